@@ -48,3 +48,28 @@ function(quilvane_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUILVANE_BINARY_DIR=${CMAKE_BINARY_DIR}"
                TIMEOUT ${QT_TIMEOUT})
 endfunction()
+
+# quilvane_subdirs()
+#   Adds every folder below the calling one that has its own CMakeLists.txt
+#   (test folders, programs, stand-ins), so that new ones need no edit here.
+function(quilvane_subdirs)
+  file(GLOB_RECURSE _lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT _lists)
+  set(_added "")
+  foreach(_l IN LISTS _lists)
+    get_filename_component(_d ${_l} DIRECTORY)
+    # Only the nearest level: a folder inside an added folder is the latter's business.
+    set(_nested FALSE)
+    foreach(_a IN LISTS _added)
+      string(FIND "${_d}/" "${_a}/" _pos)
+      if(_pos EQUAL 0)
+        set(_nested TRUE)
+      endif()
+    endforeach()
+    if(NOT _nested)
+      add_subdirectory(${_d})
+      list(APPEND _added ${_d})
+    endif()
+  endforeach()
+endfunction()
