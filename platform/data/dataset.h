@@ -1,0 +1,531 @@
+#pragma once
+// The client dataset engine: in-memory rows fetched from an application-server
+// provider (or created locally), with a cursor, edit states, a change log that is
+// applied back as a delta, nested detail datasets, filters, indexes, aggregates,
+// data packets and the data-source links that bound controls listen to.
+//
+// Names follow the client datasets the data modules and screens were written
+// against (FieldByName, ParamByName, ApplyUpdates, ...), so their code reads the
+// same here. Errors are raised as EDatabaseError (see errors.h).
+//
+// Text conversions (AsString of numbers and dates, SetAsString parsing) follow the
+// Brazilian format settings in FormatSettings: decimal comma, "dd/MM/yyyy" dates.
+
+#include "platform/data/errors.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+namespace qv::data {
+
+class TClientDataSet;
+class TDataSource;
+class TField;
+class TParams;
+
+// ---------------------------------------------------------------------------
+// Format settings used by text conversions (process-wide; a routine that
+// changes one restores it before returning).
+struct FormatSettings {
+    QChar decimalSeparator = QLatin1Char(',');
+    QChar thousandSeparator = QLatin1Char('.');
+    QString shortDateFormat = QStringLiteral("dd/MM/yyyy");
+    QString longTimeFormat = QStringLiteral("hh:mm:ss");
+    static FormatSettings& global();
+};
+
+// ---------------------------------------------------------------------------
+// Field definitions
+
+enum class FieldType {
+    Unknown,     // untyped parameters only
+    Integer,     // 32-bit
+    SmallInt,    // 16-bit
+    Float,       // double
+    BCD,         // fixed-point decimal, Precision digits of which Scale decimals (currency)
+    Boolean,
+    String,      // text of at most Size characters; longer values are cut to Size
+    FixedChar,   // text always padded with blanks to Size
+    Memo,        // long text
+    Blob,        // binary data (pictures, files)
+    Date,
+    Time,
+    DateTime,    // date-time / timestamp
+    DataSet,     // nested dataset: the detail rows of this row
+    Aggregate    // maintained aggregate (FieldKind::Aggregate)
+};
+
+enum class FieldKind {
+    Data,           // stored, fetched from and sent to the provider
+    Calculated,     // computed by OnCalcFields, not stored in the row
+    InternalCalc,   // stored in the row, editable (tick columns), never sent to the provider
+    Lookup,         // value looked up in LookupDataSet by KeyFields
+    Aggregate       // value of an aggregate expression over all rows
+};
+
+// Provider flags of a field.
+enum ProviderFlag : unsigned {
+    pfNone = 0,
+    pfInKey = 1u << 0,     // key: finds the row on the server when changes are applied
+    pfInUpdate = 1u << 1,  // sent in updates; cleared for read-only fields the provider fills
+    pfHidden = 1u << 2
+};
+using ProviderFlags = unsigned;
+
+struct TFieldDef {
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0;        // String/FixedChar: characters
+    int precision = 0;   // BCD
+    int scale = 0;       // BCD
+    FieldKind kind = FieldKind::Data;
+    bool required = false;
+    ProviderFlags providerFlags = pfInUpdate;
+    QString displayLabel;
+    QString displayFormat;   // "#000", "R$ ###,###,##0.00", "dd/mm/yyyy"
+    QString editMask;
+    // Lookup fields: KeyFields of this dataset matched against LookupKeyFields of
+    // LookupDataSet; the value is LookupResultField of the matching row.
+    QString keyFields;
+    TClientDataSet* lookupDataSet = nullptr;
+    QString lookupKeyFields;
+    QString lookupResultField;
+    // Aggregate fields: the expression, e.g. "SUM(QTD*VALOR)".
+    QString expression;
+    // Nested datasets: the detail's fields.
+    QVector<TFieldDef> childDefs;
+
+    bool isKey() const { return providerFlags & pfInKey; }
+    bool isReadOnly() const { return !(providerFlags & pfInUpdate); }
+};
+
+// Shorthands for building definitions in code and in the catalog loader.
+TFieldDef fieldDef(const QString& name, FieldType type, int size = 0);
+TFieldDef bcdDef(const QString& name, int precision, int scale);
+TFieldDef nestedDef(const QString& name, QVector<TFieldDef> childDefs);
+
+class TFieldDefs {
+public:
+    void Add(const TFieldDef& def);
+    void Clear();
+    int Count() const;
+    const TFieldDef& operator[](int i) const;
+    TFieldDef& operator[](int i);
+    int IndexOf(const QString& name) const;   // case-insensitive; -1 when absent
+    const QVector<TFieldDef>& items() const;
+private:
+    QVector<TFieldDef> items_;
+};
+
+// ---------------------------------------------------------------------------
+// Fields: one object per field of an open (or defined) dataset, reading and
+// writing the value of the current row.
+
+class TField {
+public:
+    virtual ~TField();
+
+    TClientDataSet* DataSet() const;
+    const QString& FieldName() const;
+    int Index() const;
+    FieldType DataType() const;
+    FieldKind Kind() const;
+    int Size() const;
+    int Precision() const;
+    int Scale() const;
+
+    bool IsNull() const;
+    void Clear();                       // sets null (the dataset must be in edit/insert state)
+
+    QVariant Value() const;             // null QVariant for null
+    void SetValue(const QVariant& v);
+
+    QString AsString() const;           // null -> ""
+    void SetAsString(const QString& v); // "" sets null for non-text fields
+    int AsInteger() const;              // null -> 0
+    void SetAsInteger(int v);
+    qint64 AsLargeInt() const;
+    void SetAsLargeInt(qint64 v);
+    double AsFloat() const;             // null -> 0
+    void SetAsFloat(double v);
+    double AsCurrency() const;
+    void SetAsCurrency(double v);
+    bool AsBoolean() const;             // null -> false; texts "S"/"T"/"1"/"Y" are true
+    void SetAsBoolean(bool v);
+    QDateTime AsDateTime() const;       // null -> invalid
+    void SetAsDateTime(const QDateTime& v);
+    QDate AsDate() const;
+    QTime AsTime() const;
+    QByteArray AsBytes() const;         // blobs and memos
+    void SetAsBytes(const QByteArray& v);
+
+    QString DisplayText() const;        // through DisplayFormat and OnGetText
+    QString Text() const;               // editing text
+
+    // The nested dataset of a DataSet field (its rows are the current row's details).
+    TClientDataSet* NestedDataSet() const;
+
+    // Attributes (copied from the definition; may be changed at run time).
+    QString DisplayLabel() const;
+    void SetDisplayLabel(const QString& v);
+    QString DisplayFormat() const;
+    void SetDisplayFormat(const QString& v);
+    QString EditMask() const;
+    void SetEditMask(const QString& v);
+    bool ReadOnly() const;              // the control may not change it
+    void SetReadOnly(bool v);
+    bool Required() const;
+    void SetRequired(bool v);
+    bool Visible() const;
+    void SetVisible(bool v);
+    int DisplayWidth() const;
+    void SetDisplayWidth(int v);
+    ProviderFlags GetProviderFlags() const;
+    void SetProviderFlags(ProviderFlags f);
+    int Tag = 0;
+
+    // The value before the current edit / as fetched from the provider.
+    QVariant OldValue() const;
+    QVariant NewValue() const;
+
+    // Events.
+    std::function<void(TField*)> OnChange;
+    std::function<void(TField*)> OnValidate;          // may raise to refuse the value
+    std::function<void(TField*, QString& text, bool displayText)> OnGetText;
+    std::function<void(TField*, const QString& text)> OnSetText;
+
+protected:
+    TField(TClientDataSet* ds, int index);
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    friend class TClientDataSet;
+};
+
+// ---------------------------------------------------------------------------
+// Parameters: sent to the provider in declared order. Several parameters may
+// share a name; ParamByName returns the first of them, so setting by name sets
+// only the first occurrence and the others travel empty. Values persist between
+// opens.
+
+class TParam {
+public:
+    QString Name;
+    FieldType DataType = FieldType::Unknown;   // Unknown: untyped
+    QVariant Value;                            // null: no value
+
+    bool IsNull() const { return Value.isNull(); }
+    void Clear() { Value = QVariant(); }
+    QString AsString() const;
+    void SetAsString(const QString& v);
+    int AsInteger() const;
+    void SetAsInteger(int v);
+    double AsFloat() const;
+    void SetAsFloat(double v);
+    QDateTime AsDateTime() const;
+    void SetAsDateTime(const QDateTime& v);
+    void SetAsDate(const QDate& v);
+    bool AsBoolean() const;
+    void SetAsBoolean(bool v);
+    void SetValue(const QVariant& v) { Value = v; }
+};
+
+class TParams {
+public:
+    TParam& CreateParam(FieldType type, const QString& name);
+    TParam& ParamByName(const QString& name);        // raises "Parâmetro 'X' não encontrado"
+    TParam* FindParam(const QString& name);          // first by name, case-insensitive
+    int Count() const;
+    TParam& operator[](int i);
+    const TParam& operator[](int i) const;
+    void Clear();
+    void ClearValues();
+private:
+    std::vector<TParam> items_;
+};
+
+// ---------------------------------------------------------------------------
+// The application-server side of a client dataset: what a connection broker
+// offers. Packets, deltas and results are JSON texts in the form that
+// docs/protocol.md ("Data packets") defines.
+
+class IAppServer {
+public:
+    virtual ~IAppServer() = default;
+    // The rows of the provider for these parameters (packetRecords -1: all).
+    virtual QByteArray AS_GetRecords(const QString& providerName, const TParams& params,
+                                     int packetRecords) = 0;
+    // Applies a delta; returns the apply result.
+    virtual QByteArray AS_ApplyUpdates(const QString& providerName, const QByteArray& delta,
+                                       int maxErrors, const TParams& params) = 0;
+    // The current values of one row, found by the key values in keyPacket (a packet
+    // with the key fields and one row); answers a packet with zero or one row.
+    virtual QByteArray AS_RowRequest(const QString& providerName, const QByteArray& keyPacket,
+                                     const TParams& params) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The dataset
+
+enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields, Filter, NewValue, OldValue };
+
+enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+
+enum class UpdateKind { Modify, Insert, Delete };
+
+enum class ReconcileAction { Skip, Abort, Merge, Correct, Cancel, Refresh };
+
+// A refused row, as handed to OnReconcileError.
+class EReconcileError : public EDatabaseError {
+public:
+    EReconcileError(const QString& message, int errorCode = 0)
+        : EDatabaseError(message), ErrorCode(errorCode) {}
+    int ErrorCode;
+};
+
+enum LocateOption : unsigned { loNone = 0, loCaseInsensitive = 1, loPartialKey = 2 };
+using LocateOptions = unsigned;
+
+enum IndexOption : unsigned {
+    ixNone = 0, ixPrimary = 1, ixUnique = 2, ixDescending = 4, ixCaseInsensitive = 8
+};
+using IndexOptions = unsigned;
+
+struct TIndexDef {
+    QString name;
+    QString fields;        // "A;B"
+    IndexOptions options = ixNone;
+    QString descFields;    // fields sorted descending ("" with ixDescending: all)
+    QString caseInsFields;
+};
+
+// A maintained aggregate: Expression like "SUM(VALOR)", "COUNT(*)", "SUM(A*B)",
+// "MAX(DATA)", "AVG(NOTA)"; Value() is null while the dataset is inactive or
+// empty (COUNT gives 0 when empty and active).
+class TAggregate {
+public:
+    QString AggregateName;
+    QString Expression;
+    bool Active = true;
+    QVariant Value() const;
+private:
+    friend class TClientDataSet;
+    QVariant value_;
+};
+
+using TBookmark = QByteArray;   // empty: no bookmark
+
+class TClientDataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit TClientDataSet(QObject* owner = nullptr);
+    ~TClientDataSet() override;
+
+    using Event = std::function<void(TClientDataSet*)>;
+
+    // --- structure
+    TFieldDefs& FieldDefs();
+    TField* FieldByName(const QString& name) const;     // raises "<dataset>: Field 'X' not found"
+    TField* FindField(const QString& name) const;       // nullptr when absent (case-insensitive)
+    TField* Field(int index) const;
+    int FieldCount() const;
+    QStringList FieldNames() const;
+    // Adds a field that is not in the packet (calculated, internal calculated,
+    // lookup, aggregate). Must be called while inactive.
+    TField* AddField(const TFieldDef& def);
+
+    // --- provider
+    QString ProviderName() const;
+    void SetProviderName(const QString& name);
+    IAppServer* RemoteServer() const;
+    void SetRemoteServer(IAppServer* server);
+    TParams& Params();
+    int PacketRecords = -1;
+    int Tag = 0;
+
+    // --- open / close
+    void Open();                 // fetches from the provider, or opens local data
+    void Close();
+    bool Active() const;
+    void SetActive(bool active);
+    void CreateDataSet();        // an empty local dataset from FieldDefs
+    void EmptyDataSet();         // removes every row (change log too)
+    void Refresh();              // fetches again, keeping the cursor on the same key when possible
+    void RefreshRecord();        // fetches the current row again
+
+    // --- state and editing
+    DataSetState State() const;
+    void Append();
+    void Insert();
+    void Edit();                 // on an empty dataset: Append
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modified() const;       // the current edit changed a field
+    void AppendRecord(const QVariantList& values);
+    void CheckBrowseMode();      // posts a pending edit
+    bool ReadOnly = false;
+    bool AutoCalcFields = true;
+
+    // --- navigation
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const;
+    bool Bof() const;
+    int RecNo() const;           // 1-based within the visible (filtered, ordered) rows; -1 inactive/empty
+    void SetRecNo(int recNo);
+    int RecordCount() const;
+    bool IsEmpty() const;
+    TBookmark GetBookmark() const;
+    void GotoBookmark(const TBookmark& bookmark);   // raises when the row no longer exists
+    bool BookmarkValid(const TBookmark& bookmark) const;
+    int CompareBookmarks(const TBookmark& a, const TBookmark& b) const;
+
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const;
+
+    // --- search
+    bool Locate(const QString& keyFields, const QVariant& keyValues, LocateOptions options = loNone);
+    QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
+
+    // --- filter
+    QString Filter() const;
+    void SetFilter(const QString& expression);  // raises on a malformed expression, naming it
+    bool Filtered() const;
+    void SetFiltered(bool on);
+    std::function<void(TClientDataSet*, bool& accept)> OnFilterRecord;
+
+    // --- ordering
+    QString IndexFieldNames() const;
+    void SetIndexFieldNames(const QString& fields);   // "A;B"; "" restores the natural order
+    QString IndexName() const;
+    void SetIndexName(const QString& name);
+    void AddIndex(const QString& name, const QString& fields, IndexOptions options = ixNone,
+                  const QString& descFields = QString(), const QString& caseInsFields = QString());
+    void DeleteIndex(const QString& name);
+    QVector<TIndexDef> IndexDefs() const;
+
+    // --- aggregates
+    TAggregate& AddAggregate(const QString& name, const QString& expression);
+    TAggregate* FindAggregate(const QString& name);
+    QVector<TAggregate*> Aggregates();
+    bool AggregatesActive() const;
+    void SetAggregatesActive(bool on);
+
+    // --- change log and apply
+    int ChangeCount() const;
+    UpdateStatus GetUpdateStatus() const;      // of the current row
+    bool LogChanges = true;
+    void CancelUpdates();
+    void RevertRecord();
+    void MergeChangeLog();
+    // Sends the delta to the provider; returns the number of refused rows.
+    // maxErrors -1 tolerates any number; 0 stops at the first. Refused rows stay
+    // pending (a later apply sends them again); keys the server assigns to
+    // inserted rows are written back into them.
+    int ApplyUpdates(int maxErrors);
+    QByteArray Delta() const;                  // the pending changes as a delta (JSON text)
+
+    // --- nested datasets
+    // Makes this dataset the detail of a nested-dataset field of a master.
+    void SetDataSetField(TField* nestedField);
+    TField* DataSetField() const;
+    // Client-side master/detail: rows whose MasterFields match the master's current row.
+    void SetMasterSource(TDataSource* source);
+    TDataSource* MasterSource() const;
+    QString MasterFields;
+
+    // --- data packets
+    QByteArray Data() const;                   // the whole data as a packet (JSON text)
+    void SetData(const QByteArray& packet);    // replaces structure and rows, opens
+    QString XMLData() const;                   // DATAPACKET XML form
+    void SetXMLData(const QString& xml);
+    enum class PacketFormat { Json, Xml, Binary };
+    void SaveToFile(const QString& fileName, PacketFormat format = PacketFormat::Xml) const;
+    void LoadFromFile(const QString& fileName);            // format by content
+    void SaveToStream(QByteArray& out, PacketFormat format = PacketFormat::Xml) const;
+    void LoadFromStream(const QByteArray& in);
+    // Copies structure (and rows when withData) from another dataset.
+    void CopyFrom(TClientDataSet* source, bool withData = true);
+    // A second cursor over the same rows.
+    void CloneCursor(TClientDataSet* source, bool reset, bool keepSettings = false);
+
+    // --- events
+    Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    Event BeforeInsert, AfterInsert, OnNewRecord;
+    Event BeforeEdit, AfterEdit, BeforePost, AfterPost;
+    Event BeforeCancel, AfterCancel, BeforeDelete, AfterDelete;
+    Event BeforeScroll, AfterScroll, OnCalcFields, BeforeRefresh, AfterRefresh;
+    Event BeforeApplyUpdates, AfterApplyUpdates;
+    std::function<void(TClientDataSet*, EReconcileError& error, UpdateKind kind,
+                       ReconcileAction& action)> OnReconcileError;
+
+    // Data sources linked to this dataset (managed by TDataSource).
+    const QVector<TDataSource*>& DataSources() const;
+
+    struct Impl;
+    Impl* impl() const { return d.get(); }
+
+private:
+    std::unique_ptr<Impl> d;
+    friend class TField;
+    friend class TDataSource;
+};
+
+using TDataSet = TClientDataSet;
+
+// ---------------------------------------------------------------------------
+// Data sources: what bound controls and grids attach to. The dataset notifies
+// every linked data source; OnDataChange/OnStateChange are the handlers the
+// forms set, the signals are for widgets.
+
+class TDataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSource(QObject* owner = nullptr);
+    explicit TDataSource(TClientDataSet* dataSet, QObject* owner = nullptr);
+    ~TDataSource() override;
+
+    TClientDataSet* DataSet() const;
+    void SetDataSet(TClientDataSet* dataSet);
+    bool Enabled() const;
+    void SetEnabled(bool on);
+    DataSetState State() const;
+    bool AutoEdit = true;   // a control's change puts the dataset into Edit
+
+    // field nullptr: the whole row changed (scroll, open, post, cancel).
+    std::function<void(TDataSource*, TField*)> OnDataChange;
+    std::function<void(TDataSource*)> OnStateChange;
+    std::function<void(TDataSource*)> OnUpdateData;   // controls write their pending text
+
+signals:
+    void dataChanged(qv::data::TField* field);   // current row changed or a field of it
+    void stateChanged();                         // the dataset's state changed
+    void layoutChanged();                        // opened, closed, reordered, filtered, rows added/removed
+    void updateData();                           // before post: bound controls flush their editors
+    void activeChanged(bool active);
+
+private:
+    friend class TClientDataSet;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Raises the silent abort used by event handlers to cancel an operation
+// (BeforePost, BeforeDelete, ...); callers that catch EAbort show nothing.
+[[noreturn]] void Abort();
+
+} // namespace qv::data
