@@ -56,6 +56,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qv::data {
 
@@ -100,7 +101,12 @@ class VariantRowReader final : public RowReader {
 public:
     VariantRowReader() = default;
     explicit VariantRowReader(const QVariant* row, int count = -1) : row_(row), count_(count) {}
-    void setRow(const QVariant* row, int count = -1) { row_ = row; count_ = count; }
+    void setRow(const QVariant* row, int count = -1)
+    {
+        row_ = row;
+        count_ = count;
+        scratch_.clear();
+    }
     bool isNull(int field) const override;
     bool getInt(int field, qint64& out) const override;
     bool getFloat(int field, double& out) const override;
@@ -111,7 +117,7 @@ private:
     const QVariant* at(int field) const;
     const QVariant* row_ = nullptr;
     int count_ = -1;   // -1: unchecked
-    mutable QString scratch_;   // texts of values that are not stored as QString
+    mutable std::vector<QString> scratch_;   // texts of values not stored as QString
 };
 
 // ---------------------------------------------------------------------------
