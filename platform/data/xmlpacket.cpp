@@ -395,7 +395,8 @@ private:
                 def.providerFlags |= pfHidden;
             if (a.hasAttribute(QLatin1String("PROVFLAGS"))) {
                 const int pf = a.value(QLatin1String("PROVFLAGS")).toInt();
-                def.providerFlags = (pf & 1 ? pfInUpdate : 0) | (pf & 4 ? pfInKey : 0) | (pf & 8 ? pfHidden : 0);
+                def.providerFlags = (pf & 1 ? unsigned(pfInUpdate) : 0u) | (pf & 4 ? unsigned(pfInKey) : 0u)
+                                    | (pf & 8 ? unsigned(pfHidden) : 0u);
             }
             const int width = a.value(QLatin1String("WIDTH")).toInt();
             BlobKind blob = BlobKind::None;
