@@ -1415,4 +1415,14 @@ QString jsonToXmlPacket(const QByteArray& packetJson)
     return toXmlPacket(parseJsonPacket(packetJson));
 }
 
+QString xmlPacketFromJson(const QByteArray& packetJson)
+{
+    return jsonToXmlPacket(packetJson);
+}
+
+QByteArray jsonPacketFromXml(const QString& xml)
+{
+    return toJsonPacket(parseXmlPacket(xml));
+}
+
 } // namespace qv::data
