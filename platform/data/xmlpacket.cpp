@@ -275,6 +275,7 @@ struct Level {
     QVector<BlobKind> blob;
     QVector<bool> wide;       // string.uni (written back as string)
     QHash<QString, int> byName;   // exact and upper-case attribute names
+    QStringList attrNames;        // per field: its name as an XML attribute
     std::map<int, Level> children;
 
     int find(QStringView name) const
@@ -473,6 +474,7 @@ private:
             level.defs.push_back(def);
             level.blob.push_back(blob);
             level.wide.push_back(wide);
+            level.attrNames.push_back(xmlName(name));
             for (const QString& key : {name, xmlName(name), name.toUpper(), xmlName(name).toUpper()})
                 if (!level.byName.contains(key))
                     level.byName.insert(key, index);
@@ -586,6 +588,7 @@ private:
         if (depth > kMaxNesting)
             failHere(QStringLiteral("tabelas aninhadas demais"));
         std::vector<RawRow> raw;
+        std::vector<int> guess;   // attribute position -> field
         const int n = int(level.defs.size());
         while (r_.readNextStartElement()) {
             if (r_.name() != rowName && r_.name() != QLatin1String("ROW")) {
@@ -595,7 +598,9 @@ private:
             RawRow row;
             row.values = QVariantList(n);
             row.present.assign(size_t(n), false);
-            for (const QXmlStreamAttribute& a : r_.attributes()) {
+            const QXmlStreamAttributes attrs = r_.attributes();
+            for (qsizetype ai = 0; ai < attrs.size(); ++ai) {
+                const QXmlStreamAttribute& a = attrs[ai];
                 if (a.name() == QLatin1String("RowState")) {
                     bool ok = false;
                     row.state = a.value().toInt(&ok);
@@ -603,7 +608,14 @@ private:
                         failHere(QStringLiteral("RowState '%1' inválido").arg(a.value().toString()));
                     continue;
                 }
-                const int i = level.find(a.name());
+                // Rows repeat the attribute order of the row before: try that first.
+                int i = size_t(ai) < guess.size() ? guess[size_t(ai)] : -1;
+                if (i < 0 || a.name() != level.attrNames[i]) {
+                    i = level.find(a.name());
+                    if (size_t(ai) >= guess.size())
+                        guess.resize(size_t(ai) + 1, -1);
+                    guess[size_t(ai)] = i;
+                }
                 if (i < 0 || level.defs[i].type == FieldType::DataSet)
                     continue;   // attributes of fields the metadata does not declare
                 row.values[i] = readValue(level, i, a.value());
