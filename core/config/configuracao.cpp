@@ -1,9 +1,10 @@
 #include "core/config/configuracao.h"
 
-#include "core/config/arquivoini.h"
+#include "core/util/arquivos.h"
+#include "core/util/mensagens.h"
+#include "platform/io/ini.h"
 #include "core/config/validaclientecnpj.h"
 #include "core/session/aplicacao.h"
-#include "core/session/caixas.h"
 #include "core/session/qvconnectionconfig.h"
 #include "core/session/restconnection.h"
 #include "core/session/sessao.h"
@@ -51,16 +52,6 @@ void DefineEnderecoAPIGerenciamento(const QString& endereco)
     g_api = endereco;
 }
 
-QString PastaTemporariaUsuario()
-{
-    for (const char* nome : {"TEMP", "TMP"}) {
-        const QString v = qEnvironmentVariable(nome);
-        if (!v.isEmpty())
-            return QDir::toNativeSeparators(QDir::cleanPath(v));
-    }
-    return QDir::toNativeSeparators(QDir::cleanPath(QDir::tempPath()));
-}
-
 void ConfiguraConexao(ParametrosConexao& conexao)
 {
     // 1. Once the customer code is known the first connect's parameters stay.
@@ -71,29 +62,29 @@ void ConfiguraConexao(ParametrosConexao& conexao)
     // 2. CONFIG.INI
     const QString config = caminho(QStringLiteral("CONFIG.INI"));
     if (QFileInfo::exists(config)) {
-        ArquivoIni ini(config);
-        conexao.HostName = ini.Le(QStringLiteral("SERVIDOR"), QStringLiteral("HOST"));
-        if (ini.Le(QStringLiteral("SERVIDOR"), QStringLiteral("PROTOCOLO")).isEmpty()) {
+        qv::io::IniFile ini(config);
+        conexao.HostName = ini.value(QStringLiteral("SERVIDOR"), QStringLiteral("HOST"));
+        if (ini.value(QStringLiteral("SERVIDOR"), QStringLiteral("PROTOCOLO")).isEmpty()) {
             bool ok = false;
-            int porta = ini.Le(QStringLiteral("SERVIDOR"), QStringLiteral("PORTA"), QStringLiteral("0")).toInt(&ok);
+            int porta = ini.value(QStringLiteral("SERVIDOR"), QStringLiteral("PORTA"), QStringLiteral("0")).toInt(&ok);
             if (!ok)
                 porta = 0;
-            ini.Grava(QStringLiteral("SERVIDOR"), QStringLiteral("PROTOCOLO"), QStringLiteral("tcp/ip"));
-            ini.Grava(QStringLiteral("SERVIDOR"), QStringLiteral("PORTAHTTP"), QString::number(porta + 1000));
-            ini.Salva();
+            ini.setValue(QStringLiteral("SERVIDOR"), QStringLiteral("PROTOCOLO"), QStringLiteral("tcp/ip"));
+            ini.setValue(QStringLiteral("SERVIDOR"), QStringLiteral("PORTAHTTP"), QString::number(porta + 1000));
+            ini.save();
         }
-        if (ini.Le(QStringLiteral("SERVIDOR"), QStringLiteral("PROTOCOLO")) == QLatin1String("http")) {
+        if (ini.value(QStringLiteral("SERVIDOR"), QStringLiteral("PROTOCOLO")) == QLatin1String("http")) {
             conexao.CommunicationProtocol = QStringLiteral("http");
-            conexao.Port = ini.Le(QStringLiteral("SERVIDOR"), QStringLiteral("PORTAHTTP"));
+            conexao.Port = ini.value(QStringLiteral("SERVIDOR"), QStringLiteral("PORTAHTTP"));
         } else {
             conexao.CommunicationProtocol = QStringLiteral("tcp/ip");
-            conexao.Port = ini.Le(QStringLiteral("SERVIDOR"), QStringLiteral("PORTA"));
+            conexao.Port = ini.value(QStringLiteral("SERVIDOR"), QStringLiteral("PORTA"));
         }
         bool ok = false;
-        const int codigo = ini.Le(QStringLiteral("CLIENTE"), QStringLiteral("CODIGO"), QStringLiteral("0")).toInt(&ok);
+        const int codigo = ini.value(QStringLiteral("CLIENTE"), QStringLiteral("CODIGO"), QStringLiteral("0")).toInt(&ok);
         Sessao.CliCodigo = ok ? codigo : 0;
         TQVConnectionConfig::GetInstance().SetURL(
-            ini.Le(QStringLiteral("SERVIDOR"), QStringLiteral("URLAPI"), QStringLiteral("http://localhost")));
+            ini.value(QStringLiteral("SERVIDOR"), QStringLiteral("URLAPI"), QStringLiteral("http://localhost")));
         if (Sessao.CliCodigo >= 0 && !conexao.HostName.isEmpty() && !conexao.Port.isEmpty())
             return;
     }
@@ -109,7 +100,7 @@ void ConfiguraConexao(ParametrosConexao& conexao)
         }
     }
     if (cnpj.isEmpty() && !SolicitaCNPJ(cnpj)) {
-        CaixaErro(QStringLiteral("Dados do Cliente informado incorretamente"), QStringLiteral("Atenção"));
+        MensagemErro(QStringLiteral("Dados do Cliente informado incorretamente"), QStringLiteral("Atenção"));
         Aplicacao::Terminate();
         return;
     }
@@ -140,24 +131,6 @@ bool SolicitaCNPJ(QString& pCNPJ)
 void DefineSolicitaCNPJ(std::function<bool(QString&)> substituto)
 {
     g_solicitaCNPJ = std::move(substituto);
-}
-
-QString LeUltimoLogin()
-{
-    return ArquivoIni(QDir(PastaTemporariaUsuario()).filePath(QStringLiteral("Quilvane.INI")))
-        .Le(QStringLiteral("LOGIN"), QStringLiteral("USUARIO"));
-}
-
-void GravaUltimoLogin(const QString& login)
-{
-    ArquivoIni ini(QDir(PastaTemporariaUsuario()).filePath(QStringLiteral("Quilvane.INI")));
-    ini.Grava(QStringLiteral("LOGIN"), QStringLiteral("USUARIO"), login);
-    try {
-        ini.Salva();
-    } catch (...) {
-        // Offering the last login is a convenience; a temporary folder that
-        // cannot be written does not stop the login.
-    }
 }
 
 } // namespace qv::core

@@ -28,9 +28,6 @@ void DefinePastaExecutavel(const QString& pasta);  // empty restores the executa
 QString EnderecoAPIGerenciamento();
 void DefineEnderecoAPIGerenciamento(const QString& endereco);  // empty restores the setting
 
-// The user's temporary folder ("TEMP", then "TMP", then the system's), no trailing separator.
-QString PastaTemporariaUsuario();
-
 // The connection set-up (the before-connect event). Raises when provisioning
 // fails; returns after asking the program to end when the CNPJ dialog was left.
 void ConfiguraConexao(ParametrosConexao& conexao);
@@ -39,11 +36,6 @@ void ConfiguraConexao(ParametrosConexao& conexao);
 bool SolicitaCNPJ(QString& pCNPJ);
 // Tests put their own dialog in place (nullptr restores the real one).
 void DefineSolicitaCNPJ(std::function<bool(QString&)> substituto);
-
-// The last login offered by the login form: "Quilvane.INI" in the temporary
-// folder, section LOGIN, key USUARIO.
-QString LeUltimoLogin();
-void GravaUltimoLogin(const QString& login);
 
 } // namespace qv::core
 

@@ -2,7 +2,7 @@
 
 #include "core/config/configuracao.h"
 #include "core/session/aplicacao.h"
-#include "core/session/caixas.h"
+#include "core/session/excecao.h"
 
 #include <QCoreApplication>
 #include <QDir>

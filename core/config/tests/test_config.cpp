@@ -3,7 +3,8 @@
 #include "core/config/configuracao.h"
 #include "core/config/validaclientecnpj.h"
 #include "core/session/aplicacao.h"
-#include "core/session/caixas.h"
+#include "core/util/arquivos.h"
+#include "core/util/mensagens.h"
 #include "core/session/qvconnectionconfig.h"
 #include "core/session/restconnection.h"
 #include "core/session/sessao.h"
@@ -82,7 +83,7 @@ protected:
     qv::standin::ManagementApi api;
     QString dialogAnswer;
     int dialogs = 0;
-    GravadorCaixas caixas;
+    qv::ScopedMessageRecorder caixas;
 };
 
 } // namespace
@@ -209,9 +210,9 @@ TEST_F(ConfigTest, CancelledDialogEndsTheProgramWithoutRequest)
     ParametrosConexao p;
     ConfiguraConexao(p);
     EXPECT_TRUE(Aplicacao::Terminated());
-    ASSERT_EQ(caixas.Mostradas().size(), 1);
-    EXPECT_EQ(caixas.Mostradas()[0].texto, QStringLiteral("Dados do Cliente informado incorretamente"));
-    EXPECT_EQ(caixas.Mostradas()[0].titulo, QStringLiteral("Atenção"));
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Dados do Cliente informado incorretamente"));
+    EXPECT_EQ(caixas.last().caption, QStringLiteral("Atenção"));
     EXPECT_TRUE(api.requests().isEmpty());
 }
 
@@ -264,14 +265,6 @@ TEST_F(ConfigTest, DialogConfirmWritesCfgAndSairEnds)
     sair.btnSairClick();
     EXPECT_EQ(sair.result(), QDialog::Rejected);
     EXPECT_TRUE(Aplicacao::Terminated());
-}
-
-TEST_F(ConfigTest, LastLoginInTemporaryFolder)
-{
-    qputenv("TEMP", dir.path().toLocal8Bit());
-    GravaUltimoLogin(QStringLiteral("Maria"));
-    EXPECT_EQ(LeUltimoLogin(), QStringLiteral("Maria"));
-    EXPECT_TRUE(readAll(path("Quilvane.INI")).contains("[LOGIN]\r\nUSUARIO=Maria"));
 }
 
 TEST_F(ConfigTest, TokenLoginKeepsTokenAndSendsBearerNextTime)
