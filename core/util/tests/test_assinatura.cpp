@@ -74,3 +74,43 @@ TEST(Assinatura, UsesTheServerClockAndSessionAndFailsWithoutTheServer)
     EXPECT_THROW(GeraAssinatura(QString()), qv::sys::Error);
     EXPECT_THROW(MostraAssinatura(QString()), qv::sys::Error);
 }
+
+#include "platform/data/dataset.h"
+
+using namespace qv::data;
+
+TEST(Assinatura, TheBeforePostHookStampsTheAssinaFieldAndAFailureAbandonsThePost)
+{
+    ServerContext server(7, 45);
+    TClientDataSet cds;
+    cds.FieldDefs().Add(fieldDef("CODIGO", FieldType::Integer));
+    cds.FieldDefs().Add(fieldDef("ASSINA", FieldType::String, 23));
+    cds.CreateDataSet();
+    cds.BeforePost = [](TClientDataSet* d) { GravaAssinaturaDataSet(d); };
+    cds.Append();
+    cds.FieldByName("CODIGO")->SetAsInteger(1);
+    cds.Post();
+    EXPECT_EQ(cds.FieldByName("ASSINA")->AsString(), QStringLiteral("20210310140507000450001"));
+    cds.Edit();
+    cds.Post();
+    EXPECT_EQ(cds.FieldByName("ASSINA")->AsString(), QStringLiteral("20210310140507000450011"));
+    EXPECT_EQ(server.calls, 2);
+
+    // Without the server the post does not happen and the row stays in edit.
+    DefineContextoAssinatura({});
+    cds.Edit();
+    cds.FieldByName("CODIGO")->SetAsInteger(2);
+    EXPECT_THROW(cds.Post(), qv::sys::Error);
+    EXPECT_EQ(cds.State(), DataSetState::Edit);
+    cds.Cancel();
+    EXPECT_EQ(cds.FieldByName("CODIGO")->AsInteger(), 1);
+
+    // A dataset without ASSINA is left as it is.
+    TClientDataSet plain;
+    plain.FieldDefs().Add(fieldDef("CODIGO", FieldType::Integer));
+    plain.CreateDataSet();
+    plain.BeforePost = [](TClientDataSet* d) { GravaAssinaturaDataSet(d); };
+    plain.Append();
+    plain.FieldByName("CODIGO")->SetAsInteger(3);
+    EXPECT_NO_THROW(plain.Post());
+}
