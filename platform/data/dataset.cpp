@@ -10,7 +10,10 @@ using namespace detail;
 
 void Abort() { throw EAbort(); }
 
-QVariant TAggregate::Value() const { return value_; }
+QVariant TAggregate::Value() const {
+    if (!dataSet_) return value_;
+    return dataSet_->impl()->aggregateValue(this);
+}
 
 namespace {
 QString dsName(const TClientDataSet* q) {
@@ -98,6 +101,7 @@ void TClientDataSet::Impl::buildFields() {
             auto a = std::make_unique<TAggregate>();
             a->AggregateName = def.name;
             a->Expression = def.expression;
+            a->dataSet_ = q;
             aggregates.push_back(std::move(a));
         }
     }
@@ -508,7 +512,7 @@ const QVector<TDataSource*>& TClientDataSet::DataSources() const { return d->sou
 // Merges packet metadata into the definitions: fields defined in code keep their
 // order, kinds and display attributes and take the packet's types; packet fields
 // not defined are added after them.
-static QVector<TFieldDef> mergeDefs(const QVector<TFieldDef>& mine, const QVector<TFieldDef>& packet) {
+static QVector<TFieldDef> mergeDefs(const QVector<TFieldDef>& mine, const QVector<TFieldDef>& packet, bool dropMissing) {
     bool anyData = false;
     for (const auto& m : mine) anyData |= (m.kind == FieldKind::Data);
     QVector<TFieldDef> out;
@@ -534,10 +538,19 @@ static QVector<TFieldDef> mergeDefs(const QVector<TFieldDef>& mine, const QVecto
             o.required = o.required || p.required;
             if (p.isKey()) o.providerFlags |= pfInKey;
             if (p.isReadOnly()) o.providerFlags &= ~pfInUpdate;
-            if (p.type == FieldType::DataSet) o.childDefs = mergeDefs(o.childDefs, p.childDefs);
+            if (p.type == FieldType::DataSet) o.childDefs = mergeDefs(o.childDefs, p.childDefs, dropMissing);
             break;
         }
         if (!found) out.append(p);
+    }
+    if (dropMissing) {
+        QVector<TFieldDef> kept;
+        for (const auto& o : out) {
+            bool inPacket = o.kind != FieldKind::Data;
+            for (const auto& p : packet) inPacket |= p.name.compare(o.name, Qt::CaseInsensitive) == 0;
+            if (inPacket) kept.append(o);
+        }
+        out = kept;
     }
     return out;
 }
@@ -547,7 +560,7 @@ void TClientDataSet::Impl::loadPacket(const QByteArray& packet) {
     JsonPacketReader r(packet);
     r.parseTop();
     d->defs.Clear();
-    const QVector<TFieldDef> merged = mergeDefs(d->pendingDefs, r.fields());
+    const QVector<TFieldDef> merged = mergeDefs(d->pendingDefs, r.fields(), d->dropMissingDefs);
     for (const auto& x : merged) d->defs.Add(x);
     auto t = std::make_shared<Table>(d->storedDefs());
     std::vector<int> map(size_t(r.fields().size()));
@@ -1081,6 +1094,32 @@ int TClientDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) con
     auto ia = std::find(d->view.begin(), d->view.end(), ra);
     auto ib = std::find(d->view.begin(), d->view.end(), rb);
     return ia < ib ? -1 : (ia > ib ? 1 : 0);
+}
+
+void TClientDataSet::ReadRow(int recNo, const std::function<void()>& fn) const {
+    Impl* di = d.get();
+    if (!di->active) return;
+    di->syncView();
+    if (recNo < 1 || recNo > int(di->view.size())) return;
+    const uint32_t row = di->view[size_t(recNo - 1)];
+    const bool editing = di->state == DataSetState::Edit || di->state == DataSetState::Insert;
+    if (editing && row == di->editRow) { fn(); return; }
+    const uint32_t saved = di->readOverride;
+    const DataSetState st = di->state;
+    di->readOverride = row;
+    if (editing) di->state = DataSetState::Browse;
+    di->invalidateCalc();
+    try {
+        fn();
+    } catch (...) {
+        di->readOverride = saved;
+        di->state = st;
+        di->invalidateCalc();
+        throw;
+    }
+    di->readOverride = saved;
+    di->state = st;
+    di->invalidateCalc();
 }
 
 void TClientDataSet::DisableControls() {

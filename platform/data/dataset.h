@@ -316,10 +316,11 @@ public:
     QString AggregateName;
     QString Expression;
     bool Active = true;
-    QVariant Value() const;
+    QVariant Value() const;     // recomputed lazily after the rows changed
 private:
     friend class TClientDataSet;
     QVariant value_;
+    TClientDataSet* dataSet_ = nullptr;
 };
 
 using TBookmark = QByteArray;   // empty: no bookmark
@@ -392,6 +393,11 @@ public:
     void GotoBookmark(const TBookmark& bookmark);   // raises when the row no longer exists
     bool BookmarkValid(const TBookmark& bookmark) const;
     int CompareBookmarks(const TBookmark& a, const TBookmark& b) const;
+
+    // Runs fn with the fields reading the visible row recNo (1-based) without moving
+    // the cursor or firing events (grids, reports); the row being edited reads its
+    // edit buffer. Does nothing when recNo is out of range.
+    void ReadRow(int recNo, const std::function<void()>& fn) const;
 
     void DisableControls();
     void EnableControls();

@@ -364,6 +364,7 @@ TAggregate& TClientDataSet::AddAggregate(const QString& name, const QString& exp
     auto a = std::make_unique<TAggregate>();
     a->AggregateName = name;
     a->Expression = expression;
+    a->dataSet_ = this;
     d->aggregates.push_back(std::move(a));
     d->aggVersion = 0;
     return *d->aggregates.back();
@@ -389,7 +390,7 @@ void TClientDataSet::SetAggregatesActive(bool on) {
 
 void TClientDataSet::Impl::recomputeAggregates() {
     for (auto& a : aggregates) {
-        if (!active || !aggregatesActive || !a->Active || a->Expression.trimmed().isEmpty() || !table) {
+        if (!active || a->Expression.trimmed().isEmpty() || !table) {
             a->value_ = QVariant();
             continue;
         }
@@ -855,11 +856,15 @@ QByteArray TClientDataSet::Data() const {
 void TClientDataSet::SetData(const QByteArray& packet) {
     if (d->dataSetField) throw EDatabaseError(QStringLiteral("%1: um conjunto detalhe recebe os dados do mestre").arg(dsName(this)));
     Close();
-    QVector<TFieldDef> keep;
-    for (const auto& x : d->defs.items())
-        if (x.kind != FieldKind::Data) keep.append(x);
-    d->pendingDefs = keep;
-    d->loadPacket(packet);
+    d->pendingDefs = d->defs.items();
+    d->dropMissingDefs = true;
+    try {
+        d->loadPacket(packet);
+    } catch (...) {
+        d->dropMissingDefs = false;
+        throw;
+    }
+    d->dropMissingDefs = false;
     Open();
 }
 

@@ -142,7 +142,8 @@ struct TClientDataSet::Impl {
     void loadPacket(const QByteArray& packet);   // structure and rows from a JSON packet
     bool MasterFieldsEmpty() const;
     bool deepModified() const;                   // this edit or a detail's pending edit changed something
-    QVector<TFieldDef> pendingDefs;              // definitions the next packet is merged into
+    QVector<TFieldDef> pendingDefs;
+    bool dropMissingDefs = false;                // SetData: defined fields the packet lacks go away              // definitions the next packet is merged into
 };
 
 namespace detail {

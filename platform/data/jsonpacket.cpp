@@ -332,7 +332,9 @@ void JsonPacketReader::skipValue() {
         }
         fail("estrutura sem fim");
     }
+    const char* s = p_;
     while (p_ < e_ && *p_ != ',' && *p_ != '}' && *p_ != ']' && *p_ != ' ' && *p_ != '\n' && *p_ != '\r' && *p_ != '\t') ++p_;
+    if (p_ == s) fail("valor esperado");
 }
 
 void JsonPacketReader::parseTop() {
