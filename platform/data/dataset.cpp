@@ -276,20 +276,32 @@ void TClientDataSet::Impl::rebuildView(uint32_t keepRow) {
         const SortKey& k0 = keys[0];
         const Column& c0 = table->cols[size_t(k0.col)];
         if (c0.isText()) {
-            std::vector<std::pair<quint64, uint32_t>> kv(view.size());
+            // sort entries carrying the first key's text: a 4-letter primary prefix
+            // decides most comparisons, the text itself the rest
+            struct Entry { quint64 prefix; const char16_t* text; uint32_t len; uint32_t row; };
+            std::vector<Entry> kv(view.size());
             for (size_t i = 0; i < view.size(); ++i) {
                 const uint32_t r = view[i];
-                kv[i].first = c0.isNull(r) ? 0 : (collationPrefixKey(c0.text(r)) | (c0.text(r).isEmpty() ? 0 : 0));
-                kv[i].second = r;
+                Entry& e = kv[i];
+                e.row = r;
+                if (c0.isNull(r)) { e.prefix = 0; e.text = nullptr; e.len = 0; continue; }
+                const QStringView t = c0.text(r);
+                e.prefix = collationPrefixKey(t);
+                e.text = reinterpret_cast<const char16_t*>(t.utf16());
+                e.len = uint32_t(t.size());
             }
-            // nulls (key 0 with a null cell) sort before empty texts: both have key 0 and
-            // compareCells puts the null first.
-            const bool desc = k0.desc;
-            std::stable_sort(kv.begin(), kv.end(), [&](const auto& a, const auto& b) {
-                if (a.first != b.first) return desc ? a.first > b.first : a.first < b.first;
-                return compareRows(a.second, b.second) < 0;
+            const bool desc = k0.desc, ci = k0.ci;
+            const bool more = keys.size() > 1;
+            std::stable_sort(kv.begin(), kv.end(), [&](const Entry& a, const Entry& b) {
+                if (a.prefix != b.prefix) return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
+                int r;
+                if (!a.text || !b.text) r = (a.text ? 1 : 0) - (b.text ? 1 : 0);
+                else r = collate(QStringView(a.text, a.len), QStringView(b.text, b.len), ci);
+                if (desc) r = -r;
+                if (r) return r < 0;
+                return more && compareRows(a.row, b.row) < 0;
             });
-            for (size_t i = 0; i < view.size(); ++i) view[i] = kv[i].second;
+            for (size_t i = 0; i < view.size(); ++i) view[i] = kv[i].row;
         } else {
             std::stable_sort(view.begin(), view.end(), [&](uint32_t a, uint32_t b) { return compareRows(a, b) < 0; });
         }
@@ -572,6 +584,7 @@ void TClientDataSet::Impl::loadPacket(const QByteArray& packet) {
         if (c >= 0 && t->defs[c].type != r.fields()[i].type) t->cols[size_t(c)].type = r.fields()[i].type;
     }
     r.readRows(*t, map);
+    t->shrink();
     if (r.hasParams() && d->params.Count() == 0) paramsFromJson(r.params(), d->params);
     d->own = std::move(t);
     d->table = d->own.get();

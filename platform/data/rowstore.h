@@ -92,6 +92,8 @@ struct Table {
     bool hasDetailChanges(uint32_t s) const;
     void touch() { ++version; }
     int colIndex(const QString& name) const;
+    size_t memoryBytes() const;
+    void shrink();                                      // gives back what growing left unused                         // heap held by the rows (details included)
 };
 
 // Values as the engine holds them, as a QVariant of the field's type.
