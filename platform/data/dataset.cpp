@@ -254,6 +254,16 @@ void TClientDataSet::Impl::rebuildView(uint32_t keepRow) {
     const bool doFilter = filtered && (filter || q->OnFilterRecord);
     if (!useRange && !doFilter) {
         view = base;
+    } else if (!useRange && filter && !q->OnFilterRecord) {
+        // the common case: an expression filter alone
+        view.resize(base.size());
+        size_t n = 0;
+        RowPredicate* p = filter.get();
+        for (const uint32_t r : base) {
+            view[n] = r;
+            n += p->matches(r) ? 1 : 0;
+        }
+        view.resize(n);
     } else {
         view.reserve(base.size());
         for (const uint32_t r : base) {

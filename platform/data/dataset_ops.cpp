@@ -40,6 +40,7 @@ struct KeyValue {
     quint64 cell = 0;    // fixed-width columns: the cell the value would have
     double f = 0;
     QByteArray blob;
+    QVariant converted;  // the value in the field's type
 };
 
 KeyValue makeKey(TClientDataSet::Impl* d, const TField* f, const QVariant& v) {
@@ -54,6 +55,7 @@ KeyValue makeKey(TClientDataSet::Impl* d, const TField* f, const QVariant& v) {
     def.size = 0;   // keys are not cut
     def.scale = f->Scale();
     const QVariant cv = convertForField(def, v, f->FieldName());
+    k.converted = cv;
     switch (def.type) {
     case FieldType::String: case FieldType::FixedChar: case FieldType::Memo:
         k.text = true;
@@ -155,8 +157,7 @@ static int findRow(TClientDataSet* q, TClientDataSet::Impl* d, const QString& ke
                     const Qt::CaseSensitivity cs = (opt & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
                     const QString s = v.toString();
                     if ((opt & loPartialKey) ? !s.startsWith(k.s, cs) : s.compare(k.s, cs) != 0) return false;
-                } else if (v.toDouble() != (k.field->DataType() == FieldType::Float ? k.f : 0) &&
-                           QVariant(v) != values[int(&k - keys.data())]) {
+                } else if (v != k.converted) {
                     return false;
                 }
             }
