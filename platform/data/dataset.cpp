@@ -581,6 +581,7 @@ void TClientDataSet::Impl::loadPacket(const QByteArray& packet) {
     Impl* d = this;
     JsonPacketReader r(packet);
     r.parseTop();
+    detachDetails();
     d->defs.Clear();
     const QVector<TFieldDef> merged = mergeDefs(d->pendingDefs, r.fields(), d->dropMissingDefs);
     for (const auto& x : merged) d->defs.Add(x);
@@ -700,6 +701,7 @@ void TClientDataSet::EmptyDataSet() {
         return;
     }
     auto t = std::make_shared<Table>(d->table->defs);
+    d->detachDetails();
     d->own = t;
     d->table = t.get();
     d->scratch = kNone;
@@ -959,6 +961,18 @@ void TClientDataSet::CheckBrowseMode() {
     }
     if (d->deepModified()) Post();
     else Cancel();
+}
+
+void TClientDataSet::Impl::detachDetails() {
+    for (TClientDataSet* dd : details) {
+        auto* di = dd->impl();
+        di->detachDetails();
+        di->table = nullptr;
+        di->viewTable = nullptr;
+        di->scratch = kNone;
+        di->view.clear();
+        di->pos = -1;
+    }
 }
 
 bool TClientDataSet::Impl::deepModified() const {

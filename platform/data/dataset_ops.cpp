@@ -8,9 +8,6 @@
 
 #include <algorithm>
 
-#if __has_include("platform/data/xmlpacket.h")
-#include "platform/data/xmlpacket.h"
-#endif
 
 namespace qv::data {
 
@@ -518,6 +515,7 @@ void mergeAll(Table& t) {
 void TClientDataSet::CancelUpdates() {
     d->checkActive();
     if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) Cancel();
+    d->detachDetails();
     cancelAll(*d->table);
     d->rebuildView(d->currentRow());
     d->layoutEvent();
@@ -529,7 +527,8 @@ void TClientDataSet::RevertRecord() {
     if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) Cancel();
     const uint32_t r = d->currentRow();
     if (r == kNone) return;
-    if (!revertRow(*d->table, r)) return;
+    d->detachDetails();
+    if (!revertRow(*d->table, r)) { d->rebindDetails(); return; }
     d->table->touch();
     d->rebuildView(r);
     d->layoutEvent();
@@ -695,6 +694,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
         results.insert(o.value(QLatin1String("id")).toInt(), r);
     }
     int errors = 0;
+    d->detachDetails();
     struct Refused { DeltaRef ref; RowResult r; };
     std::vector<Refused> refused;
     for (size_t i = 0; i < refs.size(); ++i) {
@@ -824,6 +824,7 @@ void TClientDataSet::RefreshRecord() {
     if (tmp.order.empty())
         throw EDatabaseError(QStringLiteral("%1: o registro não existe mais no servidor").arg(dsName(this)));
     const uint32_t src = tmp.order[0];
+    d->detachDetails();
     for (int i = 0; i < tmp.defs.size(); ++i) {
         const int c = d->table->colIndex(tmp.defs[i].name);
         if (c < 0) continue;
@@ -869,22 +870,15 @@ void TClientDataSet::SetData(const QByteArray& packet) {
     Open();
 }
 
+#if !__has_include("platform/data/xmlpacket.h")
 QString TClientDataSet::XMLData() const {
-#if __has_include("platform/data/xmlpacket.h")
-    return jsonToXmlPacket(Data());
-#else
     throw EDatabaseError(QStringLiteral("%1: pacotes XML não disponíveis").arg(dsName(this)));
-#endif
 }
 
-void TClientDataSet::SetXMLData(const QString& xml) {
-#if __has_include("platform/data/xmlpacket.h")
-    SetData(xmlToJsonPacket(xml).packet);
-#else
-    Q_UNUSED(xml);
+void TClientDataSet::SetXMLData(const QString&) {
     throw EDatabaseError(QStringLiteral("%1: pacotes XML não disponíveis").arg(dsName(this)));
-#endif
 }
+#endif
 
 void TClientDataSet::SaveToStream(QByteArray& out, PacketFormat format) const {
     switch (format) {

@@ -141,7 +141,8 @@ struct TClientDataSet::Impl {
     void setCurrentByBookmark(uint32_t slot);
     void loadPacket(const QByteArray& packet);   // structure and rows from a JSON packet
     bool MasterFieldsEmpty() const;
-    bool deepModified() const;                   // this edit or a detail's pending edit changed something
+    bool deepModified() const;
+    void detachDetails();                        // before the rows under the details are replaced or freed                   // this edit or a detail's pending edit changed something
     QVector<TFieldDef> pendingDefs;
     bool dropMissingDefs = false;                // SetData: defined fields the packet lacks go away              // definitions the next packet is merged into
 };

@@ -292,4 +292,30 @@ TEST_F(Nested, MasterCancelDiscardsDetailChanges) {
     EXPECT_EQ(modulo.ChangeCount(), 0);
 }
 
+TEST(NestedInsert, DetailRowsOfANewMasterTravelWithIt) {
+    TestingAppServer server;
+    server.AddProvider("dspModulo", kModules);
+    server.Where = [](const QString&, const TParams&, const QJsonArray&) { return false; };
+    TClientDataSet modulo, rotina;
+    modulo.SetRemoteServer(&server);
+    modulo.SetProviderName("dspModulo");
+    modulo.Open();
+    rotina.SetDataSetField(modulo.FieldByName("sdsRotina"));
+    EXPECT_TRUE(modulo.IsEmpty());
+    rotina.Append();   // appends the master first
+    EXPECT_EQ(modulo.State(), DataSetState::Insert);
+    rotina.FieldByName("ROTDESCRICAO")->SetAsString("Nova");
+    rotina.Post();
+    modulo.FieldByName("MODCODIGO")->SetAsInteger(0);
+    modulo.FieldByName("MODDESCRICAO")->SetAsString("Novo");
+    modulo.Post();
+    EXPECT_EQ(modulo.ApplyUpdates(0), 0);
+    EXPECT_EQ(modulo.FieldByName("MODCODIGO")->AsInteger(), 3);
+    EXPECT_EQ(rotina.FieldByName("MODCODIGO")->AsInteger(), 3) << "the detail took the master's key";
+    const QJsonArray rows = QJsonDocument::fromJson(server.Deltas.last()).object()["rows"].toArray();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject()["status"].toString(), "inserted");
+    EXPECT_EQ(rows[0].toObject()["details"].toObject()["sdsRotina"].toArray().size(), 1);
+}
+
 } // namespace

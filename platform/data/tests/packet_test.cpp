@@ -131,4 +131,43 @@ TEST(DataPacket, InternalCalcFieldsSurviveALocalCopy) {
     EXPECT_EQ(copy.FieldByName("SELECIONADO")->AsString(), "S");
 }
 
+TEST(DataPacket, XmlFilesKeepPendingChanges) {
+    QTemporaryDir dir;
+    TClientDataSet cds;
+    cds.SetData(R"({"metadata":{"fields":[{"name":"COD","type":"integer","key":true},{"name":"NOME","type":"string","size":20},
+        {"name":"VALOR","type":"bcd","precision":12,"scale":2},
+        {"name":"ITENS","type":"nested","fields":[{"name":"N","type":"integer"}]}]},
+        "rows":[[1,"Ana","1.50",[[1],[2]]],[2,"Bia","2.00",[]],[3,"Cid",null,[]]]})");
+    cds.Edit();
+    cds.FieldByName("NOME")->SetAsString("Ana Maria");
+    cds.Post();
+    cds.Next();
+    cds.Delete();
+    cds.Append();
+    cds.FieldByName("COD")->SetAsInteger(0);
+    cds.FieldByName("VALOR")->SetAsFloat(1234.5);
+    cds.Post();
+    const QByteArray deltaBefore = cds.Delta();
+    const QString path = dir.filePath("pendente.xml");
+    cds.SaveToFile(path);   // XML by default
+    TClientDataSet back;
+    back.LoadFromFile(path);
+    EXPECT_EQ(back.RecordCount(), 3);
+    EXPECT_EQ(back.ChangeCount(), 3);
+    EXPECT_EQ(back.Delta().toStdString(), deltaBefore.toStdString());
+    back.First();
+    EXPECT_EQ(back.GetUpdateStatus(), UpdateStatus::Modified);
+    EXPECT_EQ(back.FieldByName("NOME")->OldValue().toString(), "Ana");
+    EXPECT_EQ(back.FieldByName("VALOR")->AsString(), "1,5");
+    TClientDataSet itens;
+    itens.SetDataSetField(back.FieldByName("ITENS"));
+    EXPECT_EQ(itens.RecordCount(), 2);
+    back.Last();
+    EXPECT_EQ(back.FieldByName("VALOR")->AsString(), "1234,5");
+    back.CancelUpdates();
+    EXPECT_EQ(back.RecordCount(), 3);
+    EXPECT_THROW(back.SetXMLData("<DATAPACKET><quebrado"), EDatabaseError);
+    EXPECT_TRUE(back.Active()) << "a bad packet changes nothing";
+}
+
 } // namespace
