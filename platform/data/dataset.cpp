@@ -405,7 +405,11 @@ void TClientDataSet::Impl::rebindDetails() {
             di->modified = false;
             di->stateEvent();
         }
-        di->attachTable(t, same ? di->currentRow() : kNone);
+        uint32_t keep = same ? di->currentRow() : kNone;
+        if (!same && t && t == di->detachedFrom && di->detachedRow < t->nslots) keep = di->detachedRow;
+        di->detachedFrom = nullptr;
+        di->detachedRow = kNone;
+        di->attachTable(t, keep);
         di->layoutEvent();
         di->scrolled();
         if (!same) di->doEvent(dd->AfterScroll);
@@ -967,6 +971,10 @@ void TClientDataSet::Impl::detachDetails() {
     for (TClientDataSet* dd : details) {
         auto* di = dd->impl();
         di->detachDetails();
+        if (di->table) {
+            di->detachedFrom = di->table;
+            di->detachedRow = di->currentRow();
+        }
         di->table = nullptr;
         di->viewTable = nullptr;
         di->scratch = kNone;

@@ -142,7 +142,9 @@ struct TClientDataSet::Impl {
     void loadPacket(const QByteArray& packet);   // structure and rows from a JSON packet
     bool MasterFieldsEmpty() const;
     bool deepModified() const;
-    void detachDetails();                        // before the rows under the details are replaced or freed                   // this edit or a detail's pending edit changed something
+    void detachDetails();
+    detail::Table* detachedFrom = nullptr;       // the rows a detached detail was on, and its row there
+    uint32_t detachedRow = detail::kNone;                        // before the rows under the details are replaced or freed                   // this edit or a detail's pending edit changed something
     QVector<TFieldDef> pendingDefs;
     bool dropMissingDefs = false;                // SetData: defined fields the packet lacks go away              // definitions the next packet is merged into
 };
