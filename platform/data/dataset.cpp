@@ -94,6 +94,7 @@ void TClientDataSet::Impl::buildFields() {
     }
     calcValues.assign(size_t(calc), QVariant());
     filter.reset();   // compiled against the old field indexes
+    applyOrder();
     // aggregate fields are maintained aggregates of the same name
     for (const auto& def : defs.items()) {
         if (def.kind != FieldKind::Aggregate) continue;

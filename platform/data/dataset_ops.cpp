@@ -287,6 +287,26 @@ bool TClientDataSet::Impl::applyKeys(const QString& fieldNames, const QString& d
     return true;
 }
 
+void TClientDataSet::Impl::applyOrder() {
+    keys.clear();
+    // an index set before the fields existed (or naming fields a packet no longer
+    // has) orders nothing until it can
+    try {
+        if (!indexFieldNames.trimmed().isEmpty()) {
+            applyKeys(indexFieldNames, QString(), QString(), false, false);
+        } else if (!indexName.isEmpty() && indexName.compare(QLatin1String("DEFAULT_ORDER"), Qt::CaseInsensitive) != 0) {
+            for (const auto& x : indexDefs) {
+                if (x.name.compare(indexName, Qt::CaseInsensitive) != 0) continue;
+                const bool allDesc = (x.options & ixDescending) && x.descFields.trimmed().isEmpty();
+                const bool allCi = (x.options & ixCaseInsensitive) && x.caseInsFields.trimmed().isEmpty();
+                applyKeys(x.fields, x.descFields, x.caseInsFields, allDesc, allCi);
+            }
+        }
+    } catch (const EDatabaseError&) {
+        keys.clear();
+    }
+}
+
 QString TClientDataSet::IndexFieldNames() const { return d->indexFieldNames; }
 
 void TClientDataSet::SetIndexFieldNames(const QString& fields) {
@@ -331,7 +351,7 @@ void TClientDataSet::SetIndexName(const QString& name) {
 void TClientDataSet::AddIndex(const QString& name, const QString& fields, IndexOptions options, const QString& descFields,
                               const QString& caseInsFields) {
     for (const QString& n : splitNames(fields))
-        if (!FindField(n) && d->defs.IndexOf(n) < 0)
+        if (!d->fields.empty() && !FindField(n) && d->defs.IndexOf(n) < 0)
             throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(dsName(this), n));
     TIndexDef def{name, fields, options, descFields, caseInsFields};
     for (auto& x : d->indexDefs)

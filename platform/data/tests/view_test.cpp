@@ -100,6 +100,18 @@ TEST(DataSetIndex, LocateOnIndexedFieldFindsFirstOfEqualKeys) {
     EXPECT_EQ(cds.RecNo(), 7 * 4 + 4);
 }
 
+TEST(DataSetIndex, OrderSetBeforeOpeningAppliesOnOpen) {
+    TClientDataSet cds;
+    cds.SetIndexFieldNames("NOME");
+    fill(cds);
+    EXPECT_EQ(codes(cds), QList<int>({6, 4, 2, 1, 5, 3}));
+    TClientDataSet other;
+    other.AddIndex("NOME_INV", "NOME", ixDescending);
+    other.SetIndexName("NOME_INV");
+    fill(other);
+    EXPECT_EQ(codes(other), QList<int>({3, 5, 1, 2, 4, 6}));
+}
+
 TEST(DataSetClone, ClonesShareRowsAndCopiesDoNot) {
     TClientDataSet cds;
     fill(cds);
