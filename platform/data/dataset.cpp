@@ -593,12 +593,7 @@ void TClientDataSet::Impl::loadPacket(const QByteArray& packet) {
     auto t = std::make_shared<Table>(d->storedDefs());
     std::vector<int> map(size_t(r.fields().size()));
     for (int i = 0; i < r.fields().size(); ++i) map[size_t(i)] = d->storedIndexOf(r.fields()[i].name);
-    // a nested field defined in code with other child fields reads the packet's layout
-    for (int i = 0; i < r.fields().size(); ++i) {
-        const int c = map[size_t(i)];
-        if (c >= 0 && t->defs[c].type == FieldType::DataSet) t->defs[c].childDefs = r.fields()[i].childDefs;
-        if (c >= 0 && t->defs[c].type != r.fields()[i].type) t->cols[size_t(c)].type = r.fields()[i].type;
-    }
+
     r.readRows(*t, map);
     t->shrink();
     if (r.hasParams() && d->params.Count() == 0) paramsFromJson(r.params(), d->params);
@@ -617,6 +612,7 @@ void TClientDataSet::Open() {
         d->active = true;
         d->state = DataSetState::Browse;
         d->table = d->masterDetailTable();
+        d->syncDetailDefs();
         d->buildFields();
         d->rebuildView(kNone);
     } else if (d->server && !d->providerName.isEmpty()) {
@@ -968,6 +964,22 @@ void TClientDataSet::CheckBrowseMode() {
     else Cancel();
 }
 
+void TClientDataSet::Impl::syncDetailDefs() {
+    // the detail's fields are the nested field's (its layout as merged with the
+    // packet); fields added to the detail itself that the nested field lacks stay after them
+    if (!dataSetField) return;
+    const QVector<TFieldDef>& child = dataSetField->d->def.childDefs;
+    QVector<TFieldDef> extra;
+    for (const auto& x : defs.items()) {
+        bool there = false;
+        for (const auto& c : child) there |= c.name.compare(x.name, Qt::CaseInsensitive) == 0;
+        if (!there && !isStoredKind(x.kind)) extra.append(x);
+    }
+    defs.Clear();
+    for (const auto& x : child) defs.Add(x);
+    for (const auto& x : extra) defs.Add(x);
+}
+
 void TClientDataSet::Impl::detachDetails() {
     for (TClientDataSet* dd : details) {
         auto* di = dd->impl();
@@ -1214,14 +1226,7 @@ void TClientDataSet::SetDataSetField(TField* nestedField) {
     nestedField->d->ownsNested = nestedField->d->ownsNested && nestedField->d->nested == this;
     auto* mi = nestedField->DataSet()->impl();
     mi->details.push_back(this);
-    // the detail's stored fields are the nested field's; its own calculated,
-    // lookup and aggregate fields stay after them
-    QVector<TFieldDef> extra;
-    for (const auto& x : d->defs.items())
-        if (!isStoredKind(x.kind)) extra.append(x);
-    d->defs.Clear();
-    for (const auto& x : nestedField->d->def.childDefs) d->defs.Add(x);
-    for (const auto& x : extra) d->defs.Add(x);
+    d->syncDetailDefs();
     d->buildFields();
     if (mi->active) Open();
 }

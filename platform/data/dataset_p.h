@@ -143,7 +143,8 @@ struct TClientDataSet::Impl {
     bool MasterFieldsEmpty() const;
     bool deepModified() const;
     void detachDetails();
-    void applyOrder();                           // the index (names or definition) against the current fields
+    void applyOrder();
+    void syncDetailDefs();                       // a detail's fields from its nested field                           // the index (names or definition) against the current fields
     detail::Table* detachedFrom = nullptr;       // the rows a detached detail was on, and its row there
     uint32_t detachedRow = detail::kNone;                        // before the rows under the details are replaced or freed                   // this edit or a detail's pending edit changed something
     QVector<TFieldDef> pendingDefs;

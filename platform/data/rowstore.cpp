@@ -18,7 +18,9 @@ void Column::reserve(uint32_t nslots) {
     if (type == FieldType::DataSet) nested.reserve(nslots);
 }
 
-Table::Table(const QVector<TFieldDef>& storedDefs) : defs(storedDefs) {
+Table::Table(const QVector<TFieldDef>& fieldDefs) {
+    for (const auto& d : fieldDefs)
+        if (d.kind == FieldKind::Data || d.kind == FieldKind::InternalCalc) defs.append(d);
     cols.resize(defs.size());
     for (int i = 0; i < defs.size(); ++i) {
         cols[i].type = defs[i].type;

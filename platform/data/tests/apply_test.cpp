@@ -292,6 +292,44 @@ TEST_F(Nested, MasterCancelDiscardsDetailChanges) {
     EXPECT_EQ(modulo.ChangeCount(), 0);
 }
 
+TEST(NestedLayout, DetailFieldsDefinedInCodeMergeWithThePacket) {
+    TestingAppServer server;
+    server.AddProvider("dspModulo", kModules);
+    TClientDataSet modulo, rotina;
+    // the layout a data module declares: the detail's fields in another order, a
+    // tick column and a calculated field the provider knows nothing about
+    TFieldDef sel = fieldDef("SELECIONADO", FieldType::String, 1);
+    sel.kind = FieldKind::InternalCalc;
+    TFieldDef calc = fieldDef("DESCRICAO2", FieldType::String, 70);
+    calc.kind = FieldKind::Calculated;
+    modulo.FieldDefs().Add(fieldDef("MODCODIGO", FieldType::Integer));
+    modulo.FieldDefs().Add(nestedDef("sdsRotina", {fieldDef("ROTDESCRICAO", FieldType::String, 60), sel,
+                                                   fieldDef("ROTCODIGO", FieldType::Integer), calc}));
+    rotina.SetDataSetField(modulo.FieldByName("sdsRotina"));
+    rotina.OnCalcFields = [](TClientDataSet* d) {
+        d->FieldByName("DESCRICAO2")->SetAsString("> " + d->FieldByName("ROTDESCRICAO")->AsString());
+    };
+    modulo.SetRemoteServer(&server);
+    modulo.SetProviderName("dspModulo");
+    modulo.Open();
+    ASSERT_TRUE(rotina.Active());
+    EXPECT_EQ(rotina.FieldByName("ROTDESCRICAO")->AsString(), "Clientes");
+    EXPECT_EQ(rotina.FieldByName("ROTCODIGO")->AsInteger(), 10);
+    EXPECT_EQ(rotina.FieldByName("MODCODIGO")->AsInteger(), 1);   // in the packet, not declared
+    EXPECT_EQ(rotina.FieldByName("DESCRICAO2")->AsString(), "> Clientes");
+    EXPECT_TRUE(rotina.FieldByName("SELECIONADO")->IsNull());
+    rotina.Edit();
+    rotina.FieldByName("SELECIONADO")->SetAsString("S");
+    rotina.FieldByName("ROTDESCRICAO")->SetAsString("Clientes!");
+    rotina.Post();
+    modulo.Post();
+    EXPECT_EQ(modulo.ApplyUpdates(0), 0);
+    const QJsonObject rot = QJsonDocument::fromJson(server.Deltas.last()).object()["rows"].toArray()[0].toObject()
+                                ["details"].toObject()["sdsRotina"].toArray()[0].toObject();
+    EXPECT_EQ(rot["values"].toObject().keys(), QStringList({"ROTDESCRICAO"}));
+    EXPECT_EQ(rotina.FieldByName("SELECIONADO")->AsString(), "S");
+}
+
 TEST(NestedInsert, DetailRowsOfANewMasterTravelWithIt) {
     TestingAppServer server;
     server.AddProvider("dspModulo", kModules);
