@@ -915,9 +915,17 @@ void TClientDataSet::Delete() {
         auto it = t->original.find(row);
         if (it != t->original.end()) { t->status[it.value()] = rsFree; t->original.erase(it); }
     }
-    t->order.erase(std::find(t->order.begin(), t->order.end(), row));
-    auto vit = std::find(d->view.begin(), d->view.end(), row);
-    if (vit != d->view.end()) d->view.erase(vit);
+    // the view is the natural order itself when nothing orders, filters or limits it
+    const bool viewIsOrder = d->keys.empty() && !d->filtered && !d->masterSource && d->view.size() == t->order.size() &&
+                             d->pos >= 0 && d->pos < int(d->view.size()) && t->order[size_t(d->pos)] == row;
+    if (viewIsOrder) {
+        t->order.erase(t->order.begin() + d->pos);
+        d->view.erase(d->view.begin() + d->pos);
+    } else {
+        t->order.erase(std::find(t->order.begin(), t->order.end(), row));
+        auto vit = std::find(d->view.begin(), d->view.end(), row);
+        if (vit != d->view.end()) d->view.erase(vit);
+    }
     t->touch();
     d->viewVersion = t->version;
     ++d->viewStamp;

@@ -1,5 +1,7 @@
 #include "platform/data/datasetmodel.h"
 
+#include <algorithm>
+
 namespace qv::data {
 
 namespace {
@@ -25,6 +27,11 @@ void TDataSetModel::setDataSource(TDataSource* source) {
     if (source) {
         conns_ << connect(source, &TDataSource::layoutChanged, this, [this] { relayout(); });
         conns_ << connect(source, &TDataSource::activeChanged, this, [this](bool) { relayout(); });
+        conns_ << connect(source, &TDataSource::stateChanged, this, [this] {
+            TClientDataSet* ds = dataSet();
+            const bool inserting = ds && ds->State() == DataSetState::Insert;
+            if (inserting != (insertRow_ >= 0)) relayout();
+        });
         conns_ << connect(source, &TDataSource::dataChanged, this, [this](TField* f) { onDataChanged(f); });
         conns_ << connect(source, &TDataSource::destroyed, this, [this] { source_ = nullptr; relayout(); });
     }
@@ -38,6 +45,7 @@ void TDataSetModel::relayout() {
     beginResetModel();
     columns_.clear();
     rows_ = 0;
+    insertRow_ = -1;
     TClientDataSet* ds = dataSet();
     if (ds) {
         for (int i = 0; i < ds->FieldCount(); ++i) {
@@ -45,6 +53,10 @@ void TDataSetModel::relayout() {
             if (f->Visible() && f->DataType() != FieldType::DataSet) columns_ << f;
         }
         rows_ = ds->Active() ? ds->RecordCount() : 0;
+        if (ds->Active() && ds->State() == DataSetState::Insert) {
+            insertRow_ = std::clamp(ds->RecNo() - 1, 0, rows_);
+            ++rows_;
+        }
     }
     endResetModel();
     const int cur = currentRow();
@@ -57,7 +69,7 @@ void TDataSetModel::relayout() {
 void TDataSetModel::onDataChanged(TField* field) {
     TClientDataSet* ds = dataSet();
     if (!ds) return;
-    if (ds->Active() && ds->RecordCount() != rows_) { relayout(); return; }
+    if (ds->Active() && ds->RecordCount() + (insertRow_ >= 0 ? 1 : 0) != rows_) { relayout(); return; }
     const int cur = currentRow();
     if (cur != lastCurrent_) {
         const int old = lastCurrent_;
@@ -77,8 +89,14 @@ TField* TDataSetModel::fieldAt(int column) const {
 
 int TDataSetModel::columnOf(const TField* field) const { return columns_.indexOf(const_cast<TField*>(field)); }
 
+int TDataSetModel::recNoOf(int row) const {
+    if (insertRow_ < 0 || row < insertRow_) return row + 1;
+    return row == insertRow_ ? 0 : row;
+}
+
 int TDataSetModel::currentRow() const {
     TClientDataSet* ds = dataSet();
+    if (insertRow_ >= 0) return insertRow_;
     if (!ds || !ds->Active() || ds->IsEmpty()) return -1;
     const int r = ds->RecNo();
     return r > 0 ? r - 1 : -1;
@@ -87,7 +105,8 @@ int TDataSetModel::currentRow() const {
 void TDataSetModel::setCurrentRow(int row) {
     TClientDataSet* ds = dataSet();
     if (!ds || !ds->Active() || row < 0 || row >= rows_) return;
-    ds->SetRecNo(row + 1);
+    const int recNo = recNoOf(row);
+    if (recNo > 0) ds->SetRecNo(recNo);
 }
 
 int TDataSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
@@ -98,17 +117,22 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
     TField* f = fieldAt(index.column());
     if (!ds || !f || !index.isValid() || index.row() >= rows_) return QVariant();
     QVariant out;
+    const int recNo = recNoOf(index.row());
+    auto read = [&](const std::function<void()>& fn) {
+        if (recNo == 0) fn();   // the row being inserted: the edit buffer
+        else ds->ReadRow(recNo, fn);
+    };
     switch (role) {
     case Qt::DisplayRole:
         if (isTick(f)) return QVariant();
-        ds->ReadRow(index.row() + 1, [&] { out = f->DisplayText(); });
+        read([&] { out = f->DisplayText(); });
         return out;
     case Qt::EditRole:
-        ds->ReadRow(index.row() + 1, [&] { out = f->Text(); });
+        read([&] { out = f->Text(); });
         return out;
     case Qt::CheckStateRole:
         if (!isTick(f)) return QVariant();
-        ds->ReadRow(index.row() + 1, [&] { out = f->AsBoolean() ? Qt::Checked : Qt::Unchecked; });
+        read([&] { out = f->AsBoolean() ? Qt::Checked : Qt::Unchecked; });
         return out;
     case Qt::TextAlignmentRole:
         switch (f->DataType()) {
@@ -119,7 +143,7 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
             return int(Qt::AlignLeft | Qt::AlignVCenter);
         }
     case Qt::UserRole:
-        ds->ReadRow(index.row() + 1, [&] { out = f->Value(); });
+        read([&] { out = f->Value(); });
         return out;
     default:
         return QVariant();

@@ -11,7 +11,8 @@
 // dataset in Edit (when AutoEdit allows), assigns the text and posts, unless the
 // dataset was already editing that row, in which case the edit stays open.
 // Boolean fields and one-character internal calculated "S"/"N" tick columns
-// also answer Qt::CheckStateRole.
+// also answer Qt::CheckStateRole. While the dataset inserts, the row being
+// inserted is shown at its place (an extra row until it is posted or cancelled).
 
 #include "platform/data/dataset.h"
 
@@ -51,10 +52,12 @@ signals:
 private:
     void relayout();
     void onDataChanged(TField* field);
+    int recNoOf(int row) const;   // 0: the row being inserted
     QPointer<TDataSource> source_;
     bool ownsSource_ = false;
     QVector<TField*> columns_;
     int rows_ = 0;
+    int insertRow_ = -1;
     int lastCurrent_ = -1;
     QList<QMetaObject::Connection> conns_;
 };

@@ -70,6 +70,22 @@ TEST_F(ModelFixture, FollowsCursorAndResetsOnLayoutChanges) {
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+TEST_F(ModelFixture, ShowsTheRowBeingInserted) {
+    TDataSetModel model(ds.get());
+    cds.First();
+    cds.Next();
+    cds.Insert();
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.currentRow(), 1);
+    EXPECT_TRUE(model.setData(model.index(1, 1), QStringLiteral("Beto")));
+    EXPECT_EQ(model.data(model.index(1, 1)).toString(), "Beto");
+    EXPECT_EQ(model.data(model.index(2, 1)).toString(), "Bruno");
+    EXPECT_EQ(cds.State(), DataSetState::Insert);
+    cds.Cancel();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(1, 1)).toString(), "Bruno");
+}
+
 TEST_F(ModelFixture, EditsGoThroughTheField) {
     TDataSetModel model(ds.get());
     EXPECT_TRUE(model.setData(model.index(1, 1), QStringLiteral("Bruna")));
