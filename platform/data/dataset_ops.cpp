@@ -742,9 +742,21 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
         if (OnReconcileError) OnReconcileError(this, e, kind, action);
         switch (action) {
         case ReconcileAction::Abort: aborted = true; break;
-        case ReconcileAction::Cancel: case ReconcileAction::Refresh:
+        case ReconcileAction::Cancel:
             revertRow(*x.ref.table, x.ref.slot);
             x.ref.table->touch();
+            break;
+        case ReconcileAction::Refresh:
+            // drop the change and take the row as the server has it now
+            revertRow(*x.ref.table, x.ref.slot);
+            x.ref.table->touch();
+            if (x.ref.table == d->table && x.ref.status != rsInserted) {
+                try {
+                    d->refreshRow(x.ref.slot);
+                } catch (const EDatabaseError&) {
+                    // gone from the server: the row stays as it was fetched
+                }
+            }
             break;
         case ReconcileAction::Merge:
             acceptRow(*x.ref.table, x.ref.slot);
@@ -816,25 +828,31 @@ void TClientDataSet::RefreshRecord() {
     if (r == kNone) return;
     if (d->table->status[r] != rsUnmodified)
         throw EDatabaseError(QStringLiteral("%1: grave ou cancele as alterações do registro antes de atualizá-lo").arg(dsName(this)));
-    TClientDataSet* top = d->topMaster();
-    IAppServer* server = top->impl()->server;
-    if (!server || top->impl()->providerName.isEmpty())
-        throw EDatabaseError(QStringLiteral("%1: sem provedor para atualizar o registro").arg(dsName(this)));
+    d->refreshRow(r);
+    d->layoutEvent();
+    d->dataEvent(nullptr);
+}
+
+void TClientDataSet::Impl::refreshRow(uint32_t r) {
+    TClientDataSet* top = topMaster();
+    IAppServer* srv = top->impl()->server;
+    if (!srv || top->impl()->providerName.isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: sem provedor para atualizar o registro").arg(dsName(q)));
     // key packet: the key fields and one row
     QJsonArray meta, row;
-    for (int i = 0; i < d->table->defs.size(); ++i) {
-        const TFieldDef& def = d->table->defs[i];
+    for (int i = 0; i < table->defs.size(); ++i) {
+        const TFieldDef& def = table->defs[i];
         if (!def.isKey() || def.kind != FieldKind::Data) continue;
         meta.append(fieldDefToJson(def));
-        row.append(valueToJson(def.type, def.scale, cellValue(d->table->cols[size_t(i)], r)));
+        row.append(valueToJson(def.type, def.scale, cellValue(table->cols[size_t(i)], r)));
     }
     if (meta.isEmpty())
-        throw EDatabaseError(QStringLiteral("%1: sem campos chave para atualizar o registro").arg(dsName(this)));
+        throw EDatabaseError(QStringLiteral("%1: sem campos chave para atualizar o registro").arg(dsName(q)));
     QJsonObject pk;
     pk.insert(QStringLiteral("metadata"), QJsonObject{{QStringLiteral("fields"), meta}});
     pk.insert(QStringLiteral("rows"), QJsonArray{row});
-    const QByteArray answer = server->AS_RowRequest(top->impl()->providerName, QJsonDocument(pk).toJson(QJsonDocument::Compact),
-                                                    top->impl()->params);
+    const QByteArray answer = srv->AS_RowRequest(top->impl()->providerName, QJsonDocument(pk).toJson(QJsonDocument::Compact),
+                                                 top->impl()->params);
     JsonPacketReader reader(answer);
     reader.parseTop();
     Table tmp(reader.fields());
@@ -842,26 +860,24 @@ void TClientDataSet::RefreshRecord() {
     for (size_t k = 0; k < ident.size(); ++k) ident[k] = int(k);
     reader.readRows(tmp, ident);
     if (tmp.order.empty())
-        throw EDatabaseError(QStringLiteral("%1: o registro não existe mais no servidor").arg(dsName(this)));
+        throw EDatabaseError(QStringLiteral("%1: o registro não existe mais no servidor").arg(dsName(q)));
     const uint32_t src = tmp.order[0];
-    d->detachDetails();
+    detachDetails();
     for (int i = 0; i < tmp.defs.size(); ++i) {
-        const int c = d->table->colIndex(tmp.defs[i].name);
+        const int c = table->colIndex(tmp.defs[i].name);
         if (c < 0) continue;
-        Column& dst = d->table->cols[size_t(c)];
+        Column& dst = table->cols[size_t(c)];
         Column& from = tmp.cols[size_t(i)];
         if (dst.type == FieldType::DataSet) {
             if (from.type == FieldType::DataSet && from.nested[src]) dst.nested[r] = std::move(from.nested[src]);
             continue;
         }
-        setCell(dst, r, convertForField(d->table->defs[c], cellValue(from, src), tmp.defs[i].name));
+        setCell(dst, r, convertForField(table->defs[c], cellValue(from, src), tmp.defs[i].name));
     }
-    d->table->touch();
-    d->viewVersion = d->table->version;
-    d->invalidateCalc();
-    d->rebindDetails();
-    d->layoutEvent();
-    d->dataEvent(nullptr);
+    table->touch();
+    viewVersion = table->version;
+    invalidateCalc();
+    rebindDetails();
 }
 
 // --- data packets

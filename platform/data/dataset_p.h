@@ -144,6 +144,7 @@ struct TClientDataSet::Impl {
     bool deepModified() const;
     void detachDetails();
     void applyOrder();
+    void refreshRow(uint32_t row);               // the row's values as the provider has them now (AS_RowRequest)
     void syncDetailDefs();                       // a detail's fields from its nested field                           // the index (names or definition) against the current fields
     detail::Table* detachedFrom = nullptr;       // the rows a detached detail was on, and its row there
     uint32_t detachedRow = detail::kNone;                        // before the rows under the details are replaced or freed                   // this edit or a detail's pending edit changed something

@@ -148,6 +148,22 @@ TEST_F(DataSetApply, ReconcileActionCancelRevertsTheRow) {
     EXPECT_EQ(cds.FieldByName("ITENOME")->AsString(), "Um");
 }
 
+TEST_F(DataSetApply, ReconcileActionRefreshTakesTheServersRow) {
+    server.Refuse = [](const QString&, const QString&, const QJsonObject&) { return QStringLiteral("alterado por outro usuário"); };
+    QJsonArray rows = server.Rows("dspItem");
+    QJsonArray r0 = rows[0].toArray();
+    r0[1] = "Um (servidor)";
+    rows[0] = r0;
+    server.SetRows("dspItem", rows);
+    cds.OnReconcileError = [&](TClientDataSet*, EReconcileError&, UpdateKind, ReconcileAction& a) { a = ReconcileAction::Refresh; };
+    cds.Edit();
+    cds.FieldByName("ITENOME")->SetAsString("Um (meu)");
+    cds.Post();
+    EXPECT_EQ(cds.ApplyUpdates(-1), 1);
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    EXPECT_EQ(cds.FieldByName("ITENOME")->AsString(), "Um (servidor)");
+}
+
 TEST_F(DataSetApply, RefreshKeepsPositionByKeyAndRefreshRecord) {
     cds.SetIndexFieldNames("ITENOME");
     cds.Locate("ITECODIGO", 3);
