@@ -90,7 +90,7 @@ TfrmLoginAcesso::TfrmLoginAcesso(QWidget* parent) : QDialog(parent)
     g->addWidget(titulo, 0, 0, 1, 3);
     g->addWidget(icone(this, QStringLiteral("\u263A"), QStringLiteral("Informe o usuário")), 1, 0);
     g->addWidget(edtLogin, 1, 1, 1, 2);
-    g->addWidget(icone(this, QStringLiteral("\u26BF"), QStringLiteral("Informe a senha")), 2, 0);
+    g->addWidget(icone(this, QStringLiteral("\u2731"), QStringLiteral("Informe a senha")), 2, 0);
     g->addWidget(edtSenha, 2, 1, 1, 2);
     g->addWidget(icone(this, QStringLiteral("\u2302"), QStringLiteral("Selecione o Núcleo")), 3, 0);
     g->addWidget(comboNucleo, 3, 1, 1, 2);

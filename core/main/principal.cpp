@@ -142,6 +142,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     dxRibbon1 = new QTabWidget(this);
     dxRibbon1->setObjectName(QStringLiteral("dxRibbon1"));
     dxRibbon1->setDocumentMode(true);
+    dxRibbon1->setFixedHeight(124);
     btnOpcoes = new QToolButton(this);
     btnOpcoes->setObjectName(QStringLiteral("btnOpcoes"));
     btnOpcoes->setText(QStringLiteral("Opções"));
@@ -267,7 +268,8 @@ void TfrmMain::montaRibbon()
         if (!g.quadro) {
             g.quadro = new QFrame(paginas.value(aba));
             g.quadro->setFrameShape(QFrame::NoFrame);
-            g.quadro->setStyleSheet(QStringLiteral("QFrame{border-right:1px solid #d6d6d6;}QToolButton,QLabel{border:0;}"));
+            g.quadro->setObjectName(QStringLiteral("grupo"));
+            g.quadro->setStyleSheet(QStringLiteral("QFrame#grupo{border-right:1px solid #d6d6d6;}"));
             auto* v = new QVBoxLayout(g.quadro);
             v->setContentsMargins(4, 2, 6, 0);
             v->setSpacing(0);

@@ -11,6 +11,7 @@
 #include "core/session/aplicacao.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
+#include "platform/testing/testing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -426,4 +427,35 @@ TEST_F(MainTest, StartupSequenceAfterSairStillCreatesTheModules)
     EXPECT_EQ(frmSplash, nullptr);
     EXPECT_TRUE(fake.conectado);   // showing the login connected
     delete r.principal;
+}
+
+// Pictures of the splash, the login and the main window for a person to look at
+// (build/test-output/login).
+TEST_F(MainTest, Screenshots)
+{
+    const QString pasta = qv::testing::outputDir(QStringLiteral("login"));
+    TfrmSplash splash;
+    splash.Status(QStringLiteral("Criando Formulário Principal"));
+    splash.Status(QStringLiteral("Criando Modulo de Aplicação"));
+    EXPECT_EQ(splash.Gauge1->value(), 20);
+    EXPECT_TRUE(splash.grab().save(pasta + QStringLiteral("/splash.png")));
+
+    fake.nucleos = {nucleo(1, QStringLiteral("Núcleo Centro - Demonstração"), {{1, QStringLiteral("Recepção Principal")}})};
+    TfrmLoginAcesso login;
+    login.edtLogin->setText(QStringLiteral("Ana"));
+    login.edtSenha->setText(QStringLiteral("Senha123"));
+    login.ValidarLogin(false);
+    EXPECT_TRUE(login.grab().save(pasta + QStringLiteral("/login.png")));
+
+    Sessao.UsuNome = QStringLiteral("Ana Souza");
+    Sessao.UltimaAutenticacao = QDateTime(QDate(2021, 3, 5), QTime(8, 30, 0));
+    TfrmMain m;
+    m.resize(1280, 720);
+    m.FormShow();
+    EXPECT_TRUE(m.grab().save(pasta + QStringLiteral("/main.png")));
+    if (QMenu* menu = m.findChild<QMenu*>(QStringLiteral("menu>Relatórios"))) {
+        menu->popup(QPoint(0, 0));
+        EXPECT_TRUE(menu->grab().save(pasta + QStringLiteral("/menu-relatorios.png")));
+        menu->hide();
+    }
 }
