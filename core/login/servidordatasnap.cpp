@@ -256,8 +256,8 @@ DadosNucleo ServidorDataSnap::AbreNucleo(int CliCodigo, int NucCodigo)
     try {
         reabre(cdsConsNucleo);
     } catch (const std::exception&) {
-        // A server without the registry's núcleo provider: the núcleo row
-        // through DadosNucleo (its logo in Base64).
+        // A server without the registry's núcleo provider: the núcleo must
+        // exist (DadosNucleo) and its name comes from the user's núcleo rows.
         QJsonObject o;
         try {
             TsmPrincipalClient proxy(sqlDataSnap.DBXConnection());
@@ -267,11 +267,12 @@ DadosNucleo ServidorDataSnap::AbreNucleo(int CliCodigo, int NucCodigo)
                 return d;
             throw;
         }
-        if (o.isEmpty() || o.value(QStringLiteral("CLICODIGO")).toInt() != CliCodigo)
+        if (o.isEmpty() || o.value(QStringLiteral("cliCodigo")).toInt() != CliCodigo)
             return d;
         d.Existe = true;
-        d.RazaoSocial = o.value(QStringLiteral("NUCRAZAOSOCIAL")).toString();
-        d.Logo = QByteArray::fromBase64(o.value(QStringLiteral("NUCLOGO")).toString().toLatin1());
+        if (cdsUsuNucleo.Active()
+            && cdsUsuNucleo.Locate(QStringLiteral("NUCCODIGO"), NucCodigo))
+            d.RazaoSocial = cdsUsuNucleo.FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString();
         return d;
     }
     if (cdsConsNucleo.IsEmpty())

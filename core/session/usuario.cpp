@@ -86,26 +86,36 @@ std::unique_ptr<TUsuario> JsonParaUsuario(const QJsonValue& valor)
         if (doc.isObject())
             v = doc.object();
     }
-    if (!v.isObject() || !v.toObject().value(QStringLiteral("fields")).isObject())
+    if (!v.isObject())
         throw std::runtime_error("Resposta de autenticação inválida do servidor!");
-    const QJsonObject f = v.toObject().value(QStringLiteral("fields")).toObject();
+    // Two forms: the marshalled object {"type", "id", "fields": {"FCodigo", ...}}
+    // and the plain object of the protocol {"codigo", ...} (docs/protocol.md).
+    const QJsonObject raiz = v.toObject();
+    const bool marshalled = raiz.value(QStringLiteral("fields")).isObject();
+    const QJsonObject f = marshalled ? raiz.value(QStringLiteral("fields")).toObject() : raiz;
+    if (!marshalled && !f.contains(QStringLiteral("codigo")))
+        throw std::runtime_error("Resposta de autenticação inválida do servidor!");
+    auto campo = [&](const char* nome) {
+        const QString n = QString::fromLatin1(nome);
+        return marshalled ? f.value(QLatin1Char('F') + n) : f.value(n.left(1).toLower() + n.mid(1));
+    };
     auto u = std::make_unique<TUsuario>();
-    u->SetCliCodigo(inteiro(f.value(QStringLiteral("FCliCodigo"))));
-    u->SetNucCodigo(inteiro(f.value(QStringLiteral("FNucCodigo"))));
-    u->SetAssinatura(texto(f.value(QStringLiteral("FAssinatura"))));
-    u->SetEmail(texto(f.value(QStringLiteral("FEmail"))));
-    u->SetCodigo(inteiro(f.value(QStringLiteral("FCodigo"))));
-    const QJsonValue ua = f.value(QStringLiteral("FUltimaAutenticacao"));
+    u->SetCliCodigo(inteiro(campo("CliCodigo")));
+    u->SetNucCodigo(inteiro(campo("NucCodigo")));
+    u->SetAssinatura(texto(campo("Assinatura")));
+    u->SetEmail(texto(campo("Email")));
+    u->SetCodigo(inteiro(campo("Codigo")));
+    const QJsonValue ua = campo("UltimaAutenticacao");
     if (ua.isDouble())
         u->SetUltimaAutenticacao(DataHoraDelphi(ua.toDouble()));
     else if (ua.isString())
-        u->SetUltimaAutenticacao(QDateTime::fromString(ua.toString(), Qt::ISODateWithMs));
-    u->SetPerfil(inteiro(f.value(QStringLiteral("FPerfil"))));
-    u->SetBloqueado(logico(f.value(QStringLiteral("FBloqueado"))));
-    u->SetDefinirSenha(logico(f.value(QStringLiteral("FDefinirSenha"))));
-    u->SetNome(texto(f.value(QStringLiteral("FNome"))));
-    u->SetUsuario(texto(f.value(QStringLiteral("FUsuario"))));
-    u->SetGrupo(inteiro(f.value(QStringLiteral("FGrupo"))));
-    u->SetProCodigo(inteiro(f.value(QStringLiteral("FProCodigo"))));
+        u->SetUltimaAutenticacao(QDateTime::fromString(ua.toString(), Qt::ISODateWithMs).toLocalTime());
+    u->SetPerfil(inteiro(campo("Perfil")));
+    u->SetBloqueado(logico(campo("Bloqueado")));
+    u->SetDefinirSenha(logico(campo("DefinirSenha")));
+    u->SetNome(texto(campo("Nome")));
+    u->SetUsuario(texto(campo("Usuario")));
+    u->SetGrupo(inteiro(campo("Grupo")));
+    u->SetProCodigo(inteiro(campo("ProCodigo")));
     return u;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// TUsuario: the user record of the login answer. The server sends it in the
-// DataSnap object-marshalling form:
+// TUsuario: the user record of the login answer. Read from the DataSnap
+// object-marshalling form
 //   {"type": "Usuario.TUsuario", "id": 1, "fields": {"FCliCodigo": 1, ...}}
-// with date-times as days since 30 December 1899.
+// (date-times as days since 30 December 1899) or from the plain form of the
+// protocol (docs/protocol.md): {"cliCodigo": 1, ..., "ultimaAutenticacao":
+// "2024-05-01T13:45:00.000Z"}.
 #include <QDateTime>
 #include <QJsonValue>
 #include <QString>

@@ -134,3 +134,16 @@ TEST(JsonParaUsuario, ReadsMarshalledForm)
     EXPECT_THROW(JsonParaUsuario(QJsonValue(QJsonValue::Null)), std::runtime_error);
     EXPECT_THROW(JsonParaUsuario(QJsonObject{{QStringLiteral("type"), QStringLiteral("x")}}), std::runtime_error);
 }
+
+TEST(JsonParaUsuario, ReadsPlainProtocolForm)
+{
+    const QJsonObject o{{"cliCodigo", 1}, {"codigo", 9}, {"grupo", 2}, {"nome", "Demo"}, {"definirSenha", true},
+                        {"ultimaAutenticacao", "2021-03-05T12:00:00.000Z"}, {"assinatura", "A"}};
+    const auto u = JsonParaUsuario(o);
+    EXPECT_EQ(u->Codigo(), 9);
+    EXPECT_EQ(u->Grupo(), 2);
+    EXPECT_EQ(u->Nome(), QStringLiteral("Demo"));
+    EXPECT_TRUE(u->DefinirSenha());
+    EXPECT_EQ(u->UltimaAutenticacao().toUTC(), QDateTime(QDate(2021, 3, 5), QTime(12, 0), Qt::UTC));
+    EXPECT_THROW(JsonParaUsuario(QJsonObject{{"nome", "x"}}), std::runtime_error);
+}
