@@ -11,6 +11,7 @@
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "platform/catalog/builtin.h"
+#include "platform/testing/testing.h"
 #include "server/appserver/appserver.h"
 
 #include <QAction>
@@ -114,6 +115,8 @@ TEST_F(E2ETest, DemoLoginAndMainWindow)
     EXPECT_EQ(m.windowTitle(), QStringLiteral("Quilvane - Núcleo Centro - Demonstração"));
     EXPECT_EQ(m.rbStatusBar[1]->text(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(m.rbStatusBar[3]->text(), QStringLiteral("Usuário Demonstração"));
+    m.resize(1280, 720);
+    m.grab().save(qv::testing::outputDir(QStringLiteral("login")) + QStringLiteral("/main-demo.png"));
 }
 
 TEST_F(E2ETest, RefusedAndBlockedLogins)

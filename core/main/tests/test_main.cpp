@@ -414,10 +414,12 @@ TEST_F(MainTest, StartupSequenceAfterSairStillCreatesTheModules)
     Sessao.Reinicia();
     fake.conectado = false;
     QList<int> gauges;
-    QTimer::singleShot(50, [] {
-        if (frmLoginAcesso)
+    QTimer sair;
+    QObject::connect(&sair, &QTimer::timeout, [] {
+        if (frmLoginAcesso && frmLoginAcesso->isVisible())
             frmLoginAcesso->btnSairClick();
     });
+    sair.start(20);
     const ResultadoInicio r = ExecutaInicio(&fake);
     EXPECT_TRUE(r.encerrar);
     EXPECT_EQ(criados, EtapasModulos());
@@ -458,4 +460,51 @@ TEST_F(MainTest, Screenshots)
         EXPECT_TRUE(menu->grab().save(pasta + QStringLiteral("/menu-relatorios.png")));
         menu->hide();
     }
+}
+
+TEST_F(MainTest, LogoffRebuildsAfterNewLoginAndStopsAfterSair)
+{
+    int liberados = 0;
+    QStringList criados;
+    RegistraModulo(QStringLiteral("Criando Modulo de Cadastro"), QStringLiteral("cad"),
+                   [&] { criados << QStringLiteral("cad"); }, [&] { ++liberados; });
+    RegistraModulo(QStringLiteral("Criando Modulo Comercial"), QStringLiteral("com"),
+                   [&] { criados << QStringLiteral("com"); });   // not rebuilt by the logoff
+    TfrmMain m;
+    EXPECT_EQ(m.tmrNotificacao->interval(), 3600000);
+    EXPECT_TRUE(m.tmrNotificacao->isActive());
+
+    // "Sair" on the new login: nothing is rebuilt.
+    QTimer sair;
+    QObject::connect(&sair, &QTimer::timeout, [] {
+        if (frmLoginAcesso && frmLoginAcesso->isVisible())
+            frmLoginAcesso->btnSairClick();
+    });
+    sair.start(20);
+    m.dxbtnLogoffClick();
+    sair.stop();
+    EXPECT_EQ(liberados, 0);
+    EXPECT_TRUE(criados.isEmpty());
+    Aplicacao::ReiniciaTerminate();
+
+    // A new login and "Entrar": the re-creatable objects are rebuilt and the show step runs again.
+    fake.chamadas.clear();
+    QTimer entra;
+    QObject::connect(&entra, &QTimer::timeout, [&entra] {
+        if (!frmLoginAcesso || !frmLoginAcesso->isVisible())
+            return;
+        entra.stop();
+        frmLoginAcesso->edtLogin->setText(QStringLiteral("Ana"));
+        frmLoginAcesso->edtSenha->setText(QStringLiteral("Senha123"));
+        frmLoginAcesso->ValidarLogin(false);
+        frmLoginAcesso->btnEntrarClick();
+    });
+    entra.start(20);
+    m.dxbtnLogoffClick();
+    EXPECT_EQ(liberados, 1);
+    EXPECT_EQ(criados, QStringList{QStringLiteral("cad")});
+    EXPECT_EQ(fake.conta(QStringLiteral("SessaoUsuarioIni")), 1);
+    EXPECT_EQ(fake.conta(QStringLiteral("AbreNucleo(7,1)")), 1);
+    EXPECT_EQ(m.windowTitle(), QStringLiteral("Quilvane - Núcleo Centro"));
+    EXPECT_FALSE(Aplicacao::Terminated());
 }
