@@ -447,12 +447,14 @@ bool TfrmLoginAcesso::eventFilter(QObject* o, QEvent* e)
         // Only a move to another control of this form counts as leaving a box.
         if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && isVisible()
             && QApplication::focusWidget() && QApplication::focusWidget()->window() == this) {
+            // At once, as the control's exit event: a click on "Entrar" that
+            // took the focus from the password box finds the user authenticated.
             if (o == edtSenha)
-                QTimer::singleShot(0, this, [this] { Protegido([this] { edtSenhaExit(); }); });
+                Protegido([this] { edtSenhaExit(); });
             else if (o == comboNucleo)
-                QTimer::singleShot(0, this, [this] { Protegido([this] { comboNucleoExit(); }); });
+                Protegido([this] { comboNucleoExit(); });
             else if (o == comboPosto)
-                QTimer::singleShot(0, this, [this] { Protegido([this] { comboPostoExit(); }); });
+                Protegido([this] { comboPostoExit(); });
         }
     }
     return QDialog::eventFilter(o, e);

@@ -13,6 +13,8 @@
 #include "platform/catalog/builtin.h"
 #include "platform/testing/testing.h"
 #include "server/appserver/appserver.h"
+#include "server/management-standin/managementapi.h"
+#include <QJsonObject>
 
 #include <QAction>
 #include <QComboBox>
@@ -209,4 +211,39 @@ TEST_F(E2ETest, ServerDownForGoodEnds)
     EXPECT_EQ(caixas.shown()[0].icon, qv::MessageIcon::Question);
     EXPECT_TRUE(Aplicacao::Terminated());
     EXPECT_EQ(m.rbStatusBar[2]->text(), QStringLiteral("Tentativa de Reconexão Automática 5 de 5"));
+}
+
+TEST_F(E2ETest, ProvisioningByCnpjThenLogin)
+{
+    QFile::remove(dir.filePath(QStringLiteral("CONFIG.INI")));
+    qv::standin::ManagementApi api;
+    ASSERT_GT(api.start(), 0);
+    api.setCustomer(QStringLiteral("11222333000181"),
+                    QJsonObject{{"serHost", "127.0.0.1"}, {"cliCodigo", 1}, {"serPorta", 211}, {"msgErro", ""},
+                                {"status", true}, {"serProtocolo", "http"}, {"serPortaHTTP", porta_}});
+    DefineEnderecoAPIGerenciamento(api.baseUrl());
+    DefineSolicitaCNPJ([](QString& cnpj) {
+        cnpj = QStringLiteral("11222333000181");
+        return true;
+    });
+    qputenv("QUILVANE_DS_USUARIO", "quilvane");
+    qputenv("QUILVANE_DS_SENHA", "segredo-de-teste");
+    entra();
+    DefineSolicitaCNPJ(nullptr);
+    DefineEnderecoAPIGerenciamento(QString());
+    EXPECT_EQ(Sessao.CliCodigo, 1);
+    EXPECT_EQ(api.requests(), QStringList{QStringLiteral("11222333000181")});
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("CFG.CONFIG"))));
+    EXPECT_EQ(servidor->sqlDataSnap.Port, QString::number(porta_));
+}
+
+TEST_F(E2ETest, NewServerVersionOffersUpdateAndEnds)
+{
+    app->setServiceVersion(QStringLiteral("9.9.9.9"));
+    caixas.setDefaultAnswer(qv::No);
+    TfrmLoginAcesso f;
+    Protegido([&] { f.FormShow(); });
+    ASSERT_GE(caixas.count(), 1);
+    EXPECT_EQ(caixas.shown()[0].text, QStringLiteral("Temos uma nova versão para você!\nDeseja receber a atualização agora ?"));
+    EXPECT_TRUE(Aplicacao::Terminated());
 }
