@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace qv::core;
@@ -328,4 +329,36 @@ TEST_F(LoginTest, PasswordChangeChecksAndFailureKeepsPassword)
     dlg.btnConfirmarClick();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(Sessao.UsuSenha, QStringLiteral("NovaSenha9"));
+}
+
+// The user's own way: type, Tab, type, click "Entrar" straight from the password box.
+TEST_F(LoginTest, TypingAndClickingEnter)
+{
+    TfrmLoginAcesso f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::qWait(20);   // the show step (connection, last login)
+    f.edtLogin->setFocus();
+    f.edtLogin->clear();
+    QTest::keyClicks(f.edtLogin, QStringLiteral("ana"));
+    QTest::keyClick(f.edtLogin, Qt::Key_Return);
+    EXPECT_TRUE(f.edtSenha->hasFocus());
+    QTest::keyClicks(f.edtSenha, QStringLiteral("Senha123"));
+    QTest::mouseClick(f.btnEntrar, Qt::LeftButton);
+    EXPECT_TRUE(f.Logado());
+    EXPECT_EQ(f.result(), QDialog::Accepted) << caixas.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(fake.conta(QStringLiteral("SessaoUsuarioIni")), 1);
+}
+
+TEST_F(LoginTest, ClickingSairFromEmptyPasswordEnds)
+{
+    TfrmLoginAcesso f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.edtSenha->setFocus();
+    QTest::mouseClick(f.btnSair, Qt::LeftButton);
+    EXPECT_EQ(caixas.count(), 0) << caixas.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Aplicacao::Terminated());
 }
