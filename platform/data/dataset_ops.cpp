@@ -865,7 +865,7 @@ void TClientDataSet::SetData(const QByteArray& packet) {
 
 QString TClientDataSet::XMLData() const {
 #if __has_include("platform/data/xmlpacket.h")
-    return xmlPacketFromJson(Data());
+    return jsonToXmlPacket(Data());
 #else
     throw EDatabaseError(QStringLiteral("%1: pacotes XML não disponíveis").arg(dsName(this)));
 #endif
@@ -873,7 +873,7 @@ QString TClientDataSet::XMLData() const {
 
 void TClientDataSet::SetXMLData(const QString& xml) {
 #if __has_include("platform/data/xmlpacket.h")
-    SetData(jsonPacketFromXml(xml));
+    SetData(xmlToJsonPacket(xml).packet);
 #else
     Q_UNUSED(xml);
     throw EDatabaseError(QStringLiteral("%1: pacotes XML não disponíveis").arg(dsName(this)));
