@@ -41,6 +41,14 @@ private:
     bool tabVisible_ = true;
 };
 
+// The component pack's page: the one the forms' access rule shows or hides by
+// its tag (wizard pages and plain pages are left alone).
+class TcxTabSheet : public TTabSheet {
+    Q_OBJECT
+public:
+    using TTabSheet::TTabSheet;
+};
+
 class TPageControl : public QWidget {
     Q_OBJECT
 public:
