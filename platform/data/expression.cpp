@@ -1543,6 +1543,7 @@ struct Token {
     Tok kind = Tok::End;
     QString text;    // identifier / name / literal / operator
     int pos = 0;
+    bool doubleQuoted = false;   // a Name written "like this"
 };
 
 class Lexer {
@@ -1589,6 +1590,7 @@ public:
                 t.text = s_.mid(b, p_ - b);
             } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
                 t.kind = c == QLatin1Char('\'') ? Tok::Str : Tok::Name;
+                t.doubleQuoted = t.kind == Tok::Name;
                 t.text = quoted(c, t.pos);
             } else if (c == QLatin1Char('[')) {
                 const qsizetype e = s_.indexOf(QLatin1Char(']'), p_ + 1);
@@ -1648,7 +1650,7 @@ private:
     qsizetype p_ = 0;
 };
 
-constexpr int kMaxDepth = 200;
+constexpr int kMaxDepth = 256;   // nesting plus chained operators: bounds the tree's height
 
 class Parser {
 public:
@@ -2000,11 +2002,27 @@ private:
         return foldNode(std::make_unique<InNode>(std::move(left), std::move(items), t, cs_, trim));
     }
 
+    // A chain of operators (A + B + C ...) grows the tree as nesting does.
+    struct Chain {
+        explicit Chain(int& d) : d_(d) {}
+        void add()
+        {
+            ++n_;
+            if (++d_ > kMaxDepth)
+                fail(QStringLiteral("expressão aninhada demais"));
+        }
+        ~Chain() { d_ -= n_; }
+        int& d_;
+        int n_ = 0;
+    };
+
     NodeP parseAdditive()
     {
+        Chain chain(depth_);
         NodeP left = parseMultiplicative();
         while (peek().kind == Tok::Op
                && (isOp("+") || isOp("-") || isOp("||"))) {
+            chain.add();
             const QString op = take().text;
             NodeP right = parseMultiplicative();
             left = makeArith(std::move(left), std::move(right), op);
@@ -2014,8 +2032,10 @@ private:
 
     NodeP parseMultiplicative()
     {
+        Chain chain(depth_);
         NodeP left = parseUnary();
         while (peek().kind == Tok::Op && (isOp("*") || isOp("/"))) {
+            chain.add();
             const QString op = take().text;
             NodeP right = parseUnary();
             left = makeArith(std::move(left), std::move(right), op);
@@ -2248,7 +2268,11 @@ private:
             return floatConst(d);
         }
         case Tok::Str: return stringConst(t.text);
-        case Tok::Name: return fieldNode(t.text, t.pos);
+        case Tok::Name:
+            // "text" that names no field is a text literal, as older filters write them.
+            if (t.doubleQuoted && (!resolve_ || resolve_(t.text).index < 0))
+                return stringConst(t.text);
+            return fieldNode(t.text, t.pos);
         case Tok::LParen: {
             Depth guard(depth_);
             NodeP n = parseOr();

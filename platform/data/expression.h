@@ -13,7 +13,8 @@
 //   literals     'text' ('' inside is a quote), 12, 3.75, True, False, NULL,
 //                dates 'DD/MM/YYYY' or 'DD/MM/YYYY HH:MM[:SS]' when compared with a
 //                date/time field (also 'YYYY-MM-DD', and 'HH:MM[:SS]' for time fields)
-//   fields       NAME, [NAME WITH BLANKS], "NAME WITH BLANKS" (case-insensitive)
+//   fields       NAME, [NAME WITH BLANKS], "NAME WITH BLANKS" (case-insensitive; a
+//                "double-quoted" text that names no field is a text literal)
 //   predicates   X LIKE 'A%_b' (NOT LIKE), X IS NULL, X IS NOT NULL,
 //                X IN (a, b, c) (NOT IN), a Boolean field on its own
 //   arithmetic   + - * / (always a float result), unary -, text concatenation

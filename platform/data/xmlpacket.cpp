@@ -275,6 +275,7 @@ struct Level {
     QVector<BlobKind> blob;
     QVector<bool> wide;       // string.uni (written back as string)
     QHash<QString, int> byName;   // exact and upper-case attribute names
+    QStringList attrNames;        // per field: its name as an XML attribute
     std::map<int, Level> children;
 
     int find(QStringView name) const
@@ -395,7 +396,8 @@ private:
                 def.providerFlags |= pfHidden;
             if (a.hasAttribute(QLatin1String("PROVFLAGS"))) {
                 const int pf = a.value(QLatin1String("PROVFLAGS")).toInt();
-                def.providerFlags = (pf & 1 ? pfInUpdate : 0) | (pf & 4 ? pfInKey : 0) | (pf & 8 ? pfHidden : 0);
+                def.providerFlags = (pf & 1 ? unsigned(pfInUpdate) : 0u) | (pf & 4 ? unsigned(pfInKey) : 0u)
+                                    | (pf & 8 ? unsigned(pfHidden) : 0u);
             }
             const int width = a.value(QLatin1String("WIDTH")).toInt();
             BlobKind blob = BlobKind::None;
@@ -472,6 +474,7 @@ private:
             level.defs.push_back(def);
             level.blob.push_back(blob);
             level.wide.push_back(wide);
+            level.attrNames.push_back(xmlName(name));
             for (const QString& key : {name, xmlName(name), name.toUpper(), xmlName(name).toUpper()})
                 if (!level.byName.contains(key))
                     level.byName.insert(key, index);
@@ -585,6 +588,7 @@ private:
         if (depth > kMaxNesting)
             failHere(QStringLiteral("tabelas aninhadas demais"));
         std::vector<RawRow> raw;
+        std::vector<int> guess;   // attribute position -> field
         const int n = int(level.defs.size());
         while (r_.readNextStartElement()) {
             if (r_.name() != rowName && r_.name() != QLatin1String("ROW")) {
@@ -594,7 +598,9 @@ private:
             RawRow row;
             row.values = QVariantList(n);
             row.present.assign(size_t(n), false);
-            for (const QXmlStreamAttribute& a : r_.attributes()) {
+            const QXmlStreamAttributes attrs = r_.attributes();
+            for (qsizetype ai = 0; ai < attrs.size(); ++ai) {
+                const QXmlStreamAttribute& a = attrs[ai];
                 if (a.name() == QLatin1String("RowState")) {
                     bool ok = false;
                     row.state = a.value().toInt(&ok);
@@ -602,7 +608,14 @@ private:
                         failHere(QStringLiteral("RowState '%1' inválido").arg(a.value().toString()));
                     continue;
                 }
-                const int i = level.find(a.name());
+                // Rows repeat the attribute order of the row before: try that first.
+                int i = size_t(ai) < guess.size() ? guess[size_t(ai)] : -1;
+                if (i < 0 || a.name() != level.attrNames[i]) {
+                    i = level.find(a.name());
+                    if (size_t(ai) >= guess.size())
+                        guess.resize(size_t(ai) + 1, -1);
+                    guess[size_t(ai)] = i;
+                }
                 if (i < 0 || level.defs[i].type == FieldType::DataSet)
                     continue;   // attributes of fields the metadata does not declare
                 row.values[i] = readValue(level, i, a.value());
@@ -1412,6 +1425,16 @@ JsonPacketPair xmlToJsonPacket(const QString& xml)
 QString jsonToXmlPacket(const QByteArray& packetJson)
 {
     return toXmlPacket(parseJsonPacket(packetJson));
+}
+
+QString xmlPacketFromJson(const QByteArray& packetJson)
+{
+    return jsonToXmlPacket(packetJson);
+}
+
+QByteArray jsonPacketFromXml(const QString& xml)
+{
+    return toJsonPacket(parseXmlPacket(xml));
 }
 
 } // namespace qv::data

@@ -126,6 +126,12 @@ struct JsonPacketPair {
 JsonPacketPair xmlToJsonPacket(const QString& xml);
 QString jsonToXmlPacket(const QByteArray& packetJson);
 
+// Shorthands for TClientDataSet::XMLData / SetXMLData over the JSON packet. The
+// JSON packet has no change log: jsonPacketFromXml drops pending changes of the XML
+// (parseXmlPacket keeps them) and xmlPacketFromJson writes every row unmodified.
+QString xmlPacketFromJson(const QByteArray& packetJson);   // jsonToXmlPacket
+QByteArray jsonPacketFromXml(const QString& xml);          // xmlToJsonPacket(xml).packet
+
 // Type names of both forms (for the engine's own packet code).
 QString jsonTypeName(FieldType type);               // "integer", "bcd", "nested", ...
 FieldType jsonTypeFromName(const QString& name);    // Unknown for an unknown name

@@ -6,7 +6,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <chrono>
+#include <limits>
 
 using namespace qv::data;
 
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"NOME > 'B'", {2, 3, 4}}, FilterCase{"NOME <> 'Ana'", {2, 3, 4}},
         FilterCase{"COD = 'AB'", {1, 4}}, FilterCase{"COD = 'AB   '", {1, 4}}, FilterCase{"COD <> 'AB'", {2, 5}},
         FilterCase{"NOME = 'An*'", {1}}, FilterCase{"NOME <> 'An*'", {2, 3, 4}},
-        FilterCase{"[NOME COMPLETO] = 'Carla'", {4}}, FilterCase{"\"NOME COMPLETO\" = 'Carla'", {4}},
+        FilterCase{"[NOME COMPLETO] = 'Carla'", {4}}, FilterCase{"\"NOME COMPLETO\" = 'Carla'", {4}}, FilterCase{"NOME = \"Carla\"", {4}},
         FilterCase{"nome = 'Ana'", {1}}, FilterCase{"[nome completo] = 'Ana Maria'", {1}},
         FilterCase{"NOME = [NOME COMPLETO]", {4}}, FilterCase{"OBS = 'nota longa'", {1}}));
 
@@ -333,6 +333,14 @@ TEST(Filter, DeepNestingIsRefusedNotACrash)
     EXPECT_THROW(Expression::compileFilter(nots + QStringLiteral("ATIVO"), fieldResolver(fx.defs)), EDatabaseError);
     const QString fine = QString(40, QLatin1Char('(')) + QStringLiteral("ID = 1") + QString(40, QLatin1Char(')'));
     EXPECT_EQ(fx.filter(fine), QList<int>({1}));
+    QString chain = QStringLiteral("ID");
+    for (int i = 0; i < 100000; ++i)
+        chain += QStringLiteral(" + ID");
+    EXPECT_THROW(Expression::compileFilter(chain + QStringLiteral(" > 0"), fieldResolver(fx.defs)), EDatabaseError);
+    QString ors = QStringLiteral("ID = 0");
+    for (int i = 0; i < 20000; ++i)
+        ors += QStringLiteral(" OR ID = %1").arg(i % 7);
+    EXPECT_EQ(fx.filter(ors), QList<int>({1, 2, 3, 4, 5}));
 }
 
 // Truncations and random damage of valid texts either compile or raise

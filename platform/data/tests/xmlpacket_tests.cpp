@@ -367,6 +367,7 @@ TEST(XmlPacket, JsonPacketsConvertBothWays)
     EXPECT_EQ(back.properties, p.properties);
     // JSON -> XML -> JSON gives the same text
     EXPECT_EQ(xmlToJsonPacket(jsonToXmlPacket(json)).packet, json);
+    EXPECT_EQ(jsonPacketFromXml(xmlPacketFromJson(json)), json);
 }
 
 TEST(JsonPacket, ReadersAcceptTheProtocolVariants)
