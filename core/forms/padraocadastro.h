@@ -19,6 +19,7 @@ class TComboBox;
 class TEdit;
 class TPageControl;
 class TcxTabSheet;
+class TDBGrid;
 }
 
 // Button caption colours shared by the base forms.
@@ -42,6 +43,7 @@ public:
     qv::ui::TComboBox* cbxTipoPesquisa = nullptr;
     qv::ui::TcxButton* btnPesquisar = nullptr;
     QWidget* pnlGrade = nullptr;          // where the list grid sits
+    qv::ui::TDBGrid* cxGridDados = nullptr;   // the list (bound to dsDados)
     QWidget* pnlBotoes = nullptr;
     qv::ui::TcxButton* btnExcluir = nullptr;
     qv::ui::TcxButton* btnIncluir = nullptr;

@@ -11,6 +11,7 @@ namespace qv::ui {
 class TcxButton;
 class TComboBox;
 class TEdit;
+class TDBGrid;
 }
 
 class TfrmPadraoPesquisa : public TfrmPadrao {
@@ -25,6 +26,7 @@ public:
     qv::ui::TComboBox* cbxPesquisa = nullptr;
     qv::ui::TcxButton* btnPesquisar = nullptr;   // descendants bind its click
     QWidget* pnlGrade = nullptr;                  // where grdDados sits
+    qv::ui::TDBGrid* grdDados = nullptr;          // the rows found (bound to dsDados)
     QWidget* pnlBottom = nullptr;
     qv::ui::TcxButton* btnIncluir = nullptr;
     qv::ui::TcxButton* btnOK = nullptr;

@@ -483,8 +483,11 @@ void TDBGrid::mouseDoubleClickEvent(QMouseEvent* e)
         QTableView::mouseDoubleClickEvent(e);
         return;
     }
-    if (i.isValid() && !model_->isGroupHeader(i.row()))
+    if (i.isValid() && !model_->isGroupHeader(i.row())) {
+        if (currentIndex().row() != i.row())
+            setCurrentIndex(i);
         emit OnDblClick();
+    }
 }
 
 void TDBGrid::IndexDBGrid(TClientDataSet* cds, const QString& fieldName)

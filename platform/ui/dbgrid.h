@@ -118,9 +118,12 @@ signals:
     void OnDblClick();
     void OnCellClick(int row, int column);
 
+public:
+    // Incremental search in the current column (typing over the grid).
+    void keyboardSearch(const QString& search) override;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void keyboardSearch(const QString& search) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:

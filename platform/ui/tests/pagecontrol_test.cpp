@@ -1,3 +1,4 @@
+#include "platform/data/dataset.h"
 #include "platform/ui/form.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/validador.h"
@@ -161,4 +162,25 @@ TEST(Wizard, HiddenTabsLeaveThePagesReachableByTheButtons)
     EXPECT_EQ(w.pc->ActivePage(), w.p2);
     w.p2->SetBotaoProximo(false);
     EXPECT_FALSE(w.p2->btnProximo()->isEnabled());
+}
+
+TEST(Wizard, CancelDiscardsTheDataSourcesEditBeforeClosing)
+{
+    Wizard w;
+    qv::data::TClientDataSet cds;
+    cds.FieldDefs().Add(qv::data::fieldDef(QStringLiteral("NOME"), qv::data::FieldType::String, 20));
+    cds.CreateDataSet();
+    cds.AppendRecord({QStringLiteral("Ana")});
+    qv::data::TDataSource ds(&cds);
+    w.pc->SetDataSource(&ds);
+    w.form.show();
+    cds.Edit();
+    cds.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("Outro"));
+    qv::data::DataSetState atClose = qv::data::DataSetState::Inactive;
+    w.p1->ClickBotao = [&](QObject*, TbBotao) { atClose = cds.State(); };
+    w.p1->btnFechar()->click();
+    EXPECT_EQ(atClose, qv::data::DataSetState::Edit) << "ClickBotao runs first";
+    EXPECT_EQ(cds.State(), qv::data::DataSetState::Browse);
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("Ana"));
+    EXPECT_FALSE(w.form.isVisible());
 }
