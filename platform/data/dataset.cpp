@@ -10,7 +10,10 @@ using namespace detail;
 
 void Abort() { throw EAbort(); }
 
-QVariant TAggregate::Value() const { return value_; }
+QVariant TAggregate::Value() const {
+    if (!dataSet_) return value_;
+    return dataSet_->impl()->aggregateValue(this);
+}
 
 namespace {
 QString dsName(const TClientDataSet* q) {
@@ -91,6 +94,7 @@ void TClientDataSet::Impl::buildFields() {
     }
     calcValues.assign(size_t(calc), QVariant());
     filter.reset();   // compiled against the old field indexes
+    applyOrder();
     // aggregate fields are maintained aggregates of the same name
     for (const auto& def : defs.items()) {
         if (def.kind != FieldKind::Aggregate) continue;
@@ -98,6 +102,7 @@ void TClientDataSet::Impl::buildFields() {
             auto a = std::make_unique<TAggregate>();
             a->AggregateName = def.name;
             a->Expression = def.expression;
+            a->dataSet_ = q;
             aggregates.push_back(std::move(a));
         }
     }
@@ -250,6 +255,16 @@ void TClientDataSet::Impl::rebuildView(uint32_t keepRow) {
     const bool doFilter = filtered && (filter || q->OnFilterRecord);
     if (!useRange && !doFilter) {
         view = base;
+    } else if (!useRange && filter && !q->OnFilterRecord) {
+        // the common case: an expression filter alone
+        view.resize(base.size());
+        size_t n = 0;
+        RowPredicate* p = filter.get();
+        for (const uint32_t r : base) {
+            view[n] = r;
+            n += p->matches(r) ? 1 : 0;
+        }
+        view.resize(n);
     } else {
         view.reserve(base.size());
         for (const uint32_t r : base) {
@@ -272,20 +287,32 @@ void TClientDataSet::Impl::rebuildView(uint32_t keepRow) {
         const SortKey& k0 = keys[0];
         const Column& c0 = table->cols[size_t(k0.col)];
         if (c0.isText()) {
-            std::vector<std::pair<quint64, uint32_t>> kv(view.size());
+            // sort entries carrying the first key's text: a 4-letter primary prefix
+            // decides most comparisons, the text itself the rest
+            struct Entry { quint64 prefix; const char16_t* text; uint32_t len; uint32_t row; };
+            std::vector<Entry> kv(view.size());
             for (size_t i = 0; i < view.size(); ++i) {
                 const uint32_t r = view[i];
-                kv[i].first = c0.isNull(r) ? 0 : (collationPrefixKey(c0.text(r)) | (c0.text(r).isEmpty() ? 0 : 0));
-                kv[i].second = r;
+                Entry& e = kv[i];
+                e.row = r;
+                if (c0.isNull(r)) { e.prefix = 0; e.text = nullptr; e.len = 0; continue; }
+                const QStringView t = c0.text(r);
+                e.prefix = collationPrefixKey(t);
+                e.text = reinterpret_cast<const char16_t*>(t.utf16());
+                e.len = uint32_t(t.size());
             }
-            // nulls (key 0 with a null cell) sort before empty texts: both have key 0 and
-            // compareCells puts the null first.
-            const bool desc = k0.desc;
-            std::stable_sort(kv.begin(), kv.end(), [&](const auto& a, const auto& b) {
-                if (a.first != b.first) return desc ? a.first > b.first : a.first < b.first;
-                return compareRows(a.second, b.second) < 0;
+            const bool desc = k0.desc, ci = k0.ci;
+            const bool more = keys.size() > 1;
+            std::stable_sort(kv.begin(), kv.end(), [&](const Entry& a, const Entry& b) {
+                if (a.prefix != b.prefix) return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
+                int r;
+                if (!a.text || !b.text) r = (a.text ? 1 : 0) - (b.text ? 1 : 0);
+                else r = collate(QStringView(a.text, a.len), QStringView(b.text, b.len), ci);
+                if (desc) r = -r;
+                if (r) return r < 0;
+                return more && compareRows(a.row, b.row) < 0;
             });
-            for (size_t i = 0; i < view.size(); ++i) view[i] = kv[i].second;
+            for (size_t i = 0; i < view.size(); ++i) view[i] = kv[i].row;
         } else {
             std::stable_sort(view.begin(), view.end(), [&](uint32_t a, uint32_t b) { return compareRows(a, b) < 0; });
         }
@@ -379,7 +406,11 @@ void TClientDataSet::Impl::rebindDetails() {
             di->modified = false;
             di->stateEvent();
         }
-        di->attachTable(t, same ? di->currentRow() : kNone);
+        uint32_t keep = same ? di->currentRow() : kNone;
+        if (!same && t && t == di->detachedFrom && di->detachedRow < t->nslots) keep = di->detachedRow;
+        di->detachedFrom = nullptr;
+        di->detachedRow = kNone;
+        di->attachTable(t, keep);
         di->layoutEvent();
         di->scrolled();
         if (!same) di->doEvent(dd->AfterScroll);
@@ -508,7 +539,7 @@ const QVector<TDataSource*>& TClientDataSet::DataSources() const { return d->sou
 // Merges packet metadata into the definitions: fields defined in code keep their
 // order, kinds and display attributes and take the packet's types; packet fields
 // not defined are added after them.
-static QVector<TFieldDef> mergeDefs(const QVector<TFieldDef>& mine, const QVector<TFieldDef>& packet) {
+static QVector<TFieldDef> mergeDefs(const QVector<TFieldDef>& mine, const QVector<TFieldDef>& packet, bool dropMissing) {
     bool anyData = false;
     for (const auto& m : mine) anyData |= (m.kind == FieldKind::Data);
     QVector<TFieldDef> out;
@@ -534,10 +565,19 @@ static QVector<TFieldDef> mergeDefs(const QVector<TFieldDef>& mine, const QVecto
             o.required = o.required || p.required;
             if (p.isKey()) o.providerFlags |= pfInKey;
             if (p.isReadOnly()) o.providerFlags &= ~pfInUpdate;
-            if (p.type == FieldType::DataSet) o.childDefs = mergeDefs(o.childDefs, p.childDefs);
+            if (p.type == FieldType::DataSet) o.childDefs = mergeDefs(o.childDefs, p.childDefs, dropMissing);
             break;
         }
         if (!found) out.append(p);
+    }
+    if (dropMissing) {
+        QVector<TFieldDef> kept;
+        for (const auto& o : out) {
+            bool inPacket = o.kind != FieldKind::Data;
+            for (const auto& p : packet) inPacket |= p.name.compare(o.name, Qt::CaseInsensitive) == 0;
+            if (inPacket) kept.append(o);
+        }
+        out = kept;
     }
     return out;
 }
@@ -546,19 +586,16 @@ void TClientDataSet::Impl::loadPacket(const QByteArray& packet) {
     Impl* d = this;
     JsonPacketReader r(packet);
     r.parseTop();
+    detachDetails();
     d->defs.Clear();
-    const QVector<TFieldDef> merged = mergeDefs(d->pendingDefs, r.fields());
+    const QVector<TFieldDef> merged = mergeDefs(d->pendingDefs, r.fields(), d->dropMissingDefs);
     for (const auto& x : merged) d->defs.Add(x);
     auto t = std::make_shared<Table>(d->storedDefs());
     std::vector<int> map(size_t(r.fields().size()));
     for (int i = 0; i < r.fields().size(); ++i) map[size_t(i)] = d->storedIndexOf(r.fields()[i].name);
-    // a nested field defined in code with other child fields reads the packet's layout
-    for (int i = 0; i < r.fields().size(); ++i) {
-        const int c = map[size_t(i)];
-        if (c >= 0 && t->defs[c].type == FieldType::DataSet) t->defs[c].childDefs = r.fields()[i].childDefs;
-        if (c >= 0 && t->defs[c].type != r.fields()[i].type) t->cols[size_t(c)].type = r.fields()[i].type;
-    }
+
     r.readRows(*t, map);
+    t->shrink();
     if (r.hasParams() && d->params.Count() == 0) paramsFromJson(r.params(), d->params);
     d->own = std::move(t);
     d->table = d->own.get();
@@ -575,6 +612,7 @@ void TClientDataSet::Open() {
         d->active = true;
         d->state = DataSetState::Browse;
         d->table = d->masterDetailTable();
+        d->syncDetailDefs();
         d->buildFields();
         d->rebuildView(kNone);
     } else if (d->server && !d->providerName.isEmpty()) {
@@ -664,6 +702,7 @@ void TClientDataSet::EmptyDataSet() {
         return;
     }
     auto t = std::make_shared<Table>(d->table->defs);
+    d->detachDetails();
     d->own = t;
     d->table = t.get();
     d->scratch = kNone;
@@ -876,9 +915,17 @@ void TClientDataSet::Delete() {
         auto it = t->original.find(row);
         if (it != t->original.end()) { t->status[it.value()] = rsFree; t->original.erase(it); }
     }
-    t->order.erase(std::find(t->order.begin(), t->order.end(), row));
-    auto vit = std::find(d->view.begin(), d->view.end(), row);
-    if (vit != d->view.end()) d->view.erase(vit);
+    // the view is the natural order itself when nothing orders, filters or limits it
+    const bool viewIsOrder = d->keys.empty() && !d->filtered && !d->masterSource && d->view.size() == t->order.size() &&
+                             d->pos >= 0 && d->pos < int(d->view.size()) && t->order[size_t(d->pos)] == row;
+    if (viewIsOrder) {
+        t->order.erase(t->order.begin() + d->pos);
+        d->view.erase(d->view.begin() + d->pos);
+    } else {
+        t->order.erase(std::find(t->order.begin(), t->order.end(), row));
+        auto vit = std::find(d->view.begin(), d->view.end(), row);
+        if (vit != d->view.end()) d->view.erase(vit);
+    }
     t->touch();
     d->viewVersion = t->version;
     ++d->viewStamp;
@@ -923,6 +970,38 @@ void TClientDataSet::CheckBrowseMode() {
     }
     if (d->deepModified()) Post();
     else Cancel();
+}
+
+void TClientDataSet::Impl::syncDetailDefs() {
+    // the detail's fields are the nested field's (its layout as merged with the
+    // packet); fields added to the detail itself that the nested field lacks stay after them
+    if (!dataSetField) return;
+    const QVector<TFieldDef>& child = dataSetField->d->def.childDefs;
+    QVector<TFieldDef> extra;
+    for (const auto& x : defs.items()) {
+        bool there = false;
+        for (const auto& c : child) there |= c.name.compare(x.name, Qt::CaseInsensitive) == 0;
+        if (!there && !isStoredKind(x.kind)) extra.append(x);
+    }
+    defs.Clear();
+    for (const auto& x : child) defs.Add(x);
+    for (const auto& x : extra) defs.Add(x);
+}
+
+void TClientDataSet::Impl::detachDetails() {
+    for (TClientDataSet* dd : details) {
+        auto* di = dd->impl();
+        di->detachDetails();
+        if (di->table) {
+            di->detachedFrom = di->table;
+            di->detachedRow = di->currentRow();
+        }
+        di->table = nullptr;
+        di->viewTable = nullptr;
+        di->scratch = kNone;
+        di->view.clear();
+        di->pos = -1;
+    }
 }
 
 bool TClientDataSet::Impl::deepModified() const {
@@ -1083,6 +1162,32 @@ int TClientDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) con
     return ia < ib ? -1 : (ia > ib ? 1 : 0);
 }
 
+void TClientDataSet::ReadRow(int recNo, const std::function<void()>& fn) const {
+    Impl* di = d.get();
+    if (!di->active) return;
+    di->syncView();
+    if (recNo < 1 || recNo > int(di->view.size())) return;
+    const uint32_t row = di->view[size_t(recNo - 1)];
+    const bool editing = di->state == DataSetState::Edit || di->state == DataSetState::Insert;
+    if (editing && row == di->editRow) { fn(); return; }
+    const uint32_t saved = di->readOverride;
+    const DataSetState st = di->state;
+    di->readOverride = row;
+    if (editing) di->state = DataSetState::Browse;
+    di->invalidateCalc();
+    try {
+        fn();
+    } catch (...) {
+        di->readOverride = saved;
+        di->state = st;
+        di->invalidateCalc();
+        throw;
+    }
+    di->readOverride = saved;
+    di->state = st;
+    di->invalidateCalc();
+}
+
 void TClientDataSet::DisableControls() {
     if (d->disableCount++ == 0) {
         d->disabledState = d->state;
@@ -1129,14 +1234,7 @@ void TClientDataSet::SetDataSetField(TField* nestedField) {
     nestedField->d->ownsNested = nestedField->d->ownsNested && nestedField->d->nested == this;
     auto* mi = nestedField->DataSet()->impl();
     mi->details.push_back(this);
-    // the detail's stored fields are the nested field's; its own calculated,
-    // lookup and aggregate fields stay after them
-    QVector<TFieldDef> extra;
-    for (const auto& x : d->defs.items())
-        if (!isStoredKind(x.kind)) extra.append(x);
-    d->defs.Clear();
-    for (const auto& x : nestedField->d->def.childDefs) d->defs.Add(x);
-    for (const auto& x : extra) d->defs.Add(x);
+    d->syncDetailDefs();
     d->buildFields();
     if (mi->active) Open();
 }

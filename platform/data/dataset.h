@@ -9,7 +9,41 @@
 // same here. Errors are raised as EDatabaseError (see errors.h).
 //
 // Text conversions (AsString of numbers and dates, SetAsString parsing) follow the
-// Brazilian format settings in FormatSettings: decimal comma, "dd/MM/yyyy" dates.
+// Brazilian format settings in FormatSettings: decimal comma, "dd/MM/yyyy" dates
+// (formatting.h has the routines: FormatFloat, FormatDateTime, StrToFloat, ...).
+//
+// Messages: failures a user may read are in Portuguese ("O campo 'Nome' é
+// obrigatório", "cdsX: não está em modo de edição ou inclusão (campo 'Y')",
+// "'abc' não é um valor válido para o campo 'COD'"). One message keeps the
+// platform's English form because code compares it: FieldByName's
+// "<dataset>: Field 'X' not found" (the dataset's objectName, or "Conjunto de
+// dados" when it has none).
+//
+// Structure: FieldDefs() may be filled before opening (the layout a data module
+// declares: kinds, labels, formats, required); opening from a provider merges the
+// packet into it: defined fields keep their order and attributes and take the
+// packet's types, key and read-only marks; packet fields not defined follow them;
+// defined data fields the packet lacks stay, always null. SetData() replaces the
+// structure by the packet's, keeping the attributes and the calculated, lookup and
+// aggregate fields defined here. Field objects stay the same across opens.
+//
+// Rows live in column-typed storage (rowstore.h); the change log is per row
+// (ChangeCount counts rows inserted, modified or deleted, details included).
+// Data()/SetData() are the JSON packet without the change log (the current
+// values); XMLData()/SaveToFile(Xml) keep the change log (pending rows survive a
+// save and a load). A post that changes only internal calculated fields (tick
+// columns) changes the row in place and logs nothing to send.
+//
+// DisableControls: data sources hear nothing (no data, state or layout
+// notifications) until the matching EnableControls, which sends one layout
+// refresh and one data change; the dataset's own events (AfterScroll, ...) still
+// run, as handlers that reopen dependent datasets rely on them.
+//
+// Nested details: a detail edited through its own dataset (SetDataSetField) puts
+// its master row into Edit (appending one when the master is empty); the master's
+// Post posts pending detail edits first and keeps the detail changes, its Cancel
+// discards them; ApplyUpdates on a detail applies its top master, which sends the
+// master and all its details in one delta.
 
 #include "platform/data/errors.h"
 
@@ -316,10 +350,11 @@ public:
     QString AggregateName;
     QString Expression;
     bool Active = true;
-    QVariant Value() const;
+    QVariant Value() const;     // recomputed lazily after the rows changed
 private:
     friend class TClientDataSet;
     QVariant value_;
+    TClientDataSet* dataSet_ = nullptr;
 };
 
 using TBookmark = QByteArray;   // empty: no bookmark
@@ -353,14 +388,15 @@ public:
     int Tag = 0;
 
     // --- open / close
-    void Open();                 // fetches from the provider, or opens local data
+    void Open();                 // fetches from the provider, or opens local data (a detail: its master's)
     void Close();
     bool Active() const;
     void SetActive(bool active);
     void CreateDataSet();        // an empty local dataset from FieldDefs
     void EmptyDataSet();         // removes every row (change log too)
-    void Refresh();              // fetches again, keeping the cursor on the same key when possible
-    void RefreshRecord();        // fetches the current row again
+    void Refresh();              // fetches again, keeping the cursor on the same key when possible;
+                                 // raises while changes are pending
+    void RefreshRecord();        // fetches the current row again (AS_RowRequest; raises when it is gone)
 
     // --- state and editing
     DataSetState State() const;
@@ -393,6 +429,11 @@ public:
     bool BookmarkValid(const TBookmark& bookmark) const;
     int CompareBookmarks(const TBookmark& a, const TBookmark& b) const;
 
+    // Runs fn with the fields reading the visible row recNo (1-based) without moving
+    // the cursor or firing events (grids, reports); the row being edited reads its
+    // edit buffer. Does nothing when recNo is out of range.
+    void ReadRow(int recNo, const std::function<void()>& fn) const;
+
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const;
@@ -403,7 +444,7 @@ public:
 
     // --- filter
     QString Filter() const;
-    void SetFilter(const QString& expression);  // raises on a malformed expression, naming it
+    void SetFilter(const QString& expression);  // raises on a malformed expression, naming it (expression.h)
     bool Filtered() const;
     void SetFiltered(bool on);
     std::function<void(TClientDataSet*, bool& accept)> OnFilterRecord;
@@ -426,7 +467,7 @@ public:
     void SetAggregatesActive(bool on);
 
     // --- change log and apply
-    int ChangeCount() const;
+    int ChangeCount() const;                   // rows changed, details included
     UpdateStatus GetUpdateStatus() const;      // of the current row
     bool LogChanges = true;
     void CancelUpdates();

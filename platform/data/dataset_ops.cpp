@@ -8,9 +8,6 @@
 
 #include <algorithm>
 
-#if __has_include("platform/data/xmlpacket.h")
-#include "platform/data/xmlpacket.h"
-#endif
 
 namespace qv::data {
 
@@ -40,6 +37,7 @@ struct KeyValue {
     quint64 cell = 0;    // fixed-width columns: the cell the value would have
     double f = 0;
     QByteArray blob;
+    QVariant converted;  // the value in the field's type
 };
 
 KeyValue makeKey(TClientDataSet::Impl* d, const TField* f, const QVariant& v) {
@@ -54,6 +52,7 @@ KeyValue makeKey(TClientDataSet::Impl* d, const TField* f, const QVariant& v) {
     def.size = 0;   // keys are not cut
     def.scale = f->Scale();
     const QVariant cv = convertForField(def, v, f->FieldName());
+    k.converted = cv;
     switch (def.type) {
     case FieldType::String: case FieldType::FixedChar: case FieldType::Memo:
         k.text = true;
@@ -155,8 +154,7 @@ static int findRow(TClientDataSet* q, TClientDataSet::Impl* d, const QString& ke
                     const Qt::CaseSensitivity cs = (opt & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
                     const QString s = v.toString();
                     if ((opt & loPartialKey) ? !s.startsWith(k.s, cs) : s.compare(k.s, cs) != 0) return false;
-                } else if (v.toDouble() != (k.field->DataType() == FieldType::Float ? k.f : 0) &&
-                           QVariant(v) != values[int(&k - keys.data())]) {
+                } else if (v != k.converted) {
                     return false;
                 }
             }
@@ -289,6 +287,26 @@ bool TClientDataSet::Impl::applyKeys(const QString& fieldNames, const QString& d
     return true;
 }
 
+void TClientDataSet::Impl::applyOrder() {
+    keys.clear();
+    // an index set before the fields existed (or naming fields a packet no longer
+    // has) orders nothing until it can
+    try {
+        if (!indexFieldNames.trimmed().isEmpty()) {
+            applyKeys(indexFieldNames, QString(), QString(), false, false);
+        } else if (!indexName.isEmpty() && indexName.compare(QLatin1String("DEFAULT_ORDER"), Qt::CaseInsensitive) != 0) {
+            for (const auto& x : indexDefs) {
+                if (x.name.compare(indexName, Qt::CaseInsensitive) != 0) continue;
+                const bool allDesc = (x.options & ixDescending) && x.descFields.trimmed().isEmpty();
+                const bool allCi = (x.options & ixCaseInsensitive) && x.caseInsFields.trimmed().isEmpty();
+                applyKeys(x.fields, x.descFields, x.caseInsFields, allDesc, allCi);
+            }
+        }
+    } catch (const EDatabaseError&) {
+        keys.clear();
+    }
+}
+
 QString TClientDataSet::IndexFieldNames() const { return d->indexFieldNames; }
 
 void TClientDataSet::SetIndexFieldNames(const QString& fields) {
@@ -333,7 +351,7 @@ void TClientDataSet::SetIndexName(const QString& name) {
 void TClientDataSet::AddIndex(const QString& name, const QString& fields, IndexOptions options, const QString& descFields,
                               const QString& caseInsFields) {
     for (const QString& n : splitNames(fields))
-        if (!FindField(n) && d->defs.IndexOf(n) < 0)
+        if (!d->fields.empty() && !FindField(n) && d->defs.IndexOf(n) < 0)
             throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(dsName(this), n));
     TIndexDef def{name, fields, options, descFields, caseInsFields};
     for (auto& x : d->indexDefs)
@@ -364,6 +382,7 @@ TAggregate& TClientDataSet::AddAggregate(const QString& name, const QString& exp
     auto a = std::make_unique<TAggregate>();
     a->AggregateName = name;
     a->Expression = expression;
+    a->dataSet_ = this;
     d->aggregates.push_back(std::move(a));
     d->aggVersion = 0;
     return *d->aggregates.back();
@@ -389,7 +408,7 @@ void TClientDataSet::SetAggregatesActive(bool on) {
 
 void TClientDataSet::Impl::recomputeAggregates() {
     for (auto& a : aggregates) {
-        if (!active || !aggregatesActive || !a->Active || a->Expression.trimmed().isEmpty() || !table) {
+        if (!active || a->Expression.trimmed().isEmpty() || !table) {
             a->value_ = QVariant();
             continue;
         }
@@ -516,6 +535,7 @@ void mergeAll(Table& t) {
 void TClientDataSet::CancelUpdates() {
     d->checkActive();
     if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) Cancel();
+    d->detachDetails();
     cancelAll(*d->table);
     d->rebuildView(d->currentRow());
     d->layoutEvent();
@@ -527,7 +547,8 @@ void TClientDataSet::RevertRecord() {
     if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) Cancel();
     const uint32_t r = d->currentRow();
     if (r == kNone) return;
-    if (!revertRow(*d->table, r)) return;
+    d->detachDetails();
+    if (!revertRow(*d->table, r)) { d->rebindDetails(); return; }
     d->table->touch();
     d->rebuildView(r);
     d->layoutEvent();
@@ -693,6 +714,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
         results.insert(o.value(QLatin1String("id")).toInt(), r);
     }
     int errors = 0;
+    d->detachDetails();
     struct Refused { DeltaRef ref; RowResult r; };
     std::vector<Refused> refused;
     for (size_t i = 0; i < refs.size(); ++i) {
@@ -720,9 +742,21 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
         if (OnReconcileError) OnReconcileError(this, e, kind, action);
         switch (action) {
         case ReconcileAction::Abort: aborted = true; break;
-        case ReconcileAction::Cancel: case ReconcileAction::Refresh:
+        case ReconcileAction::Cancel:
             revertRow(*x.ref.table, x.ref.slot);
             x.ref.table->touch();
+            break;
+        case ReconcileAction::Refresh:
+            // drop the change and take the row as the server has it now
+            revertRow(*x.ref.table, x.ref.slot);
+            x.ref.table->touch();
+            if (x.ref.table == d->table && x.ref.status != rsInserted) {
+                try {
+                    d->refreshRow(x.ref.slot);
+                } catch (const EDatabaseError&) {
+                    // gone from the server: the row stays as it was fetched
+                }
+            }
             break;
         case ReconcileAction::Merge:
             acceptRow(*x.ref.table, x.ref.slot);
@@ -794,25 +828,31 @@ void TClientDataSet::RefreshRecord() {
     if (r == kNone) return;
     if (d->table->status[r] != rsUnmodified)
         throw EDatabaseError(QStringLiteral("%1: grave ou cancele as alterações do registro antes de atualizá-lo").arg(dsName(this)));
-    TClientDataSet* top = d->topMaster();
-    IAppServer* server = top->impl()->server;
-    if (!server || top->impl()->providerName.isEmpty())
-        throw EDatabaseError(QStringLiteral("%1: sem provedor para atualizar o registro").arg(dsName(this)));
+    d->refreshRow(r);
+    d->layoutEvent();
+    d->dataEvent(nullptr);
+}
+
+void TClientDataSet::Impl::refreshRow(uint32_t r) {
+    TClientDataSet* top = topMaster();
+    IAppServer* srv = top->impl()->server;
+    if (!srv || top->impl()->providerName.isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: sem provedor para atualizar o registro").arg(dsName(q)));
     // key packet: the key fields and one row
     QJsonArray meta, row;
-    for (int i = 0; i < d->table->defs.size(); ++i) {
-        const TFieldDef& def = d->table->defs[i];
+    for (int i = 0; i < table->defs.size(); ++i) {
+        const TFieldDef& def = table->defs[i];
         if (!def.isKey() || def.kind != FieldKind::Data) continue;
         meta.append(fieldDefToJson(def));
-        row.append(valueToJson(def.type, def.scale, cellValue(d->table->cols[size_t(i)], r)));
+        row.append(valueToJson(def.type, def.scale, cellValue(table->cols[size_t(i)], r)));
     }
     if (meta.isEmpty())
-        throw EDatabaseError(QStringLiteral("%1: sem campos chave para atualizar o registro").arg(dsName(this)));
+        throw EDatabaseError(QStringLiteral("%1: sem campos chave para atualizar o registro").arg(dsName(q)));
     QJsonObject pk;
     pk.insert(QStringLiteral("metadata"), QJsonObject{{QStringLiteral("fields"), meta}});
     pk.insert(QStringLiteral("rows"), QJsonArray{row});
-    const QByteArray answer = server->AS_RowRequest(top->impl()->providerName, QJsonDocument(pk).toJson(QJsonDocument::Compact),
-                                                    top->impl()->params);
+    const QByteArray answer = srv->AS_RowRequest(top->impl()->providerName, QJsonDocument(pk).toJson(QJsonDocument::Compact),
+                                                 top->impl()->params);
     JsonPacketReader reader(answer);
     reader.parseTop();
     Table tmp(reader.fields());
@@ -820,25 +860,24 @@ void TClientDataSet::RefreshRecord() {
     for (size_t k = 0; k < ident.size(); ++k) ident[k] = int(k);
     reader.readRows(tmp, ident);
     if (tmp.order.empty())
-        throw EDatabaseError(QStringLiteral("%1: o registro não existe mais no servidor").arg(dsName(this)));
+        throw EDatabaseError(QStringLiteral("%1: o registro não existe mais no servidor").arg(dsName(q)));
     const uint32_t src = tmp.order[0];
+    detachDetails();
     for (int i = 0; i < tmp.defs.size(); ++i) {
-        const int c = d->table->colIndex(tmp.defs[i].name);
+        const int c = table->colIndex(tmp.defs[i].name);
         if (c < 0) continue;
-        Column& dst = d->table->cols[size_t(c)];
+        Column& dst = table->cols[size_t(c)];
         Column& from = tmp.cols[size_t(i)];
         if (dst.type == FieldType::DataSet) {
             if (from.type == FieldType::DataSet && from.nested[src]) dst.nested[r] = std::move(from.nested[src]);
             continue;
         }
-        setCell(dst, r, convertForField(d->table->defs[c], cellValue(from, src), tmp.defs[i].name));
+        setCell(dst, r, convertForField(table->defs[c], cellValue(from, src), tmp.defs[i].name));
     }
-    d->table->touch();
-    d->viewVersion = d->table->version;
-    d->invalidateCalc();
-    d->rebindDetails();
-    d->layoutEvent();
-    d->dataEvent(nullptr);
+    table->touch();
+    viewVersion = table->version;
+    invalidateCalc();
+    rebindDetails();
 }
 
 // --- data packets
@@ -855,30 +894,27 @@ QByteArray TClientDataSet::Data() const {
 void TClientDataSet::SetData(const QByteArray& packet) {
     if (d->dataSetField) throw EDatabaseError(QStringLiteral("%1: um conjunto detalhe recebe os dados do mestre").arg(dsName(this)));
     Close();
-    QVector<TFieldDef> keep;
-    for (const auto& x : d->defs.items())
-        if (x.kind != FieldKind::Data) keep.append(x);
-    d->pendingDefs = keep;
-    d->loadPacket(packet);
+    d->pendingDefs = d->defs.items();
+    d->dropMissingDefs = true;
+    try {
+        d->loadPacket(packet);
+    } catch (...) {
+        d->dropMissingDefs = false;
+        throw;
+    }
+    d->dropMissingDefs = false;
     Open();
 }
 
+#if !__has_include("platform/data/xmlpacket.h")
 QString TClientDataSet::XMLData() const {
-#if __has_include("platform/data/xmlpacket.h")
-    return jsonToXmlPacket(Data());
-#else
     throw EDatabaseError(QStringLiteral("%1: pacotes XML não disponíveis").arg(dsName(this)));
-#endif
 }
 
-void TClientDataSet::SetXMLData(const QString& xml) {
-#if __has_include("platform/data/xmlpacket.h")
-    SetData(xmlToJsonPacket(xml).packet);
-#else
-    Q_UNUSED(xml);
+void TClientDataSet::SetXMLData(const QString&) {
     throw EDatabaseError(QStringLiteral("%1: pacotes XML não disponíveis").arg(dsName(this)));
-#endif
 }
+#endif
 
 void TClientDataSet::SaveToStream(QByteArray& out, PacketFormat format) const {
     switch (format) {

@@ -141,8 +141,15 @@ struct TClientDataSet::Impl {
     void setCurrentByBookmark(uint32_t slot);
     void loadPacket(const QByteArray& packet);   // structure and rows from a JSON packet
     bool MasterFieldsEmpty() const;
-    bool deepModified() const;                   // this edit or a detail's pending edit changed something
-    QVector<TFieldDef> pendingDefs;              // definitions the next packet is merged into
+    bool deepModified() const;
+    void detachDetails();
+    void applyOrder();
+    void refreshRow(uint32_t row);               // the row's values as the provider has them now (AS_RowRequest)
+    void syncDetailDefs();                       // a detail's fields from its nested field                           // the index (names or definition) against the current fields
+    detail::Table* detachedFrom = nullptr;       // the rows a detached detail was on, and its row there
+    uint32_t detachedRow = detail::kNone;                        // before the rows under the details are replaced or freed                   // this edit or a detail's pending edit changed something
+    QVector<TFieldDef> pendingDefs;
+    bool dropMissingDefs = false;                // SetData: defined fields the packet lacks go away              // definitions the next packet is merged into
 };
 
 namespace detail {

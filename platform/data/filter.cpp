@@ -19,17 +19,23 @@ class TableRowReader final : public RowReader {
 public:
     TableRowReader(TClientDataSet::Impl* d) : d_(d) {
         for (size_t i = 0; i < d->fields.size(); ++i) cols_.push_back(d->fieldCol(i));
+        colp_.resize(cols_.size(), nullptr);
     }
-    void setRow(uint32_t row) { row_ = row; }
+    void setRow(uint32_t row) {
+        row_ = row;
+        if (d_->table != table_) {
+            table_ = d_->table;
+            for (size_t i = 0; i < cols_.size(); ++i)
+                colp_[i] = cols_[i] >= 0 && table_ ? &table_->cols[size_t(cols_[i])] : nullptr;
+        }
+    }
     bool isNull(int field) const override {
-        const int c = cols_[size_t(field)];
-        if (c >= 0) return d_->table->cols[size_t(c)].isNull(row_);
+        if (const Column* col = colp_[size_t(field)]) return col->isNull(row_);
         return slow(field).isNull();
     }
     bool getInt(int field, qint64& out) const override {
-        const int c = cols_[size_t(field)];
-        if (c >= 0) {
-            const Column& col = d_->table->cols[size_t(c)];
+        if (const Column* cp = colp_[size_t(field)]) {
+            const Column& col = *cp;
             if (col.isNull(row_)) return false;
             out = col.i64(row_);
             return true;
@@ -40,9 +46,8 @@ public:
         return true;
     }
     bool getFloat(int field, double& out) const override {
-        const int c = cols_[size_t(field)];
-        if (c >= 0) {
-            const Column& col = d_->table->cols[size_t(c)];
+        if (const Column* cp = colp_[size_t(field)]) {
+            const Column& col = *cp;
             if (col.isNull(row_)) return false;
             if (col.type == FieldType::BCD) out = double(col.i64(row_)) / double(pow10i(col.scale));
             else if (col.type == FieldType::Float) out = col.f64(row_);
@@ -55,9 +60,8 @@ public:
         return true;
     }
     bool getBool(int field, bool& out) const override {
-        const int c = cols_[size_t(field)];
-        if (c >= 0) {
-            const Column& col = d_->table->cols[size_t(c)];
+        if (const Column* cp = colp_[size_t(field)]) {
+            const Column& col = *cp;
             if (col.isNull(row_)) return false;
             out = col.v[row_] != 0;
             return true;
@@ -68,9 +72,8 @@ public:
         return true;
     }
     bool getString(int field, QStringView& out) const override {
-        const int c = cols_[size_t(field)];
-        if (c >= 0) {
-            const Column& col = d_->table->cols[size_t(c)];
+        if (const Column* cp = colp_[size_t(field)]) {
+            const Column& col = *cp;
             if (col.isNull(row_)) return false;
             out = col.text(row_);
             return true;
@@ -82,9 +85,8 @@ public:
         return true;
     }
     bool getDateTime(int field, ExprDateTime& out) const override {
-        const int c = cols_[size_t(field)];
-        if (c >= 0) {
-            const Column& col = d_->table->cols[size_t(c)];
+        if (const Column* cp = colp_[size_t(field)]) {
+            const Column& col = *cp;
             if (col.isNull(row_)) return false;
             out = col.i64(row_);
             if (col.type == FieldType::Date) out *= kExprMsecsPerDay;
@@ -98,6 +100,7 @@ public:
         return true;
     }
     void clearScratch() { scratch_.clear(); }
+    bool hasScratch() const { return !scratch_.empty(); }
 
 private:
     QVariant slow(int field) const {
@@ -119,6 +122,8 @@ private:
     }
     TClientDataSet::Impl* d_;
     std::vector<int> cols_;
+    std::vector<const Column*> colp_;
+    const Table* table_ = nullptr;
     uint32_t row_ = 0;
     mutable std::vector<QString> scratch_;
 };
@@ -145,7 +150,7 @@ public:
         if (expr_.isEmpty()) return true;
         reader_.setRow(row);
         const bool r = expr_.matches(reader_);
-        reader_.clearScratch();
+        if (reader_.hasScratch()) reader_.clearScratch();
         return r;
     }
 private:

@@ -332,7 +332,9 @@ void JsonPacketReader::skipValue() {
         }
         fail("estrutura sem fim");
     }
+    const char* s = p_;
     while (p_ < e_ && *p_ != ',' && *p_ != '}' && *p_ != ']' && *p_ != ' ' && *p_ != '\n' && *p_ != '\r' && *p_ != '\t') ++p_;
+    if (p_ == s) fail("valor esperado");
 }
 
 void JsonPacketReader::parseTop() {
@@ -412,6 +414,16 @@ void JsonPacketReader::readRowsAt(Table& t, const std::vector<int>& map, const Q
         expect(']');
         break;
     }
+}
+
+const std::vector<int>& JsonPacketReader::childMap(const TFieldDef& tableDef, const TFieldDef& packetDef) {
+    for (const auto& m : childMaps_)
+        if (m.first == &packetDef) return m.second;
+    Table probe(tableDef.childDefs);
+    std::vector<int> map(size_t(packetDef.childDefs.size()));
+    for (int i = 0; i < packetDef.childDefs.size(); ++i) map[size_t(i)] = probe.colIndex(packetDef.childDefs[i].name);
+    childMaps_.emplace_back(&packetDef, std::move(map));
+    return childMaps_.back().second;
 }
 
 std::string_view JsonPacketReader::numberToken() {
@@ -612,10 +624,12 @@ void JsonPacketReader::readCell(Table& t, int col, const TFieldDef& def, uint32_
         return;
     }
     case FieldType::DataSet: {
-        auto child = std::make_unique<Table>(def.childDefs);
-        std::vector<int> ident(size_t(def.childDefs.size()));
-        for (size_t k = 0; k < ident.size(); ++k) ident[k] = int(k);
-        readRowsAt(*child, ident, def.childDefs);
+        // the detail table has the layout the dataset defines; the packet's detail
+        // fields are found in it by name
+        const TFieldDef& tdef = t.defs[col];
+        auto child = std::make_unique<Table>(tdef.childDefs);
+        const std::vector<int>& m = childMap(tdef, def);
+        readRowsAt(*child, m, def.childDefs);
         c.nested[slot] = std::move(child);
         c.setNull(slot, false);
         return;

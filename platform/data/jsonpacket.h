@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <deque>
 #include <string_view>
 
 namespace qv::data {
@@ -60,6 +61,8 @@ private:
     void readText(Column& c, uint32_t slot, int size, bool fixed);
     QByteArray readStringBytes();
     std::string_view numberToken();
+    const std::vector<int>& childMap(const TFieldDef& tableDef, const TFieldDef& packetDef);
+    std::deque<std::pair<const TFieldDef*, std::vector<int>>> childMaps_;   // stable references
 };
 
 // Writers (the output is appended to out).

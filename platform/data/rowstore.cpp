@@ -18,7 +18,9 @@ void Column::reserve(uint32_t nslots) {
     if (type == FieldType::DataSet) nested.reserve(nslots);
 }
 
-Table::Table(const QVector<TFieldDef>& storedDefs) : defs(storedDefs) {
+Table::Table(const QVector<TFieldDef>& fieldDefs) {
+    for (const auto& d : fieldDefs)
+        if (d.kind == FieldKind::Data || d.kind == FieldKind::InternalCalc) defs.append(d);
     cols.resize(defs.size());
     for (int i = 0; i < defs.size(); ++i) {
         cols[i].type = defs[i].type;
@@ -116,6 +118,32 @@ int Table::colIndex(const QString& name) const {
     for (int i = 0; i < defs.size(); ++i)
         if (defs[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;
+}
+
+size_t Table::memoryBytes() const {
+    size_t n = status.capacity() + order.capacity() * 4 + size_t(original.size()) * 16;
+    for (const auto& c : cols) {
+        n += c.v.capacity() * 8 + c.nulls.capacity() * 8 + c.arena.capacity() * 2;
+        n += c.blobs.capacity() * sizeof(QByteArray);
+        for (const auto& b : c.blobs) n += size_t(b.capacity());
+        n += c.nested.capacity() * sizeof(void*);
+        for (const auto& t : c.nested)
+            if (t) n += sizeof(Table) + t->memoryBytes();
+    }
+    return n;
+}
+
+void Table::shrink() {
+    auto fit = [](auto& v) { if (v.capacity() > v.size() + v.size() / 8 + 64) v.shrink_to_fit(); };
+    fit(status);
+    fit(order);
+    for (auto& c : cols) {
+        fit(c.v);
+        fit(c.nulls);
+        fit(c.arena);
+        fit(c.blobs);
+        fit(c.nested);
+    }
 }
 
 qint64 pow10i(int n) {

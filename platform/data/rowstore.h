@@ -81,7 +81,7 @@ struct Table {
     uint32_t nslots = 0;
     int changes = 0;                 // rows modified, inserted or deleted (own level)
 
-    explicit Table(const QVector<TFieldDef>& storedDefs);
+    explicit Table(const QVector<TFieldDef>& fieldDefs);   // keeps the stored ones (data, internal calculated)
     std::unique_ptr<Table> clone() const;   // deep copy (details included), same nslots
 
     uint32_t newSlot(uint8_t st);
@@ -92,6 +92,8 @@ struct Table {
     bool hasDetailChanges(uint32_t s) const;
     void touch() { ++version; }
     int colIndex(const QString& name) const;
+    size_t memoryBytes() const;
+    void shrink();                                      // gives back what growing left unused                         // heap held by the rows (details included)
 };
 
 // Values as the engine holds them, as a QVariant of the field's type.

@@ -148,6 +148,22 @@ TEST_F(DataSetApply, ReconcileActionCancelRevertsTheRow) {
     EXPECT_EQ(cds.FieldByName("ITENOME")->AsString(), "Um");
 }
 
+TEST_F(DataSetApply, ReconcileActionRefreshTakesTheServersRow) {
+    server.Refuse = [](const QString&, const QString&, const QJsonObject&) { return QStringLiteral("alterado por outro usuário"); };
+    QJsonArray rows = server.Rows("dspItem");
+    QJsonArray r0 = rows[0].toArray();
+    r0[1] = "Um (servidor)";
+    rows[0] = r0;
+    server.SetRows("dspItem", rows);
+    cds.OnReconcileError = [&](TClientDataSet*, EReconcileError&, UpdateKind, ReconcileAction& a) { a = ReconcileAction::Refresh; };
+    cds.Edit();
+    cds.FieldByName("ITENOME")->SetAsString("Um (meu)");
+    cds.Post();
+    EXPECT_EQ(cds.ApplyUpdates(-1), 1);
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    EXPECT_EQ(cds.FieldByName("ITENOME")->AsString(), "Um (servidor)");
+}
+
 TEST_F(DataSetApply, RefreshKeepsPositionByKeyAndRefreshRecord) {
     cds.SetIndexFieldNames("ITENOME");
     cds.Locate("ITECODIGO", 3);
@@ -290,6 +306,70 @@ TEST_F(Nested, MasterCancelDiscardsDetailChanges) {
     modulo.Cancel();
     EXPECT_EQ(rotina.FieldByName("ROTDESCRICAO")->AsString(), "Clientes");
     EXPECT_EQ(modulo.ChangeCount(), 0);
+}
+
+TEST(NestedLayout, DetailFieldsDefinedInCodeMergeWithThePacket) {
+    TestingAppServer server;
+    server.AddProvider("dspModulo", kModules);
+    TClientDataSet modulo, rotina;
+    // the layout a data module declares: the detail's fields in another order, a
+    // tick column and a calculated field the provider knows nothing about
+    TFieldDef sel = fieldDef("SELECIONADO", FieldType::String, 1);
+    sel.kind = FieldKind::InternalCalc;
+    TFieldDef calc = fieldDef("DESCRICAO2", FieldType::String, 70);
+    calc.kind = FieldKind::Calculated;
+    modulo.FieldDefs().Add(fieldDef("MODCODIGO", FieldType::Integer));
+    modulo.FieldDefs().Add(nestedDef("sdsRotina", {fieldDef("ROTDESCRICAO", FieldType::String, 60), sel,
+                                                   fieldDef("ROTCODIGO", FieldType::Integer), calc}));
+    rotina.SetDataSetField(modulo.FieldByName("sdsRotina"));
+    rotina.OnCalcFields = [](TClientDataSet* d) {
+        d->FieldByName("DESCRICAO2")->SetAsString("> " + d->FieldByName("ROTDESCRICAO")->AsString());
+    };
+    modulo.SetRemoteServer(&server);
+    modulo.SetProviderName("dspModulo");
+    modulo.Open();
+    ASSERT_TRUE(rotina.Active());
+    EXPECT_EQ(rotina.FieldByName("ROTDESCRICAO")->AsString(), "Clientes");
+    EXPECT_EQ(rotina.FieldByName("ROTCODIGO")->AsInteger(), 10);
+    EXPECT_EQ(rotina.FieldByName("MODCODIGO")->AsInteger(), 1);   // in the packet, not declared
+    EXPECT_EQ(rotina.FieldByName("DESCRICAO2")->AsString(), "> Clientes");
+    EXPECT_TRUE(rotina.FieldByName("SELECIONADO")->IsNull());
+    rotina.Edit();
+    rotina.FieldByName("SELECIONADO")->SetAsString("S");
+    rotina.FieldByName("ROTDESCRICAO")->SetAsString("Clientes!");
+    rotina.Post();
+    modulo.Post();
+    EXPECT_EQ(modulo.ApplyUpdates(0), 0);
+    const QJsonObject rot = QJsonDocument::fromJson(server.Deltas.last()).object()["rows"].toArray()[0].toObject()
+                                ["details"].toObject()["sdsRotina"].toArray()[0].toObject();
+    EXPECT_EQ(rot["values"].toObject().keys(), QStringList({"ROTDESCRICAO"}));
+    EXPECT_EQ(rotina.FieldByName("SELECIONADO")->AsString(), "S");
+}
+
+TEST(NestedInsert, DetailRowsOfANewMasterTravelWithIt) {
+    TestingAppServer server;
+    server.AddProvider("dspModulo", kModules);
+    server.Where = [](const QString&, const TParams&, const QJsonArray&) { return false; };
+    TClientDataSet modulo, rotina;
+    modulo.SetRemoteServer(&server);
+    modulo.SetProviderName("dspModulo");
+    modulo.Open();
+    rotina.SetDataSetField(modulo.FieldByName("sdsRotina"));
+    EXPECT_TRUE(modulo.IsEmpty());
+    rotina.Append();   // appends the master first
+    EXPECT_EQ(modulo.State(), DataSetState::Insert);
+    rotina.FieldByName("ROTDESCRICAO")->SetAsString("Nova");
+    rotina.Post();
+    modulo.FieldByName("MODCODIGO")->SetAsInteger(0);
+    modulo.FieldByName("MODDESCRICAO")->SetAsString("Novo");
+    modulo.Post();
+    EXPECT_EQ(modulo.ApplyUpdates(0), 0);
+    EXPECT_EQ(modulo.FieldByName("MODCODIGO")->AsInteger(), 3);
+    EXPECT_EQ(rotina.FieldByName("MODCODIGO")->AsInteger(), 3) << "the detail took the master's key";
+    const QJsonArray rows = QJsonDocument::fromJson(server.Deltas.last()).object()["rows"].toArray();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject()["status"].toString(), "inserted");
+    EXPECT_EQ(rows[0].toObject()["details"].toObject()["sdsRotina"].toArray().size(), 1);
 }
 
 } // namespace

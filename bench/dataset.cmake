@@ -1,0 +1,3 @@
+# Client dataset engine: opening a large packet, building an index, filtering,
+# memory of the rows; each against its baseline measured in the same run.
+quilvane_bench(bench_dataset SOURCES ${CMAKE_CURRENT_LIST_DIR}/dataset_bench.cpp LIBS platform_data Qt6::Core)
