@@ -5,10 +5,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/pagecontrol.h"
-#if __has_include("platform/data/datasetmodel.h")
 #include "platform/ui/dbgrid.h"
-#define QV_GRADE 1
-#endif
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -94,14 +91,12 @@ TfrmPadraoCadastro::TfrmPadraoCadastro(QWidget* parent) : TfrmPadrao(parent)
     pnlGrade = painel(tsCadastro, "pnlGrade");
     auto* lg = new QVBoxLayout(pnlGrade);
     lg->setContentsMargins(0, 0, 0, 0);
-#ifdef QV_GRADE
     cxGridDados = new TDBGrid(pnlGrade);
     cxGridDados->setObjectName(QStringLiteral("cxGridDados"));
     cxGridDados->SetDataSource(dsDados);
     lg->addWidget(cxGridDados);
     connect(cxGridDados, &TDBGrid::OnDblClick, this,
             [this] { Protegido([this] { cxGridDadosDBTableView1DblClick(cxGridDados); }); });
-#endif
     lc->addWidget(pnlGrade, 1);
     pnlBotoes = painel(tsCadastro, "pnlBotoes");
     auto* lb = new QHBoxLayout(pnlBotoes);

@@ -5,10 +5,7 @@
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
-#if __has_include("platform/data/datasetmodel.h")
 #include "platform/ui/dbgrid.h"
-#define QV_GRADE 1
-#endif
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -77,14 +74,12 @@ TfrmPadraoPesquisa::TfrmPadraoPesquisa(QWidget* parent) : TfrmPadrao(parent)
     pnlGrade = painel(this, "pnlGrade");
     auto* lg = new QVBoxLayout(pnlGrade);
     lg->setContentsMargins(0, 0, 0, 0);
-#ifdef QV_GRADE
     grdDados = new TDBGrid(pnlGrade);
     grdDados->setObjectName(QStringLiteral("grdDados"));
     grdDados->SetDataSource(dsDados);
     lg->addWidget(grdDados);
     connect(grdDados, &TDBGrid::OnDblClick, this,
             [this] { Protegido([this] { grdDadosDBTableView1DblClick(grdDados); }); });
-#endif
     lay->addWidget(pnlGrade, 1);
     pnlBottom = painel(this, "pnlBottom");
     auto* lb = new QHBoxLayout(pnlBottom);

@@ -1,6 +1,5 @@
 #include "platform/ui/dbgrid.h"
 
-#if __has_include("platform/data/datasetmodel.h")
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/ui/dialogs.h"
@@ -511,4 +510,3 @@ void TDBGrid::IndexDBGrid(TClientDataSet* cds, const QString& fieldName)
 } // namespace qv::ui
 
 #include "moc_dbgrid.cpp"
-#endif

@@ -29,7 +29,6 @@ TEST(Telas, BaseFormsScreenshots)
     EXPECT_GT(QFileInfo(dir + QStringLiteral("/padrao_cadastro.png")).size(), 0);
 }
 
-#if __has_include("platform/data/datasetmodel.h")
 #include "platform/data/dataset.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dbcontrols.h"
@@ -81,4 +80,3 @@ TEST(Telas, RegistryWithDataScreenshotAndCopy)
               QStringLiteral("Razão Social\tCNPJ\r\nMetalúrgica Exemplo Ltda\t12.345.678/0001-95\r\n"
                              "Comércio de Alimentos Boa Mesa\t98.765.432/0001-10\r\n"));
 }
-#endif

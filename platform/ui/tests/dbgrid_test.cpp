@@ -1,6 +1,5 @@
 #include "platform/ui/dbgrid.h"
 
-#if __has_include("platform/data/datasetmodel.h")
 #include "platform/data/dataset.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/screenshot.h"
@@ -145,4 +144,3 @@ TEST(Grade, EmptyGridSaysSo)
     EXPECT_TRUE(SaveScreenshot(&g.grid, png));
     EXPECT_EQ(g.grid.EmptyText, QStringLiteral("<sem dados para exibir>"));
 }
-#endif
