@@ -269,14 +269,26 @@ private:
                         ts.gapX = o.gapX;
                         ts.gapY = o.gapY;
                         ts.rotation = o.rotation;
+                        ts.fontId = -1;
+                        for (size_t f = 0; f < fonts_.size(); ++f)
+                            if (fonts_[f] == o.font) {
+                                ts.fontId = int(f);
+                                break;
+                            }
+                        if (ts.fontId < 0) {
+                            ts.fontId = int(fonts_.size());
+                            fonts_.push_back(o.font);
+                        }
                         QFont mf = o.font;
                         auto fm = std::make_unique<QFontMetricsF>(mf, &measureSurface());
                         ts.ascent = fm->ascent() / kMeasureScale;
                         ts.lineHeight = fm->height() / kMeasureScale + o.lineSpacing;
+                        ts.spacing = o.lineSpacing;
                         st.text = int(out_.textStyles.size());
                         out_.textStyles.push_back(ts);
+                        maxCharWidth_.push_back(fm->maxWidth() / kMeasureScale);
                         metrics_.push_back(std::move(fm));
-                        widthCache_.emplace_back();
+                        advances_.emplace_back(0x250, -1.0f);
                     }
                     BoxStyle bs;
                     bs.sides = o.frame.sides;
@@ -471,6 +483,8 @@ private:
     void startPage(bool first)
     {
         PreparedPage pg;
+        if (!out_.pages.empty())
+            pg.items.reserve(out_.pages.back().items.size());
         pg.sizeMm = QSizeF(cur_->def->paperWidth, cur_->def->paperHeight);
         pg.landscape = cur_->def->landscape;
         out_.pages.push_back(std::move(pg));
@@ -700,9 +714,12 @@ private:
             if (!text.isEmpty()) {
                 const bool rotated = d.rotation == 90 || d.rotation == 270;
                 const double avail = (rotated ? r.height() : r.width()) - 2 * d.gapX;
-                ti.text = layoutText(text, o.textStyle, avail, d.wordWrap, clip);
+                const bool needWidth = d.hAlign == HAlign::Right || d.hAlign == HAlign::Center;
+                ti.text = layoutText(text, o.textStyle, avail, d.wordWrap, clip, needWidth ? &ti.width : nullptr);
+                if (ti.text.contains(QLatin1Char('\v')))
+                    ti.width = -1;
                 const int lines = int(ti.text.count(QLatin1Char('\n')) + ti.text.count(QLatin1Char('\v'))) + 1;
-                textHeight = lines * ts.lineHeight + 2 * d.gapY;
+                textHeight = lines * ts.lineHeight - d.lineSpacing + 2 * d.gapY;   // no spacing under the last line
                 if (!rotated && textHeight > r.height() + 0.5 && d.stretch == StretchMode::None)
                     clip = true;
             }
@@ -909,24 +926,43 @@ private:
         return expandTemplate(*d.compiledText, &d);
     }
 
-    double textWidth(int style, const QString& s)
+    double exactWidth(int style, const QString& s) const
     {
-        auto& cache = widthCache_[style];
-        auto it = cache.find(s);
-        if (it != cache.end())
-            return it.value();
-        const double w = metrics_[style]->horizontalAdvance(s) / kMeasureScale;
-        if (cache.size() < 4096)
-            cache.insert(s, w);
+        return metrics_[size_t(style)]->horizontalAdvance(s) / kMeasureScale;
+    }
+
+    // Width of a text: the sum of its characters' advances (Latin texts), or the
+    // shaped width when that sum is close to the room there is, so that wrapping
+    // and clipping decide as painting will.
+    double textWidth(int style, const QString& s, double avail)
+    {
+        auto& table = advances_[size_t(style)];
+        double w = 0;
+        for (const QChar c : s) {
+            const ushort u = c.unicode();
+            if (u >= table.size())
+                return exactWidth(style, s);
+            float& a = table[u];
+            if (a < 0)
+                a = float(metrics_[size_t(style)]->horizontalAdvance(c) / kMeasureScale);
+            w += a;
+        }
+        if (std::fabs(w - avail) <= 0.04 * std::max(avail, 1.0) + 1.0)
+            return exactWidth(style, s);
         return w;
     }
 
     // Breaks the text into lines that fit avail; '\n' ends a paragraph and '\v'
     // a line broken by wrapping. clip is set when a line is wider than avail.
-    QString layoutText(const QString& text, int style, double avail, bool wrap, bool& clip)
+    QString layoutText(const QString& text, int style, double avail, bool wrap, bool& clip, float* singleWidth = nullptr)
     {
+        // Short left-aligned texts that surely fit need no measuring.
+        if (!singleWidth && text.size() * maxCharWidth_[size_t(style)] <= avail && !text.contains(QLatin1Char('\n')))
+            return text;
         if (!text.contains(QLatin1Char('\n'))) {
-            const double w = textWidth(style, text);
+            const double w = textWidth(style, text, avail);
+            if (singleWidth)
+                *singleWidth = float(w);
             if (w <= avail + 0.01)
                 return text;
             if (!wrap) {
@@ -942,7 +978,7 @@ private:
             const QString& para = paras[p];
             if (para.isEmpty())
                 continue;
-            const double w = textWidth(style, para);
+            const double w = textWidth(style, para, avail);
             if (w <= avail + 0.01) {
                 out += para;
                 continue;
@@ -1034,7 +1070,9 @@ private:
     std::vector<std::unique_ptr<RPage>> pages_;
     QHash<const ObjectDef*, ObjStyles> styles_;
     std::vector<std::unique_ptr<QFontMetricsF>> metrics_;
-    std::vector<QHash<QString, double>> widthCache_;
+    std::vector<QFont> fonts_;
+    std::vector<double> maxCharWidth_;
+    std::vector<std::vector<float>> advances_;
     std::vector<std::unique_ptr<AggState>> aggs_;
     QHash<const ExprNode*, AggState*> aggByNode_;
     QHash<QString, IReportDataSet*> resolved_;

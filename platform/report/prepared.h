@@ -22,8 +22,10 @@ struct TextStyle {
     int vAlign = 0;               // VAlign
     double gapX = 2, gapY = 1;
     double lineHeight = 0;        // design pixels, spacing included
+    double spacing = 0;           // design pixels between lines
     double ascent = 0;            // design pixels
     int rotation = 0;
+    int fontId = 0;               // same id: same font (painters switch fonts only on a change)
 };
 
 struct BoxStyle {
@@ -49,6 +51,7 @@ struct PreparedItem {
     int style = -1;               // text: TextStyle; others: BoxStyle
     int ref = -1;                 // image / barcode / polygon index
     QRectF rect;
+    float width = -1;             // single-line text: its width in design pixels (-1: unknown)
     QString text;                 // lines; '\n' ends a paragraph, '\v' a wrapped line
 };
 

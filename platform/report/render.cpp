@@ -69,9 +69,9 @@ private:
         const QString t = r_.itemText(it);
         if (t.isEmpty())
             return;
-        if (currentStyle_ != it.style) {
+        if (currentFont_ != st.fontId) {
             p_.setFont(st.font);
-            currentStyle_ = it.style;
+            currentFont_ = st.fontId;
         }
         if (penColor_ != st.color || !textPen_) {
             p_.setPen(st.color);
@@ -103,7 +103,7 @@ private:
             for (const QChar c : t)
                 if (c == QLatin1Char('\n') || c == QLatin1Char('\v'))
                     ++lines;
-        const double blockH = lines * lh - (st.lineHeight - st.ascent) * 0;   // spacing kept under the last line
+        const double blockH = lines * lh - st.spacing * s_;   // no spacing under the last line
         double y = box.top() + gy;
         if (st.vAlign == int(VAlign::Center))
             y = box.top() + (box.height() - blockH) / 2;
@@ -111,7 +111,7 @@ private:
             y = box.bottom() - gy - blockH;
         const double asc = st.ascent * s_;
         if (single) {
-            drawLine(t, st, box, gx, y + asc, false);
+            drawLine(t, st, box, gx, y + asc, false, rotated ? -1.0 : double(it.width));
         } else {
             int start = 0;
             const int n = int(t.size());
@@ -126,12 +126,13 @@ private:
         }
         if (clip || rotated) {
             p_.restore();
-            currentStyle_ = -1;
+            currentFont_ = -1;
             textPen_ = false;
         }
     }
 
-    void drawLine(const QString& line, const TextStyle& st, const QRectF& box, double gx, double baseline, bool soft)
+    void drawLine(const QString& line, const TextStyle& st, const QRectF& box, double gx, double baseline, bool soft,
+                  double knownWidth = -1)
     {
         if (line.isEmpty())
             return;
@@ -163,7 +164,7 @@ private:
             p_.drawText(QPointF(box.left() + gx, baseline), line);
             return;
         }
-        const double w = fm.horizontalAdvance(line);
+        const double w = knownWidth >= 0 ? knownWidth * s_ : fm.horizontalAdvance(line);
         const double x = align == int(HAlign::Right) ? box.right() - gx - w : box.left() + gx + (avail - w) / 2;
         p_.drawText(QPointF(x, baseline), line);
     }
@@ -243,7 +244,7 @@ private:
         p_.setClipRect(r, Qt::IntersectClip);
         p_.drawImage(target, img);
         p_.restore();
-        currentStyle_ = -1;
+        currentFont_ = -1;
         textPen_ = false;
     }
 
@@ -284,7 +285,7 @@ private:
                 p_.drawText(QPointF(x, r.top() + t.at.y() * sy), t.text);
             }
         }
-        currentStyle_ = -1;
+        currentFont_ = -1;
         textPen_ = false;
     }
 
@@ -292,7 +293,7 @@ private:
     QPainter& p_;
     double s_ = 1;
     std::vector<std::optional<QFontMetricsF>> metrics_;
-    int currentStyle_ = -1;
+    int currentFont_ = -1;
     QColor penColor_;
     bool textPen_ = false;
 };
