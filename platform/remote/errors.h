@@ -1,0 +1,42 @@
+#pragma once
+// Errors of the server connection. Everything that fails in a call is raised as
+// qv::data::EDatabaseError with a user-facing text; transport failures carry the
+// phrases the application's handler recognises (docs/protocol.md, "Failures").
+
+#include "platform/data/errors.h"
+
+namespace qv::remote {
+
+// The platform's invalid-operation error (a proxy created on no connection).
+class EInvalidOperation : public qv::data::EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// The server raised an exception in the method; Message() is the server's text.
+class EServerError : public qv::data::EDatabaseError {
+public:
+    EServerError(const QString& message, int status) : EDatabaseError(message), Status(status) {}
+    int Status;   // the HTTP status (500 for a method's exception)
+};
+
+// The call did not reach the server or its answer did not come back whole.
+class ETransportError : public qv::data::EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// The answer arrived but is not what the call expects.
+class EInvalidAnswer : public qv::data::EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// Texts (exact spellings the reconnection logic looks for).
+inline const char* const kConnectionNil =
+    "Connection cannot be nil.  Make sure the connection has been opened.";
+inline const char* const kSQLConnectionRequired = "SQLConnection property required for this operation";
+inline const char* const kClosedGracefully = "Connection Closed Gracefully.";
+inline const char* const kSessionExpired = "500 Session Expired";
+
+} // namespace qv::remote
