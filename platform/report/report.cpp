@@ -109,6 +109,7 @@ const ReportTemplate& Report::reportTemplate() const
 
 void Report::registerDataSet(const QString& userName, IReportDataSet* dataSet)
 {
+    d->isPrepared = false;
     const QString key = userName.toLower();
     d->owned.erase(key);
     if (dataSet)
@@ -119,6 +120,7 @@ void Report::registerDataSet(const QString& userName, IReportDataSet* dataSet)
 
 void Report::registerDataSet(const QString& userName, std::unique_ptr<IReportDataSet> dataSet)
 {
+    d->isPrepared = false;
     const QString key = userName.toLower();
     IReportDataSet* raw = dataSet.get();
     d->owned[key] = std::move(dataSet);
@@ -130,6 +132,7 @@ void Report::registerDataSet(const QString& userName, std::unique_ptr<IReportDat
 
 void Report::unregisterDataSet(const QString& userName)
 {
+    d->isPrepared = false;
     const QString key = userName.toLower();
     d->dataSets.erase(key);
     d->owned.erase(key);
@@ -147,11 +150,13 @@ IReportDataSet* Report::findDataSet(const QString& userName) const
 
 void Report::setDataSetResolver(std::function<IReportDataSet*(const QString&)> resolver)
 {
+    d->isPrepared = false;
     d->resolver = std::move(resolver);
 }
 
 void Report::setVariable(const QString& name, const QString& expression)
 {
+    d->isPrepared = false;
     const QString key = name.trimmed().toLower();
     if (key.isEmpty())
         throw ReportError(QStringLiteral("Nome de variável vazio"));
@@ -192,6 +197,7 @@ bool Report::hasVariable(const QString& name) const
 
 void Report::clearVariables()
 {
+    d->isPrepared = false;
     d->variables.clear();
     d->variableNames.clear();
 }
@@ -473,6 +479,8 @@ QByteArray Report::exportPdfData(const PdfOptions& options)
 void Report::showPreview(const PreviewOptions& options, QWidget* parent)
 {
     reportTemplate();
+    // Prepared anew, as the data may have changed since an earlier output.
+    d->isPrepared = false;
     PreviewWindow window(*this, options, parent);
     window.run();
 }

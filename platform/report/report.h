@@ -97,7 +97,9 @@ public:
     void setObjectVisible(const QString& objectName, bool visible);
 
     // --- preparation and output
-    // Fills the pages; outputs prepare on their own when nothing is prepared.
+    // Fills the pages; outputs prepare on their own when nothing is prepared (a
+    // change of variables, datasets, pages or bands asks for a new preparation;
+    // a change of the datasets' rows does not: prepare() again).
     void prepare();
     bool isPrepared() const;
     const PreparedReport& prepared() const;
@@ -111,7 +113,8 @@ public:
     // Writes the PDF into an open device (a QBuffer, a file); the device stays the caller's.
     void exportPdf(QIODevice* device, const PdfOptions& options = PdfOptions());
     QByteArray exportPdfData(const PdfOptions& options = PdfOptions());
-    // Shows the preview window modally; pages appear as they are prepared.
+    // Shows the preview window modally, preparing the report anew; pages appear
+    // as they are prepared.
     void showPreview(const PreviewOptions& options = PreviewOptions(), QWidget* parent = nullptr);
 
     // Pages chosen by a page-number text, 0-based; throws for a malformed text.
