@@ -16,8 +16,15 @@ public:
 
     void first() override
     {
-        if (TClientDataSet* c = active())
-            c->First();
+        TClientDataSet* c = active();
+        if (!c)
+            return;
+        // A client-side detail follows its master through the master's data
+        // source, which is silent while the report reads the master: take the
+        // master's current row now.
+        if (TDataSource* m = c->MasterSource())
+            c->SetMasterSource(m);
+        c->First();
     }
     void next() override
     {
