@@ -7,21 +7,13 @@ namespace qv::testing {
 QString sourceDir()
 {
     const QString dir = qEnvironmentVariable("QUILVANE_SOURCE_DIR");
-#ifdef QUILVANE_DEFAULT_SOURCE_DIR
-    if (dir.isEmpty())
-        return QStringLiteral(QUILVANE_DEFAULT_SOURCE_DIR);
-#endif
-    return dir.isEmpty() ? QDir::currentPath() : dir;
+    return dir.isEmpty() ? QStringLiteral(QUILVANE_TEST_SOURCE_DIR) : dir;
 }
 
 QString binaryDir()
 {
     const QString dir = qEnvironmentVariable("QUILVANE_BINARY_DIR");
-#ifdef QUILVANE_DEFAULT_BINARY_DIR
-    if (dir.isEmpty())
-        return QStringLiteral(QUILVANE_DEFAULT_BINARY_DIR);
-#endif
-    return dir.isEmpty() ? QDir::currentPath() : dir;
+    return dir.isEmpty() ? QStringLiteral(QUILVANE_TEST_BINARY_DIR) : dir;
 }
 
 QString outputDir(const QString& sub)
