@@ -76,6 +76,7 @@ struct TClientDataSet::Impl {
 
     QString filterText;
     bool filtered = false;
+    FilterOptions filterOptions = foNone;
     std::shared_ptr<detail::RowPredicate> filter;
 
     QString indexFieldNames;
