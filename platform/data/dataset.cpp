@@ -202,6 +202,7 @@ bool TClientDataSet::Impl::passesFilter(uint32_t row) {
         const uint32_t savedCalc = calcRow;
         state = DataSetState::Filter;
         calcRow = row;
+        calcVersion = 0;   // calculated fields of this row are computed when read
         bool accept = true;
         try {
             q->OnFilterRecord(q, accept);
