@@ -87,10 +87,17 @@ void Sheet::setCell(int row, int column, Cell cell)
 {
     if (row < 0 || column < 0)
         return;
-    if (row >= m_rows.size())
+    if (row >= m_rows.size()) {
+        if (row >= m_rows.capacity())
+            m_rows.reserve(qMax<qsizetype>(row + 1, m_rows.capacity() * 2));
+        const qsizetype width = m_rows.isEmpty() ? 0 : m_rows.last().size();
         m_rows.resize(row + 1);
+        m_rows[row].reserve(width); // rows tend to be as wide as the one before
+    }
     QVector<Cell>& r = m_rows[row];
     if (column >= r.size()) {
+        if (column >= r.capacity())
+            r.reserve(qMax<qsizetype>(qMax<qsizetype>(column + 1, 8), r.capacity() * 2));
         m_stored += column + 1 - r.size();
         r.resize(column + 1);
     }

@@ -21,6 +21,16 @@ std::shared_ptr<Workbook::Impl> openXls(const QString& path);
 bool isDateFormatCode(const QString& code);
 bool isBuiltinDateFormat(int id);
 
+// The cell data of one XLSX sheet part.
+struct SheetXmlContext {
+    const QVector<QString>* sharedStrings;
+    const QVector<bool>* dateStyles;
+    bool date1904;
+    QString label; // file name, for messages
+    QString name;  // sheet name
+};
+Sheet parseSheetXml(const QByteArray& xml, const SheetXmlContext& context);
+
 [[noreturn]] void failSpreadsheet(const QString& label, const QString& detail);
 
 } // namespace qv::io

@@ -11,10 +11,7 @@ namespace qv::io {
 
 namespace {
 
-constexpr int kMaxRows = 1048576;
-constexpr int kMaxColumns = 16384;
 constexpr qint64 kMaxPartBytes = qint64(1) << 30;
-constexpr qint64 kMaxCells = qint64(64) * 1024 * 1024;
 
 QString resolveTarget(const QString& sourceFolder, QString target)
 {
@@ -96,33 +93,6 @@ bool isBuiltinDateFormat(int id)
 }
 
 namespace {
-
-// Parses "AB12" into a 0-based row and column; false when it is not a reference.
-bool parseReference(QStringView ref, int& row, int& column)
-{
-    int i = 0, col = 0, r = 0;
-    while (i < ref.size()) {
-        const char16_t ch = ref[i].unicode();
-        int v;
-        if (ch >= 'A' && ch <= 'Z') v = ch - 'A' + 1;
-        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 1;
-        else break;
-        col = col * 26 + v;
-        if (col > kMaxColumns) return false;
-        ++i;
-    }
-    if (i == 0 || i == ref.size()) return false;
-    for (; i < ref.size(); ++i) {
-        const char16_t ch = ref[i].unicode();
-        if (ch < '0' || ch > '9') return false;
-        r = r * 10 + (ch - '0');
-        if (r > kMaxRows) return false;
-    }
-    if (r < 1) return false;
-    row = r - 1;
-    column = col - 1;
-    return true;
-}
 
 struct XlsxBook final : Workbook::Impl {
     QStringList sheetParts;
@@ -274,125 +244,7 @@ struct XlsxBook final : Workbook::Impl {
 
     Sheet parseSheet(const QByteArray& xml, const QString& name) const
     {
-        Sheet sheet(name);
-        QXmlStreamReader x(xml);
-        int row = -1, column = -1;
-        auto damaged = [&](const QString& why) {
-            failSpreadsheet(label, QStringLiteral("a aba \"%1\" está danificada (%2)").arg(name, why));
-        };
-        while (!x.atEnd()) {
-            if (x.readNext() != QXmlStreamReader::StartElement)
-                continue;
-            const auto n = x.name();
-            if (n == u"row") {
-                const auto r = x.attributes().value(QLatin1String("r"));
-                if (!r.isEmpty()) {
-                    bool ok = false;
-                    const int v = r.toInt(&ok);
-                    if (!ok || v < 1 || v > kMaxRows) damaged(QStringLiteral("linha inválida"));
-                    row = v - 1;
-                } else {
-                    ++row;
-                }
-                column = -1;
-                continue;
-            }
-            if (n != u"c")
-                continue;
-            if (row < 0) row = 0;
-            enum class Kind { Number, Shared, Inline, String, Boolean, Error, Date } kind = Kind::Number;
-            int style = -1;
-            {
-                const auto attrs = x.attributes();
-                const auto ref = attrs.value(QLatin1String("r"));
-                if (!ref.isEmpty()) {
-                    int r, c;
-                    if (!parseReference(ref, r, c)) damaged(QStringLiteral("referência \"%1\"").arg(ref));
-                    row = r;
-                    column = c;
-                } else {
-                    ++column;
-                    if (column >= kMaxColumns) damaged(QStringLiteral("colunas demais"));
-                }
-                const auto t = attrs.value(QLatin1String("t"));
-                if (t == u"s") kind = Kind::Shared;
-                else if (t == u"inlineStr") kind = Kind::Inline;
-                else if (t == u"str") kind = Kind::String;
-                else if (t == u"b") kind = Kind::Boolean;
-                else if (t == u"e") kind = Kind::Error;
-                else if (t == u"d") kind = Kind::Date;
-                const auto st = attrs.value(QLatin1String("s"));
-                if (!st.isEmpty()) style = st.toInt();
-            }
-            QString v;
-            QString inlineText;
-            bool hasValue = false, hasInline = false;
-            while (!x.atEnd()) {
-                const auto t = x.readNext();
-                if (t == QXmlStreamReader::EndElement && x.name() == u"c")
-                    break;
-                if (t != QXmlStreamReader::StartElement)
-                    continue;
-                const auto cn = x.name();
-                if (cn == u"v") { v = x.readElementText(); hasValue = true; }
-                else if (cn == u"is") {
-                    hasInline = true;
-                    int phonetic = 0;
-                    while (!x.atEnd()) {
-                        const auto it = x.readNext();
-                        if (it == QXmlStreamReader::EndElement && x.name() == u"is") break;
-                        if (it == QXmlStreamReader::EndElement && x.name() == u"rPh") --phonetic;
-                        if (it != QXmlStreamReader::StartElement) continue;
-                        if (x.name() == u"rPh") ++phonetic;
-                        else if (x.name() == u"t" && phonetic == 0) inlineText += x.readElementText();
-                    }
-                } else {
-                    x.skipCurrentElement();
-                }
-            }
-            if (x.hasError()) break;
-
-            Cell cell;
-            if (kind == Kind::Shared) {
-                if (hasValue) {
-                    bool ok = false;
-                    const int i = v.toInt(&ok);
-                    if (!ok || i < 0 || i >= sharedStrings.size()) damaged(QStringLiteral("texto compartilhado %1").arg(v));
-                    cell = Cell::makeText(sharedStrings.at(i));
-                }
-            } else if (kind == Kind::Inline) {
-                if (hasInline) cell = Cell::makeText(inlineText);
-                else if (hasValue) cell = Cell::makeText(v);
-            } else if (kind == Kind::String) {
-                if (hasValue) cell = Cell::makeText(v);
-            } else if (kind == Kind::Boolean) {
-                if (hasValue) cell = Cell::makeBoolean(v.trimmed() == QLatin1String("1") || v.trimmed() == QLatin1String("true"));
-            } else if (kind == Kind::Error) {
-                if (hasValue) cell = Cell::makeError(v);
-            } else if (kind == Kind::Date) {
-                if (hasValue) {
-                    QDateTime dt = QDateTime::fromString(v, Qt::ISODateWithMs);
-                    if (!dt.isValid()) dt = QDateTime(QDate::fromString(v, Qt::ISODate), QTime(0, 0));
-                    cell = dt.isValid() ? Cell::makeDate(Cell::dateTimeToSerial(dt)) : Cell::makeText(v);
-                }
-            } else if (hasValue && !v.isEmpty()) {
-                bool ok = false;
-                double number = QStringView(v).trimmed().toDouble(&ok);
-                if (!ok) {
-                    cell = Cell::makeText(v);
-                } else if (style >= 0 && style < dateStyles.size() && dateStyles.at(style)) {
-                    if (date1904) number += 1462;
-                    cell = Cell::makeDate(number);
-                } else {
-                    cell = Cell::makeNumber(number);
-                }
-            }
-            sheet.setCell(row, column, std::move(cell));
-            if (sheet.storedCells() > kMaxCells) damaged(QStringLiteral("células demais"));
-        }
-        if (x.hasError())
-            damaged(x.errorString());
-        return sheet;
+        return parseSheetXml(xml, {&sharedStrings, &dateStyles, date1904, label, name});
     }
 };
 

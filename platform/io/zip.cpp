@@ -145,6 +145,11 @@ QByteArray ZipReader::read(int index) const
         }
         if (got == 0)
             break;
+        // More bytes than the entry declares: a damaged or hostile archive.
+        if ((st.valid & ZIP_STAT_SIZE) && zip_uint64_t(out.size()) + zip_uint64_t(got) > st.size) {
+            zip_fclose(file);
+            failRead(d->label, QStringLiteral("a entrada %1 é maior do que declara").arg(index));
+        }
         out.append(buffer, qsizetype(got));
     }
     zip_fclose(file);

@@ -7,13 +7,13 @@ namespace qv::testing {
 QString sourceDir()
 {
     const QString dir = qEnvironmentVariable("QUILVANE_SOURCE_DIR");
-    return dir.isEmpty() ? QDir::currentPath() : dir;
+    return dir.isEmpty() ? QStringLiteral(QUILVANE_TEST_SOURCE_DIR) : dir;
 }
 
 QString binaryDir()
 {
     const QString dir = qEnvironmentVariable("QUILVANE_BINARY_DIR");
-    return dir.isEmpty() ? QDir::currentPath() : dir;
+    return dir.isEmpty() ? QStringLiteral(QUILVANE_TEST_BINARY_DIR) : dir;
 }
 
 QString outputDir(const QString& sub)

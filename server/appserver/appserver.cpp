@@ -196,8 +196,11 @@ private:
         if (!sessionId.isEmpty()) {
             session = owner_.session(sessionId, &expired);
             if (!session) {
-                res.reason = "Session Expired";
-                setError(res, 500, QStringLiteral("500 Session Expired"));
+                QJsonObject o;
+                o.insert(QStringLiteral("error"), QStringLiteral("Session Expired"));
+                o.insert(QStringLiteral("SessionExpired"), true);
+                res.status = 500;
+                res.set_content(QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
                 return;
             }
         } else {
@@ -241,14 +244,7 @@ private:
 
     bool authorized(const httplib::Request& req) const
     {
-        const std::string h = req.get_header_value("Authorization");
-        if (h.rfind("Basic ", 0) != 0)
-            return false;
-        const QByteArray decoded = QByteArray::fromBase64(QByteArray::fromStdString(h.substr(6)));
-        const int colon = decoded.indexOf(':');
-        if (colon < 0)
-            return false;
-        return owner_.checkCredentials(QString::fromUtf8(decoded.left(colon)), QString::fromUtf8(decoded.mid(colon + 1)));
+        return owner_.checkAuthorization(QString::fromStdString(req.get_header_value("Authorization")));
     }
 
     AppServer& owner_;
@@ -363,7 +359,7 @@ private:
     {
         QJsonObject o;
         o.insert(QStringLiteral("error"), text);
-        o.insert(QStringLiteral("code"), code);
+        o.insert(QStringLiteral("status"), code);
         return o;
     }
 
@@ -403,29 +399,35 @@ private:
         if (pe.error != QJsonParseError::NoError || !d.isObject())
             return error(QStringLiteral("Documento inválido: %1").arg(pe.errorString()), 400);
         const QJsonObject req = d.object();
-        const QString sessionId = req.value(QLatin1String("dssession")).toString();
+        const QString path = req.value(QLatin1String("path")).toString();
+        const int slash = path.indexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return error(QStringLiteral("Caminho inválido: %1").arg(path), 404);
+        const QString sessionId = req.value(QLatin1String("session")).toString();
         bool expired = false;
         std::shared_ptr<Session> session;
         if (!sessionId.isEmpty()) {
             session = owner_.session(sessionId, &expired);
-            if (!session)
-                return error(QStringLiteral("500 Session Expired"), 500);
+            if (!session) {
+                QJsonObject o = error(QStringLiteral("Session Expired"), 500);
+                o.insert(QStringLiteral("SessionExpired"), true);
+                return o;
+            }
         } else {
-            if (!owner_.checkCredentials(req.value(QLatin1String("user")).toString(),
-                                         req.value(QLatin1String("password")).toString()))
+            if (!owner_.checkAuthorization(req.value(QLatin1String("authorization")).toString()))
                 return error(QStringLiteral("Usuário ou senha de autenticação do servidor inválidos."), 401);
             session = owner_.session(QString(), &expired);
         }
         QJsonObject o;
         try {
-            const QJsonArray result = owner_.dispatch(req.value(QLatin1String("class")).toString(),
-                                                      req.value(QLatin1String("method")).toString(),
+            const QJsonArray result = owner_.dispatch(path.left(slash), path.mid(slash + 1),
                                                       req.value(QLatin1String("_parameters")).toArray(), session.get());
             o.insert(QStringLiteral("result"), result);
         } catch (const MethodError& e) {
             o = error(e.message(), 500);
         }
-        o.insert(QStringLiteral("dssession"), session->id);
+        if (sessionId.isEmpty())
+            o.insert(QStringLiteral("session"), session->id);
         return o;
     }
 
@@ -553,6 +555,23 @@ std::shared_ptr<Session> AppServer::session(const QString& id, bool* expired)
     return s;
 }
 
+bool AppServer::checkAuthorization(const QString& header) const
+{
+    if (!header.startsWith(QLatin1String("Basic ")))
+        return false;
+    const QByteArray decoded = QByteArray::fromBase64(header.mid(6).trimmed().toLatin1());
+    const int colon = decoded.indexOf(':');
+    if (colon < 0)
+        return false;
+    return checkCredentials(QString::fromUtf8(decoded.left(colon)), QString::fromUtf8(decoded.mid(colon + 1)));
+}
+
+void AppServer::endSession(const QString& id)
+{
+    std::lock_guard<std::mutex> lock(sessionMutex_);
+    sessions_.remove(id);
+}
+
 bool AppServer::checkCredentials(const QString& user, const QString& password) const
 {
     const bool u = constantTimeEquals(user.toUtf8(), config_.dsUser.toUtf8());
@@ -563,6 +582,16 @@ bool AppServer::checkCredentials(const QString& user, const QString& password) c
 QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method, const QJsonArray& params,
                                Session* session)
 {
+    if (serverClass == QLatin1String("DSAdmin")) {
+        if (method == QLatin1String("Connect"))
+            return {true};
+        if (method == QLatin1String("Disconnect")) {
+            if (session)
+                endSession(session->id);
+            return {};
+        }
+        throw MethodError(QStringLiteral("Método DSAdmin.%1 não existe no servidor").arg(method));
+    }
     std::lock_guard<std::recursive_mutex> lock(dbMutex_);
     try {
         if (method == QLatin1String("AS_GetRecords")) {

@@ -117,6 +117,8 @@ public:
     // when the id is unknown or its session expired; an empty id opens a new session.
     std::shared_ptr<Session> session(const QString& id, bool* expired);
     bool checkCredentials(const QString& user, const QString& password) const;
+    bool checkAuthorization(const QString& basicHeader) const;   // "Basic base64(user:password)"
+    void endSession(const QString& id);
 
 private:
     class HttpServer;

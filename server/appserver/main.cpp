@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 
 #include <csignal>
 #include <cstdio>
@@ -51,8 +52,13 @@ int main(int argc, char** argv)
 
     Config c;
     QStringList errors;
-    if (p.isSet(config))
-        loadConfigFile(p.value(config), &c, &errors);
+    QString configFile = p.value(config);
+    // --demo without credentials takes the demo settings installed beside the program.
+    const QString demoFile = QCoreApplication::applicationDirPath() + QStringLiteral("/appserver-demo.ini");
+    if (configFile.isEmpty() && p.isSet(demo) && !p.isSet(user) && !p.isSet(password) && QFile::exists(demoFile))
+        configFile = demoFile;
+    if (!configFile.isEmpty())
+        loadConfigFile(configFile, &c, &errors);
     auto intOpt = [&](const QCommandLineOption& o, int* target) {
         if (!p.isSet(o))
             return;
@@ -68,7 +74,7 @@ int main(int argc, char** argv)
     intOpt(tcpPort, &c.tcpPort);
     if (p.isSet(db))
         c.dbPath = p.value(db);
-    else if (!p.isSet(config))
+    else if (configFile.isEmpty())
         c.dbPath = QStringLiteral("quilvane-appserver.db");
     if (p.isSet(user))
         c.dsUser = p.value(user);
@@ -87,8 +93,8 @@ int main(int argc, char** argv)
         else
             c.supportLogins.append({parts[0], parts[1], parts[2].toLower()});
     }
-    if (c.demo && c.dsUser.isEmpty() && c.dsPassword.isEmpty() && !p.isSet(config))
-        errors << QStringLiteral("Informe a autenticação DataSnap (--user/--password) ou --config com o arquivo de demonstração (appserver-demo.ini).");
+    if (c.dsUser.isEmpty() || c.dsPassword.isEmpty())
+        errors << QStringLiteral("Informe a autenticação DataSnap (--user e --password) ou --config com um arquivo de configuração (appserver-demo.ini traz a de demonstração).");
     if (!errors.isEmpty()) {
         for (const QString& e : errors)
             std::cerr << e.toStdString() << std::endl;
@@ -123,6 +129,8 @@ int main(int argc, char** argv)
             }
         }
         server.start();
+        if (!configFile.isEmpty())
+            std::cout << "Configuração: " << configFile.toStdString() << std::endl;
         std::cout << "Banco de dados: " << c.dbPath.toStdString() << std::endl;
         if (server.httpPort() > 0)
             std::cout << "Escutando HTTP em http://" << c.host.toStdString() << ':' << server.httpPort() << '/'

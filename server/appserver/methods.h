@@ -104,5 +104,7 @@ QString dateTimeText(const QDateTime& dt);
 void registerPrincipalMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (the shared table).
 void declareMethodTable(MethodRegistry& r);
+// True when the signatures come from platform/remote/servermethods.def.
+bool sharedMethodTable();
 
 } // namespace qv::appserver

@@ -1,14 +1,23 @@
-// Signatures of the server methods this server knows, in the servers' own order
-// of parameters. One line per method: name(params) -> result, where each
+// Signatures of the server methods: the shared table when present; otherwise this
+// copy of its TsmPrincipal part, in the servers' own order of parameters. One line per method: name(params) -> result, where each
 // parameter is [var ]TYPE NAME and the types are I integer, T text, D date-time,
 // F double, B Boolean, J JSON value, S stream, O object.
 #include "server/appserver/methods.h"
 
 #include <QRegularExpression>
 
+// The shared table of the client's proxies, when the tree has it: both sides then
+// expand the same file and a signature cannot differ.
+#if __has_include("platform/remote/servermethods.h")
+#include "platform/remote/servermethods.h"
+#define QV_APPSERVER_SHARED_TABLE 1
+#endif
+
 namespace qv::appserver {
 
 namespace {
+
+#ifndef QV_APPSERVER_SHARED_TABLE
 
 const char* const kTsmPrincipal[] = {
     "AutenticaUsuario(T Login, T Senha, I iTentativa, I iCliCOdigo, var T pRetorno, var B pBloqueado, var B bAutentica) J",
@@ -119,12 +128,56 @@ MethodSignature parse(const QString& serverClass, const QString& line)
     return s;
 }
 
+#endif
+
+#ifdef QV_APPSERVER_SHARED_TABLE
+ArgType fromWire(qv::remote::WireType t)
+{
+    using W = qv::remote::WireType;
+    switch (t) {
+    case W::Void: return ArgType::None;
+    case W::Integer: return ArgType::Integer;
+    case W::Text: return ArgType::Text;
+    case W::DateTime: return ArgType::DateTime;
+    case W::Double: return ArgType::Double;
+    case W::Boolean: return ArgType::Boolean;
+    case W::JSONValue:
+    case W::JSONObject:
+    case W::JSONArray: return ArgType::Json;
+    case W::Stream: return ArgType::Stream;
+    case W::Object: return ArgType::Object;
+    }
+    return ArgType::None;
+}
+#endif
+
 } // namespace
+
+bool sharedMethodTable()
+{
+#ifdef QV_APPSERVER_SHARED_TABLE
+    return true;
+#else
+    return false;
+#endif
+}
 
 void declareMethodTable(MethodRegistry& r)
 {
+#ifdef QV_APPSERVER_SHARED_TABLE
+    for (const qv::remote::MethodInfo& m : qv::remote::methodTable()) {
+        MethodSignature s;
+        s.serverClass = QString::fromLatin1(m.serverClass);
+        s.name = QString::fromLatin1(m.name);
+        s.result = fromWire(m.result);
+        for (const qv::remote::ParamInfo& p : m.params)
+            s.params.append({QString::fromLatin1(p.name), fromWire(p.type), p.isVar});
+        r.declare(s);
+    }
+#else
     for (const char* line : kTsmPrincipal)
         r.declare(parse(QStringLiteral("TsmPrincipal"), QString::fromLatin1(line)));
+#endif
 }
 
 } // namespace qv::appserver

@@ -93,24 +93,23 @@ void AutenticaUsuario(MethodCall& c)
     if (c.session)
         c.session->userCode = int(code);
 
-    QJsonObject fields;
-    fields.insert(QStringLiteral("FCliCodigo"), u[14].toLongLong());
-    fields.insert(QStringLiteral("FNucCodigo"), 0);
-    fields.insert(QStringLiteral("FAssinatura"), u[8].toString());
-    fields.insert(QStringLiteral("FEmail"), u[7].toString());
-    fields.insert(QStringLiteral("FCodigo"), code);
-    fields.insert(QStringLiteral("FUltimaAutenticacao"), toDelphiDateTime(moment));
-    fields.insert(QStringLiteral("FPerfil"), u[9].toLongLong());
-    fields.insert(QStringLiteral("FBloqueado"), false);
-    fields.insert(QStringLiteral("FDefinirSenha"), u[10].toLongLong() == 1);
-    fields.insert(QStringLiteral("FNome"), u[6].toString());
-    fields.insert(QStringLiteral("FUsuario"), u[11].toString());
-    fields.insert(QStringLiteral("FGrupo"), u[12].toLongLong());
-    fields.insert(QStringLiteral("FProCodigo"), u[13].toLongLong());
+    // TUsuario in the JSON form of its fields (names without the leading "F", first
+    // letter in lower case; dates as ISO 8601 in UTC).
     QJsonObject user;
-    user.insert(QStringLiteral("type"), QStringLiteral("Usuario.TUsuario"));
-    user.insert(QStringLiteral("id"), 1);
-    user.insert(QStringLiteral("fields"), fields);
+    user.insert(QStringLiteral("cliCodigo"), u[14].toLongLong());
+    user.insert(QStringLiteral("nucCodigo"), 0);
+    user.insert(QStringLiteral("assinatura"), u[8].toString());
+    user.insert(QStringLiteral("email"), u[7].toString());
+    user.insert(QStringLiteral("codigo"), code);
+    user.insert(QStringLiteral("ultimaAutenticacao"),
+                moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z'));
+    user.insert(QStringLiteral("perfil"), u[9].toLongLong());
+    user.insert(QStringLiteral("bloqueado"), false);
+    user.insert(QStringLiteral("definirSenha"), u[10].toLongLong() == 1);
+    user.insert(QStringLiteral("nome"), u[6].toString());
+    user.insert(QStringLiteral("usuario"), u[11].toString());
+    user.insert(QStringLiteral("grupo"), u[12].toLongLong());
+    user.insert(QStringLiteral("proCodigo"), u[13].toLongLong());
     c.setVar(4, QString());
     c.setVar(5, false);
     c.setVar(6, true);
@@ -371,19 +370,19 @@ void GetParametroFloat(MethodCall& c)
 
 void DadosNucleo(MethodCall& c)
 {
-    auto st = db(c).prepare(QStringLiteral("SELECT * FROM NUCLEO WHERE NUCCODIGO = ?"));
-    st->bind(1, c.argInt(0));
-    if (!st->step())
+    // TNucleo in the JSON form of its fields.
+    const auto rows = db(c).query(QStringLiteral(
+        "SELECT NUCCODIGO, CLICODIGO, NUCCERTIFICADODIGITAL, NUCSENHACERTIFICADO, NUCCNPJ FROM NUCLEO WHERE NUCCODIGO = ?"),
+        {c.argInt(0)});
+    if (rows.isEmpty())
         throw MethodError(QStringLiteral("Núcleo de Serviços %1 não encontrado.").arg(c.argInt(0)));
+    const QVariantList& n = rows.first();
     QJsonObject o;
-    for (int i = 0; i < st->columnCount(); ++i) {
-        const QVariant v = st->value(i);
-        const QString name = st->columnName(i).toUpper();
-        if (v.typeId() == QMetaType::QByteArray)
-            o.insert(name, QString::fromLatin1(v.toByteArray().toBase64()));
-        else
-            o.insert(name, QJsonValue::fromVariant(v));
-    }
+    o.insert(QStringLiteral("nucCodigo"), n[0].toLongLong());
+    o.insert(QStringLiteral("cliCodigo"), n[1].toLongLong());
+    o.insert(QStringLiteral("nucCertificadoDigital"), n[2].toString());
+    o.insert(QStringLiteral("nucSenhaCertificado"), n[3].toString());
+    o.insert(QStringLiteral("nucCNPJ"), n[4].toString());
     c.setResult(o);
 }
 

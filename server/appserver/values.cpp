@@ -38,12 +38,6 @@ QString normalizeDateTime(const QString& text)
     return out;
 }
 
-double toDelphiDateTime(const QDateTime& dt)
-{
-    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), dt.timeSpec());
-    return double(epoch.msecsTo(dt)) / 86400000.0;
-}
-
 QVariant jsonToDb(FieldType type, const QJsonValue& v)
 {
     if (v.isNull() || v.isUndefined())

@@ -24,7 +24,4 @@ QString sqlType(FieldType type);
 // "YYYY-MM-DDTHH:MM:SS[.zzz]" from the accepted date-time texts; empty when invalid.
 QString normalizeDateTime(const QString& text);
 
-// Date-times of the object marshalling: days since 30 December 1899.
-double toDelphiDateTime(const QDateTime& dt);
-
 } // namespace qv::appserver

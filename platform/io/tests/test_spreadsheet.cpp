@@ -198,3 +198,83 @@ TEST(Xls, DamagedCompoundFilesRaiseAPortugueseError)
         }
     }
 }
+
+TEST(Xlsx, SheetMarkupEdgeCases)
+{
+    QTemporaryDir dir;
+    auto read = [&](const QByteArray& sheetData) {
+        XlsxSpec spec;
+        spec.sharedStrings = {QStringLiteral("s0")};
+        spec.sheets << XlsxSheet{QStringLiteral("P"), sheetData};
+        writeXlsx(dir.filePath("e.xlsx"), spec);
+        return Workbook::open(dir.filePath("e.xlsx")).activeSheet();
+    };
+    const Sheet s = read("<!-- comentário --><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; b &lt;&#233;&#x4E2D;&gt; &quot;q&apos;</t></is></c>"
+                         "<c r='B1' t='str'><v><![CDATA[<cru> & ]]></v></c><c r=\"C1\"><v> 42 </v></c>"
+                         "<c r=\"D1\"><f>A1</f></c><c r=\"E1\" t=\"s\"><v>0</v></c></row>");
+    EXPECT_EQ(s.text(0, 0), QStringLiteral("a & b <é中> \"q'"));
+    EXPECT_EQ(s.text(0, 1), QStringLiteral("<cru> & "));
+    EXPECT_EQ(s.value(0, 2).toDouble(), 42.0);
+    EXPECT_TRUE(s.cell(0, 3).isEmpty()); // a formula without a stored result
+    EXPECT_EQ(s.text(0, 4), QStringLiteral("s0"));
+    EXPECT_EQ(s.columnCount(), 5);
+
+    const QByteArray bad[] = {
+        "<row><c><v>1</v></row>",                  // mismatched tags
+        "<row><c r=\"A1\"><v>&bogus;</v></c></row>", // unknown entity
+        "<row><c r=\"A1\" t=\"s\"><v>x</v></c></row>",
+        "<row r=\"0\"><c><v>1</v></c></row>",
+        "<row><c r=\"A1048577\"><v>1</v></c></row>",
+        "<row><c r=\"A1><v>1</v></c></row>",
+    };
+    for (const QByteArray& b : bad) {
+        SCOPED_TRACE(b.constData());
+        EXPECT_THROW(read(b), SpreadsheetError);
+    }
+
+    // A document type declaration is refused (no entity expansion).
+    {
+        XlsxSpec spec;
+        spec.sheets << XlsxSheet{QStringLiteral("P"), ""};
+        writeXlsx(dir.filePath("dtd.xlsx"), spec);
+    }
+    {
+        ZipReader r(dir.filePath("dtd.xlsx"));
+        ZipWriter w(dir.filePath("dtd2.xlsx"));
+        for (const QString& n : r.entryNames()) {
+            QByteArray data = r.read(n);
+            if (n == QLatin1String("xl/worksheets/sheet1.xml"))
+                data = "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]><worksheet><sheetData/></worksheet>";
+            w.addData(n, data);
+        }
+    }
+    EXPECT_THROW(Workbook::open(dir.filePath("dtd2.xlsx")).activeSheet(), SpreadsheetError);
+
+    // Random damage to the sheet part: an error or a sheet, never a crash.
+    const QByteArray good = sheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>x&amp;y</t></is></c></row>");
+    QList<QPair<QString, QByteArray>> parts;
+    {
+        ZipReader r(dir.filePath("dtd.xlsx"));
+        for (const QString& n : r.entryNames())
+            parts.append({n, r.read(n)});
+    }
+    quint32 seed = 12345;
+    for (int round = 0; round < 120; ++round) {
+        QByteArray sheet = good;
+        for (int k = 0; k < 3; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            const int at = int(seed % quint32(sheet.size()));
+            seed = seed * 1103515245u + 12345u;
+            sheet[at] = char("<>/=\"'&;#x \0A1"[seed % 14]);
+        }
+        {
+            ZipWriter w(dir.filePath("fuzz.xlsx"));
+            for (const auto& [n, data] : parts)
+                w.addData(n, n == QLatin1String("xl/worksheets/sheet1.xml") ? sheet : data);
+        }
+        try {
+            (void)Workbook::open(dir.filePath("fuzz.xlsx")).activeSheet();
+        } catch (const SpreadsheetError&) {
+        }
+    }
+}

@@ -1,0 +1,418 @@
+// The cell data of an XLSX sheet part, read straight from its UTF-8 bytes: the
+// sheets are by far the largest parts, and a general XML reader spends most of
+// its time on what a sheet never holds. The scanner still checks that the
+// document is well formed (matching tags, attributes, entities) and refuses
+// document type declarations.
+#include "platform/io/spreadsheet_p.h"
+
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::io {
+
+namespace {
+
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+constexpr qint64 kMaxCells = qint64(64) * 1024 * 1024;
+
+struct Attribute {
+    std::string_view name, value;
+};
+
+bool appendCodePoint(std::string& out, unsigned long cp)
+{
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return false;
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+    return true;
+}
+
+// Appends text with its entity references resolved; false for a bad reference.
+bool appendText(std::string& out, std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t amp = text.find('&', i);
+        if (amp == std::string_view::npos) {
+            out.append(text.substr(i));
+            return true;
+        }
+        out.append(text.substr(i, amp - i));
+        const size_t semi = text.find(';', amp);
+        if (semi == std::string_view::npos || semi - amp > 12)
+            return false;
+        const std::string_view ref = text.substr(amp + 1, semi - amp - 1);
+        if (ref == "lt") out += '<';
+        else if (ref == "gt") out += '>';
+        else if (ref == "amp") out += '&';
+        else if (ref == "quot") out += '"';
+        else if (ref == "apos") out += '\'';
+        else if (ref.size() > 1 && ref[0] == '#') {
+            unsigned long cp = 0;
+            const bool hex = ref[1] == 'x' || ref[1] == 'X';
+            const char* b = ref.data() + (hex ? 2 : 1);
+            const char* e = ref.data() + ref.size();
+            const auto [ptr, ec] = std::from_chars(b, e, cp, hex ? 16 : 10);
+            if (ec != std::errc() || ptr != e || b == e || !appendCodePoint(out, cp))
+                return false;
+        } else {
+            return false;
+        }
+        i = semi + 1;
+    }
+    return true;
+}
+
+std::string_view localName(std::string_view qname)
+{
+    const size_t colon = qname.rfind(':');
+    return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool parseReference(std::string_view ref, int& row, int& column)
+{
+    size_t i = 0;
+    int col = 0, r = 0;
+    for (; i < ref.size(); ++i) {
+        const char ch = ref[i];
+        int v;
+        if (ch >= 'A' && ch <= 'Z') v = ch - 'A' + 1;
+        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 1;
+        else break;
+        col = col * 26 + v;
+        if (col > kMaxColumns) return false;
+    }
+    if (i == 0 || i == ref.size()) return false;
+    for (; i < ref.size(); ++i) {
+        const char ch = ref[i];
+        if (ch < '0' || ch > '9') return false;
+        r = r * 10 + (ch - '0');
+        if (r > kMaxRows) return false;
+    }
+    if (r < 1) return false;
+    row = r - 1;
+    column = col - 1;
+    return true;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isNameChar(char c) { return !isSpace(c) && c != '>' && c != '/' && c != '=' && c != '<' && c != '"' && c != '\''; }
+
+class SheetScanner {
+public:
+    SheetScanner(const QByteArray& xml, const SheetXmlContext& ctx) : m_ctx(ctx), m_sheet(ctx.name)
+    {
+        m_p = xml.constData();
+        m_end = m_p + xml.size();
+        if (xml.startsWith("\xEF\xBB\xBF"))
+            m_p += 3;
+    }
+
+    Sheet run()
+    {
+        std::vector<Attribute> attributes;
+        while (m_p < m_end) {
+            if (*m_p != '<') {
+                const char* start = m_p;
+                const void* lt = std::memchr(m_p, '<', size_t(m_end - m_p));
+                m_p = lt ? static_cast<const char*>(lt) : m_end;
+                const std::string_view text(start, size_t(m_p - start));
+                if (m_capture) {
+                    if (!appendText(*m_capture, text)) damaged("referência de entidade inválida");
+                } else if (m_stack.empty() && !trim(text).empty()) {
+                    damaged("texto fora do documento");
+                }
+                continue;
+            }
+            if (m_end - m_p < 2) damaged("documento incompleto");
+            const char c = m_p[1];
+            if (c == '?') {
+                skipPast("?>");
+            } else if (c == '!') {
+                if (startsWith("<!--")) {
+                    skipPast("-->");
+                } else if (startsWith("<![CDATA[")) {
+                    const char* start = m_p + 9;
+                    skipPast("]]>");
+                    if (m_capture) m_capture->append(start, size_t(m_p - 3 - start));
+                } else {
+                    damaged("declaração de tipo de documento não permitida");
+                }
+            } else if (c == '/') {
+                m_p += 2;
+                const char* start = m_p;
+                while (m_p < m_end && isNameChar(*m_p)) ++m_p;
+                const std::string_view name(start, size_t(m_p - start));
+                while (m_p < m_end && isSpace(*m_p)) ++m_p;
+                if (m_p >= m_end || *m_p != '>') damaged("marca de fim malformada");
+                ++m_p;
+                if (m_stack.empty() || m_stack.back() != name) damaged("marcas não correspondem");
+                m_stack.pop_back();
+                endElement(localName(name));
+            } else {
+                ++m_p;
+                const char* start = m_p;
+                while (m_p < m_end && isNameChar(*m_p)) ++m_p;
+                const std::string_view name(start, size_t(m_p - start));
+                if (name.empty()) damaged("marca malformada");
+                attributes.clear();
+                bool selfClosing = false;
+                for (;;) {
+                    while (m_p < m_end && isSpace(*m_p)) ++m_p;
+                    if (m_p >= m_end) damaged("documento incompleto");
+                    if (*m_p == '>') { ++m_p; break; }
+                    if (*m_p == '/') {
+                        if (m_p + 1 >= m_end || m_p[1] != '>') damaged("marca malformada");
+                        m_p += 2;
+                        selfClosing = true;
+                        break;
+                    }
+                    const char* an = m_p;
+                    while (m_p < m_end && isNameChar(*m_p)) ++m_p;
+                    const std::string_view attrName(an, size_t(m_p - an));
+                    while (m_p < m_end && isSpace(*m_p)) ++m_p;
+                    if (attrName.empty() || m_p >= m_end || *m_p != '=') damaged("atributo malformado");
+                    ++m_p;
+                    while (m_p < m_end && isSpace(*m_p)) ++m_p;
+                    if (m_p >= m_end || (*m_p != '"' && *m_p != '\'')) damaged("atributo malformado");
+                    const char quote = *m_p++;
+                    const char* vs = m_p;
+                    const void* q = std::memchr(m_p, quote, size_t(m_end - m_p));
+                    if (!q) damaged("documento incompleto");
+                    m_p = static_cast<const char*>(q);
+                    attributes.push_back({attrName, std::string_view(vs, size_t(m_p - vs))});
+                    ++m_p;
+                }
+                if (m_stack.empty() && m_rootSeen) damaged("mais de um elemento raiz");
+                m_rootSeen = true;
+                m_stack.push_back(name);
+                startElement(localName(name), attributes);
+                if (selfClosing) {
+                    m_stack.pop_back();
+                    endElement(localName(name));
+                }
+            }
+        }
+        if (!m_stack.empty() || !m_rootSeen) damaged("documento incompleto");
+        return std::move(m_sheet);
+    }
+
+private:
+    [[noreturn]] void damaged(const char* why) const
+    {
+        failSpreadsheet(m_ctx.label, QStringLiteral("a aba \"%1\" está danificada (%2)").arg(m_ctx.name, QString::fromUtf8(why)));
+    }
+
+    bool startsWith(const char* s) const
+    {
+        const size_t n = std::strlen(s);
+        return size_t(m_end - m_p) >= n && std::memcmp(m_p, s, n) == 0;
+    }
+
+    void skipPast(std::string_view marker)
+    {
+        const std::string_view rest(m_p, size_t(m_end - m_p));
+        const size_t at = rest.find(marker, 2);
+        if (at == std::string_view::npos) damaged("documento incompleto");
+        m_p += at + marker.size();
+    }
+
+    std::string attributeValue(std::string_view raw) const
+    {
+        std::string out;
+        if (!appendText(out, raw)) damaged("referência de entidade inválida");
+        return out;
+    }
+
+    void startElement(std::string_view name, const std::vector<Attribute>& attributes)
+    {
+        if (name == "c") {
+            if (m_row < 0) m_row = 0;
+            m_inCell = true;
+            m_kind = Kind::Number;
+            m_style = -1;
+            m_hasValue = m_hasInline = false;
+            m_value.clear();
+            m_inline.clear();
+            bool referenced = false;
+            for (const Attribute& a : attributes) {
+                const std::string_view an = localName(a.name);
+                if (an == "r" && !a.value.empty()) {
+                    int r, c;
+                    if (!parseReference(a.value, r, c)) damaged("referência de célula inválida");
+                    m_row = r;
+                    m_column = c;
+                    referenced = true;
+                } else if (an == "t") {
+                    const std::string_view t = a.value;
+                    if (t == "s") m_kind = Kind::Shared;
+                    else if (t == "inlineStr") m_kind = Kind::Inline;
+                    else if (t == "str") m_kind = Kind::String;
+                    else if (t == "b") m_kind = Kind::Boolean;
+                    else if (t == "e") m_kind = Kind::Error;
+                    else if (t == "d") m_kind = Kind::Date;
+                } else if (an == "s" && !a.value.empty()) {
+                    int s = -1;
+                    std::from_chars(a.value.data(), a.value.data() + a.value.size(), s);
+                    m_style = s;
+                }
+            }
+            if (!referenced && ++m_column >= kMaxColumns) damaged("colunas demais");
+        } else if (name == "row") {
+            bool numbered = false;
+            for (const Attribute& a : attributes) {
+                if (localName(a.name) == "r" && !a.value.empty()) {
+                    int v = 0;
+                    const auto [ptr, ec] = std::from_chars(a.value.data(), a.value.data() + a.value.size(), v);
+                    if (ec != std::errc() || ptr != a.value.data() + a.value.size() || v < 1 || v > kMaxRows)
+                        damaged("linha inválida");
+                    m_row = v - 1;
+                    numbered = true;
+                }
+            }
+            if (!numbered) ++m_row;
+            if (m_row >= kMaxRows) damaged("linhas demais");
+            m_column = -1;
+        } else if (!m_inCell) {
+            return;
+        } else if (name == "v") {
+            m_capture = &m_value;
+        } else if (name == "is") {
+            m_inIs = true;
+        } else if (name == "rPh") {
+            ++m_phonetic;
+        } else if (name == "t" && m_inIs && m_phonetic == 0) {
+            m_capture = &m_inline;
+        }
+    }
+
+    void endElement(std::string_view name)
+    {
+        if (!m_inCell)
+            return;
+        if (name == "v") {
+            m_capture = nullptr;
+            m_hasValue = true;
+        } else if (name == "t") {
+            m_capture = nullptr;
+        } else if (name == "rPh") {
+            --m_phonetic;
+        } else if (name == "is") {
+            m_inIs = false;
+            m_hasInline = true;
+        } else if (name == "c") {
+            m_capture = nullptr;
+            m_inCell = false;
+            m_sheet.setCell(m_row, m_column, makeCell());
+            if (m_sheet.storedCells() > kMaxCells) damaged("células demais");
+        }
+    }
+
+    QString text(const std::string& s) const { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+    Cell makeCell() const
+    {
+        const std::string_view v = trim(m_value);
+        switch (m_kind) {
+        case Kind::Shared: {
+            if (!m_hasValue) return {};
+            int i = -1;
+            const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), i);
+            if (ec != std::errc() || ptr != v.data() + v.size() || i < 0 || i >= m_ctx.sharedStrings->size())
+                damaged("índice de texto compartilhado inválido");
+            return Cell::makeText(m_ctx.sharedStrings->at(i));
+        }
+        case Kind::Inline:
+            if (m_hasInline) return Cell::makeText(text(m_inline));
+            return m_hasValue ? Cell::makeText(text(m_value)) : Cell();
+        case Kind::String: return m_hasValue ? Cell::makeText(text(m_value)) : Cell();
+        case Kind::Boolean: return m_hasValue ? Cell::makeBoolean(v == "1" || v == "true") : Cell();
+        case Kind::Error: return m_hasValue ? Cell::makeError(text(m_value)) : Cell();
+        case Kind::Date: {
+            if (!m_hasValue) return {};
+            const QString s = text(m_value).trimmed();
+            QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+            if (!dt.isValid()) dt = QDateTime(QDate::fromString(s, Qt::ISODate), QTime(0, 0));
+            return dt.isValid() ? Cell::makeDate(Cell::dateTimeToSerial(dt)) : Cell::makeText(s);
+        }
+        case Kind::Number: {
+            if (!m_hasValue || v.empty()) return {};
+            double number = 0;
+            const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
+            if (ec != std::errc() || ptr != v.data() + v.size()) {
+                bool ok = false;
+                number = QByteArray(v.data(), qsizetype(v.size())).toDouble(&ok);
+                if (!ok) return Cell::makeText(text(m_value));
+            }
+            if (m_style >= 0 && m_style < m_ctx.dateStyles->size() && m_ctx.dateStyles->at(m_style))
+                return Cell::makeDate(m_ctx.date1904 ? number + 1462 : number);
+            return Cell::makeNumber(number);
+        }
+        }
+        return {};
+    }
+
+    enum class Kind { Number, Shared, Inline, String, Boolean, Error, Date };
+
+    const SheetXmlContext& m_ctx;
+    Sheet m_sheet;
+    const char* m_p = nullptr;
+    const char* m_end = nullptr;
+    std::vector<std::string_view> m_stack;
+    bool m_rootSeen = false;
+    int m_row = -1, m_column = -1;
+    bool m_inCell = false, m_inIs = false, m_hasValue = false, m_hasInline = false;
+    int m_phonetic = 0;
+    Kind m_kind = Kind::Number;
+    int m_style = -1;
+    std::string m_value, m_inline;
+    std::string* m_capture = nullptr;
+};
+
+} // namespace
+
+Sheet parseSheetXml(const QByteArray& xml, const SheetXmlContext& ctx)
+{
+    // Parts written in UTF-16 are rare; they are read through a UTF-8 copy.
+    if (xml.startsWith("\xFF\xFE") || xml.startsWith("\xFE\xFF")) {
+        const bool le = xml.startsWith("\xFF\xFE");
+        QString s(int((xml.size() - 2) / 2), Qt::Uninitialized);
+        for (int i = 0; i < s.size(); ++i) {
+            const uchar a = uchar(xml.at(2 + 2 * i)), b = uchar(xml.at(3 + 2 * i));
+            s[i] = QChar(le ? char16_t(a | (b << 8)) : char16_t((a << 8) | b));
+        }
+        QByteArray utf8 = s.toUtf8();
+        utf8.replace("encoding=\"UTF-16\"", "encoding=\"UTF-8\"");
+        return SheetScanner(utf8, ctx).run();
+    }
+    return SheetScanner(xml, ctx).run();
+}
+
+} // namespace qv::io

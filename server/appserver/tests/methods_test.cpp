@@ -1,0 +1,206 @@
+// TsmPrincipal methods of the login path and the test switches.
+#include "server/appserver/tests/support.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace qv::appserver;
+using namespace qv::appserver::testing;
+
+namespace {
+
+const QString P = QStringLiteral("TsmPrincipal");
+
+Answer login(TestServer& s, const QString& user, const QString& password, int attempt = 0, int cli = 1)
+{
+    return s.call(P, "AutenticaUsuario", {user, password, attempt, cli, "", false, false});
+}
+
+} // namespace
+
+TEST(Login, GoodPasswordAnswersTheUserRecord)
+{
+    TestServer s;
+    const Answer a = login(s, "DEMO ", "demo123");
+    ASSERT_EQ(a.status, 200) << a.errorText().toStdString();
+    const QJsonArray r = a.result();
+    ASSERT_EQ(r.size(), 4);
+    EXPECT_EQ(r.at(0).toString(), QString());
+    EXPECT_FALSE(r.at(1).toBool());
+    EXPECT_TRUE(r.at(2).toBool());
+    const QJsonObject u = r.at(3).toObject();
+    EXPECT_EQ(u.value("codigo").toInt(), 1);
+    EXPECT_EQ(u.value("grupo").toInt(), 1);
+    EXPECT_EQ(u.value("nome").toString(), QStringLiteral("Usuário Demonstração"));
+    EXPECT_FALSE(u.value("definirSenha").toBool());
+    EXPECT_TRUE(QDateTime::fromString(u.value("ultimaAutenticacao").toString(), Qt::ISODateWithMs).isValid());
+    // The access history records it.
+    const QJsonObject h = s.getRecords(P, "dspAutUsuHistorico", {param("USUCODIGO", "integer", 1),
+                                                                 param("TIPOPARAMETRO", "integer", 1),
+                                                                 param("DTULTACESSO", "datetime", QJsonValue())});
+    ASSERT_EQ(rows(h).size(), 1);
+    EXPECT_EQ(rows(h).at(0).toArray().at(3).toString(), QStringLiteral("S"));
+}
+
+TEST(Login, RefusalsCountAttemptsAndBlock)
+{
+    Config c = TestServer::defaultConfig();
+    c.maxLoginAttempts = 3;
+    TestServer s(c);
+    // Unknown user and wrong customer: the same refusal, no block.
+    for (const Answer& a : {login(s, "ninguem", "x"), login(s, "demo", "demo123", 0, 2)}) {
+        EXPECT_FALSE(a.result().at(2).toBool());
+        EXPECT_FALSE(a.result().at(1).toBool());
+        EXPECT_TRUE(a.result().at(0).toString().contains("inválidos"));
+        EXPECT_TRUE(a.result().at(3).isNull());
+    }
+    Answer a = login(s, "demo", "errada", 0);
+    EXPECT_FALSE(a.result().at(2).toBool());
+    EXPECT_TRUE(a.result().at(0).toString().contains("Tentativa 1 de 3"));
+    a = login(s, "demo", "Demo123", 1);   // passwords are case-sensitive
+    EXPECT_TRUE(a.result().at(0).toString().contains("Tentativa 2 de 3"));
+    a = login(s, "demo", "errada", 2);
+    EXPECT_TRUE(a.result().at(1).toBool());
+    EXPECT_TRUE(a.result().at(0).toString().contains("bloqueado"));
+    // Once blocked, the right password is refused too.
+    a = login(s, "demo", "demo123");
+    EXPECT_FALSE(a.result().at(2).toBool());
+    EXPECT_TRUE(a.result().at(1).toBool());
+
+    // A good login resets the count.
+    TestServer t(c);
+    login(t, "demo", "errada");
+    login(t, "demo", "errada");
+    EXPECT_TRUE(login(t, "demo", "demo123").result().at(2).toBool());
+    EXPECT_FALSE(login(t, "demo", "errada").result().at(1).toBool());
+}
+
+TEST(Login, PasswordChangeOnlyForTheAuthenticatedUser)
+{
+    TestServer s;
+    const QString salt = newSalt();
+    const QString hash = hashPassword("nova2024", salt);
+    Answer a = s.call(P, "TrocaSenha", {1, 1, hash, salt});
+    EXPECT_EQ(a.status, 500);   // not authenticated on this session
+    ASSERT_TRUE(login(s, "demo", "demo123").result().at(2).toBool());
+    EXPECT_EQ(s.call(P, "TrocaSenha", {2, 1, hash, salt}).status, 500);
+    a = s.call(P, "TrocaSenha", {1, 1, hash, salt});
+    ASSERT_EQ(a.status, 200) << a.errorText().toStdString();
+    EXPECT_EQ(a.result().size(), 0);
+    EXPECT_FALSE(login(s, "demo", "demo123").result().at(2).toBool());
+    EXPECT_TRUE(login(s, "demo", "nova2024").result().at(2).toBool());
+}
+
+TEST(Login, HashAsTCryptMakesIt)
+{
+    // SHA-1 of "abc1".
+    EXPECT_EQ(hashPassword("abc", "1"), QStringLiteral("9ee036287b4cfbcfa3b5bbfcf92d46eb5e75df96"));
+    static const QRegularExpression salt(QStringLiteral("^[0-9]{8,24}$"));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(salt.match(newSalt()).hasMatch());
+}
+
+TEST(Login, SupportAndMasterUsers)
+{
+    Config c = TestServer::defaultConfig();
+    const QString salt = newSalt();
+    c.supportLogins.append({QStringLiteral("Ana"), salt, hashPassword("suporte!", salt)});
+    TestServer s(c);
+    EXPECT_TRUE(s.call(P, "AutenticarAPIQV", {"ANA", "suporte!"}).result().at(0).toBool());
+    EXPECT_FALSE(s.call(P, "AutenticarAPIQV", {"ANA", "outra"}).result().at(0).toBool());
+    EXPECT_FALSE(s.call(P, "AutenticarAPIQV", {"BIA", "suporte!"}).result().at(0).toBool());
+
+    Answer a = s.call(P, "AutenticaUsuMaster", {1, 1, "DEMO", "demo123", ""});
+    EXPECT_TRUE(a.result().at(1).toBool());
+    EXPECT_EQ(a.result().at(0).toString(), QStringLiteral("1-Usuário Demonstração"));
+    a = s.call(P, "AutenticaUsuMaster", {1, 2, "DEMO", "demo123", ""});
+    EXPECT_FALSE(a.result().at(1).toBool());
+    EXPECT_FALSE(a.result().at(0).toString().isEmpty());
+    EXPECT_FALSE(s.call(P, "AutenticaUsuMaster", {1, 1, "DEMO", "x", ""}).result().at(1).toBool());
+
+    a = s.call(P, "UsuarioExiste", {"Demo", "Login", 1, ""});
+    EXPECT_TRUE(a.result().at(1).toBool());
+    EXPECT_TRUE(a.result().at(0).toString().contains("Login"));
+    EXPECT_FALSE(s.call(P, "UsuarioExiste", {"outro", "Login", 1, ""}).result().at(1).toBool());
+    EXPECT_FALSE(s.call(P, "UsuarioExiste", {"Demo", "Login", 2, ""}).result().at(1).toBool());
+}
+
+TEST(Methods, SessionAndNucleoMethods)
+{
+    TestServer s;
+    EXPECT_EQ(s.call(P, "Ping").result().size(), 1);
+    const Answer v = s.call(P, "VersaoServico", {""});
+    EXPECT_EQ(v.result().at(0).toString(), QStringLiteral("1.2.3.4"));
+    EXPECT_TRUE(v.result().at(1).toBool());
+    const QDateTime t = QDateTime::fromString(s.call(P, "AcertaDataHora").result().at(0).toString(), Qt::ISODateWithMs);
+    EXPECT_LT(qAbs(t.secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_EQ(s.call(P, "ValidaModulo", {1, 0, "M"}).result().at(0).toString(), QStringLiteral("S"));
+    s.server().db().exec("UPDATE NUCLEO SET NUCMODULOS = 0");
+    EXPECT_EQ(s.call(P, "ValidaModulo", {1, 0, "S"}).result().at(0).toString(), QStringLiteral("N"));
+    EXPECT_EQ(s.call(P, "ValidaModulo", {1, 0, "X"}).result().at(0).toString(), QStringLiteral("N"));
+    EXPECT_TRUE(s.call(P, "RealizaAtendimentoNucleo", {1, 1, ""}).result().at(1).toBool());
+    const Answer noPost = s.call(P, "RealizaAtendimentoNucleo", {1, 9, ""});
+    EXPECT_FALSE(noPost.result().at(1).toBool());
+    EXPECT_FALSE(noPost.result().at(0).toString().isEmpty());
+    EXPECT_FALSE(s.call(P, "ExisteSolicitacaoPendente", {1}).result().at(0).toBool());
+    s.server().db().exec("INSERT INTO SOLICITACAOCLIENTE (SOLCODIGO, NUCCODIGO, SOLSTATUS) VALUES (1, 1, 1)");
+    EXPECT_TRUE(s.call(P, "ExisteSolicitacaoPendente", {1}).result().at(0).toBool());
+
+    s.server().db().exec("INSERT INTO NUCPARAMETRO (NUCCODIGO, PARNOME, PARVALOR) VALUES (1, 'CCOPADRAO', '12,7')");
+    EXPECT_EQ(s.call(P, "GetParametro", {1, "CCOPADRAO"}).result().at(0).toString(), QStringLiteral("12,7"));
+    EXPECT_DOUBLE_EQ(s.call(P, "GetParametroFloat", {1, "CCOPADRAO"}).result().at(0).toDouble(), 12.7);
+    EXPECT_EQ(s.call(P, "GetParametro", {1, "TRIAGEM_AUTO"}).result().at(0).toString(), QString());
+
+    const Answer n = s.call(P, "DadosNucleo", {1});
+    EXPECT_EQ(n.result().at(0).toObject().value("nucCNPJ").toString(), QStringLiteral("11222333000181"));
+    EXPECT_EQ(s.call(P, "DadosNucleo", {77}).status, 500);
+
+    const QString stamp = QStringLiteral("20210310140501000010031");
+    const QString words = s.call(P, "RetornaAssina", {stamp}).result().at(0).toString();
+    EXPECT_TRUE(words.contains("10/03/2021")) << words.toStdString();
+    EXPECT_TRUE(words.contains("Usuário Demonstração"));
+    EXPECT_TRUE(words.contains("Revisão 3"));
+
+    EXPECT_EQ(s.call(P, "AbreTela", {"Demo", "Quilvane", "Cadastro - Usuários"}).status, 200);
+    EXPECT_EQ(s.call(P, "FechaTela", {"Demo", "Quilvane", "Cadastro - Usuários"}).status, 200);
+    EXPECT_EQ(s.server().db().scalar("SELECT COUNT(*) FROM TELAACESSO").toInt(), 2);
+    EXPECT_EQ(s.call(P, "SessaoUsuarioIni", {"Demo", "Núcleo Centro"}).status, 200);
+    EXPECT_EQ(s.call(P, "TrimAppMemorySize").status, 200);
+    EXPECT_EQ(s.call(P, "SessaoUsuarioFim", {"Demo", "Núcleo Centro"}).status, 200);
+    EXPECT_EQ(s.server().db().scalar("SELECT COUNT(*) FROM SESSAOUSUARIO WHERE SESFIM IS NOT NULL").toInt(), 1);
+}
+
+TEST(Methods, UnknownAndUnimplementedMethodsAreNamed)
+{
+    TestServer s;
+    Answer a = s.call(P, "NaoExiste");
+    EXPECT_EQ(a.status, 500);
+    EXPECT_TRUE(a.errorText().contains("TsmPrincipal.NaoExiste"));
+    a = s.call(P, "NucValor", {1, "PROTOCOLOENT"});
+    EXPECT_EQ(a.status, 500);
+    EXPECT_TRUE(a.errorText().contains("TsmPrincipal.NucValor"));
+    // Every implementation has a signature in the table.
+    EXPECT_TRUE(s.server().methods().implementedButUndeclared().isEmpty())
+        << s.server().methods().implementedButUndeclared().join(", ").toStdString();
+}
+
+TEST(Switches, VersionAndLoginRefusals)
+{
+    TestServer s;
+    s.server().setServiceVersion("9.9.9.9");
+    EXPECT_EQ(s.call(P, "VersaoServico", {""}).result().at(0).toString(), QStringLiteral("9.9.9.9"));
+    s.control().versionKnown = false;
+    EXPECT_FALSE(s.call(P, "VersaoServico", {""}).result().at(1).toBool());
+    s.control().refuseLogins = true;
+    Answer a = login(s, "demo", "demo123");
+    EXPECT_FALSE(a.result().at(2).toBool());
+    EXPECT_FALSE(a.result().at(1).toBool());
+    s.control().blockLogins = true;
+    a = login(s, "demo", "demo123");
+    EXPECT_TRUE(a.result().at(1).toBool());
+    s.control().refuseLogins = false;
+    s.control().blockLogins = false;
+    EXPECT_TRUE(login(s, "demo", "demo123").result().at(2).toBool());
+}
