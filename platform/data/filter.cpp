@@ -154,6 +154,20 @@ public:
         if (reader_.hasScratch()) reader_.clearScratch();
         return r;
     }
+    size_t filterRows(const uint32_t* in, size_t n, uint32_t* out) override {
+        if (expr_.isEmpty()) {
+            if (out != in) std::copy(in, in + n, out);
+            return n;
+        }
+        size_t k = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t r = in[i];
+            reader_.setRow(r);
+            if (expr_.matches(reader_)) out[k++] = r;
+            if (reader_.hasScratch()) reader_.clearScratch();
+        }
+        return k;
+    }
 private:
     TClientDataSet::Impl* d_;
     Expression expr_;
