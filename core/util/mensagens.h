@@ -1,0 +1,79 @@
+#pragma once
+// The message boxes through which every screen talks to the user. They all go
+// through one seam, qv::MessageSink: the program shows Qt dialogs with
+// Portuguese buttons; tests install a qv::ScopedMessageRecorder that records
+// each box (kind, caption, text) and answers it.
+#include <QList>
+#include <QString>
+
+namespace qv {
+
+enum class MessageIcon { Information, Warning, Question, Error };
+
+enum MessageButton : int { NoButton = 0, Ok = 1, Yes = 2, No = 4, Cancel = 8 };
+
+struct MessageRequest {
+    MessageIcon icon = MessageIcon::Information;
+    QString caption;
+    QString text;           // as the caller gave it ("\r\n" and "\r" are line breaks)
+    int buttons = Ok;       // MessageButton flags
+    MessageButton defaultButton = Ok;
+};
+
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    // Shows the box modally and returns the button chosen; closing a box counts
+    // as its Cancel or No button, or as OK when it has only that.
+    virtual MessageButton show(const MessageRequest& request) = 0;
+};
+
+// QMessageBox over the active window, buttons "OK", "Sim", "Não", "Cancelar".
+class QtMessageSink final : public MessageSink {
+public:
+    MessageButton show(const MessageRequest& request) override;
+};
+
+MessageSink& messageSink();
+void setMessageSink(MessageSink* sink); // nullptr restores the Qt boxes
+
+// Records the boxes shown while it lives and answers them: from the queued
+// answers first, then Yes to questions that have it, else OK or the first button.
+class ScopedMessageRecorder final : public MessageSink {
+public:
+    ScopedMessageRecorder();
+    ~ScopedMessageRecorder() override;
+    ScopedMessageRecorder(const ScopedMessageRecorder&) = delete;
+    ScopedMessageRecorder& operator=(const ScopedMessageRecorder&) = delete;
+
+    MessageButton show(const MessageRequest& request) override;
+    void answer(MessageButton button) { m_answers.append(button); }
+    void setDefaultAnswer(MessageButton button) { m_default = button; }
+
+    const QList<MessageRequest>& shown() const { return m_shown; }
+    int count() const { return int(m_shown.size()); }
+    const MessageRequest& last() const { return m_shown.last(); }
+    QStringList texts() const;
+    void clear() { m_shown.clear(); }
+
+private:
+    QList<MessageRequest> m_shown;
+    QList<MessageButton> m_answers;
+    MessageButton m_default = NoButton;
+    MessageSink* m_previous;
+};
+
+// Any box through the seam.
+MessageButton showMessage(const MessageRequest& request);
+
+} // namespace qv
+
+// Information box captioned "Informação", OK.
+void MsgInformacao(const QString& texto);
+// Warning box captioned "Alerta", OK.
+void MsgAlerta(const QString& texto);
+// Yes/No question captioned "Atenção" (or the caption given); true on Yes.
+bool MsgConfirma(const QString& texto);
+bool MsgConfirma(const QString& texto, const QString& titulo);
+// Error box with the caption given, OK.
+void MensagemErro(const QString& texto, const QString& titulo);

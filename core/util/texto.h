@@ -1,0 +1,34 @@
+#pragma once
+// Text routines of the Util unit. None changes its argument.
+#include <QDate>
+#include <QString>
+
+class QAbstractItemModel;
+
+// The characters "0" to "9" of the text, in order.
+QString SomenteNumeros(const QString& texto);
+// The text without blank, "(", ")", ",", "-", "." and "/".
+QString RemoveMascara(const QString& texto);
+// The text without "*", ",", "/", ":", "<", ">", "?", "\" and "|".
+QString LimpaNomeArquivo(const QString& texto);
+// Each word capitalised; particles (da, de, do, e, ...) in lower case; words
+// typed all in capitals kept.
+QString NomeProprio(const QString& texto);
+// Accented letters and some signs replaced by plain characters.
+QString RemoveAcentos(const QString& texto);
+// Plausibility of an e-mail address.
+bool ValidaEmail(const QString& texto);
+// A code of `tamanho` characters drawn from "1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ".
+QString GeraCodigoAleatorio(int tamanho);
+// subject + ", " + issuer + " - " + serial.
+QString DescricaoCertificado(const QString& sujeito, const QString& emissor, const QString& serie);
+// "Liquidado", "Atrasado" (due today or earlier, by the program's clock) or "Aberto".
+QString StatusTitulo(double valorAberto, const QDate& vencimento);
+// 1 "Liberado para Atendimento", 2 "Aguardando Pagamento", 4 "Atendido",
+// 8 "Atendido parcialmente", 9 "Cancelado", anything else "".
+QString StatusAtendimento(int codigo);
+// The model's titles (from `primeiraColuna` on) and rows as tab-separated lines
+// on the clipboard, then the information box that says so.
+void CopiaGridAreaTransferencia(const QAbstractItemModel& grade, int primeiraColuna);
+// The tab-separated text that CopiaGridAreaTransferencia puts on the clipboard.
+QString TextoGrade(const QAbstractItemModel& grade, int primeiraColuna);

@@ -1,0 +1,157 @@
+#pragma once
+// Internals of the dataset engine shared by its translation units.
+
+#include "platform/data/dataset.h"
+#include "platform/data/rowstore.h"
+
+#include <limits>
+
+namespace qv::data {
+
+struct TField::Impl {
+    TClientDataSet* ds = nullptr;
+    int index = 0;
+    TFieldDef def;
+    int col = -1;       // column of the table (stored fields); -1 otherwise
+    int calc = -1;      // place in the calculated-values buffer (calculated, lookup)
+    bool readOnly = false;
+    bool visible = true;
+    int displayWidth = 0;
+    TClientDataSet* nested = nullptr;   // detail dataset of a DataSet field
+    bool ownsNested = false;
+};
+
+struct TDataSource::Impl {
+    TClientDataSet* dataSet = nullptr;
+    bool enabled = true;
+};
+
+namespace detail {
+constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+struct SortKey {
+    int col;           // column in the table; -1 for a non-stored field
+    int field;         // field index
+    bool desc;
+    bool ci;
+};
+
+// Filter evaluation bound to one dataset's fields (filter.cpp).
+class RowPredicate {
+public:
+    virtual ~RowPredicate() = default;
+    virtual bool matches(uint32_t row) = 0;
+};
+} // namespace detail
+
+struct TClientDataSet::Impl {
+    TClientDataSet* q = nullptr;
+    TFieldDefs defs;
+    std::vector<std::unique_ptr<TField>> fields;
+
+    std::shared_ptr<detail::Table> own;   // rows of a top-level dataset (shared by clones)
+    detail::Table* table = nullptr;       // the rows this cursor walks (own, or a master row's details)
+    std::vector<uint32_t> view;           // visible rows, in order
+    int pos = -1;                         // index into view
+    bool bof = true, eof = true;
+    uint64_t viewVersion = 0;
+    detail::Table* viewTable = nullptr;
+
+    bool active = false;
+    DataSetState state = DataSetState::Inactive;
+    uint32_t scratch = detail::kNone;     // edit buffer slot in table
+    detail::Table* scratchTable = nullptr;
+    uint32_t editRow = detail::kNone;     // row being edited (Edit) ; kNone for Insert
+    int insertBefore = -1;                // Insert: view index the new row goes before (-1: append)
+    bool modified = false;
+    uint32_t calcRow = detail::kNone;     // row whose calculated values are in calcValues
+    uint64_t calcVersion = 0;
+    std::vector<QVariant> calcValues;
+    uint32_t readOverride = detail::kNone;   // row read by the item model without scrolling
+    int inCalc = 0;
+
+    QString providerName;
+    IAppServer* server = nullptr;
+    TParams params;
+
+    QString filterText;
+    bool filtered = false;
+    std::shared_ptr<detail::RowPredicate> filter;
+
+    QString indexFieldNames;
+    QString indexName;
+    QVector<TIndexDef> indexDefs;
+    std::vector<detail::SortKey> keys;
+
+    std::vector<std::unique_ptr<TAggregate>> aggregates;
+    bool aggregatesActive = false;
+    uint64_t aggVersion = 0;
+    uint64_t viewStamp = 1;               // changes whenever the view changes
+    detail::Table* aggTable = nullptr;
+    uint64_t aggTableVersion = 0;
+
+    TField* dataSetField = nullptr;                 // master's nested field (detail datasets)
+    std::vector<TClientDataSet*> details;           // nested details of this master
+    TDataSource* masterSource = nullptr;
+    QMetaObject::Connection masterConn;
+
+    QVector<TDataSource*> sources;
+    int disableCount = 0;
+    bool pendingLayout = false;
+    bool pendingData = false;
+    DataSetState disabledState = DataSetState::Inactive;
+
+    int fieldCol(size_t i) const { return fields[i]->d->col; }
+    // --- helpers (dataset.cpp)
+    uint32_t currentRow() const;       // row under the cursor (kNone when empty)
+    uint32_t readSlot() const;         // slot the fields read (edit buffer, calc row, override, cursor)
+    detail::Table* readTable() const;
+    void checkActive() const;
+    void checkEditing(const TField* f) const;
+    void buildFields();
+    void syncView();                   // rebuilds the view when the rows changed under it
+    void rebuildView(uint32_t keepRow);
+    void setPosToRow(uint32_t row);
+    void computeCalc(uint32_t row);
+    void ensureCalc();
+    void invalidateCalc() { calcRow = detail::kNone; }
+    void dataEvent(TField* field);     // data sources: current row or a field changed
+    void stateEvent();
+    void layoutEvent();
+    void scrolled();                   // after the cursor moved (details, data sources)
+    void doEvent(const Event& e) { if (e) e(q); }
+    void rebindDetails();
+    void attachTable(detail::Table* t, uint32_t keepRow);
+    detail::Table* masterDetailTable() const;
+    int storedIndexOf(const QString& name) const;
+    QVector<TFieldDef> storedDefs() const;
+    void postDetails();
+    void cancelDetails();
+    void masterEdit();
+    bool passesFilter(uint32_t row);
+    int compareRows(uint32_t a, uint32_t b) const;
+    void placeInView(uint32_t row, int hintPos);
+    void resetState();
+    bool applyKeys(const QString& fieldNames, const QString& descFields, const QString& ciFields, bool allDesc, bool allCi);
+    void recomputeAggregates();
+    QVariant aggregateValue(const TAggregate* a);
+    TClientDataSet* topMaster();
+    void releaseScratch();
+    void notifyDetailsClosed();
+    void setCurrentByBookmark(uint32_t slot);
+    void loadPacket(const QByteArray& packet);   // structure and rows from a JSON packet
+    bool MasterFieldsEmpty() const;
+    bool deepModified() const;                   // this edit or a detail's pending edit changed something
+    QVector<TFieldDef> pendingDefs;              // definitions the next packet is merged into
+};
+
+namespace detail {
+std::shared_ptr<RowPredicate> compileFilter(TClientDataSet::Impl* d, const QString& text);   // raises
+QVariant computeAggregate(TClientDataSet::Impl* d, const QString& expression);               // over the view
+// Text given to a field is cut to Size (String) or padded with blanks (FixedChar).
+QString fitText(const TFieldDef& def, const QString& s);
+// Conversions of the engine (formatting.cpp).
+QVariant convertForField(const TFieldDef& def, const QVariant& v, const QString& fieldName);
+}
+
+} // namespace qv::data

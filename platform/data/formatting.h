@@ -1,0 +1,43 @@
+#pragma once
+// Text forms of numbers and dates under the format settings (FormatSettings in
+// dataset.h: decimal comma, "dd/MM/yyyy"), in the manner of the platform routines
+// the screens were written against.
+//
+// Number formats (FormatFloat): sections "positive;negative;zero"; '0' a digit
+// always shown, '#' a digit shown when significant, '.' the decimal point, ',' in
+// the integer part turns on thousands grouping; quoted texts and other characters
+// are copied ("R$ ###,###,##0.00" -> "R$ 1.234,50"; "#000" -> "007";
+// "0000-0000" -> "3333-4444", a longer number keeps its extra digits on the left).
+//
+// Date formats (FormatDateTime): d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss
+// z zzz, "mm" right after an hour means minutes, '/' and ':' the separators,
+// "ampm"/"am/pm", quoted texts copied; month and day names in Portuguese.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+namespace qv::data {
+
+QString FormatFloat(const QString& format, double value);
+QString FormatDateTime(const QString& format, const QDateTime& value);
+QString FormatDateTime(const QString& format, const QDate& value);
+
+QString FloatToStr(double value);                 // "1234,5"
+bool TryStrToFloat(const QString& text, double& value);   // "1.234,5", "1234,5", "1234.5"
+double StrToFloat(const QString& text);           // raises EDatabaseError on bad text
+bool TryStrToInt(const QString& text, qint64& value);
+QString DateToStr(const QDate& d);                // "dd/MM/yyyy"
+QString TimeToStr(const QTime& t);                // "hh:mm:ss"
+QString DateTimeToStr(const QDateTime& dt);       // the time is left out at midnight
+bool TryStrToDate(const QString& text, QDate& d);           // "dd/MM/yyyy", "dd/MM/yy", "yyyy-MM-dd"
+bool TryStrToTime(const QString& text, QTime& t);           // "hh:mm[:ss[.zzz]]"
+bool TryStrToDateTime(const QString& text, QDateTime& dt);  // date [time]
+
+// Day counts of the original platform's date-time numbers (days since 1899-12-30,
+// the fraction is the time of day).
+double DateTimeToDouble(const QDateTime& dt);
+QDateTime DoubleToDateTime(double d);
+
+} // namespace qv::data

@@ -1,0 +1,80 @@
+#pragma once
+// JSON data packets (docs/protocol.md, "Data packets"): a scanner that reads the
+// rows straight into the engine's row storage, and the writers of packets,
+// parameters and deltas. Internal to platform/data; other code goes through
+// TClientDataSet::Data()/SetData() and the helpers at the end.
+
+#include "platform/data/rowstore.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <string_view>
+
+namespace qv::data {
+
+// Type names of the packet format ("integer", "bcd", "nested", ...).
+QString fieldTypeName(FieldType t);
+FieldType fieldTypeFromName(const QString& name);   // Unknown for an unknown name
+
+// Field definitions as packet metadata, and back.
+QJsonObject fieldDefToJson(const TFieldDef& def);
+TFieldDef fieldDefFromJson(const QJsonObject& o);   // raises on a missing name
+QJsonArray paramsToJson(const TParams& params);
+void paramsFromJson(const QJsonArray& a, TParams& params);
+// A value as the packet writes it for a field of that type (bcd as text with the scale...).
+QJsonValue valueToJson(FieldType type, int scale, const QVariant& v);
+QVariant valueFromJson(FieldType type, const QJsonValue& v);
+
+namespace detail {
+
+class JsonPacketReader {
+public:
+    explicit JsonPacketReader(const QByteArray& text);
+    // Reads the top level: metadata, params; remembers where the rows are.
+    void parseTop();
+    const QVector<TFieldDef>& fields() const { return fields_; }
+    bool hasParams() const { return hasParams_; }
+    const QJsonArray& params() const { return params_; }
+    // Reads the rows into t; colOfField maps each packet field to a column of t (-1: skip).
+    void readRows(Table& t, const std::vector<int>& colOfField);
+
+private:
+    const char* b_;
+    const char* p_;
+    const char* e_;
+    QByteArray text_;
+    QVector<TFieldDef> fields_;
+    bool hasParams_ = false;
+    QJsonArray params_;
+    const char* rows_ = nullptr;
+
+    [[noreturn]] void fail(const char* what) const;
+    void ws();
+    void expect(char c);
+    std::string_view rawString();           // an object key (no escapes expected)
+    void skipValue();
+    void readRowsAt(Table& t, const std::vector<int>& map, const QVector<TFieldDef>& defs);
+    void readCell(Table& t, int col, const TFieldDef& def, uint32_t slot);
+    void readText(Column& c, uint32_t slot, int size, bool fixed);
+    QByteArray readStringBytes();
+    std::string_view numberToken();
+};
+
+// Writers (the output is appended to out).
+void writeJsonString(QByteArray& out, QStringView s);
+void writeCell(QByteArray& out, const Column& c, uint32_t slot, const TFieldDef& def);
+void writeRows(QByteArray& out, const Table& t, const std::vector<uint32_t>& rows, const std::vector<int>& cols);
+QByteArray writePacket(const Table& t, const std::vector<uint32_t>& rows, const TParams* params);
+QByteArray writeMetadata(const QVector<TFieldDef>& defs, const std::vector<int>& cols);
+
+// Days since the julian epoch of a civil date (no validation), and back.
+qint64 civilToJulian(int y, int m, int d);
+bool parseIsoDate(const char* p, size_t n, qint64& jd);
+bool parseIsoTime(const char* p, size_t n, qint64& msecs);
+bool parseIsoDateTime(const char* p, size_t n, qint64& cell);
+bool parseDecimal(std::string_view s, int scale, qint64& mantissa);
+
+} // namespace detail
+} // namespace qv::data

@@ -1,0 +1,137 @@
+#include "platform/io/spreadsheet.h"
+
+#include "platform/io/spreadsheet_p.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+namespace qv::io {
+
+namespace {
+const QDate kEpoch(1899, 12, 30);
+constexpr qint64 kMsPerDay = 86400000;
+} // namespace
+
+void failSpreadsheet(const QString& label, const QString& detail)
+{
+    throw SpreadsheetError(QStringLiteral("Não foi possível ler a planilha \"%1\": %2.").arg(label, detail));
+}
+
+QDateTime Cell::serialToDateTime(double serial)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958466.0) // up to 9999-12-31
+        return {};
+    qint64 ms = qint64(std::llround(serial * double(kMsPerDay)));
+    qint64 days = ms / kMsPerDay;
+    const qint64 rest = ms % kMsPerDay;
+    // Before 1900-03-01 the serials count the phantom 1900-02-29.
+    if (days < 61 && days > 0)
+        days += 1;
+    return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(rest)));
+}
+
+double Cell::dateTimeToSerial(const QDateTime& moment)
+{
+    qint64 days = kEpoch.daysTo(moment.date());
+    if (days < 61 && days > 0)
+        days -= 1;
+    return double(days) + double(moment.time().msecsSinceStartOfDay()) / double(kMsPerDay);
+}
+
+QVariant Cell::value() const
+{
+    switch (type) {
+    case Type::Empty: return {};
+    case Type::Number: return number;
+    case Type::Text:
+    case Type::Error: return string;
+    case Type::Boolean: return number != 0;
+    case Type::Date: return dateTime();
+    }
+    return {};
+}
+
+QString Cell::text() const
+{
+    switch (type) {
+    case Type::Empty: return {};
+    case Type::Number: return QString::number(number, 'g', 15);
+    case Type::Text:
+    case Type::Error: return string;
+    case Type::Boolean: return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case Type::Date: {
+        const QDateTime dt = dateTime();
+        if (!dt.isValid())
+            return QString::number(number, 'g', 15);
+        if (dt.time().msecsSinceStartOfDay() == 0)
+            return dt.date().toString(Qt::ISODate);
+        return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    }
+    }
+    return {};
+}
+
+const Cell& Sheet::cell(int row, int column) const
+{
+    static const Cell empty;
+    if (row < 0 || row >= m_rows.size())
+        return empty;
+    const QVector<Cell>& r = m_rows.at(row);
+    if (column < 0 || column >= r.size())
+        return empty;
+    return r.at(column);
+}
+
+void Sheet::setCell(int row, int column, Cell cell)
+{
+    if (row < 0 || column < 0)
+        return;
+    if (row >= m_rows.size())
+        m_rows.resize(row + 1);
+    QVector<Cell>& r = m_rows[row];
+    if (column >= r.size()) {
+        m_stored += column + 1 - r.size();
+        r.resize(column + 1);
+    }
+    r[column] = std::move(cell);
+    if (m_range.isEmpty()) {
+        m_range = {row, column, row, column};
+    } else {
+        m_range.firstRow = qMin(m_range.firstRow, row);
+        m_range.firstColumn = qMin(m_range.firstColumn, column);
+        m_range.lastRow = qMax(m_range.lastRow, row);
+        m_range.lastColumn = qMax(m_range.lastColumn, column);
+    }
+}
+
+Workbook Workbook::open(const QString& path)
+{
+    const QString label = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        throw SpreadsheetError(QStringLiteral("Arquivo não localizado: \"%1\".").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        failSpreadsheet(label, file.errorString());
+    const QByteArray head = file.read(8);
+    file.close();
+    if (head.startsWith("PK\x03\x04"))
+        return Workbook(openXlsx(path));
+    if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+        return Workbook(openXls(path));
+    failSpreadsheet(label, QStringLiteral("o arquivo não é uma planilha XLS ou XLSX"));
+}
+
+Workbook::Format Workbook::format() const { return d->format; }
+int Workbook::sheetCount() const { return int(d->names.size()); }
+QStringList Workbook::sheetNames() const { return d->names; }
+int Workbook::activeSheetIndex() const { return d->active; }
+
+Sheet Workbook::sheet(int index) const
+{
+    if (index < 0 || index >= d->names.size())
+        failSpreadsheet(d->label, QStringLiteral("a planilha não tem a aba %1").arg(index + 1));
+    return d->readSheet(index);
+}
+
+} // namespace qv::io

@@ -1,0 +1,108 @@
+#pragma once
+// Reading spreadsheets: XLSX (Office Open XML, over libzip and QXmlStreamReader)
+// and XLS (BIFF, over libfreexl). Values are what the file stores: formula
+// results as last calculated, dates as serial numbers turned into date-times.
+// A missing, damaged or non-spreadsheet file raises SpreadsheetError with a
+// Portuguese text.
+#include "platform/io/ioerror.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+namespace qv::io {
+
+class SpreadsheetError : public IoError {
+public:
+    using IoError::IoError;
+};
+
+struct Cell {
+    enum class Type : quint8 { Empty, Number, Text, Boolean, Date, Error };
+    Type type = Type::Empty;
+    double number = 0;  // Number; Date (serial, 1900 system); Boolean (0 or 1)
+    QString string;     // Text; Error (its code, e.g. "#N/A")
+
+    bool isEmpty() const { return type == Type::Empty; }
+    // Number → double, Text/Error → QString, Boolean → bool, Date → QDateTime,
+    // Empty → invalid QVariant.
+    QVariant value() const;
+    // Locale-free text: numbers with up to 15 significant digits and "." as the
+    // decimal point, dates as "yyyy-MM-dd" (with "THH:mm:ss" when there is a
+    // time), booleans "TRUE"/"FALSE", errors by their code, empty as "".
+    QString text() const;
+    QDateTime dateTime() const { return serialToDateTime(number); }
+
+    static Cell makeNumber(double v) { Cell c; c.type = Type::Number; c.number = v; return c; }
+    static Cell makeText(const QString& s) { Cell c; c.type = Type::Text; c.string = s; return c; }
+    static Cell makeBoolean(bool b) { Cell c; c.type = Type::Boolean; c.number = b ? 1 : 0; return c; }
+    static Cell makeDate(double serial) { Cell c; c.type = Type::Date; c.number = serial; return c; }
+    static Cell makeError(const QString& code) { Cell c; c.type = Type::Error; c.string = code; return c; }
+
+    // Serial numbers of the 1900 date system (1 = 1900-01-01, with the
+    // spreadsheet programs' phantom 1900-02-29 at 60), to the millisecond.
+    static QDateTime serialToDateTime(double serial);
+    static double dateTimeToSerial(const QDateTime& moment);
+};
+
+// Rows and columns count from 0 (row 0 column 0 is A1).
+struct CellRange {
+    int firstRow = 0, firstColumn = 0, lastRow = -1, lastColumn = -1;
+    bool isEmpty() const { return lastRow < firstRow || lastColumn < firstColumn; }
+};
+
+class Sheet {
+public:
+    Sheet() = default;
+    explicit Sheet(const QString& name) : m_name(name) {}
+
+    const QString& name() const { return m_name; }
+    // From A1 to the last used cell: the sheet's last used row and column, both
+    // counted from 1 (a sheet whose last used cell is D20 has 20 rows, 4 columns).
+    int rowCount() const { return m_range.isEmpty() ? 0 : m_range.lastRow + 1; }
+    int columnCount() const { return m_range.isEmpty() ? 0 : m_range.lastColumn + 1; }
+    // The used range: the smallest block holding every cell the file lists.
+    const CellRange& usedRange() const { return m_range; }
+
+    const Cell& cell(int row, int column) const;
+    QString text(int row, int column) const { return cell(row, column).text(); }
+    QVariant value(int row, int column) const { return cell(row, column).value(); }
+
+    void setCell(int row, int column, Cell cell);
+    // Cells held in memory (rows are stored up to their last cell).
+    qint64 storedCells() const { return m_stored; }
+
+private:
+    QString m_name;
+    QVector<QVector<Cell>> m_rows;
+    CellRange m_range;
+    qint64 m_stored = 0;
+};
+
+class Workbook {
+public:
+    enum class Format { Xlsx, Xls };
+
+    // Opens the file and reads its list of sheets; the sheets themselves are
+    // read when asked for.
+    static Workbook open(const QString& path);
+
+    Format format() const;
+    int sheetCount() const;
+    QStringList sheetNames() const;
+    int activeSheetIndex() const;
+    Sheet sheet(int index) const;
+    Sheet activeSheet() const { return sheet(activeSheetIndex()); }
+
+    struct Impl;
+
+private:
+    explicit Workbook(std::shared_ptr<Impl> impl) : d(std::move(impl)) {}
+    std::shared_ptr<Impl> d;
+};
+
+
+} // namespace qv::io

@@ -1,0 +1,88 @@
+#include "platform/io/ini.h"
+#include "platform/sys/codepage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using qv::io::IniFile;
+
+namespace {
+QByteArray readAll(const QString& p)
+{
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeAll(const QString& p, const QByteArray& b)
+{
+    QFile f(p);
+    f.open(QIODevice::WriteOnly);
+    f.write(b);
+}
+} // namespace
+
+TEST(Ini, SectionsAndKeysMatchIgnoringCaseAndValuesAreTakenAsWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("CONFIG.INI");
+    writeAll(path, "; configuração\r\n[Servidor]\r\nHost = 10.0.0.1 \r\nPORTA=211\r\nURLAPI=\"http://a, b\"\r\n"
+                   "LISTA=a,b,c\r\nVAZIO=\r\n\r\n[CLIENTE]\r\ncodigo=7\r\n");
+    IniFile ini(path);
+    EXPECT_TRUE(ini.existed());
+    EXPECT_EQ(ini.value("SERVIDOR", "HOST"), "10.0.0.1");
+    EXPECT_EQ(ini.value("servidor", "porta"), "211");
+    EXPECT_EQ(ini.value("SERVIDOR", "URLAPI"), "http://a, b");
+    EXPECT_EQ(ini.value("SERVIDOR", "LISTA"), "a,b,c"); // no list splitting
+    EXPECT_TRUE(ini.contains("SERVIDOR", "VAZIO"));
+    EXPECT_EQ(ini.value("SERVIDOR", "VAZIO", "x"), "");
+    EXPECT_EQ(ini.value("CLIENTE", "CODIGO"), "7");
+    EXPECT_FALSE(ini.contains("CLIENTE", "HOST"));
+    EXPECT_EQ(ini.value("NADA", "HOST", "padrão"), "padrão");
+    EXPECT_EQ(ini.sections(), (QStringList{"Servidor", "CLIENTE"}));
+}
+
+TEST(Ini, WritingKeepsCommentsSpellingAndOtherLinesAndRoundTrips)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sub/pasta/Quilvane.INI");
+    {
+        IniFile ini(path);
+        EXPECT_FALSE(ini.existed());
+        ini.setValue("LOGIN", "USUARIO", "joão.silva");
+        ini.save();
+    }
+    EXPECT_EQ(readAll(path), QByteArray("[LOGIN]\r\nUSUARIO=joão.silva\r\n"));
+    writeAll(path, "; topo\n[LOGIN]\nUsuario = antigo\n; fim do login\n\n[OUTRA]\nA=1\n");
+    {
+        IniFile ini(path);
+        ini.setValue("login", "USUARIO", "novo");
+        ini.setValue("LOGIN", "DATA", "2021-03-10");
+        ini.setValue("OUTRA", "B", "x=y");
+        ini.setValue("NOVA", "C", "linha1\nlinha2");
+        ini.save();
+    }
+    EXPECT_EQ(readAll(path).toStdString(), std::string("; topo\n[LOGIN]\nUsuario=novo\n; fim do login\nDATA=2021-03-10\n\n[OUTRA]\nA=1\nB=x=y\n\n[NOVA]\nC=linha1 linha2\n"));
+    IniFile again(path);
+    EXPECT_EQ(again.value("OUTRA", "B"), "x=y");
+    EXPECT_EQ(again.value("NOVA", "C"), "linha1 linha2");
+}
+
+TEST(Ini, AnsiFilesAreReadAndWrittenBackInTheAnsiCodePage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ansi.ini");
+    writeAll(path, qv::sys::toWindows1252(QStringLiteral("[NÚCLEO]\r\nNOME=Clínica São José – €\r\n")));
+    IniFile ini(path);
+    EXPECT_EQ(ini.value("NÚCLEO", "NOME"), QStringLiteral("Clínica São José – €"));
+    ini.setValue("NÚCLEO", "CIDADE", QStringLiteral("Maceió"));
+    ini.save();
+    const QByteArray bytes = readAll(path);
+    EXPECT_FALSE(qv::sys::isValidUtf8(bytes));
+    EXPECT_EQ(qv::sys::fromWindows1252(bytes), QStringLiteral("[NÚCLEO]\r\nNOME=Clínica São José – €\r\nCIDADE=Maceió\r\n"));
+    // UTF-8 with a byte-order mark stays so.
+    writeAll(path, "\xEF\xBB\xBF[A]\nK=ação\n");
+    IniFile utf(path);
+    EXPECT_EQ(utf.value("A", "K"), QStringLiteral("ação"));
+    utf.save();
+    EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBF[A]\nK=ação\n"));
+}

@@ -1,0 +1,100 @@
+#pragma once
+// A small synchronous HTTP client over libcurl, for the REST clients of the
+// program (management API, token login, storage downloads, postal-code lookup,
+// analytics). One HttpClient per thread; it keeps its connection for reuse.
+// TLS peers are verified unless a request says otherwise.
+//
+// Transport failures (name not found, refused, timeout, TLS, oversized answer)
+// raise HttpError with a Portuguese text; any HTTP status is an answer, not an
+// error: callers look at HttpResponse::status.
+#include "platform/sys/error.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+#include <memory>
+
+namespace qv::net {
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+using FormFields = QList<QPair<QString, QString>>;
+
+class HttpError : public qv::sys::Error {
+public:
+    HttpError(const QString& message, int transportCode = 0)
+        : qv::sys::Error(message), m_code(transportCode) {}
+    // libcurl's code, 0 for errors found after the transfer (e.g. bad JSON).
+    int transportCode() const { return m_code; }
+    bool isTimeout() const;
+
+private:
+    int m_code;
+};
+
+enum class TextEncoding { Utf8, Windows1252 };
+
+// "a=1&b=x+y" with every byte outside the unreserved set as %XX, the text first
+// turned into bytes by `encoding`.
+QByteArray encodeForm(const FormFields& fields, TextEncoding encoding = TextEncoding::Utf8);
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    Headers headers;
+    QByteArray body;
+    int timeoutMs = 30000;        // whole transfer
+    int connectTimeoutMs = 10000;
+    bool verifyPeer = true;       // TLS certificate and host name
+    QString caBundle;             // extra CA file; empty for the system's
+    bool followRedirects = true;
+    qint64 maxResponseBytes = qint64(512) * 1024 * 1024;
+
+    HttpRequest& setHeader(const QByteArray& name, const QByteArray& value);
+};
+
+struct HttpResponse {
+    int status = 0;
+    QUrl url;        // after redirects
+    Headers headers; // of the last answer, names as sent
+    QByteArray body;
+
+    bool isSuccess() const { return status >= 200 && status < 300; }
+    QByteArray header(const QByteArray& name) const; // ignoring case; empty when absent
+    // The body as text by the charset of its Content-Type (UTF-8 when none).
+    QString text() const;
+    // The body as JSON; raises HttpError when it is not.
+    QJsonDocument json() const;
+};
+
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Headers sent with every request (a request's own header of the same name wins).
+    void setDefaultHeader(const QByteArray& name, const QByteArray& value);
+    void setTimeout(int timeoutMs) { m_timeoutMs = timeoutMs; }
+    void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
+
+    HttpResponse send(HttpRequest request);
+
+    HttpResponse get(const QUrl& url, const QUrlQuery& query = {}, const Headers& headers = {});
+    HttpResponse postForm(const QUrl& url, const FormFields& fields,
+                          TextEncoding encoding = TextEncoding::Utf8, const Headers& headers = {});
+    HttpResponse postJson(const QUrl& url, const QJsonDocument& body, const Headers& headers = {});
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    Headers m_defaults;
+    int m_timeoutMs = 30000;
+    int m_connectTimeoutMs = 10000;
+};
+
+} // namespace qv::net

@@ -1,0 +1,82 @@
+#include "platform/sys/clock.h"
+#include "platform/sys/desktop/desktop.h"
+#include "platform/sys/environment.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qv::sys;
+
+TEST(Clock, ServerTimeIsKeptAsAnOffsetOfTheMachineClock)
+{
+    OffsetClock clock;
+    const QDateTime machine = QDateTime::currentDateTime();
+    const QDateTime server = machine.addDays(-3).addSecs(125);
+    clock.setLocalTime(server);
+    // The machine clock is untouched; the program's now follows the server.
+    EXPECT_LE(qAbs(QDateTime::currentDateTime().msecsTo(machine)), 5000);
+    EXPECT_LE(qAbs(clock.now().msecsTo(server)), 2000);
+    EXPECT_NEAR(double(clock.offsetMs()), double(machine.msecsTo(server)), 2000.0);
+    clock.setLocalTime(QDateTime()); // an invalid moment changes nothing
+    EXPECT_LE(qAbs(clock.now().msecsTo(server)), 2000);
+}
+
+TEST(Clock, ScopedBackendReplacesAndRestoresTheProgramClock)
+{
+    const QDateTime fixed(QDate(2021, 3, 10), QTime(14, 5));
+    {
+        FixedClock f(fixed);
+        ScopedClock scope(f);
+        EXPECT_EQ(Clock::now(), fixed);
+        EXPECT_EQ(Clock::today(), QDate(2021, 3, 10));
+        Clock::setLocalTime(fixed.addDays(1));
+        EXPECT_EQ(Clock::today(), QDate(2021, 3, 11));
+    }
+    EXPECT_LE(qAbs(Clock::now().msecsTo(QDateTime::currentDateTime())), 60000);
+}
+
+TEST(Environment, NamesMatchIgnoringCaseAndUnsetGivesEmpty)
+{
+    setEnvironmentVariable(QStringLiteral("QV_TEST_VARIAVEL"), QStringLiteral("valor ç"));
+    EXPECT_EQ(environmentVariable(QStringLiteral("QV_TEST_VARIAVEL")), QStringLiteral("valor ç"));
+    EXPECT_EQ(environmentVariable(QStringLiteral("qv_test_Variavel")), QStringLiteral("valor ç"));
+    EXPECT_TRUE(environmentVariable(QStringLiteral("QV_TEST_NAO_EXISTE_123")).isEmpty());
+    EXPECT_TRUE(environmentVariable(QString()).isEmpty());
+}
+
+TEST(Environment, TemporaryFolderComesFromTempAndHasNoTrailingSeparator)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qunsetenv("Temp");
+    setEnvironmentVariable(QStringLiteral("TEMP"), dir.path() + QStringLiteral("/"));
+    EXPECT_EQ(temporaryFolder(), QDir::toNativeSeparators(dir.path()));
+    qunsetenv("TEMP");
+    qunsetenv("TMP");
+    EXPECT_FALSE(temporaryFolder().isEmpty()); // falls back to the platform's folder
+}
+
+namespace {
+struct FakeDesktop : Desktop {
+    QStringList opened;
+    bool openDocument(const QString& p) override { opened << p; return true; }
+    bool startProgram(const QString&, const QStringList&, const QString&) override { return false; }
+    QString defaultPrinterName() override { return QStringLiteral("PDF"); }
+    QString pickFolder(const QString&, QWidget*) override { return QStringLiteral("/tmp"); }
+};
+} // namespace
+
+TEST(Desktop, ScopedSeamReplacesTheQtImplementation)
+{
+    Desktop* qt = &desktop();
+    {
+        FakeDesktop fake;
+        ScopedDesktop scope(fake);
+        EXPECT_TRUE(desktop().openDocument(QStringLiteral("a.pdf")));
+        EXPECT_EQ(fake.opened, QStringList{QStringLiteral("a.pdf")});
+        EXPECT_EQ(desktop().defaultPrinterName(), QStringLiteral("PDF"));
+    }
+    EXPECT_EQ(&desktop(), qt);
+    EXPECT_FALSE(desktop().openDocument(QStringLiteral("  ")));
+}

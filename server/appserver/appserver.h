@@ -1,0 +1,151 @@
+#pragma once
+// The stand-in application server: DataSnap-style HTTP (context "datasnap/") and
+// length-framed TCP/IP on loopback, HTTP Basic authentication, sessions with
+// expiry, the generic providers of the catalog and the server methods, all on one
+// SQLite database. Tests start it in-process on ephemeral ports (port 0) and steer
+// it through control(); the program quilvane-appserver wraps it (main.cpp).
+
+#include "server/appserver/database.h"
+#include "server/appserver/methods.h"
+#include "server/appserver/providers.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace qv::catalog {
+class Catalog;
+}
+
+namespace qv::appserver {
+
+// A support login allowed by AutenticarAPIQV: the login (without "QV."), the salt
+// and the salted SHA-1 of its password (as TCrypt makes them).
+struct SupportLogin {
+    QString login;
+    QString salt;
+    QString hash;
+};
+
+struct Config {
+    QString host = QStringLiteral("127.0.0.1");
+    int httpPort = 1213;            // 0: any free port; -1: no HTTP
+    int tcpPort = 211;              // 0: any free port; -1: no TCP/IP
+    bool tcpOptional = false;       // a TCP/IP port that cannot be bound only warns
+    QString context = QStringLiteral("datasnap/");
+    QString dsUser;                 // DataSnap authentication (required)
+    QString dsPassword;
+    QString dbPath = QStringLiteral(":memory:");
+    bool demo = false;              // seed the demo data into an empty database
+    int sessionTimeoutSeconds = 1200;
+    int maxLoginAttempts = 5;       // refused authentications before the account is blocked
+    QString serviceVersion = QStringLiteral(QUILVANE_VERSION);
+    QVector<SupportLogin> supportLogins;
+    int threads = 8;
+};
+
+// Reads a config file (INI, sections [server], [datasnap], [support]); faults are
+// appended to errors. Command-line options given afterwards override it.
+bool loadConfigFile(const QString& path, Config* config, QStringList* errors);
+
+// Switches for tests.
+enum class Fault { None, Close, Reset };
+
+struct Control {
+    std::atomic<int> delayMs{0};
+    std::atomic<int> fault{int(Fault::None)};
+    std::atomic<int> faultCount{-1};        // -1: every request; n: the next n requests
+    std::atomic<bool> refuseLogins{false};  // AutenticaUsuario refuses every login
+    std::atomic<bool> blockLogins{false};   // ... and says the account is blocked
+    std::atomic<bool> versionKnown{true};   // VersaoServico answers false when off
+    void setFault(Fault f, int count = -1) { faultCount = count; fault = int(f); }
+    // Consumes one faulted request; the fault to apply to this one.
+    Fault take();
+};
+
+struct Session {
+    QString id;
+    QDateTime created;
+    QDateTime lastUsed;
+    QString login;                  // set by SessaoUsuarioIni
+    QString nucleo;
+    int userCode = -1;              // set by AutenticaUsuario
+};
+
+class AppServer {
+public:
+    AppServer(Config config, const qv::catalog::Catalog& catalog);
+    ~AppServer();
+    AppServer(const AppServer&) = delete;
+    AppServer& operator=(const AppServer&) = delete;
+
+    // Opens the database, creates the tables, seeds the demo data when asked and
+    // starts listening; raises std::runtime_error when it cannot.
+    void start();
+    void stop();
+
+    int httpPort() const { return httpPort_; }
+    // -1 when TCP/IP is off (or optional and its port could not be bound).
+    int tcpPort() const { return tcpPort_; }
+    const Config& config() const { return config_; }
+    Control& control() { return control_; }
+    MethodRegistry& methods() { return methods_; }
+    Database& db() { return *db_; }
+    ProviderEngine& providers() { return *providers_; }
+    const qv::catalog::Catalog& catalog() const { return catalog_; }
+    std::recursive_mutex& dbMutex() { return dbMutex_; }
+
+    void setServiceVersion(const QString& v);
+    QString serviceVersion() const;
+    // Moves every session's last use back (tests of expiry).
+    void ageSessions(int seconds);
+    int sessionCount() const;
+
+    // One request of either transport, after authentication: the server class, the
+    // method (AS_GetRecords, AS_ApplyUpdates, AS_RowRequest or a server method) and
+    // its parameters; returns the "result" array or raises MethodError.
+    QJsonArray dispatch(const QString& serverClass, const QString& method, const QJsonArray& params, Session* session);
+
+    // Session handling shared by both transports. Returns nullptr and sets expired
+    // when the id is unknown or its session expired; an empty id opens a new session.
+    std::shared_ptr<Session> session(const QString& id, bool* expired);
+    bool checkCredentials(const QString& user, const QString& password) const;
+
+private:
+    class HttpServer;
+    class TcpServer;
+
+    Config config_;
+    const qv::catalog::Catalog& catalog_;
+    Control control_;
+    MethodRegistry methods_;
+    std::unique_ptr<Database> db_;
+    std::unique_ptr<ProviderEngine> providers_;
+    std::unique_ptr<HttpServer> http_;
+    std::unique_ptr<TcpServer> tcp_;
+    int httpPort_ = -1;
+    int tcpPort_ = -1;
+    mutable std::mutex sessionMutex_;
+    QHash<QString, std::shared_ptr<Session>> sessions_;
+    std::recursive_mutex dbMutex_;
+    mutable std::mutex versionMutex_;
+    QString version_;
+};
+
+// Seeds the demo data into an empty database (customer, núcleo with a post, an access
+// group with every screen code, the user of the README). True when it seeded.
+bool seedDemo(Database& db);
+
+// The salted hash as TCrypt makes it: lower-case hex SHA-1 of password + salt.
+QString hashPassword(const QString& password, const QString& salt);
+// A new salt: eight random numbers below 256 in decimal, concatenated.
+QString newSalt();
+
+} // namespace qv::appserver

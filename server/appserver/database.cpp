@@ -1,0 +1,253 @@
+#include "server/appserver/database.h"
+
+#include <sqlite3.h>
+
+namespace qv::appserver {
+
+namespace {
+
+QString errorText(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+} // namespace
+
+bool DbError::isConstraintViolation() const
+{
+    return code_ == SQLITE_CONSTRAINT_PRIMARYKEY || code_ == SQLITE_CONSTRAINT_UNIQUE;
+}
+
+QString quoteIdentifier(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+Statement::Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql)
+{
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(db_);
+        const QString msg = errorText(db_) + QStringLiteral(" [") + sql + QLatin1Char(']');
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw DbError(msg, code);
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(stmt_);
+}
+
+void Statement::bind(int position, const QVariant& v)
+{
+    int rc = SQLITE_OK;
+    if (v.isNull() || !v.isValid()) {
+        rc = sqlite3_bind_null(stmt_, position);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(stmt_, position, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            rc = sqlite3_bind_int64(stmt_, position, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt_, position, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob(stmt_, position, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray s = v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt_, position, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        throw DbError(errorText(db_), sqlite3_extended_errcode(db_));
+}
+
+void Statement::bindAll(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values[i]);
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw DbError(errorText(db_), sqlite3_extended_errcode(db_));
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(stmt_);
+}
+
+QVariant Statement::value(int c) const
+{
+    switch (sqlite3_column_type(stmt_, c)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt_, c)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, c));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c)),
+                                          sqlite3_column_bytes(stmt_, c)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, c)),
+                                   sqlite3_column_bytes(stmt_, c)));
+    default: return QVariant();
+    }
+}
+
+QString Statement::columnName(int c) const
+{
+    return QString::fromUtf8(sqlite3_column_name(stmt_, c));
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+Database::Database(const QString& path) : path_(path)
+{
+    const QByteArray p = path.toUtf8();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(p.constData(), &db_, flags, nullptr) != SQLITE_OK) {
+        const QString msg = db_ ? errorText(db_) : QStringLiteral("out of memory");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, msg), SQLITE_CANTOPEN);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+    exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    if (path != QLatin1String(":memory:"))
+        exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+}
+
+Database::~Database()
+{
+    sqlite3_close(db_);
+}
+
+void Database::exec(const QString& sql)
+{
+    char* err = nullptr;
+    const QByteArray s = sql.toUtf8();
+    if (sqlite3_exec(db_, s.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : "error") + QStringLiteral(" [") + sql + QLatin1Char(']');
+        sqlite3_free(err);
+        throw DbError(msg, sqlite3_extended_errcode(db_));
+    }
+}
+
+void Database::exec(const QString& sql, const QVariantList& values)
+{
+    Statement st(db_, sql);
+    st.bindAll(values);
+    st.run();
+}
+
+QVector<QVariantList> Database::query(const QString& sql, const QVariantList& values)
+{
+    Statement st(db_, sql);
+    st.bindAll(values);
+    QVector<QVariantList> rows;
+    while (st.step()) {
+        QVariantList row;
+        for (int c = 0; c < st.columnCount(); ++c)
+            row << st.value(c);
+        rows << row;
+    }
+    return rows;
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& values)
+{
+    Statement st(db_, sql);
+    st.bindAll(values);
+    return st.step() ? st.value(0) : QVariant();
+}
+
+std::unique_ptr<Statement> Database::prepare(const QString& sql)
+{
+    return std::make_unique<Statement>(db_, sql);
+}
+
+int Database::changes() const
+{
+    return sqlite3_changes(db_);
+}
+
+qint64 Database::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
+bool Database::tableExists(const QString& table)
+{
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"),
+                  {table}).toLongLong() > 0;
+}
+
+QStringList Database::columns(const QString& table)
+{
+    QStringList out;
+    for (const QVariantList& row : query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+        out << row.value(0).toString();
+    return out;
+}
+
+Transaction::Transaction(Database& db) : db_(db)
+{
+    db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+Transaction::~Transaction()
+{
+    if (open_) {
+        try {
+            db_.exec(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    db_.exec(QStringLiteral("COMMIT"));
+    open_ = false;
+}
+
+void Transaction::rollback()
+{
+    db_.exec(QStringLiteral("ROLLBACK"));
+    open_ = false;
+}
+
+} // namespace qv::appserver

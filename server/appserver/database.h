@@ -1,0 +1,94 @@
+#pragma once
+// A small SQLite wrapper for the stand-in application server: one connection,
+// prepared statements with bound values only, transactions and savepoints.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qv::appserver {
+
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString& message, int code)
+        : std::runtime_error(message.toStdString()), message_(message), code_(code) {}
+    const QString& message() const { return message_; }
+    int code() const { return code_; }                     // SQLite extended result code
+    bool isConstraintViolation() const;                    // PRIMARY KEY / UNIQUE
+private:
+    QString message_;
+    int code_;
+};
+
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds values in order (1-based positions): null, bool, integers, double,
+    // QString, QByteArray (blob).
+    void bind(int position, const QVariant& value);
+    void bindAll(const QVariantList& values);
+    bool step();                       // true while a row is available
+    void run();                        // steps to the end
+    int columnCount() const;
+    QVariant value(int column) const;  // null, qint64, double, QString or QByteArray
+    QString columnName(int column) const;
+    void reset();
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    QString sql_;
+};
+
+class Database {
+public:
+    // path: a file (created when missing) or ":memory:".
+    explicit Database(const QString& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void exec(const QString& sql);     // statements without values (DDL)
+    void exec(const QString& sql, const QVariantList& values);
+    QVector<QVariantList> query(const QString& sql, const QVariantList& values = {});
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+    std::unique_ptr<Statement> prepare(const QString& sql);
+    int changes() const;
+    qint64 lastInsertRowId() const;
+    bool tableExists(const QString& table);
+    QStringList columns(const QString& table);
+
+    sqlite3* handle() const { return db_; }
+    const QString& path() const { return path_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    QString path_;
+};
+
+// Rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    void commit();
+    void rollback();
+private:
+    Database& db_;
+    bool open_ = true;
+};
+
+QString quoteIdentifier(const QString& name);
+
+} // namespace qv::appserver

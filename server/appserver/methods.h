@@ -1,0 +1,108 @@
+#pragma once
+// Server methods: their signatures and implementations. A subsystem adds a method
+// with one function and one registration (see principal.cpp):
+//
+//     static void Ping(MethodCall& c) { c.setResult(QStringLiteral("pong")); }
+//     ...
+//     r.implement("TsmPrincipal", "Ping", Ping);
+//
+// The signatures come from the shared method table; a call of a method that the
+// table has and nobody implemented answers an error naming it.
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <stdexcept>
+
+namespace qv::appserver {
+
+class AppServer;
+class Database;
+struct Session;
+
+enum class ArgType { None, Integer, Text, DateTime, Double, Boolean, Json, Stream, Object };
+
+struct MethodParam {
+    QString name;
+    ArgType type = ArgType::Text;
+    bool isVar = false;
+};
+
+struct MethodSignature {
+    QString serverClass;
+    QString name;
+    QVector<MethodParam> params;
+    ArgType result = ArgType::None;
+};
+
+// A failure inside a method: answered as the call's error with this text.
+class MethodError : public std::runtime_error {
+public:
+    explicit MethodError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+private:
+    QString message_;
+};
+
+// One call: the arguments as sent (JSON values in declared order), the var
+// parameters and the result as the method sets them.
+class MethodCall {
+public:
+    MethodCall(AppServer& server, Session* session, const MethodSignature& sig, const QJsonArray& args);
+
+    AppServer& server;
+    Session* session;
+    const MethodSignature& signature;
+
+    int argInt(int i) const;
+    QString argText(int i) const;
+    double argDouble(int i) const;
+    bool argBool(int i) const;
+    QDateTime argDateTime(int i) const;
+    QJsonValue arg(int i) const;
+
+    void setVar(int i, const QJsonValue& v);
+    void setResult(const QJsonValue& v);
+
+    // The answer's "result" array: var parameters in order, then the result.
+    QJsonArray answer() const;
+
+private:
+    QJsonArray args_;
+    QJsonValue result_;
+};
+
+using MethodImpl = std::function<void(MethodCall&)>;
+
+class MethodRegistry {
+public:
+    void declare(const MethodSignature& sig);
+    void implement(const QString& serverClass, const QString& name, MethodImpl impl);
+
+    const MethodSignature* signature(const QString& serverClass, const QString& name) const;
+    const MethodImpl* implementation(const QString& serverClass, const QString& name) const;
+    QStringList declared() const;
+    QStringList implementedButUndeclared() const;
+
+private:
+    static QString key(const QString& c, const QString& n) { return (c + QLatin1Char('.') + n).toUpper(); }
+    QHash<QString, MethodSignature> sigs_;
+    QHash<QString, MethodImpl> impls_;
+    QHash<QString, QString> implNames_;
+};
+
+// Date-time texts of method arguments and answers: "YYYY-MM-DDTHH:MM:SS.zzz".
+QString dateTimeText(const QDateTime& dt);
+
+// The TsmPrincipal methods of the connection and login path.
+void registerPrincipalMethods(MethodRegistry& r);
+// The signatures of the methods this server knows (the shared table).
+void declareMethodTable(MethodRegistry& r);
+
+} // namespace qv::appserver

@@ -1,0 +1,417 @@
+// TsmPrincipal: the methods of the connection and login path.
+#include "server/appserver/appserver.h"
+#include "server/appserver/values.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace qv::appserver {
+
+namespace {
+
+QString now()
+{
+    return dateTimeText(QDateTime::currentDateTime());
+}
+
+Database& db(MethodCall& c)
+{
+    return c.server.db();
+}
+
+bool passwordMatches(const QString& password, const QString& salt, const QString& stored)
+{
+    return !stored.isEmpty() && hashPassword(password, salt).compare(stored.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+void history(Database& d, qint64 user, bool valid, const QString& text)
+{
+    const qint64 next = d.scalar(QStringLiteral("SELECT COALESCE(MAX(AUTCODIGO), 0) + 1 FROM AUTUSUHISTORICO")).toLongLong();
+    d.exec(QStringLiteral("INSERT INTO AUTUSUHISTORICO (AUTCODIGO, USUCODIGO, AUTDATA, AUTVALIDA, AUTHISTORICO) VALUES (?, ?, ?, ?, ?)"),
+           {next, user, now(), valid ? QStringLiteral("S") : QStringLiteral("N"), text.left(29)});
+}
+
+const QString kInvalid = QStringLiteral("Usuário ou senha inválidos. Verifique!");
+const QString kBlocked = QStringLiteral("Usuário bloqueado! Procure o administrador do sistema.");
+
+void refuse(MethodCall& c, const QString& text, bool blocked)
+{
+    c.setVar(4, text);
+    c.setVar(5, blocked);
+    c.setVar(6, false);
+    c.setResult(QJsonValue(QJsonValue::Null));
+}
+
+void AutenticaUsuario(MethodCall& c)
+{
+    const QString login = c.argText(0).trimmed();
+    const QString senha = c.argText(1);
+    const int cli = c.argInt(3);
+    Control& ctl = c.server.control();
+    if (ctl.blockLogins)
+        return refuse(c, kBlocked, true);
+    if (ctl.refuseLogins)
+        return refuse(c, kInvalid, false);
+
+    Database& d = db(c);
+    const auto rows = d.query(QStringLiteral(
+        "SELECT USUCODIGO, USUSENHA, USUSALT, COALESCE(USUATIVO, 1), COALESCE(FLUSUBLOQUEADO, 'N'), COALESCE(USUTENTATIVAS, 0), "
+        "USUNOME, USUEMAIL, USUASSINATURA, COALESCE(USUPERFIL, 0), COALESCE(USUREDEFINESENHA, 0), USULOGIN, "
+        "COALESCE(GRUCODIGO, 0), COALESCE(PROCODIGO, 0), CLICODIGO FROM USUARIO WHERE CLICODIGO = ? AND USULOGIN = ?"),
+        {cli, login});
+    if (rows.isEmpty())
+        return refuse(c, kInvalid, false);
+    const QVariantList& u = rows.first();
+    const qint64 code = u[0].toLongLong();
+    if (u[4].toString().trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0) {
+        history(d, code, false, QStringLiteral("Usuário bloqueado"));
+        return refuse(c, kBlocked, true);
+    }
+    if (u[3].toLongLong() != 1) {
+        history(d, code, false, QStringLiteral("Usuário inativo"));
+        return refuse(c, QStringLiteral("Usuário inativo! Procure o administrador do sistema."), false);
+    }
+    if (!passwordMatches(senha, u[2].toString(), u[1].toString())) {
+        const int attempts = int(u[5].toLongLong()) + 1;
+        const int max = c.server.config().maxLoginAttempts;
+        if (max > 0 && attempts >= max) {
+            d.exec(QStringLiteral("UPDATE USUARIO SET USUTENTATIVAS = ?, FLUSUBLOQUEADO = 'S' WHERE USUCODIGO = ?"), {attempts, code});
+            history(d, code, false, QStringLiteral("Bloqueado por tentativas"));
+            return refuse(c, QStringLiteral("Usuário bloqueado após %1 tentativas inválidas! Procure o administrador do sistema.").arg(attempts), true);
+        }
+        d.exec(QStringLiteral("UPDATE USUARIO SET USUTENTATIVAS = ? WHERE USUCODIGO = ?"), {attempts, code});
+        history(d, code, false, QStringLiteral("Senha inválida"));
+        QString text = kInvalid;
+        if (max > 0)
+            text += QStringLiteral(" Tentativa %1 de %2.").arg(attempts).arg(max);
+        return refuse(c, text, false);
+    }
+    const QDateTime moment = QDateTime::currentDateTime();
+    d.exec(QStringLiteral("UPDATE USUARIO SET USUTENTATIVAS = 0, USUULTIMAAUTENTICACAO = ? WHERE USUCODIGO = ?"),
+           {dateTimeText(moment), code});
+    history(d, code, true, QStringLiteral("Acesso autorizado"));
+    if (c.session)
+        c.session->userCode = int(code);
+
+    QJsonObject fields;
+    fields.insert(QStringLiteral("FCliCodigo"), u[14].toLongLong());
+    fields.insert(QStringLiteral("FNucCodigo"), 0);
+    fields.insert(QStringLiteral("FAssinatura"), u[8].toString());
+    fields.insert(QStringLiteral("FEmail"), u[7].toString());
+    fields.insert(QStringLiteral("FCodigo"), code);
+    fields.insert(QStringLiteral("FUltimaAutenticacao"), toDelphiDateTime(moment));
+    fields.insert(QStringLiteral("FPerfil"), u[9].toLongLong());
+    fields.insert(QStringLiteral("FBloqueado"), false);
+    fields.insert(QStringLiteral("FDefinirSenha"), u[10].toLongLong() == 1);
+    fields.insert(QStringLiteral("FNome"), u[6].toString());
+    fields.insert(QStringLiteral("FUsuario"), u[11].toString());
+    fields.insert(QStringLiteral("FGrupo"), u[12].toLongLong());
+    fields.insert(QStringLiteral("FProCodigo"), u[13].toLongLong());
+    QJsonObject user;
+    user.insert(QStringLiteral("type"), QStringLiteral("Usuario.TUsuario"));
+    user.insert(QStringLiteral("id"), 1);
+    user.insert(QStringLiteral("fields"), fields);
+    c.setVar(4, QString());
+    c.setVar(5, false);
+    c.setVar(6, true);
+    c.setResult(user);
+}
+
+void AutenticarAPIQV(MethodCall& c)
+{
+    QString login = c.argText(0).trimmed();
+    if (login.startsWith(QLatin1String("QV."), Qt::CaseInsensitive))
+        login = login.mid(3);
+    const QString senha = c.argText(1);
+    bool ok = false;
+    if (!c.server.control().refuseLogins && !c.server.control().blockLogins) {
+        for (const SupportLogin& s : c.server.config().supportLogins)
+            ok = ok || (s.login.compare(login, Qt::CaseInsensitive) == 0 && passwordMatches(senha, s.salt, s.hash));
+    }
+    if (ok && c.session)
+        c.session->userCode = 0;
+    c.setResult(ok);
+}
+
+void AutenticaUsuMaster(MethodCall& c)
+{
+    const int cli = c.argInt(0);
+    const int nuc = c.argInt(1);
+    const auto rows = db(c).query(QStringLiteral(
+        "SELECT u.USUCODIGO, u.USUNOME, u.USUSENHA, u.USUSALT, COALESCE(un.USNMASTER, 0), COALESCE(u.USUATIVO, 1), "
+        "COALESCE(u.FLUSUBLOQUEADO, 'N') FROM USUARIO u LEFT JOIN USUNUCLEO un ON un.USUCODIGO = u.USUCODIGO AND un.NUCCODIGO = ? "
+        "WHERE u.CLICODIGO = ? AND u.USULOGIN = ?"),
+        {nuc, cli, c.argText(2).trimmed()});
+    if (rows.isEmpty() || !passwordMatches(c.argText(3), rows[0][3].toString(), rows[0][2].toString())
+        || rows[0][5].toLongLong() != 1 || rows[0][6].toString().trimmed().toUpper() == QLatin1String("S")) {
+        c.setVar(4, QStringLiteral("Login ou senha do usuário master inválidos!"));
+        c.setResult(false);
+        return;
+    }
+    if (rows[0][4].toLongLong() != 1) {
+        c.setVar(4, QStringLiteral("Usuário não é master deste Núcleo de Serviços!"));
+        c.setResult(false);
+        return;
+    }
+    c.setVar(4, QStringLiteral("%1-%2").arg(rows[0][0].toLongLong()).arg(rows[0][1].toString()));
+    c.setResult(true);
+}
+
+void SessaoUsuarioIni(MethodCall& c)
+{
+    Database& d = db(c);
+    const qint64 next = d.scalar(QStringLiteral("SELECT COALESCE(MAX(SESCODIGO), 0) + 1 FROM SESSAOUSUARIO")).toLongLong();
+    d.exec(QStringLiteral("INSERT INTO SESSAOUSUARIO (SESCODIGO, SESLOGIN, SESNUCLEO, SESINICIO) VALUES (?, ?, ?, ?)"),
+           {next, c.argText(0), c.argText(1), now()});
+    if (c.session) {
+        c.session->login = c.argText(0);
+        c.session->nucleo = c.argText(1);
+    }
+}
+
+void SessaoUsuarioFim(MethodCall& c)
+{
+    db(c).exec(QStringLiteral("UPDATE SESSAOUSUARIO SET SESFIM = ? WHERE SESCODIGO = (SELECT MAX(SESCODIGO) FROM SESSAOUSUARIO "
+                              "WHERE SESLOGIN = ? AND SESNUCLEO = ? AND SESFIM IS NULL)"),
+               {now(), c.argText(0), c.argText(1)});
+}
+
+void TrimAppMemorySize(MethodCall&) {}
+
+void TrocaSenha(MethodCall& c)
+{
+    const int user = c.argInt(0);
+    const QString hash = c.argText(2).trimmed();
+    const QString salt = c.argText(3);
+    // Only the user authenticated on this session changes his own password.
+    if (!c.session || c.session->userCode != user || user <= 0)
+        throw MethodError(QStringLiteral("Troca de senha não permitida: usuário não autenticado nesta sessão."));
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{40}$"));
+    if (!hex.match(hash).hasMatch())
+        throw MethodError(QStringLiteral("Senha nova inválida."));
+    db(c).exec(QStringLiteral("UPDATE USUARIO SET USUSENHA = ?, USUSALT = ?, USUREDEFINESENHA = 0, USUTENTATIVAS = 0 WHERE USUCODIGO = ?"),
+               {hash.toLower(), salt, user});
+    if (db(c).changes() == 0)
+        throw MethodError(QStringLiteral("Usuário não encontrado."));
+}
+
+void UsuarioExiste(MethodCall& c)
+{
+    const QString value = c.argText(0).trimmed();
+    const QString kind = c.argText(1).trimmed();
+    const int cli = c.argInt(2);
+    QString sql;
+    QString text;
+    QString v = value;
+    if (kind.compare(QLatin1String("CPF"), Qt::CaseInsensitive) == 0) {
+        v.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        sql = QStringLiteral("SELECT USUNOME FROM USUARIO WHERE CLICODIGO = ? AND USUCPF = ?");
+        text = QStringLiteral("CPF já cadastrado para o usuário %1. Verifique!");
+    } else {
+        sql = QStringLiteral("SELECT USUNOME FROM USUARIO WHERE CLICODIGO = ? AND USULOGIN = ?");
+        text = QStringLiteral("Login já cadastrado para o usuário %1. Verifique!");
+    }
+    const auto rows = db(c).query(sql, {cli, v});
+    if (v.isEmpty() || rows.isEmpty()) {
+        c.setVar(3, QString());
+        c.setResult(false);
+        return;
+    }
+    c.setVar(3, text.arg(rows[0][0].toString()));
+    c.setResult(true);
+}
+
+void AcertaDataHora(MethodCall& c)
+{
+    c.setResult(now());
+}
+
+void Ping(MethodCall& c)
+{
+    c.setResult(QStringLiteral("OK"));
+}
+
+void VersaoServico(MethodCall& c)
+{
+    if (!c.server.control().versionKnown) {
+        c.setVar(0, QString());
+        c.setResult(false);
+        return;
+    }
+    c.setVar(0, c.server.serviceVersion());
+    c.setResult(true);
+}
+
+void ValidaModulo(MethodCall& c)
+{
+    const int nuc = c.argInt(0);
+    const int emp = c.argInt(1);
+    const QString mod = c.argText(2).trimmed().toUpper();
+    static const QHash<QString, QPair<QString, QString>> columns = {
+        {QStringLiteral("M"), {QStringLiteral("NUCMODULOM"), QStringLiteral("EMPMEDICINA")}},
+        {QStringLiteral("S"), {QStringLiteral("NUCMODULOS"), QStringLiteral("EMPSEGURANCA")}},
+        {QStringLiteral("A"), {QStringLiteral("NUCMODULOA"), QStringLiteral("EMPADMINTERNA")}},
+    };
+    if (!columns.contains(mod)) {
+        c.setResult(QStringLiteral("N"));
+        return;
+    }
+    Database& d = db(c);
+    QVariant v;
+    if (emp > 0 && d.tableExists(QStringLiteral("EMPRESA"))
+        && d.columns(QStringLiteral("EMPRESA")).contains(columns[mod].second, Qt::CaseInsensitive)) {
+        v = d.scalar(QStringLiteral("SELECT %1 FROM EMPRESA WHERE EMPCODIGO = ?").arg(columns[mod].second), {emp});
+    } else {
+        v = d.scalar(QStringLiteral("SELECT %1 FROM NUCLEO WHERE NUCCODIGO = ?").arg(columns[mod].first), {nuc});
+    }
+    c.setResult(v.toLongLong() == 1 ? QStringLiteral("S") : QStringLiteral("N"));
+}
+
+void RealizaAtendimentoNucleo(MethodCall& c)
+{
+    const int nuc = c.argInt(0);
+    const int pat = c.argInt(1);
+    Database& d = db(c);
+    if (pat == 0) {
+        const bool exists = d.scalar(QStringLiteral("SELECT COUNT(*) FROM NUCLEO WHERE NUCCODIGO = ?"), {nuc}).toLongLong() > 0;
+        c.setVar(2, exists ? QString() : QStringLiteral("Núcleo de Serviços não encontrado."));
+        c.setResult(exists);
+        return;
+    }
+    const auto rows = d.query(QStringLiteral("SELECT COALESCE(PATREALIZAATENDIMENTO, 1) FROM PATENDIMENTO WHERE NUCCODIGO = ? AND PATCODIGO = ?"),
+                              {nuc, pat});
+    if (rows.isEmpty()) {
+        c.setVar(2, QStringLiteral("Posto de Atendimento não encontrado neste Núcleo de Serviços."));
+        c.setResult(false);
+    } else if (rows[0][0].toLongLong() != 1) {
+        c.setVar(2, QStringLiteral("Este Posto de Atendimento não realiza atendimentos."));
+        c.setResult(false);
+    } else {
+        c.setVar(2, QString());
+        c.setResult(true);
+    }
+}
+
+void ExisteSolicitacaoPendente(MethodCall& c)
+{
+    c.setResult(db(c).scalar(QStringLiteral("SELECT COUNT(*) FROM SOLICITACAOCLIENTE WHERE NUCCODIGO = ? AND SOLSTATUS = 1"),
+                             {c.argInt(0)}).toLongLong() > 0);
+}
+
+void logScreen(MethodCall& c, const char* action)
+{
+    Database& d = db(c);
+    const qint64 next = d.scalar(QStringLiteral("SELECT COALESCE(MAX(TELCODIGO), 0) + 1 FROM TELAACESSO")).toLongLong();
+    d.exec(QStringLiteral("INSERT INTO TELAACESSO (TELCODIGO, TELUSUARIO, TELMODULO, TELTELA, TELACAO, TELDATAHORA) VALUES (?, ?, ?, ?, ?, ?)"),
+           {next, c.argText(0), c.argText(1), c.argText(2), QString::fromLatin1(action), now()});
+}
+
+void AbreTela(MethodCall& c)
+{
+    logScreen(c, "A");
+}
+
+void FechaTela(MethodCall& c)
+{
+    logScreen(c, "F");
+}
+
+void RetornaAssina(MethodCall& c)
+{
+    const QString stamp = c.argText(0);
+    if (stamp.trimmed().isEmpty()) {
+        c.setResult(QStringLiteral("Registro sem assinatura."));
+        return;
+    }
+    // Fixed places, as the client writes and reads them: date and time (1-12),
+    // núcleo (13-14), "00" (15-16), user (17-19), revision (20-22).
+    const QString t = stamp.trimmed();
+    static const QRegularExpression digits(QStringLiteral("^\\d{22}"));
+    const QDateTime when(QDate(t.mid(0, 4).toInt(), t.mid(4, 2).toInt(), t.mid(6, 2).toInt()),
+                         QTime(t.mid(8, 2).toInt(), t.mid(10, 2).toInt()));
+    if (!digits.match(t).hasMatch() || !when.isValid()) {
+        c.setResult(QStringLiteral("Assinatura inválida: %1").arg(t));
+        return;
+    }
+    const int nuc = t.mid(12, 2).toInt();
+    const int user = t.mid(16, 3).toInt();
+    const int rev = t.mid(19, 3).toInt();
+    Database& d = db(c);
+    QString userName = user == 0 ? QStringLiteral("Suporte")
+                                 : d.scalar(QStringLiteral("SELECT USUNOME FROM USUARIO WHERE USUCODIGO = ?"), {user}).toString();
+    if (userName.isEmpty())
+        userName = QStringLiteral("usuário %1").arg(user);
+    QString nucName = d.scalar(QStringLiteral("SELECT NUCRAZAOSOCIAL FROM NUCLEO WHERE NUCCODIGO = ?"), {nuc}).toString();
+    if (nucName.isEmpty())
+        nucName = QStringLiteral("núcleo %1").arg(nuc);
+    c.setResult(QStringLiteral("Última alteração em %1 às %2 por %3 (%4), %5. Revisão %6.")
+                    .arg(when.toString(QStringLiteral("dd/MM/yyyy")), when.toString(QStringLiteral("HH:mm")), userName)
+                    .arg(user, 3, 10, QLatin1Char('0'))
+                    .arg(nucName)
+                    .arg(rev));
+}
+
+QString parametro(MethodCall& c)
+{
+    return db(c).scalar(QStringLiteral("SELECT PARVALOR FROM NUCPARAMETRO WHERE NUCCODIGO = ? AND PARNOME = ?"),
+                        {c.argInt(0), c.argText(1).trimmed()}).toString();
+}
+
+void GetParametro(MethodCall& c)
+{
+    c.setResult(parametro(c));
+}
+
+void GetParametroFloat(MethodCall& c)
+{
+    QString v = parametro(c).trimmed();
+    v.replace(QLatin1Char(','), QLatin1Char('.'));
+    c.setResult(v.toDouble());
+}
+
+void DadosNucleo(MethodCall& c)
+{
+    auto st = db(c).prepare(QStringLiteral("SELECT * FROM NUCLEO WHERE NUCCODIGO = ?"));
+    st->bind(1, c.argInt(0));
+    if (!st->step())
+        throw MethodError(QStringLiteral("Núcleo de Serviços %1 não encontrado.").arg(c.argInt(0)));
+    QJsonObject o;
+    for (int i = 0; i < st->columnCount(); ++i) {
+        const QVariant v = st->value(i);
+        const QString name = st->columnName(i).toUpper();
+        if (v.typeId() == QMetaType::QByteArray)
+            o.insert(name, QString::fromLatin1(v.toByteArray().toBase64()));
+        else
+            o.insert(name, QJsonValue::fromVariant(v));
+    }
+    c.setResult(o);
+}
+
+} // namespace
+
+void registerPrincipalMethods(MethodRegistry& r)
+{
+    const QString S = QStringLiteral("TsmPrincipal");
+    r.implement(S, QStringLiteral("AutenticaUsuario"), AutenticaUsuario);
+    r.implement(S, QStringLiteral("AutenticarAPIQV"), AutenticarAPIQV);
+    r.implement(S, QStringLiteral("AutenticaUsuMaster"), AutenticaUsuMaster);
+    r.implement(S, QStringLiteral("SessaoUsuarioIni"), SessaoUsuarioIni);
+    r.implement(S, QStringLiteral("SessaoUsuarioFim"), SessaoUsuarioFim);
+    r.implement(S, QStringLiteral("TrimAppMemorySize"), TrimAppMemorySize);
+    r.implement(S, QStringLiteral("TrocaSenha"), TrocaSenha);
+    r.implement(S, QStringLiteral("UsuarioExiste"), UsuarioExiste);
+    r.implement(S, QStringLiteral("AcertaDataHora"), AcertaDataHora);
+    r.implement(S, QStringLiteral("Ping"), Ping);
+    r.implement(S, QStringLiteral("VersaoServico"), VersaoServico);
+    r.implement(S, QStringLiteral("ValidaModulo"), ValidaModulo);
+    r.implement(S, QStringLiteral("RealizaAtendimentoNucleo"), RealizaAtendimentoNucleo);
+    r.implement(S, QStringLiteral("ExisteSolicitacaoPendente"), ExisteSolicitacaoPendente);
+    r.implement(S, QStringLiteral("AbreTela"), AbreTela);
+    r.implement(S, QStringLiteral("FechaTela"), FechaTela);
+    r.implement(S, QStringLiteral("RetornaAssina"), RetornaAssina);
+    r.implement(S, QStringLiteral("GetParametro"), GetParametro);
+    r.implement(S, QStringLiteral("GetParametroFloat"), GetParametroFloat);
+    r.implement(S, QStringLiteral("DadosNucleo"), DadosNucleo);
+}
+
+} // namespace qv::appserver

@@ -1,0 +1,189 @@
+#include "server/appserver/values.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace qv::appserver {
+
+namespace {
+
+[[noreturn]] void bad(const QJsonValue& v, const char* what)
+{
+    const QString text = v.isString() ? v.toString() : QString::number(v.toDouble());
+    throw std::invalid_argument(QStringLiteral("Valor inválido para %1: %2").arg(QLatin1String(what), text).toStdString());
+}
+
+} // namespace
+
+QString normalizeDateTime(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3}))?)?)?$"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return QString();
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid())
+        return QString();
+    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
+                  m.captured(7).isEmpty() ? 0 : m.captured(7).leftJustified(3, QLatin1Char('0')).toInt());
+    if (!t.isValid())
+        return QString();
+    QString out = d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + t.toString(QStringLiteral("HH:mm:ss"));
+    if (t.msec())
+        out += QLatin1Char('.') + t.toString(QStringLiteral("zzz"));
+    return out;
+}
+
+double toDelphiDateTime(const QDateTime& dt)
+{
+    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), dt.timeSpec());
+    return double(epoch.msecsTo(dt)) / 86400000.0;
+}
+
+QVariant jsonToDb(FieldType type, const QJsonValue& v)
+{
+    if (v.isNull() || v.isUndefined())
+        return QVariant();
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::SmallInt: {
+        if (v.isDouble()) {
+            const double d = v.toDouble();
+            if (d != std::floor(d))
+                bad(v, "inteiro");
+            return qint64(d);
+        }
+        if (v.isBool())
+            return qint64(v.toBool() ? 1 : 0);
+        if (v.isString()) {
+            const QString s = v.toString().trimmed();
+            if (s.isEmpty())
+                return QVariant();
+            bool ok = false;
+            const qint64 n = s.toLongLong(&ok);
+            if (!ok)
+                bad(v, "inteiro");
+            return n;
+        }
+        bad(v, "inteiro");
+    }
+    case FieldType::Float:
+    case FieldType::BCD: {
+        if (v.isDouble())
+            return v.toDouble();
+        if (v.isString()) {
+            QString s = v.toString().trimmed();
+            if (s.isEmpty())
+                return QVariant();
+            s.replace(QLatin1Char(','), QLatin1Char('.'));
+            bool ok = false;
+            const double d = s.toDouble(&ok);
+            if (!ok)
+                bad(v, "número");
+            return d;
+        }
+        bad(v, "número");
+    }
+    case FieldType::Boolean:
+        if (v.isBool())
+            return qint64(v.toBool() ? 1 : 0);
+        if (v.isDouble())
+            return qint64(v.toDouble() != 0 ? 1 : 0);
+        if (v.isString()) {
+            const QString s = v.toString().trimmed().toUpper();
+            return qint64((s == QLatin1String("TRUE") || s == QLatin1String("S") || s == QLatin1String("1")) ? 1 : 0);
+        }
+        bad(v, "lógico");
+    case FieldType::Blob:
+        if (!v.isString())
+            bad(v, "binário");
+        return QByteArray::fromBase64(v.toString().toLatin1());
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        if (!v.isString())
+            bad(v, "data");
+        if (v.toString().trimmed().isEmpty())
+            return QVariant();
+        const QString n = normalizeDateTime(v.toString());
+        if (n.isEmpty())
+            bad(v, "data");
+        return type == FieldType::Date ? n.left(10) : n;
+    }
+    case FieldType::Time:
+        if (!v.isString())
+            bad(v, "hora");
+        return v.toString().trimmed();
+    case FieldType::Unknown:
+        if (v.isDouble()) {
+            const double d = v.toDouble();
+            return d == std::floor(d) ? QVariant(qint64(d)) : QVariant(d);
+        }
+        if (v.isBool())
+            return qint64(v.toBool() ? 1 : 0);
+        return v.toString();
+    default:
+        if (v.isString())
+            return v.toString();
+        if (v.isDouble()) {
+            const double d = v.toDouble();
+            return d == std::floor(d) ? QString::number(qint64(d)) : QString::number(d);
+        }
+        if (v.isBool())
+            return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        bad(v, "texto");
+    }
+}
+
+QJsonValue dbToJson(FieldType type, const QVariant& v, int size, int scale)
+{
+    if (v.isNull() || !v.isValid())
+        return QJsonValue(QJsonValue::Null);
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+        return QJsonValue(qint64(v.toDouble()));
+    case FieldType::Float:
+        return QJsonValue(v.toDouble());
+    case FieldType::BCD:
+        return QJsonValue(QString::number(v.toDouble(), 'f', scale));
+    case FieldType::Boolean:
+        return QJsonValue(v.toLongLong() != 0);
+    case FieldType::Blob:
+        return QJsonValue(QString::fromLatin1(v.toByteArray().toBase64()));
+    case FieldType::FixedChar: {
+        QString s = v.toString();
+        if (size > 0)
+            s = s.leftJustified(size, QLatin1Char(' '), true);
+        return QJsonValue(s);
+    }
+    case FieldType::Date:
+        return QJsonValue(v.toString().left(10));
+    case FieldType::DateTime: {
+        const QString n = normalizeDateTime(v.toString());
+        return QJsonValue(n.isEmpty() ? v.toString() : n);
+    }
+    default:
+        if (v.typeId() == QMetaType::QByteArray)
+            return QJsonValue(QString::fromUtf8(v.toByteArray()));
+        return QJsonValue(v.toString());
+    }
+}
+
+QString sqlType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::Boolean: return QStringLiteral("INTEGER");
+    case FieldType::Float: return QStringLiteral("REAL");
+    case FieldType::BCD: return QStringLiteral("NUMERIC");
+    case FieldType::Blob: return QStringLiteral("BLOB");
+    default: return QStringLiteral("TEXT");
+    }
+}
+
+} // namespace qv::appserver

@@ -1,0 +1,30 @@
+#pragma once
+// Conversions between the JSON values of data packets and parameters
+// (docs/protocol.md) and the values stored in SQLite.
+
+#include "platform/data/dataset.h"
+
+#include <QJsonValue>
+#include <QVariant>
+
+namespace qv::appserver {
+
+using qv::data::FieldType;
+
+// A packet or parameter value to the value bound or stored; raises
+// std::invalid_argument with a readable text when it does not convert.
+QVariant jsonToDb(FieldType type, const QJsonValue& value);
+
+// A stored value to its packet form.
+QJsonValue dbToJson(FieldType type, const QVariant& value, int size = 0, int scale = 0);
+
+// The SQLite column type of a field type.
+QString sqlType(FieldType type);
+
+// "YYYY-MM-DDTHH:MM:SS[.zzz]" from the accepted date-time texts; empty when invalid.
+QString normalizeDateTime(const QString& text);
+
+// Date-times of the object marshalling: days since 30 December 1899.
+double toDelphiDateTime(const QDateTime& dt);
+
+} // namespace qv::appserver
