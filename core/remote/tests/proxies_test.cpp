@@ -291,7 +291,6 @@ protected:
         cfg.demo = true;
         cfg.serviceVersion = "9.8.7.6";
         server = std::make_unique<qv::appserver::AppServer>(cfg, qv::catalog::builtin());
-        server->start();
         con.HostName = "127.0.0.1";
         const bool http = GetParam() == Protocol::Http;
         con.Port = QString::number(http ? server->httpPort() : server->tcpPort());
@@ -308,6 +307,9 @@ protected:
         } catch (const std::exception&) {
             return false;
         }
+        server->start();
+        const bool http = GetParam() == Protocol::Http;
+        con.Port = QString::number(http ? server->httpPort() : server->tcpPort());
         con.Open();
         return true;
     }

@@ -139,6 +139,7 @@ FakeServer::FakeServer(Protocol protocol) : protocol_(protocol), d_(std::make_un
         // through httplib. The raw part shares the listening socket logic below.
         d_->http = std::make_unique<httplib::Server>();
         d_->http->set_keep_alive_max_count(1000000);
+        d_->http->set_keep_alive_timeout(1);   // lets stop() end soon
         d_->http->Post(R"(/datasnap/rest/([^/]+)/(?:%22|")([^/"%]+)(?:%22|"))",
                        [this](const httplib::Request& req, httplib::Response& res) {
             FakeCall c;
