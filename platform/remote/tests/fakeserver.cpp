@@ -140,6 +140,7 @@ FakeServer::FakeServer(Protocol protocol) : protocol_(protocol), d_(std::make_un
         d_->http = std::make_unique<httplib::Server>();
         d_->http->set_keep_alive_max_count(1000000);
         d_->http->set_keep_alive_timeout(1);   // lets stop() end soon
+        d_->http->set_tcp_nodelay(true);
         d_->http->Post(R"(/datasnap/rest/([^/]+)/(?:%22|")([^/"%]+)(?:%22|"))",
                        [this](const httplib::Request& req, httplib::Response& res) {
             FakeCall c;
