@@ -10,6 +10,11 @@
 // Installation settings (no built-in values): the DataSnap authentication user and
 // password come from the environment variables QUILVANE_DATASNAP_USUARIO and
 // QUILVANE_DATASNAP_SENHA; QUILVANE_DATASNAP_TIMEOUT gives the call time-out in ms.
+//
+// Resources it writes out: ":/quilvane/DIC_PT_BR", ":/quilvane/AFF_PT_BR" (the
+// dictionary, resources/dicionario), ":/quilvane/Atualizador" (the updater, carried
+// by the program once updater/ builds it), ":/quilvane/libeay32" and
+// ":/quilvane/ssleay32" (Windows only).
 
 #include "core/datamodules/corretor.h"
 #include "platform/data/dataset.h"
