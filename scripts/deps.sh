@@ -10,7 +10,7 @@ PACKAGES=(
   libzint-dev libpodofo-dev libfreexl-dev libxmlsec1-dev libxml2-dev
   libsqlite3-dev sqlite3 libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth poppler-utils fonts-dejavu-core
+  xvfb xauth poppler-utils fonts-dejavu-core fonts-liberation2
 )
 
 missing=()

@@ -202,6 +202,7 @@ bool TClientDataSet::Impl::passesFilter(uint32_t row) {
         const uint32_t savedCalc = calcRow;
         state = DataSetState::Filter;
         calcRow = row;
+        calcVersion = 0;   // calculated fields of this row are computed when read
         bool accept = true;
         try {
             q->OnFilterRecord(q, accept);
@@ -258,13 +259,7 @@ void TClientDataSet::Impl::rebuildView(uint32_t keepRow) {
     } else if (!useRange && filter && !q->OnFilterRecord) {
         // the common case: an expression filter alone
         view.resize(base.size());
-        size_t n = 0;
-        RowPredicate* p = filter.get();
-        for (const uint32_t r : base) {
-            view[n] = r;
-            n += p->matches(r) ? 1 : 0;
-        }
-        view.resize(n);
+        view.resize(filter->filterRows(base.data(), base.size(), view.data()));
     } else {
         view.reserve(base.size());
         for (const uint32_t r : base) {

@@ -329,6 +329,9 @@ public:
 enum LocateOption : unsigned { loNone = 0, loCaseInsensitive = 1, loPartialKey = 2 };
 using LocateOptions = unsigned;
 
+enum FilterOption : unsigned { foNone = 0, foCaseInsensitive = 1, foNoPartialCompare = 2 };
+using FilterOptions = unsigned;
+
 enum IndexOption : unsigned {
     ixNone = 0, ixPrimary = 1, ixUnique = 2, ixDescending = 4, ixCaseInsensitive = 8
 };
@@ -447,6 +450,10 @@ public:
     void SetFilter(const QString& expression);  // raises on a malformed expression, naming it (expression.h)
     bool Filtered() const;
     void SetFiltered(bool on);
+    // foCaseInsensitive: texts compare without regard to case; foNoPartialCompare:
+    // 'AB*' is the literal text, not "begins with AB". GETDATE() is the program's clock.
+    FilterOptions GetFilterOptions() const;
+    void SetFilterOptions(FilterOptions options);
     std::function<void(TClientDataSet*, bool& accept)> OnFilterRecord;
 
     // --- ordering

@@ -245,6 +245,21 @@ void TClientDataSet::SetFilter(const QString& expression) {
 
 bool TClientDataSet::Filtered() const { return d->filtered; }
 
+FilterOptions TClientDataSet::GetFilterOptions() const { return d->filterOptions; }
+
+void TClientDataSet::SetFilterOptions(FilterOptions options) {
+    if (d->filterOptions == options) return;
+    d->filterOptions = options;
+    d->filter.reset();
+    if (d->active && d->filtered) {
+        CheckBrowseMode();
+        d->rebuildView(kNone);
+        d->layoutEvent();
+        d->scrolled();
+        d->doEvent(AfterScroll);
+    }
+}
+
 void TClientDataSet::SetFiltered(bool on) {
     if (d->filtered == on) return;
     if (d->active) CheckBrowseMode();

@@ -41,6 +41,15 @@ class RowPredicate {
 public:
     virtual ~RowPredicate() = default;
     virtual bool matches(uint32_t row) = 0;
+    // Writes the rows of in[0..n) that pass to out (which may be in); returns how many.
+    virtual size_t filterRows(const uint32_t* in, size_t n, uint32_t* out) {
+        size_t k = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t r = in[i];
+            if (matches(r)) out[k++] = r;
+        }
+        return k;
+    }
 };
 } // namespace detail
 
@@ -76,6 +85,7 @@ struct TClientDataSet::Impl {
 
     QString filterText;
     bool filtered = false;
+    FilterOptions filterOptions = foNone;
     std::shared_ptr<detail::RowPredicate> filter;
 
     QString indexFieldNames;

@@ -429,16 +429,36 @@ TClientDataSet* TField::NestedDataSet() const {
     return d->nested;
 }
 
+// Attribute changes also go to the dataset's definition, so that they outlast a reopen.
+static TFieldDef* ownDef(TClientDataSet* ds, int index, const QString& name) {
+    auto* di = ds->impl();
+    if (index < di->defs.Count() && di->defs[index].name.compare(name, Qt::CaseInsensitive) == 0) return &di->defs[index];
+    return nullptr;
+}
+
 QString TField::DisplayLabel() const { return d->def.displayLabel.isEmpty() ? d->def.name : d->def.displayLabel; }
-void TField::SetDisplayLabel(const QString& v) { d->def.displayLabel = v; }
+void TField::SetDisplayLabel(const QString& v) {
+    d->def.displayLabel = v;
+    if (TFieldDef* x = ownDef(d->ds, d->index, d->def.name)) x->displayLabel = v;
+    d->ds->impl()->layoutEvent();
+}
 QString TField::DisplayFormat() const { return d->def.displayFormat; }
-void TField::SetDisplayFormat(const QString& v) { d->def.displayFormat = v; }
+void TField::SetDisplayFormat(const QString& v) {
+    d->def.displayFormat = v;
+    if (TFieldDef* x = ownDef(d->ds, d->index, d->def.name)) x->displayFormat = v;
+}
 QString TField::EditMask() const { return d->def.editMask; }
-void TField::SetEditMask(const QString& v) { d->def.editMask = v; }
+void TField::SetEditMask(const QString& v) {
+    d->def.editMask = v;
+    if (TFieldDef* x = ownDef(d->ds, d->index, d->def.name)) x->editMask = v;
+}
 bool TField::ReadOnly() const { return d->readOnly; }
 void TField::SetReadOnly(bool v) { d->readOnly = v; }
 bool TField::Required() const { return d->def.required; }
-void TField::SetRequired(bool v) { d->def.required = v; }
+void TField::SetRequired(bool v) {
+    d->def.required = v;
+    if (TFieldDef* x = ownDef(d->ds, d->index, d->def.name)) x->required = v;
+}
 bool TField::Visible() const { return d->visible; }
 void TField::SetVisible(bool v) { d->visible = v; if (d->ds) d->ds->impl()->layoutEvent(); }
 int TField::DisplayWidth() const {

@@ -1,6 +1,7 @@
 // Filters and maintained aggregates: the expression library evaluated over the
 // dataset's row storage.
 #include "platform/data/dataset_p.h"
+#include "platform/sys/clock.h"
 
 #if __has_include("platform/data/expression.h")
 #include "platform/data/expression.h"
@@ -153,6 +154,20 @@ public:
         if (reader_.hasScratch()) reader_.clearScratch();
         return r;
     }
+    size_t filterRows(const uint32_t* in, size_t n, uint32_t* out) override {
+        if (expr_.isEmpty()) {
+            if (out != in) std::copy(in, in + n, out);
+            return n;
+        }
+        size_t k = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t r = in[i];
+            reader_.setRow(r);
+            if (expr_.matches(reader_)) out[k++] = r;
+            if (reader_.hasScratch()) reader_.clearScratch();
+        }
+        return k;
+    }
 private:
     TClientDataSet::Impl* d_;
     Expression expr_;
@@ -163,12 +178,17 @@ private:
 
 std::shared_ptr<RowPredicate> compileFilter(TClientDataSet::Impl* d, const QString& text) {
     ExprOptions opt;
+    opt.caseInsensitive = d->filterOptions & foCaseInsensitive;
+    opt.partialCompare = !(d->filterOptions & foNoPartialCompare);
+    opt.now = [] { return qv::sys::Clock::now(); };
     Expression e = Expression::compileFilter(text, resolverFor(d), opt);
     return std::make_shared<ExprPredicate>(d, std::move(e));
 }
 
 QVariant computeAggregate(TClientDataSet::Impl* d, const QString& expression) {
-    AggregateExpression a = AggregateExpression::compile(expression, resolverFor(d));
+    ExprOptions opt;
+    opt.now = [] { return qv::sys::Clock::now(); };
+    AggregateExpression a = AggregateExpression::compile(expression, resolverFor(d), opt);
     a.reset();
     if (!d->table) return a.result();
     TableRowReader reader(d);

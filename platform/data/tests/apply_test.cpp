@@ -137,6 +137,25 @@ TEST_F(DataSetApply, RolledBackApplyLeavesEveryRowPending) {
     EXPECT_EQ(server.Value("dspItem", 0, "ITENOME").toString(), "Um");
 }
 
+TEST_F(DataSetApply, ApplyAndRefreshEventsInOrder) {
+    QStringList log;
+    cds.BeforeApplyUpdates = [&](TClientDataSet*) { log << "BeforeApplyUpdates"; };
+    cds.AfterApplyUpdates = [&](TClientDataSet*) { log << "AfterApplyUpdates"; };
+    cds.BeforeRefresh = [&](TClientDataSet*) { log << "BeforeRefresh"; };
+    cds.AfterRefresh = [&](TClientDataSet*) { log << "AfterRefresh"; };
+    cds.BeforePost = [&](TClientDataSet*) { log << "BeforePost"; };
+    cds.OnReconcileError = [&](TClientDataSet*, EReconcileError& e, UpdateKind, ReconcileAction&) { log << e.Message(); };
+    server.Refuse = [](const QString&, const QString&, const QJsonObject&) { return QStringLiteral("recusado"); };
+    cds.Edit();
+    cds.FieldByName("ITENOME")->SetAsString("X");
+    EXPECT_EQ(cds.ApplyUpdates(0), 1);   // posts the pending edit first
+    EXPECT_EQ(log, QStringList({"BeforePost", "BeforeApplyUpdates", "recusado", "AfterApplyUpdates"}));
+    cds.CancelUpdates();
+    log.clear();
+    cds.Refresh();
+    EXPECT_EQ(log, QStringList({"BeforeRefresh", "AfterRefresh"}));
+}
+
 TEST_F(DataSetApply, ReconcileActionCancelRevertsTheRow) {
     server.Refuse = [](const QString&, const QString&, const QJsonObject&) { return QStringLiteral("não"); };
     cds.OnReconcileError = [&](TClientDataSet*, EReconcileError&, UpdateKind, ReconcileAction& a) { a = ReconcileAction::Cancel; };

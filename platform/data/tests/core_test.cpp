@@ -486,6 +486,14 @@ TEST(DataSetLocal, CreateDataSetCalculatedAndInternalCalcFields) {
     cds.AppendRecord({3, 2.0});
     cds.First();
     EXPECT_DOUBLE_EQ(cds.FieldByName("TOTAL")->AsFloat(), 3.0);
+    // an event filter reading a calculated field sees each row's own value
+    cds.OnFilterRecord = [](TClientDataSet* d, bool& accept) { accept = d->FieldByName("TOTAL")->AsFloat() > 4; };
+    cds.SetFiltered(true);
+    EXPECT_EQ(cds.RecordCount(), 1);
+    EXPECT_EQ(cds.FieldByName("QTD")->AsInteger(), 3);
+    cds.SetFiltered(false);
+    cds.OnFilterRecord = nullptr;
+    cds.First();
     cds.Next();
     EXPECT_DOUBLE_EQ(cds.FieldByName("TOTAL")->AsFloat(), 6.0);
     EXPECT_GT(calcs, 0);

@@ -204,6 +204,11 @@ TEST(DataSetFilter, ExpressionsAndOnFilterRecord) {
     EXPECT_EQ(codes(cds), QList<int>({4}));
     cds.OnFilterRecord = nullptr;
     cds.SetFiltered(false);
+    cds.SetFilter("NOME = 'BRUNO'");
+    cds.SetFiltered(true);
+    EXPECT_TRUE(cds.IsEmpty());
+    cds.SetFilterOptions(foCaseInsensitive);
+    EXPECT_EQ(codes(cds), QList<int>({1, 5}));
 }
 
 TEST(DataSetAggregates, MaintainedAsRowsChange) {

@@ -1,0 +1,241 @@
+#include "core/forms/padraopesquisa.h"
+
+#include "core/forms/padraocadastro.h"
+#include "core/forms/padraomanut.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace qv::ui;
+
+namespace {
+TcxButton* botao(QWidget* parent, const char* name, const QString& caption, int tag, const QColor& cor = {},
+                 bool bold = true)
+{
+    auto* b = new TcxButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    SetTag(b, tag);
+    b->SetBold(bold);
+    b->setMinimumWidth(90);
+    QPalette p = b->palette();
+    p.setColor(QPalette::Button, Qt::white);
+    if (cor.isValid()) {
+        // Disabled buttons keep the greyed caption.
+        p.setColor(QPalette::Active, QPalette::ButtonText, cor);
+        p.setColor(QPalette::Inactive, QPalette::ButtonText, cor);
+    }
+    b->setPalette(p);
+    return b;
+}
+
+QWidget* painel(QWidget* parent, const char* name)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+} // namespace
+
+// --- TfrmPadraoPesquisa ------------------------------------------------------------
+
+TfrmPadraoPesquisa::TfrmPadraoPesquisa(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmPadraoPesquisa"));
+    // No border icons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    resize(640, 440);
+    dsDados = new qv::data::TDataSource(this);
+    dsDados->setObjectName(QStringLiteral("dsDados"));
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(6, 6, 6, 6);
+    pnlTop = painel(this, "pnlTop");
+    auto* lt = new QHBoxLayout(pnlTop);
+    lt->setContentsMargins(0, 0, 0, 0);
+    lblPesquisa = new QLabel(QStringLiteral("Pesquisa:"), pnlTop);
+    edtPesquisa = new TEdit(pnlTop);
+    edtPesquisa->setObjectName(QStringLiteral("edtPesquisa"));
+    cbxPesquisa = new TComboBox(pnlTop);
+    cbxPesquisa->setObjectName(QStringLiteral("cbxPesquisa"));
+    cbxPesquisa->SetStyleList(true);
+    cbxPesquisa->setMinimumWidth(140);
+    btnPesquisar = botao(pnlTop, "btnPesquisar", QStringLiteral("Pesquisar"), 1, {}, false);
+    btnPesquisar->setIcon(imgPadrao16(1));
+    lt->addWidget(lblPesquisa);
+    lt->addWidget(edtPesquisa, 1);
+    lt->addWidget(cbxPesquisa);
+    lt->addWidget(btnPesquisar);
+    lay->addWidget(pnlTop);
+    pnlGrade = painel(this, "pnlGrade");
+    auto* lg = new QVBoxLayout(pnlGrade);
+    lg->setContentsMargins(0, 0, 0, 0);
+    grdDados = new TDBGrid(pnlGrade);
+    grdDados->setObjectName(QStringLiteral("grdDados"));
+    grdDados->SetDataSource(dsDados);
+    lg->addWidget(grdDados);
+    connect(grdDados, &TDBGrid::OnDblClick, this,
+            [this] { Protegido([this] { grdDadosDBTableView1DblClick(grdDados); }); });
+    lay->addWidget(pnlGrade, 1);
+    pnlBottom = painel(this, "pnlBottom");
+    auto* lb = new QHBoxLayout(pnlBottom);
+    lb->setContentsMargins(0, 4, 0, 0);
+    btnIncluir = botao(pnlBottom, "btnIncluir", QStringLiteral("Novo"), 0, CorBotaoNovo());
+    btnIncluir->hide();
+    btnOK = botao(pnlBottom, "btnOK", QStringLiteral("OK"), 1, CorBotaoGravar());
+    btnCancelar = botao(pnlBottom, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    lb->addWidget(btnIncluir);
+    lb->addStretch(1);
+    lb->addWidget(btnOK);
+    lb->addWidget(btnCancelar);
+    lay->addWidget(pnlBottom);
+    connect(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    edtPesquisa->installEventFilter(this);
+    cbxPesquisa->installEventFilter(this);
+}
+
+TfrmPadraoPesquisa::~TfrmPadraoPesquisa() = default;
+
+void TfrmPadraoPesquisa::FormShow(QObject* sender)
+{
+    TfrmPadrao::FormShow(sender);
+    edtPesquisa->clear();
+}
+
+void TfrmPadraoPesquisa::cbxTipoPesquisaKeyPress(QObject*, QChar& key)
+{
+    if (key != QChar(13))
+        return;
+    btnPesquisar->Click();
+    edtPesquisa->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmPadraoPesquisa::cbxPesquisaKeyPress(QObject* sender, QChar& key)
+{
+    cbxTipoPesquisaKeyPress(sender, key);
+}
+
+void TfrmPadraoPesquisa::edtPesquisaKeyPress(QObject* sender, QChar& key)
+{
+    cbxTipoPesquisaKeyPress(sender, key);
+}
+
+void TfrmPadraoPesquisa::grdDadosDBTableView1DblClick(QObject*)
+{
+    SetModalResult(mrOk);
+}
+
+void TfrmPadraoPesquisa::dbgPesquisaDblClick(QObject*)
+{
+    Close();
+}
+
+bool TfrmPadraoPesquisa::EnterMoveFoco(QWidget* focused) const
+{
+    for (QWidget* w = focused; w && w != this; w = w->parentWidget())
+        if (qobject_cast<TDBMemo*>(w))
+            return false;
+    return true;
+}
+
+void TfrmPadraoPesquisa::FormKeyPress(QObject* sender, QChar& key)
+{
+    auto* focused = qobject_cast<QWidget*>(sender);
+    if (key == QChar(13)) {
+        if (!focused || !EnterMoveFoco(focused))
+            return;
+        NormalizaEdit(focused);
+        SelectNext();
+    } else if (key == QChar(27)) {
+        Close();
+    }
+}
+
+bool TfrmPadraoPesquisa::eventFilter(QObject* o, QEvent* e)
+{
+    if ((o == edtPesquisa || o == cbxPesquisa) && e->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            QChar key(13);
+            Protegido([&] {
+                if (o == edtPesquisa)
+                    edtPesquisaKeyPress(o, key);
+                else
+                    cbxTipoPesquisaKeyPress(o, key);
+            });
+            return true;
+        }
+    }
+    return TfrmPadrao::eventFilter(o, e);
+}
+
+// --- TfrmPadraoPesquisaAvancada ------------------------------------------------------
+
+TfrmPadraoPesquisaAvancada::TfrmPadraoPesquisaAvancada(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmPadraoPesquisaAvancada"));
+    SetCaption(QStringLiteral("Pesquisa Avançada"));
+    resize(480, 300);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(6, 6, 6, 6);
+    pnlCriterios = painel(this, "pnlCriterios");
+    lay->addWidget(pnlCriterios, 1);
+    pnlBottom = painel(this, "pnlBottom");
+    auto* lb = new QHBoxLayout(pnlBottom);
+    lb->setContentsMargins(0, 4, 0, 0);
+    lb->addStretch(1);
+    btnPesquisar = botao(pnlBottom, "btnPesquisar", QStringLiteral("Pesquisar"), 1);
+    btnPesquisar->setIcon(imgPadrao16(1));
+    btnFechar = botao(pnlBottom, "btnFechar", QStringLiteral("Sair"), 1);
+    lb->addWidget(btnPesquisar);
+    lb->addWidget(btnFechar);
+    lay->addWidget(pnlBottom);
+    connect(btnFechar, &QPushButton::clicked, this, [this] { Close(); });
+}
+
+// --- TfrmPadraoManut -----------------------------------------------------------------
+
+TfrmPadraoManut::TfrmPadraoManut(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmPadraoManut"));
+    resize(480, 320);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    Panel2 = painel(this, "Panel2");
+    Panel2->setAutoFillBackground(true);
+    lay->addWidget(Panel2, 1);
+    Panel1 = painel(this, "Panel1");
+    Panel1->setAutoFillBackground(true);
+    auto* lb = new QHBoxLayout(Panel1);
+    lb->setContentsMargins(8, 6, 8, 8);
+    lb->addStretch(1);
+    btnGravar = botao(Panel1, "btnGravar", QStringLiteral("Gravar"), 1, CorBotaoGravar());
+    btnCancelar = botao(Panel1, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    lb->addWidget(btnGravar);
+    lb->addWidget(btnCancelar);
+    lay->addWidget(Panel1);
+    connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(btnGravar); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(btnCancelar); }); });
+}
+
+TfrmPadraoManut::~TfrmPadraoManut() = default;
+
+void TfrmPadraoManut::btnGravarClick(QObject*)
+{
+    NormalizaEdits();
+    SetModalResult(mrOk);
+}
+
+void TfrmPadraoManut::btnCancelarClick(QObject*)
+{
+    SetModalResult(mrCancel);
+    Close();
+}
+
+#include "moc_padraopesquisa.cpp"

@@ -1,0 +1,365 @@
+#include "core/report/dmarqrelatoriofast.h"
+
+#include "core/report/vinculos.h"
+#include "platform/data/dataset.h"
+#include "platform/report/clientdataset.h"
+#include "platform/report/error.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+using qv::data::FieldType;
+using qv::data::TClientDataSet;
+
+TdmArqRelatorioFast* dmArqRelatorioFast = nullptr;
+
+// The module's own templates are resources of this library.
+static void iniciaRecursos() { Q_INIT_RESOURCE(relatorios_core); }
+
+namespace {
+
+TClientDataSet* novoDataSet(QObject* owner, const char* nome, const char* provider, const char* broker,
+                            std::initializer_list<std::pair<const char*, FieldType>> params)
+{
+    auto* cds = new TClientDataSet(owner);
+    cds->setObjectName(QString::fromLatin1(nome));
+    if (provider) {
+        cds->SetProviderName(QString::fromLatin1(provider));
+        cds->SetRemoteServer(BrokerRelatorio(QString::fromLatin1(broker)));
+    }
+    for (const auto& p : params)
+        cds->Params().CreateParam(p.second, QString::fromLatin1(p.first));
+    return cds;
+}
+
+// Splits "C:\Temp\a.pdf" or "/tmp/a.pdf" into folder and file name.
+void separaCaminho(const QString& caminho, QString& pasta, QString& arquivo)
+{
+    const int corte = int(std::max(caminho.lastIndexOf(QLatin1Char('/')), caminho.lastIndexOf(QLatin1Char('\\'))));
+    pasta = corte >= 0 ? caminho.left(corte + 1) : QString();
+    arquivo = corte >= 0 ? caminho.mid(corte + 1) : caminho;
+}
+
+} // namespace
+
+const QVector<TRelatorioDataSet>& TdmArqRelatorioFast::RelatorioDataSets()
+{
+    static const QVector<TRelatorioDataSet> lista = {
+        {"dsProfFaturamento", "dmArqConsulta", "cdsProfFaturamento"},
+        {"dsFunAtestado", "dmArqConsulta", "cdsFunAtestado"},
+        {"dsFunAtestadoRank", "dmArqConsulta", "cdsFunAtestadoRank"},
+        {"dsEmpFatFixoAssessoria", "dmArqConsulta", "cdsEmpFatFixoAssessoria"},
+        {"dsEmpFatExame", "dmArqConsulta", "cdsEmpFatExame"},
+        {"dsEmpFatServicos", "dmArqConsulta", "cdsEmpFatServicos"},
+        {"dsEmpFatAdicional", "dmArqConsulta", "cdsEmpFatAdicional"},
+        {"dsEmpFatAdicionalDesc", "dmArqConsulta", "cdsEmpFatAdicionalDesc"},
+        {"dsEmpFatFixo", "dmArqConsulta", "cdsEmpFatFixo"},
+        {"dsRelFatPosto", "dmArqConsulta", "cdsRelFatPosto"},
+        {"dsEmpFatAdicionalPosto", "dmArqConsulta", "cdsEmpFatAdicionalPosto"},
+        {"dsEmpFatExamePosto", "dmArqConsulta", "cdsEmpFatExamePosto"},
+        {"dsEmpFatAvulso", "dmArqConsulta", "cdsEmpFatAvulso"},
+        {"dsEmpFatExameAvulso", "dmArqConsulta", "cdsEmpFatExameAvulso"},
+        {"dsEmpBloqFaturamento", "dmArqConsulta", "cdsEmpBloqFaturamento"},
+        {"dsRelAnual", "dmArqConsulta", "cdsRelAnual"},
+        {"dsPrestadorCliente", "dmArqConsulta", "cdsPrestadorCliente"},
+        {"dsRelDocumento", "dmArqConsulta", "cdsRelDocumento"},
+        {"dsRelDivergencia", "dmArqConsulta", "cdsRelDivergencia"},
+        {"dsImpRecibo", "dmArqConsulta", "cdsImpRecibo"},
+        {"dsEmissaoRecibo", "dmArqConsulta", "cdsEmissaoRecibo"},
+        {"dsAudioSemGrafico", "dmArqConsulta", "cdsAudioSemGrafico"},
+        {"dsExaProtocolo", "dmArqConsulta", "cdsExaProtocolo"},
+        {"dsProfFaturamentoDet", "dmArqConsulta", "cdsProfFaturamentoDet"},
+        {"dsProfFaturamentoAdicional", "dmArqConsulta", "cdsProfFaturamentoAdicional"},
+        {"dsTerceiro", "dmArqConsulta", "cdsTerceiro"},
+        {"dsGraficoPainpse", "dmArqConsulta", "cdsGraficoPainpse"},
+        {"dsRelPosAtendimento", "dmArqConsulta", "cdsRelPosAtendimento"},
+        {"dsDetalheServico", "dmArqConsulta", "cdsDetalheServico"},
+        {"dsParceiroFaturamentoRes", "dmArqConsulta", "cdsParceiroFaturamentoRes"},
+        {"dsParceiroFaturamentoDet", "dmArqConsulta", "cdsParceiroFaturamentoDet"},
+        {"dsFunPerIns", "dmArqConsulta", "cdsFunPerIns"},
+        {"dsRAProvider", "dmArqConsulta", "cdsRAProvider"},
+        {"dsRelVidasAtivas", "dmArqConsulta", "cdsRelVidasAtivas"},
+        {"dsExternoVencido", "dmArqConsulta", "cdsExternoVencido"},
+        {"dsRelExaFatFixo", "dmArqConsulta", "cdsRelExaFatFixo"},
+        {"dsFatAdicional", "dmArqConsulta", "cdsRelAdicionalFat"},
+        {"dsExaCliAnamnese", "dmArqConsulta", "cdsRelExaCliAnamnese"},
+        {"dsFichaEncaminhamento", "dmArqConsulta", "cdsRelExaPendente"},
+        {"dsPreviaAdm", "dmArqConsulta", "cdsPreviaFatAdm"},
+        {"dsPreviaAdmDet", "dmArqConsulta", "cdsPreviaFatAdmDet"},
+        {"dsPreviaAvulso", "dmArqConsulta", "cdsPreviaFatAvulso"},
+        {"dsPreviaAvulsoDet", "dmArqConsulta", "cdsPreviaFatAvulsoDet"},
+        {"dsEmpTerceiros", "dmArqConsulta", "cdsRelEmpTerceiros"},
+        {"dsAdicionalFaturamentoTerceiros", "dmArqConsulta", "cdsRelAdicionalTerceiros"},
+        {"dsFunAtivo", "dmArqConsulta", "cdsConfFuncAtivo"},
+        {"dsExaPendente", "dmArqConsulta", "cdsRelExaPendente"},
+        {"dsExaPendOrcamento", "dmArqConsulta", "cdsRelExaPendOrcamento"},
+        {"dsOrcamentoPosto", "dmArqConsulta", "cdsRelExaPendOrcPosto"},
+        {"dsGrafico", "dmArqConsulta", "cdsGraficoAudiometria"},
+        {"dsClassificacoesAudiometria", "dmArqConsulta", "cdsGraficoClassificacoes"},
+        {"dsHistoricoAudiometria", "dmArqConsulta", "cdsHistoricoAudiometrico"},
+        {"dsPreviaFatTerceiro", "dmArqConsulta", "cdsPreviaFatAdm"},
+        {"dsParceiroFaturamentoFun", "dmArqConsulta", "cdsParceiroFaturamentoFuncionario"},
+        {"dsEmpFatDet", "dmArqConsulta", "cdsFatEmpDet"},
+        {"dsConsNucleo", "dmArqCadastroGeral", "cdsConsNucleo"},
+        {"dsDeficiencia", "dmArqCadastroGeral", "cdsDeficiencia"},
+        {"dsModeloPCMSO", "dmArqCadastroGeral", "cdsModeloPCMSO"},
+        {"dsModeloPPRA", "dmArqCadastroGeral", "cdsModeloPPRA"},
+        {"dsModeloLaudo", "dmArqCadastroGeral", "cdsModeloLaudo"},
+        {"dsEmpCertificado", "dmArqCadastroGeral", "cdsEmpCertificado"},
+        {"dsEmpCerFuncionario", "dmArqCadastroGeral", "cdsEmpCerFuncionario"},
+        {"dsRecibo", "dmArqCadastroGeral", "cdsRecibo"},
+        {"dsAudiometro", "dmArqCadastroGeral", "cdsAudiometro"},
+        {"dsModeloAnexo", "dmArqCadastroGeral", "cdsModeloAnexo"},
+        {"dsProfissionalDados", "dmArqCadastroGeral", "cdsProfissional"},
+        {"dsNucleo", "dmArqCadastroGeral", "cdsConsNucleo"},
+        {"dsConsEmpresa", "dmArqCadastroGeral", "cdsTempEmpresa"},
+        {"dsRelAudiometrico", "dmArqCadastroGeral", "cdsLaudoAudiometrico"},
+        {"dsModeloRelAudiometrico", "dmArqCadastroGeral", "cdsRelAudiometricoModelo"},
+        {"dsEtqFuncionario", "dmArqCadastroGeral", "cdsTempFun"},
+        {"dsEmpFunCerDetalhado", "dmArqCadastroGeral", "cdsEmpCerFunDetalhado"},
+        {"dsProHoraAtendimento", "TdmArqRelatorioFast", "cdsProHoraAtendimento"},
+        {"dsTotalExameProtocolo", "TdmArqRelatorioFast", "cdsTotalExameProtocolo"},
+        {"dsCertVencido", "TdmArqRelatorioFast", "cdsCertVencido"},
+        {"dsExameAlterado", "TdmArqRelatorioFast", "cdsExamAlterado"},
+        {"dsExaRealizado", "TdmArqRelatorioFast", "cdsRelExaRealizado"},
+        {"dsEmissaoRPS", "dmArqFinanceiro", "cdsEmissaoRPS"},
+        {"dsFaturamento", "dmArqFinanceiro", "cdsFaturamento"},
+        {"dsLcto1", "dmArqFinanceiro", "cdsLcto"},
+        {"dsCarta", "dmArqFinanceiro", "cdsEmissaoNota"},
+        {"dsReciboPagamento", "dmArqFinanceiro", "cdsLancamentoTitulo"},
+        {"dsRPSNotas", "dmArqFinanceiro", "cdsRelRPSNota"},
+        {"dsTituloFin", "dmArqFinanceiro", "cdsRelTitulo"},
+        {"dsAtendimento", "dmArqClinico", "cdsAtendimento"},
+        {"dsAteFuncionario", "dmArqClinico", "cdsAteFuncionario"},
+        {"dsTempASO", "dmArqClinico", "cdsTempASO"},
+        {"dsExaComplementar", "dmArqClinico", "cdsExaComplementar"},
+        {"dsFunAnamnese", "dmArqClinico", "cdsFunAnamnese"},
+        {"dsRisAso", "dmArqClinico", "cdsRisAso"},
+        {"dsAvaliacaoClinica", "dmArqClinico", "cdsAvaliacaoClinica"},
+        {"dsAvaliacaoPsicologica", "dmArqClinico", "cdsAvaliacaoPsicologica"},
+        {"dsExaClinico", "dmArqClinico", "cdsImpExaClinico"},
+        {"dsCadFuncionario", "dmArqClinico", "cdsFuncionario"},
+        {"dsFunPPP", "dmArqClinico", "cdsImpPPP"},
+        {"dsFunPPPRiscos", "dmArqClinico", "cdsPPPRisco"},
+        {"dsFunPPPRespAmb", "dmArqClinico", "cdsPPPRespAmb"},
+        {"dsFunPPPLotacao", "dmArqClinico", "cdsPPPLotacao"},
+        {"dsFunPPPRespBio", "dmArqClinico", "cdsPPPRespBio"},
+        {"dsFuncionario", "dmArqClinico", "cdsImpFuncionario"},
+        {"dsExaCompASO", "dmArqClinico", "cdsExaCompAso"},
+        {"dsFuncionarioAudio", "dmArqClinico", "cdsFuncionario"},
+        {"dsAudiometria", "dmArqClinico", "cdsExaAudiometrico"},
+        {"dsFuncionarioAcuidade", "dmArqClinico", "cdsFuncionario"},
+        {"dsFunDinanometrico", "dmArqClinico", "cdsFunDinamometrico"},
+        {"dsEmpresa", "dmArqAnaliseRisco", "cdsEmpresa"},
+        {"dsNucRegistro", "dmArqAnaliseRisco", "cdsNucRegistro"},
+        {"dsAnaCronograma", "dmArqAnaliseRisco", "cdsAnaCronograma"},
+        {"dsRisDanoSaude", "dmArqAnaliseRisco", "cdsRisDanoSaude"},
+        {"dsRelAnaCronograma", "dmArqAnaliseRisco", "cdsRelAnaCronograma"},
+        {"dsLaudoFuncao", "dmArqAnaliseRisco", "cdsLaudoFuncao"},
+        {"dsLaudoSetCaracteristica", "dmArqAnaliseRisco", "cdsLaudoSetCaracteristica"},
+        {"dsGHEPericulosidade", "dmArqAnaliseRisco", "cdsGHEPericulosidade"},
+        {"dsPPRASetFoto", "dmArqAnaliseRisco", "cdsPPRASetFoto"},
+        {"dsEmpresaAR", "dmArqAnaliseRisco", "cdsAnaliseRisco"},
+        {"dsAnaProfissional", "dmArqAnaliseRisco", "cdsAnaProfInf"},
+        {"dsSetor", "dmArqAnaliseRisco", "cdsPPRASetor"},
+        {"dsSetCaracteristica", "dmArqAnaliseRisco", "cdsPPRASetCarac"},
+        {"dsSetCondConforto", "dmArqAnaliseRisco", "cdsPPRAMedConforto"},
+        {"dsSetEPC", "dmArqAnaliseRisco", "cdsPPRASetEPC"},
+        {"dsSetFuncionario", "dmArqAnaliseRisco", "cdsPPRASetFuncionario"},
+        {"dsGHE", "dmArqAnaliseRisco", "cdsPPRAGHE"},
+        {"dsGHEFuncao", "dmArqAnaliseRisco", "cdsPPRAGHEFuncao"},
+        {"dsGHERisFisico", "dmArqAnaliseRisco", "cdsPPRAGHERisFis"},
+        {"dsGHERisQuimico", "dmArqAnaliseRisco", "cdsPPRAGHERisQui"},
+        {"dsGHERisBiologico", "dmArqAnaliseRisco", "cdsPPRAGHERisBio"},
+        {"dsGHERisErgonomico", "dmArqAnaliseRisco", "cdsPPRAGHERisErg"},
+        {"dsGHERisAcidente", "dmArqAnaliseRisco", "cdsPPRAGHERisAci"},
+        {"dsGHEEPI", "dmArqAnaliseRisco", "cdsPPRAGHEEPI"},
+        {"dsLaudoRiscoFisico", "dmArqAnaliseRisco", "cdsLaudoSetRisFisico"},
+        {"dsLaudoRiscoQuimico", "dmArqAnaliseRisco", "cdsLaudoSetRisQuimico"},
+        {"dsLaudoRiscoBiologico", "dmArqAnaliseRisco", "cdsLaudoSetRisBiologico"},
+        {"dsLaudoRiscoErgonomico", "dmArqAnaliseRisco", "cdsLaudoSetRisErgonomico"},
+        {"dsLaudoRiscoAcidente", "dmArqAnaliseRisco", "cdsLaudoSetRisAcidente"},
+        {"dsLaudoSETEPI", "dmArqAnaliseRisco", "cdsLaudoSetEPI"},
+        {"dsLaudoPericulo", "dmArqAnaliseRisco", "cdsLaudoPericulosidade"},
+        {"dsLaudoSETEPC", "dmArqAnaliseRisco", "cdsLaudoSetEPC"},
+        {"dsPPRAEquipamento", "dmArqAnaliseRisco", "cdsAnaEquipamento"},
+        {"dsGHECaracteristica", "dmArqAnaliseRisco", "cdsPPRAGHECarac"},
+        {"dsConsFcoExaClinico", "dmArqPCMSO", "cdsConsFcoExaClinico"},
+        {"dsConsSetExame", "dmArqPCMSO", "cdsConsSetExame"},
+        {"dsPrograma", "dmArqPCMSO", "cdsPrograma"},
+        {"dsGHEFcoRel", "dmArqPCMSO", "cdsGHEFcoRel"},
+        {"dsGHEExameRel", "dmArqPCMSO", "cdsGHEExameRel"},
+        {"dsGHEExameRiscoRel", "dmArqPCMSO", "cdsGHEExameRiscoRel"},
+        {"dsGHEFcoFuncionario", "dmArqPCMSO", "cdsGHEFuncionario"},
+        {"dsEmpFaturamentoRel", "dmArqAdmCadEmpresa", "cdsEmpFaturamentoRel"},
+        {"dsEmpContFaturamentoRel", "dmArqAdmCadEmpresa", "cdsEmpContFaturamentoRel"},
+        {"dsDadosEmpresa", "dmArqAdmCadEmpresa", "cdsEmpRel"},
+        {"dsEmpExame", "dmArqAdmCadEmpresa", "cdsEmpExameRel"},
+        {"dsEmpFaturamentoFixoRel", "dmArqAdmCadEmpresa", "cdsEmpFaturamentoFixo"},
+        {"dsEmpresas", "dmArqAdmCadEmpresa", "cdsEmpresa"},
+        {"dsGuia", "frmDlgRelGuia", "cdsExameComplementarImp"},
+        {"dsGrafAudiometria", "frmFunExaAudiometria", "cdsAudGrafigo"},
+        {"dsFichaEncaminhamentoPro", "frmImpEncaminhamento", "cdsProfissional"},
+        {"dsConsultaUsuario", "dmArqComercial", "cdsConsultaUsuario"},
+        {"dsRelatorioAcoes", "dmArqComercial", "cdsRelatorioAcoes"},
+        {"dsDadosPreCliente", "dmArqComercial", "cdsCadClienteRel"},
+        {"dsDadosPreClienteContatos", "dmArqComercial", "cdsCadClienteContato"},
+        {"dsComCliente", "dmArqComercial", "cdsCadCliente"},
+        {"dsOrcamentoCliente", "dmArqComercial", "cdsOrcamento"},
+        {"dsOrcamentoServicos", "dmArqComercial", "cdsServicosOrcamentoRelatorio"},
+        {"dsOrcamentoExames", "dmArqComercial", "cdsExamesOrcamentoRelatorio"},
+        {"dsTotalOrcamento", "dmArqComercial", "cdsTotaisOrcamento"},
+        {"dsParcelaOrcamento", "dmArqComercial", "cdsParcelaOrcamentoRelatorio"},
+        {"dsRelAudioConduta", "dmArqConsulta", "dsRelAudioConduta", true},
+        {"dsExtratoFinanceiro", "dmArqFinanceiro", "dsFinBaixaLancamento", true},
+    };
+    return lista;
+}
+
+TdmArqRelatorioFast::TdmArqRelatorioFast(QObject* owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("dmArqRelatorioFast"));
+    frxReport = new qv::report::Report(this);
+    frxReport->setObjectName(QStringLiteral("frxReport"));
+    frxReportPrint = new qv::report::Report(this);
+    frxReportPrint->setObjectName(QStringLiteral("frxReportPrint"));
+
+    cdsProHoraAtendimento = novoDataSet(this, "cdsProHoraAtendimento", "dspProHoraAtendimento", "cbClinico",
+                                        {{"PROCODIGO", FieldType::Integer}, {"DATAINICIO", FieldType::DateTime},
+                                         {"DATAFIM", FieldType::DateTime}});
+    cdsExamAlterado = novoDataSet(this, "cdsExamAlterado", "dspRelExameAlterado", "cbConsulta",
+                                  {{"NUCCODIGO", FieldType::Integer}, {"DATAINICIO", FieldType::Date},
+                                   {"DATAFIM", FieldType::Date}, {"TP1", FieldType::Integer},
+                                   {"EXACODIGO", FieldType::Integer}, {"TP2", FieldType::Integer},
+                                   {"EMPCODIGO", FieldType::Integer}, {"TP3", FieldType::Integer}});
+    cdsTotalExameProtocolo = novoDataSet(this, "cdsTotalExameProtocolo", nullptr, nullptr, {});
+    cdsTotalExameProtocolo->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("EXACODIGO"), FieldType::Integer));
+    cdsTotalExameProtocolo->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("EXANOME"), FieldType::String, 60));
+    cdsTotalExameProtocolo->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("TOTAL"), FieldType::Integer));
+    cdsTotalExameProtocolo->CreateDataSet();
+    cdsTotalExameProtocolo->SetIndexFieldNames(QStringLiteral("EXACODIGO"));
+    cdsRelExaRealizado = novoDataSet(this, "cdsRelExaRealizado", "dspRelExaRealizado", "cbConsulta",
+                                     {{"TIPOPARAMETRO", FieldType::Integer}, {"EMPCODIGO", FieldType::Integer},
+                                      {"SETCODIGO", FieldType::Integer}, {"FUNCODIGO", FieldType::Integer},
+                                      {"POSCODIGO", FieldType::Integer}, {"TIPOPARAMETRO2", FieldType::Integer},
+                                      {"TIPOEXAME", FieldType::String}, {"TIPOPARAMETRO1", FieldType::Integer},
+                                      {"DATAINICIAL", FieldType::Date}, {"DATAFINAL", FieldType::Date}});
+    cdsCertVencido = novoDataSet(this, "cdsCertVencido", "dspRelCertVencido", "cbTecCadastro",
+                                 {{"TP1", FieldType::Integer}, {"EMPCODIGO", FieldType::Integer},
+                                  {"DATAINI", FieldType::Date}, {"DATAFIM", FieldType::Date}});
+
+    auto resolver = [this](const QString& userName) { return RelatorioDataSet(userName); };
+    frxReport->setDataSetResolver(resolver);
+    frxReportPrint->setDataSetResolver(resolver);
+    // The second report's page is part of the module, not fetched.
+    iniciaRecursos();
+    frxReportPrint->loadFromFile(QStringLiteral(":/quilvane/core/relatorios/AvaliacaoMedica.fr3"));
+}
+
+TdmArqRelatorioFast::~TdmArqRelatorioFast()
+{
+    // The reports go before the datasets their adapters point at.
+    delete frxReport;
+    delete frxReportPrint;
+    frxReport = frxReportPrint = nullptr;
+    vinculos_.clear();
+}
+
+qv::report::IReportDataSet* TdmArqRelatorioFast::RelatorioDataSet(const QString& userName)
+{
+    const TRelatorioDataSet* entrada = nullptr;
+    for (const TRelatorioDataSet& e : RelatorioDataSets())
+        if (userName.compare(QLatin1String(e.UserName), Qt::CaseInsensitive) == 0) {
+            entrada = &e;
+            break;
+        }
+    if (!entrada)
+        return nullptr;
+    const QString modulo = QString::fromLatin1(entrada->Modulo);
+    const QString nome = QString::fromLatin1(entrada->DataSet);
+    QObject* alvo = nullptr;
+    if (modulo == QLatin1String("TdmArqRelatorioFast"))
+        alvo = findChild<TClientDataSet*>(nome, Qt::FindDirectChildrenOnly);
+    else if (entrada->DataSource)
+        alvo = DataSourceDoModulo(modulo, nome);
+    else
+        alvo = DataSetDoModulo(modulo, nome);
+    const QString chave = userName.toLower();
+    if (!alvo) {
+        vinculos_.erase(chave);
+        return nullptr;
+    }
+    Vinculo& v = vinculos_[chave];
+    if (v.alvo != alvo || !v.dataSet) {
+        v.alvo = alvo;
+        if (entrada->DataSource)
+            v.dataSet = qv::report::adaptDataSource(static_cast<qv::data::TDataSource*>(alvo));
+        else
+            v.dataSet = qv::report::adaptClientDataSet(static_cast<TClientDataSet*>(alvo));
+    }
+    return v.dataSet.get();
+}
+
+bool TdmArqRelatorioFast::ExportaPDF(QWidget* parent)
+{
+    qv::report::PdfOptions opcoes;
+    if (frxPDFExport1.Stream) {
+        frxReport->exportPdf(frxPDFExport1.Stream, opcoes);
+        return true;
+    }
+    QString pasta = frxPDFExport1.DefaultPath;
+    QString arquivo = frxPDFExport1.FileName;
+    if (frxPDFExport1.ShowDialog) {
+        const QString sugestao = QDir(pasta.isEmpty() ? QDir::currentPath() : pasta)
+                                     .filePath(arquivo.isEmpty() ? frxReport->reportTemplate().name + QStringLiteral(".pdf") : arquivo);
+        const QString escolhido = QFileDialog::getSaveFileName(parent, QStringLiteral("Exportar PDF"), sugestao,
+                                                               QStringLiteral("Arquivos PDF (*.pdf)"));
+        if (escolhido.isEmpty())
+            return false;
+        separaCaminho(escolhido, pasta, arquivo);
+    }
+    if (arquivo.isEmpty())
+        throw qv::report::ReportError(QStringLiteral("Nenhum arquivo para o PDF"));
+    if (!pasta.isEmpty() && !pasta.endsWith(QLatin1Char('/')) && !pasta.endsWith(QLatin1Char('\\')))
+        pasta += QLatin1Char('/');
+    frxReport->exportPdf(pasta + arquivo, opcoes);
+    return true;
+}
+
+bool TdmArqRelatorioFast::ExecutaRelatorio(const QString& pTipo, const QString& pArquivo, const QString& pPaginas,
+                                           QIODevice* pStream)
+{
+    if (pTipo == QLatin1String("C") || pTipo == QLatin1String("D")) {
+        frxReport->prepare();
+        qv::report::PrintOptions opcoes;
+        opcoes.showDialog = pTipo == QLatin1String("C");
+        opcoes.pageNumbers = pPaginas;
+        frxReport->print(opcoes);
+        return true;
+    }
+    if (pTipo == QLatin1String("P") || pTipo == QLatin1String("S")) {
+        if (pTipo == QLatin1String("P")) {
+            separaCaminho(pArquivo, frxPDFExport1.DefaultPath, frxPDFExport1.FileName);
+            frxPDFExport1.Stream = nullptr;
+        } else {
+            if (!pStream)
+                throw qv::report::ReportError(QStringLiteral("Nenhum destino para o PDF"));
+            frxPDFExport1.Stream = pStream;
+        }
+        frxPDFExport1.ShowDialog = false;
+        frxPDFExport1.ShowProgress = false;
+        frxPDFExport1.OverwritePrompt = false;
+        frxReport->prepare();
+        ExportaPDF();
+        frxPDFExport1.Stream = nullptr;   // the stream stays the caller's
+        return true;
+    }
+    if (pTipo == QLatin1String("V")) {
+        // The preview prepares the report itself, showing the first page at once.
+        qv::report::PreviewOptions opcoes;
+        opcoes.pageNumbers = pPaginas;
+        frxReport->showPreview(opcoes);
+        return true;
+    }
+    return false;
+}

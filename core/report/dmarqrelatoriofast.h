@@ -1,0 +1,91 @@
+#pragma once
+// The report data module: the report callers load a template into and output
+// (frxReport), a second report with a built-in page (frxReportPrint), the PDF
+// export settings, five datasets of its own and the report datasets by the user
+// names templates use, bound to the datasets of the other data modules.
+//
+// One print job: create the module into dmArqRelatorioFast, load a template
+// (CarregaRelatorio), set the variables, call ExecutaRelatorio or show the
+// preview, then free the module and clear the variable.
+#include "platform/report/report.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include <map>
+#include <memory>
+
+class QIODevice;
+
+namespace qv::data {
+class TClientDataSet;
+}
+
+// A report dataset: the user name a template uses and what it shows.
+struct TRelatorioDataSet {
+    const char* UserName;
+    const char* Modulo;        // data module or form ("dmArqConsulta", "frmDlgRelGuia", "TdmArqRelatorioFast")
+    const char* DataSet;       // its client dataset (or data source)
+    bool DataSource = false;   // bound through a data source of the module
+};
+
+// The PDF export's settings (frxPDFExport1).
+struct TRelatorioPDFExport {
+    QString FileName;          // without folder
+    QString DefaultPath;       // the folder
+    QIODevice* Stream = nullptr;  // when set, the PDF goes there instead of a file
+    bool ShowDialog = true;    // ask for the file name first
+    bool ShowProgress = true;
+    bool OverwritePrompt = false;
+    bool EmbeddedFonts = true;
+    int Quality = 95;
+    bool Compressed = false;
+    bool Outline = false;
+    bool Background = false;
+};
+
+class TdmArqRelatorioFast : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmArqRelatorioFast(QObject* owner = nullptr);
+    ~TdmArqRelatorioFast() override;
+
+    qv::report::Report* frxReport;
+    qv::report::Report* frxReportPrint;
+    TRelatorioPDFExport frxPDFExport1;
+
+    qv::data::TClientDataSet* cdsProHoraAtendimento;
+    qv::data::TClientDataSet* cdsExamAlterado;
+    qv::data::TClientDataSet* cdsTotalExameProtocolo;
+    qv::data::TClientDataSet* cdsRelExaRealizado;
+    qv::data::TClientDataSet* cdsCertVencido;
+
+    // Outputs frxReport (template loaded, variables set) by the mode letter:
+    // "C" print with the printer dialog, "D" print on the default printer,
+    // "P" PDF to pArquivo (no questions; an existing file is replaced),
+    // "S" PDF into pStream (the caller's), "V" preview. pPaginas: "1,3-5" or
+    // "" for all (printing and the preview's print). False only for another letter.
+    bool ExecutaRelatorio(const QString& pTipo, const QString& pArquivo = QString(),
+                          const QString& pPaginas = QString(), QIODevice* pStream = nullptr);
+
+    // Exports frxReport as frxPDFExport1 says (Stream, or DefaultPath + FileName,
+    // asking for the name first when ShowDialog is set). False when the user cancelled.
+    bool ExportaPDF(QWidget* parent = nullptr);
+
+    // Every report dataset, in the order of the module.
+    static const QVector<TRelatorioDataSet>& RelatorioDataSets();
+    // The dataset a user name shows now; nullptr when its module is not there.
+    qv::report::IReportDataSet* RelatorioDataSet(const QString& userName);
+
+private:
+    struct Vinculo {
+        QPointer<QObject> alvo;
+        std::unique_ptr<qv::report::IReportDataSet> dataSet;
+    };
+    std::map<QString, Vinculo> vinculos_;
+};
+
+// The module of the print job in progress (nullptr between jobs).
+extern TdmArqRelatorioFast* dmArqRelatorioFast;

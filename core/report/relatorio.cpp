@@ -1,0 +1,137 @@
+#include "core/report/relatorio.h"
+
+#include "core/report/vinculos.h"
+#include "core/util/arquivos.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/io/ioerror.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+using qv::data::FieldType;
+using qv::data::TClientDataSet;
+
+namespace {
+
+TClientDataSet* dataSet(const QString& modulo, const QString& nome)
+{
+    TClientDataSet* ds = DataSetDoModulo(modulo, nome);
+    if (!ds)
+        throw qv::data::EDatabaseError(QStringLiteral("%1.%2 não está disponível").arg(modulo, nome));
+    return ds;
+}
+
+qv::data::TParam& param(TClientDataSet* ds, const QString& nome, FieldType tipo)
+{
+    if (qv::data::TParam* p = ds->Params().FindParam(nome))
+        return *p;
+    return ds->Params().CreateParam(tipo, nome);
+}
+
+// Writes the bytes to the temporary folder under the name; the older file is replaced.
+QString gravaNaPastaTemporaria(const QString& nome, const QByteArray& conteudo)
+{
+    const QString arquivo = NomeArquivoRelatorio(nome);
+    if (arquivo.isEmpty())
+        throw qv::io::IoError(QStringLiteral("Nome de relatório inválido: \"%1\"").arg(nome));
+    const QString caminho = PastaTemporaria() + arquivo;
+    if (QFile::exists(caminho) && !QFile::remove(caminho))
+        throw qv::io::IoError(QStringLiteral("Não foi possível substituir o arquivo %1").arg(caminho));
+    QSaveFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size() || !f.commit())
+        throw qv::io::IoError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, f.errorString()));
+    return caminho;
+}
+
+void carregaModelo(const QString& dataSetModelo, const QString& padrao, int pModelo, int pNucleo, QString& pCaminho)
+{
+    TClientDataSet* cds = dataSet(QStringLiteral("dmArqConsulta"), dataSetModelo);
+    cds->Close();
+    param(cds, QStringLiteral("NUCCODIGO"), FieldType::Integer).SetAsInteger(pNucleo);
+    param(cds, QStringLiteral("MODCODIGO"), FieldType::Integer).SetAsInteger(pModelo);
+    cds->Open();
+    if (!cds->IsEmpty()) {
+        const QString origem = cds->FieldByName(QStringLiteral("MODCAMINHO"))->AsString().trimmed();
+        if (!origem.isEmpty()) {
+            pCaminho = gravaNaPastaTemporaria(origem, cds->FieldByName(QStringLiteral("MODFORMULARIO"))->AsBytes());
+            return;
+        }
+    }
+    CarregaRelatorio(padrao, pNucleo, pCaminho);
+}
+
+} // namespace
+
+QString NomeArquivoRelatorio(const QString& nome)
+{
+    QString n = nome.trimmed();
+    const int corte = int(std::max(n.lastIndexOf(QLatin1Char('/')), n.lastIndexOf(QLatin1Char('\\'))));
+    if (corte >= 0)
+        n = n.mid(corte + 1);
+    QString limpo;
+    for (const QChar c : n) {
+        if (c.unicode() < 32 || QStringLiteral("<>:\"|?*").contains(c))
+            continue;
+        limpo += c;
+    }
+    limpo = limpo.trimmed();
+    if (limpo == QLatin1String(".") || limpo == QLatin1String(".."))
+        return {};
+    return limpo;
+}
+
+void CarregaRelatorio(const QString& pRelatorio, int pNucleo, QString& pCaminho)
+{
+    TClientDataSet* cds = dataSet(QStringLiteral("dmArqMain"), QStringLiteral("cdsRelatorio"));
+    cds->Close();
+    cds->SetFiltered(false);
+    cds->SetFilter(QString());
+    param(cds, QStringLiteral("TIPOPARAMETRO"), FieldType::Integer).SetAsInteger(1);
+    param(cds, QStringLiteral("RELNOME"), FieldType::String).SetAsString(pRelatorio);
+    // Lets the server keep to the customer's own templates.
+    const int cliente = ClienteRelatorio();
+    param(cds, QStringLiteral("CLICODIGO"), FieldType::Integer).SetAsInteger(cliente);
+    cds->Open();
+
+    cds->SetFilter(QStringLiteral("NUCCODIGO=") + QString::number(pNucleo));
+    cds->SetFiltered(true);
+    if (cds->IsEmpty()) {
+        // No template of the núcleo: a general one or one of another núcleo of
+        // the same customer; rows that cannot be shown to be the customer's are
+        // left out, so that no customer ever prints another's template.
+        if (cds->FindField(QStringLiteral("CLICODIGO")))
+            cds->SetFilter(QStringLiteral("NUCCODIGO IS NULL OR CLICODIGO=") + QString::number(cliente));
+        else
+            cds->SetFilter(QStringLiteral("NUCCODIGO IS NULL"));
+    }
+    if (cds->IsEmpty()) {
+        MsgInformacao(QStringLiteral("Relatório ") + pRelatorio + QStringLiteral(" Inválido"));
+        return;
+    }
+    cds->First();
+    pCaminho = gravaNaPastaTemporaria(cds->FieldByName(QStringLiteral("RELNOME"))->AsString(),
+                                      cds->FieldByName(QStringLiteral("RELRELATORIO"))->AsBytes());
+}
+
+QString CarregaRelatorio(const QString& pRelatorio, int pNucleo)
+{
+    QString caminho;
+    CarregaRelatorio(pRelatorio, pNucleo, caminho);
+    return caminho;
+}
+
+void CarregaModeloLaudo(int pModelo, int pNucleo, QString& pCaminho)
+{
+    carregaModelo(QStringLiteral("cdsModeloLaudo"), QStringLiteral("InsalubPericulo.fr3"), pModelo, pNucleo, pCaminho);
+}
+
+void CarregaModeloPPRA(int pModelo, int pNucleo, QString& pCaminho)
+{
+    carregaModelo(QStringLiteral("cdsModeloPPRA"), QStringLiteral("PPRA.fr3"), pModelo, pNucleo, pCaminho);
+}
+
+void CarregaModeloPCMSO(int pModelo, int pNucleo, QString& pCaminho)
+{
+    carregaModelo(QStringLiteral("cdsModeloPCMSO"), QStringLiteral("PCMSO.fr3"), pModelo, pNucleo, pCaminho);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Fixtures of the report glue tests: stand-in data modules on a test server, a
+// temporary folder of their own, and the session's customer.
+#include "platform/data/dataset.h"
+#include "platform/data/testing_provider.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace qv::core::testing {
+
+// The report table: RELCODIGO, NUCCODIGO, RELNOME, RELDESCRICAO, RELRELATORIO,
+// ASSINA and, withCliente, the núcleo's customer CLICODIGO.
+struct ReportServer {
+    qv::data::TestingAppServer server;
+    bool withCliente = true;
+    QList<QVariantList> rows;
+    void addTemplate(int codigo, const QVariant& nucleo, const QString& nome, const QByteArray& conteudo, int cliente = 1);
+    void publish();
+};
+
+// dmArqMain (cdsRelatorio) and dmArqConsulta (cdsModeloLaudo, cdsModeloPPRA,
+// cdsModeloPCMSO, cdsEmpBloqFaturamento) registered for the report routines,
+// TEMP pointing at a folder of the test, customer 1.
+struct Environment {
+    QTemporaryDir temp;
+    QByteArray oldTemp;
+    ReportServer reports;
+    std::unique_ptr<QObject> dmArqMain;
+    std::unique_ptr<QObject> dmArqConsulta;
+    qv::data::TClientDataSet* cdsRelatorio = nullptr;
+    Environment();
+    ~Environment();
+    QString tempPath(const QString& name) const;
+};
+
+QByteArray minimalTemplate(const QString& text);
+
+} // namespace qv::core::testing

@@ -1,0 +1,1147 @@
+#include "platform/report/engine.h"
+
+#include "platform/report/barcode.h"
+#include "platform/report/datasource.h"
+#include "platform/report/error.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QSet>
+#include <QTextLayout>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace qv::report {
+
+namespace {
+
+// Text is measured on a 960 dpi surface, so that the advances are close to
+// the unhinted ones that printers and PDF use; results are in design pixels.
+constexpr double kMeasureScale = 10.0;
+
+QImage& measureSurface()
+{
+    static QImage img = [] {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        const int dpm = int(std::lround(96.0 * kMeasureScale / 0.0254));
+        i.setDotsPerMeterX(dpm);
+        i.setDotsPerMeterY(dpm);
+        return i;
+    }();
+    return img;
+}
+
+int dataLevel(BandType t)
+{
+    switch (t) {
+    case BandType::MasterData: return 1;
+    case BandType::DetailData: return 2;
+    case BandType::SubdetailData: return 3;
+    default: return 0;
+    }
+}
+
+struct AggState {
+    const ExprNode* node = nullptr;
+    bool running = false;
+    double sum = 0;
+    qint64 count = 0;
+    QVariant min, max;
+    bool integral = true;
+
+    void reset()
+    {
+        sum = 0;
+        count = 0;
+        min = max = QVariant();
+        integral = true;
+    }
+};
+
+struct RObject {
+    const ObjectDef* def = nullptr;
+    int textStyle = -1;
+    int boxStyle = -1;
+};
+
+struct RBand {
+    const BandDef* def = nullptr;
+    BandType type = BandType::MasterData;
+    RBand* header = nullptr;
+    RBand* footer = nullptr;
+    RBand* child = nullptr;
+    RBand* owner = nullptr;               // footer / group band: its data band
+    std::vector<RBand*> groups;           // outer to inner
+    std::vector<RBand*> groupFooters;     // parallel to groups (may be null)
+    int matchedGroupFooters = 0;
+    std::vector<RBand*> details;
+    std::vector<RObject> objects;
+    std::vector<AggState*> accumulate;    // aggregates that count this band's rows
+    std::vector<AggState*> contained;     // aggregates shown in this band
+    IReportDataSet* ds = nullptr;
+    QString dsName;
+    int line = 0;
+};
+
+struct RPage {
+    const PageDef* def = nullptr;
+    std::vector<std::unique_ptr<RBand>> bands;
+    RBand* title = nullptr;
+    RBand* summary = nullptr;
+    RBand* pageHeader = nullptr;
+    RBand* pageFooter = nullptr;
+    RBand* columnHeader = nullptr;
+    RBand* columnFooter = nullptr;
+    RBand* overlay = nullptr;
+    std::vector<RBand*> roots;
+};
+
+class Engine final : public EvalContext {
+public:
+    Engine(const PrepareInput& in, PreparedReport& out) : in_(in), out_(out) {}
+
+    void run(int knownTotal)
+    {
+        knownTotal_ = knownTotal;
+        out_ = PreparedReport();
+        buildStyles();
+        for (const PageDef& p : in_.tmpl->pages) {
+            const auto it = in_.pageVisible.find(p.name.toLower());
+            const bool visible = it != in_.pageVisible.end() ? it.value() : p.visible;
+            if (!visible)
+                continue;
+            pages_.push_back(buildPage(p));
+        }
+        struct Finish {
+            Engine* e;
+            ~Finish()
+            {
+                for (IReportDataSet* ds : e->opened_)
+                    ds->endReport();
+            }
+        } finish{this};
+        for (auto& p : pages_)
+            runPage(*p);
+        out_.complete = true;
+    }
+
+    // ---- EvalContext
+    QVariant field(const ExprNode& n, bool display) override
+    {
+        if (n.cacheOwner != this || !n.cacheDs) {
+            IReportDataSet* ds = resolve(n.name, QString());
+            const int idx = ds->fieldIndex(n.field);
+            if (idx < 0)
+                throw ReportError(QStringLiteral("Campo \"%1\" não encontrado em %2").arg(n.field, n.name));
+            n.cacheOwner = this;
+            n.cacheDs = ds;
+            n.cacheIndex = idx;
+        }
+        IReportDataSet* ds = n.cacheDs;
+        if (ds->isEmpty())
+            return display ? QVariant(QString()) : QVariant();
+        return display ? QVariant(ds->displayText(n.cacheIndex)) : ds->value(n.cacheIndex);
+    }
+
+    QVariant variable(const QString& name) override
+    {
+        const QString l = name.toLower();
+        auto user = in_.variables.find(l);
+        if (user != in_.variables.end())
+            return evalVariable(l, user.value());
+        if (l == QLatin1String("page#") || l == QLatin1String("page"))
+            return qint64(pageNumber_);
+        if (l == QLatin1String("totalpages#") || l == QLatin1String("totalpages")) {
+            if (knownTotal_ > 0)
+                return qint64(knownTotal_);
+            return totalPagesPlaceholder();
+        }
+        if (l == QLatin1String("line#") || l == QLatin1String("line"))
+            return qint64(currentLine_);
+        if (l == QLatin1String("date"))
+            return QDate::currentDate();
+        if (l == QLatin1String("time"))
+            return QTime::currentTime();
+        if (l == QLatin1String("now"))
+            return QDateTime::currentDateTime();
+        if (l == QLatin1String("copyname#"))
+            return QString();
+        for (const auto& v : in_.tmpl->variables)
+            if (v.first.compare(name, Qt::CaseInsensitive) == 0)
+                return evalVariable(l, v.second);
+        throw ReportError(QStringLiteral("Variável desconhecida: %1").arg(name));
+    }
+
+    QVariant aggregate(const ExprNode& n) override
+    {
+        AggState* s = aggByNode_.value(&n, nullptr);
+        if (!s)
+            return QVariant(0);
+        switch (n.aggregate) {
+        case AggSum:
+            return s->integral ? QVariant(qint64(std::llround(s->sum))) : QVariant(s->sum);
+        case AggCount:
+            return s->count;
+        case AggAvg:
+            return s->count ? QVariant(s->sum / double(s->count)) : QVariant(0);
+        case AggMin:
+            return s->min;
+        case AggMax:
+            return s->max;
+        default:
+            return {};
+        }
+    }
+
+    bool usesComplexTotalPages() const { return complexTotalPages_; }
+    void scanTotalPages()
+    {
+        for (const PageDef& p : in_.tmpl->pages)
+            for (const BandDef& b : p.bands)
+                for (const ObjectDef& o : b.objects)
+                    if (o.compiledText && o.compiledText->usesTotalPages)
+                        for (const auto& seg : o.compiledText->segments)
+                            if (seg.expr && seg.expr->kind != ExprNode::Kind::Var)
+                                complexTotalPages_ = true;
+    }
+
+private:
+    QVariant evalVariable(const QString& key, const QString& expr)
+    {
+        if (expr.trimmed().isEmpty())
+            return {};
+        if (varDepth_ > 32)
+            throw ReportError(QStringLiteral("A variável %1 se refere a si mesma").arg(key));
+        auto it = varCache_.find(key);
+        if (it == varCache_.end()) {
+            try {
+                it = varCache_.insert(key, std::shared_ptr<ExprNode>(parseExpression(expr)));
+            } catch (const ReportError& e) {
+                throw ReportError(QStringLiteral("Variável %1: %2").arg(key, e.message()));
+            }
+        }
+        std::shared_ptr<ExprNode> node = it.value();
+        ++varDepth_;
+        struct Dec { int& d; ~Dec() { --d; } } dec{varDepth_};
+        return evaluate(*node, *this);
+    }
+
+    IReportDataSet* resolve(const QString& given, const QString& who)
+    {
+        const QString name = rebound_.value(given.toLower(), given);
+        const QString key = name.toLower();
+        auto it = resolved_.find(key);
+        if (it != resolved_.end())
+            return it.value();
+        IReportDataSet* ds = in_.dataSet ? in_.dataSet(name) : nullptr;
+        if (!ds) {
+            if (who.isEmpty())
+                throw ReportError(QStringLiteral("O conjunto de dados \"%1\" não está disponível para o relatório").arg(name));
+            throw ReportError(QStringLiteral("%1: o conjunto de dados \"%2\" não está disponível para o relatório").arg(who, name));
+        }
+        resolved_.insert(key, ds);
+        if (!opened_.contains(ds)) {
+            opened_.insert(ds);
+            ds->beginReport();
+        }
+        return ds;
+    }
+
+    // ---- styles
+    void buildStyles()
+    {
+        for (const PageDef& p : in_.tmpl->pages)
+            for (const BandDef& b : p.bands)
+                for (const ObjectDef& o : b.objects) {
+                    ObjStyles st;
+                    if (o.type == ObjectType::Memo || o.type == ObjectType::Rich) {
+                        TextStyle ts;
+                        ts.font = o.font;
+                        ts.color = o.fontColor;
+                        ts.hAlign = int(o.hAlign);
+                        ts.vAlign = int(o.vAlign);
+                        ts.gapX = o.gapX;
+                        ts.gapY = o.gapY;
+                        ts.rotation = o.rotation;
+                        ts.fontId = -1;
+                        for (size_t f = 0; f < fonts_.size(); ++f)
+                            if (fonts_[f] == o.font) {
+                                ts.fontId = int(f);
+                                break;
+                            }
+                        if (ts.fontId < 0) {
+                            ts.fontId = int(fonts_.size());
+                            fonts_.push_back(o.font);
+                        }
+                        QFont mf = o.font;
+                        auto fm = std::make_unique<QFontMetricsF>(mf, &measureSurface());
+                        ts.ascent = fm->ascent() / kMeasureScale;
+                        ts.lineHeight = fm->height() / kMeasureScale + o.lineSpacing;
+                        ts.spacing = o.lineSpacing;
+                        st.text = int(out_.textStyles.size());
+                        out_.textStyles.push_back(ts);
+                        maxCharWidth_.push_back(fm->maxWidth() / kMeasureScale);
+                        metrics_.push_back(std::move(fm));
+                        advances_.emplace_back(0x250, -1.0f);
+                    }
+                    BoxStyle bs;
+                    bs.sides = o.frame.sides;
+                    bs.width = o.frame.width;
+                    bs.color = o.frame.color;
+                    bs.penStyle = o.frame.style;
+                    bs.fill = o.fill;
+                    if (o.type == ObjectType::Shape || o.type == ObjectType::Line) {
+                        bs.sides = 15;
+                        if (o.type == ObjectType::Line)
+                            bs.fill = QColor();
+                    }
+                    st.box = int(out_.boxStyles.size());
+                    out_.boxStyles.push_back(bs);
+                    styles_.insert(&o, st);
+                }
+    }
+
+    // ---- page structure
+    std::unique_ptr<RPage> buildPage(const PageDef& p)
+    {
+        auto rp = std::make_unique<RPage>();
+        rp->def = &p;
+        QHash<QString, RBand*> byName;
+        std::vector<RBand*> ordered;
+        for (const BandDef& b : p.bands) {
+            auto rb = std::make_unique<RBand>();
+            rb->def = &b;
+            rb->type = b.type;
+            for (const ObjectDef& o : b.objects) {
+                RObject ro;
+                ro.def = &o;
+                const ObjStyles st = styles_.value(&o);
+                ro.textStyle = st.text;
+                ro.boxStyle = st.box;
+                rb->objects.push_back(ro);
+            }
+            const auto it = in_.bandDataSets.find(b.name.toLower());
+            rb->dsName = it != in_.bandDataSets.end() ? it.value() : b.dataSet;
+            // Fields the template reads from the band's own dataset follow it to the new one.
+            if (it != in_.bandDataSets.end() && !b.dataSet.isEmpty())
+                rebound_.insert(b.dataSet.toLower(), it.value());
+            byName.insert(b.name.toLower(), rb.get());
+            ordered.push_back(rb.get());
+            rp->bands.push_back(std::move(rb));
+        }
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const RBand* a, const RBand* b) { return a->def->top < b->def->top; });
+        // Child bands hang from the band that names them.
+        QSet<RBand*> children;
+        for (RBand* b : ordered)
+            if (!b->def->child.isEmpty()) {
+                RBand* c = byName.value(b->def->child.toLower(), nullptr);
+                if (c && c != b && c->type == BandType::Child) {
+                    b->child = c;
+                    children.insert(c);
+                }
+            }
+        RBand* pendingHeader = nullptr;
+        std::vector<RBand*> pendingGroups;
+        std::vector<RBand*> stack;
+        for (RBand* b : ordered) {
+            if (children.contains(b))
+                continue;
+            switch (b->type) {
+            case BandType::ReportTitle: if (!rp->title) rp->title = b; break;
+            case BandType::ReportSummary: if (!rp->summary) rp->summary = b; break;
+            case BandType::PageHeader: if (!rp->pageHeader) rp->pageHeader = b; break;
+            case BandType::PageFooter: if (!rp->pageFooter) rp->pageFooter = b; break;
+            case BandType::ColumnHeader: if (!rp->columnHeader) rp->columnHeader = b; break;
+            case BandType::ColumnFooter: if (!rp->columnFooter) rp->columnFooter = b; break;
+            case BandType::Overlay: if (!rp->overlay) rp->overlay = b; break;
+            case BandType::Header: pendingHeader = b; break;
+            case BandType::GroupHeader: pendingGroups.push_back(b); break;
+            case BandType::MasterData:
+            case BandType::DetailData:
+            case BandType::SubdetailData: {
+                const int level = dataLevel(b->type);
+                while (!stack.empty() && dataLevel(stack.back()->type) >= level)
+                    stack.pop_back();
+                if (stack.empty())
+                    rp->roots.push_back(b);
+                else
+                    stack.back()->details.push_back(b);
+                b->header = pendingHeader;
+                if (pendingHeader)
+                    pendingHeader->owner = b;
+                b->groups = pendingGroups;
+                b->groupFooters.assign(pendingGroups.size(), nullptr);
+                for (RBand* g : pendingGroups)
+                    g->owner = b;
+                pendingHeader = nullptr;
+                pendingGroups.clear();
+                stack.push_back(b);
+                break;
+            }
+            case BandType::GroupFooter: {
+                for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+                    RBand* d = *it;
+                    if (d->matchedGroupFooters < int(d->groups.size())) {
+                        const int idx = int(d->groups.size()) - 1 - d->matchedGroupFooters;
+                        d->groupFooters[idx] = b;
+                        ++d->matchedGroupFooters;
+                        b->owner = d;
+                        break;
+                    }
+                }
+                break;
+            }
+            case BandType::Footer: {
+                while (!stack.empty()) {
+                    RBand* d = stack.back();
+                    stack.pop_back();
+                    if (!d->footer) {
+                        d->footer = b;
+                        b->owner = d;
+                        break;
+                    }
+                }
+                break;
+            }
+            case BandType::Child:
+                break;
+            }
+        }
+        // Aggregates: each counts the rows of a data band and is reset after the
+        // band that shows it is printed (running totals are not reset).
+        for (auto& rb : rp->bands) {
+            for (RObject& o : rb->objects) {
+                if (!o.def->compiledText)
+                    continue;
+                std::vector<ExprNode*> nodes;
+                for (auto& seg : o.def->compiledText->segments)
+                    if (seg.expr)
+                        collectAggregates(*seg.expr, nodes);
+                for (ExprNode* n : nodes) {
+                    RBand* target = nullptr;
+                    if (!n->band.isEmpty()) {
+                        target = byName.value(n->band.toLower(), nullptr);
+                        if (!target || !dataLevel(target->type))
+                            throw ReportError(QStringLiteral("%1: banda de dados \"%2\" não encontrada")
+                                                  .arg(o.def->name, n->band));
+                    } else if (dataLevel(rb->type)) {
+                        target = rb.get();
+                    } else if (rb->owner) {
+                        target = rb->owner;
+                    } else if (!rp->roots.empty()) {
+                        target = rp->roots.front();
+                    }
+                    auto st = std::make_unique<AggState>();
+                    st->node = n;
+                    st->running = n->flags & 2;
+                    if (target)
+                        target->accumulate.push_back(st.get());
+                    if (!st->running)
+                        rb->contained.push_back(st.get());
+                    aggByNode_.insert(n, st.get());
+                    aggs_.push_back(std::move(st));
+                }
+            }
+        }
+        return rp;
+    }
+
+    // ---- flow
+    double pageBottom() const { return mmToPx(cur_->def->paperHeight - cur_->def->bottomMargin); }
+    double footerReserve() const
+    {
+        double h = 0;
+        if (cur_->pageFooter && cur_->pageFooter->def->visible && (pageInDef_ > 1 || cur_->pageFooter->def->printOnFirstPage))
+            h += cur_->pageFooter->def->height;
+        if (cur_->columnFooter && cur_->columnFooter->def->visible)
+            h += cur_->columnFooter->def->height;
+        return h;
+    }
+
+    void runPage(RPage& p)
+    {
+        cur_ = &p;
+        pageInDef_ = 0;
+        if (p.def->resetPageNumbers)
+            pageNumber_ = 0;
+        reprint_.clear();
+        startPage(true);
+        for (RBand* root : p.roots)
+            runDataBand(root);
+        if (p.summary)
+            printBand(p.summary);
+        endPage(true);
+    }
+
+    void startPage(bool first)
+    {
+        PreparedPage pg;
+        if (!out_.pages.empty())
+            pg.items.reserve(out_.pages.back().items.size());
+        pg.sizeMm = QSizeF(cur_->def->paperWidth, cur_->def->paperHeight);
+        pg.landscape = cur_->def->landscape;
+        out_.pages.push_back(std::move(pg));
+        ++pageNumber_;
+        ++pageInDef_;
+        curY_ = mmToPx(cur_->def->topMargin);
+        atPageStart_ = true;
+        inPageStart_ = true;
+        if (cur_->overlay)
+            placeBandAt(cur_->overlay, mmToPx(cur_->def->topMargin) + 0, false);
+        const bool titleFirst = first && cur_->title && cur_->def->titleBeforeHeader;
+        if (titleFirst)
+            printBand(cur_->title);
+        if (cur_->pageHeader && (!first || cur_->pageHeader->def->printOnFirstPage))
+            printBand(cur_->pageHeader);
+        if (first && cur_->title && !cur_->def->titleBeforeHeader)
+            printBand(cur_->title);
+        if (cur_->columnHeader)
+            printBand(cur_->columnHeader);
+        for (RBand* b : reprint_)
+            printBand(b, false);
+        inPageStart_ = false;
+        atPageStart_ = true;
+    }
+
+    void endPage(bool last)
+    {
+        if (cur_->columnFooter && cur_->columnFooter->def->visible) {
+            const double y = pageBottom() - cur_->columnFooter->def->height
+                             - (cur_->pageFooter && cur_->pageFooter->def->visible ? cur_->pageFooter->def->height : 0);
+            placeBandAt(cur_->columnFooter, y, true);
+        }
+        RBand* pf = cur_->pageFooter;
+        if (pf && (pageInDef_ > 1 || pf->def->printOnFirstPage) && (!last || pf->def->printOnLastPage))
+            placeBandAt(pf, pageBottom() - pf->def->height, true);
+        if (in_.pageFinished)
+            in_.pageFinished(out_, int(out_.pages.size()) - 1);
+    }
+
+    void newPage()
+    {
+        endPage(false);
+        startPage(false);
+    }
+
+    void runDataBand(RBand* b)
+    {
+        if (!b->def->visible)
+            return;
+        IReportDataSet* ds = nullptr;
+        if (!b->dsName.isEmpty()) {
+            ds = resolve(b->dsName, b->def->name);
+            ds->first();
+        }
+        const int fixedRows = b->def->rowCount;
+        auto atEnd = [&](int row) { return ds ? ds->eof() : row >= fixedRows; };
+        if (atEnd(0))
+            return;
+        const bool hasHeader = b->header && b->header->def->visible;
+        if (hasHeader) {
+            printBand(b->header);
+            if (b->header->def->reprintOnNewPage)
+                reprint_.push_back(b->header);
+        }
+        const int ng = int(b->groups.size());
+        std::vector<QVariant> groupValues(ng);
+        auto groupValue = [&](int i) {
+            try {
+                return evaluate(*b->groups[i]->def->compiledCondition, *this);
+            } catch (const ReportError& e) {
+                throw ReportError(QStringLiteral("%1: %2").arg(b->groups[i]->def->name, e.message()));
+            }
+        };
+        auto openGroups = [&](int from, bool newPages) {
+            for (int i = from; i < ng; ++i) {
+                groupValues[i] = groupValue(i);
+                RBand* g = b->groups[i];
+                if (newPages && g->def->startNewPage && !atPageStart_)
+                    newPage();
+                printBand(g);
+                if (g->def->reprintOnNewPage)
+                    reprint_.push_back(g);
+            }
+        };
+        auto closeGroups = [&](int from) {
+            for (int i = ng - 1; i >= from; --i) {
+                if (b->groupFooters[i])
+                    printBand(b->groupFooters[i]);
+                dropReprint(b->groups[i]);
+            }
+        };
+        openGroups(0, false);
+        int row = 0;
+        for (;;) {
+            if (row > 0 && b->def->startNewPage && !atPageStart_)
+                newPage();
+            b->line = row + 1;
+            currentLine_ = b->line;
+            printBand(b);
+            for (AggState* s : b->accumulate)
+                accumulate(*s);
+            for (RBand* d : b->details)
+                runDataBand(d);
+            currentLine_ = b->line;
+            if (ds)
+                ds->next();
+            ++row;
+            if (atEnd(row))
+                break;
+            int changed = -1;
+            for (int i = 0; i < ng; ++i)
+                if (!valuesEqual(groupValue(i), groupValues[i])) {
+                    changed = i;
+                    break;
+                }
+            if (changed >= 0) {
+                bool footers = false;
+                for (int i = changed; i < ng; ++i)
+                    footers = footers || b->groupFooters[i];
+                // Footers show the last row of their group.
+                if (footers && ds)
+                    ds->prior();
+                closeGroups(changed);
+                if (footers && ds)
+                    ds->next();
+                openGroups(changed, true);
+            }
+        }
+        closeGroups(0);
+        if (hasHeader)
+            dropReprint(b->header);
+        if (b->footer)
+            printBand(b->footer);
+    }
+
+    void dropReprint(RBand* b)
+    {
+        auto it = std::find(reprint_.begin(), reprint_.end(), b);
+        if (it != reprint_.end())
+            reprint_.erase(it);
+    }
+
+    void accumulate(AggState& s)
+    {
+        const ExprNode& n = *s.node;
+        if (n.aggregate == AggCount) {
+            ++s.count;
+            return;
+        }
+        QVariant v;
+        try {
+            v = evaluate(*n.args[0], *this);
+        } catch (const ReportError& e) {
+            throw ReportError(QStringLiteral("Agregado: %1").arg(e.message()));
+        }
+        if (!v.isValid() || v.isNull())
+            return;
+        ++s.count;
+        if (n.aggregate == AggMin) {
+            if (!s.min.isValid() || s.min.isNull() || lessThan(v, s.min))
+                s.min = v;
+            return;
+        }
+        if (n.aggregate == AggMax) {
+            if (!s.max.isValid() || s.max.isNull() || lessThan(s.max, v))
+                s.max = v;
+            return;
+        }
+        const int t = v.typeId();
+        if (t != QMetaType::Int && t != QMetaType::LongLong && t != QMetaType::Short && t != QMetaType::UInt)
+            s.integral = false;
+        s.sum += valueToNumber(v);
+    }
+
+    static bool lessThan(const QVariant& a, const QVariant& b)
+    {
+        if ((isNumeric(a) || isDateLike(a)) && (isNumeric(b) || isDateLike(b)))
+            return valueToNumber(a) < valueToNumber(b);
+        return valueToText(a) < valueToText(b);
+    }
+
+    // Evaluates a band into items (relative to the band) and returns its height.
+    double buildBand(RBand* b, std::vector<PreparedItem>& items)
+    {
+        items.clear();
+        const BandDef& d = *b->def;
+        double height = d.height;
+        bool grows = d.stretched;
+        maxHeightItems_.clear();
+        for (const RObject& o : b->objects) {
+            if (!o.def->visible)
+                continue;
+            try {
+                const double bottom = buildObject(o, items);
+                if (o.def->stretch != StretchMode::None)
+                    grows = true;
+                if (grows || d.stretched)
+                    height = std::max(height, bottom);
+            } catch (const ReportError& e) {
+                throw ReportError(QStringLiteral("%1: %2").arg(o.def->name, e.message()));
+            }
+        }
+        if (!grows)
+            height = d.height;
+        // Objects stretched to the band's height.
+        for (size_t i : maxHeightItems_) {
+            PreparedItem& it = items[i];
+            it.rect.setHeight(std::max(it.rect.height(), height - it.rect.top()));
+        }
+        return height;
+    }
+
+    double buildObject(const RObject& o, std::vector<PreparedItem>& items)
+    {
+        const ObjectDef& d = *o.def;
+        QRectF r = d.rect;
+        switch (d.type) {
+        case ObjectType::Memo:
+        case ObjectType::Rich: {
+            const QString text = memoText(d);
+            const TextStyle& ts = out_.textStyles[o.textStyle];
+            PreparedItem ti;
+            ti.kind = PreparedItem::Text;
+            ti.style = o.textStyle;
+            double textHeight = 0;
+            bool clip = false;
+            if (!text.isEmpty()) {
+                const bool rotated = d.rotation == 90 || d.rotation == 270;
+                const double avail = (rotated ? r.height() : r.width()) - 2 * d.gapX;
+                const bool needWidth = d.hAlign == HAlign::Right || d.hAlign == HAlign::Center;
+                ti.text = layoutText(text, o.textStyle, avail, d.wordWrap, clip, needWidth ? &ti.width : nullptr);
+                if (ti.text.contains(QLatin1Char('\v')))
+                    ti.width = -1;
+                const int lines = int(ti.text.count(QLatin1Char('\n')) + ti.text.count(QLatin1Char('\v'))) + 1;
+                textHeight = lines * ts.lineHeight - d.lineSpacing + 2 * d.gapY;   // no spacing under the last line
+                if (!rotated && textHeight > r.height() + 0.5 && d.stretch == StretchMode::None)
+                    clip = true;
+            }
+            if (d.stretch == StretchMode::ActualHeight)
+                r.setHeight(std::max(r.height(), textHeight));
+            if (d.fill.isValid() || d.frame.sides) {
+                PreparedItem box;
+                box.kind = PreparedItem::Box;
+                box.style = o.boxStyle;
+                box.rect = r;
+                if (d.stretch == StretchMode::MaxHeight)
+                    maxHeightItems_.push_back(items.size());
+                items.push_back(box);
+            }
+            if (!ti.text.isEmpty()) {
+                ti.rect = r;
+                if (clip && d.clipped)
+                    ti.flags |= ItemClip;
+                if (ti.text.contains(totalPagesPlaceholder()))
+                    ti.flags |= ItemTotalPages;
+                if (d.stretch == StretchMode::MaxHeight)
+                    maxHeightItems_.push_back(items.size());
+                items.push_back(std::move(ti));
+            }
+            return r.bottom();
+        }
+        case ObjectType::Line: {
+            PreparedItem li;
+            li.kind = PreparedItem::Line;
+            li.style = o.boxStyle;
+            li.rect = r;   // from top-left to bottom-right (zero width or height: straight)
+            if (!d.diagonal) {
+                if (std::fabs(r.width()) >= std::fabs(r.height()))
+                    li.rect.setHeight(0);
+                else
+                    li.rect.setWidth(0);
+            }
+            items.push_back(li);
+            return std::max(r.top(), r.bottom());
+        }
+        case ObjectType::Shape: {
+            PreparedItem si;
+            si.style = o.boxStyle;
+            si.rect = r;
+            switch (d.shape) {
+            case ShapeKind::Rectangle: si.kind = PreparedItem::Box; break;
+            case ShapeKind::RoundRectangle: si.kind = PreparedItem::RoundRect; si.ref = int(std::lround(d.curve)); break;
+            case ShapeKind::Ellipse: si.kind = PreparedItem::Ellipse; break;
+            case ShapeKind::Triangle:
+            case ShapeKind::Diamond:
+            case ShapeKind::DiagonalDown:
+            case ShapeKind::DiagonalUp: {
+                QPolygonF poly;
+                if (d.shape == ShapeKind::Triangle)
+                    poly << QPointF(0.5, 0) << QPointF(1, 1) << QPointF(0, 1);
+                else if (d.shape == ShapeKind::Diamond)
+                    poly << QPointF(0.5, 0) << QPointF(1, 0.5) << QPointF(0.5, 1) << QPointF(0, 0.5);
+                else if (d.shape == ShapeKind::DiagonalDown)
+                    poly << QPointF(0, 0) << QPointF(1, 1);
+                else
+                    poly << QPointF(0, 1) << QPointF(1, 0);
+                si.kind = PreparedItem::Polygon;
+                si.ref = int(out_.polygons.size());
+                out_.polygons.push_back(poly);
+                break;
+            }
+            }
+            items.push_back(si);
+            return r.bottom();
+        }
+        case ObjectType::Picture: {
+            const int img = pictureFor(d);
+            if (img >= 0) {
+                PreparedItem pi;
+                pi.kind = PreparedItem::Image;
+                pi.ref = img;
+                pi.rect = r;
+                if (d.keepAspectRatio)
+                    pi.flags |= ItemKeepAspect;
+                if (d.center)
+                    pi.flags |= ItemCenter;
+                if (d.stretched)
+                    pi.flags |= ItemStretch;
+                items.push_back(pi);
+            }
+            if (d.frame.sides) {
+                PreparedItem box;
+                box.kind = PreparedItem::Box;
+                box.style = o.boxStyle;
+                box.rect = r;
+                items.push_back(box);
+            }
+            return r.bottom();
+        }
+        case ObjectType::Barcode: {
+            QString data;
+            if (d.compiledExpression)
+                data = valueToText(evaluate(*d.compiledExpression, *this));
+            else if (d.compiledText)
+                data = expandTemplate(*d.compiledText, nullptr);
+            if (data.isEmpty())
+                return r.bottom();
+            const QString key = d.barType + QLatin1Char('\x1f') + (d.showText ? QLatin1Char('1') : QLatin1Char('0')) + data;
+            int ref = barcodeCache_.value(key, -1);
+            if (ref < 0) {
+                BarcodeShape shape;
+                QString error;
+                if (!makeBarcode(d.barType, data, d.showText, shape, error))
+                    throw ReportError(QStringLiteral("código de barras inválido \"%1\": %2").arg(data, error));
+                ref = int(out_.barcodes.size());
+                out_.barcodes.push_back(std::move(shape));
+                barcodeCache_.insert(key, ref);
+            }
+            PreparedItem bi;
+            bi.kind = PreparedItem::Barcode;
+            bi.ref = ref;
+            bi.rect = r;
+            bi.style = o.boxStyle;
+            items.push_back(bi);
+            return r.bottom();
+        }
+        }
+        return r.bottom();
+    }
+
+    int pictureFor(const ObjectDef& d)
+    {
+        QByteArray bytes;
+        QString key;
+        if (!d.dataField.isEmpty() && !d.dataSet.isEmpty()) {
+            IReportDataSet* ds = resolve(d.dataSet, d.name);
+            const int idx = ds->fieldIndex(d.dataField);
+            if (idx < 0)
+                throw ReportError(QStringLiteral("Campo \"%1\" não encontrado em %2").arg(d.dataField, d.dataSet));
+            if (ds->isEmpty())
+                return -1;
+            bytes = ds->bytes(idx);
+            if (bytes.isEmpty())
+                return -1;
+            key = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+        } else if (d.compiledText) {
+            const QString path = expandTemplate(*d.compiledText, nullptr).trimmed();
+            if (path.isEmpty())
+                return -1;
+            key = QStringLiteral("file:") + path;
+            auto it = imageCache_.find(key);
+            if (it != imageCache_.end())
+                return it.value();
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) {
+                // A missing picture file leaves the picture empty, as a missing logo should.
+                imageCache_.insert(key, -1);
+                return -1;
+            }
+            bytes = f.readAll();
+        } else if (!d.pictureData.isEmpty()) {
+            key = QStringLiteral("obj:") + QString::number(quintptr(&d));
+            auto it = imageCache_.find(key);
+            if (it != imageCache_.end())
+                return it.value();
+            bytes = d.pictureData;
+        } else {
+            return -1;
+        }
+        auto it = imageCache_.find(key);
+        if (it != imageCache_.end())
+            return it.value();
+        QImage img;
+        if (!img.loadFromData(bytes)) {
+            imageCache_.insert(key, -1);
+            return -1;
+        }
+        const int idx = int(out_.images.size());
+        out_.images.push_back(img);
+        imageCache_.insert(key, idx);
+        return idx;
+    }
+
+    QString expandTemplate(const TextTemplate& t, const ObjectDef* memo)
+    {
+        QString out;
+        for (const auto& seg : t.segments) {
+            if (!seg.expr) {
+                out += seg.literal;
+                continue;
+            }
+            QVariant v;
+            const bool fmt = memo && memo->displayFormat.isSet();
+            if (seg.expr->kind == ExprNode::Kind::Field && !fmt)
+                v = field(*seg.expr, true);
+            else
+                v = evaluate(*seg.expr, *this);
+            if (memo && memo->hideZeros && isNumeric(v) && v.toDouble() == 0.0)
+                continue;
+            out += fmt ? applyDisplayFormat(memo->displayFormat, v) : valueToText(v);
+        }
+        return out;
+    }
+
+    QString memoText(const ObjectDef& d)
+    {
+        if (!d.allowExpressions || !d.compiledText || !d.compiledText->hasExpressions)
+            return d.text;
+        return expandTemplate(*d.compiledText, &d);
+    }
+
+    double exactWidth(int style, const QString& s) const
+    {
+        return metrics_[size_t(style)]->horizontalAdvance(s) / kMeasureScale;
+    }
+
+    // Width of a text: the sum of its characters' advances (Latin texts), or the
+    // shaped width when that sum is close to the room there is, so that wrapping
+    // and clipping decide as painting will.
+    double textWidth(int style, const QString& s, double avail)
+    {
+        auto& table = advances_[size_t(style)];
+        double w = 0;
+        for (const QChar c : s) {
+            const ushort u = c.unicode();
+            if (u >= table.size())
+                return exactWidth(style, s);
+            float& a = table[u];
+            if (a < 0)
+                a = float(metrics_[size_t(style)]->horizontalAdvance(c) / kMeasureScale);
+            w += a;
+        }
+        if (std::fabs(w - avail) <= 0.04 * std::max(avail, 1.0) + 1.0)
+            return exactWidth(style, s);
+        return w;
+    }
+
+    // Breaks the text into lines that fit avail; '\n' ends a paragraph and '\v'
+    // a line broken by wrapping. clip is set when a line is wider than avail.
+    QString layoutText(const QString& text, int style, double avail, bool wrap, bool& clip, float* singleWidth = nullptr)
+    {
+        // Short left-aligned texts that surely fit need no measuring.
+        if (!singleWidth && text.size() * maxCharWidth_[size_t(style)] <= avail && !text.contains(QLatin1Char('\n')))
+            return text;
+        if (!text.contains(QLatin1Char('\n'))) {
+            const double w = textWidth(style, text, avail);
+            if (singleWidth)
+                *singleWidth = float(w);
+            if (w <= avail + 0.01)
+                return text;
+            if (!wrap) {
+                clip = true;
+                return text;
+            }
+        }
+        const QStringList paras = text.split(QLatin1Char('\n'));
+        QString out;
+        for (int p = 0; p < paras.size(); ++p) {
+            if (p > 0)
+                out += QLatin1Char('\n');
+            const QString& para = paras[p];
+            if (para.isEmpty())
+                continue;
+            const double w = textWidth(style, para, avail);
+            if (w <= avail + 0.01) {
+                out += para;
+                continue;
+            }
+            if (!wrap) {
+                clip = true;
+                out += para;
+                continue;
+            }
+            QTextLayout layout(para, out_.textStyles[style].font, &measureSurface());
+            QTextOption opt;
+            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(opt);
+            layout.beginLayout();
+            bool firstLine = true;
+            for (;;) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid())
+                    break;
+                line.setLineWidth(std::max(1.0, avail * kMeasureScale));
+                QString piece = para.mid(line.textStart(), line.textLength());
+                while (piece.endsWith(QLatin1Char(' ')))
+                    piece.chop(1);
+                if (!firstLine)
+                    out += QLatin1Char('\v');
+                out += piece;
+                firstLine = false;
+            }
+            layout.endLayout();
+        }
+        return out;
+    }
+
+    void printBand(RBand* b, bool mayBreak = true)
+    {
+        if (!b || !b->def->visible)
+            return;
+        const bool dataBand = dataLevel(b->type) != 0;
+        if (dataBand)
+            currentLine_ = b->line;
+        double h = buildBand(b, scratch_);
+        const bool breaks = mayBreak && !inPageStart_ && b->type != BandType::PageHeader
+                            && b->type != BandType::PageFooter && b->type != BandType::Overlay;
+        if (breaks && curY_ + h > pageBottom() - footerReserve() + 0.01 && !atPageStart_) {
+            newPage();
+            // Page numbers and the like belong to the new page.
+            if (dataBand)
+                currentLine_ = b->line;
+            h = buildBand(b, scratch_);
+        }
+        place(scratch_, curY_);
+        curY_ += h;
+        if (!inPageStart_)
+            atPageStart_ = false;
+        for (AggState* s : b->contained)
+            s->reset();
+        if (b->child)
+            printBand(b->child, mayBreak);
+    }
+
+    void placeBandAt(RBand* b, double y, bool)
+    {
+        if (!b || !b->def->visible)
+            return;
+        buildBand(b, scratch_);
+        place(scratch_, y);
+        for (AggState* s : b->contained)
+            s->reset();
+    }
+
+    void place(std::vector<PreparedItem>& items, double y)
+    {
+        const double x = mmToPx(cur_->def->leftMargin);
+        auto& dst = out_.pages.back().items;
+        for (PreparedItem& it : items) {
+            it.rect.translate(x, y);
+            dst.push_back(std::move(it));
+        }
+        items.clear();
+    }
+
+    struct ObjStyles {
+        int text = -1;
+        int box = -1;
+    };
+
+    const PrepareInput& in_;
+    PreparedReport& out_;
+    std::vector<std::unique_ptr<RPage>> pages_;
+    QHash<const ObjectDef*, ObjStyles> styles_;
+    std::vector<std::unique_ptr<QFontMetricsF>> metrics_;
+    std::vector<QFont> fonts_;
+    std::vector<double> maxCharWidth_;
+    std::vector<std::vector<float>> advances_;
+    std::vector<std::unique_ptr<AggState>> aggs_;
+    QHash<const ExprNode*, AggState*> aggByNode_;
+    QHash<QString, IReportDataSet*> resolved_;
+    QHash<QString, QString> rebound_;
+    QSet<IReportDataSet*> opened_;
+    QHash<QString, std::shared_ptr<ExprNode>> varCache_;
+    QHash<QString, int> imageCache_;
+    QHash<QString, int> barcodeCache_;
+    std::vector<RBand*> reprint_;
+    std::vector<PreparedItem> scratch_;
+    std::vector<size_t> maxHeightItems_;
+    RPage* cur_ = nullptr;
+    double curY_ = 0;
+    int pageNumber_ = 0;
+    int pageInDef_ = 0;
+    int currentLine_ = 0;
+    int varDepth_ = 0;
+    int knownTotal_ = 0;
+    bool atPageStart_ = true;
+    bool inPageStart_ = false;
+    bool complexTotalPages_ = false;
+};
+
+} // namespace
+
+void prepareReport(const PrepareInput& in, PreparedReport& out)
+{
+    if (!in.tmpl)
+        throw ReportError(QStringLiteral("Nenhum modelo de relatório carregado"));
+    int total = 0;
+    {
+        Engine probe(in, out);
+        probe.scanTotalPages();
+        if (probe.usesComplexTotalPages()) {
+            // The total is used inside an expression: a first pass counts the pages.
+            PrepareInput first = in;
+            first.pageFinished = nullptr;
+            PreparedReport scratch;
+            Engine counter(first, scratch);
+            counter.run(0);
+            total = scratch.pageCount();
+        }
+    }
+    Engine engine(in, out);
+    engine.run(total);
+}
+
+QString PreparedReport::itemText(const PreparedItem& item) const
+{
+    if (!(item.flags & ItemTotalPages))
+        return item.text;
+    QString t = item.text;
+    t.replace(totalPagesPlaceholder(), complete ? QString::number(pageCount()) : QStringLiteral("?"));
+    return t;
+}
+
+QString PreparedReport::pageText(int page) const
+{
+    QString out;
+    if (page < 0 || page >= pageCount())
+        return out;
+    for (const PreparedItem& it : pages[size_t(page)].items) {
+        if (it.kind != PreparedItem::Text)
+            continue;
+        QString t = itemText(it);
+        t.replace(QLatin1Char('\v'), QLatin1Char('\n'));
+        out += t + QLatin1Char('\n');
+    }
+    return out;
+}
+
+} // namespace qv::report

@@ -1,0 +1,923 @@
+#include "platform/report/expression.h"
+
+#include "platform/report/error.h"
+#include "platform/report/format.h"
+
+#include <QDate>
+#include <QHash>
+#include <QTime>
+
+#include <cmath>
+
+namespace qv::report {
+
+namespace {
+
+enum Op {
+    OpNot = 1, OpNeg, OpPos,
+    OpMul, OpDiv, OpIntDiv, OpMod,
+    OpAdd, OpSub,
+    OpEq, OpNe, OpLt, OpGt, OpLe, OpGe,
+    OpAnd, OpOr, OpXor
+};
+
+using NodePtr = std::unique_ptr<ExprNode>;
+
+NodePtr makeConst(QVariant v)
+{
+    auto n = std::make_unique<ExprNode>();
+    n->kind = ExprNode::Kind::Const;
+    n->value = std::move(v);
+    return n;
+}
+
+bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#'); }
+
+class Parser {
+public:
+    explicit Parser(const QString& text) : s_(text) {}
+
+    NodePtr parseAll()
+    {
+        NodePtr n = parseOr();
+        skipSpace();
+        if (pos_ < s_.size())
+            fail(QStringLiteral("texto inesperado \"%1\"").arg(s_.mid(pos_, 12)));
+        return n;
+    }
+
+private:
+    [[noreturn]] void fail(const QString& why) const
+    {
+        throw ReportError(QStringLiteral("Expressão inválida \"%1\": %2 (posição %3)").arg(s_, why).arg(pos_ + 1));
+    }
+
+    void skipSpace()
+    {
+        while (pos_ < s_.size() && s_[pos_].isSpace())
+            ++pos_;
+    }
+
+    bool peekChar(QChar c)
+    {
+        skipSpace();
+        return pos_ < s_.size() && s_[pos_] == c;
+    }
+
+    bool eatChar(QChar c)
+    {
+        if (peekChar(c)) {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+
+    // A keyword operator (and, or, div, ...) followed by a non-identifier character.
+    bool eatWord(const char* w)
+    {
+        skipSpace();
+        const QLatin1String word(w);
+        if (QStringView(s_).mid(pos_, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+            return false;
+        const int end = pos_ + int(word.size());
+        if (end < s_.size() && isIdentChar(s_[end]))
+            return false;
+        pos_ = end;
+        return true;
+    }
+
+    NodePtr binary(int op, NodePtr a, NodePtr b)
+    {
+        auto n = std::make_unique<ExprNode>();
+        n->kind = ExprNode::Kind::Binary;
+        n->op = op;
+        n->args.push_back(std::move(a));
+        n->args.push_back(std::move(b));
+        return n;
+    }
+
+    NodePtr unary(int op, NodePtr a)
+    {
+        auto n = std::make_unique<ExprNode>();
+        n->kind = ExprNode::Kind::Unary;
+        n->op = op;
+        n->args.push_back(std::move(a));
+        return n;
+    }
+
+    NodePtr parseOr()
+    {
+        NodePtr n = parseAnd();
+        for (;;) {
+            if (eatWord("or"))
+                n = binary(OpOr, std::move(n), parseAnd());
+            else if (eatWord("xor"))
+                n = binary(OpXor, std::move(n), parseAnd());
+            else
+                return n;
+        }
+    }
+
+    NodePtr parseAnd()
+    {
+        NodePtr n = parseNot();
+        while (eatWord("and"))
+            n = binary(OpAnd, std::move(n), parseNot());
+        return n;
+    }
+
+    NodePtr parseNot()
+    {
+        if (eatWord("not"))
+            return unary(OpNot, parseNot());
+        return parseCompare();
+    }
+
+    NodePtr parseCompare()
+    {
+        NodePtr n = parseAdd();
+        for (;;) {
+            skipSpace();
+            if (pos_ >= s_.size())
+                return n;
+            const QChar c = s_[pos_];
+            const QChar d = pos_ + 1 < s_.size() ? s_[pos_ + 1] : QChar();
+            int op = 0;
+            int len = 1;
+            if (c == QLatin1Char('=')) op = OpEq;
+            else if (c == QLatin1Char('<') && d == QLatin1Char('>')) { op = OpNe; len = 2; }
+            else if (c == QLatin1Char('<') && d == QLatin1Char('=')) { op = OpLe; len = 2; }
+            else if (c == QLatin1Char('>') && d == QLatin1Char('=')) { op = OpGe; len = 2; }
+            else if (c == QLatin1Char('<')) op = OpLt;
+            else if (c == QLatin1Char('>')) op = OpGt;
+            if (!op)
+                return n;
+            pos_ += len;
+            n = binary(op, std::move(n), parseAdd());
+        }
+    }
+
+    NodePtr parseAdd()
+    {
+        NodePtr n = parseMul();
+        for (;;) {
+            if (eatChar(QLatin1Char('+')))
+                n = binary(OpAdd, std::move(n), parseMul());
+            else if (eatChar(QLatin1Char('-')))
+                n = binary(OpSub, std::move(n), parseMul());
+            else
+                return n;
+        }
+    }
+
+    NodePtr parseMul()
+    {
+        NodePtr n = parseUnary();
+        for (;;) {
+            if (eatChar(QLatin1Char('*')))
+                n = binary(OpMul, std::move(n), parseUnary());
+            else if (eatChar(QLatin1Char('/')))
+                n = binary(OpDiv, std::move(n), parseUnary());
+            else if (eatWord("div"))
+                n = binary(OpIntDiv, std::move(n), parseUnary());
+            else if (eatWord("mod"))
+                n = binary(OpMod, std::move(n), parseUnary());
+            else
+                return n;
+        }
+    }
+
+    NodePtr parseUnary()
+    {
+        if (eatChar(QLatin1Char('-')))
+            return unary(OpNeg, parseUnary());
+        if (eatChar(QLatin1Char('+')))
+            return unary(OpPos, parseUnary());
+        if (eatWord("not"))
+            return unary(OpNot, parseUnary());
+        return parsePrimary();
+    }
+
+    QString readQuoted(QChar q)
+    {
+        // At the opening quote; a doubled quote stands for one.
+        ++pos_;
+        QString out;
+        for (;;) {
+            if (pos_ >= s_.size())
+                fail(QStringLiteral("texto sem o fechamento %1").arg(q));
+            const QChar c = s_[pos_++];
+            if (c == q) {
+                if (pos_ < s_.size() && s_[pos_] == q) {
+                    out += q;
+                    ++pos_;
+                    continue;
+                }
+                return out;
+            }
+            out += c;
+        }
+    }
+
+    QString readIdent()
+    {
+        const int start = pos_;
+        while (pos_ < s_.size() && isIdentChar(s_[pos_]))
+            ++pos_;
+        return s_.mid(start, pos_ - start);
+    }
+
+    NodePtr fieldNode(const QString& ds, const QString& field)
+    {
+        auto n = std::make_unique<ExprNode>();
+        n->kind = ExprNode::Kind::Field;
+        n->name = ds;
+        n->field = field;
+        return n;
+    }
+
+    NodePtr varNode(const QString& name)
+    {
+        auto n = std::make_unique<ExprNode>();
+        n->kind = ExprNode::Kind::Var;
+        n->name = name;
+        return n;
+    }
+
+    // <ds."FIELD"> or <Variable name>
+    NodePtr parseAngle()
+    {
+        ++pos_;   // '<'
+        const int start = pos_;
+        QChar quote;
+        while (pos_ < s_.size()) {
+            const QChar c = s_[pos_];
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                quote = c;
+            } else if (c == QLatin1Char('>')) {
+                break;
+            }
+            ++pos_;
+        }
+        if (pos_ >= s_.size())
+            fail(QStringLiteral("\"<\" sem \">\""));
+        const QString inner = s_.mid(start, pos_ - start).trimmed();
+        ++pos_;   // '>'
+        const int dot = int(inner.indexOf(QLatin1String(".\"")));
+        if (dot > 0 && inner.endsWith(QLatin1Char('"')))
+            return fieldNode(inner.left(dot).trimmed(), inner.mid(dot + 2, inner.size() - dot - 3).replace(QLatin1String("\"\""), QLatin1String("\"")));
+        if (inner.isEmpty())
+            fail(QStringLiteral("nome vazio entre \"<\" e \">\""));
+        return varNode(inner);
+    }
+
+    NodePtr parsePrimary()
+    {
+        skipSpace();
+        if (pos_ >= s_.size())
+            fail(QStringLiteral("falta um valor"));
+        const QChar c = s_[pos_];
+        if (c == QLatin1Char('(')) {
+            ++pos_;
+            NodePtr n = parseOr();
+            if (!eatChar(QLatin1Char(')')))
+                fail(QStringLiteral("falta \")\""));
+            return n;
+        }
+        if (c == QLatin1Char('[')) {
+            // Array of arguments, as Format takes them.
+            ++pos_;
+            auto n = std::make_unique<ExprNode>();
+            n->kind = ExprNode::Kind::Call;
+            n->name = QStringLiteral("__array");
+            if (!eatChar(QLatin1Char(']'))) {
+                do {
+                    n->args.push_back(parseOr());
+                } while (eatChar(QLatin1Char(',')));
+                if (!eatChar(QLatin1Char(']')))
+                    fail(QStringLiteral("falta \"]\""));
+            }
+            return n;
+        }
+        if (c == QLatin1Char('\''))
+            return makeConst(readQuoted(c));
+        if (c == QLatin1Char('#') && pos_ + 1 < s_.size() && s_[pos_ + 1].isDigit()) {
+            // Character code: #13
+            ++pos_;
+            const int start = pos_;
+            while (pos_ < s_.size() && s_[pos_].isDigit())
+                ++pos_;
+            return makeConst(QString(QChar(s_.mid(start, pos_ - start).toInt())));
+        }
+        if (c == QLatin1Char('<'))
+            return parseAngle();
+        if (c.isDigit() || (c == QLatin1Char('.') && pos_ + 1 < s_.size() && s_[pos_ + 1].isDigit())) {
+            const int start = pos_;
+            bool isFloat = false;
+            while (pos_ < s_.size() && s_[pos_].isDigit())
+                ++pos_;
+            if (pos_ < s_.size() && s_[pos_] == QLatin1Char('.') && pos_ + 1 < s_.size() && s_[pos_ + 1].isDigit()) {
+                isFloat = true;
+                ++pos_;
+                while (pos_ < s_.size() && s_[pos_].isDigit())
+                    ++pos_;
+            }
+            if (pos_ < s_.size() && (s_[pos_] == QLatin1Char('e') || s_[pos_] == QLatin1Char('E'))) {
+                int p = pos_ + 1;
+                if (p < s_.size() && (s_[p] == QLatin1Char('+') || s_[p] == QLatin1Char('-')))
+                    ++p;
+                if (p < s_.size() && s_[p].isDigit()) {
+                    isFloat = true;
+                    pos_ = p;
+                    while (pos_ < s_.size() && s_[pos_].isDigit())
+                        ++pos_;
+                }
+            }
+            const QString num = s_.mid(start, pos_ - start);
+            if (!isFloat) {
+                bool ok = false;
+                const qlonglong v = num.toLongLong(&ok);
+                if (ok)
+                    return makeConst(QVariant(v));
+            }
+            return makeConst(QVariant(num.toDouble()));
+        }
+        if (c == QLatin1Char('"')) {
+            // A quoted name: a field of the dataset named before the dot, or a text.
+            return makeConst(readQuoted(c));
+        }
+        if (isIdentStart(c)) {
+            const QString id = readIdent();
+            // dataset."FIELD" / dataset.FIELD
+            if (pos_ < s_.size() && s_[pos_] == QLatin1Char('.') && pos_ + 1 < s_.size()) {
+                if (s_[pos_ + 1] == QLatin1Char('"')) {
+                    ++pos_;
+                    return fieldNode(id, readQuoted(QLatin1Char('"')));
+                }
+                if (isIdentStart(s_[pos_ + 1])) {
+                    ++pos_;
+                    return fieldNode(id, readIdent());
+                }
+            }
+            const QString lower = id.toLower();
+            if (lower == QLatin1String("true"))
+                return makeConst(true);
+            if (lower == QLatin1String("false"))
+                return makeConst(false);
+            if (lower == QLatin1String("null"))
+                return makeConst(QVariant());
+            if (peekChar(QLatin1Char('(')))
+                return parseCall(id);
+            return varNode(id);
+        }
+        fail(QStringLiteral("caractere inesperado \"%1\"").arg(c));
+    }
+
+    NodePtr parseCall(const QString& name)
+    {
+        eatChar(QLatin1Char('('));
+        auto n = std::make_unique<ExprNode>();
+        n->kind = ExprNode::Kind::Call;
+        n->name = name;
+        if (!eatChar(QLatin1Char(')'))) {
+            do {
+                n->args.push_back(parseOr());
+            } while (eatChar(QLatin1Char(',')));
+            if (!eatChar(QLatin1Char(')')))
+                fail(QStringLiteral("falta \")\" em %1").arg(name));
+        }
+        static const QHash<QString, int> aggregates = {
+            {QStringLiteral("sum"), AggSum}, {QStringLiteral("count"), AggCount},
+            {QStringLiteral("avg"), AggAvg}, {QStringLiteral("min"), AggMin},
+            {QStringLiteral("max"), AggMax}};
+        const int agg = aggregates.value(name.toLower(), 0);
+        if (agg) {
+            n->kind = ExprNode::Kind::Aggregate;
+            n->aggregate = agg;
+            // COUNT(band[, flags]); the others (expr[, band[, flags]]).
+            std::vector<NodePtr> args = std::move(n->args);
+            n->args.clear();
+            size_t bandArg = 1;
+            if (agg == AggCount) {
+                bandArg = 0;
+            } else {
+                if (args.empty())
+                    fail(QStringLiteral("%1 precisa de uma expressão").arg(name));
+                n->args.push_back(std::move(args[0]));
+            }
+            if (args.size() > bandArg) {
+                const ExprNode& b = *args[bandArg];
+                if (b.kind == ExprNode::Kind::Var)
+                    n->band = b.name;
+                else if (b.kind == ExprNode::Kind::Const && b.value.typeId() == QMetaType::QString)
+                    n->band = b.value.toString();
+                else
+                    fail(QStringLiteral("%1: o segundo argumento é o nome de uma banda").arg(name));
+            }
+            if (args.size() > bandArg + 1) {
+                const ExprNode& f = *args[bandArg + 1];
+                if (f.kind != ExprNode::Kind::Const)
+                    fail(QStringLiteral("%1: as opções são um número").arg(name));
+                n->flags = f.value.toInt();
+            }
+        }
+        return n;
+    }
+
+    QString s_;
+    int pos_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Evaluation
+
+bool isIntegral(const QVariant& v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt
+           || t == QMetaType::ULongLong || t == QMetaType::Short || t == QMetaType::UShort
+           || t == QMetaType::Long || t == QMetaType::ULong;
+}
+
+bool isText(const QVariant& v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::QString || t == QMetaType::QChar || t == QMetaType::QByteArray;
+}
+
+bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+bool toBool(const QVariant& v)
+{
+    if (isNull(v))
+        return false;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (isNumeric(v))
+        return v.toDouble() != 0.0;
+    const QString s = v.toString().trimmed().toLower();
+    return s == QLatin1String("true") || s == QLatin1String("1") || s == QLatin1String("s")
+           || s == QLatin1String("sim") || s == QLatin1String("t");
+}
+
+QVariant dateFromNumber(double d) { return valueToDateTime(QVariant(d)); }
+
+int compareValues(const QVariant& a0, const QVariant& b0)
+{
+    QVariant a = a0, b = b0;
+    if (isNull(a) && isNull(b))
+        return 0;
+    // A null compares as the other side's empty value.
+    if (isNull(a))
+        a = isText(b) ? QVariant(QString()) : (isDateLike(b) ? b : QVariant(0));
+    if (isNull(b))
+        b = isText(a) ? QVariant(QString()) : (isDateLike(a) ? a : QVariant(0));
+    if (isNull(a0) && isDateLike(b))
+        return -1;
+    if (isNull(b0) && isDateLike(a))
+        return 1;
+    if (a.typeId() == QMetaType::Bool || b.typeId() == QMetaType::Bool) {
+        const bool x = toBool(a), y = toBool(b);
+        return x == y ? 0 : (x ? 1 : -1);
+    }
+    if ((isNumeric(a) || isDateLike(a)) && (isNumeric(b) || isDateLike(b))) {
+        if (isIntegral(a) && isIntegral(b)) {
+            const qint64 x = a.toLongLong(), y = b.toLongLong();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        const double x = valueToNumber(a), y = valueToNumber(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (isText(a) && isText(b))
+        return valueToText(a).compare(valueToText(b));
+    // Text against a number or date: compare as numbers when the text is one.
+    if (isText(a) != isText(b)) {
+        const QVariant& t = isText(a) ? a : b;
+        bool ok = false;
+        const QString ts = t.toString().trimmed();
+        ts.toDouble(&ok);
+        if (!ok) {
+            QString u = ts;
+            u.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+            u.toDouble(&ok);
+        }
+        if (ok) {
+            const double x = valueToNumber(a), y = valueToNumber(b);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+    }
+    return valueToText(a).compare(valueToText(b));
+}
+
+QVariant arith(int op, const QVariant& a, const QVariant& b)
+{
+    if (op == OpAdd && (isText(a) || isText(b)))
+        return valueToText(a) + valueToText(b);
+    if (op == OpAdd || op == OpSub) {
+        const bool da = isDateLike(a), db = isDateLike(b);
+        if (da && db && op == OpSub)
+            return valueToNumber(a) - valueToNumber(b);
+        if (da != db) {
+            const double r = op == OpAdd ? valueToNumber(a) + valueToNumber(b) : valueToNumber(a) - valueToNumber(b);
+            const QVariant d = dateFromNumber(r);
+            return (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate) && d.toDateTime().time() == QTime(0, 0)
+                       ? QVariant(d.toDateTime().date()) : d;
+        }
+    }
+    if (isNull(a) && isNull(b))
+        return {};
+    const bool ints = (isIntegral(a) || isNull(a)) && (isIntegral(b) || isNull(b));
+    switch (op) {
+    case OpAdd:
+        return ints ? QVariant(a.toLongLong() + b.toLongLong()) : QVariant(valueToNumber(a) + valueToNumber(b));
+    case OpSub:
+        return ints ? QVariant(a.toLongLong() - b.toLongLong()) : QVariant(valueToNumber(a) - valueToNumber(b));
+    case OpMul:
+        return ints ? QVariant(a.toLongLong() * b.toLongLong()) : QVariant(valueToNumber(a) * valueToNumber(b));
+    case OpDiv: {
+        const double d = valueToNumber(b);
+        if (d == 0.0)
+            throw ReportError(QStringLiteral("Divisão por zero"));
+        return valueToNumber(a) / d;
+    }
+    case OpIntDiv:
+    case OpMod: {
+        const qint64 x = qint64(valueToNumber(a)), y = qint64(valueToNumber(b));
+        if (y == 0)
+            throw ReportError(QStringLiteral("Divisão por zero"));
+        return op == OpIntDiv ? QVariant(x / y) : QVariant(x % y);
+    }
+    default:
+        return {};
+    }
+}
+
+QString argText(const std::vector<QVariant>& a, size_t i) { return i < a.size() ? valueToText(a[i]) : QString(); }
+double argNum(const std::vector<QVariant>& a, size_t i) { return i < a.size() ? valueToNumber(a[i]) : 0.0; }
+
+QString nameCase(const QString& s)
+{
+    QString out = s.toLower();
+    bool start = true;
+    for (QChar& c : out) {
+        if (c.isLetter()) {
+            if (start)
+                c = c.toUpper();
+            start = false;
+        } else {
+            start = true;
+        }
+    }
+    return out;
+}
+
+// Edit-mask text: "000.000.000-00;0;_" takes the characters of value for the
+// placeholders (0 9 # L l A a C c) and keeps the literals.
+QString formatMaskText(const QString& mask, const QString& value)
+{
+    const QStringList parts = mask.split(QLatin1Char(';'));
+    const QString m = parts.value(0);
+    QString out;
+    int v = 0;
+    for (int i = 0; i < m.size(); ++i) {
+        const QChar c = m[i];
+        if (c == QLatin1Char('\\') && i + 1 < m.size()) {
+            out += m[++i];
+            continue;
+        }
+        if (QStringLiteral("09#LlAaCc").contains(c)) {
+            out += v < value.size() ? value[v++] : QChar(parts.size() > 2 && !parts[2].isEmpty() ? parts[2][0] : QLatin1Char(' '));
+        } else if (c == QLatin1Char('!') || c == QLatin1Char('>') || c == QLatin1Char('<')) {
+            continue;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QVariant callFunction(const QString& name, const ExprNode& node, EvalContext& ctx)
+{
+    const QString f = name.toLower();
+    // Lazy: IIF evaluates only the branch taken.
+    if (f == QLatin1String("iif")) {
+        if (node.args.size() != 3)
+            throw ReportError(QStringLiteral("IIF precisa de três argumentos"));
+        return toBool(evaluate(*node.args[0], ctx)) ? evaluate(*node.args[1], ctx) : evaluate(*node.args[2], ctx);
+    }
+    std::vector<QVariant> a;
+    a.reserve(node.args.size());
+    for (const auto& arg : node.args)
+        a.push_back(evaluate(*arg, ctx));
+    auto need = [&](size_t n) {
+        if (a.size() < n)
+            throw ReportError(QStringLiteral("%1 precisa de %2 argumento(s)").arg(name).arg(n));
+    };
+
+    if (f == QLatin1String("__array"))
+        return QVariantList(a.begin(), a.end());
+    if (f == QLatin1String("formatfloat")) { need(2); return formatFloat(argText(a, 0), argNum(a, 1)); }
+    if (f == QLatin1String("formatcurr")) { need(2); return formatFloat(argText(a, 0), argNum(a, 1)); }
+    if (f == QLatin1String("formatdatetime")) {
+        need(2);
+        if (isNull(a[1]))
+            return QString();
+        return formatDateTime(argText(a, 0), valueToDateTime(a[1]));
+    }
+    if (f == QLatin1String("format")) {
+        need(1);
+        QVariantList list;
+        if (a.size() > 1) {
+            if (a[1].typeId() == QMetaType::QVariantList)
+                list = a[1].toList();
+            else
+                list = QVariantList(a.begin() + 1, a.end());
+        }
+        return formatText(argText(a, 0), list);
+    }
+    if (f == QLatin1String("formatmasktext")) { need(2); return formatMaskText(argText(a, 0), argText(a, 1)); }
+    if (f == QLatin1String("copy")) {
+        need(2);
+        const QString s = argText(a, 0);
+        const int from = std::max(1, int(argNum(a, 1)));
+        const int count = a.size() > 2 ? int(argNum(a, 2)) : int(s.size());
+        return count <= 0 ? QString() : s.mid(from - 1, count);
+    }
+    if (f == QLatin1String("uppercase") || f == QLatin1String("ansiuppercase")) { need(1); return argText(a, 0).toUpper(); }
+    if (f == QLatin1String("lowercase") || f == QLatin1String("ansilowercase")) { need(1); return argText(a, 0).toLower(); }
+    if (f == QLatin1String("namecase")) { need(1); return nameCase(argText(a, 0)); }
+    if (f == QLatin1String("trim")) { need(1); return argText(a, 0).trimmed(); }
+    if (f == QLatin1String("trimleft")) {
+        need(1);
+        QString s = argText(a, 0);
+        int i = 0;
+        while (i < s.size() && s[i].isSpace())
+            ++i;
+        return s.mid(i);
+    }
+    if (f == QLatin1String("trimright")) {
+        need(1);
+        QString s = argText(a, 0);
+        while (!s.isEmpty() && s.back().isSpace())
+            s.chop(1);
+        return s;
+    }
+    if (f == QLatin1String("length")) { need(1); return qint64(argText(a, 0).size()); }
+    if (f == QLatin1String("pos")) { need(2); return qint64(argText(a, 1).indexOf(argText(a, 0)) + 1); }
+    if (f == QLatin1String("stringreplace")) {
+        need(3);
+        QString s = argText(a, 0);
+        const QString from = argText(a, 1), to = argText(a, 2);
+        if (from.isEmpty())
+            return s;
+        return s.replace(from, to);
+    }
+    if (f == QLatin1String("quotedstr")) { need(1); return quotedString(argText(a, 0)); }
+    if (f == QLatin1String("chr")) { need(1); return QString(QChar(int(argNum(a, 0)))); }
+    if (f == QLatin1String("ord")) { need(1); const QString s = argText(a, 0); return qint64(s.isEmpty() ? 0 : s[0].unicode()); }
+    if (f == QLatin1String("inttostr")) { need(1); return QString::number(qint64(std::llround(argNum(a, 0)))); }
+    if (f == QLatin1String("floattostr") || f == QLatin1String("currtostr")) { need(1); return valueToText(QVariant(argNum(a, 0))); }
+    if (f == QLatin1String("vartostr")) { need(1); return valueToText(a[0]); }
+    if (f == QLatin1String("strtoint") || f == QLatin1String("strtofloat") || f == QLatin1String("strtocurr")) {
+        need(1);
+        const double d = valueToNumber(argText(a, 0));
+        return f == QLatin1String("strtoint") ? QVariant(qint64(d)) : QVariant(d);
+    }
+    if (f == QLatin1String("strtointdef")) {
+        need(2);
+        try { return qint64(valueToNumber(argText(a, 0))); } catch (const ReportError&) { return qint64(argNum(a, 1)); }
+    }
+    if (f == QLatin1String("validint") || f == QLatin1String("validfloat")) {
+        need(1);
+        try { valueToNumber(argText(a, 0)); return !argText(a, 0).trimmed().isEmpty(); } catch (const ReportError&) { return false; }
+    }
+    if (f == QLatin1String("validdate")) {
+        need(1);
+        try { return valueToDateTime(argText(a, 0)).isValid(); } catch (const ReportError&) { return false; }
+    }
+    if (f == QLatin1String("datetostr")) { need(1); return isNull(a[0]) ? QString() : valueToDateTime(a[0]).date().toString(QStringLiteral("dd/MM/yyyy")); }
+    if (f == QLatin1String("timetostr")) { need(1); return isNull(a[0]) ? QString() : valueToDateTime(a[0]).time().toString(QStringLiteral("hh:mm:ss")); }
+    if (f == QLatin1String("datetimetostr")) { need(1); return valueToText(valueToDateTime(a[0])); }
+    if (f == QLatin1String("strtodate")) { need(1); return valueToDateTime(argText(a, 0)).date(); }
+    if (f == QLatin1String("strtodatetime")) { need(1); return valueToDateTime(argText(a, 0)); }
+    if (f == QLatin1String("strtotime")) { need(1); return QTime::fromString(argText(a, 0).trimmed(), QStringLiteral("h:mm:ss")).isValid()
+                                                      ? QTime::fromString(argText(a, 0).trimmed(), QStringLiteral("h:mm:ss"))
+                                                      : QTime::fromString(argText(a, 0).trimmed(), QStringLiteral("h:mm")); }
+    if (f == QLatin1String("date")) return QDate::currentDate();
+    if (f == QLatin1String("time")) return QTime::currentTime();
+    if (f == QLatin1String("now")) return QDateTime::currentDateTime();
+    if (f == QLatin1String("encodedate")) { need(3); return QDate(int(argNum(a, 0)), int(argNum(a, 1)), int(argNum(a, 2))); }
+    if (f == QLatin1String("yearof")) { need(1); return qint64(valueToDateTime(a[0]).date().year()); }
+    if (f == QLatin1String("monthof")) { need(1); return qint64(valueToDateTime(a[0]).date().month()); }
+    if (f == QLatin1String("dayof")) { need(1); return qint64(valueToDateTime(a[0]).date().day()); }
+    if (f == QLatin1String("dayofweek")) { need(1); return qint64(valueToDateTime(a[0]).date().dayOfWeek() % 7 + 1); }
+    if (f == QLatin1String("incday")) { need(1); return valueToDateTime(a[0]).addDays(a.size() > 1 ? qint64(argNum(a, 1)) : 1); }
+    if (f == QLatin1String("incmonth")) { need(1); return valueToDateTime(a[0]).addMonths(a.size() > 1 ? int(argNum(a, 1)) : 1); }
+    if (f == QLatin1String("daysbetween")) { need(2); return qint64(std::fabs(std::trunc(valueToNumber(valueToDateTime(a[0])) - valueToNumber(valueToDateTime(a[1]))))); }
+    if (f == QLatin1String("round")) { need(1); return qint64(std::llround(argNum(a, 0))); }
+    if (f == QLatin1String("trunc")) { need(1); return qint64(std::trunc(argNum(a, 0))); }
+    if (f == QLatin1String("int")) { need(1); return std::trunc(argNum(a, 0)); }
+    if (f == QLatin1String("frac")) { need(1); const double d = argNum(a, 0); return d - std::trunc(d); }
+    if (f == QLatin1String("abs")) { need(1); return isIntegral(a[0]) ? QVariant(std::llabs(a[0].toLongLong())) : QVariant(std::fabs(argNum(a, 0))); }
+    if (f == QLatin1String("sqrt")) { need(1); return std::sqrt(argNum(a, 0)); }
+    if (f == QLatin1String("power")) { need(2); return std::pow(argNum(a, 0), argNum(a, 1)); }
+    if (f == QLatin1String("isnull") || f == QLatin1String("varisnull")) { need(1); return isNull(a[0]); }
+    if (f == QLatin1String("strtobool")) { need(1); return toBool(a[0]); }
+    if (f == QLatin1String("booltostr")) { need(1); return toBool(a[0]) ? QStringLiteral("True") : QStringLiteral("False"); }
+    throw ReportError(QStringLiteral("Função desconhecida: %1").arg(name));
+}
+
+} // namespace
+
+std::unique_ptr<ExprNode> parseExpression(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        throw ReportError(QStringLiteral("Expressão vazia"));
+    Parser p(text);
+    return p.parseAll();
+}
+
+bool valuesEqual(const QVariant& a, const QVariant& b) { return compareValues(a, b) == 0; }
+
+QVariant evaluate(const ExprNode& n, EvalContext& ctx)
+{
+    switch (n.kind) {
+    case ExprNode::Kind::Const:
+        return n.value;
+    case ExprNode::Kind::Field:
+        return ctx.field(n, false);
+    case ExprNode::Kind::Var: {
+        // Functions without arguments may be written without brackets.
+        return ctx.variable(n.name);
+    }
+    case ExprNode::Kind::Aggregate:
+        return ctx.aggregate(n);
+    case ExprNode::Kind::Call:
+        return callFunction(n.name, n, ctx);
+    case ExprNode::Kind::Unary: {
+        const QVariant v = evaluate(*n.args[0], ctx);
+        switch (n.op) {
+        case OpNot:
+            if (isIntegral(v))
+                return ~v.toLongLong();
+            return !toBool(v);
+        case OpNeg:
+            if (isNull(v))
+                return {};
+            return isIntegral(v) ? QVariant(-v.toLongLong()) : QVariant(-valueToNumber(v));
+        default:
+            return v;
+        }
+    }
+    case ExprNode::Kind::Binary: {
+        if (n.op == OpAnd || n.op == OpOr) {
+            const QVariant a = evaluate(*n.args[0], ctx);
+            if (isIntegral(a)) {
+                const QVariant b = evaluate(*n.args[1], ctx);
+                if (isIntegral(b))
+                    return n.op == OpAnd ? (a.toLongLong() & b.toLongLong()) : (a.toLongLong() | b.toLongLong());
+                return n.op == OpAnd ? (toBool(a) && toBool(b)) : (toBool(a) || toBool(b));
+            }
+            // Short-circuit for Booleans.
+            const bool x = toBool(a);
+            if (n.op == OpAnd && !x)
+                return false;
+            if (n.op == OpOr && x)
+                return true;
+            return toBool(evaluate(*n.args[1], ctx));
+        }
+        const QVariant a = evaluate(*n.args[0], ctx);
+        const QVariant b = evaluate(*n.args[1], ctx);
+        switch (n.op) {
+        case OpXor:
+            if (isIntegral(a) && isIntegral(b))
+                return a.toLongLong() ^ b.toLongLong();
+            return toBool(a) != toBool(b);
+        case OpEq: return compareValues(a, b) == 0;
+        case OpNe: return compareValues(a, b) != 0;
+        case OpLt: return compareValues(a, b) < 0;
+        case OpGt: return compareValues(a, b) > 0;
+        case OpLe: return compareValues(a, b) <= 0;
+        case OpGe: return compareValues(a, b) >= 0;
+        default:
+            return arith(n.op, a, b);
+        }
+    }
+    }
+    return {};
+}
+
+void collectAggregates(ExprNode& node, std::vector<ExprNode*>& out)
+{
+    if (node.kind == ExprNode::Kind::Aggregate)
+        out.push_back(&node);
+    for (auto& a : node.args)
+        collectAggregates(*a, out);
+}
+
+QString quotedString(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+namespace {
+
+bool usesName(const ExprNode& n, const char* name)
+{
+    if (n.kind == ExprNode::Kind::Var && n.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+        return true;
+    for (const auto& a : n.args)
+        if (usesName(*a, name))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TextTemplate TextTemplate::parse(const QString& text, const QString& open, const QString& close)
+{
+    TextTemplate t;
+    const QString o = open.isEmpty() ? QStringLiteral("[") : open;
+    const QString c = close.isEmpty() ? QStringLiteral("]") : close;
+    QString literal;
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n) {
+        if (QStringView(text).mid(i, o.size()) != o) {
+            literal += text[i++];
+            continue;
+        }
+        // Find the matching close delimiter: nested opens count, quotes are skipped.
+        int depth = 1;
+        int j = i + int(o.size());
+        QChar quote;
+        while (j < n) {
+            const QChar ch = text[j];
+            if (!quote.isNull()) {
+                if (ch == quote)
+                    quote = QChar();
+                ++j;
+                continue;
+            }
+            if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+                quote = ch;
+                ++j;
+                continue;
+            }
+            if (QStringView(text).mid(j, c.size()) == c) {
+                if (--depth == 0)
+                    break;
+                j += int(c.size());
+                continue;
+            }
+            if (QStringView(text).mid(j, o.size()) == o) {
+                ++depth;
+                j += int(o.size());
+                continue;
+            }
+            ++j;
+        }
+        if (j >= n) {
+            // No closing delimiter: the rest is text.
+            literal += text.mid(i);
+            break;
+        }
+        const QString inner = text.mid(i + o.size(), j - i - o.size());
+        if (inner.trimmed().isEmpty()) {
+            literal += text.mid(i, j + c.size() - i);
+            i = j + int(c.size());
+            continue;
+        }
+        if (!literal.isEmpty()) {
+            Segment s;
+            s.literal = literal;
+            t.segments.push_back(std::move(s));
+            literal.clear();
+        }
+        Segment s;
+        s.source = inner;
+        s.expr = parseExpression(inner);
+        if (usesName(*s.expr, "TotalPages#") || usesName(*s.expr, "TotalPages"))
+            t.usesTotalPages = true;
+        if (usesName(*s.expr, "Page#") || usesName(*s.expr, "Page"))
+            t.usesPage = true;
+        t.segments.push_back(std::move(s));
+        t.hasExpressions = true;
+        i = j + int(c.size());
+    }
+    if (!literal.isEmpty()) {
+        Segment s;
+        s.literal = literal;
+        t.segments.push_back(std::move(s));
+    }
+    return t;
+}
+
+} // namespace qv::report

@@ -1,0 +1,91 @@
+#pragma once
+// A prepared report: the finished pages, each a list of things to draw at
+// fixed places (design pixels, 1/96 inch, from the paper's top-left corner).
+// Painting (preview, printer, PDF) reads only this.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPolygonF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QVector>
+
+#include <vector>
+
+namespace qv::report {
+
+struct TextStyle {
+    QFont font;                   // point size
+    QColor color = Qt::black;
+    int hAlign = 0;               // HAlign
+    int vAlign = 0;               // VAlign
+    double gapX = 2, gapY = 1;
+    double lineHeight = 0;        // design pixels, spacing included
+    double spacing = 0;           // design pixels between lines
+    double ascent = 0;            // design pixels
+    int rotation = 0;
+    int fontId = 0;               // same id: same font (painters switch fonts only on a change)
+};
+
+struct BoxStyle {
+    int sides = 0;                // FrameSide bits
+    double width = 1;
+    QColor color = Qt::black;
+    Qt::PenStyle penStyle = Qt::SolidLine;
+    QColor fill;                  // invalid: none
+};
+
+// A barcode as rectangles and texts in its own units, scaled to the item's box.
+struct BarcodeShape {
+    double width = 0, height = 0;
+    QVector<QRectF> bars;
+    struct Text { QPointF at; double size; int halign; QString text; };
+    QVector<Text> texts;
+};
+
+struct PreparedItem {
+    enum Kind : quint8 { Text, Box, Line, Ellipse, RoundRect, Polygon, Image, Barcode };
+    Kind kind = Text;
+    quint8 flags = 0;             // ItemFlag bits
+    int style = -1;               // text: TextStyle; others: BoxStyle
+    int ref = -1;                 // image / barcode / polygon index
+    QRectF rect;
+    float width = -1;             // single-line text: its width in design pixels (-1: unknown)
+    QString text;                 // lines; '\n' ends a paragraph, '\v' a wrapped line
+};
+
+enum ItemFlag : quint8 {
+    ItemClip = 1,                 // the text is wider or taller than its box
+    ItemTotalPages = 2,           // the text holds the total-pages placeholder
+    ItemKeepAspect = 4,
+    ItemCenter = 8,
+    ItemStretch = 16
+};
+
+// Stands for the number of pages in texts prepared before it is known.
+inline QString totalPagesPlaceholder() { return QStringLiteral("\x01TP\x01"); }
+
+struct PreparedPage {
+    QSizeF sizeMm;                // paper size in millimetres (as laid out)
+    bool landscape = false;
+    std::vector<PreparedItem> items;
+};
+
+struct PreparedReport {
+    std::vector<PreparedPage> pages;
+    std::vector<TextStyle> textStyles;
+    std::vector<BoxStyle> boxStyles;
+    std::vector<QImage> images;
+    std::vector<BarcodeShape> barcodes;
+    std::vector<QPolygonF> polygons;
+    bool complete = false;        // every page has been prepared
+
+    int pageCount() const { return int(pages.size()); }
+    // The text of an item as it is shown (the placeholder replaced).
+    QString itemText(const PreparedItem& item) const;
+    // Every text of a page in reading order, lines joined by '\n' (tests, search).
+    QString pageText(int page) const;
+};
+
+} // namespace qv::report

@@ -1,0 +1,476 @@
+#include "platform/report/template.h"
+
+#include "platform/report/error.h"
+
+#include <QHash>
+#include <QXmlStreamReader>
+
+namespace qv::report {
+
+double mmToPx(double mm) { return mm * 96.0 / 25.4; }
+double pxToMm(double px) { return px * 25.4 / 96.0; }
+
+namespace {
+
+using Attrs = QXmlStreamAttributes;
+
+QString attr(const Attrs& a, const char* name, const QString& def = QString())
+{
+    const QLatin1String n(name);
+    for (const auto& x : a)
+        if (x.name().compare(n, Qt::CaseInsensitive) == 0)
+            return x.value().toString();
+    return def;
+}
+
+bool has(const Attrs& a, const char* name)
+{
+    const QLatin1String n(name);
+    for (const auto& x : a)
+        if (x.name().compare(n, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool boolAttr(const Attrs& a, const char* name, bool def)
+{
+    if (!has(a, name))
+        return def;
+    const QString v = attr(a, name).trimmed().toLower();
+    return v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("yes");
+}
+
+double numAttr(const Attrs& a, const char* name, double def)
+{
+    if (!has(a, name))
+        return def;
+    QString v = attr(a, name).trimmed();
+    v.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        throw ReportError(QStringLiteral("Valor inválido no atributo %1: \"%2\"").arg(QLatin1String(name), attr(a, name)));
+    return d;
+}
+
+// Colours: a number in blue-green-red order (as the window system keeps them),
+// a "cl" name, or "#RRGGBB". Returns an invalid colour for "none".
+QColor parseColor(const QString& text, bool* ok = nullptr)
+{
+    if (ok)
+        *ok = true;
+    const QString t = text.trimmed();
+    if (t.startsWith(QLatin1Char('#')))
+        return QColor(t);
+    static const QHash<QString, QColor> names = {
+        {QStringLiteral("clblack"), QColor(0, 0, 0)}, {QStringLiteral("clmaroon"), QColor(128, 0, 0)},
+        {QStringLiteral("clgreen"), QColor(0, 128, 0)}, {QStringLiteral("clolive"), QColor(128, 128, 0)},
+        {QStringLiteral("clnavy"), QColor(0, 0, 128)}, {QStringLiteral("clpurple"), QColor(128, 0, 128)},
+        {QStringLiteral("clteal"), QColor(0, 128, 128)}, {QStringLiteral("clgray"), QColor(128, 128, 128)},
+        {QStringLiteral("clsilver"), QColor(192, 192, 192)}, {QStringLiteral("clred"), QColor(255, 0, 0)},
+        {QStringLiteral("cllime"), QColor(0, 255, 0)}, {QStringLiteral("clyellow"), QColor(255, 255, 0)},
+        {QStringLiteral("clblue"), QColor(0, 0, 255)}, {QStringLiteral("clfuchsia"), QColor(255, 0, 255)},
+        {QStringLiteral("claqua"), QColor(0, 255, 255)}, {QStringLiteral("clwhite"), QColor(255, 255, 255)},
+        {QStringLiteral("clltgray"), QColor(192, 192, 192)}, {QStringLiteral("cldkgray"), QColor(128, 128, 128)},
+        {QStringLiteral("clbtnface"), QColor(240, 240, 240)}, {QStringLiteral("clwindow"), QColor(255, 255, 255)},
+        {QStringLiteral("clwindowtext"), QColor(0, 0, 0)}, {QStringLiteral("clcream"), QColor(255, 251, 240)},
+        {QStringLiteral("clmoneygreen"), QColor(192, 220, 192)}, {QStringLiteral("clskyblue"), QColor(166, 202, 240)},
+        {QStringLiteral("clmedgray"), QColor(160, 160, 164)}, {QStringLiteral("clinfobk"), QColor(255, 255, 225)}};
+    const QString l = t.toLower();
+    if (l == QLatin1String("clnone") || l == QLatin1String("cldefault") || l.isEmpty())
+        return QColor();
+    if (names.contains(l))
+        return names.value(l);
+    bool isNum = false;
+    qlonglong v = t.startsWith(QLatin1Char('$')) ? t.mid(1).toLongLong(&isNum, 16) : t.toLongLong(&isNum);
+    if (!isNum) {
+        if (ok)
+            *ok = false;
+        return QColor();
+    }
+    if (v == 0x1FFFFFFF || v == 0x20000000)   // none / default
+        return QColor();
+    if (v < 0 || (v & 0xFF000000)) {
+        // System colours: the common ones.
+        switch (v & 0xFF) {
+        case 5: return QColor(255, 255, 255);     // window
+        case 8: return QColor(0, 0, 0);           // window text
+        case 15: return QColor(240, 240, 240);    // button face
+        default: return QColor(0, 0, 0);
+        }
+    }
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+QColor colorAttr(const Attrs& a, const char* name, const QColor& def)
+{
+    if (!has(a, name))
+        return def;
+    bool ok = true;
+    const QColor c = parseColor(attr(a, name), &ok);
+    if (!ok)
+        throw ReportError(QStringLiteral("Cor inválida no atributo %1: \"%2\"").arg(QLatin1String(name), attr(a, name)));
+    return c;
+}
+
+QString normalizeText(QString s)
+{
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+QFont readFont(const Attrs& a, const QFont& base, QColor& color)
+{
+    QFont f = base;
+    if (has(a, "Font.Name"))
+        f.setFamily(attr(a, "Font.Name"));
+    if (has(a, "Font.Size")) {
+        f.setPointSizeF(numAttr(a, "Font.Size", 10));
+    } else if (has(a, "Font.Height")) {
+        const double h = numAttr(a, "Font.Height", -13);
+        // A negative height is the character height in pixels at 96 dpi.
+        f.setPointSizeF(std::max(1.0, std::abs(h) * 72.0 / 96.0));
+    }
+    if (has(a, "Font.Style")) {
+        const int st = int(numAttr(a, "Font.Style", 0));
+        f.setBold(st & 1);
+        f.setItalic(st & 2);
+        f.setUnderline(st & 4);
+        f.setStrikeOut(st & 8);
+    }
+    color = colorAttr(a, "Font.Color", color);
+    if (!color.isValid())
+        color = Qt::black;
+    return f;
+}
+
+FrameDef readFrame(const Attrs& a)
+{
+    FrameDef fr;
+    fr.sides = int(numAttr(a, "Frame.Typ", 0));
+    fr.width = numAttr(a, "Frame.Width", 1.0);
+    fr.color = colorAttr(a, "Frame.Color", Qt::black);
+    if (!fr.color.isValid())
+        fr.color = Qt::black;
+    const QString st = attr(a, "Frame.Style").toLower();
+    if (st == QLatin1String("fsdash")) fr.style = Qt::DashLine;
+    else if (st == QLatin1String("fsdot")) fr.style = Qt::DotLine;
+    else if (st == QLatin1String("fsdashdot")) fr.style = Qt::DashDotLine;
+    else if (st == QLatin1String("fsdashdotdot")) fr.style = Qt::DashDotDotLine;
+    return fr;
+}
+
+QByteArray decodePropData(const QString& hex)
+{
+    const QByteArray raw = QByteArray::fromHex(hex.trimmed().toLatin1());
+    // The picture is kept after a small header naming its class: find the
+    // image itself by its signature.
+    static const QByteArray sigs[] = {QByteArray("\x89PNG", 4), QByteArray("\xFF\xD8\xFF", 3),
+                                      QByteArray("GIF8"), QByteArray("BM"), QByteArray("<svg"),
+                                      QByteArray("<?xml")};
+    int best = -1;
+    for (const QByteArray& s : sigs) {
+        const int at = int(raw.indexOf(s));
+        if (at >= 0 && (best < 0 || at < best))
+            best = at;
+    }
+    return best < 0 ? raw : raw.mid(best);
+}
+
+QString canonical(QStringView element)
+{
+    QString n = element.toString();
+    if (n.startsWith(QLatin1String("Tfrx"), Qt::CaseInsensitive))
+        n = n.mid(4);
+    return n.toLower();
+}
+
+bool bandTypeOf(const QString& c, BandType& t)
+{
+    static const QHash<QString, BandType> map = {
+        {QStringLiteral("reporttitle"), BandType::ReportTitle},
+        {QStringLiteral("reportsummary"), BandType::ReportSummary},
+        {QStringLiteral("pageheader"), BandType::PageHeader},
+        {QStringLiteral("pagefooter"), BandType::PageFooter},
+        {QStringLiteral("header"), BandType::Header},
+        {QStringLiteral("footer"), BandType::Footer},
+        {QStringLiteral("masterdata"), BandType::MasterData},
+        {QStringLiteral("detaildata"), BandType::DetailData},
+        {QStringLiteral("subdetaildata"), BandType::SubdetailData},
+        {QStringLiteral("groupheader"), BandType::GroupHeader},
+        {QStringLiteral("groupfooter"), BandType::GroupFooter},
+        {QStringLiteral("child"), BandType::Child},
+        {QStringLiteral("columnheader"), BandType::ColumnHeader},
+        {QStringLiteral("columnfooter"), BandType::ColumnFooter},
+        {QStringLiteral("overlay"), BandType::Overlay}};
+    auto it = map.find(c);
+    if (it == map.end())
+        return false;
+    t = it.value();
+    return true;
+}
+
+bool objectTypeOf(const QString& c, ObjectType& t)
+{
+    if (c == QLatin1String("memoview") || c == QLatin1String("sysmemoview") || c == QLatin1String("memo")) {
+        t = ObjectType::Memo;
+    } else if (c == QLatin1String("pictureview") || c == QLatin1String("picture")) {
+        t = ObjectType::Picture;
+    } else if (c == QLatin1String("lineview") || c == QLatin1String("line")) {
+        t = ObjectType::Line;
+    } else if (c == QLatin1String("shapeview") || c == QLatin1String("shape")) {
+        t = ObjectType::Shape;
+    } else if (c == QLatin1String("barcodeview") || c == QLatin1String("barcode2dview") || c == QLatin1String("barcode")) {
+        t = ObjectType::Barcode;
+    } else if (c == QLatin1String("richview") || c == QLatin1String("rich")) {
+        t = ObjectType::Rich;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void compileObject(ObjectDef& o)
+{
+    try {
+        if (o.type == ObjectType::Memo || o.type == ObjectType::Rich) {
+            if (o.text.isEmpty() && !o.dataField.isEmpty() && !o.dataSet.isEmpty())
+                o.text = QStringLiteral("[%1.\"%2\"]").arg(o.dataSet, o.dataField);
+            if (o.allowExpressions) {
+                o.compiledText = std::make_shared<TextTemplate>(
+                    TextTemplate::parse(o.text, o.openDelimiter, o.closeDelimiter));
+                const auto& segs = o.compiledText->segments;
+                o.plainField = segs.size() == 1 && segs[0].expr && segs[0].expr->kind == ExprNode::Kind::Field;
+            }
+        } else if (o.type == ObjectType::Barcode) {
+            if (!o.expression.trimmed().isEmpty())
+                o.compiledExpression = parseExpression(o.expression);
+            else
+                o.compiledText = std::make_shared<TextTemplate>(TextTemplate::parse(o.text));
+        } else if (o.type == ObjectType::Picture) {
+            if (!o.fileLink.trimmed().isEmpty())
+                o.compiledText = std::make_shared<TextTemplate>(TextTemplate::parse(o.fileLink));
+        }
+    } catch (const ReportError& e) {
+        throw ReportError(QStringLiteral("%1: %2").arg(o.name, e.message()));
+    }
+}
+
+ObjectDef readObject(ObjectType type, const Attrs& a, const QFont& defaultFont)
+{
+    ObjectDef o;
+    o.type = type;
+    o.name = attr(a, "Name");
+    o.rect = QRectF(numAttr(a, "Left", 0), numAttr(a, "Top", 0), numAttr(a, "Width", 0), numAttr(a, "Height", 0));
+    o.visible = boolAttr(a, "Visible", true);
+    o.dataSet = attr(a, "DataSetName", attr(a, "DataSet"));
+    o.dataField = attr(a, "DataField");
+    o.font = readFont(a, defaultFont, o.fontColor);
+    o.frame = readFrame(a);
+    o.fill = colorAttr(a, "Fill.BackColor", colorAttr(a, "Color", QColor()));
+    o.rotation = int(numAttr(a, "Rotation", 0)) % 360;
+
+    switch (type) {
+    case ObjectType::Memo:
+    case ObjectType::Rich: {
+        o.text = normalizeText(attr(a, "Text"));
+        if (type == ObjectType::Rich && has(a, "RichEdit.PlainText"))
+            o.text = normalizeText(attr(a, "RichEdit.PlainText"));
+        o.allowExpressions = boolAttr(a, "AllowExpressions", true);
+        const QString delims = attr(a, "ExpressionDelimiters", QStringLiteral("[,]"));
+        const int comma = int(delims.indexOf(QLatin1Char(',')));
+        if (comma > 0 && comma < delims.size() - 1) {
+            o.openDelimiter = delims.left(comma);
+            o.closeDelimiter = delims.mid(comma + 1);
+        }
+        const QString ha = attr(a, "HAlign").toLower();
+        o.hAlign = ha == QLatin1String("haright") ? HAlign::Right
+                   : ha == QLatin1String("hacenter") ? HAlign::Center
+                   : ha == QLatin1String("hablock") ? HAlign::Block : HAlign::Left;
+        const QString va = attr(a, "VAlign").toLower();
+        o.vAlign = va == QLatin1String("vabottom") ? VAlign::Bottom
+                   : va == QLatin1String("vacenter") ? VAlign::Center : VAlign::Top;
+        o.wordWrap = boolAttr(a, "WordWrap", true);
+        const QString sm = attr(a, "StretchMode").toLower();
+        o.stretch = sm == QLatin1String("smactualheight") ? StretchMode::ActualHeight
+                    : sm == QLatin1String("smmaxheight") ? StretchMode::MaxHeight : StretchMode::None;
+        o.gapX = numAttr(a, "GapX", 2);
+        o.gapY = numAttr(a, "GapY", 1);
+        o.lineSpacing = numAttr(a, "LineSpacing", 2);
+        o.hideZeros = boolAttr(a, "HideZeros", false);
+        o.clipped = boolAttr(a, "Clipped", true);
+        const QString kind = attr(a, "DisplayFormat.Kind").toLower();
+        o.displayFormat.kind = kind == QLatin1String("fknumeric") ? DisplayKind::Numeric
+                               : kind == QLatin1String("fkdatetime") ? DisplayKind::DateTime
+                               : kind == QLatin1String("fkboolean") ? DisplayKind::Boolean : DisplayKind::Text;
+        o.displayFormat.formatStr = attr(a, "DisplayFormat.FormatStr");
+        o.displayFormat.decimalSeparator = attr(a, "DisplayFormat.DecimalSeparator");
+        if (o.displayFormat.kind == DisplayKind::Text)
+            o.displayFormat.formatStr.clear();
+        break;
+    }
+    case ObjectType::Picture:
+        o.fileLink = attr(a, "FileLink");
+        if (has(a, "Picture.PropData"))
+            o.pictureData = decodePropData(attr(a, "Picture.PropData"));
+        o.keepAspectRatio = boolAttr(a, "KeepAspectRatio", true);
+        o.center = boolAttr(a, "Center", false);
+        o.stretched = boolAttr(a, "Stretched", true);
+        break;
+    case ObjectType::Line:
+        o.diagonal = boolAttr(a, "Diagonal", false);
+        if (!has(a, "Frame.Typ"))
+            o.frame.sides = FrameLeft;
+        break;
+    case ObjectType::Shape: {
+        const QString s = attr(a, "Shape").toLower();
+        o.shape = s == QLatin1String("skroundrectangle") ? ShapeKind::RoundRectangle
+                  : s == QLatin1String("skellipse") ? ShapeKind::Ellipse
+                  : s == QLatin1String("sktriangle") ? ShapeKind::Triangle
+                  : s == QLatin1String("skdiamond") ? ShapeKind::Diamond
+                  : s == QLatin1String("skdiagonal1") ? ShapeKind::DiagonalDown
+                  : s == QLatin1String("skdiagonal2") ? ShapeKind::DiagonalUp : ShapeKind::Rectangle;
+        o.curve = numAttr(a, "Curve", 2);
+        break;
+    }
+    case ObjectType::Barcode:
+        o.barType = attr(a, "BarType", QStringLiteral("bcCode128"));
+        o.expression = attr(a, "Expression");
+        o.text = attr(a, "Text");
+        o.showText = boolAttr(a, "ShowText", true);
+        break;
+    }
+    compileObject(o);
+    return o;
+}
+
+void skipElement(QXmlStreamReader& xml) { xml.skipCurrentElement(); }
+
+BandDef readBand(BandType type, QXmlStreamReader& xml, const QFont& defaultFont)
+{
+    const Attrs a = xml.attributes();
+    BandDef b;
+    b.type = type;
+    b.name = attr(a, "Name");
+    b.top = numAttr(a, "Top", 0);
+    b.height = numAttr(a, "Height", 0);
+    b.visible = boolAttr(a, "Visible", true);
+    b.dataSet = attr(a, "DataSetName", attr(a, "DataSet"));
+    b.rowCount = int(numAttr(a, "RowCount", 0));
+    b.startNewPage = boolAttr(a, "StartNewPage", false);
+    b.printIfDetailEmpty = boolAttr(a, "PrintIfDetailEmpty", false);
+    b.reprintOnNewPage = boolAttr(a, "ReprintOnNewPage", false);
+    b.stretched = boolAttr(a, "Stretched", false);
+    b.printOnFirstPage = boolAttr(a, "PrintOnFirstPage", true);
+    b.printOnLastPage = boolAttr(a, "PrintOnLastPage", true);
+    b.keepTogether = boolAttr(a, "KeepTogether", false);
+    b.condition = attr(a, "Condition");
+    b.child = attr(a, "Child");
+    if (type == BandType::GroupHeader) {
+        if (b.condition.trimmed().isEmpty())
+            throw ReportError(QStringLiteral("%1: a banda de grupo não tem condição").arg(b.name));
+        try {
+            b.compiledCondition = parseExpression(b.condition);
+        } catch (const ReportError& e) {
+            throw ReportError(QStringLiteral("%1: %2").arg(b.name, e.message()));
+        }
+    }
+    while (xml.readNextStartElement()) {
+        ObjectType ot;
+        if (objectTypeOf(canonical(xml.name()), ot))
+            b.objects.push_back(readObject(ot, xml.attributes(), defaultFont));
+        skipElement(xml);
+    }
+    return b;
+}
+
+PageDef readPage(QXmlStreamReader& xml, const QFont& defaultFont)
+{
+    const Attrs a = xml.attributes();
+    PageDef p;
+    p.name = attr(a, "Name");
+    p.visible = boolAttr(a, "Visible", true);
+    p.landscape = attr(a, "Orientation").compare(QLatin1String("poLandscape"), Qt::CaseInsensitive) == 0;
+    // Paper by its number when no size is given: 9 A4, 1 Letter, 5 Legal, 8 A3, 11 A5.
+    double w = 210, h = 297;
+    switch (int(numAttr(a, "PaperSize", 9))) {
+    case 1: w = 215.9; h = 279.4; break;
+    case 5: w = 215.9; h = 355.6; break;
+    case 8: w = 297; h = 420; break;
+    case 11: w = 148; h = 210; break;
+    default: break;
+    }
+    if (p.landscape)
+        std::swap(w, h);
+    p.paperWidth = numAttr(a, "PaperWidth", w);
+    p.paperHeight = numAttr(a, "PaperHeight", h);
+    // Landscape pages are kept with their sizes as laid out.
+    if (p.landscape && p.paperWidth < p.paperHeight)
+        std::swap(p.paperWidth, p.paperHeight);
+    if (p.paperWidth <= 0 || p.paperHeight <= 0)
+        throw ReportError(QStringLiteral("%1: tamanho de papel inválido").arg(p.name));
+    p.leftMargin = numAttr(a, "LeftMargin", 10);
+    p.rightMargin = numAttr(a, "RightMargin", 10);
+    p.topMargin = numAttr(a, "TopMargin", 10);
+    p.bottomMargin = numAttr(a, "BottomMargin", 10);
+    p.titleBeforeHeader = boolAttr(a, "TitleBeforeHeader", true);
+    p.resetPageNumbers = boolAttr(a, "ResetPageNumbers", false);
+    QColor unused;
+    const QFont pageFont = readFont(a, defaultFont, unused);
+    while (xml.readNextStartElement()) {
+        BandType bt;
+        if (bandTypeOf(canonical(xml.name()), bt)) {
+            p.bands.push_back(readBand(bt, xml, pageFont));
+        } else {
+            skipElement(xml);
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+ReportTemplate parseTemplate(const QByteArray& data)
+{
+    QXmlStreamReader xml(data);
+    ReportTemplate t;
+    if (!xml.readNextStartElement())
+        throw ReportError(QStringLiteral("Modelo de relatório inválido: %1")
+                              .arg(xml.hasError() ? xml.errorString() : QStringLiteral("arquivo vazio")));
+    if (canonical(xml.name()) != QLatin1String("report"))
+        throw ReportError(QStringLiteral("Modelo de relatório inválido: o elemento principal é \"%1\"")
+                              .arg(xml.name().toString()));
+    const Attrs ra = xml.attributes();
+    t.scriptText = attr(ra, "ScriptText.Text");
+    t.name = attr(ra, "ReportOptions.Name");
+    QFont defaultFont(QStringLiteral("Arial"));
+    defaultFont.setPointSizeF(10);
+    while (xml.readNextStartElement()) {
+        const QString c = canonical(xml.name());
+        if (c == QLatin1String("reportpage")) {
+            t.pages.push_back(readPage(xml, defaultFont));
+        } else if (c == QLatin1String("variables")) {
+            while (xml.readNextStartElement()) {
+                const Attrs va = xml.attributes();
+                const QString name = attr(va, "Name");
+                // Names starting with a blank are categories of the designer.
+                if (!name.isEmpty() && !name.startsWith(QLatin1Char(' ')))
+                    t.variables.append({name, attr(va, "Value")});
+                skipElement(xml);
+            }
+        } else {
+            // Data pages, dialog pages (scripted forms), styles, scripts and
+            // anything else are not part of the output.
+            skipElement(xml);
+        }
+    }
+    if (xml.hasError())
+        throw ReportError(QStringLiteral("Modelo de relatório inválido: %1 (linha %2)")
+                              .arg(xml.errorString()).arg(xml.lineNumber()));
+    if (t.pages.empty())
+        throw ReportError(QStringLiteral("Modelo de relatório inválido: nenhuma página"));
+    return t;
+}
+
+} // namespace qv::report

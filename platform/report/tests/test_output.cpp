@@ -1,0 +1,199 @@
+// Outputs: PDF to a file and into a stream, printing (through a PDF-backed
+// printer), the preview window, and a rendered page kept for a person to look at.
+#include "report_testing.h"
+
+#include "platform/report/error.h"
+#include "platform/report/preview.h"
+#include "platform/report/render.h"
+#include "platform/report/report.h"
+#include "platform/testing/testing.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qv::report;
+using namespace qv::report::testing;
+
+namespace {
+
+struct Fixture {
+    SampleData data;
+    Report rep;
+    Fixture()
+    {
+        rep.loadFromFile(fixture("empresas.fr3"));
+        rep.registerDataSet("dsEmpresa", &data.empresas);
+        rep.registerDataSet("dsContato", &data.contatos);
+        rep.setVariable("Usuario", Report::quoted("Operador"));
+    }
+};
+
+// Restores the printing seams after each test.
+struct Seams {
+    ~Seams()
+    {
+        setPrintDialogHook(nullptr);
+        setPrinterSetupHook(nullptr);
+        setPreviewHook(nullptr);
+    }
+};
+
+} // namespace
+
+TEST(ReportOutput, PdfFileReplacesAnExistingFileWithEmbeddedFonts)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.pdf");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("not a pdf, left from before");
+    }
+    Fixture f;
+    f.rep.exportPdf(path);
+    EXPECT_EQ(pdfPageCount(path), 2);
+    EXPECT_TRUE(pdfText(path, 1).contains("ALFA INDÚSTRIA LTDA"));
+
+    QProcess fonts;
+    fonts.start("pdffonts", {path});
+    ASSERT_TRUE(fonts.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(fonts.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3) << "no fonts listed";
+    for (int i = 2; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].contains(QRegularExpression("\\byes\\b"))) << "font not embedded: " << lines[i].toStdString();
+
+    // A folder that does not exist: an error, nothing written.
+    EXPECT_THROW(f.rep.exportPdf(dir.filePath("nao/existe/b.pdf")), ReportError);
+    // Keep a page for a person to look at.
+    const QString png = pdfPageToPng(path, 1, "empresas-page1");
+    EXPECT_TRUE(QFile::exists(png));
+}
+
+TEST(ReportOutput, PdfIntoTheCallersStream)
+{
+    Fixture f;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    buffer.write("HEAD");   // the stream's earlier content stays
+    f.rep.exportPdf(&buffer);
+    EXPECT_TRUE(buffer.isOpen());
+    ASSERT_TRUE(bytes.startsWith("HEAD%PDF-"));
+    EXPECT_TRUE(pdfText(bytes.mid(4), 2).contains("Anexo para Operador"));
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_THROW(f.rep.exportPdf(&readOnly), ReportError);
+}
+
+TEST(ReportOutput, PrintingThroughTheDialogPagesAndCopies)
+{
+    Seams seams;
+    QTemporaryDir dir;
+    QString target;
+    setPrinterSetupHook([&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(target);
+    });
+    int dialogs = 0;
+    bool accept = true;
+    setPrintDialogHook([&](QPrinter&, QWidget*) {
+        ++dialogs;
+        return accept;
+    });
+    Fixture f;
+
+    target = dir.filePath("dialog.pdf");
+    EXPECT_TRUE(f.rep.print(PrintOptions{true, "", 1, true, ""}));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(pdfPageCount(target), 2);
+
+    // Without the dialog, only page 2, twice.
+    target = dir.filePath("direct.pdf");
+    EXPECT_TRUE(f.rep.print(PrintOptions{false, "2", 2, true, ""}));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(pdfPageCount(target), 2);
+    EXPECT_TRUE(pdfText(target, 1).contains("Anexo"));
+    EXPECT_TRUE(pdfText(target, 2).contains("Anexo"));
+
+    // Cancelled in the dialog: nothing printed.
+    accept = false;
+    target = dir.filePath("cancelled.pdf");
+    EXPECT_FALSE(f.rep.print(PrintOptions{true, "", 1, true, ""}));
+    EXPECT_FALSE(QFile::exists(target));
+
+    EXPECT_THROW(f.rep.print(PrintOptions{false, "x-2", 1, true, ""}), ReportError);
+    EXPECT_EQ(Report::parsePageNumbers("1,3-4, 6-", 7), QVector<int>({0, 2, 3, 5, 6}));
+    EXPECT_EQ(Report::parsePageNumbers("", 2), QVector<int>({0, 1}));
+}
+
+TEST(ReportOutput, PreviewShowsPagesNavigatesAndExports)
+{
+    Seams seams;
+    QTemporaryDir dir;
+    int shown = 0;
+    QImage first;
+    setPreviewHook([&](PreviewWindow& w) {
+        ++shown;
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.currentPage(), 0);
+        first = w.pageImage();
+        if (w.preparing())
+            return;   // called again once every page is ready
+        EXPECT_EQ(w.pageCount(), 2);
+        w.nextPage();
+        EXPECT_EQ(w.currentPage(), 1);
+        w.nextPage();
+        EXPECT_EQ(w.currentPage(), 1);   // stays on the last page
+        w.setZoom(2.0);
+        EXPECT_GT(w.pageImage().width(), first.width());
+        w.exportPdfTo(dir.filePath("preview.pdf"));
+        w.accept();
+    });
+    Fixture f;
+    f.rep.showPreview();
+    EXPECT_GE(shown, 1);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(pdfPageCount(dir.filePath("preview.pdf")), 2);
+    first.save(qv::testing::outputDir("report") + "/preview-page1.png");
+
+    // Closing while pages are still being prepared stops the preparation.
+    MemoryDataSet many({"EMPCODIGO", "EMPRAZAOSOCIAL", "TPEEMPRESA", "VALOR"});
+    for (int i = 0; i < 3000; ++i)
+        many.appendRow({i, "Empresa", "A", 1});
+    f.rep.registerDataSet("dsEmpresa", &many);
+    f.rep.prepare();   // a fresh report is prepared by the preview itself
+    Report fresh;
+    fresh.loadFromFile(fixture("empresas.fr3"));
+    fresh.registerDataSet("dsEmpresa", &many);
+    fresh.registerDataSet("dsContato", &f.data.contatos);
+    setPreviewHook([](PreviewWindow& w) { w.reject(); });
+    fresh.showPreview();
+    EXPECT_FALSE(fresh.isPrepared());
+    EXPECT_LT(fresh.pageCount(), f.rep.pageCount());
+}
+
+TEST(ReportOutput, RenderedPageLooksLikeAPage)
+{
+    Fixture f;
+    f.rep.prepare();
+    const QImage img = renderPageImage(f.rep.prepared(), 0, 96);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.width(), 794);    // A4 at 96 dpi
+    EXPECT_EQ(img.height(), 1123);
+    // Ink near the top (title) and none in the right margin.
+    int inkTop = 0, inkMargin = 0;
+    for (int y = 38; y < 80; ++y)
+        for (int x = 0; x < img.width(); ++x)
+            inkTop += qGray(img.pixel(x, y)) < 128;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = img.width() - 30; x < img.width(); ++x)
+            inkMargin += qGray(img.pixel(x, y)) < 200;
+    EXPECT_GT(inkTop, 50);
+    EXPECT_EQ(inkMargin, 0);
+    img.save(qv::testing::outputDir("report") + "/render-page1.png");
+}

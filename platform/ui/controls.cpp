@@ -1,0 +1,720 @@
+#include "platform/ui/controls.h"
+
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPalette>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+// --- colours -----------------------------------------------------------------
+
+QColor WindowColor() { return QApplication::palette().color(QPalette::Base); }
+QColor ButtonFaceColor() { return QApplication::palette().color(QPalette::Button); }
+
+QColor ControlColor(const QWidget* w)
+{
+    if (qobject_cast<const QGroupBox*>(w))
+        return w->palette().color(QPalette::Window);
+    return w->palette().color(QPalette::Base);
+}
+
+void SetControlColor(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    if (qobject_cast<QGroupBox*>(w)) {
+        p.setColor(QPalette::Window, c);
+    } else {
+        p.setColor(QPalette::Base, c);
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable())
+            p.setColor(QPalette::Button, c);
+    }
+    w->setPalette(p);
+}
+
+void FocusTint::init()
+{
+    colorFocused = TActiveTunning::Instance()->ColorFocused();
+}
+
+static bool passingFocus(Qt::FocusReason reason)
+{
+    return reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
+}
+
+bool FocusTint::enter(QWidget* w, Qt::FocusReason reason)
+{
+    if (entered || (passingFocus(reason) && entered))
+        return false;
+    oldColor = ControlColor(w);
+    SetControlColor(w, colorFocused);
+    entered = true;
+    return true;
+}
+
+bool FocusTint::leaving(Qt::FocusReason reason) const
+{
+    return entered && !passingFocus(reason);
+}
+
+void FocusTint::restore(QWidget* w)
+{
+    if (!entered)
+        return;
+    entered = false;
+    SetControlColor(w, oldColor);
+}
+
+// --- masks and tidying -------------------------------------------------------
+
+QString DelphiMaskToQt(const QString& delphiMask)
+{
+    if (delphiMask.isEmpty())
+        return QString();
+    const QStringList parts = delphiMask.split(QLatin1Char(';'));
+    const QString mask = parts.value(0);
+    QString blank = parts.value(2);
+    if (blank.isEmpty())
+        blank = QStringLiteral("_");
+    QString out;
+    for (int i = 0; i < mask.size(); ++i) {
+        const QChar c = mask[i];
+        switch (c.unicode()) {
+        case '0': out += QLatin1Char('9'); break;   // digit required
+        case '9': out += QLatin1Char('0'); break;   // digit optional
+        case '#': out += QLatin1Char('#'); break;
+        case 'L': out += QLatin1Char('A'); break;
+        case 'l': out += QLatin1Char('a'); break;
+        case 'A': out += QLatin1Char('N'); break;
+        case 'a': out += QLatin1Char('n'); break;
+        case 'C': out += QLatin1Char('X'); break;
+        case 'c': out += QLatin1Char('x'); break;
+        case '!': break;                             // blank trimming: nothing in Qt
+        case '>': out += QLatin1Char('>'); break;
+        case '<':
+            if (i + 1 < mask.size() && mask[i + 1] == QLatin1Char('>')) { out += QLatin1Char('!'); ++i; }
+            else out += QLatin1Char('<');
+            break;
+        case '\\':
+            if (i + 1 < mask.size()) { out += QLatin1Char('\\'); out += mask[++i]; }
+            break;
+        default:
+            // Qt reads these letters as mask characters: escape them.
+            if (QStringLiteral("AaNnXx90Dd#HhBb><!\\").contains(c))
+                out += QLatin1Char('\\');
+            out += c;
+        }
+    }
+    return out + QLatin1Char(';') + blank.left(1);
+}
+
+void TidyLineEdit(QLineEdit* e)
+{
+    const QString before = e->text();
+    const QString after = TidyText(before, TidyContextOf(e));
+    if (after != before)
+        e->setText(after);
+}
+
+// --- TEdit ---------------------------------------------------------------------
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
+{
+    tint_.init();
+    SetCharCase(TActiveTunning::Instance()->CharCase());
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (charCase_ == TEditCharCase::ecNormal)
+            return;
+        const QString cased = ApplyCharCase(t, charCase_);
+        if (cased != t) {
+            const int pos = cursorPosition();
+            setText(cased);
+            setCursorPosition(pos);
+        }
+    });
+}
+
+void TEdit::SetCharCase(TEditCharCase c)
+{
+    charCase_ = c;
+    if (c != TEditCharCase::ecNormal)
+        setText(ApplyCharCase(text(), c));
+}
+
+void TEdit::Habilita()
+{
+    SetColor(WindowColor());
+    setReadOnly(false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TEdit::Desabilita()
+{
+    if (clearsOnDisable())
+        clear();
+    SetColor(ButtonFaceColor());
+    setReadOnly(true);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void TEdit::SetEditMask(const QString& delphiMask)
+{
+    setInputMask(DelphiMaskToQt(delphiMask));
+}
+
+void TEdit::focusInEvent(QFocusEvent* e)
+{
+    const bool entered = tint_.enter(this, e->reason());
+    QLineEdit::focusInEvent(e);
+    if (entered)
+        emit OnEnter();
+}
+
+void TEdit::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (tint_.leaving(e->reason())) {
+        emit OnExit();
+        tint_.restore(this);
+    }
+}
+
+TMaskEdit::TMaskEdit(QWidget* parent) : TEdit(parent) {}
+
+TcxTextEdit::TcxTextEdit(QWidget* parent) : TEdit(parent) {}
+
+void TcxTextEdit::keyPressEvent(QKeyEvent* e)
+{
+    TEdit::keyPressEvent(e);
+    if (TidyOnEnter && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && Tag(this) == 0)
+        TidyLineEdit(this);
+}
+
+// --- TMemo ---------------------------------------------------------------------
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
+{
+    tint_.init();
+    charCase_ = TActiveTunning::Instance()->CharCase();
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (charCase_ == TEditCharCase::ecNormal)
+            return;
+        const QString t = toPlainText();
+        const QString cased = ApplyCharCase(t, charCase_);
+        if (cased != t) {
+            QTextCursor c = textCursor();
+            const int pos = c.position();
+            const QSignalBlocker block(this);
+            setPlainText(cased);
+            c = textCursor();
+            c.setPosition(qMin(pos, int(cased.size())));
+            setTextCursor(c);
+        }
+    });
+}
+
+QStringList TMemo::Lines() const
+{
+    return toPlainText().split(QLatin1Char('\n'));
+}
+
+void TMemo::SetCharCase(TEditCharCase c)
+{
+    charCase_ = c;
+    if (c != TEditCharCase::ecNormal)
+        setPlainText(ApplyCharCase(toPlainText(), c));
+}
+
+void TMemo::focusInEvent(QFocusEvent* e)
+{
+    const bool entered = tint_.enter(this, e->reason());
+    QPlainTextEdit::focusInEvent(e);
+    if (entered)
+        emit OnEnter();
+}
+
+void TMemo::focusOutEvent(QFocusEvent* e)
+{
+    QPlainTextEdit::focusOutEvent(e);
+    if (tint_.leaving(e->reason())) {
+        emit OnExit();
+        tint_.restore(this);
+    }
+}
+
+TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {}
+
+// --- TComboBox -----------------------------------------------------------------
+
+TComboBox::TComboBox(QWidget* parent) : QComboBox(parent)
+{
+    tint_.init();
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    charCase_ = TActiveTunning::Instance()->CharCase();
+    connect(this, &QComboBox::editTextChanged, this, [this](const QString& t) {
+        if (charCase_ == TEditCharCase::ecNormal || !lineEdit())
+            return;
+        const QString cased = ApplyCharCase(t, charCase_);
+        if (cased != t) {
+            const int pos = lineEdit()->cursorPosition();
+            lineEdit()->setText(cased);
+            lineEdit()->setCursorPosition(pos);
+        }
+    });
+}
+
+void TComboBox::SetText(const QString& t)
+{
+    if (isEditable()) {
+        setEditText(t);
+    } else {
+        setCurrentIndex(findText(t));
+    }
+}
+
+QStringList TComboBox::Items() const
+{
+    QStringList l;
+    for (int i = 0; i < count(); ++i)
+        l << itemText(i);
+    return l;
+}
+
+void TComboBox::SetItems(const QStringList& items)
+{
+    const QString t = currentText();
+    const QSignalBlocker block(this);
+    clear();
+    addItems(items);
+    if (isEditable())
+        setEditText(t);
+    else
+        setCurrentIndex(-1);
+}
+
+void TComboBox::SetStyleList(bool list)
+{
+    setEditable(!list);
+}
+
+void TComboBox::SetCharCase(TEditCharCase c)
+{
+    charCase_ = c;
+    if (c != TEditCharCase::ecNormal && isEditable())
+        setEditText(ApplyCharCase(currentText(), c));
+}
+
+void TComboBox::focusInEvent(QFocusEvent* e)
+{
+    const bool entered = tint_.enter(this, e->reason());
+    QComboBox::focusInEvent(e);
+    if (entered)
+        emit OnEnter();
+}
+
+void TComboBox::focusOutEvent(QFocusEvent* e)
+{
+    QComboBox::focusOutEvent(e);
+    if (tint_.leaving(e->reason())) {
+        emit OnExit();
+        tint_.restore(this);
+    }
+}
+
+void TComboBox::keyPressEvent(QKeyEvent* e)
+{
+    QComboBox::keyPressEvent(e);
+    if (TidyOnEnter && isEditable() && lineEdit()
+        && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && Tag(this) == 0) {
+        const QString before = currentText();
+        TidyContext ctx = TidyContextOf(this);
+        const QString after = TidyText(before, ctx);
+        if (after != before)
+            setEditText(after);
+    }
+}
+
+// --- TCheckBox -----------------------------------------------------------------
+
+TCheckBox::TCheckBox(QWidget* parent) : QCheckBox(parent)
+{
+    colorFocused_ = TActiveTunning::Instance()->ColorFocused();
+}
+
+TCheckBox::TCheckBox(const QString& caption, QWidget* parent) : TCheckBox(parent)
+{
+    setText(caption);
+}
+
+// --- TRadioGroup ---------------------------------------------------------------
+
+TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent)
+{
+    tint_.init();
+    group_ = new QButtonGroup(this);
+    SetInternal(group_);
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(8, 4, 8, 4);
+    grid_->setVerticalSpacing(2);
+    connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
+        selectionChanged(id);
+        emit OnClick();
+    });
+}
+
+TRadioGroup::TRadioGroup(const QString& caption, QWidget* parent) : TRadioGroup(parent)
+{
+    setTitle(caption);
+}
+
+void TRadioGroup::SetItems(const QStringList& items)
+{
+    items_ = items;
+    rebuild();
+}
+
+void TRadioGroup::SetColumns(int c)
+{
+    columns_ = qMax(1, c);
+    rebuild();
+}
+
+void TRadioGroup::rebuild()
+{
+    const int selected = ItemIndex();
+    for (QRadioButton* b : buttons_)
+        delete b;
+    buttons_.clear();
+    const int rows = (items_.size() + columns_ - 1) / columns_;
+    for (int i = 0; i < items_.size(); ++i) {
+        auto* b = new QRadioButton(items_[i], this);
+        SetInternal(b);
+        b->installEventFilter(this);
+        group_->addButton(b, i);
+        grid_->addWidget(b, rows ? i % rows : 0, rows ? i / rows : 0);
+        buttons_ << b;
+    }
+    if (selected >= 0 && selected < buttons_.size())
+        buttons_[selected]->setChecked(true);
+}
+
+int TRadioGroup::ItemIndex() const
+{
+    return group_ ? group_->checkedId() : -1;
+}
+
+void TRadioGroup::SetItemIndex(int i)
+{
+    if (i < 0 || i >= buttons_.size()) {
+        group_->setExclusive(false);
+        for (QRadioButton* b : buttons_)
+            b->setChecked(false);
+        group_->setExclusive(true);
+    } else {
+        buttons_[i]->setChecked(true);
+    }
+    selectionChanged(ItemIndex());
+}
+
+QString TRadioGroup::SelectedCaption() const
+{
+    const int i = ItemIndex();
+    return i >= 0 && i < items_.size() ? items_[i] : QString();
+}
+
+QRadioButton* TRadioGroup::Button(int i) const
+{
+    return buttons_.value(i);
+}
+
+bool TRadioGroup::ParentBackground() const
+{
+    return !autoFillBackground();
+}
+
+bool TRadioGroup::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::FocusIn) {
+        auto* fe = static_cast<QFocusEvent*>(e);
+        if (!tint_.entered) {
+            setAutoFillBackground(true);
+            tint_.enter(this, fe->reason());
+            emit OnEnter();
+        }
+    } else if (e->type() == QEvent::FocusOut) {
+        auto* fe = static_cast<QFocusEvent*>(e);
+        QWidget* now = QApplication::focusWidget();
+        const bool stillInside = now && isAncestorOf(now);
+        if (!stillInside && tint_.leaving(fe->reason())) {
+            emit OnExit();
+            setAutoFillBackground(false);
+            tint_.restore(this);
+        }
+    }
+    return QGroupBox::eventFilter(o, e);
+}
+
+// --- TDateEdit -----------------------------------------------------------------
+
+namespace {
+QIcon calendarIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(90, 90, 90));
+    p.setBrush(Qt::white);
+    p.drawRect(1, 2, 13, 12);
+    p.fillRect(2, 3, 12, 3, QColor(70, 110, 170));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            p.fillRect(3 + c * 3, 7 + r * 2, 2, 1, QColor(90, 90, 90));
+    return QIcon(pm);
+}
+
+const QDate kMinDate(1900, 1, 1);
+} // namespace
+
+TDateEdit::TDateEdit(QWidget* parent) : QLineEdit(parent)
+{
+    tint_.init();
+    setInputMask(QStringLiteral("99/99/9999; "));
+    QAction* cal = addAction(calendarIcon(), QLineEdit::TrailingPosition);
+    cal->setToolTip(QStringLiteral("Calendário"));
+    connect(cal, &QAction::triggered, this, &TDateEdit::showCalendar);
+    connect(this, &QLineEdit::textChanged, this, &TDateEdit::dateChanged);
+    setMaximumWidth(130);
+}
+
+bool TDateEdit::IsBlank() const
+{
+    for (QChar c : displayText())
+        if (c.isDigit())
+            return false;
+    return true;
+}
+
+QString TDateEdit::Text() const
+{
+    return IsBlank() ? QString() : displayText();
+}
+
+void TDateEdit::SetText(const QString& t)
+{
+    setText(t);
+}
+
+QDate TDateEdit::Date() const
+{
+    if (IsBlank())
+        return QDate();
+    return QDate::fromString(displayText().trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+void TDateEdit::SetDate(const QDate& d)
+{
+    setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+}
+
+bool TDateEdit::TextAcceptable() const
+{
+    if (IsBlank())
+        return true;
+    const QDate d = Date();
+    return d.isValid() && d >= kMinDate;
+}
+
+void TDateEdit::focusInEvent(QFocusEvent* e)
+{
+    const bool entered = tint_.enter(this, e->reason());
+    QLineEdit::focusInEvent(e);
+    if (entered)
+        emit OnEnter();
+}
+
+void TDateEdit::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (!tint_.leaving(e->reason()))
+        return;
+    if (CheckOnExit && !checking_ && !TextAcceptable()) {
+        // The date cannot be left: the focus comes back and the refusal is
+        // reported once the focus change is over.
+        checking_ = true;
+        setFocus(Qt::OtherFocusReason);
+        QPointer<TDateEdit> self(this);
+        QTimer::singleShot(0, this, [self] {
+            ReportError(QStringLiteral("Data inválida!"));
+            if (self) {
+                self->setFocus(Qt::OtherFocusReason);
+                self->checking_ = false;
+            }
+        });
+        return;
+    }
+    if (checking_)
+        return;
+    emit OnExit();
+    tint_.restore(this);
+}
+
+void TDateEdit::showCalendar()
+{
+    auto* popup = new QCalendarWidget(this);
+    popup->setWindowFlags(Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setGridVisible(true);
+    popup->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    if (Date().isValid())
+        popup->setSelectedDate(Date());
+    connect(popup, &QCalendarWidget::clicked, this, [this, popup](const QDate& d) {
+        SetDate(d);
+        popup->close();
+    });
+    popup->move(mapToGlobal(QPoint(0, height())));
+    popup->show();
+}
+
+// --- spin and calc edits -------------------------------------------------------
+
+TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent)
+{
+    tint_.init();
+    setRange(-2147483647, 2147483647);
+}
+
+void TSpinEdit::focusInEvent(QFocusEvent* e)
+{
+    const bool entered = tint_.enter(this, e->reason());
+    QSpinBox::focusInEvent(e);
+    if (entered)
+        emit OnEnter();
+}
+
+void TSpinEdit::focusOutEvent(QFocusEvent* e)
+{
+    QSpinBox::focusOutEvent(e);
+    if (tint_.leaving(e->reason())) {
+        emit OnExit();
+        tint_.restore(this);
+    }
+}
+
+TCalcEdit::TCalcEdit(QWidget* parent) : QDoubleSpinBox(parent)
+{
+    tint_.init();
+    setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    setRange(-1e12, 1e12);
+    setDecimals(2);
+    setGroupSeparatorShown(true);
+    setButtonSymbols(QAbstractSpinBox::NoButtons);
+}
+
+void TCalcEdit::focusInEvent(QFocusEvent* e)
+{
+    const bool entered = tint_.enter(this, e->reason());
+    QDoubleSpinBox::focusInEvent(e);
+    if (entered)
+        emit OnEnter();
+}
+
+void TCalcEdit::focusOutEvent(QFocusEvent* e)
+{
+    QDoubleSpinBox::focusOutEvent(e);
+    if (tint_.leaving(e->reason())) {
+        emit OnExit();
+        tint_.restore(this);
+    }
+}
+
+// --- buttons -------------------------------------------------------------------
+
+TcxButton::TcxButton(QWidget* parent) : QPushButton(parent)
+{
+    setAutoDefault(false);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(26);
+}
+
+TcxButton::TcxButton(const QString& caption, QWidget* parent) : TcxButton(parent)
+{
+    setText(caption);
+}
+
+void TcxButton::SetCaptionColor(const QColor& c)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::ButtonText, c);
+    setPalette(p);
+}
+
+void TcxButton::SetBold(bool bold)
+{
+    QFont f = font();
+    f.setBold(bold);
+    setFont(f);
+}
+
+void TcxButton::SetDropDownMenu(QMenu* menu)
+{
+    dropDown_ = menu;
+}
+
+bool TcxButton::Click()
+{
+    if (!isEnabled())
+        return false;
+    click();
+    return true;
+}
+
+TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent)
+{
+    setAutoRaise(true);
+}
+
+TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent)
+{
+    setAutoDefault(false);
+}
+
+TBitBtn::TBitBtn(const QString& caption, QWidget* parent) : TBitBtn(parent)
+{
+    setText(caption);
+}
+
+void AbreMenuBotao(TcxButton* button)
+{
+    QPointer<TcxButton> b(button);
+    QTimer::singleShot(0, button, [b] {
+        if (b && b->DropDownMenu())
+            b->DropDownMenu()->popup(b->mapToGlobal(QPoint(0, b->height())));
+    });
+}
+
+QString RetornaTexto(const QLineEdit* edit)
+{
+    return edit ? edit->text().trimmed() : QString();
+}
+
+bool IsAccessButton(const QObject* o)
+{
+    return qobject_cast<const TcxButton*>(o) || qobject_cast<const TSpeedButton*>(o)
+        || qobject_cast<const TBitBtn*>(o);
+}
+
+} // namespace qv::ui
+
+#include "moc_controls.cpp"

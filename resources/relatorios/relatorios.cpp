@@ -1,0 +1,26 @@
+#include "resources/relatorios/relatorios.h"
+
+#include <QFile>
+
+static void iniciaRecursos() { Q_INIT_RESOURCE(relatorios); }
+
+namespace qv::resources {
+
+QVector<ModeloRelatorio> modelosRelatorio()
+{
+    struct Item { const char* nome; const char* descricao; };
+    static const Item itens[] = {
+        {"RestricaoFinanceira.fr3", "Empresas com Restrição Financeira"},
+    };
+    iniciaRecursos();
+    QVector<ModeloRelatorio> out;
+    for (const Item& i : itens) {
+        QFile f(QStringLiteral(":/quilvane/relatorios/") + QLatin1String(i.nome));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        out.append({QString::fromUtf8(i.nome), QString::fromUtf8(i.descricao), f.readAll()});
+    }
+    return out;
+}
+
+} // namespace qv::resources
