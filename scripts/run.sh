@@ -22,7 +22,8 @@ mkdir -p "$state"
 http_port="${QUILVANE_HTTP_PORT:-1213}"
 token_port="${QUILVANE_TOKEN_PORT:-18080}"
 mgmt_port="${QUILVANE_MANAGEMENT_PORT:-18443}"
-# The DataSnap authentication of this run: made up here, handed to both sides.
+# The DataSnap authentication of this run: made up here, handed to both sides
+# (the client reads it from QUILVANE_DATASNAP_USUARIO / QUILVANE_DATASNAP_SENHA).
 ds_user="quilvane"
 ds_password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
 
@@ -72,14 +73,10 @@ URLAPI=http://127.0.0.1:$token_port
 
 [CLIENTE]
 CODIGO=1
-
-[DATASNAP]
-USUARIO=$ds_user
-SENHA=$ds_password
 EOF
 export QUILVANE_API_GERENCIAMENTO="https://localhost:$mgmt_port/"
 export QUILVANE_CA_BUNDLE="$here/server/testca/ca.pem"
-export QUILVANE_DS_USUARIO="$ds_user" QUILVANE_DS_SENHA="$ds_password"
+export QUILVANE_DATASNAP_USUARIO="$ds_user" QUILVANE_DATASNAP_SENHA="$ds_password"
 
 echo "Application server: http://127.0.0.1:$http_port/datasnap/ (log $state/appserver.log)"
 echo "Login: demo / demo123"

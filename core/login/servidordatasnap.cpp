@@ -1,12 +1,12 @@
 #include "core/login/servidordatasnap.h"
 
 #include "core/config/configuracao.h"
+#include "core/datamodules/ArqMain.h"
 #include "core/remote/proxies.h"
 #include "core/session/aplicacao.h"
 #include "core/session/sessao.h"
 #include "core/util/arquivos.h"
 #include "core/util/mensagens.h"
-#include "platform/io/ini.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -18,24 +18,6 @@ namespace {
 
 using qv::data::FieldType;
 
-// The DataSnap authentication of the installation: CONFIG.INI [DATASNAP]
-// USUARIO / SENHA, else the variables QUILVANE_DS_USUARIO / QUILVANE_DS_SENHA.
-void credenciaisDataSnap(qv::remote::TSQLConnection& c)
-{
-    QString usuario = qEnvironmentVariable("QUILVANE_DS_USUARIO");
-    QString senha = qEnvironmentVariable("QUILVANE_DS_SENHA");
-    const QString config = QDir(PastaExecutavel()).filePath(QStringLiteral("CONFIG.INI"));
-    if (QFileInfo::exists(config)) {
-        const qv::io::IniFile ini(config);
-        if (ini.contains(QStringLiteral("DATASNAP"), QStringLiteral("USUARIO"))) {
-            usuario = ini.value(QStringLiteral("DATASNAP"), QStringLiteral("USUARIO"));
-            senha = ini.value(QStringLiteral("DATASNAP"), QStringLiteral("SENHA"));
-        }
-    }
-    c.DSAuthenticationUser = usuario;
-    c.DSAuthenticationPassword = senha;
-}
-
 void reabre(qv::data::TClientDataSet& cds)
 {
     cds.Close();
@@ -44,206 +26,165 @@ void reabre(qv::data::TClientDataSet& cds)
 
 } // namespace
 
-std::function<void(const QString&)>& ServidorDataSnap::IniciaAtualizador()
+ServidorDataSnap::ServidorDataSnap(TdmArqMain* modulo) : dm(modulo)
 {
-    static std::function<void(const QString&)> f;
-    return f;
-}
-
-ServidorDataSnap::ServidorDataSnap()
-{
-    dscPrincipal.ServerClassName = QStringLiteral("TsmPrincipal");
-    dscPrincipal.SQLConnection = &sqlDataSnap;
-    dscCadastro.ServerClassName = QStringLiteral("TsmCadastro");
-    dscCadastro.SQLConnection = &sqlDataSnap;
-    cbPrincipal.Connection = &dscPrincipal;
-    cbCadastro.Connection = &dscCadastro;
-
-    cdsControleNivelAcesso.setObjectName(QStringLiteral("cdsControleNivelAcesso"));
-    cdsControleNivelAcesso.SetRemoteServer(&cbPrincipal);
-    cdsControleNivelAcesso.SetProviderName(QStringLiteral("dspControleNivelAcesso"));
-    cdsControleNivelAcesso.Params().CreateParam(FieldType::Integer, QStringLiteral("GRUCODIGO"));
-
-    cdsUsuNucleo.setObjectName(QStringLiteral("cdsUsuNucleo"));
-    cdsUsuNucleo.SetRemoteServer(&cbPrincipal);
-    cdsUsuNucleo.SetProviderName(QStringLiteral("dspUsuNucleo"));
-    cdsUsuNucleo.Params().CreateParam(FieldType::Integer, QStringLiteral("CLICODIGO"));
-    cdsUsuNucleo.Params().CreateParam(FieldType::Integer, QStringLiteral("USUCODIGO"));
-
     cdsConsNucleo.setObjectName(QStringLiteral("cdsConsNucleo"));
-    cdsConsNucleo.SetRemoteServer(&cbCadastro);
+    cdsConsNucleo.SetRemoteServer(&dm->cbCadastro);
     cdsConsNucleo.SetProviderName(QStringLiteral("dspConsNucleo"));
     cdsConsNucleo.Params().CreateParam(FieldType::Integer, QStringLiteral("CLICODIGO"));
     cdsConsNucleo.Params().CreateParam(FieldType::Integer, QStringLiteral("TIPOPARAMETRO"));
     cdsConsNucleo.Params().CreateParam(FieldType::Integer, QStringLiteral("NUCCODIGO"));
 
-    sqlDataSnap.BeforeConnect = [](qv::remote::TSQLConnection* c) {
-        ParametrosConexao p{c->HostName, c->CommunicationProtocol, c->Port};
+    dm->ConfiguraConexao = [](qv::remote::TSQLConnection& c) {
+        ParametrosConexao p{c.HostName, c.CommunicationProtocol, c.Port};
         ConfiguraConexao(p);
-        c->HostName = p.HostName;
-        c->CommunicationProtocol = p.CommunicationProtocol;
-        c->Port = p.Port;
-        credenciaisDataSnap(*c);
+        c.HostName = p.HostName;
+        c.CommunicationProtocol = p.CommunicationProtocol;
+        c.Port = p.Port;
     };
-    AposConectar = [this] { VerificaAtualizacao(); };
-    sqlDataSnap.AfterConnect = [this](qv::remote::TSQLConnection*) {
-        if (AposConectar)
-            AposConectar();
-    };
+    dm->CodigoCliente = [] { return Sessao.CliCodigo; };
+    dm->EncerraPrograma = [] { Aplicacao::Terminate(); };
+    dm->PastaExecutavel = PastaExecutavel();
 }
 
 ServidorDataSnap::~ServidorDataSnap()
 {
+    cdsConsNucleo.Close();
     if (TemServidor() && &Servidor() == this)
         DefineServidor(nullptr);
 }
 
-void ServidorDataSnap::VerificaAtualizacao()
-{
-    TsmPrincipalClient proxy(sqlDataSnap.DBXConnection());
-    QString versao;
-    if (!proxy.VersaoServico(versao))
-        return;
-    const QString local = VersaoExecutavel();
-    if (Sessao.CliCodigo <= 0)
-        return;
-    if (versao.compare(local, Qt::CaseInsensitive) == 0)
-        return;
-    if (MsgConfirma(QStringLiteral("Temos uma nova versão para você!") + QLatin1Char('\n')
-                    + QStringLiteral("Deseja receber a atualização agora ?"))
-        && IniciaAtualizador())
-        IniciaAtualizador()(versao);
-    Aplicacao::Terminate();
-}
-
 bool ServidorDataSnap::Conectado() const
 {
-    return sqlDataSnap.Connected();
+    return dm->sqlDataSnap.Connected();
 }
 
 void ServidorDataSnap::Abre()
 {
     if (Aplicacao::Terminated())
         return;   // the program is ending: no further connect
-    sqlDataSnap.Open();
+    dm->PastaExecutavel = PastaExecutavel();
+    dm->sqlDataSnap.Open();
 }
 
 void ServidorDataSnap::Fecha()
 {
-    sqlDataSnap.Close();
+    dm->sqlDataSnap.Close();
 }
 
 QString ServidorDataSnap::HostName() const
 {
-    return sqlDataSnap.HostName;
+    return dm->sqlDataSnap.HostName;
 }
 
 QJsonValue ServidorDataSnap::AutenticaUsuario(const QString& Login, const QString& Senha, int iTentativa,
                                               int iCliCOdigo, QString& pRetorno, bool& pBloqueado, bool& bAutentica)
 {
-    TsmPrincipalClient proxy(sqlDataSnap.DBXConnection());
+    TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
     const QJsonValue v = proxy.AutenticaUsuario(Login, Senha, iTentativa, iCliCOdigo, pRetorno, pBloqueado, bAutentica);
     return v;   // a copy: the proxy's value dies with it
 }
 
 bool ServidorDataSnap::AutenticarAPIQV(const QString& pUsuario, const QString& pSenha)
 {
-    TsmPrincipalClient proxy(sqlDataSnap.DBXConnection());
+    TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
     return proxy.AutenticarAPIQV(pUsuario, pSenha);
 }
 
 QDateTime ServidorDataSnap::AcertaDataHora()
 {
-    TsmPrincipalClient proxy(sqlDataSnap.DBXConnection());
+    TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
     return proxy.AcertaDataHora();
 }
 
 void ServidorDataSnap::SessaoUsuarioIni(const QString& Login, const QString& Nucleo)
 {
-    TsmPrincipalClient proxy(sqlDataSnap.DBXConnection());
+    TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
     proxy.SessaoUsuarioIni(Login, Nucleo);
 }
 
 void ServidorDataSnap::SessaoUsuarioFim(const QString& Login, const QString& Nucleo)
 {
-    TsmPrincipalClient proxy(sqlDataSnap.DBXConnection());
+    TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
     proxy.SessaoUsuarioFim(Login, Nucleo);
 }
 
 void ServidorDataSnap::TrimAppMemorySize()
 {
-    TsmPrincipalClient proxy(sqlDataSnap.DBXConnection());
+    TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
     proxy.TrimAppMemorySize();
 }
 
 void ServidorDataSnap::TrocaSenha(int UsuCodigo, int NucCodigo, const QString& SenhaNova, const QString& Salt)
 {
-    TsmPrincipalClient proxy(sqlDataSnap.DBXConnection());
+    TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
     proxy.TrocaSenha(UsuCodigo, NucCodigo, SenhaNova, Salt);
 }
 
 QString ServidorDataSnap::ValidaModulo(int NUCCODIGO, int EMPCODIGO, const QString& MODULO)
 {
-    TsmPrincipalClient proxy(sqlDataSnap.DBXConnection());
+    TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
     return proxy.ValidaModulo(NUCCODIGO, EMPCODIGO, MODULO);
 }
 
 bool ServidorDataSnap::RealizaAtendimentoNucleo(int NucCodigo, int PatCodigo, QString& pRetorno)
 {
-    TsmPrincipalClient proxy(sqlDataSnap.DBXConnection());
+    TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
     return proxy.RealizaAtendimentoNucleo(NucCodigo, PatCodigo, pRetorno);
 }
 
 bool ServidorDataSnap::ExisteSolicitacaoPendente(int pNucCodigo)
 {
-    TsmPrincipalClient proxy(sqlDataSnap.DBXConnection());
+    TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
     return proxy.ExisteSolicitacaoPendente(pNucCodigo);
 }
 
 void ServidorDataSnap::AbreNiveisAcesso(int GruCodigo)
 {
-    cdsControleNivelAcesso.Params().ParamByName(QStringLiteral("GRUCODIGO")).SetAsInteger(GruCodigo);
-    reabre(cdsControleNivelAcesso);
+    dm->cdsControleNivelAcesso->Params().ParamByName(QStringLiteral("GRUCODIGO")).SetAsInteger(GruCodigo);
+    reabre(*dm->cdsControleNivelAcesso);
     m_niveis.clear();
-    for (cdsControleNivelAcesso.First(); !cdsControleNivelAcesso.Eof(); cdsControleNivelAcesso.Next()) {
+    for (dm->cdsControleNivelAcesso->First(); !dm->cdsControleNivelAcesso->Eof(); dm->cdsControleNivelAcesso->Next()) {
         NivelAcesso n;
-        n.Inclui = cdsControleNivelAcesso.FieldByName(QStringLiteral("NIVINCLUI"))->AsInteger();
-        n.Altera = cdsControleNivelAcesso.FieldByName(QStringLiteral("NIVALTERA"))->AsInteger();
-        n.Exclui = cdsControleNivelAcesso.FieldByName(QStringLiteral("NIVEXCLUI"))->AsInteger();
-        n.Visualiza = cdsControleNivelAcesso.FieldByName(QStringLiteral("NIVVISUALIZA"))->AsInteger();
-        n.Imprime = cdsControleNivelAcesso.FieldByName(QStringLiteral("NIVIMPRIME"))->AsInteger();
-        n.Opera = cdsControleNivelAcesso.FieldByName(QStringLiteral("NIVOPERA"))->AsInteger();
-        const QString codigo = cdsControleNivelAcesso.FieldByName(QStringLiteral("SRTCODIGO"))->AsString().trimmed();
+        n.Inclui = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("NIVINCLUI"))->AsInteger();
+        n.Altera = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("NIVALTERA"))->AsInteger();
+        n.Exclui = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("NIVEXCLUI"))->AsInteger();
+        n.Visualiza = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("NIVVISUALIZA"))->AsInteger();
+        n.Imprime = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("NIVIMPRIME"))->AsInteger();
+        n.Opera = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("NIVOPERA"))->AsInteger();
+        const QString codigo = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("SRTCODIGO"))->AsString().trimmed();
         if (!m_niveis.contains(codigo))
             m_niveis.insert(codigo, n);
     }
-    cdsControleNivelAcesso.First();
+    dm->cdsControleNivelAcesso->First();
 }
 
 QList<NucleoUsuario> ServidorDataSnap::AbreNucleosUsuario(int CliCodigo, int UsuCodigo)
 {
-    cdsUsuNucleo.Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(CliCodigo);
-    cdsUsuNucleo.Params().ParamByName(QStringLiteral("USUCODIGO")).SetAsInteger(UsuCodigo);
-    reabre(cdsUsuNucleo);
+    dm->cdsUsuNucleo->Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(CliCodigo);
+    dm->cdsUsuNucleo->Params().ParamByName(QStringLiteral("USUCODIGO")).SetAsInteger(UsuCodigo);
+    reabre(*dm->cdsUsuNucleo);
     QList<NucleoUsuario> lista;
-    for (cdsUsuNucleo.First(); !cdsUsuNucleo.Eof(); cdsUsuNucleo.Next()) {
+    for (dm->cdsUsuNucleo->First(); !dm->cdsUsuNucleo->Eof(); dm->cdsUsuNucleo->Next()) {
         NucleoUsuario n;
-        n.NucCodigo = cdsUsuNucleo.FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger();
-        n.RazaoSocial = cdsUsuNucleo.FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString();
-        n.Fantasia = cdsUsuNucleo.FieldByName(QStringLiteral("NUCFANTASIA"))->AsString();
-        n.CNPJ = cdsUsuNucleo.FieldByName(QStringLiteral("NUCCNPJ"))->AsString();
-        n.ProCodigo = cdsUsuNucleo.FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
-        if (qv::data::TField* f = cdsUsuNucleo.FindField(QStringLiteral("sdsUsuPAtendimento"))) {
-            if (qv::data::TClientDataSet* postos = f->NestedDataSet()) {
-                for (postos->First(); !postos->Eof(); postos->Next())
-                    n.Postos.append({postos->FieldByName(QStringLiteral("PATCODIGO"))->AsInteger(),
-                                     postos->FieldByName(QStringLiteral("PATNOME"))->AsString()});
-                postos->First();
-            }
+        n.NucCodigo = dm->cdsUsuNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger();
+        n.RazaoSocial = dm->cdsUsuNucleo->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString();
+        n.Fantasia = dm->cdsUsuNucleo->FieldByName(QStringLiteral("NUCFANTASIA"))->AsString();
+        n.CNPJ = dm->cdsUsuNucleo->FieldByName(QStringLiteral("NUCCNPJ"))->AsString();
+        n.ProCodigo = dm->cdsUsuNucleo->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
+        qv::data::TClientDataSet* postos = dm->cdsUsuPAtendimento;
+        if (qv::data::TField* f = dm->cdsUsuNucleo->FindField(QStringLiteral("sdsUsuPAtendimento")))
+            if (f->NestedDataSet())
+                postos = f->NestedDataSet();
+        if (postos && postos->Active()) {
+            for (postos->First(); !postos->Eof(); postos->Next())
+                n.Postos.append({postos->FieldByName(QStringLiteral("PATCODIGO"))->AsInteger(),
+                                 postos->FieldByName(QStringLiteral("PATNOME"))->AsString()});
+            postos->First();
         }
         lista.append(n);
     }
-    cdsUsuNucleo.First();
+    dm->cdsUsuNucleo->First();
     return lista;
 }
 
@@ -260,7 +201,7 @@ DadosNucleo ServidorDataSnap::AbreNucleo(int CliCodigo, int NucCodigo)
         // exist (DadosNucleo) and its name comes from the user's núcleo rows.
         QJsonObject o;
         try {
-            TsmPrincipalClient proxy(sqlDataSnap.DBXConnection());
+            TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
             o = proxy.DadosNucleo(NucCodigo).toObject();
         } catch (const std::exception& e) {
             if (QString::fromUtf8(e.what()).contains(QStringLiteral("não encontrado")))
@@ -270,9 +211,9 @@ DadosNucleo ServidorDataSnap::AbreNucleo(int CliCodigo, int NucCodigo)
         if (o.isEmpty() || o.value(QStringLiteral("cliCodigo")).toInt() != CliCodigo)
             return d;
         d.Existe = true;
-        if (cdsUsuNucleo.Active()
-            && cdsUsuNucleo.Locate(QStringLiteral("NUCCODIGO"), NucCodigo))
-            d.RazaoSocial = cdsUsuNucleo.FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString();
+        if (dm->cdsUsuNucleo->Active()
+            && dm->cdsUsuNucleo->Locate(QStringLiteral("NUCCODIGO"), NucCodigo))
+            d.RazaoSocial = dm->cdsUsuNucleo->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString();
         return d;
     }
     if (cdsConsNucleo.IsEmpty())

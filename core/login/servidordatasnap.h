@@ -1,36 +1,26 @@
 #pragma once
-// The application server over the DataSnap connection: sqlDataSnap with the
-// connection set-up before each connect and the version check after it, the
-// provider connections and brokers of TsmPrincipal and TsmCadastro, the session
-// datasets and the TsmPrincipal proxy, created for each call.
+// The application server over the main data module: its connection
+// sqlDataSnap (with the connection set-up before each connect; the module runs
+// the version check after it), its session datasets and a TsmPrincipal proxy
+// created for each call.
 #include "core/login/servidor.h"
 #include "platform/data/dataset.h"
-#include "platform/remote/connection.h"
 
-#include <functional>
+class TdmArqMain;
 
 namespace qv::core {
 
 class ServidorDataSnap final : public ServidorAplicacao {
 public:
-    ServidorDataSnap();
+    // Installs the connection set-up, the customer code and the end request on
+    // the module's seams.
+    explicit ServidorDataSnap(TdmArqMain* modulo);
     ~ServidorDataSnap() override;
 
-    qv::remote::TSQLConnection sqlDataSnap;
-    qv::remote::TDSProviderConnection dscPrincipal;
-    qv::remote::TDSProviderConnection dscCadastro;
-    qv::remote::TConnectionBroker cbPrincipal;
-    qv::remote::TConnectionBroker cbCadastro;
-    qv::data::TClientDataSet cdsControleNivelAcesso;
-    qv::data::TClientDataSet cdsUsuNucleo;
+    TdmArqMain* dm;
+    // The núcleo row of the main window's show step (the registry data module's
+    // dataset; kept here until that module exists).
     qv::data::TClientDataSet cdsConsNucleo;
-
-    // Runs after each connect; by default the version check (VerificaAtualizacao).
-    std::function<void()> AposConectar;
-    // Starts the updater with the server's version (the updater hand-over);
-    // without one an accepted update only ends the program.
-    static std::function<void(const QString& versao)>& IniciaAtualizador();
-    void VerificaAtualizacao();
 
     bool Conectado() const override;
     void Abre() override;

@@ -1,5 +1,6 @@
 #include "core/main/inicio.h"
 
+#include "core/datamodules/ArqMain.h"
 #include "core/login/loginacesso.h"
 #include "core/login/servidordatasnap.h"
 #include "core/login/splash.h"
@@ -49,7 +50,8 @@ ResultadoInicio ExecutaInicio(ServidorAplicacao* servidor)
     // 4. The main data module with the server connection.
     passo(QStringLiteral("Criando Modulo de Aplicação"));
     if (!servidor) {
-        static ServidorDataSnap* dataSnap = new ServidorDataSnap;   // no owner: lives to the end
+        // No owner: the module and its connection live to the end of the process.
+        static ServidorDataSnap* dataSnap = new ServidorDataSnap(new TdmArqMain);
         servidor = dataSnap;
     }
     DefineServidor(servidor);

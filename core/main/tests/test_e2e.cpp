@@ -3,6 +3,7 @@
 // user, the main window's show step, the server's test switches, and a server
 // stopped and restarted in the middle of a session.
 #include "core/config/configuracao.h"
+#include "core/datamodules/ArqMain.h"
 #include "core/login/loginacesso.h"
 #include "core/login/servidordatasnap.h"
 #include "core/main/principal.h"
@@ -39,7 +40,10 @@ public:
         DefinePastaExecutavel(dir.path());
         inicia(0);
         escreveConfig();
-        servidor = std::make_unique<ServidorDataSnap>();
+        qputenv("QUILVANE_DATASNAP_USUARIO", "quilvane");
+        qputenv("QUILVANE_DATASNAP_SENHA", "segredo-de-teste");
+        modulo = std::make_unique<TdmArqMain>();
+        servidor = std::make_unique<ServidorDataSnap>(modulo.get());
         DefineServidor(servidor.get());
         DefineTratadorExcecao([this](const QString& m) { erros << m; });
     }
@@ -48,6 +52,7 @@ public:
         DefineTratadorExcecao(nullptr);
         DefineServidor(nullptr);
         servidor.reset();
+        modulo.reset();
         app.reset();
         DefinePastaExecutavel(QString());
     }
@@ -70,8 +75,7 @@ public:
         QFile f(dir.filePath(QStringLiteral("CONFIG.INI")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("[SERVIDOR]\r\nHOST=127.0.0.1\r\nPROTOCOLO=http\r\nPORTA=211\r\nPORTAHTTP=%1\r\n"
-                               "URLAPI=http://127.0.0.1:1\r\n[CLIENTE]\r\nCODIGO=1\r\n[DATASNAP]\r\nUSUARIO=quilvane\r\n"
-                               "SENHA=segredo-de-teste\r\n").arg(porta_).toUtf8());
+                               "URLAPI=http://127.0.0.1:1\r\n[CLIENTE]\r\nCODIGO=1\r\n").arg(porta_).toUtf8());
     }
     // Shows the login, authenticates the demo user and enters.
     void entra()
@@ -88,6 +92,7 @@ public:
 
     QTemporaryDir dir;
     std::unique_ptr<qv::appserver::AppServer> app;
+    std::unique_ptr<TdmArqMain> modulo;
     std::unique_ptr<ServidorDataSnap> servidor;
     int porta_ = 0;
     qv::ScopedMessageRecorder caixas;
@@ -226,15 +231,13 @@ TEST_F(E2ETest, ProvisioningByCnpjThenLogin)
         cnpj = QStringLiteral("11222333000181");
         return true;
     });
-    qputenv("QUILVANE_DS_USUARIO", "quilvane");
-    qputenv("QUILVANE_DS_SENHA", "segredo-de-teste");
     entra();
     DefineSolicitaCNPJ(nullptr);
     DefineEnderecoAPIGerenciamento(QString());
     EXPECT_EQ(Sessao.CliCodigo, 1);
     EXPECT_EQ(api.requests(), QStringList{QStringLiteral("11222333000181")});
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("CFG.CONFIG"))));
-    EXPECT_EQ(servidor->sqlDataSnap.Port, QString::number(porta_));
+    EXPECT_EQ(modulo->sqlDataSnap.Port, QString::number(porta_));
 }
 
 TEST_F(E2ETest, NewServerVersionOffersUpdateAndEnds)
@@ -244,6 +247,7 @@ TEST_F(E2ETest, NewServerVersionOffersUpdateAndEnds)
     TfrmLoginAcesso f;
     Protegido([&] { f.FormShow(); });
     ASSERT_GE(caixas.count(), 1);
-    EXPECT_EQ(caixas.shown()[0].text, QStringLiteral("Temos uma nova versão para você!\nDeseja receber a atualização agora ?"));
+    EXPECT_TRUE(caixas.shown()[0].text.startsWith(QStringLiteral("Temos uma nova versão para você!")));
+    EXPECT_TRUE(caixas.shown()[0].text.endsWith(QStringLiteral("Deseja receber a atualização agora ?")));
     EXPECT_TRUE(Aplicacao::Terminated());
 }
