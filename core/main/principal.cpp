@@ -7,6 +7,7 @@
 #include "core/login/splash.h"
 #include "core/main/modulos.h"
 #include "core/main/telas.h"
+#include "platform/ui/ribbon.h"
 #include "core/session/aplicacao.h"
 #include "core/session/excecao.h"
 #include "core/session/sessao.h"
@@ -61,40 +62,11 @@ QString separador(const QString& parte)
     return parte.startsWith(QLatin1Char('[')) ? parte.mid(1, parte.indexOf(QLatin1Char(']')) - 1) : QString();
 }
 
-QIcon iconeEntrada(const EntradaMenu& e)
-{
-    QStyle* st = QApplication::style();
-    const QString aba = QString::fromUtf8(e.aba);
-    if (e.abertura == Abertura::Rotina)
-        return st->standardIcon(QStyle::SP_CommandLink);
-    if (aba == QLatin1String("Financeiro"))
-        return st->standardIcon(QStyle::SP_DriveHDIcon);
-    if (aba == QLatin1String("Clínico"))
-        return st->standardIcon(QStyle::SP_FileDialogContentsView);
-    if (aba == QLatin1String("Técnico"))
-        return st->standardIcon(QStyle::SP_FileDialogDetailedView);
-    if (aba == QLatin1String("Cadastros"))
-        return st->standardIcon(QStyle::SP_DirIcon);
-    return st->standardIcon(QStyle::SP_FileIcon);
-}
-
 bool entradaDisponivel(const EntradaMenu& e)
 {
     const QString nome = QString::fromUtf8(e.abre);
     return e.abertura == Abertura::Rotina ? RotinaRegistrada(nome) : TelaRegistrada(nome);
 }
-
-// One group of a ribbon tab: large buttons side by side, small ones in columns
-// of three, sub-menus as buttons with their menu; the caption under them.
-struct Grupo {
-    QFrame* quadro = nullptr;
-    QHBoxLayout* itens = nullptr;
-    QVBoxLayout* coluna = nullptr;
-    int naColuna = 0;
-    QHash<QString, QMenu*> menus;          // sub-menu path -> menu
-    QHash<QMenu*, QString> ultimoSeparador;
-    QHash<QString, QToolButton*> botoes;   // caption -> large button (drop-downs)
-};
 
 } // namespace
 
@@ -131,27 +103,12 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Quilvane"));
     setStyleSheet(QStringLiteral(
         "TfrmMain{background:white;}"
-        "QTabWidget::pane{border-top:1px solid #c6c6c6;border-bottom:1px solid #c6c6c6;background:#f7f7f7;}"
-        "QTabBar::tab{padding:6px 14px;background:white;color:#444;}"
-        "QTabBar::tab:selected{color:#2b579a;border-bottom:2px solid #2b579a;}"
-        "QToolButton{border:0;padding:2px;}QToolButton:hover{background:#cde6f7;}"
-        "QToolButton:disabled{color:#a0a0a0;}"
-        "QLabel#grupoLegenda{color:#666;font-size:8pt;}"
         "QStatusBar{background:#2b579a;color:white;}QStatusBar QLabel{color:white;}"));
     frmMain = this;
-    dxRibbon1 = new QTabWidget(this);
+    dxRibbon1 = new qv::ui::TdxRibbon(this);
     dxRibbon1->setObjectName(QStringLiteral("dxRibbon1"));
-    dxRibbon1->setDocumentMode(true);
-    dxRibbon1->setFixedHeight(124);
-    btnOpcoes = new QToolButton(this);
-    btnOpcoes->setObjectName(QStringLiteral("btnOpcoes"));
-    btnOpcoes->setText(QStringLiteral("Opções"));
-    btnOpcoes->setStyleSheet(QStringLiteral("QToolButton{background:#2b579a;color:white;padding:6px 16px;}"
-                                            "QToolButton::menu-indicator{image:none;}"));
-    btnOpcoes->setPopupMode(QToolButton::InstantPopup);
-    dxRibbon1->setCornerWidget(btnOpcoes, Qt::TopLeftCorner);
+    dxRibbon1->SetApplicationButtonText(QStringLiteral("Opções"));
     montaRibbon();
-    montaBackstage();
     auto* central = new QWidget(this);
     auto* l = new QVBoxLayout(central);
     l->setContentsMargins(0, 0, 0, 0);
@@ -225,165 +182,99 @@ void TfrmMain::TelaAtivaAlterada(QWidget* antes, QWidget* agora)
 
 void TfrmMain::montaRibbon()
 {
-    QHash<QString, QWidget*> paginas;
-    QHash<QString, QHBoxLayout*> layouts;
-    for (const char* aba : AbasMenu()) {
-        auto* pagina = new QWidget;
-        auto* h = new QHBoxLayout(pagina);
-        h->setContentsMargins(4, 2, 4, 2);
-        h->setSpacing(2);
-        h->addStretch();
-        const QString nome = QString::fromUtf8(aba);
-        paginas.insert(nome, pagina);
-        layouts.insert(nome, h);
-        dxRibbon1->addTab(pagina, nome);
-    }
-    dxRibbon1->widget(0)->setObjectName(QStringLiteral("tbAdministrativo"));
-    dxRibbon1->widget(1)->setObjectName(QStringLiteral("tbClinico"));
-    dxRibbon1->widget(2)->setObjectName(QStringLiteral("rbComercial"));
-    dxRibbon1->widget(3)->setObjectName(QStringLiteral("tbFinanceiro"));
-    dxRibbon1->widget(4)->setObjectName(QStringLiteral("tbTecnico"));
-    dxRibbon1->widget(5)->setObjectName(QStringLiteral("tbCadastros"));
-    dxRibbon1->widget(6)->setObjectName(QStringLiteral("rbeSocial"));
-    dxRibbon1->widget(7)->setObjectName(QStringLiteral("rbAjuda"));
+    using namespace qv::ui;
+    const char* nomes[] = {"tbAdministrativo", "tbClinico", "rbComercial", "tbFinanceiro",
+                           "tbTecnico", "tbCadastros", "rbeSocial", "rbAjuda"};
+    QHash<QString, TdxRibbonTab*> abas;
+    int i = 0;
+    for (const char* aba : AbasMenu())
+        abas.insert(QString::fromUtf8(aba), dxRibbon1->AddTab(QLatin1String(nomes[i++]), QString::fromUtf8(aba)));
 
-    QHash<QString, Grupo> grupos;   // "tab|group"
+    QHash<QString, TdxBar*> grupos;                 // "tab|group"
+    QHash<QString, TdxBarSubItem*> menus;           // "tab|group>sub>sub"
+    QHash<QString, TdxBarLargeButton*> grandes;     // "tab|group>caption"
+    QHash<QObject*, QString> ultimoSeparador;
+    auto separa = [&](TdxBarSubItem* sub, const QString& parte) {
+        const QString sep = separador(parte);
+        if (!sep.isEmpty() && ultimoSeparador.value(sub) != sep) {
+            sub->AddSeparator(sep);
+            ultimoSeparador.insert(sub, sep);
+        }
+    };
     for (const EntradaMenu& e : EntradasMenu()) {
         const QString aba = QString::fromUtf8(e.aba);
-        auto* acao = new QAction(this);
-        acao->setObjectName(QString::fromUtf8(e.componente));
-        acao->setProperty("tag", e.tag);
-        acao->setProperty("grande", e.tipo == TipoEntrada::Grande);
-        m_acoes.insert(acao->objectName(), acao);
+        const QString nome = QString::fromUtf8(e.componente);
+        const QStringList partes = QString::fromUtf8(e.caminho).split(QStringLiteral(" > "));
+        const QString titulo = legenda(partes.last());
+        const QIcon icone = LetterIcon(titulo, e.abertura == Abertura::Rotina ? QColor(0x6d, 0x8f, 0x3a)
+                                                                             : QColor(0x2b, 0x57, 0x9a));
+        QAction* acao = nullptr;
+        if (!abas.contains(aba)) {
+            if (aba == QLatin1String("Backstage")) {
+                const bool linha = nome == QLatin1String("btnGrupoAcesso") || nome == QLatin1String("dxbtnLogoff")
+                                || nome == QLatin1String("btnCadRelatorio");
+                TdxBarButton* b = dxRibbon1->Backstage()->AddItem(nome, titulo, linha);
+                b->SetTag(e.tag);
+                acao = b;
+            } else {
+                acao = new QAction(titulo, this);   // the status bar's button
+                acao->setObjectName(nome);
+                SetTag(acao, e.tag);
+            }
+        } else {
+            const QString chave = aba + QLatin1Char('|') + partes.first();
+            TdxBar* g = grupos.value(chave);
+            if (!g) {
+                g = abas.value(aba)->AddGroup(QStringLiteral("grp") + partes.first(), partes.first());
+                grupos.insert(chave, g);
+            }
+            if (partes.size() == 2) {
+                if (e.tipo == TipoEntrada::Grande) {
+                    TdxBarLargeButton* b = g->AddLargeButton(nome, titulo, e.tag, icone);
+                    grandes.insert(chave + QLatin1Char('>') + titulo, b);
+                    acao = b;
+                } else {
+                    acao = g->AddButton(nome, titulo, e.tag, icone);
+                }
+            } else if (partes[1].endsWith(QStringLiteral(" (drop-down)"))) {
+                const QString botao = partes[1].chopped(int(QStringLiteral(" (drop-down)").size()));
+                if (TdxBarLargeButton* b = grandes.value(chave + QLatin1Char('>') + botao))
+                    acao = b->AddDropDownButton(nome, titulo, e.tag);
+            } else {
+                QString caminho = chave;
+                TdxBarSubItem* sub = nullptr;
+                for (int k = 1; k < partes.size() - 1; ++k) {
+                    const QString n = legenda(partes[k]);
+                    caminho += QLatin1Char('>') + n;
+                    if (TdxBarSubItem* existente = menus.value(caminho)) {
+                        sub = existente;
+                        continue;
+                    }
+                    TdxBarSubItem* novo = nullptr;
+                    if (!sub) {
+                        novo = g->AddSubItem(QStringLiteral("sub") + n, n, LetterIcon(n, QColor(0x80, 0x80, 0x80)));
+                    } else {
+                        separa(sub, partes[k]);
+                        novo = sub->AddSubItem(QStringLiteral("sub") + n, n);
+                    }
+                    menus.insert(caminho, novo);
+                    sub = novo;
+                }
+                if (sub) {
+                    separa(sub, partes.last());
+                    if (e.tipo == TipoEntrada::Grande)
+                        acao = sub->AddLargeButton(nome, titulo, e.tag);
+                    else
+                        acao = sub->AddButton(nome, titulo, e.tag);
+                }
+            }
+        }
+        if (!acao)
+            continue;
+        m_acoes.insert(nome, acao);
         const EntradaMenu* entrada = &e;
         connect(acao, &QAction::triggered, this, [this, entrada] { Protegido([&] { ExecutaEntrada(*entrada); }); });
-        const QStringList partes = QString::fromUtf8(e.caminho).split(QStringLiteral(" > "));
-        acao->setText(legenda(partes.last()));
-        acao->setIcon(iconeEntrada(e));
-        if (!layouts.contains(aba))
-            continue;   // backstage and status bar entries are placed elsewhere
-
-        const QString chave = aba + QLatin1Char('|') + partes.first();
-        Grupo& g = grupos[chave];
-        if (!g.quadro) {
-            g.quadro = new QFrame(paginas.value(aba));
-            g.quadro->setFrameShape(QFrame::NoFrame);
-            g.quadro->setObjectName(QStringLiteral("grupo"));
-            g.quadro->setStyleSheet(QStringLiteral("QFrame#grupo{border-right:1px solid #d6d6d6;}"));
-            auto* v = new QVBoxLayout(g.quadro);
-            v->setContentsMargins(4, 2, 6, 0);
-            v->setSpacing(0);
-            g.itens = new QHBoxLayout;
-            g.itens->setSpacing(2);
-            v->addLayout(g.itens, 1);
-            auto* cap = new QLabel(partes.first(), g.quadro);
-            cap->setObjectName(QStringLiteral("grupoLegenda"));
-            cap->setAlignment(Qt::AlignCenter);
-            v->addWidget(cap);
-            QHBoxLayout* h = layouts.value(aba);
-            h->insertWidget(h->count() - 1, g.quadro);
-        }
-        QWidget* dono = g.quadro;
-        if (partes.size() == 2) {
-            if (e.tipo == TipoEntrada::Grande) {
-                auto* b = new QToolButton(dono);
-                b->setDefaultAction(acao);
-                b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-                b->setIconSize(QSize(32, 32));
-                b->setMinimumWidth(64);
-                b->setObjectName(acao->objectName() + QStringLiteral("_botao"));
-                g.itens->addWidget(b);
-                g.botoes.insert(acao->text(), b);
-                g.coluna = nullptr;
-            } else {
-                if (!g.coluna || g.naColuna == 3) {
-                    g.coluna = new QVBoxLayout;
-                    g.coluna->setSpacing(0);
-                    g.itens->addLayout(g.coluna);
-                    g.naColuna = 0;
-                }
-                auto* b = new QToolButton(dono);
-                b->setDefaultAction(acao);
-                b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-                b->setIconSize(QSize(16, 16));
-                g.coluna->addWidget(b);
-                ++g.naColuna;
-            }
-            continue;
-        }
-        // A drop-down of a large button, or a (nested) sub-menu.
-        QMenu* menu = nullptr;
-        if (partes[1].endsWith(QStringLiteral(" (drop-down)"))) {
-            const QString botao = partes[1].chopped(int(QStringLiteral(" (drop-down)").size()));
-            QToolButton* b = g.botoes.value(botao);
-            if (!b)
-                continue;
-            if (!b->menu()) {
-                b->setMenu(new QMenu(b));
-                b->setPopupMode(QToolButton::MenuButtonPopup);
-            }
-            menu = b->menu();
-        } else {
-            QString caminho;
-            for (int i = 1; i < partes.size() - 1; ++i) {
-                const QString nome = legenda(partes[i]);
-                const QString anterior = caminho;
-                caminho += QLatin1Char('>') + nome;
-                if (QMenu* existente = g.menus.value(caminho)) {
-                    menu = existente;
-                    continue;
-                }
-                QMenu* novo = nullptr;
-                if (anterior.isEmpty()) {
-                    auto* b = new QToolButton(dono);
-                    b->setText(nome);
-                    b->setObjectName(QStringLiteral("sub") + nome);
-                    b->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogListView));
-                    b->setIconSize(QSize(32, 32));
-                    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-                    b->setPopupMode(QToolButton::InstantPopup);
-                    novo = new QMenu(b);
-                    b->setMenu(novo);
-                    g.itens->addWidget(b);
-                    g.coluna = nullptr;
-                } else {
-                    QMenu* pai = g.menus.value(anterior);
-                    const QString sep = separador(partes[i]);
-                    if (!sep.isEmpty() && g.ultimoSeparador.value(pai) != sep) {
-                        pai->addSection(sep);
-                        g.ultimoSeparador.insert(pai, sep);
-                    }
-                    novo = pai->addMenu(nome);
-                }
-                novo->setObjectName(QStringLiteral("menu") + caminho);
-                g.menus.insert(caminho, novo);
-                menu = novo;
-            }
-        }
-        if (!menu)
-            continue;
-        const QString sep = separador(partes.last());
-        if (!sep.isEmpty() && g.ultimoSeparador.value(menu) != sep) {
-            menu->addSection(sep);
-            g.ultimoSeparador.insert(menu, sep);
-        }
-        menu->addAction(acao);
     }
-}
-
-void TfrmMain::montaBackstage()
-{
-    backstage = new QMenu(btnOpcoes);
-    backstage->setObjectName(QStringLiteral("backstage"));
-    for (const EntradaMenu& e : EntradasMenu()) {
-        if (QString::fromUtf8(e.aba) != QLatin1String("Backstage"))
-            continue;
-        const QString c = QString::fromUtf8(e.componente);
-        if (c == QLatin1String("btnGrupoAcesso") || c == QLatin1String("dxbtnLogoff") || c == QLatin1String("btnCadRelatorio"))
-            backstage->addSeparator();
-        backstage->addAction(m_acoes.value(c));
-    }
-    btnOpcoes->setMenu(backstage);
 }
 
 void TfrmMain::montaStatusBar()
@@ -419,7 +310,7 @@ void TfrmMain::showEvent(QShowEvent* e)
 
 void TfrmMain::FormShow()
 {
-    dxRibbon1->setCurrentIndex(0);
+    dxRibbon1->SetActiveTab(dxRibbon1->Tab(0));
     m_acoes.value(QStringLiteral("btnCadRelatorio"))->setVisible(Sessao.Suporte);
     const DadosNucleo nucleo = Servidor().AbreNucleo(Sessao.CliCodigo, Sessao.NucCodigo);
     setWindowTitle(QStringLiteral("Quilvane - ") + nucleo.RazaoSocial);

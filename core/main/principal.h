@@ -13,7 +13,9 @@ class QAction;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
-class QTabWidget;
+namespace qv::ui {
+class TdxRibbon;
+}
 class QTimer;
 class QToolButton;
 
@@ -23,9 +25,7 @@ public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    QTabWidget* dxRibbon1;
-    QToolButton* btnOpcoes;        // the application button ("Opções") with the backstage menu
-    QMenu* backstage;
+    qv::ui::TdxRibbon* dxRibbon1;  // tabs, groups and the backstage view ("Opções")
     QLabel* rbStatusBar[5];
     QSystemTrayIcon* TrayIcon1;
     QTimer* tmrNotificacao;
@@ -59,7 +59,6 @@ protected:
 private:
     void FormCreate();
     void montaRibbon();
-    void montaBackstage();
     void montaStatusBar();
     void TelaAtivaAlterada(QWidget* antes, QWidget* agora);
 

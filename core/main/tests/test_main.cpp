@@ -14,6 +14,7 @@
 #include "platform/testing/testing.h"
 
 #include <QAction>
+#include "platform/ui/ribbon.h"
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,16 +131,19 @@ TEST(MenuTable, EntriesAreUniqueAndComplete)
 TEST_F(MainTest, RibbonHoldsTabsBackstageAndStatusBar)
 {
     TfrmMain m;
-    ASSERT_EQ(m.dxRibbon1->count(), 8);
+    ASSERT_EQ(m.dxRibbon1->TabCount(), 8);
     const QStringList abas = {"Administrativo", "Clínico", "Comercial", "Financeiro", "Técnico", "Cadastros", "eSocial", "Ajuda"};
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(m.dxRibbon1->tabText(i), abas[i]);
-    EXPECT_EQ(m.btnOpcoes->text(), QStringLiteral("Opções"));
+        EXPECT_EQ(m.dxRibbon1->Tab(i)->Caption(), abas[i]);
+    EXPECT_EQ(m.dxRibbon1->ApplicationButtonText(), QStringLiteral("Opções"));
     QStringList backstage;
-    for (QAction* a : m.backstage->actions())
-        backstage << (a->isSeparator() ? QStringLiteral("|") : a->text());
-    EXPECT_EQ(backstage, (QStringList{"Minha Conta", "Trocar Senha", "|", "Grupos de Acesso", "Níveis de Acesso",
-                                      "Usuários", "|", "Logoff", "|", "Relatorios"}));
+    for (QAction* a : m.dxRibbon1->Backstage()->Items())
+        backstage << a->text();
+    EXPECT_EQ(backstage, (QStringList{"Minha Conta", "Trocar Senha", "Grupos de Acesso", "Níveis de Acesso",
+                                      "Usuários", "Logoff", "Relatorios"}));
+    // The drop-down of "Funcionários" and a nested sub-menu entry are in place.
+    EXPECT_EQ(m.Entrada(QStringLiteral("btnIncCat"))->text(), QStringLiteral("Lançar CAT"));
+    EXPECT_EQ(m.Entrada(QStringLiteral("dxbtnRelAdmFaturamento"))->text(), QStringLiteral("Faturamento"));
     for (const EntradaMenu& e : EntradasMenu())
         EXPECT_NE(m.Entrada(QString::fromUtf8(e.componente)), nullptr) << e.componente;
     // Entries whose screen is not built yet stay disabled.
@@ -455,11 +459,8 @@ TEST_F(MainTest, Screenshots)
     m.resize(1280, 720);
     m.FormShow();
     EXPECT_TRUE(m.grab().save(pasta + QStringLiteral("/main.png")));
-    if (QMenu* menu = m.findChild<QMenu*>(QStringLiteral("menu>Relatórios"))) {
-        menu->popup(QPoint(0, 0));
-        EXPECT_TRUE(menu->grab().save(pasta + QStringLiteral("/menu-relatorios.png")));
-        menu->hide();
-    }
+    m.dxRibbon1->SetActiveTab(m.dxRibbon1->Tab(1));
+    EXPECT_TRUE(m.grab().save(pasta + QStringLiteral("/main-clinico.png")));
 }
 
 TEST_F(MainTest, LogoffRebuildsAfterNewLoginAndStopsAfterSair)
