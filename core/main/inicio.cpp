@@ -1,6 +1,12 @@
 #include "core/main/inicio.h"
 
 #include "core/datamodules/ArqMain.h"
+#include "core/forms/acesso.h"
+#include "core/forms/padrao.h"
+#include "core/forms/padraocadastro.h"
+#include "core/forms/padraopesquisa.h"
+#include "core/remote/proxies.h"
+#include "core/session/sessao.h"
 #include "core/login/loginacesso.h"
 #include "core/login/servidordatasnap.h"
 #include "core/login/splash.h"
@@ -25,6 +31,52 @@ void passo(const QString& texto)
 {
     status().append(texto);
     frmSplash->Status(texto);
+}
+
+// The three default forms (never shown), rebuilt by the logoff.
+TfrmPadrao* g_frmPadrao = nullptr;
+TfrmPadraoCadastro* g_frmPadraoCadastro = nullptr;
+TfrmPadraoPesquisa* g_frmPadraoPesquisa = nullptr;
+
+void registraFormulariosPadroes()
+{
+    static bool feito = false;
+    if (feito)
+        return;
+    feito = true;
+    RegistraModulo(QStringLiteral("Criando Formulários Padrões"), QStringLiteral("TfrmPadrao"),
+        [] {
+            g_frmPadrao = new TfrmPadrao;
+            g_frmPadraoCadastro = new TfrmPadraoCadastro;
+            g_frmPadraoPesquisa = new TfrmPadraoPesquisa;
+        },
+        [] {
+            delete g_frmPadrao;
+            delete g_frmPadraoCadastro;
+            delete g_frmPadraoPesquisa;
+            g_frmPadrao = nullptr;
+            g_frmPadraoCadastro = nullptr;
+            g_frmPadraoPesquisa = nullptr;
+        });
+}
+
+// The screens' access rules read the main data module's access levels and the
+// session, and tell the server when a screen opens and closes.
+void instalaAcessoTelas(TdmArqMain* dm)
+{
+    TAcessoTelas a;
+    a.Nivel = [dm](const QString& codigo) { return NivelDoDataSet(dm->cdsControleNivelAcesso, codigo); };
+    a.Suporte = [] { return Sessao.Suporte; };
+    a.UsuLogin = [] { return Sessao.UsuLogin; };
+    a.AbreTela = [dm](const QString& u, const QString& m, const QString& t) {
+        TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
+        proxy.AbreTela(u, m, t);
+    };
+    a.FechaTela = [dm](const QString& u, const QString& m, const QString& t) {
+        TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
+        proxy.FechaTela(u, m, t);
+    };
+    SetAcessoTelas(a);
 }
 
 } // namespace
@@ -53,6 +105,8 @@ ResultadoInicio ExecutaInicio(ServidorAplicacao* servidor)
         // No owner: the module and its connection live to the end of the process.
         static ServidorDataSnap* dataSnap = new ServidorDataSnap(new TdmArqMain);
         servidor = dataSnap;
+        instalaAcessoTelas(dataSnap->dm);
+        registraFormulariosPadroes();
     }
     DefineServidor(servidor);
     // 5. The login, modally; its result is not examined.
