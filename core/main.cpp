@@ -1,11 +1,15 @@
 // Quilvane: the desktop client's entry point.
+#include "core/analytics/googleanalytics.h"
+#include "core/config/configuracao.h"
 #include "core/main/inicio.h"
 #include "core/main/principal.h"
 #include "core/session/aplicacao.h"
 #include "core/session/excecao.h"
+#include "core/session/sessao.h"
 #include "core/session/transporte.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 
 namespace {
@@ -35,6 +39,26 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // Extra certificate authority of the installation for the HTTPS services.
     qv::core::CaBundleHttp() = qEnvironmentVariable("QUILVANE_CA_BUNDLE");
+
+    // Unit initialisations: the analytics controller ("Quilvane", the version,
+    // "Comercial", "ERP") with the installation's property and endpoint, and the
+    // main window's hooks for the session start, the page views and the end.
+    const ConfiguracaoAnalytics analytics =
+        LeConfiguracaoAnalytics(QDir(qv::core::PastaExecutavel()).filePath(QStringLiteral("CONFIG.INI")));
+    InicializaGoogleAnalytics(analytics.propertyId, analytics.endpoint);
+    TfrmMain::AoIniciarAnalytics() = [] {
+        if (TControllerGoogleAnalytics* c = TControllerGoogleAnalytics::Instance())
+            c->StartSession();
+    };
+    TfrmMain::AoTrocarTela() = [](const QString& tela, const QString& titulo) {
+        if (TControllerGoogleAnalytics* c = TControllerGoogleAnalytics::Instance())
+            c->PageView(Sessao.NucNome, tela, titulo);
+    };
+    TfrmMain::AoEncerrarAnalytics() = [] {
+        if (TControllerGoogleAnalytics* c = TControllerGoogleAnalytics::Instance())
+            c->EndSession();
+        TControllerGoogleAnalytics::Release();
+    };
 
     if (qEnvironmentVariableIsSet("QUILVANE_SMOKE")) {
         // Start and end at once: every dialog that opens is cancelled.
