@@ -4,6 +4,7 @@
 #include "core/datamodules/ArqMain.h"
 #include "core/remote/proxies.h"
 #include "core/session/aplicacao.h"
+#include "core/session/excecao.h"
 #include "core/session/sessao.h"
 #include "core/util/arquivos.h"
 #include "core/util/mensagens.h"
@@ -38,6 +39,8 @@ ServidorDataSnap::ServidorDataSnap(TdmArqMain* modulo) : dm(modulo)
     dm->ConfiguraConexao = [](qv::remote::TSQLConnection& c) {
         ParametrosConexao p{c.HostName, c.CommunicationProtocol, c.Port};
         ConfiguraConexao(p);
+        if (Aplicacao::Terminated())
+            throw EAbortar();   // the CNPJ dialog was left: no connect, no further message
         c.HostName = p.HostName;
         c.CommunicationProtocol = p.CommunicationProtocol;
         c.Port = p.Port;

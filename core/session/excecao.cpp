@@ -34,6 +34,12 @@ QString MensagemDe(std::exception_ptr erro)
 
 void TrataExcecao(std::exception_ptr erro)
 {
+    try {
+        std::rethrow_exception(erro);
+    } catch (const EAbortar&) {
+        return;
+    } catch (...) {
+    }
     const QString mensagem = MensagemDe(erro);
     if (g_tratador)
         g_tratador(mensagem);

@@ -8,6 +8,13 @@
 
 namespace qv::core {
 
+// A silent abort (the VCL's EAbort): it ends the operation and shows nothing.
+// Raised when the program was asked to end in the middle of an operation.
+class EAbortar : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operação interrompida"; }
+};
+
 using TratadorExcecao = std::function<void(const QString& mensagem)>;
 void DefineTratadorExcecao(TratadorExcecao tratador);
 bool TemTratadorExcecao();

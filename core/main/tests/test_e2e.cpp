@@ -251,3 +251,16 @@ TEST_F(E2ETest, NewServerVersionOffersUpdateAndEnds)
     EXPECT_TRUE(caixas.shown()[0].text.endsWith(QStringLiteral("Deseja receber a atualização agora ?")));
     EXPECT_TRUE(Aplicacao::Terminated());
 }
+
+TEST_F(E2ETest, LeavingTheCnpjDialogEndsWithoutFurtherMessages)
+{
+    QFile::remove(dir.filePath(QStringLiteral("CONFIG.INI")));
+    DefineSolicitaCNPJ([](QString&) { return false; });
+    TfrmMain m;   // its handler receives the login's errors
+    TfrmLoginAcesso f;
+    Protegido([&] { f.FormShow(); });
+    DefineSolicitaCNPJ(nullptr);
+    EXPECT_TRUE(Aplicacao::Terminated());
+    EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Dados do Cliente informado incorretamente")});
+    EXPECT_FALSE(servidor->Conectado());
+}
