@@ -13,8 +13,11 @@
 #include "core/main/modulos.h"
 #include "core/main/principal.h"
 #include "core/session/aplicacao.h"
+#include "core/util/assinatura.h"
+#include "platform/ui/dialogs.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStringList>
 
 namespace qv::core {
@@ -79,6 +82,24 @@ void instalaAcessoTelas(TdmArqMain* dm)
     SetAcessoTelas(a);
 }
 
+// The record stamp takes the server's clock and the session's núcleo and user;
+// the stamp in words comes from the server.
+void instalaAssinatura(TdmArqMain* dm)
+{
+    ContextoAssinatura c;
+    c.horaServidor = [dm] {
+        TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
+        return proxy.AcertaDataHora();
+    };
+    c.nucleo = [] { return Sessao.NucCodigo; };
+    c.usuario = [] { return Sessao.UsuCodigo; };
+    c.retornaAssina = [dm](const QString& assina) {
+        TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
+        return proxy.RetornaAssina(assina);
+    };
+    DefineContextoAssinatura(c);
+}
+
 } // namespace
 
 const QStringList& StatusInicio()
@@ -99,6 +120,13 @@ ResultadoInicio ExecutaInicio(ServidorAplicacao* servidor)
     // 3. The main window (hidden until the message loop runs).
     passo(QStringLiteral("Criando Formulário Principal"));
     auto* principal = new TfrmMain;
+    // Errors raised inside the controls' events reach the main window's handler.
+    qv::ui::SetErrorReporter([janela = QPointer<TfrmMain>(principal)](const QString& mensagem) {
+        if (janela)
+            janela->ApplicationEvents1Exception(mensagem);
+        else
+            qv::ui::ShowError(QStringLiteral("Atenção"), mensagem);
+    });
     // 4. The main data module with the server connection.
     passo(QStringLiteral("Criando Modulo de Aplicação"));
     if (!servidor) {
@@ -106,6 +134,7 @@ ResultadoInicio ExecutaInicio(ServidorAplicacao* servidor)
         static ServidorDataSnap* dataSnap = new ServidorDataSnap(new TdmArqMain);
         servidor = dataSnap;
         instalaAcessoTelas(dataSnap->dm);
+        instalaAssinatura(dataSnap->dm);
         registraFormulariosPadroes();
     }
     DefineServidor(servidor);
