@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <thread>
 
 using namespace qv::remote::testing;
@@ -234,11 +235,14 @@ TEST_F(ArqMainTest, VerificaConexaoReopensALostConnectionAndGivesUpAfterThreeAtt
     // A lost session: the first ping fails, the reopen gets a new session, the second answers.
     s->expireSessions = true;
     const auto before = s->calls().size();
+    std::atomic<bool> terminou{false};
     std::thread unexpire([&] {
-        while (s->calls().size() == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!terminou && s->calls().size() == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         s->expireSessions = false;
     });
-    VerificaConexao();
+    // The helper thread is joined whatever VerificaConexao does.
+    EXPECT_NO_THROW(VerificaConexao());
+    terminou = true;
     unexpire.join();
     EXPECT_EQ(pings, 2);
     int connects = 0;
