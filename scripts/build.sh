@@ -6,6 +6,11 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUILVANE_BUILD_DIR:-$here/build}"
 jobs="${QUILVANE_JOBS:-$(nproc)}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  # Optimised, with assertions kept and without debug information: the build is
+  # what CI waits for on two cores. QUILVANE_BUILD_TYPE=Debug (or RelWithDebInfo)
+  # for a debugging build.
+  type="${QUILVANE_BUILD_TYPE:-Release}"
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2" -DCMAKE_C_FLAGS_RELEASE="-O2" "$@"
 fi
 cmake --build "$build" -j "$jobs"

@@ -122,7 +122,6 @@ public:
         curl_easy_setopt(h_, CURLOPT_HEADERFUNCTION, onHeader);
         curl_easy_setopt(h_, CURLOPT_HEADERDATA, &a);
         curl_easy_setopt(h_, CURLOPT_PROXY, "");   // the application server is never reached through a proxy
-        curl_easy_setopt(h_, CURLOPT_ACCEPT_ENCODING, "");
         const CURLcode rc = curl_easy_perform(h_);
         long osErrno = 0;
         curl_easy_getinfo(h_, CURLINFO_OS_ERRNO, &osErrno);

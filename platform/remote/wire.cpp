@@ -94,6 +94,7 @@ QJsonValue marshalObjectImpl(const QObject* o, int& nextId, bool utcDates, bool 
     if (!o)
         return QJsonValue(QJsonValue::Null);
     const QMetaObject* mo = o->metaObject();
+    const int id = nextId++;
     QJsonObject fields;
     for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
         const QMetaProperty p = mo->property(i);
@@ -108,7 +109,7 @@ QJsonValue marshalObjectImpl(const QObject* o, int& nextId, bool utcDates, bool 
         return fields;
     QJsonObject out;
     out.insert(QStringLiteral("type"), QString::fromLatin1(mo->className()));
-    out.insert(QStringLiteral("id"), nextId++);
+    out.insert(QStringLiteral("id"), id);
     out.insert(QStringLiteral("fields"), fields);
     return out;
 }

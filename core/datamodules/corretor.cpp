@@ -1,0 +1,62 @@
+#include "core/datamodules/corretor.h"
+
+#include "platform/data/errors.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <hunspell/hunspell.hxx>
+
+struct TSpellChecker::Impl {
+    std::unique_ptr<Hunspell> h;
+    bool utf8 = true;
+    std::string encode(const QString& s) const
+    {
+        return utf8 ? s.toStdString() : s.toLatin1().toStdString();
+    }
+    QString decode(const std::string& s) const
+    {
+        return utf8 ? QString::fromStdString(s) : QString::fromLatin1(s.c_str());
+    }
+};
+
+TSpellChecker::TSpellChecker() : d(std::make_unique<Impl>()) {}
+TSpellChecker::~TSpellChecker() = default;
+
+void TSpellChecker::LoadDictionaries()
+{
+    const Dictionary& dic = Dictionaries[0];
+    for (const QString& f : {dic.DictionaryPath, dic.GrammarPath})
+        if (!QFileInfo(f).isFile())
+            throw qv::data::EDatabaseError(QStringLiteral("Dicionário não encontrado: %1").arg(f));
+    d->h = std::make_unique<Hunspell>(QFile::encodeName(dic.GrammarPath).constData(),
+                                      QFile::encodeName(dic.DictionaryPath).constData());
+    const std::string enc = d->h->get_dict_encoding();
+    d->utf8 = QString::fromStdString(enc).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
+}
+
+bool TSpellChecker::Loaded() const { return d->h != nullptr; }
+
+bool TSpellChecker::Check(const QString& word) const
+{
+    return d->h && d->h->spell(d->encode(word));
+}
+
+QStringList TSpellChecker::Suggest(const QString& word) const
+{
+    QStringList out;
+    if (!d->h)
+        return out;
+    for (const std::string& s : d->h->suggest(d->encode(word)))
+        out << d->decode(s);
+    return out;
+}
+
+bool TSpellChecker::AllowsCheckAsYouType(QWidget* control)
+{
+    bool allow = CheckAsYouType && Loaded();
+    if (allow && OnCheckAsYouTypeStart)
+        OnCheckAsYouTypeStart(nullptr, control, allow);
+    return allow;
+}
