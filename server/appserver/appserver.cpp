@@ -145,6 +145,9 @@ public:
     void run()
     {
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop() before the listener runs would be lost and leave it in accept().
+        for (int i = 0; i < 5000 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     void stop()
