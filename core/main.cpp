@@ -1,17 +1,89 @@
 // Quilvane: the desktop client's entry point.
+#include "core/analytics/googleanalytics.h"
+#include "core/config/configuracao.h"
+#include "core/main/inicio.h"
+#include "core/main/principal.h"
+#include "core/session/aplicacao.h"
+#include "core/session/excecao.h"
+#include "core/session/sessao.h"
+#include "core/session/transporte.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QDir>
 #include <QTimer>
+
+namespace {
+
+// Errors that leave an event handler end in the application's handler.
+class QuilvaneApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            qv::core::TrataExcecao(std::current_exception());
+            return false;
+        }
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QuilvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quilvane"));
     QApplication::setApplicationVersion(QStringLiteral(QUILVANE_VERSION));
-    QLabel label(QStringLiteral("Quilvane %1").arg(QApplication::applicationVersion()));
-    label.resize(320, 80);
-    label.show();
-    if (qEnvironmentVariableIsSet("QUILVANE_SMOKE"))
-        QTimer::singleShot(200, &app, &QApplication::quit);
-    return app.exec();
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Extra certificate authority of the installation for the HTTPS services.
+    qv::core::CaBundleHttp() = qEnvironmentVariable("QUILVANE_CA_BUNDLE");
+
+    // Unit initialisations: the analytics controller ("Quilvane", the version,
+    // "Comercial", "ERP") with the installation's property and endpoint, and the
+    // main window's hooks for the session start, the page views and the end.
+    const ConfiguracaoAnalytics analytics =
+        LeConfiguracaoAnalytics(QDir(qv::core::PastaExecutavel()).filePath(QStringLiteral("CONFIG.INI")));
+    InicializaGoogleAnalytics(analytics.propertyId, analytics.endpoint);
+    TfrmMain::AoIniciarAnalytics() = [] {
+        if (TControllerGoogleAnalytics* c = TControllerGoogleAnalytics::Instance())
+            c->StartSession();
+    };
+    TfrmMain::AoTrocarTela() = [](const QString& tela, const QString& titulo) {
+        if (TControllerGoogleAnalytics* c = TControllerGoogleAnalytics::Instance())
+            c->PageView(Sessao.NucNome, tela, titulo);
+    };
+    TfrmMain::AoEncerrarAnalytics() = [] {
+        if (TControllerGoogleAnalytics* c = TControllerGoogleAnalytics::Instance())
+            c->EndSession();
+        TControllerGoogleAnalytics::Release();
+    };
+
+    if (qEnvironmentVariableIsSet("QUILVANE_SMOKE")) {
+        // Start and end at once: every dialog that opens is cancelled.
+        auto* fim = new QTimer(&app);
+        QObject::connect(fim, &QTimer::timeout, [] { Aplicacao::Terminate(); });
+        fim->start(200);
+    }
+    const QString captura = qEnvironmentVariable("QUILVANE_CAPTURA");
+    if (!captura.isEmpty()) {
+        // A picture of the window in front after a while (runs without a display).
+        QTimer::singleShot(qEnvironmentVariableIntValue("QUILVANE_CAPTURA_MS") > 0
+                               ? qEnvironmentVariableIntValue("QUILVANE_CAPTURA_MS") : 3000,
+                           [captura] {
+                               if (QWidget* w = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                                                  : QApplication::activeWindow())
+                                   w->grab().save(captura);
+                           });
+    }
+
+    const qv::core::ResultadoInicio inicio = qv::core::ExecutaInicio();
+    if (inicio.encerrar)
+        return 0;   // "Sair", a cancelled configuration, an update or a blocked account
+    inicio.principal->showMaximized();
+    Aplicacao::MarcaLacoPrincipal(true);
+    const int rc = QApplication::exec();
+    Aplicacao::MarcaLacoPrincipal(false);
+    return rc;
 }

@@ -1,12 +1,96 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the program.
+# Installs what is missing, builds, starts the local stand-ins (application
+# server with the demo database, token-login API, management API over HTTPS with
+# the test authority), writes a CONFIG.INI beside the client that points at
+# them, and runs the client. Demo login: demo / demo123.
+#
+# Without a display the client runs under Xvfb for QUILVANE_RUN_SECONDS (20 by
+# default) and leaves a screenshot of its login form; the script says where.
+#
+# Ports (environment): QUILVANE_HTTP_PORT (1213), QUILVANE_TOKEN_PORT (18080),
+# QUILVANE_MANAGEMENT_PORT (18443). State (database, logs, screenshot) goes to
+# QUILVANE_RUN_DIR (default ./build/run).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/deps.sh"
 "$here/scripts/build.sh"
 build="${QUILVANE_BUILD_DIR:-$here/build}"
+bin="$build/bin"
+state="${QUILVANE_RUN_DIR:-$build/run}"
+mkdir -p "$state"
+
+http_port="${QUILVANE_HTTP_PORT:-1213}"
+token_port="${QUILVANE_TOKEN_PORT:-18080}"
+mgmt_port="${QUILVANE_MANAGEMENT_PORT:-18443}"
+# The DataSnap authentication of this run: made up here, handed to both sides
+# (the client reads it from QUILVANE_DATASNAP_USUARIO / QUILVANE_DATASNAP_SENHA).
+ds_user="quilvane"
+ds_password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
+
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+}
+trap cleanup EXIT INT TERM
+
+wait_port() {
+  for _ in $(seq 1 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "Nothing listens on port $1; see $state/*.log" >&2
+  return 1
+}
+
+"$bin/quilvane-appserver" --host 127.0.0.1 --port "$http_port" --tcp-port -1 \
+  --db "$state/quilvane-demo.db" --demo --user "$ds_user" --password "$ds_password" \
+  >"$state/appserver.log" 2>&1 &
+pids+=($!)
+"$bin/quilvane-tokenapi-standin" --port "$token_port" >"$state/tokenapi.log" 2>&1 &
+pids+=($!)
+cat >"$state/customers.json" <<EOF
+{"11222333000181": {"serHost": "127.0.0.1", "cliCodigo": 1, "serPorta": 211, "msgErro": "",
+                    "status": true, "cNPJ": "", "serProtocolo": "http", "serPortaHTTP": $http_port}}
+EOF
+"$bin/quilvane-management-standin" --port "$mgmt_port" --customers "$state/customers.json" \
+  --cert "$here/server/testca/server.pem" --key "$here/server/testca/server.key" \
+  >"$state/management.log" 2>&1 &
+pids+=($!)
+wait_port "$http_port"
+wait_port "$token_port"
+wait_port "$mgmt_port"
+
+# The client's settings. Without CONFIG.INI the client provisions itself from
+# the management API (CNPJ 11222333000181).
+cat >"$bin/CONFIG.INI" <<EOF
+[SERVIDOR]
+HOST=127.0.0.1
+PROTOCOLO=http
+PORTA=211
+PORTAHTTP=$http_port
+URLAPI=http://127.0.0.1:$token_port
+
+[CLIENTE]
+CODIGO=1
+EOF
+export QUILVANE_API_GERENCIAMENTO="https://localhost:$mgmt_port/"
+export QUILVANE_CA_BUNDLE="$here/server/testca/ca.pem"
+export QUILVANE_DATASNAP_USUARIO="$ds_user" QUILVANE_DATASNAP_SENHA="$ds_password"
+
+echo "Application server: http://127.0.0.1:$http_port/datasnap/ (log $state/appserver.log)"
+echo "Login: demo / demo123"
 if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
-  echo "No display: running under Xvfb."
-  exec xvfb-run -a "$build/bin/Quilvane"
+  shot="$state/login.png"
+  rm -f "$shot"
+  echo "No display: running the client under Xvfb for ${QUILVANE_RUN_SECONDS:-20} s."
+  QUILVANE_CAPTURA="$shot" QUILVANE_CAPTURA_MS=2500 \
+    timeout "${QUILVANE_RUN_SECONDS:-20}" xvfb-run -a -s "-screen 0 1280x800x24" "$bin/Quilvane" || true
+  if [ -f "$shot" ]; then
+    echo "Screenshot of the login form: $shot"
+  else
+    echo "No screenshot was taken; see the output above." >&2
+  fi
+  exit 0
 fi
-exec "$build/bin/Quilvane"
+"$bin/Quilvane"

@@ -5,6 +5,7 @@
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/lightbox.h"
 
@@ -94,13 +95,15 @@ void TfrmPadrao::FormKeyPressPreview(QWidget* focused, QChar& key)
 
 bool TfrmPadrao::EnterMoveFoco(QWidget* focused) const
 {
-    for (QWidget* w = focused; w && w != this; w = w->parentWidget())
-        if (qobject_cast<QTextEdit*>(w) || qobject_cast<TMemo*>(w))
-            return false;
-    return true;
+    return !FocoDentroDe<QTextEdit, TMemo>(focused);
 }
 
 void TfrmPadrao::FormKeyPress(QObject* sender, QChar& key)
+{
+    TeclaPadrao(sender, key, true);
+}
+
+void TfrmPadrao::TeclaPadrao(QObject* sender, QChar& key, bool escCancela)
 {
     auto* focused = qobject_cast<QWidget*>(sender);
     if (key == QChar(13)) {
@@ -109,9 +112,36 @@ void TfrmPadrao::FormKeyPress(QObject* sender, QChar& key)
         NormalizaEdit(focused);
         SelectNext();
     } else if (key == QChar(27)) {
-        SetModalResult(mrCancel);
+        if (escCancela)
+            SetModalResult(mrCancel);
         Close();
     }
+}
+
+TcxButton* TfrmPadrao::BotaoPadrao(QWidget* parent, const char* name, const QString& caption, int tag,
+                                   const QColor& cor, bool bold)
+{
+    auto* b = new TcxButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    qv::ui::SetTag(b, tag);
+    b->SetBold(bold);
+    b->setMinimumWidth(90);
+    QPalette p = b->palette();
+    p.setColor(QPalette::Button, Qt::white);
+    if (cor.isValid()) {
+        // Disabled buttons keep the greyed caption.
+        p.setColor(QPalette::Active, QPalette::ButtonText, cor);
+        p.setColor(QPalette::Inactive, QPalette::ButtonText, cor);
+    }
+    b->setPalette(p);
+    return b;
+}
+
+QWidget* TfrmPadrao::PainelPadrao(QWidget* parent, const char* name)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
 }
 
 void TfrmPadrao::NormalizaEdit(QObject* control)
@@ -128,20 +158,7 @@ void TfrmPadrao::NormalizaEdits()
 
 void TfrmPadrao::IndexDBGrid(qv::data::TClientDataSet* cds, const QString& fieldName)
 {
-    if (!cds || fieldName.isEmpty())
-        return;
-    if (cds->IndexFieldNames() != fieldName) {
-        cds->SetIndexFieldNames(fieldName);
-        return;
-    }
-    const QString name = (fieldName + QStringLiteral("_INV")).toUpper();
-    bool exists = false;
-    for (const auto& def : cds->IndexDefs())
-        if (def.name.compare(name, Qt::CaseInsensitive) == 0)
-            exists = true;
-    if (!exists)
-        cds->AddIndex(name, fieldName, qv::data::ixDescending);
-    cds->SetIndexName(name);
+    TDBGrid::IndexDBGrid(cds, fieldName);
 }
 
 int TfrmPadrao::LightBox()

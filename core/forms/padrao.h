@@ -8,9 +8,12 @@
 #include "core/forms/acesso.h"
 #include "platform/ui/form.h"
 
+#include <QColor>
+
 #include <functional>
 
 namespace qv::data { class TClientDataSet; }
+namespace qv::ui { class TcxButton; }
 
 class TfrmPadrao : public qv::ui::TForm {
     Q_OBJECT
@@ -56,6 +59,27 @@ protected:
     // Whether Enter in this control moves the focus (the base form keeps it in
     // memos and rich-text edits).
     virtual bool EnterMoveFoco(QWidget* focused) const;
+
+    // The keys every form handles: Enter moves to the next control (when
+    // EnterMoveFoco allows, tidying a bound edit with tag 0 first), Esc closes the
+    // form, setting the modal result to mrCancel first when escCancela.
+    void TeclaPadrao(QObject* sender, QChar& key, bool escCancela);
+    // Whether focused is, or sits inside, a widget of one of the types Ts below this form.
+    template <class... Ts>
+    bool FocoDentroDe(QWidget* focused) const
+    {
+        for (QWidget* w = focused; w && w != this; w = w->parentWidget())
+            if ((qobject_cast<Ts*>(w) || ...))
+                return true;
+        return false;
+    }
+
+    // A button of the standard forms: bold caption (unless told otherwise), white
+    // face, the caption in cor while enabled.
+    static qv::ui::TcxButton* BotaoPadrao(QWidget* parent, const char* name, const QString& caption, int tag,
+                                          const QColor& cor = {}, bool bold = true);
+    // A plain named panel.
+    static QWidget* PainelPadrao(QWidget* parent, const char* name);
 };
 
 // Installs what the platform's controls take from the core: the message boxes

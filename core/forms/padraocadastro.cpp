@@ -20,33 +20,6 @@ QColor CorBotaoEditar() { return QColor(0x6D, 0x4C, 0x41); }
 QColor CorBotaoExcluir() { return QColor(0xBF, 0x36, 0x0C); }
 QColor CorBotaoGravar() { return QColor(0x2E, 0x7D, 0x32); }
 
-namespace {
-TcxButton* botao(QWidget* parent, const char* name, const QString& caption, int tag, const QColor& cor = {})
-{
-    auto* b = new TcxButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    SetTag(b, tag);
-    b->SetBold(true);
-    b->setMinimumWidth(90);
-    QPalette p = b->palette();
-    p.setColor(QPalette::Button, Qt::white);
-    if (cor.isValid()) {
-        // Disabled buttons keep the greyed caption.
-        p.setColor(QPalette::Active, QPalette::ButtonText, cor);
-        p.setColor(QPalette::Inactive, QPalette::ButtonText, cor);
-    }
-    b->setPalette(p);
-    return b;
-}
-
-QWidget* painel(QWidget* parent, const char* name)
-{
-    auto* w = new QWidget(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-} // namespace
-
 TfrmPadraoCadastro::TfrmPadraoCadastro(QWidget* parent) : TfrmPadrao(parent)
 {
     setObjectName(QStringLiteral("frmPadraoCadastro"));
@@ -69,7 +42,7 @@ TfrmPadraoCadastro::TfrmPadraoCadastro(QWidget* parent) : TfrmPadrao(parent)
     // List tab.
     auto* lc = new QVBoxLayout(tsCadastro);
     lc->setContentsMargins(6, 6, 6, 6);
-    pnlPesquisa = painel(tsCadastro, "pnlPesquisa");
+    pnlPesquisa = PainelPadrao(tsCadastro, "pnlPesquisa");
     auto* lp = new QHBoxLayout(pnlPesquisa);
     lp->setContentsMargins(0, 0, 0, 0);
     lblPesquisa = new QLabel(QStringLiteral("Pesquisa:"), pnlPesquisa);
@@ -80,7 +53,7 @@ TfrmPadraoCadastro::TfrmPadraoCadastro(QWidget* parent) : TfrmPadrao(parent)
     cbxTipoPesquisa->SetStyleList(true);
     cbxTipoPesquisa->setMinimumWidth(150);
     cbxTipoPesquisa->installEventFilter(this);
-    btnPesquisar = botao(pnlPesquisa, "btnPesquisar", QStringLiteral("Pesquisar"), 1);
+    btnPesquisar = BotaoPadrao(pnlPesquisa, "btnPesquisar", QStringLiteral("Pesquisar"), 1);
     btnPesquisar->SetBold(false);
     btnPesquisar->setIcon(imgPadrao16(1));
     lp->addWidget(lblPesquisa);
@@ -88,7 +61,7 @@ TfrmPadraoCadastro::TfrmPadraoCadastro(QWidget* parent) : TfrmPadrao(parent)
     lp->addWidget(cbxTipoPesquisa);
     lp->addWidget(btnPesquisar);
     lc->addWidget(pnlPesquisa);
-    pnlGrade = painel(tsCadastro, "pnlGrade");
+    pnlGrade = PainelPadrao(tsCadastro, "pnlGrade");
     auto* lg = new QVBoxLayout(pnlGrade);
     lg->setContentsMargins(0, 0, 0, 0);
     cxGridDados = new TDBGrid(pnlGrade);
@@ -98,13 +71,13 @@ TfrmPadraoCadastro::TfrmPadraoCadastro(QWidget* parent) : TfrmPadrao(parent)
     connect(cxGridDados, &TDBGrid::OnDblClick, this,
             [this] { Protegido([this] { cxGridDadosDBTableView1DblClick(cxGridDados); }); });
     lc->addWidget(pnlGrade, 1);
-    pnlBotoes = painel(tsCadastro, "pnlBotoes");
+    pnlBotoes = PainelPadrao(tsCadastro, "pnlBotoes");
     auto* lb = new QHBoxLayout(pnlBotoes);
     lb->setContentsMargins(0, 4, 0, 0);
-    btnExcluir = botao(pnlBotoes, "btnExcluir", QStringLiteral("Excluir"), 0, CorBotaoExcluir());
-    btnIncluir = botao(pnlBotoes, "btnIncluir", QStringLiteral("Novo"), 0, CorBotaoNovo());
-    btnAlterar = botao(pnlBotoes, "btnAlterar", QStringLiteral("Editar"), 0, CorBotaoEditar());
-    btnFechar = botao(pnlBotoes, "btnFechar", QStringLiteral("Sair"), 1);
+    btnExcluir = BotaoPadrao(pnlBotoes, "btnExcluir", QStringLiteral("Excluir"), 0, CorBotaoExcluir());
+    btnIncluir = BotaoPadrao(pnlBotoes, "btnIncluir", QStringLiteral("Novo"), 0, CorBotaoNovo());
+    btnAlterar = BotaoPadrao(pnlBotoes, "btnAlterar", QStringLiteral("Editar"), 0, CorBotaoEditar());
+    btnFechar = BotaoPadrao(pnlBotoes, "btnFechar", QStringLiteral("Sair"), 1);
     lb->addWidget(btnExcluir);
     lb->addWidget(btnIncluir);
     lb->addWidget(btnAlterar);
@@ -115,14 +88,14 @@ TfrmPadraoCadastro::TfrmPadraoCadastro(QWidget* parent) : TfrmPadrao(parent)
     // Maintenance tab.
     auto* lm = new QVBoxLayout(tsManutencao);
     lm->setContentsMargins(6, 6, 6, 6);
-    pnlManutencao = painel(tsManutencao, "pnlManutencao");
+    pnlManutencao = PainelPadrao(tsManutencao, "pnlManutencao");
     lm->addWidget(pnlManutencao, 1);
-    pnlManutBotoes = painel(tsManutencao, "pnlManutBotoes");
+    pnlManutBotoes = PainelPadrao(tsManutencao, "pnlManutBotoes");
     auto* lmb = new QHBoxLayout(pnlManutBotoes);
     lmb->setContentsMargins(0, 4, 0, 0);
     lmb->addStretch(1);
-    btnGravar = botao(pnlManutBotoes, "btnGravar", QStringLiteral("Gravar"), 1, CorBotaoGravar());
-    btnCancelar = botao(pnlManutBotoes, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    btnGravar = BotaoPadrao(pnlManutBotoes, "btnGravar", QStringLiteral("Gravar"), 1, CorBotaoGravar());
+    btnCancelar = BotaoPadrao(pnlManutBotoes, "btnCancelar", QStringLiteral("Cancelar"), 1);
     lmb->addWidget(btnGravar);
     lmb->addWidget(btnCancelar);
     lm->addWidget(pnlManutBotoes);
@@ -263,23 +236,12 @@ void TfrmPadraoCadastro::pcDadosGeraisPageChanging(QObject*, bool& allowChange)
 bool TfrmPadraoCadastro::EnterMoveFoco(QWidget* focused) const
 {
     // Unlike the base form, only the data-bound memo keeps Enter.
-    for (QWidget* w = focused; w && w != this; w = w->parentWidget())
-        if (qobject_cast<TDBMemo*>(w))
-            return false;
-    return true;
+    return !FocoDentroDe<TDBMemo>(focused);
 }
 
 void TfrmPadraoCadastro::FormKeyPress(QObject* sender, QChar& key)
 {
-    auto* focused = qobject_cast<QWidget*>(sender);
-    if (key == QChar(13)) {
-        if (!focused || !EnterMoveFoco(focused))
-            return;
-        NormalizaEdit(focused);
-        SelectNext();
-    } else if (key == QChar(27)) {
-        Close();
-    }
+    TeclaPadrao(sender, key, false);
 }
 
 bool TfrmPadraoCadastro::eventFilter(QObject* o, QEvent* e)

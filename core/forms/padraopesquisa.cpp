@@ -14,34 +14,6 @@
 
 using namespace qv::ui;
 
-namespace {
-TcxButton* botao(QWidget* parent, const char* name, const QString& caption, int tag, const QColor& cor = {},
-                 bool bold = true)
-{
-    auto* b = new TcxButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    SetTag(b, tag);
-    b->SetBold(bold);
-    b->setMinimumWidth(90);
-    QPalette p = b->palette();
-    p.setColor(QPalette::Button, Qt::white);
-    if (cor.isValid()) {
-        // Disabled buttons keep the greyed caption.
-        p.setColor(QPalette::Active, QPalette::ButtonText, cor);
-        p.setColor(QPalette::Inactive, QPalette::ButtonText, cor);
-    }
-    b->setPalette(p);
-    return b;
-}
-
-QWidget* painel(QWidget* parent, const char* name)
-{
-    auto* w = new QWidget(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-} // namespace
-
 // --- TfrmPadraoPesquisa ------------------------------------------------------------
 
 TfrmPadraoPesquisa::TfrmPadraoPesquisa(QWidget* parent) : TfrmPadrao(parent)
@@ -54,7 +26,7 @@ TfrmPadraoPesquisa::TfrmPadraoPesquisa(QWidget* parent) : TfrmPadrao(parent)
     dsDados->setObjectName(QStringLiteral("dsDados"));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(6, 6, 6, 6);
-    pnlTop = painel(this, "pnlTop");
+    pnlTop = PainelPadrao(this, "pnlTop");
     auto* lt = new QHBoxLayout(pnlTop);
     lt->setContentsMargins(0, 0, 0, 0);
     lblPesquisa = new QLabel(QStringLiteral("Pesquisa:"), pnlTop);
@@ -64,14 +36,14 @@ TfrmPadraoPesquisa::TfrmPadraoPesquisa(QWidget* parent) : TfrmPadrao(parent)
     cbxPesquisa->setObjectName(QStringLiteral("cbxPesquisa"));
     cbxPesquisa->SetStyleList(true);
     cbxPesquisa->setMinimumWidth(140);
-    btnPesquisar = botao(pnlTop, "btnPesquisar", QStringLiteral("Pesquisar"), 1, {}, false);
+    btnPesquisar = BotaoPadrao(pnlTop, "btnPesquisar", QStringLiteral("Pesquisar"), 1, {}, false);
     btnPesquisar->setIcon(imgPadrao16(1));
     lt->addWidget(lblPesquisa);
     lt->addWidget(edtPesquisa, 1);
     lt->addWidget(cbxPesquisa);
     lt->addWidget(btnPesquisar);
     lay->addWidget(pnlTop);
-    pnlGrade = painel(this, "pnlGrade");
+    pnlGrade = PainelPadrao(this, "pnlGrade");
     auto* lg = new QVBoxLayout(pnlGrade);
     lg->setContentsMargins(0, 0, 0, 0);
     grdDados = new TDBGrid(pnlGrade);
@@ -81,13 +53,13 @@ TfrmPadraoPesquisa::TfrmPadraoPesquisa(QWidget* parent) : TfrmPadrao(parent)
     connect(grdDados, &TDBGrid::OnDblClick, this,
             [this] { Protegido([this] { grdDadosDBTableView1DblClick(grdDados); }); });
     lay->addWidget(pnlGrade, 1);
-    pnlBottom = painel(this, "pnlBottom");
+    pnlBottom = PainelPadrao(this, "pnlBottom");
     auto* lb = new QHBoxLayout(pnlBottom);
     lb->setContentsMargins(0, 4, 0, 0);
-    btnIncluir = botao(pnlBottom, "btnIncluir", QStringLiteral("Novo"), 0, CorBotaoNovo());
+    btnIncluir = BotaoPadrao(pnlBottom, "btnIncluir", QStringLiteral("Novo"), 0, CorBotaoNovo());
     btnIncluir->hide();
-    btnOK = botao(pnlBottom, "btnOK", QStringLiteral("OK"), 1, CorBotaoGravar());
-    btnCancelar = botao(pnlBottom, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    btnOK = BotaoPadrao(pnlBottom, "btnOK", QStringLiteral("OK"), 1, CorBotaoGravar());
+    btnCancelar = BotaoPadrao(pnlBottom, "btnCancelar", QStringLiteral("Cancelar"), 1);
     lb->addWidget(btnIncluir);
     lb->addStretch(1);
     lb->addWidget(btnOK);
@@ -137,23 +109,12 @@ void TfrmPadraoPesquisa::dbgPesquisaDblClick(QObject*)
 
 bool TfrmPadraoPesquisa::EnterMoveFoco(QWidget* focused) const
 {
-    for (QWidget* w = focused; w && w != this; w = w->parentWidget())
-        if (qobject_cast<TDBMemo*>(w))
-            return false;
-    return true;
+    return !FocoDentroDe<TDBMemo>(focused);
 }
 
 void TfrmPadraoPesquisa::FormKeyPress(QObject* sender, QChar& key)
 {
-    auto* focused = qobject_cast<QWidget*>(sender);
-    if (key == QChar(13)) {
-        if (!focused || !EnterMoveFoco(focused))
-            return;
-        NormalizaEdit(focused);
-        SelectNext();
-    } else if (key == QChar(27)) {
-        Close();
-    }
+    TeclaPadrao(sender, key, false);
 }
 
 bool TfrmPadraoPesquisa::eventFilter(QObject* o, QEvent* e)
@@ -183,15 +144,15 @@ TfrmPadraoPesquisaAvancada::TfrmPadraoPesquisaAvancada(QWidget* parent) : TfrmPa
     resize(480, 300);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(6, 6, 6, 6);
-    pnlCriterios = painel(this, "pnlCriterios");
+    pnlCriterios = PainelPadrao(this, "pnlCriterios");
     lay->addWidget(pnlCriterios, 1);
-    pnlBottom = painel(this, "pnlBottom");
+    pnlBottom = PainelPadrao(this, "pnlBottom");
     auto* lb = new QHBoxLayout(pnlBottom);
     lb->setContentsMargins(0, 4, 0, 0);
     lb->addStretch(1);
-    btnPesquisar = botao(pnlBottom, "btnPesquisar", QStringLiteral("Pesquisar"), 1);
+    btnPesquisar = BotaoPadrao(pnlBottom, "btnPesquisar", QStringLiteral("Pesquisar"), 1);
     btnPesquisar->setIcon(imgPadrao16(1));
-    btnFechar = botao(pnlBottom, "btnFechar", QStringLiteral("Sair"), 1);
+    btnFechar = BotaoPadrao(pnlBottom, "btnFechar", QStringLiteral("Sair"), 1);
     lb->addWidget(btnPesquisar);
     lb->addWidget(btnFechar);
     lay->addWidget(pnlBottom);
@@ -207,16 +168,16 @@ TfrmPadraoManut::TfrmPadraoManut(QWidget* parent) : TfrmPadrao(parent)
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    Panel2 = painel(this, "Panel2");
+    Panel2 = PainelPadrao(this, "Panel2");
     Panel2->setAutoFillBackground(true);
     lay->addWidget(Panel2, 1);
-    Panel1 = painel(this, "Panel1");
+    Panel1 = PainelPadrao(this, "Panel1");
     Panel1->setAutoFillBackground(true);
     auto* lb = new QHBoxLayout(Panel1);
     lb->setContentsMargins(8, 6, 8, 8);
     lb->addStretch(1);
-    btnGravar = botao(Panel1, "btnGravar", QStringLiteral("Gravar"), 1, CorBotaoGravar());
-    btnCancelar = botao(Panel1, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    btnGravar = BotaoPadrao(Panel1, "btnGravar", QStringLiteral("Gravar"), 1, CorBotaoGravar());
+    btnCancelar = BotaoPadrao(Panel1, "btnCancelar", QStringLiteral("Cancelar"), 1);
     lb->addWidget(btnGravar);
     lb->addWidget(btnCancelar);
     lay->addWidget(Panel1);

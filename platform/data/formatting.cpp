@@ -16,29 +16,6 @@ FormatSettings& FormatSettings::global() {
 
 namespace {
 
-// Splits a format into sections at ';' outside quotes.
-QStringList sections(const QString& f) {
-    QStringList out;
-    QString cur;
-    QChar quote;
-    for (const QChar c : f) {
-        if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-            cur += c;
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            quote = c;
-            cur += c;
-        } else if (c == QLatin1Char(';')) {
-            out << cur;
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    out << cur;
-    return out;
-}
-
 struct Piece { bool literal; QString text; };
 
 QString formatSection(const QString& sec, double v) {
@@ -135,7 +112,7 @@ const char* const kDays[] = {"segunda-feira", "terça-feira", "quarta-feira", "q
 
 QString FormatFloat(const QString& format, double v) {
     if (format.isEmpty()) return FloatToStr(v);
-    const QStringList secs = sections(format);
+    const QStringList secs = FormatSections(format);
     if (std::isnan(v)) return QString();
     // rounding to the positive section's decimals decides whether the value is zero
     if (v == 0.0 && secs.size() >= 3 && !secs[2].isEmpty()) return formatSection(secs[2], 0.0);
@@ -148,6 +125,28 @@ QString FormatFloat(const QString& format, double v) {
         return nonZero ? QLatin1Char('-') + s : s;
     }
     return formatSection(secs[0], v);
+}
+
+QStringList FormatSections(const QString& f) {
+    QStringList out;
+    QString cur;
+    QChar quote;
+    for (const QChar c : f) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            cur += c;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+            cur += c;
+        } else if (c == QLatin1Char(';')) {
+            out << cur;
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out << cur;
+    return out;
 }
 
 QString FormatDateTime(const QString& f, const QDate& d) {

@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 namespace qv::data {
@@ -23,6 +24,9 @@ namespace qv::data {
 QString FormatFloat(const QString& format, double value);
 QString FormatDateTime(const QString& format, const QDateTime& value);
 QString FormatDateTime(const QString& format, const QDate& value);
+// The sections of a number format, split at each ';' outside quotes (the quotes
+// are kept in the sections).
+QStringList FormatSections(const QString& format);
 
 QString FloatToStr(double value);                 // "1234,5"
 bool TryStrToFloat(const QString& text, double& value);   // "1.234,5", "1234,5", "1234.5"

@@ -1,5 +1,6 @@
 #include "platform/report/format.h"
 
+#include "platform/data/formatting.h"
 #include "platform/report/error.h"
 
 #include <QDate>
@@ -251,30 +252,6 @@ QString formatFloatSection(const QString& fmt, double value, bool addMinus)
     return out;
 }
 
-QStringList splitSections(const QString& fmt)
-{
-    QStringList out;
-    QString cur;
-    QChar quote;
-    for (const QChar c : fmt) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            cur += c;
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            quote = c;
-            cur += c;
-        } else if (c == QLatin1Char(';')) {
-            out << cur;
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    out << cur;
-    return out;
-}
-
 QString monthName(int m, bool longName)
 {
     if (m < 1 || m > 12)
@@ -339,15 +316,11 @@ QString valueToText(const QVariant& v)
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return qv::data::DateToStr(v.toDate());
     case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
-        return dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    }
+        return qv::data::TimeToStr(v.toTime());
+    case QMetaType::QDateTime:
+        return qv::data::DateTimeToStr(v.toDateTime());
     case QMetaType::QByteArray:
         return QString::fromUtf8(v.toByteArray());
     default:
@@ -365,13 +338,10 @@ double valueToNumber(const QVariant& v)
     case QMetaType::Bool:
         return v.toBool() ? -1.0 : 0.0;   // as the Pascal-like expressions do
     case QMetaType::QDate:
-    case QMetaType::QDateTime: {
+    case QMetaType::QDateTime:
         // Days since 30/12/1899 with the time as the fraction, as date values
         // behave in template arithmetic.
-        const QDateTime dt = v.toDateTime();
-        const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-        return double(epoch.date().daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
-    }
+        return qv::data::DateTimeToDouble(v.toDateTime());
     case QMetaType::QTime:
         return v.toTime().msecsSinceStartOfDay() / 86400000.0;
     default:
@@ -428,7 +398,7 @@ QString formatFloat(const QString& format, double value)
 {
     if (format.isEmpty())
         return floatText(value);
-    const QStringList sections = splitSections(format);
+    const QStringList sections = qv::data::FormatSections(format);
     if (value == 0.0 && sections.size() >= 3 && !sections[2].isEmpty())
         return formatFloatSection(sections[2], 0.0, false);
     if (value < 0 && sections.size() >= 2 && !sections[1].isEmpty())

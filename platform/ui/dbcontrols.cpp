@@ -143,6 +143,16 @@ bool TFieldDataLink::Edit()
     return Editing();
 }
 
+bool TFieldDataLink::UserEdited(bool writeNow)
+{
+    if (!Edit())
+        return false;
+    Modified();
+    if (writeNow)
+        UpdateRecord();
+    return true;
+}
+
 bool TFieldDataLink::UpdateRecord()
 {
     if (!modified_ || writing_)
@@ -189,9 +199,7 @@ TDBEdit::TDBEdit(QWidget* parent) : TEdit(parent)
         setReadOnly(!f || !link_.CanModify());
     };
     connect(this, &QLineEdit::textEdited, this, [this] {
-        if (link_.Edit())
-            link_.Modified();
-        else
+        if (!link_.UserEdited())
             showField();   // the field cannot change: the text comes back
     });
 }
@@ -276,10 +284,8 @@ TDBMemo::TDBMemo(QWidget* parent) : TMemo(parent)
     };
     link_.OnStateChange = [this] { setReadOnly(!link_.CanModify()); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (loading_)
-            return;
-        if (link_.Edit())
-            link_.Modified();
+        if (!loading_)
+            link_.UserEdited();
     });
 }
 
@@ -316,10 +322,8 @@ TDBComboBox::TDBComboBox(QWidget* parent) : TComboBox(parent)
             lineEdit()->setReadOnly(!link_.CanModify());
     };
     connect(this, &QComboBox::currentTextChanged, this, [this] {
-        if (loading_)
-            return;
-        if (link_.Edit())
-            link_.Modified();
+        if (!loading_)
+            link_.UserEdited();
     });
 }
 
@@ -354,12 +358,8 @@ TDBLookupComboBox::TDBLookupComboBox(QWidget* parent) : QComboBox(parent)
     connect(this, &QComboBox::activated, this, [this] {
         if (loading_)
             return;
-        if (link_.Edit()) {
-            link_.Modified();
-            link_.UpdateRecord();
-        } else {
+        if (!link_.UserEdited(true))
             showField();
-        }
         emit OnChange();
     });
 }
@@ -508,12 +508,8 @@ TDBCheckBox::TDBCheckBox(QWidget* parent) : TCheckBox(parent)
     connect(this, &QCheckBox::toggled, this, [this] {
         if (loading_)
             return;
-        if (link_.Edit()) {
-            link_.Modified();
-            link_.UpdateRecord();
-        } else {
+        if (!link_.UserEdited(true))
             link_.Reset();
-        }
     });
 }
 
@@ -582,12 +578,8 @@ void TDBRadioGroup::selectionChanged(int)
 {
     if (loading_)
         return;
-    if (link_.Edit()) {
-        link_.Modified();
-        link_.UpdateRecord();
-    } else {
+    if (!link_.UserEdited(true))
         showField();
-    }
 }
 
 // --- TDBDateEdit -----------------------------------------------------------------
@@ -619,10 +611,8 @@ TDBDateEdit::TDBDateEdit(QWidget* parent) : TDateEdit(parent)
     };
     link_.OnStateChange = [this] { setReadOnly(!link_.CanModify()); };
     connect(this, &QLineEdit::textChanged, this, [this] {
-        if (loading_)
-            return;
-        if (link_.Edit())
-            link_.Modified();
+        if (!loading_)
+            link_.UserEdited();
     });
 }
 
@@ -635,50 +625,41 @@ void TDBDateEdit::focusOutEvent(QFocusEvent* e)
 
 // --- spin and calc ---------------------------------------------------------------
 
+namespace {
+// Binds a spin or calc edit to its field: the box shows read(field) (0 without a
+// field) and every change the user makes goes through write(field, value) at once.
+template <class Box, class Read, class Write>
+void bindNumberBox(Box* box, TFieldDataLink& link, bool& loading, Read read, Write write)
+{
+    using Value = decltype(box->value());
+    link.OnDataChange = [box, &link, &loading, read] {
+        loading = true;
+        TField* f = link.Field();
+        box->setValue(f ? read(f) : Value());
+        loading = false;
+    };
+    link.OnUpdateData = [box, &link, write] {
+        if (TField* f = link.Field())
+            write(f, box->value());
+    };
+    link.OnStateChange = [box, &link] { box->setReadOnly(!link.CanModify()); };
+    QObject::connect(box, &Box::valueChanged, box, [&link, &loading] {
+        if (!loading)
+            link.UserEdited(true);
+    });
+}
+} // namespace
+
 TDBSpinEdit::TDBSpinEdit(QWidget* parent) : TSpinEdit(parent)
 {
-    link_.OnDataChange = [this] {
-        loading_ = true;
-        TField* f = Field();
-        setValue(f ? f->AsInteger() : 0);
-        loading_ = false;
-    };
-    link_.OnUpdateData = [this] {
-        if (TField* f = Field())
-            f->SetAsInteger(value());
-    };
-    link_.OnStateChange = [this] { setReadOnly(!link_.CanModify()); };
-    connect(this, &QSpinBox::valueChanged, this, [this] {
-        if (loading_)
-            return;
-        if (link_.Edit()) {
-            link_.Modified();
-            link_.UpdateRecord();
-        }
-    });
+    bindNumberBox(this, link_, loading_, [](TField* f) { return f->AsInteger(); },
+                  [](TField* f, int v) { f->SetAsInteger(v); });
 }
 
 TDBCalcEdit::TDBCalcEdit(QWidget* parent) : TCalcEdit(parent)
 {
-    link_.OnDataChange = [this] {
-        loading_ = true;
-        TField* f = Field();
-        setValue(f ? f->AsFloat() : 0.0);
-        loading_ = false;
-    };
-    link_.OnUpdateData = [this] {
-        if (TField* f = Field())
-            f->SetAsFloat(value());
-    };
-    link_.OnStateChange = [this] { setReadOnly(!link_.CanModify()); };
-    connect(this, &QDoubleSpinBox::valueChanged, this, [this] {
-        if (loading_)
-            return;
-        if (link_.Edit()) {
-            link_.Modified();
-            link_.UpdateRecord();
-        }
-    });
+    bindNumberBox(this, link_, loading_, [](TField* f) { return f->AsFloat(); },
+                  [](TField* f, double v) { f->SetAsFloat(v); });
 }
 
 // --- TDBImage --------------------------------------------------------------------

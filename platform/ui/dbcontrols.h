@@ -48,6 +48,10 @@ public:
     bool Edit();
     // The control's content changed by the user.
     void Modified() { modified_ = true; }
+    // The user changed the control's content: puts the dataset into Edit (see
+    // Edit) and marks the content modified; with writeNow the field takes it at
+    // once. False, and nothing marked, when the dataset cannot be edited.
+    bool UserEdited(bool writeNow = false);
     bool IsModified() const { return modified_; }
     // Writes the control's content into the field when it changed; false (and the
     // error reported) when the field refused it.

@@ -1,11 +1,11 @@
 #include "server/analytics-standin/analytics_standin.h"
 
 #include "platform/sys/codepage.h"
+#include "server/common/loopback_http.h"
 
 #include <QStringList>
 #include <atomic>
 #include <condition_variable>
-#include <httplib.h>
 #include <mutex>
 #include <thread>
 
@@ -34,9 +34,7 @@ QStringList AnalyticsHit::names() const
 }
 
 struct AnalyticsStandin::Impl {
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+    LoopbackHttpServer http;
     std::atomic<int> delayMs{0};
     mutable std::mutex mutex;
     mutable std::condition_variable arrived;
@@ -62,8 +60,7 @@ QList<QPair<QString, QString>> AnalyticsStandin::decodeForm(const QByteArray& bo
 
 AnalyticsStandin::AnalyticsStandin() : d(std::make_unique<Impl>())
 {
-    d->server.set_keep_alive_timeout(1);
-    d->server.Post("/collect", [this](const httplib::Request& req, httplib::Response& res) {
+    d->http.server().Post("/collect", [this](const httplib::Request& req, httplib::Response& res) {
         if (const int ms = d->delayMs.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         AnalyticsHit hit;
@@ -82,31 +79,13 @@ AnalyticsStandin::AnalyticsStandin() : d(std::make_unique<Impl>())
 
 AnalyticsStandin::~AnalyticsStandin() { stop(); }
 
-int AnalyticsStandin::start(int port)
-{
-    if (d->thread.joinable())
-        return d->port;
-    if (port > 0)
-        d->port = d->server.bind_to_port("127.0.0.1", port) ? port : -1;
-    else
-        d->port = d->server.bind_to_any_port("127.0.0.1");
-    if (d->port <= 0)
-        return -1;
-    d->thread = std::thread([this] { d->server.listen_after_bind(); });
-    while (!d->server.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return d->port;
-}
+int AnalyticsStandin::start(int port) { return d->http.start(port); }
+void AnalyticsStandin::stop() { d->http.stop(); }
 
-void AnalyticsStandin::stop()
+QUrl AnalyticsStandin::collectUrl() const
 {
-    if (!d->thread.joinable())
-        return;
-    d->server.stop();
-    d->thread.join();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/collect").arg(d->http.port()));
 }
-
-QUrl AnalyticsStandin::collectUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/collect").arg(d->port)); }
 void AnalyticsStandin::setDelayMs(int ms) { d->delayMs.store(ms); }
 
 QList<AnalyticsHit> AnalyticsStandin::hits() const

@@ -1,20 +1,17 @@
 #include "server/cep-standin/cep_standin.h"
 
 #include "platform/net/http.h"
+#include "server/common/loopback_http.h"
 
 #include <QHash>
 #include <QJsonDocument>
 #include <atomic>
-#include <httplib.h>
 #include <mutex>
-#include <thread>
 
 namespace qv::standin {
 
 struct CepStandin::Impl {
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+    LoopbackHttpServer http;
     std::atomic<int> requests{0};
     std::mutex mutex;
     QHash<QString, QJsonObject> addresses;
@@ -30,8 +27,7 @@ CepStandin::CepStandin() : d(std::make_unique<Impl>())
                {{"cep", "57020-000"}, {"logradouro", QStringLiteral("Rua do Comércio")}, {"complemento", ""},
                 {"bairro", QStringLiteral("Centro")}, {"localidade", QStringLiteral("Maceió")}, {"uf", "AL"},
                 {"unidade", ""}, {"ibge", "2704302"}, {"gia", ""}});
-    d->server.set_keep_alive_timeout(1);
-    d->server.Get(R"(/ws/([^/]*)/json/?)", [this](const httplib::Request& req, httplib::Response& res) {
+    d->http.server().Get(R"(/ws/([^/]*)/json/?)", [this](const httplib::Request& req, httplib::Response& res) {
         ++d->requests;
         const QString cep = QString::fromStdString(req.matches[1]);
         bool digits = cep.size() == 8;
@@ -60,31 +56,10 @@ void CepStandin::addAddress(const QString& cep, const QJsonObject& address)
     d->addresses.insert(cep, address);
 }
 
-int CepStandin::start(int port)
-{
-    if (d->thread.joinable())
-        return d->port;
-    if (port > 0)
-        d->port = d->server.bind_to_port("127.0.0.1", port) ? port : -1;
-    else
-        d->port = d->server.bind_to_any_port("127.0.0.1");
-    if (d->port <= 0)
-        return -1;
-    d->thread = std::thread([this] { d->server.listen_after_bind(); });
-    while (!d->server.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return d->port;
-}
+int CepStandin::start(int port) { return d->http.start(port); }
+void CepStandin::stop() { d->http.stop(); }
 
-void CepStandin::stop()
-{
-    if (!d->thread.joinable())
-        return;
-    d->server.stop();
-    d->thread.join();
-}
-
-QUrl CepStandin::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(d->port)); }
+QUrl CepStandin::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(d->http.port())); }
 int CepStandin::requestCount() const { return d->requests.load(); }
 
 bool ConsultarCEPServico(const QUrl& baseUrl, const QString& cep, QString& resposta)

@@ -1,0 +1,168 @@
+#include "core/main/inicio.h"
+
+#include "core/datamodules/ArqMain.h"
+#include "core/forms/acesso.h"
+#include "core/forms/padrao.h"
+#include "core/forms/padraocadastro.h"
+#include "core/forms/padraopesquisa.h"
+#include "core/remote/proxies.h"
+#include "core/session/sessao.h"
+#include "core/login/loginacesso.h"
+#include "core/login/servidordatasnap.h"
+#include "core/login/splash.h"
+#include "core/main/modulos.h"
+#include "core/main/principal.h"
+#include "core/session/aplicacao.h"
+#include "core/util/assinatura.h"
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QStringList>
+
+namespace qv::core {
+
+namespace {
+
+QStringList& status()
+{
+    static QStringList s;
+    return s;
+}
+
+void passo(const QString& texto)
+{
+    status().append(texto);
+    frmSplash->Status(texto);
+}
+
+// The three default forms (never shown), rebuilt by the logoff.
+TfrmPadrao* g_frmPadrao = nullptr;
+TfrmPadraoCadastro* g_frmPadraoCadastro = nullptr;
+TfrmPadraoPesquisa* g_frmPadraoPesquisa = nullptr;
+
+void registraFormulariosPadroes()
+{
+    static bool feito = false;
+    if (feito)
+        return;
+    feito = true;
+    RegistraModulo(QStringLiteral("Criando Formulários Padrões"), QStringLiteral("TfrmPadrao"),
+        [] {
+            g_frmPadrao = new TfrmPadrao;
+            g_frmPadraoCadastro = new TfrmPadraoCadastro;
+            g_frmPadraoPesquisa = new TfrmPadraoPesquisa;
+        },
+        [] {
+            delete g_frmPadrao;
+            delete g_frmPadraoCadastro;
+            delete g_frmPadraoPesquisa;
+            g_frmPadrao = nullptr;
+            g_frmPadraoCadastro = nullptr;
+            g_frmPadraoPesquisa = nullptr;
+        });
+}
+
+// The screens' access rules read the main data module's access levels and the
+// session, and tell the server when a screen opens and closes.
+void instalaAcessoTelas(TdmArqMain* dm)
+{
+    TAcessoTelas a;
+    a.Nivel = [dm](const QString& codigo) { return NivelDoDataSet(dm->cdsControleNivelAcesso, codigo); };
+    a.Suporte = [] { return Sessao.Suporte; };
+    a.UsuLogin = [] { return Sessao.UsuLogin; };
+    a.AbreTela = [dm](const QString& u, const QString& m, const QString& t) {
+        TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
+        proxy.AbreTela(u, m, t);
+    };
+    a.FechaTela = [dm](const QString& u, const QString& m, const QString& t) {
+        TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
+        proxy.FechaTela(u, m, t);
+    };
+    SetAcessoTelas(a);
+}
+
+// The record stamp takes the server's clock and the session's núcleo and user;
+// the stamp in words comes from the server.
+void instalaAssinatura(TdmArqMain* dm)
+{
+    ContextoAssinatura c;
+    c.horaServidor = [dm] {
+        TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
+        return proxy.AcertaDataHora();
+    };
+    c.nucleo = [] { return Sessao.NucCodigo; };
+    c.usuario = [] { return Sessao.UsuCodigo; };
+    c.retornaAssina = [dm](const QString& assina) {
+        TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
+        return proxy.RetornaAssina(assina);
+    };
+    DefineContextoAssinatura(c);
+}
+
+} // namespace
+
+const QStringList& StatusInicio()
+{
+    return status();
+}
+
+ResultadoInicio ExecutaInicio(ServidorAplicacao* servidor)
+{
+    status().clear();
+    // 1. The splash.
+    frmSplash = new TfrmSplash;
+    frmSplash->show();
+    frmSplash->repaint();
+    // 2.
+    Aplicacao::CursorEspera();
+    QCoreApplication::processEvents();
+    // 3. The main window (hidden until the message loop runs).
+    passo(QStringLiteral("Criando Formulário Principal"));
+    auto* principal = new TfrmMain;
+    // Errors raised inside the controls' events reach the main window's handler.
+    qv::ui::SetErrorReporter([janela = QPointer<TfrmMain>(principal)](const QString& mensagem) {
+        if (janela)
+            janela->ApplicationEvents1Exception(mensagem);
+        else
+            qv::ui::ShowError(QStringLiteral("Atenção"), mensagem);
+    });
+    // 4. The main data module with the server connection.
+    passo(QStringLiteral("Criando Modulo de Aplicação"));
+    if (!servidor) {
+        // No owner: the module and its connection live to the end of the process.
+        static ServidorDataSnap* dataSnap = new ServidorDataSnap(new TdmArqMain);
+        servidor = dataSnap;
+        instalaAcessoTelas(dataSnap->dm);
+        instalaAssinatura(dataSnap->dm);
+        registraFormulariosPadroes();
+    }
+    DefineServidor(servidor);
+    // 5. The login, modally; its result is not examined.
+    frmSplash->hide();
+    {
+        TfrmLoginAcesso* login = new TfrmLoginAcesso;
+        if (!Aplicacao::Terminated())
+            login->exec();
+        // 6.
+        frmSplash->show();
+        QCoreApplication::processEvents();
+        delete login;
+    }
+    // 7.-13. The shared objects of every subsystem.
+    const QStringList& etapas = EtapasModulos();
+    for (int i = 0; i < etapas.size(); ++i) {
+        if (i == etapas.size() - 1)
+            frmSplash->hide();   // 14. the default forms are created with the splash hidden
+        passo(etapas[i]);
+        CriaModulos(etapas[i]);
+    }
+    // 15.
+    frmSplash->hide();
+    delete frmSplash;
+    frmSplash = nullptr;
+    Aplicacao::CursorPadrao();
+    return {principal, Aplicacao::Terminated()};
+}
+
+} // namespace qv::core

@@ -1,0 +1,82 @@
+#include "core/main/modulos.h"
+
+#include <QList>
+
+namespace qv::core {
+
+namespace {
+
+struct Modulo {
+    QString etapa;
+    QString nome;
+    std::function<void()> cria;
+    std::function<void()> libera;
+};
+
+QList<Modulo>& modulos()
+{
+    static QList<Modulo> m;
+    return m;
+}
+
+QStringList& criados()
+{
+    static QStringList c;
+    return c;
+}
+
+} // namespace
+
+const QStringList& EtapasModulos()
+{
+    static const QStringList e = {
+        QStringLiteral("Criando Modulo de Cadastro"),      QStringLiteral("Criando Modulo de Segurança do Trabalho"),
+        QStringLiteral("Criando Modulo de Empresa"),       QStringLiteral("Criando Modulo Comercial"),
+        QStringLiteral("Criando Modulo de Consulta"),      QStringLiteral("Criando Modulo do eSocial"),
+        QStringLiteral("Criando Formulários Padrões"),
+    };
+    return e;
+}
+
+const QList<QPair<QString, int>>& EtapasLogoff()
+{
+    static const QList<QPair<QString, int>> e = {
+        {QStringLiteral("Criando Modulo de Cadastro"), 20},
+        {QStringLiteral("Criando Modulo de Segurança do Trabalho"), 20},
+        {QStringLiteral("Criando Modulo de Empresa"), 10},
+        {QStringLiteral("Criando Modulo de Consulta"), 10},
+        {QStringLiteral("Criando Formulários Padrões"), 10},
+    };
+    return e;
+}
+
+void RegistraModulo(const QString& etapa, const QString& nome, std::function<void()> cria, std::function<void()> libera)
+{
+    modulos().append({etapa, nome, std::move(cria), std::move(libera)});
+}
+
+void CriaModulos(const QString& etapa, bool soRecriaveis)
+{
+    for (const Modulo& m : modulos()) {
+        if (m.etapa != etapa || (soRecriaveis && !m.libera))
+            continue;
+        if (m.cria)
+            m.cria();
+        criados().append(m.nome);
+    }
+}
+
+void LiberaModulos()
+{
+    const QList<Modulo> lista = modulos();
+    for (auto it = lista.crbegin(); it != lista.crend(); ++it)
+        if (it->libera)
+            it->libera();
+}
+
+QStringList ModulosCriados()
+{
+    return criados();
+}
+
+} // namespace qv::core

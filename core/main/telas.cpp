@@ -1,0 +1,61 @@
+#include "core/main/telas.h"
+
+#include <QHash>
+
+namespace qv::core {
+
+namespace {
+
+QHash<QString, FabricaTela>& telas()
+{
+    static QHash<QString, FabricaTela> t;
+    return t;
+}
+
+QHash<QString, Rotina>& rotinas()
+{
+    static QHash<QString, Rotina> r;
+    return r;
+}
+
+} // namespace
+
+void RegistraTela(const QString& classe, FabricaTela fabrica)
+{
+    telas().insert(classe, std::move(fabrica));
+}
+
+bool TelaRegistrada(const QString& classe)
+{
+    return telas().contains(classe);
+}
+
+std::unique_ptr<QDialog> CriaTela(const QString& classe, QWidget* dono)
+{
+    const auto it = telas().constFind(classe);
+    if (it == telas().constEnd())
+        return nullptr;
+    return std::unique_ptr<QDialog>((*it)(dono));
+}
+
+void RegistraRotina(const QString& nome, Rotina rotina)
+{
+    rotinas().insert(nome, std::move(rotina));
+}
+
+bool RotinaRegistrada(const QString& nome)
+{
+    return rotinas().contains(nome);
+}
+
+bool ExecutaRotina(const QString& nome)
+{
+    const auto it = rotinas().constFind(nome);
+    if (it == rotinas().constEnd())
+        return false;
+    const Rotina r = *it;   // a copy: the routine may register others
+    r();
+    return true;
+}
+
+} // namespace qv::core

@@ -1,0 +1,3 @@
+#include "core/session/sessao.h"
+
+TSessao Sessao;

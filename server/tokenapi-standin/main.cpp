@@ -1,0 +1,38 @@
+// quilvane-tokenapi-standin: the token-login REST API stand-in as a program.
+//   quilvane-tokenapi-standin [--host H] [--port N]
+// Prints "listening on URL".
+#include "server/tokenapi-standin/tokenapi.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QThread>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void onSignal(int) { g_stop = 1; }
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    p.addHelpOption();
+    p.addOption({QStringLiteral("host"), QStringLiteral("address to listen on"), QStringLiteral("host"), QStringLiteral("127.0.0.1")});
+    p.addOption({QStringLiteral("port"), QStringLiteral("port (0: any)"), QStringLiteral("port"), QStringLiteral("0")});
+    p.process(app);
+    qv::standin::TokenApi api;
+    if (!api.start(p.value(QStringLiteral("host")), p.value(QStringLiteral("port")).toInt())) {
+        std::fprintf(stderr, "cannot listen\n");
+        return 1;
+    }
+    std::printf("listening on %s\n", qPrintable(api.baseUrl()));
+    std::fflush(stdout);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (!g_stop)
+        QThread::msleep(100);
+    api.stop();
+    return 0;
+}
