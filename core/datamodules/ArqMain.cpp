@@ -1,6 +1,8 @@
 #include "core/datamodules/ArqMain.h"
 
+#include "core/cep/consultacep.h"
 #include "core/datamodules/catalogo.h"
+#include "core/report/vinculos.h"
 #include "core/remote/proxies.h"
 #include "core/util/arquivos.h"
 #include "core/util/mensagens.h"
@@ -86,6 +88,19 @@ TdmArqMain::TdmArqMain(QObject* owner, const qv::catalog::Catalog* catalog) : QO
     dxSpellChecker1.OnCheckAsYouTypeStart = [this](QObject* s, QWidget* c, bool& a) {
         dxSpellChecker1CheckAsYouTypeStart(s, c, a);
     };
+    // The process-wide module is what the report routines read (cdsRelatorio)
+    // and where the report data module's datasets find their brokers; the
+    // postal-code lookup asks the server through it.
+    if (dmArqMain == this) {
+        RegistraModuloRelatorio(objectName(), this);
+        RegistraBrokerRelatorio(QStringLiteral("cbConsulta"), &cbConsulta);
+        RegistraBrokerRelatorio(QStringLiteral("cbClinico"), &cbClinico);
+        RegistraBrokerRelatorio(QStringLiteral("cbTecCadastro"), &cbTecCadastro);
+        DefineConsultarCEP([this](const QString& cep, QString& resposta) {
+            TsmPrincipalClient proxy(sqlDataSnap.DBXConnection());
+            return proxy.ConsultarCEP(cep, resposta);
+        });
+    }
     DataModuleCreate();
 }
 
@@ -96,8 +111,14 @@ TdmArqMain::~TdmArqMain()
     // Datasets go before the brokers they name.
     for (qv::data::TClientDataSet* d : findChildren<qv::data::TClientDataSet*>(QString(), Qt::FindDirectChildrenOnly))
         d->Close();
-    if (dmArqMain == this)
+    if (dmArqMain == this) {
+        RemoveModuloRelatorio(this);
+        for (const char* nome : {"cbConsulta", "cbClinico", "cbTecCadastro"})
+            if (BrokerRelatorio(QLatin1String(nome)) == Broker(QLatin1String(nome)))
+                RegistraBrokerRelatorio(QLatin1String(nome), nullptr);
+        DefineConsultarCEP({});
         dmArqMain = nullptr;
+    }
 }
 
 qv::remote::TConnectionBroker* TdmArqMain::Broker(const QString& name)

@@ -145,6 +145,9 @@ public:
     void run()
     {
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop() before the listener runs would be lost and leave it in accept().
+        for (int i = 0; i < 5000 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     void stop()
@@ -463,10 +466,14 @@ void AppServer::start()
         config_.context += QLatin1Char('/');
     if (config_.context.startsWith(QLatin1Char('/')))
         config_.context = config_.context.mid(1);
+    if (!config_.cepServiceUrl.isEmpty() && !cepServiceUrlValid(config_.cepServiceUrl))
+        throw std::runtime_error(QStringLiteral("Endereço do serviço de CEP inválido: %1").arg(config_.cepServiceUrl).toStdString());
     db_ = std::make_unique<Database>(config_.dbPath);
     createSchema(*db_, catalog_);
-    if (config_.demo)
+    if (config_.demo) {
         seedDemo(*db_);
+        seedReportTemplates(*db_);
+    }
     providers_ = std::make_unique<ProviderEngine>(*db_, catalog_);
     if (config_.httpPort >= 0) {
         http_ = std::make_unique<HttpServer>(*this);
@@ -628,6 +635,13 @@ QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method
 
 // ---------------------------------------------------------------------------
 
+bool cepServiceUrlValid(const QString& url)
+{
+    const QUrl u(url, QUrl::StrictMode);
+    const QString scheme = u.scheme().toLower();
+    return u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !u.host().isEmpty();
+}
+
 bool loadConfigFile(const QString& path, Config* c, QStringList* errors)
 {
     if (!QFile::exists(path)) {
@@ -663,6 +677,7 @@ bool loadConfigFile(const QString& path, Config* c, QStringList* errors)
     intValue(QStringLiteral("server/session_timeout"), &c->sessionTimeoutSeconds);
     intValue(QStringLiteral("server/max_login_attempts"), &c->maxLoginAttempts);
     c->serviceVersion = s.value(QStringLiteral("server/version"), c->serviceVersion).toString();
+    c->cepServiceUrl = s.value(QStringLiteral("cep/url"), c->cepServiceUrl).toString().trimmed();
     c->dsUser = s.value(QStringLiteral("datasnap/user"), c->dsUser).toString();
     c->dsPassword = s.value(QStringLiteral("datasnap/password"), c->dsPassword).toString();
     s.beginGroup(QStringLiteral("support"));

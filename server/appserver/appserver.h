@@ -48,12 +48,15 @@ struct Config {
     int maxLoginAttempts = 5;       // refused authentications before the account is blocked
     QString serviceVersion = QStringLiteral(QUILVANE_VERSION);
     QVector<SupportLogin> supportLogins;
+    QString cepServiceUrl;          // base address of the postal-code service ConsultarCEP asks
     int threads = 8;
 };
 
 // Reads a config file (INI, sections [server], [datasnap], [support]); faults are
 // appended to errors. Command-line options given afterwards override it.
 bool loadConfigFile(const QString& path, Config* config, QStringList* errors);
+// An http:// or https:// address with a host (the CEP service's base address).
+bool cepServiceUrlValid(const QString& url);
 
 // Switches for tests.
 enum class Fault { None, Close, Reset };
@@ -144,6 +147,11 @@ private:
 // Seeds the demo data into an empty database (customer, núcleo with a post, an access
 // group with every screen code, the user of the README). True when it seeded.
 bool seedDemo(Database& db);
+
+// Adds the report templates the program ships (qv::resources::modelosRelatorio())
+// to the report table as general rows (no núcleo), each unless a general row of
+// its name is there already; the number added. The demo seeds them at every start.
+int seedReportTemplates(Database& db);
 
 // The salted hash as TCrypt makes it: lower-case hex SHA-1 of password + salt.
 QString hashPassword(const QString& password, const QString& salt);

@@ -1,6 +1,8 @@
 // Demo data of a new database: what a first login needs.
 #include "server/appserver/appserver.h"
 
+#include "resources/relatorios/relatorios.h"
+
 namespace qv::appserver {
 
 namespace {
@@ -68,6 +70,25 @@ bool seedDemo(Database& db)
     db.exec(QStringLiteral("INSERT INTO USUPATENDIMENTO (USUCODIGO, PATCODIGO, NUCCODIGO, USUPATIVO) VALUES (1, 1, 1, 1)"));
     tx.commit();
     return true;
+}
+
+int seedReportTemplates(Database& db)
+{
+    // General rows (no núcleo): every customer's núcleos fall back to them.
+    Transaction tx(db);
+    int added = 0;
+    for (const qv::resources::ModeloRelatorio& m : qv::resources::modelosRelatorio()) {
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM RELATORIO WHERE NUCCODIGO IS NULL AND RELNOME = ?"), {m.nome})
+                .toLongLong() > 0)
+            continue;
+        const qint64 next = db.scalar(QStringLiteral("SELECT COALESCE(MAX(RELCODIGO), 0) + 1 FROM RELATORIO")).toLongLong();
+        db.exec(QStringLiteral("INSERT INTO RELATORIO (RELCODIGO, NUCCODIGO, RELNOME, RELDESCRICAO, RELRELATORIO) "
+                               "VALUES (?, NULL, ?, ?, ?)"),
+                {next, m.nome, m.descricao, m.conteudo});
+        ++added;
+    }
+    tx.commit();
+    return added;
 }
 
 } // namespace qv::appserver

@@ -40,7 +40,8 @@ int main(int argc, char** argv)
     const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Teste: close (fecha sem resposta) ou reset (RST) em cada pedido."), QStringLiteral("kind"));
     const QCommandLineOption faultCount(QStringLiteral("fault-count"), QStringLiteral("Teste: só os próximos N pedidos sofrem a falha."), QStringLiteral("n"));
     const QCommandLineOption delay(QStringLiteral("delay-ms"), QStringLiteral("Teste: atraso de cada resposta em milissegundos."), QStringLiteral("ms"));
-    p.addOptions({config, host, port, tcpPort, db, user, password, demo, timeout, attempts, support, hash, version,
+    const QCommandLineOption cepUrl(QStringLiteral("cep-url"), QStringLiteral("Endereço base do serviço de CEP (ConsultarCEP)."), QStringLiteral("url"));
+    p.addOptions({config, host, port, tcpPort, db, user, password, demo, timeout, attempts, support, hash, version, cepUrl,
                   noVersion, refuse, block, fault, faultCount, delay});
     p.process(app);
 
@@ -86,6 +87,10 @@ int main(int argc, char** argv)
     intOpt(attempts, &c.maxLoginAttempts);
     if (p.isSet(version))
         c.serviceVersion = p.value(version);
+    if (p.isSet(cepUrl))
+        c.cepServiceUrl = p.value(cepUrl).trimmed();
+    if (!c.cepServiceUrl.isEmpty() && !cepServiceUrlValid(c.cepServiceUrl))
+        errors << QStringLiteral("Endereço do serviço de CEP inválido (http:// ou https://): %1").arg(c.cepServiceUrl);
     for (const QString& s : p.values(support)) {
         const QStringList parts = s.split(QLatin1Char(':'));
         if (parts.size() != 3 || parts[2].size() != 40)

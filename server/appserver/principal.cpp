@@ -1,6 +1,7 @@
 // TsmPrincipal: the methods of the connection and login path.
 #include "server/appserver/appserver.h"
 #include "server/appserver/values.h"
+#include "server/cep-standin/cep_standin.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -386,6 +387,27 @@ void DadosNucleo(MethodCall& c)
     c.setResult(o);
 }
 
+void ConsultarCEP(MethodCall& c)
+{
+    const QString base = c.server.config().cepServiceUrl;
+    QString resposta;
+    bool ok = false;
+    if (base.isEmpty()) {
+        resposta = QStringLiteral("A consulta de CEP não está configurada no Servidor de Aplicação.");
+    } else {
+        // The service reads nothing of the database: other calls go on while a
+        // slow service is asked (dispatch holds the lock once on this thread).
+        struct Unlocked {
+            std::recursive_mutex& m;
+            explicit Unlocked(std::recursive_mutex& mutex) : m(mutex) { m.unlock(); }
+            ~Unlocked() { m.lock(); }
+        } unlocked(c.server.dbMutex());
+        ok = qv::standin::ConsultarCEPServico(QUrl(base), c.argText(0), resposta);
+    }
+    c.setVar(1, resposta);
+    c.setResult(ok);
+}
+
 } // namespace
 
 void registerPrincipalMethods(MethodRegistry& r)
@@ -411,6 +433,7 @@ void registerPrincipalMethods(MethodRegistry& r)
     r.implement(S, QStringLiteral("GetParametro"), GetParametro);
     r.implement(S, QStringLiteral("GetParametroFloat"), GetParametroFloat);
     r.implement(S, QStringLiteral("DadosNucleo"), DadosNucleo);
+    r.implement(S, QStringLiteral("ConsultarCEP"), ConsultarCEP);
 }
 
 } // namespace qv::appserver

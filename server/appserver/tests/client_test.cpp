@@ -107,7 +107,13 @@ TEST_P(ClientTest, LoginAndDatasetsThroughTheClientStack)
     rel.FieldByName(QStringLiteral("RELRELATORIO"))->SetAsBytes(QByteArray("<report/>"));
     rel.Post();
     EXPECT_EQ(rel.ApplyUpdates(0), 0);
-    EXPECT_EQ(rel.FieldByName(QStringLiteral("RELCODIGO"))->AsInteger(), 1);
+    // The next key after the demo's rows (the shipped templates).
+    const int key = rel.FieldByName(QStringLiteral("RELCODIGO"))->AsInteger();
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        EXPECT_EQ(key, s.server().db().scalar(QStringLiteral("SELECT MAX(RELCODIGO) FROM RELATORIO")).toInt());
+    }
+    EXPECT_GT(key, 0);
     rel.Close();
     rel.Open();
     ASSERT_EQ(rel.RecordCount(), 1);
@@ -118,7 +124,7 @@ TEST_P(ClientTest, LoginAndDatasetsThroughTheClientStack)
     rel.OnReconcileError = [&](TClientDataSet*, qv::data::EReconcileError& e, qv::data::UpdateKind,
                                qv::data::ReconcileAction&) { refused = e.Message(); };
     rel.Append();
-    rel.FieldByName(QStringLiteral("RELCODIGO"))->SetAsInteger(1);
+    rel.FieldByName(QStringLiteral("RELCODIGO"))->SetAsInteger(key);
     rel.FieldByName(QStringLiteral("RELNOME"))->SetAsString(QStringLiteral("Outro.fr3"));
     rel.Post();
     EXPECT_EQ(rel.ApplyUpdates(0), 1);

@@ -25,6 +25,13 @@ QJsonObject delta(const QJsonArray& rows)
     return QJsonObject{{"metadata", QJsonObject{}}, {"rows", rows}};
 }
 
+// The demo's report table without the templates the program ships.
+void emptyReportTable(TestServer& s)
+{
+    std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+    s.server().db().exec(QStringLiteral("DELETE FROM RELATORIO"));
+}
+
 QJsonObject report(int code, const QString& name, int nucleo)
 {
     return QJsonObject{{"RELCODIGO", code}, {"NUCCODIGO", nucleo}, {"RELNOME", name}, {"RELDESCRICAO", "Modelo " + name}};
@@ -136,6 +143,7 @@ TEST(Providers, AccessLevelsByGroupAndPacketRecords)
 TEST(Providers, KeysAssignedAndVariantsOfTipoParametro)
 {
     TestServer s;
+    emptyReportTable(s);
     const QJsonObject r = s.apply(C, "dspRelatorio", delta({inserted(1, report(0, "ASO.fr3", 1)),
                                                             inserted(2, report(-1, "ASO.fr3", 2)),
                                                             inserted(3, report(0, "Guia.fr3", 1))}),
@@ -194,6 +202,7 @@ TEST(Providers, RepeatedAndOptionalParametersOfStoredFiles)
 TEST(Providers, KeyViolationAndErrorTolerance)
 {
     TestServer s;
+    emptyReportTable(s);
     s.apply(C, "dspRelatorio", delta({inserted(1, report(7, "A.fr3", 1))}), 0);
 
     // maxErrors 0: the first refusal rolls everything back.
