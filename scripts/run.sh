@@ -8,7 +8,7 @@
 # default) and leaves a screenshot of its login form; the script says where.
 #
 # Ports (environment): QUILVANE_HTTP_PORT (1213), QUILVANE_TOKEN_PORT (18080),
-# QUILVANE_MANAGEMENT_PORT (18443). State (database, logs, screenshot) goes to
+# QUILVANE_MANAGEMENT_PORT (18443), QUILVANE_CEP_PORT (1215, postal codes). State (database, logs, screenshot) goes to
 # QUILVANE_RUN_DIR (default ./build/run).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -22,6 +22,7 @@ mkdir -p "$state"
 http_port="${QUILVANE_HTTP_PORT:-1213}"
 token_port="${QUILVANE_TOKEN_PORT:-18080}"
 mgmt_port="${QUILVANE_MANAGEMENT_PORT:-18443}"
+cep_port="${QUILVANE_CEP_PORT:-1215}"
 # The DataSnap authentication of this run: made up here, handed to both sides
 # (the client reads it from QUILVANE_DATASNAP_USUARIO / QUILVANE_DATASNAP_SENHA).
 ds_user="quilvane"
@@ -45,9 +46,12 @@ wait_port() {
 
 "$bin/quilvane-appserver" --host 127.0.0.1 --port "$http_port" --tcp-port -1 \
   --db "$state/quilvane-demo.db" --demo --user "$ds_user" --password "$ds_password" \
+  --cep-url "http://127.0.0.1:$cep_port/" \
   >"$state/appserver.log" 2>&1 &
 pids+=($!)
 "$bin/quilvane-tokenapi-standin" --port "$token_port" >"$state/tokenapi.log" 2>&1 &
+pids+=($!)
+"$bin/cep-standin" "$cep_port" >"$state/cep.log" 2>&1 &
 pids+=($!)
 cat >"$state/customers.json" <<EOF
 {"11222333000181": {"serHost": "127.0.0.1", "cliCodigo": 1, "serPorta": 211, "msgErro": "",
@@ -60,6 +64,7 @@ pids+=($!)
 wait_port "$http_port"
 wait_port "$token_port"
 wait_port "$mgmt_port"
+wait_port "$cep_port"
 
 # The client's settings. Without CONFIG.INI the client provisions itself from
 # the management API (CNPJ 11222333000181).

@@ -14,6 +14,7 @@
 #include "core/main/principal.h"
 #include "core/session/aplicacao.h"
 #include "core/util/assinatura.h"
+#include "core/report/vinculos.h"
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
@@ -135,6 +136,8 @@ ResultadoInicio ExecutaInicio(ServidorAplicacao* servidor)
         servidor = dataSnap;
         instalaAcessoTelas(dataSnap->dm);
         instalaAssinatura(dataSnap->dm);
+        // Report templates are fetched for the session's customer only.
+        DefineClienteRelatorio([] { return Sessao.CliCodigo; });
         registraFormulariosPadroes();
     }
     DefineServidor(servidor);
