@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6svg6-dev libgl1-mesa-dev
+  qt6-base-dev qt6-charts-dev qt6-svg-dev libgl1-mesa-dev
   libcurl4-openssl-dev libssl-dev libzip-dev libhunspell-dev hunspell-pt-br
   libzint-dev libpodofo-dev libfreexl-dev libxmlsec1-dev libxml2-dev
   libsqlite3-dev sqlite3 libcpp-httplib-dev
