@@ -1,6 +1,6 @@
 #include "core/login/loginacesso.h"
 
-#include "core/login/lightbox.h"
+#include "platform/ui/lightbox.h"
 #include "core/login/redefinesenha.h"
 #include "core/session/aplicacao.h"
 #include "core/session/excecao.h"
@@ -396,7 +396,7 @@ void TfrmLoginAcesso::btnSairClick()
 
 int TfrmLoginAcesso::LightBox()
 {
-    return qv::core::MostraSobreOverlay(this);
+    return qv::ui::MostraComLightBox(this);
 }
 
 void TfrmLoginAcesso::encerraSemEntrar()

@@ -1,6 +1,6 @@
 #include "core/login/redefinesenha.h"
 
-#include "core/login/lightbox.h"
+#include "platform/ui/lightbox.h"
 #include "core/login/servidor.h"
 #include "core/session/crypt.h"
 #include "core/session/excecao.h"
@@ -133,5 +133,5 @@ void MostraRedefinicaoSenha(bool semCancelar)
 {
     TfrmUsuarioRedefineSenha dlg;
     dlg.btnCancelar->setVisible(!semCancelar);
-    qv::core::MostraSobreOverlay(&dlg);
+    qv::ui::MostraComLightBox(&dlg);
 }

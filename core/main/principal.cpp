@@ -1,6 +1,6 @@
 #include "core/main/principal.h"
 
-#include "core/login/lightbox.h"
+#include "platform/ui/lightbox.h"
 #include "core/login/loginacesso.h"
 #include "core/login/redefinesenha.h"
 #include "core/login/servidor.h"
@@ -397,7 +397,7 @@ void TfrmMain::ExecutaEntrada(const EntradaMenu& e)
     if (e.campo)
         tela->setProperty(e.campo, e.valor);
     if (e.abertura == Abertura::Overlay)
-        MostraSobreOverlay(tela.get());
+        qv::ui::MostraComLightBox(tela.get());
     else
         tela->exec();
 }

@@ -37,6 +37,20 @@ int MostraComLightBox(TForm* form)
     return form->ShowModal();
 }
 
+int MostraComLightBox(QDialog* dialog)
+{
+    if (auto* form = qobject_cast<TForm*>(dialog))
+        return MostraComLightBox(form);
+    auto* overlay = new TfrmLigthBox();
+    struct Guard {
+        TfrmLigthBox* o;
+        ~Guard() { o->close(); delete o; }
+    } guard{overlay};
+    overlay->showMaximized();
+    dialog->raise();
+    return dialog->exec();
+}
+
 // --- busy cursor ---------------------------------------------------------------
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+class QDialog;
+
 namespace qv::ui {
 
 class TForm;
@@ -17,6 +19,9 @@ public:
 // Shows the form modally over a new overlay and returns its modal result; the
 // overlay is closed and freed however the showing ends.
 int MostraComLightBox(TForm* form);
+// The same for a dialog that is not one of the system's forms (login, password
+// change): shown with exec().
+int MostraComLightBox(QDialog* dialog);
 
 // The hourglass while an object lives; the previous cursor comes back after.
 class TBusyCursor {
