@@ -11,6 +11,31 @@
 
 namespace qv::standin {
 
+// Binds a server (plain or TLS) to host:port (0 picks a free port), runs it on
+// `thread` and returns once it listens (stop() only ends a listening server):
+// the port, or -1 when it cannot be bound.
+inline int runOnThread(httplib::Server& server, std::thread& thread, const std::string& host, int port)
+{
+    const int bound = port > 0 ? (server.bind_to_port(host.c_str(), port) ? port : -1)
+                               : server.bind_to_any_port(host.c_str());
+    if (bound <= 0)
+        return -1;
+    thread = std::thread([&server] { server.listen_after_bind(); });
+    while (!server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return bound;
+}
+
+// Ends a server started by runOnThread and waits for its thread; nothing when it
+// is not running.
+inline void stopOnThread(httplib::Server& server, std::thread& thread)
+{
+    if (!thread.joinable())
+        return;
+    server.stop();
+    thread.join();
+}
+
 class LoopbackHttpServer {
 public:
     LoopbackHttpServer() { server_.set_keep_alive_timeout(1); }
@@ -26,25 +51,11 @@ public:
     {
         if (thread_.joinable())
             return port_;
-        if (port > 0)
-            port_ = server_.bind_to_port("127.0.0.1", port) ? port : -1;
-        else
-            port_ = server_.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0)
-            return -1;
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        port_ = runOnThread(server_, thread_, "127.0.0.1", port);
         return port_;
     }
 
-    void stop()
-    {
-        if (!thread_.joinable())
-            return;
-        server_.stop();
-        thread_.join();
-    }
+    void stop() { stopOnThread(server_, thread_); }
 
 private:
     httplib::Server server_;

@@ -1,6 +1,6 @@
 #include "server/tokenapi-standin/tokenapi.h"
 
-#include <httplib.h>
+#include "server/common/loopback_http.h"
 
 #include <QJsonDocument>
 #include <QUuid>
@@ -60,30 +60,19 @@ int TokenApi::start(const QString& host, int port)
         res.status = 200;
         res.set_content(QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString(), "application/json");
     });
-    const std::string h = host.toStdString();
-    if (port == 0)
-        d->port = d->server->bind_to_any_port(h);
-    else
-        d->port = d->server->bind_to_port(h, port) ? port : -1;
+    d->port = runOnThread(*d->server, d->thread, host.toStdString(), port);
     if (d->port <= 0) {
         d->server.reset();
         d->port = 0;
         return 0;
     }
-    httplib::Server* s = d->server.get();
-    d->thread = std::thread([s] { s->listen_after_bind(); });
-    // stop() only ends a server that is already listening.
-    for (int i = 0; i < 2000 && !s->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return d->port;
 }
 
 void TokenApi::stop()
 {
     if (d->server) {
-        d->server->stop();
-        if (d->thread.joinable())
-            d->thread.join();
+        stopOnThread(*d->server, d->thread);
         d->server.reset();
     }
     d->port = 0;
