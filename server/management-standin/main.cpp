@@ -4,15 +4,10 @@
 #include "server/management-standin/managementapi.h"
 
 #include <QCoreApplication>
-#include <QCommandLineParser>
-#include <QThread>
-#include <csignal>
-#include <cstdio>
+#include "server/common/until_signal.h"
 
-namespace {
-volatile std::sig_atomic_t g_stop = 0;
-void onSignal(int) { g_stop = 1; }
-}
+#include <QCommandLineParser>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -40,10 +35,7 @@ int main(int argc, char** argv)
     }
     std::printf("listening on %s\n", qPrintable(api.baseUrl()));
     std::fflush(stdout);
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    while (!g_stop)
-        QThread::msleep(100);
+    qv::standin::waitForStopSignal();
     api.stop();
     return 0;
 }

@@ -3,16 +3,11 @@
 // Prints "listening on URL".
 #include "server/tokenapi-standin/tokenapi.h"
 
+#include "server/common/until_signal.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QThread>
-#include <csignal>
 #include <cstdio>
-
-namespace {
-volatile std::sig_atomic_t g_stop = 0;
-void onSignal(int) { g_stop = 1; }
-}
 
 int main(int argc, char** argv)
 {
@@ -29,10 +24,7 @@ int main(int argc, char** argv)
     }
     std::printf("listening on %s\n", qPrintable(api.baseUrl()));
     std::fflush(stdout);
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    while (!g_stop)
-        QThread::msleep(100);
+    qv::standin::waitForStopSignal();
     api.stop();
     return 0;
 }
