@@ -3,10 +3,10 @@
 // FILE is a JSON object: CNPJ -> connection parameters. Prints "listening on URL".
 #include "server/management-standin/managementapi.h"
 
-#include <QCoreApplication>
 #include "server/common/until_signal.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char** argv)
