@@ -595,7 +595,7 @@ TdxRibbon::TdxRibbon(QWidget* parent) : QWidget(parent)
         "QToolButton { color: #262626; }"
         "QToolButton:hover { background: #e1ebf7; border: 1px solid #c5d7ee; }"
         "QToolButton:focus { background: #e1ebf7; border: 2px solid #2b579a; border-radius: 3px; }"
-        "QToolButton:disabled { color: #a6a6a6; background: transparent; border: none; }"));
+        "QToolButton:disabled { color: #a6a6a6; }"));
     pages_->setFixedHeight(100);
     lay->addWidget(pages_);
     connect(tabs_, &QTabBar::currentChanged, pages_, &TPageStack::setCurrentIndex);
