@@ -17,6 +17,7 @@
 // ":/quilvane/ssleay32" (Windows only).
 
 #include "core/datamodules/corretor.h"
+#include "core/datamodules/modulodados.h"
 #include "platform/data/dataset.h"
 #include "platform/remote/connection.h"
 
@@ -29,7 +30,7 @@ namespace qv::catalog {
 class Catalog;
 }
 
-class TdmArqMain : public QObject {
+class TdmArqMain : public TModuloDados {
     Q_OBJECT
 public:
     // catalog: the dataset catalog (nullptr: the one built into the program).
