@@ -8,8 +8,10 @@
 # Targets: fuzz_json_packet fuzz_xml_packet fuzz_dataset_packet
 # fuzz_filter_expression fuzz_report_expression fuzz_report_template fuzz_xlsx
 # fuzz_xls fuzz_zip fuzz_ini (all when none is named). Findings (crash-*,
-# leak-*, timeout-*, oom-*) are written to build-fuzz/findings/<target>/; the
-# corpus grows in build-fuzz/corpus/<target>/. QUILVANE_FUZZ_JOBS sets the build
+# leak-*, timeout-*, oom-*) are written to build-fuzz/findings/<target>/, and
+# the script exits non-zero when there is any; the corpus grows in
+# build-fuzz/corpus/<target>/ from the seeds of fuzz/seeds/<target>/. Replay a
+# finding with build-fuzz/fuzz/<target> <file>. QUILVANE_FUZZ_JOBS sets the build
 # jobs (default 4), QUILVANE_FUZZ_BUILD_DIR the build folder.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -53,12 +55,16 @@ for t in "${targets[@]}"; do
   seeds=()
   [ -d "$here/fuzz/seeds/$t" ] && seeds+=("$here/fuzz/seeds/$t")
   echo "== $t: ${seconds}s"
-  if ! "$build/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=262144 -artifact_prefix="$findings/" -print_final_stats=1 "$corpus" "${seeds[@]}" \
-      > "$build/findings/$t.log" 2>&1; then
-    echo "   finding: see $build/findings/$t.log and $findings/"
+  # One child process at a time; a finding is written out and the run goes on,
+  # so one known fault does not hide the next.
+  "$build/fuzz/$t" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
+    -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" > "$build/findings/$t.log" 2>&1 || true
+  grep -E "^#[0-9]+" "$build/findings/$t.log" | tail -1 | sed 's/^/   /' || true
+  found=$(find "$findings" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' -o -name 'leak-*' \) | wc -l)
+  if [ "$found" -gt 0 ]; then
+    echo "   $found finding(s) in $findings/ (log: $build/findings/$t.log)"
     status=1
   fi
-  grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb)" "$build/findings/$t.log" | sed 's/^/   /' || true
 done
 exit $status

@@ -118,6 +118,14 @@ TEST(Ini, UntouchedLinesAreWrittenBackByteForByte)
         ini.save();
         EXPECT_TRUE(readAll(path).contains("LIVRE=" + password + "\r\n"));
     }
+    // Files of odd shapes (the first from fuzzing: one byte, no line end) come
+    // back unchanged when nothing was set.
+    const QByteArray shapes[] = {"\x08", "", "\r", "\n\n", "a\rb\r\n", "\xEF\xBB\xBF", "[A]\r\nK=\xff\xfe\n\r\n", "=x\n;[B]"};
+    for (const QByteArray& shape : shapes) {
+        writeAll(path, shape);
+        IniFile(path).save();
+        EXPECT_EQ(readAll(path), shape) << shape.toHex().constData();
+    }
     for (int b = 0; b < 256; ++b) {
         const QByteArray one(1, char(b));
         EXPECT_EQ(qv::sys::toWindows1252(qv::sys::fromWindows1252(one)), one) << b;
