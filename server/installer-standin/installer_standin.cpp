@@ -1,6 +1,10 @@
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#endif
 #include "server/installer-standin/installer_standin.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -29,7 +33,8 @@ QByteArray InstallerStandin::Pedido::header(const QByteArray& name) const
 }
 
 struct InstallerStandin::Impl {
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> server;
+    bool tls = false;
     std::thread thread;
     int port = 0;
     QString host;
@@ -59,15 +64,20 @@ struct InstallerStandin::Impl {
     }
 };
 
-InstallerStandin::InstallerStandin() : d(std::make_unique<Impl>())
+InstallerStandin::InstallerStandin() : d(std::make_unique<Impl>()) {}
+
+InstallerStandin::~InstallerStandin() { stop(); }
+
+void InstallerStandin::rotas()
 {
-    d->server.set_keep_alive_timeout(1);
-    d->server.set_payload_max_length(64 * 1024); // GETs only: a client has nothing to send
+    httplib::Server& server = *d->server;
+    server.set_keep_alive_timeout(1);
+    server.set_payload_max_length(64 * 1024); // GETs only: a client has nothing to send
     auto naoEncontrado = [](httplib::Response& res) {
         res.status = 404;
         res.set_content("<html><body><h1>404 Not Found</h1></body></html>", "text/html");
     };
-    d->server.Get(R"(/([0-9A-Za-z_-]{1,64})/Quilvane\.ex_)",
+    server.Get(R"(/([0-9A-Za-z_-]{1,64})/Quilvane\.ex_)",
                   [this, naoEncontrado](const httplib::Request& req, httplib::Response& res) {
         d->registra(req);
         Publicacao p;
@@ -89,7 +99,7 @@ InstallerStandin::InstallerStandin() : d(std::make_unique<Impl>())
                                      return true;
                                  });
     });
-    d->server.Get(R"(/([0-9A-Za-z_-]{1,64})/Quilvane\.ex_\.sha256)",
+    server.Get(R"(/([0-9A-Za-z_-]{1,64})/Quilvane\.ex_\.sha256)",
                   [this, naoEncontrado](const httplib::Request& req, httplib::Response& res) {
         d->registra(req);
         Publicacao p;
@@ -104,15 +114,13 @@ InstallerStandin::InstallerStandin() : d(std::make_unique<Impl>())
             QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256).toHex() + "  Quilvane.ex_\n";
         res.set_content(linha.toStdString(), "text/plain");
     });
-    d->server.set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
+    server.set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (res.status == 404) {
             d->registra(req);
             res.set_content("<html><body><h1>404 Not Found</h1></body></html>", "text/html");
         }
     });
 }
-
-InstallerStandin::~InstallerStandin() { stop(); }
 
 void InstallerStandin::publica(const QString& versao, const QByteArray& executavel, Modo modo)
 {
@@ -122,20 +130,34 @@ void InstallerStandin::publica(const QString& versao, const QByteArray& executav
     d->versoes.insert(pasta, {std::make_shared<const std::string>(executavel.toStdString()), modo});
 }
 
-int InstallerStandin::start(int port, const QString& host)
+int InstallerStandin::start(int port, const QString& host, const QString& certFile, const QString& keyFile)
 {
     if (d->thread.joinable())
         return d->port;
+    if (!certFile.isEmpty())
+        d->server = std::make_unique<httplib::SSLServer>(QFile::encodeName(certFile).constData(),
+                                                         QFile::encodeName(keyFile).constData());
+    else
+        d->server = std::make_unique<httplib::Server>();
+    if (!d->server->is_valid())
+        return -1;
+    d->tls = !certFile.isEmpty();
     d->host = host;
-    d->port = runOnThread(d->server, d->thread, host.toStdString(), port);
+    rotas();
+    d->port = runOnThread(*d->server, d->thread, host.toStdString(), port);
     return d->port;
 }
 
-void InstallerStandin::stop() { stopOnThread(d->server, d->thread); }
+void InstallerStandin::stop()
+{
+    if (d->server)
+        stopOnThread(*d->server, d->thread);
+}
 
 QUrl InstallerStandin::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://%1:%2/").arg(d->host, QString::number(d->port)));
+    return QUrl(QStringLiteral("%1://%2:%3/")
+                    .arg(d->tls ? QStringLiteral("https") : QStringLiteral("http"), d->host, QString::number(d->port)));
 }
 
 QList<InstallerStandin::Pedido> InstallerStandin::pedidos() const

@@ -37,15 +37,18 @@ public:
     // Serves `executavel` for `versao` ("3.0.8.279") in the given way.
     void publica(const QString& versao, const QByteArray& executavel, Modo modo = Modo::Normal);
 
-    // Listens on `host` (loopback by default); 0 picks a free port. Returns the
-    // port, or -1 when it cannot be bound.
-    int start(int port = 0, const QString& host = QStringLiteral("127.0.0.1"));
+    // Listens on `host` (loopback by default); 0 picks a free port. With a
+    // certificate and its key it serves HTTPS. Returns the port, or -1 when it
+    // cannot be bound.
+    int start(int port = 0, const QString& host = QStringLiteral("127.0.0.1"), const QString& certFile = {},
+              const QString& keyFile = {});
     void stop();
-    QUrl baseUrl() const; // "http://127.0.0.1:<port>/"
+    QUrl baseUrl() const; // "http://127.0.0.1:<port>/" or "https://..."
 
     QList<Pedido> pedidos() const;
 
 private:
+    void rotas();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

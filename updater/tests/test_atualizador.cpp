@@ -330,3 +330,33 @@ TEST_F(Atualizacao, UpdatesThatMustNotStartTouchNothing)
         EXPECT_TRUE(desktop.starts.isEmpty());
     }
 }
+
+// An https installer is only trusted when its certificate checks out.
+TEST_F(Atualizacao, AnHttpsInstallerHasItsPeerVerified)
+{
+    const QString ca = qv::testing::sourceDir() + "/server/testca/";
+    qv::standin::InstallerStandin seguro;
+    ASSERT_GT(seguro.start(0, "127.0.0.1", ca + "server.pem", ca + "server.key"), 0);
+    ASSERT_EQ(seguro.baseUrl().scheme(), "https");
+    seguro.publica("3.0.8.283", script("nova"));
+    for (const bool confia : {false, true}) {
+        SCOPED_TRACE(confia);
+        grava(em("Quilvane"), script("antiga"), true);
+        DesktopSpy desktop;
+        qv::sys::ScopedDesktop spy(desktop);
+        TfrmAtualizador janela;
+        janela.EnderecoBase = seguro.baseUrl();
+        if (confia)
+            janela.ArquivoCA = ca + "ca.pem";
+        const QStringList mensagens = roda(janela, {"Quilvane", "3.0.8.283", ""});
+        EXPECT_EQ(janela.Atualizado(), confia);
+        EXPECT_EQ(le(em("Quilvane")), script(confia ? "nova" : "antiga"));
+        EXPECT_EQ(desktop.starts.size(), confia ? 1 : 0);
+        if (confia) {
+            EXPECT_TRUE(mensagens.isEmpty());
+        } else {
+            ASSERT_EQ(mensagens.size(), 1);
+            EXPECT_TRUE(mensagens[0].contains("certificado")) << mensagens[0].toStdString();
+        }
+    }
+}
