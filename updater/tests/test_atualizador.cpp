@@ -309,8 +309,9 @@ TEST_F(Atualizacao, UpdatesThatMustNotStartTouchNothing)
         const QByteArray antiga = script("antiga");
         grava(em("Quilvane"), antiga, true);
         QLockFile outro(em("Quilvane.ex_.lck"));
-        if (c.outroAtualizador)
+        if (c.outroAtualizador) {
             ASSERT_TRUE(outro.tryLock(0));
+        }
         DesktopSpy desktop;
         qv::sys::ScopedDesktop spy(desktop);
         TfrmAtualizador janela;
