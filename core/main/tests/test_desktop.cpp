@@ -285,6 +285,12 @@ TEST_F(DesktopTest, DialogOverTheDimmedMainWindow)
         p.drawPixmap(m.mapFromGlobal(login->geometry().topLeft()), login->grab());
         p.end();
         EXPECT_TRUE(quadro.save(pasta() + QStringLiteral("/dialogo-sobre-overlay.png")));
+        // What the display itself shows (under X, the server's own picture of
+        // the screen: no compositor is needed for the dimming).
+        QApplication::processEvents();
+        const QPixmap tela = m.screen()->grabWindow(0);
+        if (!tela.isNull())
+            tela.save(pasta() + QStringLiteral("/tela-dialogo-sobre-overlay-%1.png").arg(QGuiApplication::platformName()));
         login->btnSairClick();
     });
     sair.start(30);
