@@ -462,6 +462,7 @@ TdxRibbonBackstageView::TdxRibbonBackstageView(QWidget* parent) : QWidget(parent
         "#backstageEntries QToolButton { color: white; border: none; text-align: left; padding: 8px 18px;"
         " font-size: 11pt; background: transparent; }"
         "#backstageEntries QToolButton:hover { background: #3e6db5; }"
+        "#backstageEntries QToolButton:focus { background: #3e6db5; border-left: 4px solid white; padding-left: 14px; }"
         "#backstageEntries QToolButton:disabled { color: #9fb5d9; }"
         "#backstageEntries QFrame#sep { background: #5a7fbd; max-height: 1px; margin: 6px 14px; }"));
     entries_ = new QVBoxLayout(left);
@@ -575,7 +576,8 @@ TdxRibbon::TdxRibbon(QWidget* parent) : QWidget(parent)
     appButton_->setObjectName(QStringLiteral("applicationButton"));
     appButton_->setStyleSheet(QStringLiteral(
         "QToolButton { background: #2b579a; color: white; border: none; padding: 4px 16px; }"
-        "QToolButton:hover { background: #3e6db5; }"));
+        "QToolButton:hover { background: #3e6db5; }"
+        "QToolButton:focus { background: #1e4380; border: 2px solid white; padding: 2px 14px; }"));
     top->addWidget(appButton_);
     tabs_ = new QTabBar(this);
     SetInternal(tabs_);
