@@ -354,15 +354,26 @@ private:
                     children.insert(c);
                 }
             }
-        // A band's child chain must end: A -> B -> A would print for ever.
-        for (RBand* b : ordered) {
-            QSet<RBand*> seen{b};
-            QStringList names{b->def->name};
-            for (RBand* c = b->child; c; c = c->child) {
-                names << c->def->name;
-                if (seen.contains(c))
+        // A band's child chain must end: A -> B -> A would print for ever. Each
+        // band is walked once: on the chain being followed, or already done.
+        {
+            QHash<RBand*, int> state;   // 1: on the chain being followed, 2: done
+            for (RBand* b : ordered) {
+                std::vector<RBand*> path;
+                RBand* c = b;
+                for (; c && !state.value(c); c = c->child) {
+                    state.insert(c, 1);
+                    path.push_back(c);
+                }
+                if (c && state.value(c) == 1) {
+                    QStringList names;
+                    for (RBand* p : path)
+                        names << p->def->name;
+                    names << c->def->name;
                     throw ReportError(QStringLiteral("As bandas filhas formam um ciclo: %1").arg(names.join(QStringLiteral(" → "))));
-                seen.insert(c);
+                }
+                for (RBand* p : path)
+                    state.insert(p, 2);
             }
         }
         RBand* pendingHeader = nullptr;

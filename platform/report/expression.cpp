@@ -27,7 +27,10 @@ using NodePtr = std::unique_ptr<ExprNode>;
 // How deep brackets, function calls and prefix operators may nest. Parsing and
 // evaluation recurse once per level; chains of binary operators (a + b + c ...)
 // do not count, as both walk them in a loop.
-constexpr int kMaxNesting = 128;
+constexpr int kMaxNesting = 64;
+// How deep evaluation may recurse on one thread, across the variables an
+// expression reads (each evaluated in turn): a bound on the stack it takes.
+constexpr int kMaxEvalDepth = 256;
 
 NodePtr makeConst(QVariant v)
 {
@@ -856,6 +859,16 @@ QVariant applyBinary(const ExprNode& n, const QVariant& a, EvalContext& ctx)
 
 QVariant evaluate(const ExprNode& n, EvalContext& ctx)
 {
+    thread_local int depth = 0;
+    struct Depth {
+        Depth()
+        {
+            if (depth >= kMaxEvalDepth)
+                throw ReportError(QStringLiteral("Expressão do relatório aninhada demais (variáveis e funções umas dentro das outras)"));
+            ++depth;
+        }
+        ~Depth() { --depth; }
+    } guard;
     if (n.kind != ExprNode::Kind::Binary)
         return evaluateNode(n, ctx);
     // Operators of one precedence chain to the left (a + b + c is (a + b) + c),
