@@ -6,6 +6,7 @@
 #include "platform/remote/connection.h"
 
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -161,4 +162,24 @@ TEST(StandInDecimal, HundredThousandCentsThroughTheClient)
     cds.Open();
     EXPECT_EQ(cds.RecordCount(), 1);
     EXPECT_EQ(cds.FieldByName(QStringLiteral("LANVALOR"))->AsString(), QStringLiteral("9007199254740993,01"));
+}
+
+TEST(StandInDecimal, OldFloatingPointColumnsAreRefusedAtStart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("antigo.db"));
+    {
+        Database old(path);
+        old.exec(QStringLiteral("CREATE TABLE TLANC (LANCODIGO INTEGER NOT NULL, LANVALOR NUMERIC, PRIMARY KEY (LANCODIGO))"));
+        old.exec(QStringLiteral("INSERT INTO TLANC VALUES (1, 12.5)"));
+    }
+    Config config = TestServer::defaultConfig();
+    config.dbPath = path;
+    try {
+        TestServer s(config, {kAmounts});
+        FAIL() << "started on an old database";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("TLANC.LANVALOR"))) << e.what();
+    }
 }
