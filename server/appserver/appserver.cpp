@@ -98,6 +98,38 @@ QJsonValue asJsonValue(const QJsonValue& v)
     return v;
 }
 
+// The methods a session answers before a user logged in on it: the connection's
+// checks and the logins themselves.
+bool loginPathMethod(const QString& serverClass, const QString& method)
+{
+    static const QStringList open = {QStringLiteral("AutenticaUsuario"), QStringLiteral("AutenticarAPIQV"),
+                                     QStringLiteral("VersaoServico"), QStringLiteral("Ping"),
+                                     QStringLiteral("AcertaDataHora")};
+    return serverClass.compare(QLatin1String("TsmPrincipal"), Qt::CaseInsensitive) == 0
+           && open.contains(method, Qt::CaseInsensitive);
+}
+
+// A method argument that names a customer (CliCodigo, pCliCodigo, ...) must name the
+// session's; one that names a núcleo (NucCodigo, pNucCodigo, ...) one of its núcleos.
+void checkCustomerArguments(Database& db, const MethodSignature& sig, const QJsonArray& params, qint64 customer)
+{
+    static const QRegularExpression cli(QStringLiteral("^[pi]?cli_?codigo$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression nuc(QStringLiteral("^[pi]?nuc_?codigo$"), QRegularExpression::CaseInsensitiveOption);
+    for (int i = 0; i < sig.params.size() && i < params.size(); ++i) {
+        const MethodParam& p = sig.params[i];
+        if (p.type != ArgType::Integer || params.at(i).isNull())
+            continue;
+        const QJsonValue v = params.at(i);
+        const qint64 code = v.isString() ? v.toString().trimmed().toLongLong() : qint64(v.toDouble());
+        if (cli.match(p.name).hasMatch() && code != customer)
+            throw MethodError(QStringLiteral("O cliente %1 não é o do usuário desta sessão.").arg(code));
+        if (nuc.match(p.name).hasMatch() && code != 0
+            && db.scalar(QStringLiteral("SELECT COUNT(*) FROM NUCLEO WHERE NUCCODIGO = ? AND CLICODIGO = ?"), {code, customer})
+                       .toLongLong() == 0)
+            throw MethodError(QStringLiteral("O núcleo %1 não é do cliente do usuário desta sessão.").arg(code));
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -759,6 +791,14 @@ void AppServer::endSession(const QString& id)
     sessions_.erase(it);
 }
 
+int AppServer::unknownLoginAttempt(const QString& key)
+{
+    std::lock_guard<std::mutex> lock(unknownLoginsMutex_);
+    if (unknownLogins_.size() >= 10000 && !unknownLogins_.contains(key))
+        unknownLogins_.clear();   // a flood of invented names: start the counts over
+    return ++unknownLogins_[key];
+}
+
 bool AppServer::checkCredentials(const QString& user, const QString& password) const
 {
     const bool u = constantTimeEquals(user.toUtf8(), config_.dsUser.toUtf8());
@@ -779,21 +819,26 @@ QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method
         }
         throw MethodError(QStringLiteral("Método DSAdmin.%1 não existe no servidor").arg(method));
     }
+    // Before a user logged in on the session only the login path answers.
+    if (session && !session->loggedIn() && !loginPathMethod(serverClass, method))
+        throw MethodError(QStringLiteral("Nenhum usuário autenticado nesta sessão: faça o login antes de %1.%2.")
+                              .arg(serverClass, method));
+    const CustomerScope scope = session && !session->support ? CustomerScope::of(session->customer) : CustomerScope{};
     std::lock_guard<std::recursive_mutex> lock(dbMutex_);
     try {
         if (method == QLatin1String("AS_GetRecords")) {
             const int packetRecords = params.size() > 2 && !params.at(2).isNull() ? params.at(2).toInt(-1) : -1;
             return {providers_->getRecords(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(),
-                                           packetRecords)};
+                                           packetRecords, scope)};
         }
         if (method == QLatin1String("AS_ApplyUpdates")) {
             const int maxErrors = params.size() > 2 ? params.at(2).toInt(0) : 0;
             return {providers_->applyUpdates(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toObject(),
-                                             maxErrors, asJsonValue(params.at(3)).toArray())};
+                                             maxErrors, asJsonValue(params.at(3)).toArray(), scope)};
         }
         if (method == QLatin1String("AS_RowRequest")) {
             return {providers_->rowRequest(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toObject(),
-                                           asJsonValue(params.at(2)).toArray())};
+                                           asJsonValue(params.at(2)).toArray(), scope)};
         }
         const MethodSignature* sig = methods_.signature(serverClass, method);
         if (!sig)
@@ -801,6 +846,8 @@ QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method
         const MethodImpl* impl = methods_.implementation(serverClass, method);
         if (!impl)
             throw MethodError(QStringLiteral("Método %1.%2 não implementado neste servidor").arg(serverClass, method));
+        if (scope.restricted && !loginPathMethod(serverClass, method))
+            checkCustomerArguments(*db_, *sig, params, scope.customer);
         MethodCall call(*this, session, *sig, params);
         (*impl)(call);
         return call.answer();

@@ -143,6 +143,9 @@ public:
     bool checkCredentials(const QString& user, const QString& password) const;
     bool checkAuthorization(const QString& basicHeader) const;   // "Basic base64(user:password)"
     void endSession(const QString& id);
+    // Counts a refused login of an account that does not exist (key: customer and
+    // login); the count after this one. Kept in memory, for a bounded number of keys.
+    int unknownLoginAttempt(const QString& key);
 
 private:
     class HttpServer;
@@ -166,6 +169,8 @@ private:
     QHash<QString, int> sessionsPerCredential_;
     QDateTime lastSweep_;
     std::recursive_mutex dbMutex_;
+    std::mutex unknownLoginsMutex_;
+    QHash<QString, int> unknownLogins_;
     mutable std::mutex versionMutex_;
     QString version_;
 };
