@@ -140,11 +140,15 @@ void checkCustomerArguments(Database& db, const MethodSignature& sig, const QJso
 // written in one piece.
 class AppServer::HttpServer {
 public:
-    explicit HttpServer(AppServer& owner) : owner_(owner), server_(*this)
+    explicit HttpServer(AppServer& owner)
+        : owner_(owner), server_(*this),
+          work_(size_t(qMax(2, owner.config().maxConnections)), size_t(qMax(16, owner.config().maxConnections * 4))),
+          parking_(work_, kMaxParked)
     {
         const Config& c = owner.config();
-        server_.new_task_queue = [this, &c] {
-            auto* pool = new net::WorkerPool(size_t(qMax(2, c.maxConnections)), size_t(qMax(16, c.maxConnections * 4)));
+        // httplib's own queue only hands each accepted socket to the parking.
+        server_.new_task_queue = [this] {
+            auto* pool = new net::WorkerPool(2, 256);
             pool_ = pool;
             return pool;
         };
@@ -178,6 +182,7 @@ public:
 
     void run()
     {
+        parking_.start();
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // A stop() before the listener runs would be lost and leave it in accept().
         for (int i = 0; i < 5000 && !server_.is_running(); ++i)
@@ -189,11 +194,14 @@ public:
         stopping_ = true;
         if (net::WorkerPool* pool = pool_.load())
             pool->stopping();
+        work_.stopping();
         server_.stop();
-        open_.shutdownAll();
         if (thread_.joinable())
             thread_.join();
         pool_ = nullptr;
+        parking_.stop();
+        open_.shutdownAll();
+        work_.shutdown();
     }
 
 private:
@@ -203,6 +211,7 @@ private:
         net::DeadlineStream* stream = nullptr;
         std::shared_ptr<Session> session;
         bool closeAfter = false;   // an unread body follows: the connection cannot go on
+        bool admitted = false;     // the request got as far as its admission (it parsed)
     };
     static thread_local Connection* current_;
 
@@ -215,39 +224,68 @@ private:
         HttpServer& owner_;
     };
 
-    bool serve(Server& server, int fd)
+    // A new connection waits in the parking until its first bytes arrive (within
+    // the request time); a kept one between requests (the keep-alive time).
+    bool serve(Server&, int fd)
     {
-        const Config& c = owner_.config();
         open_.add(fd);
         net::setNoDelay(fd);
+        park(fd, std::chrono::seconds(qMax(1, owner_.config().requestTimeoutSeconds)), 1000);
+        return true;
+    }
+
+    void park(int fd, std::chrono::seconds wait, int left)
+    {
+        if (stopping_ || !parking_.park(fd, net::Clock::now() + wait, [this, fd, left] { serveReady(fd, left); },
+                                        [this, fd] { end(fd); }))
+            end(fd);
+    }
+
+    void end(int fd)
+    {
+        open_.remove(fd);
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+    }
+
+    // Requests while they come back to back; then back to the parking.
+    void serveReady(int fd, int left)
+    {
+        const Config& c = owner_.config();
+        const auto requestTime = std::chrono::seconds(qMax(1, c.requestTimeoutSeconds));
         net::DeadlineStream stream(fd);
         Connection conn;
         conn.fd = fd;
         conn.stream = &stream;
         current_ = &conn;
-        const auto requestTime = std::chrono::seconds(qMax(1, c.requestTimeoutSeconds));
-        const auto keepAlive = std::chrono::seconds(qMax(1, c.keepAliveSeconds));
-        bool first = true;
-        for (int left = 1000; left > 0 && !stopping_; --left) {
-            // A new connection must begin its request within the request time; a
-            // kept one may idle for the keep-alive time.
-            if (!net::waitReadable(fd, net::Clock::now() + (first ? requestTime : keepAlive)) || stopping_)
-                break;
-            first = false;
-            stream.setDeadline(net::Clock::now() + requestTime);
-            conn.session.reset();
-            conn.closeAfter = false;
-            bool closed = false;
-            const bool ok = server.process_request(stream, left == 1, closed, nullptr);
-            stream.flush();
-            if (!ok || closed || conn.closeAfter || stream.failed())
-                break;
+        bool again = false;
+        try {
+            for (; left > 0 && !stopping_; --left) {
+                stream.setDeadline(net::Clock::now() + requestTime);
+                conn.session.reset();
+                conn.closeAfter = false;
+                conn.admitted = false;
+                bool closed = false;
+                const bool ok = server_.process_request(stream, left == 1, closed, nullptr);
+                stream.flush();
+                // A request that did not parse (or timed out) ends the connection:
+                // what follows it cannot be trusted to be the next request.
+                if (!ok || closed || conn.closeAfter || !conn.admitted || stream.failed())
+                    break;
+                if (!net::waitReadable(fd, net::Clock::now())) {
+                    again = left > 1;
+                    --left;
+                    break;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            again = false;
         }
         current_ = nullptr;
-        open_.remove(fd);
-        ::shutdown(fd, SHUT_RDWR);
-        ::close(fd);
-        return true;
+        if (again && !stopping_)
+            park(fd, std::chrono::seconds(qMax(1, c.keepAliveSeconds)), left);
+        else
+            end(fd);
     }
 
     static QString statusText(int status)
@@ -299,13 +337,21 @@ private:
         Connection* conn = current_;
         if (!conn)
             return false;
+        conn->admitted = true;
         if (conn->session)
             return true;   // admitted at "Expect: 100-continue"
-        const Admission a = owner_.admit(sessionIdOf(req), QString::fromStdString(req.get_header_value("Authorization")));
+        const qint64 length = QByteArray::fromStdString(req.get_header_value("Content-Length")).toLongLong();
+        Admission a = owner_.admit(sessionIdOf(req), QString::fromStdString(req.get_header_value("Authorization")));
+        if (a.session && length > owner_.config().maxRequestBytes) {
+            a.session.reset();
+            a.status = 413;
+            a.error = QStringLiteral("Requisição de %1 bytes maior que o aceito pelo servidor (%2 bytes)")
+                          .arg(length)
+                          .arg(owner_.config().maxRequestBytes);
+        }
         if (a.session) {
             conn->session = a.session;
             // The body may take its time in proportion to its size.
-            const qint64 length = QByteArray::fromStdString(req.get_header_value("Content-Length")).toLongLong();
             if (length > 0)
                 conn->stream->setDeadline(net::Clock::now() + std::chrono::seconds(qMax(1, owner_.config().requestTimeoutSeconds))
                                           + std::chrono::milliseconds(length / 1024));
@@ -376,7 +422,10 @@ private:
     AppServer& owner_;
     Server server_;
     std::atomic<net::WorkerPool*> pool_{nullptr};   // owned by server_ while it listens
+    net::WorkerPool work_;
+    net::Parking parking_;
     net::OpenSockets open_;
+    static constexpr size_t kMaxParked = 20000;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
@@ -391,7 +440,8 @@ class AppServer::TcpServer {
 public:
     explicit TcpServer(AppServer& owner)
         : owner_(owner),
-          pool_(size_t(qMax(2, owner.config().maxConnections)), size_t(qMax(16, owner.config().maxConnections * 4)))
+          pool_(size_t(qMax(2, owner.config().maxConnections)), size_t(qMax(16, owner.config().maxConnections * 4))),
+          parking_(pool_, kMaxParked)
     {
     }
     ~TcpServer() { stop(); }
@@ -419,6 +469,7 @@ public:
 
     void run()
     {
+        parking_.start();
         acceptThread_ = std::thread([this] { acceptLoop(); });
     }
 
@@ -434,6 +485,7 @@ public:
         if (listenFd_ >= 0)
             ::close(listenFd_);
         listenFd_ = -1;
+        parking_.stop();
         open_.shutdownAll();
         pool_.shutdown();
     }
@@ -451,7 +503,8 @@ private:
             }
             failures = 0;
             open_.add(fd);
-            pool_.enqueue([this, fd] { serve(fd); });
+            net::setNoDelay(fd);
+            park(fd, false);
         }
     }
 
@@ -491,57 +544,75 @@ private:
         return true;
     }
 
-    void serve(int fd)
+    // Until a request was admitted (credentials or a known session) a connection
+    // gets little time and little room; then it may idle as long as a session.
+    void park(int fd, bool trusted)
     {
-        try {
-            serveFrames(fd);
-        } catch (const std::bad_alloc&) {
-            // Out of memory for this connection: it ends, the server goes on.
-        }
+        const Config& c = owner_.config();
+        const auto wait = std::chrono::seconds(qMax(1, trusted ? c.sessionTimeoutSeconds : c.requestTimeoutSeconds));
+        if (stopping_ || !parking_.park(fd, net::Clock::now() + wait, [this, fd, trusted] { serve(fd, trusted); },
+                                        [this, fd] { end(fd); }))
+            end(fd);
+    }
+
+    void end(int fd)
+    {
         open_.remove(fd);
         ::shutdown(fd, SHUT_RDWR);
         ::close(fd);
     }
 
-    void serveFrames(int fd)
+    void serve(int fd, bool trusted)
+    {
+        bool again = false;
+        try {
+            again = serveFrames(fd, &trusted);
+        } catch (const std::bad_alloc&) {
+            // Out of memory for this connection: it ends, the server goes on.
+        }
+        if (again && !stopping_)
+            park(fd, trusted);
+        else
+            end(fd);
+    }
+
+    // Frames while they come back to back; true when the connection goes back to
+    // the parking, false when it ends.
+    bool serveFrames(int fd, bool* trusted)
     {
         const Config& c = owner_.config();
-        net::setNoDelay(fd);
         const auto requestTime = std::chrono::seconds(qMax(1, c.requestTimeoutSeconds));
-        // Until a request was admitted (credentials or a known session), a
-        // connection gets little time and little room.
-        bool trusted = false;
         while (!stopping_) {
-            const auto idle = trusted ? std::chrono::seconds(qMax(1, c.sessionTimeoutSeconds)) : requestTime;
-            if (!net::waitReadable(fd, net::Clock::now() + idle) || stopping_)
-                return;
             const auto deadline = net::Clock::now() + requestTime;
             QByteArray head;
             if (!readExactly(fd, &head, 4, deadline))
-                return;
+                return false;
             const quint32 n = (quint32(uchar(head[0])) << 24) | (quint32(uchar(head[1])) << 16)
                               | (quint32(uchar(head[2])) << 8) | uchar(head[3]);
-            const qint64 limit = trusted ? c.maxRequestBytes : kUntrustedFrameBytes;
+            const qint64 limit = *trusted ? c.maxRequestBytes : kUntrustedFrameBytes;
             if (qint64(n) > limit) {
                 writeFrame(fd, error(QStringLiteral("Requisição de %1 bytes maior que o aceito pelo servidor (%2 bytes)")
                                          .arg(n).arg(limit), 413));
-                return;
+                return false;
             }
             QByteArray body;
             if (!readExactly(fd, &body, n, deadline + std::chrono::milliseconds(n / 1024)))
-                return;
+                return false;
             Control& ctl = owner_.control();
             if (const int ms = ctl.delayMs.load(); ms > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             if (const Fault f = ctl.take(); f != Fault::None) {
                 breakConnection(fd, f);
-                return;
+                return false;
             }
             bool admitted = false;
             if (!writeFrame(fd, answer(body, &admitted)))
-                return;
-            trusted = trusted || admitted;
+                return false;
+            *trusted = *trusted || admitted;
+            if (!net::waitReadable(fd, net::Clock::now()))
+                return true;
         }
+        return false;
     }
 
     QJsonObject answer(const QByteArray& body, bool* admitted)
@@ -585,7 +656,9 @@ private:
     std::atomic<bool> stopping_{false};
     std::thread acceptThread_;
     net::WorkerPool pool_;
+    net::Parking parking_;
     net::OpenSockets open_;
+    static constexpr size_t kMaxParked = 20000;
 };
 
 // ---------------------------------------------------------------------------

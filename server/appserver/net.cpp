@@ -4,7 +4,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -160,6 +162,124 @@ void OpenSockets::shutdownAll()
     std::lock_guard<std::mutex> lock(mutex_);
     for (int fd : fds_)
         ::shutdown(fd, SHUT_RDWR);
+}
+
+// ---------------------------------------------------------------------------
+
+Parking::Parking(WorkerPool& pool, size_t maxParked) : pool_(pool), maxParked_(std::max<size_t>(1, maxParked)) {}
+
+Parking::~Parking()
+{
+    stop();
+}
+
+void Parking::start()
+{
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0)
+        throw std::system_error(errno, std::generic_category(), "eventfd");
+    thread_ = std::thread([this] { run(); });
+}
+
+void Parking::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_)
+            return;
+        stopping_ = true;
+    }
+    wake();
+    if (thread_.joinable())
+        thread_.join();
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
+    wakeFd_ = -1;
+}
+
+size_t Parking::parked() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return count_;
+}
+
+bool Parking::park(int fd, Clock::time_point deadline, std::function<void()> onReady, std::function<void()> onExpire)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_ || wakeFd_ < 0 || count_ >= maxParked_)
+            return false;
+        incoming_.push_back({fd, deadline, std::move(onReady), std::move(onExpire)});
+        ++count_;
+    }
+    wake();
+    return true;
+}
+
+void Parking::wake()
+{
+    if (wakeFd_ >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    }
+}
+
+void Parking::run()
+{
+    std::vector<Entry> entries;
+    std::vector<pollfd> fds;
+    for (;;) {
+        bool stopping = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping = stopping_;
+            for (Entry& e : incoming_)
+                entries.push_back(std::move(e));
+            incoming_.clear();
+        }
+        if (stopping) {
+            for (Entry& e : entries)
+                e.onExpire();
+            std::lock_guard<std::mutex> lock(mutex_);
+            count_ = 0;
+            return;
+        }
+        Clock::time_point next = Clock::now() + std::chrono::seconds(60);
+        fds.assign(1, pollfd{wakeFd_, POLLIN, 0});
+        for (const Entry& e : entries) {
+            fds.push_back(pollfd{e.fd, POLLIN, 0});
+            next = std::min(next, e.deadline);
+        }
+        const int r = ::poll(fds.data(), nfds_t(fds.size()), remainingMs(next));
+        if (r < 0 && errno != EINTR)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (fds[0].revents & POLLIN) {
+            uint64_t n;
+            [[maybe_unused]] const ssize_t got = ::read(wakeFd_, &n, sizeof n);
+        }
+        const Clock::time_point now = Clock::now();
+        size_t kept = 0;
+        size_t gone = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            Entry& e = entries[i];
+            if (r > 0 && fds[i + 1].revents != 0) {
+                pool_.enqueue(std::move(e.onReady));
+                ++gone;
+            } else if (e.deadline <= now) {
+                e.onExpire();
+                ++gone;
+            } else {
+                if (kept != i)
+                    entries[kept] = std::move(e);
+                ++kept;
+            }
+        }
+        entries.resize(kept);
+        if (gone > 0) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            count_ -= std::min(count_, gone);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

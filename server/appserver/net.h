@@ -62,6 +62,42 @@ private:
     std::set<int> fds_;
 };
 
+// Connections waiting for their next bytes, watched by one thread instead of
+// holding a worker each: when one becomes readable its job goes to the pool; when
+// its deadline passes first (or the parking stops) its expiry runs (it closes it).
+class Parking {
+public:
+    Parking(WorkerPool& pool, size_t maxParked);
+    ~Parking();
+    Parking(const Parking&) = delete;
+    Parking& operator=(const Parking&) = delete;
+
+    void start();
+    void stop();   // expires every parked connection
+    // False when the parking is full or stopped: the caller ends the connection.
+    bool park(int fd, Clock::time_point deadline, std::function<void()> onReady, std::function<void()> onExpire);
+    size_t parked() const;
+
+private:
+    struct Entry {
+        int fd;
+        Clock::time_point deadline;
+        std::function<void()> onReady;
+        std::function<void()> onExpire;
+    };
+    void run();
+    void wake();
+
+    WorkerPool& pool_;
+    const size_t maxParked_;
+    mutable std::mutex mutex_;
+    std::vector<Entry> incoming_;
+    size_t count_ = 0;
+    bool stopping_ = false;
+    int wakeFd_ = -1;
+    std::thread thread_;
+};
+
 // Waits until fd is readable (or has hung up) or the deadline passes; false on time-out.
 bool waitReadable(int fd, Clock::time_point deadline);
 // Reads up to n bytes once readable; 0 at the peer's end of stream, -1 on error or time-out.
