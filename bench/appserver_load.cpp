@@ -100,10 +100,13 @@ Figures httpLoad(int port, int threads, int calls)
             httplib::Client cli("127.0.0.1", port);
             cli.set_keep_alive(true);
             cli.set_tcp_nodelay(true);
+            cli.set_read_timeout(30);
             cli.set_basic_auth(kUser, kPassword);
             const auto login = cli.Post("/datasnap/rest/TsmPrincipal/%22AutenticaUsuario%22",
                                         R"({"_parameters":["demo","demo123",0,1,"",false,false]})", "application/json");
             if (!login || login->status != 200) {
+                std::fprintf(stderr, "login failed: %s\n",
+                             login ? login->body.c_str() : httplib::to_string(login.error()).c_str());
                 failed += calls;
                 return;
             }

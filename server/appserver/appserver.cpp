@@ -64,6 +64,10 @@ void breakConnection(int fd, Fault f)
     ::shutdown(fd, SHUT_RDWR);
 }
 
+// How long a worker waits for the next request on its connection before handing
+// it to the parking: a client in a burst of calls sends the next one at once.
+constexpr auto kLinger = std::chrono::milliseconds(2);
+
 bool constantTimeEquals(const QByteArray& a, const QByteArray& b)
 {
     unsigned diff = unsigned(a.size() ^ b.size());
@@ -272,7 +276,7 @@ private:
                 // what follows it cannot be trusted to be the next request.
                 if (!ok || closed || conn.closeAfter || !conn.admitted || stream.failed())
                     break;
-                if (!net::waitReadable(fd, net::Clock::now())) {
+                if (stream.buffered() == 0 && !net::waitReadable(fd, net::Clock::now() + kLinger)) {
                     again = left > 1;
                     --left;
                     break;
@@ -531,15 +535,21 @@ private:
 
     // Reads exactly n bytes before the deadline; the buffer grows with what
     // arrives, never ahead of it.
-    static bool readExactly(int fd, QByteArray* out, size_t n, net::Clock::time_point deadline)
+    // What arrived beyond it stays in ahead (a frame's length and document usually
+    // come in one segment); reads never ask for more than 64 KiB past what is needed.
+    static bool readExactly(int fd, QByteArray* ahead, QByteArray* out, size_t n, net::Clock::time_point deadline)
     {
         char chunk[64 * 1024];
+        const size_t fromAhead = std::min(n, size_t(ahead->size()));
+        out->append(ahead->constData(), int(fromAhead));
+        ahead->remove(0, int(fromAhead));
         while (size_t(out->size()) < n) {
-            const size_t want = std::min(sizeof chunk, n - size_t(out->size()));
-            const long r = net::readSome(fd, chunk, want, deadline);
+            const long r = net::readSome(fd, chunk, sizeof chunk, deadline);
             if (r <= 0)
                 return false;
-            out->append(chunk, int(r));
+            const size_t use = std::min(size_t(r), n - size_t(out->size()));
+            out->append(chunk, int(use));
+            ahead->append(chunk + use, int(size_t(r) - use));
         }
         return true;
     }
@@ -582,10 +592,11 @@ private:
     {
         const Config& c = owner_.config();
         const auto requestTime = std::chrono::seconds(qMax(1, c.requestTimeoutSeconds));
+        QByteArray ahead;
         while (!stopping_) {
             const auto deadline = net::Clock::now() + requestTime;
             QByteArray head;
-            if (!readExactly(fd, &head, 4, deadline))
+            if (!readExactly(fd, &ahead, &head, 4, deadline))
                 return false;
             const quint32 n = (quint32(uchar(head[0])) << 24) | (quint32(uchar(head[1])) << 16)
                               | (quint32(uchar(head[2])) << 8) | uchar(head[3]);
@@ -596,7 +607,7 @@ private:
                 return false;
             }
             QByteArray body;
-            if (!readExactly(fd, &body, n, deadline + std::chrono::milliseconds(n / 1024)))
+            if (!readExactly(fd, &ahead, &body, n, deadline + std::chrono::milliseconds(n / 1024)))
                 return false;
             Control& ctl = owner_.control();
             if (const int ms = ctl.delayMs.load(); ms > 0)
@@ -609,7 +620,7 @@ private:
             if (!writeFrame(fd, answer(body, &admitted)))
                 return false;
             *trusted = *trusted || admitted;
-            if (!net::waitReadable(fd, net::Clock::now()))
+            if (ahead.isEmpty() && !net::waitReadable(fd, net::Clock::now() + kLinger))
                 return true;
         }
         return false;

@@ -362,7 +362,7 @@ bool DeadlineStream::flush()
 
 bool DeadlineStream::is_readable() const
 {
-    return waitReadable(fd_, deadline_);
+    return buffered() > 0 || waitReadable(fd_, deadline_);
 }
 
 bool DeadlineStream::is_writable() const
@@ -375,7 +375,18 @@ ssize_t DeadlineStream::read(char* ptr, size_t size)
     // What was written so far is an answer (or a "100 Continue") the peer waits for.
     if (!flush())
         return -1;
-    return ssize_t(readSome(fd_, ptr, size, deadline_));
+    if (buffered() == 0) {
+        in_.resize(16 * 1024);
+        inPos_ = 0;
+        const long n = readSome(fd_, in_.data(), in_.size(), deadline_);
+        in_.resize(size_t(std::max(0L, n)));
+        if (n <= 0)
+            return ssize_t(n);
+    }
+    const size_t n = std::min(size, buffered());
+    std::copy_n(in_.data() + inPos_, n, ptr);
+    inPos_ += n;
+    return ssize_t(n);
 }
 
 ssize_t DeadlineStream::write(const char* ptr, size_t size)

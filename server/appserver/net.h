@@ -121,6 +121,8 @@ public:
     void setDeadline(Clock::time_point d) { deadline_ = d; }
     bool flush();
     bool failed() const { return failed_; }
+    // Bytes read from the socket that no request consumed yet.
+    size_t buffered() const { return in_.size() - inPos_; }
 
     bool is_readable() const override;
     bool is_writable() const override;
@@ -134,6 +136,8 @@ private:
     int fd_;
     Clock::time_point deadline_ = Clock::now();
     std::string out_;
+    std::string in_;       // read ahead: httplib reads its lines a byte at a time
+    size_t inPos_ = 0;
     bool failed_ = false;
 };
 
