@@ -282,9 +282,14 @@ void flood(int httpPort, int tcpPort, int count)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int threads = argc > 1 ? std::atoi(argv[1]) : 50;
-    const int calls = argc > 2 ? std::atoi(argv[2]) : 200;
-    int floodCount = argc > 3 ? std::atoi(argv[3]) : 2000;
+    // Numbers only: the options other benchmarks take (--benchmark_...) are ignored.
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] >= '0' && argv[i][0] <= '9')
+            numbers.push_back(std::max(1, std::min(std::atoi(argv[i]), 20000)));
+    const int threads = numbers.size() > 0 ? std::min(numbers[0], 200) : 50;
+    const int calls = numbers.size() > 1 ? numbers[1] : 200;
+    int floodCount = numbers.size() > 2 ? numbers[2] : 2000;
     rlimit rl{};
     if (getrlimit(RLIMIT_NOFILE, &rl) == 0) {
         rl.rlim_cur = rl.rlim_max;

@@ -164,8 +164,11 @@ TEST(Program, DemoServerOnEphemeralPorts)
     QRegularExpressionMatch m;
     QElapsedTimer t;
     t.start();
-    while (!(m = re.match(QString::fromUtf8(out))).hasMatch() && t.elapsed() < 10000 && proc.waitForReadyRead(1000))
+    // A busy machine may take more than a second to create and seed the database.
+    while (!(m = re.match(QString::fromUtf8(out))).hasMatch() && t.elapsed() < 10000 && proc.state() == QProcess::Running) {
+        proc.waitForReadyRead(200);
         out += proc.readAllStandardOutput();
+    }
     ASSERT_TRUE(m.hasMatch()) << out.toStdString() << proc.readAllStandardError().toStdString();
     httplib::Client cli("127.0.0.1", m.captured(1).toInt());
     cli.set_basic_auth("teste", "segredo");
