@@ -179,9 +179,13 @@ public:
 
     int bind(const QString& host, int port)
     {
-        if (port == 0)
-            return server_.bind_to_any_port(host.toStdString());
-        return server_.bind_to_port(host.toStdString(), port) ? port : -1;
+        const int bound = port == 0 ? server_.bind_to_any_port(host.toStdString())
+                                    : (server_.bind_to_port(host.toStdString(), port) ? port : -1);
+        // httplib listens with a backlog of 5: a burst of clients connecting at
+        // once would see connections dropped before they are accepted.
+        if (bound > 0)
+            ::listen(server_.listeningSocket(), kBacklog);
+        return bound;
     }
 
     void run()
@@ -222,6 +226,7 @@ private:
     class Server final : public httplib::Server {
     public:
         explicit Server(HttpServer& owner) : owner_(owner) {}
+        int listeningSocket() const { return svr_sock_; }
     private:
         bool process_and_close_socket(socket_t sock) override { return owner_.serve(*this, sock); }
         friend class HttpServer;
@@ -430,6 +435,7 @@ private:
     net::Parking parking_;
     net::OpenSockets open_;
     static constexpr size_t kMaxParked = 20000;
+    static constexpr int kBacklog = 1024;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
@@ -461,7 +467,7 @@ public:
         a.sin_family = AF_INET;
         a.sin_port = htons(quint16(port));
         if (inet_pton(AF_INET, host.toLatin1().constData(), &a.sin_addr) != 1
-            || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listenFd_, 128) != 0) {
+            || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listenFd_, 1024) != 0) {
             ::close(listenFd_);
             listenFd_ = -1;
             return -1;
