@@ -175,9 +175,13 @@ QList<qint64> endProcessesRunning(const QString& path, int graceMs)
             pids.removeIf([&p](qint64 pid) { return !p.isRunning(pid); });
             if (pids.isEmpty() || clock.elapsed() >= ms)
                 return;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); // a window stays painted
             QThread::msleep(50);
         }
     };
+    // A program already on its way out is given the time to end by itself (its
+    // orderly shutdown), then asked, and only then forced.
+    waitFor(left, graceMs);
     for (const qint64 pid : left)
         p.requestEnd(pid);
     waitFor(left, graceMs);

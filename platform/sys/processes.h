@@ -47,9 +47,10 @@ private:
     Processes* m_previous;
 };
 
-// Ends every process that runs the executable at `path`: asks each to end, waits
-// up to `graceMs` for them, then forces the ones left and waits up to `graceMs`
-// again. Returns the ids still running afterwards (empty when all ended).
+// Ends every process that runs the executable at `path`: gives them up to
+// `graceMs` to end by themselves, then asks each to end and waits up to `graceMs`,
+// then forces the ones left and waits up to `graceMs` again. Returns the ids still
+// running afterwards (empty when all ended).
 QList<qint64> endProcessesRunning(const QString& path, int graceMs = 5000);
 
 } // namespace qv::sys

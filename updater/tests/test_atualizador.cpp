@@ -254,6 +254,7 @@ TEST_F(Atualizacao, AFailedDownloadLeavesTheOldProgramIntact)
         EXPECT_EQ(executa(em("Quilvane")), "antiga");
         EXPECT_FALSE(QFileInfo::exists(em("Quilvane.ex_")));
         EXPECT_FALSE(QFileInfo::exists(em("Quilvane_old")));
+        EXPECT_FALSE(QFileInfo::exists(em("Quilvane.ex_.lck")));
         EXPECT_TRUE(QDir(em("repo")).isEmpty());
         EXPECT_TRUE(desktop.starts.isEmpty());
     }
