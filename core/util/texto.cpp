@@ -37,6 +37,24 @@ QString RemoveMascara(const QString& texto) { return without(texto, QLatin1Strin
 
 QString LimpaNomeArquivo(const QString& texto) { return without(texto, QLatin1String("*,/:<>?\\|")); }
 
+namespace {
+
+// The word with its first character in upper case and the rest in lower case.
+// The capital of one character may be several ("ß" gives "SS", the ligature
+// "ﬁ" gives "FI"): the first of them stays a capital and the others follow in
+// lower case, so no letter is lost.
+QString capitalisedWord(const QString& word)
+{
+    if (word.isEmpty())
+        return word;
+    const int first = (word.size() > 1 && word.at(0).isHighSurrogate() && word.at(1).isLowSurrogate()) ? 2 : 1;
+    const QString capital = word.left(first).toUpper();
+    const int lead = (capital.size() > 1 && capital.at(0).isHighSurrogate() && capital.at(1).isLowSurrogate()) ? 2 : 1;
+    return capital.left(lead) + capital.mid(lead).toLower() + word.mid(first).toLower();
+}
+
+} // namespace
+
 QString NomeProprio(const QString& texto)
 {
     static const QString particles = QStringLiteral(" DA - DAS - DE - DO - DOS - EM - NA - NO ");
@@ -59,7 +77,7 @@ QString NomeProprio(const QString& texto)
             if (particles.contains(upper))
                 result += word.toLower();
             else
-                result += upper.left(1) + word.mid(1).toLower();
+                result += capitalisedWord(word);
         } else {
             result += word;
         }

@@ -69,6 +69,22 @@ QString ApplyCharCase(const QString& text, TEditCharCase c)
 
 void SetNameCaser(NameCaser c) { caser() = std::move(c); }
 
+namespace {
+
+// First character a capital, the rest lower case; a capital of several
+// characters ("ß" -> "SS", "ﬁ" -> "FI") keeps them all.
+QString capitalisedWord(const QString& word)
+{
+    if (word.isEmpty())
+        return word;
+    const int first = (word.size() > 1 && word.at(0).isHighSurrogate() && word.at(1).isLowSurrogate()) ? 2 : 1;
+    const QString capital = word.left(first).toUpper();
+    const int lead = (capital.size() > 1 && capital.at(0).isHighSurrogate() && capital.at(1).isLowSurrogate()) ? 2 : 1;
+    return capital.left(lead) + capital.mid(lead).toLower() + word.mid(first).toLower();
+}
+
+} // namespace
+
 QString DefaultNomeProprio(const QString& text)
 {
     static const QString particles = QStringLiteral(" DA - DAS - DE - DO - DOS - EM - NA - NO ");
@@ -86,7 +102,7 @@ QString DefaultNomeProprio(const QString& text)
             if (particles.contains(upper))
                 word = word.toLower();
             else
-                word = upper.left(1) + word.mid(1).toLower();
+                word = capitalisedWord(word);
         }
         result += word;
     }

@@ -69,6 +69,10 @@ TEST(Texto, NomeProprioFollowsTheWordRules)
         {"clínica são josé ltda", "Clínica São José Ltda"},
         {"", ""},
         {"12 de outubro", "12 de Outubro"},
+        // A capital of two characters keeps both: no letter is lost.
+        {"\xef\xac\x81lho de sousa", "Filho de Sousa"},
+        {"\xc3\x9f" "a", "Ssa"},
+        {"jo\xc3\x9f", "Jo\xc3\x9f"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(NomeProprio(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;

@@ -176,6 +176,8 @@ TEST(Tidying, NamesAreCapitalisedAndParticlesLowered)
         {"x s", "X s"},
         {"joão   ", "João"},
         {"ÉRICA dos santos", "ÉRICA dos Santos"},
+        {"\xef\xac\x81lho", "Filho"},
+        {"\xc3\x9f" "a", "Ssa"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DefaultNomeProprio(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
