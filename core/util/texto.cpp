@@ -1,5 +1,6 @@
 #include "core/util/texto.h"
 
+#include "core/session/crypt.h"
 #include "core/util/mensagens.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/error.h"
@@ -194,4 +195,11 @@ void CopiaGridAreaTransferencia(const QAbstractItemModel& grade, int primeiraCol
         throw qv::sys::Error(QStringLiteral("Área de Transferência indisponível."));
     clipboard->setText(text);
     MsgInformacao(QStringLiteral("Conteúdo da Listagem copiado para a Área de Transferência.\r\nUtilize o Ctrl+v para Colar."));
+}
+
+QString CriptografaSenha(const QString& sSenha, const QString& sSaltEntrada, bool bSalt,
+                         QString& pHash, QString& pHashSenha, QString& pSalt)
+{
+    pHash = TCrypt::EncryptString(sSenha, sSaltEntrada, bSalt, pSalt, pHashSenha);
+    return pHash;
 }
