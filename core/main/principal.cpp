@@ -20,7 +20,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -336,6 +338,16 @@ void TfrmMain::FormShow()
         QFile f(Sessao.LogoArquivo);
         if (f.open(QIODevice::WriteOnly))
             f.write(nucleo.Logo);
+        f.close();
+        // The client's copy of the row keeps the same picture as a bitmap.
+        const QImage imagem = QImage::fromData(nucleo.Logo);
+        if (!imagem.isNull()) {
+            QByteArray bitmap;
+            QBuffer buffer(&bitmap);
+            buffer.open(QIODevice::WriteOnly);
+            if (imagem.save(&buffer, "BMP"))
+                Servidor().TrocaLogoNucleo(bitmap);
+        }
     }
     GeraMenu();
     VerificaSolicitacoes();
