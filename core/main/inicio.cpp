@@ -136,8 +136,6 @@ ResultadoInicio ExecutaInicio(ServidorAplicacao* servidor)
         servidor = dataSnap;
         instalaAcessoTelas(dataSnap->dm);
         instalaAssinatura(dataSnap->dm);
-        // Report templates are fetched for the session's customer only.
-        DefineClienteRelatorio([] { return Sessao.CliCodigo; });
         registraFormulariosPadroes();
     }
     DefineServidor(servidor);
