@@ -45,10 +45,22 @@ TfrmMain* frmMain = nullptr;
 
 namespace {
 
-QString endereco(const char* variavel, const char* padrao)
+// A help address: a setting of the installation, never a built-in host.
+QString endereco(const char* variavel)
 {
-    const QString v = qEnvironmentVariable(variavel);
-    return v.isEmpty() ? QString::fromLatin1(padrao) : v;
+    return qEnvironmentVariable(variavel).trimmed();
+}
+
+// Opens the address of a help link; without its setting nothing is opened and
+// the user is told which setting is missing.
+void abreEnderecoAjuda(const QString& link, const char* variavel, const QString& endereco)
+{
+    if (endereco.isEmpty()) {
+        MsgAlerta(QStringLiteral("O endereço de \"%1\" não está configurado. Defina a variável de ambiente %2.")
+                      .arg(link, QString::fromLatin1(variavel)));
+        return;
+    }
+    qv::sys::desktop().openDocument(endereco);
 }
 
 QString legenda(const QString& parte)
@@ -74,7 +86,9 @@ bool entradaDisponivel(const EntradaMenu& e)
 
 QString EnderecoPortalAjuda(const QDate& hoje, const QString& login)
 {
-    QString base = endereco("QUILVANE_URL_PORTAL_AJUDA", "https://ajuda.quilvane.com.br/");
+    QString base = endereco("QUILVANE_URL_PORTAL_AJUDA");
+    if (base.isEmpty())
+        return {};
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     return base + QStringLiteral("wiki/extwiki.php?app=") + hoje.toString(QStringLiteral("yyyyMMdd"))
@@ -135,16 +149,17 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     RegistraRotina(QStringLiteral("Logoff"), [this] { dxbtnLogoffClick(); });
     RegistraRotina(QStringLiteral("MostraRedefinicaoSenha"), [] { MostraRedefinicaoSenha(); });
     RegistraRotina(QStringLiteral("AjudaAcessoRemoto"), [] {
-        qv::sys::desktop().openDocument(endereco("QUILVANE_URL_ACESSO_REMOTO", "https://www.quilvane.com.br/acesso-remoto"));
+        abreEnderecoAjuda(QStringLiteral("Acesso Remoto"), "QUILVANE_URL_ACESSO_REMOTO", endereco("QUILVANE_URL_ACESSO_REMOTO"));
     });
     RegistraRotina(QStringLiteral("AjudaFaleConosco"), [] {
-        qv::sys::desktop().openDocument(endereco("QUILVANE_URL_FALE_CONOSCO", "https://www.quilvane.com.br/contato"));
+        abreEnderecoAjuda(QStringLiteral("Fale Conosco"), "QUILVANE_URL_FALE_CONOSCO", endereco("QUILVANE_URL_FALE_CONOSCO"));
     });
     RegistraRotina(QStringLiteral("AjudaReporteProblema"), [] {
-        qv::sys::desktop().openDocument(endereco("QUILVANE_URL_SUPORTE", "https://suporte.quilvane.com.br/"));
+        abreEnderecoAjuda(QStringLiteral("Reporte um Problema"), "QUILVANE_URL_SUPORTE", endereco("QUILVANE_URL_SUPORTE"));
     });
     RegistraRotina(QStringLiteral("AjudaPortalAjuda"), [] {
-        qv::sys::desktop().openDocument(EnderecoPortalAjuda(qv::sys::Clock::today(), Sessao.UsuLogin));
+        abreEnderecoAjuda(QStringLiteral("Portal de Ajuda"), "QUILVANE_URL_PORTAL_AJUDA",
+                          EnderecoPortalAjuda(qv::sys::Clock::today(), Sessao.UsuLogin));
     });
     // Entries become available as their screens register; the gating of the
     // show step then applies the access levels on top.

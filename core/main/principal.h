@@ -70,5 +70,6 @@ private:
 
 extern TfrmMain* frmMain;
 
-// The help links (settings of the installation) and the portal address of today.
+// The help links (settings of the installation) and the portal address of today;
+// empty when QUILVANE_URL_PORTAL_AJUDA is not set.
 QString EnderecoPortalAjuda(const QDate& hoje, const QString& login);
