@@ -13,6 +13,7 @@
 #include "core/session/sessao.h"
 #include "core/session/usuario.h"
 #include "core/util/arquivos.h"
+#include "core/config/configuracao.h"
 #include "core/util/mensagens.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/desktop/desktop.h"
@@ -20,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include "platform/ui/localizer.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -140,6 +143,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
         if (const EntradaMenu* e = EntradaPorComponente(QStringLiteral("dxbtnSolicitacao")))
             ExecutaEntrada(*e);
     });
+    cxLocalizer = new qv::ui::TLocalizer(this);
     tmrNotificacao = new QTimer(this);
     tmrNotificacao->setInterval(3600000);
     connect(tmrNotificacao, &QTimer::timeout, this, [this] { VerificaSolicitacoes(); });
@@ -182,6 +186,16 @@ void TfrmMain::FormCreate()
     if (AoIniciarAnalytics())
         AoIniciarAnalytics()();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* a, QWidget* b) { TelaAtivaAlterada(a, b); });
+    const QString traducao = QDir(PastaExecutavel()).filePath(QStringLiteral("TraducaoDev.ini"));
+    if (QFile::exists(traducao)) {
+        try {
+            cxLocalizer->LoadFromFile(traducao);
+            cxLocalizer->SetLanguageIndex(1);
+            cxLocalizer->SetActive(true);
+        } catch (const std::exception&) {
+            // An unreadable translation leaves the controls' own texts as they are.
+        }
+    }
 }
 
 void TfrmMain::TelaAtivaAlterada(QWidget* antes, QWidget* agora)

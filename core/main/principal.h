@@ -15,6 +15,7 @@ class QMenu;
 class QSystemTrayIcon;
 namespace qv::ui {
 class TdxRibbon;
+class TLocalizer;
 }
 class QTimer;
 class QToolButton;
@@ -29,6 +30,9 @@ public:
     QLabel* rbStatusBar[5];
     QSystemTrayIcon* TrayIcon1;
     QTimer* tmrNotificacao;
+    // The translator of the platform controls' own texts: active when the file
+    // "TraducaoDev.ini" is beside the executable (its second language).
+    qv::ui::TLocalizer* cxLocalizer;
 
     // The entry's action by component name (nullptr when unknown).
     QAction* Entrada(const QString& componente) const;

@@ -8,6 +8,8 @@
 #include "core/main/principal.h"
 #include "core/main/telas.h"
 #include "core/main/tests/fakeservidor.h"
+#include "core/config/configuracao.h"
+#include "platform/ui/localizer.h"
 #include "core/session/aplicacao.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
@@ -17,6 +19,8 @@
 #include <QAction>
 #include "platform/ui/ribbon.h"
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -268,6 +272,32 @@ TEST_F(MainTest, ShowStep)
     EXPECT_EQ(m.windowTitle(), QStringLiteral("Quilvane - "));
     EXPECT_EQ(fake.conta(QStringLiteral("ExisteSolicitacaoPendente")), 0);
     EXPECT_EQ(fake.conta(QStringLiteral("RealizaAtendimentoNucleo")), 0);
+}
+
+TEST_F(MainTest, TranslationFileBesideTheExecutableSelectsItsSecondLanguage)
+{
+    {
+        TfrmMain semArquivo;
+        EXPECT_FALSE(semArquivo.cxLocalizer->Active());
+    }
+    QTemporaryDir exe;
+    DefinePastaExecutavel(exe.path());
+    QFile ini(QDir(exe.path()).filePath(QStringLiteral("TraducaoDev.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[English]\r\n&Yes=&Yes\r\n[Portugu\xeas]\r\n&Yes=&Sim\r\nQPlatformTheme|Cancel=Cancelar\r\n");
+    ini.close();
+    {
+        TfrmMain m;
+        ASSERT_TRUE(m.cxLocalizer->Active());
+        EXPECT_EQ(m.cxLocalizer->Languages(), (QStringList{QStringLiteral("English"), QStringLiteral("Português")}));
+        EXPECT_EQ(m.cxLocalizer->LanguageIndex(), 1);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Sim"));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+        EXPECT_EQ(QCoreApplication::translate("QLineEdit", "Cancel"), QStringLiteral("Cancel"));
+    }
+    // Gone with the window.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+    DefinePastaExecutavel(QString());
 }
 
 TEST_F(MainTest, HelpPortalAddress)
