@@ -57,6 +57,17 @@ QColor TActiveTunning::DisabledTextColor() const
     return QApplication::palette().color(QPalette::WindowText);
 }
 
+void UseStyleController(QWidget* control)
+{
+    const TActiveTunning* t = TActiveTunning::Instance();
+    QPalette p = control->palette();
+    for (QPalette::ColorRole r : {QPalette::Base, QPalette::Window, QPalette::Button})
+        p.setColor(QPalette::Disabled, r, t->DisabledColor());
+    for (QPalette::ColorRole r : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, r, t->DisabledTextColor());
+    control->setPalette(p);
+}
+
 QString ApplyCharCase(const QString& text, TEditCharCase c)
 {
     switch (c) {
