@@ -11,6 +11,7 @@
 #include "platform/sys/desktop/desktop.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/spellcheck.h"
+#include "platform/testing/testing.h"
 #include "server/appserver/appserver.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,11 @@ TEST_F(ArqMainTest, MemoEditorsAreCheckedAsTheUserTypes)
         return out;
     };
     EXPECT_EQ(underlined(), QStringList{QStringLiteral("atencao")});
+    memo->setGeometry(0, 0, 300, 80);
+    edit->setGeometry(0, 85, 300, 24);
+    janela.resize(300, 110);
+    QApplication::processEvents();
+    janela.grab().save(qv::testing::outputDir(QStringLiteral("corretor")) + QStringLiteral("/memo.png"));
 
     // The menu of the misspelt word: the suggestions and the auto-correct entries only.
     QTextCursor c(memo->document());
