@@ -1,4 +1,5 @@
 // Quilvane: the desktop client's entry point.
+#include "app/subsistemas.h"
 #include "core/analytics/googleanalytics.h"
 #include "core/config/configuracao.h"
 #include "core/main/inicio.h"
@@ -77,6 +78,10 @@ int main(int argc, char** argv)
                                    w->grab().save(captura);
                            });
     }
+
+    // Every subsystem registers its screens, routines, data modules and report
+    // datasets before anything is created.
+    qv::app::RegistraSubsistemas();
 
     const qv::core::ResultadoInicio inicio = qv::core::ExecutaInicio();
     if (inicio.encerrar)
