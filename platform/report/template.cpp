@@ -277,6 +277,8 @@ ObjectDef readObject(ObjectType type, const Attrs& a, const QFont& defaultFont)
         o.text = normalizeText(attr(a, "Text"));
         if (type == ObjectType::Rich && has(a, "RichEdit.PlainText"))
             o.text = normalizeText(attr(a, "RichEdit.PlainText"));
+        if (type == ObjectType::Rich && has(a, "RichText"))
+            o.richText = attr(a, "RichText").toUtf8();
         o.allowExpressions = boolAttr(a, "AllowExpressions", true);
         const QString delims = attr(a, "ExpressionDelimiters", QStringLiteral("[,]"));
         const int comma = int(delims.indexOf(QLatin1Char(',')));

@@ -68,6 +68,7 @@ struct ObjectDef {
 
     // Picture
     QString fileLink;                // expression or path of a picture file
+    QByteArray richText;             // rich text: the template's own RTF (RichText)
     QByteArray pictureData;          // picture kept in the template
     bool keepAspectRatio = true;
     bool center = false;
