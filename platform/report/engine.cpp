@@ -491,6 +491,19 @@ private:
 
     void runPage(RPage& p)
     {
+        if (p.def->dataSet.isEmpty()) {
+            runPageOnce(p);
+            return;
+        }
+        // The page is printed once per row of its dataset, that row current;
+        // an empty dataset prints no page.
+        IReportDataSet* ds = resolve(p.def->dataSet, p.def->name);
+        for (ds->first(); !ds->eof(); ds->next())
+            runPageOnce(p);
+    }
+
+    void runPageOnce(RPage& p)
+    {
         cur_ = &p;
         pageInDef_ = 0;
         if (p.def->resetPageNumbers)

@@ -418,6 +418,7 @@ PageDef readPage(QXmlStreamReader& xml, const QFont& defaultFont)
     p.bottomMargin = numAttr(a, "BottomMargin", 10);
     p.titleBeforeHeader = boolAttr(a, "TitleBeforeHeader", true);
     p.resetPageNumbers = boolAttr(a, "ResetPageNumbers", false);
+    p.dataSet = attr(a, "DataSet", attr(a, "DataSetName"));
     QColor unused;
     const QFont pageFont = readFont(a, defaultFont, unused);
     while (xml.readNextStartElement()) {

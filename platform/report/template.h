@@ -119,6 +119,7 @@ struct PageDef {
     double leftMargin = 10, topMargin = 10, rightMargin = 10, bottomMargin = 10;
     bool titleBeforeHeader = true;
     bool resetPageNumbers = false;
+    QString dataSet;                 // DataSet: the page is printed once per row of it
     std::vector<BandDef> bands;
 };
 
