@@ -282,8 +282,7 @@ void PreviewWindow::exportPdf()
 {
     if (preparing_)
         return;
-    const QString name = report_.isLoaded() ? report_.reportTemplate().name : QString();
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar PDF"), name + QStringLiteral(".pdf"),
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar PDF"), proposedPdfName(),
                                                       QStringLiteral("Arquivos PDF (*.pdf)"));
     if (file.isEmpty())
         return;
@@ -295,6 +294,14 @@ void PreviewWindow::exportPdf()
 }
 
 void PreviewWindow::exportPdfTo(const QString& fileName) { report_.exportPdf(fileName); }
+
+QString PreviewWindow::proposedPdfName() const
+{
+    // Only a file name: a caller's text never picks the folder.
+    QString name = report_.pdfFileName();
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return name;
+}
 
 void PreviewWindow::closeEvent(QCloseEvent* event)
 {

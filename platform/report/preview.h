@@ -39,6 +39,8 @@ public:
     void fitPage();
     // Writes the whole report as PDF (the export button asks for the name first).
     void exportPdfTo(const QString& fileName);
+    // The name the export proposes (Report::pdfFileName, as a bare file name).
+    QString proposedPdfName() const;
 
 public slots:
     void firstPage();

@@ -248,3 +248,27 @@ TEST(ReportOutput, RichTextPrintsWithItsFormatsAndMergeFields)
         EXPECT_TRUE(e.message().contains("NOME") || e.message().contains("MODELO")) << e.message().toStdString();
     }
 }
+
+TEST(ReportOutput, PreviewProposesTheCallersPdfName)
+{
+    Seams seams;
+    struct Case { QString given; QString proposed; };
+    Fixture f;
+    const QString byTemplate = f.rep.reportTemplate().name + ".pdf";
+    const Case cases[] = {
+        {QString(), byTemplate},
+        {QString::fromUtf8("ASO_Maria Souza"), QString::fromUtf8("ASO_Maria Souza.pdf")},
+        {"Certificado.PDF", "Certificado.PDF"},
+        {"../../etc/laudo", ".._.._etc_laudo.pdf"},   // a name, never a folder
+    };
+    for (const Case& c : cases) {
+        f.rep.setPdfFileName(c.given);
+        QString proposed;
+        setPreviewHook([&](PreviewWindow& w) {
+            proposed = w.proposedPdfName();
+            w.reject();
+        });
+        f.rep.showPreview();
+        EXPECT_EQ(proposed, c.proposed) << c.given.toStdString();
+    }
+}
