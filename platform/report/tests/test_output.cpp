@@ -272,3 +272,23 @@ TEST(ReportOutput, PreviewProposesTheCallersPdfName)
         EXPECT_EQ(proposed, c.proposed) << c.given.toStdString();
     }
 }
+
+TEST(ReportOutput, PreviewFindsATextAndShowsItsPage)
+{
+    Seams seams;
+    Fixture f;
+    std::vector<int> found;
+    setPreviewHook([&](PreviewWindow& w) {
+        if (w.preparing())
+            return;
+        found.push_back(w.findText("anexo para operador"));    // page 2, case ignored
+        found.push_back(w.currentPage());
+        found.push_back(w.findText("Anexo para Operador"));    // nothing after it
+        found.push_back(w.findText("alfa indústria", true));   // from the start
+        found.push_back(w.findText("não existe em página alguma", true));
+        found.push_back(w.currentPage());
+        w.accept();
+    });
+    f.rep.showPreview();
+    EXPECT_EQ(found, (std::vector<int>{1, 1, -1, 0, -1, 0}));
+}
