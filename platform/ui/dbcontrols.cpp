@@ -1,5 +1,7 @@
 #include "platform/ui/dbcontrols.h"
 
+#include "platform/sys/codepage.h"
+
 #include "platform/data/dataset.h"
 #include "platform/ui/dialogs.h"
 
@@ -303,46 +305,23 @@ void TDBMemo::focusOutEvent(QFocusEvent* e)
 
 // --- TDBRichEdit -----------------------------------------------------------------
 
-namespace {
-TDBRichEdit::RichTextCodec& richTextCodec()
+TDBRichEdit::TDBRichEdit(QWidget* parent) : TRichEdit(parent)
 {
-    static TDBRichEdit::RichTextCodec c;
-    return c;
-}
-} // namespace
-
-void TDBRichEdit::SetRichTextCodec(RichTextCodec codec) { richTextCodec() = std::move(codec); }
-
-const TDBRichEdit::RichTextCodec& TDBRichEdit::Codec() { return richTextCodec(); }
-
-TDBRichEdit::TDBRichEdit(QWidget* parent) : QTextEdit(parent)
-{
-    tint_.init();
-    charCase_ = TActiveTunning::Instance()->CharCase();
-    setAcceptRichText(false);
     link_.OnDataChange = [this] { showField(); };
     link_.OnUpdateData = [this] {
-        if (TField* f = Field())
-            f->SetAsString(storedText());
-    };
-    link_.OnStateChange = [this] { setReadOnly(!link_.CanModify()); };
-    connect(this, &QTextEdit::textChanged, this, [this] {
-        if (loading_)
+        TField* f = Field();
+        if (!f || !writes() || !loadError_.isEmpty())
             return;
-        if (charCase_ != TEditCharCase::ecNormal && !rich_) {
-            const QString t = toPlainText();
-            const QString cased = ApplyCharCase(t, charCase_);
-            if (cased != t) {
-                const int pos = textCursor().position();
-                loading_ = true;
-                setPlainText(cased);
-                QTextCursor c = textCursor();
-                c.setPosition(qMin(pos, int(cased.size())));
-                setTextCursor(c);
-                loading_ = false;
-            }
-        }
-        link_.UserEdited();
+        const QByteArray rtf = Rtf();
+        if (f->DataType() == qv::data::FieldType::Blob)
+            f->SetAsBytes(rtf);
+        else
+            f->SetAsString(QString::fromLatin1(rtf));
+    };
+    link_.OnStateChange = [this] { setReadOnly(!writes() || !loadError_.isEmpty() || !link_.CanModify()); };
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        if (!loading_ && writes())
+            link_.UserEdited();
     });
 }
 
@@ -350,37 +329,28 @@ void TDBRichEdit::showField()
 {
     loading_ = true;
     TField* f = Field();
-    const QString stored = f ? f->AsString() : QString();
-    const RichTextCodec& codec = Codec();
-    rich_ = codec.load && codec.load(stored, *document());
-    if (!rich_)
-        setPlainText(stored);
+    if (!f || f->IsNull()) {
+        loadError_.clear();
+        clear();
+    } else {
+        SetRtf(f->DataType() == qv::data::FieldType::Blob ? f->AsBytes()
+                                                          : qv::sys::toWindows1252(f->AsString()));
+    }
+    setReadOnly(!writes() || !loadError_.isEmpty() || !link_.CanModify());
     loading_ = false;
-}
-
-QString TDBRichEdit::storedText() const
-{
-    const RichTextCodec& codec = Codec();
-    return rich_ && codec.save ? codec.save(*document()) : toPlainText();
-}
-
-void TDBRichEdit::focusInEvent(QFocusEvent* e)
-{
-    const bool entered = tint_.enter(this, e->reason());
-    QTextEdit::focusInEvent(e);
-    if (entered)
-        emit OnEnter();
 }
 
 void TDBRichEdit::focusOutEvent(QFocusEvent* e)
 {
-    QTextEdit::focusOutEvent(e);
-    if (tint_.leaving(e->reason())) {
-        emit OnExit();
-        tint_.restore(this);
-    }
+    TRichEdit::focusOutEvent(e);
     if (leavingFocus(e))
         link_.UpdateRecord();
+}
+
+TDBRichView::TDBRichView(QWidget* parent) : TDBRichEdit(parent)
+{
+    setReadOnly(true);
+    setFrameShape(QFrame::NoFrame);
 }
 
 // --- TDBComboBox -----------------------------------------------------------------

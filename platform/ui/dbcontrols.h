@@ -114,22 +114,6 @@ private:
     bool loading_ = false;
 };
 
-// The data-bound rich edit, on a memo field. The field's text is shown and
-// written back as it is; a rich-text format plugs in through SetRichTextCodec,
-// which turns a stored text into the document and the document back into the
-// text to store (a stored text the codec does not take is shown as plain text).
-class TDBRichEdit : public QTextEdit {
-    Q_OBJECT
-    QV_DATA_BOUND
-public:
-    explicit TDBRichEdit(QWidget* parent = nullptr);
-
-    struct RichTextCodec {
-        // Fills the document from a stored text; false: not this codec's format.
-        std::function<bool(const QString& stored, QTextDocument& document)> load;
-        // The text to store for the document.
-        std::function<QString(const QTextDocument& document)> save;
-    };
     // The codec every data-bound rich edit uses (none: plain text).
     static void SetRichTextCodec(RichTextCodec codec);
     static const RichTextCodec& Codec();
@@ -290,6 +274,33 @@ private:
     void render();
     QPixmap pixmap_;
 };
+
+// Rich edit of a memo or blob field holding RTF (a plain text in the field is
+// shown as such and stored back as RTF once edited).
+class TDBRichEdit : public TRichEdit {
+    Q_OBJECT
+    QV_DATA_BOUND
+public:
+    explicit TDBRichEdit(QWidget* parent = nullptr);
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+    virtual bool writes() const { return true; }
+    void showField();
+    bool loading_ = false;
+};
+
+// Read-only view of a field holding RTF: shows the formatted text, never
+// writes the field.
+class TDBRichView : public TDBRichEdit {
+    Q_OBJECT
+public:
+    explicit TDBRichView(QWidget* parent = nullptr);
+protected:
+    bool writes() const override { return false; }
+};
+
+// The component pack's data-aware rich edit: the same control.
+using TcxDBRichEdit = TDBRichEdit;
 
 #undef QV_DATA_BOUND
 

@@ -295,3 +295,38 @@ TEST(ReportEngine, PreparationIsBoundedAndChildCyclesAreRefused)
     rep.prepare();
     EXPECT_TRUE(rep.prepared().pageText(0).contains("fim"));
 }
+
+TEST(ReportEngine, APageWithADataSetIsPrintedOncePerRow)
+{
+    // Three copies of one form: pages 1, 2 and 3, each with its row.
+    MemoryDataSet vias({"VIA", "DESTINO"});
+    vias.appendRow({1, "Empresa"});
+    vias.appendRow({2, "Funcionário"});
+    vias.appendRow({3, "Prontuário"});
+    const QByteArray xml =
+        "<TfrxReport>"
+        "<TfrxReportPage Name=\"Capa\"><TfrxReportTitle Name=\"T0\" Top=\"0\" Height=\"20\">"
+        "<TfrxMemoView Name=\"M0\" Width=\"300\" Height=\"18\" Text=\"Capa\"/></TfrxReportTitle></TfrxReportPage>"
+        "<TfrxReportPage Name=\"ASO\" DataSet=\"dsVia\">"
+        "<TfrxPageHeader Name=\"PH\" Top=\"0\" Height=\"20\">"
+        "<TfrxMemoView Name=\"M1\" Width=\"400\" Height=\"18\" Text=\"[dsVia.&quot;VIA&quot;]ª via: [dsVia.&quot;DESTINO&quot;]\"/>"
+        "</TfrxPageHeader></TfrxReportPage></TfrxReport>";
+    Report rep;
+    rep.loadFromData(xml);
+    rep.registerDataSet("dsVia", &vias);
+    rep.prepare();
+    const PreparedReport& pr = rep.prepared();
+    ASSERT_EQ(pr.pageCount(), 4);
+    EXPECT_TRUE(pr.pageText(0).contains("Capa"));
+    EXPECT_TRUE(pr.pageText(1).contains(QString::fromUtf8("1ª via: Empresa")));
+    EXPECT_TRUE(pr.pageText(2).contains(QString::fromUtf8("2ª via: Funcionário")));
+    EXPECT_TRUE(pr.pageText(3).contains(QString::fromUtf8("3ª via: Prontuário")));
+
+    // No rows: the page is left out, the others stay.
+    MemoryDataSet nenhuma({"VIA", "DESTINO"});
+    Report empty;
+    empty.loadFromData(xml);
+    empty.registerDataSet("dsVia", &nenhuma);
+    empty.prepare();
+    EXPECT_EQ(empty.prepared().pageCount(), 1);
+}

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include "platform/text/rtf.h"
+
 #include <gtest/gtest.h>
 
 using namespace qv::ui;
@@ -196,22 +198,21 @@ TEST(Interposers, ComponentPackControlsTakeTheStyleControllersDisabledLook)
     EXPECT_EQ(le->EditLabel->buddy(), le);
 }
 
-TEST(Interposers, DataBoundRichEditKeepsTheMemoTextAsItIsAndTakesACodec)
+TEST(Interposers, DataBoundRichEditShowsTheStoredRtfAndWritesRtfBack)
 {
     using namespace qv::data;
     TClientDataSet cds;
     cds.FieldDefs().Add(fieldDef(QStringLiteral("NUCCABECALHORELATORIO"), FieldType::Memo));
     cds.CreateDataSet();
-    const QString rtf = QStringLiteral("{\\rtf1\\ansi Cabe\\'e7alho}");
-    cds.AppendRecord({rtf});
+    cds.AppendRecord({QStringLiteral("{\\rtf1\\ansi Cabe\\'e7alho}")});
     TDataSource ds(&cds);
     Window win;
     auto* re = win.add(new TDBRichEdit);
     auto* outro = win.add(new TEdit);
     re->SetDataSource(&ds);
     re->SetDataField(QStringLiteral("NUCCABECALHORELATORIO"));
-    // Without a codec the stored text is shown as it is and comes back unchanged.
-    EXPECT_EQ(re->toPlainText(), rtf);
+    // The stored RTF is shown as its text, accents decoded.
+    EXPECT_EQ(re->toPlainText(), QStringLiteral("Cabeçalho"));
     ASSERT_TRUE(showActive(&win.w));
     re->setFocus();
     re->moveCursor(QTextCursor::End);
@@ -219,29 +220,10 @@ TEST(Interposers, DataBoundRichEditKeepsTheMemoTextAsItIsAndTakesACodec)
     outro->setFocus();
     EXPECT_EQ(cds.State(), DataSetState::Edit);
     cds.Post();
-    EXPECT_EQ(cds.FieldByName(QStringLiteral("NUCCABECALHORELATORIO"))->AsString(), rtf + QStringLiteral(" x"));
-
-    // A codec turns the stored text into the document and back.
-    TDBRichEdit::SetRichTextCodec({[](const QString& stored, QTextDocument& doc) {
-                                       if (!stored.startsWith(QStringLiteral("<b>")))
-                                           return false;
-                                       doc.setHtml(stored);
-                                       return true;
-                                   },
-                                   [](const QTextDocument& doc) {
-                                       return QStringLiteral("<b>") + doc.toPlainText() + QStringLiteral("</b>");
-                                   }});
-    cds.Edit();
-    cds.FieldByName(QStringLiteral("NUCCABECALHORELATORIO"))->SetAsString(QStringLiteral("<b>Negrito</b>"));
-    cds.Post();
-    EXPECT_EQ(re->toPlainText(), QStringLiteral("Negrito"));
-    re->setFocus();
-    re->moveCursor(QTextCursor::End);
-    QTest::keyClicks(re, QStringLiteral("!"));
-    outro->setFocus();
-    cds.Post();
-    EXPECT_EQ(cds.FieldByName(QStringLiteral("NUCCABECALHORELATORIO"))->AsString(), QStringLiteral("<b>Negrito!</b>"));
-    TDBRichEdit::SetRichTextCodec({});
+    // What goes back to the field is RTF again, holding the edited text.
+    const QString stored = cds.FieldByName(QStringLiteral("NUCCABECALHORELATORIO"))->AsString();
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("{\\rtf1"))) << stored.toStdString();
+    EXPECT_EQ(qv::text::rtfToPlainText(stored.toLatin1()).trimmed(), QStringLiteral("Cabeçalho x"));
 }
 
 TEST(Tidying, NamesAreCapitalisedAndParticlesLowered)
