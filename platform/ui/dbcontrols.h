@@ -114,29 +114,6 @@ private:
     bool loading_ = false;
 };
 
-    // The codec every data-bound rich edit uses (none: plain text).
-    static void SetRichTextCodec(RichTextCodec codec);
-    static const RichTextCodec& Codec();
-
-    QColor Color() const { return ControlColor(this); }
-    void SetColor(const QColor& c) { SetControlColor(this, c); }
-    TEditCharCase CharCase() const { return charCase_; }
-    void SetCharCase(TEditCharCase c) { charCase_ = c; }
-signals:
-    void OnEnter();
-    void OnExit();
-protected:
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
-private:
-    void showField();
-    QString storedText() const;
-    FocusTint tint_;
-    TEditCharCase charCase_ = TEditCharCase::ecNormal;
-    bool loading_ = false;
-    bool rich_ = false;   // the shown text came through the codec
-};
-
 // Combo whose text is the field's value; its items are suggestions.
 class TDBComboBox : public TComboBox {
     Q_OBJECT
