@@ -198,7 +198,7 @@ void TdmArqMain::VerificaAtualizacao()
     if (versaoServidor.compare(versaoExecutavel, Qt::CaseInsensitive) == 0)
         return;   // both empty are equal; one empty is a difference
     if (MsgConfirma(QStringLiteral("Temos uma nova versão para você!\r\nDeseja receber a atualização agora ?"))) {
-        const QString destino = QDir(PastaExecutavel).filePath(QStringLiteral("Atualizador.exe"));
+        const QString destino = QDir(PastaExecutavel).filePath(ArquivoAtualizador());
         if (QFileInfo::exists(destino))
             QFile::remove(destino);
         if (escreveRecurso(QStringLiteral(":/quilvane/Atualizador"), destino)) {
@@ -212,6 +212,15 @@ void TdmArqMain::VerificaAtualizacao()
     }
     if (EncerraPrograma)
         EncerraPrograma();
+}
+
+QString TdmArqMain::ArquivoAtualizador()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("Atualizador.exe");
+#else
+    return QStringLiteral("Atualizador");
+#endif
 }
 
 void VerificaConexao()
