@@ -54,6 +54,8 @@ struct TableDef {
     QStringList primaryKey;
     QVector<QStringList> unique;
     QVector<QStringList> indexes;
+    // Rows the stand-in server inserts into a new demo database: column -> value.
+    QVector<QJsonObject> demoRows;
     QString sourceFile;
 
     const ColumnDef* column(const QString& name) const;   // case-insensitive

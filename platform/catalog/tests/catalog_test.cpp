@@ -130,6 +130,16 @@ TEST(Catalog, FaultsAreReported)
                {"name":"sdsD","type":"nested","detail":{"table":"T","link":{"A":"A"},"where":[{"sql":"{master.Q} = 1"}],
                  "fields":[{"name":"A","type":"integer","key":true}]}}]}]})",
          "the master has no such field"},
+        {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}],
+             "demoRows":[{"A":1},{"B":2}]}]})",
+         "demo row column B is not declared"},
+        {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}],"demoRows":[3]}]})",
+         "a demo row must be an object"},
+        {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
+             "providers":[{"serverClass":"S","name":"p","table":"T","fields":[{"name":"A","type":"integer","key":true}]}],
+             "datasets":[{"name":"cdsA","provider":"p","serverClass":"S","reportNames":["dsA"]},
+                         {"name":"cdsB","provider":"p","serverClass":"S","reportNames":["DSA"]}]})",
+         "report name DSA already names M.cdsA"},
     };
     for (const Case& c : cases) {
         const QStringList errors = load(c.json);
