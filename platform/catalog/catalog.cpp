@@ -213,6 +213,10 @@ public:
             if (d.name.isEmpty())
                 fail(where, QStringLiteral("a parameter without a name"));
             type(p, where + QStringLiteral(" parameter ") + d.name, &d.type);
+            if (p.contains(QLatin1String("scale")))
+                d.scale = p.value(QLatin1String("scale")).toInt(-1);
+            if (d.scale < 0 || d.scale > 18)
+                fail(where, QStringLiteral("parameter %1: a bcd scale is 0 to 18").arg(d.name));
             out << d;
         }
         return out;
@@ -549,6 +553,8 @@ void checkTypeAttrs(FieldType t, int size, int precision, const QString& where, 
         errors->append(where + QStringLiteral(": a text needs a size"));
     if (t == FieldType::BCD && precision <= 0)
         errors->append(where + QStringLiteral(": a bcd needs a precision"));
+    if (t == FieldType::BCD && precision > 18)
+        errors->append(where + QStringLiteral(": a bcd holds at most 18 digits"));
 }
 
 // Checks the references of an SQL fragment against the parameters (and, in a
@@ -620,6 +626,13 @@ void checkSource(const Catalog& cat, const SourceDef& s, const QVector<ParamDef>
             errors->append(fw + QStringLiteral(": serial needs an integer"));
         if (!s.readOnly && table && f.isWritten() && !table->column(f.name))
             errors->append(fw + QStringLiteral(": written, but %1 has no such column").arg(s.table));
+        if (table && f.type == FieldType::BCD) {
+            // bcd columns hold scaled integers: the field reads and writes them at its scale
+            const ColumnDef* col = table->column(f.name);
+            if (col && col->type == FieldType::BCD && col->scale != f.scale)
+                errors->append(fw + QStringLiteral(": scale %1, but column %2.%3 has scale %4")
+                                        .arg(f.scale).arg(s.table, col->name).arg(col->scale));
+        }
         if (f.isNested() && f.detail) {
             const DetailDef& d = *f.detail;
             checkSource(cat, d, params, &s, fw, errors);

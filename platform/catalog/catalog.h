@@ -67,6 +67,7 @@ struct TableDef {
 struct ParamDef {
     QString name;
     FieldType type = FieldType::Unknown;
+    int scale = 2;   // bcd: bound as the integer of value * 10^scale, as bcd columns store it
 };
 
 // A reference to a value in an SQL fragment or a condition: {NAME}, {NAME#n},

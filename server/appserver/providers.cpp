@@ -42,7 +42,7 @@ public:
                 fieldTypeFromName(jt, &t);
             QVariant v;
             try {
-                v = jsonToDb(t, jv);
+                v = jsonToDb(t, jv, d.scale);
             } catch (const std::invalid_argument& e) {
                 throw ProviderError(QStringLiteral("Parâmetro %1: %2").arg(d.name, QString::fromStdString(e.what())));
             }
@@ -316,7 +316,7 @@ private:
     QVariant fieldValue(const ProviderField& f, const QJsonValue& v)
     {
         try {
-            return jsonToDb(f.type, v);
+            return jsonToDb(f.type, v, f.scale);
         } catch (const std::invalid_argument& e) {
             throw ProviderError(QStringLiteral("Campo %1: %2").arg(f.name, QString::fromStdString(e.what())));
         }
@@ -400,7 +400,8 @@ private:
                 const QVariant mv = master->value(l.second.toUpper());
                 if (!equalValues(cols.value(up), mv) && !(cols.value(up).isNull() && mv.isNull())) {
                     if (s.field(l.first))
-                        assigned->insert(s.field(l.first)->name, dbToJson(s.field(l.first)->type, mv));
+                        assigned->insert(s.field(l.first)->name, dbToJson(s.field(l.first)->type, mv, s.field(l.first)->size,
+                                                                          s.field(l.first)->scale));
                 }
                 cols.insert(up, mv);
                 names.insert(up, l.first);
@@ -701,7 +702,7 @@ QJsonObject ProviderEngine::rowRequest(const QString& serverClass, const QString
         extra << b.expand(p.selectExpr(*f), &exprValues) + QStringLiteral(" IS ?");
         values << exprValues;
         try {
-            values << jsonToDb(f->type, row.at(i));
+            values << jsonToDb(f->type, row.at(i), f->scale);
         } catch (const std::invalid_argument& e) {
             throw ProviderError(QString::fromStdString(e.what()));
         }
