@@ -1,4 +1,5 @@
 #include "core/config/configuracao.h"
+#include "platform/sys/error.h"
 
 #include "core/util/arquivos.h"
 #include "core/util/mensagens.h"
@@ -151,7 +152,7 @@ std::unique_ptr<TParametroConexao> TValidaCliente::ValidarCliente(const QString&
         QString texto = rest.Content().trimmed();
         if (texto.isEmpty())
             texto = QStringLiteral("HTTP %1").arg(rest.HTTPCode());
-        throw std::runtime_error(texto.toStdString());
+        throw qv::sys::Error(texto, qv::sys::ErrorCategory::Server);
     }
     auto p = TParametroConexao::FromJson(rest.ContentBytes());
     p->SetCNPJ(pCNPJ);

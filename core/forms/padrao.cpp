@@ -1,5 +1,6 @@
 #include "core/forms/padrao.h"
 
+#include "core/session/excecao.h"
 #include "core/util/icones.h"
 #include "core/util/mensagens.h"
 #include "core/util/texto.h"
@@ -199,14 +200,7 @@ QIcon TfrmPadrao::imgPadrao16(int index)
 
 void TfrmPadrao::Protegido(const std::function<void()>& handler)
 {
-    try {
-        handler();
-    } catch (const qv::data::EAbort&) {
-    } catch (const qv::data::EDatabaseError& e) {
-        ReportError(e.Message());
-    } catch (const std::exception& e) {
-        ReportError(QString::fromUtf8(e.what()));
-    }
+    qv::core::Protegido(handler);
 }
 
 #include "moc_padrao.cpp"

@@ -1,5 +1,7 @@
 #include "core/forms/padraocadastro.h"
 
+#include "core/forms/painelcampos.h"
+
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/cxcontrols.h"
@@ -115,6 +117,13 @@ TfrmPadraoCadastro::TfrmPadraoCadastro(QWidget* parent) : TfrmPadrao(parent)
 }
 
 TfrmPadraoCadastro::~TfrmPadraoCadastro() = default;
+
+TPainelCampos& TfrmPadraoCadastro::CamposManutencao(int colunas)
+{
+    if (!camposManutencao_)
+        camposManutencao_ = std::make_unique<TPainelCampos>(pnlManutencao, dsDados, colunas);
+    return *camposManutencao_;
+}
 
 qv::data::TClientDataSet* TfrmPadraoCadastro::ListDataSet() const
 {

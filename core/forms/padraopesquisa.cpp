@@ -1,5 +1,7 @@
 #include "core/forms/padraopesquisa.h"
 
+#include "core/forms/painelcampos.h"
+
 #include "core/forms/padraocadastro.h"
 #include "core/forms/padraomanut.h"
 #include "platform/data/dataset.h"
@@ -182,6 +184,13 @@ TfrmPadraoManut::TfrmPadraoManut(QWidget* parent) : TfrmPadrao(parent)
 }
 
 TfrmPadraoManut::~TfrmPadraoManut() = default;
+
+TPainelCampos& TfrmPadraoManut::Campos(qv::data::TDataSource* fonte, int colunas)
+{
+    if (!campos_)
+        campos_ = std::make_unique<TPainelCampos>(Panel2, fonte, colunas);
+    return *campos_;
+}
 
 void TfrmPadraoManut::btnGravarClick(QObject*)
 {

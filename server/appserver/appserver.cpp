@@ -706,7 +706,8 @@ void AppServer::start()
     db_ = std::make_unique<Database>(config_.dbPath);
     createSchema(*db_, catalog_);
     if (config_.demo) {
-        seedDemo(*db_);
+        if (seedDemo(*db_))
+            seedCatalogRows(*db_, catalog_);
         seedReportTemplates(*db_);
     }
     providers_ = std::make_unique<ProviderEngine>(*db_, catalog_);

@@ -183,6 +183,9 @@ bool seedDemo(Database& db);
 // to the report table as general rows (no núcleo), each unless a general row of
 // its name is there already; the number added. The demo seeds them at every start.
 int seedReportTemplates(Database& db);
+// The demo rows of the catalog's tables (docs/catalog.md, "demoRows"), in file
+// order; returns the rows inserted.
+int seedCatalogRows(Database& db, const qv::catalog::Catalog& catalog);
 
 // The salted hash as TCrypt makes it: lower-case hex SHA-1 of password + salt.
 QString hashPassword(const QString& password, const QString& salt);

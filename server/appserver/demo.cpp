@@ -1,6 +1,7 @@
 // Demo data of a new database: what a first login needs.
 #include "server/appserver/appserver.h"
 
+#include "platform/catalog/catalog.h"
 #include "resources/imagens/imagens.h"
 #include "resources/relatorios/relatorios.h"
 
@@ -72,6 +73,35 @@ bool seedDemo(Database& db)
     db.exec(QStringLiteral("INSERT INTO USUPATENDIMENTO (USUCODIGO, PATCODIGO, NUCCODIGO, USUPATIVO) VALUES (1, 1, 1, 1)"));
     tx.commit();
     return true;
+}
+
+int seedCatalogRows(Database& db, const qv::catalog::Catalog& catalog)
+{
+    // Table and column names are the catalog's (validated), never a client's; the
+    // values are bound.
+    Transaction tx(db);
+    int added = 0;
+    for (const qv::catalog::TableDef& t : catalog.tables()) {
+        for (const QJsonObject& row : t.demoRows) {
+            QStringList columns;
+            QStringList marks;
+            QVariantList values;
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                const qv::catalog::ColumnDef* c = t.column(it.key());
+                if (!c)
+                    continue;
+                columns << c->name;
+                marks << QStringLiteral("?");
+                values << it.value().toVariant();
+            }
+            db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.name, columns.join(QStringLiteral(", ")),
+                                                                          marks.join(QStringLiteral(", "))),
+                    values);
+            ++added;
+        }
+    }
+    tx.commit();
+    return added;
 }
 
 int seedReportTemplates(Database& db)
