@@ -23,7 +23,7 @@ const char* kCatalogo = R"({"module": "TdmArqTeste",
    {"name": "ITECODIGO", "type": "integer", "notNull": true},
    {"name": "ITENOME", "type": "string", "size": 40},
    {"name": "ASSINA", "type": "string", "size": 23}]}],
- "providers": [{"serverClass": "TsmCadastro", "name": "dspTesteItem", "table": "TESTEITEM", "fields": [
+ "providers": [{"serverClass": "TsmCadastro", "name": "dspTesteItem", "table": "TESTEITEM", "shared": true, "fields": [
    {"name": "ITECODIGO", "type": "integer", "key": true},
    {"name": "ITENOME", "type": "string", "size": 40},
    {"name": "ASSINA", "type": "string", "size": 23}]}],

@@ -355,7 +355,7 @@ TEST(Providers, DemoRowsOfTheCatalogInANewDemoDatabaseOnly)
         "demoRows": [{"ITECODIGO": 1, "ITENOME": "Luva nitrílica", "ITEVALOR": 2.5},
                      {"ITECODIGO": 2, "ITENOME": "Protetor auricular"}]},
         {"name": "NUCLEO", "extends": true, "columns": [{"name": "NUCDEMOTESTE", "type": "integer"}]}],
-      "providers": [{"serverClass": "TsmCadastro", "name": "dspDemoItem", "table": "DEMOITEM", "orderBy": "t.ITECODIGO",
+      "providers": [{"serverClass": "TsmCadastro", "name": "dspDemoItem", "table": "DEMOITEM", "shared": true, "orderBy": "t.ITECODIGO",
         "fields": [{"name": "ITECODIGO", "type": "integer", "key": true}, {"name": "ITENOME", "type": "string", "size": 40},
                    {"name": "ITEVALOR", "type": "float"}]}]})";
     TestServer s(TestServer::defaultConfig(), {extra});
