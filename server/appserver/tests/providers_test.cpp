@@ -359,6 +359,7 @@ TEST(Providers, DemoRowsOfTheCatalogInANewDemoDatabaseOnly)
         "fields": [{"name": "ITECODIGO", "type": "integer", "key": true}, {"name": "ITENOME", "type": "string", "size": 40},
                    {"name": "ITEVALOR", "type": "float"}]}]})";
     TestServer s(TestServer::defaultConfig(), {extra});
+    ASSERT_TRUE(s.logIn());
     const QJsonArray r = rows(s.getRecords(QStringLiteral("TsmCadastro"), QStringLiteral("dspDemoItem"), {}));
     ASSERT_EQ(r.size(), 2);
     EXPECT_EQ(r[0].toArray()[1].toString(), QStringLiteral("Luva nitrílica"));
