@@ -49,6 +49,8 @@ struct Config {
     QString serviceVersion = QStringLiteral(QUILVANE_VERSION);
     QVector<SupportLogin> supportLogins;
     QString cepServiceUrl;          // base address of the postal-code service ConsultarCEP asks
+    QString fileStoreDir;           // folder of the stored files (EnviarArquivoAWS); empty: no storage
+    qint64 maxStoredFileBytes = qint64(256) * 1024 * 1024;
     int threads = 8;
 };
 
@@ -80,6 +82,7 @@ struct Session {
     QString login;                  // set by SessaoUsuarioIni
     QString nucleo;
     int userCode = -1;              // set by AutenticaUsuario
+    QString lastStoredGuid;         // the last file EnviarArquivoAWS stored (RetornaArqCodigo)
 };
 
 class AppServer {
