@@ -29,16 +29,19 @@ struct Owner {
     QString name;
 };
 
-// The customer of the session's user; raises when nobody logged in on it.
-int sessionCustomer(MethodCall& c)
+// Who the session acts for: the logged-in user's customer, or a support login
+// (every customer of the installation). Raises when nobody logged in on it.
+struct Acesso {
+    bool support = false;
+    int customer = -1;
+    bool reaches(int owner) const { return support || (owner >= 0 && owner == customer); }
+};
+
+Acesso sessionAccess(MethodCall& c)
 {
-    if (!c.session || c.session->userCode < 0)
+    if (!c.session || !c.session->loggedIn())
         throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
-    if (c.session->userCode == 0)
-        return 0;
-    const QVariant v = c.server.db().scalar(QStringLiteral("SELECT CLICODIGO FROM USUARIO WHERE USUCODIGO = ?"),
-                                            {c.session->userCode});
-    return v.isNull() ? 0 : int(v.toLongLong());
+    return {c.session->support, int(c.session->customer)};
 }
 
 bool storeDir(MethodCall& c, QDir& out, QString& pRetorno)
@@ -71,16 +74,16 @@ Owner readOwner(const QDir& dir, const QString& key)
     return o;
 }
 
-// The object may be reached by this customer: it exists and is the customer's.
-bool reachable(const QDir& dir, const QString& key, int customer)
+// The object may be reached by this session: it exists and is its customer's.
+bool reachable(const QDir& dir, const QString& key, const Acesso& a)
 {
-    return QFile::exists(dir.filePath(key)) && readOwner(dir, key).customer == customer;
+    return QFile::exists(dir.filePath(key)) && a.reaches(readOwner(dir, key).customer);
 }
 
 bool EnviarArquivoAWS(MethodCall& c, const QByteArray& pFile, const QString& pFileName, const QString& pGuid,
                       const QString&, QString& pRetorno)
 {
-    const int customer = sessionCustomer(c);
+    const Acesso acesso = sessionAccess(c);
     const QString key = objectKey(pGuid);
     if (key.isEmpty()) {
         pRetorno = QStringLiteral("GUID inválido: %1").arg(pGuid.left(60));
@@ -95,10 +98,13 @@ bool EnviarArquivoAWS(MethodCall& c, const QByteArray& pFile, const QString& pFi
     if (!storeDir(c, dir, pRetorno))
         return false;
     // An object of another customer is not overwritten.
-    if (QFile::exists(dir.filePath(key)) && readOwner(dir, key).customer != customer) {
+    const bool exists = QFile::exists(dir.filePath(key));
+    if (exists && !acesso.reaches(readOwner(dir, key).customer)) {
         pRetorno = QStringLiteral("Já existe um arquivo armazenado com este GUID.");
         return false;
     }
+    // A support login replacing an object keeps its owner.
+    const int customer = acesso.support ? (exists ? readOwner(dir, key).customer : 0) : acesso.customer;
     QSaveFile data(dir.filePath(key));
     QSaveFile meta(dir.filePath(key + QStringLiteral(".meta")));
     const QString name = pFileName.left(250).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
@@ -128,12 +134,12 @@ int RetornaArqCodigo(MethodCall& c)
 QJsonValue BaixarArquivoAWS(MethodCall& c, const QString& pGuid, const QString&, QString& pRetorno, bool& bResult)
 {
     bResult = false;
-    const int customer = sessionCustomer(c);
+    const Acesso acesso = sessionAccess(c);
     const QString key = objectKey(pGuid);
     QDir dir;
     if (!storeDir(c, dir, pRetorno))
         return QJsonArray();
-    if (key.isEmpty() || !reachable(dir, key, customer)) {
+    if (key.isEmpty() || !reachable(dir, key, acesso)) {
         pRetorno = QStringLiteral("Arquivo não encontrado no repositório!");
         return QJsonArray();
     }
@@ -157,12 +163,12 @@ QJsonValue BaixarArquivoAWS(MethodCall& c, const QString& pGuid, const QString&,
 
 bool ApagarArquivoAWS(MethodCall& c, const QString& pGuid, const QString&, QString& pRetorno)
 {
-    const int customer = sessionCustomer(c);
+    const Acesso acesso = sessionAccess(c);
     const QString key = objectKey(pGuid);
     QDir dir;
     if (!storeDir(c, dir, pRetorno))
         return false;
-    if (key.isEmpty() || !reachable(dir, key, customer)) {
+    if (key.isEmpty() || !reachable(dir, key, acesso)) {
         pRetorno = QStringLiteral("Arquivo não encontrado no repositório!");
         return false;
     }
@@ -185,7 +191,7 @@ void tabelaAssinaturas(Database& d)
 
 bool DocumentoAssinado(MethodCall& c, int pArqCodigo, QString& pRetorno)
 {
-    sessionCustomer(c);
+    sessionAccess(c);
     Database& d = c.server.db();
     tabelaAssinaturas(d);
     const bool assinado = d.scalar(QStringLiteral("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ? AND ASSINADO = 1"),
@@ -196,7 +202,7 @@ bool DocumentoAssinado(MethodCall& c, int pArqCodigo, QString& pRetorno)
 
 bool GerarRegProfAssinatura(MethodCall& c, int pArqCodigo, int pCodigoRef, int pTipoDocumento, QString& pRetorno)
 {
-    sessionCustomer(c);
+    sessionAccess(c);
     if (pArqCodigo <= 0) {
         pRetorno = QStringLiteral("Documento não informado.");
         return false;
