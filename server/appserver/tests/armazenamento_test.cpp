@@ -6,7 +6,9 @@
 #include "core/util/armazenamento.h"
 #include "core/util/mensagens.h"
 #include "platform/catalog/builtin.h"
+#include "core/forms/acesso.h"
 #include "core/forms/gerenciamentoarquivo.h"
+#include "core/forms/relacionaarquivoaws.h"
 #include "platform/data/dataset.h"
 #include "platform/data/testing_provider.h"
 #include "platform/io/zip.h"
@@ -539,4 +541,58 @@ TEST(ArmazenamentoEmpresa, ReplacingASignedDocumentAnsweredNoKeepsTheDialogOpen)
               QStringLiteral("O documento já foi assinado digitalmente pelos responsáveis.\r\n\r\nTem certeza que deseja substituir o documento?"));
     EXPECT_EQ(f.objetos(), QStringList{objectName(antigo)});
     EXPECT_EQ(f.assinaturas(), 1);
+}
+
+TEST(ArmazenamentoLista, NewViewAndDeleteFromTheAttachmentList)
+{
+    Fixture f;
+    const TAcessoTelas antes = AcessoTelas();
+    TAcessoTelas acesso;
+    acesso.Suporte = [] { return true; };
+    SetAcessoTelas(acesso);
+    const QString origem = f.work + QStringLiteral("/exame.pdf");
+    writeFile(origem, "%PDF exame");
+    f.arquivos.Close();
+    f.arquivos.Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(1);
+    f.arquivos.Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(1);
+    f.arquivos.Params().ParamByName(QStringLiteral("ARQTABELA")).SetAsString(QStringLiteral("ADMFUNEXAMECLINICO"));
+    f.arquivos.Params().ParamByName(QStringLiteral("CHAVE1")).SetAsInteger(5);
+    f.arquivos.Open();
+    {
+        TfrmRelacionaArquivoAWS form;
+        form.CliCodigo = 1;
+        form.NucCodigo = 1;
+        form.Tabela = QStringLiteral("ADMFUNEXAMECLINICO");
+        form.Chave1 = 5;
+        const auto escolhe = TfrmRelacionaArquivoAWS::EscolheArquivo();
+        TfrmRelacionaArquivoAWS::EscolheArquivo() = [&](QWidget*) { return origem; };
+        form.btnIncluirClick();
+        TfrmRelacionaArquivoAWS::EscolheArquivo() = escolhe;
+        ASSERT_EQ(f.arquivos.RecordCount(), 1);
+        const QString guid = f.arquivos.FieldByName(QStringLiteral("ARQGUID"))->AsString();
+        EXPECT_EQ(f.arquivos.FieldByName(QStringLiteral("ARQDESCRICAO"))->AsString(), QStringLiteral("exame.pdf"));
+        EXPECT_EQ(f.arquivos.FieldByName(QStringLiteral("ARQWEB"))->AsInteger(), 1);   // "Exibir Web" checked
+        EXPECT_TRUE(readFile(QDir(f.mainDir).filePath(objectName(guid))).startsWith("PK\x03\x04"));   // zipped
+
+        form.btnVisAnexoClick();
+        ASSERT_EQ(f.desktop.opened.size(), 1);
+        EXPECT_EQ(readFile(f.desktop.opened.first()), "%PDF exame");
+
+        // A failed download: the list's message.
+        f.storage.stop();
+        f.msgs.clear();
+        form.btnVisAnexoClick();
+        EXPECT_EQ(f.msgs.texts(), QStringList{QStringLiteral("Ocorreu um erro ao visualizar o arquivo!")});
+        EXPECT_EQ(f.msgs.last().caption, QStringLiteral("Atenção"));
+
+        // Deleting removes the row, not the stored object.
+        f.msgs.clear();
+        form.btnExcluirClick();
+        EXPECT_EQ(f.msgs.texts(), QStringList{QStringLiteral("Deseja apagar o arquivo?")});
+        f.arquivos.Close();
+        f.arquivos.Open();
+        EXPECT_EQ(f.arquivos.RecordCount(), 0);
+        EXPECT_TRUE(QFile::exists(QDir(f.mainDir).filePath(objectName(guid))));
+    }
+    SetAcessoTelas(antes);
 }
