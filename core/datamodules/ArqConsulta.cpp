@@ -1,6 +1,7 @@
 #include "core/datamodules/ArqConsulta.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqMain.h"
 
 #include "core/session/sessao.h"
 #include "core/util/assinatura.h"
@@ -130,6 +131,13 @@ int TdmArqConsulta::BuscaCodigoRisco(const QString& sRisco)
 TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catalogo)
     : TModuloDados(QStringLiteral("TdmArqConsulta"), QStringLiteral("dmArqConsulta"), owner, catalogo)
 {
+    // The datasets read straight through the provider connection dscConsulta reach
+    // the same server class as its broker, so they go through cbConsulta.
+    Brokers = [](const QString& broker) -> qv::data::IAppServer* {
+        if (!dmArqMain)
+            return nullptr;
+        return dmArqMain->Broker(broker == QLatin1String("dscConsulta") ? QStringLiteral("cbConsulta") : broker);
+    };
     CriaDoCatalogo(GanchosModulo::Consulta());
     for (TClientDataSet* ds : DataSets())
         CriaDataSource(ds->objectName().mid(1), ds);
