@@ -8,6 +8,7 @@
 #include "core/session/excecao.h"
 #include "core/session/sessao.h"
 #include "core/session/transporte.h"
+#include "platform/ui/style.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quilvane"));
     QApplication::setApplicationVersion(QStringLiteral(QUILVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The same look on every machine, whatever the desktop's own style.
+    qv::ui::InstallStyle();
     // Extra certificate authority of the installation for the HTTPS services.
     qv::core::CaBundleHttp() = qEnvironmentVariable("QUILVANE_CA_BUNDLE");
 
