@@ -122,6 +122,7 @@ public:
         const int threads = qMax(2, owner.config().threads);
         server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
         server_.set_keep_alive_max_count(1000);
+        server_.set_tcp_nodelay(true);   // small answers leave at once (no Nagle wait for the ACK)
         server_.set_read_timeout(30);
         const std::string prefix = QRegularExpression::escape(QLatin1Char('/') + owner.config().context).toStdString();
         const std::string pattern = prefix + "rest/([^/]+)/([^/]+)(/.*)?";
