@@ -193,3 +193,31 @@ TEST_F(CadastroConsultaServidor, SecretsAreNotSent)
     EXPECT_EQ(cad.cdsUsuario->FieldByName("FLUSUBLOQUEADO")->AsString(), "N");
     cad.cdsUsuario->Cancel();
 }
+
+TEST_F(CadastroConsultaServidor, DemoListsAndFinancialRestriction)
+{
+    TdmArqConsulta cons;
+    TClientDataSet* bloq = cons.DataSet("cdsEmpBloqFaturamento");
+    bloq->Params().ParamByName("NUCCODIGO").SetAsInteger(1);
+    bloq->Open();
+    ASSERT_EQ(bloq->RecordCount(), 1);
+    EXPECT_EQ(bloq->FieldByName("EMPRAZAOSOCIAL")->AsString(), "Transportes Modelo S.A.");
+    EXPECT_EQ(bloq->FieldByName("TIPOBLOQUEIO")->AsString(), "Bloqueio de faturamento");
+    bloq->Close();
+    bloq->Params().ParamByName("NUCCODIGO").SetAsInteger(2);
+    bloq->Open();
+    EXPECT_TRUE(bloq->IsEmpty());
+
+    for (const char* n : {"cdsTipoTelefone", "cdsTipoEndereco", "cdsEstadoCivil"}) {
+        TClientDataSet* ds = cons.DataSet(n);
+        ds->Open();
+        EXPECT_GT(ds->RecordCount(), 0) << n;
+    }
+    EXPECT_EQ(cons.BuscaCodigoRisco("Químico"), 2);
+    TClientDataSet* emp = cons.DataSet("cdsEmpresa");
+    emp->Params().ParamByName("NUCCODIGO").SetAsInteger(1);
+    emp->Params().ParamByName("EMPRAZAOSOCIAL").SetAsString("metal");
+    emp->Open();
+    ASSERT_EQ(emp->RecordCount(), 1);
+    EXPECT_EQ(emp->FieldByName("EMPCODIGO")->AsInteger(), 1);
+}
