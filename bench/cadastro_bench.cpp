@@ -4,6 +4,7 @@
 // same run (target: at most 1.3 times the raw time). Prints the medians of 15 rounds.
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqMain.h"
+#include "core/remote/proxies.h"
 #include "core/session/sessao.h"
 #include "platform/catalog/builtin.h"
 #include "platform/catalog/catalog.h"
@@ -67,6 +68,7 @@ struct Raw {
         headers = curl_slist_append(headers, ("Pragma: dssession=" + session).c_str());
         headers = curl_slist_append(headers, "Expect:");
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+        post(base + "TsmPrincipal/%22AutenticaUsuario%22", R"({"_parameters":["demo","demo123",0,1,"",false,false]})", false);
     }
     ~Raw()
     {
@@ -133,6 +135,8 @@ int main(int argc, char** argv)
     main.sqlDataSnap.DSAuthenticationPassword = kPassword;
     Sessao.CliCodigo = 1;
     Sessao.NucCodigo = 1;
+    main.sqlDataSnap.Open();
+    main.sqlDataSnap.DBXConnection()->Call("TsmPrincipal", "AutenticaUsuario", {"demo", "demo123", 0, 1, "", false, false});
     TdmArqCadastroGeral cad;
 
     Raw raw(server.httpPort());

@@ -4,6 +4,7 @@
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
+#include "core/remote/proxies.h"
 #include "core/session/sessao.h"
 #include "platform/catalog/builtin.h"
 #include "platform/catalog/catalog.h"
@@ -153,6 +154,12 @@ protected:
         main->sqlDataSnap.DSAuthenticationPassword = "s3gr3d0";
         Sessao.CliCodigo = 1;
         Sessao.NucCodigo = 1;
+        // The server answers a session's datasets once a user logged in on it.
+        main->sqlDataSnap.Open();
+        ASSERT_TRUE(main->sqlDataSnap.DBXConnection()
+                        ->Call("TsmPrincipal", "AutenticaUsuario", {"demo", "demo123", 0, 1, "", false, false})
+                        .at(2)
+                        .toBool());
     }
     QTemporaryDir temp;
     qv::appserver::Config cfg;
@@ -171,10 +178,12 @@ TEST_F(CadastroConsultaServidor, EveryProviderOpens)
             if (ds->ProviderName().isEmpty())
                 continue;
             SCOPED_TRACE(ds->objectName().toStdString());
-            EXPECT_NO_THROW({
+            try {
                 ds->Close();
                 ds->Open();
-            });
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
         }
     EXPECT_TRUE(cad.cdsConsNucleo->Active());
     EXPECT_EQ(cons.BuscaCodigoRisco("Risco que não existe"), -1);
@@ -204,9 +213,8 @@ TEST_F(CadastroConsultaServidor, DemoListsAndFinancialRestriction)
     EXPECT_EQ(bloq->FieldByName("EMPRAZAOSOCIAL")->AsString(), "Transportes Modelo S.A.");
     EXPECT_EQ(bloq->FieldByName("TIPOBLOQUEIO")->AsString(), "Bloqueio de faturamento");
     bloq->Close();
-    bloq->Params().ParamByName("NUCCODIGO").SetAsInteger(2);
-    bloq->Open();
-    EXPECT_TRUE(bloq->IsEmpty());
+    bloq->Params().ParamByName("NUCCODIGO").SetAsInteger(2);   // not a núcleo of the session's customer
+    EXPECT_THROW(bloq->Open(), std::exception);
 
     for (const char* n : {"cdsTipoTelefone", "cdsTipoEndereco", "cdsEstadoCivil"}) {
         TClientDataSet* ds = cons.DataSet(n);
