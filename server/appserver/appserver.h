@@ -181,6 +181,8 @@ private:
 // Seeds the demo data into an empty database (customer, núcleo with a post, an access
 // group with every screen code, the user of the README). True when it seeded.
 bool seedDemo(Database& db);
+// The demo rows of the registers whose lists the first screens open (seedDemo calls it).
+void seedDemoCadastros(Database& db);
 
 // Adds the report templates the program ships (qv::resources::modelosRelatorio())
 // to the report table as general rows (no núcleo), each unless a general row of

@@ -71,6 +71,7 @@ bool seedDemo(Database& db)
              QStringLiteral("demo@demonstracao.example")});
     db.exec(QStringLiteral("INSERT INTO USUNUCLEO (USUCODIGO, NUCCODIGO, USNMASTER) VALUES (1, 1, 1)"));
     db.exec(QStringLiteral("INSERT INTO USUPATENDIMENTO (USUCODIGO, PATCODIGO, NUCCODIGO, USUPATIVO) VALUES (1, 1, 1, 1)"));
+    seedDemoCadastros(db);
     tx.commit();
     return true;
 }
