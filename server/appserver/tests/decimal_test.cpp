@@ -1,6 +1,7 @@
 // BCD values through the stand-in: stored as scaled integers, summed and compared
 // exactly by SQLite, and back through a client dataset without drift.
 #include "server/appserver/tests/support.h"
+#include "server/appserver/tests/client_login.h"
 
 #include "platform/data/dataset.h"
 #include "platform/remote/connection.h"
@@ -25,14 +26,14 @@ const QByteArray kAmounts = R"json({
      "primaryKey": ["LANCODIGO"]}
   ],
   "providers": [
-    {"serverClass": "TsmValores", "name": "dspLanc", "table": "TLANC", "alias": "l",
+    {"serverClass": "TsmValores", "name": "dspLanc", "table": "TLANC", "alias": "l", "shared": true,
      "params": [{"name": "MINIMO", "type": "bcd", "scale": 2}],
      "where": [{"sql": "l.LANVALOR >= {MINIMO}", "optional": true}],
      "orderBy": "l.LANVALOR, l.LANCODIGO",
      "fields": [
        {"name": "LANCODIGO", "type": "integer", "key": true},
        {"name": "LANVALOR", "type": "bcd", "precision": 18, "scale": 2}]},
-    {"serverClass": "TsmValores", "name": "dspTotal", "table": "TLANC", "alias": "l", "readOnly": true,
+    {"serverClass": "TsmValores", "name": "dspTotal", "table": "TLANC", "alias": "l", "readOnly": true, "shared": true,
      "fields": [
        {"name": "QTD", "type": "integer", "readonly": true, "expr": "COUNT(*)"},
        {"name": "TOTAL", "type": "bcd", "precision": 18, "scale": 2, "readonly": true, "expr": "SUM(l.LANVALOR)"}]}
@@ -59,6 +60,7 @@ const QString V = QStringLiteral("TsmValores");
 TEST(StandInDecimal, StoredSummedAndComparedExactly)
 {
     TestServer s(TestServer::defaultConfig(), {kAmounts});
+    ASSERT_TRUE(s.logIn());
     // value sent, value read back
     struct Case {
         QJsonValue sent;
@@ -118,6 +120,7 @@ TEST(StandInDecimal, StoredSummedAndComparedExactly)
 TEST(StandInDecimal, HundredThousandCentsThroughTheClient)
 {
     TestServer s(TestServer::defaultConfig(), {kAmounts});
+    ASSERT_TRUE(s.logIn());
     QJsonArray rowsIn;
     for (int i = 1; i <= 100000; ++i)
         rowsIn.append(insertRow(i, i, "0.01"));
@@ -135,6 +138,7 @@ TEST(StandInDecimal, HundredThousandCentsThroughTheClient)
     con.DSAuthenticationPassword = QStringLiteral("segredo");
     con.CommunicationTimeout = 20000;
     con.Open();
+    ASSERT_TRUE(logIn(con.DBXConnection()));
     qv::remote::TDSProviderConnection dsc;
     dsc.ServerClassName = V;
     dsc.SQLConnection = &con;
