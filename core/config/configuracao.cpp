@@ -43,8 +43,7 @@ QString EnderecoAPIGerenciamento()
 {
     if (!g_api.isEmpty())
         return g_api;
-    const QString ambiente = qEnvironmentVariable("QUILVANE_API_GERENCIAMENTO");
-    return ambiente.isEmpty() ? QStringLiteral("https://api.quilvane.com.br/") : ambiente;
+    return qEnvironmentVariable("QUILVANE_API_GERENCIAMENTO").trimmed();
 }
 
 void DefineEnderecoAPIGerenciamento(const QString& endereco)
@@ -137,8 +136,13 @@ void DefineSolicitaCNPJ(std::function<bool(QString&)> substituto)
 
 std::unique_ptr<TParametroConexao> TValidaCliente::ValidarCliente(const QString& pCNPJ)
 {
+    const QString base = qv::core::EnderecoAPIGerenciamento();
+    if (base.isEmpty())
+        throw std::runtime_error(QStringLiteral("O endereço da API de gerenciamento não está configurado. "
+                                                "Defina a variável de ambiente QUILVANE_API_GERENCIAMENTO.")
+                                     .toStdString());
     TRestConnection rest;
-    rest.BaseURL = qv::core::EnderecoAPIGerenciamento();
+    rest.BaseURL = base;
     rest.Resource = QStringLiteral("v1/management/quilvaneconfig");
     rest.RaiseOnErro500 = false;
     rest.AddGetParams(QStringLiteral("cnpj"), pCNPJ);

@@ -92,6 +92,8 @@ TdmArqMain::TdmArqMain(QObject* owner, const qv::catalog::Catalog* catalog)
     // and where the report data module's datasets find their brokers; the
     // postal-code lookup asks the server through it.
     if (dmArqMain == this) {
+        // The memo editors are checked while the user types.
+        qv::ui::SetCheckAsYouType(&dxSpellChecker1);
         RegistraBrokerRelatorio(QStringLiteral("cbConsulta"), &cbConsulta);
         RegistraBrokerRelatorio(QStringLiteral("cbClinico"), &cbClinico);
         RegistraBrokerRelatorio(QStringLiteral("cbTecCadastro"), &cbTecCadastro);
@@ -108,6 +110,8 @@ TdmArqMain::~TdmArqMain()
     dxSpellChecker1.WaitForDictionaries();
     sqlDataSnap.BeforeConnect = nullptr;
     sqlDataSnap.AfterConnect = nullptr;
+    if (qv::ui::CheckAsYouType() == &dxSpellChecker1)
+        qv::ui::SetCheckAsYouType(nullptr);
     // Datasets go before the brokers they name.
     for (qv::data::TClientDataSet* d : findChildren<qv::data::TClientDataSet*>(QString(), Qt::FindDirectChildrenOnly))
         d->Close();
@@ -168,6 +172,7 @@ void TdmArqMain::ConfiguraCorretorOrtografico()
 {
     IniciaCorretorOrtografico();
     dxSpellChecker1.WaitForDictionaries();
+    qv::ui::RecheckAsYouType();
 }
 
 void TdmArqMain::IniciaCorretorOrtografico()
@@ -188,6 +193,9 @@ void TdmArqMain::IniciaCorretorOrtografico()
         corretor.Dictionaries[0].DictionaryPath = dic;
         corretor.Dictionaries[0].GrammarPath = aff;
         return true;
+    }, [this] {
+        // Editors already open are checked again once the dictionary is there.
+        QMetaObject::invokeMethod(this, [] { qv::ui::RecheckAsYouType(); }, Qt::QueuedConnection);
     });
 }
 

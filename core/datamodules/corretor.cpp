@@ -38,16 +38,20 @@ void TSpellChecker::WaitForDictionaries() const
         d->pending.get();
 }
 
-void TSpellChecker::LoadDictionariesInBackground(std::function<bool(TSpellChecker&)> prepare)
+void TSpellChecker::LoadDictionariesInBackground(std::function<bool(TSpellChecker&)> prepare,
+                                                 std::function<void()> loaded)
 {
     WaitForDictionaries();
-    d->pending = std::async(std::launch::async, [this, prepare = std::move(prepare)] {
+    d->pending = std::async(std::launch::async, [this, prepare = std::move(prepare), loaded = std::move(loaded)] {
         // Checkers of one process may share the files they write and read.
         static std::mutex arquivos;
         const std::lock_guard<std::mutex> lock(arquivos);
         try {
-            if (!prepare || prepare(*this))
+            if (!prepare || prepare(*this)) {
                 Impl::load(*this);
+                if (loaded)
+                    loaded();
+            }
         } catch (...) {
             d->h.reset();   // without a dictionary the checker answers "not known"
         }
@@ -94,6 +98,14 @@ QStringList TSpellChecker::Suggest(const QString& word) const
     for (const std::string& s : d->h->suggest(d->encode(word)))
         out << d->decode(s);
     return out;
+}
+
+void TSpellChecker::AddAutoCorrection(const QString& word, const QString& replacement)
+{
+    // A bounded list: the session's own corrections, not a dictionary.
+    if (autoCorrect_.size() >= 1000 && !autoCorrect_.contains(word))
+        return;
+    autoCorrect_.insert(word, replacement);
 }
 
 bool TSpellChecker::AllowsCheckAsYouType(QWidget* control)

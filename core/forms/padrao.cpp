@@ -5,6 +5,7 @@
 #include "core/util/texto.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/cxcontrols.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dialogs.h"
@@ -96,7 +97,17 @@ void TfrmPadrao::FormKeyPressPreview(QWidget* focused, QChar& key)
 
 bool TfrmPadrao::EnterMoveFoco(QWidget* focused) const
 {
-    return !FocoDentroDe<QTextEdit, TMemo>(focused);
+    // Enter stays in the platform's rich edit and in the memo interposers (plain,
+    // data-bound and the component pack's) and their descendants; the data-bound
+    // rich edit and the component pack's other editors (its data-bound memo among
+    // them) pass it on.
+    for (QWidget* w = focused; w && w != this; w = w->parentWidget()) {
+        if (qobject_cast<qv::ui::TcxDBMemo*>(w) || qobject_cast<qv::ui::TDBRichEdit*>(w))
+            return true;
+        if (qobject_cast<qv::ui::TRichEdit*>(w) || qobject_cast<TMemo*>(w))
+            return false;
+    }
+    return true;
 }
 
 void TfrmPadrao::FormKeyPress(QObject* sender, QChar& key)
@@ -156,8 +167,9 @@ QWidget* TfrmPadrao::PainelPadrao(QWidget* parent, const char* name)
 
 void TfrmPadrao::NormalizaEdit(QObject* control)
 {
+    // The component pack's data-bound edit tidies itself on Enter.
     auto* e = qobject_cast<TDBEdit*>(control);
-    if (e && qv::ui::Tag(e) == 0)
+    if (e && !qobject_cast<qv::ui::TcxDBTextEdit*>(control) && qv::ui::Tag(e) == 0)
         e->Normaliza();
 }
 

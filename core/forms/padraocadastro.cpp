@@ -2,6 +2,7 @@
 
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/ui/cxcontrols.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/pagecontrol.h"
@@ -235,8 +236,8 @@ void TfrmPadraoCadastro::pcDadosGeraisPageChanging(QObject*, bool& allowChange)
 
 bool TfrmPadraoCadastro::EnterMoveFoco(QWidget* focused) const
 {
-    // Unlike the base form, only the data-bound memo keeps Enter.
-    return !FocoDentroDe<TDBMemo>(focused);
+    // Unlike the base form, only the data-bound memos keep Enter.
+    return !FocoDentroDe<TDBMemo, qv::ui::TcxDBMemo>(focused);
 }
 
 void TfrmPadraoCadastro::FormKeyPress(QObject* sender, QChar& key)

@@ -67,7 +67,6 @@ TfrmPadraoPesquisa::TfrmPadraoPesquisa(QWidget* parent) : TfrmPadrao(parent)
     lay->addWidget(pnlBottom);
     connect(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    edtPesquisa->installEventFilter(this);
     cbxPesquisa->installEventFilter(this);
 }
 
@@ -119,16 +118,13 @@ void TfrmPadraoPesquisa::FormKeyPress(QObject* sender, QChar& key)
 
 bool TfrmPadraoPesquisa::eventFilter(QObject* o, QEvent* e)
 {
-    if ((o == edtPesquisa || o == cbxPesquisa) && e->type() == QEvent::KeyPress) {
+    // The combo's key press is bound here; edtPesquisaKeyPress and
+    // cbxPesquisaKeyPress are for descendants to bind.
+    if (o == cbxPesquisa && e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
             QChar key(13);
-            Protegido([&] {
-                if (o == edtPesquisa)
-                    edtPesquisaKeyPress(o, key);
-                else
-                    cbxTipoPesquisaKeyPress(o, key);
-            });
+            Protegido([&] { cbxTipoPesquisaKeyPress(o, key); });
             return true;
         }
     }
@@ -156,7 +152,7 @@ TfrmPadraoPesquisaAvancada::TfrmPadraoPesquisaAvancada(QWidget* parent) : TfrmPa
     lb->addWidget(btnPesquisar);
     lb->addWidget(btnFechar);
     lay->addWidget(pnlBottom);
-    connect(btnFechar, &QPushButton::clicked, this, [this] { Close(); });
+    // Layout only: "Pesquisar" and "Sair" do what each descendant binds.
 }
 
 // --- TfrmPadraoManut -----------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "platform/data/expression.h"
+#include "platform/sys/clock.h"
 
 #include <QHash>
 #include <QLocale>
@@ -1524,7 +1525,7 @@ struct NowNode final : Node {
     }
     bool getDT(const RowReader&, ExprDateTime& v) override
     {
-        const QDateTime t = now ? now() : QDateTime::currentDateTime();
+        const QDateTime t = now ? now() : qv::sys::Clock::now();
         v = dateOnly ? exprDateTime(t.date()) : exprDateTime(t);
         return true;
     }

@@ -3,6 +3,7 @@
 #include "platform/report/barcode.h"
 #include "platform/report/datasource.h"
 #include "platform/report/error.h"
+#include "platform/sys/clock.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -213,11 +214,11 @@ public:
         if (l == QLatin1String("line#") || l == QLatin1String("line"))
             return qint64(currentLine_);
         if (l == QLatin1String("date"))
-            return QDate::currentDate();
+            return qv::sys::Clock::today();
         if (l == QLatin1String("time"))
-            return QTime::currentTime();
+            return qv::sys::Clock::now().time();
         if (l == QLatin1String("now"))
-            return QDateTime::currentDateTime();
+            return qv::sys::Clock::now();
         if (l == QLatin1String("copyname#"))
             return QString();
         for (const auto& v : in_.tmpl->variables)

@@ -2,6 +2,7 @@
 
 #include "platform/report/error.h"
 #include "platform/report/format.h"
+#include "platform/sys/clock.h"
 
 #include <QDate>
 #include <QHash>
@@ -850,9 +851,9 @@ QVariant callFunction(const QString& name, const ExprNode& node, EvalContext& ct
     if (f == QLatin1String("strtotime")) { need(1); return QTime::fromString(argText(a, 0).trimmed(), QStringLiteral("h:mm:ss")).isValid()
                                                       ? QTime::fromString(argText(a, 0).trimmed(), QStringLiteral("h:mm:ss"))
                                                       : QTime::fromString(argText(a, 0).trimmed(), QStringLiteral("h:mm")); }
-    if (f == QLatin1String("date")) return QDate::currentDate();
-    if (f == QLatin1String("time")) return QTime::currentTime();
-    if (f == QLatin1String("now")) return QDateTime::currentDateTime();
+    if (f == QLatin1String("date")) return qv::sys::Clock::today();
+    if (f == QLatin1String("time")) return qv::sys::Clock::now().time();
+    if (f == QLatin1String("now")) return qv::sys::Clock::now();
     if (f == QLatin1String("encodedate")) { need(3); return QDate(int(argNum(a, 0)), int(argNum(a, 1)), int(argNum(a, 2))); }
     if (f == QLatin1String("yearof")) { need(1); return qint64(valueToDateTime(a[0]).date().year()); }
     if (f == QLatin1String("monthof")) { need(1); return qint64(valueToDateTime(a[0]).date().month()); }

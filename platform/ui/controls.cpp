@@ -1,5 +1,7 @@
 #include "platform/ui/controls.h"
 
+#include <QLabel>
+
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
@@ -192,7 +194,18 @@ void TEdit::focusOutEvent(QFocusEvent* e)
 
 TMaskEdit::TMaskEdit(QWidget* parent) : TEdit(parent) {}
 
-TcxTextEdit::TcxTextEdit(QWidget* parent) : TEdit(parent) {}
+TcxTextEdit::TcxTextEdit(QWidget* parent) : TEdit(parent)
+{
+    UseStyleController(this);
+}
+
+TLabeledEdit::TLabeledEdit(QWidget* parent) : TLabeledEdit(QString(), parent) {}
+
+TLabeledEdit::TLabeledEdit(const QString& caption, QWidget* parent) : TEdit(parent)
+{
+    EditLabel = new QLabel(caption, parent);
+    EditLabel->setBuddy(this);
+}
 
 void TcxTextEdit::keyPressEvent(QKeyEvent* e)
 {

@@ -27,6 +27,7 @@
 
 class QButtonGroup;
 class QGridLayout;
+class QLabel;
 class QRadioButton;
 class QMenu;
 
@@ -82,6 +83,16 @@ protected:
     FocusTint tint_;
 private:
     TEditCharCase charCase_ = TEditCharCase::ecNormal;
+};
+
+// Edit with a caption label (EditLabel, a sibling in the same parent whose buddy
+// is the edit; the screen lays it out).
+class TLabeledEdit : public TEdit {
+    Q_OBJECT
+public:
+    explicit TLabeledEdit(QWidget* parent = nullptr);
+    explicit TLabeledEdit(const QString& caption, QWidget* parent = nullptr);
+    QLabel* EditLabel = nullptr;
 };
 
 // Masked edit: the same, the mask given in the Delphi form.

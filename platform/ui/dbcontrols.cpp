@@ -301,6 +301,88 @@ void TDBMemo::focusOutEvent(QFocusEvent* e)
         link_.UpdateRecord();
 }
 
+// --- TDBRichEdit -----------------------------------------------------------------
+
+namespace {
+TDBRichEdit::RichTextCodec& richTextCodec()
+{
+    static TDBRichEdit::RichTextCodec c;
+    return c;
+}
+} // namespace
+
+void TDBRichEdit::SetRichTextCodec(RichTextCodec codec) { richTextCodec() = std::move(codec); }
+
+const TDBRichEdit::RichTextCodec& TDBRichEdit::Codec() { return richTextCodec(); }
+
+TDBRichEdit::TDBRichEdit(QWidget* parent) : QTextEdit(parent)
+{
+    tint_.init();
+    charCase_ = TActiveTunning::Instance()->CharCase();
+    setAcceptRichText(false);
+    link_.OnDataChange = [this] { showField(); };
+    link_.OnUpdateData = [this] {
+        if (TField* f = Field())
+            f->SetAsString(storedText());
+    };
+    link_.OnStateChange = [this] { setReadOnly(!link_.CanModify()); };
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        if (loading_)
+            return;
+        if (charCase_ != TEditCharCase::ecNormal && !rich_) {
+            const QString t = toPlainText();
+            const QString cased = ApplyCharCase(t, charCase_);
+            if (cased != t) {
+                const int pos = textCursor().position();
+                loading_ = true;
+                setPlainText(cased);
+                QTextCursor c = textCursor();
+                c.setPosition(qMin(pos, int(cased.size())));
+                setTextCursor(c);
+                loading_ = false;
+            }
+        }
+        link_.UserEdited();
+    });
+}
+
+void TDBRichEdit::showField()
+{
+    loading_ = true;
+    TField* f = Field();
+    const QString stored = f ? f->AsString() : QString();
+    const RichTextCodec& codec = Codec();
+    rich_ = codec.load && codec.load(stored, *document());
+    if (!rich_)
+        setPlainText(stored);
+    loading_ = false;
+}
+
+QString TDBRichEdit::storedText() const
+{
+    const RichTextCodec& codec = Codec();
+    return rich_ && codec.save ? codec.save(*document()) : toPlainText();
+}
+
+void TDBRichEdit::focusInEvent(QFocusEvent* e)
+{
+    const bool entered = tint_.enter(this, e->reason());
+    QTextEdit::focusInEvent(e);
+    if (entered)
+        emit OnEnter();
+}
+
+void TDBRichEdit::focusOutEvent(QFocusEvent* e)
+{
+    QTextEdit::focusOutEvent(e);
+    if (tint_.leaving(e->reason())) {
+        emit OnExit();
+        tint_.restore(this);
+    }
+    if (leavingFocus(e))
+        link_.UpdateRecord();
+}
+
 // --- TDBComboBox -----------------------------------------------------------------
 
 TDBComboBox::TDBComboBox(QWidget* parent) : TComboBox(parent)

@@ -114,6 +114,45 @@ private:
     bool loading_ = false;
 };
 
+// The data-bound rich edit, on a memo field. The field's text is shown and
+// written back as it is; a rich-text format plugs in through SetRichTextCodec,
+// which turns a stored text into the document and the document back into the
+// text to store (a stored text the codec does not take is shown as plain text).
+class TDBRichEdit : public QTextEdit {
+    Q_OBJECT
+    QV_DATA_BOUND
+public:
+    explicit TDBRichEdit(QWidget* parent = nullptr);
+
+    struct RichTextCodec {
+        // Fills the document from a stored text; false: not this codec's format.
+        std::function<bool(const QString& stored, QTextDocument& document)> load;
+        // The text to store for the document.
+        std::function<QString(const QTextDocument& document)> save;
+    };
+    // The codec every data-bound rich edit uses (none: plain text).
+    static void SetRichTextCodec(RichTextCodec codec);
+    static const RichTextCodec& Codec();
+
+    QColor Color() const { return ControlColor(this); }
+    void SetColor(const QColor& c) { SetControlColor(this, c); }
+    TEditCharCase CharCase() const { return charCase_; }
+    void SetCharCase(TEditCharCase c) { charCase_ = c; }
+signals:
+    void OnEnter();
+    void OnExit();
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+private:
+    void showField();
+    QString storedText() const;
+    FocusTint tint_;
+    TEditCharCase charCase_ = TEditCharCase::ecNormal;
+    bool loading_ = false;
+    bool rich_ = false;   // the shown text came through the codec
+};
+
 // Combo whose text is the field's value; its items are suggestions.
 class TDBComboBox : public TComboBox {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // Demo data of a new database: what a first login needs.
 #include "server/appserver/appserver.h"
 
+#include "resources/imagens/imagens.h"
 #include "resources/relatorios/relatorios.h"
 
 namespace qv::appserver {
@@ -39,6 +40,7 @@ bool seedDemo(Database& db)
              QStringLiteral("11222333000181"), QStringLiteral("Rua"), QStringLiteral("das Flores"), QStringLiteral("100"),
              QStringLiteral("Centro"), QStringLiteral("São Paulo"), QStringLiteral("SP"), QStringLiteral("01001000"),
              QStringLiteral("11"), QStringLiteral("33334444"), QStringLiteral("contato@demonstracao.example")});
+    db.exec(QStringLiteral("UPDATE NUCLEO SET NUCLOGO = ? WHERE NUCCODIGO = 1"), {qv::resources::logoDemonstracao()});
     db.exec(QStringLiteral("INSERT INTO PATENDIMENTO (PATCODIGO, NUCCODIGO, PATNOME, PATATIVO, PATREALIZAATENDIMENTO) VALUES (1, 1, ?, 1, 1)"),
             {QStringLiteral("Recepção Principal")});
     db.exec(QStringLiteral("INSERT INTO TRATAMENTO (TRACODIGO, TRADESCRICAO) VALUES (1, 'Sr(a).'), (2, 'Dr(a).')"));

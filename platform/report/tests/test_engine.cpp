@@ -4,6 +4,7 @@
 
 #include "platform/report/error.h"
 #include "platform/report/report.h"
+#include "platform/sys/clock.h"
 
 #include <QRegularExpression>
 
@@ -216,6 +217,29 @@ TEST(ReportEngine, StretchWrapAndEmptyData)
     rep.prepare();
     EXPECT_EQ(rep.pageCount(), 1);
     EXPECT_FALSE(rep.prepared().pageText(0).contains("linhas"));
+}
+
+TEST(ReportEngine, DateTimeAndNowFollowTheProgramClock)
+{
+    // The program's clock runs on the server's time: a report printed with the
+    // offset skewed shows the server's date, not the machine's.
+    qv::sys::OffsetClock skewed;
+    const QDateTime server(QDate(2031, 7, 9), QTime(23, 40));
+    skewed.setLocalTime(server);
+    qv::sys::ScopedClock scope(skewed);
+
+    SampleData data;
+    Report rep;
+    rep.loadFromFile(fixture("empresas.fr3"));
+    rep.registerDataSet("dsEmpresa", &data.empresas);
+    rep.registerDataSet("dsContato", &data.contatos);
+    rep.setVariable("Titulo", "DateToStr(Date) + ' ' + FormatDateTime('yyyy-mm-dd hh:nn', Now)");
+    rep.setVariable("Usuario", "DateToStr(<Date>) + TimeToStr(<Time>)");
+    rep.setPageVisible("Anexo", false);
+    rep.prepare();
+    const QString text = rep.prepared().pageText(0);
+    EXPECT_TRUE(text.contains("09/07/2031 2031-07-09 23:4")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Emitido por 09/07/203123:4")) << text.toStdString();
 }
 
 // Templates and data that would never end or would take the machine's memory

@@ -1,8 +1,14 @@
 #include "platform/ui/controls.h"
+#include "platform/ui/cxcontrols.h"
+#include "platform/data/dataset.h"
 #include "platform/ui/tunning.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QRadioButton>
+#include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -164,6 +170,80 @@ TEST(Interposers, SharedCharacterCaseAtCreationAndDesignCaseWins)
     EXPECT_EQ(designed.Text(), QStringLiteral("abc"));
 }
 
+TEST(Interposers, ComponentPackControlsTakeTheStyleControllersDisabledLook)
+{
+    Window win;
+    std::vector<QWidget*> pack = {win.add(new TcxTextEdit), win.add(new TcxButtonEdit), win.add(new TcxDateEdit),
+                                  win.add(new TcxDBTextEdit), win.add(new TcxMemo), win.add(new TcxDBMemo),
+                                  win.add(new TcxDBLookupComboBox), win.add(new TcxComboBox), win.add(new TcxCalcEdit),
+                                  win.add(new TcxDBSpinEdit), win.add(new TcxCheckBox)};
+    for (QWidget* w : pack) {
+        SCOPED_TRACE(w->metaObject()->className());
+        w->setEnabled(false);
+        EXPECT_EQ(w->palette().color(QPalette::Disabled, QPalette::Base), ButtonFaceColor());
+        EXPECT_EQ(w->palette().color(QPalette::Disabled, QPalette::Text),
+                  QApplication::palette().color(QPalette::WindowText));
+    }
+    // The pack's button edit reports its button.
+    auto* be = static_cast<TcxButtonEdit*>(pack[1]);
+    int cliques = 0;
+    QObject::connect(be, &TcxButtonEdit::OnButtonClick, [&](int i) { cliques += i == 0 ? 1 : 100; });
+    be->Button->trigger();
+    EXPECT_EQ(cliques, 1);
+    // The labelled edit's caption names it.
+    auto* le = win.add(new TLabeledEdit(QStringLiteral("Nome"), &win.w));
+    EXPECT_EQ(le->EditLabel->text(), QStringLiteral("Nome"));
+    EXPECT_EQ(le->EditLabel->buddy(), le);
+}
+
+TEST(Interposers, DataBoundRichEditKeepsTheMemoTextAsItIsAndTakesACodec)
+{
+    using namespace qv::data;
+    TClientDataSet cds;
+    cds.FieldDefs().Add(fieldDef(QStringLiteral("NUCCABECALHORELATORIO"), FieldType::Memo));
+    cds.CreateDataSet();
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi Cabe\\'e7alho}");
+    cds.AppendRecord({rtf});
+    TDataSource ds(&cds);
+    Window win;
+    auto* re = win.add(new TDBRichEdit);
+    auto* outro = win.add(new TEdit);
+    re->SetDataSource(&ds);
+    re->SetDataField(QStringLiteral("NUCCABECALHORELATORIO"));
+    // Without a codec the stored text is shown as it is and comes back unchanged.
+    EXPECT_EQ(re->toPlainText(), rtf);
+    ASSERT_TRUE(showActive(&win.w));
+    re->setFocus();
+    re->moveCursor(QTextCursor::End);
+    QTest::keyClicks(re, QStringLiteral(" x"));
+    outro->setFocus();
+    EXPECT_EQ(cds.State(), DataSetState::Edit);
+    cds.Post();
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("NUCCABECALHORELATORIO"))->AsString(), rtf + QStringLiteral(" x"));
+
+    // A codec turns the stored text into the document and back.
+    TDBRichEdit::SetRichTextCodec({[](const QString& stored, QTextDocument& doc) {
+                                       if (!stored.startsWith(QStringLiteral("<b>")))
+                                           return false;
+                                       doc.setHtml(stored);
+                                       return true;
+                                   },
+                                   [](const QTextDocument& doc) {
+                                       return QStringLiteral("<b>") + doc.toPlainText() + QStringLiteral("</b>");
+                                   }});
+    cds.Edit();
+    cds.FieldByName(QStringLiteral("NUCCABECALHORELATORIO"))->SetAsString(QStringLiteral("<b>Negrito</b>"));
+    cds.Post();
+    EXPECT_EQ(re->toPlainText(), QStringLiteral("Negrito"));
+    re->setFocus();
+    re->moveCursor(QTextCursor::End);
+    QTest::keyClicks(re, QStringLiteral("!"));
+    outro->setFocus();
+    cds.Post();
+    EXPECT_EQ(cds.FieldByName(QStringLiteral("NUCCABECALHORELATORIO"))->AsString(), QStringLiteral("<b>Negrito!</b>"));
+    TDBRichEdit::SetRichTextCodec({});
+}
+
 TEST(Tidying, NamesAreCapitalisedAndParticlesLowered)
 {
     struct Case { const char* in; const char* out; };
@@ -176,6 +256,8 @@ TEST(Tidying, NamesAreCapitalisedAndParticlesLowered)
         {"x s", "X s"},
         {"joão   ", "João"},
         {"ÉRICA dos santos", "ÉRICA dos Santos"},
+        {"\xef\xac\x81lho", "Filho"},
+        {"\xc3\x9f" "a", "Ssa"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DefaultNomeProprio(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
