@@ -12,7 +12,7 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
-#include <benchmark/benchmark.h>
+#include "gbpairs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,7 +22,7 @@ using namespace qv::data;
 
 namespace {
 
-constexpr int kRows = 100000;
+int kRows = 100000;   // --size=N or QUILVANE_BENCH_ROWS
 
 const char* const kFirst[] = {"Ana", "Bruno", "Carla", "Davi", "Élida", "Fábio", "Gustavo", "Helena", "Íris", "João",
                               "Karina", "Lucas", "Márcia", "Nélson", "Otávio", "Paula"};
@@ -92,7 +92,7 @@ void BM_QJsonDocumentParse(benchmark::State& state) {
         benchmark::DoNotOptimize(doc);
     }
 }
-BENCHMARK(BM_QJsonDocumentParse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_QJsonDocumentParse)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 void BM_OpenPacket(benchmark::State& state) {
     const QByteArray& text = packet();
@@ -102,7 +102,7 @@ void BM_OpenPacket(benchmark::State& state) {
         benchmark::DoNotOptimize(cds.RecordCount());
     }
 }
-BENCHMARK(BM_OpenPacket)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_OpenPacket)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 void BM_StableSortKeys(benchmark::State& state) {
     TClientDataSet& cds = opened();
@@ -119,7 +119,7 @@ void BM_StableSortKeys(benchmark::State& state) {
         benchmark::DoNotOptimize(k.data());
     }
 }
-BENCHMARK(BM_StableSortKeys)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_StableSortKeys)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 void BM_IndexOnTextField(benchmark::State& state) {
     TClientDataSet& cds = opened();
@@ -131,7 +131,7 @@ void BM_IndexOnTextField(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_IndexOnTextField)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_IndexOnTextField)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 void BM_LocateIndexed(benchmark::State& state) {
     TClientDataSet& cds = opened();
@@ -180,7 +180,7 @@ void BM_HandLoopFilter(benchmark::State& state) {
         benchmark::DoNotOptimize(rows.data());
     }
 }
-BENCHMARK(BM_HandLoopFilter)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_HandLoopFilter)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 void BM_Filter(benchmark::State& state) {
     TClientDataSet& cds = opened();
@@ -198,7 +198,7 @@ void BM_Filter(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 // The BCD predicate: FUNVALOR >= 50000.50 AND FUNDESCONTO < 0, compared as decimals.
 void BM_HandLoopFilterBcd(benchmark::State& state) {
@@ -217,7 +217,7 @@ void BM_HandLoopFilterBcd(benchmark::State& state) {
         benchmark::DoNotOptimize(rows.data());
     }
 }
-BENCHMARK(BM_HandLoopFilterBcd)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_HandLoopFilterBcd)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 void BM_FilterBcd(benchmark::State& state) {
     TClientDataSet& cds = opened();
@@ -235,50 +235,29 @@ void BM_FilterBcd(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FilterBcd)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (!r.error_occurred) {
-                std::string n = r.benchmark_name();
-                n = n.substr(0, n.find('/'));
-                times[n] = r.GetAdjustedRealTime();
-            }
-    }
-};
-
-void ratio(RatioReporter& rep, const char* what, const char* a, const char* b, double limit) {
-    auto ia = rep.times.find(a), ib = rep.times.find(b);
-    if (ia == rep.times.end() || ib == rep.times.end() || ib->second <= 0) {
-        std::printf("%-44s not measured\n", what);
-        return;
-    }
-    const double r = ia->second / ib->second;
-    std::printf("%-44s %6.2fx (limit %.1fx) %s\n", what, r, limit, r <= limit ? "ok" : "OVER");
-}
+BENCHMARK(BM_FilterBcd)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    kRows = int(qvbench::sizeArg(argc, argv, "QUILVANE_BENCH_ROWS", 100000));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("packet: %d rows x 21 fields, %.1f MB of UTF-8\n", kRows, packet().size() / 1048576.0);
-    RatioReporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    std::printf("\nRatios\n");
-    ratio(rep, "open packet / QJsonDocument parse", "BM_OpenPacket", "BM_QJsonDocumentParse", 1.5);
-    ratio(rep, "index on text field / std::stable_sort", "BM_IndexOnTextField", "BM_StableSortKeys", 1.2);
-    ratio(rep, "filter / hand-written loop", "BM_Filter", "BM_HandLoopFilter", 3.0);
-    ratio(rep, "BCD filter / hand-written decimal loop", "BM_FilterBcd", "BM_HandLoopFilterBcd", 3.0);
-    ratio(rep, "Locate indexed / Locate scanning", "BM_LocateIndexed", "BM_LocateScan", 1.0);
+    const int pairs = qvbench::pairCount(5);
+    struct { const char* what; const char* a; const char* b; double limit; } const cases[] = {
+        {"open packet / QJsonDocument parse", "BM_OpenPacket", "BM_QJsonDocumentParse", 1.5},
+        {"index on text field / std::stable_sort", "BM_IndexOnTextField", "BM_StableSortKeys", 1.2},
+        {"filter / hand-written loop", "BM_Filter", "BM_HandLoopFilter", 2.0},
+        {"BCD filter / hand-written decimal loop", "BM_FilterBcd", "BM_HandLoopFilterBcd", 3.0},
+        {"Locate indexed / Locate scanning", "BM_LocateIndexed", "BM_LocateScan", 1.0},
+    };
+    for (const auto& c : cases)
+        qvbench::report(c.what, qvbench::interleaveCases(c.a, c.b, pairs), c.limit);
     const auto* t = opened().impl()->table;
     const double mem = double(t->memoryBytes());
-    std::printf("%-44s %6.2fx (limit 2.5x) %s   (%.1f MB of rows for %.1f MB of packet)\n", "memory of rows / packet size",
-                mem / double(packet().size()), mem / double(packet().size()) <= 2.5 ? "ok" : "OVER", mem / 1048576.0,
+    std::printf("%-46s %6.2fx (limit 1.8x) %s   (%.1f MB of rows for %.1f MB of packet)\n", "memory of rows / packet size",
+                mem / double(packet().size()), mem / double(packet().size()) <= 1.8 ? "met" : "NOT MET", mem / 1048576.0,
                 double(packet().size()) / 1048576.0);
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,5 @@
 // Server-method round trips over loopback HTTP through the proxies, beside a raw
-// libcurl POST of the same body to the same server (target: at least 0.8 of its
+// libcurl POST of the same body to the same server (target: at least 0.9 of its
 // rate), over TCP/IP, and a 10 000-row provider opened end to end into a client
 // dataset. The server is a minimal one in this process, so the figures are the
 // client's own cost.
@@ -7,7 +7,7 @@
 #include "platform/data/dataset.h"
 #include "platform/remote/connection.h"
 
-#include <benchmark/benchmark.h>
+#include "gbpairs.h"
 #include <curl/curl.h>
 #include <httplib.h>
 
@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -229,32 +230,51 @@ void BM_Open10000RowProvider(benchmark::State& state)
 }
 BENCHMARK(BM_Open10000RowProvider)->Unit(benchmark::kMillisecond);
 
-double ratePerSecond(const std::function<void()>& f, int n)
+double threadCpuSeconds()
 {
-    for (int i = 0; i < 200; ++i) f();
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < n; ++i) f();
-    return n * 1e9 / double(t.nsecsElapsed());
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // --size=N: calls per sample (300 by default).
+    const int calls = int(qvbench::sizeArg(argc, argv, "QUILVANE_BENCH_CALLS", 300));
     QCoreApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     {
         RawPost raw;
-        qv::remote::TSQLConnection c;
-        openHttp(c);
-        const double rawRate = ratePerSecond([&] { raw.once(); }, 3000);
-        const double proxyRate = ratePerSecond([&] {
-            TsmPrincipalClient p(c.DBXConnection());
+        qv::remote::TSQLConnection http;
+        openHttp(http);
+        qv::remote::TSQLConnection tcp;
+        tcp.HostName = "127.0.0.1";
+        tcp.Port = QString::number(server().tcpPort);
+        tcp.CommunicationProtocol = "tcp/ip";
+        tcp.Open();
+        double cpu = 0;
+        long cpuCalls = 0;
+        auto proxyHttp = [&] {
+            const double c0 = threadCpuSeconds();
+            TsmPrincipalClient p(http.DBXConnection());   // a proxy per call, as the callers do
             p.Ping();
-        }, 3000);
-        std::printf("HTTP round trips: raw libcurl %.0f/s, proxy %.0f/s, ratio %.2f (target >= 0.80)\n",
-                    rawRate, proxyRate, proxyRate / rawRate);
+            cpu += threadCpuSeconds() - c0;
+            ++cpuCalls;
+        };
+        auto proxyTcp = [&] {
+            TsmPrincipalClient p(tcp.DBXConnection());
+            p.Ping();
+        };
+        const int pairs = qvbench::pairCount(9);
+        std::printf("%d calls per sample, %d pairs\n", calls, pairs);
+        // Time per call: raw over proxy is the proxy's rate over raw's.
+        qvbench::report("HTTP proxy rate / raw libcurl rate", qvbench::interleave([&] { raw.once(); }, proxyHttp, pairs, calls),
+                        0.9, false, "us", 1e6);
+        std::printf("client thread CPU per HTTP proxy call: %.1f us\n", cpuCalls ? cpu / double(cpuCalls) * 1e6 : 0.0);
+        qvbench::report("TCP speed-up over raw libcurl HTTP", qvbench::interleave([&] { raw.once(); }, proxyTcp, pairs, calls),
+                        1.5, false, "us", 1e6);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,19 +1,18 @@
-// bench_spreadsheet: time to read a 50,000 x 32 XLSX sheet into cells, and the
-// time libzip alone takes to inflate that sheet's XML (the baseline); prints
-// their ratio (target: at most 3).
+// bench_spreadsheet: time to read an N x 32 XLSX sheet into cells (N from
+// --size=N or QUILVANE_BENCH_ROWS, 50,000 by default), against the time libzip
+// alone takes to inflate that sheet's XML (the baseline), in interleaved pairs.
 #include "platform/io/spreadsheet.h"
 #include "platform/io/tests/sheet_fixtures.h"
 #include "platform/io/zip.h"
+#include "pairs.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 
 namespace {
 
-constexpr int kRows = 50000;
+int kRows = 50000;
 constexpr int kColumns = 32;
 
 QString columnName(int c)
@@ -59,55 +58,32 @@ const QString& workbookPath()
     return path;
 }
 
-void BM_InflateSheetXml(benchmark::State& state)
+void inflateOnce()
 {
-    const QString path = workbookPath();
-    for (auto _ : state) {
-        qv::io::ZipReader zip(path);
-        const QByteArray xml = zip.read(QStringLiteral("xl/worksheets/sheet1.xml"));
-        benchmark::DoNotOptimize(xml.constData());
-        state.counters["bytes"] = double(xml.size());
-    }
+    qv::io::ZipReader zip(workbookPath());
+    const QByteArray xml = zip.read(QStringLiteral("xl/worksheets/sheet1.xml"));
+    if (xml.isEmpty())
+        std::abort();
 }
 
-void BM_ReadSheetCells(benchmark::State& state)
+void readOnce()
 {
-    const QString path = workbookPath();
-    for (auto _ : state) {
-        const qv::io::Sheet sheet = qv::io::Workbook::open(path).activeSheet();
-        if (sheet.rowCount() != kRows || sheet.columnCount() != kColumns)
-            state.SkipWithError("wrong size");
-        benchmark::DoNotOptimize(sheet.cell(kRows - 1, kColumns - 1).number);
+    const qv::io::Sheet sheet = qv::io::Workbook::open(workbookPath()).activeSheet();
+    if (sheet.rowCount() != kRows || sheet.columnCount() != kColumns) {
+        std::fprintf(stderr, "wrong size\n");
+        std::abort();
     }
 }
-
-BENCHMARK(BM_InflateSheetXml)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ReadSheetCells)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    kRows = int(qvbench::sizeArg(argc, argv, "QUILVANE_BENCH_ROWS", 50000));
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     (void)workbookPath(); // the file is written before the timings
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double inflate = reporter.seconds["BM_InflateSheetXml/iterations:5"];
-    const double read = reporter.seconds["BM_ReadSheetCells/iterations:3"];
-    if (inflate > 0 && read > 0)
-        std::printf("ratio read-into-cells / inflate-only = %.2f (target: at most 3)\n", read / inflate);
-    benchmark::Shutdown();
+    std::printf("sheet: %d rows x %d columns\n", kRows, kColumns);
+    const qvbench::Ratios r = qvbench::interleave(readOnce, inflateOnce, qvbench::pairCount(7));
+    qvbench::report("XLSX read into cells / inflate only", r, 2.0);
     return 0;
 }

@@ -8,11 +8,18 @@
 #include "core/session/excecao.h"
 #include "core/session/sessao.h"
 #include "core/session/transporte.h"
+#include "core/login/loginacesso.h"
+#include "core/login/servidor.h"
+#include "platform/sys/processes.h"
 #include "platform/ui/style.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -31,11 +38,47 @@ public:
     }
 };
 
+// With QUILVANE_MEDE_INICIO=1 (or --mede-inicio) the client ends as soon as
+// its login form has painted and the server connection is open, printing the
+// time since the start of main and its resident memory.
+class MedidorInicio : public QObject {
+public:
+    explicit MedidorInicio(QObject* parent) : QObject(parent) { relogio.start(); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && !pintado && o->isWidgetType()
+            && qobject_cast<TfrmLoginAcesso*>(static_cast<QWidget*>(o)->window())) {
+            pintado = true;
+            auto* t = new QTimer(this);
+            QObject::connect(t, &QTimer::timeout, this, [this] { verifica(); });
+            t->start(1);
+        }
+        return false;
+    }
+
+private:
+    void verifica()
+    {
+        if (!qv::core::Servidor().Conectado() && relogio.elapsed() < 30000)
+            return;
+        std::printf("inicio: %.3f s, residente: %.1f MB, conectado: %s\n", relogio.nsecsElapsed() / 1e9,
+                    double(qv::sys::residentBytes()) / 1048576.0, qv::core::Servidor().Conectado() ? "sim" : "nao");
+        std::fflush(stdout);
+        std::_Exit(0);   // measured to here; nothing of the exit is
+    }
+    QElapsedTimer relogio;
+    bool pintado = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool medeInicio = qEnvironmentVariableIntValue("QUILVANE_MEDE_INICIO") > 0
+                            || (argc > 1 && qstrcmp(argv[1], "--mede-inicio") == 0);
     QuilvaneApplication app(argc, argv);
+    if (medeInicio)
+        app.installEventFilter(new MedidorInicio(&app));
     QApplication::setApplicationName(QStringLiteral("Quilvane"));
     QApplication::setApplicationVersion(QStringLiteral(QUILVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);

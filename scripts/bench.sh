@@ -1,12 +1,59 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks; each prints its ratios against its baseline.
+# Builds and runs the benchmarks; each prints the median and spread of its
+# interleaved A/B ratios against its target. The size-taking benchmarks run at
+# three sizes to show growth (QUILVANE_BENCH_SIZES="small medium large" for
+# the row counts, QUILVANE_BENCH_PAIRS for the number of pairs).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/build.sh"
 build="${QUILVANE_BUILD_DIR:-$here/build}"
 export QT_QPA_PLATFORM=offscreen
+read -r -a sizes <<< "${QUILVANE_BENCH_SIZES:-}"
 for b in "$build"/bench/bench_*; do
   [ -x "$b" ] || continue
-  echo "== $(basename "$b")"
-  "$b" "$@"
+  name="$(basename "$b")"
+  [ "$name" = bench_startup ] && continue
+  case "$name" in
+    bench_spreadsheet) set_sizes=("${sizes[@]:-12500 25000 50000}") ;;
+    bench_dataset) set_sizes=("${sizes[@]:-25000 50000 100000}") ;;
+    bench_remote) set_sizes=(100 300 1000) ;;
+    *) set_sizes=() ;;
+  esac
+  if [ ${#set_sizes[@]} -eq 0 ]; then
+    echo "== $name"
+    "$b" "$@"
+  else
+    for n in "${set_sizes[@]}"; do
+      echo "== $name --size=$n"
+      "$b" --size="$n" "$@"
+    done
+  fi
 done
+
+# Start-up: the client, copied beside settings of its own, against an
+# application server started here on QUILVANE_BENCH_HTTP_PORT (1313).
+work="$(mktemp -d)"
+port="${QUILVANE_BENCH_HTTP_PORT:-1313}"
+ds_password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
+"$build/bin/quilvane-appserver" --host 127.0.0.1 --port "$port" --tcp-port -1 --db "$work/bench.db" --demo \
+  --user quilvane --password "$ds_password" >"$work/appserver.log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 1 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  sleep 0.1
+done
+cp "$build/bin/Quilvane" "$work/Quilvane"
+cat >"$work/CONFIG.INI" <<EOF
+[SERVIDOR]
+HOST=127.0.0.1
+PROTOCOLO=http
+PORTA=211
+PORTAHTTP=$port
+
+[CLIENTE]
+CODIGO=1
+EOF
+echo "== bench_startup"
+QUILVANE_DATASNAP_USUARIO=quilvane QUILVANE_DATASNAP_SENHA="$ds_password" TEMP="$work" \
+  "$build/bench/bench_startup" "$work/Quilvane"

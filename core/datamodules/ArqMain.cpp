@@ -107,6 +107,7 @@ TdmArqMain::TdmArqMain(QObject* owner, const qv::catalog::Catalog* catalog)
 
 TdmArqMain::~TdmArqMain()
 {
+    dxSpellChecker1.WaitForDictionaries();
     sqlDataSnap.BeforeConnect = nullptr;
     sqlDataSnap.AfterConnect = nullptr;
     if (qv::ui::CheckAsYouType() == &dxSpellChecker1)
@@ -148,7 +149,7 @@ qv::remote::TDSProviderConnection* TdmArqMain::ProviderConnection(const QString&
 
 void TdmArqMain::DataModuleCreate()
 {
-    ConfiguraCorretorOrtografico();
+    IniciaCorretorOrtografico();
 }
 
 void TdmArqMain::sqlDataSnapBeforeConnect(qv::remote::TSQLConnection* sender)
@@ -169,24 +170,33 @@ void TdmArqMain::dxSpellChecker1CheckAsYouTypeStart(QObject*, QWidget* AControl,
 
 void TdmArqMain::ConfiguraCorretorOrtografico()
 {
-    try {
-        const QString pasta = PastaTemporaria();
+    IniciaCorretorOrtografico();
+    dxSpellChecker1.WaitForDictionaries();
+    qv::ui::RecheckAsYouType();
+}
+
+void TdmArqMain::IniciaCorretorOrtografico()
+{
+    // Writing and loading the dictionary takes most of a start, so it runs on
+    // a worker thread; the checker's questions wait for it.
+    const QString pasta = PastaTemporaria();
+    dxSpellChecker1.LoadDictionariesInBackground([pasta](TSpellChecker& corretor) {
         const QString dic = QDir(pasta).filePath(QStringLiteral("pt_BR.dic"));
         const QString aff = QDir(pasta).filePath(QStringLiteral("pt_BR.aff"));
         if (!escreveRecurso(QStringLiteral(":/quilvane/DIC_PT_BR"), dic)
             || !escreveRecurso(QStringLiteral(":/quilvane/AFF_PT_BR"), aff))
-            return;
-        dxSpellChecker1.AutoLoadDictionaries = true;
-        dxSpellChecker1.CheckAsYouType = true;
-        dxSpellChecker1.MenuSuggestions = true;
-        dxSpellChecker1.MenuAutoCorrect = true;
-        dxSpellChecker1.Dictionaries[0].DictionaryPath = dic;
-        dxSpellChecker1.Dictionaries[0].GrammarPath = aff;
-        dxSpellChecker1.LoadDictionaries();
-        qv::ui::RecheckAsYouType();
-    } catch (...) {
-        // Without a dictionary the program runs without spell checking.
-    }
+            return false;   // without a dictionary the program runs without spell checking
+        corretor.AutoLoadDictionaries = true;
+        corretor.CheckAsYouType = true;
+        corretor.MenuSuggestions = true;
+        corretor.MenuAutoCorrect = true;
+        corretor.Dictionaries[0].DictionaryPath = dic;
+        corretor.Dictionaries[0].GrammarPath = aff;
+        return true;
+    }, [this] {
+        // Editors already open are checked again once the dictionary is there.
+        QMetaObject::invokeMethod(this, [] { qv::ui::RecheckAsYouType(); }, Qt::QueuedConnection);
+    });
 }
 
 void TdmArqMain::VerificaAtualizacao()

@@ -68,6 +68,8 @@ public:
     void dxSpellChecker1CheckAsYouTypeStart(QObject* Sender, QWidget* AControl, bool& AAllow);
 
     void ConfiguraCorretorOrtografico();
+    // Starts writing and loading the dictionary on a worker thread.
+    void IniciaCorretorOrtografico();
     void VerificaAtualizacao();
     // The file name the updater is written under beside the executable:
     // "Atualizador.exe" on Windows, "Atualizador" where programs have no extension.

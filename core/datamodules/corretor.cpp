@@ -8,9 +8,14 @@
 
 #include <hunspell/hunspell.hxx>
 
+#include <future>
+#include <mutex>
+
 struct TSpellChecker::Impl {
     std::unique_ptr<Hunspell> h;
     bool utf8 = true;
+    std::future<void> pending;   // a load on the worker thread
+    static void load(TSpellChecker& self);
     std::string encode(const QString& s) const
     {
         return utf8 ? s.toStdString() : s.toLatin1().toStdString();
@@ -22,11 +27,47 @@ struct TSpellChecker::Impl {
 };
 
 TSpellChecker::TSpellChecker() : d(std::make_unique<Impl>()) {}
-TSpellChecker::~TSpellChecker() = default;
+TSpellChecker::~TSpellChecker()
+{
+    WaitForDictionaries();
+}
+
+void TSpellChecker::WaitForDictionaries() const
+{
+    if (d->pending.valid())
+        d->pending.get();
+}
+
+void TSpellChecker::LoadDictionariesInBackground(std::function<bool(TSpellChecker&)> prepare,
+                                                 std::function<void()> loaded)
+{
+    WaitForDictionaries();
+    d->pending = std::async(std::launch::async, [this, prepare = std::move(prepare), loaded = std::move(loaded)] {
+        // Checkers of one process may share the files they write and read.
+        static std::mutex arquivos;
+        const std::lock_guard<std::mutex> lock(arquivos);
+        try {
+            if (!prepare || prepare(*this)) {
+                Impl::load(*this);
+                if (loaded)
+                    loaded();
+            }
+        } catch (...) {
+            d->h.reset();   // without a dictionary the checker answers "not known"
+        }
+    });
+}
 
 void TSpellChecker::LoadDictionaries()
 {
-    const Dictionary& dic = Dictionaries[0];
+    WaitForDictionaries();
+    Impl::load(*this);
+}
+
+void TSpellChecker::Impl::load(TSpellChecker& self)
+{
+    Impl* d = self.d.get();
+    const Dictionary& dic = self.Dictionaries[0];
     for (const QString& f : {dic.DictionaryPath, dic.GrammarPath})
         if (!QFileInfo(f).isFile())
             throw qv::data::EDatabaseError(QStringLiteral("Dicionário não encontrado: %1").arg(f));
@@ -36,15 +77,21 @@ void TSpellChecker::LoadDictionaries()
     d->utf8 = QString::fromStdString(enc).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
 }
 
-bool TSpellChecker::Loaded() const { return d->h != nullptr; }
+bool TSpellChecker::Loaded() const
+{
+    WaitForDictionaries();
+    return d->h != nullptr;
+}
 
 bool TSpellChecker::Check(const QString& word) const
 {
+    WaitForDictionaries();
     return d->h && d->h->spell(d->encode(word));
 }
 
 QStringList TSpellChecker::Suggest(const QString& word) const
 {
+    WaitForDictionaries();
     QStringList out;
     if (!d->h)
         return out;
@@ -63,6 +110,7 @@ void TSpellChecker::AddAutoCorrection(const QString& word, const QString& replac
 
 bool TSpellChecker::AllowsCheckAsYouType(QWidget* control)
 {
+    WaitForDictionaries();
     bool allow = CheckAsYouType && Loaded();
     if (allow && OnCheckAsYouTypeStart)
         OnCheckAsYouTypeStart(nullptr, control, allow);

@@ -38,6 +38,15 @@ public:
 
     // Loads the dictionaries; raises on a missing or unreadable file.
     void LoadDictionaries();
+    // Runs `prepare` (which may fill Dictionaries and the options, and returns
+    // false to leave the checker without a dictionary) and then loads the
+    // dictionaries on a worker thread; a failure leaves the checker unloaded.
+    // Every question below waits for that load to end.
+    // `loaded`, when given, runs on the worker thread after a successful load.
+    void LoadDictionariesInBackground(std::function<bool(TSpellChecker&)> prepare,
+                                      std::function<void()> loaded = {});
+    // Waits for a load started in the background, if any.
+    void WaitForDictionaries() const;
     bool Loaded() const;
     bool Check(const QString& word) const;        // true when loaded and the word is known
     QStringList Suggest(const QString& word) const;

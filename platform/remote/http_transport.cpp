@@ -70,6 +70,7 @@ public:
         h_ = curl_easy_init();
         if (!h_)
             throw ETransportError(QStringLiteral("Error sending data: libcurl não pôde ser iniciada"));
+        configure();
         QString ctx = s.context;
         if (!ctx.startsWith(QLatin1Char('/')))
             ctx.prepend(QLatin1Char('/'));
@@ -86,6 +87,7 @@ public:
     {
         if (h_)
             curl_easy_cleanup(h_);
+        curl_slist_free_all(headers_);
     }
 
     QJsonArray call(const QString& serverClass, const QString& method,
@@ -97,37 +99,37 @@ public:
         const QByteArray body = QJsonDocument(req).toJson(QJsonDocument::Compact);
         const QByteArray url = base_ + serverClass.toUtf8() + "/%22" + method.toUtf8() + "%22";
 
-        curl_slist* headers = nullptr;
-        headers = curl_slist_append(headers, "Content-Type: application/json; charset=utf-8");
-        headers = curl_slist_append(headers, "Accept: application/json");
-        headers = curl_slist_append(headers, "Expect:");
-        if (!auth_.isEmpty())
-            headers = curl_slist_append(headers, ("Authorization: " + auth_).constData());
-        if (!session_.isEmpty())
-            headers = curl_slist_append(headers, ("Pragma: dssession=" + session_.toLatin1()).constData());
+        // The header list changes with the session only.
+        if (!headers_ || headersSession_ != session_) {
+            curl_slist_free_all(headers_);
+            headers_ = nullptr;
+            headers_ = curl_slist_append(headers_, "Content-Type: application/json; charset=utf-8");
+            headers_ = curl_slist_append(headers_, "Accept: application/json");
+            headers_ = curl_slist_append(headers_, "Expect:");
+            if (!auth_.isEmpty())
+                headers_ = curl_slist_append(headers_, ("Authorization: " + auth_).constData());
+            if (!session_.isEmpty())
+                headers_ = curl_slist_append(headers_, ("Pragma: dssession=" + session_.toLatin1()).constData());
+            headersSession_ = session_;
+        }
 
         Answer a;
-        curl_easy_reset(h_);
+        // The options common to every call are set once per handle (configure).
         curl_easy_setopt(h_, CURLOPT_URL, url.constData());
-        curl_easy_setopt(h_, CURLOPT_POST, 1L);
         curl_easy_setopt(h_, CURLOPT_POSTFIELDS, body.constData());
         curl_easy_setopt(h_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-        curl_easy_setopt(h_, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(h_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(h_, CURLOPT_TCP_NODELAY, 1L);
-        curl_easy_setopt(h_, CURLOPT_CONNECTTIMEOUT_MS, long(s_.connectTimeoutMs));
-        curl_easy_setopt(h_, CURLOPT_TIMEOUT_MS, long(s_.callTimeoutMs));
-        curl_easy_setopt(h_, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(h_, CURLOPT_HTTPHEADER, headers_);
         curl_easy_setopt(h_, CURLOPT_WRITEDATA, &a);
-        curl_easy_setopt(h_, CURLOPT_HEADERFUNCTION, onHeader);
         curl_easy_setopt(h_, CURLOPT_HEADERDATA, &a);
-        curl_easy_setopt(h_, CURLOPT_PROXY, "");   // the application server is never reached through a proxy
         const CURLcode rc = curl_easy_perform(h_);
         long osErrno = 0;
         curl_easy_getinfo(h_, CURLINFO_OS_ERRNO, &osErrno);
         long status = 0;
         curl_easy_getinfo(h_, CURLINFO_RESPONSE_CODE, &status);
-        curl_slist_free_all(headers);
+        // Nothing of this call's buffers stays pointed at by the handle.
+        curl_easy_setopt(h_, CURLOPT_POSTFIELDS, nullptr);
+        curl_easy_setopt(h_, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_setopt(h_, CURLOPT_HEADERDATA, nullptr);
 
         if (rc != CURLE_OK)
             throw ETransportError(describe(rc, osErrno, a, what));
@@ -150,10 +152,24 @@ public:
         if (h_) {
             curl_easy_cleanup(h_);
             h_ = curl_easy_init();
+            if (h_)
+                configure();
         }
     }
 
 private:
+    void configure()
+    {
+        curl_easy_setopt(h_, CURLOPT_POST, 1L);
+        curl_easy_setopt(h_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h_, CURLOPT_TCP_NODELAY, 1L);
+        curl_easy_setopt(h_, CURLOPT_CONNECTTIMEOUT_MS, long(s_.connectTimeoutMs));
+        curl_easy_setopt(h_, CURLOPT_TIMEOUT_MS, long(s_.callTimeoutMs));
+        curl_easy_setopt(h_, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(h_, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(h_, CURLOPT_PROXY, "");   // the application server is never reached through a proxy
+    }
+
     QString describe(CURLcode rc, long osErrno, const Answer& a, const QString& what) const
     {
         const QString where = QStringLiteral("%1:%2").arg(s_.host).arg(s_.port);
@@ -197,6 +213,8 @@ private:
     QByteArray base_;
     QByteArray auth_;
     QString session_;
+    curl_slist* headers_ = nullptr;   // the request headers of session headersSession_
+    QString headersSession_;
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #if defined(Q_OS_WIN)
 #include <windows.h>
 #include <tlhelp32.h>
+#include <psapi.h>
 #elif defined(Q_OS_UNIX)
 #include <csignal>
 #include <sys/types.h>
@@ -189,6 +190,22 @@ QList<qint64> endProcessesRunning(const QString& path, int graceMs)
         p.forceEnd(pid);
     waitFor(left, graceMs);
     return left;
+}
+
+qint64 residentBytes()
+{
+#if defined(Q_OS_LINUX)
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+#elif defined(Q_OS_WIN)
+    PROCESS_MEMORY_COUNTERS pmc{};
+    return GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc) ? qint64(pmc.WorkingSetSize) : 0;
+#else
+    return 0;
+#endif
 }
 
 } // namespace qv::sys

@@ -36,6 +36,9 @@ public:
 // The seam in use; the system's implementation unless another is installed.
 Processes& processes();
 
+// Resident memory of this process in bytes (0 where the system does not say).
+qint64 residentBytes();
+
 class ScopedProcesses {
 public:
     explicit ScopedProcesses(Processes& p);

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace qv::remote::testing;
@@ -110,6 +111,8 @@ TEST_F(ArqMainTest, SessionDatasetsComeFromTheCatalogWithTheirBrokers)
 TEST_F(ArqMainTest, TheDictionaryIsWrittenAtEveryStartAndChecksPortuguese)
 {
     const QString dic = QDir(temp.path()).filePath("pt_BR.dic");
+    // Written and loaded on a worker thread when the module is created.
+    dm->dxSpellChecker1.WaitForDictionaries();
     ASSERT_TRUE(QFile::exists(dic));
     EXPECT_TRUE(QFile::exists(QDir(temp.path()).filePath("pt_BR.aff")));
     EXPECT_TRUE(dm->dxSpellChecker1.Loaded());
@@ -128,6 +131,49 @@ TEST_F(ArqMainTest, TheDictionaryIsWrittenAtEveryStartAndChecksPortuguese)
     QLineEdit edit;
     EXPECT_TRUE(dm->dxSpellChecker1.AllowsCheckAsYouType(&memo));
     EXPECT_FALSE(dm->dxSpellChecker1.AllowsCheckAsYouType(&edit));
+}
+
+TEST(SpellChecker, QuestionsWaitForABackgroundLoadThatEndsWithOrWithoutADictionary)
+{
+    QTemporaryDir dir;
+    // A load that is slow to prepare: every question waits for its end.
+    const QString dic = dir.filePath("x.dic"), aff = dir.filePath("x.aff");
+    {
+        QFile d(dic), a(aff);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly) && a.open(QIODevice::WriteOnly));
+        d.write("2\ncasa\nrua\n");
+        a.write("SET UTF-8\n");
+    }
+    std::atomic<bool> prepared{false};
+    TSpellChecker checker;
+    checker.LoadDictionariesInBackground([&](TSpellChecker& c) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        c.CheckAsYouType = true;
+        c.Dictionaries[0].DictionaryPath = dic;
+        c.Dictionaries[0].GrammarPath = aff;
+        prepared = true;
+        return true;
+    });
+    QPlainTextEdit memo;
+    EXPECT_TRUE(checker.Check("casa"));
+    EXPECT_TRUE(prepared);
+    EXPECT_FALSE(checker.Check("caza"));
+    EXPECT_TRUE(checker.AllowsCheckAsYouType(&memo));
+
+    // A missing file or a refusal to prepare leaves the checker without a
+    // dictionary and raises nothing.
+    TSpellChecker missing;
+    missing.LoadDictionariesInBackground([&](TSpellChecker& c) {
+        c.Dictionaries[0].DictionaryPath = dir.filePath("nao-existe.dic");
+        c.Dictionaries[0].GrammarPath = aff;
+        return true;
+    });
+    EXPECT_FALSE(missing.Loaded());
+    TSpellChecker refused;
+    refused.LoadDictionariesInBackground([](TSpellChecker&) { return false; });
+    EXPECT_FALSE(refused.Check("casa"));
+    // Destroyed while loading: the destructor waits.
+    { TSpellChecker gone; gone.LoadDictionariesInBackground([](TSpellChecker&) { return false; }); }
 }
 
 TEST_F(ArqMainTest, MemoEditorsAreCheckedAsTheUserTypes)

@@ -1,0 +1,111 @@
+#pragma once
+// Interleaved A/B timing for the benchmarks: A and B run alternately in pairs
+// (the order swapped every other pair, so drift of a loaded machine falls on
+// both), and the median and spread of the per-pair ratios A/B are printed with
+// a verdict against the target. Sizes come from "--size=N" or an environment
+// value, so that growth can be measured.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qvbench {
+
+// The size to run: "--size=N" on the command line (removed from argv), else
+// the environment value `env`, else `fallback`.
+inline long sizeArg(int& argc, char** argv, const char* env, long fallback)
+{
+    long size = fallback;
+    if (const char* e = std::getenv(env); e && *e)
+        size = std::strtol(e, nullptr, 10);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--size=", 7) == 0) {
+            size = std::strtol(argv[i] + 7, nullptr, 10);
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            --i;
+        }
+    }
+    return size > 0 ? size : fallback;
+}
+
+// Number of pairs: QUILVANE_BENCH_PAIRS, else `fallback`.
+inline int pairCount(int fallback)
+{
+    const char* e = std::getenv("QUILVANE_BENCH_PAIRS");
+    const int n = e ? std::atoi(e) : 0;
+    return n > 0 ? n : fallback;
+}
+
+struct Ratios {
+    double median = 0, min = 0, max = 0;
+    double medianA = 0, medianB = 0;   // seconds per call
+};
+
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+template <class F>
+double secondsOf(F&& f, int reps)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < reps; ++i)
+        f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps;
+}
+
+// Times `a` and `b` (`reps` calls each per sample) in `pairs` interleaved pairs;
+// one warm-up call of each comes first.
+template <class A, class B>
+Ratios interleave(A&& a, B&& b, int pairs, int reps = 1)
+{
+    a();
+    b();
+    std::vector<double> ra, rb, r;
+    for (int i = 0; i < pairs; ++i) {
+        double ta, tb;
+        if (i % 2 == 0) {
+            ta = secondsOf(a, reps);
+            tb = secondsOf(b, reps);
+        } else {
+            tb = secondsOf(b, reps);
+            ta = secondsOf(a, reps);
+        }
+        ra.push_back(ta);
+        rb.push_back(tb);
+        r.push_back(tb > 0 ? ta / tb : 0);
+    }
+    Ratios out;
+    out.median = median(r);
+    out.min = *std::min_element(r.begin(), r.end());
+    out.max = *std::max_element(r.begin(), r.end());
+    out.medianA = median(ra);
+    out.medianB = median(rb);
+    return out;
+}
+
+// Prints one line: the label, the median ratio with min..max, the medians of A
+// and B and the verdict. `atMost` true: the target is ratio <= target; false:
+// ratio >= target.
+inline bool report(const char* label, const Ratios& r, double target, bool atMost = true, const char* unit = "ms",
+                   double scale = 1e3)
+{
+    const bool ok = atMost ? r.median <= target : r.median >= target;
+    std::printf("%-46s median %.2fx (%.2f..%.2f)  A %.3f %s  B %.3f %s  target %s %.2f: %s\n", label, r.median,
+                r.min, r.max, r.medianA * scale, unit, r.medianB * scale, unit, atMost ? "<=" : ">=", target,
+                ok ? "met" : "NOT MET");
+    std::fflush(stdout);
+    return ok;
+}
+
+} // namespace qvbench
