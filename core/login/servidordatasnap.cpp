@@ -2,7 +2,7 @@
 
 #include "core/config/configuracao.h"
 #include "core/datamodules/ArqMain.h"
-#include "core/remote/proxies.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/session/aplicacao.h"
 #include "core/session/excecao.h"
 #include "core/session/sessao.h"

@@ -5,7 +5,7 @@
 #include "core/forms/padrao.h"
 #include "core/forms/padraocadastro.h"
 #include "core/forms/padraopesquisa.h"
-#include "core/remote/proxies.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/session/sessao.h"
 #include "core/login/loginacesso.h"
 #include "core/login/servidordatasnap.h"
