@@ -1,4 +1,5 @@
 // Quilvane: the desktop client's entry point.
+#include "app/subsistemas.h"
 #include "core/analytics/googleanalytics.h"
 #include "core/config/configuracao.h"
 #include "core/main/inicio.h"
@@ -7,6 +8,7 @@
 #include "core/session/excecao.h"
 #include "core/session/sessao.h"
 #include "core/session/transporte.h"
+#include "platform/ui/style.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,6 +39,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quilvane"));
     QApplication::setApplicationVersion(QStringLiteral(QUILVANE_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The same look on every machine, whatever the desktop's own style.
+    qv::ui::InstallStyle();
     // Extra certificate authority of the installation for the HTTPS services.
     qv::core::CaBundleHttp() = qEnvironmentVariable("QUILVANE_CA_BUNDLE");
 
@@ -77,6 +81,10 @@ int main(int argc, char** argv)
                                    w->grab().save(captura);
                            });
     }
+
+    // Every subsystem registers its screens, routines, data modules and report
+    // datasets before anything is created.
+    qv::app::RegistraSubsistemas();
 
     const qv::core::ResultadoInicio inicio = qv::core::ExecutaInicio();
     if (inicio.encerrar)

@@ -8,8 +8,13 @@
 # default) and leaves a screenshot of its login form; the script says where.
 #
 # Ports (environment): QUILVANE_HTTP_PORT (1213), QUILVANE_TOKEN_PORT (18080),
-# QUILVANE_MANAGEMENT_PORT (18443), QUILVANE_CEP_PORT (1215, postal codes). State (database, logs, screenshot) goes to
+# QUILVANE_MANAGEMENT_PORT (18443), QUILVANE_CEP_PORT (1215, postal codes), QUILVANE_INSTALLER_PORT (1217,
+# the installer web server the updater downloads from). State (database, logs, screenshot) goes to
 # QUILVANE_RUN_DIR (default ./build/run).
+#
+# The installer stand-in serves the client just built as version QUILVANE_UPDATE_VERSION
+# (1.0.0.1 by default); when that variable is given, the application server reports it too,
+# so that the client offers the update at login and the updater fetches and installs it.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/deps.sh"
@@ -23,6 +28,12 @@ http_port="${QUILVANE_HTTP_PORT:-1213}"
 token_port="${QUILVANE_TOKEN_PORT:-18080}"
 mgmt_port="${QUILVANE_MANAGEMENT_PORT:-18443}"
 cep_port="${QUILVANE_CEP_PORT:-1215}"
+installer_port="${QUILVANE_INSTALLER_PORT:-1217}"
+update_version="${QUILVANE_UPDATE_VERSION:-1.0.0.1}"
+appserver_extra=()
+if [ -n "${QUILVANE_UPDATE_VERSION:-}" ]; then
+  appserver_extra+=(--service-version "$QUILVANE_UPDATE_VERSION")
+fi
 # The DataSnap authentication of this run: made up here, handed to both sides
 # (the client reads it from QUILVANE_DATASNAP_USUARIO / QUILVANE_DATASNAP_SENHA).
 ds_user="quilvane"
@@ -46,12 +57,17 @@ wait_port() {
 
 "$bin/quilvane-appserver" --host 127.0.0.1 --port "$http_port" --tcp-port -1 \
   --db "$state/quilvane-demo.db" --demo --user "$ds_user" --password "$ds_password" \
-  --cep-url "http://127.0.0.1:$cep_port/" \
+  --cep-url "http://127.0.0.1:$cep_port/" "${appserver_extra[@]}" \
   >"$state/appserver.log" 2>&1 &
 pids+=($!)
 "$bin/quilvane-tokenapi-standin" --port "$token_port" >"$state/tokenapi.log" 2>&1 &
 pids+=($!)
 "$bin/cep-standin" "$cep_port" >"$state/cep.log" 2>&1 &
+pids+=($!)
+# A copy: the update replaces the served client in build/bin.
+cp "$bin/Quilvane" "$state/Quilvane.ex_"
+"$bin/quilvane-installer-standin" --port "$installer_port" --publica "$update_version=$state/Quilvane.ex_" \
+  >"$state/installer.log" 2>&1 &
 pids+=($!)
 cat >"$state/customers.json" <<EOF
 {"11222333000181": {"serHost": "127.0.0.1", "cliCodigo": 1, "serPorta": 211, "msgErro": "",
@@ -65,6 +81,7 @@ wait_port "$http_port"
 wait_port "$token_port"
 wait_port "$mgmt_port"
 wait_port "$cep_port"
+wait_port "$installer_port"
 
 # The client's settings. Without CONFIG.INI the client provisions itself from
 # the management API (CNPJ 11222333000181).
@@ -81,6 +98,7 @@ CODIGO=1
 EOF
 export QUILVANE_API_GERENCIAMENTO="https://localhost:$mgmt_port/"
 export QUILVANE_CA_BUNDLE="$here/server/testca/ca.pem"
+export QUILVANE_URL_INSTALADOR="http://127.0.0.1:$installer_port/"
 export QUILVANE_DATASNAP_USUARIO="$ds_user" QUILVANE_DATASNAP_SENHA="$ds_password"
 
 echo "Application server: http://127.0.0.1:$http_port/datasnap/ (log $state/appserver.log)"

@@ -36,9 +36,9 @@ bool escreveRecurso(const QString& recurso, const QString& destino)
 
 } // namespace
 
-TdmArqMain::TdmArqMain(QObject* owner, const qv::catalog::Catalog* catalog) : QObject(owner)
+TdmArqMain::TdmArqMain(QObject* owner, const qv::catalog::Catalog* catalog)
+    : TModuloDados(QStringLiteral("TdmArqMain"), QStringLiteral("dmArqMain"), owner, catalog)
 {
-    setObjectName(QStringLiteral("dmArqMain"));
     if (!dmArqMain)
         dmArqMain = this;
 
@@ -71,19 +71,19 @@ TdmArqMain::TdmArqMain(QObject* owner, const qv::catalog::Catalog* catalog) : QO
     NomeExecutavel = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     VersaoDoExecutavel = [] { return VersaoExecutavel(); };
 
-    const qv::catalog::Catalog& cat = catalog ? *catalog : qv::catalog::builtin();
-    const auto ds = qv::core::CriaDataSetsDoModulo(cat, QStringLiteral("TdmArqMain"),
-                                                   [this](const QString& b) { return Broker(b); }, this);
-    cdsControleNivelAcesso = ds.value(QStringLiteral("cdsControleNivelAcesso"));
-    cdsUsuNucleo = ds.value(QStringLiteral("cdsUsuNucleo"));
-    cdsUsuPAtendimento = ds.value(QStringLiteral("cdsUsuPAtendimento"));
-    cdsRelatorio = ds.value(QStringLiteral("cdsRelatorio"));
-    cdsAutUsuHistorico = ds.value(QStringLiteral("cdsAutUsuHistorico"));
-    cdsNucArquivos = ds.value(QStringLiteral("cdsNucArquivos"));
-    dsUsuNucleo = new qv::data::TDataSource(cdsUsuNucleo, this);
-    dsUsuPAtendimento = new qv::data::TDataSource(cdsUsuPAtendimento, this);
-    dsAutUsuHistorico = new qv::data::TDataSource(cdsAutUsuHistorico, this);
-    dsNucArquivo = new qv::data::TDataSource(cdsNucArquivos, this);
+    // The module's own brokers serve its datasets (and every other module's).
+    Brokers = [this](const QString& b) -> qv::data::IAppServer* { return Broker(b); };
+    CriaDoCatalogo(GanchosModulo::Nenhum());
+    cdsControleNivelAcesso = DataSet(QStringLiteral("cdsControleNivelAcesso"));
+    cdsUsuNucleo = DataSet(QStringLiteral("cdsUsuNucleo"));
+    cdsUsuPAtendimento = DataSet(QStringLiteral("cdsUsuPAtendimento"));
+    cdsRelatorio = DataSet(QStringLiteral("cdsRelatorio"));
+    cdsAutUsuHistorico = DataSet(QStringLiteral("cdsAutUsuHistorico"));
+    cdsNucArquivos = DataSet(QStringLiteral("cdsNucArquivos"));
+    dsUsuNucleo = CriaDataSource(QStringLiteral("dsUsuNucleo"), cdsUsuNucleo);
+    dsUsuPAtendimento = CriaDataSource(QStringLiteral("dsUsuPAtendimento"), cdsUsuPAtendimento);
+    dsAutUsuHistorico = CriaDataSource(QStringLiteral("dsAutUsuHistorico"), cdsAutUsuHistorico);
+    dsNucArquivo = CriaDataSource(QStringLiteral("dsNucArquivo"), cdsNucArquivos);
 
     dxSpellChecker1.OnCheckAsYouTypeStart = [this](QObject* s, QWidget* c, bool& a) {
         dxSpellChecker1CheckAsYouTypeStart(s, c, a);
@@ -92,7 +92,6 @@ TdmArqMain::TdmArqMain(QObject* owner, const qv::catalog::Catalog* catalog) : QO
     // and where the report data module's datasets find their brokers; the
     // postal-code lookup asks the server through it.
     if (dmArqMain == this) {
-        RegistraModuloRelatorio(objectName(), this);
         RegistraBrokerRelatorio(QStringLiteral("cbConsulta"), &cbConsulta);
         RegistraBrokerRelatorio(QStringLiteral("cbClinico"), &cbClinico);
         RegistraBrokerRelatorio(QStringLiteral("cbTecCadastro"), &cbTecCadastro);
@@ -112,7 +111,6 @@ TdmArqMain::~TdmArqMain()
     for (qv::data::TClientDataSet* d : findChildren<qv::data::TClientDataSet*>(QString(), Qt::FindDirectChildrenOnly))
         d->Close();
     if (dmArqMain == this) {
-        RemoveModuloRelatorio(this);
         for (const char* nome : {"cbConsulta", "cbClinico", "cbTecCadastro"})
             if (BrokerRelatorio(QLatin1String(nome)) == Broker(QLatin1String(nome)))
                 RegistraBrokerRelatorio(QLatin1String(nome), nullptr);
@@ -200,7 +198,7 @@ void TdmArqMain::VerificaAtualizacao()
     if (versaoServidor.compare(versaoExecutavel, Qt::CaseInsensitive) == 0)
         return;   // both empty are equal; one empty is a difference
     if (MsgConfirma(QStringLiteral("Temos uma nova versão para você!\r\nDeseja receber a atualização agora ?"))) {
-        const QString destino = QDir(PastaExecutavel).filePath(QStringLiteral("Atualizador.exe"));
+        const QString destino = QDir(PastaExecutavel).filePath(ArquivoAtualizador());
         if (QFileInfo::exists(destino))
             QFile::remove(destino);
         if (escreveRecurso(QStringLiteral(":/quilvane/Atualizador"), destino)) {
@@ -214,6 +212,15 @@ void TdmArqMain::VerificaAtualizacao()
     }
     if (EncerraPrograma)
         EncerraPrograma();
+}
+
+QString TdmArqMain::ArquivoAtualizador()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("Atualizador.exe");
+#else
+    return QStringLiteral("Atualizador");
+#endif
 }
 
 void VerificaConexao()

@@ -12,11 +12,12 @@
 // QUILVANE_DATASNAP_SENHA; QUILVANE_DATASNAP_TIMEOUT gives the call time-out in ms.
 //
 // Resources it writes out: ":/quilvane/DIC_PT_BR", ":/quilvane/AFF_PT_BR" (the
-// dictionary, resources/dicionario), ":/quilvane/Atualizador" (the updater, carried
-// by the program once updater/ builds it), ":/quilvane/libeay32" and
+// dictionary, resources/dicionario), ":/quilvane/Atualizador" (the updater built from
+// updater/, carried through resources/atualizador), ":/quilvane/libeay32" and
 // ":/quilvane/ssleay32" (Windows only).
 
 #include "core/datamodules/corretor.h"
+#include "core/datamodules/modulodados.h"
 #include "platform/data/dataset.h"
 #include "platform/remote/connection.h"
 
@@ -29,7 +30,7 @@ namespace qv::catalog {
 class Catalog;
 }
 
-class TdmArqMain : public QObject {
+class TdmArqMain : public TModuloDados {
     Q_OBJECT
 public:
     // catalog: the dataset catalog (nullptr: the one built into the program).
@@ -68,6 +69,9 @@ public:
 
     void ConfiguraCorretorOrtografico();
     void VerificaAtualizacao();
+    // The file name the updater is written under beside the executable:
+    // "Atualizador.exe" on Windows, "Atualizador" where programs have no extension.
+    static QString ArquivoAtualizador();
 
     // --- seams set at start-up (and by tests) -------------------------------
     // The connection set-up run before every connect (settings and provisioning).

@@ -1,5 +1,6 @@
 #include "core/forms/padrao.h"
 
+#include "core/util/icones.h"
 #include "core/util/mensagens.h"
 #include "core/util/texto.h"
 #include "platform/data/dataset.h"
@@ -126,6 +127,15 @@ TcxButton* TfrmPadrao::BotaoPadrao(QWidget* parent, const char* name, const QStr
     qv::ui::SetTag(b, tag);
     b->SetBold(bold);
     b->setMinimumWidth(90);
+    // The standard buttons carry the picture of what they do.
+    static const struct {
+        const char* botao;
+        int imagem;
+    } kImagens[] = {{"btnIncluir", 0}, {"btnPesquisar", 1}, {"btnAlterar", 2}, {"btnExcluir", 3},
+                    {"btnGravar", 4}, {"btnCancelar", 5}, {"btnFechar", 6}, {"btnOK", 7}};
+    for (const auto& k : kImagens)
+        if (qstrcmp(name, k.botao) == 0)
+            b->setIcon(imgPadrao16(k.imagem));
     QPalette p = b->palette();
     p.setColor(QPalette::Button, Qt::white);
     if (cor.isValid()) {
@@ -168,16 +178,11 @@ int TfrmPadrao::LightBox()
 
 QIcon TfrmPadrao::imgPadrao16(int index)
 {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (index == 1) {   // search: a magnifier
-        p.setPen(QPen(QColor(60, 60, 60), 2));
-        p.drawEllipse(QRectF(2, 2, 8, 8));
-        p.drawLine(QPointF(9, 9), QPointF(14, 14));
-    }
-    return QIcon(pm);
+    static const char* const kImagens[] = {"document-new", "edit-find",     "document-edit", "edit-delete",
+                                           "document-save", "dialog-cancel", "window-close", "dialog-ok"};
+    if (index < 0 || index >= int(std::size(kImagens)))
+        return QIcon();
+    return IconeTema(QString::fromLatin1(kImagens[index]));
 }
 
 void TfrmPadrao::Protegido(const std::function<void()>& handler)

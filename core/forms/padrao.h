@@ -37,7 +37,8 @@ public:
     // Shows this form modally over the dimmed overlay; its modal result.
     int LightBox();
 
-    // The small pictures of the descendants' buttons (1: search).
+    // The small pictures of the descendants' buttons: 0 new, 1 search, 2 edit,
+    // 3 delete, 4 save, 5 cancel, 6 close, 7 OK.
     static QIcon imgPadrao16(int index);
 
     // Runs a handler as the application runs an event: a data-access error or

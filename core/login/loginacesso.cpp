@@ -1,6 +1,7 @@
 #include "core/login/loginacesso.h"
 
 #include "platform/ui/lightbox.h"
+#include "platform/ui/style.h"
 #include "core/login/redefinesenha.h"
 #include "core/session/aplicacao.h"
 #include "core/session/excecao.h"
@@ -54,8 +55,11 @@ TfrmLoginAcesso::TfrmLoginAcesso(QWidget* parent) : QDialog(parent)
         "border:1px solid #2b579a;}"
         "QLineEdit,QComboBox{padding:4px;border:1px solid #9fb6d8;background:white;}"
         "QLineEdit:focus,QComboBox:focus{border:1px solid #2b579a;background:#fffbe6;}"
-        "QPushButton{padding:6px 18px;background:#2b579a;color:white;border:0;}"
-        "QPushButton:disabled{background:#9fb6d8;}"));
+        "QLineEdit:disabled,QComboBox:disabled{background:#eef1f5;color:#8a8a8a;border:1px solid #c9d3e3;}"
+        "QPushButton{padding:4px 16px;background:#2b579a;color:white;border:2px solid #2b579a;min-height:20px;}"
+        "QPushButton:hover{background:#3e6db5;border-color:#3e6db5;}"
+        "QPushButton:focus{background:#1e4380;border:2px solid #f0b400;}"
+        "QPushButton:disabled{background:#c9d3e3;border-color:#c9d3e3;color:#7f8a9c;}"));
 
     auto* titulo = new QLabel(QStringLiteral("Quilvane"), this);
     titulo->setStyleSheet(QStringLiteral("font-size:22pt;font-weight:bold;color:#2b579a;"));
@@ -106,6 +110,13 @@ TfrmLoginAcesso::TfrmLoginAcesso(QWidget* parent) : QDialog(parent)
     for (QWidget* w : {static_cast<QWidget*>(edtLogin), static_cast<QWidget*>(edtSenha),
                        static_cast<QWidget*>(comboNucleo), static_cast<QWidget*>(comboPosto)})
         w->installEventFilter(this);
+    // The order of the boxes, then "Entrar" and "Sair"; Enter on either button clicks it.
+    setTabOrder(edtLogin, edtSenha);
+    setTabOrder(edtSenha, comboNucleo);
+    setTabOrder(comboNucleo, comboPosto);
+    setTabOrder(comboPosto, btnEntrar);
+    setTabOrder(btnEntrar, btnSair);
+    qv::ui::InstallButtonKeys();
     connect(comboNucleo, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!m_preenchendo)
             Protegido([&] { comboNucleoChange(i); });

@@ -1,6 +1,7 @@
 #include "core/login/redefinesenha.h"
 
 #include "platform/ui/lightbox.h"
+#include "platform/ui/style.h"
 #include "core/login/servidor.h"
 #include "core/session/crypt.h"
 #include "core/session/excecao.h"
@@ -40,6 +41,7 @@ TfrmUsuarioRedefineSenha::TfrmUsuarioRedefineSenha(QWidget* parent) : QDialog(pa
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
     btnConfirmar->setAutoDefault(false);
     btnCancelar->setAutoDefault(false);
+    qv::ui::InstallButtonKeys();   // Enter on a focused button clicks it
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Senha Atual"), edtSenhaAtual);
     form->addRow(QStringLiteral("Nova Senha"), edtNovaSenha);

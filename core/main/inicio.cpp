@@ -2,9 +2,6 @@
 
 #include "core/datamodules/ArqMain.h"
 #include "core/forms/acesso.h"
-#include "core/forms/padrao.h"
-#include "core/forms/padraocadastro.h"
-#include "core/forms/padraopesquisa.h"
 #include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/session/sessao.h"
 #include "core/login/loginacesso.h"
@@ -35,33 +32,6 @@ void passo(const QString& texto)
 {
     status().append(texto);
     frmSplash->Status(texto);
-}
-
-// The three default forms (never shown), rebuilt by the logoff.
-TfrmPadrao* g_frmPadrao = nullptr;
-TfrmPadraoCadastro* g_frmPadraoCadastro = nullptr;
-TfrmPadraoPesquisa* g_frmPadraoPesquisa = nullptr;
-
-void registraFormulariosPadroes()
-{
-    static bool feito = false;
-    if (feito)
-        return;
-    feito = true;
-    RegistraModulo(QStringLiteral("Criando Formulários Padrões"), QStringLiteral("TfrmPadrao"),
-        [] {
-            g_frmPadrao = new TfrmPadrao;
-            g_frmPadraoCadastro = new TfrmPadraoCadastro;
-            g_frmPadraoPesquisa = new TfrmPadraoPesquisa;
-        },
-        [] {
-            delete g_frmPadrao;
-            delete g_frmPadraoCadastro;
-            delete g_frmPadraoPesquisa;
-            g_frmPadrao = nullptr;
-            g_frmPadraoCadastro = nullptr;
-            g_frmPadraoPesquisa = nullptr;
-        });
 }
 
 // The screens' access rules read the main data module's access levels and the
@@ -138,7 +108,6 @@ ResultadoInicio ExecutaInicio(ServidorAplicacao* servidor)
         instalaAssinatura(dataSnap->dm);
         // Report templates are fetched for the session's customer only.
         DefineClienteRelatorio([] { return Sessao.CliCodigo; });
-        registraFormulariosPadroes();
     }
     DefineServidor(servidor);
     // 5. The login, modally; its result is not examined.

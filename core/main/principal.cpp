@@ -13,6 +13,7 @@
 #include "core/session/sessao.h"
 #include "core/session/usuario.h"
 #include "core/util/arquivos.h"
+#include "core/util/icones.h"
 #include "core/util/mensagens.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/desktop/desktop.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -67,6 +69,50 @@ bool entradaDisponivel(const EntradaMenu& e)
     const QString nome = QString::fromUtf8(e.abre);
     return e.abertura == Abertura::Rotina ? RotinaRegistrada(nome) : TelaRegistrada(nome);
 }
+
+const QString kTelaIndisponivel = QStringLiteral("Tela ainda não disponível nesta versão.");
+const QString kSemAcesso = QStringLiteral("Sem acesso para o grupo de usuários.");
+
+// Enables or disables an entry and says why it is disabled, when known.
+void habilita(QAction* a, bool ligado, const QString& motivo = QString())
+{
+    a->setEnabled(ligado);
+    if (auto* item = qobject_cast<qv::ui::TdxBarItem*>(a))
+        item->SetDisabledReason(ligado ? QString() : motivo);
+}
+
+// The designed size of the window when it is not maximised: most of the screen,
+// centred, never smaller than the ribbon and the status bar need.
+void tamanhoRestaurado(QWidget* w)
+{
+    const QScreen* tela = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    const QRect area = tela ? tela->availableGeometry() : QRect(0, 0, 1280, 800);
+    const QSize minimo(qMin(1024, area.width()), qMin(640, area.height()));
+    const QSize tamanho(qBound(minimo.width(), area.width() * 85 / 100, area.width()),
+                        qBound(minimo.height(), area.height() * 85 / 100, area.height()));
+    w->setMinimumSize(qMin(800, area.width()), qMin(500, area.height()));
+    w->resize(tamanho);
+    w->move(area.x() + (area.width() - tamanho.width()) / 2, area.y() + (area.height() - tamanho.height()) / 2);
+}
+
+// A status-bar panel: its designed width when there is room, never narrower than
+// its text, so that a longer text widens the panel rather than being cut and a
+// short one gives room back when the window is narrow.
+class PainelStatus : public QLabel {
+public:
+    PainelStatus(int largura, QWidget* pai) : QLabel(pai), m_largura(largura)
+    {
+        setContentsMargins(6, 0, 6, 0);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize s = QLabel::sizeHint();
+        return {qMax(m_largura, s.width()), s.height()};
+    }
+    QSize minimumSizeHint() const override { return QLabel::sizeHint(); }
+private:
+    int m_largura;
+};
 
 } // namespace
 
@@ -148,7 +194,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     // show step then applies the access levels on top.
     for (const EntradaMenu& e : EntradasMenu())
         if (QAction* a = m_acoes.value(QString::fromUtf8(e.componente)))
-            a->setEnabled(entradaDisponivel(e));
+            habilita(a, entradaDisponivel(e), kTelaIndisponivel);
+    tamanhoRestaurado(this);
     FormCreate();
 }
 
@@ -206,8 +253,9 @@ void TfrmMain::montaRibbon()
         const QString nome = QString::fromUtf8(e.componente);
         const QStringList partes = QString::fromUtf8(e.caminho).split(QStringLiteral(" > "));
         const QString titulo = legenda(partes.last());
-        const QIcon icone = LetterIcon(titulo, e.abertura == Abertura::Rotina ? QColor(0x6d, 0x8f, 0x3a)
-                                                                             : QColor(0x2b, 0x57, 0x9a));
+        QIcon icone = IconeMenu(nome);
+        if (icone.isNull())
+            icone = LetterIcon(titulo, QColor(0x2b, 0x57, 0x9a));
         QAction* acao = nullptr;
         if (!abas.contains(aba)) {
             if (aba == QLatin1String("Backstage")) {
@@ -215,10 +263,12 @@ void TfrmMain::montaRibbon()
                                 || nome == QLatin1String("btnCadRelatorio");
                 TdxBarButton* b = dxRibbon1->Backstage()->AddItem(nome, titulo, linha);
                 b->SetTag(e.tag);
+                b->setIcon(icone);
                 acao = b;
             } else {
                 acao = new QAction(titulo, this);   // the status bar's button
                 acao->setObjectName(nome);
+                acao->setIcon(icone);
                 SetTag(acao, e.tag);
             }
         } else {
@@ -238,8 +288,10 @@ void TfrmMain::montaRibbon()
                 }
             } else if (partes[1].endsWith(QStringLiteral(" (drop-down)"))) {
                 const QString botao = partes[1].chopped(int(QStringLiteral(" (drop-down)").size()));
-                if (TdxBarLargeButton* b = grandes.value(chave + QLatin1Char('>') + botao))
+                if (TdxBarLargeButton* b = grandes.value(chave + QLatin1Char('>') + botao)) {
                     acao = b->AddDropDownButton(nome, titulo, e.tag);
+                    acao->setIcon(icone);
+                }
             } else {
                 QString caminho = chave;
                 TdxBarSubItem* sub = nullptr;
@@ -252,10 +304,12 @@ void TfrmMain::montaRibbon()
                     }
                     TdxBarSubItem* novo = nullptr;
                     if (!sub) {
-                        novo = g->AddSubItem(QStringLiteral("sub") + n, n, LetterIcon(n, QColor(0x80, 0x80, 0x80)));
+                        QIcon ico = IconeSubMenu(n);
+                        novo = g->AddSubItem(QStringLiteral("sub") + n, n,
+                                             ico.isNull() ? LetterIcon(n, QColor(0x80, 0x80, 0x80)) : ico);
                     } else {
                         separa(sub, partes[k]);
-                        novo = sub->AddSubItem(QStringLiteral("sub") + n, n);
+                        novo = sub->AddSubItem(QStringLiteral("sub") + n, n, IconeSubMenu(n));
                     }
                     menus.insert(caminho, novo);
                     sub = novo;
@@ -263,9 +317,9 @@ void TfrmMain::montaRibbon()
                 if (sub) {
                     separa(sub, partes.last());
                     if (e.tipo == TipoEntrada::Grande)
-                        acao = sub->AddLargeButton(nome, titulo, e.tag);
+                        acao = sub->AddLargeButton(nome, titulo, e.tag, icone);
                     else
-                        acao = sub->AddButton(nome, titulo, e.tag);
+                        acao = sub->AddButton(nome, titulo, e.tag, icone);
                 }
             }
         }
@@ -281,9 +335,8 @@ void TfrmMain::montaStatusBar()
 {
     const int larguras[5] = {310, 150, 200, 200, 26};
     for (int i = 0; i < 5; ++i) {
-        rbStatusBar[i] = new QLabel(this);
+        rbStatusBar[i] = new PainelStatus(larguras[i], this);
         rbStatusBar[i]->setObjectName(QStringLiteral("rbStatusBarPanel%1").arg(i));
-        rbStatusBar[i]->setMinimumWidth(larguras[i]);
         if (i == 1 || i == 2 || i == 3)
             rbStatusBar[i]->setAlignment(Qt::AlignCenter);
         statusBar()->addWidget(rbStatusBar[i]);
@@ -292,7 +345,6 @@ void TfrmMain::montaStatusBar()
     historico->setDefaultAction(m_acoes.value(QStringLiteral("dxBtnHistoricoLogin")));
     historico->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_acoes.value(QStringLiteral("dxBtnHistoricoLogin"))->setToolTip(QStringLiteral("Histórico de Acessos"));
-    m_acoes.value(QStringLiteral("dxBtnHistoricoLogin"))->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogInfoView));
     statusBar()->addPermanentWidget(historico);
 }
 
@@ -355,13 +407,13 @@ void TfrmMain::GeraMenu()
             continue;
         const bool disponivel = entradaDisponivel(e);
         if (e.tag == 0) {
-            a->setEnabled(false);
+            habilita(a, false);
         } else if (e.tag == 1) {
-            a->setEnabled(disponivel);
+            habilita(a, disponivel, kTelaIndisponivel);
         } else {
             const auto it = niveis.constFind(CodigoTela(e.tag));
             if (it != niveis.constEnd())
-                a->setEnabled(disponivel && it->Visualiza == 1);
+                habilita(a, disponivel && it->Visualiza == 1, disponivel ? kSemAcesso : kTelaIndisponivel);
             // without a row the button keeps its state
         }
     }

@@ -1,8 +1,10 @@
 #pragma once
-// The registry of screen classes and routines by name: each subsystem registers
-// the forms it offers (at static initialisation or start-up), and the main
-// window's menu creates a screen by the class name of its entry. An entry whose
-// class or routine is not registered stays disabled.
+// The registry of screen classes and routines by name: each subsystem's entry
+// point registers the forms and routines it offers at start-up (never during
+// static initialisation: the subsystems are static libraries, and an object file
+// nothing references is not linked), and the main window's menu creates a screen
+// by the class name of its entry. An entry whose class or routine is not
+// registered stays disabled.
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -23,13 +25,11 @@ bool RotinaRegistrada(const QString& nome);
 // Runs it; false when unknown.
 bool ExecutaRotina(const QString& nome);
 
-// Registers a form class with a default constructor (QWidget* parent).
+// Registers a form class constructed from its owner: RegistraTela<TfrmX>("TfrmX").
 template <typename T>
-struct RegistroTela {
-    explicit RegistroTela(const char* classe)
-    {
-        RegistraTela(QString::fromLatin1(classe), [](QWidget* dono) -> QDialog* { return new T(dono); });
-    }
-};
+void RegistraTela(const char* classe)
+{
+    RegistraTela(QString::fromLatin1(classe), [](QWidget* dono) -> QDialog* { return new T(dono); });
+}
 
 } // namespace qv::core

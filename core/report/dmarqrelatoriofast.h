@@ -7,6 +7,7 @@
 // One print job: create the module into dmArqRelatorioFast, load a template
 // (CarregaRelatorio), set the variables, call ExecutaRelatorio or show the
 // preview, then free the module and clear the variable.
+#include "core/report/vinculos.h"
 #include "platform/report/report.h"
 
 #include <QObject>
@@ -23,13 +24,6 @@ namespace qv::data {
 class TClientDataSet;
 }
 
-// A report dataset: the user name a template uses and what it shows.
-struct TRelatorioDataSet {
-    const char* UserName;
-    const char* Modulo;        // data module or form ("dmArqConsulta", "frmDlgRelGuia", "TdmArqRelatorioFast")
-    const char* DataSet;       // its client dataset (or data source)
-    bool DataSource = false;   // bound through a data source of the module
-};
 
 // The PDF export's settings (frxPDFExport1).
 struct TRelatorioPDFExport {
@@ -74,7 +68,7 @@ public:
     // asking for the name first when ShowDialog is set). False when the user cancelled.
     bool ExportaPDF(QWidget* parent = nullptr);
 
-    // Every report dataset, in the order of the module.
+    // Every report dataset registered by the subsystems (vinculos.h).
     static const QVector<TRelatorioDataSet>& RelatorioDataSets();
     // The dataset a user name shows now; nullptr when its module is not there.
     qv::report::IReportDataSet* RelatorioDataSet(const QString& userName);

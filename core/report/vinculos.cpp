@@ -1,6 +1,7 @@
 #include "core/report/vinculos.h"
 
 #include "platform/data/dataset.h"
+#include "platform/sys/error.h"
 
 #include <QHash>
 #include <QPointer>
@@ -17,6 +18,17 @@ QHash<QString, qv::data::IAppServer*>& brokers()
 {
     static QHash<QString, qv::data::IAppServer*> b;
     return b;
+}
+
+struct TabelaRelatorio {
+    QVector<TRelatorioDataSet> lista;
+    QHash<QString, int> indice;   // lower-case user name -> position
+};
+
+TabelaRelatorio& tabela()
+{
+    static TabelaRelatorio t;
+    return t;
 }
 
 std::function<int()>& cliente()
@@ -57,6 +69,41 @@ qv::data::TDataSource* DataSourceDoModulo(const QString& modulo, const QString& 
 {
     QObject* m = ModuloRelatorio(modulo);
     return m ? m->findChild<qv::data::TDataSource*>(dataSource) : nullptr;
+}
+
+void RegistraDataSetRelatorio(const QString& userName, const QString& modulo, const QString& dataSet, bool dataSource)
+{
+    TabelaRelatorio& t = tabela();
+    const QString chave = userName.toLower();
+    const auto it = t.indice.constFind(chave);
+    if (it != t.indice.constEnd()) {
+        const TRelatorioDataSet& e = t.lista.at(*it);
+        if (e.Modulo == modulo && e.DataSet == dataSet && e.DataSource == dataSource)
+            return;
+        throw qv::sys::Error(QStringLiteral("O conjunto de dados de relatório %1 já está registrado para %2.%3")
+                                 .arg(userName, e.Modulo, e.DataSet));
+    }
+    t.indice.insert(chave, int(t.lista.size()));
+    t.lista.append({userName, modulo, dataSet, dataSource});
+}
+
+void RegistraDataSetsRelatorio(std::initializer_list<LinhaDataSetRelatorio> linhas)
+{
+    for (const LinhaDataSetRelatorio& l : linhas)
+        RegistraDataSetRelatorio(QString::fromLatin1(l.userName), QString::fromLatin1(l.modulo),
+                                 QString::fromLatin1(l.dataSet), l.dataSource);
+}
+
+const QVector<TRelatorioDataSet>& DataSetsRelatorio()
+{
+    return tabela().lista;
+}
+
+const TRelatorioDataSet* DataSetRelatorio(const QString& userName)
+{
+    const TabelaRelatorio& t = tabela();
+    const auto it = t.indice.constFind(userName.toLower());
+    return it == t.indice.constEnd() ? nullptr : &t.lista.at(*it);
 }
 
 void RegistraBrokerRelatorio(const QString& nome, qv::data::IAppServer* broker)

@@ -1,6 +1,7 @@
 #include "platform/catalog/catalog.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -289,6 +290,12 @@ public:
         d.masterField = str(o, "masterField");
         d.memory = o.value(QLatin1String("memory")).toBool();
         d.tag = o.value(QLatin1String("tag")).toInt();
+        for (const QJsonValue& rv : o.value(QLatin1String("reportNames")).toArray()) {
+            if (!rv.isString() || rv.toString().trimmed().isEmpty())
+                fail(where, QStringLiteral("a report name must be a non-empty text"));
+            else
+                d.reportNames << rv.toString().trimmed();
+        }
         d.paramsGiven = o.contains(QLatin1String("params"));
         d.params = params(o.value(QLatin1String("params")), where);
         d.fieldsGiven = o.contains(QLatin1String("fields"));
@@ -809,6 +816,18 @@ QStringList Catalog::validate()
         if (dss.contains(id))
             errors << where + QStringLiteral(": declared twice in %1").arg(d.module);
         dss.insert(id);
+    }
+    QHash<QString, QString> reportNames;   // upper-case name -> module.dataset
+    for (const DataSetDef& d : dataSets_) {
+        for (const QString& r : d.reportNames) {
+            const QString owner = d.module + QLatin1Char('.') + d.name;
+            const auto it = reportNames.constFind(r.toUpper());
+            if (it != reportNames.constEnd())
+                errors << QStringLiteral("%1: dataset %2: report name %3 already names %4")
+                              .arg(d.sourceFile, d.name, r, it.value());
+            else
+                reportNames.insert(r.toUpper(), owner);
+        }
     }
     for (DataSetDef& d : dataSets_) {
         const QString where = QStringLiteral("%1: dataset %2").arg(d.sourceFile, d.name);

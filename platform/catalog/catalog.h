@@ -196,6 +196,9 @@ struct DataSetDef {
     QString masterField;
     bool memory = false;
     int tag = 0;
+    // The names report templates know this dataset by ("dsEmpresa"); unique in
+    // the whole catalog, compared ignoring case.
+    QStringList reportNames;
     QVector<ParamDef> params;
     QVector<DataSetField> fields;   // resolved: types filled from the provider
     QVector<IndexSpec> indexes;

@@ -45,6 +45,7 @@
 // discards them; ApplyUpdates on a detail applies its top master, which sends the
 // master and all its details in one delta.
 
+#include "platform/data/decimal.h"
 #include "platform/data/errors.h"
 #include "platform/data/fieldtypes.h"
 
@@ -133,8 +134,14 @@ public:
     void SetAsLargeInt(qint64 v);
     double AsFloat() const;             // null -> 0
     void SetAsFloat(double v);
-    double AsCurrency() const;
-    void SetAsCurrency(double v);
+    // Exact decimals (BCD fields; a Float field gives its shortest decimal text).
+    // Null -> 0 at the field's scale. Setting rounds half away from zero to the
+    // field's scale and raises EDecimalOverflow beyond its precision.
+    Decimal AsDecimal() const;
+    void SetAsDecimal(const Decimal& v);
+    // Currency: an exact decimal of four places.
+    Decimal AsCurrency() const;
+    void SetAsCurrency(const Decimal& v);
     bool AsBoolean() const;             // null -> false; texts "S"/"T"/"1"/"Y" are true
     void SetAsBoolean(bool v);
     QDateTime AsDateTime() const;       // null -> invalid

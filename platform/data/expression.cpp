@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -127,6 +128,29 @@ bool VariantRowReader::getFloat(int field, double& out) const
     }
 }
 
+bool RowReader::getDecimal(int field, Decimal& out) const
+{
+    double d;
+    if (!getFloat(field, d))
+        return false;
+    return Decimal::tryFromDouble(d, out);
+}
+
+bool VariantRowReader::getDecimal(int field, Decimal& out) const
+{
+    const QVariant* v = at(field);
+    if (!v)
+        return false;
+    if (v->typeId() == QMetaType::QString) {
+        // texts of BCD values come in the packet form ("." decimals)
+        const Decimal::ParseResult r = Decimal::parse(QStringView(*static_cast<const QString*>(v->constData())), out);
+        if (r == Decimal::Overflow)
+            throw EDecimalOverflow(Decimal::overflowMessage());
+        return r == Decimal::Ok;
+    }
+    return Decimal::fromVariant(*v, out);
+}
+
 bool VariantRowReader::getBool(int field, bool& out) const
 {
     const QVariant* v = at(field);
@@ -213,7 +237,7 @@ FieldResolver fieldResolver(const QVector<TFieldDef>& defs)
 
 namespace {
 
-enum class VT : quint8 { Null, Bool, Int, Float, String, DateTime, Blob };
+enum class VT : quint8 { Null, Bool, Int, Float, String, DateTime, Blob, Decimal };
 enum class DtKind : quint8 { Date, Time, DateTime };
 enum Tri : quint8 { kFalse = 0, kTrue = 1, kUnknown = 2 };
 enum class Op : quint8 { Eq, Ne, Lt, Gt, Le, Ge };
@@ -226,6 +250,14 @@ struct ParseError {
 {
     throw ParseError{reason};
 }
+
+// Integer arithmetic refuses to wrap: an overflow is an error at evaluation.
+[[noreturn]] void intOverflow()
+{
+    throw EDatabaseError(QStringLiteral("Estouro de capacidade: o resultado da operação com inteiros excede 64 bits"));
+}
+
+constexpr RoundingMode kExprRounding = RoundingMode::HalfAwayFromZero;
 
 class NullReader final : public RowReader {
 public:
@@ -250,12 +282,30 @@ struct Node {
     virtual bool getInt(const RowReader&, qint64&) { return false; }
     virtual bool getFloat(const RowReader& r, double& v)
     {
+        if (type == VT::Decimal) {
+            Decimal d;
+            if (!getDec(r, d))
+                return false;
+            v = d.toDouble();
+            return true;
+        }
         if (type != VT::Int)
             return false;
         qint64 i;
         if (!getInt(r, i))
             return false;
         v = double(i);
+        return true;
+    }
+    // Decimal nodes, and Int nodes read as decimals.
+    virtual bool getDec(const RowReader& r, Decimal& v)
+    {
+        if (type != VT::Int)
+            return false;
+        qint64 i;
+        if (!getInt(r, i))
+            return false;
+        v = Decimal::fromInt(i);
         return true;
     }
     virtual bool getString(const RowReader&, QStringView&) { return false; }
@@ -272,6 +322,7 @@ bool nodeIsNull(Node* n, const RowReader& r)
     case VT::Bool: return n->test(r) == kUnknown;
     case VT::Int: { qint64 v; return !n->getInt(r, v); }
     case VT::Float: { double v; return !n->getFloat(r, v); }
+    case VT::Decimal: { Decimal v; return !n->getDec(r, v); }
     case VT::String: { QStringView v; return !n->getString(r, v); }
     case VT::DateTime: { ExprDateTime v; return !n->getDT(r, v); }
     case VT::Blob: return true;
@@ -286,6 +337,8 @@ struct ConstNode final : Node {
     Tri b = kUnknown;
     qint64 i = 0;
     double f = 0;
+    Decimal dec;
+    QString numText;   // a number literal as written (read exactly when compared with decimals)
     QString s;
     ExprDateTime dt = 0;
 
@@ -303,6 +356,14 @@ struct ConstNode final : Node {
         if (null) return false;
         if (type == VT::Float) { v = f; return true; }
         if (type == VT::Int) { v = double(i); return true; }
+        if (type == VT::Decimal) { v = dec.toDouble(); return true; }
+        return false;
+    }
+    bool getDec(const RowReader&, Decimal& v) override
+    {
+        if (null) return false;
+        if (type == VT::Decimal) { v = dec; return true; }
+        if (type == VT::Int) { v = Decimal::fromInt(i); return true; }
         return false;
     }
     bool getString(const RowReader&, QStringView& v) override
@@ -349,6 +410,13 @@ std::unique_ptr<ConstNode> floatConst(double f)
     c->f = f;
     return c;
 }
+std::unique_ptr<ConstNode> decConst(const Decimal& d)
+{
+    auto c = std::make_unique<ConstNode>();
+    c->type = VT::Decimal;
+    c->dec = d;
+    return c;
+}
 std::unique_ptr<ConstNode> stringConst(QString s)
 {
     auto c = std::make_unique<ConstNode>();
@@ -378,6 +446,7 @@ NodeP foldNode(NodeP n)
     case VT::Bool: c = boolConst(n->test(nr)); break;
     case VT::Int: { qint64 v; c = n->getInt(nr, v) ? intConst(v) : nullConst(VT::Int); break; }
     case VT::Float: { double v; c = n->getFloat(nr, v) ? floatConst(v) : nullConst(VT::Float); break; }
+    case VT::Decimal: { Decimal v; c = n->getDec(nr, v) ? decConst(v) : nullConst(VT::Decimal); break; }
     case VT::String: {
         QStringView v;
         c = n->getString(nr, v) ? stringConst(v.toString()) : nullConst(VT::String);
@@ -407,12 +476,18 @@ struct FieldNode final : Node {
     bool getInt(const RowReader& r, qint64& v) override { return r.getInt(field, v); }
     bool getFloat(const RowReader& r, double& v) override
     {
-        if (type == VT::Float)
+        if (type == VT::Float || type == VT::Decimal)
             return r.getFloat(field, v);
         qint64 i;
         if (!r.getInt(field, i)) return false;
         v = double(i);
         return true;
+    }
+    bool getDec(const RowReader& r, Decimal& v) override
+    {
+        if (type == VT::Decimal)
+            return r.getDecimal(field, v);
+        return Node::getDec(r, v);
     }
     bool getString(const RowReader& r, QStringView& v) override { return r.getString(field, v); }
     bool getDT(const RowReader& r, ExprDateTime& v) override { return r.getDateTime(field, v); }
@@ -657,6 +732,12 @@ struct ToStringNode final : Node {
         switch (a->type) {
         case VT::Int: { qint64 i; if (!a->getInt(r, i)) return false; buf = QString::number(i); break; }
         case VT::Float: { double f; if (!a->getFloat(r, f)) return false; buf = floatToText(f); break; }
+        case VT::Decimal: {
+            Decimal d;
+            if (!a->getDec(r, d)) return false;
+            buf = d.toText(QLatin1Char('.'), QChar(), true, false);
+            break;
+        }
         case VT::Bool: {
             const Tri t = a->test(r);
             if (t == kUnknown) return false;
@@ -679,6 +760,7 @@ QString typeName(VT t)
     case VT::Bool: return QStringLiteral("lógico");
     case VT::Int: return QStringLiteral("inteiro");
     case VT::Float: return QStringLiteral("número");
+    case VT::Decimal: return QStringLiteral("número");
     case VT::String: return QStringLiteral("texto");
     case VT::DateTime: return QStringLiteral("data");
     case VT::Blob: return QStringLiteral("binário");
@@ -701,6 +783,12 @@ NodeP coerce(NodeP n, VT t, DtKind k = DtKind::DateTime)
         if (c->null)
             return nullConst(t, k);
         switch (t) {
+        case VT::Decimal: {
+            Decimal d;
+            if (Decimal::parse(QStringView(c->s), d) != Decimal::Ok)
+                fail(QStringLiteral("'%1' não é um número válido").arg(c->s));
+            return decConst(d);
+        }
         case VT::Int:
         case VT::Float: {
             double d;
@@ -728,8 +816,22 @@ NodeP coerce(NodeP n, VT t, DtKind k = DtKind::DateTime)
         }
     }
     NodeP out;
-    if (t == VT::Float && n->type == VT::Int)
-        return n;   // every Int node answers getFloat
+    if (t == VT::Float && (n->type == VT::Int || n->type == VT::Decimal))
+        return n;   // every Int and Decimal node answers getFloat
+    if (t == VT::Decimal && n->type == VT::Int)
+        return n;   // and every Int node getDec
+    if (t == VT::Decimal && n->type == VT::Float && n->isConstNode()) {
+        // a literal such as 0.1 is the decimal written, not its binary neighbour
+        auto* c = static_cast<ConstNode*>(n.get());
+        if (c->null)
+            return nullConst(t, k);
+        Decimal d;
+        if (!c->numText.isEmpty() && Decimal::parse(QStringView(c->numText), d) == Decimal::Ok)
+            return decConst(d);
+        if (Decimal::tryFromDouble(c->f, d))
+            return decConst(d);
+        fail(QStringLiteral("número fora da capacidade decimal"));
+    }
     if (t == VT::String)
         out = std::make_unique<ToStringNode>(std::move(n));
     else if (n->type == VT::String && (t == VT::Int || t == VT::Float))
@@ -738,7 +840,7 @@ NodeP coerce(NodeP n, VT t, DtKind k = DtKind::DateTime)
         out = std::make_unique<StrToDTNode>(std::move(n));
     else if (n->type == VT::String && t == VT::Bool)
         out = std::make_unique<StrToBoolNode>(std::move(n));
-    else if ((n->type == VT::Int || n->type == VT::Float) && t == VT::Bool)
+    else if ((n->type == VT::Int || n->type == VT::Float || n->type == VT::Decimal) && t == VT::Bool)
         out = std::make_unique<NumToBoolNode>(std::move(n));
     else
         fail(QStringLiteral("tipos incompatíveis (%1 e %2)").arg(typeName(n->type), typeName(t)));
@@ -775,6 +877,11 @@ struct GFloat {
     using T = double;
     static bool node(Node* n, const RowReader& r, T& v) { return n->getFloat(r, v); }
     static bool field(int f, const RowReader& r, T& v) { return r.getFloat(f, v); }
+};
+struct GDec {
+    using T = Decimal;
+    static bool node(Node* n, const RowReader& r, T& v) { return n->getDec(r, v); }
+    static bool field(int f, const RowReader& r, T& v) { return r.getDecimal(f, v); }
 };
 struct GIntAsFloat {
     using T = double;
@@ -1095,6 +1202,7 @@ struct InNode final : Node {
         switch (cat) {
         case VT::Int: return scan<GInt>(r);
         case VT::Float: return scan<GFloat>(r);
+        case VT::Decimal: return scan<GDec>(r);
         case VT::DateTime: return scan<GDT>(r);
         case VT::String: {
             QStringView x, y;
@@ -1138,10 +1246,54 @@ struct ArithInt final : Node {
     {
         qint64 x, y;
         if (!a->getInt(r, x) || !b->getInt(r, y)) return false;
+        bool over;
+        switch (op) {
+        case Arith::Add: over = __builtin_add_overflow(x, y, &v); break;
+        case Arith::Sub: over = __builtin_sub_overflow(x, y, &v); break;
+        default: over = __builtin_mul_overflow(x, y, &v); break;
+        }
+        if (over) intOverflow();
+        return true;
+    }
+};
+
+// Exact decimal arithmetic: sums and differences at the larger scale, products at
+// the sum of the scales (fewer when the digits would not fit), quotients with six
+// decimals more than the operands (rounded half away from zero).
+struct ArithDec final : Node {
+    NodeP a, b;
+    Arith op;
+    ArithDec(NodeP x, NodeP y, Arith o) : a(std::move(x)), b(std::move(y)), op(o)
+    {
+        type = VT::Decimal;
+        constant = a->constant && b->constant;
+    }
+    static Decimal atBestScale(int high, int low, const std::function<Decimal(int)>& f)
+    {
+        if (high > Decimal::kMaxScale) high = Decimal::kMaxScale;
+        for (int s = high;; --s) {
+            try {
+                return f(s);
+            } catch (const EDecimalOverflow&) {
+                if (s <= low) throw;
+            }
+        }
+    }
+    bool getDec(const RowReader& r, Decimal& v) override
+    {
+        Decimal x, y;
+        if (!a->getDec(r, x) || !b->getDec(r, y)) return false;
+        const int big = std::max(x.scale(), y.scale());
         switch (op) {
         case Arith::Add: v = x + y; break;
         case Arith::Sub: v = x - y; break;
-        default: v = x * y; break;
+        case Arith::Mul:
+            v = atBestScale(x.scale() + y.scale(), big, [&](int s) { return x.multiply(y, s, kExprRounding); });
+            break;
+        case Arith::Div:
+            if (y.isZero()) return false;
+            v = atBestScale(big + 6, big, [&](int s) { return x.divide(y, s, kExprRounding); });
+            break;
         }
         return true;
     }
@@ -1178,12 +1330,19 @@ struct NegNode final : Node {
     bool getInt(const RowReader& r, qint64& v) override
     {
         if (!a->getInt(r, v)) return false;
+        if (v == std::numeric_limits<qint64>::min()) intOverflow();
         v = -v;
         return true;
     }
     bool getFloat(const RowReader& r, double& v) override
     {
         if (!a->getFloat(r, v)) return false;
+        v = -v;
+        return true;
+    }
+    bool getDec(const RowReader& r, Decimal& v) override
+    {
+        if (!a->getDec(r, v)) return false;
         v = -v;
         return true;
     }
@@ -1399,9 +1558,11 @@ struct AggNode final : Node {
     qint64 count = 0;
     qint64 isum = 0;
     double fsum = 0;
+    Decimal dsum;
     bool has = false;
     qint64 bestI = 0;
     double bestF = 0;
+    Decimal bestD;
     ExprDateTime bestDT = 0;
     QString bestS;
     Qt::CaseSensitivity cs;
@@ -1411,8 +1572,10 @@ struct AggNode final : Node {
         switch (fn) {
         case AggFn::Count:
         case AggFn::CountStar: type = VT::Int; break;
-        case AggFn::Avg: type = VT::Float; break;
-        case AggFn::Sum: type = arg->type == VT::Int ? VT::Int : VT::Float; break;
+        case AggFn::Avg: type = arg->type == VT::Decimal ? VT::Decimal : VT::Float; break;
+        case AggFn::Sum:
+            type = arg->type == VT::Int ? VT::Int : (arg->type == VT::Decimal ? VT::Decimal : VT::Float);
+            break;
         case AggFn::Min:
         case AggFn::Max:
             type = arg->type;
@@ -1427,6 +1590,7 @@ struct AggNode final : Node {
         count = 0;
         isum = 0;
         fsum = 0;
+        dsum = Decimal();
         has = false;
         bestS.clear();
     }
@@ -1441,7 +1605,14 @@ struct AggNode final : Node {
         case AggFn::Avg:
             if (arg->type == VT::Int && fn == AggFn::Sum) {
                 qint64 v;
-                if (arg->getInt(r, v)) { isum += v; ++count; has = true; }
+                if (arg->getInt(r, v)) {
+                    if (__builtin_add_overflow(isum, v, &isum)) intOverflow();
+                    ++count;
+                    has = true;
+                }
+            } else if (arg->type == VT::Decimal) {
+                Decimal v;
+                if (arg->getDec(r, v)) { dsum += v; ++count; has = true; }
             } else {
                 double v;
                 if (arg->getFloat(r, v)) { fsum += v; ++count; has = true; }
@@ -1458,6 +1629,11 @@ struct AggNode final : Node {
             case VT::Float: {
                 double v;
                 if (arg->getFloat(r, v) && (!has || (isMax ? v > bestF : v < bestF))) { bestF = v; has = true; }
+                break;
+            }
+            case VT::Decimal: {
+                Decimal v;
+                if (arg->getDec(r, v) && (!has || (isMax ? v > bestD : v < bestD))) { bestD = v; has = true; }
                 break;
             }
             case VT::DateTime: {
@@ -1503,12 +1679,33 @@ struct AggNode final : Node {
         default: return false;
         }
     }
+    bool getDec(const RowReader& r, Decimal& v) override
+    {
+        if (type != VT::Decimal) return Node::getDec(r, v);
+        if (!has) return false;
+        switch (fn) {
+        case AggFn::Sum: v = dsum; return true;
+        case AggFn::Avg:
+            v = ArithDec::atBestScale(dsum.scale() + 4, dsum.scale(),
+                                      [&](int s) { return dsum.divide(qint64(count), s, kExprRounding); });
+            return true;
+        case AggFn::Min:
+        case AggFn::Max: v = bestD; return true;
+        default: return false;
+        }
+    }
     bool getFloat(const RowReader& r, double& v) override
     {
         if (type == VT::Int) {
             qint64 i;
             if (!getInt(r, i)) return false;
             v = double(i);
+            return true;
+        }
+        if (type == VT::Decimal) {
+            Decimal d;
+            if (!getDec(r, d)) return false;
+            v = d.toDouble();
             return true;
         }
         if (!has) return false;
@@ -1866,6 +2063,16 @@ private:
         const VT x = a.type, y = b.type;
         if (x == y)
             return x;
+        if (x == VT::Decimal || y == VT::Decimal) {
+            // decimals compare exactly with integers and with literals; with a
+            // float (or a text read on each row) they compare as floats
+            const VT other = x == VT::Decimal ? y : x;
+            const Node& on = x == VT::Decimal ? b : a;
+            if (other == VT::Int) return VT::Decimal;
+            if (other == VT::Float || other == VT::String) return on.isConstNode() ? VT::Decimal : VT::Float;
+            if (other == VT::Bool) return VT::Bool;
+            fail(QStringLiteral("tipos incompatíveis na comparação (%1 e %2)").arg(typeName(x), typeName(y)));
+        }
         auto numeric = [](VT t) { return t == VT::Int || t == VT::Float; };
         if (numeric(x) && numeric(y))
             return VT::Float;
@@ -1938,6 +2145,15 @@ private:
                 n = makeByOp<NodesOf<GFloat>::C>(op, std::move(left), std::move(right));
             }
             break;
+        case VT::Decimal:
+            if (fieldConst) {
+                Decimal c;
+                if (!right->getDec(nr, c)) return boolConst(kUnknown);
+                n = makeByOp<FieldConstOf<GDec>::C>(op, left->field, c);
+            } else {
+                n = makeByOp<NodesOf<GDec>::C>(op, std::move(left), std::move(right));
+            }
+            break;
         case VT::DateTime:
             if (fieldConst) {
                 ExprDateTime c;
@@ -1990,7 +2206,7 @@ private:
             if (it->type == VT::Null) continue;
             const VT c = commonType(*left, *it);
             if (c == VT::Float || (t == VT::Int && it->type == VT::Float)) t = VT::Float;
-            else if (t != VT::Float) t = c;
+            else if (t != VT::Float && !(t == VT::Decimal && c == VT::Int)) t = c;
         }
         const bool trim = left->fixedChar;
         left = coerce(std::move(left), t);
@@ -2045,7 +2261,7 @@ private:
 
     NodeP makeArith(NodeP a, NodeP b, const QString& op)
     {
-        auto numeric = [](VT t) { return t == VT::Int || t == VT::Float; };
+        auto numeric = [](VT t) { return t == VT::Int || t == VT::Float || t == VT::Decimal; };
         if (op == QLatin1String("||")) {
             if (a->type == VT::Null || b->type == VT::Null)
                 return nullConst(VT::String);
@@ -2082,6 +2298,15 @@ private:
                          : op == QLatin1String("*") ? Arith::Mul : Arith::Div;
         if (ar != Arith::Div && a->type == VT::Int && b->type == VT::Int)
             return foldNode(std::make_unique<ArithInt>(std::move(a), std::move(b), ar));
+        // a decimal with an integer, a decimal or a literal stays exact
+        const auto exactWith = [](const Node& n) {
+            return n.type == VT::Int || n.type == VT::Decimal || (n.type == VT::Float && n.isConstNode());
+        };
+        if ((a->type == VT::Decimal || b->type == VT::Decimal) && exactWith(*a) && exactWith(*b)) {
+            a = coerce(std::move(a), VT::Decimal);
+            b = coerce(std::move(b), VT::Decimal);
+            return foldNode(std::make_unique<ArithDec>(std::move(a), std::move(b), ar));
+        }
         return foldNode(std::make_unique<ArithFloat>(std::move(a), std::move(b), ar));
     }
 
@@ -2095,7 +2320,7 @@ private:
                 return n;
             if (n->type == VT::String)
                 n = coerce(std::move(n), VT::Float);
-            if (n->type != VT::Int && n->type != VT::Float)
+            if (n->type != VT::Int && n->type != VT::Float && n->type != VT::Decimal)
                 fail(QStringLiteral("sinal aplicado a um valor que não é número"));
             if (!neg)
                 return n;
@@ -2117,8 +2342,8 @@ private:
         switch (f.type) {
         case FieldType::Integer:
         case FieldType::SmallInt: t = VT::Int; break;
-        case FieldType::Float:
-        case FieldType::BCD: t = VT::Float; break;
+        case FieldType::Float: t = VT::Float; break;
+        case FieldType::BCD: t = VT::Decimal; break;
         case FieldType::Boolean: t = VT::Bool; break;
         case FieldType::FixedChar: fixed = true; t = VT::String; break;
         case FieldType::String:
@@ -2240,7 +2465,8 @@ private:
                 arg = nullConst(kind == AggFn::Min || kind == AggFn::Max || kind == AggFn::Count ? VT::Int : VT::Float);
             if (arg->type == VT::Blob && kind != AggFn::Count)
                 fail(QStringLiteral("campo binário não pode ser agregado"));
-            if ((kind == AggFn::Sum || kind == AggFn::Avg) && arg->type != VT::Int && arg->type != VT::Float)
+            if ((kind == AggFn::Sum || kind == AggFn::Avg) && arg->type != VT::Int && arg->type != VT::Float
+                && arg->type != VT::Decimal)
                 fail(QStringLiteral("%1 exige um valor numérico").arg(fn));
         }
         expect(Tok::RParen, "')'");
@@ -2265,7 +2491,9 @@ private:
             const double d = QLocale::c().toDouble(t.text, &ok);
             if (!ok)
                 fail(QStringLiteral("número inválido '%1'").arg(t.text));
-            return floatConst(d);
+            auto c = floatConst(d);
+            c->numText = t.text;
+            return c;
         }
         case Tok::Str: return stringConst(t.text);
         case Tok::Name:
@@ -2320,6 +2548,7 @@ FieldType resultTypeOf(const Node& n)
     case VT::Bool: return FieldType::Boolean;
     case VT::Int: return FieldType::Integer;
     case VT::Float: return FieldType::Float;
+    case VT::Decimal: return FieldType::BCD;
     case VT::String: return FieldType::String;
     case VT::DateTime:
         return n.dtKind == DtKind::Date ? FieldType::Date
@@ -2337,6 +2566,7 @@ QVariant valueOf(Node& n, const RowReader& r)
     }
     case VT::Int: { qint64 v; return n.getInt(r, v) ? QVariant(qlonglong(v)) : QVariant(); }
     case VT::Float: { double v; return n.getFloat(r, v) ? QVariant(v) : QVariant(); }
+    case VT::Decimal: { Decimal v; return n.getDec(r, v) ? v.toVariant() : QVariant(); }
     case VT::String: { QStringView v; return n.getString(r, v) ? QVariant(v.toString()) : QVariant(); }
     case VT::DateTime: {
         ExprDateTime v;

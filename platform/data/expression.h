@@ -17,8 +17,12 @@
 //                "double-quoted" text that names no field is a text literal)
 //   predicates   X LIKE 'A%_b' (NOT LIKE), X IS NULL, X IS NOT NULL,
 //                X IN (a, b, c) (NOT IN), a Boolean field on its own
-//   arithmetic   + - * / (always a float result), unary -, text concatenation
-//                with + or ||, date + days, date - date (days)
+//   arithmetic   + - * /, unary -, text concatenation with + or ||, date + days,
+//                date - date (days). Integers give integers (/ a float) and raise
+//                on overflow; BCD fields with integers, decimals or number literals
+//                give exact decimals (products at the sum of the scales, quotients
+//                with six more decimals, rounded half away from zero; more than 18
+//                digits raise); anything with a float gives a float.
 //   functions    UPPER LOWER TRIM TRIMLEFT TRIMRIGHT SUBSTRING(s, start[, len])
 //                YEAR MONTH DAY HOUR MINUTE SECOND GETDATE() DATE() DATE(x) TIME(x)
 //   Keywords and function names are case-insensitive.
@@ -35,6 +39,9 @@
 // rejects; NOT of unknown stays unknown (so neither X = 1 nor NOT (X = 1) accepts a
 // row whose X is null); unknown AND false is false, unknown OR true is true.
 // Arithmetic and functions of null are null; division by zero is null.
+// Comparisons of a BCD field with an integer, another BCD or a literal are exact
+// (VALOR = 0.3 holds for 0.1 + 0.2); SUM, AVG, MIN and MAX of BCD values are exact
+// decimals (AVG with four more decimals).
 //
 // A malformed expression raises EDatabaseError naming it:
 //   "Expressão de filtro inválida: <expression> (<reason>)"
@@ -78,6 +85,7 @@ QTime exprToTime(ExprDateTime v);
 // field is null (out is then untouched) and is only called for fields of its types:
 //   getInt       Integer, SmallInt
 //   getFloat     Float, BCD
+//   getDecimal   BCD, exactly (the default reads getFloat through its shortest text)
 //   getBool      Boolean
 //   getString    String, FixedChar, Memo (the view must stay valid until the
 //                evaluating call returns: point it into the stored value)
@@ -89,14 +97,15 @@ public:
     virtual bool isNull(int field) const = 0;
     virtual bool getInt(int field, qint64& out) const = 0;
     virtual bool getFloat(int field, double& out) const = 0;
+    virtual bool getDecimal(int field, Decimal& out) const;
     virtual bool getBool(int field, bool& out) const = 0;
     virtual bool getString(int field, QStringView& out) const = 0;
     virtual bool getDateTime(int field, ExprDateTime& out) const = 0;
 };
 
 // A RowReader over a row stored as QVariants in field order (a null QVariant is a
-// null value): integers as int/qlonglong, floats as double, BCD as double or as a
-// text with "." decimals, Boolean as bool, texts as QString, dates as QDate, QTime
+// null value): integers as int/qlonglong, floats as double, BCD as Decimal, double
+// or a text with "." decimals, Boolean as bool, texts as QString, dates as QDate, QTime
 // or QDateTime. setRow() before each evaluation; no copy is made.
 class VariantRowReader final : public RowReader {
 public:
@@ -111,6 +120,7 @@ public:
     bool isNull(int field) const override;
     bool getInt(int field, qint64& out) const override;
     bool getFloat(int field, double& out) const override;
+    bool getDecimal(int field, Decimal& out) const override;
     bool getBool(int field, bool& out) const override;
     bool getString(int field, QStringView& out) const override;
     bool getDateTime(int field, ExprDateTime& out) const override;

@@ -1,6 +1,7 @@
 #include "platform/data/dataset_p.h"
 #include "platform/data/formatting.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv::data {
@@ -122,6 +123,34 @@ QDateTime toDateTime(const QVariant& v, const QString& field) {
     }
 }
 
+Decimal toFieldDecimal(const TFieldDef& def, const QVariant& v, const QString& field) {
+    const int precision = def.precision > 0 ? std::min(def.precision, Decimal::kMaxDigits) : Decimal::kMaxDigits;
+    const int scale = std::clamp(def.scale, 0, precision);
+    const auto tooBig = [&](const QString& text) {
+        return EDecimalOverflow(QStringLiteral("O valor %1 excede a capacidade do campo '%2' (%3 dígitos, %4 decimais)")
+                                    .arg(text, field).arg(precision).arg(scale));
+    };
+    Decimal x;
+    bool ok = false;
+    try {
+        ok = Decimal::fromVariant(v, x);
+    } catch (const EDecimalOverflow&) {
+        throw tooBig(v.toString());
+    }
+    if (!ok) {
+        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) return Decimal::fromDouble(toDouble(v, field)).rescaled(scale);
+        badValue(v.toString(), field);
+    }
+    Decimal r;
+    try {
+        r = x.rescaled(scale, RoundingMode::HalfAwayFromZero);
+    } catch (const EDecimalOverflow&) {
+        throw tooBig(x.toText());
+    }
+    if (r.digits() > precision) throw tooBig(x.toText());
+    return r;
+}
+
 bool textToBool(const QString& s, bool& out) {
     const QString u = s.trimmed().toUpper();
     if (u == QLatin1String("S") || u == QLatin1String("T") || u == QLatin1String("1") || u == QLatin1String("Y") ||
@@ -147,7 +176,8 @@ QVariant convertForField(const TFieldDef& def, const QVariant& v, const QString&
             throw EDatabaseError(QStringLiteral("O valor %1 está fora do intervalo do campo '%2'").arg(x).arg(name));
         return QVariant(int(x));
     }
-    case FieldType::Float: case FieldType::BCD: return QVariant(toDouble(v, name));
+    case FieldType::Float: return QVariant(toDouble(v, name));
+    case FieldType::BCD: return QVariant(toFieldDecimal(def, v, name).toVariant());
     case FieldType::Boolean: {
         if (v.typeId() == QMetaType::QString) {
             bool b;
@@ -288,9 +318,8 @@ QString TField::AsString() const {
     switch (d->def.type) {
     case FieldType::Float: return FloatToStr(v.toDouble());
     case FieldType::BCD: {
-        const double x = v.toDouble() * double(pow10i(d->def.scale));
-        return bcdToString(qint64(x < 0 ? x - 0.5 : x + 0.5), d->def.scale,
-                           FormatSettings::global().decimalSeparator, true);
+        Decimal x;
+        return Decimal::fromVariant(v, x) ? x.toText(true, false) : v.toString();
     }
     case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Date: return DateToStr(v.toDate());
@@ -300,6 +329,7 @@ QString TField::AsString() const {
     case FieldType::Aggregate:
         if (v.typeId() == QMetaType::Double) return FloatToStr(v.toDouble());
         if (v.typeId() == QMetaType::QDateTime) return DateTimeToStr(v.toDateTime());
+        if (Decimal::isDecimal(v)) return v.value<Decimal>().toText(true, false);
         return v.toString();
     default: return v.toString();
     }
@@ -339,11 +369,20 @@ double TField::AsFloat() const {
     return detail::convertForField(fieldDef(d->def.name, FieldType::Float), v, d->def.name).toDouble();
 }
 void TField::SetAsFloat(double v) { SetValue(QVariant(v)); }
-double TField::AsCurrency() const {
-    const double x = AsFloat();
-    return std::round(x * 10000.0) / 10000.0;
+Decimal TField::AsDecimal() const {
+    const QVariant v = Value();
+    if (v.isNull()) return Decimal(0, d->def.type == FieldType::BCD ? d->def.scale : 0);
+    if (d->def.type == FieldType::Float) return Decimal::fromDouble(v.toDouble());
+    Decimal x;
+    if (!Decimal::fromVariant(v, x))
+        throw EDatabaseError(QStringLiteral("'%1' não é um valor válido para o campo '%2'").arg(v.toString(), d->def.name));
+    return x;
 }
-void TField::SetAsCurrency(double v) { SetValue(QVariant(v)); }
+void TField::SetAsDecimal(const Decimal& v) { SetValue(v.toVariant()); }
+Decimal TField::AsCurrency() const {
+    return AsDecimal().rescaled(4, RoundingMode::HalfAwayFromZero);
+}
+void TField::SetAsCurrency(const Decimal& v) { SetValue(v.rescaled(4, RoundingMode::HalfAwayFromZero).toVariant()); }
 
 bool TField::AsBoolean() const {
     const QVariant v = Value();
@@ -392,13 +431,19 @@ QString TField::DisplayText() const {
     if (v.isNull()) return QString();
     if (!d->def.displayFormat.isEmpty()) {
         switch (d->def.type) {
-        case FieldType::Integer: case FieldType::SmallInt: case FieldType::Float: case FieldType::BCD:
+        case FieldType::BCD: {
+            Decimal x;
+            if (Decimal::fromVariant(v, x)) return FormatDecimal(d->def.displayFormat, x);
+            return FormatFloat(d->def.displayFormat, v.toDouble());
+        }
+        case FieldType::Integer: case FieldType::SmallInt: case FieldType::Float:
             return FormatFloat(d->def.displayFormat, v.toDouble());
         case FieldType::Date: return FormatDateTime(d->def.displayFormat, v.toDate());
         case FieldType::DateTime: return FormatDateTime(d->def.displayFormat, v.toDateTime());
         case FieldType::Time: return FormatDateTime(d->def.displayFormat, QDateTime(QDate(1899, 12, 30), v.toTime()));
         case FieldType::Aggregate:
             if (v.typeId() == QMetaType::QDateTime) return FormatDateTime(d->def.displayFormat, v.toDateTime());
+            if (Decimal::isDecimal(v)) return FormatDecimal(d->def.displayFormat, v.value<Decimal>());
             return FormatFloat(d->def.displayFormat, v.toDouble());
         case FieldType::Boolean: {
             const QStringList p = d->def.displayFormat.split(QLatin1Char(';'));

@@ -60,6 +60,18 @@ public:
         out = v.toDouble();
         return true;
     }
+    bool getDecimal(int field, Decimal& out) const override {
+        if (const Column* cp = colp_[size_t(field)]) {
+            const Column& col = *cp;
+            if (col.isNull(row_)) return false;
+            if (col.type == FieldType::BCD) out = Decimal(col.i64(row_), col.scale);
+            else if (col.type == FieldType::Float) return Decimal::tryFromDouble(col.f64(row_), out);
+            else out = Decimal::fromInt(col.i64(row_));
+            return true;
+        }
+        const QVariant v = slow(field);
+        return Decimal::fromVariant(v, out);
+    }
     bool getBool(int field, bool& out) const override {
         if (const Column* cp = colp_[size_t(field)]) {
             const Column& col = *cp;

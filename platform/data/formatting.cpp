@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace qv::data {
 
@@ -18,7 +19,10 @@ namespace {
 
 struct Piece { bool literal; QString text; };
 
-QString formatSection(const QString& sec, double v) {
+// The digits of the absolute value for a number of decimals (integer part, decimals).
+using DigitsOf = std::function<void(int decimals, QString& intDigits, QString& fracDigits)>;
+
+QString formatSection(const QString& sec, const DigitsOf& digitsOf) {
     // Separate literal runs and the placeholder region.
     const FormatSettings& fs = FormatSettings::global();
     int first = -1, last = -1;
@@ -55,11 +59,8 @@ QString formatSection(const QString& sec, double v) {
         else if (c == QLatin1Char('#')) ++maxFrac;
     }
     // digits of the rounded absolute value
-    const double a = std::fabs(v);
-    QString num = QString::number(a, 'f', maxFrac);
-    QString ip = num, fp;
-    const int p = num.indexOf(QLatin1Char('.'));
-    if (p >= 0) { ip = num.left(p); fp = num.mid(p + 1); }
+    QString ip, fp;
+    digitsOf(maxFrac, ip, fp);
     while (fp.size() > minFrac && fp.endsWith(QLatin1Char('0'))) fp.chop(1);
     if (ip == QLatin1String("0")) ip.clear();
 
@@ -108,7 +109,36 @@ const char* const kMonths[] = {"janeiro", "fevereiro", "março", "abril", "maio"
 const char* const kDays[] = {"segunda-feira", "terça-feira", "quarta-feira", "quinta-feira",
                              "sexta-feira", "sábado", "domingo"};
 
+QString formatSection(const QString& sec, double v) {
+    return formatSection(sec, [v](int decimals, QString& ip, QString& fp) {
+        const QString num = QString::number(std::fabs(v), 'f', decimals);
+        const int p = num.indexOf(QLatin1Char('.'));
+        ip = p >= 0 ? num.left(p) : num;
+        fp = p >= 0 ? num.mid(p + 1) : QString();
+    });
+}
+
+QString formatSection(const QString& sec, const Decimal& v) {
+    return formatSection(sec, [&v](int decimals, QString& ip, QString& fp) {
+        v.digitsFor(decimals, RoundingMode::HalfAwayFromZero, ip, fp);
+    });
+}
+
 } // namespace
+
+QString FormatDecimal(const QString& format, const Decimal& v) {
+    if (format.isEmpty()) return v.toText(true, false);
+    const QStringList secs = FormatSections(format);
+    if (v.isZero() && secs.size() >= 3 && !secs[2].isEmpty()) return formatSection(secs[2], Decimal());
+    if (v.isNegative()) {
+        if (secs.size() >= 2 && !secs[1].isEmpty()) return formatSection(secs[1], v);
+        const QString s = formatSection(secs[0], v);
+        bool nonZero = false;
+        for (const QChar c : s) if (c.isDigit() && c != QLatin1Char('0')) { nonZero = true; break; }
+        return nonZero ? QLatin1Char('-') + s : s;
+    }
+    return formatSection(secs[0], v);
+}
 
 QString FormatFloat(const QString& format, double v) {
     if (format.isEmpty()) return FloatToStr(v);

@@ -13,6 +13,8 @@
 // z zzz, "mm" right after an hour means minutes, '/' and ':' the separators,
 // "ampm"/"am/pm", quoted texts copied; month and day names in Portuguese.
 
+#include "platform/data/decimal.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -22,6 +24,9 @@
 namespace qv::data {
 
 QString FormatFloat(const QString& format, double value);
+// The same formats over an exact decimal (BCD values): the digits are the decimal's
+// own, rounded half away from zero to the format's decimals.
+QString FormatDecimal(const QString& format, const Decimal& value);
 QString FormatDateTime(const QString& format, const QDateTime& value);
 QString FormatDateTime(const QString& format, const QDate& value);
 // The sections of a number format, split at each ';' outside quotes (the quotes

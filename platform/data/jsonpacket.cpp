@@ -54,6 +54,30 @@ QJsonObject fieldDefToJson(const TFieldDef& d) {
     return o;
 }
 
+QString fieldAttributesError(TFieldDef& d) {
+    // sizes come from outside: bounded before any row is read or padded
+    const auto bad = [&](const QString& what) { return QStringLiteral("%1 do campo '%2'").arg(what, d.name); };
+    if (d.type == FieldType::BCD) {
+        if (d.precision < 1 || d.precision > kMaxDeclaredPrecision)
+            return bad(QStringLiteral("precisão %1 fora do intervalo de 1 a %2").arg(d.precision).arg(kMaxDeclaredPrecision));
+        // values are held in 18 digits; a wider declaration is read as 18
+        if (d.precision > Decimal::kMaxDigits) d.precision = Decimal::kMaxDigits;
+        if (d.scale < 0 || d.scale > d.precision)
+            return bad(QStringLiteral("escala %1 fora do intervalo de 0 a %2").arg(d.scale).arg(d.precision));
+    }
+    if (d.size < 0) return bad(QStringLiteral("tamanho %1 negativo").arg(d.size));
+    if (d.type == FieldType::FixedChar && d.size > kMaxFixedCharSize)
+        return bad(QStringLiteral("tamanho %1 acima do máximo de %2").arg(d.size).arg(kMaxFixedCharSize));
+    if (d.type == FieldType::String && d.size > kMaxStringSize)
+        return bad(QStringLiteral("tamanho %1 acima do máximo de %2").arg(d.size).arg(kMaxStringSize));
+    return QString();
+}
+
+void checkFieldAttributes(TFieldDef& d) {
+    const QString e = fieldAttributesError(d);
+    if (!e.isEmpty()) throw EDatabaseError(QStringLiteral("Pacote de dados inválido: ") + e);
+}
+
 TFieldDef fieldDefFromJson(const QJsonObject& o) {
     TFieldDef d;
     d.name = o.value(QLatin1String("name")).toString();
@@ -66,6 +90,7 @@ TFieldDef fieldDefFromJson(const QJsonObject& o) {
     d.precision = o.value(QLatin1String("precision")).toInt();
     d.scale = o.value(QLatin1String("scale")).toInt();
     if (d.type == FieldType::BCD && d.precision == 0) d.precision = 18;
+    checkFieldAttributes(d);
     d.required = o.value(QLatin1String("required")).toBool();
     d.providerFlags = pfNone;
     if (o.value(QLatin1String("key")).toBool()) d.providerFlags |= pfInKey;
@@ -85,8 +110,11 @@ QJsonValue valueToJson(FieldType type, int scale, const QVariant& v) {
     case FieldType::Integer: case FieldType::SmallInt: return QJsonValue(v.toLongLong());
     case FieldType::Float: return QJsonValue(v.toDouble());
     case FieldType::BCD: {
-        const double d = v.toDouble() * double(detail::pow10i(scale));
-        return QJsonValue(detail::bcdToString(qint64(d < 0 ? d - 0.5 : d + 0.5), scale, QLatin1Char('.'), false));
+        Decimal d;
+        if (!Decimal::fromVariant(v, d))
+            throw EDatabaseError(QStringLiteral("'%1' não é um valor numérico válido").arg(v.toString()));
+        if (scale >= 0) d = d.rescaled(scale, RoundingMode::HalfAwayFromZero);
+        return QJsonValue(d.toString());
     }
     case FieldType::Boolean: return QJsonValue(v.toBool());
     case FieldType::Blob: return QJsonValue(QString::fromLatin1(v.toByteArray().toBase64()));
@@ -120,8 +148,22 @@ QVariant valueFromJson(FieldType type, const QJsonValue& v) {
     switch (type) {
     case FieldType::Integer: case FieldType::SmallInt:
         return v.isString() ? QVariant(v.toString().toInt()) : QVariant(int(v.toDouble()));
-    case FieldType::Float: case FieldType::BCD:
+    case FieldType::Float:
         return v.isString() ? QVariant(v.toString().toDouble()) : QVariant(v.toDouble());
+    case FieldType::BCD: {
+        Decimal d;
+        if (v.isString()) {
+            const Decimal::ParseResult r = Decimal::parse(QStringView(v.toString()), d);
+            if (r == Decimal::Overflow) throw EDecimalOverflow(Decimal::overflowMessage());
+            if (r != Decimal::Ok)
+                throw EDatabaseError(QStringLiteral("Pacote de dados inválido: decimal '%1'").arg(v.toString()));
+        } else if (v.isDouble()) {
+            d = Decimal::fromDouble(v.toDouble());
+        } else {
+            throw EDatabaseError(QStringLiteral("Pacote de dados inválido: decimal esperado"));
+        }
+        return d.toVariant();
+    }
     case FieldType::Boolean: return QVariant(v.isBool() ? v.toBool() : v.toDouble() != 0);
     case FieldType::Blob: return QVariant(QByteArray::fromBase64(v.toString().toLatin1()));
     case FieldType::Date: return QVariant(QDate::fromString(v.toString().left(10), Qt::ISODate));
@@ -157,7 +199,7 @@ QJsonArray paramsToJson(const TParams& params) {
         QJsonObject o;
         o.insert(QStringLiteral("name"), p.Name);
         o.insert(QStringLiteral("type"), fieldTypeName(p.DataType));
-        o.insert(QStringLiteral("value"), valueToJson(p.DataType, 4, p.Value));
+        o.insert(QStringLiteral("value"), valueToJson(p.DataType, -1, p.Value));
         a.append(o);
     }
     return a;
@@ -241,39 +283,13 @@ bool parseIsoDateTime(const char* p, size_t n, qint64& cell) {
     return true;
 }
 
-bool parseDecimal(std::string_view s, int scale, qint64& m) {
-    size_t i = 0;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) { neg = s[i] == '-'; ++i; }
-    qint64 ip = 0;
-    bool any = false;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ip = ip * 10 + (s[i] - '0'); ++i; any = true; }
-    qint64 fp = 0;
-    int fd = 0;
-    bool roundUp = false;
-    if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
-        ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-            if (fd < scale) { fp = fp * 10 + (s[i] - '0'); ++fd; }
-            else if (fd == scale) { roundUp = s[i] >= '5'; ++fd; }
-            ++i;
-            any = true;
-        }
-    }
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        // exponent form: go through double
-        double d;
-        auto r = std::from_chars(s.data(), s.data() + s.size(), d);
-        if (r.ec != std::errc()) return false;
-        d *= double(pow10i(scale));
-        m = qint64(d < 0 ? d - 0.5 : d + 0.5);
-        return true;
-    }
-    if (!any || i != s.size()) return false;
-    for (int k = std::min(fd, scale); k < scale; ++k) fp *= 10;
-    m = ip * pow10i(scale) + fp + (roundUp ? 1 : 0);
-    if (neg) m = -m;
-    return true;
+int parseDecimal(std::string_view s, int scale, qint64& m, int precision) {
+    Decimal d;
+    const Decimal::ParseResult r = Decimal::parse(s, d, scale, RoundingMode::HalfAwayFromZero);
+    if (r != Decimal::Ok) return r;
+    if (precision > 0 && precision < Decimal::kMaxDigits && d.digits() > precision) return Decimal::Overflow;
+    m = d.mantissa();
+    return Decimal::Ok;
 }
 
 // ---------------------------------------------------------------------------
@@ -286,7 +302,7 @@ JsonPacketReader::JsonPacketReader(const QByteArray& text) : text_(text) {
 
 void JsonPacketReader::fail(const char* what) const {
     throw EDatabaseError(QStringLiteral("Pacote de dados inválido (posição %1): %2")
-                             .arg(qint64(p_ - b_)).arg(QString::fromLatin1(what)));
+                             .arg(qint64(p_ - b_)).arg(QString::fromUtf8(what)));
 }
 
 inline void JsonPacketReader::ws() {
@@ -575,7 +591,9 @@ void JsonPacketReader::readCell(Table& t, int col, const TFieldDef& def, uint32_
     case FieldType::BCD: {
         const std::string_view s = ch == '"' ? rawString() : numberToken();
         qint64 m;
-        if (!parseDecimal(s, c.scale, m)) fail("decimal inválido");
+        const int r = parseDecimal(s, c.scale, m, def.precision);
+        if (r == Decimal::Overflow) fail("valor decimal excede a precisão do campo");
+        if (r != Decimal::Ok) fail("decimal inválido");
         c.setI64(slot, m);
         return;
     }

@@ -21,7 +21,16 @@ FieldType fieldTypeFromName(const QString& name);   // Unknown for an unknown na
 
 // Field definitions as packet metadata, and back.
 QJsonObject fieldDefToJson(const TFieldDef& def);
-TFieldDef fieldDefFromJson(const QJsonObject& o);   // raises on a missing name
+TFieldDef fieldDefFromJson(const QJsonObject& o);   // raises on a missing name or bad sizes
+// Bounds of the sizes a packet may declare (a fixed-width text is padded to its size).
+constexpr int kMaxFixedCharSize = 8192;
+constexpr int kMaxStringSize = 1 << 20;
+constexpr int kMaxDeclaredPrecision = 32;   // what packets may declare; values keep 18 digits
+// Raises "Pacote de dados inválido: ..." for a BCD precision outside 1..32 or a scale
+// outside 0..precision (a precision above 18 becomes 18), or a text size outside the
+// bounds above.
+void checkFieldAttributes(TFieldDef& def);
+QString fieldAttributesError(TFieldDef& def);   // the reason, or empty
 QJsonArray paramsToJson(const TParams& params);
 void paramsFromJson(const QJsonArray& a, TParams& params);
 // A value as the packet writes it for a field of that type (bcd as text with the scale...).
@@ -77,7 +86,9 @@ qint64 civilToJulian(int y, int m, int d);
 bool parseIsoDate(const char* p, size_t n, qint64& jd);
 bool parseIsoTime(const char* p, size_t n, qint64& msecs);
 bool parseIsoDateTime(const char* p, size_t n, qint64& cell);
-bool parseDecimal(std::string_view s, int scale, qint64& mantissa);
+// A decimal text (packet form) as a mantissa at scale, rounded half away from zero;
+// a Decimal::ParseResult (Overflow: more than 18 digits, or than precision when > 0).
+int parseDecimal(std::string_view s, int scale, qint64& mantissa, int precision = 0);
 
 } // namespace detail
 } // namespace qv::data

@@ -147,6 +147,8 @@ void Table::shrink() {
 }
 
 qint64 pow10i(int n) {
+    // BCD scales are at most 18 (packets and definitions are checked on reading)
+    if (n > Decimal::kMaxScale) n = Decimal::kMaxScale;
     qint64 r = 1;
     while (n-- > 0) r *= 10;
     return r;
@@ -176,7 +178,7 @@ QVariant cellValue(const Column& c, uint32_t s) {
     switch (c.type) {
     case FieldType::Integer: case FieldType::SmallInt: return QVariant(int(c.i64(s)));
     case FieldType::Float: return QVariant(c.f64(s));
-    case FieldType::BCD: return QVariant(double(c.i64(s)) / double(pow10i(c.scale)));
+    case FieldType::BCD: return Decimal(c.i64(s), c.scale).toVariant();
     case FieldType::Boolean: return QVariant(c.v[s] != 0);
     case FieldType::String: case FieldType::FixedChar: case FieldType::Memo:
         return QVariant(c.text(s).toString());
@@ -199,8 +201,12 @@ void setCell(Column& c, uint32_t s, const QVariant& v) {
     case FieldType::Integer: case FieldType::SmallInt: c.setI64(s, v.toLongLong()); break;
     case FieldType::Float: c.setF64(s, v.toDouble()); break;
     case FieldType::BCD: {
-        const double d = v.toDouble() * double(pow10i(c.scale));
-        c.setI64(s, qint64(d < 0 ? d - 0.5 : d + 0.5));
+        // convertForField has checked the field's precision; rounding to the
+        // column's scale is half away from zero, like typed text
+        Decimal d;
+        if (!Decimal::fromVariant(v, d))
+            throw EDatabaseError(QStringLiteral("'%1' não é um valor numérico válido").arg(v.toString()));
+        c.setI64(s, d.rescaled(c.scale, RoundingMode::HalfAwayFromZero).mantissa());
         break;
     }
     case FieldType::Boolean: c.v[s] = v.toBool() ? 1 : 0; c.setNull(s, false); break;

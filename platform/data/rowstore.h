@@ -14,6 +14,7 @@
 // an edit buffer, or a free slot.
 
 #include "platform/data/dataset.h"
+#include "platform/data/decimal.h"
 
 #include <QHash>
 

@@ -1,5 +1,7 @@
 #include "platform/data/xmlpacket.h"
 
+#include "platform/data/jsonpacket.h"
+
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -58,65 +60,18 @@ constexpr int kMaxNesting = 32;
 
 // --- texts of values
 
-// A decimal text with "." and exactly `scale` decimals; false when not a number.
+// A decimal text with "." and exactly `scale` decimals (more decimals are rounded
+// half away from zero); false when not a number, EDecimalOverflow beyond 18 digits.
 bool normalizeDecimal(QStringView in, int scale, QString& out)
 {
-    QString t = in.trimmed().toString();
-    if (t.isEmpty())
+    Decimal d;
+    const int t = scale < 0 ? 0 : (scale > Decimal::kMaxScale ? Decimal::kMaxScale : scale);
+    const Decimal::ParseResult r = Decimal::parse(in.trimmed(), d, t, RoundingMode::HalfAwayFromZero);
+    if (r == Decimal::Overflow)
+        throw EDecimalOverflow(QStringLiteral("O valor %1 excede %2 dígitos decimais").arg(in.trimmed().toString()).arg(Decimal::kMaxDigits));
+    if (r != Decimal::Ok)
         return false;
-    if (!t.contains(QLatin1Char('.')) && t.count(QLatin1Char(',')) == 1)
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool simple = true;
-    int dots = 0;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c.isDigit() && c.unicode() < 128)
-            continue;
-        if (c == QLatin1Char('.') && ++dots == 1)
-            continue;
-        if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i == 0)
-            continue;
-        simple = false;
-        break;
-    }
-    if (scale < 0)
-        scale = 0;
-    if (simple) {
-        bool neg = t.startsWith(QLatin1Char('-'));
-        if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')))
-            t.remove(0, 1);
-        const qsizetype dot = t.indexOf(QLatin1Char('.'));
-        QString ip = dot < 0 ? t : t.left(dot);
-        QString fp = dot < 0 ? QString() : t.mid(dot + 1);
-        if (ip.isEmpty() && fp.isEmpty())
-            return false;
-        if (fp.size() <= scale) {
-            while (ip.size() > 1 && ip.startsWith(QLatin1Char('0')))
-                ip.remove(0, 1);
-            if (ip.isEmpty())
-                ip = QStringLiteral("0");
-            fp = fp.leftJustified(scale, QLatin1Char('0'));
-            bool zero = true;
-            for (QChar c : ip + fp)
-                if (c != QLatin1Char('0')) { zero = false; break; }
-            if (zero)
-                neg = false;
-            out = (neg ? QStringLiteral("-") : QString()) + ip + (scale > 0 ? QStringLiteral(".") + fp : QString());
-            return true;
-        }
-    }
-    bool ok = false;
-    const double d = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(d))
-        return false;
-    out = QString::number(d, 'f', scale);
-    if (out.startsWith(QLatin1Char('-'))) {
-        bool zero = true;
-        for (QChar c : QStringView(out).mid(1))
-            if (c != QLatin1Char('0') && c != QLatin1Char('.')) { zero = false; break; }
-        if (zero)
-            out.remove(0, 1);
-    }
+    out = d.toString();
     return true;
 }
 
@@ -412,7 +367,7 @@ private:
                 def.type = FieldType::Float;
             } else if (t == QLatin1String("fixed") || t == QLatin1String("fixedfmt") || t == QLatin1String("bcd")) {
                 def.type = FieldType::BCD;
-                def.precision = width;
+                def.precision = width > 0 ? width : Decimal::kMaxDigits;
                 def.scale = a.value(QLatin1String("DECIMALS")).toInt();
             } else if (t == QLatin1String("string") || t == QLatin1String("string.uni")) {
                 wide = t == QLatin1String("string.uni");
@@ -466,6 +421,9 @@ private:
                 r_.skipCurrentElement();
             }
             checkStream();
+            const QString sizeError = fieldAttributesError(def);
+            if (!sizeError.isEmpty())
+                failHere(sizeError);
             if (flag("linkfield"))
                 continue;   // the nested table's link to its master: internal to the format
             const int index = int(level.defs.size());
@@ -724,11 +682,15 @@ QString xmlValue(const TFieldDef& def, const QVariant& v)
     case FieldType::Float: return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     case FieldType::BCD: {
         QString s;
-        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-            s = QString::number(v.toDouble(), 'f', def.scale);
-        else if (!normalizeDecimal(v.toString(), def.scale, s))
+        if (v.typeId() == QMetaType::QString) {
+            if (!normalizeDecimal(v.toString(), def.scale, s))
+                throw EDatabaseError(QStringLiteral("Valor '%1' inválido para o campo '%2'").arg(v.toString(), def.name));
+            return s;
+        }
+        Decimal d;
+        if (!Decimal::fromVariant(v, d))
             throw EDatabaseError(QStringLiteral("Valor '%1' inválido para o campo '%2'").arg(v.toString(), def.name));
-        return s;
+        return d.rescaled(std::clamp(def.scale, 0, Decimal::kMaxScale), RoundingMode::HalfAwayFromZero).toString();
     }
     case FieldType::Boolean: return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case FieldType::String: return v.toString();
@@ -861,7 +823,7 @@ private:
             case FieldType::Float: type = QStringLiteral("r8"); break;
             case FieldType::BCD:
                 type = QStringLiteral("fixed");
-                width = f.precision > 0 ? f.precision : 32;
+                width = f.precision > 0 ? f.precision : Decimal::kMaxDigits;
                 decimals = f.scale;
                 break;
             case FieldType::Boolean: type = QStringLiteral("boolean"); break;
@@ -1124,6 +1086,11 @@ QVector<TFieldDef> parseJsonFields(const QJsonArray& arr, int depth)
         f.size = o.value(QStringLiteral("size")).toInt();
         f.precision = o.value(QStringLiteral("precision")).toInt();
         f.scale = o.value(QStringLiteral("scale")).toInt();
+        if (f.type == FieldType::BCD && f.precision == 0)
+            f.precision = Decimal::kMaxDigits;
+        const QString sizeError = fieldAttributesError(f);
+        if (!sizeError.isEmpty())
+            jsonFail(sizeError);
         f.required = o.value(QStringLiteral("required")).toBool();
         f.providerFlags = (o.value(QStringLiteral("readonly")).toBool() ? 0u : unsigned(pfInUpdate))
                           | (o.value(QStringLiteral("key")).toBool() ? unsigned(pfInKey) : 0u);
@@ -1168,7 +1135,11 @@ QVariant parseJsonValue(const TFieldDef& f, const QJsonValue& v)
     }
     case FieldType::BCD: {
         QString s;
-        if (v.isDouble()) return QVariant(QString::number(v.toDouble(), 'f', f.scale));
+        if (v.isDouble()) {
+            Decimal d;
+            if (!Decimal::tryFromDouble(v.toDouble(), d)) return bad();
+            return QVariant(d.rescaled(std::clamp(f.scale, 0, Decimal::kMaxScale)).toString());
+        }
         if (v.isString() && normalizeDecimal(v.toString(), f.scale, s)) return QVariant(s);
         return bad();
     }

@@ -21,7 +21,11 @@ void setFromPacket(Column& c, uint32_t s, const TFieldDef& def, const QVariant& 
     if (c.type == FieldType::BCD && v.typeId() == QMetaType::QString) {
         qint64 m;
         const QByteArray b = v.toString().toLatin1();
-        if (!parseDecimal(std::string_view(b.constData(), size_t(b.size())), c.scale, m))
+        const int r = parseDecimal(std::string_view(b.constData(), size_t(b.size())), c.scale, m, def.precision);
+        if (r == Decimal::Overflow)
+            throw EDecimalOverflow(QStringLiteral("O valor %1 excede a capacidade do campo '%2' (%3 dígitos, %4 decimais)")
+                                       .arg(v.toString(), def.name).arg(def.precision).arg(def.scale));
+        if (r != Decimal::Ok)
             throw EDatabaseError(QStringLiteral("Valor '%1' inválido para o campo '%2'").arg(v.toString(), def.name));
         c.setI64(s, m);
         return;

@@ -17,25 +17,38 @@ IniFile::IniFile(const QString& path) : m_path(path)
         return;
     m_existed = true;
     QByteArray bytes = file.readAll();
-    QString text;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         m_encoding = Encoding::Utf8Bom;
-        text = QString::fromUtf8(bytes.mid(3));
-    } else if (qv::sys::isValidUtf8(bytes)) {
-        text = QString::fromUtf8(bytes);
-    } else {
+        bytes = bytes.mid(3);
+    } else if (!qv::sys::isValidUtf8(bytes)) {
         m_encoding = Encoding::Ansi;
-        text = qv::sys::fromWindows1252(bytes);
     }
-    if (!text.contains(QLatin1String("\r\n")) && text.contains(QLatin1Char('\n')))
+    if (!bytes.contains("\r\n") && bytes.contains('\n'))
         m_eol = QStringLiteral("\n");
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList rows = text.split(QLatin1Char('\n'));
-    if (!rows.isEmpty() && rows.last().isEmpty())
-        rows.removeLast();
-    for (const QString& row : rows) {
+    // Lines end at "\n" (with the "\r" before it, when there is one); each keeps
+    // its bytes and line end for the save.
+    struct RawLine { QByteArray bytes, eol; };
+    QVector<RawLine> rawLines;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype nl = bytes.indexOf('\n', at);
+        RawLine r;
+        if (nl < 0) {
+            r.bytes = bytes.mid(at);
+            at = bytes.size();
+        } else {
+            const bool cr = nl > at && bytes.at(nl - 1) == '\r';
+            r.bytes = bytes.mid(at, nl - at - (cr ? 1 : 0));
+            r.eol = cr ? QByteArray("\r\n") : QByteArray("\n");
+            at = nl + 1;
+        }
+        rawLines.append(r);
+    }
+    for (const RawLine& rl : rawLines) {
+        const QString row = m_encoding == Encoding::Ansi ? qv::sys::fromWindows1252(rl.bytes) : QString::fromUtf8(rl.bytes);
         Line line;
         line.raw = row;
+        line.bytes = rl.bytes;
+        line.eol = rl.eol;
         const QString t = row.trimmed();
         if (t.startsWith(QLatin1Char('[')) && t.contains(QLatin1Char(']'))) {
             line.kind = Line::Section;
@@ -166,20 +179,29 @@ void IniFile::remove(const QString& section, const QString& key)
 
 void IniFile::save() const
 {
-    QString text;
-    for (const Line& l : m_lines) {
-        switch (l.changed ? l.kind : Line::Other) {
-        case Line::Section: text += QLatin1Char('[') + l.name + QLatin1Char(']'); break;
-        case Line::Entry: text += l.name + QLatin1Char('=') + l.value; break;
-        case Line::Other: text += l.raw; break;
-        }
-        text += m_eol;
-    }
+    auto encode = [this](const QString& text) {
+        return m_encoding == Encoding::Ansi ? qv::sys::toWindows1252(text) : text.toUtf8();
+    };
+    const QByteArray eol = m_eol.toLatin1();
     QByteArray bytes;
-    switch (m_encoding) {
-    case Encoding::Utf8Bom: bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8(); break;
-    case Encoding::Utf8: bytes = text.toUtf8(); break;
-    case Encoding::Ansi: bytes = qv::sys::toWindows1252(text); break;
+    if (m_encoding == Encoding::Utf8Bom)
+        bytes = QByteArray("\xEF\xBB\xBF");
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const Line& l = m_lines[i];
+        if (!l.changed) {
+            bytes += l.bytes;
+        } else if (l.kind == Line::Section) {
+            bytes += encode(QLatin1Char('[') + l.name + QLatin1Char(']'));
+        } else if (l.kind == Line::Entry) {
+            bytes += encode(l.name + QLatin1Char('=') + l.value);
+        } else {
+            bytes += encode(l.raw);
+        }
+        // A last line read without a line end keeps going without one.
+        if (!l.eol.isEmpty())
+            bytes += l.eol;
+        else if (l.changed || i + 1 < m_lines.size())
+            bytes += eol;
     }
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder))

@@ -3,7 +3,8 @@
 // keys matched ignoring case, values trimmed (one pair of enclosing quotes
 // removed), no escaping of any kind, comments and unknown lines kept on save.
 // Encoding: UTF-8 (with or without BOM) or, when the bytes are not UTF-8, the
-// Windows ANSI code page; a file is written back in the encoding it was read in.
+// Windows ANSI code page; a file is written back in the encoding it was read in,
+// and the lines no call changed are written back byte for byte, line ends included.
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -31,6 +32,8 @@ private:
     struct Line {
         enum Kind { Other, Section, Entry } kind = Other;
         QString raw;   // as read, for Other lines
+        QByteArray bytes; // as read, without its line end: written back when unchanged
+        QByteArray eol;   // its line end as read ("" for a last line without one, or a new line)
         QString name;  // section name or key, as spelled
         QString value; // entry value (trimmed, unquoted)
         bool changed = false; // written anew on save, else `raw` is kept

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
-constexpr qint64 kMaxCells = qint64(64) * 1024 * 1024;
+constexpr qint64 kMaxCells = qint64(16) * 1024 * 1024;   // cells a sheet may list (about 1 GB held)
 
 struct Attribute {
     std::string_view name, value;

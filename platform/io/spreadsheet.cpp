@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace qv::io {
@@ -77,10 +78,10 @@ const Cell& Sheet::cell(int row, int column) const
     static const Cell empty;
     if (row < 0 || row >= m_rows.size())
         return empty;
-    const QVector<Cell>& r = m_rows.at(row);
-    if (column < 0 || column >= r.size())
-        return empty;
-    return r.at(column);
+    const QVector<Entry>& r = m_rows.at(row);
+    const auto it = std::lower_bound(r.cbegin(), r.cend(), column,
+                                     [](const Entry& e, int c) { return e.column < c; });
+    return it != r.cend() && it->column == column ? it->cell : empty;
 }
 
 void Sheet::setCell(int row, int column, Cell cell)
@@ -92,16 +93,23 @@ void Sheet::setCell(int row, int column, Cell cell)
             m_rows.reserve(qMax<qsizetype>(row + 1, m_rows.capacity() * 2));
         const qsizetype width = m_rows.isEmpty() ? 0 : m_rows.last().size();
         m_rows.resize(row + 1);
-        m_rows[row].reserve(width); // rows tend to be as wide as the one before
+        m_rows[row].reserve(width); // rows tend to hold as many cells as the one before
     }
-    QVector<Cell>& r = m_rows[row];
-    if (column >= r.size()) {
-        if (column >= r.capacity())
-            r.reserve(qMax<qsizetype>(qMax<qsizetype>(column + 1, 8), r.capacity() * 2));
-        m_stored += column + 1 - r.size();
-        r.resize(column + 1);
+    QVector<Entry>& r = m_rows[row];
+    // Files list a row's cells left to right: appending is the rule.
+    if (r.isEmpty() || r.last().column < column) {
+        r.append({column, std::move(cell)});
+        ++m_stored;
+    } else {
+        const auto it = std::lower_bound(r.begin(), r.end(), column,
+                                         [](const Entry& e, int c) { return e.column < c; });
+        if (it != r.end() && it->column == column) {
+            it->cell = std::move(cell);
+        } else {
+            r.insert(it, {column, std::move(cell)});
+            ++m_stored;
+        }
     }
-    r[column] = std::move(cell);
     if (m_range.isEmpty()) {
         m_range = {row, column, row, column};
     } else {

@@ -1,6 +1,6 @@
 #pragma once
 // Reading spreadsheets: XLSX (Office Open XML, over libzip and QXmlStreamReader)
-// and XLS (BIFF, over libfreexl). Values are what the file stores: formula
+// and XLS (BIFF5 and BIFF8 in a compound file, read here). Values are what the file stores: formula
 // results as last calculated, dates as serial numbers turned into date-times.
 // A missing, damaged or non-spreadsheet file raises SpreadsheetError with a
 // Portuguese text.
@@ -72,12 +72,16 @@ public:
     QVariant value(int row, int column) const { return cell(row, column).value(); }
 
     void setCell(int row, int column, Cell cell);
-    // Cells held in memory (rows are stored up to their last cell).
+    // Cells held in memory: the ones set, however far apart (rows are sparse).
     qint64 storedCells() const { return m_stored; }
 
 private:
+    struct Entry {
+        int column;
+        Cell cell;
+    };
     QString m_name;
-    QVector<QVector<Cell>> m_rows;
+    QVector<QVector<Entry>> m_rows;   // per row, its cells by column
     CellRange m_range;
     qint64 m_stored = 0;
 };

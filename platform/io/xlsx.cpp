@@ -11,7 +11,11 @@ namespace qv::io {
 
 namespace {
 
+// Inflated sizes of the parts read whole: sheets and shared strings may be
+// big; relationships, the workbook part and the styles never are.
 constexpr qint64 kMaxPartBytes = qint64(1) << 30;
+constexpr qint64 kMaxSmallPartBytes = qint64(64) << 20;
+constexpr qsizetype kMaxSharedStrings = qsizetype(16) << 20;
 
 QString resolveTarget(const QString& sourceFolder, QString target)
 {
@@ -101,12 +105,13 @@ struct XlsxBook final : Workbook::Impl {
     bool date1904 = false;
     std::unique_ptr<ZipReader> zip;
 
-    QByteArray part(const QString& name) const
+    QByteArray part(const QString& name, qint64 maxBytes = kMaxPartBytes) const
     {
         const qint64 size = zip->size(name);
-        if (size > kMaxPartBytes)
+        if (size > maxBytes)
             failSpreadsheet(label, QStringLiteral("a parte \"%1\" é grande demais").arg(name));
-        return zip->read(name);
+        // The archive may lie about the size: the read stops at the cap as it inflates.
+        return zip->read(name, maxBytes);
     }
 
     void load()
@@ -115,7 +120,7 @@ struct XlsxBook final : Workbook::Impl {
         // The workbook part, from the package relationships (xl/workbook.xml as a rule).
         QString workbookPart;
         if (zip->contains(QStringLiteral("_rels/.rels"))) {
-            const auto rels = readRelationships(zip->read(QStringLiteral("_rels/.rels")), QString());
+            const auto rels = readRelationships(part(QStringLiteral("_rels/.rels"), kMaxSmallPartBytes), QString());
             for (const Relationship& r : rels) {
                 if (r.type.endsWith(QLatin1String("/officeDocument")))
                     workbookPart = r.target;
@@ -129,9 +134,9 @@ struct XlsxBook final : Workbook::Impl {
         QHash<QString, Relationship> rels;
         const QString relsPath = relsPathOf(workbookPart);
         if (zip->contains(relsPath))
-            rels = readRelationships(zip->read(relsPath), folderOf(workbookPart));
+            rels = readRelationships(part(relsPath, kMaxSmallPartBytes), folderOf(workbookPart));
 
-        QXmlStreamReader x(part(workbookPart));
+        QXmlStreamReader x(part(workbookPart, kMaxSmallPartBytes));
         while (!x.atEnd()) {
             if (x.readNext() != QXmlStreamReader::StartElement)
                 continue;
@@ -168,7 +173,7 @@ struct XlsxBook final : Workbook::Impl {
             if (r.type.endsWith(QLatin1String("/sharedStrings")) && zip->contains(r.target))
                 readSharedStrings(part(r.target));
             else if (r.type.endsWith(QLatin1String("/styles")) && zip->contains(r.target))
-                readStyles(part(r.target));
+                readStyles(part(r.target, kMaxSmallPartBytes));
         }
     }
 
@@ -193,7 +198,12 @@ struct XlsxBook final : Workbook::Impl {
             }
             case QXmlStreamReader::EndElement: {
                 const auto n = x.name();
-                if (n == u"si") { sharedStrings.append(current); inItem = false; }
+                if (n == u"si") {
+                    if (sharedStrings.size() >= kMaxSharedStrings)
+                        failSpreadsheet(label, QStringLiteral("a tabela de textos tem itens demais"));
+                    sharedStrings.append(current);
+                    inItem = false;
+                }
                 else if (n == u"rPh") --phonetic;
                 break;
             }

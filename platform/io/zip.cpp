@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <zip.h>
 
 namespace qv::io {
@@ -115,44 +116,58 @@ qint64 ZipReader::size(const QString& name) const
     return (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : -1;
 }
 
-QByteArray ZipReader::read(const QString& name) const
+QByteArray ZipReader::read(const QString& name, qint64 maxBytes) const
 {
     const zip_int64_t index = zip_name_locate(d->archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
     if (index < 0)
         failRead(d->label, QStringLiteral("não contém \"%1\"").arg(name));
-    return read(int(index));
+    return read(int(index), maxBytes);
 }
 
-QByteArray ZipReader::read(int index) const
+void ZipReader::stream(int index, qint64 maxBytes, const std::function<void(const char*, qint64)>& sink) const
 {
     zip_stat_t st;
     if (index < 0 || index >= count() || zip_stat_index(d->archive, zip_uint64_t(index), 0, &st) != 0)
         failRead(d->label, QStringLiteral("entrada %1 inexistente").arg(index));
+    const QString name = QString::fromUtf8(st.name ? st.name : "");
+    const bool declared = st.valid & ZIP_STAT_SIZE;
+    if (declared && st.size > zip_uint64_t(maxBytes))
+        failRead(d->label, QStringLiteral("a entrada \"%1\" é grande demais (%2 MB; o limite é %3 MB)")
+                               .arg(name).arg(qint64(st.size >> 20)).arg(maxBytes >> 20));
     zip_file_t* file = zip_fopen_index(d->archive, zip_uint64_t(index), 0);
     if (!file)
         failRead(d->label, zipErrorText(zip_get_error(d->archive)));
-    QByteArray out;
-    // The declared size is only a hint: a damaged archive may lie about it.
-    if ((st.valid & ZIP_STAT_SIZE) && st.size < (zip_uint64_t(1) << 31))
-        out.reserve(qsizetype(st.size));
+    struct Close {
+        zip_file_t* f;
+        ~Close() { zip_fclose(f); }
+    } close{file};
     char buffer[65536];
+    zip_uint64_t total = 0;
     for (;;) {
         const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
-        if (got < 0) {
-            const QString text = zipErrorText(zip_file_get_error(file));
-            zip_fclose(file);
-            failRead(d->label, text);
-        }
+        if (got < 0)
+            failRead(d->label, zipErrorText(zip_file_get_error(file)));
         if (got == 0)
             break;
+        total += zip_uint64_t(got);
         // More bytes than the entry declares: a damaged or hostile archive.
-        if ((st.valid & ZIP_STAT_SIZE) && zip_uint64_t(out.size()) + zip_uint64_t(got) > st.size) {
-            zip_fclose(file);
+        if (declared && total > st.size)
             failRead(d->label, QStringLiteral("a entrada %1 é maior do que declara").arg(index));
-        }
-        out.append(buffer, qsizetype(got));
+        if (total > zip_uint64_t(maxBytes))
+            failRead(d->label, QStringLiteral("a entrada \"%1\" é grande demais (o limite é %2 MB)").arg(name).arg(maxBytes >> 20));
+        sink(buffer, got);
     }
-    zip_fclose(file);
+}
+
+QByteArray ZipReader::read(int index, qint64 maxBytes) const
+{
+    QByteArray out;
+    zip_stat_t st;
+    // The declared size is only a hint for the buffer: a damaged archive may lie about it.
+    if (index >= 0 && index < count() && zip_stat_index(d->archive, zip_uint64_t(index), 0, &st) == 0
+        && (st.valid & ZIP_STAT_SIZE) && st.size <= zip_uint64_t(qMin(maxBytes, qint64(64) << 20)))
+        out.reserve(qsizetype(st.size));
+    stream(index, maxBytes, [&](const char* data, qint64 n) { out.append(data, qsizetype(n)); });
     return out;
 }
 
@@ -174,7 +189,34 @@ bool ZipReader::isSafeEntryName(const QString& name)
     return true;
 }
 
-QStringList ZipReader::extractAll(const QString& folder) const
+namespace {
+
+// The first path from root (exclusive) down to path (inclusive) that exists as
+// a symbolic link; empty when there is none.
+QString linkOnTheWay(const QString& root, const QString& path)
+{
+    const QStringList parts = path.mid(root.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at = root;
+    for (const QString& part : parts) {
+        at += QLatin1Char('/') + part;
+        const QFileInfo info(at);
+        if (info.isSymLink())
+            return at;
+        if (!info.exists())
+            break;
+    }
+    return {};
+}
+
+[[noreturn]] void failLink(const QString& label, const QString& link)
+{
+    throw IoError(QStringLiteral("Não foi possível extrair \"%1\": a pasta de destino contém um link simbólico em \"%2\". Nada foi extraído.")
+                      .arg(label, link));
+}
+
+} // namespace
+
+QStringList ZipReader::extractAll(const QString& folder, qint64 maxBytes) const
 {
     const QStringList names = entryNames();
     for (const QString& name : names) {
@@ -182,28 +224,125 @@ QStringList ZipReader::extractAll(const QString& folder) const
             throw IoError(QStringLiteral("O arquivo compactado \"%1\" contém uma entrada que sairia da pasta de destino: \"%2\". Nada foi extraído.")
                               .arg(d->label, name));
     }
+    // What the entries declare, before anything is written.
+    zip_uint64_t declared = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(d->archive, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            declared += st.size;
+        if (declared > zip_uint64_t(maxBytes))
+            throw IoError(QStringLiteral("O arquivo compactado \"%1\" é grande demais para extrair (o limite é %2 MB). Nada foi extraído.")
+                              .arg(d->label).arg(maxBytes >> 20));
+    }
     QDir target(folder);
-    if (!target.exists() && !QDir().mkpath(folder))
+    const bool created = !target.exists();
+    if (created && !QDir().mkpath(folder))
         throw IoError(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(folder));
     const QString root = QDir::cleanPath(target.absolutePath());
-    QStringList written;
-    for (int i = 0; i < names.size(); ++i) {
-        QString rel = names.at(i);
+    struct Undo {
+        bool active = true;
+        bool created;
+        QString root;
+        QStringList files;  // moved into place
+        QStringList dirs;   // made, outer first
+        ~Undo()
+        {
+            if (!active)
+                return;
+            for (const QString& f : files)
+                QFile::remove(f);
+            for (auto it = dirs.crbegin(); it != dirs.crend(); ++it)
+                QDir().rmdir(*it);
+            if (created)
+                QDir().rmdir(root);
+        }
+    } undo{true, created, root, {}, {}};
+
+    QStringList paths;
+    for (const QString& name : names) {
+        QString rel = name;
         rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
         const QString path = QDir::cleanPath(root + QLatin1Char('/') + rel);
         if (path != root && !path.startsWith(root + QLatin1Char('/')))
-            throw IoError(QStringLiteral("Entrada inválida no arquivo compactado: \"%1\".").arg(names.at(i)));
-        if (rel.endsWith(QLatin1Char('/'))) {
-            QDir().mkpath(path);
+            throw IoError(QStringLiteral("Entrada inválida no arquivo compactado: \"%1\".").arg(name));
+        const QString link = path == root ? QString() : linkOnTheWay(root, path);
+        if (!link.isEmpty())
+            failLink(d->label, link);
+        paths << (rel.endsWith(QLatin1Char('/')) ? path + QLatin1Char('/') : path);
+    }
+
+    // Inflated into a scratch folder beside the entries' places (one file
+    // system: the moves are renames), removed with whatever it holds on failure.
+    QTemporaryDir stage(root + QStringLiteral("/.extraindo-XXXXXX"));
+    if (!stage.isValid())
+        throw IoError(QStringLiteral("Não foi possível gravar na pasta \"%1\": %2.").arg(root, stage.errorString()));
+    qint64 total = 0;
+    QStringList staged(paths.size());
+    for (int i = 0; i < paths.size(); ++i) {
+        if (paths[i].endsWith(QLatin1Char('/')) || paths[i] == root)
+            continue;
+        staged[i] = stage.filePath(QString::number(i));
+        QFile out(staged[i]);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw IoError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(paths[i], out.errorString()));
+        stream(i, maxBytes - total, [&](const char* data, qint64 n) {
+            if (out.write(data, n) != n)
+                throw IoError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(paths[i], out.errorString()));
+        });
+        total += out.size();
+        out.close();
+        if (out.error() != QFileDevice::NoError)
+            throw IoError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(paths[i], out.errorString()));
+    }
+
+    auto makeDirs = [&](const QString& dir) {
+        // Each missing level, outer first, so that a failure can take them back.
+        QStringList missing;
+        for (QString at = dir; at.size() > root.size() && !QFileInfo::exists(at); at = QFileInfo(at).path())
+            missing.prepend(at);
+        for (const QString& m : missing) {
+            if (!QDir().mkdir(m))
+                throw IoError(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(m));
+            undo.dirs << m;
+        }
+        if (!QFileInfo(dir).isDir())
+            throw IoError(QStringLiteral("Não foi possível criar a pasta \"%1\": já existe um arquivo com esse nome.").arg(dir));
+    };
+    // A folder where a file goes, or a file where a folder goes: refused before
+    // anything is moved.
+    for (const QString& path : paths) {
+        const bool folder = path.endsWith(QLatin1Char('/'));
+        const QFileInfo there(folder ? path.chopped(1) : path);
+        if (folder && there.exists() && !there.isDir())
+            throw IoError(QStringLiteral("Não foi possível criar a pasta \"%1\": já existe um arquivo com esse nome. Nada foi extraído.").arg(there.filePath()));
+        if (!folder && path != root && there.isDir())
+            throw IoError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": já existe uma pasta com esse nome. Nada foi extraído.").arg(path));
+    }
+    QStringList written;
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString& path = paths[i];
+        if (path == root)
+            continue;
+        if (path.endsWith(QLatin1Char('/'))) {
+            makeDirs(path.chopped(1));
             continue;
         }
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        const QByteArray bytes = read(i);
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
-            throw IoError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(path, out.errorString()));
-        written << path;
+        // Checked again right before the move: nothing may have become a link.
+        const QString link = linkOnTheWay(root, path);
+        if (!link.isEmpty())
+            failLink(d->label, link);
+        makeDirs(QFileInfo(path).path());
+        if (QFileInfo(path).isDir())
+            throw IoError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": já existe uma pasta com esse nome.").arg(path));
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            throw IoError(QStringLiteral("Não foi possível substituir o arquivo \"%1\".").arg(path));
+        if (!QFile::rename(staged[i], path))
+            throw IoError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path));
+        undo.files << path;
+        if (!written.contains(path))
+            written << path;
     }
+    undo.active = false;
     return written;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace qv::io {
@@ -21,17 +22,31 @@ public:
     QStringList entryNames() const;         // in archive order, directories included
     bool contains(const QString& name) const;
     qint64 size(const QString& name) const;  // uncompressed size; -1 when missing
-    QByteArray read(const QString& name) const;  // raises when missing or damaged
-    QByteArray read(int index) const;
+    // An entry's bytes; raises when it is missing or damaged, or when it holds
+    // more than maxBytes (checked as it inflates, whatever the archive declares).
+    static constexpr qint64 kDefaultMaxRead = qint64(1) << 30;
+    QByteArray read(const QString& name, qint64 maxBytes = kDefaultMaxRead) const;
+    QByteArray read(int index, qint64 maxBytes = kDefaultMaxRead) const;
     // Extracts every entry below `folder` (created when missing) and returns the
-    // paths written. An entry whose name is absolute or climbs out of the folder
-    // ("..") makes the whole extraction fail before anything is written.
-    QStringList extractAll(const QString& folder) const;
+    // paths written. Entries are inflated straight to disk, never whole in
+    // memory. The extraction fails before anything is written when an entry
+    // name is absolute or climbs out of the folder (".."), when the entries
+    // declare more than maxBytes in all, or when a path below the folder goes
+    // through a symbolic link already there; it fails part-way when an entry
+    // inflates to more than it declares or the total passes maxBytes, or when a
+    // write fails. Entries are inflated into a scratch folder inside the target
+    // and moved into place only when all of them are whole, so a failure while
+    // inflating leaves the folder as it was; a failure while moving removes the
+    // files and folders moved or made so far.
+    static constexpr qint64 kDefaultMaxExtract = qint64(1) << 30;
+    QStringList extractAll(const QString& folder, qint64 maxBytes = kDefaultMaxExtract) const;
     // Whether an entry name stays inside the folder it is extracted to.
     static bool isSafeEntryName(const QString& name);
 
 private:
     ZipReader();
+    // Inflates an entry chunk by chunk into sink; raises past maxBytes.
+    void stream(int index, qint64 maxBytes, const std::function<void(const char*, qint64)>& sink) const;
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/sys/codepage.h"
 
+#include <QIODevice>
 #include <QJsonParseError>
 #include <curl/curl.h>
 #include <mutex>
@@ -33,6 +34,7 @@ QString describe(CURLcode code)
     case CURLE_UNSUPPORTED_PROTOCOL: return QStringLiteral("protocolo não suportado");
     case CURLE_URL_MALFORMAT: return QStringLiteral("endereço inválido");
     case CURLE_WRITE_ERROR: return QStringLiteral("a resposta excedeu o tamanho permitido");
+    case CURLE_PARTIAL_FILE: return QStringLiteral("a transferência terminou antes do tamanho anunciado");
     default: return QString::fromUtf8(curl_easy_strerror(code));
     }
 }
@@ -40,14 +42,48 @@ QString describe(CURLcode code)
 struct Transfer {
     HttpResponse* response;
     qint64 limit;
+    CURL* curl = nullptr;
+    QIODevice* sink = nullptr;            // downloads: where a 2xx body goes
+    const HttpClient::Progress* progress = nullptr;
+    qint64 received = 0;                  // bytes of the body written to the sink
+    qint64 announced = -1;                // Content-Length of the answer, -1 when none
+    int toSink = -1;                      // -1 not decided yet, 0 kept in memory, 1 to the sink
     bool overflow = false;
+    bool sinkFailed = false;
+    bool aborted = false;
 };
+
+constexpr qint64 kErrorBodyLimit = 64 * 1024;
 
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    if (t->response->body.size() + qint64(n) > t->limit) {
+    if (t->sink && t->toSink < 0) {
+        long status = 0;
+        curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+        t->toSink = status >= 200 && status < 300 ? 1 : 0;
+    }
+    if (t->toSink == 1) {
+        if (t->received + qint64(n) > t->limit) {
+            t->overflow = true;
+            return 0;
+        }
+        if (t->sink->write(data, qint64(n)) != qint64(n)) {
+            t->sinkFailed = true;
+            return 0;
+        }
+        t->received += qint64(n);
+        if (t->progress && *t->progress && !(*t->progress)(t->received, t->announced)) {
+            t->aborted = true;
+            return 0;
+        }
+        return n;
+    }
+    const qint64 limit = t->sink ? kErrorBodyLimit : t->limit;
+    if (t->response->body.size() + qint64(n) > limit) {
+        if (t->sink) // an error page: what fits is enough to describe it
+            return n;
         t->overflow = true;
         return 0;
     }
@@ -62,10 +98,28 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
     if (line.startsWith("HTTP/")) {
         t->response->headers.clear(); // a new answer (after a redirect or 100 Continue)
+        t->announced = -1;
+    } else if (line.isEmpty()) {
+        // End of an answer's headers: a download announces its size now.
+        long status = 0;
+        curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+        if (t->sink && status >= 200 && status < 300 && t->progress && *t->progress
+            && !(*t->progress)(0, t->announced)) {
+            t->aborted = true;
+            return 0;
+        }
     } else {
         const int colon = line.indexOf(':');
-        if (colon > 0)
-            t->response->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        if (colon > 0) {
+            const QByteArray name = line.left(colon).trimmed();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            t->response->headers.append({name, value});
+            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+                bool ok = false;
+                const qint64 length = value.toLongLong(&ok);
+                t->announced = ok && length >= 0 ? length : -1;
+            }
+        }
     }
     return n;
 }
@@ -181,6 +235,18 @@ void HttpClient::setDefaultHeader(const QByteArray& name, const QByteArray& valu
 
 HttpResponse HttpClient::send(HttpRequest request)
 {
+    return perform(std::move(request), nullptr, nullptr);
+}
+
+HttpResponse HttpClient::download(HttpRequest request, QIODevice& sink, const Progress& progress)
+{
+    // The bytes as sent: the announced size is then the size of what is written.
+    request.decodeContent = false;
+    return perform(std::move(request), &sink, &progress);
+}
+
+HttpResponse HttpClient::perform(HttpRequest request, QIODevice* sink, const Progress* progress)
+{
     const QString where = request.url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
     if (!d->curl)
         throw HttpError(QStringLiteral("Falha na comunicação com %1: biblioteca HTTP indisponível.").arg(where));
@@ -194,6 +260,9 @@ HttpResponse HttpClient::send(HttpRequest request)
     curl_easy_reset(c);
     HttpResponse response;
     Transfer transfer{&response, request.maxResponseBytes};
+    transfer.curl = c;
+    transfer.sink = sink;
+    transfer.progress = progress;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
 
     const QByteArray url = request.url.toEncoded();
@@ -221,7 +290,8 @@ HttpResponse HttpClient::send(HttpRequest request)
         curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, ""); // whatever libcurl can decode
+    if (request.decodeContent)
+        curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, ""); // whatever libcurl can decode
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Quilvane/" QUILVANE_VERSION);
 
     const QByteArray method = request.method.toUpper();
@@ -261,12 +331,24 @@ HttpResponse HttpClient::send(HttpRequest request)
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
 
     if (rc != CURLE_OK) {
-        QString text = transfer.overflow ? describe(CURLE_WRITE_ERROR) : describe(rc);
+        QString text;
+        if (transfer.sinkFailed)
+            text = QStringLiteral("não foi possível gravar o arquivo recebido (%1)").arg(sink->errorString());
+        else if (transfer.aborted)
+            text = QStringLiteral("a transferência foi interrompida");
+        else
+            text = transfer.overflow ? describe(CURLE_WRITE_ERROR) : describe(rc);
         const QString detail = QString::fromLocal8Bit(errorBuffer).trimmed();
-        if (!detail.isEmpty() && !transfer.overflow)
+        if (!detail.isEmpty() && !transfer.overflow && !transfer.sinkFailed && !transfer.aborted)
             text += QStringLiteral(" (%1)").arg(detail);
         throw HttpError(QStringLiteral("Falha na comunicação com %1: %2.").arg(where, text), int(rc));
     }
+    if (transfer.toSink == 1 && transfer.announced >= 0 && transfer.received != transfer.announced)
+        throw HttpError(QStringLiteral("Falha na comunicação com %1: %2 (%3 de %4 bytes).")
+                            .arg(where, describe(CURLE_PARTIAL_FILE))
+                            .arg(transfer.received)
+                            .arg(transfer.announced),
+                        int(CURLE_PARTIAL_FILE));
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     response.status = int(status);

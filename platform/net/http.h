@@ -16,7 +16,10 @@
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
+#include <functional>
 #include <memory>
+
+class QIODevice;
 
 namespace qv::net {
 
@@ -51,6 +54,7 @@ struct HttpRequest {
     bool verifyPeer = true;       // TLS certificate and host name
     QString caBundle;             // extra CA file; empty for the system's
     bool followRedirects = true;
+    bool decodeContent = true;    // ask for and undo gzip/deflate; off keeps sizes as sent
     qint64 maxResponseBytes = qint64(512) * 1024 * 1024;
 
     HttpRequest& setHeader(const QByteArray& name, const QByteArray& value);
@@ -84,12 +88,25 @@ public:
 
     HttpResponse send(HttpRequest request);
 
+    // Progress of a download: bytes received so far and the size the answer
+    // announced (-1 when it announced none). Returning false aborts the transfer.
+    using Progress = std::function<bool(qint64 received, qint64 total)>;
+
+    // Like send(), but the body of a 2xx answer is written to `sink` as it arrives
+    // instead of being kept (the response's body then stays empty); the body of any
+    // other answer is kept, up to 64 KB, for its error text. A body shorter than its
+    // Content-Length raises HttpError, as does a failed write to the sink or an
+    // abort by `progress`. The body is not decoded (no Accept-Encoding is sent).
+    HttpResponse download(HttpRequest request, QIODevice& sink, const Progress& progress = {});
+
     HttpResponse get(const QUrl& url, const QUrlQuery& query = {}, const Headers& headers = {});
     HttpResponse postForm(const QUrl& url, const FormFields& fields,
                           TextEncoding encoding = TextEncoding::Utf8, const Headers& headers = {});
     HttpResponse postJson(const QUrl& url, const QJsonDocument& body, const Headers& headers = {});
 
 private:
+    HttpResponse perform(HttpRequest request, QIODevice* sink, const Progress* progress);
+
     struct Impl;
     std::unique_ptr<Impl> d;
     Headers m_defaults;

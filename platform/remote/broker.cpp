@@ -43,7 +43,13 @@ QJsonValue paramValue(const qv::data::TParam& p)
     switch (p.DataType) {
     case FT::Integer: case FT::SmallInt: return double(v.toLongLong());
     case FT::Float: return v.toDouble();
-    case FT::BCD: return QString::number(v.toDouble(), 'f', 4);
+    case FT::BCD: {
+        // exact decimal text, as the value was given
+        qv::data::Decimal d;
+        if (!qv::data::Decimal::fromVariant(v, d))
+            throw qv::data::EDatabaseError(QStringLiteral("Parâmetro '%1': '%2' não é um valor numérico válido").arg(p.Name, v.toString()));
+        return d.toString();
+    }
     case FT::Boolean: return v.toBool();
     case FT::Blob: return QString::fromLatin1(v.toByteArray().toBase64());
     case FT::Date: return v.toDate().toString(Qt::ISODate);

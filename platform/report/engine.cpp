@@ -25,6 +25,13 @@ namespace {
 // the unhinted ones that printers and PDF use; results are in design pixels.
 constexpr double kMeasureScale = 10.0;
 
+// Bounds of one preparation: a template (they come from the server, and any
+// client may change them) or a dataset that would make more than this is
+// stopped with an error instead of taking the machine's memory.
+constexpr int kMaxPages = 10000;
+constexpr qint64 kMaxRows = 1000000;        // data band rows printed
+constexpr qint64 kMaxItems = 2000000;       // things drawn, over every page
+
 QImage& measureSurface()
 {
     static QImage img = [] {
@@ -347,6 +354,17 @@ private:
                     children.insert(c);
                 }
             }
+        // A band's child chain must end: A -> B -> A would print for ever.
+        for (RBand* b : ordered) {
+            QSet<RBand*> seen{b};
+            QStringList names{b->def->name};
+            for (RBand* c = b->child; c; c = c->child) {
+                names << c->def->name;
+                if (seen.contains(c))
+                    throw ReportError(QStringLiteral("As bandas filhas formam um ciclo: %1").arg(names.join(QStringLiteral(" → "))));
+                seen.insert(c);
+            }
+        }
         RBand* pendingHeader = nullptr;
         std::vector<RBand*> pendingGroups;
         std::vector<RBand*> stack;
@@ -482,6 +500,8 @@ private:
 
     void startPage(bool first)
     {
+        if (out_.pages.size() >= size_t(kMaxPages))
+            throw ReportError(QStringLiteral("O relatório passou de 10.000 páginas e foi interrompido. Restrinja a seleção e tente de novo."));
         PreparedPage pg;
         if (!out_.pages.empty())
             pg.items.reserve(out_.pages.back().items.size());
@@ -540,6 +560,9 @@ private:
             ds->first();
         }
         const int fixedRows = b->def->rowCount;
+        if (!ds && fixedRows > kMaxRows)
+            throw ReportError(QStringLiteral("%1: %2 linhas pedidas (RowCount); o limite é 1.000.000.")
+                                  .arg(b->def->name).arg(fixedRows));
         auto atEnd = [&](int row) { return ds ? ds->eof() : row >= fixedRows; };
         if (atEnd(0))
             return;
@@ -581,6 +604,8 @@ private:
         for (;;) {
             if (row > 0 && b->def->startNewPage && !atPageStart_)
                 newPage();
+            if (++rowsPrinted_ > kMaxRows)
+                throw ReportError(QStringLiteral("O relatório passou de 1.000.000 linhas e foi interrompido. Restrinja a seleção e tente de novo."));
             b->line = row + 1;
             currentLine_ = b->line;
             printBand(b);
@@ -1012,10 +1037,15 @@ private:
         return out;
     }
 
+    // A band and its chain of child bands (up to the first hidden one).
     void printBand(RBand* b, bool mayBreak = true)
     {
-        if (!b || !b->def->visible)
-            return;
+        for (RBand* x = b; x && x->def->visible; x = x->child)
+            printOne(x, mayBreak);
+    }
+
+    void printOne(RBand* b, bool mayBreak)
+    {
         const bool dataBand = dataLevel(b->type) != 0;
         if (dataBand)
             currentLine_ = b->line;
@@ -1035,8 +1065,6 @@ private:
             atPageStart_ = false;
         for (AggState* s : b->contained)
             s->reset();
-        if (b->child)
-            printBand(b->child, mayBreak);
     }
 
     void placeBandAt(RBand* b, double y, bool)
@@ -1053,6 +1081,9 @@ private:
     {
         const double x = mmToPx(cur_->def->leftMargin);
         auto& dst = out_.pages.back().items;
+        itemsPlaced_ += qint64(items.size());
+        if (itemsPlaced_ > kMaxItems)
+            throw ReportError(QStringLiteral("O relatório ficou grande demais (mais de 2.000.000 de elementos) e foi interrompido. Restrinja a seleção e tente de novo."));
         for (PreparedItem& it : items) {
             it.rect.translate(x, y);
             dst.push_back(std::move(it));
@@ -1090,6 +1121,8 @@ private:
     int pageInDef_ = 0;
     int currentLine_ = 0;
     int varDepth_ = 0;
+    qint64 rowsPrinted_ = 0;
+    qint64 itemsPlaced_ = 0;
     int knownTotal_ = 0;
     bool atPageStart_ = true;
     bool inPageStart_ = false;

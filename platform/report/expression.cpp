@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QHash>
 #include <QTime>
+#include <QVarLengthArray>
 
 #include <cmath>
 
@@ -22,6 +23,11 @@ enum Op {
 };
 
 using NodePtr = std::unique_ptr<ExprNode>;
+
+// How deep brackets, function calls and prefix operators may nest. Parsing and
+// evaluation recurse once per level; chains of binary operators (a + b + c ...)
+// do not count, as both walk them in a loop.
+constexpr int kMaxNesting = 128;
 
 NodePtr makeConst(QVariant v)
 {
@@ -50,8 +56,24 @@ public:
 private:
     [[noreturn]] void fail(const QString& why) const
     {
-        throw ReportError(QStringLiteral("Expressão inválida \"%1\": %2 (posição %3)").arg(s_, why).arg(pos_ + 1));
+        // A long expression is named by its start only.
+        const QString shown = s_.size() > 80 ? s_.left(77) + QStringLiteral("...") : s_;
+        throw ReportError(QStringLiteral("Expressão inválida \"%1\": %2 (posição %3)").arg(shown, why).arg(pos_ + 1));
     }
+
+    // One more level of nesting for as long as it lives.
+    struct Nest {
+        Parser& p;
+        explicit Nest(Parser& parser) : p(parser)
+        {
+            if (++p.depth_ > kMaxNesting)
+                p.fail(QStringLiteral("expressão aninhada demais (mais de %1 níveis de parênteses, funções ou operadores)")
+                           .arg(kMaxNesting));
+        }
+        ~Nest() { --p.depth_; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+    };
 
     void skipSpace()
     {
@@ -130,8 +152,10 @@ private:
 
     NodePtr parseNot()
     {
-        if (eatWord("not"))
+        if (eatWord("not")) {
+            Nest nest(*this);
             return unary(OpNot, parseNot());
+        }
         return parseCompare();
     }
 
@@ -191,12 +215,18 @@ private:
 
     NodePtr parseUnary()
     {
-        if (eatChar(QLatin1Char('-')))
+        if (eatChar(QLatin1Char('-'))) {
+            Nest nest(*this);
             return unary(OpNeg, parseUnary());
-        if (eatChar(QLatin1Char('+')))
+        }
+        if (eatChar(QLatin1Char('+'))) {
+            Nest nest(*this);
             return unary(OpPos, parseUnary());
-        if (eatWord("not"))
+        }
+        if (eatWord("not")) {
+            Nest nest(*this);
             return unary(OpNot, parseUnary());
+        }
         return parsePrimary();
     }
 
@@ -284,6 +314,7 @@ private:
         const QChar c = s_[pos_];
         if (c == QLatin1Char('(')) {
             ++pos_;
+            Nest nest(*this);
             NodePtr n = parseOr();
             if (!eatChar(QLatin1Char(')')))
                 fail(QStringLiteral("falta \")\""));
@@ -292,6 +323,7 @@ private:
         if (c == QLatin1Char('[')) {
             // Array of arguments, as Format takes them.
             ++pos_;
+            Nest nest(*this);
             auto n = std::make_unique<ExprNode>();
             n->kind = ExprNode::Kind::Call;
             n->name = QStringLiteral("__array");
@@ -381,6 +413,7 @@ private:
     NodePtr parseCall(const QString& name)
     {
         eatChar(QLatin1Char('('));
+        Nest nest(*this);
         auto n = std::make_unique<ExprNode>();
         n->kind = ExprNode::Kind::Call;
         n->name = name;
@@ -431,6 +464,7 @@ private:
 
     QString s_;
     int pos_ = 0;
+    int depth_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -744,7 +778,10 @@ std::unique_ptr<ExprNode> parseExpression(const QString& text)
 
 bool valuesEqual(const QVariant& a, const QVariant& b) { return compareValues(a, b) == 0; }
 
-QVariant evaluate(const ExprNode& n, EvalContext& ctx)
+namespace {
+
+// Every kind of node but a binary operator.
+QVariant evaluateNode(const ExprNode& n, EvalContext& ctx)
 {
     switch (n.kind) {
     case ExprNode::Kind::Const:
@@ -774,50 +811,94 @@ QVariant evaluate(const ExprNode& n, EvalContext& ctx)
             return v;
         }
     }
-    case ExprNode::Kind::Binary: {
-        if (n.op == OpAnd || n.op == OpOr) {
-            const QVariant a = evaluate(*n.args[0], ctx);
-            if (isIntegral(a)) {
-                const QVariant b = evaluate(*n.args[1], ctx);
-                if (isIntegral(b))
-                    return n.op == OpAnd ? (a.toLongLong() & b.toLongLong()) : (a.toLongLong() | b.toLongLong());
-                return n.op == OpAnd ? (toBool(a) && toBool(b)) : (toBool(a) || toBool(b));
-            }
-            // Short-circuit for Booleans.
-            const bool x = toBool(a);
-            if (n.op == OpAnd && !x)
-                return false;
-            if (n.op == OpOr && x)
-                return true;
-            return toBool(evaluate(*n.args[1], ctx));
-        }
-        const QVariant a = evaluate(*n.args[0], ctx);
-        const QVariant b = evaluate(*n.args[1], ctx);
-        switch (n.op) {
-        case OpXor:
-            if (isIntegral(a) && isIntegral(b))
-                return a.toLongLong() ^ b.toLongLong();
-            return toBool(a) != toBool(b);
-        case OpEq: return compareValues(a, b) == 0;
-        case OpNe: return compareValues(a, b) != 0;
-        case OpLt: return compareValues(a, b) < 0;
-        case OpGt: return compareValues(a, b) > 0;
-        case OpLe: return compareValues(a, b) <= 0;
-        case OpGe: return compareValues(a, b) >= 0;
-        default:
-            return arith(n.op, a, b);
-        }
-    }
+    case ExprNode::Kind::Binary:
+        break;
     }
     return {};
 }
 
+// A binary operator whose left operand is a.
+QVariant applyBinary(const ExprNode& n, const QVariant& a, EvalContext& ctx)
+{
+    if (n.op == OpAnd || n.op == OpOr) {
+        if (isIntegral(a)) {
+            const QVariant b = evaluate(*n.args[1], ctx);
+            if (isIntegral(b))
+                return n.op == OpAnd ? (a.toLongLong() & b.toLongLong()) : (a.toLongLong() | b.toLongLong());
+            return n.op == OpAnd ? (toBool(a) && toBool(b)) : (toBool(a) || toBool(b));
+        }
+        // Short-circuit for Booleans.
+        const bool x = toBool(a);
+        if (n.op == OpAnd && !x)
+            return false;
+        if (n.op == OpOr && x)
+            return true;
+        return toBool(evaluate(*n.args[1], ctx));
+    }
+    const QVariant b = evaluate(*n.args[1], ctx);
+    switch (n.op) {
+    case OpXor:
+        if (isIntegral(a) && isIntegral(b))
+            return a.toLongLong() ^ b.toLongLong();
+        return toBool(a) != toBool(b);
+    case OpEq: return compareValues(a, b) == 0;
+    case OpNe: return compareValues(a, b) != 0;
+    case OpLt: return compareValues(a, b) < 0;
+    case OpGt: return compareValues(a, b) > 0;
+    case OpLe: return compareValues(a, b) <= 0;
+    case OpGe: return compareValues(a, b) >= 0;
+    default:
+        return arith(n.op, a, b);
+    }
+}
+
+} // namespace
+
+QVariant evaluate(const ExprNode& n, EvalContext& ctx)
+{
+    if (n.kind != ExprNode::Kind::Binary)
+        return evaluateNode(n, ctx);
+    // Operators of one precedence chain to the left (a + b + c is (a + b) + c),
+    // so a long sum is a tall tree: walk down its left side in a loop and apply
+    // the operators on the way back, innermost first.
+    QVarLengthArray<const ExprNode*, 16> chain;
+    const ExprNode* p = &n;
+    while (p->kind == ExprNode::Kind::Binary) {
+        chain.append(p);
+        p = p->args[0].get();
+    }
+    QVariant acc = evaluateNode(*p, ctx);
+    for (qsizetype i = chain.size() - 1; i >= 0; --i)
+        acc = applyBinary(*chain[i], acc, ctx);
+    return acc;
+}
+
+ExprNode::~ExprNode()
+{
+    // Children are taken apart here in a loop rather than by their own
+    // destructors, which would recurse once per level of a tall tree.
+    std::vector<std::unique_ptr<ExprNode>> pending = std::move(args);
+    while (!pending.empty()) {
+        std::unique_ptr<ExprNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& a : node->args)
+            pending.push_back(std::move(a));
+        node->args.clear();
+    }
+}
+
 void collectAggregates(ExprNode& node, std::vector<ExprNode*>& out)
 {
-    if (node.kind == ExprNode::Kind::Aggregate)
-        out.push_back(&node);
-    for (auto& a : node.args)
-        collectAggregates(*a, out);
+    // In the order a recursive walk would give: the node, then its arguments left to right.
+    std::vector<ExprNode*> stack{&node};
+    while (!stack.empty()) {
+        ExprNode* n = stack.back();
+        stack.pop_back();
+        if (n->kind == ExprNode::Kind::Aggregate)
+            out.push_back(n);
+        for (auto it = n->args.rbegin(); it != n->args.rend(); ++it)
+            stack.push_back(it->get());
+    }
 }
 
 QString quotedString(const QString& text)
@@ -829,13 +910,17 @@ QString quotedString(const QString& text)
 
 namespace {
 
-bool usesName(const ExprNode& n, const char* name)
+bool usesName(const ExprNode& root, const char* name)
 {
-    if (n.kind == ExprNode::Kind::Var && n.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-        return true;
-    for (const auto& a : n.args)
-        if (usesName(*a, name))
+    std::vector<const ExprNode*> stack{&root};
+    while (!stack.empty()) {
+        const ExprNode* n = stack.back();
+        stack.pop_back();
+        if (n->kind == ExprNode::Kind::Var && n->name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return true;
+        for (const auto& a : n->args)
+            stack.push_back(a.get());
+    }
     return false;
 }
 

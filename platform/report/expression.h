@@ -24,6 +24,11 @@ namespace qv::report {
 class IReportDataSet;
 
 struct ExprNode {
+    ExprNode() = default;
+    ~ExprNode();   // iterative: a tree may be thousands of levels tall
+    ExprNode(const ExprNode&) = delete;
+    ExprNode& operator=(const ExprNode&) = delete;
+
     enum class Kind { Const, Field, Var, Unary, Binary, Call, Aggregate };
     Kind kind = Kind::Const;
     QVariant value;              // Const

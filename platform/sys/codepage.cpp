@@ -34,7 +34,9 @@ QByteArray toWindows1252(const QString& text)
     out.reserve(text.size());
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+        // The five bytes the code page leaves undefined were read as U+0081,
+        // U+008D, U+008F, U+0090 and U+009D: they go back to the same byte.
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u <= 0x9F && !kHigh[u - 0x80])) {
             out.append(char(u));
             continue;
         }

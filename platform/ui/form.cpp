@@ -1,5 +1,7 @@
 #include "platform/ui/form.h"
 
+#include "platform/ui/style.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -69,6 +71,7 @@ protected:
 TForm::TForm(QWidget* parent) : QDialog(parent)
 {
     KeyPreviewFilter::ensure();
+    InstallButtonKeys();
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }
 

@@ -5,35 +5,104 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPointer>
-#include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <QTimerEvent>
 
 #include <cmath>
 
 namespace qv::ui {
 
-TfrmLigthBox::TfrmLigthBox(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+TfrmLigthBox::TfrmLigthBox(QWidget* covered) : QWidget(covered), covered_(covered)
 {
     setObjectName(QStringLiteral("frmLigthBox"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::black);
-    setPalette(p);
-    setAutoFillBackground(true);
-    setWindowOpacity(127.0 / 255.0);
-    if (QScreen* s = QApplication::primaryScreen())
-        setGeometry(s->geometry());
-    setWindowState(Qt::WindowMaximized);
+    // Painted by paintEvent, over whatever the window shows beneath.
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::NoFocus);
+    if (covered_) {
+        setGeometry(covered_->rect());
+        covered_->installEventFilter(this);
+    }
 }
+
+void TfrmLigthBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 127));
+}
+
+bool TfrmLigthBox::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == covered_ && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)) {
+        setGeometry(covered_->rect());
+        raise();
+    } else if (o == covered_ && e->type() == QEvent::ChildAdded) {
+        // Whatever the window adds later (a backstage page) stays beneath.
+        QTimer::singleShot(0, this, [this] { raise(); });
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+QWidget* LightBoxTarget(QWidget* dialog)
+{
+    auto usable = [dialog](QWidget* w) {
+        return w && w != dialog && w->isVisible() && !w->isMinimized() && w->isWindow()
+            && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip
+            && w->windowType() != Qt::SplashScreen;
+    };
+    if (dialog && dialog->parentWidget() && usable(dialog->parentWidget()->window()))
+        return dialog->parentWidget()->window();
+    if (QWidget* m = QApplication::activeModalWidget(); usable(m))
+        return m;
+    if (QWidget* a = QApplication::activeWindow(); usable(a))
+        return a;
+    QWidget* best = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (usable(w) && (!best || w->width() * w->height() > best->width() * best->height()))
+            best = w;
+    return best;
+}
+
+namespace {
+
+// The overlay over the dialog's window for the time of the modal showing.
+class OverlayGuard {
+public:
+    explicit OverlayGuard(QDialog* dialog)
+    {
+        QWidget* target = LightBoxTarget(dialog);
+        if (!target)
+            return;
+        overlay_ = new TfrmLigthBox(target);
+        overlay_->show();
+        overlay_->raise();
+        // The dialog belongs over the dimmed window, also under a window
+        // manager that would otherwise stack it anywhere.
+        dialog->winId();
+        if (QWindow* w = dialog->windowHandle(); w && !w->transientParent())
+            w->setTransientParent(target->windowHandle());
+    }
+    ~OverlayGuard()
+    {
+        if (overlay_) {
+            overlay_->hide();
+            delete overlay_.data();
+        }
+    }
+    OverlayGuard(const OverlayGuard&) = delete;
+    OverlayGuard& operator=(const OverlayGuard&) = delete;
+
+private:
+    QPointer<TfrmLigthBox> overlay_;
+};
+
+} // namespace
 
 int MostraComLightBox(TForm* form)
 {
-    auto* overlay = new TfrmLigthBox();
-    struct Guard {
-        TfrmLigthBox* o;
-        ~Guard() { o->close(); delete o; }
-    } guard{overlay};
-    overlay->showMaximized();
+    OverlayGuard guard(form);
     return form->ShowModal();
 }
 
@@ -41,12 +110,7 @@ int MostraComLightBox(QDialog* dialog)
 {
     if (auto* form = qobject_cast<TForm*>(dialog))
         return MostraComLightBox(form);
-    auto* overlay = new TfrmLigthBox();
-    struct Guard {
-        TfrmLigthBox* o;
-        ~Guard() { o->close(); delete o; }
-    } guard{overlay};
-    overlay->showMaximized();
+    OverlayGuard guard(dialog);
     dialog->raise();
     return dialog->exec();
 }

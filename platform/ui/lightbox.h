@@ -1,5 +1,5 @@
 #pragma once
-// The dimmed full-screen overlay under a modal form, and the busy cursor.
+// The dimmed overlay under a modal form, and the busy cursor.
 
 #include <QWidget>
 
@@ -9,15 +9,30 @@ namespace qv::ui {
 
 class TForm;
 
-// The overlay: borderless, maximised, black at alpha 127, no controls.
+// The overlay: black at alpha 127, no controls. It is a child of the window it
+// covers (painted over that window's contents, not a window of its own), so it
+// dims exactly that window, with or without a compositing window manager, and
+// follows its size.
 class TfrmLigthBox : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmLigthBox(QWidget* parent = nullptr);
+    explicit TfrmLigthBox(QWidget* covered);
+    QWidget* Covered() const { return covered_; }
+protected:
+    void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+private:
+    QWidget* covered_;
 };
 
+// The window an overlay for dialog covers: the dialog's parent window, else the
+// active modal window, else the active window, else the largest visible window
+// of the program. nullptr when none is showing.
+QWidget* LightBoxTarget(QWidget* dialog);
+
 // Shows the form modally over a new overlay and returns its modal result; the
-// overlay is closed and freed however the showing ends.
+// overlay is closed and freed however the showing ends. With no window showing
+// there is nothing to dim and the form is shown on its own.
 int MostraComLightBox(TForm* form);
 // The same for a dialog that is not one of the system's forms (login, password
 // change): shown with exec().

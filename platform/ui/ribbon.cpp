@@ -1,6 +1,8 @@
 #include "platform/ui/ribbon.h"
 
 #include <QEvent>
+#include <QLayout>
+#include <climits>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,34 +30,64 @@ void bind(QToolButton* b, QAction* a)
     QObject::connect(a, &QAction::changed, b, [b, a] { b->setVisible(a->isVisible()); });
 }
 
+// A ribbon button never gets narrower than its caption (a layout short of room
+// would otherwise elide the caption mid-word); large ones keep a common width.
+class RibbonButton : public QToolButton {
+public:
+    RibbonButton(QWidget* parent, bool large) : QToolButton(parent), large_(large) {}
+    QSize sizeHint() const override
+    {
+        QSize s = QToolButton::sizeHint();
+        if (large_)
+            s.setWidth(qMax(s.width(), 58));
+        return s;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+private:
+    bool large_;
+};
+
 QToolButton* makeButton(QWidget* parent, QAction* a, bool large)
 {
-    auto* b = new QToolButton(parent);
+    auto* b = new RibbonButton(parent, large);
     SetInternal(b);
     b->setAutoRaise(true);
     b->setObjectName(QStringLiteral("btn_") + a->objectName());
     if (large) {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setIconSize(QSize(32, 32));
-        b->setMinimumWidth(58);
         b->setFixedHeight(74);
+        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        a->setIconText(WrapCaption(a->text(), QFontMetrics(b->font())));
     } else {
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setIconSize(QSize(16, 16));
         b->setFixedHeight(23);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
-    bind(b, a);
+    b->setDefaultAction(a);
     if (a->menu())
         b->setPopupMode(qobject_cast<TdxBarSubItem*>(a) ? QToolButton::InstantPopup
                                                          : QToolButton::MenuButtonPopup);
     return b;
 }
 
+// Lays a widget's layouts out afresh (their cached hints included).
+void invalidateAll(QLayout* l)
+{
+    if (!l)
+        return;
+    l->invalidate();
+    for (int i = 0; i < l->count(); ++i)
+        if (QLayout* sub = l->itemAt(i)->layout())
+            invalidateAll(sub);
+}
+
 QMenu* newMenu(QObject* owner)
 {
     auto* m = new QMenu();
     SetInternal(m);
+    m->setToolTipsVisible(true);
     QObject::connect(owner, &QObject::destroyed, m, &QObject::deleteLater);
     return m;
 }
@@ -67,6 +99,22 @@ TdxBarItem::TdxBarItem(const QString& name, const QString& caption, QObject* par
     : QAction(caption, parent)
 {
     setObjectName(name);
+    connect(this, &QAction::changed, this, &TdxBarItem::updateToolTip);
+}
+
+void TdxBarItem::SetDisabledReason(const QString& reason)
+{
+    disabledReason_ = reason;
+    updateToolTip();
+}
+
+void TdxBarItem::updateToolTip()
+{
+    QString tip = text();
+    if (!isEnabled() && !disabledReason_.isEmpty())
+        tip += QLatin1Char('\n') + disabledReason_;
+    if (toolTip() != tip)
+        setToolTip(tip);
 }
 
 QMenu* TdxBarItem::DropDown()
@@ -173,8 +221,16 @@ QString TdxBar::Caption() const
     return lbl ? lbl->text() : QString();
 }
 
+void TdxBar::updateButton(QToolButton* b)
+{
+    QAction* a = b->defaultAction();
+    b->setVisible(a && a->isVisible() && !collapsed_);
+}
+
 void TdxBar::placeLarge(QToolButton* b)
 {
+    connect(b->defaultAction(), &QAction::changed, b, [this, b] { updateButton(b); });
+    updateButton(b);
     smallColumn_ = nullptr;
     row_->addWidget(b, 0, Qt::AlignTop);
     buttons_ << b;
@@ -182,6 +238,8 @@ void TdxBar::placeLarge(QToolButton* b)
 
 void TdxBar::placeSmall(QToolButton* b)
 {
+    connect(b->defaultAction(), &QAction::changed, b, [this, b] { updateButton(b); });
+    updateButton(b);
     if (!smallColumn_ || smallInColumn_ >= 3) {
         smallColumn_ = new QVBoxLayout();
         smallColumn_->setSpacing(1);
@@ -231,6 +289,73 @@ TdxBarSubItem* TdxBar::AddSubItem(const QString& name, const QString& caption, c
     return sub;
 }
 
+int TdxBar::LayoutWidth() const
+{
+    invalidateAll(layout());
+    return layout()->sizeHint().width();
+}
+
+QMenu* TdxBar::buildCollapsedMenu()
+{
+    auto* m = newMenu(this);
+    for (QToolButton* b : buttons_) {
+        QAction* a = b->defaultAction();
+        auto* item = qobject_cast<TdxBarItem*>(a);
+        if (!item || !item->menu()) {
+            m->addAction(a);   // a plain entry, or a sub-menu with its entries
+            continue;
+        }
+        // A button with a drop-down: the button itself, then its drop-down entries.
+        auto* self = new QAction(m);
+        self->setObjectName(a->objectName() + QStringLiteral("_folded"));
+        auto mirror = [self, a] {
+            self->setText(a->text());
+            self->setIcon(a->icon());
+            self->setEnabled(a->isEnabled());
+            self->setVisible(a->isVisible());
+            self->setToolTip(a->toolTip());
+        };
+        mirror();
+        connect(a, &QAction::changed, self, mirror);
+        connect(self, &QAction::triggered, a, [a] { a->trigger(); });
+        m->addAction(self);
+        for (QAction* d : item->menu()->actions())
+            m->addAction(d);
+        m->addSeparator();
+    }
+    return m;
+}
+
+void TdxBar::SetCollapsed(bool on)
+{
+    if (on == collapsed_)
+        return;
+    collapsed_ = on;
+    if (on && !collapsedButton_) {
+        auto* all = new QAction(Caption(), this);
+        SetInternal(all);
+        all->setObjectName(objectName() + QStringLiteral("_grupo"));
+        QIcon icon;
+        for (QToolButton* b : buttons_)
+            if (b->defaultAction() && !b->defaultAction()->icon().isNull()) {
+                icon = b->defaultAction()->icon();
+                break;
+            }
+        all->setIcon(icon);
+        collapsedMenu_ = buildCollapsedMenu();
+        all->setMenu(collapsedMenu_);
+        collapsedButton_ = makeButton(this, all, true);
+        collapsedButton_->setPopupMode(QToolButton::InstantPopup);
+        row_->insertWidget(0, collapsedButton_, 0, Qt::AlignTop);
+    }
+    if (collapsedButton_)
+        collapsedButton_->setVisible(on);
+    for (QToolButton* b : buttons_)
+        updateButton(b);
+    invalidateAll(layout());
+    updateGeometry();
+}
+
 QToolButton* TdxBar::ButtonFor(const QAction* item) const
 {
     for (QToolButton* b : buttons_)
@@ -249,6 +374,53 @@ TdxRibbonTab::TdxRibbonTab(const QString& name, const QString& caption, QWidget*
     row_->setContentsMargins(4, 2, 4, 2);
     row_->setSpacing(0);
     row_->addStretch(1);
+}
+
+QSize TdxRibbonTab::minimumSizeHint() const
+{
+    // Groups fold rather than force the window wider.
+    return QSize(0, QWidget::minimumSizeHint().height());
+}
+
+int TdxRibbonTab::neededWidth() const
+{
+    const QMargins m = row_->contentsMargins();
+    int w = m.left() + m.right();
+    for (int i = 0; i < row_->count(); ++i) {
+        QWidget* c = row_->itemAt(i)->widget();
+        if (!c || c->isHidden())
+            continue;
+        auto* g = qobject_cast<TdxBar*>(c);
+        w += g ? g->LayoutWidth() : c->sizeHint().width();
+    }
+    return w;
+}
+
+void TdxRibbonTab::FitGroups()
+{
+    if (fitting_ || groups_.isEmpty())
+        return;
+    fitting_ = true;
+    const int room = width();
+    for (TdxBar* g : groups_)
+        g->SetCollapsed(false);
+    for (int i = int(groups_.size()) - 1; i >= 0 && neededWidth() > room; --i)
+        groups_[i]->SetCollapsed(true);
+    invalidateAll(layout());
+    layout()->activate();
+    fitting_ = false;
+}
+
+void TdxRibbonTab::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    FitGroups();
+}
+
+void TdxRibbonTab::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    FitGroups();
 }
 
 TdxBar* TdxRibbonTab::AddGroup(const QString& name, const QString& caption)
@@ -290,6 +462,7 @@ TdxRibbonBackstageView::TdxRibbonBackstageView(QWidget* parent) : QWidget(parent
         "#backstageEntries QToolButton { color: white; border: none; text-align: left; padding: 8px 18px;"
         " font-size: 11pt; background: transparent; }"
         "#backstageEntries QToolButton:hover { background: #3e6db5; }"
+        "#backstageEntries QToolButton:focus { background: #3e6db5; border-left: 4px solid white; padding-left: 14px; }"
         "#backstageEntries QToolButton:disabled { color: #9fb5d9; }"
         "#backstageEntries QFrame#sep { background: #5a7fbd; max-height: 1px; margin: 6px 14px; }"));
     entries_ = new QVBoxLayout(left);
@@ -403,7 +576,8 @@ TdxRibbon::TdxRibbon(QWidget* parent) : QWidget(parent)
     appButton_->setObjectName(QStringLiteral("applicationButton"));
     appButton_->setStyleSheet(QStringLiteral(
         "QToolButton { background: #2b579a; color: white; border: none; padding: 4px 16px; }"
-        "QToolButton:hover { background: #3e6db5; }"));
+        "QToolButton:hover { background: #3e6db5; }"
+        "QToolButton:focus { background: #1e4380; border: 2px solid white; padding: 2px 14px; }"));
     top->addWidget(appButton_);
     tabs_ = new QTabBar(this);
     SetInternal(tabs_);
@@ -421,7 +595,9 @@ TdxRibbon::TdxRibbon(QWidget* parent) : QWidget(parent)
     pages_->setStyleSheet(QStringLiteral(
         "#ribbonPages { border-top: 1px solid #d4d4d4; border-bottom: 1px solid #d4d4d4; background: white; }"
         "QToolButton { color: #262626; }"
-        "QToolButton:hover { background: #e1ebf7; border: 1px solid #c5d7ee; }"));
+        "QToolButton:hover { background: #e1ebf7; border: 1px solid #c5d7ee; }"
+        "QToolButton:focus { background: #e1ebf7; border: 2px solid #2b579a; border-radius: 3px; }"
+        "QToolButton:disabled { color: #a6a6a6; }"));
     pages_->setFixedHeight(100);
     lay->addWidget(pages_);
     connect(tabs_, &QTabBar::currentChanged, pages_, &TPageStack::setCurrentIndex);
@@ -471,6 +647,25 @@ QList<QAction*> TdxRibbon::AllItems() const
     };
     collect(const_cast<TdxRibbon*>(this));
     return out;
+}
+
+QString WrapCaption(const QString& caption, const QFontMetrics& fm, int maxWidth)
+{
+    const QStringList words = caption.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 2 || fm.horizontalAdvance(caption) <= maxWidth)
+        return caption;
+    QString best;
+    int bestWidth = INT_MAX;
+    for (int k = 1; k < words.size(); ++k) {
+        const QString a = words.mid(0, k).join(QLatin1Char(' '));
+        const QString b = words.mid(k).join(QLatin1Char(' '));
+        const int w = qMax(fm.horizontalAdvance(a), fm.horizontalAdvance(b));
+        if (w < bestWidth) {
+            bestWidth = w;
+            best = a + QLatin1Char('\n') + b;
+        }
+    }
+    return best;
 }
 
 QIcon LetterIcon(const QString& caption, const QColor& color, int size)

@@ -12,6 +12,7 @@
 #include "platform/ui/vcl.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
 #include <QWidget>
@@ -41,8 +42,14 @@ public:
     TdxBarItem* AddDropDownButton(const QString& name, const QString& caption, int tag = 0);
     // Clicks it when enabled and visible (what a user's click does).
     bool Click();
+    // Why the entry is disabled, shown in its tooltip while it is (empty: no
+    // reason known, the tooltip is the caption alone).
+    void SetDisabledReason(const QString& reason);
+    QString DisabledReason() const { return disabledReason_; }
 private:
+    void updateToolTip();
     QMenu* dropDown_ = nullptr;
+    QString disabledReason_;
 };
 
 class TdxBarLargeButton : public TdxBarItem {
@@ -87,13 +94,26 @@ public:
                               bool large = true);
     QString Caption() const;
     QToolButton* ButtonFor(const QAction* item) const;
+    QList<QToolButton*> Buttons() const { return buttons_; }
+    // A group too wide for its tab folds into one large button whose drop-down
+    // holds the group's entries.
+    bool Collapsed() const { return collapsed_; }
+    void SetCollapsed(bool on);
+    QToolButton* CollapsedButton() const { return collapsedButton_; }
+    // The width the group takes laid out as it is now.
+    int LayoutWidth() const;
 private:
     void placeLarge(QToolButton* b);
     void placeSmall(QToolButton* b);
+    void updateButton(QToolButton* b);
+    QMenu* buildCollapsedMenu();
     QHBoxLayout* row_ = nullptr;
     QVBoxLayout* smallColumn_ = nullptr;
     int smallInColumn_ = 0;
     QList<QToolButton*> buttons_;
+    bool collapsed_ = false;
+    QToolButton* collapsedButton_ = nullptr;
+    QMenu* collapsedMenu_ = nullptr;
 };
 
 class TdxRibbonTab : public QWidget {
@@ -103,10 +123,19 @@ public:
     TdxBar* AddGroup(const QString& name, const QString& caption);
     QString Caption() const { return caption_; }
     QList<TdxBar*> Groups() const { return groups_; }
+    // Folds groups, from the last one back, until the tab fits its width; all
+    // unfold again when there is room.
+    void FitGroups();
+    QSize minimumSizeHint() const override;
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 private:
+    int neededWidth() const;
     QString caption_;
     QHBoxLayout* row_ = nullptr;
     QList<TdxBar*> groups_;
+    bool fitting_ = false;
 };
 
 // The backstage view: a full-window page with the entries down its left side.
@@ -160,5 +189,10 @@ private:
 // A placeholder picture for entries without an image of their own: the first
 // letters of the caption on a coloured tile.
 QIcon LetterIcon(const QString& caption, const QColor& color, int size = 32);
+
+// The caption of a large button as ribbons show it: a caption of several words
+// wider than maxWidth is split at the space that gives the narrowest two lines;
+// a word is never split.
+QString WrapCaption(const QString& caption, const QFontMetrics& fm, int maxWidth = 64);
 
 } // namespace qv::ui

@@ -1,10 +1,10 @@
 #pragma once
 // Server methods: their signatures and implementations. A subsystem adds a method
-// with one function and one registration (see principal.cpp):
+// with one typed function and one registration (stubs.h; see principal.cpp):
 //
-//     static void Ping(MethodCall& c) { c.setResult(QStringLiteral("pong")); }
+//     QString Ping(MethodCall&) { return QStringLiteral("OK"); }
 //     ...
-//     r.implement("TsmPrincipal", "Ping", Ping);
+//     implement<metodos::TsmPrincipal::Ping>(r, Ping);
 //
 // The signatures come from the shared method table; a call of a method that the
 // table has and nobody implemented answers an error naming it.

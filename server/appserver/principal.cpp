@@ -1,5 +1,6 @@
 // TsmPrincipal: the methods of the connection and login path.
 #include "server/appserver/appserver.h"
+#include "server/appserver/stubs.h"
 #include "server/appserver/values.h"
 #include "server/cep-standin/cep_standin.h"
 
@@ -35,24 +36,32 @@ void history(Database& d, qint64 user, bool valid, const QString& text)
 const QString kInvalid = QStringLiteral("Usuário ou senha inválidos. Verifique!");
 const QString kBlocked = QStringLiteral("Usuário bloqueado! Procure o administrador do sistema.");
 
-void refuse(MethodCall& c, const QString& text, bool blocked)
-{
-    c.setVar(4, text);
-    c.setVar(5, blocked);
-    c.setVar(6, false);
-    c.setResult(QJsonValue(QJsonValue::Null));
-}
+// The answer of a refused authentication: the reason, the blocked flag, no user.
+struct Recusa {
+    QString& pRetorno;
+    bool& pBloqueado;
+    bool& bAutentica;
+    QJsonValue operator()(const QString& text, bool blocked)
+    {
+        pRetorno = text;
+        pBloqueado = blocked;
+        bAutentica = false;
+        return QJsonValue(QJsonValue::Null);
+    }
+};
 
-void AutenticaUsuario(MethodCall& c)
+QJsonValue AutenticaUsuario(MethodCall& c, const QString& Login, const QString& Senha, int,
+                            int iCliCOdigo, QString& pRetorno, bool& pBloqueado, bool& bAutentica)
 {
-    const QString login = c.argText(0).trimmed();
-    const QString senha = c.argText(1);
-    const int cli = c.argInt(3);
+    const QString login = Login.trimmed();
+    const QString& senha = Senha;
+    const int cli = iCliCOdigo;
+    Recusa refuse{pRetorno, pBloqueado, bAutentica};
     Control& ctl = c.server.control();
     if (ctl.blockLogins)
-        return refuse(c, kBlocked, true);
+        return refuse(kBlocked, true);
     if (ctl.refuseLogins)
-        return refuse(c, kInvalid, false);
+        return refuse(kInvalid, false);
 
     Database& d = db(c);
     const auto rows = d.query(QStringLiteral(
@@ -61,16 +70,16 @@ void AutenticaUsuario(MethodCall& c)
         "COALESCE(GRUCODIGO, 0), COALESCE(PROCODIGO, 0), CLICODIGO FROM USUARIO WHERE CLICODIGO = ? AND USULOGIN = ?"),
         {cli, login});
     if (rows.isEmpty())
-        return refuse(c, kInvalid, false);
+        return refuse(kInvalid, false);
     const QVariantList& u = rows.first();
     const qint64 code = u[0].toLongLong();
     if (u[4].toString().trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0) {
         history(d, code, false, QStringLiteral("Usuário bloqueado"));
-        return refuse(c, kBlocked, true);
+        return refuse(kBlocked, true);
     }
     if (u[3].toLongLong() != 1) {
         history(d, code, false, QStringLiteral("Usuário inativo"));
-        return refuse(c, QStringLiteral("Usuário inativo! Procure o administrador do sistema."), false);
+        return refuse(QStringLiteral("Usuário inativo! Procure o administrador do sistema."), false);
     }
     if (!passwordMatches(senha, u[2].toString(), u[1].toString())) {
         const int attempts = int(u[5].toLongLong()) + 1;
@@ -78,14 +87,14 @@ void AutenticaUsuario(MethodCall& c)
         if (max > 0 && attempts >= max) {
             d.exec(QStringLiteral("UPDATE USUARIO SET USUTENTATIVAS = ?, FLUSUBLOQUEADO = 'S' WHERE USUCODIGO = ?"), {attempts, code});
             history(d, code, false, QStringLiteral("Bloqueado por tentativas"));
-            return refuse(c, QStringLiteral("Usuário bloqueado após %1 tentativas inválidas! Procure o administrador do sistema.").arg(attempts), true);
+            return refuse(QStringLiteral("Usuário bloqueado após %1 tentativas inválidas! Procure o administrador do sistema.").arg(attempts), true);
         }
         d.exec(QStringLiteral("UPDATE USUARIO SET USUTENTATIVAS = ? WHERE USUCODIGO = ?"), {attempts, code});
         history(d, code, false, QStringLiteral("Senha inválida"));
         QString text = kInvalid;
         if (max > 0)
             text += QStringLiteral(" Tentativa %1 de %2.").arg(attempts).arg(max);
-        return refuse(c, text, false);
+        return refuse(text, false);
     }
     const QDateTime moment = QDateTime::currentDateTime();
     d.exec(QStringLiteral("UPDATE USUARIO SET USUTENTATIVAS = 0, USUULTIMAAUTENTICACAO = ? WHERE USUCODIGO = ?"),
@@ -111,18 +120,18 @@ void AutenticaUsuario(MethodCall& c)
     user.insert(QStringLiteral("usuario"), u[11].toString());
     user.insert(QStringLiteral("grupo"), u[12].toLongLong());
     user.insert(QStringLiteral("proCodigo"), u[13].toLongLong());
-    c.setVar(4, QString());
-    c.setVar(5, false);
-    c.setVar(6, true);
-    c.setResult(user);
+    pRetorno.clear();
+    pBloqueado = false;
+    bAutentica = true;
+    return user;
 }
 
-void AutenticarAPIQV(MethodCall& c)
+bool AutenticarAPIQV(MethodCall& c, const QString& pUsuario, const QString& pSenha)
 {
-    QString login = c.argText(0).trimmed();
+    QString login = pUsuario.trimmed();
     if (login.startsWith(QLatin1String("QV."), Qt::CaseInsensitive))
         login = login.mid(3);
-    const QString senha = c.argText(1);
+    const QString& senha = pSenha;
     bool ok = false;
     if (!c.server.control().refuseLogins && !c.server.control().blockLogins) {
         for (const SupportLogin& s : c.server.config().supportLogins)
@@ -130,59 +139,58 @@ void AutenticarAPIQV(MethodCall& c)
     }
     if (ok && c.session)
         c.session->userCode = 0;
-    c.setResult(ok);
+    return ok;
 }
 
-void AutenticaUsuMaster(MethodCall& c)
+bool AutenticaUsuMaster(MethodCall& c, int pCliCodigo, int pNucCodigo, const QString& pLogin,
+                        const QString& pSenha, QString& pRetorno)
 {
-    const int cli = c.argInt(0);
-    const int nuc = c.argInt(1);
+    const int cli = pCliCodigo;
+    const int nuc = pNucCodigo;
     const auto rows = db(c).query(QStringLiteral(
         "SELECT u.USUCODIGO, u.USUNOME, u.USUSENHA, u.USUSALT, COALESCE(un.USNMASTER, 0), COALESCE(u.USUATIVO, 1), "
         "COALESCE(u.FLUSUBLOQUEADO, 'N') FROM USUARIO u LEFT JOIN USUNUCLEO un ON un.USUCODIGO = u.USUCODIGO AND un.NUCCODIGO = ? "
         "WHERE u.CLICODIGO = ? AND u.USULOGIN = ?"),
-        {nuc, cli, c.argText(2).trimmed()});
-    if (rows.isEmpty() || !passwordMatches(c.argText(3), rows[0][3].toString(), rows[0][2].toString())
+        {nuc, cli, pLogin.trimmed()});
+    if (rows.isEmpty() || !passwordMatches(pSenha, rows[0][3].toString(), rows[0][2].toString())
         || rows[0][5].toLongLong() != 1 || rows[0][6].toString().trimmed().toUpper() == QLatin1String("S")) {
-        c.setVar(4, QStringLiteral("Login ou senha do usuário master inválidos!"));
-        c.setResult(false);
-        return;
+        pRetorno = QStringLiteral("Login ou senha do usuário master inválidos!");
+        return false;
     }
     if (rows[0][4].toLongLong() != 1) {
-        c.setVar(4, QStringLiteral("Usuário não é master deste Núcleo de Serviços!"));
-        c.setResult(false);
-        return;
+        pRetorno = QStringLiteral("Usuário não é master deste Núcleo de Serviços!");
+        return false;
     }
-    c.setVar(4, QStringLiteral("%1-%2").arg(rows[0][0].toLongLong()).arg(rows[0][1].toString()));
-    c.setResult(true);
+    pRetorno = QStringLiteral("%1-%2").arg(rows[0][0].toLongLong()).arg(rows[0][1].toString());
+    return true;
 }
 
-void SessaoUsuarioIni(MethodCall& c)
+void SessaoUsuarioIni(MethodCall& c, const QString& Login, const QString& Nucleo)
 {
     Database& d = db(c);
     const qint64 next = d.scalar(QStringLiteral("SELECT COALESCE(MAX(SESCODIGO), 0) + 1 FROM SESSAOUSUARIO")).toLongLong();
     d.exec(QStringLiteral("INSERT INTO SESSAOUSUARIO (SESCODIGO, SESLOGIN, SESNUCLEO, SESINICIO) VALUES (?, ?, ?, ?)"),
-           {next, c.argText(0), c.argText(1), now()});
+           {next, Login, Nucleo, now()});
     if (c.session) {
-        c.session->login = c.argText(0);
-        c.session->nucleo = c.argText(1);
+        c.session->login = Login;
+        c.session->nucleo = Nucleo;
     }
 }
 
-void SessaoUsuarioFim(MethodCall& c)
+void SessaoUsuarioFim(MethodCall& c, const QString& Login, const QString& Nucleo)
 {
     db(c).exec(QStringLiteral("UPDATE SESSAOUSUARIO SET SESFIM = ? WHERE SESCODIGO = (SELECT MAX(SESCODIGO) FROM SESSAOUSUARIO "
                               "WHERE SESLOGIN = ? AND SESNUCLEO = ? AND SESFIM IS NULL)"),
-               {now(), c.argText(0), c.argText(1)});
+               {now(), Login, Nucleo});
 }
 
 void TrimAppMemorySize(MethodCall&) {}
 
-void TrocaSenha(MethodCall& c)
+void TrocaSenha(MethodCall& c, int UsuCodigo, int, const QString& SenhaNova, const QString& Salt)
 {
-    const int user = c.argInt(0);
-    const QString hash = c.argText(2).trimmed();
-    const QString salt = c.argText(3);
+    const int user = UsuCodigo;
+    const QString hash = SenhaNova.trimmed();
+    const QString& salt = Salt;
     // Only the user authenticated on this session changes his own password.
     if (!c.session || c.session->userCode != user || user <= 0)
         throw MethodError(QStringLiteral("Troca de senha não permitida: usuário não autenticado nesta sessão."));
@@ -195,11 +203,12 @@ void TrocaSenha(MethodCall& c)
         throw MethodError(QStringLiteral("Usuário não encontrado."));
 }
 
-void UsuarioExiste(MethodCall& c)
+bool UsuarioExiste(MethodCall& c, const QString& UsuPesquisa, const QString& TipoPesq, int CliCodigo,
+                   QString& pRetorno)
 {
-    const QString value = c.argText(0).trimmed();
-    const QString kind = c.argText(1).trimmed();
-    const int cli = c.argInt(2);
+    const QString value = UsuPesquisa.trimmed();
+    const QString kind = TipoPesq.trimmed();
+    const int cli = CliCodigo;
     QString sql;
     QString text;
     QString v = value;
@@ -213,49 +222,45 @@ void UsuarioExiste(MethodCall& c)
     }
     const auto rows = db(c).query(sql, {cli, v});
     if (v.isEmpty() || rows.isEmpty()) {
-        c.setVar(3, QString());
-        c.setResult(false);
-        return;
+        pRetorno.clear();
+        return false;
     }
-    c.setVar(3, text.arg(rows[0][0].toString()));
-    c.setResult(true);
+    pRetorno = text.arg(rows[0][0].toString());
+    return true;
 }
 
-void AcertaDataHora(MethodCall& c)
+QDateTime AcertaDataHora(MethodCall&)
 {
-    c.setResult(now());
+    return QDateTime::currentDateTime();
 }
 
-void Ping(MethodCall& c)
+QString Ping(MethodCall&)
 {
-    c.setResult(QStringLiteral("OK"));
+    return QStringLiteral("OK");
 }
 
-void VersaoServico(MethodCall& c)
+bool VersaoServico(MethodCall& c, QString& pVersao)
 {
     if (!c.server.control().versionKnown) {
-        c.setVar(0, QString());
-        c.setResult(false);
-        return;
+        pVersao.clear();
+        return false;
     }
-    c.setVar(0, c.server.serviceVersion());
-    c.setResult(true);
+    pVersao = c.server.serviceVersion();
+    return true;
 }
 
-void ValidaModulo(MethodCall& c)
+QString ValidaModulo(MethodCall& c, int NUCCODIGO, int EMPCODIGO, const QString& MODULO)
 {
-    const int nuc = c.argInt(0);
-    const int emp = c.argInt(1);
-    const QString mod = c.argText(2).trimmed().toUpper();
+    const int nuc = NUCCODIGO;
+    const int emp = EMPCODIGO;
+    const QString mod = MODULO.trimmed().toUpper();
     static const QHash<QString, QPair<QString, QString>> columns = {
         {QStringLiteral("M"), {QStringLiteral("NUCMODULOM"), QStringLiteral("EMPMEDICINA")}},
         {QStringLiteral("S"), {QStringLiteral("NUCMODULOS"), QStringLiteral("EMPSEGURANCA")}},
         {QStringLiteral("A"), {QStringLiteral("NUCMODULOA"), QStringLiteral("EMPADMINTERNA")}},
     };
-    if (!columns.contains(mod)) {
-        c.setResult(QStringLiteral("N"));
-        return;
-    }
+    if (!columns.contains(mod))
+        return QStringLiteral("N");
     Database& d = db(c);
     QVariant v;
     if (emp > 0 && d.tableExists(QStringLiteral("EMPRESA"))
@@ -264,75 +269,70 @@ void ValidaModulo(MethodCall& c)
     } else {
         v = d.scalar(QStringLiteral("SELECT %1 FROM NUCLEO WHERE NUCCODIGO = ?").arg(columns[mod].first), {nuc});
     }
-    c.setResult(v.toLongLong() == 1 ? QStringLiteral("S") : QStringLiteral("N"));
+    return v.toLongLong() == 1 ? QStringLiteral("S") : QStringLiteral("N");
 }
 
-void RealizaAtendimentoNucleo(MethodCall& c)
+bool RealizaAtendimentoNucleo(MethodCall& c, int NucCodigo, int PatCodigo, QString& pRetorno)
 {
-    const int nuc = c.argInt(0);
-    const int pat = c.argInt(1);
+    const int nuc = NucCodigo;
+    const int pat = PatCodigo;
     Database& d = db(c);
     if (pat == 0) {
         const bool exists = d.scalar(QStringLiteral("SELECT COUNT(*) FROM NUCLEO WHERE NUCCODIGO = ?"), {nuc}).toLongLong() > 0;
-        c.setVar(2, exists ? QString() : QStringLiteral("Núcleo de Serviços não encontrado."));
-        c.setResult(exists);
-        return;
+        pRetorno = exists ? QString() : QStringLiteral("Núcleo de Serviços não encontrado.");
+        return exists;
     }
     const auto rows = d.query(QStringLiteral("SELECT COALESCE(PATREALIZAATENDIMENTO, 1) FROM PATENDIMENTO WHERE NUCCODIGO = ? AND PATCODIGO = ?"),
                               {nuc, pat});
     if (rows.isEmpty()) {
-        c.setVar(2, QStringLiteral("Posto de Atendimento não encontrado neste Núcleo de Serviços."));
-        c.setResult(false);
-    } else if (rows[0][0].toLongLong() != 1) {
-        c.setVar(2, QStringLiteral("Este Posto de Atendimento não realiza atendimentos."));
-        c.setResult(false);
-    } else {
-        c.setVar(2, QString());
-        c.setResult(true);
+        pRetorno = QStringLiteral("Posto de Atendimento não encontrado neste Núcleo de Serviços.");
+        return false;
     }
+    if (rows[0][0].toLongLong() != 1) {
+        pRetorno = QStringLiteral("Este Posto de Atendimento não realiza atendimentos.");
+        return false;
+    }
+    pRetorno.clear();
+    return true;
 }
 
-void ExisteSolicitacaoPendente(MethodCall& c)
+bool ExisteSolicitacaoPendente(MethodCall& c, int pNucCodigo)
 {
-    c.setResult(db(c).scalar(QStringLiteral("SELECT COUNT(*) FROM SOLICITACAOCLIENTE WHERE NUCCODIGO = ? AND SOLSTATUS = 1"),
-                             {c.argInt(0)}).toLongLong() > 0);
+    return db(c).scalar(QStringLiteral("SELECT COUNT(*) FROM SOLICITACAOCLIENTE WHERE NUCCODIGO = ? AND SOLSTATUS = 1"),
+                        {pNucCodigo}).toLongLong() > 0;
 }
 
-void logScreen(MethodCall& c, const char* action)
+void logScreen(MethodCall& c, const QString& usuario, const QString& modulo, const QString& tela, const char* action)
 {
     Database& d = db(c);
     const qint64 next = d.scalar(QStringLiteral("SELECT COALESCE(MAX(TELCODIGO), 0) + 1 FROM TELAACESSO")).toLongLong();
     d.exec(QStringLiteral("INSERT INTO TELAACESSO (TELCODIGO, TELUSUARIO, TELMODULO, TELTELA, TELACAO, TELDATAHORA) VALUES (?, ?, ?, ?, ?, ?)"),
-           {next, c.argText(0), c.argText(1), c.argText(2), QString::fromLatin1(action), now()});
+           {next, usuario, modulo, tela, QString::fromLatin1(action), now()});
 }
 
-void AbreTela(MethodCall& c)
+void AbreTela(MethodCall& c, const QString& Usuario, const QString& Modulo, const QString& Tela)
 {
-    logScreen(c, "A");
+    logScreen(c, Usuario, Modulo, Tela, "A");
 }
 
-void FechaTela(MethodCall& c)
+void FechaTela(MethodCall& c, const QString& Usuario, const QString& Modulo, const QString& Tela)
 {
-    logScreen(c, "F");
+    logScreen(c, Usuario, Modulo, Tela, "F");
 }
 
-void RetornaAssina(MethodCall& c)
+QString RetornaAssina(MethodCall& c, const QString& ASSINA)
 {
-    const QString stamp = c.argText(0);
-    if (stamp.trimmed().isEmpty()) {
-        c.setResult(QStringLiteral("Registro sem assinatura."));
-        return;
-    }
+    const QString& stamp = ASSINA;
+    if (stamp.trimmed().isEmpty())
+        return QStringLiteral("Registro sem assinatura.");
     // Fixed places, as the client writes and reads them: date and time (1-12),
     // núcleo (13-14), "00" (15-16), user (17-19), revision (20-22).
     const QString t = stamp.trimmed();
     static const QRegularExpression digits(QStringLiteral("^\\d{22}"));
     const QDateTime when(QDate(t.mid(0, 4).toInt(), t.mid(4, 2).toInt(), t.mid(6, 2).toInt()),
                          QTime(t.mid(8, 2).toInt(), t.mid(10, 2).toInt()));
-    if (!digits.match(t).hasMatch() || !when.isValid()) {
-        c.setResult(QStringLiteral("Assinatura inválida: %1").arg(t));
-        return;
-    }
+    if (!digits.match(t).hasMatch() || !when.isValid())
+        return QStringLiteral("Assinatura inválida: %1").arg(t);
     const int nuc = t.mid(12, 2).toInt();
     const int user = t.mid(16, 3).toInt();
     const int rev = t.mid(19, 3).toInt();
@@ -344,39 +344,39 @@ void RetornaAssina(MethodCall& c)
     QString nucName = d.scalar(QStringLiteral("SELECT NUCRAZAOSOCIAL FROM NUCLEO WHERE NUCCODIGO = ?"), {nuc}).toString();
     if (nucName.isEmpty())
         nucName = QStringLiteral("núcleo %1").arg(nuc);
-    c.setResult(QStringLiteral("Última alteração em %1 às %2 por %3 (%4), %5. Revisão %6.")
-                    .arg(when.toString(QStringLiteral("dd/MM/yyyy")), when.toString(QStringLiteral("HH:mm")), userName)
-                    .arg(user, 3, 10, QLatin1Char('0'))
-                    .arg(nucName)
-                    .arg(rev));
+    return QStringLiteral("Última alteração em %1 às %2 por %3 (%4), %5. Revisão %6.")
+        .arg(when.toString(QStringLiteral("dd/MM/yyyy")), when.toString(QStringLiteral("HH:mm")), userName)
+        .arg(user, 3, 10, QLatin1Char('0'))
+        .arg(nucName)
+        .arg(rev);
 }
 
-QString parametro(MethodCall& c)
+QString parametro(MethodCall& c, int nucleo, const QString& nome)
 {
     return db(c).scalar(QStringLiteral("SELECT PARVALOR FROM NUCPARAMETRO WHERE NUCCODIGO = ? AND PARNOME = ?"),
-                        {c.argInt(0), c.argText(1).trimmed()}).toString();
+                        {nucleo, nome.trimmed()}).toString();
 }
 
-void GetParametro(MethodCall& c)
+QString GetParametro(MethodCall& c, int pNucCodigo, const QString& pParametro)
 {
-    c.setResult(parametro(c));
+    return parametro(c, pNucCodigo, pParametro);
 }
 
-void GetParametroFloat(MethodCall& c)
+double GetParametroFloat(MethodCall& c, int pNucCodigo, const QString& pParametro)
 {
-    QString v = parametro(c).trimmed();
+    QString v = parametro(c, pNucCodigo, pParametro).trimmed();
     v.replace(QLatin1Char(','), QLatin1Char('.'));
-    c.setResult(v.toDouble());
+    return v.toDouble();
 }
 
-void DadosNucleo(MethodCall& c)
+QJsonValue DadosNucleo(MethodCall& c, int pNucCodigo)
 {
     // TNucleo in the JSON form of its fields.
     const auto rows = db(c).query(QStringLiteral(
         "SELECT NUCCODIGO, CLICODIGO, NUCCERTIFICADODIGITAL, NUCSENHACERTIFICADO, NUCCNPJ FROM NUCLEO WHERE NUCCODIGO = ?"),
-        {c.argInt(0)});
+        {pNucCodigo});
     if (rows.isEmpty())
-        throw MethodError(QStringLiteral("Núcleo de Serviços %1 não encontrado.").arg(c.argInt(0)));
+        throw MethodError(QStringLiteral("Núcleo de Serviços %1 não encontrado.").arg(pNucCodigo));
     const QVariantList& n = rows.first();
     QJsonObject o;
     o.insert(QStringLiteral("nucCodigo"), n[0].toLongLong());
@@ -384,10 +384,10 @@ void DadosNucleo(MethodCall& c)
     o.insert(QStringLiteral("nucCertificadoDigital"), n[2].toString());
     o.insert(QStringLiteral("nucSenhaCertificado"), n[3].toString());
     o.insert(QStringLiteral("nucCNPJ"), n[4].toString());
-    c.setResult(o);
+    return o;
 }
 
-void ConsultarCEP(MethodCall& c)
+bool ConsultarCEP(MethodCall& c, const QString& pCEP, QString& pRetorno)
 {
     const QString base = c.server.config().cepServiceUrl;
     QString resposta;
@@ -402,38 +402,38 @@ void ConsultarCEP(MethodCall& c)
             explicit Unlocked(std::recursive_mutex& mutex) : m(mutex) { m.unlock(); }
             ~Unlocked() { m.lock(); }
         } unlocked(c.server.dbMutex());
-        ok = qv::standin::ConsultarCEPServico(QUrl(base), c.argText(0), resposta);
+        ok = qv::standin::ConsultarCEPServico(QUrl(base), pCEP, resposta);
     }
-    c.setVar(1, resposta);
-    c.setResult(ok);
+    pRetorno = resposta;
+    return ok;
 }
 
 } // namespace
 
 void registerPrincipalMethods(MethodRegistry& r)
 {
-    const QString S = QStringLiteral("TsmPrincipal");
-    r.implement(S, QStringLiteral("AutenticaUsuario"), AutenticaUsuario);
-    r.implement(S, QStringLiteral("AutenticarAPIQV"), AutenticarAPIQV);
-    r.implement(S, QStringLiteral("AutenticaUsuMaster"), AutenticaUsuMaster);
-    r.implement(S, QStringLiteral("SessaoUsuarioIni"), SessaoUsuarioIni);
-    r.implement(S, QStringLiteral("SessaoUsuarioFim"), SessaoUsuarioFim);
-    r.implement(S, QStringLiteral("TrimAppMemorySize"), TrimAppMemorySize);
-    r.implement(S, QStringLiteral("TrocaSenha"), TrocaSenha);
-    r.implement(S, QStringLiteral("UsuarioExiste"), UsuarioExiste);
-    r.implement(S, QStringLiteral("AcertaDataHora"), AcertaDataHora);
-    r.implement(S, QStringLiteral("Ping"), Ping);
-    r.implement(S, QStringLiteral("VersaoServico"), VersaoServico);
-    r.implement(S, QStringLiteral("ValidaModulo"), ValidaModulo);
-    r.implement(S, QStringLiteral("RealizaAtendimentoNucleo"), RealizaAtendimentoNucleo);
-    r.implement(S, QStringLiteral("ExisteSolicitacaoPendente"), ExisteSolicitacaoPendente);
-    r.implement(S, QStringLiteral("AbreTela"), AbreTela);
-    r.implement(S, QStringLiteral("FechaTela"), FechaTela);
-    r.implement(S, QStringLiteral("RetornaAssina"), RetornaAssina);
-    r.implement(S, QStringLiteral("GetParametro"), GetParametro);
-    r.implement(S, QStringLiteral("GetParametroFloat"), GetParametroFloat);
-    r.implement(S, QStringLiteral("DadosNucleo"), DadosNucleo);
-    r.implement(S, QStringLiteral("ConsultarCEP"), ConsultarCEP);
+    namespace S = metodos::TsmPrincipal;
+    implement<S::AutenticaUsuario>(r, AutenticaUsuario);
+    implement<S::AutenticarAPIQV>(r, AutenticarAPIQV);
+    implement<S::AutenticaUsuMaster>(r, AutenticaUsuMaster);
+    implement<S::SessaoUsuarioIni>(r, SessaoUsuarioIni);
+    implement<S::SessaoUsuarioFim>(r, SessaoUsuarioFim);
+    implement<S::TrimAppMemorySize>(r, TrimAppMemorySize);
+    implement<S::TrocaSenha>(r, TrocaSenha);
+    implement<S::UsuarioExiste>(r, UsuarioExiste);
+    implement<S::AcertaDataHora>(r, AcertaDataHora);
+    implement<S::Ping>(r, Ping);
+    implement<S::VersaoServico>(r, VersaoServico);
+    implement<S::ValidaModulo>(r, ValidaModulo);
+    implement<S::RealizaAtendimentoNucleo>(r, RealizaAtendimentoNucleo);
+    implement<S::ExisteSolicitacaoPendente>(r, ExisteSolicitacaoPendente);
+    implement<S::AbreTela>(r, AbreTela);
+    implement<S::FechaTela>(r, FechaTela);
+    implement<S::RetornaAssina>(r, RetornaAssina);
+    implement<S::GetParametro>(r, GetParametro);
+    implement<S::GetParametroFloat>(r, GetParametroFloat);
+    implement<S::DadosNucleo>(r, DadosNucleo);
+    implement<S::ConsultarCEP>(r, ConsultarCEP);
 }
 
 } // namespace qv::appserver

@@ -160,7 +160,7 @@ TEST_F(ArqMainTest, VersionCheckAfterEveryConnect)
         cliCodigo = c.cliCodigo;
         endRequests = 0;
         // An old updater is replaced.
-        QFile old(QDir(exeDir.path()).filePath("Atualizador.exe"));
+        QFile old(QDir(exeDir.path()).filePath(TdmArqMain::ArquivoAtualizador()));
         ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
         old.write("OLD");
         old.close();
@@ -179,11 +179,11 @@ TEST_F(ArqMainTest, VersionCheckAfterEveryConnect)
         }
         EXPECT_EQ(endRequests, c.answer ? 1 : 0);
         ASSERT_EQ(desktop.starts.size(), c.started ? 1 : 0);
-        QFile now(QDir(exeDir.path()).filePath("Atualizador.exe"));
+        QFile now(QDir(exeDir.path()).filePath(TdmArqMain::ArquivoAtualizador()));
         ASSERT_TRUE(now.open(QIODevice::ReadOnly));
         EXPECT_EQ(now.readAll(), c.started ? QByteArray("FAKE UPDATER") : QByteArray("OLD"));
         if (c.started) {
-            EXPECT_EQ(desktop.starts[0].program, QDir(exeDir.path()).filePath("Atualizador.exe"));
+            EXPECT_EQ(desktop.starts[0].program, QDir(exeDir.path()).filePath(TdmArqMain::ArquivoAtualizador()));
             EXPECT_EQ(desktop.starts[0].args, (QStringList{"Quilvane.exe", c.server, ""}));
             EXPECT_EQ(desktop.starts[0].folder, exeDir.path());
         }

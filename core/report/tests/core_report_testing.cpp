@@ -1,5 +1,7 @@
 #include "core_report_testing.h"
 
+#include "core/main/subsistema.h"
+
 #include "core/report/vinculos.h"
 
 #include <QDir>
@@ -40,6 +42,7 @@ void ReportServer::publish()
 
 Environment::Environment()
 {
+    qv::core::RegistraSubsistema();   // the core's report datasets
     oldTemp = qgetenv("TEMP");
     qputenv("TEMP", QDir::toNativeSeparators(temp.path()).toLocal8Bit());
     dmArqMain = std::make_unique<QObject>();

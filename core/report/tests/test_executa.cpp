@@ -2,11 +2,13 @@
 // shipped "Empresas com Restrição Financeira" report.
 #include "core_report_testing.h"
 
+#include "core/main/subsistema.h"
 #include "core/report/dmarqrelatoriofast.h"
 #include "core/report/restricaofinanceira.h"
 #include "core/report/vinculos.h"
 #include "core/util/mensagens.h"
 #include "platform/report/error.h"
+#include "platform/sys/error.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
 #include "platform/testing/testing.h"
@@ -137,12 +139,13 @@ TEST(ExecutaRelatorio, PrintPreviewAndUnknownLetters)
 
 TEST(RelatorioDataSets, UserNamesAreBoundAsModulesComeAndGo)
 {
-    const auto& list = TdmArqRelatorioFast::RelatorioDataSets();
-    EXPECT_EQ(list.size(), 167);
-    QSet<QString> names;
-    for (const auto& e : list)
-        names.insert(QString::fromLatin1(e.UserName).toLower());
-    EXPECT_EQ(names.size(), 167);
+    // The core's report datasets (the module's own among them) and a form's, as
+    // their subsystems register them at start-up.
+    qv::core::RegistraSubsistema();
+    RegistraDataSetRelatorio("dsGuia", "frmDlgRelGuia", "cdsExameComplementarImp");
+    // Registering a name again: the same target is accepted, another is refused.
+    EXPECT_NO_THROW(RegistraDataSetRelatorio("DSGUIA", "frmDlgRelGuia", "cdsExameComplementarImp"));
+    EXPECT_THROW(RegistraDataSetRelatorio("dsGuia", "frmOutro", "cdsExameComplementarImp"), qv::sys::Error);
 
     TdmArqRelatorioFast dm;
     // Its own datasets, in memory or on their providers.
@@ -176,6 +179,7 @@ TEST(RelatorioDataSets, UserNamesAreBoundAsModulesComeAndGo)
 
 TEST(RelatorioDataSets, SecondReportShowsTheNucleoLogoAndTitle)
 {
+    qv::core::RegistraSubsistema();
     auto cadastro = std::make_unique<QObject>();
     auto* nucleo = new TClientDataSet(cadastro.get());
     nucleo->setObjectName("cdsConsNucleo");

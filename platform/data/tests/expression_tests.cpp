@@ -268,7 +268,10 @@ TEST(Expression, ValuesCarryTheirTypes)
         {"ID = 1", FieldType::Boolean, QVariant(true)},
         {"VALOR + NULL", FieldType::Float, QVariant()},
         {"NULL", FieldType::Unknown, QVariant()},
-        {"PRECO", FieldType::Float, QVariant(1250.0)},
+        {"PRECO", FieldType::BCD, Decimal(125000, 2).toVariant()},
+        {"PRECO * 2", FieldType::BCD, Decimal(250000, 2).toVariant()},
+        {"PRECO + 0.1", FieldType::BCD, Decimal(125010, 2).toVariant()},
+        {"PRECO + VALOR", FieldType::Float, QVariant(1260.5)},
         {"'Tem ' || QTD", FieldType::String, QVariant(QStringLiteral("Tem 3"))},
     };
     for (const Case& c : cases) {
@@ -431,7 +434,9 @@ TEST(Aggregate, FunctionsOverTheFixture)
         {"SUM(ID)", QVariant(qlonglong(15))},
         {"SUM(VALOR)", QVariant(25.5)},
         {"SUM(QTD*VALOR)", QVariant(3 * 10.5 + 0 * 20.0 + 7 * -5.0 + 12 * 0.0)},
-        {"SUM(PRECO)", QVariant(1250.0 + 99.9 + 0.0 + 10.5)},
+        {"SUM(PRECO)", Decimal(136040, 2).toVariant()},
+        {"AVG(PRECO)", Decimal(3401000, 4).toVariant()},
+        {"MAX(PRECO)", Decimal(125000, 2).toVariant()},
         {"MIN(VALOR)", QVariant(-5.0)},
         {"MAX(ID)", QVariant(qlonglong(5))},
         {"MAX(NOME)", QVariant(QStringLiteral("bruno"))},

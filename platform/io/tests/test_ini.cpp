@@ -86,3 +86,48 @@ TEST(Ini, AnsiFilesAreReadAndWrittenBackInTheAnsiCodePage)
     utf.save();
     EXPECT_EQ(readAll(path), QByteArray("\xEF\xBB\xBF[A]\nK=ação\n"));
 }
+
+// Saving rewrites only what was changed: every other line keeps its bytes,
+// the five bytes Windows-1252 leaves undefined included, and its line end.
+TEST(Ini, UntouchedLinesAreWrittenBackByteForByte)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("CONFIG.INI");
+    const QByteArray password = QByteArray("ab\x90" "cd\x81\x8D\x8F\x9D" "\xE9", 10);
+    const QByteArray original = "; coment\xe1rio\r\n[BANCO]\r\nSENHA=" + password + "\r\nUSUARIO = sa \n\r\n"
+                                "[OUTRA]\r\nLIVRE=\x80\x9F\r\nULTIMA=1";
+    writeAll(path, original);
+    {
+        IniFile ini(path);
+        EXPECT_EQ(qv::sys::toWindows1252(ini.value("BANCO", "SENHA")), password);
+        ini.save();
+        EXPECT_EQ(readAll(path), original);
+    }
+    {
+        IniFile ini(path);
+        ini.setValue("BANCO", "USUARIO", "admin");
+        ini.setValue("NOVA", "CHAVE", "v");
+        ini.save();
+        EXPECT_EQ(readAll(path), "; coment\xe1rio\r\n[BANCO]\r\nSENHA=" + password + "\r\nUSUARIO=admin\n\r\n"
+                                 "[OUTRA]\r\nLIVRE=\x80\x9F\r\nULTIMA=1\r\n\r\n[NOVA]\r\nCHAVE=v\r\n");
+    }
+    {
+        // A changed value with those bytes is written with them too.
+        IniFile ini(path);
+        ini.setValue("OUTRA", "LIVRE", ini.value("BANCO", "SENHA"));
+        ini.save();
+        EXPECT_TRUE(readAll(path).contains("LIVRE=" + password + "\r\n"));
+    }
+    // Files of odd shapes (the first from fuzzing: one byte, no line end) come
+    // back unchanged when nothing was set.
+    const QByteArray shapes[] = {"\x08", "", "\r", "\n\n", "a\rb\r\n", "\xEF\xBB\xBF", "[A]\r\nK=\xff\xfe\n\r\n", "=x\n;[B]"};
+    for (const QByteArray& shape : shapes) {
+        writeAll(path, shape);
+        IniFile(path).save();
+        EXPECT_EQ(readAll(path), shape) << shape.toHex().constData();
+    }
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray one(1, char(b));
+        EXPECT_EQ(qv::sys::toWindows1252(qv::sys::fromWindows1252(one)), one) << b;
+    }
+}

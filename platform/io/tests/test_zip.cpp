@@ -2,10 +2,13 @@
 #include "platform/io/zip.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <functional>
 
 using namespace qv::io;
 
@@ -116,4 +119,123 @@ TEST(Zip, MissingDamagedAndNonZipInputsRaiseClearErrors)
     ZipReader r(good);
     EXPECT_THROW(r.read(QStringLiteral("faltando.txt")), IoError);
     EXPECT_THROW(r.read(7), IoError);
+}
+
+namespace {
+QString extractError(const ZipReader& r, const QString& folder, qint64 maxBytes = ZipReader::kDefaultMaxExtract)
+{
+    try {
+        r.extractAll(folder, maxBytes);
+    } catch (const IoError& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+// Every file and folder below dir, relative to it, links included.
+QStringList listing(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(dir).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// Sets the uncompressed size the archive declares for its entry `index` (in the
+// local header and in the central directory alike).
+void patchDeclaredSize(QByteArray& zip, int index, quint32 size)
+{
+    for (const QByteArray sig : {QByteArray("PK\x03\x04"), QByteArray("PK\x01\x02")}) {
+        qsizetype at = -1;
+        for (int i = 0; i <= index; ++i)
+            at = zip.indexOf(sig, at + 1);
+        ASSERT_GE(at, 0);
+        const qsizetype field = at + (sig[2] == 3 ? 22 : 24);
+        for (int b = 0; b < 4; ++b)
+            zip[field + b] = char((size >> (8 * b)) & 0xFF);
+    }
+}
+} // namespace
+
+// A link already inside the destination is never followed: not as a folder on
+// the way, not as the file itself.
+TEST(Zip, ExtractionNeverFollowsALinkInsideTheDestination)
+{
+    QTemporaryDir dir;
+    const QString outside = dir.filePath("fora");
+    QDir().mkpath(outside);
+    writeFile(outside + "/alvo.txt", "original");
+    const QString dest = dir.filePath("destino");
+    QDir().mkpath(dest);
+    ASSERT_TRUE(QFile::link(outside, dest + "/pasta"));
+    ASSERT_TRUE(QFile::link(outside + "/alvo.txt", dest + "/arquivo.txt"));
+    const QString archive = dir.filePath("links.zip");
+    for (const QByteArray& name : {QByteArray("pasta/novo.txt"), QByteArray("pasta/sub/novo.txt"),
+                                   QByteArray("arquivo.txt"), QByteArray("pasta/alvo.txt")}) {
+        SCOPED_TRACE(name.constData());
+        rawZip(archive, {{"antes.txt", "ok"}, {name, "escrito"}});
+        const QString why = extractError(ZipReader(archive), dest);
+        EXPECT_TRUE(why.contains("link simbólico")) << why.toStdString();
+        EXPECT_EQ(listing(outside), QStringList{"alvo.txt"});
+        EXPECT_EQ(readFile(outside + "/alvo.txt"), "original");
+        EXPECT_EQ(listing(dest), (QStringList{"arquivo.txt", "pasta"}));
+    }
+}
+
+// A failure part-way leaves the destination as it was; sizes are capped as the
+// bytes inflate, whatever the archive declares.
+TEST(Zip, FailedExtractionRemovesWhatItWroteAndSizesAreCapped)
+{
+    QTemporaryDir dir;
+    const QString dest = dir.filePath("destino");
+    writeFile(dest + "/existente.txt", "antigo");
+    const QByteArray big(8 << 20, 'z');
+
+    struct Case { const char* what; std::function<void(const QString&)> make; qint64 max; const char* want; };
+    const Case cases[] = {
+        {"damaged second entry", [&](const QString& p) {
+             rawZip(p, {{"a/um.txt", "1"}, {"existente.txt", "novo"}, {"b/grande.bin", big}});
+             QByteArray z = readFile(p);
+             const qsizetype at = z.lastIndexOf("b/grande.bin", z.indexOf("PK\x01\x02")) + 12;
+             for (int i = 0; i < 64; ++i)
+                 z[at + 40 + i] = char(z[at + 40 + i] ^ 0x5A);
+             writeFile(p, z);
+         }, ZipReader::kDefaultMaxExtract, "Não foi possível ler"},
+        {"declared total over the cap", [&](const QString& p) {
+             rawZip(p, {{"a/um.txt", "1"}, {"b/grande.bin", big}});
+         }, 4 << 20, "grande demais para extrair"},
+        {"entry inflating past what it declares", [&](const QString& p) {
+             rawZip(p, {{"a/um.txt", "1"}, {"b/grande.bin", big}});
+             QByteArray z = readFile(p);
+             patchDeclaredSize(z, 1, 1 << 20);
+             writeFile(p, z);
+         }, 4 << 20, "maior do que declara"},
+        {"a folder where a file goes", [&](const QString& p) {
+             QDir().mkpath(dest + "/ocupado");
+             rawZip(p, {{"a/um.txt", "1"}, {"existente.txt", "novo"}, {"ocupado", "x"}});
+         }, ZipReader::kDefaultMaxExtract, "já existe uma pasta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString archive = dir.filePath("falha.zip");
+        c.make(archive);
+        const QStringList before = listing(dest);
+        const QString why = extractError(ZipReader(archive), dest, c.max);
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.want))) << why.toStdString();
+        EXPECT_EQ(listing(dest), before);
+        EXPECT_EQ(readFile(dest + "/existente.txt"), "antigo");
+    }
+    // In memory too, a read stops at its cap.
+    rawZip(dir.filePath("grande.zip"), {{"grande.bin", big}});
+    const ZipReader r(dir.filePath("grande.zip"));
+    EXPECT_THROW(r.read(QStringLiteral("grande.bin"), 1 << 20), IoError);
+    EXPECT_EQ(r.read(QStringLiteral("grande.bin")).size(), big.size());
+    // A big entry within the cap is inflated to disk whole.
+    const QStringList written = r.extractAll(dir.filePath("ok"));
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(QFileInfo(written[0]).size(), big.size());
+    EXPECT_EQ(listing(dir.filePath("ok")), QStringList{"grande.bin"});
 }

@@ -1,5 +1,6 @@
 #include "platform/net/http.h"
 
+#include <QBuffer>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -162,4 +163,81 @@ TEST(Http, HttpsPeersAreVerified)
     r.timeoutMs = 3000;
     EXPECT_TRUE(r.verifyPeer);
     EXPECT_THROW(client.send(r), HttpError);
+}
+
+TEST(Http, DownloadsStreamIntoTheSinkWithProgressAndRefuseShortBodies)
+{
+    const std::string payload(300000, 'x');
+    LocalServer s;
+    s.server.Get("/whole", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(payload, "application/octet-stream");
+    });
+    s.server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content("<h1>Not Found</h1>", "text/html");
+    });
+    s.server.Get("/short", [&](const httplib::Request&, httplib::Response& res) {
+        // Announces the whole payload, sends half of it and drops the connection.
+        res.set_content_provider(payload.size(), "application/octet-stream",
+                                 [&](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset >= payload.size() / 2)
+                                         return false;
+                                     sink.write(payload.data() + offset, payload.size() / 2);
+                                     return true;
+                                 });
+    });
+    s.start();
+    HttpClient client;
+
+    {
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        QList<QPair<qint64, qint64>> events;
+        HttpRequest r;
+        r.url = s.url("/whole");
+        const HttpResponse answer = client.download(r, sink, [&](qint64 got, qint64 total) {
+            events.append({got, total});
+            return true;
+        });
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_TRUE(answer.body.isEmpty());
+        EXPECT_EQ(sink.data().size(), qsizetype(payload.size()));
+        ASSERT_GE(events.size(), 2);
+        EXPECT_EQ(events.first(), (QPair<qint64, qint64>(0, qint64(payload.size()))));
+        EXPECT_EQ(events.last(), (QPair<qint64, qint64>(qint64(payload.size()), qint64(payload.size()))));
+        for (int i = 1; i < events.size(); ++i)
+            EXPECT_GT(events[i].first, events[i - 1].first);
+    }
+    {
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        bool called = false;
+        HttpRequest r;
+        r.url = s.url("/missing");
+        const HttpResponse answer = client.download(r, sink, [&](qint64, qint64) { return called = true; });
+        EXPECT_EQ(answer.status, 404);
+        EXPECT_EQ(answer.body, "<h1>Not Found</h1>");
+        EXPECT_TRUE(sink.data().isEmpty());
+        EXPECT_FALSE(called);
+    }
+    {
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        HttpRequest r;
+        r.url = s.url("/short");
+        try {
+            client.download(r, sink);
+            ADD_FAILURE() << "a short body was accepted";
+        } catch (const HttpError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("antes do tamanho anunciado"))) << e.message().toStdString();
+        }
+    }
+    {
+        // An abort by the progress callback is an error, not a short success.
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        HttpRequest r;
+        r.url = s.url("/whole");
+        EXPECT_THROW(client.download(r, sink, [](qint64 got, qint64) { return got < 1000; }), HttpError);
+    }
 }

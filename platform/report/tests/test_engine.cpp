@@ -218,3 +218,57 @@ TEST(ReportEngine, StretchWrapAndEmptyData)
     EXPECT_EQ(rep.pageCount(), 1);
     EXPECT_FALSE(rep.prepared().pageText(0).contains("linhas"));
 }
+
+// Templates and data that would never end or would take the machine's memory
+// stop with an error naming the problem.
+TEST(ReportEngine, PreparationIsBoundedAndChildCyclesAreRefused)
+{
+    auto message = [](const QByteArray& xml) {
+        Report rep;
+        try {
+            rep.loadFromData(xml);
+            rep.prepare();
+        } catch (const ReportError& e) {
+            return e.message();
+        }
+        return QString("<no error>");
+    };
+    const QByteArray head = "<TfrxReport><TfrxReportPage Name='P'>";
+    const QByteArray tail = "</TfrxReportPage></TfrxReport>";
+    const QByteArray memo = "<TfrxMemoView Name='M1' Width='100' Height='18' Text='[Line#]'/>";
+    const QByteArray line = "<TfrxLineView Name='L1' Width='100' Height='0'/>";
+    struct Case { QByteArray bands; const char* want; };
+    const Case cases[] = {
+        // A billion rows are refused before the first is printed.
+        {"<TfrxMasterData Name='Dados' Height='20' RowCount='1000000000'>" + memo + "</TfrxMasterData>",
+         "RowCount"},
+        // Rows that fit but would make too many pages.
+        {"<TfrxMasterData Name='Dados' Height='500' RowCount='30000'>" + memo + "</TfrxMasterData>",
+         "10.000 páginas"},
+        // Bands without height never break the page; the count of what is drawn stops them.
+        {"<TfrxMasterData Name='Dados' Height='0' RowCount='600000'>" + line + line + line + line + "</TfrxMasterData>",
+         "grande demais"},
+        // Rows of details under a master add up.
+        {"<TfrxMasterData Name='Mestre' Height='0' RowCount='1000'/>"
+         "<TfrxDetailData Name='Detalhe' Top='10' Height='0' RowCount='1001'/>",
+         "1.000.000 linhas"},
+        {"<TfrxMasterData Name='Dados' Height='20' RowCount='1' Child='A'/>"
+         "<TfrxChild Name='A' Top='30' Height='20' Child='B'/><TfrxChild Name='B' Top='60' Height='20' Child='A'/>",
+         "ciclo: Dados → A → B → A"},
+    };
+    for (const Case& c : cases) {
+        const QString got = message(head + c.bands + tail);
+        EXPECT_TRUE(got.contains(QString::fromUtf8(c.want))) << c.want << ": " << got.toStdString();
+    }
+
+    // A long chain of child bands prints (without recursion) in order.
+    QByteArray chain = "<TfrxMasterData Name='Dados' Height='20' RowCount='1' Child='C0'/>";
+    for (int i = 0; i < 3000; ++i)
+        chain += "<TfrxChild Name='C" + QByteArray::number(i) + "' Top='" + QByteArray::number(30 + i)
+                 + "' Height='0' Child='C" + QByteArray::number(i + 1) + "'/>";
+    chain += "<TfrxChild Name='C3000' Top='4000' Height='20'><TfrxMemoView Name='Fim' Width='100' Height='18' Text='fim'/></TfrxChild>";
+    Report rep;
+    rep.loadFromData(head + chain + tail);
+    rep.prepare();
+    EXPECT_TRUE(rep.prepared().pageText(0).contains("fim"));
+}

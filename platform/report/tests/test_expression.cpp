@@ -129,3 +129,42 @@ TEST(ReportExpression, MemoTextSegments)
     EXPECT_EQ(u.segments[2].literal, " [não]");
     EXPECT_THROW(TextTemplate::parse("[1 +]"), ReportError);
 }
+
+// Templates come from a table any client may write: nesting that would exhaust
+// the stack is refused with a clear error, and long flat chains of operators
+// (which build tall trees) are parsed, evaluated and freed without recursion.
+TEST(ReportExpression, DeepNestingFailsCleanlyAndLongChainsEvaluate)
+{
+    Ctx ctx;
+    struct Deep { const char* open; const char* inner; const char* close; };
+    const Deep deep[] = {{"(", "1", ")"}, {"Trim(", "'a'", ")"}, {"[", "1", "]"}, {"-", "1", ""}, {"not ", "True", ""}};
+    for (const Deep& d : deep) {
+        const QString text = QString(d.open).repeated(10000) + d.inner + QString(d.close).repeated(10000);
+        try {
+            parseExpression(text);
+            ADD_FAILURE() << "no error for " << d.open;
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(e.message().contains("aninhada demais")) << e.message().toStdString();
+            EXPECT_LT(e.message().size(), 400) << "the message names the expression by its start only";
+        }
+    }
+    // Up to the limit nesting works.
+    EXPECT_EQ(eval(QString("(").repeated(100) + "2" + QString(")").repeated(100) + " * 3", ctx), "6");
+
+    QString sum = "1";
+    for (int i = 0; i < 50000; ++i)
+        sum += " + 1";
+    EXPECT_EQ(eval(sum, ctx), "50001");
+    QString text = "'x'";
+    for (int i = 0; i < 30000; ++i)
+        text += " + 'y' + 1";
+    EXPECT_EQ(eval(text, ctx).size(), 1 + 30000 * 2);
+    // Short-circuit still holds along a chain: the unknown variable is never read.
+    QString ors = "False";
+    for (int i = 0; i < 20000; ++i)
+        ors += " or False";
+    EXPECT_EQ(eval(ors + " or True or NaoExiste", ctx), "True");
+    // A 20 KB memo of nested brackets gives the error, not a crash.
+    EXPECT_THROW(TextTemplate::parse("[" + QString("(").repeated(10000) + "1" + QString(")").repeated(10000) + "]"),
+                 ReportError);
+}

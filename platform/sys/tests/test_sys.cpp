@@ -1,8 +1,12 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/desktop/desktop.h"
 #include "platform/sys/environment.h"
+#include "platform/sys/processes.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -80,3 +84,43 @@ TEST(Desktop, ScopedSeamReplacesTheQtImplementation)
     EXPECT_EQ(&desktop(), qt);
     EXPECT_FALSE(desktop().openDocument(QStringLiteral("  ")));
 }
+
+#ifdef Q_OS_LINUX
+// Two copies of the shell under the same file name in two folders: only the
+// processes of the copy asked for are found and ended; one that ignores the
+// request to end is forced.
+TEST(Processes, AreFoundByTheirExecutableFileAndEndedByProcessId)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("a") && QDir(dir.path()).mkpath("b"));
+    const QString a = dir.filePath("a/Quilvane"), b = dir.filePath("b/Quilvane");
+    ASSERT_TRUE(QFile::copy("/bin/sh", a) && QFile::copy("/bin/sh", b));
+
+    QProcess stubborn, polite, other;
+    stubborn.start(a, {"-c", "trap '' TERM; while :; do sleep 0.05; done"});
+    polite.start(a, {"-c", "exec sleep 30"});   // exec: the process now runs sleep, not the copy
+    other.start(b, {"-c", "while :; do sleep 0.05; done"});
+    ASSERT_TRUE(stubborn.waitForStarted() && polite.waitForStarted() && other.waitForStarted());
+    QThread::msleep(200);
+
+    SystemProcesses p;
+    const QList<qint64> found = p.runningFrom(a);
+    EXPECT_EQ(found, QList<qint64>{stubborn.processId()});
+    EXPECT_EQ(p.runningFrom(b), QList<qint64>{other.processId()});
+    EXPECT_TRUE(p.runningFrom(dir.filePath("a/missing")).isEmpty());
+
+    const QList<qint64> left = endProcessesRunning(a, 300);
+    EXPECT_TRUE(left.isEmpty());
+    EXPECT_TRUE(stubborn.waitForFinished(2000));
+    EXPECT_EQ(stubborn.exitStatus(), QProcess::CrashExit);   // forced, it did not listen
+    EXPECT_FALSE(p.isRunning(stubborn.processId()));
+    EXPECT_TRUE(p.isRunning(other.processId()));                // same name, other file: untouched
+    EXPECT_EQ(polite.state(), QProcess::Running);
+
+    EXPECT_TRUE(p.requestEnd(other.processId()));
+    EXPECT_TRUE(other.waitForFinished(2000));
+    polite.kill();
+    polite.waitForFinished();
+}
+#endif

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -92,26 +93,79 @@ TEST(Form, ModalResultsEndTheShowing)
     EXPECT_EQ(f.closes, 3);
 }
 
-TEST(LightBox, ShowsTheFormOverADimmedOverlayAndReturnsItsResult)
+// The overlay is a painted child of the window it covers: it dims exactly that
+// window (no top-level window of its own), the form over it is modal and tied
+// to that window, a form shown from it gets a second overlay over the first,
+// and every overlay is gone when its showing ends.
+TEST(LightBox, DimsExactlyTheCoveredWindowAndIsFreedAfter)
 {
+    QWidget janela;
+    janela.setAutoFillBackground(true);
+    QPalette p = janela.palette();
+    p.setColor(QPalette::Window, Qt::white);
+    janela.setPalette(p);
+    janela.setGeometry(40, 30, 640, 420);
+    ASSERT_TRUE(test::showActive(&janela));
+
     Form f;
-    bool overlaySeen = false;
+    Form interno;
+    bool visto = false;
+    bool vistoInterno = false;
     QTimer::singleShot(0, &f, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* o = qobject_cast<TfrmLigthBox*>(w); o && o->isVisible()) {
-                overlaySeen = true;
-                EXPECT_NEAR(o->windowOpacity(), 127.0 / 255.0, 0.01);
-                EXPECT_TRUE(o->windowFlags() & Qt::FramelessWindowHint);
-                EXPECT_EQ(o->palette().color(QPalette::Window), QColor(Qt::black));
-                EXPECT_TRUE(o->windowState() & Qt::WindowMaximized);
-            }
+        auto overlays = janela.findChildren<TfrmLigthBox*>();
+        if (overlays.size() != 1) {
+            ADD_FAILURE() << "no overlay on the window";
+            f.SetModalResult(mrOk);
+            return;
         }
+        TfrmLigthBox* o = overlays.front();
+        visto = true;
+        EXPECT_FALSE(o->isWindow());
+        EXPECT_EQ(o->parentWidget(), &janela);
+        EXPECT_TRUE(o->isVisible());
+        EXPECT_EQ(o->geometry(), janela.rect());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_EQ(qobject_cast<TfrmLigthBox*>(w), nullptr) << "no window of its own";
+        EXPECT_TRUE(f.isModal());
+        ASSERT_NE(f.windowHandle(), nullptr);
+        EXPECT_EQ(f.windowHandle()->transientParent(), janela.windowHandle());
+        // Half black over white: every pixel of the window about mid-grey.
+        const QImage img = janela.grab().toImage();
+        for (const QPoint pt : {QPoint(1, 1), QPoint(320, 210), QPoint(638, 418)}) {
+            const QColor c = img.pixelColor(pt);
+            EXPECT_NEAR(c.red(), 128, 6) << pt.x() << "," << pt.y();
+            EXPECT_EQ(c.red(), c.blue());
+        }
+        // It follows the window's size.
+        janela.resize(700, 500);
+        EXPECT_EQ(o->geometry(), janela.rect());
+
+        QTimer::singleShot(0, &interno, [&] {
+            vistoInterno = true;
+            EXPECT_EQ(f.findChildren<TfrmLigthBox*>().size(), 1) << "the second overlay covers the first form";
+            EXPECT_EQ(janela.findChildren<TfrmLigthBox*>().size(), 1);
+            interno.SetModalResult(mrCancel);
+        });
+        EXPECT_EQ(MostraComLightBox(&interno), mrCancel);
+        EXPECT_EQ(f.findChildren<TfrmLigthBox*>().size(), 0);
         f.SetModalResult(mrOk);
     });
     EXPECT_EQ(MostraComLightBox(&f), mrOk);
-    EXPECT_TRUE(overlaySeen);
+    EXPECT_TRUE(visto);
+    EXPECT_TRUE(vistoInterno);
+    EXPECT_TRUE(janela.findChildren<TfrmLigthBox*>().isEmpty()) << "the overlay is freed";
+}
+
+TEST(LightBox, WithoutAWindowShowingTheFormIsShownAlone)
+{
     for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_EQ(qobject_cast<TfrmLigthBox*>(w), nullptr) << "the overlay is freed";
+        w->hide();
+    Form f;
+    QTimer::singleShot(0, &f, [&] {
+        EXPECT_EQ(LightBoxTarget(&f), nullptr);
+        f.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(MostraComLightBox(&f), mrOk);
 }
 
 TEST(BusyCursor, RestoresTheCursorWhenItEnds)

@@ -164,8 +164,12 @@ TEST(Program, DemoServerOnEphemeralPorts)
     QRegularExpressionMatch m;
     QElapsedTimer t;
     t.start();
-    while (!(m = re.match(QString::fromUtf8(out))).hasMatch() && t.elapsed() < 10000 && proc.waitForReadyRead(1000))
+    // A loaded machine may take more than a second to print the first line: keep
+    // waiting until the overall deadline rather than giving up on one quiet second.
+    while (!(m = re.match(QString::fromUtf8(out))).hasMatch() && t.elapsed() < 20000) {
+        proc.waitForReadyRead(500);
         out += proc.readAllStandardOutput();
+    }
     ASSERT_TRUE(m.hasMatch()) << out.toStdString() << proc.readAllStandardError().toStdString();
     httplib::Client cli("127.0.0.1", m.captured(1).toInt());
     cli.set_basic_auth("teste", "segredo");
@@ -175,11 +179,11 @@ TEST(Program, DemoServerOnEphemeralPorts)
     EXPECT_EQ(res->status, 200);
     EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object().value("result").toArray().at(2).toBool());
     proc.terminate();
-    EXPECT_TRUE(proc.waitForFinished(5000));
+    EXPECT_TRUE(proc.waitForFinished(20000));
     EXPECT_EQ(proc.exitCode(), 0);
     // Without DataSnap credentials it refuses to start.
     QProcess bad;
     bad.start(QStringLiteral(QUILVANE_APPSERVER_EXE), {"--db", ":memory:", "--port", "0", "--tcp-port", "-1"});
-    ASSERT_TRUE(bad.waitForFinished(5000));
+    ASSERT_TRUE(bad.waitForFinished(20000));
     EXPECT_NE(bad.exitCode(), 0);
 }

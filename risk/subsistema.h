@@ -1,0 +1,11 @@
+#pragma once
+// The entry point of this subsystem (Risk analysis and occupational programmes): start-up calls it once, in the
+// program's fixed order, before anything is created. It registers the
+// subsystem's screens by class name, its routines, its data modules under their
+// start-up status lines and its report datasets.
+
+namespace qv::risk {
+
+void RegistraSubsistema();
+
+} // namespace qv::risk
