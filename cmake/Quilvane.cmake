@@ -120,10 +120,12 @@ if(NOT _QUILVANE_CATALOG_DEFERRED)
 endif()
 
 # Precompiled headers (QUILVANE_PCH, on by default). Two sets, each compiled once
-# and reused (REUSE_FROM) by every target that links its host:
+# and reused (REUSE_FROM) by every library that links its host:
 #   platform_data: Qt Core and the dataset engine;
 #   platform_ui:   the same, with Qt Gui/Widgets and the controls.
-# Targets that link neither compile without one. A target sets the property
+# Libraries that link neither, and programs and tests (a few files each, mostly
+# spent in GoogleTest and their own code, where loading the header costs more
+# than it saves), compile without one. A target sets the property
 # QUILVANE_NO_PCH to TRUE to stay out (e.g. one built with other compile flags,
 # which cannot reuse a header compiled with these).
 set(QUILVANE_PCH_DATA
@@ -166,7 +168,7 @@ function(_quilvane_pch_dir dir)
   foreach(_t IN LISTS _targets)
     get_target_property(_type ${_t} TYPE)
     get_target_property(_off ${_t} QUILVANE_NO_PCH)
-    if(_off OR NOT (_type STREQUAL "STATIC_LIBRARY" OR _type STREQUAL "EXECUTABLE"))
+    if(_off OR NOT _type STREQUAL "STATIC_LIBRARY")
       continue()
     endif()
     if(_t STREQUAL "platform_data" OR _t STREQUAL "platform_ui")
