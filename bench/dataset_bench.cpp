@@ -1,7 +1,9 @@
 // Client dataset engine against baselines measured in the same run:
-//   open a 100 000 x 20 packet        vs QJsonDocument parsing the same text   (<= 1.5x)
+//   open a 100 000 x 21 packet        vs QJsonDocument parsing the same text   (<= 1.5x)
+//     (two of its columns BCD amounts in decimal text, one of them negative)
 //   index on a text field             vs std::stable_sort of the same keys     (<= 1.2x)
 //   filter of two comparisons         vs a hand-written loop, same predicate   (<= 3x)
+//   filter on the BCD amounts         vs a hand-written loop over decimals     (<= 3x)
 //   memory of the rows                vs the packet's UTF-8 size               (<= 2.5x)
 //   Locate on an indexed field        (O(log n): per call, against a scan)
 #include "platform/data/dataset.h"
@@ -41,7 +43,8 @@ const QByteArray& packet() {
                R"({"name":"FUNADMISSAO","type":"datetime"},{"name":"FUNNOME","type":"string","size":60},)"
                R"({"name":"FUNCPF","type":"string","size":11},{"name":"FUNRG","type":"string","size":12},)"
                R"({"name":"FUNEMAIL","type":"string","size":80},{"name":"FUNCIDADE","type":"string","size":30},)"
-               R"({"name":"FUNESTADO","type":"fixedchar","size":2},{"name":"ASSINA","type":"string","size":23}]},"rows":[)";
+               R"({"name":"FUNESTADO","type":"fixedchar","size":2},{"name":"ASSINA","type":"string","size":23},)"
+               R"({"name":"FUNDESCONTO","type":"bcd","precision":18,"scale":4}]},"rows":[)";
         for (int i = 0; i < kRows; ++i) {
             if (i) out += ',';
             const QByteArray name = QByteArray(kFirst[rng.bounded(16)]) + ' ' + kLast[rng.bounded(8)] + ' ' +
@@ -62,7 +65,9 @@ const QByteArray& packet() {
                    QByteArray::number(1000000 + rng.bounded(8999999)) + "\",\"" + name.toLower().replace(' ', '.') +
                    "@empresa.com.br\",\"" + (rng.bounded(3) ? "São Paulo" : "Belo Horizonte") + "\",\"" +
                    (rng.bounded(2) ? "SP" : "MG") + "\",\"2024010112300100" + QByteArray::number(100 + rng.bounded(899)) +
-                   "0011\"";
+                   "0011\",";
+            out += '"' + QByteArray(rng.bounded(2) ? "-" : "") + QByteArray::number(rng.bounded(1000000)) + '.' +
+                   QByteArray::number(1000 + rng.bounded(9000)) + '"';
             out += ']';
         }
         out += "]}";
@@ -195,6 +200,43 @@ void BM_Filter(benchmark::State& state) {
 }
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// The BCD predicate: FUNVALOR >= 50000.50 AND FUNDESCONTO < 0, compared as decimals.
+void BM_HandLoopFilterBcd(benchmark::State& state) {
+    TClientDataSet& cds = opened();
+    std::vector<Decimal> valor, desconto;
+    for (cds.First(); !cds.Eof(); cds.Next()) {
+        valor.push_back(cds.FieldByName("FUNVALOR")->AsDecimal());
+        desconto.push_back(cds.FieldByName("FUNDESCONTO")->AsDecimal());
+    }
+    const Decimal limit = Decimal::fromString(u"50000.50"), zero;
+    for (auto _ : state) {
+        std::vector<uint32_t> rows;
+        rows.reserve(valor.size());
+        for (size_t i = 0; i < valor.size(); ++i)
+            if (valor[i] >= limit && desconto[i] < zero) rows.push_back(uint32_t(i));
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_HandLoopFilterBcd)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_FilterBcd(benchmark::State& state) {
+    TClientDataSet& cds = opened();
+    try {
+        cds.SetFilter("FUNVALOR >= 50000.50 AND FUNDESCONTO < 0");
+    } catch (const EDatabaseError& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    for (auto _ : state) {
+        cds.SetFiltered(true);
+        benchmark::DoNotOptimize(cds.RecordCount());
+        state.PauseTiming();
+        cds.SetFiltered(false);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FilterBcd)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;
@@ -224,13 +266,14 @@ void ratio(RatioReporter& rep, const char* what, const char* a, const char* b, d
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    std::printf("packet: %d rows x 20 fields, %.1f MB of UTF-8\n", kRows, packet().size() / 1048576.0);
+    std::printf("packet: %d rows x 21 fields, %.1f MB of UTF-8\n", kRows, packet().size() / 1048576.0);
     RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     std::printf("\nRatios\n");
     ratio(rep, "open packet / QJsonDocument parse", "BM_OpenPacket", "BM_QJsonDocumentParse", 1.5);
     ratio(rep, "index on text field / std::stable_sort", "BM_IndexOnTextField", "BM_StableSortKeys", 1.2);
     ratio(rep, "filter / hand-written loop", "BM_Filter", "BM_HandLoopFilter", 3.0);
+    ratio(rep, "BCD filter / hand-written decimal loop", "BM_FilterBcd", "BM_HandLoopFilterBcd", 3.0);
     ratio(rep, "Locate indexed / Locate scanning", "BM_LocateIndexed", "BM_LocateScan", 1.0);
     const auto* t = opened().impl()->table;
     const double mem = double(t->memoryBytes());

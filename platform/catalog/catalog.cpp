@@ -207,6 +207,10 @@ public:
             if (d.name.isEmpty())
                 fail(where, QStringLiteral("a parameter without a name"));
             type(p, where + QStringLiteral(" parameter ") + d.name, &d.type);
+            if (p.contains(QLatin1String("scale")))
+                d.scale = p.value(QLatin1String("scale")).toInt(-1);
+            if (d.scale < 0 || d.scale > 18)
+                fail(where, QStringLiteral("parameter %1: a bcd scale is 0 to 18").arg(d.name));
             out << d;
         }
         return out;
@@ -223,6 +227,8 @@ public:
             fail(where, QStringLiteral("a provider needs serverClass and name"));
         source(o, where, &p);
         p.params = params(o.value(QLatin1String("params")), where);
+        p.customer = str(o, "customer");
+        p.shared = o.value(QLatin1String("shared")).toBool();
         return p;
     }
 
@@ -387,11 +393,15 @@ const ColumnDef* TableDef::column(const QString& n) const
 bool ValueRef::parse(const QString& text, ValueRef* ref)
 {
     static const QRegularExpression re(
-        QStringLiteral("^(master\\.)?([A-Za-z_][A-Za-z0-9_]*)(?:#([1-9][0-9]*))?$"));
+        QStringLiteral("^(master\\.|session\\.)?([A-Za-z_][A-Za-z0-9_]*)(?:#([1-9][0-9]*))?$"));
     const auto m = re.match(text.trimmed());
     if (!m.hasMatch())
         return false;
-    ref->master = m.capturedLength(1) > 0;
+    ref->master = m.captured(1) == QLatin1String("master.");
+    ref->session = m.captured(1) == QLatin1String("session.");
+    // The session gives one value: its user's customer.
+    if (ref->session && (m.capturedLength(3) > 0 || m.captured(2).compare(QLatin1String("CLICODIGO"), Qt::CaseInsensitive) != 0))
+        return false;
     ref->name = m.captured(2);
     ref->occurrence = m.capturedLength(3) ? m.captured(3).toInt() : 1;
     if (ref->master && ref->occurrence != 1)
@@ -401,7 +411,7 @@ bool ValueRef::parse(const QString& text, ValueRef* ref)
 
 QString ValueRef::toString() const
 {
-    QString s = master ? QStringLiteral("master.") + name : name;
+    QString s = master ? QStringLiteral("master.") + name : session ? QStringLiteral("session.") + name : name;
     if (occurrence != 1)
         s += QLatin1Char('#') + QString::number(occurrence);
     return s;
@@ -543,18 +553,25 @@ void checkTypeAttrs(FieldType t, int size, int precision, const QString& where, 
         errors->append(where + QStringLiteral(": a text needs a size"));
     if (t == FieldType::BCD && precision <= 0)
         errors->append(where + QStringLiteral(": a bcd needs a precision"));
+    if (t == FieldType::BCD && precision > 18)
+        errors->append(where + QStringLiteral(": a bcd holds at most 18 digits"));
 }
 
 // Checks the references of an SQL fragment against the parameters (and, in a
 // detail, the master's fields).
 void checkRefs(const QString& sql, const QVector<ParamDef>& params, const SourceDef* master,
-               const QString& where, QStringList* errors)
+               const QString& where, QStringList* errors, bool sessionAllowed = false)
 {
     QStringList errs;
     const QVector<ValueRef> refs = referencesIn(sql, &errs);
     for (const QString& e : errs)
         errors->append(where + QStringLiteral(": ") + e);
     for (const ValueRef& r : refs) {
+        if (r.session) {
+            if (!sessionAllowed)
+                errors->append(where + QStringLiteral(": {%1} only in a provider's customer").arg(r.toString()));
+            continue;
+        }
         if (r.master) {
             if (!master)
                 errors->append(where + QStringLiteral(": {%1} outside a detail").arg(r.toString()));
@@ -614,6 +631,13 @@ void checkSource(const Catalog& cat, const SourceDef& s, const QVector<ParamDef>
             errors->append(fw + QStringLiteral(": serial needs an integer"));
         if (!s.readOnly && table && f.isWritten() && !table->column(f.name))
             errors->append(fw + QStringLiteral(": written, but %1 has no such column").arg(s.table));
+        if (table && f.type == FieldType::BCD) {
+            // bcd columns hold scaled integers: the field reads and writes them at its scale
+            const ColumnDef* col = table->column(f.name);
+            if (col && col->type == FieldType::BCD && col->scale != f.scale)
+                errors->append(fw + QStringLiteral(": scale %1, but column %2.%3 has scale %4")
+                                        .arg(f.scale).arg(s.table, col->name).arg(col->scale));
+        }
         if (f.isNested() && f.detail) {
             const DetailDef& d = *f.detail;
             checkSource(cat, d, params, &s, fw, errors);
@@ -807,6 +831,13 @@ QStringList Catalog::validate()
             if (d.type == FieldType::DataSet)
                 errors << where + QStringLiteral(": parameter %1 cannot be nested").arg(d.name);
         checkSource(*this, p, p.params, nullptr, where, &errors);
+        // Whose rows these are is stated, never left to the client's parameters.
+        if (p.customer.isEmpty() && !p.shared)
+            errors << where + QStringLiteral(": neither customer nor shared");
+        else if (!p.customer.isEmpty() && p.shared)
+            errors << where + QStringLiteral(": customer and shared both given");
+        else if (!p.customer.isEmpty())
+            checkRefs(p.customer, p.params, nullptr, where + QStringLiteral(" customer"), &errors, true);
     }
 
     QSet<QString> dss;

@@ -65,6 +65,7 @@ struct TableDef {
 struct ParamDef {
     QString name;
     FieldType type = FieldType::Unknown;
+    int scale = 2;   // bcd: bound as the integer of value * 10^scale, as bcd columns store it
 };
 
 // A reference to a value in an SQL fragment or a condition: {NAME}, {NAME#n},
@@ -73,6 +74,7 @@ struct ValueRef {
     QString name;
     int occurrence = 1;      // 1-based occurrence among parameters of that name
     bool master = false;     // a field of the master row (details only)
+    bool session = false;    // {session.CLICODIGO}: the customer of the session's user (customer only)
 
     static bool parse(const QString& text, ValueRef* ref);   // text without braces
     QString toString() const;
@@ -135,6 +137,11 @@ struct ProviderDef : SourceDef {
     QString serverClass;
     QString name;
     QVector<ParamDef> params;
+    // The condition a row meets when it belongs to the session user's customer
+    // ({session.CLICODIGO}); the server adds it to every read, refresh and change.
+    // A provider without it declares its rows shared by every customer.
+    QString customer;
+    bool shared = false;
     QString sourceFile;
 };
 

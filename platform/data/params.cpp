@@ -7,6 +7,7 @@ namespace qv::data {
 
 QString TParam::AsString() const {
     if (Value.isNull()) return QString();
+    if (Decimal::isDecimal(Value)) return Value.value<Decimal>().toText(true, false);
     switch (Value.typeId()) {
     case QMetaType::Double: return FloatToStr(Value.toDouble());
     case QMetaType::QDate: return DateToStr(Value.toDate());

@@ -54,21 +54,62 @@ int dataLevel(BandType t)
     }
 }
 
+// Sums keep the values' kind: integers and BCD values add exactly (raising past
+// 64 bits or 18 digits), any float makes the total a float.
 struct AggState {
     const ExprNode* node = nullptr;
     bool running = false;
-    double sum = 0;
+    double sum = 0;                 // floats
+    qint64 isum = 0;                // integers
+    qv::data::Decimal dsum;         // BCD values
     qint64 count = 0;
     QVariant min, max;
     bool integral = true;
+    bool decimal = false;
 
     void reset()
     {
         sum = 0;
+        isum = 0;
+        dsum = qv::data::Decimal();
         count = 0;
         min = max = QVariant();
         integral = true;
+        decimal = false;
     }
+    QVariant total() const
+    {
+        if (integral)
+            return QVariant(isum);
+        if (decimal && !floating)
+            return exactTotal().toVariant();
+        return QVariant(sum + double(isum) + dsum.toDouble());
+    }
+    qv::data::Decimal exactTotal() const
+    {
+        try {
+            return dsum + qv::data::Decimal::fromInt(isum);
+        } catch (const qv::data::EDatabaseError& e) {
+            throw ReportError(QStringLiteral("Agregado: %1").arg(e.Message()));
+        }
+    }
+    QVariant average() const
+    {
+        if (!count)
+            return QVariant(0);
+        if (decimal && !floating) {
+            const qv::data::Decimal t = exactTotal();
+            for (int s = std::min(t.scale() + 4, int(qv::data::Decimal::kMaxScale));; --s) {
+                try {
+                    return t.divide(count, s, qv::data::RoundingMode::HalfAwayFromZero).toVariant();
+                } catch (const qv::data::EDecimalOverflow&) {
+                    if (s <= t.scale()) throw ReportError(qv::data::Decimal::overflowMessage());
+                }
+            }
+        }
+        return QVariant((sum + double(isum) + dsum.toDouble()) / double(count));
+    }
+    bool floating = false;
 };
 
 struct RObject {
@@ -192,11 +233,11 @@ public:
             return QVariant(0);
         switch (n.aggregate) {
         case AggSum:
-            return s->integral ? QVariant(qint64(std::llround(s->sum))) : QVariant(s->sum);
+            return s->total();
         case AggCount:
             return s->count;
         case AggAvg:
-            return s->count ? QVariant(s->sum / double(s->count)) : QVariant(0);
+            return s->average();
         case AggMin:
             return s->min;
         case AggMax:
@@ -354,15 +395,26 @@ private:
                     children.insert(c);
                 }
             }
-        // A band's child chain must end: A -> B -> A would print for ever.
-        for (RBand* b : ordered) {
-            QSet<RBand*> seen{b};
-            QStringList names{b->def->name};
-            for (RBand* c = b->child; c; c = c->child) {
-                names << c->def->name;
-                if (seen.contains(c))
+        // A band's child chain must end: A -> B -> A would print for ever. Each
+        // band is walked once: on the chain being followed, or already done.
+        {
+            QHash<RBand*, int> state;   // 1: on the chain being followed, 2: done
+            for (RBand* b : ordered) {
+                std::vector<RBand*> path;
+                RBand* c = b;
+                for (; c && !state.value(c); c = c->child) {
+                    state.insert(c, 1);
+                    path.push_back(c);
+                }
+                if (c && state.value(c) == 1) {
+                    QStringList names;
+                    for (RBand* p : path)
+                        names << p->def->name;
+                    names << c->def->name;
                     throw ReportError(QStringLiteral("As bandas filhas formam um ciclo: %1").arg(names.join(QStringLiteral(" → "))));
-                seen.insert(c);
+                }
+                for (RBand* p : path)
+                    state.insert(p, 2);
             }
         }
         RBand* pendingHeader = nullptr;
@@ -679,15 +731,35 @@ private:
             return;
         }
         const int t = v.typeId();
-        if (t != QMetaType::Int && t != QMetaType::LongLong && t != QMetaType::Short && t != QMetaType::UInt)
-            s.integral = false;
+        if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Short || t == QMetaType::UInt) {
+            if (__builtin_add_overflow(s.isum, v.toLongLong(), &s.isum))
+                throw ReportError(QStringLiteral("Agregado: estouro de capacidade na soma de inteiros"));
+            return;
+        }
+        s.integral = false;
+        if (qv::data::Decimal::isDecimal(v)) {
+            s.decimal = true;
+            try {
+                s.dsum += v.value<qv::data::Decimal>();
+            } catch (const qv::data::EDatabaseError& e) {
+                throw ReportError(QStringLiteral("Agregado: %1").arg(e.Message()));
+            }
+            return;
+        }
+        s.floating = true;
         s.sum += valueToNumber(v);
     }
 
     static bool lessThan(const QVariant& a, const QVariant& b)
     {
         if ((isNumeric(a) || isDateLike(a)) && (isNumeric(b) || isDateLike(b)))
+        {
+            qv::data::Decimal x, y;
+            if (qv::data::Decimal::isDecimal(a) && qv::data::Decimal::isDecimal(b)
+                && qv::data::Decimal::fromVariant(a, x) && qv::data::Decimal::fromVariant(b, y))
+                return x < y;
             return valueToNumber(a) < valueToNumber(b);
+        }
         return valueToText(a) < valueToText(b);
     }
 

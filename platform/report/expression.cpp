@@ -8,9 +8,14 @@
 #include <QTime>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qv::report {
+
+using qv::data::Decimal;
+using qv::data::RoundingMode;
 
 namespace {
 
@@ -27,7 +32,10 @@ using NodePtr = std::unique_ptr<ExprNode>;
 // How deep brackets, function calls and prefix operators may nest. Parsing and
 // evaluation recurse once per level; chains of binary operators (a + b + c ...)
 // do not count, as both walk them in a loop.
-constexpr int kMaxNesting = 128;
+constexpr int kMaxNesting = 64;
+// How deep evaluation may recurse on one thread, across the variables an
+// expression reads (each evaluated in turn): a bound on the stack it takes.
+constexpr int kMaxEvalDepth = 256;
 
 NodePtr makeConst(QVariant v)
 {
@@ -486,6 +494,18 @@ bool isText(const QVariant& v)
 
 bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
+// Integers and BCD values, as exact decimals.
+bool exactDecimal(const QVariant& v, Decimal& out)
+{
+    if (!Decimal::isDecimal(v) && !(isIntegral(v) && v.typeId() != QMetaType::ULongLong && v.typeId() != QMetaType::ULong))
+        return false;
+    try {
+        return Decimal::fromVariant(v, out);
+    } catch (const qv::data::EDatabaseError&) {
+        return false;   // an integer of more than 18 digits: compared as a float
+    }
+}
+
 bool toBool(const QVariant& v)
 {
     if (isNull(v))
@@ -524,6 +544,9 @@ int compareValues(const QVariant& a0, const QVariant& b0)
             const qint64 x = a.toLongLong(), y = b.toLongLong();
             return x < y ? -1 : (x > y ? 1 : 0);
         }
+        Decimal dx, dy;
+        if (exactDecimal(a, dx) && exactDecimal(b, dy))
+            return dx.compare(dy);
         const double x = valueToNumber(a), y = valueToNumber(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
@@ -548,6 +571,70 @@ int compareValues(const QVariant& a0, const QVariant& b0)
     return valueToText(a).compare(valueToText(b));
 }
 
+// Integer arithmetic refuses to wrap.
+[[noreturn]] void integerOverflow()
+{
+    throw ReportError(QStringLiteral("Estouro de capacidade: o resultado da operação com inteiros excede 64 bits"));
+}
+
+qint64 checkedInt(double d)
+{
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+        integerOverflow();
+    return qint64(d);
+}
+
+// Decimal arithmetic: a BCD value with integers, other decimals or doubles of a
+// short decimal text (literals) stays exact; sums at the larger scale, products at
+// the sum of the scales (fewer when the digits do not fit), quotients with six
+// decimals more, rounded half away from zero. Null counts as 0 and more than 18
+// digits raise. Returns false when the operands are not for exact arithmetic.
+bool decimalArith(int op, const QVariant& a, const QVariant& b, QVariant& out)
+{
+    if (!Decimal::isDecimal(a) && !Decimal::isDecimal(b))
+        return false;
+    const auto operand = [](const QVariant& v, Decimal& d) {
+        if (isNull(v)) { d = Decimal(); return true; }
+        if (Decimal::isDecimal(v) || isIntegral(v)) return Decimal::fromVariant(v, d);
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+            if (!Decimal::tryFromDouble(v.toDouble(), d)) return false;
+            return d.scale() <= 8;   // a literal; anything longer is a float's fraction
+        }
+        return false;
+    };
+    Decimal x, y;
+    try {
+        if (!operand(a, x) || !operand(b, y))
+            return false;
+        const auto bestScale = [](int high, int low, auto f) {
+            for (int s = std::min(high, Decimal::kMaxScale);; --s) {
+                try {
+                    return f(s);
+                } catch (const qv::data::EDecimalOverflow&) {
+                    if (s <= low) throw;
+                }
+            }
+        };
+        const int big = std::max(x.scale(), y.scale());
+        switch (op) {
+        case OpAdd: out = (x + y).toVariant(); return true;
+        case OpSub: out = (x - y).toVariant(); return true;
+        case OpMul:
+            out = bestScale(x.scale() + y.scale(), big,
+                            [&](int s) { return x.multiply(y, s, RoundingMode::HalfAwayFromZero); }).toVariant();
+            return true;
+        case OpDiv:
+            if (y.isZero())
+                throw ReportError(QStringLiteral("Divisão por zero"));
+            out = bestScale(big + 6, big, [&](int s) { return x.divide(y, s, RoundingMode::HalfAwayFromZero); }).toVariant();
+            return true;
+        default: return false;
+        }
+    } catch (const qv::data::EDatabaseError& e) {
+        throw ReportError(e.Message());
+    }
+}
+
 QVariant arith(int op, const QVariant& a, const QVariant& b)
 {
     if (op == OpAdd && (isText(a) || isText(b)))
@@ -565,14 +652,24 @@ QVariant arith(int op, const QVariant& a, const QVariant& b)
     }
     if (isNull(a) && isNull(b))
         return {};
+    QVariant exact;
+    if (decimalArith(op, a, b, exact))
+        return exact;
     const bool ints = (isIntegral(a) || isNull(a)) && (isIntegral(b) || isNull(b));
+    qint64 r = 0;
     switch (op) {
     case OpAdd:
-        return ints ? QVariant(a.toLongLong() + b.toLongLong()) : QVariant(valueToNumber(a) + valueToNumber(b));
+        if (!ints) return QVariant(valueToNumber(a) + valueToNumber(b));
+        if (__builtin_add_overflow(a.toLongLong(), b.toLongLong(), &r)) integerOverflow();
+        return QVariant(r);
     case OpSub:
-        return ints ? QVariant(a.toLongLong() - b.toLongLong()) : QVariant(valueToNumber(a) - valueToNumber(b));
+        if (!ints) return QVariant(valueToNumber(a) - valueToNumber(b));
+        if (__builtin_sub_overflow(a.toLongLong(), b.toLongLong(), &r)) integerOverflow();
+        return QVariant(r);
     case OpMul:
-        return ints ? QVariant(a.toLongLong() * b.toLongLong()) : QVariant(valueToNumber(a) * valueToNumber(b));
+        if (!ints) return QVariant(valueToNumber(a) * valueToNumber(b));
+        if (__builtin_mul_overflow(a.toLongLong(), b.toLongLong(), &r)) integerOverflow();
+        return QVariant(r);
     case OpDiv: {
         const double d = valueToNumber(b);
         if (d == 0.0)
@@ -581,9 +678,13 @@ QVariant arith(int op, const QVariant& a, const QVariant& b)
     }
     case OpIntDiv:
     case OpMod: {
-        const qint64 x = qint64(valueToNumber(a)), y = qint64(valueToNumber(b));
+        const qint64 x = isIntegral(a) ? a.toLongLong() : checkedInt(valueToNumber(a));
+        const qint64 y = isIntegral(b) ? b.toLongLong() : checkedInt(valueToNumber(b));
         if (y == 0)
             throw ReportError(QStringLiteral("Divisão por zero"));
+        if (y == -1)
+            return op == OpIntDiv ? (x == std::numeric_limits<qint64>::min() ? (integerOverflow(), QVariant()) : QVariant(-x))
+                                  : QVariant(qint64(0));
         return op == OpIntDiv ? QVariant(x / y) : QVariant(x % y);
     }
     default:
@@ -655,8 +756,12 @@ QVariant callFunction(const QString& name, const ExprNode& node, EvalContext& ct
 
     if (f == QLatin1String("__array"))
         return QVariantList(a.begin(), a.end());
-    if (f == QLatin1String("formatfloat")) { need(2); return formatFloat(argText(a, 0), argNum(a, 1)); }
-    if (f == QLatin1String("formatcurr")) { need(2); return formatFloat(argText(a, 0), argNum(a, 1)); }
+    if (f == QLatin1String("formatfloat") || f == QLatin1String("formatcurr")) {
+        need(2);
+        if (Decimal::isDecimal(a[1]))
+            return formatDecimal(argText(a, 0), a[1].value<Decimal>());   // BCD values keep their digits
+        return formatFloat(argText(a, 0), argNum(a, 1));
+    }
     if (f == QLatin1String("formatdatetime")) {
         need(2);
         if (isNull(a[1]))
@@ -715,7 +820,10 @@ QVariant callFunction(const QString& name, const ExprNode& node, EvalContext& ct
     if (f == QLatin1String("chr")) { need(1); return QString(QChar(int(argNum(a, 0)))); }
     if (f == QLatin1String("ord")) { need(1); const QString s = argText(a, 0); return qint64(s.isEmpty() ? 0 : s[0].unicode()); }
     if (f == QLatin1String("inttostr")) { need(1); return QString::number(qint64(std::llround(argNum(a, 0)))); }
-    if (f == QLatin1String("floattostr") || f == QLatin1String("currtostr")) { need(1); return valueToText(QVariant(argNum(a, 0))); }
+    if (f == QLatin1String("floattostr") || f == QLatin1String("currtostr")) {
+        need(1);
+        return valueToText(Decimal::isDecimal(a[0]) ? a[0] : QVariant(argNum(a, 0)));
+    }
     if (f == QLatin1String("vartostr")) { need(1); return valueToText(a[0]); }
     if (f == QLatin1String("strtoint") || f == QLatin1String("strtofloat") || f == QLatin1String("strtocurr")) {
         need(1);
@@ -806,6 +914,10 @@ QVariant evaluateNode(const ExprNode& n, EvalContext& ctx)
         case OpNeg:
             if (isNull(v))
                 return {};
+            if (Decimal::isDecimal(v))
+                return (-v.value<Decimal>()).toVariant();
+            if (isIntegral(v) && v.toLongLong() == std::numeric_limits<qint64>::min())
+                integerOverflow();
             return isIntegral(v) ? QVariant(-v.toLongLong()) : QVariant(-valueToNumber(v));
         default:
             return v;
@@ -856,6 +968,16 @@ QVariant applyBinary(const ExprNode& n, const QVariant& a, EvalContext& ctx)
 
 QVariant evaluate(const ExprNode& n, EvalContext& ctx)
 {
+    thread_local int depth = 0;
+    struct Depth {
+        Depth()
+        {
+            if (depth >= kMaxEvalDepth)
+                throw ReportError(QStringLiteral("Expressão do relatório aninhada demais (variáveis e funções umas dentro das outras)"));
+            ++depth;
+        }
+        ~Depth() { --depth; }
+    } guard;
     if (n.kind != ExprNode::Kind::Binary)
         return evaluateNode(n, ctx);
     // Operators of one precedence chain to the left (a + b + c is (a + b) + c),

@@ -10,6 +10,9 @@
 
 namespace qv::report {
 
+using qv::data::Decimal;
+using qv::data::RoundingMode;
+
 namespace {
 
 const QChar kDecimal = QLatin1Char(',');
@@ -78,7 +81,7 @@ void splitFixed(double v, int decimals, QString& intPart, QString& fracPart)
 
 // One FormatFloat section, number already made non-negative when the section
 // is not the first.
-QString formatFloatSection(const QString& fmt, double value, bool addMinus)
+QString formatFloatSection(const QString& fmt, double value, bool addMinus, const Decimal* exact = nullptr)
 {
     // Scan the section: literals, placeholders, decimal point, exponent.
     struct Tok { enum K { Lit, Zero, Hash, Point, Comma, Exp } k; QString text; };
@@ -162,7 +165,10 @@ QString formatFloatSection(const QString& fmt, double value, bool addMinus)
     }
 
     QString intDigits, fracDigits;
-    splitFixed(v, maxDec, intDigits, fracDigits);
+    if (exact && expAt < 0)
+        exact->digitsFor(maxDec, RoundingMode::HalfAwayFromZero, intDigits, fracDigits);   // the decimal's own digits
+    else
+        splitFixed(v, maxDec, intDigits, fracDigits);
     if (expAt >= 0 && intDigits.size() > std::max(1, intPlaces)) {
         // Rounding carried into a new digit: renormalise.
         ++exponent;
@@ -273,10 +279,13 @@ bool startsWithCI(const QString& s, int at, const char* what)
     return QStringView(s).mid(at, w.size()).compare(w, Qt::CaseInsensitive) == 0;
 }
 
-QString numberWithGrouping(double v, int decimals)
+QString numberWithGrouping(double v, int decimals, const Decimal* exact = nullptr)
 {
     QString i, f;
-    splitFixed(v, decimals, i, f);
+    if (exact)
+        exact->digitsFor(decimals, RoundingMode::HalfAwayFromZero, i, f);
+    else
+        splitFixed(v, decimals, i, f);
     QString out = groupThousands(i);
     if (decimals > 0)
         out += kDecimal + f;
@@ -289,6 +298,8 @@ QString numberWithGrouping(double v, int decimals)
 
 bool isNumeric(const QVariant& v)
 {
+    if (Decimal::isDecimal(v))
+        return true;
     switch (v.typeId()) {
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
     case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
@@ -309,6 +320,8 @@ QString valueToText(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return {};
+    if (Decimal::isDecimal(v))
+        return v.value<Decimal>().toText(kDecimal, kThousands, true, false);
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -392,6 +405,21 @@ QDateTime valueToDateTime(const QVariant& v)
             return dt;
     }
     throw ReportError(QStringLiteral("\"%1\" não é uma data válida").arg(s));
+}
+
+QString formatDecimal(const QString& format, const Decimal& d)
+{
+    const double value = d.toDouble();
+    if (format.isEmpty())
+        return d.toText(kDecimal, kThousands, true, false);
+    const QStringList sections = qv::data::FormatSections(format);
+    if (d.isZero() && sections.size() >= 3 && !sections[2].isEmpty())
+        return formatFloatSection(sections[2], 0.0, false, &d);
+    if (d.isNegative() && sections.size() >= 2 && !sections[1].isEmpty()) {
+        const Decimal positive = -d;
+        return formatFloatSection(sections[1], -value, false, &positive);
+    }
+    return formatFloatSection(sections[0], value, true, &d);
 }
 
 QString formatFloat(const QString& format, double value)
@@ -566,7 +594,8 @@ QString formatText(const QString& format, const QVariantList& args)
         switch (type.toLatin1()) {
         case 'd':
         case 'u': {
-            const qint64 v = qint64(std::llround(valueToNumber(arg)));
+            const qint64 v = Decimal::isDecimal(arg) ? arg.value<Decimal>().toInt()
+                                                    : qint64(std::llround(valueToNumber(arg)));
             s = QString::number(std::llabs(v));
             if (prec > 0)
                 s = s.rightJustified(prec, QLatin1Char('0'));
@@ -575,14 +604,26 @@ QString formatText(const QString& format, const QVariantList& args)
             break;
         }
         case 'f':
-            s = QString::number(valueToNumber(arg), 'f', prec < 0 ? 2 : prec).replace(QLatin1Char('.'), kDecimal);
+            if (Decimal::isDecimal(arg)) {
+                QString i, f;
+                const Decimal d = arg.value<Decimal>();
+                d.digitsFor(prec < 0 ? 2 : prec, RoundingMode::HalfAwayFromZero, i, f);
+                const bool zero = i.count(QLatin1Char('0')) == i.size() && f.count(QLatin1Char('0')) == f.size();
+                s = (d.isNegative() && !zero ? QStringLiteral("-") : QString()) + i + (f.isEmpty() ? QString() : kDecimal + f);
+            } else {
+                s = QString::number(valueToNumber(arg), 'f', prec < 0 ? 2 : prec).replace(QLatin1Char('.'), kDecimal);
+            }
             break;
-        case 'n':
-            s = numberWithGrouping(valueToNumber(arg), prec < 0 ? 2 : prec);
+        case 'n': {
+            const Decimal d = Decimal::isDecimal(arg) ? arg.value<Decimal>() : Decimal();
+            s = numberWithGrouping(valueToNumber(arg), prec < 0 ? 2 : prec, Decimal::isDecimal(arg) ? &d : nullptr);
             break;
+        }
         case 'm': {
             const double v = valueToNumber(arg);
-            s = QStringLiteral("R$ ") + numberWithGrouping(std::fabs(v), prec < 0 ? 2 : prec);
+            const bool exact = Decimal::isDecimal(arg);
+            const Decimal magnitude = exact ? (v < 0 ? -arg.value<Decimal>() : arg.value<Decimal>()) : Decimal();
+            s = QStringLiteral("R$ ") + numberWithGrouping(std::fabs(v), prec < 0 ? 2 : prec, exact ? &magnitude : nullptr);
             if (v < 0 && s != QStringLiteral("R$ ") + numberWithGrouping(0, prec < 0 ? 2 : prec))
                 s = QStringLiteral("-") + s;
             break;
@@ -629,11 +670,19 @@ QString applyDisplayFormat(const DisplayFormat& f, const QVariant& value)
         double v = 0;
         if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
             return {};
-        v = valueToNumber(value);
-        if (fs.contains(QLatin1Char('%')))
-            s = formatText(fs, {v});
-        else
-            s = formatFloat(fs, v);
+        if (Decimal::isDecimal(value)) {
+            // BCD values keep their digits
+            if (fs.contains(QLatin1Char('%')))
+                s = formatText(fs, {value});
+            else
+                s = formatDecimal(fs, value.value<Decimal>());
+        } else {
+            v = valueToNumber(value);
+            if (fs.contains(QLatin1Char('%')))
+                s = formatText(fs, {v});
+            else
+                s = formatFloat(fs, v);
+        }
         if (!f.decimalSeparator.isEmpty() && f.decimalSeparator != QString(kDecimal)) {
             // Another decimal separator asked for: swap the two.
             QString t;

@@ -2,6 +2,8 @@
 // Text conversions and the formatting functions of report expressions, in the
 // Brazilian settings the templates are written for: decimal comma, "." between
 // thousands, "dd/mm/yyyy" dates, "R$" currency, Portuguese month and day names.
+#include "platform/data/decimal.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -10,7 +12,7 @@
 namespace qv::report {
 
 // The default text of a value: numbers with the decimal comma and no
-// grouping (1250,5), dates "dd/MM/yyyy", date-times "dd/MM/yyyy hh:mm:ss"
+// grouping (1250,5; BCD values with their exact digits), dates "dd/MM/yyyy", date-times "dd/MM/yyyy hh:mm:ss"
 // (the date alone when the time is midnight), times "hh:mm:ss", Booleans
 // "True"/"False", null "".
 QString valueToText(const QVariant& v);
@@ -25,6 +27,9 @@ bool isDateLike(const QVariant& v);
 // FormatFloat: sections "pos;neg;zero", 0 and # digits, "." decimal point,
 // "," thousands grouping, E+/E- exponents, quoted literals.
 QString formatFloat(const QString& format, double value);
+// The same over an exact decimal (BCD values): its own digits, rounded half away
+// from zero to the format's decimals (exponent formats go through double).
+QString formatDecimal(const QString& format, const qv::data::Decimal& value);
 // FormatDateTime: d dd ddd dddd ddddd dddddd m mm mmm mmmm yy yyyy h hh n nn
 // s ss z zzz t tt c am/pm a/p ampm / : and quoted literals ("m" after an hour
 // is minutes).

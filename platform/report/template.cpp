@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <cmath>
+#include <limits>
+
 namespace qv::report {
 
 double mmToPx(double mm) { return mm * 96.0 / 25.4; }
@@ -48,9 +51,18 @@ double numAttr(const Attrs& a, const char* name, double def)
     v.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double d = v.toDouble(&ok);
-    if (!ok)
+    if (!ok || !std::isfinite(d))
         throw ReportError(QStringLiteral("Valor inválido no atributo %1: \"%2\"").arg(QLatin1String(name), attr(a, name)));
     return d;
+}
+
+// A whole-number attribute; a value beyond the int range is an error, not a wrap.
+int intAttr(const Attrs& a, const char* name, int def)
+{
+    const double d = numAttr(a, name, def);
+    if (d < double(std::numeric_limits<int>::min()) || d > double(std::numeric_limits<int>::max()))
+        throw ReportError(QStringLiteral("Valor fora do intervalo no atributo %1: \"%2\"").arg(QLatin1String(name), attr(a, name)));
+    return int(d);
 }
 
 // Colours: a number in blue-green-red order (as the window system keeps them),
@@ -133,7 +145,7 @@ QFont readFont(const Attrs& a, const QFont& base, QColor& color)
         f.setPointSizeF(std::max(1.0, std::abs(h) * 72.0 / 96.0));
     }
     if (has(a, "Font.Style")) {
-        const int st = int(numAttr(a, "Font.Style", 0));
+        const int st = intAttr(a, "Font.Style", 0);
         f.setBold(st & 1);
         f.setItalic(st & 2);
         f.setUnderline(st & 4);
@@ -148,7 +160,7 @@ QFont readFont(const Attrs& a, const QFont& base, QColor& color)
 FrameDef readFrame(const Attrs& a)
 {
     FrameDef fr;
-    fr.sides = int(numAttr(a, "Frame.Typ", 0));
+    fr.sides = intAttr(a, "Frame.Typ", 0);
     fr.width = numAttr(a, "Frame.Width", 1.0);
     fr.color = colorAttr(a, "Frame.Color", Qt::black);
     if (!fr.color.isValid())
@@ -269,7 +281,7 @@ ObjectDef readObject(ObjectType type, const Attrs& a, const QFont& defaultFont)
     o.font = readFont(a, defaultFont, o.fontColor);
     o.frame = readFrame(a);
     o.fill = colorAttr(a, "Fill.BackColor", colorAttr(a, "Color", QColor()));
-    o.rotation = int(numAttr(a, "Rotation", 0)) % 360;
+    o.rotation = intAttr(a, "Rotation", 0) % 360;
 
     switch (type) {
     case ObjectType::Memo:
@@ -357,7 +369,7 @@ BandDef readBand(BandType type, QXmlStreamReader& xml, const QFont& defaultFont)
     b.height = numAttr(a, "Height", 0);
     b.visible = boolAttr(a, "Visible", true);
     b.dataSet = attr(a, "DataSetName", attr(a, "DataSet"));
-    b.rowCount = int(numAttr(a, "RowCount", 0));
+    b.rowCount = intAttr(a, "RowCount", 0);
     b.startNewPage = boolAttr(a, "StartNewPage", false);
     b.printIfDetailEmpty = boolAttr(a, "PrintIfDetailEmpty", false);
     b.reprintOnNewPage = boolAttr(a, "ReprintOnNewPage", false);
@@ -394,7 +406,7 @@ PageDef readPage(QXmlStreamReader& xml, const QFont& defaultFont)
     p.landscape = attr(a, "Orientation").compare(QLatin1String("poLandscape"), Qt::CaseInsensitive) == 0;
     // Paper by its number when no size is given: 9 A4, 1 Letter, 5 Legal, 8 A3, 11 A5.
     double w = 210, h = 297;
-    switch (int(numAttr(a, "PaperSize", 9))) {
+    switch (intAttr(a, "PaperSize", 9)) {
     case 1: w = 215.9; h = 279.4; break;
     case 5: w = 215.9; h = 355.6; break;
     case 8: w = 297; h = 420; break;

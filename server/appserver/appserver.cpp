@@ -1,5 +1,6 @@
 #include "server/appserver/appserver.h"
 
+#include "server/appserver/net.h"
 #include "server/appserver/schema.h"
 
 #include <httplib.h>
@@ -63,30 +64,9 @@ void breakConnection(int fd, Fault f)
     ::shutdown(fd, SHUT_RDWR);
 }
 
-// The descriptor of the accepted connection between these two ports.
-int findConnection(int localPort, int remotePort)
-{
-    for (int fd = 3; fd < 4096; ++fd) {
-        struct stat st{};
-        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
-            continue;
-        sockaddr_storage local{}, peer{};
-        socklen_t ll = sizeof local, pl = sizeof peer;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0
-            || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0)
-            continue;
-        auto port = [](const sockaddr_storage& a) {
-            if (a.ss_family == AF_INET)
-                return int(ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port));
-            if (a.ss_family == AF_INET6)
-                return int(ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port));
-            return -1;
-        };
-        if (port(local) == localPort && port(peer) == remotePort)
-            return fd;
-    }
-    return -1;
-}
+// How long a worker waits for the next request on its connection before handing
+// it to the parking: a client in a burst of calls sends the next one at once.
+constexpr auto kLinger = std::chrono::milliseconds(2);
 
 bool constantTimeEquals(const QByteArray& a, const QByteArray& b)
 {
@@ -94,6 +74,18 @@ bool constantTimeEquals(const QByteArray& a, const QByteArray& b)
     for (int i = 0; i < qMax(a.size(), b.size()); ++i)
         diff |= unsigned(uchar(i < a.size() ? a.at(i) : 0) ^ uchar(i < b.size() ? b.at(i) : 0));
     return diff == 0;
+}
+
+// A request document: a JSON object, or why it is not one.
+QJsonObject parseObject(const QByteArray& text, QString* why)
+{
+    QJsonParseError pe;
+    const QJsonDocument d = QJsonDocument::fromJson(text, &pe);
+    if (pe.error != QJsonParseError::NoError)
+        *why = QStringLiteral("%1 (posição %2)").arg(pe.errorString()).arg(pe.offset);
+    else if (!d.isObject())
+        *why = QStringLiteral("o documento não é um objeto JSON");
+    return d.object();
 }
 
 QJsonValue asJsonValue(const QJsonValue& v)
@@ -110,40 +102,95 @@ QJsonValue asJsonValue(const QJsonValue& v)
     return v;
 }
 
+// The methods a session answers before a user logged in on it: the connection's
+// checks and the logins themselves.
+bool loginPathMethod(const QString& serverClass, const QString& method)
+{
+    static const QStringList open = {QStringLiteral("AutenticaUsuario"), QStringLiteral("AutenticarAPIQV"),
+                                     QStringLiteral("VersaoServico"), QStringLiteral("Ping"),
+                                     QStringLiteral("AcertaDataHora")};
+    return serverClass.compare(QLatin1String("TsmPrincipal"), Qt::CaseInsensitive) == 0
+           && open.contains(method, Qt::CaseInsensitive);
+}
+
+// A method argument that names a customer (CliCodigo, pCliCodigo, ...) must name the
+// session's; one that names a núcleo (NucCodigo, pNucCodigo, ...) one of its núcleos.
+void checkCustomerArguments(Database& db, const MethodSignature& sig, const QJsonArray& params, qint64 customer)
+{
+    static const QRegularExpression cli(QStringLiteral("^[pi]?cli_?codigo$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression nuc(QStringLiteral("^[pi]?nuc_?codigo$"), QRegularExpression::CaseInsensitiveOption);
+    for (int i = 0; i < sig.params.size() && i < params.size(); ++i) {
+        const MethodParam& p = sig.params[i];
+        if (p.type != ArgType::Integer || params.at(i).isNull())
+            continue;
+        const QJsonValue v = params.at(i);
+        const qint64 code = v.isString() ? v.toString().trimmed().toLongLong() : qint64(v.toDouble());
+        if (cli.match(p.name).hasMatch() && code != customer)
+            throw MethodError(QStringLiteral("O cliente %1 não é o do usuário desta sessão.").arg(code));
+        if (nuc.match(p.name).hasMatch() && code != 0
+            && db.scalar(QStringLiteral("SELECT COUNT(*) FROM NUCLEO WHERE NUCCODIGO = ? AND CLICODIGO = ?"), {code, customer})
+                       .toLongLong() == 0)
+            throw MethodError(QStringLiteral("O núcleo %1 não é do cliente do usuário desta sessão.").arg(code));
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
 // HTTP
 
+// One HTTP connection at a time per worker: requests read under a deadline, the
+// DataSnap session or the credentials checked before a body is read, answers
+// written in one piece.
 class AppServer::HttpServer {
 public:
-    explicit HttpServer(AppServer& owner) : owner_(owner)
+    explicit HttpServer(AppServer& owner)
+        : owner_(owner), server_(*this),
+          work_(size_t(qMax(2, owner.config().maxConnections)), size_t(qMax(16, owner.config().maxConnections * 4))),
+          parking_(work_, kMaxParked)
     {
-        const int threads = qMax(2, owner.config().threads);
-        server_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+        const Config& c = owner.config();
+        // httplib's own queue only hands each accepted socket to the parking.
+        server_.new_task_queue = [this] {
+            auto* pool = new net::WorkerPool(2, 256);
+            pool_ = pool;
+            return pool;
+        };
         server_.set_keep_alive_max_count(1000);
-        server_.set_read_timeout(30);
-        const std::string prefix = QRegularExpression::escape(QLatin1Char('/') + owner.config().context).toStdString();
+        server_.set_payload_max_length(size_t(qMax<qint64>(1024, c.maxRequestBytes)));
+        server_.set_tcp_nodelay(true);
+        const std::string prefix = QRegularExpression::escape(QLatin1Char('/') + c.context).toStdString();
         const std::string pattern = prefix + "rest/([^/]+)/([^/]+)(/.*)?";
         auto handler = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
         server_.Get(pattern, handler);
         server_.Post(pattern, handler);
         server_.Put(pattern, handler);
+        server_.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
+            return admit(req, res) ? 100 : res.status;
+        });
+        server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+            return admit(req, res) ? httplib::Server::HandlerResponse::Unhandled : httplib::Server::HandlerResponse::Handled;
+        });
         server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
             if (res.body.empty())
-                setError(res, res.status, QStringLiteral("Recurso não encontrado"));
+                setError(res, res.status, statusText(res.status));
         });
     }
 
     int bind(const QString& host, int port)
     {
-        if (port == 0)
-            return server_.bind_to_any_port(host.toStdString());
-        return server_.bind_to_port(host.toStdString(), port) ? port : -1;
+        const int bound = port == 0 ? server_.bind_to_any_port(host.toStdString())
+                                    : (server_.bind_to_port(host.toStdString(), port) ? port : -1);
+        // httplib listens with a backlog of 5: a burst of clients connecting at
+        // once would see connections dropped before they are accepted.
+        if (bound > 0)
+            ::listen(server_.listeningSocket(), kBacklog);
+        return bound;
     }
 
     void run()
     {
+        parking_.start();
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // A stop() before the listener runs would be lost and leave it in accept().
         for (int i = 0; i < 5000 && !server_.is_running(); ++i)
@@ -152,12 +199,117 @@ public:
 
     void stop()
     {
+        stopping_ = true;
+        if (net::WorkerPool* pool = pool_.load())
+            pool->stopping();
+        work_.stopping();
         server_.stop();
         if (thread_.joinable())
             thread_.join();
+        pool_ = nullptr;
+        parking_.stop();
+        open_.shutdownAll();
+        work_.shutdown();
     }
 
 private:
+    // The connection served on this worker thread.
+    struct Connection {
+        int fd = -1;
+        net::DeadlineStream* stream = nullptr;
+        std::shared_ptr<Session> session;
+        bool closeAfter = false;   // an unread body follows: the connection cannot go on
+        bool admitted = false;     // the request got as far as its admission (it parsed)
+    };
+    static thread_local Connection* current_;
+
+    class Server final : public httplib::Server {
+    public:
+        explicit Server(HttpServer& owner) : owner_(owner) {}
+        int listeningSocket() const { return svr_sock_; }
+    private:
+        bool process_and_close_socket(socket_t sock) override { return owner_.serve(*this, sock); }
+        friend class HttpServer;
+        HttpServer& owner_;
+    };
+
+    // A new connection waits in the parking until its first bytes arrive (within
+    // the request time); a kept one between requests (the keep-alive time).
+    bool serve(Server&, int fd)
+    {
+        open_.add(fd);
+        net::setNoDelay(fd);
+        park(fd, std::chrono::seconds(qMax(1, owner_.config().requestTimeoutSeconds)), 1000);
+        return true;
+    }
+
+    void park(int fd, std::chrono::seconds wait, int left)
+    {
+        if (stopping_ || !parking_.park(fd, net::Clock::now() + wait, [this, fd, left] { serveReady(fd, left); },
+                                        [this, fd] { end(fd); }))
+            end(fd);
+    }
+
+    void end(int fd)
+    {
+        open_.remove(fd);
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+    }
+
+    // Requests while they come back to back; then back to the parking.
+    void serveReady(int fd, int left)
+    {
+        const Config& c = owner_.config();
+        const auto requestTime = std::chrono::seconds(qMax(1, c.requestTimeoutSeconds));
+        net::DeadlineStream stream(fd);
+        Connection conn;
+        conn.fd = fd;
+        conn.stream = &stream;
+        current_ = &conn;
+        bool again = false;
+        try {
+            for (; left > 0 && !stopping_; --left) {
+                stream.setDeadline(net::Clock::now() + requestTime);
+                conn.session.reset();
+                conn.closeAfter = false;
+                conn.admitted = false;
+                bool closed = false;
+                const bool ok = server_.process_request(stream, left == 1, closed, nullptr);
+                stream.flush();
+                // A request that did not parse (or timed out) ends the connection:
+                // what follows it cannot be trusted to be the next request.
+                if (!ok || closed || conn.closeAfter || !conn.admitted || stream.failed())
+                    break;
+                if (stream.buffered() == 0 && !net::waitReadable(fd, net::Clock::now() + kLinger)) {
+                    again = left > 1;
+                    --left;
+                    break;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            again = false;
+        }
+        current_ = nullptr;
+        if (again && !stopping_)
+            park(fd, std::chrono::seconds(qMax(1, c.keepAliveSeconds)), left);
+        else
+            end(fd);
+    }
+
+    static QString statusText(int status)
+    {
+        switch (status) {
+        case 400: return QStringLiteral("Requisição HTTP malformada");
+        case 404: return QStringLiteral("Recurso não encontrado");
+        case 405: return QStringLiteral("Método HTTP não aceito");
+        case 413: return QStringLiteral("Corpo da requisição maior que o aceito pelo servidor");
+        case 414: return QStringLiteral("Endereço da requisição longo demais");
+        case 431: return QStringLiteral("Cabeçalhos da requisição grandes demais");
+        default: return QStringLiteral("Erro HTTP %1").arg(status);
+        }
+    }
+
     static void setError(httplib::Response& res, int status, const QString& text)
     {
         QJsonObject o;
@@ -174,46 +326,77 @@ private:
         return t;
     }
 
-    void handle(const httplib::Request& req, httplib::Response& res)
+    static QString sessionIdOf(const httplib::Request& req)
     {
-        Control& ctl = owner_.control();
-        if (const int ms = ctl.delayMs.load(); ms > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        if (const Fault f = ctl.take(); f != Fault::None) {
-            const int fd = findConnection(req.local_port, req.remote_port);
-            if (fd >= 0)
-                breakConnection(fd, f);
-            return;
-        }
-
-        // Session: "Pragma: dssession=<id>[,dssessionexpires=...]".
-        QString sessionId;
+        // "Pragma: dssession=<id>[,dssessionexpires=...]".
+        QString id;
         const QString pragma = QString::fromStdString(req.get_header_value("Pragma"));
         for (const QString& part : pragma.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const QString p = part.trimmed();
             if (p.startsWith(QLatin1String("dssession="), Qt::CaseInsensitive))
-                sessionId = p.mid(10).trimmed();
+                id = p.mid(10).trimmed();
         }
-        bool expired = false;
-        std::shared_ptr<Session> session;
-        if (!sessionId.isEmpty()) {
-            session = owner_.session(sessionId, &expired);
-            if (!session) {
-                QJsonObject o;
-                o.insert(QStringLiteral("error"), QStringLiteral("Session Expired"));
-                o.insert(QStringLiteral("SessionExpired"), true);
-                res.status = 500;
-                res.set_content(QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
-                return;
-            }
-        } else {
-            if (!authorized(req)) {
-                res.set_header("WWW-Authenticate", "Basic realm=\"Quilvane\"");
-                setError(res, 401, QStringLiteral("Usuário ou senha de autenticação do servidor inválidos."));
-                return;
-            }
-            session = owner_.session(QString(), &expired);
+        return id;
+    }
+
+    // Before any body byte is read: the session, or the credentials that open one.
+    // False when the request is answered here (refused).
+    bool admit(const httplib::Request& req, httplib::Response& res)
+    {
+        Connection* conn = current_;
+        if (!conn)
+            return false;
+        conn->admitted = true;
+        if (conn->session)
+            return true;   // admitted at "Expect: 100-continue"
+        const qint64 length = QByteArray::fromStdString(req.get_header_value("Content-Length")).toLongLong();
+        Admission a = owner_.admit(sessionIdOf(req), QString::fromStdString(req.get_header_value("Authorization")));
+        if (a.session && length > owner_.config().maxRequestBytes) {
+            a.session.reset();
+            a.status = 413;
+            a.error = QStringLiteral("Requisição de %1 bytes maior que o aceito pelo servidor (%2 bytes)")
+                          .arg(length)
+                          .arg(owner_.config().maxRequestBytes);
         }
+        if (a.session) {
+            conn->session = a.session;
+            // The body may take its time in proportion to its size.
+            if (length > 0)
+                conn->stream->setDeadline(net::Clock::now() + std::chrono::seconds(qMax(1, owner_.config().requestTimeoutSeconds))
+                                          + std::chrono::milliseconds(length / 1024));
+            return true;
+        }
+        if (a.status == 401)
+            res.set_header("WWW-Authenticate", "Basic realm=\"Quilvane\"");
+        QJsonObject o;
+        o.insert(QStringLiteral("error"), a.error);
+        if (a.expired)
+            o.insert(QStringLiteral("SessionExpired"), true);
+        res.status = a.status;
+        res.set_content(QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
+        if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) {
+            conn->closeAfter = true;
+            res.set_header("Connection", "close");
+        }
+        return false;
+    }
+
+    void handle(const httplib::Request& req, httplib::Response& res)
+    {
+        Connection* conn = current_;
+        Control& ctl = owner_.control();
+        if (const int ms = ctl.delayMs.load(); ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        if (const Fault f = ctl.take(); f != Fault::None) {
+            if (conn)
+                breakConnection(conn->fd, f);
+            return;
+        }
+        if (!conn || !conn->session) {
+            setError(res, 401, QStringLiteral("Usuário ou senha de autenticação do servidor inválidos."));
+            return;
+        }
+        const std::shared_ptr<Session> session = conn->session;
         res.set_header("Pragma", QStringLiteral("dssession=%1,dssessionexpires=%2")
                                      .arg(session->id)
                                      .arg(qint64(owner_.config().sessionTimeoutSeconds) * 1000)
@@ -223,13 +406,13 @@ private:
         const QString method = decode(req.matches[2]);
         QJsonArray params;
         if (!req.body.empty()) {
-            QJsonParseError pe;
-            const QJsonDocument d = QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &pe);
-            if (pe.error != QJsonParseError::NoError || !d.isObject()) {
-                setError(res, 400, QStringLiteral("Corpo da requisição inválido: %1").arg(pe.errorString()));
+            QString why;
+            const QJsonObject body = parseObject(QByteArray::fromStdString(req.body), &why);
+            if (!why.isEmpty()) {
+                setError(res, 400, QStringLiteral("Corpo da requisição inválido: %1").arg(why));
                 return;
             }
-            params = d.object().value(QLatin1String("_parameters")).toArray();
+            params = body.value(QLatin1String("_parameters")).toArray();
         } else if (req.matches.size() > 3 && req.matches[3].length() > 1) {
             for (const QString& seg : QString::fromStdString(req.matches[3]).mid(1).split(QLatin1Char('/')))
                 params.append(QUrl::fromPercentEncoding(seg.toUtf8()));
@@ -245,15 +428,19 @@ private:
         }
     }
 
-    bool authorized(const httplib::Request& req) const
-    {
-        return owner_.checkAuthorization(QString::fromStdString(req.get_header_value("Authorization")));
-    }
-
     AppServer& owner_;
-    httplib::Server server_;
+    Server server_;
+    std::atomic<net::WorkerPool*> pool_{nullptr};   // owned by server_ while it listens
+    net::WorkerPool work_;
+    net::Parking parking_;
+    net::OpenSockets open_;
+    static constexpr size_t kMaxParked = 20000;
+    static constexpr int kBacklog = 1024;
+    std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
+
+thread_local AppServer::HttpServer::Connection* AppServer::HttpServer::current_ = nullptr;
 
 // ---------------------------------------------------------------------------
 // TCP/IP: each request and answer is a JSON document preceded by its length in
@@ -261,7 +448,12 @@ private:
 
 class AppServer::TcpServer {
 public:
-    explicit TcpServer(AppServer& owner) : owner_(owner) {}
+    explicit TcpServer(AppServer& owner)
+        : owner_(owner),
+          pool_(size_t(qMax(2, owner.config().maxConnections)), size_t(qMax(16, owner.config().maxConnections * 4))),
+          parking_(pool_, kMaxParked)
+    {
+    }
     ~TcpServer() { stop(); }
 
     int bind(const QString& host, int port)
@@ -275,7 +467,7 @@ public:
         a.sin_family = AF_INET;
         a.sin_port = htons(quint16(port));
         if (inet_pton(AF_INET, host.toLatin1().constData(), &a.sin_addr) != 1
-            || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listenFd_, 64) != 0) {
+            || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listenFd_, 1024) != 0) {
             ::close(listenFd_);
             listenFd_ = -1;
             return -1;
@@ -287,6 +479,7 @@ public:
 
     void run()
     {
+        parking_.start();
         acceptThread_ = std::thread([this] { acceptLoop(); });
     }
 
@@ -294,68 +487,48 @@ public:
     {
         if (stopping_.exchange(true))
             return;
+        pool_.stopping();
         if (listenFd_ >= 0)
             ::shutdown(listenFd_, SHUT_RDWR);
         if (acceptThread_.joinable())
             acceptThread_.join();
         if (listenFd_ >= 0)
             ::close(listenFd_);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            for (int fd : open_)
-                ::shutdown(fd, SHUT_RDWR);
-        }
-        for (std::thread& t : workers_)
-            if (t.joinable())
-                t.join();
+        listenFd_ = -1;
+        parking_.stop();
+        open_.shutdownAll();
+        pool_.shutdown();
     }
 
 private:
     void acceptLoop()
     {
+        int failures = 0;
         while (!stopping_) {
             const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) {
-                if (stopping_)
+                if (stopping_ || !net::acceptBackoff(errno, &failures))
                     break;
                 continue;
             }
-            std::lock_guard<std::mutex> lock(mutex_);
-            open_.insert(fd);
-            workers_.emplace_back([this, fd] { serve(fd); });
+            failures = 0;
+            open_.add(fd);
+            net::setNoDelay(fd);
+            park(fd, false);
         }
-    }
-
-    static bool readAll(int fd, char* p, size_t n)
-    {
-        while (n > 0) {
-            const ssize_t r = ::recv(fd, p, n, 0);
-            if (r <= 0)
-                return false;
-            p += r;
-            n -= size_t(r);
-        }
-        return true;
-    }
-
-    static bool writeAll(int fd, const char* p, size_t n)
-    {
-        while (n > 0) {
-            const ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
-            if (w <= 0)
-                return false;
-            p += w;
-            n -= size_t(w);
-        }
-        return true;
     }
 
     static bool writeFrame(int fd, const QJsonObject& o)
     {
+        // Length and document in one piece: no small first segment for the
+        // peer's delayed acknowledgement to hold back.
         const QByteArray body = QJsonDocument(o).toJson(QJsonDocument::Compact);
         const quint32 n = quint32(body.size());
-        const unsigned char len[4] = {uchar(n >> 24), uchar(n >> 16), uchar(n >> 8), uchar(n)};
-        return writeAll(fd, reinterpret_cast<const char*>(len), 4) && writeAll(fd, body.constData(), size_t(body.size()));
+        QByteArray frame;
+        frame.reserve(body.size() + 4);
+        frame.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+        frame.append(body);
+        return net::sendAll(fd, frame.constData(), size_t(frame.size()), net::Clock::now() + std::chrono::seconds(30));
     }
 
     static QJsonObject error(const QString& text, int code)
@@ -366,81 +539,143 @@ private:
         return o;
     }
 
-    void serve(int fd)
+    // Reads exactly n bytes before the deadline; the buffer grows with what
+    // arrives, never ahead of it.
+    // What arrived beyond it stays in ahead (a frame's length and document usually
+    // come in one segment); reads never ask for more than 64 KiB past what is needed.
+    static bool readExactly(int fd, QByteArray* ahead, QByteArray* out, size_t n, net::Clock::time_point deadline)
     {
-        for (;;) {
-            unsigned char len[4];
-            if (!readAll(fd, reinterpret_cast<char*>(len), 4))
-                break;
-            const quint32 n = (quint32(len[0]) << 24) | (quint32(len[1]) << 16) | (quint32(len[2]) << 8) | len[3];
-            if (n > 256u * 1024u * 1024u)
-                break;
-            QByteArray body(int(n), Qt::Uninitialized);
-            if (!readAll(fd, body.data(), n))
-                break;
+        char chunk[64 * 1024];
+        const size_t fromAhead = std::min(n, size_t(ahead->size()));
+        out->append(ahead->constData(), int(fromAhead));
+        ahead->remove(0, int(fromAhead));
+        while (size_t(out->size()) < n) {
+            const long r = net::readSome(fd, chunk, sizeof chunk, deadline);
+            if (r <= 0)
+                return false;
+            const size_t use = std::min(size_t(r), n - size_t(out->size()));
+            out->append(chunk, int(use));
+            ahead->append(chunk + use, int(size_t(r) - use));
+        }
+        return true;
+    }
+
+    // Until a request was admitted (credentials or a known session) a connection
+    // gets little time and little room; then it may idle as long as a session.
+    void park(int fd, bool trusted)
+    {
+        const Config& c = owner_.config();
+        const auto wait = std::chrono::seconds(qMax(1, trusted ? c.sessionTimeoutSeconds : c.requestTimeoutSeconds));
+        if (stopping_ || !parking_.park(fd, net::Clock::now() + wait, [this, fd, trusted] { serve(fd, trusted); },
+                                        [this, fd] { end(fd); }))
+            end(fd);
+    }
+
+    void end(int fd)
+    {
+        open_.remove(fd);
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+    }
+
+    void serve(int fd, bool trusted)
+    {
+        bool again = false;
+        try {
+            again = serveFrames(fd, &trusted);
+        } catch (const std::bad_alloc&) {
+            // Out of memory for this connection: it ends, the server goes on.
+        }
+        if (again && !stopping_)
+            park(fd, trusted);
+        else
+            end(fd);
+    }
+
+    // Frames while they come back to back; true when the connection goes back to
+    // the parking, false when it ends.
+    bool serveFrames(int fd, bool* trusted)
+    {
+        const Config& c = owner_.config();
+        const auto requestTime = std::chrono::seconds(qMax(1, c.requestTimeoutSeconds));
+        QByteArray ahead;
+        while (!stopping_) {
+            const auto deadline = net::Clock::now() + requestTime;
+            QByteArray head;
+            if (!readExactly(fd, &ahead, &head, 4, deadline))
+                return false;
+            const quint32 n = (quint32(uchar(head[0])) << 24) | (quint32(uchar(head[1])) << 16)
+                              | (quint32(uchar(head[2])) << 8) | uchar(head[3]);
+            const qint64 limit = *trusted ? c.maxRequestBytes : kUntrustedFrameBytes;
+            if (qint64(n) > limit) {
+                writeFrame(fd, error(QStringLiteral("Requisição de %1 bytes maior que o aceito pelo servidor (%2 bytes)")
+                                         .arg(n).arg(limit), 413));
+                return false;
+            }
+            QByteArray body;
+            if (!readExactly(fd, &ahead, &body, n, deadline + std::chrono::milliseconds(n / 1024)))
+                return false;
             Control& ctl = owner_.control();
             if (const int ms = ctl.delayMs.load(); ms > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             if (const Fault f = ctl.take(); f != Fault::None) {
                 breakConnection(fd, f);
-                break;
+                return false;
             }
-            if (!writeFrame(fd, answer(body)))
-                break;
+            bool admitted = false;
+            if (!writeFrame(fd, answer(body, &admitted)))
+                return false;
+            *trusted = *trusted || admitted;
+            if (ahead.isEmpty() && !net::waitReadable(fd, net::Clock::now() + kLinger))
+                return true;
         }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            open_.erase(fd);
-        }
-        ::close(fd);
+        return false;
     }
 
-    QJsonObject answer(const QByteArray& body)
+    QJsonObject answer(const QByteArray& body, bool* admitted)
     {
-        QJsonParseError pe;
-        const QJsonDocument d = QJsonDocument::fromJson(body, &pe);
-        if (pe.error != QJsonParseError::NoError || !d.isObject())
-            return error(QStringLiteral("Documento inválido: %1").arg(pe.errorString()), 400);
-        const QJsonObject req = d.object();
+        QString why;
+        const QJsonObject req = parseObject(body, &why);
+        if (!why.isEmpty())
+            return error(QStringLiteral("Documento inválido: %1").arg(why), 400);
         const QString path = req.value(QLatin1String("path")).toString();
         const int slash = path.indexOf(QLatin1Char('/'));
         if (slash <= 0)
             return error(QStringLiteral("Caminho inválido: %1").arg(path), 404);
         const QString sessionId = req.value(QLatin1String("session")).toString();
-        bool expired = false;
-        std::shared_ptr<Session> session;
-        if (!sessionId.isEmpty()) {
-            session = owner_.session(sessionId, &expired);
-            if (!session) {
-                QJsonObject o = error(QStringLiteral("Session Expired"), 500);
+        const Admission a = owner_.admit(sessionId, req.value(QLatin1String("authorization")).toString());
+        if (!a.session) {
+            QJsonObject o = error(a.error, a.status);
+            if (a.expired)
                 o.insert(QStringLiteral("SessionExpired"), true);
-                return o;
-            }
-        } else {
-            if (!owner_.checkAuthorization(req.value(QLatin1String("authorization")).toString()))
-                return error(QStringLiteral("Usuário ou senha de autenticação do servidor inválidos."), 401);
-            session = owner_.session(QString(), &expired);
+            return o;
         }
+        *admitted = true;
         QJsonObject o;
         try {
             const QJsonArray result = owner_.dispatch(path.left(slash), path.mid(slash + 1),
-                                                      req.value(QLatin1String("_parameters")).toArray(), session.get());
+                                                      req.value(QLatin1String("_parameters")).toArray(), a.session.get());
             o.insert(QStringLiteral("result"), result);
         } catch (const MethodError& e) {
             o = error(e.message(), 500);
         }
         if (sessionId.isEmpty())
-            o.insert(QStringLiteral("session"), session->id);
+            o.insert(QStringLiteral("session"), a.session->id);
         return o;
     }
+
+    // A request before the connection was admitted carries no data: DSAdmin.Connect
+    // or a login.
+    static constexpr qint64 kUntrustedFrameBytes = 64 * 1024;
 
     AppServer& owner_;
     int listenFd_ = -1;
     std::atomic<bool> stopping_{false};
     std::thread acceptThread_;
-    std::mutex mutex_;
-    std::set<int> open_;
-    std::list<std::thread> workers_;
+    net::WorkerPool pool_;
+    net::Parking parking_;
+    net::OpenSockets open_;
+    static constexpr size_t kMaxParked = 20000;
 };
 
 // ---------------------------------------------------------------------------
@@ -525,6 +760,7 @@ void AppServer::ageSessions(int seconds)
     std::lock_guard<std::mutex> lock(sessionMutex_);
     for (auto& s : sessions_)
         s->lastUsed = s->lastUsed.addSecs(-seconds);
+    lastSweep_ = QDateTime();
 }
 
 int AppServer::sessionCount() const
@@ -533,33 +769,94 @@ int AppServer::sessionCount() const
     return int(sessions_.size());
 }
 
-std::shared_ptr<Session> AppServer::session(const QString& id, bool* expired)
+// Expired sessions go, at most once a second (under the session lock).
+void AppServer::sweepSessions(const QDateTime& now)
 {
-    std::lock_guard<std::mutex> lock(sessionMutex_);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    *expired = false;
-    // Expired sessions go.
+    if (lastSweep_.isValid() && lastSweep_.msecsTo(now) < 1000)
+        return;
+    lastSweep_ = now;
     for (auto it = sessions_.begin(); it != sessions_.end();) {
-        if ((*it)->lastUsed.secsTo(now) > config_.sessionTimeoutSeconds)
+        if ((*it)->lastUsed.secsTo(now) > config_.sessionTimeoutSeconds) {
+            if (--sessionsPerCredential_[(*it)->credential] <= 0)
+                sessionsPerCredential_.remove((*it)->credential);
             it = sessions_.erase(it);
-        else
+        } else {
             ++it;
-    }
-    if (!id.isEmpty()) {
-        auto it = sessions_.find(id);
-        if (it == sessions_.end()) {
-            *expired = true;
-            return nullptr;
         }
-        (*it)->lastUsed = now;
-        return *it;
+    }
+}
+
+std::shared_ptr<Session> AppServer::openSession(const QString& credential)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    sweepSessions(now);
+    const int cap = qMax(1, config_.maxSessionsPerCredential);
+    if (sessionsPerCredential_.value(credential) >= cap) {
+        // At the cap the longest-idle session without a logged-in user makes room;
+        // sessions of users are never taken away by newcomers.
+        auto victim = sessions_.end();
+        for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+            if ((*it)->credential != credential || (*it)->loggedIn())
+                continue;
+            if (victim == sessions_.end() || (*it)->lastUsed < (*victim)->lastUsed)
+                victim = it;
+        }
+        if (victim == sessions_.end())
+            return nullptr;
+        sessions_.erase(victim);
+        --sessionsPerCredential_[credential];
     }
     auto s = std::make_shared<Session>();
     s->id = QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-')).toUpper();
+    s->credential = credential;
     s->created = now;
     s->lastUsed = now;
     sessions_.insert(s->id, s);
+    ++sessionsPerCredential_[credential];
     return s;
+}
+
+std::shared_ptr<Session> AppServer::session(const QString& id, bool* expired)
+{
+    std::lock_guard<std::mutex> lock(sessionMutex_);
+    *expired = false;
+    if (id.isEmpty())
+        return openSession(config_.dsUser);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    sweepSessions(now);
+    const auto it = sessions_.find(id);
+    if (it == sessions_.end() || (*it)->lastUsed.secsTo(now) > config_.sessionTimeoutSeconds) {
+        *expired = true;
+        return nullptr;
+    }
+    (*it)->lastUsed = now;
+    return *it;
+}
+
+Admission AppServer::admit(const QString& sessionId, const QString& authorization)
+{
+    Admission a;
+    bool expired = false;
+    if (!sessionId.isEmpty()) {
+        a.session = session(sessionId, &expired);
+        if (!a.session) {
+            a.status = 500;
+            a.error = QStringLiteral("Session Expired");
+            a.expired = true;
+        }
+        return a;
+    }
+    if (!checkAuthorization(authorization)) {
+        a.status = 401;
+        a.error = QStringLiteral("Usuário ou senha de autenticação do servidor inválidos.");
+        return a;
+    }
+    a.session = session(QString(), &expired);
+    if (!a.session) {
+        a.status = 503;
+        a.error = QStringLiteral("Limite de sessões do servidor de aplicação atingido. Tente novamente mais tarde.");
+    }
+    return a;
 }
 
 bool AppServer::checkAuthorization(const QString& header) const
@@ -576,7 +873,20 @@ bool AppServer::checkAuthorization(const QString& header) const
 void AppServer::endSession(const QString& id)
 {
     std::lock_guard<std::mutex> lock(sessionMutex_);
-    sessions_.remove(id);
+    const auto it = sessions_.find(id);
+    if (it == sessions_.end())
+        return;
+    if (--sessionsPerCredential_[(*it)->credential] <= 0)
+        sessionsPerCredential_.remove((*it)->credential);
+    sessions_.erase(it);
+}
+
+int AppServer::unknownLoginAttempt(const QString& key)
+{
+    std::lock_guard<std::mutex> lock(unknownLoginsMutex_);
+    if (unknownLogins_.size() >= 10000 && !unknownLogins_.contains(key))
+        unknownLogins_.clear();   // a flood of invented names: start the counts over
+    return ++unknownLogins_[key];
 }
 
 bool AppServer::checkCredentials(const QString& user, const QString& password) const
@@ -599,21 +909,26 @@ QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method
         }
         throw MethodError(QStringLiteral("Método DSAdmin.%1 não existe no servidor").arg(method));
     }
+    // Before a user logged in on the session only the login path answers.
+    if (session && !session->loggedIn() && !loginPathMethod(serverClass, method))
+        throw MethodError(QStringLiteral("Nenhum usuário autenticado nesta sessão: faça o login antes de %1.%2.")
+                              .arg(serverClass, method));
+    const CustomerScope scope = session && !session->support ? CustomerScope::of(session->customer) : CustomerScope{};
     std::lock_guard<std::recursive_mutex> lock(dbMutex_);
     try {
         if (method == QLatin1String("AS_GetRecords")) {
             const int packetRecords = params.size() > 2 && !params.at(2).isNull() ? params.at(2).toInt(-1) : -1;
             return {providers_->getRecords(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(),
-                                           packetRecords)};
+                                           packetRecords, scope)};
         }
         if (method == QLatin1String("AS_ApplyUpdates")) {
             const int maxErrors = params.size() > 2 ? params.at(2).toInt(0) : 0;
             return {providers_->applyUpdates(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toObject(),
-                                             maxErrors, asJsonValue(params.at(3)).toArray())};
+                                             maxErrors, asJsonValue(params.at(3)).toArray(), scope)};
         }
         if (method == QLatin1String("AS_RowRequest")) {
             return {providers_->rowRequest(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toObject(),
-                                           asJsonValue(params.at(2)).toArray())};
+                                           asJsonValue(params.at(2)).toArray(), scope)};
         }
         const MethodSignature* sig = methods_.signature(serverClass, method);
         if (!sig)
@@ -621,6 +936,8 @@ QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method
         const MethodImpl* impl = methods_.implementation(serverClass, method);
         if (!impl)
             throw MethodError(QStringLiteral("Método %1.%2 não implementado neste servidor").arg(serverClass, method));
+        if (scope.restricted && !loginPathMethod(serverClass, method))
+            checkCustomerArguments(*db_, *sig, params, scope.customer);
         MethodCall call(*this, session, *sig, params);
         (*impl)(call);
         return call.answer();
@@ -676,6 +993,13 @@ bool loadConfigFile(const QString& path, Config* c, QStringList* errors)
     c->demo = s.value(QStringLiteral("server/demo"), c->demo).toBool();
     intValue(QStringLiteral("server/session_timeout"), &c->sessionTimeoutSeconds);
     intValue(QStringLiteral("server/max_login_attempts"), &c->maxLoginAttempts);
+    intValue(QStringLiteral("server/max_connections"), &c->maxConnections);
+    intValue(QStringLiteral("server/request_timeout"), &c->requestTimeoutSeconds);
+    intValue(QStringLiteral("server/keep_alive"), &c->keepAliveSeconds);
+    intValue(QStringLiteral("server/max_sessions"), &c->maxSessionsPerCredential);
+    int maxRequestMiB = int(c->maxRequestBytes / (1024 * 1024));
+    intValue(QStringLiteral("server/max_request_mib"), &maxRequestMiB);
+    c->maxRequestBytes = qint64(qBound(1, maxRequestMiB, 256)) * 1024 * 1024;
     c->serviceVersion = s.value(QStringLiteral("server/version"), c->serviceVersion).toString();
     c->cepServiceUrl = s.value(QStringLiteral("cep/url"), c->cepServiceUrl).toString().trimmed();
     c->dsUser = s.value(QStringLiteral("datasnap/user"), c->dsUser).toString();

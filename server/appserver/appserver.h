@@ -49,7 +49,12 @@ struct Config {
     QString serviceVersion = QStringLiteral(QUILVANE_VERSION);
     QVector<SupportLogin> supportLogins;
     QString cepServiceUrl;          // base address of the postal-code service ConsultarCEP asks
-    int threads = 8;
+    int threads = 8;                // workers kept for database work (the pools grow to maxConnections)
+    int maxConnections = 256;       // connections served at once per transport; more wait
+    int requestTimeoutSeconds = 10; // a request's headers (and a TCP/IP frame) must arrive within it
+    int keepAliveSeconds = 5;       // an idle HTTP keep-alive connection is closed after it
+    qint64 maxRequestBytes = 64ll * 1024 * 1024;   // largest request body or frame accepted
+    int maxSessionsPerCredential = 2000;           // open sessions per DataSnap user
 };
 
 // Reads a config file (INI, sections [server], [datasnap], [support]); faults are
@@ -75,11 +80,24 @@ struct Control {
 
 struct Session {
     QString id;
+    QString credential;             // the DataSnap user that opened it
     QDateTime created;
     QDateTime lastUsed;
     QString login;                  // set by SessaoUsuarioIni
     QString nucleo;
-    int userCode = -1;              // set by AutenticaUsuario
+    int userCode = -1;              // set by AutenticaUsuario (0: a support login)
+    qint64 customer = -1;           // the logged-in user's customer (CLICODIGO); -1 none
+    bool support = false;           // a support login: not bound to one customer
+    bool loggedIn() const { return userCode >= 0; }
+};
+
+// What a request's session id or credentials allow: a session, or the refusal
+// (status and text as both transports answer them).
+struct Admission {
+    std::shared_ptr<Session> session;
+    int status = 200;
+    QString error;
+    bool expired = false;
 };
 
 class AppServer {
@@ -117,11 +135,17 @@ public:
     QJsonArray dispatch(const QString& serverClass, const QString& method, const QJsonArray& params, Session* session);
 
     // Session handling shared by both transports. Returns nullptr and sets expired
-    // when the id is unknown or its session expired; an empty id opens a new session.
+    // when the id is unknown or its session expired; an empty id opens a new session
+    // for the configured DataSnap user (nullptr when its sessions are at the cap).
     std::shared_ptr<Session> session(const QString& id, bool* expired);
+    // A known session by its id, or a new one for valid credentials ("Basic ...").
+    Admission admit(const QString& sessionId, const QString& authorization);
     bool checkCredentials(const QString& user, const QString& password) const;
     bool checkAuthorization(const QString& basicHeader) const;   // "Basic base64(user:password)"
     void endSession(const QString& id);
+    // Counts a refused login of an account that does not exist (key: customer and
+    // login); the count after this one. Kept in memory, for a bounded number of keys.
+    int unknownLoginAttempt(const QString& key);
 
 private:
     class HttpServer;
@@ -137,9 +161,16 @@ private:
     std::unique_ptr<TcpServer> tcp_;
     int httpPort_ = -1;
     int tcpPort_ = -1;
+    std::shared_ptr<Session> openSession(const QString& credential);
+    void sweepSessions(const QDateTime& now);
+
     mutable std::mutex sessionMutex_;
     QHash<QString, std::shared_ptr<Session>> sessions_;
+    QHash<QString, int> sessionsPerCredential_;
+    QDateTime lastSweep_;
     std::recursive_mutex dbMutex_;
+    std::mutex unknownLoginsMutex_;
+    QHash<QString, int> unknownLogins_;
     mutable std::mutex versionMutex_;
     QString version_;
 };

@@ -1,5 +1,6 @@
 // TsmPrincipal: the methods of the connection and login path.
 #include "server/appserver/appserver.h"
+#include "server/appserver/sequence.h"
 #include "server/appserver/stubs.h"
 #include "server/appserver/values.h"
 #include "server/cep-standin/cep_standin.h"
@@ -28,7 +29,7 @@ bool passwordMatches(const QString& password, const QString& salt, const QString
 
 void history(Database& d, qint64 user, bool valid, const QString& text)
 {
-    const qint64 next = d.scalar(QStringLiteral("SELECT COALESCE(MAX(AUTCODIGO), 0) + 1 FROM AUTUSUHISTORICO")).toLongLong();
+    const qint64 next = nextKey(d, QStringLiteral("AUTUSUHISTORICO"), QStringLiteral("AUTCODIGO"));
     d.exec(QStringLiteral("INSERT INTO AUTUSUHISTORICO (AUTCODIGO, USUCODIGO, AUTDATA, AUTVALIDA, AUTHISTORICO) VALUES (?, ?, ?, ?, ?)"),
            {next, user, now(), valid ? QStringLiteral("S") : QStringLiteral("N"), text.left(29)});
 }
@@ -69,8 +70,18 @@ QJsonValue AutenticaUsuario(MethodCall& c, const QString& Login, const QString& 
         "USUNOME, USUEMAIL, USUASSINATURA, COALESCE(USUPERFIL, 0), COALESCE(USUREDEFINESENHA, 0), USULOGIN, "
         "COALESCE(GRUCODIGO, 0), COALESCE(PROCODIGO, 0), CLICODIGO FROM USUARIO WHERE CLICODIGO = ? AND USULOGIN = ?"),
         {cli, login});
-    if (rows.isEmpty())
-        return refuse(kInvalid, false);
+    const int max = c.server.config().maxLoginAttempts;
+    if (rows.isEmpty()) {
+        // An unknown login is answered as a known one with a wrong password, count
+        // and all, so that the answers do not tell which accounts exist.
+        hashPassword(senha, QStringLiteral("00000000"));
+        const int attempts = c.server.unknownLoginAttempt(QString::number(cli) + QLatin1Char(':') + login.toLower());
+        if (max > 0 && attempts > max)
+            return refuse(kBlocked, true);
+        if (max > 0 && attempts == max)
+            return refuse(QStringLiteral("Usuário bloqueado após %1 tentativas inválidas! Procure o administrador do sistema.").arg(attempts), true);
+        return refuse(max > 0 ? kInvalid + QStringLiteral(" Tentativa %1 de %2.").arg(attempts).arg(max) : kInvalid, false);
+    }
     const QVariantList& u = rows.first();
     const qint64 code = u[0].toLongLong();
     if (u[4].toString().trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0) {
@@ -83,7 +94,6 @@ QJsonValue AutenticaUsuario(MethodCall& c, const QString& Login, const QString& 
     }
     if (!passwordMatches(senha, u[2].toString(), u[1].toString())) {
         const int attempts = int(u[5].toLongLong()) + 1;
-        const int max = c.server.config().maxLoginAttempts;
         if (max > 0 && attempts >= max) {
             d.exec(QStringLiteral("UPDATE USUARIO SET USUTENTATIVAS = ?, FLUSUBLOQUEADO = 'S' WHERE USUCODIGO = ?"), {attempts, code});
             history(d, code, false, QStringLiteral("Bloqueado por tentativas"));
@@ -100,8 +110,11 @@ QJsonValue AutenticaUsuario(MethodCall& c, const QString& Login, const QString& 
     d.exec(QStringLiteral("UPDATE USUARIO SET USUTENTATIVAS = 0, USUULTIMAAUTENTICACAO = ? WHERE USUCODIGO = ?"),
            {dateTimeText(moment), code});
     history(d, code, true, QStringLiteral("Acesso autorizado"));
-    if (c.session)
+    if (c.session) {
         c.session->userCode = int(code);
+        c.session->customer = u[14].toLongLong();
+        c.session->support = false;
+    }
 
     // TUsuario in the JSON form of its fields (names without the leading "F", first
     // letter in lower case; dates as ISO 8601 in UTC).
@@ -137,8 +150,12 @@ bool AutenticarAPIQV(MethodCall& c, const QString& pUsuario, const QString& pSen
         for (const SupportLogin& s : c.server.config().supportLogins)
             ok = ok || (s.login.compare(login, Qt::CaseInsensitive) == 0 && passwordMatches(senha, s.salt, s.hash));
     }
-    if (ok && c.session)
+    if (ok && c.session) {
+        // Support serves every customer of the installation.
         c.session->userCode = 0;
+        c.session->customer = -1;
+        c.session->support = true;
+    }
     return ok;
 }
 
@@ -168,7 +185,7 @@ bool AutenticaUsuMaster(MethodCall& c, int pCliCodigo, int pNucCodigo, const QSt
 void SessaoUsuarioIni(MethodCall& c, const QString& Login, const QString& Nucleo)
 {
     Database& d = db(c);
-    const qint64 next = d.scalar(QStringLiteral("SELECT COALESCE(MAX(SESCODIGO), 0) + 1 FROM SESSAOUSUARIO")).toLongLong();
+    const qint64 next = nextKey(d, QStringLiteral("SESSAOUSUARIO"), QStringLiteral("SESCODIGO"));
     d.exec(QStringLiteral("INSERT INTO SESSAOUSUARIO (SESCODIGO, SESLOGIN, SESNUCLEO, SESINICIO) VALUES (?, ?, ?, ?)"),
            {next, Login, Nucleo, now()});
     if (c.session) {
@@ -305,7 +322,7 @@ bool ExisteSolicitacaoPendente(MethodCall& c, int pNucCodigo)
 void logScreen(MethodCall& c, const QString& usuario, const QString& modulo, const QString& tela, const char* action)
 {
     Database& d = db(c);
-    const qint64 next = d.scalar(QStringLiteral("SELECT COALESCE(MAX(TELCODIGO), 0) + 1 FROM TELAACESSO")).toLongLong();
+    const qint64 next = nextKey(d, QStringLiteral("TELAACESSO"), QStringLiteral("TELCODIGO"));
     d.exec(QStringLiteral("INSERT INTO TELAACESSO (TELCODIGO, TELUSUARIO, TELMODULO, TELTELA, TELACAO, TELDATAHORA) VALUES (?, ?, ?, ?, ?, ?)"),
            {next, usuario, modulo, tela, QString::fromLatin1(action), now()});
 }
@@ -337,11 +354,16 @@ QString RetornaAssina(MethodCall& c, const QString& ASSINA)
     const int user = t.mid(16, 3).toInt();
     const int rev = t.mid(19, 3).toInt();
     Database& d = db(c);
+    // Names of the session's customer only.
+    const bool any = !c.session || c.session->support;
+    const qint64 cli = c.session ? c.session->customer : -1;
     QString userName = user == 0 ? QStringLiteral("Suporte")
-                                 : d.scalar(QStringLiteral("SELECT USUNOME FROM USUARIO WHERE USUCODIGO = ?"), {user}).toString();
+                                 : d.scalar(QStringLiteral("SELECT USUNOME FROM USUARIO WHERE USUCODIGO = ? AND (? OR CLICODIGO = ?)"),
+                                            {user, any, cli}).toString();
     if (userName.isEmpty())
         userName = QStringLiteral("usuário %1").arg(user);
-    QString nucName = d.scalar(QStringLiteral("SELECT NUCRAZAOSOCIAL FROM NUCLEO WHERE NUCCODIGO = ?"), {nuc}).toString();
+    QString nucName = d.scalar(QStringLiteral("SELECT NUCRAZAOSOCIAL FROM NUCLEO WHERE NUCCODIGO = ? AND (? OR CLICODIGO = ?)"),
+                               {nuc, any, cli}).toString();
     if (nucName.isEmpty())
         nucName = QStringLiteral("núcleo %1").arg(nuc);
     return QStringLiteral("Última alteração em %1 às %2 por %3 (%4), %5. Revisão %6.")
@@ -378,6 +400,13 @@ QJsonValue DadosNucleo(MethodCall& c, int pNucCodigo)
     if (rows.isEmpty())
         throw MethodError(QStringLiteral("Núcleo de Serviços %1 não encontrado.").arg(pNucCodigo));
     const QVariantList& n = rows.first();
+    // The certificate and its password go only to a user of that núcleo (the
+    // screens that sign with them work on the session's núcleo).
+    if (c.session && !c.session->support
+        && (n[1].toLongLong() != c.session->customer
+            || db(c).scalar(QStringLiteral("SELECT COUNT(*) FROM USUNUCLEO WHERE USUCODIGO = ? AND NUCCODIGO = ?"),
+                            {c.session->userCode, n[0]}).toLongLong() == 0))
+        throw MethodError(QStringLiteral("Núcleo de Serviços %1 não encontrado.").arg(pNucCodigo));
     QJsonObject o;
     o.insert(QStringLiteral("nucCodigo"), n[0].toLongLong());
     o.insert(QStringLiteral("cliCodigo"), n[1].toLongLong());

@@ -1,5 +1,6 @@
 #include "server/appserver/providers.h"
 
+#include "server/appserver/sequence.h"
 #include "server/appserver/values.h"
 
 #include <QHash>
@@ -21,7 +22,8 @@ bool same(const QString& a, const QString& b)
 // the declared types) and, in a detail, the master row.
 class Bindings {
 public:
-    Bindings(const ProviderDef& p, const QVector<RequestParam>& req) : provider_(p)
+    Bindings(const ProviderDef& p, const QVector<RequestParam>& req, const CustomerScope& scope)
+        : provider_(p), scope_(scope)
     {
         // Match declared parameters to the request's by name and occurrence.
         QHash<QString, int> seenDecl;
@@ -42,9 +44,17 @@ public:
                 fieldTypeFromName(jt, &t);
             QVariant v;
             try {
-                v = jsonToDb(t, jv);
+                v = jsonToDb(t, jv, d.scale);
             } catch (const std::invalid_argument& e) {
                 throw ProviderError(QStringLiteral("Parâmetro %1: %2").arg(d.name, QString::fromStdString(e.what())));
+            }
+            // The customer is the session's: none given means it, another is refused.
+            if (scope.restricted && same(d.name, QStringLiteral("CLICODIGO"))) {
+                if (v.isNull())
+                    v = scope.customer;
+                else if (v.toLongLong() != scope.customer)
+                    throw ProviderError(QStringLiteral("Parâmetro CLICODIGO: o cliente %1 não é o do usuário desta sessão.")
+                                            .arg(v.toLongLong()));
             }
             values_.append({d.name.toUpper(), occ, v});
         }
@@ -52,6 +62,8 @@ public:
 
     QVariant value(const ValueRef& r) const
     {
+        if (r.session)
+            return scope_.customer;
         if (r.master) {
             if (!master_)
                 throw ProviderError(QStringLiteral("{%1} fora de um detalhe").arg(r.toString()));
@@ -96,6 +108,15 @@ public:
     }
 
     const ProviderDef& provider() const { return provider_; }
+    const CustomerScope& scope() const { return scope_; }
+
+    // The provider's customer condition for this session (empty: no restriction).
+    QString customerCondition(QVariantList* values) const
+    {
+        if (!scope_.restricted || provider_.customer.isEmpty())
+            return QString();
+        return QLatin1Char('(') + expand(provider_.customer, values) + QLatin1Char(')');
+    }
 
 private:
     struct Entry {
@@ -104,6 +125,7 @@ private:
         QVariant value;
     };
     const ProviderDef& provider_;
+    CustomerScope scope_;
     QVector<Entry> values_;
     const QHash<QString, QVariant>* master_ = nullptr;
 };
@@ -316,7 +338,7 @@ private:
     QVariant fieldValue(const ProviderField& f, const QJsonValue& v)
     {
         try {
-            return jsonToDb(f.type, v);
+            return jsonToDb(f.type, v, f.scale);
         } catch (const std::invalid_argument& e) {
             throw ProviderError(QStringLiteral("Campo %1: %2").arg(f.name, QString::fromStdString(e.what())));
         }
@@ -400,7 +422,8 @@ private:
                 const QVariant mv = master->value(l.second.toUpper());
                 if (!equalValues(cols.value(up), mv) && !(cols.value(up).isNull() && mv.isNull())) {
                     if (s.field(l.first))
-                        assigned->insert(s.field(l.first)->name, dbToJson(s.field(l.first)->type, mv));
+                        assigned->insert(s.field(l.first)->name, dbToJson(s.field(l.first)->type, mv, s.field(l.first)->size,
+                                                                          s.field(l.first)->scale));
                 }
                 cols.insert(up, mv);
                 names.insert(up, l.first);
@@ -424,9 +447,12 @@ private:
             const QString up = k->name.toUpper();
             const QVariant v = cols.value(up);
             if (v.isNull() || v.toLongLong() == 0 || v.toLongLong() == -1) {
-                const qint64 next = db_.scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
-                                                   .arg(quoteIdentifier(k->name), quoteIdentifier(s.table)))
-                                        .toLongLong();
+                qint64 next = 0;
+                try {
+                    next = nextKey(db_, s.table, k->name);
+                } catch (const SequenceExhausted& e) {
+                    return e.message();
+                }
                 cols.insert(up, next);
                 names.insert(up, k->name);
                 assigned->insert(k->name, next);
@@ -499,6 +525,45 @@ private:
         return QStringLiteral("Registro não encontrado: foi alterado ou excluído por outro usuário.");
     }
 
+    // Whether the row of these key values is one this request may touch: a row of
+    // the provider within the session's customer, or a detail row of its master.
+    bool belongs(const SourceDef& s, const QHash<QString, QVariant>& row, const QHash<QString, QVariant>* master)
+    {
+        QVariantList values;
+        QStringList where;
+        QString from;
+        if (!master) {
+            QVariantList customerValues;
+            const QString customer = b_.customerCondition(&customerValues);
+            if (customer.isEmpty())
+                return true;
+            from = b_.expand(s.from, &values);
+            for (const ProviderField* k : s.keyFields()) {
+                where << b_.expand(s.selectExpr(*k), &values) + QStringLiteral(" IS ?");
+                values << row.value(k->name.toUpper());
+            }
+            where << customer;
+            values << customerValues;
+        } else {
+            const auto* d = static_cast<const DetailDef*>(&s);
+            from = quoteIdentifier(s.table);
+            for (const ProviderField* k : s.keyFields()) {
+                where << quoteIdentifier(k->name) + QStringLiteral(" IS ?");
+                values << row.value(k->name.toUpper());
+            }
+            for (const auto& l : d->link) {
+                where << quoteIdentifier(l.first) + QStringLiteral(" IS ?");
+                values << master->value(l.second.toUpper());
+            }
+        }
+        try {
+            return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(from, where.join(QStringLiteral(" AND "))),
+                              values).toLongLong() > 0;
+        } catch (const DbError&) {
+            return false;
+        }
+    }
+
     // Details of a row: per nested field name, the detail rows' deltas.
     bool applyDetails(const SourceDef& s, const QJsonObject& row, const QHash<QString, QVariant>& current,
                       const QString& masterError)
@@ -532,6 +597,13 @@ private:
             return fail(id, QStringLiteral("Este cadastro não aceita alterações por aqui."))
                    && applyDetailsRefused(s, row, QStringLiteral("Este cadastro não aceita alterações por aqui."));
 
+        // A row changed (or carrying changed details) must be one of the rows this
+        // request may touch; a key from elsewhere is a row that is not there.
+        const bool checked = !(s.readOnly && master) && (status == QLatin1String("modified") || status == QLatin1String("deleted")
+                                                         || (status == QLatin1String("unmodified") && hasDetails));
+        if (checked && !belongs(s, toMap(s, member(row, QStringLiteral("original"), &found).toObject()), master))
+            return fail(id, notFound()) && (!hasDetails || applyDetailsRefused(s, row, QStringLiteral("Registro mestre recusado: ") + notFound()));
+
         QHash<QString, QVariant> current;
         QJsonObject assigned;
         QString err;
@@ -547,8 +619,11 @@ private:
             err = remove(s, row, &current);
         } else {
             savepoint();
-            if (status == QLatin1String("inserted"))
+            if (status == QLatin1String("inserted")) {
                 err = insert(s, row, master, &current, &assigned);
+                if (err.isEmpty() && !master && !belongs(s, current, nullptr))
+                    err = QStringLiteral("Registro recusado: não pertence ao cliente do usuário desta sessão.");
+            }
             else if (status == QLatin1String("modified"))
                 err = modify(s, row, &current);
             else if (status == QLatin1String("unmodified"))
@@ -621,27 +696,56 @@ QJsonObject ProviderEngine::metadata(const SourceDef& src)
     return m;
 }
 
+namespace {
+
+// A núcleo named by a request's parameters must be one of the session's customer.
+void checkNucleoParams(Database& db, const ProviderDef& p, const Bindings& b)
+{
+    if (!b.scope().restricted)
+        return;
+    for (const ParamDef& d : p.params) {
+        if (!same(d.name, QStringLiteral("NUCCODIGO")))
+            continue;
+        ValueRef r;
+        r.name = d.name;
+        const QVariant v = b.value(r);
+        if (v.isNull() || v.toLongLong() == 0)
+            continue;
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM NUCLEO WHERE NUCCODIGO = ? AND CLICODIGO = ?"),
+                      {v, b.scope().customer}).toLongLong() == 0)
+            throw ProviderError(QStringLiteral("Parâmetro NUCCODIGO: o núcleo %1 não é do cliente do usuário desta sessão.")
+                                    .arg(v.toLongLong()));
+    }
+}
+
+} // namespace
+
 QJsonObject ProviderEngine::getRecords(const QString& serverClass, const QString& provider, const QJsonArray& params,
-                                       int packetRecords)
+                                       int packetRecords, const CustomerScope& scope)
 {
     const ProviderDef& p = find(serverClass, provider);
-    const Bindings b(p, readParams(params));
+    const Bindings b(p, readParams(params), scope);
+    checkNucleoParams(db_, p, b);
     QJsonObject packet;
     packet.insert(QStringLiteral("metadata"), metadata(p));
     if (packetRecords == 0) {
         packet.insert(QStringLiteral("rows"), QJsonArray());
     } else {
         Reader r(db_);
-        packet.insert(QStringLiteral("rows"), r.rows(p, b, {}, {}, packetRecords < 0 ? -1 : packetRecords));
+        QVariantList values;
+        const QString customer = b.customerCondition(&values);
+        packet.insert(QStringLiteral("rows"), r.rows(p, b, customer.isEmpty() ? QStringList() : QStringList{customer}, values,
+                                                     packetRecords < 0 ? -1 : packetRecords));
     }
     return packet;
 }
 
 QJsonObject ProviderEngine::applyUpdates(const QString& serverClass, const QString& provider, const QJsonObject& delta,
-                                         int maxErrors, const QJsonArray& params)
+                                         int maxErrors, const QJsonArray& params, const CustomerScope& scope)
 {
     const ProviderDef& p = find(serverClass, provider);
-    const Bindings b(p, readParams(params));
+    const Bindings b(p, readParams(params), scope);
+    checkNucleoParams(db_, p, b);
     if (!delta.value(QLatin1String("rows")).isArray())
         throw ProviderError(QStringLiteral("Delta sem linhas"));
     Applier a(db_, b, maxErrors);
@@ -682,10 +786,11 @@ QJsonObject ProviderEngine::applyUpdates(const QString& serverClass, const QStri
 }
 
 QJsonObject ProviderEngine::rowRequest(const QString& serverClass, const QString& provider, const QJsonObject& keyPacket,
-                                       const QJsonArray& params)
+                                       const QJsonArray& params, const CustomerScope& scope)
 {
     const ProviderDef& p = find(serverClass, provider);
-    const Bindings b(p, readParams(params));
+    const Bindings b(p, readParams(params), scope);
+    checkNucleoParams(db_, p, b);
     const QJsonArray fields = keyPacket.value(QLatin1String("metadata")).toObject().value(QLatin1String("fields")).toArray();
     const QJsonArray row = keyPacket.value(QLatin1String("rows")).toArray().at(0).toArray();
     if (fields.isEmpty() || row.isEmpty())
@@ -695,25 +800,26 @@ QJsonObject ProviderEngine::rowRequest(const QString& serverClass, const QString
     for (int i = 0; i < fields.size(); ++i) {
         const QString name = fields.at(i).toObject().value(QLatin1String("name")).toString();
         const ProviderField* f = p.field(name);
-        if (!f || f->isNested())
+        if (!f || f->isNested() || !f->key)
             throw ProviderError(QStringLiteral("Campo de chave desconhecido: %1").arg(name));
         QVariantList exprValues;
         extra << b.expand(p.selectExpr(*f), &exprValues) + QStringLiteral(" IS ?");
         values << exprValues;
         try {
-            values << jsonToDb(f->type, row.at(i));
+            values << jsonToDb(f->type, row.at(i), f->scale);
         } catch (const std::invalid_argument& e) {
             throw ProviderError(QString::fromStdString(e.what()));
         }
     }
-    // Only the key decides: the provider's own filters do not apply to a refresh.
-    ProviderDef keyOnly = p;
-    keyOnly.where.clear();
-    const Bindings kb(keyOnly, readParams(params));
+    // The key finds the row among the provider's rows: its own conditions and the
+    // customer's still apply.
+    const QString customer = b.customerCondition(&values);
+    if (!customer.isEmpty())
+        extra << customer;
     Reader r(db_);
     QJsonObject packet;
     packet.insert(QStringLiteral("metadata"), metadata(p));
-    packet.insert(QStringLiteral("rows"), r.rows(keyOnly, kb, extra, values, 1));
+    packet.insert(QStringLiteral("rows"), r.rows(p, b, extra, values, 1));
     return packet;
 }
 

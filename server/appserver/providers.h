@@ -22,6 +22,14 @@ private:
     QString message_;
 };
 
+// Whose rows a request may see and change: every customer's (the server itself, a
+// support login) or one customer's (the session's logged-in user).
+struct CustomerScope {
+    bool restricted = false;
+    qint64 customer = -1;
+    static CustomerScope of(qint64 customer) { return {true, customer}; }
+};
+
 class ProviderEngine {
 public:
     ProviderEngine(Database& db, const qv::catalog::Catalog& catalog);
@@ -31,12 +39,13 @@ public:
     // params: the request's parameter array ([{"name","type","value"}, ...]).
     // packetRecords: -1 all rows, 0 metadata only, n at most n rows.
     QJsonObject getRecords(const QString& serverClass, const QString& provider, const QJsonArray& params,
-                           int packetRecords);
+                           int packetRecords, const CustomerScope& scope = {});
     // One transaction per call; maxErrors -1 any, 0 none, n up to n.
     QJsonObject applyUpdates(const QString& serverClass, const QString& provider, const QJsonObject& delta,
-                             int maxErrors, const QJsonArray& params);
+                             int maxErrors, const QJsonArray& params, const CustomerScope& scope = {});
+    // The row of the key packet (key fields only) among the provider's rows.
     QJsonObject rowRequest(const QString& serverClass, const QString& provider, const QJsonObject& keyPacket,
-                           const QJsonArray& params);
+                           const QJsonArray& params, const CustomerScope& scope = {});
 
     // The packet metadata of a provider.
     static QJsonObject metadata(const qv::catalog::SourceDef& src);

@@ -2,6 +2,8 @@
 
 #include "server/appserver/values.h"
 
+#include <stdexcept>
+
 namespace qv::appserver {
 
 namespace {
@@ -18,6 +20,20 @@ QString literal(const QVariant& v)
     return QString::number(v.toDouble(), 'g', 17);
 }
 
+// A bcd default is stored as bcd values are: the integer of value * 10^scale.
+QString bcdLiteral(const qv::catalog::ColumnDef& c)
+{
+    qv::data::Decimal d;
+    try {
+        if (!qv::data::Decimal::fromVariant(c.defaultValue, d))
+            throw std::runtime_error("");
+        return QString::number(d.rescaled(c.scale).mantissa());
+    } catch (const std::exception&) {
+        throw std::runtime_error(QStringLiteral("Valor padrão inválido na coluna decimal %1: %2")
+                                     .arg(c.name, c.defaultValue.toString()).toStdString());
+    }
+}
+
 QString columnSql(const qv::catalog::ColumnDef& c)
 {
     QString s = quoteIdentifier(c.name) + QLatin1Char(' ') + sqlType(c.type);
@@ -26,7 +42,7 @@ QString columnSql(const qv::catalog::ColumnDef& c)
     if (c.notNull)
         s += QStringLiteral(" NOT NULL");
     if (!c.defaultValue.isNull())
-        s += QStringLiteral(" DEFAULT ") + literal(c.defaultValue);
+        s += QStringLiteral(" DEFAULT ") + (c.type == FieldType::BCD ? bcdLiteral(c) : literal(c.defaultValue));
     return s;
 }
 
@@ -58,6 +74,16 @@ void createSchema(Database& db, const qv::catalog::Catalog& catalog)
                 bool found = false;
                 for (const QString& h : have)
                     found = found || h.compare(c.name, Qt::CaseInsensitive) == 0;
+                if (found && c.type == FieldType::BCD) {
+                    // amounts kept as floating point by an older server cannot be told
+                    // from scaled integers: refuse them rather than read them wrong
+                    const QString declared = db.scalar(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+                                                       {t.name, c.name}).toString();
+                    if (declared.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) != 0)
+                        throw std::runtime_error(QStringLiteral("A coluna decimal %1.%2 do banco é do tipo %3, de uma versão anterior "
+                                                                "do servidor; recrie o banco para guardar os valores exatos")
+                                                     .arg(t.name, c.name, declared).toStdString());
+                }
                 if (!found) {
                     qv::catalog::ColumnDef added = c;
                     if (added.notNull && added.defaultValue.isNull())

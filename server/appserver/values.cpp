@@ -38,7 +38,65 @@ QString normalizeDateTime(const QString& text)
     return out;
 }
 
-QVariant jsonToDb(FieldType type, const QJsonValue& v)
+qint64 decimalToDb(const QJsonValue& v, int scale)
+{
+    using qv::data::Decimal;
+    Decimal d;
+    const int sc = scale < 0 ? 0 : (scale > Decimal::kMaxScale ? Decimal::kMaxScale : scale);
+    try {
+        if (v.isString()) {
+            const QString s = v.toString().trimmed();
+            const Decimal::ParseResult r = Decimal::parse(QStringView(s), d, sc, qv::data::RoundingMode::HalfAwayFromZero);
+            if (r == Decimal::Overflow)
+                throw std::invalid_argument(QStringLiteral("Valor fora da capacidade decimal: %1").arg(s).toStdString());
+            if (r != Decimal::Ok)
+                bad(v, "número");
+        } else if (v.isDouble()) {
+            // a JSON number: its shortest decimal text (clients send BCD values as text)
+            if (!Decimal::tryFromDouble(v.toDouble(), d))
+                bad(v, "número");
+            d = d.rescaled(sc, qv::data::RoundingMode::HalfAwayFromZero);
+        } else {
+            bad(v, "número");
+        }
+    } catch (const qv::data::EDatabaseError& e) {
+        throw std::invalid_argument(e.Message().toStdString());
+    }
+    return d.mantissa();
+}
+
+QJsonValue decimalFromDb(const QVariant& v, int scale)
+{
+    using qv::data::Decimal;
+    const int sc = scale < 0 ? 0 : (scale > Decimal::kMaxScale ? Decimal::kMaxScale : scale);
+    try {
+        switch (v.typeId()) {
+        case QMetaType::LongLong: case QMetaType::Int:
+            return QJsonValue(Decimal(v.toLongLong(), sc).toString());
+        case QMetaType::Double: {
+            // an expression over scaled integers (AVG, a product): scaled as well
+            const Decimal x = Decimal::fromDouble(v.toDouble());
+            const int shifted = x.scale() + sc;
+            const Decimal value = shifted <= Decimal::kMaxScale
+                                      ? Decimal(x.mantissa(), shifted)
+                                      : Decimal(x.rescaled(Decimal::kMaxScale - sc, qv::data::RoundingMode::HalfEven).mantissa(),
+                                                Decimal::kMaxScale);
+            return QJsonValue(value.rescaled(sc, qv::data::RoundingMode::HalfAwayFromZero).toString());
+        }
+        default: {
+            // decimal text stored as it was given
+            Decimal d;
+            if (Decimal::parse(QStringView(v.toString()), d, sc, qv::data::RoundingMode::HalfAwayFromZero) != Decimal::Ok)
+                throw std::invalid_argument(QStringLiteral("Valor decimal inválido no banco: %1").arg(v.toString()).toStdString());
+            return QJsonValue(d.toString());
+        }
+        }
+    } catch (const qv::data::EDatabaseError& e) {
+        throw std::invalid_argument(e.Message().toStdString());
+    }
+}
+
+QVariant jsonToDb(FieldType type, const QJsonValue& v, int scale)
 {
     if (v.isNull() || v.isUndefined())
         return QVariant();
@@ -65,8 +123,11 @@ QVariant jsonToDb(FieldType type, const QJsonValue& v)
         }
         bad(v, "inteiro");
     }
-    case FieldType::Float:
-    case FieldType::BCD: {
+    case FieldType::BCD:
+        if (v.isString() && v.toString().trimmed().isEmpty())
+            return QVariant();
+        return decimalToDb(v, scale);
+    case FieldType::Float: {
         if (v.isDouble())
             return v.toDouble();
         if (v.isString()) {
@@ -143,7 +204,7 @@ QJsonValue dbToJson(FieldType type, const QVariant& v, int size, int scale)
     case FieldType::Float:
         return QJsonValue(v.toDouble());
     case FieldType::BCD:
-        return QJsonValue(QString::number(v.toDouble(), 'f', scale));
+        return decimalFromDb(v, scale);
     case FieldType::Boolean:
         return QJsonValue(v.toLongLong() != 0);
     case FieldType::Blob:
@@ -174,7 +235,7 @@ QString sqlType(FieldType type)
     case FieldType::SmallInt:
     case FieldType::Boolean: return QStringLiteral("INTEGER");
     case FieldType::Float: return QStringLiteral("REAL");
-    case FieldType::BCD: return QStringLiteral("NUMERIC");
+    case FieldType::BCD: return QStringLiteral("INTEGER");   // the value times 10^scale
     case FieldType::Blob: return QStringLiteral("BLOB");
     default: return QStringLiteral("TEXT");
     }

@@ -301,11 +301,17 @@ TEST_F(ArqMainTest, AReportTemplateIsInsertedAppliedAndRefreshedThroughTheServer
     dm->sqlDataSnap.DSAuthenticationUser = "quilvane";
     dm->sqlDataSnap.DSAuthenticationPassword = "s3gr3d0";
 
+    // The server answers a session's datasets once a user logged in on it.
+    dm->sqlDataSnap.Open();
+    ASSERT_TRUE(dm->sqlDataSnap.Connected());
+    ASSERT_TRUE(dm->sqlDataSnap.DBXConnection()
+                    ->Call("TsmPrincipal", "AutenticaUsuario", {"demo", "demo123", 0, 1, "", false, false})
+                    .at(2)
+                    .toBool());
     qv::data::TClientDataSet* cds = dm->cdsRelatorio;
     cds->Params().ParamByName("TIPOPARAMETRO").SetAsInteger(2);
     cds->Params().ParamByName("RELNOME").SetAsString("Teste");
-    cds->Open();   // opens the connection on demand
-    EXPECT_TRUE(dm->sqlDataSnap.Connected());
+    cds->Open();
     const int antes = cds->RecordCount();
     cds->Append();
     cds->FieldByName("RELCODIGO")->SetAsInteger(0);

@@ -43,6 +43,12 @@ TEST(ArqMainVinculos, ReportsAndPostalCodesGoThroughTheMainModule)
         dm.sqlDataSnap.CommunicationProtocol = "http";
         dm.sqlDataSnap.DSAuthenticationUser = "quilvane";
         dm.sqlDataSnap.DSAuthenticationPassword = "s3gr3d0";
+        // Reports and postal codes are asked by a logged-in user.
+        dm.sqlDataSnap.Open();
+        ASSERT_TRUE(dm.sqlDataSnap.DBXConnection()
+                        ->Call("TsmPrincipal", "AutenticaUsuario", {"demo", "demo123", 0, 1, "", false, false})
+                        .at(2)
+                        .toBool());
         ASSERT_EQ(dmArqMain, &dm);
         EXPECT_EQ(DataSetDoModulo("dmArqMain", "cdsRelatorio"), dm.cdsRelatorio);
         EXPECT_EQ(BrokerRelatorio("cbConsulta"), &dm.cbConsulta);
@@ -52,7 +58,7 @@ TEST(ArqMainVinculos, ReportsAndPostalCodesGoThroughTheMainModule)
         DefineClienteRelatorio([] { return 1; });
         qv::ScopedMessageRecorder messages;
         const QString nome = QStringLiteral("RestricaoFinanceira.fr3");
-        const QString caminho = CarregaRelatorio(nome, 1);   // opens the connection on demand
+        const QString caminho = CarregaRelatorio(nome, 1);
         EXPECT_EQ(messages.count(), 0) << messages.texts().join('|').toStdString();
         ASSERT_EQ(caminho, QDir(temp.path()).filePath(nome));
         QFile f(caminho);

@@ -130,6 +130,17 @@ TEST(Catalog, FaultsAreReported)
                {"name":"sdsD","type":"nested","detail":{"table":"T","link":{"A":"A"},"where":[{"sql":"{master.Q} = 1"}],
                  "fields":[{"name":"A","type":"integer","key":true}]}}]}]})",
          "the master has no such field"},
+        {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
+             "providers":[{"serverClass":"S","name":"p","table":"T","fields":[{"name":"A","type":"integer","key":true}]}]})",
+         "neither customer nor shared"},
+        {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
+             "providers":[{"serverClass":"S","name":"p","table":"T","where":[{"sql":"t.A = {session.CLICODIGO}"}],
+                           "customer":"t.A = {session.USUCODIGO}","fields":[{"name":"A","type":"integer","key":true}]}]})",
+         "{session.CLICODIGO} only in a provider's customer"},
+        {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
+             "providers":[{"serverClass":"S","name":"p","table":"T","customer":"t.A = {session.USUCODIGO}",
+                           "fields":[{"name":"A","type":"integer","key":true}]}]})",
+         "bad reference {session.USUCODIGO}"},
     };
     for (const Case& c : cases) {
         const QStringList errors = load(c.json);

@@ -243,10 +243,10 @@ TEST(ReportEngine, PreparationIsBoundedAndChildCyclesAreRefused)
         {"<TfrxMasterData Name='Dados' Height='20' RowCount='1000000000'>" + memo + "</TfrxMasterData>",
          "RowCount"},
         // Rows that fit but would make too many pages.
-        {"<TfrxMasterData Name='Dados' Height='500' RowCount='30000'>" + memo + "</TfrxMasterData>",
+        {"<TfrxMasterData Name='Dados' Height='1000' RowCount='10500'>" + memo + "</TfrxMasterData>",
          "10.000 páginas"},
         // Bands without height never break the page; the count of what is drawn stops them.
-        {"<TfrxMasterData Name='Dados' Height='0' RowCount='600000'>" + line + line + line + line + "</TfrxMasterData>",
+        {"<TfrxMasterData Name='Dados' Height='0' RowCount='300000'>" + line.repeated(8) + "</TfrxMasterData>",
          "grande demais"},
         // Rows of details under a master add up.
         {"<TfrxMasterData Name='Mestre' Height='0' RowCount='1000'/>"

@@ -149,7 +149,7 @@ TEST(ReportExpression, DeepNestingFailsCleanlyAndLongChainsEvaluate)
         }
     }
     // Up to the limit nesting works.
-    EXPECT_EQ(eval(QString("(").repeated(100) + "2" + QString(")").repeated(100) + " * 3", ctx), "6");
+    EXPECT_EQ(eval(QString("(").repeated(60) + "2" + QString(")").repeated(60) + " * 3", ctx), "6");
 
     QString sum = "1";
     for (int i = 0; i < 50000; ++i)
@@ -164,6 +164,18 @@ TEST(ReportExpression, DeepNestingFailsCleanlyAndLongChainsEvaluate)
     for (int i = 0; i < 20000; ++i)
         ors += " or False";
     EXPECT_EQ(eval(ors + " or True or NaoExiste", ctx), "True");
+    // Variables that read one another are evaluated one inside the other: the
+    // depth over all of them is bounded too.
+    struct Recursive : Ctx {
+        std::unique_ptr<ExprNode> again = parseExpression(QString("Trim(").repeated(40) + "Outra" + QString(")").repeated(40));
+        QVariant variable(const QString&) override { return evaluate(*again, *this); }
+    } recursive;
+    try {
+        evaluate(*recursive.again, recursive);
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& e) {
+        EXPECT_TRUE(e.message().contains("aninhada demais")) << e.message().toStdString();
+    }
     // A 20 KB memo of nested brackets gives the error, not a crash.
     EXPECT_THROW(TextTemplate::parse("[" + QString("(").repeated(10000) + "1" + QString(")").repeated(10000) + "]"),
                  ReportError);

@@ -1,5 +1,6 @@
 // The postal-code lookup end to end: the client's ConsultaCEP through the
 // TsmPrincipal proxy, this server's ConsultarCEP, and the CEP service stand-in.
+#include "server/appserver/tests/client_login.h"
 #include "server/appserver/tests/support.h"
 
 #include "core/cep/consultacep.h"
@@ -38,6 +39,7 @@ struct CepClient {
         con.DSAuthenticationPassword = QStringLiteral("segredo");
         con.CommunicationTimeout = 5000;
         con.Open();
+        logIn(con.DBXConnection());
         DefineConsultarCEP([this](const QString& cep, QString& resposta) {
             TsmPrincipalClient proxy(con.DBXConnection());
             return proxy.ConsultarCEP(cep, resposta);

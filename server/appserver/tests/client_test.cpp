@@ -8,6 +8,8 @@
 #include "platform/remote/connection.h"
 #include "platform/remote/errors.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace qv::appserver;
@@ -163,6 +165,23 @@ TEST_P(ClientTest, LostSessionsAndConnectionsCarryTheTextsTheClientRecognises)
                     || m.contains(QStringLiteral("CONNECTION CLOSED GRACEFULLY")))
             << e.Message().toStdString();
     }
+}
+
+TEST_P(ClientTest, CallsOnAReusedConnectionAreNotHeldBackByTheNetwork)
+{
+    // Each message leaves in one piece with TCP_NODELAY on both sides, so no call
+    // waits for a delayed acknowledgement (tens of milliseconds a call).
+    const bool tcp = GetParam();
+    TestServer s;
+    qv::remote::TSQLConnection con;
+    connect(con, s, tcp);
+    TsmPrincipalClient proxy(con.DBXConnection());
+    ASSERT_FALSE(proxy.Ping().isEmpty());
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_FALSE(proxy.Ping().isEmpty());
+    EXPECT_LT(t.elapsed(), 1500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ClientTest, ::testing::Values(false, true),

@@ -136,6 +136,7 @@ TEST(Methods, SessionAndNucleoMethods)
     EXPECT_TRUE(v.result().at(1).toBool());
     const QDateTime t = QDateTime::fromString(s.call(P, "AcertaDataHora").result().at(0).toString(), Qt::ISODateWithMs);
     EXPECT_LT(qAbs(t.secsTo(QDateTime::currentDateTime())), 5);
+    ASSERT_TRUE(s.logIn());
     EXPECT_EQ(s.call(P, "ValidaModulo", {1, 0, "M"}).result().at(0).toString(), QStringLiteral("S"));
     s.server().db().exec("UPDATE NUCLEO SET NUCMODULOS = 0");
     EXPECT_EQ(s.call(P, "ValidaModulo", {1, 0, "S"}).result().at(0).toString(), QStringLiteral("N"));

@@ -32,6 +32,13 @@ void emptyReportTable(TestServer& s)
     s.server().db().exec(QStringLiteral("DELETE FROM RELATORIO"));
 }
 
+// A second núcleo of the demo customer.
+void secondNucleo(TestServer& s)
+{
+    std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+    s.server().db().exec(QStringLiteral("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL) VALUES (2, 1, 'Filial')"));
+}
+
 QJsonObject report(int code, const QString& name, int nucleo)
 {
     return QJsonObject{{"RELCODIGO", code}, {"NUCCODIGO", nucleo}, {"RELNOME", name}, {"RELDESCRICAO", "Modelo " + name}};
@@ -66,6 +73,7 @@ const QByteArray kNestedCatalog = R"({
   ],
   "providers": [
     {"serverClass": "TsmTeste", "name": "dspMestre", "table": "TMESTRE", "alias": "m",
+     "shared": true,
      "params": [{"name": "MESCODIGO", "type": "integer"}],
      "where": [{"sql": "m.MESCODIGO = {MESCODIGO}", "optional": true}],
      "orderBy": "m.MESCODIGO",
@@ -92,6 +100,7 @@ const QByteArray kNestedCatalog = R"({
 TEST(Providers, UserNucleosWithNestedPostsAndSupportView)
 {
     TestServer s;
+    ASSERT_TRUE(s.logIn());
     QJsonObject p = s.getRecords(P, "dspUsuNucleo", {param("CLICODIGO", "integer", 1), param("USUCODIGO", "integer", 1)});
     ASSERT_EQ(rows(p).size(), 1);
     QJsonArray row = rows(p).at(0).toArray();
@@ -122,6 +131,7 @@ TEST(Providers, UserNucleosWithNestedPostsAndSupportView)
 TEST(Providers, AccessLevelsByGroupAndPacketRecords)
 {
     TestServer s;
+    ASSERT_TRUE(s.logIn());
     const QJsonArray g1{param("GRUCODIGO", "integer", 1)};
     QJsonObject p = s.getRecords(P, "dspControleNivelAcesso", g1);
     ASSERT_GT(rows(p).size(), 10);
@@ -143,7 +153,9 @@ TEST(Providers, AccessLevelsByGroupAndPacketRecords)
 TEST(Providers, KeysAssignedAndVariantsOfTipoParametro)
 {
     TestServer s;
+    ASSERT_TRUE(s.logIn());
     emptyReportTable(s);
+    secondNucleo(s);
     const QJsonObject r = s.apply(C, "dspRelatorio", delta({inserted(1, report(0, "ASO.fr3", 1)),
                                                             inserted(2, report(-1, "ASO.fr3", 2)),
                                                             inserted(3, report(0, "Guia.fr3", 1))}),
@@ -181,6 +193,8 @@ TEST(Providers, KeysAssignedAndVariantsOfTipoParametro)
 TEST(Providers, RepeatedAndOptionalParametersOfStoredFiles)
 {
     TestServer s;
+    ASSERT_TRUE(s.logIn());
+    secondNucleo(s);
     auto file = [](int nuc, int k1, int k2) {
         return QJsonObject{{"ARQCODIGO", 0}, {"CLICODIGO", 1}, {"NUCCODIGO", nuc}, {"ARQTABELA", "ADMFUNCIONARIO"},
                            {"ARQCHAVE1", k1}, {"ARQCHAVE2", k2}, {"ARQGUID", "{G}"}, {"ARQNOME", "a.pdf"}, {"ARQWEB", 1}};
@@ -202,6 +216,7 @@ TEST(Providers, RepeatedAndOptionalParametersOfStoredFiles)
 TEST(Providers, KeyViolationAndErrorTolerance)
 {
     TestServer s;
+    ASSERT_TRUE(s.logIn());
     emptyReportTable(s);
     s.apply(C, "dspRelatorio", delta({inserted(1, report(7, "A.fr3", 1))}), 0);
 
@@ -259,6 +274,7 @@ TEST(Providers, KeyViolationAndErrorTolerance)
 TEST(Providers, NestedDetailsAppliedInOrderWithMasterKeys)
 {
     TestServer s(TestServer::defaultConfig(), {kNestedCatalog});
+    ASSERT_TRUE(s.logIn());
     const QString T = QStringLiteral("TsmTeste");
     QJsonObject sub{{"id", 3}, {"status", "inserted"}, {"values", QJsonObject{{"SUBCODIGO", 0}, {"DETCODIGO", 0}, {"SUBVALOR", "12.50"}}}};
     QJsonObject det{{"id", 2}, {"status", "inserted"}, {"values", QJsonObject{{"DETCODIGO", 0}, {"MESCODIGO", 0}, {"DETNOME", "d1"}}},
@@ -310,17 +326,21 @@ TEST(Providers, NestedDetailsAppliedInOrderWithMasterKeys)
 TEST(Providers, RowRequestRefreshesOneRow)
 {
     TestServer s;
+    ASSERT_TRUE(s.logIn());
     s.apply(C, "dspRelatorio", delta({inserted(1, report(5, "X.fr3", 1))}), 0);
     auto keyPacket = [](int code) {
         return QJsonObject{{"metadata", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "RELCODIGO"}, {"type", "integer"}}}}}},
                            {"rows", QJsonArray{QJsonArray{code}}}};
     };
-    // The provider's filters do not hide the row from a refresh.
-    Answer a = s.call(C, "AS_RowRequest", {"dspRelatorio", keyPacket(5), relParams(1, "outro")});
+    // The key finds the row among the provider's rows: its filters still apply.
+    Answer a = s.call(C, "AS_RowRequest", {"dspRelatorio", keyPacket(5), relParams(2, "X")});
     ASSERT_EQ(a.status, 200) << a.errorText().toStdString();
     const QJsonArray r = rows(a.result().at(0).toObject());
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r.at(0).toArray().at(2).toString(), QStringLiteral("X.fr3"));
+    a = s.call(C, "AS_RowRequest", {"dspRelatorio", keyPacket(5), relParams(1, "outro")});
+    ASSERT_EQ(a.status, 200) << a.errorText().toStdString();
+    EXPECT_EQ(rows(a.result().at(0).toObject()).size(), 0);
     a = s.call(C, "AS_RowRequest", {"dspRelatorio", keyPacket(6), relParams(QJsonValue(), "")});
     EXPECT_EQ(rows(a.result().at(0).toObject()).size(), 0);
 }

@@ -1,5 +1,6 @@
 // The report table as the program reads it: CarregaRelatorio through the client's
 // connection and broker against this server, with the templates the program ships.
+#include "server/appserver/tests/client_login.h"
 #include "server/appserver/tests/support.h"
 
 #include "core/report/relatorio.h"
@@ -57,6 +58,7 @@ struct ReportClient {
         con.DSAuthenticationPassword = QStringLiteral("segredo");
         con.CommunicationTimeout = 5000;
         con.Open();
+        logIn(con.DBXConnection());
         dscConsulta.ServerClassName = QStringLiteral("TsmConsulta");
         dscConsulta.SQLConnection = &con;
         cbConsulta.Connection = &dscConsulta;

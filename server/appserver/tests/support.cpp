@@ -88,6 +88,14 @@ Answer TestServer::call(const QString& cls, const QString& method, const QJsonAr
     return callAs("teste", "segredo", cls, method, params);
 }
 
+bool TestServer::logIn(const QString& login, const QString& password, int customer)
+{
+    const Answer a = call(QStringLiteral("TsmPrincipal"), QStringLiteral("AutenticaUsuario"),
+                          {login, password, 0, customer, "", false, false});
+    EXPECT_EQ(a.status, 200) << a.errorText().toStdString();
+    return a.result().at(2).toBool();
+}
+
 QJsonObject TestServer::getRecords(const QString& cls, const QString& provider, const QJsonArray& params,
                                    int packetRecords)
 {

@@ -42,6 +42,11 @@ public:
     Answer callAs(const std::string& user, const std::string& password, const QString& cls,
                   const QString& method, const QJsonArray& params = {});
 
+    // AutenticaUsuario on the kept session (the demo user of customer 1 by default):
+    // the session then has a logged-in user. True when the login was accepted.
+    bool logIn(const QString& login = QStringLiteral("demo"), const QString& password = QStringLiteral("demo123"),
+               int customer = 1);
+
     QJsonObject getRecords(const QString& cls, const QString& provider, const QJsonArray& params,
                            int packetRecords = -1);
     QJsonObject apply(const QString& cls, const QString& provider, const QJsonObject& delta, int maxErrors,

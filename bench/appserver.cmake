@@ -1,0 +1,2 @@
+quilvane_bench(bench_appserver_load SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/appserver_load.cpp
+  LIBS quilvane_appserver quilvane_catalog PkgConfig::CPPHTTPLIB_BENCH)

@@ -1,0 +1,421 @@
+// The server under clients that do not play by the rules: connections that send
+// nothing or send slowly, huge announced sizes, malformed requests, floods of
+// sessions, keys at the end of their range, and a session that reaches for
+// another customer's rows.
+#include "server/appserver/net.h"
+#include "server/appserver/tests/support.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QJsonDocument>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <limits>
+#include <memory>
+#include <vector>
+
+using namespace qv::appserver;
+using namespace qv::appserver::testing;
+
+namespace {
+
+const QString P = QStringLiteral("TsmPrincipal");
+const QString C = QStringLiteral("TsmConsulta");
+const QString kAuth = QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("teste:segredo").toBase64());
+
+QByteArray frame(const QByteArray& body, quint32 announced)
+{
+    QByteArray f;
+    f.append(char(announced >> 24)).append(char(announced >> 16)).append(char(announced >> 8)).append(char(announced));
+    return f + body;
+}
+
+// Reads one answer frame (empty when the server closed first).
+QJsonObject readFrame(QTcpSocket& sock, int ms = 5000)
+{
+    QByteArray in;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (in.size() >= 4) {
+            const quint32 m = (quint32(uchar(in[0])) << 24) | (quint32(uchar(in[1])) << 16) | (quint32(uchar(in[2])) << 8)
+                              | uchar(in[3]);
+            if (quint32(in.size()) >= m + 4)
+                return QJsonDocument::fromJson(in.mid(4, int(m))).object();
+        }
+        if (!sock.waitForReadyRead(100) && sock.state() != QAbstractSocket::ConnectedState)
+            break;
+        in += sock.readAll();
+    }
+    return {};
+}
+
+QJsonObject tcpCall(QTcpSocket& sock, const QJsonObject& request)
+{
+    const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    sock.write(frame(body, quint32(body.size())));
+    sock.waitForBytesWritten(5000);
+    return readFrame(sock);
+}
+
+std::unique_ptr<QTcpSocket> connectTo(int port)
+{
+    auto s = std::make_unique<QTcpSocket>();
+    s->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    return s->waitForConnected(5000) ? std::move(s) : nullptr;
+}
+
+// Whether the server closed the socket within ms.
+bool closedWithin(QTcpSocket& sock, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        sock.readAll();
+        if (sock.state() != QAbstractSocket::ConnectedState)
+            return true;
+        sock.waitForReadyRead(50);
+    }
+    return sock.state() != QAbstractSocket::ConnectedState;
+}
+
+// The raw answer to raw bytes over HTTP: status line and body.
+QByteArray rawHttp(int port, const QByteArray& request, int ms = 5000)
+{
+    auto sock = connectTo(port);
+    if (!sock)
+        return {};
+    sock->write(request);
+    sock->waitForBytesWritten(ms);
+    QByteArray in;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && !in.contains("\r\n\r\n{") && sock->state() == QAbstractSocket::ConnectedState) {
+        sock->waitForReadyRead(50);
+        in += sock->readAll();
+    }
+    sock->waitForReadyRead(100);
+    return in + sock->readAll();
+}
+
+Config quick()
+{
+    Config c = TestServer::defaultConfig();
+    c.requestTimeoutSeconds = 1;
+    c.maxConnections = 16;
+    return c;
+}
+
+} // namespace
+
+TEST(HostileClients, IdleAndSlowConnectionsAreCutAndNeverStarveANormalCall)
+{
+    TestServer s(quick());
+    // More silent sockets than workers, on both transports.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 24; ++i) {
+        idle.push_back(connectTo(s.server().tcpPort()));
+        idle.push_back(connectTo(s.server().httpPort()));
+    }
+    // Slow senders: one header line at a time.
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(connectTo(s.server().httpPort()));
+        slow.back()->write("POST /datasnap/rest/TsmPrincipal/%22Ping%22 HTTP/1.1\r\n");
+        slow.back()->flush();
+    }
+    QElapsedTimer t;
+    t.start();
+    const Answer a = s.call(P, "Ping");
+    EXPECT_EQ(a.status, 200);
+    EXPECT_LT(t.elapsed(), 1000);
+
+    for (int step = 0; step < 6; ++step) {
+        for (auto& sock : slow) {
+            sock->write("X-Lento: 1\r\n");
+            sock->flush();
+        }
+        QThread::msleep(300);
+    }
+    for (auto& sock : slow)
+        EXPECT_TRUE(closedWithin(*sock, 2000));
+    for (auto& sock : idle) {
+        ASSERT_TRUE(sock);
+        EXPECT_TRUE(closedWithin(*sock, 3000));
+    }
+    EXPECT_EQ(s.call(P, "Ping").status, 200);
+}
+
+TEST(HostileClients, AnnouncedSizesAreCheckedBeforeAnythingIsRead)
+{
+    Config c = TestServer::defaultConfig();
+    c.maxRequestBytes = 1024 * 1024;
+    TestServer s(c);
+    struct Case {
+        bool connectFirst;   // a request with the credentials went first on this connection
+        quint32 announced;
+        int status;          // of the answer; 0: a normal answer
+    };
+    const Case cases[] = {
+        {false, 200u * 1024 * 1024, 413},
+        {false, 100 * 1024, 413},          // more than a login needs, before any login
+        {true, 100 * 1024, 0},
+        {true, 2 * 1024 * 1024, 413},      // beyond the configured limit
+        {true, 0xFFFFFFFFu, 413},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.announced) + (k.connectFirst ? " after Connect" : ""));
+        auto sock = connectTo(s.server().tcpPort());
+        ASSERT_TRUE(sock);
+        QString session;
+        if (k.connectFirst) {
+            const QJsonObject r = tcpCall(*sock, {{"path", "DSAdmin/Connect"}, {"authorization", kAuth}, {"_parameters", QJsonArray{}}});
+            session = r.value("session").toString();
+            ASSERT_FALSE(session.isEmpty());
+        }
+        // The document, padded with blanks up to the size it announces.
+        QByteArray body = QJsonDocument(QJsonObject{{"path", "TsmPrincipal/Ping"}, {"session", session},
+                                                    {"_parameters", QJsonArray{}}}).toJson(QJsonDocument::Compact);
+        const bool sendsAll = k.status == 0;
+        if (sendsAll)
+            body += QByteArray(int(k.announced) - body.size(), ' ');
+        sock->write(frame(sendsAll ? body : QByteArray(), k.announced));
+        sock->waitForBytesWritten(5000);
+        const QJsonObject r = readFrame(*sock);
+        if (k.status == 0) {
+            EXPECT_EQ(r.value("result").toArray().at(0).toString(), QStringLiteral("OK"));
+        } else {
+            EXPECT_EQ(r.value("status").toInt(), k.status);
+            EXPECT_TRUE(r.value("error").toString().contains("maior que o aceito")) << r.value("error").toString().toStdString();
+            EXPECT_TRUE(closedWithin(*sock, 2000));
+        }
+    }
+
+    // Over HTTP a body is not read before the credentials are known, and an
+    // authenticated one is held to the limit by its announced length.
+    QElapsedTimer t;
+    t.start();
+    QByteArray answer = rawHttp(s.server().httpPort(), "POST /datasnap/rest/TsmPrincipal/%22Ping%22 HTTP/1.1\r\n"
+                                                       "Host: x\r\nContent-Length: 250000000\r\n\r\n{");
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 401")) << answer.toStdString();
+    EXPECT_LT(t.elapsed(), 2000);
+    answer = rawHttp(s.server().httpPort(), "POST /datasnap/rest/TsmPrincipal/%22Ping%22 HTTP/1.1\r\nHost: x\r\n"
+                                            "Authorization: " + kAuth.toLatin1() + "\r\nContent-Length: 250000000\r\n\r\n{");
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains("maior que o aceito"));
+}
+
+TEST(HostileClients, MalformedRequestsSayWhatIsWrong)
+{
+    TestServer s;
+    struct Case {
+        QByteArray request;
+        const char* status;
+        QString text;
+    };
+    const QByteArray auth = "Authorization: " + kAuth.toLatin1() + "\r\n";
+    const Case cases[] = {
+        {"GARBAGE\r\n\r\n", "HTTP/1.1 400", QStringLiteral("Requisição HTTP malformada")},
+        {"GET /" + QByteArray(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 414",
+         QStringLiteral("Endereço da requisição longo demais")},
+        {"POST /datasnap/rest/TsmPrincipal/%22Ping%22 HTTP/1.1\r\nHost: x\r\n" + auth + "Content-Length: 3\r\n\r\n[1]",
+         "HTTP/1.1 400", QStringLiteral("o documento não é um objeto JSON")},
+        {"POST /datasnap/rest/TsmPrincipal/%22Ping%22 HTTP/1.1\r\nHost: x\r\n" + auth + "Content-Length: 5\r\n\r\n{\"a\":",
+         "HTTP/1.1 400", QStringLiteral("Corpo da requisição inválido")},
+        {"GET /outro HTTP/1.1\r\nHost: x\r\n" + auth + "\r\n", "HTTP/1.1 404", QStringLiteral("Recurso não encontrado")},
+    };
+    for (const Case& k : cases) {
+        const QByteArray answer = rawHttp(s.server().httpPort(), k.request);
+        EXPECT_TRUE(answer.startsWith(k.status)) << answer.left(200).toStdString();
+        const QJsonObject body = QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
+        EXPECT_TRUE(body.value("error").toString().contains(k.text)) << body.value("error").toString().toStdString();
+        EXPECT_FALSE(body.value("error").toString().contains("no error occurred"));
+    }
+    auto sock = connectTo(s.server().tcpPort());
+    ASSERT_TRUE(sock);
+    sock->write(frame("[1]", 3));
+    const QJsonObject r = readFrame(*sock);
+    EXPECT_EQ(r.value("status").toInt(), 400);
+    EXPECT_TRUE(r.value("error").toString().contains("não é um objeto JSON"));
+}
+
+TEST(HostileClients, SessionsWithoutAnIdAreCappedAndUsersKeepTheirs)
+{
+    Config c = TestServer::defaultConfig();
+    c.maxSessionsPerCredential = 5;
+    TestServer s(c);
+    ASSERT_TRUE(s.logIn());
+    const std::string user = s.session;
+    for (int i = 0; i < 40; ++i) {
+        s.session.clear();
+        EXPECT_EQ(s.call(P, "Ping").status, 200);
+    }
+    EXPECT_LE(s.server().sessionCount(), 5);
+    s.session = user;
+    EXPECT_EQ(s.call(P, "GetParametro", {1, "X"}).status, 200);   // still logged in
+
+    // When every session has a user, a newcomer is refused rather than one of them.
+    Config d = TestServer::defaultConfig();
+    d.maxSessionsPerCredential = 2;
+    TestServer t(d);
+    ASSERT_TRUE(t.logIn());
+    t.session.clear();
+    ASSERT_TRUE(t.logIn());
+    t.session.clear();
+    const Answer refused = t.call(P, "Ping");
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_TRUE(refused.errorText().contains("Limite de sessões"));
+}
+
+TEST(HostileClients, ServerAssignedKeysGoOnPastAKeyAtTheTop)
+{
+    TestServer s;
+    ASSERT_TRUE(s.logIn());
+    auto insert = [&](qint64 code) {
+        const QJsonObject values{{"RELCODIGO", code}, {"NUCCODIGO", 1}, {"RELNOME", "K.fr3"}};
+        return s.apply(C, "dspRelatorio",
+                       QJsonObject{{"rows", QJsonArray{QJsonObject{{"id", 1}, {"status", "inserted"}, {"values", values}}}}}, 0);
+    };
+    const qint64 top = std::numeric_limits<qint64>::max();
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        s.server().db().exec("INSERT INTO RELATORIO (RELCODIGO, NUCCODIGO, RELNOME) VALUES (?, 1, 'Topo.fr3')", {top});
+    }
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject r = insert(0);
+        ASSERT_TRUE(r.value("committed").toBool()) << QJsonDocument(r).toJson().toStdString();
+        const qint64 k = qint64(r.value("rows").toArray().at(0).toObject().value("values").toObject().value("RELCODIGO").toDouble());
+        EXPECT_GT(k, 0);
+        EXPECT_LT(k, top);
+    }
+    // A sequence at its very end refuses with a message instead of a key violation.
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        s.server().db().exec("UPDATE QVSEQUENCIA SET SEQVALOR = ? WHERE SEQNOME = 'RELATORIO.RELCODIGO'", {top - 1});
+    }
+    const QJsonObject r = insert(0);
+    EXPECT_FALSE(r.value("committed").toBool());
+    const QString error = r.value("rows").toArray().at(0).toObject().value("error").toString();
+    EXPECT_TRUE(error.contains("Não há mais códigos livres")) << error.toStdString();
+}
+
+TEST(HostileClients, AnUnknownLoginIsAnsweredAsAWrongPassword)
+{
+    TestServer s;
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        const QJsonArray known = s.call(P, "AutenticaUsuario", {"demo", "errada", 0, 1, "", false, false}).result();
+        const QJsonArray unknown = s.call(P, "AutenticaUsuario", {"ninguem", "errada", 0, 1, "", false, false}).result();
+        EXPECT_EQ(known, unknown) << attempt;
+        if (attempt == 1)
+            EXPECT_TRUE(unknown.at(0).toString().contains("Tentativa 1 de 5"));
+    }
+}
+
+TEST(HostileClients, ASessionSeesAndChangesOnlyItsCustomersRows)
+{
+    TestServer s;
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        Database& db = s.server().db();
+        db.exec("INSERT INTO CLIENTE (CLICODIGO, CLIRAZAOSOCIAL) VALUES (2, 'Outro Cliente')");
+        db.exec("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL, NUCCERTIFICADODIGITAL, NUCSENHACERTIFICADO) "
+                "VALUES (2, 2, 'Do outro', 'outro.pfx', 'segredo-do-outro')");
+        db.exec("INSERT INTO RELATORIO (RELCODIGO, NUCCODIGO, RELNOME) VALUES (50, 2, 'Outro.fr3')");
+        db.exec("INSERT INTO NUCARQUIVO (ARQCODIGO, CLICODIGO, NUCCODIGO, ARQTABELA, ARQCHAVE1) VALUES (70, 2, 2, 'T', 1)");
+    }
+    // Nothing but the login path before a user logs in.
+    for (const QString& m : {QStringLiteral("DadosNucleo"), QStringLiteral("GetParametro")})
+        EXPECT_TRUE(s.call(P, m, {1, "X"}).errorText().contains("Nenhum usuário autenticado")) << m.toStdString();
+    EXPECT_EQ(s.call(P, "AS_GetRecords", {"dspControleNivelAcesso", QJsonArray{param("GRUCODIGO", "integer", 1)}, -1}).status, 500);
+    EXPECT_EQ(s.call(P, "Ping").status, 200);
+    ASSERT_TRUE(s.logIn());
+
+    auto relParams = [](int tipo, const QString& nome) {
+        return QJsonArray{param("TIPOPARAMETRO", "integer", tipo), param("RELNOME", "string", nome)};
+    };
+    struct Refused {
+        QString cls, method;
+        QJsonArray params;
+        const char* text;
+    };
+    const QJsonObject keyOf50{{"metadata", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "RELCODIGO"}}}}}},
+                              {"rows", QJsonArray{QJsonArray{50}}}};
+    const QJsonObject byName{{"metadata", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "RELNOME"}}}}}},
+                             {"rows", QJsonArray{QJsonArray{"Outro.fr3"}}}};
+    const Refused refused[] = {
+        {P, "DadosNucleo", {2}, "não é do cliente"},
+        {P, "GetParametro", {2, "X"}, "não é do cliente"},
+        {P, "UsuarioExiste", {"demo", "LOGIN", 2, ""}, "não é o do usuário"},
+        {P, "AutenticaUsuMaster", {2, 2, "demo", "demo123", ""}, "não é o do usuário"},
+        {P, "AS_GetRecords", {"dspUsuNucleo", QJsonArray{param("CLICODIGO", "integer", 2), param("USUCODIGO", "integer", 0)}, -1},
+         "CLICODIGO"},
+        {P, "AS_GetRecords", {"dspNucArquivos", QJsonArray{param("CLICODIGO", "integer", 1), param("NUCCODIGO", "integer", 2),
+                                                           param("ARQTABELA", "string", "T"), param("CHAVE1", "integer", 1)}, -1},
+         "NUCCODIGO"},
+        {C, "AS_RowRequest", {"dspRelatorio", byName, relParams(1, "Outro.fr3")}, "Campo de chave desconhecido"},
+    };
+    for (const Refused& k : refused) {
+        const Answer a = s.call(k.cls, k.method, k.params);
+        EXPECT_EQ(a.status, 500) << k.method.toStdString();
+        EXPECT_TRUE(a.errorText().contains(k.text)) << k.method.toStdString() << ": " << a.errorText().toStdString();
+    }
+
+    // Another customer's rows are neither read nor refreshed nor changed.
+    EXPECT_EQ(rows(s.getRecords(C, "dspRelatorio", relParams(1, "Outro.fr3"))).size(), 0);
+    EXPECT_EQ(rows(s.call(C, "AS_RowRequest", {"dspRelatorio", keyOf50, relParams(3, "50")}).result().at(0).toObject()).size(), 0);
+    const QJsonObject original{{"RELCODIGO", 50}, {"NUCCODIGO", 2}, {"RELNOME", "Outro.fr3"}};
+    struct Change {
+        QJsonObject row;
+        const char* text;
+    };
+    const Change changes[] = {
+        {{{"id", 1}, {"status", "modified"}, {"original", original}, {"values", QJsonObject{{"RELNOME", "Meu.fr3"}}}},
+         "Registro não encontrado"},
+        {{{"id", 1}, {"status", "deleted"}, {"original", original}}, "Registro não encontrado"},
+        {{{"id", 1}, {"status", "inserted"}, {"values", QJsonObject{{"RELCODIGO", 0}, {"NUCCODIGO", 2}, {"RELNOME", "X.fr3"}}}},
+         "não pertence ao cliente"},
+    };
+    for (const Change& k : changes) {
+        const QJsonObject r = s.apply(C, "dspRelatorio", QJsonObject{{"rows", QJsonArray{k.row}}}, 0);
+        EXPECT_FALSE(r.value("committed").toBool());
+        EXPECT_TRUE(r.value("rows").toArray().at(0).toObject().value("error").toString().contains(k.text))
+            << QJsonDocument(r).toJson().toStdString();
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        EXPECT_EQ(s.server().db().scalar("SELECT RELNOME FROM RELATORIO WHERE RELCODIGO = 50").toString(), QStringLiteral("Outro.fr3"));
+    }
+
+    // The own núcleo's certificate still reaches its user; no parameter names the customer: the session's.
+    const QJsonObject own = s.call(P, "DadosNucleo", {1}).result().at(0).toObject();
+    EXPECT_EQ(own.value("nucCodigo").toInt(), 1);
+    EXPECT_EQ(rows(s.getRecords(P, "dspUsuNucleo", {param("USUCODIGO", "integer", 1)})).size(), 1);
+}
+
+TEST(HostileClients, AcceptErrorsBackOffInsteadOfSpinning)
+{
+    struct Case {
+        int error;
+        bool retry;
+        int minMs;   // the pause of the first failure
+    };
+    const Case cases[] = {{EINTR, true, 0}, {ECONNABORTED, true, 0}, {EMFILE, true, 10}, {ENFILE, true, 10},
+                          {ENOMEM, true, 10}, {EBADF, false, 0}, {EINVAL, false, 0}};
+    for (const Case& k : cases) {
+        int failures = 0;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(net::acceptBackoff(k.error, &failures), k.retry) << k.error;
+        EXPECT_GE(t.elapsed(), k.minMs) << k.error;
+    }
+    // Repeated failures wait longer, up to half a second.
+    int failures = 0;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 5; ++i)
+        net::acceptBackoff(EMFILE, &failures);
+    EXPECT_GE(t.elapsed(), 10 + 20 + 40 + 80 + 160);
+}
