@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
 
 using namespace qv::report;
 
@@ -167,6 +168,38 @@ void BM_EnginePdf(benchmark::State& state)
     state.counters["pages"] = pages;
 }
 
+// The same report with the company name as a rich-text memo (bold merge field
+// in an RTF model) in the detail band (target: at most 3x the baseline).
+double g_rich = 0;
+std::string richTemplate()
+{
+    std::string t = kTemplate;
+    const std::string memo = R"(<TfrxMemoView Name="C2" Left="80" Top="0" Width="380" Height="18" Font.Name="DejaVu Sans" Font.Height="-13" Text="[ds.&#34;EMPRAZAOSOCIAL&#34;]"/>)";
+    const std::string rich = R"(<TfrxRichView Name="C2" Left="80" Top="0" Width="380" Height="18" GapY="0" RichText="{\rtf1\ansi{\fonttbl{\f0 DejaVu Sans;}}\pard\plain\f0\fs18 {\b [&lt;EMPRAZAOSOCIAL&gt;]} {\i ltda}}"/>)";
+    const auto at = t.find(memo);
+    if (at != std::string::npos)
+        t.replace(at, memo.size(), rich);
+    return t;
+}
+
+void BM_EngineRichPdf(benchmark::State& state)
+{
+    Data& d = data();
+    const std::string tmpl = richTemplate();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        Report r;
+        r.loadFromData(QByteArray::fromStdString(tmpl));
+        r.registerDataSet("ds", &d.ds);
+        const QByteArray pdf = r.exportPdfData();
+        benchmark::DoNotOptimize(pdf.size());
+        state.counters["pages"] = r.pageCount();
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        g_rich = g_rich == 0 ? t.nsecsElapsed() / 1e6 : std::min(g_rich, t.nsecsElapsed() / 1e6);
+    }
+}
+
 // Preparation alone (no painting), to see where the engine's time goes.
 void BM_Prepare(benchmark::State& state)
 {
@@ -206,6 +239,7 @@ void BM_PreviewFirstPage(benchmark::State& state)
 
 BENCHMARK(BM_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EnginePdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineRichPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PreviewFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -220,6 +254,9 @@ int main(int argc, char** argv)
     if (g_baseline > 0 && g_engine > 0)
         std::printf("report to PDF, %d pages: engine %.0f ms (of which preparation %.0f ms), baseline %.0f ms, ratio %.2f (target <= 2)\n",
                     kPages, g_engine, g_prepare, g_baseline, g_engine / g_baseline);
+    if (g_baseline > 0 && g_rich > 0)
+        std::printf("report with rich-text memos to PDF: engine %.0f ms, baseline %.0f ms, ratio %.2f (target <= 3)\n",
+                    g_rich, g_baseline, g_rich / g_baseline);
     if (g_baseline > 0 && g_preview > 0) {
         const double twenty = g_baseline / kPages * 20;
         std::printf("preview first page: %.1f ms, 20 baseline pages %.1f ms, ratio %.2f (target < 1)\n", g_preview,

@@ -1,10 +1,14 @@
 #include "documents/subsistema.h"
 
+#include "documents/richeditor.h"
+#include "core/main/telas.h"
+
 namespace qv::documents {
 
 void RegistraSubsistema()
 {
-    // Nothing registered yet: screens, routines and data modules are added here.
+    // The rich-text model editor; callers reach it through TRichEditor.
+    qv::core::RegistraTela<TfrmRibbonRichEditMain>("TfrmRibbonRichEditMain");
 }
 
 } // namespace qv::documents

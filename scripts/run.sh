@@ -9,7 +9,8 @@
 #
 # Ports (environment): QUILVANE_HTTP_PORT (1213), QUILVANE_TOKEN_PORT (18080),
 # QUILVANE_MANAGEMENT_PORT (18443), QUILVANE_CEP_PORT (1215, postal codes), QUILVANE_INSTALLER_PORT (1217,
-# the installer web server the updater downloads from). State (database, logs, screenshot) goes to
+# the installer web server the updater downloads from), QUILVANE_STORAGE_PORT (1219, the object storage of
+# the stored files). State (database, logs, screenshot) goes to
 # QUILVANE_RUN_DIR (default ./build/run).
 #
 # The installer stand-in serves the client just built as version QUILVANE_UPDATE_VERSION
@@ -29,6 +30,7 @@ token_port="${QUILVANE_TOKEN_PORT:-18080}"
 mgmt_port="${QUILVANE_MANAGEMENT_PORT:-18443}"
 cep_port="${QUILVANE_CEP_PORT:-1215}"
 installer_port="${QUILVANE_INSTALLER_PORT:-1217}"
+storage_port="${QUILVANE_STORAGE_PORT:-1219}"
 update_version="${QUILVANE_UPDATE_VERSION:-1.0.0.1}"
 appserver_extra=()
 if [ -n "${QUILVANE_UPDATE_VERSION:-}" ]; then
@@ -57,12 +59,16 @@ wait_port() {
 
 "$bin/quilvane-appserver" --host 127.0.0.1 --port "$http_port" --tcp-port -1 \
   --db "$state/quilvane-demo.db" --demo --user "$ds_user" --password "$ds_password" \
-  --cep-url "http://127.0.0.1:$cep_port/" "${appserver_extra[@]}" \
+  --cep-url "http://127.0.0.1:$cep_port/" --storage-dir "$state/armazenamento/principal" "${appserver_extra[@]}" \
   >"$state/appserver.log" 2>&1 &
 pids+=($!)
 "$bin/quilvane-tokenapi-standin" --port "$token_port" >"$state/tokenapi.log" 2>&1 &
 pids+=($!)
 "$bin/cep-standin" "$cep_port" >"$state/cep.log" 2>&1 &
+pids+=($!)
+# Stored files: the application server writes into the main bucket's folder.
+"$bin/storage-standin" "$state/armazenamento/principal" "$state/armazenamento/empresas" "$storage_port" \
+  >"$state/storage.log" 2>&1 &
 pids+=($!)
 # A copy: the update replaces the served client in build/bin.
 cp "$bin/Quilvane" "$state/Quilvane.ex_"
@@ -82,6 +88,7 @@ wait_port "$token_port"
 wait_port "$mgmt_port"
 wait_port "$cep_port"
 wait_port "$installer_port"
+wait_port "$storage_port"
 
 # The client's settings. Without CONFIG.INI the client provisions itself from
 # the management API (CNPJ 11222333000181).
@@ -100,6 +107,8 @@ export QUILVANE_API_GERENCIAMENTO="https://localhost:$mgmt_port/"
 export QUILVANE_CA_BUNDLE="$here/server/testca/ca.pem"
 export QUILVANE_URL_INSTALADOR="http://127.0.0.1:$installer_port/"
 export QUILVANE_DATASNAP_USUARIO="$ds_user" QUILVANE_DATASNAP_SENHA="$ds_password"
+export QUILVANE_ARMAZENAMENTO_PRINCIPAL="http://127.0.0.1:$storage_port/principal/"
+export QUILVANE_ARMAZENAMENTO_EMPRESAS="http://127.0.0.1:$storage_port/empresas/"
 
 echo "Application server: http://127.0.0.1:$http_port/datasnap/ (log $state/appserver.log)"
 echo "Login: demo / demo123"

@@ -1,4 +1,5 @@
 #include "core/config/configuracao.h"
+#include "platform/sys/error.h"
 
 #include "core/util/arquivos.h"
 #include "core/util/mensagens.h"
@@ -43,8 +44,7 @@ QString EnderecoAPIGerenciamento()
 {
     if (!g_api.isEmpty())
         return g_api;
-    const QString ambiente = qEnvironmentVariable("QUILVANE_API_GERENCIAMENTO");
-    return ambiente.isEmpty() ? QStringLiteral("https://api.quilvane.com.br/") : ambiente;
+    return qEnvironmentVariable("QUILVANE_API_GERENCIAMENTO").trimmed();
 }
 
 void DefineEnderecoAPIGerenciamento(const QString& endereco)
@@ -137,8 +137,13 @@ void DefineSolicitaCNPJ(std::function<bool(QString&)> substituto)
 
 std::unique_ptr<TParametroConexao> TValidaCliente::ValidarCliente(const QString& pCNPJ)
 {
+    const QString base = qv::core::EnderecoAPIGerenciamento();
+    if (base.isEmpty())
+        throw std::runtime_error(QStringLiteral("O endereço da API de gerenciamento não está configurado. "
+                                                "Defina a variável de ambiente QUILVANE_API_GERENCIAMENTO.")
+                                     .toStdString());
     TRestConnection rest;
-    rest.BaseURL = qv::core::EnderecoAPIGerenciamento();
+    rest.BaseURL = base;
     rest.Resource = QStringLiteral("v1/management/quilvaneconfig");
     rest.RaiseOnErro500 = false;
     rest.AddGetParams(QStringLiteral("cnpj"), pCNPJ);
@@ -147,7 +152,7 @@ std::unique_ptr<TParametroConexao> TValidaCliente::ValidarCliente(const QString&
         QString texto = rest.Content().trimmed();
         if (texto.isEmpty())
             texto = QStringLiteral("HTTP %1").arg(rest.HTTPCode());
-        throw std::runtime_error(texto.toStdString());
+        throw qv::sys::Error(texto, qv::sys::ErrorCategory::Server);
     }
     auto p = TParametroConexao::FromJson(rest.ContentBytes());
     p->SetCNPJ(pCNPJ);

@@ -24,7 +24,7 @@ QString PastaExecutavel();
 void DefinePastaExecutavel(const QString& pasta);  // empty restores the executable's
 
 // The management API's base address: a setting of the installation (the
-// variable QUILVANE_API_GERENCIAMENTO, else the maker's production address).
+// variable QUILVANE_API_GERENCIAMENTO); empty when it is not set.
 QString EnderecoAPIGerenciamento();
 void DefineEnderecoAPIGerenciamento(const QString& endereco);  // empty restores the setting
 

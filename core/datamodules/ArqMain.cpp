@@ -92,6 +92,8 @@ TdmArqMain::TdmArqMain(QObject* owner, const qv::catalog::Catalog* catalog)
     // and where the report data module's datasets find their brokers; the
     // postal-code lookup asks the server through it.
     if (dmArqMain == this) {
+        // The memo editors are checked while the user types.
+        qv::ui::SetCheckAsYouType(&dxSpellChecker1);
         RegistraBrokerRelatorio(QStringLiteral("cbConsulta"), &cbConsulta);
         RegistraBrokerRelatorio(QStringLiteral("cbClinico"), &cbClinico);
         RegistraBrokerRelatorio(QStringLiteral("cbTecCadastro"), &cbTecCadastro);
@@ -107,6 +109,8 @@ TdmArqMain::~TdmArqMain()
 {
     sqlDataSnap.BeforeConnect = nullptr;
     sqlDataSnap.AfterConnect = nullptr;
+    if (qv::ui::CheckAsYouType() == &dxSpellChecker1)
+        qv::ui::SetCheckAsYouType(nullptr);
     // Datasets go before the brokers they name.
     for (qv::data::TClientDataSet* d : findChildren<qv::data::TClientDataSet*>(QString(), Qt::FindDirectChildrenOnly))
         d->Close();
@@ -179,6 +183,7 @@ void TdmArqMain::ConfiguraCorretorOrtografico()
         dxSpellChecker1.Dictionaries[0].DictionaryPath = dic;
         dxSpellChecker1.Dictionaries[0].GrammarPath = aff;
         dxSpellChecker1.LoadDictionaries();
+        qv::ui::RecheckAsYouType();
     } catch (...) {
         // Without a dictionary the program runs without spell checking.
     }

@@ -53,6 +53,14 @@ QStringList TSpellChecker::Suggest(const QString& word) const
     return out;
 }
 
+void TSpellChecker::AddAutoCorrection(const QString& word, const QString& replacement)
+{
+    // A bounded list: the session's own corrections, not a dictionary.
+    if (autoCorrect_.size() >= 1000 && !autoCorrect_.contains(word))
+        return;
+    autoCorrect_.insert(word, replacement);
+}
+
 bool TSpellChecker::AllowsCheckAsYouType(QWidget* control)
 {
     bool allow = CheckAsYouType && Loaded();

@@ -1,6 +1,15 @@
 #pragma once
 // The spell checker of the memo editors: one Hunspell dictionary (Brazilian
-// Portuguese, language 1046) from a word list and an affix file.
+// Portuguese, language 1046) from a word list and an affix file. Installed as
+// the editors' check-as-you-type (platform/ui/spellcheck.h), it underlines the
+// misspelt words of the memo editors it allows while the user types.
+//
+// LoadDictionaries may run away from the user-interface thread as long as no
+// check runs meanwhile; afterwards qv::ui::RecheckAsYouType() underlines the
+// editors already being checked.
+#include "platform/ui/spellcheck.h"
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -10,10 +19,10 @@
 class QObject;
 class QWidget;
 
-class TSpellChecker {
+class TSpellChecker final : public qv::ui::TCheckAsYouType {
 public:
     TSpellChecker();
-    ~TSpellChecker();
+    ~TSpellChecker() override;
 
     struct Dictionary {
         int Language = 1046;
@@ -35,9 +44,18 @@ public:
 
     // Asked before check-as-you-type starts on a control.
     std::function<void(QObject* sender, QWidget* control, bool& allow)> OnCheckAsYouTypeStart;
-    bool AllowsCheckAsYouType(QWidget* control);
+    bool AllowsCheckAsYouType(QWidget* control) override;
+
+    // Check-as-you-type: a word is misspelt only while a dictionary is loaded.
+    bool IsMisspelt(const QString& word) const override { return Loaded() && !Check(word); }
+    QStringList Suggestions(const QString& word) const override { return Suggest(word); }
+    QString AutoCorrection(const QString& word) const override { return autoCorrect_.value(word); }
+    void AddAutoCorrection(const QString& word, const QString& replacement) override;
+    bool MenuShowsSuggestions() const override { return MenuSuggestions; }
+    bool MenuShowsAutoCorrect() const override { return MenuAutoCorrect; }
 
 private:
+    QHash<QString, QString> autoCorrect_;
     struct Impl;
     std::unique_ptr<Impl> d;
 };

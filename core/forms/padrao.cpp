@@ -1,10 +1,12 @@
 #include "core/forms/padrao.h"
 
+#include "core/session/excecao.h"
 #include "core/util/icones.h"
 #include "core/util/mensagens.h"
 #include "core/util/texto.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/cxcontrols.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dialogs.h"
@@ -96,7 +98,17 @@ void TfrmPadrao::FormKeyPressPreview(QWidget* focused, QChar& key)
 
 bool TfrmPadrao::EnterMoveFoco(QWidget* focused) const
 {
-    return !FocoDentroDe<QTextEdit, TMemo>(focused);
+    // Enter stays in the platform's rich edit and in the memo interposers (plain,
+    // data-bound and the component pack's) and their descendants; the data-bound
+    // rich edit and the component pack's other editors (its data-bound memo among
+    // them) pass it on.
+    for (QWidget* w = focused; w && w != this; w = w->parentWidget()) {
+        if (qobject_cast<qv::ui::TcxDBMemo*>(w) || qobject_cast<qv::ui::TDBRichEdit*>(w))
+            return true;
+        if (qobject_cast<qv::ui::TRichEdit*>(w) || qobject_cast<TMemo*>(w))
+            return false;
+    }
+    return true;
 }
 
 void TfrmPadrao::FormKeyPress(QObject* sender, QChar& key)
@@ -156,8 +168,9 @@ QWidget* TfrmPadrao::PainelPadrao(QWidget* parent, const char* name)
 
 void TfrmPadrao::NormalizaEdit(QObject* control)
 {
+    // The component pack's data-bound edit tidies itself on Enter.
     auto* e = qobject_cast<TDBEdit*>(control);
-    if (e && qv::ui::Tag(e) == 0)
+    if (e && !qobject_cast<qv::ui::TcxDBTextEdit*>(control) && qv::ui::Tag(e) == 0)
         e->Normaliza();
 }
 
@@ -187,14 +200,7 @@ QIcon TfrmPadrao::imgPadrao16(int index)
 
 void TfrmPadrao::Protegido(const std::function<void()>& handler)
 {
-    try {
-        handler();
-    } catch (const qv::data::EAbort&) {
-    } catch (const qv::data::EDatabaseError& e) {
-        ReportError(e.Message());
-    } catch (const std::exception& e) {
-        ReportError(QString::fromUtf8(e.what()));
-    }
+    qv::core::Protegido(handler);
 }
 
 #include "moc_padrao.cpp"

@@ -41,8 +41,8 @@ public:
     // 3 delete, 4 save, 5 cancel, 6 close, 7 OK.
     static QIcon imgPadrao16(int index);
 
-    // Runs a handler as the application runs an event: a data-access error or
-    // any other failure is reported, a silent abort shows nothing.
+    // The event guard of the screens: qv::core::Protegido (core/session/excecao.h),
+    // so a failure reaches the application's handler and a silent abort shows nothing.
     static void Protegido(const std::function<void()>& handler);
 
     // Tidies a bound edit with tag 0 (no effect on other controls).

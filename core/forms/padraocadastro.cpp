@@ -1,7 +1,10 @@
 #include "core/forms/padraocadastro.h"
 
+#include "core/forms/painelcampos.h"
+
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/ui/cxcontrols.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/pagecontrol.h"
@@ -114,6 +117,13 @@ TfrmPadraoCadastro::TfrmPadraoCadastro(QWidget* parent) : TfrmPadrao(parent)
 }
 
 TfrmPadraoCadastro::~TfrmPadraoCadastro() = default;
+
+TPainelCampos& TfrmPadraoCadastro::CamposManutencao(int colunas)
+{
+    if (!camposManutencao_)
+        camposManutencao_ = std::make_unique<TPainelCampos>(pnlManutencao, dsDados, colunas);
+    return *camposManutencao_;
+}
 
 qv::data::TClientDataSet* TfrmPadraoCadastro::ListDataSet() const
 {
@@ -235,8 +245,8 @@ void TfrmPadraoCadastro::pcDadosGeraisPageChanging(QObject*, bool& allowChange)
 
 bool TfrmPadraoCadastro::EnterMoveFoco(QWidget* focused) const
 {
-    // Unlike the base form, only the data-bound memo keeps Enter.
-    return !FocoDentroDe<TDBMemo>(focused);
+    // Unlike the base form, only the data-bound memos keep Enter.
+    return !FocoDentroDe<TDBMemo, qv::ui::TcxDBMemo>(focused);
 }
 
 void TfrmPadraoCadastro::FormKeyPress(QObject* sender, QChar& key)

@@ -8,6 +8,10 @@
 
 #include "core/forms/padrao.h"
 
+#include <memory>
+
+class TPainelCampos;
+
 class QLabel;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -57,6 +61,10 @@ public:
 
     // The list dataset (the one behind dsDados).
     qv::data::TClientDataSet* ListDataSet() const;
+    // The maintenance tab declared as a list of fields over dsDados
+    // (painelcampos.h): the first call creates it with that many columns;
+    // the descendant lists its fields and calls Monta().
+    TPainelCampos& CamposManutencao(int colunas = 2);
 
     void FormShow(QObject* sender) override;
     void FormKeyPress(QObject* sender, QChar& key) override;
@@ -77,4 +85,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     bool EnterMoveFoco(QWidget* focused) const override;
     bool listaHabilitada() const;
+
+private:
+    std::unique_ptr<TPainelCampos> camposManutencao_;
 };

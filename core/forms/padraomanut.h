@@ -5,6 +5,11 @@
 
 #include "core/forms/padrao.h"
 
+#include <memory>
+
+class TPainelCampos;
+namespace qv::data { class TDataSource; }
+
 namespace qv::ui { class TcxButton; }
 
 class TfrmPadraoManut : public TfrmPadrao {
@@ -18,4 +23,11 @@ public:
     qv::ui::TcxButton* btnCancelar = nullptr;
     virtual void btnGravarClick(QObject* sender);
     virtual void btnCancelarClick(QObject* sender);
+
+    // Panel2 declared as a list of fields over a data source (painelcampos.h):
+    // the first call creates it; the descendant lists its fields and calls Monta().
+    TPainelCampos& Campos(qv::data::TDataSource* fonte, int colunas = 2);
+
+private:
+    std::unique_ptr<TPainelCampos> campos_;
 };

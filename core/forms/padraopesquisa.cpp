@@ -1,5 +1,7 @@
 #include "core/forms/padraopesquisa.h"
 
+#include "core/forms/painelcampos.h"
+
 #include "core/forms/padraocadastro.h"
 #include "core/forms/padraomanut.h"
 #include "platform/data/dataset.h"
@@ -67,7 +69,6 @@ TfrmPadraoPesquisa::TfrmPadraoPesquisa(QWidget* parent) : TfrmPadrao(parent)
     lay->addWidget(pnlBottom);
     connect(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
-    edtPesquisa->installEventFilter(this);
     cbxPesquisa->installEventFilter(this);
 }
 
@@ -119,16 +120,13 @@ void TfrmPadraoPesquisa::FormKeyPress(QObject* sender, QChar& key)
 
 bool TfrmPadraoPesquisa::eventFilter(QObject* o, QEvent* e)
 {
-    if ((o == edtPesquisa || o == cbxPesquisa) && e->type() == QEvent::KeyPress) {
+    // The combo's key press is bound here; edtPesquisaKeyPress and
+    // cbxPesquisaKeyPress are for descendants to bind.
+    if (o == cbxPesquisa && e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
             QChar key(13);
-            Protegido([&] {
-                if (o == edtPesquisa)
-                    edtPesquisaKeyPress(o, key);
-                else
-                    cbxTipoPesquisaKeyPress(o, key);
-            });
+            Protegido([&] { cbxTipoPesquisaKeyPress(o, key); });
             return true;
         }
     }
@@ -156,7 +154,7 @@ TfrmPadraoPesquisaAvancada::TfrmPadraoPesquisaAvancada(QWidget* parent) : TfrmPa
     lb->addWidget(btnPesquisar);
     lb->addWidget(btnFechar);
     lay->addWidget(pnlBottom);
-    connect(btnFechar, &QPushButton::clicked, this, [this] { Close(); });
+    // Layout only: "Pesquisar" and "Sair" do what each descendant binds.
 }
 
 // --- TfrmPadraoManut -----------------------------------------------------------------
@@ -186,6 +184,13 @@ TfrmPadraoManut::TfrmPadraoManut(QWidget* parent) : TfrmPadrao(parent)
 }
 
 TfrmPadraoManut::~TfrmPadraoManut() = default;
+
+TPainelCampos& TfrmPadraoManut::Campos(qv::data::TDataSource* fonte, int colunas)
+{
+    if (!campos_)
+        campos_ = std::make_unique<TPainelCampos>(Panel2, fonte, colunas);
+    return *campos_;
+}
 
 void TfrmPadraoManut::btnGravarClick(QObject*)
 {

@@ -22,11 +22,48 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QScreen>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTimer>
 
 using qv::core::Protegido;
 using qv::core::Servidor;
+
+namespace {
+
+// A lookup box over a list of (code, name) rows: the drop-down shows the code
+// ("#000") and the name in two columns, the box shows the name, and each item's
+// data is the code.
+void PreparaListaCodigoNome(QComboBox* box, const QString& tituloNome)
+{
+    auto* modelo = new QStandardItemModel(0, 2, box);
+    modelo->setHorizontalHeaderLabels({QStringLiteral("Código"), tituloNome});
+    auto* lista = new QTableView(box);
+    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista->setShowGrid(false);
+    lista->verticalHeader()->hide();
+    lista->horizontalHeader()->setStretchLastSection(true);
+    lista->setMinimumWidth(360);
+    box->setModel(modelo);
+    box->setView(lista);
+    box->setModelColumn(1);
+}
+
+void PreencheListaCodigoNome(QComboBox* box, const QList<QPair<int, QString>>& linhas)
+{
+    auto* modelo = qobject_cast<QStandardItemModel*>(box->model());
+    box->clear();
+    for (const auto& [codigo, nome] : linhas) {
+        auto* c = new QStandardItem(QStringLiteral("%1").arg(codigo, 3, 10, QLatin1Char('0')));
+        auto* n = new QStandardItem(nome);
+        n->setData(codigo, Qt::UserRole);
+        modelo->appendRow({c, n});
+    }
+}
+
+} // namespace
 
 TfrmLoginAcesso* frmLoginAcesso = nullptr;
 
@@ -75,10 +112,12 @@ TfrmLoginAcesso::TfrmLoginAcesso(QWidget* parent) : QDialog(parent)
     comboNucleo->setObjectName(QStringLiteral("comboNucleo"));
     comboNucleo->setEnabled(false);
     comboNucleo->setPlaceholderText(QStringLiteral("Núcleo"));
+    PreparaListaCodigoNome(comboNucleo, QStringLiteral("Razão Social"));
     comboPosto = new QComboBox(this);
     comboPosto->setObjectName(QStringLiteral("comboPosto"));
     comboPosto->setEnabled(false);
     comboPosto->setPlaceholderText(QStringLiteral("Posto de Atendimento"));
+    PreparaListaCodigoNome(comboPosto, QStringLiteral("Posto de Atendimento"));
     btnEntrar = new QPushButton(QStringLiteral("Entrar"), this);
     btnEntrar->setObjectName(QStringLiteral("btnEntrar"));
     btnSair = new QPushButton(QStringLiteral("Sair"), this);
@@ -277,8 +316,7 @@ void TfrmLoginAcesso::ValidarNucleo()
 {
     if (m_nucleos.size() == 1) {
         m_preenchendo = true;
-        comboNucleo->clear();
-        comboNucleo->addItem(m_nucleos[0].RazaoSocial, m_nucleos[0].NucCodigo);
+        PreencheListaCodigoNome(comboNucleo, {{m_nucleos[0].NucCodigo, m_nucleos[0].RazaoSocial}});
         comboNucleo->setCurrentIndex(-1);
         m_preenchendo = false;
         comboNucleo->setCurrentIndex(0);   // a choice: runs ValidarPosto
@@ -286,10 +324,10 @@ void TfrmLoginAcesso::ValidarNucleo()
     } else if (m_nucleos.size() > 1) {
         if (comboNucleo->count() != m_nucleos.size() || comboNucleo->itemData(0).toInt() != m_nucleos[0].NucCodigo) {
             m_preenchendo = true;
-            comboNucleo->clear();
+            QList<QPair<int, QString>> linhas;
             for (const auto& n : m_nucleos)
-                comboNucleo->addItem(QStringLiteral("%1 - %2").arg(n.NucCodigo, 3, 10, QLatin1Char('0')).arg(n.RazaoSocial),
-                                     n.NucCodigo);
+                linhas.append({n.NucCodigo, n.RazaoSocial});
+            PreencheListaCodigoNome(comboNucleo, linhas);
             comboNucleo->setCurrentIndex(-1);
             m_preenchendo = false;
         }
@@ -315,18 +353,17 @@ void TfrmLoginAcesso::ValidarPosto()
     } else if (postos.size() == 1) {
         Sessao.PatCodigo = postos[0].PatCodigo;
         m_preenchendo = true;
-        comboPosto->clear();
-        comboPosto->addItem(postos[0].PatNome, postos[0].PatCodigo);
+        PreencheListaCodigoNome(comboPosto, {{postos[0].PatCodigo, postos[0].PatNome}});
         comboPosto->setCurrentIndex(0);
         m_preenchendo = false;
         comboPosto->setEnabled(false);
     } else {
         if (comboPosto->count() != postos.size() || comboPosto->itemData(0).toInt() != postos[0].PatCodigo) {
             m_preenchendo = true;
-            comboPosto->clear();
+            QList<QPair<int, QString>> linhas;
             for (const auto& p : postos)
-                comboPosto->addItem(QStringLiteral("%1 - %2").arg(p.PatCodigo, 3, 10, QLatin1Char('0')).arg(p.PatNome),
-                                    p.PatCodigo);
+                linhas.append({p.PatCodigo, p.PatNome});
+            PreencheListaCodigoNome(comboPosto, linhas);
             comboPosto->setCurrentIndex(-1);
             m_preenchendo = false;
             m_posto = 0;

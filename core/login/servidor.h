@@ -69,8 +69,11 @@ public:
     virtual const QHash<QString, NivelAcesso>& NiveisAcesso() const = 0;
     // cdsUsuNucleo with CLICODIGO and USUCODIGO (with the nested posts).
     virtual QList<NucleoUsuario> AbreNucleosUsuario(int CliCodigo, int UsuCodigo) = 0;
-    // cdsConsNucleo with CLICODIGO, TIPOPARAMETRO = 1 and NUCCODIGO.
+    // cdsConsNucleo with CLICODIGO, TIPOPARAMETRO = 1 and NUCCODIGO; a provider
+    // error is raised to the caller.
     virtual DadosNucleo AbreNucleo(int CliCodigo, int NucCodigo) = 0;
+    // Replaces the logo in the client's copy of the núcleo row (never sent).
+    virtual void TrocaLogoNucleo(const QByteArray& logo) { (void)logo; }
 };
 
 // The instance in use (the program installs the DataSnap one at start-up).

@@ -2,12 +2,15 @@
 
 #include "core/config/configuracao.h"
 #include "core/datamodules/ArqMain.h"
+#include "core/datamodules/catalogo.h"
 #include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/session/aplicacao.h"
 #include "core/session/excecao.h"
 #include "core/session/sessao.h"
 #include "core/util/arquivos.h"
 #include "core/util/mensagens.h"
+#include "platform/catalog/builtin.h"
+#include "platform/data/errors.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -29,12 +32,14 @@ void reabre(qv::data::TClientDataSet& cds)
 
 ServidorDataSnap::ServidorDataSnap(TdmArqMain* modulo) : dm(modulo)
 {
-    cdsConsNucleo.setObjectName(QStringLiteral("cdsConsNucleo"));
-    cdsConsNucleo.SetRemoteServer(&dm->cbCadastro);
-    cdsConsNucleo.SetProviderName(QStringLiteral("dspConsNucleo"));
-    cdsConsNucleo.Params().CreateParam(FieldType::Integer, QStringLiteral("CLICODIGO"));
-    cdsConsNucleo.Params().CreateParam(FieldType::Integer, QStringLiteral("TIPOPARAMETRO"));
-    cdsConsNucleo.Params().CreateParam(FieldType::Integer, QStringLiteral("NUCCODIGO"));
+    // The registry data module's núcleo row, as the catalog declares it.
+    const qv::catalog::Catalog& catalogo = qv::catalog::builtin();
+    for (const qv::catalog::DataSetDef& def : catalogo.dataSets())
+        if (def.module == QLatin1String("TdmArqCadastroGeral") && def.name == QLatin1String("cdsConsNucleo"))
+            cdsConsNucleo.reset(CriaDataSet(def, &dm->cbCadastro, nullptr));
+    if (!cdsConsNucleo)
+        throw qv::data::EDatabaseError(QStringLiteral("cdsConsNucleo: conjunto de dados ausente do catálogo"));
+    cdsConsNucleo->OnCalcFields = [](qv::data::TClientDataSet* ds) { cdsConsNucleoCalcFields(*ds); };
 
     dm->ConfiguraConexao = [](qv::remote::TSQLConnection& c) {
         ParametrosConexao p{c.HostName, c.CommunicationProtocol, c.Port};
@@ -52,7 +57,7 @@ ServidorDataSnap::ServidorDataSnap(TdmArqMain* modulo) : dm(modulo)
 
 ServidorDataSnap::~ServidorDataSnap()
 {
-    cdsConsNucleo.Close();
+    cdsConsNucleo->Close();
     if (TemServidor() && &Servidor() == this)
         DefineServidor(nullptr);
 }
@@ -193,39 +198,50 @@ QList<NucleoUsuario> ServidorDataSnap::AbreNucleosUsuario(int CliCodigo, int Usu
 
 DadosNucleo ServidorDataSnap::AbreNucleo(int CliCodigo, int NucCodigo)
 {
-    cdsConsNucleo.Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(CliCodigo);
-    cdsConsNucleo.Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(1);
-    cdsConsNucleo.Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(NucCodigo);
+    qv::data::TParams& p = cdsConsNucleo->Params();
+    p.ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(CliCodigo);
+    p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(1);
+    p.ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(NucCodigo);
+    reabre(*cdsConsNucleo);   // a provider error reaches the caller
     DadosNucleo d;
-    try {
-        reabre(cdsConsNucleo);
-    } catch (const std::exception&) {
-        // A server without the registry's núcleo provider: the núcleo must
-        // exist (DadosNucleo) and its name comes from the user's núcleo rows.
-        QJsonObject o;
-        try {
-            TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
-            o = proxy.DadosNucleo(NucCodigo).toObject();
-        } catch (const std::exception& e) {
-            if (QString::fromUtf8(e.what()).contains(QStringLiteral("não encontrado")))
-                return d;
-            throw;
-        }
-        if (o.isEmpty() || o.value(QStringLiteral("cliCodigo")).toInt() != CliCodigo)
-            return d;
-        d.Existe = true;
-        if (dm->cdsUsuNucleo->Active()
-            && dm->cdsUsuNucleo->Locate(QStringLiteral("NUCCODIGO"), NucCodigo))
-            d.RazaoSocial = dm->cdsUsuNucleo->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString();
-        return d;
-    }
-    if (cdsConsNucleo.IsEmpty())
+    if (cdsConsNucleo->IsEmpty())
         return d;
     d.Existe = true;
-    d.RazaoSocial = cdsConsNucleo.FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString();
-    if (qv::data::TField* logo = cdsConsNucleo.FindField(QStringLiteral("NUCLOGO")))
-        d.Logo = logo->AsBytes();
+    d.RazaoSocial = cdsConsNucleo->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString();
+    d.Logo = cdsConsNucleo->FieldByName(QStringLiteral("NUCLOGO"))->AsBytes();
     return d;
+}
+
+void ServidorDataSnap::TrocaLogoNucleo(const QByteArray& logo)
+{
+    if (!cdsConsNucleo->Active() || cdsConsNucleo->IsEmpty())
+        return;
+    cdsConsNucleo->Edit();
+    cdsConsNucleo->FieldByName(QStringLiteral("NUCLOGO"))->SetAsBytes(logo);
+    cdsConsNucleo->Post();   // the client's copy only: never applied
+}
+
+void cdsConsNucleoCalcFields(qv::data::TClientDataSet& ds)
+{
+    const auto texto = [&ds](const char* campo) { return ds.FieldByName(QString::fromLatin1(campo))->AsString(); };
+    const QString complemento = texto("NUCCOMPLEMENTO");
+    const QString cep = texto("NUCCEP");
+    const QString base = texto("NUCTIPOENDERECO") + QLatin1Char(' ') + texto("NUCENDERECO") + QStringLiteral(", ")
+                         + texto("NUCENDERECONUMERO");
+    const QString resto = QStringLiteral(" - ") + texto("NUCBAIRRO") + QStringLiteral(" - ") + cep.left(5)
+                          + QLatin1Char('-') + cep.mid(5, 3) + QStringLiteral(" - ") + texto("NUCCIDADE")
+                          + QStringLiteral(" - ") + texto("NUCESTADO");
+    bool ok = false;
+    const qint64 telefone = texto("NUCTELEFONE1").trimmed().toLongLong(&ok);
+    const QString digitos = QString::number(ok ? telefone : 0).rightJustified(8, QLatin1Char('0'));
+    const QString fone = QStringLiteral(" Tel: (") + texto("NUCDDD1") + QStringLiteral(") ")
+                         + (digitos.size() > 8 ? digitos.left(digitos.size() - 4) + QLatin1Char('-') + digitos.right(4)
+                                               : digitos.left(4) + QLatin1Char('-') + digitos.mid(4));
+    const bool temComplemento = !complemento.trimmed().isEmpty();
+    ds.FieldByName(QStringLiteral("ENDERECOCOMPLETO"))
+        ->SetAsString(base + (temComplemento ? complemento : QString()) + resto + fone);
+    ds.FieldByName(QStringLiteral("ENDERECOCOMPLETO2"))
+        ->SetAsString(base + (temComplemento ? QStringLiteral(" - ") + complemento : QString()) + resto);
 }
 
 } // namespace qv::core

@@ -6,6 +6,8 @@
 #include "core/login/servidor.h"
 #include "platform/data/dataset.h"
 
+#include <memory>
+
 class TdmArqMain;
 
 namespace qv::core {
@@ -19,8 +21,8 @@ public:
 
     TdmArqMain* dm;
     // The núcleo row of the main window's show step (the registry data module's
-    // dataset; kept here until that module exists).
-    qv::data::TClientDataSet cdsConsNucleo;
+    // dataset, built from the catalog; kept here until that module exists).
+    std::unique_ptr<qv::data::TClientDataSet> cdsConsNucleo;
 
     bool Conectado() const override;
     void Abre() override;
@@ -41,9 +43,14 @@ public:
     const QHash<QString, NivelAcesso>& NiveisAcesso() const override { return m_niveis; }
     QList<NucleoUsuario> AbreNucleosUsuario(int CliCodigo, int UsuCodigo) override;
     DadosNucleo AbreNucleo(int CliCodigo, int NucCodigo) override;
+    void TrocaLogoNucleo(const QByteArray& logo) override;
 
 private:
     QHash<QString, NivelAcesso> m_niveis;
 };
+
+// The calculated addresses of the núcleo row: ENDERECOCOMPLETO (with the phone)
+// and ENDERECOCOMPLETO2 (without it, " - " before the complement).
+void cdsConsNucleoCalcFields(qv::data::TClientDataSet& ds);
 
 } // namespace qv::core

@@ -106,8 +106,6 @@ ResultadoInicio ExecutaInicio(ServidorAplicacao* servidor)
         servidor = dataSnap;
         instalaAcessoTelas(dataSnap->dm);
         instalaAssinatura(dataSnap->dm);
-        // Report templates are fetched for the session's customer only.
-        DefineClienteRelatorio([] { return Sessao.CliCodigo; });
     }
     DefineServidor(servidor);
     // 5. The login, modally; its result is not examined.

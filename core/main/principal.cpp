@@ -13,6 +13,7 @@
 #include "core/session/sessao.h"
 #include "core/session/usuario.h"
 #include "core/util/arquivos.h"
+#include "core/config/configuracao.h"
 #include "core/util/icones.h"
 #include "core/util/mensagens.h"
 #include "platform/sys/clock.h"
@@ -21,7 +22,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include "platform/ui/localizer.h"
+
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -45,10 +50,22 @@ TfrmMain* frmMain = nullptr;
 
 namespace {
 
-QString endereco(const char* variavel, const char* padrao)
+// A help address: a setting of the installation, never a built-in host.
+QString endereco(const char* variavel)
 {
-    const QString v = qEnvironmentVariable(variavel);
-    return v.isEmpty() ? QString::fromLatin1(padrao) : v;
+    return qEnvironmentVariable(variavel).trimmed();
+}
+
+// Opens the address of a help link; without its setting nothing is opened and
+// the user is told which setting is missing.
+void abreEnderecoAjuda(const QString& link, const char* variavel, const QString& endereco)
+{
+    if (endereco.isEmpty()) {
+        MsgAlerta(QStringLiteral("O endereço de \"%1\" não está configurado. Defina a variável de ambiente %2.")
+                      .arg(link, QString::fromLatin1(variavel)));
+        return;
+    }
+    qv::sys::desktop().openDocument(endereco);
 }
 
 QString legenda(const QString& parte)
@@ -118,7 +135,9 @@ private:
 
 QString EnderecoPortalAjuda(const QDate& hoje, const QString& login)
 {
-    QString base = endereco("QUILVANE_URL_PORTAL_AJUDA", "https://ajuda.quilvane.com.br/");
+    QString base = endereco("QUILVANE_URL_PORTAL_AJUDA");
+    if (base.isEmpty())
+        return {};
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     return base + QStringLiteral("wiki/extwiki.php?app=") + hoje.toString(QStringLiteral("yyyyMMdd"))
@@ -170,6 +189,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
         if (const EntradaMenu* e = EntradaPorComponente(QStringLiteral("dxbtnSolicitacao")))
             ExecutaEntrada(*e);
     });
+    cxLocalizer = new qv::ui::TLocalizer(this);
     tmrNotificacao = new QTimer(this);
     tmrNotificacao->setInterval(3600000);
     connect(tmrNotificacao, &QTimer::timeout, this, [this] { VerificaSolicitacoes(); });
@@ -179,16 +199,17 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     RegistraRotina(QStringLiteral("Logoff"), [this] { dxbtnLogoffClick(); });
     RegistraRotina(QStringLiteral("MostraRedefinicaoSenha"), [] { MostraRedefinicaoSenha(); });
     RegistraRotina(QStringLiteral("AjudaAcessoRemoto"), [] {
-        qv::sys::desktop().openDocument(endereco("QUILVANE_URL_ACESSO_REMOTO", "https://www.quilvane.com.br/acesso-remoto"));
+        abreEnderecoAjuda(QStringLiteral("Acesso Remoto"), "QUILVANE_URL_ACESSO_REMOTO", endereco("QUILVANE_URL_ACESSO_REMOTO"));
     });
     RegistraRotina(QStringLiteral("AjudaFaleConosco"), [] {
-        qv::sys::desktop().openDocument(endereco("QUILVANE_URL_FALE_CONOSCO", "https://www.quilvane.com.br/contato"));
+        abreEnderecoAjuda(QStringLiteral("Fale Conosco"), "QUILVANE_URL_FALE_CONOSCO", endereco("QUILVANE_URL_FALE_CONOSCO"));
     });
     RegistraRotina(QStringLiteral("AjudaReporteProblema"), [] {
-        qv::sys::desktop().openDocument(endereco("QUILVANE_URL_SUPORTE", "https://suporte.quilvane.com.br/"));
+        abreEnderecoAjuda(QStringLiteral("Reporte um Problema"), "QUILVANE_URL_SUPORTE", endereco("QUILVANE_URL_SUPORTE"));
     });
     RegistraRotina(QStringLiteral("AjudaPortalAjuda"), [] {
-        qv::sys::desktop().openDocument(EnderecoPortalAjuda(qv::sys::Clock::today(), Sessao.UsuLogin));
+        abreEnderecoAjuda(QStringLiteral("Portal de Ajuda"), "QUILVANE_URL_PORTAL_AJUDA",
+                          EnderecoPortalAjuda(qv::sys::Clock::today(), Sessao.UsuLogin));
     });
     // Entries become available as their screens register; the gating of the
     // show step then applies the access levels on top.
@@ -212,6 +233,16 @@ void TfrmMain::FormCreate()
     if (AoIniciarAnalytics())
         AoIniciarAnalytics()();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* a, QWidget* b) { TelaAtivaAlterada(a, b); });
+    const QString traducao = QDir(PastaExecutavel()).filePath(QStringLiteral("TraducaoDev.ini"));
+    if (QFile::exists(traducao)) {
+        try {
+            cxLocalizer->LoadFromFile(traducao);
+            cxLocalizer->SetLanguageIndex(1);
+            cxLocalizer->SetActive(true);
+        } catch (const std::exception&) {
+            // An unreadable translation leaves the controls' own texts as they are.
+        }
+    }
 }
 
 void TfrmMain::TelaAtivaAlterada(QWidget* antes, QWidget* agora)
@@ -388,6 +419,16 @@ void TfrmMain::FormShow()
         QFile f(Sessao.LogoArquivo);
         if (f.open(QIODevice::WriteOnly))
             f.write(nucleo.Logo);
+        f.close();
+        // The client's copy of the row keeps the same picture as a bitmap.
+        const QImage imagem = QImage::fromData(nucleo.Logo);
+        if (!imagem.isNull()) {
+            QByteArray bitmap;
+            QBuffer buffer(&bitmap);
+            buffer.open(QIODevice::WriteOnly);
+            if (imagem.save(&buffer, "BMP"))
+                Servidor().TrocaLogoNucleo(bitmap);
+        }
     }
     GeraMenu();
     VerificaSolicitacoes();

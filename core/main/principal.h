@@ -15,6 +15,7 @@ class QMenu;
 class QSystemTrayIcon;
 namespace qv::ui {
 class TdxRibbon;
+class TLocalizer;
 }
 class QTimer;
 class QToolButton;
@@ -29,6 +30,9 @@ public:
     QLabel* rbStatusBar[5];
     QSystemTrayIcon* TrayIcon1;
     QTimer* tmrNotificacao;
+    // The translator of the platform controls' own texts: active when the file
+    // "TraducaoDev.ini" is beside the executable (its second language).
+    qv::ui::TLocalizer* cxLocalizer;
 
     // The entry's action by component name (nullptr when unknown).
     QAction* Entrada(const QString& componente) const;
@@ -70,5 +74,6 @@ private:
 
 extern TfrmMain* frmMain;
 
-// The help links (settings of the installation) and the portal address of today.
+// The help links (settings of the installation) and the portal address of today;
+// empty when QUILVANE_URL_PORTAL_AJUDA is not set.
 QString EnderecoPortalAjuda(const QDate& hoje, const QString& login);

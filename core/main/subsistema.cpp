@@ -1,10 +1,14 @@
 #include "core/main/subsistema.h"
 
+#include "core/datamodules/ArqConsulta.h"
 #include "core/forms/padrao.h"
 #include "core/forms/padraocadastro.h"
 #include "core/forms/padraopesquisa.h"
 #include "core/main/modulos.h"
+#include "core/main/telas.h"
+#include "core/report/restricaofinanceira.h"
 #include "core/report/vinculos.h"
+#include "core/session/sessao.h"
 
 namespace qv::core {
 
@@ -42,6 +46,9 @@ void RegistraSubsistema()
         return;
     feito = true;
     registraFormulariosPadroes();
+    RegistraModulosCadastroConsulta();
+    RegistraRotina(QStringLiteral("RelatorioRestricaoFinanceira"),
+                   [] { RelatorioEmpresasRestricaoFinanceira(Sessao.NucCodigo, Sessao.UsuNome); });
     // The datasets of the core's modules that report templates show, by their
     // user names (the report data module's own five among them).
     RegistraDataSetsRelatorio({

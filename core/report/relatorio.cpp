@@ -84,26 +84,21 @@ QString NomeArquivoRelatorio(const QString& nome)
 void CarregaRelatorio(const QString& pRelatorio, int pNucleo, QString& pCaminho)
 {
     TClientDataSet* cds = dataSet(QStringLiteral("dmArqMain"), QStringLiteral("cdsRelatorio"));
+    // The server answers the rows of the name, whatever their núcleo; which rows a
+    // session may see is the server's business.
     cds->Close();
     cds->SetFiltered(false);
     cds->SetFilter(QString());
     param(cds, QStringLiteral("TIPOPARAMETRO"), FieldType::Integer).SetAsInteger(1);
     param(cds, QStringLiteral("RELNOME"), FieldType::String).SetAsString(pRelatorio);
-    // Lets the server keep to the customer's own templates.
-    const int cliente = ClienteRelatorio();
-    param(cds, QStringLiteral("CLICODIGO"), FieldType::Integer).SetAsInteger(cliente);
     cds->Open();
 
+    // The núcleo's own row; without one, the first row the server returned.
     cds->SetFilter(QStringLiteral("NUCCODIGO=") + QString::number(pNucleo));
     cds->SetFiltered(true);
     if (cds->IsEmpty()) {
-        // No template of the núcleo: a general one or one of another núcleo of
-        // the same customer; rows that cannot be shown to be the customer's are
-        // left out, so that no customer ever prints another's template.
-        if (cds->FindField(QStringLiteral("CLICODIGO")))
-            cds->SetFilter(QStringLiteral("NUCCODIGO IS NULL OR CLICODIGO=") + QString::number(cliente));
-        else
-            cds->SetFilter(QStringLiteral("NUCCODIGO IS NULL"));
+        cds->SetFiltered(false);
+        cds->SetFilter(QString());
     }
     if (cds->IsEmpty()) {
         MsgInformacao(QStringLiteral("Relatório ") + pRelatorio + QStringLiteral(" Inválido"));

@@ -31,12 +31,6 @@ TabelaRelatorio& tabela()
     return t;
 }
 
-std::function<int()>& cliente()
-{
-    static std::function<int()> c;
-    return c;
-}
-
 } // namespace
 
 void RegistraModuloRelatorio(const QString& nome, QObject* modulo)
@@ -116,6 +110,3 @@ void RegistraBrokerRelatorio(const QString& nome, qv::data::IAppServer* broker)
 
 qv::data::IAppServer* BrokerRelatorio(const QString& nome) { return brokers().value(nome.toLower(), nullptr); }
 
-void DefineClienteRelatorio(std::function<int()> c) { cliente() = std::move(c); }
-
-int ClienteRelatorio() { return cliente() ? cliente()() : 0; }

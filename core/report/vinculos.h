@@ -59,6 +59,3 @@ const TRelatorioDataSet* DataSetRelatorio(const QString& userName);
 void RegistraBrokerRelatorio(const QString& nome, qv::data::IAppServer* broker);
 qv::data::IAppServer* BrokerRelatorio(const QString& nome);
 
-// The session's customer code (Sessao.CliCodigo once the session is set up).
-void DefineClienteRelatorio(std::function<int()> cliente);
-int ClienteRelatorio();

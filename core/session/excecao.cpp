@@ -32,14 +32,21 @@ QString MensagemDe(std::exception_ptr erro)
     }
 }
 
-void TrataExcecao(std::exception_ptr erro)
+bool EhAbortar(std::exception_ptr erro)
 {
     try {
         std::rethrow_exception(erro);
-    } catch (const EAbortar&) {
-        return;
+    } catch (const qv::sys::Error& e) {
+        return e.isAbort();
     } catch (...) {
+        return false;
     }
+}
+
+void TrataExcecao(std::exception_ptr erro)
+{
+    if (!erro || EhAbortar(erro))
+        return;
     const QString mensagem = MensagemDe(erro);
     if (g_tratador)
         g_tratador(mensagem);

@@ -1,4 +1,5 @@
 #include "core/session/parametroconexao.h"
+#include "platform/sys/error.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -46,7 +47,7 @@ std::unique_ptr<TParametroConexao> TParametroConexao::FromJson(const QByteArray&
     QJsonParseError erro{};
     const QJsonDocument doc = QJsonDocument::fromJson(json.trimmed(), &erro);
     if (!doc.isObject())
-        throw std::runtime_error("Parâmetros de conexão inválidos!");
+        throw qv::sys::Error(QStringLiteral("Parâmetros de conexão inválidos!"));
     const QJsonObject o = doc.object();
     auto p = std::make_unique<TParametroConexao>();
     p->FSerHost = o.value(QStringLiteral("serHost")).toString();
@@ -64,7 +65,7 @@ std::unique_ptr<TParametroConexao> TParametroConexao::LoadFromFile(const QString
 {
     QFile f(pArquivo);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1!").arg(pArquivo).toStdString());
+        throw qv::sys::Error(QStringLiteral("Não foi possível ler o arquivo %1!").arg(pArquivo));
     return FromJson(f.readAll());
 }
 
@@ -72,9 +73,9 @@ void TParametroConexao::SaveToFile(const QString& pArquivo) const
 {
     QSaveFile f(pArquivo);
     if (!f.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1!").arg(pArquivo).toStdString());
+        throw qv::sys::Error(QStringLiteral("Não foi possível gravar o arquivo %1!").arg(pArquivo));
     f.write(ToJson());
     f.write("\r\n");
     if (!f.commit())
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1!").arg(pArquivo).toStdString());
+        throw qv::sys::Error(QStringLiteral("Não foi possível gravar o arquivo %1!").arg(pArquivo));
 }

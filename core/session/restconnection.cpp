@@ -1,4 +1,5 @@
 #include "core/session/restconnection.h"
+#include "platform/sys/error.h"
 
 #include "core/session/qvconnectionconfig.h"
 #include "core/session/transporte.h"
@@ -67,7 +68,7 @@ void TRestConnection::Execute(Metodo pMethod)
     qv::core::RequisicaoHttp r;
     QUrl url(Url());
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
-        throw std::runtime_error(QStringLiteral("Endereço inválido: %1").arg(Url()).toStdString());
+        throw qv::sys::Error(QStringLiteral("Endereço inválido: %1").arg(Url()), qv::sys::ErrorCategory::Validation);
     switch (pMethod) {
     case Metodo::GET: r.metodo = "GET"; break;
     case Metodo::POST: r.metodo = "POST"; break;
@@ -94,7 +95,7 @@ void TRestConnection::Execute(Metodo pMethod)
     FHTTPCode = resposta.status;
     FContent = resposta.corpo;
     if (RaiseOnErro500 && FHTTPCode == 500)
-        throw std::runtime_error(QStringLiteral("HTTP/1.1 500 %1").arg(Content()).toStdString());
+        throw qv::sys::Error(QStringLiteral("HTTP/1.1 500 %1").arg(Content()), qv::sys::ErrorCategory::Server);
 }
 
 QJsonValue TRestConnection::JSONValue() const

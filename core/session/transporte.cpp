@@ -1,4 +1,5 @@
 #include "core/session/transporte.h"
+#include "platform/sys/error.h"
 
 #include "platform/net/http.h"
 
@@ -31,11 +32,12 @@ RespostaHttp EnviaHttp(const RequisicaoHttp& r)
         // application's handler knows it (it reconnects on these texts).
         if (e.transportCode() == 0 || e.transportCode() == CURLE_URL_MALFORMAT
             || e.transportCode() == CURLE_UNSUPPORTED_PROTOCOL)
-            throw std::runtime_error(e.message().toStdString());
+            throw qv::sys::Error(e.message());
         const char* tipo = e.transportCode() == CURLE_COULDNT_CONNECT ? "Connection refused"
                          : e.transportCode() == CURLE_RECV_ERROR ? "Error receiving data"
                                                                  : "Error sending data";
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(QLatin1String(tipo), e.message()).toStdString());
+        throw qv::sys::Error(QStringLiteral("%1: %2").arg(QLatin1String(tipo), e.message()),
+                             qv::sys::ErrorCategory::Transport);
     }
 }
 

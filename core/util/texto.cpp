@@ -1,5 +1,6 @@
 #include "core/util/texto.h"
 
+#include "core/session/crypt.h"
 #include "core/util/mensagens.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/error.h"
@@ -37,6 +38,24 @@ QString RemoveMascara(const QString& texto) { return without(texto, QLatin1Strin
 
 QString LimpaNomeArquivo(const QString& texto) { return without(texto, QLatin1String("*,/:<>?\\|")); }
 
+namespace {
+
+// The word with its first character in upper case and the rest in lower case.
+// The capital of one character may be several ("ß" gives "SS", the ligature
+// "ﬁ" gives "FI"): the first of them stays a capital and the others follow in
+// lower case, so no letter is lost.
+QString capitalisedWord(const QString& word)
+{
+    if (word.isEmpty())
+        return word;
+    const int first = (word.size() > 1 && word.at(0).isHighSurrogate() && word.at(1).isLowSurrogate()) ? 2 : 1;
+    const QString capital = word.left(first).toUpper();
+    const int lead = (capital.size() > 1 && capital.at(0).isHighSurrogate() && capital.at(1).isLowSurrogate()) ? 2 : 1;
+    return capital.left(lead) + capital.mid(lead).toLower() + word.mid(first).toLower();
+}
+
+} // namespace
+
 QString NomeProprio(const QString& texto)
 {
     static const QString particles = QStringLiteral(" DA - DAS - DE - DO - DOS - EM - NA - NO ");
@@ -59,7 +78,7 @@ QString NomeProprio(const QString& texto)
             if (particles.contains(upper))
                 result += word.toLower();
             else
-                result += upper.left(1) + word.mid(1).toLower();
+                result += capitalisedWord(word);
         } else {
             result += word;
         }
@@ -176,4 +195,11 @@ void CopiaGridAreaTransferencia(const QAbstractItemModel& grade, int primeiraCol
         throw qv::sys::Error(QStringLiteral("Área de Transferência indisponível."));
     clipboard->setText(text);
     MsgInformacao(QStringLiteral("Conteúdo da Listagem copiado para a Área de Transferência.\r\nUtilize o Ctrl+v para Colar."));
+}
+
+QString CriptografaSenha(const QString& sSenha, const QString& sSaltEntrada, bool bSalt,
+                         QString& pHash, QString& pHashSenha, QString& pSalt)
+{
+    pHash = TCrypt::EncryptString(sSenha, sSaltEntrada, bSalt, pSalt, pHashSenha);
+    return pHash;
 }

@@ -32,3 +32,9 @@ QString StatusAtendimento(int codigo);
 void CopiaGridAreaTransferencia(const QAbstractItemModel& grade, int primeiraColuna);
 // The tab-separated text that CopiaGridAreaTransferencia puts on the clipboard.
 QString TextoGrade(const QAbstractItemModel& grade, int primeiraColuna);
+// The salted hash of a password (TCrypt::EncryptString with the same arguments):
+// bSalt draws a fresh salt, otherwise sSaltEntrada is used. pHash receives the
+// salted hash (also the result), pHashSenha the hash of the bare password and
+// pSalt the salt used.
+QString CriptografaSenha(const QString& sSenha, const QString& sSaltEntrada, bool bSalt,
+                         QString& pHash, QString& pHashSenha, QString& pSalt);

@@ -112,6 +112,12 @@ public:
             t.unique << names(u);
         for (const QJsonValue& u : o.value(QLatin1String("indexes")).toArray())
             t.indexes << names(u);
+        for (const QJsonValue& r : o.value(QLatin1String("demoRows")).toArray()) {
+            if (!r.isObject())
+                fail(where, QStringLiteral("a demo row must be an object of column values"));
+            else
+                t.demoRows << r.toObject();
+        }
         return t;
     }
 
@@ -790,6 +796,7 @@ QStringList Catalog::validate()
                     base->columns << c;
             }
             base->indexes << ext.indexes;
+            base->demoRows << ext.demoRows;
         }
         extensions_.clear();
         merged_ = true;
@@ -818,6 +825,16 @@ QStringList Catalog::validate()
             for (const QString& c : k)
                 if (!t.column(c))
                     errors << where + QStringLiteral(": key or index column %1 is not declared").arg(c);
+        for (const QJsonObject& r : t.demoRows) {
+            if (r.isEmpty())
+                errors << where + QStringLiteral(": an empty demo row");
+            for (auto it = r.begin(); it != r.end(); ++it) {
+                if (!t.column(it.key()))
+                    errors << where + QStringLiteral(": demo row column %1 is not declared").arg(it.key());
+                else if (it.value().isArray() || it.value().isObject())
+                    errors << where + QStringLiteral(": demo row column %1 is not a single value").arg(it.key());
+            }
+        }
     }
 
     QSet<QString> provs;

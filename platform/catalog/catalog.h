@@ -5,6 +5,7 @@
 // its client datasets.
 
 #include "platform/data/fieldtypes.h"
+#include "platform/sys/error.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -21,10 +22,9 @@ namespace qv::catalog {
 using qv::data::FieldType;
 
 // Raised by builtin() and by callers that need a sound catalog; lists every fault.
-class CatalogError : public std::runtime_error {
+class CatalogError : public qv::sys::Error {
 public:
-    explicit CatalogError(const QStringList& errors)
-        : std::runtime_error(errors.join(QLatin1Char('\n')).toStdString()), errors_(errors) {}
+    explicit CatalogError(const QStringList& errors) : Error(errors.join(QLatin1Char('\n'))), errors_(errors) {}
     const QStringList& errors() const { return errors_; }
 private:
     QStringList errors_;
@@ -54,6 +54,8 @@ struct TableDef {
     QStringList primaryKey;
     QVector<QStringList> unique;
     QVector<QStringList> indexes;
+    // Rows the stand-in server inserts into a new demo database: column -> value.
+    QVector<QJsonObject> demoRows;
     QString sourceFile;
 
     const ColumnDef* column(const QString& name) const;   // case-insensitive

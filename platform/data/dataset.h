@@ -270,7 +270,7 @@ enum class ReconcileAction { Skip, Abort, Merge, Correct, Cancel, Refresh };
 class EReconcileError : public EDatabaseError {
 public:
     EReconcileError(const QString& message, int errorCode = 0)
-        : EDatabaseError(message), ErrorCode(errorCode) {}
+        : EDatabaseError(message, qv::sys::ErrorCategory::Server), ErrorCode(errorCode) {}
     int ErrorCode;
 };
 

@@ -2,27 +2,25 @@
 // Errors of the data-access layer. EDatabaseError carries a message meant for the
 // user (data modules and the application's handler show it as it is).
 
-#include <QByteArray>
-#include <QString>
+#include "platform/sys/error.h"
 
-#include <exception>
+#include <QString>
 
 namespace qv::data {
 
-class EDatabaseError : public std::exception {
+class EDatabaseError : public qv::sys::Error {
 public:
-    explicit EDatabaseError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
-    const QString& Message() const noexcept { return message_; }
-    const char* what() const noexcept override { return utf8_.constData(); }
-private:
-    QString message_;
-    QByteArray utf8_;
+    explicit EDatabaseError(const QString& message,
+                            qv::sys::ErrorCategory category = qv::sys::ErrorCategory::Validation)
+        : Error(message, category) {}
+    const QString& Message() const noexcept { return message(); }
 };
 
-// The silent abort: cancels an operation, shows nothing.
-class EAbort : public std::exception {
+// The silent abort: cancels an operation, shows nothing. The one abort type of
+// the program (the core names it EAbortar).
+class EAbort : public qv::sys::Error {
 public:
-    const char* what() const noexcept override { return "Operation aborted"; }
+    EAbort() : Error(QStringLiteral("Operação interrompida"), qv::sys::ErrorCategory::Abort) {}
 };
 
 } // namespace qv::data

@@ -1,4 +1,5 @@
 #include "platform/data/expression.h"
+#include "platform/sys/clock.h"
 
 #include <QHash>
 #include <QLocale>
@@ -255,6 +256,16 @@ struct ParseError {
 [[noreturn]] void intOverflow()
 {
     throw EDatabaseError(QStringLiteral("Estouro de capacidade: o resultado da operação com inteiros excede 64 bits"));
+}
+
+// Date arithmetic stays within the calendar dates are written in: from
+// 01/01/0001 (Julian day 1721426) to 31/12/9999 (Julian day 5373484).
+constexpr qint64 kFirstJulianDay = 1721426;
+constexpr qint64 kLastJulianDay = 5373484;
+
+[[noreturn]] void dateOverflow()
+{
+    throw EDatabaseError(QStringLiteral("Estouro de capacidade: a data resultante fica fora do intervalo de 01/01/0001 a 31/12/9999"));
 }
 
 constexpr RoundingMode kExprRounding = RoundingMode::HalfAwayFromZero;
@@ -1384,8 +1395,15 @@ struct DateShift final : Node {
         ExprDateTime d;
         double n;
         if (!a->getDT(r, d) || !days->getFloat(r, n)) return false;
+        // Any shift beyond the span of the calendar misses it; bounding the days
+        // first keeps the milliseconds well inside 64 bits.
+        constexpr double kSpan = double(kLastJulianDay - kFirstJulianDay + 1);
+        if (!(std::fabs(n) <= kSpan)) dateOverflow();
         const qint64 delta = qint64(std::llround(n * double(kExprMsecsPerDay)));
-        v = subtract ? d - delta : d + delta;
+        if (subtract ? __builtin_sub_overflow(d, delta, &v) : __builtin_add_overflow(d, delta, &v)) dateOverflow();
+        // A time of day (no date) only moves its clock.
+        const qint64 day = dayOf(v);
+        if (dayOf(d) != 0 && (day < kFirstJulianDay || day > kLastJulianDay)) dateOverflow();
         return true;
     }
 };
@@ -1402,7 +1420,9 @@ struct DateDiff final : Node {
     {
         ExprDateTime x, y;
         if (!a->getDT(r, x) || !b->getDT(r, y)) return false;
-        v = double(x - y) / double(kExprMsecsPerDay);
+        qint64 ms;
+        if (__builtin_sub_overflow(x, y, &ms)) intOverflow();
+        v = double(ms) / double(kExprMsecsPerDay);
         return true;
     }
 };
@@ -1524,7 +1544,7 @@ struct NowNode final : Node {
     }
     bool getDT(const RowReader&, ExprDateTime& v) override
     {
-        const QDateTime t = now ? now() : QDateTime::currentDateTime();
+        const QDateTime t = now ? now() : qv::sys::Clock::now();
         v = dateOnly ? exprDateTime(t.date()) : exprDateTime(t);
         return true;
     }

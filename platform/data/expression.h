@@ -147,7 +147,7 @@ FieldResolver fieldResolver(const QVector<TFieldDef>& defs);
 struct ExprOptions {
     bool caseInsensitive = false;    // foCaseInsensitive: texts and LIKE ignore case
     bool partialCompare = true;      // false (foNoPartialCompare): 'AB*' is the literal text
-    std::function<QDateTime()> now;  // GETDATE/DATE; empty: the system clock
+    std::function<QDateTime()> now;  // GETDATE/DATE; empty: the program clock (qv::sys::Clock)
 };
 
 // ---------------------------------------------------------------------------

@@ -7,29 +7,38 @@
 
 namespace qv::remote {
 
+// The server's text for a session it no longer knows.
+inline constexpr const char kSessionExpiredText[] = "Session Expired";
+
 // The platform's invalid-operation error (a proxy created on no connection).
 class EInvalidOperation : public qv::data::EDatabaseError {
 public:
-    using EDatabaseError::EDatabaseError;
+    explicit EInvalidOperation(const QString& message)
+        : EDatabaseError(message, qv::sys::ErrorCategory::Transport) {}
 };
 
 // The server raised an exception in the method; Message() is the server's text.
 class EServerError : public qv::data::EDatabaseError {
 public:
-    EServerError(const QString& message, int status) : EDatabaseError(message), Status(status) {}
+    EServerError(const QString& message, int status)
+        : EDatabaseError(message, message.contains(QLatin1String(kSessionExpiredText), Qt::CaseInsensitive)
+                                      ? qv::sys::ErrorCategory::SessionExpired
+                                      : qv::sys::ErrorCategory::Server),
+          Status(status) {}
     int Status;   // the HTTP status (500 for a method's exception)
 };
 
 // The call did not reach the server or its answer did not come back whole.
 class ETransportError : public qv::data::EDatabaseError {
 public:
-    using EDatabaseError::EDatabaseError;
+    explicit ETransportError(const QString& message)
+        : EDatabaseError(message, qv::sys::ErrorCategory::Transport) {}
 };
 
 // The answer arrived but is not what the call expects.
 class EInvalidAnswer : public qv::data::EDatabaseError {
 public:
-    using EDatabaseError::EDatabaseError;
+    explicit EInvalidAnswer(const QString& message) : EDatabaseError(message, qv::sys::ErrorCategory::Server) {}
 };
 
 // Texts (exact spellings the reconnection logic looks for).

@@ -3,6 +3,9 @@
 #include "platform/report/barcode.h"
 #include "platform/report/datasource.h"
 #include "platform/report/error.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/codepage.h"
+#include "platform/text/rtf.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -10,6 +13,10 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QSet>
+#include <QAbstractTextDocumentLayout>
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTime>
 
@@ -213,11 +220,11 @@ public:
         if (l == QLatin1String("line#") || l == QLatin1String("line"))
             return qint64(currentLine_);
         if (l == QLatin1String("date"))
-            return QDate::currentDate();
+            return qv::sys::Clock::today();
         if (l == QLatin1String("time"))
-            return QTime::currentTime();
+            return qv::sys::Clock::now().time();
         if (l == QLatin1String("now"))
-            return QDateTime::currentDateTime();
+            return qv::sys::Clock::now();
         if (l == QLatin1String("copyname#"))
             return QString();
         for (const auto& v : in_.tmpl->variables)
@@ -537,6 +544,19 @@ private:
 
     void runPage(RPage& p)
     {
+        if (p.def->dataSet.isEmpty()) {
+            runPageOnce(p);
+            return;
+        }
+        // The page is printed once per row of its dataset, that row current;
+        // an empty dataset prints no page.
+        IReportDataSet* ds = resolve(p.def->dataSet, p.def->name);
+        for (ds->first(); !ds->eof(); ds->next())
+            runPageOnce(p);
+    }
+
+    void runPageOnce(RPage& p)
+    {
         cur_ = &p;
         pageInDef_ = 0;
         if (p.def->resetPageNumbers)
@@ -771,6 +791,7 @@ private:
         double height = d.height;
         bool grows = d.stretched;
         maxHeightItems_.clear();
+        band_ = b;
         for (const RObject& o : b->objects) {
             if (!o.def->visible)
                 continue;
@@ -799,8 +820,11 @@ private:
         const ObjectDef& d = *o.def;
         QRectF r = d.rect;
         switch (d.type) {
-        case ObjectType::Memo:
-        case ObjectType::Rich: {
+        case ObjectType::Rich:
+            if (!d.richText.isEmpty() || (!d.dataField.isEmpty() && !d.dataSet.isEmpty()))
+                return buildRich(o, items);
+            [[fallthrough]];
+        case ObjectType::Memo: {
             const QString text = memoText(d);
             const TextStyle& ts = out_.textStyles[o.textStyle];
             PreparedItem ti;
@@ -1016,6 +1040,114 @@ private:
         return out;
     }
 
+    // A 96-per-inch surface: rich texts are laid out in design pixels whatever
+    // the screen.
+    static QPaintDevice* richSurface()
+    {
+        static QImage surface = [] {
+            QImage i(4, 4, QImage::Format_RGB32);
+            i.setDotsPerMeterX(3780);
+            i.setDotsPerMeterY(3780);
+            return i;
+        }();
+        return &surface;
+    }
+
+    // The value of a merge field "[<NAME>]": the field of that name in the
+    // band's dataset, else in the object's.
+    QString mergeValue(const QString& name, const ObjectDef& d)
+    {
+        // A header, footer or group band takes the dataset of its data band.
+        const RBand* src = band_;
+        while (src && src->dsName.isEmpty() && src->owner && src->owner != src)
+            src = src->owner;
+        IReportDataSet* bandDs = src && !src->dsName.isEmpty() ? resolve(src->dsName, src->def->name) : nullptr;
+        for (IReportDataSet* ds : {bandDs, d.dataSet.isEmpty() ? nullptr : resolve(d.dataSet, d.name)}) {
+            if (!ds)
+                continue;
+            const int i = ds->fieldIndex(name);
+            if (i >= 0)
+                return ds->displayText(i);
+        }
+        throw ReportError(QStringLiteral("o campo \"%1\" do texto formatado não existe no conjunto de dados da banda")
+                              .arg(name));
+    }
+
+    double buildRich(const RObject& o, std::vector<PreparedItem>& items)
+    {
+        const ObjectDef& d = *o.def;
+        QRectF r = d.rect;
+        QByteArray source = d.richText;
+        if (source.isEmpty()) {
+            IReportDataSet* ds = resolve(d.dataSet, d.name);
+            const int f = ds->fieldIndex(d.dataField);
+            if (f < 0)
+                throw ReportError(QStringLiteral("o campo \"%1\" não existe em %2").arg(d.dataField, d.dataSet));
+            const QVariant v = ds->value(f);
+            source = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : qv::sys::toWindows1252(v.toString());
+        }
+        std::shared_ptr<QTextDocument> doc;
+        auto cached = richCache_.find(source);
+        if (cached == richCache_.end()) {
+            auto parsed = std::make_shared<QTextDocument>();
+            parsed->setUndoRedoEnabled(false);
+            parsed->documentLayout()->setPaintDevice(richSurface());
+            parsed->setDefaultFont(d.font);
+            try {
+                qv::text::readRtf(source, parsed.get());
+            } catch (const qv::text::RtfError& e) {
+                throw ReportError(e.message());
+            }
+            if (richCache_.size() > 64)
+                richCache_.clear();
+            cached = richCache_.insert(source, parsed);
+        }
+        static const QRegularExpression merge(QStringLiteral("\\[<([^<>\\[\\]]{1,64})>\\]"));
+        if (cached.value()->toPlainText().contains(QStringLiteral("[<"))) {
+            doc.reset(cached.value()->clone());
+            doc->documentLayout()->setPaintDevice(richSurface());
+            QTextCursor c(doc.get());
+            int guard = 0;
+            while (guard++ < 10000) {
+                c = doc->find(merge, c);
+                if (c.isNull())
+                    break;
+                const QString name = c.selectedText().mid(2, c.selectedText().size() - 4);
+                c.insertText(mergeValue(name, d));
+            }
+        } else {
+            doc = cached.value();
+            if (doc.use_count() > 2)
+                doc.reset(doc->clone());   // one layout per printed object
+            doc->documentLayout()->setPaintDevice(richSurface());
+        }
+        doc->setDocumentMargin(0);
+        doc->setTextWidth(std::max(1.0, r.width() - 2 * d.gapX));
+        const double h = doc->size().height() + 2 * d.gapY;
+        if (d.stretch != StretchMode::None)
+            r.setHeight(std::max(r.height(), h));
+        if (d.fill.isValid() || d.frame.sides) {
+            PreparedItem box;
+            box.kind = PreparedItem::Box;
+            box.style = o.boxStyle;
+            box.rect = r;
+            if (d.stretch == StretchMode::MaxHeight)
+                maxHeightItems_.push_back(items.size());
+            items.push_back(box);
+        }
+        PreparedItem ri;
+        ri.kind = PreparedItem::Rich;
+        ri.style = o.textStyle;
+        ri.rect = r;
+        ri.ref = int(out_.richTexts.size());
+        ri.text = doc->toPlainText();
+        if (h > r.height() + 0.5)
+            ri.flags |= ItemClip;
+        out_.richTexts.push_back(std::move(doc));
+        items.push_back(std::move(ri));
+        return r.bottom();
+    }
+
     QString memoText(const ObjectDef& d)
     {
         if (!d.allowExpressions || !d.compiledText || !d.compiledText->hasExpressions)
@@ -1187,6 +1319,8 @@ private:
     std::vector<RBand*> reprint_;
     std::vector<PreparedItem> scratch_;
     std::vector<size_t> maxHeightItems_;
+    RBand* band_ = nullptr;                                        // the band being built
+    QHash<QByteArray, std::shared_ptr<QTextDocument>> richCache_;  // rich texts read, by their RTF
     RPage* cur_ = nullptr;
     double curY_ = 0;
     int pageNumber_ = 0;
@@ -1240,7 +1374,7 @@ QString PreparedReport::pageText(int page) const
     if (page < 0 || page >= pageCount())
         return out;
     for (const PreparedItem& it : pages[size_t(page)].items) {
-        if (it.kind != PreparedItem::Text)
+        if (it.kind != PreparedItem::Text && it.kind != PreparedItem::Rich)
             continue;
         QString t = itemText(it);
         t.replace(QLatin1Char('\v'), QLatin1Char('\n'));

@@ -3,28 +3,23 @@
 // that cannot be parsed or evaluated, a dataset or field a template names that
 // is not there, an output that cannot be written. The message is meant for the
 // user and names the object, band or expression at fault.
-#include <QByteArray>
-#include <QString>
+#include "platform/sys/error.h"
 
-#include <exception>
+#include <QString>
 
 namespace qv::report {
 
-class ReportError : public std::exception {
+class ReportError : public qv::sys::Error {
 public:
-    explicit ReportError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
-    const QString& message() const noexcept { return message_; }
-    const char* what() const noexcept override { return utf8_.constData(); }
-private:
-    QString message_;
-    QByteArray utf8_;
+    explicit ReportError(const QString& message) : Error(message) {}
 };
 
 // Raised inside a preparation that was cancelled (the preview was closed while
-// pages were still being built); callers that cancel catch it and show nothing.
-class ReportCancelled : public std::exception {
+// pages were still being built); callers that cancel catch it and show nothing,
+// and every other handler swallows it as a silent abort.
+class ReportCancelled : public qv::sys::Error {
 public:
-    const char* what() const noexcept override { return "Report preparation cancelled"; }
+    ReportCancelled() : Error(QStringLiteral("Preparação do relatório cancelada"), qv::sys::ErrorCategory::Abort) {}
 };
 
 } // namespace qv::report

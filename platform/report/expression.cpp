@@ -2,6 +2,7 @@
 
 #include "platform/report/error.h"
 #include "platform/report/format.h"
+#include "platform/sys/clock.h"
 
 #include <QDate>
 #include <QHash>
@@ -577,6 +578,16 @@ int compareValues(const QVariant& a0, const QVariant& b0)
     throw ReportError(QStringLiteral("Estouro de capacidade: o resultado da operação com inteiros excede 64 bits"));
 }
 
+// Date arithmetic stays within the calendar dates are written in: serial days
+// from 30/12/1899, -693593 being 01/01/0001 and 2958465 being 31/12/9999.
+constexpr double kFirstDateSerial = -693593.0;
+constexpr double kLastDateSerial = 2958465.0;
+
+[[noreturn]] void dateOverflow()
+{
+    throw ReportError(QStringLiteral("Estouro de capacidade: a data resultante fica fora do intervalo de 01/01/0001 a 31/12/9999"));
+}
+
 qint64 checkedInt(double d)
 {
     if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
@@ -645,6 +656,8 @@ QVariant arith(int op, const QVariant& a, const QVariant& b)
             return valueToNumber(a) - valueToNumber(b);
         if (da != db) {
             const double r = op == OpAdd ? valueToNumber(a) + valueToNumber(b) : valueToNumber(a) - valueToNumber(b);
+            if (!(r >= kFirstDateSerial && r < kLastDateSerial + 1.0))
+                dateOverflow();
             const QVariant d = dateFromNumber(r);
             return (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate) && d.toDateTime().time() == QTime(0, 0)
                        ? QVariant(d.toDateTime().date()) : d;
@@ -850,9 +863,9 @@ QVariant callFunction(const QString& name, const ExprNode& node, EvalContext& ct
     if (f == QLatin1String("strtotime")) { need(1); return QTime::fromString(argText(a, 0).trimmed(), QStringLiteral("h:mm:ss")).isValid()
                                                       ? QTime::fromString(argText(a, 0).trimmed(), QStringLiteral("h:mm:ss"))
                                                       : QTime::fromString(argText(a, 0).trimmed(), QStringLiteral("h:mm")); }
-    if (f == QLatin1String("date")) return QDate::currentDate();
-    if (f == QLatin1String("time")) return QTime::currentTime();
-    if (f == QLatin1String("now")) return QDateTime::currentDateTime();
+    if (f == QLatin1String("date")) return qv::sys::Clock::today();
+    if (f == QLatin1String("time")) return qv::sys::Clock::now().time();
+    if (f == QLatin1String("now")) return qv::sys::Clock::now();
     if (f == QLatin1String("encodedate")) { need(3); return QDate(int(argNum(a, 0)), int(argNum(a, 1)), int(argNum(a, 2))); }
     if (f == QLatin1String("yearof")) { need(1); return qint64(valueToDateTime(a[0]).date().year()); }
     if (f == QLatin1String("monthof")) { need(1); return qint64(valueToDateTime(a[0]).date().month()); }

@@ -11,7 +11,10 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
 #include <vector>
+
+class QTextDocument;
 
 namespace qv::report {
 
@@ -45,7 +48,7 @@ struct BarcodeShape {
 };
 
 struct PreparedItem {
-    enum Kind : quint8 { Text, Box, Line, Ellipse, RoundRect, Polygon, Image, Barcode };
+    enum Kind : quint8 { Text, Box, Line, Ellipse, RoundRect, Polygon, Image, Barcode, Rich };
     Kind kind = Text;
     quint8 flags = 0;             // ItemFlag bits
     int style = -1;               // text: TextStyle; others: BoxStyle
@@ -79,6 +82,9 @@ struct PreparedReport {
     std::vector<QImage> images;
     std::vector<BarcodeShape> barcodes;
     std::vector<QPolygonF> polygons;
+    // Rich texts laid out at their item's width (design pixels); the item's text
+    // is the plain text, for search and tests.
+    std::vector<std::shared_ptr<QTextDocument>> richTexts;
     bool complete = false;        // every page has been prepared
 
     int pageCount() const { return int(pages.size()); }

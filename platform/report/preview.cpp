@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
+#include <QLineEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -92,6 +93,18 @@ PreviewWindow::PreviewWindow(Report& report, const PreviewOptions& options, QWid
             setZoom(kZooms[i - 2]);
     });
     add(QStyle::SP_ArrowUp, QStringLiteral("Aumentar zoom"), &PreviewWindow::zoomIn, QKeySequence::ZoomIn);
+    bar->addSeparator();
+    findBox_ = new QLineEdit(bar);
+    findBox_->setPlaceholderText(QStringLiteral("Localizar"));
+    findBox_->setClearButtonEnabled(true);
+    findBox_->setMaximumWidth(180);
+    findBox_->setAccessibleName(QStringLiteral("Localizar"));
+    bar->addWidget(findBox_);
+    connect(findBox_, &QLineEdit::returnPressed, this, [this] {
+        if (findText(findBox_->text()) < 0 && findText(findBox_->text(), true) < 0)
+            QMessageBox::information(this, QStringLiteral("Localizar"),
+                                     QStringLiteral("O texto \"%1\" não foi encontrado.").arg(findBox_->text()));
+    });
     bar->addSeparator();
     add(QStyle::SP_DialogCloseButton, QStringLiteral("Fechar"), &QDialog::reject);
 
@@ -282,8 +295,7 @@ void PreviewWindow::exportPdf()
 {
     if (preparing_)
         return;
-    const QString name = report_.isLoaded() ? report_.reportTemplate().name : QString();
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar PDF"), name + QStringLiteral(".pdf"),
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar PDF"), proposedPdfName(),
                                                       QStringLiteral("Arquivos PDF (*.pdf)"));
     if (file.isEmpty())
         return;
@@ -295,6 +307,29 @@ void PreviewWindow::exportPdf()
 }
 
 void PreviewWindow::exportPdfTo(const QString& fileName) { report_.exportPdf(fileName); }
+
+int PreviewWindow::findText(const QString& text, bool fromStart)
+{
+    const QString wanted = text.simplified();
+    if (wanted.isEmpty())
+        return -1;
+    const PreparedReport& pr = report_.prepared();
+    for (int p = fromStart ? 0 : page_ + 1; p < pr.pageCount(); ++p) {
+        if (pr.pageText(p).simplified().contains(wanted, Qt::CaseInsensitive)) {
+            setCurrentPage(p);
+            return p;
+        }
+    }
+    return -1;
+}
+
+QString PreviewWindow::proposedPdfName() const
+{
+    // Only a file name: a caller's text never picks the folder.
+    QString name = report_.pdfFileName();
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return name;
+}
 
 void PreviewWindow::closeEvent(QCloseEvent* event)
 {

@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QScrollArea;
 class QSpinBox;
 
@@ -39,6 +40,12 @@ public:
     void fitPage();
     // Writes the whole report as PDF (the export button asks for the name first).
     void exportPdfTo(const QString& fileName);
+    // Finds a text (ignoring case) in the pages from the one after the current
+    // (from the first with fromStart), shows its page and returns it; -1 when no
+    // page holds it (the current page stays).
+    int findText(const QString& text, bool fromStart = false);
+    // The name the export proposes (Report::pdfFileName, as a bare file name).
+    QString proposedPdfName() const;
 
 public slots:
     void firstPage();
@@ -73,6 +80,7 @@ private:
     QSpinBox* pageSpin_ = nullptr;
     QLabel* countLabel_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
+    QLineEdit* findBox_ = nullptr;
     QImage shown_;
     QElapsedTimer sinceEvents_;
     int page_ = 0;

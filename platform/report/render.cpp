@@ -6,6 +6,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
 
 #include <cmath>
 #include <optional>
@@ -39,6 +40,7 @@ public:
             case PreparedItem::Polygon: shape(it); break;
             case PreparedItem::Image: image(it); break;
             case PreparedItem::Barcode: barcode(it); break;
+            case PreparedItem::Rich: rich(it); break;
             }
         }
     }
@@ -222,6 +224,20 @@ private:
                 p_.drawPolygon(poly);
         }
         p_.setBrush(Qt::NoBrush);
+    }
+
+    void rich(const PreparedItem& it)
+    {
+        if (it.ref < 0 || size_t(it.ref) >= r_.richTexts.size() || !r_.richTexts[size_t(it.ref)])
+            return;
+        QTextDocument* doc = r_.richTexts[size_t(it.ref)].get();
+        const TextStyle* ts = it.style >= 0 ? &r_.textStyles[size_t(it.style)] : nullptr;
+        const double gx = ts ? ts->gapX : 2, gy = ts ? ts->gapY : 1;
+        p_.save();
+        p_.translate(it.rect.x() * s_ + gx * s_, it.rect.y() * s_ + gy * s_);
+        p_.scale(s_, s_);
+        doc->drawContents(&p_, QRectF(0, 0, it.rect.width() - gx, it.rect.height() - gy));
+        p_.restore();
     }
 
     void image(const PreparedItem& it)

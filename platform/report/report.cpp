@@ -54,6 +54,7 @@ void setPrintDialogHook(PrintDialogHook hook) { dialogHook() = std::move(hook); 
 void setPrinterSetupHook(PrinterSetupHook hook) { setupHook() = std::move(hook); }
 
 struct Report::Impl {
+    QString pdfFileName;
     std::unique_ptr<ReportTemplate> tmpl;
     QString fileName;
     std::map<QString, IReportDataSet*> dataSets;                      // lower-case name
@@ -98,6 +99,17 @@ void Report::loadFromData(const QByteArray& data, const QString& name)
 }
 
 bool Report::isLoaded() const { return bool(d->tmpl); }
+
+void Report::setPdfFileName(const QString& name) { d->pdfFileName = name; }
+
+QString Report::pdfFileName() const
+{
+    if (!d->pdfFileName.isEmpty())
+        return d->pdfFileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? d->pdfFileName
+                                                                                    : d->pdfFileName + QStringLiteral(".pdf");
+    const QString name = d->tmpl ? d->tmpl->name : QString();
+    return (name.isEmpty() ? QStringLiteral("relatorio") : name) + QStringLiteral(".pdf");
+}
 QString Report::fileName() const { return d->fileName; }
 
 const ReportTemplate& Report::reportTemplate() const

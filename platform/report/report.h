@@ -113,6 +113,10 @@ public:
     // Writes the PDF into an open device (a QBuffer, a file); the device stays the caller's.
     void exportPdf(QIODevice* device, const PdfOptions& options = PdfOptions());
     QByteArray exportPdfData(const PdfOptions& options = PdfOptions());
+    // The file name the preview proposes when exporting to PDF (a caller names
+    // the document: "ASO_<employee>.pdf"); empty: the template's name + ".pdf".
+    void setPdfFileName(const QString& name);
+    QString pdfFileName() const;
     // Shows the preview window modally, preparing the report anew; pages appear
     // as they are prepared.
     void showPreview(const PreviewOptions& options = PreviewOptions(), QWidget* parent = nullptr);

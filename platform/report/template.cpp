@@ -289,6 +289,8 @@ ObjectDef readObject(ObjectType type, const Attrs& a, const QFont& defaultFont)
         o.text = normalizeText(attr(a, "Text"));
         if (type == ObjectType::Rich && has(a, "RichEdit.PlainText"))
             o.text = normalizeText(attr(a, "RichEdit.PlainText"));
+        if (type == ObjectType::Rich && has(a, "RichText"))
+            o.richText = attr(a, "RichText").toUtf8();
         o.allowExpressions = boolAttr(a, "AllowExpressions", true);
         const QString delims = attr(a, "ExpressionDelimiters", QStringLiteral("[,]"));
         const int comma = int(delims.indexOf(QLatin1Char(',')));
@@ -428,6 +430,7 @@ PageDef readPage(QXmlStreamReader& xml, const QFont& defaultFont)
     p.bottomMargin = numAttr(a, "BottomMargin", 10);
     p.titleBeforeHeader = boolAttr(a, "TitleBeforeHeader", true);
     p.resetPageNumbers = boolAttr(a, "ResetPageNumbers", false);
+    p.dataSet = attr(a, "DataSet", attr(a, "DataSetName"));
     QColor unused;
     const QFont pageFont = readFont(a, defaultFont, unused);
     while (xml.readNextStartElement()) {

@@ -68,6 +68,7 @@ struct ObjectDef {
 
     // Picture
     QString fileLink;                // expression or path of a picture file
+    QByteArray richText;             // rich text: the template's own RTF (RichText)
     QByteArray pictureData;          // picture kept in the template
     bool keepAspectRatio = true;
     bool center = false;
@@ -118,6 +119,7 @@ struct PageDef {
     double leftMargin = 10, topMargin = 10, rightMargin = 10, bottomMargin = 10;
     bool titleBeforeHeader = true;
     bool resetPageNumbers = false;
+    QString dataSet;                 // DataSet: the page is printed once per row of it
     std::vector<BandDef> bands;
 };
 

@@ -1,5 +1,9 @@
 #include "platform/ui/controls.h"
 
+#include "platform/text/rtf.h"
+
+#include <QLabel>
+
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
@@ -192,7 +196,18 @@ void TEdit::focusOutEvent(QFocusEvent* e)
 
 TMaskEdit::TMaskEdit(QWidget* parent) : TEdit(parent) {}
 
-TcxTextEdit::TcxTextEdit(QWidget* parent) : TEdit(parent) {}
+TcxTextEdit::TcxTextEdit(QWidget* parent) : TEdit(parent)
+{
+    UseStyleController(this);
+}
+
+TLabeledEdit::TLabeledEdit(QWidget* parent) : TLabeledEdit(QString(), parent) {}
+
+TLabeledEdit::TLabeledEdit(const QString& caption, QWidget* parent) : TEdit(parent)
+{
+    EditLabel = new QLabel(caption, parent);
+    EditLabel->setBuddy(this);
+}
 
 void TcxTextEdit::keyPressEvent(QKeyEvent* e)
 {
@@ -253,7 +268,49 @@ void TMemo::focusOutEvent(QFocusEvent* e)
     }
 }
 
-TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {}
+TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
+{
+    tint_.init();
+    setAcceptRichText(true);
+}
+
+QByteArray TRichEdit::Rtf() const
+{
+    return qv::text::writeRtf(document());
+}
+
+void TRichEdit::SetRtf(const QByteArray& rtf)
+{
+    loadError_.clear();
+    try {
+        qv::text::readRtf(rtf, document());
+    } catch (const qv::text::RtfError& e) {
+        // Nothing of the stored text is lost: it is shown as it is and cannot
+        // be saved over by accident.
+        loadError_ = e.message();
+        document()->setPlainText(QString::fromLatin1(rtf));
+        setReadOnly(true);
+        setToolTip(loadError_);
+    }
+    document()->setModified(false);
+}
+
+void TRichEdit::focusInEvent(QFocusEvent* e)
+{
+    const bool entered = tint_.enter(this, e->reason());
+    QTextEdit::focusInEvent(e);
+    if (entered)
+        emit OnEnter();
+}
+
+void TRichEdit::focusOutEvent(QFocusEvent* e)
+{
+    QTextEdit::focusOutEvent(e);
+    if (tint_.leaving(e->reason())) {
+        emit OnExit();
+        tint_.restore(this);
+    }
+}
 
 // --- TComboBox -----------------------------------------------------------------
 

@@ -27,6 +27,7 @@
 
 class QButtonGroup;
 class QGridLayout;
+class QLabel;
 class QRadioButton;
 class QMenu;
 
@@ -84,6 +85,16 @@ private:
     TEditCharCase charCase_ = TEditCharCase::ecNormal;
 };
 
+// Edit with a caption label (EditLabel, a sibling in the same parent whose buddy
+// is the edit; the screen lays it out).
+class TLabeledEdit : public TEdit {
+    Q_OBJECT
+public:
+    explicit TLabeledEdit(QWidget* parent = nullptr);
+    explicit TLabeledEdit(const QString& caption, QWidget* parent = nullptr);
+    QLabel* EditLabel = nullptr;
+};
+
 // Masked edit: the same, the mask given in the Delphi form.
 class TMaskEdit : public TEdit {
     Q_OBJECT
@@ -126,11 +137,31 @@ private:
     TEditCharCase charCase_ = TEditCharCase::ecNormal;
 };
 
-// The platform's rich edit (Enter does not leave it).
+// The platform's rich edit (Enter does not leave it). Its text travels as RTF
+// (platform/text); tints on entering like the other edits.
 class TRichEdit : public QTextEdit {
     Q_OBJECT
 public:
     explicit TRichEdit(QWidget* parent = nullptr);
+    // The document as RTF, and the document replaced by an RTF (or plain) text.
+    // An RTF that cannot be read (qv::text::RtfError) leaves its text shown as
+    // it is, read-only, and the reason in LoadError.
+    QByteArray Rtf() const;
+    void SetRtf(const QByteArray& rtf);
+    QString LoadError() const { return loadError_; }
+    QString Text() const { return toPlainText(); }
+    bool ReadOnly() const { return isReadOnly(); }
+    void SetReadOnly(bool r) { setReadOnly(r); }
+    QColor Color() const { return ControlColor(this); }
+    void SetColor(const QColor& c) { SetControlColor(this, c); }
+signals:
+    void OnEnter();
+    void OnExit();
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    FocusTint tint_;
+    QString loadError_;
 };
 
 // Combo box. Editable (free text with a pick list) unless SetStyleList is used.

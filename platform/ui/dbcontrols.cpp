@@ -1,5 +1,7 @@
 #include "platform/ui/dbcontrols.h"
 
+#include "platform/sys/codepage.h"
+
 #include "platform/data/dataset.h"
 #include "platform/ui/dialogs.h"
 
@@ -299,6 +301,56 @@ void TDBMemo::focusOutEvent(QFocusEvent* e)
     TMemo::focusOutEvent(e);
     if (leavingFocus(e))
         link_.UpdateRecord();
+}
+
+// --- TDBRichEdit -----------------------------------------------------------------
+
+TDBRichEdit::TDBRichEdit(QWidget* parent) : TRichEdit(parent)
+{
+    link_.OnDataChange = [this] { showField(); };
+    link_.OnUpdateData = [this] {
+        TField* f = Field();
+        if (!f || !writes() || !loadError_.isEmpty())
+            return;
+        const QByteArray rtf = Rtf();
+        if (f->DataType() == qv::data::FieldType::Blob)
+            f->SetAsBytes(rtf);
+        else
+            f->SetAsString(QString::fromLatin1(rtf));
+    };
+    link_.OnStateChange = [this] { setReadOnly(!writes() || !loadError_.isEmpty() || !link_.CanModify()); };
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        if (!loading_ && writes())
+            link_.UserEdited();
+    });
+}
+
+void TDBRichEdit::showField()
+{
+    loading_ = true;
+    TField* f = Field();
+    if (!f || f->IsNull()) {
+        loadError_.clear();
+        clear();
+    } else {
+        SetRtf(f->DataType() == qv::data::FieldType::Blob ? f->AsBytes()
+                                                          : qv::sys::toWindows1252(f->AsString()));
+    }
+    setReadOnly(!writes() || !loadError_.isEmpty() || !link_.CanModify());
+    loading_ = false;
+}
+
+void TDBRichEdit::focusOutEvent(QFocusEvent* e)
+{
+    TRichEdit::focusOutEvent(e);
+    if (leavingFocus(e))
+        link_.UpdateRecord();
+}
+
+TDBRichView::TDBRichView(QWidget* parent) : TDBRichEdit(parent)
+{
+    setReadOnly(true);
+    setFrameShape(QFrame::NoFrame);
 }
 
 // --- TDBComboBox -----------------------------------------------------------------

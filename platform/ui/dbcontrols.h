@@ -252,6 +252,33 @@ private:
     QPixmap pixmap_;
 };
 
+// Rich edit of a memo or blob field holding RTF (a plain text in the field is
+// shown as such and stored back as RTF once edited).
+class TDBRichEdit : public TRichEdit {
+    Q_OBJECT
+    QV_DATA_BOUND
+public:
+    explicit TDBRichEdit(QWidget* parent = nullptr);
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+    virtual bool writes() const { return true; }
+    void showField();
+    bool loading_ = false;
+};
+
+// Read-only view of a field holding RTF: shows the formatted text, never
+// writes the field.
+class TDBRichView : public TDBRichEdit {
+    Q_OBJECT
+public:
+    explicit TDBRichView(QWidget* parent = nullptr);
+protected:
+    bool writes() const override { return false; }
+};
+
+// The component pack's data-aware rich edit: the same control.
+using TcxDBRichEdit = TDBRichEdit;
+
 #undef QV_DATA_BOUND
 
 } // namespace qv::ui

@@ -1,6 +1,6 @@
 #pragma once
 // A grid over a client dataset (the component pack's grid table view): columns
-// bound to fields, title clicks that order the dataset (IndexDBGrid by default),
+// bound to fields, title clicks that order the dataset (IndexDBGrid, where bound),
 // check columns that post at once, colours per row and per cell from a callback,
 // "<sem dados para exibir>" when empty, double click, incremental search,
 // multi-row selection and grouping by a column. The grid follows the dataset's
@@ -95,9 +95,11 @@ public:
     // Colours of a cell: called for every cell painted (column -1 never); set
     // background/foreground to colour it, leave them invalid to keep the default.
     std::function<void(TDBGrid* grid, int row, int column, QColor& background, QColor& foreground)> OnCustomDrawCell;
-    // Title click: the default orders the dataset by the column (IndexDBGrid).
+    // Title click: nothing unless the screen binds it, either with its own
+    // handler or with TitleClickOrders, which orders the dataset by the
+    // column (IndexDBGrid).
     std::function<void(TDBGrid* grid, int column)> OnTitleClick;
-    bool TitleClickOrders = true;
+    bool TitleClickOrders = false;
 
     void SetMultiSelect(bool on);
     bool MultiSelect() const;

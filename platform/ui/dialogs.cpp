@@ -69,6 +69,43 @@ void ShowError(const QString& caption, const QString& text)
     ShowDialog({DialogKind::Error, caption, text, false});
 }
 
+namespace {
+ChoiceHandler& choiceHandler()
+{
+    static ChoiceHandler h;
+    return h;
+}
+} // namespace
+
+ChoiceHandler SetChoiceHandler(ChoiceHandler h)
+{
+    ChoiceHandler old = std::move(choiceHandler());
+    choiceHandler() = std::move(h);
+    return old;
+}
+
+Choice AskYesNoCancel(const QString& caption, const QString& text, DialogKind kind)
+{
+    const DialogRequest r{kind, caption, text, false};
+    if (choiceHandler())
+        return choiceHandler()(r);
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setIcon(kind == DialogKind::Warning ? QMessageBox::Warning : QMessageBox::Question);
+    QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == static_cast<QAbstractButton*>(yes))
+        return Choice::Yes;
+    if (box.clickedButton() == static_cast<QAbstractButton*>(no))
+        return Choice::No;
+    return Choice::Cancel;
+}
+
 bool AskYesNo(const QString& caption, const QString& text, bool defaultNo)
 {
     return ShowDialog({DialogKind::Question, caption, text, defaultNo});

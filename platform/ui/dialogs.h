@@ -31,6 +31,13 @@ void ShowInformation(const QString& caption, const QString& text);
 void ShowError(const QString& caption, const QString& text);
 bool AskYesNo(const QString& caption, const QString& text, bool defaultNo = false);
 
+// A question with Yes, No and Cancel (a closing window's "save the changes?").
+enum class Choice { Yes, No, Cancel };
+using ChoiceHandler = std::function<Choice(const DialogRequest&)>;
+// Installs a handler (empty: the default Qt message box) and returns the previous one.
+ChoiceHandler SetChoiceHandler(ChoiceHandler handler);
+Choice AskYesNoCancel(const QString& caption, const QString& text, DialogKind kind = DialogKind::Warning);
+
 // Errors that the Delphi code raised to the application's handler from inside a
 // control's event (a refused date, a field value that does not convert). The
 // default shows them in an error box captioned "Atenção"; the main window routes

@@ -626,6 +626,19 @@ void TdxRibbon::SetActiveTab(TdxRibbonTab* tab)
         tabs_->setCurrentIndex(i);
 }
 
+void TdxRibbon::SetTabVisible(TdxRibbonTab* tab, bool visible)
+{
+    const int i = tabList_.indexOf(tab);
+    if (i >= 0)
+        tabs_->setTabVisible(i, visible);
+}
+
+bool TdxRibbon::TabVisible(TdxRibbonTab* tab) const
+{
+    const int i = tabList_.indexOf(tab);
+    return i >= 0 && tabs_->isTabVisible(i);
+}
+
 QString TdxRibbon::ApplicationButtonText() const { return appButton_->text(); }
 void TdxRibbon::SetApplicationButtonText(const QString& t) { appButton_->setText(t); }
 

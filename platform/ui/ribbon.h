@@ -170,6 +170,9 @@ public:
     TdxRibbonTab* Tab(int i) const;
     TdxRibbonTab* ActiveTab() const;
     void SetActiveTab(TdxRibbonTab* tab);
+    // Context tabs come and go with the selection.
+    void SetTabVisible(TdxRibbonTab* tab, bool visible);
+    bool TabVisible(TdxRibbonTab* tab) const;
     QString ApplicationButtonText() const;
     void SetApplicationButtonText(const QString& t);
     QToolButton* ApplicationButton() const { return appButton_; }

@@ -57,6 +57,17 @@ QColor TActiveTunning::DisabledTextColor() const
     return QApplication::palette().color(QPalette::WindowText);
 }
 
+void UseStyleController(QWidget* control)
+{
+    const TActiveTunning* t = TActiveTunning::Instance();
+    QPalette p = control->palette();
+    for (QPalette::ColorRole r : {QPalette::Base, QPalette::Window, QPalette::Button})
+        p.setColor(QPalette::Disabled, r, t->DisabledColor());
+    for (QPalette::ColorRole r : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, r, t->DisabledTextColor());
+    control->setPalette(p);
+}
+
 QString ApplyCharCase(const QString& text, TEditCharCase c)
 {
     switch (c) {
@@ -68,6 +79,22 @@ QString ApplyCharCase(const QString& text, TEditCharCase c)
 }
 
 void SetNameCaser(NameCaser c) { caser() = std::move(c); }
+
+namespace {
+
+// First character a capital, the rest lower case; a capital of several
+// characters ("ß" -> "SS", "ﬁ" -> "FI") keeps them all.
+QString capitalisedWord(const QString& word)
+{
+    if (word.isEmpty())
+        return word;
+    const int first = (word.size() > 1 && word.at(0).isHighSurrogate() && word.at(1).isLowSurrogate()) ? 2 : 1;
+    const QString capital = word.left(first).toUpper();
+    const int lead = (capital.size() > 1 && capital.at(0).isHighSurrogate() && capital.at(1).isLowSurrogate()) ? 2 : 1;
+    return capital.left(lead) + capital.mid(lead).toLower() + word.mid(first).toLower();
+}
+
+} // namespace
 
 QString DefaultNomeProprio(const QString& text)
 {
@@ -86,7 +113,7 @@ QString DefaultNomeProprio(const QString& text)
             if (particles.contains(upper))
                 word = word.toLower();
             else
-                word = upper.left(1) + word.mid(1).toLower();
+                word = capitalisedWord(word);
         }
         result += word;
     }

@@ -45,6 +45,10 @@ private:
     QStringList FParametros;
 };
 
+// Gives a component-pack control the shared style controller's look: the
+// button-face background with window-text letters while disabled.
+void UseStyleController(QWidget* control);
+
 // Applies a character case to a text.
 QString ApplyCharCase(const QString& text, TEditCharCase c);
 

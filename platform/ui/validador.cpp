@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/vcl.h"
+#include "platform/sys/clock.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -171,7 +172,7 @@ QStringList ValidaControles(QWidget* form, QWidget* tabSheet)
         QString phrase;
         const QString trimmed = value.trimmed();
         const QString lower = rule.toLower();
-        const QDate today = QDate::currentDate();
+        const QDate today = qv::sys::Clock::today();
         if (rule == QLatin1String("<>''")) {
             if (trimmed.isEmpty() || trimmed == QLatin1String("/  /"))
                 phrase = QStringLiteral("não pode estar vazio");

@@ -685,6 +685,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
 {
     declareMethodTable(methods_);
     registerPrincipalMethods(methods_);
+    registerArquivoMethods(methods_);
 }
 
 AppServer::~AppServer()
@@ -706,7 +707,8 @@ void AppServer::start()
     db_ = std::make_unique<Database>(config_.dbPath);
     createSchema(*db_, catalog_);
     if (config_.demo) {
-        seedDemo(*db_);
+        if (seedDemo(*db_))
+            seedCatalogRows(*db_, catalog_);
         seedReportTemplates(*db_);
     }
     providers_ = std::make_unique<ProviderEngine>(*db_, catalog_);
@@ -1002,6 +1004,12 @@ bool loadConfigFile(const QString& path, Config* c, QStringList* errors)
     c->maxRequestBytes = qint64(qBound(1, maxRequestMiB, 256)) * 1024 * 1024;
     c->serviceVersion = s.value(QStringLiteral("server/version"), c->serviceVersion).toString();
     c->cepServiceUrl = s.value(QStringLiteral("cep/url"), c->cepServiceUrl).toString().trimmed();
+    if (s.contains(QStringLiteral("storage/dir"))) {
+        QString dir = s.value(QStringLiteral("storage/dir")).toString().trimmed();
+        if (!dir.isEmpty() && QFileInfo(dir).isRelative())
+            dir = QFileInfo(path).absoluteDir().filePath(dir);
+        c->fileStoreDir = dir;
+    }
     c->dsUser = s.value(QStringLiteral("datasnap/user"), c->dsUser).toString();
     c->dsPassword = s.value(QStringLiteral("datasnap/password"), c->dsPassword).toString();
     s.beginGroup(QStringLiteral("support"));

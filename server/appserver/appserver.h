@@ -49,6 +49,8 @@ struct Config {
     QString serviceVersion = QStringLiteral(QUILVANE_VERSION);
     QVector<SupportLogin> supportLogins;
     QString cepServiceUrl;          // base address of the postal-code service ConsultarCEP asks
+    QString fileStoreDir;           // folder of the stored files (EnviarArquivoAWS); empty: no storage
+    qint64 maxStoredFileBytes = qint64(64) * 1024 * 1024;
     int threads = 8;                // workers kept for database work (the pools grow to maxConnections)
     int maxConnections = 256;       // connections served at once per transport; more wait
     int requestTimeoutSeconds = 10; // a request's headers (and a TCP/IP frame) must arrive within it
@@ -88,6 +90,7 @@ struct Session {
     int userCode = -1;              // set by AutenticaUsuario (0: a support login)
     qint64 customer = -1;           // the logged-in user's customer (CLICODIGO); -1 none
     bool support = false;           // a support login: not bound to one customer
+    QString lastStoredGuid;         // the last file EnviarArquivoAWS stored (RetornaArqCodigo)
     bool loggedIn() const { return userCode >= 0; }
 };
 
@@ -178,11 +181,16 @@ private:
 // Seeds the demo data into an empty database (customer, núcleo with a post, an access
 // group with every screen code, the user of the README). True when it seeded.
 bool seedDemo(Database& db);
+// The demo rows of the registers whose lists the first screens open (seedDemo calls it).
+void seedDemoCadastros(Database& db);
 
 // Adds the report templates the program ships (qv::resources::modelosRelatorio())
 // to the report table as general rows (no núcleo), each unless a general row of
 // its name is there already; the number added. The demo seeds them at every start.
 int seedReportTemplates(Database& db);
+// The demo rows of the catalog's tables (docs/catalog.md, "demoRows"), in file
+// order; returns the rows inserted.
+int seedCatalogRows(Database& db, const qv::catalog::Catalog& catalog);
 
 // The salted hash as TCrypt makes it: lower-case hex SHA-1 of password + salt.
 QString hashPassword(const QString& password, const QString& salt);

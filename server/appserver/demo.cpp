@@ -1,6 +1,8 @@
 // Demo data of a new database: what a first login needs.
 #include "server/appserver/appserver.h"
 
+#include "platform/catalog/catalog.h"
+#include "resources/imagens/imagens.h"
 #include "resources/relatorios/relatorios.h"
 
 namespace qv::appserver {
@@ -39,6 +41,7 @@ bool seedDemo(Database& db)
              QStringLiteral("11222333000181"), QStringLiteral("Rua"), QStringLiteral("das Flores"), QStringLiteral("100"),
              QStringLiteral("Centro"), QStringLiteral("São Paulo"), QStringLiteral("SP"), QStringLiteral("01001000"),
              QStringLiteral("11"), QStringLiteral("33334444"), QStringLiteral("contato@demonstracao.example")});
+    db.exec(QStringLiteral("UPDATE NUCLEO SET NUCLOGO = ? WHERE NUCCODIGO = 1"), {qv::resources::logoDemonstracao()});
     db.exec(QStringLiteral("INSERT INTO PATENDIMENTO (PATCODIGO, NUCCODIGO, PATNOME, PATATIVO, PATREALIZAATENDIMENTO) VALUES (1, 1, ?, 1, 1)"),
             {QStringLiteral("Recepção Principal")});
     db.exec(QStringLiteral("INSERT INTO TRATAMENTO (TRACODIGO, TRADESCRICAO) VALUES (1, 'Sr(a).'), (2, 'Dr(a).')"));
@@ -68,8 +71,38 @@ bool seedDemo(Database& db)
              QStringLiteral("demo@demonstracao.example")});
     db.exec(QStringLiteral("INSERT INTO USUNUCLEO (USUCODIGO, NUCCODIGO, USNMASTER) VALUES (1, 1, 1)"));
     db.exec(QStringLiteral("INSERT INTO USUPATENDIMENTO (USUCODIGO, PATCODIGO, NUCCODIGO, USUPATIVO) VALUES (1, 1, 1, 1)"));
+    seedDemoCadastros(db);
     tx.commit();
     return true;
+}
+
+int seedCatalogRows(Database& db, const qv::catalog::Catalog& catalog)
+{
+    // Table and column names are the catalog's (validated), never a client's; the
+    // values are bound.
+    Transaction tx(db);
+    int added = 0;
+    for (const qv::catalog::TableDef& t : catalog.tables()) {
+        for (const QJsonObject& row : t.demoRows) {
+            QStringList columns;
+            QStringList marks;
+            QVariantList values;
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                const qv::catalog::ColumnDef* c = t.column(it.key());
+                if (!c)
+                    continue;
+                columns << c->name;
+                marks << QStringLiteral("?");
+                values << it.value().toVariant();
+            }
+            db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.name, columns.join(QStringLiteral(", ")),
+                                                                          marks.join(QStringLiteral(", "))),
+                    values);
+            ++added;
+        }
+    }
+    tx.commit();
+    return added;
 }
 
 int seedReportTemplates(Database& db)

@@ -41,7 +41,8 @@ int main(int argc, char** argv)
     const QCommandLineOption faultCount(QStringLiteral("fault-count"), QStringLiteral("Teste: só os próximos N pedidos sofrem a falha."), QStringLiteral("n"));
     const QCommandLineOption delay(QStringLiteral("delay-ms"), QStringLiteral("Teste: atraso de cada resposta em milissegundos."), QStringLiteral("ms"));
     const QCommandLineOption cepUrl(QStringLiteral("cep-url"), QStringLiteral("Endereço base do serviço de CEP (ConsultarCEP)."), QStringLiteral("url"));
-    p.addOptions({config, host, port, tcpPort, db, user, password, demo, timeout, attempts, support, hash, version, cepUrl,
+    const QCommandLineOption storeDir(QStringLiteral("storage-dir"), QStringLiteral("Pasta dos arquivos armazenados (EnviarArquivoAWS)."), QStringLiteral("dir"));
+    p.addOptions({storeDir, config, host, port, tcpPort, db, user, password, demo, timeout, attempts, support, hash, version, cepUrl,
                   noVersion, refuse, block, fault, faultCount, delay});
     p.process(app);
 
@@ -91,6 +92,8 @@ int main(int argc, char** argv)
         c.cepServiceUrl = p.value(cepUrl).trimmed();
     if (!c.cepServiceUrl.isEmpty() && !cepServiceUrlValid(c.cepServiceUrl))
         errors << QStringLiteral("Endereço do serviço de CEP inválido (http:// ou https://): %1").arg(c.cepServiceUrl);
+    if (p.isSet(storeDir))
+        c.fileStoreDir = p.value(storeDir).trimmed();
     for (const QString& s : p.values(support)) {
         const QStringList parts = s.split(QLatin1Char(':'));
         if (parts.size() != 3 || parts[2].size() != 40)

@@ -102,6 +102,8 @@ QString dateTimeText(const QDateTime& dt);
 
 // The TsmPrincipal methods of the connection and login path.
 void registerPrincipalMethods(MethodRegistry& r);
+// The TsmPrincipal methods of the stored files.
+void registerArquivoMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 

@@ -234,6 +234,27 @@ TEST_F(ConfigTest, RefusedAnswerRaisesItsJsonAndKeepsCfg)
     EXPECT_EQ(Sessao.CliCodigo, 0);
 }
 
+TEST_F(ConfigTest, WithoutTheApiSettingNoRequestIsMadeAndTheSettingIsNamed)
+{
+    startApi();
+    DefineEnderecoAPIGerenciamento(QString());
+    const QByteArray antes = qgetenv("QUILVANE_API_GERENCIAMENTO");
+    qunsetenv("QUILVANE_API_GERENCIAMENTO");
+    dialogAnswer = QStringLiteral("12345678000195");
+    ParametrosConexao p;
+    try {
+        ConfiguraConexao(p);
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("O endereço da API de gerenciamento não está configurado. "
+                                                               "Defina a variável de ambiente QUILVANE_API_GERENCIAMENTO."));
+    }
+    if (!antes.isNull())
+        qputenv("QUILVANE_API_GERENCIAMENTO", antes);
+    EXPECT_TRUE(api.requests().isEmpty());
+    EXPECT_FALSE(QFile::exists(path("CFG.CONFIG")));
+}
+
 TEST_F(ConfigTest, UntrustedPeerAndUnreachableApiRaiseConnectionErrors)
 {
     startApi();

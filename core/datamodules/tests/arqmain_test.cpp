@@ -9,11 +9,19 @@
 #include "platform/catalog/builtin.h"
 #include "platform/remote/errors.h"
 #include "platform/sys/desktop/desktop.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/spellcheck.h"
+#include "platform/testing/testing.h"
 #include "server/appserver/appserver.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -117,6 +125,78 @@ TEST_F(ArqMainTest, TheDictionaryIsWrittenAtEveryStartAndChecksPortuguese)
     QLineEdit edit;
     EXPECT_TRUE(dm->dxSpellChecker1.AllowsCheckAsYouType(&memo));
     EXPECT_FALSE(dm->dxSpellChecker1.AllowsCheckAsYouType(&edit));
+}
+
+TEST_F(ArqMainTest, MemoEditorsAreCheckedAsTheUserTypes)
+{
+    ASSERT_EQ(qv::ui::CheckAsYouType(), &dm->dxSpellChecker1);
+    QWidget janela;
+    auto* memo = new qv::ui::TMemo(&janela);
+    auto* edit = new qv::ui::TEdit(&janela);
+    janela.show();
+    edit->setFocus();
+    memo->setFocus();   // taking the focus starts the check
+    QApplication::processEvents();
+    ASSERT_TRUE(qv::ui::IsCheckingAsYouType(memo));
+    EXPECT_FALSE(qv::ui::StartCheckAsYouType(edit));
+
+    QTest::keyClicks(memo, QStringLiteral("casa atencao bonita"));
+    QApplication::processEvents();
+    // Only the misspelt word carries the spell-check underline.
+    const auto underlined = [memo] {
+        QStringList out;
+        const QTextBlock b = memo->document()->firstBlock();
+        for (const QTextLayout::FormatRange& r : b.layout()->formats())
+            if (r.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                out << b.text().mid(r.start, r.length);
+        return out;
+    };
+    EXPECT_EQ(underlined(), QStringList{QStringLiteral("atencao")});
+    memo->setGeometry(0, 0, 300, 80);
+    edit->setGeometry(0, 85, 300, 24);
+    janela.resize(300, 110);
+    QApplication::processEvents();
+    janela.grab().save(qv::testing::outputDir(QStringLiteral("corretor")) + QStringLiteral("/memo.png"));
+
+    // The menu of the misspelt word: the suggestions and the auto-correct entries only.
+    QTextCursor c(memo->document());
+    c.setPosition(7);
+    const QPoint ponto = memo->cursorRect(c).center();
+    std::unique_ptr<QMenu> menu(qv::ui::SpellMenu(memo, ponto));
+    ASSERT_TRUE(menu);
+    QStringList textos;
+    QAction* atencao = nullptr;
+    QMenu* auto_ = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        textos << a->text();
+        if (a->text() == QStringLiteral("atenção"))
+            atencao = a;
+        if (a->menu())
+            auto_ = a->menu();
+    }
+    ASSERT_NE(atencao, nullptr) << textos.join('|').toStdString();
+    ASSERT_NE(auto_, nullptr);
+    EXPECT_EQ(textos.last(), QStringLiteral("Autocorreção"));
+    EXPECT_EQ(textos.size(), int(dm->dxSpellChecker1.Suggest("atencao").size()) + 1);
+    // A word spelt right keeps the editor's own menu.
+    c.setPosition(1);
+    EXPECT_EQ(qv::ui::SpellMenu(memo, memo->cursorRect(c).center()), nullptr);
+
+    // An auto-correct entry replaces the word and is remembered.
+    QAction* lembrar = nullptr;
+    for (QAction* a : auto_->actions())
+        if (a->text() == QStringLiteral("atenção"))
+            lembrar = a;
+    ASSERT_NE(lembrar, nullptr);
+    lembrar->trigger();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("casa atenção bonita"));
+    QApplication::processEvents();
+    EXPECT_TRUE(underlined().isEmpty());
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, QStringLiteral(" atencao."));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("casa atenção bonita atenção."));
 }
 
 TEST_F(ArqMainTest, ADictionaryThatCannotBeWrittenLeavesTheProgramWithoutSpellChecking)

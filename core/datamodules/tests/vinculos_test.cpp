@@ -55,7 +55,6 @@ TEST(ArqMainVinculos, ReportsAndPostalCodesGoThroughTheMainModule)
         EXPECT_EQ(BrokerRelatorio("cbClinico"), &dm.cbClinico);
         EXPECT_EQ(BrokerRelatorio("cbTecCadastro"), &dm.cbTecCadastro);
 
-        DefineClienteRelatorio([] { return 1; });
         qv::ScopedMessageRecorder messages;
         const QString nome = QStringLiteral("RestricaoFinanceira.fr3");
         const QString caminho = CarregaRelatorio(nome, 1);
@@ -64,7 +63,6 @@ TEST(ArqMainVinculos, ReportsAndPostalCodesGoThroughTheMainModule)
         QFile f(caminho);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), qv::resources::modelosRelatorio().value(0).conteudo);
-        DefineClienteRelatorio(nullptr);
 
         QString mensagem;
         const auto endereco = ConsultaCEP("57020000", mensagem);

@@ -8,6 +8,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/pagecontrol.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -197,9 +198,19 @@ TEST(Pesquisa, SearchTextIsEmptyAtEveryShowAndEnterSearches)
         EXPECT_TRUE(f.edtPesquisa->text().isEmpty());
         f.edtPesquisa->setFocus();
         QTest::keyClicks(f.edtPesquisa, QStringLiteral("ana"));
+        // The search text's key handler is left to descendants: Enter moves on.
         QTest::keyClick(f.edtPesquisa, Qt::Key_Return);
+        EXPECT_EQ(buscas, 0);
+        EXPECT_NE(f.focusWidget(), f.edtPesquisa);
+        // Enter in the combo searches and puts the focus back into the text;
+        // the free handlers behave the same when a descendant binds them.
+        f.cbxPesquisa->setFocus();
+        QTest::keyClick(f.cbxPesquisa, Qt::Key_Return);
         EXPECT_EQ(buscas, 1);
         EXPECT_EQ(f.focusWidget(), f.edtPesquisa);
+        QChar enter(13);
+        f.edtPesquisaKeyPress(f.edtPesquisa, enter);
+        EXPECT_EQ(buscas, 2);
         f.grdDadosDBTableView1DblClick(&f);
     });
     EXPECT_EQ(f.ShowModal(), mrOk);
@@ -209,6 +220,23 @@ TEST(Pesquisa, SearchTextIsEmptyAtEveryShowAndEnterSearches)
         f.btnCancelar->click();
     });
     EXPECT_EQ(f.ShowModal(), mrCancel);
+}
+
+TEST(Pesquisa, AdvancedSearchIsLayoutOnly)
+{
+    formstest::Acesso acesso;
+    TfrmPadraoPesquisaAvancada f;
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Pesquisa Avançada"));
+    ASSERT_TRUE(formstest::showActive(&f));
+    // "Sair" has no behaviour of its own: the descendant binds it.
+    f.btnFechar->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.isVisible());
+    int saidas = 0;
+    QObject::connect(f.btnFechar, &QPushButton::clicked, &f, [&] { ++saidas; f.close(); });
+    f.btnFechar->click();
+    EXPECT_EQ(saidas, 1);
+    EXPECT_FALSE(f.isVisible());
 }
 
 TEST(Manut, GravarTidiesAndEndsWithOk)

@@ -2,10 +2,13 @@
 #include "core/forms/padraocadastro.h"
 #include "forms_test_support.h"
 #include "platform/data/dataset.h"
+#include "platform/ui/cxcontrols.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/pagecontrol.h"
 
 #include <QTimer>
+
+#include <functional>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -136,6 +139,35 @@ TEST(Teclas, MemosKeepEnterInTheBaseFormButNotInTheRegistry)
         t.dbmemo->setFocus();
         QTest::keyClick(t.dbmemo, Qt::Key_Return);
         EXPECT_TRUE(t.dbmemo->hasFocus());
+    }
+}
+
+TEST(Teclas, EnterStaysOnlyInTheRichEditAndTheMemoInterposersOfTheBaseForm)
+{
+    formstest::Acesso acesso;
+    struct Case { const char* kind; std::function<QWidget*(QWidget*)> make; bool keeps; };
+    const Case cases[] = {
+        {"TRichEdit", [](QWidget* p) { return new TRichEdit(p); }, true},
+        {"TMemo", [](QWidget* p) { return new TMemo(p); }, true},
+        {"TDBMemo", [](QWidget* p) { return new TDBMemo(p); }, true},
+        {"TcxMemo", [](QWidget* p) { return new TcxMemo(p); }, true},
+        {"TDBRichEdit", [](QWidget* p) { return new TDBRichEdit(p); }, false},
+        {"TcxDBMemo", [](QWidget* p) { return new TcxDBMemo(p); }, false},
+        {"TcxDBTextEdit", [](QWidget* p) { return new TcxDBTextEdit(p); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TfrmPadrao form;
+        auto* lay = new QVBoxLayout(&form);
+        QWidget* control = c.make(&form);
+        auto* depois = new TEdit(&form);
+        lay->addWidget(control);
+        lay->addWidget(depois);
+        ASSERT_TRUE(formstest::showActive(&form));
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Return);
+        EXPECT_EQ(control->hasFocus(), c.keeps);
+        EXPECT_EQ(depois->hasFocus(), !c.keeps);
     }
 }
 

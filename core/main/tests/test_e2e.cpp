@@ -10,15 +10,18 @@
 #include "core/session/aplicacao.h"
 #include "core/session/excecao.h"
 #include "core/session/sessao.h"
+#include "core/util/arquivos.h"
 #include "core/util/mensagens.h"
 #include "platform/catalog/builtin.h"
 #include "platform/testing/testing.h"
+#include "resources/imagens/imagens.h"
 #include "server/appserver/appserver.h"
 #include "server/management-standin/managementapi.h"
 #include <QJsonObject>
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,6 +125,16 @@ TEST_F(E2ETest, DemoLoginAndMainWindow)
     EXPECT_EQ(m.windowTitle(), QStringLiteral("Quilvane - Núcleo Centro - Demonstração"));
     EXPECT_EQ(m.rbStatusBar[1]->text(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(m.rbStatusBar[3]->text(), QStringLiteral("Usuário Demonstração"));
+    // The núcleo row comes from cdsConsNucleo: its logo is written as LogoQV.jpg
+    // and the client's copy of the row holds it as a bitmap.
+    EXPECT_EQ(Sessao.LogoArquivo, QDir(PastaTemporaria()).filePath(QStringLiteral("LogoQV.jpg")));
+    QFile logo(Sessao.LogoArquivo);
+    ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(logo.readAll(), qv::resources::logoDemonstracao());
+    ASSERT_TRUE(servidor->cdsConsNucleo->Active());
+    EXPECT_TRUE(servidor->cdsConsNucleo->FieldByName(QStringLiteral("NUCLOGO"))->AsBytes().startsWith("BM"));
+    EXPECT_EQ(servidor->cdsConsNucleo->FieldByName(QStringLiteral("ENDERECOCOMPLETO"))->AsString(),
+              QStringLiteral("Rua das Flores, 100 - Centro - 01001-000 - São Paulo - SP Tel: (11) 3333-4444"));
     m.resize(1280, 720);
     m.grab().save(qv::testing::outputDir(QStringLiteral("login")) + QStringLiteral("/main-demo.png"));
 }

@@ -202,6 +202,13 @@ TEST_F(LoginTest, NucleoAndPostChoice)
     EXPECT_EQ(caixas.last().text, QStringLiteral("Selecione o Posto de Atendimento !"));
     f.comboPosto->setCurrentIndex(1);
     EXPECT_EQ(Sessao.PatCodigo, 21);
+    // The boxes show the razão social and the post's name; the code is a list column.
+    EXPECT_EQ(f.comboNucleo->currentText(), QStringLiteral("Dois Postos"));
+    EXPECT_EQ(f.comboPosto->currentText(), QStringLiteral("Sala B"));
+    EXPECT_EQ(f.comboNucleo->model()->index(1, 0).data().toString(), QStringLiteral("002"));
+    // A new authentication in the same form takes the box's text as the núcleo name.
+    autentica(f, QStringLiteral("ana"), QStringLiteral("Senha123"));
+    EXPECT_EQ(Sessao.NucNome, QStringLiteral("Dois Postos"));
 
     // Back to the núcleo without posts: the post box is cleared and disabled.
     f.comboNucleo->setCurrentIndex(0);

@@ -8,14 +8,19 @@
 #include "core/main/principal.h"
 #include "core/main/telas.h"
 #include "core/main/tests/fakeservidor.h"
+#include "core/config/configuracao.h"
+#include "platform/ui/localizer.h"
 #include "core/session/aplicacao.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
+#include "platform/sys/desktop/desktop.h"
 #include "platform/testing/testing.h"
 
 #include <QAction>
 #include "platform/ui/ribbon.h"
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -269,10 +274,73 @@ TEST_F(MainTest, ShowStep)
     EXPECT_EQ(fake.conta(QStringLiteral("RealizaAtendimentoNucleo")), 0);
 }
 
+TEST_F(MainTest, TranslationFileBesideTheExecutableSelectsItsSecondLanguage)
+{
+    {
+        TfrmMain semArquivo;
+        EXPECT_FALSE(semArquivo.cxLocalizer->Active());
+    }
+    QTemporaryDir exe;
+    DefinePastaExecutavel(exe.path());
+    QFile ini(QDir(exe.path()).filePath(QStringLiteral("TraducaoDev.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[English]\r\n&Yes=&Yes\r\n[Portugu\xeas]\r\n&Yes=&Sim\r\nQPlatformTheme|Cancel=Cancelar\r\n");
+    ini.close();
+    {
+        TfrmMain m;
+        ASSERT_TRUE(m.cxLocalizer->Active());
+        EXPECT_EQ(m.cxLocalizer->Languages(), (QStringList{QStringLiteral("English"), QStringLiteral("Português")}));
+        EXPECT_EQ(m.cxLocalizer->LanguageIndex(), 1);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Sim"));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+        EXPECT_EQ(QCoreApplication::translate("QLineEdit", "Cancel"), QStringLiteral("Cancel"));
+    }
+    // Gone with the window.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+    DefinePastaExecutavel(QString());
+}
+
 TEST_F(MainTest, HelpPortalAddress)
 {
-    EXPECT_TRUE(EnderecoPortalAjuda(QDate(2021, 3, 5), QStringLiteral("Ana"))
-                    .endsWith(QStringLiteral("wiki/extwiki.php?app=202103057175696c76616e65&login=Ana")));
+    qputenv("QUILVANE_URL_PORTAL_AJUDA", "https://ajuda.teste");
+    EXPECT_EQ(EnderecoPortalAjuda(QDate(2021, 3, 5), QStringLiteral("Ana")),
+              QStringLiteral("https://ajuda.teste/wiki/extwiki.php?app=202103057175696c76616e65&login=Ana"));
+    qunsetenv("QUILVANE_URL_PORTAL_AJUDA");
+    EXPECT_TRUE(EnderecoPortalAjuda(QDate(2021, 3, 5), QStringLiteral("Ana")).isEmpty());
+}
+
+TEST_F(MainTest, HelpLinksWithoutTheirSettingOpenNothingAndNameTheSetting)
+{
+    struct Abertos final : qv::sys::Desktop {
+        QStringList enderecos;
+        bool openDocument(const QString& e) override { enderecos << e; return true; }
+        bool startProgram(const QString&, const QStringList&, const QString&) override { return false; }
+        QString defaultPrinterName() override { return QStringLiteral("Padrão"); }
+        QString pickFolder(const QString&, QWidget*) override { return {}; }
+    } abertos;
+    qv::sys::ScopedDesktop seam(abertos);
+    TfrmMain m;
+    const struct { const char* rotina; const char* variavel; const char* link; } links[] = {
+        {"AjudaAcessoRemoto", "QUILVANE_URL_ACESSO_REMOTO", "Acesso Remoto"},
+        {"AjudaFaleConosco", "QUILVANE_URL_FALE_CONOSCO", "Fale Conosco"},
+        {"AjudaReporteProblema", "QUILVANE_URL_SUPORTE", "Reporte um Problema"},
+        {"AjudaPortalAjuda", "QUILVANE_URL_PORTAL_AJUDA", "Portal de Ajuda"},
+    };
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.rotina);
+        qunsetenv(l.variavel);
+        caixas.clear();
+        ASSERT_TRUE(ExecutaRotina(QString::fromLatin1(l.rotina)));
+        ASSERT_EQ(caixas.count(), 1);
+        EXPECT_EQ(caixas.last().text, QStringLiteral("O endereço de \"%1\" não está configurado. "
+                                                     "Defina a variável de ambiente %2.")
+                                          .arg(QString::fromUtf8(l.link), QString::fromLatin1(l.variavel)));
+    }
+    EXPECT_TRUE(abertos.enderecos.isEmpty());
+    qputenv("QUILVANE_URL_FALE_CONOSCO", "https://contato.teste/");
+    ExecutaRotina(QStringLiteral("AjudaFaleConosco"));
+    qunsetenv("QUILVANE_URL_FALE_CONOSCO");
+    EXPECT_EQ(abertos.enderecos, QStringList{QStringLiteral("https://contato.teste/")});
 }
 
 TEST_F(MainTest, ExceptionHandlerTexts)

@@ -11,13 +11,9 @@ using qv::data::TClientDataSet;
 
 namespace qv::core::testing {
 
-void ReportServer::addTemplate(int codigo, const QVariant& nucleo, const QString& nome, const QByteArray& conteudo,
-                               int cliente)
+void ReportServer::addTemplate(int codigo, const QVariant& nucleo, const QString& nome, const QByteArray& conteudo)
 {
-    QVariantList row{codigo, nucleo, nome, QStringLiteral("Modelo ") + nome, conteudo, QString()};
-    if (withCliente)
-        row << (nucleo.isNull() ? QVariant() : QVariant(cliente));
-    rows << row;
+    rows << QVariantList{codigo, nucleo, nome, QStringLiteral("Modelo ") + nome, conteudo, QString()};
 }
 
 void ReportServer::publish()
@@ -27,8 +23,6 @@ void ReportServer::publish()
         qv::data::fieldDef("RELNOME", FieldType::String, 60), qv::data::fieldDef("RELDESCRICAO", FieldType::String, 250),
         qv::data::fieldDef("RELRELATORIO", FieldType::Blob), qv::data::fieldDef("ASSINA", FieldType::String, 23)};
     fields[0].providerFlags |= qv::data::pfInKey;
-    if (withCliente)
-        fields << qv::data::fieldDef("CLICODIGO", FieldType::Integer);
     server.AddProvider("dspRelatorio", fields, rows);
     // The server answers the rows of the name asked, whatever their núcleo.
     server.Where = [](const QString& provider, const qv::data::TParams& params, const QJsonArray& row) {
@@ -53,14 +47,12 @@ Environment::Environment()
     dmArqConsulta = std::make_unique<QObject>();
     RegistraModuloRelatorio("dmArqMain", dmArqMain.get());
     RegistraModuloRelatorio("dmArqConsulta", dmArqConsulta.get());
-    DefineClienteRelatorio([] { return 1; });
 }
 
 Environment::~Environment()
 {
     RemoveModuloRelatorio(dmArqMain.get());
     RemoveModuloRelatorio(dmArqConsulta.get());
-    DefineClienteRelatorio(nullptr);
     if (oldTemp.isNull())
         qunsetenv("TEMP");
     else

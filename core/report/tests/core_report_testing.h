@@ -1,6 +1,6 @@
 #pragma once
 // Fixtures of the report glue tests: stand-in data modules on a test server, a
-// temporary folder of their own, and the session's customer.
+// temporary folder of their own.
 #include "platform/data/dataset.h"
 #include "platform/testing/testing_provider.h"
 
@@ -11,19 +11,17 @@
 
 namespace qv::core::testing {
 
-// The report table: RELCODIGO, NUCCODIGO, RELNOME, RELDESCRICAO, RELRELATORIO,
-// ASSINA and, withCliente, the núcleo's customer CLICODIGO.
+// The report table: RELCODIGO, NUCCODIGO, RELNOME, RELDESCRICAO, RELRELATORIO, ASSINA.
 struct ReportServer {
     qv::data::TestingAppServer server;
-    bool withCliente = true;
     QList<QVariantList> rows;
-    void addTemplate(int codigo, const QVariant& nucleo, const QString& nome, const QByteArray& conteudo, int cliente = 1);
+    void addTemplate(int codigo, const QVariant& nucleo, const QString& nome, const QByteArray& conteudo);
     void publish();
 };
 
 // dmArqMain (cdsRelatorio) and dmArqConsulta (cdsModeloLaudo, cdsModeloPPRA,
 // cdsModeloPCMSO, cdsEmpBloqFaturamento) registered for the report routines,
-// TEMP pointing at a folder of the test, customer 1.
+// TEMP pointing at a folder of the test.
 struct Environment {
     QTemporaryDir temp;
     QByteArray oldTemp;

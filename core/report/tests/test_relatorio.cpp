@@ -24,34 +24,28 @@ QByteArray readFile(const QString& path)
 
 } // namespace
 
-TEST(CarregaRelatorio, PicksTheNucleosTemplateElseOneOfTheSameCustomer)
+TEST(CarregaRelatorio, PicksTheNucleosTemplateElseTheFirstTheServerReturned)
 {
-    struct Row { int codigo; QVariant nucleo; int cliente; const char* conteudo; };
+    struct Row { int codigo; QVariant nucleo; const char* conteudo; };
     struct Case {
         const char* what;
-        bool withCliente;
         std::vector<Row> rows;
         int nucleo;
         const char* expected;   // nullptr: none may be used
     };
     const QVariant none;
     const std::vector<Case> cases = {
-        {"only another núcleo of the customer", true, {{1, 2, 1, "de 2"}}, 5, "de 2"},
-        {"the núcleo's own before the others", true, {{1, 2, 1, "de 2"}, {2, 5, 1, "de 5"}}, 5, "de 5"},
-        {"the first of the other núcleos", true, {{1, 3, 1, "de 3"}, {2, 2, 1, "de 2"}}, 5, "de 3"},
-        {"a general template", true, {{1, none, 0, "geral"}}, 5, "geral"},
-        {"never another customer's", true, {{1, 9, 2, "do outro cliente"}}, 5, nullptr},
-        {"general rather than another customer's", true, {{1, 9, 2, "do outro"}, {2, none, 0, "geral"}}, 5, "geral"},
-        {"without the customer column only general ones", false, {{1, 2, 1, "de 2"}}, 5, nullptr},
-        {"without the customer column, own núcleo", false, {{1, 2, 1, "de 2"}, {2, 5, 1, "de 5"}}, 5, "de 5"},
-        {"no template at all", true, {}, 5, nullptr},
+        {"stored only for núcleo 2, fetched for núcleo 5", {{1, 2, "de 2"}}, 5, "de 2"},
+        {"the núcleo's own before the others", {{1, 2, "de 2"}, {2, 5, "de 5"}}, 5, "de 5"},
+        {"the first of the other núcleos", {{1, 3, "de 3"}, {2, 2, "de 2"}}, 5, "de 3"},
+        {"a general template", {{1, none, "geral"}}, 5, "geral"},
+        {"no template at all", {}, 5, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Environment env;
-        env.reports.withCliente = c.withCliente;
         for (const Row& r : c.rows)
-            env.reports.addTemplate(r.codigo, r.nucleo, "ASO.fr3", r.conteudo, r.cliente);
+            env.reports.addTemplate(r.codigo, r.nucleo, "ASO.fr3", r.conteudo);
         env.reports.publish();
         qv::ScopedMessageRecorder messages;
         QString caminho;
@@ -87,10 +81,13 @@ TEST(CarregaRelatorio, AsksByNameAndReplacesTheOlderFile)
     auto& params = const_cast<qv::data::TParams&>(sent);
     EXPECT_EQ(params.ParamByName("TIPOPARAMETRO").AsInteger(), 1);
     EXPECT_EQ(params.ParamByName("RELNOME").AsString(), "Lista.fr3");
-    EXPECT_EQ(params.ParamByName("CLICODIGO").AsInteger(), 1);
+    EXPECT_EQ(params.Count(), 2);   // the name and its kind, nothing else
     // The filter on the núcleo stays until the next fetch.
     EXPECT_TRUE(env.cdsRelatorio->Filtered());
     EXPECT_EQ(env.cdsRelatorio->Filter(), "NUCCODIGO=1");
+    // Fetched for a núcleo without a row of its own: the filter is gone.
+    EXPECT_EQ(CarregaRelatorio("Lista.fr3", 4), env.tempPath("Lista.fr3"));
+    EXPECT_FALSE(env.cdsRelatorio->Filtered());
 }
 
 TEST(CarregaRelatorio, NamesFromTheServerStayInTheTemporaryFolder)

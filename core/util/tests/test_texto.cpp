@@ -1,3 +1,4 @@
+#include "core/session/crypt.h"
 #include "core/util/mensagens.h"
 #include "core/util/texto.h"
 #include "platform/sys/clock.h"
@@ -69,6 +70,10 @@ TEST(Texto, NomeProprioFollowsTheWordRules)
         {"clínica são josé ltda", "Clínica São José Ltda"},
         {"", ""},
         {"12 de outubro", "12 de Outubro"},
+        // A capital of two characters keeps both: no letter is lost.
+        {"\xef\xac\x81lho de sousa", "Filho de Sousa"},
+        {"\xc3\x9f" "a", "Ssa"},
+        {"jo\xc3\x9f", "Jo\xc3\x9f"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(NomeProprio(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
@@ -160,4 +165,20 @@ TEST(Texto, CopiaGridPutsTitlesAndRowsOnTheClipboardAndSaysSo)
     QStandardItemModel empty(0, 2);
     empty.setHorizontalHeaderLabels({QStringLiteral("A"), QStringLiteral("B")});
     EXPECT_EQ(TextoGrade(empty, 0), QStringLiteral("A\tB\r\n"));
+}
+
+TEST(Texto, CriptografaSenhaGivesTheSaltedHashOfTCrypt)
+{
+    QString hash, bare, salt;
+    // With the salt given: SHA-1 of "abc1", the bare digest of "abc", salt "1".
+    EXPECT_EQ(CriptografaSenha(QStringLiteral("abc"), QStringLiteral("1"), false, hash, bare, salt),
+              TCrypt::Sha1Hex(QStringLiteral("abc1")));
+    EXPECT_EQ(hash, TCrypt::Sha1Hex(QStringLiteral("abc1")));
+    EXPECT_EQ(bare, QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
+    EXPECT_EQ(salt, QStringLiteral("1"));
+    // A fresh salt: 8 to 24 digits, and the hash is that of the password followed by it.
+    const QString fresh = CriptografaSenha(QStringLiteral("Senha123"), QString(), true, hash, bare, salt);
+    EXPECT_GE(salt.size(), 8);
+    EXPECT_LE(salt.size(), 24);
+    EXPECT_EQ(fresh, TCrypt::Sha1Hex(QStringLiteral("Senha123") + salt));
 }

@@ -109,7 +109,7 @@ TEST(Catalog, FaultsAreReported)
                            "where":[{"sql":"t.A = {X#2}"}],"fields":[{"name":"A","type":"integer","key":true}]}]})",
          "{X#2} names no declared parameter"},
         {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
-             "providers":[{"serverClass":"S","name":"p","table":"T","fields":[{"name":"A","type":"integer","key":true}]}],
+             "providers":[{"serverClass":"S","name":"p","table":"T","shared":true,"fields":[{"name":"A","type":"integer","key":true}]}],
              "datasets":[{"name":"cdsA","provider":"p","serverClass":"S","fields":[{"name":"Z"}]}]})",
          "not a field of the provider"},
         {R"({"module":"M","datasets":[{"name":"cdsA","provider":"p","broker":"cbNada"}]})",
@@ -141,6 +141,16 @@ TEST(Catalog, FaultsAreReported)
              "providers":[{"serverClass":"S","name":"p","table":"T","customer":"t.A = {session.USUCODIGO}",
                            "fields":[{"name":"A","type":"integer","key":true}]}]})",
          "bad reference {session.USUCODIGO}"},
+        {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}],
+             "demoRows":[{"A":1},{"B":2}]}]})",
+         "demo row column B is not declared"},
+        {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}],"demoRows":[3]}]})",
+         "a demo row must be an object"},
+        {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
+             "providers":[{"serverClass":"S","name":"p","table":"T","shared":true,"fields":[{"name":"A","type":"integer","key":true}]}],
+             "datasets":[{"name":"cdsA","provider":"p","serverClass":"S","reportNames":["dsA"]},
+                         {"name":"cdsB","provider":"p","serverClass":"S","reportNames":["DSA"]}]})",
+         "report name DSA already names M.cdsA"},
     };
     for (const Case& c : cases) {
         const QStringList errors = load(c.json);

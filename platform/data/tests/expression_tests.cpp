@@ -281,6 +281,59 @@ TEST(Expression, ValuesCarryTheirTypes)
     }
 }
 
+// Arithmetic that leaves 64-bit integers or the calendar raises a clear error
+// (at compile time when it folds, else on evaluation); nothing wraps around.
+TEST(Expression, OverflowsRaiseOrGiveAValue)
+{
+    const Fixture fx;
+    const auto r = fieldResolver(fx.defs);
+    VariantRowReader row(fx.rows[0].constData(), int(fx.rows[0].size()));   // DATA = 15/01/2024
+    const qint64 toLast = QDate(2024, 1, 15).daysTo(QDate(9999, 12, 31));
+    const qint64 toFirst = QDate(2024, 1, 15).daysTo(QDate(1, 1, 1));
+    const QByteArray last = "DATA + " + QByteArray::number(toLast);
+    const QByteArray pastLast = "DATA + " + QByteArray::number(toLast + 1);
+    const QByteArray first = "DATA - " + QByteArray::number(-toFirst);
+    const QByteArray beforeFirst = QByteArray::number(toFirst - 1) + " + DATA";
+    const char* const dateRange = "a data resultante fica fora do intervalo de 01/01/0001 a 31/12/9999";
+    const char* const intRange = "o resultado da operação com inteiros excede 64 bits";
+    struct Case {
+        const char* text;
+        QVariant value;          // when no error is expected
+        const char* errorPart;   // nullptr: evaluates to value
+    } cases[] = {
+        {last.constData(), QVariant(QDate(9999, 12, 31)), nullptr},
+        {first.constData(), QVariant(QDate(1, 1, 1)), nullptr},
+        {pastLast.constData(), {}, dateRange},
+        {beforeFirst.constData(), {}, dateRange},
+        {"-10+DATA -12182222001728-1+3", {}, dateRange},
+        {"DATA - 9223372036854775807", {}, dateRange},
+        {"DATA + 1e300", {}, dateRange},
+        {"DATA + 1e300 * 1e300", {}, dateRange},
+        {"DATA + 0.5 - 0.5", QVariant(QDateTime(QDate(2024, 1, 15), QTime(0, 0))), nullptr},
+        {"HORA + 1", QVariant(QTime(8, 30)), nullptr},   // a time of day keeps its clock
+        {"ID + 9223372036854775806", QVariant(qlonglong(9223372036854775807LL)), nullptr},
+        {"ID + 9223372036854775807", {}, intRange},
+        {"(ID + 2) * 3074457345618258603", {}, intRange},
+        {"0 - ID - 9223372036854775807 - 1", {}, intRange},
+        // A literal past 64 bits is a floating-point number, not a wrapped one.
+        {"ID + 98446744073709551615", QVariant(98446744073709551616.0), nullptr},
+        {"+((X((0000000000000000800000000000000000000+0000000000000084467440737095585 27(E$a", {},
+         "Expressão de filtro inválida"},
+    };
+    for (const Case& c : cases) {
+        try {
+            const Expression e = Expression::compile(QString::fromUtf8(c.text), r);
+            const QVariant v = e.value(row);
+            EXPECT_EQ(c.errorPart, nullptr) << c.text << " gave " << v.toString().toStdString();
+            if (!c.errorPart)
+                EXPECT_EQ(v, c.value) << c.text << " gave " << v.toString().toStdString();
+        } catch (const EDatabaseError& e) {
+            ASSERT_NE(c.errorPart, nullptr) << c.text << ": " << e.what();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.errorPart))) << c.text << ": " << e.what();
+        }
+    }
+}
+
 TEST(Filter, ErrorsNameTheExpression)
 {
     const Fixture fx;

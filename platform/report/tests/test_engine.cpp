@@ -4,6 +4,7 @@
 
 #include "platform/report/error.h"
 #include "platform/report/report.h"
+#include "platform/sys/clock.h"
 
 #include <QRegularExpression>
 
@@ -219,6 +220,29 @@ TEST(ReportEngine, StretchWrapAndEmptyData)
     EXPECT_FALSE(rep.prepared().pageText(0).contains("linhas"));
 }
 
+TEST(ReportEngine, DateTimeAndNowFollowTheProgramClock)
+{
+    // The program's clock runs on the server's time: a report printed with the
+    // offset skewed shows the server's date, not the machine's.
+    qv::sys::OffsetClock skewed;
+    const QDateTime server(QDate(2031, 7, 9), QTime(23, 40));
+    skewed.setLocalTime(server);
+    qv::sys::ScopedClock scope(skewed);
+
+    SampleData data;
+    Report rep;
+    rep.loadFromFile(fixture("empresas.fr3"));
+    rep.registerDataSet("dsEmpresa", &data.empresas);
+    rep.registerDataSet("dsContato", &data.contatos);
+    rep.setVariable("Titulo", "DateToStr(Date) + ' ' + FormatDateTime('yyyy-mm-dd hh:nn', Now)");
+    rep.setVariable("Usuario", "DateToStr(<Date>) + TimeToStr(<Time>)");
+    rep.setPageVisible("Anexo", false);
+    rep.prepare();
+    const QString text = rep.prepared().pageText(0);
+    EXPECT_TRUE(text.contains("09/07/2031 2031-07-09 23:4")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Emitido por 09/07/203123:4")) << text.toStdString();
+}
+
 // Templates and data that would never end or would take the machine's memory
 // stop with an error naming the problem.
 TEST(ReportEngine, PreparationIsBoundedAndChildCyclesAreRefused)
@@ -271,4 +295,39 @@ TEST(ReportEngine, PreparationIsBoundedAndChildCyclesAreRefused)
     rep.loadFromData(head + chain + tail);
     rep.prepare();
     EXPECT_TRUE(rep.prepared().pageText(0).contains("fim"));
+}
+
+TEST(ReportEngine, APageWithADataSetIsPrintedOncePerRow)
+{
+    // Three copies of one form: pages 1, 2 and 3, each with its row.
+    MemoryDataSet vias({"VIA", "DESTINO"});
+    vias.appendRow({1, "Empresa"});
+    vias.appendRow({2, "Funcionário"});
+    vias.appendRow({3, "Prontuário"});
+    const QByteArray xml =
+        "<TfrxReport>"
+        "<TfrxReportPage Name=\"Capa\"><TfrxReportTitle Name=\"T0\" Top=\"0\" Height=\"20\">"
+        "<TfrxMemoView Name=\"M0\" Width=\"300\" Height=\"18\" Text=\"Capa\"/></TfrxReportTitle></TfrxReportPage>"
+        "<TfrxReportPage Name=\"ASO\" DataSet=\"dsVia\">"
+        "<TfrxPageHeader Name=\"PH\" Top=\"0\" Height=\"20\">"
+        "<TfrxMemoView Name=\"M1\" Width=\"400\" Height=\"18\" Text=\"[dsVia.&quot;VIA&quot;]ª via: [dsVia.&quot;DESTINO&quot;]\"/>"
+        "</TfrxPageHeader></TfrxReportPage></TfrxReport>";
+    Report rep;
+    rep.loadFromData(xml);
+    rep.registerDataSet("dsVia", &vias);
+    rep.prepare();
+    const PreparedReport& pr = rep.prepared();
+    ASSERT_EQ(pr.pageCount(), 4);
+    EXPECT_TRUE(pr.pageText(0).contains("Capa"));
+    EXPECT_TRUE(pr.pageText(1).contains(QString::fromUtf8("1ª via: Empresa")));
+    EXPECT_TRUE(pr.pageText(2).contains(QString::fromUtf8("2ª via: Funcionário")));
+    EXPECT_TRUE(pr.pageText(3).contains(QString::fromUtf8("3ª via: Prontuário")));
+
+    // No rows: the page is left out, the others stay.
+    MemoryDataSet nenhuma({"VIA", "DESTINO"});
+    Report empty;
+    empty.loadFromData(xml);
+    empty.registerDataSet("dsVia", &nenhuma);
+    empty.prepare();
+    EXPECT_EQ(empty.prepared().pageCount(), 1);
 }

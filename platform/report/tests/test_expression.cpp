@@ -103,6 +103,50 @@ TEST(ReportExpression, ErrorsNameTheExpression)
     EXPECT_THROW(eval("NaoExiste", ctx), ReportError);
 }
 
+// Integer results beyond 64 bits and dates beyond the calendar raise a clear
+// error; a literal too long for an integer is read as a floating-point number.
+TEST(ReportExpression, ArithmeticOutOfRangeRaises)
+{
+    Ctx ctx;
+    ctx.fields.insert("ds.data", QDate(2024, 1, 15));
+    const char* const intRange = "Estouro de capacidade: o resultado da operação com inteiros excede 64 bits";
+    const char* const dateRange = "Estouro de capacidade: a data resultante fica fora do intervalo de 01/01/0001 a 31/12/9999";
+    struct Case {
+        const char* expr;
+        const char* want;        // the printed value, when no error is expected
+        const char* errorPart;   // nullptr: evaluates to want
+    };
+    const Case cases[] = {
+        {"+033333*333333333333333", nullptr, intRange},
+        {"9223372036854775807 + 1", nullptr, intRange},
+        {"-9223372036854775807 - 2", nullptr, intRange},
+        {"9223372036854775806 + 1", "9223372036854775807", nullptr},
+        {"99999999999999999999 > 9223372036854775807", "True", nullptr},
+        {"FormatDateTime('dd/mm/yyyy', <ds.\"DATA\"> + 2913160)", nullptr, dateRange},
+        {"FormatDateTime('dd/mm/yyyy', <ds.\"DATA\"> - 738900)", nullptr, dateRange},
+        {"FormatDateTime('dd/mm/yyyy', <ds.\"DATA\"> - 12182222001728)", nullptr, dateRange},
+        {"FormatDateTime('dd/mm/yyyy', 1e300 + <ds.\"DATA\">)", nullptr, dateRange},
+        {"FormatDateTime('dd/mm/yyyy', <ds.\"DATA\"> - 738899)", "01/01/0001", nullptr},
+        {"FormatDateTime('dd/mm/yyyy', <ds.\"DATA\"> + 2913159)", "31/12/9999", nullptr},
+    };
+    for (const Case& c : cases) {
+        try {
+            const QString got = eval(QString::fromUtf8(c.expr), ctx);
+            EXPECT_EQ(c.errorPart, nullptr) << c.expr << " gave " << got.toStdString();
+            if (c.want)
+                EXPECT_EQ(got, QString::fromUtf8(c.want)) << c.expr;
+        } catch (const ReportError& e) {
+            ASSERT_NE(c.errorPart, nullptr) << c.expr << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.errorPart))) << c.expr << ": " << e.message().toStdString();
+        }
+    }
+    // The memo form the input arrived in.
+    const TextTemplate t = TextTemplate::parse("[+033333*333333333333333]A");
+    ASSERT_EQ(t.segments.size(), 2u);
+    ASSERT_TRUE(t.segments[0].expr);
+    EXPECT_THROW(evaluate(*t.segments[0].expr, ctx), ReportError);
+}
+
 TEST(ReportExpression, QuotedValuesRoundTrip)
 {
     Ctx ctx;

@@ -197,3 +197,98 @@ TEST(ReportOutput, RenderedPageLooksLikeAPage)
     EXPECT_EQ(inkMargin, 0);
     img.save(qv::testing::outputDir("report") + "/render-page1.png");
 }
+
+TEST(ReportOutput, RichTextPrintsWithItsFormatsAndMergeFields)
+{
+    // A certificate-like model: template RTF with merge fields, and a second
+    // rich object bound to a field that holds RTF.
+    MemoryDataSet alunos({"NOME", "CURSO", "MODELO"});
+    alunos.appendRow({"Maria Souza", "NR-35 Trabalho em Altura",
+                      QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\qc Carga hor\\'e1ria: {\\b 8 horas}\\par}")});
+    alunos.appendRow({"João Lima", "NR-10", QByteArray("{\\rtf1 Carga hor\\u225?ria: 40 horas}")});
+    const QByteArray model =
+        "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}"
+        "\\pard\\qc\\fs32{\\b CERTIFICADO}\\par\\pard\\fs22 Certificamos que {\\b\\cf1 [<NOME>]} concluiu o curso "
+        "{\\i [<CURSO>]} com aproveitamento.\\par}";
+    QString xml = QStringLiteral(
+        "<TfrxReport><TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">"
+        "<TfrxMasterData Name=\"MasterData1\" Top=\"20\" Height=\"80\" DataSetName=\"dsAluno\" StartNewPage=\"True\">"
+        "<TfrxRichView Name=\"Rich1\" Left=\"0\" Top=\"0\" Width=\"600\" Height=\"50\" StretchMode=\"smActualHeight\" RichText=\"%1\"/>"
+        "<TfrxRichView Name=\"Rich2\" Left=\"0\" Top=\"55\" Width=\"600\" Height=\"20\" DataSetName=\"dsAluno\" DataField=\"MODELO\"/>"
+        "</TfrxMasterData></TfrxReportPage></TfrxReport>")
+                      .arg(QString::fromLatin1(model).toHtmlEscaped());
+    Report rep;
+    rep.loadFromData(xml.toUtf8());
+    rep.registerDataSet("dsAluno", &alunos);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rich.pdf");
+    rep.exportPdf(path);
+    const QString text = pdfText(path).simplified();
+    EXPECT_TRUE(text.contains("CERTIFICADO")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Certificamos que Maria Souza concluiu o curso NR-35 Trabalho em Altura com aproveitamento."))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("João Lima concluiu o curso NR-10")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Carga horária: 8 horas")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Carga horária: 40 horas")) << text.toStdString();
+    EXPECT_FALSE(text.contains("[<")) << text.toStdString();
+    EXPECT_FALSE(text.contains("rtf1")) << text.toStdString();   // no raw RTF printed
+    const QString png = pdfPageToPng(path, 1, "rich-page1");
+    EXPECT_TRUE(QFile::exists(png));
+
+    // A merge field the band's data lacks is an error that names it.
+    MemoryDataSet outro({"X"});
+    outro.appendRow({1});
+    Report bad;
+    bad.loadFromData(xml.replace("dsAluno", "dsOutro").toUtf8());
+    bad.registerDataSet("dsOutro", &outro);
+    try {
+        bad.exportPdf(dir.filePath("bad.pdf"));
+        ADD_FAILURE() << "accepted";
+    } catch (const ReportError& e) {
+        EXPECT_TRUE(e.message().contains("NOME") || e.message().contains("MODELO")) << e.message().toStdString();
+    }
+}
+
+TEST(ReportOutput, PreviewProposesTheCallersPdfName)
+{
+    Seams seams;
+    struct Case { QString given; QString proposed; };
+    Fixture f;
+    const QString byTemplate = f.rep.reportTemplate().name + ".pdf";
+    const Case cases[] = {
+        {QString(), byTemplate},
+        {QString::fromUtf8("ASO_Maria Souza"), QString::fromUtf8("ASO_Maria Souza.pdf")},
+        {"Certificado.PDF", "Certificado.PDF"},
+        {"../../etc/laudo", ".._.._etc_laudo.pdf"},   // a name, never a folder
+    };
+    for (const Case& c : cases) {
+        f.rep.setPdfFileName(c.given);
+        QString proposed;
+        setPreviewHook([&](PreviewWindow& w) {
+            proposed = w.proposedPdfName();
+            w.reject();
+        });
+        f.rep.showPreview();
+        EXPECT_EQ(proposed, c.proposed) << c.given.toStdString();
+    }
+}
+
+TEST(ReportOutput, PreviewFindsATextAndShowsItsPage)
+{
+    Seams seams;
+    Fixture f;
+    std::vector<int> found;
+    setPreviewHook([&](PreviewWindow& w) {
+        if (w.preparing())
+            return;
+        found.push_back(w.findText("anexo para operador"));    // page 2, case ignored
+        found.push_back(w.currentPage());
+        found.push_back(w.findText("Anexo para Operador"));    // nothing after it
+        found.push_back(w.findText("alfa indústria", true));   // from the start
+        found.push_back(w.findText("não existe em página alguma", true));
+        found.push_back(w.currentPage());
+        w.accept();
+    });
+    f.rep.showPreview();
+    EXPECT_EQ(found, (std::vector<int>{1, 1, -1, 0, -1, 0}));
+}

@@ -1,9 +1,17 @@
 #include "platform/ui/controls.h"
+#include "platform/ui/cxcontrols.h"
+#include "platform/data/dataset.h"
 #include "platform/ui/tunning.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QRadioButton>
+#include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include "platform/text/rtf.h"
+
 #include <gtest/gtest.h>
 
 using namespace qv::ui;
@@ -164,6 +172,60 @@ TEST(Interposers, SharedCharacterCaseAtCreationAndDesignCaseWins)
     EXPECT_EQ(designed.Text(), QStringLiteral("abc"));
 }
 
+TEST(Interposers, ComponentPackControlsTakeTheStyleControllersDisabledLook)
+{
+    Window win;
+    std::vector<QWidget*> pack = {win.add(new TcxTextEdit), win.add(new TcxButtonEdit), win.add(new TcxDateEdit),
+                                  win.add(new TcxDBTextEdit), win.add(new TcxMemo), win.add(new TcxDBMemo),
+                                  win.add(new TcxDBLookupComboBox), win.add(new TcxComboBox), win.add(new TcxCalcEdit),
+                                  win.add(new TcxDBSpinEdit), win.add(new TcxCheckBox)};
+    for (QWidget* w : pack) {
+        SCOPED_TRACE(w->metaObject()->className());
+        w->setEnabled(false);
+        EXPECT_EQ(w->palette().color(QPalette::Disabled, QPalette::Base), ButtonFaceColor());
+        EXPECT_EQ(w->palette().color(QPalette::Disabled, QPalette::Text),
+                  QApplication::palette().color(QPalette::WindowText));
+    }
+    // The pack's button edit reports its button.
+    auto* be = static_cast<TcxButtonEdit*>(pack[1]);
+    int cliques = 0;
+    QObject::connect(be, &TcxButtonEdit::OnButtonClick, [&](int i) { cliques += i == 0 ? 1 : 100; });
+    be->Button->trigger();
+    EXPECT_EQ(cliques, 1);
+    // The labelled edit's caption names it.
+    auto* le = win.add(new TLabeledEdit(QStringLiteral("Nome"), &win.w));
+    EXPECT_EQ(le->EditLabel->text(), QStringLiteral("Nome"));
+    EXPECT_EQ(le->EditLabel->buddy(), le);
+}
+
+TEST(Interposers, DataBoundRichEditShowsTheStoredRtfAndWritesRtfBack)
+{
+    using namespace qv::data;
+    TClientDataSet cds;
+    cds.FieldDefs().Add(fieldDef(QStringLiteral("NUCCABECALHORELATORIO"), FieldType::Memo));
+    cds.CreateDataSet();
+    cds.AppendRecord({QStringLiteral("{\\rtf1\\ansi Cabe\\'e7alho}")});
+    TDataSource ds(&cds);
+    Window win;
+    auto* re = win.add(new TDBRichEdit);
+    auto* outro = win.add(new TEdit);
+    re->SetDataSource(&ds);
+    re->SetDataField(QStringLiteral("NUCCABECALHORELATORIO"));
+    // The stored RTF is shown as its text, accents decoded.
+    EXPECT_EQ(re->toPlainText(), QStringLiteral("Cabeçalho"));
+    ASSERT_TRUE(showActive(&win.w));
+    re->setFocus();
+    re->moveCursor(QTextCursor::End);
+    QTest::keyClicks(re, QStringLiteral(" x"));
+    outro->setFocus();
+    EXPECT_EQ(cds.State(), DataSetState::Edit);
+    cds.Post();
+    // What goes back to the field is RTF again, holding the edited text.
+    const QString stored = cds.FieldByName(QStringLiteral("NUCCABECALHORELATORIO"))->AsString();
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("{\\rtf1"))) << stored.toStdString();
+    EXPECT_EQ(qv::text::rtfToPlainText(stored.toLatin1()).trimmed(), QStringLiteral("Cabeçalho x"));
+}
+
 TEST(Tidying, NamesAreCapitalisedAndParticlesLowered)
 {
     struct Case { const char* in; const char* out; };
@@ -176,6 +238,8 @@ TEST(Tidying, NamesAreCapitalisedAndParticlesLowered)
         {"x s", "X s"},
         {"joão   ", "João"},
         {"ÉRICA dos santos", "ÉRICA dos Santos"},
+        {"\xef\xac\x81lho", "Filho"},
+        {"\xc3\x9f" "a", "Ssa"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DefaultNomeProprio(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;

@@ -54,6 +54,11 @@ TEST(Grade, ColumnsAreBoundToFields)
 TEST(Grade, TitleClicksOrderAscendingThenDescending)
 {
     Grade g;
+    // A grid whose screen does not bind the ordering keeps its order.
+    g.clickTitle(1);
+    EXPECT_EQ(g.cell(0, 1), QStringLiteral("Bruno Lima"));
+    EXPECT_TRUE(g.cds.IndexFieldNames().isEmpty());
+    g.grid.TitleClickOrders = true;
     g.clickTitle(1);
     EXPECT_EQ(g.cell(0, 1), QStringLiteral("Ana Souza"));
     g.clickTitle(1);

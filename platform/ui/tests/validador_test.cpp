@@ -1,5 +1,6 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/validador.h"
+#include "platform/sys/clock.h"
 
 #include <QDate>
 #include <QGroupBox>
@@ -174,4 +175,19 @@ TEST(Validador, ResultForm)
     EXPECT_EQ(f.btnGravar->text(), QStringLiteral("Verificar"));
     EXPECT_EQ(Tag(f.btnGravar), 1);
     EXPECT_TRUE(f.mmErro->isReadOnly());
+}
+
+TEST(Validador, TodayIsTheProgramClocksDate)
+{
+    // The server's clock is ten days behind the machine's: "hoje" is the server's day.
+    qv::sys::OffsetClock skewed;
+    skewed.setLocalTime(QDateTime::currentDateTime().addDays(-10));
+    qv::sys::ScopedClock scope(skewed);
+    const QString serverToday = qv::sys::Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString serverTomorrow = qv::sys::Clock::today().addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
+    Page p;
+    p.edit(QStringLiteral(">=hoje"), QStringLiteral("Início"), serverToday);
+    p.edit(QStringLiteral("<=hoje"), QStringLiteral("Fim"), serverTomorrow);
+    EXPECT_FALSE(ValidaGuia(&p.form, p.page));
+    EXPECT_EQ(p.shown, QStringList{QStringLiteral("Campo \"Fim\" deve ser menor ou igual a data atual")});
 }

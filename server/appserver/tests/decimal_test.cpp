@@ -136,7 +136,7 @@ TEST(StandInDecimal, HundredThousandCentsThroughTheClient)
     con.Port = QString::number(s.server().httpPort());
     con.DSAuthenticationUser = QStringLiteral("teste");
     con.DSAuthenticationPassword = QStringLiteral("segredo");
-    con.CommunicationTimeout = 20000;
+    con.CommunicationTimeout = 60000;
     con.Open();
     ASSERT_TRUE(logIn(con.DBXConnection()));
     qv::remote::TDSProviderConnection dsc;

@@ -344,3 +344,29 @@ TEST(Providers, RowRequestRefreshesOneRow)
     a = s.call(C, "AS_RowRequest", {"dspRelatorio", keyPacket(6), relParams(QJsonValue(), "")});
     EXPECT_EQ(rows(a.result().at(0).toObject()).size(), 0);
 }
+
+TEST(Providers, DemoRowsOfTheCatalogInANewDemoDatabaseOnly)
+{
+    const QByteArray extra = R"({"module": "TdmArqDemoTeste",
+      "tables": [{"name": "DEMOITEM", "primaryKey": ["ITECODIGO"], "columns": [
+          {"name": "ITECODIGO", "type": "integer", "notNull": true},
+          {"name": "ITENOME", "type": "string", "size": 40},
+          {"name": "ITEVALOR", "type": "float"}],
+        "demoRows": [{"ITECODIGO": 1, "ITENOME": "Luva nitrílica", "ITEVALOR": 2.5},
+                     {"ITECODIGO": 2, "ITENOME": "Protetor auricular"}]},
+        {"name": "NUCLEO", "extends": true, "columns": [{"name": "NUCDEMOTESTE", "type": "integer"}]}],
+      "providers": [{"serverClass": "TsmCadastro", "name": "dspDemoItem", "table": "DEMOITEM", "shared": true, "orderBy": "t.ITECODIGO",
+        "fields": [{"name": "ITECODIGO", "type": "integer", "key": true}, {"name": "ITENOME", "type": "string", "size": 40},
+                   {"name": "ITEVALOR", "type": "float"}]}]})";
+    TestServer s(TestServer::defaultConfig(), {extra});
+    ASSERT_TRUE(s.logIn());
+    const QJsonArray r = rows(s.getRecords(QStringLiteral("TsmCadastro"), QStringLiteral("dspDemoItem"), {}));
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[0].toArray()[1].toString(), QStringLiteral("Luva nitrílica"));
+    EXPECT_DOUBLE_EQ(r[0].toArray()[2].toDouble(), 2.5);
+    EXPECT_TRUE(r[1].toArray()[2].isNull());
+
+    // A database that already has its demo data gets nothing twice.
+    std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+    EXPECT_FALSE(seedDemo(s.server().db()));
+}

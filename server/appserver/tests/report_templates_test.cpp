@@ -38,7 +38,7 @@ QByteArray readFile(const QString& path)
 }
 
 // The main data module's cdsRelatorio on the server's TsmConsulta, registered for
-// the report routines; TEMP is a folder of the test; the session's customer is 1.
+// the report routines; TEMP is a folder of the test.
 struct ReportClient {
     TestServer server;
     QTemporaryDir temp;
@@ -75,12 +75,10 @@ struct ReportClient {
         }
         cds->SetRemoteServer(&cbConsulta);
         RegistraModuloRelatorio(QStringLiteral("dmArqMain"), &dmArqMain);
-        DefineClienteRelatorio([] { return 1; });
     }
     ~ReportClient()
     {
         RemoveModuloRelatorio(&dmArqMain);
-        DefineClienteRelatorio(nullptr);
         if (oldTemp.isNull())
             qunsetenv("TEMP");
         else
@@ -145,16 +143,13 @@ TEST(ReportTemplates, CarregaRelatorioWritesTheShippedTemplateFromTheServer)
     EXPECT_EQ(readFile(caminho), shipped(kRestricao));
 }
 
-TEST(ReportTemplates, EachCustomerKeepsToItsOwnAndTheGeneralTemplates)
+TEST(ReportTemplates, TheNucleosOwnTemplateElseTheFirstRowOfTheName)
 {
     ReportClient c;
-    c.sql(QStringLiteral("INSERT INTO CLIENTE (CLICODIGO, CLIRAZAOSOCIAL) VALUES (2, 'Outro Cliente')"));
-    c.sql(QStringLiteral("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL) VALUES (2, 1, 'Filial'), (9, 2, 'Do outro')"));
-    // Customer 2's own version of a shipped template, a template only customer 2
-    // has, and one of customer 1's other núcleo.
+    c.sql(QStringLiteral("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL) VALUES (2, 1, 'Filial'), (5, 1, 'Outra')"));
+    // The filial's own version of a shipped template and a template only the filial has.
     c.sql(QStringLiteral("INSERT INTO RELATORIO (RELCODIGO, NUCCODIGO, RELNOME, RELRELATORIO) VALUES "
-                         "(100, 9, ?, X'6F7574726F'), (101, 9, 'SoDoOutro.fr3', X'6F7574726F'), "
-                         "(102, 2, 'DaFilial.fr3', X'66696C69616C')"),
+                         "(100, 2, ?, X'66696C69616C'), (102, 2, 'DaFilial.fr3', X'66696C69616C')"),
           {kRestricao});
 
     struct Case {
@@ -163,11 +158,10 @@ TEST(ReportTemplates, EachCustomerKeepsToItsOwnAndTheGeneralTemplates)
         QByteArray conteudo;   // empty: not found
     };
     const Case cases[] = {
-        {"RestricaoFinanceira.fr3", 1, shipped(kRestricao)},   // the general one, not customer 2's
-        {"SoDoOutro.fr3", 1, {}},
-        {"SoDoOutro.fr3", 2, {}},
+        {"RestricaoFinanceira.fr3", 2, "filial"},              // the núcleo's own
+        {"RestricaoFinanceira.fr3", 1, shipped(kRestricao)},   // the general row comes first
         {"DaFilial.fr3", 2, "filial"},
-        {"DaFilial.fr3", 1, "filial"},                         // another núcleo of the same customer
+        {"DaFilial.fr3", 5, "filial"},                         // stored only for núcleo 2
         {"Inexistente.fr3", 1, {}},
     };
     for (const Case& k : cases) {

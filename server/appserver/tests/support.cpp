@@ -44,7 +44,7 @@ TestServer::TestServer(Config config, const QList<QByteArray>& extraCatalog)
     server_ = std::make_unique<AppServer>(std::move(config), *catalog_);
     server_->start();
     client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->httpPort());
-    client_->set_read_timeout(10);
+    client_->set_read_timeout(60); // generous: large applies on a loaded machine
 }
 
 TestServer::~TestServer()

@@ -1,0 +1,301 @@
+#include "core/datamodules/ArqConsulta.h"
+
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqMain.h"
+
+#include "core/session/sessao.h"
+#include "core/util/assinatura.h"
+#include "core/util/datas.h"
+#include "core/util/texto.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+using qv::data::TClientDataSet;
+using qv::data::TDataSource;
+using qv::data::TField;
+
+TdmArqConsulta* dmArqConsulta = nullptr;
+TdmArqPesquisa* dmArqPesquisa = nullptr;
+std::function<bool(const QString&)> TdmArqConsulta::TelaExiste;
+std::function<QPair<QDate, QDate>()> TdmArqConsulta::PeriodoControleFaturamento;
+
+namespace {
+
+double num(TClientDataSet* d, const char* campo)
+{
+    TField* f = d->FindField(QLatin1String(campo));
+    return f ? f->AsFloat() : 0.0;
+}
+
+int inteiro(TClientDataSet* d, const char* campo)
+{
+    TField* f = d->FindField(QLatin1String(campo));
+    return f ? f->AsInteger() : 0;
+}
+
+QString texto(TClientDataSet* d, const char* campo)
+{
+    TField* f = d->FindField(QLatin1String(campo));
+    return f ? f->AsString() : QString();
+}
+
+void define(TClientDataSet* d, const char* campo, const QVariant& v)
+{
+    if (TField* f = d->FindField(QLatin1String(campo)))
+        f->SetValue(v);
+}
+
+bool existe(const char* tela)
+{
+    return TdmArqConsulta::TelaExiste && TdmArqConsulta::TelaExiste(QLatin1String(tela));
+}
+
+void reabre(TClientDataSet* ds, const QList<QPair<QString, QVariant>>& params)
+{
+    ds->Close();
+    for (const auto& p : params)
+        ds->Params().ParamByName(p.first).SetValue(p.second);
+    ds->Open();
+}
+
+} // namespace
+
+double TdmArqConsulta::ArredondaCentavos(double v)
+{
+    // nearbyint rounds an exact half to the even neighbour in the default mode.
+    return std::nearbyint(v * 100.0) / 100.0;
+}
+
+QString TdmArqConsulta::DescricaoTipoExame(int codigo, int codigoToxicologico)
+{
+    switch (codigo) {
+    case 1: return QStringLiteral("Admissional");
+    case 2: return QStringLiteral("Periódico");
+    case 3: return QStringLiteral("Demissional");
+    case 4: return QStringLiteral("Mudança de Função");
+    case 5: return QStringLiteral("Retorno ao Trabalho");
+    default: return codigo == codigoToxicologico ? QStringLiteral("Toxicológico") : QString();
+    }
+}
+
+QString TdmArqConsulta::ClassificacaoAudiometrica(const std::array<QVariant, 8>& limiares)
+{
+    static const char* const rotulos[8] = {"250Hz", "500Hz", "1 KHz", "2 KHz", "3 KHz", "4 KHz", "6 KHz", "8 KHz"};
+    QString leve, moderado, severo, profundo;
+    for (int i = 0; i < 8; ++i) {
+        if (limiares[i].isNull())
+            continue;
+        const int v = limiares[i].toInt();
+        const QString r = QLatin1String(rotulos[i]) + QStringLiteral(", ");
+        if (v > 25 && v <= 40)
+            leve += r;
+        else if (v >= 45 && v <= 70)
+            moderado += r;
+        else if (v >= 75 && v <= 90)
+            severo += r;
+        else if (v >= 95)
+            profundo += r;
+    }
+    QString s;
+    if (!leve.isEmpty())
+        s += QStringLiteral("Leve: ") + leve;
+    if (!moderado.isEmpty())
+        s += QStringLiteral("Moderado: ") + moderado;
+    if (!severo.isEmpty())
+        s += QStringLiteral("Severo: ") + severo;
+    if (!profundo.isEmpty())
+        s += QStringLiteral("Profundo: ") + profundo;
+    if (s.isEmpty())
+        return QStringLiteral("Normal");
+    s.chop(2);
+    return s;
+}
+
+void TdmArqConsulta::liga(const QString& nome, const std::function<void(TClientDataSet*)>& calc)
+{
+    DataSet(nome)->OnCalcFields = calc;
+}
+
+int TdmArqConsulta::BuscaCodigoRisco(const QString& sRisco)
+{
+    TClientDataSet* cdsRisco = DataSet(QStringLiteral("cdsRisco"));
+    reabre(cdsRisco, {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo}, {QStringLiteral("RISDESCRICAO"), sRisco}});
+    if (cdsRisco->IsEmpty())
+        return -1;
+    cdsRisco->First();
+    return cdsRisco->FieldByName(QStringLiteral("RISCODIGO"))->AsInteger();
+}
+
+TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catalogo)
+    : TModuloDados(QStringLiteral("TdmArqConsulta"), QStringLiteral("dmArqConsulta"), owner, catalogo)
+{
+    // The datasets read straight through the provider connection dscConsulta reach
+    // the same server class as its broker, so they go through cbConsulta.
+    Brokers = [](const QString& broker) -> qv::data::IAppServer* {
+        if (!dmArqMain)
+            return nullptr;
+        return dmArqMain->Broker(broker == QLatin1String("dscConsulta") ? QStringLiteral("cbConsulta") : broker);
+    };
+    CriaDoCatalogo(GanchosModulo::Consulta());
+    for (TClientDataSet* ds : DataSets())
+        CriaDataSource(ds->objectName().mid(1), ds);
+    CriaDataSource(QStringLiteral("dsRelAudioConduta"), DataSet(QStringLiteral("cdsHistoricoAudiometrico")));
+
+    DataSet(QStringLiteral("cdsCNAE"))->ReadOnly = true;
+    DataSet(QStringLiteral("cdsTipoTelefone"))->ReadOnly = true;
+    // Only the discounts.
+    TClientDataSet* desc = DataSet(QStringLiteral("cdsEmpFatAdicionalDesc"));
+    desc->SetFilter(QStringLiteral("FATVALORTOTAL < 0"));
+    desc->SetFiltered(true);
+
+    // Dependent lists, while their screen exists.
+    DataSet(QStringLiteral("cdsEmpresa"))->AfterScroll = [this](TClientDataSet* d) {
+        if (existe("TfrmPesquisaAnaliseRisco"))
+            reabre(DataSet(QStringLiteral("cdsEmpAnaliseRisco")),
+                   {{QStringLiteral("EMPCODIGO"), d->FieldByName(QStringLiteral("EMPCODIGO"))->Value()}});
+    };
+    DataSource(QStringLiteral("dsEmpresa"))->OnDataChange = [this](TDataSource*, TField*) {
+        if (existe("TfrmEmpSetorPesquisa"))
+            reabre(DataSet(QStringLiteral("cdsSetor")),
+                   {{QStringLiteral("EMPCODIGO"),
+                     DataSet(QStringLiteral("cdsEmpresa"))->FieldByName(QStringLiteral("EMPCODIGO"))->Value()}});
+    };
+    DataSet(QStringLiteral("cdsRelEmpTerceiros"))->AfterScroll = [this](TClientDataSet* d) {
+        if (!existe("TfrmRelControleFaturamento"))
+            return;
+        const QPair<QDate, QDate> periodo = PeriodoControleFaturamento ? PeriodoControleFaturamento() : QPair<QDate, QDate>();
+        reabre(DataSet(QStringLiteral("cdsRelAdicionalTerceiros")),
+               {{QStringLiteral("EMPCODIGO"), d->FieldByName(QStringLiteral("EMPCODIGO"))->Value()},
+                {QStringLiteral("DATAINICIAL"), periodo.first},
+                {QStringLiteral("DATAFINAL"), periodo.second}});
+    };
+    TClientDataSet* aprovacao = DataSet(QStringLiteral("cdsAtendimentoAprovacao"));
+    aprovacao->AfterScroll = [this](TClientDataSet* d) {
+        if (d->ControlsDisabled())
+            return;
+        reabre(DataSet(QStringLiteral("cdsArqAtendimento")),
+               {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo},
+                {QStringLiteral("NUCCODIGO"), Sessao.NucCodigo},
+                {QStringLiteral("ARQCHAVE"), d->FieldByName(QStringLiteral("ATECODIGO"))->Value()},
+                {QStringLiteral("ARQLOCALIZADOR"), d->FieldByName(QStringLiteral("LOCALIZADOR"))->Value()}});
+    };
+    aprovacao->AfterPost = [](TClientDataSet* d) { d->ApplyUpdates(0); };
+    TClientDataSet* fila = DataSet(QStringLiteral("cdsTempFilaClinico"));
+    fila->BeforePost = [](TClientDataSet* d) {
+        if (TField* f = d->FindField(QStringLiteral("ASSINA")))
+            f->SetAsString(GeraAssinatura(f->AsString()));
+    };
+    fila->AfterPost = [](TClientDataSet* d) { d->ApplyUpdates(0); };
+    DataSet(QStringLiteral("cdsAtendimentoExterno"))->AfterInsert = [](TClientDataSet* d) { define(d, "ATECODIGO", 0); };
+    TClientDataSet* exaRealizado = DataSet(QStringLiteral("cdsRelExaRealizado"));
+    exaRealizado->AfterOpen = [](TClientDataSet*) { QCoreApplication::processEvents(); };
+    exaRealizado->AfterRefresh = [](TClientDataSet*) { QCoreApplication::processEvents(); };
+    DataSet(QStringLiteral("cdsPreviaFatAdm"))->AfterScroll = [](TClientDataSet*) {};
+    DataSet(QStringLiteral("cdsPreviaFatAvulso"))->AfterScroll = [](TClientDataSet*) {};
+
+    // Calculated fields.
+    liga(QStringLiteral("cdsAtendimentoAprovacao"), [](TClientDataSet* d) {
+        define(d, "TIPOEXAMEDESC", DescricaoTipoExame(inteiro(d, "ATETIPOEXAME"), 9));
+        define(d, "DESC_STATUS", StatusAtendimento(inteiro(d, "ATESTATUS")));
+    });
+    liga(QStringLiteral("cdsRelPosAtendimento"),
+         [](TClientDataSet* d) { define(d, "ATESTATUSDESC", StatusAtendimento(inteiro(d, "ATESTATUS"))); });
+    liga(QStringLiteral("cdsEmpFatAdicionalPosto"),
+         [](TClientDataSet* d) { define(d, "FATOTTAL", num(d, "FATQUANTIDADE") * num(d, "FATVALOR")); });
+    liga(QStringLiteral("cdsEmpFatAvulso"),
+         [](TClientDataSet* d) { define(d, "CalcExaValorCliente", ArredondaCentavos(num(d, "EXAVALORCLIENTE"))); });
+    for (const char* n : {"cdsEmpFatExame", "cdsEmpFatExameAvulso", "cdsEmpFatExamePosto"})
+        liga(QLatin1String(n), [](TClientDataSet* d) {
+            define(d, "EXAVALORTOTAL", ArredondaCentavos(num(d, "EXAVALORCLIENTE")) * num(d, "FEAQUANTIDADE"));
+        });
+    liga(QStringLiteral("cdsEmpFatFixoAssessoria"), [](TClientDataSet* d) {
+        if (inteiro(d, "FATTIPO") == 5) {
+            const double excedente = std::max(0.0, num(d, "FATQUANTIDADE") - num(d, "FATQTDFUNCIONARIO"));
+            define(d, "FATVALOROTOTAL", num(d, "FATVALORADICIONAL") * excedente + num(d, "FATVALOR"));
+        } else {
+            define(d, "FATVALOROTOTAL", num(d, "FATQUANTIDADE") * num(d, "FATVALOR"));
+        }
+    });
+    liga(QStringLiteral("cdsPreviaFatAdmDet"), [](TClientDataSet* d) {
+        if (inteiro(d, "FATTIPO") == 5)
+            define(d, "VALORTOTAL", num(d, "VALOR"));
+        else
+            define(d, "VALORTOTAL", ArredondaCentavos(num(d, "VALOR")) * std::nearbyint(num(d, "FATQUANTIDADE")));
+        define(d, "CALC_AGRUPADOR", texto(d, "EMPCODIGO") + QLatin1Char('-') + texto(d, "FATTIPOSERVICO"));
+    });
+    liga(QStringLiteral("cdsPreviaFatAvulsoDet"), [](TClientDataSet* d) {
+        define(d, "VALORTOTAL", ArredondaCentavos(num(d, "VALOR")) * num(d, "FATQUANTIDADE"));
+    });
+    liga(QStringLiteral("cdsProfFaturamentoAdicional"),
+         [](TClientDataSet* d) { define(d, "FATVALORTOTAL", num(d, "FATQUANTIDADE") * num(d, "FATVALOR")); });
+    liga(QStringLiteral("cdsPrestadorCliente"), [](TClientDataSet* d) {
+        const double prestador = num(d, "TOTAL") * num(d, "EXAVALORPRESTADOR");
+        const double cliente = num(d, "TOTAL") * num(d, "EXAVALORCLIENTE");
+        define(d, "TOTALPRESTADOR", prestador);
+        define(d, "TOTALCLIENTE", cliente);
+        define(d, "TOTALDIFERENCA", cliente - prestador);
+    });
+    liga(QStringLiteral("cdsRelAnual"), [](TClientDataSet* d) {
+        const double alterado = num(d, "EXAMEALTERADO");
+        const double realizado = num(d, "EXAMEREALIZADO");
+        // With altered exams but none performed the percentage stays empty.
+        if (alterado <= 0)
+            define(d, "PERCENTUAL", 0.0);
+        else if (realizado != 0)
+            define(d, "PERCENTUAL", alterado * 100.0 / realizado);
+    });
+    liga(QStringLiteral("cdsRelExaPendente"), [](TClientDataSet* d) {
+        const QString nome = texto(d, "EXANOMECOMERCIAL");
+        const int adm = inteiro(d, "EXAPERADMISSIONAL");
+        const bool marca = inteiro(d, "TPULTIMOEXAME") == 1 && adm > 0 && adm != inteiro(d, "EXAPERIODICIDADEPADRAO");
+        define(d, "EXANOMECOMERCIALDESC", marca ? QStringLiteral("*") + nome : nome);
+    });
+    for (const char* n : {"cdsRelExaPendOrcamento", "cdsRelExaPendOrcPosto"})
+        liga(QLatin1String(n), [](TClientDataSet* d) {
+            define(d, "EXAVALORTOTAL", num(d, "EXAQUANTIDADE") * num(d, "EXAVALORCLIENTE"));
+        });
+    liga(QStringLiteral("cdsHistoricoAudiometrico"), [](TClientDataSet* d) {
+        auto ouvido = [d](const char* lado) {
+            static const char* const freq[8] = {"250H", "500H", "1K", "2K", "3K", "4K", "6K", "8K"};
+            std::array<QVariant, 8> v;
+            for (int i = 0; i < 8; ++i) {
+                TField* f = d->FindField(QStringLiteral("AUDVA%1%2").arg(QLatin1String(lado), QLatin1String(freq[i])));
+                if (f && !f->IsNull())
+                    v[i] = f->AsInteger();
+            }
+            return ClassificacaoAudiometrica(v);
+        };
+        define(d, "CLASSIFICACAOOD", ouvido("OD"));
+        define(d, "CLASSIFICACAOOE", ouvido("OE"));
+        TField* nasc = d->FindField(QStringLiteral("FUNNASCIMENTO"));
+        const QString idade = nasc ? CalculaIdade(nasc->AsDateTime().date(), QDate::currentDate()) : QString();
+        bool ok = false;
+        const int anos = idade.toInt(&ok);
+        define(d, "IDADE", ok ? QVariant(anos) : QVariant());
+    });
+    // Declared without a computation: each row is one employee's attendance, so it
+    // counts one (summed by the reports).
+    liga(QStringLiteral("cdsProfFaturamento"), [](TClientDataSet* d) { define(d, "CONTAFUNCALC", 1); });
+}
+
+TdmArqPesquisa::TdmArqPesquisa(QObject* owner, const qv::catalog::Catalog* catalogo)
+    : TModuloDados(QStringLiteral("TdmArqPesquisa"), QStringLiteral("dmArqPesquisa"), owner, catalogo)
+{
+    CriaDoCatalogo(GanchosModulo::Nenhum());
+    cdsNucCertificado = DataSet(QStringLiteral("cdsNucCertificado"));
+    dsNucCertificado = CriaDataSource(QStringLiteral("dsNucCertificado"), cdsNucCertificado);
+}
+
+void RegistraModulosCadastroConsulta()
+{
+    RegistraModuloDados(QStringLiteral("Criando Modulo de Cadastro"), QStringLiteral("TdmArqCadastroGeral"),
+                        QStringLiteral("dmArqCadastroGeral"), &dmArqCadastroGeral);
+    RegistraModuloDados(QStringLiteral("Criando Modulo de Cadastro"), QStringLiteral("TdmArqPesquisa"),
+                        QStringLiteral("dmArqPesquisa"), &dmArqPesquisa);
+    RegistraModuloDados(QStringLiteral("Criando Modulo de Consulta"), QStringLiteral("TdmArqConsulta"),
+                        QStringLiteral("dmArqConsulta"), &dmArqConsulta);
+}
+
+#include "moc_ArqConsulta.cpp"

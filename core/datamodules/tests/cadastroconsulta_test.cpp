@@ -1,0 +1,231 @@
+// The registry, query and search data modules: their datasets as the catalog
+// declares them, every provider opened against the stand-in server, the
+// calculated fields and the risk lookup.
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/remote/proxies.h"
+#include "core/session/sessao.h"
+#include "platform/catalog/builtin.h"
+#include "platform/catalog/catalog.h"
+#include "server/appserver/appserver.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using qv::data::FieldType;
+using qv::data::TClientDataSet;
+
+namespace {
+
+const qv::catalog::DataSetField* campo(const char* modulo, const char* ds, const char* nome)
+{
+    const qv::catalog::DataSetDef* d = qv::catalog::builtin().dataSet(QLatin1String(modulo), QLatin1String(ds));
+    if (!d)
+        return nullptr;
+    for (const auto& f : d->fields)
+        if (f.name.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(CadastroConsultaCatalogo, DataSetsAsDeclared)
+{
+    struct Caso {
+        const char *modulo, *ds, *campo;
+        FieldType tipo;
+        int tamanho;
+        bool chave;
+    };
+    const Caso casos[] = {
+        {"TdmArqCadastroGeral", "cdsUsuario", "USUCODIGO", FieldType::Integer, 0, true},
+        {"TdmArqCadastroGeral", "cdsUsuario", "FLUSUBLOQUEADO", FieldType::FixedChar, 1, false},
+        {"TdmArqCadastroGeral", "cdsUsuario", "USUVENDLIMITEDESCONTO", FieldType::Float, 0, false},
+        {"TdmArqCadastroGeral", "cdsNivelAcesso", "SRTCODIGO", FieldType::String, 3, true},
+        {"TdmArqCadastroGeral", "cdsExame", "EXANOMECOMERCIAL", FieldType::String, 500, false},
+        {"TdmArqCadastroGeral", "cdsExame", "CLICODIGO", FieldType::Integer, 0, true},
+        {"TdmArqCadastroGeral", "cdsFatFinanceiro", "FATBRUTO", FieldType::BCD, 0, false},
+        {"TdmArqCadastroGeral", "cdsComCliente", "ASSINA", FieldType::String, 23, false},
+        {"TdmArqCadastroGeral", "cdsEmpCerFuncionario", "CERDATA", FieldType::DateTime, 0, true},
+        {"TdmArqCadastroGeral", "cdsEquipamento", "sdsEquRisco", FieldType::DataSet, 0, false},
+        {"TdmArqCadastroGeral", "cdsTempFun", "EMPRAZAOSOCIAL", FieldType::String, 40, false},
+        {"TdmArqConsulta", "cdsTipoTelefone", "TELDESCRICAO", FieldType::String, 15, true},
+        {"TdmArqConsulta", "cdsEmpBloqFaturamento", "TIPOBLOQUEIO", FieldType::String, 40, false},
+        {"TdmArqConsulta", "cdsSetor", "SETOR", FieldType::String, 123, false},
+        {"TdmArqConsulta", "cdsUnidadeMedida", "RAULIMITE", FieldType::BCD, 0, false},
+        {"TdmArqConsulta", "cdsGraficoAudiometria", "PERDA", FieldType::FixedChar, 8, false},
+        {"TdmArqPesquisa", "cdsNucCertificado", "NUCAMBIENTENOTA", FieldType::FixedChar, 1, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.ds) + "." + c.campo);
+        const qv::catalog::DataSetField* f = campo(c.modulo, c.ds, c.campo);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->type, c.tipo);
+        if (c.tamanho)
+            EXPECT_EQ(f->size, c.tamanho);
+        EXPECT_EQ(f->key, c.chave);
+    }
+    const auto* fat = campo("TdmArqCadastroGeral", "cdsFatFinanceiro", "FATBRUTO");
+    EXPECT_EQ(fat->precision, 15);
+    EXPECT_EQ(fat->scale, 2);
+    const auto* total = campo("TdmArqConsulta", "cdsProfFaturamentoDet", "TOTALGERAL");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->kind, qv::catalog::ClientFieldKind::Aggregate);
+    EXPECT_EQ(total->expression, "SUM(QUANTIDADE*SERVALOR)");
+
+    // Repeated filter parameters travel in the declared order.
+    const auto* emp = qv::catalog::builtin().dataSet("TdmArqCadastroGeral", "cdsEmpresa");
+    QStringList nomes;
+    for (const auto& p : emp->params)
+        nomes << p.name;
+    EXPECT_EQ(nomes, QStringList({"NUCCODIGO", "TIPOPARAMETRO", "EMPRAZAOSOCIAL", "TIPOPARAMETRO", "EMPFANTASIA",
+                                  "TIPOPARAMETRO", "EMPCODIGO"}));
+    int contagem[3] = {0, 0, 0};
+    for (const auto& d : qv::catalog::builtin().dataSets()) {
+        if (d.module == "TdmArqCadastroGeral") ++contagem[0];
+        if (d.module == "TdmArqConsulta") ++contagem[1];
+        if (d.module == "TdmArqPesquisa") ++contagem[2];
+    }
+    EXPECT_EQ(contagem[0], 88);
+    EXPECT_EQ(contagem[1], 144);
+    EXPECT_EQ(contagem[2], 1);
+}
+
+TEST(CadastroConsultaCalculos, EnderecosDoNucleo)
+{
+    TdmArqCadastroGeral::Endereco e{"Rua", "das Flores", "120", "Sala 3", "Centro", "01310100",
+                                    "São Paulo", "SP", "11", "32345678"};
+    EXPECT_EQ(TdmArqCadastroGeral::EnderecoCompleto(e),
+              "Rua das Flores, 120Sala 3 - Centro - 01310-100 - São Paulo - SP Tel: (11) 3234-5678");
+    EXPECT_EQ(TdmArqCadastroGeral::EnderecoCompleto2(e),
+              "Rua das Flores, 120 - Sala 3 - Centro - 01310-100 - São Paulo - SP");
+    struct { const char* fone; const char* fim; } fones[] = {
+        {"987654321", "(11) 98765-4321"}, {"", "(11) 0000-0000"}, {"abc", "(11) 0000-0000"}};
+    for (const auto& f : fones) {
+        e.telefone = f.fone;
+        e.complemento.clear();
+        EXPECT_TRUE(TdmArqCadastroGeral::EnderecoCompleto(e).endsWith(f.fim)) << f.fone;
+        EXPECT_TRUE(TdmArqCadastroGeral::EnderecoCompleto(e).startsWith("Rua das Flores, 120 - Centro"));
+    }
+    EXPECT_EQ(TdmArqCadastroGeral::DescDiaSemana(2), "Segunda");
+    EXPECT_EQ(TdmArqCadastroGeral::DescDiaSemana(6), "Sexta");
+    EXPECT_EQ(TdmArqCadastroGeral::DescDiaSemana(1), "");
+    EXPECT_EQ(TdmArqCadastroGeral::DescDiaSemana(7), "");
+}
+
+TEST(CadastroConsultaCalculos, ClassificacaoAudiometrica)
+{
+    using L = std::array<QVariant, 8>;
+    struct { L limiares; const char* texto; } casos[] = {
+        {{30, 30, 20, 20, 20, 80, 20, 20}, "Leve: 250Hz, 500Hz, Severo: 4 KHz"},
+        {{25, 10, 0, 25, 20, 15, 5, 25}, "Normal"},
+        {{42, 20, 20, 20, 20, 20, 20, 20}, "Normal"},
+        {{45, 70, 95, 40, 20, 20, 20, QVariant()}, "Leve: 2 KHz, Moderado: 250Hz, 500Hz, Profundo: 1 KHz"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TdmArqConsulta::ClassificacaoAudiometrica(c.limiares), c.texto);
+    EXPECT_DOUBLE_EQ(TdmArqConsulta::ArredondaCentavos(2.125), 2.12);
+    EXPECT_DOUBLE_EQ(TdmArqConsulta::ArredondaCentavos(2.375), 2.38);
+    EXPECT_EQ(TdmArqConsulta::DescricaoTipoExame(9, 9), "Toxicológico");
+    EXPECT_EQ(TdmArqConsulta::DescricaoTipoExame(7, 9), "");
+}
+
+class CadastroConsultaServidor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("TEMP", temp.path().toLocal8Bit());
+        cfg.httpPort = 0;
+        cfg.tcpPort = -1;
+        cfg.dsUser = "quilvane";
+        cfg.dsPassword = "s3gr3d0";
+        cfg.demo = true;
+        server = std::make_unique<qv::appserver::AppServer>(cfg, qv::catalog::builtin());
+        server->start();
+        main = std::make_unique<TdmArqMain>();
+        main->CodigoCliente = [] { return 1; };
+        main->sqlDataSnap.HostName = "127.0.0.1";
+        main->sqlDataSnap.Port = QString::number(server->httpPort());
+        main->sqlDataSnap.CommunicationProtocol = "http";
+        main->sqlDataSnap.DSAuthenticationUser = "quilvane";
+        main->sqlDataSnap.DSAuthenticationPassword = "s3gr3d0";
+        Sessao.CliCodigo = 1;
+        Sessao.NucCodigo = 1;
+        // The server answers a session's datasets once a user logged in on it.
+        main->sqlDataSnap.Open();
+        ASSERT_TRUE(main->sqlDataSnap.DBXConnection()
+                        ->Call("TsmPrincipal", "AutenticaUsuario", {"demo", "demo123", 0, 1, "", false, false})
+                        .at(2)
+                        .toBool());
+    }
+    QTemporaryDir temp;
+    qv::appserver::Config cfg;
+    std::unique_ptr<qv::appserver::AppServer> server;
+    std::unique_ptr<TdmArqMain> main;
+};
+
+TEST_F(CadastroConsultaServidor, EveryProviderOpens)
+{
+    TdmArqCadastroGeral cad;
+    TdmArqConsulta cons;
+    TdmArqPesquisa pesq;
+    for (TModuloDados* m : {static_cast<TModuloDados*>(&cad), static_cast<TModuloDados*>(&cons),
+                            static_cast<TModuloDados*>(&pesq)})
+        for (TClientDataSet* ds : m->DataSets()) {
+            if (ds->ProviderName().isEmpty())
+                continue;
+            SCOPED_TRACE(ds->objectName().toStdString());
+            try {
+                ds->Close();
+                ds->Open();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+    EXPECT_TRUE(cad.cdsConsNucleo->Active());
+    EXPECT_EQ(cons.BuscaCodigoRisco("Risco que não existe"), -1);
+}
+
+TEST_F(CadastroConsultaServidor, SecretsAreNotSent)
+{
+    TdmArqCadastroGeral cad;
+    cad.cdsUsuario->Params().ParamByName("CLICODIGO").SetAsInteger(1);
+    cad.cdsUsuario->Open();
+    ASSERT_FALSE(cad.cdsUsuario->IsEmpty());
+    for (const char* c : {"USUSENHA", "USUSALT", "USUSENHAEMAIL"})
+        EXPECT_TRUE(cad.cdsUsuario->FieldByName(c)->IsNull()) << c;
+    EXPECT_FALSE(cad.cdsUsuario->FieldByName("USULOGIN")->IsNull());
+    cad.cdsUsuario->Append();
+    EXPECT_EQ(cad.cdsUsuario->FieldByName("FLUSUBLOQUEADO")->AsString(), "N");
+    cad.cdsUsuario->Cancel();
+}
+
+TEST_F(CadastroConsultaServidor, DemoListsAndFinancialRestriction)
+{
+    TdmArqConsulta cons;
+    TClientDataSet* bloq = cons.DataSet("cdsEmpBloqFaturamento");
+    bloq->Params().ParamByName("NUCCODIGO").SetAsInteger(1);
+    bloq->Open();
+    ASSERT_EQ(bloq->RecordCount(), 1);
+    EXPECT_EQ(bloq->FieldByName("EMPRAZAOSOCIAL")->AsString(), "Transportes Modelo S.A.");
+    EXPECT_EQ(bloq->FieldByName("TIPOBLOQUEIO")->AsString(), "Bloqueio de faturamento");
+    bloq->Close();
+    bloq->Params().ParamByName("NUCCODIGO").SetAsInteger(2);   // not a núcleo of the session's customer
+    EXPECT_THROW(bloq->Open(), std::exception);
+
+    for (const char* n : {"cdsTipoTelefone", "cdsTipoEndereco", "cdsEstadoCivil"}) {
+        TClientDataSet* ds = cons.DataSet(n);
+        ds->Open();
+        EXPECT_GT(ds->RecordCount(), 0) << n;
+    }
+    EXPECT_EQ(cons.BuscaCodigoRisco("Químico"), 2);
+    TClientDataSet* emp = cons.DataSet("cdsEmpresa");
+    emp->Params().ParamByName("NUCCODIGO").SetAsInteger(1);
+    emp->Params().ParamByName("EMPRAZAOSOCIAL").SetAsString("metal");
+    emp->Open();
+    ASSERT_EQ(emp->RecordCount(), 1);
+    EXPECT_EQ(emp->FieldByName("EMPCODIGO")->AsInteger(), 1);
+}

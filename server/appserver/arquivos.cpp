@@ -1,0 +1,231 @@
+// TsmPrincipal: the stored files. The objects are kept in one folder, each named by
+// its GUID (lower case, no braces), which is also what the storage stand-in serves;
+// a companion "<name>.meta" holds the owning customer and the name it was sent
+// under. A session reaches only the files of its user's customer.
+#include "server/appserver/appserver.h"
+#include "server/appserver/stubs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUuid>
+
+namespace qv::appserver {
+
+namespace {
+
+// "{8-4-4-4-12}" (braces optional): the key of the object; empty when the text is no GUID.
+QString objectKey(const QString& guid)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^\\{?([0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12})\\}?$"));
+    const auto m = re.match(guid.trimmed());
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
+}
+
+struct Owner {
+    int customer = -1;
+    QString name;
+};
+
+// Who the session acts for: the logged-in user's customer, or a support login
+// (every customer of the installation). Raises when nobody logged in on it.
+struct Acesso {
+    bool support = false;
+    int customer = -1;
+    bool reaches(int owner) const { return support || (owner >= 0 && owner == customer); }
+};
+
+Acesso sessionAccess(MethodCall& c)
+{
+    if (!c.session || !c.session->loggedIn())
+        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
+    return {c.session->support, int(c.session->customer)};
+}
+
+bool storeDir(MethodCall& c, QDir& out, QString& pRetorno)
+{
+    const QString dir = c.server.config().fileStoreDir;
+    if (dir.isEmpty()) {
+        pRetorno = QStringLiteral("O armazenamento de arquivos não está configurado no Servidor de Aplicação.");
+        return false;
+    }
+    if (!QDir().mkpath(dir)) {
+        pRetorno = QStringLiteral("Não foi possível criar a pasta de armazenamento de arquivos.");
+        return false;
+    }
+    out = QDir(dir);
+    return true;
+}
+
+Owner readOwner(const QDir& dir, const QString& key)
+{
+    Owner o;
+    QFile f(dir.filePath(key + QStringLiteral(".meta")));
+    if (f.size() > 4096 || !f.open(QIODevice::ReadOnly))
+        return o;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    bool ok = false;
+    o.customer = lines.value(0).toInt(&ok);
+    if (!ok)
+        o.customer = -1;
+    o.name = lines.value(1);
+    return o;
+}
+
+// The object may be reached by this session: it exists and is its customer's.
+bool reachable(const QDir& dir, const QString& key, const Acesso& a)
+{
+    return QFile::exists(dir.filePath(key)) && a.reaches(readOwner(dir, key).customer);
+}
+
+bool EnviarArquivoAWS(MethodCall& c, const QByteArray& pFile, const QString& pFileName, const QString& pGuid,
+                      const QString&, QString& pRetorno)
+{
+    const Acesso acesso = sessionAccess(c);
+    const QString key = objectKey(pGuid);
+    if (key.isEmpty()) {
+        pRetorno = QStringLiteral("GUID inválido: %1").arg(pGuid.left(60));
+        return false;
+    }
+    if (pFile.size() > c.server.config().maxStoredFileBytes) {
+        pRetorno = QStringLiteral("Arquivo maior que o limite do armazenamento (%1 MB).")
+                       .arg(c.server.config().maxStoredFileBytes / (1024 * 1024));
+        return false;
+    }
+    QDir dir;
+    if (!storeDir(c, dir, pRetorno))
+        return false;
+    // An object of another customer is not overwritten.
+    const bool exists = QFile::exists(dir.filePath(key));
+    if (exists && !acesso.reaches(readOwner(dir, key).customer)) {
+        pRetorno = QStringLiteral("Já existe um arquivo armazenado com este GUID.");
+        return false;
+    }
+    // A support login replacing an object keeps its owner.
+    const int customer = acesso.support ? (exists ? readOwner(dir, key).customer : 0) : acesso.customer;
+    QSaveFile data(dir.filePath(key));
+    QSaveFile meta(dir.filePath(key + QStringLiteral(".meta")));
+    const QString name = pFileName.left(250).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    if (!data.open(QIODevice::WriteOnly) || data.write(pFile) != pFile.size() || !meta.open(QIODevice::WriteOnly)
+        || meta.write((QString::number(customer) + QLatin1Char('\n') + name).toUtf8()) < 0 || !meta.commit()
+        || !data.commit()) {
+        pRetorno = QStringLiteral("Não foi possível gravar o arquivo no armazenamento.");
+        return false;
+    }
+    if (c.session)
+        c.session->lastStoredGuid = QLatin1Char('{') + key + QLatin1Char('}');
+    pRetorno.clear();
+    return true;
+}
+
+int RetornaArqCodigo(MethodCall& c)
+{
+    if (!c.session || c.session->lastStoredGuid.isEmpty())
+        return 0;
+    const QString key = objectKey(c.session->lastStoredGuid);
+    const QVariant v = c.server.db().scalar(
+        QStringLiteral("SELECT MAX(ARQCODIGO) FROM NUCARQUIVO WHERE LOWER(ARQGUID) IN (?, ?)"),
+        {key, QLatin1Char('{') + key + QLatin1Char('}')});
+    return v.isNull() ? 0 : int(v.toLongLong());
+}
+
+QJsonValue BaixarArquivoAWS(MethodCall& c, const QString& pGuid, const QString&, QString& pRetorno, bool& bResult)
+{
+    bResult = false;
+    const Acesso acesso = sessionAccess(c);
+    const QString key = objectKey(pGuid);
+    QDir dir;
+    if (!storeDir(c, dir, pRetorno))
+        return QJsonArray();
+    if (key.isEmpty() || !reachable(dir, key, acesso)) {
+        pRetorno = QStringLiteral("Arquivo não encontrado no repositório!");
+        return QJsonArray();
+    }
+    QFile f(dir.filePath(key));
+    if (f.size() > c.server.config().maxStoredFileBytes || !f.open(QIODevice::ReadOnly)) {
+        pRetorno = QStringLiteral("Não foi possível ler o arquivo armazenado.");
+        return QJsonArray();
+    }
+    const QByteArray bytes = f.readAll();
+    QByteArray text;
+    text.reserve(bytes.size() * 4);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i)
+            text += ',';
+        text += QByteArray::number(uchar(bytes[i]));
+    }
+    pRetorno.clear();
+    bResult = true;
+    return QJsonArray{QString::fromLatin1(text), double(bytes.size()), readOwner(dir, key).name};
+}
+
+bool ApagarArquivoAWS(MethodCall& c, const QString& pGuid, const QString&, QString& pRetorno)
+{
+    const Acesso acesso = sessionAccess(c);
+    const QString key = objectKey(pGuid);
+    QDir dir;
+    if (!storeDir(c, dir, pRetorno))
+        return false;
+    if (key.isEmpty() || !reachable(dir, key, acesso)) {
+        pRetorno = QStringLiteral("Arquivo não encontrado no repositório!");
+        return false;
+    }
+    if (!QFile::remove(dir.filePath(key))) {
+        pRetorno = QStringLiteral("Não foi possível apagar o arquivo armazenado.");
+        return false;
+    }
+    QFile::remove(dir.filePath(key + QStringLiteral(".meta")));
+    pRetorno.clear();
+    return true;
+}
+
+// The signature registrations of the company documents: one row per request; a
+// document counts as signed once a registration of it is marked signed.
+void tabelaAssinaturas(Database& d)
+{
+    d.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ARQASSINATURA (ARQCODIGO INTEGER NOT NULL, CODIGOREF INTEGER, "
+                          "TIPODOCUMENTO INTEGER, ASSINADO INTEGER NOT NULL DEFAULT 0)"));
+}
+
+bool DocumentoAssinado(MethodCall& c, int pArqCodigo, QString& pRetorno)
+{
+    sessionAccess(c);
+    Database& d = c.server.db();
+    tabelaAssinaturas(d);
+    const bool assinado = d.scalar(QStringLiteral("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ? AND ASSINADO = 1"),
+                                   {pArqCodigo}).toLongLong() > 0;
+    pRetorno = assinado ? QStringLiteral("O documento já foi assinado digitalmente pelos responsáveis.") : QString();
+    return assinado;
+}
+
+bool GerarRegProfAssinatura(MethodCall& c, int pArqCodigo, int pCodigoRef, int pTipoDocumento, QString& pRetorno)
+{
+    sessionAccess(c);
+    if (pArqCodigo <= 0) {
+        pRetorno = QStringLiteral("Documento não informado.");
+        return false;
+    }
+    Database& d = c.server.db();
+    tabelaAssinaturas(d);
+    d.exec(QStringLiteral("INSERT INTO ARQASSINATURA (ARQCODIGO, CODIGOREF, TIPODOCUMENTO) VALUES (?, ?, ?)"),
+           {pArqCodigo, pCodigoRef, pTipoDocumento});
+    pRetorno.clear();
+    return true;
+}
+
+} // namespace
+
+void registerArquivoMethods(MethodRegistry& r)
+{
+    namespace S = metodos::TsmPrincipal;
+    implement<S::EnviarArquivoAWS>(r, EnviarArquivoAWS);
+    implement<S::RetornaArqCodigo>(r, RetornaArqCodigo);
+    implement<S::BaixarArquivoAWS>(r, BaixarArquivoAWS);
+    implement<S::ApagarArquivoAWS>(r, ApagarArquivoAWS);
+    implement<S::DocumentoAssinado>(r, DocumentoAssinado);
+    implement<S::GerarRegProfAssinatura>(r, GerarRegProfAssinatura);
+}
+
+} // namespace qv::appserver

@@ -1,0 +1,24 @@
+// storage-standin <main folder> <company folder> [port]: serves the object-storage
+// stand-in on the loopback interface until interrupted, printing its port.
+#include "server/storage-standin/storage_standin.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "uso: storage-standin <pasta principal> <pasta empresas> [porta]\n");
+        return 2;
+    }
+    qv::standin::StorageStandin standin(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+    const int port = standin.start(argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 0);
+    if (port <= 0) {
+        std::fprintf(stderr, "storage-standin: não foi possível abrir a porta\n");
+        return 1;
+    }
+    std::printf("%d\n", port);
+    std::fflush(stdout);
+    return app.exec();
+}
