@@ -3,7 +3,7 @@
 // rate), over TCP/IP, and a 10 000-row provider opened end to end into a client
 // dataset. The server is a minimal one in this process, so the figures are the
 // client's own cost.
-#include "core/remote/proxies.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
 #include "platform/data/dataset.h"
 #include "platform/remote/connection.h"
 

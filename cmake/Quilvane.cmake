@@ -2,7 +2,7 @@
 #
 # quilvane_library(<name> [SOURCES...] [LIBS...])
 #   A static library built from the sources given (or, when none are given, from
-#   every .cpp/.h/.qrc below the calling folder but for tests/, bench/ and main.cpp). Code includes headers
+#   every .cpp/.h/.qrc below the calling folder but for tests/, testing/, bench/ and main.cpp). Code includes headers
 #   by their path from the top of the tree: "platform/data/dataset.h".
 #
 # quilvane_test(<name> SOURCES ... LIBS ... [GUI])
@@ -14,8 +14,8 @@ function(quilvane_library name)
   if(NOT QL_SOURCES)
     file(GLOB_RECURSE QL_SOURCES CONFIGURE_DEPENDS
       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-    # Tests, benchmarks and program entry points are not part of the library.
-    list(FILTER QL_SOURCES EXCLUDE REGEX "/(tests|bench)/")
+    # Tests, test support, benchmarks and program entry points are not part of the library.
+    list(FILTER QL_SOURCES EXCLUDE REGEX "/(tests|testing|bench)/")
     list(FILTER QL_SOURCES EXCLUDE REGEX "/main\\.cpp$")
   endif()
   set(_compiled ${QL_SOURCES})
@@ -23,7 +23,11 @@ function(quilvane_library name)
   if(_compiled)
     add_library(${name} STATIC ${QL_SOURCES})
     target_link_libraries(${name} PUBLIC ${QL_LIBS})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${QL_PUBLIC_INCLUDE})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    if(QL_PUBLIC_INCLUDE)
+      # Headers of outside libraries: their warnings are not ours to fix.
+      target_include_directories(${name} SYSTEM PUBLIC ${QL_PUBLIC_INCLUDE})
+    endif()
   else()
     # A folder whose code has not landed yet: nothing to compile.
     add_library(${name} INTERFACE)
@@ -43,7 +47,10 @@ function(quilvane_test name)
   if(NOT QT_TIMEOUT)
     set(QT_TIMEOUT 120)
   endif()
+  # Cases are listed when ctest runs, not right after linking: a listing run
+  # from the build could start the executable while the linker still holds it.
   gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT ${QT_TIMEOUT})
@@ -110,4 +117,89 @@ endfunction()
 if(NOT _QUILVANE_CATALOG_DEFERRED)
   set(_QUILVANE_CATALOG_DEFERRED TRUE)
   cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _quilvane_catalog_finalize)
+endif()
+
+# Precompiled headers (QUILVANE_PCH, on by default). Two sets, each compiled once
+# and reused (REUSE_FROM) by every library that links its host:
+#   platform_data: Qt Core and the dataset engine;
+#   platform_ui:   the same, with Qt Gui/Widgets and the controls.
+# Libraries that link neither, and programs and tests (a few files each, mostly
+# spent in GoogleTest and their own code, where loading the header costs more
+# than it saves), compile without one. A target sets the property
+# QUILVANE_NO_PCH to TRUE to stay out (e.g. one built with other compile flags,
+# which cannot reuse a header compiled with these).
+set(QUILVANE_PCH_DATA
+  <QByteArray> <QDate> <QDateTime> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject>
+  <QJsonValue> <QList> <QMap> <QObject> <QSet> <QString> <QStringList> <QVariant> <QVector>
+  <functional> <memory> <optional> <stdexcept> <vector>
+  [["platform/data/dataset.h"]])
+set(QUILVANE_PCH_WIDGETS
+  <QAction> <QApplication> <QBoxLayout> <QCheckBox> <QComboBox> <QDialog> <QGridLayout>
+  <QHeaderView> <QLabel> <QLineEdit> <QMenu> <QMessageBox> <QPainter> <QPushButton>
+  <QTableView> <QWidget>
+  [["platform/ui/controls.h"]] [["platform/ui/dbcontrols.h"]])
+
+# TRUE in <out> when <target> links <wanted>, directly or through other targets.
+function(_quilvane_links out target wanted)
+  set(_todo ${target})
+  set(_seen "")
+  while(_todo)
+    list(POP_FRONT _todo _t)
+    if(_t IN_LIST _seen OR NOT TARGET "${_t}" OR _t MATCHES "::")
+      continue()
+    endif()
+    list(APPEND _seen ${_t})
+    if(_t STREQUAL wanted)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    foreach(_p LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(_l ${_t} ${_p})
+      if(_l)
+        list(APPEND _todo ${_l})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+function(_quilvane_pch_dir dir)
+  get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_t IN LISTS _targets)
+    get_target_property(_type ${_t} TYPE)
+    get_target_property(_off ${_t} QUILVANE_NO_PCH)
+    if(_off OR NOT _type STREQUAL "STATIC_LIBRARY")
+      continue()
+    endif()
+    if(_t STREQUAL "platform_data" OR _t STREQUAL "platform_ui")
+      continue()
+    endif()
+    _quilvane_links(_ui ${_t} platform_ui)
+    if(_ui)
+      target_precompile_headers(${_t} REUSE_FROM platform_ui)
+      continue()
+    endif()
+    _quilvane_links(_data ${_t} platform_data)
+    if(_data)
+      target_precompile_headers(${_t} REUSE_FROM platform_data)
+    endif()
+  endforeach()
+  get_property(_subs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(_s IN LISTS _subs)
+    _quilvane_pch_dir("${_s}")
+  endforeach()
+endfunction()
+
+function(_quilvane_pch_finalize)
+  if(NOT QUILVANE_PCH OR NOT TARGET platform_data OR NOT TARGET platform_ui)
+    return()
+  endif()
+  target_precompile_headers(platform_data PRIVATE ${QUILVANE_PCH_DATA})
+  target_precompile_headers(platform_ui PRIVATE ${QUILVANE_PCH_DATA} ${QUILVANE_PCH_WIDGETS})
+  _quilvane_pch_dir("${CMAKE_SOURCE_DIR}")
+endfunction()
+
+if(NOT _QUILVANE_PCH_DEFERRED)
+  set(_QUILVANE_PCH_DEFERRED TRUE)
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _quilvane_pch_finalize)
 endif()

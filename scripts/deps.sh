@@ -4,8 +4,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-charts-dev qt6-svg-dev libgl1-mesa-dev
+  build-essential cmake ninja-build ccache pkg-config git ca-certificates
+  qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl1-mesa-dev
   libcurl4-openssl-dev libssl-dev libzip-dev libhunspell-dev hunspell-pt-br
   libzint-dev libpodofo-dev libxmlsec1-dev libxml2-dev
   libsqlite3-dev sqlite3 libcpp-httplib-dev

@@ -3,7 +3,7 @@
 #include "core/cep/consultacep.h"
 #include "core/datamodules/catalogo.h"
 #include "core/report/vinculos.h"
-#include "core/remote/proxies.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/util/arquivos.h"
 #include "core/util/mensagens.h"
 #include "platform/catalog/builtin.h"

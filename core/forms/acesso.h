@@ -2,7 +2,8 @@
 // Screen-level access control: the access-level rows of the user's group, the
 // support flag, the session login and the server's record of opened and closed
 // screens, reached through one seam (TAcessoTelas) that the program wires to the
-// main data module and the session, and tests fill with a table of rows.
+// main data module and the session, and tests fill from a table of rows
+// (core/testing/nivelacesso.h).
 //
 // The rules:
 // - a button (TcxButton, TSpeedButton, TBitBtn) with tag 0 is disabled, with tag 1
@@ -18,9 +19,7 @@
 #include <QString>
 
 #include <functional>
-#include <map>
 #include <optional>
-#include <vector>
 
 namespace qv::data { class TClientDataSet; }
 
@@ -71,16 +70,3 @@ void AplicaAcessoComponentes(QObject* form);
 // rule with the view permission, keeping their state when the code has no row;
 // small buttons and sub-menus are not touched.
 void AplicaAcessoMenu(QObject* window);
-
-// A table of rows for tests and for programs that keep the rows elsewhere;
-// Instala() installs it (with its support flag and login) and records the
-// AbreTela/FechaTela calls.
-class TTabelaNivelAcesso {
-public:
-    std::map<QString, TNivelAcesso> Linhas;
-    bool Suporte = false;
-    QString UsuLogin = QStringLiteral("Usuario");
-    struct Chamada { QString metodo, usuario, modulo, tela; };
-    std::vector<Chamada> Chamadas;
-    void Instala();
-};

@@ -3,7 +3,7 @@
 #include "core/config/configuracao.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/datamodules/catalogo.h"
-#include "core/remote/proxies.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/session/aplicacao.h"
 #include "core/session/excecao.h"
 #include "core/session/sessao.h"

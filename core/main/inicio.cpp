@@ -2,7 +2,7 @@
 
 #include "core/datamodules/ArqMain.h"
 #include "core/forms/acesso.h"
-#include "core/remote/proxies.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/session/sessao.h"
 #include "core/login/loginacesso.h"
 #include "core/login/servidordatasnap.h"

@@ -4,7 +4,7 @@
 // validation only; the server builds its tables and providers from it, the client
 // its client datasets.
 
-#include "platform/data/dataset.h"
+#include "platform/data/fieldtypes.h"
 #include "platform/sys/error.h"
 
 #include <QHash>

@@ -44,8 +44,8 @@ bool TryStrToDate(const QString& text, QDate& d);           // "dd/MM/yyyy", "dd
 bool TryStrToTime(const QString& text, QTime& t);           // "hh:mm[:ss[.zzz]]"
 bool TryStrToDateTime(const QString& text, QDateTime& dt);  // date [time]
 
-// Day counts of the original platform's date-time numbers (days since 1899-12-30,
-// the fraction is the time of day).
+// Date-time numbers as the data packets and servers carry them (days since
+// 1899-12-30, the fraction is the time of day).
 double DateTimeToDouble(const QDateTime& dt);
 QDateTime DoubleToDateTime(double d);
 

@@ -1,6 +1,6 @@
 #pragma once
-// The Windows "ANSI" code page of a Brazilian installation (Windows-1252), which
-// files and form posts of the original platform use.
+// The Windows "ANSI" code page of a Brazilian installation (Windows-1252), in
+// which the files and form posts the program exchanges are written.
 #include <QByteArray>
 #include <QString>
 

@@ -1,6 +1,5 @@
 #pragma once
-// TForm: what the screens' forms had from the VCL form class on top of a Qt
-// dialog: a tag, the modal result that ends ShowModal, Close, key preview (the
+// TForm: the screens' form class, on top of a Qt dialog: a tag, the modal result that ends ShowModal, Close, key preview (the
 // form sees each key before the focused control does), a show step each time the
 // form is shown and a close step each time it closes.
 

@@ -104,9 +104,7 @@ QString dateTimeText(const QDateTime& dt);
 void registerPrincipalMethods(MethodRegistry& r);
 // The TsmPrincipal methods of the stored files.
 void registerArquivoMethods(MethodRegistry& r);
-// The signatures of the methods this server knows (the shared table).
+// The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
-// True when the signatures come from platform/remote/servermethods.def.
-bool sharedMethodTable();
 
 } // namespace qv::appserver

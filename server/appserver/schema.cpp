@@ -2,6 +2,8 @@
 
 #include "server/appserver/values.h"
 
+#include "platform/data/decimal.h"
+
 #include <stdexcept>
 
 namespace qv::appserver {

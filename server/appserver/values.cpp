@@ -1,5 +1,8 @@
 #include "server/appserver/values.h"
 
+#include "platform/data/decimal.h"
+#include "platform/data/errors.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 

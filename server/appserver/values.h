@@ -2,7 +2,7 @@
 // Conversions between the JSON values of data packets and parameters
 // (docs/protocol.md) and the values stored in SQLite.
 
-#include "platform/data/dataset.h"
+#include "platform/data/fieldtypes.h"
 
 #include <QJsonValue>
 #include <QVariant>

@@ -1,4 +1,8 @@
+// HTTPS: Debian's cpp-httplib.pc defines this already; a build without it still
+// needs it here.
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_OPENSSL_SUPPORT
+#endif
 #include "server/management-standin/managementapi.h"
 
 #include "server/common/loopback_http.h"

@@ -4,7 +4,7 @@
 #include "fakeserver.h"
 
 #include "core/datamodules/ArqMain.h"
-#include "core/remote/proxies.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/util/mensagens.h"
 #include "platform/catalog/builtin.h"
 #include "platform/remote/errors.h"
@@ -358,18 +358,11 @@ TEST_F(ArqMainTest, VerificaConexaoReopensALostConnectionAndGivesUpAfterThreeAtt
     VerificaConexao();
     EXPECT_EQ(pings, 1);
 
-    // A lost session: the first ping fails, the reopen gets a new session, the second answers.
-    s->expireSessions = true;
-    const auto before = s->calls().size();
-    std::atomic<bool> terminou{false};
-    std::thread unexpire([&] {
-        while (!terminou && s->calls().size() == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        s->expireSessions = false;
-    });
-    // The helper thread is joined whatever VerificaConexao does.
+    // A lost session: the first ping fails, the reopen gets a new session (and its
+    // version check is answered), the second ping answers.
+    s->expireNextCalls = 1;
     EXPECT_NO_THROW(VerificaConexao());
-    terminou = true;
-    unexpire.join();
+    EXPECT_EQ(s->expireNextCalls.load(), 0);
     EXPECT_EQ(pings, 2);
     int connects = 0;
     for (const FakeCall& c : s->calls())

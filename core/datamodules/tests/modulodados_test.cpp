@@ -6,7 +6,7 @@
 #include "core/util/mensagens.h"
 #include "platform/catalog/catalog.h"
 #include "platform/data/errors.h"
-#include "platform/data/testing_provider.h"
+#include "platform/testing/testing_provider.h"
 
 #include <QCursor>
 #include <QGuiApplication>

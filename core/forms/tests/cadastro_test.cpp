@@ -3,7 +3,7 @@
 #include "core/forms/padraopesquisa.h"
 #include "forms_test_support.h"
 #include "platform/data/dataset.h"
-#include "platform/data/testing_provider.h"
+#include "platform/testing/testing_provider.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/pagecontrol.h"

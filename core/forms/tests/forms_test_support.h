@@ -1,5 +1,6 @@
 #pragma once
 #include "core/forms/acesso.h"
+#include "core/testing/nivelacesso.h"
 #include "core/util/mensagens.h"
 
 #include <QApplication>

@@ -213,8 +213,9 @@ TEST_F(DesktopTest, EveryEntryHasItsPicture)
         const QIcon icone = IconeMenu(nome);
         EXPECT_FALSE(icone.pixmap(16, 16).isNull()) << e.componente;
         EXPECT_FALSE(icone.pixmap(32, 32).isNull()) << e.componente;
-        if (QAction* a = m.Entrada(nome))
+        if (QAction* a = m.Entrada(nome)) {
             EXPECT_EQ(a->icon().cacheKey(), icone.cacheKey()) << e.componente;
+        }
     }
 }
 

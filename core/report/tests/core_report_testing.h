@@ -2,7 +2,7 @@
 // Fixtures of the report glue tests: stand-in data modules on a test server, a
 // temporary folder of their own.
 #include "platform/data/dataset.h"
-#include "platform/data/testing_provider.h"
+#include "platform/testing/testing_provider.h"
 
 #include <QObject>
 #include <QTemporaryDir>

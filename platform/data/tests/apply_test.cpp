@@ -1,6 +1,6 @@
 // Change log applied to the provider: deltas, assigned keys, refusals, nested details.
 #include "platform/data/dataset.h"
-#include "platform/data/testing_provider.h"
+#include "platform/testing/testing_provider.h"
 
 #include <QJsonDocument>
 

@@ -1,7 +1,7 @@
 // Fields, parameters, cursor, editing, events, bookmarks, data sources.
 #include "platform/data/dataset.h"
 #include "platform/data/formatting.h"
-#include "platform/data/testing_provider.h"
+#include "platform/testing/testing_provider.h"
 
 #include <gtest/gtest.h>
 
@@ -250,8 +250,11 @@ TEST_F(DataSetCore, LocateOptions) {
             cds.First();
             const bool found = cds.Locate(c.fields, c.values, c.opt);
             EXPECT_EQ(found, c.expectCode != 0) << c.fields << " " << c.values.toString().toStdString() << " idx " << index;
-            if (found) EXPECT_EQ(cds.FieldByName("USUCODIGO")->AsInteger(), c.expectCode) << c.fields << " idx " << index;
-            if (!found) EXPECT_EQ(cds.RecNo(), 1) << "a failed locate does not move";
+            if (found) {
+                EXPECT_EQ(cds.FieldByName("USUCODIGO")->AsInteger(), c.expectCode) << c.fields << " idx " << index;
+            } else {
+                EXPECT_EQ(cds.RecNo(), 1) << "a failed locate does not move";
+            }
         }
     }
     cds.SetIndexFieldNames("");

@@ -95,8 +95,9 @@ TEST(Decimal, TextFormsAndDoubles)
     for (const Case& c : cases) {
         Decimal d;
         EXPECT_EQ(Decimal::parse(std::string_view(c.text), d), c.result) << c.text;
-        if (c.result == Decimal::Ok)
+        if (c.result == Decimal::Ok) {
             EXPECT_EQ(d.toString(), QLatin1String(c.packet)) << c.text;
+        }
     }
     // local form: comma decimals, dot grouping
     EXPECT_EQ(dec("-1234567.8").toText(QLatin1Char(','), QLatin1Char('.'), false, true), QStringLiteral("-1.234.567,8"));

@@ -47,7 +47,9 @@ TEST(DataPacket, ReadsEveryTypeAndWritesItBack) {
     EXPECT_EQ(det.RecordCount(), 2);
     cds.Next();
     for (int i = 0; i < cds.FieldCount(); ++i)
-        if (cds.Field(i)->DataType() != FieldType::DataSet) EXPECT_TRUE(cds.Field(i)->IsNull()) << i;
+        if (cds.Field(i)->DataType() != FieldType::DataSet) {
+            EXPECT_TRUE(cds.Field(i)->IsNull()) << i;
+        }
     EXPECT_TRUE(det.IsEmpty());
 
     // write, read again, write again: the same text

@@ -75,7 +75,9 @@ TEST(Xlsx, DateSerialsFollowTheWorkbookDateSystemAndThe1900Quirk)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.serial);
         EXPECT_EQ(Cell::serialToDateTime(c.serial), c.expected);
-        if (c.serial != 60) EXPECT_DOUBLE_EQ(Cell::dateTimeToSerial(c.expected), c.serial);
+        if (c.serial != 60) {
+            EXPECT_DOUBLE_EQ(Cell::dateTimeToSerial(c.expected), c.serial);
+        }
     }
     EXPECT_FALSE(Cell::serialToDateTime(-1).isValid());
 

@@ -148,7 +148,7 @@ QStringList listing(const QString& dir)
 // local header and in the central directory alike).
 void patchDeclaredSize(QByteArray& zip, int index, quint32 size)
 {
-    for (const QByteArray sig : {QByteArray("PK\x03\x04"), QByteArray("PK\x01\x02")}) {
+    for (const QByteArray& sig : {QByteArray("PK\x03\x04"), QByteArray("PK\x01\x02")}) {
         qsizetype at = -1;
         for (int i = 0; i <= index; ++i)
             at = zip.indexOf(sig, at + 1);

@@ -219,6 +219,14 @@ FakeServer::~FakeServer()
     }
 }
 
+bool FakeServer::takeOne(std::atomic<int>& count)
+{
+    int n = count.load();
+    while (n > 0 && !count.compare_exchange_weak(n, n - 1)) {
+    }
+    return n > 0;
+}
+
 bool FakeServer::takeFault(Fault& f)
 {
     f = fault.load();
@@ -265,7 +273,7 @@ QByteArray FakeServer::answerFor(const FakeCall& c, int* status)
         }
         return QJsonDocument(answer).toJson(QJsonDocument::Compact);
     }
-    if (expireSessions)
+    if (expireSessions || takeOne(expireNextCalls))
         return error("Session Expired", 500, true);
     if (!handler)
         return error("no handler", 500);

@@ -55,6 +55,9 @@ public:
     std::atomic<int> faultCount{1 << 30}; // how many answers misbehave
     std::atomic<int> delayMs{0};
     std::atomic<bool> expireSessions{false};
+    // The next this many calls (DSAdmin ones aside) answer "Session Expired", one
+    // each, whatever thread the client calls from; then the server answers again.
+    std::atomic<int> expireNextCalls{0};
 
     std::vector<FakeCall> calls() const;     // every call received (DSAdmin too)
     int connectionsAccepted() const { return accepted_; }
@@ -74,6 +77,7 @@ private:
     std::atomic<int> sessionCounter_{0};
     friend struct Impl;
     bool takeFault(Fault& f);
+    static bool takeOne(std::atomic<int>& count);
     void record(const FakeCall& c);
 };
 

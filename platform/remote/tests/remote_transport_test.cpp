@@ -234,8 +234,9 @@ TEST_P(ConnectionTest, OpenStartsASessionThatEveryCallCarries)
         EXPECT_EQ(calls[size_t(i)].method, "Eco");
     }
     EXPECT_EQ(calls[4].method, "Disconnect");
-    if (GetParam() == Protocol::Tcp)
+    if (GetParam() == Protocol::Tcp) {
         EXPECT_EQ(s.connectionsAccepted(), 1);   // one persistent socket
+    }
 }
 
 TEST_P(ConnectionTest, WrongCredentialsRefuseTheOpen)

@@ -103,8 +103,9 @@ TEST(ReportEngine, LongListsBreakIntoPagesWithHeadersAndNumbers)
     EXPECT_TRUE(last.contains("Total geral: 150 empresa(s), 150")) << last.toStdString();
     // The footer sits at the bottom of the page, below every row.
     for (const PreparedItem& it : rep.prepared().pages[0].items)
-        if (rep.prepared().itemText(it).startsWith("Página"))
+        if (rep.prepared().itemText(it).startsWith("Página")) {
             EXPECT_GT(it.rect.top(), mmToPx(297 - 10 - 10));
+        }
 }
 
 TEST(ReportEngine, VariablesHiddenPagesAndRebinding)

@@ -10,7 +10,7 @@
 #include "core/forms/gerenciamentoarquivo.h"
 #include "core/forms/relacionaarquivoaws.h"
 #include "platform/data/dataset.h"
-#include "platform/data/testing_provider.h"
+#include "platform/testing/testing_provider.h"
 #include "platform/io/zip.h"
 #include "platform/remote/connection.h"
 #include "platform/sys/desktop/desktop.h"

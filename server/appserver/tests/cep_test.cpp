@@ -4,7 +4,7 @@
 #include "server/appserver/tests/support.h"
 
 #include "core/cep/consultacep.h"
-#include "core/remote/proxies.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
 #include "platform/catalog/builtin.h"
 #include "platform/remote/connection.h"
 #include "server/cep-standin/cep_standin.h"

@@ -2,7 +2,7 @@
 // over HTTP and TCP/IP: the two sides of docs/protocol.md agree.
 #include "server/appserver/tests/support.h"
 
-#include "core/remote/proxies.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
 #include "platform/catalog/builtin.h"
 #include "platform/data/dataset.h"
 #include "platform/remote/connection.h"

@@ -309,8 +309,9 @@ TEST(HostileClients, AnUnknownLoginIsAnsweredAsAWrongPassword)
         const QJsonArray known = s.call(P, "AutenticaUsuario", {"demo", "errada", 0, 1, "", false, false}).result();
         const QJsonArray unknown = s.call(P, "AutenticaUsuario", {"ninguem", "errada", 0, 1, "", false, false}).result();
         EXPECT_EQ(known, unknown) << attempt;
-        if (attempt == 1)
+        if (attempt == 1) {
             EXPECT_TRUE(unknown.at(0).toString().contains("Tentativa 1 de 5"));
+        }
     }
 }
 

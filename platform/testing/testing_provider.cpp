@@ -1,4 +1,4 @@
-#include "platform/data/testing_provider.h"
+#include "platform/testing/testing_provider.h"
 
 #include "platform/data/jsonpacket.h"
 
