@@ -45,11 +45,11 @@ enum class TipoCampo {
 
 struct CampoPainel {
     QString campo;          // the field's name
-    QString rotulo;         // empty: the field's display label, else its name
+    QString rotulo{};       // empty: the field's display label, else its name
     int largura = 0;        // in characters; 0: the field's size
-    QString mascara;        // empty: the field's edit mask; else written to the field's definition
+    QString mascara{};      // empty: the field's edit mask; else written to the field's definition
     TipoCampo tipo = TipoCampo::Auto;
-    QStringList itens;
+    QStringList itens{};
 };
 
 class TPainelCampos {

@@ -112,7 +112,7 @@ struct ContextoArmazenamento {
     qv::data::TClientDataSet* arquivos = nullptr;
     qv::data::TClientDataSet* empArquivos = nullptr;   // the company documents (cdsEmpArquivo)
     // Shows the duplicate dialog modally (tests press its buttons); empty: exec().
-    std::function<void(TfrmGerenciamentoArquivo&)> mostraEscolha;
+    std::function<void(TfrmGerenciamentoArquivo&)> mostraEscolha{};
 };
 void DefineContextoArmazenamento(const ContextoArmazenamento& c);   // empty restores the data module's
 // The attachment dataset in use (cdsNucArquivos).

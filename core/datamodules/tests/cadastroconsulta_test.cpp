@@ -64,8 +64,9 @@ TEST(CadastroConsultaCatalogo, DataSetsAsDeclared)
         const qv::catalog::DataSetField* f = campo(c.modulo, c.ds, c.campo);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->type, c.tipo);
-        if (c.tamanho)
+        if (c.tamanho) {
             EXPECT_EQ(f->size, c.tamanho);
+        }
         EXPECT_EQ(f->key, c.chave);
     }
     const auto* fat = campo("TdmArqCadastroGeral", "cdsFatFinanceiro", "FATBRUTO");

@@ -153,8 +153,9 @@ TEST(ModuloDados, EachKindOfModuleHooksItsDatasetsWithTagZero)
             EXPECT_EQ(cursorAtual(), c.abrindo);
         }
         dm.cdsItem->Open();
-        if (c.padrao)
+        if (c.padrao) {
             EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        }
         CursorTela(Qt::ArrowCursor);
     }
 }

@@ -325,8 +325,9 @@ TEST(Expression, OverflowsRaiseOrGiveAValue)
             const Expression e = Expression::compile(QString::fromUtf8(c.text), r);
             const QVariant v = e.value(row);
             EXPECT_EQ(c.errorPart, nullptr) << c.text << " gave " << v.toString().toStdString();
-            if (!c.errorPart)
+            if (!c.errorPart) {
                 EXPECT_EQ(v, c.value) << c.text << " gave " << v.toString().toStdString();
+            }
         } catch (const EDatabaseError& e) {
             ASSERT_NE(c.errorPart, nullptr) << c.text << ": " << e.what();
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.errorPart))) << c.text << ": " << e.what();

@@ -133,8 +133,9 @@ TEST(ReportExpression, ArithmeticOutOfRangeRaises)
         try {
             const QString got = eval(QString::fromUtf8(c.expr), ctx);
             EXPECT_EQ(c.errorPart, nullptr) << c.expr << " gave " << got.toStdString();
-            if (c.want)
+            if (c.want) {
                 EXPECT_EQ(got, QString::fromUtf8(c.want)) << c.expr;
+            }
         } catch (const ReportError& e) {
             ASSERT_NE(c.errorPart, nullptr) << c.expr << ": " << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.errorPart))) << c.expr << ": " << e.message().toStdString();

@@ -48,8 +48,9 @@ TEST(DBRichEdit, ShowsTheFieldsRtfAndStoresTheEditedTextAsRtf)
         edit.SetDataField(QString::fromLatin1(k.field));
         const QString before = edit.toPlainText();
         EXPECT_FALSE(before.isEmpty()) << k.field;
-        if (QLatin1String(k.field) == QLatin1String("MEMO"))
+        if (QLatin1String(k.field) == QLatin1String("MEMO")) {
             EXPECT_TRUE(boldAt(edit.document(), QStringLiteral("Atesto")));
+        }
         // The user adds a word: the dataset goes into edit and the field gets RTF on post.
         QTextCursor c(edit.document());
         c.movePosition(QTextCursor::End);

@@ -372,8 +372,9 @@ TEST(Armazenamento, ServerAnswersAndRefusals)
         std::unique_ptr<QBuffer> stream;
         QString nome;
         EXPECT_EQ(JsonParaArquivo(a.answer, stream, nome), a.ok) << nome.toStdString();
-        if (!a.ok)
+        if (!a.ok) {
             EXPECT_FALSE(nome.isEmpty());
+        }
     }
 }
 
