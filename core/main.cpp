@@ -10,6 +10,7 @@
 #include "core/session/transporte.h"
 #include "core/login/loginacesso.h"
 #include "core/login/servidor.h"
+#include "platform/catalog/builtin.h"
 #include "platform/sys/processes.h"
 #include "platform/ui/style.h"
 
@@ -76,6 +77,8 @@ int main(int argc, char** argv)
 {
     const bool medeInicio = qEnvironmentVariableIntValue("QUILVANE_MEDE_INICIO") > 0
                             || (argc > 1 && qstrcmp(argv[1], "--mede-inicio") == 0);
+    // The data modules' catalog is read while the application and the style start.
+    qv::catalog::preloadBuiltin();
     QuilvaneApplication app(argc, argv);
     if (medeInicio)
         app.installEventFilter(new MedidorInicio(&app));

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -176,24 +177,82 @@ const char* procura(const Par (&tabela)[N], const QString& chave)
 
 } // namespace
 
+namespace {
+
+// An icon drawn from its 16- and 32-pixel pictures when it is first shown at a
+// size, not when it is made: the main window has an icon per menu entry and
+// shows few of them at once. Each size and mode is drawn once and kept; the
+// disabled look is the program's own.
+class IconeSvg final : public QIconEngine {
+public:
+    IconeSvg(QString arquivo16, QString arquivo32) : m_16(std::move(arquivo16)), m_32(std::move(arquivo32)) {}
+
+    QIconEngine* clone() const override { return new IconeSvg(*this); }
+    QString key() const override { return QStringLiteral("quilvane-svg"); }
+
+    // As pictures of 16 and 32 pixels do: never larger than the largest one.
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int maior = m_32.isEmpty() ? 16 : 32;
+        return size.boundedTo(QSize(maior, maior));
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> out;
+        if (!m_16.isEmpty())
+            out << QSize(16, 16);
+        if (!m_32.isEmpty())
+            out << QSize(32, 32);
+        return out;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal escala = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, escala));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal escala) override
+    {
+        const QSize real = actualSize(size, mode, state);
+        const int lado = qMin(real.width(), real.height());
+        if (lado <= 0)
+            return {};
+        const bool desabilitado = mode == QIcon::Disabled;
+        const QString chave = QStringLiteral("%1/%2/%3").arg(lado).arg(escala).arg(desabilitado);
+        if (const auto it = m_feitos.constFind(chave); it != m_feitos.constEnd())
+            return *it;
+        const QString& arquivo = (lado <= 16 && !m_16.isEmpty()) || m_32.isEmpty() ? m_16 : m_32;
+        QPixmap pm = desenha(arquivo, lado, escala);
+        if (desabilitado && !pm.isNull())
+            pm = qv::ui::DisabledPixmap(pm);
+        m_feitos.insert(chave, pm);
+        return pm;
+    }
+
+private:
+    QString m_16, m_32;
+    QHash<QString, QPixmap> m_feitos;
+};
+
+} // namespace
+
 QIcon IconeTema(const QString& nome)
 {
     static QHash<QString, QIcon> cache;
     if (const auto it = cache.constFind(nome); it != cache.constEnd())
         return *it;
-    QIcon icone;
+    QString arquivos[2];
+    int i = 0;
     for (const int lado : {16, 32}) {
         const QString arquivo = QStringLiteral(":/quilvane/icones/%1/%2.svg").arg(lado).arg(nome);
-        if (!QFile::exists(arquivo))
-            continue;
-        for (const qreal escala : {1.0, 2.0}) {
-            const QPixmap pm = desenha(arquivo, lado, escala);
-            if (pm.isNull())
-                continue;
-            icone.addPixmap(pm, QIcon::Normal);
-            icone.addPixmap(qv::ui::DisabledPixmap(pm), QIcon::Disabled);
-        }
+        if (QFile::exists(arquivo))
+            arquivos[i] = arquivo;
+        ++i;
     }
+    const QIcon icone = arquivos[0].isEmpty() && arquivos[1].isEmpty() ? QIcon() : QIcon(new IconeSvg(arquivos[0], arquivos[1]));
     cache.insert(nome, icone);
     return icone;
 }

@@ -12,4 +12,8 @@ QStringList builtinFiles();
 // Parsed and validated once per process; raises CatalogError with every fault.
 const Catalog& builtin();
 
+// Starts parsing the catalog on a thread of its own, so that the first call of
+// builtin() finds it done or waits for the rest (a program calls it first thing).
+void preloadBuiltin();
+
 } // namespace qv::catalog
