@@ -2,6 +2,7 @@
 // --size=N or QUILVANE_BENCH_ROWS, 50,000 by default), against the time libzip
 // alone takes to inflate that sheet's XML (the baseline), in interleaved pairs.
 #include "platform/io/spreadsheet.h"
+#include "platform/io/spreadsheet_p.h"
 #include "platform/io/tests/sheet_fixtures.h"
 #include "platform/io/zip.h"
 #include "pairs.h"
@@ -75,6 +76,36 @@ void readOnce()
     }
 }
 
+// What the read is made of: opening the workbook (its list of sheets, shared
+// strings and styles) and scanning the sheet's XML already inflated.
+void openOnly()
+{
+    const qv::io::Workbook book = qv::io::Workbook::open(workbookPath());
+    if (book.sheetCount() != 1)
+        std::abort();
+}
+
+QByteArray& inflatedXml()
+{
+    static QByteArray xml = qv::io::ZipReader(workbookPath()).read(QStringLiteral("xl/worksheets/sheet1.xml"));
+    return xml;
+}
+
+void scanOnly()
+{
+    static const QVector<QString> shared = [] {
+        QVector<QString> s;
+        for (int i = 0; i < 500; ++i)
+            s << QStringLiteral("Texto compartilhado número %1").arg(i);
+        return s;
+    }();
+    static const QVector<bool> dateStyles{false, true, false, false};
+    const qv::io::Sheet sheet = qv::io::parseSheetXml(
+        inflatedXml(), {&shared, &dateStyles, false, QStringLiteral("grande.xlsx"), QStringLiteral("Dados")});
+    if (sheet.rowCount() != kRows)
+        std::abort();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,5 +116,11 @@ int main(int argc, char** argv)
     std::printf("sheet: %d rows x %d columns\n", kRows, kColumns);
     const qvbench::Ratios r = qvbench::interleave(readOnce, inflateOnce, qvbench::pairCount(7));
     qvbench::report("XLSX read into cells / inflate only", r, 2.0);
+    // What bounds it: the parts, each beside the same inflate.
+    const qvbench::Ratios open = qvbench::interleave(openOnly, inflateOnce, qvbench::pairCount(7));
+    const qvbench::Ratios scan = qvbench::interleave(scanOnly, inflateOnce, qvbench::pairCount(7));
+    std::printf("  parts: workbook open %.1f ms (%.2fx inflate), scan of the inflated XML alone %.1f ms (%.2fx), "
+                "inflate %.1f ms\n",
+                open.medianA * 1e3, open.median, scan.medianA * 1e3, scan.median, r.medianB * 1e3);
     return 0;
 }

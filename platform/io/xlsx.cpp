@@ -113,6 +113,8 @@ constexpr qint64 kOverlapFromBytes = qint64(1) << 20;
 // size the archive declares (the inflate refuses an entry larger than that).
 class InflatingFeed final : public SheetFeed {
 public:
+    static constexpr size_t kWakeStep = size_t(1) << 20;
+
     explicit InflatingFeed(size_t capacity) : m_buffer(new char[capacity]), m_capacity(capacity) {}
 
     const char* data() const override { return m_buffer.get(); }
@@ -121,7 +123,11 @@ public:
     size_t waitFor(size_t have, bool& final) override
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_done || m_available > have; });
+        // Woken for a good stretch of bytes, not for each chunk: a wake-up costs
+        // far more than scanning a chunk on a busy machine.
+        m_wanted = std::min(m_capacity, have + kWakeStep);
+        m_changed.wait(lock, [&] { return m_done || m_available >= m_wanted; });
+        m_wanted = 0;
         if (m_error)
             std::rethrow_exception(std::exchange(m_error, nullptr));
         final = m_done;
@@ -140,11 +146,14 @@ public:
                     throw IoError(QStringLiteral("a parte é maior do que declara"));
                 std::memcpy(m_buffer.get() + m_written, p, size_t(n));
                 m_written += size_t(n);
+                bool wake;
                 {
                     std::lock_guard<std::mutex> lock(m_mutex);
                     m_available = m_written;
+                    wake = m_wanted != 0 && m_available >= m_wanted;
                 }
-                m_changed.notify_one();
+                if (wake)
+                    m_changed.notify_one();
             });
         } catch (const Cancelled&) {
         } catch (...) {
@@ -167,6 +176,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     size_t m_available = 0;
+    size_t m_wanted = 0;   // what the waiting scanner waits for (0: not waiting)
     bool m_done = false;
     std::exception_ptr m_error;
     std::atomic<bool> m_cancel{false};
