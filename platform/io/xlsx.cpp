@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -329,10 +330,17 @@ struct XlsxBook final : Workbook::Impl {
             failSpreadsheet(label, QStringLiteral("a aba \"%1\" não foi encontrada no arquivo").arg(names.at(index)));
         try {
             const qint64 declared = zip->size(partName);
+            std::unique_ptr<InflatingFeed> feed;
             if (declared >= kOverlapFromBytes && declared <= kMaxPartBytes) {
+                try {
+                    feed = std::make_unique<InflatingFeed>(size_t(declared));
+                } catch (const std::bad_alloc&) {
+                    // no room for what the archive declares: read as it inflates, below
+                }
+            }
+            if (feed) {
                 // Scanned while it inflates: the two take about as long.
-                InflatingFeed feed{size_t(declared)};
-                std::thread inflater([&] { feed.produce(*zip, partName); });
+                std::thread inflater([&] { feed->produce(*zip, partName); });
                 struct Join {
                     InflatingFeed& feed;
                     std::thread& thread;
@@ -341,8 +349,8 @@ struct XlsxBook final : Workbook::Impl {
                         feed.cancel();
                         thread.join();
                     }
-                } join{feed, inflater};
-                return parseSheetXml(feed, {&sharedStrings, &dateStyles, date1904, label, names.at(index)});
+                } join{*feed, inflater};
+                return parseSheetXml(*feed, {&sharedStrings, &dateStyles, date1904, label, names.at(index)});
             }
             return parseSheet(part(partName), names.at(index));
         } catch (const SpreadsheetError&) {
