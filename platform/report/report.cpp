@@ -352,6 +352,26 @@ QVector<int> Report::parsePageNumbers(const QString& text, int pageCount)
     return out;
 }
 
+QVector<int> Report::pagesByNumber(const QString& text, const PreparedReport& report)
+{
+    const int count = report.pageCount();
+    int highest = 0;
+    for (int i = 0; i < count; ++i)
+        highest = std::max(highest, report.pages[size_t(i)].number > 0 ? report.pages[size_t(i)].number : i + 1);
+    // The numbers asked for, read as a list of pages 1..highest.
+    const QVector<int> asked = parsePageNumbers(text, highest);
+    QVector<bool> wanted(highest + 1, false);
+    for (int n : asked)
+        wanted[n + 1] = true;
+    QVector<int> out;
+    for (int i = 0; i < count; ++i) {
+        const int number = report.pages[size_t(i)].number > 0 ? report.pages[size_t(i)].number : i + 1;
+        if (wanted[number])
+            out << i;
+    }
+    return out;
+}
+
 void printPages(const PreparedReport& report, const QVector<int>& pages, QPrinter& printer, int copies, bool collate)
 {
     if (pages.isEmpty())
@@ -404,7 +424,7 @@ bool Report::print(const PrintOptions& options, QWidget* parent)
     printer.setDocName(d->tmpl->name);
     if (setupHook())
         setupHook()(printer);
-    QVector<int> pages = parsePageNumbers(options.pageNumbers, pageCount());
+    QVector<int> pages = pagesByNumber(options.pageNumbers, d->prepared);
     int copies = std::max(1, options.copies);
     bool collate = options.collate;
     if (options.showDialog) {

@@ -123,6 +123,10 @@ public:
 
     // Pages chosen by a page-number text, 0-based; throws for a malformed text.
     static QVector<int> parsePageNumbers(const QString& text, int pageCount);
+    // Pages chosen by their printed numbers (Page#), 0-based in print order:
+    // "1,2" takes every page numbered 1 or 2, so with page numbers reset by a
+    // later page its first pages are taken too. An empty text takes every page.
+    static QVector<int> pagesByNumber(const QString& text, const PreparedReport& report);
 
     // Called after each prepared page (the preview shows pages while the rest are built).
     void setPageFinishedCallback(std::function<void(const PreparedReport&, int page)> cb);
