@@ -210,9 +210,12 @@ TEST_F(CadastroConsultaServidor, DemoListsAndFinancialRestriction)
     TClientDataSet* bloq = cons.DataSet("cdsEmpBloqFaturamento");
     bloq->Params().ParamByName("NUCCODIGO").SetAsInteger(1);
     bloq->Open();
-    ASSERT_EQ(bloq->RecordCount(), 1);
-    EXPECT_EQ(bloq->FieldByName("EMPRAZAOSOCIAL")->AsString(), "Transportes Modelo S.A.");
+    // The demo's billing block and the registry demo's blocked bakery.
+    ASSERT_EQ(bloq->RecordCount(), 2);
+    ASSERT_TRUE(bloq->Locate("EMPRAZAOSOCIAL", "Transportes Modelo S.A."));
     EXPECT_EQ(bloq->FieldByName("TIPOBLOQUEIO")->AsString(), "Bloqueio de faturamento");
+    ASSERT_TRUE(bloq->Locate("EMPCODIGO", 4));
+    EXPECT_FALSE(bloq->FieldByName("TIPOBLOQUEIO")->AsString().isEmpty());
     bloq->Close();
     bloq->Params().ParamByName("NUCCODIGO").SetAsInteger(2);   // not a núcleo of the session's customer
     EXPECT_THROW(bloq->Open(), std::exception);
@@ -225,6 +228,7 @@ TEST_F(CadastroConsultaServidor, DemoListsAndFinancialRestriction)
     EXPECT_EQ(cons.BuscaCodigoRisco("Químico"), 2);
     TClientDataSet* emp = cons.DataSet("cdsEmpresa");
     emp->Params().ParamByName("NUCCODIGO").SetAsInteger(1);
+    emp->Params().ParamByName("TIPOPARAMETRO").SetAsInteger(1);
     emp->Params().ParamByName("EMPRAZAOSOCIAL").SetAsString("metal");
     emp->Open();
     ASSERT_EQ(emp->RecordCount(), 1);
