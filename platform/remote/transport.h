@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QString>
 
 #include <memory>
@@ -44,6 +46,9 @@ std::unique_ptr<ITransport> makeTcpTransport(const TransportSettings& settings);
 // A JSON answer document -> its result array; raises as call() does.
 QJsonArray decodeAnswer(const QByteArray& body, int httpStatus, const QString& statusLine,
                         const QString& what, bool* sessionExpired);
+// The same over the body already parsed (doc and pe as QJsonDocument::fromJson gave them).
+QJsonArray decodeAnswer(const QJsonDocument& doc, const QJsonParseError& pe, const QByteArray& body, int httpStatus,
+                        const QString& statusLine, const QString& what, bool* sessionExpired = nullptr);
 // "Basic base64(user:password)"; empty when user is empty.
 QByteArray basicAuthorization(const QString& user, const QString& password);
 
