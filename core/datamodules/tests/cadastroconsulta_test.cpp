@@ -293,8 +293,18 @@ TEST_F(CadastroConsultaServidor, TipoParametroEscolheOFiltro)
         {3, "", "", 0, {}},                   // a code that is not a number arrives as 0
         {3, "", "", QVariant(), {}},          // by code without one
     };
-    for (const auto& c : casos) {
+    // Every company of núcleo 1, whatever the demo data holds.
+    QList<int> todas;
+    {
+        std::lock_guard<std::recursive_mutex> lock(server->dbMutex());
+        for (const auto& row : server->db().query(QStringLiteral("SELECT EMPCODIGO FROM EMPRESA WHERE NUCCODIGO = 1 ORDER BY EMPCODIGO")))
+            todas << row.at(0).toInt();
+    }
+    ASSERT_TRUE(todas.contains(1) && todas.contains(2));
+    for (auto& c : casos) {
         SCOPED_TRACE(c.tipo);
+        if (c.esperados == QList<int>{1, 2})
+            c.esperados = todas;
         abre(emp, {{"NUCCODIGO", 1}, {"TIPOPARAMETRO", c.tipo}, {"EMPRAZAOSOCIAL", c.razao},
                    {"EMPFANTASIA", c.fantasia}, {"EMPCODIGO", c.codigo}});
         EXPECT_EQ(codigos(emp, "EMPCODIGO"), c.esperados);
@@ -317,6 +327,7 @@ TEST_F(CadastroConsultaServidor, TipoParametroEscolheOFiltro)
     // Third parties: by code, name or CNPJ, and only the active ones when TERATIVO is 1.
     {
         std::lock_guard<std::recursive_mutex> lock(server->dbMutex());
+        server->db().exec(QStringLiteral("DELETE FROM TERCEIRO"));
         server->db().exec(QStringLiteral(
             "INSERT INTO TERCEIRO (TERCODIGO, NUCCODIGO, TERNOME, TERCNPJ, TERATIVO, TERTIPOENDERECO, TERENDERECO, "
             "TERENDERECONUM, TERCOMPLEMENTO, TERBAIRRO, TERCEP, TERCIDADE) VALUES "
@@ -327,7 +338,7 @@ TEST_F(CadastroConsultaServidor, TipoParametroEscolheOFiltro)
     TdmArqConsulta cons;
     TClientDataSet* ter = cons.DataSet("cdsTerceiro");
     abre(ter, {{"NUCCODIGO", 1}, {"TERATIVO", 0}});
-    EXPECT_EQ(codigos(ter, "TERCODIGO"), (QList<int>{7, 8}));
+    EXPECT_EQ(codigos(ter, "TERCODIGO"), (QList<int>{8, 7}));  // in name order
     abre(ter, {{"NUCCODIGO", 1}, {"TERATIVO", 1}});
     EXPECT_EQ(codigos(ter, "TERCODIGO"), QList<int>{7});
     abre(ter, {{"NUCCODIGO", 1}, {"TERATIVO", 0}, {"TIPOPARAMETRO", 2}, {"TERNOME", "antiga"}});
