@@ -4,6 +4,7 @@
 #include "platform/remote/errors.h"
 
 #include <QDeadlineTimer>
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
@@ -37,7 +38,11 @@ public:
         QDeadlineTimer deadline(s_.callTimeoutMs);
         writeFrame(doc, deadline, what);
         const QByteArray answer = readFrame(deadline, what);
+        return decode(answer, what);
+    }
 
+    QJsonArray decode(const QByteArray& answer, const QString& what)
+    {
         // Session from the answer, status from the document.
         QJsonParseError pe;   // parsed once, for the session and for the answer
         const QJsonDocument ad = QJsonDocument::fromJson(answer, &pe);
@@ -57,6 +62,68 @@ public:
                 session_.clear();
             throw;
         }
+    }
+
+    QJsonArray callStreaming(const QString& serverClass, const QString& method, const QJsonArray& parameters,
+                             const std::vector<OutgoingStream>& streams, const TransferProgress& progress) override
+    {
+        if (streams.empty())
+            return call(serverClass, method, parameters);
+        const QString what = serverClass + QLatin1Char('.') + method;
+        ensureConnected();
+        QJsonObject req;
+        req.insert(QStringLiteral("path"), serverClass + QLatin1Char('/') + method);
+        if (!auth_.isEmpty())
+            req.insert(QStringLiteral("authorization"), QString::fromLatin1(auth_));
+        if (!session_.isEmpty())
+            req.insert(QStringLiteral("session"), session_);
+        req.insert(QStringLiteral("_parameters"), parameters);
+        qint64 total = 0;
+        for (const OutgoingStream& st : streams)
+            total += st.size;
+
+        // The server answers the head first: {"continue": true}, or its refusal
+        // (a file too large, a lost session), which ends the call before any byte
+        // of the streams. Each piece must leave within the call time; the whole
+        // may take longer.
+        writeAll(streamedHead(req, streams), what);
+        {
+            QDeadlineTimer first(s_.callTimeoutMs);
+            const QByteArray go = readFrame(first, what);
+            const QJsonObject o = QJsonDocument::fromJson(go).object();
+            if (!o.value(QStringLiteral("continue")).toBool()) {
+                shutdown();
+                everConnected_ = false;
+                return decode(go, what);
+            }
+        }
+        constexpr qint64 kChunk = 256 * 1024;
+        QByteArray chunk(kChunk, Qt::Uninitialized);
+        qint64 sent = 0;
+        for (const OutgoingStream& st : streams) {
+            qint64 left = st.size;
+            while (left > 0) {
+                if (progress && !progress(sent, total)) {
+                    // The server is left with half a request: this socket cannot go
+                    // on, but the session can; the next call opens a new one.
+                    shutdown();
+                    everConnected_ = false;
+                    throw ETransferCancelled();
+                }
+                const qint64 got = st.device->read(chunk.data(), qMin(kChunk, left));
+                if (got <= 0) {
+                    shutdown();
+                    everConnected_ = false;
+                    throw qv::data::EDatabaseError(QStringLiteral("Não foi possível ler o arquivo enviado (%1).").arg(what));
+                }
+                writeAll(QByteArray::fromRawData(chunk.constData(), qsizetype(got)), what);
+                left -= got;
+                sent += got;
+            }
+        }
+        QDeadlineTimer deadline(s_.callTimeoutMs);
+        const QByteArray answer = readFrame(deadline, what);
+        return decode(answer, what);
     }
 
     QString session() const override { return session_; }
@@ -122,6 +189,16 @@ private:
             if (detail.contains(QLatin1String("reset"), Qt::CaseInsensitive))
                 throw ETransportError(QStringLiteral("Connection reset by peer (%1)").arg(what));
             throw ETransportError(QStringLiteral("%1: %2 (%3)").arg(phase, detail, what));
+        }
+    }
+
+    void writeAll(const QByteArray& bytes, const QString& what)
+    {
+        if (sock_->write(bytes) != bytes.size())
+            fail(QStringLiteral("Error sending data"), what);
+        while (sock_->bytesToWrite() > 0) {
+            if (!sock_->waitForBytesWritten(qMax(1, s_.callTimeoutMs)))
+                fail(QStringLiteral("Error sending data"), what);
         }
     }
 
