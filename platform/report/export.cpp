@@ -32,6 +32,7 @@ struct GridCell {
     QString text;
     int style = -1;
     int rich = -1;          // index of the rich text, -1 for plain text
+    int runs = -1;          // index of the rich text kept as runs
 };
 
 struct Grid {
@@ -47,6 +48,7 @@ struct Piece {
     QString text;
     int style;
     int rich;
+    int runs;
 };
 
 // Lays the texts of every page on rows and columns; texts that start within
@@ -68,7 +70,9 @@ Grid buildGrid(const PreparedReport& r, double tolerance)
             }
             if (text.trimmed().isEmpty())
                 continue;
-            pages[size_t(p)].push_back({it.rect, text, it.style, it.kind == PreparedItem::Rich ? it.ref : -1});
+            const bool runs = it.kind == PreparedItem::Rich && (it.flags & ItemRuns);
+            const bool rich = it.kind == PreparedItem::Rich && !runs;
+            pages[size_t(p)].push_back({it.rect, text, it.style, rich ? it.ref : -1, runs ? it.ref : -1});
             lefts << it.rect.left();
         }
     Grid g;
@@ -99,7 +103,7 @@ Grid buildGrid(const PreparedReport& r, double tolerance)
             std::stable_sort(rowCells.begin(), rowCells.end(), [](const GridCell& a, const GridCell& b) { return a.col < b.col; });
             for (GridCell& c : rowCells) {
                 if (!g.cells.empty() && g.cells.back().row == c.row && g.cells.back().col == c.col && c.rich < 0
-                    && g.cells.back().rich < 0) {
+                    && g.cells.back().rich < 0 && c.runs < 0 && g.cells.back().runs < 0) {
                     g.cells.back().text += QLatin1Char(' ') + c.text;
                     continue;
                 }
@@ -117,7 +121,7 @@ Grid buildGrid(const PreparedReport& r, double tolerance)
             rowBottom = std::max(rowBottom, pc.rect.bottom());
             const int col = columnOf(pc.rect.left());
             rights[col] = std::max(rights[col], pc.rect.right());
-            rowCells.push_back({row, col, pc.text, pc.style, pc.rich});
+            rowCells.push_back({row, col, pc.text, pc.style, pc.rich, pc.runs});
         }
         flush(-1e9);
     }
@@ -343,6 +347,25 @@ QByteArray exportRtfBytes(const PreparedReport& report)
             QTextCursor cc = table->cellAt(c.row - from, c.col).lastCursorPosition();
             if (c.rich >= 0) {
                 cc.insertFragment(QTextDocumentFragment(report.richTexts[size_t(c.rich)].get()));
+                continue;
+            }
+            if (c.runs >= 0) {
+                const RichRuns& runs = report.richRuns[size_t(c.runs)];
+                bool firstPara = true;
+                for (const RichRuns::Paragraph& para : runs.paragraphs) {
+                    QTextBlockFormat bf;
+                    bf.setAlignment(Qt::Alignment(para.alignment));
+                    bf.setTopMargin(para.topMargin);
+                    bf.setBottomMargin(para.bottomMargin);
+                    if (firstPara)
+                        cc.setBlockFormat(bf);
+                    else
+                        cc.insertBlock(bf);
+                    firstPara = false;
+                    for (const RichRuns::FormatRange& fr : para.ranges)
+                        if (fr.length > 0 && runs.formats && size_t(fr.format) < runs.formats->size())
+                            cc.insertText(para.text.mid(fr.start, fr.length), (*runs.formats)[size_t(fr.format)]);
+                }
                 continue;
             }
             QTextCharFormat cf;
