@@ -9,7 +9,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libzip-dev libhunspell-dev hunspell-pt-br
   libzint-dev libpodofo-dev libxmlsec1-dev libxml2-dev libxlsxwriter-dev
   libsqlite3-dev sqlite3 libcpp-httplib-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   xvfb xauth poppler-utils qpdf fonts-dejavu-core fonts-liberation2
 )
 
