@@ -3,6 +3,7 @@
 #include "platform/report/barcode.h"
 #include "platform/report/datasource.h"
 #include "platform/report/error.h"
+#include "platform/report/render.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/codepage.h"
 #include "platform/text/rtf.h"
@@ -41,6 +42,8 @@ constexpr qint64 kMaxRows = 1000000;        // data band rows printed
 constexpr qint64 kMaxItems = 2000000;       // things drawn, over every page
 // Less room than this at the foot of a sheet: a band that may split starts on the next.
 constexpr double kMinSplitRoom = 12.0;
+// Rich texts taller than this are laid out as documents, which can be cut across sheets.
+constexpr double kMaxRunsHeight = 300.0;
 
 QImage& measureSurface()
 {
@@ -1250,7 +1253,6 @@ private:
             const QVariant v = ds->value(f);
             source = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : qv::sys::toWindows1252(v.toString());
         }
-        std::shared_ptr<QTextDocument> doc;
         auto cached = richCache_.find(source);
         if (cached == richCache_.end()) {
             auto parsed = std::make_shared<QTextDocument>();
@@ -1264,11 +1266,18 @@ private:
             }
             if (richCache_.size() > 64)
                 richCache_.clear();
-            cached = richCache_.insert(source, parsed);
+            cached = richCache_.insert(source, analyseRich(std::move(parsed)));
         }
+        const std::shared_ptr<RichSource> src = cached.value();
+        if (src->simple) {
+            const double h = buildRichRuns(o, *src, r, items);
+            if (h >= 0)
+                return h;
+        }
+        std::shared_ptr<QTextDocument> doc;
         static const QRegularExpression merge(QStringLiteral("\\[<([^<>\\[\\]]{1,64})>\\]"));
-        if (cached.value()->toPlainText().contains(QStringLiteral("[<"))) {
-            doc.reset(cached.value()->clone());
+        if (src->hasMerge) {
+            doc.reset(src->doc->clone());
             doc->documentLayout()->setPaintDevice(richSurface());
             QTextCursor c(doc.get());
             int guard = 0;
@@ -1280,7 +1289,7 @@ private:
                 c.insertText(mergeValue(name, d));
             }
         } else {
-            doc = cached.value();
+            doc = src->doc;
             if (doc.use_count() > 2)
                 doc.reset(doc->clone());   // one layout per printed object
             doc->documentLayout()->setPaintDevice(richSurface());
@@ -1308,6 +1317,165 @@ private:
         if (h > r.height() + 0.5)
             ri.flags |= ItemClip;
         out_.richTexts.push_back(std::move(doc));
+        items.push_back(std::move(ri));
+        return r.bottom();
+    }
+
+    // A rich text read once, with what a printed copy needs: when it is made of
+    // plain paragraphs, the runs of text and merge fields of each, by format.
+    struct RichSource {
+        std::shared_ptr<QTextDocument> doc;
+        bool hasMerge = false;
+        bool simple = false;
+        struct Segment {
+            QString text;         // literal text, or
+            QString merge;        // the name of a merge field
+            int format = 0;
+        };
+        struct Paragraph {
+            std::vector<Segment> segments;
+            int alignment = 0;
+            double topMargin = 0, bottomMargin = 0;
+            int blockFormat = 0;  // the paragraph mark's format (an empty paragraph's height)
+        };
+        std::vector<Paragraph> paragraphs;
+        std::shared_ptr<std::vector<QTextCharFormat>> formats;
+    };
+
+    static std::shared_ptr<RichSource> analyseRich(std::shared_ptr<QTextDocument> doc)
+    {
+        auto src = std::make_shared<RichSource>();
+        src->doc = std::move(doc);
+        const QTextDocument& d = *src->doc;
+        src->hasMerge = d.toPlainText().contains(QStringLiteral("[<"));
+        auto formats = std::make_shared<std::vector<QTextCharFormat>>();
+        auto formatIndex = [&](const QTextCharFormat& f) {
+            for (size_t i = 0; i < formats->size(); ++i)
+                if ((*formats)[i] == f)
+                    return int(i);
+            formats->push_back(f);
+            return int(formats->size() - 1);
+        };
+        static const QRegularExpression merge(QStringLiteral("\\[<([^<>\\[\\]]{1,64})>\\]"));
+        bool simple = d.rootFrame()->childFrames().isEmpty() && d.blockCount() <= 64;
+        for (QTextBlock b = d.begin(); simple && b.isValid(); b = b.next()) {
+            const QTextBlockFormat bf = b.blockFormat();
+            const Qt::Alignment align = bf.alignment() & Qt::AlignHorizontal_Mask;
+            if (b.textList() || bf.leftMargin() != 0 || bf.rightMargin() != 0 || bf.textIndent() != 0 || bf.indent() != 0
+                || (align & Qt::AlignJustify) || bf.lineHeightType() != QTextBlockFormat::SingleHeight
+                || bf.pageBreakPolicy() != QTextFormat::PageBreak_Auto) {
+                simple = false;
+                break;
+            }
+            RichSource::Paragraph para;
+            para.alignment = int(align ? align : Qt::AlignLeft);
+            para.topMargin = bf.topMargin();
+            para.bottomMargin = bf.bottomMargin();
+            para.blockFormat = formatIndex(b.charFormat());
+            // The format of each character, then runs cut at format changes and merge fields.
+            const QString text = b.text();
+            std::vector<int> at(size_t(text.size()), para.blockFormat);
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                if (!f.isValid())
+                    continue;
+                const QTextCharFormat cf = f.charFormat();
+                if (cf.isImageFormat() || f.text().contains(QChar::ObjectReplacementCharacter) || formats->size() > 128) {
+                    simple = false;
+                    break;
+                }
+                const int idx = formatIndex(cf);
+                const int from = f.position() - b.position();
+                for (int i = std::max(0, from); i < from + f.length() && i < int(text.size()); ++i)
+                    at[size_t(i)] = idx;
+            }
+            if (!simple)
+                break;
+            auto literal = [&](int from, int to) {
+                for (int i = from; i < to;) {
+                    int j = i;
+                    while (j < to && at[size_t(j)] == at[size_t(i)])
+                        ++j;
+                    para.segments.push_back({text.mid(i, j - i), QString(), at[size_t(i)]});
+                    i = j;
+                }
+            };
+            int pos = 0;
+            for (auto m = merge.globalMatch(text); m.hasNext();) {
+                const QRegularExpressionMatch mm = m.next();
+                literal(pos, int(mm.capturedStart()));
+                para.segments.push_back({QString(), mm.captured(1), at[size_t(mm.capturedStart())]});
+                pos = int(mm.capturedEnd());
+            }
+            literal(pos, int(text.size()));
+            src->paragraphs.push_back(std::move(para));
+        }
+        src->simple = simple;
+        if (!simple)
+            src->paragraphs.clear();
+        src->formats = std::move(formats);
+        return src;
+    }
+
+    // A rich text of plain paragraphs as runs, its merge fields filled in.
+    // Returns the object's bottom, or -1 when the text is too tall to go as
+    // runs (the document path then lays it out, as it may split).
+    double buildRichRuns(const RObject& o, const RichSource& src, QRectF r, std::vector<PreparedItem>& items)
+    {
+        const ObjectDef& d = *o.def;
+        RichRuns runs;
+        runs.font = src.doc->defaultFont();
+        runs.width = std::max(1.0, r.width() - 2 * d.gapX);
+        runs.formats = src.formats;
+        runs.paragraphs.reserve(src.paragraphs.size());
+        QString plain;
+        for (const RichSource::Paragraph& sp : src.paragraphs) {
+            RichRuns::Paragraph p;
+            p.alignment = sp.alignment;
+            p.topMargin = sp.topMargin;
+            p.bottomMargin = sp.bottomMargin;
+            for (const RichSource::Segment& seg : sp.segments) {
+                QString t = seg.merge.isEmpty() ? seg.text : mergeValue(seg.merge, d);
+                if (!seg.merge.isEmpty()) {
+                    t.remove(QLatin1Char('\r'));
+                    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+                }
+                if (t.isEmpty())
+                    continue;
+                p.ranges.push_back({int(p.text.size()), int(t.size()), seg.format});
+                p.text += t;
+            }
+            if (p.ranges.empty())
+                p.ranges.push_back({0, 0, sp.blockFormat});
+            if (&sp != &src.paragraphs.front())
+                plain += QLatin1Char('\n');
+            plain += QString(p.text).replace(QChar::LineSeparator, QLatin1Char('\n'));
+            runs.paragraphs.push_back(std::move(p));
+        }
+        // Only a stretching text is measured here; painting clips the others to their box.
+        if (d.stretch != StretchMode::None) {
+            const double h = richRunsHeight(runs) + 2 * d.gapY;
+            if (h > kMaxRunsHeight)
+                return -1;
+            r.setHeight(std::max(r.height(), h));
+        }
+        if (d.fill.isValid() || d.frame.sides) {
+            PreparedItem box;
+            box.kind = PreparedItem::Box;
+            box.style = o.boxStyle;
+            box.rect = r;
+            if (d.stretch == StretchMode::MaxHeight)
+                maxHeightItems_.push_back(items.size());
+            items.push_back(box);
+        }
+        PreparedItem ri;
+        ri.kind = PreparedItem::Rich;
+        ri.flags = ItemRuns;
+        ri.style = o.textStyle;
+        ri.rect = r;
+        ri.ref = int(out_.richRuns.size());
+        ri.text = std::move(plain);
+        out_.richRuns.push_back(std::move(runs));
         items.push_back(std::move(ri));
         return r.bottom();
     }
@@ -1568,6 +1736,8 @@ private:
             return true;
         }
         case PreparedItem::Rich: {
+            if (it.flags & ItemRuns)
+                return false;   // short by construction: it moves whole
             const QTextDocument* doc = out_.richTexts[size_t(it.ref)].get();
             const double gapY = out_.textStyles[size_t(it.style)].gapY;
             const double start = it.offset;                 // where this part begins in the text
@@ -1650,7 +1820,7 @@ private:
     std::vector<PreparedItem> scratch_;
     std::vector<size_t> maxHeightItems_;
     RBand* band_ = nullptr;                                        // the band being built
-    QHash<QByteArray, std::shared_ptr<QTextDocument>> richCache_;  // rich texts read, by their RTF
+    QHash<QByteArray, std::shared_ptr<RichSource>> richCache_;     // rich texts read, by their RTF
     RPage* cur_ = nullptr;
     double curY_ = 0;
     int pageNumber_ = 0;

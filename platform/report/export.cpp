@@ -10,7 +10,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QTextTable>
 
 #include <xlsxwriter.h>
 
@@ -24,7 +23,6 @@ namespace {
 
 constexpr int kMaxXlsxRows = 1048576;
 constexpr int kMaxXlsxColumns = 16384;
-constexpr int kMaxRtfColumns = 60;
 
 struct GridCell {
     int row = 0;
@@ -32,6 +30,8 @@ struct GridCell {
     QString text;
     int style = -1;
     int rich = -1;          // index of the rich text, -1 for plain text
+    int runs = -1;          // index of the rich text kept as runs
+    double left = 0, right = 0;   // where the text's box lies, design pixels
 };
 
 struct Grid {
@@ -47,6 +47,7 @@ struct Piece {
     QString text;
     int style;
     int rich;
+    int runs;
 };
 
 // Lays the texts of every page on rows and columns; texts that start within
@@ -68,7 +69,9 @@ Grid buildGrid(const PreparedReport& r, double tolerance)
             }
             if (text.trimmed().isEmpty())
                 continue;
-            pages[size_t(p)].push_back({it.rect, text, it.style, it.kind == PreparedItem::Rich ? it.ref : -1});
+            const bool runs = it.kind == PreparedItem::Rich && (it.flags & ItemRuns);
+            const bool rich = it.kind == PreparedItem::Rich && !runs;
+            pages[size_t(p)].push_back({it.rect, text, it.style, rich ? it.ref : -1, runs ? it.ref : -1});
             lefts << it.rect.left();
         }
     Grid g;
@@ -99,7 +102,7 @@ Grid buildGrid(const PreparedReport& r, double tolerance)
             std::stable_sort(rowCells.begin(), rowCells.end(), [](const GridCell& a, const GridCell& b) { return a.col < b.col; });
             for (GridCell& c : rowCells) {
                 if (!g.cells.empty() && g.cells.back().row == c.row && g.cells.back().col == c.col && c.rich < 0
-                    && g.cells.back().rich < 0) {
+                    && g.cells.back().rich < 0 && c.runs < 0 && g.cells.back().runs < 0) {
                     g.cells.back().text += QLatin1Char(' ') + c.text;
                     continue;
                 }
@@ -117,7 +120,7 @@ Grid buildGrid(const PreparedReport& r, double tolerance)
             rowBottom = std::max(rowBottom, pc.rect.bottom());
             const int col = columnOf(pc.rect.left());
             rights[col] = std::max(rights[col], pc.rect.right());
-            rowCells.push_back({row, col, pc.text, pc.style, pc.rich});
+            rowCells.push_back({row, col, pc.text, pc.style, pc.rich, pc.runs, pc.rect.left(), pc.rect.right()});
         }
         flush(-1e9);
     }
@@ -295,9 +298,7 @@ QByteArray exportRtfBytes(const PreparedReport& report)
 {
     if (report.pageCount() == 0)
         throw ReportError(QStringLiteral("O relatório não tem páginas"));
-    Grid g = buildGrid(report, 4.0);
-    for (double tol = 8; g.colX.size() > kMaxRtfColumns && tol < 4096; tol *= 2)
-        g = buildGrid(report, tol);
+    const Grid g = buildGrid(report, 4.0);
 
     QTextDocument doc;
     doc.setUndoRedoEnabled(false);
@@ -308,62 +309,95 @@ QByteArray exportRtfBytes(const PreparedReport& report)
     setup.paperHeight = twips(first.sizeMm.height());
     const double leftPx = g.colX.isEmpty() ? mmToPx(10) : std::max(0.0, g.colX.first());
     setup.marginLeft = twips(pxToMm(leftPx));
-    setup.marginRight = twips(10);
+    setup.marginRight = twips(5);
     setup.marginTop = twips(10);
     setup.marginBottom = twips(10);
     setup.landscape = first.landscape;
     qv::text::setPageSetup(&doc, setup);
 
+    // Each row of a page is a paragraph: its texts one after the other, a tab
+    // stop at each text's place (at its right edge for right-aligned texts, at
+    // its centre for centred ones), the row's height as the line's least height.
+    // Rich texts laid out as documents follow their row as their own paragraphs.
     QTextCursor cur(&doc);
-    QTextTableFormat tf;
-    tf.setBorder(0);
-    tf.setCellPadding(1);
-    tf.setCellSpacing(0);
-    QList<QTextLength> widths;
-    for (double w : g.colWidth)
-        widths << QTextLength(QTextLength::FixedLength, w);
-    tf.setColumnWidthConstraints(widths);
-    const int cols = std::max(1, int(g.colX.size()));
+    bool firstBlock = true;
     size_t next = 0;
     for (int p = 0; p < g.pageFirstRow.size(); ++p) {
-        const int from = g.pageFirstRow[p];
         const int to = p + 1 < g.pageFirstRow.size() ? g.pageFirstRow[p + 1] : int(g.rowHeight.size());
-        if (p > 0) {
+        bool pageStart = p > 0;
+        for (int row = g.pageFirstRow[p]; row < to; ++row) {
+            const size_t from = next;
+            while (next < g.cells.size() && g.cells[next].row == row)
+                ++next;
             QTextBlockFormat bf;
-            bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            cur.movePosition(QTextCursor::End);
-            cur.insertBlock(bf);
-        }
-        if (to <= from)
-            continue;
-        cur.movePosition(QTextCursor::End);
-        QTextTable* table = cur.insertTable(to - from, cols, tf);
-        for (; next < g.cells.size() && g.cells[next].row < to; ++next) {
-            const GridCell& c = g.cells[next];
-            QTextCursor cc = table->cellAt(c.row - from, c.col).lastCursorPosition();
-            if (c.rich >= 0) {
-                cc.insertFragment(QTextDocumentFragment(report.richTexts[size_t(c.rich)].get()));
-                continue;
-            }
-            QTextCharFormat cf;
-            QTextBlockFormat bf;
-            if (c.style >= 0 && size_t(c.style) < report.textStyles.size()) {
-                const TextStyle& ts = report.textStyles[size_t(c.style)];
-                cf.setFont(ts.font);
-                cf.setForeground(ts.color);
-                switch (HAlign(ts.hAlign)) {
-                case HAlign::Right: bf.setAlignment(Qt::AlignRight); break;
-                case HAlign::Center: bf.setAlignment(Qt::AlignHCenter); break;
-                case HAlign::Block: bf.setAlignment(Qt::AlignJustify); break;
-                default: bf.setAlignment(Qt::AlignLeft); break;
+            bf.setLineHeight(g.rowHeight[row], QTextBlockFormat::MinimumHeight);
+            if (pageStart)
+                bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QList<QTextOption::Tab> tabs;
+            std::vector<const GridCell*> documents;
+            bool any = false;
+            for (size_t i = from; i < next; ++i) {
+                const GridCell& c = g.cells[i];
+                if (c.rich >= 0) {
+                    documents.push_back(&c);
+                    continue;
+                }
+                const TextStyle* ts = c.style >= 0 && size_t(c.style) < report.textStyles.size() ? &report.textStyles[size_t(c.style)] : nullptr;
+                const HAlign align = ts ? HAlign(ts->hAlign) : HAlign::Left;
+                const double gap = ts ? ts->gapX : 2;
+                const double at = align == HAlign::Right    ? c.right - gap - leftPx
+                                  : align == HAlign::Center ? (c.left + c.right) / 2 - leftPx
+                                                            : c.left + gap - leftPx;
+                const bool tabbed = any || at > 2;
+                if (tabbed)
+                    tabs.append(QTextOption::Tab(std::max(0.0, at), align == HAlign::Right    ? QTextOption::RightTab
+                                                                    : align == HAlign::Center ? QTextOption::CenterTab
+                                                                                              : QTextOption::LeftTab));
+                if (!any) {
+                    if (firstBlock)
+                        cur.setBlockFormat(bf);
+                    else
+                        cur.insertBlock(bf);
+                    firstBlock = false;
+                    pageStart = false;
+                }
+                any = true;
+                QTextCharFormat cf;
+                if (ts) {
+                    cf.setFont(ts->font);
+                    cf.setForeground(ts->color);
+                }
+                if (tabbed)
+                    cur.insertText(QStringLiteral("\t"), cf);
+                if (c.runs >= 0) {
+                    const RichRuns& runs = report.richRuns[size_t(c.runs)];
+                    for (size_t k = 0; k < runs.paragraphs.size(); ++k) {
+                        const RichRuns::Paragraph& para = runs.paragraphs[k];
+                        if (k > 0)
+                            cur.insertText(QString(QChar::LineSeparator), cf);
+                        for (const RichRuns::FormatRange& fr : para.ranges)
+                            if (fr.length > 0 && runs.formats && size_t(fr.format) < runs.formats->size())
+                                cur.insertText(para.text.mid(fr.start, fr.length), (*runs.formats)[size_t(fr.format)]);
+                    }
+                } else {
+                    cur.insertText(QString(c.text).replace(QLatin1Char('\n'), QChar::LineSeparator), cf);
                 }
             }
-            cc.setBlockFormat(bf);
-            const QStringList lines = c.text.split(QLatin1Char('\n'));
-            for (int i = 0; i < lines.size(); ++i) {
-                if (i > 0)
-                    cc.insertBlock(bf, cf);
-                cc.insertText(lines[i], cf);
+            if (any) {
+                bf.setTabPositions(tabs);
+                cur.setBlockFormat(bf);
+            }
+            for (const GridCell* c : documents) {
+                QTextBlockFormat df;
+                if (pageStart)
+                    df.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                pageStart = false;
+                if (firstBlock)
+                    cur.setBlockFormat(df);
+                else
+                    cur.insertBlock(df);
+                firstBlock = false;
+                cur.insertFragment(QTextDocumentFragment(report.richTexts[size_t(c->rich)].get()));
             }
         }
     }

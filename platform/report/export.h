@@ -17,8 +17,8 @@ namespace qv::report {
 // matching format; everything else stays text. Throws ReportError.
 QByteArray exportXlsxBytes(const PreparedReport& report, const QString& sheetName = QString());
 
-// The whole report as RTF: a borderless table per page, the texts with their
-// fonts, and rich texts with their own formats.
+// The whole report as RTF: a paragraph per row with the texts at tab stops,
+// in their fonts, rich texts with their own formats, a page break per page.
 QByteArray exportRtfBytes(const PreparedReport& report);
 
 } // namespace qv::report

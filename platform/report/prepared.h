@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTextCharFormat>
 #include <QVector>
 
 #include <memory>
@@ -64,7 +65,30 @@ enum ItemFlag : quint8 {
     ItemTotalPages = 2,           // the text holds the total-pages placeholder
     ItemKeepAspect = 4,
     ItemCenter = 8,
-    ItemStretch = 16
+    ItemStretch = 16,
+    ItemRuns = 32                 // rich text: the paragraphs of richRuns[ref], not a document
+};
+
+// A rich text of plain paragraphs (no tables, lists, pictures or indents), kept
+// as runs of formatted text and laid out when painted: most rich memos with
+// merge fields are like this, and a document per printed row would cost far more.
+struct RichRuns {
+    struct FormatRange {
+        int start = 0;
+        int length = 0;
+        int format = 0;           // index into formats
+    };
+    struct Paragraph {
+        QString text;
+        std::vector<FormatRange> ranges;
+        int alignment = 0;        // Qt::Alignment
+        double topMargin = 0, bottomMargin = 0;
+    };
+    std::vector<Paragraph> paragraphs;
+    // The character formats, shared by every rich text made from one model.
+    std::shared_ptr<const std::vector<QTextCharFormat>> formats;
+    QFont font;                   // the document's default font
+    double width = 0;             // layout width, design pixels
 };
 
 // Stands for the number of pages in texts prepared before it is known.
@@ -87,6 +111,7 @@ struct PreparedReport {
     // Rich texts laid out at their item's width (design pixels); the item's text
     // is the plain text, for search and tests.
     std::vector<std::shared_ptr<QTextDocument>> richTexts;
+    std::vector<RichRuns> richRuns;
     bool complete = false;        // every page has been prepared
 
     int pageCount() const { return int(pages.size()); }

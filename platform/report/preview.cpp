@@ -7,6 +7,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -61,6 +66,9 @@ PreviewWindow::PreviewWindow(Report& report, const PreviewOptions& options, QWid
     };
     add(QStyle::SP_DialogSaveButton, QStringLiteral("Imprimir"), &PreviewWindow::printReport, QKeySequence::Print);
     add(QStyle::SP_FileIcon, QStringLiteral("Exportar PDF"), &PreviewWindow::exportPdf);
+    add(QStyle::SP_FileDialogDetailedView, QStringLiteral("Exportar Excel (XLSX)"), &PreviewWindow::exportXlsx);
+    add(QStyle::SP_FileDialogContentsView, QStringLiteral("Exportar RTF"), &PreviewWindow::exportRtf);
+    add(QStyle::SP_DriveNetIcon, QStringLiteral("Enviar por e-mail"), &PreviewWindow::sendMail);
     bar->addSeparator();
     add(QStyle::SP_MediaSkipBackward, QStringLiteral("Primeira página"), &PreviewWindow::firstPage);
     add(QStyle::SP_MediaSeekBackward, QStringLiteral("Página anterior"), &PreviewWindow::priorPage);
@@ -307,6 +315,100 @@ void PreviewWindow::exportPdf()
 }
 
 void PreviewWindow::exportPdfTo(const QString& fileName) { report_.exportPdf(fileName); }
+void PreviewWindow::exportXlsxTo(const QString& fileName) { report_.exportXlsx(fileName); }
+void PreviewWindow::exportRtfTo(const QString& fileName) { report_.exportRtf(fileName); }
+
+QString PreviewWindow::proposedName(const QString& extension) const
+{
+    QString name = proposedPdfName();
+    if (name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name + extension;
+}
+
+void PreviewWindow::exportXlsx()
+{
+    if (preparing_)
+        return;
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar Excel (XLSX)"), proposedName(QStringLiteral(".xlsx")),
+                                                      QStringLiteral("Planilhas do Excel (*.xlsx)"));
+    if (file.isEmpty())
+        return;
+    try {
+        exportXlsxTo(file);
+    } catch (const ReportError& e) {
+        QMessageBox::critical(this, QStringLiteral("Atenção"), e.message());
+    }
+}
+
+void PreviewWindow::exportRtf()
+{
+    if (preparing_)
+        return;
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar RTF"), proposedName(QStringLiteral(".rtf")),
+                                                      QStringLiteral("Documentos RTF (*.rtf)"));
+    if (file.isEmpty())
+        return;
+    try {
+        exportRtfTo(file);
+    } catch (const ReportError& e) {
+        QMessageBox::critical(this, QStringLiteral("Atenção"), e.message());
+    }
+}
+
+// Asks for the recipients, the subject, the text and the format, and sends the
+// report with the installation's mail settings.
+void PreviewWindow::sendMail()
+{
+    if (preparing_)
+        return;
+    MailExportOptions o;
+    o.smtp = qv::net::smtpSettingsFromEnvironment();
+    if (o.smtp.host.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Atenção"),
+                             QStringLiteral("O envio de e-mail não está configurado: informe o servidor SMTP em QUILVANE_SMTP_HOST."));
+        return;
+    }
+    QDialog dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Enviar por e-mail"));
+    auto* form = new QFormLayout(&dlg);
+    auto* to = new QLineEdit(&dlg);
+    to->setPlaceholderText(QStringLiteral("nome@empresa.com.br; outro@empresa.com.br"));
+    auto* subject = new QLineEdit(report_.isLoaded() ? report_.reportTemplate().name : QString(), &dlg);
+    auto* body = new QPlainTextEdit(&dlg);
+    auto* format = new QComboBox(&dlg);
+    format->addItems({QStringLiteral("PDF"), QStringLiteral("Excel (XLSX)"), QStringLiteral("RTF")});
+    form->addRow(QStringLiteral("Para:"), to);
+    form->addRow(QStringLiteral("Assunto:"), subject);
+    form->addRow(QStringLiteral("Mensagem:"), body);
+    form->addRow(QStringLiteral("Formato:"), format);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Enviar"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    for (const QString& a : to->text().split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
+        o.to << a.trimmed();
+    o.subject = subject->text();
+    o.body = body->toPlainText();
+    o.format = MailExportOptions::Format(format->currentIndex());
+    const QString ext = o.format == MailExportOptions::Format::Xlsx  ? QStringLiteral(".xlsx")
+                        : o.format == MailExportOptions::Format::Rtf ? QStringLiteral(".rtf")
+                                                                     : QStringLiteral(".pdf");
+    o.fileName = proposedName(ext);
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore { ~Restore() { QApplication::restoreOverrideCursor(); } } restore;
+        report_.exportMail(o);
+    } catch (const qv::sys::Error& e) {
+        QMessageBox::critical(this, QStringLiteral("Atenção"), e.message());
+        return;
+    }
+    QMessageBox::information(this, QStringLiteral("Enviar por e-mail"), QStringLiteral("O e-mail foi enviado."));
+}
 
 int PreviewWindow::findText(const QString& text, bool fromStart)
 {

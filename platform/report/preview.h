@@ -40,6 +40,11 @@ public:
     void fitPage();
     // Writes the whole report as PDF (the export button asks for the name first).
     void exportPdfTo(const QString& fileName);
+    // The same as a spreadsheet or an RTF document (their buttons ask for the name).
+    void exportXlsxTo(const QString& fileName);
+    void exportRtfTo(const QString& fileName);
+    // The name proposed for another kind of file: the PDF's name with `extension` (".xlsx").
+    QString proposedName(const QString& extension) const;
     // Finds a text (ignoring case) in the pages from the one after the current
     // (from the first with fromStart), shows its page and returns it; -1 when no
     // page holds it (the current page stays).
@@ -56,6 +61,9 @@ public slots:
     void zoomOut();
     void printReport();
     void exportPdf();
+    void exportXlsx();
+    void exportRtf();
+    void sendMail();
     void reject() override;
 
 signals:

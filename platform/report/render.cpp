@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -229,6 +230,21 @@ private:
 
     void rich(const PreparedItem& it)
     {
+        if (it.flags & ItemRuns) {
+            if (it.ref < 0 || size_t(it.ref) >= r_.richRuns.size())
+                return;
+            const TextStyle* ts = it.style >= 0 ? &r_.textStyles[size_t(it.style)] : nullptr;
+            const double gx = ts ? ts->gapX : 2, gy = ts ? ts->gapY : 1;
+            p_.save();
+            p_.translate(it.rect.x() * s_ + gx * s_, it.rect.y() * s_ + gy * s_);
+            p_.scale(s_, s_);
+            p_.setClipRect(QRectF(0, 0, it.rect.width() - gx, it.rect.height() - gy), Qt::IntersectClip);
+            paintRichRuns(p_, r_.richRuns[size_t(it.ref)], it.rect.height() - gy);
+            p_.restore();
+            currentFont_ = -1;
+            textPen_ = false;
+            return;
+        }
         if (it.ref < 0 || size_t(it.ref) >= r_.richTexts.size() || !r_.richTexts[size_t(it.ref)])
             return;
         QTextDocument* doc = r_.richTexts[size_t(it.ref)].get();
@@ -327,6 +343,75 @@ void renderPage(const PreparedReport& report, int page, QPainter& painter)
         return;
     PageRenderer r(report, painter);
     r.paint(report.pages[size_t(page)]);
+}
+
+namespace {
+
+QPaintDevice* runsDevice()
+{
+    static QImage surface = [] {
+        QImage i(4, 4, QImage::Format_RGB32);
+        i.setDotsPerMeterX(3780);
+        i.setDotsPerMeterY(3780);
+        return i;
+    }();
+    return &surface;
+}
+
+// Lays out each paragraph; `each` gets the layout of every paragraph in turn.
+template <typename Fn>
+double layoutRuns(const RichRuns& runs, Fn each)
+{
+    double y = 0;
+    static const std::vector<QTextCharFormat> none;
+    const std::vector<QTextCharFormat>& formats = runs.formats ? *runs.formats : none;
+    for (const RichRuns::Paragraph& para : runs.paragraphs) {
+        QFont font = runs.font;
+        QList<QTextLayout::FormatRange> ranges;
+        for (const RichRuns::FormatRange& fr : para.ranges) {
+            if (fr.format < 0 || size_t(fr.format) >= formats.size())
+                continue;
+            if (fr.start == 0)
+                font = formats[size_t(fr.format)].font().resolve(runs.font);
+            if (fr.length > 0)
+                ranges.append({fr.start, fr.length, formats[size_t(fr.format)]});
+        }
+        QTextLayout layout(para.text, font, runsDevice());
+        QTextOption opt(Qt::Alignment(para.alignment));
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opt);
+        layout.setFormats(ranges);
+        y += para.topMargin;
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(std::max(1.0, runs.width));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        each(layout);
+        y += para.bottomMargin;
+    }
+    return y;
+}
+
+} // namespace
+
+double richRunsHeight(const RichRuns& runs)
+{
+    return layoutRuns(runs, [](const QTextLayout&) {});
+}
+
+void paintRichRuns(QPainter& painter, const RichRuns& runs, double visible)
+{
+    layoutRuns(runs, [&](const QTextLayout& layout) {
+        if (visible >= 0 && layout.lineCount() > 0 && layout.lineAt(0).y() > visible)
+            return;
+        layout.draw(&painter, QPointF(0, 0));
+    });
 }
 
 QImage renderPageImage(const PreparedReport& report, int page, double dpi)

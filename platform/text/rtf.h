@@ -4,7 +4,7 @@
 //
 // Reading keeps what a document shows: character formats (font, size, bold,
 // italic, underline, strike-through, colours, highlight, super/subscript),
-// paragraphs (alignment, indents, spacing, lists, page breaks), tables, pictures
+// paragraphs (alignment, indents, spacing, tab stops, lists, page breaks), tables, pictures
 // (PNG, JPEG, device-independent bitmaps) and the headers and footers, which
 // become child documents of the one read (see headerFooters) and are written
 // back. Text marked as deleted by revision tracking is left out. Nothing a file

@@ -56,6 +56,8 @@ struct ParaState {
     int ls = 0, ilvl = 0;
     int pnStyle = 0;             // QTextListFormat::Style of an old-style list, 0: none
     int pnLevel = 0;
+    int tabKind = 0;             // of the next \tx: 0 left, 1 centre, 2 right, 3 decimal
+    std::vector<std::pair<int, int>> tabs;   // kind, position in twips
 };
 
 struct Group {
@@ -742,6 +744,15 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int param)
     if (w == "slmult") { p.slmult = on; return; }
     if (w == "intbl") { p.inTable = true; return; }
     if (w == "pagebb") { p.pageBreak = on; return; }
+    if (w == "tqc") { p.tabKind = 1; return; }
+    if (w == "tqr") { p.tabKind = 2; return; }
+    if (w == "tqdec") { p.tabKind = 3; return; }
+    if (w == "tx") {
+        if (p.tabs.size() < 64 && param >= 0)
+            p.tabs.emplace_back(p.tabKind, param);
+        p.tabKind = 0;
+        return;
+    }
     if (w == "ls") { p.ls = param; return; }
     if (w == "ilvl") { p.ilvl = qBound(0, param, 8); return; }
 
@@ -811,6 +822,17 @@ QTextBlockFormat Reader::blockFormat(const ParaState& p) const
     }
     if (p.pageBreak)
         b.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (!p.tabs.empty()) {
+        QList<QTextOption::Tab> tabs;
+        for (const auto& [kind, at] : p.tabs) {
+            const QTextOption::TabType type = kind == 1   ? QTextOption::CenterTab
+                                              : kind == 2 ? QTextOption::RightTab
+                                              : kind == 3 ? QTextOption::DelimiterTab
+                                                          : QTextOption::LeftTab;
+            tabs.append(QTextOption::Tab(twipsToPx(at), type, kind == 3 ? QLatin1Char(',') : QChar()));
+        }
+        b.setTabPositions(tabs);
+    }
     return b;
 }
 

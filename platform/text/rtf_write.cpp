@@ -284,6 +284,15 @@ void Writer::writeBlock(const QTextDocument* d, const QTextBlock& b, QByteArray&
     }
     if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         out.append("\\pagebb");
+    for (const QTextOption::Tab& tab : bf.tabPositions()) {
+        switch (tab.type) {
+        case QTextOption::CenterTab: out.append("\\tqc"); break;
+        case QTextOption::RightTab: out.append("\\tqr"); break;
+        case QTextOption::DelimiterTab: out.append("\\tqdec"); break;
+        default: break;
+        }
+        out.append("\\tx" + QByteArray::number(pxToTwips(tab.position)));
+    }
     if (list) {
         out.append("\\ls" + QByteArray::number(listIndex(list)) + "\\ilvl" +
                    QByteArray::number(qBound(0, list->format().indent() - 1, 8)));

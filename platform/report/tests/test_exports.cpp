@@ -10,12 +10,13 @@
 #include "server/smtp-standin/smtp_standin.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextTable>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -155,11 +156,25 @@ TEST(ReportExports, RtfReadsBackWithTablesPageBreaksAndRichFormats)
     const QString text = doc.toPlainText();
     for (const char* want : {"Empresas por tipo", "ALFA INDÚSTRIA LTDA", "1.250,50", "Contato: D'Ávila", "Anexo para Operador"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(want))) << want << "\n" << text.toStdString();
-    int tables = 0;
-    for (QTextFrame* fr : doc.rootFrame()->childFrames())
-        tables += qobject_cast<QTextTable*>(fr) ? 1 : 0;
-    EXPECT_EQ(tables, 2) << "a table per page";
-    EXPECT_TRUE(rtf.contains("\\pagebb"));
+    // A paragraph per row, the texts at tab stops (amounts at right-aligned ones),
+    // and the second page after a page break.
+    EXPECT_EQ(rtf.count("\\pagebb"), 1);
+    EXPECT_TRUE(rtf.contains("\\tqr\\tx"));
+    const QTextBlock alfa = doc.find(QString::fromUtf8("ALFA INDÚSTRIA LTDA")).block();
+    ASSERT_TRUE(alfa.isValid());
+    EXPECT_TRUE(alfa.text().startsWith(QString::fromUtf8("1\tALFA INDÚSTRIA LTDA\t"))) << alfa.text().toStdString();
+    EXPECT_GE(alfa.blockFormat().tabPositions().size(), 2);
+    EXPECT_EQ(alfa.blockFormat().tabPositions().last().type, QTextOption::RightTab);
+    // The document read back, for a person to look at.
+    {
+        QImage img(800, 1000, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        doc.setTextWidth(780);
+        doc.drawContents(&p, QRectF(0, 0, 800, 1000));
+        p.end();
+        img.save(qv::testing::outputDir("report") + "/rtf-export.png");
+    }
 
     // A rich text keeps its formats.
     Report rich;

@@ -7,10 +7,13 @@
 #include "platform/report/render.h"
 #include "platform/report/report.h"
 #include "platform/testing/testing.h"
+#include "platform/text/rtf.h"
 
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -343,4 +346,41 @@ TEST(ReportLayout, AGroupConditionCanBeAnExpressionHeldByAVariable)
     } catch (const ReportError& e) {
         EXPECT_TRUE(e.message().contains(QLatin1String("AGRUPADOR"))) << e.message().toStdString();
     }
+}
+
+TEST(ReportLayout, PlainRichParagraphsMeasureAsTheirDocumentWould)
+{
+    // Rich memos of plain paragraphs are kept as runs of text (one document per
+    // printed row would be far dearer); they must grow as the document would.
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\pard\\qc\\fs28{\\b T\\'cdTULO}\\par"
+                           "\\pard\\sa120\\fs20 O funcion\\'e1rio {\\b [<NOME>]} trabalha no setor {\\i [<SETOR>]} desde 2019, "
+                           "exposto a ru\\'eddo cont\\'ednuo acima do limite de toler\\'e2ncia.\\par\\pard\\fs20\\par Fim.\\par}";
+    MemoryDataSet ds({"NOME", "SETOR"});
+    ds.appendRow({"Ana Conceição", "Caldeiraria\nTurno B"});
+    Report rep;
+    rep.loadFromData(page("", "<TfrxMasterData Name='D' Top='0' Height='20' DataSetName='ds'>"
+                              "<TfrxRichView Name='R' Width='300' Height='20' GapX='2' GapY='1' StretchMode='smActualHeight' RichText=\""
+                              + QString::fromLatin1(rtf).toHtmlEscaped().toUtf8() + "\"/></TfrxMasterData>"));
+    rep.registerDataSet("ds", &ds);
+    rep.prepare();
+    const PreparedReport& pr = rep.prepared();
+    const PreparedItem* rich = nullptr;
+    for (const PreparedItem& it : pr.pages[0].items)
+        if (it.kind == PreparedItem::Rich)
+            rich = &it;
+    ASSERT_NE(rich, nullptr);
+    EXPECT_TRUE(rich->flags & ItemRuns);
+    EXPECT_EQ(rich->text.toStdString(), QString::fromUtf8("TÍTULO\nO funcionário Ana Conceição trabalha no setor Caldeiraria\nTurno B desde 2019, "
+                                            "exposto a ruído contínuo acima do limite de tolerância.\n\nFim.\n").toStdString());
+    // The same text as a document, laid out at the same width on the same kind of surface.
+    QTextDocument doc;
+    QImage surface(4, 4, QImage::Format_RGB32);
+    surface.setDotsPerMeterX(3780);
+    surface.setDotsPerMeterY(3780);
+    doc.documentLayout()->setPaintDevice(&surface);
+    qv::text::readRtf(QByteArray(rtf).replace("[<NOME>]", "Ana Concei\\'e7\\'e3o").replace("[<SETOR>]", "Caldeiraria\\line Turno B"), &doc);
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(300 - 4);
+    EXPECT_NEAR(rich->rect.height(), doc.size().height() + 2, 3.0);
+    savePng(pr, 0, QStringLiteral("rich-runs.png"));
 }

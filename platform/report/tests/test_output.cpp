@@ -10,8 +10,10 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -152,6 +154,9 @@ TEST(ReportOutput, PreviewShowsPagesNavigatesAndExports)
         w.setZoom(2.0);
         EXPECT_GT(w.pageImage().width(), first.width());
         w.exportPdfTo(dir.filePath("preview.pdf"));
+        w.grab().save(qv::testing::outputDir("report") + "/preview-window.png");
+        w.exportXlsxTo(dir.filePath("preview.xlsx"));
+        w.exportRtfTo(dir.filePath("preview.rtf"));
         w.accept();
     });
     Fixture f;
@@ -159,6 +164,8 @@ TEST(ReportOutput, PreviewShowsPagesNavigatesAndExports)
     EXPECT_GE(shown, 1);
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(pdfPageCount(dir.filePath("preview.pdf")), 2);
+    for (const char* other : {"preview.xlsx", "preview.rtf"})
+        EXPECT_GT(QFileInfo(dir.filePath(other)).size(), 1000) << other;
     first.save(qv::testing::outputDir("report") + "/preview-page1.png");
 
     // Closing while pages are still being prepared stops the preparation.
@@ -263,13 +270,15 @@ TEST(ReportOutput, PreviewProposesTheCallersPdfName)
     };
     for (const Case& c : cases) {
         f.rep.setPdfFileName(c.given);
-        QString proposed;
+        QString proposed, sheet;
         setPreviewHook([&](PreviewWindow& w) {
             proposed = w.proposedPdfName();
+            sheet = w.proposedName(".xlsx");
             w.reject();
         });
         f.rep.showPreview();
         EXPECT_EQ(proposed, c.proposed) << c.given.toStdString();
+        EXPECT_EQ(sheet, QString(c.proposed).replace(QRegularExpression("\\.pdf$", QRegularExpression::CaseInsensitiveOption), ".xlsx"));
     }
 }
 

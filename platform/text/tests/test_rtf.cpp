@@ -136,6 +136,22 @@ TEST(Rtf, CharacterAndParagraphFormatsSurviveARoundTrip)
     });
 }
 
+TEST(Rtf, TabStopsOfEachKindSurviveARoundTrip)
+{
+    roundTrip("{\\rtf1\\ansi\\pard\\tx1440\\tqc\\tx4320\\tqr\\tx7200 C\\'f3digo\\tab Nome\\tab Valor\\par}",
+              [](const QTextDocument& doc) {
+                  const QTextBlock b = doc.begin();
+                  EXPECT_EQ(b.text(), QString::fromUtf8("Código\tNome\tValor"));
+                  const QList<QTextOption::Tab> tabs = b.blockFormat().tabPositions();
+                  ASSERT_EQ(tabs.size(), 3);
+                  EXPECT_DOUBLE_EQ(tabs[0].position, 96);   // 1440 twips
+                  EXPECT_EQ(tabs[0].type, QTextOption::LeftTab);
+                  EXPECT_EQ(tabs[1].type, QTextOption::CenterTab);
+                  EXPECT_DOUBLE_EQ(tabs[2].position, 480);
+                  EXPECT_EQ(tabs[2].type, QTextOption::RightTab);
+              });
+}
+
 TEST(Rtf, ListsKeepTheirStyleAndLevel)
 {
     QTextDocument doc;
