@@ -3,6 +3,7 @@
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/modulodados.h"
 #include "core/main/telas.h"
+#include "registry/cnpj/clienteinputcnpj.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/pesquisas/cnaepesquisa.h"
 #include "registry/pesquisas/empresapesquisa.h"
@@ -66,6 +67,20 @@ void RegistraPesquisas()
     };
 }
 
+// The CNPJ lookup other registries call by name: out CNPJ (digits) and JSON
+// (the TCliente in JSON form, for JsonParaCliente).
+void RegistraConsultaCNPJ()
+{
+    qv::core::RegistraRotinaValores(QStringLiteral("ConsultaCNPJ"), [](QVariantMap& v) {
+        QString cnpj;
+        QJsonObject json;
+        const bool ok = ConsultaCNPJ(cnpj, json);
+        v.insert(QStringLiteral("CNPJ"), cnpj);
+        v.insert(QStringLiteral("JSON"), json);
+        return ok;
+    });
+}
+
 } // namespace
 
 void RegistraSubsistema()
@@ -74,6 +89,7 @@ void RegistraSubsistema()
                                              QStringLiteral("TdmArqAdmCadEmpresa"),
                                              QStringLiteral("dmArqAdmCadEmpresa"), &dmArqAdmCadEmpresa);
     RegistraPesquisas();
+    RegistraConsultaCNPJ();
 }
 
 } // namespace qv::registry

@@ -33,6 +33,7 @@ cep_port="${QUILVANE_CEP_PORT:-1215}"
 installer_port="${QUILVANE_INSTALLER_PORT:-1217}"
 storage_port="${QUILVANE_STORAGE_PORT:-1219}"
 smtp_port="${QUILVANE_SMTP_PORT:-1587}"
+cnpj_port="${QUILVANE_CNPJ_PORT:-1221}"
 update_version="${QUILVANE_UPDATE_VERSION:-1.0.0.1}"
 appserver_extra=()
 if [ -n "${QUILVANE_UPDATE_VERSION:-}" ]; then
@@ -73,6 +74,9 @@ pids+=($!)
 pids+=($!)
 "$bin/cep-standin" "$cep_port" >"$state/cep.log" 2>&1 &
 pids+=($!)
+# The federal revenue's CNPJ query (captcha and answer page) for "Novo" of the registries.
+"$bin/cnpj-standin" "$cnpj_port" >"$state/cnpj.log" 2>&1 &
+pids+=($!)
 # Stored files: the application server writes into the main bucket's folder.
 "$bin/storage-standin" "$state/armazenamento/principal" "$state/armazenamento/empresas" "$storage_port" \
   >"$state/storage.log" 2>&1 &
@@ -101,6 +105,7 @@ wait_port "$cep_port"
 wait_port "$installer_port"
 wait_port "$storage_port"
 wait_port "$smtp_port"
+wait_port "$cnpj_port"
 
 # The client's settings. Without CONFIG.INI the client provisions itself from
 # the management API (CNPJ 11222333000181).
@@ -123,6 +128,7 @@ export QUILVANE_ARMAZENAMENTO_PRINCIPAL="http://127.0.0.1:$storage_port/principa
 export QUILVANE_ARMAZENAMENTO_EMPRESAS="http://127.0.0.1:$storage_port/empresas/"
 export QUILVANE_SMTP_HOST="localhost" QUILVANE_SMTP_PORTA="$smtp_port" QUILVANE_SMTP_USUARIO="$smtp_user"
 export QUILVANE_SMTP_SENHA="$smtp_password" QUILVANE_SMTP_REMETENTE="$smtp_user"
+export QUILVANE_URL_CONSULTA_CNPJ="http://127.0.0.1:$cnpj_port/"
 
 echo "Application server: http://127.0.0.1:$http_port/datasnap/ (log $state/appserver.log)"
 echo "Login: demo / demo123"
