@@ -1,11 +1,18 @@
 #include "registry/subsistema.h"
 
+#include "core/main/telas.h"
 #include "core/report/vinculos.h"
+#include "registry/profissional/gerenciarmedicos.h"
+#include "registry/profissional/tipoprofissional.h"
 
 namespace qv::registry {
 
 void RegistraSubsistema()
 {
+    // Professionals and service providers.
+    qv::core::RegistraTela<TfrmTipoProfissionalCadastro>("TfrmTipoProfissionalCadastro");
+    qv::core::RegistraTela<TfrmGerenciarMedicos>("TfrmGerenciarMedicos");
+
     // The datasets of the subsystem's modules and forms that report templates
     // show, by their user names.
     RegistraDataSetsRelatorio({
