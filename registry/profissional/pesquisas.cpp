@@ -34,10 +34,10 @@ TClientDataSet* consulta(const char* nome)
 // the code, a name item TIPOPARAMETRO 2 with the text, "Médico" 3 with the text.
 void regraCombo(TClientDataSet* ds, const QString& item, const QString& texto)
 {
-    if (item == QLatin1String("Código")) {
+    if (item == QStringLiteral("Código")) {
         DefineParametro(ds, "TIPOPARAMETRO", 1);
         DefineParametro(ds, "PROCODIGO", TextoComoCodigo(texto));
-    } else if (item == QLatin1String("Médico")) {
+    } else if (item == QStringLiteral("Médico")) {
         DefineParametro(ds, "TIPOPARAMETRO", 3);
         DefineParametro(ds, "PROMEDICO", texto);
     } else {
