@@ -1,6 +1,9 @@
 #include "registry/prestador/consultacnpj.h"
 
+#include "core/main/telas.h"
 #include "core/util/mensagens.h"
+
+#include <QVariantMap>
 
 namespace qv::registry {
 
@@ -29,12 +32,24 @@ bool ConsultaCNPJDisponivel()
 
 bool ConsultaCNPJ(TDadosCNPJ& dados)
 {
-    if (!consulta()) {
-        MsgInformacao(QStringLiteral("A consulta de CNPJ ainda não está disponível nesta versão. Informe os dados do "
-                                     "prestador manualmente."));
-        return false;
-    }
-    return consulta()(dados);
+    if (consulta())
+        return consulta()(dados);
+    // The lookup of the company registry, by name: its values by the names of TCliente.
+    QVariantMap v;
+    const bool ok = qv::core::ChamaRotina(QStringLiteral("ConsultaCNPJ"), v);
+    auto texto = [&v](const char* nome) { return v.value(QString::fromLatin1(nome)).toString(); };
+    dados.CNPJ = texto("CNPJ");
+    dados.RazaoSocial = texto("RazaoSocial");
+    dados.Fantasia = texto("Fantasia");
+    dados.Telefone = texto("Telefone");
+    dados.Endereco = texto("Endereco");
+    dados.Numero = texto("Numero");
+    dados.Complemento = texto("Complemento");
+    dados.Bairro = texto("Bairro");
+    dados.Cidade = texto("Cidade");
+    dados.UF = texto("UF");
+    dados.CEP = texto("CEP");
+    return ok;
 }
 
 void DefinePesquisaExame(RotinaPesquisaExame rotina)
@@ -44,11 +59,14 @@ void DefinePesquisaExame(RotinaPesquisaExame rotina)
 
 bool PesquisaExameServico(int& codigo, QString& nome)
 {
-    if (!exame()) {
-        MsgInformacao(QStringLiteral("A pesquisa de exames ainda não está disponível nesta versão."));
+    if (exame())
+        return exame()(codigo, nome);
+    QVariantMap v;
+    if (!qv::core::ChamaRotina(QStringLiteral("PesquisaExame"), v))
         return false;
-    }
-    return exame()(codigo, nome);
+    codigo = v.value(QStringLiteral("EXACODIGO")).toInt();
+    nome = v.value(QStringLiteral("EXANOMECOMERCIAL")).toString();
+    return true;
 }
 
 } // namespace qv::registry

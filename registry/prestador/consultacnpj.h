@@ -1,8 +1,10 @@
 #pragma once
 // The CNPJ lookup as the provider registry uses it: the typed CNPJ (digits) and
-// the company's public data. The lookup screen lives with the company registry;
-// its subsystem installs it here at start-up. Until one is installed the registry
-// tells the user that the lookup is not available and goes on with an empty CNPJ.
+// the company's public data. The lookup lives with the company registry and is
+// called by name ("ConsultaCNPJ": out values CNPJ, RazaoSocial, Fantasia,
+// Telefone, Endereco, Numero, Complemento, Bairro, Cidade, UF, CEP); a routine
+// installed here takes its place (tests). Until it exists the user is told so and
+// the registry goes on with an empty CNPJ.
 #include <QString>
 
 #include <functional>
@@ -22,7 +24,8 @@ bool ConsultaCNPJDisponivel();
 // Runs the installed lookup; without one, tells the user and returns false.
 bool ConsultaCNPJ(TDadosCNPJ& dados);
 
-// The exam pick of the service dialog: true with the chosen exam's code and name.
+// The exam pick of the service dialog: true with the chosen exam's code and name
+// ("PesquisaExame" by name: out values EXACODIGO, EXANOMECOMERCIAL).
 using RotinaPesquisaExame = std::function<bool(int& codigo, QString& nome)>;
 void DefinePesquisaExame(RotinaPesquisaExame rotina);
 bool PesquisaExameServico(int& codigo, QString& nome);
