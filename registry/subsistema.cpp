@@ -12,6 +12,10 @@
 #include "registry/pesquisas/pesqempposto.h"
 #include "registry/pesquisas/postopesquisa.h"
 #include "registry/pesquisas/terceiropesquisa.h"
+#include "registry/prestador/integracao.h"
+#include "registry/prestador/prestadorcadastro.h"
+#include "registry/profissional/gerenciarmedicos.h"
+#include "registry/profissional/tipoprofissional.h"
 
 namespace qv::registry {
 
@@ -90,6 +94,12 @@ void RegistraSubsistema()
                                              QStringLiteral("dmArqAdmCadEmpresa"), &dmArqAdmCadEmpresa);
     RegistraPesquisas();
     RegistraConsultaCNPJ();
+
+    // Professionals and service providers.
+    qv::core::RegistraTela<TfrmTipoProfissionalCadastro>("TfrmTipoProfissionalCadastro");
+    qv::core::RegistraTela<TfrmGerenciarMedicos>("TfrmGerenciarMedicos");
+    qv::core::RegistraTela<TfrmProfissionalCadastro>("TfrmProfissionalCadastro");
+    qv::core::RegistraTela<TfrmIntegracaoGerenciar>("TfrmIntegracaoGerenciar");
 }
 
 } // namespace qv::registry

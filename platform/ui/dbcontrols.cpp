@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
@@ -441,6 +442,11 @@ void TDBLookupComboBox::SetListFieldIndex(int i) { listFieldIndex_ = i; RefreshL
 
 void TDBLookupComboBox::RefreshList()
 {
+    // Reading the list moves its cursor; the layout event that EnableControls
+    // sends for it must not read the list again.
+    if (refreshing_)
+        return;
+    const QScopedValueRollback<bool> lendo(refreshing_, true);
     loading_ = true;
     model_->clear();
     keys_.clear();

@@ -167,6 +167,7 @@ private:
     QTableView* view_ = nullptr;
     QList<QVariant> keys_;
     bool loading_ = false;
+    bool refreshing_ = false;   // the list dataset's own layout event while it is read
     FocusTint tint_;
     QList<QMetaObject::Connection> listConns_;
 };

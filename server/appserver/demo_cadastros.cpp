@@ -1,12 +1,16 @@
 // Demo rows of the registers whose lists the first screens open: phone and
 // address kinds, marital states, professional kinds, risk kinds and two client
-// companies of the demo núcleo (one of them under a billing restriction).
+// companies of the demo núcleo (one of them under a billing restriction), and a
+// second customer, a provider of the first that runs the system too.
 #include "server/appserver/appserver.h"
 
 namespace qv::appserver {
 
 void seedDemoCadastros(Database& db)
 {
+    // A provider of the demo customer that runs the system itself: another customer of this server.
+    db.exec(QStringLiteral("INSERT INTO CLIENTE (CLICODIGO, CLIRAZAOSOCIAL, CLICNPJ, CLIATIVO) VALUES (101, ?, '03987654000149', 1)"),
+            {QStringLiteral("Clínica Saúde Ocupacional Ltda")});
     for (const char* t : {"Residencial", "Comercial", "Celular", "Fax", "Recado"})
         db.exec(QStringLiteral("INSERT INTO TIPOTELEFONE (TELDESCRICAO) VALUES (?)"), {QString::fromUtf8(t)});
     for (const char* t : {"Rua", "Avenida", "Alameda", "Travessa", "Praça", "Rodovia", "Estrada"})
@@ -19,7 +23,7 @@ void seedDemoCadastros(Database& db)
     for (const char* t : {"Médico do Trabalho", "Engenheiro de Segurança do Trabalho", "Técnico de Segurança do Trabalho",
                           "Fonoaudiólogo", "Enfermeiro do Trabalho"})
         db.exec(QStringLiteral("INSERT INTO TIPOPROFISSIONAL (TPPCODIGO, CLICODIGO, TPPDESCRICAO, TPPFLMEDICO) VALUES (?, 1, ?, ?)"),
-                {++codigo, QString::fromUtf8(t), codigo == 1 ? 1 : 0});
+                {++codigo, QString::fromUtf8(t), QString::fromLatin1(codigo == 1 ? "S" : "N")});
     codigo = 0;
     for (const char* t : {"Físico", "Químico", "Biológico", "Ergonômico", "Acidente"})
         db.exec(QStringLiteral("INSERT INTO RISCO (RISCODIGO, CLICODIGO, RISDESCRICAO) VALUES (?, 1, ?)"),

@@ -1,0 +1,189 @@
+#include "platform/cert/certificados.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <openssl/asn1.h>
+#include <openssl/bio.h>
+#include <openssl/bn.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+
+#include <memory>
+
+namespace qv::cert {
+
+namespace {
+
+const QString kInvalido = QStringLiteral("Senha do certificado inválida ou arquivo corrompido.");
+constexpr int kMaximoArquivos = 500;
+constexpr int kMaximoNss = 200;
+
+template <class T, void (*F)(T*)>
+struct Libera {
+    void operator()(T* p) const { F(p); }
+};
+using X509Ptr = std::unique_ptr<X509, Libera<X509, X509_free>>;
+using BioPtr = std::unique_ptr<BIO, Libera<BIO, BIO_free_all>>;
+
+QString nomeComum(const X509_NAME* nome)
+{
+    if (!nome)
+        return {};
+    const int i = X509_NAME_get_index_by_NID(nome, NID_commonName, -1);
+    if (i < 0)
+        return {};
+    const ASN1_STRING* dado = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(nome, i));
+    unsigned char* utf8 = nullptr;
+    const int n = ASN1_STRING_to_UTF8(&utf8, dado);
+    if (n < 0)
+        return {};
+    const QString s = QString::fromUtf8(reinterpret_cast<const char*>(utf8), n);
+    OPENSSL_free(utf8);
+    return s;
+}
+
+Certificado descreve(const X509* x)
+{
+    Certificado c;
+    if (const ASN1_INTEGER* serie = X509_get0_serialNumber(x)) {
+        BIGNUM* bn = ASN1_INTEGER_to_BN(serie, nullptr);
+        if (bn) {
+            QByteArray bytes(BN_num_bytes(bn), '\0');
+            BN_bn2bin(bn, reinterpret_cast<unsigned char*>(bytes.data()));
+            BN_free(bn);
+            c.serie = QString::fromLatin1(bytes.toHex().toUpper());
+            if (c.serie.isEmpty())
+                c.serie = QStringLiteral("00");
+        }
+    }
+    c.sujeito = nomeComum(X509_get_subject_name(x));
+    c.emissor = nomeComum(X509_get_issuer_name(x));
+    if (const ASN1_TIME* fim = X509_get0_notAfter(x)) {
+        struct tm t {};
+        if (ASN1_TIME_to_tm(fim, &t) == 1)
+            c.validoAte = QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday),
+                                    QTime(t.tm_hour, t.tm_min, t.tm_sec), Qt::UTC);
+    }
+    return c;
+}
+
+BioPtr memoria(const QByteArray& dados)
+{
+    return BioPtr(BIO_new_mem_buf(dados.constData(), int(dados.size())));
+}
+
+} // namespace
+
+Certificado LePkcs12(const QByteArray& dados, const QByteArray& senha)
+{
+    if (dados.isEmpty() || dados.size() > kTamanhoMaximoCertificado)
+        throw CertificadoError(kInvalido);
+    BioPtr bio = memoria(dados);
+    PKCS12* p12 = d2i_PKCS12_bio(bio.get(), nullptr);
+    if (!p12) {
+        ERR_clear_error();
+        throw CertificadoError(kInvalido);
+    }
+    EVP_PKEY* chave = nullptr;
+    X509* cert = nullptr;
+    STACK_OF(X509)* outros = nullptr;
+    const int ok = PKCS12_parse(p12, senha.constData(), &chave, &cert, &outros);
+    PKCS12_free(p12);
+    EVP_PKEY_free(chave);
+    if (outros)
+        sk_X509_pop_free(outros, X509_free);
+    X509Ptr x(cert);
+    ERR_clear_error();
+    if (ok != 1 || !x)
+        throw CertificadoError(kInvalido);
+    return descreve(x.get());
+}
+
+Certificado LeCertificado(const QByteArray& dados)
+{
+    if (dados.isEmpty() || dados.size() > kTamanhoMaximoCertificado)
+        throw CertificadoError(QStringLiteral("Arquivo de certificado inválido."));
+    BioPtr bio = memoria(dados);
+    X509Ptr x(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+    if (!x) {
+        ERR_clear_error();
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(dados.constData());
+        x.reset(d2i_X509(nullptr, &p, long(dados.size())));
+    }
+    ERR_clear_error();
+    if (!x)
+        throw CertificadoError(QStringLiteral("Arquivo de certificado inválido."));
+    return descreve(x.get());
+}
+
+LocalLoja LocalLoja::DoAmbiente()
+{
+    return {qEnvironmentVariable("QUILVANE_CERTIFICADOS_PASTA"), qEnvironmentVariable("QUILVANE_CERTIFICADOS_NSS")};
+}
+
+QList<Certificado> CertificadosPessoais(const LocalLoja& local)
+{
+    QList<Certificado> lista;
+    if (!local.pasta.isEmpty()) {
+        const QFileInfoList arquivos = QDir(local.pasta).entryInfoList(
+            {QStringLiteral("*.pfx"), QStringLiteral("*.p12"), QStringLiteral("*.crt"), QStringLiteral("*.cer"),
+             QStringLiteral("*.pem")},
+            QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo& f : arquivos) {
+            if (lista.size() >= kMaximoArquivos)
+                break;
+            if (f.isSymLink() || f.size() > kTamanhoMaximoCertificado)
+                continue;
+            QFile arq(f.filePath());
+            if (!arq.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray dados = arq.read(kTamanhoMaximoCertificado + 1);
+            const QString ext = f.suffix().toLower();
+            try {
+                Certificado c = (ext == QLatin1String("pfx") || ext == QLatin1String("p12")) ? LePkcs12(dados, QByteArray())
+                                                                                            : LeCertificado(dados);
+                c.origem = f.fileName();
+                lista << c;
+            } catch (const CertificadoError&) {
+                // A file protected by a password (or unreadable) is not listed.
+            }
+        }
+    }
+    const QString certutil = QStandardPaths::findExecutable(QStringLiteral("certutil"));
+    if (!local.nss.isEmpty() && !certutil.isEmpty() && QFileInfo(local.nss).isDir()) {
+        const QString banco = QStringLiteral("sql:") + QDir(local.nss).absolutePath();
+        QProcess p;
+        p.start(certutil, {QStringLiteral("-L"), QStringLiteral("-d"), banco});
+        if (p.waitForFinished(10000) && p.exitCode() == 0) {
+            // "Nickname   Trust Attributes": the user's own certificates carry "u".
+            static const QRegularExpression linha(QStringLiteral("^(.+?)\\s+([A-Za-z]*,[A-Za-z]*,[A-Za-z]*)\\s*$"));
+            int lidos = 0;
+            for (const QByteArray& l : p.readAllStandardOutput().split('\n')) {
+                const auto m = linha.match(QString::fromUtf8(l));
+                if (!m.hasMatch() || !m.captured(2).contains(QLatin1Char('u')) || ++lidos > kMaximoNss)
+                    continue;
+                QProcess um;
+                um.start(certutil, {QStringLiteral("-L"), QStringLiteral("-d"), banco, QStringLiteral("-n"),
+                                    m.captured(1).trimmed(), QStringLiteral("-a")});
+                if (!um.waitForFinished(10000) || um.exitCode() != 0)
+                    continue;
+                try {
+                    Certificado c = LeCertificado(um.readAllStandardOutput().left(kTamanhoMaximoCertificado));
+                    c.origem = m.captured(1).trimmed();
+                    lista << c;
+                } catch (const CertificadoError&) {
+                }
+            }
+        }
+    }
+    return lista;
+}
+
+} // namespace qv::cert

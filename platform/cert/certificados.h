@@ -1,0 +1,53 @@
+#pragma once
+// Digital certificates as the screens see them: serial number (upper-case
+// hexadecimal, two digits per byte), subject and issuer common names and the
+// validity. A1 certificates are PKCS#12 files opened with their password; the
+// user's personal certificate store ("My" on Windows) is, on this platform, a
+// folder of PKCS#12 (.pfx, .p12) and certificate (.crt, .cer, .pem) files, and an
+// NSS database where one is configured and the certutil tool is installed.
+#include "platform/sys/error.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace qv::cert {
+
+class CertificadoError : public qv::sys::Error {
+public:
+    using qv::sys::Error::Error;
+};
+
+struct Certificado {
+    QString serie;     // "0A1B..."
+    QString sujeito;   // subject common name
+    QString emissor;   // issuer common name
+    QDateTime validoAte;
+    QString origem;    // the file or NSS nickname it came from
+};
+
+// The largest certificate file read (PKCS#12 files are a few kilobytes).
+constexpr qint64 kTamanhoMaximoCertificado = 256 * 1024;
+
+// The certificate of a PKCS#12 file's bytes opened with its password; raises
+// CertificadoError ("Senha do certificado inválida ou arquivo corrompido.") when
+// it cannot be opened, and for data over kTamanhoMaximoCertificado.
+Certificado LePkcs12(const QByteArray& dados, const QByteArray& senha);
+// A certificate in PEM or DER form.
+Certificado LeCertificado(const QByteArray& dados);
+
+// Where the store is: the folder (QUILVANE_CERTIFICADOS_PASTA) and the NSS
+// database folder (QUILVANE_CERTIFICADOS_NSS), both settings.
+struct LocalLoja {
+    QString pasta;
+    QString nss;
+    static LocalLoja DoAmbiente();
+};
+
+// The certificates of the store in a fixed order (the folder's files by name,
+// then the NSS database's by nickname). Files that cannot be read without a
+// password, or at all, are left out; a missing folder is an empty store.
+QList<Certificado> CertificadosPessoais(const LocalLoja& local = LocalLoja::DoAmbiente());
+
+} // namespace qv::cert

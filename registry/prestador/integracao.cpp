@@ -1,0 +1,365 @@
+#include "registry/prestador/integracao.h"
+
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/main/telas.h"
+#include "core/session/sessao.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/form.h"
+#include "platform/ui/lightbox.h"
+#include "registry/profissional/comum.h"
+#include "registry/profissional/pesquisas.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace qv::ui;
+using qv::data::TClientDataSet;
+using namespace qv::registry;
+
+namespace {
+
+TClientDataSet* integracoes()
+{
+    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsIntegraCliente"));
+}
+
+TClientDataSet* empresas()
+{
+    return dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
+}
+
+const QString kMarcadas = QStringLiteral("SELECIONA = 'S'");
+
+} // namespace
+
+namespace qv::registry {
+
+bool PesquisaDestinoIntegracao(QString& nome, int& cliCodigo)
+{
+    TfrmProfPesquisa frm;
+    frm.tpBusca = 1;
+    TClientDataSet* ds = frm.dsDados->DataSet();
+    if (frm.ShowModal() != mrOk || !ds->Active() || ds->IsEmpty())
+        return false;
+    nome = ds->FieldByName(QStringLiteral("PRONOME"))->AsString();
+    cliCodigo = ds->FieldByName(QStringLiteral("CLICODIGOINTEGRA"))->AsInteger();
+    return true;
+}
+
+bool PesquisaEmpresaIntegracao(bool multipla)
+{
+    const QString classe = QStringLiteral("TfrmEmpresaPesquisa");
+    if (!qv::core::TelaRegistrada(classe)) {
+        MsgInformacao(QStringLiteral("A pesquisa de empresas ainda não está disponível nesta versão."));
+        return false;
+    }
+    std::unique_ptr<QDialog> dlg = qv::core::CriaTela(classe);
+    dlg->setProperty("pMultiSelect", multipla);
+    auto* form = qobject_cast<TForm*>(dlg.get());
+    const int mr = form ? form->ShowModal() : (dlg->exec() == QDialog::Accepted ? mrOk : mrCancel);
+    return mr == mrOk;
+}
+
+} // namespace qv::registry
+
+// --- TFiltroCodigo -----------------------------------------------------------------------
+
+TFiltroCodigo::TFiltroCodigo(QWidget* parent, bool limpar) : QWidget(parent)
+{
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    edtTexto = new TEdit(this);
+    edtTexto->setReadOnly(true);
+    l->addWidget(edtTexto, 1);
+    btnPesquisa = new TcxButton(this);
+    btnPesquisa->setText(QStringLiteral("..."));
+    qv::ui::SetTag(btnPesquisa, 1);
+    l->addWidget(btnPesquisa);
+    if (limpar) {
+        btnLimpar = new TcxButton(this);
+        btnLimpar->setText(QStringLiteral("x"));
+        btnLimpar->setToolTip(QStringLiteral("Limpar"));
+        qv::ui::SetTag(btnLimpar, 1);
+        l->addWidget(btnLimpar);
+        connect(btnLimpar, &QPushButton::clicked, this, [this] { Limpa(); });
+    }
+}
+
+void TFiltroCodigo::Define(const QString& texto, int codigo)
+{
+    edtTexto->SetText(texto);
+    Codigo = codigo;
+}
+
+QString TFiltroCodigo::Texto() const
+{
+    return edtTexto->Text();
+}
+
+// --- TfrmIntegracaoGerenciar ----------------------------------------------------------------
+
+TfrmIntegracaoGerenciar::TfrmIntegracaoGerenciar(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmIntegracaoGerenciar"));
+    setWindowTitle(QStringLiteral("Gerenciamento de Integrações"));
+    resize(900, 520);
+    dsIntegraCliente = new qv::data::TDataSource(this);
+    dsIntegraCliente->SetDataSet(integracoes());
+    auto* lay = new QVBoxLayout(this);
+    auto* filtros = new QHBoxLayout;
+    edtEmpresa = new TFiltroCodigo(this, true);
+    edtEmpresa->setObjectName(QStringLiteral("edtEmpresa"));
+    edtDestino = new TFiltroCodigo(this, true);
+    edtDestino->setObjectName(QStringLiteral("edtDestino"));
+    auto rotulado = [this](const QString& rotulo, QWidget* w) {
+        auto* box = new QWidget(this);
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addWidget(new QLabel(rotulo, box));
+        v->addWidget(w);
+        return box;
+    };
+    filtros->addWidget(rotulado(QStringLiteral("Empresa"), edtEmpresa), 1);
+    filtros->addWidget(rotulado(QStringLiteral("Prestador - Destino da Integração"), edtDestino), 1);
+    btnPesquisar = BotaoPadrao(this, "btnPesquisar", QStringLiteral("Pesquisar"), 1, {}, false);
+    btnPesquisar->setIcon(imgPadrao16(1));
+    filtros->addWidget(btnPesquisar, 0, Qt::AlignBottom);
+    lay->addLayout(filtros);
+    grdIntegracoes = new TDBGrid(this);
+    grdIntegracoes->setObjectName(QStringLiteral("grdIntegracoes"));
+    grdIntegracoes->SetDataSource(dsIntegraCliente);
+    grdIntegracoes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdIntegracoes->AddColumn(QStringLiteral("EMPCNPJ"), QStringLiteral("Empresa - Cnpj"), 130);
+    grdIntegracoes->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Empresa - Razão Social"));
+    grdIntegracoes->AddColumn(QStringLiteral("DESTCNPJ"), QStringLiteral("Destino - Cnpj"), 130);
+    grdIntegracoes->AddColumn(QStringLiteral("DESTRAZAOSOCIAL"), QStringLiteral("Destino - Razão Social"));
+    TGridColumn status;
+    status.FieldName = QStringLiteral("INTSTATUS");
+    status.Caption = QStringLiteral("Status");
+    status.CheckBox = true;
+    status.ValueChecked = QStringLiteral("1");
+    status.ValueUnchecked = QStringLiteral("0");
+    status.Width = 60;
+    grdIntegracoes->AddColumn(status);
+    lay->addWidget(grdIntegracoes, 1);
+    lblAviso = new QLabel(QStringLiteral("ATENÇÃO!  As integrações ATIVAS permitem ao PRESTADOR (Visualizar e Editar) às "
+                                         "Análises de Riscos da EMPRESA"),
+                          this);
+    lblAviso->setObjectName(QStringLiteral("lblAviso"));
+    lblAviso->setStyleSheet(QStringLiteral("color: #C62828; font-weight: bold;"));
+    lblAviso->setWordWrap(true);
+    lay->addWidget(lblAviso);
+    auto* botoes = new QHBoxLayout;
+    btnNovo = BotaoPadrao(this, "btnNovo", QStringLiteral("Novo"), 1);
+    btnEditar = BotaoPadrao(this, "btnEditar", QStringLiteral("Editar"), 1);
+    btnSair = BotaoPadrao(this, "btnSair", QStringLiteral("Sair"), 1);
+    botoes->addWidget(btnNovo);
+    botoes->addWidget(btnEditar);
+    botoes->addStretch(1);
+    botoes->addWidget(btnSair);
+    lay->addLayout(botoes);
+
+    connect(btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
+    connect(edtEmpresa->btnPesquisa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqEmpresaClick(); }); });
+    connect(edtDestino->btnPesquisa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqDestinoClick(); }); });
+    connect(btnNovo, &QPushButton::clicked, this, [this] { Protegido([this] { btnNovoClick(); }); });
+    connect(btnEditar, &QPushButton::clicked, this, [this] { Protegido([this] { btnEditarClick(); }); });
+    connect(btnSair, &QPushButton::clicked, this, [this] { Close(); });
+
+    // The set is reopened with the parameters it holds.
+    TClientDataSet* ds = integracoes();
+    ds->Close();
+    ds->Open();
+}
+
+void TfrmIntegracaoGerenciar::DefineDestino(const QString& nome, int cliCodigo)
+{
+    edtDestino->Define(nome, cliCodigo);
+}
+
+void TfrmIntegracaoGerenciar::btnPesquisarClick(QObject*)
+{
+    TBusyCursor cursor;
+    Reabre(integracoes(), {{"CLICODIGO", Sessao.CliCodigo},
+                           {"EMPCODIGO", edtEmpresa->Codigo},
+                           {"DESTCLICODIGO", edtDestino->Codigo}});
+}
+
+void TfrmIntegracaoGerenciar::btnPesqEmpresaClick()
+{
+    if (!PesquisaEmpresaIntegracao(false))
+        return;
+    TClientDataSet* e = empresas();
+    if (!e->Active() || e->IsEmpty())
+        return;
+    const int codigo = e->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+    edtEmpresa->Define(QString::number(codigo) + QStringLiteral(" - ") + e->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString(),
+                       codigo);
+    focusNextChild();
+}
+
+void TfrmIntegracaoGerenciar::btnPesqDestinoClick()
+{
+    QString nome;
+    int codigo = 0;
+    if (!PesquisaDestinoIntegracao(nome, codigo))
+        return;
+    edtDestino->Define(nome, codigo);
+    focusNextChild();
+}
+
+void TfrmIntegracaoGerenciar::btnNovoClick()
+{
+    TfrmIntegracaoManut dlg(this);
+    TClientDataSet* ds = integracoes();
+    if (edtDestino->Codigo > 0)
+        dlg.edtDestino->Define(edtDestino->Texto(), edtDestino->Codigo);
+    dlg.chkAtivo->setChecked(true);
+    if (EmEdicao(ds))
+        ds->Cancel();
+    if (dlg.ShowModal() == mrOk)
+        btnPesquisarClick(nullptr);
+}
+
+void TfrmIntegracaoGerenciar::btnEditarClick()
+{
+    TClientDataSet* ds = integracoes();
+    if (!ds->Active() || ds->IsEmpty()) {
+        MsgInformacao(QStringLiteral("Selecione um registra para Editar."));
+        return;
+    }
+    ds->Edit();
+    TfrmIntegracaoManut dlg(this);
+    dlg.edtEmpresa->Define(ds->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString(),
+                           ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger());
+    dlg.edtDestino->Define(ds->FieldByName(QStringLiteral("DESTRAZAOSOCIAL"))->AsString(),
+                           ds->FieldByName(QStringLiteral("INTCLICODIGO"))->AsInteger());
+    dlg.chkAtivo->setChecked(ds->FieldByName(QStringLiteral("INTSTATUS"))->AsInteger() == 1);
+    if (dlg.ShowModal() == mrOk) {
+        btnPesquisarClick(nullptr);
+    } else {
+        if (EmEdicao(ds))
+            ds->Cancel();
+        ds->CancelUpdates();
+    }
+}
+
+// --- TfrmIntegracaoManut --------------------------------------------------------------------
+
+TfrmIntegracaoManut::TfrmIntegracaoManut(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmIntegracaoManut"));
+    setWindowTitle(QStringLiteral("Manutenção de Integrações"));
+    resize(560, 220);
+    qv::ui::SetTag(btnGravar, 1);
+    qv::ui::SetTag(btnCancelar, 1);
+    auto* lay = new QFormLayout(Panel2);
+    edtEmpresa = new TFiltroCodigo(Panel2, false);
+    edtEmpresa->setObjectName(QStringLiteral("edtEmpresa"));
+    edtDestino = new TFiltroCodigo(Panel2, false);
+    edtDestino->setObjectName(QStringLiteral("edtDestino"));
+    chkAtivo = new TCheckBox(QStringLiteral("Ativo"), Panel2);
+    chkAtivo->setObjectName(QStringLiteral("chkAtivo"));
+    lay->addRow(QStringLiteral("Empresa"), edtEmpresa);
+    lay->addRow(QStringLiteral("Destino da Integração"), edtDestino);
+    lay->addRow(QString(), chkAtivo);
+    connect(edtEmpresa->btnPesquisa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqEmpresaClick(); }); });
+    connect(edtDestino->btnPesquisa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqDestinoClick(); }); });
+}
+
+void TfrmIntegracaoManut::FormShow(QObject* sender)
+{
+    TfrmPadraoManut::FormShow(sender);
+    // A stored integration keeps its company.
+    edtEmpresa->btnPesquisa->setEnabled(integracoes()->State() != qv::data::DataSetState::Edit);
+}
+
+void TfrmIntegracaoManut::btnPesqEmpresaClick()
+{
+    const bool multipla = integracoes()->State() != qv::data::DataSetState::Edit;
+    const bool ok = PesquisaEmpresaIntegracao(multipla);
+    TClientDataSet* e = empresas();
+    if (ok && e->Active() && !e->IsEmpty()) {
+        e->DisableControls();
+        e->SetFilter(kMarcadas);
+        e->SetFiltered(true);
+        QString texto = edtEmpresa->Texto();
+        int ultimo = edtEmpresa->Codigo;
+        for (e->First(); !e->Eof(); e->Next()) {
+            texto += e->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString();
+            ultimo = e->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+        }
+        if (!multipla && ok && !e->IsEmpty())
+            ultimo = e->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+        edtEmpresa->Define(texto, ultimo);
+        e->EnableControls();
+        focusNextChild();
+    }
+    // The marks stay for "Gravar": the list is left unfiltered with the filter text in place.
+    if (e->Active()) {
+        e->SetFiltered(false);
+        e->SetFilter(kMarcadas);
+    }
+}
+
+void TfrmIntegracaoManut::btnPesqDestinoClick()
+{
+    QString nome;
+    int codigo = 0;
+    if (!PesquisaDestinoIntegracao(nome, codigo))
+        return;
+    edtDestino->Define(nome, codigo);
+    focusNextChild();
+}
+
+void TfrmIntegracaoManut::btnGravarClick(QObject*)
+{
+    if (edtEmpresa->Texto().trimmed().isEmpty()) {
+        MsgInformacao(QStringLiteral("Selecione a Empresa que deseja integrar."));
+        edtEmpresa->btnPesquisa->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (edtDestino->Texto().trimmed().isEmpty()) {
+        MsgInformacao(QStringLiteral("Selecione o Destino da integração."));
+        edtDestino->btnPesquisa->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    TClientDataSet* ds = integracoes();
+    TClientDataSet* e = empresas();
+    const int status = chkAtivo->isChecked() ? 1 : 0;
+    if (ds->State() == qv::data::DataSetState::Edit) {
+        ds->FieldByName(QStringLiteral("INTCLICODIGO"))->SetAsInteger(edtDestino->Codigo);
+        ds->FieldByName(QStringLiteral("INTSTATUS"))->SetAsInteger(status);
+        ds->Post();
+        ds->ApplyUpdates(0);
+    } else if (e->Active()) {
+        e->DisableControls();
+        e->SetFilter(kMarcadas);
+        e->SetFiltered(true);
+        // One row per marked company, each applied at once; a refused row stays
+        // pending and goes again with the next apply.
+        for (e->First(); !e->Eof(); e->Next()) {
+            ds->Append();
+            ds->FieldByName(QStringLiteral("INTCODIGO"))->SetAsInteger(-1);
+            ds->FieldByName(QStringLiteral("CLICODIGO"))->SetAsInteger(Sessao.CliCodigo);
+            ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(e->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger());
+            ds->FieldByName(QStringLiteral("INTCLICODIGO"))->SetAsInteger(edtDestino->Codigo);
+            ds->FieldByName(QStringLiteral("INTSTATUS"))->SetAsInteger(status);
+            ds->Post();
+            ds->ApplyUpdates(0);
+        }
+    }
+    if (e->Active()) {
+        e->SetFiltered(false);
+        e->SetFilter(kMarcadas);
+        e->EnableControls();
+        e->CancelUpdates();
+    }
+    SetModalResult(mrOk);
+}

@@ -1,0 +1,871 @@
+#include "registry/prestador/prestadorcadastro.h"
+
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/datamodules/modulodados.h"
+#include "core/forms/painelcampos.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
+#include "core/session/sessao.h"
+#include "core/util/documentos.h"
+#include "core/util/mensagens.h"
+#include "core/util/texto.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/cxcontrols.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/lightbox.h"
+#include "platform/ui/pagecontrol.h"
+#include "registry/prestador/consultacnpj.h"
+#include "registry/prestador/filhos.h"
+#include "registry/prestador/integracao.h"
+#include "registry/profissional/comum.h"
+
+#include <QEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace qv::ui;
+using qv::data::TClientDataSet;
+using qv::data::TField;
+using namespace qv::registry;
+
+namespace {
+
+const int kTelaProfissional = 1001008;
+const int kTelaLista = 3001009;
+const int kTelaCredenciado = 3001019;
+const int kTelaPosto = 3001020;
+
+TClientDataSet* cadastro(const char* nome)
+{
+    return dmArqCadastroGeral->DataSet(QString::fromLatin1(nome));
+}
+
+TModuloDados* moduloCriado(const char* nome)
+{
+    for (TModuloDados* m : ModulosDadosCriados())
+        if (m->objectName() == QLatin1String(nome))
+            return m;
+    return nullptr;
+}
+
+qv::data::TDataSource* fonte(QObject* dono, TClientDataSet* ds)
+{
+    auto* s = new qv::data::TDataSource(dono);
+    s->SetDataSet(ds);
+    return s;
+}
+
+bool temLinha(const TClientDataSet* ds)
+{
+    return ds && ds->Active() && !ds->IsEmpty();
+}
+
+} // namespace
+
+TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
+{
+    setObjectName(QStringLiteral("frmProfissionalCadastro"));
+    setWindowTitle(QStringLiteral("Cadastro - Prestadores de Serviço"));
+    resize(1060, 720);
+    SetTag(kTelaProfissional);
+    for (TcxButton* b : {btnIncluir, btnAlterar, btnExcluir})
+        qv::ui::SetTag(b, kTelaLista);
+    dsDados->SetDataSet(cadastro("cdsProfissional"));
+    cbxTipoPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Nome/Fantasia"), QStringLiteral("CNPJ")});
+    cbxTipoPesquisa->SetItemIndex(1);
+    cxGridDados->AddColumn(QStringLiteral("PROCODIGO"), QStringLiteral("Código"), 80);
+    cxGridDados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Razão Social"));
+    auto* menu = new QMenu(btnIncluir);
+    QAction* importar = menu->addAction(QStringLiteral("Importar"));
+    importar->setObjectName(QStringLiteral("mnuImportar"));
+    connect(importar, &QAction::triggered, this, [this] { Protegido([this] { btnImportarClick(nullptr); }); });
+    btnIncluir->SetDropDownMenu(menu);
+
+    dsProRegistro = fonte(this, cadastro("cdsProRegistro"));
+    dsProServico = fonte(this, cadastro("cdsProServico"));
+    dsProNucleo = fonte(this, cadastro("cdsProNucleo"));
+    dsProCredenciados = fonte(this, cadastro("cdsProCredenciadosNuc"));
+    dsProFatAdicional = fonte(this, cadastro("cdsProFatAdicionalNuc"));
+    dsProPosto = fonte(this, cadastro("cdsProPostoAtendimentoNuc"));
+    dsProDisponibilidade = fonte(this, cadastro("cdsProDisponibilidade"));
+
+    auto* lm = new QVBoxLayout(pnlManutencao);
+    lm->setContentsMargins(0, 0, 0, 0);
+    pcProfissional = new TPageControl(pnlManutencao);
+    pcProfissional->setObjectName(QStringLiteral("pcProfissional"));
+    lm->addWidget(pcProfissional);
+    auto aba = [this](const char* nome, const QString& titulo) {
+        auto* t = new TcxTabSheet(pcProfissional, titulo);
+        t->setObjectName(QString::fromLatin1(nome));
+        return t;
+    };
+    tsDadosProfissional = aba("tsDadosProfissional", QStringLiteral("Dados de Profissionais"));
+    tsFatura = aba("tsFatura", QStringLiteral("Dados Fatura/Pagamento"));
+    tsRegistros = aba("tsRegistros", QStringLiteral("Registros"));
+    tsServicos = aba("tsServicos", QStringLiteral("Serviços Prestados"));
+    tsNucleo = aba("tsNucleo", QStringLiteral("Núcleo de Serviços"));
+    tsCredenciados = aba("tsCredenciados", QStringLiteral("Credenciados"));
+    tsAdicionais = aba("tsAdicionais", QStringLiteral("Adicionais de Faturamento"));
+    tsPostoAtendimento = aba("tsPostoAtendimento", QStringLiteral("Posto de Atendimento"));
+    tsAssinatura = aba("tsAssinatura", QStringLiteral("Assinatura Eletrônica"));
+    tsDisponibilidade = aba("tsDisponibilidade", QStringLiteral("Disponibilidade"));
+    pcProfissional->OnChanging = [this](TPageControl*, bool& allow) {
+        Protegido([&] { pcProfissionalChanging(allow); });
+    };
+    connect(pcProfissional, &TPageControl::OnChange, this, [this] {
+        Protegido([this] {
+            if (pcProfissional->ActivePage() == tsDisponibilidade)
+                tsDisponibilidadeShow();
+        });
+    });
+
+    montaDados(tsDadosProfissional);
+    montaFatura(tsFatura);
+    montaAssinatura(tsAssinatura);
+
+    grdRegistros = montaLista(tsRegistros, dsProRegistro, btnRegistro, kTelaProfissional, true);
+    grdRegistros->AddColumn(QStringLiteral("TPPCODIGO"), QStringLiteral("Código"), 70);
+    grdRegistros->AddColumn(QStringLiteral("TPPDESCRICAO"), QStringLiteral("Descrição"));
+    grdRegistros->AddColumn(QStringLiteral("PRRORGAO"), QStringLiteral("Orgão"), 90);
+    grdRegistros->AddColumn(QStringLiteral("PRRNUMERO"), QStringLiteral("Número"), 110);
+    grdRegistros->AddColumn(QStringLiteral("PRRESTADO"), QStringLiteral("Estado"), 60);
+    grdServicos = montaLista(tsServicos, dsProServico, btnServico, kTelaProfissional, true);
+    grdServicos->AddColumn(QStringLiteral("SERCODIGO"), QStringLiteral("Código"), 70);
+    grdServicos->AddColumn(QStringLiteral("SERSERVICO"), QStringLiteral("Serviço"));
+    grdServicos->AddColumn(QStringLiteral("SERVALOR"), QStringLiteral("Valor à Pagar"), 130);
+    grdServicos->AddColumn(QStringLiteral("SERVALORCLIENTE"), QStringLiteral("Valor à Cobrar no Portal"), 170);
+    grdNucleos = montaLista(tsNucleo, dsProNucleo, btnNucleo, kTelaProfissional, false);
+    grdNucleos->AddColumn(QStringLiteral("NUCCODIGO"), QStringLiteral("Código"), 70);
+    grdNucleos->AddColumn(QStringLiteral("NUCRAZAOSOCIAL"), QStringLiteral("Núcleo de Serviços"));
+    grdCredenciados = montaLista(tsCredenciados, dsProCredenciados, btnCredenciado, kTelaCredenciado, false);
+    grdCredenciados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Razão Social"));
+    grdCredenciados->AddColumn(QStringLiteral("PROFANTASIA"), QStringLiteral("Fantasia"));
+    grdCredenciados->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
+        if (g->Valor(row, QStringLiteral("CREDCOORDERNADOR")).toInt() == 1) {
+            fundo = QColor(0xD4, 0xD4, 0xD4);
+            texto = Qt::black;
+        }
+    };
+    pnlCoordenador = new QLabel(QStringLiteral("Coordenador"), tsCredenciados);
+    pnlCoordenador->setObjectName(QStringLiteral("pnlCoordenador"));
+    pnlCoordenador->setAutoFillBackground(true);
+    pnlCoordenador->setStyleSheet(QStringLiteral("background-color: #D4D4D4; color: black; padding: 3px;"));
+    static_cast<QVBoxLayout*>(tsCredenciados->layout())->insertWidget(1, pnlCoordenador);
+    grdAdicionais = montaLista(tsAdicionais, dsProFatAdicional, btnAdicional, kTelaProfissional, true);
+    grdAdicionais->AddColumn(QStringLiteral("FATDATA"), QStringLiteral("Data"), 100);
+    grdAdicionais->AddColumn(QStringLiteral("FATDESCRICAO"), QStringLiteral("Descrição"));
+    grdAdicionais->AddColumn(QStringLiteral("FATQUANTIDADE"), QStringLiteral("Quantidade"), 90);
+    grdAdicionais->AddColumn(QStringLiteral("FATVALOR"), QStringLiteral("Valor"), 120);
+    grdPostos = montaLista(tsPostoAtendimento, dsProPosto, btnPosto, kTelaPosto, true);
+    grdPostos->AddColumn(QStringLiteral("PATNOME"), QStringLiteral("Nome"));
+    grdPostos->AddColumn(QStringLiteral("PATDDD"), QStringLiteral("DDD"), 50);
+    grdPostos->AddColumn(QStringLiteral("PATTELEFONE"), QStringLiteral("Telefone"), 110);
+    grdPostos->AddColumn(QStringLiteral("PATATIVO"), QStringLiteral("Ativo"), 60);
+    grdDisponibilidade = montaLista(tsDisponibilidade, dsProDisponibilidade, btnDisponibilidade, 1, true);
+    grdDisponibilidade->AddColumn(QStringLiteral("DescDiaSemana"), QStringLiteral("Dia da semana"), 120);
+    grdDisponibilidade->AddColumn(QStringLiteral("PADHORAINICIAL"), QStringLiteral("Hora Inicial"), 90);
+    grdDisponibilidade->AddColumn(QStringLiteral("PADHORAFINAL"), QStringLiteral("Hora Final"), 90);
+    grdDisponibilidade->AddColumn(QStringLiteral("PADINTERVALO"), QStringLiteral("Intervalo"), 80);
+    grdDisponibilidade->AddColumn(QStringLiteral("PADCAPACIDADE"), QStringLiteral("Capacidade"), 90);
+    grdDisponibilidade->AddColumn(QStringLiteral("PADDESCRICAO"), QStringLiteral("Descrição"));
+
+    // Amounts are shown as currency; the posts' active flag as a word.
+    for (const char* c : {"SERVALOR", "SERVALORCLIENTE"})
+        cadastro("cdsProServico")->FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("R$ ###,###,##0.00"));
+    cadastro("cdsProFatAdicionalNuc")->FieldByName(QStringLiteral("FATVALOR"))->SetDisplayFormat(QStringLiteral("R$ ###,###,##0.00"));
+    cadastro("cdsProPostoAtendimentoNuc")->FieldByName(QStringLiteral("PATATIVO"))->OnGetText =
+        [](TField* f, QString& texto, bool) { texto = f->AsInteger() == 1 ? QStringLiteral("Sim") : QStringLiteral("Não"); };
+
+    auto liga = [this](TcxButton* b, void (TfrmProfissionalCadastro::*h)()) {
+        if (b)
+            connect(b, &QPushButton::clicked, this, [this, h] { Protegido([this, h] { (this->*h)(); }); });
+    };
+    liga(btnRegistro.novo, &TfrmProfissionalCadastro::btnNovoRegistroClick);
+    liga(btnRegistro.editar, &TfrmProfissionalCadastro::btnEditarRegistroClick);
+    liga(btnRegistro.excluir, &TfrmProfissionalCadastro::btnExcluirRegistroClick);
+    liga(btnServico.novo, &TfrmProfissionalCadastro::btnNovoServicoClick);
+    liga(btnServico.editar, &TfrmProfissionalCadastro::btnEditarServicoClick);
+    liga(btnServico.excluir, &TfrmProfissionalCadastro::btnExcluirServicoClick);
+    liga(btnNucleo.novo, &TfrmProfissionalCadastro::btnNovoNucleoClick);
+    liga(btnNucleo.excluir, &TfrmProfissionalCadastro::btnExcluirNucleoClick);
+    liga(btnCredenciado.novo, &TfrmProfissionalCadastro::btnNovoCredenciadoClick);
+    liga(btnCredenciado.excluir, &TfrmProfissionalCadastro::btnExcluirCredenciadoClick);
+    liga(btnAdicional.novo, &TfrmProfissionalCadastro::btnNovoAdicionalClick);
+    liga(btnAdicional.editar, &TfrmProfissionalCadastro::btnEditarAdicionalClick);
+    liga(btnAdicional.excluir, &TfrmProfissionalCadastro::btnExcluirAdicionalClick);
+    liga(btnPosto.novo, &TfrmProfissionalCadastro::btnNovoPostoClick);
+    liga(btnPosto.editar, &TfrmProfissionalCadastro::btnEditarPostoClick);
+    liga(btnPosto.excluir, &TfrmProfissionalCadastro::btnExcluirPostoClick);
+    liga(btnDisponibilidade.novo, &TfrmProfissionalCadastro::btnNovaDisponibilidadeClick);
+    liga(btnDisponibilidade.editar, &TfrmProfissionalCadastro::btnEditarDisponibilidadeClick);
+    liga(btnDisponibilidade.excluir, &TfrmProfissionalCadastro::btnExcluirDisponibilidadeClick);
+    pcProfissional->SetActivePage(tsDadosProfissional);
+}
+
+TfrmProfissionalCadastro::~TfrmProfissionalCadastro()
+{
+    if (TClientDataSet* p = cadastro("cdsProPostoAtendimentoNuc"))
+        if (TField* f = p->FindField(QStringLiteral("PATATIVO")))
+            f->OnGetText = nullptr;
+}
+
+TClientDataSet* TfrmProfissionalCadastro::cdsProfissional() const
+{
+    return dsDados->DataSet();
+}
+
+void TfrmProfissionalCadastro::montaDados(QWidget* pagina)
+{
+    auto* lay = new QVBoxLayout(pagina);
+    auto* campos = new QWidget(pagina);
+    lay->addWidget(campos);
+    chkIntegracao = new TCheckBox(QStringLiteral("Habilitar Integração com o Prestador"), pagina);
+    chkIntegracao->setObjectName(QStringLiteral("chkIntegracao"));
+    chkIntegracao->setToolTip(
+        QStringLiteral("Este processo permitirá que o Prestador visualize os agendamentos direcionados à ele"));
+    lblStatusIntegracao = new QLabel(QStringLiteral("Prestador ainda não foi  credenciado para o Quilvane"), pagina);
+    lblStatusIntegracao->setObjectName(QStringLiteral("lblStatusIntegracao"));
+    lblStatusIntegracao->setWordWrap(true);
+    btnGerenciarIntegracao = BotaoPadrao(pagina, "btnGerenciarIntegracao", QStringLiteral("Gerenciar Integração"), 1);
+    btnGerenciarIntegracao->setEnabled(false);
+    auto* integra = new QWidget(pagina);
+    auto* li = new QHBoxLayout(integra);
+    li->setContentsMargins(0, 0, 0, 0);
+    li->addWidget(chkIntegracao);
+    li->addWidget(lblStatusIntegracao, 1);
+    li->addWidget(btnGerenciarIntegracao);
+
+    dados_ = new TPainelCampos(campos, dsDados, 4);
+    const QStringList ufs = UnidadesFederacao();
+    dados_->Campo({QStringLiteral("PROCODIGO"), QStringLiteral("Código"), 8})
+        .Campo({QStringLiteral("PROCNPJ"), QStringLiteral("CPF/CNPJ"), 18, QStringLiteral("##############;0; ")})
+        .Campo({QStringLiteral("PROATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
+                {QStringLiteral("1"), QStringLiteral("0")}})
+        .Quebra()
+        .Campo({QStringLiteral("PRONOME"), QStringLiteral("Razão Social"), 60}, 2)
+        .Campo({QStringLiteral("PROFANTASIA"), QStringLiteral("Fantasia"), 60}, 2);
+    for (const char* n : {"", "2", "3"}) {
+        const QString s = QString::fromLatin1(n);
+        dados_->Quebra()
+            .Campo({QStringLiteral("PROTIPOTELEFONE") + s, QStringLiteral("Tipo"), 15, {}, TipoCampo::Lista})
+            .Campo({QStringLiteral("PRODDD") + s, QStringLiteral("DDD"), 3})
+            .Campo({QStringLiteral("PROTELEFONE") + s, QStringLiteral("Telefone"), 10});
+    }
+    dados_->Quebra()
+        .Campo({QStringLiteral("PROCEP"), QStringLiteral("CEP"), 9})
+        .Campo({QStringLiteral("PROTIPOENDERECO"), QStringLiteral("Tipo Endereço"), 15, {}, TipoCampo::Lista})
+        .Campo({QStringLiteral("PROENDERECO"), QStringLiteral("Endereço"), 60}, 2)
+        .Quebra()
+        .Campo({QStringLiteral("PROENDERECONUMERO"), QStringLiteral("Número"), 10})
+        .Campo({QStringLiteral("PROCOMPLEMENTO"), QStringLiteral("Complemento"), 25})
+        .Campo({QStringLiteral("PROBAIRRO"), QStringLiteral("Bairro"), 25})
+        .Campo({QStringLiteral("PROCIDADE"), QStringLiteral("Cidade"), 30})
+        .Quebra()
+        .Campo({QStringLiteral("PROESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, ufs})
+        .Campo({QStringLiteral("PROEMAIL"), QStringLiteral("Email (separa emails por \",\")"), 80, {}, TipoCampo::Texto}, 3)
+        .Quebra()
+        .Campo({QStringLiteral("PROMEDICO"), QStringLiteral("Médico do PCMSO"), 60}, 2)
+        .Campo({QStringLiteral("PRONIS"), QStringLiteral("NIS"), 14})
+        .Campo({QStringLiteral("PROUNIDADEMOVEL"), QStringLiteral("Unidade Móvel"), 0, {}, TipoCampo::Marca,
+                {QStringLiteral("1"), QStringLiteral("0")}})
+        .Quebra()
+        .Campo({QStringLiteral("PROCOORDENADOR"), QStringLiteral("Coordenador"), 0, {}, TipoCampo::Marca,
+                {QStringLiteral("1"), QStringLiteral("0")}})
+        .Widget(QString(), integra, 3);
+    dados_->Monta();
+    edtProCNPJ = dados_->Controle<TDBEdit>(QStringLiteral("PROCNPJ"));
+    edtProNome = dados_->Controle<TDBEdit>(QStringLiteral("PRONOME"));
+    edtProEmail = dados_->Controle<TDBEdit>(QStringLiteral("PROEMAIL"));
+    edtProCEP = dados_->Controle<TDBEdit>(QStringLiteral("PROCEP"));
+    edtProEndereco = dados_->Controle<TDBEdit>(QStringLiteral("PROENDERECO"));
+    edtProNumero = dados_->Controle<TDBEdit>(QStringLiteral("PROENDERECONUMERO"));
+    edtProBairro = dados_->Controle<TDBEdit>(QStringLiteral("PROBAIRRO"));
+    edtProCidade = dados_->Controle<TDBEdit>(QStringLiteral("PROCIDADE"));
+    cbxProTipoEndereco = dados_->Controle<TDBComboBox>(QStringLiteral("PROTIPOENDERECO"));
+    cbxProEstado = dados_->Controle<TDBComboBox>(QStringLiteral("PROESTADO"));
+    if (auto* c = dados_->Controle<TDBEdit>(QStringLiteral("PROCODIGO")))
+        c->setReadOnly(true);
+    for (QWidget* w : {static_cast<QWidget*>(edtProCNPJ), static_cast<QWidget*>(edtProEmail),
+                       static_cast<QWidget*>(edtProCEP)})
+        w->installEventFilter(this);
+    connect(chkIntegracao, &QCheckBox::toggled, this, [this] {
+        if (!mostrandoStatus_)
+            Protegido([this] { chkIntegracaoChange(); });
+    });
+    connect(btnGerenciarIntegracao, &QPushButton::clicked, this,
+            [this] { Protegido([this] { btnGerenciarIntegracaoClick(btnGerenciarIntegracao); }); });
+
+    // The map of the surroundings and the coordinates found for the postal code.
+    auto* mapa = new QGroupBox(QStringLiteral("Mapa de Arredores:"), pagina);
+    mapa->setObjectName(QStringLiteral("gbMapa"));
+    auto* lmapa = new QHBoxLayout(mapa);
+    imgMapa = new TDBImage(mapa);
+    imgMapa->setObjectName(QStringLiteral("imgMapa"));
+    imgMapa->SetDataSource(dsDados);
+    imgMapa->SetDataField(QStringLiteral("PROMAPALOC"));
+    imgMapa->setMinimumSize(240, 150);
+    lmapa->addWidget(imgMapa, 1);
+    auto* bm = new QVBoxLayout;
+    btnPesquisarMapa = BotaoPadrao(mapa, "btnPesquisarMapa", QStringLiteral("Pesquisar"), 1, {}, false);
+    btnLimparMapa = BotaoPadrao(mapa, "btnLimparMapa", QStringLiteral("Limpar"), 1, {}, false);
+    lblCoordenadas = new QLabel(mapa);
+    lblCoordenadas->setObjectName(QStringLiteral("lblCoordenadas"));
+    bm->addWidget(btnPesquisarMapa);
+    bm->addWidget(btnLimparMapa);
+    bm->addWidget(lblCoordenadas);
+    bm->addStretch(1);
+    lmapa->addLayout(bm);
+    lay->addWidget(mapa, 1);
+    connect(btnPesquisarMapa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarMapaClick(); }); });
+    connect(btnLimparMapa, &QPushButton::clicked, this, [this] { Protegido([this] { btnLimparMapaClick(); }); });
+}
+
+void TfrmProfissionalCadastro::montaFatura(QWidget* pagina)
+{
+    auto* lay = new QVBoxLayout(pagina);
+    auto* campos = new QWidget(pagina);
+    lay->addWidget(campos);
+    lay->addStretch(1);
+    auto lookup = [this, campos](const char* nome, const char* campo, TModuloDados* fin, const char* lista,
+                                 const char* chave, const char* mostra) {
+        auto* c = new TDBLookupComboBox(campos);
+        c->setObjectName(QString::fromLatin1(nome));
+        if (fin)
+            if (TClientDataSet* l = fin->AchaDataSet(QString::fromLatin1(lista))) {
+                c->SetListSource(fonte(this, l));
+                c->SetKeyField(QString::fromLatin1(chave));
+                c->SetListField(QString::fromLatin1(mostra));
+            }
+        c->SetDataSource(dsDados);
+        c->SetDataField(QString::fromLatin1(campo));
+        if (!c->ListSource()) {
+            c->setEnabled(false);
+            c->setToolTip(QStringLiteral("As listas do financeiro ainda não estão disponíveis nesta versão."));
+        }
+        return c;
+    };
+    TModuloDados* fin = moduloCriado("dmArqFinanceiro");
+    fatura_ = new TPainelCampos(campos, dsDados, 4);
+    fatura_->Campo({QStringLiteral("PROCONTATO"), QStringLiteral("Contato"), 60}, 2)
+        .Campo({QStringLiteral("PROEMAIL2"), QStringLiteral("Email"), 60}, 2)
+        .Quebra()
+        .Campo({QStringLiteral("PROTIPOTELEFONE4"), QStringLiteral("Tipo"), 15, {}, TipoCampo::Lista})
+        .Campo({QStringLiteral("PRODDD4"), QStringLiteral("DDD"), 3})
+        .Campo({QStringLiteral("PROTELEFONE4"), QStringLiteral("Telefone"), 10})
+        .Quebra()
+        .Campo({QStringLiteral("PROCEP2"), QStringLiteral("CEP"), 9})
+        .Campo({QStringLiteral("PROTIPOENDERECO2"), QStringLiteral("Tipo Endereço"), 15, {}, TipoCampo::Lista})
+        .Campo({QStringLiteral("PROENDERECO2"), QStringLiteral("Endereço"), 60}, 2)
+        .Quebra()
+        .Campo({QStringLiteral("PROENDERECONUMERO2"), QStringLiteral("Número"), 10})
+        .Campo({QStringLiteral("PROCOMPLEMENTO2"), QStringLiteral("Complemento"), 25})
+        .Campo({QStringLiteral("PROBAIRRO2"), QStringLiteral("Bairro"), 25})
+        .Campo({QStringLiteral("PROCIDADE2"), QStringLiteral("Cidade"), 30})
+        .Quebra()
+        .Campo({QStringLiteral("PROESTADO2"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, UnidadesFederacao()})
+        .Widget(QStringLiteral("Conta Corrente Padrão"),
+                lookup("lcbContaCorrente", "CCOCODIGO", fin, "cdsListaContaCorrente", "CCOCODIGO", "BANCODIGO;CCODESCRICAO"))
+        .Widget(QStringLiteral("Centro de Custos"),
+                lookup("lcbCentroCusto", "CCUCODIGO", fin, "cdsListaCentroCusto", "CCUCODIGO", "CCUCODIGO;CAMINHO"))
+        .Widget(QStringLiteral("Condição de Pagamento"),
+                lookup("lcbCondPagamento", "CP_CODIGO", fin, "cdsListaCondPagamento", "CP_CODIGO", "CP_CODIGO;CP_DESCRICAO"))
+        .Quebra()
+        .Campo({QStringLiteral("FPGTO"), QStringLiteral("Forma de Pagamento:"), 80}, 4);
+    fatura_->Monta();
+    edtProContato = fatura_->Controle<TDBEdit>(QStringLiteral("PROCONTATO"));
+    edtProEmail2 = fatura_->Controle<TDBEdit>(QStringLiteral("PROEMAIL2"));
+    // Leaving the billing e-mail or contact checks the main e-mail list.
+    edtProContato->installEventFilter(this);
+    edtProEmail2->installEventFilter(this);
+}
+
+void TfrmProfissionalCadastro::montaAssinatura(QWidget* pagina)
+{
+    auto* lay = new QVBoxLayout(pagina);
+    auto* assinatura = new QGroupBox(QStringLiteral("Assinatura Escaneada"), pagina);
+    auto* la = new QVBoxLayout(assinatura);
+    auto* aviso = new QLabel(QStringLiteral("Atenção, essa assinatura é apenas para impressão, não tem valor jurídico. "
+                                            "Para ter valor jurídico, é necessário configurar os certificados."),
+                             assinatura);
+    aviso->setWordWrap(true);
+    la->addWidget(aviso);
+    auto* linha = new QHBoxLayout;
+    imgAssinatura = new TDBImage(assinatura);
+    imgAssinatura->setObjectName(QStringLiteral("imgAssinatura"));
+    imgAssinatura->SetDataSource(dsDados);
+    imgAssinatura->SetDataField(QStringLiteral("PROASSINATURA"));
+    imgAssinatura->setMinimumSize(240, 100);
+    linha->addWidget(imgAssinatura, 1);
+    auto* ba = new QVBoxLayout;
+    btnPesquisarAssinatura = BotaoPadrao(assinatura, "btnPesquisarAssinatura", QStringLiteral("Pesquisar"), 1, {}, false);
+    btnLimparAssinatura = BotaoPadrao(assinatura, "btnLimparAssinatura", QStringLiteral("Limpar"), 1, {}, false);
+    ba->addWidget(btnPesquisarAssinatura);
+    ba->addWidget(btnLimparAssinatura);
+    ba->addStretch(1);
+    linha->addLayout(ba);
+    la->addLayout(linha);
+    lay->addWidget(assinatura, 1);
+
+    auto* cert = new QGroupBox(QStringLiteral("Configuração do certificado digital"), pagina);
+    auto* lc = new QVBoxLayout(cert);
+    auto* tipo = new QHBoxLayout;
+    tipo->addWidget(new QLabel(QStringLiteral("Tipo Certificado"), cert));
+    cbxTipoCertificado = new TDBComboBox(cert);
+    cbxTipoCertificado->setObjectName(QStringLiteral("cbxTipoCertificado"));
+    cbxTipoCertificado->SetItems({QStringLiteral("A1"), QStringLiteral("A3")});
+    cbxTipoCertificado->SetStyleList(true);
+    cbxTipoCertificado->SetDataSource(dsDados);
+    cbxTipoCertificado->SetDataField(QStringLiteral("PROTIPOCERTIFICADO"));
+    tipo->addWidget(cbxTipoCertificado);
+    tipo->addStretch(1);
+    lc->addLayout(tipo);
+    gbCertificadoA1 = new QGroupBox(QStringLiteral("Certificado A1"), cert);
+    gbCertificadoA1->setObjectName(QStringLiteral("gbCertificadoA1"));
+    auto* l1 = new QGridLayout(gbCertificadoA1);
+    lblCertificadoA1 = new QLabel(gbCertificadoA1);
+    lblCertificadoA1->setObjectName(QStringLiteral("lblCertificadoA1"));
+    btnPesquisarA1 = BotaoPadrao(gbCertificadoA1, "btnPesquisarA1", QStringLiteral("+"), 1, {}, false);
+    btnPesquisarA1->setToolTip(QStringLiteral("Pesquisar"));
+    edtSenhaA1 = new TDBEdit(gbCertificadoA1);
+    edtSenhaA1->setObjectName(QStringLiteral("edtSenhaA1"));
+    // Neither the tidying of edits nor the shared character case touches the password.
+    qv::ui::SetTag(edtSenhaA1, 1);
+    edtSenhaA1->setEchoMode(QLineEdit::Password);
+    edtSenhaA1->setMaxLength(30);
+    edtSenhaA1->SetDataSource(dsDados);
+    edtSenhaA1->SetDataField(QStringLiteral("PROCERTSENHA"));
+    l1->addWidget(lblCertificadoA1, 0, 0, 1, 2);
+    l1->addWidget(btnPesquisarA1, 0, 2);
+    l1->addWidget(new QLabel(QStringLiteral("Senha"), gbCertificadoA1), 1, 0);
+    l1->addWidget(edtSenhaA1, 1, 1, 1, 2);
+    lblDescricaoA1 = new QLabel(gbCertificadoA1);
+    lblDescricaoA1->setObjectName(QStringLiteral("lblDescricaoA1"));
+    lblDescricaoA1->setWordWrap(true);
+    l1->addWidget(lblDescricaoA1, 2, 0, 1, 3);
+    edtSenhaA1->installEventFilter(this);
+    lc->addWidget(gbCertificadoA1);
+    gbCertificadoA3 = new QGroupBox(QStringLiteral("Certificado A3"), cert);
+    gbCertificadoA3->setObjectName(QStringLiteral("gbCertificadoA3"));
+    auto* l3 = new QHBoxLayout(gbCertificadoA3);
+    l3->addWidget(new QLabel(QStringLiteral("Certificado"), gbCertificadoA3));
+    cbxCertificadoA3 = new TComboBox(gbCertificadoA3);
+    cbxCertificadoA3->setObjectName(QStringLiteral("cbxCertificadoA3"));
+    cbxCertificadoA3->SetStyleList(true);
+    l3->addWidget(cbxCertificadoA3, 1);
+    lc->addWidget(gbCertificadoA3);
+    lay->addWidget(cert);
+    gbCertificadoA1->setEnabled(false);
+    gbCertificadoA3->setEnabled(false);
+
+    connect(btnPesquisarAssinatura, &QPushButton::clicked, this,
+            [this] { Protegido([this] { btnPesquisarAssinaturaClick(); }); });
+    connect(btnLimparAssinatura, &QPushButton::clicked, this, [this] { Protegido([this] { btnLimparAssinaturaClick(); }); });
+    connect(cbxTipoCertificado, &QComboBox::currentTextChanged, this,
+            [this] { Protegido([this] { cbxTipoCertificadoChange(); }); });
+    connect(btnPesquisarA1, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarA1Click(); }); });
+    connect(cbxCertificadoA3, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int i) { Protegido([this, i] { cbxCertificadoA3Change(i); }); });
+}
+
+TDBGrid* TfrmProfissionalCadastro::montaLista(TcxTabSheet* aba, qv::data::TDataSource* dados, BotoesFilho& botoes,
+                                              int tag, bool comEditar)
+{
+    auto* lay = new QVBoxLayout(aba);
+    auto* grade = new TDBGrid(aba);
+    grade->setObjectName(QStringLiteral("grd") + aba->objectName().mid(2));
+    grade->SetDataSource(dados);
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lay->addWidget(grade, 1);
+    auto* lb = new QHBoxLayout;
+    const QString base = aba->objectName().mid(2);
+    botoes.novo = BotaoPadrao(aba, "", QStringLiteral("Novo"), tag, CorBotaoNovo());
+    botoes.novo->setObjectName(QStringLiteral("btnInc") + base);
+    lb->addWidget(botoes.novo);
+    if (comEditar) {
+        botoes.editar = BotaoPadrao(aba, "", QStringLiteral("Editar"), tag, CorBotaoEditar());
+        botoes.editar->setObjectName(QStringLiteral("btnAlt") + base);
+        lb->addWidget(botoes.editar);
+    }
+    botoes.excluir = BotaoPadrao(aba, "", QStringLiteral("Excluir"), tag, CorBotaoExcluir());
+    botoes.excluir->setObjectName(QStringLiteral("btnExc") + base);
+    lb->addWidget(botoes.excluir);
+    lb->addStretch(1);
+    lay->addLayout(lb);
+    return grade;
+}
+
+void TfrmProfissionalCadastro::abreListas()
+{
+    // The phone and address types of the registry module feed the type boxes.
+    auto itens = [](TClientDataSet* ds, const char* campo) {
+        if (!ds->Active())
+            ds->Open();
+        QStringList l;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            l << ds->FieldByName(QString::fromLatin1(campo))->AsString();
+        ds->First();
+        return l;
+    };
+    const QStringList telefones = itens(cadastro("cdsTipoTelefone"), "TELDESCRICAO");
+    const QStringList enderecos = itens(cadastro("cdsTipoEndereco"), "ENDDESCRICAO");
+    for (TPainelCampos* p : {dados_, fatura_})
+        for (const char* c : {"PROTIPOTELEFONE", "PROTIPOTELEFONE2", "PROTIPOTELEFONE3", "PROTIPOTELEFONE4"})
+            if (auto* cb = p->Controle<TDBComboBox>(QString::fromLatin1(c)))
+                cb->SetItems(telefones);
+    for (TPainelCampos* p : {dados_, fatura_})
+        for (const char* c : {"PROTIPOENDERECO", "PROTIPOENDERECO2"})
+            if (auto* cb = p->Controle<TDBComboBox>(QString::fromLatin1(c)))
+                cb->SetItems(enderecos);
+    if (TModuloDados* fin = moduloCriado("dmArqFinanceiro"))
+        for (const char* n : {"cdsListaContaCorrente", "cdsListaCentroCusto", "cdsListaCondPagamento"})
+            if (TClientDataSet* l = fin->AchaDataSet(QString::fromLatin1(n)))
+                if (!l->Active()) {
+                    DefineParametro(l, "CLICODIGO", Sessao.CliCodigo);
+                    l->Open();
+                }
+}
+
+void TfrmProfissionalCadastro::FormShow(QObject* sender)
+{
+    TfrmPadraoCadastro::FormShow(sender);
+    TBusyCursor cursor;
+    abreListas();
+    CarregaCertificadosA3();
+}
+
+void TfrmProfissionalCadastro::btnPesquisarClick(QObject*)
+{
+    TClientDataSet* ds = cdsProfissional();
+    TBusyCursor cursor;
+    ds->Close();
+    DefineParametro(ds, "NUCCODIGO", Sessao.NucCodigo);
+    DefineParametro(ds, "CLICODIGO", Sessao.CliCodigo);
+    switch (cbxTipoPesquisa->currentIndex()) {
+    case 0:
+        DefineParametro(ds, "TIPOPARAMETRO", 1);
+        DefineParametro(ds, "PROCODIGO", TextoComoCodigo(edtPesquisa->Text()));
+        break;
+    case 2:
+        DefineParametro(ds, "TIPOPARAMETRO", 3);
+        DefineParametro(ds, "PROCNPJ", SomenteNumeros(edtPesquisa->Text()));
+        break;
+    default:
+        DefineParametro(ds, "TIPOPARAMETRO", 2);
+        DefineParametro(ds, "PRONOME", edtPesquisa->Text());
+        break;
+    }
+    ds->Open();
+}
+
+void TfrmProfissionalCadastro::btnIncluirClick(QObject* sender)
+{
+    TClientDataSet* ds = cdsProfissional();
+    TDadosCNPJ cli;
+    ConsultaCNPJ(cli);   // confirmed or not, what it left is used
+    const QString cnpj = SomenteNumeros(cli.CNPJ);
+    if (!cnpj.trimmed().isEmpty()) {
+        Reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo},
+                    {"CLICODIGO", Sessao.CliCodigo},
+                    {"TIPOPARAMETRO", 3},
+                    {"PROCNPJ", cnpj}});
+        if (!ds->IsEmpty()
+            && MsgConfirma(QStringLiteral("Existe %1 prestador(s) cadastrado com esse CNPJ, deseja visualizar?")
+                               .arg(ds->RecordCount())))
+            return;
+    }
+    if (!ds->Active())
+        Reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo}, {"TIPOPARAMETRO", 1}, {"PROCODIGO", 0}});
+    TfrmPadraoCadastro::btnIncluirClick(sender);
+    auto define = [ds](const char* campo, const QVariant& v) { ds->FieldByName(QString::fromLatin1(campo))->SetValue(v); };
+    define("PROCODIGO", 0);
+    define("PROATIVO", 1);
+    define("CLICODIGO", Sessao.CliCodigo);
+    define("PROTIPOAGENDA", 2);
+    define("PROCNPJ", cnpj);
+    define("PRONOME", cli.RazaoSocial);
+    define("PROFANTASIA", cli.Fantasia);
+    define("PROTIPOTELEFONE", QStringLiteral("Comercial"));
+    define("PRODDD", cli.Telefone.mid(1, 2));
+    define("PROTELEFONE", SomenteNumeros(cli.Telefone.mid(3)));
+    // The first word of the address names its type ("R" is "Rua").
+    const QString endereco = cli.Endereco;
+    const int branco = endereco.indexOf(QLatin1Char(' '));
+    QString palavra = NomeProprio(branco < 0 ? endereco : endereco.left(branco));
+    if (palavra == QLatin1String("R"))
+        palavra = QStringLiteral("Rua");
+    QString tipo;
+    if (!palavra.isEmpty()) {
+        TClientDataSet* tipos = dmArqConsulta->DataSet(QStringLiteral("cdsTipoEndereco"));
+        tipos->Close();
+        tipos->Open();
+        QString literal = palavra + QLatin1Char('%');
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        tipos->SetFilter(QStringLiteral("ENDDESCRICAO like '%1'").arg(literal));
+        tipos->SetFiltered(true);
+        tipos->First();
+        if (!tipos->IsEmpty())
+            tipo = tipos->FieldByName(QStringLiteral("ENDDESCRICAO"))->AsString();
+        tipos->SetFiltered(false);
+        tipos->SetFilter(QString());
+    }
+    define("PROTIPOENDERECO", tipo);
+    define("PROENDERECO", branco < 0 ? QString() : endereco.mid(branco).trimmed());
+    define("PROENDERECONUMERO", cli.Numero);
+    define("PROCOMPLEMENTO", cli.Complemento);
+    define("PROBAIRRO", cli.Bairro);
+    define("PROCIDADE", cli.Cidade);
+    define("PROESTADO", cli.UF);
+    define("PROCEP", cli.CEP);
+    editaLinha();
+}
+
+void TfrmProfissionalCadastro::btnAlterarClick(QObject* sender)
+{
+    TfrmPadraoCadastro::btnAlterarClick(sender);
+    if (EmEdicao(cdsProfissional()))
+        editaLinha();
+}
+
+void TfrmProfissionalCadastro::editaLinha()
+{
+    MostraImagensCertificado();
+    pcProfissional->SetActivePage(tsDadosProfissional);
+    tsDadosProfissionalShow();
+}
+
+void TfrmProfissionalCadastro::tsDadosProfissionalShow()
+{
+    TClientDataSet* ds = cdsProfissional();
+    const bool integrado = temLinha(ds) && !ds->FieldByName(QStringLiteral("CLICODIGOINTEGRA"))->IsNull();
+    mostrandoStatus_ = true;
+    chkIntegracao->setChecked(integrado);
+    mostrandoStatus_ = false;
+    MostraStatusIntegracao(integrado ? ds->FieldByName(QStringLiteral("CLICODIGOINTEGRA"))->AsInteger() : -2);
+}
+
+void TfrmProfissionalCadastro::MostraStatusIntegracao(int status)
+{
+    StatusIntegracao = status;
+    if (status == -1) {
+        const QString site = qEnvironmentVariable("QUILVANE_URL_SITE");
+        lblStatusIntegracao->setText(QStringLiteral("O prestador não está disponível para integração. Indique o download "
+                                                    "do Quilvane através de nosso site ")
+                                     + site);
+        lblStatusIntegracao->setStyleSheet(QStringLiteral("color: #BF360C;"));
+        btnGerenciarIntegracao->setEnabled(false);
+    } else if (status >= 0) {
+        lblStatusIntegracao->setText(QStringLiteral("Integração habilitada para este Prestador. Agora ele poderá receber "
+                                                    "dados destinados à ele."));
+        lblStatusIntegracao->setStyleSheet(QStringLiteral("color: #2E7D32;"));
+        btnGerenciarIntegracao->setEnabled(true);
+    } else {
+        lblStatusIntegracao->clear();
+        btnGerenciarIntegracao->setEnabled(false);
+    }
+}
+
+void TfrmProfissionalCadastro::chkIntegracaoChange()
+{
+    TClientDataSet* ds = cdsProfissional();
+    if (!EmEdicao(ds)) {
+        const bool tem = temLinha(ds) && !ds->FieldByName(QStringLiteral("CLICODIGOINTEGRA"))->IsNull();
+        MostraStatusIntegracao(tem ? ds->FieldByName(QStringLiteral("CLICODIGOINTEGRA"))->AsInteger() : -1);
+        return;
+    }
+    if (!chkIntegracao->isChecked()) {
+        MostraStatusIntegracao(-2);
+        return;
+    }
+    int codigo = 0;
+    bool cliente = false;
+    {
+        TBusyCursor cursor;
+        TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        cliente = proxy.getClienteQuilvane(ds->FieldByName(QStringLiteral("PROCNPJ"))->AsString(), codigo);
+    }
+    if (cliente) {
+        ds->FieldByName(QStringLiteral("CLICODIGOINTEGRA"))->SetAsInteger(codigo);
+        MostraStatusIntegracao(codigo);
+    } else {
+        mostrandoStatus_ = true;
+        chkIntegracao->setChecked(false);
+        mostrandoStatus_ = false;
+        MostraStatusIntegracao(-1);
+    }
+}
+
+void TfrmProfissionalCadastro::btnGerenciarIntegracaoClick(QObject*)
+{
+    TClientDataSet* ds = cdsProfissional();
+    TfrmIntegracaoGerenciar frm(this);
+    frm.DefineDestino(ds->FieldByName(QStringLiteral("PRONOME"))->AsString(),
+                      ds->FieldByName(QStringLiteral("CLICODIGOINTEGRA"))->AsInteger());
+    frm.btnPesquisarClick(nullptr);
+    frm.ShowModal();
+}
+
+void TfrmProfissionalCadastro::edtProEmailExit()
+{
+    TClientDataSet* ds = cdsProfissional();
+    if (!temLinha(ds) && !EmEdicao(ds))
+        return;
+    const QString emails = edtProEmail->text();
+    if (emails.isEmpty())
+        return;
+    // Every part is examined, untrimmed, so several boxes may follow one another.
+    for (const QString& parte : emails.split(QLatin1Char(',')))
+        if (!ValidaEmail(parte)) {
+            MsgInformacao(QStringLiteral("Email \"%1\" inválido.").arg(parte));
+            edtProEmail->setFocus(Qt::OtherFocusReason);
+        }
+}
+
+bool TfrmProfissionalCadastro::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::FocusOut && isVisible()) {
+        if (o == edtProEmail || o == edtProEmail2 || o == edtProContato)
+            Protegido([this] { edtProEmailExit(); });
+        else if (o == edtProCEP)
+            Protegido([this] { edtProCEPExit(); });
+        else if (o == edtSenhaA1)
+            Protegido([this] { descreveA1(); });
+    } else if (e->type() == QEvent::FocusIn && o == edtProCNPJ) {
+        edtProCNPJ->selectAll();
+    } else if (e->type() == QEvent::KeyPress && o == edtProCEP) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            QChar key(13);
+            Protegido([&] { edtProCEPKeyPress(key); });
+        }
+    }
+    return TfrmPadraoCadastro::eventFilter(o, e);
+}
+
+bool TfrmProfissionalCadastro::ValidaCadastro(bool comNucleo)
+{
+    auto vazio = [](QWidget* w) {
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            return e->text().trimmed().isEmpty();
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            return c->currentText().trimmed().isEmpty();
+        return true;
+    };
+    struct Verificacao {
+        QWidget* controle;
+        const char* texto;
+    };
+    const QString cnpj = SomenteNumeros(edtProCNPJ->text());
+    const Verificacao lista[] = {
+        {edtProNome, "Nome Inválido"},
+        {edtProCNPJ, "CPF/CNPJ Inválido"},
+    };
+    for (const Verificacao& v : lista)
+        if (vazio(v.controle)) {
+            MsgInformacao(QString::fromUtf8(v.texto));
+            v.controle->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    if (!ValidaCNPJ(cnpj) && !ValidaCPF(cnpj)) {
+        MsgInformacao(QStringLiteral("CPF/CNPJ Inválido"));
+        edtProCNPJ->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    const Verificacao endereco[] = {
+        {edtProEmail, "Email inválido"},
+        {edtProCEP, "CEP inválido"},
+        {cbxProTipoEndereco, "Tipo de Endereço inválido"},
+        {edtProEndereco, "Endereço inválido"},
+        {edtProNumero, "Número do endereço inválido"},
+        {edtProBairro, "Bairro inválido"},
+        {edtProCidade, "Cidade inválida"},
+        {cbxProEstado, "Estado inválido"},
+    };
+    for (const Verificacao& v : endereco)
+        if (vazio(v.controle)) {
+            MsgInformacao(QString::fromUtf8(v.texto));
+            pcProfissional->SetActivePage(tsDadosProfissional);
+            v.controle->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    if (comNucleo) {
+        TClientDataSet* nuc = cadastro("cdsProNucleo");
+        if (!nuc->Active() || nuc->IsEmpty()) {
+            MsgInformacao(QStringLiteral("Favor informe o Núcleo de Serviços do profissional!"));
+            pcProfissional->SelectPageByUser(tsNucleo);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfrmProfissionalCadastro::pcProfissionalChanging(bool& allowChange)
+{
+    if (!ValidaCadastro(false)) {
+        allowChange = false;
+        return;
+    }
+    NormalizaEdits();
+    gravaSeAlterado();
+    TClientDataSet* ds = cdsProfissional();
+    // Refused by the server: the provider stays on its main tab, still pending.
+    if (ds->ChangeCount() > 0) {
+        allowChange = false;
+        return;
+    }
+    if (!EmEdicao(ds) && temLinha(ds))
+        ds->Edit();
+}
+
+void TfrmProfissionalCadastro::btnGravarClick(QObject* sender)
+{
+    TClientDataSet* ds = cdsProfissional();
+    TClientDataSet* nuc = cadastro("cdsProNucleo");
+    TClientDataSet* nucleosUsuario = dmArqMain->cdsUsuNucleo;
+    const bool semNucleo = !nuc->Active() || nuc->IsEmpty();
+    const bool automatico = semNucleo && nucleosUsuario && nucleosUsuario->Active() && nucleosUsuario->RecordCount() == 1;
+    if (!ValidaCadastro(!automatico))
+        return;
+    TfrmPadraoCadastro::btnGravarClick(sender);
+    if (!automatico || ds->ChangeCount() > 0 || !temLinha(ds))
+        return;
+    ds->ApplyUpdates(0);
+    // The user's only núcleo is linked on the way.
+    if (!EmEdicao(ds))
+        ds->Edit();
+    nuc->Append();
+    nuc->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(nucleosUsuario->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
+    nuc->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))
+        ->SetAsString(nucleosUsuario->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString());
+    nuc->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
+    nuc->Post();
+    if (EmEdicao(ds))
+        ds->Post();
+    ds->ApplyUpdates(0);
+}
+
+void TfrmProfissionalCadastro::btnImportarClick(QObject*)
+{
+    const QString arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Importar"), QString(),
+                                                         QStringLiteral("Planilhas (*.xls *.xlsx)"));
+    if (arquivo.isEmpty())
+        return;
+    MensagemErro(QStringLiteral("Problemas na importação.\r\nA importação de planilhas de prestadores ainda não está "
+                                "disponível nesta versão."),
+                 QStringLiteral("Atenção"));
+}
+
+void TfrmProfissionalCadastro::tsDisponibilidadeShow()
+{
+    TBusyCursor cursor;
+    Reabre(cadastro("cdsProDisponibilidade"),
+           {{"PROCODIGO", cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger()}});
+}

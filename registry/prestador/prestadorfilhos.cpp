@@ -1,0 +1,271 @@
+// The child tabs of the provider registry: "Novo", "Editar" and "Excluir" of the
+// registrations, services, núcleos, accredited providers, billing additionals,
+// attendance posts and availability.
+#include "registry/prestador/prestadorcadastro.h"
+
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/dbgrid.h"
+#include "registry/prestador/filhos.h"
+#include "registry/profissional/comum.h"
+
+using qv::data::TClientDataSet;
+using namespace qv::registry;
+
+namespace {
+
+TClientDataSet* cadastro(const char* nome)
+{
+    return dmArqCadastroGeral->DataSet(QString::fromLatin1(nome));
+}
+
+bool temLinha(const TClientDataSet* ds)
+{
+    return ds && ds->Active() && !ds->IsEmpty();
+}
+
+// Shows the dialog (over the overlay when asked) and frees it.
+template <class T>
+int mostra(QWidget* dono, bool sobreposto)
+{
+    T dlg(dono);
+    return sobreposto ? dlg.LightBox() : dlg.ShowModal();
+}
+
+} // namespace
+
+void TfrmProfissionalCadastro::gravaSeAlterado()
+{
+    TClientDataSet* ds = cdsProfissional();
+    if (EmEdicao(ds))
+        ds->Post();
+    if (ds->ChangeCount() > 0)
+        ds->ApplyUpdates(0);
+}
+
+// --- registrations -----------------------------------------------------------------
+
+void TfrmProfissionalCadastro::btnNovoRegistroClick()
+{
+    gravaSeAlterado();
+    cadastro("cdsProRegistro")->Append();
+    cadastro("cdsProRegistro")->FieldByName(QStringLiteral("PROCODIGO"))
+        ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
+    mostra<TfrmProfissionalRegCadastro>(this, true);
+}
+
+void TfrmProfissionalCadastro::btnEditarRegistroClick()
+{
+    TClientDataSet* ds = cadastro("cdsProRegistro");
+    if (!temLinha(ds)) {
+        MsgInformacao(QStringLiteral("Não existem registros para editar!"));
+        return;
+    }
+    ds->Edit();
+    mostra<TfrmProfissionalRegCadastro>(this, true);
+}
+
+void TfrmProfissionalCadastro::btnExcluirRegistroClick()
+{
+    TClientDataSet* ds = cadastro("cdsProRegistro");
+    if (!temLinha(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do registro?")))
+        return;
+    ds->Delete();
+    cdsProfissional()->ApplyUpdates(0);
+}
+
+// --- services ------------------------------------------------------------------------
+
+void TfrmProfissionalCadastro::btnNovoServicoClick()
+{
+    gravaSeAlterado();
+    TClientDataSet* ds = cadastro("cdsProServico");
+    ds->Append();
+    ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
+    ds->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(0);
+    mostra<TfrmProfissionalServicoCadastro>(this, true);
+}
+
+void TfrmProfissionalCadastro::btnEditarServicoClick()
+{
+    TClientDataSet* ds = cadastro("cdsProServico");
+    if (!temLinha(ds)) {
+        MsgInformacao(QStringLiteral("Não existem registros pra editar !"));
+        return;
+    }
+    ds->Edit();
+    mostra<TfrmProfissionalServicoCadastro>(this, true);
+}
+
+void TfrmProfissionalCadastro::btnExcluirServicoClick()
+{
+    TClientDataSet* ds = cadastro("cdsProServico");
+    if (!temLinha(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Serviço?")))
+        return;
+    ds->Delete();
+    cdsProfissional()->ApplyUpdates(0);
+}
+
+// --- núcleos --------------------------------------------------------------------------
+
+void TfrmProfissionalCadastro::btnNovoNucleoClick()
+{
+    gravaSeAlterado();
+    TClientDataSet* usuario = dmArqMain->cdsUsuNucleo;
+    {
+        TfrmNucleoPesquisa pesquisa(this);
+        if (pesquisa.LightBox() != qv::ui::mrOk || !temLinha(usuario))
+            return;
+    }
+    const int nucleo = usuario->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger();
+    TClientDataSet* ds = cadastro("cdsProNucleo");
+    if (ds->Locate(QStringLiteral("NUCCODIGO"), nucleo)) {
+        MsgInformacao(QStringLiteral("Núcleo de Serviços já informado. Verifique!"));
+        return;
+    }
+    ds->Append();
+    ds->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(nucleo);
+    ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
+    ds->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->SetAsString(usuario->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString());
+    ds->Post();
+    cdsProfissional()->ApplyUpdates(0);
+}
+
+void TfrmProfissionalCadastro::btnExcluirNucleoClick()
+{
+    TClientDataSet* ds = cadastro("cdsProNucleo");
+    if (!temLinha(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Núcleo de Serviços ?")))
+        return;
+    ds->Delete();   // applied with the next apply of the provider
+}
+
+// --- accredited providers -------------------------------------------------------------
+
+void TfrmProfissionalCadastro::btnNovoCredenciadoClick()
+{
+    gravaSeAlterado();
+    TClientDataSet* ds = cadastro("cdsProCredenciadosNuc");
+    ds->Append();
+    ds->FieldByName(QStringLiteral("CREDCODIGO"))->SetAsInteger(0);
+    ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
+    ds->FieldByName(QStringLiteral("PROCREDCODIGO"))->SetAsInteger(0);
+    ds->FieldByName(QStringLiteral("CREDCOORDERNADOR"))->SetAsInteger(0);
+    mostra<TfrmProfissionalCredenciadoManut>(this, false);
+    grdCredenciados->viewport()->update();
+}
+
+void TfrmProfissionalCadastro::btnExcluirCredenciadoClick()
+{
+    TClientDataSet* ds = cadastro("cdsProCredenciadosNuc");
+    if (!temLinha(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Credenciado ?")))
+        return;
+    ds->Delete();   // applied with the next apply of the provider
+}
+
+// --- billing additionals ----------------------------------------------------------------
+
+void TfrmProfissionalCadastro::btnNovoAdicionalClick()
+{
+    gravaSeAlterado();
+    TClientDataSet* ds = cadastro("cdsProFatAdicionalNuc");
+    ds->Append();
+    ds->FieldByName(QStringLiteral("FATCODIGO"))->SetAsInteger(0);
+    ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
+    mostra<TfrmProfAdicionalManut>(this, true);
+}
+
+void TfrmProfissionalCadastro::btnEditarAdicionalClick()
+{
+    TClientDataSet* ds = cadastro("cdsProFatAdicionalNuc");
+    if (!temLinha(ds)) {
+        MsgInformacao(QStringLiteral("Não existem registros para editar !"));
+        return;
+    }
+    ds->Edit();
+    mostra<TfrmProfAdicionalManut>(this, true);
+}
+
+void TfrmProfissionalCadastro::btnExcluirAdicionalClick()
+{
+    TClientDataSet* ds = cadastro("cdsProFatAdicionalNuc");
+    if (!temLinha(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Faturamento?")))
+        return;
+    ds->Delete();
+    cdsProfissional()->ApplyUpdates(0);
+}
+
+// --- attendance posts ------------------------------------------------------------------
+
+void TfrmProfissionalCadastro::btnNovoPostoClick()
+{
+    gravaSeAlterado();
+    TClientDataSet* ds = cadastro("cdsProPostoAtendimentoNuc");
+    ds->Append();
+    ds->FieldByName(QStringLiteral("PATCODIGO"))->SetAsInteger(-1);
+    ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
+    ds->FieldByName(QStringLiteral("PATATIVO"))->SetAsInteger(1);
+    mostra<TfrmProfissionalPostoAtendimentoManut>(this, false);
+}
+
+void TfrmProfissionalCadastro::btnEditarPostoClick()
+{
+    TClientDataSet* ds = cadastro("cdsProPostoAtendimentoNuc");
+    if (!temLinha(ds)) {
+        MsgInformacao(QStringLiteral("Não existem registros para editar!"));
+        return;
+    }
+    ds->Edit();
+    mostra<TfrmProfissionalPostoAtendimentoManut>(this, false);
+}
+
+void TfrmProfissionalCadastro::btnExcluirPostoClick()
+{
+    TClientDataSet* ds = cadastro("cdsProPostoAtendimentoNuc");
+    if (!temLinha(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Posto de Atendimento?")))
+        return;
+    ds->Delete();
+    cdsProfissional()->ApplyUpdates(0);
+}
+
+// --- availability -----------------------------------------------------------------------
+
+void TfrmProfissionalCadastro::btnNovaDisponibilidadeClick()
+{
+    const int codigo = cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
+    if (codigo == 0) {
+        MensagemErro(QStringLiteral("Grave o cadastro do profissional antes de inserir disponibilidade."),
+                     QStringLiteral("Atenção"));
+        return;
+    }
+    TClientDataSet* ds = cadastro("cdsProDisponibilidade");
+    if (!ds->Active())
+        tsDisponibilidadeShow();
+    ds->Insert();
+    ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(codigo);
+    mostra<TfrmProfissionalDisponibilidadeManut>(this, false);
+}
+
+void TfrmProfissionalCadastro::btnEditarDisponibilidadeClick()
+{
+    if (cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger() == 0) {
+        MensagemErro(QStringLiteral("Grave o cadastro do profissional antes de editar disponibilidade."),
+                     QStringLiteral("Atenção"));
+        return;
+    }
+    TClientDataSet* ds = cadastro("cdsProDisponibilidade");
+    if (!temLinha(ds))
+        return;
+    ds->Edit();
+    mostra<TfrmProfissionalDisponibilidadeManut>(this, false);
+}
+
+void TfrmProfissionalCadastro::btnExcluirDisponibilidadeClick()
+{
+    TClientDataSet* ds = cadastro("cdsProDisponibilidade");
+    if (!temLinha(ds) || !MsgConfirma(QStringLiteral("Deseja excluir a disponibilidade?")))
+        return;
+    ds->Delete();
+    ds->ApplyUpdates(0);
+}

@@ -1,0 +1,42 @@
+#include "registry/profissional/comum.h"
+
+#include "platform/data/dataset.h"
+
+namespace qv::registry {
+
+void DefineParametro(qv::data::TClientDataSet* ds, const char* nome, const QVariant& valor)
+{
+    ds->Params().ParamByName(QString::fromLatin1(nome)).SetValue(valor);
+}
+
+void Reabre(qv::data::TClientDataSet* ds, std::initializer_list<ParametroDataSet> params)
+{
+    ds->Close();
+    for (const ParametroDataSet& p : params)
+        DefineParametro(ds, p.first, p.second);
+    ds->Open();
+}
+
+QStringList UnidadesFederacao()
+{
+    return {QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"), QStringLiteral("BA"),
+            QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"), QStringLiteral("MA"),
+            QStringLiteral("MG"), QStringLiteral("MS"), QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"),
+            QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
+            QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"), QStringLiteral("SE"),
+            QStringLiteral("SP"), QStringLiteral("TO")};
+}
+
+int TextoComoCodigo(const QString& texto)
+{
+    bool ok = false;
+    const int v = texto.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+bool EmEdicao(const qv::data::TClientDataSet* ds)
+{
+    return ds && (ds->State() == qv::data::DataSetState::Edit || ds->State() == qv::data::DataSetState::Insert);
+}
+
+} // namespace qv::registry

@@ -1,0 +1,90 @@
+#include "registry/profissional/gerenciarmedicos.h"
+
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
+#include "core/session/sessao.h"
+#include "core/util/assinatura.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/lightbox.h"
+#include "registry/profissional/comum.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace qv::ui;
+using qv::data::TClientDataSet;
+
+TfrmGerenciarMedicos::TfrmGerenciarMedicos(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmGerenciarMedicos"));
+    setWindowTitle(QStringLiteral("Gerenciamento de Médicos"));
+    // No border icons: the close button closes it.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(560, 420);
+    dsMedicos = new qv::data::TDataSource(this);
+    dsMedicos->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsTempFilaClinico")));
+    auto* lay = new QVBoxLayout(this);
+    auto* topo = new QHBoxLayout;
+    auto* titulo = new QLabel(QStringLiteral("Médicos do Posto de Atendimento"), this);
+    QFont f = titulo->font();
+    f.setBold(true);
+    titulo->setFont(f);
+    topo->addWidget(titulo, 1);
+    btnFechar = BotaoPadrao(this, "btnFechar", QStringLiteral("Fechar"), 1);
+    btnFechar->setToolTip(QStringLiteral("Fechar"));
+    btnFechar->setIcon(imgPadrao16(6));
+    topo->addWidget(btnFechar);
+    lay->addLayout(topo);
+    grdMedicos = new TDBGrid(this);
+    grdMedicos->setObjectName(QStringLiteral("grdMedicos"));
+    grdMedicos->SetDataSource(dsMedicos);
+    grdMedicos->AddCheckColumn(QStringLiteral("PROPADRAO"), QStringLiteral("Padrão"));
+    grdMedicos->AddColumn(QStringLiteral("PROCODIGO"), QStringLiteral("Código"), 70);
+    grdMedicos->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Nome"));
+    lay->addWidget(grdMedicos, 1);
+    auto* baixo = new QHBoxLayout;
+    baixo->addStretch(1);
+    btnAtualizarLista = BotaoPadrao(this, "btnAtualizarLista", QStringLiteral("Atualizar Lista"), 1);
+    baixo->addWidget(btnAtualizarLista);
+    lay->addLayout(baixo);
+    connect(btnAtualizarLista, &QPushButton::clicked, this,
+            [this] { Protegido([this] { btnAtualizarListaClick(btnAtualizarLista); }); });
+    connect(btnFechar, &QPushButton::clicked, this, [this] { Close(); });
+}
+
+void TfrmGerenciarMedicos::reabreLista()
+{
+    TClientDataSet* ds = dsMedicos->DataSet();
+    qv::registry::Reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo}});
+    // Only the mark is edited here: code and name are the server's.
+    for (const char* c : {"PROCODIGO", "PRONOME", "NUCCODIGO", "PATCODIGO"})
+        if (qv::data::TField* fld = ds->FindField(QString::fromLatin1(c)))
+            fld->SetReadOnly(true);
+}
+
+void TfrmGerenciarMedicos::FormShow(QObject* sender)
+{
+    TfrmPadrao::FormShow(sender);
+    reabreLista();
+}
+
+void TfrmGerenciarMedicos::btnAtualizarListaClick(QObject*)
+{
+    if (!MsgConfirma(QStringLiteral("Confirma a atualização da Lista dos Médicos ?")))
+        return;
+    QString retorno;
+    bool ok = false;
+    {
+        TBusyCursor cursor;
+        TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        ok = proxy.GerarMedicosTemp(Sessao.NucCodigo, Sessao.PatCodigo, GeraAssinatura(QString()), retorno);
+    }
+    MsgInformacao(retorno);
+    if (ok)
+        reabreLista();
+}

@@ -1,0 +1,341 @@
+#include "registry/profissional/pesquisas.h"
+
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/modulodados.h"
+#include "core/forms/padraocadastro.h"
+#include "core/main/telas.h"
+#include "core/session/sessao.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/form.h"
+#include "platform/ui/lightbox.h"
+#include "registry/profissional/comum.h"
+#include "registry/profissional/profissionalmanut.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace qv::ui;
+using qv::data::TClientDataSet;
+using namespace qv::registry;
+
+namespace {
+
+TClientDataSet* consulta(const char* nome)
+{
+    return dmArqConsulta->DataSet(QString::fromLatin1(nome));
+}
+
+// The combo rule of the professional searches: "Código" sends TIPOPARAMETRO 1 with
+// the code, a name item TIPOPARAMETRO 2 with the text, "Médico" 3 with the text.
+void regraCombo(TClientDataSet* ds, const QString& item, const QString& texto)
+{
+    if (item == QStringLiteral("Código")) {
+        DefineParametro(ds, "TIPOPARAMETRO", 1);
+        DefineParametro(ds, "PROCODIGO", TextoComoCodigo(texto));
+    } else if (item == QStringLiteral("Médico")) {
+        DefineParametro(ds, "TIPOPARAMETRO", 3);
+        DefineParametro(ds, "PROMEDICO", texto);
+    } else {
+        DefineParametro(ds, "TIPOPARAMETRO", 2);
+        DefineParametro(ds, "PRONOME", texto);
+    }
+}
+
+void ligaPesquisar(TfrmPadraoPesquisa* f, const std::function<void()>& h)
+{
+    QObject::connect(f->btnPesquisar, &QPushButton::clicked, f, [h] { TfrmPadrao::Protegido(h); });
+}
+
+} // namespace
+
+// --- TfrmProfPesquisa -------------------------------------------------------------
+
+TfrmProfPesquisa::TfrmProfPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
+{
+    setObjectName(QStringLiteral("frmProfPesquisa"));
+    setWindowTitle(QStringLiteral("Pesquisa de Profissionais"));
+    TClientDataSet* ds = consulta("cdsProfissionalPesq");
+    dsDados->SetDataSet(ds);
+    cbxPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Profissional")});
+    cbxPesquisa->SetItemIndex(1);
+    grdDados->AddCheckColumn(QStringLiteral("SELECIONA"), QString());
+    grdDados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"));
+    grdDados->AddColumn(QStringLiteral("PROCIDADE"), QStringLiteral("Cidade"), 160);
+    MostraSelecao(false);
+    // Marks of an earlier search vanish.
+    if (ds->Active())
+        ds->CancelUpdates();
+    ligaPesquisar(this, [this] { btnPesquisarClick(btnPesquisar); });
+}
+
+void TfrmProfPesquisa::MostraSelecao(bool mostra)
+{
+    grdDados->Column(0).Visible = mostra;
+    grdDados->UpdateColumns();
+}
+
+void TfrmProfPesquisa::btnPesquisarClick(QObject*)
+{
+    TClientDataSet* ds = dsDados->DataSet();
+    TBusyCursor cursor;
+    ds->Close();
+    DefineParametro(ds, "TPINTEGRA", tpBusca);
+    DefineParametro(ds, "NUCCODIGO", Sessao.NucCodigo);
+    regraCombo(ds, cbxPesquisa->Text(), edtPesquisa->Text());
+    ds->Open();
+}
+
+int PesquisaProfissionais(bool mostraSelecao)
+{
+    TfrmProfPesquisa frm;
+    frm.MostraSelecao(mostraSelecao);
+    return frm.LightBox();
+}
+
+// --- TfrmPrestadorPesquisa ----------------------------------------------------------
+
+TfrmPrestadorPesquisa::TfrmPrestadorPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
+{
+    setObjectName(QStringLiteral("frmPrestadorPesquisa"));
+    setWindowTitle(QStringLiteral("Pesquisa de Prestador de Serviços"));
+    dsDados->SetDataSet(consulta("cdsProfissional"));
+    cbxPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Nome")});
+    cbxPesquisa->SetItemIndex(1);
+    grdDados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"));
+    ligaPesquisar(this, [this] { btnPesquisarClick(btnPesquisar); });
+}
+
+void TfrmPrestadorPesquisa::btnPesquisarClick(QObject*)
+{
+    TClientDataSet* ds = dsDados->DataSet();
+    TBusyCursor cursor;
+    ds->Close();
+    DefineParametro(ds, "TPINTEGRA", 2);
+    DefineParametro(ds, "NUCCODIGO", Sessao.NucCodigo);
+    regraCombo(ds, cbxPesquisa->Text(), edtPesquisa->Text());
+    ds->Open();
+}
+
+bool PesquisaPrestador(int& codigo, QString& nome)
+{
+    TfrmPrestadorPesquisa frm;
+    TClientDataSet* ds = frm.dsDados->DataSet();
+    if (frm.ShowModal() == mrOk && ds->Active() && !ds->IsEmpty()) {
+        codigo = ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
+        nome = ds->FieldByName(QStringLiteral("PRONOME"))->AsString();
+        return true;
+    }
+    return false;
+}
+
+// --- TfrmTecnicoPesquisa ------------------------------------------------------------
+
+namespace {
+const QString kSelecione = QStringLiteral("Selecione os profissionais para adicioná-los a lista.");
+}
+
+TfrmTecnicoPesquisa::TfrmTecnicoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
+{
+    setObjectName(QStringLiteral("frmTecnicoPesquisa"));
+    setWindowTitle(QStringLiteral("Pesquisa - Profissionais"));
+    resize(720, 460);
+    TClientDataSet* ds = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProfissionalPesq"));
+    dsDados->SetDataSet(ds);
+    cbxPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Médico")});
+    cbxPesquisa->SetItemIndex(1);
+    grdDados->AddCheckColumn(QStringLiteral("SELECIONADO"), QString());
+    grdDados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"));
+    grdDados->AddColumn(QStringLiteral("PROMEDICO"), QStringLiteral("Médico"), 160);
+    grdDados->AddColumn(QStringLiteral("TPPDESCRICAO"), QStringLiteral("Especialidade"), 160);
+    grdDados->Column(0).Visible = false;
+    grdDados->UpdateColumns();
+    // The selection column is the only thing edited here.
+    for (int i = 0; i < ds->FieldCount(); ++i)
+        ds->Field(i)->SetReadOnly(ds->Field(i)->FieldName().compare(QLatin1String("SELECIONADO"), Qt::CaseInsensitive) != 0);
+    lblSelecionados = new QLabel(kSelecione, this);
+    lblSelecionados->setObjectName(QStringLiteral("lblSelecionados"));
+    lblSelecionados->setWordWrap(true);
+    if (auto* lay = qobject_cast<QVBoxLayout*>(layout()))
+        lay->insertWidget(lay->indexOf(pnlBottom), lblSelecionados);
+    btnIncluir->show();
+    qv::ui::SetTag(btnIncluir, 3001009);
+    ligaPesquisar(this, [this] { btnPesquisarClick(btnPesquisar); });
+    connect(btnIncluir, &QPushButton::clicked, this, [this] { Protegido([this] { btnIncluirClick(btnIncluir); }); });
+    ds->FieldByName(QStringLiteral("SELECIONADO"))->OnChange = [this](qv::data::TField*) { SelecionadoAlterado(); };
+}
+
+TfrmTecnicoPesquisa::~TfrmTecnicoPesquisa()
+{
+    TClientDataSet* ds = dsDados->DataSet();
+    if (qv::data::TField* f = ds->FindField(QStringLiteral("SELECIONADO")))
+        f->OnChange = nullptr;
+}
+
+void TfrmTecnicoPesquisa::btnPesquisarClick(QObject*)
+{
+    TClientDataSet* ds = dsDados->DataSet();
+    TBusyCursor cursor;
+    ds->Close();
+    DefineParametro(ds, "NUCCODIGO", Sessao.NucCodigo);
+    regraCombo(ds, cbxPesquisa->Text(), edtPesquisa->Text());
+    ds->Open();
+}
+
+void TfrmTecnicoPesquisa::btnIncluirClick(QObject*)
+{
+    int codigo = -1;
+    if (!TfrmProfissionalManut::CriarProfissional(codigo))
+        return;
+    Reabre(dsDados->DataSet(), {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}, {"PROCODIGO", codigo}});
+}
+
+void TfrmTecnicoPesquisa::SelecionadoAlterado()
+{
+    if (!FSelecionarVarios)
+        return;
+    TClientDataSet* ds = dsDados->DataSet();
+    const int codigo = ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
+    if (ds->FieldByName(QStringLiteral("SELECIONADO"))->AsString() == QLatin1String("S")) {
+        if (!dicProfissional.contains(codigo)) {
+            dicProfissional.insert(codigo, TProfissional(codigo, ds->FieldByName(QStringLiteral("PRONOME"))->AsString(),
+                                                         ds->FieldByName(QStringLiteral("TPPCODIGO"))->AsInteger(),
+                                                         ds->FieldByName(QStringLiteral("TPPDESCRICAO"))->AsString()));
+            ordem.append(codigo);
+        }
+    } else {
+        dicProfissional.remove(codigo);
+        ordem.removeAll(codigo);
+    }
+    mostraSelecionados();
+}
+
+void TfrmTecnicoPesquisa::mostraSelecionados()
+{
+    QStringList nomes;
+    for (int c : ordem)
+        nomes << dicProfissional.value(c).ProNome();
+    lblSelecionados->setText(nomes.isEmpty() ? kSelecione : nomes.join(QStringLiteral(", ")));
+}
+
+bool TfrmTecnicoPesquisa::SelecionarProfissional(QList<TProfissional>& objLista, bool pSelecionarVarios)
+{
+    TfrmTecnicoPesquisa frm;
+    frm.FSelecionarVarios = pSelecionarVarios;
+    frm.grdDados->Column(0).Visible = pSelecionarVarios;
+    frm.grdDados->UpdateColumns();
+    if (frm.ShowModal() != mrOk)
+        return false;
+    if (pSelecionarVarios) {
+        for (int c : frm.ordem)
+            objLista.append(frm.dicProfissional.value(c));
+        return !frm.ordem.isEmpty();
+    }
+    TClientDataSet* ds = frm.dsDados->DataSet();
+    if (!ds->Active() || ds->IsEmpty())
+        return false;
+    objLista.append(TProfissional(ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger(),
+                                  ds->FieldByName(QStringLiteral("PRONOME"))->AsString(),
+                                  ds->FieldByName(QStringLiteral("TPPCODIGO"))->AsInteger(),
+                                  ds->FieldByName(QStringLiteral("TPPDESCRICAO"))->AsString()));
+    return true;
+}
+
+// --- TfrmPesqEmpMedico ----------------------------------------------------------------
+
+TfrmPesqEmpMedico::TfrmPesqEmpMedico(QWidget* parent) : TfrmPadraoPesquisa(parent)
+{
+    setObjectName(QStringLiteral("frmPesqEmpMedico"));
+    setWindowTitle(QStringLiteral("Pesquisa de Médicos da Empresa"));
+    pnlTop->hide();
+    dsDados->SetDataSet(consulta("cdsEmpProfissional"));
+    grdDados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Médico"));
+    btnRelacionarMedico = BotaoPadrao(pnlBottom, "btnRelacionarMedico", QStringLiteral("Relacionar Médico"), 3001006,
+                                      CorBotaoNovo());
+    if (auto* lb = qobject_cast<QHBoxLayout*>(pnlBottom->layout()))
+        lb->insertWidget(1, btnRelacionarMedico);
+    connect(btnRelacionarMedico, &QPushButton::clicked, this,
+            [this] { Protegido([this] { btnRelacionarMedicoClick(btnRelacionarMedico); }); });
+}
+
+void TfrmPesqEmpMedico::btnRelacionarMedicoClick(QObject*)
+{
+    // The link is kept by the company data module and edited by the company's
+    // professional dialog.
+    TModuloDados* empresa = nullptr;
+    for (TModuloDados* m : ModulosDadosCriados())
+        if (m->objectName() == QLatin1String("dmArqAdmCadEmpresa"))
+            empresa = m;
+    const QString dialogo = QStringLiteral("TfrmEmpProfissionalManut");
+    if (!empresa || !qv::core::TelaRegistrada(dialogo)) {
+        MsgInformacao(QStringLiteral("A relação de médicos com a empresa ainda não está disponível nesta versão."));
+        return;
+    }
+    int emp = EmpCodigo;
+    if (emp <= 0) {
+        TModuloDados* clinico = nullptr;
+        for (TModuloDados* m : ModulosDadosCriados())
+            if (m->objectName() == QLatin1String("dmArqClinico"))
+                clinico = m;
+        if (clinico)
+            if (TClientDataSet* fun = clinico->AchaDataSet(QStringLiteral("cdsFuncionario")))
+                if (fun->Active() && !fun->IsEmpty())
+                    emp = fun->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+    }
+    TClientDataSet* links = empresa->DataSet(QStringLiteral("cdsProfissional"));
+    Reabre(links, {{"EMPCODIGO", emp}});
+    links->Append();
+    links->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(emp);
+    std::unique_ptr<QDialog> dlg = qv::core::CriaTela(dialogo, this);
+    auto* form = qobject_cast<qv::ui::TForm*>(dlg.get());
+    const int mr = form ? MostraComLightBox(form) : dlg->exec();
+    if (mr == mrOk || mr == QDialog::Accepted)
+        dsDados->DataSet()->Refresh();
+}
+
+bool TfrmPesqEmpMedico::RelacionarMedicoEmpresa(int pEmpCodigo, int& pCodigo, QString& pProNome, QString& pOrgao,
+                                                 QString& pNumeroRegistro, QString& pEstadoRegistro)
+{
+    TfrmPesqEmpMedico frm;
+    frm.EmpCodigo = pEmpCodigo;
+    TClientDataSet* ds = frm.dsDados->DataSet();
+    if (frm.ShowModal() != mrOk || !ds->Active() || ds->IsEmpty())
+        return false;
+    pCodigo = ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
+    pProNome = ds->FieldByName(QStringLiteral("PRONOME"))->AsString();
+    pOrgao = ds->FieldByName(QStringLiteral("PRRORGAO"))->AsString();
+    pNumeroRegistro = ds->FieldByName(QStringLiteral("PRRNUMERO"))->AsString();
+    pEstadoRegistro = ds->FieldByName(QStringLiteral("PRRESTADO"))->AsString();
+    return true;
+}
+
+// --- TfrmProfPostoAtendimentoPesquisa ----------------------------------------------
+
+TfrmProfPostoAtendimentoPesquisa::TfrmProfPostoAtendimentoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
+{
+    setObjectName(QStringLiteral("frmProfPostoAtendimentoPesquisa"));
+    setWindowTitle(QStringLiteral("Pesquisa - Posto de Atendimento"));
+    for (QWidget* w : {static_cast<QWidget*>(edtPesquisa), static_cast<QWidget*>(cbxPesquisa),
+                       static_cast<QWidget*>(btnPesquisar)})
+        w->hide();
+    lblPesquisa->setText(QStringLiteral("Para qual Posto de Atendimento o funcionário será encaminhado ?"));
+    dsDados->SetDataSet(consulta("cdsPesqProPAtendimento"));
+    grdDados->AddColumn(QStringLiteral("PATNOME"), QStringLiteral("Posto de Atendimento"));
+    grdDados->AddColumn(QStringLiteral("PATDDD"), QStringLiteral("DDD"), 50);
+    grdDados->AddColumn(QStringLiteral("PATTELEFONE"), QStringLiteral("Telefone"), 110);
+}
+
+int PesquisaPostoAtendimentoProfissional(int proCodigo)
+{
+    TfrmProfPostoAtendimentoPesquisa frm;
+    TClientDataSet* ds = frm.dsDados->DataSet();
+    Reabre(ds, {{"PROCODIGO", proCodigo}, {"TP", 2}});
+    ds->First();
+    if (ds->RecordCount() < 2)
+        return mrOk;
+    return frm.LightBox();
+}

@@ -1,0 +1,219 @@
+#include "registry/profissional/profissionalmanut.h"
+
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/forms/painelcampos.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
+#include "core/session/sessao.h"
+#include "core/util/mensagens.h"
+#include "core/util/texto.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/cxcontrols.h"
+#include "platform/ui/dbcontrols.h"
+#include "registry/profissional/comum.h"
+#include "registry/profissional/tipoprofissional.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QWidget>
+
+using namespace qv::ui;
+using qv::data::TClientDataSet;
+using namespace qv::registry;
+
+TfrmProfissionalManut::TfrmProfissionalManut(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmProfissionalManut"));
+    setWindowTitle(QStringLiteral("Manutenção - Profissionais"));
+    resize(620, 330);
+    dsProfissional = new qv::data::TDataSource(this);
+    dsProfissional->SetDataSet(dmArqCadastroGeral->DataSet(QStringLiteral("cdsProfissional")));
+
+    edtTppDescricao = new TEdit(Panel2);
+    edtTppDescricao->setObjectName(QStringLiteral("edtTppDescricao"));
+    edtTppDescricao->setReadOnly(true);
+    btnPesqTipo = new TcxButton(Panel2);
+    btnPesqTipo->setObjectName(QStringLiteral("btnPesqTipo"));
+    btnPesqTipo->setText(QStringLiteral("..."));
+    qv::ui::SetTag(btnPesqTipo, 1);
+    auto* tipo = new QWidget(Panel2);
+    auto* lt = new QHBoxLayout(tipo);
+    lt->setContentsMargins(0, 0, 0, 0);
+    lt->addWidget(edtTppDescricao, 1);
+    lt->addWidget(btnPesqTipo);
+    edtOrgao = new TEdit(Panel2);
+    edtOrgao->setObjectName(QStringLiteral("edtOrgao"));
+    edtOrgao->setMaxLength(15);
+    edtNumero = new TEdit(Panel2);
+    edtNumero->setObjectName(QStringLiteral("edtNumero"));
+    edtNumero->setMaxLength(15);
+    cbxEstado = new TComboBox(Panel2);
+    cbxEstado->setObjectName(QStringLiteral("cbxEstado"));
+    cbxEstado->SetStyleList(true);
+    cbxEstado->SetItems(QStringList{QString()} + UnidadesFederacao());
+
+    Campos(dsProfissional, 3)
+        .Campo({QStringLiteral("PRONOME"), QStringLiteral("Razão Social"), 60}, 2)
+        .Campo({QStringLiteral("PROCNPJ"), QStringLiteral("CPF/CNPJ"), 18, QStringLiteral("##############;0; ")})
+        .Quebra()
+        .Campo({QStringLiteral("PROFANTASIA"), QStringLiteral("Fantasia"), 60}, 2)
+        .Campo({QStringLiteral("PRONIS"), QStringLiteral("NIS"), 14})
+        .Quebra()
+        .Campo({QStringLiteral("PROEMAIL"), QStringLiteral("Email"), 60}, 3)
+        .Quebra()
+        .Widget(QStringLiteral("Descrição"), tipo)
+        .Widget(QStringLiteral("Orgão"), edtOrgao)
+        .Widget(QStringLiteral("Número"), edtNumero)
+        .Quebra()
+        .Widget(QStringLiteral("Estado"), cbxEstado);
+    Campos(dsProfissional).Monta();
+    TPainelCampos& c = Campos(dsProfissional);
+    edtProNome = c.Controle<TDBEdit>(QStringLiteral("PRONOME"));
+    edtProFantasia = c.Controle<TDBEdit>(QStringLiteral("PROFANTASIA"));
+    edtProNis = c.Controle<TDBEdit>(QStringLiteral("PRONIS"));
+    edtProEmail = c.Controle<TDBEdit>(QStringLiteral("PROEMAIL"));
+    edtProCNPJ = c.Controle<TDBEdit>(QStringLiteral("PROCNPJ"));
+    edtProCNPJ->installEventFilter(this);
+    connect(btnPesqTipo, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqTipoClick(btnPesqTipo); }); });
+}
+
+TClientDataSet* TfrmProfissionalManut::profissional() const
+{
+    return dsProfissional->DataSet();
+}
+
+bool TfrmProfissionalManut::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == edtProCNPJ) {
+        if (e->type() == QEvent::FocusIn)
+            edtProCNPJ->selectAll();
+        else if (e->type() == QEvent::FocusOut && isVisible())
+            Protegido([this] { edtProCNPJExit(edtProCNPJ); });
+    }
+    return TfrmPadraoManut::eventFilter(o, e);
+}
+
+bool TfrmProfissionalManut::CriarProfissional(int& pProCodigo)
+{
+    TfrmProfissionalManut frm;
+    TClientDataSet* ds = frm.profissional();
+    Reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo},
+                {"CLICODIGO", Sessao.CliCodigo},
+                {"TIPOPARAMETRO", 1},
+                {"PROCODIGO", -1}});
+    ds->Append();
+    ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(0);
+    ds->FieldByName(QStringLiteral("CLICODIGO"))->SetAsInteger(Sessao.CliCodigo);
+    ds->FieldByName(QStringLiteral("PROATIVO"))->SetAsInteger(1);
+    ds->FieldByName(QStringLiteral("PROEXIBEPORTAL"))->SetAsBoolean(false);
+    if (frm.ShowModal() == mrOk && ds->Active() && !ds->IsEmpty()) {
+        pProCodigo = ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
+        return true;
+    }
+    pProCodigo = -1;
+    return false;
+}
+
+void TfrmProfissionalManut::btnPesqTipoClick(QObject*)
+{
+    TfrmTipoProfissionalPesquisa pesquisa(this);
+    if (pesquisa.ShowModal() != mrOk)
+        return;
+    TClientDataSet* tipos = dmArqConsulta->DataSet(QStringLiteral("cdsTipoProfissional"));
+    if (!tipos->Active() || tipos->IsEmpty())
+        return;
+    TppCodigo = tipos->FieldByName(QStringLiteral("TPPCODIGO"))->AsInteger();
+    edtTppDescricao->SetText(tipos->FieldByName(QStringLiteral("TPPDESCRICAO"))->AsString());
+}
+
+bool TfrmProfissionalManut::verificaDuplicado()
+{
+    TClientDataSet* ds = profissional();
+    const QString cnpj = SomenteNumeros(edtProCNPJ->text());
+    if (cnpj.isEmpty())
+        return false;
+    int codigo = 0;
+    bool existe = false;
+    {
+        TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        existe = proxy.ExisteProfissionalCadastrado(cnpj, Sessao.NucCodigo, codigo);
+    }
+    if (!existe)
+        return false;
+    MensagemErro(QStringLiteral("Profissional já cadastrado!\r\nCaso tenha dificuldades de localizar, entre em contato "
+                                "com o responsável pelo cadastro"),
+                 QStringLiteral("Atenção"));
+    // The new row is dropped: the caller receives the stored professional.
+    if (EmEdicao(ds))
+        ds->Cancel();
+    ds->CancelUpdates();
+    Reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo},
+                {"CLICODIGO", Sessao.CliCodigo},
+                {"TIPOPARAMETRO", 1},
+                {"PROCODIGO", codigo}});
+    SetModalResult(mrOk);
+    return true;
+}
+
+void TfrmProfissionalManut::edtProCNPJExit(QObject*)
+{
+    if (ModalResult() != mrNone)
+        return;
+    verificaDuplicado();
+}
+
+void TfrmProfissionalManut::btnGravarClick(QObject*)
+{
+    TClientDataSet* ds = profissional();
+    if (verificaDuplicado())
+        return;
+    auto falha = [](const QString& texto, QWidget* foco) {
+        MsgInformacao(texto);
+        if (foco)
+            foco->setFocus(Qt::OtherFocusReason);
+    };
+    if (edtProCNPJ->text().trimmed().isEmpty())
+        return falha(QStringLiteral("CPF ou CNPJ inválido"), edtProCNPJ);
+    if (edtProNome->text().trimmed().isEmpty())
+        return falha(QStringLiteral("Razão Social inválida"), edtProNome);
+    if (edtProFantasia->text().trimmed().isEmpty())
+        return falha(QStringLiteral("Fantasia inválida"), edtProFantasia);
+    if (TppCodigo <= 0)
+        return falha(QStringLiteral("Tipo de Profissional inválido"), btnPesqTipo);
+
+    NormalizaEdits();
+    // The professional, then its registration, then its link to the current núcleo.
+    if (EmEdicao(ds))
+        ds->Post();
+    ds->ApplyUpdates(0);
+    const int codigo = ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
+    TClientDataSet* registro = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProRegistro"));
+    registro->Append();
+    registro->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(codigo);
+    registro->FieldByName(QStringLiteral("TPPCODIGO"))->SetAsInteger(TppCodigo);
+    registro->FieldByName(QStringLiteral("TPPDESCRICAO"))->SetAsString(edtTppDescricao->Text());
+    registro->FieldByName(QStringLiteral("PRRORGAO"))->SetAsString(edtOrgao->Text());
+    registro->FieldByName(QStringLiteral("PRRNUMERO"))->SetAsString(edtNumero->Text());
+    registro->FieldByName(QStringLiteral("PRRESTADO"))->SetAsString(cbxEstado->Text());
+    registro->Post();
+    ds->ApplyUpdates(0);
+    TClientDataSet* nucleo = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProNucleo"));
+    nucleo->Append();
+    nucleo->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(Sessao.NucCodigo);
+    nucleo->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(codigo);
+    nucleo->Post();
+    ds->ApplyUpdates(0);
+    SetModalResult(mrOk);
+}
+
+void TfrmProfissionalManut::btnCancelarClick(QObject* sender)
+{
+    TClientDataSet* ds = profissional();
+    if (EmEdicao(ds))
+        ds->Cancel();
+    if (ds->Active())
+        ds->CancelUpdates();
+    TfrmPadraoManut::btnCancelarClick(sender);
+}
