@@ -441,6 +441,15 @@ void TDBLookupComboBox::SetListFieldIndex(int i) { listFieldIndex_ = i; RefreshL
 
 void TDBLookupComboBox::RefreshList()
 {
+    // Walking the list re-enables its controls, which tells every combo on the
+    // same list (this one too) to refresh: a refresh already running ignores it.
+    if (refreshing_)
+        return;
+    refreshing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{refreshing_};
     loading_ = true;
     model_->clear();
     keys_.clear();
