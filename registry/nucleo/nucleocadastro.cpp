@@ -280,6 +280,7 @@ void TfrmNucleoCadastro::montaDadosCadastrais()
     qv::ui::SetTag(edtSite, 1);
     cbxEstado = c.Controle<TDBComboBox>(QStringLiteral("NUCESTADO"));
     cbxEstado->SetStyleList(true);
+    cbxEstado->DataLink().Reset();
     if (auto* cod = c.Controle<TDBEdit>(QStringLiteral("NUCCODIGO")))
         cod->setReadOnly(true);
     paineis_.push_back(std::move(painelCampos));
@@ -707,7 +708,7 @@ void TfrmNucleoCadastro::btnGravarClick(QObject* sender)
     TfrmPadraoCadastro::btnGravarClick(sender);
     if (cdsNucleo->ChangeCount() == 0 && !editando(cdsNucleo)) {
         // The passwords typed are not kept on this side once the server has them.
-        cdsNucleo->Refresh();
+        ReabreConjunto(cdsNucleo, QStringLiteral("NUCCODIGO"));
     }
 }
 
@@ -830,8 +831,10 @@ void TfrmNucleoCadastro::AtualizaBarraCabecalho()
 
 bool TfrmNucleoCadastro::aplicaNucleo()
 {
-    if (editando(cdsNucleo))
-        cdsNucleo->Post();
+    for (TClientDataSet* ds : {cdsNucExame, cdsPADisponibilidade})
+        if (editando(ds))
+            ds->Post();
+    PostaComMestres(cdsPAtendimento);
     cdsNucleo->ApplyUpdates(0);
     return cdsNucleo->ChangeCount() == 0;
 }
@@ -859,6 +862,24 @@ bool temLinhas(TClientDataSet* ds)
     return ds->Active() && !ds->IsEmpty();
 }
 
+// A nested row is changed with its núcleo in edit mode: the núcleo goes into
+// edit first, and the lists' cursors go back to the rows the user chose (the
+// master's edit copy of its details starts them over).
+void editaNucleo(TClientDataSet* nucleo, std::initializer_list<TClientDataSet*> filhos)
+{
+    QList<int> linhas;
+    for (TClientDataSet* f : filhos)
+        linhas << (f->Active() ? f->RecNo() : -1);
+    if (!editando(nucleo))
+        nucleo->Edit();
+    int i = 0;
+    for (TClientDataSet* f : filhos) {
+        const int r = linhas.at(i++);
+        if (r > 0 && f->Active() && f->RecNo() != r && r <= f->RecordCount())
+            f->SetRecNo(r);
+    }
+}
+
 } // namespace
 
 void TfrmNucleoCadastro::btnNovoRegistroClick()
@@ -876,6 +897,7 @@ void TfrmNucleoCadastro::btnEditarRegistroClick()
 {
     if (!temLinhas(cdsNucRegistro) || !gravaNucleoAntesDoFilho())
         return;
+    editaNucleo(cdsNucleo, {cdsNucRegistro});
     cdsNucRegistro->Edit();
     TfrmNucRegistroCadastro(this, cdsNucRegistro, cdsNucleo).Executa();
 }
@@ -884,6 +906,7 @@ void TfrmNucleoCadastro::btnExcluirRegistroClick()
 {
     if (!temLinhas(cdsNucRegistro) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Registro")))
         return;
+    editaNucleo(cdsNucleo, {cdsNucRegistro});
     cdsNucRegistro->Delete();
     aplicaNucleo();
 }
@@ -901,6 +924,7 @@ void TfrmNucleoCadastro::btnEditarPostoClick()
 {
     if (!temLinhas(cdsNucleo) || !temLinhas(cdsPAtendimento) || !gravaNucleoAntesDoFilho())
         return;
+    editaNucleo(cdsNucleo, {cdsPAtendimento});
     cdsPAtendimento->Edit();
     TfrmPAtendimentoManut(this, cdsPAtendimento, cdsNucleo, dsTipoEndereco_->DataSet()).Executa();
 }
@@ -909,43 +933,52 @@ void TfrmNucleoCadastro::btnNovoProfissionalClick()
 {
     if (!temLinhas(cdsPAtendimento) || !gravaNucleoAntesDoFilho())
         return;
-    cdsNucExame->Append();
+    // The pick comes first and the row is added after it, under the post that
+    // was current: a cancelled pick leaves nothing to drop.
+    const int posto = cdsPAtendimento->RecNo();
     TClientDataSet* pro = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProfissional"));
     TClientDataSet* ser = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProServico"));
-    bool escolheu = false;
-    try {
-        pro->Close();
-        pro->Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(Sessao.CliCodigo);
-        pro->Params().ParamByName(QStringLiteral("NUCCODIGO"))
-            .SetAsInteger(cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
-        pro->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(2);
-        pro->Params().ParamByName(QStringLiteral("PRONOME")).SetAsString(QStringLiteral("%"));
-        pro->Open();
+    pro->Close();
+    pro->Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(Sessao.CliCodigo);
+    pro->Params().ParamByName(QStringLiteral("NUCCODIGO"))
+        .SetAsInteger(cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
+    pro->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(2);
+    pro->Params().ParamByName(QStringLiteral("PRONOME")).SetAsString(QStringLiteral("%"));
+    pro->Open();
+    int proCodigo = 0, exaCodigo = 0;
+    QString proNome, exaNome;
+    {
         TfrmPesqPrestadorNucleo picker(this, pro, ser);
-        escolheu = picker.ShowModal() == mrOk && temLinhas(pro) && temLinhas(ser);
-    } catch (...) {
-        cdsNucExame->Cancel();
-        throw;
+        if (picker.ShowModal() != mrOk || !temLinhas(pro) || !temLinhas(ser))
+            return;
+        proCodigo = pro->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
+        proNome = pro->FieldByName(QStringLiteral("PRONOME"))->AsString();
+        exaCodigo = ser->FieldByName(QStringLiteral("SERCODIGO"))->AsInteger();
+        exaNome = ser->FieldByName(QStringLiteral("SERSERVICO"))->AsString();
     }
-    if (!escolheu) {
-        cdsNucExame->Cancel();
-        return;
-    }
-    cdsNucExame->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(pro->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
-    cdsNucExame->FieldByName(QStringLiteral("PRONOME"))->SetAsString(pro->FieldByName(QStringLiteral("PRONOME"))->AsString());
-    cdsNucExame->FieldByName(QStringLiteral("EXACODIGO"))->SetAsInteger(ser->FieldByName(QStringLiteral("SERCODIGO"))->AsInteger());
-    cdsNucExame->FieldByName(QStringLiteral("EXANOMECOMERCIAL"))
-        ->SetAsString(ser->FieldByName(QStringLiteral("SERSERVICO"))->AsString());
+    if (!editando(cdsNucleo))
+        cdsNucleo->Edit();
+    if (posto > 0 && cdsPAtendimento->RecNo() != posto)
+        cdsPAtendimento->SetRecNo(posto);
+    cdsNucExame->Append();
+    cdsNucExame->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(proCodigo);
+    cdsNucExame->FieldByName(QStringLiteral("PRONOME"))->SetAsString(proNome);
+    cdsNucExame->FieldByName(QStringLiteral("EXACODIGO"))->SetAsInteger(exaCodigo);
+    cdsNucExame->FieldByName(QStringLiteral("EXANOMECOMERCIAL"))->SetAsString(exaNome);
     cdsNucExame->FieldByName(QStringLiteral("PATCODIGO"))
         ->SetAsInteger(cdsPAtendimento->FieldByName(QStringLiteral("PATCODIGO"))->AsInteger());
+    cdsNucExame->FieldByName(QStringLiteral("NUCCODIGO"))
+        ->SetAsInteger(cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
     cdsNucExame->Post();
-    aplicaNucleo();
+    if (aplicaNucleo())
+        ReabreConjunto(cdsNucleo, QStringLiteral("NUCCODIGO"));
 }
 
 void TfrmNucleoCadastro::btnExcluirProfissionalClick()
 {
     if (!temLinhas(cdsNucExame) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Exame?")))
         return;
+    editaNucleo(cdsNucleo, {cdsPAtendimento, cdsNucExame});
     cdsNucExame->Delete();
     aplicaNucleo();
 }
@@ -954,8 +987,11 @@ void TfrmNucleoCadastro::btnNovaIndisponibilidadeClick()
 {
     if (!temLinhas(cdsPAtendimento) || !gravaNucleoAntesDoFilho())
         return;
+    editaNucleo(cdsNucleo, {cdsPAtendimento});
     cdsPADisponibilidade->Insert();
     cdsPADisponibilidade->FieldByName(QStringLiteral("DISCODIGO"))->SetAsInteger(0);
+    cdsPADisponibilidade->FieldByName(QStringLiteral("NUCCODIGO"))
+        ->SetAsInteger(cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
     TfrmPAIndisponibilidade(this, cdsPADisponibilidade, cdsNucleo).Executa();
 }
 
@@ -964,6 +1000,7 @@ void TfrmNucleoCadastro::btnExcluirIndisponibilidadeClick()
     if (!temLinhas(cdsPADisponibilidade)
         || !MsgConfirma(QStringLiteral("Confirma a exclusão da Indisponibilidade")))
         return;
+    editaNucleo(cdsNucleo, {cdsPAtendimento, cdsPADisponibilidade});
     cdsPADisponibilidade->Delete();
     aplicaNucleo();
 }
@@ -981,6 +1018,7 @@ void TfrmNucleoCadastro::btnEditarAudiometroClick()
 {
     if (!temLinhas(cdsNucAudiometro) || !gravaNucleoAntesDoFilho())
         return;
+    editaNucleo(cdsNucleo, {cdsNucAudiometro});
     cdsNucAudiometro->Edit();
     TfrmNucAudiometroCadastro(this, cdsNucAudiometro, cdsNucleo).Executa();
 }
@@ -989,6 +1027,7 @@ void TfrmNucleoCadastro::btnExcluirAudiometroClick()
 {
     if (!temLinhas(cdsNucAudiometro) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Registro")))
         return;
+    editaNucleo(cdsNucleo, {cdsNucAudiometro});
     cdsNucAudiometro->Delete();
     aplicaNucleo();
 }
@@ -1006,6 +1045,7 @@ void TfrmNucleoCadastro::btnEditarTerceiroClick()
 {
     if (!temLinhas(cdsNucTerceiro) || !gravaNucleoAntesDoFilho())
         return;
+    editaNucleo(cdsNucleo, {cdsNucTerceiro});
     cdsNucTerceiro->Edit();
     TfrmNucTerceiro(this, cdsNucTerceiro, cdsNucleo, dsTipoEndereco_->DataSet(), dsTipoTelefone_->DataSet()).Executa();
 }
@@ -1014,6 +1054,7 @@ void TfrmNucleoCadastro::btnExcluirTerceiroClick()
 {
     if (!temLinhas(cdsNucTerceiro) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Registro")))
         return;
+    editaNucleo(cdsNucleo, {cdsNucTerceiro});
     cdsNucTerceiro->Delete();
     aplicaNucleo();
 }
@@ -1031,6 +1072,7 @@ void TfrmNucleoCadastro::btnEditarDepartamentoClick()
 {
     if (!temLinhas(cdsNucDepartamento) || !gravaNucleoAntesDoFilho())
         return;
+    editaNucleo(cdsNucleo, {cdsNucDepartamento});
     cdsNucDepartamento->Edit();
     TfrmNucDepartamentoManut(this, cdsNucDepartamento, cdsNucleo).Executa();
 }
@@ -1047,6 +1089,7 @@ void TfrmNucleoCadastro::btnExcluirDepartamentoClick()
     r.defaultButton = qv::No;
     if (qv::showMessage(r) != qv::Yes)
         return;
+    editaNucleo(cdsNucleo, {cdsNucDepartamento});
     cdsNucDepartamento->Delete();
     aplicaNucleo();
 }

@@ -65,6 +65,22 @@ qv::ui::TDBRadioGroup* radios(QWidget* dono, TDataSource* fonte, const QString& 
 
 } // namespace
 
+void ReabreConjunto(TClientDataSet* conjunto, const QString& chave)
+{
+    const QVariant valor = conjunto->Active() && !conjunto->IsEmpty() ? conjunto->FieldByName(chave)->Value() : QVariant();
+    conjunto->Close();
+    conjunto->Open();
+    if (!valor.isNull())
+        conjunto->Locate(chave, valor);
+}
+
+void PostaComMestres(TClientDataSet* conjunto)
+{
+    for (TClientDataSet* ds = conjunto; ds; ds = ds->DataSetField() ? ds->DataSetField()->DataSet() : nullptr)
+        if (editando(ds))
+            ds->Post();
+}
+
 // --- TfrmNucFilho ------------------------------------------------------------------
 
 TfrmNucFilho::TfrmNucFilho(QWidget* parent, const QString& titulo, TClientDataSet* linha, TClientDataSet* aplica)
@@ -124,13 +140,15 @@ void TfrmNucFilho::btnGravarClick()
         dsLinha->updateData();
     if (!Valida())
         return;
-    if (editando(linha_))
-        linha_->Post();
-    if (aplica_ != linha_ && editando(aplica_))
-        aplica_->Post();
+    const bool inserindo = linha_->State() == DataSetState::Insert;
+    PostaComMestres(linha_);
+    const bool novo = inserindo || linha_->GetUpdateStatus() == qv::data::UpdateStatus::Inserted;
     aplica_->ApplyUpdates(0);
     if (aplica_->ChangeCount() > 0)
         return;   // refused: the reconcile box told why; the row stays here to be corrected
+    // Read again, so that a new row carries the key the server gave it.
+    if (novo)
+        ReabreConjunto(aplica_, aplica_ == linha_ ? QStringLiteral("RPSSERIE") : QStringLiteral("NUCCODIGO"));
     SetModalResult(mrOk);
 }
 
@@ -415,8 +433,10 @@ TfrmCadSerieRPS::TfrmCadSerieRPS(QWidget* parent, TClientDataSet* serie)
         .Campo({QStringLiteral("SERTIPODOC"), QStringLiteral("Tipo de Documento"), 12, {}, TipoCampo::Lista,
                 {QStringLiteral("NFSe"), QStringLiteral("Carta"), QStringLiteral("Outros")}});
     Campos().Monta();
-    if (auto* c = Campos().Controle<qv::ui::TDBComboBox>(QStringLiteral("SERTIPODOC")))
+    if (auto* c = Campos().Controle<qv::ui::TDBComboBox>(QStringLiteral("SERTIPODOC"))) {
         c->SetStyleList(true);
+        c->DataLink().Reset();
+    }
     resize(460, 120);
 }
 

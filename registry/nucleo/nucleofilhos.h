@@ -23,6 +23,15 @@ class TcxButton;
 class TDBGrid;
 }
 
+// Reads a set again from the server (its parameters kept) and goes back to the
+// row of the same key: new rows, nested ones too, then carry the keys the server
+// gave them.
+void ReabreConjunto(qv::data::TClientDataSet* conjunto, const QString& chave);
+
+// Posts a nested row and every master above it that is being edited, from the
+// innermost out: the masters carry their details' changes.
+void PostaComMestres(qv::data::TClientDataSet* conjunto);
+
 class TfrmNucFilho : public TfrmPadrao {
     Q_OBJECT
 public:

@@ -486,8 +486,69 @@ TEST_F(NucleoTest, ChildRecordsAreAddedEditedAndDeletedWithTheirChecks)
     t->btnNovoPostoClick();
     EXPECT_EQ(sql("SELECT PATTIPOAGENDA FROM PATENDIMENTO WHERE PATNOME = 'Posto Zona Sul'").toInt(), 2);
 
+    // Department: appended at the end; deleted after its question (No is the default button).
+    noDialogo<TfrmNucDepartamentoManut>([&](TfrmNucDepartamentoManut* d) {
+        d->btnGravar->click();
+        EXPECT_EQ(caixas.last().text, QStringLiteral("Nome do Departamento inválido!"));
+        EXPECT_EQ(t->cdsNucDepartamento->RecNo(), 3);   // appended after the two demo departments
+        campo(t->cdsNucDepartamento, "DEPNOME", QStringLiteral("Audiometria"));
+        d->btnGravar->click();
+    });
+    t->btnNovoDepartamentoClick();
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM NUCDEPARTAMENTO WHERE DEPNOME = 'Audiometria'").toInt(), 1);
+    ASSERT_TRUE(t->cdsNucDepartamento->Locate(QStringLiteral("DEPNOME"), QStringLiteral("Audiometria")));
+    caixas.clear();
+    t->btnExcluirDepartamentoClick();
+    EXPECT_EQ(caixas.last().defaultButton, qv::No);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM NUCDEPARTAMENTO WHERE DEPNOME = 'Audiometria'").toInt(), 0);
+
+    // A professional of the post, picked with a service; a cancelled pick adds nothing.
+    ASSERT_TRUE(t->cdsPAtendimento->Locate(QStringLiteral("PATNOME"), QStringLiteral("Posto Zona Sul")));
+    noDialogo<TfrmPesqPrestadorNucleo>([](TfrmPesqPrestadorNucleo* d) { d->btnCancelar->click(); });
+    t->btnNovoProfissionalClick();
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM NUCEXAME").toInt(), 0);
+    ASSERT_TRUE(t->cdsPAtendimento->Locate(QStringLiteral("PATNOME"), QStringLiteral("Posto Zona Sul")));
+    // A day off of the post, then deleted.
+    noDialogo<TfrmPAIndisponibilidade>([&](TfrmPAIndisponibilidade* d) {
+        campo(t->cdsPADisponibilidade, "DISDATA", QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+        campo(t->cdsPADisponibilidade, "DISHORAINI", QStringLiteral("08:00"));
+        d->btnGravar->click();
+    });
+    ASSERT_TRUE(t->cdsPAtendimento->Locate(QStringLiteral("PATNOME"), QStringLiteral("Posto Zona Sul")));
+    t->btnNovaIndisponibilidadeClick();
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM PADISPONIBILIDADE WHERE DISHORAINI = '08:00'").toInt(), 1);
+    ASSERT_TRUE(t->cdsPAtendimento->Locate(QStringLiteral("PATNOME"), QStringLiteral("Posto Zona Sul")));
+    ASSERT_TRUE(t->cdsPADisponibilidade->Locate(QStringLiteral("DISHORAINI"), QStringLiteral("08:00")));
+    t->btnExcluirIndisponibilidadeClick();
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM PADISPONIBILIDADE WHERE DISHORAINI = '08:00'").toInt(), 0);
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM PADISPONIBILIDADE WHERE DISHORAINI = '12:00'").toInt(), 1);   // the other post's
+
+    // RPS series: with the núcleo's code, its checks, then deleted.
+    t->pcNucleo->SetActivePage(t->tsFinanceiro);
+    noDialogo<TfrmCadSerieRPS>([&](TfrmCadSerieRPS* d) {
+        EXPECT_EQ(t->cdsNucRPSSerie->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger(), 1);
+        d->btnGravar->click();
+        EXPECT_EQ(caixas.last().text, QStringLiteral("Número inválido!"));
+        campo(t->cdsNucRPSSerie, "RPSNUMERO", 10);
+        d->btnGravar->click();
+        EXPECT_EQ(caixas.last().text, QStringLiteral("Série de RPS inválido!"));
+        campo(t->cdsNucRPSSerie, "RPSSERIE", QStringLiteral("B2"));
+        d->btnGravar->click();
+        EXPECT_EQ(caixas.last().text, QStringLiteral("Tipo de Documento inválido!"));
+        campo(t->cdsNucRPSSerie, "SERTIPODOC", QStringLiteral("Carta"));
+        d->btnGravar->click();
+        if (d->isVisible())
+            d->btnCancelar->click();
+    });
+    t->btnNovaSerieClick();
+    EXPECT_EQ(sql("SELECT RPSNUMERO FROM NUCRPSSERIE WHERE NUCCODIGO = 1 AND RPSSERIE = 'B2'").toInt(), 10);
+    ASSERT_TRUE(t->cdsNucRPSSerie->Locate(QStringLiteral("RPSSERIE"), QStringLiteral("B2")));
+    t->btnExcluirSerieClick();
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM NUCRPSSERIE WHERE RPSSERIE = 'B2'").toInt(), 0);
+
     // Registration deleted after its question.
     ASSERT_TRUE(t->cdsNucRegistro->Locate(QStringLiteral("REGORGAO"), QStringLiteral("CRP")));
+    caixas.clear();
     t->btnExcluirRegistroClick();
     EXPECT_EQ(caixas.last().text, QStringLiteral("Confirma a exclusão do Registro"));
     EXPECT_EQ(sql("SELECT COUNT(*) FROM NUCREGISTRO WHERE REGORGAO = 'CRP'").toInt(), 0);
@@ -575,3 +636,4 @@ TEST_F(NucleoTest, ParametersOfEachTypeAreSavedAndReadBackThroughTheAccessor)
     EXPECT_EQ(qobject_cast<QLineEdit*>(outro.Controle(QStringLiteral("ALIQ_IRRF")))->text(), QStringLiteral("1,5"));
     EXPECT_TRUE(qobject_cast<QCheckBox*>(outro.Controle(QStringLiteral("ASO_IMP_FICHA")))->isChecked());
 }
+
