@@ -5,6 +5,8 @@
 #include "core/main/telas.h"
 #include "registry/cnpj/clienteinputcnpj.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
+#include "registry/nucleo/cnaecadastro.h"
+#include "registry/nucleo/nucleocadastro.h"
 #include "registry/pesquisas/cnaepesquisa.h"
 #include "registry/pesquisas/empresapesquisa.h"
 #include "registry/pesquisas/empsetorpesquisa.h"
@@ -100,6 +102,11 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmGerenciarMedicos>("TfrmGerenciarMedicos");
     qv::core::RegistraTela<TfrmProfissionalCadastro>("TfrmProfissionalCadastro");
     qv::core::RegistraTela<TfrmIntegracaoGerenciar>("TfrmIntegracaoGerenciar");
+
+    // Núcleos, CNAE and occupations.
+    qv::core::RegistraTela<TfrmNucleoCadastro>("TfrmNucleoCadastro");
+    qv::core::RegistraTela<TfrmCnaeCadastro>("TfrmCnaeCadastro");
+    qv::core::RegistraTela<TfrmOcupacaoCadastro>("TfrmOcupacaoCadastro");
 }
 
 } // namespace qv::registry

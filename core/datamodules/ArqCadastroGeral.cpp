@@ -177,7 +177,11 @@ TdmArqCadastroGeral::TdmArqCadastroGeral(QObject* owner, const qv::catalog::Cata
         reabre(cdsExameRisco, p);
         reabre(cdsUnidadeRiscoLT, p);
     };
-    dsOcupacao->OnDataChange = [this](TDataSource*, TField*) {
+    dsOcupacao->OnDataChange = [this](TDataSource*, TField* campo) {
+        // Another row (or a posted one), not each field typed: a profile being
+        // edited with its occupation is kept.
+        if (campo)
+            return;
         reabre(cdsPerfilOcupacional,
                {{QStringLiteral("CLICODIGO"), cdsOcupacao->FieldByName(QStringLiteral("CLICODIGO"))->Value()},
                 {QStringLiteral("TP"), 1},

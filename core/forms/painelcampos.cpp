@@ -5,6 +5,7 @@
 
 #include <QBoxLayout>
 #include <QGridLayout>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QWidget>
 
@@ -103,7 +104,12 @@ QWidget* TPainelCampos::criaControle(Entrada& e, const TFieldDef* def)
     }
     case TipoCampo::Lista: {
         auto* c = liga<qv::ui::TDBComboBox>(painel_, fonte_, nome, "cbx");
-        c->addItems(e.campo.itens);
+        {
+            // Filling the list selects its first item, which is not the user's choice.
+            const QSignalBlocker semSinais(c);
+            c->addItems(e.campo.itens);
+        }
+        c->DataLink().Reset();
         return c;
     }
     case TipoCampo::Marca: {

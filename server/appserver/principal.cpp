@@ -373,10 +373,27 @@ QString RetornaAssina(MethodCall& c, const QString& ASSINA)
         .arg(rev);
 }
 
+// A núcleo parameter as text: the first filled value in the order the
+// parameters dialog reads them (text, check box, integer, decimal number), or
+// the untyped value of rows written before the typed columns; the name is
+// matched ignoring case. Decimal numbers are written with a comma.
 QString parametro(MethodCall& c, int nucleo, const QString& nome)
 {
-    return db(c).scalar(QStringLiteral("SELECT PARVALOR FROM NUCPARAMETRO WHERE NUCCODIGO = ? AND PARNOME = ?"),
-                        {nucleo, nome.trimmed()}).toString();
+    const auto rows = db(c).query(QStringLiteral("SELECT PARVARCHAR, PARLOGICO, PARINT, PARFLOAT, PARVALOR FROM NUCPARAMETRO "
+                                                 "WHERE NUCCODIGO = ? AND PARNOME = ?"),
+                                  {nucleo, nome.trimmed()});
+    if (rows.isEmpty())
+        return QString();
+    const QVariantList& r = rows.first();
+    if (!r[0].isNull())
+        return r[0].toString();
+    if (!r[1].isNull())
+        return QString::number(r[1].toLongLong());
+    if (!r[2].isNull())
+        return QString::number(r[2].toLongLong());
+    if (!r[3].isNull())
+        return QString::number(r[3].toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+    return r[4].toString();
 }
 
 QString GetParametro(MethodCall& c, int pNucCodigo, const QString& pParametro)
@@ -384,11 +401,14 @@ QString GetParametro(MethodCall& c, int pNucCodigo, const QString& pParametro)
     return parametro(c, pNucCodigo, pParametro);
 }
 
+// The number of a parameter; 0 when it is missing or its text is no number.
 double GetParametroFloat(MethodCall& c, int pNucCodigo, const QString& pParametro)
 {
     QString v = parametro(c, pNucCodigo, pParametro).trimmed();
     v.replace(QLatin1Char(','), QLatin1Char('.'));
-    return v.toDouble();
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : 0.0;
 }
 
 QJsonValue DadosNucleo(MethodCall& c, int pNucCodigo)

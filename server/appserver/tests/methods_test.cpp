@@ -152,7 +152,7 @@ TEST(Methods, SessionAndNucleoMethods)
     s.server().db().exec("INSERT INTO NUCPARAMETRO (NUCCODIGO, PARNOME, PARVALOR) VALUES (1, 'CCOPADRAO', '12,7')");
     EXPECT_EQ(s.call(P, "GetParametro", {1, "CCOPADRAO"}).result().at(0).toString(), QStringLiteral("12,7"));
     EXPECT_DOUBLE_EQ(s.call(P, "GetParametroFloat", {1, "CCOPADRAO"}).result().at(0).toDouble(), 12.7);
-    EXPECT_EQ(s.call(P, "GetParametro", {1, "TRIAGEM_AUTO"}).result().at(0).toString(), QString());
+    EXPECT_EQ(s.call(P, "GetParametro", {1, "PARAMETRO_AUSENTE"}).result().at(0).toString(), QString());
 
     const Answer n = s.call(P, "DadosNucleo", {1});
     EXPECT_EQ(n.result().at(0).toObject().value("nucCNPJ").toString(), QStringLiteral("11222333000181"));

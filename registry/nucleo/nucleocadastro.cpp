@@ -1,0 +1,1113 @@
+#include "registry/nucleo/nucleocadastro.h"
+
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/forms/painelcampos.h"
+#include "core/session/sessao.h"
+#include "core/util/documentos.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/cxcontrols.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
+#include "registry/nucleo/nucleofilhos.h"
+#include "registry/nucleo/nucleoparametro.h"
+#include "registry/nucleo/pesquisas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace qv::ui;
+using qv::data::DataSetState;
+using qv::data::TClientDataSet;
+using qv::data::TDataSource;
+
+namespace {
+
+constexpr int kTagNucleo = 1001002;
+constexpr int kTagFinanceiro = 7001001;
+
+bool editando(TClientDataSet* ds)
+{
+    return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
+}
+
+QStringList estados()
+{
+    return {QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"), QStringLiteral("BA"),
+            QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"), QStringLiteral("MA"),
+            QStringLiteral("MG"), QStringLiteral("MS"), QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"),
+            QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
+            QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"), QStringLiteral("SE"),
+            QStringLiteral("SP"), QStringLiteral("TO")};
+}
+
+QWidget* painel(QWidget* dono, const char* nome)
+{
+    auto* w = new QWidget(dono);
+    w->setObjectName(QString::fromLatin1(nome));
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    return w;
+}
+
+TDBLookupComboBox* lista(QWidget* dono, TDataSource* fonte, const QString& campo, TDataSource* listaFonte,
+                         const QString& chave)
+{
+    auto* c = new TDBLookupComboBox(dono);
+    c->setObjectName(QStringLiteral("lcb") + campo);
+    c->SetListSource(listaFonte);
+    c->SetKeyField(chave);
+    c->SetListField(chave);
+    c->SetDataSource(fonte);
+    c->SetDataField(campo);
+    return c;
+}
+
+TDBRadioGroup* radios(QWidget* dono, TDataSource* fonte, const QString& campo, const QString& titulo,
+                      const QStringList& itens, const QStringList& valores)
+{
+    auto* r = new TDBRadioGroup(titulo, dono);
+    r->setObjectName(QStringLiteral("rg") + campo);
+    r->SetItems(itens);
+    r->SetColumns(int(itens.size()));
+    r->SetValues(valores);
+    r->SetDataSource(fonte);
+    r->SetDataField(campo);
+    return r;
+}
+
+// An edit bound to a field with a button beside it.
+QWidget* comBotao(QWidget* dono, QWidget* edit, TcxButton* botao)
+{
+    auto* w = new QWidget(dono);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(edit, 1);
+    l->addWidget(botao);
+    return w;
+}
+
+TDBEdit* edit(QWidget* dono, TDataSource* fonte, const QString& campo)
+{
+    auto* e = new TDBEdit(dono);
+    e->setObjectName(QStringLiteral("edt") + campo);
+    e->SetDataSource(fonte);
+    e->SetDataField(campo);
+    return e;
+}
+
+// A JPEG file begins with the SOI marker followed by another marker.
+bool ehJpeg(const QByteArray& bytes)
+{
+    return bytes.size() > 3 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8 && uchar(bytes[2]) == 0xFF;
+}
+
+} // namespace
+
+std::function<QString(QWidget*, const QString&, const QString&)>& TfrmNucleoCadastro::EscolheArquivo()
+{
+    static std::function<QString(QWidget*, const QString&, const QString&)> escolhe =
+        [](QWidget* dono, const QString& titulo, const QString& filtro) {
+            return QFileDialog::getOpenFileName(dono, titulo, QString(), filtro);
+        };
+    return escolhe;
+}
+
+TfrmNucleoCadastro::TfrmNucleoCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
+{
+    setObjectName(QStringLiteral("frmNucleoCadastro"));
+    setWindowTitle(QStringLiteral("Cadastro - Núcleo de Serviços"));
+    SetTag(kTagNucleo);
+    qv::ui::SetTag(btnIncluir, kTagNucleo);
+    qv::ui::SetTag(btnAlterar, kTagNucleo);
+    qv::ui::SetTag(btnExcluir, kTagNucleo);
+    resize(980, 680);
+
+    auto* m = dmArqCadastroGeral;
+    cdsNucleo = m->DataSet(QStringLiteral("cdsNucleo"));
+    cdsNucRegistro = m->DataSet(QStringLiteral("cdsNucRegistro"));
+    cdsNucAudiometro = m->DataSet(QStringLiteral("cdsNucAudiometro"));
+    cdsNucTerceiro = m->DataSet(QStringLiteral("cdsNucTerceiro"));
+    cdsNucDepartamento = m->DataSet(QStringLiteral("cdsNucDepartamento"));
+    cdsPAtendimento = m->DataSet(QStringLiteral("cdsPAtendimento"));
+    cdsNucExame = m->DataSet(QStringLiteral("cdsNucExame"));
+    cdsPADisponibilidade = m->DataSet(QStringLiteral("cdsPADisponibilidade"));
+    cdsNucRPSSerie = m->DataSet(QStringLiteral("cdsNucRPSSerie"));
+    dsDados->SetDataSet(cdsNucleo);
+    auto fonte = [this](TClientDataSet* ds, const char* nome) {
+        auto* s = new TDataSource(ds, this);
+        s->setObjectName(QString::fromLatin1(nome));
+        return s;
+    };
+    dsNucRegistro_ = fonte(cdsNucRegistro, "dsNucRegistro");
+    dsNucAudiometro_ = fonte(cdsNucAudiometro, "dsNucAudiometro");
+    dsNucTerceiro_ = fonte(cdsNucTerceiro, "dsNucTerceiro");
+    dsNucDepartamento_ = fonte(cdsNucDepartamento, "dsNucDepartamento");
+    dsPAtendimento_ = fonte(cdsPAtendimento, "dsPAtendimento");
+    dsNucExame_ = fonte(cdsNucExame, "dsNucExame");
+    dsPADisponibilidade_ = fonte(cdsPADisponibilidade, "dsPADisponibilidade");
+    dsNucRPSSerie_ = fonte(cdsNucRPSSerie, "dsNucRPSSerie");
+    dsTipoTelefone_ = fonte(m->DataSet(QStringLiteral("cdsTipoTelefone")), "dsTipoTelefone");
+    dsTipoEndereco_ = fonte(m->DataSet(QStringLiteral("cdsTipoEndereco")), "dsTipoEndereco");
+
+    // The list: code, razão social and trade name; no search panel.
+    cxGridDados->AddColumn(QStringLiteral("NUCCODIGO"), QStringLiteral("Código"), 70);
+    cxGridDados->AddColumn(QStringLiteral("NUCRAZAOSOCIAL"), QStringLiteral("Razão Social"), 380);
+    cxGridDados->AddColumn(QStringLiteral("NUCFANTASIA"), QStringLiteral("Nome Fantasia"), 300);
+    pnlPesquisa->setVisible(false);
+    pnlPesquisa->setEnabled(false);
+
+    // The maintenance pages.
+    auto* lm = new QVBoxLayout(pnlManutencao);
+    lm->setContentsMargins(0, 0, 0, 0);
+    pcNucleo = new TPageControl(pnlManutencao);
+    pcNucleo->setObjectName(QStringLiteral("pcNucleo"));
+    lm->addWidget(pcNucleo);
+    tsDadosCadastrais = new TcxTabSheet(pcNucleo, QStringLiteral("Dados Cadastrais"));
+    tsConfiguracoes = new TcxTabSheet(pcNucleo, QStringLiteral("Configurações do Sistema"));
+    tsRegistros = new TcxTabSheet(pcNucleo, QStringLiteral("Registros"));
+    tsPostos = new TcxTabSheet(pcNucleo, QStringLiteral("Postos de Atendimento"));
+    tsAudiometro = new TcxTabSheet(pcNucleo, QStringLiteral("Audiômetro"));
+    tsTerceiros = new TcxTabSheet(pcNucleo, QStringLiteral("Terceiros"));
+    tsDepartamento = new TcxTabSheet(pcNucleo, QStringLiteral("Departamento"));
+    tsFinanceiro = new TcxTabSheet(pcNucleo, QStringLiteral("Financeiro"));
+    tsFinanceiro->setObjectName(QStringLiteral("tsFinanceiro"));
+    tsFinanceiro->SetTag(kTagFinanceiro);
+    montaDadosCadastrais();
+    montaConfiguracoes();
+    montaFilhos();
+    montaFinanceiro();
+
+    btnParametros = BotaoPadrao(pnlManutBotoes, "btnParametros", QStringLiteral("Parâmetros"), 1);
+    if (auto* lb = qobject_cast<QHBoxLayout*>(pnlManutBotoes->layout()))
+        lb->insertWidget(0, btnParametros);
+    connect(btnParametros, &QPushButton::clicked, this, [this] { Protegido([this] { btnParametrosClick(); }); });
+
+    connect(pcDadosGerais, &TPageControl::OnChange, this, [this] {
+        Protegido([this] {
+            if (pcDadosGerais->ActivePage() != tsManutencao)
+                return;
+            abreSeries();
+            MostraLogo();
+        });
+    });
+}
+
+TfrmNucleoCadastro::~TfrmNucleoCadastro() = default;
+
+void TfrmNucleoCadastro::montaDadosCadastrais()
+{
+    auto* l = new QVBoxLayout(tsDadosCadastrais);
+    QWidget* p = painel(tsDadosCadastrais, "pnlDadosCadastrais");
+    l->addWidget(p);
+    l->addStretch(1);
+    auto painelCampos = std::make_unique<TPainelCampos>(p, dsDados, 4);
+    TPainelCampos& c = *painelCampos;
+
+    edtSenhaMaster = edit(p, dsDados, QStringLiteral("NUCSENHAMASTER"));
+    edtSenhaMaster->setEchoMode(QLineEdit::Password);
+    edtSenhaMaster->SetCharCase(TEditCharCase::ecUpperCase);
+    qv::ui::SetTag(edtSenhaMaster, 1);   // never tidied
+    edtSenhaMaster->setPlaceholderText(QStringLiteral("(não alterada)"));
+    auto* grpSenha = new QGroupBox(QStringLiteral(" Senha Master "), p);
+    grpSenha->setObjectName(QStringLiteral("grpSenhaMaster"));
+    (new QVBoxLayout(grpSenha))->addWidget(edtSenhaMaster);
+
+    edtMedico = edit(p, dsDados, QStringLiteral("PRONOME"));
+    edtMedico->setReadOnly(true);
+    btnMedico = BotaoPadrao(p, "btnMedico", QStringLiteral("..."), 1, {}, false);
+    btnMedico->setIcon(imgPadrao16(1));
+    edtExame = edit(p, dsDados, QStringLiteral("EXANOMECLINICO"));
+    edtExame->setReadOnly(true);
+    btnExame = BotaoPadrao(p, "btnExame", QStringLiteral("..."), 1, {}, false);
+    btnExame->setIcon(imgPadrao16(1));
+
+    auto tel = [&](const QString& campo) { return lista(p, dsDados, campo, dsTipoTelefone_, QStringLiteral("TELDESCRICAO")); };
+    c.Campo({QStringLiteral("NUCCODIGO"), QStringLiteral("Código")})
+        .Campo({QStringLiteral("NUCRAZAOSOCIAL"), QStringLiteral("Razão Social")}, 2)
+        .Campo({QStringLiteral("NUCATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
+                {QStringLiteral("1"), QStringLiteral("0")}})
+        .Campo({QStringLiteral("NUCFANTASIA"), QStringLiteral("Nome Fantasia")}, 2)
+        .Campo({QStringLiteral("NUCCNPJ"), QStringLiteral("CNPJ"), 20, QStringLiteral("99.999.999/9999-99;0;_")})
+        .Campo({QStringLiteral("NUCCNES"), QStringLiteral("CNES"), 9})
+        .Widget(QStringLiteral("Tipo de Telefone"), tel(QStringLiteral("NUCTIPOTELEFONE1")))
+        .Campo({QStringLiteral("NUCDDD1"), QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
+        .Campo({QStringLiteral("NUCTELEFONE1"), QStringLiteral("Telefone"), 10, QStringLiteral("9999-9999;0;_")})
+        .Quebra()
+        .Widget(QStringLiteral("Tipo de Telefone"), tel(QStringLiteral("NUCTIPOTELEFONE2")))
+        .Campo({QStringLiteral("NUCDDD2"), QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
+        .Campo({QStringLiteral("NUCTELEFONE2"), QStringLiteral("Telefone"), 10, QStringLiteral("9999-9999;0;_")})
+        .Quebra()
+        .Campo({QStringLiteral("NUCINSCESTADUAL"), QStringLiteral("Insc. Estadual")})
+        .Campo({QStringLiteral("NUCINSCMUNICIPAL"), QStringLiteral("Insc. Municipal")})
+        .Campo({QStringLiteral("NUCCEP"), QStringLiteral("CEP"), 10, QStringLiteral("99999-999;0;_")})
+        .Quebra()
+        .Widget(QStringLiteral("Tipo de Endereço"),
+                lista(p, dsDados, QStringLiteral("NUCTIPOENDERECO"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
+        .Campo({QStringLiteral("NUCENDERECO"), QStringLiteral("Endereço")}, 2)
+        .Campo({QStringLiteral("NUCENDERECONUMERO"), QStringLiteral("Número")})
+        .Campo({QStringLiteral("NUCCOMPLEMENTO"), QStringLiteral("Complemento")})
+        .Campo({QStringLiteral("NUCBAIRRO"), QStringLiteral("Bairro")})
+        .Campo({QStringLiteral("NUCCIDADE"), QStringLiteral("Cidade")})
+        .Campo({QStringLiteral("NUCESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, estados()})
+        .Campo({QStringLiteral("NUCCONTATO"), QStringLiteral("Contato")}, 2)
+        .Campo({QStringLiteral("NUCCONTATODDD"), QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
+        .Campo({QStringLiteral("NUCCONTATOTELEFONE"), QStringLiteral("Telefone"), 10, QStringLiteral("9999-9999;0;_")})
+        .Campo({QStringLiteral("NUCEMAIL"), QStringLiteral("Email")}, 2)
+        .Campo({QStringLiteral("NUCSITE"), QStringLiteral("Site")}, 2)
+        .Widget(QString(), grpSenha)
+        .Quebra()
+        .Widget(QStringLiteral("Médico Coordenador do ASO/e-Social"), comBotao(p, edtMedico, btnMedico), 2)
+        .Widget(QStringLiteral("Exame Clínico padrão(e-Social)"), comBotao(p, edtExame, btnExame), 2);
+    c.Monta();
+    edtRazaoSocial = c.Controle<TDBEdit>(QStringLiteral("NUCRAZAOSOCIAL"));
+    edtCNPJ = c.Controle<TDBEdit>(QStringLiteral("NUCCNPJ"));
+    edtInscEstadual = c.Controle<TDBEdit>(QStringLiteral("NUCINSCESTADUAL"));
+    edtSite = c.Controle<TDBEdit>(QStringLiteral("NUCSITE"));
+    qv::ui::SetTag(edtSite, 1);
+    cbxEstado = c.Controle<TDBComboBox>(QStringLiteral("NUCESTADO"));
+    cbxEstado->SetStyleList(true);
+    cbxEstado->DataLink().Reset();
+    if (auto* cod = c.Controle<TDBEdit>(QStringLiteral("NUCCODIGO")))
+        cod->setReadOnly(true);
+    paineis_.push_back(std::move(painelCampos));
+    connect(btnMedico, &QPushButton::clicked, this, [this] { Protegido([this] { btnMedicoClick(); }); });
+    connect(btnExame, &QPushButton::clicked, this, [this] { Protegido([this] { btnExameClick(); }); });
+    if (!qv::registry::PesquisaDisponivel(QStringLiteral("TfrmPrestadorPesquisa")))
+        btnMedico->setToolTip(qv::registry::TextoPesquisaIndisponivel(QStringLiteral("pesquisa de prestadores de serviço")));
+    if (!qv::registry::PesquisaDisponivel(QStringLiteral("TfrmExamePesquisa")))
+        btnExame->setToolTip(qv::registry::TextoPesquisaIndisponivel(QStringLiteral("pesquisa de exames")));
+}
+
+void TfrmNucleoCadastro::montaConfiguracoes()
+{
+    auto* l = new QHBoxLayout(tsConfiguracoes);
+    // The logo.
+    auto* grpLogo = new QGroupBox(QStringLiteral(" Logo "), tsConfiguracoes);
+    grpLogo->setObjectName(QStringLiteral("grpLogo"));
+    auto* ll = new QVBoxLayout(grpLogo);
+    imgLogo = new TDBImage(grpLogo);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setMinimumSize(200, 140);
+    imgLogo->setFrameShape(QFrame::Box);
+    imgLogo->SetDataSource(dsDados);
+    imgLogo->SetDataField(QStringLiteral("NUCLOGO"));
+    btnPesquisarLogo = BotaoPadrao(grpLogo, "btnPesquisarLogo", QStringLiteral("Pesquisar"), 1, {}, false);
+    btnPesquisarLogo->setIcon(imgPadrao16(1));
+    btnPesquisarLogo->setToolTip(QStringLiteral("As imagens deverão obrigatoriamente estar na extenção JPEG"));
+    ll->addWidget(imgLogo, 1);
+    ll->addWidget(btnPesquisarLogo);
+    l->addWidget(grpLogo);
+    connect(btnPesquisarLogo, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarLogoClick(); }); });
+
+    QWidget* direita = painel(tsConfiguracoes, "pnlConfiguracoes");
+    l->addWidget(direita, 1);
+    auto* ld = qobject_cast<QVBoxLayout*>(direita->layout());
+
+    // The report header with its toolbar.
+    auto* grpCabecalho = new QGroupBox(QStringLiteral("Cabeçalho Padrão de Relatórios"), direita);
+    grpCabecalho->setObjectName(QStringLiteral("grpCabecalho"));
+    auto* lc = new QVBoxLayout(grpCabecalho);
+    auto* barra = new QHBoxLayout;
+    auto botao = [&](const char* nome, const QString& texto, const QString& dica, bool marcavel) {
+        auto* b = new QToolButton(grpCabecalho);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setText(texto);
+        b->setToolTip(dica);
+        b->setCheckable(marcavel);
+        b->setAutoRaise(true);
+        barra->addWidget(b);
+        return b;
+    };
+    btnNegrito = botao("btnNegrito", QStringLiteral("N"), QStringLiteral("Negrito"), true);
+    QFont f = btnNegrito->font();
+    f.setBold(true);
+    btnNegrito->setFont(f);
+    btnSublinhado = botao("btnSublinhado", QStringLiteral("S"), QStringLiteral("Sublinhado"), true);
+    f = btnSublinhado->font();
+    f.setUnderline(true);
+    btnSublinhado->setFont(f);
+    btnItalico = botao("btnItalico", QStringLiteral("I"), QStringLiteral("Itálico"), true);
+    f = btnItalico->font();
+    f.setItalic(true);
+    btnItalico->setFont(f);
+    btnEsquerda = botao("btnEsquerda", QStringLiteral("Esquerda"), QStringLiteral("Alinhar à esquerda"), true);
+    btnCentro = botao("btnCentro", QStringLiteral("Centro"), QStringLiteral("Centralizar"), true);
+    btnDireita = botao("btnDireita", QStringLiteral("Direita"), QStringLiteral("Alinhar à direita"), true);
+    barra->addWidget(new QLabel(QStringLiteral("Tamanho"), grpCabecalho));
+    edtTamanhoFonte = new TSpinEdit(grpCabecalho);
+    edtTamanhoFonte->setObjectName(QStringLiteral("edtTamanhoFonte"));
+    edtTamanhoFonte->setRange(5, 40);
+    edtTamanhoFonte->setValue(5);
+    barra->addWidget(edtTamanhoFonte);
+    barra->addStretch(1);
+    lc->addLayout(barra);
+    rchCabecalho = new TDBRichEdit(grpCabecalho);
+    rchCabecalho->setObjectName(QStringLiteral("rchCabecalho"));
+    rchCabecalho->SetDataSource(dsDados);
+    rchCabecalho->SetDataField(QStringLiteral("NUCCABECALHORELATORIO"));
+    rchCabecalho->setMinimumHeight(120);
+    lc->addWidget(rchCabecalho, 1);
+    ld->addWidget(grpCabecalho, 1);
+
+    connect(btnNegrito, &QToolButton::clicked, this, [this](bool on) { aplicaEstilo(0, on); });
+    connect(btnSublinhado, &QToolButton::clicked, this, [this](bool on) { aplicaEstilo(1, on); });
+    connect(btnItalico, &QToolButton::clicked, this, [this](bool on) { aplicaEstilo(2, on); });
+    auto alinha = [this](Qt::Alignment a) {
+        rchCabecalho->setAlignment(a);
+        AtualizaBarraCabecalho();
+    };
+    connect(btnEsquerda, &QToolButton::clicked, this, [alinha] { alinha(Qt::AlignLeft); });
+    connect(btnCentro, &QToolButton::clicked, this, [alinha] { alinha(Qt::AlignHCenter); });
+    connect(btnDireita, &QToolButton::clicked, this, [alinha] { alinha(Qt::AlignRight); });
+    connect(edtTamanhoFonte, qOverload<int>(&QSpinBox::valueChanged), this, [this](int tamanho) {
+        if (atualizandoBarra_)
+            return;
+        QTextCharFormat fmt;
+        fmt.setFontPointSize(tamanho);
+        rchCabecalho->mergeCurrentCharFormat(fmt);
+    });
+    connect(rchCabecalho, &QTextEdit::cursorPositionChanged, this, [this] { AtualizaBarraCabecalho(); });
+    connect(rchCabecalho, &QTextEdit::selectionChanged, this, [this] { AtualizaBarraCabecalho(); });
+
+    // The other settings.
+    QWidget* p = painel(direita, "pnlConfigCampos");
+    ld->addWidget(p);
+    auto painelCampos = std::make_unique<TPainelCampos>(p, dsDados, 2);
+    painelCampos->Campo({QStringLiteral("NUCCONFSERCONTRATO"), QStringLiteral("Item no Contrato de Serviços"), 6})
+        .Quebra()
+        .Campo({QStringLiteral("NUCASOOBS"),
+                QStringLiteral("Frases Padrão do Atestado de Saúde Ocupacional (ASO) - Utilize ;(ponto e vírgula) para que "
+                               "seja pulada a linha no aso "),
+                0, {}, TipoCampo::Memo},
+               2)
+        .Campo({QStringLiteral("NUCEMAILPADRAOPORTAL"), QStringLiteral("Email padrão de envio do portal web")})
+        .Campo({QStringLiteral("NUCFUNSAVEEXAMPORTAL"), QStringLiteral("Gravar"), 0, {}, TipoCampo::Marca,
+                {QStringLiteral("1"), QStringLiteral("0")}});
+    painelCampos->Monta();
+    if (QLabel* r = painelCampos->Rotulo(QStringLiteral("NUCFUNSAVEEXAMPORTAL")))
+        r->setText(QStringLiteral("Gravar exames no funcionário ao gerar Agendamento"));
+    paineis_.push_back(std::move(painelCampos));
+}
+
+void TfrmNucleoCadastro::montaFilhos()
+{
+    struct Lista {
+        TcxTabSheet* pagina;
+        TDBGrid** grade;
+        const char* nome;
+        TDataSource* fonte;
+        QList<QPair<QString, QString>> colunas;
+    };
+    auto grade = [this](QWidget* dono, TDBGrid** g, const char* nome, TDataSource* fonte,
+                        const QList<QPair<QString, QString>>& colunas) {
+        *g = new TDBGrid(dono);
+        (*g)->setObjectName(QString::fromLatin1(nome));
+        (*g)->SetDataSource(fonte);
+        for (const auto& c : colunas)
+            (*g)->AddColumn(c.first, c.second, 180);
+        return *g;
+    };
+    auto botoes = [this](QWidget* dono, QBoxLayout* l, std::initializer_list<std::pair<TcxButton**, const char*>> lista,
+                         int tag) {
+        auto* lb = new QHBoxLayout;
+        for (const auto& [b, nome] : lista) {
+            const QString n = QString::fromLatin1(nome);
+            const QString texto = n.startsWith(QLatin1String("btnNov")) ? QStringLiteral("Novo")
+                                  : n.startsWith(QLatin1String("btnEditar")) ? QStringLiteral("Editar")
+                                                                             : QStringLiteral("Excluir");
+            const QColor cor = texto == QLatin1String("Novo") ? CorBotaoNovo()
+                               : texto == QLatin1String("Editar") ? CorBotaoEditar()
+                                                                  : CorBotaoExcluir();
+            *b = BotaoPadrao(dono, nome, texto, tag, cor);
+            lb->addWidget(*b);
+        }
+        lb->addStretch(1);
+        l->addLayout(lb);
+    };
+    auto pagina = [&](TcxTabSheet* ts, TDBGrid** g, const char* nome, TDataSource* fonte,
+                      const QList<QPair<QString, QString>>& colunas,
+                      std::initializer_list<std::pair<TcxButton**, const char*>> lista) {
+        auto* l = new QVBoxLayout(ts);
+        l->addWidget(grade(ts, g, nome, fonte, colunas), 1);
+        botoes(ts, l, lista, kTagNucleo);
+    };
+    pagina(tsRegistros, &grdRegistros, "grdRegistros", dsNucRegistro_,
+           {{"REGORGAO", "Orgão"}, {"REGNUMERO", "Número"}, {"REGESTADO", "UF"}},
+           {{&btnNovoRegistro, "btnNovoRegistro"}, {&btnEditarRegistro, "btnEditarRegistro"},
+            {&btnExcluirRegistro, "btnExcluirRegistro"}});
+    pagina(tsAudiometro, &grdAudiometros, "grdAudiometros", dsNucAudiometro_,
+           {{"AUDCODIGO", "Código"}, {"AUDNOME", "Nome"}, {"AUDAFERICAO", "Data Aferição"}},
+           {{&btnNovoAudiometro, "btnNovoAudiometro"}, {&btnEditarAudiometro, "btnEditarAudiometro"},
+            {&btnExcluirAudiometro, "btnExcluirAudiometro"}});
+    pagina(tsTerceiros, &grdTerceiros, "grdTerceiros", dsNucTerceiro_,
+           {{"TERCODIGO", "Código"}, {"EMPCODIGO", "Cód. Empresa"}, {"TERNOME", "Razão Social"}},
+           {{&btnNovoTerceiro, "btnNovoTerceiro"}, {&btnEditarTerceiro, "btnEditarTerceiro"},
+            {&btnExcluirTerceiro, "btnExcluirTerceiro"}});
+    pagina(tsDepartamento, &grdDepartamentos, "grdDepartamentos", dsNucDepartamento_,
+           {{"DEPCODIGO", "Código"}, {"DEPNOME", "Departamento"}},
+           {{&btnNovoDepartamento, "btnNovoDepartamento"}, {&btnEditarDepartamento, "btnEditarDepartamento"},
+            {&btnExcluirDepartamento, "btnExcluirDepartamento"}});
+
+    // Posts, with the professionals who attend there and the days off.
+    auto* lp = new QVBoxLayout(tsPostos);
+    lp->addWidget(grade(tsPostos, &grdPostos, "grdPostos", dsPAtendimento_, {{"PATNOME", "Posto de Atendimento"}}), 1);
+    botoes(tsPostos, lp,
+           {{&btnNovoPosto, "btnNovoPosto"}, {&btnEditarPosto, "btnEditarPosto"}, {&btnExcluirPosto, "btnExcluirPosto"}},
+           kTagNucleo);
+    // Posts are kept, not deleted: a post carries attendances and users.
+    btnExcluirPosto->setVisible(false);
+    auto* pcPosto = new TPageControl(tsPostos);
+    pcPosto->setObjectName(QStringLiteral("pcPosto"));
+    auto* tsProf = new TcxTabSheet(pcPosto, QStringLiteral("Profissionais que Atendem no Posto"));
+    auto* tsDias = new TcxTabSheet(pcPosto, QStringLiteral("Dias Indisponíveis"));
+    auto* l1 = new QVBoxLayout(tsProf);
+    l1->addWidget(grade(tsProf, &grdProfissionais, "grdProfissionais", dsNucExame_,
+                        {{"PRONOME", "Profissional"}, {"EXANOMECOMERCIAL", "Exame"}}),
+                  1);
+    botoes(tsProf, l1, {{&btnNovoProfissional, "btnNovoProfissional"}, {&btnExcluirProfissional, "btnExcluirProfissional"}},
+           kTagNucleo);
+    auto* l2 = new QVBoxLayout(tsDias);
+    l2->addWidget(grade(tsDias, &grdIndisponibilidade, "grdIndisponibilidade", dsPADisponibilidade_,
+                        {{"DISDATA", "Data"}, {"DISHORAINI", "Hora Inicial"}, {"DISHORAFIN", "Hora Final"}}),
+                  1);
+    botoes(tsDias, l2,
+           {{&btnNovaIndisponibilidade, "btnNovaIndisponibilidade"},
+            {&btnExcluirIndisponibilidade, "btnExcluirIndisponibilidade"}},
+           kTagNucleo);
+    lp->addWidget(pcPosto, 1);
+
+    auto liga = [this](TcxButton* b, void (TfrmNucleoCadastro::*h)()) {
+        connect(b, &QPushButton::clicked, this, [this, h] { Protegido([this, h] { (this->*h)(); }); });
+    };
+    liga(btnNovoRegistro, &TfrmNucleoCadastro::btnNovoRegistroClick);
+    liga(btnEditarRegistro, &TfrmNucleoCadastro::btnEditarRegistroClick);
+    liga(btnExcluirRegistro, &TfrmNucleoCadastro::btnExcluirRegistroClick);
+    liga(btnNovoPosto, &TfrmNucleoCadastro::btnNovoPostoClick);
+    liga(btnEditarPosto, &TfrmNucleoCadastro::btnEditarPostoClick);
+    liga(btnNovoProfissional, &TfrmNucleoCadastro::btnNovoProfissionalClick);
+    liga(btnExcluirProfissional, &TfrmNucleoCadastro::btnExcluirProfissionalClick);
+    liga(btnNovaIndisponibilidade, &TfrmNucleoCadastro::btnNovaIndisponibilidadeClick);
+    liga(btnExcluirIndisponibilidade, &TfrmNucleoCadastro::btnExcluirIndisponibilidadeClick);
+    liga(btnNovoAudiometro, &TfrmNucleoCadastro::btnNovoAudiometroClick);
+    liga(btnEditarAudiometro, &TfrmNucleoCadastro::btnEditarAudiometroClick);
+    liga(btnExcluirAudiometro, &TfrmNucleoCadastro::btnExcluirAudiometroClick);
+    liga(btnNovoTerceiro, &TfrmNucleoCadastro::btnNovoTerceiroClick);
+    liga(btnEditarTerceiro, &TfrmNucleoCadastro::btnEditarTerceiroClick);
+    liga(btnExcluirTerceiro, &TfrmNucleoCadastro::btnExcluirTerceiroClick);
+    liga(btnNovoDepartamento, &TfrmNucleoCadastro::btnNovoDepartamentoClick);
+    liga(btnEditarDepartamento, &TfrmNucleoCadastro::btnEditarDepartamentoClick);
+    liga(btnExcluirDepartamento, &TfrmNucleoCadastro::btnExcluirDepartamentoClick);
+}
+
+void TfrmNucleoCadastro::montaFinanceiro()
+{
+    auto* l = new QVBoxLayout(tsFinanceiro);
+    auto* grpSeries = new QGroupBox(QStringLiteral("Séries dos RPS "), tsFinanceiro);
+    grpSeries->setObjectName(QStringLiteral("grpSeries"));
+    auto* ls = new QVBoxLayout(grpSeries);
+    grdRPSSerie = new TDBGrid(grpSeries);
+    grdRPSSerie->setObjectName(QStringLiteral("grdRPSSerie"));
+    grdRPSSerie->SetDataSource(dsNucRPSSerie_);
+    grdRPSSerie->AddColumn(QStringLiteral("RPSSERIE"), QStringLiteral("Série"), 120);
+    grdRPSSerie->AddColumn(QStringLiteral("RPSNUMERO"), QStringLiteral("Número do RPS"), 140);
+    grdRPSSerie->AddColumn(QStringLiteral("SERTIPODOC"), QStringLiteral("Tipo de Documento"), 160);
+    grdRPSSerie->setMinimumHeight(90);
+    ls->addWidget(grdRPSSerie);
+    auto* lb = new QHBoxLayout;
+    btnNovaSerie = BotaoPadrao(grpSeries, "btnNovaSerie", QStringLiteral("Novo"), kTagFinanceiro, CorBotaoNovo());
+    btnExcluirSerie = BotaoPadrao(grpSeries, "btnExcluirSerie", QStringLiteral("Excluir"), kTagFinanceiro, CorBotaoExcluir());
+    lb->addWidget(btnNovaSerie);
+    lb->addWidget(btnExcluirSerie);
+    lb->addStretch(1);
+    ls->addLayout(lb);
+    l->addWidget(grpSeries);
+    connect(btnNovaSerie, &QPushButton::clicked, this, [this] { Protegido([this] { btnNovaSerieClick(); }); });
+    connect(btnExcluirSerie, &QPushButton::clicked, this, [this] { Protegido([this] { btnExcluirSerieClick(); }); });
+
+    QWidget* p = painel(tsFinanceiro, "pnlFinanceiro");
+    l->addWidget(p);
+    l->addStretch(1);
+
+    edtCaminhoCertificado = edit(p, dsDados, QStringLiteral("NUCNUMSERIECERTIFICADO"));
+    edtCaminhoCertificado->setReadOnly(true);
+    btnCertificado = BotaoPadrao(p, "btnCertificado", QStringLiteral("..."), 1, {}, false);
+    edtSenhaCertificado = edit(p, dsDados, QStringLiteral("NUCSENHACERTIFICADO"));
+    edtSenhaCertificado->setEchoMode(QLineEdit::Password);
+    qv::ui::SetTag(edtSenhaCertificado, 1);   // never tidied
+    edtSenhaCertificado->setPlaceholderText(QStringLiteral("(não alterada)"));
+    auto* dteVencimento = new TDBDateEdit(p);
+    dteVencimento->setObjectName(QStringLiteral("dteNUCVENCCERTIFICADO"));
+    dteVencimento->SetDataSource(dsDados);
+    dteVencimento->SetDataField(QStringLiteral("NUCVENCCERTIFICADO"));
+    auto* grpCert = new QGroupBox(QStringLiteral(" Certificado Digital "), p);
+    grpCert->setObjectName(QStringLiteral("grpCertificado"));
+    auto* lcert = new QGridLayout(grpCert);
+    lcert->addWidget(new QLabel(QStringLiteral("Caminho"), grpCert), 0, 0);
+    lcert->addWidget(comBotao(grpCert, edtCaminhoCertificado, btnCertificado), 1, 0);
+    lcert->addWidget(new QLabel(QStringLiteral("Senha"), grpCert), 0, 1);
+    lcert->addWidget(edtSenhaCertificado, 1, 1);
+    lcert->addWidget(new QLabel(QStringLiteral("Vencimento"), grpCert), 0, 2);
+    lcert->addWidget(dteVencimento, 1, 2);
+    lcert->setColumnStretch(0, 3);
+    lcert->setColumnStretch(1, 1);
+    connect(btnCertificado, &QPushButton::clicked, this, [this] { Protegido([this] { btnCertificadoClick(); }); });
+
+    auto* grpXML = new QGroupBox(QStringLiteral(" Configuração do XML "), p);
+    grpXML->setObjectName(QStringLiteral("grpXML"));
+    auto* lx = new QGridLayout(grpXML);
+    struct Pasta {
+        const char* campo;
+        const char* rotulo;
+        TDBEdit** edit;
+        TcxButton** botao;
+        const char* nomeBotao;
+    };
+    const Pasta pastas[] = {
+        {"NUCDIRXML", "Diretório do XML", &edtDirXML, &btnDirXML, "btnDirXML"},
+        {"NUCDIRXMLSCHEMA", "Diretório dos Schemas(XSD)", &edtDirSchema, &btnDirSchema, "btnDirSchema"},
+        {"NUCDIRXMLNOTA", "Diretórios das Notas", &edtDirNota, &btnDirNota, "btnDirNota"},
+        {"NUCDIRXMLRPS", "Diretórios dos RPS", &edtDirRPS, &btnDirRPS, "btnDirRPS"},
+    };
+    int linha = 0;
+    for (const Pasta& pa : pastas) {
+        const QString campo = QString::fromLatin1(pa.campo);
+        *pa.edit = edit(grpXML, dsDados, campo);
+        *pa.botao = BotaoPadrao(grpXML, pa.nomeBotao, QStringLiteral("..."), 1, {}, false);
+        lx->addWidget(new QLabel(QString::fromUtf8(pa.rotulo), grpXML), linha / 2 * 2, linha % 2);
+        lx->addWidget(comBotao(grpXML, *pa.edit, *pa.botao), linha / 2 * 2 + 1, linha % 2);
+        connect(*pa.botao, &QPushButton::clicked, this, [this, campo] { Protegido([this, campo] { pastaPara(campo); }); });
+        ++linha;
+    }
+
+    auto painelCampos = std::make_unique<TPainelCampos>(p, dsDados, 3);
+    rgAmbienteNota = radios(p, dsDados, QStringLiteral("NUCAMBIENTENOTA"), QStringLiteral(" Ambiente Nota "),
+                            {QStringLiteral("Produção"), QStringLiteral("Homologação")},
+                            {QStringLiteral("P"), QStringLiteral("H")});
+    rgSimplesNacional = radios(p, dsDados, QStringLiteral("NUCSIMPLESNACIONAL"),
+                               QStringLiteral(" Optante pelo Simples Nacional"),
+                               {QStringLiteral("Sim"), QStringLiteral("Não")}, {QStringLiteral("1"), QStringLiteral("0")});
+    rgRegimeTributacao = radios(p, dsDados, QStringLiteral("NUCREGIMETRIBUTACAO"),
+                                QStringLiteral(" Regime Especial de Tributação "),
+                                {QStringLiteral("Micro Empresa Municipal"), QStringLiteral("Estimativa")},
+                                {QStringLiteral("M"), QStringLiteral("E")});
+    auto* grpResp = new QGroupBox(QStringLiteral(" Responsável "), p);
+    grpResp->setObjectName(QStringLiteral("grpResponsavel"));
+    auto* lr = new QGridLayout(grpResp);
+    lr->addWidget(new QLabel(QStringLiteral("Nome"), grpResp), 0, 0);
+    lr->addWidget(edit(grpResp, dsDados, QStringLiteral("NUCFINRESPONSAVEL")), 1, 0);
+    lr->addWidget(new QLabel(QStringLiteral("Cargo Responsável"), grpResp), 0, 1);
+    lr->addWidget(edit(grpResp, dsDados, QStringLiteral("NUCFINRESPCARGO")), 1, 1);
+    painelCampos->Widget(QString(), grpCert, 3)
+        .Widget(QString(), grpXML, 3)
+        .Widget(QString(), grpResp, 3)
+        .Widget(QString(), rgAmbienteNota)
+        .Widget(QString(), rgSimplesNacional)
+        .Widget(QString(), rgRegimeTributacao);
+    painelCampos->Monta();
+    paineis_.push_back(std::move(painelCampos));
+}
+
+void TfrmNucleoCadastro::FormShow(QObject* sender)
+{
+    TfrmPadraoCadastro::FormShow(sender);
+    cdsNucleo->Close();
+    cdsNucleo->Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(Sessao.CliCodigo);
+    cdsNucleo->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(2);
+    cdsNucleo->Open();
+    for (TDataSource* s : {dsTipoTelefone_, dsTipoEndereco_})
+        if (!s->DataSet()->Active())
+            s->DataSet()->Open();
+    pcNucleo->SetActivePage(tsDadosCadastrais);
+}
+
+void TfrmNucleoCadastro::abreSeries()
+{
+    cdsNucRPSSerie->Close();
+    cdsNucRPSSerie->Params().ParamByName(QStringLiteral("NUCCODIGO"))
+        .SetAsInteger(cdsNucleo->Active() ? cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() : 0);
+    cdsNucRPSSerie->Open();
+}
+
+void TfrmNucleoCadastro::MostraLogo()
+{
+    // The bound image follows the field; an empty logo clears it.
+    if (!cdsNucleo->Active() || cdsNucleo->FieldByName(QStringLiteral("NUCLOGO"))->IsNull())
+        imgLogo->clear();
+    imgLogo->DataLink().Reset();
+}
+
+void TfrmNucleoCadastro::btnIncluirClick(QObject* sender)
+{
+    TfrmPadraoCadastro::btnIncluirClick(sender);
+    cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(0);
+    cdsNucleo->FieldByName(QStringLiteral("NUCATIVO"))->SetAsInteger(0);
+    imgLogo->clear();
+    pcNucleo->SetActivePage(tsDadosCadastrais);
+}
+
+void TfrmNucleoCadastro::btnAlterarClick(QObject* sender)
+{
+    TfrmPadraoCadastro::btnAlterarClick(sender);
+    MostraLogo();
+}
+
+bool TfrmNucleoCadastro::ValidaNucleo()
+{
+    dsDados->updateData();
+    auto campo = [this](const char* n) { return cdsNucleo->FieldByName(QString::fromLatin1(n))->AsString().trimmed(); };
+    auto erro = [this](const QString& texto, QWidget* foco, bool seleciona, qv::MessageIcon icone) {
+        qv::MessageRequest r;
+        r.icon = icone;
+        r.caption = QStringLiteral("Atenção");
+        r.text = texto;
+        qv::showMessage(r);
+        pcNucleo->SetActivePage(tsDadosCadastrais);
+        foco->setFocus(Qt::OtherFocusReason);
+        if (seleciona)
+            if (auto* e = qobject_cast<QLineEdit*>(foco))
+                e->selectAll();
+        return false;
+    };
+    if (campo("NUCRAZAOSOCIAL").isEmpty())
+        return erro(QStringLiteral("Razão Social Inválida"), edtRazaoSocial, false, qv::MessageIcon::Warning);
+    const QString cnpj = campo("NUCCNPJ");
+    if (!cnpj.isEmpty() && !ValidaCNPJ(cnpj))
+        return erro(QStringLiteral("CNPJ Inválido"), edtCNPJ, true, qv::MessageIcon::Error);
+    const QString uf = campo("NUCESTADO");
+    if (uf.isEmpty())
+        return erro(QStringLiteral("Estado inválido"), cbxEstado, false, qv::MessageIcon::Error);
+    const QString ie = campo("NUCINSCESTADUAL");
+    if (!ie.isEmpty() && !ValidaInscricaoEstadual(uf, ie))
+        return erro(QStringLiteral("Inscrição Estadual inválida"), edtInscEstadual, true, qv::MessageIcon::Error);
+    return true;
+}
+
+void TfrmNucleoCadastro::btnGravarClick(QObject* sender)
+{
+    if (!editando(cdsNucleo)) {
+        TfrmPadraoCadastro::btnGravarClick(sender);
+        return;
+    }
+    NormalizaEdits();
+    if (!ValidaNucleo())
+        return;
+    TfrmPadraoCadastro::btnGravarClick(sender);
+    if (cdsNucleo->ChangeCount() == 0 && !editando(cdsNucleo)) {
+        // The passwords typed are not kept on this side once the server has them.
+        ReabreConjunto(cdsNucleo, QStringLiteral("NUCCODIGO"));
+    }
+}
+
+void TfrmNucleoCadastro::btnCancelarClick(QObject* sender)
+{
+    TfrmPadraoCadastro::btnCancelarClick(sender);
+    MostraLogo();
+}
+
+void TfrmNucleoCadastro::btnMedicoClick()
+{
+    if (!editando(cdsNucleo))
+        cdsNucleo->Edit();
+    qv::registry::Escolha e;
+    if (!qv::registry::PesquisaPrestador(e, this))
+        return;
+    if (!qv::registry::AceitaMedicoCoordenador(e))
+        return;
+    cdsNucleo->FieldByName(QStringLiteral("PROCODIGOMEDCOORDENADOR"))->SetAsInteger(e.codigo);
+    cdsNucleo->FieldByName(QStringLiteral("PRONOME"))->SetAsString(e.nome);
+}
+
+void TfrmNucleoCadastro::btnExameClick()
+{
+    if (!editando(cdsNucleo))
+        cdsNucleo->Edit();
+    qv::registry::Escolha e;
+    if (!qv::registry::PesquisaExame(e, this))
+        return;
+    cdsNucleo->FieldByName(QStringLiteral("EXACODIGOCLIPADRAO"))->SetAsInteger(e.codigo);
+    cdsNucleo->FieldByName(QStringLiteral("EXANOMECLINICO"))->SetAsString(e.nome);
+}
+
+bool TfrmNucleoCadastro::CarregaLogo(const QString& arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        MsgInformacao(QStringLiteral("Não foi possível abrir a imagem %1.").arg(QFileInfo(arquivo).fileName()));
+        return false;
+    }
+    if (f.size() > TamanhoMaximoLogo) {
+        MsgInformacao(QStringLiteral("A imagem tem mais de %1 MB. Escolha uma imagem menor.")
+                          .arg(TamanhoMaximoLogo / (1024 * 1024)));
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    if (!ehJpeg(bytes) || QImage::fromData(bytes, "JPEG").isNull()) {
+        MsgInformacao(QStringLiteral("As imagens deverão obrigatoriamente estar na extensão JPEG."));
+        return false;
+    }
+    if (!editando(cdsNucleo))
+        cdsNucleo->Edit();
+    cdsNucleo->FieldByName(QStringLiteral("NUCLOGO"))->SetAsBytes(bytes);
+    MostraLogo();
+    return true;
+}
+
+void TfrmNucleoCadastro::btnPesquisarLogoClick()
+{
+    const QString arquivo = EscolheArquivo()(this, QStringLiteral("Logo"), QStringLiteral("JPEG Image File (*.jpg *.jpeg)"));
+    if (!arquivo.isEmpty())
+        CarregaLogo(arquivo);
+}
+
+void TfrmNucleoCadastro::btnCertificadoClick()
+{
+    const QString arquivo = EscolheArquivo()(this, QStringLiteral("Certificado Digital"), QStringLiteral("Arquivos PFX (*.pfx)"));
+    if (arquivo.isEmpty())
+        return;
+    if (!editando(cdsNucleo))
+        cdsNucleo->Edit();
+    cdsNucleo->FieldByName(QStringLiteral("NUCNUMSERIECERTIFICADO"))->SetAsString(QDir::toNativeSeparators(arquivo));
+}
+
+void TfrmNucleoCadastro::pastaPara(const QString& campo)
+{
+    const QString arquivo = EscolheArquivo()(this, QStringLiteral("Selecione um arquivo da pasta"), QString());
+    if (arquivo.isEmpty())
+        return;
+    if (!editando(cdsNucleo))
+        cdsNucleo->Edit();
+    const QString pasta = QDir::toNativeSeparators(QFileInfo(arquivo).absolutePath());
+    cdsNucleo->FieldByName(campo)->SetAsString(pasta.endsWith(QDir::separator()) ? pasta : pasta + QDir::separator());
+}
+
+void TfrmNucleoCadastro::btnParametrosClick()
+{
+    TfrmNucleoParametroCadastro::ParametrosNucleo();
+}
+
+void TfrmNucleoCadastro::aplicaEstilo(int estilo, bool ligado)
+{
+    QTextCharFormat fmt;
+    if (estilo == 0)
+        fmt.setFontWeight(ligado ? QFont::Bold : QFont::Normal);
+    else if (estilo == 1)
+        fmt.setFontUnderline(ligado);
+    else
+        fmt.setFontItalic(ligado);
+    rchCabecalho->mergeCurrentCharFormat(fmt);
+}
+
+void TfrmNucleoCadastro::AtualizaBarraCabecalho()
+{
+    atualizandoBarra_ = true;
+    const QTextCharFormat fmt = rchCabecalho->currentCharFormat();
+    btnNegrito->setChecked(fmt.fontWeight() >= QFont::Bold);
+    btnSublinhado->setChecked(fmt.fontUnderline());
+    btnItalico->setChecked(fmt.fontItalic());
+    const double tamanho = fmt.fontPointSize() > 0 ? fmt.fontPointSize() : rchCabecalho->font().pointSizeF();
+    edtTamanhoFonte->setValue(int(tamanho + 0.5));
+    const Qt::Alignment a = rchCabecalho->alignment();
+    btnCentro->setChecked(a & Qt::AlignHCenter);
+    btnDireita->setChecked((a & Qt::AlignRight) && !(a & Qt::AlignHCenter));
+    btnEsquerda->setChecked(!btnCentro->isChecked() && !btnDireita->isChecked());
+    atualizandoBarra_ = false;
+}
+
+// --- Child lists ------------------------------------------------------------------------
+
+bool TfrmNucleoCadastro::aplicaNucleo()
+{
+    for (TClientDataSet* ds : {cdsNucExame, cdsPADisponibilidade})
+        if (editando(ds))
+            ds->Post();
+    PostaComMestres(cdsPAtendimento);
+    cdsNucleo->ApplyUpdates(0);
+    return cdsNucleo->ChangeCount() == 0;
+}
+
+bool TfrmNucleoCadastro::gravaNucleoAntesDoFilho()
+{
+    if (!cdsNucleo->Active() || cdsNucleo->IsEmpty())
+        return false;
+    if (!editando(cdsNucleo) && cdsNucleo->ChangeCount() == 0)
+        return true;
+    NormalizaEdits();
+    if (!ValidaNucleo())
+        return false;
+    if (!aplicaNucleo()) {
+        cdsNucleo->Edit();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool temLinhas(TClientDataSet* ds)
+{
+    return ds->Active() && !ds->IsEmpty();
+}
+
+// A nested row is changed with its núcleo in edit mode: the núcleo goes into
+// edit first, and the lists' cursors go back to the rows the user chose (the
+// master's edit copy of its details starts them over).
+void editaNucleo(TClientDataSet* nucleo, std::initializer_list<TClientDataSet*> filhos)
+{
+    QList<int> linhas;
+    for (TClientDataSet* f : filhos)
+        linhas << (f->Active() ? f->RecNo() : -1);
+    if (!editando(nucleo))
+        nucleo->Edit();
+    int i = 0;
+    for (TClientDataSet* f : filhos) {
+        const int r = linhas.at(i++);
+        if (r > 0 && f->Active() && f->RecNo() != r && r <= f->RecordCount())
+            f->SetRecNo(r);
+    }
+}
+
+} // namespace
+
+void TfrmNucleoCadastro::btnNovoRegistroClick()
+{
+    if (!gravaNucleoAntesDoFilho())
+        return;
+    cdsNucRegistro->Insert();
+    cdsNucRegistro->FieldByName(QStringLiteral("REGPPRA"))->SetAsInteger(0);
+    cdsNucRegistro->FieldByName(QStringLiteral("REGPCMSO"))->SetAsInteger(0);
+    cdsNucRegistro->FieldByName(QStringLiteral("REGCODIGO"))->SetAsInteger(0);
+    TfrmNucRegistroCadastro(this, cdsNucRegistro, cdsNucleo).Executa();
+}
+
+void TfrmNucleoCadastro::btnEditarRegistroClick()
+{
+    if (!temLinhas(cdsNucRegistro) || !gravaNucleoAntesDoFilho())
+        return;
+    editaNucleo(cdsNucleo, {cdsNucRegistro});
+    cdsNucRegistro->Edit();
+    TfrmNucRegistroCadastro(this, cdsNucRegistro, cdsNucleo).Executa();
+}
+
+void TfrmNucleoCadastro::btnExcluirRegistroClick()
+{
+    if (!temLinhas(cdsNucRegistro) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Registro")))
+        return;
+    editaNucleo(cdsNucleo, {cdsNucRegistro});
+    cdsNucRegistro->Delete();
+    aplicaNucleo();
+}
+
+void TfrmNucleoCadastro::btnNovoPostoClick()
+{
+    if (!temLinhas(cdsNucleo) || !gravaNucleoAntesDoFilho())
+        return;
+    cdsPAtendimento->Insert();
+    cdsPAtendimento->FieldByName(QStringLiteral("PATCODIGO"))->SetAsInteger(0);
+    TfrmPAtendimentoManut(this, cdsPAtendimento, cdsNucleo, dsTipoEndereco_->DataSet()).Executa();
+}
+
+void TfrmNucleoCadastro::btnEditarPostoClick()
+{
+    if (!temLinhas(cdsNucleo) || !temLinhas(cdsPAtendimento) || !gravaNucleoAntesDoFilho())
+        return;
+    editaNucleo(cdsNucleo, {cdsPAtendimento});
+    cdsPAtendimento->Edit();
+    TfrmPAtendimentoManut(this, cdsPAtendimento, cdsNucleo, dsTipoEndereco_->DataSet()).Executa();
+}
+
+void TfrmNucleoCadastro::btnNovoProfissionalClick()
+{
+    if (!temLinhas(cdsPAtendimento) || !gravaNucleoAntesDoFilho())
+        return;
+    // The pick comes first and the row is added after it, under the post that
+    // was current: a cancelled pick leaves nothing to drop.
+    const int posto = cdsPAtendimento->RecNo();
+    TClientDataSet* pro = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProfissional"));
+    TClientDataSet* ser = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProServico"));
+    pro->Close();
+    pro->Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(Sessao.CliCodigo);
+    pro->Params().ParamByName(QStringLiteral("NUCCODIGO"))
+        .SetAsInteger(cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
+    pro->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(2);
+    pro->Params().ParamByName(QStringLiteral("PRONOME")).SetAsString(QStringLiteral("%"));
+    pro->Open();
+    int proCodigo = 0, exaCodigo = 0;
+    QString proNome, exaNome;
+    {
+        TfrmPesqPrestadorNucleo picker(this, pro, ser);
+        if (picker.ShowModal() != mrOk || !temLinhas(pro) || !temLinhas(ser))
+            return;
+        proCodigo = pro->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
+        proNome = pro->FieldByName(QStringLiteral("PRONOME"))->AsString();
+        exaCodigo = ser->FieldByName(QStringLiteral("SERCODIGO"))->AsInteger();
+        exaNome = ser->FieldByName(QStringLiteral("SERSERVICO"))->AsString();
+    }
+    if (!editando(cdsNucleo))
+        cdsNucleo->Edit();
+    if (posto > 0 && cdsPAtendimento->RecNo() != posto)
+        cdsPAtendimento->SetRecNo(posto);
+    cdsNucExame->Append();
+    cdsNucExame->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(proCodigo);
+    cdsNucExame->FieldByName(QStringLiteral("PRONOME"))->SetAsString(proNome);
+    cdsNucExame->FieldByName(QStringLiteral("EXACODIGO"))->SetAsInteger(exaCodigo);
+    cdsNucExame->FieldByName(QStringLiteral("EXANOMECOMERCIAL"))->SetAsString(exaNome);
+    cdsNucExame->FieldByName(QStringLiteral("PATCODIGO"))
+        ->SetAsInteger(cdsPAtendimento->FieldByName(QStringLiteral("PATCODIGO"))->AsInteger());
+    cdsNucExame->FieldByName(QStringLiteral("NUCCODIGO"))
+        ->SetAsInteger(cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
+    cdsNucExame->Post();
+    if (aplicaNucleo())
+        ReabreConjunto(cdsNucleo, QStringLiteral("NUCCODIGO"));
+}
+
+void TfrmNucleoCadastro::btnExcluirProfissionalClick()
+{
+    if (!temLinhas(cdsNucExame) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Exame?")))
+        return;
+    editaNucleo(cdsNucleo, {cdsPAtendimento, cdsNucExame});
+    cdsNucExame->Delete();
+    aplicaNucleo();
+}
+
+void TfrmNucleoCadastro::btnNovaIndisponibilidadeClick()
+{
+    if (!temLinhas(cdsPAtendimento) || !gravaNucleoAntesDoFilho())
+        return;
+    editaNucleo(cdsNucleo, {cdsPAtendimento});
+    cdsPADisponibilidade->Insert();
+    cdsPADisponibilidade->FieldByName(QStringLiteral("DISCODIGO"))->SetAsInteger(0);
+    cdsPADisponibilidade->FieldByName(QStringLiteral("NUCCODIGO"))
+        ->SetAsInteger(cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
+    TfrmPAIndisponibilidade(this, cdsPADisponibilidade, cdsNucleo).Executa();
+}
+
+void TfrmNucleoCadastro::btnExcluirIndisponibilidadeClick()
+{
+    if (!temLinhas(cdsPADisponibilidade)
+        || !MsgConfirma(QStringLiteral("Confirma a exclusão da Indisponibilidade")))
+        return;
+    editaNucleo(cdsNucleo, {cdsPAtendimento, cdsPADisponibilidade});
+    cdsPADisponibilidade->Delete();
+    aplicaNucleo();
+}
+
+void TfrmNucleoCadastro::btnNovoAudiometroClick()
+{
+    if (!gravaNucleoAntesDoFilho())
+        return;
+    cdsNucAudiometro->Insert();
+    cdsNucAudiometro->FieldByName(QStringLiteral("AUDCODIGO"))->SetAsInteger(0);
+    TfrmNucAudiometroCadastro(this, cdsNucAudiometro, cdsNucleo).Executa();
+}
+
+void TfrmNucleoCadastro::btnEditarAudiometroClick()
+{
+    if (!temLinhas(cdsNucAudiometro) || !gravaNucleoAntesDoFilho())
+        return;
+    editaNucleo(cdsNucleo, {cdsNucAudiometro});
+    cdsNucAudiometro->Edit();
+    TfrmNucAudiometroCadastro(this, cdsNucAudiometro, cdsNucleo).Executa();
+}
+
+void TfrmNucleoCadastro::btnExcluirAudiometroClick()
+{
+    if (!temLinhas(cdsNucAudiometro) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Registro")))
+        return;
+    editaNucleo(cdsNucleo, {cdsNucAudiometro});
+    cdsNucAudiometro->Delete();
+    aplicaNucleo();
+}
+
+void TfrmNucleoCadastro::btnNovoTerceiroClick()
+{
+    if (!gravaNucleoAntesDoFilho())
+        return;
+    cdsNucTerceiro->Insert();
+    cdsNucTerceiro->FieldByName(QStringLiteral("TERCODIGO"))->SetAsInteger(0);
+    TfrmNucTerceiro(this, cdsNucTerceiro, cdsNucleo, dsTipoEndereco_->DataSet(), dsTipoTelefone_->DataSet()).Executa();
+}
+
+void TfrmNucleoCadastro::btnEditarTerceiroClick()
+{
+    if (!temLinhas(cdsNucTerceiro) || !gravaNucleoAntesDoFilho())
+        return;
+    editaNucleo(cdsNucleo, {cdsNucTerceiro});
+    cdsNucTerceiro->Edit();
+    TfrmNucTerceiro(this, cdsNucTerceiro, cdsNucleo, dsTipoEndereco_->DataSet(), dsTipoTelefone_->DataSet()).Executa();
+}
+
+void TfrmNucleoCadastro::btnExcluirTerceiroClick()
+{
+    if (!temLinhas(cdsNucTerceiro) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Registro")))
+        return;
+    editaNucleo(cdsNucleo, {cdsNucTerceiro});
+    cdsNucTerceiro->Delete();
+    aplicaNucleo();
+}
+
+void TfrmNucleoCadastro::btnNovoDepartamentoClick()
+{
+    if (!gravaNucleoAntesDoFilho())
+        return;
+    cdsNucDepartamento->Append();
+    cdsNucDepartamento->FieldByName(QStringLiteral("DEPCODIGO"))->SetAsInteger(0);
+    TfrmNucDepartamentoManut(this, cdsNucDepartamento, cdsNucleo).Executa();
+}
+
+void TfrmNucleoCadastro::btnEditarDepartamentoClick()
+{
+    if (!temLinhas(cdsNucDepartamento) || !gravaNucleoAntesDoFilho())
+        return;
+    editaNucleo(cdsNucleo, {cdsNucDepartamento});
+    cdsNucDepartamento->Edit();
+    TfrmNucDepartamentoManut(this, cdsNucDepartamento, cdsNucleo).Executa();
+}
+
+void TfrmNucleoCadastro::btnExcluirDepartamentoClick()
+{
+    if (!temLinhas(cdsNucDepartamento))
+        return;
+    qv::MessageRequest r;
+    r.icon = qv::MessageIcon::Question;
+    r.caption = QStringLiteral("Atenção");
+    r.text = QStringLiteral("Deseja excluir o departamento?");
+    r.buttons = qv::Yes | qv::No;
+    r.defaultButton = qv::No;
+    if (qv::showMessage(r) != qv::Yes)
+        return;
+    editaNucleo(cdsNucleo, {cdsNucDepartamento});
+    cdsNucDepartamento->Delete();
+    aplicaNucleo();
+}
+
+void TfrmNucleoCadastro::btnNovaSerieClick()
+{
+    if (!temLinhas(cdsNucleo) || !cdsNucRPSSerie->Active())
+        return;
+    cdsNucRPSSerie->Insert();
+    cdsNucRPSSerie->FieldByName(QStringLiteral("NUCCODIGO"))
+        ->SetAsInteger(cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
+    TfrmCadSerieRPS(this, cdsNucRPSSerie).Executa();
+}
+
+void TfrmNucleoCadastro::btnExcluirSerieClick()
+{
+    if (!temLinhas(cdsNucRPSSerie) || !MsgConfirma(QStringLiteral("Deseja apagar a série do RPS?")))
+        return;
+    cdsNucRPSSerie->Delete();
+    cdsNucRPSSerie->ApplyUpdates(0);
+}

@@ -1,0 +1,430 @@
+#include "registry/nucleo/nucleoparametro.h"
+
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/modulodados.h"
+#include "core/session/sessao.h"
+#include "core/util/assinatura.h"
+#include "core/util/cursor.h"
+#include "platform/data/dataset.h"
+#include "platform/sys/error.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/cxcontrols.h"
+#include "platform/ui/pagecontrol.h"
+#include "platform/ui/vcl.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using qv::data::DataSetState;
+using qv::data::TClientDataSet;
+
+namespace {
+
+// The dialog's own dataset, from its catalog entry.
+class TdmNucleoParametro : public TModuloDados {
+public:
+    TdmNucleoParametro()
+        : TModuloDados(QStringLiteral("TfrmNucleoParametroCadastro"), QStringLiteral("frmNucleoParametroCadastro"))
+    {
+        CriaDoCatalogo(GanchosModulo::Nenhum());
+    }
+};
+
+struct Cursor {
+    Cursor() { CursorTela(Qt::WaitCursor); }
+    ~Cursor() { CursorTela(Qt::ArrowCursor); }
+};
+
+QChar separadorDecimal()
+{
+    return qv::data::FormatSettings::global().decimalSeparator;
+}
+
+// A decimal number under the workstation's separator: digits with at most one
+// separator and an optional sign.
+bool ehDecimal(const QString& t, double* valor)
+{
+    QString s = t.trimmed();
+    if (s.isEmpty())
+        return false;
+    const QChar sep = separadorDecimal();
+    int seps = 0;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == sep)
+            ++seps;
+        else if (!(c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i == 0)))
+            return false;
+    }
+    if (seps > 1)
+        return false;
+    s.replace(sep, QLatin1Char('.'));
+    bool ok = false;
+    const double v = QLocale::c().toDouble(s, &ok);
+    if (ok && valor)
+        *valor = v;
+    return ok && std::isfinite(v);
+}
+
+QString textoDecimal(double v)
+{
+    QString t = QString::number(v, 'g', 15);
+    t.replace(QLatin1Char('.'), separadorDecimal());
+    return t;
+}
+
+// A list's key as text; numbers compare by value ("12" and "12,0").
+bool mesmaChave(const QString& a, const QString& b)
+{
+    double x = 0, y = 0;
+    if (ehDecimal(a, &x) && ehDecimal(b, &y))
+        return x == y;
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TfrmNucleoParametroCadastro::TfrmNucleoParametroCadastro(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmNucleoParametroCadastro"));
+    setWindowTitle(QStringLiteral("Parâmetros do Núcleo"));
+    resize(760, 520);
+    modulo_ = std::make_unique<TdmNucleoParametro>();
+    cdsParametro = modulo_->DataSet(QStringLiteral("cdsParametro"));
+
+    auto* lay = new QVBoxLayout(this);
+    pcParametros = new qv::ui::TPageControl(this);
+    pcParametros->setObjectName(QStringLiteral("pcParametros"));
+    lay->addWidget(pcParametros, 1);
+    auto* tsFinanceiro = new qv::ui::TcxTabSheet(pcParametros, QStringLiteral("Finaceiro"));
+    auto* tsImpostos = new qv::ui::TcxTabSheet(pcParametros, QStringLiteral("Impostos"));
+    auto* tsClinica = new qv::ui::TcxTabSheet(pcParametros, QStringLiteral("Clínica"));
+
+    auto lista = [this](QWidget* dono, const char* nome) {
+        auto* c = new QComboBox(dono);
+        c->setObjectName(QStringLiteral("lcb") + QString::fromLatin1(nome));
+        qv::ui::SetHelpKeyword(c, QString::fromLatin1(nome));
+        c->setMinimumWidth(260);
+        controles_ << c;
+        return c;
+    };
+    auto numero = [this](QWidget* dono, const char* nome) {
+        auto* e = new qv::ui::TEdit(dono);
+        e->setObjectName(QStringLiteral("edt") + QString::fromLatin1(nome));
+        qv::ui::SetHelpKeyword(e, QString::fromLatin1(nome));
+        e->setProperty("numerico", true);
+        e->setText(QStringLiteral("0"));
+        e->setMaximumWidth(110);
+        controles_ << e;
+        return e;
+    };
+    auto texto = [this](QWidget* dono, const char* nome) {
+        auto* e = new qv::ui::TEdit(dono);
+        e->setObjectName(QStringLiteral("edt") + QString::fromLatin1(nome));
+        qv::ui::SetHelpKeyword(e, QString::fromLatin1(nome));
+        controles_ << e;
+        return e;
+    };
+    auto marca = [this](QWidget* dono, const char* nome, const QString& caption) {
+        auto* c = new qv::ui::TCheckBox(caption, dono);
+        c->setObjectName(QStringLiteral("chk") + QString::fromLatin1(nome));
+        qv::ui::SetHelpKeyword(c, QString::fromLatin1(nome));
+        controles_ << c;
+        return c;
+    };
+    auto grupo = [](QWidget* dono, const QString& titulo) {
+        auto* g = new QGroupBox(titulo, dono);
+        new QGridLayout(g);
+        return g;
+    };
+    auto linha = [](QGroupBox* g, int l, const QString& rotulo, QWidget* w, int coluna = 0) {
+        auto* grade = static_cast<QGridLayout*>(g->layout());
+        grade->addWidget(new QLabel(rotulo, g), l, coluna);
+        grade->addWidget(w, l, coluna + 1);
+    };
+
+    // Finance defaults.
+    auto* lf = new QVBoxLayout(tsFinanceiro);
+    QGroupBox* g1 = grupo(tsFinanceiro, QStringLiteral("Lançamento Padrão"));
+    linha(g1, 0, QStringLiteral("Conta Corrente Padrão"), lista(g1, "CCOPADRAO"));
+    linha(g1, 1, QStringLiteral("Centro de Custo Padrão"), lista(g1, "CCUPADRAO"));
+    linha(g1, 2, QStringLiteral("Categoria Padrão"), lista(g1, "CATPADRAO"));
+    linha(g1, 3, QStringLiteral("Condições de Pagamento"), lista(g1, "CPAPADRAO"));
+    linha(g1, 4, QStringLiteral("Série Padrão de RPS"), lista(g1, "RPSSERIEPADRAO"));
+    linha(g1, 5, QStringLiteral("Serviço Padrão"), lista(g1, "RPSSERVICOPADRAO"));
+    linha(g1, 6, QStringLiteral("Descrição Padrão"), texto(g1, "RPSDESCRICAOPADRAO"));
+    lf->addWidget(g1);
+    QGroupBox* g2 = grupo(tsFinanceiro, QStringLiteral("Lançamento Padrão para Recibo de empresa Balcão"));
+    linha(g2, 0, QStringLiteral("Conta Corrente Padrão"), lista(g2, "CCOPADRAOBALCAO"));
+    linha(g2, 1, QStringLiteral("Centro de Custo Padrão"), lista(g2, "CCUPADRAOBALCAO"));
+    linha(g2, 2, QStringLiteral("Categoria Padrão"), lista(g2, "CATPADRAOBALCAO"));
+    linha(g2, 3, QStringLiteral("Condições de Pagamento"), lista(g2, "CPAPADRAOBALCAO"));
+    lf->addWidget(g2);
+    lf->addStretch(1);
+
+    // Tax rates and retentions.
+    auto* li = new QVBoxLayout(tsImpostos);
+    QGroupBox* g3 = grupo(tsImpostos, QStringLiteral("Aliquotas"));
+    auto imposto = [&](int l, const char* aliq, const char* retem, const QString& rotulo) {
+        linha(g3, l, rotulo, numero(g3, aliq));
+        static_cast<QGridLayout*>(g3->layout())->addWidget(marca(g3, retem, QStringLiteral("Reter")), l, 2);
+    };
+    // In the dialog's order: INSS, CSSL, COFINS, PIS, IRRF.
+    linha(g3, 0, QStringLiteral("% INSS"), numero(g3, "ALIQ_INSS"));
+    static_cast<QGridLayout*>(g3->layout())->addWidget(marca(g3, "RETEM_INSS", QStringLiteral("Reter")), 0, 2);
+    linha(g3, 1, QStringLiteral("% CSSL"), numero(g3, "ALIQ_CSSL"));
+    static_cast<QGridLayout*>(g3->layout())->addWidget(marca(g3, "RETEM_CSSL", QStringLiteral("Reter")), 1, 2);
+    static_cast<QGridLayout*>(g3->layout())->addWidget(marca(g3, "RETEM_COFINS", QStringLiteral("Reter")), 2, 2);
+    linha(g3, 2, QStringLiteral("% COFINS"), numero(g3, "ALIQ_COFINS"));
+    imposto(3, "ALIQ_PIS", "RETEM_PIS", QStringLiteral("% PIS"));
+    imposto(4, "ALIQ_IRRF", "RETEM_IRRF", QStringLiteral("% IRRF"));
+    static_cast<QGridLayout*>(g3->layout())->addWidget(marca(g3, "RETEM_ISS", QStringLiteral("Reter ISS")), 5, 2);
+    li->addWidget(g3);
+    li->addStretch(1);
+
+    // Clinical printing and triage.
+    auto* lc = new QVBoxLayout(tsClinica);
+    QGroupBox* g4 = grupo(tsClinica, QStringLiteral("Atendimento Médico"));
+    linha(g4, 0, QStringLiteral("Imprimir Paginas do ASO"), texto(g4, "ASO_PAG_IMP"));
+    static_cast<QGridLayout*>(g4->layout())->addWidget(new QLabel(QStringLiteral("Ex.: 1,2,3"), g4), 0, 2);
+    static_cast<QGridLayout*>(g4->layout())
+        ->addWidget(marca(g4, "ASO_IMP_FICHA", QStringLiteral("Imprimir ficha Clínica")), 1, 1);
+    static_cast<QGridLayout*>(g4->layout())
+        ->addWidget(marca(g4, "TRIAGEM_AUTO", QStringLiteral("Selecionar realização de triagem automaticamente")), 2, 1);
+    lc->addWidget(g4);
+    lc->addStretch(1);
+
+    auto* lb = new QHBoxLayout;
+    lb->addStretch(1);
+    btnGravar = BotaoPadrao(this, "btnGravar", QStringLiteral("Gravar"), 1, QColor(0x2E, 0x7D, 0x32));
+    btnGravar->setIcon(imgPadrao16(4));
+    btnCancelar = BotaoPadrao(this, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    btnCancelar->setIcon(imgPadrao16(5));
+    lb->addWidget(btnGravar);
+    lb->addWidget(btnCancelar);
+    lay->addLayout(lb);
+    connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { SetModalResult(qv::ui::mrCancel); });
+    pcParametros->SetActivePageIndex(0);
+}
+
+TfrmNucleoParametroCadastro::~TfrmNucleoParametroCadastro() = default;
+
+void TfrmNucleoParametroCadastro::ParametrosNucleo()
+{
+    TfrmNucleoParametroCadastro dlg(nullptr);
+    dlg.CarregaListas();
+    dlg.CarregaParametros();
+    dlg.pcParametros->SetActivePageIndex(0);
+    dlg.ShowModal();   // "Gravar" saves before it closes
+}
+
+QWidget* TfrmNucleoParametroCadastro::Controle(const QString& parametro) const
+{
+    for (QWidget* w : controles_)
+        if (qv::ui::HelpKeyword(w).compare(parametro, Qt::CaseInsensitive) == 0)
+            return w;
+    return nullptr;
+}
+
+void TfrmNucleoParametroCadastro::CarregaListas()
+{
+    Cursor cursor;
+    struct Fonte {
+        QStringList nomes;
+        QString modulo, conjunto, chave;
+        QStringList mostra;
+        QString parametro, valor;
+    };
+    const QStringList contas = {QStringLiteral("CCOPADRAO"), QStringLiteral("CCOPADRAOBALCAO")};
+    const QStringList centros = {QStringLiteral("CCUPADRAO"), QStringLiteral("CCUPADRAOBALCAO")};
+    const QStringList categorias = {QStringLiteral("CATPADRAO"), QStringLiteral("CATPADRAOBALCAO")};
+    const QStringList condicoes = {QStringLiteral("CPAPADRAO"), QStringLiteral("CPAPADRAOBALCAO")};
+    const QList<Fonte> fontes = {
+        {contas, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsContaCorrente"), QStringLiteral("CCOCODIGO"),
+         {QStringLiteral("CCODESCRICAO")}, QStringLiteral("CLICODIGO"), QString::number(Sessao.CliCodigo)},
+        {centros, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsCentroCusto"), QStringLiteral("CCUCODIGO"),
+         {QStringLiteral("CAMINHO")}, QStringLiteral("CLICODIGO"), QString::number(Sessao.CliCodigo)},
+        {categorias, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsCategoria"), QStringLiteral("CATCODIGO"),
+         {QStringLiteral("CAMINHO")}, QStringLiteral("CLICODIGO"), QString::number(Sessao.CliCodigo)},
+        {condicoes, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsCondicaoPagamento"), QStringLiteral("CP_CODIGO"),
+         {QStringLiteral("CP_DESCRICAO")}, QStringLiteral("CLICODIGO"), QString::number(Sessao.CliCodigo)},
+        {{QStringLiteral("RPSSERVICOPADRAO")}, QStringLiteral("dmArqConsulta"), QStringLiteral("cdsServicoNFSE"),
+         QStringLiteral("SERCODIGO"), {QStringLiteral("SERDESCRICAO")}, QStringLiteral("NUCCODIGO"),
+         QString::number(Sessao.NucCodigo)},
+        {{QStringLiteral("RPSSERIEPADRAO")}, QStringLiteral("dmArqCadastroGeral"), QStringLiteral("cdsNucRPSSerie"),
+         QStringLiteral("RPSSERIE"), {QStringLiteral("SERTIPODOC"), QStringLiteral("RPSSERIE")}, QString(), QString()},
+    };
+    for (const Fonte& f : fontes) {
+        TModuloDados* m = nullptr;
+        if (f.modulo == QLatin1String("dmArqConsulta"))
+            m = dmArqConsulta;
+        else if (f.modulo == QLatin1String("dmArqCadastroGeral"))
+            m = dmArqCadastroGeral;
+        else
+            for (TModuloDados* criado : ModulosDadosCriados())
+                if (criado->objectName() == f.modulo)
+                    m = criado;
+        TClientDataSet* ds = m ? m->AchaDataSet(f.conjunto) : nullptr;
+        if (ds && !f.parametro.isEmpty()) {
+            // Reopened for the customer or núcleo of the session.
+            ds->Close();
+            if (f.conjunto == QLatin1String("cdsServicoNFSE")) {
+                ds->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
+                if (ds->Params().FindParam(QStringLiteral("SERDESCRICAO")))
+                    ds->Params().ParamByName(QStringLiteral("SERDESCRICAO")).SetAsString(QString());
+            } else {
+                ds->Params().ParamByName(f.parametro).SetAsInteger(Sessao.CliCodigo);
+            }
+            ds->Open();
+        }
+        for (const QString& nome : f.nomes) {
+            auto* c = qobject_cast<QComboBox*>(Controle(nome));
+            if (!c)
+                continue;
+            c->clear();
+            c->addItem(QString(), QString());
+            if (!ds || !ds->Active()) {
+                c->setToolTip(QStringLiteral("Lista ainda não disponível nesta versão do sistema."));
+                continue;
+            }
+            const qv::data::TBookmark marca = ds->GetBookmark();
+            ds->DisableControls();
+            ds->First();
+            while (!ds->Eof()) {
+                QStringList partes;
+                for (const QString& campo : f.mostra)
+                    partes << ds->FieldByName(campo)->AsString();
+                c->addItem(partes.join(QStringLiteral(" - ")), ds->FieldByName(f.chave)->AsString());
+                ds->Next();
+            }
+            if (ds->BookmarkValid(marca))
+                ds->GotoBookmark(marca);
+            ds->EnableControls();
+        }
+    }
+}
+
+QString TfrmNucleoParametroCadastro::Valor(const QString& parametro) const
+{
+    if (!cdsParametro->Active()
+        || !cdsParametro->Locate(QStringLiteral("PARNOME"), parametro, qv::data::loCaseInsensitive))
+        return QString();
+    auto f = [this](const char* n) { return cdsParametro->FieldByName(QString::fromLatin1(n)); };
+    if (!f("PARVARCHAR")->IsNull())
+        return f("PARVARCHAR")->AsString();
+    if (!f("PARLOGICO")->IsNull())
+        return QString::number(f("PARLOGICO")->AsInteger());
+    if (!f("PARINT")->IsNull())
+        return QString::number(f("PARINT")->AsInteger());
+    if (!f("PARFLOAT")->IsNull())
+        return textoDecimal(f("PARFLOAT")->AsFloat());
+    return QString();
+}
+
+void TfrmNucleoParametroCadastro::CarregaParametros()
+{
+    Cursor cursor;
+    cdsParametro->Close();
+    cdsParametro->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
+    cdsParametro->Open();
+    cdsParametro->First();
+    for (QWidget* w : controles_) {
+        const QString nome = qv::ui::HelpKeyword(w);
+        if (nome.isEmpty())
+            continue;
+        const QString valor = Valor(nome);
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            int indice = -1;
+            for (int i = 0; !valor.isEmpty() && i < c->count(); ++i)
+                if (!c->itemData(i).toString().isEmpty() && mesmaChave(c->itemData(i).toString(), valor))
+                    indice = i;
+            c->setCurrentIndex(indice < 0 ? 0 : indice);
+        } else if (auto* k = qobject_cast<QCheckBox*>(w)) {
+            bool ok = false;
+            const int v = valor.trimmed().toInt(&ok);
+            k->setChecked(ok && v == 1);
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            e->setText(valor);
+        }
+    }
+}
+
+void TfrmNucleoParametroCadastro::SalvaParametros()
+{
+    Cursor cursor;
+    for (QWidget* w : controles_) {
+        const QString nome = qv::ui::HelpKeyword(w);
+        QString valor, campo;
+        if (auto* k = qobject_cast<QCheckBox*>(w)) {
+            valor = k->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+            campo = QStringLiteral("PARLOGICO");
+        } else {
+            if (auto* c = qobject_cast<QComboBox*>(w))
+                valor = c->currentIndex() < 0 ? QString() : c->currentData().toString();
+            else if (auto* e = qobject_cast<QLineEdit*>(w))
+                valor = e->text();
+            bool inteiro = false;
+            valor.trimmed().toInt(&inteiro);
+            if (valor.isEmpty())
+                campo = QStringLiteral("PARVARCHAR");
+            else if (inteiro)
+                campo = QStringLiteral("PARINT");
+            else if (ehDecimal(valor, nullptr))
+                campo = QStringLiteral("PARFLOAT");
+            else
+                campo = QStringLiteral("PARVARCHAR");
+        }
+        if (nome.isEmpty() || campo.isEmpty())
+            continue;
+        cdsParametro->First();
+        QString anterior;
+        if (cdsParametro->Locate(QStringLiteral("PARNOME"), nome, qv::data::loCaseInsensitive)) {
+            anterior = cdsParametro->FieldByName(QStringLiteral("ASSINA"))->AsString();
+            cdsParametro->Edit();
+        } else {
+            cdsParametro->Insert();
+        }
+        for (const char* n : {"PARVARCHAR", "PARLOGICO", "PARINT", "PARFLOAT", "PARVALOR"})
+            cdsParametro->FieldByName(QString::fromLatin1(n))->Clear();
+        cdsParametro->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(Sessao.NucCodigo);
+        cdsParametro->FieldByName(QStringLiteral("PARNOME"))->SetAsString(nome);
+        if (!valor.isEmpty()) {
+            qv::data::TField* f = cdsParametro->FieldByName(campo);
+            if (campo == QLatin1String("PARFLOAT")) {
+                double v = 0;
+                ehDecimal(valor, &v);
+                f->SetAsFloat(v);
+            } else if (campo == QLatin1String("PARINT") || campo == QLatin1String("PARLOGICO")) {
+                f->SetAsInteger(valor.trimmed().toInt());
+            } else {
+                f->SetAsString(valor);
+            }
+            cdsParametro->FieldByName(QStringLiteral("ASSINA"))->SetAsString(GeraAssinatura(anterior));
+        }
+        cdsParametro->Post();
+    }
+    QStringList recusas;
+    cdsParametro->OnReconcileError = [&recusas](TClientDataSet*, qv::data::EReconcileError& e, qv::data::UpdateKind,
+                                                qv::data::ReconcileAction&) { recusas << e.message(); };
+    cdsParametro->ApplyUpdates(0);
+    cdsParametro->OnReconcileError = nullptr;
+    if (cdsParametro->ChangeCount() > 0)
+        throw qv::sys::Error(recusas.isEmpty() ? QStringLiteral("O servidor não gravou os parâmetros do núcleo.")
+                                               : recusas.join(QLatin1Char('\n')));
+}
+
+void TfrmNucleoParametroCadastro::btnGravarClick()
+{
+    // Saved before the dialog closes: a refusal keeps what was typed here.
+    SalvaParametros();
+    SetModalResult(qv::ui::mrOk);
+}
