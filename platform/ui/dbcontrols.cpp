@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
@@ -441,6 +442,11 @@ void TDBLookupComboBox::SetListFieldIndex(int i) { listFieldIndex_ = i; RefreshL
 
 void TDBLookupComboBox::RefreshList()
 {
+    // Walking the list dataset ends with its layout event, which would bring
+    // us back here without end.
+    if (refreshing_)
+        return;
+    const QScopedValueRollback<bool> walking(refreshing_, true);
     loading_ = true;
     model_->clear();
     keys_.clear();

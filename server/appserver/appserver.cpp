@@ -793,6 +793,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     declareMethodTable(methods_);
     registerPrincipalMethods(methods_);
     registerArquivoMethods(methods_);
+    registerSolicitacaoMethods(methods_);
 }
 
 AppServer::~AppServer()

@@ -119,6 +119,8 @@ QString dateTimeText(const QDateTime& dt);
 void registerPrincipalMethods(MethodRegistry& r);
 // The TsmPrincipal methods of the stored files.
 void registerArquivoMethods(MethodRegistry& r);
+// The TsmPrincipal methods of the web-portal requests (service boletos).
+void registerSolicitacaoMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 
