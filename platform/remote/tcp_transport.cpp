@@ -44,7 +44,8 @@ public:
     QJsonArray decode(const QByteArray& answer, const QString& what)
     {
         // Session from the answer, status from the document.
-        const QJsonDocument ad = QJsonDocument::fromJson(answer);
+        QJsonParseError pe;   // parsed once, for the session and for the answer
+        const QJsonDocument ad = QJsonDocument::fromJson(answer, &pe);
         int status = 200;
         if (ad.isObject()) {
             const QJsonObject o = ad.object();
@@ -55,7 +56,7 @@ public:
         }
         bool expired = false;
         try {
-            return decodeAnswer(answer, status, QString(), what, &expired);
+            return decodeAnswer(ad, pe, answer, status, QString(), what, &expired);
         } catch (...) {
             if (expired)
                 session_.clear();
@@ -208,6 +209,7 @@ private:
         frame += doc;
         if (sock_->write(frame) != frame.size())
             fail(QStringLiteral("Error sending data"), what);
+        sock_->flush();   // straight to the socket when it takes it; waits only for what it does not
         while (sock_->bytesToWrite() > 0) {
             if (!sock_->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
                 fail(QStringLiteral("Error sending data"), what);

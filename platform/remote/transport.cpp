@@ -74,10 +74,16 @@ QString excerpt(const QByteArray& body)
 QJsonArray decodeAnswer(const QByteArray& body, int httpStatus, const QString& statusLine,
                         const QString& what, bool* sessionExpired)
 {
-    if (sessionExpired)
-        *sessionExpired = false;
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &pe);
+    return decodeAnswer(doc, pe, body, httpStatus, statusLine, what, sessionExpired);
+}
+
+QJsonArray decodeAnswer(const QJsonDocument& doc, const QJsonParseError& pe, const QByteArray& body, int httpStatus,
+                        const QString& statusLine, const QString& what, bool* sessionExpired)
+{
+    if (sessionExpired)
+        *sessionExpired = false;
     const bool isJsonObject = pe.error == QJsonParseError::NoError && doc.isObject();
 
     if (httpStatus != 200) {

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QJsonObject>
 #include <QString>
 
@@ -65,6 +67,9 @@ std::unique_ptr<ITransport> makeTcpTransport(const TransportSettings& settings);
 // A JSON answer document -> its result array; raises as call() does.
 QJsonArray decodeAnswer(const QByteArray& body, int httpStatus, const QString& statusLine,
                         const QString& what, bool* sessionExpired);
+// The same over the body already parsed (doc and pe as QJsonDocument::fromJson gave them).
+QJsonArray decodeAnswer(const QJsonDocument& doc, const QJsonParseError& pe, const QByteArray& body, int httpStatus,
+                        const QString& statusLine, const QString& what, bool* sessionExpired = nullptr);
 // The head of a streamed call: four bytes (big-endian) with the length of the
 // document, then the document, which lists the streams' sizes in "_streams".
 QByteArray streamedHead(QJsonObject document, const std::vector<OutgoingStream>& streams);
