@@ -59,6 +59,7 @@ qint64 peakGrowthKiB(F&& f)
 
 struct Child {
     QProcess p;
+    QByteArray seen;   // what it printed so far
     ~Child()
     {
         if (p.state() != QProcess::NotRunning) {
@@ -71,7 +72,6 @@ struct Child {
     // The first match of `re` in what the child prints, within 20 s.
     QString waitFor(const QRegularExpression& re)
     {
-        QByteArray seen;
         for (int i = 0; i < 200; ++i) {
             p.waitForReadyRead(100);
             seen += p.readAllStandardOutput();
@@ -109,6 +109,7 @@ bool curlPut(const std::string& url, const QString& path)
 
 bool curlGet(const std::string& url, const QString& path)
 {
+    QFile::remove(path);   // a new file each time, as the program's download writes one
     FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!out)
         return false;

@@ -215,9 +215,10 @@ TdmArqCadastroGeral::TdmArqCadastroGeral(QObject* owner, const qv::catalog::Cata
                                                                                   : QStringLiteral("Não"));
     };
     cdsAteServicoDetalhe->OnCalcFields = [](TClientDataSet* d) {
-        define(d, "Calc_ValorTotal",
-               d->FieldByName(QStringLiteral("SDEQUANTIDADE"))->AsFloat() *
-                   d->FieldByName(QStringLiteral("SDEVALOR"))->AsFloat());
+        // Quantity times value, exact: the money of a billed item.
+        if (TField* total = d->FindField(QStringLiteral("Calc_ValorTotal")))
+            total->SetAsDecimal(d->FieldByName(QStringLiteral("SDEVALOR"))->AsDecimal()
+                                * qint64(d->FieldByName(QStringLiteral("SDEQUANTIDADE"))->AsInteger()));
     };
     cdsProDisponibilidade->OnCalcFields = [](TClientDataSet* d) {
         const QString nome = DescDiaSemana(d->FieldByName(QStringLiteral("PADDIASEMANA"))->AsInteger());

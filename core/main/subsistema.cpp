@@ -11,6 +11,8 @@
 #include "core/report/restricaofinanceira.h"
 #include "core/report/vinculos.h"
 #include "core/session/sessao.h"
+#include "core/solicitacoes/ateservico.h"
+#include "core/solicitacoes/solicitacaocliente.h"
 
 namespace qv::core {
 
@@ -52,6 +54,9 @@ void RegistraSubsistema()
     // The stored-file forms, for callers that open them by name.
     RegistraTela<TfrmGerenciamentoArquivo>("TfrmGerenciamentoArquivo");
     RegistraTela<TfrmRelacionaArquivoAWS>("TfrmRelacionaArquivoAWS");
+    // The web portal's requests (the "Solicitações" button and its drop-down).
+    RegistraTela<TfrmSolicitacaoCliente>("TfrmSolicitacaoCliente");
+    RegistraTela<TfrmAteServicoCadastro>("TfrmAteServicoCadastro");
     RegistraRotina(QStringLiteral("RelatorioRestricaoFinanceira"),
                    [] { RelatorioEmpresasRestricaoFinanceira(Sessao.NucCodigo, Sessao.UsuNome); });
     // Report templates' user names that the catalog cannot carry: the report data

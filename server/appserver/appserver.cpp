@@ -794,6 +794,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerPrincipalMethods(methods_);
     registerArquivoMethods(methods_);
     registerPrestadorMethods(methods_);
+    registerSolicitacaoMethods(methods_);
 }
 
 AppServer::~AppServer()

@@ -121,6 +121,8 @@ void registerPrincipalMethods(MethodRegistry& r);
 void registerArquivoMethods(MethodRegistry& r);
 // The TsmPrincipal methods of the professional and provider registers.
 void registerPrestadorMethods(MethodRegistry& r);
+// The TsmPrincipal methods of the web-portal requests (service boletos).
+void registerSolicitacaoMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 
 namespace qv::standin {
@@ -42,7 +42,10 @@ struct StorageStandin::Impl {
             res.status = limit < 0 || name.isEmpty() ? 403 : 413;
             return;
         }
-        QSaveFile f(QDir(dir).filePath(name));
+        // Written beside the object and put in its place whole (a rename, as the
+        // application server does with an upload).
+        const QString target = QDir(dir).filePath(name);
+        QFile f(target + QStringLiteral(".parcial"));
         if (!f.open(QIODevice::WriteOnly)) {
             res.status = 500;
             return;
@@ -52,7 +55,10 @@ struct StorageStandin::Impl {
             got += qint64(n);
             return got <= length && f.write(data, qint64(n)) == qint64(n);
         });
-        if (!ok || got != length || !f.commit()) {
+        f.close();
+        if (!ok || got != length || ::rename(QFile::encodeName(f.fileName()).constData(),
+                                             QFile::encodeName(target).constData()) != 0) {
+            QFile::remove(f.fileName());
             res.status = 400;
             return;
         }

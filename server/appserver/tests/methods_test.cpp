@@ -145,8 +145,11 @@ TEST(Methods, SessionAndNucleoMethods)
     const Answer noPost = s.call(P, "RealizaAtendimentoNucleo", {1, 9, ""});
     EXPECT_FALSE(noPost.result().at(1).toBool());
     EXPECT_FALSE(noPost.result().at(0).toString().isEmpty());
+    // The demo's open requests answered: none pending, until a new one arrives.
+    EXPECT_TRUE(s.call(P, "ExisteSolicitacaoPendente", {1}).result().at(0).toBool());
+    s.server().db().exec("UPDATE SOLICITACAOCLIENTE SET SOLSTATUS = 2");
     EXPECT_FALSE(s.call(P, "ExisteSolicitacaoPendente", {1}).result().at(0).toBool());
-    s.server().db().exec("INSERT INTO SOLICITACAOCLIENTE (SOLCODIGO, NUCCODIGO, SOLSTATUS) VALUES (1, 1, 1)");
+    s.server().db().exec("INSERT INTO SOLICITACAOCLIENTE (SOLCODIGO, NUCCODIGO, SOLSTATUS) VALUES (100, 1, 1)");
     EXPECT_TRUE(s.call(P, "ExisteSolicitacaoPendente", {1}).result().at(0).toBool());
 
     s.server().db().exec("INSERT INTO NUCPARAMETRO (NUCCODIGO, PARNOME, PARVALOR) VALUES (1, 'CCOPADRAO', '12,7')");

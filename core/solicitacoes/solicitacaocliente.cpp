@@ -1,0 +1,286 @@
+#include "core/solicitacoes/solicitacaocliente.h"
+
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/forms/painelcampos.h"
+#include "core/remote/proxies.h"
+#include "core/session/sessao.h"
+#include "core/solicitacoes/email.h"
+#include "core/util/cursor.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using qv::data::TClientDataSet;
+
+TfrmSolicitacaoClienteManut* frmSolicitacaoClienteManut = nullptr;
+
+namespace {
+
+TClientDataSet* solicitacoes()
+{
+    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsSolicitacaoCliente"));
+}
+
+QString texto(TClientDataSet* ds, const char* campo)
+{
+    return ds->FieldByName(QLatin1String(campo))->AsString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+TfrmSolicitacaoCliente::TfrmSolicitacaoCliente(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmSolicitacaoCliente"));
+    SetCaption(QStringLiteral("Solicitação - Cliente"));
+    auto* root = new QVBoxLayout(this);
+    lblSolicitacoes = new QLabel(QStringLiteral("Solicitações em Aberto:"), this);
+    lblSolicitacoes->setObjectName(QStringLiteral("lblSolicitacoes"));
+    QFont f = lblSolicitacoes->font();
+    f.setBold(true);
+    lblSolicitacoes->setFont(f);
+    root->addWidget(lblSolicitacoes);
+    dsSolicitacao = new qv::data::TDataSource(solicitacoes(), this);
+    grdSolicitacao = new qv::ui::TDBGrid(this);
+    grdSolicitacao->setObjectName(QStringLiteral("grdSolicitacao"));
+    grdSolicitacao->SetDataSource(dsSolicitacao);   // every field, in the dataset's order
+    grdSolicitacao->TitleClickOrders = true;
+    root->addWidget(grdSolicitacao);
+    connect(grdSolicitacao, &qv::ui::TDBGrid::OnDblClick, this,
+            [this] { Protegido([this] { grdSolicitacaoDblClick(); }); });
+    resize(980, 520);
+}
+
+TfrmSolicitacaoCliente::~TfrmSolicitacaoCliente() = default;
+
+void TfrmSolicitacaoCliente::FormShow(QObject* sender)
+{
+    TfrmPadrao::FormShow(sender);
+    TClientDataSet* ds = solicitacoes();
+    ds->Close();
+    ds->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
+    ds->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(1);
+    ds->Params().ParamByName(QStringLiteral("SOLSTATUS")).SetAsInteger(1);
+    ds->Open();
+}
+
+void TfrmSolicitacaoCliente::grdSolicitacaoDblClick()
+{
+    if (solicitacoes()->IsEmpty())
+        return;
+    if (!frmSolicitacaoClienteManut) {
+        frmSolicitacaoClienteManut = new TfrmSolicitacaoClienteManut;
+        // Kept to the end of the program, as one instance for every request.
+        qAddPostRoutine([] {
+            delete frmSolicitacaoClienteManut;
+            frmSolicitacaoClienteManut = nullptr;
+        });
+    }
+    frmSolicitacaoClienteManut->show();
+    frmSolicitacaoClienteManut->raise();
+}
+
+// ---------------------------------------------------------------------------
+TfrmSolicitacaoClienteManut::TfrmSolicitacaoClienteManut(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmSolicitacaoClienteManut"));
+    SetCaption(QStringLiteral("Manutenção - Solicitação Cliente"));
+    auto* root = new QVBoxLayout(this);
+    auto* painel = new QWidget(this);
+    painel->setObjectName(QStringLiteral("pnlDados"));
+    root->addWidget(painel);
+    dsSolicitacao = new qv::data::TDataSource(solicitacoes(), this);
+    TPainelCampos campos(painel, dsSolicitacao, 4);
+    campos.Campo({QStringLiteral("SOLCODIGO"), QStringLiteral("Código"), 8})
+        .Quebra()
+        .Campo({QStringLiteral("EMPCODIGO"), QStringLiteral("Empresa"), 8})
+        .Campo({QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral(" "), 60}, 3)
+        .Quebra()
+        .Campo({QStringLiteral("USUCODIGOSOL"), QStringLiteral("Código"), 8})
+        .Campo({QStringLiteral("USUNOME"), QStringLiteral("Solicitante"), 60}, 3)
+        .Quebra()
+        .Campo({QStringLiteral("SOLTITULO"), QStringLiteral("Titulo"), 80}, 4)
+        .Quebra()
+        .Campo({QStringLiteral("SOLSOLICITACAO"), QStringLiteral("Solução"), 0, {}, TipoCampo::Memo}, 4)
+        .Quebra()
+        .Campo({QStringLiteral("SOLDATAHORA"), QStringLiteral("Solicitação emitida em:"), 18, {}, TipoCampo::Texto})
+        .Quebra()
+        .Campo({QStringLiteral("SOLRESOLUCAO"), QStringLiteral("Resolução"), 0, {}, TipoCampo::Memo}, 4)
+        .Quebra()
+        .Campo({QStringLiteral("SOLDATAHORARESOLUCAO"), QStringLiteral("Resolvido em:"), 12, {}, TipoCampo::Data});
+    campos.Monta();
+    for (const char* somenteLeitura : {"SOLCODIGO", "EMPCODIGO", "EMPRAZAOSOCIAL", "USUCODIGOSOL", "USUNOME", "SOLTITULO",
+                                       "SOLDATAHORA"}) {
+        if (auto* e = campos.Controle<qv::ui::TDBEdit>(QLatin1String(somenteLeitura)))
+            e->setReadOnly(true);
+    }
+    mmSolicitacao = campos.Controle<qv::ui::TDBMemo>(QStringLiteral("SOLSOLICITACAO"));
+    mmSolicitacao->SetReadOnly(true);
+    mmSolicitacao->setObjectName(QStringLiteral("mmSolicitacao"));
+    mmResolucao = campos.Controle<qv::ui::TDBMemo>(QStringLiteral("SOLRESOLUCAO"));
+    mmResolucao->setObjectName(QStringLiteral("mmResolucao"));
+    edtResolvidoEm = campos.Controle<qv::ui::TDBDateEdit>(QStringLiteral("SOLDATAHORARESOLUCAO"));
+
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    btnGravar = BotaoPadrao(this, "btnGravar", QStringLiteral("Gravar"), 1);
+    btnGravar->setIcon(imgPadrao16(4));
+    btnCancelar = BotaoPadrao(this, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    btnCancelar->setIcon(imgPadrao16(5));
+    botoes->addWidget(btnGravar);
+    botoes->addWidget(btnCancelar);
+    root->addLayout(botoes);
+    connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(); }); });
+    resize(760, 560);
+}
+
+TfrmSolicitacaoClienteManut::~TfrmSolicitacaoClienteManut() = default;
+
+std::function<bool(const QString&, QString&)>& TfrmSolicitacaoClienteManut::PedeSenha()
+{
+    static std::function<bool(const QString&, QString&)> pede = [](const QString& conta, QString& senha) {
+        return TfrmConfirmaSenhaEmail::Pede(conta, senha);
+    };
+    return pede;
+}
+
+bool TfrmSolicitacaoClienteManut::enviaEmail()
+{
+    TClientDataSet* ds = solicitacoes();
+    EmailResposta email;
+    {
+        CursorTela(Qt::WaitCursor);
+        struct Volta { ~Volta() { CursorTela(Qt::ArrowCursor); } } volta;
+        TClientDataSet* usu = dmArqCadastroGeral->cdsUsuario;
+        usu->Close();
+        usu->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(3);
+        usu->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
+        usu->Params().ParamByName(QStringLiteral("TIPOPARAMETRO2")).SetAsInteger(2);
+        usu->Params().ParamByName(QStringLiteral("USUCODIGO")).SetAsInteger(Sessao.UsuCodigo);
+        usu->Open();
+        email.host = texto(usu, "USUSERVERSMTP").trimmed();
+        email.usuario = texto(usu, "USUUSUARIOEMAIL").trimmed();
+        email.remetente = email.usuario;
+        email.senha = usu->FieldByName(QStringLiteral("USUSENHAEMAIL"))->AsString();
+        // The stored password never reaches the client: it is asked whenever
+        // the user asked for it or none came.
+        if (usu->FieldByName(QStringLiteral("USUPEDIRSENHAEMAIL"))->AsInteger() == 1 || email.senha.isEmpty()) {
+            QString senha;
+            CursorTela(Qt::ArrowCursor);
+            if (!PedeSenha()(email.usuario, senha))
+                return false;   // cancelled: nothing is sent, nothing recorded
+            email.senha = senha;
+        }
+    }
+    email.destinatario = texto(ds, "USUEMAIL").trimmed();
+    email.assunto = QStringLiteral("Solicitação do Sistema da Web Atendida");
+    email.corpo = QStringLiteral("Sua solicitação número ") + texto(ds, "SOLCODIGO")
+                  + QStringLiteral(" já foi atendida. Segue a resolução.\r\n") + texto(ds, "SOLRESOLUCAO");
+    CursorTela(Qt::WaitCursor);
+    try {
+        EnviaEmailResposta(email);
+    } catch (const std::exception& e) {
+        CursorTela(Qt::ArrowCursor);
+        // The request stays open and the typed answer stays in the form, for a
+        // new attempt.
+        MensagemErro(QStringLiteral("Não foi possível enviar o email\r\n\r\n") + QString::fromUtf8(e.what())
+                         + QStringLiteral("\r\n\r\nA solicitação continua em aberto; a resolução digitada foi mantida."),
+                     QStringLiteral("Atenção"));
+        return false;
+    }
+    CursorTela(Qt::ArrowCursor);
+    return true;
+}
+
+void TfrmSolicitacaoClienteManut::btnGravarClick()
+{
+    TClientDataSet* ds = solicitacoes();
+    if (mmResolucao->toPlainText().trimmed().isEmpty()) {
+        MensagemErro(QStringLiteral("Resolução Inválida!"), QStringLiteral("Atenção"));
+        mmResolucao->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (mmSolicitacao->toPlainText().trimmed().isEmpty()) {
+        MensagemErro(QStringLiteral("Solução Inválida"), QStringLiteral("Atenção"));
+        mmSolicitacao->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The typed answer into the row before anything is asked.
+    if (ds->State() == qv::data::DataSetState::Browse)
+        ds->Edit();
+    ds->FieldByName(QStringLiteral("SOLRESOLUCAO"))->SetAsString(mmResolucao->toPlainText());
+    if (!MsgConfirma(QStringLiteral("Confirma a Resolução da Solicitação"), QStringLiteral("Confirmação"))) {
+        ds->Cancel();
+        return;
+    }
+    if (!texto(ds, "USUEMAIL").trimmed().isEmpty() && !enviaEmail())
+        return;
+    QDateTime agora;
+    {
+        TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        agora = proxy.AcertaDataHora();
+    }
+    if (ds->State() == qv::data::DataSetState::Browse)
+        ds->Edit();
+    ds->FieldByName(QStringLiteral("USUCODIGO"))->SetAsInteger(Sessao.UsuCodigo);
+    ds->FieldByName(QStringLiteral("SOLDATAHORARESOLUCAO"))->SetAsDateTime(agora);
+    ds->FieldByName(QStringLiteral("SOLSTATUS"))->SetAsInteger(2);
+    ds->Post();
+    ds->ApplyUpdates(0);
+    ds->Refresh();
+    Close();
+}
+
+void TfrmSolicitacaoClienteManut::btnCancelarClick()
+{
+    solicitacoes()->Cancel();
+    Close();
+}
+
+// ---------------------------------------------------------------------------
+TfrmConfirmaSenhaEmail::TfrmConfirmaSenhaEmail(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmConfirmaSenhaEmail"));
+    SetCaption(QStringLiteral("Confimação de senha para envio de email"));
+    auto* root = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    lblConta = new QLabel(this);
+    lblConta->setObjectName(QStringLiteral("lblConta"));
+    form->addRow(QStringLiteral("Conta:"), lblConta);
+    edtSenha = new qv::ui::TEdit(this);
+    edtSenha->setObjectName(QStringLiteral("edtSenha"));
+    edtSenha->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("Senha:"), edtSenha);
+    root->addLayout(form);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    btnOK = BotaoPadrao(this, "btnOK", QStringLiteral("OK"), 1);
+    btnOK->setIcon(imgPadrao16(7));
+    btnOK->setDefault(true);
+    botoes->addWidget(btnOK);
+    root->addLayout(botoes);
+    connect(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(qv::ui::mrOk); });
+    connect(edtSenha, &QLineEdit::returnPressed, this, [this] { SetModalResult(qv::ui::mrOk); });
+    resize(380, 130);
+}
+
+bool TfrmConfirmaSenhaEmail::Pede(const QString& conta, QString& senha, QWidget* dono)
+{
+    TfrmConfirmaSenhaEmail f(dono);
+    f.lblConta->setText(conta);
+    const int r = f.ShowModal();
+    senha = f.edtSenha->text();
+    return r == qv::ui::mrOk;
+}
+
+#include "moc_solicitacaocliente.cpp"

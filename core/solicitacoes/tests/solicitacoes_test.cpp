@@ -1,0 +1,456 @@
+// The web portal's requests against the stand-in server: client requests
+// answered and e-mailed (with the sending's failures), and service requests
+// with their items, totals and boleto.
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/remote/proxies.h"
+#include "core/session/sessao.h"
+#include "core/solicitacoes/ateservico.h"
+#include "core/solicitacoes/email.h"
+#include "core/solicitacoes/solicitacaocliente.h"
+#include "core/testing/nivelacesso.h"
+#include "core/util/assinatura.h"
+#include "core/util/mensagens.h"
+#include "platform/catalog/builtin.h"
+#include "platform/data/dataset.h"
+#include "platform/data/decimal.h"
+#include "platform/sys/desktop/desktop.h"
+#include "platform/sys/error.h"
+#include "platform/testing/testing.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
+#include "platform/ui/screenshot.h"
+#include "server/appserver/appserver.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using qv::data::TClientDataSet;
+
+namespace {
+
+struct FakeDesktop : qv::sys::Desktop {
+    QStringList opened;
+    bool openDocument(const QString& p) override
+    {
+        opened << p;
+        return true;
+    }
+    bool startProgram(const QString&, const QStringList&, const QString&) override { return false; }
+    QString defaultPrinterName() override { return {}; }
+    QString pickFolder(const QString&, QWidget*) override { return {}; }
+};
+
+// A logged-in session of the demo user on núcleo 1, with the core's data modules.
+class Solicitacoes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("TEMP", temp.path().toLocal8Bit());
+        cfg.httpPort = 0;
+        cfg.tcpPort = -1;
+        cfg.dsUser = "quilvane";
+        cfg.dsPassword = "s3gr3d0";
+        cfg.demo = true;
+        cfg.dbPath = temp.filePath("demo.db");
+        server = std::make_unique<qv::appserver::AppServer>(cfg, qv::catalog::builtin());
+        server->start();
+        main = std::make_unique<TdmArqMain>();
+        main->CodigoCliente = [] { return 1; };
+        main->sqlDataSnap.HostName = "127.0.0.1";
+        main->sqlDataSnap.Port = QString::number(server->httpPort());
+        main->sqlDataSnap.CommunicationProtocol = "http";
+        main->sqlDataSnap.DSAuthenticationUser = "quilvane";
+        main->sqlDataSnap.DSAuthenticationPassword = "s3gr3d0";
+        Sessao.CliCodigo = 1;
+        Sessao.NucCodigo = 1;
+        Sessao.UsuCodigo = 1;
+        Sessao.UsuNome = "Usuário Demonstração";
+        Sessao.NucCNPJ = "11222333000181";
+        main->sqlDataSnap.Open();
+        ASSERT_TRUE(main->sqlDataSnap.DBXConnection()
+                        ->Call("TsmPrincipal", "AutenticaUsuario", {"demo", "demo123", 0, 1, "", false, false})
+                        .at(2)
+                        .toBool());
+        cad = std::make_unique<TdmArqCadastroGeral>();
+        cons = std::make_unique<TdmArqConsulta>();
+        dmArqCadastroGeral = cad.get();
+        dmArqConsulta = cons.get();
+        acesso.Instala();
+        DefineContextoAssinatura({[this] {
+                                      TsmPrincipalClient p(main->sqlDataSnap.DBXConnection());
+                                      return p.AcertaDataHora();
+                                  },
+                                  [] { return 1; }, [] { return 1; }, {}});
+        DefineEnvioEmail([this](const EmailResposta& e) {
+            if (!falhaEnvio.isEmpty())
+                throw qv::sys::Error(falhaEnvio);
+            enviados << e;
+        });
+        TfrmSolicitacaoClienteManut::PedeSenha() = [this](const QString& conta, QString& senha) {
+            contasPedidas << conta;
+            senha = QStringLiteral("senha-da-conta");
+            return !cancelaSenha;
+        };
+    }
+    void TearDown() override
+    {
+        DefineEnvioEmail({});
+        DefineContextoAssinatura({});
+        TfrmSolicitacaoClienteManut::PedeSenha() = [](const QString& c, QString& s) {
+            return TfrmConfirmaSenhaEmail::Pede(c, s);
+        };
+        delete frmSolicitacaoClienteManut;
+        frmSolicitacaoClienteManut = nullptr;
+        SetAcessoTelas({});
+        dmArqCadastroGeral = nullptr;
+        dmArqConsulta = nullptr;
+        cons.reset();
+        cad.reset();
+        main.reset();
+        server->stop();
+    }
+
+    QVariant servidor(const QString& sql, const QVariantList& v = {}) { return server->db().scalar(sql, v); }
+
+    // The answer form on the request with this code, from the open list.
+    TfrmSolicitacaoClienteManut& abreResposta(TfrmSolicitacaoCliente& lista, int solCodigo)
+    {
+        TClientDataSet* ds = cad->DataSet(QStringLiteral("cdsSolicitacaoCliente"));
+        EXPECT_TRUE(ds->Locate(QStringLiteral("SOLCODIGO"), solCodigo));
+        lista.grdSolicitacaoDblClick();
+        return *frmSolicitacaoClienteManut;
+    }
+
+    QTemporaryDir temp;
+    qv::appserver::Config cfg;
+    std::unique_ptr<qv::appserver::AppServer> server;
+    std::unique_ptr<TdmArqMain> main;
+    std::unique_ptr<TdmArqCadastroGeral> cad;
+    std::unique_ptr<TdmArqConsulta> cons;
+    TTabelaNivelAcesso acesso;
+    qv::ScopedMessageRecorder msgs;
+    QList<EmailResposta> enviados;
+    QStringList contasPedidas;
+    QString falhaEnvio;
+    bool cancelaSenha = false;
+};
+
+TEST_F(Solicitacoes, TheOpenRequestsOfTheNucleoAreListedAndAnAnswerIsMailedAndRecorded)
+{
+    TfrmSolicitacaoCliente lista;
+    lista.show();
+    TClientDataSet* ds = cad->DataSet(QStringLiteral("cdsSolicitacaoCliente"));
+    ASSERT_EQ(ds->RecordCount(), 3);   // the answered one is not listed
+    EXPECT_EQ(lista.grdSolicitacao->Texto(0, "EMPRAZAOSOCIAL"), "Metalúrgica Exemplo Ltda");
+
+    // Two requests answered one after the other: each requester gets only their own.
+    TfrmSolicitacaoClienteManut& f = abreResposta(lista, 1);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.mmSolicitacao->toPlainText(), ds->FieldByName("SOLSOLICITACAO")->AsString());
+    f.mmResolucao->setPlainText("A segunda via foi enviada pelo portal.");
+    f.btnGravarClick();
+    ASSERT_EQ(enviados.size(), 1) << msgs.texts().join('|').toStdString();
+    EXPECT_EQ(enviados[0].destinatario, "carla.mendes@metalurgica.example");
+    EXPECT_EQ(enviados[0].assunto, "Solicitação do Sistema da Web Atendida");
+    EXPECT_EQ(enviados[0].corpo, "Sua solicitação número 1 já foi atendida. Segue a resolução.\r\n"
+                                 "A segunda via foi enviada pelo portal.");
+    EXPECT_EQ(enviados[0].senha, "senha-da-conta");   // the stored one never reaches the client: asked
+    EXPECT_EQ(msgs.last().text, "Confirma a Resolução da Solicitação");
+    EXPECT_EQ(msgs.last().caption, "Confirmação");
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(servidor("SELECT SOLSTATUS FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = 1").toInt(), 2);
+    EXPECT_EQ(servidor("SELECT USUCODIGO FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = 1").toInt(), 1);
+    EXPECT_FALSE(servidor("SELECT SOLDATAHORARESOLUCAO FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = 1").isNull());
+    EXPECT_EQ(servidor("SELECT SOLRESOLUCAO FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = 1").toString(),
+              "A segunda via foi enviada pelo portal.");
+    EXPECT_EQ(ds->RecordCount(), 2);   // it left the list
+
+    TfrmSolicitacaoClienteManut& g = abreResposta(lista, 2);
+    EXPECT_EQ(&g, &f);   // one form for every request
+    g.mmResolucao->setPlainText("Agenda aberta para 06/01.");
+    g.btnGravarClick();
+    ASSERT_EQ(enviados.size(), 2);
+    EXPECT_EQ(enviados[1].destinatario, "rafael.souza@transportesmodelo.example");
+    EXPECT_TRUE(enviados[1].corpo.startsWith("Sua solicitação número 2 já foi atendida."));
+    EXPECT_TRUE(enviados[1].corpo.endsWith("Agenda aberta para 06/01."));
+    EXPECT_EQ(ds->RecordCount(), 1);
+}
+
+TEST_F(Solicitacoes, TheChecksAndTheNoToTheQuestionSaveNothing)
+{
+    TfrmSolicitacaoCliente lista;
+    lista.show();
+    TfrmSolicitacaoClienteManut& f = abreResposta(lista, 1);
+    f.mmResolucao->setPlainText("   ");
+    f.btnGravarClick();
+    EXPECT_EQ(msgs.last().text, "Resolução Inválida!");
+    EXPECT_EQ(msgs.last().caption, "Atenção");
+    EXPECT_TRUE(f.isVisible());
+
+    f.mmResolucao->setPlainText("Resposta que fica sem gravar.");
+    msgs.answer(qv::No);
+    f.btnGravarClick();
+    EXPECT_TRUE(enviados.isEmpty());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(servidor("SELECT SOLSTATUS FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = 1").toInt(), 1);
+    EXPECT_TRUE(servidor("SELECT SOLRESOLUCAO FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = 1").toString().isEmpty());
+}
+
+// A sending that fails says why, leaves the request open and keeps the typed
+// answer for another attempt; a cancelled password sends and records nothing.
+TEST_F(Solicitacoes, AFailedOrCancelledSendingLeavesTheRequestOpenAndKeepsTheAnswer)
+{
+    TfrmSolicitacaoCliente lista;
+    lista.show();
+    TfrmSolicitacaoClienteManut& f = abreResposta(lista, 2);
+    f.mmResolucao->setPlainText("Agenda aberta para 06/01.");
+    falhaEnvio = "o servidor 'smtp.exemplo' não oferece STARTTLS";
+    f.btnGravarClick();
+    EXPECT_TRUE(msgs.last().text.startsWith("Não foi possível enviar o email")) << msgs.last().text.toStdString();
+    EXPECT_TRUE(msgs.last().text.contains("não oferece STARTTLS"));
+    EXPECT_EQ(msgs.last().caption, "Atenção");
+    EXPECT_EQ(servidor("SELECT SOLSTATUS FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = 2").toInt(), 1);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.mmResolucao->toPlainText(), "Agenda aberta para 06/01.");
+
+    falhaEnvio.clear();
+    cancelaSenha = true;
+    f.btnGravarClick();
+    EXPECT_TRUE(enviados.isEmpty());
+    EXPECT_EQ(servidor("SELECT SOLSTATUS FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = 2").toInt(), 1);
+    EXPECT_EQ(f.mmResolucao->toPlainText(), "Agenda aberta para 06/01.");
+
+    // Sent again: now it goes and the request is answered.
+    cancelaSenha = false;
+    f.btnGravarClick();
+    ASSERT_EQ(enviados.size(), 1);
+    EXPECT_TRUE(enviados[0].corpo.endsWith("Agenda aberta para 06/01."));
+    EXPECT_EQ(servidor("SELECT SOLSTATUS FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = 2").toInt(), 2);
+}
+
+TEST_F(Solicitacoes, ARequesterWithoutAddressIsAnsweredWithoutMail)
+{
+    TfrmSolicitacaoCliente lista;
+    lista.show();
+    TfrmSolicitacaoClienteManut& f = abreResposta(lista, 3);
+    f.mmResolucao->setPlainText("Visita marcada para 18/12.");
+    f.btnGravarClick();
+    EXPECT_TRUE(enviados.isEmpty());
+    EXPECT_TRUE(contasPedidas.isEmpty());
+    EXPECT_EQ(servidor("SELECT SOLSTATUS FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = 3").toInt(), 2);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST_F(Solicitacoes, TheSearchSendsItsFiltersAndEditingSearchesAgain)
+{
+    TfrmAteServicoCadastro f;
+    f.show();
+    EXPECT_EQ(f.edtDataInicial->Date(), QDate::currentDate().addDays(-7));
+    EXPECT_EQ(f.edtDataFinal->Date(), QDate::currentDate());
+    EXPECT_EQ(f.cbEstado->itemText(0), "<Todos>");
+    EXPECT_EQ(f.cbEstado->count(), 28);
+    EXPECT_EQ(f.cbStatus->count(), 5);   // none chosen, and the four of the server
+    EXPECT_FALSE(f.btnCancelarServico->isEnabled());
+    TClientDataSet* l = cons->DataSet("cdsAteServico");
+    EXPECT_FALSE(l->Active());   // nothing is searched on show
+
+    f.edtDataInicial->SetDate(QDate(2026, 12, 1));
+    f.edtDataFinal->SetDate(QDate(2026, 12, 31));
+    f.btnPesquisarClick();
+    EXPECT_EQ(l->Params().ParamByName("ESTADO").AsString(), "");
+    EXPECT_EQ(l->Params().ParamByName("STATUS").AsInteger(), -1);
+    EXPECT_EQ(l->RecordCount(), 3);
+    f.cbEstado->setCurrentText("RJ");
+    f.btnPesquisarClick();
+    EXPECT_EQ(l->RecordCount(), 0);
+    f.cbEstado->setCurrentIndex(0);
+    f.cbStatus->setCurrentIndex(f.cbStatus->findText("Atendido"));
+    f.btnPesquisarClick();
+    EXPECT_EQ(l->Params().ParamByName("STATUS").AsInteger(), 3);
+    ASSERT_EQ(l->RecordCount(), 1);
+    EXPECT_EQ(l->FieldByName("ATECODIGO")->AsInteger(), 3);
+    f.edtDataFinal->SetDate(QDate(2026, 12, 8));
+    f.btnPesquisarClick();
+    EXPECT_EQ(l->RecordCount(), 0);
+
+    // "Editar" opens the request in edit mode; OK searches again.
+    f.edtDataFinal->SetDate(QDate(2026, 12, 31));
+    f.cbStatus->setCurrentIndex(0);
+    f.btnPesquisarClick();
+    ASSERT_TRUE(l->Locate("ATECODIGO", 2));
+    int vistos = 0;
+    TfrmAteServicoCadastro::MostraEdicao() = [&](TfrmAteServicoManut& m) {
+        ++vistos;
+        m.show();
+        EXPECT_EQ(cad->cdsAteServico->FieldByName("ATECODIGO")->AsInteger(), 2);
+        EXPECT_EQ(cad->cdsAteServico->State(), qv::data::DataSetState::Edit);
+        m.lcbStatus->setCurrentIndex(m.lcbStatus->findText("Atendido"));
+        cad->cdsAteServico->FieldByName("ATESTATUS")->SetAsInteger(3);
+        m.btnGravarClick(nullptr);
+        return m.ModalResult();
+    };
+    f.btnEditarClick();
+    TfrmAteServicoCadastro::MostraEdicao() = [](TfrmAteServicoManut& m) { return m.ShowModal(); };
+    EXPECT_EQ(vistos, 1);
+    EXPECT_EQ(servidor("SELECT ATESTATUS FROM ATESERVICO WHERE ATECODIGO = 2").toInt(), 3);
+}
+
+// Opens the edit dialog on a request as the search does.
+struct Edicao {
+    explicit Edicao(TdmArqCadastroGeral& cad, int ateCodigo) : cad(cad)
+    {
+        TClientDataSet* s = cad.cdsAteServico;
+        s->Close();
+        s->Params().ParamByName("ATECODIGO").SetAsInteger(ateCodigo);
+        s->Params().ParamByName("NUCCODIGO").SetAsInteger(1);
+        s->Open();
+        s->Edit();
+        f.show();
+    }
+    TdmArqCadastroGeral& cad;
+    TfrmAteServicoManut f;
+};
+
+TEST_F(Solicitacoes, ARequestWithoutItemsGetsItsPlanAndTheTotalFollowsTheItems)
+{
+    EXPECT_EQ(servidor("SELECT COUNT(*) FROM ATESERVICODETALHE WHERE ATECODIGO = 1").toInt(), 0);
+    Edicao e(*cad, 1);
+    TfrmAteServicoManut& f = e.f;
+    TClientDataSet* itens = cad->cdsAteServicoDetalhe;
+    ASSERT_EQ(itens->RecordCount(), 1);
+    EXPECT_EQ(servidor("SELECT COUNT(*) FROM ATESERVICODETALHE WHERE ATECODIGO = 1").toInt(), 1);   // saved at once
+    EXPECT_EQ(itens->FieldByName("SERNOMECOMERCIAL")->AsString(), "PGR - Programa de Gerenciamento de Riscos");
+    EXPECT_EQ(itens->FieldByName("SDEQUANTIDADE")->AsInteger(), 1);
+    EXPECT_EQ(itens->FieldByName("SDEVALOR")->AsDecimal().toString(), "1500.00");
+    EXPECT_TRUE(f.lblVisualizarBoleto->isHidden());
+
+    // A new item: each check in its order, then saved with the service's name.
+    f.btnNovoItemClick();
+    EXPECT_EQ(f.pcPagamento->ActivePage(), f.tsManutencao);
+    struct Passo {
+        int grupo, servico;
+        const char* quantidade;
+        const char* valor;
+        const char* mensagem;
+    };
+    const Passo passos[] = {
+        {-1, -1, "", "", "Grupo inválido"},
+        {1, -1, "", "", "Serviço inválido"},
+        {1, 2, "0", "", "Quantidade inválida!"},
+        {1, 2, "3", "0", "Valor inválido!"},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.mensagem);
+        if (p.grupo > 0) {
+            f.cbGrupo->setCurrentIndex(f.cbGrupo->findData(p.grupo));
+            f.cbGrupoChange();
+        }
+        if (p.servico > 0)
+            f.cbServico->setCurrentIndex(f.cbServico->findData(p.servico));
+        if (*p.quantidade)
+            itens->FieldByName("SDEQUANTIDADE")->SetAsString(QString::fromLatin1(p.quantidade));
+        if (*p.valor)
+            itens->FieldByName("SDEVALOR")->SetAsString(QString::fromLatin1(p.valor));
+        f.btnGravarItemClick();
+        EXPECT_EQ(msgs.last().text, QString::fromUtf8(p.mensagem));
+        EXPECT_EQ(msgs.last().caption, "Atenção");
+        EXPECT_EQ(f.pcPagamento->ActivePage(), f.tsManutencao);
+    }
+    itens->FieldByName("SDEVALOR")->SetAsString("410.10");
+    f.btnGravarItemClick();
+    EXPECT_EQ(f.pcPagamento->ActivePage(), f.tsCadastro);
+    EXPECT_EQ(itens->RecordCount(), 2);
+    EXPECT_EQ(servidor("SELECT SERNOMECOMERCIAL FROM ATESERVICODETALHE WHERE ATECODIGO = 1 AND SERCODIGO = 2").toString(),
+              "LTCAT");
+    // 1500.00 + 3 × 410.10, exact.
+    EXPECT_EQ(cad->cdsAteServico->FieldByName("SERVALOR")->AsDecimal().toString(), "2730.30");
+    EXPECT_EQ(servidor("SELECT SERVALOR FROM ATESERVICO WHERE ATECODIGO = 1").toLongLong(), 273030);
+
+    // Deleting every item brings the total to 0.
+    for (int i = 0; i < 2; ++i) {
+        itens->First();
+        f.btnExcluirItemClick();
+        EXPECT_EQ(msgs.last().text, "Deseja excluir o registro?");
+    }
+    EXPECT_EQ(itens->RecordCount(), 0);
+    EXPECT_TRUE(cad->cdsAteServico->FieldByName("SERVALOR")->AsDecimal().isZero());
+    EXPECT_EQ(servidor("SELECT SERVALOR FROM ATESERVICO WHERE ATECODIGO = 1").toLongLong(), 0);
+}
+
+TEST_F(Solicitacoes, TheBoletoNeedsTwoDaysAndThenFreezesTheItems)
+{
+    FakeDesktop desktop;
+    qv::sys::ScopedDesktop usa(desktop);
+    DefineEnderecoFaturas("https://faturas.exemplo/");
+    Edicao e(*cad, 2);
+    TfrmAteServicoManut& f = e.f;
+    TClientDataSet* s = cad->cdsAteServico;
+    s->FieldByName("ATEVENCIMENTOBOLETO")->SetAsDateTime(QDate::currentDate().addDays(1).startOfDay());
+    f.btnGerarBoletoClick();
+    EXPECT_EQ(msgs.last().text, "A data mínima de vencimento do boleto deve ser 2 dias a mais da data atual.");
+    EXPECT_EQ(servidor("SELECT ATEBOLETOGERADO FROM ATESERVICO WHERE ATECODIGO = 2").toInt(), 0);
+
+    s->FieldByName("ATEVENCIMENTOBOLETO")->SetAsDateTime(QDate::currentDate().addDays(2).startOfDay());
+    const int antes = msgs.count();
+    f.btnGerarBoletoClick();
+    EXPECT_EQ(msgs.count(), antes) << msgs.texts().join('|').toStdString();
+    EXPECT_EQ(servidor("SELECT ATEBOLETOGERADO FROM ATESERVICO WHERE ATECODIGO = 2").toInt(), 1);
+    EXPECT_EQ(s->FieldByName("CalcBoletoGerado")->AsString(), "Sim");
+    EXPECT_FALSE(f.lblVisualizarBoleto->isHidden());
+    EXPECT_TRUE(f.edtVencimento->isReadOnly());
+
+    // Frozen: every item action and a second boleto show the lock, the tabs stay.
+    for (auto acao : {&TfrmAteServicoManut::btnNovoItemClick, &TfrmAteServicoManut::btnEditarItemClick,
+                      &TfrmAteServicoManut::btnExcluirItemClick, &TfrmAteServicoManut::btnGerarBoletoClick}) {
+        msgs.clear();
+        (f.*acao)();
+        ASSERT_EQ(msgs.count(), 1);
+        EXPECT_EQ(msgs.last().text, "Boleto já foi gerado. Não é possível continuar a ação.");
+    }
+    EXPECT_FALSE(f.pcPagamento->SelectPageByUser(f.tsManutencao));
+    EXPECT_EQ(f.pcPagamento->ActivePage(), f.tsCadastro);
+
+    // "Visualizar Boleto": the browser at the invoice service's address.
+    f.lblVisualizarBoletoClick();
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened[0], "https://faturas.exemplo/api/invoice/render/"
+                                     + servidor("SELECT ATEBOLETOID FROM ATESERVICO WHERE ATECODIGO = 2").toString());
+    DefineEnderecoFaturas({});
+}
+
+TEST_F(Solicitacoes, Screenshots)
+{
+    const QString dir = qv::testing::outputDir(QStringLiteral("solicitacoes"));
+    TfrmSolicitacaoCliente lista;
+    lista.show();
+    EXPECT_TRUE(qv::ui::SaveScreenshot(&lista, dir + "/solicitacao_cliente.png"));
+    TfrmSolicitacaoClienteManut& f = abreResposta(lista, 1);
+    f.mmResolucao->setPlainText("A segunda via foi enviada pelo portal.");
+    EXPECT_TRUE(qv::ui::SaveScreenshot(&f, dir + "/solicitacao_cliente_manut.png"));
+    TfrmConfirmaSenhaEmail senha;
+    senha.lblConta->setText("atendimento@demonstracao.example");
+    senha.show();
+    EXPECT_TRUE(qv::ui::SaveScreenshot(&senha, dir + "/confirma_senha_email.png"));
+
+    TfrmAteServicoCadastro busca;
+    busca.show();
+    busca.edtDataInicial->SetDate(QDate(2026, 12, 1));
+    busca.edtDataFinal->SetDate(QDate(2026, 12, 31));
+    busca.btnPesquisarClick();
+    EXPECT_TRUE(qv::ui::SaveScreenshot(&busca, dir + "/ateservico_cadastro.png"));
+    Edicao e(*cad, 2);
+    EXPECT_TRUE(qv::ui::SaveScreenshot(&e.f, dir + "/ateservico_manut_informacoes.png"));
+    e.f.pcDados->SetActivePage(e.f.tsPagamento);
+    EXPECT_TRUE(qv::ui::SaveScreenshot(&e.f, dir + "/ateservico_manut_pagamento.png"));
+}
+
+} // namespace
