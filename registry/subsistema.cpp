@@ -3,6 +3,7 @@
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/modulodados.h"
 #include "core/main/telas.h"
+#include "registry/cliente/clientecadastro.h"
 #include "registry/cnpj/clienteinputcnpj.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/pesquisas/cnaepesquisa.h"
@@ -90,6 +91,7 @@ void RegistraSubsistema()
                                              QStringLiteral("dmArqAdmCadEmpresa"), &dmArqAdmCadEmpresa);
     RegistraPesquisas();
     RegistraConsultaCNPJ();
+    qv::core::RegistraTela<TfrmClienteCadastro>("TfrmClienteCadastro");
 }
 
 } // namespace qv::registry

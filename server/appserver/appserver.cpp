@@ -686,6 +686,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     declareMethodTable(methods_);
     registerPrincipalMethods(methods_);
     registerArquivoMethods(methods_);
+    registerAdmCadEmpresaMethods(methods_);
 }
 
 AppServer::~AppServer()

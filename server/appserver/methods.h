@@ -104,6 +104,8 @@ QString dateTimeText(const QDateTime& dt);
 void registerPrincipalMethods(MethodRegistry& r);
 // The TsmPrincipal methods of the stored files.
 void registerArquivoMethods(MethodRegistry& r);
+// The client registry's methods (deleting a company, its movement log).
+void registerAdmCadEmpresaMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 
