@@ -3,6 +3,7 @@
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/modulodados.h"
 #include "core/main/telas.h"
+#include "registry/cliente/clientecadastro.h"
 #include "registry/cnpj/clienteinputcnpj.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/nucleo/cnaecadastro.h"
@@ -107,6 +108,7 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmNucleoCadastro>("TfrmNucleoCadastro");
     qv::core::RegistraTela<TfrmCnaeCadastro>("TfrmCnaeCadastro");
     qv::core::RegistraTela<TfrmOcupacaoCadastro>("TfrmOcupacaoCadastro");
+    qv::core::RegistraTela<TfrmClienteCadastro>("TfrmClienteCadastro");
 }
 
 } // namespace qv::registry

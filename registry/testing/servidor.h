@@ -3,6 +3,7 @@
 // server with the demo data, the main data module connected and logged in as
 // the demo administrator, the ASSINA stamp on the server's clock, and the query
 // and company data modules as the screens find them.
+#include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/remote/proxies.h"
@@ -12,6 +13,7 @@
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "server/appserver/appserver.h"
 #include "server/appserver/tests/client_login.h"
+#include "server/cep-standin/cep_standin.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,7 @@ protected:
         cfg.dsUser = "quilvane";
         cfg.dsPassword = "s3gr3d0";
         cfg.demo = true;
+        cfg.cepServiceUrl = QStringLiteral("http://127.0.0.1:%1/").arg(cep.start());
         server = std::make_unique<qv::appserver::AppServer>(cfg, qv::catalog::builtin());
         server->start();
         main = std::make_unique<TdmArqMain>();
@@ -54,6 +57,8 @@ protected:
         c.nucleo = [] { return Sessao.NucCodigo; };
         c.usuario = [] { return Sessao.UsuCodigo; };
         DefineContextoAssinatura(c);
+        cadastro = std::make_unique<TdmArqCadastroGeral>();
+        dmArqCadastroGeral = cadastro.get();
         consulta = std::make_unique<TdmArqConsulta>();
         dmArqConsulta = consulta.get();
         emp = std::make_unique<TdmArqAdmCadEmpresa>();
@@ -65,13 +70,17 @@ protected:
         emp.reset();
         dmArqConsulta = nullptr;
         consulta.reset();
+        dmArqCadastroGeral = nullptr;
+        cadastro.reset();
         DefineContextoAssinatura({});
     }
 
     QTemporaryDir temp;
+    qv::standin::CepStandin cep;   // the postal-code service the server asks
     qv::appserver::Config cfg;
     std::unique_ptr<qv::appserver::AppServer> server;
     std::unique_ptr<TdmArqMain> main;
+    std::unique_ptr<TdmArqCadastroGeral> cadastro;
     std::unique_ptr<TdmArqConsulta> consulta;
     std::unique_ptr<TdmArqAdmCadEmpresa> emp;
 };

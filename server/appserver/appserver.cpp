@@ -795,6 +795,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerArquivoMethods(methods_);
     registerPrestadorMethods(methods_);
     registerSolicitacaoMethods(methods_);
+    registerAdmCadEmpresaMethods(methods_);
 }
 
 AppServer::~AppServer()

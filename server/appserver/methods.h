@@ -123,6 +123,8 @@ void registerArquivoMethods(MethodRegistry& r);
 void registerPrestadorMethods(MethodRegistry& r);
 // The TsmPrincipal methods of the web-portal requests (service boletos).
 void registerSolicitacaoMethods(MethodRegistry& r);
+// The client registry's methods (deleting a company, its movement log).
+void registerAdmCadEmpresaMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 

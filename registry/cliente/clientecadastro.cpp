@@ -1,0 +1,1072 @@
+#include "registry/cliente/clientecadastro.h"
+
+#include "core/cep/consultacep.h"
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/forms/painelcampos.h"
+#include "core/main/telas.h"
+#include "core/remote/proxies.h"
+#include "core/session/sessao.h"
+#include "core/util/assinatura.h"
+#include "core/util/documentos.h"
+#include "core/util/mensagens.h"
+#include "core/util/texto.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/lightbox.h"
+#include "platform/ui/pagecontrol.h"
+#include "registry/cnpj/cliente.h"
+#include "registry/cnpj/clienteinputcnpj.h"
+#include "registry/empresa/ArqAdmCadEmpresa.h"
+#include "registry/pesquisas/cnaepesquisa.h"
+#include "registry/pesquisas/terceiropesquisa.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using qv::data::DataSetState;
+using qv::data::TClientDataSet;
+using qv::data::TField;
+
+TfrmClienteCadastro* frmClienteCadastro = nullptr;
+
+namespace {
+
+TClientDataSet* empresa()
+{
+    return dmArqAdmCadEmpresa->cdsEmpresa;
+}
+
+TField* campo(const char* nome)
+{
+    return empresa()->FieldByName(QLatin1String(nome));
+}
+
+bool editando(TClientDataSet* ds)
+{
+    return ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert;
+}
+
+// Runs `f` on Enter (and on a double click for labels) of a widget.
+class Gatilho : public QObject {
+public:
+    Gatilho(QObject* alvo, QEvent::Type tipo, std::function<void()> f) : QObject(alvo), tipo_(tipo), f_(std::move(f))
+    {
+        alvo->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != tipo_)
+            return false;
+        if (tipo_ == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k != Qt::Key_Return && k != Qt::Key_Enter)
+                return false;
+        }
+        TfrmPadrao::Protegido(f_);
+        return tipo_ == QEvent::KeyPress;
+    }
+
+private:
+    QEvent::Type tipo_;
+    std::function<void()> f_;
+};
+
+const QStringList kEstados = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
+                              "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+
+QWidget* legenda(QWidget* parent, const QString& texto, const QColor& cor)
+{
+    auto* w = new QWidget(parent);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 8, 0);
+    auto* q = new QLabel(w);
+    q->setFixedSize(14, 14);
+    q->setAutoFillBackground(true);
+    QPalette p = q->palette();
+    p.setColor(QPalette::Window, cor);
+    q->setPalette(p);
+    q->setFrameShape(QFrame::Box);
+    l->addWidget(q);
+    l->addWidget(new QLabel(texto, w));
+    return w;
+}
+
+} // namespace
+
+TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
+{
+    setObjectName(QStringLiteral("frmClienteCadastro"));
+    frmClienteCadastro = this;
+    SetCaption(QStringLiteral("Cadastro - Clientes"));
+    SetTag(3001001);
+    resize(1100, 720);
+    for (QObject* b : {static_cast<QObject*>(btnIncluir), static_cast<QObject*>(btnAlterar), static_cast<QObject*>(btnExcluir)})
+        qv::ui::SetTag(b, 3001001);
+    dsDados->SetDataSet(empresa());
+    cbxTipoPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Razão Social"), QStringLiteral("Fantasia"),
+                               QStringLiteral("CNPJ")});
+    cbxTipoPesquisa->setCurrentIndex(1);
+
+    cxGridDados->AddColumn(QStringLiteral("EMPCODIGO"), QStringLiteral("Código"), 70);
+    cxGridDados->AddColumn(QStringLiteral("EMPCNPJ"), QStringLiteral("CNPJ"), 130);
+    cxGridDados->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Razão Social"), 380);
+    cxGridDados->AddColumn(QStringLiteral("EMPFANTASIA"), QStringLiteral("Fantasia"), 260);
+    for (const char* oculta : {"EMPATIVA", "TPEEMPRESA"}) {
+        qv::ui::TGridColumn c;
+        c.FieldName = QLatin1String(oculta);
+        c.Visible = false;
+        cxGridDados->AddColumn(c);
+    }
+    cxGridDados->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
+        const QColor cor = CorLinha(g->Valor(row, QStringLiteral("EMPATIVA")), g->Valor(row, QStringLiteral("TPEEMPRESA")));
+        if (cor.isValid()) {
+            fundo = cor;
+            texto = Qt::black;
+        }
+    };
+    // The legend under the list.
+    auto* leg = PainelPadrao(pnlGrade, "pnlLegenda");
+    auto* ll = new QHBoxLayout(leg);
+    ll->setContentsMargins(0, 4, 0, 0);
+    ll->addWidget(legenda(leg, QStringLiteral("Administradas"), QColor(212, 212, 212)));
+    ll->addWidget(legenda(leg, QStringLiteral("Avulsas"), QColor(165, 194, 222)));
+    ll->addWidget(legenda(leg, QStringLiteral("Balcão"), QColor(200, 230, 201)));
+    ll->addWidget(legenda(leg, QStringLiteral("Terceiras"), QColor(255, 249, 196)));
+    ll->addWidget(legenda(leg, QStringLiteral("Inativas"), QColor(255, 204, 188)));
+    ll->addWidget(legenda(leg, QStringLiteral("Em análise"), QColor(225, 190, 231)));
+    ll->addStretch(1);
+    pnlGrade->layout()->addWidget(leg);
+
+    // Maintenance: the stamp button beside "Gravar" and "Cancelar", the inner tabs.
+    btnLerAssinatura = BotaoPadrao(pnlManutBotoes, "btnLerAssinatura", QStringLiteral("Assinatura"), 1);
+    if (auto* lb = qobject_cast<QBoxLayout*>(pnlManutBotoes->layout()))
+        lb->insertWidget(0, btnLerAssinatura);
+    connect(btnLerAssinatura, &QPushButton::clicked, this, [this] { Protegido([this] { btnLerAssinaturaClick(btnLerAssinatura); }); });
+    auto* lm = pnlManutencao->layout() ? static_cast<QBoxLayout*>(pnlManutencao->layout()) : new QVBoxLayout(pnlManutencao);
+    pcCliente = new qv::ui::TPageControl(pnlManutencao);
+    pcCliente->setObjectName(QStringLiteral("pcCliente"));
+    lm->addWidget(pcCliente, 1);
+    auto aba = [this](const char* nome, const QString& titulo, int tag) {
+        auto* t = new qv::ui::TcxTabSheet(pcCliente, titulo);
+        t->setObjectName(QLatin1String(nome));
+        if (tag)
+            t->SetTag(tag);
+        return t;
+    };
+    tsDadosGerais = aba("tsDadosGerais", QStringLiteral("Dados Gerais"), 0);
+    tsEnderecos = aba("tsEnderecos", QStringLiteral("Endereços e Faturamento"), 0);
+    tsContatos = aba("tsContatos", QStringLiteral("Contatos"), 0);
+    tsDadosAdmMedicos = aba("tsDadosAdmMedicos", QStringLiteral("Dados Adm. e Médicos"), 0);
+    tsDadosFinanceiro = aba("tsDadosFinanceiro", QStringLiteral("Dados Financeiro"), 0);
+    tsPortalWeb = aba("tsPortalWeb", QStringLiteral("Portal WEB"), 0);
+    tsExames = aba("tsExames", QStringLiteral("Exames"), 0);
+    tsAnaliseAtiva = aba("tsAnaliseAtiva", QStringLiteral("Análise de Risco Ativa"), 0);
+    tsPostoTrabalho = aba("tsPostoTrabalho", QStringLiteral("Postos de Trabalho"), 3001005);
+    tsPrestadores = aba("tsPrestadores", QStringLiteral("Prestadores"), 3001006);
+    tsPrestadorExame = aba("tsPrestadorExame", QStringLiteral("Prestador <> Exame"), 0);
+    tsCargo = aba("tsCargo", QStringLiteral("Cargo"), 3001003);
+    tsAdicionais = aba("tsAdicionais", QStringLiteral("Adicionais de Faturamento"), 3001007);
+    tsFatFixo = aba("tsFatFixo", QStringLiteral("Faturamento Recorrente"), 3001008);
+    tsServicos = aba("tsServicos", QStringLiteral("Serviços"), 0);
+    tsDocumentos = aba("tsDocumentos", QStringLiteral("Documentos"), 3001011);
+    tsContFaturamento = aba("tsContFaturamento", QStringLiteral("Controle de Faturamento"), 3001013);
+    tsPAtendimento = aba("tsPAtendimento", QStringLiteral("Posto de Atendimento"), 0);
+    tsMovimentacao = aba("tsMovimentacao", QStringLiteral("Movimentação"), 3001016);
+    tsGrupoFaturamento = aba("tsGrupoFaturamento", QStringLiteral("Grupo de Faturamento"), 3001021);
+    tsVendedores = aba("tsVendedores", QStringLiteral("Vendedores responsáveis"), 3001022);
+    tsAtendExternos = aba("tsAtendExternos", QStringLiteral("Atendimentos Externos"), 0);
+
+    montaDadosGerais();
+    montaEnderecos();
+    montaDadosFinanceiro();
+    montaMovimentacao();
+    // The tabs whose editing comes with their own dialogs: the rows they hold, read-only.
+    const struct { qv::ui::TTabSheet* tab; const char* ds; } listas[] = {
+        {tsDadosAdmMedicos, "cdsLibValidacao"},     {tsPortalWeb, "cdsEmpUsuario"},
+        {tsExames, "cdsEmpExame"},                  {tsAnaliseAtiva, "cdsEmpAnaliseAtiva"},
+        {tsPostoTrabalho, "cdsPostoTrabalho"},      {tsPrestadores, "cdsProfissional"},
+        {tsPrestadorExame, "cdsEmpProExame"},       {tsCargo, "cdsCargo"},
+        {tsAdicionais, "cdsEmpFaturamento"},        {tsFatFixo, "cdsEmpFaturamentoFixo"},
+        {tsServicos, "cdsEmpServicos"},             {tsDocumentos, "cdsEmpArquivo"},
+        {tsContFaturamento, "cdsEmpContFaturamento"}, {tsPAtendimento, "cdsEmpPAtendimento"},
+        {tsGrupoFaturamento, "cdsGrupoFaturamento"}, {tsVendedores, "cdsVendedorCliente"},
+        {tsContatos, "cdsEmpContato"},
+    };
+    for (const auto& l : listas)
+        abreAoMostrar(l.tab, l.ds);
+    connect(pcCliente, &qv::ui::TPageControl::OnChange, this, [this] {
+        if (pcCliente->ActivePage() == tsMovimentacao)
+            Protegido([this] { tsMovimentacaoShow(); });
+    });
+    EscolheLogo = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Logo da Empresa"), QString(),
+                                            QStringLiteral("Arquivos de imagem JPEG (*.jpg *.jpeg)"));
+    };
+}
+
+TfrmClienteCadastro::~TfrmClienteCadastro()
+{
+    if (frmClienteCadastro == this)
+        frmClienteCadastro = nullptr;
+}
+
+void TfrmClienteCadastro::montaDadosGerais()
+{
+    auto* lay = new QVBoxLayout(tsDadosGerais);
+    auto* painel = new QWidget(tsDadosGerais);
+    lay->addWidget(painel);
+    lay->addStretch(1);
+    btnPesqCNAE = BotaoPadrao(painel, "btnPesqCNAE", QString(), 1, {}, false);
+    btnPesqCNAE->setIcon(imgPadrao16(1));
+    btnPesqTerceiro = BotaoPadrao(painel, "btnPesqTerceiro", QString(), 1, {}, false);
+    btnPesqTerceiro->setIcon(imgPadrao16(1));
+    imgLogo = new qv::ui::TDBImage(painel);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setFixedSize(160, 80);
+    imgLogo->setFrameShape(QFrame::StyledPanel);
+    imgLogo->SetDataSource(dsDados);
+    imgLogo->SetDataField(QStringLiteral("EMPLOGO"));
+    btnPesquisarLogo = BotaoPadrao(painel, "btnPesquisarLogo", QStringLiteral("Pesquisar"), 1, {}, false);
+    btnPesquisarLogo->setToolTip(QStringLiteral("As imagens deverão obrigatoriamente estar na extenção JPEG"));
+    btnLimpar = BotaoPadrao(painel, "btnLimpar", QStringLiteral("Limpar"), 1, {}, false);
+    auto* logo = new QWidget(painel);
+    auto* ll = new QHBoxLayout(logo);
+    ll->setContentsMargins(0, 0, 0, 0);
+    ll->addWidget(imgLogo);
+    auto* lb = new QVBoxLayout;
+    lb->addWidget(btnPesquisarLogo);
+    lb->addWidget(btnLimpar);
+    lb->addStretch(1);
+    ll->addLayout(lb);
+    ll->addStretch(1);
+    lblAtiva = new QLabel(QStringLiteral("Ativa"), painel);
+    lblAtiva->setObjectName(QStringLiteral("lblAtiva"));
+    chkAtiva = new qv::ui::TDBCheckBox(QStringLiteral("Ativa"), painel);
+    chkAtiva->setObjectName(QStringLiteral("chkAtiva"));
+    chkAtiva->SetDataSource(dsDados);
+    chkAtiva->SetDataField(QStringLiteral("EMPATIVA"));
+    chkAtiva->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+    rgRamoAtividade = new qv::ui::TDBRadioGroup(QStringLiteral("Ramo de Atividade "), painel);
+    rgRamoAtividade->setObjectName(QStringLiteral("rgRamoAtividade"));
+    rgRamoAtividade->SetItems({QStringLiteral("Indústria"), QStringLiteral("Comércio"), QStringLiteral("Serviço")});
+    rgRamoAtividade->SetValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    rgRamoAtividade->SetColumns(3);
+    rgRamoAtividade->SetDataSource(dsDados);
+    rgRamoAtividade->SetDataField(QStringLiteral("EMPRAMOATIVIDADE"));
+    rgTipoEmpresa = new qv::ui::TDBRadioGroup(QStringLiteral("Tipo de Empresa"), painel);
+    rgTipoEmpresa->setObjectName(QStringLiteral("rgTipoEmpresa"));
+    rgTipoEmpresa->SetItems({QStringLiteral("Administrada"), QStringLiteral("Avulsa"), QStringLiteral("Balcão"),
+                             QStringLiteral("Terceira")});
+    rgTipoEmpresa->SetValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+    rgTipoEmpresa->SetColumns(4);
+    rgTipoEmpresa->SetDataSource(dsDados);
+    rgTipoEmpresa->SetDataField(QStringLiteral("TPEEMPRESA"));
+    rgTipoEmpresa->setEnabled(false);
+    btnOpeDesbloqTipoEmpresa = BotaoPadrao(painel, "btnOpeDesbloqTipoEmpresa", QString(), 1, {}, false);
+    btnOpeDesbloqTipoEmpresa->setIcon(imgPadrao16(2));
+    btnOpeDesbloqTipoEmpresa->setToolTip(QStringLiteral("Alterar o Tipo de Empresa"));
+    auto* tipo = new QWidget(painel);
+    auto* lt = new QHBoxLayout(tipo);
+    lt->setContentsMargins(0, 0, 0, 0);
+    lt->addWidget(rgTipoEmpresa, 1);
+    lt->addWidget(btnOpeDesbloqTipoEmpresa);
+    rgMedico = new qv::ui::TDBRadioGroup(QStringLiteral("Tipo de Médico"), painel);
+    rgMedico->setObjectName(QStringLiteral("rgMedico"));
+    rgMedico->SetItems({QStringLiteral("Núcleo"), QStringLiteral("Próprio"), QStringLiteral("Terceiro")});
+    rgMedico->SetValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    rgMedico->SetColumns(3);
+    rgMedico->SetDataSource(dsDados);
+    rgMedico->SetDataField(QStringLiteral("EMPMEDICO"));
+    rgValLiberacao = new qv::ui::TDBRadioGroup(QStringLiteral("Liberação"), painel);
+    rgValLiberacao->setObjectName(QStringLiteral("rgValLiberacao"));
+    rgValLiberacao->SetItems({QStringLiteral("Usar regra do sistema"), QStringLiteral("Usar regra propria"),
+                              QStringLiteral("Usar todas as regras")});
+    rgValLiberacao->SetValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    rgValLiberacao->SetColumns(3);
+    rgValLiberacao->SetDataSource(dsDados);
+    rgValLiberacao->SetDataField(QStringLiteral("EMPVALLIBERACAO"));
+
+    auto* p = new TPainelCampos(painel, dsDados, 4);
+    p->Campo({QStringLiteral("EMPCODIGO"), QStringLiteral("Código")})
+        .Campo({QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Razão Social")}, 2)
+        .Campo({QStringLiteral("EMPFANTASIA"), QStringLiteral("Fantasia")})
+        .Campo({QStringLiteral("EMPCNPJ"), QStringLiteral("CNPJ / CPF"), 18})
+        .Campo({QStringLiteral("EMPINSCESTADUAL"), QStringLiteral("Insc. Estadual")})
+        .Campo({QStringLiteral("EMPINSCMUNICIPAL"), QStringLiteral("Insc. Municipal")})
+        .Campo({QStringLiteral("EMPSITE"), QStringLiteral("Site"), 40, {}, TipoCampo::Texto})
+        .Campo({QStringLiteral("EMPRESPJURIDICO"), QStringLiteral("Responsável Jurídico")}, 2)
+        .Campo({QStringLiteral("EMPCARGORESPJURIDICO"), QStringLiteral("Cargo Responsável Jurídico")}, 2)
+        .Campo({QStringLiteral("EMPTIPOFONE"), QStringLiteral("Tipo"), 0, {}, TipoCampo::Lista,
+                {QStringLiteral("Comercial"), QStringLiteral("Residencial"), QStringLiteral("Celular"), QStringLiteral("Fax"),
+                 QStringLiteral("Recado")}})
+        .Campo({QStringLiteral("EMPDDD"), QStringLiteral("DDD")})
+        .Campo({QStringLiteral("EMPTELEFONE"), QStringLiteral("Telefone")})
+        .Campo({QStringLiteral("EMPGRAURISCO"), QStringLiteral("Grau de Risco")})
+        .Campo({QStringLiteral("CNACODIGO"), QStringLiteral("CNAE")})
+        .Widget(QString(), btnPesqCNAE)
+        .Campo({QStringLiteral("CNADESCRICAO"), QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo}, 2)
+        .Campo({QStringLiteral("TERCODIGO"), QStringLiteral("Tercerizada por")})
+        .Widget(QString(), btnPesqTerceiro)
+        .Campo({QStringLiteral("TERNOME"), QStringLiteral("Terceiro")}, 2)
+        .Campo({QStringLiteral("EMPOBSERVACAO"), QStringLiteral("Observações Administrativas"), 0, {}, TipoCampo::Memo}, 4)
+        .Widget(QStringLiteral("Logo da Empresa"), logo, 2)
+        .Widget(QString(), lblAtiva)
+        .Widget(QString(), chkAtiva)
+        .Widget(QString(), rgRamoAtividade, 2)
+        .Widget(QString(), tipo, 2)
+        .Widget(QString(), rgMedico, 2)
+        .Widget(QString(), rgValLiberacao, 2);
+    p->Monta();
+    edtEmpCodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPCODIGO"));
+    edtEmpCodigo->setReadOnly(true);
+    edtRazaoSocial = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPRAZAOSOCIAL"));
+    edtCNPJ = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPCNPJ"));
+    edtInscEstadual = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPINSCESTADUAL"));
+    edtGrauRisco = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPGRAURISCO"));
+    edtCNAECodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("CNACODIGO"));
+    edtTerCodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("TERCODIGO"));
+    mmoCNAEDescricao = p->Controle<qv::ui::TDBMemo>(QStringLiteral("CNADESCRICAO"));
+    if (mmoCNAEDescricao) {
+        mmoCNAEDescricao->setReadOnly(true);
+        mmoCNAEDescricao->setMaximumHeight(60);
+    }
+    if (auto* ter = p->Controle<qv::ui::TDBEdit>(QStringLiteral("TERNOME")))
+        ter->setReadOnly(true);
+
+    connect(btnPesqCNAE, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqCNAEClick(btnPesqCNAE); }); });
+    connect(btnPesqTerceiro, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqTerceiroClick(btnPesqTerceiro); }); });
+    connect(btnPesquisarLogo, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarLogoClick(btnPesquisarLogo); }); });
+    connect(btnLimpar, &QPushButton::clicked, this, [this] { Protegido([this] { btnLimparClick(btnLimpar); }); });
+    connect(btnOpeDesbloqTipoEmpresa, &QPushButton::clicked, this,
+            [this] { Protegido([this] { btnOpeDesbloqTipoEmpresaClick(btnOpeDesbloqTipoEmpresa); }); });
+    if (edtCNAECodigo)
+        new Gatilho(edtCNAECodigo, QEvent::KeyPress, [this] {
+            QChar k(13);
+            edtCNAECodigoKeyPress(edtCNAECodigo, k);
+        });
+    new Gatilho(lblAtiva, QEvent::MouseButtonDblClick, [this] { lblAtivaDblClick(lblAtiva); });
+}
+
+void TfrmClienteCadastro::montaEnderecos()
+{
+    auto* lay = new QVBoxLayout(tsEnderecos);
+    const struct { const char* suf; const char* titulo; } blocos[] = {
+        {"LOC", "Endereço de Localização"}, {"COR", "Endereço de Correspondência"}, {"COB", "Endereço de Cobrança"}};
+    for (const auto& b : blocos) {
+        const QString s = QLatin1String(b.suf);
+        auto* g = new QGroupBox(QString::fromUtf8(b.titulo), tsEnderecos);
+        g->setObjectName(QStringLiteral("gbEndereco") + s);
+        auto* corpo = new QWidget(g);
+        auto* lg = new QHBoxLayout(g);
+        lg->addWidget(corpo, 1);
+        auto* p = new TPainelCampos(corpo, dsDados, 8);
+        p->Campo({QStringLiteral("EMPENDCEP") + s, QStringLiteral("CEP")})
+            .Campo({QStringLiteral("EMPENDTIPO") + s, QStringLiteral("Tipo"), 0, {}, TipoCampo::Lista,
+                    {QStringLiteral("Rua"), QStringLiteral("Avenida"), QStringLiteral("Alameda"), QStringLiteral("Travessa"),
+                     QStringLiteral("Praça"), QStringLiteral("Rodovia"), QStringLiteral("Estrada")}})
+            .Campo({QStringLiteral("EMPEND") + s, QStringLiteral("Endereço")}, 3)
+            .Campo({QStringLiteral("EMPENDNUMERO") + s, QStringLiteral("Número")})
+            .Campo({QStringLiteral("EMPENDCOMP") + s, QStringLiteral("Complemento")}, 2)
+            .Quebra()
+            .Campo({QStringLiteral("EMPENDBAIRRO") + s, QStringLiteral("Bairro")}, 3)
+            .Campo({QStringLiteral("EMPENDCIDADE") + s, QStringLiteral("Cidade")}, 3)
+            .Campo({QStringLiteral("EMPENDESTADO") + s, QStringLiteral("Estado"), 0, {}, TipoCampo::Lista, kEstados});
+        p->Monta();
+        auto* cep = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPENDCEP") + s);
+        if (s == QLatin1String("LOC")) {
+            edtEndCEPLoc = cep;
+            cbxEstadoLoc = p->Controle<qv::ui::TDBComboBox>(QStringLiteral("EMPENDESTADOLOC"));
+        } else {
+            qv::ui::TcxButton* copia = BotaoPadrao(g, s == QLatin1String("COR") ? "btnIncEnderecoCor" : "btnIncEndCobranca",
+                                                   QString(), 3001001, {}, false);
+            copia->setIcon(imgPadrao16(0));
+            copia->setToolTip(QStringLiteral("Copiar Endereço de Localização"));
+            lg->addWidget(copia, 0, Qt::AlignTop);
+            if (s == QLatin1String("COR")) {
+                edtEndCEPCor = cep;
+                btnIncEnderecoCor = copia;
+                connect(copia, &QPushButton::clicked, this, [this] { Protegido([this] { btnIncEnderecoCorClick(btnIncEnderecoCor); }); });
+            } else {
+                edtEndCEPCob = cep;
+                btnIncEndCobranca = copia;
+                connect(copia, &QPushButton::clicked, this, [this] { Protegido([this] { btnIncEndCobrancaClick(btnIncEndCobranca); }); });
+            }
+        }
+        if (cep)
+            new Gatilho(cep, QEvent::KeyPress, [this, s] { ConsultaCEP(s, QChar(13)); });
+        lay->addWidget(g);
+    }
+    auto* entrega = new QWidget(tsEnderecos);
+    auto* p = new TPainelCampos(entrega, dsDados, 1);
+    p->Campo({QStringLiteral("EMPFORMAENTREGAASO"), QStringLiteral("Dados para entrega de ASO"), 0, {}, TipoCampo::Memo});
+    p->Monta();
+    lay->addWidget(entrega);
+    lay->addStretch(1);
+}
+
+void TfrmClienteCadastro::montaDadosFinanceiro()
+{
+    auto* lay = new QVBoxLayout(tsDadosFinanceiro);
+    auto* g = new QGroupBox(QStringLiteral("Bloqueios"), tsDadosFinanceiro);
+    auto* lg = new QVBoxLayout(g);
+    auto marca = [&](const char* nome, const QString& texto, const char* campo, int tag) {
+        auto* c = new qv::ui::TDBCheckBox(texto, g);
+        c->setObjectName(QLatin1String(nome));
+        c->SetDataSource(dsDados);
+        c->SetDataField(QLatin1String(campo));
+        c->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+        qv::ui::SetTag(c, tag);
+        lg->addWidget(c);
+        return c;
+    };
+    chkBloqueioGeral = marca("chkBloqueioGeral", QStringLiteral("Bloquear Empresa no Sistema"), "EMPBLOQGERAL", 3003002);
+    chkBloqComplementar = marca("chkBloqComplementar", QStringLiteral("Bloquear Exames Complementares"), "EMPBLOQCOMP", 3003003);
+    chkBloqFaturamento = marca("chkBloqFaturamento", QStringLiteral("Bloquear Faturamento"), "EMPBLOQFATURAMENTO", 3003001);
+    lay->addWidget(g);
+    auto* f = new QGroupBox(QStringLiteral("Faturamento"), tsDadosFinanceiro);
+    auto* lf = new QVBoxLayout(f);
+    for (const auto& [nome, texto, c] : {std::tuple{"chkSalvarAutoFat", "Salvar relatório de Faturamento automaticamente", "EMPSALVARAUTOFAT"},
+                                         std::tuple{"chkPublicarAutoFat", "Publicar relatório de Faturamento automaticamente na WEB", "EMPPUBLICARAUTOFAT"},
+                                         std::tuple{"chkEnviarEmailFat", "Enviar e-mail com os relatórios do Faturamento", "EMPENVIAREMAILFATURAMENTO"}}) {
+        auto* m = new qv::ui::TDBCheckBox(QString::fromUtf8(texto), f);
+        m->setObjectName(QLatin1String(nome));
+        m->SetDataSource(dsDados);
+        m->SetDataField(QLatin1String(c));
+        m->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+        lf->addWidget(m);
+        connect(m, &QCheckBox::clicked, this, [this] { Protegido([this] { chkBloqFaturamentoClick(chkBloqFaturamento); }); });
+    }
+    lay->addWidget(f);
+    lay->addStretch(1);
+    connect(chkBloqFaturamento, &QCheckBox::clicked, this, [this] { Protegido([this] { chkBloqFaturamentoClick(chkBloqFaturamento); }); });
+    connect(chkBloqueioGeral, &QCheckBox::clicked, this, [this] { Protegido([this] { chkBloqueioGeralClick(chkBloqueioGeral); }); });
+}
+
+void TfrmClienteCadastro::montaMovimentacao()
+{
+    auto* lay = new QVBoxLayout(tsMovimentacao);
+    auto* fonte = dmArqConsulta->DataSource(QStringLiteral("dsMovimentacao"));
+    grdMovimentacao = new qv::ui::TDBGrid(tsMovimentacao);
+    grdMovimentacao->setObjectName(QStringLiteral("grdMovimentacao"));
+    grdMovimentacao->SetDataSource(fonte);
+    grdMovimentacao->AddColumn(QStringLiteral("MOVCODIGO"), QStringLiteral("Código"), 70);
+    grdMovimentacao->AddColumn(QStringLiteral("MOVTITULO"), QStringLiteral("Movimentação"), 300);
+    grdMovimentacao->AddColumn(QStringLiteral("MOVDATE"), QStringLiteral("Data"), 150);
+    lay->addWidget(grdMovimentacao, 1);
+    auto* memos = new QWidget(tsMovimentacao);
+    auto* p = new TPainelCampos(memos, fonte, 2);
+    p->Campo({QStringLiteral("MOVDESCRICAO"), QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo})
+        .Campo({QStringLiteral("MOVMOTIVO"), QStringLiteral("Motivo"), 0, {}, TipoCampo::Memo});
+    p->Monta();
+    lay->addWidget(memos);
+}
+
+void TfrmClienteCadastro::abreAoMostrar(qv::ui::TTabSheet* tab, const char* nome)
+{
+    TClientDataSet* ds = dmArqAdmCadEmpresa->DataSet(QLatin1String(nome));
+    auto* lay = new QVBoxLayout(tab);
+    auto* g = new qv::ui::TDBGrid(tab);
+    g->setObjectName(QStringLiteral("grd") + QLatin1String(nome).mid(3));
+    g->SetDataSource(dmArqAdmCadEmpresa->DataSource(QStringLiteral("ds") + QLatin1String(nome).mid(3)));
+    lay->addWidget(g, 1);
+    auto* aviso = new QLabel(QStringLiteral("A edição desta aba chega com a próxima versão do cadastro."), tab);
+    aviso->setObjectName(QStringLiteral("lblAvisoAba"));
+    lay->addWidget(aviso);
+    if (ds->DataSetField())   // the contacts come with the company row
+        return;
+    connect(pcCliente, &qv::ui::TPageControl::OnChange, this, [this, tab, ds] {
+        if (pcCliente->ActivePage() != tab)
+            return;
+        Protegido([this, ds] {
+            ds->Close();
+            ds->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(campo("EMPCODIGO")->AsInteger());
+            if (ds == dmArqAdmCadEmpresa->cdsVendedorCliente) {
+                ds->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(QString::number(campo("EMPCODIGO")->AsInteger()));
+                ds->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(QString::number(Sessao.NucCodigo));
+            }
+            ds->Open();
+        });
+    });
+}
+
+// --- checks --------------------------------------------------------------------------
+
+bool TfrmClienteCadastro::EmpresaGravada()
+{
+    if (campo("EMPCODIGO")->AsInteger() == 0) {
+        MensagemErro(QStringLiteral("É necessário gravar o cliente antes de continuar o cadastro"), QStringLiteral("Atenção"));
+        return false;
+    }
+    return true;
+}
+
+bool TfrmClienteCadastro::EmpresaAtiva(bool comoErro)
+{
+    if (!campo("EMPATIVA")->IsNull() && campo("EMPATIVA")->AsInteger() == 0) {
+        if (comoErro)
+            MensagemErro(QStringLiteral("Empresa Inativa"), QStringLiteral("Atenção"));
+        else
+            MsgInformacao(QStringLiteral("Empresa Inativa"));
+        return false;
+    }
+    return true;
+}
+
+bool TfrmClienteCadastro::ValidaServico(const QStringList& modulos)
+{
+    TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    bool algum = false;
+    for (const QString& m : modulos) {
+        const QString r = proxy.ValidaModulo(Sessao.NucCodigo, campo("EMPCODIGO")->AsInteger(), m.toUpper());
+        if (m.toUpper() == QLatin1String("M"))
+            sEmpModulo = r;
+        else if (m.toUpper() == QLatin1String("S"))
+            sEmpModuloSeg = r;
+        else
+            sEmpModuloAdm = r;
+        algum = algum || r != QLatin1String("N");
+    }
+    if (!algum)
+        MsgInformacao(QStringLiteral("Empresa sem acesso a esse tipo de Serviço!"));
+    return algum;
+}
+
+QColor TfrmClienteCadastro::CorLinha(const QVariant& ativa, const QVariant& tipo)
+{
+    if (!ativa.isNull() && ativa.toInt() == 0)
+        return QColor(255, 204, 188);
+    if (!ativa.isNull() && ativa.toInt() == 2)
+        return QColor(168, 55, 134);
+    if (tipo.isNull())
+        return {};
+    switch (tipo.toInt()) {
+    case 1: return QColor(212, 212, 212);
+    case 2: return QColor(165, 194, 222);
+    case 3: return QColor(200, 230, 201);
+    case 4: return QColor(255, 249, 196);
+    default: return {};
+    }
+}
+
+QString TfrmClienteCadastro::CodigoCNAE(const QString& cnae1)
+{
+    const int i = cnae1.indexOf(QLatin1String(" - "));
+    return i < 0 ? QString() : cnae1.left(i).trimmed();
+}
+
+QString TfrmClienteCadastro::TipoEndereco(const QString& endereco)
+{
+    const int i = endereco.indexOf(QLatin1Char(' '));
+    const QString tipo = NomeProprio(i < 0 ? QString() : endereco.left(i + 1));
+    return tipo == QLatin1String("R") ? QStringLiteral("Rua") : tipo;
+}
+
+QString TfrmClienteCadastro::Logradouro(const QString& endereco)
+{
+    const int i = endereco.indexOf(QLatin1Char(' '));
+    return i < 0 ? endereco : endereco.mid(i).trimmed();
+}
+
+// --- the list ------------------------------------------------------------------------
+
+void TfrmClienteCadastro::FormShow(QObject* sender)
+{
+    TfrmPadraoCadastro::FormShow(sender);
+    qv::ui::TBusyCursor espera;
+    pcCliente->SetActivePage(tsDadosGerais);
+    for (const char* n : {"cdsTipoEndereco", "cdsTipoTelefone"}) {
+        TClientDataSet* ds = dmArqConsulta->DataSet(QLatin1String(n));
+        if (!ds->Active())
+            ds->Open();
+    }
+}
+
+void TfrmClienteCadastro::btnPesquisarClick(QObject* sender)
+{
+    TfrmPadraoCadastro::btnPesquisarClick(sender);
+    TClientDataSet* ds = empresa();
+    qv::data::TParams& p = ds->Params();
+    ds->Close();
+    p.ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
+    p.ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
+    const QString texto = edtPesquisa->text();
+    switch (cbxTipoPesquisa->currentIndex()) {
+    case 0: {
+        bool ok = false;
+        const int codigo = texto.trimmed().toInt(&ok);
+        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(3);
+        p.ParamByName(QStringLiteral("EMPCODIGO")).SetValue(ok ? codigo : 0);
+        break;
+    }
+    case 2:
+        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(2);
+        p.ParamByName(QStringLiteral("EMPFANTASIA")).SetValue(texto);
+        break;
+    case 3:
+        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(4);
+        p.ParamByName(QStringLiteral("EMPCNPJ")).SetValue(texto);
+        break;
+    default:
+        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(1);
+        p.ParamByName(QStringLiteral("EMPRAZAOSOCIAL")).SetValue(texto);
+        break;
+    }
+    ds->Open();
+}
+
+// --- "Novo" --------------------------------------------------------------------------
+
+void TfrmClienteCadastro::procuraCNAE(const QString& codigo, bool comCliente)
+{
+    TClientDataSet* cnae = dmArqConsulta->DataSet(QStringLiteral("cdsCNAE"));
+    cnae->Close();
+    if (comCliente)
+        cnae->Params().ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
+    cnae->Params().ParamByName(QStringLiteral("CNACODIGO")).SetValue(codigo);
+    cnae->Open();
+    if (cnae->IsEmpty())
+        return;
+    TClientDataSet* ds = empresa();
+    if (!editando(ds))
+        ds->Edit();
+    campo("CNACODIGO")->SetValue(cnae->FieldByName(QStringLiteral("CNACODIGO"))->Value());
+    campo("CNADESCRICAO")->SetValue(cnae->FieldByName(QStringLiteral("CNADESCRICAO"))->Value());
+    if (!cnae->FieldByName(QStringLiteral("CNAGRAURISCO"))->IsNull())
+        campo("EMPGRAURISCO")->SetValue(cnae->FieldByName(QStringLiteral("CNAGRAURISCO"))->AsInteger());
+}
+
+void TfrmClienteCadastro::preencheDoCliente(const TCliente& c)
+{
+    campo("EMPRAZAOSOCIAL")->SetValue(c.RazaoSocial.left(60));
+    campo("EMPFANTASIA")->SetValue(c.Fantasia.left(60));
+    campo("EMPTIPOFONE")->SetValue(QStringLiteral("Comercial"));
+    campo("EMPDDD")->SetValue(c.Telefone.mid(1, 2));
+    campo("EMPTELEFONE")->SetValue(SomenteNumeros(c.Telefone.mid(3)).left(9));
+    campo("EMPSITE")->SetValue(c.EndEletronico);
+    // The address type: the first word, as the list of address types has it.
+    TClientDataSet* tipos = dmArqConsulta->DataSet(QStringLiteral("cdsTipoEndereco"));
+    if (!tipos->Active())
+        tipos->Open();
+    QString tipo = TipoEndereco(c.Endereco);
+    tipos->SetFilter(QStringLiteral("ENDDESCRICAO like '%1%'").arg(tipo.replace(QLatin1Char('\''), QStringLiteral("''"))));
+    tipos->SetFiltered(true);
+    tipos->First();
+    const QString tipoLista = tipos->IsEmpty() ? QString() : tipos->FieldByName(QStringLiteral("ENDDESCRICAO"))->AsString();
+    for (const char* s : {"LOC", "COR", "COB"}) {
+        const QString f = QLatin1String(s);
+        auto set = [&](const QString& nome, const QString& v, int max) {
+            empresa()->FieldByName(nome + f)->SetValue(v.left(max));
+        };
+        set(QStringLiteral("EMPENDTIPO"), tipoLista, 15);
+        set(QStringLiteral("EMPEND"), Logradouro(c.Endereco), 60);
+        set(QStringLiteral("EMPENDNUMERO"), c.Numero, 10);
+        set(QStringLiteral("EMPENDCOMP"), c.Complemento, 25);
+        set(QStringLiteral("EMPENDBAIRRO"), c.Bairro, 25);
+        set(QStringLiteral("EMPENDCIDADE"), c.Cidade, 30);
+        set(QStringLiteral("EMPENDESTADO"), c.UF, 2);
+        set(QStringLiteral("EMPENDCEP"), c.CEP(), 8);
+    }
+    procuraCNAE(CodigoCNAE(c.CNAE1), true);
+}
+
+void TfrmClienteCadastro::btnIncluirClick(QObject* sender)
+{
+    QString cnpj;
+    QJsonObject json;
+    ConsultaCNPJ(cnpj, json);
+    const std::unique_ptr<TCliente> cliente = JsonParaCliente(json);
+    TClientDataSet* ds = empresa();
+    TClientDataSet* tipos = dmArqConsulta->DataSet(QStringLiteral("cdsTipoEndereco"));
+    auto fim = [tipos] {
+        tipos->SetFiltered(false);
+        tipos->SetFilter(QString());
+    };
+    try {
+        qv::data::TParams& p = ds->Params();
+        if (!cnpj.trimmed().isEmpty()) {
+            ds->Close();
+            p.ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
+            p.ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
+            p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(4);
+            p.ParamByName(QStringLiteral("EMPCNPJ")).SetValue(cnpj);
+            ds->Open();
+            if (ds->RecordCount() > 0 &&
+                MsgConfirma(QStringLiteral("Existe %1 empresa(s) cadastrado com esse CNPJ, deseja visualizar?").arg(ds->RecordCount()))) {
+                fim();
+                return;
+            }
+        }
+        if (!ds->Active()) {
+            p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(3);
+            p.ParamByName(QStringLiteral("EMPCODIGO")).SetValue(-1);
+            ds->Open();
+        }
+        TfrmPadraoCadastro::btnIncluirClick(sender);
+        pcCliente->SetActivePage(tsDadosGerais);
+        campo("EMPCODIGO")->SetValue(0);
+        campo("NUCCODIGO")->SetValue(Sessao.NucCodigo);
+        campo("EMPATIVA")->SetValue(1);
+        campo("EMPCNPJ")->SetValue(cnpj);
+        for (const char* f : {"EMPMEDICINA", "EMPSEGURANCA", "EMPADMINTERNA"})
+            campo(f)->SetValue(1);
+        campo("EMPASORISINEXISTENTE")->SetValue(0);
+        campo("EMPMEDICO")->SetValue(1);
+        preencheDoCliente(*cliente);
+        rgTipoEmpresa->setEnabled(true);
+        chkAtiva->setEnabled(false);
+    } catch (...) {
+        fim();
+        throw;
+    }
+    fim();
+}
+
+void TfrmClienteCadastro::btnAlterarClick(QObject* sender)
+{
+    pcCliente->SetActivePage(tsDadosGerais);
+    TfrmPadraoCadastro::btnAlterarClick(sender);
+    rgTipoEmpresa->setEnabled(false);
+    chkAtiva->setEnabled(false);
+}
+
+// --- "Gravar" and "Excluir" ----------------------------------------------------------
+
+bool TfrmClienteCadastro::falha(const QString& texto, qv::ui::TTabSheet* tab, QWidget* foco)
+{
+    MsgInformacao(texto);
+    pcCliente->SetActivePage(tab);
+    if (foco)
+        foco->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void TfrmClienteCadastro::btnGravarClick(QObject* sender)
+{
+    TClientDataSet* ds = empresa();
+    if (!ds->Active())
+        return;
+    NormalizaEdits();
+    auto texto = [](const char* n) { return campo(n)->AsString().trimmed(); };
+    {
+        TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        sEmpModulo = proxy.ValidaModulo(Sessao.NucCodigo, campo("EMPCODIGO")->AsInteger(), QStringLiteral("M"));
+    }
+    if (sEmpModulo == QLatin1String("N")) {
+        falha(QStringLiteral("Empresa sem acesso a esse tipo de Serviço!"), tsDadosGerais);
+        return;
+    }
+    if (texto("EMPRAZAOSOCIAL").isEmpty()) {
+        falha(QStringLiteral("Razão Social inválida!"), tsDadosGerais, edtRazaoSocial);
+        return;
+    }
+    // A CNPJ or CPF is checked: a wrong number would reach the invoices and the eSocial events.
+    const QString documento = SomenteNumeros(texto("EMPCNPJ"));
+    if (!texto("EMPCNPJ").isEmpty() && (documento != texto("EMPCNPJ") || !ValidaDocumento(documento))) {
+        falha(QStringLiteral("CNPJ / CPF inválido!"), tsDadosGerais, edtCNPJ);
+        return;
+    }
+    if (!texto("EMPINSCESTADUAL").isEmpty()) {
+        if (texto("EMPENDESTADOLOC").isEmpty()) {
+            falha(QStringLiteral("Estado inválido!"), tsEnderecos, cbxEstadoLoc);
+            return;
+        }
+        if (!ValidaInscricaoEstadual(texto("EMPENDESTADOLOC"), texto("EMPINSCESTADUAL"))) {
+            falha(QStringLiteral("Inscrição Estadual inválida!"), tsDadosGerais, edtInscEstadual);
+            return;
+        }
+    }
+    if (texto("EMPGRAURISCO").isEmpty()) {
+        falha(QStringLiteral("Grau de Risco inválido!"), tsDadosGerais, edtGrauRisco);
+        return;
+    }
+    if (texto("CNACODIGO").isEmpty() || texto("CNADESCRICAO").isEmpty()) {
+        falha(QStringLiteral("CNAE Inválido!!"), tsDadosGerais, edtCNAECodigo);
+        return;
+    }
+    if (campo("TPEEMPRESA")->IsNull() || campo("TPEEMPRESA")->AsInteger() < 1 || campo("TPEEMPRESA")->AsInteger() > 4) {
+        falha(QStringLiteral("Tipo de Empresa inválida."), tsDadosGerais, rgTipoEmpresa);
+        return;
+    }
+    const int medico = campo("EMPMEDICO")->IsNull() ? 0 : campo("EMPMEDICO")->AsInteger();
+    if (medico < 1 || medico > 3) {
+        falha(QStringLiteral("Médico Coordenador Inválido!"), tsDadosGerais, rgMedico);
+        return;
+    }
+    if (medico == 3 && (campo("TERCODIGO")->IsNull() || campo("TERCODIGO")->AsInteger() == 0)) {
+        falha(QStringLiteral("Existe(m) incompatibilidade(s) entre o Médico Coordenador e o Código do Terceiro!"), tsDadosGerais);
+        return;
+    }
+    if (!campo("EMPVALLIBERACAO")->IsNull() && campo("EMPVALLIBERACAO")->AsInteger() == 2) {
+        TClientDataSet* regras = dmArqAdmCadEmpresa->cdsLibValidacao;
+        regras->Close();
+        regras->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(campo("EMPCODIGO")->AsInteger());
+        regras->Open();
+        if (regras->IsEmpty()) {
+            falha(QStringLiteral("Regra de Liberação inválida!"), tsDadosAdmMedicos);
+            return;
+        }
+    }
+    if (!editando(ds))
+        ds->Edit();
+    if (campo("EMPBLOQFATURAMENTO")->AsInteger() == 1)
+        campo("EMPBLOQGERAL")->SetValue(1);
+    if (campo("EMPBLOQGERAL")->AsInteger() == 1)
+        campo("EMPBLOQCOMP")->SetValue(1);
+    TfrmPadraoCadastro::btnGravarClick(sender);
+}
+
+void TfrmClienteCadastro::btnExcluirClick(QObject* sender)
+{
+    TClientDataSet* ds = empresa();
+    if (ds->Active() && !ds->IsEmpty()) {
+        QString retorno;
+        TsmAdmCadEmpresaClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        if (!proxy.PermitirExcluirEmp(campo("EMPCODIGO")->AsInteger(), retorno)) {
+            MensagemErro(retorno, QStringLiteral("Atenção"));
+            return;
+        }
+    }
+    TfrmPadraoCadastro::btnExcluirClick(sender);
+    // A deletion the server refused (its box already shown) puts the company back
+    // in the list instead of leaving it hidden as if it were gone.
+    if (ds->Active() && ds->ChangeCount() > 0)
+        ds->CancelUpdates();
+}
+
+// --- fields of "Dados Gerais" ----------------------------------------------------------
+
+void TfrmClienteCadastro::editaEmpresa()
+{
+    if (!editando(empresa()))
+        empresa()->Edit();
+}
+
+void TfrmClienteCadastro::btnLerAssinaturaClick(QObject*)
+{
+    MostraAssinatura(campo("ASSINA")->AsString());
+}
+
+void TfrmClienteCadastro::btnPesquisarLogoClick(QObject*)
+{
+    editaEmpresa();
+    const QString arquivo = EscolheLogo ? EscolheLogo() : QString();
+    if (!arquivo.isEmpty())
+        imgLogo->LoadFromFile(arquivo);
+}
+
+void TfrmClienteCadastro::btnLimparClick(QObject*)
+{
+    editaEmpresa();
+    imgLogo->Clear();
+}
+
+void TfrmClienteCadastro::btnPesqTerceiroClick(QObject*)
+{
+    editaEmpresa();
+    frmTerceiroPesquisa = new TfrmTerceiroPesquisa(nullptr);
+    int resultado = qv::ui::mrCancel;
+    try {
+        resultado = frmTerceiroPesquisa->LightBox();
+    } catch (...) {
+        delete frmTerceiroPesquisa;
+        frmTerceiroPesquisa = nullptr;
+        throw;
+    }
+    delete frmTerceiroPesquisa;
+    frmTerceiroPesquisa = nullptr;
+    TClientDataSet* t = dmArqConsulta->DataSet(QStringLiteral("cdsTerceiro"));
+    if (resultado == qv::ui::mrOk && t->Active() && !t->IsEmpty()) {
+        campo("TERCODIGO")->SetValue(t->FieldByName(QStringLiteral("TERCODIGO"))->Value());
+        campo("TERNOME")->SetValue(t->FieldByName(QStringLiteral("TERNOME"))->Value());
+    }
+}
+
+void TfrmClienteCadastro::edtCNAECodigoKeyPress(QObject*, QChar& key)
+{
+    if (key != QChar(13))
+        return;
+    procuraCNAE(edtCNAECodigo->text(), true);
+}
+
+void TfrmClienteCadastro::btnPesqCNAEClick(QObject*)
+{
+    editaEmpresa();
+    frmCNAEPesquisa = new TfrmCNAEPesquisa(nullptr);
+    int resultado = qv::ui::mrCancel;
+    try {
+        resultado = frmCNAEPesquisa->LightBox();
+    } catch (...) {
+        delete frmCNAEPesquisa;
+        frmCNAEPesquisa = nullptr;
+        throw;
+    }
+    delete frmCNAEPesquisa;
+    frmCNAEPesquisa = nullptr;
+    TClientDataSet* c = dmArqConsulta->DataSet(QStringLiteral("cdsCNAE"));
+    if (resultado == qv::ui::mrOk && c->Active() && !c->IsEmpty()) {
+        campo("CNACODIGO")->SetValue(c->FieldByName(QStringLiteral("CNACODIGO"))->Value());
+        campo("CNADESCRICAO")->SetValue(c->FieldByName(QStringLiteral("CNADESCRICAO"))->Value());
+        if (!c->FieldByName(QStringLiteral("CNAGRAURISCO"))->IsNull())
+            campo("EMPGRAURISCO")->SetValue(c->FieldByName(QStringLiteral("CNAGRAURISCO"))->AsInteger());
+    }
+}
+
+// --- addresses -------------------------------------------------------------------------
+
+void TfrmClienteCadastro::ConsultaCEP(const QString& s, QChar key)
+{
+    if (key != QChar(13))
+        return;
+    const QString cep = campo(("EMPENDCEP" + s).toLatin1().constData())->AsString();
+    if (cep.trimmed().size() != 8)
+        return;
+    qv::ui::TBusyCursor espera;
+    TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    QString retorno;
+    if (!proxy.ConsultarCEP(cep, retorno))
+        return;
+    const std::unique_ptr<TCEPRetorno> r = TCEPRetorno::FromJSON(retorno);
+    editaEmpresa();
+    empresa()->FieldByName(QStringLiteral("EMPEND") + s)->SetValue(r->Logradouro().left(60));
+    empresa()->FieldByName(QStringLiteral("EMPENDBAIRRO") + s)->SetValue(r->Bairro().left(25));
+    empresa()->FieldByName(QStringLiteral("EMPENDCIDADE") + s)->SetValue(r->Localidade().left(30));
+    empresa()->FieldByName(QStringLiteral("EMPENDESTADO") + s)->SetValue(r->UF().left(2));
+}
+
+namespace {
+
+void copiaLocalizacao(const QString& destino)
+{
+    TClientDataSet* ds = empresa();
+    if (!editando(ds))
+        ds->Edit();
+    for (const char* c : {"EMPENDCEP", "EMPENDTIPO", "EMPEND", "EMPENDNUMERO", "EMPENDCOMP", "EMPENDBAIRRO", "EMPENDCIDADE",
+                          "EMPENDESTADO"})
+        ds->FieldByName(QLatin1String(c) + destino)->SetValue(ds->FieldByName(QLatin1String(c) + QStringLiteral("LOC"))->Value());
+}
+
+} // namespace
+
+void TfrmClienteCadastro::btnIncEnderecoCorClick(QObject*)
+{
+    copiaLocalizacao(QStringLiteral("COR"));
+}
+
+void TfrmClienteCadastro::btnIncEndCobrancaClick(QObject*)
+{
+    copiaLocalizacao(QStringLiteral("COB"));
+}
+
+// --- status, blocks and movement log -------------------------------------------------------
+
+void TfrmClienteCadastro::movimentacao(const QString& titulo, const QString& descricao, int usuario)
+{
+    TClientDataSet* mov = dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
+    mov->Close();
+    mov->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(campo("EMPCODIGO")->AsInteger());
+    mov->Params().ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
+    mov->Open();
+    mov->Append();
+    mov->FieldByName(QStringLiteral("MOVCODIGO"))->SetValue(0);
+    mov->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(campo("EMPCODIGO")->AsInteger());
+    mov->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(campo("EMPRAZAOSOCIAL")->AsString());
+    mov->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(usuario);
+    TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(proxy.AcertaDataHora());
+    mov->FieldByName(QStringLiteral("MOVDESCRICAO"))->SetValue(descricao);
+    mov->FieldByName(QStringLiteral("MOVTITULO"))->SetValue(titulo);
+    proxy.Movimentacao(campo("EMPCODIGO")->AsInteger(), usuario, descricao, QString(), QString());
+}
+
+namespace {
+
+// The master user of the núcleo (the master-user dialog, by name): true with the
+// user's code and name in the session.
+bool mestreAutenticado()
+{
+    QVariantMap v;
+    return qv::core::ChamaRotina(QStringLiteral("AutenticaUsuarioMaster"), v);
+}
+
+// The reason dialog over the pending movement row: true when a reason was saved.
+bool motivoGravado()
+{
+    QVariantMap v;
+    return qv::core::ChamaRotina(QStringLiteral("TfrmEmpMovMotivo"), v) && v.value(QStringLiteral("bMotivo"), true).toBool();
+}
+
+} // namespace
+
+void TfrmClienteCadastro::lblAtivaDblClick(QObject*)
+{
+    if (empresa()->State() != DataSetState::Edit || !mestreAutenticado())
+        return;
+    const bool ativa = campo("EMPATIVA")->AsInteger() == 1;
+    const int mestre = Sessao.MestreCodigo.toInt();
+    movimentacao(ativa ? QStringLiteral("Inativação da Empresa") : QStringLiteral("Ativação da Empresa"),
+                 (ativa ? QStringLiteral("Inativação da Empresa pelo Usuário ") : QStringLiteral("Ativação da Empresa pelo Usuário ")) +
+                     Sessao.MestreNome,
+                 mestre);
+    if (motivoGravado())
+        chkAtiva->setEnabled(true);
+    else
+        Close();
+}
+
+void TfrmClienteCadastro::btnOpeDesbloqTipoEmpresaClick(QObject*)
+{
+    editaEmpresa();
+    if (empresa()->State() != DataSetState::Edit || !mestreAutenticado())
+        return;
+    movimentacao(QStringLiteral("Alteração no Tipo de Empresa"),
+                 QStringLiteral("Mudança no Tipo da Empresa Feita pelo Usuário ") + Sessao.MestreNome,
+                 Sessao.MestreCodigo.toInt());
+    if (motivoGravado())
+        rgTipoEmpresa->setEnabled(true);
+    else
+        Close();
+}
+
+void TfrmClienteCadastro::chkBloqFaturamentoClick(QObject*)
+{
+    if (chkBloqFaturamento->isChecked()) {
+        editaEmpresa();
+        campo("EMPBLOQGERAL")->SetValue(1);
+        campo("EMPBLOQCOMP")->SetValue(1);
+        chkBloqueioGeral->setEnabled(false);
+        chkBloqComplementar->setEnabled(false);
+    } else {
+        chkBloqueioGeral->setEnabled(true);
+        chkBloqComplementar->setEnabled(true);
+    }
+}
+
+void TfrmClienteCadastro::chkBloqueioGeralClick(QObject*)
+{
+    if (chkBloqueioGeral->isChecked()) {
+        editaEmpresa();
+        campo("EMPBLOQCOMP")->SetValue(1);
+        chkBloqComplementar->setEnabled(false);
+    } else {
+        chkBloqComplementar->setEnabled(true);
+    }
+}
+
+void TfrmClienteCadastro::tsMovimentacaoShow()
+{
+    TClientDataSet* mov = dmArqConsulta->DataSet(QStringLiteral("cdsMovimentacao"));
+    mov->Close();
+    mov->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(campo("EMPCODIGO")->AsInteger());
+    mov->Open();
+}
+
+#include "moc_clientecadastro.cpp"

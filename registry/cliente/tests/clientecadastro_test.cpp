@@ -1,0 +1,378 @@
+// The client registry through its screen against the stand-ins: the list and
+// its colours, "Novo" from the CNPJ lookup, the addresses from a postal code,
+// each check of "Gravar", deleting, the blocks, the status change with the
+// master user and the movement log; a screenshot of each tab.
+#include "registry/cliente/clientecadastro.h"
+
+#include "core/main/telas.h"
+#include "core/testing/nivelacesso.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/testing/testing.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
+#include "platform/ui/screenshot.h"
+#include "registry/cnpj/clienteinputcnpj.h"
+#include "registry/subsistema.h"
+#include "registry/testing/servidor.h"
+#include "server/cnpj-standin/cnpj_standin.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+using qv::data::TClientDataSet;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+class Clientes : public registrotest::Servidor {
+protected:
+    void SetUp() override
+    {
+        registrotest::Servidor::SetUp();
+        ASSERT_GT(receita.start(), 0);
+        qputenv("QUILVANE_URL_CONSULTA_CNPJ", receita.baseUrl().toString().toUtf8());
+        acesso.Suporte = true;
+        acesso.Instala();
+        qv::registry::RegistraSubsistema();
+        form = std::make_unique<TfrmClienteCadastro>();
+        form->show();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetAcessoTelas({});
+        qunsetenv("QUILVANE_URL_CONSULTA_CNPJ");
+        registrotest::Servidor::TearDown();
+    }
+    TClientDataSet* e() { return emp->cdsEmpresa; }
+    QVariant v(const char* c) { return e()->FieldByName(QLatin1String(c))->Value(); }
+    void define(const char* c, const QVariant& x) { e()->FieldByName(QLatin1String(c))->SetValue(x); }
+    void pesquisa(int tipo, const QString& texto)
+    {
+        form->cbxTipoPesquisa->setCurrentIndex(tipo);
+        form->edtPesquisa->setText(texto);
+        form->btnPesquisar->click();
+    }
+    // "Novo" with the CNPJ dialog driven as a user would: `captcha` true types the right one.
+    void novo(const QString& cnpj, bool consulta)
+    {
+        QTimer::singleShot(0, [this, cnpj, consulta] {
+            auto* d = frmClienteInputCNPJ;
+            ASSERT_NE(d, nullptr);
+            d->edtCNPJ->setText(cnpj);
+            if (!consulta) {
+                d->Close();
+                return;
+            }
+            d->edtCaptcha->setText(receita.ultimoCaptcha());
+            d->btnConsultar->click();
+        });
+        form->btnIncluir->click();
+    }
+    void foto(qv::ui::TTabSheet* tab, const char* nome)
+    {
+        form->pcCliente->SetActivePage(tab);
+        QApplication::processEvents();
+        EXPECT_TRUE(qv::ui::SaveScreenshot(form.get(), qv::testing::outputDir("registry") + "/" + nome)) << nome;
+    }
+
+    qv::ScopedMessageRecorder guarda;   // a box no case expects never blocks the run
+    qv::standin::CnpjStandin receita;
+    TTabelaNivelAcesso acesso;
+    std::unique_ptr<TfrmClienteCadastro> form;
+};
+
+} // namespace
+
+TEST_F(Clientes, ListSearchKindsAndColours)
+{
+    EXPECT_EQ(form->windowTitle(), "Cadastro - Clientes");
+    EXPECT_EQ(frmClienteCadastro, form.get());
+    struct { int tipo; const char* texto; QList<int> codigos; } casos[] = {
+        {0, "4", {4}}, {0, "quatro", {}}, {1, "ltda", {3, 1, 4}}, {2, "santa", {5}}, {3, "4572", {2}}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        pesquisa(c.tipo, QString::fromUtf8(c.texto));
+        QList<int> r;
+        for (e()->First(); !e()->Eof(); e()->Next())
+            r << e()->FieldByName("EMPCODIGO")->AsInteger();
+        EXPECT_EQ(r, c.codigos);
+    }
+    struct { QVariant ativa, tipo; QColor cor; } cores[] = {
+        {0, 1, QColor(255, 204, 188)}, {2, 1, QColor(168, 55, 134)}, {1, 1, QColor(212, 212, 212)},
+        {1, 4, QColor(255, 249, 196)}, {QVariant(), QVariant(), QColor()}, {1, 9, QColor()}};
+    for (const auto& c : cores)
+        EXPECT_EQ(TfrmClienteCadastro::CorLinha(c.ativa, c.tipo), c.cor);
+    pesquisa(1, "");
+    foto(form->tsDadosGerais, "clientes_lista.png");
+}
+
+TEST_F(Clientes, NewCompanyFromTheCnpjLookupAddressesSavedReopenedAndDeleted)
+{
+    qv::ScopedMessageRecorder caixas;
+    novo("11222333000181", true);
+    ASSERT_EQ(e()->State(), qv::data::DataSetState::Insert);
+    EXPECT_EQ(v("EMPCNPJ").toString(), "11222333000181");
+    EXPECT_EQ(v("EMPRAZAOSOCIAL").toString(), "Cerâmica Nova Era Indústria e Comércio Ltda");
+    EXPECT_EQ(v("EMPDDD").toString(), "11");
+    EXPECT_EQ(v("EMPTELEFONE").toString(), "34567890");
+    for (const char* s : {"LOC", "COR", "COB"}) {
+        EXPECT_EQ(e()->FieldByName(QString("EMPENDTIPO") + s)->AsString(), "Rua");
+        EXPECT_EQ(e()->FieldByName(QString("EMPEND") + s)->AsString(), "das Olarias");
+        EXPECT_EQ(e()->FieldByName(QString("EMPENDCEP") + s)->AsString(), "01001000");
+    }
+    EXPECT_EQ(v("EMPATIVA").toInt(), 1);
+    EXPECT_TRUE(form->rgTipoEmpresa->isEnabled());
+    EXPECT_FALSE(form->chkAtiva->isEnabled());
+    EXPECT_TRUE(v("CNACODIGO").toString().isEmpty());   // the lookup's CNAE is not among the customer's
+
+    // The checks, in order, before the company can be saved.
+    form->btnGravar->click();
+    EXPECT_EQ(caixas.last().text, "Grau de Risco inválido!");
+    EXPECT_EQ(form->pcCliente->ActivePage(), form->tsDadosGerais);
+    define("EMPGRAURISCO", 2);
+    form->btnGravar->click();
+    EXPECT_EQ(caixas.last().text, "CNAE Inválido!!");
+    form->edtCNAECodigo->setFocus();
+    define("CNACODIGO", "2539001");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form->edtCNAECodigo, &enter);
+    EXPECT_EQ(v("CNADESCRICAO").toString(), "Serviços de usinagem, tornearia e solda");
+    EXPECT_EQ(v("EMPGRAURISCO").toInt(), 3);
+    form->btnGravar->click();
+    EXPECT_EQ(caixas.last().text, "Tipo de Empresa inválida.");
+    define("TPEEMPRESA", 1);
+
+    // The correspondence address from another postal code, the billing one copied.
+    define("EMPENDCEPCOR", "57020000");
+    define("EMPENDNUMEROCOR", "77");
+    form->ConsultaCEP("COR", QChar(13));
+    EXPECT_EQ(v("EMPENDCOR").toString(), "Rua do Comércio");
+    EXPECT_EQ(v("EMPENDCIDADECOR").toString(), "Maceió");
+    EXPECT_EQ(v("EMPENDNUMEROCOR").toString(), "77");
+    EXPECT_EQ(v("EMPENDCIDADELOC").toString(), "Sao Paulo");   // only that set
+    define("EMPENDCEPCOB", "1234567");                         // seven digits: nothing
+    form->ConsultaCEP("COB", QChar(13));
+    EXPECT_EQ(v("EMPENDCOB").toString(), "das Olarias");
+    define("EMPENDCOB", "Outra");
+    form->btnIncEndCobranca->click();
+    EXPECT_EQ(v("EMPENDCOB").toString(), "das Olarias");
+    foto(form->tsEnderecos, "clientes_enderecos.png");
+    foto(form->tsDadosGerais, "clientes_dados_gerais.png");
+
+    caixas.clear();
+    form->btnGravar->click();
+    EXPECT_EQ(caixas.count(), 0) << caixas.texts().join("|").toStdString();
+    EXPECT_EQ(form->pcDadosGerais->ActivePage(), form->tsCadastro);
+    EXPECT_EQ(e()->ChangeCount(), 0);
+
+    pesquisa(3, "11222333000181");
+    ASSERT_EQ(e()->RecordCount(), 1);
+    const int codigo = v("EMPCODIGO").toInt();
+    EXPECT_GT(codigo, 5);
+    EXPECT_EQ(v("EMPENDCIDADECOR").toString(), "Maceió");
+    EXPECT_EQ(v("EMPMEDICINA").toInt(), 1);
+
+    caixas.answer(qv::Yes);
+    form->btnExcluir->click();
+    EXPECT_EQ(caixas.last().text, "Deseja excluir o registro ?");
+    pesquisa(0, QString::number(codigo));
+    EXPECT_EQ(e()->RecordCount(), 0);
+}
+
+TEST_F(Clientes, NewWithACnpjAlreadyRegisteredOrNothingTyped)
+{
+    qv::ScopedMessageRecorder caixas;
+    caixas.answer(qv::Yes);
+    novo("11444777000161", true);
+    EXPECT_EQ(caixas.last().text, "Existe 1 empresa(s) cadastrado com esse CNPJ, deseja visualizar?");
+    EXPECT_EQ(e()->State(), qv::data::DataSetState::Browse);
+    EXPECT_EQ(e()->RecordCount(), 1);
+    EXPECT_EQ(v("EMPCODIGO").toInt(), 1);
+
+    novo("", false);   // cancelled with nothing typed
+    ASSERT_EQ(e()->State(), qv::data::DataSetState::Insert);
+    EXPECT_TRUE(v("EMPCNPJ").toString().isEmpty());
+    EXPECT_TRUE(v("EMPRAZAOSOCIAL").toString().isEmpty());
+    EXPECT_EQ(v("EMPMEDICO").toInt(), 1);
+    EXPECT_EQ(v("EMPASORISINEXISTENTE").toInt(), 0);
+    form->btnCancelar->click();
+}
+
+TEST_F(Clientes, EveryCheckOfGravarWithItsMessageAndTab)
+{
+    pesquisa(0, "3");
+    form->btnAlterar->click();
+    ASSERT_EQ(e()->State(), qv::data::DataSetState::Edit);
+    EXPECT_FALSE(form->rgTipoEmpresa->isEnabled());
+    EXPECT_FALSE(form->chkAtiva->isEnabled());
+    struct Caso {
+        const char* campo;
+        QVariant valor;
+        const char* texto;
+        qv::ui::TTabSheet* aba;
+    } casos[] = {
+        {"EMPRAZAOSOCIAL", "   ", "Razão Social inválida!", form->tsDadosGerais},
+        {"EMPCNPJ", "33445566000100", "CNPJ / CPF inválido!", form->tsDadosGerais},
+        {"EMPCNPJ", "12345678900", "CNPJ / CPF inválido!", form->tsDadosGerais},
+        {"EMPINSCESTADUAL", "110042490115", "Inscrição Estadual inválida!", form->tsDadosGerais},
+        {"EMPGRAURISCO", QVariant(), "Grau de Risco inválido!", form->tsDadosGerais},
+        {"CNADESCRICAO", "", "CNAE Inválido!!", form->tsDadosGerais},
+        {"TPEEMPRESA", QVariant(), "Tipo de Empresa inválida.", form->tsDadosGerais},
+        {"EMPMEDICO", QVariant(), "Médico Coordenador Inválido!", form->tsDadosGerais},
+        {"EMPVALLIBERACAO", 2, "Regra de Liberação inválida!", form->tsDadosAdmMedicos},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const QVariant antes = v(c.campo);
+        define(c.campo, c.valor);
+        qv::ScopedMessageRecorder caixas;
+        form->btnGravar->click();
+        ASSERT_EQ(caixas.count(), 1);
+        EXPECT_EQ(caixas.last().text, c.texto);
+        EXPECT_EQ(form->pcCliente->ActivePage(), c.aba);
+        EXPECT_EQ(form->pcDadosGerais->ActivePage(), form->tsManutencao);
+        define(c.campo, antes);
+    }
+    {   // a state registration needs the location state
+        define("EMPINSCESTADUAL", "110042490114");
+        define("EMPENDESTADOLOC", "");
+        qv::ScopedMessageRecorder caixas;
+        form->btnGravar->click();
+        EXPECT_EQ(caixas.last().text, "Estado inválido!");
+        EXPECT_EQ(form->pcCliente->ActivePage(), form->tsEnderecos);
+        define("EMPENDESTADOLOC", "SP");
+    }
+    {
+        define("EMPMEDICO", 3);
+        define("TERCODIGO", 0);
+        qv::ScopedMessageRecorder caixas;
+        form->btnGravar->click();
+        EXPECT_EQ(caixas.last().text, "Existe(m) incompatibilidade(s) entre o Médico Coordenador e o Código do Terceiro!");
+        define("EMPMEDICO", 1);
+    }
+    // A valid state registration of São Paulo and billing blocked: saved with the three blocks.
+    define("EMPINSCESTADUAL", "110042490114");
+    form->pcCliente->SetActivePage(form->tsDadosFinanceiro);
+    form->chkBloqFaturamento->click();
+    EXPECT_TRUE(form->chkBloqueioGeral->isChecked());
+    EXPECT_TRUE(form->chkBloqComplementar->isChecked());
+    EXPECT_FALSE(form->chkBloqueioGeral->isEnabled());
+    foto(form->tsDadosFinanceiro, "clientes_financeiro.png");
+    form->chkBloqFaturamento->click();
+    EXPECT_TRUE(form->chkBloqueioGeral->isEnabled());
+    EXPECT_TRUE(form->chkBloqueioGeral->isChecked());   // left as they were
+    define("EMPBLOQGERAL", 0);
+    define("EMPBLOQCOMP", 0);
+    define("EMPBLOQFATURAMENTO", 1);
+    qv::ScopedMessageRecorder caixas;
+    form->btnGravar->click();
+    EXPECT_EQ(caixas.count(), 0) << caixas.texts().join("|").toStdString();
+    pesquisa(0, "3");
+    EXPECT_EQ(QList<int>({v("EMPBLOQFATURAMENTO").toInt(), v("EMPBLOQGERAL").toInt(), v("EMPBLOQCOMP").toInt()}),
+              QList<int>({1, 1, 1}));
+    EXPECT_EQ(v("EMPINSCESTADUAL").toString(), "110042490114");
+}
+
+TEST_F(Clientes, DeleteRefusedByTheServerAsksNothing)
+{
+    pesquisa(0, "1");   // a company with employees
+    qv::ScopedMessageRecorder caixas;
+    form->btnExcluir->click();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, "A empresa possui funcionários cadastrados e não pode ser excluída.");
+    EXPECT_EQ(caixas.last().caption, "Atenção");
+    pesquisa(0, "1");
+    EXPECT_EQ(e()->RecordCount(), 1);
+}
+
+TEST_F(Clientes, StatusChangeWithTheMasterUserAndTheMovementLog)
+{
+    pesquisa(0, "3");
+    form->btnAlterar->click();
+    {   // the master-user dialog is not in this version: the user is told, nothing is written
+        qv::ScopedMessageRecorder caixas;
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form->lblAtiva, &dbl);
+        ASSERT_EQ(caixas.count(), 1);
+        EXPECT_EQ(caixas.last().text, qv::core::RecursoIndisponivel("AutenticaUsuarioMaster"));
+        EXPECT_FALSE(form->chkAtiva->isEnabled());
+    }
+    // A master user and a reason: the log row carries the master's code.
+    qv::core::RegistraRotinaValores("AutenticaUsuarioMaster", [](QVariantMap&) {
+        Sessao.MestreCodigo = "1";
+        Sessao.MestreNome = "Administrador";
+        return true;
+    });
+    qv::core::RegistraRotinaValores("TfrmEmpMovMotivo", [](QVariantMap& v) {
+        TClientDataSet* mov = dmArqCadastroGeral->DataSet("cdsMovimentacao");
+        mov->FieldByName("MOVMOTIVO")->SetAsString("Contrato encerrado");
+        mov->Post();
+        v.insert("bMotivo", mov->ApplyUpdates(0) == 0);
+        return true;
+    });
+    qv::ScopedMessageRecorder caixas;
+    form->lblAtivaDblClick(form->lblAtiva);
+    EXPECT_EQ(caixas.count(), 0) << caixas.texts().join("|").toStdString();
+    EXPECT_TRUE(form->chkAtiva->isEnabled());
+    define("EMPATIVA", 0);
+    form->btnGravar->click();
+    EXPECT_EQ(caixas.count(), 0) << caixas.texts().join("|").toStdString();
+    pesquisa(0, "3");
+    EXPECT_EQ(v("EMPATIVA").toInt(), 0);
+    form->btnAlterar->click();
+    form->pcCliente->SetActivePage(form->tsMovimentacao);
+    TClientDataSet* log = consulta->DataSet("cdsMovimentacao");
+    ASSERT_TRUE(log->Active());
+    ASSERT_EQ(log->RecordCount(), 1);
+    EXPECT_EQ(log->FieldByName("MOVTITULO")->AsString(), "Inativação da Empresa");
+    EXPECT_EQ(log->FieldByName("MOVDESCRICAO")->AsString(), "Inativação da Empresa pelo Usuário Administrador");
+    EXPECT_EQ(log->FieldByName("MOVMOTIVO")->AsString(), "Contrato encerrado");
+    EXPECT_EQ(log->FieldByName("USUCODIGO")->AsInteger(), 1);
+    foto(form->tsMovimentacao, "clientes_movimentacao.png");
+
+    // No reason: the registry closes.
+    qv::core::RegistraRotinaValores("TfrmEmpMovMotivo", [](QVariantMap& v) {
+        dmArqCadastroGeral->DataSet("cdsMovimentacao")->Cancel();
+        v.insert("bMotivo", false);
+        return true;
+    });
+    form->btnOpeDesbloqTipoEmpresaClick(form->btnOpeDesbloqTipoEmpresa);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->rgTipoEmpresa->isEnabled());
+}
+
+TEST_F(Clientes, InnerTabsGatedByTheirCodesAndOpenedForTheCompany)
+{
+    SetAcessoTelas({});
+    TTabelaNivelAcesso restrito;
+    restrito.Linhas["03001001"] = TNivelAcesso{1, 1, 1, 1, 1, 1};
+    restrito.Linhas["03001005"] = TNivelAcesso{0, 0, 0, 1, 0, 0};
+    restrito.Instala();
+    TfrmClienteCadastro f;
+    f.show();
+    EXPECT_TRUE(f.tsPostoTrabalho->TabVisible());
+    EXPECT_FALSE(f.tsCargo->TabVisible());
+    EXPECT_FALSE(f.tsMovimentacao->TabVisible());
+    EXPECT_TRUE(f.tsDadosGerais->TabVisible());
+    f.cbxTipoPesquisa->setCurrentIndex(0);
+    f.edtPesquisa->setText("1");
+    f.btnPesquisar->click();
+    f.btnAlterar->click();
+    f.pcCliente->SetActivePage(f.tsPostoTrabalho);
+    EXPECT_EQ(emp->cdsPostoTrabalho->RecordCount(), 2);
+    f.pcCliente->SetActivePage(f.tsContatos);
+    EXPECT_EQ(emp->cdsEmpContato->RecordCount(), 2);
+    EXPECT_TRUE(qv::ui::SaveScreenshot(&f, qv::testing::outputDir("registry") + "/clientes_postos.png"));
+    f.btnCancelar->click();
+    SetAcessoTelas({});
+    acesso.Instala();
+}
