@@ -378,7 +378,7 @@ TEST_F(Localizacao, MapPictureResizedAndSignatureSizeRefused)
     }
 }
 
-TEST_F(Localizacao, DISABLED_A1CertificateLoadedAndDescribedAndTheStoreListed)
+TEST_F(Localizacao, A1CertificateLoadedAndDescribedAndTheStoreListed)
 {
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
     if (openssl.isEmpty())
