@@ -469,7 +469,8 @@ void TfrmProfissionalCadastro::montaAssinatura(QWidget* pagina)
     connect(btnPesquisarAssinatura, &QPushButton::clicked, this,
             [this] { Protegido([this] { btnPesquisarAssinaturaClick(); }); });
     connect(btnLimparAssinatura, &QPushButton::clicked, this, [this] { Protegido([this] { btnLimparAssinaturaClick(); }); });
-    connect(cbxTipoCertificado, &QComboBox::currentTextChanged, this,
+    // The user's choice only: showing the row's value must not write it back.
+    connect(cbxTipoCertificado, QOverload<int>::of(&QComboBox::activated), this,
             [this] { Protegido([this] { cbxTipoCertificadoChange(); }); });
     connect(btnPesquisarA1, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarA1Click(); }); });
     connect(cbxCertificadoA3, QOverload<int>::of(&QComboBox::activated), this,

@@ -1,0 +1,437 @@
+// The provider registry, its child dialogs, integrations, and the provider's
+// location, pictures and certificate, through the real screens against the
+// stand-in server (and the geocoding stand-in).
+#include "registry/tests/fixture.h"
+
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/util/texto.h"
+#include "platform/cert/certificados.h"
+#include "platform/data/dataset.h"
+#include "platform/data/decimal.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/cxcontrols.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/pagecontrol.h"
+#include "registry/prestador/consultacnpj.h"
+#include "registry/prestador/filhos.h"
+#include "registry/prestador/imagem.h"
+#include "registry/prestador/integracao.h"
+#include "registry/prestador/prestadorcadastro.h"
+#include "server/geocoding-standin/geocoding_standin.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace registrytest;
+using qv::data::TClientDataSet;
+
+namespace {
+
+class Prestadores : public ServidorDemo {
+protected:
+    void TearDown() override
+    {
+        qv::registry::DefineConsultaCNPJ({});
+        qv::registry::DefineEscolhaArquivo({});
+        ServidorDemo::TearDown();
+    }
+    TClientDataSet* cadastro(const char* n) { return dmArqCadastroGeral->DataSet(QString::fromLatin1(n)); }
+    // "Novo" with the CNPJ lookup answering for a company.
+    void novo(TfrmProfissionalCadastro& f, const QString& cnpj, const QString& endereco)
+    {
+        qv::registry::DefineConsultaCNPJ([cnpj, endereco](TDadosCNPJ& d) {
+            d.CNPJ = cnpj;
+            d.RazaoSocial = QStringLiteral("Clínica Nova Vida Ltda");
+            d.Fantasia = QStringLiteral("Nova Vida");
+            d.Telefone = QStringLiteral("(11) 3222-1111");
+            d.Endereco = endereco;
+            d.Numero = QStringLiteral("77");
+            d.Bairro = QStringLiteral("Centro");
+            d.Cidade = QStringLiteral("São Paulo");
+            d.UF = QStringLiteral("SP");
+            d.CEP = QStringLiteral("01042000");
+            return true;
+        });
+        f.btnIncluirClick(nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRecords)
+{
+    TfrmProfissionalCadastro f;
+    f.show();
+    QApplication::processEvents();
+    TClientDataSet* ds = f.cdsProfissional();
+    novo(f, QStringLiteral("11444777000161"), QStringLiteral("R Barão de Itapetininga"));
+    ASSERT_EQ(ds->State(), qv::data::DataSetState::Insert);
+    EXPECT_EQ(ds->FieldByName("PROTIPOENDERECO")->AsString(), "Rua");
+    EXPECT_EQ(ds->FieldByName("PROENDERECO")->AsString(), "Barão de Itapetininga");
+    EXPECT_EQ(ds->FieldByName("PRODDD")->AsString(), "11");
+    EXPECT_EQ(ds->FieldByName("PROTELEFONE")->AsString(), "32221111");
+    EXPECT_EQ(ds->FieldByName("PROTIPOAGENDA")->AsInteger(), 2);
+
+    // A child tab with the e-mail missing stays on the main tab with its message.
+    EXPECT_FALSE(f.pcProfissional->SelectPageByUser(f.tsRegistros));
+    EXPECT_EQ(caixas.last().text, "Email inválido");
+    Digita(f.edtProEmail, QStringLiteral("contato@novavida.com.br"));
+    Digita(f.edtProCNPJ, QStringLiteral("12345678901"));
+    EXPECT_FALSE(f.ValidaCadastro(false));
+    EXPECT_EQ(caixas.last().text, "CPF/CNPJ Inválido");
+    Digita(f.edtProCNPJ, QStringLiteral("11444777000161"));
+
+    // The user has one núcleo: saving links it.
+    f.btnGravar->click();
+    EXPECT_EQ(ds->ChangeCount(), 0) << textos().join('|').toStdString() << erros.join('|').toStdString();
+    const int codigo = ds->FieldByName("PROCODIGO")->AsInteger();
+    ASSERT_GT(codigo, 4);
+    ds->Refresh();
+    ASSERT_TRUE(ds->Locate("PROCODIGO", codigo));
+    EXPECT_EQ(cadastro("cdsProNucleo")->RecordCount(), 1);
+
+    // Child records on the stored provider.
+    f.btnAlterarClick(nullptr);
+    ASSERT_TRUE(f.pcProfissional->SelectPageByUser(f.tsRegistros));
+    QuandoModal(QStringLiteral("frmProfissionalRegCadastro"), [this](QWidget* w) {
+        auto* d = Como<TfrmProfissionalRegCadastro>(w);
+        d->btnGravar->click();
+        EXPECT_EQ(caixas.last().text, "Digite um Código!");
+        TClientDataSet* r = d->Filho();
+        r->FieldByName("TPPCODIGO")->SetAsInteger(1);
+        r->FieldByName("TPPDESCRICAO")->SetAsString("Médico do Trabalho");
+        r->FieldByName("PRRORGAO")->SetAsString("CRM");
+        r->FieldByName("PRRNUMERO")->SetAsString("445566");
+        d->btnGravar->click();
+    });
+    f.btnRegistro.novo->click();
+    QuandoModal(QStringLiteral("frmProfissionalServicoCadastro"), [](QWidget* w) {
+        auto* d = Como<TfrmProfissionalServicoCadastro>(w);
+        d->rgSerTipo->SetItemIndex(1);
+        d->rgSerTipoChange();
+        Digita(d->edtSerServico, QStringLiteral("Consulta ocupacional"));
+        Digita(d->edtSerValor, QStringLiteral("150,75"));
+        d->btnGravar->click();
+    });
+    f.btnServico.novo->click();
+    QuandoModal(QStringLiteral("frmProfAdicionalManut"), [this](QWidget* w) {
+        auto* d = Como<TfrmProfAdicionalManut>(w);
+        Digita(d->edtFatDescricao, QStringLiteral("Deslocamento"));
+        Digita(d->edtFatQuantidade, QStringLiteral("3"));
+        Digita(d->edtFatValor, QStringLiteral("0,10"));
+        d->btnGravar->click();
+        EXPECT_EQ(caixas.last().text, "Data inválida!");
+        d->Filho()->FieldByName("FATDATA")->SetAsDateTime(QDateTime(QDate(2026, 12, 1), QTime()));
+        d->btnGravar->click();
+    });
+    f.btnAdicional.novo->click();
+    QuandoModal(QStringLiteral("frmProfissionalPostoAtendimentoManut"), [this](QWidget* w) {
+        auto* d = Como<TfrmProfissionalPostoAtendimentoManut>(w);
+        d->btnGravar->click();
+        EXPECT_EQ(caixas.last().text, "Informe um Nome válido para o Posto de Atendimento!");
+        EXPECT_TRUE(d->isVisible());
+        Digita(d->edtPatNome, QStringLiteral("Unidade Sé"));
+        d->btnGravar->click();
+    });
+    f.btnPosto.novo->click();
+    QuandoModal(QStringLiteral("frmProfissionalCredenciadoManut"), [this](QWidget* w) {
+        auto* d = Como<TfrmProfissionalCredenciadoManut>(w);
+        d->btnGravar->click();
+        EXPECT_EQ(caixas.last().text, "Nenhum Profissional selecionado para Credenciamento. Verifique!");
+        d->Filho()->FieldByName("PROCREDCODIGO")->SetAsInteger(2);
+        d->Filho()->FieldByName("CREDCOORDERNADOR")->SetAsInteger(1);
+        d->btnGravar->click();
+    });
+    f.btnCredenciado.novo->click();
+    ASSERT_TRUE(f.pcProfissional->SelectPageByUser(f.tsDisponibilidade));
+    QuandoModal(QStringLiteral("frmProfissionalDisponibilidadeManut"), [this](QWidget* w) {
+        auto* d = Como<TfrmProfissionalDisponibilidadeManut>(w);
+        EXPECT_EQ(d->Filho()->FieldByName("PADDIASEMANA")->AsInteger(), 2);
+        Digita(d->edtHoraInicial, QStringLiteral("08:00"));
+        Digita(d->edtHoraFinal, QStringLiteral("12:00"));
+        Digita(d->edtIntervalo, QStringLiteral("0"));
+        Digita(d->edtCapacidade, QStringLiteral("4"));
+        d->btnGravar->click();
+        EXPECT_EQ(caixas.last().text, "Intervalo inválido!");
+        Digita(d->edtIntervalo, QStringLiteral("20"));
+        d->btnGravar->click();
+    });
+    f.btnDisponibilidade.novo->click();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('|').toStdString();
+
+    // What the server holds now.
+    ds->Close();
+    ds->Params().ParamByName("TIPOPARAMETRO").SetValue(1);
+    ds->Params().ParamByName("PROCODIGO").SetValue(codigo);
+    ds->Open();
+    ASSERT_EQ(ds->RecordCount(), 1);
+    EXPECT_EQ(cadastro("cdsProRegistro")->FieldByName("PRRNUMERO")->AsString(), "445566");
+    TClientDataSet* ser = cadastro("cdsProServico");
+    ASSERT_EQ(ser->RecordCount(), 1);
+    EXPECT_EQ(ser->FieldByName("SERVALOR")->AsDecimal().toString(), "150.75");
+    EXPECT_EQ(ser->FieldByName("SERCODIGO")->AsInteger(), 1);
+    TClientDataSet* adic = cadastro("cdsProFatAdicionalNuc");
+    ASSERT_EQ(adic->RecordCount(), 1);
+    EXPECT_EQ(adic->FieldByName("FATVALOR")->AsDecimal().toString(), "0.10");
+    EXPECT_EQ(cadastro("cdsProPostoAtendimentoNuc")->FieldByName("PATNOME")->AsString(), "Unidade Sé");
+    EXPECT_EQ(cadastro("cdsProCredenciadosNuc")->FieldByName("PRONOME")->AsString(), "Ana Paula Ribeiro");
+    TClientDataSet* disp = cadastro("cdsProDisponibilidade");
+    disp->Close();
+    disp->Open();
+    ASSERT_EQ(disp->RecordCount(), 1);
+    EXPECT_EQ(disp->FieldByName("DescDiaSemana")->AsString(), "Segunda");
+    EXPECT_EQ(disp->FieldByName("PADINTERVALO")->AsInteger(), 20);
+}
+
+TEST_F(Prestadores, EmailListAndDuplicateCnpj)
+{
+    TfrmProfissionalCadastro f;
+    f.show();
+    QApplication::processEvents();
+    // A CNPJ registered already: the question names the count, Yes lists them.
+    caixas.answer(qv::Yes);
+    novo(f, QStringLiteral("27419358000100"), QStringLiteral("Avenida Paulista"));
+    ASSERT_FALSE(caixas.shown().isEmpty());
+    EXPECT_EQ(caixas.last().text, "Existe 1 prestador(s) cadastrado com esse CNPJ, deseja visualizar?");
+    EXPECT_NE(f.cdsProfissional()->State(), qv::data::DataSetState::Insert);
+    f.btnAlterarClick(nullptr);
+    caixas.clear();
+    Digita(f.edtProEmail, QStringLiteral("a@b.com.br, c@d.com.br"));
+    f.edtProEmailExit();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, "Email \" c@d.com.br\" inválido.");
+    caixas.clear();
+    Digita(f.edtProEmail, QStringLiteral("a@b.com.br,c@d.com.br"));
+    f.edtProEmailExit();
+    EXPECT_EQ(caixas.count(), 0);
+}
+
+TEST_F(Prestadores, IntegrationEnabledCreatedAndRemoved)
+{
+    TfrmProfissionalCadastro f;
+    f.show();
+    QApplication::processEvents();
+    f.cbxTipoPesquisa->SetItemIndex(0);
+    f.edtPesquisa->setText(QStringLiteral("1"));
+    f.btnPesquisarClick(nullptr);
+    f.btnAlterarClick(nullptr);
+    f.chkIntegracao->setChecked(true);   // the provider's CNPJ is a customer of the server
+    EXPECT_EQ(f.StatusIntegracao, 101);
+    EXPECT_TRUE(f.btnGerenciarIntegracao->isEnabled());
+    f.btnGravar->click();
+    EXPECT_EQ(f.cdsProfissional()->FieldByName("CLICODIGOINTEGRA")->AsInteger(), 101);
+
+    // One integration per marked company, then edited and removed.
+    TfrmIntegracaoGerenciar g;
+    g.DefineDestino(QStringLiteral("Clínica Saúde Ocupacional Ltda"), 101);
+    TClientDataSet* emp = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
+    int marcadas = 0;
+    QuandoModal(QStringLiteral("frmIntegracaoManut"), [emp, &marcadas](QWidget* w) {
+        auto* d = Como<TfrmIntegracaoManut>(w);
+        emp->Close();
+        emp->Params().ParamByName("NUCCODIGO").SetValue(1);
+        emp->Open();
+        for (emp->First(); !emp->Eof(); emp->Next()) {
+            emp->Edit();
+            emp->FieldByName("SELECIONA")->SetAsString("S");
+            emp->Post();
+            ++marcadas;
+        }
+        d->edtEmpresa->Define(QStringLiteral("Metalúrgica Exemplo LtdaTransportes Modelo S.A."), 2);
+        d->btnGravar->click();
+    });
+    g.btnNovoClick();
+    g.btnPesquisarClick(nullptr);
+    TClientDataSet* ds = g.dsIntegraCliente->DataSet();
+    ASSERT_GT(marcadas, 1);
+    ASSERT_EQ(ds->RecordCount(), marcadas) << textos().join('|').toStdString() << erros.join('|').toStdString();
+    EXPECT_EQ(ds->FieldByName("DESTRAZAOSOCIAL")->AsString(), "Clínica Saúde Ocupacional Ltda");
+    EXPECT_EQ(ds->FieldByName("INTSTATUS")->AsInteger(), 1);
+    QuandoModal(QStringLiteral("frmIntegracaoManut"), [](QWidget* w) {
+        auto* d = Como<TfrmIntegracaoManut>(w);
+        EXPECT_FALSE(d->edtEmpresa->btnPesquisa->isEnabled());
+        d->chkAtivo->setChecked(false);
+        d->btnGravar->click();
+    });
+    g.btnEditarClick();
+    ds->First();
+    EXPECT_EQ(ds->FieldByName("INTSTATUS")->AsInteger(), 0);
+    while (!ds->IsEmpty())
+        ds->Delete();
+    ds->ApplyUpdates(0);
+    g.btnPesquisarClick(nullptr);
+    EXPECT_EQ(ds->RecordCount(), 0);
+}
+
+class Localizacao : public Prestadores {
+protected:
+    void SetUp() override
+    {
+        geo = std::make_unique<qv::standin::GeocodingStandin>(QStringLiteral("chave-teste"));
+        geo->addLocation(QStringLiteral("01002000"), -23.5500, -46.6330);
+        geo->addLocation(QStringLiteral("01002000"), -23.5505, -46.6335);
+        ASSERT_GT(geo->start(), 0);
+        qputenv("QUILVANE_GEOCODIFICACAO_URL", geo->baseUrl().toString().toUtf8());
+        qputenv("QUILVANE_GEOCODIFICACAO_CHAVE", "chave-teste");
+        Prestadores::SetUp();
+    }
+    void TearDown() override
+    {
+        Prestadores::TearDown();
+        qunsetenv("QUILVANE_GEOCODIFICACAO_URL");
+        qunsetenv("QUILVANE_GEOCODIFICACAO_CHAVE");
+        geo.reset();
+    }
+    std::unique_ptr<qv::standin::GeocodingStandin> geo;
+};
+
+TEST_F(Localizacao, GeocodingOnlyForANewPostalCodeAndOnlyFromAnOkAnswer)
+{
+    TfrmProfissionalCadastro f;
+    f.show();
+    QApplication::processEvents();
+    f.cbxTipoPesquisa->SetItemIndex(0);
+    f.edtPesquisa->setText(QStringLiteral("4"));
+    f.btnPesquisarClick(nullptr);
+    f.btnAlterarClick(nullptr);
+    TClientDataSet* ds = f.cdsProfissional();
+    // Unchanged postal code: nothing is asked.
+    f.edtProCEPExit();
+    EXPECT_EQ(geo->requestCount(), 0);
+    // A new one with two results: the second is stored.
+    Digita(f.edtProCEP, QStringLiteral("01002000"));
+    f.edtProCEPExit();
+    EXPECT_EQ(geo->requestCount(), 1);
+    EXPECT_EQ(geo->lastAddress(), "01002000");
+    EXPECT_DOUBLE_EQ(ds->FieldByName("PROLOCLAT")->AsFloat(), -23.5505);
+    EXPECT_DOUBLE_EQ(ds->FieldByName("PROLOCLNG")->AsFloat(), -46.6335);
+    // No result: coordinates untouched, the user told.
+    caixas.clear();
+    Digita(f.edtProCEP, QStringLiteral("99999999"));
+    f.edtProCEPExit();
+    EXPECT_DOUBLE_EQ(ds->FieldByName("PROLOCLAT")->AsFloat(), -23.5505);
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_TRUE(caixas.last().text.contains("ZERO_RESULTS")) << caixas.last().text.toStdString();
+    // An error status (a refused key) likewise.
+    qputenv("QUILVANE_GEOCODIFICACAO_CHAVE", "outra");
+    Digita(f.edtProCEP, QStringLiteral("01310100"));
+    f.edtProCEPExit();
+    EXPECT_DOUBLE_EQ(ds->FieldByName("PROLOCLNG")->AsFloat(), -46.6335);
+    EXPECT_TRUE(caixas.last().text.contains("REQUEST_DENIED"));
+}
+
+TEST_F(Localizacao, MapPictureResizedAndSignatureSizeRefused)
+{
+    // RedimensionaImagem: 960 x 640 becomes 480 x 320; 480 wide stays.
+    struct Caso {
+        int w, h, ew, eh;
+    } casos[] = {{960, 640, 480, 320}, {480, 100, 480, 100}, {1000, 333, 480, 160}};
+    for (const Caso& c : casos) {
+        const QString arq = dir.filePath(QStringLiteral("img.jpg"));
+        QImage img(c.w, c.h, QImage::Format_RGB888);
+        img.fill(QColor(200, 30, 30));
+        ASSERT_TRUE(img.save(arq, "JPEG", 90));
+        qv::registry::RedimensionaImagem(arq, 480);
+        const QImage r(arq);
+        EXPECT_EQ(r.size(), QSize(c.ew, c.eh)) << c.w << "x" << c.h;
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("img.$$$"))));
+        EXPECT_NEAR(QColor(r.pixel(r.width() / 2, r.height() / 2)).red(), 200, 8);
+    }
+    TfrmProfissionalCadastro f;
+    f.show();
+    QApplication::processEvents();
+    f.cbxTipoPesquisa->SetItemIndex(0);
+    f.edtPesquisa->setText(QStringLiteral("4"));
+    f.btnPesquisarClick(nullptr);
+    f.btnAlterarClick(nullptr);
+    TClientDataSet* ds = f.cdsProfissional();
+    const QString mapa = dir.filePath(QStringLiteral("mapa.jpg"));
+    QImage(960, 640, QImage::Format_RGB888).save(mapa, "JPEG");
+    qv::registry::DefineEscolhaArquivo([mapa](QWidget*, const QString&, const QString&) { return mapa; });
+    f.btnPesquisarMapaClick();
+    QImage guardada;
+    ASSERT_TRUE(guardada.loadFromData(ds->FieldByName("PROMAPALOC")->AsBytes()));
+    EXPECT_EQ(guardada.size(), QSize(480, 320));
+
+    // Signatures: 200 KB (up to 205,823 bytes) accepted, 201 KB refused.
+    for (qint64 tamanho : {qint64(205823), qint64(205824)}) {
+        const QString assinatura = dir.filePath(QStringLiteral("assinatura.jpg"));
+        QFile a(assinatura);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        a.write(QByteArray(tamanho, 'x'));
+        a.close();
+        qv::registry::DefineEscolhaArquivo([assinatura](QWidget*, const QString&, const QString&) { return assinatura; });
+        ds->FieldByName("PROASSINATURA")->Clear();
+        caixas.clear();
+        f.btnPesquisarAssinaturaClick();
+        if (tamanho == 205823) {
+            EXPECT_EQ(ds->FieldByName("PROASSINATURA")->AsBytes().size(), tamanho);
+            EXPECT_EQ(caixas.count(), 0);
+        } else {
+            EXPECT_TRUE(ds->FieldByName("PROASSINATURA")->IsNull());
+            EXPECT_EQ(caixas.last().text, "Tamanho do Arquivo selecionado tem mais de 200kb, redimensione o arquivo para "
+                                          "adequar esse caminho.");
+            EXPECT_EQ(caixas.last().caption, "Atenção");
+        }
+    }
+}
+
+TEST_F(Localizacao, A1CertificateLoadedAndDescribedAndTheStoreListed)
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        GTEST_SKIP() << "openssl not installed";
+    const QString chave = dir.filePath(QStringLiteral("k.pem")), cert = dir.filePath(QStringLiteral("c.pem"));
+    const QString pfx = dir.filePath(QStringLiteral("cert.pfx"));
+    auto roda = [&](const QStringList& args) {
+        QProcess p;
+        p.start(openssl, args);
+        return p.waitForFinished(30000) && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(roda({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", chave, "-out", cert, "-days", "30",
+                      "-subj", "/CN=Clinica Nova Vida:11444777000161/O=Teste", "-set_serial", "0x1A2B3C"}));
+    ASSERT_TRUE(roda({"pkcs12", "-export", "-inkey", chave, "-in", cert, "-out", pfx, "-passout", "pass:Senha-a1"}));
+    QFile in(pfx);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    const qv::cert::Certificado c = qv::cert::LePkcs12(bytes, "Senha-a1");
+    EXPECT_EQ(DescricaoCertificado(c.sujeito, c.emissor, c.serie),
+              "Clinica Nova Vida:11444777000161, Clinica Nova Vida:11444777000161 - 1A2B3C");
+    EXPECT_THROW(qv::cert::LePkcs12(bytes, "errada"), qv::cert::CertificadoError);
+
+    // Loaded into the row; the password stays as typed in its field only.
+    TfrmProfissionalCadastro f;
+    f.show();
+    QApplication::processEvents();
+    f.cbxTipoPesquisa->SetItemIndex(0);
+    f.edtPesquisa->setText(QStringLiteral("4"));
+    f.btnPesquisarClick(nullptr);
+    f.btnAlterarClick(nullptr);
+    TClientDataSet* ds = f.cdsProfissional();
+    ds->FieldByName("PROTIPOCERTIFICADO")->SetAsString("A1");
+    f.cbxTipoCertificadoChange();
+    Digita(f.edtSenhaA1, QStringLiteral("Senha-a1"));
+    qv::registry::DefineEscolhaArquivo([pfx](QWidget*, const QString&, const QString&) { return pfx; });
+    f.btnPesquisarA1Click();
+    EXPECT_EQ(ds->FieldByName("PROCERTA1BINARIO")->AsBytes(), bytes);
+    EXPECT_EQ(f.lblCertificadoA1->text(), "<Certificado digital carregado no banco de dados>");
+    EXPECT_TRUE(f.lblDescricaoA1->text().endsWith(" - 1A2B3C")) << f.lblDescricaoA1->text().toStdString();
+    EXPECT_EQ(f.edtSenhaA1->echoMode(), QLineEdit::Password);
+    f.btnGravar->click();
+    EXPECT_EQ(ds->ChangeCount(), 0);
+    // Read back, the password is not sent to the client again.
+    ds->Refresh();
+    EXPECT_TRUE(ds->FieldByName("PROCERTSENHA")->IsNull());
+    EXPECT_EQ(ds->FieldByName("PROCERTA1BINARIO")->AsBytes(), bytes);
+
+    // The store: a folder with the public certificate (and a PKCS#12 that needs a password, left out).
+    const QString loja = dir.filePath(QStringLiteral("loja"));
+    QDir().mkpath(loja);
+    QFile::copy(cert, loja + QStringLiteral("/nova-vida.crt"));
+    QFile::copy(pfx, loja + QStringLiteral("/protegido.pfx"));
+    const QList<qv::cert::Certificado> lista = qv::cert::CertificadosPessoais({loja, QString()});
+    ASSERT_EQ(lista.size(), 1);
+    EXPECT_EQ(lista.first().serie, "1A2B3C");
+}
