@@ -1,5 +1,6 @@
 #include "core/main/subsistema.h"
 
+#include "core/admin/administracao.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/forms/padrao.h"
 #include "core/forms/padraocadastro.h"
@@ -47,6 +48,7 @@ void RegistraSubsistema()
     feito = true;
     registraFormulariosPadroes();
     RegistraModulosCadastroConsulta();
+    RegistraAdministracao();
     RegistraRotina(QStringLiteral("RelatorioRestricaoFinanceira"),
                    [] { RelatorioEmpresasRestricaoFinanceira(Sessao.NucCodigo, Sessao.UsuNome); });
     // The datasets of the core's modules that report templates show, by their

@@ -1,5 +1,7 @@
 #include "core/main/telas.h"
 
+#include "core/util/mensagens.h"
+
 #include <QHash>
 
 namespace qv::core {
@@ -18,7 +20,34 @@ QHash<QString, Rotina>& rotinas()
     return r;
 }
 
+QHash<QString, RotinaPesquisa>& pesquisas()
+{
+    static QHash<QString, RotinaPesquisa> p;
+    return p;
+}
+
 } // namespace
+
+void RegistraPesquisa(const QString& nome, RotinaPesquisa rotina)
+{
+    pesquisas().insert(nome, std::move(rotina));
+}
+
+bool PesquisaRegistrada(const QString& nome)
+{
+    return pesquisas().contains(nome);
+}
+
+bool ExecutaPesquisa(const QString& nome, QVariantMap& escolha)
+{
+    const auto it = pesquisas().constFind(nome);
+    if (it == pesquisas().constEnd()) {
+        MsgInformacao(QStringLiteral("A pesquisa \"%1\" ainda não está disponível nesta versão do sistema.").arg(nome));
+        return false;
+    }
+    const RotinaPesquisa r = *it;
+    return r(escolha);
+}
 
 void RegistraTela(const QString& classe, FabricaTela fabrica)
 {

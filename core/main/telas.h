@@ -7,6 +7,7 @@
 // registered stays disabled.
 #include <QDialog>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -24,6 +25,15 @@ void RegistraRotina(const QString& nome, Rotina rotina);
 bool RotinaRegistrada(const QString& nome);
 // Runs it; false when unknown.
 bool ExecutaRotina(const QString& nome);
+
+// Pick routines of other subsystems by name (the company search, the
+// professional search): true when a row was chosen, its fields by name in
+// escolha. One not registered yet tells the user that it is not available and
+// answers false.
+using RotinaPesquisa = std::function<bool(QVariantMap& escolha)>;
+void RegistraPesquisa(const QString& nome, RotinaPesquisa rotina);
+bool PesquisaRegistrada(const QString& nome);
+bool ExecutaPesquisa(const QString& nome, QVariantMap& escolha);
 
 // Registers a form class constructed from its owner: RegistraTela<TfrmX>("TfrmX").
 template <typename T>
