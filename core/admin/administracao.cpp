@@ -1,7 +1,10 @@
 #include "core/admin/administracao.h"
 
 #include "core/admin/grupoacesso.h"
+#include "core/admin/historicoacesso.h"
 #include "core/admin/nivelacesso.h"
+#include "core/admin/usuariocadastro.h"
+#include "core/admin/usuariomanut.h"
 #include "core/admin/usuariomaster.h"
 #include "core/main/telas.h"
 
@@ -11,6 +14,9 @@ void RegistraAdministracao()
 {
     RegistraTela<TfrmGrupoAcessoCadastro>("TfrmGrupoAcessoCadastro");
     RegistraTela<TfrmNivelAcesso>("TfrmNivelAcesso");
+    RegistraTela<TfrmUsuarioCadastro>("TfrmUsuarioCadastro");
+    RegistraTela<TfrmUsuarioManut>("TfrmUsuarioManut");
+    RegistraTela<TfrmHistoricoAcesso>("TfrmHistoricoAcesso");
 }
 
 } // namespace qv::core

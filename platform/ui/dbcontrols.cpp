@@ -441,6 +441,11 @@ void TDBLookupComboBox::SetListFieldIndex(int i) { listFieldIndex_ = i; RefreshL
 
 void TDBLookupComboBox::RefreshList()
 {
+    // Walking the list moves its cursor; the layout change that re-enabling the
+    // list's controls reports is this walk's own.
+    if (refreshing_)
+        return;
+    refreshing_ = true;
     loading_ = true;
     model_->clear();
     keys_.clear();
@@ -472,6 +477,7 @@ void TDBLookupComboBox::RefreshList()
     view_->resizeColumnsToContents();
     view_->horizontalHeader()->setStretchLastSection(true);
     loading_ = false;
+    refreshing_ = false;
     showField();
 }
 

@@ -163,6 +163,7 @@ private:
     QPointer<TDataSource> listSource_;
     QString keyField_, listField_;
     int listFieldIndex_ = 0;
+    bool refreshing_ = false;
     QStandardItemModel* model_ = nullptr;
     QTableView* view_ = nullptr;
     QList<QVariant> keys_;
