@@ -35,9 +35,9 @@ TBarraAssinatura::TBarraAssinatura(QTextEdit* editor, bool comTamanho, QWidget* 
     f = btnItalico->font();
     f.setItalic(true);
     btnItalico->setFont(f);
-    btnEsquerda = botao("btnEsquerda", QStringLiteral("⯇"), QStringLiteral("Alinhar à esquerda"), true);
-    btnCentro = botao("btnCentro", QStringLiteral("≡"), QStringLiteral("Centralizar"), true);
-    btnDireita = botao("btnDireita", QStringLiteral("⯈"), QStringLiteral("Alinhar à direita"), true);
+    btnEsquerda = botao("btnEsquerda", QStringLiteral("E"), QStringLiteral("Alinhar à esquerda"), true);
+    btnCentro = botao("btnCentro", QStringLiteral("C"), QStringLiteral("Centralizar"), true);
+    btnDireita = botao("btnDireita", QStringLiteral("D"), QStringLiteral("Alinhar à direita"), true);
     // The alignment values of the tags: 0 left, 1 right, 2 centre.
     qv::ui::SetTag(btnEsquerda, 0);
     qv::ui::SetTag(btnDireita, 1);

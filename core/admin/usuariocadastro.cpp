@@ -225,7 +225,7 @@ TfrmUsuarioCadastro::TfrmUsuarioCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     edtSenhaEmail->setEchoMode(QLineEdit::Password);
     auto* pe = new TPainelCampos(email, dsDados, 3);
     pe->Campo({QStringLiteral("USUUSUARIOEMAIL"), QStringLiteral("Usuário do Email"), 40})
-        .Campo({QStringLiteral("USUEMAIL"), QStringLiteral("Email"), 40})
+        .Campo({QStringLiteral("USUEMAIL"), QStringLiteral("Email"), 40, {}, TipoCampo::Texto})
         .Widget(QStringLiteral("Senha do Email"), edtSenhaEmail)
         .Quebra()
         .Campo({QStringLiteral("USUSERVERSMTP"), QStringLiteral("Servidor SMTP"), 40})
@@ -688,7 +688,7 @@ void TfrmUsuarioCadastro::btnExcNucleoClick()
 void TfrmUsuarioCadastro::btnIncEmpresaClick()
 {
     QVariantMap escolha;
-    if (!qv::core::ExecutaPesquisa(QStringLiteral("PesquisaEmpresa"), escolha))
+    if (!qv::core::ChamaRotina(QStringLiteral("PesquisaEmpresa"), escolha))
         return;
     TClientDataSet* e = ds("cdsUsuEmpresa");
     const QVariant empresa = escolha.value(QStringLiteral("EMPCODIGO"));

@@ -119,7 +119,7 @@ void TfrmUsuarioNucleoManut::btnPesquisaNucleoClick(QObject* sender)
 void TfrmUsuarioNucleoManut::btnPesquisaProfissionalClick(QObject*)
 {
     QVariantMap escolha;
-    if (!qv::core::ExecutaPesquisa(QStringLiteral("PesquisaProfissionais"), escolha))
+    if (!qv::core::ChamaRotina(QStringLiteral("PesquisaProfissionais"), escolha))
         return;
     TClientDataSet* n = usuNucleo();
     if (n->State() != DataSetState::Insert && n->State() != DataSetState::Edit)

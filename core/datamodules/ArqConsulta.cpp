@@ -9,6 +9,7 @@
 #include "core/util/texto.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <cmath>
 
@@ -111,6 +112,27 @@ QString TdmArqConsulta::ClassificacaoAudiometrica(const std::array<QVariant, 8>&
         return QStringLiteral("Normal");
     s.chop(2);
     return s;
+}
+
+QString TdmArqConsulta::EnderecoCompletoTerceiro(const EnderecoTerceiro& e)
+{
+    QStringList rua;
+    for (const QString& parte : {e.tipo, e.endereco})
+        if (!parte.trimmed().isEmpty())
+            rua << parte.trimmed();
+    QString s = rua.join(QLatin1Char(' '));
+    if (!e.numero.trimmed().isEmpty())
+        s += (s.isEmpty() ? QString() : QStringLiteral(", ")) + e.numero.trimmed();
+    QStringList partes;
+    if (!s.isEmpty())
+        partes << s;
+    const QString cep = e.cep.trimmed();
+    for (const QString& parte : {e.complemento.trimmed(), e.bairro.trimmed(),
+                                 cep.size() == 8 ? cep.left(5) + QLatin1Char('-') + cep.mid(5) : cep,
+                                 e.cidade.trimmed()})
+        if (!parte.isEmpty())
+            partes << parte;
+    return partes.join(QStringLiteral(" - "));
 }
 
 void TdmArqConsulta::liga(const QString& nome, const std::function<void(TClientDataSet*)>& calc)
@@ -275,6 +297,18 @@ TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catal
         const int anos = idade.toInt(&ok);
         define(d, "IDADE", ok ? QVariant(anos) : QVariant());
     });
+    // Declared without a computation: the third party's address on one line, as the
+    // núcleo's second address text (it has no state field and no phone in it).
+    liga(QStringLiteral("cdsTerceiro"), [](TClientDataSet* d) {
+        define(d, "ENDERECOCOMPLETO",
+               EnderecoCompletoTerceiro({texto(d, "TERTIPOENDERECO"), texto(d, "TERENDERECO"), texto(d, "TERENDERECONUM"),
+                                         texto(d, "TERCOMPLEMENTO"), texto(d, "TERBAIRRO"), texto(d, "TERCEP"),
+                                         texto(d, "TERCIDADE")}));
+    });
+    // Declared without a computation: the company's billing total (TOTAL, the sum
+    // the server gives) as money, rounded to cents like the detail rows.
+    liga(QStringLiteral("cdsPreviaFatAdm"),
+         [](TClientDataSet* d) { define(d, "VALORTOTAL", ArredondaCentavos(num(d, "TOTAL"))); });
     // Declared without a computation: each row is one employee's attendance, so it
     // counts one (summed by the reports).
     liga(QStringLiteral("cdsProfFaturamento"), [](TClientDataSet* d) { define(d, "CONTAFUNCALC", 1); });

@@ -36,6 +36,13 @@ public:
     static QString ClassificacaoAudiometrica(const std::array<QVariant, 8>& limiares);
     // 1 "Admissional" .. 5 "Retorno ao Trabalho", the toxicological code "Toxicológico".
     static QString DescricaoTipoExame(int codigo, int codigoToxicologico);
+    // A third party's address on one line, "Rua X, 10 - Sala 2 - Centro - 01310-100 -
+    // São Paulo": street kind, street and number, then the complement, district, CEP
+    // and city, each after " - " and left out when blank.
+    struct EnderecoTerceiro {
+        QString tipo, endereco, numero, complemento, bairro, cep, cidade;
+    };
+    static QString EnderecoCompletoTerceiro(const EnderecoTerceiro& e);
 
 private:
     void liga(const QString& nome, const std::function<void(qv::data::TClientDataSet*)>& calc);

@@ -20,34 +20,13 @@ QHash<QString, Rotina>& rotinas()
     return r;
 }
 
-QHash<QString, RotinaPesquisa>& pesquisas()
+QHash<QString, RotinaValores>& rotinasValores()
 {
-    static QHash<QString, RotinaPesquisa> p;
-    return p;
+    static QHash<QString, RotinaValores> r;
+    return r;
 }
 
 } // namespace
-
-void RegistraPesquisa(const QString& nome, RotinaPesquisa rotina)
-{
-    pesquisas().insert(nome, std::move(rotina));
-}
-
-bool PesquisaRegistrada(const QString& nome)
-{
-    return pesquisas().contains(nome);
-}
-
-bool ExecutaPesquisa(const QString& nome, QVariantMap& escolha)
-{
-    const auto it = pesquisas().constFind(nome);
-    if (it == pesquisas().constEnd()) {
-        MsgInformacao(QStringLiteral("A pesquisa \"%1\" ainda não está disponível nesta versão do sistema.").arg(nome));
-        return false;
-    }
-    const RotinaPesquisa r = *it;
-    return r(escolha);
-}
 
 void RegistraTela(const QString& classe, FabricaTela fabrica)
 {
@@ -85,6 +64,32 @@ bool ExecutaRotina(const QString& nome)
     const Rotina r = *it;   // a copy: the routine may register others
     r();
     return true;
+}
+
+void RegistraRotinaValores(const QString& nome, RotinaValores rotina)
+{
+    rotinasValores().insert(nome, std::move(rotina));
+}
+
+bool RotinaValoresRegistrada(const QString& nome)
+{
+    return rotinasValores().contains(nome);
+}
+
+QString RecursoIndisponivel(const QString& nome)
+{
+    return QStringLiteral("Recurso ainda não disponível nesta versão: %1.").arg(nome);
+}
+
+bool ChamaRotina(const QString& nome, QVariantMap& valores)
+{
+    const auto it = rotinasValores().constFind(nome);
+    if (it == rotinasValores().constEnd()) {
+        MsgInformacao(RecursoIndisponivel(nome));
+        return false;
+    }
+    const RotinaValores r = *it;   // a copy: the routine may register others
+    return r(valores);
 }
 
 } // namespace qv::core

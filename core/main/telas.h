@@ -26,14 +26,17 @@ bool RotinaRegistrada(const QString& nome);
 // Runs it; false when unknown.
 bool ExecutaRotina(const QString& nome);
 
-// Pick routines of other subsystems by name (the company search, the
-// professional search): true when a row was chosen, its fields by name in
-// escolha. One not registered yet tells the user that it is not available and
-// answers false.
-using RotinaPesquisa = std::function<bool(QVariantMap& escolha)>;
-void RegistraPesquisa(const QString& nome, RotinaPesquisa rotina);
-bool PesquisaRegistrada(const QString& nome);
-bool ExecutaPesquisa(const QString& nome, QVariantMap& escolha);
+// Routines that take and give values, called by name from subsystems that do
+// not link the one offering them (PesquisaEmpresa fills EMPCODIGO and
+// EMPRAZAOSOCIAL); the result is the routine's own (false: nothing chosen).
+using RotinaValores = std::function<bool(QVariantMap& valores)>;
+void RegistraRotinaValores(const QString& nome, RotinaValores rotina);
+bool RotinaValoresRegistrada(const QString& nome);
+// Runs it and gives its result; one not registered (its subsystem not in this
+// version yet) tells the user so and gives false.
+bool ChamaRotina(const QString& nome, QVariantMap& valores);
+// The text of that notice.
+QString RecursoIndisponivel(const QString& nome);
 
 // Registers a form class constructed from its owner: RegistraTela<TfrmX>("TfrmX").
 template <typename T>

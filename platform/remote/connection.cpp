@@ -28,6 +28,16 @@ QJsonArray TDBXConnection::Call(const QString& serverClass, const QString& metho
     return transport_->call(serverClass, method, parameters);
 }
 
+QJsonArray TDBXConnection::CallStreaming(const QString& serverClass, const QString& method,
+                                         const QJsonArray& parameters, const std::vector<OutgoingStream>& streams,
+                                         const TransferProgress& progress)
+{
+    if (!transport_)
+        throw ETransportError(QStringLiteral("%1 (%2.%3)")
+                                  .arg(QString::fromLatin1(kClosedGracefully), serverClass, method));
+    return transport_->callStreaming(serverClass, method, parameters, streams, progress);
+}
+
 QString TDBXConnection::SessionId() const
 {
     return transport_ ? transport_->session() : QString();

@@ -13,6 +13,7 @@
 // Not thread-safe: one connection is used from one thread.
 
 #include "platform/data/dataset.h"
+#include "platform/remote/transport.h"
 
 #include <QJsonArray>
 #include <QString>
@@ -33,6 +34,9 @@ public:
     ~TDBXConnection();
     // One call: the parameters in declared order -> the answer's result array.
     QJsonArray Call(const QString& serverClass, const QString& method, const QJsonArray& parameters);
+    // A call whose stream parameters follow the document as raw bytes.
+    QJsonArray CallStreaming(const QString& serverClass, const QString& method, const QJsonArray& parameters,
+                             const std::vector<OutgoingStream>& streams, const TransferProgress& progress);
     bool IsOpen() const { return transport_ != nullptr; }
     QString SessionId() const;
     TSQLConnection* Owner() const { return owner_; }

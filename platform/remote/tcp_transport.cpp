@@ -4,6 +4,7 @@
 #include "platform/remote/errors.h"
 
 #include <QDeadlineTimer>
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
@@ -37,9 +38,14 @@ public:
         QDeadlineTimer deadline(s_.callTimeoutMs);
         writeFrame(doc, deadline, what);
         const QByteArray answer = readFrame(deadline, what);
+        return decode(answer, what);
+    }
 
+    QJsonArray decode(const QByteArray& answer, const QString& what)
+    {
         // Session from the answer, status from the document.
-        const QJsonDocument ad = QJsonDocument::fromJson(answer);
+        QJsonParseError pe;   // parsed once, for the session and for the answer
+        const QJsonDocument ad = QJsonDocument::fromJson(answer, &pe);
         int status = 200;
         if (ad.isObject()) {
             const QJsonObject o = ad.object();
@@ -50,12 +56,74 @@ public:
         }
         bool expired = false;
         try {
-            return decodeAnswer(answer, status, QString(), what, &expired);
+            return decodeAnswer(ad, pe, answer, status, QString(), what, &expired);
         } catch (...) {
             if (expired)
                 session_.clear();
             throw;
         }
+    }
+
+    QJsonArray callStreaming(const QString& serverClass, const QString& method, const QJsonArray& parameters,
+                             const std::vector<OutgoingStream>& streams, const TransferProgress& progress) override
+    {
+        if (streams.empty())
+            return call(serverClass, method, parameters);
+        const QString what = serverClass + QLatin1Char('.') + method;
+        ensureConnected();
+        QJsonObject req;
+        req.insert(QStringLiteral("path"), serverClass + QLatin1Char('/') + method);
+        if (!auth_.isEmpty())
+            req.insert(QStringLiteral("authorization"), QString::fromLatin1(auth_));
+        if (!session_.isEmpty())
+            req.insert(QStringLiteral("session"), session_);
+        req.insert(QStringLiteral("_parameters"), parameters);
+        qint64 total = 0;
+        for (const OutgoingStream& st : streams)
+            total += st.size;
+
+        // The server answers the head first: {"continue": true}, or its refusal
+        // (a file too large, a lost session), which ends the call before any byte
+        // of the streams. Each piece must leave within the call time; the whole
+        // may take longer.
+        writeAll(streamedHead(req, streams), what);
+        {
+            QDeadlineTimer first(s_.callTimeoutMs);
+            const QByteArray go = readFrame(first, what);
+            const QJsonObject o = QJsonDocument::fromJson(go).object();
+            if (!o.value(QStringLiteral("continue")).toBool()) {
+                shutdown();
+                everConnected_ = false;
+                return decode(go, what);
+            }
+        }
+        constexpr qint64 kChunk = 256 * 1024;
+        QByteArray chunk(kChunk, Qt::Uninitialized);
+        qint64 sent = 0;
+        for (const OutgoingStream& st : streams) {
+            qint64 left = st.size;
+            while (left > 0) {
+                if (progress && !progress(sent, total)) {
+                    // The server is left with half a request: this socket cannot go
+                    // on, but the session can; the next call opens a new one.
+                    shutdown();
+                    everConnected_ = false;
+                    throw ETransferCancelled();
+                }
+                const qint64 got = st.device->read(chunk.data(), qMin(kChunk, left));
+                if (got <= 0) {
+                    shutdown();
+                    everConnected_ = false;
+                    throw qv::data::EDatabaseError(QStringLiteral("Não foi possível ler o arquivo enviado (%1).").arg(what));
+                }
+                writeAll(QByteArray::fromRawData(chunk.constData(), qsizetype(got)), what);
+                left -= got;
+                sent += got;
+            }
+        }
+        QDeadlineTimer deadline(s_.callTimeoutMs);
+        const QByteArray answer = readFrame(deadline, what);
+        return decode(answer, what);
     }
 
     QString session() const override { return session_; }
@@ -124,6 +192,16 @@ private:
         }
     }
 
+    void writeAll(const QByteArray& bytes, const QString& what)
+    {
+        if (sock_->write(bytes) != bytes.size())
+            fail(QStringLiteral("Error sending data"), what);
+        while (sock_->bytesToWrite() > 0) {
+            if (!sock_->waitForBytesWritten(qMax(1, s_.callTimeoutMs)))
+                fail(QStringLiteral("Error sending data"), what);
+        }
+    }
+
     void writeFrame(const QByteArray& doc, const QDeadlineTimer& deadline, const QString& what)
     {
         QByteArray frame(4, '\0');
@@ -131,6 +209,7 @@ private:
         frame += doc;
         if (sock_->write(frame) != frame.size())
             fail(QStringLiteral("Error sending data"), what);
+        sock_->flush();   // straight to the socket when it takes it; waits only for what it does not
         while (sock_->bytesToWrite() > 0) {
             if (!sock_->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
                 fail(QStringLiteral("Error sending data"), what);

@@ -248,7 +248,7 @@ TEST_F(UsuariosTest, NucleosPostsAndCompaniesOfAUser)
     EXPECT_EQ(f->pcUsuario->ActivePage(), f->tsNucleos);
 
     // Companies: the search of the registry, one row per company.
-    qv::core::RegistraPesquisa(QStringLiteral("PesquisaEmpresa"), [](QVariantMap& e) {
+    qv::core::RegistraRotinaValores(QStringLiteral("PesquisaEmpresa"), [](QVariantMap& e) {
         e.insert(QStringLiteral("EMPCODIGO"), 1);
         e.insert(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Metalúrgica Exemplo Ltda"));
         return true;

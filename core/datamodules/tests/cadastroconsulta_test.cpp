@@ -117,6 +117,22 @@ TEST(CadastroConsultaCalculos, EnderecosDoNucleo)
     EXPECT_EQ(TdmArqCadastroGeral::DescDiaSemana(7), "");
 }
 
+TEST(CadastroConsultaCalculos, EnderecoDoTerceiro)
+{
+    using E = TdmArqConsulta::EnderecoTerceiro;
+    struct { E e; const char* texto; } casos[] = {
+        {{"Rua", "Direita", "10", "Sala 2", "Centro", "01310100", "São Paulo"},
+         "Rua Direita, 10 - Sala 2 - Centro - 01310-100 - São Paulo"},
+        {{"Avenida", "Paulista", "1000", " ", "Bela Vista", "01310100", "São Paulo"},
+         "Avenida Paulista, 1000 - Bela Vista - 01310-100 - São Paulo"},
+        {{"", "Estrada Velha", "", "", "", "", "Cotia"}, "Estrada Velha - Cotia"},
+        {{"", "", "", "", "", "123", ""}, "123"},
+        {{}, ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TdmArqConsulta::EnderecoCompletoTerceiro(c.e), c.texto);
+}
+
 TEST(CadastroConsultaCalculos, ClassificacaoAudiometrica)
 {
     using L = std::array<QVariant, 8>;
@@ -210,9 +226,12 @@ TEST_F(CadastroConsultaServidor, DemoListsAndFinancialRestriction)
     TClientDataSet* bloq = cons.DataSet("cdsEmpBloqFaturamento");
     bloq->Params().ParamByName("NUCCODIGO").SetAsInteger(1);
     bloq->Open();
-    ASSERT_EQ(bloq->RecordCount(), 1);
-    EXPECT_EQ(bloq->FieldByName("EMPRAZAOSOCIAL")->AsString(), "Transportes Modelo S.A.");
+    // The demo's billing block and the registry demo's blocked bakery.
+    ASSERT_EQ(bloq->RecordCount(), 2);
+    ASSERT_TRUE(bloq->Locate("EMPRAZAOSOCIAL", "Transportes Modelo S.A."));
     EXPECT_EQ(bloq->FieldByName("TIPOBLOQUEIO")->AsString(), "Bloqueio de faturamento");
+    ASSERT_TRUE(bloq->Locate("EMPCODIGO", 4));
+    EXPECT_FALSE(bloq->FieldByName("TIPOBLOQUEIO")->AsString().isEmpty());
     bloq->Close();
     bloq->Params().ParamByName("NUCCODIGO").SetAsInteger(2);   // not a núcleo of the session's customer
     EXPECT_THROW(bloq->Open(), std::exception);
@@ -225,8 +244,148 @@ TEST_F(CadastroConsultaServidor, DemoListsAndFinancialRestriction)
     EXPECT_EQ(cons.BuscaCodigoRisco("Químico"), 2);
     TClientDataSet* emp = cons.DataSet("cdsEmpresa");
     emp->Params().ParamByName("NUCCODIGO").SetAsInteger(1);
+    emp->Params().ParamByName("TIPOPARAMETRO").SetAsInteger(1);
     emp->Params().ParamByName("EMPRAZAOSOCIAL").SetAsString("metal");
     emp->Open();
     ASSERT_EQ(emp->RecordCount(), 1);
     EXPECT_EQ(emp->FieldByName("EMPCODIGO")->AsInteger(), 1);
+}
+
+namespace {
+
+void abre(TClientDataSet* ds, const QList<QPair<const char*, QVariant>>& params)
+{
+    ds->Close();
+    for (const auto& p : params)
+        ds->Params().ParamByName(QLatin1String(p.first)).SetValue(p.second);
+    ds->Open();
+}
+
+QList<int> codigos(TClientDataSet* ds, const char* campo)
+{
+    QList<int> out;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        out << ds->FieldByName(QLatin1String(campo))->AsInteger();
+    return out;
+}
+
+} // namespace
+
+// The first TIPOPARAMETRO a screen sets chooses the search filter; the others
+// travel empty. A value that chooses no filter lists everything in scope.
+TEST_F(CadastroConsultaServidor, TipoParametroEscolheOFiltro)
+{
+    TdmArqCadastroGeral cad;
+    TClientDataSet* emp = cad.cdsEmpresa;
+    emp->AfterScroll = nullptr;
+    struct {
+        int tipo;
+        const char* razao;
+        const char* fantasia;
+        QVariant codigo;
+        QList<int> esperados;
+    } casos[] = {
+        {0, "metal", "", 2, {1, 2}},          // no filter chosen
+        {1, "metal", "", 2, {1}},             // by razão social; the code is not looked at
+        {1, "", "", QVariant(), {1, 2}},      // blank text: every company
+        {2, "", "modelo", QVariant(), {2}},   // by fantasy name
+        {3, "metal", "", 2, {2}},             // by code; the names are not looked at
+        {3, "", "", 0, {}},                   // a code that is not a number arrives as 0
+        {3, "", "", QVariant(), {}},          // by code without one
+    };
+    // Every company of núcleo 1, whatever the demo data holds.
+    QList<int> todas;
+    {
+        std::lock_guard<std::recursive_mutex> lock(server->dbMutex());
+        for (const auto& row : server->db().query(QStringLiteral("SELECT EMPCODIGO FROM EMPRESA WHERE NUCCODIGO = 1 ORDER BY EMPCODIGO")))
+            todas << row.at(0).toInt();
+    }
+    ASSERT_TRUE(todas.contains(1) && todas.contains(2));
+    for (auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        if (c.esperados == QList<int>{1, 2})
+            c.esperados = todas;
+        abre(emp, {{"NUCCODIGO", 1}, {"TIPOPARAMETRO", c.tipo}, {"EMPRAZAOSOCIAL", c.razao},
+                   {"EMPFANTASIA", c.fantasia}, {"EMPCODIGO", c.codigo}});
+        EXPECT_EQ(codigos(emp, "EMPCODIGO"), c.esperados);
+    }
+
+    // Users: TIPOPARAMETRO 2 by name, 3 by code; TIPOPARAMETRO2 1 the customer's,
+    // 2 only those of the núcleo.
+    {
+        std::lock_guard<std::recursive_mutex> lock(server->dbMutex());
+        server->db().exec(QStringLiteral("INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, USUNOME, USULOGIN, USUATIVO) "
+                                         "VALUES (2, 1, 1, 'Outro Usuário', 'outro', 1)"));
+    }
+    abre(cad.cdsUsuario, {{"TIPOPARAMETRO", 2}, {"TIPOPARAMETRO2", 1}, {"USUNOME", "usuário"}, {"USUCODIGO", 9}});
+    EXPECT_EQ(codigos(cad.cdsUsuario, "USUCODIGO"), (QList<int>{1, 2}));
+    abre(cad.cdsUsuario, {{"TIPOPARAMETRO", 2}, {"TIPOPARAMETRO2", 2}, {"NUCCODIGO", 1}, {"USUNOME", "usuário"}});
+    EXPECT_EQ(codigos(cad.cdsUsuario, "USUCODIGO"), QList<int>{1});
+    abre(cad.cdsUsuario, {{"TIPOPARAMETRO", 3}, {"NUCCODIGO", 1}, {"TIPOPARAMETRO2", 1}, {"USUCODIGO", 2}});
+    EXPECT_EQ(codigos(cad.cdsUsuario, "USUCODIGO"), QList<int>{2});
+
+    // Third parties: by code, name or CNPJ, and only the active ones when TERATIVO is 1.
+    {
+        std::lock_guard<std::recursive_mutex> lock(server->dbMutex());
+        server->db().exec(QStringLiteral("DELETE FROM TERCEIRO"));
+        server->db().exec(QStringLiteral(
+            "INSERT INTO TERCEIRO (TERCODIGO, NUCCODIGO, TERNOME, TERCNPJ, TERATIVO, TERTIPOENDERECO, TERENDERECO, "
+            "TERENDERECONUM, TERCOMPLEMENTO, TERBAIRRO, TERCEP, TERCIDADE) VALUES "
+            "(7, 1, 'Apoio Terceirizado Ltda', '11444777000161', 1, 'Rua', 'Direita', '10', 'Sala 2', 'Centro', "
+            "'01310100', 'São Paulo'), (8, 1, 'Antiga Parceira', '45723174000110', 0, '', '', '', '', '', '', '')"));
+        server->db().exec(QStringLiteral("INSERT INTO PREVIAFATADM (EMPCODIGO, EMPRAZAOSOCIAL, TOTAL) VALUES (1, 'M', 1234.5678)"));
+    }
+    TdmArqConsulta cons;
+    TClientDataSet* ter = cons.DataSet("cdsTerceiro");
+    abre(ter, {{"NUCCODIGO", 1}, {"TERATIVO", 0}});
+    EXPECT_EQ(codigos(ter, "TERCODIGO"), (QList<int>{8, 7}));  // in name order
+    abre(ter, {{"NUCCODIGO", 1}, {"TERATIVO", 1}});
+    EXPECT_EQ(codigos(ter, "TERCODIGO"), QList<int>{7});
+    abre(ter, {{"NUCCODIGO", 1}, {"TERATIVO", 0}, {"TIPOPARAMETRO", 2}, {"TERNOME", "antiga"}});
+    EXPECT_EQ(codigos(ter, "TERCODIGO"), QList<int>{8});
+    abre(ter, {{"NUCCODIGO", 1}, {"TERATIVO", 0}, {"TIPOPARAMETRO", 3}, {"TERCNPJ", "11444777"}});
+    ASSERT_EQ(codigos(ter, "TERCODIGO"), QList<int>{7});
+    EXPECT_EQ(ter->FieldByName("ENDERECOCOMPLETO")->AsString(),
+              "Rua Direita, 10 - Sala 2 - Centro - 01310-100 - São Paulo");
+
+    TClientDataSet* previa = cons.DataSet("cdsPreviaFatAdm");
+    abre(previa, {{"EMPCODIGO", 1}});
+    ASSERT_EQ(previa->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(previa->FieldByName("VALORTOTAL")->AsFloat(), 1234.57);
+}
+
+// Read-only fields come from the tables that own them, never from a copy.
+TEST_F(CadastroConsultaServidor, CamposLidosDeOutrasTabelas)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(server->dbMutex());
+        auto& db = server->db();
+        db.exec(QStringLiteral("INSERT INTO TIPOEXAME (TEXCODIGO, CLICODIGO, TEXDESCRICAO) VALUES (3, 1, 'Imagem')"));
+        db.exec(QStringLiteral("INSERT INTO PORTEEXAME (PORCODIGO, CLICODIGO, PORDESCRICAO, PORVALOR) VALUES (4, 1, 'Porte 1A', 1250)"));
+        db.exec(QStringLiteral("INSERT INTO EXAME (EXACODIGO, CLICODIGO, EXANOMECOMERCIAL, TEXCODIGO, PORCODIGO) "
+                               "VALUES (11, 1, 'Raio X de Tórax', 3, 4), (12, 1, 'Audiometria', NULL, NULL)"));
+    }
+    TdmArqCadastroGeral cad;
+    abre(cad.cdsUsuario, {{"TIPOPARAMETRO", 3}, {"USUCODIGO", 1}});
+    ASSERT_FALSE(cad.cdsUsuario->IsEmpty());
+    EXPECT_EQ(cad.cdsUsuario->FieldByName("GRUNOME")->AsString(), "Administradores");
+    EXPECT_TRUE(cad.cdsUsuario->FieldByName("PRONOME")->IsNull());
+
+    abre(cad.cdsExame, {{"CLICODIGO", 1}});
+    ASSERT_EQ(codigos(cad.cdsExame, "EXACODIGO"), (QList<int>{11, 12}));
+    cad.cdsExame->First();
+    EXPECT_EQ(cad.cdsExame->FieldByName("TEXDESCRICAO")->AsString(), "Imagem");
+    EXPECT_EQ(cad.cdsExame->FieldByName("PORDESCRICAO")->AsString(), "Porte 1A");
+    EXPECT_DOUBLE_EQ(cad.cdsExame->FieldByName("PORVALOR")->AsFloat(), 12.5);
+    cad.cdsExame->Next();
+    EXPECT_TRUE(cad.cdsExame->FieldByName("TEXDESCRICAO")->IsNull());
+
+    TClientDataSet* un = cad.DataSet("cdsUsuNucleo");
+    abre(un, {{"USUCODIGO", "1"}});
+    ASSERT_FALSE(un->IsEmpty());
+    EXPECT_EQ(un->FieldByName("NUCRAZAOSOCIAL")->AsString(), "Núcleo Centro - Demonstração");
+    TClientDataSet* up = cad.DataSet("cdsUsuPAtendimento");
+    abre(up, {{"USUCODIGO", 1}, {"NUCCODIGO", 1}});
+    ASSERT_FALSE(up->IsEmpty());
+    EXPECT_EQ(up->FieldByName("PATNOME")->AsString(), "Recepção Principal");
 }
