@@ -73,6 +73,12 @@ void instalaAssinatura(TdmArqMain* dm)
 
 } // namespace
 
+void InstalaContextosModuloPrincipal(TdmArqMain* dm)
+{
+    instalaAcessoTelas(dm);
+    instalaAssinatura(dm);
+}
+
 const QStringList& StatusInicio()
 {
     return status();
@@ -104,8 +110,7 @@ ResultadoInicio ExecutaInicio(ServidorAplicacao* servidor)
         // No owner: the module and its connection live to the end of the process.
         static ServidorDataSnap* dataSnap = new ServidorDataSnap(new TdmArqMain);
         servidor = dataSnap;
-        instalaAcessoTelas(dataSnap->dm);
-        instalaAssinatura(dataSnap->dm);
+        InstalaContextosModuloPrincipal(dataSnap->dm);
     }
     DefineServidor(servidor);
     // 5. The login, modally; its result is not examined.

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class TfrmMain;
+class TdmArqMain;
 
 namespace qv::core {
 
@@ -18,6 +19,10 @@ struct ResultadoInicio {
 
 // `servidor` null: the DataSnap connection (kept to the end of the process).
 ResultadoInicio ExecutaInicio(ServidorAplicacao* servidor = nullptr);
+
+// What the screens take from the main data module: the access rules of its
+// access levels and the session, the screen log and the record stamp's clock.
+void InstalaContextosModuloPrincipal(TdmArqMain* dm);
 
 // Status lines shown by the splash in this run, in order (tests).
 const QStringList& StatusInicio();

@@ -1,5 +1,6 @@
 #include "core/main/subsistema.h"
 
+#include "core/admin/administracao.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/forms/gerenciamentoarquivo.h"
 #include "core/forms/padrao.h"
@@ -51,6 +52,7 @@ void RegistraSubsistema()
     feito = true;
     registraFormulariosPadroes();
     RegistraModulosCadastroConsulta();
+    RegistraAdministracao();
     // The stored-file forms, for callers that open them by name.
     RegistraTela<TfrmGerenciamentoArquivo>("TfrmGerenciamentoArquivo");
     RegistraTela<TfrmRelacionaArquivoAWS>("TfrmRelacionaArquivoAWS");

@@ -478,6 +478,7 @@ void TDBLookupComboBox::RefreshList()
     view_->resizeColumnsToContents();
     view_->horizontalHeader()->setStretchLastSection(true);
     loading_ = false;
+    refreshing_ = false;
     showField();
 }
 

@@ -161,7 +161,6 @@ protected:
 private:
     void showField();
     QPointer<TDataSource> listSource_;
-    bool refreshing_ = false;   // RefreshList walking the list (its own layout events are ignored)
     QString keyField_, listField_;
     int listFieldIndex_ = 0;
     QStandardItemModel* model_ = nullptr;

@@ -822,6 +822,7 @@ void AppServer::start()
         seedReportTemplates(*db_);
     }
     providers_ = std::make_unique<ProviderEngine>(*db_, catalog_);
+    registerAdministracaoGuards(*providers_);
     if (config_.httpPort >= 0) {
         http_ = std::make_unique<HttpServer>(*this);
         httpPort_ = http_->bind(config_.host, config_.httpPort);
@@ -1032,7 +1033,8 @@ QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method
     if (session && !session->loggedIn() && !loginPathMethod(serverClass, method))
         throw MethodError(QStringLiteral("Nenhum usuário autenticado nesta sessão: faça o login antes de %1.%2.")
                               .arg(serverClass, method));
-    const CustomerScope scope = session && !session->support ? CustomerScope::of(session->customer) : CustomerScope{};
+    const CustomerScope scope =
+        session && !session->support ? CustomerScope::of(session->customer, session->userCode) : CustomerScope{};
     std::lock_guard<std::recursive_mutex> lock(dbMutex_);
     try {
         if (method == QLatin1String("AS_GetRecords")) {

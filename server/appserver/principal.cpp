@@ -27,11 +27,11 @@ bool passwordMatches(const QString& password, const QString& salt, const QString
     return !stored.isEmpty() && hashPassword(password, salt).compare(stored.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-void history(Database& d, qint64 user, bool valid, const QString& text)
+void history(Database& d, qint64 user, bool valid, const QString& text, const QString& when = QString())
 {
     const qint64 next = nextKey(d, QStringLiteral("AUTUSUHISTORICO"), QStringLiteral("AUTCODIGO"));
     d.exec(QStringLiteral("INSERT INTO AUTUSUHISTORICO (AUTCODIGO, USUCODIGO, AUTDATA, AUTVALIDA, AUTHISTORICO) VALUES (?, ?, ?, ?, ?)"),
-           {next, user, now(), valid ? QStringLiteral("S") : QStringLiteral("N"), text.left(29)});
+           {next, user, when.isEmpty() ? now() : when, valid ? QStringLiteral("S") : QStringLiteral("N"), text.left(29)});
 }
 
 const QString kInvalid = QStringLiteral("Usuário ou senha inválidos. Verifique!");
@@ -109,7 +109,9 @@ QJsonValue AutenticaUsuario(MethodCall& c, const QString& Login, const QString& 
     const QDateTime moment = QDateTime::currentDateTime();
     d.exec(QStringLiteral("UPDATE USUARIO SET USUTENTATIVAS = 0, USUULTIMAAUTENTICACAO = ? WHERE USUCODIGO = ?"),
            {dateTimeText(moment), code});
-    history(d, code, true, QStringLiteral("Acesso autorizado"));
+    // The authorised access carries the moment the session reports as its last
+    // authentication, so the history up to that moment includes it.
+    history(d, code, true, QStringLiteral("Acesso autorizado"), dateTimeText(moment));
     if (c.session) {
         c.session->userCode = int(code);
         c.session->customer = u[14].toLongLong();

@@ -306,7 +306,10 @@ struct RowResult {
 // Applies one delta, row by row, each under a savepoint.
 class Applier {
 public:
-    Applier(Database& db, const Bindings& b, int maxErrors) : db_(db), b_(b), maxErrors_(maxErrors) {}
+    Applier(Database& db, const Bindings& b, int maxErrors, const RowGuard* guard, const QJsonArray& params)
+        : db_(db), b_(b), maxErrors_(maxErrors), guard_(guard), params_(params)
+    {
+    }
 
     // false: the error tolerance was exceeded (the caller rolls back).
     bool applyRows(const SourceDef& s, const QJsonArray& rows, const QHash<QString, QVariant>* master,
@@ -616,10 +619,21 @@ private:
             if (errorCount > before)
                 return fail(id, QStringLiteral("Registro não excluído: seus detalhes foram recusados."));
             savepoint();
-            err = remove(s, row, &current);
+            bool handled = false;
+            err = guardRow(s, status, row, master, &handled);
+            if (err.isEmpty() && !handled)
+                err = remove(s, row, &current);
         } else {
             savepoint();
-            if (status == QLatin1String("inserted")) {
+            bool handled = false;
+            if (status == QLatin1String("inserted") || status == QLatin1String("modified"))
+                err = guardRow(s, status, row, master, &handled);
+            if (!err.isEmpty() || handled) {
+                current = toMap(s, member(row, QStringLiteral("original"), &found).toObject());
+                const QHash<QString, QVariant> changed = toMap(s, member(row, QStringLiteral("values"), &found).toObject());
+                for (auto it = changed.begin(); it != changed.end(); ++it)
+                    current.insert(it.key(), it.value());
+            } else if (status == QLatin1String("inserted")) {
                 err = insert(s, row, master, &current, &assigned);
                 if (err.isEmpty() && !master && !belongs(s, current, nullptr))
                     err = QStringLiteral("Registro recusado: não pertence ao cliente do usuário desta sessão.");
@@ -647,6 +661,30 @@ private:
         return true;
     }
 
+    // The provider's guard on one of its own rows (details are not guarded).
+    QString guardRow(const SourceDef& s, const QString& status, const QJsonObject& row,
+                     const QHash<QString, QVariant>* master, bool* handled)
+    {
+        *handled = false;
+        if (!guard_ || master || &s != &b_.provider())
+            return QString();
+        bool found = false;
+        RowChange change{db_, b_.scope(), params_, status, {}, {}};
+        if (status != QLatin1String("inserted"))
+            change.original = toMap(s, member(row, QStringLiteral("original"), &found).toObject());
+        if (status != QLatin1String("deleted"))
+            change.values = toMap(s, member(row, QStringLiteral("values"), &found).toObject());
+        try {
+            const RowVerdict v = (*guard_)(change);
+            *handled = v.refusal.isEmpty() && v.handled;
+            return v.refusal;
+        } catch (const DbError& e) {
+            return e.message();
+        } catch (const SequenceExhausted& e) {
+            return e.message();
+        }
+    }
+
     bool applyDetailsRefused(const SourceDef& s, const QJsonObject& row, const QString& why)
     {
         bool found = false;
@@ -664,6 +702,8 @@ private:
     Database& db_;
     const Bindings& b_;
     int maxErrors_;
+    const RowGuard* guard_;
+    const QJsonArray& params_;
 };
 
 } // namespace
@@ -687,6 +727,17 @@ const ProviderDef& ProviderEngine::find(const QString& serverClass, const QStrin
     if (!p)
         throw ProviderError(QStringLiteral("Provider %1 não encontrado em %2").arg(provider, serverClass));
     return *p;
+}
+
+void ProviderEngine::setGuard(const QString& serverClass, const QString& provider, RowGuard g)
+{
+    guards_.insert((serverClass + QLatin1Char('.') + provider).toUpper(), std::move(g));
+}
+
+const RowGuard* ProviderEngine::guard(const QString& serverClass, const QString& provider) const
+{
+    const auto it = guards_.constFind((serverClass + QLatin1Char('.') + provider).toUpper());
+    return it == guards_.constEnd() ? nullptr : &it.value();
 }
 
 QJsonObject ProviderEngine::metadata(const SourceDef& src)
@@ -748,7 +799,7 @@ QJsonObject ProviderEngine::applyUpdates(const QString& serverClass, const QStri
     checkNucleoParams(db_, p, b);
     if (!delta.value(QLatin1String("rows")).isArray())
         throw ProviderError(QStringLiteral("Delta sem linhas"));
-    Applier a(db_, b, maxErrors);
+    Applier a(db_, b, maxErrors, guard(serverClass, provider), params);
     Transaction tx(db_);
     const bool ok = a.applyRows(p, delta.value(QLatin1String("rows")).toArray(), nullptr, QString());
     QJsonArray rows;

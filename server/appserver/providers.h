@@ -8,6 +8,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QHash>
+
+#include <functional>
 
 #include <stdexcept>
 
@@ -27,8 +30,37 @@ private:
 struct CustomerScope {
     bool restricted = false;
     qint64 customer = -1;
-    static CustomerScope of(qint64 customer) { return {true, customer}; }
+    qint64 user = -1;   // the session's logged-in user (-1: none known)
+    static CustomerScope of(qint64 customer, qint64 user = -1) { return {true, customer, user}; }
 };
+
+// One row of a delta about to be applied to a provider's table, as a guard sees
+// it (field names in upper case).
+struct RowChange {
+    Database& db;
+    const CustomerScope& scope;
+    const QJsonArray& params;                 // the apply's parameters
+    QString status;                           // "inserted", "modified" or "deleted"
+    QHash<QString, QVariant> original;        // modified and deleted rows: as read
+    QHash<QString, QVariant> values;          // inserted: the values given; modified: the changed ones
+    // The row's value after the change: the changed value, else the original.
+    QVariant value(const QString& field) const
+    {
+        const QString up = field.toUpper();
+        return values.contains(up) ? values.value(up) : original.value(up);
+    }
+    bool changes(const QString& field) const { return values.contains(field.toUpper()); }
+};
+
+// A guard's answer: a refusal text (the row is refused with it), or handled when
+// the guard wrote the row itself. A guard may also run statements that prepare
+// the row's own (they are undone with the row when it is refused).
+struct RowVerdict {
+    QString refusal;
+    bool handled = false;
+    static RowVerdict refuse(const QString& text) { return {text, false}; }
+};
+using RowGuard = std::function<RowVerdict(const RowChange&)>;
 
 class ProviderEngine {
 public:
@@ -47,13 +79,22 @@ public:
     QJsonObject rowRequest(const QString& serverClass, const QString& provider, const QJsonObject& keyPacket,
                            const QJsonArray& params, const CustomerScope& scope = {});
 
+    // Rules of a provider's top-level rows that the catalog cannot say (who may
+    // change them, what values they accept), checked before each row is applied.
+    void setGuard(const QString& serverClass, const QString& provider, RowGuard guard);
+
     // The packet metadata of a provider.
     static QJsonObject metadata(const qv::catalog::SourceDef& src);
 
 private:
+    const RowGuard* guard(const QString& serverClass, const QString& provider) const;
     Database& db_;
     const qv::catalog::Catalog& catalog_;
+    QHash<QString, RowGuard> guards_;
 };
+
+// The rules of the users, access groups and access levels (administracao.cpp).
+void registerAdministracaoGuards(ProviderEngine& engine);
 
 // Reads a parameter array into (name, JSON value, JSON type name) triples.
 struct RequestParam {

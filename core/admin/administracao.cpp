@@ -1,0 +1,22 @@
+#include "core/admin/administracao.h"
+
+#include "core/admin/grupoacesso.h"
+#include "core/admin/historicoacesso.h"
+#include "core/admin/nivelacesso.h"
+#include "core/admin/usuariocadastro.h"
+#include "core/admin/usuariomanut.h"
+#include "core/admin/usuariomaster.h"
+#include "core/main/telas.h"
+
+namespace qv::core {
+
+void RegistraAdministracao()
+{
+    RegistraTela<TfrmGrupoAcessoCadastro>("TfrmGrupoAcessoCadastro");
+    RegistraTela<TfrmNivelAcesso>("TfrmNivelAcesso");
+    RegistraTela<TfrmUsuarioCadastro>("TfrmUsuarioCadastro");
+    RegistraTela<TfrmUsuarioManut>("TfrmUsuarioManut");
+    RegistraTela<TfrmHistoricoAcesso>("TfrmHistoricoAcesso");
+}
+
+} // namespace qv::core

@@ -1,0 +1,39 @@
+#pragma once
+// Access groups: the register (TfrmGrupoAcessoCadastro) and the group search
+// that the users register opens (TfrmGrupoAcessoPesquisa, PesquisaGrupoAcesso).
+#include "core/forms/padraocadastro.h"
+#include "core/forms/padraopesquisa.h"
+
+class QLabel;
+namespace qv::ui {
+class TDBEdit;
+class TDBMemo;
+}
+
+class TfrmGrupoAcessoCadastro : public TfrmPadraoCadastro {
+    Q_OBJECT
+public:
+    explicit TfrmGrupoAcessoCadastro(QWidget* parent = nullptr);
+    qv::ui::TDBEdit* edtGruNome = nullptr;
+    qv::ui::TDBMemo* mmGruDescricao = nullptr;
+    QLabel* lblNota = nullptr;
+
+    void btnPesquisarClick(QObject* sender) override;
+    void btnIncluirClick(QObject* sender) override;
+    void btnGravarClick(QObject* sender) override;
+};
+
+class TfrmGrupoAcessoPesquisa : public TfrmPadraoPesquisa {
+    Q_OBJECT
+public:
+    explicit TfrmGrupoAcessoPesquisa(QWidget* parent = nullptr);
+    void Pesquisar();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+};
+
+// The group search, opened with every group of the customer; its modal result.
+// On mrOk the chosen group is the current row of dmArqConsulta.cdsGrupoAcesso.
+int PesquisaGrupoAcesso();
+extern TfrmGrupoAcessoPesquisa* frmGrupoAcessoPesquisa;

@@ -1,0 +1,35 @@
+#pragma once
+// "Minhas Configurações": the logged user edits his own form of address, name,
+// e-mail account and document signature; login and password are shown only.
+#include "core/forms/padraomanut.h"
+
+class TBarraAssinatura;
+class TPainelCampos;
+namespace qv::ui {
+class TDBEdit;
+class TDBLookupComboBox;
+class TDBRichEdit;
+class TEdit;
+class TcxButton;
+}
+
+class TfrmUsuarioManut : public TfrmPadraoManut {
+    Q_OBJECT
+public:
+    explicit TfrmUsuarioManut(QWidget* parent = nullptr);
+    ~TfrmUsuarioManut() override;
+    qv::ui::TDBLookupComboBox* cbxTratamento = nullptr;
+    qv::ui::TDBEdit *edtNome = nullptr, *edtLogin = nullptr;
+    qv::ui::TEdit* edtSenha = nullptr;        // shown as "*", never editable here
+    qv::ui::TEdit* edtSenhaEmail = nullptr;
+    qv::ui::TcxButton* btnRedefinirSenha = nullptr;   // hint "Redefinir Senha"
+    qv::ui::TDBRichEdit* edtAssinatura = nullptr;
+    TBarraAssinatura* barraAssinatura = nullptr;
+
+    void FormShow(QObject* sender) override;
+    void btnGravarClick(QObject* sender) override;
+    void btnCancelarClick(QObject* sender) override;
+
+private:
+    TPainelCampos* painel_ = nullptr;
+};

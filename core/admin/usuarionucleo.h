@@ -1,0 +1,47 @@
+#pragma once
+// A user's link to one núcleo (TfrmUsuarioNucleoManut: the núcleo, the
+// professional he stands for there, whether he is its master user, the posts
+// where he works) and the núcleo search it opens (TfrmNucleoPesquisaGeral).
+#include "core/forms/padraomanut.h"
+#include "core/forms/padraopesquisa.h"
+
+class QLabel;
+namespace qv::ui {
+class TDBCheckBox;
+class TDBEdit;
+class TDBGrid;
+class TcxButton;
+}
+
+class TfrmUsuarioNucleoManut : public TfrmPadraoManut {
+    Q_OBJECT
+public:
+    explicit TfrmUsuarioNucleoManut(QWidget* parent = nullptr);
+    qv::ui::TDBEdit* edtNucleo = nullptr;          // NUCRAZAOSOCIAL, read-only
+    qv::ui::TcxButton* btnPesquisaNucleo = nullptr;
+    qv::ui::TDBEdit* edtProfissional = nullptr;    // PRONOME, read-only
+    qv::ui::TcxButton* btnPesquisaProfissional = nullptr;
+    qv::ui::TDBCheckBox* chkMaster = nullptr;      // "Usuário Master"
+    qv::ui::TDBGrid* grdPostos = nullptr;
+
+    void FormShow(QObject* sender) override;
+    void btnPesquisaNucleoClick(QObject* sender);
+    void btnPesquisaProfissionalClick(QObject* sender);
+    void btnGravarClick(QObject* sender) override;
+    void btnCancelarClick(QObject* sender) override;
+};
+
+class TfrmNucleoPesquisaGeral : public TfrmPadraoPesquisa {
+    Q_OBJECT
+public:
+    explicit TfrmNucleoPesquisaGeral(QWidget* parent = nullptr);
+    void FormShow(QObject* sender) override;
+};
+
+// The dialog over the overlay (its result is not used).
+void MostraUsuarioNucleo();
+// The núcleo search over the overlay; mrOk when a núcleo was chosen (the current
+// row of dmArqCadastroGeral.cdsNucleo).
+int PesquisaNucleoGeral();
+extern TfrmUsuarioNucleoManut* frmUsuarioNucleoManut;
+extern TfrmNucleoPesquisaGeral* frmNucleoPesquisaGeral;
