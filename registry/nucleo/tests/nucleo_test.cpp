@@ -508,6 +508,12 @@ TEST_F(NucleoTest, ChildRecordsAreAddedEditedAndDeletedWithTheirChecks)
     t->btnNovoProfissionalClick();
     EXPECT_EQ(sql("SELECT COUNT(*) FROM NUCEXAME").toInt(), 0);
     ASSERT_TRUE(t->cdsPAtendimento->Locate(QStringLiteral("PATNOME"), QStringLiteral("Posto Zona Sul")));
+    const int postoSul = t->cdsPAtendimento->FieldByName(QStringLiteral("PATCODIGO"))->AsInteger();
+    noDialogo<TfrmPesqPrestadorNucleo>([](TfrmPesqPrestadorNucleo* d) { d->btnOK->click(); });
+    t->btnNovoProfissionalClick();
+    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM NUCEXAME WHERE NUCCODIGO = 1 AND PATCODIGO = %1").arg(postoSul)).toInt(), 1);
+    EXPECT_EQ(t->cdsNucleo->ChangeCount(), 0);
+    ASSERT_TRUE(t->cdsPAtendimento->Locate(QStringLiteral("PATNOME"), QStringLiteral("Posto Zona Sul")));
     // A day off of the post, then deleted.
     noDialogo<TfrmPAIndisponibilidade>([&](TfrmPAIndisponibilidade* d) {
         campo(t->cdsPADisponibilidade, "DISDATA", QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
