@@ -109,6 +109,14 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmCnaeCadastro>("TfrmCnaeCadastro");
     qv::core::RegistraTela<TfrmOcupacaoCadastro>("TfrmOcupacaoCadastro");
     qv::core::RegistraTela<TfrmClienteCadastro>("TfrmClienteCadastro");
+    // One new CNAE code from the CNAE search: CNACODIGO out.
+    qv::core::RegistraRotinaValores(QStringLiteral("TfrmCnaeCadastro.CriarCNAE"), [](QVariantMap& v) {
+        QString codigo;
+        if (!TfrmCnaeCadastro::CriarCNAE(codigo))
+            return false;
+        v.insert(QStringLiteral("CNACODIGO"), codigo);
+        return true;
+    });
 }
 
 } // namespace qv::registry

@@ -478,7 +478,6 @@ void TDBLookupComboBox::RefreshList()
     view_->resizeColumnsToContents();
     view_->horizontalHeader()->setStretchLastSection(true);
     loading_ = false;
-    refreshing_ = false;
     showField();
 }
 

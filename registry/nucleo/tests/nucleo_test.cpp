@@ -18,6 +18,7 @@
 #include "core/util/mensagens.h"
 #include "platform/catalog/builtin.h"
 #include "platform/data/dataset.h"
+#include "platform/report/report.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
@@ -38,6 +39,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -331,6 +333,26 @@ TEST_F(NucleoTest, NucleoEditedOnEveryTabIsSavedAndItsLogoReachesTheMainWindowAf
     EXPECT_TRUE(rtf.startsWith(QStringLiteral("{\\rtf"))) << rtf.toStdString();
     EXPECT_TRUE(rtf.contains(QStringLiteral("\\b"))) << rtf.toStdString();
     EXPECT_TRUE(rtf.contains(QStringLiteral("\\qc"))) << rtf.toStdString();
+    {
+        // The saved header prints in a report: a rich view over the núcleo's field.
+        qv::report::Report rep;
+        rep.loadFromData(
+            "<TfrxReport><TfrxReportPage Name='Page1' PaperWidth='210' PaperHeight='297'>"
+            "<TfrxMasterData Name='D' Top='0' Height='60' DataSetName='dsNucleo'>"
+            "<TfrxRichView Name='Cabecalho' Width='700' Height='40' StretchMode='smActualHeight' "
+            "DataSetName='dsNucleo' DataField='NUCCABECALHORELATORIO'/></TfrxMasterData>"
+            "</TfrxReportPage></TfrxReport>");
+        rep.registerDataSet(QStringLiteral("dsNucleo"), n);
+        rep.prepare();
+        const QString pdf = arquivoSaida(QStringLiteral("nucleo-cabecalho.pdf"));
+        rep.exportPdf(pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString texto = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        EXPECT_TRUE(texto.contains(QStringLiteral("Clínica Demonstração - Cabeçalho"))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("rtf1"))) << texto.toStdString();
+    }
     // Once saved, the client holds the passwords no more.
     EXPECT_TRUE(n->FieldByName(QStringLiteral("NUCSENHAMASTER"))->IsNull());
     EXPECT_TRUE(n->FieldByName(QStringLiteral("NUCSENHACERTIFICADO"))->IsNull());
@@ -507,6 +529,12 @@ TEST_F(NucleoTest, ChildRecordsAreAddedEditedAndDeletedWithTheirChecks)
     noDialogo<TfrmPesqPrestadorNucleo>([](TfrmPesqPrestadorNucleo* d) { d->btnCancelar->click(); });
     t->btnNovoProfissionalClick();
     EXPECT_EQ(sql("SELECT COUNT(*) FROM NUCEXAME").toInt(), 0);
+    ASSERT_TRUE(t->cdsPAtendimento->Locate(QStringLiteral("PATNOME"), QStringLiteral("Posto Zona Sul")));
+    const int postoSul = t->cdsPAtendimento->FieldByName(QStringLiteral("PATCODIGO"))->AsInteger();
+    noDialogo<TfrmPesqPrestadorNucleo>([](TfrmPesqPrestadorNucleo* d) { d->btnOK->click(); });
+    t->btnNovoProfissionalClick();
+    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM NUCEXAME WHERE NUCCODIGO = 1 AND PATCODIGO = %1").arg(postoSul)).toInt(), 1);
+    EXPECT_EQ(t->cdsNucleo->ChangeCount(), 0);
     ASSERT_TRUE(t->cdsPAtendimento->Locate(QStringLiteral("PATNOME"), QStringLiteral("Posto Zona Sul")));
     // A day off of the post, then deleted.
     noDialogo<TfrmPAIndisponibilidade>([&](TfrmPAIndisponibilidade* d) {

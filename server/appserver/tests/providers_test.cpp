@@ -314,6 +314,26 @@ TEST(Providers, NestedDetailsAppliedInOrderWithMasterKeys)
     p = s.getRecords(T, "dspMestre", {param("MESCODIGO", "integer", 1)});
     EXPECT_EQ(rows(p).at(0).toArray().at(2).toArray().at(0).toArray().at(2).toString(), QStringLiteral("d1b"));
 
+    // A row inserted two levels down under an unmodified master and an unmodified
+    // detail reaches its table with the detail's key.
+    QJsonObject subNovo{{"id", 3}, {"status", "inserted"}, {"values", QJsonObject{{"SUBCODIGO", 0}, {"SUBVALOR", "7.25"}}}};
+    QJsonObject detIntacto{{"id", 2}, {"status", "unmodified"}, {"original", QJsonObject{{"DETCODIGO", 2}, {"MESCODIGO", 1}}},
+                           {"details", QJsonObject{{"sdsSub", QJsonArray{subNovo}}}}};
+    r = s.apply(T, "dspMestre", delta({QJsonObject{{"id", 1}, {"status", "unmodified"}, {"original", mOrig},
+                                                   {"details", QJsonObject{{"sdsDetalhe", QJsonArray{detIntacto}}}}}}),
+                0);
+    ASSERT_TRUE(r.value("committed").toBool()) << QJsonDocument(r).toJson().toStdString();
+    EXPECT_EQ(r.value("errorCount").toInt(), 0);
+    EXPECT_EQ(s.server().db().scalar("SELECT COUNT(*) FROM TSUB WHERE DETCODIGO = 2").toInt(), 1);
+    // Under a detail that is not there it is refused, not dropped.
+    QJsonObject detAlheio{{"id", 2}, {"status", "unmodified"}, {"original", QJsonObject{{"DETCODIGO", 99}, {"MESCODIGO", 1}}},
+                          {"details", QJsonObject{{"sdsSub", QJsonArray{subNovo}}}}};
+    r = s.apply(T, "dspMestre", delta({QJsonObject{{"id", 1}, {"status", "unmodified"}, {"original", mOrig},
+                                                   {"details", QJsonObject{{"sdsDetalhe", QJsonArray{detAlheio}}}}}}),
+                -1);
+    EXPECT_EQ(r.value("errorCount").toInt(), 2);
+    EXPECT_EQ(s.server().db().scalar("SELECT COUNT(*) FROM TSUB WHERE DETCODIGO = 99").toInt(), 0);
+
     // A master insert that fails takes its details with it.
     QJsonObject badMaster{{"id", 1}, {"status", "inserted"}, {"values", QJsonObject{{"MESCODIGO", 1}, {"MESNOME", "dup"}}},
                           {"details", QJsonObject{{"sdsDetalhe", QJsonArray{QJsonObject{{"id", 2}, {"status", "inserted"},
