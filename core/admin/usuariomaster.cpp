@@ -296,4 +296,13 @@ bool TfrmConfirmaSenhaEmail::eventFilter(QObject* o, QEvent* e)
     return TfrmPadrao::eventFilter(o, e);
 }
 
+bool TfrmConfirmaSenhaEmail::Pede(const QString& conta, QString& senha, QWidget* dono)
+{
+    TfrmConfirmaSenhaEmail f(dono);
+    f.lblConta->setText(QStringLiteral("Conta: ") + conta);
+    const int r = f.ShowModal();
+    senha = f.edtSenha->text();
+    return r == mrOk;
+}
+
 #include "moc_usuariomaster.cpp"

@@ -67,6 +67,9 @@ public:
     qv::ui::TEdit* edtSenha = nullptr;   // characters shown as "#"
     qv::ui::TcxButton* btnOK = nullptr;
 
+    // Shows it for the account; the password typed, false when cancelled.
+    static bool Pede(const QString& conta, QString& senha, QWidget* dono = nullptr);
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 };

@@ -247,40 +247,4 @@ void TfrmSolicitacaoClienteManut::btnCancelarClick()
     Close();
 }
 
-// ---------------------------------------------------------------------------
-TfrmConfirmaSenhaEmail::TfrmConfirmaSenhaEmail(QWidget* parent) : TfrmPadrao(parent)
-{
-    setObjectName(QStringLiteral("frmConfirmaSenhaEmail"));
-    SetCaption(QStringLiteral("Confimação de senha para envio de email"));
-    auto* root = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    lblConta = new QLabel(this);
-    lblConta->setObjectName(QStringLiteral("lblConta"));
-    form->addRow(QStringLiteral("Conta:"), lblConta);
-    edtSenha = new qv::ui::TEdit(this);
-    edtSenha->setObjectName(QStringLiteral("edtSenha"));
-    edtSenha->setEchoMode(QLineEdit::Password);
-    form->addRow(QStringLiteral("Senha:"), edtSenha);
-    root->addLayout(form);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    btnOK = BotaoPadrao(this, "btnOK", QStringLiteral("OK"), 1);
-    btnOK->setIcon(imgPadrao16(7));
-    btnOK->setDefault(true);
-    botoes->addWidget(btnOK);
-    root->addLayout(botoes);
-    connect(btnOK, &QPushButton::clicked, this, [this] { SetModalResult(qv::ui::mrOk); });
-    connect(edtSenha, &QLineEdit::returnPressed, this, [this] { SetModalResult(qv::ui::mrOk); });
-    resize(380, 130);
-}
-
-bool TfrmConfirmaSenhaEmail::Pede(const QString& conta, QString& senha, QWidget* dono)
-{
-    TfrmConfirmaSenhaEmail f(dono);
-    f.lblConta->setText(conta);
-    const int r = f.ShowModal();
-    senha = f.edtSenha->text();
-    return r == qv::ui::mrOk;
-}
-
 #include "moc_solicitacaocliente.cpp"

@@ -1,7 +1,9 @@
 #pragma once
 // The web portal's client requests: the núcleo's open requests (TfrmSolicitacaoCliente),
 // the answer to one of them (TfrmSolicitacaoClienteManut), e-mailed to the requester
-// from the user's account, and the account's password dialog (TfrmConfirmaSenhaEmail).
+// from the user's account; its password is asked by the administration's
+// TfrmConfirmaSenhaEmail.
+#include "core/admin/usuariomaster.h"
 #include "core/forms/padrao.h"
 
 #include <functional>
@@ -55,15 +57,4 @@ private:
 // The one answer form, created at its first use and kept to the end of the program.
 extern TfrmSolicitacaoClienteManut* frmSolicitacaoClienteManut;
 
-class TfrmConfirmaSenhaEmail : public TfrmPadrao {
-    Q_OBJECT
-public:
-    explicit TfrmConfirmaSenhaEmail(QWidget* parent = nullptr);
-    QLabel* lblConta = nullptr;
-    qv::ui::TEdit* edtSenha = nullptr;
-    qv::ui::TcxButton* btnOK = nullptr;
-
-    // Shows it for the account; the password typed, false when cancelled.
-    static bool Pede(const QString& conta, QString& senha, QWidget* dono = nullptr);
-};
 
