@@ -33,6 +33,9 @@ public:
     ~TDBXConnection();
     // One call: the parameters in declared order -> the answer's result array.
     QJsonArray Call(const QString& serverClass, const QString& method, const QJsonArray& parameters);
+    // A call whose answer is one object (a data packet): its JSON text as it
+    // arrived; empty when the answer is not one object.
+    QByteArray CallForObject(const QString& serverClass, const QString& method, const QJsonArray& parameters);
     bool IsOpen() const { return transport_ != nullptr; }
     QString SessionId() const;
     TSQLConnection* Owner() const { return owner_; }
@@ -108,7 +111,7 @@ public:
                              const qv::data::TParams& params) override;
 
 private:
-    QJsonValue callOne(const char* method, const QString& providerName, const QJsonArray& parameters);
+    QByteArray callPacket(const char* method, const QString& providerName, const QJsonArray& parameters);
 };
 
 // Parameters in the request form of docs/protocol.md.

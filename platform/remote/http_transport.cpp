@@ -93,6 +93,40 @@ public:
     QJsonArray call(const QString& serverClass, const QString& method,
                     const QJsonArray& parameters) override
     {
+        QJsonArray out;
+        perform(serverClass, method, parameters, [&out](const Answer& a, long status, const QString& what, bool* expired) {
+            out = decodeAnswer(a.body, int(status), a.statusLine, what, expired);
+        });
+        return out;
+    }
+
+    QByteArray callForObject(const QString& serverClass, const QString& method,
+                             const QJsonArray& parameters) override
+    {
+        QByteArray out;
+        perform(serverClass, method, parameters, [&out](const Answer& a, long status, const QString& what, bool* expired) {
+            out = decodeObjectAnswer(a.body, int(status), a.statusLine, what, expired);
+        });
+        return out;
+    }
+
+    QString session() const override { return session_; }
+    void forgetSession() override { session_.clear(); }
+    void shutdown() override
+    {
+        if (h_) {
+            curl_easy_cleanup(h_);
+            h_ = curl_easy_init();
+            if (h_)
+                configure();
+        }
+    }
+
+private:
+    // Sends one call and hands the answer to decode (which raises for errors).
+    template <class Decode>
+    void perform(const QString& serverClass, const QString& method, const QJsonArray& parameters, Decode decode)
+    {
         const QString what = serverClass + QLatin1Char('.') + method;
         QJsonObject req;
         req.insert(QStringLiteral("_parameters"), parameters);
@@ -137,7 +171,7 @@ public:
             session_ = a.session;
         bool expired = false;
         try {
-            return decodeAnswer(a.body, int(status), a.statusLine, what, &expired);
+            decode(a, status, what, &expired);
         } catch (...) {
             if (expired)
                 session_.clear();
@@ -145,19 +179,6 @@ public:
         }
     }
 
-    QString session() const override { return session_; }
-    void forgetSession() override { session_.clear(); }
-    void shutdown() override
-    {
-        if (h_) {
-            curl_easy_cleanup(h_);
-            h_ = curl_easy_init();
-            if (h_)
-                configure();
-        }
-    }
-
-private:
     void configure()
     {
         curl_easy_setopt(h_, CURLOPT_POST, 1L);

@@ -22,6 +22,40 @@ public:
     QJsonArray call(const QString& serverClass, const QString& method,
                     const QJsonArray& parameters) override
     {
+        QJsonArray out;
+        perform(serverClass, method, parameters,
+                [&out](const QByteArray& answer, int status, const QString& what, bool* expired) {
+                    out = decodeAnswer(answer, status, QString(), what, expired);
+                });
+        return out;
+    }
+
+    QByteArray callForObject(const QString& serverClass, const QString& method,
+                             const QJsonArray& parameters) override
+    {
+        QByteArray out;
+        perform(serverClass, method, parameters,
+                [&out](const QByteArray& answer, int status, const QString& what, bool* expired) {
+                    out = decodeObjectAnswer(answer, status, QString(), what, expired);
+                });
+        return out;
+    }
+
+    QString session() const override { return session_; }
+    void forgetSession() override { session_.clear(); }
+    void shutdown() override
+    {
+        if (sock_) {
+            sock_->abort();
+            sock_.reset();
+        }
+    }
+
+private:
+    // Sends one call and hands the answer to decode (which raises for errors).
+    template <class Decode>
+    void perform(const QString& serverClass, const QString& method, const QJsonArray& parameters, Decode decode)
+    {
         const QString what = serverClass + QLatin1Char('.') + method;
         ensureConnected();
 
@@ -38,19 +72,33 @@ public:
         writeFrame(doc, deadline, what);
         const QByteArray answer = readFrame(deadline, what);
 
-        // Session from the answer, status from the document.
-        const QJsonDocument ad = QJsonDocument::fromJson(answer);
+        // Session and status from the answer's members: found by a scan, the
+        // document is built only when the answer does not scan or has an error.
         int status = 200;
-        if (ad.isObject()) {
-            const QJsonObject o = ad.object();
-            if (o.contains(QStringLiteral("session")))
-                session_ = o.value(QStringLiteral("session")).toString();
-            if (o.contains(QStringLiteral("error")))
-                status = o.value(QStringLiteral("status")).toInt(500);
+        QVector<JsonMemberSpan> members;
+        bool error = false;
+        const bool scanned = scanTopLevelMembers(answer, &members);
+        for (const JsonMemberSpan& m : members)
+            error = error || m.name == "error";
+        if (!scanned || error) {
+            const QJsonDocument ad = QJsonDocument::fromJson(answer);
+            if (ad.isObject()) {
+                const QJsonObject o = ad.object();
+                if (o.contains(QStringLiteral("session")))
+                    session_ = o.value(QStringLiteral("session")).toString();
+                if (o.contains(QStringLiteral("error")))
+                    status = o.value(QStringLiteral("status")).toInt(500);
+            }
+        } else {
+            for (const JsonMemberSpan& m : members)
+                if (m.name == "session") {
+                    const QJsonDocument sd = QJsonDocument::fromJson("[" + answer.mid(m.begin, m.end - m.begin) + "]");
+                    session_ = sd.array().at(0).toString();
+                }
         }
         bool expired = false;
         try {
-            return decodeAnswer(answer, status, QString(), what, &expired);
+            decode(answer, status, what, &expired);
         } catch (...) {
             if (expired)
                 session_.clear();
@@ -58,17 +106,6 @@ public:
         }
     }
 
-    QString session() const override { return session_; }
-    void forgetSession() override { session_.clear(); }
-    void shutdown() override
-    {
-        if (sock_) {
-            sock_->abort();
-            sock_.reset();
-        }
-    }
-
-private:
     void ensureConnected()
     {
         if (sock_ && sock_->state() == QAbstractSocket::ConnectedState)
