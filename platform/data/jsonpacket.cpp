@@ -364,7 +364,9 @@ namespace {
 bool fieldsOfMetadata(const char* start, qsizetype size, QVector<TFieldDef>* out) {
     constexpr int kMaxEntries = 512;
     constexpr qsizetype kMaxKey = 256 * 1024;
+    constexpr qsizetype kMaxBytes = 8 * 1024 * 1024;   // of metadata text held
     thread_local QHash<QByteArray, QVector<TFieldDef>> cache;
+    thread_local qsizetype bytes = 0;
     const QByteArray slice = QByteArray::fromRawData(start, size);
     if (size <= kMaxKey) {
         const auto it = cache.constFind(slice);
@@ -379,8 +381,12 @@ bool fieldsOfMetadata(const char* start, qsizetype size, QVector<TFieldDef>* out
     QVector<TFieldDef> fields;
     for (const auto& f : doc.object().value(QLatin1String("fields")).toArray()) fields.append(fieldDefFromJson(f.toObject()));
     if (size <= kMaxKey) {
-        if (cache.size() >= kMaxEntries) cache.clear();
+        if (cache.size() >= kMaxEntries || bytes + size > kMaxBytes) {
+            cache.clear();
+            bytes = 0;
+        }
         cache.insert(QByteArray(start, size), fields);
+        bytes += size;
     }
     *out = std::move(fields);
     return true;
