@@ -1,3 +1,6 @@
+find_package(simdjson REQUIRED)
 # Client dataset engine: opening a large packet, building an index, filtering,
 # memory of the rows; each against its baseline measured in the same run.
-quilvane_bench(bench_dataset SOURCES ${CMAKE_CURRENT_LIST_DIR}/dataset_bench.cpp LIBS platform_data Qt6::Core)
+quilvane_bench(bench_dataset SOURCES ${CMAKE_CURRENT_LIST_DIR}/dataset_bench.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dataset_simdjson.cpp LIBS platform_data Qt6::Core simdjson::simdjson)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/dataset_simdjson.cpp PROPERTIES COMPILE_OPTIONS "-march=native")

@@ -1,13 +1,20 @@
 // Client dataset engine against baselines measured in the same run:
-//   open a 100 000 x 21 packet        vs QJsonDocument parsing the same text   (<= 1.5x)
+//   open a 100 000 x 21 packet        vs a simdjson On-Demand decode of the same text
+//                                      into the same typed columns              (<= 1.3x)
+//                                      and vs QJsonDocument parsing it          (<= 1.5x)
 //     (two of its columns BCD amounts in decimal text, one of them negative)
-//   index on a text field             vs std::stable_sort of the same keys     (<= 1.2x)
-//   filter of two comparisons         vs a hand-written loop, same predicate   (<= 3x)
-//   filter on the BCD amounts         vs a hand-written loop over decimals     (<= 3x)
-//   memory of the rows                vs the packet's UTF-8 size               (<= 2.5x)
+//   index on a text field             vs the same prefix sort written by hand over
+//                                      the same store                           (<= 1.2x)
+//                                      and vs std::stable_sort of the keys      (<= 1.2x)
+//   filter of two comparisons         vs a hand-written loop over the engine's
+//                                      own columns, same predicate              (<= 2x)
+//   filter on the BCD amounts         vs the same over the BCD columns          (<= 3x)
+//   memory of the rows                vs the packet's UTF-8 size               (<= 1.8x)
 //   Locate on an indexed field        (O(log n): per call, against a scan)
 #include "platform/data/dataset.h"
 #include "platform/data/dataset_p.h"
+#include "platform/data/jsonpacket.h"
+
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -19,6 +26,11 @@
 #include <map>
 
 using namespace qv::data;
+using namespace qv::data::detail;
+
+// dataset_simdjson.cpp
+void simdjsonDecodeSetUp(const QByteArray& packet);
+void simdjsonDecode(qv::data::detail::Table& t);
 
 namespace {
 
@@ -94,6 +106,19 @@ void BM_QJsonDocumentParse(benchmark::State& state) {
 }
 BENCHMARK(BM_QJsonDocumentParse)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
+// The baseline of the open: simdjson On-Demand over the same packet, the rows
+// decoded into a table of the same typed columns (dataset_simdjson.cpp).
+void BM_SimdjsonDecode(benchmark::State& state) {
+    const QVector<TFieldDef> defs = opened().impl()->table->defs;
+    simdjsonDecodeSetUp(packet());
+    for (auto _ : state) {
+        Table t(defs);
+        simdjsonDecode(t);
+        benchmark::DoNotOptimize(t.order.size());
+    }
+}
+BENCHMARK(BM_SimdjsonDecode)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+
 void BM_OpenPacket(benchmark::State& state) {
     const QByteArray& text = packet();
     for (auto _ : state) {
@@ -120,6 +145,31 @@ void BM_StableSortKeys(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StableSortKeys)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+
+// The engine's own way to sort on a text field, written out by hand over the
+// same store: entries of a 4-letter primary prefix and the text, stable-sorted.
+void BM_HandPrefixSort(benchmark::State& state) {
+    const Table& t = *opened().impl()->table;
+    const Column& c = t.cols[size_t(t.colIndex(QStringLiteral("FUNNOME")))];
+    struct Entry { quint64 prefix; const char16_t* text; uint32_t len; uint32_t row; };
+    std::vector<uint32_t> rows;
+    for (auto _ : state) {
+        rows = t.order;
+        std::vector<Entry> kv(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const uint32_t r = rows[i];
+            const QStringView s = c.text(r);
+            kv[i] = {collationPrefixKey(s), reinterpret_cast<const char16_t*>(s.utf16()), uint32_t(s.size()), r};
+        }
+        std::stable_sort(kv.begin(), kv.end(), [](const Entry& a, const Entry& b) {
+            if (a.prefix != b.prefix) return a.prefix < b.prefix;
+            return collate(QStringView(a.text, a.len), QStringView(b.text, b.len), false) < 0;
+        });
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = kv[i].row;
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_HandPrefixSort)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 void BM_IndexOnTextField(benchmark::State& state) {
     TClientDataSet& cds = opened();
@@ -162,21 +212,18 @@ void BM_LocateScan(benchmark::State& state) {
 }
 BENCHMARK(BM_LocateScan)->Unit(benchmark::kMicrosecond);
 
-// The filter's predicate: EMPCODIGO > 1000 AND FUNESTADO = 'SP'
+// The filter's predicate: EMPCODIGO > 1000 AND FUNESTADO = 'SP', written by
+// hand over the engine's own columns (the rows in their order, nulls skipped).
 void BM_HandLoopFilter(benchmark::State& state) {
-    TClientDataSet& cds = opened();
-    std::vector<int> emp;
-    std::vector<QString> uf;
-    for (cds.First(); !cds.Eof(); cds.Next()) {
-        emp.push_back(cds.FieldByName("EMPCODIGO")->AsInteger());
-        uf.push_back(cds.FieldByName("FUNESTADO")->AsString());
-    }
-    const QString sp = QStringLiteral("SP");
+    const Table& t = *opened().impl()->table;
+    const Column& emp = t.cols[size_t(t.colIndex(QStringLiteral("EMPCODIGO")))];
+    const Column& uf = t.cols[size_t(t.colIndex(QStringLiteral("FUNESTADO")))];
+    const QStringView sp = u"SP";
     for (auto _ : state) {
         std::vector<uint32_t> rows;
-        rows.reserve(emp.size());
-        for (size_t i = 0; i < emp.size(); ++i)
-            if (emp[i] > 1000 && uf[i] == sp) rows.push_back(uint32_t(i));
+        rows.reserve(t.order.size());
+        for (const uint32_t r : t.order)
+            if (!emp.isNull(r) && emp.i64(r) > 1000 && !uf.isNull(r) && uf.text(r) == sp) rows.push_back(r);
         benchmark::DoNotOptimize(rows.data());
     }
 }
@@ -200,20 +247,20 @@ void BM_Filter(benchmark::State& state) {
 }
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
-// The BCD predicate: FUNVALOR >= 50000.50 AND FUNDESCONTO < 0, compared as decimals.
+// The BCD predicate: FUNVALOR >= 50000.50 AND FUNDESCONTO < 0, compared as
+// decimals over the engine's own BCD columns.
 void BM_HandLoopFilterBcd(benchmark::State& state) {
-    TClientDataSet& cds = opened();
-    std::vector<Decimal> valor, desconto;
-    for (cds.First(); !cds.Eof(); cds.Next()) {
-        valor.push_back(cds.FieldByName("FUNVALOR")->AsDecimal());
-        desconto.push_back(cds.FieldByName("FUNDESCONTO")->AsDecimal());
-    }
+    const Table& t = *opened().impl()->table;
+    const Column& valor = t.cols[size_t(t.colIndex(QStringLiteral("FUNVALOR")))];
+    const Column& desconto = t.cols[size_t(t.colIndex(QStringLiteral("FUNDESCONTO")))];
     const Decimal limit = Decimal::fromString(u"50000.50"), zero;
     for (auto _ : state) {
         std::vector<uint32_t> rows;
-        rows.reserve(valor.size());
-        for (size_t i = 0; i < valor.size(); ++i)
-            if (valor[i] >= limit && desconto[i] < zero) rows.push_back(uint32_t(i));
+        rows.reserve(t.order.size());
+        for (const uint32_t r : t.order)
+            if (!valor.isNull(r) && Decimal(valor.i64(r), valor.scale) >= limit && !desconto.isNull(r)
+                && Decimal(desconto.i64(r), desconto.scale) < zero)
+                rows.push_back(r);
         benchmark::DoNotOptimize(rows.data());
     }
 }
@@ -246,10 +293,12 @@ int main(int argc, char** argv) {
     std::printf("packet: %d rows x 21 fields, %.1f MB of UTF-8\n", kRows, packet().size() / 1048576.0);
     const int pairs = qvbench::pairCount(5);
     struct { const char* what; const char* a; const char* b; double limit; } const cases[] = {
+        {"open packet / simdjson On-Demand decode", "BM_OpenPacket", "BM_SimdjsonDecode", 1.3},
         {"open packet / QJsonDocument parse", "BM_OpenPacket", "BM_QJsonDocumentParse", 1.5},
+        {"index on text field / hand prefix sort", "BM_IndexOnTextField", "BM_HandPrefixSort", 1.2},
         {"index on text field / std::stable_sort", "BM_IndexOnTextField", "BM_StableSortKeys", 1.2},
-        {"filter / hand-written loop", "BM_Filter", "BM_HandLoopFilter", 2.0},
-        {"BCD filter / hand-written decimal loop", "BM_FilterBcd", "BM_HandLoopFilterBcd", 3.0},
+        {"filter / hand loop over the columns", "BM_Filter", "BM_HandLoopFilter", 2.0},
+        {"BCD filter / hand loop over the columns", "BM_FilterBcd", "BM_HandLoopFilterBcd", 3.0},
         {"Locate indexed / Locate scanning", "BM_LocateIndexed", "BM_LocateScan", 1.0},
     };
     for (const auto& c : cases)

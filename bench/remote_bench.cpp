@@ -1,8 +1,10 @@
 // Server-method round trips over loopback HTTP through the proxies, beside a raw
 // libcurl POST of the same body to the same server (target: at least 0.9 of its
 // rate), over TCP/IP, and a 10 000-row provider opened end to end into a client
-// dataset. The server is a minimal one in this process, so the figures are the
-// client's own cost.
+// dataset. The server is a minimal one that answers at once, in a process of its
+// own (forked before anything else starts), so that its work is neither counted
+// in the client's process nor hides the client's own cost; the client thread's
+// CPU time per call is printed beside each ratio.
 #include "core/remote/proxies/TsmPrincipalClient.h"
 #include "platform/data/dataset.h"
 #include "platform/remote/connection.h"
@@ -135,16 +137,51 @@ struct Server {
     }
 };
 
-Server& server()
+// The ports of the server process.
+struct Ports {
+    int http = 0, tcp = 0;
+};
+Ports g_ports;
+
+// Forks the server process; it ends when this process does (its end of the pipe closes).
+Ports startServerProcess()
 {
-    static Server s;
-    return s;
+    int toChild[2], fromChild[2];
+    if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        std::perror("fork");
+        std::exit(1);
+    }
+    if (pid == 0) {
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        Server* s = new Server;   // lives until the process ends
+        const Ports p{s->httpPort, s->tcpPort};
+        if (::write(fromChild[1], &p, sizeof p) != ssize_t(sizeof p)) ::_exit(1);
+        char c;
+        while (::read(toChild[0], &c, 1) > 0) {
+        }
+        ::_exit(0);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    Ports p;
+    if (::read(fromChild[0], &p, sizeof p) != ssize_t(sizeof p)) {
+        std::fprintf(stderr, "the server process did not start\n");
+        std::exit(1);
+    }
+    ::close(fromChild[0]);
+    return p;   // toChild[1] stays open until this process ends
 }
 
 void openHttp(qv::remote::TSQLConnection& c)
 {
     c.HostName = "127.0.0.1";
-    c.Port = QString::number(server().httpPort);
+    c.Port = QString::number(g_ports.http);
     c.CommunicationProtocol = "http";
     c.Open();
 }
@@ -158,7 +195,7 @@ struct RawPost {
     std::string url, body = R"({"_parameters":[]})";
     RawPost()
     {
-        url = "http://127.0.0.1:" + std::to_string(server().httpPort) + "/datasnap/rest/TsmPrincipal/%22Ping%22";
+        url = "http://127.0.0.1:" + std::to_string(g_ports.http) + "/datasnap/rest/TsmPrincipal/%22Ping%22";
         headers = curl_slist_append(headers, "Content-Type: application/json; charset=utf-8");
         headers = curl_slist_append(headers, "Pragma: dssession=1");
         headers = curl_slist_append(headers, "Expect:");
@@ -202,7 +239,7 @@ void BM_ProxyPingTcp(benchmark::State& state)
 {
     qv::remote::TSQLConnection c;
     c.HostName = "127.0.0.1";
-    c.Port = QString::number(server().tcpPort);
+    c.Port = QString::number(g_ports.tcp);
     c.CommunicationProtocol = "tcp/ip";
     c.Open();
     for (auto _ : state) {
@@ -243,6 +280,7 @@ int main(int argc, char** argv)
 {
     // --size=N: calls per sample (300 by default).
     const int calls = int(qvbench::sizeArg(argc, argv, "QUILVANE_BENCH_CALLS", 300));
+    g_ports = startServerProcess();   // before any thread of this process
     QCoreApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     {
@@ -251,30 +289,46 @@ int main(int argc, char** argv)
         openHttp(http);
         qv::remote::TSQLConnection tcp;
         tcp.HostName = "127.0.0.1";
-        tcp.Port = QString::number(server().tcpPort);
+        tcp.Port = QString::number(g_ports.tcp);
         tcp.CommunicationProtocol = "tcp/ip";
         tcp.Open();
-        double cpu = 0;
-        long cpuCalls = 0;
-        auto proxyHttp = [&] {
+        // Client thread CPU per call, measured alike on every side.
+        struct Cpu {
+            double seconds = 0;
+            long calls = 0;
+            double perCallUs() const { return calls ? seconds / double(calls) * 1e6 : 0.0; }
+        } rawCpu, httpCpu, tcpCpu;
+        auto timed = [](Cpu& cpu, auto&& call) {
             const double c0 = threadCpuSeconds();
-            TsmPrincipalClient p(http.DBXConnection());   // a proxy per call, as the callers do
-            p.Ping();
-            cpu += threadCpuSeconds() - c0;
-            ++cpuCalls;
+            call();
+            cpu.seconds += threadCpuSeconds() - c0;
+            ++cpu.calls;
+        };
+        auto rawCall = [&] { timed(rawCpu, [&] { raw.once(); }); };
+        auto proxyHttp = [&] {
+            timed(httpCpu, [&] {
+                TsmPrincipalClient p(http.DBXConnection());   // a proxy per call, as the callers do
+                p.Ping();
+            });
         };
         auto proxyTcp = [&] {
-            TsmPrincipalClient p(tcp.DBXConnection());
-            p.Ping();
+            timed(tcpCpu, [&] {
+                TsmPrincipalClient p(tcp.DBXConnection());
+                p.Ping();
+            });
         };
         const int pairs = qvbench::pairCount(9);
-        std::printf("%d calls per sample, %d pairs\n", calls, pairs);
+        std::printf("%d calls per sample, %d pairs, server in process %s\n", calls, pairs, "of its own");
         // Time per call: raw over proxy is the proxy's rate over raw's.
-        qvbench::report("HTTP proxy rate / raw libcurl rate", qvbench::interleave([&] { raw.once(); }, proxyHttp, pairs, calls),
+        qvbench::report("HTTP proxy rate / raw libcurl rate", qvbench::interleave(rawCall, proxyHttp, pairs, calls),
                         0.9, false, "us", 1e6);
-        std::printf("client thread CPU per HTTP proxy call: %.1f us\n", cpuCalls ? cpu / double(cpuCalls) * 1e6 : 0.0);
-        qvbench::report("TCP speed-up over raw libcurl HTTP", qvbench::interleave([&] { raw.once(); }, proxyTcp, pairs, calls),
+        std::printf("  client thread CPU per call: HTTP proxy %.1f us, raw libcurl %.1f us\n", httpCpu.perCallUs(),
+                    rawCpu.perCallUs());
+        rawCpu = {};
+        qvbench::report("TCP speed-up over raw libcurl HTTP", qvbench::interleave(rawCall, proxyTcp, pairs, calls),
                         1.5, false, "us", 1e6);
+        std::printf("  client thread CPU per call: TCP proxy %.1f us, raw libcurl %.1f us\n", tcpCpu.perCallUs(),
+                    rawCpu.perCallUs());
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -171,6 +171,7 @@ void BM_EnginePdf(benchmark::State& state)
 // The same report with the company name as a rich-text memo (bold merge field
 // in an RTF model) in the detail band (target: at most 3x the baseline).
 double g_rich = 0;
+double g_richPrepare = 0;
 std::string richTemplate()
 {
     std::string t = kTemplate;
@@ -192,6 +193,10 @@ void BM_EngineRichPdf(benchmark::State& state)
         Report r;
         r.loadFromData(QByteArray::fromStdString(tmpl));
         r.registerDataSet("ds", &d.ds);
+        QElapsedTimer tp;
+        tp.start();
+        r.prepare();
+        g_richPrepare = tp.nsecsElapsed() / 1e6;
         const QByteArray pdf = r.exportPdfData();
         benchmark::DoNotOptimize(pdf.size());
         state.counters["pages"] = r.pageCount();
@@ -255,8 +260,8 @@ int main(int argc, char** argv)
         std::printf("report to PDF, %d pages: engine %.0f ms (of which preparation %.0f ms), baseline %.0f ms, ratio %.2f (target <= 2)\n",
                     kPages, g_engine, g_prepare, g_baseline, g_engine / g_baseline);
     if (g_baseline > 0 && g_rich > 0)
-        std::printf("report with rich-text memos to PDF: engine %.0f ms, baseline %.0f ms, ratio %.2f (target <= 3)\n",
-                    g_rich, g_baseline, g_rich / g_baseline);
+        std::printf("report with rich-text memos to PDF: engine %.0f ms (of which preparation %.0f ms), baseline %.0f ms, ratio %.2f (target <= 3)\n",
+                    g_rich, g_richPrepare, g_baseline, g_rich / g_baseline);
     if (g_baseline > 0 && g_preview > 0) {
         const double twenty = g_baseline / kPages * 20;
         std::printf("preview first page: %.1f ms, 20 baseline pages %.1f ms, ratio %.2f (target < 1)\n", g_preview,

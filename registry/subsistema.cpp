@@ -1,21 +1,79 @@
 #include "registry/subsistema.h"
 
-#include "core/report/vinculos.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/modulodados.h"
+#include "core/main/telas.h"
+#include "registry/empresa/ArqAdmCadEmpresa.h"
+#include "registry/pesquisas/cnaepesquisa.h"
+#include "registry/pesquisas/empresapesquisa.h"
+#include "registry/pesquisas/empsetorpesquisa.h"
+#include "registry/pesquisas/funcionarioconsulta.h"
+#include "registry/pesquisas/pesqempposto.h"
+#include "registry/pesquisas/postopesquisa.h"
+#include "registry/pesquisas/terceiropesquisa.h"
 
 namespace qv::registry {
 
+namespace {
+
+// The search dialogs every subsystem creates by class name.
+void RegistraPesquisas()
+{
+    qv::core::RegistraTela<TfrmEmpresaPesquisa>("TfrmEmpresaPesquisa");
+    qv::core::RegistraTela<TfrmPostoPesquisa>("TfrmPostoPesquisa");
+    qv::core::RegistraTela<TfrmEmpSetorPesquisa>("TfrmEmpSetorPesquisa");
+    qv::core::RegistraTela<TfrmPesqEmpPostoTrabalho>("TfrmPesqEmpPostoTrabalho");
+    qv::core::RegistraTela<TfrmCNAEPesquisa>("TfrmCNAEPesquisa");
+    qv::core::RegistraTela<TfrmTerceiroPesquisa>("TfrmTerceiroPesquisa");
+    qv::core::RegistraTela<TfrmFuncionarioConsulta>("TfrmFuncionarioConsulta");
+
+    // Entry routines by name: out values EMPCODIGO/EMPRAZAOSOCIAL, and
+    // TERCODIGO/TERNOME/EMPCODIGO/TERTIPOFATURAMENTO (kept when nothing is chosen).
+    qv::core::RegistraRotinaValores(QStringLiteral("PesquisaEmpresa"), [](QVariantMap& v) {
+        int codigo = v.value(QStringLiteral("EMPCODIGO")).toInt();
+        QString razao = v.value(QStringLiteral("EMPRAZAOSOCIAL")).toString();
+        if (!PesquisaEmpresa(codigo, razao))
+            return false;
+        v.insert(QStringLiteral("EMPCODIGO"), codigo);
+        v.insert(QStringLiteral("EMPRAZAOSOCIAL"), razao);
+        return true;
+    });
+    qv::core::RegistraRotinaValores(QStringLiteral("TfrmTerceiroPesquisa.PesquisarTerceiro"), [](QVariantMap& v) {
+        int codigo = v.value(QStringLiteral("TERCODIGO")).toInt();
+        QString nome = v.value(QStringLiteral("TERNOME")).toString();
+        int empresa = v.value(QStringLiteral("EMPCODIGO")).toInt();
+        int faturamento = v.value(QStringLiteral("TERTIPOFATURAMENTO")).toInt();
+        if (!TfrmTerceiroPesquisa::PesquisarTerceiro(codigo, nome, empresa, faturamento))
+            return false;
+        v.insert(QStringLiteral("TERCODIGO"), codigo);
+        v.insert(QStringLiteral("TERNOME"), nome);
+        v.insert(QStringLiteral("EMPCODIGO"), empresa);
+        v.insert(QStringLiteral("TERTIPOFATURAMENTO"), faturamento);
+        return true;
+    });
+
+    // The query module reloads the sectors of the current company while the
+    // company / sector search exists.
+    static bool encadeado = false;   // once, however often the entry point runs
+    if (encadeado)
+        return;
+    encadeado = true;
+    auto anterior = TdmArqConsulta::TelaExiste;
+    TdmArqConsulta::TelaExiste = [anterior](const QString& tela) {
+        if (tela == QLatin1String("TfrmEmpSetorPesquisa"))
+            return frmEmpSetorPesquisa != nullptr;
+        return anterior ? anterior(tela) : false;
+    };
+}
+
+} // namespace
+
 void RegistraSubsistema()
 {
-    // The datasets of the subsystem's modules and forms that report templates
-    // show, by their user names.
-    RegistraDataSetsRelatorio({
-        {"dsEmpFaturamentoRel", "dmArqAdmCadEmpresa", "cdsEmpFaturamentoRel"},
-        {"dsEmpContFaturamentoRel", "dmArqAdmCadEmpresa", "cdsEmpContFaturamentoRel"},
-        {"dsDadosEmpresa", "dmArqAdmCadEmpresa", "cdsEmpRel"},
-        {"dsEmpExame", "dmArqAdmCadEmpresa", "cdsEmpExameRel"},
-        {"dsEmpFaturamentoFixoRel", "dmArqAdmCadEmpresa", "cdsEmpFaturamentoFixo"},
-        {"dsEmpresas", "dmArqAdmCadEmpresa", "cdsEmpresa"},
-    });
+    RegistraModuloDados<TdmArqAdmCadEmpresa>(QStringLiteral("Criando Modulo de Empresa"),
+                                             QStringLiteral("TdmArqAdmCadEmpresa"),
+                                             QStringLiteral("dmArqAdmCadEmpresa"), &dmArqAdmCadEmpresa);
+    RegistraPesquisas();
 }
 
 } // namespace qv::registry

@@ -10,7 +10,8 @@
 # Ports (environment): QUILVANE_HTTP_PORT (1213), QUILVANE_TOKEN_PORT (18080),
 # QUILVANE_MANAGEMENT_PORT (18443), QUILVANE_CEP_PORT (1215, postal codes), QUILVANE_INSTALLER_PORT (1217,
 # the installer web server the updater downloads from), QUILVANE_STORAGE_PORT (1219, the object storage of
-# the stored files). State (database, logs, screenshot) goes to
+# the stored files), QUILVANE_SMTP_PORT (1587, the SMTP server with STARTTLS; each message it
+# receives lands in QUILVANE_RUN_DIR/emails as a .eml file). State (database, logs, screenshot) goes to
 # QUILVANE_RUN_DIR (default ./build/run).
 #
 # The installer stand-in serves the client just built as version QUILVANE_UPDATE_VERSION
@@ -31,6 +32,7 @@ mgmt_port="${QUILVANE_MANAGEMENT_PORT:-18443}"
 cep_port="${QUILVANE_CEP_PORT:-1215}"
 installer_port="${QUILVANE_INSTALLER_PORT:-1217}"
 storage_port="${QUILVANE_STORAGE_PORT:-1219}"
+smtp_port="${QUILVANE_SMTP_PORT:-1587}"
 update_version="${QUILVANE_UPDATE_VERSION:-1.0.0.1}"
 appserver_extra=()
 if [ -n "${QUILVANE_UPDATE_VERSION:-}" ]; then
@@ -40,6 +42,11 @@ fi
 # (the client reads it from QUILVANE_DATASNAP_USUARIO / QUILVANE_DATASNAP_SENHA).
 ds_user="quilvane"
 ds_password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
+# The SMTP account of this run, made up the same way; the stand-in reads the
+# password from a file only this user can read.
+smtp_user="demo@quilvane.local"
+smtp_password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
+(umask 077 && printf '%s' "$smtp_password" >"$state/smtp-senha")
 
 pids=()
 cleanup() {
@@ -70,6 +77,10 @@ pids+=($!)
 "$bin/storage-standin" "$state/armazenamento/principal" "$state/armazenamento/empresas" "$storage_port" \
   >"$state/storage.log" 2>&1 &
 pids+=($!)
+"$bin/quilvane-smtp-standin" --port "$smtp_port" --cert "$here/server/testca/server.pem" \
+  --key "$here/server/testca/server.key" --usuario "$smtp_user" --senha-arquivo "$state/smtp-senha" \
+  --pasta "$state/emails" >"$state/smtp.log" 2>&1 &
+pids+=($!)
 # A copy: the update replaces the served client in build/bin.
 cp "$bin/Quilvane" "$state/Quilvane.ex_"
 "$bin/quilvane-installer-standin" --port "$installer_port" --publica "$update_version=$state/Quilvane.ex_" \
@@ -89,6 +100,7 @@ wait_port "$mgmt_port"
 wait_port "$cep_port"
 wait_port "$installer_port"
 wait_port "$storage_port"
+wait_port "$smtp_port"
 
 # The client's settings. Without CONFIG.INI the client provisions itself from
 # the management API (CNPJ 11222333000181).
@@ -109,9 +121,12 @@ export QUILVANE_URL_INSTALADOR="http://127.0.0.1:$installer_port/"
 export QUILVANE_DATASNAP_USUARIO="$ds_user" QUILVANE_DATASNAP_SENHA="$ds_password"
 export QUILVANE_ARMAZENAMENTO_PRINCIPAL="http://127.0.0.1:$storage_port/principal/"
 export QUILVANE_ARMAZENAMENTO_EMPRESAS="http://127.0.0.1:$storage_port/empresas/"
+export QUILVANE_SMTP_HOST="localhost" QUILVANE_SMTP_PORTA="$smtp_port" QUILVANE_SMTP_USUARIO="$smtp_user"
+export QUILVANE_SMTP_SENHA="$smtp_password" QUILVANE_SMTP_REMETENTE="$smtp_user"
 
 echo "Application server: http://127.0.0.1:$http_port/datasnap/ (log $state/appserver.log)"
 echo "Login: demo / demo123"
+echo "E-mails sent by the client land in $state/emails"
 if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
   shot="$state/login.png"
   rm -f "$shot"

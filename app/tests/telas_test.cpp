@@ -146,6 +146,8 @@ TEST_F(ProgramaTest, EveryDataModuleOpensAllItsDatasets)
         for (qv::data::TClientDataSet* ds : m->DataSets()) {
             if (ds->DataSetField())
                 continue;   // a nested detail opens with its master
+            if (ds->ProviderName().isEmpty() && ds->FieldDefs().Count() == 0 && ds->FieldCount() == 0)
+                continue;   // a copy of another dataset's rows (cdsClone): nothing until it is filled
             SCOPED_TRACE((m->objectName() + QLatin1Char('.') + ds->objectName()).toStdString());
             erros.clear();
             caixas.clear();

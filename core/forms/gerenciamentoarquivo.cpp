@@ -1,6 +1,8 @@
 #include "core/forms/gerenciamentoarquivo.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -55,6 +57,14 @@ TfrmGerenciamentoArquivo::TfrmGerenciamentoArquivo(QWidget* parent) : QDialog(pa
     dxActivityIndicator1->setTextVisible(false);
     dxActivityIndicator1->setMaximumHeight(8);
     p->addWidget(dxActivityIndicator1);
+    btnCancelar = new QPushButton(QStringLiteral("Cancelar"));
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar->setProperty("tag", 1);
+    auto* linha = new QHBoxLayout;
+    linha->addStretch(1);
+    linha->addWidget(btnCancelar);
+    p->addLayout(linha);
+    connect(btnCancelar, &QPushButton::clicked, this, &TfrmGerenciamentoArquivo::Cancela);
     pcDados->addWidget(tsProgresso);
     pcDados->setCurrentWidget(tsBotao);
     resize(420, 220);
@@ -62,6 +72,10 @@ TfrmGerenciamentoArquivo::TfrmGerenciamentoArquivo(QWidget* parent) : QDialog(pa
 
 void TfrmGerenciamentoArquivo::MostraProgresso()
 {
+    m_cancelado = false;
+    m_ultimaAtualizacao = -1;
+    btnCancelar->setEnabled(true);
+    lblStatus->setText(QStringLiteral("Aguarde, processamento sendo realizado"));
     pcDados->setCurrentWidget(tsProgresso);
     dxActivityIndicator1->setRange(0, 0);
     progress1->setRange(0, 100);
@@ -70,6 +84,16 @@ void TfrmGerenciamentoArquivo::MostraProgresso()
 
 bool TfrmGerenciamentoArquivo::Progresso(qint64 lidos, qint64 total)
 {
+    // Repainting for every piece of a fast transfer would cost more than the
+    // transfer: the bar moves at most every 40 ms, and at the end.
+    static QElapsedTimer relogio;
+    if (!relogio.isValid())
+        relogio.start();
+    const qint64 agora = relogio.elapsed();
+    const bool fim = total > 0 && lidos >= total;
+    if (m_ultimaAtualizacao >= 0 && agora - m_ultimaAtualizacao < 40 && !fim && lidos > 0)
+        return !m_cancelado;
+    m_ultimaAtualizacao = agora;
     // The bar counts kibibytes so that files above 2 GB fit its int range.
     if (total > 0) {
         progress1->setMaximum(int(qMax<qint64>(1, total / 1024)));
@@ -77,6 +101,26 @@ bool TfrmGerenciamentoArquivo::Progresso(qint64 lidos, qint64 total)
     }
     QApplication::processEvents();
     return !m_cancelado;
+}
+
+void TfrmGerenciamentoArquivo::Cancela()
+{
+    if (pcDados->currentWidget() != tsProgresso)
+        return;
+    m_cancelado = true;
+    btnCancelar->setEnabled(false);
+    lblStatus->setText(QStringLiteral("Cancelando a transferência..."));
+}
+
+void TfrmGerenciamentoArquivo::reject()
+{
+    // During a transfer the window's close button cancels it; the routine that
+    // runs the transfer closes the window.
+    if (pcDados->currentWidget() == tsProgresso) {
+        Cancela();
+        return;
+    }
+    QDialog::reject();
 }
 
 void TfrmGerenciamentoArquivo::ParaIndicador()

@@ -31,6 +31,7 @@ public:
     QLabel* lblStatus = nullptr;
     QProgressBar* progress1 = nullptr;
     QProgressBar* dxActivityIndicator1 = nullptr;   // busy indicator (no range)
+    QPushButton* btnCancelar = nullptr;              // stops the transfer under way
 
     // Set by the filing routine.
     QString FileDir;
@@ -46,9 +47,12 @@ public:
 
     // The progress page with the indicator running and the bar at 0.
     void MostraProgresso();
-    // Download progress: the bar follows the bytes read; the event queue runs so
-    // that it repaints. False once the user cancelled.
+    // Transfer progress: the bar follows the bytes moved; the event queue runs
+    // (at most every few tens of milliseconds) so that it repaints and the cancel
+    // button answers. False once the user cancelled.
     bool Progresso(qint64 lidos, qint64 total);
+    // What "Cancelar" (or closing the window) during a transfer does.
+    void Cancela();
     void ParaIndicador();
     bool Cancelado() const { return m_cancelado; }
 
@@ -57,8 +61,11 @@ public:
     // Runs the chosen action; false keeps the dialog open (a refused replacement).
     std::function<bool(Escolha)> AoEscolher;
 
+    void reject() override;
+
 private:
     void escolhe(Escolha e);
+    qint64 m_ultimaAtualizacao = -1;   // ms of the last repaint
     Escolha m_escolha = Escolha::Nenhuma;
     bool m_cancelado = false;
 };

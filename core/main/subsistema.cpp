@@ -1,9 +1,11 @@
 #include "core/main/subsistema.h"
 
 #include "core/datamodules/ArqConsulta.h"
+#include "core/forms/gerenciamentoarquivo.h"
 #include "core/forms/padrao.h"
 #include "core/forms/padraocadastro.h"
 #include "core/forms/padraopesquisa.h"
+#include "core/forms/relacionaarquivoaws.h"
 #include "core/main/modulos.h"
 #include "core/main/telas.h"
 #include "core/report/restricaofinanceira.h"
@@ -47,6 +49,9 @@ void RegistraSubsistema()
     feito = true;
     registraFormulariosPadroes();
     RegistraModulosCadastroConsulta();
+    // The stored-file forms, for callers that open them by name.
+    RegistraTela<TfrmGerenciamentoArquivo>("TfrmGerenciamentoArquivo");
+    RegistraTela<TfrmRelacionaArquivoAWS>("TfrmRelacionaArquivoAWS");
     RegistraRotina(QStringLiteral("RelatorioRestricaoFinanceira"),
                    [] { RelatorioEmpresasRestricaoFinanceira(Sessao.NucCodigo, Sessao.UsuNome); });
     // Report templates' user names that the catalog cannot carry: the report data

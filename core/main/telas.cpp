@@ -1,5 +1,7 @@
 #include "core/main/telas.h"
 
+#include "core/util/mensagens.h"
+
 #include <QHash>
 
 namespace qv::core {
@@ -15,6 +17,12 @@ QHash<QString, FabricaTela>& telas()
 QHash<QString, Rotina>& rotinas()
 {
     static QHash<QString, Rotina> r;
+    return r;
+}
+
+QHash<QString, RotinaValores>& rotinasValores()
+{
+    static QHash<QString, RotinaValores> r;
     return r;
 }
 
@@ -56,6 +64,32 @@ bool ExecutaRotina(const QString& nome)
     const Rotina r = *it;   // a copy: the routine may register others
     r();
     return true;
+}
+
+void RegistraRotinaValores(const QString& nome, RotinaValores rotina)
+{
+    rotinasValores().insert(nome, std::move(rotina));
+}
+
+bool RotinaValoresRegistrada(const QString& nome)
+{
+    return rotinasValores().contains(nome);
+}
+
+QString RecursoIndisponivel(const QString& nome)
+{
+    return QStringLiteral("Recurso ainda não disponível nesta versão: %1.").arg(nome);
+}
+
+bool ChamaRotina(const QString& nome, QVariantMap& valores)
+{
+    const auto it = rotinasValores().constFind(nome);
+    if (it == rotinasValores().constEnd()) {
+        MsgInformacao(RecursoIndisponivel(nome));
+        return false;
+    }
+    const RotinaValores r = *it;   // a copy: the routine may register others
+    return r(valores);
 }
 
 } // namespace qv::core

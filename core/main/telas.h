@@ -7,6 +7,7 @@
 // registered stays disabled.
 #include <QDialog>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -24,6 +25,18 @@ void RegistraRotina(const QString& nome, Rotina rotina);
 bool RotinaRegistrada(const QString& nome);
 // Runs it; false when unknown.
 bool ExecutaRotina(const QString& nome);
+
+// Routines that take and give values, called by name from subsystems that do
+// not link the one offering them (PesquisaEmpresa fills EMPCODIGO and
+// EMPRAZAOSOCIAL); the result is the routine's own (false: nothing chosen).
+using RotinaValores = std::function<bool(QVariantMap& valores)>;
+void RegistraRotinaValores(const QString& nome, RotinaValores rotina);
+bool RotinaValoresRegistrada(const QString& nome);
+// Runs it and gives its result; one not registered (its subsystem not in this
+// version yet) tells the user so and gives false.
+bool ChamaRotina(const QString& nome, QVariantMap& valores);
+// The text of that notice.
+QString RecursoIndisponivel(const QString& nome);
 
 // Registers a form class constructed from its owner: RegistraTela<TfrmX>("TfrmX").
 template <typename T>

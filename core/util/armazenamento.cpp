@@ -7,6 +7,8 @@
 #include "core/util/arquivos.h"
 #include "core/util/cursor.h"
 #include "core/util/mensagens.h"
+#include "platform/remote/errors.h"
+#include "platform/remote/proxybase.h"
 #include "platform/data/dataset.h"
 #include "platform/io/ioerror.h"
 #include "platform/net/http.h"
@@ -451,9 +453,17 @@ bool SubirArquivoAWS(const QString& pasta, const QString& arquivo, const QString
     JanelaTransferencia janela;
     QString retorno;
     bool ok = false;
-    {
+    try {
+        // The file is read while it is sent; the window's bar follows it and its
+        // "Cancelar" stops it (the server then keeps nothing of it).
+        qv::remote::TTransferProgressScope progresso([](qint64 enviados, qint64 total) {
+            return frmGerenciamentoArquivo ? frmGerenciamentoArquivo->Progresso(enviados, total) : true;
+        });
         TsmPrincipalClient proxy(conexao());
         ok = proxy.EnviarArquivoAWS(abreParaEnvio(junta(pasta, arquivo)), guid, guid, QString(), retorno);
+    } catch (const qv::remote::ETransferCancelled&) {
+        MsgInformacao(QStringLiteral("Envio do arquivo cancelado. Nada foi gravado."));
+        return false;
     }
     if (!ok)
         MsgInformacao(retorno);
@@ -479,11 +489,15 @@ bool ExcluirArquivoAWS(const QString& guid)
 
 namespace {
 
+std::function<qv::data::TClientDataSet*()> g_documentosEmpresa;
+
 qv::data::TClientDataSet* cdsEmpArquivo()
 {
-    if (!g_contexto.empArquivos)
-        throw qv::io::IoError(QStringLiteral("A lista de documentos da empresa não está disponível."));
-    return g_contexto.empArquivos;
+    if (g_contexto.empArquivos)
+        return g_contexto.empArquivos;
+    if (qv::data::TClientDataSet* ds = g_documentosEmpresa ? g_documentosEmpresa() : nullptr)
+        return ds;
+    throw qv::io::IoError(QStringLiteral("A lista de documentos da empresa não está disponível."));
 }
 
 const QString kFalhaAssinatura =
@@ -576,6 +590,11 @@ bool substituir(TfrmGerenciamentoArquivo& f)
 }
 
 } // namespace
+
+void DefineDocumentosEmpresa(std::function<qv::data::TClientDataSet*()> fornecedor)
+{
+    g_documentosEmpresa = std::move(fornecedor);
+}
 
 void AnexarArquivoEmpresa(const QString& descricao, const QString& documento, const QString& pasta,
                           const QString& arquivoZip, int empCodigo, int tipoDocumento, bool web, bool pergunta,

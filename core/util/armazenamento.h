@@ -115,6 +115,11 @@ struct ContextoArmazenamento {
     std::function<void(TfrmGerenciamentoArquivo&)> mostraEscolha{};
 };
 void DefineContextoArmazenamento(const ContextoArmazenamento& c);   // empty restores the data module's
+// The company documents (cdsEmpArquivo) belong to the company data module: it
+// hands over a function giving its dataset when it is created (and an empty one
+// when it goes), so that AnexarArquivoEmpresa and the duplicate dialog work on
+// that module's own dataset. A context's empArquivos (tests) wins over it.
+void DefineDocumentosEmpresa(std::function<qv::data::TClientDataSet*()> fornecedor);
 // The attachment dataset in use (cdsNucArquivos).
 qv::data::TClientDataSet* ContextoArmazenamentoArquivos();
 

@@ -381,6 +381,7 @@ QString serverClassOfBroker(const QString& broker)
         {"cbTecCadastro", "TsmTecCadastro"},   {"cbAnaliseRisco", "TsmAnaliseRisco"},
         {"cbPCMSO", "TsmPCMSO"},               {"cbeSocial", "TsmeSocial"},
         {"cbComercial", "TsmComercial"},       {"dscComercial", "TsmComercial"},
+        {"dscCadastro", "TsmCadastro"},
     };
     for (const auto& p : pairs)
         if (broker == QLatin1String(p[0]))

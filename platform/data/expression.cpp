@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <limits>
 #include <set>
 #include <vector>
@@ -321,6 +323,10 @@ struct Node {
     }
     virtual bool getString(const RowReader&, QStringView&) { return false; }
     virtual bool getDT(const RowReader&, ExprDateTime&) { return false; }
+    // A comparison of one field with a constant, over that field's column: the
+    // field, and the filter of a block of rows (false: not over such a column).
+    virtual int columnField() const { return -1; }
+    virtual bool filterColumn(const ExprColumn&, const uint32_t*, size_t, uint32_t*, size_t&) const { return false; }
 };
 using NodeP = std::unique_ptr<Node>;
 
@@ -922,6 +928,28 @@ struct CmpNodes final : Node {
     }
 };
 
+inline bool nullAt(const ExprColumn& col, uint32_t r) { return (col.nulls[r >> 6] >> (r & 63)) & 1u; }
+
+// Keeps the rows of in[0..n) whose cell is not null and passes `keep`.
+template <class F>
+size_t keepRows(const ExprColumn& col, const uint32_t* in, size_t n, uint32_t* out, F keep)
+{
+    size_t k = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t r = in[i];
+        out[k] = r;
+        k += !nullAt(col, r) && keep(col.cells[r]);
+    }
+    return k;
+}
+
+inline double powerOfTen(int n)
+{
+    qint64 p = 1;
+    for (int i = 0; i < n; ++i) p *= 10;
+    return double(p);
+}
+
 template <class G, Op op>
 struct CmpFieldConst final : Node {
     int f;
@@ -932,6 +960,71 @@ struct CmpFieldConst final : Node {
         typename G::T x;
         if (!G::field(f, r, x)) return kUnknown;
         return tri(cmpv<op>(x, c));
+    }
+    int columnField() const override { return f; }
+    // Each cell read as the row readers read it (Int, Float, Decimal, DateTime).
+    bool filterColumn(const ExprColumn& col, const uint32_t* in, size_t n, uint32_t* out, size_t& kept) const override
+    {
+        using K = ExprColumn::Kind;
+        const typename G::T v = c;
+        if constexpr (std::is_same_v<G, GInt>) {
+            if (col.kind != K::Int) return false;
+            kept = keepRows(col, in, n, out, [v](quint64 x) { return cmpv<op>(qint64(x), v); });
+            return true;
+        } else if constexpr (std::is_same_v<G, GFloat>) {
+            if (col.kind == K::Float) {
+                kept = keepRows(col, in, n, out, [v](quint64 x) {
+                    double d;
+                    std::memcpy(&d, &x, 8);
+                    return cmpv<op>(d, v);
+                });
+            } else if (col.kind == K::Int) {
+                kept = keepRows(col, in, n, out, [v](quint64 x) { return cmpv<op>(double(qint64(x)), v); });
+            } else if (col.kind == K::Scaled) {
+                const double p = powerOfTen(col.scale);
+                kept = keepRows(col, in, n, out, [v, p](quint64 x) { return cmpv<op>(double(qint64(x)) / p, v); });
+            } else {
+                return false;
+            }
+            return true;
+        } else if constexpr (std::is_same_v<G, GIntAsFloat>) {
+            if (col.kind != K::Int) return false;
+            kept = keepRows(col, in, n, out, [v](quint64 x) { return cmpv<op>(double(qint64(x)), v); });
+            return true;
+        } else if constexpr (std::is_same_v<G, GDec>) {
+            if (col.kind == K::Scaled) {
+                // The constant at the column's scale, when it is exactly that: whole mantissas compare.
+                if (v.scale() <= col.scale) {
+                    qint64 m = v.mantissa();
+                    bool exact = true;
+                    for (int i = v.scale(); i < col.scale && exact; ++i)
+                        exact = !__builtin_mul_overflow(m, qint64(10), &m);
+                    if (exact) {
+                        kept = keepRows(col, in, n, out, [m](quint64 x) { return cmpv<op>(qint64(x), m); });
+                        return true;
+                    }
+                }
+                const int scale = col.scale;
+                kept = keepRows(col, in, n, out, [v, scale](quint64 x) { return cmpv<op>(Decimal(qint64(x), scale), v); });
+                return true;
+            }
+            if (col.kind == K::Int) {
+                kept = keepRows(col, in, n, out, [v](quint64 x) { return cmpv<op>(Decimal::fromInt(qint64(x)), v); });
+                return true;
+            }
+            return false;
+        } else if constexpr (std::is_same_v<G, GDT>) {
+            if (col.kind == K::Date)
+                kept = keepRows(col, in, n, out, [v](quint64 x) { return cmpv<op>(qint64(x) * kExprMsecsPerDay, v); });
+            else if (col.kind == K::DateTime)
+                kept = keepRows(col, in, n, out, [v](quint64 x) { return cmpv<op>(qint64(x), v); });
+            else
+                return false;
+            return true;
+        } else {
+            (void)v;
+            return false;
+        }
     }
 };
 
@@ -964,9 +1057,23 @@ struct CmpStrFieldConst final : Node {
     {
         QStringView x;
         if (!r.getString(f, x)) return kUnknown;
-        if constexpr (op == Op::Eq) return tri(equalText(x, c, cs, trim));
-        else if constexpr (op == Op::Ne) return tri(!equalText(x, c, cs, trim));
-        else return tri(cmpc<op>(compareText(x, c, cs, trim)));
+        return tri(holds(x));
+    }
+    bool holds(QStringView x) const
+    {
+        if constexpr (op == Op::Eq) return equalText(x, c, cs, trim);
+        else if constexpr (op == Op::Ne) return !equalText(x, c, cs, trim);
+        else return cmpc<op>(compareText(x, c, cs, trim));
+    }
+    int columnField() const override { return f; }
+    bool filterColumn(const ExprColumn& col, const uint32_t* in, size_t n, uint32_t* out, size_t& kept) const override
+    {
+        if (col.kind != ExprColumn::Kind::Text) return false;
+        const char16_t* texts = col.texts;
+        kept = keepRows(col, in, n, out, [this, texts](quint64 x) {
+            return holds(QStringView(texts + uint32_t(x), qsizetype(x >> 32)));
+        });
+        return true;
     }
 };
 
@@ -2706,6 +2813,55 @@ bool Expression::matches(const RowReader& row) const
     if (n.type == VT::Bool)
         return n.test(row) == kTrue;
     return false;
+}
+
+namespace {
+
+// The comparisons of an AND (or the one comparison) that is the whole filter;
+// false when any part is something else.
+bool columnConditions(Node* n, std::vector<Node*>& out)
+{
+    if (auto* a = dynamic_cast<AndNode*>(n)) {
+        for (const NodeP& item : a->items)
+            if (!columnConditions(item.get(), out)) return false;
+        return true;
+    }
+    if (n->columnField() < 0) return false;
+    out.push_back(n);
+    return true;
+}
+
+} // namespace
+
+qint64 Expression::filterColumns(const std::function<ExprColumn(int field)>& column, const uint32_t* in, size_t n,
+                                 uint32_t* out) const
+{
+    if (isEmpty() || d->constant || !d->root || d->root->type != VT::Bool) return -1;
+    std::vector<Node*> conditions;
+    if (!columnConditions(d->root.get(), conditions) || conditions.empty()) return -1;
+    std::vector<ExprColumn> columns;
+    for (Node* c : conditions) {
+        columns.push_back(column(c->columnField()));
+        size_t none = 0;
+        // An empty block tells whether the comparison reads that kind of column.
+        if (columns.back().kind == ExprColumn::Kind::None || !c->filterColumn(columns.back(), in, 0, out, none))
+            return -1;
+    }
+    // A block of rows through every condition in turn: the rows that fail one
+    // (null included: unknown in an AND never passes) are not read by the next.
+    // The comparisons neither raise nor depend on each other, so the rows kept
+    // are those the row-by-row evaluation keeps.
+    constexpr size_t kBlock = 4096;
+    size_t kept = 0;
+    for (size_t at = 0; at < n; at += kBlock) {
+        const size_t len = std::min(kBlock, n - at);
+        size_t k = 0;
+        if (!conditions[0]->filterColumn(columns[0], in + at, len, out + kept, k)) return -1;
+        for (size_t i = 1; i < conditions.size() && k > 0; ++i)
+            if (!conditions[i]->filterColumn(columns[i], out + kept, k, out + kept, k)) return -1;
+        kept += k;
+    }
+    return qint64(kept);
 }
 
 QVariant Expression::value(const RowReader& row) const

@@ -131,6 +131,22 @@ private:
     mutable std::vector<QString> scratch_;   // texts of values not stored as QString
 };
 
+// A field's cells as a dataset holds them, indexed by row, for filters
+// evaluated over columns (Expression::filterColumns); kind None for a field held
+// otherwise. Each cell is 64 bits: Int an integer, Float a double, Scaled a BCD
+// mantissa at `scale` decimals, Date a Julian day, DateTime milliseconds (as
+// ExprDateTime; Time fields too), Text the offset of the text in `texts` in the
+// low 32 bits and its length in the high 32. Bit r % 64 of nulls[r / 64] set:
+// row r is null.
+struct ExprColumn {
+    enum class Kind : quint8 { None, Int, Float, Scaled, Date, DateTime, Text };
+    Kind kind = Kind::None;
+    int scale = 0;
+    const quint64* cells = nullptr;
+    const quint64* nulls = nullptr;
+    const char16_t* texts = nullptr;
+};
+
 // ---------------------------------------------------------------------------
 // Field resolution at compile time.
 struct ExprField {
@@ -178,6 +194,13 @@ public:
 
     // Filter test: true only when the expression is true (unknown and false reject).
     bool matches(const RowReader& row) const;
+    // The same over typed columns, a block of rows at a time: keeps in `out`
+    // (which may be `in`) the rows of in[0..n) the filter accepts and returns
+    // their count, when the filter is a comparison of a field with a constant
+    // or an AND of such comparisons over fields `column` hands out; otherwise
+    // does nothing and returns -1 (evaluate row by row).
+    qint64 filterColumns(const std::function<ExprColumn(int field)>& column, const uint32_t* in, size_t n,
+                         uint32_t* out) const;
     // The value as a QVariant: bool, qlonglong, double, QString, QDateTime / QDate /
     // QTime (by the type of the source), or a null QVariant.
     QVariant value(const RowReader& row) const;

@@ -171,6 +171,8 @@ public:
             if (out != in) std::copy(in, in + n, out);
             return n;
         }
+        const qint64 byColumns = expr_.filterColumns([this](int field) { return columnOf(field); }, in, n, out);
+        if (byColumns >= 0) return size_t(byColumns);
         size_t k = 0;
         for (size_t i = 0; i < n; ++i) {
             const uint32_t r = in[i];
@@ -181,6 +183,28 @@ public:
         return k;
     }
 private:
+    // A stored field's column as the expression reads it in blocks of rows.
+    ExprColumn columnOf(int field) const {
+        ExprColumn e;
+        const int ci = field >= 0 && size_t(field) < d_->fields.size() ? d_->fieldCol(size_t(field)) : -1;
+        if (ci < 0 || !d_->table) return e;
+        const Column& c = d_->table->cols[size_t(ci)];
+        using K = ExprColumn::Kind;
+        switch (c.type) {
+        case FieldType::Integer: case FieldType::SmallInt: e.kind = K::Int; break;
+        case FieldType::Float: e.kind = K::Float; break;
+        case FieldType::BCD: e.kind = K::Scaled; break;
+        case FieldType::Date: e.kind = K::Date; break;
+        case FieldType::Time: case FieldType::DateTime: e.kind = K::DateTime; break;
+        case FieldType::String: case FieldType::FixedChar: case FieldType::Memo: e.kind = K::Text; break;
+        default: return e;
+        }
+        e.scale = c.scale;
+        e.cells = c.v.data();
+        e.nulls = c.nulls.data();
+        e.texts = c.arena.data();
+        return e;
+    }
     TClientDataSet::Impl* d_;
     Expression expr_;
     TableRowReader reader_;

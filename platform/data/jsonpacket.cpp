@@ -398,18 +398,29 @@ void JsonPacketReader::parseTop() {
     expect('{');
     ws();
     if (p_ < e_ && *p_ == '}') { ++p_; return; }
-    bool haveMeta = false;
+    topKeys(false);
+    if (!haveMeta_) fail("sem metadados");
+}
+
+// The keys of the top object from p_ on, to its closing brace. Rows that come
+// after the metadata (as writers put them) are not scanned here: readRows reads
+// them where they are and then the keys after them (`tail`).
+void JsonPacketReader::topKeys(bool tail) {
     while (true) {
         const std::string_view key = rawString();
         expect(':');
         ws();
         const char* start = p_;
-        if (key == "rows") {
+        if (key == "rows" && !tail) {
             rows_ = p_;
+            if (haveMeta_) {
+                restPending_ = true;
+                return;
+            }
             skipValue();
-        } else if (key == "metadata") {
+        } else if (key == "metadata" && !tail) {
             skipValue();
-            haveMeta = true;
+            haveMeta_ = true;
             if (!fieldsOfMetadata(start, qsizetype(p_ - start), &fields_)) fail("metadados inválidos");
         } else if (key == "params") {
             skipValue();
@@ -417,14 +428,8 @@ void JsonPacketReader::parseTop() {
             const QByteArray slice = QByteArray::fromRawData(start, qsizetype(p_ - start));
             const QJsonDocument doc = QJsonDocument::fromJson(slice, &err);
             if (err.error != QJsonParseError::NoError) fail("metadados inválidos");
-            if (key == "metadata") {
-                haveMeta = true;
-                for (const auto& f : doc.object().value(QLatin1String("fields")).toArray())
-                    fields_.append(fieldDefFromJson(f.toObject()));
-            } else {
-                hasParams_ = true;
-                params_ = doc.array();
-            }
+            hasParams_ = true;
+            params_ = doc.array();
         } else {
             skipValue();
         }
@@ -433,13 +438,22 @@ void JsonPacketReader::parseTop() {
         expect('}');
         break;
     }
-    if (!haveMeta) fail("sem metadados");
 }
 
 void JsonPacketReader::readRows(Table& t, const std::vector<int>& map) {
     if (!rows_) return;
     p_ = rows_;
     readRowsAt(t, map, fields_);
+    if (restPending_) {
+        restPending_ = false;
+        ws();
+        if (p_ < e_ && *p_ == ',') {
+            ++p_;
+            topKeys(true);
+        } else {
+            expect('}');
+        }
+    }
 }
 
 void JsonPacketReader::readRowsAt(Table& t, const std::vector<int>& map, const QVector<TFieldDef>& defs) {

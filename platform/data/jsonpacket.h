@@ -42,7 +42,8 @@ namespace detail {
 class JsonPacketReader {
 public:
     explicit JsonPacketReader(const QByteArray& text);
-    // Reads the top level: metadata, params; remembers where the rows are.
+    // Reads the top level: metadata, params; remembers where the rows are
+    // (keys that follow the rows are read with them, by readRows).
     void parseTop();
     const QVector<TFieldDef>& fields() const { return fields_; }
     bool hasParams() const { return hasParams_; }
@@ -59,12 +60,15 @@ private:
     bool hasParams_ = false;
     QJsonArray params_;
     const char* rows_ = nullptr;
+    bool haveMeta_ = false;
+    bool restPending_ = false;   // the keys after the rows are read by readRows
 
     [[noreturn]] void fail(const char* what) const;
     void ws();
     void expect(char c);
     std::string_view rawString();           // an object key (no escapes expected)
     void skipValue();
+    void topKeys(bool tail);
     void readRowsAt(Table& t, const std::vector<int>& map, const QVector<TFieldDef>& defs);
     void readCell(Table& t, int col, const TFieldDef& def, uint32_t slot);
     void readText(Column& c, uint32_t slot, int size, bool fixed);

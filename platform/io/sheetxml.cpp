@@ -125,99 +125,37 @@ bool parseReference(std::string_view ref, int& row, int& column)
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isNameChar(char c) { return !isSpace(c) && c != '>' && c != '/' && c != '=' && c != '<' && c != '"' && c != '\''; }
 
+// Thrown inside the scanner when an item runs past the bytes inflated so far
+// while more are coming: the item is read again from its start once they are.
+struct NeedMore {};
+
 class SheetScanner {
 public:
-    SheetScanner(const QByteArray& xml, const SheetXmlContext& ctx) : m_ctx(ctx), m_sheet(ctx.name)
+    SheetScanner(const char* data, size_t size, bool final, SheetFeed* feed, const SheetXmlContext& ctx)
+        : m_ctx(ctx), m_sheet(ctx.name), m_base(data), m_p(data), m_end(data + size), m_final(final), m_feed(feed)
     {
-        m_p = xml.constData();
-        m_end = m_p + xml.size();
-        if (xml.startsWith("\xEF\xBB\xBF"))
+        m_sheet.setSharedTexts(*ctx.sharedStrings);
+        while (!m_final && m_end - m_base < 3)
+            refill();
+        if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0)
             m_p += 3;
     }
 
     Sheet run()
     {
-        std::vector<Attribute> attributes;
-        while (m_p < m_end) {
-            if (*m_p != '<') {
-                const char* start = m_p;
-                const void* lt = std::memchr(m_p, '<', size_t(m_end - m_p));
-                m_p = lt ? static_cast<const char*>(lt) : m_end;
-                const std::string_view text(start, size_t(m_p - start));
-                if (m_capture) {
-                    if (!appendText(*m_capture, text)) damaged("referência de entidade inválida");
-                } else if (m_stack.empty() && !trim(text).empty()) {
-                    damaged("texto fora do documento");
-                }
-                continue;
-            }
-            if (m_end - m_p < 2) damaged("documento incompleto");
-            const char c = m_p[1];
-            if (c == '?') {
-                skipPast("?>");
-            } else if (c == '!') {
-                if (startsWith("<!--")) {
-                    skipPast("-->");
-                } else if (startsWith("<![CDATA[")) {
-                    const char* start = m_p + 9;
-                    skipPast("]]>");
-                    if (m_capture) m_capture->append(start, size_t(m_p - 3 - start));
-                } else {
-                    damaged("declaração de tipo de documento não permitida");
-                }
-            } else if (c == '/') {
-                m_p += 2;
-                const char* start = m_p;
-                while (m_p < m_end && isNameChar(*m_p)) ++m_p;
-                const std::string_view name(start, size_t(m_p - start));
-                while (m_p < m_end && isSpace(*m_p)) ++m_p;
-                if (m_p >= m_end || *m_p != '>') damaged("marca de fim malformada");
-                ++m_p;
-                if (m_stack.empty() || m_stack.back() != name) damaged("marcas não correspondem");
-                m_stack.pop_back();
-                endElement(localName(name));
-            } else {
-                ++m_p;
-                const char* start = m_p;
-                while (m_p < m_end && isNameChar(*m_p)) ++m_p;
-                const std::string_view name(start, size_t(m_p - start));
-                if (name.empty()) damaged("marca malformada");
-                attributes.clear();
-                bool selfClosing = false;
-                for (;;) {
-                    while (m_p < m_end && isSpace(*m_p)) ++m_p;
-                    if (m_p >= m_end) damaged("documento incompleto");
-                    if (*m_p == '>') { ++m_p; break; }
-                    if (*m_p == '/') {
-                        if (m_p + 1 >= m_end || m_p[1] != '>') damaged("marca malformada");
-                        m_p += 2;
-                        selfClosing = true;
+        for (;;) {
+            const char* item = m_p;
+            try {
+                if (m_p >= m_end) {
+                    if (m_final)
                         break;
-                    }
-                    const char* an = m_p;
-                    while (m_p < m_end && isNameChar(*m_p)) ++m_p;
-                    const std::string_view attrName(an, size_t(m_p - an));
-                    while (m_p < m_end && isSpace(*m_p)) ++m_p;
-                    if (attrName.empty() || m_p >= m_end || *m_p != '=') damaged("atributo malformado");
-                    ++m_p;
-                    while (m_p < m_end && isSpace(*m_p)) ++m_p;
-                    if (m_p >= m_end || (*m_p != '"' && *m_p != '\'')) damaged("atributo malformado");
-                    const char quote = *m_p++;
-                    const char* vs = m_p;
-                    const void* q = std::memchr(m_p, quote, size_t(m_end - m_p));
-                    if (!q) damaged("documento incompleto");
-                    m_p = static_cast<const char*>(q);
-                    attributes.push_back({attrName, std::string_view(vs, size_t(m_p - vs))});
-                    ++m_p;
+                    refill();
+                    continue;
                 }
-                if (m_stack.empty() && m_rootSeen) damaged("mais de um elemento raiz");
-                m_rootSeen = true;
-                m_stack.push_back(name);
-                startElement(localName(name), attributes);
-                if (selfClosing) {
-                    m_stack.pop_back();
-                    endElement(localName(name));
-                }
+                step();
+            } catch (const NeedMore&) {
+                m_p = item;
+                refill();
             }
         }
         if (!m_stack.empty() || !m_rootSeen) damaged("documento incompleto");
@@ -225,6 +163,167 @@ public:
     }
 
 private:
+    void refill()
+    {
+        if (m_final || !m_feed) {
+            m_final = true;
+            return;
+        }
+        m_end = m_base + m_feed->waitFor(size_t(m_end - m_base), m_final);
+    }
+
+    // True at the end of the whole part; throws NeedMore at the end of the bytes
+    // there so far.
+    bool atEnd() const
+    {
+        if (m_p < m_end)
+            return false;
+        if (!m_final)
+            throw NeedMore{};
+        return true;
+    }
+    void needBytes(size_t n) const
+    {
+        if (size_t(m_end - m_p) < n && !m_final)
+            throw NeedMore{};
+    }
+
+    // One item: a text run, a comment, a processing instruction, a CDATA section
+    // or a tag. Nothing is changed before the whole item is there.
+    void step()
+    {
+        if (*m_p != '<') {
+            const char* start = m_p;
+            const void* lt = std::memchr(m_p, '<', size_t(m_end - m_p));
+            if (!lt && !m_final)
+                throw NeedMore{};
+            m_p = lt ? static_cast<const char*>(lt) : m_end;
+            const std::string_view text(start, size_t(m_p - start));
+            if (m_capture) {
+                if (!appendText(*m_capture, text)) damaged("referência de entidade inválida");
+            } else if (m_stack.empty() && !trim(text).empty()) {
+                damaged("texto fora do documento");
+            }
+            return;
+        }
+        needBytes(2);
+        if (m_end - m_p < 2) damaged("documento incompleto");
+        const char c = m_p[1];
+        if (c == '?') {
+            skipPast("?>");
+        } else if (c == '!') {
+            needBytes(9);
+            if (startsWith("<!--")) {
+                skipPast("-->");
+            } else if (startsWith("<![CDATA[")) {
+                const char* start = m_p + 9;
+                skipPast("]]>");
+                if (m_capture) m_capture->append(start, size_t(m_p - 3 - start));
+            } else {
+                damaged("declaração de tipo de documento não permitida");
+            }
+        } else if (c == '/') {
+            m_p += 2;
+            const char* start = m_p;
+            while (m_p < m_end && isNameChar(*m_p)) ++m_p;
+            const std::string_view name(start, size_t(m_p - start));
+            while (m_p < m_end && isSpace(*m_p)) ++m_p;
+            if (atEnd() || *m_p != '>') damaged("marca de fim malformada");
+            ++m_p;
+            if (m_stack.empty() || m_stack.back() != name) damaged("marcas não correspondem");
+            m_stack.pop_back();
+            endElement(localName(name));
+        } else {
+            ++m_p;
+            const char* start = m_p;
+            while (m_p < m_end && isNameChar(*m_p)) ++m_p;
+            const std::string_view name(start, size_t(m_p - start));
+            if (name.empty()) {
+                atEnd();
+                damaged("marca malformada");
+            }
+            const bool selfClosing = readAttributes();
+            if (m_stack.empty() && m_rootSeen) damaged("mais de um elemento raiz");
+            // The common cell, a plain value: <c ...><v>number</v></c>, read at once.
+            if (!selfClosing && m_inRow && !m_inCell && name == "c" && plainValueCell())
+                return;
+            m_rootSeen = true;
+            m_stack.push_back(name);
+            startElement(localName(name), m_attributes);
+            if (selfClosing) {
+                m_stack.pop_back();
+                endElement(localName(name));
+            }
+        }
+    }
+
+    // The attributes of a start tag into m_attributes, up to its end; true for
+    // an empty-element tag.
+    bool readAttributes()
+    {
+        m_attributes.clear();
+        for (;;) {
+            while (m_p < m_end && isSpace(*m_p)) ++m_p;
+            if (atEnd()) damaged("documento incompleto");
+            if (*m_p == '>') { ++m_p; return false; }
+            if (*m_p == '/') {
+                needBytes(2);
+                if (m_p + 1 >= m_end || m_p[1] != '>') damaged("marca malformada");
+                m_p += 2;
+                return true;
+            }
+            const char* an = m_p;
+            while (m_p < m_end && isNameChar(*m_p)) ++m_p;
+            const std::string_view attrName(an, size_t(m_p - an));
+            while (m_p < m_end && isSpace(*m_p)) ++m_p;
+            if (attrName.empty() || atEnd() || *m_p != '=') damaged("atributo malformado");
+            ++m_p;
+            while (m_p < m_end && isSpace(*m_p)) ++m_p;
+            if (atEnd() || (*m_p != '"' && *m_p != '\'')) damaged("atributo malformado");
+            const char quote = *m_p++;
+            const char* vs = m_p;
+            const void* q = std::memchr(m_p, quote, size_t(m_end - m_p));
+            if (!q && !m_final) throw NeedMore{};
+            if (!q) damaged("documento incompleto");
+            m_p = static_cast<const char*>(q);
+            m_attributes.push_back({attrName, std::string_view(vs, size_t(m_p - vs))});
+            ++m_p;
+        }
+    }
+
+    // After the start tag of a cell: when "<v>", a value without markup or
+    // references and "</v></c>" follow, the cell is set from them and true is
+    // returned; otherwise nothing is read and the cell goes the general way.
+    bool plainValueCell()
+    {
+        needBytes(3);
+        if (size_t(m_end - m_p) < 3 || std::memcmp(m_p, "<v>", 3) != 0)
+            return false;
+        const char* vs = m_p + 3;
+        const void* lt = std::memchr(vs, '<', size_t(m_end - vs));
+        if (!lt) {
+            if (!m_final) throw NeedMore{};
+            return false;
+        }
+        const char* ve = static_cast<const char*>(lt);
+        if (size_t(m_end - ve) < 8) {
+            if (!m_final) throw NeedMore{};
+            return false;
+        }
+        if (std::memcmp(ve, "</v></c>", 8) != 0)
+            return false;
+        const std::string_view value(vs, size_t(ve - vs));
+        if (value.find('&') != std::string_view::npos)
+            return false;
+        m_rootSeen = true;
+        beginCell(m_attributes);
+        m_value.assign(value);
+        m_hasValue = true;
+        m_p = ve + 8;
+        endCell();
+        return true;
+    }
+
     [[noreturn]] void damaged(const char* why) const
     {
         failSpreadsheet(m_ctx.label, QStringLiteral("a aba \"%1\" está danificada (%2)").arg(m_ctx.name, QString::fromUtf8(why)));
@@ -240,51 +339,60 @@ private:
     {
         const std::string_view rest(m_p, size_t(m_end - m_p));
         const size_t at = rest.find(marker, 2);
+        if (at == std::string_view::npos && !m_final) throw NeedMore{};
         if (at == std::string_view::npos) damaged("documento incompleto");
         m_p += at + marker.size();
     }
 
-    std::string attributeValue(std::string_view raw) const
+    void beginCell(const std::vector<Attribute>& attributes)
     {
-        std::string out;
-        if (!appendText(out, raw)) damaged("referência de entidade inválida");
-        return out;
+        if (m_row < 0) m_row = 0;
+        m_inCell = true;
+        m_kind = Kind::Number;
+        m_style = -1;
+        m_hasValue = m_hasInline = false;
+        m_value.clear();
+        m_inline.clear();
+        bool referenced = false;
+        for (const Attribute& a : attributes) {
+            const std::string_view an = localName(a.name);
+            if (an.size() != 1)
+                continue;
+            if (an[0] == 'r' && !a.value.empty()) {
+                int r, c;
+                if (!parseReference(a.value, r, c)) damaged("referência de célula inválida");
+                m_row = r;
+                m_column = c;
+                referenced = true;
+            } else if (an[0] == 't') {
+                const std::string_view t = a.value;
+                if (t == "s") m_kind = Kind::Shared;
+                else if (t == "inlineStr") m_kind = Kind::Inline;
+                else if (t == "str") m_kind = Kind::String;
+                else if (t == "b") m_kind = Kind::Boolean;
+                else if (t == "e") m_kind = Kind::Error;
+                else if (t == "d") m_kind = Kind::Date;
+            } else if (an[0] == 's' && !a.value.empty()) {
+                int s = -1;
+                std::from_chars(a.value.data(), a.value.data() + a.value.size(), s);
+                m_style = s;
+            }
+        }
+        if (!referenced && ++m_column >= kMaxColumns) damaged("colunas demais");
+    }
+
+    void endCell()
+    {
+        m_capture = nullptr;
+        m_inCell = false;
+        storeCell();
+        if (m_sheet.storedCells() > kMaxCells) damaged("células demais");
     }
 
     void startElement(std::string_view name, const std::vector<Attribute>& attributes)
     {
         if (name == "c") {
-            if (m_row < 0) m_row = 0;
-            m_inCell = true;
-            m_kind = Kind::Number;
-            m_style = -1;
-            m_hasValue = m_hasInline = false;
-            m_value.clear();
-            m_inline.clear();
-            bool referenced = false;
-            for (const Attribute& a : attributes) {
-                const std::string_view an = localName(a.name);
-                if (an == "r" && !a.value.empty()) {
-                    int r, c;
-                    if (!parseReference(a.value, r, c)) damaged("referência de célula inválida");
-                    m_row = r;
-                    m_column = c;
-                    referenced = true;
-                } else if (an == "t") {
-                    const std::string_view t = a.value;
-                    if (t == "s") m_kind = Kind::Shared;
-                    else if (t == "inlineStr") m_kind = Kind::Inline;
-                    else if (t == "str") m_kind = Kind::String;
-                    else if (t == "b") m_kind = Kind::Boolean;
-                    else if (t == "e") m_kind = Kind::Error;
-                    else if (t == "d") m_kind = Kind::Date;
-                } else if (an == "s" && !a.value.empty()) {
-                    int s = -1;
-                    std::from_chars(a.value.data(), a.value.data() + a.value.size(), s);
-                    m_style = s;
-                }
-            }
-            if (!referenced && ++m_column >= kMaxColumns) damaged("colunas demais");
+            beginCell(attributes);
         } else if (name == "row") {
             bool numbered = false;
             for (const Attribute& a : attributes) {
@@ -300,6 +408,9 @@ private:
             if (!numbered) ++m_row;
             if (m_row >= kMaxRows) damaged("linhas demais");
             m_column = -1;
+            m_inRow = true;
+        } else if (name == "dimension") {
+            reserveFromDimension(attributes);
         } else if (!m_inCell) {
             return;
         } else if (name == "v") {
@@ -313,8 +424,30 @@ private:
         }
     }
 
+    // Room for the rows the sheet declares ("A1:AF50000"), no more than the
+    // part's own size could hold: the declaration is only a hint.
+    void reserveFromDimension(const std::vector<Attribute>& attributes)
+    {
+        for (const Attribute& a : attributes) {
+            if (localName(a.name) != "ref")
+                continue;
+            const std::string_view ref = a.value;
+            const size_t colon = ref.find(':');
+            int r = 0, c = 0;
+            if (colon == std::string_view::npos || !parseReference(ref.substr(colon + 1), r, c))
+                return;
+            const qint64 partBytes = m_feed ? qint64(m_feed->expectedSize()) : qint64(m_end - m_base);
+            const qint64 plausible = partBytes / 16;   // "<row r="1"></row>" at the least
+            m_sheet.reserveRows(int(std::min<qint64>(qint64(r) + 1, plausible)));
+        }
+    }
+
     void endElement(std::string_view name)
     {
+        if (name == "row") {
+            m_inRow = false;
+            return;
+        }
         if (!m_inCell)
             return;
         if (name == "v") {
@@ -328,67 +461,70 @@ private:
             m_inIs = false;
             m_hasInline = true;
         } else if (name == "c") {
-            m_capture = nullptr;
-            m_inCell = false;
-            m_sheet.setCell(m_row, m_column, makeCell());
-            if (m_sheet.storedCells() > kMaxCells) damaged("células demais");
+            endCell();
         }
     }
 
     QString text(const std::string& s) const { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-    Cell makeCell() const
+    void storeCell()
     {
+        const int row = m_row, column = m_column;
         const std::string_view v = trim(m_value);
         switch (m_kind) {
         case Kind::Shared: {
-            if (!m_hasValue) return {};
+            if (!m_hasValue) return m_sheet.setCell(row, column, {});
             int i = -1;
             const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), i);
             if (ec != std::errc() || ptr != v.data() + v.size() || i < 0 || i >= m_ctx.sharedStrings->size())
                 damaged("índice de texto compartilhado inválido");
-            return Cell::makeText(m_ctx.sharedStrings->at(i));
+            return m_sheet.setSharedText(row, column, i);
         }
         case Kind::Inline:
-            if (m_hasInline) return Cell::makeText(text(m_inline));
-            return m_hasValue ? Cell::makeText(text(m_value)) : Cell();
-        case Kind::String: return m_hasValue ? Cell::makeText(text(m_value)) : Cell();
-        case Kind::Boolean: return m_hasValue ? Cell::makeBoolean(v == "1" || v == "true") : Cell();
-        case Kind::Error: return m_hasValue ? Cell::makeError(text(m_value)) : Cell();
+            if (m_hasInline) return m_sheet.setCell(row, column, Cell::makeText(text(m_inline)));
+            return m_sheet.setCell(row, column, m_hasValue ? Cell::makeText(text(m_value)) : Cell());
+        case Kind::String: return m_sheet.setCell(row, column, m_hasValue ? Cell::makeText(text(m_value)) : Cell());
+        case Kind::Boolean:
+            if (!m_hasValue) return m_sheet.setCell(row, column, {});
+            return m_sheet.setValue(row, column, Cell::Type::Boolean, (v == "1" || v == "true") ? 1 : 0);
+        case Kind::Error: return m_sheet.setCell(row, column, m_hasValue ? Cell::makeError(text(m_value)) : Cell());
         case Kind::Date: {
-            if (!m_hasValue) return {};
+            if (!m_hasValue) return m_sheet.setCell(row, column, {});
             const QString s = text(m_value).trimmed();
             QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
             if (!dt.isValid()) dt = QDateTime(QDate::fromString(s, Qt::ISODate), QTime(0, 0));
-            return dt.isValid() ? Cell::makeDate(Cell::dateTimeToSerial(dt)) : Cell::makeText(s);
+            return m_sheet.setCell(row, column, dt.isValid() ? Cell::makeDate(Cell::dateTimeToSerial(dt)) : Cell::makeText(s));
         }
         case Kind::Number: {
-            if (!m_hasValue || v.empty()) return {};
+            if (!m_hasValue || v.empty()) return m_sheet.setCell(row, column, {});
             double number = 0;
             const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
             if (ec != std::errc() || ptr != v.data() + v.size()) {
                 bool ok = false;
                 number = QByteArray(v.data(), qsizetype(v.size())).toDouble(&ok);
-                if (!ok) return Cell::makeText(text(m_value));
+                if (!ok) return m_sheet.setCell(row, column, Cell::makeText(text(m_value)));
             }
             if (m_style >= 0 && m_style < m_ctx.dateStyles->size() && m_ctx.dateStyles->at(m_style))
-                return Cell::makeDate(m_ctx.date1904 ? number + 1462 : number);
-            return Cell::makeNumber(number);
+                return m_sheet.setValue(row, column, Cell::Type::Date, m_ctx.date1904 ? number + 1462 : number);
+            return m_sheet.setValue(row, column, Cell::Type::Number, number);
         }
         }
-        return {};
     }
 
     enum class Kind { Number, Shared, Inline, String, Boolean, Error, Date };
 
     const SheetXmlContext& m_ctx;
     Sheet m_sheet;
+    const char* m_base = nullptr;
     const char* m_p = nullptr;
     const char* m_end = nullptr;
+    bool m_final = true;
+    SheetFeed* m_feed = nullptr;
     std::vector<std::string_view> m_stack;
+    std::vector<Attribute> m_attributes;
     bool m_rootSeen = false;
     int m_row = -1, m_column = -1;
-    bool m_inCell = false, m_inIs = false, m_hasValue = false, m_hasInline = false;
+    bool m_inRow = false, m_inCell = false, m_inIs = false, m_hasValue = false, m_hasInline = false;
     int m_phonetic = 0;
     Kind m_kind = Kind::Number;
     int m_style = -1;
@@ -398,21 +534,51 @@ private:
 
 } // namespace
 
+namespace {
+
+bool isUtf16(const char* p, size_t n)
+{
+    return n >= 2 && ((uchar(p[0]) == 0xFF && uchar(p[1]) == 0xFE) || (uchar(p[0]) == 0xFE && uchar(p[1]) == 0xFF));
+}
+
+// Parts written in UTF-16 are rare; they are read through a UTF-8 copy.
+QByteArray utf16ToUtf8(const char* p, size_t n)
+{
+    const bool le = uchar(p[0]) == 0xFF;
+    QString s(qsizetype((n - 2) / 2), Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const uchar a = uchar(p[2 + 2 * i]), b = uchar(p[3 + 2 * i]);
+        s[i] = QChar(le ? char16_t(a | (b << 8)) : char16_t((a << 8) | b));
+    }
+    QByteArray utf8 = s.toUtf8();
+    utf8.replace("encoding=\"UTF-16\"", "encoding=\"UTF-8\"");
+    return utf8;
+}
+
+} // namespace
+
 Sheet parseSheetXml(const QByteArray& xml, const SheetXmlContext& ctx)
 {
-    // Parts written in UTF-16 are rare; they are read through a UTF-8 copy.
-    if (xml.startsWith("\xFF\xFE") || xml.startsWith("\xFE\xFF")) {
-        const bool le = xml.startsWith("\xFF\xFE");
-        QString s(int((xml.size() - 2) / 2), Qt::Uninitialized);
-        for (int i = 0; i < s.size(); ++i) {
-            const uchar a = uchar(xml.at(2 + 2 * i)), b = uchar(xml.at(3 + 2 * i));
-            s[i] = QChar(le ? char16_t(a | (b << 8)) : char16_t((a << 8) | b));
-        }
-        QByteArray utf8 = s.toUtf8();
-        utf8.replace("encoding=\"UTF-16\"", "encoding=\"UTF-8\"");
-        return SheetScanner(utf8, ctx).run();
+    if (isUtf16(xml.constData(), size_t(xml.size()))) {
+        const QByteArray utf8 = utf16ToUtf8(xml.constData(), size_t(xml.size()));
+        return SheetScanner(utf8.constData(), size_t(utf8.size()), true, nullptr, ctx).run();
     }
-    return SheetScanner(xml, ctx).run();
+    return SheetScanner(xml.constData(), size_t(xml.size()), true, nullptr, ctx).run();
+}
+
+Sheet parseSheetXml(SheetFeed& feed, const SheetXmlContext& ctx)
+{
+    bool final = false;
+    size_t have = feed.waitFor(0, final);
+    while (!final && have < 2)
+        have = feed.waitFor(have, final);
+    if (isUtf16(feed.data(), have)) {
+        while (!final)
+            have = feed.waitFor(have, final);
+        const QByteArray utf8 = utf16ToUtf8(feed.data(), have);
+        return SheetScanner(utf8.constData(), size_t(utf8.size()), true, nullptr, ctx).run();
+    }
+    return SheetScanner(feed.data(), have, final, &feed, ctx).run();
 }
 
 } // namespace qv::io

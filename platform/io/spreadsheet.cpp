@@ -73,42 +73,46 @@ QString Cell::text() const
     return {};
 }
 
-const Cell& Sheet::cell(int row, int column) const
+Cell Sheet::toCell(const Entry& e) const
 {
-    static const Cell empty;
+    Cell c;
+    c.type = e.type;
+    if (e.source == kShared)
+        c.string = m_shared.at(qsizetype(e.text));
+    else if (e.source == kOwn)
+        c.string = m_own.at(qsizetype(e.text));
+    else
+        c.number = e.number;
+    return c;
+}
+
+Cell Sheet::cell(int row, int column) const
+{
     if (row < 0 || row >= m_rows.size())
-        return empty;
+        return {};
     const QVector<Entry>& r = m_rows.at(row);
     const auto it = std::lower_bound(r.cbegin(), r.cend(), column,
                                      [](const Entry& e, int c) { return e.column < c; });
-    return it != r.cend() && it->column == column ? it->cell : empty;
+    return it != r.cend() && it->column == column ? toCell(*it) : Cell();
 }
 
-void Sheet::setCell(int row, int column, Cell cell)
+void Sheet::reserveRows(int rows)
+{
+    if (rows > m_rows.capacity())
+        m_rows.reserve(rows);
+}
+
+// The entry for row, column, made when missing; null for a negative position.
+Sheet::Entry* Sheet::slotFor(int row, int column)
 {
     if (row < 0 || column < 0)
-        return;
+        return nullptr;
     if (row >= m_rows.size()) {
         if (row >= m_rows.capacity())
             m_rows.reserve(qMax<qsizetype>(row + 1, m_rows.capacity() * 2));
         const qsizetype width = m_rows.isEmpty() ? 0 : m_rows.last().size();
         m_rows.resize(row + 1);
         m_rows[row].reserve(width); // rows tend to hold as many cells as the one before
-    }
-    QVector<Entry>& r = m_rows[row];
-    // Files list a row's cells left to right: appending is the rule.
-    if (r.isEmpty() || r.last().column < column) {
-        r.append({column, std::move(cell)});
-        ++m_stored;
-    } else {
-        const auto it = std::lower_bound(r.begin(), r.end(), column,
-                                         [](const Entry& e, int c) { return e.column < c; });
-        if (it != r.end() && it->column == column) {
-            it->cell = std::move(cell);
-        } else {
-            r.insert(it, {column, std::move(cell)});
-            ++m_stored;
-        }
     }
     if (m_range.isEmpty()) {
         m_range = {row, column, row, column};
@@ -118,6 +122,64 @@ void Sheet::setCell(int row, int column, Cell cell)
         m_range.lastRow = qMax(m_range.lastRow, row);
         m_range.lastColumn = qMax(m_range.lastColumn, column);
     }
+    QVector<Entry>& r = m_rows[row];
+    // Files list a row's cells left to right: appending is the rule.
+    Entry e;
+    e.column = column;
+    e.type = Cell::Type::Empty;
+    e.source = kNone;
+    e.number = 0;
+    if (r.isEmpty() || r.last().column < column) {
+        r.append(e);
+        ++m_stored;
+        return &r.last();
+    }
+    const auto it = std::lower_bound(r.begin(), r.end(), column,
+                                     [](const Entry& x, int c) { return x.column < c; });
+    if (it != r.end() && it->column == column)
+        return &*it;
+    ++m_stored;
+    return &*r.insert(it, e);
+}
+
+void Sheet::setCell(int row, int column, Cell cell)
+{
+    Entry* e = slotFor(row, column);
+    if (!e)
+        return;
+    e->type = cell.type;
+    if (cell.type == Cell::Type::Text || cell.type == Cell::Type::Error) {
+        if (e->source == kOwn) {   // a cell listed again takes the place of its old text
+            m_own[qsizetype(e->text)] = std::move(cell.string);
+        } else {
+            e->source = kOwn;
+            e->text = quint32(m_own.size());
+            m_own.append(std::move(cell.string));
+        }
+    } else {
+        e->source = kNone;
+        e->number = cell.number;
+    }
+}
+
+void Sheet::setSharedText(int row, int column, int index)
+{
+    Entry* e = slotFor(row, column);
+    if (!e)
+        return;
+    e->type = Cell::Type::Text;
+    e->source = kShared;
+    e->text = quint32(index);
+}
+
+void Sheet::setValue(int row, int column, Cell::Type type, double number)
+{
+    Entry* e = slotFor(row, column);
+    if (!e)
+        return;
+    e->type = type;
+    e->source = kNone;
+    e->number = number;
 }
 
 Workbook Workbook::open(const QString& path)

@@ -67,7 +67,8 @@ public:
     // The used range: the smallest block holding every cell the file lists.
     const CellRange& usedRange() const { return m_range; }
 
-    const Cell& cell(int row, int column) const;
+    // The cell at row, column (an empty one outside the stored cells).
+    Cell cell(int row, int column) const;
     QString text(int row, int column) const { return cell(row, column).text(); }
     QVariant value(int row, int column) const { return cell(row, column).value(); }
 
@@ -75,13 +76,33 @@ public:
     // Cells held in memory: the ones set, however far apart (rows are sparse).
     qint64 storedCells() const { return m_stored; }
 
+    // For the readers: a table of texts that cells may point into (the
+    // workbook's shared strings, held by reference count), texts and values
+    // set without building a Cell, and room for the rows to come.
+    void setSharedTexts(const QVector<QString>& texts) { m_shared = texts; }
+    void setSharedText(int row, int column, int index);   // index into the shared texts
+    void setValue(int row, int column, Cell::Type type, double number);   // Number, Boolean or Date
+    void reserveRows(int rows);
+
 private:
+    // 16 bytes a cell: its column, its type and either its number or the
+    // index of its text in one of the two tables.
     struct Entry {
-        int column;
-        Cell cell;
+        qint32 column;
+        Cell::Type type;
+        quint8 source;   // kNone, kShared, kOwn
+        union {
+            double number;
+            quint32 text;
+        };
     };
+    enum : quint8 { kNone, kShared, kOwn };
+    Entry* slotFor(int row, int column);
+    Cell toCell(const Entry& e) const;
     QString m_name;
     QVector<QVector<Entry>> m_rows;   // per row, its cells by column
+    QVector<QString> m_shared;        // texts the cells point into (the workbook's shared strings)
+    QVector<QString> m_own;           // texts set one by one
     CellRange m_range;
     qint64 m_stored = 0;
 };

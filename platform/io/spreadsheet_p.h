@@ -31,6 +31,21 @@ struct SheetXmlContext {
 };
 Sheet parseSheetXml(const QByteArray& xml, const SheetXmlContext& context);
 
+// The bytes of a sheet part while another thread inflates them into one
+// buffer that never moves: data() holds waitFor()'s count of them.
+class SheetFeed {
+public:
+    virtual ~SheetFeed() = default;
+    virtual const char* data() const = 0;
+    // The size the archive declares (an upper bound: more fails the inflate).
+    virtual size_t expectedSize() const = 0;
+    // Waits until more than `have` bytes are there or the part is whole (final
+    // then true) and returns the count; raises the inflate's error, if any.
+    virtual size_t waitFor(size_t have, bool& final) = 0;
+};
+// The cell data of a sheet part read as it is inflated.
+Sheet parseSheetXml(SheetFeed& feed, const SheetXmlContext& context);
+
 [[noreturn]] void failSpreadsheet(const QString& label, const QString& detail);
 
 } // namespace qv::io

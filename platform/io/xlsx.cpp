@@ -7,6 +7,14 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+
 namespace qv::io {
 
 namespace {
@@ -97,6 +105,72 @@ bool isBuiltinDateFormat(int id)
 }
 
 namespace {
+
+// Sheet parts from this size on are scanned while another thread inflates them.
+constexpr qint64 kOverlapFromBytes = qint64(1) << 20;
+
+// The buffer a sheet part is inflated into on its own thread, bounded by the
+// size the archive declares (the inflate refuses an entry larger than that).
+class InflatingFeed final : public SheetFeed {
+public:
+    explicit InflatingFeed(size_t capacity) : m_buffer(new char[capacity]), m_capacity(capacity) {}
+
+    const char* data() const override { return m_buffer.get(); }
+    size_t expectedSize() const override { return m_capacity; }
+
+    size_t waitFor(size_t have, bool& final) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done || m_available > have; });
+        if (m_error)
+            std::rethrow_exception(std::exchange(m_error, nullptr));
+        final = m_done;
+        return m_available;
+    }
+
+    // On the inflating thread.
+    void produce(const ZipReader& zip, const QString& name)
+    {
+        struct Cancelled {};
+        try {
+            zip.readChunks(name, qint64(m_capacity), [this](const char* p, qint64 n) {
+                if (m_cancel.load(std::memory_order_relaxed))
+                    throw Cancelled{};
+                if (size_t(n) > m_capacity - m_written)   // never past the buffer, whatever the archive says
+                    throw IoError(QStringLiteral("a parte é maior do que declara"));
+                std::memcpy(m_buffer.get() + m_written, p, size_t(n));
+                m_written += size_t(n);
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_available = m_written;
+                }
+                m_changed.notify_one();
+            });
+        } catch (const Cancelled&) {
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_error = std::current_exception();
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_one();
+    }
+
+    void cancel() { m_cancel.store(true, std::memory_order_relaxed); }
+
+private:
+    std::unique_ptr<char[]> m_buffer;
+    const size_t m_capacity;
+    size_t m_written = 0;   // the inflating thread's own count
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    size_t m_available = 0;
+    bool m_done = false;
+    std::exception_ptr m_error;
+    std::atomic<bool> m_cancel{false};
+};
 
 struct XlsxBook final : Workbook::Impl {
     QStringList sheetParts;
@@ -244,6 +318,22 @@ struct XlsxBook final : Workbook::Impl {
         if (!zip->contains(partName))
             failSpreadsheet(label, QStringLiteral("a aba \"%1\" não foi encontrada no arquivo").arg(names.at(index)));
         try {
+            const qint64 declared = zip->size(partName);
+            if (declared >= kOverlapFromBytes && declared <= kMaxPartBytes) {
+                // Scanned while it inflates: the two take about as long.
+                InflatingFeed feed{size_t(declared)};
+                std::thread inflater([&] { feed.produce(*zip, partName); });
+                struct Join {
+                    InflatingFeed& feed;
+                    std::thread& thread;
+                    ~Join()
+                    {
+                        feed.cancel();
+                        thread.join();
+                    }
+                } join{feed, inflater};
+                return parseSheetXml(feed, {&sharedStrings, &dateStyles, date1904, label, names.at(index)});
+            }
             return parseSheet(part(partName), names.at(index));
         } catch (const SpreadsheetError&) {
             throw;

@@ -124,6 +124,15 @@ QByteArray ZipReader::read(const QString& name, qint64 maxBytes) const
     return read(int(index), maxBytes);
 }
 
+void ZipReader::readChunks(const QString& name, qint64 maxBytes,
+                           const std::function<void(const char*, qint64)>& sink) const
+{
+    const zip_int64_t index = zip_name_locate(d->archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+    if (index < 0)
+        failRead(d->label, QStringLiteral("não contém \"%1\"").arg(name));
+    stream(int(index), maxBytes, sink);
+}
+
 void ZipReader::stream(int index, qint64 maxBytes, const std::function<void(const char*, qint64)>& sink) const
 {
     zip_stat_t st;

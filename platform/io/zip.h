@@ -27,6 +27,8 @@ public:
     static constexpr qint64 kDefaultMaxRead = qint64(1) << 30;
     QByteArray read(const QString& name, qint64 maxBytes = kDefaultMaxRead) const;
     QByteArray read(int index, qint64 maxBytes = kDefaultMaxRead) const;
+    // The same, handed to sink chunk by chunk as it inflates (same checks).
+    void readChunks(const QString& name, qint64 maxBytes, const std::function<void(const char*, qint64)>& sink) const;
     // Extracts every entry below `folder` (created when missing) and returns the
     // paths written. Entries are inflated straight to disk, never whole in
     // memory. The extraction fails before anything is written when an entry

@@ -37,6 +37,16 @@ QByteArray TDBXConnection::CallForObject(const QString& serverClass, const QStri
     return transport_->callForObject(serverClass, method, parameters);
 }
 
+QJsonArray TDBXConnection::CallStreaming(const QString& serverClass, const QString& method,
+                                         const QJsonArray& parameters, const std::vector<OutgoingStream>& streams,
+                                         const TransferProgress& progress)
+{
+    if (!transport_)
+        throw ETransportError(QStringLiteral("%1 (%2.%3)")
+                                  .arg(QString::fromLatin1(kClosedGracefully), serverClass, method));
+    return transport_->callStreaming(serverClass, method, parameters, streams, progress);
+}
+
 QString TDBXConnection::SessionId() const
 {
     return transport_ ? transport_->session() : QString();

@@ -13,6 +13,7 @@
 // Not thread-safe: one connection is used from one thread.
 
 #include "platform/data/dataset.h"
+#include "platform/remote/transport.h"
 
 #include <QJsonArray>
 #include <QString>
@@ -36,6 +37,9 @@ public:
     // A call whose answer is one object (a data packet): its JSON text as it
     // arrived; empty when the answer is not one object.
     QByteArray CallForObject(const QString& serverClass, const QString& method, const QJsonArray& parameters);
+    // A call whose stream parameters follow the document as raw bytes.
+    QJsonArray CallStreaming(const QString& serverClass, const QString& method, const QJsonArray& parameters,
+                             const std::vector<OutgoingStream>& streams, const TransferProgress& progress);
     bool IsOpen() const { return transport_ != nullptr; }
     QString SessionId() const;
     TSQLConnection* Owner() const { return owner_; }

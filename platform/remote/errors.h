@@ -41,6 +41,13 @@ public:
     explicit EInvalidAnswer(const QString& message) : EDatabaseError(message, qv::sys::ErrorCategory::Server) {}
 };
 
+// The user cancelled a streamed call on its way (an abort: guards stay silent).
+// The connection stays usable; the server saw an incomplete request and did nothing.
+class ETransferCancelled : public qv::data::EDatabaseError {
+public:
+    ETransferCancelled() : EDatabaseError(QStringLiteral("Transferência cancelada pelo usuário."), qv::sys::ErrorCategory::Abort) {}
+};
+
 // Texts (exact spellings the reconnection logic looks for).
 inline const char* const kConnectionNil =
     "Connection cannot be nil.  Make sure the connection has been opened.";

@@ -3,12 +3,14 @@
 
 #include "platform/remote/errors.h"
 
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 namespace qv::remote {
@@ -62,6 +64,52 @@ size_t onHeader(char* data, size_t size, size_t n, void* user)
     return len;
 }
 
+// The body of a streamed call, handed to libcurl piece by piece: the head, then
+// each stream from its device.
+struct Upload {
+    QByteArray head;
+    qint64 headSent = 0;
+    const std::vector<OutgoingStream>* streams = nullptr;
+    size_t current = 0;
+    qint64 leftInCurrent = 0;
+    qint64 sent = 0;     // stream bytes
+    qint64 total = 0;
+    const TransferProgress* progress = nullptr;
+    bool cancelled = false;
+    bool readFailed = false;
+};
+
+size_t onRead(char* buffer, size_t size, size_t n, void* user)
+{
+    auto* u = static_cast<Upload*>(user);
+    const size_t room = size * n;
+    if (u->headSent < u->head.size()) {
+        const size_t take = std::min(room, size_t(u->head.size() - u->headSent));
+        memcpy(buffer, u->head.constData() + u->headSent, take);
+        u->headSent += qint64(take);
+        return take;
+    }
+    while (u->current < u->streams->size() && u->leftInCurrent == 0) {
+        if (++u->current < u->streams->size())
+            u->leftInCurrent = (*u->streams)[u->current].size;
+    }
+    if (u->current >= u->streams->size())
+        return 0;
+    if (u->progress && *u->progress && !(*u->progress)(u->sent, u->total)) {
+        u->cancelled = true;
+        return CURL_READFUNC_ABORT;
+    }
+    const qint64 want = std::min<qint64>(qint64(room), u->leftInCurrent);
+    const qint64 got = (*u->streams)[u->current].device->read(buffer, want);
+    if (got <= 0) {
+        u->readFailed = true;
+        return CURL_READFUNC_ABORT;
+    }
+    u->leftInCurrent -= got;
+    u->sent += got;
+    return size_t(got);
+}
+
 class HttpTransport final : public ITransport {
 public:
     explicit HttpTransport(const TransportSettings& s) : s_(s)
@@ -79,8 +127,9 @@ public:
         QString host = s.host;
         if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))
             host = QLatin1Char('[') + host + QLatin1Char(']');   // IPv6 literal
-        base_ = (s.protocol.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? "https://" : "http://")
-              + host.toUtf8() + ':' + QByteArray::number(s.port) + ctx.toUtf8() + "rest/";
+        root_ = (s.protocol.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? "https://" : "http://")
+              + host.toUtf8() + ':' + QByteArray::number(s.port) + ctx.toUtf8();
+        base_ = root_ + "rest/";
         auth_ = basicAuthorization(s.user, s.password);
     }
     ~HttpTransport() override
@@ -108,6 +157,82 @@ public:
             out = decodeObjectAnswer(a.body, int(status), a.statusLine, what, expired);
         });
         return out;
+    }
+
+    QJsonArray callStreaming(const QString& serverClass, const QString& method, const QJsonArray& parameters,
+                             const std::vector<OutgoingStream>& streams, const TransferProgress& progress) override
+    {
+        if (streams.empty())
+            return call(serverClass, method, parameters);
+        const QString what = serverClass + QLatin1Char('.') + method;
+        QJsonObject req;
+        req.insert(QStringLiteral("_parameters"), parameters);
+        Upload up;
+        up.head = streamedHead(req, streams);
+        up.streams = &streams;
+        up.leftInCurrent = streams.front().size;
+        for (const OutgoingStream& st : streams)
+            up.total += st.size;
+        up.progress = &progress;
+        const QByteArray url = root_ + "stream/" + serverClass.toUtf8() + "/%22" + method.toUtf8() + "%22";
+
+        curl_slist* headers = nullptr;
+        headers = curl_slist_append(headers, "Content-Type: application/vnd.quilvane.streams");
+        headers = curl_slist_append(headers, "Accept: application/json");
+        // The server admits the call (session, size) before the body leaves: a
+        // refusal arrives as an answer, not as a connection broken half-way.
+        headers = curl_slist_append(headers, "Expect: 100-continue");
+        if (!auth_.isEmpty())
+            headers = curl_slist_append(headers, ("Authorization: " + auth_).constData());
+        if (!session_.isEmpty())
+            headers = curl_slist_append(headers, ("Pragma: dssession=" + session_.toLatin1()).constData());
+
+        Answer a;
+        curl_easy_setopt(h_, CURLOPT_URL, url.constData());
+        curl_easy_setopt(h_, CURLOPT_POSTFIELDS, nullptr);
+        curl_easy_setopt(h_, CURLOPT_READFUNCTION, onRead);
+        curl_easy_setopt(h_, CURLOPT_READDATA, &up);
+        curl_easy_setopt(h_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(up.head.size() + up.total));
+        curl_easy_setopt(h_, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(h_, CURLOPT_WRITEDATA, &a);
+        curl_easy_setopt(h_, CURLOPT_HEADERDATA, &a);
+        // A large body takes its time: no limit on the whole call, but a stall
+        // of the call time-out ends it.
+        curl_easy_setopt(h_, CURLOPT_TIMEOUT_MS, 0L);
+        curl_easy_setopt(h_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h_, CURLOPT_LOW_SPEED_TIME, long(qMax(1, s_.callTimeoutMs / 1000)));
+        curl_easy_setopt(h_, CURLOPT_EXPECT_100_TIMEOUT_MS, long(s_.callTimeoutMs));
+        const CURLcode rc = curl_easy_perform(h_);
+        long osErrno = 0;
+        curl_easy_getinfo(h_, CURLINFO_OS_ERRNO, &osErrno);
+        long status = 0;
+        curl_easy_getinfo(h_, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_setopt(h_, CURLOPT_READFUNCTION, nullptr);
+        curl_easy_setopt(h_, CURLOPT_READDATA, nullptr);
+        curl_easy_setopt(h_, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_setopt(h_, CURLOPT_HEADERDATA, nullptr);
+        curl_easy_setopt(h_, CURLOPT_HTTPHEADER, headers_);
+        curl_easy_setopt(h_, CURLOPT_TIMEOUT_MS, long(s_.callTimeoutMs));
+        curl_easy_setopt(h_, CURLOPT_LOW_SPEED_LIMIT, 0L);
+        curl_easy_setopt(h_, CURLOPT_LOW_SPEED_TIME, 0L);
+        curl_slist_free_all(headers);
+
+        if (up.cancelled)
+            throw ETransferCancelled();
+        if (up.readFailed)
+            throw qv::data::EDatabaseError(QStringLiteral("Não foi possível ler o arquivo enviado (%1).").arg(what));
+        if (rc != CURLE_OK)
+            throw ETransportError(describe(rc, osErrno, a, what));
+        if (!a.session.isEmpty())
+            session_ = a.session;
+        bool expired = false;
+        try {
+            return decodeAnswer(a.body, int(status), a.statusLine, what, &expired);
+        } catch (...) {
+            if (expired)
+                session_.clear();
+            throw;
+        }
     }
 
     QString session() const override { return session_; }
@@ -231,7 +356,8 @@ private:
 
     TransportSettings s_;
     CURL* h_ = nullptr;
-    QByteArray base_;
+    QByteArray root_;   // scheme://host:port/context/
+    QByteArray base_;   // root_ + "rest/"
     QByteArray auth_;
     QString session_;
     curl_slist* headers_ = nullptr;   // the request headers of session headersSession_

@@ -8,9 +8,39 @@
 #include <QJsonDocument>
 #include <QObject>
 
+#include <QJsonObject>
+
+#include <atomic>
 #include <cmath>
 
 namespace qv::remote {
+
+namespace {
+thread_local TTransferProgressScope* t_progress = nullptr;
+std::atomic<qint64> g_inlineLimit{256 * 1024};
+} // namespace
+
+TTransferProgressScope::TTransferProgressScope(Function f) : f_(std::move(f)), outer_(t_progress)
+{
+    t_progress = this;
+}
+
+TTransferProgressScope::~TTransferProgressScope() { t_progress = outer_; }
+
+bool TTransferProgressScope::Active() { return t_progress != nullptr; }
+
+bool TTransferProgressScope::Report(qint64 sent, qint64 total)
+{
+    bool goOn = true;
+    for (TTransferProgressScope* s = t_progress; s; s = s->outer_) {
+        if (s->f_ && !s->f_(sent, total))
+            goOn = false;
+    }
+    return goOn;
+}
+
+qint64 StreamInlineLimit() { return g_inlineLimit.load(); }
+void SetStreamInlineLimit(qint64 bytes) { g_inlineLimit = qMax<qint64>(0, bytes); }
 
 TServerMethodCommand::~TServerMethodCommand() = default;
 
@@ -98,6 +128,13 @@ void TMethodCall::in(wt::Stream*, QIODevice* v)
     }
     if (!v->isOpen() && !v->open(QIODevice::ReadOnly))
         throw qv::data::EDatabaseError(QStringLiteral("%1: o arquivo não pôde ser lido").arg(cmd_.CommandText()));
+    // A large file is read while it is sent, never whole; a sequential device
+    // (no known size) and a small stream go inside the document.
+    if (!v->isSequential() && v->size() - v->pos() > StreamInlineLimit()) {
+        params_.append(QJsonObject{{QStringLiteral("_stream"), int(streams_.size())}});
+        streams_.push_back(v);
+        return;
+    }
     params_.append(wire::fromBytes(v->readAll()));
 }
 
@@ -172,8 +209,19 @@ QJsonValue TMethodCall::execute()
     if (ordinal_ != int(m.params.size()))
         throw qv::data::EDatabaseError(QStringLiteral("%1: %2 parâmetros escritos, %3 declarados")
                                            .arg(cmd_.CommandText()).arg(ordinal_).arg(m.params.size()));
-    const QJsonArray answer = proxy_.connection_->Call(QString::fromLatin1(m.serverClass),
-                                                       QString::fromLatin1(m.name), params_);
+    QJsonArray answer;
+    if (streams_.empty()) {
+        answer = proxy_.connection_->Call(QString::fromLatin1(m.serverClass), QString::fromLatin1(m.name), params_);
+    } else {
+        std::vector<OutgoingStream> out;
+        for (QIODevice* d : streams_)
+            out.push_back({d, d->size() - d->pos()});
+        TransferProgress progress;
+        if (TTransferProgressScope::Active())
+            progress = [](qint64 sent, qint64 total) { return TTransferProgressScope::Report(sent, total); };
+        answer = proxy_.connection_->CallStreaming(QString::fromLatin1(m.serverClass), QString::fromLatin1(m.name),
+                                                   params_, out, progress);
+    }
     const int expected = m.answerCount();
     if (answer.size() != expected)
         invalid(QStringLiteral("%1 valores recebidos, %2 esperados").arg(answer.size()).arg(expected));

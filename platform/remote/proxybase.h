@@ -34,6 +34,30 @@ namespace qv::remote {
 
 class TDBXConnection;
 
+// While one lives, the streamed calls made on its thread report their progress
+// to it; its function returning false cancels the call (ETransferCancelled).
+// Scopes nest: every live one is told, innermost first, and any of them cancels.
+class TTransferProgressScope {
+public:
+    using Function = std::function<bool(qint64 sent, qint64 total)>;
+    explicit TTransferProgressScope(Function f);
+    ~TTransferProgressScope();
+    TTransferProgressScope(const TTransferProgressScope&) = delete;
+    TTransferProgressScope& operator=(const TTransferProgressScope&) = delete;
+    static bool Active();
+    // Tells every live scope; false when one of them cancels.
+    static bool Report(qint64 sent, qint64 total);
+
+private:
+    Function f_;
+    TTransferProgressScope* outer_;
+};
+
+// Stream parameters up to this many bytes travel inside the call's document (a
+// byte array); larger ones follow it as raw bytes. Tests lower it.
+qint64 StreamInlineLimit();
+void SetStreamInlineLimit(qint64 bytes);
+
 class TServerMethodCommand {
 public:
     explicit TServerMethodCommand(const MethodInfo& method) : method_(method) {}
@@ -125,6 +149,7 @@ private:
         std::function<void(const QJsonValue&)> store;   // writes back
     };
     std::vector<Reader> readers_;
+    std::vector<QIODevice*> streams_;   // the streamed parameters, by their "_stream" index
     int ordinal_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/remote/errors.h"
 
 #include <QDeadlineTimer>
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
@@ -22,40 +23,6 @@ public:
     QJsonArray call(const QString& serverClass, const QString& method,
                     const QJsonArray& parameters) override
     {
-        QJsonArray out;
-        perform(serverClass, method, parameters,
-                [&out](const QByteArray& answer, int status, const QString& what, bool* expired) {
-                    out = decodeAnswer(answer, status, QString(), what, expired);
-                });
-        return out;
-    }
-
-    QByteArray callForObject(const QString& serverClass, const QString& method,
-                             const QJsonArray& parameters) override
-    {
-        QByteArray out;
-        perform(serverClass, method, parameters,
-                [&out](const QByteArray& answer, int status, const QString& what, bool* expired) {
-                    out = decodeObjectAnswer(answer, status, QString(), what, expired);
-                });
-        return out;
-    }
-
-    QString session() const override { return session_; }
-    void forgetSession() override { session_.clear(); }
-    void shutdown() override
-    {
-        if (sock_) {
-            sock_->abort();
-            sock_.reset();
-        }
-    }
-
-private:
-    // Sends one call and hands the answer to decode (which raises for errors).
-    template <class Decode>
-    void perform(const QString& serverClass, const QString& method, const QJsonArray& parameters, Decode decode)
-    {
         const QString what = serverClass + QLatin1Char('.') + method;
         ensureConnected();
 
@@ -71,34 +38,25 @@ private:
         QDeadlineTimer deadline(s_.callTimeoutMs);
         writeFrame(doc, deadline, what);
         const QByteArray answer = readFrame(deadline, what);
+        return decode(answer, what);
+    }
 
-        // Session and status from the answer's members: found by a scan, the
-        // document is built only when the answer does not scan or has an error.
+    QJsonArray decode(const QByteArray& answer, const QString& what)
+    {
+        // Session from the answer, status from the document.
+        QJsonParseError pe;   // parsed once, for the session and for the answer
+        const QJsonDocument ad = QJsonDocument::fromJson(answer, &pe);
         int status = 200;
-        QVector<JsonMemberSpan> members;
-        bool error = false;
-        const bool scanned = scanTopLevelMembers(answer, &members);
-        for (const JsonMemberSpan& m : members)
-            error = error || m.name == "error";
-        if (!scanned || error) {
-            const QJsonDocument ad = QJsonDocument::fromJson(answer);
-            if (ad.isObject()) {
-                const QJsonObject o = ad.object();
-                if (o.contains(QStringLiteral("session")))
-                    session_ = o.value(QStringLiteral("session")).toString();
-                if (o.contains(QStringLiteral("error")))
-                    status = o.value(QStringLiteral("status")).toInt(500);
-            }
-        } else {
-            for (const JsonMemberSpan& m : members)
-                if (m.name == "session") {
-                    const QJsonDocument sd = QJsonDocument::fromJson("[" + answer.mid(m.begin, m.end - m.begin) + "]");
-                    session_ = sd.array().at(0).toString();
-                }
+        if (ad.isObject()) {
+            const QJsonObject o = ad.object();
+            if (o.contains(QStringLiteral("session")))
+                session_ = o.value(QStringLiteral("session")).toString();
+            if (o.contains(QStringLiteral("error")))
+                status = o.value(QStringLiteral("status")).toInt(500);
         }
         bool expired = false;
         try {
-            decode(answer, status, what, &expired);
+            return decodeAnswer(ad, pe, answer, status, QString(), what, &expired);
         } catch (...) {
             if (expired)
                 session_.clear();
@@ -106,6 +64,90 @@ private:
         }
     }
 
+    // The answer is read once (decode); its one result object is written out for
+    // the caller's packet reader.
+    QByteArray callForObject(const QString& serverClass, const QString& method,
+                             const QJsonArray& parameters) override
+    {
+        const QJsonArray r = call(serverClass, method, parameters);
+        if (r.size() != 1 || !r.at(0).isObject())
+            return QByteArray();
+        return QJsonDocument(r.at(0).toObject()).toJson(QJsonDocument::Compact);
+    }
+
+    QJsonArray callStreaming(const QString& serverClass, const QString& method, const QJsonArray& parameters,
+                             const std::vector<OutgoingStream>& streams, const TransferProgress& progress) override
+    {
+        if (streams.empty())
+            return call(serverClass, method, parameters);
+        const QString what = serverClass + QLatin1Char('.') + method;
+        ensureConnected();
+        QJsonObject req;
+        req.insert(QStringLiteral("path"), serverClass + QLatin1Char('/') + method);
+        if (!auth_.isEmpty())
+            req.insert(QStringLiteral("authorization"), QString::fromLatin1(auth_));
+        if (!session_.isEmpty())
+            req.insert(QStringLiteral("session"), session_);
+        req.insert(QStringLiteral("_parameters"), parameters);
+        qint64 total = 0;
+        for (const OutgoingStream& st : streams)
+            total += st.size;
+
+        // The server answers the head first: {"continue": true}, or its refusal
+        // (a file too large, a lost session), which ends the call before any byte
+        // of the streams. Each piece must leave within the call time; the whole
+        // may take longer.
+        writeAll(streamedHead(req, streams), what);
+        {
+            QDeadlineTimer first(s_.callTimeoutMs);
+            const QByteArray go = readFrame(first, what);
+            const QJsonObject o = QJsonDocument::fromJson(go).object();
+            if (!o.value(QStringLiteral("continue")).toBool()) {
+                shutdown();
+                everConnected_ = false;
+                return decode(go, what);
+            }
+        }
+        constexpr qint64 kChunk = 256 * 1024;
+        QByteArray chunk(kChunk, Qt::Uninitialized);
+        qint64 sent = 0;
+        for (const OutgoingStream& st : streams) {
+            qint64 left = st.size;
+            while (left > 0) {
+                if (progress && !progress(sent, total)) {
+                    // The server is left with half a request: this socket cannot go
+                    // on, but the session can; the next call opens a new one.
+                    shutdown();
+                    everConnected_ = false;
+                    throw ETransferCancelled();
+                }
+                const qint64 got = st.device->read(chunk.data(), qMin(kChunk, left));
+                if (got <= 0) {
+                    shutdown();
+                    everConnected_ = false;
+                    throw qv::data::EDatabaseError(QStringLiteral("Não foi possível ler o arquivo enviado (%1).").arg(what));
+                }
+                writeAll(QByteArray::fromRawData(chunk.constData(), qsizetype(got)), what);
+                left -= got;
+                sent += got;
+            }
+        }
+        QDeadlineTimer deadline(s_.callTimeoutMs);
+        const QByteArray answer = readFrame(deadline, what);
+        return decode(answer, what);
+    }
+
+    QString session() const override { return session_; }
+    void forgetSession() override { session_.clear(); }
+    void shutdown() override
+    {
+        if (sock_) {
+            sock_->abort();
+            sock_.reset();
+        }
+    }
+
+private:
     void ensureConnected()
     {
         if (sock_ && sock_->state() == QAbstractSocket::ConnectedState)
@@ -161,6 +203,16 @@ private:
         }
     }
 
+    void writeAll(const QByteArray& bytes, const QString& what)
+    {
+        if (sock_->write(bytes) != bytes.size())
+            fail(QStringLiteral("Error sending data"), what);
+        while (sock_->bytesToWrite() > 0) {
+            if (!sock_->waitForBytesWritten(qMax(1, s_.callTimeoutMs)))
+                fail(QStringLiteral("Error sending data"), what);
+        }
+    }
+
     void writeFrame(const QByteArray& doc, const QDeadlineTimer& deadline, const QString& what)
     {
         QByteArray frame(4, '\0');
@@ -168,6 +220,7 @@ private:
         frame += doc;
         if (sock_->write(frame) != frame.size())
             fail(QStringLiteral("Error sending data"), what);
+        sock_->flush();   // straight to the socket when it takes it; waits only for what it does not
         while (sock_->bytesToWrite() > 0) {
             if (!sock_->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
                 fail(QStringLiteral("Error sending data"), what);

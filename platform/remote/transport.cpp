@@ -2,6 +2,7 @@
 
 #include "platform/remote/errors.h"
 
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -15,6 +16,49 @@ QByteArray basicAuthorization(const QString& user, const QString& password)
     if (user.isEmpty())
         return QByteArray();
     return "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
+}
+
+QByteArray streamedHead(QJsonObject document, const std::vector<OutgoingStream>& streams)
+{
+    QJsonArray sizes;
+    for (const OutgoingStream& s : streams)
+        sizes.append(double(s.size));
+    document.insert(QStringLiteral("_streams"), sizes);
+    const QByteArray doc = QJsonDocument(document).toJson(QJsonDocument::Compact);
+    QByteArray head(4, '\0');
+    const quint32 n = quint32(doc.size());
+    head[0] = char(n >> 24);
+    head[1] = char(n >> 16);
+    head[2] = char(n >> 8);
+    head[3] = char(n);
+    return head + doc;
+}
+
+QJsonArray inlineStreams(const QJsonArray& parameters, const std::vector<OutgoingStream>& streams)
+{
+    QJsonArray out;
+    for (const QJsonValue& v : parameters) {
+        const QJsonObject o = v.toObject();
+        if (v.isObject() && o.size() == 1 && o.contains(QLatin1String("_stream"))) {
+            const int k = o.value(QLatin1String("_stream")).toInt(-1);
+            if (k < 0 || size_t(k) >= streams.size() || !streams[size_t(k)].device)
+                throw qv::data::EDatabaseError(QStringLiteral("Parâmetro de fluxo inválido."));
+            const QByteArray bytes = streams[size_t(k)].device->read(streams[size_t(k)].size);
+            QJsonArray a;
+            for (const char b : bytes)
+                a.append(int(quint8(b)));
+            out.append(a);
+        } else {
+            out.append(v);
+        }
+    }
+    return out;
+}
+
+QJsonArray ITransport::callStreaming(const QString& serverClass, const QString& method, const QJsonArray& parameters,
+                                     const std::vector<OutgoingStream>& streams, const TransferProgress&)
+{
+    return call(serverClass, method, inlineStreams(parameters, streams));
 }
 
 namespace {
@@ -187,10 +231,16 @@ QByteArray decodeObjectAnswer(const QByteArray& body, int httpStatus, const QStr
 QJsonArray decodeAnswer(const QByteArray& body, int httpStatus, const QString& statusLine,
                         const QString& what, bool* sessionExpired)
 {
-    if (sessionExpired)
-        *sessionExpired = false;
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &pe);
+    return decodeAnswer(doc, pe, body, httpStatus, statusLine, what, sessionExpired);
+}
+
+QJsonArray decodeAnswer(const QJsonDocument& doc, const QJsonParseError& pe, const QByteArray& body, int httpStatus,
+                        const QString& statusLine, const QString& what, bool* sessionExpired)
+{
+    if (sessionExpired)
+        *sessionExpired = false;
     const bool isJsonObject = pe.error == QJsonParseError::NoError && doc.isObject();
 
     if (httpStatus != 200) {

@@ -4,10 +4,17 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonObject>
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
+#include <vector>
+
+class QIODevice;
 
 namespace qv::remote {
 
@@ -22,6 +29,16 @@ struct TransportSettings {
     int callTimeoutMs = 30000;  // the whole call, request and answer
 };
 
+// A stream parameter sent after the call's document instead of inside it: the
+// device is read from its current position, `size` bytes.
+struct OutgoingStream {
+    QIODevice* device = nullptr;
+    qint64 size = 0;
+};
+// Bytes of the streams sent so far and their total; false cancels the call
+// (ETransferCancelled).
+using TransferProgress = std::function<bool(qint64 sent, qint64 total)>;
+
 class ITransport {
 public:
     virtual ~ITransport() = default;
@@ -35,6 +52,12 @@ public:
     // Raises as call() does; an empty array when the result is not one object.
     virtual QByteArray callForObject(const QString& serverClass, const QString& method,
                                      const QJsonArray& parameters) = 0;
+    // A call whose stream parameters (written {"_stream": k} in `parameters`)
+    // follow the document as raw bytes (docs/protocol.md, "Streamed calls"),
+    // never held whole in memory. The default sends them inline, as byte arrays.
+    virtual QJsonArray callStreaming(const QString& serverClass, const QString& method,
+                                     const QJsonArray& parameters, const std::vector<OutgoingStream>& streams,
+                                     const TransferProgress& progress);
     // The session the server gave; empty before the first answer.
     virtual QString session() const = 0;
     virtual void forgetSession() = 0;
@@ -67,6 +90,14 @@ struct JsonMemberSpan {
 };
 bool scanTopLevelMembers(const QByteArray& text, QVector<JsonMemberSpan>* members);
 
+// The same over the body already parsed (doc and pe as QJsonDocument::fromJson gave them).
+QJsonArray decodeAnswer(const QJsonDocument& doc, const QJsonParseError& pe, const QByteArray& body, int httpStatus,
+                        const QString& statusLine, const QString& what, bool* sessionExpired = nullptr);
+// The head of a streamed call: four bytes (big-endian) with the length of the
+// document, then the document, which lists the streams' sizes in "_streams".
+QByteArray streamedHead(QJsonObject document, const std::vector<OutgoingStream>& streams);
+// Parameters with each {"_stream": k} replaced by the stream's bytes as an array.
+QJsonArray inlineStreams(const QJsonArray& parameters, const std::vector<OutgoingStream>& streams);
 // "Basic base64(user:password)"; empty when user is empty.
 QByteArray basicAuthorization(const QString& user, const QString& password);
 

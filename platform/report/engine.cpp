@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QAbstractTextDocumentLayout>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -38,6 +39,8 @@ constexpr double kMeasureScale = 10.0;
 constexpr int kMaxPages = 10000;
 constexpr qint64 kMaxRows = 1000000;        // data band rows printed
 constexpr qint64 kMaxItems = 2000000;       // things drawn, over every page
+// Less room than this at the foot of a sheet: a band that may split starts on the next.
+constexpr double kMinSplitRoom = 12.0;
 
 QImage& measureSurface()
 {
@@ -570,7 +573,7 @@ private:
         endPage(true);
     }
 
-    void startPage(bool first)
+    void startPage(bool first, size_t reprintCount = size_t(-1))
     {
         if (out_.pages.size() >= size_t(kMaxPages))
             throw ReportError(QStringLiteral("O relatório passou de 10.000 páginas e foi interrompido. Restrinja a seleção e tente de novo."));
@@ -579,14 +582,19 @@ private:
             pg.items.reserve(out_.pages.back().items.size());
         pg.sizeMm = QSizeF(cur_->def->paperWidth, cur_->def->paperHeight);
         pg.landscape = cur_->def->landscape;
-        out_.pages.push_back(std::move(pg));
         ++pageNumber_;
         ++pageInDef_;
+        pg.number = pageNumber_;
+        out_.pages.push_back(std::move(pg));
         curY_ = mmToPx(cur_->def->topMargin);
         atPageStart_ = true;
         inPageStart_ = true;
+        pageCol_ = 0;
+        colX_ = 0;
+        cellBand_ = nullptr;
         if (cur_->overlay)
             placeBandAt(cur_->overlay, mmToPx(cur_->def->topMargin) + 0, false);
+        titleOnPage_ = first && cur_->title && cur_->title->def->visible && cur_->title->def->height > 0;
         const bool titleFirst = first && cur_->title && cur_->def->titleBeforeHeader;
         if (titleFirst)
             printBand(cur_->title);
@@ -594,12 +602,44 @@ private:
             printBand(cur_->pageHeader);
         if (first && cur_->title && !cur_->def->titleBeforeHeader)
             printBand(cur_->title);
+        columnTop_ = curY_;
+        if (cur_->columnHeader)
+            printBand(cur_->columnHeader);
+        for (size_t i = 0; i < std::min(reprintCount, reprint_.size()); ++i)
+            printBand(reprint_[i], false);
+        inPageStart_ = false;
+        atPageStart_ = true;
+    }
+
+    // Page columns: the data area goes on in the next column, at the top of the
+    // column area, with the column header and the repeated headers.
+    bool nextColumn()
+    {
+        const int n = cur_->def->columns;
+        if (n <= 1 || pageCol_ + 1 >= n)
+            return false;
+        ++pageCol_;
+        colX_ = columnX(pageCol_);
+        curY_ = columnTop_;
+        cellBand_ = nullptr;
+        inPageStart_ = true;
         if (cur_->columnHeader)
             printBand(cur_->columnHeader);
         for (RBand* b : reprint_)
             printBand(b, false);
         inPageStart_ = false;
         atPageStart_ = true;
+        return true;
+    }
+
+    double columnX(int col) const
+    {
+        const PageDef& p = *cur_->def;
+        if (col < p.columnPositions.size())
+            return mmToPx(p.columnPositions[col]);
+        const double width = p.columnWidth > 0 ? p.columnWidth
+                                               : (p.paperWidth - p.leftMargin - p.rightMargin) / std::max(1, p.columns);
+        return mmToPx(width * col);
     }
 
     void endPage(bool last)
@@ -616,10 +656,82 @@ private:
             in_.pageFinished(out_, int(out_.pages.size()) - 1);
     }
 
+    // The next sheet, or the next page column when the page has more. Inside a
+    // kept-together stretch that began on this sheet, the stretch moves along.
     void newPage()
     {
+        if (nextColumn())
+            return;
+        const bool move = keepDepth_ > 0 && !keepMoved_ && !keepAtStart_ && keepPage_ == out_.pages.size()
+                          && cur_->def->columns <= 1;
+        std::vector<PreparedItem> moved;
+        double movedHeight = 0;
+        RBand* cells = cellBand_;
+        if (move) {
+            auto& items = out_.pages.back().items;
+            moved.assign(std::make_move_iterator(items.begin() + std::ptrdiff_t(keepItem_)),
+                         std::make_move_iterator(items.end()));
+            items.erase(items.begin() + std::ptrdiff_t(keepItem_), items.end());
+            movedHeight = curY_ - keepY_;
+        }
         endPage(false);
-        startPage(false);
+        startPage(false, move ? keepReprint_ : size_t(-1));
+        if (move) {
+            const double dy = curY_ - keepY_;
+            auto& items = out_.pages.back().items;
+            for (PreparedItem& it : moved) {
+                it.rect.translate(0, dy);
+                items.push_back(std::move(it));
+            }
+            keepMoved_ = true;
+            curY_ += movedHeight;
+            atPageStart_ = false;
+            if (cells) {
+                cellBand_ = cells;
+                cellTop_ += dy;
+            }
+        }
+    }
+
+    // A stretch of bands to be kept on one sheet (KeepTogether): when a sheet
+    // ends inside it, what of it was already placed moves to the next sheet
+    // once. Stretches inside stretches belong to the outermost one.
+    void beginKeep()
+    {
+        if (keepDepth_++ > 0)
+            return;
+        keepPage_ = out_.pages.size();
+        keepItem_ = out_.pages.back().items.size();
+        keepY_ = curY_;
+        keepReprint_ = reprint_.size();
+        keepMoved_ = false;
+        keepAtStart_ = atPageStart_;
+    }
+    void endKeep()
+    {
+        if (keepDepth_ > 0)
+            --keepDepth_;
+    }
+
+    // A master row whose details have no rows at all is printed only with PrintIfDetailEmpty.
+    bool detailsEmpty(RBand* b)
+    {
+        bool any = false;
+        for (RBand* d : b->details) {
+            if (!d->def->visible)
+                continue;
+            any = true;
+            if (d->dsName.isEmpty()) {
+                if (d->def->rowCount > 0)
+                    return false;
+                continue;
+            }
+            IReportDataSet* ds = resolve(d->dsName, d->def->name);
+            ds->first();
+            if (!ds->eof())
+                return false;
+        }
+        return any;
     }
 
     void runDataBand(RBand* b)
@@ -648,17 +760,22 @@ private:
         std::vector<QVariant> groupValues(ng);
         auto groupValue = [&](int i) {
             try {
-                return evaluate(*b->groups[i]->def->compiledCondition, *this);
+                return groupConditionValue(*b->groups[i]->def->compiledCondition);
             } catch (const ReportError& e) {
                 throw ReportError(QStringLiteral("%1: %2").arg(b->groups[i]->def->name, e.message()));
             }
         };
+        std::vector<char> kept(size_t(ng), 0);
         auto openGroups = [&](int from, bool newPages) {
             for (int i = from; i < ng; ++i) {
                 groupValues[i] = groupValue(i);
                 RBand* g = b->groups[i];
                 if (newPages && g->def->startNewPage && !atPageStart_)
                     newPage();
+                if (g->def->keepTogether) {
+                    beginKeep();
+                    kept[size_t(i)] = 1;
+                }
                 printBand(g);
                 if (g->def->reprintOnNewPage)
                     reprint_.push_back(g);
@@ -669,23 +786,35 @@ private:
                 if (b->groupFooters[i])
                     printBand(b->groupFooters[i]);
                 dropReprint(b->groups[i]);
+                if (kept[size_t(i)]) {
+                    endKeep();
+                    kept[size_t(i)] = 0;
+                }
             }
         };
         openGroups(0, false);
         int row = 0;
+        int printed = 0;
+        const bool checkDetails = !b->def->printIfDetailEmpty && !b->details.empty();
         for (;;) {
-            if (row > 0 && b->def->startNewPage && !atPageStart_)
-                newPage();
             if (++rowsPrinted_ > kMaxRows)
                 throw ReportError(QStringLiteral("O relatório passou de 1.000.000 linhas e foi interrompido. Restrinja a seleção e tente de novo."));
-            b->line = row + 1;
-            currentLine_ = b->line;
-            printBand(b);
-            for (AggState* s : b->accumulate)
-                accumulate(*s);
-            for (RBand* d : b->details)
-                runDataBand(d);
-            currentLine_ = b->line;
+            if (!checkDetails || !detailsEmpty(b)) {
+                if (printed > 0 && b->def->startNewPage && !atPageStart_)
+                    newPage();
+                b->line = ++printed;
+                currentLine_ = b->line;
+                if (b->def->keepTogether)
+                    beginKeep();
+                printBand(b);
+                for (AggState* s : b->accumulate)
+                    accumulate(*s);
+                for (RBand* d : b->details)
+                    runDataBand(d);
+                if (b->def->keepTogether)
+                    endKeep();
+                currentLine_ = b->line;
+            }
             if (ds)
                 ds->next();
             ++row;
@@ -715,6 +844,41 @@ private:
             dropReprint(b->header);
         if (b->footer)
             printBand(b->footer);
+    }
+
+    // A group condition that is only a report variable holding a text takes that
+    // text as its expression ("AGRUPADOR" = 'VarToStr(<ds."FUNCODIGO">)'): the
+    // caller chooses the grouping, and the engine's own evaluator reads it.
+    QVariant groupConditionValue(const ExprNode& condition)
+    {
+        QVariant v = evaluate(condition, *this);
+        if (condition.kind != ExprNode::Kind::Var || v.typeId() != QMetaType::QString || !isReportVariable(condition.name))
+            return v;
+        const QString text = v.toString();
+        if (text.trimmed().isEmpty())
+            return v;
+        auto it = textExpressions_.find(text);
+        if (it == textExpressions_.end()) {
+            if (textExpressions_.size() >= 256)
+                textExpressions_.clear();
+            try {
+                it = textExpressions_.insert(text, std::shared_ptr<ExprNode>(parseExpression(text)));
+            } catch (const ReportError& e) {
+                throw ReportError(QStringLiteral("Variável %1: %2").arg(condition.name, e.message()));
+            }
+        }
+        const std::shared_ptr<ExprNode> node = it.value();
+        return evaluate(*node, *this);
+    }
+
+    bool isReportVariable(const QString& name) const
+    {
+        if (in_.variables.contains(name.toLower()))
+            return true;
+        for (const auto& v : in_.tmpl->variables)
+            if (v.first.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
     }
 
     void dropReprint(RBand* b)
@@ -1248,22 +1412,36 @@ private:
             printOne(x, mayBreak);
     }
 
+    double flowBottom() const { return pageBottom() - footerReserve(); }
+
     void printOne(RBand* b, bool mayBreak)
     {
         const bool dataBand = dataLevel(b->type) != 0;
         if (dataBand)
             currentLine_ = b->line;
+        if (dataBand && b->def->columns > 1 && !inPageStart_) {
+            printCell(b, mayBreak);
+            return;
+        }
+        cellBand_ = nullptr;
         double h = buildBand(b, scratch_);
         const bool breaks = mayBreak && !inPageStart_ && b->type != BandType::PageHeader
                             && b->type != BandType::PageFooter && b->type != BandType::Overlay;
-        if (breaks && curY_ + h > pageBottom() - footerReserve() + 0.01 && !atPageStart_) {
-            newPage();
-            // Page numbers and the like belong to the new page.
-            if (dataBand)
-                currentLine_ = b->line;
-            h = buildBand(b, scratch_);
+        if (breaks && curY_ + h > flowBottom() + 0.01) {
+            // A band that may split starts here when a useful part of it fits.
+            const bool splitHere = b->def->allowSplit && flowBottom() - curY_ >= kMinSplitRoom;
+            // At the top of a sheet a new sheet gains nothing, unless the report title took room here.
+            if ((!atPageStart_ || titleOnPage_) && !splitHere) {
+                newPage();
+                // Page numbers and the like belong to the new page.
+                if (dataBand)
+                    currentLine_ = b->line;
+                h = buildBand(b, scratch_);
+            }
+            if (curY_ + h > flowBottom() + 0.01)
+                h = placeSplit(scratch_, h);
         }
-        place(scratch_, curY_);
+        place(scratch_, curY_, colX_);
         curY_ += h;
         if (!inPageStart_)
             atPageStart_ = false;
@@ -1271,19 +1449,170 @@ private:
             s->reset();
     }
 
+    // Band columns: rows side by side, across then down; a row of cells is as
+    // tall as its tallest cell.
+    void printCell(RBand* b, bool mayBreak)
+    {
+        double h = buildBand(b, scratch_);
+        if (cellBand_ != b || cellIndex_ >= b->def->columns) {
+            cellBand_ = b;
+            cellIndex_ = 0;
+        }
+        if (cellIndex_ == 0) {
+            if (mayBreak && !atPageStart_ && curY_ + h > flowBottom() + 0.01) {
+                newPage();
+                currentLine_ = b->line;
+                h = buildBand(b, scratch_);
+                cellBand_ = b;
+                cellIndex_ = 0;
+            }
+            cellTop_ = curY_;
+            cellRowHeight_ = 0;
+        }
+        double width = b->def->columnWidth;
+        if (width <= 0)
+            for (const RObject& o : b->objects)
+                width = std::max(width, o.def->rect.right());
+        place(scratch_, cellTop_, colX_ + cellIndex_ * (width + b->def->columnGap));
+        cellRowHeight_ = std::max(cellRowHeight_, h);
+        curY_ = cellTop_ + cellRowHeight_;
+        ++cellIndex_;
+        atPageStart_ = false;
+        for (AggState* s : b->contained)
+            s->reset();
+    }
+
+    // Places the part of a band's items that fits above the foot of the sheet,
+    // and goes on to the next sheet (or column) with the rest, for as long as
+    // it takes; returns the height of the last part, which the caller places.
+    // Texts are cut between lines and rich texts between their lines; other
+    // things that would be cut go whole to the next part, unless they are at
+    // the top of a part already (taller than a sheet: they are cut there).
+    double placeSplit(std::vector<PreparedItem>& items, double height)
+    {
+        for (int guard = 0; guard < kMaxPages; ++guard) {
+            const double room = flowBottom() - curY_;
+            if (height <= room + 0.01 || room < 1.0)
+                return height;
+            std::vector<PreparedItem> here, rest;
+            double restHeight = height - room;
+            for (PreparedItem& it : items) {
+                if (it.rect.bottom() <= room + 0.01) {
+                    here.push_back(std::move(it));
+                    continue;
+                }
+                if (it.rect.top() >= room - 0.01) {
+                    it.rect.translate(0, -room);
+                    restHeight = std::max(restHeight, it.rect.bottom());
+                    rest.push_back(std::move(it));
+                    continue;
+                }
+                PreparedItem tail;
+                if (splitItem(it, room, tail)) {
+                    restHeight = std::max(restHeight, tail.rect.bottom());
+                    here.push_back(std::move(it));
+                    rest.push_back(std::move(tail));
+                } else if (it.rect.top() <= 0.5 || it.kind == PreparedItem::Line) {
+                    it.flags |= ItemClip;
+                    here.push_back(std::move(it));
+                } else {
+                    it.rect.translate(0, -it.rect.top());
+                    restHeight = std::max(restHeight, it.rect.bottom());
+                    rest.push_back(std::move(it));
+                }
+            }
+            place(here, curY_, colX_);
+            curY_ += room;
+            atPageStart_ = false;
+            newPage();
+            items = std::move(rest);
+            height = std::max(restHeight, 0.0);
+        }
+        throw ReportError(QStringLiteral("O relatório passou de 10.000 páginas e foi interrompido. Restrinja a seleção e tente de novo."));
+    }
+
+    // Cuts an item at `cut` (relative to its band): it keeps what is above,
+    // `tail` gets the rest placed at the top of the next part. False when the
+    // item cannot be cut there.
+    bool splitItem(PreparedItem& it, double cut, PreparedItem& tail)
+    {
+        const double above = cut - it.rect.top();
+        switch (it.kind) {
+        case PreparedItem::Box: {
+            tail = it;
+            tail.rect = QRectF(it.rect.left(), 0, it.rect.width(), it.rect.bottom() - cut);
+            it.rect.setHeight(above);
+            return true;
+        }
+        case PreparedItem::Text: {
+            const TextStyle& ts = out_.textStyles[size_t(it.style)];
+            if (ts.rotation != 0 || ts.lineHeight <= 0)
+                return false;
+            const int fit = int(std::floor((above - 2 * ts.gapY + ts.spacing) / ts.lineHeight + 1e-6));
+            QVector<int> breaks;   // positions of the line ends
+            for (int i = 0; i < it.text.size(); ++i)
+                if (it.text[i] == QLatin1Char('\n') || it.text[i] == QLatin1Char('\v'))
+                    breaks << i;
+            if (fit < 1 || fit > breaks.size())
+                return false;
+            const int at = breaks[fit - 1];
+            tail = it;
+            tail.text = it.text.mid(at + 1);
+            tail.width = -1;
+            const int tailLines = int(breaks.size()) - fit + 1;
+            const double need = tailLines * ts.lineHeight - ts.spacing + 2 * ts.gapY;
+            tail.rect = QRectF(it.rect.left(), 0, it.rect.width(), std::max(it.rect.bottom() - cut, need));
+            it.text.truncate(at);
+            it.width = -1;
+            it.rect.setHeight(above);
+            return true;
+        }
+        case PreparedItem::Rich: {
+            const QTextDocument* doc = out_.richTexts[size_t(it.ref)].get();
+            const double gapY = out_.textStyles[size_t(it.style)].gapY;
+            const double start = it.offset;                 // where this part begins in the text
+            const double limit = start + above - gapY;      // text that fits, in the text's coordinates
+            double best = -1;
+            QAbstractTextDocumentLayout* layout = doc->documentLayout();
+            for (QTextBlock blk = doc->begin(); blk.isValid(); blk = blk.next()) {
+                const QRectF br = layout->blockBoundingRect(blk);
+                const QTextLayout* tl = blk.layout();
+                for (int l = 0; tl && l < tl->lineCount(); ++l) {
+                    const double bottom = br.top() + tl->lineAt(l).rect().bottom();
+                    if (bottom > start + 0.5 && bottom <= limit + 0.01)
+                        best = std::max(best, bottom);
+                }
+            }
+            if (best <= start)
+                return false;
+            tail = it;
+            tail.offset = float(best);
+            it.width = float(best);                         // this part ends there
+            const double restText = doc->size().height() - best + 2 * gapY;
+            tail.rect = QRectF(it.rect.left(), 0, it.rect.width(), std::max(it.rect.bottom() - cut, restText));
+            it.rect.setHeight(above);
+            it.flags |= ItemClip;
+            tail.flags |= ItemClip;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
     void placeBandAt(RBand* b, double y, bool)
     {
         if (!b || !b->def->visible)
             return;
         buildBand(b, scratch_);
-        place(scratch_, y);
+        place(scratch_, y, 0);
         for (AggState* s : b->contained)
             s->reset();
     }
 
-    void place(std::vector<PreparedItem>& items, double y)
+    void place(std::vector<PreparedItem>& items, double y, double dx)
     {
-        const double x = mmToPx(cur_->def->leftMargin);
+        const double x = mmToPx(cur_->def->leftMargin) + dx;
         auto& dst = out_.pages.back().items;
         itemsPlaced_ += qint64(items.size());
         if (itemsPlaced_ > kMaxItems)
@@ -1314,6 +1643,7 @@ private:
     QHash<QString, QString> rebound_;
     QSet<IReportDataSet*> opened_;
     QHash<QString, std::shared_ptr<ExprNode>> varCache_;
+    QHash<QString, std::shared_ptr<ExprNode>> textExpressions_;   // group conditions held by variables
     QHash<QString, int> imageCache_;
     QHash<QString, int> barcodeCache_;
     std::vector<RBand*> reprint_;
@@ -1333,6 +1663,24 @@ private:
     bool atPageStart_ = true;
     bool inPageStart_ = false;
     bool complexTotalPages_ = false;
+    bool titleOnPage_ = false;    // the report title was printed on this sheet
+    // Page columns
+    int pageCol_ = 0;
+    double colX_ = 0;
+    double columnTop_ = 0;
+    // Band columns: the row of cells being filled
+    RBand* cellBand_ = nullptr;
+    int cellIndex_ = 0;
+    double cellTop_ = 0;
+    double cellRowHeight_ = 0;
+    // KeepTogether
+    int keepDepth_ = 0;
+    size_t keepPage_ = 0;        // pages prepared when the stretch began
+    size_t keepItem_ = 0;
+    double keepY_ = 0;
+    size_t keepReprint_ = 0;
+    bool keepMoved_ = false;
+    bool keepAtStart_ = false;
 };
 
 } // namespace

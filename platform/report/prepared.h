@@ -55,6 +55,7 @@ struct PreparedItem {
     int ref = -1;                 // image / barcode / polygon index
     QRectF rect;
     float width = -1;             // single-line text: its width in design pixels (-1: unknown)
+    float offset = 0;             // rich text: where this part starts in the laid-out text (split bands)
     QString text;                 // lines; '\n' ends a paragraph, '\v' a wrapped line
 };
 
@@ -72,6 +73,7 @@ inline QString totalPagesPlaceholder() { return QStringLiteral("\x01TP\x01"); }
 struct PreparedPage {
     QSizeF sizeMm;                // paper size in millimetres (as laid out)
     bool landscape = false;
+    int number = 0;               // the printed page number (Page#), 1-based
     std::vector<PreparedItem> items;
 };
 

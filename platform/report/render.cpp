@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -234,9 +235,13 @@ private:
         const TextStyle* ts = it.style >= 0 ? &r_.textStyles[size_t(it.style)] : nullptr;
         const double gx = ts ? ts->gapX : 2, gy = ts ? ts->gapY : 1;
         p_.save();
+        // A part of a text split across pages shows the text from `offset` to `width`.
+        const double start = it.offset;
+        const double visible = it.width > 0 ? std::min(it.rect.height() - gy, double(it.width) - start) : it.rect.height() - gy;
         p_.translate(it.rect.x() * s_ + gx * s_, it.rect.y() * s_ + gy * s_);
         p_.scale(s_, s_);
-        doc->drawContents(&p_, QRectF(0, 0, it.rect.width() - gx, it.rect.height() - gy));
+        p_.translate(0, -start);
+        doc->drawContents(&p_, QRectF(0, start, it.rect.width() - gx, visible));
         p_.restore();
     }
 

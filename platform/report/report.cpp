@@ -1,5 +1,7 @@
 #include "platform/report/report.h"
 
+#include "platform/report/export.h"
+
 #include "platform/report/engine.h"
 #include "platform/report/error.h"
 #include "platform/report/expression.h"
@@ -352,6 +354,26 @@ QVector<int> Report::parsePageNumbers(const QString& text, int pageCount)
     return out;
 }
 
+QVector<int> Report::pagesByNumber(const QString& text, const PreparedReport& report)
+{
+    const int count = report.pageCount();
+    int highest = 0;
+    for (int i = 0; i < count; ++i)
+        highest = std::max(highest, report.pages[size_t(i)].number > 0 ? report.pages[size_t(i)].number : i + 1);
+    // The numbers asked for, read as a list of pages 1..highest.
+    const QVector<int> asked = parsePageNumbers(text, highest);
+    QVector<bool> wanted(highest + 1, false);
+    for (int n : asked)
+        wanted[n + 1] = true;
+    QVector<int> out;
+    for (int i = 0; i < count; ++i) {
+        const int number = report.pages[size_t(i)].number > 0 ? report.pages[size_t(i)].number : i + 1;
+        if (wanted[number])
+            out << i;
+    }
+    return out;
+}
+
 void printPages(const PreparedReport& report, const QVector<int>& pages, QPrinter& printer, int copies, bool collate)
 {
     if (pages.isEmpty())
@@ -404,7 +426,7 @@ bool Report::print(const PrintOptions& options, QWidget* parent)
     printer.setDocName(d->tmpl->name);
     if (setupHook())
         setupHook()(printer);
-    QVector<int> pages = parsePageNumbers(options.pageNumbers, pageCount());
+    QVector<int> pages = pagesByNumber(options.pageNumbers, d->prepared);
     int copies = std::max(1, options.copies);
     bool collate = options.collate;
     if (options.showDialog) {
@@ -440,6 +462,8 @@ void Report::writePdf(QIODevice* device, const PdfOptions& options)
     if (pageCount() == 0)
         throw ReportError(QStringLiteral("O relatório não tem páginas"));
     QPdfWriter writer(device);
+    if (options.pdfA)
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
     writer.setResolution(options.resolution);
     writer.setCreator(QStringLiteral("Quilvane"));
     writer.setTitle(options.title.isEmpty() ? d->tmpl->name : options.title);
@@ -486,6 +510,73 @@ QByteArray Report::exportPdfData(const PdfOptions& options)
     exportPdf(&buffer, options);
     buffer.close();
     return data;
+}
+
+namespace {
+
+void saveBytes(const QString& fileName, const QByteArray& bytes)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw ReportError(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(fileName, file.errorString()));
+}
+
+// A bare file name for an attachment: folders dropped, separators replaced.
+QString attachmentName(const QString& given, const QString& fallback, const QString& ext)
+{
+    QString name = given.trimmed().isEmpty() ? fallback : given.trimmed();
+    for (const QChar c : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char(':')})
+        name.replace(c, QLatin1Char('_'));
+    if (name.isEmpty())
+        name = QStringLiteral("relatorio");
+    if (!name.endsWith(ext, Qt::CaseInsensitive))
+        name += ext;
+    return name;
+}
+
+} // namespace
+
+void Report::exportXlsx(const QString& fileName) { saveBytes(fileName, exportXlsxData()); }
+
+QByteArray Report::exportXlsxData()
+{
+    if (!d->isPrepared)
+        prepare();
+    return exportXlsxBytes(d->prepared, d->tmpl->name);
+}
+
+void Report::exportRtf(const QString& fileName) { saveBytes(fileName, exportRtfData()); }
+
+QByteArray Report::exportRtfData()
+{
+    if (!d->isPrepared)
+        prepare();
+    return exportRtfBytes(d->prepared);
+}
+
+void Report::exportMail(const MailExportOptions& options)
+{
+    reportTemplate();
+    const QString base = d->tmpl->name.isEmpty() ? QStringLiteral("relatorio") : d->tmpl->name;
+    qv::net::MailAttachment attachment;
+    switch (options.format) {
+    case MailExportOptions::Format::Pdf:
+        attachment = {attachmentName(options.fileName, base, QStringLiteral(".pdf")), exportPdfData(options.pdf), "application/pdf"};
+        break;
+    case MailExportOptions::Format::Xlsx:
+        attachment = {attachmentName(options.fileName, base, QStringLiteral(".xlsx")), exportXlsxData(), {}};
+        break;
+    case MailExportOptions::Format::Rtf:
+        attachment = {attachmentName(options.fileName, base, QStringLiteral(".rtf")), exportRtfData(), "application/rtf"};
+        break;
+    }
+    qv::net::MailMessage m;
+    m.to = options.to;
+    m.cc = options.cc;
+    m.subject = options.subject.isEmpty() ? base : options.subject;
+    m.body = options.body;
+    m.attachments << attachment;
+    qv::net::SmtpClient(options.smtp).send(m);
 }
 
 void Report::showPreview(const PreviewOptions& options, QWidget* parent)

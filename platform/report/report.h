@@ -9,6 +9,7 @@
 //   rep.exportPdf("/tmp/x.pdf");                 // or print(), showPreview(), exportPdf(&buffer)
 //
 // A template's script is never run. Errors are raised as ReportError.
+#include "platform/net/smtp.h"
 #include "platform/report/datasource.h"
 #include "platform/report/prepared.h"
 #include "platform/report/template.h"
@@ -46,6 +47,22 @@ struct PrintOptions {
 struct PdfOptions {
     QString title;                // document title; empty: the template's name
     int resolution = 1200;        // dots per inch of the page description
+    // PDF/A-1b (ISO 19005-1, for archiving): fonts embedded, an sRGB output
+    // intent and the identification in the document's XMP metadata.
+    bool pdfA = false;
+};
+
+// The report sent by e-mail as an attachment (the mail export).
+struct MailExportOptions {
+    enum class Format { Pdf, Xlsx, Rtf };
+    qv::net::SmtpSettings smtp;       // host, port, account and sender: settings, never built in
+    QStringList to;
+    QStringList cc;
+    QString subject;                  // empty: the template's name
+    QString body;
+    Format format = Format::Pdf;
+    QString fileName;                 // the attachment's name; empty: the template's name
+    PdfOptions pdf;                   // for Format::Pdf (PDF/A among them)
 };
 
 struct PreviewOptions {
@@ -113,6 +130,15 @@ public:
     // Writes the PDF into an open device (a QBuffer, a file); the device stays the caller's.
     void exportPdf(QIODevice* device, const PdfOptions& options = PdfOptions());
     QByteArray exportPdfData(const PdfOptions& options = PdfOptions());
+    // A spreadsheet (XLSX) and a word-processor document (RTF) of the prepared
+    // pages (see export.h); files are replaced as PDFs are.
+    void exportXlsx(const QString& fileName);
+    QByteArray exportXlsxData();
+    void exportRtf(const QString& fileName);
+    QByteArray exportRtfData();
+    // Sends the report by e-mail, as a PDF, XLSX or RTF attachment, through
+    // the SMTP client (STARTTLS required). Raises ReportError or qv::net::SmtpError.
+    void exportMail(const MailExportOptions& options);
     // The file name the preview proposes when exporting to PDF (a caller names
     // the document: "ASO_<employee>.pdf"); empty: the template's name + ".pdf".
     void setPdfFileName(const QString& name);
@@ -123,6 +149,10 @@ public:
 
     // Pages chosen by a page-number text, 0-based; throws for a malformed text.
     static QVector<int> parsePageNumbers(const QString& text, int pageCount);
+    // Pages chosen by their printed numbers (Page#), 0-based in print order:
+    // "1,2" takes every page numbered 1 or 2, so with page numbers reset by a
+    // later page its first pages are taken too. An empty text takes every page.
+    static QVector<int> pagesByNumber(const QString& text, const PreparedReport& report);
 
     // Called after each prepared page (the preview shows pages while the rest are built).
     void setPageFinishedCallback(std::function<void(const PreparedReport&, int page)> cb);

@@ -3,6 +3,7 @@
 #include "platform/report/error.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -14,6 +15,8 @@ double mmToPx(double mm) { return mm * 96.0 / 25.4; }
 double pxToMm(double px) { return px * 25.4 / 96.0; }
 
 namespace {
+
+constexpr int kMaxColumns = 64;   // page and band columns
 
 using Attrs = QXmlStreamAttributes;
 
@@ -379,6 +382,14 @@ BandDef readBand(BandType type, QXmlStreamReader& xml, const QFont& defaultFont)
     b.printOnFirstPage = boolAttr(a, "PrintOnFirstPage", true);
     b.printOnLastPage = boolAttr(a, "PrintOnLastPage", true);
     b.keepTogether = boolAttr(a, "KeepTogether", false);
+    b.allowSplit = boolAttr(a, "AllowSplit", false);
+    b.columns = intAttr(a, "Columns", 1);
+    if (b.columns < 1 || b.columns > kMaxColumns)
+        throw ReportError(QStringLiteral("%1: número de colunas inválido (%2)").arg(b.name).arg(b.columns));
+    b.columnWidth = numAttr(a, "ColumnWidth", 0);
+    b.columnGap = numAttr(a, "ColumnGap", 0);
+    if (b.columnWidth < 0 || b.columnGap < 0)
+        throw ReportError(QStringLiteral("%1: largura de coluna inválida").arg(b.name));
     b.condition = attr(a, "Condition");
     b.child = attr(a, "Child");
     if (type == BandType::GroupHeader) {
@@ -431,6 +442,21 @@ PageDef readPage(QXmlStreamReader& xml, const QFont& defaultFont)
     p.titleBeforeHeader = boolAttr(a, "TitleBeforeHeader", true);
     p.resetPageNumbers = boolAttr(a, "ResetPageNumbers", false);
     p.dataSet = attr(a, "DataSet", attr(a, "DataSetName"));
+    p.columns = intAttr(a, "Columns", 1);
+    if (p.columns < 1 || p.columns > kMaxColumns)
+        throw ReportError(QStringLiteral("%1: número de colunas inválido (%2)").arg(p.name).arg(p.columns));
+    p.columnWidth = numAttr(a, "ColumnWidth", 0);
+    if (p.columnWidth < 0)
+        throw ReportError(QStringLiteral("%1: largura de coluna inválida").arg(p.name));
+    // "0&#13;&#10;95": one position per line, millimetres from the left margin.
+    for (const QString& line : attr(a, "ColumnPositions.Text", attr(a, "ColumnPositions")).split(QRegularExpression(QStringLiteral("[\\r\\n;]+")), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double mm = line.trimmed().toDouble(&ok);
+        if (!ok || mm < 0 || !std::isfinite(mm))
+            throw ReportError(QStringLiteral("%1: posição de coluna inválida \"%2\"").arg(p.name, line.trimmed()));
+        if (p.columnPositions.size() < kMaxColumns)
+            p.columnPositions << mm;
+    }
     QColor unused;
     const QFont pageFont = readFont(a, defaultFont, unused);
     while (xml.readNextStartElement()) {

@@ -105,6 +105,10 @@ struct BandDef {
     bool printOnFirstPage = true;
     bool printOnLastPage = true;
     bool keepTogether = false;
+    bool allowSplit = false;         // may be cut at the foot of a sheet, the rest on the next
+    int columns = 1;                 // data bands: rows side by side, across then down
+    double columnWidth = 0;          // design pixels; 0: the band's objects' width
+    double columnGap = 0;            // design pixels
     QString condition;               // group header
     std::shared_ptr<ExprNode> compiledCondition;
     QString child;                   // name of the child band printed after this one
@@ -120,6 +124,9 @@ struct PageDef {
     bool titleBeforeHeader = true;
     bool resetPageNumbers = false;
     QString dataSet;                 // DataSet: the page is printed once per row of it
+    int columns = 1;                 // the data area in columns, filled down then across
+    double columnWidth = 0;          // millimetres; 0: the printable width / columns
+    QVector<double> columnPositions; // millimetres from the left margin; empty: i * columnWidth
     std::vector<BandDef> bands;
 };
 

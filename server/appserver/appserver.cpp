@@ -2,6 +2,7 @@
 
 #include "server/appserver/net.h"
 #include "server/appserver/schema.h"
+#include "server/appserver/streams.h"
 
 #include <httplib.h>
 
@@ -157,7 +158,8 @@ public:
             return pool;
         };
         server_.set_keep_alive_max_count(1000);
-        server_.set_payload_max_length(size_t(qMax<qint64>(1024, c.maxRequestBytes)));
+        // Bodies are bounded per route at admission (admit); this is only the ceiling.
+        server_.set_payload_max_length(size_t(qMax<qint64>(1024, c.maxRequestBytes + c.maxStoredFileBytes)));
         server_.set_tcp_nodelay(true);
         const std::string prefix = QRegularExpression::escape(QLatin1Char('/') + c.context).toStdString();
         const std::string pattern = prefix + "rest/([^/]+)/([^/]+)(/.*)?";
@@ -165,6 +167,11 @@ public:
         server_.Get(pattern, handler);
         server_.Post(pattern, handler);
         server_.Put(pattern, handler);
+        streamPrefix_ = (QLatin1Char('/') + c.context + QStringLiteral("stream/")).toStdString();
+        server_.Post(prefix + "stream/([^/]+)/([^/]+)",
+                     [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                         handleStreamed(req, res, reader);
+                     });
         server_.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
             return admit(req, res) ? 100 : res.status;
         });
@@ -350,13 +357,21 @@ private:
         if (conn->session)
             return true;   // admitted at "Expect: 100-continue"
         const qint64 length = QByteArray::fromStdString(req.get_header_value("Content-Length")).toLongLong();
+        // A streamed call (a file after the document) may be as large as a stored
+        // file, and says its length up front.
+        const bool streamed = req.path.rfind(streamPrefix_, 0) == 0;
+        const qint64 limit = owner_.config().maxRequestBytes + (streamed ? owner_.config().maxStoredFileBytes : 0);
         Admission a = owner_.admit(sessionIdOf(req), QString::fromStdString(req.get_header_value("Authorization")));
-        if (a.session && length > owner_.config().maxRequestBytes) {
+        if (a.session && streamed && !req.has_header("Content-Length")) {
+            a.session.reset();
+            a.status = 411;
+            a.error = QStringLiteral("Requisição com arquivo sem o tamanho (Content-Length)");
+        } else if (a.session && length > limit) {
             a.session.reset();
             a.status = 413;
             a.error = QStringLiteral("Requisição de %1 bytes maior que o aceito pelo servidor (%2 bytes)")
                           .arg(length)
-                          .arg(owner_.config().maxRequestBytes);
+                          .arg(limit);
         }
         if (a.session) {
             conn->session = a.session;
@@ -428,8 +443,45 @@ private:
         }
     }
 
+    // A streamed call: the body read piece by piece, its streams spooled to files.
+    void handleStreamed(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader)
+    {
+        Connection* conn = current_;
+        if (!conn || !conn->session) {
+            setError(res, 401, QStringLiteral("Usuário ou senha de autenticação do servidor inválidos."));
+            return;
+        }
+        const std::shared_ptr<Session> session = conn->session;
+        res.set_header("Pragma", QStringLiteral("dssession=%1,dssessionexpires=%2")
+                                     .arg(session->id)
+                                     .arg(qint64(owner_.config().sessionTimeoutSeconds) * 1000)
+                                     .toStdString());
+        const Config& c = owner_.config();
+        StreamedBody body(owner_.spoolDir(), c.maxRequestBytes, c.maxStoredFileBytes);
+        const bool read = reader([&body](const char* data, size_t n) { return body.feed(data, qint64(n)); });
+        if (!read || !body.complete()) {
+            conn->closeAfter = true;
+            res.set_header("Connection", "close");
+            setError(res, 400, QStringLiteral("Corpo da requisição inválido: %1")
+                                   .arg(body.error().isEmpty() ? QStringLiteral("incompleto") : body.error()));
+            return;
+        }
+        try {
+            const QJsonArray result = owner_.dispatch(decode(req.matches[1]), decode(req.matches[2]),
+                                                      body.document().value(QLatin1String("_parameters")).toArray(),
+                                                      session.get(), body.files());
+            QJsonObject o;
+            o.insert(QStringLiteral("result"), result);
+            res.status = 200;
+            res.set_content(QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
+        } catch (const MethodError& e) {
+            setError(res, 500, e.message());
+        }
+    }
+
     AppServer& owner_;
     Server server_;
+    std::string streamPrefix_;
     std::atomic<net::WorkerPool*> pool_{nullptr};   // owned by server_ while it listens
     net::WorkerPool work_;
     net::Parking parking_;
@@ -623,7 +675,8 @@ private:
                 return false;
             }
             bool admitted = false;
-            if (!writeFrame(fd, answer(body, &admitted)))
+            bool goesOn = true;
+            if (!writeFrame(fd, answer(fd, &ahead, body, &admitted, &goesOn)) || !goesOn)
                 return false;
             *trusted = *trusted || admitted;
             if (ahead.isEmpty() && !net::waitReadable(fd, net::Clock::now() + kLinger))
@@ -632,12 +685,65 @@ private:
         return false;
     }
 
-    QJsonObject answer(const QByteArray& body, bool* admitted)
+    // The streams of a streamed call, which follow its frame, into spool files.
+    // False when they did not arrive whole (the connection cannot go on).
+    bool readStreams(int fd, QByteArray* ahead, StreamedBody& body)
+    {
+        const qint64 total = body.remaining();
+        const auto deadline = net::Clock::now() + std::chrono::seconds(qMax(1, owner_.config().requestTimeoutSeconds))
+                              + std::chrono::milliseconds(total / 1024);
+        if (!ahead->isEmpty()) {
+            const qint64 take = qMin<qint64>(ahead->size(), body.remaining());
+            if (!body.feed(ahead->constData(), take))
+                return false;
+            ahead->remove(0, qsizetype(take));
+        }
+        std::vector<char> chunk(256 * 1024);
+        while (body.remaining() > 0) {
+            const long r = net::readSome(fd, chunk.data(), size_t(qMin<qint64>(qint64(chunk.size()), body.remaining())),
+                                         deadline);
+            if (r <= 0 || !body.feed(chunk.data(), r))
+                return false;
+        }
+        return body.complete();
+    }
+
+    QJsonObject answer(int fd, QByteArray* ahead, const QByteArray& body, bool* admitted, bool* goesOn)
     {
         QString why;
         const QJsonObject req = parseObject(body, &why);
         if (!why.isEmpty())
             return error(QStringLiteral("Documento inválido: %1").arg(why), 400);
+        // Streams follow the frame: only for an admitted session, and never left
+        // half-read on the connection.
+        std::unique_ptr<StreamedBody> streams;
+        if (req.contains(QLatin1String("_streams"))) {
+            *goesOn = false;
+            // A streamed call never opens a session (the second admission below finds it).
+            if (req.value(QLatin1String("session")).toString().isEmpty())
+                return error(QStringLiteral("Requisição com arquivo sem sessão aberta"), 401);
+            const Admission a = owner_.admit(req.value(QLatin1String("session")).toString(),
+                                             req.value(QLatin1String("authorization")).toString());
+            if (!a.session) {
+                QJsonObject o = error(a.error, a.status);
+                if (a.expired)
+                    o.insert(QStringLiteral("SessionExpired"), true);
+                return o;
+            }
+            const Config& c = owner_.config();
+            streams = std::make_unique<StreamedBody>(owner_.spoolDir(), c.maxRequestBytes, c.maxStoredFileBytes);
+            if (!streams->startWithDocument(req))
+                return error(QStringLiteral("Requisição inválida: %1").arg(streams->error()), 413);
+            // Accepted: the client may send the streams now (it waits for this, so a
+            // refusal above reaches it before any byte of them).
+            if (!writeFrame(fd, QJsonObject{{QStringLiteral("continue"), true}}))
+                return error(QStringLiteral("Conexão perdida"), 400);
+            if (!readStreams(fd, ahead, *streams))
+                return error(QStringLiteral("Requisição inválida: %1")
+                                 .arg(streams->error().isEmpty() ? QStringLiteral("arquivo incompleto") : streams->error()),
+                             400);
+            *goesOn = true;
+        }
         const QString path = req.value(QLatin1String("path")).toString();
         const int slash = path.indexOf(QLatin1Char('/'));
         if (slash <= 0)
@@ -654,7 +760,8 @@ private:
         QJsonObject o;
         try {
             const QJsonArray result = owner_.dispatch(path.left(slash), path.mid(slash + 1),
-                                                      req.value(QLatin1String("_parameters")).toArray(), a.session.get());
+                                                      req.value(QLatin1String("_parameters")).toArray(), a.session.get(),
+                                                      streams ? streams->files() : QStringList());
             o.insert(QStringLiteral("result"), result);
         } catch (const MethodError& e) {
             o = error(e.message(), 500);
@@ -898,8 +1005,15 @@ bool AppServer::checkCredentials(const QString& user, const QString& password) c
     return u && p;
 }
 
+QString AppServer::spoolDir() const
+{
+    const QString store = config_.fileStoreDir.trimmed();
+    return store.isEmpty() ? QDir(QDir::tempPath()).filePath(QStringLiteral("quilvane-recebendo"))
+                           : QDir(store).filePath(QStringLiteral(".recebendo"));
+}
+
 QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method, const QJsonArray& params,
-                               Session* session)
+                               Session* session, const QStringList& streamFiles)
 {
     if (serverClass == QLatin1String("DSAdmin")) {
         if (method == QLatin1String("Connect"))
@@ -940,7 +1054,7 @@ QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method
             throw MethodError(QStringLiteral("Método %1.%2 não implementado neste servidor").arg(serverClass, method));
         if (scope.restricted && !loginPathMethod(serverClass, method))
             checkCustomerArguments(*db_, *sig, params, scope.customer);
-        MethodCall call(*this, session, *sig, params);
+        MethodCall call(*this, session, *sig, params, streamFiles);
         (*impl)(call);
         return call.answer();
     } catch (const ProviderError& e) {

@@ -50,7 +50,7 @@ struct Config {
     QVector<SupportLogin> supportLogins;
     QString cepServiceUrl;          // base address of the postal-code service ConsultarCEP asks
     QString fileStoreDir;           // folder of the stored files (EnviarArquivoAWS); empty: no storage
-    qint64 maxStoredFileBytes = qint64(64) * 1024 * 1024;
+    qint64 maxStoredFileBytes = qint64(512) * 1024 * 1024;   // an upload; the JSON download (BaixarArquivoAWS) is bounded by maxRequestBytes
     int threads = 8;                // workers kept for database work (the pools grow to maxConnections)
     int maxConnections = 256;       // connections served at once per transport; more wait
     int requestTimeoutSeconds = 10; // a request's headers (and a TCP/IP frame) must arrive within it
@@ -135,7 +135,11 @@ public:
     // One request of either transport, after authentication: the server class, the
     // method (AS_GetRecords, AS_ApplyUpdates, AS_RowRequest or a server method) and
     // its parameters; returns the "result" array or raises MethodError.
-    QJsonArray dispatch(const QString& serverClass, const QString& method, const QJsonArray& params, Session* session);
+    QJsonArray dispatch(const QString& serverClass, const QString& method, const QJsonArray& params, Session* session,
+                        const QStringList& streamFiles = {});
+    // Where streamed calls spool their streams (inside the file store, so that a
+    // stored upload is a rename).
+    QString spoolDir() const;
 
     // Session handling shared by both transports. Returns nullptr and sets expired
     // when the id is unknown or its session expired; an empty id opens a new session

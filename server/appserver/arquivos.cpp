@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <cstdio>
+
 namespace qv::appserver {
 
 namespace {
@@ -80,7 +82,25 @@ bool reachable(const QDir& dir, const QString& key, const Acesso& a)
     return QFile::exists(dir.filePath(key)) && a.reaches(readOwner(dir, key).customer);
 }
 
-bool EnviarArquivoAWS(MethodCall& c, const QByteArray& pFile, const QString& pFileName, const QString& pGuid,
+// Puts a spooled upload in place of the object: a rename in the same file system,
+// a copy across file systems. The old object stays until the new one is whole.
+bool moveInto(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    const QString part = to + QStringLiteral(".parcial");
+    QFile::remove(part);
+    if (!QFile::copy(from, part))
+        return false;
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
+        QFile::remove(part);
+        return false;
+    }
+    QFile::remove(from);
+    return true;
+}
+
+bool EnviarArquivoAWS(MethodCall& c, const StreamArg& pFile, const QString& pFileName, const QString& pGuid,
                       const QString&, QString& pRetorno)
 {
     const Acesso acesso = sessionAccess(c);
@@ -105,12 +125,18 @@ bool EnviarArquivoAWS(MethodCall& c, const QByteArray& pFile, const QString& pFi
     }
     // A support login replacing an object keeps its owner.
     const int customer = acesso.support ? (exists ? readOwner(dir, key).customer : 0) : acesso.customer;
-    QSaveFile data(dir.filePath(key));
     QSaveFile meta(dir.filePath(key + QStringLiteral(".meta")));
     const QString name = pFileName.left(250).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-    if (!data.open(QIODevice::WriteOnly) || data.write(pFile) != pFile.size() || !meta.open(QIODevice::WriteOnly)
-        || meta.write((QString::number(customer) + QLatin1Char('\n') + name).toUtf8()) < 0 || !meta.commit()
-        || !data.commit()) {
+    bool ok = meta.open(QIODevice::WriteOnly)
+        && meta.write((QString::number(customer) + QLatin1Char('\n') + name).toUtf8()) >= 0;
+    if (ok && pFile.isFile()) {
+        ok = meta.commit() && moveInto(pFile.file, dir.filePath(key));
+    } else if (ok) {
+        QSaveFile data(dir.filePath(key));
+        ok = data.open(QIODevice::WriteOnly) && data.write(pFile.bytes) == pFile.bytes.size() && meta.commit()
+            && data.commit();
+    }
+    if (!ok) {
         pRetorno = QStringLiteral("Não foi possível gravar o arquivo no armazenamento.");
         return false;
     }
@@ -144,7 +170,15 @@ QJsonValue BaixarArquivoAWS(MethodCall& c, const QString& pGuid, const QString&,
         return QJsonArray();
     }
     QFile f(dir.filePath(key));
-    if (f.size() > c.server.config().maxStoredFileBytes || !f.open(QIODevice::ReadOnly)) {
+    // Each byte becomes up to four characters of the answer: a large object is
+    // read from the storage directly, not through this method.
+    if (f.size() > c.server.config().maxRequestBytes / 4) {
+        pRetorno = QStringLiteral("Arquivo grande demais para ser lido pelo Servidor de Aplicação (%1 MB); "
+                                  "use a leitura direta do armazenamento.")
+                       .arg(f.size() / (1024 * 1024));
+        return QJsonArray();
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
         pRetorno = QStringLiteral("Não foi possível ler o arquivo armazenado.");
         return QJsonArray();
     }

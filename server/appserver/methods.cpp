@@ -1,11 +1,14 @@
 #include "server/appserver/methods.h"
 
+#include <QFileInfo>
+
 #include "server/appserver/values.h"
 
 namespace qv::appserver {
 
-MethodCall::MethodCall(AppServer& s, Session* sess, const MethodSignature& sig, const QJsonArray& args)
-    : server(s), session(sess), signature(sig), args_(args)
+MethodCall::MethodCall(AppServer& s, Session* sess, const MethodSignature& sig, const QJsonArray& args,
+                       const QStringList& streamFiles)
+    : server(s), session(sess), signature(sig), args_(args), streamFiles_(streamFiles)
 {
     while (args_.size() < sig.params.size())
         args_.append(QJsonValue(QJsonValue::Null));
@@ -14,6 +17,25 @@ MethodCall::MethodCall(AppServer& s, Session* sess, const MethodSignature& sig, 
 QJsonValue MethodCall::arg(int i) const
 {
     return args_.at(i);
+}
+
+StreamArg MethodCall::argStream(int i) const
+{
+    StreamArg out;
+    const QJsonValue v = arg(i);
+    if (v.isObject()) {
+        const int k = v.toObject().value(QLatin1String("_stream")).toInt(-1);
+        if (k < 0 || k >= streamFiles_.size())
+            throw MethodError(QStringLiteral("Parâmetro %1: fluxo %2 não recebido.").arg(i).arg(k));
+        out.file = streamFiles_.at(k);
+        out.fileSize = QFileInfo(out.file).size();
+        return out;
+    }
+    const QJsonArray a = v.toArray();   // null (no stream) reads as empty
+    out.bytes.reserve(qsizetype(a.size()));
+    for (const QJsonValue& b : a)
+        out.bytes.append(char(quint8(b.toInt())));
+    return out;
 }
 
 int MethodCall::argInt(int i) const

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -50,11 +51,22 @@ private:
     QString message_;
 };
 
+// A stream argument: its bytes sent inside the document, or the file the
+// transport spooled a streamed one to (a method may move that file away).
+struct StreamArg {
+    QByteArray bytes;
+    QString file;
+    qint64 fileSize = 0;
+    bool isFile() const { return !file.isEmpty(); }
+    qint64 size() const { return isFile() ? fileSize : bytes.size(); }
+};
+
 // One call: the arguments as sent (JSON values in declared order), the var
 // parameters and the result as the method sets them.
 class MethodCall {
 public:
-    MethodCall(AppServer& server, Session* session, const MethodSignature& sig, const QJsonArray& args);
+    MethodCall(AppServer& server, Session* session, const MethodSignature& sig, const QJsonArray& args,
+               const QStringList& streamFiles = {});
 
     AppServer& server;
     Session* session;
@@ -66,6 +78,8 @@ public:
     bool argBool(int i) const;
     QDateTime argDateTime(int i) const;
     QJsonValue arg(int i) const;
+    // A stream argument, inline or spooled ({"_stream": k}); raises for a bad index.
+    StreamArg argStream(int i) const;
 
     void setVar(int i, const QJsonValue& v);
     void setResult(const QJsonValue& v);
@@ -75,6 +89,7 @@ public:
 
 private:
     QJsonArray args_;
+    QStringList streamFiles_;
     QJsonValue result_;
 };
 

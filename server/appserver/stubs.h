@@ -12,7 +12,7 @@
 // not compile. The call object stays the first parameter (server, session).
 //
 // Types: Integer int, Text QString, DateTime QDateTime, Double double, Boolean bool,
-// JSONValue/JSONObject/JSONArray/Object QJsonValue, Stream QByteArray; Void results
+// JSONValue/JSONObject/JSONArray/Object QJsonValue, Stream StreamArg; Void results
 // are void.
 #include "platform/remote/servermethods.h"
 #include "server/appserver/methods.h"
@@ -74,21 +74,13 @@ template <> struct Tipo<wt::JSONObject> : TipoJson {};
 template <> struct Tipo<wt::JSONArray> : TipoJson {};
 template <> struct Tipo<wt::Object> : TipoJson {};
 template <> struct Tipo<wt::Stream> {
-    // An array of byte values; null (no stream) reads as an empty array.
-    using valor = QByteArray;
-    static QByteArray le(const MethodCall& c, int i)
-    {
-        QByteArray out;
-        const QJsonArray a = c.arg(i).toArray();
-        out.reserve(int(a.size()));
-        for (const QJsonValue& b : a)
-            out.append(char(quint8(b.toInt())));
-        return out;
-    }
-    static QJsonValue json(const QByteArray& v)
+    // An array of byte values (null, no stream, reads as empty) or a spooled stream.
+    using valor = StreamArg;
+    static StreamArg le(const MethodCall& c, int i) { return c.argStream(i); }
+    static QJsonValue json(const StreamArg& v)
     {
         QJsonArray a;
-        for (const char b : v)
+        for (const char b : v.bytes)
             a.append(int(quint8(b)));
         return a;
     }

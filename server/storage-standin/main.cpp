@@ -1,5 +1,6 @@
-// storage-standin <main folder> <company folder> [port]: serves the object-storage
-// stand-in on the loopback interface until interrupted, printing its port.
+// storage-standin <main folder> <company folder> [port] [--aceita-envio]: serves the
+// object-storage stand-in on the loopback interface until interrupted, printing its
+// port; --aceita-envio takes PUT uploads (benchmarks).
 #include "server/storage-standin/storage_standin.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,10 @@ int main(int argc, char** argv)
         return 2;
     }
     qv::standin::StorageStandin standin(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+    for (int i = 3; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--aceita-envio")
+            standin.acceptUploads(qint64(2) * 1024 * 1024 * 1024);
+    }
     const int port = standin.start(argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 0);
     if (port <= 0) {
         std::fprintf(stderr, "storage-standin: não foi possível abrir a porta\n");

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <atomic>
 #include <memory>
@@ -28,6 +29,35 @@ struct StorageStandin::Impl {
     QString companyDir;
     std::atomic<int> requests{0};
     std::atomic<qint64> cutAfter{-1};
+    std::atomic<qint64> maxUpload{-1};
+
+    void store(const QString& dir, const httplib::Request& req, httplib::Response& res,
+               const httplib::ContentReader& reader)
+    {
+        ++requests;
+        const QString name = storageObjectName(QString::fromStdString(req.matches[1]));
+        const qint64 limit = maxUpload.load();
+        const qint64 length = QByteArray::fromStdString(req.get_header_value("Content-Length")).toLongLong();
+        if (limit < 0 || name.isEmpty() || !req.has_header("Content-Length") || length > limit) {
+            res.status = limit < 0 || name.isEmpty() ? 403 : 413;
+            return;
+        }
+        QSaveFile f(QDir(dir).filePath(name));
+        if (!f.open(QIODevice::WriteOnly)) {
+            res.status = 500;
+            return;
+        }
+        qint64 got = 0;
+        const bool ok = reader([&](const char* data, size_t n) {
+            got += qint64(n);
+            return got <= length && f.write(data, qint64(n)) == qint64(n);
+        });
+        if (!ok || got != length || !f.commit()) {
+            res.status = 400;
+            return;
+        }
+        res.status = 200;
+    }
 
     void serve(const QString& dir, const httplib::Request& req, httplib::Response& res)
     {
@@ -76,6 +106,17 @@ StorageStandin::StorageStandin(const QString& mainDir, const QString& companyDir
 }
 
 StorageStandin::~StorageStandin() { stop(); }
+
+void StorageStandin::acceptUploads(qint64 maxBytes)
+{
+    if (d->maxUpload.exchange(maxBytes) >= 0 || maxBytes < 0)
+        return;
+    d->http.server().set_payload_max_length(size_t(maxBytes));
+    d->http.server().Put(R"(/principal/([^/]+))",
+                         [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& r) {
+                             d->store(d->mainDir, req, res, r);
+                         });
+}
 
 int StorageStandin::start(int port) { return d->http.start(port); }
 void StorageStandin::stop() { d->http.stop(); }

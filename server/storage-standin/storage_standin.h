@@ -27,6 +27,10 @@ public:
     // Tests: answers after this many bytes of each object are cut (the connection
     // closes half-way); -1 serves whole objects.
     void setCutAfter(qint64 bytes);
+    // Benchmarks: PUT <base>principal/<guid> stores an object (streamed to disk,
+    // up to `maxBytes`), as the real storage takes uploads from the server. Off
+    // unless asked for (before start()): clients never write to the storage.
+    void acceptUploads(qint64 maxBytes);
 
 private:
     struct Impl;

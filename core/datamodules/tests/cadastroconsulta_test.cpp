@@ -226,9 +226,12 @@ TEST_F(CadastroConsultaServidor, DemoListsAndFinancialRestriction)
     TClientDataSet* bloq = cons.DataSet("cdsEmpBloqFaturamento");
     bloq->Params().ParamByName("NUCCODIGO").SetAsInteger(1);
     bloq->Open();
-    ASSERT_EQ(bloq->RecordCount(), 1);
-    EXPECT_EQ(bloq->FieldByName("EMPRAZAOSOCIAL")->AsString(), "Transportes Modelo S.A.");
+    // The demo's billing block and the registry demo's blocked bakery.
+    ASSERT_EQ(bloq->RecordCount(), 2);
+    ASSERT_TRUE(bloq->Locate("EMPRAZAOSOCIAL", "Transportes Modelo S.A."));
     EXPECT_EQ(bloq->FieldByName("TIPOBLOQUEIO")->AsString(), "Bloqueio de faturamento");
+    ASSERT_TRUE(bloq->Locate("EMPCODIGO", 4));
+    EXPECT_FALSE(bloq->FieldByName("TIPOBLOQUEIO")->AsString().isEmpty());
     bloq->Close();
     bloq->Params().ParamByName("NUCCODIGO").SetAsInteger(2);   // not a núcleo of the session's customer
     EXPECT_THROW(bloq->Open(), std::exception);
@@ -290,8 +293,18 @@ TEST_F(CadastroConsultaServidor, TipoParametroEscolheOFiltro)
         {3, "", "", 0, {}},                   // a code that is not a number arrives as 0
         {3, "", "", QVariant(), {}},          // by code without one
     };
-    for (const auto& c : casos) {
+    // Every company of núcleo 1, whatever the demo data holds.
+    QList<int> todas;
+    {
+        std::lock_guard<std::recursive_mutex> lock(server->dbMutex());
+        for (const auto& row : server->db().query(QStringLiteral("SELECT EMPCODIGO FROM EMPRESA WHERE NUCCODIGO = 1 ORDER BY EMPCODIGO")))
+            todas << row.at(0).toInt();
+    }
+    ASSERT_TRUE(todas.contains(1) && todas.contains(2));
+    for (auto& c : casos) {
         SCOPED_TRACE(c.tipo);
+        if (c.esperados == QList<int>{1, 2})
+            c.esperados = todas;
         abre(emp, {{"NUCCODIGO", 1}, {"TIPOPARAMETRO", c.tipo}, {"EMPRAZAOSOCIAL", c.razao},
                    {"EMPFANTASIA", c.fantasia}, {"EMPCODIGO", c.codigo}});
         EXPECT_EQ(codigos(emp, "EMPCODIGO"), c.esperados);
@@ -314,6 +327,7 @@ TEST_F(CadastroConsultaServidor, TipoParametroEscolheOFiltro)
     // Third parties: by code, name or CNPJ, and only the active ones when TERATIVO is 1.
     {
         std::lock_guard<std::recursive_mutex> lock(server->dbMutex());
+        server->db().exec(QStringLiteral("DELETE FROM TERCEIRO"));
         server->db().exec(QStringLiteral(
             "INSERT INTO TERCEIRO (TERCODIGO, NUCCODIGO, TERNOME, TERCNPJ, TERATIVO, TERTIPOENDERECO, TERENDERECO, "
             "TERENDERECONUM, TERCOMPLEMENTO, TERBAIRRO, TERCEP, TERCIDADE) VALUES "
@@ -324,7 +338,7 @@ TEST_F(CadastroConsultaServidor, TipoParametroEscolheOFiltro)
     TdmArqConsulta cons;
     TClientDataSet* ter = cons.DataSet("cdsTerceiro");
     abre(ter, {{"NUCCODIGO", 1}, {"TERATIVO", 0}});
-    EXPECT_EQ(codigos(ter, "TERCODIGO"), (QList<int>{7, 8}));
+    EXPECT_EQ(codigos(ter, "TERCODIGO"), (QList<int>{8, 7}));  // in name order
     abre(ter, {{"NUCCODIGO", 1}, {"TERATIVO", 1}});
     EXPECT_EQ(codigos(ter, "TERCODIGO"), QList<int>{7});
     abre(ter, {{"NUCCODIGO", 1}, {"TERATIVO", 0}, {"TIPOPARAMETRO", 2}, {"TERNOME", "antiga"}});

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 using namespace qv::data;
@@ -193,6 +194,146 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"ID - 1 = 0", {1}}, FilterCase{"-ID = -3", {3}}, FilterCase{"ID + 1.5 = 3.5", {2}},
         FilterCase{"ID / 0 IS NULL", {1, 2, 3, 4, 5}}, FilterCase{"(ID + 1) * 2 = 6", {2}},
         FilterCase{"upper(nome) = 'ANA' and not ativo = false", {1}}));
+
+namespace {
+
+// The fixture's rows as typed columns, the way a dataset holds them, for the
+// filters evaluated over columns.
+struct FixtureColumns {
+    std::vector<std::vector<quint64>> cells, nulls;
+    std::vector<char16_t> texts;
+    std::vector<ExprColumn> columns;
+
+    explicit FixtureColumns(const Fixture& fx)
+    {
+        const size_t n = fx.rows.size();
+        cells.assign(size_t(fx.defs.size()), std::vector<quint64>(n, 0));
+        nulls.assign(size_t(fx.defs.size()), std::vector<quint64>(1, 0));
+        columns.resize(size_t(fx.defs.size()));
+        using K = ExprColumn::Kind;
+        for (int f = 0; f < fx.defs.size(); ++f) {
+            const TFieldDef& d = fx.defs[f];
+            ExprColumn& c = columns[size_t(f)];
+            switch (d.type) {
+            case FieldType::Integer: case FieldType::SmallInt: c.kind = K::Int; break;
+            case FieldType::Float: c.kind = K::Float; break;
+            case FieldType::BCD: c.kind = K::Scaled; c.scale = d.scale; break;
+            case FieldType::Date: c.kind = K::Date; break;
+            case FieldType::Time: case FieldType::DateTime: c.kind = K::DateTime; break;
+            case FieldType::String: case FieldType::FixedChar: case FieldType::Memo: c.kind = K::Text; break;
+            default: break;
+            }
+            for (size_t r = 0; r < n; ++r) {
+                const QVariant& v = fx.rows[int(r)][f];
+                if (v.isNull()) {
+                    nulls[size_t(f)][0] |= quint64(1) << r;
+                    continue;
+                }
+                quint64& x = cells[size_t(f)][r];
+                switch (c.kind) {
+                case K::Int: x = quint64(v.toLongLong()); break;
+                case K::Float: { const double dv = v.toDouble(); std::memcpy(&x, &dv, 8); break; }
+                case K::Scaled: x = quint64(Decimal::fromString(v.toString()).rescaled(c.scale).mantissa()); break;
+                case K::Date: x = quint64(v.toDate().toJulianDay()); break;
+                case K::DateTime:
+                    x = quint64(d.type == FieldType::Time ? exprTime(v.toTime()) : exprDateTime(v.toDateTime()));
+                    break;
+                case K::Text: {
+                    const QString t = v.toString();
+                    x = quint64(texts.size()) | (quint64(t.size()) << 32);
+                    texts.insert(texts.end(), t.utf16(), t.utf16() + t.size());
+                    break;
+                }
+                default: break;
+                }
+            }
+        }
+        for (size_t f = 0; f < columns.size(); ++f) {
+            columns[f].cells = cells[f].data();
+            columns[f].nulls = nulls[f].data();
+            columns[f].texts = texts.data();
+        }
+    }
+};
+
+} // namespace
+
+// Filters of comparisons with constants (alone or joined by AND) are evaluated
+// over the columns a block of rows at a time; they keep exactly the rows the
+// row-by-row evaluation keeps, nulls and padded texts included. Filters of
+// any other shape are left to the rows.
+TEST(Filter, ComparisonsOverColumnsKeepTheRowsTheRowsKeep)
+{
+    static const Fixture fx;
+    const FixtureColumns cols(fx);
+    const auto column = [&](int f) { return cols.columns[size_t(f)]; };
+    struct Case {
+        const char* text;
+        bool overColumns;
+    };
+    const Case cases[] = {
+        {"ID = 2", true}, {"ID <> 2", true}, {"ID >= 4", true}, {"3 >= ID", true}, {"QTD > 2", true},
+        {"ID = 2.0", true}, {"ID < 2.5", true}, {"ID = '2'", true},
+        {"VALOR > 10", true}, {"VALOR < 0", true}, {"VALOR = 10.5", true}, {"VALOR <> 0", true},
+        {"PRECO >= 99.9", true}, {"PRECO = 10.50", true}, {"PRECO < 0.001", true}, {"PRECO > 99.899", true},
+        {"PRECO <> 0", true}, {"PRECO = 1250", true},
+        {"NOME = 'Ana'", true}, {"NOME = 'ana'", true}, {"NOME <> 'Ana'", true}, {"NOME > 'B'", true},
+        {"COD = 'AB'", true}, {"COD = 'AB   '", true}, {"COD <> 'AB'", true}, {"OBS = 'nota longa'", true},
+        {"DATA = '15/01/2024'", true}, {"DATA > '31/12/2023'", true}, {"MOMENTO >= '31/12/2023 23:59:59'", true},
+        {"MOMENTO > '15/01/2024'", true}, {"HORA > '12:00:00'", true}, {"HORA <= '08:30'", true},
+        {"ID > 1 AND ID < 4", true}, {"VALOR > 0 AND ID > 0", true}, {"ID > 0 AND NOME <> 'Ana' AND PRECO >= 0", true},
+        {"(ID >= 2) and (ID <= 3) and (DATA >= '31/12/2023' AND DATA < '01/02/2024')", true},
+        {"ID = 1 OR ID = 5", false}, {"NOT ID = 1", false}, {"NOME = 'An*'", false}, {"ID IN (1, 3)", false},
+        {"VALOR > ID", false}, {"NOME IS NULL", false}, {"ATIVO", false}, {"ATIVO AND ID > 1", false},
+        {"YEAR(DATA) = 2024", false}, {"1=1", false}, {"STATUS = 3", false},
+    };
+    std::vector<uint32_t> all(fx.rows.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = uint32_t(i);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const bool insensitive : {false, true}) {
+            ExprOptions options;
+            options.caseInsensitive = insensitive;
+            const Expression e = Expression::compileFilter(QString::fromUtf8(c.text), fieldResolver(fx.defs), options);
+            std::vector<uint32_t> out(all.size());
+            const qint64 kept = e.filterColumns(column, all.data(), all.size(), out.data());
+            EXPECT_EQ(kept >= 0, c.overColumns);
+            if (kept < 0)
+                continue;
+            QList<int> ids;
+            for (qint64 i = 0; i < kept; ++i) ids << fx.rows[int(out[size_t(i)])][0].toInt();
+            EXPECT_EQ(ids, fx.ids(e));
+            // In place, and with a field held otherwise: nothing is touched.
+            std::vector<uint32_t> same = all;
+            EXPECT_EQ(e.filterColumns(column, same.data(), same.size(), same.data()), kept);
+            EXPECT_TRUE(std::equal(out.begin(), out.begin() + kept, same.begin()));
+            std::vector<uint32_t> untouched = all;
+            EXPECT_EQ(e.filterColumns([](int) { return ExprColumn(); }, untouched.data(), untouched.size(),
+                                      untouched.data()), -1);
+            EXPECT_EQ(untouched, all);
+        }
+    }
+    // Blocks of rows: many rows, every other one null.
+    std::vector<quint64> big(10000), bigNulls(10000 / 64 + 1, 0);
+    for (size_t i = 0; i < big.size(); ++i) {
+        big[i] = quint64(i % 97);
+        if (i % 2) bigNulls[i / 64] |= quint64(1) << (i % 64);
+    }
+    ExprColumn bc;
+    bc.kind = ExprColumn::Kind::Int;
+    bc.cells = big.data();
+    bc.nulls = bigNulls.data();
+    const QVector<TFieldDef> one = {Fixture::fieldDef("N", FieldType::Integer)};
+    const Expression e = Expression::compileFilter(QStringLiteral("N > 10 AND N < 50"), fieldResolver(one));
+    std::vector<uint32_t> rows(big.size());
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint32_t(i);
+    const qint64 kept = e.filterColumns([&](int) { return bc; }, rows.data(), rows.size(), rows.data());
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < big.size(); ++i)
+        if (i % 2 == 0 && big[i] > 10 && big[i] < 50) expected.push_back(i);
+    ASSERT_EQ(kept, qint64(expected.size()));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), rows.begin()));
+}
 
 TEST(Filter, CaseInsensitiveOptionAppliesToTextsAndLike)
 {

@@ -104,6 +104,43 @@ TEST(DataPacket, MetadataReadAgainFollowsItsText) {
     EXPECT_THROW(quebrado.SetData(R"({"metadata":{"fields":[{"name":"","type":"integer"}]},"rows":[]})"), EDatabaseError);
 }
 
+// The keys of a packet in any order give the same dataset: rows read where they
+// are (after the metadata, before it), parameters after the rows included; a
+// damaged end after the rows still fails the whole packet.
+TEST(DataPacket, KeysInAnyOrderGiveTheSameRowsAndParams) {
+    const QByteArray meta = R"("metadata":{"fields":[{"name":"A","type":"integer"},{"name":"B","type":"string","size":5}]})";
+    const QByteArray rows = R"("rows":[[1,"um"],[2,"dois"],[3,null]])";
+    const QByteArray params = R"("params":[{"name":"P","type":"integer","value":7}])";
+    const QByteArray other = R"("extra":{"x":[1,{"y":"]"}]})";
+    const QList<QByteArray> orders = {
+        "{" + meta + "," + rows + "," + params + "}", "{" + rows + "," + meta + "," + params + "}",
+        "{" + params + "," + meta + "," + rows + "}", "{" + meta + "," + rows + "," + other + "," + params + "}",
+        "{ " + meta + " ,\n " + rows + " \n, " + params + " }",
+    };
+    for (const QByteArray& text : orders) {
+        SCOPED_TRACE(text.constData());
+        TClientDataSet cds;
+        cds.SetData(text);
+        ASSERT_EQ(cds.RecordCount(), 3);
+        cds.Last();
+        EXPECT_EQ(cds.FieldByName("A")->AsInteger(), 3);
+        EXPECT_TRUE(cds.FieldByName("B")->IsNull());
+        cds.First();
+        EXPECT_EQ(cds.FieldByName("B")->AsString(), QStringLiteral("um"));
+        ASSERT_EQ(cds.Params().Count(), 1);
+        EXPECT_EQ(cds.Params().ParamByName(QStringLiteral("P")).AsInteger(), 7);
+    }
+    const QList<QByteArray> bad = {
+        "{" + meta + "," + rows + "," + R"("params":[)" + "}", "{" + meta + "," + rows + ",}",
+        "{" + meta + "," + rows + " " + params + "}", "{" + meta + "," + rows,
+    };
+    for (const QByteArray& text : bad) {
+        TClientDataSet cds;
+        EXPECT_THROW(cds.SetData(text), EDatabaseError) << text.constData();
+        EXPECT_FALSE(cds.Active());
+    }
+}
+
 TEST(DataPacket, FieldsDefinedInCodeKeepTheirAttributesAndOrder) {
     TClientDataSet cds;
     TFieldDef cod = fieldDef("COD", FieldType::Integer);

@@ -13,6 +13,7 @@
 #include "platform/testing/testing_provider.h"
 #include "platform/io/zip.h"
 #include "platform/remote/connection.h"
+#include "platform/remote/proxybase.h"
 #include "platform/sys/desktop/desktop.h"
 #include "server/storage-standin/storage_standin.h"
 
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -80,16 +82,19 @@ struct Fixture {
     qv::sys::ScopedDesktop useDesktop{desktop};
     qv::ScopedMessageRecorder msgs;
 
-    Fixture()
+    explicit Fixture(const QString& protocolo = QStringLiteral("http"), qint64 maxArquivo = -1)
     {
         QDir().mkpath(work);
         EXPECT_GT(storage.start(), 0);
         Config c = TestServer::defaultConfig();
         c.fileStoreDir = mainDir;
+        if (maxArquivo >= 0)
+            c.maxStoredFileBytes = maxArquivo;
         server = std::make_unique<TestServer>(c);
         con.HostName = QStringLiteral("127.0.0.1");
-        con.CommunicationProtocol = QStringLiteral("http");
-        con.Port = QString::number(server->server().httpPort());
+        con.CommunicationProtocol = protocolo;
+        con.Port = QString::number(protocolo == QLatin1String("http") ? server->server().httpPort()
+                                                                      : server->server().tcpPort());
         con.DSAuthenticationUser = QStringLiteral("teste");
         con.DSAuthenticationPassword = QStringLiteral("segredo");
         con.CommunicationTimeout = 10000;
@@ -597,3 +602,109 @@ TEST(ArmazenamentoLista, NewViewAndDeleteFromTheAttachmentList)
     }
     SetAcessoTelas(antes);
 }
+
+namespace {
+
+QByteArray bytesDe(qint64 n)
+{
+    QByteArray b(qsizetype(n), Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b[i] = char(x);
+    }
+    return b;
+}
+
+// Files left in the server's spool folder (none once a call ended, whatever its end).
+QStringList restosDeRecebimento(const QString& store)
+{
+    return QDir(QDir(store).filePath(QStringLiteral(".recebendo"))).entryList(QDir::Files);
+}
+
+class ArmazenamentoFluxo : public ::testing::TestWithParam<const char*> {};
+
+} // namespace
+
+// A file above the inline limit travels after the call's document, over both
+// transports: stored byte for byte, with the transfer window's bar moving to the end.
+TEST_P(ArmazenamentoFluxo, LargeUploadsStreamAndReachTheStorageWhole)
+{
+    Fixture f(QString::fromLatin1(GetParam()));
+    const QByteArray dados = bytesDe(3 * 1024 * 1024 + 17);
+    writeFile(QDir(f.work).filePath("grande.pdf"), dados);
+    const QString guid = NovoGuid();
+    qint64 maiorAvanco = 0;
+    int avisos = 0;
+    {
+        qv::remote::TTransferProgressScope observa([&](qint64 enviados, qint64 total) {
+            EXPECT_EQ(total, dados.size());
+            EXPECT_GE(enviados, maiorAvanco);
+            maiorAvanco = enviados;
+            ++avisos;
+            return true;
+        });
+        ASSERT_TRUE(SubirArquivoAWS(f.work, "grande.pdf", guid)) << f.msgs.texts().join('|').toStdString();
+    }
+    EXPECT_GT(avisos, 2);
+    EXPECT_GT(maiorAvanco, dados.size() / 2);
+    EXPECT_EQ(readFile(QDir(f.mainDir).filePath(objectName(guid))), dados);
+    EXPECT_TRUE(restosDeRecebimento(f.mainDir).isEmpty());
+
+    // The same object read back straight from the storage, streamed to a file.
+    ASSERT_TRUE(BaixarArquivoAWS(guid, f.work, "de-volta.pdf", "", false));
+    EXPECT_EQ(readFile(QDir(f.work).filePath("de-volta.pdf")), dados);
+
+    // The connection goes on: a plain call after the streamed one.
+    TsmPrincipalClient proxy(f.con.DBXConnection());
+    EXPECT_FALSE(proxy.Ping().isEmpty());
+}
+
+// "Cancelar" in the transfer window stops the upload: the server stores nothing,
+// keeps no partial file, and the session answers the next call.
+TEST_P(ArmazenamentoFluxo, ACancelledUploadStoresNothingAndTheSessionGoesOn)
+{
+    Fixture f(QString::fromLatin1(GetParam()));
+    writeFile(QDir(f.work).filePath("grande.pdf"), bytesDe(8 * 1024 * 1024));
+    const QString guid = NovoGuid();
+    {
+        qv::remote::TTransferProgressScope observa([](qint64 enviados, qint64) {
+            if (enviados > 1024 * 1024 && frmGerenciamentoArquivo)
+                frmGerenciamentoArquivo->btnCancelar->click();
+            return frmGerenciamentoArquivo ? frmGerenciamentoArquivo->Progresso(enviados, 0) : true;
+        });
+        EXPECT_FALSE(SubirArquivoAWS(f.work, "grande.pdf", guid));
+    }
+    EXPECT_EQ(f.msgs.texts().value(0), QStringLiteral("Envio do arquivo cancelado. Nada foi gravado."));
+    EXPECT_FALSE(QFile::exists(QDir(f.mainDir).filePath(objectName(guid))));
+    EXPECT_EQ(frmGerenciamentoArquivo, nullptr);
+    // The server notices the broken request within its read; then nothing is left.
+    for (int i = 0; i < 100 && !restosDeRecebimento(f.mainDir).isEmpty(); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(restosDeRecebimento(f.mainDir).isEmpty());
+    TsmPrincipalClient proxy(f.con.DBXConnection());
+    EXPECT_FALSE(proxy.Ping().isEmpty());
+    // And a new upload of the same file under that GUID is whole.
+    EXPECT_TRUE(SubirArquivoAWS(f.work, "grande.pdf", guid));
+    EXPECT_EQ(QFileInfo(QDir(f.mainDir).filePath(objectName(guid))).size(), 8 * 1024 * 1024);
+}
+
+// A file above the server's limit is refused before it is read, in words.
+TEST_P(ArmazenamentoFluxo, AFileAboveTheServersLimitIsRefusedWithItsSize)
+{
+    Fixture f(QString::fromLatin1(GetParam()), 1024 * 1024);
+    writeFile(QDir(f.work).filePath("grande.pdf"), bytesDe(2 * 1024 * 1024));
+    const QString guid = NovoGuid();
+    try {
+        SubirArquivoAWS(f.work, "grande.pdf", guid);
+        ADD_FAILURE() << "no refusal";
+    } catch (const qv::data::EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("maior que o aceito pelo servidor"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(QDir(f.mainDir).filePath(objectName(guid))));
+    EXPECT_TRUE(restosDeRecebimento(f.mainDir).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocolos, ArmazenamentoFluxo, ::testing::Values("http", "tcp/ip"));

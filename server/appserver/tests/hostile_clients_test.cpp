@@ -5,7 +5,9 @@
 #include "server/appserver/net.h"
 #include "server/appserver/tests/support.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QJsonDocument>
 #include <QTcpSocket>
@@ -419,4 +421,90 @@ TEST(HostileClients, AcceptErrorsBackOffInsteadOfSpinning)
     for (int i = 0; i < 5; ++i)
         net::acceptBackoff(EMFILE, &failures);
     EXPECT_GE(t.elapsed(), 10 + 20 + 40 + 80 + 160);
+}
+
+// Streamed calls (a file after the document): the announced sizes and counts are
+// held to their limits before any stream byte is read, over both transports, and
+// nothing of a refused or broken body stays in the spool folder.
+TEST(HostileClients, StreamedCallsAreBoundedBeforeTheirStreamsAreRead)
+{
+    QTemporaryDir store;
+    Config c = TestServer::defaultConfig();
+    c.fileStoreDir = store.path();
+    c.maxStoredFileBytes = 1024 * 1024;
+    TestServer s(c);
+    const QString spool = QDir(store.path()).filePath(QStringLiteral(".recebendo"));
+    auto sobras = [&] { return QDir(spool).entryList(QDir::Files); };
+
+    struct Case {
+        const char* what;
+        QJsonValue streams;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a stream above the limit", QJsonArray{2 * 1024 * 1024}, "maior que o aceito"},
+        {"too many streams", QJsonArray{1, 1, 1, 1, 1, 1, 1, 1, 1}, "número de fluxos"},
+        {"a negative size", QJsonArray{-5}, "tamanho de fluxo inválido"},
+        {"a fractional size", QJsonArray{1.5}, "tamanho de fluxo inválido"},
+        {"no list", QJsonValue(7), "não foi informada"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto sock = connectTo(s.server().tcpPort());
+        ASSERT_TRUE(sock);
+        const QJsonObject r = tcpCall(*sock, {{"path", "DSAdmin/Connect"}, {"authorization", kAuth}, {"_parameters", QJsonArray{}}});
+        const QString session = r.value("session").toString();
+        const QJsonObject a = tcpCall(*sock, {{"path", "TsmPrincipal/EnviarArquivoAWS"}, {"session", session},
+                                              {"_parameters", QJsonArray{QJsonObject{{"_stream", 0}}, "a", "{x}", "", ""}},
+                                              {"_streams", k.streams}});
+        EXPECT_FALSE(a.value("continue").toBool());
+        EXPECT_TRUE(a.value("error").toString().contains(QString::fromUtf8(k.error))) << a.value("error").toString().toStdString();
+        EXPECT_TRUE(closedWithin(*sock, 2000));
+    }
+    // Without a session nothing is read at all.
+    {
+        auto sock = connectTo(s.server().tcpPort());
+        const QJsonObject a = tcpCall(*sock, {{"path", "TsmPrincipal/EnviarArquivoAWS"}, {"authorization", kAuth},
+                                              {"_parameters", QJsonArray{}}, {"_streams", QJsonArray{10}}});
+        EXPECT_EQ(a.value("status").toInt(), 401);
+    }
+    // A stream cut short: the connection ends and its spool file goes.
+    {
+        auto sock = connectTo(s.server().tcpPort());
+        const QJsonObject r = tcpCall(*sock, {{"path", "DSAdmin/Connect"}, {"authorization", kAuth}, {"_parameters", QJsonArray{}}});
+        const QJsonObject go = tcpCall(*sock, {{"path", "TsmPrincipal/EnviarArquivoAWS"}, {"session", r.value("session")},
+                                               {"_parameters", QJsonArray{QJsonObject{{"_stream", 0}}, "a", "{x}", "", ""}},
+                                               {"_streams", QJsonArray{100000}}});
+        ASSERT_TRUE(go.value("continue").toBool());
+        sock->write(QByteArray(5000, 'x'));
+        sock->waitForBytesWritten(2000);
+        sock->abort();
+    }
+    for (int i = 0; i < 100 && !sobras().isEmpty(); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(sobras().isEmpty());
+
+    // Over HTTP: a session is needed before the body, the length must be told,
+    // and it is held to the file limit.
+    QByteArray answer = rawHttp(s.server().httpPort(), "POST /datasnap/stream/TsmPrincipal/%22EnviarArquivoAWS%22 HTTP/1.1\r\n"
+                                                       "Host: x\r\nContent-Length: 250000000\r\n\r\n{");
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 401")) << answer.toStdString();
+    answer = rawHttp(s.server().httpPort(), "POST /datasnap/stream/TsmPrincipal/%22EnviarArquivoAWS%22 HTTP/1.1\r\nHost: x\r\n"
+                                            "Authorization: " + kAuth.toLatin1() + "\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n");
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 411")) << answer.toStdString();
+    answer = rawHttp(s.server().httpPort(), "POST /datasnap/stream/TsmPrincipal/%22EnviarArquivoAWS%22 HTTP/1.1\r\nHost: x\r\n"
+                                            "Authorization: " + kAuth.toLatin1() + "\r\nContent-Length: 250000000\r\n\r\n{");
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.toStdString();
+    // A body whose document announces more than it carries.
+    QByteArray doc = QJsonDocument(QJsonObject{{"_parameters", QJsonArray{QJsonObject{{"_stream", 0}}, "a", "{x}", "", ""}},
+                                               {"_streams", QJsonArray{50}}}).toJson(QJsonDocument::Compact);
+    QByteArray body(4, '\0');
+    body[2] = char(doc.size() >> 8);
+    body[3] = char(doc.size());
+    body += doc + QByteArray(10, 'y');
+    answer = rawHttp(s.server().httpPort(), "POST /datasnap/stream/TsmPrincipal/%22EnviarArquivoAWS%22 HTTP/1.1\r\nHost: x\r\n"
+                                            "Authorization: " + kAuth.toLatin1() + "\r\nContent-Length: "
+                                                + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 400")) << answer.toStdString();
+    EXPECT_TRUE(sobras().isEmpty());
 }

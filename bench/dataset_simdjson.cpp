@@ -1,0 +1,106 @@
+// The baseline of the dataset open (bench_dataset): simdjson On-Demand over
+// the same packet, its rows decoded into a table of the same typed columns (the
+// metadata taken as known, the text padded once outside the timing). This file
+// alone is compiled for the machine's own instruction set, since simdjson's
+// On-Demand front end picks its kernel when it is compiled: the strongest form
+// of the baseline.
+#include "platform/data/jsonpacket.h"
+#include "platform/data/rowstore.h"
+
+#include <simdjson.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace qv::data;
+using namespace qv::data::detail;
+
+namespace {
+
+std::unique_ptr<simdjson::padded_string> json;
+simdjson::ondemand::parser parser;
+
+// UTF-8 to UTF-16 into the column's arena, cut to the field's size (fixed-width
+// texts padded), as the engine keeps texts.
+void putText(Column& c, uint32_t slot, std::string_view s, int size, bool fixed) {
+    std::vector<char16_t>& a = c.arena;
+    const size_t off = a.size();
+    a.resize(off + s.size());   // a UTF-16 text never has more units than its UTF-8 bytes
+    char16_t* d = a.data() + off;
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* e = p + s.size();
+    while (p < e) {
+        const unsigned char ch = *p;
+        if (ch < 0x80) { *d++ = char16_t(ch); ++p; continue; }
+        uint32_t cp; int extra;
+        if ((ch & 0xE0) == 0xC0) { cp = ch & 0x1F; extra = 1; }
+        else if ((ch & 0xF0) == 0xE0) { cp = ch & 0x0F; extra = 2; }
+        else { cp = ch & 0x07; extra = 3; }
+        ++p;
+        for (int k = 0; k < extra && p < e; ++k) cp = (cp << 6) | (*p++ & 0x3F);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            *d++ = char16_t(0xD800 + (cp >> 10));
+            *d++ = char16_t(0xDC00 + (cp & 0x3FF));
+        } else {
+            *d++ = char16_t(cp);
+        }
+    }
+    size_t len = size_t(d - (a.data() + off));
+    if (size > 0 && len > size_t(size)) len = size_t(size);
+    a.resize(off + len);
+    if (fixed && len < size_t(size)) { a.resize(off + size_t(size), u' '); len = size_t(size); }
+    c.v[slot] = quint64(uint32_t(off)) | (quint64(uint32_t(len)) << 32);
+    c.setNull(slot, false);
+}
+
+} // namespace
+
+void simdjsonDecode(Table& t) {
+    {
+        simdjson::ondemand::document doc = parser.iterate(*json);
+        for (simdjson::ondemand::array row : doc["rows"].get_array()) {
+            const uint32_t slot = t.newSlot(rsUnmodified);
+            t.order.push_back(slot);
+            size_t f = 0;
+            for (simdjson::ondemand::value v : row) {
+                Column& c = t.cols[f];
+                const TFieldDef& d = t.defs[int(f)];
+                ++f;
+                if (v.is_null()) continue;
+                switch (c.type) {
+                case FieldType::Integer: case FieldType::SmallInt: c.setI64(slot, int64_t(v.get_int64())); break;
+                case FieldType::Float: c.setF64(slot, double(v.get_double())); break;
+                case FieldType::BCD: {
+                    qint64 m = 0;
+                    if (parseDecimal(std::string_view(v.get_string()), c.scale, m, d.precision) != Decimal::Ok) std::abort();
+                    c.setI64(slot, m);
+                    break;
+                }
+                case FieldType::Boolean: c.v[slot] = bool(v.get_bool()) ? 1 : 0; c.setNull(slot, false); break;
+                case FieldType::Date: case FieldType::DateTime: {
+                    const std::string_view s = v.get_string();
+                    qint64 cell = 0;
+                    const bool ok = c.type == FieldType::Date ? parseIsoDate(s.data(), s.size(), cell)
+                                                              : parseIsoDateTime(s.data(), s.size(), cell);
+                    if (!ok) std::abort();
+                    c.setI64(slot, cell);
+                    break;
+                }
+                case FieldType::String: case FieldType::FixedChar:
+                    putText(c, slot, std::string_view(v.get_string()), d.size, c.type == FieldType::FixedChar);
+                    break;
+                default: std::abort();
+                }
+            }
+        }
+        t.shrink();
+    }
+}
+
+void simdjsonDecodeSetUp(const QByteArray& packet) {
+    if (json) return;
+    json = std::make_unique<simdjson::padded_string>(packet.constData(), size_t(packet.size()));
+    std::printf("simdjson On-Demand kernel: %s\n", SIMDJSON_STRINGIFY(SIMDJSON_BUILTIN_IMPLEMENTATION));
+}

@@ -1,0 +1,2 @@
+quilvane_bench(bench_empresa SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/empresa_bench.cpp
+  LIBS quilvane_registry quilvane_core quilvane_core_testing quilvane_appserver quilvane_catalog)

@@ -1,0 +1,145 @@
+// The company search over 100,000 companies on the stand-in server (in this
+// process, over loopback HTTP): "Pesquisar" in the company search dialog until
+// its grid has painted the first rows, beside the stand-in's own work for the
+// same request (the provider's query and packet, called in-process) in the same
+// run, interleaved in pairs (target: the client at most 1.5 times the stand-in).
+// Prints the medians per search kind.
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/session/sessao.h"
+#include "core/testing/nivelacesso.h"
+#include "pairs.h"
+#include "platform/catalog/builtin.h"
+#include "platform/data/dataset.h"
+#include "platform/remote/connection.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbgrid.h"
+#include "registry/pesquisas/empresapesquisa.h"
+#include "server/appserver/appserver.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+const char* kUser = "bench";
+const char* kPassword = "bench-only";
+
+// Companies of the demo núcleo with names built from a few words, so that a
+// search for one rare word finds a few dozen and a common one thousands.
+void preenche(qv::appserver::Database& db, int total)
+{
+    static const char* const a[] = {"Metalúrgica", "Comércio", "Transportes", "Construtora", "Indústria",
+                                    "Serviços", "Distribuidora", "Laticínios", "Confecções", "Agropecuária"};
+    static const char* const b[] = {"Alfa", "Horizonte", "Paulista", "Central", "Nova Era", "Boa Vista",
+                                    "Progresso", "Aurora", "Bandeirante", "Litoral", "Serrana", "Vale Verde"};
+    db.exec(QStringLiteral("BEGIN"));
+    for (int i = 0; i < total; ++i) {
+        const int codigo = 1000 + i;
+        const QString razao = QStringLiteral("%1 %2 %3 Ltda").arg(QString::fromUtf8(a[i % 10]), QString::fromUtf8(b[(i / 10) % 12])).arg(i);
+        db.exec(QStringLiteral("INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, TPEEMPRESA, EMPRAZAOSOCIAL, EMPFANTASIA, EMPCNPJ, "
+                               "EMPATIVA, EMPBLOQGERAL) VALUES (?, 1, ?, ?, ?, ?, 1, 0)"),
+                {codigo, 1 + i % 4, razao, razao.left(30), QStringLiteral("%1").arg(10000000000000LL + i, 14, 10, QLatin1Char('0'))});
+    }
+    db.exec(QStringLiteral("COMMIT"));
+}
+
+QJsonObject param(const char* name, const char* type, const QJsonValue& v)
+{
+    return {{"name", QLatin1String(name)}, {"type", QLatin1String(type)}, {"value", v}};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const long total = qvbench::sizeArg(argc, argv, "QUILVANE_BENCH_EMPRESAS", 100000);
+    QApplication app(argc, argv);
+    QTemporaryDir temp;
+    qputenv("TEMP", temp.path().toLocal8Bit());
+    qv::appserver::Config cfg;
+    cfg.httpPort = 0;
+    cfg.tcpPort = -1;
+    cfg.dsUser = kUser;
+    cfg.dsPassword = kPassword;
+    cfg.demo = true;
+    qv::appserver::AppServer server(cfg, qv::catalog::builtin());
+    server.start();
+    preenche(server.db(), int(total));
+
+    TdmArqMain main;
+    main.CodigoCliente = [] { return 1; };
+    main.sqlDataSnap.HostName = "127.0.0.1";
+    main.sqlDataSnap.Port = QString::number(server.httpPort());
+    main.sqlDataSnap.CommunicationProtocol = "http";
+    main.sqlDataSnap.DSAuthenticationUser = kUser;
+    main.sqlDataSnap.DSAuthenticationPassword = kPassword;
+    Sessao.CliCodigo = 1;
+    Sessao.NucCodigo = 1;
+    Sessao.UsuCodigo = 1;
+    main.sqlDataSnap.Open();
+    main.sqlDataSnap.DBXConnection()->Call("TsmPrincipal", "AutenticaUsuario", {"demo", "demo123", 0, 1, "", false, false});
+    TdmArqConsulta consulta;
+    dmArqConsulta = &consulta;
+    TTabelaNivelAcesso acesso;
+    acesso.Suporte = true;
+    acesso.Instala();
+
+    TfrmEmpresaPesquisa form;
+    form.resize(900, 600);
+    form.show();
+    QApplication::processEvents();
+
+    struct Busca {
+        const char* nome;
+        int tipo;                // the dialog's kind
+        const char* texto;
+        int tipoServidor;        // TIPOPARAMETRO of the query module's provider
+        const char* parametro;
+    } buscas[] = {
+        {"razão social, one word (rare)", TfrmEmpresaPesquisa::RazaoSocial, "4242", 1, "EMPRAZAOSOCIAL"},
+        {"razão social, two words", TfrmEmpresaPesquisa::RazaoSocial, "Laticínios Aurora", 1, "EMPRAZAOSOCIAL"},
+        {"razão social, common word", TfrmEmpresaPesquisa::RazaoSocial, "Comércio", 1, "EMPRAZAOSOCIAL"},
+        {"trade name", TfrmEmpresaPesquisa::Fantasia, "Serrana 99", 3, "EMPFANTASIA"},
+        {"code", TfrmEmpresaPesquisa::Codigo, "51234", 2, "EMPCODIGO"},
+    };
+    const int pairs = qvbench::pairCount(15);
+    std::printf("companies: %ld, pairs: %d\n", total, pairs);
+    for (const Busca& b : buscas) {
+        int linhas = 0;
+        auto cliente = [&] {
+            form.cbxPesquisa->setCurrentIndex(b.tipo);
+            form.edtPesquisa->setText(QString::fromUtf8(b.texto));
+            form.btnPesquisar->click();
+            form.grdDados->viewport()->repaint();   // the first rows painted
+            linhas = form.grdDados->model()->rowCount();
+        };
+        const QJsonValue valor = b.tipoServidor == 2 ? QJsonValue(QString::fromUtf8(b.texto).toInt())
+                                                     : QJsonValue(QString::fromUtf8(b.texto));
+        const QJsonArray params{param("NUCCODIGO", "integer", 1),      param("TIPOPARAMETRO2", "integer", 2),
+                                param("TIPOPARAMETRO", "integer", b.tipoServidor),
+                                param("EMPRAZAOSOCIAL", "string", b.tipoServidor == 1 ? valor : QJsonValue()),
+                                param("EMPCODIGO", "integer", b.tipoServidor == 2 ? valor : QJsonValue()),
+                                param("EMPFANTASIA", "string", b.tipoServidor == 3 ? valor : QJsonValue()),
+                                param("EMPCNPJ", "string", QJsonValue()),
+                                param("USUCODIGO", "integer", 1),      param("TPEMPRESA", "integer", -1),
+                                param("CLICODIGO", "integer", 1)};
+        int linhasServidor = 0;
+        auto servidor = [&] {
+            const QJsonObject packet = server.providers().getRecords(QStringLiteral("TsmConsulta"), QStringLiteral("dspEmpresa"),
+                                                                     params, -1, qv::appserver::CustomerScope::of(1));
+            linhasServidor = packet.value(QStringLiteral("rows")).toArray().size();
+        };
+        const qvbench::Ratios r = qvbench::interleave(cliente, servidor, pairs);
+        std::printf("%-32s rows %5d/%5d  dialog %8.2f ms  stand-in %8.2f ms  ratio %.2fx (min %.2f, max %.2f; target <= 1.5x) %s\n",
+                    b.nome, linhas, linhasServidor, r.medianA * 1e3, r.medianB * 1e3, r.median, r.min, r.max,
+                    r.median <= 1.5 ? "met" : "not met");
+    }
+    dmArqConsulta = nullptr;
+    SetAcessoTelas({});
+    return 0;
+}

@@ -1,0 +1,215 @@
+// A sheet part read while it is inflated gives what the whole part gives: the
+// same cells, the same used range and the same error, wherever the bytes arrive
+// cut (byte by byte included); a workbook large enough to be read that way on
+// its inflating thread, whole, damaged and truncated.
+#include "platform/io/spreadsheet.h"
+#include "platform/io/spreadsheet_p.h"
+#include "platform/io/tests/sheet_fixtures.h"
+#include "platform/io/zip.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace qv::io;
+using namespace qv::io::fixtures;
+
+namespace {
+
+// Hands the bytes out `step` at a time.
+class SteppedFeed final : public SheetFeed {
+public:
+    SteppedFeed(const QByteArray& bytes, size_t step) : m_bytes(bytes), m_step(step) {}
+    const char* data() const override { return m_bytes.constData(); }
+    size_t expectedSize() const override { return size_t(m_bytes.size()); }
+    size_t waitFor(size_t have, bool& final) override
+    {
+        const size_t n = std::min(size_t(m_bytes.size()), have + m_step);
+        final = n == size_t(m_bytes.size());
+        ++calls;
+        return n;
+    }
+    int calls = 0;
+
+private:
+    QByteArray m_bytes;
+    size_t m_step;
+};
+
+const QVector<QString> kShared = {QStringLiteral("zero"), QStringLiteral("um"), QStringLiteral("dois")};
+const QVector<bool> kDateStyles = {false, true};
+
+SheetXmlContext context() { return {&kShared, &kDateStyles, false, QStringLiteral("t.xlsx"), QStringLiteral("P")}; }
+
+// The whole sheet as text, cell by cell with its type, or the error raised.
+QString outcome(const std::function<Sheet()>& read)
+{
+    try {
+        const Sheet s = read();
+        const CellRange& r = s.usedRange();
+        QString out = QStringLiteral("%1:%2-%3:%4 %5|").arg(r.firstRow).arg(r.firstColumn).arg(r.lastRow).arg(r.lastColumn).arg(s.storedCells());
+        for (int row = r.firstRow; row <= r.lastRow; ++row)
+            for (int c = r.firstColumn; c <= r.lastColumn; ++c) {
+                const Cell cell = s.cell(row, c);
+                if (!cell.isEmpty())
+                    out += QStringLiteral("%1,%2=%3:%4;").arg(row).arg(c).arg(int(cell.type)).arg(cell.text());
+            }
+        return out;
+    } catch (const SpreadsheetError& e) {
+        return QStringLiteral("erro: ") + e.message();
+    }
+}
+
+const QByteArray kVaried =
+    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:x=\"urn:x\">"
+    "<dimension ref=\"A1:F4\"/><!-- comentário com <c> dentro --><sheetData>"
+    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>2</v></c><c r=\"B1\"><v>1.5e3</v></c><c r=\"C1\" s=\"1\"><v>45000.5</v></c>"
+    "<c r=\"D1\" t=\"b\"><v>1</v></c><c r=\"E1\" t=\"e\"><v>#N/A</v></c><c r=\"F1\" t=\"str\"><v>a &amp; b</v></c></row>"
+    "<row r=\"2\" spans=\"1:3\"><c r=\"A2\" t=\"inlineStr\"><is><r><t>Jo</t></r><r><t xml:space=\"preserve\">ão </t></r>"
+    "<rPh sb=\"0\" eb=\"1\"><t>fon</t></rPh></is></c><c t='s'><v> 1 </v></c><c><f>A1</f><v>7</v></c>"
+    "<c r=\"E2\"/><c r=\"F2\"><v><![CDATA[12]]></v></c></row>"
+    "<row><x:c r=\"A3\"><x:v>3</x:v></x:c><c r=\"B3\" t=\"d\"><v>2024-02-29T10:30:00</v></c>"
+    "<c r=\"C3\" ><v >4</v ></c><c r=\"D3\"><v>texto?</v></c></row>"
+    "<row r=\"4\"><c r=\"A4\"><v>&#52;&#x32;</v></c><c r=\"B4\" t=\"s\"><v>0</v></c></row>"
+    "</sheetData></worksheet>\n";
+
+} // namespace
+
+TEST(SheetStream, CellsAreTheSameWhereverTheBytesAreCut)
+{
+    const QString whole = outcome([] { return parseSheetXml(kVaried, context()); });
+    ASSERT_FALSE(whole.startsWith(QStringLiteral("erro"))) << whole.toStdString();
+    EXPECT_TRUE(whole.contains(QStringLiteral("0,0=2:dois;"))) << whole.toStdString();
+    EXPECT_TRUE(whole.contains(QStringLiteral("1,0=2:João ;"))) << whole.toStdString();
+    EXPECT_TRUE(whole.contains(QStringLiteral("3,0=1:42;"))) << whole.toStdString();
+    for (size_t step : {1, 2, 3, 5, 7, 13, 64, 100000}) {
+        SCOPED_TRACE(step);
+        SteppedFeed feed(kVaried, step);
+        EXPECT_EQ(outcome([&] { return parseSheetXml(feed, context()); }), whole);
+    }
+}
+
+TEST(SheetStream, DamageIsReportedAlikeWhereverTheBytesAreCut)
+{
+    const QByteArray bad[] = {
+        "<worksheet><sheetData><row><c><v>1</v></row></sheetData></worksheet>",
+        "<worksheet><sheetData><row><c r=\"A1\"><v>&bogus;</v></c></row></sheetData></worksheet>",
+        "<worksheet><sheetData><row><c r=\"A1\" t=\"s\"><v>9</v></c></row></sheetData></worksheet>",
+        "<worksheet><sheetData><row><c r=\"A1><v>1</v></c></row></sheetData></worksheet>",
+        "<worksheet><sheetData><row r=\"0\"><c><v>1</v></c></row></sheetData></worksheet>",
+        "<worksheet/><outra/>",
+        "<!DOCTYPE x><worksheet/>",
+        "<worksheet><sheetData><row><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>texto",
+    };
+    for (const QByteArray& b : bad) {
+        SCOPED_TRACE(b.constData());
+        const QString whole = outcome([&] { return parseSheetXml(b, context()); });
+        EXPECT_TRUE(whole.startsWith(QStringLiteral("erro"))) << whole.toStdString();
+        for (size_t step : {1, 4, 9}) {
+            SteppedFeed feed(b, step);
+            EXPECT_EQ(outcome([&] { return parseSheetXml(feed, context()); }), whole);
+        }
+    }
+    // Cut anywhere, the part gives the same as the same cut part read whole.
+    for (int n = 0; n < kVaried.size(); n += 3) {
+        const QByteArray cut = kVaried.left(n);
+        SteppedFeed feed(cut, 2);
+        EXPECT_EQ(outcome([&] { return parseSheetXml(feed, context()); }),
+                  outcome([&] { return parseSheetXml(cut, context()); }))
+            << n;
+    }
+}
+
+namespace {
+
+QByteArray bigSheetData(int rows)
+{
+    QByteArray data;
+    for (int r = 1; r <= rows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        data += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(r % 3) + "</v></c><c r=\"B" + n
+                + "\"><v>" + QByteArray::number(r * 0.25) + "</v></c><c r=\"C" + n + "\" t=\"inlineStr\"><is><t>linha " + n
+                + " &amp; cia</t></is></c><c r=\"D" + n + "\" s=\"1\"><v>" + QByteArray::number(40000 + r) + "</v></c></row>";
+    }
+    return data;
+}
+
+} // namespace
+
+TEST(SheetStream, LargeSheetsReadOnTheirInflatingThreadMatchTheWholePart)
+{
+    QTemporaryDir dir;
+    XlsxSpec spec;
+    spec.sharedStrings = kShared.toList();
+    spec.sheets << XlsxSheet{QStringLiteral("Grande"), bigSheetData(30000)};
+    const QString path = dir.filePath("grande.xlsx");
+    writeXlsx(path, spec);
+    const QByteArray xml = ZipReader(path).read(QStringLiteral("xl/worksheets/sheet1.xml"));
+    ASSERT_GT(xml.size(), 2 << 20);   // past the size read on a thread of its own
+
+    const Sheet s = Workbook::open(path).activeSheet();
+    EXPECT_EQ(s.rowCount(), 30000);
+    EXPECT_EQ(s.columnCount(), 4);
+    EXPECT_EQ(s.storedCells(), 120000);
+    EXPECT_EQ(s.text(29999, 0), QStringLiteral("zero"));
+    EXPECT_EQ(s.value(29999, 1).toDouble(), 7500.0);
+    EXPECT_EQ(s.text(29999, 2), QStringLiteral("linha 30000 & cia"));
+    EXPECT_EQ(s.text(0, 0), QStringLiteral("um"));
+
+    // The same part damaged near its end, and cut short: the error of the part
+    // read whole, never a hang.
+    for (const bool truncate : {false, true}) {
+        SCOPED_TRACE(truncate);
+        QByteArray damaged = xml;
+        if (truncate)
+            damaged.chop(40);
+        else
+            damaged.replace(damaged.size() - 200, 6, "</bad>");
+        const QString bad = dir.filePath(truncate ? "cortada.xlsx" : "danificada.xlsx");
+        {
+            ZipReader r(path);
+            ZipWriter w(bad);
+            for (const QString& n : r.entryNames())
+                w.addData(n, n == QLatin1String("xl/worksheets/sheet1.xml") ? damaged : r.read(n));
+        }
+        QString why;
+        try {
+            (void)Workbook::open(bad).activeSheet();
+        } catch (const SpreadsheetError& e) {
+            why = e.message();
+        }
+        EXPECT_TRUE(why.contains(QStringLiteral("está danificada"))) << why.toStdString();
+    }
+}
+
+// Inflated bytes that do not match the archive (a flipped byte in the deflate
+// stream) fail the read with the archive's error, on the inflating thread.
+TEST(SheetStream, AnArchiveDamagedMidwayFailsTheRead)
+{
+    QTemporaryDir dir;
+    XlsxSpec spec;
+    spec.sharedStrings = kShared.toList();
+    spec.sheets << XlsxSheet{QStringLiteral("Grande"), bigSheetData(30000)};
+    const QString path = dir.filePath("grande.xlsx");
+    writeXlsx(path, spec);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    // The sheet is by far the largest entry: its deflate data holds the middle of the file.
+    for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
+        bytes[i] = char(bytes[i] ^ 0x5A);
+    const QString bad = dir.filePath("ruim.xlsx");
+    QFile out(bad);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    QString why;
+    try {
+        (void)Workbook::open(bad).activeSheet();
+    } catch (const SpreadsheetError& e) {
+        why = e.message();
+    }
+    EXPECT_TRUE(why.contains(QStringLiteral("danificad"))) << why.toStdString();
+}

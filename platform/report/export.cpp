@@ -1,0 +1,373 @@
+#include "platform/report/export.h"
+
+#include "platform/report/error.h"
+#include "platform/report/template.h"
+#include "platform/text/rtf.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextTable>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace qv::report {
+
+namespace {
+
+constexpr int kMaxXlsxRows = 1048576;
+constexpr int kMaxXlsxColumns = 16384;
+constexpr int kMaxRtfColumns = 60;
+
+struct GridCell {
+    int row = 0;
+    int col = 0;
+    QString text;
+    int style = -1;
+    int rich = -1;          // index of the rich text, -1 for plain text
+};
+
+struct Grid {
+    QVector<double> colX;           // design pixels from the paper's left edge
+    QVector<double> colWidth;
+    QVector<double> rowHeight;
+    QVector<int> pageFirstRow;      // the first row of each page
+    std::vector<GridCell> cells;    // by row, then column
+};
+
+struct Piece {
+    QRectF rect;
+    QString text;
+    int style;
+    int rich;
+};
+
+// Lays the texts of every page on rows and columns; texts that start within
+// `tolerance` design pixels of each other share a column (or a row).
+Grid buildGrid(const PreparedReport& r, double tolerance)
+{
+    std::vector<std::vector<Piece>> pages(size_t(r.pageCount()));
+    QVector<double> lefts;
+    for (int p = 0; p < r.pageCount(); ++p)
+        for (const PreparedItem& it : r.pages[size_t(p)].items) {
+            if (it.kind != PreparedItem::Text && it.kind != PreparedItem::Rich)
+                continue;
+            // The parts of a rich text split across sheets are one text here.
+            if (it.kind == PreparedItem::Rich && it.offset > 0)
+                continue;
+            QString text = r.itemText(it);
+            if (it.kind == PreparedItem::Text) {
+                text.replace(QLatin1Char('\v'), QLatin1Char(' '));
+            }
+            if (text.trimmed().isEmpty())
+                continue;
+            pages[size_t(p)].push_back({it.rect, text, it.style, it.kind == PreparedItem::Rich ? it.ref : -1});
+            lefts << it.rect.left();
+        }
+    Grid g;
+    std::sort(lefts.begin(), lefts.end());
+    for (double x : lefts)
+        if (g.colX.isEmpty() || x - g.colX.last() > tolerance)
+            g.colX << x;
+    auto columnOf = [&](double x) {
+        const auto it = std::upper_bound(g.colX.begin(), g.colX.end(), x + tolerance);
+        return std::max(0, int(it - g.colX.begin()) - 1);
+    };
+    QVector<double> rights(g.colX.size(), 0);
+    int row = 0;
+    for (auto& items : pages) {
+        g.pageFirstRow << row;
+        std::stable_sort(items.begin(), items.end(), [](const Piece& a, const Piece& b) {
+            return a.rect.top() < b.rect.top() || (a.rect.top() == b.rect.top() && a.rect.left() < b.rect.left());
+        });
+        double rowTop = -1e9;
+        double rowBottom = 0;
+        std::vector<GridCell> rowCells;
+        auto flush = [&](double nextTop) {
+            if (rowCells.empty())
+                return;
+            // Down to the next row of the page, or as tall as the row's texts.
+            const double h = nextTop > rowTop ? nextTop - rowTop : rowBottom - rowTop;
+            g.rowHeight << std::max(10.0, h);
+            std::stable_sort(rowCells.begin(), rowCells.end(), [](const GridCell& a, const GridCell& b) { return a.col < b.col; });
+            for (GridCell& c : rowCells) {
+                if (!g.cells.empty() && g.cells.back().row == c.row && g.cells.back().col == c.col && c.rich < 0
+                    && g.cells.back().rich < 0) {
+                    g.cells.back().text += QLatin1Char(' ') + c.text;
+                    continue;
+                }
+                g.cells.push_back(std::move(c));
+            }
+            rowCells.clear();
+            ++row;
+        };
+        for (const Piece& pc : items) {
+            if (pc.rect.top() - rowTop > tolerance) {
+                flush(pc.rect.top());
+                rowTop = pc.rect.top();
+                rowBottom = rowTop;
+            }
+            rowBottom = std::max(rowBottom, pc.rect.bottom());
+            const int col = columnOf(pc.rect.left());
+            rights[col] = std::max(rights[col], pc.rect.right());
+            rowCells.push_back({row, col, pc.text, pc.style, pc.rich});
+        }
+        flush(-1e9);
+    }
+    for (int c = 0; c < g.colX.size(); ++c) {
+        const double next = c + 1 < g.colX.size() ? g.colX[c + 1] : rights[c];
+        g.colWidth << std::max(8.0, next - g.colX[c]);
+    }
+    return g;
+}
+
+// "1.250,50", "R$ 1.250,50", "-3", "0,5": the number and its Excel format;
+// false for anything else (codes with leading zeros stay texts).
+bool brazilianNumber(const QString& text, double& value, QByteArray& format)
+{
+    static const QRegularExpression re(QStringLiteral("^(R\\$\\s*)?(-)?(0|[1-9]\\d{0,2}(?:\\.\\d{3})+|[1-9]\\d*)(?:,(\\d+))?$"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    QString integer = m.captured(3);
+    const bool grouped = integer.contains(QLatin1Char('.'));
+    integer.remove(QLatin1Char('.'));
+    const QString decimals = m.captured(4);
+    if (integer.size() + decimals.size() > 15)   // past a double's exact digits
+        return false;
+    bool ok = false;
+    value = (integer + (decimals.isEmpty() ? QString() : QLatin1Char('.') + decimals)).toDouble(&ok);
+    if (!ok)
+        return false;
+    if (!m.captured(2).isEmpty())
+        value = -value;
+    format = grouped ? "#,##0" : "0";
+    if (!decimals.isEmpty())
+        format += '.' + QByteArray(decimals.size(), '0');
+    if (!m.captured(1).isEmpty())
+        format = "\"R$\" " + format;
+    return true;
+}
+
+QString sheetNameFor(const QString& name)
+{
+    QString s = name.trimmed();
+    static const QRegularExpression bad(QStringLiteral("[\\[\\]:*?/\\\\']"));
+    s.replace(bad, QStringLiteral("_"));
+    s = s.left(31);
+    return s.isEmpty() ? QStringLiteral("Relatório") : s;
+}
+
+lxw_color_t lxwColor(const QColor& c) { return lxw_color_t((c.red() << 16) | (c.green() << 8) | c.blue()); }
+
+} // namespace
+
+QByteArray exportXlsxBytes(const PreparedReport& report, const QString& sheetName)
+{
+    if (report.pageCount() == 0)
+        throw ReportError(QStringLiteral("O relatório não tem páginas"));
+    Grid g = buildGrid(report, 4.0);
+    for (double tol = 8; g.colX.size() > kMaxXlsxColumns && tol < 4096; tol *= 2)
+        g = buildGrid(report, tol);
+    if (g.rowHeight.size() > kMaxXlsxRows)
+        throw ReportError(QStringLiteral("O relatório tem linhas demais para uma planilha (o limite é 1.048.576). Restrinja a seleção e tente de novo."));
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw ReportError(QStringLiteral("Não foi possível criar a pasta temporária da planilha"));
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("relatorio.xlsx")));
+    const QByteArray tmp = QFile::encodeName(dir.path());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;   // rows are written in order
+    options.tmpdir = const_cast<char*>(tmp.constData());
+    options.use_zip64 = LXW_FALSE;
+    lxw_workbook* wb = workbook_new_opt(path.constData(), &options);
+    if (!wb)
+        throw ReportError(QStringLiteral("Não foi possível criar a planilha"));
+    struct Closer {
+        lxw_workbook* wb;
+        bool closed = false;
+        ~Closer()
+        {
+            if (!closed)
+                workbook_close(wb);
+        }
+    } closer{wb};
+    const QByteArray sheet = sheetNameFor(sheetName).toUtf8();
+    lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.constData());
+    if (!ws)
+        throw ReportError(QStringLiteral("Não foi possível criar a planilha"));
+
+    // One format per text style (and number format), made on first use.
+    std::map<std::pair<int, QByteArray>, lxw_format*> formats;
+    std::vector<QByteArray> keep;   // font names live until the workbook is written
+    auto formatFor = [&](int style, const QByteArray& numFormat, bool wrap) -> lxw_format* {
+        const auto key = std::make_pair(style * 2 + (wrap ? 1 : 0), numFormat);
+        const auto it = formats.find(key);
+        if (it != formats.end())
+            return it->second;
+        lxw_format* f = workbook_add_format(wb);
+        if (style >= 0 && size_t(style) < report.textStyles.size()) {
+            const TextStyle& ts = report.textStyles[size_t(style)];
+            keep.push_back(ts.font.family().toUtf8());
+            format_set_font_name(f, keep.back().constData());
+            if (ts.font.pointSizeF() > 0)
+                format_set_font_size(f, ts.font.pointSizeF());
+            if (ts.font.bold())
+                format_set_bold(f);
+            if (ts.font.italic())
+                format_set_italic(f);
+            if (ts.font.underline())
+                format_set_underline(f, LXW_UNDERLINE_SINGLE);
+            if (ts.font.strikeOut())
+                format_set_font_strikeout(f);
+            if (ts.color.isValid() && ts.color != Qt::black)
+                format_set_font_color(f, lxwColor(ts.color));
+            switch (HAlign(ts.hAlign)) {
+            case HAlign::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
+            case HAlign::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
+            case HAlign::Block: format_set_align(f, LXW_ALIGN_JUSTIFY); break;
+            default: break;
+            }
+        }
+        format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+        if (wrap)
+            format_set_text_wrap(f);
+        if (!numFormat.isEmpty()) {
+            keep.push_back(numFormat);
+            format_set_num_format(f, keep.back().constData());
+        }
+        formats.emplace(key, f);
+        return f;
+    };
+
+    // Columns from the leftmost text; a sheet's units are pixels at 96 dpi.
+    for (int c = 0; c < g.colX.size(); ++c)
+        worksheet_set_column_pixels(ws, lxw_col_t(c), lxw_col_t(c), uint32_t(std::lround(g.colWidth[c])), nullptr);
+    std::vector<lxw_row_t> breaks;
+    for (int p = 1; p < g.pageFirstRow.size() && breaks.size() < 1023; ++p)
+        if (g.pageFirstRow[p] > 0 && g.pageFirstRow[p] < g.rowHeight.size())
+            breaks.push_back(lxw_row_t(g.pageFirstRow[p]));
+    if (!breaks.empty()) {
+        breaks.push_back(0);
+        worksheet_set_h_pagebreaks(ws, breaks.data());
+    }
+    size_t next = 0;
+    for (int row = 0; row < g.rowHeight.size(); ++row) {
+        worksheet_set_row_pixels(ws, lxw_row_t(row), uint32_t(std::lround(std::min(g.rowHeight[row], 400.0))), nullptr);
+        for (; next < g.cells.size() && g.cells[next].row == row; ++next) {
+            const GridCell& c = g.cells[next];
+            QString text = c.rich >= 0 ? report.richTexts[size_t(c.rich)]->toPlainText() : c.text;
+            double number = 0;
+            QByteArray numFormat;
+            lxw_error err;
+            if (c.rich < 0 && brazilianNumber(text, number, numFormat)) {
+                err = worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(c.col), number, formatFor(c.style, numFormat, false));
+            } else {
+                if (text.size() > 32767)    // a cell's limit
+                    text.truncate(32767);
+                const QByteArray utf8 = text.toUtf8();
+                err = worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(c.col), utf8.constData(),
+                                             formatFor(c.style, {}, text.contains(QLatin1Char('\n'))));
+            }
+            if (err != LXW_NO_ERROR)
+                throw ReportError(QStringLiteral("Falha ao gerar a planilha: %1").arg(QString::fromUtf8(lxw_strerror(err))));
+        }
+    }
+    closer.closed = true;
+    const lxw_error err = workbook_close(wb);
+    if (err != LXW_NO_ERROR)
+        throw ReportError(QStringLiteral("Falha ao gerar a planilha: %1").arg(QString::fromUtf8(lxw_strerror(err))));
+    QFile f(QFile::decodeName(path));
+    if (!f.open(QIODevice::ReadOnly))
+        throw ReportError(QStringLiteral("Falha ao gerar a planilha: %1").arg(f.errorString()));
+    return f.readAll();
+}
+
+QByteArray exportRtfBytes(const PreparedReport& report)
+{
+    if (report.pageCount() == 0)
+        throw ReportError(QStringLiteral("O relatório não tem páginas"));
+    Grid g = buildGrid(report, 4.0);
+    for (double tol = 8; g.colX.size() > kMaxRtfColumns && tol < 4096; tol *= 2)
+        g = buildGrid(report, tol);
+
+    QTextDocument doc;
+    doc.setUndoRedoEnabled(false);
+    const PreparedPage& first = report.pages.front();
+    qv::text::RtfPageSetup setup;
+    auto twips = [](double mm) { return int(std::lround(mm * 1440.0 / 25.4)); };
+    setup.paperWidth = twips(first.sizeMm.width());
+    setup.paperHeight = twips(first.sizeMm.height());
+    const double leftPx = g.colX.isEmpty() ? mmToPx(10) : std::max(0.0, g.colX.first());
+    setup.marginLeft = twips(pxToMm(leftPx));
+    setup.marginRight = twips(10);
+    setup.marginTop = twips(10);
+    setup.marginBottom = twips(10);
+    setup.landscape = first.landscape;
+    qv::text::setPageSetup(&doc, setup);
+
+    QTextCursor cur(&doc);
+    QTextTableFormat tf;
+    tf.setBorder(0);
+    tf.setCellPadding(1);
+    tf.setCellSpacing(0);
+    QList<QTextLength> widths;
+    for (double w : g.colWidth)
+        widths << QTextLength(QTextLength::FixedLength, w);
+    tf.setColumnWidthConstraints(widths);
+    const int cols = std::max(1, int(g.colX.size()));
+    size_t next = 0;
+    for (int p = 0; p < g.pageFirstRow.size(); ++p) {
+        const int from = g.pageFirstRow[p];
+        const int to = p + 1 < g.pageFirstRow.size() ? g.pageFirstRow[p + 1] : int(g.rowHeight.size());
+        if (p > 0) {
+            QTextBlockFormat bf;
+            bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            cur.movePosition(QTextCursor::End);
+            cur.insertBlock(bf);
+        }
+        if (to <= from)
+            continue;
+        cur.movePosition(QTextCursor::End);
+        QTextTable* table = cur.insertTable(to - from, cols, tf);
+        for (; next < g.cells.size() && g.cells[next].row < to; ++next) {
+            const GridCell& c = g.cells[next];
+            QTextCursor cc = table->cellAt(c.row - from, c.col).lastCursorPosition();
+            if (c.rich >= 0) {
+                cc.insertFragment(QTextDocumentFragment(report.richTexts[size_t(c.rich)].get()));
+                continue;
+            }
+            QTextCharFormat cf;
+            QTextBlockFormat bf;
+            if (c.style >= 0 && size_t(c.style) < report.textStyles.size()) {
+                const TextStyle& ts = report.textStyles[size_t(c.style)];
+                cf.setFont(ts.font);
+                cf.setForeground(ts.color);
+                switch (HAlign(ts.hAlign)) {
+                case HAlign::Right: bf.setAlignment(Qt::AlignRight); break;
+                case HAlign::Center: bf.setAlignment(Qt::AlignHCenter); break;
+                case HAlign::Block: bf.setAlignment(Qt::AlignJustify); break;
+                default: bf.setAlignment(Qt::AlignLeft); break;
+                }
+            }
+            cc.setBlockFormat(bf);
+            const QStringList lines = c.text.split(QLatin1Char('\n'));
+            for (int i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    cc.insertBlock(bf, cf);
+                cc.insertText(lines[i], cf);
+            }
+        }
+    }
+    return qv::text::writeRtf(&doc);
+}
+
+} // namespace qv::report

@@ -1,0 +1,346 @@
+// Layout features of the engine: band and page columns, bands split across
+// sheets, KeepTogether, PrintIfDetailEmpty, page lists by printed number and
+// group conditions chosen by a variable.
+#include "report_testing.h"
+
+#include "platform/report/error.h"
+#include "platform/report/render.h"
+#include "platform/report/report.h"
+#include "platform/testing/testing.h"
+
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace qv::report;
+using namespace qv::report::testing;
+
+namespace {
+
+QByteArray page(const QByteArray& attrs, const QByteArray& bands)
+{
+    return "<TfrxReport><TfrxReportPage Name='P' PaperWidth='210' PaperHeight='297' LeftMargin='10' TopMargin='10' "
+           "RightMargin='10' BottomMargin='10' " + attrs + ">" + bands + "</TfrxReportPage></TfrxReport>";
+}
+
+MemoryDataSet numbered(int rows, const QString& prefix)
+{
+    MemoryDataSet ds({"N", "NOME"});
+    for (int i = 1; i <= rows; ++i)
+        ds.appendRow({i, QStringLiteral("%1 %2").arg(prefix).arg(i, 3, 10, QLatin1Char('0'))});
+    return ds;
+}
+
+// The items of every page whose text matches, as (page, rect).
+struct Found {
+    int page;
+    QRectF rect;
+    QString text;
+};
+std::vector<Found> find(const PreparedReport& r, const QRegularExpression& re)
+{
+    std::vector<Found> out;
+    for (int p = 0; p < r.pageCount(); ++p)
+        for (const PreparedItem& it : r.pages[size_t(p)].items)
+            if ((it.kind == PreparedItem::Text || it.kind == PreparedItem::Rich) && re.match(r.itemText(it)).hasMatch())
+                out.push_back({p, it.rect, r.itemText(it)});
+    return out;
+}
+
+void savePng(const PreparedReport& r, int page, const QString& name)
+{
+    const QImage img = renderPageImage(r, page, 72);
+    img.save(qv::testing::outputDir(QStringLiteral("report")) + QLatin1Char('/') + name);
+}
+
+} // namespace
+
+TEST(ReportLayout, LabelsInThreeBandColumnsGoAcrossThenDown)
+{
+    MemoryDataSet etiquetas = numbered(31, QStringLiteral("Etiqueta"));
+    Report rep;
+    // 64 mm labels, 3 mm apart, 34 mm tall: 3 across, 8 down on an A4 sheet.
+    rep.loadFromData(page("", "<TfrxMasterData Name='Etiquetas' Top='0' Height='128.5' DataSetName='dsEtiqueta' "
+                              "Columns='3' ColumnWidth='241.9' ColumnGap='11.3'>"
+                              "<TfrxMemoView Name='Nome' Left='4' Top='4' Width='230' Height='40' Text='[dsEtiqueta.&quot;NOME&quot;]' "
+                              "Frame.Typ='15'/>"
+                              "</TfrxMasterData>"));
+    rep.registerDataSet("dsEtiqueta", &etiquetas);
+    rep.prepare();
+    const PreparedReport& pr = rep.prepared();
+    const auto labels = find(pr, QRegularExpression(QStringLiteral("^Etiqueta \\d+$")));
+    ASSERT_EQ(labels.size(), 31u);
+    const double left = mmToPx(10);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const int n = int(i) % 24;                 // 24 labels a sheet
+        EXPECT_EQ(labels[i].page, int(i) / 24) << i;
+        EXPECT_NEAR(labels[i].rect.left(), left + 4 + (n % 3) * (241.9 + 11.3), 0.01) << i;
+        EXPECT_NEAR(labels[i].rect.top(), mmToPx(10) + 4 + (n / 3) * 128.5, 0.01) << i;
+    }
+    EXPECT_EQ(pr.pageCount(), 2);
+    savePng(pr, 0, QStringLiteral("labels-three-columns.png"));
+}
+
+TEST(ReportLayout, PageColumnsFillDownThenAcrossUnderTheHeader)
+{
+    MemoryDataSet linhas = numbered(100, QStringLiteral("Linha"));
+    Report rep;
+    rep.loadFromData(page("Columns='2' ColumnWidth='95'",
+                          "<TfrxPageHeader Name='PH' Top='0' Height='30'>"
+                          "<TfrxMemoView Name='T' Width='700' Height='20' Text='Lista em duas colunas'/></TfrxPageHeader>"
+                          "<TfrxMasterData Name='D' Top='50' Height='20' DataSetName='dsLinha'>"
+                          "<TfrxMemoView Name='M' Width='300' Height='18' Text='[dsLinha.&quot;NOME&quot;]'/></TfrxMasterData>"));
+    rep.registerDataSet("dsLinha", &linhas);
+    rep.prepare();
+    const PreparedReport& pr = rep.prepared();
+    const auto rows = find(pr, QRegularExpression(QStringLiteral("^Linha \\d+$")));
+    ASSERT_EQ(rows.size(), 100u);
+    // (297 - 20) mm of sheet, 30 px of header: 50 rows a column, so one sheet holds 100.
+    const int perColumn = int((mmToPx(277) - 30) / 20);
+    EXPECT_EQ(pr.pageCount(), (100 + 2 * perColumn - 1) / (2 * perColumn));
+    for (int i = 0; i < 100; ++i) {
+        const int onPage = i % (2 * perColumn);
+        const int col = onPage / perColumn;
+        EXPECT_EQ(rows[size_t(i)].page, i / (2 * perColumn));
+        EXPECT_NEAR(rows[size_t(i)].rect.left(), mmToPx(10) + col * mmToPx(95), 0.01) << i;
+        EXPECT_NEAR(rows[size_t(i)].rect.top(), mmToPx(10) + 30 + (onPage % perColumn) * 20, 0.01) << i;
+    }
+    // The header spans the sheet once, in the first column's place.
+    EXPECT_EQ(find(pr, QRegularExpression(QStringLiteral("duas colunas"))).size(), size_t(pr.pageCount()));
+}
+
+TEST(ReportLayout, ABandTallerThanASheetContinuesOnTheNextOnesWithNothingLost)
+{
+    QStringList lines;
+    for (int i = 1; i <= 240; ++i)
+        lines << QStringLiteral("Parágrafo %1 do laudo").arg(i, 3, 10, QLatin1Char('0'));
+    MemoryDataSet laudo({"TEXTO"});
+    laudo.appendRow({lines.join(QLatin1Char('\n'))});
+    Report rep;
+    rep.loadFromData(page("", "<TfrxPageFooter Name='PF' Top='500' Height='20'>"
+                              "<TfrxMemoView Name='Pg' Width='200' Height='18' Text='Página [Page#]'/></TfrxPageFooter>"
+                              "<TfrxMasterData Name='D' Top='50' Height='40' DataSetName='dsLaudo'>"
+                              "<TfrxMemoView Name='Texto' Width='700' Height='30' StretchMode='smActualHeight' "
+                              "DataSetName='dsLaudo' DataField='TEXTO' Frame.Typ='15'/>"
+                              "<TfrxMemoView Name='Fim' Top='30' Width='200' Height='10' Text='x'/>"
+                              "</TfrxMasterData>"));
+    rep.registerDataSet("dsLaudo", &laudo);
+    rep.prepare();
+    const PreparedReport& pr = rep.prepared();
+    ASSERT_GE(pr.pageCount(), 3);
+    // Every paragraph once, in order, and nothing below the footer's top.
+    QString all;
+    const double footerTop = mmToPx(297 - 10) - 20;
+    for (int p = 0; p < pr.pageCount(); ++p) {
+        all += pr.pageText(p);
+        for (const PreparedItem& it : pr.pages[size_t(p)].items)
+            if (it.kind == PreparedItem::Text && !pr.itemText(it).startsWith(QString::fromUtf8("Página"))) {
+                EXPECT_LE(it.rect.bottom(), footerTop + 0.01) << "page " << p + 1;
+            }
+        EXPECT_TRUE(pr.pageText(p).contains(QStringLiteral("Página %1").arg(p + 1)));
+    }
+    int at = 0;
+    for (const QString& l : lines) {
+        const qsizetype found = all.indexOf(l, at);
+        ASSERT_GE(found, 0) << l.toStdString();
+        at = int(found + l.size());
+        EXPECT_EQ(all.count(l), 1) << l.toStdString();
+    }
+    savePng(pr, 1, QStringLiteral("band-split-page2.png"));
+}
+
+TEST(ReportLayout, AllowSplitStartsABandInTheRoomLeftOtherBandsMoveWhole)
+{
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i)
+        lines << QStringLiteral("linha %1").arg(i);
+    MemoryDataSet ds({"TEXTO"});
+    for (int r = 0; r < 2; ++r)
+        ds.appendRow({lines.join(QLatin1Char('\n'))});
+    for (const bool split : {false, true}) {
+        Report rep;
+        rep.loadFromData(page("", QByteArray("<TfrxReportTitle Name='T' Top='0' Height='") + QByteArray::number(mmToPx(277) - 200)
+                                      + "'/><TfrxMasterData Name='D' Top='50' Height='20' DataSetName='ds' AllowSplit='"
+                                      + (split ? "True" : "False") + "'>"
+                                      "<TfrxMemoView Name='Texto' Width='700' Height='20' StretchMode='smActualHeight' "
+                                      "DataSetName='ds' DataField='TEXTO'/></TfrxMasterData>"));
+        rep.registerDataSet("ds", &ds);
+        rep.prepare();
+        const PreparedReport& pr = rep.prepared();
+        const auto first = find(pr, QRegularExpression(QStringLiteral("^linha 1\\b")));
+        ASSERT_EQ(first.size(), 2u) << split;
+        // 200 px are left under the title: a 30-line memo does not fit there.
+        EXPECT_EQ(first[0].page, split ? 0 : 1) << split;
+        int count = 0;
+        for (int p = 0; p < pr.pageCount(); ++p)
+            count += int(pr.pageText(p).count(QRegularExpression(QStringLiteral("linha \\d+\\n"))));
+        EXPECT_EQ(count, 60) << split;
+    }
+}
+
+TEST(ReportLayout, RichTextTallerThanTheSheetContinuesOnTheNext)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs22 ";
+    for (int i = 1; i <= 120; ++i)
+        rtf += "{\\b Item " + QByteArray::number(i) + ":} exposi\\'e7\\'e3o ao ru\\'eddo avaliada.\\par ";
+    rtf += "}";
+    MemoryDataSet modelo({"MODELO"});
+    modelo.appendRow({rtf});
+    Report rep;
+    rep.loadFromData(page("", "<TfrxMasterData Name='D' Top='0' Height='40' DataSetName='dsModelo'>"
+                              "<TfrxRichView Name='R' Width='700' Height='40' StretchMode='smActualHeight' "
+                              "DataSetName='dsModelo' DataField='MODELO'/></TfrxMasterData>"));
+    rep.registerDataSet("dsModelo", &modelo);
+    rep.prepare();
+    const PreparedReport& pr = rep.prepared();
+    ASSERT_GE(pr.pageCount(), 2);
+    // One part per sheet, each starting where the one before ended, at a line.
+    double end = 0;
+    for (int p = 0; p < pr.pageCount(); ++p) {
+        int parts = 0;
+        for (const PreparedItem& it : pr.pages[size_t(p)].items)
+            if (it.kind == PreparedItem::Rich) {
+                ++parts;
+                EXPECT_NEAR(it.offset, end, 0.01) << "page " << p + 1;
+                end = it.width > 0 ? it.width : 1e9;
+                EXPECT_LE(it.rect.bottom(), mmToPx(287) + 0.01);
+            }
+        EXPECT_EQ(parts, 1) << "page " << p + 1;
+    }
+    EXPECT_EQ(end, 1e9);
+    savePng(pr, 1, QStringLiteral("rich-split-page2.png"));
+    // The PDF holds every item once.
+    const QString text = pdfText(rep.exportPdfData());
+    for (int i : {1, 60, 120})
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("Item %1:").arg(i) + QStringLiteral("(?!\\d)"))), 1) << i;
+}
+
+TEST(ReportLayout, KeepTogetherMovesAGroupThatWouldBreakToTheNextSheet)
+{
+    MemoryDataSet ds({"GRUPO", "NOME"});
+    for (int g = 1; g <= 3; ++g)
+        for (int i = 1; i <= 25; ++i)
+            ds.appendRow({g, QStringLiteral("G%1 item %2").arg(g).arg(i)});
+    for (const bool keep : {false, true}) {
+        Report rep;
+        rep.loadFromData(page("", QByteArray("<TfrxGroupHeader Name='GH' Top='0' Height='24' Condition='ds.&quot;GRUPO&quot;' KeepTogether='")
+                                      + (keep ? "True" : "False") + "' ReprintOnNewPage='True'>"
+                                      "<TfrxMemoView Name='H' Width='300' Height='20' Text='Grupo [ds.&quot;GRUPO&quot;]'/></TfrxGroupHeader>"
+                                      "<TfrxMasterData Name='D' Top='40' Height='20' DataSetName='ds'>"
+                                      "<TfrxMemoView Name='M' Width='300' Height='18' Text='[ds.&quot;NOME&quot;]'/></TfrxMasterData>"
+                                      "<TfrxGroupFooter Name='GF' Top='80' Height='20'>"
+                                      "<TfrxMemoView Name='F' Width='300' Height='18' Text='fim do grupo [ds.&quot;GRUPO&quot;]'/></TfrxGroupFooter>"));
+        rep.registerDataSet("ds", &ds);
+        rep.prepare();
+        const PreparedReport& pr = rep.prepared();
+        // A group is 24 + 25 * 20 + 20 = 544 px; a sheet holds 1046: the second group breaks.
+        QMap<QString, QSet<int>> pagesOf;
+        for (int g = 1; g <= 3; ++g)
+            for (const Found& f : find(pr, QRegularExpression(QStringLiteral("^(G%1 item|fim do grupo %1$)").arg(g))))
+                pagesOf[QString::number(g)].insert(f.page);
+        if (keep) {
+            for (int g = 1; g <= 3; ++g)
+                EXPECT_EQ(pagesOf[QString::number(g)].size(), 1) << "group " << g;
+            // One header per group: the moved one is not printed twice.
+            EXPECT_EQ(find(pr, QRegularExpression(QStringLiteral("^Grupo 2$"))).size(), 1u);
+            const auto h2 = find(pr, QRegularExpression(QStringLiteral("^Grupo 2$")));
+            EXPECT_EQ(h2[0].page, 1);
+            EXPECT_NEAR(h2[0].rect.top(), mmToPx(10), 0.01);
+        } else {
+            EXPECT_EQ(pagesOf[QStringLiteral("2")].size(), 2);
+        }
+        EXPECT_EQ(find(pr, QRegularExpression(QStringLiteral("item"))).size(), 75u);
+    }
+}
+
+TEST(ReportLayout, MasterRowsWithoutDetailRowsPrintOnlyWithPrintIfDetailEmpty)
+{
+    for (const bool print : {false, true}) {
+        SampleData data;
+        Report rep;
+        rep.loadFromData(page("", QByteArray("<TfrxMasterData Name='M' Top='0' Height='20' DataSetName='dsEmpresa' PrintIfDetailEmpty='")
+                                      + (print ? "True" : "False") + "'>"
+                                      "<TfrxMemoView Name='E' Width='300' Height='18' Text='[dsEmpresa.&quot;EMPRAZAOSOCIAL&quot;]'/></TfrxMasterData>"
+                                      "<TfrxDetailData Name='D' Top='30' Height='20' DataSetName='dsContato'>"
+                                      "<TfrxMemoView Name='C' Left='20' Width='300' Height='18' Text='[Line#]. [dsContato.&quot;CONNOME&quot;]'/></TfrxDetailData>"));
+        rep.registerDataSet("dsEmpresa", &data.empresas);
+        rep.registerDataSet("dsContato", &data.contatos);
+        rep.prepare();
+        const QString text = rep.prepared().pageText(0);
+        const char* want = print ? "Alfa Indústria Ltda\n1. Ana\n2. Bruno\nBeta Serviços\nGama Comércio\n1. Carla"
+                                 : "Alfa Indústria Ltda\n1. Ana\n2. Bruno\nGama Comércio\n1. Carla\nÉpsilon Obras";
+        EXPECT_TRUE(text.contains(QString::fromUtf8(want))) << text.toStdString();
+        EXPECT_EQ(text.contains(QString::fromUtf8("Beta Serviços")), print);
+        EXPECT_EQ(text.contains(QString::fromUtf8("Delta Transportes")), print);
+    }
+}
+
+TEST(ReportLayout, PageListsChooseByPrintedPageNumber)
+{
+    // Three copies of the certificate (pages 1, 2, 3) and a record page whose
+    // numbers start again: "1,2" takes the first two copies and the record.
+    MemoryDataSet vias({"VIA"});
+    for (int i = 1; i <= 3; ++i)
+        vias.appendRow({i});
+    Report rep;
+    rep.loadFromData("<TfrxReport>"
+                     "<TfrxReportPage Name='ASO' DataSet='dsVia'><TfrxPageHeader Name='A' Top='0' Height='20'>"
+                     "<TfrxMemoView Name='MA' Width='300' Height='18' Text='ASO via [dsVia.&quot;VIA&quot;] pág. [Page#]'/></TfrxPageHeader></TfrxReportPage>"
+                     "<TfrxReportPage Name='FichaClinica' ResetPageNumbers='True'><TfrxPageHeader Name='F' Top='0' Height='20'>"
+                     "<TfrxMemoView Name='MF' Width='300' Height='18' Text='Ficha pág. [Page#]'/></TfrxPageHeader></TfrxReportPage>"
+                     "</TfrxReport>");
+    rep.registerDataSet("dsVia", &vias);
+    rep.prepare();
+    ASSERT_EQ(rep.pageCount(), 4);
+    struct Case { const char* list; QVector<int> pages; };
+    const Case cases[] = {
+        {"1,2", {0, 1, 3}},
+        {"", {0, 1, 2, 3}},
+        {"3", {2}},
+        {"2-", {1, 2}},
+        {"1", {0, 3}},
+        {"9", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Report::pagesByNumber(QString::fromLatin1(c.list), rep.prepared()), c.pages) << c.list;
+    EXPECT_THROW(Report::pagesByNumber(QStringLiteral("1,x"), rep.prepared()), ReportError);
+}
+
+TEST(ReportLayout, AGroupConditionCanBeAnExpressionHeldByAVariable)
+{
+    MemoryDataSet ds({"FUNCODIGO", "TEXCODIGO", "EXAME"});
+    ds.appendRow({1, 1, "Audiometria"});
+    ds.appendRow({1, 1, "Hemograma"});
+    ds.appendRow({1, 2, "Raio X"});
+    ds.appendRow({2, 1, "Glicemia"});
+    const QByteArray xml = page("", "<TfrxGroupHeader Name='G' Top='0' Height='20' Condition='AGRUPADOR'>"
+                                    "<TfrxMemoView Name='H' Width='300' Height='18' Text='Grupo'/></TfrxGroupHeader>"
+                                    "<TfrxMasterData Name='D' Top='30' Height='20' DataSetName='dsFicha'>"
+                                    "<TfrxMemoView Name='E' Width='300' Height='18' Text='[dsFicha.&quot;EXAME&quot;]'/></TfrxMasterData>");
+    struct Case { const char* expression; int groups; };
+    const Case cases[] = {
+        {"VarToStr(<dsFicha.\"FUNCODIGO\">)", 2},
+        {"VarToStr(<dsFicha.\"FUNCODIGO\">)+'.'+VarToStr(<dsFicha.\"TEXCODIGO\">)", 3},
+    };
+    for (const Case& c : cases) {
+        Report rep;
+        rep.loadFromData(xml);
+        rep.registerDataSet("dsFicha", &ds);
+        rep.setVariable("AGRUPADOR", Report::quoted(QString::fromUtf8(c.expression)));
+        rep.prepare();
+        EXPECT_EQ(rep.prepared().pageText(0).count(QStringLiteral("Grupo")), c.groups) << c.expression;
+    }
+    // A text that is no expression is refused with the variable's name; scripts are never run.
+    Report bad;
+    bad.loadFromData(xml);
+    bad.registerDataSet("dsFicha", &ds);
+    bad.setVariable("AGRUPADOR", Report::quoted(QStringLiteral("begin DeleteFile('x') end")));
+    try {
+        bad.prepare();
+        FAIL() << "prepared";
+    } catch (const ReportError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("AGRUPADOR"))) << e.message().toStdString();
+    }
+}

@@ -1,0 +1,79 @@
+#include "registry/pesquisas/cnaepesquisa.h"
+
+#include "core/datamodules/ArqConsulta.h"
+#include "core/main/telas.h"
+#include "core/session/sessao.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using qv::data::TClientDataSet;
+
+TfrmCNAEPesquisa* frmCNAEPesquisa = nullptr;
+
+namespace {
+
+TClientDataSet* cnaes()
+{
+    return dmArqConsulta->DataSet(QStringLiteral("cdsCNAE"));
+}
+
+void reabre(const QString& codigo)
+{
+    TClientDataSet* ds = cnaes();
+    ds->Close();
+    ds->Params().ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
+    ds->Params().ParamByName(QStringLiteral("CNACODIGO")).SetValue(codigo);
+    ds->Open();
+}
+
+} // namespace
+
+TfrmCNAEPesquisa::TfrmCNAEPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
+{
+    setObjectName(QStringLiteral("frmCNAEPesquisa"));
+    SetCaption(QStringLiteral("Pesquisa - CNAE"));
+    resize(720, 440);
+    cbxPesquisa->hide();
+    dsDados->SetDataSet(cnaes());
+    grdDados->AddColumn(QStringLiteral("CNACODIGO"), QStringLiteral("CNAE"));
+    grdDados->AddColumn(QStringLiteral("CNAGRAURISCO"), QStringLiteral("Grau de Risco"));
+    // The description at the right of the list.
+    auto* lay = static_cast<QVBoxLayout*>(pnlGrade->layout());
+    lay->removeWidget(grdDados);
+    auto* lado = new QHBoxLayout;
+    lado->addWidget(grdDados, 1);
+    mmoDescricao = new qv::ui::TDBMemo(pnlGrade);
+    mmoDescricao->setObjectName(QStringLiteral("mmoDescricao"));
+    mmoDescricao->SetDataSource(dsDados);
+    mmoDescricao->SetDataField(QStringLiteral("CNADESCRICAO"));
+    mmoDescricao->setReadOnly(true);
+    lado->addWidget(mmoDescricao, 1);
+    lay->addLayout(lado);
+    qv::ui::SetTag(btnIncluir, 1001013);
+    btnIncluir->show();
+    connect(btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
+    connect(btnIncluir, &QPushButton::clicked, this, [this] { Protegido([this] { btnIncluirClick(btnIncluir); }); });
+}
+
+void TfrmCNAEPesquisa::btnPesquisarClick(QObject*)
+{
+    reabre(edtPesquisa->text());
+}
+
+void TfrmCNAEPesquisa::btnIncluirClick(QObject*)
+{
+    // The CNAE register: CNACODIGO out.
+    QVariantMap valores;
+    if (!qv::core::ChamaRotina(QStringLiteral("TfrmCnaeCadastro.CriarCNAE"), valores))
+        return;
+    const QString novo = valores.value(QStringLiteral("CNACODIGO")).toString();
+    reabre(QString());
+    cnaes()->Locate(QStringLiteral("CNACODIGO"), novo);
+}
+
+#include "moc_cnaepesquisa.cpp"

@@ -1,0 +1,150 @@
+#include "registry/pesquisas/empresapesquisa.h"
+
+#include "core/datamodules/ArqConsulta.h"
+#include "core/session/sessao.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbgrid.h"
+
+using qv::data::TClientDataSet;
+
+TfrmEmpresaPesquisa* frmEmpresaPesquisa = nullptr;
+
+namespace {
+
+TClientDataSet* empresas()
+{
+    return dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
+}
+
+} // namespace
+
+TfrmEmpresaPesquisa::TfrmEmpresaPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
+{
+    setObjectName(QStringLiteral("frmEmpresaPesquisa"));
+    SetCaption(QStringLiteral("Pesquisa - Empresa"));
+    cbxPesquisa->addItems({QStringLiteral("Código"), QStringLiteral("Fantasia"), QStringLiteral("Razão Social")});
+    cbxPesquisa->setCurrentIndex(RazaoSocial);
+    dsDados->SetDataSet(empresas());
+    grdDados->AddCheckColumn(QStringLiteral("SELECIONA"), QStringLiteral(" "));
+    grdDados->Column(0).Width = 28;
+    grdDados->AddColumn(QStringLiteral("EMPCNPJ"), QStringLiteral("CNPJ"), 120);
+    grdDados->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Razão Social"), 260);
+    qv::ui::TGridColumn tipo;
+    tipo.FieldName = QStringLiteral("TPEEMPRESA");
+    tipo.Visible = false;
+    grdDados->AddColumn(tipo);
+    grdDados->AddColumn(QStringLiteral("EMPFANTASIA"), QStringLiteral("Fantasia"), 180);
+    grdDados->Column(0).Visible = false;
+    grdDados->UpdateColumns();
+    ColoreGrade(grdDados);
+    connect(btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
+}
+
+void TfrmEmpresaPesquisa::FormShow(QObject* sender)
+{
+    TfrmPadraoPesquisa::FormShow(sender);
+    grdDados->Column(0).Visible = pMultiSelect;
+    grdDados->UpdateColumns();
+}
+
+void TfrmEmpresaPesquisa::FormClose(QObject* sender)
+{
+    TfrmPadraoPesquisa::FormClose(sender);
+    AvisaRestricao(empresas());
+}
+
+void TfrmEmpresaPesquisa::ParametroTipo(TClientDataSet* ds, int tipo, const QString& texto)
+{
+    qv::data::TParams& p = ds->Params();
+    switch (tipo) {
+    case Codigo: {
+        bool ok = false;
+        const int codigo = texto.trimmed().toInt(&ok);
+        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(2);
+        p.ParamByName(QStringLiteral("EMPCODIGO")).SetValue(ok ? codigo : 0);
+        break;
+    }
+    case Fantasia:
+        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(3);
+        p.ParamByName(QStringLiteral("EMPFANTASIA")).SetValue(texto);
+        break;
+    default:
+        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(1);
+        p.ParamByName(QStringLiteral("EMPRAZAOSOCIAL")).SetValue(texto);
+        break;
+    }
+}
+
+void TfrmEmpresaPesquisa::btnPesquisarClick(QObject*)
+{
+    TClientDataSet* ds = empresas();
+    qv::data::TParams& p = ds->Params();
+    ds->Close();
+    p.ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
+    p.ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
+    const int tipo = cbxPesquisa->currentIndex();
+    p.ParamByName(QStringLiteral("TIPOPARAMETRO2")).SetValue(pTipoEmpresa > 0 ? 1 : 2);
+    p.ParamByName(QStringLiteral("TPEMPRESA")).SetValue(pTipoEmpresa);
+    ParametroTipo(ds, tipo, edtPesquisa->text());
+    p.ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
+    ds->Open();
+}
+
+QColor TfrmEmpresaPesquisa::CorTipoEmpresa(int tipo)
+{
+    switch (tipo) {
+    case 1: return QColor(212, 212, 212);
+    case 2: return QColor(165, 194, 222);
+    case 3: return QColor(200, 230, 201);
+    case 4: return QColor(255, 249, 196);
+    default: return {};
+    }
+}
+
+void TfrmEmpresaPesquisa::ColoreGrade(qv::ui::TDBGrid* grade)
+{
+    grade->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
+        const QVariant tipo = g->Valor(row, QStringLiteral("TPEEMPRESA"));
+        const QColor cor = tipo.isNull() ? QColor() : CorTipoEmpresa(tipo.toInt());
+        if (cor.isValid()) {
+            fundo = cor;
+            texto = Qt::black;
+        }
+    };
+}
+
+void TfrmEmpresaPesquisa::AvisaRestricao(TClientDataSet* ds, const char* campo)
+{
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return;
+    const qv::data::TField* f = ds->FindField(QLatin1String(campo));
+    if (f && !f->IsNull() && f->AsInteger() == 1)
+        MensagemErro(QStringLiteral("Empresa com Restrição no Cadastro"), QStringLiteral("Atenção"));
+}
+
+bool PesquisaEmpresa(int& pEmpCodigo, QString& pEmpRazaoSocial)
+{
+    bool achou = false;
+    frmEmpresaPesquisa = new TfrmEmpresaPesquisa(nullptr);
+    try {
+        if (frmEmpresaPesquisa->LightBox() == qv::ui::mrOk) {
+            TClientDataSet* ds = empresas();
+            if (ds->Active() && !ds->IsEmpty()) {
+                pEmpCodigo = ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+                pEmpRazaoSocial = ds->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString();
+                achou = true;
+            }
+        }
+    } catch (...) {
+        delete frmEmpresaPesquisa;
+        frmEmpresaPesquisa = nullptr;
+        throw;
+    }
+    delete frmEmpresaPesquisa;
+    frmEmpresaPesquisa = nullptr;
+    return achou;
+}
+
+#include "moc_empresapesquisa.cpp"
