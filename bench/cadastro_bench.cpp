@@ -1,7 +1,8 @@
 // Opening every dataset of the general registry module against the stand-in server
 // (in this process, over loopback HTTP), as start-up and the screens do, beside the
 // same provider requests sent as raw libcurl POSTs on one keep-alive connection in the
-// same run (target: at most 1.3 times the raw time). Prints the medians of 15 rounds.
+// same run (target: at most 1.3 times the raw time). The two sides run in
+// interleaved pairs (bench/pairs.h); QUILVANE_BENCH_PAIRS sets their number.
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/remote/proxies.h"
@@ -9,6 +10,8 @@
 #include "platform/catalog/builtin.h"
 #include "platform/catalog/catalog.h"
 #include "server/appserver/appserver.h"
+
+#include "pairs.h"
 
 #include <curl/curl.h>
 
@@ -167,24 +170,11 @@ int main(int argc, char** argv)
     for (const char* n : {"dsRisco", "dsAgenteRisco", "dsUnidadeRisco", "dsOcupacao", "dsGrupoAcesso", "dsModulo", "dsRotina"})
         cad.DataSource(QLatin1String(n))->OnDataChange = nullptr;
 
-    std::vector<double> tModulo, tRaw;
     int falhas = 0;
-    for (int round = 0; round < 16; ++round) {
-        const double a = rodada();
-        QElapsedTimer t;
-        t.start();
-        falhas += raw.runAll();
-        const double b = t.nsecsElapsed() / 1e6;
-        if (round > 0) {   // the first round warms the caches and the database
-            tModulo.push_back(a);
-            tRaw.push_back(b);
-        }
-    }
-    const double m = median(tModulo), r = median(tRaw);
+    const qvbench::Ratios r = qvbench::interleave(
+        [&] { rodada(); }, [&] { falhas += raw.runAll(); }, qvbench::pairCount(31));
     std::printf("datasets opened: %zu (raw failures: %d)\n", abertos.size(), falhas);
-    std::printf("TdmArqCadastroGeral open all: median %.2f ms\n", m);
-    std::printf("raw libcurl AS_GetRecords:    median %.2f ms\n", r);
-    std::printf("ratio: %.2fx (target <= 1.3x)\n", m / r);
+    qvbench::report("TdmArqCadastroGeral open all / raw libcurl", r, 1.3);
     std::printf("with the dependent reloads:   median %.2f ms\n", median(tComRecargas));
     curl_global_cleanup();
     return 0;

@@ -534,42 +534,55 @@ const QVector<TDataSource*>& TClientDataSet::DataSources() const { return d->sou
 // Merges packet metadata into the definitions: fields defined in code keep their
 // order, kinds and display attributes and take the packet's types; packet fields
 // not defined are added after them.
+// The index of the definition named name (ignoring case), looked for first at
+// hint: a packet lists its fields in the order the dataset declares them, so the
+// search is one comparison per field in the usual case.
+static int indexOfDef(const QVector<TFieldDef>& defs, const QString& name, int hint) {
+    if (hint >= 0 && hint < defs.size() && defs[hint].name.compare(name, Qt::CaseInsensitive) == 0) return hint;
+    for (int i = 0; i < defs.size(); ++i)
+        if (defs[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
 static QVector<TFieldDef> mergeDefs(const QVector<TFieldDef>& mine, const QVector<TFieldDef>& packet, bool dropMissing) {
     bool anyData = false;
     for (const auto& m : mine) anyData |= (m.kind == FieldKind::Data);
     QVector<TFieldDef> out;
     if (!anyData) {
         out = packet;
-        for (const auto& m : mine) {
-            bool inPacket = false;
-            for (const auto& p : packet) inPacket |= p.name.compare(m.name, Qt::CaseInsensitive) == 0;
-            if (!inPacket) out.append(m);
-        }
+        for (int i = 0; i < mine.size(); ++i)
+            if (indexOfDef(packet, mine[i].name, i) < 0) out.append(mine[i]);
         return out;
     }
     out = mine;
+    int hint = 0;
     for (const auto& p : packet) {
-        bool found = false;
-        for (auto& o : out) {
-            if (o.name.compare(p.name, Qt::CaseInsensitive) != 0) continue;
-            found = true;
-            if (o.kind != FieldKind::Data && o.kind != FieldKind::InternalCalc) break;
-            o.type = p.type;
-            if (p.size) o.size = p.size;
-            if (p.type == FieldType::BCD) { o.precision = p.precision; o.scale = p.scale; }
-            o.required = o.required || p.required;
-            if (p.isKey()) o.providerFlags |= pfInKey;
-            if (p.isReadOnly()) o.providerFlags &= ~pfInUpdate;
-            if (p.type == FieldType::DataSet) o.childDefs = mergeDefs(o.childDefs, p.childDefs, dropMissing);
-            break;
+        const int k = indexOfDef(out, p.name, hint);
+        if (k < 0) {
+            out.append(p);
+            continue;
         }
-        if (!found) out.append(p);
+        hint = k + 1;
+        TFieldDef& o = out[k];
+        if (o.kind != FieldKind::Data && o.kind != FieldKind::InternalCalc) continue;
+        o.type = p.type;
+        if (p.size) o.size = p.size;
+        if (p.type == FieldType::BCD) { o.precision = p.precision; o.scale = p.scale; }
+        o.required = o.required || p.required;
+        if (p.isKey()) o.providerFlags |= pfInKey;
+        if (p.isReadOnly()) o.providerFlags &= ~pfInUpdate;
+        if (p.type == FieldType::DataSet) o.childDefs = mergeDefs(o.childDefs, p.childDefs, dropMissing);
     }
     if (dropMissing) {
         QVector<TFieldDef> kept;
+        int at = 0;
         for (const auto& o : out) {
             bool inPacket = o.kind != FieldKind::Data;
-            for (const auto& p : packet) inPacket |= p.name.compare(o.name, Qt::CaseInsensitive) == 0;
+            if (!inPacket) {
+                const int k = indexOfDef(packet, o.name, at);
+                inPacket = k >= 0;
+                if (inPacket) at = k + 1;
+            }
             if (inPacket) kept.append(o);
         }
         out = kept;
@@ -585,9 +598,15 @@ void TClientDataSet::Impl::loadPacket(const QByteArray& packet) {
     d->defs.Clear();
     const QVector<TFieldDef> merged = mergeDefs(d->pendingDefs, r.fields(), d->dropMissingDefs);
     for (const auto& x : merged) d->defs.Add(x);
-    auto t = std::make_shared<Table>(d->storedDefs());
+    const QVector<TFieldDef> stored = d->storedDefs();
+    auto t = std::make_shared<Table>(stored);
     std::vector<int> map(size_t(r.fields().size()));
-    for (int i = 0; i < r.fields().size(); ++i) map[size_t(i)] = d->storedIndexOf(r.fields()[i].name);
+    int hint = 0;
+    for (int i = 0; i < r.fields().size(); ++i) {
+        const int k = indexOfDef(stored, r.fields()[i].name, hint);
+        map[size_t(i)] = k;
+        if (k >= 0) hint = k + 1;
+    }
 
     r.readRows(*t, map);
     t->shrink();

@@ -1,5 +1,6 @@
 #include "platform/data/jsonpacket.h"
 
+#include <QHash>
 #include <QJsonDocument>
 
 #include <charconv>
@@ -353,6 +354,46 @@ void JsonPacketReader::skipValue() {
     if (p_ == s) fail("valor esperado");
 }
 
+namespace {
+
+// The field definitions of the metadata texts read last on this thread. A
+// dataset reopened gets the same metadata, byte for byte, and is spared building
+// it into a document again; the text itself is the key, so a change of any field
+// is a new entry. Bounded: full, it starts over.
+// false: the text is not JSON.
+bool fieldsOfMetadata(const char* start, qsizetype size, QVector<TFieldDef>* out) {
+    constexpr int kMaxEntries = 512;
+    constexpr qsizetype kMaxKey = 256 * 1024;
+    constexpr qsizetype kMaxBytes = 8 * 1024 * 1024;   // of metadata text held
+    thread_local QHash<QByteArray, QVector<TFieldDef>> cache;
+    thread_local qsizetype bytes = 0;
+    const QByteArray slice = QByteArray::fromRawData(start, size);
+    if (size <= kMaxKey) {
+        const auto it = cache.constFind(slice);
+        if (it != cache.constEnd()) {
+            *out = it.value();
+            return true;
+        }
+    }
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(slice, &err);
+    if (err.error != QJsonParseError::NoError) return false;
+    QVector<TFieldDef> fields;
+    for (const auto& f : doc.object().value(QLatin1String("fields")).toArray()) fields.append(fieldDefFromJson(f.toObject()));
+    if (size <= kMaxKey) {
+        if (cache.size() >= kMaxEntries || bytes + size > kMaxBytes) {
+            cache.clear();
+            bytes = 0;
+        }
+        cache.insert(QByteArray(start, size), fields);
+        bytes += size;
+    }
+    *out = std::move(fields);
+    return true;
+}
+
+} // namespace
+
 void JsonPacketReader::parseTop() {
     expect('{');
     ws();
@@ -377,20 +418,18 @@ void JsonPacketReader::topKeys(bool tail) {
                 return;
             }
             skipValue();
-        } else if ((key == "metadata" && !tail) || key == "params") {
+        } else if (key == "metadata" && !tail) {
+            skipValue();
+            haveMeta_ = true;
+            if (!fieldsOfMetadata(start, qsizetype(p_ - start), &fields_)) fail("metadados inválidos");
+        } else if (key == "params") {
             skipValue();
             QJsonParseError err;
             const QByteArray slice = QByteArray::fromRawData(start, qsizetype(p_ - start));
             const QJsonDocument doc = QJsonDocument::fromJson(slice, &err);
             if (err.error != QJsonParseError::NoError) fail("metadados inválidos");
-            if (key == "metadata") {
-                haveMeta_ = true;
-                for (const auto& f : doc.object().value(QLatin1String("fields")).toArray())
-                    fields_.append(fieldDefFromJson(f.toObject()));
-            } else {
-                hasParams_ = true;
-                params_ = doc.array();
-            }
+            hasParams_ = true;
+            params_ = doc.array();
         } else {
             skipValue();
         }

@@ -99,8 +99,8 @@ QJsonArray paramsToJson(const qv::data::TParams& params)
     return a;
 }
 
-QJsonValue TConnectionBroker::callOne(const char* method, const QString& providerName,
-                                      const QJsonArray& parameters)
+QByteArray TConnectionBroker::callPacket(const char* method, const QString& providerName,
+                                         const QJsonArray& parameters)
 {
     if (!Connection || !Connection->SQLConnection)
         throw qv::data::EDatabaseError(QString::fromLatin1(kSQLConnectionRequired));
@@ -111,32 +111,32 @@ QJsonValue TConnectionBroker::callOne(const char* method, const QString& provide
     if (!dbx)
         throw qv::data::EDatabaseError(QString::fromLatin1(kConnectionNil));
     const QString m = QString::fromLatin1(method);
-    const QJsonArray r = dbx->Call(Connection->ServerClassName, m, parameters);
-    if (r.size() != 1 || !r.at(0).isObject())
+    // The packet's text goes to the dataset's reader as it arrived.
+    QByteArray packet = dbx->CallForObject(Connection->ServerClassName, m, parameters);
+    if (packet.isEmpty())
         throw EInvalidAnswer(QStringLiteral("Resposta inválida do servidor de aplicação (%1.%2 %3): esperado um objeto")
                                  .arg(Connection->ServerClassName, m, providerName));
-    return r.at(0);
+    return packet;
 }
 
 QByteArray TConnectionBroker::AS_GetRecords(const QString& providerName, const qv::data::TParams& params,
                                             int packetRecords)
 {
-    QJsonArray p{providerName, paramsToJson(params), packetRecords};
-    return QJsonDocument(callOne(kGetRecords, providerName, p).toObject()).toJson(QJsonDocument::Compact);
+    return callPacket(kGetRecords, providerName, QJsonArray{providerName, paramsToJson(params), packetRecords});
 }
 
 QByteArray TConnectionBroker::AS_ApplyUpdates(const QString& providerName, const QByteArray& delta,
                                               int maxErrors, const qv::data::TParams& params)
 {
-    QJsonArray p{providerName, parseObject(delta, "Delta"), maxErrors, paramsToJson(params)};
-    return QJsonDocument(callOne(kApplyUpdates, providerName, p).toObject()).toJson(QJsonDocument::Compact);
+    return callPacket(kApplyUpdates, providerName,
+                      QJsonArray{providerName, parseObject(delta, "Delta"), maxErrors, paramsToJson(params)});
 }
 
 QByteArray TConnectionBroker::AS_RowRequest(const QString& providerName, const QByteArray& keyPacket,
                                             const qv::data::TParams& params)
 {
-    QJsonArray p{providerName, parseObject(keyPacket, "Pacote de chave"), paramsToJson(params)};
-    return QJsonDocument(callOne(kRowRequest, providerName, p).toObject()).toJson(QJsonDocument::Compact);
+    return callPacket(kRowRequest, providerName,
+                      QJsonArray{providerName, parseObject(keyPacket, "Pacote de chave"), paramsToJson(params)});
 }
 
 } // namespace qv::remote

@@ -28,6 +28,15 @@ QJsonArray TDBXConnection::Call(const QString& serverClass, const QString& metho
     return transport_->call(serverClass, method, parameters);
 }
 
+QByteArray TDBXConnection::CallForObject(const QString& serverClass, const QString& method,
+                                         const QJsonArray& parameters)
+{
+    if (!transport_)
+        throw ETransportError(QStringLiteral("%1 (%2.%3)")
+                                  .arg(QString::fromLatin1(kClosedGracefully), serverClass, method));
+    return transport_->callForObject(serverClass, method, parameters);
+}
+
 QJsonArray TDBXConnection::CallStreaming(const QString& serverClass, const QString& method,
                                          const QJsonArray& parameters, const std::vector<OutgoingStream>& streams,
                                          const TransferProgress& progress)

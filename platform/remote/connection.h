@@ -34,6 +34,9 @@ public:
     ~TDBXConnection();
     // One call: the parameters in declared order -> the answer's result array.
     QJsonArray Call(const QString& serverClass, const QString& method, const QJsonArray& parameters);
+    // A call whose answer is one object (a data packet): its JSON text as it
+    // arrived; empty when the answer is not one object.
+    QByteArray CallForObject(const QString& serverClass, const QString& method, const QJsonArray& parameters);
     // A call whose stream parameters follow the document as raw bytes.
     QJsonArray CallStreaming(const QString& serverClass, const QString& method, const QJsonArray& parameters,
                              const std::vector<OutgoingStream>& streams, const TransferProgress& progress);
@@ -112,7 +115,7 @@ public:
                              const qv::data::TParams& params) override;
 
 private:
-    QJsonValue callOne(const char* method, const QString& providerName, const QJsonArray& parameters);
+    QByteArray callPacket(const char* method, const QString& providerName, const QJsonArray& parameters);
 };
 
 // Parameters in the request form of docs/protocol.md.

@@ -142,56 +142,21 @@ public:
     QJsonArray call(const QString& serverClass, const QString& method,
                     const QJsonArray& parameters) override
     {
-        const QString what = serverClass + QLatin1Char('.') + method;
-        QJsonObject req;
-        req.insert(QStringLiteral("_parameters"), parameters);
-        const QByteArray body = QJsonDocument(req).toJson(QJsonDocument::Compact);
-        const QByteArray url = base_ + serverClass.toUtf8() + "/%22" + method.toUtf8() + "%22";
+        QJsonArray out;
+        perform(serverClass, method, parameters, [&out](const Answer& a, long status, const QString& what, bool* expired) {
+            out = decodeAnswer(a.body, int(status), a.statusLine, what, expired);
+        });
+        return out;
+    }
 
-        // The header list changes with the session only.
-        if (!headers_ || headersSession_ != session_) {
-            curl_slist_free_all(headers_);
-            headers_ = nullptr;
-            headers_ = curl_slist_append(headers_, "Content-Type: application/json; charset=utf-8");
-            headers_ = curl_slist_append(headers_, "Accept: application/json");
-            headers_ = curl_slist_append(headers_, "Expect:");
-            if (!auth_.isEmpty())
-                headers_ = curl_slist_append(headers_, ("Authorization: " + auth_).constData());
-            if (!session_.isEmpty())
-                headers_ = curl_slist_append(headers_, ("Pragma: dssession=" + session_.toLatin1()).constData());
-            headersSession_ = session_;
-        }
-
-        Answer a;
-        // The options common to every call are set once per handle (configure).
-        curl_easy_setopt(h_, CURLOPT_URL, url.constData());
-        curl_easy_setopt(h_, CURLOPT_POSTFIELDS, body.constData());
-        curl_easy_setopt(h_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-        curl_easy_setopt(h_, CURLOPT_HTTPHEADER, headers_);
-        curl_easy_setopt(h_, CURLOPT_WRITEDATA, &a);
-        curl_easy_setopt(h_, CURLOPT_HEADERDATA, &a);
-        const CURLcode rc = curl_easy_perform(h_);
-        long osErrno = 0;
-        curl_easy_getinfo(h_, CURLINFO_OS_ERRNO, &osErrno);
-        long status = 0;
-        curl_easy_getinfo(h_, CURLINFO_RESPONSE_CODE, &status);
-        // Nothing of this call's buffers stays pointed at by the handle.
-        curl_easy_setopt(h_, CURLOPT_POSTFIELDS, nullptr);
-        curl_easy_setopt(h_, CURLOPT_WRITEDATA, nullptr);
-        curl_easy_setopt(h_, CURLOPT_HEADERDATA, nullptr);
-
-        if (rc != CURLE_OK)
-            throw ETransportError(describe(rc, osErrno, a, what));
-        if (!a.session.isEmpty())
-            session_ = a.session;
-        bool expired = false;
-        try {
-            return decodeAnswer(a.body, int(status), a.statusLine, what, &expired);
-        } catch (...) {
-            if (expired)
-                session_.clear();
-            throw;
-        }
+    QByteArray callForObject(const QString& serverClass, const QString& method,
+                             const QJsonArray& parameters) override
+    {
+        QByteArray out;
+        perform(serverClass, method, parameters, [&out](const Answer& a, long status, const QString& what, bool* expired) {
+            out = decodeObjectAnswer(a.body, int(status), a.statusLine, what, expired);
+        });
+        return out;
     }
 
     QJsonArray callStreaming(const QString& serverClass, const QString& method, const QJsonArray& parameters,
@@ -283,6 +248,62 @@ public:
     }
 
 private:
+    // Sends one call and hands the answer to decode (which raises for errors).
+    template <class Decode>
+    void perform(const QString& serverClass, const QString& method, const QJsonArray& parameters, Decode decode)
+    {
+        const QString what = serverClass + QLatin1Char('.') + method;
+        QJsonObject req;
+        req.insert(QStringLiteral("_parameters"), parameters);
+        const QByteArray body = QJsonDocument(req).toJson(QJsonDocument::Compact);
+        const QByteArray url = base_ + serverClass.toUtf8() + "/%22" + method.toUtf8() + "%22";
+
+        // The header list changes with the session only.
+        if (!headers_ || headersSession_ != session_) {
+            curl_slist_free_all(headers_);
+            headers_ = nullptr;
+            headers_ = curl_slist_append(headers_, "Content-Type: application/json; charset=utf-8");
+            headers_ = curl_slist_append(headers_, "Accept: application/json");
+            headers_ = curl_slist_append(headers_, "Expect:");
+            if (!auth_.isEmpty())
+                headers_ = curl_slist_append(headers_, ("Authorization: " + auth_).constData());
+            if (!session_.isEmpty())
+                headers_ = curl_slist_append(headers_, ("Pragma: dssession=" + session_.toLatin1()).constData());
+            headersSession_ = session_;
+        }
+
+        Answer a;
+        // The options common to every call are set once per handle (configure).
+        curl_easy_setopt(h_, CURLOPT_URL, url.constData());
+        curl_easy_setopt(h_, CURLOPT_POSTFIELDS, body.constData());
+        curl_easy_setopt(h_, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        curl_easy_setopt(h_, CURLOPT_HTTPHEADER, headers_);
+        curl_easy_setopt(h_, CURLOPT_WRITEDATA, &a);
+        curl_easy_setopt(h_, CURLOPT_HEADERDATA, &a);
+        const CURLcode rc = curl_easy_perform(h_);
+        long osErrno = 0;
+        curl_easy_getinfo(h_, CURLINFO_OS_ERRNO, &osErrno);
+        long status = 0;
+        curl_easy_getinfo(h_, CURLINFO_RESPONSE_CODE, &status);
+        // Nothing of this call's buffers stays pointed at by the handle.
+        curl_easy_setopt(h_, CURLOPT_POSTFIELDS, nullptr);
+        curl_easy_setopt(h_, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_setopt(h_, CURLOPT_HEADERDATA, nullptr);
+
+        if (rc != CURLE_OK)
+            throw ETransportError(describe(rc, osErrno, a, what));
+        if (!a.session.isEmpty())
+            session_ = a.session;
+        bool expired = false;
+        try {
+            decode(a, status, what, &expired);
+        } catch (...) {
+            if (expired)
+                session_.clear();
+            throw;
+        }
+    }
+
     void configure()
     {
         curl_easy_setopt(h_, CURLOPT_POST, 1L);

@@ -64,6 +64,17 @@ public:
         }
     }
 
+    // The answer is read once (decode); its one result object is written out for
+    // the caller's packet reader.
+    QByteArray callForObject(const QString& serverClass, const QString& method,
+                             const QJsonArray& parameters) override
+    {
+        const QJsonArray r = call(serverClass, method, parameters);
+        if (r.size() != 1 || !r.at(0).isObject())
+            return QByteArray();
+        return QJsonDocument(r.at(0).toObject()).toJson(QJsonDocument::Compact);
+    }
+
     QJsonArray callStreaming(const QString& serverClass, const QString& method, const QJsonArray& parameters,
                              const std::vector<OutgoingStream>& streams, const TransferProgress& progress) override
     {

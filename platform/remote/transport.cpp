@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <cstring>
+
 namespace qv::remote {
 
 QByteArray basicAuthorization(const QString& user, const QString& password)
@@ -69,7 +71,162 @@ QString excerpt(const QByteArray& body)
     return s;
 }
 
+constexpr int kMaxScanDepth = 512;
+
+bool space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+qsizetype skipSpace(const char* p, qsizetype n, qsizetype i)
+{
+    while (i < n && space(p[i]))
+        ++i;
+    return i;
+}
+
+// Past the closing quote of the string that starts at i; -1 when unterminated.
+// A quote ends the string unless an odd run of backslashes stands before it.
+qsizetype skipString(const char* p, qsizetype n, qsizetype i)
+{
+    for (++i; i < n;) {
+        const void* q = std::memchr(p + i, '"', size_t(n - i));
+        if (!q)
+            return -1;
+        const qsizetype quote = static_cast<const char*>(q) - p;
+        qsizetype run = quote;
+        while (run > i && p[run - 1] == '\\')
+            --run;
+        if ((quote - run) % 2 == 0)
+            return quote + 1;
+        i = quote + 1;
+    }
+    return -1;
+}
+
+bool literal(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-' || c == '+' || c == '.' || c == 'E';
+}
+
+// Past the value that starts at i (no space before it); -1 when the structure is
+// broken or deeper than kMaxScanDepth. Containers are matched bracket for
+// bracket; what lies between is not checked here.
+qsizetype skipValue(const char* p, qsizetype n, qsizetype i)
+{
+    if (i >= n)
+        return -1;
+    if (p[i] == '"')
+        return skipString(p, n, i);
+    if (p[i] != '{' && p[i] != '[') {
+        const qsizetype start = i;
+        while (i < n && literal(p[i]))
+            ++i;
+        return i > start ? i : -1;
+    }
+    char open[kMaxScanDepth];
+    int depth = 0;
+    while (i < n) {
+        const char c = p[i];
+        if (c == '"') {
+            i = skipString(p, n, i);
+            if (i < 0)
+                return -1;
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            if (depth == kMaxScanDepth)
+                return -1;
+            open[depth++] = c;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0 || open[depth - 1] != (c == '}' ? '{' : '['))
+                return -1;
+            if (--depth == 0)
+                return i + 1;
+        }
+        ++i;
+    }
+    return -1;
+}
+
 } // namespace
+
+bool scanTopLevelMembers(const QByteArray& text, QVector<JsonMemberSpan>* members)
+{
+    const char* p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = skipSpace(p, n, 0);
+    if (i >= n || p[i] != '{')
+        return false;
+    i = skipSpace(p, n, i + 1);
+    if (i < n && p[i] == '}') {
+        ++i;
+    } else {
+        for (;;) {
+            if (i >= n || p[i] != '"')
+                return false;
+            const qsizetype nameEnd = skipString(p, n, i);
+            if (nameEnd < 0)
+                return false;
+            JsonMemberSpan m;
+            m.name = text.mid(i + 1, nameEnd - i - 2);
+            if (m.name.contains('\\'))
+                return false;
+            i = skipSpace(p, n, nameEnd);
+            if (i >= n || p[i] != ':')
+                return false;
+            m.begin = skipSpace(p, n, i + 1);
+            m.end = skipValue(p, n, m.begin);
+            if (m.end < 0)
+                return false;
+            members->append(m);
+            i = skipSpace(p, n, m.end);
+            if (i < n && p[i] == ',') {
+                i = skipSpace(p, n, i + 1);
+                continue;
+            }
+            if (i < n && p[i] == '}') {
+                ++i;
+                break;
+            }
+            return false;
+        }
+    }
+    return skipSpace(p, n, i) == n;
+}
+
+QByteArray decodeObjectAnswer(const QByteArray& body, int httpStatus, const QString& statusLine,
+                              const QString& what, bool* sessionExpired)
+{
+    QVector<JsonMemberSpan> members;
+    if (httpStatus == 200 && scanTopLevelMembers(body, &members)) {
+        const JsonMemberSpan* result = nullptr;
+        bool error = false;
+        for (const JsonMemberSpan& m : members) {
+            if (m.name == "result")
+                result = &m;
+            else if (m.name == "error")
+                error = true;
+        }
+        if (result && !error && body.at(result->begin) == '[') {
+            if (sessionExpired)
+                *sessionExpired = false;
+            const char* p = body.constData();
+            const qsizetype first = skipSpace(p, result->end, result->begin + 1);
+            if (first >= result->end || p[first] != '{')
+                return QByteArray();
+            const qsizetype end = skipValue(p, result->end, first);
+            if (end < 0 || skipSpace(p, result->end, end) != result->end - 1)
+                return QByteArray();   // more than one result
+            return body.mid(first, end - first);
+        }
+    }
+    // Errors, and answers that do not scan: read as a document.
+    const QJsonArray r = decodeAnswer(body, httpStatus, statusLine, what, sessionExpired);
+    if (r.size() != 1 || !r.at(0).isObject())
+        return QByteArray();
+    return QJsonDocument(r.at(0).toObject()).toJson(QJsonDocument::Compact);
+}
 
 QJsonArray decodeAnswer(const QByteArray& body, int httpStatus, const QString& statusLine,
                         const QString& what, bool* sessionExpired)

@@ -8,6 +8,7 @@
 #include <QJsonParseError>
 #include <QJsonObject>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -45,6 +46,12 @@ public:
     // EServerError (the server's {"error"}) or EInvalidAnswer.
     virtual QJsonArray call(const QString& serverClass, const QString& method,
                             const QJsonArray& parameters) = 0;
+    // The same call for answers whose result is one large object (data packets):
+    // returns that object's JSON text as it arrived, so that its reader parses it
+    // once instead of it being built into a document and written out again.
+    // Raises as call() does; an empty array when the result is not one object.
+    virtual QByteArray callForObject(const QString& serverClass, const QString& method,
+                                     const QJsonArray& parameters) = 0;
     // A call whose stream parameters (written {"_stream": k} in `parameters`)
     // follow the document as raw bytes (docs/protocol.md, "Streamed calls"),
     // never held whole in memory. The default sends them inline, as byte arrays.
@@ -67,6 +74,22 @@ std::unique_ptr<ITransport> makeTcpTransport(const TransportSettings& settings);
 // A JSON answer document -> its result array; raises as call() does.
 QJsonArray decodeAnswer(const QByteArray& body, int httpStatus, const QString& statusLine,
                         const QString& what, bool* sessionExpired);
+// The answer's one result object as text, found by a scan of the answer's
+// structure: the same errors as decodeAnswer (which it falls back to for any
+// answer that is not a plain success); empty when the result is not one object.
+QByteArray decodeObjectAnswer(const QByteArray& body, int httpStatus, const QString& statusLine,
+                              const QString& what, bool* sessionExpired);
+
+// The top-level members of a JSON object text: each name (as written, without
+// escapes) with the offsets of its value. false when the text is not one object
+// (or nests deeper than the limit, or a name holds an escape): the caller then
+// parses it as a document to say what is wrong.
+struct JsonMemberSpan {
+    QByteArray name;
+    qsizetype begin = 0, end = 0;
+};
+bool scanTopLevelMembers(const QByteArray& text, QVector<JsonMemberSpan>* members);
+
 // The same over the body already parsed (doc and pe as QJsonDocument::fromJson gave them).
 QJsonArray decodeAnswer(const QJsonDocument& doc, const QJsonParseError& pe, const QByteArray& body, int httpStatus,
                         const QString& statusLine, const QString& what, bool* sessionExpired = nullptr);

@@ -85,6 +85,25 @@ TEST(DataPacket, MalformedPacketsRaise) {
     }
 }
 
+// The same metadata text read again gives the same fields; a text that differs in
+// any attribute gives its own, and a broken one still raises after a good one.
+TEST(DataPacket, MetadataReadAgainFollowsItsText) {
+    const char* curto = R"({"metadata":{"fields":[{"name":"A","type":"integer"},{"name":"T","type":"string","size":3}]},
+                           "rows":[[1,"abcdef"]]})";
+    const char* longo = R"({"metadata":{"fields":[{"name":"A","type":"integer"},{"name":"T","type":"string","size":5}]},
+                           "rows":[[1,"abcdef"]]})";
+    for (int vez = 0; vez < 2; ++vez) {
+        TClientDataSet cds;
+        cds.SetData(curto);
+        EXPECT_EQ(cds.FieldByName("T")->AsString(), "abc") << vez;
+        cds.SetData(longo);
+        EXPECT_EQ(cds.FieldByName("T")->AsString(), "abcde") << vez;
+    }
+    TClientDataSet quebrado;
+    EXPECT_THROW(quebrado.SetData(R"({"metadata":{"fields":[{"name":"A","type":"integer"}]],"rows":[]})"), EDatabaseError);
+    EXPECT_THROW(quebrado.SetData(R"({"metadata":{"fields":[{"name":"","type":"integer"}]},"rows":[]})"), EDatabaseError);
+}
+
 // The keys of a packet in any order give the same dataset: rows read where they
 // are (after the metadata, before it), parameters after the rows included; a
 // damaged end after the rows still fails the whole packet.

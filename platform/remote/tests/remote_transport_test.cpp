@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
 #include <QSet>
@@ -93,6 +94,53 @@ TEST(MethodTable, EveryClassAndSignatureIsConsistent)
 }
 
 // --- values --------------------------------------------------------------------
+
+// A packet's answer gives its one result object as it arrived; any other answer
+// is read as a document, with the same errors.
+TEST(Answers, TheOneResultObjectIsCutFromTheAnswerText)
+{
+    const QByteArray fundo = QByteArray(600, '[') + QByteArray(600, ']');
+    struct { QByteArray answer; QByteArray object; } casos[] = {
+        {"{\"result\":[{\"a\":1,\"b\":\"x}]\"}]}", "{\"a\":1,\"b\":\"x}]\"}"},
+        {" {\n \"session\" : \"S1\",\r\n \"result\" : [ {\"a\" : [1, {\"c\":null}]} ] } \n",
+         "{\"a\" : [1, {\"c\":null}]}"},
+        {"{\"result\":[{\"t\":\"aspas \\\" e \\\\ barra }\"}],\"extra\":[true,false]}", "{\"t\":\"aspas \\\" e \\\\ barra }\"}"},
+        {"{\"result\":[{\"a\":1},{\"b\":2}]}", ""},   // two results
+        {"{\"result\":[{\"a\":1}],\"error\":\"Aviso\"}", "{\"a\":1}"},   // a result wins over an error
+        {"{\"result\":[]}", ""},
+        {"{\"result\":[5]}", ""},
+        // deeper than the scan goes: read as a document, same object
+        {"{\"result\":[{\"a\":" + fundo + "}]}", "{\"a\":" + fundo + "}"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.answer.left(60).toStdString());
+        bool expirou = true;
+        const QByteArray obj = decodeObjectAnswer(c.answer, 200, QString(), QStringLiteral("X.Y"), &expirou);
+        EXPECT_FALSE(expirou);
+        if (c.object.size() > 1000)
+            EXPECT_EQ(QJsonDocument::fromJson(obj), QJsonDocument::fromJson(c.object));
+        else
+            EXPECT_EQ(obj, c.object);
+    }
+
+    struct { QByteArray answer; int status; const char* statusLine; bool servidor; bool expira; } erros[] = {
+        {"{\"error\":\"Falhou no servidor\"}", 200, "", true, false},
+        {"{\"result\":[{\"a\":1}", 200, "", false, false},            // cut short
+        {"{\"result\":[{\"a\":1}]} lixo", 200, "", false, false},    // text after the answer
+        {"{\"result\":[{\"a\":1]}]}", 200, "", false, false},        // brackets that do not match
+        {"{\"error\":\"Session Expired\",\"SessionExpired\":true}", 500, "500 Session Expired", true, true},
+        {"", 200, "", false, false},
+    };
+    for (const auto& e : erros) {
+        SCOPED_TRACE(e.answer.toStdString());
+        bool expirou = false;
+        if (e.servidor)
+            EXPECT_THROW(decodeObjectAnswer(e.answer, e.status, QLatin1String(e.statusLine), "X.Y", &expirou), EServerError);
+        else
+            EXPECT_THROW(decodeObjectAnswer(e.answer, e.status, QLatin1String(e.statusLine), "X.Y", &expirou), EInvalidAnswer);
+        EXPECT_EQ(expirou, e.expira);
+    }
+}
 
 TEST(Wire, DateTimesKeepTheTimeOfDayAndReadZonedTexts)
 {
