@@ -1,6 +1,10 @@
 #include "registry/importacao/comum.h"
 
+#include "core/forms/acesso.h"
 #include "platform/sys/error.h"
+
+#include <QDesktopServices>
+#include <QUrl>
 
 #include <QAbstractItemModel>
 #include <QFile>
@@ -267,6 +271,16 @@ FormatoDataCurta::FormatoDataCurta(const QString& formato)
 FormatoDataCurta::~FormatoDataCurta()
 {
     qv::data::FormatSettings::global().shortDateFormat = anterior_;
+}
+
+std::function<void(const QString&)> AbreArquivoLog = [](const QString& caminho) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
+};
+
+bool PodeIncluirSetorGHE()
+{
+    const auto nivel = NivelAcesso(QStringLiteral("04001002"));
+    return nivel && nivel->NIVINCLUI == 1;
 }
 
 void Reabre(TClientDataSet* ds, const QList<QPair<QString, QVariant>>& parametros)

@@ -154,6 +154,14 @@ private:
     qv::data::TClientDataSet* ds_;
 };
 
+// Opens a log file with the desktop's program for it (the shell's "open"); tests
+// replace it.
+extern std::function<void(const QString& caminho)> AbreArquivoLog;
+
+// Whether the user's group may include sectors, functions and exposure groups
+// in a risk analysis (screen code "04001002", NIVINCLUI 1).
+bool PodeIncluirSetorGHE();
+
 // Reopens a dataset with the parameters given by name (the others keep their values).
 void Reabre(qv::data::TClientDataSet* ds, const QList<QPair<QString, QVariant>>& parametros);
 

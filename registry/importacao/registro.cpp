@@ -1,16 +1,65 @@
 #include "registry/importacao/registro.h"
 
+#include "core/datamodules/modulodados.h"
 #include "core/main/telas.h"
+#include "core/util/mensagens.h"
+#include "registry/importacao/ArqImportacao.h"
+#include "registry/importacao/importacaofuncionario.h"
 #include "registry/importacao/importacaocliente.h"
 #include "registry/importacao/importacaoprestador.h"
 #include "registry/importacao/progresso.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QVariantMap>
+
+TdmArqImportacao* dmArqImportacao = nullptr;
 
 namespace qv::registry {
 
+namespace {
+
+QString escolhePlanilha()
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Importar"), QString(),
+                                        QStringLiteral("Planilhas (*.xls *.xlsx)"));
+}
+
+} // namespace
+
+void ExecutarImportacaoFuncionarios(const QString& arquivo)
+{
+    QString retorno;
+    bool ok = false;
+    {
+        TfrmImportacaoFuncionario janela(QApplication::activeWindow());
+        janela.show();
+        QApplication::processEvents();
+        ok = TImportacaoFuncionario::ImportarPlanilha(
+            arquivo, [&janela](const QString& m, int p, int max) { janela.AtualizarProgressoImportacao(m, p, max); },
+            retorno, [&janela] { return janela.Cancelado(); });
+    }
+    if (ok)
+        MsgInformacao(QStringLiteral("Planilha importada com sucesso."));
+    else
+        MsgInformacao(QStringLiteral("Problemas na importação.\r\n") + retorno);
+}
+
 void RegistraImportacoes()
 {
+    RegistraModuloDados<TdmArqImportacao>(QStringLiteral("Criando Modulo de Cadastro"), QStringLiteral("TdmArqImportacao"),
+                                          QStringLiteral("dmArqImportacao"), &dmArqImportacao);
+
+    // The employee register's "Importar" (employee "Novo" menu): the access
+    // question, the file, the progress window and the result. Out: nothing.
+    qv::core::RegistraRotina(QStringLiteral("TfrmFuncionarioCadastro.ExecutarImportacao"), [] {
+        if (!importacao::PodeIncluirSetorGHE()
+            && !MsgConfirma(QStringLiteral("Você não possui acesso para importar Setor/Função/GHE, deseja continuar?")))
+            return;
+        const QString arquivo = escolhePlanilha();
+        if (!arquivo.isEmpty())
+            ExecutarImportacaoFuncionarios(arquivo);
+    });
     // In: NUCCODIGO, USUCODIGO, ARQUIVO. Out: RETORNO.
     qv::core::RegistraRotinaValores(QStringLiteral("TImportacaoCliente.ImportarPlanilha"), [](QVariantMap& v) {
         QString retorno;
