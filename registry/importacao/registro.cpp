@@ -5,6 +5,8 @@
 #include "core/util/mensagens.h"
 #include "registry/importacao/ArqImportacao.h"
 #include "registry/importacao/importacaofuncionario.h"
+#include "registry/importacao/importacaolocacao.h"
+#include "core/session/sessao.h"
 #include "registry/importacao/importacaocliente.h"
 #include "registry/importacao/importacaoprestador.h"
 #include "registry/importacao/progresso.h"
@@ -60,6 +62,19 @@ void RegistraImportacoes()
         if (!arquivo.isEmpty())
             ExecutarImportacaoFuncionarios(arquivo);
     });
+    // The employee register's "Importar" of the job-history "Novo" menu: the file
+    // and the result; no access right is asked.
+    qv::core::RegistraRotina(QStringLiteral("TfrmFuncionarioCadastro.ImportarLocacao"), [] {
+        const QString arquivo = escolhePlanilha();
+        if (arquivo.isEmpty())
+            return;
+        QString retorno;
+        if (TImportacaoLocacao::ImportarPlanilha(Sessao.NucCodigo, arquivo, retorno))
+            MsgInformacao(QStringLiteral("Planilha importada com sucesso."));
+        else
+            MsgInformacao(QStringLiteral("Problemas na importação.\r\n") + retorno);
+    });
+
     // In: NUCCODIGO, USUCODIGO, ARQUIVO. Out: RETORNO.
     qv::core::RegistraRotinaValores(QStringLiteral("TImportacaoCliente.ImportarPlanilha"), [](QVariantMap& v) {
         QString retorno;

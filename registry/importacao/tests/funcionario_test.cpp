@@ -284,3 +284,80 @@ TEST_F(Funcionarios, TenThousandRowsWithProgress)
     EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA h JOIN FUNCIONARIO f ON f.FUNCODIGO = h.FUNCODIGO "
                                 "WHERE f.FUNMATRICULA LIKE 'IMP10K-%'")).toInt(), n);
 }
+
+// ---- work-post assignments ------------------------------------------------------------
+
+#include "registry/importacao/importacaolocacao.h"
+
+namespace {
+
+QStringList logLocacao()
+{
+    QFile f(QDir::current().filePath(QStringLiteral("LogImportacaoLocacao.txt")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<sem log>")};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST_F(Funcionarios, WorkPostAssignmentsFromTheSheet)
+{
+    server->db().exec(QStringLiteral("INSERT INTO POSTOTRABALHO (POSCODIGO, EMPCODIGO, POSNOME) VALUES (901, 1, 'CR Fábrica'), "
+                                     "(902, 1, 'Depósito')"));
+    server->db().exec(QStringLiteral("INSERT INTO ANALISERISCO (ANACODIGO, EMPCODIGO, NUCCODIGO, POSCODIGO) VALUES (901, 1, 1, 901)"));
+    server->db().exec(QStringLiteral("INSERT INTO SETOR (SETCODIGO, ANACODIGO, EMPCODIGO, SETOR, SETNOME) VALUES (901, 901, 1, 'MONTAGEM', 'MONTAGEM')"));
+    const Linha cabecalho = {QStringLiteral("código"), QStringLiteral(" Empresa CNPJ"), QStringLiteral("POSTO DE TRABALHO"),
+                             QStringLiteral("Setor"), QStringLiteral("função")};
+    escreveXlsx(arquivo("locacao.xlsx"),
+                {cabecalho,
+                 {1, cnpj1, QStringLiteral("Fábrica"), QStringLiteral("MONTAGEM"), QStringLiteral("OPERADOR DE PRENSA")},
+                 {9999, cnpj1, QStringLiteral("Fábrica"), QStringLiteral("Montagem"), QStringLiteral("Operador")},
+                 {QStringLiteral("abc"), cnpj1, QStringLiteral("Fábrica"), QStringLiteral("Montagem"), QStringLiteral("Operador")},
+                 {2, cnpj1, QStringLiteral("Depósito"), QStringLiteral("Montagem"), QStringLiteral("Operador")},
+                 {3, cnpj1, QStringLiteral("fábrica"), QStringLiteral("montagem"), QStringLiteral("soldador de linha")},
+                 {3, cnpj1, QStringLiteral("Fábrica"), QString(), QStringLiteral("Soldador")}});
+    QString retorno;
+    EXPECT_FALSE(TImportacaoLocacao::ImportarPlanilha(1, arquivo("locacao.xlsx"), retorno));
+    EXPECT_EQ(retorno, TImportacaoLocacao::TextoErros());
+    EXPECT_EQ(logLocacao(), (QStringList{QStringLiteral("Funcionário da Linha : 2 não encontrado"),
+                                         QStringLiteral("Erro: 'abc' não é um número inteiro válido"),
+                                         QStringLiteral("Erro: Funcionário da Linha: 4 posto de trabalho não encontrado"),
+                                         QStringLiteral("Erro: O registro da planilha da linha 6 está com o campo Setor vazio.")}));
+
+    // the capitals stored sector is not matched: a second one, "Montagem", with its first group
+    const auto setores = server->db().query(QStringLiteral("SELECT SETCODIGO, SETNOME FROM SETOR WHERE ANACODIGO = 901 ORDER BY SETCODIGO"));
+    ASSERT_EQ(setores.size(), 2);
+    EXPECT_EQ(setores[1][1].toString(), QStringLiteral("Montagem"));
+    const auto grupos = server->db().query(QStringLiteral("SELECT GHECODIGO, GHENOME FROM GHE WHERE SETCODIGO = ?"), {setores[1][0]});
+    ASSERT_EQ(grupos.size(), 1);
+    EXPECT_EQ(grupos[0][1].toString(), QStringLiteral("GHE 1"));
+    const auto funcoes = server->db().query(QStringLiteral("SELECT FCOCODIGO, FCONOME, CGOCODIGO FROM GHEFUNCAO WHERE GHECODIGO = ? "
+                                                           "ORDER BY FCOCODIGO"), {grupos[0][0]});
+    ASSERT_EQ(funcoes.size(), 2);
+    EXPECT_EQ(funcoes[0][1].toString(), QStringLiteral("Operador de Prensa"));
+    EXPECT_EQ(funcoes[1][1].toString(), QStringLiteral("Soldador de Linha"));
+    EXPECT_EQ(um(QStringLiteral("SELECT CGONOME FROM CARGO WHERE CGOCODIGO = ?"), {funcoes[0][2]}).toString(),
+              QStringLiteral("Operador de Prensa"));
+    // the first job-history row of employees 1 and 3 overwritten, started today
+    for (int f : {1, 3}) {
+        SCOPED_TRACE(f);
+        const auto h = server->db().query(QStringLiteral("SELECT SETCODIGO, FUNDTINICIO, ANACODIGO FROM FUNPROFISSIOGRAFIA WHERE FUNCODIGO = ?"), {f});
+        ASSERT_EQ(h.size(), 1);
+        EXPECT_EQ(h[0][0], setores[1][0]);
+        EXPECT_TRUE(h[0][1].toString().startsWith(QDate::currentDate().toString(Qt::ISODate)));
+        EXPECT_EQ(h[0][2].toInt(), 901);
+    }
+}
+
+TEST_F(Funcionarios, WorkPostSheetWithoutSectorColumn)
+{
+    escreveXls(arquivo("sem_setor.xls"), {{QStringLiteral("Código"), QStringLiteral("Empresa CNPJ"), QStringLiteral("Posto de Trabalho"),
+                                           QStringLiteral("Função")},
+                                          {1, cnpj1, QStringLiteral("Fábrica"), QStringLiteral("Operador")}});
+    QString retorno;
+    EXPECT_FALSE(TImportacaoLocacao::ImportarPlanilha(1, arquivo("sem_setor.xls"), retorno));
+    EXPECT_EQ(logLocacao(), (QStringList{QStringLiteral("Erro: Não foi identificado a coluna Setor"),
+                                         QStringLiteral("Erro: O registro da planilha da linha 1 está com o campo Setor vazio.")}));
+    EXPECT_THROW(TImportacaoLocacao::ImportarPlanilha(1, arquivo("nada.xls"), retorno), qv::sys::Error);
+}
