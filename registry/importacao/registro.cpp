@@ -6,6 +6,7 @@
 #include "registry/importacao/ArqImportacao.h"
 #include "registry/importacao/importacaofuncionario.h"
 #include "registry/importacao/importacaolocacao.h"
+#include "registry/importacao/importacaoexame.h"
 #include "core/session/sessao.h"
 #include "registry/importacao/importacaocliente.h"
 #include "registry/importacao/importacaoprestador.h"
@@ -73,6 +74,27 @@ void RegistraImportacoes()
             MsgInformacao(QStringLiteral("Planilha importada com sucesso."));
         else
             MsgInformacao(QStringLiteral("Problemas na importação.\r\n") + retorno);
+    });
+
+    // The client registry's "Importar Exames na Cliente selecionado". In:
+    // USUCODIGO, CLICODIGO, NUCCODIGO, EMPCODIGO, ARQUIVO. Out: RETORNO, LOG (the
+    // log's path when one was written). The exams are recorded under the
+    // session's professional.
+    qv::core::RegistraRotinaValores(QStringLiteral("TImportacaoFuncionario.ImportarPlanilha.Exames"), [](QVariantMap& v) {
+        QString retorno, log;
+        const bool ok = ExecutaComProgresso(QStringLiteral("Aguarde - Realizando importação de exames"),
+                                            [&](const importacao::Acompanhamento& a) {
+                                                return exame::TImportacaoFuncionario::ImportarPlanilha(
+                                                    v.value(QStringLiteral("USUCODIGO")).toInt(),
+                                                    v.value(QStringLiteral("CLICODIGO")).toInt(),
+                                                    v.value(QStringLiteral("NUCCODIGO")).toInt(),
+                                                    v.value(QStringLiteral("EMPCODIGO")).toInt(),
+                                                    v.value(QStringLiteral("ARQUIVO")).toString(), retorno, log,
+                                                    Sessao.ProCodigo, a);
+                                            });
+        v.insert(QStringLiteral("RETORNO"), retorno);
+        v.insert(QStringLiteral("LOG"), log);
+        return ok;
     });
 
     // In: NUCCODIGO, USUCODIGO, ARQUIVO. Out: RETORNO.

@@ -361,3 +361,128 @@ TEST_F(Funcionarios, WorkPostSheetWithoutSectorColumn)
                                          QStringLiteral("Erro: O registro da planilha da linha 1 está com o campo Setor vazio.")}));
     EXPECT_THROW(TImportacaoLocacao::ImportarPlanilha(1, arquivo("nada.xls"), retorno), qv::sys::Error);
 }
+
+// ---- performed exams ----------------------------------------------------------------------
+
+#include "core/util/arquivos.h"
+#include "registry/importacao/importacaoexame.h"
+
+namespace {
+
+class Exames : public Funcionarios {
+protected:
+    void SetUp() override
+    {
+        Funcionarios::SetUp();
+        server->db().exec(QStringLiteral("INSERT INTO EXAME (EXACODIGO, CLICODIGO, NUCCODIGO, EXANOMECOMERCIAL) VALUES "
+                                         "(951, 1, 1, 'Clínico'), (952, 1, 1, 'Audiometria'), (953, 1, 1, 'Hemograma'), "
+                                         "(954, 1, 1, 'Glicemia')"));
+    }
+    bool importa(const QString& caminho, QString& retorno, QString& log)
+    {
+        return exame::TImportacaoFuncionario::ImportarPlanilha(1, 1, 1, 1, caminho, retorno, log, 0);
+    }
+    QStringList linhasLog(const QString& caminho) const
+    {
+        QFile f(caminho);
+        if (!f.open(QIODevice::ReadOnly))
+            return {QStringLiteral("<sem log>")};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    qlonglong exames(int funcionario, const char* tabela)
+    {
+        return um(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FUNCODIGO = ?").arg(QLatin1String(tabela)), {funcionario}).toLongLong();
+    }
+};
+
+} // namespace
+
+TEST_F(Exames, PerformedExamsAddedOnceWithSkippedRowsLogged)
+{
+    const QString deOutra = um(QStringLiteral("SELECT FUNCPF FROM FUNCIONARIO WHERE EMPCODIGO = 2 AND FUNCPF IS NOT NULL LIMIT 1")).toString();
+    ASSERT_FALSE(deOutra.isEmpty());
+    const Linha cabecalho = {QStringLiteral("CNPJ"), QStringLiteral("cpf"), QStringLiteral(" RG "), QStringLiteral("Funcionário"),
+                             QStringLiteral("TIPO DE EXAME"), QStringLiteral("Exames Realizados"), QStringLiteral("Data"),
+                             QStringLiteral("Resultado"), QStringLiteral("OBSERVAÇÃO")};
+    escreveXlsx(arquivo("exames.xlsx"),
+                {cabecalho,
+                 {cnpj1, QStringLiteral("123.456.789-09"), QString(), QStringLiteral("João"), QStringLiteral("Periódico"),
+                  QStringLiteral("Clínico E Audiometria"), QStringLiteral("10/02/2024"), QStringLiteral("Inapto"), QStringLiteral("sem queixas")},
+                 {cnpj1, QString(), QStringLiteral("23456789173"), QStringLiteral("Maria"), QStringLiteral("admissional"),
+                  QStringLiteral("hemograma,glicemia, clinico"), serial(QDate(2024, 2, 10)), QStringLiteral("inapto")},
+                 {cnpj1, QStringLiteral("99999999999"), QString(), QString(), QStringLiteral("Periódico"), QStringLiteral("Hemograma"),
+                  QStringLiteral("10/02/2024"), QStringLiteral("Apto")},
+                 {cnpj1, QString(), QString(), QString(), QStringLiteral("Periódico"), QStringLiteral("Hemograma"),
+                  QStringLiteral("10/02/2024"), QStringLiteral("Apto")},
+                 {cnpj1, QStringLiteral("12345678909"), QString(), QString(), QStringLiteral("Periódico"), QString(),
+                  QStringLiteral("10/02/2024"), QStringLiteral("Apto")},
+                 {QStringLiteral("00.000.000/0001-00"), QStringLiteral("12345678909"), QString(), QString(), QStringLiteral("Periódico"),
+                  QStringLiteral("Hemograma"), QStringLiteral("10/02/2024"), QStringLiteral("Apto")},
+                 {QVariant(), deOutra, QString(), QString(), QStringLiteral("Periódico"), QStringLiteral("Hemograma"),
+                  QStringLiteral("10/02/2024"), QStringLiteral("Apto")},
+                 {cnpj1, QStringLiteral("12345678909"), QString(), QString(), QStringLiteral("Demissional"), QStringLiteral("Raio X"),
+                  QStringLiteral("10/02/2024"), QStringLiteral("Apto")}});
+    const QStringList esperado = {
+        QStringLiteral("Exame  CLINICO da Linha 2 não localizado."),
+        QStringLiteral("Funcionário da linha 3 não encontrado"),
+        QStringLiteral("Linha 4 não tem CPF/RG válido."),
+        QStringLiteral("Linha 5 não Exames válido."),
+        QStringLiteral("Não foi encontrada nenhuma empresa com o CNPJ \"00.000.000/0001-00\""),
+        QStringLiteral("Funcionário da linha 7 não encontrado"),   // an employee of another company
+        QStringLiteral("Exame RAIO X da Linha 8 não localizado."),
+    };
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        QString retorno, log;
+        EXPECT_TRUE(importa(arquivo("exames.xlsx"), retorno, log)) << retorno.toStdString();
+        EXPECT_EQ(log, QDir(PastaTemporaria()).filePath(QStringLiteral("LogImportaExame.txt")));
+        EXPECT_EQ(linhasLog(log), esperado);
+        EXPECT_EQ(exames(1, "FUNEXACLINICO"), 1);
+        EXPECT_EQ(exames(1, "FUNEXACOMPLEMENTAR"), 1);
+        EXPECT_EQ(exames(2, "FUNEXACLINICO"), 0);
+        EXPECT_EQ(exames(2, "FUNEXACOMPLEMENTAR"), 2);
+    }
+    const auto clinico = server->db().query(QStringLiteral("SELECT FEATIPOEXAME, FEADATA, FEARESULTADO, FEAANAMNESE, PROCODIGO "
+                                                           "FROM FUNEXACLINICO WHERE FUNCODIGO = 1"));
+    EXPECT_EQ(clinico[0][0].toInt(), 2);
+    EXPECT_TRUE(clinico[0][1].toString().startsWith(QLatin1String("2024-02-10")));
+    EXPECT_EQ(clinico[0][2].toInt(), 1);
+    EXPECT_EQ(clinico[0][3].toString(), QStringLiteral("sem queixas"));
+    EXPECT_TRUE(clinico[0][4].isNull());   // no professional of its own choosing
+    const auto maria = server->db().query(QStringLiteral("SELECT EXACODIGO, FEATIPOEXAME, FEADTENCAMINHADO, FEARESULTADO, FEAREALIZADO "
+                                                         "FROM FUNEXACOMPLEMENTAR WHERE FUNCODIGO = 2 ORDER BY EXACODIGO"));
+    ASSERT_EQ(maria.size(), 2);
+    EXPECT_EQ(maria[0][0].toInt(), 953);
+    EXPECT_EQ(maria[1][0].toInt(), 954);
+    EXPECT_EQ(maria[0][1].toInt(), 1);
+    EXPECT_TRUE(maria[0][2].toString().startsWith(QLatin1String("2024-02-10")));   // a day number
+    EXPECT_EQ(maria[0][3].toInt(), 2);   // "inapto" does not begin with a capital I
+    EXPECT_EQ(maria[0][4].toInt(), 1);
+}
+
+TEST_F(Exames, StopsWithTheTextWhenTheLogIsShort)
+{
+    escreveXlsx(arquivo("sem_resultado.xlsx"), {{QStringLiteral("RG"), QStringLiteral("Tipo de Exame"), QStringLiteral("Exames Realizados"),
+                                                 QStringLiteral("Data")}});
+    QString retorno, log;
+    EXPECT_FALSE(importa(arquivo("sem_resultado.xlsx"), retorno, log));
+    EXPECT_EQ(retorno, QStringLiteral("Campo Resultado deve estar na planilha."));
+    EXPECT_TRUE(log.isEmpty());
+
+    const Linha cabecalho = {QStringLiteral("CPF"), QStringLiteral("Tipo de Exame"), QStringLiteral("Exames Realizados"),
+                             QStringLiteral("Data"), QStringLiteral("Resultado")};
+    escreveXls(arquivo("data_ruim.xls"), {cabecalho,
+                                          {QString(), QStringLiteral("Periódico"), QStringLiteral("Hemograma"), QStringLiteral("01/01/2024"), QStringLiteral("Apto")},
+                                          {QStringLiteral("1"), QStringLiteral("Periódico"), QString(), QStringLiteral("01/01/2024"), QStringLiteral("Apto")},
+                                          {QStringLiteral("1"), QStringLiteral("Periódico"), QStringLiteral("Hemograma"), QString(), QStringLiteral("Apto")},
+                                          {QStringLiteral("12345678909"), QStringLiteral("Periódico"), QStringLiteral("Hemograma"),
+                                           QStringLiteral("amanhã"), QStringLiteral("Apto")}});
+    EXPECT_FALSE(importa(arquivo("data_ruim.xls"), retorno, log));
+    EXPECT_EQ(retorno.split(QStringLiteral("\r\n")),
+              (QStringList{QStringLiteral("Linha 1 não tem CPF/RG válido."), QStringLiteral("Linha 2 não Exames válido."),
+                           QStringLiteral("Linha 3 não Data válida."), QStringLiteral("'amanhã' não é uma data válida")}));
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(PastaTemporaria()).filePath(QStringLiteral("LogImportaExame.txt"))));
+    EXPECT_EQ(exame::TImportacaoFuncionario::CodigoTipoExame(QStringLiteral("mudança de função")), 4);
+    EXPECT_EQ(exame::TImportacaoFuncionario::CodigoTipoExame(QStringLiteral("Retorno")), -1);
+}
