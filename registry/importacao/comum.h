@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QAbstractItemModel;
 
@@ -161,6 +162,21 @@ extern std::function<void(const QString& caminho)> AbreArquivoLog;
 // Whether the user's group may include sectors, functions and exposure groups
 // in a risk analysis (screen code "04001002", NIVINCLUI 1).
 bool PodeIncluirSetorGHE();
+
+// For the lifetime of an import, the record stamps read the server's clock once
+// and follow it with the local monotonic clock (the stamp counts minutes), instead
+// of asking the server at every post.
+class RelogioServidorImportacao {
+public:
+    RelogioServidorImportacao();
+    ~RelogioServidorImportacao();
+    RelogioServidorImportacao(const RelogioServidorImportacao&) = delete;
+    RelogioServidorImportacao& operator=(const RelogioServidorImportacao&) = delete;
+
+private:
+    struct Anterior;
+    std::unique_ptr<Anterior> anterior_;
+};
 
 // Reopens a dataset with the parameters given by name (the others keep their values).
 void Reabre(qv::data::TClientDataSet* ds, const QList<QPair<QString, QVariant>>& parametros);

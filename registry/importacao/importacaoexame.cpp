@@ -91,6 +91,7 @@ bool TImportacaoFuncionario::ImportarPlanilha(int pUsuCodigo, int pCliCodigo, in
     if (!QFileInfo(pCaminhoPlanilha).isFile())
         throw qv::sys::Error(QStringLiteral("Problemas para localizar o Arquivo."));
     FormatoDataCurta formato(QStringLiteral("dd/MM/yyyy"));
+    RelogioServidorImportacao relogio;
     qv::ui::TBusyCursor cursor;
     LogImportacao log;
     bool resultado = true;

@@ -69,6 +69,8 @@ struct Memoria {
     QHash<QString, Funcao> funcoes;     // sector|group|name
     QHash<QString, int> cargos;         // company|name
     QHash<QString, int> estados;        // DESCRIPTION -> code
+    QHash<int, QHash<QString, int>> funcionarios;   // company -> CPF -> employee
+    bool linhaNova = false;             // cdsFuncionario holds rows this import added
 };
 
 class Importacao {
@@ -401,22 +403,37 @@ int Importacao::funcionario(int i, const Empresa& e)
 {
     const QString nome = celula("Nome", i);
     log_.Adiciona(QStringLiteral("Funcionário consulta | Pesquisando | ") + nome);
-    TClientDataSet* pesquisa = dmArqConsulta->DataSet(QStringLiteral("cdsPesqFunImportacao"));
-    Reabre(pesquisa, {{QStringLiteral("EMPCODIGO"), e.codigo},
-                      {QStringLiteral("TP"), 2},
-                      {QStringLiteral("TP1"), 1},
-                      {QStringLiteral("FUNCPF"), Digitos(celula("Cpf", i))},
-                      {QStringLiteral("FUNRG"), celula("RG", i)},
-                      {QStringLiteral("FUNNOME"), nome}});
+    // The company's employees are read once (by CPF); those this import adds join them.
+    const QString cpf = Digitos(celula("Cpf", i));
+    if (!m_.funcionarios.contains(e.codigo)) {
+        TClientDataSet* pesquisa = dmArqConsulta->DataSet(QStringLiteral("cdsPesqFunImportacao"));
+        Reabre(pesquisa, {{QStringLiteral("EMPCODIGO"), e.codigo},
+                          {QStringLiteral("TP"), 0},
+                          {QStringLiteral("TP1"), 1},
+                          {QStringLiteral("FUNCPF"), QVariant()},
+                          {QStringLiteral("FUNRG"), QVariant()},
+                          {QStringLiteral("FUNNOME"), QVariant()}});
+        QHash<QString, int>& porCpf = m_.funcionarios[e.codigo];
+        for (pesquisa->First(); !pesquisa->Eof(); pesquisa->Next()) {
+            const QString c = pesquisa->FieldByName(QStringLiteral("FUNCPF"))->AsString();
+            if (!c.isEmpty() && !porCpf.contains(c))
+                porCpf.insert(c, pesquisa->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger());
+        }
+    }
+    const int achado = m_.funcionarios.value(e.codigo).value(cpf, 0);
     TClientDataSet* f = dmArqImportacao->cdsFuncionario;
-    const bool existe = !pesquisa->IsEmpty();
+    const bool existe = achado > 0;
     if (existe) {
-        Reabre(f, {{QStringLiteral("FUNCODIGO"), pesquisa->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger()},
-                   {QStringLiteral("FEADATA"), QDateTime::currentDateTime()}});
+        Reabre(f, {{QStringLiteral("FUNCODIGO"), achado}, {QStringLiteral("FEADATA"), QDateTime::currentDateTime()}});
+        m_.linhaNova = false;
         log_.Adiciona(QStringLiteral("Funcionário encontrado | Editando | ") + nome);
         f->Edit();
     } else {
-        Reabre(f, {{QStringLiteral("FUNCODIGO"), -1}, {QStringLiteral("FEADATA"), QDateTime::currentDateTime()}});
+        // A set already holding this import's new rows takes the next one as it is.
+        if (!m_.linhaNova || !f->Active()) {
+            Reabre(f, {{QStringLiteral("FUNCODIGO"), -1}, {QStringLiteral("FEADATA"), QDateTime::currentDateTime()}});
+            m_.linhaNova = true;
+        }
         f->Append();
         f->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(-1);
         f->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(Sessao.NucCodigo);
@@ -461,7 +478,10 @@ int Importacao::funcionario(int i, const Empresa& e)
     log_.Adiciona(QStringLiteral("Funcionário cadastrado | Gravando | ") + nome);
     f->Post();
     Aplica(f);
-    return f->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+    const int codigo = f->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+    if (!cpf.isEmpty() && codigo > 0)
+        m_.funcionarios[e.codigo].insert(cpf, codigo);
+    return codigo;
 }
 
 void Importacao::historico(int empresa, int analise, int setor, int funcionario, const Funcao& fn, const QString& nomeFuncao)
@@ -560,6 +580,7 @@ bool TImportacaoFuncionario::ImportarPlanilha(const QString& pCaminhoPlanilha, c
     if (!QFileInfo(pCaminhoPlanilha).isFile())
         throw qv::sys::Error(QStringLiteral("Problemas para localizar o Arquivo."));
     FormatoDataCurta formato(QStringLiteral("dd/MM/yyyy"));
+    RelogioServidorImportacao relogio;
     qv::ui::TBusyCursor cursor;
     LogImportacao log;
     bool resultado = true;

@@ -216,6 +216,7 @@ bool TImportacaoLocacao::ImportarPlanilha(int pNucCodigo, const QString& pCaminh
     if (!QFileInfo(pCaminhoPlanilha).isFile())
         throw qv::sys::Error(QStringLiteral("Problemas para localizar o Arquivo."));
     FormatoDataCurta formato(QStringLiteral("dd/MM/yyyy"));
+    RelogioServidorImportacao relogio;
     qv::ui::TBusyCursor cursor;
     LogImportacao log;
     bool resultado = true;
