@@ -4,7 +4,9 @@
 #include "core/util/assinatura.h"
 #include "platform/sys/error.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QElapsedTimer>
 #include <QUrl>
 
@@ -277,6 +279,11 @@ FormatoDataCurta::~FormatoDataCurta()
 
 std::function<void(const QString&)> AbreArquivoLog = [](const QString& caminho) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
+};
+
+std::function<QString()> EscolhePlanilha = [] {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Importar"), QString(),
+                                        QStringLiteral("Planilhas (*.xls *.xlsx)"));
 };
 
 bool PodeIncluirSetorGHE()

@@ -159,6 +159,10 @@ private:
 // replace it.
 extern std::function<void(const QString& caminho)> AbreArquivoLog;
 
+// The open dialog of the imports ("Planilhas|*.xls;*.xlsx"): the chosen file, or
+// an empty text; tests replace it.
+extern std::function<QString()> EscolhePlanilha;
+
 // Whether the user's group may include sectors, functions and exposure groups
 // in a risk analysis (screen code "04001002", NIVINCLUI 1).
 bool PodeIncluirSetorGHE();

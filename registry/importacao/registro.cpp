@@ -24,8 +24,7 @@ namespace {
 
 QString escolhePlanilha()
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Importar"), QString(),
-                                        QStringLiteral("Planilhas (*.xls *.xlsx)"));
+    return importacao::EscolhePlanilha();
 }
 
 } // namespace
