@@ -78,11 +78,7 @@ public:
     Importacao(const PlanilhaImportacao& p, LogImportacao& log, bool direito) : p_(p), log_(log), direito_(direito) {}
 
     void Linha(int i);
-    QString NomeAtual() const
-    {
-        TClientDataSet* f = dmArqImportacao->cdsFuncionario;
-        return f->Active() && !f->IsEmpty() ? f->FieldByName(QStringLiteral("FUNNOME"))->AsString() : QString();
-    }
+    QString NomeAtual() const { return nomeAtual_; }
     void CarregaEstados();
 
 private:
@@ -102,6 +98,7 @@ private:
     LogImportacao& log_;
     bool direito_;
     Memoria m_;
+    QString nomeAtual_;   // the employee row's name after the last row
 };
 
 QString vazio(int linha, const char* campo)
@@ -481,6 +478,10 @@ int Importacao::funcionario(int i, const Empresa& e)
     const int codigo = f->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
     if (!cpf.isEmpty() && codigo > 0)
         m_.funcionarios[e.codigo].insert(cpf, codigo);
+    nomeAtual_ = f->FieldByName(QStringLiteral("FUNNOME"))->AsString();
+    // The new rows are stored: the set is emptied so that it does not grow with the sheet.
+    if (novo)
+        f->EmptyDataSet();
     return codigo;
 }
 
