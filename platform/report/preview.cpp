@@ -370,13 +370,18 @@ void PreviewWindow::sendMail()
         return;
     }
     QDialog dlg(this);
+    dlg.setObjectName(QStringLiteral("dlgEnviarEmail"));
     dlg.setWindowTitle(QStringLiteral("Enviar por e-mail"));
     auto* form = new QFormLayout(&dlg);
     auto* to = new QLineEdit(&dlg);
+    to->setObjectName(QStringLiteral("edtPara"));
     to->setPlaceholderText(QStringLiteral("nome@empresa.com.br; outro@empresa.com.br"));
     auto* subject = new QLineEdit(report_.isLoaded() ? report_.reportTemplate().name : QString(), &dlg);
+    subject->setObjectName(QStringLiteral("edtAssunto"));
     auto* body = new QPlainTextEdit(&dlg);
+    body->setObjectName(QStringLiteral("mmMensagem"));
     auto* format = new QComboBox(&dlg);
+    format->setObjectName(QStringLiteral("cbFormato"));
     format->addItems({QStringLiteral("PDF"), QStringLiteral("Excel (XLSX)"), QStringLiteral("RTF")});
     form->addRow(QStringLiteral("Para:"), to);
     form->addRow(QStringLiteral("Assunto:"), subject);
