@@ -1,5 +1,6 @@
 // The web portal's requests against the stand-in server: client requests
-// answered and e-mailed (with the sending's failures), and service requests
+// answered and e-mailed (with the sending's failures; through a test double, and
+// end to end through the SMTP client and the SMTP stand-in program), and service requests
 // with their items, totals and boleto.
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"

@@ -296,6 +296,7 @@ TEST(ReportLayout, AKeptHeaderMovesToTheNextSheetWithItsFirstRow)
         EXPECT_EQ(first[0].page, 1);
         EXPECT_EQ(headers[0].page, c.kept ? 1 : 0);
         if (c.kept) {
+            savePng(pr, 1, QStringLiteral("kept-header-page2.png"));
             EXPECT_NEAR(headers[0].rect.top(), mmToPx(10), 0.01);
             EXPECT_NEAR(first[0].rect.top(), mmToPx(10) + 24, 0.01);
         }
