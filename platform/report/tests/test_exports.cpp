@@ -278,8 +278,9 @@ struct Ambiente {
     }
 };
 
-// Runs the steps on the modal windows as they show, one step per window; a
-// window a step left open is closed so that a failure never hangs the test.
+// Runs the steps on the modal windows as they show, one step per window (a
+// window that a step opens over its own gets the next step while the first
+// waits); a window a step left open is closed so that a failure never hangs the test.
 void onModals(std::vector<std::function<void(QWidget*)>> steps)
 {
     auto queue = std::make_shared<std::vector<std::function<void(QWidget*)>>>(std::move(steps));
@@ -295,6 +296,7 @@ void onModals(std::vector<std::function<void(QWidget*)>> steps)
             *tries = 0;
             auto step = queue->front();
             queue->erase(queue->begin());
+            QTimer::singleShot(10, *poll);   // for a window the step opens
             QPointer<QWidget> alive(w);
             step(w);
             if (alive && alive->isVisible()) {
@@ -302,7 +304,9 @@ void onModals(std::vector<std::function<void(QWidget*)>> steps)
                 if (auto* d = qobject_cast<QDialog*>(alive.data()))
                     d->done(QDialog::Rejected);
             }
-        } else if (++*tries > 1000) {
+            return;
+        }
+        if (++*tries > 1000) {
             ADD_FAILURE() << "a window did not show";
             queue->clear();
             return;
@@ -362,18 +366,35 @@ TEST(ReportExports, ThePreviewsMailDialogSendsTheReportThroughTheStandIn)
     w.sendMail();
     EXPECT_TRUE(standin.mensagens().isEmpty());
 
-    // Sent: two recipients, the typed subject and text, the PDF attached.
+    // Sent: two recipients, the typed subject and text, the PDF attached. A
+    // wrong address is caught in the dialog, which keeps what was typed.
     const QString shot = qv::testing::outputDir(QStringLiteral("report")) + QStringLiteral("/preview-mail-dialog.png");
+    QStringList warnings;
+    auto warning = [&](QWidget* m) {
+        auto* box = qobject_cast<QMessageBox*>(m);
+        ASSERT_TRUE(box);
+        warnings << box->text();
+        box->accept();
+    };
     onModals({[&](QWidget* d) {
                   ASSERT_EQ(d->objectName(), "dlgEnviarEmail");
                   EXPECT_EQ(d->windowTitle(), "Enviar por e-mail");
-                  child<QLineEdit>(d, "edtPara")->setText(QStringLiteral("cliente@empresa.test; rh@empresa.test"));
+                  auto* para = child<QLineEdit>(d, "edtPara");
+                  auto* ok = child<QDialogButtonBox>(d, "")->button(QDialogButtonBox::Ok);
                   child<QLineEdit>(d, "edtAssunto")->setText(QStringLiteral("Relação de empresas — março"));
                   child<QPlainTextEdit>(d, "mmMensagem")->setPlainText(QStringLiteral("Segue a relação.\nAtenciosamente."));
                   EXPECT_EQ(child<QComboBox>(d, "cbFormato")->currentText(), "PDF");
+                  para->setText(QStringLiteral(" ; "));
+                  ok->click();
+                  para->setText(QStringLiteral("cliente@empresa.test; rh.empresa.test"));
+                  ok->click();
+                  EXPECT_TRUE(d->isVisible());
+                  EXPECT_EQ(child<QPlainTextEdit>(d, "mmMensagem")->toPlainText(), "Segue a relação.\nAtenciosamente.");
+                  para->setText(QStringLiteral("cliente@empresa.test; RH <rh@empresa.test>"));
                   d->grab().save(shot);
-                  child<QDialogButtonBox>(d, "")->button(QDialogButtonBox::Ok)->click();
+                  ok->click();
               },
+              warning, warning,
               [&](QWidget* m) {
                   auto* box = qobject_cast<QMessageBox*>(m);
                   ASSERT_TRUE(box);
@@ -381,6 +402,8 @@ TEST(ReportExports, ThePreviewsMailDialogSendsTheReportThroughTheStandIn)
                   box->accept();
               }});
     w.sendMail();
+    EXPECT_EQ(warnings, (QStringList{QStringLiteral("Informe ao menos um destinatário para o e-mail."),
+                                     QStringLiteral("\"rh.empresa.test\" não é um endereço de e-mail válido.")}));
     EXPECT_EQ(info, "O e-mail foi enviado.");
     ASSERT_TRUE(standin.esperaMensagens(1));
     const auto got = standin.mensagens();
@@ -391,6 +414,7 @@ TEST(ReportExports, ThePreviewsMailDialogSendsTheReportThroughTheStandIn)
     const qv::standin::Eml& e = emls[0];
     EXPECT_EQ(e.cabecalho("From"), QStringLiteral("Clínica Exemplo <relatorios@clinica.test>"));
     EXPECT_EQ(e.enderecos("To"), (QStringList{"cliente@empresa.test", "rh@empresa.test"}));
+    EXPECT_TRUE(e.cabecalho("To").contains(QStringLiteral("\"RH\" <rh@empresa.test>"))) << e.cabecalho("To").toStdString();
     EXPECT_EQ(e.cabecalho("Subject"), QStringLiteral("Relação de empresas — março"));
     EXPECT_EQ(e.texto, QStringLiteral("Segue a relação.\nAtenciosamente."));
     ASSERT_EQ(e.anexos.size(), 1);
