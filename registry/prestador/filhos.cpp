@@ -87,6 +87,7 @@ QWidget* TfrmFilhoPrestador::ComPesquisa(const char* campo, TcxButton*& botao, c
     botao = new TcxButton(w);
     botao->setObjectName(QString::fromLatin1(nomeBotao));
     botao->setText(QStringLiteral("..."));
+    botao->setFixedWidth(32);   // a pick button, not a command
     qv::ui::SetTag(botao, 1);
     l->addWidget(botao);
     if (edit)

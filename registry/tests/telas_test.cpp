@@ -1,7 +1,8 @@
 // Every screen of the provider and professional registers and of the
 // integrations, laid out with demo data as the user sees it: a screenshot of
 // each (build/test-output/registry/), and the faults a look at them would
-// catch: a label or button whose text does not fit, a list without columns.
+// catch: a label or button whose text does not fit, tabs out of sight, a list
+// without columns.
 #include "registry/tests/fixture.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
@@ -23,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QTabBar>
 
 using namespace registrytest;
 using qv::data::TClientDataSet;
@@ -56,6 +58,10 @@ protected:
                 continue;
             if (b->width() + 1 < b->fontMetrics().horizontalAdvance(b->text()))
                 faltas << QStringLiteral("botão cortado %1 \"%2\"").arg(b->objectName(), b->text());
+        }
+        for (QTabBar* b : tela->findChildren<QTabBar*>()) {
+            if (b->isVisibleTo(tela) && b->count() > 0 && !b->rect().contains(b->tabRect(b->count() - 1)))
+                faltas << QStringLiteral("abas fora da vista %1").arg(b->parentWidget()->objectName());
         }
         for (qv::ui::TDBGrid* g : tela->findChildren<qv::ui::TDBGrid*>()) {
             if (!g->isVisibleTo(tela))
