@@ -15,9 +15,11 @@
 #include "registry/pesquisas/pesqempposto.h"
 #include "registry/pesquisas/postopesquisa.h"
 #include "registry/pesquisas/terceiropesquisa.h"
+#include "registry/terceiros/terceirocadastro.h"
 #include "registry/prestador/integracao.h"
 #include "registry/prestador/prestadorcadastro.h"
 #include "registry/profissional/gerenciarmedicos.h"
+#include "registry/profissional/pesquisas.h"
 #include "registry/profissional/tipoprofissional.h"
 
 namespace qv::registry {
@@ -103,6 +105,11 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmGerenciarMedicos>("TfrmGerenciarMedicos");
     qv::core::RegistraTela<TfrmProfissionalCadastro>("TfrmProfissionalCadastro");
     qv::core::RegistraTela<TfrmIntegracaoGerenciar>("TfrmIntegracaoGerenciar");
+    // The provider search the núcleo and third-party registers pick their physician from.
+    qv::core::RegistraTela<TfrmPrestadorPesquisa>("TfrmPrestadorPesquisa");
+
+    // Third parties.
+    qv::core::RegistraTela<TfrmTerceiroCadastro>("TfrmTerceiroCadastro");
 
     // Núcleos, CNAE and occupations.
     qv::core::RegistraTela<TfrmNucleoCadastro>("TfrmNucleoCadastro");

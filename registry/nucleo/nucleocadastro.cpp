@@ -97,6 +97,8 @@ QWidget* comBotao(QWidget* dono, QWidget* edit, TcxButton* botao)
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(edit, 1);
+    botao->setMinimumWidth(0);
+    botao->setFixedWidth(48);   // a pick button, not a command
     l->addWidget(botao);
     return w;
 }

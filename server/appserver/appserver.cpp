@@ -794,6 +794,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerPrincipalMethods(methods_);
     registerArquivoMethods(methods_);
     registerPrestadorMethods(methods_);
+    registerTerceiroMethods(methods_);
     registerSolicitacaoMethods(methods_);
     registerAdmCadEmpresaMethods(methods_);
 }
@@ -823,6 +824,7 @@ void AppServer::start()
     }
     providers_ = std::make_unique<ProviderEngine>(*db_, catalog_);
     registerAdministracaoGuards(*providers_);
+    registerTerceiroGuards(*providers_);
     if (config_.httpPort >= 0) {
         http_ = std::make_unique<HttpServer>(*this);
         httpPort_ = http_->bind(config_.host, config_.httpPort);

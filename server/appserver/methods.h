@@ -121,6 +121,8 @@ void registerPrincipalMethods(MethodRegistry& r);
 void registerArquivoMethods(MethodRegistry& r);
 // The TsmPrincipal methods of the professional and provider registers.
 void registerPrestadorMethods(MethodRegistry& r);
+// The TsmPrincipal method of the third-party register (duplicate CPF/CNPJ).
+void registerTerceiroMethods(MethodRegistry& r);
 // The TsmPrincipal methods of the web-portal requests (service boletos).
 void registerSolicitacaoMethods(MethodRegistry& r);
 // The client registry's methods (deleting a company, its movement log).

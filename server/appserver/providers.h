@@ -95,6 +95,8 @@ private:
 
 // The rules of the users, access groups and access levels (administracao.cpp).
 void registerAdministracaoGuards(ProviderEngine& engine);
+// The third parties' rule: one CPF/CNPJ per núcleo (terceiros.cpp).
+void registerTerceiroGuards(ProviderEngine& engine);
 
 // Reads a parameter array into (name, JSON value, JSON type name) triples.
 struct RequestParam {
