@@ -6,6 +6,7 @@
 #include "registry/cliente/clientecadastro.h"
 #include "registry/cnpj/clienteinputcnpj.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
+#include "registry/importacao/registro.h"
 #include "registry/nucleo/cnaecadastro.h"
 #include "registry/nucleo/nucleocadastro.h"
 #include "registry/pesquisas/cnaepesquisa.h"
@@ -99,6 +100,7 @@ void RegistraSubsistema()
                                              QStringLiteral("dmArqAdmCadEmpresa"), &dmArqAdmCadEmpresa);
     RegistraPesquisas();
     RegistraConsultaCNPJ();
+    RegistraImportacoes();
 
     // Professionals and service providers.
     qv::core::RegistraTela<TfrmTipoProfissionalCadastro>("TfrmTipoProfissionalCadastro");

@@ -1,4 +1,5 @@
 #include "registry/cliente/clientecadastro.h"
+#include "registry/cliente/importar.h"
 
 #include "core/cep/consultacep.h"
 #include "core/datamodules/ArqCadastroGeral.h"
@@ -211,6 +212,7 @@ TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(p
         return QFileDialog::getOpenFileName(this, QStringLiteral("Logo da Empresa"), QString(),
                                             QStringLiteral("Arquivos de imagem JPEG (*.jpg *.jpeg)"));
     };
+    MontaMenuImportacao(this);
 }
 
 TfrmClienteCadastro::~TfrmClienteCadastro()

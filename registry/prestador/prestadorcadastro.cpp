@@ -5,6 +5,7 @@
 #include "core/datamodules/ArqMain.h"
 #include "core/datamodules/modulodados.h"
 #include "core/forms/painelcampos.h"
+#include "core/main/telas.h"
 #include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/session/sessao.h"
 #include "core/util/documentos.h"
@@ -865,9 +866,24 @@ void TfrmProfissionalCadastro::btnImportarClick(QObject*)
                                                          QStringLiteral("Planilhas (*.xls *.xlsx)"));
     if (arquivo.isEmpty())
         return;
-    MensagemErro(QStringLiteral("Problemas na importação.\r\nA importação de planilhas de prestadores ainda não está "
-                                "disponível nesta versão."),
-                 QStringLiteral("Atenção"));
+    // The import lives in the registry library, which links this one: by name.
+    QVariantMap v{{QStringLiteral("CLICODIGO"), Sessao.CliCodigo},
+                  {QStringLiteral("NUCCODIGO"), Sessao.NucCodigo},
+                  {QStringLiteral("ARQUIVO"), arquivo}};
+    const QString rotina = QStringLiteral("TImportacaoPrestador.ImportarPlanilha");
+    if (!qv::core::RotinaValoresRegistrada(rotina)) {
+        qv::core::ChamaRotina(rotina, v);
+        return;
+    }
+    if (qv::core::ChamaRotina(rotina, v)) {
+        cbxTipoPesquisa->SetItemIndex(1);   // "Nome/Fantasia"
+        edtPesquisa->setText(QString());
+        btnPesquisarClick(btnPesquisar);
+        MsgInformacao(QStringLiteral("Planilha importada com sucesso."));
+    } else {
+        MensagemErro(QStringLiteral("Problemas na importação.\r\n") + v.value(QStringLiteral("RETORNO")).toString(),
+                     QStringLiteral("Atenção"));
+    }
 }
 
 void TfrmProfissionalCadastro::tsDisponibilidadeShow()
