@@ -142,6 +142,7 @@ TfrmEmpProfissionalManut::TfrmEmpProfissionalManut(QWidget* parent) : TfrmPadrao
     chkExibeSite->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     g->addWidget(chkExibeSite, 2, 0, 1, 3);
     g->setColumnStretch(2, 1);
+    g->setRowStretch(3, 1);
     lay->addWidget(campos, 1);
     auto* pnl = PainelPadrao(this, "pnlBotoes");
     auto* lb = new QHBoxLayout(pnl);
@@ -398,8 +399,10 @@ TClientePrestadores::TClientePrestadores(TfrmClienteCadastro* form) : QObject(fo
     grdExamePrestador->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 320);
     grdExamePrestador->AddColumn(QStringLiteral("EXAVALOR"), QStringLiteral("Valor Cliente"), 120);
     grdExamePrestador->AddColumn(QStringLiteral("VALORTABELA"), QStringLiteral("Valor Tabela"), 120);
-    grdExamePrestador->AddCheckColumn(QStringLiteral("EPECOORDENADOR"), QStringLiteral("Coordenador"), QStringLiteral("1"),
-                                      QStringLiteral("0"));
+    const int coordenador = grdExamePrestador->AddCheckColumn(QStringLiteral("EPECOORDENADOR"), QStringLiteral("Coordenador"),
+                                                              QStringLiteral("1"), QStringLiteral("0"));
+    grdExamePrestador->Column(coordenador).Width = 100;
+    grdExamePrestador->UpdateColumns();
     grdExamePrestador->AddColumn(QStringLiteral("EPEVALORFUNCOORDENADOR"), QStringLiteral("Valor por Funcionário"), 150);
     btnIncProExame = botao(x, "btnIncProExame", QStringLiteral("Novo"), 3001002, 0);
     btnAltProExame = botao(x, "btnAltProExame", QStringLiteral("Editar"), 3001002, 2);
