@@ -1,6 +1,7 @@
 #include "registry/cliente/prestadores.h"
 
 #include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/modulodados.h"
 #include "core/forms/painelcampos.h"
 #include "core/main/telas.h"
 #include "core/session/sessao.h"
@@ -672,7 +673,21 @@ void TClientePrestadores::btnExcAtendimentoClick(QObject*)
     if (!MsgConfirma(QStringLiteral("Deseja excluir o atendimento externo?")))
         return;
     ds->Delete();
-    if (!Aplica(ds))
+    // The query module shows no refusal of its own: the server's text is shown
+    // here, and the attendance comes back to the list.
+    auto anterior = ds->OnReconcileError;
+    if (!anterior)
+        ds->OnReconcileError = &TModuloDados::DataSetReconcileError;
+    bool ok = false;
+    try {
+        ok = Aplica(ds);
+    } catch (...) {
+        ds->OnReconcileError = anterior;
+        Descarta(ds);
+        throw;
+    }
+    ds->OnReconcileError = anterior;
+    if (!ok)
         Descarta(ds);
 }
 

@@ -3,7 +3,10 @@
 // prices, attendance posts and external attendances. Each tab adds, edits and
 // deletes a row through its dialog, shows its checks' messages, and is
 // photographed.
+#include "core/datamodules/modulodados.h"
 #include "core/forms/padraomanut.h"
+#include "core/main/modulos.h"
+#include "platform/catalog/catalog.h"
 #include "core/forms/padraopesquisa.h"
 #include "core/main/telas.h"
 #include "core/testing/nivelacesso.h"
@@ -442,6 +445,10 @@ TEST_F(Filhos, ProfessionalsLinkedThroughTheProviderSearchOnceAndUnlinked)
                 ps->btnOK->click();
             });
             d->btnPesqProfissional->click();
+            caixas.answer(qv::No);   // Enter in the code asks before saving
+            tecla(d->edtProCodigo, Qt::Key_Return);
+            EXPECT_EQ(caixas.last().text, "Deseja gravar os dados?");
+            EXPECT_TRUE(d->isVisible());
             d->chkExibeSite->setChecked(true);
             foto(d, "clientes_profissional_dialogo.png");
             d->btnGravar->click();
@@ -665,4 +672,90 @@ TEST_F(Filhos, TabsGatedByTheirScreenCodes)
     f.close();
     SetAcessoTelas({});
     acesso.Instala();
+}
+
+namespace {
+
+// The commercial module's pre-client contacts, as that module will hold them:
+// in-memory sets here, with the copy the dialog searches for a name.
+class TdmComercialTeste : public TModuloDados {
+public:
+    explicit TdmComercialTeste(const qv::catalog::Catalog* c)
+        : TModuloDados(QStringLiteral("TdmArqComercial"), QStringLiteral("dmArqComercial"), nullptr, c)
+    {
+        CriaDoCatalogo(GanchosModulo::Nenhum());
+        for (TClientDataSet* ds : DataSets()) {
+            CriaDataSource(ds->objectName().mid(1), ds);
+            ds->CreateDataSet();
+        }
+    }
+};
+
+const char* const kComercial = R"({"module": "TdmArqComercial", "tables": [], "providers": [], "datasets": [
+ {"name": "cdsCadClienteContato", "memory": true, "fields": [
+  {"name": "CECNOME", "type": "string", "size": 60}, {"name": "CECCARGO", "type": "string", "size": 60},
+  {"name": "CECDEPARTAMENTO", "type": "string", "size": 60}, {"name": "CECTIPOTELEFONE", "type": "string", "size": 15},
+  {"name": "CECDDD", "type": "string", "size": 2}, {"name": "CECTELEFONE", "type": "string", "size": 9},
+  {"name": "CECEMAIL", "type": "string", "size": 50}, {"name": "CECOBSERVACAO", "type": "string", "size": 255}]},
+ {"name": "cdsCloneContato", "memory": true, "fields": [{"name": "CECNOME", "type": "string", "size": 60}]}]})";
+
+} // namespace
+
+TEST_F(Filhos, PreClientContactsRefuseANameAlreadyGivenInAnotherCase)
+{
+    // Without the commercial module in this version the dialog says so.
+    QVariantMap v{{"PRECLIENTE", true}};
+    qv::core::ChamaRotina("CadastraContato", v);
+    EXPECT_EQ(caixas.last().text, qv::core::RecursoIndisponivel("dmArqComercial.cdsCadClienteContato"));
+
+    qv::catalog::Catalog catalogo;
+    QStringList erros;
+    ASSERT_TRUE(catalogo.addJson(kComercial, "comercial", &erros)) << erros.join('|').toStdString();
+    ASSERT_TRUE(catalogo.validate().isEmpty()) << catalogo.validate().join('|').toStdString();
+    TdmComercialTeste* comercial = nullptr;
+    RegistraModuloDados(
+        QStringLiteral("Teste Comercial"), QStringLiteral("TdmArqComercial"), QStringLiteral("dmArqComercial"),
+        [&]() -> TModuloDados* { return comercial = new TdmComercialTeste(&catalogo); }, [&] { comercial = nullptr; },
+        true);
+    qv::core::CriaModulos(QStringLiteral("Teste Comercial"));
+    ASSERT_NE(comercial, nullptr);
+    TClientDataSet* contatos = comercial->DataSet("cdsCadClienteContato");
+    TClientDataSet* clone = comercial->DataSet("cdsCloneContato");
+    clone->AppendRecord({QStringLiteral("Maria Clara")});
+
+    auto cadastra = [&](const QString& nome, bool& fechou) {
+        quando("frmClienteContatoCadastro", [&, nome](QWidget* w) {
+            auto* d = como<TfrmClienteContatoCadastro>(w);
+            EXPECT_TRUE(d->FPreCliente);
+            EXPECT_EQ(d->edtConNome->DataField(), "CECNOME");
+            digita(d->edtConNome, nome);
+            digita(d->edtConEmail, "Maria@Cliente.com");
+            d->btnGravar->click();
+            fechou = !d->isVisible();
+            if (!fechou)
+                d->btnCancelar->click();
+        });
+        v = {{"PRECLIENTE", true}};
+        qv::core::ChamaRotina("CadastraContato", v);
+    };
+    bool fechou = true;
+    contatos->Append();
+    cadastra("MARIA clara", fechou);
+    EXPECT_FALSE(fechou);
+    EXPECT_EQ(caixas.last().text, "Já existe um contato com o nome informado!");
+    EXPECT_EQ(caixas.last().caption, "Atenção");
+    EXPECT_EQ(contatos->RecordCount(), 0);   // "Cancelar" discarded the row
+
+    contatos->Append();
+    cadastra("joana d'arc", fechou);
+    EXPECT_TRUE(fechou);
+    ASSERT_EQ(contatos->RecordCount(), 1);
+    EXPECT_EQ(contatos->FieldByName("CECEMAIL")->AsString(), "Maria@Cliente.com");
+
+    // Editing a contact makes no such check.
+    contatos->Edit();
+    cadastra("Maria Clara", fechou);
+    EXPECT_TRUE(fechou);
+    EXPECT_EQ(contatos->FieldByName("CECNOME")->AsString(), "Maria Clara");
+    qv::core::LiberaModulos();
 }
