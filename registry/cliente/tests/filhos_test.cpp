@@ -759,3 +759,52 @@ TEST_F(Filhos, PreClientContactsRefuseANameAlreadyGivenInAnotherCase)
     EXPECT_EQ(contatos->FieldByName("CECNOME")->AsString(), "Maria Clara");
     qv::core::LiberaModulos();
 }
+
+// A client that skips the registry's dialogs meets the same rules on the server:
+// each row below is refused and nothing of it is stored.
+TEST_F(Filhos, TheServerRefusesChildRowsTheDialogsWouldRefuse)
+{
+    struct Caso {
+        const char* nome;
+        TClientDataSet* ds;
+        std::function<void(TClientDataSet*)> preenche;
+        const char* recusa;
+    };
+    auto define = [](TClientDataSet* ds, const char* campo, const QVariant& v) { ds->FieldByName(campo)->SetValue(v); };
+    const Caso casos[] = {
+        {"post without a name", emp->cdsPostoTrabalho,
+         [&](TClientDataSet* d) { define(d, "POSCODIGO", 0); define(d, "POSNOME", "  "); }, "Nome do Posto de Trabalho Inválido!"},
+        {"post of an unknown inscription kind", emp->cdsPostoTrabalho,
+         [&](TClientDataSet* d) { define(d, "POSCODIGO", 0); define(d, "POSNOME", "X"); define(d, "POSTPINSCRICAO", 2); },
+         "Tipo de Inscrição inválido"},
+        {"post with another company's billing group", emp->cdsPostoTrabalho,
+         [&](TClientDataSet* d) { define(d, "POSCODIGO", 0); define(d, "POSNOME", "X"); define(d, "GRFCODIGO", 999); },
+         "O Grupo de Faturamento não é desta empresa."},
+        {"job title without a name", emp->cdsCargo, [&](TClientDataSet* d) { define(d, "CGOCODIGO", 0); }, "Cargo Inválido"},
+        {"unknown professional", emp->cdsProfissional, [&](TClientDataSet* d) { define(d, "PROCODIGO", 999); },
+         "Profissional Inválido!"},
+        {"price without a value", emp->cdsEmpProExame,
+         [&](TClientDataSet* d) { define(d, "PROCODIGO", 1); define(d, "EXACODIGO", 1); }, "Informe um valor para o Exame"},
+        {"price of an unknown provider", emp->cdsEmpProExame,
+         [&](TClientDataSet* d) { define(d, "PROCODIGO", 999); define(d, "EXACODIGO", 1); define(d, "EXAVALOR", 10); },
+         "Informe um Prestador"},
+        {"unknown attendance post", emp->cdsEmpPAtendimento, [&](TClientDataSet* d) { define(d, "PATCODIGO", 999); },
+         "Posto de Atendimento inválido."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        relê(c.ds, 1);
+        const int antes = c.ds->RecordCount();
+        caixas.clear();
+        c.ds->Append();
+        define(c.ds, "EMPCODIGO", 1);
+        c.preenche(c.ds);
+        c.ds->Post();
+        EXPECT_EQ(c.ds->ApplyUpdates(0), 1);
+        ASSERT_EQ(caixas.count(), 1);
+        EXPECT_TRUE(caixas.last().text.contains(QString::fromUtf8(c.recusa))) << caixas.last().text.toStdString();
+        c.ds->CancelUpdates();
+        relê(c.ds, 1);
+        EXPECT_EQ(c.ds->RecordCount(), antes);
+    }
+}
