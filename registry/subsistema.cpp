@@ -4,6 +4,9 @@
 #include "core/datamodules/modulodados.h"
 #include "core/main/telas.h"
 #include "registry/cliente/clientecadastro.h"
+#include "registry/cliente/contatos.h"
+#include "registry/cliente/postostrabalho.h"
+#include "registry/cliente/prestadores.h"
 #include "registry/cnpj/clienteinputcnpj.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/importacao/registro.h"
@@ -91,6 +94,24 @@ void RegistraConsultaCNPJ()
     });
 }
 
+// The client registry's child dialogs other screens open: a new work post of a
+// company (EMPCODIGO in, POSCODIGO out), the contact dialog of a pre-client
+// (PRECLIENTE in) and the company-professional dialog.
+void RegistraFilhosCliente()
+{
+    qv::core::RegistraRotinaValores(QStringLiteral("TfrmPostoTrabalhoManut.CriarPostoTrabalho"), [](QVariantMap& v) {
+        int posto = -1;
+        const bool ok = TfrmPostoTrabalhoManut::CriarPostoTrabalho(v.value(QStringLiteral("EMPCODIGO")).toInt(), posto);
+        v.insert(QStringLiteral("POSCODIGO"), posto);
+        return ok;
+    });
+    qv::core::RegistraRotinaValores(QStringLiteral("CadastraContato"), [](QVariantMap& v) {
+        CadastraContato(v.value(QStringLiteral("PRECLIENTE")).toBool());
+        return true;
+    });
+    qv::core::RegistraTela<TfrmEmpProfissionalManut>("TfrmEmpProfissionalManut");
+}
+
 } // namespace
 
 void RegistraSubsistema()
@@ -118,6 +139,7 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmCnaeCadastro>("TfrmCnaeCadastro");
     qv::core::RegistraTela<TfrmOcupacaoCadastro>("TfrmOcupacaoCadastro");
     qv::core::RegistraTela<TfrmClienteCadastro>("TfrmClienteCadastro");
+    RegistraFilhosCliente();
     // One new CNAE code from the CNAE search: CNACODIGO out.
     qv::core::RegistraRotinaValores(QStringLiteral("TfrmCnaeCadastro.CriarCNAE"), [](QVariantMap& v) {
         QString codigo;

@@ -19,6 +19,9 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
+#include "registry/cliente/contatos.h"
+#include "registry/cliente/postostrabalho.h"
+#include "registry/cliente/prestadores.h"
 #include "registry/cnpj/cliente.h"
 #include "registry/cnpj/clienteinputcnpj.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
@@ -190,6 +193,9 @@ TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     montaEnderecos();
     montaDadosFinanceiro();
     montaMovimentacao();
+    abaContatos = new TClienteContatos(this);
+    abaPostos = new TClientePostos(this);
+    abaPrestadores = new TClientePrestadores(this);
     // The tabs whose editing comes with their own dialogs: the rows they hold, read-only.
     const struct { qv::ui::TTabSheet* tab; const char* ds; } listas[] = {
         {tsDadosAdmMedicos, "cdsLibValidacao"},     {tsPortalWeb, "cdsEmpUsuario"},
@@ -474,6 +480,8 @@ void TfrmClienteCadastro::montaMovimentacao()
 
 void TfrmClienteCadastro::abreAoMostrar(qv::ui::TTabSheet* tab, const char* nome)
 {
+    if (tab->layout())   // a tab built in its own files
+        return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->DataSet(QLatin1String(nome));
     auto* lay = new QVBoxLayout(tab);
     auto* g = new qv::ui::TDBGrid(tab);

@@ -13,6 +13,9 @@
 class QLabel;
 class QGroupBox;
 class TCliente;
+class TClienteContatos;
+class TClientePostos;
+class TClientePrestadores;
 
 namespace qv::ui {
 class TDBEdit;
@@ -61,6 +64,10 @@ public:
     qv::ui::TDBCheckBox *chkBloqueioGeral = nullptr, *chkBloqComplementar = nullptr, *chkBloqFaturamento = nullptr;
     // Movement log.
     qv::ui::TDBGrid* grdMovimentacao = nullptr;
+    // Child-record tabs with their own files.
+    TClienteContatos* abaContatos = nullptr;
+    TClientePostos* abaPostos = nullptr;
+    TClientePrestadores* abaPrestadores = nullptr;
 
     void FormShow(QObject* sender) override;
     void btnPesquisarClick(QObject* sender) override;
