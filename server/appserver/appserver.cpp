@@ -824,11 +824,8 @@ void AppServer::start()
     }
     providers_ = std::make_unique<ProviderEngine>(*db_, catalog_);
     registerAdministracaoGuards(*providers_);
-<<<<<<< HEAD
     registerTerceiroGuards(*providers_);
-=======
     registerEmpresaFilhosGuards(*providers_);
->>>>>>> w19
     if (config_.httpPort >= 0) {
         http_ = std::make_unique<HttpServer>(*this);
         httpPort_ = http_->bind(config_.host, config_.httpPort);

@@ -95,13 +95,10 @@ private:
 
 // The rules of the users, access groups and access levels (administracao.cpp).
 void registerAdministracaoGuards(ProviderEngine& engine);
-<<<<<<< HEAD
 // The third parties' rule: one CPF/CNPJ per núcleo (terceiros.cpp).
 void registerTerceiroGuards(ProviderEngine& engine);
-=======
 // The rules of a client company's child records (empresafilhos.cpp).
 void registerEmpresaFilhosGuards(ProviderEngine& engine);
->>>>>>> w19
 
 // Reads a parameter array into (name, JSON value, JSON type name) triples.
 struct RequestParam {
