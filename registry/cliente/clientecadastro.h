@@ -13,6 +13,10 @@
 class QLabel;
 class QGroupBox;
 class TCliente;
+class TAbaDadosMedicos;
+class TAbaPortalWeb;
+class TAbaDocumentos;
+class TAbaAnaliseAtiva;
 
 namespace qv::ui {
 class TDBEdit;
@@ -61,6 +65,11 @@ public:
     qv::ui::TDBCheckBox *chkBloqueioGeral = nullptr, *chkBloqComplementar = nullptr, *chkBloqFaturamento = nullptr;
     // Movement log.
     qv::ui::TDBGrid* grdMovimentacao = nullptr;
+    // The child tabs built in their own files.
+    TAbaDadosMedicos* abaDadosMedicos = nullptr;
+    TAbaPortalWeb* abaPortalWeb = nullptr;
+    TAbaDocumentos* abaDocumentos = nullptr;
+    TAbaAnaliseAtiva* abaAnaliseAtiva = nullptr;
 
     void FormShow(QObject* sender) override;
     void btnPesquisarClick(QObject* sender) override;
