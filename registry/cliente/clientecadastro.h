@@ -16,6 +16,10 @@ class TCliente;
 class TClienteContatos;
 class TClientePostos;
 class TClientePrestadores;
+class TAbaDadosMedicos;
+class TAbaPortalWeb;
+class TAbaDocumentos;
+class TAbaAnaliseAtiva;
 
 namespace qv::ui {
 class TDBEdit;
@@ -68,6 +72,11 @@ public:
     TClienteContatos* abaContatos = nullptr;
     TClientePostos* abaPostos = nullptr;
     TClientePrestadores* abaPrestadores = nullptr;
+    // The child tabs built in their own files.
+    TAbaDadosMedicos* abaDadosMedicos = nullptr;
+    TAbaPortalWeb* abaPortalWeb = nullptr;
+    TAbaDocumentos* abaDocumentos = nullptr;
+    TAbaAnaliseAtiva* abaAnaliseAtiva = nullptr;
 
     void FormShow(QObject* sender) override;
     void btnPesquisarClick(QObject* sender) override;

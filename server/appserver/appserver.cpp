@@ -826,6 +826,7 @@ void AppServer::start()
     registerAdministracaoGuards(*providers_);
     registerTerceiroGuards(*providers_);
     registerEmpresaFilhosGuards(*providers_);
+    registerEmpresaGuards(*providers_);
     if (config_.httpPort >= 0) {
         http_ = std::make_unique<HttpServer>(*this);
         httpPort_ = http_->bind(config_.host, config_.httpPort);

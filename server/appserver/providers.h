@@ -99,6 +99,8 @@ void registerAdministracaoGuards(ProviderEngine& engine);
 void registerTerceiroGuards(ProviderEngine& engine);
 // The rules of a client company's child records (empresafilhos.cpp).
 void registerEmpresaFilhosGuards(ProviderEngine& engine);
+// The portal passwords and active analyses of the client registry (empresaportal.cpp).
+void registerEmpresaGuards(ProviderEngine& engine);
 
 // Reads a parameter array into (name, JSON value, JSON type name) triples.
 struct RequestParam {
