@@ -18,6 +18,8 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
+#include "registry/cliente/faturamento.h"
+#include "registry/cliente/importacao.h"
 #include "registry/cnpj/cliente.h"
 #include "registry/cnpj/clienteinputcnpj.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
@@ -189,6 +191,8 @@ TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     montaEnderecos();
     montaDadosFinanceiro();
     montaMovimentacao();
+    abasFaturamento = new TAbasFaturamentoCliente(this);
+    importacao = new TImportacaoClienteMenu(this);
     // The tabs whose editing comes with their own dialogs: the rows they hold, read-only.
     const struct { qv::ui::TTabSheet* tab; const char* ds; } listas[] = {
         {tsDadosAdmMedicos, "cdsLibValidacao"},     {tsPortalWeb, "cdsEmpUsuario"},
@@ -472,6 +476,8 @@ void TfrmClienteCadastro::montaMovimentacao()
 
 void TfrmClienteCadastro::abreAoMostrar(qv::ui::TTabSheet* tab, const char* nome)
 {
+    if (tab->layout())   // a tab whose content is built elsewhere
+        return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->DataSet(QLatin1String(nome));
     auto* lay = new QVBoxLayout(tab);
     auto* g = new qv::ui::TDBGrid(tab);
@@ -822,6 +828,7 @@ void TfrmClienteCadastro::btnGravarClick(QObject* sender)
     if (campo("EMPBLOQGERAL")->AsInteger() == 1)
         campo("EMPBLOQCOMP")->SetValue(1);
     TfrmPadraoCadastro::btnGravarClick(sender);
+    abasFaturamento->GravaFinanceiro();
 }
 
 void TfrmClienteCadastro::btnExcluirClick(QObject* sender)

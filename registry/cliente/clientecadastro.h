@@ -13,6 +13,8 @@
 class QLabel;
 class QGroupBox;
 class TCliente;
+class TAbasFaturamentoCliente;
+class TImportacaoClienteMenu;
 
 namespace qv::ui {
 class TDBEdit;
@@ -61,6 +63,10 @@ public:
     qv::ui::TDBCheckBox *chkBloqueioGeral = nullptr, *chkBloqComplementar = nullptr, *chkBloqFaturamento = nullptr;
     // Movement log.
     qv::ui::TDBGrid* grdMovimentacao = nullptr;
+    // The billing and sales tabs (faturamento.h).
+    TAbasFaturamentoCliente* abasFaturamento = nullptr;
+    // The "Novo" menu of the imports (importacao.h).
+    TImportacaoClienteMenu* importacao = nullptr;
 
     void FormShow(QObject* sender) override;
     void btnPesquisarClick(QObject* sender) override;

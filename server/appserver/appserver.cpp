@@ -796,6 +796,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerPrestadorMethods(methods_);
     registerSolicitacaoMethods(methods_);
     registerAdmCadEmpresaMethods(methods_);
+    registerFaturamentoEmpresaMethods(methods_);
 }
 
 AppServer::~AppServer()
@@ -823,6 +824,7 @@ void AppServer::start()
     }
     providers_ = std::make_unique<ProviderEngine>(*db_, catalog_);
     registerAdministracaoGuards(*providers_);
+    registerFaturamentoEmpresaGuards(*providers_);
     if (config_.httpPort >= 0) {
         http_ = std::make_unique<HttpServer>(*this);
         httpPort_ = http_->bind(config_.host, config_.httpPort);

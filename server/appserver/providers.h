@@ -95,6 +95,8 @@ private:
 
 // The rules of the users, access groups and access levels (administracao.cpp).
 void registerAdministracaoGuards(ProviderEngine& engine);
+// The rules of a client company's billing additionals, recurring billing and groups.
+void registerFaturamentoEmpresaGuards(ProviderEngine& engine);
 
 // Reads a parameter array into (name, JSON value, JSON type name) triples.
 struct RequestParam {
