@@ -26,6 +26,8 @@
 #include "registry/cliente/dadosmedicos.h"
 #include "registry/cliente/documentos.h"
 #include "registry/cliente/portalweb.h"
+#include "registry/cliente/faturamento.h"
+#include "registry/cliente/importacao.h"
 #include "registry/cnpj/cliente.h"
 #include "registry/cnpj/clienteinputcnpj.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
@@ -204,6 +206,8 @@ TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     abaPortalWeb = new TAbaPortalWeb(this);
     abaDocumentos = new TAbaDocumentos(this);
     abaAnaliseAtiva = new TAbaAnaliseAtiva(this);
+    abasFaturamento = new TAbasFaturamentoCliente(this);
+    importacao = new TImportacaoClienteMenu(this);
     // The tabs whose editing comes with their own dialogs: the rows they hold, read-only.
     const struct { qv::ui::TTabSheet* tab; const char* ds; } listas[] = {
         {tsDadosAdmMedicos, "cdsLibValidacao"},     {tsPortalWeb, "cdsEmpUsuario"},
@@ -823,6 +827,7 @@ void TfrmClienteCadastro::btnGravarClick(QObject* sender)
     if (campo("EMPBLOQGERAL")->AsInteger() == 1)
         campo("EMPBLOQCOMP")->SetValue(1);
     TfrmPadraoCadastro::btnGravarClick(sender);
+    abasFaturamento->GravaFinanceiro();
 }
 
 void TfrmClienteCadastro::btnExcluirClick(QObject* sender)

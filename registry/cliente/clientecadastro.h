@@ -20,6 +20,8 @@ class TAbaDadosMedicos;
 class TAbaPortalWeb;
 class TAbaDocumentos;
 class TAbaAnaliseAtiva;
+class TAbasFaturamentoCliente;
+class TImportacaoClienteMenu;
 
 namespace qv::ui {
 class TDBEdit;
@@ -77,6 +79,10 @@ public:
     TAbaPortalWeb* abaPortalWeb = nullptr;
     TAbaDocumentos* abaDocumentos = nullptr;
     TAbaAnaliseAtiva* abaAnaliseAtiva = nullptr;
+    // The billing and sales tabs (faturamento.h).
+    TAbasFaturamentoCliente* abasFaturamento = nullptr;
+    // The "Novo" menu of the imports (importacao.h).
+    TImportacaoClienteMenu* importacao = nullptr;
 
     void FormShow(QObject* sender) override;
     void btnPesquisarClick(QObject* sender) override;

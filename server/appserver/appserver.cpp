@@ -797,6 +797,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerTerceiroMethods(methods_);
     registerSolicitacaoMethods(methods_);
     registerAdmCadEmpresaMethods(methods_);
+    registerFaturamentoEmpresaMethods(methods_);
 }
 
 AppServer::~AppServer()
@@ -827,6 +828,7 @@ void AppServer::start()
     registerTerceiroGuards(*providers_);
     registerEmpresaFilhosGuards(*providers_);
     registerEmpresaGuards(*providers_);
+    registerFaturamentoEmpresaGuards(*providers_);
     if (config_.httpPort >= 0) {
         http_ = std::make_unique<HttpServer>(*this);
         httpPort_ = http_->bind(config_.host, config_.httpPort);

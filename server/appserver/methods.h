@@ -127,6 +127,8 @@ void registerTerceiroMethods(MethodRegistry& r);
 void registerSolicitacaoMethods(MethodRegistry& r);
 // The client registry's methods (deleting a company, its movement log).
 void registerAdmCadEmpresaMethods(MethodRegistry& r);
+// TsmPrincipal.Faturamento: whether a date of a company lies in a billed period.
+void registerFaturamentoEmpresaMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 

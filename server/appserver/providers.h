@@ -101,6 +101,8 @@ void registerTerceiroGuards(ProviderEngine& engine);
 void registerEmpresaFilhosGuards(ProviderEngine& engine);
 // The portal passwords and active analyses of the client registry (empresaportal.cpp).
 void registerEmpresaGuards(ProviderEngine& engine);
+// The rules of a client company's billing additionals, recurring billing and groups.
+void registerFaturamentoEmpresaGuards(ProviderEngine& engine);
 
 // Reads a parameter array into (name, JSON value, JSON type name) triples.
 struct RequestParam {
