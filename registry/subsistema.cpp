@@ -3,6 +3,9 @@
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/modulodados.h"
 #include "core/main/telas.h"
+#include "core/solicitacoes/ateservico.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/vcl.h"
 #include "registry/cliente/clientecadastro.h"
 #include "registry/cliente/contatos.h"
 #include "registry/cliente/postostrabalho.h"
@@ -19,12 +22,12 @@
 #include "registry/pesquisas/pesqempposto.h"
 #include "registry/pesquisas/postopesquisa.h"
 #include "registry/pesquisas/terceiropesquisa.h"
-#include "registry/terceiros/terceirocadastro.h"
 #include "registry/prestador/integracao.h"
 #include "registry/prestador/prestadorcadastro.h"
 #include "registry/profissional/gerenciarmedicos.h"
 #include "registry/profissional/pesquisas.h"
 #include "registry/profissional/tipoprofissional.h"
+#include "registry/terceiros/terceirocadastro.h"
 
 namespace qv::registry {
 
@@ -80,6 +83,40 @@ void RegistraPesquisas()
     };
 }
 
+// The professional and provider searches other subsystems open: by class name,
+// and the entry routines by name (out: the chosen row's PROCODIGO, PRONOME,
+// PROFANTASIA, PROCNPJ and CLICODIGOINTEGRA; in: SELECAO shows the tick column).
+void RegistraPesquisasProfissionais()
+{
+    qv::core::RegistraTela<TfrmProfPesquisa>("TfrmProfPesquisa");
+    qv::core::RegistraTela<TfrmPrestadorPesquisa>("TfrmPrestadorPesquisa");
+    qv::core::RegistraTela<TfrmTecnicoPesquisa>("TfrmTecnicoPesquisa");
+    qv::core::RegistraRotinaValores(QStringLiteral("PesquisaProfissionais"), [](QVariantMap& v) {
+        if (::PesquisaProfissionais(v.value(QStringLiteral("SELECAO")).toBool()) != qv::ui::mrOk)
+            return false;
+        qv::data::TClientDataSet* ds = dmArqConsulta->DataSet(QStringLiteral("cdsProfissionalPesq"));
+        if (!ds->Active() || ds->IsEmpty())
+            return false;
+        for (const char* campo : {"PROCODIGO", "PRONOME", "PROFANTASIA", "PROCNPJ", "CLICODIGOINTEGRA"})
+            if (qv::data::TField* f = ds->FindField(QLatin1String(campo)))
+                v.insert(QLatin1String(campo), f->Value());
+        return true;
+    });
+    qv::core::RegistraRotinaValores(QStringLiteral("PesquisaPrestador"), [](QVariantMap& v) {
+        int codigo = 0;
+        QString nome;
+        if (!::PesquisaPrestador(codigo, nome))
+            return false;
+        v.insert(QStringLiteral("PROCODIGO"), codigo);
+        v.insert(QStringLiteral("PRONOME"), nome);
+        return true;
+    });
+    // The service requests pick the provider who attends.
+    TfrmAteServicoManut::PesquisaPrestador() = [](QWidget*, int& codigo, QString& nome) {
+        return ::PesquisaPrestador(codigo, nome);
+    };
+}
+
 // The CNPJ lookup other registries call by name: out CNPJ (digits) and JSON
 // (the TCliente in JSON form, for JsonParaCliente).
 void RegistraConsultaCNPJ()
@@ -128,8 +165,7 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmGerenciarMedicos>("TfrmGerenciarMedicos");
     qv::core::RegistraTela<TfrmProfissionalCadastro>("TfrmProfissionalCadastro");
     qv::core::RegistraTela<TfrmIntegracaoGerenciar>("TfrmIntegracaoGerenciar");
-    // The provider search the núcleo and third-party registers pick their physician from.
-    qv::core::RegistraTela<TfrmPrestadorPesquisa>("TfrmPrestadorPesquisa");
+    RegistraPesquisasProfissionais();
 
     // Third parties.
     qv::core::RegistraTela<TfrmTerceiroCadastro>("TfrmTerceiroCadastro");
