@@ -598,6 +598,7 @@ TEST_F(Faturamento, BillingGroupsAndSellers)
     mostra(form->tsGrupoFaturamento);
     EXPECT_EQ(gr->RecordCount(), 2);
     foto(form->tsGrupoFaturamento, "clientes_grupo_faturamento.png");
+    abre(2);
     mostra(form->tsVendedores);
     ASSERT_EQ(vd->RecordCount(), 1);
     EXPECT_EQ(vd->FieldByName("USUNOME")->AsString(), "Usuário Demonstração");
@@ -621,7 +622,7 @@ TEST_F(Faturamento, BillingGroupsAndSellers)
         return grava(vd) == qv::ui::mrOk;
     });
     abas->btnIncVendedor->click();
-    EXPECT_EQ(recebido.value("pEmpCodigo").toInt(), 1);
+    EXPECT_EQ(recebido.value("pEmpCodigo").toInt(), 2);
     EXPECT_EQ(recebido.value("pNucCodigo").toInt(), 1);
     ASSERT_EQ(vd->RecordCount(), 2);   // refreshed
     EXPECT_EQ(clones, QList<int>({1}));
