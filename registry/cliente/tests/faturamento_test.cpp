@@ -914,3 +914,36 @@ TEST_F(Faturamento, AdjustmentOfARecurringItemAndTheGroupDialog)
     EXPECT_TRUE(gr->Locate("GRFDESCRICAO", "Filial Santos"));
     EXPECT_EQ(gr->RecordCount(), 3);
 }
+
+TEST_F(Faturamento, TheServerRefusesRecurringBillingTheScreenWouldNotOffer)
+{
+    // A client that skips the registry's checks: recurring billing for a one-off
+    // company, or for a company blocked in the system, is refused by the server.
+    TClientDataSet* fx = emp->cdsEmpFaturamentoFixo;
+    struct { int empresa; const char* texto; } casos[] = {
+        {3, "Esse registro só pode ser cadastrado em empresas administradas"},
+        {4, "Empresa com faturamento bloqueado!"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.empresa);
+        fx->Close();
+        fx->Params().ParamByName("EMPCODIGO").SetValue(c.empresa);
+        fx->Open();
+        fx->Append();
+        fx->FieldByName("EMPCODIGO")->SetValue(c.empresa);
+        fx->FieldByName("FATCODIGO")->SetValue(0);
+        fx->FieldByName("FATTIPO")->SetValue(1);
+        fx->FieldByName("FATDESCRICAO")->SetAsString("Sem passar pela tela");
+        fx->FieldByName("FATDATA")->SetValue(dia(2026, 1, 1));
+        fx->FieldByName("FATVALOR")->SetAsDecimal(Decimal::fromString(u"99.99"));
+        fx->Post();
+        qv::ScopedMessageRecorder caixas;
+        EXPECT_GT(fx->ApplyUpdates(0), 0);
+        ASSERT_GE(caixas.count(), 1);
+        EXPECT_TRUE(caixas.last().text.contains(QString::fromUtf8(c.texto))) << caixas.last().text.toStdString();
+        fx->CancelUpdates();
+        fx->Close();
+        fx->Open();
+        EXPECT_EQ(fx->RecordCount(), 0);
+    }
+}
