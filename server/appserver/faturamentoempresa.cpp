@@ -74,6 +74,13 @@ RowVerdict adicional(const RowChange& c)
 RowVerdict recorrente(const RowChange& c)
 {
     const QVariant empresa = c.value(QStringLiteral("EMPCODIGO"));
+    if (bloqueada(c.db, empresa)) {
+        bool soAtivo = c.status == QLatin1String("modified");
+        for (auto it = c.values.cbegin(); soAtivo && it != c.values.cend(); ++it)
+            soAtivo = it.key() == QLatin1String("FATATIVO") || it.key() == QLatin1String("ASSINA");
+        if (!soAtivo)
+            return RowVerdict::refuse(QStringLiteral("Empresa com faturamento bloqueado!"));
+    }
     if (c.status == kInserido) {
         const int tipo = c.db.scalar(QStringLiteral("SELECT TPEEMPRESA FROM EMPRESA WHERE EMPCODIGO = ?"), {empresa}).toInt();
         const QVariant terceiro = c.db.scalar(QStringLiteral("SELECT TERCODIGO FROM EMPRESA WHERE EMPCODIGO = ?"), {empresa});
@@ -85,13 +92,6 @@ RowVerdict recorrente(const RowChange& c)
         if (tipo != 1 && !terceiraAdministrada)
             return RowVerdict::refuse(QStringLiteral("Esse registro só pode ser cadastrado em empresas administradas ou em "
                                                      "terceiras com faturamento de administradas"));
-    }
-    if (bloqueada(c.db, empresa)) {
-        bool soAtivo = c.status == QLatin1String("modified");
-        for (auto it = c.values.cbegin(); soAtivo && it != c.values.cend(); ++it)
-            soAtivo = it.key() == QLatin1String("FATATIVO") || it.key() == QLatin1String("ASSINA");
-        if (!soAtivo)
-            return RowVerdict::refuse(QStringLiteral("Empresa com faturamento bloqueado!"));
     }
     return {};
 }

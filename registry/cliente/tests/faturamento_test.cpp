@@ -10,6 +10,7 @@
 #include "registry/cliente/importacao.h"
 
 #include "core/main/telas.h"
+#include "finance/faturamento/ajustefatfixo.h"
 #include "core/testing/nivelacesso.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
@@ -74,6 +75,27 @@ int grava(TClientDataSet* ds)
 QDateTime dia(int ano, int mes, int d)
 {
     return QDateTime(QDate(ano, mes, d), QTime(0, 0));
+}
+
+// Runs f on the dialog of type T once it is showing (polled from the event loop
+// of its modal showing); gives up, closing what is modal, after a few seconds.
+template <class T>
+void quandoAparecer(std::function<void(T*)> f, int tentativas = 500)
+{
+    QTimer::singleShot(10, [f, tentativas] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) {
+                f(d);
+                return;
+            }
+        if (tentativas > 0) {
+            quandoAparecer<T>(f, tentativas - 1);
+            return;
+        }
+        ADD_FAILURE() << "the dialog never showed";
+        if (QWidget* m = QApplication::activeModalWidget())
+            m->close();
+    });
 }
 
 class Faturamento : public registrotest::Servidor {
@@ -598,6 +620,7 @@ TEST_F(Faturamento, BillingGroupsAndSellers)
     mostra(form->tsGrupoFaturamento);
     EXPECT_EQ(gr->RecordCount(), 2);
     foto(form->tsGrupoFaturamento, "clientes_grupo_faturamento.png");
+    abre(2);
     mostra(form->tsVendedores);
     ASSERT_EQ(vd->RecordCount(), 1);
     EXPECT_EQ(vd->FieldByName("USUNOME")->AsString(), "Usuário Demonstração");
@@ -621,7 +644,7 @@ TEST_F(Faturamento, BillingGroupsAndSellers)
         return grava(vd) == qv::ui::mrOk;
     });
     abas->btnIncVendedor->click();
-    EXPECT_EQ(recebido.value("pEmpCodigo").toInt(), 1);
+    EXPECT_EQ(recebido.value("pEmpCodigo").toInt(), 2);
     EXPECT_EQ(recebido.value("pNucCodigo").toInt(), 1);
     ASSERT_EQ(vd->RecordCount(), 2);   // refreshed
     EXPECT_EQ(clones, QList<int>({1}));
@@ -816,5 +839,111 @@ TEST_F(Faturamento, ImportsOfTheNewMenuCalledByName)
         EXPECT_EQ(caixas.shown().at(caixas.count() - 2).text, "Planilha importada com sucesso.");
         EXPECT_EQ(caixas.last().text, "Deseja visualizar o log de importação?");
         EXPECT_EQ(aberto, "/tmp/LogImportaExame.txt");
+    }
+}
+
+TEST_F(Faturamento, AdjustmentOfARecurringItemAndTheGroupDialog)
+{
+    // Amounts raised to the cent, half away from zero (the half cent of 1,265 goes up).
+    struct { const char* valor; const char* percentual; const char* esperado; } casos[] = {
+        {"100.00", "10", "110.00"}, {"1.15", "10", "1.27"}, {"890.00", "7.35", "955.42"},
+        {"12.50", "7.35", "13.42"}, {"100.00", "-10", "90.00"}, {"0.01", "0.0001", "0.01"}};
+    for (const auto& c : casos)
+        EXPECT_EQ(TfrmAjusteFatFixo::Reajusta(Decimal::fromString(QString::fromLatin1(c.valor)),
+                                              Decimal::fromString(QString::fromLatin1(c.percentual))),
+                  Decimal::fromString(QString::fromLatin1(c.esperado)))
+            << c.valor << " + " << c.percentual << "%";
+
+    qv::finance::RegistraDialogosFaturamentoEmpresa();
+    TClientDataSet* fx = emp->cdsEmpFaturamentoFixo;
+    abre(1);
+    mostra(form->tsFatFixo);
+    ASSERT_TRUE(fx->Locate("FATDESCRICAO", "Mensalidade PCMSO"));
+    const int antigo = fx->FieldByName("FATCODIGO")->AsInteger();
+    QStringList vistos;
+    quandoAparecer<TfrmAjusteFatFixo>([&](TfrmAjusteFatFixo* d) {
+        qv::ScopedMessageRecorder caixas;
+        d->edtPercentual->setValue(0);
+        d->btnGravar->click();
+        vistos << caixas.last().text;
+        d->edtPercentual->setValue(7.35);
+        d->edtDataInicial->SetDate(QDate(2024, 12, 1));   // before the item began
+        d->btnGravar->click();
+        vistos << caixas.last().text;
+        d->edtDataInicial->SetDate(QDate(2027, 1, 1));
+        QApplication::processEvents();
+        EXPECT_TRUE(qv::ui::SaveScreenshot(d, qv::testing::outputDir("registry") + "/clientes_ajuste_faturamento.png"));
+        d->btnGravar->click();
+        EXPECT_EQ(caixas.count(), 2) << caixas.texts().join("|").toStdString();
+    });
+    form->abasFaturamento->Reajustarfaturamentorecorrente1->trigger();
+    EXPECT_EQ(vistos, QStringList({"Percentual inválido!", "Data inválida!"}));
+    fx->Close();
+    fx->Open();
+    ASSERT_TRUE(localiza(fx, "FATCODIGO", antigo));
+    EXPECT_EQ(fx->FieldByName("FATDATAFINAL")->AsDateTime().date(), QDate(2026, 12, 31));
+    EXPECT_EQ(fx->FieldByName("FATVALOR")->AsDecimal(), Decimal::fromString(u"890.00"));
+    bool achou = false;
+    for (fx->First(); !fx->Eof(); fx->Next())
+        if (fx->FieldByName("FATDESCRICAO")->AsString() == "Mensalidade PCMSO" && fx->FieldByName("FATCODIGO")->AsInteger() != antigo) {
+            achou = true;
+            EXPECT_EQ(fx->FieldByName("FATDATA")->AsDateTime().date(), QDate(2027, 1, 1));
+            EXPECT_TRUE(fx->FieldByName("FATDATAFINAL")->IsNull());
+            EXPECT_EQ(fx->FieldByName("FATVALOR")->AsDecimal(), Decimal::fromString(u"955.42"));
+            EXPECT_EQ(fx->FieldByName("FATVALORADICIONAL")->AsDecimal(), Decimal::fromString(u"13.42"));
+            EXPECT_EQ(fx->FieldByName("GRFCODIGO")->AsInteger(), 1);
+            EXPECT_EQ(fx->FieldByName("FATATIVO")->AsInteger(), 1);
+        }
+    EXPECT_TRUE(achou);
+
+    // The group dialog refuses an empty description and keeps the row for the user.
+    TClientDataSet* gr = emp->cdsGrupoFaturamento;
+    mostra(form->tsGrupoFaturamento);
+    vistos.clear();
+    quandoAparecer<TfrmGrupoFaturamentoManut>([&](TfrmGrupoFaturamentoManut* d) {
+        qv::ScopedMessageRecorder caixas;
+        d->btnGravar->click();
+        vistos << caixas.last().text;
+        EXPECT_TRUE(d->isVisible());
+        gr->FieldByName("GRFDESCRICAO")->SetAsString("Filial Santos");
+        d->btnGravar->click();
+    });
+    abas->btnIncGrupoFaturamento->click();
+    EXPECT_EQ(vistos, QStringList({"Grupo de Faturamento inválido"}));
+    mostra(form->tsGrupoFaturamento);
+    EXPECT_TRUE(gr->Locate("GRFDESCRICAO", "Filial Santos"));
+    EXPECT_EQ(gr->RecordCount(), 3);
+}
+
+TEST_F(Faturamento, TheServerRefusesRecurringBillingTheScreenWouldNotOffer)
+{
+    // A client that skips the registry's checks: recurring billing for a one-off
+    // company, or for a company blocked in the system, is refused by the server.
+    TClientDataSet* fx = emp->cdsEmpFaturamentoFixo;
+    struct { int empresa; const char* texto; } casos[] = {
+        {3, "Esse registro só pode ser cadastrado em empresas administradas"},
+        {4, "Empresa com faturamento bloqueado!"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.empresa);
+        fx->Close();
+        fx->Params().ParamByName("EMPCODIGO").SetValue(c.empresa);
+        fx->Open();
+        fx->Append();
+        fx->FieldByName("EMPCODIGO")->SetValue(c.empresa);
+        fx->FieldByName("FATCODIGO")->SetValue(0);
+        fx->FieldByName("FATTIPO")->SetValue(1);
+        fx->FieldByName("FATDESCRICAO")->SetAsString("Sem passar pela tela");
+        fx->FieldByName("FATDATA")->SetValue(dia(2026, 1, 1));
+        fx->FieldByName("FATVALOR")->SetAsDecimal(Decimal::fromString(u"99.99"));
+        fx->Post();
+        qv::ScopedMessageRecorder caixas;
+        EXPECT_GT(fx->ApplyUpdates(0), 0);
+        ASSERT_GE(caixas.count(), 1);
+        EXPECT_TRUE(caixas.last().text.contains(QString::fromUtf8(c.texto))) << caixas.last().text.toStdString();
+        fx->CancelUpdates();
+        fx->Close();
+        fx->Open();
+        EXPECT_EQ(fx->RecordCount(), 0);
     }
 }
