@@ -7,6 +7,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/vcl.h"
 #include "registry/cliente/clientecadastro.h"
+#include "registry/importacao/comum.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -15,10 +16,9 @@
 
 namespace {
 
-QString escolhePlanilha(QWidget* dono)
+QString escolhePlanilha(QWidget*)
 {
-    return QFileDialog::getOpenFileName(dono, QStringLiteral("Importar"), QString(),
-                                        QStringLiteral("Planilhas (*.xls *.xlsx)"));
+    return qv::registry::importacao::EscolhePlanilha();
 }
 
 } // namespace

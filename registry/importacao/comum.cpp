@@ -1,6 +1,14 @@
 #include "registry/importacao/comum.h"
 
+#include "core/forms/acesso.h"
+#include "core/util/assinatura.h"
 #include "platform/sys/error.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QElapsedTimer>
+#include <QUrl>
 
 #include <QAbstractItemModel>
 #include <QFile>
@@ -267,6 +275,50 @@ FormatoDataCurta::FormatoDataCurta(const QString& formato)
 FormatoDataCurta::~FormatoDataCurta()
 {
     qv::data::FormatSettings::global().shortDateFormat = anterior_;
+}
+
+std::function<void(const QString&)> AbreArquivoLog = [](const QString& caminho) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
+};
+
+std::function<QString()> EscolhePlanilha = [] {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Importar"), QString(),
+                                        QStringLiteral("Planilhas (*.xls *.xlsx)"));
+};
+
+bool PodeIncluirSetorGHE()
+{
+    const auto nivel = NivelAcesso(QStringLiteral("04001002"));
+    return nivel && nivel->NIVINCLUI == 1;
+}
+
+struct RelogioServidorImportacao::Anterior {
+    ContextoAssinatura contexto;
+};
+
+RelogioServidorImportacao::RelogioServidorImportacao() : anterior_(std::make_unique<Anterior>())
+{
+    anterior_->contexto = ContextoAssinaturaAtual();
+    ContextoAssinatura c = anterior_->contexto;
+    if (!c.horaServidor)
+        return;
+    auto original = c.horaServidor;
+    auto base = std::make_shared<QDateTime>();
+    auto desde = std::make_shared<QElapsedTimer>();
+    c.horaServidor = [original, base, desde] {
+        if (!base->isValid() || !desde->isValid()) {
+            *base = original();
+            desde->start();
+            return *base;
+        }
+        return base->addMSecs(desde->elapsed());
+    };
+    DefineContextoAssinatura(c);
+}
+
+RelogioServidorImportacao::~RelogioServidorImportacao()
+{
+    DefineContextoAssinatura(anterior_->contexto);
 }
 
 void Reabre(TClientDataSet* ds, const QList<QPair<QString, QVariant>>& parametros)

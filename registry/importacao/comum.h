@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QAbstractItemModel;
 
@@ -152,6 +153,33 @@ public:
 
 private:
     qv::data::TClientDataSet* ds_;
+};
+
+// Opens a log file with the desktop's program for it (the shell's "open"); tests
+// replace it.
+extern std::function<void(const QString& caminho)> AbreArquivoLog;
+
+// The open dialog of the imports ("Planilhas|*.xls;*.xlsx"): the chosen file, or
+// an empty text; tests replace it.
+extern std::function<QString()> EscolhePlanilha;
+
+// Whether the user's group may include sectors, functions and exposure groups
+// in a risk analysis (screen code "04001002", NIVINCLUI 1).
+bool PodeIncluirSetorGHE();
+
+// For the lifetime of an import, the record stamps read the server's clock once
+// and follow it with the local monotonic clock (the stamp counts minutes), instead
+// of asking the server at every post.
+class RelogioServidorImportacao {
+public:
+    RelogioServidorImportacao();
+    ~RelogioServidorImportacao();
+    RelogioServidorImportacao(const RelogioServidorImportacao&) = delete;
+    RelogioServidorImportacao& operator=(const RelogioServidorImportacao&) = delete;
+
+private:
+    struct Anterior;
+    std::unique_ptr<Anterior> anterior_;
 };
 
 // Reopens a dataset with the parameters given by name (the others keep their values).

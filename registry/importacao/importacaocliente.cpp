@@ -147,6 +147,7 @@ bool TImportacaoCliente::ImportarPlanilha(int pNucCodigo, int pUsuCodigo, const 
     TClientDataSet* empresa = dmArqAdmCadEmpresa->cdsEmpresa;
     TClientDataSet* posto = dmArqAdmCadEmpresa->cdsPostoTrabalho;
     ControlesSuspensos suspensos(empresa);
+    RelogioServidorImportacao relogio;
     try {
         QStandardItemModel grade;
         ImportaPlanilhaGrid(grade, pCaminhoPlanilha);

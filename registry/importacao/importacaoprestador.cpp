@@ -110,6 +110,7 @@ bool TImportacaoPrestador::ImportarPlanilha(int pCliCodigo, int pNucCodigo, cons
     TClientDataSet* servicos = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProServico"));
     TClientDataSet* exames = dmArqCadastroGeral->cdsExame;
     LogImportacao log;
+    RelogioServidorImportacao relogio;
     bool resultado = true;
     {
         ControlesSuspensos suspensos(prof);

@@ -798,6 +798,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerSolicitacaoMethods(methods_);
     registerAdmCadEmpresaMethods(methods_);
     registerFaturamentoEmpresaMethods(methods_);
+    registerImportacaoMethods(methods_);
 }
 
 AppServer::~AppServer()

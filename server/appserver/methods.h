@@ -129,6 +129,8 @@ void registerSolicitacaoMethods(MethodRegistry& r);
 void registerAdmCadEmpresaMethods(MethodRegistry& r);
 // TsmPrincipal.Faturamento: whether a date of a company lies in a billed period.
 void registerFaturamentoEmpresaMethods(MethodRegistry& r);
+// The methods of the spreadsheet imports (job titles, exposure groups).
+void registerImportacaoMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 

@@ -314,3 +314,85 @@ TEST(ImportacaoValores, AmountsAsPeopleTypeThem)
         }
     }
 }
+
+// ---- the registries' entries ------------------------------------------------------------
+
+#include "core/testing/nivelacesso.h"
+#include "core/util/mensagens.h"
+#include "platform/testing/testing.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/screenshot.h"
+#include "registry/cliente/clientecadastro.h"
+#include "registry/cliente/importar.h"
+#include "registry/importacao/progresso.h"
+#include "registry/subsistema.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+TEST_F(Importacao, ClientRegistryNovoMenuOpensTheImports)
+{
+    TTabelaNivelAcesso acesso;
+    acesso.Suporte = true;
+    acesso.Instala();
+    qv::registry::RegistraSubsistema();
+    qv::ScopedMessageRecorder caixas;
+    auto form = std::make_unique<TfrmClienteCadastro>();
+    form->show();
+    QStringList entradas;
+    for (QAction* a : form->btnIncluir->DropDownMenu()->actions())
+        entradas << a->text();
+    EXPECT_EQ(entradas, (QStringList{QStringLiteral("Importar"), QStringLiteral("Importar Exames na Cliente selecionado")}));
+
+    // nothing selected: the exams import asks for a company
+    form->dsDados->DataSet()->Close();
+    mnuImportarExamesClick(form.get());
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Selecione um cliente para importar os exames."));
+    EXPECT_EQ(caixas.last().caption, QStringLiteral("Atenção"));
+
+    escreveXlsx(arquivo("ok.xlsx"), {{QStringLiteral("Razão Social"), QStringLiteral("CNPJ")},
+                                     {QStringLiteral("Importada pelo Menu Ltda"), QStringLiteral("61222333000144")}});
+    escreveXlsx(arquivo("ruim.xlsx"), {{QStringLiteral("Razão Social")}, {QStringLiteral("Sem CNPJ")}});
+    QString escolhido = arquivo("ok.xlsx");
+    qv::registry::importacao::EscolhePlanilha = [&] { return escolhido; };
+    for (QAction* a : form->btnIncluir->DropDownMenu()->actions())
+        if (a->objectName() == QLatin1String("mnuImportar"))
+            a->trigger();
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Planilha importada com sucesso."));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE EMPCNPJ = '61222333000144'")), 1);
+    EXPECT_EQ(form->cbxTipoPesquisa->currentIndex(), 1);
+    escolhido = arquivo("ruim.xlsx");
+    mnuImportarClick(form.get());
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Problemas na importação.\r\nNão foi identificado a coluna CNPJ"));
+    EXPECT_EQ(caixas.last().caption, QStringLiteral("Atenção"));
+    escolhido.clear();
+    const int antes = caixas.count();
+    mnuImportarClick(form.get());   // the dialog cancelled: nothing happens
+    EXPECT_EQ(caixas.count(), antes);
+    qv::registry::importacao::EscolhePlanilha = [] { return QString(); };
+    form.reset();
+    SetAcessoTelas({});
+}
+
+TEST(ImportacaoJanela, ProgressWindowShowsRowsDoneAndStopsOnCancel)
+{
+    TfrmImportacaoFuncionario janela;
+    janela.show();
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral("Aguarde - Realizando importação de funcionários"));
+    const auto a = janela.Acompanhamento();
+    a.Informa(QStringLiteral("Inicializando importação"), 1, 41);
+    for (int i = 1; i <= 12; ++i)
+        a.Informa(QStringLiteral("Importando funcionário Pessoa %1").arg(i), i, 40);
+    EXPECT_EQ(janela.pbProgresso->maximum(), 40);
+    EXPECT_EQ(janela.pbProgresso->value(), 12);
+    EXPECT_EQ(janela.mmoLog->blockCount(), 13);
+    EXPECT_TRUE(qv::ui::SaveScreenshot(&janela, qv::testing::outputDir(QStringLiteral("registry")) + QStringLiteral("/importacao_progresso.png")));
+    EXPECT_FALSE(a.Cancelado());
+    janela.btnCancelar->click();
+    EXPECT_TRUE(a.Cancelado());
+    janela.close();   // closing during an import asks the same, and waits for it
+    EXPECT_TRUE(janela.isVisible());
+}
