@@ -210,10 +210,8 @@ void TfrmClienteContatoCadastro::btnCancelarClick(QObject*)
 void CadastraContato(bool preCliente)
 {
     auto* frm = new TfrmClienteContatoCadastro(nullptr);
-    auto fim = [frm] {
-        delete frm;
-        QApplication::restoreOverrideCursor();
-    };
+    // The wait cursors are scoped to their own operations: nothing to reset here.
+    auto fim = [frm] { delete frm; };
     try {
         frm->SetPreCliente(preCliente);
         TClientDataSet* ds = frm->Contatos();

@@ -127,6 +127,8 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent) : TfrmPadraoManu
         .Widget(QString(), grupo, 4)
         .Widget(QStringLiteral("Grupo de Faturamento"), cbxGrupoFaturamento, 2);
     Campos(fonte).Monta();
+    if (Panel2->layout())
+        Panel2->layout()->setContentsMargins(10, 10, 10, 4);
     edtPosNome = Campos(fonte).Controle<qv::ui::TDBEdit>(QStringLiteral("POSNOME"));
     edtPosCNPJ = Campos(fonte).Controle<qv::ui::TDBEdit>(QStringLiteral("POSCNPJ"));
     cbxPosEstado = Campos(fonte).Controle<qv::ui::TDBComboBox>(QStringLiteral("POSESTADO"));
@@ -229,6 +231,8 @@ TfrmEmpCargoManut::TfrmEmpCargoManut(QWidget* parent) : TfrmPadraoManut(parent)
     TDataSource* fonte = dmArqAdmCadEmpresa->dsCargo;
     Campos(fonte, 1).Campo({QStringLiteral("CGONOME"), QStringLiteral("Cargo")});
     Campos(fonte).Monta();
+    if (Panel2->layout())
+        Panel2->layout()->setContentsMargins(10, 10, 10, 4);
     edtCgoNome = Campos(fonte).Controle<qv::ui::TDBEdit>(QStringLiteral("CGONOME"));
 }
 

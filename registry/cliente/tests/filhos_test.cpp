@@ -206,7 +206,17 @@ TEST_F(Filhos, ContactsAddedTidiedSavedWithTheCompanyEditedAndDeletedAtOnce)
     });
     form->abaContatos->btnAltContato->click();
     EXPECT_EQ(c->FieldByName("CTODEPARTAMENTO")->AsString(), "Recursos Humanos");
+    // A contact is known by its name: renamed, it is the same contact.
+    ASSERT_TRUE(c->Locate("CTONOME", QStringLiteral("Carlos Mendes")));
+    quando("frmClienteContatoCadastro", [&](QWidget* w) {
+        auto* d = como<TfrmClienteContatoCadastro>(w);
+        digita(d->edtConNome, "Carlos Mendes Filho");
+        d->btnGravar->click();
+    });
+    form->abaContatos->btnAltContato->click();
+    caixas.clear();
     form->btnGravar->click();
+    EXPECT_EQ(caixas.count(), 0) << caixas.texts().join('|').toStdString();
 
     // "Cancelar" leaves nothing pending.
     abre(1, form->tsContatos);
@@ -228,7 +238,8 @@ TEST_F(Filhos, ContactsAddedTidiedSavedWithTheCompanyEditedAndDeletedAtOnce)
     EXPECT_EQ(e()->ChangeCount(), 0);
     form->btnCancelar->click();
     abre(1, form->tsContatos);
-    EXPECT_EQ(coluna(c, "CTONOME"), QStringList({"Ana Paula Ribeiro", "Carlos Mendes"}));
+    EXPECT_EQ(coluna(c, "CTONOME"), QStringList({"Ana Paula Ribeiro", "Carlos Mendes Filho"}));
+    EXPECT_EQ(coluna(c, "CTOCARGO"), QStringList({"Analista de RH", "Técnico de Segurança"}));
     form->btnCancelar->click();
 }
 
