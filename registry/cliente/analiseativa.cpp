@@ -248,6 +248,8 @@ TfrmEmpAnaliseManut::TfrmEmpAnaliseManut(QWidget* parent) : TfrmPadrao(parent)
     btnPesqAnaliseRisco = BotaoPadrao(pnl, "btnPesqAnaliseRisco", QString(), 1, {}, false);
     btnPesqAnaliseRisco->setIcon(imgPadrao16(1));
     btnPesqAnaliseRisco->setToolTip(QStringLiteral("Pesquisar Analise de Risco"));
+    btnPesqAnaliseRisco->setMinimumWidth(0);
+    btnPesqAnaliseRisco->setFixedSize(30, 24);
     g->addWidget(new QLabel(QStringLiteral("Data Levantamento"), pnl), 0, 0);
     g->addWidget(new QLabel(QStringLiteral("Data Validade"), pnl), 0, 1);
     g->addWidget(edtDataRealizacao, 1, 0);
