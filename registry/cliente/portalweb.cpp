@@ -14,10 +14,13 @@
 #include "registry/cliente/clientecadastro.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -39,10 +42,27 @@ TClientDataSet* usuarios()
     return dmArqAdmCadEmpresa->cdsEmpUsuario;
 }
 
+// The password boxes mask what is typed with "#".
+class MascaraSenha : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* opcao, const QWidget* widget, QStyleHintReturn* retorno) const override
+    {
+        if (hint == QStyle::SH_LineEdit_PasswordCharacter)
+            return '#';
+        return QProxyStyle::styleHint(hint, opcao, widget, retorno);
+    }
+};
+
 qv::ui::TEdit* caixaSenha(QWidget* dono, const char* nome)
 {
     auto* e = new qv::ui::TEdit(dono);
     e->setObjectName(QLatin1String(nome));
+    static QPointer<MascaraSenha> mascara;
+    if (!mascara) {
+        mascara = new MascaraSenha;
+        mascara->setParent(QCoreApplication::instance());
+    }
+    e->setStyle(mascara);
     e->setEchoMode(QLineEdit::Password);
     e->setMaxLength(kTamanhoSenha);
     e->SetCharCase(qv::ui::TEditCharCase::ecUpperCase);

@@ -337,6 +337,7 @@ TEST_F(Abas, PortalUsersAddedInactiveEditedAndDeletedWithHashedPasswords)
         d->edtSenha->setFocus();
         QTest::keyClicks(d->edtSenha, "joana2026");
         EXPECT_EQ(d->edtSenha->text(), "JOANA2026");
+        EXPECT_EQ(d->edtSenha->displayText(), QString(9, QLatin1Char('#')));
         d->btnGravar->click();
     });
     form->abaPortalWeb->btnIncUsuario->click();
