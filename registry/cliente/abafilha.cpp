@@ -53,8 +53,8 @@ void AbreDaEmpresa(TClientDataSet* ds)
     ds->Open();
 }
 
-qv::ui::TcxButton* Botao(QWidget* dono, const char* nome, const QString& texto, int tag, std::function<void()> clique,
-                         int imagem)
+qv::ui::TcxButton* Botao(
+    QWidget* dono, const char* nome, const QString& texto, int tag, std::function<void()> clique, int imagem)
 {
     auto* b = new qv::ui::TcxButton(texto, dono);
     b->setObjectName(QLatin1String(nome));

@@ -13,11 +13,11 @@ class TfrmClienteCadastro;
 namespace qv::data {
 class TClientDataSet;
 class TField;
-}
+} // namespace qv::data
 namespace qv::ui {
 class TcxButton;
 class TTabSheet;
-}
+} // namespace qv::ui
 
 namespace abafilha {
 
@@ -34,8 +34,8 @@ void AoMostrar(TfrmClienteCadastro* form, qv::ui::TTabSheet* tab, std::function<
 void AbreDaEmpresa(qv::data::TClientDataSet* ds);
 
 // A button of a tab, named as the access rules read it, calling `clique` guarded.
-qv::ui::TcxButton* Botao(QWidget* dono, const char* nome, const QString& texto, int tag, std::function<void()> clique,
-                         int imagem = -1);
+qv::ui::TcxButton* Botao(
+    QWidget* dono, const char* nome, const QString& texto, int tag, std::function<void()> clique, int imagem = -1);
 
 // Posts the current row and applies the list. On a refusal (already shown by the
 // module's reconcile box) the row stays pending and goes back into edit mode, so

@@ -76,26 +76,28 @@ TAbaAnaliseAtiva::TAbaAnaliseAtiva(TfrmClienteCadastro* form) : QObject(form), f
     ll->addWidget(cxGridDBTableView3, 1);
     auto* lb = new QVBoxLayout;
     btnOpeAnaliseRisco = Botao(lista, "btnOpeAnaliseRisco", QStringLiteral("Gerar cadastro completo"), kTelaAnalises,
-                               [this] { btnOpeAnaliseRiscoClick(); });
-    btnExcAnaliseRisco = Botao(lista, "btnExcAnaliseRisco", QStringLiteral("Excluir"), kTelaAnalises,
-                               [this] { btnExcAnaliseRiscoClick(); }, 3);
-    btnAltAnaliseRisco = Botao(lista, "btnAltAnaliseRisco", QStringLiteral("Editar"), kTelaAnalises,
-                               [this] { btnAltAnaliseRiscoClick(); }, 2);
-    btnIncAnaliseRisco = Botao(lista, "btnIncAnaliseRisco", QStringLiteral("Novo"), kTelaAnalises,
-                               [this] { btnIncAnaliseRiscoClick(); }, 0);
-    btnLerAssinaAnalise = Botao(lista, "btnLerAssinaAnalise", QStringLiteral("Assinatura"), 1,
-                                [this] { btnLerAssinaAnaliseClick(); });
-    btnAltTecAnalise = Botao(lista, "btnAltTecAnalise", QStringLiteral("Visualizar"), kTelaAnaliseRisco,
-                             [this] { btnAltTecAnaliseClick(); }, 1);
+        [this] { btnOpeAnaliseRiscoClick(); });
+    btnExcAnaliseRisco = Botao(
+        lista, "btnExcAnaliseRisco", QStringLiteral("Excluir"), kTelaAnalises, [this] { btnExcAnaliseRiscoClick(); },
+        3);
+    btnAltAnaliseRisco = Botao(
+        lista, "btnAltAnaliseRisco", QStringLiteral("Editar"), kTelaAnalises, [this] { btnAltAnaliseRiscoClick(); }, 2);
+    btnIncAnaliseRisco = Botao(
+        lista, "btnIncAnaliseRisco", QStringLiteral("Novo"), kTelaAnalises, [this] { btnIncAnaliseRiscoClick(); }, 0);
+    btnLerAssinaAnalise
+        = Botao(lista, "btnLerAssinaAnalise", QStringLiteral("Assinatura"), 1, [this] { btnLerAssinaAnaliseClick(); });
+    btnAltTecAnalise = Botao(
+        lista, "btnAltTecAnalise", QStringLiteral("Visualizar"), kTelaAnaliseRisco, [this] { btnAltTecAnaliseClick(); },
+        1);
     for (QWidget* b : {static_cast<QWidget*>(btnOpeAnaliseRisco), static_cast<QWidget*>(btnExcAnaliseRisco),
-                       static_cast<QWidget*>(btnAltAnaliseRisco), static_cast<QWidget*>(btnIncAnaliseRisco),
-                       static_cast<QWidget*>(btnLerAssinaAnalise), static_cast<QWidget*>(btnAltTecAnalise)})
+             static_cast<QWidget*>(btnAltAnaliseRisco), static_cast<QWidget*>(btnIncAnaliseRisco),
+             static_cast<QWidget*>(btnLerAssinaAnalise), static_cast<QWidget*>(btnAltTecAnalise)})
         lb->addWidget(b);
     lb->addStretch(1);
     ll->addLayout(lb);
     lay->addWidget(lista, 1);
     connect(cxGridDBTableView3, &qv::ui::TDBGrid::OnDblClick, this,
-            [this] { TfrmPadrao::Protegido([this] { cxGridDBTableView3DblClick(); }); });
+        [this] { TfrmPadrao::Protegido([this] { cxGridDBTableView3DblClick(); }); });
     AoMostrar(form, tab, [this] { tsAnaliseAtivaShow(); });
 }
 
@@ -147,15 +149,19 @@ void TAbaAnaliseAtiva::btnExcAnaliseRiscoClick()
         return;
     if (!temLinha())
         return;
-    if (!MsgConfirma(QStringLiteral("Ao Excluir uma analise Ativa na Empresa, poderá ocorrer problemas na visualização dos "
-                                    "funcionários no módulo Clínico, Confirma a Exclusão?")))
+    if (!MsgConfirma(
+            QStringLiteral("Ao Excluir uma analise Ativa na Empresa, poderá ocorrer problemas na visualização dos "
+                           "funcionários no módulo Clínico, Confirma a Exclusão?")))
         return;
     TClientDataSet* funcionarios = dmArqConsulta->DataSet(QStringLiteral("cdsFunAnaliseAtiva"));
     funcionarios->Close();
-    funcionarios->Params().ParamByName(QStringLiteral("ANACODIGO")).SetValue(ativas()->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger());
+    funcionarios->Params()
+        .ParamByName(QStringLiteral("ANACODIGO"))
+        .SetValue(ativas()->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger());
     funcionarios->Open();
     if (!funcionarios->IsEmpty()) {
-        MsgInformacao(QStringLiteral("Não será possível excluir esta Analise de Risco, pois existem funcionários vinculados à mesma!"));
+        MsgInformacao(QStringLiteral(
+            "Não será possível excluir esta Analise de Risco, pois existem funcionários vinculados à mesma!"));
         return;
     }
     ExcluiLinha(ativas());
@@ -172,13 +178,10 @@ void TAbaAnaliseAtiva::btnAltTecAnaliseRiscoClick()
         return;
     // The risk-analysis editor opens the analysis on the company for the session's
     // user, in its editing mode (1).
-    QVariantMap v{{QStringLiteral("TIPOPARAMETRO"), 3},
-                  {QStringLiteral("EMPCODIGO"), empCodigo()},
-                  {QStringLiteral("USUCODIGO"), Sessao.UsuCodigo},
-                  {QStringLiteral("ANACODIGO"), ativas()->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger()},
-                  {QStringLiteral("TP1"), 1},
-                  {QStringLiteral("POSNOME"), QString()},
-                  {QStringLiteral("MODO"), 1}};
+    QVariantMap v{{QStringLiteral("TIPOPARAMETRO"), 3}, {QStringLiteral("EMPCODIGO"), empCodigo()},
+        {QStringLiteral("USUCODIGO"), Sessao.UsuCodigo},
+        {QStringLiteral("ANACODIGO"), ativas()->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger()},
+        {QStringLiteral("TP1"), 1}, {QStringLiteral("POSNOME"), QString()}, {QStringLiteral("MODO"), 1}};
     qv::core::ChamaRotina(QStringLiteral("AbreAnaliseRisco"), v);
 }
 
@@ -212,15 +215,12 @@ void TAbaAnaliseAtiva::btnOpeAnaliseRiscoClick()
     if (!ativas()->IsEmpty())
         return;
     const QString rotina = QStringLiteral("ConfEmpresa");
-    QVariantMap v{{QStringLiteral("pEmpCodigo"), empCodigo()},
-                  {QStringLiteral("pNovaAnalise"), false},
-                  {QStringLiteral("pGerarSetor"), true},
-                  {QStringLiteral("pCNPJPosto"), QString()},
-                  {QStringLiteral("pPostoLocalAmbiente"), 1},
-                  {QStringLiteral("pPostoCodLotacao"), QString()},
-                  {QStringLiteral("pAssina"), GeraAssinatura(QString())}};
+    QVariantMap v{{QStringLiteral("pEmpCodigo"), empCodigo()}, {QStringLiteral("pNovaAnalise"), false},
+        {QStringLiteral("pGerarSetor"), true}, {QStringLiteral("pCNPJPosto"), QString()},
+        {QStringLiteral("pPostoLocalAmbiente"), 1}, {QStringLiteral("pPostoCodLotacao"), QString()},
+        {QStringLiteral("pAssina"), GeraAssinatura(QString())}};
     if (!qv::core::RotinaValoresRegistrada(rotina)) {
-        qv::core::ChamaRotina(rotina, v);   // tells the user the service is not in this version
+        qv::core::ChamaRotina(rotina, v); // tells the user the service is not in this version
         return;
     }
     if (qv::core::ChamaRotina(rotina, v))
@@ -248,6 +248,8 @@ TfrmEmpAnaliseManut::TfrmEmpAnaliseManut(QWidget* parent) : TfrmPadrao(parent)
     btnPesqAnaliseRisco = BotaoPadrao(pnl, "btnPesqAnaliseRisco", QString(), 1, {}, false);
     btnPesqAnaliseRisco->setIcon(imgPadrao16(1));
     btnPesqAnaliseRisco->setToolTip(QStringLiteral("Pesquisar Analise de Risco"));
+    btnPesqAnaliseRisco->setMinimumWidth(0);
+    btnPesqAnaliseRisco->setFixedSize(30, 24);
     g->addWidget(new QLabel(QStringLiteral("Data Levantamento"), pnl), 0, 0);
     g->addWidget(new QLabel(QStringLiteral("Data Validade"), pnl), 0, 1);
     g->addWidget(edtDataRealizacao, 1, 0);
@@ -267,7 +269,8 @@ TfrmEmpAnaliseManut::TfrmEmpAnaliseManut(QWidget* parent) : TfrmPadrao(parent)
     lb->addWidget(btnGravar);
     lb->addWidget(btnCancelar);
     lay->addWidget(botoes);
-    connect(btnPesqAnaliseRisco, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqAnaliseRiscoClick(); }); });
+    connect(btnPesqAnaliseRisco, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnPesqAnaliseRiscoClick(); }); });
     connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(); }); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(); }); });
 }

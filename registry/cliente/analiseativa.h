@@ -17,7 +17,7 @@ namespace qv::ui {
 class TDBEdit;
 class TDBGrid;
 class TcxButton;
-}
+} // namespace qv::ui
 
 class TAbaAnaliseAtiva : public QObject {
     Q_OBJECT

@@ -33,7 +33,7 @@ namespace {
 constexpr int kTelaRegras = 3001018;
 
 qv::ui::TDBRadioGroup* radios(QWidget* dono, qv::data::TDataSource* fonte, const char* nome, const QString& titulo,
-                              const char* campo, const QStringList& itens, const QStringList& valores, int colunas)
+    const char* campo, const QStringList& itens, const QStringList& valores, int colunas)
 {
     auto* r = new qv::ui::TDBRadioGroup(titulo, dono);
     r->setObjectName(QLatin1String(nome));
@@ -81,10 +81,11 @@ TAbaDadosMedicos::TAbaDadosMedicos(TfrmClienteCadastro* form) : QObject(form), f
     auto* gbLib = new QGroupBox(QStringLiteral(" Liberação "), tab);
     gbLib->setObjectName(QStringLiteral("gbLiberacao"));
     auto* ll = new QVBoxLayout(gbLib);
-    rgValLiberacao = radios(gbLib, fonte, "rgValLiberacao", QStringLiteral(" Regras para Liberação "), "EMPVALLIBERACAO",
-                            {QStringLiteral("Usar regra padrão do sistema"), QStringLiteral("Usar regra propria"),
-                             QStringLiteral("Usar todas as regras")},
-                            {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 3);
+    rgValLiberacao
+        = radios(gbLib, fonte, "rgValLiberacao", QStringLiteral(" Regras para Liberação "), "EMPVALLIBERACAO",
+            {QStringLiteral("Usar regra padrão do sistema"), QStringLiteral("Usar regra propria"),
+                QStringLiteral("Usar todas as regras")},
+            {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 3);
     ll->addWidget(rgValLiberacao);
     auto* lista = new QWidget(gbLib);
     auto* lg = new QHBoxLayout(lista);
@@ -96,9 +97,11 @@ TAbaDadosMedicos::TAbaDadosMedicos(TfrmClienteCadastro* form) : QObject(form), f
     grdLibValidacao->setMinimumHeight(110);
     lg->addWidget(grdLibValidacao, 1);
     auto* lb = new QVBoxLayout;
-    btnIncValidacao = Botao(lista, "btnIncValidacao", QString(), kTelaRegras, [this] { btnIncValidacaoClick(); }, 0);
+    btnIncValidacao = Botao(
+        lista, "btnIncValidacao", QString(), kTelaRegras, [this] { btnIncValidacaoClick(); }, 0);
     btnIncValidacao->setToolTip(QStringLiteral("Incluir regra"));
-    btnExcValidacao = Botao(lista, "btnExcValidacao", QString(), kTelaRegras, [this] { btnExcValidacaoClick(); }, 3);
+    btnExcValidacao = Botao(
+        lista, "btnExcValidacao", QString(), kTelaRegras, [this] { btnExcValidacaoClick(); }, 3);
     btnExcValidacao->setToolTip(QStringLiteral("Excluir regra"));
     lb->addWidget(btnIncValidacao);
     lb->addWidget(btnExcValidacao);
@@ -112,8 +115,8 @@ TAbaDadosMedicos::TAbaDadosMedicos(TfrmClienteCadastro* form) : QObject(form), f
     gbAso->setObjectName(QStringLiteral("gbConfiguracaoAso"));
     auto* la = new QGridLayout(gbAso);
     rgMedico = radios(gbAso, fonte, "rgMedico", QStringLiteral(" Médico Coordenador  "), "EMPMEDICO",
-                      {QStringLiteral("Núcleo"), QStringLiteral("Próprio"), QStringLiteral("Terceiro")},
-                      {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 3);
+        {QStringLiteral("Núcleo"), QStringLiteral("Próprio"), QStringLiteral("Terceiro")},
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 3);
     la->addWidget(rgMedico, 0, 0, 1, 2);
     auto* medico = new QWidget(gbAso);
     auto* lm = new QHBoxLayout(medico);
@@ -128,7 +131,8 @@ TAbaDadosMedicos::TAbaDadosMedicos(TfrmClienteCadastro* form) : QObject(form), f
     edtMedCoordenador->setReadOnly(true);
     qv::ui::SetTag(edtMedCoordenador, 1);
     lm->addWidget(edtMedCoordenador, 1);
-    btnPesqMedCoordenador = Botao(medico, "btnPesqMedCoordenador", QString(), 1, [this] { btnPesqMedCoordenadorClick(); }, 1);
+    btnPesqMedCoordenador = Botao(
+        medico, "btnPesqMedCoordenador", QString(), 1, [this] { btnPesqMedCoordenadorClick(); }, 1);
     lm->addWidget(btnPesqMedCoordenador);
     la->addWidget(medico, 1, 0, 1, 2);
     chkAsoRiscoInexistente = new qv::ui::TDBCheckBox(QStringLiteral("Imprimir Risco inexistente em ASO's"), gbAso);
@@ -137,11 +141,12 @@ TAbaDadosMedicos::TAbaDadosMedicos(TfrmClienteCadastro* form) : QObject(form), f
     chkAsoRiscoInexistente->SetDataField(QStringLiteral("EMPASORISINEXISTENTE"));
     chkAsoRiscoInexistente->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     la->addWidget(chkAsoRiscoInexistente, 2, 0, 1, 2);
-    rgTipoAsoObs = radios(gbAso, fonte, "rgTipoAsoObs", QStringLiteral("Como deseja usar as frases no ASO ?"), "EMPTIPOASOOBS",
-                          {QStringLiteral("Somente Empresa"), QStringLiteral("Somente Núcleo"), QStringLiteral("Ambos")},
-                          {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")}, 3);
+    rgTipoAsoObs = radios(gbAso, fonte, "rgTipoAsoObs", QStringLiteral("Como deseja usar as frases no ASO ?"),
+        "EMPTIPOASOOBS", {QStringLiteral("Somente Empresa"), QStringLiteral("Somente Núcleo"), QStringLiteral("Ambos")},
+        {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")}, 3);
     la->addWidget(rgTipoAsoObs, 3, 0, 1, 2);
-    la->addWidget(new QLabel(QStringLiteral("Frases Padrão do Atestado de Saúde Ocupacional (ASO)"), gbAso), 4, 0, 1, 2);
+    la->addWidget(
+        new QLabel(QStringLiteral("Frases Padrão do Atestado de Saúde Ocupacional (ASO)"), gbAso), 4, 0, 1, 2);
     mmoAsoObs = new qv::ui::TDBMemo(gbAso);
     mmoAsoObs->setObjectName(QStringLiteral("mmoAsoObs"));
     mmoAsoObs->SetDataSource(fonte);
@@ -172,7 +177,7 @@ void TAbaDadosMedicos::btnPesqMedCoordenadorClick()
 {
     if (campoEmpresa("EMPMEDICO")->IsNull() || campoEmpresa("EMPMEDICO")->AsInteger() != 2) {
         MensagemErro(QStringLiteral("Para escolher um Médico Coordenador, é necessário esconlher o tipo Próprio."),
-                     QStringLiteral("Atenção"));
+            QStringLiteral("Atenção"));
         return;
     }
     editaEmpresa();
@@ -182,11 +187,12 @@ void TAbaDadosMedicos::btnPesqMedCoordenadorClick()
         return;
     TClientDataSet* escolhido = dmArqConsulta->DataSet(QStringLiteral("cdsProfissional"));
     const QString orgao = escolhido->Active() && !escolhido->IsEmpty()
-                              ? escolhido->FieldByName(QStringLiteral("PRRORGAO"))->AsString()
-                              : QString();
+        ? escolhido->FieldByName(QStringLiteral("PRRORGAO"))->AsString()
+        : QString();
     if (!TemCRM(orgao)
-        && !MsgConfirma(QStringLiteral("Prestador selecionado não tem CRM configurado. Isso vai impedir que seja gerado o "
-                                       "eSocial dessa empresa.\nDeseja continuar?")))
+        && !MsgConfirma(
+            QStringLiteral("Prestador selecionado não tem CRM configurado. Isso vai impedir que seja gerado o "
+                           "eSocial dessa empresa.\nDeseja continuar?")))
         return;
     campoEmpresa("PROCODIGOMEDCOORDENADOR")->SetValue(codigo);
     campoEmpresa("PRONOME")->SetValue(nome);

@@ -22,7 +22,7 @@ class TDBCheckBox;
 class TDBDateEdit;
 class TDBRadioGroup;
 class TcxButton;
-}
+} // namespace qv::ui
 
 class TAbaDadosMedicos : public QObject {
     Q_OBJECT

@@ -31,9 +31,8 @@ using namespace abafilha;
 
 TfrmEmpArquivo* frmEmpArquivo = nullptr;
 
-std::function<QString(QWidget*)> TAbaDocumentos::EscolheArquivo = [](QWidget* dono) {
-    return QFileDialog::getOpenFileName(dono, QStringLiteral("Selecione o Arquivo"));
-};
+std::function<QString(QWidget*)> TAbaDocumentos::EscolheArquivo
+    = [](QWidget* dono) { return QFileDialog::getOpenFileName(dono, QStringLiteral("Selecione o Arquivo")); };
 
 namespace {
 
@@ -44,9 +43,9 @@ const QString kZip = QStringLiteral("Adm.zip");
 
 const QStringList& tipos()
 {
-    static const QStringList t = {QStringLiteral("Documentos e Laudos"), QStringLiteral("Financeiro"), QStringLiteral("PPRA"),
-                                  QStringLiteral("PCMSO"), QStringLiteral("Laudo de Insalub. e Pericul."),
-                                  QStringLiteral("Orçamento")};
+    static const QStringList t
+        = {QStringLiteral("Documentos e Laudos"), QStringLiteral("Financeiro"), QStringLiteral("PPRA"),
+            QStringLiteral("PCMSO"), QStringLiteral("Laudo de Insalub. e Pericul."), QStringLiteral("Orçamento")};
     return t;
 }
 
@@ -121,16 +120,20 @@ TAbaDocumentos::TAbaDocumentos(TfrmClienteCadastro* form) : QObject(form), form_
     };
     ll->addWidget(cxGridDBTableView6, 1);
     auto* lb = new QVBoxLayout;
-    btnVisArquivo = Botao(lista, "btnVisArquivo", QStringLiteral("Visualizar Arquivo"), kTelaDocumentos,
-                          [this] { btnVisArquivoClick(); }, 1);
+    btnVisArquivo = Botao(
+        lista, "btnVisArquivo", QStringLiteral("Visualizar Arquivo"), kTelaDocumentos, [this] { btnVisArquivoClick(); },
+        1);
     btnOpeGerenciaAssinatura = Botao(lista, "btnOpeGerenciaAssinatura", QStringLiteral("Gerenciar Assinatura"),
-                                     kTelaDocumentos, [this] { btnOpeGerenciaAssinaturaClick(); });
-    btnIncArquivo = Botao(lista, "btnIncArquivo", QStringLiteral("Novo"), kTelaDocumentos, [this] { btnIncArquivoClick(); }, 0);
-    btnAltArquivo = Botao(lista, "btnAltArquivo", QStringLiteral("Editar"), kTelaDocumentos, [this] { btnAltArquivoClick(); }, 2);
-    btnExcArquivo = Botao(lista, "btnExcArquivo", QStringLiteral("Excluir"), kTelaDocumentos, [this] { btnExcArquivoClick(); }, 3);
+        kTelaDocumentos, [this] { btnOpeGerenciaAssinaturaClick(); });
+    btnIncArquivo = Botao(
+        lista, "btnIncArquivo", QStringLiteral("Novo"), kTelaDocumentos, [this] { btnIncArquivoClick(); }, 0);
+    btnAltArquivo = Botao(
+        lista, "btnAltArquivo", QStringLiteral("Editar"), kTelaDocumentos, [this] { btnAltArquivoClick(); }, 2);
+    btnExcArquivo = Botao(
+        lista, "btnExcArquivo", QStringLiteral("Excluir"), kTelaDocumentos, [this] { btnExcArquivoClick(); }, 3);
     for (QWidget* b : {static_cast<QWidget*>(btnVisArquivo), static_cast<QWidget*>(btnOpeGerenciaAssinatura),
-                       static_cast<QWidget*>(btnIncArquivo), static_cast<QWidget*>(btnAltArquivo),
-                       static_cast<QWidget*>(btnExcArquivo)})
+             static_cast<QWidget*>(btnIncArquivo), static_cast<QWidget*>(btnAltArquivo),
+             static_cast<QWidget*>(btnExcArquivo)})
         lb->addWidget(b);
     lb->addStretch(1);
     ll->addLayout(lb);
@@ -153,7 +156,7 @@ TAbaDocumentos::TAbaDocumentos(TfrmClienteCadastro* form) : QObject(form), form_
     lay->addWidget(legenda);
 
     connect(rgTipoDocumento, &qv::ui::TRadioGroup::OnClick, this,
-            [this] { TfrmPadrao::Protegido([this] { rgTipoDocumentoPropertiesChange(); }); });
+        [this] { TfrmPadrao::Protegido([this] { rgTipoDocumentoPropertiesChange(); }); });
     AoMostrar(form, tab, [this] { tsArquivoShow(); });
 }
 
@@ -176,7 +179,8 @@ void TAbaDocumentos::rgTipoDocumentoPropertiesChange()
 void TAbaDocumentos::visualiza(const QString& guid, const QString& nome)
 {
     try {
-        if (!BaixarArquivoAWS(guid, PastaTemp(), nome, EnderecosArmazenamentoConfigurados().empresas.toString(), true, true))
+        if (!BaixarArquivoAWS(
+                guid, PastaTemp(), nome, EnderecosArmazenamentoConfigurados().empresas.toString(), true, true))
             MsgInformacao(QStringLiteral("Ocorreu um erro ao visualizar o arquivo!"));
     } catch (const std::exception& e) {
         MsgInformacao(QString::fromUtf8(e.what()));
@@ -234,7 +238,8 @@ void TAbaDocumentos::btnAltArquivoClick()
         if (editando(ds))
             DescartaLinha(ds);
     }
-    if (resultado == qv::ui::mrOk && MsgConfirma(QStringLiteral("Deseja confirmar o documento que foi inserido no cadastro?")))
+    if (resultado == qv::ui::mrOk
+        && MsgConfirma(QStringLiteral("Deseja confirmar o documento que foi inserido no cadastro?")))
         visualiza(guid, nome);
 }
 
@@ -266,7 +271,8 @@ void TAbaDocumentos::btnOpeGerenciaAssinaturaClick()
     if (!temLinha())
         return;
     if (!ArquivoPDF(campoDoc("ARQNOME"))) {
-        MensagemErro(QStringLiteral("Atenção, só é possível gerenciar assinaturar de arquivos PDFs"), QStringLiteral("Atenção"));
+        MensagemErro(
+            QStringLiteral("Atenção, só é possível gerenciar assinaturar de arquivos PDFs"), QStringLiteral("Atenção"));
         return;
     }
     // The signature management of the documents subsystem, by name.
@@ -291,13 +297,14 @@ TfrmEmpArquivo::TfrmEmpArquivo(QWidget* parent) : TfrmPadraoManut(parent)
     edtCaminho->setReadOnly(true);
     qv::ui::SetTag(edtCaminho, 1);
     lc->addWidget(edtCaminho, 1);
-    btnPesqArquivo = Botao(caminho, "btnPesqArquivo", QString(), 1, [this] { btnPesqArquivoClick(); }, 1);
+    btnPesqArquivo = Botao(
+        caminho, "btnPesqArquivo", QString(), 1, [this] { btnPesqArquivoClick(); }, 1);
     lc->addWidget(btnPesqArquivo);
     rgTipoDocumento = new qv::ui::TDBRadioGroup(QStringLiteral(" Tipo de Documento "), Panel2);
     rgTipoDocumento->setObjectName(QStringLiteral("rgTipoDocumento"));
     rgTipoDocumento->SetItems(tipos());
     rgTipoDocumento->SetValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                                QStringLiteral("5"), QStringLiteral("6")});
+        QStringLiteral("5"), QStringLiteral("6")});
     rgTipoDocumento->SetColumns(2);
     rgTipoDocumento->SetDataSource(fonte);
     rgTipoDocumento->SetDataField(QStringLiteral("ARQTIPODOCUMENTO"));
@@ -337,8 +344,8 @@ void TfrmEmpArquivo::FormShow(QObject* sender)
     if (inserindo())
         return;
     // The stored file of a document is not replaced by editing it.
-    for (QWidget* w : {static_cast<QWidget*>(lblCaminho), static_cast<QWidget*>(edtCaminho),
-                       static_cast<QWidget*>(btnPesqArquivo)})
+    for (QWidget* w :
+        {static_cast<QWidget*>(lblCaminho), static_cast<QWidget*>(edtCaminho), static_cast<QWidget*>(btnPesqArquivo)})
         if (w)
             w->setEnabled(false);
     edtCaminho->setText(QStringLiteral("<ARQUIVO CARREGADO ANTERIORMENTE>"));

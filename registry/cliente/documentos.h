@@ -24,7 +24,7 @@ class TDBRadioGroup;
 class TRadioGroup;
 class TEdit;
 class TcxButton;
-}
+} // namespace qv::ui
 
 class TAbaDocumentos : public QObject {
     Q_OBJECT
@@ -73,7 +73,7 @@ public:
     qv::ui::TcxButton* btnPesqArquivo = nullptr;
     qv::ui::TDBRadioGroup* rgTipoDocumento = nullptr;
     qv::ui::TDBCheckBox* chkWeb = nullptr;
-    QString ArqNomeGravado;   // the file name of the document saved
+    QString ArqNomeGravado; // the file name of the document saved
 
     void FormShow(QObject* sender) override;
     void btnPesqArquivoClick();

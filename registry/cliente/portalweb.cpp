@@ -14,10 +14,13 @@
 #include "registry/cliente/clientecadastro.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -39,10 +42,28 @@ TClientDataSet* usuarios()
     return dmArqAdmCadEmpresa->cdsEmpUsuario;
 }
 
+// The password boxes mask what is typed with "#".
+class MascaraSenha : public QProxyStyle {
+public:
+    int styleHint(
+        StyleHint hint, const QStyleOption* opcao, const QWidget* widget, QStyleHintReturn* retorno) const override
+    {
+        if (hint == QStyle::SH_LineEdit_PasswordCharacter)
+            return '#';
+        return QProxyStyle::styleHint(hint, opcao, widget, retorno);
+    }
+};
+
 qv::ui::TEdit* caixaSenha(QWidget* dono, const char* nome)
 {
     auto* e = new qv::ui::TEdit(dono);
     e->setObjectName(QLatin1String(nome));
+    static QPointer<MascaraSenha> mascara;
+    if (!mascara) {
+        mascara = new MascaraSenha;
+        mascara->setParent(QCoreApplication::instance());
+    }
+    e->setStyle(mascara);
     e->setEchoMode(QLineEdit::Password);
     e->setMaxLength(kTamanhoSenha);
     e->SetCharCase(qv::ui::TEditCharCase::ecUpperCase);
@@ -125,19 +146,23 @@ TAbaPortalWeb::TAbaPortalWeb(TfrmClienteCadastro* form) : QObject(form), form_(f
     };
     ll->addWidget(cxGridDBTableView7, 1);
     auto* lb = new QVBoxLayout;
-    btnIncUsuario = Botao(lista, "btnIncUsuario", QStringLiteral("Novo"), kTelaUsuarios, [this] { btnIncUsuarioClick(); }, 0);
-    btnAltUsuario = Botao(lista, "btnAltUsuario", QStringLiteral("Editar"), kTelaUsuarios, [this] { btnAltUsuarioClick(); }, 2);
-    btnExcUsuario = Botao(lista, "btnExcUsuario", QStringLiteral("Excluir"), kTelaUsuarios, [this] { btnExcUsuarioClick(); }, 3);
-    btnLerAssinaUsuWeb = Botao(lista, "btnLerAssinaUsuWeb", QStringLiteral("Assinatura"), 1, [this] { btnLerAssinaUsuWebClick(); });
+    btnIncUsuario = Botao(
+        lista, "btnIncUsuario", QStringLiteral("Novo"), kTelaUsuarios, [this] { btnIncUsuarioClick(); }, 0);
+    btnAltUsuario = Botao(
+        lista, "btnAltUsuario", QStringLiteral("Editar"), kTelaUsuarios, [this] { btnAltUsuarioClick(); }, 2);
+    btnExcUsuario = Botao(
+        lista, "btnExcUsuario", QStringLiteral("Excluir"), kTelaUsuarios, [this] { btnExcUsuarioClick(); }, 3);
+    btnLerAssinaUsuWeb
+        = Botao(lista, "btnLerAssinaUsuWeb", QStringLiteral("Assinatura"), 1, [this] { btnLerAssinaUsuWebClick(); });
     for (QWidget* b : {static_cast<QWidget*>(btnIncUsuario), static_cast<QWidget*>(btnAltUsuario),
-                       static_cast<QWidget*>(btnExcUsuario), static_cast<QWidget*>(btnLerAssinaUsuWeb)})
+             static_cast<QWidget*>(btnExcUsuario), static_cast<QWidget*>(btnLerAssinaUsuWeb)})
         lb->addWidget(b);
     lb->addStretch(1);
     ll->addLayout(lb);
     lay->addWidget(lista, 1);
 
     connect(edtSenhaWeb, &QLineEdit::textEdited, this,
-            [this](const QString& t) { TfrmPadrao::Protegido([this, t] { edtSenhaWebChange(t); }); });
+        [this](const QString& t) { TfrmPadrao::Protegido([this, t] { edtSenhaWebChange(t); }); });
     connect(edtSenhaWeb, &QLineEdit::editingFinished, this, [this] {
         if (senhaAlterada_ && !edtSenhaWeb->text().isEmpty()) {
             edtSenhaWeb->clear();
@@ -172,7 +197,7 @@ void TAbaPortalWeb::edtSenhaWebChange(const QString& digitada)
         senhaAntes_ = campoEmpresa("EMPSENHA")->Value();
         saltAntes_ = campoEmpresa("EMPSALT")->Value();
     }
-    if (digitada.isEmpty()) {   // everything erased: the password stays as it was
+    if (digitada.isEmpty()) { // everything erased: the password stays as it was
         campoEmpresa("EMPSENHA")->SetValue(senhaAntes_);
         campoEmpresa("EMPSALT")->SetValue(saltAntes_);
         senhaAlterada_ = false;
@@ -200,7 +225,7 @@ void TAbaPortalWeb::btnIncUsuarioClick()
     ds->Append();
     ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(empCodigo());
     ds->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(0);
-    ds->FieldByName(QStringLiteral("USUATIVO"))->SetValue(0);   // a new user starts inactive
+    ds->FieldByName(QStringLiteral("USUATIVO"))->SetValue(0); // a new user starts inactive
     ds->FieldByName(QStringLiteral("USUREDEFINESENHA"))->SetValue(0);
     mostraDialogo();
 }
@@ -272,7 +297,8 @@ TfrmEmpUsuario::TfrmEmpUsuario(QWidget* parent) : TfrmPadraoManut(parent)
     if (edtLogin)
         edtLogin->SetCharCase(qv::ui::TEditCharCase::ecUpperCase);
     TClientDataSet* ds = usuarios();
-    if (ds->State() != qv::data::DataSetState::Insert && ds->FieldByName(QStringLiteral("USUTEMSENHA"))->AsInteger() == 1)
+    if (ds->State() != qv::data::DataSetState::Insert
+        && ds->FieldByName(QStringLiteral("USUTEMSENHA"))->AsInteger() == 1)
         edtSenha->setPlaceholderText(QStringLiteral("(senha definida)"));
 }
 
@@ -309,8 +335,8 @@ void TfrmEmpUsuario::btnGravarClick(QObject*)
     // Nothing typed keeps the password the user has (a new user must be given one).
     const QString digitada = edtSenha->text().trimmed();
     const bool temSenha = !ds->FieldByName(QStringLiteral("USUSENHA"))->IsNull()
-                          || (ds->State() != qv::data::DataSetState::Insert
-                              && ds->FieldByName(QStringLiteral("USUTEMSENHA"))->AsInteger() == 1);
+        || (ds->State() != qv::data::DataSetState::Insert
+            && ds->FieldByName(QStringLiteral("USUTEMSENHA"))->AsInteger() == 1);
     if (digitada.isEmpty() && !temSenha) {
         falha(QStringLiteral("Senha inválida"), edtSenha);
         return;
@@ -326,7 +352,7 @@ void TfrmEmpUsuario::btnGravarClick(QObject*)
     // open on the row so that it can be corrected or cancelled.
     if (!AplicaLinha(ds))
         return;
-    ds->Refresh();   // the hash does not stay on the client either
+    ds->Refresh(); // the hash does not stay on the client either
     SetModalResult(qv::ui::mrOk);
     Close();
 }

@@ -36,7 +36,7 @@ QString senhaRecusada(const RowChange& c, const char* senha, const char* salt, c
 RowVerdict empresa(const RowChange& c)
 {
     const QString r = senhaRecusada(c, "EMPSENHA", "EMPSALT",
-                                    QStringLiteral("A senha do Portal WEB deve chegar ao servidor criptografada, com o seu salt."));
+        QStringLiteral("A senha do Portal WEB deve chegar ao servidor criptografada, com o seu salt."));
     return r.isEmpty() ? RowVerdict{} : RowVerdict::refuse(r);
 }
 
@@ -45,7 +45,7 @@ RowVerdict usuarioPortal(const RowChange& c)
     if (c.status == QLatin1String("inserted") && vazio(c.value(QStringLiteral("USUSENHA"))))
         return RowVerdict::refuse(QStringLiteral("Senha inválida"));
     const QString r = senhaRecusada(c, "USUSENHA", "USUSALT",
-                                    QStringLiteral("A senha do usuário deve chegar ao servidor criptografada, com o seu salt."));
+        QStringLiteral("A senha do usuário deve chegar ao servidor criptografada, com o seu salt."));
     return r.isEmpty() ? RowVerdict{} : RowVerdict::refuse(r);
 }
 
@@ -56,7 +56,7 @@ RowVerdict analiseAtiva(const RowChange& c)
     if (!c.db.tableExists(QStringLiteral("ANALISEEMPRESA")))
         return {};
     if (c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ANALISEEMPRESA WHERE ANACODIGO = ? AND EMPCODIGO = ?"),
-                    {c.value(QStringLiteral("ANACODIGO")), c.value(QStringLiteral("EMPCODIGO"))})
+                {c.value(QStringLiteral("ANACODIGO")), c.value(QStringLiteral("EMPCODIGO"))})
             .toLongLong()
         == 0)
         return RowVerdict::refuse(QStringLiteral("Analise de Risco inválida!"));

@@ -41,14 +41,16 @@
 using qv::data::TClientDataSet;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
 
 // The visible top-level form of a class (the dialog a click opened).
-template <typename T>
-T* aberto()
+template <typename T> T* aberto()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
@@ -68,7 +70,7 @@ void digita(QLineEdit* e, const QString& texto)
         QTest::keyClick(e, Qt::Key_Delete);
     } else if (ascii) {
         QTest::keyClicks(e, texto);
-    } else {   // the key simulation knows ASCII only
+    } else { // the key simulation knows ASCII only
         e->setText(texto);
         emit e->textEdited(texto);
     }
@@ -113,11 +115,15 @@ protected:
     TClientDataSet* e() { return emp->cdsEmpresa; }
     QVariant v(const char* c) { return e()->FieldByName(QLatin1String(c))->Value(); }
     void define(const char* c, const QVariant& x) { e()->FieldByName(QLatin1String(c))->SetValue(x); }
-    QVariant sql(const QString& consulta, const QVariantList& valores = {}) { return server->db().scalar(consulta, valores); }
+    QVariant sql(const QString& consulta, const QVariantList& valores = {})
+    {
+        return server->db().scalar(consulta, valores);
+    }
     // The company of the code, in edit, with the tab shown.
     void abre(int codigo, qv::ui::TTabSheet* tab)
     {
-        if (e()->Active() && (e()->State() == qv::data::DataSetState::Edit || e()->State() == qv::data::DataSetState::Insert))
+        if (e()->Active()
+            && (e()->State() == qv::data::DataSetState::Edit || e()->State() == qv::data::DataSetState::Insert))
             form->btnCancelar->click();
         form->cbxTipoPesquisa->setCurrentIndex(0);
         form->edtPesquisa->setText(QString::number(codigo));
@@ -146,7 +152,7 @@ protected:
         return r;
     }
 
-    qv::ScopedMessageRecorder guarda;   // a box no case expects never blocks the run
+    qv::ScopedMessageRecorder guarda; // a box no case expects never blocks the run
     TTabelaNivelAcesso acesso;
     std::unique_ptr<TfrmClienteCadastro> form;
 };
@@ -163,7 +169,7 @@ TEST_F(Abas, ReleaseRulesAddedCheckedAndDeleted)
     TClientDataSet* regras = emp->cdsLibValidacao;
     ASSERT_TRUE(regras->Active());
     EXPECT_EQ(valores(regras, "VALDESCRICAO"),
-              QStringList({"Exames complementares entregues", "Pagamento confirmado no caixa"}));
+        QStringList({"Exames complementares entregues", "Pagamento confirmado no caixa"}));
     EXPECT_EQ(form->rgValLiberacao->Value(), "2");
     EXPECT_EQ(form->rgValLiberacao->parentWidget()->objectName(), "gbLiberacao");
 
@@ -175,7 +181,8 @@ TEST_F(Abas, ReleaseRulesAddedCheckedAndDeleted)
         EXPECT_EQ(d->windowTitle(), "Regra para Liberação");
         digita(d->edtDescricao, "   ");
         d->btnGravar->click();
-        recusada = caixas.count() == 1 && caixas.last().text == "Descrição inválida!" && caixas.last().caption == "Atenção";
+        recusada
+            = caixas.count() == 1 && caixas.last().text == "Descrição inválida!" && caixas.last().caption == "Atenção";
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(d->focusWidget(), d->edtDescricao);
         digita(d->edtDescricao, "Audiometria conferida");
@@ -190,7 +197,7 @@ TEST_F(Abas, ReleaseRulesAddedCheckedAndDeleted)
     EXPECT_EQ(sql("SELECT VALPARAMETRO FROM EMPLIBVALIDACAO WHERE EMPCODIGO = 4 AND UPPER(VALDESCRICAO) = ?",
                   {"AUDIOMETRIA CONFERIDA"})
                   .toString(),
-              "AUDIO");
+        "AUDIO");
     EXPECT_EQ(regras->RecordCount(), 3);
 
     // Cancelled: nothing is kept.
@@ -218,7 +225,7 @@ TEST_F(Abas, RuleOfACompanyNotSavedYetIsRefused)
 {
     abre(4, form->tsDadosAdmMedicos);
     form->btnCancelar->click();
-    e()->Append();   // a company being typed, not saved yet
+    e()->Append(); // a company being typed, not saved yet
     define("EMPCODIGO", 0);
     qv::ScopedMessageRecorder caixas;
     form->abaDadosMedicos->btnIncValidacaoClick();
@@ -232,7 +239,7 @@ TEST_F(Abas, CoordinatingPhysicianOnlyForTheOwnKindAndAskedWithoutCrm)
 {
     abre(3, form->tsDadosAdmMedicos);
     qv::ScopedMessageRecorder caixas;
-    for (int tipo : {1, 3}) {   // "Núcleo" and "Terceiro": no search opens
+    for (int tipo : {1, 3}) { // "Núcleo" and "Terceiro": no search opens
         define("EMPMEDICO", tipo);
         caixas.clear();
         quandoAbrir([] { EXPECT_EQ(aberto<TfrmPrestadorPesquisa>(), nullptr); });
@@ -254,8 +261,9 @@ TEST_F(Abas, CoordinatingPhysicianOnlyForTheOwnKindAndAskedWithoutCrm)
         form->abaDadosMedicos->btnPesqMedCoordenador->click();
     };
     // Carlos is registered with the MTE: asked; "No" keeps the previous physician.
-    const QString pergunta = "Prestador selecionado não tem CRM configurado. Isso vai impedir que seja gerado o eSocial "
-                             "dessa empresa.\nDeseja continuar?";
+    const QString pergunta
+        = "Prestador selecionado não tem CRM configurado. Isso vai impedir que seja gerado o eSocial "
+          "dessa empresa.\nDeseja continuar?";
     caixas.clear();
     caixas.answer(qv::No);
     escolhe("Carlos");
@@ -282,10 +290,11 @@ TEST_F(Abas, CoordinatingPhysicianOnlyForTheOwnKindAndAskedWithoutCrm)
     define("EMPASOOBS", "Apto;Uso de EPI");
     form->btnGravar->click();
     EXPECT_EQ(caixas.count(), 0) << caixas.texts().join("|").toStdString();
-    EXPECT_EQ(sql("SELECT PROCODIGOMEDCOORDENADOR || '/' || PRONOME || '/' || EMPTIPOASOOBS || '/' || EMPASORISINEXISTENTE "
-                  "FROM EMPRESA WHERE EMPCODIGO = 3")
-                  .toString(),
-              "2/Ana Paula Ribeiro/2/1");
+    EXPECT_EQ(
+        sql("SELECT PROCODIGOMEDCOORDENADOR || '/' || PRONOME || '/' || EMPTIPOASOOBS || '/' || EMPASORISINEXISTENTE "
+            "FROM EMPRESA WHERE EMPCODIGO = 3")
+            .toString(),
+        "2/Ana Paula Ribeiro/2/1");
 }
 
 TEST_F(Abas, PhysicianChecksOfGravarPointAtTheMedicalTab)
@@ -310,14 +319,14 @@ TEST_F(Abas, PortalUsersAddedInactiveEditedAndDeletedWithHashedPasswords)
     ASSERT_TRUE(u->Active());
     EXPECT_EQ(valores(u, "USULOGIN"), QStringList({"PORTAL.CARLA", "PORTAL.PORTARIA"}));
     for (u->First(); !u->Eof(); u->Next())
-        EXPECT_TRUE(u->FieldByName("USUSENHA")->IsNull());   // never sent back
+        EXPECT_TRUE(u->FieldByName("USUSENHA")->IsNull()); // never sent back
     qv::ui::TDBGrid* grade = form->abaPortalWeb->cxGridDBTableView7;
     auto corDaLinha = [grade](int linha) {
         QColor fundo, texto;
         grade->OnCustomDrawCell(grade, linha, 0, fundo, texto);
         return std::pair{fundo, texto};
     };
-    EXPECT_EQ(corDaLinha(1), std::pair(QColor(244, 66, 66), QColor(Qt::white)));   // the inactive porter
+    EXPECT_EQ(corDaLinha(1), std::pair(QColor(244, 66, 66), QColor(Qt::white))); // the inactive porter
     EXPECT_FALSE(corDaLinha(0).first.isValid());
 
     qv::ScopedMessageRecorder caixas;
@@ -326,7 +335,7 @@ TEST_F(Abas, PortalUsersAddedInactiveEditedAndDeletedWithHashedPasswords)
         TfrmEmpUsuario* d = frmEmpUsuario;
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->windowTitle(), "Usuários da Empresa");
-        EXPECT_FALSE(d->chkAtivo->isChecked());   // a new user starts inactive
+        EXPECT_FALSE(d->chkAtivo->isChecked()); // a new user starts inactive
         EXPECT_EQ(d->edtSenha->echoMode(), QLineEdit::Password);
         digita(d->edtNome, "joana prado");
         digita(d->edtLogin, "JOANA.PRADO");
@@ -337,21 +346,22 @@ TEST_F(Abas, PortalUsersAddedInactiveEditedAndDeletedWithHashedPasswords)
         d->edtSenha->setFocus();
         QTest::keyClicks(d->edtSenha, "joana2026");
         EXPECT_EQ(d->edtSenha->text(), "JOANA2026");
+        EXPECT_EQ(d->edtSenha->displayText(), QString(9, QLatin1Char('#')));
         d->btnGravar->click();
     });
     form->abaPortalWeb->btnIncUsuario->click();
     EXPECT_EQ(vistas, QStringList({"Senha inválida"}));
     EXPECT_EQ(caixas.count(), 1) << caixas.texts().join("|").toStdString();
     const QVariantList salva = {sql("SELECT USUSENHA FROM EMPUSUARIO WHERE USULOGIN = 'JOANA.PRADO'"),
-                                sql("SELECT USUSALT FROM EMPUSUARIO WHERE USULOGIN = 'JOANA.PRADO'"),
-                                sql("SELECT USUATIVO FROM EMPUSUARIO WHERE USULOGIN = 'JOANA.PRADO'"),
-                                sql("SELECT USUNOME FROM EMPUSUARIO WHERE USULOGIN = 'JOANA.PRADO'")};
+        sql("SELECT USUSALT FROM EMPUSUARIO WHERE USULOGIN = 'JOANA.PRADO'"),
+        sql("SELECT USUATIVO FROM EMPUSUARIO WHERE USULOGIN = 'JOANA.PRADO'"),
+        sql("SELECT USUNOME FROM EMPUSUARIO WHERE USULOGIN = 'JOANA.PRADO'")};
     EXPECT_TRUE(kHash.match(salva[0].toString()).hasMatch()) << salva[0].toString().toStdString();
     EXPECT_FALSE(salva[1].toString().isEmpty());
     EXPECT_EQ(salva[2].toInt(), 0);
     EXPECT_EQ(salva[3].toString(), "Joana Prado");
     ASSERT_TRUE(u->Locate("USULOGIN", "JOANA.PRADO"));
-    EXPECT_TRUE(u->FieldByName("USUSENHA")->IsNull());   // the hash is not kept on the client either
+    EXPECT_TRUE(u->FieldByName("USUSENHA")->IsNull()); // the hash is not kept on the client either
     EXPECT_EQ(corDaLinha(u->RecNo() - 1).first, QColor(244, 66, 66));
 
     // Activated through "Editar"; the password left blank stays as it was.
@@ -413,7 +423,7 @@ TEST_F(Abas, CompanyPortalPasswordIsHashedAsTypedAndNeverShown)
     EXPECT_TRUE(kHash.match(hash).hasMatch()) << hash.toStdString();
     EXPECT_NE(hash.toUpper(), "WEB2026X");
     emit aba->edtSenhaWeb->editingFinished();
-    EXPECT_TRUE(aba->edtSenhaWeb->text().isEmpty());   // nothing typed stays in the box
+    EXPECT_TRUE(aba->edtSenhaWeb->text().isEmpty()); // nothing typed stays in the box
     aba->edtLimAgenda->setValue(-1);
     foto(form->tsPortalWeb, "clientes_portal_senha.png");
     qv::ScopedMessageRecorder caixas;
@@ -468,11 +478,11 @@ TEST_F(Abas, DocumentsFilteredAddedViewedEditedAndDeleted)
     TAbaDocumentos* aba = form->abaDocumentos;
     TClientDataSet* docs = emp->cdsEmpArquivo;
     EXPECT_EQ(valores(docs, "ARQCODIGO"), QStringList({"1", "2", "3"}));
-    aba->rgTipoDocumento->Button(3)->click();   // PCMSO
+    aba->rgTipoDocumento->Button(3)->click(); // PCMSO
     EXPECT_EQ(valores(docs, "ARQDESCRICAO"), QStringList({"PCMSO 2026"}));
     form->pcCliente->SetActivePage(form->tsDadosGerais);
     form->pcCliente->SetActivePage(form->tsDocumentos);
-    EXPECT_EQ(valores(docs, "ARQTIPODOCUMENTO"), QStringList({"4"}));   // the filter stays
+    EXPECT_EQ(valores(docs, "ARQTIPODOCUMENTO"), QStringList({"4"})); // the filter stays
     aba->rgTipoDocumento->Button(0)->click();
 
     qv::ScopedMessageRecorder caixas;
@@ -494,7 +504,7 @@ TEST_F(Abas, DocumentsFilteredAddedViewedEditedAndDeleted)
         const QString extraido = temp.filePath("conferencia/");
         DescompactaArquivo(zip, extraido);
         QFile f(extraido + "relatorio.pdf");
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));   // the new file, not the leftover
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)); // the new file, not the leftover
         fotoDialogo(d, "clientes_documento_novo.png");
         caixas.answer(qv::Yes);
         d->btnGravar->click();
@@ -506,10 +516,11 @@ TEST_F(Abas, DocumentsFilteredAddedViewedEditedAndDeleted)
     const QString guid = sql("SELECT ARQGUID FROM EMPARQUIVO WHERE ARQNOME = 'relatorio.pdf'").toString();
     ASSERT_TRUE(GuidValido(guid));
     EXPECT_EQ(sql("SELECT ARQDESCRICAO || '/' || ARQTIPODOCUMENTO || '/' || ARQWEB || '/' || EMPCODIGO FROM EMPARQUIVO "
-                  "WHERE ARQGUID = ?", {guid})
+                  "WHERE ARQGUID = ?",
+                  {guid})
                   .toString()
                   .toLower(),
-              "relatório de visita técnica/1/1/1");
+        "relatório de visita técnica/1/1/1");
     ASSERT_EQ(desktop.abertos.size(), 1);
     QFile visto(desktop.abertos[0]);
     ASSERT_TRUE(visto.open(QIODevice::ReadOnly));
@@ -531,12 +542,12 @@ TEST_F(Abas, DocumentsFilteredAddedViewedEditedAndDeleted)
     aba->btnAltArquivo->click();
     EXPECT_EQ(caixas.last().text, "Deseja confirmar o documento que foi inserido no cadastro?");
     EXPECT_EQ(sql("SELECT ARQDESCRICAO || '/' || ARQWEB FROM EMPARQUIVO WHERE ARQGUID = ?", {guid}).toString(),
-              "Relatório de Visita - Dezembro/0");
+        "Relatório de Visita - Dezembro/0");
     EXPECT_EQ(desktop.abertos.size(), 1);
 
     // Signatures: PDFs only, whatever the case of the extension.
     aba->rgTipoDocumento->Button(4)->click();
-    ASSERT_TRUE(docs->Locate("ARQCODIGO", 2));   // laudo_insalubridade.docx
+    ASSERT_TRUE(docs->Locate("ARQCODIGO", 2)); // laudo_insalubridade.docx
     caixas.clear();
     aba->btnOpeGerenciaAssinatura->click();
     EXPECT_EQ(caixas.last().text, "Atenção, só é possível gerenciar assinaturar de arquivos PDFs");
@@ -545,8 +556,8 @@ TEST_F(Abas, DocumentsFilteredAddedViewedEditedAndDeleted)
     ASSERT_TRUE(docs->Locate("ARQGUID", guid));
     aba->btnOpeGerenciaAssinatura->click();
     EXPECT_EQ(caixas.last().text, qv::core::RecursoIndisponivel("RelacionarProfissionalAssinatura"));
-    for (const auto& [nome, pdf] : {std::pair{"a.pdf", true}, {"LAUDO.PDF", true}, {"x.Pdf", true}, {"a.pdf.docx", false},
-                                    {"pdf", false}, {"", false}})
+    for (const auto& [nome, pdf] : {std::pair{"a.pdf", true}, {"LAUDO.PDF", true}, {"x.Pdf", true},
+             {"a.pdf.docx", false}, {"pdf", false}, {"", false}})
         EXPECT_EQ(TAbaDocumentos::ArquivoPDF(nome), pdf) << nome;
     QColor fundo, texto;
     TAbaDocumentos::CorDocumento(1, fundo, texto);
@@ -573,7 +584,7 @@ TEST_F(Abas, DocumentsFilteredAddedViewedEditedAndDeleted)
 
 TEST_F(Abas, RefusedUploadKeepsTheNewDocumentUnsaved)
 {
-    cfg.fileStoreDir.clear();   // a server without file storage refuses every upload
+    cfg.fileStoreDir.clear(); // a server without file storage refuses every upload
     server.reset();
     server = std::make_unique<qv::appserver::AppServer>(cfg, qv::catalog::builtin());
     server->start();
@@ -624,9 +635,11 @@ TEST_F(Abas, ActiveAnalysesLinkedRefusedTwiceAndDeletedUnlessEmployeesAreBound)
     caixas.answer(qv::Yes);
     aba->btnExcAnaliseRisco->click();
     ASSERT_EQ(caixas.count(), 2);
-    EXPECT_EQ(caixas.shown()[0].text, "Ao Excluir uma analise Ativa na Empresa, poderá ocorrer problemas na visualização dos "
-                                      "funcionários no módulo Clínico, Confirma a Exclusão?");
-    EXPECT_EQ(caixas.last().text, "Não será possível excluir esta Analise de Risco, pois existem funcionários vinculados à mesma!");
+    EXPECT_EQ(caixas.shown()[0].text,
+        "Ao Excluir uma analise Ativa na Empresa, poderá ocorrer problemas na visualização dos "
+        "funcionários no módulo Clínico, Confirma a Exclusão?");
+    EXPECT_EQ(caixas.last().text,
+        "Não será possível excluir esta Analise de Risco, pois existem funcionários vinculados à mesma!");
     EXPECT_EQ(sql("SELECT COUNT(*) FROM EMPANALISEATIVA WHERE EMPCODIGO = 3").toInt(), 1);
 
     auto vincula = [&](int analise, QStringList& vistas, bool cancela) {
@@ -641,7 +654,7 @@ TEST_F(Abas, ActiveAnalysesLinkedRefusedTwiceAndDeletedUnlessEmployeesAreBound)
                 ASSERT_NE(p, nullptr);
                 EXPECT_FALSE(p->pnlTop->isVisible());
                 TClientDataSet* lista = p->dsDados->DataSet();
-                EXPECT_EQ(valores(lista, "ANACODIGO"), QStringList({"3", "4"}));   // the company's, newest first
+                EXPECT_EQ(valores(lista, "ANACODIGO"), QStringList({"3", "4"})); // the company's, newest first
                 ASSERT_TRUE(lista->Locate("ANACODIGO", analise));
                 p->btnOK->click();
             });
@@ -702,15 +715,16 @@ TEST_F(Abas, CompleteRiskRegistryGeneratedOnlyForACompanyWithoutActiveAnalyses)
     TAbaAnaliseAtiva* aba = form->abaAnaliseAtiva;
     qv::ScopedMessageRecorder caixas;
     caixas.answer(qv::Yes);
-    aba->btnOpeAnaliseRisco->click();   // it has an active analysis: asked, then nothing
+    aba->btnOpeAnaliseRisco->click(); // it has an active analysis: asked, then nothing
     EXPECT_EQ(caixas.texts(), QStringList({"Confirma a geração completa da Análise de Risco ?"}));
 
     abre(4, form->tsAnaliseAtiva);
     caixas.clear();
     caixas.answer(qv::Yes);
     aba->btnOpeAnaliseRisco->click();
-    EXPECT_EQ(caixas.texts(), QStringList({"Confirma a geração completa da Análise de Risco ?",
-                                           qv::core::RecursoIndisponivel("ConfEmpresa")}));
+    EXPECT_EQ(caixas.texts(),
+        QStringList(
+            {"Confirma a geração completa da Análise de Risco ?", qv::core::RecursoIndisponivel("ConfEmpresa")}));
     // Once the risk-analysis subsystem offers the service.
     QVariantMap recebidos;
     bool gera = true;
@@ -765,8 +779,8 @@ TEST_F(Abas, ViewingAnAnalysisNeedsTheEditRightOfTheRiskEditor)
     abre(3, form->tsAnaliseAtiva);
     EXPECT_FALSE(form->abaAnaliseAtiva->btnAltTecAnalise->isEnabled());
     EXPECT_TRUE(form->abaAnaliseAtiva->btnIncAnaliseRisco->isEnabled());
-    EXPECT_FALSE(form->abaPortalWeb->btnIncUsuario->isEnabled());   // no row for 3001012
-    EXPECT_FALSE(form->tsDocumentos->TabVisible());                 // nor for 3001011
+    EXPECT_FALSE(form->abaPortalWeb->btnIncUsuario->isEnabled()); // no row for 3001012
+    EXPECT_FALSE(form->tsDocumentos->TabVisible()); // nor for 3001011
     caixas.clear();
     form->abaAnaliseAtiva->cxGridDBTableView3DblClick();
     EXPECT_EQ(caixas.count(), 0) << caixas.texts().join("|").toStdString();
