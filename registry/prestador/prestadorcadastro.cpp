@@ -103,6 +103,7 @@ TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadrao
     lm->setContentsMargins(0, 0, 0, 0);
     pcProfissional = new TPageControl(pnlManutencao);
     pcProfissional->setObjectName(QStringLiteral("pcProfissional"));
+    pcProfissional->SetTabPosition(TTabPosition::tpLeft);   // ten tabs: in a column, all in sight
     lm->addWidget(pcProfissional);
     auto aba = [this](const char* nome, const QString& titulo) {
         auto* t = new TcxTabSheet(pcProfissional, titulo);
@@ -426,6 +427,7 @@ void TfrmProfissionalCadastro::montaAssinatura(QWidget* pagina)
     cbxTipoCertificado->SetStyleList(true);
     cbxTipoCertificado->SetDataSource(dsDados);
     cbxTipoCertificado->SetDataField(QStringLiteral("PROTIPOCERTIFICADO"));
+    cbxTipoCertificado->setMinimumWidth(80);
     tipo->addWidget(cbxTipoCertificado);
     tipo->addStretch(1);
     lc->addLayout(tipo);
@@ -444,10 +446,14 @@ void TfrmProfissionalCadastro::montaAssinatura(QWidget* pagina)
     edtSenhaA1->setMaxLength(30);
     edtSenhaA1->SetDataSource(dsDados);
     edtSenhaA1->SetDataField(QStringLiteral("PROCERTSENHA"));
+    // The caption takes the width; the button and the password keep theirs.
+    btnPesquisarA1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    edtSenhaA1->setMaximumWidth(260);
     l1->addWidget(lblCertificadoA1, 0, 0, 1, 2);
     l1->addWidget(btnPesquisarA1, 0, 2);
     l1->addWidget(new QLabel(QStringLiteral("Senha"), gbCertificadoA1), 1, 0);
-    l1->addWidget(edtSenhaA1, 1, 1, 1, 2);
+    l1->addWidget(edtSenhaA1, 1, 1, Qt::AlignLeft);
+    l1->setColumnStretch(1, 1);
     lblDescricaoA1 = new QLabel(gbCertificadoA1);
     lblDescricaoA1->setObjectName(QStringLiteral("lblDescricaoA1"));
     lblDescricaoA1->setWordWrap(true);
