@@ -796,6 +796,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerPrestadorMethods(methods_);
     registerSolicitacaoMethods(methods_);
     registerAdmCadEmpresaMethods(methods_);
+    registerFuncionarioMethods(methods_);
 }
 
 AppServer::~AppServer()

@@ -125,6 +125,8 @@ void registerPrestadorMethods(MethodRegistry& r);
 void registerSolicitacaoMethods(MethodRegistry& r);
 // The client registry's methods (deleting a company, its movement log).
 void registerAdmCadEmpresaMethods(MethodRegistry& r);
+// The employee register's methods (billed periods, CPF in the company, job titles, coordinating physician).
+void registerFuncionarioMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 
