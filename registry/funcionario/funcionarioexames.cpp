@@ -106,6 +106,9 @@ void TfrmFuncionarioCadastro::aplicaFuncionario()
     cdsFuncionario->CheckBrowseMode();
     if (cdsFuncionario->ApplyUpdates(0) != 0)
         cdsFuncionario->CancelUpdates();
+    // The employee as the server now has him: the nested lists are read again
+    // (after an apply the sibling lists would not log a later change).
+    refreshFuncionario();
 }
 
 // ---------------------------------------------------------------- who may delete
@@ -254,22 +257,22 @@ void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
                       {QStringLiteral("MODO"), QStringLiteral("V")}};
         qv::core::ChamaRotina(QStringLiteral("ImprimirASO"), v);
     };
-    if (opcao == QLatin1String("Imprimir ASO")) {
+    if (opcao == QStringLiteral("Imprimir ASO")) {
         imprimeAso(true, false, true, true);
-    } else if (opcao == QLatin1String("Imprimir Ficha Clínica")) {
+    } else if (opcao == QStringLiteral("Imprimir Ficha Clínica")) {
         imprimeAso(false, true, false, false);
-    } else if (opcao == QLatin1String("Com Data de Exames Complementares")
-               || opcao == QLatin1String("Sem Data de Exames Complementares")) {
+    } else if (opcao == QStringLiteral("Com Data de Exames Complementares")
+               || opcao == QStringLiteral("Sem Data de Exames Complementares")) {
         if (!temExame || !disponivel(QStringLiteral("ImprimirASOGrafica")))
             return;
         QVariantMap v{{QStringLiteral("FEATIPOEXAME"), valor(exames, "FEATIPOEXAME")},
-                      {QStringLiteral("DATASCOMPLEMENTARES"), opcao.startsWith(QLatin1String("Com"))},
+                      {QStringLiteral("DATASCOMPLEMENTARES"), opcao.startsWith(QStringLiteral("Com"))},
                       {QStringLiteral("FLAG"), true},
                       {QStringLiteral("DATA"), valor(exames, "FEADATAREALIZADO")},
                       {QStringLiteral("MODO"), QStringLiteral("V")}};
         qv::core::ChamaRotina(QStringLiteral("ImprimirASOGrafica"), v);
-    } else if (opcao == QLatin1String("Imprimir Encaminhamento") || opcao == QLatin1String("Imprimir Receituário")) {
-        const bool encaminhamento = opcao == QLatin1String("Imprimir Encaminhamento");
+    } else if (opcao == QStringLiteral("Imprimir Encaminhamento") || opcao == QStringLiteral("Imprimir Receituário")) {
+        const bool encaminhamento = opcao == QStringLiteral("Imprimir Encaminhamento");
         if (!temExame) {
             MensagemErro(QStringLiteral("Não existe exame cadastrado para imprimir"), QStringLiteral("Atenção"));
             return;
@@ -287,7 +290,7 @@ void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
                        encaminhamento ? QStringLiteral("Encaminhamento.fr3") : QStringLiteral("Receituario.fr3")},
                       {QStringLiteral("MODO"), QStringLiteral("V")}};
         qv::core::ChamaRotina(QStringLiteral("PrepararImpressaoClinico"), v);
-    } else if (opcao == QLatin1String("Imprimir Guia de Encaminhamento")) {
+    } else if (opcao == QStringLiteral("Imprimir Guia de Encaminhamento")) {
         if (!temExame || !disponivel(QStringLiteral("ImprimirGuiaEncaminhamento")))
             return;
         QVariantMap v{{QStringLiteral("LIMPA"), true},
@@ -296,13 +299,13 @@ void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
                       {QStringLiteral("PERGUNTA"), false},
                       {QStringLiteral("PDF"), false}};
         qv::core::ChamaRotina(QStringLiteral("ImprimirGuiaEncaminhamento"), v);
-    } else if (opcao == QLatin1String("Gerar KIT para Atendimento em parceiro")) {
+    } else if (opcao == QStringLiteral("Gerar KIT para Atendimento em parceiro")) {
         if (!temExame) {
             MensagemErro(QStringLiteral("Não existe exame para gerar o KIT"), QStringLiteral("Atenção"));
             return;
         }
         gerarKit();
-    } else if (opcao == QLatin1String("Visualizar Anexos")) {
+    } else if (opcao == QStringLiteral("Visualizar Anexos")) {
         if (!temExame) {
             MensagemErro(QStringLiteral("Não existe exame clínico para relacionar Arquivo"), QStringLiteral("Atenção"));
             return;
@@ -311,7 +314,7 @@ void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
         TfrmRelacionaArquivoAWS::RelacionarArquivo(cli, valor(cdsFuncionario, "NUCCODIGO").toInt(),
                                                    QStringLiteral("ADMFUNEXAMECLINICO"), valor(exames, "FEACODIGO").toInt(),
                                                    0, cli == Sessao.CliCodigo ? 2 : 1);
-    } else if (opcao == QLatin1String("Visualizar Assinatura")) {
+    } else if (opcao == QStringLiteral("Visualizar Assinatura")) {
         if (temExame)
             MostraAssinatura(valor(exames, "ASSINA").toString());
     }

@@ -187,6 +187,7 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoManut(pa
     static_cast<QVBoxLayout*>(tsDadosGerais->layout())->addStretch(1);
     btnPesqEmpresa = BotaoPadrao(pg, "btnPesqEmpresa", QString(), 1, {}, false);
     btnPesqEmpresa->setIcon(imgPadrao16(1));
+    btnPesqEmpresa->setFixedWidth(34);
     btnPesqEmpresa->setToolTip(QStringLiteral("Pesquisar Empresa (F2)"));
     chkAfastado = new qv::ui::TDBCheckBox(QStringLiteral("Afastado"), pg);
     chkAfastado->setObjectName(QStringLiteral("chkAfastado"));
@@ -296,6 +297,7 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoManut(pa
     rgDeficiencia->SetDataField(QStringLiteral("FUNTPDEF"));
     btnDeficiencia = BotaoPadrao(pp, "btnDeficiencia", QString(), 1, {}, false);
     btnDeficiencia->setIcon(imgPadrao16(1));
+    btnDeficiencia->setFixedWidth(34);
     auto* d = new TPainelCampos(pp, fonte, 4);
     d->Widget(QString(), rgDeficiencia, 4)
         .Campo({QStringLiteral("FUNDEFGRAU"), QStringLiteral("Grau de Deficiência"), 5})
@@ -588,8 +590,10 @@ TfrmManutProfissiografia::TfrmManutProfissiografia(QWidget* parent) : TfrmPadrao
     btnPesqSetor = BotaoPadrao(pnlFuncao, "btnPesqSetor", QString(), 1, {}, false);
     btnPesqFuncao = BotaoPadrao(pnlFuncao, "btnPesqFuncao", QString(), 1, {}, false);
     btnPesqCargo = BotaoPadrao(pnlFuncao, "btnPesqCargo", QString(), 1, {}, false);
-    for (auto* b : {btnPesqSetor, btnPesqFuncao, btnPesqCargo})
+    for (auto* b : {btnPesqSetor, btnPesqFuncao, btnPesqCargo}) {
         b->setIcon(imgPadrao16(1));
+        b->setFixedWidth(34);
+    }
     auto* p = new TPainelCampos(pnlFuncao, fonte, 3);
     p->Campo({QStringLiteral("SETCODIGO"), QStringLiteral("Setor"), 9})
         .Widget(QString(), btnPesqSetor)

@@ -667,6 +667,32 @@ TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
         EXPECT_EQ(ultimo(m), "Empresa sem acesso a esse tipo de serviço !");
     }
 
+    // A clinical exam deleted by its creator, without the delete permission.
+    seleciona(form->grdExaClinico, cli, 1);
+    form->RegraExclusao(true);   // what a click on the row runs
+    {
+        qv::ScopedMessageRecorder m;
+        form->btnExcExaClinico->click();
+        EXPECT_EQ(ultimo(m), "Confirma a exclusão do Exame Clínico?");
+    }
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNEXAMECLINICO WHERE FEACODIGO = 1"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNEXAMECLINICO WHERE FEACODIGO = 2"), 1);
+    EXPECT_FALSE(form->btnExcExaClinico->isEnabled());   // back to the permission
+
+    // The printing menu's checks.
+    {
+        seleciona(form->grdExaClinico, cli, 2);
+        qv::ScopedMessageRecorder m;
+        form->OpcaoClinico(QStringLiteral("Imprimir Receituário"));
+        EXPECT_EQ(ultimo(m), qv::core::RecursoIndisponivel(QStringLiteral("PrepararImpressaoClinico")));
+        server->db().exec(QStringLiteral("UPDATE FUNEXAMECLINICO SET FEARECEITAMED = 0 WHERE FEACODIGO = 2"));
+        form->AbreFuncionario(1);
+        form->OpcaoClinico(QStringLiteral("Imprimir Receituário"));
+        EXPECT_EQ(ultimo(m), "O Exame selecionado não tem receita prescrita");
+        form->OpcaoClinico(QStringLiteral("Imprimir Encaminhamento"));
+        EXPECT_EQ(ultimo(m), qv::core::RecursoIndisponivel(QStringLiteral("PrepararImpressaoClinico")));
+    }
+
     // CAT, absences and sick notes of employee 3.
     acesso.Linhas[QStringLiteral("05001009")] = TNivelAcesso{1, 1, 1, 1, 1, 1};
     acesso.Instala();
