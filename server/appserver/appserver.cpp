@@ -824,6 +824,7 @@ void AppServer::start()
     }
     providers_ = std::make_unique<ProviderEngine>(*db_, catalog_);
     registerAdministracaoGuards(*providers_);
+    registerFuncionarioGuards(*providers_);
     if (config_.httpPort >= 0) {
         http_ = std::make_unique<HttpServer>(*this);
         httpPort_ = http_->bind(config_.host, config_.httpPort);

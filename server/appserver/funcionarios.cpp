@@ -4,6 +4,7 @@
 // (VerificaCargo) and the coordinating physician (MedicoCoordenador). A session
 // reaches only its customer's companies.
 #include "server/appserver/appserver.h"
+#include "server/appserver/providers.h"
 #include "server/appserver/stubs.h"
 
 namespace qv::appserver {
@@ -103,7 +104,48 @@ bool MedicoCoordenador(MethodCall& c, int EmpCodigo, int, int, int& pProCodigo, 
     return true;
 }
 
+// What the edit dialog checks, checked again for a client that skips it: an
+// employee has a name and a company, a CPF of eleven digits that no other
+// employee of the company has, and is registered by a núcleo of the customer.
+RowVerdict funcionario(const RowChange& c)
+{
+    if (c.status == QLatin1String("deleted"))
+        return {};
+    if (c.value(QStringLiteral("FUNNOME")).toString().trimmed().isEmpty())
+        return RowVerdict::refuse(QStringLiteral("Nome de Funcionario inválido!"));
+    const QVariant empresa = c.value(QStringLiteral("EMPCODIGO"));
+    if (empresa.isNull() || empresa.toLongLong() <= 0)
+        return RowVerdict::refuse(QStringLiteral("Selecione a Empresa!"));
+    const QString cpf = c.value(QStringLiteral("FUNCPF")).toString().trimmed();
+    if (!cpf.isEmpty()) {
+        if (cpf.size() != 11 || soDigitos(cpf) != cpf)
+            return RowVerdict::refuse(QStringLiteral("CPF inválido!"));
+        if (c.changes(QStringLiteral("FUNCPF")) || c.changes(QStringLiteral("EMPCODIGO"))) {
+            const QVariant codigo = c.value(QStringLiteral("FUNCODIGO"));
+            if (c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE EMPCODIGO = ? AND FUNCPF = ? "
+                                           "AND FUNCODIGO <> ?"),
+                            {empresa, cpf, codigo.isNull() ? QVariant(0) : codigo})
+                    .toLongLong() > 0)
+                return RowVerdict::refuse(QStringLiteral("CPF do funcionário já cadastrado nessa empresa."));
+        }
+    }
+    if (c.scope.restricted && c.changes(QStringLiteral("NUCCODIGO"))) {
+        const QVariant nucleo = c.value(QStringLiteral("NUCCODIGO"));
+        if (!nucleo.isNull()
+            && c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM NUCLEO WHERE NUCCODIGO = ? AND CLICODIGO = ?"),
+                           {nucleo, c.scope.customer})
+                       .toLongLong() == 0)
+            return RowVerdict::refuse(QStringLiteral("Núcleo não encontrado."));
+    }
+    return {};
+}
+
 } // namespace
+
+void registerFuncionarioGuards(ProviderEngine& engine)
+{
+    engine.setGuard(QStringLiteral("TsmClinico"), QStringLiteral("dspFuncionario"), funcionario);
+}
 
 void registerFuncionarioMethods(MethodRegistry& r)
 {

@@ -95,6 +95,8 @@ private:
 
 // The rules of the users, access groups and access levels (administracao.cpp).
 void registerAdministracaoGuards(ProviderEngine& engine);
+// The employee register's rules (server/appserver/funcionarios.cpp).
+void registerFuncionarioGuards(ProviderEngine& engine);
 
 // Reads a parameter array into (name, JSON value, JSON type name) triples.
 struct RequestParam {

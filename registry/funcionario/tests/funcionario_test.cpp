@@ -5,6 +5,7 @@
 // the job history, and the exams and occurrences lists with their rules.
 #include "registry/funcionario/funcionariocadastro.h"
 
+#include "core/admin/usuariomaster.h"
 #include "core/main/telas.h"
 #include "core/testing/nivelacesso.h"
 #include "core/util/assinatura.h"
@@ -21,6 +22,7 @@
 #include "registry/funcionario/clinico.h"
 #include "registry/funcionario/funcionariomanut.h"
 #include "registry/pesquisas/funcionarioconsulta.h"
+#include "registry/profissional/comum.h"
 #include "registry/subsistema.h"
 #include "registry/testing/servidor.h"
 
@@ -36,6 +38,7 @@
 
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
+using qv::registry::Reabre;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -759,4 +762,66 @@ TEST_F(Funcionarios, ThePartnerKitIsSavedUnderOneZipName)
     ASSERT_TRUE(QFile::exists(destino + ".zip"));
     qv::io::ZipReader z(destino + ".zip");
     EXPECT_EQ(z.entryNames(), QStringList{"João Carlos da Silva_ASO.pdf"});
+}
+
+TEST_F(Funcionarios, ALockedStartDateReopenedByAMasterUserWithTheMovementLog)
+{
+    abre();
+    form->AbreFuncionario(2);
+    bool reaberto = false;
+    quandoAbrir(QStringLiteral("frmFuncionarioManut"), [this, &reaberto](QWidget*) {
+        EXPECT_FALSE(frmFuncionarioManut->deInicio->isEnabled());
+        EXPECT_TRUE(frmFuncionarioManut->deDemissao->isEnabled());   // no dismissal yet
+        quandoAbrir(QStringLiteral("frmAutenticaUsuMaster"), [](QWidget* w) {
+            auto* m = qobject_cast<TfrmAutenticaUsuMaster*>(w);
+            m->edtUsuario->setText(QStringLiteral("DEMO"));
+            m->edtSenha->setText(QStringLiteral("demo123"));
+            m->btnAutentica->click();
+        });
+        quandoAbrir(QStringLiteral("frmEmpMovMotivo"), [](QWidget* w) {
+            dmArqCadastroGeral->DataSet("cdsMovimentacao")->FieldByName("MOVMOTIVO")->SetAsString("Data digitada errada");
+            qobject_cast<TfrmEmpMovMotivo*>(w)->btnGravar->click();
+        });
+        frmFuncionarioManut->lblInicioDblClick(frmFuncionarioManut->lblInicio);
+        reaberto = frmFuncionarioManut->deInicio->isEnabled();
+        frmFuncionarioManut->btnCancelar->click();
+    });
+    form->btnAltFuncionario->click();
+    EXPECT_TRUE(reaberto);
+    const auto linhas = server->db().query(QStringLiteral(
+        "SELECT USUCODIGO, MOVTITULO, MOVDESCRICAO, MOVMOTIVO FROM MOVIMENTACAO WHERE EMPCODIGO = 1 "
+        "AND MOVTITULO = 'Alteração na Data de Admissão'"));
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0][0].toInt(), 1);
+    EXPECT_EQ(linhas[0][2].toString(), "Alterada a data de Admissão do Funcionário, Maria Aparecida Souza, através da "
+                                       "Senha Master pelo usuário Usuário Demonstração");
+    EXPECT_EQ(linhas[0][3].toString(), "Data digitada errada");
+}
+
+// The stand-in checks again what the dialog checks, for a client that skips it.
+TEST_F(Funcionarios, TheServerRefusesWhatTheDialogWouldHave)
+{
+    Reabre(f(), {{"FUNCODIGO", 0}, {"FEADATA", dia(2026, 1, 1)}});
+    struct { const char* campo; QVariant valor; const char* texto; } casos[] = {
+        {"FUNCPF", "12345678909", "CPF do funcionário já cadastrado nessa empresa."},   // employee 1's, company 1
+        {"FUNCPF", "1234567890A", "CPF inválido!"},
+        {"FUNNOME", "  ", "Nome de Funcionario inválido!"},
+        {"NUCCODIGO", 77, "Núcleo não encontrado."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        f()->Append();
+        define(f(), "FUNCODIGO", 0);
+        define(f(), "EMPCODIGO", 1);
+        define(f(), "NUCCODIGO", 1);
+        define(f(), "FUNNOME", "Sem Tela");
+        define(f(), "FUNCPF", cpf("987654321"));
+        define(f(), c.campo, c.valor);
+        f()->Post();
+        qv::ScopedMessageRecorder m;
+        EXPECT_EQ(f()->ApplyUpdates(0), 1);
+        EXPECT_EQ(ultimo(m), c.texto);
+        f()->CancelUpdates();
+    }
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNNOME = 'Sem Tela' OR TRIM(FUNNOME) = ''"), 0);
 }
