@@ -222,10 +222,7 @@ void TfrmFuncionarioCadastro::montaFuncionario()
     connect(btnVisAssinaturaFun, &QPushButton::clicked, this, [this] { Protegido([this] { btnVisAssinaturaFunClick(btnVisAssinaturaFun); }); });
     connect(btnConsultaFuncionario, &QPushButton::clicked, this, [this] { Protegido([this] { btnConsultaFuncionarioClick(btnConsultaFuncionario); }); });
     connect(actImportarFuncionario, &QAction::triggered, this, [this] {
-        Protegido([this] {
-            QVariantMap v;
-            qv::core::ChamaRotina(QStringLiteral("ImportarFuncionarios"), v);
-        });
+        Protegido([this] { importa(QStringLiteral("TfrmFuncionarioCadastro.ExecutarImportacao")); });
     });
 }
 
@@ -270,10 +267,7 @@ void TfrmFuncionarioCadastro::montaLocacao()
     connect(btnExcLocacao, &QPushButton::clicked, this, [this] { Protegido([this] { btnExcLocacaoClick(btnExcLocacao); }); });
     connect(btnVisAssinaturaLocacao, &QPushButton::clicked, this, [this] { Protegido([this] { btnVisAssinaturaLocacaoClick(btnVisAssinaturaLocacao); }); });
     connect(actImportarLocacao, &QAction::triggered, this, [this] {
-        Protegido([this] {
-            QVariantMap v;
-            qv::core::ChamaRotina(QStringLiteral("ImportarLocacao"), v);
-        });
+        Protegido([this] { importa(QStringLiteral("TfrmFuncionarioCadastro.ImportarLocacao")); });
     });
 }
 
@@ -526,6 +520,17 @@ void TfrmFuncionarioCadastro::AbreFuncionario(int codigo)
     lblEmpresa->setText(cdsFuncionario->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString());
     const QString fone = cdsFuncionario->FieldByName(QStringLiteral("EMPDESCFONE"))->AsString();
     lblContato->setText(TemLinha(cdsFuncionario) ? QStringLiteral("Contato: ") + fone : QString());
+}
+
+void TfrmFuncionarioCadastro::importa(const QString& rotina)
+{
+    if (!qv::core::RotinaRegistrada(rotina)) {
+        MsgInformacao(qv::core::RecursoIndisponivel(rotina));
+        return;
+    }
+    qv::core::ExecutaRotina(rotina);
+    if (TemLinha(cdsFuncionario))
+        refreshFuncionario();
 }
 
 void TfrmFuncionarioCadastro::refreshFuncionario()

@@ -150,6 +150,7 @@ private:
     QString validaModulo(const QString& modulo);
     void refreshFuncionario();
     void aplicaFuncionario();
+    void importa(const QString& rotina);   // the spreadsheet imports, by name
 };
 
 extern TfrmFuncionarioCadastro* frmFuncionarioCadastro;

@@ -33,6 +33,7 @@ protected:
         cfg.dsUser = "quilvane";
         cfg.dsPassword = "s3gr3d0";
         cfg.demo = true;
+        cfg.fileStoreDir = temp.filePath(QStringLiteral("armazenamento"));   // the stored files
         cfg.cepServiceUrl = QStringLiteral("http://127.0.0.1:%1/").arg(cep.start());
         server = std::make_unique<qv::appserver::AppServer>(cfg, qv::catalog::builtin());
         server->start();

@@ -1,7 +1,6 @@
-// The employee register's methods: whether a date falls in a period already
-// billed for a company (TsmPrincipal.Faturamento), whether another employee of
-// the company has a CPF (ExisteFuncionario), the company's job title of a name
-// (VerificaCargo) and the coordinating physician (MedicoCoordenador). A session
+// The employee register's methods: whether another employee of the company has
+// a CPF (TsmPrincipal.ExisteFuncionario) and the company's coordinating
+// physician (MedicoCoordenador), and the rules of the employee rows. A session
 // reaches only its customer's companies.
 #include "server/appserver/appserver.h"
 #include "server/appserver/providers.h"
@@ -36,22 +35,6 @@ QString soDigitos(const QString& s)
     return r;
 }
 
-// "N" when the date lies on or before the end of the company's last billed
-// period (its billing-control rows), "S" otherwise; no date is never billed.
-QString Faturamento(MethodCall& c, int EMPCODIGO, const QDateTime& DATA)
-{
-    exigeEmpresa(c, EMPCODIGO);
-    if (!DATA.isValid())
-        return QStringLiteral("S");
-    const qlonglong faturados =
-        c.server.db()
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM EMPCONTFATURAMENTO WHERE EMPCODIGO = ? "
-                                   "AND substr(FATDATAFINAL, 1, 10) >= ?"),
-                    {EMPCODIGO, DATA.date().toString(QStringLiteral("yyyy-MM-dd"))})
-            .toLongLong();
-    return faturados > 0 ? QStringLiteral("N") : QStringLiteral("S");
-}
-
 bool ExisteFuncionario(MethodCall& c, int pEmpresa, int pFunCodigo, const QString& pCPF)
 {
     exigeEmpresa(c, pEmpresa);
@@ -63,26 +46,6 @@ bool ExisteFuncionario(MethodCall& c, int pEmpresa, int pFunCodigo, const QStrin
                                       "AND FUNCODIGO <> ?"),
                        {pEmpresa, cpf, pFunCodigo})
                .toLongLong() > 0;
-}
-
-// The company's job title of that name (ignoring case and outer blanks),
-// created when the company has none.
-int VerificaCargo(MethodCall& c, const QString& Cargo, int EmpCodigo)
-{
-    exigeEmpresa(c, EmpCodigo);
-    const QString nome = Cargo.trimmed().left(60);
-    if (nome.isEmpty())
-        return 0;
-    Database& d = c.server.db();
-    const QVariant existente = d.scalar(
-        QStringLiteral("SELECT CGOCODIGO FROM CARGO WHERE EMPCODIGO = ? AND UPPER(TRIM(CGONOME)) = UPPER(?) "
-                       "ORDER BY CGOCODIGO LIMIT 1"),
-        {EmpCodigo, nome});
-    if (existente.isValid() && !existente.isNull())
-        return existente.toInt();
-    const qlonglong codigo = d.scalar(QStringLiteral("SELECT COALESCE(MAX(CGOCODIGO), 0) + 1 FROM CARGO")).toLongLong();
-    d.exec(QStringLiteral("INSERT INTO CARGO (CGOCODIGO, EMPCODIGO, CGONOME) VALUES (?, ?, ?)"), {codigo, EmpCodigo, nome});
-    return int(codigo);
 }
 
 // The company's coordinating physician: a professional linked to the company
@@ -150,9 +113,7 @@ void registerFuncionarioGuards(ProviderEngine& engine)
 void registerFuncionarioMethods(MethodRegistry& r)
 {
     namespace S = metodos::TsmPrincipal;
-    implement<S::Faturamento>(r, Faturamento);
     implement<S::ExisteFuncionario>(r, ExisteFuncionario);
-    implement<S::VerificaCargo>(r, VerificaCargo);
     implement<S::MedicoCoordenador>(r, MedicoCoordenador);
 }
 

@@ -97,6 +97,14 @@ private:
 void registerAdministracaoGuards(ProviderEngine& engine);
 // The employee register's rules (server/appserver/funcionarios.cpp).
 void registerFuncionarioGuards(ProviderEngine& engine);
+// The third parties' rule: one CPF/CNPJ per núcleo (terceiros.cpp).
+void registerTerceiroGuards(ProviderEngine& engine);
+// The rules of a client company's child records (empresafilhos.cpp).
+void registerEmpresaFilhosGuards(ProviderEngine& engine);
+// The portal passwords and active analyses of the client registry (empresaportal.cpp).
+void registerEmpresaGuards(ProviderEngine& engine);
+// The rules of a client company's billing additionals, recurring billing and groups.
+void registerFaturamentoEmpresaGuards(ProviderEngine& engine);
 
 // Reads a parameter array into (name, JSON value, JSON type name) triples.
 struct RequestParam {

@@ -290,6 +290,8 @@ TEST_F(Funcionarios, NewEmployeeGetsHisFirstJobHistoryRow)
 
 TEST_F(Funcionarios, EveryCheckOfTheEditDialogInItsOrder)
 {
+    server->db().exec(QStringLiteral("INSERT INTO EMPCONTFATURAMENTO (EMPCODIGO, FATDATAINICIAL, FATDATAFINAL) "
+                                     "VALUES (1, '2025-11-01T00:00:00', '2025-11-30T00:00:00')"));
     abre();
     respondeRG(QStringLiteral("66554433"));
     bool visto = false;
@@ -479,6 +481,9 @@ TEST_F(Funcionarios, DeleteRules)
 {
     server->db().exec(QStringLiteral("UPDATE FUNCIONARIO SET NUCCODIGO = 77 WHERE FUNCODIGO = 7"));
     server->db().exec(QStringLiteral("UPDATE FUNCIONARIO SET FUNDTINICIAL = NULL WHERE FUNCODIGO = 5"));
+    // Employee 2 started in a month company 1 was billed for.
+    server->db().exec(QStringLiteral("INSERT INTO EMPCONTFATURAMENTO (EMPCODIGO, FATDATAINICIAL, FATDATAFINAL) "
+                                     "VALUES (1, '2021-02-01T00:00:00', '2021-02-28T00:00:00')"));
     abre();
     struct Caso {
         int codigo;
@@ -508,6 +513,10 @@ TEST_F(Funcionarios, DeleteRules)
 
 TEST_F(Funcionarios, JobHistoryKeptAcrossAChangeOfFunction)
 {
+    // A row of an older analysis of the company (not its active one).
+    server->db().exec(QStringLiteral(
+        "INSERT INTO FUNPROFISSIOGRAFIA (FUNCODIGO, EMPCODIGO, ANACODIGO, SETCODIGO, FCOCODIGO, CGOCODIGO, GHECODIGO, "
+        "FUNATIVO, FUNDTINICIO, FUNDTFIM) VALUES (1, 1, 90, 1, 2, 2, 1, 0, '2018-01-08T00:00:00', '2019-06-02T00:00:00')"));
     abre();
     form->AbreFuncionario(1);
     form->pcFuncionario->SetActivePage(form->tsLocacao);
@@ -586,6 +595,9 @@ TEST_F(Funcionarios, JobHistoryKeptAcrossAChangeOfFunction)
 
 TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
 {
+    // The month of employee 1's exams was billed for company 1.
+    server->db().exec(QStringLiteral("INSERT INTO EMPCONTFATURAMENTO (EMPCODIGO, FATDATAINICIAL, FATDATAFINAL) "
+                                     "VALUES (1, '2025-06-01T00:00:00', '2025-06-30T00:00:00')"));
     // A user without the delete permission of clinical exams (not support).
     acesso.Linhas[QStringLiteral("05001003")] = TNivelAcesso{1, 1, 0, 1, 1, 1};
     acesso.Linhas.erase(QStringLiteral("05001009"));
