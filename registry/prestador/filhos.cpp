@@ -24,7 +24,7 @@ using namespace qv::registry;
 
 namespace {
 
-TClientDataSet* cadastro(const char* nome)
+TClientDataSet* cadastroDialogo(const char* nome)
 {
     return dmArqCadastroGeral->DataSet(QString::fromLatin1(nome));
 }
@@ -65,10 +65,10 @@ bool semDigitos(const QString& texto)
 // --- the common part ------------------------------------------------------------------
 
 TfrmFilhoPrestador::TfrmFilhoPrestador(QWidget* parent, const char* filho, const char* aplica)
-    : TfrmPadraoManut(parent), aplica_(cadastro(aplica))
+    : TfrmPadraoManut(parent), aplica_(cadastroDialogo(aplica))
 {
     dsFilho = new qv::data::TDataSource(this);
-    dsFilho->SetDataSet(cadastro(filho));
+    dsFilho->SetDataSet(cadastroDialogo(filho));
 }
 
 TClientDataSet* TfrmFilhoPrestador::Filho() const
@@ -288,7 +288,7 @@ TfrmProfissionalPostoAtendimentoManut::TfrmProfissionalPostoAtendimentoManut(QWi
     setWindowTitle(QStringLiteral("Manutenção - Posto de Atendimento"));
     resize(680, 320);
     auto lista = [](const char* ds, const char* campo) {
-        TClientDataSet* d = cadastro(ds);
+        TClientDataSet* d = cadastroDialogo(ds);
         if (!d->Active())
             d->Open();
         QStringList l;
