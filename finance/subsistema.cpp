@@ -1,11 +1,15 @@
 #include "finance/subsistema.h"
 
 #include "core/report/vinculos.h"
+#include "finance/faturamento/ajustefatfixo.h"
 
 namespace qv::finance {
 
 void RegistraSubsistema()
 {
+    // The dialogs the client registry opens by name.
+    RegistraDialogosFaturamentoEmpresa();
+
     // The datasets of the subsystem's modules and forms that report templates
     // show, by their user names.
     RegistraDataSetsRelatorio({

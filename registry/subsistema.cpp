@@ -3,9 +3,16 @@
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/modulodados.h"
 #include "core/main/telas.h"
+#include "core/solicitacoes/ateservico.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/vcl.h"
 #include "registry/cliente/clientecadastro.h"
+#include "registry/cliente/contatos.h"
+#include "registry/cliente/postostrabalho.h"
+#include "registry/cliente/prestadores.h"
 #include "registry/cnpj/clienteinputcnpj.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
+#include "registry/importacao/registro.h"
 #include "registry/nucleo/cnaecadastro.h"
 #include "registry/nucleo/nucleocadastro.h"
 #include "registry/pesquisas/cnaepesquisa.h"
@@ -18,7 +25,9 @@
 #include "registry/prestador/integracao.h"
 #include "registry/prestador/prestadorcadastro.h"
 #include "registry/profissional/gerenciarmedicos.h"
+#include "registry/profissional/pesquisas.h"
 #include "registry/profissional/tipoprofissional.h"
+#include "registry/terceiros/terceirocadastro.h"
 
 namespace qv::registry {
 
@@ -74,6 +83,40 @@ void RegistraPesquisas()
     };
 }
 
+// The professional and provider searches other subsystems open: by class name,
+// and the entry routines by name (out: the chosen row's PROCODIGO, PRONOME,
+// PROFANTASIA, PROCNPJ and CLICODIGOINTEGRA; in: SELECAO shows the tick column).
+void RegistraPesquisasProfissionais()
+{
+    qv::core::RegistraTela<TfrmProfPesquisa>("TfrmProfPesquisa");
+    qv::core::RegistraTela<TfrmPrestadorPesquisa>("TfrmPrestadorPesquisa");
+    qv::core::RegistraTela<TfrmTecnicoPesquisa>("TfrmTecnicoPesquisa");
+    qv::core::RegistraRotinaValores(QStringLiteral("PesquisaProfissionais"), [](QVariantMap& v) {
+        if (::PesquisaProfissionais(v.value(QStringLiteral("SELECAO")).toBool()) != qv::ui::mrOk)
+            return false;
+        qv::data::TClientDataSet* ds = dmArqConsulta->DataSet(QStringLiteral("cdsProfissionalPesq"));
+        if (!ds->Active() || ds->IsEmpty())
+            return false;
+        for (const char* campo : {"PROCODIGO", "PRONOME", "PROFANTASIA", "PROCNPJ", "CLICODIGOINTEGRA"})
+            if (qv::data::TField* f = ds->FindField(QLatin1String(campo)))
+                v.insert(QLatin1String(campo), f->Value());
+        return true;
+    });
+    qv::core::RegistraRotinaValores(QStringLiteral("PesquisaPrestador"), [](QVariantMap& v) {
+        int codigo = 0;
+        QString nome;
+        if (!::PesquisaPrestador(codigo, nome))
+            return false;
+        v.insert(QStringLiteral("PROCODIGO"), codigo);
+        v.insert(QStringLiteral("PRONOME"), nome);
+        return true;
+    });
+    // The service requests pick the provider who attends.
+    TfrmAteServicoManut::PesquisaPrestador() = [](QWidget*, int& codigo, QString& nome) {
+        return ::PesquisaPrestador(codigo, nome);
+    };
+}
+
 // The CNPJ lookup other registries call by name: out CNPJ (digits) and JSON
 // (the TCliente in JSON form, for JsonParaCliente).
 void RegistraConsultaCNPJ()
@@ -88,6 +131,24 @@ void RegistraConsultaCNPJ()
     });
 }
 
+// The client registry's child dialogs other screens open: a new work post of a
+// company (EMPCODIGO in, POSCODIGO out), the contact dialog of a pre-client
+// (PRECLIENTE in) and the company-professional dialog.
+void RegistraFilhosCliente()
+{
+    qv::core::RegistraRotinaValores(QStringLiteral("TfrmPostoTrabalhoManut.CriarPostoTrabalho"), [](QVariantMap& v) {
+        int posto = -1;
+        const bool ok = TfrmPostoTrabalhoManut::CriarPostoTrabalho(v.value(QStringLiteral("EMPCODIGO")).toInt(), posto);
+        v.insert(QStringLiteral("POSCODIGO"), posto);
+        return ok;
+    });
+    qv::core::RegistraRotinaValores(QStringLiteral("CadastraContato"), [](QVariantMap& v) {
+        CadastraContato(v.value(QStringLiteral("PRECLIENTE")).toBool());
+        return true;
+    });
+    qv::core::RegistraTela<TfrmEmpProfissionalManut>("TfrmEmpProfissionalManut");
+}
+
 } // namespace
 
 void RegistraSubsistema()
@@ -97,18 +158,24 @@ void RegistraSubsistema()
                                              QStringLiteral("dmArqAdmCadEmpresa"), &dmArqAdmCadEmpresa);
     RegistraPesquisas();
     RegistraConsultaCNPJ();
+    RegistraImportacoes();
 
     // Professionals and service providers.
     qv::core::RegistraTela<TfrmTipoProfissionalCadastro>("TfrmTipoProfissionalCadastro");
     qv::core::RegistraTela<TfrmGerenciarMedicos>("TfrmGerenciarMedicos");
     qv::core::RegistraTela<TfrmProfissionalCadastro>("TfrmProfissionalCadastro");
     qv::core::RegistraTela<TfrmIntegracaoGerenciar>("TfrmIntegracaoGerenciar");
+    RegistraPesquisasProfissionais();
+
+    // Third parties.
+    qv::core::RegistraTela<TfrmTerceiroCadastro>("TfrmTerceiroCadastro");
 
     // Núcleos, CNAE and occupations.
     qv::core::RegistraTela<TfrmNucleoCadastro>("TfrmNucleoCadastro");
     qv::core::RegistraTela<TfrmCnaeCadastro>("TfrmCnaeCadastro");
     qv::core::RegistraTela<TfrmOcupacaoCadastro>("TfrmOcupacaoCadastro");
     qv::core::RegistraTela<TfrmClienteCadastro>("TfrmClienteCadastro");
+    RegistraFilhosCliente();
     // One new CNAE code from the CNAE search: CNACODIGO out.
     qv::core::RegistraRotinaValores(QStringLiteral("TfrmCnaeCadastro.CriarCNAE"), [](QVariantMap& v) {
         QString codigo;

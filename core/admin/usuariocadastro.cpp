@@ -1,6 +1,5 @@
 #include "core/admin/usuariocadastro.h"
 
-#include "core/admin/assinaturatoolbar.h"
 #include "core/admin/grupoacesso.h"
 #include "core/admin/usuarionucleo.h"
 #include "core/datamodules/ArqCadastroGeral.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
+#include "platform/ui/richtoolbar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -238,7 +238,7 @@ TfrmUsuarioCadastro::TfrmUsuarioCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     edtAssinatura->setObjectName(QStringLiteral("edtAssinatura"));
     edtAssinatura->SetDataSource(dsDados);
     edtAssinatura->SetDataField(QStringLiteral("USUASSINATURA"));
-    barraAssinatura = new TBarraAssinatura(edtAssinatura, true, tsConfiguracoes);
+    barraAssinatura = new qv::ui::TBarraFormatacao(edtAssinatura, {}, tsConfiguracoes);
     lc->addWidget(barraAssinatura);
     lc->addWidget(edtAssinatura, 1);
 

@@ -6,8 +6,8 @@
 
 class QComboBox;
 class QLabel;
-class TBarraAssinatura;
 namespace qv::ui {
+class TBarraFormatacao;
 class TDBCheckBox;
 class TDBEdit;
 class TDBGrid;
@@ -44,7 +44,7 @@ public:
     qv::ui::TcxButton *btnIncEmpresa = nullptr, *btnExcEmpresa = nullptr;
     qv::ui::TEdit* edtSenhaEmail = nullptr;     // sent once on "Gravar", never read back
     qv::ui::TDBRichEdit* edtAssinatura = nullptr;
-    TBarraAssinatura* barraAssinatura = nullptr;
+    qv::ui::TBarraFormatacao* barraAssinatura = nullptr;
 
     void FormShow(QObject* sender) override;
     void FormClose(QObject* sender) override;

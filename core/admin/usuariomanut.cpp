@@ -1,6 +1,5 @@
 #include "core/admin/usuariomanut.h"
 
-#include "core/admin/assinaturatoolbar.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/forms/painelcampos.h"
 #include "core/login/redefinesenha.h"
@@ -9,6 +8,7 @@
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/richtoolbar.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -71,7 +71,9 @@ TfrmUsuarioManut::TfrmUsuarioManut(QWidget* parent) : TfrmPadraoManut(parent)
     edtAssinatura->setObjectName(QStringLiteral("edtAssinatura"));
     edtAssinatura->SetDataSource(fonte);
     edtAssinatura->SetDataField(QStringLiteral("USUASSINATURA"));
-    barraAssinatura = new TBarraAssinatura(edtAssinatura, false, Panel2);
+    qv::ui::TBarraFormatacao::Opcoes semTamanho;
+    semTamanho.tamanho = false;
+    barraAssinatura = new qv::ui::TBarraFormatacao(edtAssinatura, semTamanho, Panel2);
     l->addWidget(barraAssinatura);
     l->addWidget(edtAssinatura, 1);
     connect(btnRedefinirSenha, &QPushButton::clicked, this, [] { TfrmPadrao::Protegido([] { MostraRedefinicaoSenha(); }); });

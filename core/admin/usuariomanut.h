@@ -3,9 +3,9 @@
 // e-mail account and document signature; login and password are shown only.
 #include "core/forms/padraomanut.h"
 
-class TBarraAssinatura;
 class TPainelCampos;
 namespace qv::ui {
+class TBarraFormatacao;
 class TDBEdit;
 class TDBLookupComboBox;
 class TDBRichEdit;
@@ -24,7 +24,7 @@ public:
     qv::ui::TEdit* edtSenhaEmail = nullptr;
     qv::ui::TcxButton* btnRedefinirSenha = nullptr;   // hint "Redefinir Senha"
     qv::ui::TDBRichEdit* edtAssinatura = nullptr;
-    TBarraAssinatura* barraAssinatura = nullptr;
+    qv::ui::TBarraFormatacao* barraAssinatura = nullptr;
 
     void FormShow(QObject* sender) override;
     void btnGravarClick(QObject* sender) override;

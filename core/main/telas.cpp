@@ -92,4 +92,11 @@ bool ChamaRotina(const QString& nome, QVariantMap& valores)
     return r(valores);
 }
 
+void EsqueceRegistro(const QString& nome)
+{
+    telas().remove(nome);
+    rotinas().remove(nome);
+    rotinasValores().remove(nome);
+}
+
 } // namespace qv::core

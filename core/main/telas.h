@@ -37,6 +37,9 @@ bool RotinaValoresRegistrada(const QString& nome);
 bool ChamaRotina(const QString& nome, QVariantMap& valores);
 // The text of that notice.
 QString RecursoIndisponivel(const QString& nome);
+// Forgets the screen class and the routines registered under that name (tests
+// that check what a caller does while a subsystem is not in the program).
+void EsqueceRegistro(const QString& nome);
 
 // Registers a form class constructed from its owner: RegistraTela<TfrmX>("TfrmX").
 template <typename T>

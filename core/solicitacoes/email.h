@@ -9,7 +9,7 @@
 
 struct EmailResposta {
     QString host;          // the user's SMTP server (else the installation's)
-    int porta = 587;
+                           // the port is the installation's (QUILVANE_SMTP_PORTA, 587 when unset)
     QString usuario;       // the account: login and sender
     QString senha;
     QString remetente;

@@ -797,6 +797,7 @@ QStringList Catalog::validate()
                     base->columns << c;
             }
             base->indexes << ext.indexes;
+            base->unique << ext.unique;
             base->demoRows << ext.demoRows;
         }
         extensions_.clear();

@@ -708,7 +708,9 @@ private:
         keepY_ = curY_;
         keepReprint_ = reprint_.size();
         keepMoved_ = false;
-        keepAtStart_ = atPageStart_;
+        // A stretch at the top of a sheet gains nothing by moving, unless the
+        // report title took room on this sheet.
+        keepAtStart_ = atPageStart_ && !titleOnPage_;
     }
     void endKeep()
     {
@@ -754,7 +756,18 @@ private:
         if (atEnd(0))
             return;
         const bool hasHeader = b->header && b->header->def->visible;
+        // A header with KeepTogether (or a data band with KeepHeader) is not
+        // left alone at the foot of a sheet: it stays with the first row printed.
+        bool headerKept = hasHeader && (b->header->def->keepTogether || b->def->keepHeader);
+        auto releaseHeader = [&] {
+            if (headerKept) {
+                endKeep();
+                headerKept = false;
+            }
+        };
         if (hasHeader) {
+            if (headerKept)
+                beginKeep();
             printBand(b->header);
             if (b->header->def->reprintOnNewPage)
                 reprint_.push_back(b->header);
@@ -810,6 +823,7 @@ private:
                 if (b->def->keepTogether)
                     beginKeep();
                 printBand(b);
+                releaseHeader();
                 for (AggState* s : b->accumulate)
                     accumulate(*s);
                 for (RBand* d : b->details)
@@ -842,6 +856,7 @@ private:
                 openGroups(changed, true);
             }
         }
+        releaseHeader();
         closeGroups(0);
         if (hasHeader)
             dropReprint(b->header);

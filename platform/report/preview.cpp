@@ -370,13 +370,18 @@ void PreviewWindow::sendMail()
         return;
     }
     QDialog dlg(this);
+    dlg.setObjectName(QStringLiteral("dlgEnviarEmail"));
     dlg.setWindowTitle(QStringLiteral("Enviar por e-mail"));
     auto* form = new QFormLayout(&dlg);
     auto* to = new QLineEdit(&dlg);
+    to->setObjectName(QStringLiteral("edtPara"));
     to->setPlaceholderText(QStringLiteral("nome@empresa.com.br; outro@empresa.com.br"));
     auto* subject = new QLineEdit(report_.isLoaded() ? report_.reportTemplate().name : QString(), &dlg);
+    subject->setObjectName(QStringLiteral("edtAssunto"));
     auto* body = new QPlainTextEdit(&dlg);
+    body->setObjectName(QStringLiteral("mmMensagem"));
     auto* format = new QComboBox(&dlg);
+    format->setObjectName(QStringLiteral("cbFormato"));
     format->addItems({QStringLiteral("PDF"), QStringLiteral("Excel (XLSX)"), QStringLiteral("RTF")});
     form->addRow(QStringLiteral("Para:"), to);
     form->addRow(QStringLiteral("Assunto:"), subject);
@@ -386,12 +391,37 @@ void PreviewWindow::sendMail()
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Enviar"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
     form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    auto recipients = [to] {
+        QStringList list;
+        for (const QString& a : to->text().split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
+            if (!a.trimmed().isEmpty())
+                list << a.trimmed();
+        return list;
+    };
+    // The recipients are checked here, so that what was typed stays for a correction.
+    connect(buttons, &QDialogButtonBox::accepted, &dlg, [&dlg, to, recipients] {
+        const QStringList list = recipients();
+        QString problem;
+        if (list.isEmpty())
+            problem = QStringLiteral("Informe ao menos um destinatário para o e-mail.");
+        for (const QString& a : list) {
+            // "Nome <nome@empresa.com.br>" or the bare address.
+            const qsizetype open = a.lastIndexOf(QLatin1Char('<'));
+            const QString address = open >= 0 && a.endsWith(QLatin1Char('>')) ? a.mid(open + 1).chopped(1).trimmed() : a;
+            if (problem.isEmpty() && !qv::net::isMailAddress(address))
+                problem = QStringLiteral("\"%1\" não é um endereço de e-mail válido.").arg(a);
+        }
+        if (!problem.isEmpty()) {
+            QMessageBox::warning(&dlg, QStringLiteral("Atenção"), problem);
+            to->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        dlg.accept();
+    });
     connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    for (const QString& a : to->text().split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
-        o.to << a.trimmed();
+    o.to = recipients();
     o.subject = subject->text();
     o.body = body->toPlainText();
     o.format = MailExportOptions::Format(format->currentIndex());

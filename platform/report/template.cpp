@@ -382,6 +382,7 @@ BandDef readBand(BandType type, QXmlStreamReader& xml, const QFont& defaultFont)
     b.printOnFirstPage = boolAttr(a, "PrintOnFirstPage", true);
     b.printOnLastPage = boolAttr(a, "PrintOnLastPage", true);
     b.keepTogether = boolAttr(a, "KeepTogether", false);
+    b.keepHeader = boolAttr(a, "KeepHeader", false);
     b.allowSplit = boolAttr(a, "AllowSplit", false);
     b.columns = intAttr(a, "Columns", 1);
     if (b.columns < 1 || b.columns > kMaxColumns)

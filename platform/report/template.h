@@ -105,6 +105,7 @@ struct BandDef {
     bool printOnFirstPage = true;
     bool printOnLastPage = true;
     bool keepTogether = false;
+    bool keepHeader = false;         // data bands: the header stays with the first row
     bool allowSplit = false;         // may be cut at the foot of a sheet, the rest on the next
     int columns = 1;                 // data bands: rows side by side, across then down
     double columnWidth = 0;          // design pixels; 0: the band's objects' width

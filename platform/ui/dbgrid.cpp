@@ -259,6 +259,11 @@ void TDBGrid::SetDataSource(qv::data::TDataSource* source)
                 UpdateColumns();
             else
                 model_->rebuild();
+            // Widths follow the data when it arrives, not each posted row (a
+            // width the user set stays while the rows are edited).
+            TClientDataSet* ds = DataSet();
+            if (fittedRows_ == 0 || !ds || !ds->Active() || ds->RecordCount() == 0)
+                fitColumns();
             syncCurrent();
         });
         connect(source_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
@@ -296,6 +301,7 @@ int TDBGrid::AddColumn(const TGridColumn& column)
     if (column.Width > 0)
         setColumnWidth(i, column.Width);
     setColumnHidden(i, !column.Visible);
+    fitColumns();
     return i;
 }
 
@@ -351,6 +357,23 @@ void TDBGrid::UpdateColumns()
         if (columns_[i].Width > 0)
             setColumnWidth(i, columns_[i].Width);
     }
+    fitColumns();
+}
+
+void TDBGrid::fitColumns()
+{
+    // The rows in view decide (Qt reads a bounded number of them); a long text
+    // does not take more than a third of a wide grid.
+    const int maximo = qMax(360, viewport()->width() / 3);
+    for (int i = 0; i < columns_.size() && i < model_->columnCount(); ++i) {
+        if (columns_[i].Width > 0 || !columns_[i].Visible)
+            continue;
+        const int largura = qMax(horizontalHeader()->sectionSizeHint(i), sizeHintForColumn(i));
+        setColumnWidth(i, qBound(40, largura, maximo));
+    }
+    // The stored rows (a row being inserted is not one yet).
+    TClientDataSet* ds = DataSet();
+    fittedRows_ = ds && ds->Active() ? ds->RecordCount() : 0;
 }
 
 QString TDBGrid::Texto(int row, const QString& fieldName) const

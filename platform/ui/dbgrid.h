@@ -131,6 +131,9 @@ protected:
 private:
     friend class TDBGridModel;
     void syncCurrent();
+    // Columns whose width is -1 take the width of their caption and contents.
+    void fitColumns();
+    int fittedRows_ = 0;   // the rows the widths were fitted to
     void onSelection();
     qv::data::TField* fieldOf(int column) const;
     QPointer<qv::data::TDataSource> dataSource_;

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include "platform/ui/pagestack.h"
 #include <QVBoxLayout>
 
@@ -52,6 +54,30 @@ protected:
         QTabBar::keyPressEvent(e);
     }
     void wheelEvent(QWheelEvent* e) override { e->ignore(); }
+    // Tabs in a column keep their captions across: each tab is as wide as its
+    // caption and as tall as a tab above the pages.
+    QSize tabSizeHint(int index) const override
+    {
+        QSize s = QTabBar::tabSizeHint(index);
+        if (shape() == QTabBar::RoundedWest)
+            s.transpose();
+        return s;
+    }
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (shape() != QTabBar::RoundedWest) {
+            QTabBar::paintEvent(e);
+            return;
+        }
+        QStylePainter p(this);
+        for (int i = 0; i < count(); ++i) {
+            QStyleOptionTab opt;
+            initStyleOption(&opt, i);
+            p.drawControl(QStyle::CE_TabBarTabShape, opt);
+            opt.shape = QTabBar::RoundedNorth;
+            p.drawControl(QStyle::CE_TabBarTabLabel, opt);
+        }
+    }
 
 private:
     TPageControl* pc_;
@@ -145,6 +171,20 @@ void TPageControl::removePage(TTabSheet* p)
 }
 
 QTabBar* TPageControl::TabBar() const { return bar_; }
+
+void TPageControl::SetTabPosition(TTabPosition position)
+{
+    if (position == tabPosition_)
+        return;
+    tabPosition_ = position;
+    const bool left = position == TTabPosition::tpLeft;
+    if (auto* lay = qobject_cast<QBoxLayout*>(layout())) {
+        lay->setDirection(left ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        lay->setAlignment(bar_, left ? Qt::AlignTop : Qt::Alignment());
+    }
+    bar_->setShape(left ? QTabBar::RoundedWest : QTabBar::RoundedNorth);
+    bar_->updateGeometry();
+}
 
 TTabSheet* TPageControl::ActivePage() const
 {

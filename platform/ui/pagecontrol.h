@@ -49,6 +49,10 @@ public:
     using TTabSheet::TTabSheet;
 };
 
+// Where the tabs of a page control sit: above the pages, or in a column on
+// their left with the captions written across (for many pages).
+enum class TTabPosition { tpTop, tpLeft };
+
 class TPageControl : public QWidget {
     Q_OBJECT
 public:
@@ -63,6 +67,8 @@ public:
     void SetActivePageIndex(int i);
     // The tab bar (its tabs are those of the pages whose tab is visible).
     QTabBar* TabBar() const;
+    TTabPosition TabPosition() const { return tabPosition_; }
+    void SetTabPosition(TTabPosition position);
 
     // Asked when the user picks another page by its tab; refusing keeps the page.
     std::function<void(TPageControl*, bool& allowChange)> OnChanging;
@@ -89,6 +95,7 @@ private:
     Bar* bar_ = nullptr;
     TPageStack* stack_ = nullptr;
     bool syncing_ = false;
+    TTabPosition tabPosition_ = TTabPosition::tpTop;
 };
 
 // --- wizard ----------------------------------------------------------------

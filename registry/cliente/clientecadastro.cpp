@@ -1,4 +1,5 @@
 #include "registry/cliente/clientecadastro.h"
+#include "registry/cliente/importar.h"
 
 #include "core/cep/consultacep.h"
 #include "core/datamodules/ArqCadastroGeral.h"
@@ -18,6 +19,15 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
+#include "registry/cliente/contatos.h"
+#include "registry/cliente/postostrabalho.h"
+#include "registry/cliente/prestadores.h"
+#include "registry/cliente/analiseativa.h"
+#include "registry/cliente/dadosmedicos.h"
+#include "registry/cliente/documentos.h"
+#include "registry/cliente/portalweb.h"
+#include "registry/cliente/faturamento.h"
+#include "registry/cliente/importacao.h"
 #include "registry/cnpj/cliente.h"
 #include "registry/cnpj/clienteinputcnpj.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
@@ -189,6 +199,15 @@ TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     montaEnderecos();
     montaDadosFinanceiro();
     montaMovimentacao();
+    abaContatos = new TClienteContatos(this);
+    abaPostos = new TClientePostos(this);
+    abaPrestadores = new TClientePrestadores(this);
+    abaDadosMedicos = new TAbaDadosMedicos(this);
+    abaPortalWeb = new TAbaPortalWeb(this);
+    abaDocumentos = new TAbaDocumentos(this);
+    abaAnaliseAtiva = new TAbaAnaliseAtiva(this);
+    abasFaturamento = new TAbasFaturamentoCliente(this);
+    importacao = new TImportacaoClienteMenu(this);
     // The tabs whose editing comes with their own dialogs: the rows they hold, read-only.
     const struct { qv::ui::TTabSheet* tab; const char* ds; } listas[] = {
         {tsDadosAdmMedicos, "cdsLibValidacao"},     {tsPortalWeb, "cdsEmpUsuario"},
@@ -211,6 +230,7 @@ TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(p
         return QFileDialog::getOpenFileName(this, QStringLiteral("Logo da Empresa"), QString(),
                                             QStringLiteral("Arquivos de imagem JPEG (*.jpg *.jpeg)"));
     };
+    MontaMenuImportacao(this);
 }
 
 TfrmClienteCadastro::~TfrmClienteCadastro()
@@ -279,21 +299,6 @@ void TfrmClienteCadastro::montaDadosGerais()
     lt->setContentsMargins(0, 0, 0, 0);
     lt->addWidget(rgTipoEmpresa, 1);
     lt->addWidget(btnOpeDesbloqTipoEmpresa);
-    rgMedico = new qv::ui::TDBRadioGroup(QStringLiteral("Tipo de Médico"), painel);
-    rgMedico->setObjectName(QStringLiteral("rgMedico"));
-    rgMedico->SetItems({QStringLiteral("Núcleo"), QStringLiteral("Próprio"), QStringLiteral("Terceiro")});
-    rgMedico->SetValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
-    rgMedico->SetColumns(3);
-    rgMedico->SetDataSource(dsDados);
-    rgMedico->SetDataField(QStringLiteral("EMPMEDICO"));
-    rgValLiberacao = new qv::ui::TDBRadioGroup(QStringLiteral("Liberação"), painel);
-    rgValLiberacao->setObjectName(QStringLiteral("rgValLiberacao"));
-    rgValLiberacao->SetItems({QStringLiteral("Usar regra do sistema"), QStringLiteral("Usar regra propria"),
-                              QStringLiteral("Usar todas as regras")});
-    rgValLiberacao->SetValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
-    rgValLiberacao->SetColumns(3);
-    rgValLiberacao->SetDataSource(dsDados);
-    rgValLiberacao->SetDataField(QStringLiteral("EMPVALLIBERACAO"));
 
     auto* p = new TPainelCampos(painel, dsDados, 4);
     p->Campo({QStringLiteral("EMPCODIGO"), QStringLiteral("Código")})
@@ -322,9 +327,7 @@ void TfrmClienteCadastro::montaDadosGerais()
         .Widget(QString(), lblAtiva)
         .Widget(QString(), chkAtiva)
         .Widget(QString(), rgRamoAtividade, 2)
-        .Widget(QString(), tipo, 2)
-        .Widget(QString(), rgMedico, 2)
-        .Widget(QString(), rgValLiberacao, 2);
+        .Widget(QString(), tipo, 2);
     p->Monta();
     edtEmpCodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPCODIGO"));
     edtEmpCodigo->setReadOnly(true);
@@ -472,6 +475,8 @@ void TfrmClienteCadastro::montaMovimentacao()
 
 void TfrmClienteCadastro::abreAoMostrar(qv::ui::TTabSheet* tab, const char* nome)
 {
+    if (tab->layout())   // a tab built in its own files
+        return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->DataSet(QLatin1String(nome));
     auto* lay = new QVBoxLayout(tab);
     auto* g = new qv::ui::TDBGrid(tab);
@@ -798,11 +803,11 @@ void TfrmClienteCadastro::btnGravarClick(QObject* sender)
     }
     const int medico = campo("EMPMEDICO")->IsNull() ? 0 : campo("EMPMEDICO")->AsInteger();
     if (medico < 1 || medico > 3) {
-        falha(QStringLiteral("Médico Coordenador Inválido!"), tsDadosGerais, rgMedico);
+        falha(QStringLiteral("Médico Coordenador Inválido!"), tsDadosAdmMedicos, rgMedico);
         return;
     }
     if (medico == 3 && (campo("TERCODIGO")->IsNull() || campo("TERCODIGO")->AsInteger() == 0)) {
-        falha(QStringLiteral("Existe(m) incompatibilidade(s) entre o Médico Coordenador e o Código do Terceiro!"), tsDadosGerais);
+        falha(QStringLiteral("Existe(m) incompatibilidade(s) entre o Médico Coordenador e o Código do Terceiro!"), tsDadosAdmMedicos);
         return;
     }
     if (!campo("EMPVALLIBERACAO")->IsNull() && campo("EMPVALLIBERACAO")->AsInteger() == 2) {
@@ -822,6 +827,7 @@ void TfrmClienteCadastro::btnGravarClick(QObject* sender)
     if (campo("EMPBLOQGERAL")->AsInteger() == 1)
         campo("EMPBLOQCOMP")->SetValue(1);
     TfrmPadraoCadastro::btnGravarClick(sender);
+    abasFaturamento->GravaFinanceiro();
 }
 
 void TfrmClienteCadastro::btnExcluirClick(QObject* sender)

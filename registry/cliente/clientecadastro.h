@@ -13,6 +13,15 @@
 class QLabel;
 class QGroupBox;
 class TCliente;
+class TClienteContatos;
+class TClientePostos;
+class TClientePrestadores;
+class TAbaDadosMedicos;
+class TAbaPortalWeb;
+class TAbaDocumentos;
+class TAbaAnaliseAtiva;
+class TAbasFaturamentoCliente;
+class TImportacaoClienteMenu;
 
 namespace qv::ui {
 class TDBEdit;
@@ -61,6 +70,19 @@ public:
     qv::ui::TDBCheckBox *chkBloqueioGeral = nullptr, *chkBloqComplementar = nullptr, *chkBloqFaturamento = nullptr;
     // Movement log.
     qv::ui::TDBGrid* grdMovimentacao = nullptr;
+    // Child-record tabs with their own files.
+    TClienteContatos* abaContatos = nullptr;
+    TClientePostos* abaPostos = nullptr;
+    TClientePrestadores* abaPrestadores = nullptr;
+    // The child tabs built in their own files.
+    TAbaDadosMedicos* abaDadosMedicos = nullptr;
+    TAbaPortalWeb* abaPortalWeb = nullptr;
+    TAbaDocumentos* abaDocumentos = nullptr;
+    TAbaAnaliseAtiva* abaAnaliseAtiva = nullptr;
+    // The billing and sales tabs (faturamento.h).
+    TAbasFaturamentoCliente* abasFaturamento = nullptr;
+    // The "Novo" menu of the imports (importacao.h).
+    TImportacaoClienteMenu* importacao = nullptr;
 
     void FormShow(QObject* sender) override;
     void btnPesquisarClick(QObject* sender) override;

@@ -1,7 +1,10 @@
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
 #include "core/datamodules/ArqMain.h"
+#include "core/util/armazenamento.h"
 #include "platform/data/formatting.h"
+
+#include <QPointer>
 
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
@@ -104,6 +107,11 @@ TdmArqAdmCadEmpresa::TdmArqAdmCadEmpresa(QObject* owner, const qv::catalog::Cata
     cdsPostoTrabalho->AfterInsert = [this](TClientDataSet* d) { cdsPostoTrabalhoAfterInsert(d); };
     cdsTerceiro->AfterInsert = [this](TClientDataSet* d) { cdsTerceiroAfterInsert(d); };
     cdsVendedorCliente->OnCalcFields = [this](TClientDataSet* d) { cdsVendedorClienteCalcFields(d); };
+
+    // The stored-file routines file the company documents in this module's list
+    // (while the module exists).
+    QPointer<TClientDataSet> documentos = cdsEmpArquivo;
+    DefineDocumentosEmpresa([documentos] { return documentos.data(); });
 }
 
 void TdmArqAdmCadEmpresa::cdsEmpExameAfterInsert(TClientDataSet* dataSet)

@@ -98,8 +98,7 @@ bool TfrmCnaeCadastro::CriarCNAE(QString& pCnae)
     pCnae.clear();
     TfrmCnaeCadastro tela(nullptr);
     tela.tsCadastro->setEnabled(false);
-    tela.show();
-    tela.FormShow(&tela);
+    // Shown only by ShowModal: a screen shown before would not be modal.
     tela.btnIncluirClick(tela.btnIncluir);
     QString codigo;
     QObject::connect(tela.btnGravar, &QPushButton::pressed, &tela, [&tela, &codigo] {

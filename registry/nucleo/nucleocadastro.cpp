@@ -11,6 +11,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
+#include "platform/ui/richtoolbar.h"
 #include "registry/nucleo/nucleofilhos.h"
 #include "registry/nucleo/nucleoparametro.h"
 #include "registry/nucleo/pesquisas.h"
@@ -96,6 +97,8 @@ QWidget* comBotao(QWidget* dono, QWidget* edit, TcxButton* botao)
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(edit, 1);
+    botao->setMinimumWidth(0);
+    botao->setFixedWidth(48);   // a pick button, not a command
     l->addWidget(botao);
     return w;
 }
@@ -321,67 +324,29 @@ void TfrmNucleoCadastro::montaConfiguracoes()
     auto* grpCabecalho = new QGroupBox(QStringLiteral("Cabeçalho Padrão de Relatórios"), direita);
     grpCabecalho->setObjectName(QStringLiteral("grpCabecalho"));
     auto* lc = new QVBoxLayout(grpCabecalho);
-    auto* barra = new QHBoxLayout;
-    auto botao = [&](const char* nome, const QString& texto, const QString& dica, bool marcavel) {
-        auto* b = new QToolButton(grpCabecalho);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setText(texto);
-        b->setToolTip(dica);
-        b->setCheckable(marcavel);
-        b->setAutoRaise(true);
-        barra->addWidget(b);
-        return b;
-    };
-    btnNegrito = botao("btnNegrito", QStringLiteral("N"), QStringLiteral("Negrito"), true);
-    QFont f = btnNegrito->font();
-    f.setBold(true);
-    btnNegrito->setFont(f);
-    btnSublinhado = botao("btnSublinhado", QStringLiteral("S"), QStringLiteral("Sublinhado"), true);
-    f = btnSublinhado->font();
-    f.setUnderline(true);
-    btnSublinhado->setFont(f);
-    btnItalico = botao("btnItalico", QStringLiteral("I"), QStringLiteral("Itálico"), true);
-    f = btnItalico->font();
-    f.setItalic(true);
-    btnItalico->setFont(f);
-    btnEsquerda = botao("btnEsquerda", QStringLiteral("Esquerda"), QStringLiteral("Alinhar à esquerda"), true);
-    btnCentro = botao("btnCentro", QStringLiteral("Centro"), QStringLiteral("Centralizar"), true);
-    btnDireita = botao("btnDireita", QStringLiteral("Direita"), QStringLiteral("Alinhar à direita"), true);
-    barra->addWidget(new QLabel(QStringLiteral("Tamanho"), grpCabecalho));
-    edtTamanhoFonte = new TSpinEdit(grpCabecalho);
-    edtTamanhoFonte->setObjectName(QStringLiteral("edtTamanhoFonte"));
-    edtTamanhoFonte->setRange(5, 40);
-    edtTamanhoFonte->setValue(5);
-    barra->addWidget(edtTamanhoFonte);
-    barra->addStretch(1);
-    lc->addLayout(barra);
     rchCabecalho = new TDBRichEdit(grpCabecalho);
     rchCabecalho->setObjectName(QStringLiteral("rchCabecalho"));
     rchCabecalho->SetDataSource(dsDados);
     rchCabecalho->SetDataField(QStringLiteral("NUCCABECALHORELATORIO"));
     rchCabecalho->setMinimumHeight(120);
+    TBarraFormatacao::Opcoes opcoesBarra;
+    opcoesBarra.tamanhoInicial = 5;
+    opcoesBarra.rotuloTamanho = true;
+    opcoesBarra.alinhamentoPorExtenso = true;
+    opcoesBarra.nomeTamanho = QStringLiteral("edtTamanhoFonte");
+    barraCabecalho_ = new TBarraFormatacao(rchCabecalho, opcoesBarra, grpCabecalho);
+    // The bar's controls come first in the tab order, as they are shown.
+    QWidget::setTabOrder(barraCabecalho_, rchCabecalho);
+    btnNegrito = barraCabecalho_->btnNegrito;
+    btnSublinhado = barraCabecalho_->btnSublinhado;
+    btnItalico = barraCabecalho_->btnItalico;
+    btnEsquerda = barraCabecalho_->btnEsquerda;
+    btnCentro = barraCabecalho_->btnCentro;
+    btnDireita = barraCabecalho_->btnDireita;
+    edtTamanhoFonte = barraCabecalho_->edtTamanho;
+    lc->addWidget(barraCabecalho_);
     lc->addWidget(rchCabecalho, 1);
     ld->addWidget(grpCabecalho, 1);
-
-    connect(btnNegrito, &QToolButton::clicked, this, [this](bool on) { aplicaEstilo(0, on); });
-    connect(btnSublinhado, &QToolButton::clicked, this, [this](bool on) { aplicaEstilo(1, on); });
-    connect(btnItalico, &QToolButton::clicked, this, [this](bool on) { aplicaEstilo(2, on); });
-    auto alinha = [this](Qt::Alignment a) {
-        rchCabecalho->setAlignment(a);
-        AtualizaBarraCabecalho();
-    };
-    connect(btnEsquerda, &QToolButton::clicked, this, [alinha] { alinha(Qt::AlignLeft); });
-    connect(btnCentro, &QToolButton::clicked, this, [alinha] { alinha(Qt::AlignHCenter); });
-    connect(btnDireita, &QToolButton::clicked, this, [alinha] { alinha(Qt::AlignRight); });
-    connect(edtTamanhoFonte, qOverload<int>(&QSpinBox::valueChanged), this, [this](int tamanho) {
-        if (atualizandoBarra_)
-            return;
-        QTextCharFormat fmt;
-        fmt.setFontPointSize(tamanho);
-        rchCabecalho->mergeCurrentCharFormat(fmt);
-    });
-    connect(rchCabecalho, &QTextEdit::cursorPositionChanged, this, [this] { AtualizaBarraCabecalho(); });
-    connect(rchCabecalho, &QTextEdit::selectionChanged, this, [this] { AtualizaBarraCabecalho(); });
 
     // The other settings.
     QWidget* p = painel(direita, "pnlConfigCampos");
@@ -799,32 +764,9 @@ void TfrmNucleoCadastro::btnParametrosClick()
     TfrmNucleoParametroCadastro::ParametrosNucleo();
 }
 
-void TfrmNucleoCadastro::aplicaEstilo(int estilo, bool ligado)
-{
-    QTextCharFormat fmt;
-    if (estilo == 0)
-        fmt.setFontWeight(ligado ? QFont::Bold : QFont::Normal);
-    else if (estilo == 1)
-        fmt.setFontUnderline(ligado);
-    else
-        fmt.setFontItalic(ligado);
-    rchCabecalho->mergeCurrentCharFormat(fmt);
-}
-
 void TfrmNucleoCadastro::AtualizaBarraCabecalho()
 {
-    atualizandoBarra_ = true;
-    const QTextCharFormat fmt = rchCabecalho->currentCharFormat();
-    btnNegrito->setChecked(fmt.fontWeight() >= QFont::Bold);
-    btnSublinhado->setChecked(fmt.fontUnderline());
-    btnItalico->setChecked(fmt.fontItalic());
-    const double tamanho = fmt.fontPointSize() > 0 ? fmt.fontPointSize() : rchCabecalho->font().pointSizeF();
-    edtTamanhoFonte->setValue(int(tamanho + 0.5));
-    const Qt::Alignment a = rchCabecalho->alignment();
-    btnCentro->setChecked(a & Qt::AlignHCenter);
-    btnDireita->setChecked((a & Qt::AlignRight) && !(a & Qt::AlignHCenter));
-    btnEsquerda->setChecked(!btnCentro->isChecked() && !btnDireita->isChecked());
-    atualizandoBarra_ = false;
+    barraCabecalho_->Atualiza();
 }
 
 // --- Child lists ------------------------------------------------------------------------

@@ -23,6 +23,7 @@ class TClientDataSet;
 class TDataSource;
 }
 namespace qv::ui {
+class TBarraFormatacao;
 class TDBEdit;
 class TDBComboBox;
 class TDBLookupComboBox;
@@ -142,12 +143,11 @@ private:
     // Applies the núcleo set; false (changes kept) when the server refused.
     bool aplicaNucleo();
     void pastaPara(const QString& campo);
-    void aplicaEstilo(int estilo, bool ligado);
 
     std::vector<std::unique_ptr<TPainelCampos>> paineis_;
     qv::data::TDataSource *dsNucRegistro_ = nullptr, *dsNucAudiometro_ = nullptr, *dsNucTerceiro_ = nullptr,
                           *dsNucDepartamento_ = nullptr, *dsPAtendimento_ = nullptr, *dsNucExame_ = nullptr,
                           *dsPADisponibilidade_ = nullptr, *dsNucRPSSerie_ = nullptr, *dsTipoTelefone_ = nullptr,
                           *dsTipoEndereco_ = nullptr;
-    bool atualizandoBarra_ = false;
+    qv::ui::TBarraFormatacao* barraCabecalho_ = nullptr;
 };

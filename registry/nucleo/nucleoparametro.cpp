@@ -149,6 +149,7 @@ TfrmNucleoParametroCadastro::TfrmNucleoParametroCadastro(QWidget* parent) : Tfrm
         auto* grade = static_cast<QGridLayout*>(g->layout());
         grade->addWidget(new QLabel(rotulo, g), l, coluna);
         grade->addWidget(w, l, coluna + 1);
+        grade->setColumnStretch(coluna + 1, 1);   // the labels keep their width, the controls take the rest
     };
 
     // Finance defaults.

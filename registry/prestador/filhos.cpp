@@ -29,32 +29,6 @@ TClientDataSet* cadastroDialogo(const char* nome)
     return dmArqCadastroGeral->DataSet(QString::fromLatin1(nome));
 }
 
-// A read-only edit and its pick button, side by side.
-QWidget* comPesquisa(QWidget* pai, QWidget* controle, TcxButton*& botao, const char* nome)
-{
-    auto* w = new QWidget(pai);
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    controle->setParent(w);
-    l->addWidget(controle, 1);
-    botao = new TcxButton(w);
-    botao->setObjectName(QString::fromLatin1(nome));
-    botao->setText(QStringLiteral("..."));
-    qv::ui::SetTag(botao, 1);
-    l->addWidget(botao);
-    return w;
-}
-
-TDBEdit* edicaoLeitura(QWidget* pai, qv::data::TDataSource* fonte, const char* campo)
-{
-    auto* e = new TDBEdit(pai);
-    e->setObjectName(QStringLiteral("edt") + QString::fromLatin1(campo));
-    e->SetDataSource(fonte);
-    e->SetDataField(QString::fromLatin1(campo));
-    e->setReadOnly(true);
-    return e;
-}
-
 bool semDigitos(const QString& texto)
 {
     return SomenteNumeros(texto).isEmpty();
@@ -64,9 +38,13 @@ bool semDigitos(const QString& texto)
 
 // --- the common part ------------------------------------------------------------------
 
-TfrmFilhoPrestador::TfrmFilhoPrestador(QWidget* parent, const char* filho, const char* aplica)
-    : TfrmPadraoManut(parent), aplica_(cadastroDialogo(aplica))
+TfrmFilhoPrestador::TfrmFilhoPrestador(QWidget* parent, const char* filho, const char* aplica, const char* nome,
+                                       const QString& titulo, int largura, int altura, Aviso aviso)
+    : TfrmPadraoManut(parent), aplica_(cadastroDialogo(aplica)), aviso_(aviso)
 {
+    setObjectName(QString::fromLatin1(nome));
+    setWindowTitle(titulo);
+    resize(largura, altura);
     dsFilho = new qv::data::TDataSource(this);
     dsFilho->SetDataSet(cadastroDialogo(filho));
 }
@@ -85,9 +63,41 @@ void TfrmFilhoPrestador::gravaEFecha()
     SetModalResult(mrOk);
 }
 
-void TfrmFilhoPrestador::falha(const QString& texto, QWidget* foco, bool erro)
+bool TfrmFilhoPrestador::Confere(std::initializer_list<Regra> regras)
 {
-    if (erro)
+    for (const Regra& r : regras)
+        if (r.falha) {
+            falha(r.texto, r.foco);
+            return false;
+        }
+    return true;
+}
+
+QWidget* TfrmFilhoPrestador::ComPesquisa(const char* campo, TcxButton*& botao, const char* nomeBotao, TDBEdit** edit)
+{
+    auto* w = new QWidget(Panel2);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* e = new TDBEdit(w);
+    e->setObjectName(QStringLiteral("edt") + QString::fromLatin1(campo));
+    e->SetDataSource(dsFilho);
+    e->SetDataField(QString::fromLatin1(campo));
+    e->setReadOnly(true);
+    l->addWidget(e, 1);
+    botao = new TcxButton(w);
+    botao->setObjectName(QString::fromLatin1(nomeBotao));
+    botao->setText(QStringLiteral("..."));
+    botao->setFixedWidth(32);   // a pick button, not a command
+    qv::ui::SetTag(botao, 1);
+    l->addWidget(botao);
+    if (edit)
+        *edit = e;
+    return w;
+}
+
+void TfrmFilhoPrestador::falha(const QString& texto, QWidget* foco)
+{
+    if (aviso_ == Aviso::Erro)
         MensagemErro(texto, QStringLiteral("Atenção"));
     else
         MsgInformacao(texto);
@@ -109,13 +119,10 @@ void TfrmFilhoPrestador::btnCancelarClick(QObject* sender)
 // --- registration -----------------------------------------------------------------------
 
 TfrmProfissionalRegCadastro::TfrmProfissionalRegCadastro(QWidget* parent)
-    : TfrmFilhoPrestador(parent, "cdsProRegistro", "cdsProfissional")
+    : TfrmFilhoPrestador(parent, "cdsProRegistro", "cdsProfissional", "frmProfissionalRegCadastro",
+                         QStringLiteral("Cadastro - Registro de Profissional"), 520, 240, Aviso::Erro)
 {
-    setObjectName(QStringLiteral("frmProfissionalRegCadastro"));
-    setWindowTitle(QStringLiteral("Cadastro - Registro de Profissional"));
-    resize(520, 240);
-    edtTppCodigo = edicaoLeitura(Panel2, dsFilho, "TPPCODIGO");
-    QWidget* codigo = comPesquisa(Panel2, edtTppCodigo, btnPesqTipo, "btnPesqTipo");
+    QWidget* codigo = ComPesquisa("TPPCODIGO", btnPesqTipo, "btnPesqTipo", &edtTppCodigo);
     Campos(dsFilho, 3)
         .Widget(QStringLiteral("Código"), codigo)
         .Campo({QStringLiteral("TPPDESCRICAO"), QStringLiteral("Descrição"), 40}, 2)
@@ -148,19 +155,16 @@ void TfrmProfissionalRegCadastro::btnPesqTipoClick()
 
 void TfrmProfissionalRegCadastro::btnGravarClick(QObject*)
 {
-    if (edtTppCodigo->text().trimmed().isEmpty())
-        return falha(QStringLiteral("Digite um Código!"), btnPesqTipo, true);
-    gravaEFecha();
+    if (Confere({{edtTppCodigo->text().trimmed().isEmpty(), QStringLiteral("Digite um Código!"), btnPesqTipo}}))
+        gravaEFecha();
 }
 
 // --- service ----------------------------------------------------------------------------
 
 TfrmProfissionalServicoCadastro::TfrmProfissionalServicoCadastro(QWidget* parent)
-    : TfrmFilhoPrestador(parent, "cdsProServico", "cdsProfissional")
+    : TfrmFilhoPrestador(parent, "cdsProServico", "cdsProfissional", "frmProfissionalServicoCadastro",
+                         QStringLiteral("Manutenção - Serviço de Profissional"), 560, 280, Aviso::Informacao)
 {
-    setObjectName(QStringLiteral("frmProfissionalServicoCadastro"));
-    setWindowTitle(QStringLiteral("Manutenção - Serviço de Profissional"));
-    resize(560, 280);
     rgSerTipo = new TDBRadioGroup(QStringLiteral("Tipo de Serviço"), Panel2);
     rgSerTipo->setObjectName(QStringLiteral("rgSerTipo"));
     rgSerTipo->SetItems({QStringLiteral("Exames"), QStringLiteral("Outros Serviço")});
@@ -168,8 +172,7 @@ TfrmProfissionalServicoCadastro::TfrmProfissionalServicoCadastro(QWidget* parent
     rgSerTipo->SetColumns(2);
     rgSerTipo->SetDataSource(dsFilho);
     rgSerTipo->SetDataField(QStringLiteral("SERTIPO"));
-    TDBEdit* codigo = edicaoLeitura(Panel2, dsFilho, "SERCODIGO");
-    QWidget* cod = comPesquisa(Panel2, codigo, btnPesqServico, "btnPesqServico");
+    QWidget* cod = ComPesquisa("SERCODIGO", btnPesqServico, "btnPesqServico");
     Campos(dsFilho, 2)
         .Widget(QString(), rgSerTipo, 2)
         .Quebra()
@@ -215,14 +218,14 @@ void TfrmProfissionalServicoCadastro::btnPesqServicoClick()
 
 void TfrmProfissionalServicoCadastro::btnGravarClick(QObject*)
 {
-    if (rgSerTipo->ItemIndex() < 0)
-        return falha(QStringLiteral("Informe um tipo de Servico!"), rgSerTipo, false);
-    if (edtSerServico->text().trimmed().isEmpty())
-        return falha(QStringLiteral("Serviço inválido!"),
-                     rgSerTipo->ItemIndex() == 0 ? static_cast<QWidget*>(btnPesqServico) : edtSerServico,
-                     false);
-    if (edtSerValor->text().trimmed().isEmpty())
-        return falha(QStringLiteral("Valor do Serviço inválido!"), edtSerValor, false);
+    const bool exame = rgSerTipo->ItemIndex() == 0;
+    if (!Confere({
+            {rgSerTipo->ItemIndex() < 0, QStringLiteral("Informe um tipo de Servico!"), rgSerTipo},
+            {edtSerServico->text().trimmed().isEmpty(), QStringLiteral("Serviço inválido!"),
+             exame ? static_cast<QWidget*>(btnPesqServico) : edtSerServico},
+            {edtSerValor->text().trimmed().isEmpty(), QStringLiteral("Valor do Serviço inválido!"), edtSerValor},
+        }))
+        return;
     TClientDataSet* ds = Filho();
     // A service of the second kind has no code of its own: it takes the next free
     // one among the provider's other services, so that two of them never share a key.
@@ -243,11 +246,9 @@ void TfrmProfissionalServicoCadastro::btnGravarClick(QObject*)
 // --- billing additional -----------------------------------------------------------------
 
 TfrmProfAdicionalManut::TfrmProfAdicionalManut(QWidget* parent)
-    : TfrmFilhoPrestador(parent, "cdsProFatAdicionalNuc", "cdsProfissional")
+    : TfrmFilhoPrestador(parent, "cdsProFatAdicionalNuc", "cdsProfissional", "frmProfAdicionalManut",
+                         QStringLiteral("Manutenção - Adicional de Faturamento"), 560, 240, Aviso::Erro)
 {
-    setObjectName(QStringLiteral("frmProfAdicionalManut"));
-    setWindowTitle(QStringLiteral("Manutenção - Adicional de Faturamento"));
-    resize(560, 240);
     Campos(dsFilho, 3)
         .Campo({QStringLiteral("FATCODIGO"), QStringLiteral("Código"), 8})
         .Campo({QStringLiteral("FATDATA"), QStringLiteral("Data"), 12, {}, TipoCampo::Data})
@@ -268,25 +269,22 @@ TfrmProfAdicionalManut::TfrmProfAdicionalManut(QWidget* parent)
 void TfrmProfAdicionalManut::btnGravarClick(QObject*)
 {
     NormalizaEdits();
-    if (Filho()->FieldByName(QStringLiteral("FATDATA"))->IsNull() && edtFatData->IsBlank())
-        return falha(QStringLiteral("Data inválida!"), edtFatData, true);
-    if (edtFatDescricao->text().trimmed().isEmpty())
-        return falha(QStringLiteral("Descrição inváida!"), edtFatDescricao, true);
-    if (edtFatQuantidade->text().trimmed().isEmpty())
-        return falha(QStringLiteral("Quantidade Inválida!"), edtFatQuantidade, true);
-    if (edtFatValor->text().trimmed().isEmpty())
-        return falha(QStringLiteral("Valor Inválido"), edtFatValor, true);
-    gravaEFecha();
+    if (Confere({
+            {Filho()->FieldByName(QStringLiteral("FATDATA"))->IsNull() && edtFatData->IsBlank(),
+             QStringLiteral("Data inválida!"), edtFatData},
+            {edtFatDescricao->text().trimmed().isEmpty(), QStringLiteral("Descrição inváida!"), edtFatDescricao},
+            {edtFatQuantidade->text().trimmed().isEmpty(), QStringLiteral("Quantidade Inválida!"), edtFatQuantidade},
+            {edtFatValor->text().trimmed().isEmpty(), QStringLiteral("Valor Inválido"), edtFatValor},
+        }))
+        gravaEFecha();
 }
 
 // --- attendance post ----------------------------------------------------------------------
 
 TfrmProfissionalPostoAtendimentoManut::TfrmProfissionalPostoAtendimentoManut(QWidget* parent)
-    : TfrmFilhoPrestador(parent, "cdsProPostoAtendimentoNuc", "cdsProfissional")
+    : TfrmFilhoPrestador(parent, "cdsProPostoAtendimentoNuc", "cdsProfissional", "frmProfissionalPostoAtendimentoManut",
+                         QStringLiteral("Manutenção - Posto de Atendimento"), 680, 320, Aviso::Informacao)
 {
-    setObjectName(QStringLiteral("frmProfissionalPostoAtendimentoManut"));
-    setWindowTitle(QStringLiteral("Manutenção - Posto de Atendimento"));
-    resize(680, 320);
     auto lista = [](const char* ds, const char* campo) {
         TClientDataSet* d = cadastroDialogo(ds);
         if (!d->Active())
@@ -326,22 +324,19 @@ TfrmProfissionalPostoAtendimentoManut::TfrmProfissionalPostoAtendimentoManut(QWi
 void TfrmProfissionalPostoAtendimentoManut::btnGravarClick(QObject*)
 {
     NormalizaEdits();
-    if (Filho()->FieldByName(QStringLiteral("PATNOME"))->AsString().trimmed().isEmpty()
-        && edtPatNome->text().trimmed().isEmpty())
-        return falha(QStringLiteral("Informe um Nome válido para o Posto de Atendimento!"), edtPatNome, false);
-    gravaEFecha();
+    if (Confere({{Filho()->FieldByName(QStringLiteral("PATNOME"))->AsString().trimmed().isEmpty()
+                      && edtPatNome->text().trimmed().isEmpty(),
+                  QStringLiteral("Informe um Nome válido para o Posto de Atendimento!"), edtPatNome}}))
+        gravaEFecha();
 }
 
 // --- accredited provider ------------------------------------------------------------------
 
 TfrmProfissionalCredenciadoManut::TfrmProfissionalCredenciadoManut(QWidget* parent)
-    : TfrmFilhoPrestador(parent, "cdsProCredenciadosNuc", "cdsProfissional")
+    : TfrmFilhoPrestador(parent, "cdsProCredenciadosNuc", "cdsProfissional", "frmProfissionalCredenciadoManut",
+                         QStringLiteral("Manutenção - Profissional Credenciado"), 520, 200, Aviso::Informacao)
 {
-    setObjectName(QStringLiteral("frmProfissionalCredenciadoManut"));
-    setWindowTitle(QStringLiteral("Manutenção - Profissional Credenciado"));
-    resize(520, 200);
-    TDBEdit* nome = edicaoLeitura(Panel2, dsFilho, "PRONOME");
-    QWidget* credenciado = comPesquisa(Panel2, nome, btnPesqCredenciado, "btnPesqCredenciado");
+    QWidget* credenciado = ComPesquisa("PRONOME", btnPesqCredenciado, "btnPesqCredenciado");
     Campos(dsFilho, 2)
         .Widget(QStringLiteral("Credenciado"), credenciado, 2)
         .Quebra()
@@ -368,20 +363,17 @@ void TfrmProfissionalCredenciadoManut::btnPesqCredenciadoClick()
 
 void TfrmProfissionalCredenciadoManut::btnGravarClick(QObject*)
 {
-    if (Filho()->FieldByName(QStringLiteral("PROCREDCODIGO"))->AsInteger() == 0)
-        return falha(QStringLiteral("Nenhum Profissional selecionado para Credenciamento. Verifique!"), btnPesqCredenciado,
-                     false);
-    gravaEFecha();
+    if (Confere({{Filho()->FieldByName(QStringLiteral("PROCREDCODIGO"))->AsInteger() == 0,
+                  QStringLiteral("Nenhum Profissional selecionado para Credenciamento. Verifique!"), btnPesqCredenciado}}))
+        gravaEFecha();
 }
 
 // --- availability -------------------------------------------------------------------------
 
 TfrmProfissionalDisponibilidadeManut::TfrmProfissionalDisponibilidadeManut(QWidget* parent)
-    : TfrmFilhoPrestador(parent, "cdsProDisponibilidade", "cdsProDisponibilidade")
+    : TfrmFilhoPrestador(parent, "cdsProDisponibilidade", "cdsProDisponibilidade", "frmProfissionalDisponibilidadeManut",
+                         QStringLiteral("Disponibilidade de Prestador"), 620, 280, Aviso::Erro)
 {
-    setObjectName(QStringLiteral("frmProfissionalDisponibilidadeManut"));
-    setWindowTitle(QStringLiteral("Disponibilidade de Prestador"));
-    resize(620, 280);
     auto* dia = new TDBRadioGroup(QStringLiteral("Dia da semana"), Panel2);
     dia->setObjectName(QStringLiteral("rgDiaSemana"));
     dia->SetItems({QStringLiteral("Segunda"), QStringLiteral("Terça"), QStringLiteral("Quarta"), QStringLiteral("Quinta"),
@@ -412,15 +404,13 @@ TfrmProfissionalDisponibilidadeManut::TfrmProfissionalDisponibilidadeManut(QWidg
 void TfrmProfissionalDisponibilidadeManut::btnGravarClick(QObject*)
 {
     NormalizaEdits();
-    if (semDigitos(edtHoraInicial->text()))
-        return falha(QStringLiteral("Hora inicial inválida!"), edtHoraInicial, true);
-    if (semDigitos(edtHoraFinal->text()))
-        return falha(QStringLiteral("Hora final inválida!"), edtHoraFinal, true);
-    if (TextoComoCodigo(edtIntervalo->text()) <= 0)
-        return falha(QStringLiteral("Intervalo inválido!"), edtIntervalo, true);
-    if (TextoComoCodigo(edtCapacidade->text()) <= 0)
-        return falha(QStringLiteral("Capacidade inválido!"), edtCapacidade, true);
-    gravaEFecha();
+    if (Confere({
+            {semDigitos(edtHoraInicial->text()), QStringLiteral("Hora inicial inválida!"), edtHoraInicial},
+            {semDigitos(edtHoraFinal->text()), QStringLiteral("Hora final inválida!"), edtHoraFinal},
+            {TextoComoCodigo(edtIntervalo->text()) <= 0, QStringLiteral("Intervalo inválido!"), edtIntervalo},
+            {TextoComoCodigo(edtCapacidade->text()) <= 0, QStringLiteral("Capacidade inválido!"), edtCapacidade},
+        }))
+        gravaEFecha();
 }
 
 // --- núcleo pick --------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include "core/forms/padraomanut.h"
 #include "core/forms/padraopesquisa.h"
 
+#include <initializer_list>
+
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
@@ -19,25 +21,44 @@ class TDBDateEdit;
 class TcxButton;
 } // namespace qv::ui
 
-// The dialogs' common part: the child dataset behind Campos() and the tree the
-// dialog applies (the provider row, or the availability set).
+// The dialogs' common part: the child dataset behind Campos(), the tree the
+// dialog applies (the provider row, or the availability set), the checks of
+// "Gravar" and the read-only edits with a pick button beside them.
 class TfrmFilhoPrestador : public TfrmPadraoManut {
     Q_OBJECT
 public:
-    TfrmFilhoPrestador(QWidget* parent, const char* filho, const char* aplica);
+    // How a dialog reports a failed check: an error box captioned "Atenção" or an
+    // information box.
+    enum class Aviso { Erro, Informacao };
+    // filho: the child dataset edited; aplica: the dataset applied on "Gravar";
+    // nome, titulo, largura and altura: the dialog's object name, caption and size.
+    TfrmFilhoPrestador(QWidget* parent, const char* filho, const char* aplica, const char* nome, const QString& titulo,
+                       int largura, int altura, Aviso aviso);
     qv::data::TDataSource* dsFilho = nullptr;
     qv::data::TClientDataSet* Filho() const;
     qv::data::TClientDataSet* Aplica() const { return aplica_; }
     void btnCancelarClick(QObject* sender) override;
 
 protected:
+    // One check of "Gravar": when `falha` holds, `texto` is shown and `foco` takes the focus.
+    struct Regra {
+        bool falha;
+        QString texto;
+        QWidget* foco;
+    };
+    // The checks in order: the first failing one is reported and ends the walk
+    // (false, the dialog stays open); true when all pass.
+    bool Confere(std::initializer_list<Regra> regras);
     // Posts the child row, applies the tree and closes with OK.
     void gravaEFecha();
-    // An information box (or an error box captioned "Atenção") and the focus.
-    void falha(const QString& texto, QWidget* foco, bool erro);
+    // A read-only edit of a field of the child with its pick button beside it.
+    QWidget* ComPesquisa(const char* campo, qv::ui::TcxButton*& botao, const char* nomeBotao,
+                         qv::ui::TDBEdit** edit = nullptr);
 
 private:
+    void falha(const QString& texto, QWidget* foco);
     qv::data::TClientDataSet* aplica_;
+    Aviso aviso_;
 };
 
 class TfrmProfissionalRegCadastro : public TfrmFilhoPrestador {

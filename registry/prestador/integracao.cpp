@@ -79,11 +79,13 @@ TFiltroCodigo::TFiltroCodigo(QWidget* parent, bool limpar) : QWidget(parent)
     l->addWidget(edtTexto, 1);
     btnPesquisa = new TcxButton(this);
     btnPesquisa->setText(QStringLiteral("..."));
+    btnPesquisa->setFixedWidth(32);   // a pick button, not a command
     qv::ui::SetTag(btnPesquisa, 1);
     l->addWidget(btnPesquisa);
     if (limpar) {
         btnLimpar = new TcxButton(this);
         btnLimpar->setText(QStringLiteral("x"));
+        btnLimpar->setFixedWidth(32);
         btnLimpar->setToolTip(QStringLiteral("Limpar"));
         qv::ui::SetTag(btnLimpar, 1);
         l->addWidget(btnLimpar);

@@ -5,6 +5,7 @@
 #include "core/datamodules/ArqMain.h"
 #include "core/datamodules/modulodados.h"
 #include "core/forms/painelcampos.h"
+#include "core/main/telas.h"
 #include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/session/sessao.h"
 #include "core/util/documentos.h"
@@ -102,6 +103,7 @@ TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadrao
     lm->setContentsMargins(0, 0, 0, 0);
     pcProfissional = new TPageControl(pnlManutencao);
     pcProfissional->setObjectName(QStringLiteral("pcProfissional"));
+    pcProfissional->SetTabPosition(TTabPosition::tpLeft);   // ten tabs: in a column, all in sight
     lm->addWidget(pcProfissional);
     auto aba = [this](const char* nome, const QString& titulo) {
         auto* t = new TcxTabSheet(pcProfissional, titulo);
@@ -425,6 +427,7 @@ void TfrmProfissionalCadastro::montaAssinatura(QWidget* pagina)
     cbxTipoCertificado->SetStyleList(true);
     cbxTipoCertificado->SetDataSource(dsDados);
     cbxTipoCertificado->SetDataField(QStringLiteral("PROTIPOCERTIFICADO"));
+    cbxTipoCertificado->setMinimumWidth(80);
     tipo->addWidget(cbxTipoCertificado);
     tipo->addStretch(1);
     lc->addLayout(tipo);
@@ -443,10 +446,14 @@ void TfrmProfissionalCadastro::montaAssinatura(QWidget* pagina)
     edtSenhaA1->setMaxLength(30);
     edtSenhaA1->SetDataSource(dsDados);
     edtSenhaA1->SetDataField(QStringLiteral("PROCERTSENHA"));
+    // The caption takes the width; the button and the password keep theirs.
+    btnPesquisarA1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    edtSenhaA1->setMaximumWidth(260);
     l1->addWidget(lblCertificadoA1, 0, 0, 1, 2);
     l1->addWidget(btnPesquisarA1, 0, 2);
     l1->addWidget(new QLabel(QStringLiteral("Senha"), gbCertificadoA1), 1, 0);
-    l1->addWidget(edtSenhaA1, 1, 1, 1, 2);
+    l1->addWidget(edtSenhaA1, 1, 1, Qt::AlignLeft);
+    l1->setColumnStretch(1, 1);
     lblDescricaoA1 = new QLabel(gbCertificadoA1);
     lblDescricaoA1->setObjectName(QStringLiteral("lblDescricaoA1"));
     lblDescricaoA1->setWordWrap(true);
@@ -859,9 +866,24 @@ void TfrmProfissionalCadastro::btnImportarClick(QObject*)
                                                          QStringLiteral("Planilhas (*.xls *.xlsx)"));
     if (arquivo.isEmpty())
         return;
-    MensagemErro(QStringLiteral("Problemas na importação.\r\nA importação de planilhas de prestadores ainda não está "
-                                "disponível nesta versão."),
-                 QStringLiteral("Atenção"));
+    // The import lives in the registry library, which links this one: by name.
+    QVariantMap v{{QStringLiteral("CLICODIGO"), Sessao.CliCodigo},
+                  {QStringLiteral("NUCCODIGO"), Sessao.NucCodigo},
+                  {QStringLiteral("ARQUIVO"), arquivo}};
+    const QString rotina = QStringLiteral("TImportacaoPrestador.ImportarPlanilha");
+    if (!qv::core::RotinaValoresRegistrada(rotina)) {
+        qv::core::ChamaRotina(rotina, v);
+        return;
+    }
+    if (qv::core::ChamaRotina(rotina, v)) {
+        cbxTipoPesquisa->SetItemIndex(1);   // "Nome/Fantasia"
+        edtPesquisa->setText(QString());
+        btnPesquisarClick(btnPesquisar);
+        MsgInformacao(QStringLiteral("Planilha importada com sucesso."));
+    } else {
+        MensagemErro(QStringLiteral("Problemas na importação.\r\n") + v.value(QStringLiteral("RETORNO")).toString(),
+                     QStringLiteral("Atenção"));
+    }
 }
 
 void TfrmProfissionalCadastro::tsDisponibilidadeShow()

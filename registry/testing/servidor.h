@@ -40,9 +40,10 @@ protected:
         DefineContextoAssinatura({});
         qvtest::ConexaoDemo::TearDown();
     }
-    // The postal-code service the server asks.
+    // The stored files, and the postal-code service the server asks.
     void Configura(qv::appserver::Config& c) override
     {
+        c.fileStoreDir = temp.filePath(QStringLiteral("armazenamento"));
         c.cepServiceUrl = QStringLiteral("http://127.0.0.1:%1/").arg(cep.start());
     }
 

@@ -4,6 +4,8 @@
 
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
+#include "core/main/telas.h"
+#include "core/solicitacoes/ateservico.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/cxcontrols.h"
@@ -262,4 +264,42 @@ TEST_F(Profissionais, EachSearchByItsKinds)
     });
     EXPECT_EQ(PesquisaPostoAtendimentoProfissional(1), qv::ui::mrOk);
     EXPECT_EQ(postos->FieldByName("PATNOME")->AsString(), "Unidade Paulista");
+}
+
+TEST_F(Profissionais, OtherSubsystemsReachTheSearchesByName)
+{
+    for (const char* tela : {"TfrmProfPesquisa", "TfrmPrestadorPesquisa", "TfrmTecnicoPesquisa"})
+        EXPECT_TRUE(qv::core::TelaRegistrada(QString::fromLatin1(tela))) << tela;
+
+    // The user's núcleo dialog (administration) picks a professional by name.
+    QuandoModal(QStringLiteral("frmProfPesquisa"), [](QWidget* w) {
+        auto* f = Como<TfrmProfPesquisa>(w);
+        f->cbxPesquisa->SetItemIndex(0);
+        f->edtPesquisa->setText(QStringLiteral("3"));
+        f->btnPesquisar->click();
+        f->btnOK->click();
+    });
+    QVariantMap v;
+    ASSERT_TRUE(qv::core::ChamaRotina(QStringLiteral("PesquisaProfissionais"), v));
+    EXPECT_EQ(v.value("PROCODIGO").toInt(), 3);
+    EXPECT_EQ(v.value("PRONOME").toString(), "Carlos Eduardo Lima");
+    // Cancelled: nothing chosen.
+    QuandoModal(QStringLiteral("frmProfPesquisa"), [](QWidget* w) { Como<TfrmProfPesquisa>(w)->btnCancelar->click(); });
+    QVariantMap nada;
+    EXPECT_FALSE(qv::core::ChamaRotina(QStringLiteral("PesquisaProfissionais"), nada));
+    EXPECT_TRUE(nada.isEmpty());
+
+    // The service requests pick the provider who attends through the same search.
+    QuandoModal(QStringLiteral("frmPrestadorPesquisa"), [](QWidget* w) {
+        auto* f = Como<TfrmPrestadorPesquisa>(w);
+        f->edtPesquisa->setText(QStringLiteral("clínica"));
+        f->btnPesquisar->click();
+        f->btnOK->click();
+    });
+    int codigo = 0;
+    QString nome;
+    ASSERT_TRUE(TfrmAteServicoManut::PesquisaPrestador()(nullptr, codigo, nome));
+    EXPECT_EQ(codigo, 1);
+    EXPECT_EQ(nome, "Clínica Saúde Ocupacional Ltda");
+    EXPECT_TRUE(caixas.shown().isEmpty()) << textos().join('|').toStdString();
 }

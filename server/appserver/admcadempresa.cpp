@@ -1,6 +1,6 @@
 // The client registry's methods: whether a company may be deleted
 // (TsmAdmCadEmpresa.PermitirExcluirEmp) and the movement log of a company
-// (TsmPrincipal.Movimentacao). A session reaches only its customer's companies.
+// (TsmPrincipal.Movimentacao, which checks the company). A session reaches only its customer's companies.
 #include "server/appserver/appserver.h"
 #include "server/appserver/stubs.h"
 
@@ -46,23 +46,13 @@ bool PermitirExcluirEmp(MethodCall& c, int PEmpCodigo, QString& pRetorno)
     return true;
 }
 
-// A movement with its reason is written to the company's log; one without a
-// reason yet (a status change whose reason the reason dialog writes) only checks
-// the company.
-void Movimentacao(MethodCall& c, int EMPCODIGO, int USUCODIGO, const QString& MOVDESCRICAO, const QString& MOVMOTIVO,
-                  const QString& ASSINA)
+// The movement is announced for a company of the session's customer; the log
+// row itself (with its reason and stamp) is the one the client then applies
+// through dspMovimentacao, so nothing is written twice.
+void Movimentacao(MethodCall& c, int EMPCODIGO, int, const QString&, const QString&, const QString&)
 {
     if (!daSessao(c, EMPCODIGO))
         throw MethodError(QStringLiteral("Empresa não encontrada."));
-    if (MOVMOTIVO.trimmed().isEmpty())
-        return;
-    Database& d = c.server.db();
-    const QVariant razao = d.scalar(QStringLiteral("SELECT EMPRAZAOSOCIAL FROM EMPRESA WHERE EMPCODIGO = ?"), {EMPCODIGO});
-    const qlonglong codigo = d.scalar(QStringLiteral("SELECT COALESCE(MAX(MOVCODIGO), 0) + 1 FROM MOVIMENTACAO")).toLongLong();
-    d.exec(QStringLiteral("INSERT INTO MOVIMENTACAO (MOVCODIGO, EMPCODIGO, EMPRAZAOSOCIAL, USUCODIGO, MOVDATE, MOVDESCRICAO, "
-                          "MOVMOTIVO, ASSINA) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-           {codigo, EMPCODIGO, razao, USUCODIGO, dateTimeText(QDateTime::currentDateTime()), MOVDESCRICAO.left(4000),
-            MOVMOTIVO.left(4000), ASSINA.left(23)});
 }
 
 } // namespace

@@ -794,8 +794,11 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerPrincipalMethods(methods_);
     registerArquivoMethods(methods_);
     registerPrestadorMethods(methods_);
+    registerTerceiroMethods(methods_);
     registerSolicitacaoMethods(methods_);
     registerAdmCadEmpresaMethods(methods_);
+    registerFaturamentoEmpresaMethods(methods_);
+    registerImportacaoMethods(methods_);
 }
 
 AppServer::~AppServer()
@@ -823,6 +826,10 @@ void AppServer::start()
     }
     providers_ = std::make_unique<ProviderEngine>(*db_, catalog_);
     registerAdministracaoGuards(*providers_);
+    registerTerceiroGuards(*providers_);
+    registerEmpresaFilhosGuards(*providers_);
+    registerEmpresaGuards(*providers_);
+    registerFaturamentoEmpresaGuards(*providers_);
     if (config_.httpPort >= 0) {
         http_ = std::make_unique<HttpServer>(*this);
         httpPort_ = http_->bind(config_.host, config_.httpPort);

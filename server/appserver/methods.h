@@ -121,10 +121,16 @@ void registerPrincipalMethods(MethodRegistry& r);
 void registerArquivoMethods(MethodRegistry& r);
 // The TsmPrincipal methods of the professional and provider registers.
 void registerPrestadorMethods(MethodRegistry& r);
+// The TsmPrincipal method of the third-party register (duplicate CPF/CNPJ).
+void registerTerceiroMethods(MethodRegistry& r);
 // The TsmPrincipal methods of the web-portal requests (service boletos).
 void registerSolicitacaoMethods(MethodRegistry& r);
 // The client registry's methods (deleting a company, its movement log).
 void registerAdmCadEmpresaMethods(MethodRegistry& r);
+// TsmPrincipal.Faturamento: whether a date of a company lies in a billed period.
+void registerFaturamentoEmpresaMethods(MethodRegistry& r);
+// The methods of the spreadsheet imports (job titles, exposure groups).
+void registerImportacaoMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 

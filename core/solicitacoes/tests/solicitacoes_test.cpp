@@ -1,5 +1,6 @@
 // The web portal's requests against the stand-in server: client requests
-// answered and e-mailed (with the sending's failures), and service requests
+// answered and e-mailed (with the sending's failures; through a test double, and
+// end to end through the SMTP client and the SMTP stand-in program), and service requests
 // with their items, totals and boleto.
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
@@ -24,12 +25,17 @@
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/screenshot.h"
 #include "server/appserver/appserver.h"
+#include "server/smtp-standin/processo.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QPointer>
+#include <QTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -428,6 +434,255 @@ TEST_F(Solicitacoes, Screenshots)
     EXPECT_TRUE(qv::ui::SaveScreenshot(&e.f, dir + "/ateservico_manut_informacoes.png"));
     e.f.pcDados->SetActivePage(e.f.tsPagamento);
     EXPECT_TRUE(qv::ui::SaveScreenshot(&e.f, dir + "/ateservico_manut_pagamento.png"));
+}
+
+// ---------------------------------------------------------------------------
+// The answer's e-mail through the whole path: the user register's SMTP server
+// and account, the installation's port and CA bundle, the SMTP client, and the
+// stand-in program writing what it received to its folder.
+
+// Sets (or clears) environment variables for a test and puts them back after.
+class Ambiente {
+public:
+    void define(const char* nome, const QString& valor)
+    {
+        guarda(nome);
+        qputenv(nome, valor.toUtf8());
+    }
+    void limpa(const char* nome)
+    {
+        guarda(nome);
+        qunsetenv(nome);
+    }
+    ~Ambiente()
+    {
+        for (auto it = antes_.cbegin(); it != antes_.cend(); ++it) {
+            if (it.value().isNull())
+                qunsetenv(it.key().constData());
+            else
+                qputenv(it.key().constData(), it.value());
+        }
+    }
+
+private:
+    void guarda(const char* nome)
+    {
+        if (!antes_.contains(nome))
+            antes_.insert(nome, qEnvironmentVariableIsSet(nome) ? qgetenv(nome) : QByteArray());
+    }
+    QMap<QByteArray, QByteArray> antes_;
+};
+
+// Runs `passo` on the password dialog once it shows modally; a dialog the step
+// left open is closed so that a failure never hangs the test.
+void quandoPedirSenha(std::function<void(TfrmConfirmaSenhaEmail&)> passo, bool* apareceu)
+{
+    auto tentativas = std::make_shared<int>(0);
+    auto tenta = std::make_shared<std::function<void()>>();
+    *tenta = [passo, tentativas, tenta, apareceu] {
+        if (auto* d = qobject_cast<TfrmConfirmaSenhaEmail*>(QApplication::activeModalWidget())) {
+            *apareceu = true;
+            QPointer<TfrmConfirmaSenhaEmail> vivo(d);
+            passo(*d);
+            if (vivo && vivo->isVisible()) {
+                ADD_FAILURE() << "o diálogo de senha ficou aberto";
+                static_cast<QDialog*>(vivo.data())->done(QDialog::Rejected);
+            }
+            return;
+        }
+        if (++*tentativas < 500)
+            QTimer::singleShot(10, *tenta);
+    };
+    QTimer::singleShot(0, *tenta);
+}
+
+const QString kConta = QStringLiteral("atendimento@demonstracao.example");
+const QString kSenhaConta = QStringLiteral("s3nha-da-c0nta");
+
+class SolicitacoesSmtp : public Solicitacoes {
+protected:
+    void SetUp() override
+    {
+        Solicitacoes::SetUp();
+        DefineEnvioEmail({});   // the SMTP client itself
+        // The password comes from the real dialog.
+        TfrmSolicitacaoClienteManut::PedeSenha() = [](const QString& c, QString& s) {
+            return TfrmConfirmaSenhaEmail::Pede(c, s);
+        };
+        for (const char* v : {"QUILVANE_SMTP_HOST", "QUILVANE_SMTP_PORTA", "QUILVANE_SMTP_USUARIO", "QUILVANE_SMTP_SENHA",
+                              "QUILVANE_SMTP_REMETENTE", "QUILVANE_SMTP_NOME_REMETENTE"})
+            ambiente.limpa(v);
+        ambiente.define("QUILVANE_CA_BUNDLE", testca("ca.pem"));
+        // The answering user's account in the user register; the server's name
+        // matches the test certificate.
+        server->db().exec(QStringLiteral("UPDATE USUARIO SET USUSERVERSMTP = ?, USUUSUARIOEMAIL = ?, USUPEDIRSENHAEMAIL = 1 "
+                                         "WHERE USUCODIGO = 1"),
+                          {QStringLiteral("localhost"), kConta});
+    }
+
+    static QString testca(const char* arquivo)
+    {
+        return qv::testing::sourceDir() + QStringLiteral("/server/testca/") + QLatin1String(arquivo);
+    }
+
+    // The stand-in program on a free port, which the installation's port setting then names.
+    std::unique_ptr<qv::standin::SmtpStandinProcesso> iniciaSmtp(bool startTls)
+    {
+        qv::standin::SmtpStandinProcesso::Opcoes o;
+        o.programa = qv::testing::binaryDir() + QStringLiteral("/bin/quilvane-smtp-standin");
+        o.certFile = testca("server.pem");
+        o.keyFile = testca("server.key");
+        o.ofereceStartTls = startTls;
+        o.usuario = kConta;
+        o.senha = kSenhaConta;
+        auto p = std::make_unique<qv::standin::SmtpStandinProcesso>(o);
+        if (!p->inicia()) {
+            ADD_FAILURE() << p->erro().toStdString();
+            return nullptr;
+        }
+        ambiente.define("QUILVANE_SMTP_PORTA", QString::number(p->porta()));
+        return p;
+    }
+
+    // "Gravar" with the password typed in the dialog and confirmed with Enter
+    // (or the dialog closed without it when `cancela`).
+    void grava(TfrmSolicitacaoClienteManut& f, bool cancela = false)
+    {
+        bool apareceu = false;
+        quandoPedirSenha(
+            [cancela](TfrmConfirmaSenhaEmail& d) {
+                EXPECT_EQ(d.lblConta->text(), QStringLiteral("Conta: ") + kConta);
+                if (cancela) {
+                    d.edtSenha->setText(kSenhaConta);   // typed, then the window closed
+                    d.close();
+                    return;
+                }
+                d.edtSenha->setFocus();
+                QTest::keyClicks(d.edtSenha, kSenhaConta);
+                QTest::keyClick(d.edtSenha, Qt::Key_Return);
+            },
+            &apareceu);
+        f.btnGravarClick();
+        EXPECT_TRUE(apareceu) << "the password was not asked";
+    }
+
+    int status(int solCodigo)
+    {
+        return servidor(QStringLiteral("SELECT SOLSTATUS FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = ?"), {solCodigo}).toInt();
+    }
+
+    Ambiente ambiente;
+};
+
+TEST_F(SolicitacoesSmtp, TheAnswersReachTheServerOverStartTlsWithSenderRecipientSubjectAndBody)
+{
+    auto smtp = iniciaSmtp(true);
+    ASSERT_TRUE(smtp);
+    TfrmSolicitacaoCliente lista;
+    lista.show();
+    TfrmSolicitacaoClienteManut& f = abreResposta(lista, 1);
+    f.mmResolucao->setPlainText("A segunda via foi enviada pelo portal.\nConfira a área de documentos.");
+    grava(f);
+    ASSERT_EQ(status(1), 2) << msgs.texts().join('|').toStdString();
+    abreResposta(lista, 2).mmResolucao->setPlainText("Agenda aberta para 06/01.");
+    grava(f);
+    ASSERT_EQ(status(2), 2) << msgs.texts().join('|').toStdString();
+
+    ASSERT_TRUE(smtp->esperaMensagens(2));
+    const QList<qv::standin::Eml> emails = smtp->mensagens();
+    ASSERT_EQ(emails.size(), 2);
+    struct Esperado {
+        const char* para;
+        const char* corpo;
+    };
+    const Esperado esperados[] = {
+        {"carla.mendes@metalurgica.example",
+         "Sua solicitação número 1 já foi atendida. Segue a resolução.\n"
+         "A segunda via foi enviada pelo portal.\nConfira a área de documentos."},
+        {"rafael.souza@transportesmodelo.example",
+         "Sua solicitação número 2 já foi atendida. Segue a resolução.\nAgenda aberta para 06/01."},
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(emails[i].arquivo.toStdString());
+        const qv::standin::Eml& e = emails[i];
+        EXPECT_EQ(e.enderecos("From"), QStringList{kConta});
+        EXPECT_EQ(e.enderecos("To"), QStringList{QString::fromUtf8(esperados[i].para)});   // only their own
+        EXPECT_TRUE(e.enderecos("Cc").isEmpty());
+        EXPECT_EQ(e.cabecalho("Subject"), "Solicitação do Sistema da Web Atendida");
+        EXPECT_EQ(e.texto, QString::fromUtf8(esperados[i].corpo));
+        EXPECT_TRUE(e.anexos.isEmpty());
+    }
+}
+
+// No host in the user register nor in the installation's settings: nothing has a
+// built-in value, so the sending says so; a server that does not offer STARTTLS
+// is refused before the account is sent. Either way the request stays open with
+// the typed answer, which then goes once a proper server is there.
+TEST_F(SolicitacoesSmtp, AServerWithoutStartTlsOrWithoutHostIsRefusedAndTheAnswerIsKept)
+{
+    auto semTls = iniciaSmtp(false);
+    ASSERT_TRUE(semTls);
+    TfrmSolicitacaoCliente lista;
+    lista.show();
+    TfrmSolicitacaoClienteManut& f = abreResposta(lista, 2);
+    const QString resposta = QStringLiteral("Agenda aberta para 06/01.");
+    f.mmResolucao->setPlainText(resposta);
+
+    struct Caso {
+        const char* nome;
+        const char* host;      // the user register's SMTP server
+        const char* motivo;    // in the error box
+    };
+    const Caso casos[] = {
+        {"no host anywhere", "", "O servidor de e-mail (SMTP) não foi informado nas configurações."},
+        {"no STARTTLS", "localhost", "não oferece conexão segura (STARTTLS)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        server->db().exec(QStringLiteral("UPDATE USUARIO SET USUSERVERSMTP = ? WHERE USUCODIGO = 1"),
+                          {QString::fromUtf8(c.host)});
+        msgs.clear();
+        grava(f);
+        ASSERT_FALSE(msgs.texts().isEmpty());
+        EXPECT_TRUE(msgs.last().text.startsWith("Não foi possível enviar o email")) << msgs.last().text.toStdString();
+        EXPECT_TRUE(msgs.last().text.contains(QString::fromUtf8(c.motivo))) << msgs.last().text.toStdString();
+        EXPECT_FALSE(msgs.last().text.contains(kSenhaConta));
+        EXPECT_EQ(msgs.last().caption, "Atenção");
+        EXPECT_EQ(status(2), 1);
+        EXPECT_TRUE(servidor("SELECT SOLDATAHORARESOLUCAO FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = 2").isNull());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.mmResolucao->toPlainText(), resposta);
+    }
+    EXPECT_TRUE(semTls->mensagens().isEmpty());
+
+    // A server with STARTTLS: the kept answer goes, and only now is it answered.
+    auto smtp = iniciaSmtp(true);
+    ASSERT_TRUE(smtp);
+    grava(f);
+    ASSERT_TRUE(smtp->esperaMensagens(1)) << msgs.texts().join('|').toStdString();
+    EXPECT_TRUE(smtp->mensagens().value(0).texto.endsWith(resposta));
+    EXPECT_EQ(status(2), 2);
+    EXPECT_TRUE(semTls->mensagens().isEmpty());
+}
+
+TEST_F(SolicitacoesSmtp, ACancelledPasswordDialogSendsAndRecordsNothing)
+{
+    auto smtp = iniciaSmtp(true);
+    ASSERT_TRUE(smtp);
+    TfrmSolicitacaoCliente lista;
+    lista.show();
+    TfrmSolicitacaoClienteManut& f = abreResposta(lista, 1);
+    f.mmResolucao->setPlainText("A segunda via foi enviada pelo portal.");
+    msgs.clear();
+    grava(f, true);
+    EXPECT_EQ(status(1), 1);
+    EXPECT_TRUE(servidor("SELECT SOLRESOLUCAO FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = 1").toString().isEmpty());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.mmResolucao->toPlainText(), "A segunda via foi enviada pelo portal.");
+    for (const QString& t : msgs.texts())
+        EXPECT_FALSE(t.startsWith("Não foi possível enviar o email")) << t.toStdString();
+    // The sending is synchronous: had anything gone, it would be in the folder by now.
+    EXPECT_FALSE(smtp->esperaMensagens(1, 300));
 }
 
 } // namespace

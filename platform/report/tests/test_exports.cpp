@@ -4,13 +4,24 @@
 
 #include "platform/io/spreadsheet.h"
 #include "platform/report/error.h"
+#include "platform/report/preview.h"
 #include "platform/report/report.h"
 #include "platform/testing/testing.h"
 #include "platform/text/rtf.h"
+#include "server/smtp-standin/eml.h"
 #include "server/smtp-standin/smtp_standin.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -241,4 +252,188 @@ TEST(ReportExports, MailExportDeliversTheReportAsAnAttachment)
     ASSERT_GT(m.smtp.port, 0);
     EXPECT_THROW(f.rep.exportMail(m), qv::net::SmtpError);
     EXPECT_TRUE(plain.mensagens().isEmpty());
+}
+
+namespace {
+
+// Sets environment variables for a test and puts them back after.
+struct Ambiente {
+    QMap<QByteArray, QByteArray> antes;
+    void define(const char* nome, const QString& valor)
+    {
+        if (!antes.contains(nome))
+            antes.insert(nome, qEnvironmentVariableIsSet(nome) ? qgetenv(nome) : QByteArray());
+        if (valor.isNull())
+            qunsetenv(nome);
+        else
+            qputenv(nome, valor.toUtf8());
+    }
+    ~Ambiente()
+    {
+        for (auto it = antes.cbegin(); it != antes.cend(); ++it)
+            if (it.value().isNull())
+                qunsetenv(it.key().constData());
+            else
+                qputenv(it.key().constData(), it.value());
+    }
+};
+
+// Runs the steps on the modal windows as they show, one step per window (a
+// window that a step opens over its own gets the next step while the first
+// waits); a window a step left open is closed so that a failure never hangs the test.
+void onModals(std::vector<std::function<void(QWidget*)>> steps)
+{
+    auto queue = std::make_shared<std::vector<std::function<void(QWidget*)>>>(std::move(steps));
+    auto tries = std::make_shared<int>(0);
+    auto last = std::make_shared<QPointer<QWidget>>();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [queue, tries, last, poll] {
+        if (queue->empty())
+            return;
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && w != last->data() && w->isVisible()) {
+            *last = w;
+            *tries = 0;
+            auto step = queue->front();
+            queue->erase(queue->begin());
+            QTimer::singleShot(10, *poll);   // for a window the step opens
+            QPointer<QWidget> alive(w);
+            step(w);
+            if (alive && alive->isVisible()) {
+                ADD_FAILURE() << "the window " << alive->objectName().toStdString() << " was left open";
+                if (auto* d = qobject_cast<QDialog*>(alive.data()))
+                    d->done(QDialog::Rejected);
+            }
+            return;
+        }
+        if (++*tries > 1000) {
+            ADD_FAILURE() << "a window did not show";
+            queue->clear();
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+template <class T>
+T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QLatin1String(name));
+    EXPECT_TRUE(c) << name;
+    return c;
+}
+
+} // namespace
+
+// The preview's "Enviar por e-mail": the dialog's recipients, subject, text and
+// format reach the SMTP stand-in with the report attached; a cancelled dialog,
+// or an installation without a mail server, sends nothing.
+TEST(ReportExports, ThePreviewsMailDialogSendsTheReportThroughTheStandIn)
+{
+    const QString ca = qv::testing::sourceDir() + QStringLiteral("/server/testca/");
+    QTemporaryDir pasta;
+    qv::standin::SmtpStandin::Opcoes o;
+    o.certFile = ca + "server.pem";
+    o.keyFile = ca + "server.key";
+    o.usuario = QStringLiteral("relatorios@clinica.test");
+    o.senha = QStringLiteral("segredo-de-teste");
+    o.pasta = pasta.path();
+    qv::standin::SmtpStandin standin(o);
+    const int port = standin.start();
+    ASSERT_GT(port, 0);
+    Ambiente env;
+    env.define("QUILVANE_SMTP_HOST", QStringLiteral("localhost"));
+    env.define("QUILVANE_SMTP_PORTA", QString::number(port));
+    env.define("QUILVANE_SMTP_USUARIO", o.usuario);
+    env.define("QUILVANE_SMTP_SENHA", o.senha);
+    env.define("QUILVANE_SMTP_REMETENTE", QString());
+    env.define("QUILVANE_SMTP_NOME_REMETENTE", QStringLiteral("Clínica Exemplo"));
+    env.define("QUILVANE_CA_BUNDLE", ca + "ca.pem");
+
+    Fixture f;
+    f.rep.prepare();
+    PreviewWindow w(f.rep, {});
+    w.show();
+    QString info;
+
+    // Cancelled: nothing goes.
+    onModals({[](QWidget* d) {
+        EXPECT_EQ(d->objectName(), "dlgEnviarEmail");
+        child<QLineEdit>(d, "edtPara")->setText(QStringLiteral("cliente@empresa.test"));
+        child<QDialogButtonBox>(d, "")->button(QDialogButtonBox::Cancel)->click();
+    }});
+    w.sendMail();
+    EXPECT_TRUE(standin.mensagens().isEmpty());
+
+    // Sent: two recipients, the typed subject and text, the PDF attached. A
+    // wrong address is caught in the dialog, which keeps what was typed.
+    const QString shot = qv::testing::outputDir(QStringLiteral("report")) + QStringLiteral("/preview-mail-dialog.png");
+    QStringList warnings;
+    auto warning = [&](QWidget* m) {
+        auto* box = qobject_cast<QMessageBox*>(m);
+        ASSERT_TRUE(box);
+        warnings << box->text();
+        box->accept();
+    };
+    onModals({[&](QWidget* d) {
+                  ASSERT_EQ(d->objectName(), "dlgEnviarEmail");
+                  EXPECT_EQ(d->windowTitle(), "Enviar por e-mail");
+                  auto* para = child<QLineEdit>(d, "edtPara");
+                  auto* ok = child<QDialogButtonBox>(d, "")->button(QDialogButtonBox::Ok);
+                  child<QLineEdit>(d, "edtAssunto")->setText(QStringLiteral("Relação de empresas — março"));
+                  child<QPlainTextEdit>(d, "mmMensagem")->setPlainText(QStringLiteral("Segue a relação.\nAtenciosamente."));
+                  EXPECT_EQ(child<QComboBox>(d, "cbFormato")->currentText(), "PDF");
+                  para->setText(QStringLiteral(" ; "));
+                  ok->click();
+                  para->setText(QStringLiteral("cliente@empresa.test; rh.empresa.test"));
+                  ok->click();
+                  EXPECT_TRUE(d->isVisible());
+                  EXPECT_EQ(child<QPlainTextEdit>(d, "mmMensagem")->toPlainText(), "Segue a relação.\nAtenciosamente.");
+                  para->setText(QStringLiteral("cliente@empresa.test; RH <rh@empresa.test>"));
+                  d->grab().save(shot);
+                  ok->click();
+              },
+              warning, warning,
+              [&](QWidget* m) {
+                  auto* box = qobject_cast<QMessageBox*>(m);
+                  ASSERT_TRUE(box);
+                  info = box->text();
+                  box->accept();
+              }});
+    w.sendMail();
+    EXPECT_EQ(warnings, (QStringList{QStringLiteral("Informe ao menos um destinatário para o e-mail."),
+                                     QStringLiteral("\"rh.empresa.test\" não é um endereço de e-mail válido.")}));
+    EXPECT_EQ(info, "O e-mail foi enviado.");
+    ASSERT_TRUE(standin.esperaMensagens(1));
+    const auto got = standin.mensagens();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].destinatarios, (QStringList{"cliente@empresa.test", "rh@empresa.test"}));
+    const QList<qv::standin::Eml> emls = qv::standin::lerPastaEml(pasta.path());
+    ASSERT_EQ(emls.size(), 1);
+    const qv::standin::Eml& e = emls[0];
+    EXPECT_EQ(e.cabecalho("From"), QStringLiteral("Clínica Exemplo <relatorios@clinica.test>"));
+    EXPECT_EQ(e.enderecos("To"), (QStringList{"cliente@empresa.test", "rh@empresa.test"}));
+    EXPECT_TRUE(e.cabecalho("To").contains(QStringLiteral("\"RH\" <rh@empresa.test>"))) << e.cabecalho("To").toStdString();
+    EXPECT_EQ(e.cabecalho("Subject"), QStringLiteral("Relação de empresas — março"));
+    EXPECT_EQ(e.texto, QStringLiteral("Segue a relação.\nAtenciosamente."));
+    ASSERT_EQ(e.anexos.size(), 1);
+    EXPECT_EQ(e.anexos[0].nome, w.proposedName(QStringLiteral(".pdf")));
+    EXPECT_EQ(e.anexos[0].tipo, "application/pdf");
+    ASSERT_TRUE(e.anexos[0].dados.startsWith("%PDF"));
+    EXPECT_TRUE(pdfText(e.anexos[0].dados, 1).contains(QString::fromUtf8("ALFA INDÚSTRIA LTDA")));
+    EXPECT_TRUE(QFile::exists(shot));
+
+    // No mail server in the settings: the window says so and asks nothing.
+    env.define("QUILVANE_SMTP_HOST", QString());
+    info.clear();
+    onModals({[&](QWidget* m) {
+        auto* box = qobject_cast<QMessageBox*>(m);
+        ASSERT_TRUE(box) << m->objectName().toStdString();
+        info = box->text();
+        box->accept();
+    }});
+    w.sendMail();
+    EXPECT_TRUE(info.startsWith("O envio de e-mail não está configurado")) << info.toStdString();
+    EXPECT_EQ(standin.mensagens().size(), 1);
 }

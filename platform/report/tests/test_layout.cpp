@@ -258,6 +258,81 @@ TEST(ReportLayout, KeepTogetherMovesAGroupThatWouldBreakToTheNextSheet)
     }
 }
 
+// A title fills the first sheet so that the header still fits at its foot and
+// the first row does not: a kept header goes over with that row, once.
+TEST(ReportLayout, AKeptHeaderMovesToTheNextSheetWithItsFirstRow)
+{
+    MemoryDataSet ds = numbered(5, QStringLiteral("Linha"));
+    struct Case {
+        const char* name;
+        const char* headerAttrs;
+        const char* dataAttrs;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no keeping", "", "", false},
+        {"KeepTogether on the header", " KeepTogether='True'", "", true},
+        {"KeepTogether, reprinted on new sheets", " KeepTogether='True' ReprintOnNewPage='True'", "", true},
+        {"KeepHeader on the data band", "", " KeepHeader='True'", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Report rep;
+        // The sheet holds 277 mm (1046.9 px): 1010 + 24 fits, 1010 + 24 + 20 does not.
+        rep.loadFromData(page("", QByteArray("<TfrxReportTitle Name='T' Top='0' Height='1010'>"
+                                             "<TfrxMemoView Name='MT' Width='300' Height='20' Text='Título'/></TfrxReportTitle>"
+                                             "<TfrxHeader Name='H' Top='1020' Height='24'") + c.headerAttrs + ">"
+                                  "<TfrxMemoView Name='MH' Width='300' Height='20' Text='Cabeçalho da lista'/></TfrxHeader>"
+                                  "<TfrxMasterData Name='D' Top='1060' Height='20' DataSetName='ds'" + c.dataAttrs + ">"
+                                  "<TfrxMemoView Name='MD' Width='300' Height='18' Text='[ds.&quot;NOME&quot;]'/></TfrxMasterData>"));
+        rep.registerDataSet("ds", &ds);
+        rep.prepare();
+        const PreparedReport& pr = rep.prepared();
+        ASSERT_EQ(pr.pageCount(), 2);
+        const auto headers = find(pr, QRegularExpression(QStringLiteral("^Cabeçalho da lista$")));
+        const auto first = find(pr, QRegularExpression(QStringLiteral("^Linha 001$")));
+        ASSERT_EQ(headers.size(), 1u);
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(first[0].page, 1);
+        EXPECT_EQ(headers[0].page, c.kept ? 1 : 0);
+        if (c.kept) {
+            savePng(pr, 1, QStringLiteral("kept-header-page2.png"));
+            EXPECT_NEAR(headers[0].rect.top(), mmToPx(10), 0.01);
+            EXPECT_NEAR(first[0].rect.top(), mmToPx(10) + 24, 0.01);
+        }
+        EXPECT_EQ(find(pr, QRegularExpression(QStringLiteral("^Linha \\d+$"))).size(), 5u);
+
+        // The PDF says the same: the header's sheet.
+        const QByteArray pdf = rep.exportPdfData();
+        const QString page1 = pdfText(pdf, 1), page2 = pdfText(pdf, 2);
+        EXPECT_EQ(page1.contains(QStringLiteral("Cabeçalho da lista")), !c.kept) << page1.toStdString();
+        EXPECT_EQ(page2.contains(QStringLiteral("Cabeçalho da lista")), c.kept) << page2.toStdString();
+        EXPECT_TRUE(page2.contains(QStringLiteral("Linha 001")));
+    }
+}
+
+// A header at the top of a sheet has nowhere better to go: it stays, and a long
+// list breaks as usual after it.
+TEST(ReportLayout, AKeptHeaderAtTheTopOfASheetStaysThere)
+{
+    MemoryDataSet ds = numbered(80, QStringLiteral("Linha"));
+    Report rep;
+    rep.loadFromData(page("", "<TfrxHeader Name='H' Top='0' Height='24' KeepTogether='True' ReprintOnNewPage='True'>"
+                              "<TfrxMemoView Name='MH' Width='300' Height='20' Text='Cabeçalho da lista'/></TfrxHeader>"
+                              "<TfrxMasterData Name='D' Top='40' Height='20' DataSetName='ds' KeepTogether='True'>"
+                              "<TfrxMemoView Name='MD' Width='300' Height='18' Text='[ds.&quot;NOME&quot;]'/></TfrxMasterData>"));
+    rep.registerDataSet("ds", &ds);
+    rep.prepare();
+    const PreparedReport& pr = rep.prepared();
+    ASSERT_EQ(pr.pageCount(), 2);
+    const auto headers = find(pr, QRegularExpression(QStringLiteral("^Cabeçalho da lista$")));
+    ASSERT_EQ(headers.size(), 2u);   // the first sheet's and the reprint on the second
+    EXPECT_EQ(headers[0].page, 0);
+    EXPECT_EQ(headers[1].page, 1);
+    EXPECT_EQ(find(pr, QRegularExpression(QStringLiteral("^Linha 001$")))[0].page, 0);
+    EXPECT_EQ(find(pr, QRegularExpression(QStringLiteral("^Linha \\d+$"))).size(), 80u);
+}
+
 TEST(ReportLayout, MasterRowsWithoutDetailRowsPrintOnlyWithPrintIfDetailEmpty)
 {
     for (const bool print : {false, true}) {

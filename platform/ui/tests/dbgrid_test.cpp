@@ -149,3 +149,29 @@ TEST(Grade, EmptyGridSaysSo)
     EXPECT_TRUE(SaveScreenshot(&g.grid, png));
     EXPECT_EQ(g.grid.EmptyText, QStringLiteral("<sem dados para exibir>"));
 }
+
+TEST(Grade, ColumnsWithoutAWidthFitTheirCaptionAndContents)
+{
+    Grade g;
+    g.grid.ClearColumns();
+    g.grid.AddColumn(QStringLiteral("CODIGO"), QStringLiteral("Código"), 60);
+    g.grid.AddColumn(QStringLiteral("NOME"), QStringLiteral("Nome"));
+    g.grid.AddColumn(QStringLiteral("SETOR"), QStringLiteral("Setor do funcionário na empresa"));
+    g.grid.AddColumn(QStringLiteral("ATIVO"), QStringLiteral("Ativo"));
+    g.grid.show();
+    const QFontMetrics fm = g.grid.fontMetrics();
+    EXPECT_EQ(g.grid.columnWidth(0), 60);   // a width given stays
+    // The longest text of the column, and a caption longer than every cell.
+    EXPECT_GE(g.grid.columnWidth(1), fm.horizontalAdvance(QStringLiteral("Bruno Lima")));
+    EXPECT_GE(g.grid.columnWidth(2), fm.horizontalAdvance(QStringLiteral("Setor do funcionário na empresa")));
+
+    // Rows that arrive in an empty list widen the column ...
+    g.cds.EmptyDataSet();
+    const QString longo = QStringLiteral("Maria Aparecida dos Santos");
+    g.cds.AppendRecord({4, longo, QStringLiteral("Produção"), QStringLiteral("S")});
+    EXPECT_GE(g.grid.columnWidth(1), fm.horizontalAdvance(longo));
+    // ... while a width the user set stays as rows are posted.
+    g.grid.setColumnWidth(1, 90);
+    g.cds.AppendRecord({5, QStringLiteral("Rosa"), QStringLiteral("Produção"), QStringLiteral("N")});
+    EXPECT_EQ(g.grid.columnWidth(1), 90);
+}

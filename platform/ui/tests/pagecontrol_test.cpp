@@ -4,6 +4,8 @@
 #include "platform/ui/validador.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -183,4 +185,36 @@ TEST(Wizard, CancelDiscardsTheDataSourcesEditBeforeClosing)
     EXPECT_EQ(cds.State(), qv::data::DataSetState::Browse);
     EXPECT_EQ(cds.FieldByName(QStringLiteral("NOME"))->AsString(), QStringLiteral("Ana"));
     EXPECT_FALSE(w.form.isVisible());
+}
+
+TEST(PageControl, TabsOnTheLeftAreAllInSightWithTheirCaptionsAcross)
+{
+    TForm form;
+    auto* lay = new QVBoxLayout(&form);
+    auto* pc = new TPageControl(&form);
+    lay->addWidget(pc);
+    const QStringList captions = {QStringLiteral("Dados de Profissionais"), QStringLiteral("Dados Fatura/Pagamento"),
+                                  QStringLiteral("Registros"),             QStringLiteral("Serviços Prestados"),
+                                  QStringLiteral("Núcleo de Serviços"),    QStringLiteral("Credenciados"),
+                                  QStringLiteral("Adicionais de Faturamento"), QStringLiteral("Posto de Atendimento"),
+                                  QStringLiteral("Assinatura Eletrônica"), QStringLiteral("Disponibilidade")};
+    for (const QString& c : captions)
+        new TTabSheet(pc, c);
+    form.resize(600, 420);
+    form.show();
+    QTabBar* bar = pc->TabBar();
+    EXPECT_FALSE(bar->rect().contains(bar->tabRect(bar->count() - 1))) << "ten tabs above a narrow page do not fit";
+    pc->SetTabPosition(TTabPosition::tpLeft);
+    QApplication::processEvents();
+    EXPECT_EQ(pc->TabPosition(), TTabPosition::tpLeft);
+    EXPECT_TRUE(bar->rect().contains(bar->tabRect(bar->count() - 1)));
+    const QFontMetrics fm = bar->fontMetrics();
+    for (int i = 0; i < bar->count(); ++i) {
+        EXPECT_GE(bar->tabRect(i).width(), fm.horizontalAdvance(captions[i])) << captions[i].toStdString();
+        EXPECT_LT(bar->tabRect(i).height(), bar->tabRect(i).width()) << captions[i].toStdString();
+    }
+    EXPECT_LE(bar->geometry().right(), pc->Pages(0)->mapTo(pc, QPoint(0, 0)).x());   // the column is beside the page
+    // Clicking a tab still goes through the page control.
+    EXPECT_TRUE(pc->SelectPageByUser(pc->Pages(3)));
+    EXPECT_EQ(bar->currentIndex(), 3);
 }

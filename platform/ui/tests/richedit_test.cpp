@@ -1,10 +1,15 @@
 #include "platform/data/dataset.h"
 #include "platform/text/rtf.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/richtoolbar.h"
+#include "platform/ui/vcl.h"
 #include "ui_test_support.h"
 
 #include <QTextCursor>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace qv::ui;
@@ -103,4 +108,80 @@ TEST(DBRichView, ShowsFormattedTextAndNeverWritesTheField)
     m.cds.FieldByName(QStringLiteral("MEMO"))->SetAsString(QStringLiteral("outro"));
     m.cds.Post();
     EXPECT_EQ(m.cds.FieldByName(QStringLiteral("BLOB"))->AsBytes(), QByteArray("texto simples, sem formata\xE7\xE3o"));
+}
+
+// The formatting bar both the signature and the núcleo's report header use:
+// the toggles and the size act on the selection, moving the cursor shows the
+// formatting under it, and the alignment buttons carry their values as tags.
+TEST(BarraFormatacao, ActsOnTheSelectionAndFollowsTheCursor)
+{
+    struct Caso {
+        const char* nome;
+        bool tamanho, porExtenso;
+        int inicial;
+        const char* esquerda;
+    };
+    const Caso casos[] = {
+        {"signature, with the size", true, false, 10, "E"},
+        {"signature, without the size", false, false, 10, "E"},
+        {"report header", true, true, 5, "Esquerda"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QWidget janela;
+        auto* editor = new TDBRichEdit(&janela);
+        TBarraFormatacao::Opcoes o;
+        o.tamanho = c.tamanho;
+        o.alinhamentoPorExtenso = c.porExtenso;
+        o.tamanhoInicial = c.inicial;
+        TBarraFormatacao barra(editor, o, &janela);
+        EXPECT_EQ(barra.btnEsquerda->text(), QString::fromLatin1(c.esquerda));
+        EXPECT_EQ(Tag(barra.btnEsquerda), 0);
+        EXPECT_EQ(Tag(barra.btnDireita), 1);
+        EXPECT_EQ(Tag(barra.btnCentro), 2);
+        EXPECT_TRUE(barra.btnEsquerda->isChecked());
+        ASSERT_EQ(barra.edtTamanho != nullptr, c.tamanho);
+        if (barra.edtTamanho) {
+            EXPECT_EQ(barra.edtTamanho->value(), c.inicial);
+        }
+
+        editor->setPlainText(QStringLiteral("Dr. Demo CRM 12345"));
+        QTextCursor cur(editor->document());
+        cur.setPosition(4);
+        cur.setPosition(8, QTextCursor::KeepAnchor);   // "Demo"
+        editor->setTextCursor(cur);
+        barra.btnNegrito->click();
+        barra.btnItalico->click();
+        if (barra.edtTamanho)
+            barra.edtTamanho->setValue(18);
+        barra.btnCentro->click();
+        EXPECT_TRUE(barra.btnCentro->isChecked());
+        EXPECT_FALSE(barra.btnEsquerda->isChecked());
+
+        // Into the plain text: the toggles go off, the size shows the editor's font.
+        cur.setPosition(13);
+        editor->setTextCursor(cur);
+        EXPECT_FALSE(barra.btnNegrito->isChecked());
+        EXPECT_FALSE(barra.btnItalico->isChecked());
+        EXPECT_TRUE(barra.btnCentro->isChecked());   // one paragraph
+        if (barra.edtTamanho) {
+            EXPECT_EQ(barra.edtTamanho->value(), qBound(5, int(editor->font().pointSizeF() + 0.5), 40));
+        }
+        // Back into "Demo": what was set there shows again.
+        cur.setPosition(6);
+        editor->setTextCursor(cur);
+        EXPECT_TRUE(barra.btnNegrito->isChecked());
+        EXPECT_TRUE(barra.btnItalico->isChecked());
+        EXPECT_FALSE(barra.btnSublinhado->isChecked());
+        if (barra.edtTamanho) {
+            EXPECT_EQ(barra.edtTamanho->value(), 18);
+        }
+        const QTextCharFormat f = editor->document()->begin().begin().fragment().charFormat();
+        EXPECT_NE(f.fontWeight(), QFont::Bold);   // "Dr. " untouched
+
+        barra.btnDireita->click();
+        EXPECT_EQ(editor->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        EXPECT_TRUE(barra.btnDireita->isChecked());
+        EXPECT_FALSE(barra.btnCentro->isChecked());
+    }
 }

@@ -227,7 +227,7 @@ TEST_F(Clientes, EveryCheckOfGravarWithItsMessageAndTab)
         {"EMPGRAURISCO", QVariant(), "Grau de Risco inválido!", form->tsDadosGerais},
         {"CNADESCRICAO", "", "CNAE Inválido!!", form->tsDadosGerais},
         {"TPEEMPRESA", QVariant(), "Tipo de Empresa inválida.", form->tsDadosGerais},
-        {"EMPMEDICO", QVariant(), "Médico Coordenador Inválido!", form->tsDadosGerais},
+        {"EMPMEDICO", QVariant(), "Médico Coordenador Inválido!", form->tsDadosAdmMedicos},
         {"EMPVALLIBERACAO", 2, "Regra de Liberação inválida!", form->tsDadosAdmMedicos},
     };
     for (const Caso& c : casos) {

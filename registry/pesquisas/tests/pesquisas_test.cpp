@@ -2,6 +2,7 @@
 // dialog offers, what it leaves current for its caller, the restriction
 // warning on close, the entry routines, "Novo" through the registry by name,
 // and a screenshot of each.
+#include "core/forms/padraomanut.h"
 #include "core/main/telas.h"
 #include "core/testing/nivelacesso.h"
 #include "core/util/mensagens.h"
@@ -218,11 +219,18 @@ TEST_F(Pesquisas, WorkPostsOfACompanyAndNewPostThroughTheEditor)
     EXPECT_EQ(codigos(p, "POSCODIGO"), QList<int>({2, 1}));
     foto(&f, "pesquisa_posto.png");
 
-    {   // the editor not in this version yet: the user is told, nothing changes
+    {   // the registry's work-post editor, by name: cancelled, nothing changes
         qv::ScopedMessageRecorder caixas;
+        bool aberto = false;
+        QTimer::singleShot(0, [&aberto] {
+            auto* d = qobject_cast<TfrmPadraoManut*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            aberto = d->objectName() == QLatin1String("frmPostoTrabalhoManut");
+            d->btnCancelar->click();
+        });
         f.btnIncluir->click();
-        ASSERT_EQ(caixas.count(), 1);
-        EXPECT_EQ(caixas.last().text, qv::core::RecursoIndisponivel("TfrmPostoTrabalhoManut.CriarPostoTrabalho"));
+        EXPECT_TRUE(aberto);
+        EXPECT_EQ(caixas.count(), 0) << caixas.texts().join('|').toStdString();
         EXPECT_EQ(codigos(p, "POSCODIGO"), QList<int>({2, 1}));
     }
     // An editor that creates the post: the new post is the current row.

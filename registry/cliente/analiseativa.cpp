@@ -1,0 +1,348 @@
+#include "registry/cliente/analiseativa.h"
+
+#include "core/datamodules/ArqConsulta.h"
+#include "core/main/telas.h"
+#include "core/session/sessao.h"
+#include "core/util/assinatura.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
+#include "registry/cliente/abafilha.h"
+#include "registry/cliente/clientecadastro.h"
+#include "registry/empresa/ArqAdmCadEmpresa.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using qv::data::TClientDataSet;
+using namespace abafilha;
+
+TfrmEmpAnaliseManut* frmEmpAnaliseManut = nullptr;
+TfrmAnaliseEmpresaPesquisa* frmAnaliseEmpresaPesquisa = nullptr;
+
+namespace {
+
+// Screen codes: the company's analyses on the registry, the risk-analysis editor.
+constexpr int kTelaAnalises = 3001004;
+constexpr int kTelaAnaliseRisco = 4001001;
+
+TClientDataSet* ativas()
+{
+    return dmArqAdmCadEmpresa->cdsEmpAnaliseAtiva;
+}
+
+bool temLinha()
+{
+    return ativas()->Active() && !ativas()->IsEmpty();
+}
+
+qv::ui::TDBEdit* somenteLeitura(QWidget* dono, qv::data::TDataSource* fonte, const char* nome, const char* campo)
+{
+    auto* e = new qv::ui::TDBEdit(dono);
+    e->setObjectName(QLatin1String(nome));
+    e->SetDataSource(fonte);
+    e->SetDataField(QLatin1String(campo));
+    e->setReadOnly(true);
+    qv::ui::SetTag(e, 1);
+    return e;
+}
+
+} // namespace
+
+TAbaAnaliseAtiva::TAbaAnaliseAtiva(TfrmClienteCadastro* form) : QObject(form), form_(form)
+{
+    setObjectName(QStringLiteral("abaAnaliseAtiva"));
+    qv::ui::TTabSheet* tab = form->tsAnaliseAtiva;
+    auto* lay = new QVBoxLayout(tab);
+    edtRazaoSocialAna = somenteLeitura(tab, form->dsDados, "edtRazaoSocialAna", "EMPRAZAOSOCIAL");
+    lay->addWidget(edtRazaoSocialAna);
+    auto* lista = new QWidget(tab);
+    auto* ll = new QHBoxLayout(lista);
+    ll->setContentsMargins(0, 0, 0, 0);
+    cxGridDBTableView3 = new qv::ui::TDBGrid(lista);
+    cxGridDBTableView3->setObjectName(QStringLiteral("cxGridDBTableView3"));
+    cxGridDBTableView3->SetDataSource(dmArqAdmCadEmpresa->dsEmpAnaliseAtiva);
+    cxGridDBTableView3->AddColumn(QStringLiteral("ANACODIGO"), QStringLiteral("Código"), 70);
+    cxGridDBTableView3->AddColumn(QStringLiteral("ANADATAREALIZACAO"), QStringLiteral("Data Levantamento"), 130);
+    cxGridDBTableView3->AddColumn(QStringLiteral("ANADATAVALIDADE"), QStringLiteral("Data Validade"), 130);
+    cxGridDBTableView3->AddColumn(QStringLiteral("POSNOME"), QStringLiteral("Posto de Trabalho"), 380);
+    ll->addWidget(cxGridDBTableView3, 1);
+    auto* lb = new QVBoxLayout;
+    btnOpeAnaliseRisco = Botao(lista, "btnOpeAnaliseRisco", QStringLiteral("Gerar cadastro completo"), kTelaAnalises,
+        [this] { btnOpeAnaliseRiscoClick(); });
+    btnExcAnaliseRisco = Botao(
+        lista, "btnExcAnaliseRisco", QStringLiteral("Excluir"), kTelaAnalises, [this] { btnExcAnaliseRiscoClick(); },
+        3);
+    btnAltAnaliseRisco = Botao(
+        lista, "btnAltAnaliseRisco", QStringLiteral("Editar"), kTelaAnalises, [this] { btnAltAnaliseRiscoClick(); }, 2);
+    btnIncAnaliseRisco = Botao(
+        lista, "btnIncAnaliseRisco", QStringLiteral("Novo"), kTelaAnalises, [this] { btnIncAnaliseRiscoClick(); }, 0);
+    btnLerAssinaAnalise
+        = Botao(lista, "btnLerAssinaAnalise", QStringLiteral("Assinatura"), 1, [this] { btnLerAssinaAnaliseClick(); });
+    btnAltTecAnalise = Botao(
+        lista, "btnAltTecAnalise", QStringLiteral("Visualizar"), kTelaAnaliseRisco, [this] { btnAltTecAnaliseClick(); },
+        1);
+    for (QWidget* b : {static_cast<QWidget*>(btnOpeAnaliseRisco), static_cast<QWidget*>(btnExcAnaliseRisco),
+             static_cast<QWidget*>(btnAltAnaliseRisco), static_cast<QWidget*>(btnIncAnaliseRisco),
+             static_cast<QWidget*>(btnLerAssinaAnalise), static_cast<QWidget*>(btnAltTecAnalise)})
+        lb->addWidget(b);
+    lb->addStretch(1);
+    ll->addLayout(lb);
+    lay->addWidget(lista, 1);
+    connect(cxGridDBTableView3, &qv::ui::TDBGrid::OnDblClick, this,
+        [this] { TfrmPadrao::Protegido([this] { cxGridDBTableView3DblClick(); }); });
+    AoMostrar(form, tab, [this] { tsAnaliseAtivaShow(); });
+}
+
+void TAbaAnaliseAtiva::tsAnaliseAtivaShow()
+{
+    AbreDaEmpresa(ativas());
+}
+
+void TAbaAnaliseAtiva::mostraDialogo()
+{
+    std::unique_ptr<TfrmEmpAnaliseManut> frm(new TfrmEmpAnaliseManut(form_));
+    frm->LightBox();
+    if (editando(ativas()))
+        DescartaLinha(ativas());
+}
+
+void TAbaAnaliseAtiva::btnIncAnaliseRiscoClick()
+{
+    if (!form_->EmpresaGravada())
+        return;
+    if (!form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S")}))
+        return;
+    if (!form_->EmpresaAtiva())
+        return;
+    TClientDataSet* ds = ativas();
+    if (!ds->Active())
+        AbreDaEmpresa(ds);
+    ds->Append();
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(empCodigo());
+    mostraDialogo();
+}
+
+void TAbaAnaliseAtiva::btnAltAnaliseRiscoClick()
+{
+    if (!form_->EmpresaAtiva())
+        return;
+    // Editing an empty list would add a link past the checks of "Novo".
+    if (!temLinha()) {
+        MsgInformacao(QStringLiteral("Sem registro para Editar"));
+        return;
+    }
+    ativas()->Edit();
+    mostraDialogo();
+}
+
+void TAbaAnaliseAtiva::btnExcAnaliseRiscoClick()
+{
+    if (!form_->EmpresaAtiva())
+        return;
+    if (!temLinha())
+        return;
+    if (!MsgConfirma(
+            QStringLiteral("Ao Excluir uma analise Ativa na Empresa, poderá ocorrer problemas na visualização dos "
+                           "funcionários no módulo Clínico, Confirma a Exclusão?")))
+        return;
+    TClientDataSet* funcionarios = dmArqConsulta->DataSet(QStringLiteral("cdsFunAnaliseAtiva"));
+    funcionarios->Close();
+    funcionarios->Params()
+        .ParamByName(QStringLiteral("ANACODIGO"))
+        .SetValue(ativas()->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger());
+    funcionarios->Open();
+    if (!funcionarios->IsEmpty()) {
+        MsgInformacao(QStringLiteral(
+            "Não será possível excluir esta Analise de Risco, pois existem funcionários vinculados à mesma!"));
+        return;
+    }
+    ExcluiLinha(ativas());
+}
+
+void TAbaAnaliseAtiva::btnAltTecAnaliseClick()
+{
+    btnAltTecAnaliseRiscoClick();
+}
+
+void TAbaAnaliseAtiva::btnAltTecAnaliseRiscoClick()
+{
+    if (!temLinha())
+        return;
+    // The risk-analysis editor opens the analysis on the company for the session's
+    // user, in its editing mode (1).
+    QVariantMap v{{QStringLiteral("TIPOPARAMETRO"), 3}, {QStringLiteral("EMPCODIGO"), empCodigo()},
+        {QStringLiteral("USUCODIGO"), Sessao.UsuCodigo},
+        {QStringLiteral("ANACODIGO"), ativas()->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger()},
+        {QStringLiteral("TP1"), 1}, {QStringLiteral("POSNOME"), QString()}, {QStringLiteral("MODO"), 1}};
+    qv::core::ChamaRotina(QStringLiteral("AbreAnaliseRisco"), v);
+}
+
+void TAbaAnaliseAtiva::cxGridDBTableView3DblClick()
+{
+    if (btnAltTecAnalise->isEnabled())
+        btnAltTecAnaliseRiscoClick();
+}
+
+void TAbaAnaliseAtiva::btnLerAssinaAnaliseClick()
+{
+    if (temLinha())
+        MostraAssinatura(ativas()->FieldByName(QStringLiteral("ASSINA"))->AsString());
+}
+
+void TAbaAnaliseAtiva::btnOpeAnaliseRiscoClick()
+{
+    if (!form_->EmpresaGravada())
+        return;
+    if (!form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S")}))
+        return;
+    if (!campoEmpresa("EMPATIVA")->IsNull() && campoEmpresa("EMPATIVA")->AsInteger() == 0) {
+        MsgInformacao(QStringLiteral("Empresa Inativa. Verifique !"));
+        return;
+    }
+    if (!MsgConfirma(QStringLiteral("Confirma a geração completa da Análise de Risco ?")))
+        return;
+    if (!ativas()->Active())
+        AbreDaEmpresa(ativas());
+    // A company that already has an active analysis is left as it is.
+    if (!ativas()->IsEmpty())
+        return;
+    const QString rotina = QStringLiteral("ConfEmpresa");
+    QVariantMap v{{QStringLiteral("pEmpCodigo"), empCodigo()}, {QStringLiteral("pNovaAnalise"), false},
+        {QStringLiteral("pGerarSetor"), true}, {QStringLiteral("pCNPJPosto"), QString()},
+        {QStringLiteral("pPostoLocalAmbiente"), 1}, {QStringLiteral("pPostoCodLotacao"), QString()},
+        {QStringLiteral("pAssina"), GeraAssinatura(QString())}};
+    if (!qv::core::RotinaValoresRegistrada(rotina)) {
+        qv::core::ChamaRotina(rotina, v); // tells the user the service is not in this version
+        return;
+    }
+    if (qv::core::ChamaRotina(rotina, v))
+        MsgInformacao(QStringLiteral("Cadastro Gerado com sucesso!"));
+    else
+        MensagemErro(v.value(QStringLiteral("pRetorno")).toString(), QStringLiteral("Atenção"));
+}
+
+// --- TfrmEmpAnaliseManut --------------------------------------------------------------
+
+TfrmEmpAnaliseManut::TfrmEmpAnaliseManut(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmEmpAnaliseManut"));
+    frmEmpAnaliseManut = this;
+    setWindowTitle(QStringLiteral("Manutenção - Analise de Risco"));
+    resize(560, 220);
+    qv::data::TDataSource* fonte = dmArqAdmCadEmpresa->dsEmpAnaliseAtiva;
+    auto* lay = new QVBoxLayout(this);
+    QWidget* pnl = PainelPadrao(this, "pnlCampos");
+    auto* g = new QGridLayout(pnl);
+    edtDataRealizacao = somenteLeitura(pnl, fonte, "edtDataRealizacao", "ANADATAREALIZACAO");
+    edtDataValidade = somenteLeitura(pnl, fonte, "edtDataValidade", "ANADATAVALIDADE");
+    edtPosCodigo = somenteLeitura(pnl, fonte, "edtPosCodigo", "POSCODIGO");
+    edtPosNome = somenteLeitura(pnl, fonte, "edtPosNome", "POSNOME");
+    btnPesqAnaliseRisco = BotaoPadrao(pnl, "btnPesqAnaliseRisco", QString(), 1, {}, false);
+    btnPesqAnaliseRisco->setIcon(imgPadrao16(1));
+    btnPesqAnaliseRisco->setToolTip(QStringLiteral("Pesquisar Analise de Risco"));
+    btnPesqAnaliseRisco->setMinimumWidth(0);
+    btnPesqAnaliseRisco->setFixedSize(30, 24);
+    g->addWidget(new QLabel(QStringLiteral("Data Levantamento"), pnl), 0, 0);
+    g->addWidget(new QLabel(QStringLiteral("Data Validade"), pnl), 0, 1);
+    g->addWidget(edtDataRealizacao, 1, 0);
+    g->addWidget(edtDataValidade, 1, 1);
+    g->addWidget(btnPesqAnaliseRisco, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Posto de Trabalho"), pnl), 2, 0);
+    g->addWidget(edtPosCodigo, 3, 0);
+    g->addWidget(edtPosNome, 3, 1, 1, 2);
+    g->setColumnStretch(1, 1);
+    g->setRowStretch(4, 1);
+    lay->addWidget(pnl, 1);
+    QWidget* botoes = PainelPadrao(this, "pnlBotoes");
+    auto* lb = new QHBoxLayout(botoes);
+    lb->addStretch(1);
+    btnGravar = BotaoPadrao(botoes, "btnGravar", QStringLiteral("Gravar"), 1);
+    btnCancelar = BotaoPadrao(botoes, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    lb->addWidget(btnGravar);
+    lb->addWidget(btnCancelar);
+    lay->addWidget(botoes);
+    connect(btnPesqAnaliseRisco, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnPesqAnaliseRiscoClick(); }); });
+    connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(); }); });
+}
+
+TfrmEmpAnaliseManut::~TfrmEmpAnaliseManut()
+{
+    if (frmEmpAnaliseManut == this)
+        frmEmpAnaliseManut = nullptr;
+}
+
+void TfrmEmpAnaliseManut::btnPesqAnaliseRiscoClick()
+{
+    TClientDataSet* lista = dmArqConsulta->DataSet(QStringLiteral("cdsAnaliseEmpresa"));
+    lista->Close();
+    lista->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(empCodigo());
+    lista->Open();
+    int resultado = qv::ui::mrCancel;
+    {
+        std::unique_ptr<TfrmAnaliseEmpresaPesquisa> frm(new TfrmAnaliseEmpresaPesquisa(this));
+        resultado = frm->ShowModal();
+    }
+    if (resultado != qv::ui::mrOk || lista->IsEmpty())
+        return;
+    TClientDataSet* ds = ativas();
+    if (!editando(ds))
+        ds->Edit();
+    for (const char* c : {"ANACODIGO", "ANADATAREALIZACAO", "ANADATAVALIDADE", "POSCODIGO", "POSNOME"})
+        ds->FieldByName(QLatin1String(c))->SetValue(lista->FieldByName(QLatin1String(c))->Value());
+}
+
+void TfrmEmpAnaliseManut::btnGravarClick()
+{
+    TClientDataSet* ds = ativas();
+    if (ds->FieldByName(QStringLiteral("POSNOME"))->AsString().trimmed().isEmpty()) {
+        MensagemErro(QStringLiteral("Analise de Risco inválida!"), QStringLiteral("Atenção"));
+        return;
+    }
+    // The same analysis twice is the server's to refuse ("Exceção do Servidor");
+    // the dialog then stays open on the row.
+    if (!AplicaLinha(ds))
+        return;
+    SetModalResult(qv::ui::mrOk);
+    Close();
+}
+
+void TfrmEmpAnaliseManut::btnCancelarClick()
+{
+    DescartaLinha(ativas());
+    SetModalResult(qv::ui::mrCancel);
+    Close();
+}
+
+// --- TfrmAnaliseEmpresaPesquisa --------------------------------------------------------
+
+TfrmAnaliseEmpresaPesquisa::TfrmAnaliseEmpresaPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
+{
+    setObjectName(QStringLiteral("frmAnaliseEmpresaPesquisa"));
+    frmAnaliseEmpresaPesquisa = this;
+    setWindowTitle(QStringLiteral("Pesquisa de Analise de Risco"));
+    resize(760, 420);
+    pnlTop->hide();
+    dsDados->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsAnaliseEmpresa")));
+    grdDados->AddColumn(QStringLiteral("ANARAZAOSOCIAL"), QStringLiteral("Razão Social"), 240);
+    grdDados->AddColumn(QStringLiteral("POSNOME"), QStringLiteral("Posto de Trabalho"), 240);
+    grdDados->AddColumn(QStringLiteral("ANADATAREALIZACAO"), QStringLiteral("Realização"), 110);
+    grdDados->AddColumn(QStringLiteral("ANADATAVALIDADE"), QStringLiteral("Validade"), 110);
+}
+
+TfrmAnaliseEmpresaPesquisa::~TfrmAnaliseEmpresaPesquisa()
+{
+    if (frmAnaliseEmpresaPesquisa == this)
+        frmAnaliseEmpresaPesquisa = nullptr;
+}
+
+#include "moc_analiseativa.cpp"

@@ -1,0 +1,77 @@
+#pragma once
+// The contacts of a client company: the tab "Contatos" of the client registry
+// (the contacts travel nested in the company's row and are saved with it) and
+// the contact dialog "Contatos - Cadastro", which also edits the contacts of a
+// pre-client of the commercial module (CadastraContato with its flag set).
+#include "core/forms/padrao.h"
+
+#include <QObject>
+
+class QLabel;
+class TfrmClienteCadastro;
+
+namespace qv::data {
+class TClientDataSet;
+class TDataSource;
+}
+namespace qv::ui {
+class TcxButton;
+class TDBEdit;
+class TDBMemo;
+class TDBGrid;
+class TDBLookupComboBox;
+}
+
+class TfrmClienteContatoCadastro : public TfrmPadrao {
+    Q_OBJECT
+public:
+    explicit TfrmClienteContatoCadastro(QWidget* parent = nullptr);
+    ~TfrmClienteContatoCadastro() override;
+
+    bool FPreCliente = false;   // bound to the pre-client's contacts
+    bool bAutorizado = false;   // "Gravar" or "Cancelar" decided: the dialog may close
+
+    // Binds every control to the pre-client's contacts (true) or the company's.
+    void SetPreCliente(bool preCliente);
+    // The dataset the controls edit in the current mode.
+    qv::data::TClientDataSet* Contatos() const;
+
+    qv::ui::TDBEdit *edtConNome = nullptr, *edtConCargo = nullptr, *edtConDepartamento = nullptr, *edtConDDD = nullptr,
+                    *edtTelefone = nullptr, *edtConEmail = nullptr;
+    qv::ui::TDBLookupComboBox* cbxConTipoTel = nullptr;
+    qv::ui::TDBMemo* mmObsContato = nullptr;
+    qv::ui::TcxButton *btnGravar = nullptr, *btnCancelar = nullptr;
+
+    void FormShow(QObject* sender) override;
+    void btnGravarClick(QObject* sender);
+    void btnCancelarClick(QObject* sender);
+
+protected:
+    // The close query: only once "Gravar" or "Cancelar" has decided.
+    void done(int r) override;
+
+private:
+    void vincula(qv::data::TDataSource* fonte, const char* prefixo);
+    qv::data::TDataSource* dsTipoTelefone_ = nullptr;
+};
+
+// Shows the contact dialog for the current row of the bound contacts, which the
+// caller has put into insert or edit mode; on OK the row is posted (not applied).
+void CadastraContato(bool preCliente);
+
+// The tab "Contatos" of the client registry.
+class TClienteContatos : public QObject {
+    Q_OBJECT
+public:
+    explicit TClienteContatos(TfrmClienteCadastro* form);
+
+    qv::ui::TDBGrid* grdContatos = nullptr;
+    qv::ui::TcxButton *btnIncContato = nullptr, *btnAltContato = nullptr, *btnExcContato = nullptr;
+
+    void btnIncContatoClick(QObject* sender);
+    void btnAltContatoClick(QObject* sender);
+    void btnExcContatoClick(QObject* sender);
+
+private:
+    TfrmClienteCadastro* form_;
+};

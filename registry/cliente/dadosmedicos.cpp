@@ -1,0 +1,281 @@
+#include "registry/cliente/dadosmedicos.h"
+
+#include "core/datamodules/ArqConsulta.h"
+#include "core/forms/painelcampos.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
+#include "platform/ui/tunning.h"
+#include "registry/cliente/abafilha.h"
+#include "registry/cliente/clientecadastro.h"
+#include "registry/empresa/ArqAdmCadEmpresa.h"
+#include "registry/profissional/pesquisas.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using qv::data::TClientDataSet;
+using namespace abafilha;
+
+TfrmEmpRegraLiberacao* frmEmpRegraLiberacao = nullptr;
+
+namespace {
+
+// Screen code of the release rules' include and delete buttons.
+constexpr int kTelaRegras = 3001018;
+
+qv::ui::TDBRadioGroup* radios(QWidget* dono, qv::data::TDataSource* fonte, const char* nome, const QString& titulo,
+    const char* campo, const QStringList& itens, const QStringList& valores, int colunas)
+{
+    auto* r = new qv::ui::TDBRadioGroup(titulo, dono);
+    r->setObjectName(QLatin1String(nome));
+    r->SetItems(itens);
+    r->SetValues(valores);
+    r->SetColumns(colunas);
+    r->SetDataSource(fonte);
+    r->SetDataField(QLatin1String(campo));
+    return r;
+}
+
+TClientDataSet* regras()
+{
+    return dmArqAdmCadEmpresa->cdsLibValidacao;
+}
+
+} // namespace
+
+bool TAbaDadosMedicos::TemCRM(const QString& orgao)
+{
+    return orgao.trimmed().toUpper() == QLatin1String("CRM");
+}
+
+TAbaDadosMedicos::TAbaDadosMedicos(TfrmClienteCadastro* form) : QObject(form), form_(form)
+{
+    setObjectName(QStringLiteral("abaDadosMedicos"));
+    qv::ui::TTabSheet* tab = form->tsDadosAdmMedicos;
+    qv::data::TDataSource* fonte = form->dsDados;
+    auto* lay = new QVBoxLayout(tab);
+
+    auto* inicio = new QWidget(tab);
+    auto* li = new QHBoxLayout(inicio);
+    li->setContentsMargins(0, 0, 0, 0);
+    li->addWidget(new QLabel(QStringLiteral("Início do Contrato"), inicio));
+    edtDataInicio = new qv::ui::TDBDateEdit(inicio);
+    edtDataInicio->setObjectName(QStringLiteral("edtDataInicio"));
+    edtDataInicio->SetDataSource(fonte);
+    edtDataInicio->SetDataField(QStringLiteral("EMPDATAINICIO"));
+    edtDataInicio->setMaximumWidth(130);
+    li->addWidget(edtDataInicio);
+    li->addStretch(1);
+    lay->addWidget(inicio);
+
+    // Release.
+    auto* gbLib = new QGroupBox(QStringLiteral(" Liberação "), tab);
+    gbLib->setObjectName(QStringLiteral("gbLiberacao"));
+    auto* ll = new QVBoxLayout(gbLib);
+    rgValLiberacao
+        = radios(gbLib, fonte, "rgValLiberacao", QStringLiteral(" Regras para Liberação "), "EMPVALLIBERACAO",
+            {QStringLiteral("Usar regra padrão do sistema"), QStringLiteral("Usar regra propria"),
+                QStringLiteral("Usar todas as regras")},
+            {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 3);
+    ll->addWidget(rgValLiberacao);
+    auto* lista = new QWidget(gbLib);
+    auto* lg = new QHBoxLayout(lista);
+    lg->setContentsMargins(0, 0, 0, 0);
+    grdLibValidacao = new qv::ui::TDBGrid(lista);
+    grdLibValidacao->setObjectName(QStringLiteral("grdLibValidacao"));
+    grdLibValidacao->SetDataSource(dmArqAdmCadEmpresa->dsLibValidacao);
+    grdLibValidacao->AddColumn(QStringLiteral("VALDESCRICAO"), QStringLiteral("Descrição"), 520);
+    grdLibValidacao->setMinimumHeight(110);
+    lg->addWidget(grdLibValidacao, 1);
+    auto* lb = new QVBoxLayout;
+    btnIncValidacao = Botao(
+        lista, "btnIncValidacao", QString(), kTelaRegras, [this] { btnIncValidacaoClick(); }, 0);
+    btnIncValidacao->setToolTip(QStringLiteral("Incluir regra"));
+    btnExcValidacao = Botao(
+        lista, "btnExcValidacao", QString(), kTelaRegras, [this] { btnExcValidacaoClick(); }, 3);
+    btnExcValidacao->setToolTip(QStringLiteral("Excluir regra"));
+    lb->addWidget(btnIncValidacao);
+    lb->addWidget(btnExcValidacao);
+    lb->addStretch(1);
+    lg->addLayout(lb);
+    ll->addWidget(lista);
+    lay->addWidget(gbLib);
+
+    // The company's ASO.
+    auto* gbAso = new QGroupBox(QStringLiteral(" Configuração do ASO "), tab);
+    gbAso->setObjectName(QStringLiteral("gbConfiguracaoAso"));
+    auto* la = new QGridLayout(gbAso);
+    rgMedico = radios(gbAso, fonte, "rgMedico", QStringLiteral(" Médico Coordenador  "), "EMPMEDICO",
+        {QStringLiteral("Núcleo"), QStringLiteral("Próprio"), QStringLiteral("Terceiro")},
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 3);
+    la->addWidget(rgMedico, 0, 0, 1, 2);
+    auto* medico = new QWidget(gbAso);
+    auto* lm = new QHBoxLayout(medico);
+    lm->setContentsMargins(0, 0, 0, 0);
+    auto* lblMed = new QLabel(QStringLiteral("Médico Coodenador"), medico);
+    lblMed->setObjectName(QStringLiteral("lblMedCoordenador"));
+    lm->addWidget(lblMed);
+    edtMedCoordenador = new qv::ui::TDBEdit(medico);
+    edtMedCoordenador->setObjectName(QStringLiteral("edtMedCoordenador"));
+    edtMedCoordenador->SetDataSource(fonte);
+    edtMedCoordenador->SetDataField(QStringLiteral("PRONOME"));
+    edtMedCoordenador->setReadOnly(true);
+    qv::ui::SetTag(edtMedCoordenador, 1);
+    lm->addWidget(edtMedCoordenador, 1);
+    btnPesqMedCoordenador = Botao(
+        medico, "btnPesqMedCoordenador", QString(), 1, [this] { btnPesqMedCoordenadorClick(); }, 1);
+    lm->addWidget(btnPesqMedCoordenador);
+    la->addWidget(medico, 1, 0, 1, 2);
+    chkAsoRiscoInexistente = new qv::ui::TDBCheckBox(QStringLiteral("Imprimir Risco inexistente em ASO's"), gbAso);
+    chkAsoRiscoInexistente->setObjectName(QStringLiteral("chkAsoRiscoInexistente"));
+    chkAsoRiscoInexistente->SetDataSource(fonte);
+    chkAsoRiscoInexistente->SetDataField(QStringLiteral("EMPASORISINEXISTENTE"));
+    chkAsoRiscoInexistente->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+    la->addWidget(chkAsoRiscoInexistente, 2, 0, 1, 2);
+    rgTipoAsoObs = radios(gbAso, fonte, "rgTipoAsoObs", QStringLiteral("Como deseja usar as frases no ASO ?"),
+        "EMPTIPOASOOBS", {QStringLiteral("Somente Empresa"), QStringLiteral("Somente Núcleo"), QStringLiteral("Ambos")},
+        {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")}, 3);
+    la->addWidget(rgTipoAsoObs, 3, 0, 1, 2);
+    la->addWidget(
+        new QLabel(QStringLiteral("Frases Padrão do Atestado de Saúde Ocupacional (ASO)"), gbAso), 4, 0, 1, 2);
+    mmoAsoObs = new qv::ui::TDBMemo(gbAso);
+    mmoAsoObs->setObjectName(QStringLiteral("mmoAsoObs"));
+    mmoAsoObs->SetDataSource(fonte);
+    mmoAsoObs->SetDataField(QStringLiteral("EMPASOOBS"));
+    mmoAsoObs->setMinimumHeight(70);
+    la->addWidget(mmoAsoObs, 5, 0, 1, 2);
+    auto* nota = new QLabel(QStringLiteral("Utilize ;(ponto e vírgula) para que seja pulada a linha no aso "), gbAso);
+    nota->setObjectName(QStringLiteral("lblNotaAsoObs"));
+    la->addWidget(nota, 6, 0, 1, 2);
+    lay->addWidget(gbAso);
+    lay->addStretch(1);
+
+    // The registry's own checks name these groups.
+    form->rgMedico = rgMedico;
+    form->rgValLiberacao = rgValLiberacao;
+    AoMostrar(form, tab, [this] { tsDadosMedicosShow(); });
+}
+
+void TAbaDadosMedicos::tsDadosMedicosShow()
+{
+    AbreDaEmpresa(regras());
+    // A new company uses the núcleo's phrases until told otherwise.
+    if (empresa()->State() == qv::data::DataSetState::Insert && campoEmpresa("EMPTIPOASOOBS")->IsNull())
+        campoEmpresa("EMPTIPOASOOBS")->SetValue(0);
+}
+
+void TAbaDadosMedicos::btnPesqMedCoordenadorClick()
+{
+    if (campoEmpresa("EMPMEDICO")->IsNull() || campoEmpresa("EMPMEDICO")->AsInteger() != 2) {
+        MensagemErro(QStringLiteral("Para escolher um Médico Coordenador, é necessário esconlher o tipo Próprio."),
+            QStringLiteral("Atenção"));
+        return;
+    }
+    editaEmpresa();
+    int codigo = 0;
+    QString nome;
+    if (!PesquisaPrestador(codigo, nome))
+        return;
+    TClientDataSet* escolhido = dmArqConsulta->DataSet(QStringLiteral("cdsProfissional"));
+    const QString orgao = escolhido->Active() && !escolhido->IsEmpty()
+        ? escolhido->FieldByName(QStringLiteral("PRRORGAO"))->AsString()
+        : QString();
+    if (!TemCRM(orgao)
+        && !MsgConfirma(
+            QStringLiteral("Prestador selecionado não tem CRM configurado. Isso vai impedir que seja gerado o "
+                           "eSocial dessa empresa.\nDeseja continuar?")))
+        return;
+    campoEmpresa("PROCODIGOMEDCOORDENADOR")->SetValue(codigo);
+    campoEmpresa("PRONOME")->SetValue(nome);
+}
+
+void TAbaDadosMedicos::btnIncValidacaoClick()
+{
+    // A rule belongs to a saved company: one of a company not yet saved would be
+    // filed under no company and lost.
+    if (!form_->EmpresaGravada())
+        return;
+    TClientDataSet* ds = regras();
+    if (!ds->Active())
+        AbreDaEmpresa(ds);
+    ds->Append();
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(empCodigo());
+    ds->FieldByName(QStringLiteral("VALCODIGO"))->SetValue(-1);
+    std::unique_ptr<TfrmEmpRegraLiberacao> frm(new TfrmEmpRegraLiberacao(form_));
+    frm->ShowModal();
+    // However the dialog ended, no half-typed rule stays behind.
+    if (editando(ds))
+        DescartaLinha(ds);
+}
+
+void TAbaDadosMedicos::btnExcValidacaoClick()
+{
+    TClientDataSet* ds = regras();
+    if (!ds->Active() || ds->IsEmpty())
+        return;
+    if (!MsgConfirma(QStringLiteral("Confirma a Exclusão da Regra?")))
+        return;
+    ExcluiLinha(ds);
+}
+
+// --- TfrmEmpRegraLiberacao ---------------------------------------------------------
+
+TfrmEmpRegraLiberacao::TfrmEmpRegraLiberacao(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmEmpRegraLiberacao"));
+    frmEmpRegraLiberacao = this;
+    setWindowTitle(QStringLiteral("Regra para Liberação"));
+    resize(520, 170);
+    TPainelCampos& p = Campos(dmArqAdmCadEmpresa->dsLibValidacao, 1);
+    p.Campo({QStringLiteral("VALDESCRICAO"), QStringLiteral("Descrição"), 60})
+        .Campo({QStringLiteral("VALPARAMETRO"), QStringLiteral("Parametro"), 40});
+    p.Monta();
+    edtDescricao = p.Controle<qv::ui::TDBEdit>(QStringLiteral("VALDESCRICAO"));
+    edtParametro = p.Controle<qv::ui::TDBEdit>(QStringLiteral("VALPARAMETRO"));
+    if (edtParametro)
+        edtParametro->SetCharCase(qv::ui::TEditCharCase::ecUpperCase);
+}
+
+TfrmEmpRegraLiberacao::~TfrmEmpRegraLiberacao()
+{
+    if (frmEmpRegraLiberacao == this)
+        frmEmpRegraLiberacao = nullptr;
+}
+
+void TfrmEmpRegraLiberacao::btnGravarClick(QObject*)
+{
+    NormalizaEdits();
+    TClientDataSet* ds = regras();
+    if (edtDescricao)
+        edtDescricao->DataLink().UpdateRecord();
+    if (edtParametro)
+        edtParametro->DataLink().UpdateRecord();
+    if (ds->FieldByName(QStringLiteral("VALDESCRICAO"))->AsString().trimmed().isEmpty()) {
+        MensagemErro(QStringLiteral("Descrição inválida!"), QStringLiteral("Atenção"));
+        if (edtDescricao)
+            edtDescricao->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!AplicaLinha(ds))
+        return;
+    ds->Refresh();
+    SetModalResult(qv::ui::mrOk);
+    Close();
+}
+
+void TfrmEmpRegraLiberacao::btnCancelarClick(QObject* sender)
+{
+    DescartaLinha(regras());
+    TfrmPadraoManut::btnCancelarClick(sender);
+}
+
+#include "moc_dadosmedicos.cpp"

@@ -1,0 +1,427 @@
+#include "registry/cliente/documentos.h"
+
+#include "core/forms/painelcampos.h"
+#include "core/main/telas.h"
+#include "core/util/armazenamento.h"
+#include "core/util/arquivos.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/io/ioerror.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
+#include "registry/cliente/abafilha.h"
+#include "registry/cliente/clientecadastro.h"
+#include "registry/empresa/ArqAdmCadEmpresa.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using qv::data::TClientDataSet;
+using namespace abafilha;
+
+TfrmEmpArquivo* frmEmpArquivo = nullptr;
+
+std::function<QString(QWidget*)> TAbaDocumentos::EscolheArquivo
+    = [](QWidget* dono) { return QFileDialog::getOpenFileName(dono, QStringLiteral("Selecione o Arquivo")); };
+
+namespace {
+
+// Screen code of the documents tab and its buttons.
+constexpr int kTelaDocumentos = 3001011;
+const QColor kCorWeb(0, 0, 232);
+const QString kZip = QStringLiteral("Adm.zip");
+
+const QStringList& tipos()
+{
+    static const QStringList t
+        = {QStringLiteral("Documentos e Laudos"), QStringLiteral("Financeiro"), QStringLiteral("PPRA"),
+            QStringLiteral("PCMSO"), QStringLiteral("Laudo de Insalub. e Pericul."), QStringLiteral("Orçamento")};
+    return t;
+}
+
+TClientDataSet* documentos()
+{
+    return dmArqAdmCadEmpresa->cdsEmpArquivo;
+}
+
+QString campoDoc(const char* nome)
+{
+    return documentos()->FieldByName(QLatin1String(nome))->AsString();
+}
+
+bool temLinha()
+{
+    return documentos()->Active() && !documentos()->IsEmpty();
+}
+
+} // namespace
+
+void TAbaDocumentos::CorDocumento(const QVariant& web, QColor& fundo, QColor& texto)
+{
+    if (!web.isNull() && web.toInt() == 1) {
+        fundo = kCorWeb;
+        texto = Qt::white;
+    }
+}
+
+bool TAbaDocumentos::ArquivoPDF(const QString& nome)
+{
+    const int ponto = nome.lastIndexOf(QLatin1Char('.'));
+    return ponto >= 0 && nome.mid(ponto).toUpper() == QLatin1String(".PDF");
+}
+
+QString TAbaDocumentos::PastaTemp()
+{
+    const QString temp = VariavelAmbiente(QStringLiteral("TEMP")).trimmed();
+    return temp.isEmpty() ? QDir::tempPath() : temp;
+}
+
+TAbaDocumentos::TAbaDocumentos(TfrmClienteCadastro* form) : QObject(form), form_(form)
+{
+    setObjectName(QStringLiteral("abaDocumentos"));
+    qv::ui::TTabSheet* tab = form->tsDocumentos;
+    auto* lay = new QVBoxLayout(tab);
+    edtRazaoSocialDoc = new qv::ui::TDBEdit(tab);
+    edtRazaoSocialDoc->setObjectName(QStringLiteral("edtRazaoSocialDoc"));
+    edtRazaoSocialDoc->SetDataSource(form->dsDados);
+    edtRazaoSocialDoc->SetDataField(QStringLiteral("EMPRAZAOSOCIAL"));
+    edtRazaoSocialDoc->setReadOnly(true);
+    qv::ui::SetTag(edtRazaoSocialDoc, 1);
+    lay->addWidget(edtRazaoSocialDoc);
+    rgTipoDocumento = new qv::ui::TRadioGroup(QStringLiteral("Tipo de Documento"), tab);
+    rgTipoDocumento->setObjectName(QStringLiteral("rgTipoDocumento"));
+    rgTipoDocumento->SetItems(tipos());
+    rgTipoDocumento->SetColumns(3);
+    lay->addWidget(rgTipoDocumento);
+
+    auto* lista = new QWidget(tab);
+    auto* ll = new QHBoxLayout(lista);
+    ll->setContentsMargins(0, 0, 0, 0);
+    cxGridDBTableView6 = new qv::ui::TDBGrid(lista);
+    cxGridDBTableView6->setObjectName(QStringLiteral("cxGridDBTableView6"));
+    cxGridDBTableView6->SetDataSource(dmArqAdmCadEmpresa->dsEmpArquivo);
+    cxGridDBTableView6->AddColumn(QStringLiteral("ARQDESCRICAO"), QStringLiteral("Descrição"), 560);
+    qv::ui::TGridColumn web;
+    web.FieldName = QStringLiteral("ARQWEB");
+    web.Visible = false;
+    cxGridDBTableView6->AddColumn(web);
+    cxGridDBTableView6->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
+        CorDocumento(g->Valor(row, QStringLiteral("ARQWEB")), fundo, texto);
+    };
+    ll->addWidget(cxGridDBTableView6, 1);
+    auto* lb = new QVBoxLayout;
+    btnVisArquivo = Botao(
+        lista, "btnVisArquivo", QStringLiteral("Visualizar Arquivo"), kTelaDocumentos, [this] { btnVisArquivoClick(); },
+        1);
+    btnOpeGerenciaAssinatura = Botao(lista, "btnOpeGerenciaAssinatura", QStringLiteral("Gerenciar Assinatura"),
+        kTelaDocumentos, [this] { btnOpeGerenciaAssinaturaClick(); });
+    btnIncArquivo = Botao(
+        lista, "btnIncArquivo", QStringLiteral("Novo"), kTelaDocumentos, [this] { btnIncArquivoClick(); }, 0);
+    btnAltArquivo = Botao(
+        lista, "btnAltArquivo", QStringLiteral("Editar"), kTelaDocumentos, [this] { btnAltArquivoClick(); }, 2);
+    btnExcArquivo = Botao(
+        lista, "btnExcArquivo", QStringLiteral("Excluir"), kTelaDocumentos, [this] { btnExcArquivoClick(); }, 3);
+    for (QWidget* b : {static_cast<QWidget*>(btnVisArquivo), static_cast<QWidget*>(btnOpeGerenciaAssinatura),
+             static_cast<QWidget*>(btnIncArquivo), static_cast<QWidget*>(btnAltArquivo),
+             static_cast<QWidget*>(btnExcArquivo)})
+        lb->addWidget(b);
+    lb->addStretch(1);
+    ll->addLayout(lb);
+    lay->addWidget(lista, 1);
+
+    // The legend: the colour of the published documents.
+    auto* legenda = new QWidget(tab);
+    auto* lg = new QHBoxLayout(legenda);
+    lg->setContentsMargins(0, 0, 0, 0);
+    auto* cor = new QLabel(legenda);
+    cor->setObjectName(QStringLiteral("lblCorWeb"));
+    cor->setFixedSize(14, 14);
+    cor->setAutoFillBackground(true);
+    QPalette p = cor->palette();
+    p.setColor(QPalette::Window, kCorWeb);
+    cor->setPalette(p);
+    lg->addWidget(cor);
+    lg->addWidget(new QLabel(QStringLiteral("Publicar na WEB"), legenda));
+    lg->addStretch(1);
+    lay->addWidget(legenda);
+
+    connect(rgTipoDocumento, &qv::ui::TRadioGroup::OnClick, this,
+        [this] { TfrmPadrao::Protegido([this] { rgTipoDocumentoPropertiesChange(); }); });
+    AoMostrar(form, tab, [this] { tsArquivoShow(); });
+}
+
+void TAbaDocumentos::tsArquivoShow()
+{
+    AbreDaEmpresa(documentos());
+}
+
+void TAbaDocumentos::rgTipoDocumentoPropertiesChange()
+{
+    const int i = rgTipoDocumento->ItemIndex();
+    if (i < 0)
+        return;
+    TClientDataSet* ds = documentos();
+    ds->SetFiltered(false);
+    ds->SetFilter(QStringLiteral("ARQTIPODOCUMENTO = %1").arg(i + 1));
+    ds->SetFiltered(true);
+}
+
+void TAbaDocumentos::visualiza(const QString& guid, const QString& nome)
+{
+    try {
+        if (!BaixarArquivoAWS(
+                guid, PastaTemp(), nome, EnderecosArmazenamentoConfigurados().empresas.toString(), true, true))
+            MsgInformacao(QStringLiteral("Ocorreu um erro ao visualizar o arquivo!"));
+    } catch (const std::exception& e) {
+        MsgInformacao(QString::fromUtf8(e.what()));
+    }
+}
+
+void TAbaDocumentos::btnIncArquivoClick()
+{
+    if (!form_->EmpresaGravada())
+        return;
+    if (!form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")}))
+        return;
+    if (!form_->EmpresaAtiva())
+        return;
+    TClientDataSet* ds = documentos();
+    if (!ds->Active())
+        AbreDaEmpresa(ds);
+    ds->Append();
+    ds->FieldByName(QStringLiteral("ARQTIPODOCUMENTO"))->SetValue(1);
+    ds->FieldByName(QStringLiteral("ARQWEB"))->SetValue(1);
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(empCodigo());
+    ds->FieldByName(QStringLiteral("NUCCODIGO"))->SetValue(campoEmpresa("NUCCODIGO")->Value());
+    const QString guid = NovoGuid();
+    ds->FieldByName(QStringLiteral("ARQGUID"))->SetValue(guid);
+    int resultado = qv::ui::mrCancel;
+    QString nome;
+    {
+        std::unique_ptr<TfrmEmpArquivo> frm(new TfrmEmpArquivo(form_));
+        resultado = frm->LightBox();
+        nome = frm->ArqNomeGravado;
+        if (editando(ds))
+            DescartaLinha(ds);
+    }
+    // Viewed by what was saved: the type filter may hide the new row.
+    if (resultado == qv::ui::mrOk && MsgConfirma(QStringLiteral("Deseja visualizar o documento inserido?")))
+        visualiza(guid, nome);
+}
+
+void TAbaDocumentos::btnAltArquivoClick()
+{
+    if (!form_->EmpresaAtiva())
+        return;
+    if (!temLinha()) {
+        MsgInformacao(QStringLiteral("Sem registro para Editar"));
+        return;
+    }
+    TClientDataSet* ds = documentos();
+    const QString guid = campoDoc("ARQGUID"), nome = campoDoc("ARQNOME");
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(empCodigo());
+    int resultado = qv::ui::mrCancel;
+    {
+        std::unique_ptr<TfrmEmpArquivo> frm(new TfrmEmpArquivo(form_));
+        resultado = frm->LightBox();
+        if (editando(ds))
+            DescartaLinha(ds);
+    }
+    if (resultado == qv::ui::mrOk
+        && MsgConfirma(QStringLiteral("Deseja confirmar o documento que foi inserido no cadastro?")))
+        visualiza(guid, nome);
+}
+
+void TAbaDocumentos::btnExcArquivoClick()
+{
+    if (!form_->EmpresaAtiva())
+        return;
+    if (!temLinha()) {
+        MsgInformacao(QStringLiteral("Sem registro para Excluir"));
+        return;
+    }
+    if (!MsgConfirma(QStringLiteral("Confirma a exclusão do Documento?")))
+        return;
+    // The row goes only once its stored file is gone (the storage's refusal is shown).
+    if (!ExcluirArquivoAWS(campoDoc("ARQGUID")))
+        return;
+    ExcluiLinha(documentos());
+    tsArquivoShow();
+}
+
+void TAbaDocumentos::btnVisArquivoClick()
+{
+    if (temLinha())
+        visualiza(campoDoc("ARQGUID"), campoDoc("ARQNOME"));
+}
+
+void TAbaDocumentos::btnOpeGerenciaAssinaturaClick()
+{
+    if (!temLinha())
+        return;
+    if (!ArquivoPDF(campoDoc("ARQNOME"))) {
+        MensagemErro(
+            QStringLiteral("Atenção, só é possível gerenciar assinaturar de arquivos PDFs"), QStringLiteral("Atenção"));
+        return;
+    }
+    // The signature management of the documents subsystem, by name.
+    QVariantMap v{{QStringLiteral("pArqCodigo"), documentos()->FieldByName(QStringLiteral("ARQCODIGO"))->AsInteger()}};
+    qv::core::ChamaRotina(QStringLiteral("RelacionarProfissionalAssinatura"), v);
+}
+
+// --- TfrmEmpArquivo ------------------------------------------------------------------
+
+TfrmEmpArquivo::TfrmEmpArquivo(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmEmpArquivo"));
+    frmEmpArquivo = this;
+    setWindowTitle(QStringLiteral("Cadastro - Documentos de Empresa"));
+    resize(620, 330);
+    qv::data::TDataSource* fonte = dmArqAdmCadEmpresa->dsEmpArquivo;
+    auto* caminho = new QWidget(Panel2);
+    auto* lc = new QHBoxLayout(caminho);
+    lc->setContentsMargins(0, 0, 0, 0);
+    edtCaminho = new qv::ui::TEdit(caminho);
+    edtCaminho->setObjectName(QStringLiteral("edtCaminho"));
+    edtCaminho->setReadOnly(true);
+    qv::ui::SetTag(edtCaminho, 1);
+    lc->addWidget(edtCaminho, 1);
+    btnPesqArquivo = Botao(
+        caminho, "btnPesqArquivo", QString(), 1, [this] { btnPesqArquivoClick(); }, 1);
+    lc->addWidget(btnPesqArquivo);
+    rgTipoDocumento = new qv::ui::TDBRadioGroup(QStringLiteral(" Tipo de Documento "), Panel2);
+    rgTipoDocumento->setObjectName(QStringLiteral("rgTipoDocumento"));
+    rgTipoDocumento->SetItems(tipos());
+    rgTipoDocumento->SetValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+        QStringLiteral("5"), QStringLiteral("6")});
+    rgTipoDocumento->SetColumns(2);
+    rgTipoDocumento->SetDataSource(fonte);
+    rgTipoDocumento->SetDataField(QStringLiteral("ARQTIPODOCUMENTO"));
+    chkWeb = new qv::ui::TDBCheckBox(QStringLiteral("Publicar para o Cliente na Web"), Panel2);
+    chkWeb->setObjectName(QStringLiteral("chkWeb"));
+    chkWeb->SetDataSource(fonte);
+    chkWeb->SetDataField(QStringLiteral("ARQWEB"));
+    chkWeb->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+    TPainelCampos& p = Campos(fonte, 1);
+    p.Campo({QStringLiteral("ARQDESCRICAO"), QStringLiteral("Descrição"), 70})
+        .Widget(QStringLiteral("Caminho do Arquivo"), caminho)
+        .Widget(QString(), rgTipoDocumento)
+        .Widget(QString(), chkWeb);
+    p.Monta();
+    edtDescricao = p.Controle<qv::ui::TDBEdit>(QStringLiteral("ARQDESCRICAO"));
+    lblCaminho = p.Rotulo(QStringLiteral("Caminho do Arquivo"));
+    if (!lblCaminho)
+        for (QLabel* l : Panel2->findChildren<QLabel*>())
+            if (l->text() == QLatin1String("Caminho do Arquivo"))
+                lblCaminho = l;
+}
+
+TfrmEmpArquivo::~TfrmEmpArquivo()
+{
+    if (frmEmpArquivo == this)
+        frmEmpArquivo = nullptr;
+}
+
+bool TfrmEmpArquivo::inserindo() const
+{
+    return documentos()->State() == qv::data::DataSetState::Insert;
+}
+
+void TfrmEmpArquivo::FormShow(QObject* sender)
+{
+    TfrmPadraoManut::FormShow(sender);
+    if (inserindo())
+        return;
+    // The stored file of a document is not replaced by editing it.
+    for (QWidget* w :
+        {static_cast<QWidget*>(lblCaminho), static_cast<QWidget*>(edtCaminho), static_cast<QWidget*>(btnPesqArquivo)})
+        if (w)
+            w->setEnabled(false);
+    edtCaminho->setText(QStringLiteral("<ARQUIVO CARREGADO ANTERIORMENTE>"));
+}
+
+void TfrmEmpArquivo::btnPesqArquivoClick()
+{
+    const QString arquivo = TAbaDocumentos::EscolheArquivo ? TAbaDocumentos::EscolheArquivo(this) : QString();
+    if (arquivo.isEmpty())
+        return;
+    // A zip left by an earlier attempt is never sent in place of this file.
+    const QString zip = QDir(TAbaDocumentos::PastaTemp()).filePath(kZip);
+    if (QFileInfo::exists(zip) && !QFile::remove(zip))
+        throw qv::io::IoError(QStringLiteral("Não foi possível apagar o arquivo \"%1\".").arg(zip));
+    edtCaminho->clear();
+    CompactaArquivo(arquivo, zip);
+    TClientDataSet* ds = documentos();
+    if (!editando(ds))
+        ds->Edit();
+    ds->FieldByName(QStringLiteral("ARQNOME"))->SetValue(QFileInfo(arquivo).fileName().left(250));
+    edtCaminho->setText(QDir::toNativeSeparators(arquivo));
+}
+
+bool TfrmEmpArquivo::Valida()
+{
+    TClientDataSet* ds = documentos();
+    if (edtDescricao)
+        edtDescricao->DataLink().UpdateRecord();
+    auto falha = [](const QString& texto, QWidget* foco) {
+        MsgInformacao(texto);
+        if (foco)
+            foco->setFocus(Qt::OtherFocusReason);
+        return false;
+    };
+    if (ds->FieldByName(QStringLiteral("ARQDESCRICAO"))->AsString().trimmed().isEmpty())
+        return falha(QStringLiteral("Descrição do Documento inválida!"), edtDescricao);
+    const qv::data::TField* tipo = ds->FieldByName(QStringLiteral("ARQTIPODOCUMENTO"));
+    if (tipo->IsNull() || tipo->AsInteger() < 1 || tipo->AsInteger() > 6)
+        return falha(QStringLiteral("Tipo de Documento inválido"), rgTipoDocumento);
+    if (inserindo() && edtCaminho->text().trimmed().isEmpty())
+        return falha(QStringLiteral("Selecione um Arquivo."), btnPesqArquivo);
+    return true;
+}
+
+void TfrmEmpArquivo::btnGravarClick(QObject*)
+{
+    NormalizaEdits();
+    if (!Valida()) {
+        SetModalResult(qv::ui::mrNone);
+        return;
+    }
+    TClientDataSet* ds = documentos();
+    if (inserindo()) {
+        const QString pasta = TAbaDocumentos::PastaTemp();
+        // A document without its stored file could be neither viewed nor deleted:
+        // a refused upload (reported by the upload) keeps the dialog open.
+        if (!SubirArquivoAWS(pasta, kZip, ds->FieldByName(QStringLiteral("ARQGUID"))->AsString())) {
+            SetModalResult(qv::ui::mrNone);
+            return;
+        }
+        QFile::remove(QDir(pasta).filePath(kZip));
+    }
+    ArqNomeGravado = ds->FieldByName(QStringLiteral("ARQNOME"))->AsString();
+    if (!AplicaLinha(ds)) {
+        SetModalResult(qv::ui::mrNone);
+        return;
+    }
+    ds->Refresh();
+    SetModalResult(qv::ui::mrOk);
+    Close();
+}
+
+void TfrmEmpArquivo::btnCancelarClick(QObject* sender)
+{
+    DescartaLinha(documentos());
+    TfrmPadraoManut::btnCancelarClick(sender);
+}
+
+#include "moc_documentos.cpp"

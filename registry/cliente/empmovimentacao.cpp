@@ -1,0 +1,130 @@
+#include "registry/cliente/empmovimentacao.h"
+
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/forms/painelcampos.h"
+#include "core/remote/proxies.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "registry/cliente/clientecadastro.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using qv::data::DataSetState;
+using qv::data::TClientDataSet;
+
+TfrmEmpMovimentacao* frmEmpMovimentacao = nullptr;
+
+namespace {
+
+TClientDataSet* movimentacao()
+{
+    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
+}
+
+} // namespace
+
+TfrmEmpMovimentacao::TfrmEmpMovimentacao(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmEmpMovimentacao"));
+    frmEmpMovimentacao = this;
+    SetCaption(QStringLiteral("Empresa - Movimentação"));
+    resize(560, 380);
+    dsMovimentacao = new qv::data::TDataSource(this);
+    dsMovimentacao->SetDataSet(movimentacao());
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(12, 10, 12, 10);
+    auto* corpo = new QWidget(this);
+    auto* p = new TPainelCampos(corpo, dsMovimentacao, 4);
+    p->Campo({QStringLiteral("EMPCODIGO"), QStringLiteral("Código"), 8, {}, TipoCampo::Texto})
+        .Campo({QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Empresa"), 60, {}, TipoCampo::Texto}, 3)
+        .Quebra()
+        .Campo({QStringLiteral("MOVDESCRICAO"), QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo}, 4)
+        .Quebra()
+        .Campo({QStringLiteral("MOVMOTIVO"), QStringLiteral("Motivo"), 0, {}, TipoCampo::Memo}, 4);
+    p->Monta();
+    edtEmpCodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPCODIGO"));
+    edtEmpRazaoSocial = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPRAZAOSOCIAL"));
+    mmoDescricao = p->Controle<qv::ui::TDBMemo>(QStringLiteral("MOVDESCRICAO"));
+    mmoMotivo = p->Controle<qv::ui::TDBMemo>(QStringLiteral("MOVMOTIVO"));
+    edtEmpCodigo->setReadOnly(true);
+    edtEmpRazaoSocial->setReadOnly(true);
+    l->addWidget(corpo, 1);
+    btnGravar = BotaoPadrao(this, "btnGravar", QStringLiteral("Gravar"), 1);
+    btnGravar->setIcon(imgPadrao16(4));
+    btnCancelar = BotaoPadrao(this, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    btnCancelar->setIcon(imgPadrao16(5));
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch(1);
+    botoes->addWidget(btnGravar);
+    botoes->addWidget(btnCancelar);
+    l->addLayout(botoes);
+    connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(btnGravar); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(btnCancelar); }); });
+}
+
+TfrmEmpMovimentacao::~TfrmEmpMovimentacao()
+{
+    if (frmEmpMovimentacao == this)
+        frmEmpMovimentacao = nullptr;
+}
+
+void TfrmEmpMovimentacao::btnGravarClick(QObject*)
+{
+    TClientDataSet* mov = movimentacao();
+    auto recusa = [](const QString& texto, QWidget* foco) {
+        MensagemErro(texto, QStringLiteral("Atenção"));
+        if (foco)
+            foco->setFocus(Qt::OtherFocusReason);
+    };
+    if (edtEmpCodigo->text().trimmed().isEmpty()) {
+        recusa(QStringLiteral("Empresa Inválida"), edtEmpRazaoSocial);
+        return;
+    }
+    if (mmoDescricao->toPlainText().trimmed().isEmpty()) {
+        recusa(QStringLiteral("Descrição Inválida"), mmoDescricao);
+        return;
+    }
+    if (mmoMotivo->toPlainText().trimmed().isEmpty()) {
+        recusa(QStringLiteral("Motivo Inválido"), mmoMotivo);
+        return;
+    }
+    if (mov->State() != DataSetState::Edit && mov->State() != DataSetState::Insert)
+        mov->Edit();
+    mmoDescricao->DataLink().UpdateRecord();
+    mmoMotivo->DataLink().UpdateRecord();
+    auto valor = [mov](const char* c) { return mov->FieldByName(QLatin1String(c)); };
+    {
+        TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        valor("MOVDATE")->SetValue(proxy.AcertaDataHora());
+        proxy.Movimentacao(valor("EMPCODIGO")->AsInteger(), valor("USUCODIGO")->AsInteger(), valor("MOVDESCRICAO")->AsString(),
+                           valor("MOVMOTIVO")->AsString(), valor("ASSINA")->AsString());
+    }
+    mov->Post();
+    // A refusal was shown by the data module: the movement is not logged, so
+    // nothing may be deleted on its strength.
+    if (mov->ApplyUpdates(0) > 0 || mov->ChangeCount() > 0) {
+        mov->Edit();
+        return;
+    }
+    if (frmClienteCadastro)
+        frmClienteCadastro->ConfirmaExc = true;
+    SetModalResult(qv::ui::mrOk);
+    Close();
+}
+
+void TfrmEmpMovimentacao::btnCancelarClick(QObject*)
+{
+    TClientDataSet* mov = movimentacao();
+    if (mov->Active()) {
+        mov->Cancel();
+        mov->CancelUpdates();
+    }
+    SetModalResult(qv::ui::mrCancel);
+    Close();
+}
+
+#include "moc_empmovimentacao.cpp"

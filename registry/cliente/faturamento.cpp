@@ -1,0 +1,1044 @@
+#include "registry/cliente/faturamento.h"
+
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/datamodules/modulodados.h"
+#include "core/main/telas.h"
+#include "core/remote/proxies.h"
+#include "core/session/sessao.h"
+#include "core/util/assinatura.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/form.h"
+#include "platform/ui/lightbox.h"
+#include "platform/ui/pagecontrol.h"
+#include "registry/cliente/clientecadastro.h"
+#include "registry/cliente/empmovimentacao.h"
+#include "registry/empresa/ArqAdmCadEmpresa.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+using qv::data::DataSetState;
+using qv::data::TClientDataSet;
+using qv::data::TField;
+using qv::ui::TcxButton;
+using qv::ui::TDBGrid;
+
+namespace {
+
+const QString kFinanceiro = QStringLiteral("dmArqFinanceiro");
+
+TClientDataSet* empresa()
+{
+    return dmArqAdmCadEmpresa->cdsEmpresa;
+}
+
+TField* campo(const char* nome)
+{
+    return empresa()->FieldByName(QLatin1String(nome));
+}
+
+int codigoEmpresa()
+{
+    return campo("EMPCODIGO")->IsNull() ? 0 : campo("EMPCODIGO")->AsInteger();
+}
+
+bool editando(const TClientDataSet* ds)
+{
+    return ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert;
+}
+
+bool temLinhas(const TClientDataSet* ds)
+{
+    return ds->Active() && !ds->IsEmpty();
+}
+
+void defineParametro(TClientDataSet* ds, const char* nome, const QVariant& valor)
+{
+    ds->Params().ParamByName(QLatin1String(nome)).SetValue(valor);
+}
+
+TModuloDados* moduloFinanceiro()
+{
+    for (TModuloDados* m : ModulosDadosCriados())
+        if (m->objectName() == kFinanceiro)
+            return m;
+    return nullptr;
+}
+
+// A tab's buttons in a row above its grid.
+QHBoxLayout* barra(QVBoxLayout* lay)
+{
+    auto* b = new QHBoxLayout;
+    b->setContentsMargins(0, 0, 0, 4);
+    lay->addLayout(b);
+    return b;
+}
+
+TcxButton* botao(QWidget* pai, QHBoxLayout* barra, const char* nome, const QString& texto, int tag, int imagem)
+{
+    auto* b = new TcxButton(texto, pai);
+    b->setObjectName(QLatin1String(nome));
+    qv::ui::SetTag(b, tag);
+    b->setMinimumWidth(90);
+    if (imagem >= 0)
+        b->setIcon(TfrmPadrao::imgPadrao16(imagem));
+    barra->addWidget(b);
+    return b;
+}
+
+TDBGrid* grade(QWidget* pai, QVBoxLayout* lay, const char* nome, TClientDataSet* ds)
+{
+    auto* g = new TDBGrid(pai);
+    g->setObjectName(QLatin1String(nome));
+    g->SetDataSource(dmArqAdmCadEmpresa->DataSource(QStringLiteral("ds") + ds->objectName().mid(3)));
+    lay->addWidget(g, 1);
+    return g;
+}
+
+void colunaOculta(TDBGrid* g, const char* campo)
+{
+    qv::ui::TGridColumn c;
+    c.FieldName = QLatin1String(campo);
+    c.Visible = false;
+    g->AddColumn(c);
+}
+
+// Drops what a dialog left behind: an unposted row, or posted changes the server
+// did not take (they would show in the list as if saved).
+void descartaPendentes(TClientDataSet* ds)
+{
+    if (!ds->Active())
+        return;
+    if (editando(ds))
+        ds->Cancel();
+    if (ds->ChangeCount() > 0)
+        ds->CancelUpdates();
+}
+
+void excluiEAplica(TClientDataSet* ds)
+{
+    ds->Delete();
+    if (ds->ApplyUpdates(0) > 0 || ds->ChangeCount() > 0)
+        ds->CancelUpdates();   // refused (the module showed why): the row stays listed
+}
+
+} // namespace
+
+TAbasFaturamentoCliente::TAbasFaturamentoCliente(TfrmClienteCadastro* form) : QObject(form), form_(form)
+{
+    setObjectName(QStringLiteral("abasFaturamento"));
+    montaDadosFinanceiro();
+    montaExames();
+    montaAdicionais();
+    montaFaturamentoFixo();
+    montaServicos();
+    montaContFaturamento();
+    montaGrupoFaturamento();
+    montaVendedores();
+    anterior_ = form_->pcCliente->ActivePage();
+    connect(form_->pcCliente, &qv::ui::TPageControl::OnChange, this, [this] { TfrmPadrao::Protegido([this] { aoMudarAba(); }); });
+}
+
+bool TAbasFaturamentoCliente::Possui(qv::ui::TTabSheet* tab) const
+{
+    return tab == form_->tsExames || tab == form_->tsAdicionais || tab == form_->tsFatFixo || tab == form_->tsServicos ||
+           tab == form_->tsContFaturamento || tab == form_->tsGrupoFaturamento || tab == form_->tsVendedores;
+}
+
+void TAbasFaturamentoCliente::aoMudarAba()
+{
+    qv::ui::TTabSheet* deixada = anterior_;
+    qv::ui::TTabSheet* atual = form_->pcCliente->ActivePage();
+    anterior_ = atual;
+    if (deixada == form_->tsDadosFinanceiro && atual != deixada && form_->pcDadosGerais->ActivePage() == form_->tsManutencao)
+        GravaFinanceiro();
+    if (atual == form_->tsDadosFinanceiro)
+        tsDadosFinanceiroShow();
+    else if (atual == form_->tsExames)
+        tsExamesShow();
+    else if (atual == form_->tsAdicionais)
+        tsFaturamentoShow();
+    else if (atual == form_->tsFatFixo)
+        tsFaturamentoFixoShow();
+    else if (atual == form_->tsServicos)
+        tsServicosShow();
+    else if (atual == form_->tsContFaturamento)
+        tsControleFaturamentoShow();
+    else if (atual == form_->tsGrupoFaturamento)
+        tsGrupoFaturamentoShow();
+    else if (atual == form_->tsVendedores)
+        tsVendedorClienteShow();
+}
+
+void TAbasFaturamentoCliente::abreDaEmpresa(TClientDataSet* ds)
+{
+    ds->Close();
+    defineParametro(ds, "EMPCODIGO", codigoEmpresa());
+    ds->Open();
+}
+
+int TAbasFaturamentoCliente::mostraDialogo(const QString& classe, TClientDataSet* ds, bool sobreposto)
+{
+    std::unique_ptr<QDialog> d = qv::core::CriaTela(classe, nullptr);
+    if (!d) {
+        descartaPendentes(ds);
+        MsgInformacao(qv::core::RecursoIndisponivel(classe));
+        return qv::ui::mrCancel;
+    }
+    int resultado = qv::ui::mrCancel;
+    try {
+        if (auto* f = qobject_cast<qv::ui::TForm*>(d.get()))
+            resultado = sobreposto ? qv::ui::MostraComLightBox(f) : f->ShowModal();
+        else
+            resultado = sobreposto ? qv::ui::MostraComLightBox(d.get()) : d->exec();
+    } catch (...) {
+        d.reset();
+        descartaPendentes(ds);
+        throw;
+    }
+    d.reset();
+    descartaPendentes(ds);
+    return resultado;
+}
+
+bool TAbasFaturamentoCliente::bloqueada(const QString& texto, bool comoErro)
+{
+    if (campo("EMPBLOQGERAL")->IsNull() || campo("EMPBLOQGERAL")->AsInteger() != 1)
+        return false;
+    const QString t = QStringLiteral("Empresa com faturamento bloqueado!\r") + texto;
+    if (comoErro)
+        MensagemErro(t, QStringLiteral("Atenção"));
+    else
+        MsgInformacao(t);
+    return true;
+}
+
+// --- "Dados Financeiro" ---------------------------------------------------------------
+
+TClientDataSet* TAbasFaturamentoCliente::cdsFinCliente() const
+{
+    TModuloDados* fin = moduloFinanceiro();
+    return fin ? fin->AchaDataSet(QStringLiteral("cdsFinCliente")) : nullptr;
+}
+
+void TAbasFaturamentoCliente::montaDadosFinanceiro()
+{
+    QWidget* tab = form_->tsDadosFinanceiro;
+    auto* lay = qobject_cast<QVBoxLayout*>(tab->layout());
+    if (!lay)
+        lay = new QVBoxLayout(tab);
+    TModuloDados* fin = moduloFinanceiro();
+    auto lista = [this, fin](const char* nome) -> qv::data::TDataSource* {
+        TClientDataSet* l = fin ? fin->AchaDataSet(QLatin1String(nome)) : nullptr;
+        if (!l)
+            return nullptr;
+        auto* s = new qv::data::TDataSource(this);
+        s->SetDataSet(l);
+        return s;
+    };
+    auto lookup = [](QWidget* pai, const char* nome, qv::data::TDataSource* dados, const char* campo,
+                     qv::data::TDataSource* fonte, const char* chave, const char* mostra) {
+        auto* c = new qv::ui::TDBLookupComboBox(pai);
+        c->setObjectName(QLatin1String(nome));
+        if (fonte) {
+            c->SetListSource(fonte);
+            c->SetKeyField(QLatin1String(chave));
+            c->SetListField(QLatin1String(mostra));
+        } else {
+            c->setEnabled(false);
+        }
+        c->SetDataSource(dados);
+        c->SetDataField(QLatin1String(campo));
+        return c;
+    };
+    qv::data::TDataSource* dados = form_->dsDados;
+
+    // Defaults of the financial title: fields of the company, over the finance lists.
+    auto* gbTitulo = new QGroupBox(QStringLiteral("Geração do Título Financeiro"), tab);
+    gbTitulo->setObjectName(QStringLiteral("gbTituloFinanceiro"));
+    auto* lt = new QGridLayout(gbTitulo);
+    lcbContaCorrente = lookup(gbTitulo, "lcbContaCorrente", dados, "CCOCODIGO", lista("cdsListaContaCorrente"), "CCOCODIGO",
+                              "CCODESCRICAO");
+    lcbCentroCusto = lookup(gbTitulo, "lcbCentroCusto", dados, "CCUCODIGO", lista("cdsListaCentroCusto"), "CCUCODIGO", "CAMINHO");
+    lcbCondPagamento = lookup(gbTitulo, "lcbCondPagamento", dados, "CP_CODIGO", lista("cdsListaCondPagamento"), "CP_CODIGO",
+                              "CP_DESCRICAO");
+    lcbCategoria = lookup(gbTitulo, "lcbCategoria", dados, "CATCODIGO", lista("cdsListaCategoria"), "CATCODIGO", "CAMINHO");
+    const struct { const char* rotulo; QWidget* w; } titulo[] = {{"Conta Corrente Padrão", lcbContaCorrente},
+                                                                 {"Centro de Custo", lcbCentroCusto},
+                                                                 {"Condição de Pagamento", lcbCondPagamento},
+                                                                 {"Categoria Padrão", lcbCategoria}};
+    int i = 0;
+    for (const auto& t : titulo) {
+        lt->addWidget(new QLabel(QString::fromUtf8(t.rotulo), gbTitulo), 0, i);
+        lt->addWidget(t.w, 1, i);
+        ++i;
+    }
+
+    // Taxes of the service invoices: the finance record of the company.
+    dsFinCliente = new qv::data::TDataSource(this);
+    dsFinCliente->SetDataSet(cdsFinCliente());
+    gbRPSImpostos = new QGroupBox(QStringLiteral("RPS e Impostos"), tab);
+    gbRPSImpostos->setObjectName(QStringLiteral("gbRPSImpostos"));
+    auto* lr = new QGridLayout(gbRPSImpostos);
+    const struct { const char* rotulo; const char* taxa; const char* marca; const char* nome; const char* retem; } taxas[] = {
+        {"INSS", "FIN_INSS", "chkRetemINSS", "Retem INSS", "FIN_RETEMINSS"},
+        {"CSSL", "FIN_CSSL", "chkRetemCSSL", "Retem CSSL", "FIN_RETEMCSSL"},
+        {"COFINS", "FIN_COFINS", "chkRetemCOFINS", "Retem COFINS", "FIN_RETEMCOFINS"},
+        {"PIS", "FIN_PIS", "chkRetemPIS", "Retem PIS", "FIN_RETEMPIS"},
+        {"IRRF", "FIN_IRRF", "chkRetemIRRF", "Retem IRRF", "FIN_RETEMIRRF"},
+    };
+    QList<QWidget*> dependentes;
+    i = 0;
+    for (const auto& t : taxas) {
+        auto* taxa = new qv::ui::TDBCalcEdit(gbRPSImpostos);
+        taxa->setObjectName(QStringLiteral("edt") + QLatin1String(t.taxa));
+        taxa->SetDataSource(dsFinCliente);
+        taxa->SetDataField(QLatin1String(t.taxa));
+        auto* marca = new qv::ui::TDBCheckBox(QString::fromUtf8(t.nome), gbRPSImpostos);
+        marca->setObjectName(QLatin1String(t.marca));
+        marca->SetDataSource(dsFinCliente);
+        marca->SetDataField(QLatin1String(t.retem));
+        marca->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+        lr->addWidget(new QLabel(QLatin1String(t.rotulo), gbRPSImpostos), 0, i);
+        lr->addWidget(taxa, 1, i);
+        lr->addWidget(marca, 2, i);
+        dependentes << taxa << marca;
+        ++i;
+    }
+    auto* retemISS = new qv::ui::TDBCheckBox(QStringLiteral("Retem ISS"), gbRPSImpostos);
+    retemISS->setObjectName(QStringLiteral("chkRetemISS"));
+    retemISS->SetDataSource(dsFinCliente);
+    retemISS->SetDataField(QStringLiteral("FIN_RETISS"));
+    retemISS->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+    chkIgnorarParametro = new qv::ui::TDBCheckBox(QStringLiteral("Ignorar parâmetros gerais"), gbRPSImpostos);
+    chkIgnorarParametro->setObjectName(QStringLiteral("chkIgnorarParametro"));
+    chkIgnorarParametro->SetDataSource(dsFinCliente);
+    chkIgnorarParametro->SetDataField(QStringLiteral("FINIGNORAPARAMETRO"));
+    chkIgnorarParametro->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+    auto* servicos = new qv::data::TDataSource(this);
+    servicos->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsServicoNFSE")));
+    lcbServico = lookup(gbRPSImpostos, "lcbServico", dsFinCliente, "FINSERVICOPADRAO", servicos, "SERCODIGO",
+                        "SERCODIGO;SERDESCRICAO;SERTRIBUTACAO");
+    auto* descricaoRPS = new qv::ui::TDBEdit(gbRPSImpostos);
+    descricaoRPS->setObjectName(QStringLiteral("edtDescricaoRPS"));
+    descricaoRPS->SetDataSource(dsFinCliente);
+    descricaoRPS->SetDataField(QStringLiteral("FINDESCRICAORPS"));
+    lr->addWidget(retemISS, 3, 0);
+    lr->addWidget(chkIgnorarParametro, 3, 1, 1, 2);
+    lr->addWidget(new QLabel(QStringLiteral("Serviço"), gbRPSImpostos), 4, 0);
+    lr->addWidget(lcbServico, 5, 0, 1, 5);
+    lr->addWidget(new QLabel(QStringLiteral("Descrição do RPS"), gbRPSImpostos), 6, 0);
+    lr->addWidget(descricaoRPS, 7, 0, 1, 5);
+    dependentes << retemISS << lcbServico << descricaoRPS;
+    for (QWidget* w : dependentes)
+        w->setProperty("qvDependeIgnorar", true);
+    lblFinanceiroIndisponivel = new QLabel(gbRPSImpostos);
+    lblFinanceiroIndisponivel->setObjectName(QStringLiteral("lblFinanceiroIndisponivel"));
+    lblFinanceiroIndisponivel->setWordWrap(true);
+    lr->addWidget(lblFinanceiroIndisponivel, 8, 0, 1, 5);
+    if (!fin) {
+        // The finance subsystem keeps these records; without it the group only says so.
+        lblFinanceiroIndisponivel->setText(qv::core::RecursoIndisponivel(QStringLiteral("TdmArqFinanceiro")));
+        gbTitulo->setToolTip(lblFinanceiroIndisponivel->text());
+        for (QWidget* w : dependentes)
+            w->setEnabled(false);
+        chkIgnorarParametro->setEnabled(false);
+    } else {
+        lblFinanceiroIndisponivel->hide();
+    }
+    connect(chkIgnorarParametro, &QCheckBox::toggled, this,
+            [this] { TfrmPadrao::Protegido([this] { chkIgnorarParametroPropertiesChange(); }); });
+
+    auto* obs = new QWidget(tab);
+    auto* lo = new QVBoxLayout(obs);
+    lo->setContentsMargins(0, 0, 0, 0);
+    lo->addWidget(new QLabel(QStringLiteral("Observação"), obs));
+    auto* mmoObs = new qv::ui::TDBMemo(obs);
+    mmoObs->setObjectName(QStringLiteral("mmoObsFinanceira"));
+    mmoObs->SetDataSource(dados);
+    mmoObs->SetDataField(QStringLiteral("EMPOBSFINANCEIRA"));
+    mmoObs->setMaximumHeight(70);
+    lo->addWidget(mmoObs);
+
+    // Before the stretch the blocks' tab ends with.
+    int pos = lay->count();
+    if (pos > 0 && lay->itemAt(pos - 1)->spacerItem())
+        --pos;
+    lay->insertWidget(pos, gbTitulo);
+    lay->insertWidget(pos + 1, gbRPSImpostos);
+    lay->insertWidget(pos + 2, obs);
+}
+
+void TAbasFaturamentoCliente::tsDadosFinanceiroShow()
+{
+    qv::ui::TBusyCursor espera;
+    if (TModuloDados* fin = moduloFinanceiro())
+        for (const char* n : {"cdsListaContaCorrente", "cdsListaCentroCusto", "cdsListaCondPagamento", "cdsListaCategoria"})
+            if (TClientDataSet* l = fin->AchaDataSet(QLatin1String(n))) {
+                l->Close();
+                defineParametro(l, "CLICODIGO", Sessao.CliCodigo);
+                l->Open();
+            }
+    TClientDataSet* servicos = dmArqConsulta->DataSet(QStringLiteral("cdsServicoNFSE"));
+    servicos->Close();
+    defineParametro(servicos, "NUCCODIGO", Sessao.NucCodigo);
+    defineParametro(servicos, "SERDESCRICAO", QString());
+    servicos->Open();
+    if (codigoEmpresa() == 0) {
+        MensagemErro(QStringLiteral("É necessário gravar o cliente antes de lançar informações financeira"), QStringLiteral("Atenção"));
+        return;
+    }
+    TClientDataSet* fin = cdsFinCliente();
+    if (!fin)
+        return;
+    fin->Close();
+    defineParametro(fin, "EMPCODIGO", codigoEmpresa());
+    fin->Open();
+    if (fin->IsEmpty()) {
+        fin->Append();
+        fin->FieldByName(QStringLiteral("FIN_CODIGO"))->SetValue(codigoEmpresa());
+        fin->FieldByName(QStringLiteral("FIN_NUCLEO"))->SetValue(campo("NUCCODIGO")->Value());
+    }
+    chkIgnorarParametroPropertiesChange();
+}
+
+void TAbasFaturamentoCliente::chkIgnorarParametroPropertiesChange()
+{
+    if (!cdsFinCliente())
+        return;
+    const bool ligado = chkIgnorarParametro->isChecked();
+    for (QWidget* w : gbRPSImpostos->findChildren<QWidget*>())
+        if (w->property("qvDependeIgnorar").toBool())
+            w->setEnabled(ligado);
+}
+
+void TAbasFaturamentoCliente::GravaFinanceiro()
+{
+    TClientDataSet* fin = cdsFinCliente();
+    if (!fin || !fin->Active() || !editando(fin))
+        return;
+    fin->Post();
+    fin->ApplyUpdates(0);
+}
+
+// --- "Exames" --------------------------------------------------------------------------
+
+void TAbasFaturamentoCliente::montaExames()
+{
+    QWidget* tab = form_->tsExames;
+    auto* lay = new QVBoxLayout(tab);
+    QHBoxLayout* b = barra(lay);
+    btnIncExame = botao(tab, b, "btnIncExame", QStringLiteral("Novo"), 3001002, 0);
+    btnAltExame = botao(tab, b, "btnAltExame", QStringLiteral("Editar"), 3001002, 2);
+    btnExcExame = botao(tab, b, "btnExcExame", QStringLiteral("Excluir"), 3001002, 3);
+    btnLerAssinaEmpExames = botao(tab, b, "btnLerAssinaEmpExames", QStringLiteral("Assinatura"), 1, -1);
+    b->addStretch(1);
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpExame;
+    grdEmpExame = grade(tab, lay, "grdEmpExame", ds);
+    grdEmpExame->AddColumn(QStringLiteral("EXACODIGO"), QString(), 70);
+    grdEmpExame->AddColumn(QStringLiteral("EXACBHPM"), QString(), 100);
+    grdEmpExame->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QString(), 320);
+    grdEmpExame->AddColumn(QStringLiteral("EXADESCONTO"), QStringLiteral("Desconto"), 90);
+    grdEmpExame->AddColumn(QStringLiteral("EXAVALORCLIENTE"), QString(), 110);
+    grdEmpExame->AddColumn(QStringLiteral("EXAVALOR"), QString(), 110);
+    colunaOculta(grdEmpExame, "EXAAUTORIZA");
+    grdEmpExame->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
+        const QVariant a = g->Valor(row, QStringLiteral("EXAAUTORIZA"));
+        if (!a.isNull() && a.toInt() == 0) {
+            fundo = QColor(244, 66, 66);
+            texto = Qt::white;
+        }
+    };
+    connect(btnIncExame, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnIncExameClick(); }); });
+    connect(btnAltExame, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnAltExameClick(); }); });
+    connect(btnExcExame, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnExcExameClick(); }); });
+    connect(btnLerAssinaEmpExames, &QPushButton::clicked, this, [ds] {
+        TfrmPadrao::Protegido([ds] { MostraAssinatura(temLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
+    });
+}
+
+void TAbasFaturamentoCliente::tsExamesShow()
+{
+    abreDaEmpresa(dmArqAdmCadEmpresa->cdsEmpExame);
+}
+
+void TAbasFaturamentoCliente::btnIncExameClick()
+{
+    if (!form_->EmpresaGravada() || !form_->ValidaServico({QStringLiteral("M")}) || !form_->EmpresaAtiva())
+        return;
+    if (!empresa()->Active())
+        return;
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpExame;
+    if (!ds->Active())
+        abreDaEmpresa(ds);
+    ds->Append();
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(codigoEmpresa());
+    mostraDialogo(QStringLiteral("TfrmEmpExameManut"), ds, true);
+}
+
+void TAbasFaturamentoCliente::btnAltExameClick()
+{
+    if (!form_->EmpresaAtiva())
+        return;
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpExame;
+    if (!empresa()->Active() || !temLinhas(ds))
+        return;
+    ds->Edit();
+    mostraDialogo(QStringLiteral("TfrmEmpExameManut"), ds, true);
+}
+
+void TAbasFaturamentoCliente::btnExcExameClick()
+{
+    if (!form_->EmpresaAtiva())
+        return;
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpExame;
+    if (temLinhas(ds) && MsgConfirma(QStringLiteral("Confirma a Exclusão do Registro?")))
+        excluiEAplica(ds);
+}
+
+// --- "Adicionais de Faturamento" ---------------------------------------------------------
+
+void TAbasFaturamentoCliente::montaAdicionais()
+{
+    QWidget* tab = form_->tsAdicionais;
+    auto* lay = new QVBoxLayout(tab);
+    QHBoxLayout* b = barra(lay);
+    btnInFatFix = botao(tab, b, "btnInFatFix", QStringLiteral("Novo"), 3001007, 0);
+    btnAltFatT = botao(tab, b, "btnAltFatT", QStringLiteral("Editar"), 3001007, 2);
+    btnExcFaturamento = botao(tab, b, "btnExcFaturamento", QStringLiteral("Excluir"), 3001007, 3);
+    btnLerAssinaAdicionalFatura = botao(tab, b, "btnLerAssinaAdicionalFatura", QStringLiteral("Assinatura"), 1, -1);
+    b->addStretch(1);
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamento;
+    grdEmpFaturamento = grade(tab, lay, "grdEmpFaturamento", ds);
+    grdEmpFaturamento->AddColumn(QStringLiteral("FATDATA"), QString(), 110);
+    grdEmpFaturamento->AddColumn(QStringLiteral("FATDESCRICAO"), QString(), 420);
+    grdEmpFaturamento->AddColumn(QStringLiteral("FATQUANTIDADE"), QString(), 100);
+    grdEmpFaturamento->AddColumn(QStringLiteral("FATVALOR"), QString(), 130);
+    connect(btnInFatFix, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnInFatFixClick(); }); });
+    connect(btnAltFatT, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnAltFatTClick(); }); });
+    connect(btnExcFaturamento, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnExcFaturamentoClick(); }); });
+    connect(btnLerAssinaAdicionalFatura, &QPushButton::clicked, this, [ds] {
+        TfrmPadrao::Protegido([ds] { MostraAssinatura(temLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
+    });
+}
+
+void TAbasFaturamentoCliente::tsFaturamentoShow()
+{
+    abreDaEmpresa(dmArqAdmCadEmpresa->cdsEmpFaturamento);
+}
+
+namespace {
+
+// Whether the server takes changes dated on `data` for the company ("N": the
+// period is already billed).
+bool periodoAberto(const QVariant& data)
+{
+    TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    return proxy.Faturamento(codigoEmpresa(), data.toDateTime()) != QLatin1String("N");
+}
+
+} // namespace
+
+void TAbasFaturamentoCliente::btnInFatFixClick()
+{
+    if (!form_->EmpresaGravada() ||
+        !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")}))
+        return;
+    if (bloqueada(QStringLiteral("Não é possível cadastrar adicionais de faturamento"), false) || !form_->EmpresaAtiva())
+        return;
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamento;
+    if (!ds->Active())
+        abreDaEmpresa(ds);
+    ds->Append();
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(codigoEmpresa());
+    ds->FieldByName(QStringLiteral("FATCODIGO"))->SetValue(0);
+    mostraDialogo(QStringLiteral("TfrmEmpFaturamento"), ds, true);
+}
+
+void TAbasFaturamentoCliente::btnAltFatTClick()
+{
+    if (!form_->EmpresaAtiva())
+        return;
+    if (bloqueada(QStringLiteral("Não é possível editar adicionais de faturamento"), false))
+        return;
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamento;
+    if (!temLinhas(ds))
+        return;
+    if (!periodoAberto(ds->FieldByName(QStringLiteral("FATDATA"))->Value())) {
+        MsgInformacao(QStringLiteral("Não é possivel alterar o registro adicional de faturamento, período com faturamento já fechado."));
+        return;
+    }
+    ds->Edit();
+    mostraDialogo(QStringLiteral("TfrmEmpFaturamento"), ds, true);
+}
+
+void TAbasFaturamentoCliente::btnExcFaturamentoClick()
+{
+    if (!form_->EmpresaAtiva(true))
+        return;
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamento;
+    if (!temLinhas(ds))
+        return;
+    if (!periodoAberto(ds->FieldByName(QStringLiteral("FATDATA"))->Value())) {
+        MensagemErro(QStringLiteral("Não é possivel excluir o registro adicional de faturamento, período com faturamento já fechado."),
+                     QStringLiteral("Atenção"));
+        return;
+    }
+    if (MsgConfirma(QStringLiteral("Confirma a exclusão do Adicional do Faturamento?")))
+        excluiEAplica(ds);
+}
+
+// --- "Faturamento Recorrente" -------------------------------------------------------------
+
+int TAbasFaturamentoCliente::FaturamentoAtivo(const QVariant& dataFinal, const QDate& hoje)
+{
+    if (dataFinal.isNull() || !dataFinal.isValid())
+        return 1;
+    const QDate fim = dataFinal.toDateTime().date();
+    return fim.isValid() && hoje >= fim ? 0 : 1;
+}
+
+void TAbasFaturamentoCliente::montaFaturamentoFixo()
+{
+    QWidget* tab = form_->tsFatFixo;
+    auto* lay = new QVBoxLayout(tab);
+    QHBoxLayout* b = barra(lay);
+    btnIncFatFixo = botao(tab, b, "btnIncFatFixo", QStringLiteral("Novo"), 3001008, 0);
+    btnAltFatFixo = botao(tab, b, "btnAltFatFixo", QStringLiteral("Editar"), 3001008, 2);
+    btnExcFatFixo = botao(tab, b, "btnExcFatFixo", QStringLiteral("Excluir"), 3001008, 3);
+    btnOpcoes = botao(tab, b, "btnOpcoes", QStringLiteral("Opções"), 1, -1);
+    auto* menu = new QMenu(btnOpcoes);
+    Reajustarfaturamentorecorrente1 = menu->addAction(QStringLiteral("Reajustar faturamento recorrente"));
+    Reajustarfaturamentorecorrente1->setObjectName(QStringLiteral("Reajustarfaturamentorecorrente1"));
+    btnOpcoes->SetDropDownMenu(menu);
+    b->addStretch(1);
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
+    grdEmpFaturamentoFixo = grade(tab, lay, "grdEmpFaturamentoFixo", ds);
+    grdEmpFaturamentoFixo->AddColumn(QStringLiteral("FATDESCRICAO"), QString(), 300);
+    grdEmpFaturamentoFixo->AddColumn(QStringLiteral("EMPRAZAOSOCIALINTEGRACAO"), QString(), 260);
+    grdEmpFaturamentoFixo->AddColumn(QStringLiteral("FATDATA"), QString(), 120);
+    grdEmpFaturamentoFixo->AddColumn(QStringLiteral("FATDATAFINAL"), QStringLiteral("Final Cobrança"), 120);
+    grdEmpFaturamentoFixo->AddColumn(QStringLiteral("FATVALOR"), QString(), 130);
+    colunaOculta(grdEmpFaturamentoFixo, "FATATIVO");
+    grdEmpFaturamentoFixo->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
+        const QVariant a = g->Valor(row, QStringLiteral("FATATIVO"));
+        if (!a.isNull() && a.toInt() > 0) {
+            fundo = QColor(200, 230, 201);
+            texto = Qt::black;
+        }
+    };
+    auto* legenda = new QWidget(tab);
+    auto* ll = new QHBoxLayout(legenda);
+    ll->setContentsMargins(0, 4, 0, 0);
+    auto* cor = new QLabel(legenda);
+    cor->setFixedSize(14, 14);
+    cor->setAutoFillBackground(true);
+    QPalette p = cor->palette();
+    p.setColor(QPalette::Window, QColor(200, 230, 201));
+    cor->setPalette(p);
+    cor->setFrameShape(QFrame::Box);
+    ll->addWidget(cor);
+    ll->addWidget(new QLabel(QStringLiteral("Faturamento recorrente ativo"), legenda));
+    ll->addStretch(1);
+    lay->addWidget(legenda);
+    connect(btnIncFatFixo, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnIncFatFixoClick(); }); });
+    connect(btnAltFatFixo, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnAltFatFixoClick(); }); });
+    connect(btnExcFatFixo, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnExcFatFixoClick(); }); });
+    connect(Reajustarfaturamentorecorrente1, &QAction::triggered, this,
+            [this] { TfrmPadrao::Protegido([this] { Reajustarfaturamentorecorrente1Click(); }); });
+    connect(btnOpcoes, &QPushButton::clicked, this, [ds] {
+        TfrmPadrao::Protegido([ds] { MostraAssinatura(temLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
+    });
+}
+
+void TAbasFaturamentoCliente::tsFaturamentoFixoShow()
+{
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
+    abreDaEmpresa(ds);
+    // Each item's active flag follows its final date; every item is written again.
+    const QDate hoje = QDate::currentDate();
+    ds->DisableControls();
+    try {
+        ds->First();
+        while (!ds->Eof()) {
+            ds->Edit();
+            ds->FieldByName(QStringLiteral("FATATIVO"))->SetValue(FaturamentoAtivo(ds->FieldByName(QStringLiteral("FATDATAFINAL"))->Value(), hoje));
+            ds->Post();
+            // A refusal is shown by the company module; that item keeps its stored value and the loop goes on.
+            if (ds->ApplyUpdates(0) > 0 || ds->ChangeCount() > 0) {
+                const int linha = ds->RecNo();
+                ds->CancelUpdates();
+                ds->SetRecNo(linha);
+            }
+            ds->Next();
+        }
+        ds->First();
+    } catch (...) {
+        ds->EnableControls();
+        throw;
+    }
+    ds->EnableControls();
+}
+
+void TAbasFaturamentoCliente::btnIncFatFixoClick()
+{
+    if (!form_->EmpresaGravada() ||
+        !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")}))
+        return;
+    if (bloqueada(QStringLiteral("Não é possível cadastrar faturamento fixo"), false) || !form_->EmpresaAtiva())
+        return;
+    const int tipo = campo("TPEEMPRESA")->IsNull() ? 0 : campo("TPEEMPRESA")->AsInteger();
+    if (tipo == 2 || tipo == 3) {
+        MsgInformacao(QStringLiteral("Esse registro só pode ser cadastrado em empresas administradas ou em terceiras com faturamento de administradas"));
+        return;
+    }
+    if (tipo == 4) {
+        const QString recusa = QStringLiteral("Esse registro só pode ser cadastrado em empresas terceiras com faturamento de administradas");
+        if (campo("TERCODIGO")->IsNull()) {
+            MsgInformacao(recusa);
+            return;
+        }
+        TClientDataSet* ter = dmArqAdmCadEmpresa->cdsTerceiro;
+        ter->Close();
+        defineParametro(ter, "NUCCODIGO", Sessao.NucCodigo);
+        defineParametro(ter, "TIPOPARAMETRO", 1);
+        defineParametro(ter, "TERCODIGO", campo("TERCODIGO")->AsInteger());
+        ter->Open();
+        if (!ter->IsEmpty() && ter->FieldByName(QStringLiteral("TERTIPOFATURAMENTO"))->AsInteger() != 0) {
+            MsgInformacao(recusa);
+            return;
+        }
+    }
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
+    if (!ds->Active())
+        abreDaEmpresa(ds);
+    ds->Append();
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(codigoEmpresa());
+    ds->FieldByName(QStringLiteral("FATCODIGO"))->SetValue(0);
+    ds->FieldByName(QStringLiteral("FATTIPO"))->SetValue(1);
+    mostraDialogo(QStringLiteral("TfrmEmpFaturamentoFixo"), ds, true);
+}
+
+void TAbasFaturamentoCliente::btnAltFatFixoClick()
+{
+    if (!form_->EmpresaAtiva())
+        return;
+    if (bloqueada(QStringLiteral("Não é possível cadastrar faturamento fixo"), false))
+        return;
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
+    if (!temLinhas(ds))
+        return;
+    ds->Edit();
+    mostraDialogo(QStringLiteral("TfrmEmpFaturamentoFixo"), ds, true);
+}
+
+void TAbasFaturamentoCliente::btnExcFatFixoClick()
+{
+    if (!form_->EmpresaAtiva(true))
+        return;
+    if (bloqueada(QStringLiteral("Não é possível cadastrar faturamento fixo"), true))
+        return;
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
+    if (temLinhas(ds) && MsgConfirma(QStringLiteral("Confirma a exclusão do Faturamento?")))
+        excluiEAplica(ds);
+}
+
+void TAbasFaturamentoCliente::Reajustarfaturamentorecorrente1Click()
+{
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
+    if (!temLinhas(ds)) {
+        MsgInformacao(QStringLiteral("Não há faturamento recorrente para reajustar"));
+        return;
+    }
+    TClientDataSet* det = dmArqAdmCadEmpresa->cdsEmpFatFixoDet;
+    det->Close();
+    defineParametro(det, "EMPCODIGO", ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger());
+    defineParametro(det, "FATCODIGO", ds->FieldByName(QStringLiteral("FATCODIGO"))->AsInteger());
+    det->Open();
+    if (det->IsEmpty())
+        return;
+    ds->Append();
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(det->FieldByName(QStringLiteral("EMPCODIGO"))->Value());
+    ds->FieldByName(QStringLiteral("FATCODIGO"))->SetValue(0);
+    ds->FieldByName(QStringLiteral("FATTIPO"))->SetValue(det->FieldByName(QStringLiteral("FATTIPO"))->Value());
+    mostraDialogo(QStringLiteral("TfrmAjusteFatFixo"), ds, false);
+    descartaPendentes(det);
+}
+
+// --- "Serviços" and "Controle de Faturamento" ------------------------------------------------
+
+void TAbasFaturamentoCliente::montaServicos()
+{
+    QWidget* tab = form_->tsServicos;
+    auto* lay = new QVBoxLayout(tab);
+    grdEmpServicos = grade(tab, lay, "grdEmpServicos", dmArqAdmCadEmpresa->cdsEmpServicos);
+    grdEmpServicos->AddColumn(QStringLiteral("SERDESCRICAO"), QStringLiteral("Descrição do Serviço"), 300);
+    grdEmpServicos->AddColumn(QStringLiteral("SERVALOR"), QStringLiteral("Valor"), 110);
+    grdEmpServicos->AddColumn(QStringLiteral("SERDESCONTO"), QStringLiteral("Desconto"), 90);
+    grdEmpServicos->AddColumn(QStringLiteral("SERDTFATURAMENTO"), QStringLiteral("Data de Faturamento"), 140);
+    grdEmpServicos->AddColumn(QStringLiteral("SERCODINTEGRACAO"), QString(), 120);
+    grdEmpServicos->AddColumn(QStringLiteral("SERNOMECOMERCIAL"), QStringLiteral("Nome do Serviço"), 300);
+    grdEmpServicos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void TAbasFaturamentoCliente::tsServicosShow()
+{
+    abreDaEmpresa(dmArqAdmCadEmpresa->cdsEmpServicos);
+}
+
+void TAbasFaturamentoCliente::montaContFaturamento()
+{
+    QWidget* tab = form_->tsContFaturamento;
+    auto* lay = new QVBoxLayout(tab);
+    QHBoxLayout* b = barra(lay);
+    btnExcContFaturamento = botao(tab, b, "btnExcContFaturamento", QStringLiteral("Excluir"), 3001013, 3);
+    btnLerAssinaContFaturamento = botao(tab, b, "btnLerAssinaContFaturamento", QStringLiteral("Assinatura"), 1, -1);
+    b->addStretch(1);
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpContFaturamento;
+    grdEmpContFaturamento = grade(tab, lay, "grdEmpContFaturamento", ds);
+    grdEmpContFaturamento->AddColumn(QStringLiteral("FATDATAINICIAL"), QString(), 130);
+    grdEmpContFaturamento->AddColumn(QStringLiteral("FATDATAFINAL"), QString(), 130);
+    grdEmpContFaturamento->AddColumn(QStringLiteral("FATVALOR"), QString(), 140);
+    connect(btnExcContFaturamento, &QPushButton::clicked, this,
+            [this] { TfrmPadrao::Protegido([this] { btnExcContFaturamentoClick(); }); });
+    connect(btnLerAssinaContFaturamento, &QPushButton::clicked, this, [ds] {
+        TfrmPadrao::Protegido([ds] { MostraAssinatura(temLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
+    });
+}
+
+void TAbasFaturamentoCliente::tsControleFaturamentoShow()
+{
+    abreDaEmpresa(dmArqAdmCadEmpresa->cdsEmpContFaturamento);
+}
+
+void TAbasFaturamentoCliente::btnExcContFaturamentoClick()
+{
+    if (!form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")}) || !form_->EmpresaAtiva())
+        return;
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpContFaturamento;
+    if (!temLinhas(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do registro?")))
+        return;
+    form_->ConfirmaExc = false;
+    TClientDataSet* mov = dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
+    mov->Close();
+    defineParametro(mov, "EMPCODIGO", codigoEmpresa());
+    defineParametro(mov, "USUCODIGO", Sessao.UsuCodigo);
+    mov->Open();
+    mov->Append();
+    mov->FieldByName(QStringLiteral("MOVCODIGO"))->SetValue(0);
+    mov->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(codigoEmpresa());
+    mov->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(campo("EMPRAZAOSOCIAL")->AsString());
+    mov->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(Sessao.UsuCodigo);
+    mov->FieldByName(QStringLiteral("MOVTITULO"))->SetValue(QStringLiteral("Exclusão no Controle de Faturamento"));
+    mov->FieldByName(QStringLiteral("MOVDESCRICAO"))
+        ->SetValue(QStringLiteral("Exclusão no Controle de Faturamento pelo usuário ") + Sessao.UsuNome);
+    mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(QDateTime::currentDateTime());
+    {
+        TfrmEmpMovimentacao dialogo(nullptr);
+        try {
+            dialogo.LightBox();
+        } catch (...) {
+            descartaPendentes(mov);
+            throw;
+        }
+    }
+    // However the dialog ended, no movement row stays pending.
+    descartaPendentes(mov);
+    if (form_->ConfirmaExc)
+        excluiEAplica(ds);
+}
+
+// --- "Grupo de Faturamento" ---------------------------------------------------------------
+
+void TAbasFaturamentoCliente::montaGrupoFaturamento()
+{
+    QWidget* tab = form_->tsGrupoFaturamento;
+    auto* lay = new QVBoxLayout(tab);
+    QHBoxLayout* b = barra(lay);
+    btnIncGrupoFaturamento = botao(tab, b, "btnIncGrupoFaturamento", QStringLiteral("Novo"), 3001021, 0);
+    btnAltGrupoFaturamento = botao(tab, b, "btnAltGrupoFaturamento", QStringLiteral("Editar"), 3001021, 2);
+    btnExcGrupoFaturamento = botao(tab, b, "btnExcGrupoFaturamento", QStringLiteral("Excluir"), 3001021, 3);
+    cxButton1 = botao(tab, b, "cxButton1", QStringLiteral("Assinatura"), 1, -1);
+    b->addStretch(1);
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsGrupoFaturamento;
+    grdGrupoFaturamento = grade(tab, lay, "grdGrupoFaturamento", ds);
+    grdGrupoFaturamento->AddColumn(QStringLiteral("GRFDESCRICAO"), QStringLiteral("Descrição"), 500);
+    connect(btnIncGrupoFaturamento, &QPushButton::clicked, this,
+            [this] { TfrmPadrao::Protegido([this] { btnIncGrupoFaturamentoClick(); }); });
+    connect(btnAltGrupoFaturamento, &QPushButton::clicked, this,
+            [this] { TfrmPadrao::Protegido([this] { btnAltGrupoFaturamentoClick(); }); });
+    connect(btnExcGrupoFaturamento, &QPushButton::clicked, this,
+            [this] { TfrmPadrao::Protegido([this] { btnExcGrupoFaturamentoClick(); }); });
+    connect(cxButton1, &QPushButton::clicked, this, [ds] {
+        TfrmPadrao::Protegido([ds] { MostraAssinatura(temLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
+    });
+}
+
+void TAbasFaturamentoCliente::tsGrupoFaturamentoShow()
+{
+    abreDaEmpresa(dmArqAdmCadEmpresa->cdsGrupoFaturamento);
+}
+
+void TAbasFaturamentoCliente::btnIncGrupoFaturamentoClick()
+{
+    if (!form_->EmpresaGravada())
+        return;
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsGrupoFaturamento;
+    if (!ds->Active())
+        abreDaEmpresa(ds);
+    ds->Append();
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(codigoEmpresa());
+    mostraDialogo(QStringLiteral("TfrmGrupoFaturamentoManut"), ds, false);
+}
+
+void TAbasFaturamentoCliente::btnAltGrupoFaturamentoClick()
+{
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsGrupoFaturamento;
+    if (!temLinhas(ds)) {
+        MensagemErro(QStringLiteral("Não existe registro para editar!"), QStringLiteral("Atenção"));
+        return;
+    }
+    ds->Edit();
+    mostraDialogo(QStringLiteral("TfrmGrupoFaturamentoManut"), ds, false);
+}
+
+void TAbasFaturamentoCliente::btnExcGrupoFaturamentoClick()
+{
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsGrupoFaturamento;
+    if (!temLinhas(ds)) {
+        MensagemErro(QStringLiteral("Não existe registro para excluir!"), QStringLiteral("Atenção"));
+        return;
+    }
+    if (MsgConfirma(QStringLiteral("Deseha excluir o registro?")))
+        excluiEAplica(ds);
+}
+
+// --- "Vendedores responsáveis" -------------------------------------------------------------
+
+void TAbasFaturamentoCliente::montaVendedores()
+{
+    QWidget* tab = form_->tsVendedores;
+    auto* lay = new QVBoxLayout(tab);
+    QHBoxLayout* b = barra(lay);
+    btnIncVendedor = botao(tab, b, "btnIncVendedor", QStringLiteral("Novo"), 3001022, 0);
+    btnAltVendedor = botao(tab, b, "btnAltVendedor", QStringLiteral("Editar"), 3001022, 2);
+    btnExcVendedor = botao(tab, b, "btnExcVendedor", QStringLiteral("Excluir"), 3001022, 3);
+    btnAssinaturaVendedor = botao(tab, b, "btnAssinaturaVendedor", QStringLiteral("Assinatura"), 1, -1);
+    b->addStretch(1);
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
+    grdVendedorCliente = grade(tab, lay, "grdVendedorCliente", ds);
+    grdVendedorCliente->AddColumn(QStringLiteral("USUNOME"), QStringLiteral("Vendedor"), 380);
+    grdVendedorCliente->AddColumn(QStringLiteral("PCCOMISSAO"), QStringLiteral("% de comissão"), 120);
+    connect(btnIncVendedor, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnIncVendedorClick(); }); });
+    connect(btnAltVendedor, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnAltVendedorClick(); }); });
+    connect(btnExcVendedor, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnExcVendedorClick(); }); });
+    connect(btnAssinaturaVendedor, &QPushButton::clicked, this, [ds] {
+        TfrmPadrao::Protegido([ds] { MostraAssinatura(temLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
+    });
+}
+
+void TAbasFaturamentoCliente::tsVendedorClienteShow()
+{
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
+    ds->Close();
+    defineParametro(ds, "EMPCODIGO", QString::number(codigoEmpresa()));
+    defineParametro(ds, "NUCCODIGO", QString::number(campo("NUCCODIGO")->AsInteger()));
+    ds->Open();
+}
+
+namespace {
+
+const QString kVendedor = QStringLiteral("TfrmVendedorClienteModal.ModalVendedorCliente");
+
+// The seller dialog of the commercial subsystem over the prepared row: true when
+// it applied the row or was cancelled, false with the error in retorno.
+// Not in the program yet: the user is told and the row is dropped.
+bool modalVendedor(TClientDataSet* ds, QString& retorno, bool& disponivel)
+{
+    disponivel = qv::core::RotinaValoresRegistrada(kVendedor);
+    if (!disponivel) {
+        descartaPendentes(ds);
+        MsgInformacao(qv::core::RecursoIndisponivel(kVendedor));
+        return true;
+    }
+    QVariantMap v;
+    v.insert(QStringLiteral("pEmpCodigo"), codigoEmpresa());
+    v.insert(QStringLiteral("pNucCodigo"), campo("NUCCODIGO")->AsInteger());
+    bool ok = false;
+    try {
+        ok = qv::core::ChamaRotina(kVendedor, v);
+    } catch (...) {
+        descartaPendentes(ds);
+        throw;
+    }
+    retorno = v.value(QStringLiteral("pRetorno")).toString();
+    if (!ok)
+        descartaPendentes(ds);
+    return ok;
+}
+
+} // namespace
+
+void TAbasFaturamentoCliente::btnIncVendedorClick()
+{
+    if (!form_->EmpresaGravada())
+        return;
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
+    if (!ds->Active())
+        tsVendedorClienteShow();
+    dmArqAdmCadEmpresa->CopiaParaClone(ds);
+    ds->Append();
+    QString retorno;
+    bool disponivel = true;
+    if (modalVendedor(ds, retorno, disponivel)) {
+        if (disponivel)
+            tsVendedorClienteShow();
+        return;
+    }
+    MensagemErro(QStringLiteral("Houve um erro ao incluir o vendedor: ") + retorno, QStringLiteral("Atenção"));
+}
+
+void TAbasFaturamentoCliente::btnAltVendedorClick()
+{
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
+    if (!temLinhas(ds)) {
+        MsgInformacao(QStringLiteral("Não existe registro para editar!"));
+        return;
+    }
+    dmArqAdmCadEmpresa->CopiaParaClone(ds);
+    ds->Edit();
+    QString retorno;
+    bool disponivel = true;
+    if (modalVendedor(ds, retorno, disponivel)) {
+        if (disponivel)
+            tsVendedorClienteShow();
+        return;
+    }
+    MensagemErro(QStringLiteral("Houve um erro ao editar o vendedor: ") + retorno, QStringLiteral("Atenção"));
+}
+
+void TAbasFaturamentoCliente::btnExcVendedorClick()
+{
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
+    if (!temLinhas(ds)) {
+        MsgInformacao(QStringLiteral("Não existem registros para exclusão!"));
+        return;
+    }
+    if (MsgConfirma(QStringLiteral("Confirma a exclusão do vendedor?")))
+        excluiEAplica(ds);
+}
+
+#include "moc_faturamento.cpp"

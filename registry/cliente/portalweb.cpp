@@ -1,0 +1,367 @@
+#include "registry/cliente/portalweb.h"
+
+#include "core/forms/painelcampos.h"
+#include "core/util/assinatura.h"
+#include "core/util/mensagens.h"
+#include "core/util/texto.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
+#include "platform/ui/tunning.h"
+#include "registry/cliente/abafilha.h"
+#include "registry/cliente/clientecadastro.h"
+#include "registry/empresa/ArqAdmCadEmpresa.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using qv::data::TClientDataSet;
+using namespace abafilha;
+
+TfrmEmpUsuario* frmEmpUsuario = nullptr;
+
+namespace {
+
+// Screen code of the portal users' buttons.
+constexpr int kTelaUsuarios = 3001012;
+// The longest portal password the portal takes.
+constexpr int kTamanhoSenha = 10;
+
+TClientDataSet* usuarios()
+{
+    return dmArqAdmCadEmpresa->cdsEmpUsuario;
+}
+
+// The password boxes mask what is typed with "#".
+class MascaraSenha : public QProxyStyle {
+public:
+    int styleHint(
+        StyleHint hint, const QStyleOption* opcao, const QWidget* widget, QStyleHintReturn* retorno) const override
+    {
+        if (hint == QStyle::SH_LineEdit_PasswordCharacter)
+            return '#';
+        return QProxyStyle::styleHint(hint, opcao, widget, retorno);
+    }
+};
+
+qv::ui::TEdit* caixaSenha(QWidget* dono, const char* nome)
+{
+    auto* e = new qv::ui::TEdit(dono);
+    e->setObjectName(QLatin1String(nome));
+    static QPointer<MascaraSenha> mascara;
+    if (!mascara) {
+        mascara = new MascaraSenha;
+        mascara->setParent(QCoreApplication::instance());
+    }
+    e->setStyle(mascara);
+    e->setEchoMode(QLineEdit::Password);
+    e->setMaxLength(kTamanhoSenha);
+    e->SetCharCase(qv::ui::TEditCharCase::ecUpperCase);
+    qv::ui::SetTag(e, 1);
+    return e;
+}
+
+// The salted hash of a typed password into the row's password and salt fields.
+void gravaHash(TClientDataSet* ds, const char* senha, const char* salt, const QString& digitada)
+{
+    QString hash, nua, sal;
+    CriptografaSenha(digitada, QString(), true, hash, nua, sal);
+    ds->FieldByName(QLatin1String(senha))->SetValue(hash);
+    ds->FieldByName(QLatin1String(salt))->SetValue(sal);
+}
+
+} // namespace
+
+void TAbaPortalWeb::CorUsuario(const QVariant& ativo, QColor& fundo, QColor& texto)
+{
+    if (!ativo.isNull() && ativo.toInt() == 0) {
+        fundo = QColor(244, 66, 66);
+        texto = Qt::white;
+    }
+}
+
+TAbaPortalWeb::TAbaPortalWeb(TfrmClienteCadastro* form) : QObject(form), form_(form)
+{
+    setObjectName(QStringLiteral("abaPortalWeb"));
+    qv::ui::TTabSheet* tab = form->tsPortalWeb;
+    qv::data::TDataSource* fonte = form->dsDados;
+    auto* lay = new QVBoxLayout(tab);
+    edtRazaoSocialWeb = new qv::ui::TDBEdit(tab);
+    edtRazaoSocialWeb->setObjectName(QStringLiteral("edtRazaoSocialWeb"));
+    edtRazaoSocialWeb->SetDataSource(fonte);
+    edtRazaoSocialWeb->SetDataField(QStringLiteral("EMPRAZAOSOCIAL"));
+    edtRazaoSocialWeb->setReadOnly(true);
+    qv::ui::SetTag(edtRazaoSocialWeb, 1);
+    lay->addWidget(edtRazaoSocialWeb);
+
+    auto* gb = new QGroupBox(QStringLiteral(" Propriedades da Web "), tab);
+    gb->setObjectName(QStringLiteral("gbPropriedadesWeb"));
+    auto* lg = new QGridLayout(gb);
+    chkAcessoWeb = new qv::ui::TDBCheckBox(QStringLiteral("Acessa a Web"), gb);
+    chkAcessoWeb->setObjectName(QStringLiteral("chkAcessoWeb"));
+    chkAcessoWeb->SetDataSource(fonte);
+    chkAcessoWeb->SetDataField(QStringLiteral("EMPACESSOWEB"));
+    chkAcessoWeb->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+    lg->addWidget(chkAcessoWeb, 0, 0, 1, 2);
+    lg->addWidget(new QLabel(QStringLiteral("Senha:"), gb), 1, 0);
+    edtSenhaWeb = caixaSenha(gb, "edtSenhaWeb");
+    edtSenhaWeb->setMaximumWidth(160);
+    lg->addWidget(edtSenhaWeb, 1, 1);
+    lg->addWidget(new QLabel(QStringLiteral("Limite de Agendamento Diário"), gb), 2, 0);
+    edtLimAgenda = new qv::ui::TDBSpinEdit(gb);
+    edtLimAgenda->setObjectName(QStringLiteral("edtLimAgenda"));
+    edtLimAgenda->setMinimum(-1);
+    edtLimAgenda->setMaximum(99999);
+    edtLimAgenda->SetDataSource(fonte);
+    edtLimAgenda->SetDataField(QStringLiteral("EMPLIMAGENDA"));
+    edtLimAgenda->setMaximumWidth(100);
+    lg->addWidget(edtLimAgenda, 2, 1);
+    lg->setColumnStretch(2, 1);
+    lay->addWidget(gb);
+
+    auto* lista = new QWidget(tab);
+    auto* ll = new QHBoxLayout(lista);
+    ll->setContentsMargins(0, 0, 0, 0);
+    cxGridDBTableView7 = new qv::ui::TDBGrid(lista);
+    cxGridDBTableView7->setObjectName(QStringLiteral("cxGridDBTableView7"));
+    cxGridDBTableView7->SetDataSource(dmArqAdmCadEmpresa->dsEmpUsuario);
+    cxGridDBTableView7->AddColumn(QStringLiteral("USUNOME"), QStringLiteral("Nome"), 360);
+    cxGridDBTableView7->AddColumn(QStringLiteral("USULOGIN"), QStringLiteral("Login"), 220);
+    qv::ui::TGridColumn ativo;
+    ativo.FieldName = QStringLiteral("USUATIVO");
+    ativo.Visible = false;
+    cxGridDBTableView7->AddColumn(ativo);
+    cxGridDBTableView7->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
+        CorUsuario(g->Valor(row, QStringLiteral("USUATIVO")), fundo, texto);
+    };
+    ll->addWidget(cxGridDBTableView7, 1);
+    auto* lb = new QVBoxLayout;
+    btnIncUsuario = Botao(
+        lista, "btnIncUsuario", QStringLiteral("Novo"), kTelaUsuarios, [this] { btnIncUsuarioClick(); }, 0);
+    btnAltUsuario = Botao(
+        lista, "btnAltUsuario", QStringLiteral("Editar"), kTelaUsuarios, [this] { btnAltUsuarioClick(); }, 2);
+    btnExcUsuario = Botao(
+        lista, "btnExcUsuario", QStringLiteral("Excluir"), kTelaUsuarios, [this] { btnExcUsuarioClick(); }, 3);
+    btnLerAssinaUsuWeb
+        = Botao(lista, "btnLerAssinaUsuWeb", QStringLiteral("Assinatura"), 1, [this] { btnLerAssinaUsuWebClick(); });
+    for (QWidget* b : {static_cast<QWidget*>(btnIncUsuario), static_cast<QWidget*>(btnAltUsuario),
+             static_cast<QWidget*>(btnExcUsuario), static_cast<QWidget*>(btnLerAssinaUsuWeb)})
+        lb->addWidget(b);
+    lb->addStretch(1);
+    ll->addLayout(lb);
+    lay->addWidget(lista, 1);
+
+    connect(edtSenhaWeb, &QLineEdit::textEdited, this,
+        [this](const QString& t) { TfrmPadrao::Protegido([this, t] { edtSenhaWebChange(t); }); });
+    connect(edtSenhaWeb, &QLineEdit::editingFinished, this, [this] {
+        if (senhaAlterada_ && !edtSenhaWeb->text().isEmpty()) {
+            edtSenhaWeb->clear();
+            edtSenhaWeb->setPlaceholderText(QStringLiteral("(nova senha: será gravada)"));
+        }
+    });
+    // Another company, or the company saved or cancelled: the box starts empty again.
+    connect(form->dsDados, &qv::data::TDataSource::stateChanged, this, [this] {
+        if (!editando(empresa())) {
+            senhaAlterada_ = false;
+            edtSenhaWeb->clear();
+            edtSenhaWeb->setPlaceholderText(QString());
+        }
+    });
+    AoMostrar(form, tab, [this] { tsDadosWebShow(); });
+}
+
+void TAbaPortalWeb::tsDadosWebShow()
+{
+    AbreDaEmpresa(usuarios());
+    const bool temSenha = empresa()->Active() && campoEmpresa("EMPTEMSENHA")->AsInteger() == 1;
+    if (!senhaAlterada_)
+        edtSenhaWeb->setPlaceholderText(temSenha ? QStringLiteral("(senha definida)") : QString());
+}
+
+void TAbaPortalWeb::edtSenhaWebChange(const QString& digitada)
+{
+    if (!empresa()->Active())
+        return;
+    editaEmpresa();
+    if (!senhaAlterada_) {
+        senhaAntes_ = campoEmpresa("EMPSENHA")->Value();
+        saltAntes_ = campoEmpresa("EMPSALT")->Value();
+    }
+    if (digitada.isEmpty()) { // everything erased: the password stays as it was
+        campoEmpresa("EMPSENHA")->SetValue(senhaAntes_);
+        campoEmpresa("EMPSALT")->SetValue(saltAntes_);
+        senhaAlterada_ = false;
+        return;
+    }
+    gravaHash(empresa(), "EMPSENHA", "EMPSALT", digitada);
+    senhaAlterada_ = true;
+}
+
+void TAbaPortalWeb::mostraDialogo()
+{
+    std::unique_ptr<TfrmEmpUsuario> frm(new TfrmEmpUsuario(form_));
+    frm->LightBox();
+    if (editando(usuarios()))
+        DescartaLinha(usuarios());
+}
+
+void TAbaPortalWeb::btnIncUsuarioClick()
+{
+    if (!form_->EmpresaGravada() || !form_->EmpresaAtiva())
+        return;
+    TClientDataSet* ds = usuarios();
+    if (!ds->Active())
+        AbreDaEmpresa(ds);
+    ds->Append();
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(empCodigo());
+    ds->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(0);
+    ds->FieldByName(QStringLiteral("USUATIVO"))->SetValue(0); // a new user starts inactive
+    ds->FieldByName(QStringLiteral("USUREDEFINESENHA"))->SetValue(0);
+    mostraDialogo();
+}
+
+void TAbaPortalWeb::btnAltUsuarioClick()
+{
+    if (!form_->EmpresaAtiva())
+        return;
+    TClientDataSet* ds = usuarios();
+    if (!ds->Active() || ds->IsEmpty()) {
+        MsgInformacao(QStringLiteral("Sem registro para Editar"));
+        return;
+    }
+    ds->Edit();
+    mostraDialogo();
+}
+
+void TAbaPortalWeb::btnExcUsuarioClick()
+{
+    if (!form_->EmpresaAtiva(true))
+        return;
+    TClientDataSet* ds = usuarios();
+    if (!ds->Active() || ds->IsEmpty()) {
+        MsgInformacao(QStringLiteral("Sem registro para Excluir"));
+        return;
+    }
+    if (MsgConfirma(QStringLiteral("Confirma a exclusão do registro?")))
+        ExcluiLinha(ds);
+}
+
+void TAbaPortalWeb::btnLerAssinaUsuWebClick()
+{
+    TClientDataSet* ds = usuarios();
+    if (ds->Active() && !ds->IsEmpty())
+        MostraAssinatura(ds->FieldByName(QStringLiteral("ASSINA"))->AsString());
+}
+
+// --- TfrmEmpUsuario -----------------------------------------------------------------
+
+TfrmEmpUsuario::TfrmEmpUsuario(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmEmpUsuario"));
+    frmEmpUsuario = this;
+    setWindowTitle(QStringLiteral("Usuários da Empresa"));
+    resize(560, 270);
+    edtSenha = caixaSenha(Panel2, "edtSenha");
+    chkAtivo = new qv::ui::TDBCheckBox(QStringLiteral("Conta de Usuário Ativa"), Panel2);
+    chkAtivo->setObjectName(QStringLiteral("chkAtivo"));
+    chkRedefineSenha = new qv::ui::TDBCheckBox(QStringLiteral("Redefinir Senha no proximo Logon"), Panel2);
+    chkRedefineSenha->setObjectName(QStringLiteral("chkRedefineSenha"));
+    for (auto [c, campo] : {std::pair{chkAtivo, "USUATIVO"}, std::pair{chkRedefineSenha, "USUREDEFINESENHA"}}) {
+        c->SetDataSource(dmArqAdmCadEmpresa->dsEmpUsuario);
+        c->SetDataField(QLatin1String(campo));
+        c->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+    }
+    TPainelCampos& p = Campos(dmArqAdmCadEmpresa->dsEmpUsuario, 2);
+    p.Campo({QStringLiteral("USUNOME"), QStringLiteral("Nome"), 60}, 2)
+        .Campo({QStringLiteral("USULOGIN"), QStringLiteral("Login"), 30})
+        .Widget(QStringLiteral("Senha"), edtSenha)
+        .Campo({QStringLiteral("USUCPF"), QStringLiteral("CPF"), 14})
+        .Campo({QStringLiteral("USURG"), QStringLiteral("RG"), 15})
+        .Widget(QString(), chkAtivo)
+        .Widget(QString(), chkRedefineSenha);
+    p.Monta();
+    edtNome = p.Controle<qv::ui::TDBEdit>(QStringLiteral("USUNOME"));
+    edtLogin = p.Controle<qv::ui::TDBEdit>(QStringLiteral("USULOGIN"));
+    edtCPF = p.Controle<qv::ui::TDBEdit>(QStringLiteral("USUCPF"));
+    edtRG = p.Controle<qv::ui::TDBEdit>(QStringLiteral("USURG"));
+    if (edtLogin)
+        edtLogin->SetCharCase(qv::ui::TEditCharCase::ecUpperCase);
+    TClientDataSet* ds = usuarios();
+    if (ds->State() != qv::data::DataSetState::Insert
+        && ds->FieldByName(QStringLiteral("USUTEMSENHA"))->AsInteger() == 1)
+        edtSenha->setPlaceholderText(QStringLiteral("(senha definida)"));
+}
+
+TfrmEmpUsuario::~TfrmEmpUsuario()
+{
+    if (frmEmpUsuario == this)
+        frmEmpUsuario = nullptr;
+}
+
+bool TfrmEmpUsuario::falha(const QString& texto, QWidget* foco)
+{
+    MensagemErro(texto, QStringLiteral("Atenção"));
+    if (foco)
+        foco->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void TfrmEmpUsuario::btnGravarClick(QObject*)
+{
+    NormalizaEdits();
+    TClientDataSet* ds = usuarios();
+    for (qv::ui::TDBEdit* e : {edtNome, edtLogin, edtCPF, edtRG})
+        if (e)
+            e->DataLink().UpdateRecord();
+    auto texto = [ds](const char* c) { return ds->FieldByName(QLatin1String(c))->AsString().trimmed(); };
+    if (texto("USUNOME").isEmpty()) {
+        falha(QStringLiteral("Nome do usuário Inváldo"), edtNome);
+        return;
+    }
+    if (texto("USULOGIN").isEmpty()) {
+        falha(QStringLiteral("Login do usuário Inválido"), edtLogin);
+        return;
+    }
+    // Nothing typed keeps the password the user has (a new user must be given one).
+    const QString digitada = edtSenha->text().trimmed();
+    const bool temSenha = !ds->FieldByName(QStringLiteral("USUSENHA"))->IsNull()
+        || (ds->State() != qv::data::DataSetState::Insert
+            && ds->FieldByName(QStringLiteral("USUTEMSENHA"))->AsInteger() == 1);
+    if (digitada.isEmpty() && !temSenha) {
+        falha(QStringLiteral("Senha inválida"), edtSenha);
+        return;
+    }
+    if (!digitada.isEmpty()) {
+        if (!editando(ds))
+            ds->Edit();
+        gravaHash(ds, "USUSENHA", "USUSALT", digitada);
+        edtSenha->clear();
+        edtSenha->setPlaceholderText(QStringLiteral("(nova senha: será gravada)"));
+    }
+    // A refusal (a login another user has) is shown by the module; the dialog stays
+    // open on the row so that it can be corrected or cancelled.
+    if (!AplicaLinha(ds))
+        return;
+    ds->Refresh(); // the hash does not stay on the client either
+    SetModalResult(qv::ui::mrOk);
+    Close();
+}
+
+void TfrmEmpUsuario::btnCancelarClick(QObject* sender)
+{
+    edtSenha->clear();
+    DescartaLinha(usuarios());
+    TfrmPadraoManut::btnCancelarClick(sender);
+}
+
+#include "moc_portalweb.cpp"

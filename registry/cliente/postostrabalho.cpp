@@ -1,0 +1,432 @@
+#include "registry/cliente/postostrabalho.h"
+
+#include "core/datamodules/ArqConsulta.h"
+#include "core/forms/painelcampos.h"
+#include "core/util/assinatura.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/lightbox.h"
+#include "platform/ui/pagecontrol.h"
+#include "registry/cliente/abaslista.h"
+#include "registry/cliente/clientecadastro.h"
+#include "registry/empresa/ArqAdmCadEmpresa.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using qv::data::TClientDataSet;
+using qv::data::TDataSource;
+using qv::data::TField;
+using namespace qv::registry::cliente;
+
+namespace {
+
+TClientDataSet* postos()
+{
+    return dmArqAdmCadEmpresa->cdsPostoTrabalho;
+}
+
+TClientDataSet* cargos()
+{
+    return dmArqAdmCadEmpresa->cdsCargo;
+}
+
+const QStringList kEstados = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
+                              "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+
+qv::ui::TDBRadioGroup* radios(QWidget* dono, const char* nome, const QString& titulo, TDataSource* fonte,
+                              const char* campo, const QStringList& itens, const QStringList& valores, int colunas)
+{
+    auto* r = new qv::ui::TDBRadioGroup(titulo, dono);
+    r->setObjectName(QLatin1String(nome));
+    r->SetItems(itens);
+    r->SetValues(valores);
+    r->SetColumns(colunas);
+    r->SetDataSource(fonte);
+    r->SetDataField(QLatin1String(campo));
+    return r;
+}
+
+qv::ui::TDBLookupComboBox* lista(QWidget* dono, const char* nome, TDataSource* fonte, const char* campo,
+                                 TDataSource* listaFonte, const char* chave, const char* mostrado)
+{
+    auto* c = new qv::ui::TDBLookupComboBox(dono);
+    c->setObjectName(QLatin1String(nome));
+    c->SetListSource(listaFonte);
+    c->SetKeyField(QLatin1String(chave));
+    c->SetListField(QLatin1String(mostrado));
+    c->SetDataSource(fonte);
+    c->SetDataField(QLatin1String(campo));
+    return c;
+}
+
+} // namespace
+
+// --- TfrmPostoTrabalhoManut ---------------------------------------------------------------
+
+TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmPostoTrabalhoManut"));
+    SetCaption(QStringLiteral("Manutenção - Posto de Trabalho"));
+    resize(760, 560);
+    TDataSource* fonte = dmArqAdmCadEmpresa->dsPostoTrabalho;
+    dsTipoEndereco_ = new TDataSource(dmArqConsulta->DataSet(QStringLiteral("cdsTipoEndereco")), this);
+    dsGrupo_ = dmArqAdmCadEmpresa->dsGrupoFaturamento;
+
+    cbxPosEndTipo = lista(Panel2, "cbxPosEndTipo", fonte, "POSENDTIPO", dsTipoEndereco_, "ENDDESCRICAO", "ENDDESCRICAO");
+    cbxGrupoFaturamento = lista(Panel2, "cbxGrupoFaturamento", fonte, "GRFCODIGO", dsGrupo_, "GRFCODIGO", "GRFDESCRICAO");
+    rgTipoInscricao = radios(Panel2, "rgTipoInscricao", QStringLiteral("Tipo de Inscrição"), fonte, "POSTPINSCRICAO",
+                             {QStringLiteral("CNPJ"), QStringLiteral("CAEPF"), QStringLiteral("CNO"), QStringLiteral("CEI")},
+                             {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}, 4);
+
+    // eSocial S-1060: where the environment is.
+    auto* grupo = new QGroupBox(QStringLiteral("Informações para eSocial - S1060"), Panel2);
+    grupo->setObjectName(QStringLiteral("gbESocial"));
+    auto* lg = new QVBoxLayout(grupo);
+    rgLocalAmbiente = radios(grupo, "rgLocalAmbiente", QStringLiteral("Local do Ambiente"), fonte, "POSLOCALAMBIENTE",
+                             {QStringLiteral("Estabelecimento do próprio empregador"),
+                              QStringLiteral("Estabelecimento de terceiros"),
+                              QStringLiteral("Prestação de serviços em instalações de terceiros não consideradas como "
+                                             "lotações dos tipos 03 a 09 da Tabela 10")},
+                             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 1);
+    lg->addWidget(rgLocalAmbiente);
+    lg->addWidget(new QLabel(QStringLiteral("Codigo Lotação Tributária"), grupo));
+    edtPosCodLotacao = new qv::ui::TDBEdit(grupo);
+    edtPosCodLotacao->setObjectName(QStringLiteral("edtPosCodLotacao"));
+    edtPosCodLotacao->SetDataSource(fonte);
+    edtPosCodLotacao->SetDataField(QStringLiteral("POSCODLOTACAO"));
+    lg->addWidget(edtPosCodLotacao);
+    for (const QString& nota : {QStringLiteral("Se informado, deve ser um código existente em S-1020 - Tabela de Lotações"),
+                                QStringLiteral("Preenchimento obrigatório e exclusivo se Estabelecimento de terceiros")}) {
+        auto* l = new QLabel(nota, grupo);
+        l->setWordWrap(true);
+        QFont f = l->font();
+        f.setItalic(true);
+        l->setFont(f);
+        lg->addWidget(l);
+    }
+
+    Campos(fonte, 4)
+        .Campo({QStringLiteral("POSNOME"), QStringLiteral("Posto de Trabalho"), 0, {}, TipoCampo::Texto}, 4)
+        .Campo({QStringLiteral("POSCEP"), QStringLiteral("CEP"), 10})
+        .Widget(QStringLiteral("Tipo"), cbxPosEndTipo)
+        .Campo({QStringLiteral("POSENDERECO"), QStringLiteral("Endereço")}, 2)
+        .Campo({QStringLiteral("POSENDNUMERO"), QStringLiteral("Número")})
+        .Campo({QStringLiteral("POSCOMPLEMENTO"), QStringLiteral("Complemento")})
+        .Campo({QStringLiteral("POSBAIRRO"), QStringLiteral("Bairro")}, 2)
+        .Campo({QStringLiteral("POSCIDADE"), QStringLiteral("Cidade")}, 2)
+        .Campo({QStringLiteral("POSESTADO"), QStringLiteral("Estado"), 0, {}, TipoCampo::Lista, kEstados})
+        .Campo({QStringLiteral("POSCNPJ"), QStringLiteral("Nº. Documento"), 18})
+        .Quebra()
+        .Widget(QString(), rgTipoInscricao, 4)
+        .Widget(QString(), grupo, 4)
+        .Widget(QStringLiteral("Grupo de Faturamento"), cbxGrupoFaturamento, 2);
+    Campos(fonte).Monta();
+    if (Panel2->layout())
+        Panel2->layout()->setContentsMargins(10, 10, 10, 4);
+    edtPosNome = Campos(fonte).Controle<qv::ui::TDBEdit>(QStringLiteral("POSNOME"));
+    edtPosCNPJ = Campos(fonte).Controle<qv::ui::TDBEdit>(QStringLiteral("POSCNPJ"));
+    cbxPosEstado = Campos(fonte).Controle<qv::ui::TDBComboBox>(QStringLiteral("POSESTADO"));
+    if (cbxPosEstado)
+        cbxPosEstado->SetStyleList(true);
+
+    // The lotação code follows the environment's place, whoever changes it.
+    connect(fonte, &TDataSource::dataChanged, this, [this](TField* f) {
+        if (!f || f->FieldName().compare(QLatin1String("POSLOCALAMBIENTE"), Qt::CaseInsensitive) == 0)
+            rgLocalAmbientePropertiesChange(rgLocalAmbiente);
+    });
+}
+
+TfrmPostoTrabalhoManut::~TfrmPostoTrabalhoManut() = default;
+
+void TfrmPostoTrabalhoManut::FormShow(QObject* sender)
+{
+    TfrmPadraoManut::FormShow(sender);
+    qv::ui::TBusyCursor espera;
+    TClientDataSet* tipos = dsTipoEndereco_->DataSet();
+    tipos->Close();
+    tipos->Open();
+    // The billing groups of the post's own company: the dialog also creates
+    // posts for a company other than the registry's.
+    TClientDataSet* grupos = dsGrupo_->DataSet();
+    grupos->Close();
+    grupos->Params().ParamByName(QStringLiteral("EMPCODIGO"))
+        .SetValue(postos()->Active() ? postos()->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger() : CodigoEmpresa());
+    grupos->Open();
+    rgLocalAmbientePropertiesChange(rgLocalAmbiente);
+    if (edtPosNome)
+        edtPosNome->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmPostoTrabalhoManut::rgLocalAmbientePropertiesChange(QObject*)
+{
+    TClientDataSet* ds = postos();
+    const bool terceiros = ds->Active() && ds->FieldByName(QStringLiteral("POSLOCALAMBIENTE"))->AsInteger() == 2;
+    // A code typed before the place changed is kept, not lost with the focus.
+    if (!terceiros && edtPosCodLotacao->isEnabled() && Editando(ds))
+        emit dmArqAdmCadEmpresa->dsPostoTrabalho->updateData();
+    edtPosCodLotacao->setEnabled(terceiros);
+}
+
+void TfrmPostoTrabalhoManut::btnGravarClick(QObject* sender)
+{
+    NormalizaEdits();
+    TClientDataSet* ds = postos();
+    if (Editando(ds))
+        emit dmArqAdmCadEmpresa->dsPostoTrabalho->updateData();
+    if (ds->FieldByName(QStringLiteral("POSNOME"))->AsString().trimmed().isEmpty()) {
+        MensagemErro(QStringLiteral("Nome do Posto de Trabalho Inválido!"), QStringLiteral("Atenção"));
+        if (edtPosNome)
+            edtPosNome->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // A post the server refused stays here to be corrected or cancelled, rather
+    // than closing as if it had been saved.
+    if (!Aplica(ds))
+        return;
+    TfrmPadraoManut::btnGravarClick(sender);
+}
+
+void TfrmPostoTrabalhoManut::btnCancelarClick(QObject* sender)
+{
+    Descarta(postos());
+    TfrmPadraoManut::btnCancelarClick(sender);
+}
+
+void TfrmPostoTrabalhoManut::DoClose()
+{
+    // Esc and the close box cancel like "Cancelar".
+    if (ModalResult() != qv::ui::mrOk)
+        Descarta(postos());
+    TfrmPadraoManut::DoClose();
+}
+
+bool TfrmPostoTrabalhoManut::CriarPostoTrabalho(int pEmpCodigo, int& pPostCodigo)
+{
+    TfrmPostoTrabalhoManut frm;
+    TClientDataSet* ds = postos();
+    ds->Close();
+    ds->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(pEmpCodigo);
+    ds->Open();
+    ds->Append();
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(pEmpCodigo);
+    ds->FieldByName(QStringLiteral("POSCODIGO"))->SetAsInteger(0);
+    const bool ok = frm.ShowModal() == qv::ui::mrOk;
+    pPostCodigo = ok ? ds->FieldByName(QStringLiteral("POSCODIGO"))->AsInteger() : -1;
+    return ok;
+}
+
+// --- TfrmEmpCargoManut ----------------------------------------------------------------
+
+TfrmEmpCargoManut::TfrmEmpCargoManut(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmEmpCargoManut"));
+    SetCaption(QStringLiteral("Manutenção - Cargo"));
+    resize(460, 140);
+    TDataSource* fonte = dmArqAdmCadEmpresa->dsCargo;
+    Campos(fonte, 1).Campo({QStringLiteral("CGONOME"), QStringLiteral("Cargo")});
+    Campos(fonte).Monta();
+    if (Panel2->layout())
+        Panel2->layout()->setContentsMargins(10, 10, 10, 4);
+    edtCgoNome = Campos(fonte).Controle<qv::ui::TDBEdit>(QStringLiteral("CGONOME"));
+}
+
+void TfrmEmpCargoManut::btnGravarClick(QObject* sender)
+{
+    NormalizaEdits();
+    TClientDataSet* ds = cargos();
+    if (Editando(ds))
+        emit dmArqAdmCadEmpresa->dsCargo->updateData();
+    if (ds->FieldByName(QStringLiteral("CGONOME"))->AsString().trimmed().isEmpty()) {
+        MsgInformacao(QStringLiteral("Cargo Inválido"));
+        if (edtCgoNome)
+            edtCgoNome->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!Aplica(ds))
+        return;
+    TfrmPadraoManut::btnGravarClick(sender);
+}
+
+void TfrmEmpCargoManut::btnCancelarClick(QObject* sender)
+{
+    Descarta(cargos());
+    TfrmPadraoManut::btnCancelarClick(sender);
+}
+
+void TfrmEmpCargoManut::DoClose()
+{
+    if (ModalResult() != qv::ui::mrOk)
+        Descarta(cargos());
+    TfrmPadraoManut::DoClose();
+}
+
+// --- the tabs -----------------------------------------------------------------------------
+
+TClientePostos::TClientePostos(TfrmClienteCadastro* form) : QObject(form), form_(form)
+{
+    setObjectName(QStringLiteral("abaPostos"));
+    auto botoes = [](const AbaLista& aba, const char* inc, const char* alt, const char* exc, const char* assina, int tag) {
+        QList<qv::ui::TcxButton*> b{Botao(aba.pnlBotoes, inc, QStringLiteral("Novo"), tag),
+                                    Botao(aba.pnlBotoes, alt, QStringLiteral("Editar"), tag),
+                                    Botao(aba.pnlBotoes, exc, QStringLiteral("Excluir"), tag),
+                                    Botao(aba.pnlBotoes, assina, QStringLiteral("Assinatura"), 1)};
+        for (int i = 0; i < 3; ++i)
+            b[i]->setIcon(TfrmPadrao::imgPadrao16(i == 0 ? 0 : i + 1));
+        aba.botoes->insertWidget(0, b[3]);
+        for (int i = 0; i < 3; ++i)
+            aba.botoes->addWidget(b[i]);
+        return b;
+    };
+    auto liga = [this](qv::ui::TcxButton* b, void (TClientePostos::*h)(QObject*)) {
+        connect(b, &QPushButton::clicked, this, [this, b, h] { TfrmPadrao::Protegido([this, b, h] { (this->*h)(b); }); });
+    };
+
+    AbaLista p = MontaAbaLista(form, form->tsPostoTrabalho, "grdPostoTrabalho", dmArqAdmCadEmpresa->dsPostoTrabalho);
+    grdPostoTrabalho = p.grade;
+    grdPostoTrabalho->AddColumn(QStringLiteral("POSCODIGO"), QStringLiteral("Código"), 80);
+    grdPostoTrabalho->AddColumn(QStringLiteral("POSNOME"), QStringLiteral("Posto de Trabalho"), 600);
+    auto bp = botoes(p, "btnIncPostoTrabalho", "btnAltPostoTrabalho", "btnExcPostoTrabalho", "btnLerAssinaPostoTrabalho",
+                     3001005);
+    btnIncPostoTrabalho = bp[0];
+    btnAltPostoTrabalho = bp[1];
+    btnExcPostoTrabalho = bp[2];
+    btnLerAssinaPostoTrabalho = bp[3];
+    liga(btnIncPostoTrabalho, &TClientePostos::btnIncPostoTrabalhoClick);
+    liga(btnAltPostoTrabalho, &TClientePostos::btnAltPostoTrabalhoClick);
+    liga(btnExcPostoTrabalho, &TClientePostos::btnExcPostoTrabalhoClick);
+    connect(btnLerAssinaPostoTrabalho, &QPushButton::clicked, this, [] {
+        TfrmPadrao::Protegido([] {
+            if (TemLinhas(postos()))
+                MostraAssinatura(postos()->FieldByName(QStringLiteral("ASSINA"))->AsString());
+        });
+    });
+    AoMostrar(form, form->tsPostoTrabalho, p, [this] { tsPostoTrabalhoShow(); });
+
+    AbaLista c = MontaAbaLista(form, form->tsCargo, "grdCargo", dmArqAdmCadEmpresa->dsCargo);
+    grdCargo = c.grade;
+    grdCargo->AddColumn(QStringLiteral("CGOCODIGO"), QStringLiteral("Código"), 80);
+    grdCargo->AddColumn(QStringLiteral("CGONOME"), QStringLiteral("Cargo"), 500);
+    auto bc = botoes(c, "btnIncCargo", "btnAltCargo", "btnExcCargo", "btnLerAssinaCargos", 3001003);
+    btnIncCargo = bc[0];
+    btnAltCargo = bc[1];
+    btnExcCargo = bc[2];
+    btnLerAssinaCargos = bc[3];
+    liga(btnIncCargo, &TClientePostos::btnIncCargoClick);
+    liga(btnAltCargo, &TClientePostos::btnAltCargoClick);
+    liga(btnExcCargo, &TClientePostos::btnExcCargoClick);
+    connect(btnLerAssinaCargos, &QPushButton::clicked, this, [] {
+        TfrmPadrao::Protegido([] {
+            if (TemLinhas(cargos()))
+                MostraAssinatura(cargos()->FieldByName(QStringLiteral("ASSINA"))->AsString());
+        });
+    });
+    AoMostrar(form, form->tsCargo, c, [this] { tsCargoShow(); });
+}
+
+void TClientePostos::tsPostoTrabalhoShow()
+{
+    AbreDaEmpresa(postos());
+}
+
+void TClientePostos::btnIncPostoTrabalhoClick(QObject*)
+{
+    if (!form_->EmpresaGravada() || !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")}) ||
+        !form_->EmpresaAtiva(true))
+        return;
+    TClientDataSet* ds = postos();
+    if (!ds->Active())
+        AbreDaEmpresa(ds);
+    ds->Insert();
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(CodigoEmpresa());
+    ds->FieldByName(QStringLiteral("POSCODIGO"))->SetAsInteger(0);
+    TfrmPostoTrabalhoManut frm(form_);
+    frm.ShowModal();
+}
+
+void TClientePostos::btnAltPostoTrabalhoClick(QObject*)
+{
+    if (!form_->EmpresaAtiva(true))
+        return;
+    TClientDataSet* ds = postos();
+    if (!TemLinhas(ds)) {
+        MsgInformacao(QStringLiteral("Sem registro para Editar"));
+        return;
+    }
+    ds->Edit();
+    TfrmPostoTrabalhoManut frm(form_);
+    frm.ShowModal();
+}
+
+void TClientePostos::btnExcPostoTrabalhoClick(QObject*)
+{
+    if (!form_->EmpresaAtiva(true))
+        return;
+    TClientDataSet* ds = postos();
+    if (!TemLinhas(ds)) {
+        MsgInformacao(QStringLiteral("Sem registro para Excluir"));
+        return;
+    }
+    if (!MsgConfirma(QStringLiteral("Ao Excluir um Posto de Trabalho, poderá ocorrer problemas na visualização das Analise de "
+                                    "Riscos no Modulo Técnico, Confirma a Exclusão?")))
+        return;
+    ds->Delete();
+    // A deletion the server refused puts the post back in the list.
+    if (!Aplica(ds))
+        Descarta(ds);
+}
+
+void TClientePostos::tsCargoShow()
+{
+    AbreDaEmpresa(cargos());
+}
+
+void TClientePostos::btnIncCargoClick(QObject*)
+{
+    if (!form_->EmpresaGravada() || !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")}) ||
+        !form_->EmpresaAtiva())
+        return;
+    TClientDataSet* ds = cargos();
+    if (!ds->Active())
+        AbreDaEmpresa(ds);
+    ds->Insert();
+    ds->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(0);
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(CodigoEmpresa());
+    TfrmEmpCargoManut frm(nullptr);
+    frm.LightBox();
+}
+
+void TClientePostos::btnAltCargoClick(QObject*)
+{
+    if (!form_->EmpresaAtiva(true))
+        return;
+    TClientDataSet* ds = cargos();
+    // An empty list has no title to edit (editing it would start a new one
+    // without its company).
+    if (!TemLinhas(ds)) {
+        MsgInformacao(QStringLiteral("Sem registro para Editar"));
+        return;
+    }
+    ds->Edit();
+    TfrmEmpCargoManut frm(nullptr);
+    frm.LightBox();
+}
+
+void TClientePostos::btnExcCargoClick(QObject*)
+{
+    if (!form_->EmpresaAtiva(true))
+        return;
+    TClientDataSet* ds = cargos();
+    if (!TemLinhas(ds) || !MsgConfirma(QStringLiteral("Confirma a Exclusão do Cargo?")))
+        return;
+    ds->Delete();
+    if (!Aplica(ds))
+        Descarta(ds);
+}
+
+#include "moc_postostrabalho.cpp"

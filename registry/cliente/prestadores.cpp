@@ -1,0 +1,694 @@
+#include "registry/cliente/prestadores.h"
+
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/modulodados.h"
+#include "core/forms/painelcampos.h"
+#include "core/main/telas.h"
+#include "core/session/sessao.h"
+#include "core/util/assinatura.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/lightbox.h"
+#include "platform/ui/pagecontrol.h"
+#include "registry/cliente/abaslista.h"
+#include "registry/cliente/clientecadastro.h"
+#include "registry/empresa/ArqAdmCadEmpresa.h"
+#include "registry/profissional/pesquisas.h"
+
+#include <QDate>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using qv::data::TClientDataSet;
+using qv::data::TDataSource;
+using qv::ui::mrCancel;
+using qv::ui::mrOk;
+using namespace qv::registry::cliente;
+
+namespace {
+
+TClientDataSet* profissionais()
+{
+    return dmArqAdmCadEmpresa->cdsProfissional;
+}
+
+TClientDataSet* proExames()
+{
+    return dmArqAdmCadEmpresa->cdsEmpProExame;
+}
+
+TClientDataSet* pAtendimentos()
+{
+    return dmArqAdmCadEmpresa->cdsEmpPAtendimento;
+}
+
+TClientDataSet* consulta(const char* nome)
+{
+    return dmArqConsulta->DataSet(QLatin1String(nome));
+}
+
+QString texto(TClientDataSet* ds, const char* campo)
+{
+    return ds->FieldByName(QLatin1String(campo))->AsString().trimmed();
+}
+
+// The provider search; on OK with a provider chosen, its code and name go into
+// the row of `ds`. True when one was chosen.
+bool escolhePrestador(TClientDataSet* ds)
+{
+    TfrmPrestadorPesquisa frm;
+    const int r = frm.ShowModal();
+    TClientDataSet* p = consulta("cdsProfissional");
+    if (r != mrOk || !TemLinhas(p))
+        return false;
+    if (!Editando(ds))
+        ds->Edit();
+    ds->FieldByName(QStringLiteral("PROCODIGO"))->SetValue(p->FieldByName(QStringLiteral("PROCODIGO"))->Value());
+    ds->FieldByName(QStringLiteral("PRONOME"))->SetValue(p->FieldByName(QStringLiteral("PRONOME"))->Value());
+    return true;
+}
+
+// Runs `f` on Enter in a widget.
+class AoEnter : public QObject {
+public:
+    AoEnter(QWidget* alvo, std::function<void()> f) : QObject(alvo), f_(std::move(f)) { alvo->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k != Qt::Key_Return && k != Qt::Key_Enter)
+            return false;
+        TfrmPadrao::Protegido(f_);
+        return true;
+    }
+
+private:
+    std::function<void()> f_;
+};
+
+qv::ui::TDBEdit* edit(QWidget* dono, QGridLayout* g, const char* nome, TDataSource* fonte, const char* campo, int linha,
+                      int coluna, int ocupa = 1)
+{
+    auto* e = new qv::ui::TDBEdit(dono);
+    e->setObjectName(QLatin1String(nome));
+    e->SetDataSource(fonte);
+    e->SetDataField(QLatin1String(campo));
+    g->addWidget(e, linha, coluna, 1, ocupa);
+    return e;
+}
+
+qv::ui::TcxButton* botaoPesquisa(QWidget* dono, const char* nome)
+{
+    auto* b = Botao(dono, nome, QString(), 1);
+    b->setIcon(TfrmPadrao::imgPadrao16(1));
+    b->setMinimumWidth(32);
+    b->setMaximumWidth(36);
+    return b;
+}
+
+} // namespace
+
+// --- TfrmEmpProfissionalManut -------------------------------------------------------------
+
+TfrmEmpProfissionalManut::TfrmEmpProfissionalManut(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmEmpProfissionalManut"));
+    SetCaption(QStringLiteral("Manutenção - Profissional de Empresa"));
+    resize(520, 170);
+    TDataSource* fonte = dmArqAdmCadEmpresa->dsProfissional;
+    auto* lay = new QVBoxLayout(this);
+    auto* campos = new QWidget(this);
+    auto* g = new QGridLayout(campos);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->addWidget(new QLabel(QStringLiteral("Código"), campos), 0, 0, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Profissional"), campos), 0, 2);
+    edtProCodigo = edit(campos, g, "edtProCodigo", fonte, "PROCODIGO", 1, 0);
+    edtProCodigo->setMaximumWidth(90);
+    btnPesqProfissional = botaoPesquisa(campos, "btnPesqProfissional");
+    g->addWidget(btnPesqProfissional, 1, 1);
+    edtProNome = edit(campos, g, "edtProNome", fonte, "PRONOME", 1, 2);
+    edtProNome->setReadOnly(true);
+    chkExibeSite = new qv::ui::TDBCheckBox(QStringLiteral("Exibir no Portal WEB"), campos);
+    chkExibeSite->setObjectName(QStringLiteral("chkExibeSite"));
+    chkExibeSite->SetDataSource(fonte);
+    chkExibeSite->SetDataField(QStringLiteral("EPSEXIBESITE"));
+    chkExibeSite->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+    g->addWidget(chkExibeSite, 2, 0, 1, 3);
+    g->setColumnStretch(2, 1);
+    g->setRowStretch(3, 1);
+    lay->addWidget(campos, 1);
+    auto* pnl = PainelPadrao(this, "pnlBotoes");
+    auto* lb = new QHBoxLayout(pnl);
+    lb->setContentsMargins(0, 6, 0, 0);
+    lb->addStretch(1);
+    btnGravar = BotaoPadrao(pnl, "btnGravar", QStringLiteral("Gravar"), 1, QColor(0x2E, 0x7D, 0x32));
+    btnCancelar = BotaoPadrao(pnl, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    lb->addWidget(btnGravar);
+    lb->addWidget(btnCancelar);
+    lay->addWidget(pnl);
+    connect(btnPesqProfissional, &QPushButton::clicked, this,
+            [this] { Protegido([this] { btnPesqProfissionalClick(btnPesqProfissional); }); });
+    connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(btnGravar); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(btnCancelar); }); });
+    new AoEnter(edtProCodigo, [this] {
+        QChar k(13);
+        edtProCodigoKeyPress(edtProCodigo, k);
+    });
+}
+
+void TfrmEmpProfissionalManut::btnPesqProfissionalClick(QObject*)
+{
+    if (escolhePrestador(profissionais()))
+        chkExibeSite->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmEmpProfissionalManut::edtProCodigoKeyPress(QObject*, QChar& key)
+{
+    if (key != QChar(13))
+        return;
+    if (MsgConfirma(QStringLiteral("Deseja gravar os dados?"), QStringLiteral("Atenção")))
+        btnGravarClick(btnGravar);
+}
+
+void TfrmEmpProfissionalManut::btnGravarClick(QObject*)
+{
+    NormalizaEdits();
+    TClientDataSet* ds = profissionais();
+    if (Editando(ds))
+        emit dmArqAdmCadEmpresa->dsProfissional->updateData();
+    if (texto(ds, "PROCODIGO").isEmpty() || texto(ds, "PRONOME").isEmpty()) {
+        MsgInformacao(QStringLiteral("Profissional Inválido!"));
+        edtProCodigo->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // A link the server refused (the professional already linked) stays here.
+    if (!Aplica(ds))
+        return;
+    SetModalResult(mrOk);
+}
+
+void TfrmEmpProfissionalManut::btnCancelarClick(QObject*)
+{
+    Descarta(profissionais());
+    SetModalResult(mrCancel);
+}
+
+void TfrmEmpProfissionalManut::DoClose()
+{
+    if (ModalResult() != mrOk)
+        Descarta(profissionais());
+    TfrmPadrao::DoClose();
+}
+
+// --- TfrmEmpProExameManut -----------------------------------------------------------------
+
+TfrmEmpProExameManut::TfrmEmpProExameManut(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmEmpProExameManut"));
+    SetCaption(QStringLiteral("Manutenção - Exames do Prestador na Empresa"));
+    resize(560, 230);
+    TDataSource* fonte = dmArqAdmCadEmpresa->dsEmpProExame;
+    auto* g = new QGridLayout(Panel2);
+    g->setContentsMargins(10, 10, 10, 4);
+    g->addWidget(new QLabel(QStringLiteral("Prestador"), Panel2), 0, 0, 1, 2);
+    edtProNome = edit(Panel2, g, "edtProNome", fonte, "PRONOME", 1, 0);
+    edtProNome->setEnabled(false);
+    btnPesqProfissional = botaoPesquisa(Panel2, "btnPesqProfissional");
+    g->addWidget(btnPesqProfissional, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("Exame"), Panel2), 2, 0, 1, 2);
+    edtExaNome = edit(Panel2, g, "edtExaNome", fonte, "EXANOMECOMERCIAL", 3, 0);
+    edtExaNome->setEnabled(false);
+    btnPesqExame = botaoPesquisa(Panel2, "btnPesqExame");
+    g->addWidget(btnPesqExame, 3, 1);
+    auto* valores = new QWidget(Panel2);
+    auto* gv = new QGridLayout(valores);
+    gv->setContentsMargins(0, 0, 0, 0);
+    gv->addWidget(new QLabel(QStringLiteral("Valor"), valores), 0, 0);
+    gv->addWidget(new QLabel(QStringLiteral("Valor por funcionário"), valores), 0, 2);
+    edtExaValor = edit(valores, gv, "edtExaValor", fonte, "EXAVALOR", 1, 0);
+    chkCoordenador = new qv::ui::TDBCheckBox(QStringLiteral("Coordenador"), valores);
+    chkCoordenador->setObjectName(QStringLiteral("chkCoordenador"));
+    chkCoordenador->SetDataSource(fonte);
+    chkCoordenador->SetDataField(QStringLiteral("EPECOORDENADOR"));
+    chkCoordenador->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+    gv->addWidget(chkCoordenador, 1, 1);
+    edtValorFuncionario = edit(valores, gv, "edtValorFuncionario", fonte, "EPEVALORFUNCOORDENADOR", 1, 2);
+    g->addWidget(valores, 4, 0, 1, 2);
+    g->setRowStretch(5, 1);
+    g->setColumnStretch(0, 1);
+    connect(btnPesqProfissional, &QPushButton::clicked, this,
+            [this] { Protegido([this] { btnPesqProfissionalClick(btnPesqProfissional); }); });
+    connect(btnPesqExame, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqExameClick(btnPesqExame); }); });
+}
+
+void TfrmEmpProExameManut::btnPesqProfissionalClick(QObject*)
+{
+    if (escolhePrestador(proExames()))
+        btnPesqExame->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmEmpProExameManut::btnPesqExameClick(QObject*)
+{
+    TClientDataSet* ds = proExames();
+    if (texto(ds, "PRONOME").isEmpty()) {
+        MsgInformacao(QStringLiteral("Informe um Prestador antes de selecionar o exame"));
+        btnPesqProfissional->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    TfrmProExamePesquisa frm;
+    frm.pProCodigo = ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
+    const int r = frm.ShowModal();
+    TClientDataSet* x = consulta("cdsPesqProExame");
+    if (r != mrOk || !TemLinhas(x))
+        return;
+    if (!Editando(ds))
+        ds->Edit();
+    for (const char* c : {"EXACODIGO", "EXANOMECOMERCIAL", "EXANOMETECNICO"})
+        ds->FieldByName(QLatin1String(c))->SetValue(x->FieldByName(QLatin1String(c))->Value());
+    edtExaValor->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmEmpProExameManut::btnGravarClick(QObject* sender)
+{
+    NormalizaEdits();
+    TClientDataSet* ds = proExames();
+    if (Editando(ds))
+        emit dmArqAdmCadEmpresa->dsEmpProExame->updateData();
+    if (texto(ds, "PRONOME").isEmpty()) {
+        MsgInformacao(QStringLiteral("Informe um Prestador"));
+        btnPesqProfissional->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (texto(ds, "EXANOMECOMERCIAL").isEmpty()) {
+        MsgInformacao(QStringLiteral("Informe um Exame"));
+        btnPesqExame->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (ds->FieldByName(QStringLiteral("EXAVALOR"))->IsNull()) {
+        MsgInformacao(QStringLiteral("Informe um valor para o Exame"));
+        edtExaValor->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!Aplica(ds))
+        return;
+    TfrmPadraoManut::btnGravarClick(sender);
+}
+
+void TfrmEmpProExameManut::btnCancelarClick(QObject* sender)
+{
+    // Every pending change of the prices, not only this row's.
+    Descarta(proExames());
+    TfrmPadraoManut::btnCancelarClick(sender);
+}
+
+void TfrmEmpProExameManut::DoClose()
+{
+    if (ModalResult() != mrOk)
+        Descarta(proExames());
+    TfrmPadraoManut::DoClose();
+}
+
+// --- the pick lists --------------------------------------------------------------------------
+
+TfrmProExamePesquisa::TfrmProExamePesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
+{
+    setObjectName(QStringLiteral("frmProExamePesquisa"));
+    SetCaption(QStringLiteral("Pesquisa - Exames do Prestador"));
+    pnlTop->hide();
+    dsDados->SetDataSet(consulta("cdsPesqProExame"));
+    grdDados->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 400);
+}
+
+void TfrmProExamePesquisa::FormShow(QObject* sender)
+{
+    TfrmPadraoPesquisa::FormShow(sender);
+    TClientDataSet* ds = dsDados->DataSet();
+    ds->Close();
+    ds->Params().ParamByName(QStringLiteral("PROCODIGO")).SetValue(pProCodigo);
+    ds->Open();
+    ds->First();
+}
+
+TfrmPAtendimentoConsulta::TfrmPAtendimentoConsulta(QWidget* parent) : TfrmPadraoPesquisa(parent)
+{
+    setObjectName(QStringLiteral("frmPAtendimentoConsulta"));
+    SetCaption(QStringLiteral("Consulta - Posto de Atendimento"));
+    pnlTop->hide();
+    dsDados->SetDataSet(consulta("cdsPAtendimento"));
+    grdDados->AddColumn(QStringLiteral("PATNOME"), QStringLiteral("Posto de Atendimento"), 400);
+}
+
+// --- the tabs -----------------------------------------------------------------------------
+
+TClientePrestadores::TClientePrestadores(TfrmClienteCadastro* form) : QObject(form), form_(form)
+{
+    setObjectName(QStringLiteral("abaPrestadores"));
+    auto liga = [this](qv::ui::TcxButton* b, void (TClientePrestadores::*h)(QObject*)) {
+        connect(b, &QPushButton::clicked, this, [this, b, h] { TfrmPadrao::Protegido([this, b, h] { (this->*h)(b); }); });
+    };
+    auto botao = [](const AbaLista& aba, const char* nome, const QString& caption, int tag, int imagem) {
+        auto* b = Botao(aba.pnlBotoes, nome, caption, tag);
+        if (imagem >= 0)
+            b->setIcon(TfrmPadrao::imgPadrao16(imagem));
+        aba.botoes->addWidget(b);
+        return b;
+    };
+    auto assinatura = [](const AbaLista& aba, const char* nome, TClientDataSet* ds) {
+        auto* b = Botao(aba.pnlBotoes, nome, QStringLiteral("Assinatura"), 1);
+        aba.botoes->insertWidget(0, b);
+        QObject::connect(b, &QPushButton::clicked, b, [ds] {
+            TfrmPadrao::Protegido([ds] {
+                if (TemLinhas(ds))
+                    MostraAssinatura(ds->FieldByName(QStringLiteral("ASSINA"))->AsString());
+            });
+        });
+        return b;
+    };
+
+    // "Prestadores"
+    AbaLista p = MontaAbaLista(form, form->tsPrestadores, "grdPrestadores", dmArqAdmCadEmpresa->dsProfissional);
+    grdPrestadores = p.grade;
+    grdPrestadores->AddColumn(QStringLiteral("PROCODIGO"), QStringLiteral("Código"), 80);
+    grdPrestadores->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"), 500);
+    btnLerAssinaPrestadores = assinatura(p, "btnLerAssinaPrestadores", profissionais());
+    btnIncPrestador = botao(p, "btnIncPrestador", QStringLiteral("Novo"), 3001006, 0);
+    btnAltPrestador = botao(p, "btnAltPrestador", QStringLiteral("Editar"), 3001006, 2);
+    btnExcPrestador = botao(p, "btnExcPrestador", QStringLiteral("Excluir"), 3001006, 3);
+    liga(btnIncPrestador, &TClientePrestadores::btnIncPrestadorClick);
+    liga(btnAltPrestador, &TClientePrestadores::btnAltPrestadorClick);
+    liga(btnExcPrestador, &TClientePrestadores::btnExcPrestadorClick);
+    AoMostrar(form, form->tsPrestadores, p, [this] { tsPrestadoresShow(); });
+
+    // "Prestador <> Exame"
+    AbaLista x = MontaAbaLista(form, form->tsPrestadorExame, "grdExamePrestador", dmArqAdmCadEmpresa->dsEmpProExame);
+    grdExamePrestador = x.grade;
+    {
+        qv::ui::TGridColumn c;
+        c.FieldName = QStringLiteral("PRONOME");
+        c.Caption = QStringLiteral("Prestador");
+        c.Visible = false;
+        grdExamePrestador->AddColumn(c);
+    }
+    grdExamePrestador->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 320);
+    grdExamePrestador->AddColumn(QStringLiteral("EXAVALOR"), QStringLiteral("Valor Cliente"), 120);
+    grdExamePrestador->AddColumn(QStringLiteral("VALORTABELA"), QStringLiteral("Valor Tabela"), 120);
+    const int coordenador = grdExamePrestador->AddCheckColumn(QStringLiteral("EPECOORDENADOR"), QStringLiteral("Coordenador"),
+                                                              QStringLiteral("1"), QStringLiteral("0"));
+    grdExamePrestador->Column(coordenador).Width = 100;
+    grdExamePrestador->UpdateColumns();
+    grdExamePrestador->AddColumn(QStringLiteral("EPEVALORFUNCOORDENADOR"), QStringLiteral("Valor por Funcionário"), 150);
+    btnIncProExame = botao(x, "btnIncProExame", QStringLiteral("Novo"), 3001002, 0);
+    btnAltProExame = botao(x, "btnAltProExame", QStringLiteral("Editar"), 3001002, 2);
+    btnExcProExame = botao(x, "btnExcProExame", QStringLiteral("Excluir"), 3001002, 3);
+    liga(btnIncProExame, &TClientePrestadores::btnIncProExameClick);
+    liga(btnAltProExame, &TClientePrestadores::btnAltProExameClick);
+    liga(btnExcProExame, &TClientePrestadores::btnExcProExameClick);
+    AoMostrar(form, form->tsPrestadorExame, x, [this] { tsExamePrestadorShow(); });
+
+    // "Posto de Atendimento"
+    AbaLista a = MontaAbaLista(form, form->tsPAtendimento, "grdPAtendimento", dmArqAdmCadEmpresa->dsEmpPAtendimento);
+    grdPAtendimento = a.grade;
+    grdPAtendimento->AddColumn(QStringLiteral("PATCODIGO"), QStringLiteral("Código"), 80);
+    grdPAtendimento->AddColumn(QStringLiteral("PATNOME"), QStringLiteral("Posto"), 400);
+    btnLerAssinaPAtendimento = assinatura(a, "btnLerAssinaPAtendimento", pAtendimentos());
+    btnIncPAtendimento = botao(a, "btnIncPAtendimento", QStringLiteral("Novo"), 3001012, 0);
+    btnExcPAtendimento = botao(a, "btnExcPAtendimento", QStringLiteral("Excluir"), 3001012, 3);
+    liga(btnIncPAtendimento, &TClientePrestadores::btnIncPAtendimentoClick);
+    liga(btnExcPAtendimento, &TClientePrestadores::btnExcPAtendimentoClick);
+    AoMostrar(form, form->tsPAtendimento, a, [this] { tsPostoAtendimentoShow(); });
+
+    // "Atendimentos Externos"
+    AbaLista e = MontaAbaLista(form, form->tsAtendExternos, "grdAtendimentoExterno",
+                               dmArqConsulta->DataSource(QStringLiteral("dsAtendimentoExterno")));
+    grdAtendimentoExterno = e.grade;
+    grdAtendimentoExterno->AddColumn(QStringLiteral("EXTDATAREALIZACAO"), QStringLiteral("Data de realização"), 160);
+    grdAtendimentoExterno->AddColumn(QStringLiteral("EXTDATAVALIDADE"), QStringLiteral("Data de validade"), 160);
+    grdAtendimentoExterno->AddColumn(QStringLiteral("STATUS"), QStringLiteral("Status"), 120);
+    btnNovoAtendimento = botao(e, "btnIncAtendimentoExterno", QStringLiteral("Novo"), 3001002, 0);
+    btnEditarAtendimento = botao(e, "btnAltAtendimentoExterno", QStringLiteral("Editar"), 3001002, 2);
+    btnExcAtendimento = botao(e, "btnExcAtendimentoExterno", QStringLiteral("Excluir"), 3001002, 3);
+    liga(btnNovoAtendimento, &TClientePrestadores::btnNovoAtendimentoClick);
+    liga(btnEditarAtendimento, &TClientePrestadores::btnEditarAtendimentoClick);
+    liga(btnExcAtendimento, &TClientePrestadores::btnExcAtendimentoClick);
+    AoMostrar(form, form->tsAtendExternos, e, [this] { tsExternoShow(); });
+}
+
+// --- professionals of the company ---------------------------------------------------------
+
+void TClientePrestadores::tsPrestadoresShow()
+{
+    AbreDaEmpresa(profissionais());
+}
+
+void TClientePrestadores::btnIncPrestadorClick(QObject*)
+{
+    if (!form_->EmpresaGravada() || !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")}) ||
+        !form_->EmpresaAtiva())
+        return;
+    TClientDataSet* ds = profissionais();
+    if (!ds->Active())
+        AbreDaEmpresa(ds);
+    ds->Insert();
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(CodigoEmpresa());
+    ds->FieldByName(QStringLiteral("EPSEXIBESITE"))->SetAsInteger(0);
+    TfrmEmpProfissionalManut frm(nullptr);
+    frm.LightBox();
+}
+
+void TClientePrestadores::btnAltPrestadorClick(QObject*)
+{
+    if (!form_->EmpresaAtiva())
+        return;
+    TClientDataSet* ds = profissionais();
+    // An empty list has no link to edit (editing it would start a new one).
+    if (!TemLinhas(ds)) {
+        MsgInformacao(QStringLiteral("Sem registro para Editar"));
+        return;
+    }
+    ds->Edit();
+    TfrmEmpProfissionalManut frm(nullptr);
+    frm.LightBox();
+}
+
+void TClientePrestadores::btnExcPrestadorClick(QObject*)
+{
+    if (!form_->EmpresaAtiva(true))
+        return;
+    TClientDataSet* ds = profissionais();
+    if (!TemLinhas(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do profissional?")))
+        return;
+    ds->Delete();
+    if (!Aplica(ds))
+        Descarta(ds);
+}
+
+// --- provider exam prices -----------------------------------------------------------------
+
+void TClientePrestadores::tsExamePrestadorShow()
+{
+    AbreDaEmpresa(proExames());
+}
+
+void TClientePrestadores::btnIncProExameClick(QObject*)
+{
+    if (!form_->EmpresaGravada() || !form_->EmpresaAtiva())
+        return;
+    TClientDataSet* ds = proExames();
+    if (!ds->Active())
+        AbreDaEmpresa(ds);
+    ds->Append();
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(CodigoEmpresa());
+    TfrmEmpProExameManut frm(form_);
+    frm.ShowModal();
+}
+
+void TClientePrestadores::btnAltProExameClick(QObject*)
+{
+    if (!form_->EmpresaAtiva())
+        return;
+    TClientDataSet* ds = proExames();
+    if (!TemLinhas(ds)) {
+        MsgInformacao(QStringLiteral("Sem registo para Editar"));
+        return;
+    }
+    ds->Edit();
+    TfrmEmpProExameManut frm(form_);
+    frm.ShowModal();
+}
+
+void TClientePrestadores::btnExcProExameClick(QObject*)
+{
+    if (!form_->EmpresaAtiva(true))
+        return;
+    TClientDataSet* ds = proExames();
+    if (!TemLinhas(ds)) {
+        MsgInformacao(QStringLiteral("Sem registro para Excluir"));
+        return;
+    }
+    ds->Delete();
+    if (!Aplica(ds))
+        Descarta(ds);
+}
+
+// --- attendance posts of the company ---------------------------------------------------------
+
+void TClientePrestadores::tsPostoAtendimentoShow()
+{
+    AbreDaEmpresa(pAtendimentos());
+}
+
+QString TClientePrestadores::TextoErro(const std::exception& e)
+{
+    QString classe = QStringLiteral("Exception");
+    if (dynamic_cast<const qv::data::EReconcileError*>(&e))
+        classe = QStringLiteral("EReconcileError");
+    else if (dynamic_cast<const qv::data::EDatabaseError*>(&e))
+        classe = QStringLiteral("EDatabaseError");
+    QString texto = QStringLiteral(" Erro do Tipo ") + classe;
+    // What went wrong, too: the kind alone tells the user nothing to act on.
+    const auto* erro = dynamic_cast<const qv::sys::Error*>(&e);
+    const QString mensagem = erro ? erro->message() : QString::fromLocal8Bit(e.what());
+    if (!mensagem.trimmed().isEmpty())
+        texto += QStringLiteral("\r\n") + mensagem;
+    return texto;
+}
+
+void TClientePrestadores::btnIncPAtendimentoClick(QObject*)
+{
+    if (!form_->EmpresaGravada())
+        return;
+    try {
+        incluiPAtendimento();
+    } catch (const std::exception& e) {
+        const auto* erro = dynamic_cast<const qv::sys::Error*>(&e);
+        if (erro && erro->isAbort())
+            throw;
+        Descarta(pAtendimentos());
+        MensagemErro(TextoErro(e), QStringLiteral("Atenção"));
+    }
+}
+
+void TClientePrestadores::incluiPAtendimento()
+{
+    TClientDataSet* lista = consulta("cdsPAtendimento");
+    lista->Close();
+    lista->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
+    lista->Open();
+    int r = mrCancel;
+    {
+        TfrmPAtendimentoConsulta frm(nullptr);
+        r = frm.LightBox();
+    }
+    if (r != mrOk || !TemLinhas(lista))
+        return;
+    TClientDataSet* ds = pAtendimentos();
+    if (!ds->Active())
+        AbreDaEmpresa(ds);
+    const QVariant posto = lista->FieldByName(QStringLiteral("PATCODIGO"))->Value();
+    bool existe = false;
+    for (int i = 1; i <= ds->RecordCount() && !existe; ++i)
+        ds->ReadRow(i, [&] { existe = ds->FieldByName(QStringLiteral("PATCODIGO"))->Value() == posto; });
+    if (existe) {
+        MsgInformacao(QStringLiteral("Posto de Atendimento já cadastrado na Empresa. Verifique !"));
+        return;
+    }
+    ds->Insert();
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(CodigoEmpresa());
+    for (const char* c : {"PATCODIGO", "PATNOME", "PATATIVO"})
+        ds->FieldByName(QLatin1String(c))->SetValue(lista->FieldByName(QLatin1String(c))->Value());
+    if (!Aplica(ds))
+        Descarta(ds);
+}
+
+void TClientePrestadores::btnExcPAtendimentoClick(QObject*)
+{
+    TClientDataSet* ds = pAtendimentos();
+    if (!TemLinhas(ds) || !MsgConfirma(QStringLiteral("Deseja Excluir o Posto de Atendimento da Empresa?")))
+        return;
+    ds->Delete();
+    if (!Aplica(ds))
+        Descarta(ds);
+}
+
+// --- external attendances -----------------------------------------------------------------
+
+void TClientePrestadores::tsExternoShow()
+{
+    AbreDaEmpresa(consulta("cdsAtendimentoExterno"));
+}
+
+namespace {
+
+// The external-attendance dialog of the medicine subsystem, by name: the dates
+// it proposes and the company in, the dataset applied by the dialog itself.
+void atendimentoExterno(const QDate& realizacao, const QDate& validade, bool edicao)
+{
+    TClientDataSet* ds = consulta("cdsAtendimentoExterno");
+    QVariantMap v{{QStringLiteral("EMPCODIGO"), CodigoEmpresa()},
+                  {QStringLiteral("EXTDATAREALIZACAO"), realizacao},
+                  {QStringLiteral("EXTDATAVALIDADE"), validade},
+                  {QStringLiteral("EDICAO"), edicao}};
+    qv::core::ChamaRotina(QStringLiteral("TfrmAtendimentoExterno"), v);
+    // Whatever the dialog left unsaved is not kept.
+    if (Editando(ds))
+        ds->Cancel();
+}
+
+} // namespace
+
+void TClientePrestadores::btnNovoAtendimentoClick(QObject*)
+{
+    const QDate hoje = QDate::currentDate();
+    atendimentoExterno(hoje, hoje.addDays(365), false);
+}
+
+void TClientePrestadores::btnEditarAtendimentoClick(QObject*)
+{
+    TClientDataSet* ds = consulta("cdsAtendimentoExterno");
+    if (!TemLinhas(ds)) {
+        MsgInformacao(QStringLiteral("Sem registro para Editar"));
+        return;
+    }
+    ds->Edit();
+    atendimentoExterno(ds->FieldByName(QStringLiteral("EXTDATAREALIZACAO"))->AsDate(),
+                       ds->FieldByName(QStringLiteral("EXTDATAVALIDADE"))->AsDate(), true);
+}
+
+void TClientePrestadores::btnExcAtendimentoClick(QObject*)
+{
+    TClientDataSet* ds = consulta("cdsAtendimentoExterno");
+    // Nothing to ask about on an empty list.
+    if (!TemLinhas(ds)) {
+        MsgInformacao(QStringLiteral("Sem registro para Excluir"));
+        return;
+    }
+    if (!MsgConfirma(QStringLiteral("Deseja excluir o atendimento externo?")))
+        return;
+    ds->Delete();
+    // The query module shows no refusal of its own: the server's text is shown
+    // here, and the attendance comes back to the list.
+    auto anterior = ds->OnReconcileError;
+    if (!anterior)
+        ds->OnReconcileError = &TModuloDados::DataSetReconcileError;
+    bool ok = false;
+    try {
+        ok = Aplica(ds);
+    } catch (...) {
+        ds->OnReconcileError = anterior;
+        Descarta(ds);
+        throw;
+    }
+    ds->OnReconcileError = anterior;
+    if (!ok)
+        Descarta(ds);
+}
+
+#include "moc_prestadores.cpp"

@@ -1,0 +1,265 @@
+#include "registry/importacao/importacaoexame.h"
+
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/util/arquivos.h"
+#include "core/util/texto.h"
+#include "platform/sys/error.h"
+#include "platform/ui/lightbox.h"
+#include "registry/importacao/ArqImportacao.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace qv::registry::importacao;
+using qv::data::TClientDataSet;
+
+namespace exame {
+
+namespace {
+
+QString c(const char* s) { return QString::fromUtf8(s); }
+
+const char* const kColunas[] = {"CPF", "RG", "Funcionário", "Tipo de Exame", "Exames Realizados", "Data", "Resultado",
+                                "CNPJ", "CNPJ Prestador", "Sexo", "Nascimento", "Observação"};
+
+class Pulada : public std::runtime_error {
+public:
+    explicit Pulada(const QString& linha) : std::runtime_error("linha pulada"), texto(linha) {}
+    QString texto;
+};
+
+void define(qv::data::TField* f, const QString& v)
+{
+    if (v.isEmpty())
+        f->Clear();
+    else
+        f->SetAsString(v);
+}
+
+// Finds the employee of the company: the first try by CPF (or RG when there is no
+// CPF), the second with the two cells swapped. 0 when nobody.
+int achaFuncionario(int empresa, const QString& cpf, const QString& rg)
+{
+    TClientDataSet* q = dmArqConsulta->DataSet(QStringLiteral("cdsPesqFunImportacao"));
+    auto procura = [&](int tp, const QVariant& funCpf, const QVariant& funRg) {
+        Reabre(q, {{QStringLiteral("EMPCODIGO"), empresa},
+                   {QStringLiteral("TP"), tp},
+                   {QStringLiteral("TP1"), 2},
+                   {QStringLiteral("FUNCPF"), funCpf},
+                   {QStringLiteral("FUNRG"), funRg},
+                   {QStringLiteral("FUNNOME"), QVariant()}});
+        return q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+    };
+    const QString rgLimpo = RemoveMascara(rg).trimmed().left(12);
+    int achado = !cpf.isEmpty() ? procura(2, Digitos(cpf), QVariant()) : procura(1, QVariant(), rgLimpo);
+    if (achado > 0)
+        return achado;
+    if (!cpf.isEmpty() && !rg.isEmpty())
+        achado = procura(3, Digitos(rg), Digitos(cpf));
+    else if (!rg.isEmpty())
+        achado = procura(2, Digitos(rg), QVariant());
+    else
+        achado = procura(1, QVariant(), Digitos(cpf));
+    return achado;
+}
+
+} // namespace
+
+int TImportacaoFuncionario::CodigoTipoExame(const QString& texto)
+{
+    const QString t = texto.trimmed().toUpper();
+    const char* const nomes[] = {"Admissional", "Periódico", "Demissional", "Mudança de Função", "Retorno ao Trabalho"};
+    for (int i = 0; i < 5; ++i)
+        if (t == c(nomes[i]).toUpper())
+            return i + 1;
+    return -1;
+}
+
+QStringList TImportacaoFuncionario::Colunas()
+{
+    QStringList r;
+    for (const char* n : kColunas)
+        r << c(n);
+    return r;
+}
+
+bool TImportacaoFuncionario::ImportarPlanilha(int pUsuCodigo, int pCliCodigo, int pNucCodigo, int pEmpCodigo,
+                                              const QString& pCaminhoPlanilha, QString& pRetorno, QString& pCaminhoLog,
+                                              int pProCodigo, const Acompanhamento& acompanhamento)
+{
+    if (!QFileInfo(pCaminhoPlanilha).isFile())
+        throw qv::sys::Error(QStringLiteral("Problemas para localizar o Arquivo."));
+    FormatoDataCurta formato(QStringLiteral("dd/MM/yyyy"));
+    RelogioServidorImportacao relogio;
+    qv::ui::TBusyCursor cursor;
+    LogImportacao log;
+    bool resultado = true;
+    TClientDataSet* funcionario = dmArqImportacao->cdsFuncionario;
+    TClientDataSet* clinicos = dmArqImportacao->cdsExaClinico;
+    TClientDataSet* complementares = dmArqImportacao->cdsExaComplementar;
+    try {
+        PlanilhaImportacao p;
+        p.Carrega(pCaminhoPlanilha);
+        p.MapeiaCabecalho(Colunas(), ModoCabecalho::AparadoMaiusculas);
+        if (!p.Tem(QStringLiteral("CPF")) && !p.Tem(QStringLiteral("RG")))
+            throw qv::sys::Error(QStringLiteral("Campo RG ou CPF deve estar na planilha."));
+        if (!p.Tem(QStringLiteral("Tipo de Exame")))
+            throw qv::sys::Error(QStringLiteral("Campo \"Tipo de Exame\" deve estar a planilha."));
+        if (!p.Tem(QStringLiteral("Exames Realizados")))
+            throw qv::sys::Error(QStringLiteral("Campo \"Exames Realizados\" deve estar na planilha."));
+        if (!p.Tem(QStringLiteral("Data")))
+            throw qv::sys::Error(QStringLiteral("Campo Data deve estar na planilha."));
+        if (!p.Tem(QStringLiteral("Resultado")))
+            throw qv::sys::Error(QStringLiteral("Campo Resultado deve estar na planilha."));
+
+        TClientDataSet* catalogo = dmArqCadastroGeral->cdsExame;
+        Reabre(catalogo, {{QStringLiteral("CLICODIGO"), pCliCodigo},
+                          {QStringLiteral("NUCCODIGO"), pNucCodigo},
+                          {QStringLiteral("TIPOPARAMETRO"), 2},
+                          {QStringLiteral("EXANOMECOMERCIAL"), QString()}});
+
+        const int total = p.Linhas();
+        acompanhamento.Informa(QStringLiteral("Inicializando importação"), 1, total);
+        for (int n = 1; n < total; ++n) {
+            if (acompanhamento.Cancelado()) {
+                log.Adiciona(LinhaCancelamento(n));
+                pRetorno = TextoCancelamento();
+                resultado = false;
+                break;
+            }
+            const QString linha = QString::number(n);
+            try {
+                const QString cpf = p.LerCelula(QStringLiteral("CPF"), n);
+                const QString rg = p.LerCelula(QStringLiteral("RG"), n);
+                const QString exames = p.LerCelula(QStringLiteral("Exames Realizados"), n);
+                const QString textoData = p.LerCelula(QStringLiteral("Data"), n);
+                const QString resultadoExame = p.LerCelula(QStringLiteral("Resultado"), n);
+                const QString tipo = p.LerCelula(QStringLiteral("Tipo de Exame"), n);
+                if (cpf.isEmpty() && rg.isEmpty())
+                    throw Pulada(QStringLiteral("Linha ") + linha + QStringLiteral(" não tem CPF/RG válido."));
+                if (exames.isEmpty())
+                    throw Pulada(QStringLiteral("Linha ") + linha + QStringLiteral(" não Exames válido."));
+                if (textoData.isEmpty())
+                    throw Pulada(QStringLiteral("Linha ") + linha + QStringLiteral(" não Data válida."));
+                if (resultadoExame.isEmpty())
+                    throw Pulada(QStringLiteral("Linha ") + linha + QStringLiteral(" não Resultado válida."));
+                if (tipo.isEmpty())
+                    throw Pulada(QStringLiteral("Linha ") + linha + QStringLiteral(" não \"Tipo de Exame\" válida."));
+                const QString cnpj = p.LerCelula(QStringLiteral("CNPJ"), n);
+                if (!cnpj.isEmpty()) {
+                    TClientDataSet* emp = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
+                    Reabre(emp, {{QStringLiteral("NUCCODIGO"), pNucCodigo},
+                                 {QStringLiteral("TIPOPARAMETRO"), 4},
+                                 {QStringLiteral("EMPCNPJ"), RemoveMascara(cnpj)},
+                                 {QStringLiteral("USUCODIGO"), pUsuCodigo}});
+                    if (!emp->Locate(QStringLiteral("EMPCNPJ"), RemoveMascara(cnpj)))
+                        throw Pulada(QStringLiteral("Não foi encontrada nenhuma empresa com o CNPJ \"") + cnpj + QLatin1Char('"'));
+                }
+                const int codigo = achaFuncionario(pEmpCodigo, cpf, rg);
+                Reabre(funcionario, {{QStringLiteral("FUNCODIGO"), codigo > 0 ? codigo : -5},
+                                     {QStringLiteral("FEADATA"), QDateTime(QDate::currentDate(), QTime())}});
+                if (funcionario->IsEmpty())
+                    throw Pulada(QStringLiteral("Funcionário da linha ") + linha + QStringLiteral(" não encontrado"));
+
+                QString lista = exames.toUpper();
+                lista.replace(QStringLiteral(" E "), QStringLiteral(","));
+                const QStringList itens = lista.split(QLatin1Char(','));
+                const int tipoExame = CodigoTipoExame(NomeProprio(tipo));
+                const int codigoResultado = resultadoExame.startsWith(QLatin1Char('I')) ? 1 : 2;
+                const QString observacao = p.LerCelula(QStringLiteral("Observação"), n);
+                for (const QString& item : itens) {
+                    QDateTime data = p.LerData(QStringLiteral("Data"), n);
+                    if (!data.isValid())
+                        throw qv::sys::Error(QStringLiteral("'%1' não é uma data válida").arg(textoData));
+                    data = QDateTime(data.date(), QTime());
+                    if (!catalogo->Locate(QStringLiteral("EXANOMECOMERCIAL"), item.trimmed(), qv::data::loCaseInsensitive)) {
+                        log.Adiciona(QStringLiteral("Exame ") + item + QStringLiteral(" da Linha ") + linha + QStringLiteral(" não localizado."));
+                        continue;
+                    }
+                    const int exacodigo = catalogo->FieldByName(QStringLiteral("EXACODIGO"))->AsInteger();
+                    QString nomeItem = item;
+                    nomeItem.replace(QChar(0x00CD), QLatin1Char('I'));   // Í
+                    if (nomeItem == QLatin1String("CLINICO")) {
+                        bool existe = false;
+                        for (clinicos->First(); !clinicos->Eof(); clinicos->Next())
+                            if (clinicos->FieldByName(QStringLiteral("FEADATA"))->AsDateTime().date() == data.date()) {
+                                existe = true;
+                                break;
+                            }
+                        if (existe)
+                            continue;
+                        funcionario->Edit();
+                        clinicos->Append();
+                        clinicos->FieldByName(QStringLiteral("FEACODIGO"))->SetAsInteger(0);
+                        clinicos->FieldByName(QStringLiteral("FEATIPOEXAME"))->SetAsInteger(tipoExame);
+                        clinicos->FieldByName(QStringLiteral("FEADATA"))->SetAsDateTime(data);
+                        clinicos->FieldByName(QStringLiteral("FEADATAREALIZADO"))->SetAsDateTime(data);
+                        if (pProCodigo > 0)
+                            clinicos->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(pProCodigo);
+                        clinicos->FieldByName(QStringLiteral("FEARESULTADO"))->SetAsInteger(codigoResultado);
+                        define(clinicos->FieldByName(QStringLiteral("FEAANAMNESE")), observacao);
+                        clinicos->Post();
+                    } else {
+                        bool existe = false;
+                        for (complementares->First(); !complementares->Eof(); complementares->Next())
+                            if (complementares->FieldByName(QStringLiteral("FEADTENCAMINHADO"))->AsDateTime().date() == data.date()
+                                && complementares->FieldByName(QStringLiteral("EXACODIGO"))->AsInteger() == exacodigo) {
+                                existe = true;
+                                break;
+                            }
+                        if (existe)
+                            continue;
+                        funcionario->Edit();
+                        complementares->Append();
+                        complementares->FieldByName(QStringLiteral("FEACODIGO"))->SetAsInteger(0);
+                        complementares->FieldByName(QStringLiteral("FEATIPOEXAME"))->SetAsInteger(tipoExame);
+                        complementares->FieldByName(QStringLiteral("EXACODIGO"))->SetAsInteger(exacodigo);
+                        complementares->FieldByName(QStringLiteral("FEADTENCAMINHADO"))->SetAsDateTime(data);
+                        complementares->FieldByName(QStringLiteral("FEADTREALIZADO"))->SetAsDateTime(data);
+                        if (pProCodigo > 0)
+                            complementares->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(pProCodigo);
+                        complementares->FieldByName(QStringLiteral("FEARESULTADO"))->SetAsInteger(codigoResultado);
+                        complementares->FieldByName(QStringLiteral("FEAREALIZADO"))->SetAsInteger(1);
+                        define(complementares->FieldByName(QStringLiteral("FEAOBSERVACAO")), observacao);
+                        complementares->Post();
+                    }
+                    funcionario->Post();
+                    Aplica(funcionario);
+                }
+            } catch (const Pulada& pulada) {
+                log.Adiciona(pulada.texto);
+            }
+            acompanhamento.Informa(QStringLiteral("Importando exames da linha %1").arg(n), n, total - 1);
+        }
+    } catch (const qv::sys::Error& e) {
+        if (e.isAbort())
+            throw;
+        for (TClientDataSet* ds : {clinicos, complementares, funcionario})
+            if (ds->Active() && ds->State() != qv::data::DataSetState::Browse)
+                ds->Cancel();
+        resultado = false;
+        log.Adiciona(e.message());
+        if (log.Linhas().size() <= 5) {
+            pRetorno = log.Texto();
+            log.Limpa();
+        } else {
+            pRetorno.clear();
+        }
+    } catch (const std::exception& e) {
+        resultado = false;
+        log.Adiciona(QString::fromUtf8(e.what()));
+        if (log.Linhas().size() <= 5) {
+            pRetorno = log.Texto();
+            log.Limpa();
+        }
+    }
+    if (!log.Vazio()) {
+        const QString caminho = QDir(PastaTemporaria()).filePath(QStringLiteral("LogImportaExame.txt"));
+        log.Salva(caminho);
+        pCaminhoLog = caminho;
+    }
+    return resultado;
+}
+
+} // namespace exame

@@ -1,0 +1,638 @@
+#include "registry/importacao/importacaofuncionario.h"
+
+#include "core/datamodules/ArqConsulta.h"
+#include "core/remote/proxies.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/session/sessao.h"
+#include "core/util/texto.h"
+#include "platform/sys/error.h"
+#include "platform/ui/lightbox.h"
+#include "registry/empresa/ArqAdmCadEmpresa.h"
+#include "registry/importacao/ArqImportacao.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+using namespace qv::registry::importacao;
+using qv::data::TClientDataSet;
+using qv::data::TField;
+
+namespace {
+
+const char* const kColunas[] = {
+    "Empresa Cnpj", "Chapa", "Cpf", "RG", "Nome", "Estado Civil", "Admissão", "Situação", "Nascimento", "Sexo",
+    "Pis", "CTPS Número", "CTPS Série", "Seção", "Setor", "GHE", "Código do Setor Esocial",
+    "Cod. Locação Tributria", "Cargo", "Função", "Descrição da Função", "CBO", "Posto Cnpj", "Posto Nome",
+    "Posto Endereço", "Posto Número", "Posto Cidade", "Posto Cep", "Posto Estado", "Data Início", "Matricula",
+    "Demissão",
+};
+
+QString c(const char* s) { return QString::fromUtf8(s); }
+
+void define(TField* f, const QString& valor)
+{
+    if (!f)
+        return;
+    if (valor.isEmpty())
+        f->Clear();
+    else
+        f->SetAsString(f->Size() > 0 && (f->DataType() == qv::data::FieldType::String) ? valor.left(f->Size()) : valor);
+}
+
+void defineData(TField* f, const QDateTime& d)
+{
+    if (!d.isValid())
+        f->Clear();
+    else
+        f->SetAsDateTime(d);
+}
+
+// What one import has already found or created, so that the rows of one
+// company, post and sector do not ask the server again.
+struct Empresa {
+    int codigo = 0;
+    int nucleo = 0;   // 0 when found through a post
+    QString nome;
+    QHash<QString, QVariant> linha;   // the lookup's company row (empty when found through a post)
+};
+struct Funcao {
+    int fco = 0, cgo = 0, ghe = 0;
+    QString descricao;
+};
+struct Memoria {
+    QHash<QString, Empresa> empresas;   // by CNPJ digits (+ post CNPJ and name when found through one)
+    QHash<QString, int> postos;         // company|cnpj|name
+    QHash<QString, int> analises;       // company|post
+    QHash<QString, int> setores;        // analysis|NAME
+    QHash<QString, int> ghes;           // sector|NAME
+    QHash<QString, Funcao> funcoes;     // sector|group|name
+    QHash<QString, int> cargos;         // company|name
+    QHash<QString, int> estados;        // DESCRIPTION -> code
+    QHash<int, QHash<QString, int>> funcionarios;   // company -> CPF -> employee
+    bool linhaNova = false;             // cdsFuncionario holds rows this import added
+};
+
+class Importacao {
+public:
+    Importacao(const PlanilhaImportacao& p, LogImportacao& log, bool direito) : p_(p), log_(log), direito_(direito) {}
+
+    void Linha(int i);
+    QString NomeAtual() const { return nomeAtual_; }
+    void CarregaEstados();
+
+private:
+    QString celula(const char* nome, int i) const { return p_.LerCelula(c(nome), i); }
+    bool tem(const char* nome) const { return p_.Tem(c(nome)); }
+    Empresa empresa(int i);
+    int posto(int i, const Empresa& e);
+    int analise(int i, const Empresa& e, int posto);
+    int setor(int i, int analise, int empresa);
+    int ghe(int i, int setor);
+    Funcao funcao(int i, int setor, int ghe, int empresa);
+    int cargo(const QString& nome, int empresa);
+    int funcionario(int i, const Empresa& e);
+    void historico(int empresa, int analise, int setor, int funcionario, const Funcao& f, const QString& nomeFuncao);
+
+    const PlanilhaImportacao& p_;
+    LogImportacao& log_;
+    bool direito_;
+    Memoria m_;
+    QString nomeAtual_;   // the employee row's name after the last row
+};
+
+QString vazio(int linha, const char* campo)
+{
+    return QStringLiteral("O registro da planilha da linha %1 está com o campo %2 vazio.").arg(linha).arg(c(campo));
+}
+
+void Importacao::CarregaEstados()
+{
+    TClientDataSet* estados = dmArqConsulta->DataSet(QStringLiteral("cdsEstadoCivil"));
+    estados->Close();
+    estados->Open();
+    m_.estados.clear();
+    for (estados->First(); !estados->Eof(); estados->Next())
+        m_.estados.insert(estados->FieldByName(QStringLiteral("ESTDESCRICAO"))->AsString().trimmed().toUpper(),
+                          estados->FieldByName(QStringLiteral("ESTCODIGO"))->AsInteger());
+}
+
+Empresa Importacao::empresa(int i)
+{
+    const QString cnpj = Digitos(celula("Empresa Cnpj", i));
+    const QString postoCnpj = RemoveMascara(celula("Posto Cnpj", i));
+    const QString postoNome = celula("Posto Nome", i);
+    auto achada = m_.empresas.constFind(cnpj);
+    if (achada != m_.empresas.constEnd())
+        return *achada;
+    const QString chavePosto = cnpj + QLatin1Char('|') + postoCnpj + QLatin1Char('|') + postoNome.toUpper();
+    achada = m_.empresas.constFind(chavePosto);
+    if (achada != m_.empresas.constEnd())
+        return *achada;
+
+    TClientDataSet* emp = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
+    Reabre(emp, {{QStringLiteral("NUCCODIGO"), Sessao.NucCodigo},
+                 {QStringLiteral("TIPOPARAMETRO"), 4},
+                 {QStringLiteral("TIPOPARAMETRO2"), 2},
+                 {QStringLiteral("EMPCNPJ"), cnpj},
+                 {QStringLiteral("USUCODIGO"), Sessao.UsuCodigo},
+                 {QStringLiteral("CLICODIGO"), Sessao.CliCodigo}});
+    Empresa e;
+    // The provider matches the start of the number: the company is the one whose
+    // CNPJ is the row's.
+    if (emp->Locate(QStringLiteral("EMPCNPJ"), cnpj)) {
+        e.codigo = emp->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+        e.nucleo = emp->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger();
+        e.nome = emp->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString();
+        for (int f = 0; f < emp->FieldCount(); ++f)
+            e.linha.insert(emp->Field(f)->FieldName().toUpper(), emp->Field(f)->Value());
+        m_.empresas.insert(cnpj, e);
+        return e;
+    }
+    // Through a post of the customer's companies: only a post named by its CNPJ
+    // and its name, so that a common name ("Matriz") picks no stranger's company.
+    TClientDataSet* postos = dmArqConsulta->DataSet(QStringLiteral("cdsPostoTrabalho"));
+    bool achou = false;
+    if (!postoCnpj.isEmpty() && !postoNome.isEmpty()) {
+        Reabre(postos, {{QStringLiteral("TP"), 3},
+                        {QStringLiteral("EMPCODIGO"), QVariant()},
+                        {QStringLiteral("NUCCODIGO"), QVariant()},
+                        {QStringLiteral("CNPJ"), postoCnpj},
+                        {QStringLiteral("POSNOME"), postoNome}});
+        achou = postos->Locate(QStringLiteral("POSNOME"), postoNome, qv::data::loCaseInsensitive);
+    }
+    if (!achou)
+        throw qv::sys::Error(QStringLiteral("O registro da planilha da linha %1 está com o campo inválido. Empresa não encontrada.").arg(i));
+    e.codigo = postos->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+    e.nome = postos->FieldByName(QStringLiteral("POSNOME"))->AsString();
+    m_.empresas.insert(chavePosto, e);
+    return e;
+}
+
+int Importacao::posto(int i, const Empresa& e)
+{
+    QString nome = celula("Posto Nome", i);
+    if (nome.isEmpty())
+        nome = QStringLiteral("Matriz");
+    const QString cnpj = RemoveMascara(celula("Posto Cnpj", i));
+    const QString chave = QString::number(e.codigo) + QLatin1Char('|') + cnpj + QLatin1Char('|') + nome.toUpper();
+    if (auto it = m_.postos.constFind(chave); it != m_.postos.constEnd())
+        return *it;
+    TClientDataSet* q = dmArqConsulta->DataSet(QStringLiteral("cdsPostoTrabalho"));
+    Reabre(q, {{QStringLiteral("TP"), 3},
+               {QStringLiteral("EMPCODIGO"), e.codigo},
+               {QStringLiteral("NUCCODIGO"), e.nucleo},
+               {QStringLiteral("CNPJ"), cnpj.isEmpty() ? QVariant() : QVariant(cnpj)},
+               {QStringLiteral("POSNOME"), nome}});
+    int codigo = 0;
+    if (q->Locate(QStringLiteral("POSNOME"), nome, qv::data::loCaseInsensitive)) {
+        codigo = q->FieldByName(QStringLiteral("POSCODIGO"))->AsInteger();
+    } else {
+        TClientDataSet* pt = dmArqAdmCadEmpresa->cdsPostoTrabalho;
+        Reabre(pt, {{QStringLiteral("EMPCODIGO"), e.codigo}});
+        pt->Append();
+        pt->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(e.codigo);
+        pt->FieldByName(QStringLiteral("POSCODIGO"))->SetAsInteger(-1);
+        define(pt->FieldByName(QStringLiteral("POSNOME")), nome);
+        define(pt->FieldByName(QStringLiteral("POSCNPJ")), cnpj);
+        define(pt->FieldByName(QStringLiteral("POSCEP")), Digitos(celula("Posto Cep", i)));
+        define(pt->FieldByName(QStringLiteral("POSENDERECO")), celula("Posto Endereço", i));
+        define(pt->FieldByName(QStringLiteral("POSENDNUMERO")), celula("Posto Número", i));
+        define(pt->FieldByName(QStringLiteral("POSCIDADE")), celula("Posto Cidade", i));
+        define(pt->FieldByName(QStringLiteral("POSESTADO")), celula("Posto Estado", i));
+        define(pt->FieldByName(QStringLiteral("POSCODLOTACAO")), celula("Cod. Locação Tributria", i));
+        pt->Post();
+        Aplica(pt);
+        codigo = pt->FieldByName(QStringLiteral("POSCODIGO"))->AsInteger();
+    }
+    m_.postos.insert(chave, codigo);
+    return codigo;
+}
+
+int Importacao::analise(int i, const Empresa& e, int posto)
+{
+    const QString chave = QString::number(e.codigo) + QLatin1Char('|') + QString::number(posto);
+    if (auto it = m_.analises.constFind(chave); it != m_.analises.constEnd())
+        return *it;
+    TClientDataSet* a = dmArqImportacao->cdsAnaliseRisco;
+    Reabre(a, {{QStringLiteral("EMPCODIGO"), e.codigo}, {QStringLiteral("TP1"), 4}, {QStringLiteral("POSCODIGO"), posto}});
+    int codigo = 0;
+    if (!a->IsEmpty()) {
+        a->First();
+        codigo = a->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger();
+    } else if (tem("Posto Nome")) {
+        const QString nomePosto = celula("Posto Nome", i);
+        const QString nome = nomePosto.isEmpty() ? e.linha.value(QStringLiteral("EMPRAZAOSOCIAL")).toString() : nomePosto;
+        a->Append();
+        a->FieldByName(QStringLiteral("ANACODIGO"))->SetAsInteger(0);
+        a->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(e.codigo);
+        a->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(e.nucleo);
+        a->FieldByName(QStringLiteral("POSCODIGO"))->SetAsInteger(posto);
+        define(a->FieldByName(QStringLiteral("POSNOME")), nome);
+        define(a->FieldByName(QStringLiteral("ANARAZAOSOCIAL")), nome);
+        const struct { const char* ana; const char* emp; } copias[] = {
+            {"ANAENDCEP", "EMPENDCEPLOC"},         {"ANAENDTIPO", "EMPENDTIPOLOC"},     {"ANAENDERECO", "EMPENDLOC"},
+            {"ANAENDNUMERO", "EMPENDNUMEROLOC"},   {"ANAENDCOMPLEMENTO", "EMPENDCOMPLOC"}, {"ANAENDBAIRRO", "EMPENDBAIRROLOC"},
+            {"ANAENDCIDADE", "EMPENDCIDADELOC"},   {"ANAENDESTADO", "EMPENDESTADOLOC"}, {"ANAGRAURISCO", "EMPGRAURISCO"},
+            {"CNACODIGO", "CNACODIGO"},            {"ANATIPOFONE", "EMPTIPOFONE"},      {"ANADDD", "EMPDDD"},
+            {"ANATELEFONE", "EMPTELEFONE"},
+        };
+        for (const auto& cp : copias) {
+            const QVariant v = e.linha.value(QLatin1String(cp.emp));
+            if (v.isNull())
+                a->FieldByName(QLatin1String(cp.ana))->Clear();
+            else
+                a->FieldByName(QLatin1String(cp.ana))->SetValue(v);
+        }
+        a->Post();
+        Aplica(a);
+        codigo = a->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger();
+    }
+    m_.analises.insert(chave, codigo);
+    return codigo;
+}
+
+int Importacao::setor(int i, int analise, int empresa)
+{
+    QString nome = celula("Setor", i);
+    if (nome.isEmpty())
+        nome = QStringLiteral("Geral");
+    const QString chave = QString::number(analise) + QLatin1Char('|') + nome.toUpper();
+    if (auto it = m_.setores.constFind(chave); it != m_.setores.constEnd())
+        return *it;
+    TClientDataSet* s = dmArqImportacao->cdsSetor;
+    Reabre(s, {{QStringLiteral("ANACODIGO"), analise}});
+    int codigo = -1;
+    if (s->Locate(QStringLiteral("SETNOME"), nome, qv::data::loCaseInsensitive)) {
+        codigo = s->FieldByName(QStringLiteral("SETCODIGO"))->AsInteger();
+    } else if (direito_) {
+        s->Append();
+        s->FieldByName(QStringLiteral("SETCODIGO"))->SetAsInteger(0);
+        s->FieldByName(QStringLiteral("ANACODIGO"))->SetAsInteger(analise);
+        s->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
+        define(s->FieldByName(QStringLiteral("SETNOME")), nome);
+        define(s->FieldByName(QStringLiteral("SETOR")), nome);
+        define(s->FieldByName(QStringLiteral("SETCODAMBESOCIAL")), celula("Código do Setor Esocial", i));
+        s->FieldByName(QStringLiteral("TECACAOESOCIAL"))->SetAsInteger(2);
+        s->Post();
+        Aplica(s);
+        codigo = s->FieldByName(QStringLiteral("SETCODIGO"))->AsInteger();
+    } else {
+        return -1;   // not kept: the right may be given while the program runs
+    }
+    m_.setores.insert(chave, codigo);
+    return codigo;
+}
+
+int Importacao::ghe(int i, int setor)
+{
+    const QString nome = celula("GHE", i);
+    if (nome.isEmpty())
+        return -1;
+    const QString chave = QString::number(setor) + QLatin1Char('|') + nome.toUpper();
+    if (auto it = m_.ghes.constFind(chave); it != m_.ghes.constEnd())
+        return *it;
+    int codigo = 0;
+    {
+        TsmConsultaClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        codigo = proxy.RetornarGHECodigo(setor, nome);
+    }
+    if (codigo < 1) {
+        TClientDataSet* g = dmArqImportacao->cdsGHE;
+        Reabre(g, {{QStringLiteral("SETCODIGO"), setor}});
+        if (g->Locate(QStringLiteral("GHENOME"), nome, qv::data::loCaseInsensitive)) {
+            codigo = g->FieldByName(QStringLiteral("GHECODIGO"))->AsInteger();
+        } else if (direito_) {
+            g->Append();
+            g->FieldByName(QStringLiteral("SETCODIGO"))->SetAsInteger(setor);
+            g->FieldByName(QStringLiteral("GHECODIGO"))->SetAsInteger(0);
+            define(g->FieldByName(QStringLiteral("GHENOME")), nome);
+            g->FieldByName(QStringLiteral("GHEUTILIZAEPC"))->SetAsInteger(1);
+            g->Post();
+            Aplica(g);
+            codigo = g->FieldByName(QStringLiteral("GHECODIGO"))->AsInteger();
+        } else {
+            return -1;
+        }
+    }
+    m_.ghes.insert(chave, codigo);
+    return codigo;
+}
+
+int Importacao::cargo(const QString& nome, int empresa)
+{
+    const QString chave = QString::number(empresa) + QLatin1Char('|') + nome.toUpper();
+    if (auto it = m_.cargos.constFind(chave); it != m_.cargos.constEnd())
+        return *it;
+    TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    const int codigo = proxy.VerificaCargo(nome, empresa);
+    if (codigo > 0)
+        m_.cargos.insert(chave, codigo);
+    return codigo;
+}
+
+Funcao Importacao::funcao(int i, int setor, int ghe, int empresa)
+{
+    const QString nome = celula("Função", i);
+    QString nomeCargo = celula("Cargo", i);
+    if (nomeCargo.isEmpty())
+        nomeCargo = nome;
+    const QString descricao = celula("Descrição da Função", i);
+    Funcao f;
+    f.ghe = ghe;
+    if (ghe <= 0 || nome.isEmpty())
+        return f;
+    const QString chave = QString::number(setor) + QLatin1Char('|') + QString::number(ghe) + QLatin1Char('|') + nome;
+    if (auto it = m_.funcoes.constFind(chave); it != m_.funcoes.constEnd() && (descricao.isEmpty() || it->descricao == descricao))
+        return *it;
+
+    TClientDataSet* pesquisa = dmArqConsulta->DataSet(QStringLiteral("cdsPesqSetorGheFuncaoImp"));
+    Reabre(pesquisa, {{QStringLiteral("SETCODIGO"), setor},
+                      {QStringLiteral("TP"), 1},
+                      {QStringLiteral("FCONOME"), nome},
+                      {QStringLiteral("TP1"), 1},
+                      {QStringLiteral("GHECODIGO"), ghe}});
+    TClientDataSet* funcoes = dmArqImportacao->cdsGHEFuncao;
+    if (!pesquisa->IsEmpty()) {
+        f.ghe = pesquisa->FieldByName(QStringLiteral("GHECODIGO"))->AsInteger();
+        f.fco = pesquisa->FieldByName(QStringLiteral("FCOCODIGO"))->AsInteger();
+        f.cgo = pesquisa->FieldByName(QStringLiteral("CGOCODIGO"))->AsInteger();
+        Reabre(funcoes, {{QStringLiteral("GHECODIGO"), f.ghe}});
+        if (funcoes->Locate(QStringLiteral("FCONOME"), nome)) {
+            funcoes->Edit();
+            if (!descricao.isEmpty())
+                funcoes->FieldByName(QStringLiteral("FCODESCRICAO"))->SetAsString(descricao);
+            if (f.cgo == 0)
+                f.cgo = cargo(nomeCargo, empresa);
+            funcoes->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(f.cgo);
+            funcoes->Post();
+            Aplica(funcoes);
+        }
+    } else {
+        f.cgo = cargo(nomeCargo, empresa);
+        Reabre(funcoes, {{QStringLiteral("GHECODIGO"), ghe}});
+        funcoes->Append();
+        funcoes->FieldByName(QStringLiteral("FCOCODIGO"))->SetAsInteger(0);
+        funcoes->FieldByName(QStringLiteral("GHECODIGO"))->SetAsInteger(ghe);
+        funcoes->FieldByName(QStringLiteral("SETCODIGO"))->SetAsInteger(setor);
+        funcoes->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(f.cgo);
+        define(funcoes->FieldByName(QStringLiteral("FCONOME")), nome);
+        define(funcoes->FieldByName(QStringLiteral("CGONOME")), nomeCargo);
+        define(funcoes->FieldByName(QStringLiteral("FCODESCRICAO")), descricao);
+        define(funcoes->FieldByName(QStringLiteral("FCOCBO")), celula("CBO", i));
+        for (const char* n : {"FCOQTDHOMEMM18", "FCOQTDHOMEM18A45", "FCOQTDHOMEMM45", "FCOQTDMULHERM18",
+                              "FCOQTDMULHER18A45", "FCOQTDMULHERM45", "FCOQTDHOMEM", "FCOQTDMULHER"})
+            funcoes->FieldByName(QLatin1String(n))->SetAsInteger(0);
+        funcoes->Post();
+        Aplica(funcoes);
+        funcoes->First();
+        if (funcoes->Locate(QStringLiteral("FCONOME"), nome)) {
+            f.fco = funcoes->FieldByName(QStringLiteral("FCOCODIGO"))->AsInteger();
+            f.cgo = funcoes->FieldByName(QStringLiteral("CGOCODIGO"))->AsInteger();
+        }
+    }
+    f.descricao = descricao;
+    m_.funcoes.insert(chave, f);
+    return f;
+}
+
+int Importacao::funcionario(int i, const Empresa& e)
+{
+    const QString nome = celula("Nome", i);
+    log_.Adiciona(QStringLiteral("Funcionário consulta | Pesquisando | ") + nome);
+    // The company's employees are read once (by CPF); those this import adds join them.
+    const QString cpf = Digitos(celula("Cpf", i));
+    if (!m_.funcionarios.contains(e.codigo)) {
+        TClientDataSet* pesquisa = dmArqConsulta->DataSet(QStringLiteral("cdsPesqFunImportacao"));
+        Reabre(pesquisa, {{QStringLiteral("EMPCODIGO"), e.codigo},
+                          {QStringLiteral("TP"), 0},
+                          {QStringLiteral("TP1"), 1},
+                          {QStringLiteral("FUNCPF"), QVariant()},
+                          {QStringLiteral("FUNRG"), QVariant()},
+                          {QStringLiteral("FUNNOME"), QVariant()}});
+        QHash<QString, int>& porCpf = m_.funcionarios[e.codigo];
+        for (pesquisa->First(); !pesquisa->Eof(); pesquisa->Next()) {
+            const QString c = pesquisa->FieldByName(QStringLiteral("FUNCPF"))->AsString();
+            if (!c.isEmpty() && !porCpf.contains(c))
+                porCpf.insert(c, pesquisa->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger());
+        }
+    }
+    const int achado = m_.funcionarios.value(e.codigo).value(cpf, 0);
+    TClientDataSet* f = dmArqImportacao->cdsFuncionario;
+    const bool existe = achado > 0;
+    if (existe) {
+        Reabre(f, {{QStringLiteral("FUNCODIGO"), achado}, {QStringLiteral("FEADATA"), QDateTime::currentDateTime()}});
+        m_.linhaNova = false;
+        log_.Adiciona(QStringLiteral("Funcionário encontrado | Editando | ") + nome);
+        f->Edit();
+    } else {
+        // A set already holding this import's new rows takes the next one as it is.
+        if (!m_.linhaNova || !f->Active()) {
+            Reabre(f, {{QStringLiteral("FUNCODIGO"), -1}, {QStringLiteral("FEADATA"), QDateTime::currentDateTime()}});
+            m_.linhaNova = true;
+        }
+        f->Append();
+        f->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(-1);
+        f->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(Sessao.NucCodigo);
+        log_.Adiciona(QStringLiteral("Funcionário não encontrado | Incluído | ") + nome);
+    }
+    const bool novo = !existe;
+    // A column the sheet lacks leaves a stored employee's value as it is; a new
+    // employee takes what an empty cell gives.
+    auto escreve = [&](const char* coluna) { return novo || tem(coluna); };
+
+    f->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(e.codigo);
+    if (TField* razao = f->FindField(QStringLiteral("EMPRAZAOSOCIAL")); razao && !razao->ReadOnly())
+        razao->SetAsString(e.nome);
+    if (escreve("Cpf"))
+        define(f->FieldByName(QStringLiteral("FUNCPF")), Digitos(celula("Cpf", i)));
+    if (escreve("RG"))
+        define(f->FieldByName(QStringLiteral("FUNRG")), Digitos(celula("RG", i)).trimmed());
+    define(f->FieldByName(QStringLiteral("FUNNOME")), nome);
+    if (escreve("Estado Civil"))
+        f->FieldByName(QStringLiteral("ESTCODIGO"))->SetAsInteger(m_.estados.value(celula("Estado Civil", i).toUpper(), 1));
+    if (const QDateTime d = p_.LerData(c("Admissão"), i); d.isValid())
+        f->FieldByName(QStringLiteral("FUNADMISSAO"))->SetAsDateTime(d);
+    if (escreve("Situação"))
+        f->FieldByName(QStringLiteral("FUNSTATUS"))->SetAsInteger(celula("Situação", i) == QLatin1String("I") ? 0 : 1);
+    if (const QDateTime d = p_.LerData(c("Nascimento"), i); d.isValid())
+        f->FieldByName(QStringLiteral("FUNNASCIMENTO"))->SetAsDateTime(d);
+    if (escreve("Sexo"))
+        f->FieldByName(QStringLiteral("FUNSEXO"))->SetValue(celula("Sexo", i).toUpper() == QLatin1String("MASCULINO") ? 1 : 2);
+    if (escreve("Pis"))
+        define(f->FieldByName(QStringLiteral("FUNNIT")), celula("Pis", i));
+    if (novo || tem("CTPS Número") || tem("CTPS Série"))
+        define(f->FieldByName(QStringLiteral("FUNCTPS")), (celula("CTPS Número", i) + celula("CTPS Série", i)).left(15));
+    if (const QDateTime d = p_.LerData(c("Data Início"), i); d.isValid())
+        f->FieldByName(QStringLiteral("FUNDTINICIAL"))->SetAsDateTime(d);
+    else if (novo)
+        f->FieldByName(QStringLiteral("FUNDTINICIAL"))->SetAsDateTime(QDateTime(QDate::currentDate(), QTime()));
+    if (escreve("Matricula"))
+        define(f->FieldByName(QStringLiteral("FUNMATRICULA")), celula("Matricula", i));
+    if (escreve("Demissão"))
+        defineData(f->FieldByName(QStringLiteral("FUNDEMISSAO")), p_.LerData(c("Demissão"), i));
+
+    log_.Adiciona(QStringLiteral("Funcionário cadastrado | Gravando | ") + nome);
+    f->Post();
+    Aplica(f);
+    const int codigo = f->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+    if (!cpf.isEmpty() && codigo > 0)
+        m_.funcionarios[e.codigo].insert(cpf, codigo);
+    nomeAtual_ = f->FieldByName(QStringLiteral("FUNNOME"))->AsString();
+    // The new rows are stored: the set is emptied so that it does not grow with the sheet.
+    if (novo)
+        f->EmptyDataSet();
+    return codigo;
+}
+
+void Importacao::historico(int empresa, int analise, int setor, int funcionario, const Funcao& fn, const QString& nomeFuncao)
+{
+    TClientDataSet* h = dmArqImportacao->cdsFunProfissiografia;
+    Reabre(h, {{QStringLiteral("FUNCODIGO"), funcionario}});
+    if (h->IsEmpty()) {
+        h->Append();
+    } else {
+        h->First();
+        h->Edit();
+    }
+    h->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
+    h->FieldByName(QStringLiteral("ANACODIGO"))->SetAsInteger(analise);
+    h->FieldByName(QStringLiteral("SETCODIGO"))->SetAsInteger(setor);
+    h->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(funcionario);
+    h->FieldByName(QStringLiteral("FCOCODIGO"))->SetAsInteger(fn.fco);
+    h->FieldByName(QStringLiteral("GHECODIGO"))->SetAsInteger(fn.ghe);
+    h->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(fn.cgo);
+    if (h->FieldByName(QStringLiteral("FUNDTINICIO"))->IsNull())
+        h->FieldByName(QStringLiteral("FUNDTINICIO"))->SetAsDateTime(QDateTime(QDate::currentDate(), QTime()));
+    h->FieldByName(QStringLiteral("FUNATIVO"))->SetAsInteger(1);
+    if (TField* nome = h->FindField(QStringLiteral("FCONOME")); nome && !nome->ReadOnly())
+        nome->SetAsString(nomeFuncao);
+    h->Post();
+    Aplica(h);
+}
+
+void Importacao::Linha(int i)
+{
+    if (celula("Empresa Cnpj", i).isEmpty())
+        throw qv::sys::Error(vazio(i, "Empresa Cnpj"));
+    if (celula("Nome", i).isEmpty())
+        throw qv::sys::Error(vazio(i, "Nome"));
+    if (celula("Nascimento", i).isEmpty())
+        throw qv::sys::Error(vazio(i, "Nascimento"));
+    if (Digitos(celula("Cpf", i)).isEmpty())
+        throw qv::sys::Error(vazio(i, "CPF"));
+
+    const Empresa e = empresa(i);
+    const int pos = posto(i, e);
+    const int ana = analise(i, e, pos);
+    int set = -1;
+    Funcao fn;
+    fn.ghe = -1;
+    fn.fco = -1;
+    fn.cgo = -1;
+    if (ana > 0) {
+        set = setor(i, ana, e.codigo);
+        if (set > 0)
+            fn = funcao(i, set, ghe(i, set), e.codigo);
+    }
+    const int fun = funcionario(i, e);
+    if (ana > 0 && set > 0 && fun > 0 && fn.fco > 0 && fn.ghe > 0 && fn.cgo > 0)
+        historico(e.codigo, ana, set, fun, fn, celula("Função", i));
+}
+
+void cancelaPendentes()
+{
+    for (TClientDataSet* ds : {dmArqImportacao->cdsFuncionario, dmArqImportacao->cdsFunProfissiografia,
+                               dmArqImportacao->cdsAnaliseRisco, dmArqImportacao->cdsSetor, dmArqImportacao->cdsGHE,
+                               dmArqImportacao->cdsGHEFuncao, dmArqAdmCadEmpresa->cdsPostoTrabalho}) {
+        if (!ds->Active())
+            continue;
+        if (ds->State() != qv::data::DataSetState::Browse)
+            ds->Cancel();
+        if (ds->ChangeCount() > 0)
+            ds->CancelUpdates();
+    }
+}
+
+} // namespace
+
+QStringList TImportacaoFuncionario::Colunas()
+{
+    QStringList r;
+    for (const char* n : kColunas)
+        r << c(n);
+    return r;
+}
+
+QString TImportacaoFuncionario::ArquivoLog()
+{
+    return QDir::current().filePath(QStringLiteral("LogImportacaoFuncionarios.txt"));
+}
+
+QString TImportacaoFuncionario::TextoErros()
+{
+    return QStringLiteral("Importação concluído porém ocorreram erros. Verifique o arquivo \"LogImportacaoFuncionarios.txt\" "
+                          "na pasta do sistema.");
+}
+
+bool TImportacaoFuncionario::ImportarPlanilha(const QString& pCaminhoPlanilha, const Progresso& pProc, QString& pRetorno,
+                                              const std::function<bool()>& cancelado)
+{
+    if (!QFileInfo(pCaminhoPlanilha).isFile())
+        throw qv::sys::Error(QStringLiteral("Problemas para localizar o Arquivo."));
+    FormatoDataCurta formato(QStringLiteral("dd/MM/yyyy"));
+    RelogioServidorImportacao relogio;
+    qv::ui::TBusyCursor cursor;
+    LogImportacao log;
+    bool resultado = true;
+    auto falha = [&](const QString& texto) {
+        log.Adiciona(QStringLiteral("Erro: ") + texto);
+        resultado = false;
+        pRetorno = TextoErros();
+    };
+    PlanilhaImportacao p;
+    {
+        ControlesSuspensos suspensos(dmArqImportacao->cdsFuncionario);
+        try {
+            p.Carrega(pCaminhoPlanilha);
+            p.MapeiaCabecalho(Colunas(), ModoCabecalho::AparadoMaiusculas);
+            for (const char* obrigatoria : {"Empresa Cnpj", "Nome", "Nascimento"})
+                if (!p.Tem(c(obrigatoria))) {
+                    falha(QStringLiteral("Não foi identificado a coluna ") + c(obrigatoria));
+                    break;
+                }
+        } catch (const qv::sys::Error& e) {
+            if (e.isAbort())
+                throw;
+            falha(e.message());
+        }
+        Importacao imp(p, log, PodeIncluirSetorGHE());
+        imp.CarregaEstados();
+        const int total = p.Linhas();
+        if (pProc)
+            pProc(QStringLiteral("Inicializando importação"), 1, total);
+        for (int i = 1; i < total; ++i) {
+            if (cancelado && cancelado()) {
+                falha(LinhaCancelamento(i));
+                pRetorno = TextoCancelamento();
+                break;
+            }
+            try {
+                imp.Linha(i);
+            } catch (const qv::sys::Error& e) {
+                if (e.isAbort())
+                    throw;
+                cancelaPendentes();
+                falha(e.message());
+            } catch (const std::exception& e) {
+                cancelaPendentes();
+                falha(QString::fromUtf8(e.what()));
+            }
+            if (pProc)
+                pProc(QStringLiteral("Importando funcionário ") + imp.NomeAtual(), i, total - 1);
+        }
+    }
+    log.Salva(ArquivoLog());
+    AbreArquivoLog(ArquivoLog());
+    return resultado;
+}

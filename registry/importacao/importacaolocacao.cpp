@@ -1,0 +1,271 @@
+#include "registry/importacao/importacaolocacao.h"
+
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/remote/proxies.h"
+#include "core/session/sessao.h"
+#include "core/util/texto.h"
+#include "platform/sys/error.h"
+#include "platform/ui/lightbox.h"
+#include "registry/importacao/ArqImportacao.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace qv::registry::importacao;
+using qv::data::TClientDataSet;
+
+namespace {
+
+QString c(const char* s) { return QString::fromUtf8(s); }
+
+struct Coluna {
+    const char* cabecalho;
+    const char* textoColuna;   // the missing-column text's name
+};
+const Coluna kColunas[] = {
+    {"Código", "Código"}, {"Empresa CNPJ", "Empresa Cnpj"}, {"Posto de Trabalho", "Posto de Trabalho"},
+    {"Setor", "Setor"}, {"Função", "Função"},
+};
+
+void define(qv::data::TField* f, const QString& v)
+{
+    if (v.isEmpty())
+        f->Clear();
+    else
+        f->SetAsString(f->Size() > 0 ? v.left(f->Size()) : v);
+}
+
+void cancelaPendentes()
+{
+    for (TClientDataSet* ds : {dmArqImportacao->cdsSetor, dmArqImportacao->cdsGHE, dmArqImportacao->cdsGHEFuncao,
+                               dmArqImportacao->cdsFunProfissiografia}) {
+        if (!ds->Active())
+            continue;
+        if (ds->State() != qv::data::DataSetState::Browse)
+            ds->Cancel();
+        if (ds->ChangeCount() > 0)
+            ds->CancelUpdates();
+    }
+}
+
+// One row; false when the employee is unknown (logged, not a failure).
+bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
+{
+    for (const Coluna& col : kColunas)
+        if (p.LerCelula(c(col.cabecalho), i).isEmpty())
+            throw qv::sys::Error(QStringLiteral("O registro da planilha da linha %1 está com o campo %2 vazio.").arg(i).arg(c(col.cabecalho)));
+    const QString textoCodigo = p.LerCelula(QStringLiteral("Código"), i);
+    bool inteiro = false;
+    const int codigo = textoCodigo.toInt(&inteiro);
+    if (!inteiro)
+        throw qv::sys::Error(QStringLiteral("'%1' não é um número inteiro válido").arg(textoCodigo));
+
+    TClientDataSet* cons = dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario"));
+    Reabre(cons, {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo},
+                  {QStringLiteral("NUCCODIGO"), QVariant()},
+                  {QStringLiteral("DEMITIDO"), 3},
+                  {QStringLiteral("TIPOPARAMETRO"), 1},
+                  {QStringLiteral("FUNCODIGO"), codigo}});
+    if (cons->IsEmpty()) {
+        log.Adiciona(QStringLiteral("Funcionário da Linha : %1 não encontrado").arg(i));
+        return false;
+    }
+    const int funcionario = cons->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+    const int empresa = cons->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+
+    const QString nomePosto = QStringLiteral("CR ") + p.LerCelula(QStringLiteral("Posto de Trabalho"), i);
+    TClientDataSet* postos = dmArqConsulta->DataSet(QStringLiteral("cdsPostoTrabalho"));
+    Reabre(postos, {{QStringLiteral("TP"), 3},
+                    {QStringLiteral("EMPCODIGO"), empresa},
+                    {QStringLiteral("NUCCODIGO"), nucleo},
+                    {QStringLiteral("CNPJ"), QVariant()},
+                    {QStringLiteral("POSNOME"), nomePosto}});
+    // The post of that very name, not one whose name only holds it.
+    if (!postos->Locate(QStringLiteral("POSNOME"), nomePosto, qv::data::loCaseInsensitive))
+        throw qv::sys::Error(QStringLiteral("Funcionário da Linha: %1 posto de trabalho não encontrado").arg(i));
+    const int posto = postos->FieldByName(QStringLiteral("POSCODIGO"))->AsInteger();
+
+    TClientDataSet* a = dmArqImportacao->cdsAnaliseRisco;
+    Reabre(a, {{QStringLiteral("EMPCODIGO"), empresa}, {QStringLiteral("TP1"), 4}, {QStringLiteral("POSCODIGO"), posto}});
+    if (a->IsEmpty())
+        throw qv::sys::Error(QStringLiteral("Funcionário da Linha : %1 Análise de Risco não encontrada").arg(i));
+    a->First();
+    const int analise = a->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger();
+    if (analise <= 0)
+        return true;
+
+    const QString nomeSetor = TImportacaoLocacao::Normaliza(p.LerCelula(QStringLiteral("Setor"), i));
+    TClientDataSet* s = dmArqImportacao->cdsSetor;
+    Reabre(s, {{QStringLiteral("ANACODIGO"), analise}});
+    int setor = 0;
+    if (s->Locate(QStringLiteral("SETNOME"), nomeSetor)) {
+        setor = s->FieldByName(QStringLiteral("SETCODIGO"))->AsInteger();
+    } else {
+        s->Append();
+        s->FieldByName(QStringLiteral("SETCODIGO"))->SetAsInteger(0);
+        s->FieldByName(QStringLiteral("ANACODIGO"))->SetAsInteger(analise);
+        s->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
+        define(s->FieldByName(QStringLiteral("SETNOME")), nomeSetor);
+        define(s->FieldByName(QStringLiteral("SETOR")), nomeSetor);
+        s->FieldByName(QStringLiteral("TECACAOESOCIAL"))->SetAsInteger(2);
+        s->Post();
+        Aplica(s);
+        setor = s->FieldByName(QStringLiteral("SETCODIGO"))->AsInteger();
+    }
+    const QString nomeFuncao = TImportacaoLocacao::Normaliza(p.LerCelula(QStringLiteral("Função"), i));
+    if (setor <= 0 || nomeFuncao.isEmpty())
+        return true;
+
+    int ghe = 0, fco = 0, cgo = 0;
+    TClientDataSet* pesquisa = dmArqConsulta->DataSet(QStringLiteral("cdsPesqSetorGheFuncaoImp"));
+    Reabre(pesquisa, {{QStringLiteral("SETCODIGO"), setor},
+                      {QStringLiteral("TP"), 1},
+                      {QStringLiteral("TP1"), 2},
+                      {QStringLiteral("FCONOME"), nomeFuncao},
+                      {QStringLiteral("GHECODIGO"), QVariant()}});
+    if (!pesquisa->IsEmpty()) {
+        ghe = pesquisa->FieldByName(QStringLiteral("GHECODIGO"))->AsInteger();
+        fco = pesquisa->FieldByName(QStringLiteral("FCOCODIGO"))->AsInteger();
+        cgo = pesquisa->FieldByName(QStringLiteral("CGOCODIGO"))->AsInteger();
+    } else {
+        TClientDataSet* g = dmArqImportacao->cdsGHE;
+        Reabre(g, {{QStringLiteral("SETCODIGO"), setor}});
+        g->First();
+        if (g->IsEmpty()) {
+            g->Append();
+            g->FieldByName(QStringLiteral("SETCODIGO"))->SetAsInteger(setor);
+            g->FieldByName(QStringLiteral("GHECODIGO"))->SetAsInteger(0);
+            g->FieldByName(QStringLiteral("GHENOME"))->SetAsString(QStringLiteral("GHE 1"));
+            g->FieldByName(QStringLiteral("GHEUTILIZAEPC"))->SetAsInteger(1);
+            g->Post();
+            Aplica(g);
+        }
+        const int grupo = g->FieldByName(QStringLiteral("GHECODIGO"))->AsInteger();
+        int cargo = 0;
+        {
+            TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+            cargo = proxy.VerificaCargo(nomeFuncao, empresa);
+        }
+        TClientDataSet* f = dmArqImportacao->cdsGHEFuncao;
+        Reabre(f, {{QStringLiteral("GHECODIGO"), grupo}});
+        f->Append();
+        f->FieldByName(QStringLiteral("FCOCODIGO"))->SetAsInteger(0);
+        f->FieldByName(QStringLiteral("GHECODIGO"))->SetAsInteger(grupo);
+        f->FieldByName(QStringLiteral("SETCODIGO"))->SetAsInteger(setor);
+        f->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(cargo);
+        define(f->FieldByName(QStringLiteral("FCONOME")), nomeFuncao);
+        define(f->FieldByName(QStringLiteral("CGONOME")), nomeFuncao);
+        for (const char* n : {"FCOQTDHOMEMM18", "FCOQTDHOMEM18A45", "FCOQTDHOMEMM45", "FCOQTDMULHERM18",
+                              "FCOQTDMULHER18A45", "FCOQTDMULHERM45", "FCOQTDHOMEM", "FCOQTDMULHER"})
+            f->FieldByName(QLatin1String(n))->SetAsInteger(0);
+        f->Post();
+        Aplica(f);
+        f->First();
+        if (f->Locate(QStringLiteral("FCONOME"), nomeFuncao)) {
+            fco = f->FieldByName(QStringLiteral("FCOCODIGO"))->AsInteger();
+            ghe = f->FieldByName(QStringLiteral("GHECODIGO"))->AsInteger();
+            cgo = f->FieldByName(QStringLiteral("CGOCODIGO"))->AsInteger();
+        }
+    }
+    if (funcionario <= 0 || fco <= 0 || ghe <= 0 || cgo <= 0)
+        return true;
+    TClientDataSet* h = dmArqImportacao->cdsFunProfissiografia;
+    Reabre(h, {{QStringLiteral("FUNCODIGO"), funcionario}});
+    if (h->IsEmpty()) {
+        h->Append();
+    } else {
+        h->First();
+        h->Edit();
+    }
+    h->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
+    h->FieldByName(QStringLiteral("ANACODIGO"))->SetAsInteger(analise);
+    h->FieldByName(QStringLiteral("SETCODIGO"))->SetAsInteger(setor);
+    h->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(funcionario);
+    h->FieldByName(QStringLiteral("FCOCODIGO"))->SetAsInteger(fco);
+    h->FieldByName(QStringLiteral("GHECODIGO"))->SetAsInteger(ghe);
+    h->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(cgo);
+    h->FieldByName(QStringLiteral("FUNDTINICIO"))->SetAsDateTime(QDateTime(QDate::currentDate(), QTime()));
+    h->FieldByName(QStringLiteral("FUNATIVO"))->SetAsInteger(1);
+    h->Post();
+    Aplica(h);
+    return true;
+}
+
+} // namespace
+
+QString TImportacaoLocacao::ArquivoLog()
+{
+    return QDir::current().filePath(QStringLiteral("LogImportacaoLocacao.txt"));
+}
+
+QString TImportacaoLocacao::TextoErros()
+{
+    return QStringLiteral("Importação concluído porém ocorreram erros. Verifique o arquivo \"LogImportacaoLocacao.txt\" na pasta "
+                          "do sistema.");
+}
+
+QString TImportacaoLocacao::Normaliza(const QString& texto)
+{
+    return NomeProprio(texto.toLower());
+}
+
+bool TImportacaoLocacao::ImportarPlanilha(int pNucCodigo, const QString& pCaminhoPlanilha, QString& pRetorno,
+                                          const Acompanhamento& acompanhamento)
+{
+    if (!QFileInfo(pCaminhoPlanilha).isFile())
+        throw qv::sys::Error(QStringLiteral("Problemas para localizar o Arquivo."));
+    FormatoDataCurta formato(QStringLiteral("dd/MM/yyyy"));
+    RelogioServidorImportacao relogio;
+    qv::ui::TBusyCursor cursor;
+    LogImportacao log;
+    bool resultado = true;
+    auto falha = [&](const QString& texto) {
+        log.Adiciona(QStringLiteral("Erro: ") + texto);
+        resultado = false;
+        pRetorno = TextoErros();
+    };
+    {
+        ControlesSuspensos suspensos(dmArqImportacao->cdsFuncionario);
+        PlanilhaImportacao p;
+        try {
+            p.Carrega(pCaminhoPlanilha);
+            QStringList nomes;
+            for (const Coluna& col : kColunas)
+                nomes << c(col.cabecalho);
+            p.MapeiaCabecalho(nomes, ModoCabecalho::AparadoMaiusculas);
+            for (const Coluna& col : kColunas)
+                if (!p.Tem(c(col.cabecalho))) {
+                    falha(QStringLiteral("Não foi identificado a coluna ") + c(col.textoColuna));
+                    break;
+                }
+        } catch (const qv::sys::Error& e) {
+            if (e.isAbort())
+                throw;
+            falha(e.message());
+        }
+        const int total = p.Linhas();
+        acompanhamento.Informa(QStringLiteral("Inicializando importação"), 1, total);
+        for (int i = 1; i < total; ++i) {
+            if (acompanhamento.Cancelado()) {
+                falha(LinhaCancelamento(i));
+                pRetorno = TextoCancelamento();
+                break;
+            }
+            try {
+                linha(p, i, pNucCodigo, log);
+            } catch (const qv::sys::Error& e) {
+                if (e.isAbort())
+                    throw;
+                cancelaPendentes();
+                falha(e.message());
+            } catch (const std::exception& e) {
+                cancelaPendentes();
+                falha(QString::fromUtf8(e.what()));
+            }
+            acompanhamento.Informa(QStringLiteral("Importando locação da linha %1").arg(i), i, total - 1);
+        }
+    }
+    log.Salva(ArquivoLog());
+    return resultado;
+}

@@ -1,0 +1,480 @@
+#include "registry/terceiros/terceirocadastro.h"
+
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/forms/painelcampos.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
+#include "core/session/sessao.h"
+#include "core/util/documentos.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/sys/error.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/lightbox.h"
+#include "platform/ui/pagecontrol.h"
+#include "registry/empresa/ArqAdmCadEmpresa.h"
+#include "registry/nucleo/pesquisas.h"
+#include "registry/pesquisas/empresapesquisa.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace qv::ui;
+using qv::data::DataSetState;
+using qv::data::TClientDataSet;
+using qv::data::TDataSource;
+
+namespace {
+
+constexpr int kTagTerceiro = 3001010;
+
+bool editando(TClientDataSet* ds)
+{
+    return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
+}
+
+// A JPEG file begins with the SOI marker followed by another marker.
+bool ehJpeg(const QByteArray& bytes)
+{
+    return bytes.size() > 3 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8 && uchar(bytes[2]) == 0xFF;
+}
+
+TDBEdit* edit(QWidget* dono, TDataSource* fonte, const QString& campo, bool somenteLeitura = false)
+{
+    auto* e = new TDBEdit(dono);
+    e->setObjectName(QStringLiteral("edt") + campo);
+    e->SetDataSource(fonte);
+    e->SetDataField(campo);
+    e->setReadOnly(somenteLeitura);
+    return e;
+}
+
+TDBLookupComboBox* lista(QWidget* dono, TDataSource* fonte, const QString& campo, TDataSource* listaFonte,
+                         const QString& chave)
+{
+    auto* c = new TDBLookupComboBox(dono);
+    c->setObjectName(QStringLiteral("lcb") + campo);
+    c->SetListSource(listaFonte);
+    c->SetKeyField(chave);
+    c->SetListField(chave);
+    c->SetDataSource(fonte);
+    c->SetDataField(campo);
+    return c;
+}
+
+TDBRadioGroup* radios(QWidget* dono, TDataSource* fonte, const QString& campo, const QString& titulo,
+                      const QStringList& itens)
+{
+    auto* r = new TDBRadioGroup(titulo, dono);
+    r->setObjectName(QStringLiteral("rg") + campo);
+    r->SetItems(itens);
+    r->SetColumns(int(itens.size()));
+    QStringList valores;
+    for (int i = 0; i < itens.size(); ++i)
+        valores << QString::number(i);
+    r->SetValues(valores);
+    r->SetDataSource(fonte);
+    r->SetDataField(campo);
+    return r;
+}
+
+// An edit with a search button beside it.
+QWidget* comBotao(QWidget* dono, QWidget* controle, TcxButton* botao)
+{
+    auto* w = new QWidget(dono);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(controle, 1);
+    botao->setMinimumWidth(0);
+    botao->setFixedWidth(48);   // a pick button, not a command
+    l->addWidget(botao);
+    return w;
+}
+
+// The name of an error's kind, as the check guard reports it.
+QString classeDoErro(const std::exception& e)
+{
+    if (const auto* erro = dynamic_cast<const qv::sys::Error*>(&e)) {
+        switch (erro->category()) {
+        case qv::sys::ErrorCategory::Transport: return QStringLiteral("EErroConexao");
+        case qv::sys::ErrorCategory::Server: return QStringLiteral("EErroServidor");
+        case qv::sys::ErrorCategory::SessionExpired: return QStringLiteral("ESessaoExpirada");
+        case qv::sys::ErrorCategory::Validation: return QStringLiteral("EErroValidacao");
+        case qv::sys::ErrorCategory::Abort: return QStringLiteral("EAbort");
+        case qv::sys::ErrorCategory::General: break;
+        }
+    }
+    return QStringLiteral("Exception");
+}
+
+QString mensagemDoErro(const std::exception& e)
+{
+    if (const auto* erro = dynamic_cast<const qv::sys::Error*>(&e))
+        return erro->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+std::function<QString(QWidget*)>& TfrmTerceiroCadastro::EscolheLogo()
+{
+    static std::function<QString(QWidget*)> escolhe = [](QWidget* dono) {
+        return QFileDialog::getOpenFileName(dono, QStringLiteral("Logo"), QString(),
+                                            QStringLiteral("Arquivos de imagem JPEG (*.jpg *.jpeg)"));
+    };
+    return escolhe;
+}
+
+TfrmTerceiroCadastro::TfrmTerceiroCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
+{
+    setObjectName(QStringLiteral("frmTerceiroCadastro"));
+    setWindowTitle(QStringLiteral("Cadastro - Terceiros"));
+    SetTag(kTagTerceiro);
+    for (QWidget* b : {static_cast<QWidget*>(btnIncluir), static_cast<QWidget*>(btnAlterar),
+                       static_cast<QWidget*>(btnExcluir)})
+        qv::ui::SetTag(b, kTagTerceiro);
+    resize(900, 600);
+
+    cdsTerceiro = dmArqAdmCadEmpresa->cdsTerceiro;
+    dsDados->SetDataSet(cdsTerceiro);
+    dsTipoTelefone_ = new TDataSource(dmArqConsulta->DataSet(QStringLiteral("cdsTipoTelefone")), this);
+    dsTipoEndereco_ = new TDataSource(dmArqConsulta->DataSet(QStringLiteral("cdsTipoEndereco")), this);
+
+    // The list.
+    cbxTipoPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Razão Social"), QStringLiteral("CNPJ")});
+    cbxTipoPesquisa->SetItemIndex(RazaoSocial);
+    cxGridDados->AddColumn(QStringLiteral("TERCNPJ"), QStringLiteral("CPF/CNPJ"), 130);
+    cxGridDados->AddColumn(QStringLiteral("TERNOME"), QStringLiteral("Razão Social"), 460);
+    cxGridDados->AddColumn(QStringLiteral("TERABREVIACAO"), QStringLiteral("Abreviação"), 100);
+
+    // The maintenance tab: the fields on the left, the logo on the right.
+    auto* lm = new QHBoxLayout(pnlManutencao);
+    lm->setContentsMargins(0, 0, 0, 0);
+    auto* pnlCampos = new QWidget(pnlManutencao);
+    pnlCampos->setObjectName(QStringLiteral("pnlCampos"));
+    auto* lc = new QVBoxLayout(pnlCampos);
+    lc->setContentsMargins(0, 0, 0, 0);
+    lm->addWidget(pnlCampos, 1);
+
+    edtCliente = edit(pnlCampos, dsDados, QStringLiteral("EMPRAZAOSOCIAL"), true);
+    btnCliente = BotaoPadrao(pnlCampos, "btnCliente", QStringLiteral("..."), 1, {}, false);
+    btnCliente->setIcon(imgPadrao16(1));
+    btnCliente->setToolTip(QStringLiteral("Pesquisar o cliente"));
+    edtMedico = edit(pnlCampos, dsDados, QStringLiteral("PRONOME"), true);
+    btnMedico = BotaoPadrao(pnlCampos, "btnMedico", QStringLiteral("..."), 1, {}, false);
+    btnMedico->setIcon(imgPadrao16(1));
+    btnMedico->setToolTip(QStringLiteral("Pesquisar o médico coordenador"));
+    rgTipoFaturamento = radios(pnlCampos, dsDados, QStringLiteral("TERTIPOFATURAMENTO"),
+                               QStringLiteral("Tipo de Faturamento"),
+                               {QStringLiteral("Administrado"), QStringLiteral("Avulso")});
+    rgTipoASO = radios(pnlCampos, dsDados, QStringLiteral("TERASO"), QStringLiteral(" Tipo de ASO "),
+                       {QStringLiteral("Padrão"), QStringLiteral("Personalizado")});
+    lcbTipoEndereco = lista(pnlCampos, dsDados, QStringLiteral("TERTIPOENDERECO"), dsTipoEndereco_,
+                            QStringLiteral("ENDDESCRICAO"));
+    lcbTipoTelefone1 = lista(pnlCampos, dsDados, QStringLiteral("TERTIPOTEL1"), dsTipoTelefone_,
+                             QStringLiteral("TELDESCRICAO"));
+    lcbTipoTelefone2 = lista(pnlCampos, dsDados, QStringLiteral("TERTIPOTEL2"), dsTipoTelefone_,
+                             QStringLiteral("TELDESCRICAO"));
+
+    // The list of fields lives on its own panel, beside the logo.
+    auto campos = std::make_unique<TPainelCampos>(pnlCampos, dsDados, 4);
+    campos->Campo({QStringLiteral("TERCODIGO"), QStringLiteral("Código"), 8})
+        .Widget(QStringLiteral("Cliente"), comBotao(pnlCampos, edtCliente, btnCliente), 2)
+        .Campo({QStringLiteral("TERATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
+                {QStringLiteral("1"), QStringLiteral("0")}})
+        .Campo({QStringLiteral("TERNOME"), QStringLiteral("Razão Social")}, 2)
+        .Campo({QStringLiteral("TERCNPJ"), QStringLiteral("CPF/CNPJ"), 16})
+        .Campo({QStringLiteral("TERABREVIACAO"), QStringLiteral("Abreviação"), 6})
+        .Widget(QString(), rgTipoFaturamento, 2)
+        .Widget(QString(), rgTipoASO, 2)
+        .Widget(QStringLiteral("Tipo de Endereço"), lcbTipoEndereco)
+        .Campo({QStringLiteral("TERENDERECO"), QStringLiteral("Endereço")}, 2)
+        .Campo({QStringLiteral("TERENDERECONUM"), QStringLiteral("Número"), 10})
+        .Campo({QStringLiteral("TERCOMPLEMENTO"), QStringLiteral("Complemento")})
+        .Campo({QStringLiteral("TERBAIRRO"), QStringLiteral("Bairro")})
+        .Campo({QStringLiteral("TERCIDADE"), QStringLiteral("Cidade")})
+        .Campo({QStringLiteral("TERCEP"), QStringLiteral("CEP"), 10})
+        .Campo({QStringLiteral("TERTIPODDD1"), QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
+        .Widget(QStringLiteral("Tipo de Telefone"), lcbTipoTelefone1)
+        .Campo({QStringLiteral("TERTELEFONE1"), QStringLiteral("Telefone"), 10})
+        .Quebra()
+        .Campo({QStringLiteral("TERTIPODDD2"), QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
+        .Widget(QStringLiteral("Tipo de Telefone"), lcbTipoTelefone2)
+        .Campo({QStringLiteral("TERTELEFONE2"), QStringLiteral("Telefone"), 10})
+        .Quebra()
+        .Widget(QStringLiteral("Médico Coordenador"), comBotao(pnlCampos, edtMedico, btnMedico), 2);
+    campos->Monta();
+    lc->addStretch(1);
+    edtCodigo = campos->Controle<TDBEdit>(QStringLiteral("TERCODIGO"));
+    edtCodigo->setReadOnly(true);
+    edtRazaoSocial = campos->Controle<TDBEdit>(QStringLiteral("TERNOME"));
+    edtCNPJ = campos->Controle<TDBEdit>(QStringLiteral("TERCNPJ"));
+    edtAbreviacao = campos->Controle<TDBEdit>(QStringLiteral("TERABREVIACAO"));
+    chkAtivo = campos->Controle<TDBCheckBox>(QStringLiteral("TERATIVO"));
+    campos_ = std::move(campos);
+
+    auto* grpLogo = new QGroupBox(QStringLiteral(" Logo "), pnlManutencao);
+    grpLogo->setObjectName(QStringLiteral("grpLogo"));
+    auto* ll = new QVBoxLayout(grpLogo);
+    imgLogo = new TDBImage(grpLogo);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setMinimumSize(200, 150);
+    imgLogo->setFrameShape(QFrame::Box);
+    imgLogo->SetDataSource(dsDados);
+    imgLogo->SetDataField(QStringLiteral("TERLOGO"));
+    btnPesquisarLogo = BotaoPadrao(grpLogo, "btnPesquisarLogo", QStringLiteral("Pesquisar"), 1, {}, false);
+    btnPesquisarLogo->setIcon(imgPadrao16(1));
+    btnPesquisarLogo->setToolTip(QStringLiteral("As imagens deverão obrigatoriamente estar na extenção JPEG"));
+    btnLimparLogo = BotaoPadrao(grpLogo, "btnLimparLogo", QStringLiteral("Limpar"), 1, {}, false);
+    btnLimparLogo->setToolTip(QStringLiteral("Limpa o logo cadastrado atualmente"));
+    ll->addWidget(imgLogo, 1);
+    auto* lb = new QHBoxLayout;
+    lb->addWidget(btnPesquisarLogo);
+    lb->addWidget(btnLimparLogo);
+    ll->addLayout(lb);
+    ll->addStretch(1);
+    lm->addWidget(grpLogo);
+
+    connect(btnCliente, &QPushButton::clicked, this, [this] { Protegido([this] { btnClienteClick(); }); });
+    connect(btnMedico, &QPushButton::clicked, this, [this] { Protegido([this] { btnMedicoClick(); }); });
+    connect(btnPesquisarLogo, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarLogoClick(); }); });
+    connect(btnLimparLogo, &QPushButton::clicked, this, [this] { Protegido([this] { btnLimparLogoClick(); }); });
+    if (!qv::registry::PesquisaDisponivel(QStringLiteral("TfrmPrestadorPesquisa")))
+        btnMedico->setToolTip(qv::registry::TextoPesquisaIndisponivel(QStringLiteral("pesquisa de prestadores de serviço")));
+}
+
+TfrmTerceiroCadastro::~TfrmTerceiroCadastro() = default;
+
+void TfrmTerceiroCadastro::FormShow(QObject* sender)
+{
+    TfrmPadraoCadastro::FormShow(sender);
+    // The phone-type and address-type lists of the maintenance tab.
+    for (TDataSource* s : {dsTipoTelefone_, dsTipoEndereco_}) {
+        s->DataSet()->Close();
+        s->DataSet()->Open();
+    }
+}
+
+void TfrmTerceiroCadastro::btnPesquisarClick(QObject* sender)
+{
+    TfrmPadraoCadastro::btnPesquisarClick(sender);
+    TBusyCursor espera;
+    qv::data::TParams& p = cdsTerceiro->Params();
+    cdsTerceiro->Close();
+    p.ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
+    p.ParamByName(QStringLiteral("TERATIVO")).SetValue(0);
+    const QString texto = edtPesquisa->text();
+    switch (cbxTipoPesquisa->ItemIndex()) {
+    case Codigo: {
+        bool ok = false;
+        const int codigo = texto.trimmed().toInt(&ok);
+        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(1);
+        p.ParamByName(QStringLiteral("TERCODIGO")).SetValue(ok ? codigo : 0);
+        break;
+    }
+    case CNPJ: {
+        QString digitos;
+        for (QChar ch : texto)
+            if (ch.isDigit())
+                digitos += ch;
+        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(3);
+        p.ParamByName(QStringLiteral("TERCNPJ")).SetValue(digitos);
+        break;
+    }
+    default:
+        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(2);
+        p.ParamByName(QStringLiteral("TERNOME")).SetValue(texto);
+        break;
+    }
+    cdsTerceiro->Open();
+}
+
+void TfrmTerceiroCadastro::btnIncluirClick(QObject* sender)
+{
+    if (!cdsTerceiro->Active()) {
+        // An empty list to insert into: no third party has code 0.
+        cdsTerceiro->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
+        cdsTerceiro->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(1);
+        cdsTerceiro->Params().ParamByName(QStringLiteral("TERCODIGO")).SetValue(0);
+        cdsTerceiro->Params().ParamByName(QStringLiteral("TERATIVO")).SetValue(0);
+        cdsTerceiro->Open();
+    }
+    TfrmPadraoCadastro::btnIncluirClick(sender);
+    cdsTerceiro->FieldByName(QStringLiteral("TERCODIGO"))->SetAsInteger(0);
+    cdsTerceiro->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(Sessao.NucCodigo);
+    MostraLogo();
+    edtRazaoSocial->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmTerceiroCadastro::btnAlterarClick(QObject* sender)
+{
+    MostraLogo();
+    TfrmPadraoCadastro::btnAlterarClick(sender);
+}
+
+void TfrmTerceiroCadastro::btnCancelarClick(QObject* sender)
+{
+    TfrmPadraoCadastro::btnCancelarClick(sender);
+    MostraLogo();
+}
+
+void TfrmTerceiroCadastro::btnGravarClick(QObject* sender)
+{
+    if (!editando(cdsTerceiro)) {
+        TfrmPadraoCadastro::btnGravarClick(sender);
+        return;
+    }
+    NormalizaEdits();
+    dsDados->updateData();
+    auto falha = [](const QString& texto, QWidget* foco) {
+        MsgInformacao(texto);
+        if (foco)
+            foco->setFocus(Qt::OtherFocusReason);
+    };
+    try {
+        auto campo = [this](const char* n) { return cdsTerceiro->FieldByName(QString::fromLatin1(n)); };
+        if (campo("TERNOME")->AsString().trimmed().isEmpty())
+            return falha(QStringLiteral("Não é possivel gravar sem Razão Social!"), edtRazaoSocial);
+        if (campo("TERTIPOFATURAMENTO")->IsNull() || campo("TERTIPOFATURAMENTO")->AsString().trimmed().isEmpty())
+            return falha(QStringLiteral("Não é possivel gravar sem Tipo de Faturamento!"), rgTipoFaturamento);
+        const QString documento = campo("TERCNPJ")->AsString().trimmed();
+        if (!ValidaDocumento(documento))
+            return falha(QStringLiteral("Não foi possível gravar. CPF/CNPJ Inválido!"), edtCNPJ);
+        bool existe = false;
+        {
+            TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+            existe = proxy.ExisteTerceiroCadastrado(campo("TERCODIGO")->AsInteger(), Sessao.NucCodigo, documento);
+        }
+        if (existe)
+            return falha(QStringLiteral("CPF/CNPJ já cadastrado. Não é possível incluir o registro!"), edtCNPJ);
+    } catch (const std::exception& e) {
+        if (const auto* erro = dynamic_cast<const qv::sys::Error*>(&e); erro && erro->isAbort())
+            throw;
+        // The checks could not run to the end (the server call failed): the
+        // save is tried all the same, and the server refuses a duplicate on its own.
+        MensagemErro(classeDoErro(e) + QStringLiteral(" erro gerado, com mensagem ") + mensagemDoErro(e),
+                     QStringLiteral("Atenção"));
+    }
+    TfrmPadraoCadastro::btnGravarClick(sender);
+    MostraLogo();
+}
+
+void TfrmTerceiroCadastro::btnClienteClick()
+{
+    dsDados->updateData();   // what is typed stays in the row the pick changes
+    TClientDataSet* empresas = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
+    // Counter and third parties' companies are not offered.
+    empresas->SetFilter(QStringLiteral("TPEEMPRESA <> 4 AND TPEEMPRESA <> 3"));
+    empresas->SetFiltered(true);
+    struct Limpa {
+        TClientDataSet* ds;
+        ~Limpa()
+        {
+            ds->SetFiltered(false);
+            ds->SetFilter(QString());
+        }
+    } limpa{empresas};
+    int codigo = 0;
+    QString razao;
+    if (!PesquisaEmpresa(codigo, razao))
+        return;
+    if (!editando(cdsTerceiro))
+        cdsTerceiro->Edit();
+    auto ter = [this](const char* n) { return cdsTerceiro->FieldByName(QString::fromLatin1(n)); };
+    auto emp = [empresas](const char* n) { return empresas->FieldByName(QString::fromLatin1(n)); };
+    ter("EMPCODIGO")->SetAsInteger(codigo);
+    ter("EMPRAZAOSOCIAL")->SetAsString(razao);
+    if (MsgConfirma(QStringLiteral("Deseja copiar os \"Dados Cadastrais\" relacionados ao cliente para o Terceiro ?"))) {
+        static const char* const kCopia[][2] = {
+            {"TERNOME", "EMPRAZAOSOCIAL"},        {"TERCNPJ", "EMPCNPJ"},
+            {"TERTIPOENDERECO", "EMPENDTIPOLOC"}, {"TERENDERECO", "EMPENDLOC"},
+            {"TERENDERECONUM", "EMPENDNUMEROLOC"}, {"TERCOMPLEMENTO", "EMPENDCOMPLOC"},
+            {"TERBAIRRO", "EMPENDBAIRROLOC"},     {"TERCIDADE", "EMPENDCIDADELOC"},
+            {"TERCEP", "EMPENDCEPLOC"},           {"TERTIPOTEL1", "EMPTIPOFONE"},
+            {"TERTIPODDD1", "EMPDDD"},            {"TERTELEFONE1", "EMPTELEFONE"},
+        };
+        for (const auto& par : kCopia) {
+            qv::data::TField* origem = emp(par[1]);
+            qv::data::TField* destino = ter(par[0]);
+            if (origem->IsNull())
+                destino->Clear();
+            else
+                destino->SetAsString(destino->Size() > 0 ? origem->AsString().left(destino->Size()) : origem->AsString());
+        }
+    }
+    focusNextChild();
+}
+
+void TfrmTerceiroCadastro::btnMedicoClick()
+{
+    dsDados->updateData();
+    if (!editando(cdsTerceiro))
+        cdsTerceiro->Edit();
+    qv::registry::Escolha e;
+    if (!qv::registry::PesquisaPrestador(e, this))
+        return;
+    if (!qv::registry::AceitaMedicoCoordenador(e))
+        return;
+    cdsTerceiro->FieldByName(QStringLiteral("PROCODIGOMEDCOORDENADOR"))->SetAsInteger(e.codigo);
+    cdsTerceiro->FieldByName(QStringLiteral("PRONOME"))->SetAsString(e.nome);
+}
+
+void TfrmTerceiroCadastro::MostraLogo()
+{
+    // The bound image follows the field; an empty logo clears it.
+    if (!cdsTerceiro->Active() || cdsTerceiro->IsEmpty() || cdsTerceiro->FieldByName(QStringLiteral("TERLOGO"))->IsNull())
+        imgLogo->clear();
+    imgLogo->DataLink().Reset();
+}
+
+bool TfrmTerceiroCadastro::CarregaLogo(const QString& arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        MsgInformacao(QStringLiteral("Não foi possível abrir a imagem %1.").arg(QFileInfo(arquivo).fileName()));
+        return false;
+    }
+    if (f.size() > TamanhoMaximoLogo) {
+        MsgInformacao(QStringLiteral("A imagem tem mais de %1 MB. Escolha uma imagem menor.")
+                          .arg(TamanhoMaximoLogo / (1024 * 1024)));
+        return false;
+    }
+    const QByteArray bytes = f.read(TamanhoMaximoLogo + 1);
+    if (!ehJpeg(bytes) || QImage::fromData(bytes, "JPEG").isNull()) {
+        MsgInformacao(QStringLiteral("As imagens deverão obrigatoriamente estar na extensão JPEG."));
+        return false;
+    }
+    if (!editando(cdsTerceiro))
+        cdsTerceiro->Edit();
+    cdsTerceiro->FieldByName(QStringLiteral("TERLOGO"))->SetAsBytes(bytes);
+    MostraLogo();
+    return true;
+}
+
+void TfrmTerceiroCadastro::btnPesquisarLogoClick()
+{
+    const QString arquivo = EscolheLogo()(this);
+    if (!arquivo.isEmpty())
+        CarregaLogo(arquivo);
+}
+
+void TfrmTerceiroCadastro::btnLimparLogoClick()
+{
+    if (!cdsTerceiro->Active())
+        return;
+    if (!editando(cdsTerceiro))
+        cdsTerceiro->Edit();
+    cdsTerceiro->FieldByName(QStringLiteral("TERLOGO"))->Clear();
+    MostraLogo();
+}
+
+#include "moc_terceirocadastro.cpp"
