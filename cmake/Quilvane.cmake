@@ -44,6 +44,13 @@ function(quilvane_test name)
   add_executable(${name} ${QT_SOURCES})
   target_link_libraries(${name} PRIVATE quilvane_testing ${QT_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  if(QUILVANE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC warns when a type of an anonymous namespace is the base of a type with
+    # linkage in an included file, as a header's would be shared by every file
+    # including it. In a unity batch the sources themselves are included, so each
+    # TEST_F on a file's own fixture would be reported.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(NOT QT_TIMEOUT)
     set(QT_TIMEOUT 120)
   endif()
@@ -120,12 +127,12 @@ if(NOT _QUILVANE_CATALOG_DEFERRED)
 endif()
 
 # Precompiled headers (QUILVANE_PCH, on by default). Two sets, each compiled once
-# and reused (REUSE_FROM) by every library that links its host:
+# and reused (REUSE_FROM) by every library, test and program that links its host:
 #   platform_data: Qt Core and the dataset engine;
 #   platform_ui:   the same, with Qt Gui/Widgets and the controls.
-# Libraries that link neither, and programs and tests (a few files each, mostly
-# spent in GoogleTest and their own code, where loading the header costs more
-# than it saves), compile without one. A target sets the property
+# A test program is one or two unity batches whose compile time goes mostly into
+# reading the Qt and platform headers, so it takes the set of what it links too.
+# Targets that link neither compile without one. A target sets the property
 # QUILVANE_NO_PCH to TRUE to stay out (e.g. one built with other compile flags,
 # which cannot reuse a header compiled with these).
 set(QUILVANE_PCH_DATA
@@ -168,7 +175,7 @@ function(_quilvane_pch_dir dir)
   foreach(_t IN LISTS _targets)
     get_target_property(_type ${_t} TYPE)
     get_target_property(_off ${_t} QUILVANE_NO_PCH)
-    if(_off OR NOT _type STREQUAL "STATIC_LIBRARY")
+    if(_off OR NOT _type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
     if(_t STREQUAL "platform_data" OR _t STREQUAL "platform_ui")
@@ -202,4 +209,64 @@ endfunction()
 if(NOT _QUILVANE_PCH_DEFERRED)
   set(_QUILVANE_PCH_DEFERRED TRUE)
   cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _quilvane_pch_finalize)
+endif()
+
+# AUTOMOC (on for every target) runs moc over the sources of each target at build
+# time. A target none of whose sources, nor the header beside each source, declares
+# a Qt meta-object (Q_OBJECT, Q_GADGET, Q_NAMESPACE) has nothing for it: most tests,
+# stand-ins and programs. Those are built without it, which saves a step per target.
+function(_quilvane_automoc_dir dir)
+  get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_t IN LISTS _targets)
+    get_target_property(_type ${_t} TYPE)
+    if(NOT _type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(_moc ${_t} AUTOMOC)
+    if(NOT _moc)
+      continue()
+    endif()
+    get_target_property(_srcs ${_t} SOURCES)
+    get_target_property(_sdir ${_t} SOURCE_DIR)
+    set(_needs FALSE)
+    foreach(_s IN LISTS _srcs)
+      if(_s MATCHES "\\$<")
+        # A generator expression: what it names is not known here.
+        set(_needs TRUE)
+        break()
+      endif()
+      if(NOT IS_ABSOLUTE "${_s}")
+        set(_s "${_sdir}/${_s}")
+      endif()
+      set(_files "${_s}")
+      if(_s MATCHES "\\.(cpp|cxx|cc)$")
+        string(REGEX REPLACE "\\.(cpp|cxx|cc)$" ".h" _h "${_s}")
+        list(APPEND _files "${_h}")
+      endif()
+      foreach(_f IN LISTS _files)
+        if(EXISTS "${_f}" AND NOT IS_DIRECTORY "${_f}" AND _f MATCHES "\\.(cpp|cxx|cc|h|hpp)$")
+          file(STRINGS "${_f}" _hit REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+          if(_hit)
+            set(_needs TRUE)
+            break()
+          endif()
+        endif()
+      endforeach()
+      if(_needs)
+        break()
+      endif()
+    endforeach()
+    if(NOT _needs)
+      set_target_properties(${_t} PROPERTIES AUTOMOC OFF)
+    endif()
+  endforeach()
+  get_property(_subs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(_s IN LISTS _subs)
+    _quilvane_automoc_dir("${_s}")
+  endforeach()
+endfunction()
+
+if(NOT _QUILVANE_AUTOMOC_DEFERRED)
+  set(_QUILVANE_AUTOMOC_DEFERRED TRUE)
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _quilvane_automoc_dir "${CMAKE_SOURCE_DIR}")
 endif()

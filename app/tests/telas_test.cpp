@@ -15,6 +15,7 @@
 #include "core/session/aplicacao.h"
 #include "core/session/excecao.h"
 #include "core/session/sessao.h"
+#include "core/testing/servidordemo.h"
 #include "core/util/mensagens.h"
 #include "platform/catalog/builtin.h"
 #include "server/appserver/appserver.h"
@@ -31,78 +32,21 @@ using namespace qv::core;
 
 namespace {
 
-class ProgramaTest : public ::testing::Test {
+class ProgramaTest : public qvtest::ProgramaDemo {
 public:
     void SetUp() override
     {
-        Sessao.Reinicia();
-        Aplicacao::ReiniciaTerminate();
-        ASSERT_TRUE(dir.isValid());
-        qputenv("TEMP", dir.path().toLocal8Bit());
-        DefinePastaExecutavel(dir.path());
-        qv::appserver::Config c;
-        c.httpPort = 0;
-        c.tcpPort = -1;
-        c.dsUser = QStringLiteral("quilvane");
-        c.dsPassword = QStringLiteral("segredo-de-teste");
-        c.demo = true;
-        c.dbPath = dir.filePath(QStringLiteral("demo.db"));
-        app = std::make_unique<qv::appserver::AppServer>(c, qv::catalog::builtin());
-        app->start();
-        QFile f(dir.filePath(QStringLiteral("CONFIG.INI")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[SERVIDOR]\r\nHOST=127.0.0.1\r\nPROTOCOLO=http\r\nPORTA=211\r\nPORTAHTTP=%1\r\n"
-                               "URLAPI=http://127.0.0.1:1\r\n[CLIENTE]\r\nCODIGO=1\r\n")
-                    .arg(app->httpPort())
-                    .toUtf8());
-        f.close();
-        qputenv("QUILVANE_DATASNAP_USUARIO", "quilvane");
-        qputenv("QUILVANE_DATASNAP_SENHA", "segredo-de-teste");
-        modulo = std::make_unique<TdmArqMain>();
-        servidor = std::make_unique<ServidorDataSnap>(modulo.get());
-        DefineServidor(servidor.get());
-        DefineTratadorExcecao([this](const QString& m) { erros << m; });
-
+        qvtest::ProgramaDemo::SetUp();
+        if (HasFatalFailure())
+            return;
         qv::app::RegistraSubsistemas();
         entra();
-        for (const QString& etapa : EtapasModulos())
-            CriaModulos(etapa);
-    }
-    void TearDown() override
-    {
-        LiberaModulos();
-        DefineTratadorExcecao(nullptr);
-        DefineServidor(nullptr);
-        servidor.reset();
-        modulo.reset();
-        app.reset();
-        DefinePastaExecutavel(QString());
+        criaModulos();
     }
     void entra()
     {
-        TfrmLoginAcesso f;
-        f.FormShow();
-        f.edtLogin->setText(QStringLiteral("demo"));
-        f.edtSenha->setText(QStringLiteral("demo123"));
-        Protegido([&] { f.edtSenhaExit(); });
-        Protegido([&] { f.btnEntrarClick(); });
-        ASSERT_EQ(f.result(), QDialog::Accepted) << falhas().toStdString();
+        ASSERT_TRUE(entraComo(QStringLiteral("demo"), QStringLiteral("demo123"))) << falhas().toStdString();
     }
-    QString falhas() const
-    {
-        QStringList t = erros;
-        for (const qv::MessageRequest& r : caixas.shown())
-            if (r.icon == qv::MessageIcon::Error || r.icon == qv::MessageIcon::Warning)
-                t << r.caption + QStringLiteral(": ") + r.text;
-        return t.join(QLatin1Char('\n'));
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<qv::appserver::AppServer> app;
-    std::unique_ptr<TdmArqMain> modulo;
-    std::unique_ptr<ServidorDataSnap> servidor;
-    qv::ScopedMessageRecorder caixas;
-    QStringList erros;
 };
 
 } // namespace

@@ -30,19 +30,19 @@ double num(TClientDataSet* d, const char* campo)
     return f ? f->AsFloat() : 0.0;
 }
 
-int inteiro(TClientDataSet* d, const char* campo)
+int inteiroConsulta(TClientDataSet* d, const char* campo)
 {
     TField* f = d->FindField(QLatin1String(campo));
     return f ? f->AsInteger() : 0;
 }
 
-QString texto(TClientDataSet* d, const char* campo)
+QString textoConsulta(TClientDataSet* d, const char* campo)
 {
     TField* f = d->FindField(QLatin1String(campo));
     return f ? f->AsString() : QString();
 }
 
-void define(TClientDataSet* d, const char* campo, const QVariant& v)
+void defineConsulta(TClientDataSet* d, const char* campo, const QVariant& v)
 {
     if (TField* f = d->FindField(QLatin1String(campo)))
         f->SetValue(v);
@@ -53,7 +53,7 @@ bool existe(const char* tela)
     return TdmArqConsulta::TelaExiste && TdmArqConsulta::TelaExiste(QLatin1String(tela));
 }
 
-void reabre(TClientDataSet* ds, const QList<QPair<QString, QVariant>>& params)
+void reabreConsulta(TClientDataSet* ds, const QList<QPair<QString, QVariant>>& params)
 {
     ds->Close();
     for (const auto& p : params)
@@ -143,7 +143,7 @@ void TdmArqConsulta::liga(const QString& nome, const std::function<void(TClientD
 int TdmArqConsulta::BuscaCodigoRisco(const QString& sRisco)
 {
     TClientDataSet* cdsRisco = DataSet(QStringLiteral("cdsRisco"));
-    reabre(cdsRisco, {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo}, {QStringLiteral("RISDESCRICAO"), sRisco}});
+    reabreConsulta(cdsRisco, {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo}, {QStringLiteral("RISDESCRICAO"), sRisco}});
     if (cdsRisco->IsEmpty())
         return -1;
     cdsRisco->First();
@@ -175,12 +175,12 @@ TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catal
     // Dependent lists, while their screen exists.
     DataSet(QStringLiteral("cdsEmpresa"))->AfterScroll = [this](TClientDataSet* d) {
         if (existe("TfrmPesquisaAnaliseRisco"))
-            reabre(DataSet(QStringLiteral("cdsEmpAnaliseRisco")),
+            reabreConsulta(DataSet(QStringLiteral("cdsEmpAnaliseRisco")),
                    {{QStringLiteral("EMPCODIGO"), d->FieldByName(QStringLiteral("EMPCODIGO"))->Value()}});
     };
     DataSource(QStringLiteral("dsEmpresa"))->OnDataChange = [this](TDataSource*, TField*) {
         if (existe("TfrmEmpSetorPesquisa"))
-            reabre(DataSet(QStringLiteral("cdsSetor")),
+            reabreConsulta(DataSet(QStringLiteral("cdsSetor")),
                    {{QStringLiteral("EMPCODIGO"),
                      DataSet(QStringLiteral("cdsEmpresa"))->FieldByName(QStringLiteral("EMPCODIGO"))->Value()}});
     };
@@ -188,7 +188,7 @@ TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catal
         if (!existe("TfrmRelControleFaturamento"))
             return;
         const QPair<QDate, QDate> periodo = PeriodoControleFaturamento ? PeriodoControleFaturamento() : QPair<QDate, QDate>();
-        reabre(DataSet(QStringLiteral("cdsRelAdicionalTerceiros")),
+        reabreConsulta(DataSet(QStringLiteral("cdsRelAdicionalTerceiros")),
                {{QStringLiteral("EMPCODIGO"), d->FieldByName(QStringLiteral("EMPCODIGO"))->Value()},
                 {QStringLiteral("DATAINICIAL"), periodo.first},
                 {QStringLiteral("DATAFINAL"), periodo.second}});
@@ -197,7 +197,7 @@ TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catal
     aprovacao->AfterScroll = [this](TClientDataSet* d) {
         if (d->ControlsDisabled())
             return;
-        reabre(DataSet(QStringLiteral("cdsArqAtendimento")),
+        reabreConsulta(DataSet(QStringLiteral("cdsArqAtendimento")),
                {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo},
                 {QStringLiteral("NUCCODIGO"), Sessao.NucCodigo},
                 {QStringLiteral("ARQCHAVE"), d->FieldByName(QStringLiteral("ATECODIGO"))->Value()},
@@ -210,7 +210,7 @@ TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catal
             f->SetAsString(GeraAssinatura(f->AsString()));
     };
     fila->AfterPost = [](TClientDataSet* d) { d->ApplyUpdates(0); };
-    DataSet(QStringLiteral("cdsAtendimentoExterno"))->AfterInsert = [](TClientDataSet* d) { define(d, "ATECODIGO", 0); };
+    DataSet(QStringLiteral("cdsAtendimentoExterno"))->AfterInsert = [](TClientDataSet* d) { defineConsulta(d, "ATECODIGO", 0); };
     TClientDataSet* exaRealizado = DataSet(QStringLiteral("cdsRelExaRealizado"));
     exaRealizado->AfterOpen = [](TClientDataSet*) { QCoreApplication::processEvents(); };
     exaRealizado->AfterRefresh = [](TClientDataSet*) { QCoreApplication::processEvents(); };
@@ -219,64 +219,64 @@ TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catal
 
     // Calculated fields.
     liga(QStringLiteral("cdsAtendimentoAprovacao"), [](TClientDataSet* d) {
-        define(d, "TIPOEXAMEDESC", DescricaoTipoExame(inteiro(d, "ATETIPOEXAME"), 9));
-        define(d, "DESC_STATUS", StatusAtendimento(inteiro(d, "ATESTATUS")));
+        defineConsulta(d, "TIPOEXAMEDESC", DescricaoTipoExame(inteiroConsulta(d, "ATETIPOEXAME"), 9));
+        defineConsulta(d, "DESC_STATUS", StatusAtendimento(inteiroConsulta(d, "ATESTATUS")));
     });
     liga(QStringLiteral("cdsRelPosAtendimento"),
-         [](TClientDataSet* d) { define(d, "ATESTATUSDESC", StatusAtendimento(inteiro(d, "ATESTATUS"))); });
+         [](TClientDataSet* d) { defineConsulta(d, "ATESTATUSDESC", StatusAtendimento(inteiroConsulta(d, "ATESTATUS"))); });
     liga(QStringLiteral("cdsEmpFatAdicionalPosto"),
-         [](TClientDataSet* d) { define(d, "FATOTTAL", num(d, "FATQUANTIDADE") * num(d, "FATVALOR")); });
+         [](TClientDataSet* d) { defineConsulta(d, "FATOTTAL", num(d, "FATQUANTIDADE") * num(d, "FATVALOR")); });
     liga(QStringLiteral("cdsEmpFatAvulso"),
-         [](TClientDataSet* d) { define(d, "CalcExaValorCliente", ArredondaCentavos(num(d, "EXAVALORCLIENTE"))); });
+         [](TClientDataSet* d) { defineConsulta(d, "CalcExaValorCliente", ArredondaCentavos(num(d, "EXAVALORCLIENTE"))); });
     for (const char* n : {"cdsEmpFatExame", "cdsEmpFatExameAvulso", "cdsEmpFatExamePosto"})
         liga(QLatin1String(n), [](TClientDataSet* d) {
-            define(d, "EXAVALORTOTAL", ArredondaCentavos(num(d, "EXAVALORCLIENTE")) * num(d, "FEAQUANTIDADE"));
+            defineConsulta(d, "EXAVALORTOTAL", ArredondaCentavos(num(d, "EXAVALORCLIENTE")) * num(d, "FEAQUANTIDADE"));
         });
     liga(QStringLiteral("cdsEmpFatFixoAssessoria"), [](TClientDataSet* d) {
-        if (inteiro(d, "FATTIPO") == 5) {
+        if (inteiroConsulta(d, "FATTIPO") == 5) {
             const double excedente = std::max(0.0, num(d, "FATQUANTIDADE") - num(d, "FATQTDFUNCIONARIO"));
-            define(d, "FATVALOROTOTAL", num(d, "FATVALORADICIONAL") * excedente + num(d, "FATVALOR"));
+            defineConsulta(d, "FATVALOROTOTAL", num(d, "FATVALORADICIONAL") * excedente + num(d, "FATVALOR"));
         } else {
-            define(d, "FATVALOROTOTAL", num(d, "FATQUANTIDADE") * num(d, "FATVALOR"));
+            defineConsulta(d, "FATVALOROTOTAL", num(d, "FATQUANTIDADE") * num(d, "FATVALOR"));
         }
     });
     liga(QStringLiteral("cdsPreviaFatAdmDet"), [](TClientDataSet* d) {
-        if (inteiro(d, "FATTIPO") == 5)
-            define(d, "VALORTOTAL", num(d, "VALOR"));
+        if (inteiroConsulta(d, "FATTIPO") == 5)
+            defineConsulta(d, "VALORTOTAL", num(d, "VALOR"));
         else
-            define(d, "VALORTOTAL", ArredondaCentavos(num(d, "VALOR")) * std::nearbyint(num(d, "FATQUANTIDADE")));
-        define(d, "CALC_AGRUPADOR", texto(d, "EMPCODIGO") + QLatin1Char('-') + texto(d, "FATTIPOSERVICO"));
+            defineConsulta(d, "VALORTOTAL", ArredondaCentavos(num(d, "VALOR")) * std::nearbyint(num(d, "FATQUANTIDADE")));
+        defineConsulta(d, "CALC_AGRUPADOR", textoConsulta(d, "EMPCODIGO") + QLatin1Char('-') + textoConsulta(d, "FATTIPOSERVICO"));
     });
     liga(QStringLiteral("cdsPreviaFatAvulsoDet"), [](TClientDataSet* d) {
-        define(d, "VALORTOTAL", ArredondaCentavos(num(d, "VALOR")) * num(d, "FATQUANTIDADE"));
+        defineConsulta(d, "VALORTOTAL", ArredondaCentavos(num(d, "VALOR")) * num(d, "FATQUANTIDADE"));
     });
     liga(QStringLiteral("cdsProfFaturamentoAdicional"),
-         [](TClientDataSet* d) { define(d, "FATVALORTOTAL", num(d, "FATQUANTIDADE") * num(d, "FATVALOR")); });
+         [](TClientDataSet* d) { defineConsulta(d, "FATVALORTOTAL", num(d, "FATQUANTIDADE") * num(d, "FATVALOR")); });
     liga(QStringLiteral("cdsPrestadorCliente"), [](TClientDataSet* d) {
         const double prestador = num(d, "TOTAL") * num(d, "EXAVALORPRESTADOR");
         const double cliente = num(d, "TOTAL") * num(d, "EXAVALORCLIENTE");
-        define(d, "TOTALPRESTADOR", prestador);
-        define(d, "TOTALCLIENTE", cliente);
-        define(d, "TOTALDIFERENCA", cliente - prestador);
+        defineConsulta(d, "TOTALPRESTADOR", prestador);
+        defineConsulta(d, "TOTALCLIENTE", cliente);
+        defineConsulta(d, "TOTALDIFERENCA", cliente - prestador);
     });
     liga(QStringLiteral("cdsRelAnual"), [](TClientDataSet* d) {
         const double alterado = num(d, "EXAMEALTERADO");
         const double realizado = num(d, "EXAMEREALIZADO");
         // With altered exams but none performed the percentage stays empty.
         if (alterado <= 0)
-            define(d, "PERCENTUAL", 0.0);
+            defineConsulta(d, "PERCENTUAL", 0.0);
         else if (realizado != 0)
-            define(d, "PERCENTUAL", alterado * 100.0 / realizado);
+            defineConsulta(d, "PERCENTUAL", alterado * 100.0 / realizado);
     });
     liga(QStringLiteral("cdsRelExaPendente"), [](TClientDataSet* d) {
-        const QString nome = texto(d, "EXANOMECOMERCIAL");
-        const int adm = inteiro(d, "EXAPERADMISSIONAL");
-        const bool marca = inteiro(d, "TPULTIMOEXAME") == 1 && adm > 0 && adm != inteiro(d, "EXAPERIODICIDADEPADRAO");
-        define(d, "EXANOMECOMERCIALDESC", marca ? QStringLiteral("*") + nome : nome);
+        const QString nome = textoConsulta(d, "EXANOMECOMERCIAL");
+        const int adm = inteiroConsulta(d, "EXAPERADMISSIONAL");
+        const bool marca = inteiroConsulta(d, "TPULTIMOEXAME") == 1 && adm > 0 && adm != inteiroConsulta(d, "EXAPERIODICIDADEPADRAO");
+        defineConsulta(d, "EXANOMECOMERCIALDESC", marca ? QStringLiteral("*") + nome : nome);
     });
     for (const char* n : {"cdsRelExaPendOrcamento", "cdsRelExaPendOrcPosto"})
         liga(QLatin1String(n), [](TClientDataSet* d) {
-            define(d, "EXAVALORTOTAL", num(d, "EXAQUANTIDADE") * num(d, "EXAVALORCLIENTE"));
+            defineConsulta(d, "EXAVALORTOTAL", num(d, "EXAQUANTIDADE") * num(d, "EXAVALORCLIENTE"));
         });
     liga(QStringLiteral("cdsHistoricoAudiometrico"), [](TClientDataSet* d) {
         auto ouvido = [d](const char* lado) {
@@ -289,29 +289,29 @@ TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catal
             }
             return ClassificacaoAudiometrica(v);
         };
-        define(d, "CLASSIFICACAOOD", ouvido("OD"));
-        define(d, "CLASSIFICACAOOE", ouvido("OE"));
+        defineConsulta(d, "CLASSIFICACAOOD", ouvido("OD"));
+        defineConsulta(d, "CLASSIFICACAOOE", ouvido("OE"));
         TField* nasc = d->FindField(QStringLiteral("FUNNASCIMENTO"));
         const QString idade = nasc ? CalculaIdade(nasc->AsDateTime().date(), QDate::currentDate()) : QString();
         bool ok = false;
         const int anos = idade.toInt(&ok);
-        define(d, "IDADE", ok ? QVariant(anos) : QVariant());
+        defineConsulta(d, "IDADE", ok ? QVariant(anos) : QVariant());
     });
     // Declared without a computation: the third party's address on one line, as the
     // núcleo's second address text (it has no state field and no phone in it).
     liga(QStringLiteral("cdsTerceiro"), [](TClientDataSet* d) {
-        define(d, "ENDERECOCOMPLETO",
-               EnderecoCompletoTerceiro({texto(d, "TERTIPOENDERECO"), texto(d, "TERENDERECO"), texto(d, "TERENDERECONUM"),
-                                         texto(d, "TERCOMPLEMENTO"), texto(d, "TERBAIRRO"), texto(d, "TERCEP"),
-                                         texto(d, "TERCIDADE")}));
+        defineConsulta(d, "ENDERECOCOMPLETO",
+               EnderecoCompletoTerceiro({textoConsulta(d, "TERTIPOENDERECO"), textoConsulta(d, "TERENDERECO"), textoConsulta(d, "TERENDERECONUM"),
+                                         textoConsulta(d, "TERCOMPLEMENTO"), textoConsulta(d, "TERBAIRRO"), textoConsulta(d, "TERCEP"),
+                                         textoConsulta(d, "TERCIDADE")}));
     });
     // Declared without a computation: the company's billing total (TOTAL, the sum
     // the server gives) as money, rounded to cents like the detail rows.
     liga(QStringLiteral("cdsPreviaFatAdm"),
-         [](TClientDataSet* d) { define(d, "VALORTOTAL", ArredondaCentavos(num(d, "TOTAL"))); });
+         [](TClientDataSet* d) { defineConsulta(d, "VALORTOTAL", ArredondaCentavos(num(d, "TOTAL"))); });
     // Declared without a computation: each row is one employee's attendance, so it
     // counts one (summed by the reports).
-    liga(QStringLiteral("cdsProfFaturamento"), [](TClientDataSet* d) { define(d, "CONTAFUNCALC", 1); });
+    liga(QStringLiteral("cdsProfFaturamento"), [](TClientDataSet* d) { defineConsulta(d, "CONTAFUNCALC", 1); });
 }
 
 TdmArqPesquisa::TdmArqPesquisa(QObject* owner, const qv::catalog::Catalog* catalogo)

@@ -439,7 +439,7 @@ void TfrmMain::FormShow()
 
 void TfrmMain::GeraMenu()
 {
-    const QHash<QString, NivelAcesso>& niveis = Servidor().NiveisAcesso();
+    const QHash<QString, qv::core::NivelAcesso>& niveis = Servidor().NiveisAcesso();
     for (const EntradaMenu& e : EntradasMenu()) {
         if (e.tipo != TipoEntrada::Grande)
             continue;   // small buttons and sub-menus are never gated

@@ -8,7 +8,7 @@
 
 namespace {
 
-QHash<QString, QPointer<QObject>>& modulos()
+QHash<QString, QPointer<QObject>>& modulosRelatorio()
 {
     static QHash<QString, QPointer<QObject>> m;
     return m;
@@ -36,22 +36,22 @@ TabelaRelatorio& tabela()
 void RegistraModuloRelatorio(const QString& nome, QObject* modulo)
 {
     if (modulo)
-        modulos().insert(nome.toLower(), modulo);
+        modulosRelatorio().insert(nome.toLower(), modulo);
     else
-        modulos().remove(nome.toLower());
+        modulosRelatorio().remove(nome.toLower());
 }
 
 void RemoveModuloRelatorio(QObject* modulo)
 {
-    for (auto it = modulos().begin(); it != modulos().end();) {
+    for (auto it = modulosRelatorio().begin(); it != modulosRelatorio().end();) {
         if (it.value() == modulo || it.value().isNull())
-            it = modulos().erase(it);
+            it = modulosRelatorio().erase(it);
         else
             ++it;
     }
 }
 
-QObject* ModuloRelatorio(const QString& nome) { return modulos().value(nome.toLower()).data(); }
+QObject* ModuloRelatorio(const QString& nome) { return modulosRelatorio().value(nome.toLower()).data(); }
 
 qv::data::TClientDataSet* DataSetDoModulo(const QString& modulo, const QString& dataSet)
 {

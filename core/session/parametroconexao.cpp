@@ -17,7 +17,7 @@ QByteArray jsonTexto(const QString& s)
     return arr.mid(1, arr.size() - 2);
 }
 
-int inteiro(const QJsonValue& v)
+int inteiroParametro(const QJsonValue& v)
 {
     if (v.isString())
         return v.toString().trimmed().toInt();
@@ -51,13 +51,13 @@ std::unique_ptr<TParametroConexao> TParametroConexao::FromJson(const QByteArray&
     const QJsonObject o = doc.object();
     auto p = std::make_unique<TParametroConexao>();
     p->FSerHost = o.value(QStringLiteral("serHost")).toString();
-    p->FCliCodigo = inteiro(o.value(QStringLiteral("cliCodigo")));
-    p->FSerPorta = inteiro(o.value(QStringLiteral("serPorta")));
+    p->FCliCodigo = inteiroParametro(o.value(QStringLiteral("cliCodigo")));
+    p->FSerPorta = inteiroParametro(o.value(QStringLiteral("serPorta")));
     p->FMsgErro = o.value(QStringLiteral("msgErro")).toString();
     p->FStatus = o.value(QStringLiteral("status")).toBool();
     p->FCNPJ = o.value(QStringLiteral("cNPJ")).toString();
     p->FSerProtocolo = o.value(QStringLiteral("serProtocolo")).toString();
-    p->FSerPortaHTTP = inteiro(o.value(QStringLiteral("serPortaHTTP")));
+    p->FSerPortaHTTP = inteiroParametro(o.value(QStringLiteral("serPortaHTTP")));
     return p;
 }
 

@@ -38,16 +38,16 @@ const char* const kEstados[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", 
 
 const QString kBloqueio = QStringLiteral("Boleto já foi gerado. Não é possível continuar a ação.");
 
-TClientDataSet* lista() { return dmArqConsulta->DataSet(QStringLiteral("cdsAteServico")); }
-TClientDataSet* status() { return dmArqConsulta->DataSet(QStringLiteral("cdsStatusServico")); }
+TClientDataSet* listaServicos() { return dmArqConsulta->DataSet(QStringLiteral("cdsAteServico")); }
+TClientDataSet* statusServicos() { return dmArqConsulta->DataSet(QStringLiteral("cdsStatusServico")); }
 TClientDataSet* solicitacao() { return dmArqCadastroGeral->cdsAteServico; }
 TClientDataSet* itens() { return dmArqCadastroGeral->cdsAteServicoDetalhe; }
 TClientDataSet* grupos() { return dmArqCadastroGeral->DataSet(QStringLiteral("cdsGrupoServico")); }
 TClientDataSet* servicos() { return dmArqCadastroGeral->DataSet(QStringLiteral("cdsServico")); }
 
-int inteiro(TClientDataSet* ds, const char* campo) { return ds->FieldByName(QLatin1String(campo))->AsInteger(); }
+int inteiroServico(TClientDataSet* ds, const char* campo) { return ds->FieldByName(QLatin1String(campo))->AsInteger(); }
 
-bool editando(TClientDataSet* ds)
+bool editandoServico(TClientDataSet* ds)
 {
     return ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert;
 }
@@ -123,7 +123,7 @@ TfrmAteServicoCadastro::TfrmAteServicoCadastro(QWidget* parent) : TfrmPadrao(par
     filtros->addWidget(btnPesquisar, 1, 4);
     filtros->setColumnStretch(5, 1);
     root->addLayout(filtros);
-    dsServicos = new qv::data::TDataSource(lista(), this);
+    dsServicos = new qv::data::TDataSource(listaServicos(), this);
     grdServicos = new qv::ui::TDBGrid(this);
     grdServicos->setObjectName(QStringLiteral("grdServicos"));
     grdServicos->SetDataSource(dsServicos);
@@ -159,7 +159,7 @@ std::function<int(TfrmAteServicoManut&)>& TfrmAteServicoCadastro::MostraEdicao()
 
 void TfrmAteServicoCadastro::carregaStatus()
 {
-    TClientDataSet* s = status();
+    TClientDataSet* s = statusServicos();
     s->Close();
     s->Open();
     cbStatus->clear();
@@ -179,7 +179,7 @@ void TfrmAteServicoCadastro::FormShow(QObject* sender)
 
 void TfrmAteServicoCadastro::btnPesquisarClick()
 {
-    TClientDataSet* l = lista();
+    TClientDataSet* l = listaServicos();
     l->Close();
     l->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
     l->Params().ParamByName(QStringLiteral("DATAINICIAL")).SetAsDateTime(edtDataInicial->Date().startOfDay());
@@ -194,13 +194,13 @@ void TfrmAteServicoCadastro::btnPesquisarClick()
 
 void TfrmAteServicoCadastro::btnEditarClick()
 {
-    TClientDataSet* l = lista();
+    TClientDataSet* l = listaServicos();
     if (!l->Active() || l->IsEmpty())
         return;
     TfrmAteServicoManut f;
     TClientDataSet* s = solicitacao();
     s->Close();
-    s->Params().ParamByName(QStringLiteral("ATECODIGO")).SetAsInteger(inteiro(l, "ATECODIGO"));
+    s->Params().ParamByName(QStringLiteral("ATECODIGO")).SetAsInteger(inteiroServico(l, "ATECODIGO"));
     s->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
     s->Open();
     if (s->IsEmpty())
@@ -252,7 +252,7 @@ TfrmAteServicoManut::TfrmAteServicoManut(QWidget* parent) : TfrmPadraoManut(pare
     // Informações Gerais.
     {
         auto* g = new QGridLayout(tsInformacoes);
-        dsStatus = new qv::data::TDataSource(status(), this);
+        dsStatus = new qv::data::TDataSource(statusServicos(), this);
         lcbStatus = new qv::ui::TDBLookupComboBox(tsInformacoes);
         lcbStatus->setObjectName(QStringLiteral("lcbStatus"));
         lcbStatus->SetDataSource(fonte);
@@ -434,7 +434,7 @@ std::function<bool(QWidget*, int&, QString&)>& TfrmAteServicoManut::PesquisaPres
 bool TfrmAteServicoManut::BoletoGerado() const
 {
     TClientDataSet* s = solicitacao();
-    return s->Active() && inteiro(s, "ATEBOLETOGERADO") == 1;
+    return s->Active() && inteiroServico(s, "ATEBOLETOGERADO") == 1;
 }
 
 bool TfrmAteServicoManut::bloqueado()
@@ -458,7 +458,7 @@ void TfrmAteServicoManut::FormShow(QObject* sender)
     Espera espera;
     pcDados->SetActivePage(tsInformacoes);
     pcPagamento->SetActivePage(tsCadastro);
-    TClientDataSet* st = status();
+    TClientDataSet* st = statusServicos();
     st->Close();
     st->Open();
     TClientDataSet* g = grupos();
@@ -466,7 +466,7 @@ void TfrmAteServicoManut::FormShow(QObject* sender)
     g->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
     g->Open();
     TClientDataSet* s = solicitacao();
-    const int ateCodigo = inteiro(s, "ATECODIGO");
+    const int ateCodigo = inteiroServico(s, "ATECODIGO");
     abreItens(ateCodigo);
     // A request ordered on the portal comes without items: its plan is the first one.
     if (itens()->IsEmpty()) {
@@ -474,8 +474,8 @@ void TfrmAteServicoManut::FormShow(QObject* sender)
         i->Append();
         i->FieldByName(QStringLiteral("SDECODIGO"))->SetAsInteger(0);
         i->FieldByName(QStringLiteral("ATECODIGO"))->SetAsInteger(ateCodigo);
-        i->FieldByName(QStringLiteral("GRSCODIGO"))->SetAsInteger(inteiro(s, "GRSCODIGO"));
-        i->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(inteiro(s, "SERCODIGO"));
+        i->FieldByName(QStringLiteral("GRSCODIGO"))->SetAsInteger(inteiroServico(s, "GRSCODIGO"));
+        i->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(inteiroServico(s, "SERCODIGO"));
         i->FieldByName(QStringLiteral("SERNOMECOMERCIAL"))->SetAsString(s->FieldByName(QStringLiteral("SERNOMECOMERCIAL"))->AsString());
         i->FieldByName(QStringLiteral("SDEQUANTIDADE"))->SetAsInteger(1);
         i->FieldByName(QStringLiteral("SDEVALOR"))->SetAsDecimal(s->FieldByName(QStringLiteral("SERVALOR"))->AsDecimal());
@@ -507,13 +507,13 @@ void TfrmAteServicoManut::btnNovoItemClick()
         return;
     TClientDataSet* i = itens();
     i->Append();
-    i->FieldByName(QStringLiteral("ATECODIGO"))->SetAsInteger(inteiro(solicitacao(), "ATECODIGO"));
+    i->FieldByName(QStringLiteral("ATECODIGO"))->SetAsInteger(inteiroServico(solicitacao(), "ATECODIGO"));
     i->FieldByName(QStringLiteral("SDECODIGO"))->SetAsInteger(0);
     cbGrupo->clear();
     cbGrupo->addItem(QString(), 0);
     TClientDataSet* g = grupos();
     for (g->First(); !g->Eof(); g->Next())
-        cbGrupo->addItem(g->FieldByName(QStringLiteral("GRSDESCRICAO"))->AsString(), inteiro(g, "GRSCODIGO"));
+        cbGrupo->addItem(g->FieldByName(QStringLiteral("GRSDESCRICAO"))->AsString(), inteiroServico(g, "GRSCODIGO"));
     cbGrupo->setCurrentIndex(0);
     carregaServicos(0, 0);
     pcPagamento->SetActivePage(tsManutencao);
@@ -527,13 +527,13 @@ void TfrmAteServicoManut::btnEditarItemClick()
     if (!i->Active() || i->IsEmpty())
         return;
     i->Edit();
-    const int grupo = inteiro(i, "GRSCODIGO");
-    const int servico = inteiro(i, "SERCODIGO");
+    const int grupo = inteiroServico(i, "GRSCODIGO");
+    const int servico = inteiroServico(i, "SERCODIGO");
     cbGrupo->clear();
     cbGrupo->addItem(QString(), 0);
     TClientDataSet* g = grupos();
     for (g->First(); !g->Eof(); g->Next())
-        cbGrupo->addItem(g->FieldByName(QStringLiteral("GRSDESCRICAO"))->AsString(), inteiro(g, "GRSCODIGO"));
+        cbGrupo->addItem(g->FieldByName(QStringLiteral("GRSDESCRICAO"))->AsString(), inteiroServico(g, "GRSCODIGO"));
     const int at = cbGrupo->findData(grupo);
     cbGrupo->setCurrentIndex(at >= 0 ? at : 0);
     carregaServicos(grupo, servico);
@@ -562,7 +562,7 @@ void TfrmAteServicoManut::cbGrupoChange()
 void TfrmAteServicoManut::btnGravarItemClick()
 {
     TClientDataSet* i = itens();
-    if (!editando(i))
+    if (!editandoServico(i))
         return;
     const int grupo = cbGrupo->currentData().toInt();
     const int servico = cbServico->currentData().toInt();
@@ -576,7 +576,7 @@ void TfrmAteServicoManut::btnGravarItemClick()
         cbServico->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (inteiro(i, "SDEQUANTIDADE") == 0) {
+    if (inteiroServico(i, "SDEQUANTIDADE") == 0) {
         MensagemErro(QStringLiteral("Quantidade inválida!"), QStringLiteral("Atenção"));
         edtQuantidade->setFocus(Qt::OtherFocusReason);
         return;
@@ -591,7 +591,7 @@ void TfrmAteServicoManut::btnGravarItemClick()
     i->FieldByName(QStringLiteral("SERNOMECOMERCIAL"))->SetAsString(cbServico->currentText());
     i->Post();
     i->ApplyUpdates(0);
-    abreItens(inteiro(solicitacao(), "ATECODIGO"));
+    abreItens(inteiroServico(solicitacao(), "ATECODIGO"));
     CalculaTotal();
     pcPagamento->SetActivePage(tsCadastro);
 }
@@ -609,7 +609,7 @@ void TfrmAteServicoManut::CalculaTotal()
     for (i->First(); !i->Eof(); i->Next())
         total += i->FieldByName(QStringLiteral("Calc_ValorTotal"))->AsDecimal();
     TClientDataSet* s = solicitacao();
-    if (!editando(s))
+    if (!editandoServico(s))
         s->Edit();
     s->FieldByName(QStringLiteral("SERVALOR"))->SetAsDecimal(total);
     s->Post();
@@ -624,7 +624,7 @@ void TfrmAteServicoManut::btnPesqPrestadorClick()
     if (!PesquisaPrestador()(this, codigo, nome) || codigo <= 0)
         return;
     TClientDataSet* s = solicitacao();
-    if (!editando(s))
+    if (!editandoServico(s))
         s->Edit();
     s->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(codigo);
     s->FieldByName(QStringLiteral("PRONOME"))->SetAsString(nome);
@@ -642,11 +642,11 @@ void TfrmAteServicoManut::btnGerarBoletoClick()
                      QStringLiteral("Atenção"));
         return;
     }
-    if (editando(s))
+    if (editandoServico(s))
         s->Post();
     if (s->ChangeCount() > 0)
         s->ApplyUpdates(0);
-    const int ateCodigo = inteiro(s, "ATECODIGO");
+    const int ateCodigo = inteiroServico(s, "ATECODIGO");
     QString retorno;
     bool ok = false;
     {
@@ -682,7 +682,7 @@ void TfrmAteServicoManut::lblVisualizarBoletoClick()
 void TfrmAteServicoManut::btnGravarClick(QObject* sender)
 {
     TClientDataSet* s = solicitacao();
-    if (editando(s))
+    if (editandoServico(s))
         s->Post();
     if (s->ChangeCount() > 0)
         s->ApplyUpdates(0);

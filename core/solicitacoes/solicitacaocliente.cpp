@@ -30,7 +30,7 @@ TClientDataSet* solicitacoes()
     return dmArqCadastroGeral->DataSet(QStringLiteral("cdsSolicitacaoCliente"));
 }
 
-QString texto(TClientDataSet* ds, const char* campo)
+QString textoSolicitacao(TClientDataSet* ds, const char* campo)
 {
     return ds->FieldByName(QLatin1String(campo))->AsString();
 }
@@ -168,8 +168,8 @@ bool TfrmSolicitacaoClienteManut::enviaEmail()
         usu->Params().ParamByName(QStringLiteral("TIPOPARAMETRO2")).SetAsInteger(2);
         usu->Params().ParamByName(QStringLiteral("USUCODIGO")).SetAsInteger(Sessao.UsuCodigo);
         usu->Open();
-        email.host = texto(usu, "USUSERVERSMTP").trimmed();
-        email.usuario = texto(usu, "USUUSUARIOEMAIL").trimmed();
+        email.host = textoSolicitacao(usu, "USUSERVERSMTP").trimmed();
+        email.usuario = textoSolicitacao(usu, "USUUSUARIOEMAIL").trimmed();
         email.remetente = email.usuario;
         email.senha = usu->FieldByName(QStringLiteral("USUSENHAEMAIL"))->AsString();
         // The stored password never reaches the client: it is asked whenever
@@ -182,10 +182,10 @@ bool TfrmSolicitacaoClienteManut::enviaEmail()
             email.senha = senha;
         }
     }
-    email.destinatario = texto(ds, "USUEMAIL").trimmed();
+    email.destinatario = textoSolicitacao(ds, "USUEMAIL").trimmed();
     email.assunto = QStringLiteral("Solicitação do Sistema da Web Atendida");
-    email.corpo = QStringLiteral("Sua solicitação número ") + texto(ds, "SOLCODIGO")
-                  + QStringLiteral(" já foi atendida. Segue a resolução.\r\n") + texto(ds, "SOLRESOLUCAO");
+    email.corpo = QStringLiteral("Sua solicitação número ") + textoSolicitacao(ds, "SOLCODIGO")
+                  + QStringLiteral(" já foi atendida. Segue a resolução.\r\n") + textoSolicitacao(ds, "SOLRESOLUCAO");
     CursorTela(Qt::WaitCursor);
     try {
         EnviaEmailResposta(email);
@@ -223,7 +223,7 @@ void TfrmSolicitacaoClienteManut::btnGravarClick()
         ds->Cancel();
         return;
     }
-    if (!texto(ds, "USUEMAIL").trimmed().isEmpty() && !enviaEmail())
+    if (!textoSolicitacao(ds, "USUEMAIL").trimmed().isEmpty() && !enviaEmail())
         return;
     QDateTime agora;
     {

@@ -16,9 +16,6 @@ QVariant TAggregate::Value() const {
 }
 
 namespace {
-QString dsName(const TClientDataSet* q) {
-    return q->objectName().isEmpty() ? QStringLiteral("Conjunto de dados") : q->objectName();
-}
 bool isStoredKind(FieldKind k) { return k == FieldKind::Data || k == FieldKind::InternalCalc; }
 } // namespace
 

@@ -14,9 +14,6 @@ namespace qv::data {
 using namespace detail;
 
 namespace {
-QString dsName(const TClientDataSet* q) {
-    return q->objectName().isEmpty() ? QStringLiteral("Conjunto de dados") : q->objectName();
-}
 
 QStringList splitNames(const QString& s) {
     QStringList out;

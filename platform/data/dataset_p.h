@@ -170,6 +170,11 @@ QVariant computeAggregate(TClientDataSet::Impl* d, const QString& expression);  
 QString fitText(const TFieldDef& def, const QString& s);
 // Conversions of the engine (formatting.cpp).
 QVariant convertForField(const TFieldDef& def, const QVariant& v, const QString& fieldName);
+// The name a message gives a dataset.
+inline QString dsName(const TClientDataSet* q)
+{
+    return q->objectName().isEmpty() ? QStringLiteral("Conjunto de dados") : q->objectName();
+}
 }
 
 } // namespace qv::data

@@ -2722,6 +2722,12 @@ bool isBlank(const QString& s)
 // ---------------------------------------------------------------------------
 // Expression
 
+// The two Impl structs hold the file's own node types. GCC reports that when the
+// file is included, as in a unity batch, taking them for a header's types.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
+#endif
 struct Expression::Impl {
     QString text;
     NodeP root;
@@ -2729,6 +2735,9 @@ struct Expression::Impl {
     bool constant = false;
     Tri constValue = kTrue;
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 Expression::Expression() = default;
 Expression::~Expression() = default;
@@ -2881,12 +2890,19 @@ FieldType Expression::resultType() const
 // ---------------------------------------------------------------------------
 // AggregateExpression
 
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
+#endif
 struct AggregateExpression::Impl {
     QString text;
     NodeP root;
     std::vector<AggNode*> aggs;
     QVector<int> fields;
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 AggregateExpression::AggregateExpression() = default;
 AggregateExpression::~AggregateExpression() = default;

@@ -20,10 +20,10 @@ namespace qv::io {
 namespace {
 
 constexpr qint64 kMaxFileBytes = qint64(512) << 20;
-constexpr qint64 kMaxCells = qint64(16) << 20;     // cells one sheet may list
+constexpr qint64 kXlsMaxCells = qint64(16) << 20;     // cells one sheet may list
 constexpr qsizetype kMaxStrings = qsizetype(16) << 20;
-constexpr int kMaxRows = 65536;
-constexpr int kMaxColumns = 256;
+constexpr int kXlsMaxRows = 65536;
+constexpr int kXlsMaxColumns = 256;
 
 constexpr quint32 kEndOfChain = 0xFFFFFFFEu;
 constexpr quint32 kFreeSector = 0xFFFFFFFFu;
@@ -374,7 +374,7 @@ public:
         int dimRows = 0, dimColumns = 0;
         qint64 cells = 0;
         auto put = [&](int row, int column, Cell cell) {
-            if (++cells > kMaxCells)
+            if (++cells > kXlsMaxCells)
                 damaged(QStringLiteral("células demais na aba \"%1\"").arg(names.at(index)));
             sheet.setCell(row, column, std::move(cell));
         };
@@ -397,11 +397,11 @@ public:
                 continue;
             if (r.id == 0x0200) { // DIMENSIONS
                 if (m_biff8 && d.size() >= 12) {
-                    dimRows = int(qMin<quint32>(le32(d.constData() + 4), kMaxRows));
-                    dimColumns = qMin<int>(le16(d.constData() + 10), kMaxColumns);
+                    dimRows = int(qMin<quint32>(le32(d.constData() + 4), kXlsMaxRows));
+                    dimColumns = qMin<int>(le16(d.constData() + 10), kXlsMaxColumns);
                 } else if (!m_biff8 && d.size() >= 8) {
                     dimRows = le16(d.constData() + 2);
-                    dimColumns = qMin<int>(le16(d.constData() + 6), kMaxColumns);
+                    dimColumns = qMin<int>(le16(d.constData() + 6), kXlsMaxColumns);
                 }
                 continue;
             }
@@ -427,7 +427,7 @@ public:
                 break;
             case 0x00BD: { // MULRK: xf and RK pairs from the first column on
                 const qsizetype n = (d.size() - 6) / 6;
-                for (qsizetype i = 0; i < n && column + i < kMaxColumns; ++i) {
+                for (qsizetype i = 0; i < n && column + i < kXlsMaxColumns; ++i) {
                     const char* p = d.constData() + 4 + 6 * i;
                     number(row, int(column + i), le16(p), rk(le32(p + 2)));
                 }

@@ -1,6 +1,7 @@
 #include "platform/net/http.h"
 
 #include "platform/sys/codepage.h"
+#include "platform/net/curlinit.h"
 
 #include <QIODevice>
 #include <QJsonParseError>
@@ -10,12 +11,6 @@
 namespace qv::net {
 
 namespace {
-
-void globalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 QString describe(CURLcode code)
 {
@@ -212,7 +207,7 @@ struct HttpClient::Impl {
 
 HttpClient::HttpClient() : d(std::make_unique<Impl>())
 {
-    globalInit();
+    detail::curlGlobalInit();
     d->curl = curl_easy_init();
 }
 

@@ -1,4 +1,5 @@
 #include "platform/net/smtp.h"
+#include "platform/net/curlinit.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -10,12 +11,6 @@
 namespace qv::net {
 
 namespace {
-
-void globalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool hasLineBreak(const QString& s)
 {
@@ -349,7 +344,7 @@ void SmtpClient::send(const MailMessage& message)
     using K = SmtpError::Kind;
     checkSettings(m_settings);
     checkMessage(message);
-    globalInit();
+    detail::curlGlobalInit();
 
     const QByteArray payload = composeMail(m_settings, message);
     const QString host = m_settings.host.trimmed();

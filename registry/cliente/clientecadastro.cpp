@@ -60,7 +60,7 @@ TField* campo(const char* nome)
     return empresa()->FieldByName(QLatin1String(nome));
 }
 
-bool editando(TClientDataSet* ds)
+bool editandoCliente(TClientDataSet* ds)
 {
     return ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert;
 }
@@ -641,7 +641,7 @@ void TfrmClienteCadastro::procuraCNAE(const QString& codigo, bool comCliente)
     if (cnae->IsEmpty())
         return;
     TClientDataSet* ds = empresa();
-    if (!editando(ds))
+    if (!editandoCliente(ds))
         ds->Edit();
     campo("CNACODIGO")->SetValue(cnae->FieldByName(QStringLiteral("CNACODIGO"))->Value());
     campo("CNADESCRICAO")->SetValue(cnae->FieldByName(QStringLiteral("CNADESCRICAO"))->Value());
@@ -820,7 +820,7 @@ void TfrmClienteCadastro::btnGravarClick(QObject* sender)
             return;
         }
     }
-    if (!editando(ds))
+    if (!editandoCliente(ds))
         ds->Edit();
     if (campo("EMPBLOQFATURAMENTO")->AsInteger() == 1)
         campo("EMPBLOQGERAL")->SetValue(1);
@@ -852,7 +852,7 @@ void TfrmClienteCadastro::btnExcluirClick(QObject* sender)
 
 void TfrmClienteCadastro::editaEmpresa()
 {
-    if (!editando(empresa()))
+    if (!editandoCliente(empresa()))
         empresa()->Edit();
 }
 
@@ -953,7 +953,7 @@ namespace {
 void copiaLocalizacao(const QString& destino)
 {
     TClientDataSet* ds = empresa();
-    if (!editando(ds))
+    if (!editandoCliente(ds))
         ds->Edit();
     for (const char* c : {"EMPENDCEP", "EMPENDTIPO", "EMPEND", "EMPENDNUMERO", "EMPENDCOMP", "EMPENDBAIRRO", "EMPENDCIDADE",
                           "EMPENDESTADO"})

@@ -18,7 +18,7 @@ using qv::data::TClientDataSet;
 
 namespace {
 
-bool editando(TClientDataSet* ds)
+bool editandoCnae(TClientDataSet* ds)
 {
     return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
 }
@@ -76,7 +76,7 @@ void TfrmCnaeCadastro::btnIncluirClick(QObject* sender)
 
 void TfrmCnaeCadastro::btnGravarClick(QObject* sender)
 {
-    if (editando(cdsCNAE)) {
+    if (editandoCnae(cdsCNAE)) {
         NormalizaEdits();
         dsDados->updateData();
         if (cdsCNAE->FieldByName(QStringLiteral("CNACODIGO"))->AsString().trimmed().isEmpty()) {
@@ -219,7 +219,7 @@ void TfrmOcupacaoCadastro::btnGravarClick(QObject* sender)
         || cdsPerfilOcupacional->FieldByName(QStringLiteral("POCDESCRICAO"))->AsString().trimmed().isEmpty())
         return falha(QStringLiteral("Descrição de atividade inválido. Verifique!"), *perfil_,
                      QStringLiteral("POCDESCRICAO"));
-    if (!editando(cdsPerfilOcupacional))
+    if (!editandoCnae(cdsPerfilOcupacional))
         cdsPerfilOcupacional->Edit();
     cdsPerfilOcupacional->FieldByName(QStringLiteral("CLICODIGO"))
         ->SetValue(cdsOcupacao->FieldByName(QStringLiteral("CLICODIGO"))->Value());

@@ -21,13 +21,13 @@ using qv::ui::mrOk;
 
 namespace {
 
-bool editando(TClientDataSet* ds)
+bool editandoFilho(TClientDataSet* ds)
 {
     return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
 }
 
 // The 27 federative units.
-QStringList estados()
+QStringList estadosFilho()
 {
     return {QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"), QStringLiteral("BA"),
             QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"), QStringLiteral("MA"),
@@ -37,7 +37,7 @@ QStringList estados()
             QStringLiteral("SP"), QStringLiteral("TO")};
 }
 
-qv::ui::TDBLookupComboBox* lista(QWidget* dono, TDataSource* fonte, const QString& campo, TDataSource* listaFonte,
+qv::ui::TDBLookupComboBox* listaFilho(QWidget* dono, TDataSource* fonte, const QString& campo, TDataSource* listaFonte,
                                  const QString& chave)
 {
     auto* c = new qv::ui::TDBLookupComboBox(dono);
@@ -50,7 +50,7 @@ qv::ui::TDBLookupComboBox* lista(QWidget* dono, TDataSource* fonte, const QStrin
     return c;
 }
 
-qv::ui::TDBRadioGroup* radios(QWidget* dono, TDataSource* fonte, const QString& campo, const QString& titulo,
+qv::ui::TDBRadioGroup* radiosFilho(QWidget* dono, TDataSource* fonte, const QString& campo, const QString& titulo,
                               const QStringList& itens, const QStringList& valores)
 {
     auto* r = new qv::ui::TDBRadioGroup(titulo, dono);
@@ -77,7 +77,7 @@ void ReabreConjunto(TClientDataSet* conjunto, const QString& chave)
 void PostaComMestres(TClientDataSet* conjunto)
 {
     for (TClientDataSet* ds = conjunto; ds; ds = ds->DataSetField() ? ds->DataSetField()->DataSet() : nullptr)
-        if (editando(ds))
+        if (editandoFilho(ds))
             ds->Post();
 }
 
@@ -136,7 +136,7 @@ bool TfrmNucFilho::falha(const QString& campo, const QString& mensagem)
 void TfrmNucFilho::btnGravarClick()
 {
     NormalizaEdits();
-    if (editando(linha_))
+    if (editandoFilho(linha_))
         dsLinha->updateData();
     if (!Valida())
         return;
@@ -161,9 +161,9 @@ void TfrmNucFilho::Descarta()
 {
     // The row's edit, and what a refused apply left pending: the set held no
     // other pending change when the dialog opened (the caller saved it first).
-    if (editando(linha_))
+    if (editandoFilho(linha_))
         linha_->Cancel();
-    if (editando(aplica_))
+    if (editandoFilho(aplica_))
         aplica_->Cancel();
     aplica_->CancelUpdates();
 }
@@ -219,7 +219,7 @@ void TfrmNucRegistroCadastro::Descarta()
 {
     // The núcleo row's pending change goes with the nested row's.
     TfrmNucFilho::Descarta();
-    if (editando(aplica_))
+    if (editandoFilho(aplica_))
         aplica_->Cancel();
 }
 
@@ -231,7 +231,7 @@ TfrmPAtendimentoManut::TfrmPAtendimentoManut(QWidget* parent, TClientDataSet* po
 {
     setObjectName(QStringLiteral("frmPAtendimentoManut"));
     dsTipoEndereco_ = new TDataSource(tiposEndereco, this);
-    auto* rgTipo = radios(pnlCampos, dsLinha, QStringLiteral("PATTIPOAGENDA"), QStringLiteral("Tipo"),
+    auto* rgTipo = radiosFilho(pnlCampos, dsLinha, QStringLiteral("PATTIPOAGENDA"), QStringLiteral("Tipo"),
                           {QStringLiteral("Horário"), QStringLiteral("Chegada")}, {QStringLiteral("1"), QStringLiteral("2")});
     Campos()
         .Campo({QStringLiteral("PATCODIGO"), QStringLiteral("Código")})
@@ -240,13 +240,13 @@ TfrmPAtendimentoManut::TfrmPAtendimentoManut(QWidget* parent, TClientDataSet* po
                 {QStringLiteral("1"), QStringLiteral("0")}})
         .Campo({QStringLiteral("PATCEP"), QStringLiteral("CEP"), 10, QStringLiteral("99999-999;0;_")})
         .Widget(QStringLiteral("Tipo Endereço"),
-                lista(pnlCampos, dsLinha, QStringLiteral("PATTIPOEND"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
+                listaFilho(pnlCampos, dsLinha, QStringLiteral("PATTIPOEND"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
         .Campo({QStringLiteral("PATENDERECO"), QStringLiteral("Endereço")}, 2)
         .Campo({QStringLiteral("PATENDNUMERO"), QStringLiteral("Número")})
         .Campo({QStringLiteral("PATENDCOMP"), QStringLiteral("Complemento")})
         .Campo({QStringLiteral("PATENDBAIRRO"), QStringLiteral("Bairro")})
         .Campo({QStringLiteral("PATENDCIDADE"), QStringLiteral("Cidade")})
-        .Campo({QStringLiteral("PATENDESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, estados()})
+        .Campo({QStringLiteral("PATENDESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, estadosFilho()})
         .Quebra()
         .Campo({QStringLiteral("PATDESCRICAO"), QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo}, 3)
         .Campo({QStringLiteral("PATHORAINICIO"), QStringLiteral("Horario Inicio"), 6, QStringLiteral("99:99;1;_")})
@@ -274,7 +274,7 @@ bool TfrmPAtendimentoManut::Valida()
 void TfrmPAtendimentoManut::Descarta()
 {
     TfrmNucFilho::Descarta();
-    if (editando(aplica_))
+    if (editandoFilho(aplica_))
         aplica_->Cancel();
     aplica_->CancelUpdates();
 }
@@ -296,7 +296,7 @@ TfrmPAIndisponibilidade::TfrmPAIndisponibilidade(QWidget* parent, TClientDataSet
 void TfrmPAIndisponibilidade::Descarta()
 {
     TfrmNucFilho::Descarta();
-    if (editando(aplica_))
+    if (editandoFilho(aplica_))
         aplica_->Cancel();
     aplica_->CancelUpdates();
 }
@@ -327,7 +327,7 @@ bool TfrmNucAudiometroCadastro::Valida()
 void TfrmNucAudiometroCadastro::Descarta()
 {
     TfrmNucFilho::Descarta();
-    if (editando(aplica_))
+    if (editandoFilho(aplica_))
         aplica_->Cancel();
 }
 
@@ -340,7 +340,7 @@ TfrmNucTerceiro::TfrmNucTerceiro(QWidget* parent, TClientDataSet* terceiro, TCli
     setObjectName(QStringLiteral("frmNucTerceiro"));
     dsTipoEndereco_ = new TDataSource(tiposEndereco, this);
     dsTipoTelefone_ = new TDataSource(tiposTelefone, this);
-    auto* rg = radios(pnlCampos, dsLinha, QStringLiteral("TERTIPOFATURAMENTO"), QStringLiteral("Tipo de faturamento"),
+    auto* rg = radiosFilho(pnlCampos, dsLinha, QStringLiteral("TERTIPOFATURAMENTO"), QStringLiteral("Tipo de faturamento"),
                       {QStringLiteral("Administrado"), QStringLiteral("Avulso")}, {QStringLiteral("0"), QStringLiteral("1")});
     Campos()
         .Campo({QStringLiteral("TERCODIGO"), QStringLiteral("Código")})
@@ -349,7 +349,7 @@ TfrmNucTerceiro::TfrmNucTerceiro(QWidget* parent, TClientDataSet* terceiro, TCli
         .Campo({QStringLiteral("TERNOME"), QStringLiteral("Razão Social")}, 2)
         .Campo({QStringLiteral("TERCNPJ"), QStringLiteral("CNPJ"), 20, QStringLiteral("99.999.999/9999-99;0;_")})
         .Widget(QString(), rg, 3)
-        .Widget(QStringLiteral("Tipo de Endereço"), lista(pnlCampos, dsLinha, QStringLiteral("TERTIPOENDERECO"),
+        .Widget(QStringLiteral("Tipo de Endereço"), listaFilho(pnlCampos, dsLinha, QStringLiteral("TERTIPOENDERECO"),
                                                           dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
         .Campo({QStringLiteral("TERENDERECO"), QStringLiteral("Endereço")}, 2)
         .Campo({QStringLiteral("TERENDERECONUM"), QStringLiteral("Número")})
@@ -358,11 +358,11 @@ TfrmNucTerceiro::TfrmNucTerceiro(QWidget* parent, TClientDataSet* terceiro, TCli
         .Campo({QStringLiteral("TERCIDADE"), QStringLiteral("Cidade")})
         .Campo({QStringLiteral("TERCEP"), QStringLiteral("CEP"), 10, QStringLiteral("99999-999;0;_")})
         .Quebra()
-        .Widget(QStringLiteral("Tipo de Telefone"), lista(pnlCampos, dsLinha, QStringLiteral("TERTIPOTEL1"),
+        .Widget(QStringLiteral("Tipo de Telefone"), listaFilho(pnlCampos, dsLinha, QStringLiteral("TERTIPOTEL1"),
                                                           dsTipoTelefone_, QStringLiteral("TELDESCRICAO")))
         .Campo({QStringLiteral("TERTIPODDD1"), QStringLiteral("DDD"), 3})
         .Campo({QStringLiteral("TERTELEFONE1"), QStringLiteral("Telefone"), 10})
-        .Widget(QStringLiteral("Tipo de Telefone"), lista(pnlCampos, dsLinha, QStringLiteral("TERTIPOTEL2"),
+        .Widget(QStringLiteral("Tipo de Telefone"), listaFilho(pnlCampos, dsLinha, QStringLiteral("TERTIPOTEL2"),
                                                           dsTipoTelefone_, QStringLiteral("TELDESCRICAO")))
         .Campo({QStringLiteral("TERTIPODDD2"), QStringLiteral("DDD"), 3})
         .Campo({QStringLiteral("TERTELEFONE2"), QStringLiteral("Telefone"), 10});
@@ -389,7 +389,7 @@ bool TfrmNucTerceiro::Valida()
 void TfrmNucTerceiro::Descarta()
 {
     TfrmNucFilho::Descarta();
-    if (editando(aplica_))
+    if (editandoFilho(aplica_))
         aplica_->Cancel();
 }
 

@@ -24,7 +24,7 @@ using namespace qv::registry;
 
 namespace {
 
-TClientDataSet* cadastro(const char* nome)
+TClientDataSet* cadastroDialogo(const char* nome)
 {
     return dmArqCadastroGeral->DataSet(QString::fromLatin1(nome));
 }
@@ -40,13 +40,13 @@ bool semDigitos(const QString& texto)
 
 TfrmFilhoPrestador::TfrmFilhoPrestador(QWidget* parent, const char* filho, const char* aplica, const char* nome,
                                        const QString& titulo, int largura, int altura, Aviso aviso)
-    : TfrmPadraoManut(parent), aplica_(cadastro(aplica)), aviso_(aviso)
+    : TfrmPadraoManut(parent), aplica_(cadastroDialogo(aplica)), aviso_(aviso)
 {
     setObjectName(QString::fromLatin1(nome));
     setWindowTitle(titulo);
     resize(largura, altura);
     dsFilho = new qv::data::TDataSource(this);
-    dsFilho->SetDataSet(cadastro(filho));
+    dsFilho->SetDataSet(cadastroDialogo(filho));
 }
 
 TClientDataSet* TfrmFilhoPrestador::Filho() const
@@ -286,7 +286,7 @@ TfrmProfissionalPostoAtendimentoManut::TfrmProfissionalPostoAtendimentoManut(QWi
                          QStringLiteral("Manutenção - Posto de Atendimento"), 680, 320, Aviso::Informacao)
 {
     auto lista = [](const char* ds, const char* campo) {
-        TClientDataSet* d = cadastro(ds);
+        TClientDataSet* d = cadastroDialogo(ds);
         if (!d->Active())
             d->Open();
         QStringList l;

@@ -16,12 +16,12 @@ using namespace qv::registry;
 
 namespace {
 
-TClientDataSet* cadastro(const char* nome)
+TClientDataSet* cadastroFilhos(const char* nome)
 {
     return dmArqCadastroGeral->DataSet(QString::fromLatin1(nome));
 }
 
-bool temLinha(const TClientDataSet* ds)
+bool temLinhaFilhos(const TClientDataSet* ds)
 {
     return ds && ds->Active() && !ds->IsEmpty();
 }
@@ -50,16 +50,16 @@ void TfrmProfissionalCadastro::gravaSeAlterado()
 void TfrmProfissionalCadastro::btnNovoRegistroClick()
 {
     gravaSeAlterado();
-    cadastro("cdsProRegistro")->Append();
-    cadastro("cdsProRegistro")->FieldByName(QStringLiteral("PROCODIGO"))
+    cadastroFilhos("cdsProRegistro")->Append();
+    cadastroFilhos("cdsProRegistro")->FieldByName(QStringLiteral("PROCODIGO"))
         ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
     mostra<TfrmProfissionalRegCadastro>(this, true);
 }
 
 void TfrmProfissionalCadastro::btnEditarRegistroClick()
 {
-    TClientDataSet* ds = cadastro("cdsProRegistro");
-    if (!temLinha(ds)) {
+    TClientDataSet* ds = cadastroFilhos("cdsProRegistro");
+    if (!temLinhaFilhos(ds)) {
         MsgInformacao(QStringLiteral("Não existem registros para editar!"));
         return;
     }
@@ -69,8 +69,8 @@ void TfrmProfissionalCadastro::btnEditarRegistroClick()
 
 void TfrmProfissionalCadastro::btnExcluirRegistroClick()
 {
-    TClientDataSet* ds = cadastro("cdsProRegistro");
-    if (!temLinha(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do registro?")))
+    TClientDataSet* ds = cadastroFilhos("cdsProRegistro");
+    if (!temLinhaFilhos(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do registro?")))
         return;
     ds->Delete();
     cdsProfissional()->ApplyUpdates(0);
@@ -81,7 +81,7 @@ void TfrmProfissionalCadastro::btnExcluirRegistroClick()
 void TfrmProfissionalCadastro::btnNovoServicoClick()
 {
     gravaSeAlterado();
-    TClientDataSet* ds = cadastro("cdsProServico");
+    TClientDataSet* ds = cadastroFilhos("cdsProServico");
     ds->Append();
     ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
     ds->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(0);
@@ -90,8 +90,8 @@ void TfrmProfissionalCadastro::btnNovoServicoClick()
 
 void TfrmProfissionalCadastro::btnEditarServicoClick()
 {
-    TClientDataSet* ds = cadastro("cdsProServico");
-    if (!temLinha(ds)) {
+    TClientDataSet* ds = cadastroFilhos("cdsProServico");
+    if (!temLinhaFilhos(ds)) {
         MsgInformacao(QStringLiteral("Não existem registros pra editar !"));
         return;
     }
@@ -101,8 +101,8 @@ void TfrmProfissionalCadastro::btnEditarServicoClick()
 
 void TfrmProfissionalCadastro::btnExcluirServicoClick()
 {
-    TClientDataSet* ds = cadastro("cdsProServico");
-    if (!temLinha(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Serviço?")))
+    TClientDataSet* ds = cadastroFilhos("cdsProServico");
+    if (!temLinhaFilhos(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Serviço?")))
         return;
     ds->Delete();
     cdsProfissional()->ApplyUpdates(0);
@@ -116,11 +116,11 @@ void TfrmProfissionalCadastro::btnNovoNucleoClick()
     TClientDataSet* usuario = dmArqMain->cdsUsuNucleo;
     {
         TfrmNucleoPesquisa pesquisa(this);
-        if (pesquisa.LightBox() != qv::ui::mrOk || !temLinha(usuario))
+        if (pesquisa.LightBox() != qv::ui::mrOk || !temLinhaFilhos(usuario))
             return;
     }
     const int nucleo = usuario->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger();
-    TClientDataSet* ds = cadastro("cdsProNucleo");
+    TClientDataSet* ds = cadastroFilhos("cdsProNucleo");
     if (ds->Locate(QStringLiteral("NUCCODIGO"), nucleo)) {
         MsgInformacao(QStringLiteral("Núcleo de Serviços já informado. Verifique!"));
         return;
@@ -135,8 +135,8 @@ void TfrmProfissionalCadastro::btnNovoNucleoClick()
 
 void TfrmProfissionalCadastro::btnExcluirNucleoClick()
 {
-    TClientDataSet* ds = cadastro("cdsProNucleo");
-    if (!temLinha(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Núcleo de Serviços ?")))
+    TClientDataSet* ds = cadastroFilhos("cdsProNucleo");
+    if (!temLinhaFilhos(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Núcleo de Serviços ?")))
         return;
     ds->Delete();   // applied with the next apply of the provider
 }
@@ -146,7 +146,7 @@ void TfrmProfissionalCadastro::btnExcluirNucleoClick()
 void TfrmProfissionalCadastro::btnNovoCredenciadoClick()
 {
     gravaSeAlterado();
-    TClientDataSet* ds = cadastro("cdsProCredenciadosNuc");
+    TClientDataSet* ds = cadastroFilhos("cdsProCredenciadosNuc");
     ds->Append();
     ds->FieldByName(QStringLiteral("CREDCODIGO"))->SetAsInteger(0);
     ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
@@ -158,8 +158,8 @@ void TfrmProfissionalCadastro::btnNovoCredenciadoClick()
 
 void TfrmProfissionalCadastro::btnExcluirCredenciadoClick()
 {
-    TClientDataSet* ds = cadastro("cdsProCredenciadosNuc");
-    if (!temLinha(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Credenciado ?")))
+    TClientDataSet* ds = cadastroFilhos("cdsProCredenciadosNuc");
+    if (!temLinhaFilhos(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Credenciado ?")))
         return;
     ds->Delete();   // applied with the next apply of the provider
 }
@@ -169,7 +169,7 @@ void TfrmProfissionalCadastro::btnExcluirCredenciadoClick()
 void TfrmProfissionalCadastro::btnNovoAdicionalClick()
 {
     gravaSeAlterado();
-    TClientDataSet* ds = cadastro("cdsProFatAdicionalNuc");
+    TClientDataSet* ds = cadastroFilhos("cdsProFatAdicionalNuc");
     ds->Append();
     ds->FieldByName(QStringLiteral("FATCODIGO"))->SetAsInteger(0);
     ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
@@ -178,8 +178,8 @@ void TfrmProfissionalCadastro::btnNovoAdicionalClick()
 
 void TfrmProfissionalCadastro::btnEditarAdicionalClick()
 {
-    TClientDataSet* ds = cadastro("cdsProFatAdicionalNuc");
-    if (!temLinha(ds)) {
+    TClientDataSet* ds = cadastroFilhos("cdsProFatAdicionalNuc");
+    if (!temLinhaFilhos(ds)) {
         MsgInformacao(QStringLiteral("Não existem registros para editar !"));
         return;
     }
@@ -189,8 +189,8 @@ void TfrmProfissionalCadastro::btnEditarAdicionalClick()
 
 void TfrmProfissionalCadastro::btnExcluirAdicionalClick()
 {
-    TClientDataSet* ds = cadastro("cdsProFatAdicionalNuc");
-    if (!temLinha(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Faturamento?")))
+    TClientDataSet* ds = cadastroFilhos("cdsProFatAdicionalNuc");
+    if (!temLinhaFilhos(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Faturamento?")))
         return;
     ds->Delete();
     cdsProfissional()->ApplyUpdates(0);
@@ -201,7 +201,7 @@ void TfrmProfissionalCadastro::btnExcluirAdicionalClick()
 void TfrmProfissionalCadastro::btnNovoPostoClick()
 {
     gravaSeAlterado();
-    TClientDataSet* ds = cadastro("cdsProPostoAtendimentoNuc");
+    TClientDataSet* ds = cadastroFilhos("cdsProPostoAtendimentoNuc");
     ds->Append();
     ds->FieldByName(QStringLiteral("PATCODIGO"))->SetAsInteger(-1);
     ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
@@ -211,8 +211,8 @@ void TfrmProfissionalCadastro::btnNovoPostoClick()
 
 void TfrmProfissionalCadastro::btnEditarPostoClick()
 {
-    TClientDataSet* ds = cadastro("cdsProPostoAtendimentoNuc");
-    if (!temLinha(ds)) {
+    TClientDataSet* ds = cadastroFilhos("cdsProPostoAtendimentoNuc");
+    if (!temLinhaFilhos(ds)) {
         MsgInformacao(QStringLiteral("Não existem registros para editar!"));
         return;
     }
@@ -222,8 +222,8 @@ void TfrmProfissionalCadastro::btnEditarPostoClick()
 
 void TfrmProfissionalCadastro::btnExcluirPostoClick()
 {
-    TClientDataSet* ds = cadastro("cdsProPostoAtendimentoNuc");
-    if (!temLinha(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Posto de Atendimento?")))
+    TClientDataSet* ds = cadastroFilhos("cdsProPostoAtendimentoNuc");
+    if (!temLinhaFilhos(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Posto de Atendimento?")))
         return;
     ds->Delete();
     cdsProfissional()->ApplyUpdates(0);
@@ -239,7 +239,7 @@ void TfrmProfissionalCadastro::btnNovaDisponibilidadeClick()
                      QStringLiteral("Atenção"));
         return;
     }
-    TClientDataSet* ds = cadastro("cdsProDisponibilidade");
+    TClientDataSet* ds = cadastroFilhos("cdsProDisponibilidade");
     if (!ds->Active())
         tsDisponibilidadeShow();
     ds->Insert();
@@ -254,8 +254,8 @@ void TfrmProfissionalCadastro::btnEditarDisponibilidadeClick()
                      QStringLiteral("Atenção"));
         return;
     }
-    TClientDataSet* ds = cadastro("cdsProDisponibilidade");
-    if (!temLinha(ds))
+    TClientDataSet* ds = cadastroFilhos("cdsProDisponibilidade");
+    if (!temLinhaFilhos(ds))
         return;
     ds->Edit();
     mostra<TfrmProfissionalDisponibilidadeManut>(this, false);
@@ -263,8 +263,8 @@ void TfrmProfissionalCadastro::btnEditarDisponibilidadeClick()
 
 void TfrmProfissionalCadastro::btnExcluirDisponibilidadeClick()
 {
-    TClientDataSet* ds = cadastro("cdsProDisponibilidade");
-    if (!temLinha(ds) || !MsgConfirma(QStringLiteral("Deseja excluir a disponibilidade?")))
+    TClientDataSet* ds = cadastroFilhos("cdsProDisponibilidade");
+    if (!temLinhaFilhos(ds) || !MsgConfirma(QStringLiteral("Deseja excluir a disponibilidade?")))
         return;
     ds->Delete();
     ds->ApplyUpdates(0);

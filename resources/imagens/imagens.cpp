@@ -2,13 +2,13 @@
 
 #include <QFile>
 
-static void iniciaRecursos() { Q_INIT_RESOURCE(imagens); }
+static void iniciaImagens() { Q_INIT_RESOURCE(imagens); }
 
 namespace qv::resources {
 
 QByteArray logoDemonstracao()
 {
-    iniciaRecursos();
+    iniciaImagens();
     QFile f(QStringLiteral(":/quilvane/imagens/LogoDemo.jpg"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

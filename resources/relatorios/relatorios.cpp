@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-static void iniciaRecursos() { Q_INIT_RESOURCE(relatorios); }
+static void iniciaRelatorios() { Q_INIT_RESOURCE(relatorios); }
 
 namespace qv::resources {
 
@@ -12,7 +12,7 @@ QVector<ModeloRelatorio> modelosRelatorio()
     static const Item itens[] = {
         {"RestricaoFinanceira.fr3", "Empresas com Restrição Financeira"},
     };
-    iniciaRecursos();
+    iniciaRelatorios();
     QVector<ModeloRelatorio> out;
     for (const Item& i : itens) {
         QFile f(QStringLiteral(":/quilvane/relatorios/") + QLatin1String(i.nome));

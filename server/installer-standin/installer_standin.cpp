@@ -15,12 +15,13 @@
 
 namespace qv::standin {
 
-namespace {
-struct Publicacao {
+// A published version. Not file-local: Impl, which has linkage, holds it.
+struct PublicacaoInstalador {
     std::shared_ptr<const std::string> dados;
     InstallerStandin::Modo modo;
 };
 
+namespace {
 constexpr int kMaxPedidosGuardados = 1000;
 } // namespace
 
@@ -39,7 +40,7 @@ struct InstallerStandin::Impl {
     int port = 0;
     QString host;
     mutable std::mutex mutex;
-    QHash<QString, Publicacao> versoes;   // by the folder name ("3_0_8_279")
+    QHash<QString, PublicacaoInstalador> versoes;   // by the folder name ("3_0_8_279")
     QList<Pedido> pedidos;
 
     void registra(const httplib::Request& req)
@@ -53,7 +54,7 @@ struct InstallerStandin::Impl {
             pedidos.append(p);
     }
 
-    bool busca(const std::string& pasta, Publicacao& out)
+    bool busca(const std::string& pasta, PublicacaoInstalador& out)
     {
         std::lock_guard lock(mutex);
         const auto it = versoes.constFind(QString::fromStdString(pasta));
@@ -80,7 +81,7 @@ void InstallerStandin::rotas()
     server.Get(R"(/([0-9A-Za-z_-]{1,64})/Quilvane\.ex_)",
                   [this, naoEncontrado](const httplib::Request& req, httplib::Response& res) {
         d->registra(req);
-        Publicacao p;
+        PublicacaoInstalador p;
         if (!d->busca(req.matches[1], p)) {
             naoEncontrado(res);
             return;
@@ -102,7 +103,7 @@ void InstallerStandin::rotas()
     server.Get(R"(/([0-9A-Za-z_-]{1,64})/Quilvane\.ex_\.sha256)",
                   [this, naoEncontrado](const httplib::Request& req, httplib::Response& res) {
         d->registra(req);
-        Publicacao p;
+        PublicacaoInstalador p;
         if (!d->busca(req.matches[1], p) || p.modo == Modo::SemResumo) {
             naoEncontrado(res);
             return;

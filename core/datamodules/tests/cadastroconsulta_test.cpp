@@ -6,6 +6,7 @@
 #include "core/datamodules/ArqMain.h"
 #include "core/remote/proxies.h"
 #include "core/session/sessao.h"
+#include "core/testing/servidordemo.h"
 #include "platform/catalog/builtin.h"
 #include "platform/catalog/catalog.h"
 #include "server/appserver/appserver.h"
@@ -150,39 +151,8 @@ TEST(CadastroConsultaCalculos, ClassificacaoAudiometrica)
     EXPECT_EQ(TdmArqConsulta::DescricaoTipoExame(7, 9), "");
 }
 
-class CadastroConsultaServidor : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        qputenv("TEMP", temp.path().toLocal8Bit());
-        cfg.httpPort = 0;
-        cfg.tcpPort = -1;
-        cfg.dsUser = "quilvane";
-        cfg.dsPassword = "s3gr3d0";
-        cfg.demo = true;
-        server = std::make_unique<qv::appserver::AppServer>(cfg, qv::catalog::builtin());
-        server->start();
-        main = std::make_unique<TdmArqMain>();
-        main->CodigoCliente = [] { return 1; };
-        main->sqlDataSnap.HostName = "127.0.0.1";
-        main->sqlDataSnap.Port = QString::number(server->httpPort());
-        main->sqlDataSnap.CommunicationProtocol = "http";
-        main->sqlDataSnap.DSAuthenticationUser = "quilvane";
-        main->sqlDataSnap.DSAuthenticationPassword = "s3gr3d0";
-        Sessao.CliCodigo = 1;
-        Sessao.NucCodigo = 1;
-        // The server answers a session's datasets once a user logged in on it.
-        main->sqlDataSnap.Open();
-        ASSERT_TRUE(main->sqlDataSnap.DBXConnection()
-                        ->Call("TsmPrincipal", "AutenticaUsuario", {"demo", "demo123", 0, 1, "", false, false})
-                        .at(2)
-                        .toBool());
-    }
-    QTemporaryDir temp;
-    qv::appserver::Config cfg;
-    std::unique_ptr<qv::appserver::AppServer> server;
-    std::unique_ptr<TdmArqMain> main;
-};
+// The main data module logged in as the demo user on the stand-in.
+class CadastroConsultaServidor : public qvtest::ConexaoDemo {};
 
 TEST_F(CadastroConsultaServidor, EveryProviderOpens)
 {

@@ -32,7 +32,7 @@ struct Dados {
     }
 };
 
-template <class Form> struct Tela {
+template <class Form> struct TelaTeclas {
     Dados dados;
     Form form;
     TDBEdit* nome = new TDBEdit(&form);
@@ -41,7 +41,7 @@ template <class Form> struct Tela {
     TMemo* memo = new TMemo(&form);
     TDBMemo* dbmemo = new TDBMemo(&form);
     TEdit* depois = new TEdit(&form);
-    Tela()
+    TelaTeclas()
     {
         auto* lay = new QVBoxLayout();
         for (QWidget* w : std::initializer_list<QWidget*>{nome, email, codificado, memo, dbmemo, depois})
@@ -89,7 +89,7 @@ TEST(Teclas, EnterTidiesABoundEditWithTagZeroAndMovesOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        Tela<TfrmPadrao> t;
+        TelaTeclas<TfrmPadrao> t;
         ASSERT_TRUE(formstest::showActive(&t.form));
         t.nome->setFocus();
         t.nome->selectAll();
@@ -104,7 +104,7 @@ TEST(Teclas, EnterTidiesABoundEditWithTagZeroAndMovesOn)
 TEST(Teclas, EnterLeavesEmailsAndEditsWithATagAsTyped)
 {
     formstest::Acesso acesso;
-    Tela<TfrmPadrao> t;
+    TelaTeclas<TfrmPadrao> t;
     ASSERT_TRUE(formstest::showActive(&t.form));
     t.email->setFocus();
     QTest::keyClicks(t.email, QStringLiteral("maria.silva@empresa.com.br"));
@@ -122,7 +122,7 @@ TEST(Teclas, MemosKeepEnterInTheBaseFormButNotInTheRegistry)
 {
     formstest::Acesso acesso;
     {
-        Tela<TfrmPadrao> t;
+        TelaTeclas<TfrmPadrao> t;
         ASSERT_TRUE(formstest::showActive(&t.form));
         t.memo->setFocus();
         QTest::keyClick(t.memo, Qt::Key_Return);
@@ -130,7 +130,7 @@ TEST(Teclas, MemosKeepEnterInTheBaseFormButNotInTheRegistry)
         EXPECT_EQ(t.memo->Text(), QStringLiteral("\n"));
     }
     {
-        Tela<TfrmPadraoCadastro> t;
+        TelaTeclas<TfrmPadraoCadastro> t;
         ASSERT_TRUE(formstest::showActive(&t.form));
         t.form.pcDadosGerais->SetActivePage(t.form.tsManutencao);
         t.memo->setFocus();

@@ -10,6 +10,7 @@
 #include "core/session/aplicacao.h"
 #include "core/session/excecao.h"
 #include "core/session/sessao.h"
+#include "core/testing/servidordemo.h"
 #include "core/util/arquivos.h"
 #include "core/util/mensagens.h"
 #include "platform/catalog/builtin.h"
@@ -32,74 +33,14 @@ using namespace qv::core;
 
 namespace {
 
-class E2ETest : public ::testing::Test {
+class E2ETest : public qvtest::ProgramaDemo {
 public:
-    void SetUp() override
-    {
-        Sessao.Reinicia();
-        Aplicacao::ReiniciaTerminate();
-        ASSERT_TRUE(dir.isValid());
-        qputenv("TEMP", dir.path().toLocal8Bit());
-        DefinePastaExecutavel(dir.path());
-        inicia(0);
-        escreveConfig();
-        qputenv("QUILVANE_DATASNAP_USUARIO", "quilvane");
-        qputenv("QUILVANE_DATASNAP_SENHA", "segredo-de-teste");
-        modulo = std::make_unique<TdmArqMain>();
-        servidor = std::make_unique<ServidorDataSnap>(modulo.get());
-        DefineServidor(servidor.get());
-        DefineTratadorExcecao([this](const QString& m) { erros << m; });
-    }
-    void TearDown() override
-    {
-        DefineTratadorExcecao(nullptr);
-        DefineServidor(nullptr);
-        servidor.reset();
-        modulo.reset();
-        app.reset();
-        DefinePastaExecutavel(QString());
-    }
-    void inicia(int porta)
-    {
-        qv::appserver::Config c;
-        c.httpPort = porta;
-        c.tcpPort = -1;
-        c.dsUser = QStringLiteral("quilvane");
-        c.dsPassword = QStringLiteral("segredo-de-teste");
-        c.demo = true;
-        c.dbPath = dir.filePath(QStringLiteral("demo.db"));
-        app = std::make_unique<qv::appserver::AppServer>(c, qv::catalog::builtin());
-        app->start();
-        porta_ = app->httpPort();
-    }
-    void para() { app.reset(); }
-    void escreveConfig()
-    {
-        QFile f(dir.filePath(QStringLiteral("CONFIG.INI")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[SERVIDOR]\r\nHOST=127.0.0.1\r\nPROTOCOLO=http\r\nPORTA=211\r\nPORTAHTTP=%1\r\n"
-                               "URLAPI=http://127.0.0.1:1\r\n[CLIENTE]\r\nCODIGO=1\r\n").arg(porta_).toUtf8());
-    }
     // Shows the login, authenticates the demo user and enters.
     void entra()
     {
-        TfrmLoginAcesso f;
-        f.FormShow();
-        f.edtLogin->setText(QStringLiteral("demo"));
-        f.edtSenha->setText(QStringLiteral("demo123"));
-        Protegido([&] { f.edtSenhaExit(); });
-        Protegido([&] { f.btnEntrarClick(); });
-        ASSERT_EQ(f.result(), QDialog::Accepted) << erros.join(QLatin1Char('\n')).toStdString()
-                                                 << caixas.texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(entraComo(QStringLiteral("demo"), QStringLiteral("demo123")))
+            << erros.join(QLatin1Char('\n')).toStdString() << caixas.texts().join(QLatin1Char('\n')).toStdString();
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<qv::appserver::AppServer> app;
-    std::unique_ptr<TdmArqMain> modulo;
-    std::unique_ptr<ServidorDataSnap> servidor;
-    int porta_ = 0;
-    qv::ScopedMessageRecorder caixas;
-    QStringList erros;
 };
 
 } // namespace

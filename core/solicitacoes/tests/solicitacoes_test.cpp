@@ -11,6 +11,7 @@
 #include "core/solicitacoes/email.h"
 #include "core/solicitacoes/solicitacaocliente.h"
 #include "core/testing/nivelacesso.h"
+#include "core/testing/servidordemo.h"
 #include "core/util/assinatura.h"
 #include "core/util/mensagens.h"
 #include "platform/catalog/builtin.h"
@@ -55,36 +56,16 @@ struct FakeDesktop : qv::sys::Desktop {
 };
 
 // A logged-in session of the demo user on núcleo 1, with the core's data modules.
-class Solicitacoes : public ::testing::Test {
+class Solicitacoes : public qvtest::ConexaoDemo {
 protected:
+    void Configura(qv::appserver::Config& c) override { c.dbPath = temp.filePath("demo.db"); }
     void SetUp() override
     {
-        qputenv("TEMP", temp.path().toLocal8Bit());
-        cfg.httpPort = 0;
-        cfg.tcpPort = -1;
-        cfg.dsUser = "quilvane";
-        cfg.dsPassword = "s3gr3d0";
-        cfg.demo = true;
-        cfg.dbPath = temp.filePath("demo.db");
-        server = std::make_unique<qv::appserver::AppServer>(cfg, qv::catalog::builtin());
-        server->start();
-        main = std::make_unique<TdmArqMain>();
-        main->CodigoCliente = [] { return 1; };
-        main->sqlDataSnap.HostName = "127.0.0.1";
-        main->sqlDataSnap.Port = QString::number(server->httpPort());
-        main->sqlDataSnap.CommunicationProtocol = "http";
-        main->sqlDataSnap.DSAuthenticationUser = "quilvane";
-        main->sqlDataSnap.DSAuthenticationPassword = "s3gr3d0";
-        Sessao.CliCodigo = 1;
-        Sessao.NucCodigo = 1;
-        Sessao.UsuCodigo = 1;
+        qvtest::ConexaoDemo::SetUp();
+        if (HasFatalFailure())
+            return;
         Sessao.UsuNome = "Usuário Demonstração";
         Sessao.NucCNPJ = "11222333000181";
-        main->sqlDataSnap.Open();
-        ASSERT_TRUE(main->sqlDataSnap.DBXConnection()
-                        ->Call("TsmPrincipal", "AutenticaUsuario", {"demo", "demo123", 0, 1, "", false, false})
-                        .at(2)
-                        .toBool());
         cad = std::make_unique<TdmArqCadastroGeral>();
         cons = std::make_unique<TdmArqConsulta>();
         dmArqCadastroGeral = cad.get();
@@ -135,10 +116,6 @@ protected:
         return *frmSolicitacaoClienteManut;
     }
 
-    QTemporaryDir temp;
-    qv::appserver::Config cfg;
-    std::unique_ptr<qv::appserver::AppServer> server;
-    std::unique_ptr<TdmArqMain> main;
     std::unique_ptr<TdmArqCadastroGeral> cad;
     std::unique_ptr<TdmArqConsulta> cons;
     TTabelaNivelAcesso acesso;

@@ -24,8 +24,6 @@ using namespace qv::appserver::testing;
 
 namespace {
 
-const QString P = QStringLiteral("TsmPrincipal");
-const QString C = QStringLiteral("TsmConsulta");
 const QString kAuth = QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("teste:segredo").toBase64());
 
 QByteArray frame(const QByteArray& body, quint32 announced)

@@ -11,8 +11,6 @@ using namespace qv::appserver::testing;
 
 namespace {
 
-const QString P = QStringLiteral("TsmPrincipal");
-
 Answer login(TestServer& s, const QString& user, const QString& password, int attempt = 0, int cli = 1)
 {
     return s.call(P, "AutenticaUsuario", {user, password, attempt, cli, "", false, false});

@@ -12,9 +12,6 @@ using namespace qv::appserver::testing;
 
 namespace {
 
-const QString P = QStringLiteral("TsmPrincipal");
-const QString C = QStringLiteral("TsmConsulta");
-
 QJsonObject inserted(int id, const QJsonObject& values)
 {
     return QJsonObject{{"id", id}, {"status", "inserted"}, {"values", values}};

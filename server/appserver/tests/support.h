@@ -14,6 +14,10 @@
 
 namespace qv::appserver::testing {
 
+// The server classes the tests call most.
+inline const QString P = QStringLiteral("TsmPrincipal");
+inline const QString C = QStringLiteral("TsmConsulta");
+
 // The built-in catalog plus extra JSON texts (test-only tables and providers).
 std::unique_ptr<qv::catalog::Catalog> makeCatalog(const QList<QByteArray>& extra = {});
 

@@ -18,10 +18,8 @@ using namespace qv::appserver::testing;
 
 namespace {
 
-const QString P = QStringLiteral("TsmPrincipal");
-
 // One framed exchange over TCP/IP.
-QJsonObject tcpCall(QTcpSocket& sock, const QJsonObject& request)
+QJsonObject framedCall(QTcpSocket& sock, const QJsonObject& request)
 {
     const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
     const quint32 n = quint32(body.size());
@@ -97,21 +95,21 @@ TEST(Transport, TcpFramesCarryTheSameDocuments)
     sock.connectToHost("127.0.0.1", quint16(s.server().tcpPort()));
     ASSERT_TRUE(sock.waitForConnected(5000));
     const QString auth = "Basic " + QString::fromLatin1(QByteArray("teste:segredo").toBase64());
-    QJsonObject r = tcpCall(sock, {{"path", "TsmPrincipal/Ping"}, {"authorization", "Basic eDp5"}, {"_parameters", QJsonArray{}}});
+    QJsonObject r = framedCall(sock, {{"path", "TsmPrincipal/Ping"}, {"authorization", "Basic eDp5"}, {"_parameters", QJsonArray{}}});
     EXPECT_EQ(r.value("status").toInt(), 401);
-    r = tcpCall(sock, {{"path", "DSAdmin/Connect"}, {"authorization", auth}, {"_parameters", QJsonArray{}}});
+    r = framedCall(sock, {{"path", "DSAdmin/Connect"}, {"authorization", auth}, {"_parameters", QJsonArray{}}});
     EXPECT_TRUE(r.value("result").toArray().at(0).toBool());
     const QString session = r.value("session").toString();
     ASSERT_FALSE(session.isEmpty());
-    r = tcpCall(sock, {{"path", "TsmPrincipal/AutenticaUsuario"}, {"session", session},
+    r = framedCall(sock, {{"path", "TsmPrincipal/AutenticaUsuario"}, {"session", session},
                        {"_parameters", QJsonArray{"demo", "demo123", 0, 1, "", false, false}}});
     EXPECT_TRUE(r.value("result").toArray().at(2).toBool());
-    r = tcpCall(sock, {{"path", "TsmPrincipal/AS_GetRecords"}, {"session", session},
+    r = framedCall(sock, {{"path", "TsmPrincipal/AS_GetRecords"}, {"session", session},
                        {"_parameters", QJsonArray{"dspControleNivelAcesso", QJsonArray{param("GRUCODIGO", "integer", 1)}, 2}}});
     EXPECT_EQ(rows(r.value("result").toArray().at(0).toObject()).size(), 2);
-    r = tcpCall(sock, {{"path", "TsmPrincipal/NucValor"}, {"session", session}, {"_parameters", QJsonArray{1, "X"}}});
+    r = framedCall(sock, {{"path", "TsmPrincipal/NucValor"}, {"session", session}, {"_parameters", QJsonArray{1, "X"}}});
     EXPECT_EQ(r.value("status").toInt(), 500);
-    r = tcpCall(sock, {{"path", "TsmPrincipal/Ping"}, {"session", "VELHA"}, {"_parameters", QJsonArray{}}});
+    r = framedCall(sock, {{"path", "TsmPrincipal/Ping"}, {"session", "VELHA"}, {"_parameters", QJsonArray{}}});
     EXPECT_TRUE(r.value("SessionExpired").toBool());
 }
 
@@ -132,7 +130,7 @@ TEST(Switches, ConnectionsClosedOrResetWithoutAnswer)
     sock.connectToHost("127.0.0.1", quint16(s.server().tcpPort()));
     ASSERT_TRUE(sock.waitForConnected(5000));
     s.control().setFault(Fault::Reset, 1);
-    const QJsonObject r = tcpCall(sock, {{"path", "TsmPrincipal/Ping"}, {"_parameters", QJsonArray{}}});
+    const QJsonObject r = framedCall(sock, {{"path", "TsmPrincipal/Ping"}, {"_parameters", QJsonArray{}}});
     EXPECT_TRUE(r.isEmpty());
     if (sock.state() == QAbstractSocket::ConnectedState)
         sock.waitForDisconnected(2000);
