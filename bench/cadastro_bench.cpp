@@ -12,6 +12,7 @@
 #include "server/appserver/appserver.h"
 
 #include "pairs.h"
+#include "servidordemo.h"
 
 #include <curl/curl.h>
 
@@ -120,26 +121,11 @@ int main(int argc, char** argv)
     curl_global_init(CURL_GLOBAL_DEFAULT);
     QTemporaryDir temp;
     qputenv("TEMP", temp.path().toLocal8Bit());
-    qv::appserver::Config cfg;
-    cfg.httpPort = 0;
-    cfg.tcpPort = -1;
-    cfg.dsUser = kUser;
-    cfg.dsPassword = kPassword;
-    cfg.demo = true;
-    qv::appserver::AppServer server(cfg, qv::catalog::builtin());
+    qv::appserver::AppServer server(qvbench::configDemo(kUser, kPassword), qv::catalog::builtin());
     server.start();
 
     TdmArqMain main;
-    main.CodigoCliente = [] { return 1; };
-    main.sqlDataSnap.HostName = "127.0.0.1";
-    main.sqlDataSnap.Port = QString::number(server.httpPort());
-    main.sqlDataSnap.CommunicationProtocol = "http";
-    main.sqlDataSnap.DSAuthenticationUser = kUser;
-    main.sqlDataSnap.DSAuthenticationPassword = kPassword;
-    Sessao.CliCodigo = 1;
-    Sessao.NucCodigo = 1;
-    main.sqlDataSnap.Open();
-    main.sqlDataSnap.DBXConnection()->Call("TsmPrincipal", "AutenticaUsuario", {"demo", "demo123", 0, 1, "", false, false});
+    qvbench::conectaDemo(main, server.httpPort(), kUser, kPassword);
     TdmArqCadastroGeral cad;
 
     Raw raw(server.httpPort());

@@ -9,6 +9,7 @@
 #include "core/session/sessao.h"
 #include "core/testing/nivelacesso.h"
 #include "pairs.h"
+#include "servidordemo.h"
 #include "platform/catalog/builtin.h"
 #include "platform/data/dataset.h"
 #include "platform/remote/connection.h"
@@ -61,28 +62,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir temp;
     qputenv("TEMP", temp.path().toLocal8Bit());
-    qv::appserver::Config cfg;
-    cfg.httpPort = 0;
-    cfg.tcpPort = -1;
-    cfg.dsUser = kUser;
-    cfg.dsPassword = kPassword;
-    cfg.demo = true;
-    qv::appserver::AppServer server(cfg, qv::catalog::builtin());
+    qv::appserver::AppServer server(qvbench::configDemo(kUser, kPassword), qv::catalog::builtin());
     server.start();
     preenche(server.db(), int(total));
 
     TdmArqMain main;
-    main.CodigoCliente = [] { return 1; };
-    main.sqlDataSnap.HostName = "127.0.0.1";
-    main.sqlDataSnap.Port = QString::number(server.httpPort());
-    main.sqlDataSnap.CommunicationProtocol = "http";
-    main.sqlDataSnap.DSAuthenticationUser = kUser;
-    main.sqlDataSnap.DSAuthenticationPassword = kPassword;
-    Sessao.CliCodigo = 1;
-    Sessao.NucCodigo = 1;
+    qvbench::conectaDemo(main, server.httpPort(), kUser, kPassword);
     Sessao.UsuCodigo = 1;
-    main.sqlDataSnap.Open();
-    main.sqlDataSnap.DBXConnection()->Call("TsmPrincipal", "AutenticaUsuario", {"demo", "demo123", 0, 1, "", false, false});
     TdmArqConsulta consulta;
     dmArqConsulta = &consulta;
     TTabelaNivelAcesso acesso;

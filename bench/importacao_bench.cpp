@@ -11,6 +11,7 @@
 #include "core/testing/nivelacesso.h"
 #include "core/util/assinatura.h"
 #include "pairs.h"
+#include "servidordemo.h"
 #include "platform/catalog/builtin.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/importacao/ArqImportacao.h"
@@ -61,27 +62,12 @@ int main(int argc, char** argv)
     QTemporaryDir temp;
     qputenv("TEMP", temp.path().toLocal8Bit());
     QDir::setCurrent(temp.path());
-    qv::appserver::Config cfg;
-    cfg.httpPort = 0;
-    cfg.tcpPort = -1;
-    cfg.dsUser = kUser;
-    cfg.dsPassword = kPassword;
-    cfg.demo = true;
-    qv::appserver::AppServer server(cfg, qv::catalog::builtin());
+    qv::appserver::AppServer server(qvbench::configDemo(kUser, kPassword), qv::catalog::builtin());
     server.start();
 
     TdmArqMain main;
-    main.CodigoCliente = [] { return 1; };
-    main.sqlDataSnap.HostName = "127.0.0.1";
-    main.sqlDataSnap.Port = QString::number(server.httpPort());
-    main.sqlDataSnap.CommunicationProtocol = "http";
-    main.sqlDataSnap.DSAuthenticationUser = kUser;
-    main.sqlDataSnap.DSAuthenticationPassword = kPassword;
-    Sessao.CliCodigo = 1;
-    Sessao.NucCodigo = 1;
+    qvbench::conectaDemo(main, server.httpPort(), kUser, kPassword);
     Sessao.UsuCodigo = 1;
-    main.sqlDataSnap.Open();
-    main.sqlDataSnap.DBXConnection()->Call("TsmPrincipal", "AutenticaUsuario", {"demo", "demo123", 0, 1, "", false, false});
     // The record stamp as the program makes it: the server's clock asked at each post.
     ContextoAssinatura ctx;
     ctx.horaServidor = [&main] {
