@@ -16,10 +16,6 @@
 
 using namespace importacaotest;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace {
 
 class Funcionarios : public registrotest::Servidor {

@@ -13,6 +13,13 @@
 #include <QVariant>
 #include <QVector>
 
+#include <ostream>
+
+// Texts in the tests' failure messages, for both test files.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace importacaotest {
 
 struct Erro {
