@@ -12,6 +12,7 @@
 #include "registry/cliente/prestadores.h"
 #include "registry/cnpj/clienteinputcnpj.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
+#include "registry/funcionario/funcionariocadastro.h"
 #include "registry/importacao/registro.h"
 #include "registry/nucleo/cnaecadastro.h"
 #include "registry/nucleo/nucleocadastro.h"
@@ -175,6 +176,12 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmCnaeCadastro>("TfrmCnaeCadastro");
     qv::core::RegistraTela<TfrmOcupacaoCadastro>("TfrmOcupacaoCadastro");
     qv::core::RegistraTela<TfrmClienteCadastro>("TfrmClienteCadastro");
+    // The employee register, and its opener on one employee (FUNCODIGO in).
+    qv::core::RegistraTela<TfrmFuncionarioCadastro>("TfrmFuncionarioCadastro");
+    qv::core::RegistraRotinaValores(QStringLiteral("MostraCadastroFuncionario"), [](QVariantMap& v) {
+        MostraCadastroFuncionario(v.value(QStringLiteral("FUNCODIGO")).toInt());
+        return true;
+    });
     RegistraFilhosCliente();
     // One new CNAE code from the CNAE search: CNACODIGO out.
     qv::core::RegistraRotinaValores(QStringLiteral("TfrmCnaeCadastro.CriarCNAE"), [](QVariantMap& v) {

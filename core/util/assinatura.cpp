@@ -27,6 +27,20 @@ int ProximaRevisaoAssinatura(const QString& anterior)
     return qBound(0, revision + 1, 999);
 }
 
+bool LeAssinatura(const QString& assinatura, int& usuario, int& revisao)
+{
+    usuario = -1;
+    revisao = -1;
+    if (assinatura.size() != 23 || assinatura.at(22) != QLatin1Char('1') || assinatura.mid(14, 2) != QLatin1String("00"))
+        return false;
+    for (int i = 0; i < 22; ++i)
+        if (!assinatura.at(i).isDigit() || assinatura.at(i).unicode() > 127)
+            return false;
+    usuario = assinatura.mid(16, 3).toInt();
+    revisao = assinatura.mid(19, 3).toInt();
+    return true;
+}
+
 QString GeraAssinatura(const QString& anterior, const QDateTime& momentoServidor, int nucleo, int usuario)
 {
     return momentoServidor.toString(QStringLiteral("yyyyMMddHHmm"))

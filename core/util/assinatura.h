@@ -24,6 +24,13 @@ const ContextoAssinatura& ContextoAssinaturaAtual();
 // The revision that follows `anterior`: 0 for a blank stamp, else characters
 // 20 to 22 read as a number (0 when they are not one) plus one, at most 999.
 int ProximaRevisaoAssinatura(const QString& anterior);
+// The user code (characters 17 to 19) and the revision counter (characters 20
+// to 22) of a stamp. Only a stamp in the 23-character layout is read: twelve
+// digits of date and time, the núcleo, "00", the user, the revision (all
+// digits) and the final "1". A blank, shorter or longer stamp, or one that does
+// not keep that layout (a núcleo above 99 or a user above 999 moved its parts
+// and the field cut it), gives false and leaves both values at -1.
+bool LeAssinatura(const QString& assinatura, int& usuario, int& revisao);
 // The stamp built from the values given.
 QString GeraAssinatura(const QString& anterior, const QDateTime& momentoServidor, int nucleo, int usuario);
 // The stamp with the server's time and the session's núcleo and user; the

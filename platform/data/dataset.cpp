@@ -423,6 +423,18 @@ void TClientDataSet::Impl::cancelDetails() {
     }
 }
 
+// A detail whose master just entered edit is on the master's edit copy of its
+// rows, with the cursor on the first: the copy holds the same rows in the same
+// order, so the cursor goes back to the position it had.
+void TClientDataSet::Impl::keepPosition(int posBefore, size_t viewBefore) {
+    if (!dataSetField || posBefore < 0 || view.size() != viewBefore || posBefore >= int(view.size())) return;
+    if (pos == posBefore) return;
+    pos = posBefore;
+    bof = pos <= 0;
+    eof = false;
+    invalidateCalc();
+}
+
 void TClientDataSet::Impl::masterEdit() {
     if (!dataSetField) return;
     TClientDataSet* m = dataSetField->DataSet();
@@ -732,10 +744,13 @@ void TClientDataSet::Edit() {
     if (d->view.empty()) { Append(); return; }
     d->doEvent(BeforeEdit);
     const uint32_t rowSlot = d->currentRow();
+    const int posAntes = d->pos;
+    const size_t vistaAntes = d->view.size();
     d->masterEdit();
     if (d->dataSetField) {
         // the master's edit may have moved this cursor to its edit copy of the details
         d->syncView();
+        d->keepPosition(posAntes, vistaAntes);
     }
     const uint32_t row = d->currentRow() != kNone ? d->currentRow() : rowSlot;
     if (d->scratch == kNone || d->scratch >= d->table->nslots || d->table->status[d->scratch] != rsScratch)
@@ -906,8 +921,11 @@ void TClientDataSet::Delete() {
     d->doEvent(BeforeDelete);
     d->doEvent(BeforeScroll);
     const uint32_t rowBefore = d->currentRow();
+    const int posAntes = d->pos;
+    const size_t vistaAntes = d->view.size();
     d->masterEdit();
     d->syncView();
+    d->keepPosition(posAntes, vistaAntes);
     Table* t = d->table;
     const uint32_t row = d->currentRow() != kNone ? d->currentRow() : rowBefore;
     const uint8_t st = t->status[row];

@@ -138,6 +138,7 @@ struct TClientDataSet::Impl {
     void postDetails();
     void cancelDetails();
     void masterEdit();
+    void keepPosition(int posBefore, size_t viewBefore);
     bool passesFilter(uint32_t row);
     int compareRows(uint32_t a, uint32_t b) const;
     void placeInView(uint32_t row, int hintPos);

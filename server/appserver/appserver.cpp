@@ -797,6 +797,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerTerceiroMethods(methods_);
     registerSolicitacaoMethods(methods_);
     registerAdmCadEmpresaMethods(methods_);
+    registerFuncionarioMethods(methods_);
     registerFaturamentoEmpresaMethods(methods_);
     registerImportacaoMethods(methods_);
 }
@@ -826,6 +827,7 @@ void AppServer::start()
     }
     providers_ = std::make_unique<ProviderEngine>(*db_, catalog_);
     registerAdministracaoGuards(*providers_);
+    registerFuncionarioGuards(*providers_);
     registerTerceiroGuards(*providers_);
     registerEmpresaFilhosGuards(*providers_);
     registerEmpresaGuards(*providers_);

@@ -127,6 +127,8 @@ void registerTerceiroMethods(MethodRegistry& r);
 void registerSolicitacaoMethods(MethodRegistry& r);
 // The client registry's methods (deleting a company, its movement log).
 void registerAdmCadEmpresaMethods(MethodRegistry& r);
+// The employee register's methods (CPF in the company, coordinating physician).
+void registerFuncionarioMethods(MethodRegistry& r);
 // TsmPrincipal.Faturamento: whether a date of a company lies in a billed period.
 void registerFaturamentoEmpresaMethods(MethodRegistry& r);
 // The methods of the spreadsheet imports (job titles, exposure groups).

@@ -95,6 +95,8 @@ private:
 
 // The rules of the users, access groups and access levels (administracao.cpp).
 void registerAdministracaoGuards(ProviderEngine& engine);
+// The employee register's rules (server/appserver/funcionarios.cpp).
+void registerFuncionarioGuards(ProviderEngine& engine);
 // The third parties' rule: one CPF/CNPJ per núcleo (terceiros.cpp).
 void registerTerceiroGuards(ProviderEngine& engine);
 // The rules of a client company's child records (empresafilhos.cpp).

@@ -342,6 +342,9 @@ TEST_F(CadastroConsultaServidor, CamposLidosDeOutrasTabelas)
     EXPECT_TRUE(cad.cdsUsuario->FieldByName("PRONOME")->IsNull());
 
     abre(cad.cdsExame, {{"CLICODIGO", 1}});
+    // Our own two exams (the demo catalogue has others).
+    cad.cdsExame->SetFilter(QStringLiteral("EXACODIGO = 11 OR EXACODIGO = 12"));
+    cad.cdsExame->SetFiltered(true);
     ASSERT_EQ(codigos(cad.cdsExame, "EXACODIGO"), (QList<int>{11, 12}));
     cad.cdsExame->First();
     EXPECT_EQ(cad.cdsExame->FieldByName("TEXDESCRICAO")->AsString(), "Imagem");

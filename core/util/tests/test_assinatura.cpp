@@ -114,3 +114,31 @@ TEST(Assinatura, TheBeforePostHookStampsTheAssinaFieldAndAFailureAbandonsThePost
     plain.FieldByName("CODIGO")->SetAsInteger(3);
     EXPECT_NO_THROW(plain.Post());
 }
+
+// The user and revision of a stamp are read only from the 23-character layout:
+// a stamp whose parts moved (a núcleo above 99, a user above 999) and that the
+// field cut gives nothing rather than digits of the wrong parts.
+TEST(Assinatura, LeUsuarioERevisaoSoDoLayoutDe23)
+{
+    struct {
+        QString assina;
+        bool lido;
+        int usuario, revisao;
+    } casos[] = {
+        {GeraAssinatura(QString(), QDateTime(QDate(2021, 3, 10), QTime(14, 5)), 7, 45), true, 45, 0},
+        {QStringLiteral("20210310140507000450011"), true, 45, 1},
+        {QStringLiteral("20210310140507000009991"), true, 0, 999},
+        // núcleo 123: 24 characters, the field keeps 23 (the final "1" is lost)
+        {GeraAssinatura(QString(), QDateTime(QDate(2021, 3, 10), QTime(14, 5)), 123, 45).left(23), false, -1, -1},
+        {QStringLiteral("2021031014050700045001"), false, -1, -1},    // 22 characters
+        {QStringLiteral("20210310140507110450011"), false, -1, -1},   // no "00" after the núcleo
+        {QStringLiteral("2021031014050700A450011"), false, -1, -1},
+        {QString(), false, -1, -1},
+    };
+    for (const auto& c : casos) {
+        int usuario = 5, revisao = 5;
+        EXPECT_EQ(LeAssinatura(c.assina, usuario, revisao), c.lido) << c.assina.toStdString();
+        EXPECT_EQ(usuario, c.usuario) << c.assina.toStdString();
+        EXPECT_EQ(revisao, c.revisao) << c.assina.toStdString();
+    }
+}

@@ -317,6 +317,25 @@ TEST_F(Nested, DetailApplyGoesThroughTheMasterAndRefusalsStayPending) {
     EXPECT_EQ(stored[0].toArray()[3].toArray().size(), 1);
 }
 
+// The first change of a detail puts its master into edit, which moves the detail
+// onto the master's edit copy of its rows: the change is still the row the
+// cursor was on, not the first one.
+TEST_F(Nested, FirstDetailChangeActsOnTheCurrentRowNotTheFirst) {
+    ASSERT_TRUE(sub.Locate("SRTCODIGO", 101));
+    sub.Delete();
+    ASSERT_EQ(sub.RecordCount(), 1);
+    EXPECT_EQ(sub.FieldByName("SRTCODIGO")->AsInteger(), 100);
+    modulo.Cancel();
+    ASSERT_TRUE(rotina.Locate("ROTCODIGO", 11));
+    rotina.Edit();
+    rotina.FieldByName("ROTDESCRICAO")->SetAsString("Fornecedores!");
+    rotina.Post();
+    EXPECT_TRUE(rotina.Locate("ROTCODIGO", 10));
+    EXPECT_EQ(rotina.FieldByName("ROTDESCRICAO")->AsString(), "Clientes");
+    EXPECT_TRUE(rotina.Locate("ROTCODIGO", 11));
+    EXPECT_EQ(rotina.FieldByName("ROTDESCRICAO")->AsString(), "Fornecedores!");
+}
+
 TEST_F(Nested, MasterCancelDiscardsDetailChanges) {
     rotina.Edit();
     rotina.FieldByName("ROTDESCRICAO")->SetAsString("mudou");

@@ -15,6 +15,7 @@
 
 using namespace importacaotest;
 
+
 namespace {
 
 class Importacao : public registrotest::Servidor {

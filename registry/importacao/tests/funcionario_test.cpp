@@ -16,6 +16,7 @@
 
 using namespace importacaotest;
 
+
 namespace {
 
 class Funcionarios : public registrotest::Servidor {
@@ -481,4 +482,48 @@ TEST_F(Exames, StopsWithTheTextWhenTheLogIsShort)
     EXPECT_FALSE(QFile::exists(QDir(PastaTemporaria()).filePath(QStringLiteral("LogImportaExame.txt"))));
     EXPECT_EQ(exame::TImportacaoFuncionario::CodigoTipoExame(QStringLiteral("mudança de função")), 4);
     EXPECT_EQ(exame::TImportacaoFuncionario::CodigoTipoExame(QStringLiteral("Retorno")), -1);
+}
+
+// ---- by name, as the registries call them --------------------------------------------------
+
+#include "core/main/telas.h"
+#include "core/util/mensagens.h"
+#include "registry/subsistema.h"
+
+TEST_F(Exames, ImportsRegisteredByNameForTheRegistries)
+{
+    qv::registry::RegistraSubsistema();
+    qv::ScopedMessageRecorder caixas;
+    escreveXlsx(arquivo("e.xlsx"), {{QStringLiteral("CPF"), QStringLiteral("Tipo de Exame"), QStringLiteral("Exames Realizados"),
+                                     QStringLiteral("Data"), QStringLiteral("Resultado")},
+                                    {QStringLiteral("12345678909"), QStringLiteral("Periódico"), QStringLiteral("Hemograma e Tomografia"),
+                                     QStringLiteral("05/03/2024"), QStringLiteral("Apto")}});
+    QVariantMap v{{QStringLiteral("USUCODIGO"), 1}, {QStringLiteral("CLICODIGO"), 1}, {QStringLiteral("NUCCODIGO"), 1},
+                  {QStringLiteral("EMPCODIGO"), 1}, {QStringLiteral("ARQUIVO"), arquivo("e.xlsx")}};
+    EXPECT_TRUE(qv::core::ChamaRotina(QStringLiteral("TImportacaoFuncionario.ImportarPlanilha.Exames"), v));
+    EXPECT_EQ(linhasLog(v.value(QStringLiteral("LOG")).toString()),
+              QStringList{QStringLiteral("Exame TOMOGRAFIA da Linha 1 não localizado.")});
+    EXPECT_EQ(exames(1, "FUNEXACOMPLEMENTAR"), 1);
+
+    escreveXlsx(arquivo("p.xlsx"), {{QStringLiteral("Razão Social"), QStringLiteral("CNPJ"), QStringLiteral("Posto de Atendimento")},
+                                    {QStringLiteral("Clínica Por Nome"), QStringLiteral("71222333000155"), QStringLiteral("NÃO")}});
+    QVariantMap p{{QStringLiteral("CLICODIGO"), 1}, {QStringLiteral("NUCCODIGO"), 1}, {QStringLiteral("ARQUIVO"), arquivo("p.xlsx")}};
+    EXPECT_TRUE(qv::core::ChamaRotina(QStringLiteral("TImportacaoPrestador.ImportarPlanilha"), p));
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM PROFISSIONAL WHERE PROCNPJ = '71222333000155'")).toInt(), 1);
+
+    // the employee register's entries: without the right the question comes first
+    direito(false);
+    caixas.answer(qv::No);
+    qv::registry::importacao::EscolhePlanilha = [] { return QString(); };
+    EXPECT_TRUE(qv::core::ExecutaRotina(QStringLiteral("TfrmFuncionarioCadastro.ExecutarImportacao")));
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Você não possui acesso para importar Setor/Função/GHE, deseja continuar?"));
+    escreveXlsx(arquivo("f.xlsx"), {{QStringLiteral("Empresa Cnpj"), QStringLiteral("Cpf"), QStringLiteral("Nome"), QStringLiteral("Nascimento")},
+                                    {cnpj1, QStringLiteral("52998224725"), QStringLiteral("Por Nome"), QStringLiteral("01/02/1993")}});
+    const QString f = arquivo("f.xlsx");
+    qv::registry::importacao::EscolhePlanilha = [f] { return f; };
+    caixas.answer(qv::Yes);
+    EXPECT_TRUE(qv::core::ExecutaRotina(QStringLiteral("TfrmFuncionarioCadastro.ExecutarImportacao")));
+    EXPECT_EQ(caixas.last().text, QStringLiteral("Planilha importada com sucesso."));
+    EXPECT_TRUE(qv::core::RotinaRegistrada(QStringLiteral("TfrmFuncionarioCadastro.ImportarLocacao")));
+    qv::registry::importacao::EscolhePlanilha = [] { return QString(); };
 }

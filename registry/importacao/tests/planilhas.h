@@ -13,13 +13,6 @@
 #include <QVariant>
 #include <QVector>
 
-#include <ostream>
-
-// Texts in the tests' failure messages, for both test files.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace importacaotest {
 
 struct Erro {
@@ -124,3 +117,10 @@ inline void escreveXls(const QString& caminho, const QVector<Linha>& linhas)
 }
 
 } // namespace importacaotest
+
+// gtest prints QString values as text.
+#include <QString>
+#include <ostream>
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE

@@ -1,0 +1,846 @@
+#include "registry/funcionario/funcionariocadastro.h"
+
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/main/telas.h"
+#include "core/remote/proxies.h"
+#include "core/session/sessao.h"
+#include "core/util/armazenamento.h"
+#include "core/util/assinatura.h"
+#include "core/util/cursor.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
+#include "registry/funcionario/clinico.h"
+#include "registry/funcionario/funcionariomanut.h"
+#include "registry/pesquisas/funcionarioconsulta.h"
+#include "registry/profissional/comum.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using qv::data::DataSetState;
+using qv::data::TClientDataSet;
+using qv::ui::mrCancel;
+using qv::ui::mrOk;
+using qv::registry::Clinico;
+using qv::registry::FonteClinico;
+using qv::registry::Reabre;
+using qv::registry::TemLinha;
+
+TfrmFuncionarioCadastro* frmFuncionarioCadastro = nullptr;
+
+namespace {
+
+const int kTelaFuncionario = 5001001;
+const int kTelaLocacao = 5001002;
+const int kTelaExaClinico = 5001003;
+const int kTelaExaComplementar = 5001004;
+const int kTelaCat = 5001005;
+const int kTelaAfastamento = 5001006;
+const int kTelaAtestado = 5001009;
+
+const QColor kVerdeAtivo(0x0E, 0x4D, 0x02);   // $024D0E
+
+QWidget* linhaBotoes(QWidget* parent, std::initializer_list<QWidget*> botoes)
+{
+    auto* w = new QWidget(parent);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 4, 0, 4);
+    for (QWidget* b : botoes)
+        l->addWidget(b);
+    l->addStretch(1);
+    return w;
+}
+
+QLabel* legenda(QWidget* parent, const QString& texto, const QColor& cor)
+{
+    auto* q = new QLabel(parent);
+    q->setFixedSize(14, 14);
+    q->setAutoFillBackground(true);
+    QPalette p = q->palette();
+    p.setColor(QPalette::Window, cor);
+    q->setPalette(p);
+    q->setFrameShape(QFrame::Box);
+    q->setToolTip(texto);
+    return q;
+}
+
+void pintaFundo(QWidget* w, const QColor& cor)
+{
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, cor);
+    w->setPalette(p);
+}
+
+} // namespace
+
+TfrmFuncionarioCadastro::TfrmFuncionarioCadastro(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmFuncionarioCadastro"));
+    frmFuncionarioCadastro = this;
+    SetCaption(QStringLiteral("Cadastro de Funcionários"));
+    SetTag(kTelaFuncionario);
+    resize(1080, 760);
+    cdsFuncionario = Clinico("cdsFuncionario");
+    cdsFunProfissiografia = Clinico("cdsFunProfissiografia");
+
+    auto* raiz = new QVBoxLayout(this);
+    lblEmpresa = new QLabel(this);
+    lblEmpresa->setObjectName(QStringLiteral("lblEmpresa"));
+    lblEmpresa->setAlignment(Qt::AlignCenter);
+    QFont fe = lblEmpresa->font();
+    fe.setBold(true);
+    fe.setPointSize(fe.pointSize() + 3);
+    lblEmpresa->setFont(fe);
+    lblContato = new QLabel(this);
+    lblContato->setObjectName(QStringLiteral("lblContato"));
+    lblContato->setAlignment(Qt::AlignCenter);
+    raiz->addWidget(lblEmpresa);
+    raiz->addWidget(lblContato);
+
+    pcFuncionario = new qv::ui::TPageControl(this);
+    pcFuncionario->setObjectName(QStringLiteral("pcFuncionario"));
+    tsFuncionario = new qv::ui::TTabSheet(pcFuncionario, QStringLiteral("Funcionário"));
+    tsFuncionario->setObjectName(QStringLiteral("tsFuncionario"));
+    tsLocacao = new qv::ui::TTabSheet(pcFuncionario, QStringLiteral("Locação"));
+    tsLocacao->setObjectName(QStringLiteral("tsLocacao"));
+    raiz->addWidget(pcFuncionario, 5);
+    pcExames = new qv::ui::TPageControl(this);
+    pcExames->setObjectName(QStringLiteral("pcExames"));
+    raiz->addWidget(pcExames, 4);
+
+    montaFuncionario();
+    montaLocacao();
+    montaExames();
+    montaOpcoes();
+
+    connect(pcFuncionario, &qv::ui::TPageControl::OnChange, this, [this] {
+        if (pcFuncionario->ActivePage() == tsLocacao)
+            Protegido([this] { tsLocacaoShow(); });
+    });
+    connect(pcExames, &qv::ui::TPageControl::OnChange, this, [this] { Protegido([this] { pcExamesChange(); }); });
+    auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    f3->setContext(Qt::WindowShortcut);
+    connect(f3, &QShortcut::activated, this, [this] { Protegido([this] { btnConsultaFuncionarioClick(this); }); });
+
+    EscolheArquivoKit = [this](const QString& sugerido) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Selecione o Caminho para Salvar o Arquivo"), sugerido,
+                                            QStringLiteral("Arquivo ZIP (*.zip)"));
+    };
+}
+
+TfrmFuncionarioCadastro::~TfrmFuncionarioCadastro()
+{
+    if (frmFuncionarioCadastro == this)
+        frmFuncionarioCadastro = nullptr;
+}
+
+void TfrmFuncionarioCadastro::montaFuncionario()
+{
+    auto* lay = new QVBoxLayout(tsFuncionario);
+    btnIncFuncionario = BotaoPadrao(tsFuncionario, "btnIncFuncionario", QStringLiteral("Novo"), kTelaFuncionario);
+    btnIncFuncionario->setIcon(imgPadrao16(0));
+    pmNovoFuncionario = new QMenu(btnIncFuncionario);
+    actImportarFuncionario = pmNovoFuncionario->addAction(QStringLiteral("Importar"));
+    btnIncFuncionario->SetDropDownMenu(pmNovoFuncionario);
+    btnAltFuncionario = BotaoPadrao(tsFuncionario, "btnAltFuncionario", QStringLiteral("Editar"), kTelaFuncionario);
+    btnAltFuncionario->setIcon(imgPadrao16(2));
+    btnExcFuncionario = BotaoPadrao(tsFuncionario, "btnExcFuncionario", QStringLiteral("Excluir"), kTelaFuncionario);
+    btnExcFuncionario->setIcon(imgPadrao16(3));
+    btnVisAssinaturaFun = BotaoPadrao(tsFuncionario, "btnVisAssinaturaFun", QStringLiteral("Assinatura"), kTelaFuncionario);
+    btnConsultaFuncionario = BotaoPadrao(tsFuncionario, "btnConsultaFuncionario", QStringLiteral("Consultar Funcionários (F3)"), 1);
+    btnConsultaFuncionario->setIcon(imgPadrao16(1));
+    lblStatus = new QLabel(QStringLiteral("Funcionário Ativo"), tsFuncionario);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    QFont fs = lblStatus->font();
+    fs.setBold(true);
+    fs.setItalic(true);
+    fs.setPointSize(fs.pointSize() + 2);
+    lblStatus->setFont(fs);
+    auto* topo = linhaBotoes(tsFuncionario, {btnIncFuncionario, btnAltFuncionario, btnExcFuncionario,
+                                             btnVisAssinaturaFun, btnConsultaFuncionario});
+    static_cast<QHBoxLayout*>(topo->layout())->addWidget(lblStatus);
+    lay->addWidget(topo);
+
+    pnlFundo = PainelPadrao(tsFuncionario, "pnlFundo");
+    pintaFundo(pnlFundo, Qt::white);
+    lay->addWidget(pnlFundo, 1);
+    auto* g = new QGridLayout(pnlFundo);
+    qv::data::TDataSource* fonte = FonteClinico("dsFuncionario");
+    auto campo = [&](const char* nome, const QString& rotulo, int linha, int coluna, int ocupa = 1) {
+        auto* l = new QLabel(rotulo, pnlFundo);
+        auto* e = new qv::ui::TDBEdit(pnlFundo);
+        e->setObjectName(QStringLiteral("edt") + QLatin1String(nome));
+        e->SetDataSource(fonte);
+        e->SetDataField(QLatin1String(nome));
+        e->setReadOnly(true);
+        g->addWidget(l, linha * 2, coluna, 1, ocupa);
+        g->addWidget(e, linha * 2 + 1, coluna, 1, ocupa);
+        return e;
+    };
+    campo("FUNCODIGO", QStringLiteral("Código"), 0, 0);
+    campo("FUNNOME", QStringLiteral("Nome"), 0, 1, 3);
+    campo("FUNNASCIMENTO", QStringLiteral("Nascimento"), 1, 0);
+    campo("FUNDTINICIAL", QStringLiteral("Início"), 1, 1);
+    campo("FUNADMISSAO", QStringLiteral("Admissão"), 1, 2);
+    campo("FUNDEMISSAO", QStringLiteral("Demissão"), 1, 3);
+    campo("FUNDESCSEXO", QStringLiteral("Sexo"), 2, 0);
+    campo("ESTDESCRICAO", QStringLiteral("Estado Civil"), 2, 1);
+    campo("FUNRG", QStringLiteral("RG"), 2, 2);
+    campo("FUNCPF", QStringLiteral("CPF"), 2, 3);
+    campo("FUNCTPS", QStringLiteral("CTPS"), 3, 0);
+    campo("FUNNIT", QStringLiteral("NIT"), 3, 1);
+    campo("FUNTPDEFDESC", QStringLiteral("Tipo Beneficiário"), 3, 2, 2);
+    imgFoto = new qv::ui::TDBImage(pnlFundo);
+    imgFoto->setObjectName(QStringLiteral("imgFoto"));
+    imgFoto->setFixedSize(120, 140);
+    imgFoto->setFrameShape(QFrame::StyledPanel);
+    imgFoto->SetDataSource(fonte);
+    imgFoto->SetDataField(QStringLiteral("FUNFOTO"));
+    g->addWidget(new QLabel(QStringLiteral("Foto"), pnlFundo), 0, 4);
+    g->addWidget(imgFoto, 1, 4, 7, 1, Qt::AlignTop);
+    g->setRowStretch(8, 1);
+
+    connect(btnIncFuncionario, &QPushButton::clicked, this, [this] { Protegido([this] { btnIncFuncionarioClick(btnIncFuncionario); }); });
+    connect(btnAltFuncionario, &QPushButton::clicked, this, [this] { Protegido([this] { btnAltFuncionarioClick(btnAltFuncionario); }); });
+    connect(btnExcFuncionario, &QPushButton::clicked, this, [this] { Protegido([this] { btnExcFuncionarioClick(btnExcFuncionario); }); });
+    connect(btnVisAssinaturaFun, &QPushButton::clicked, this, [this] { Protegido([this] { btnVisAssinaturaFunClick(btnVisAssinaturaFun); }); });
+    connect(btnConsultaFuncionario, &QPushButton::clicked, this, [this] { Protegido([this] { btnConsultaFuncionarioClick(btnConsultaFuncionario); }); });
+    connect(actImportarFuncionario, &QAction::triggered, this, [this] {
+        Protegido([this] { importa(QStringLiteral("TfrmFuncionarioCadastro.ExecutarImportacao")); });
+    });
+}
+
+void TfrmFuncionarioCadastro::montaLocacao()
+{
+    auto* lay = new QVBoxLayout(tsLocacao);
+    btnIncLocacao = BotaoPadrao(tsLocacao, "btnIncLocacao", QStringLiteral("Novo"), kTelaLocacao);
+    btnIncLocacao->setIcon(imgPadrao16(0));
+    pmNovoLocacao = new QMenu(btnIncLocacao);
+    actImportarLocacao = pmNovoLocacao->addAction(QStringLiteral("Importar"));
+    btnIncLocacao->SetDropDownMenu(pmNovoLocacao);
+    btnAltLocacao = BotaoPadrao(tsLocacao, "btnAltLocacao", QStringLiteral("Editar"), kTelaLocacao);
+    btnAltLocacao->setIcon(imgPadrao16(2));
+    btnExcLocacao = BotaoPadrao(tsLocacao, "btnExcLocacao", QStringLiteral("Excluir"), kTelaLocacao);
+    btnExcLocacao->setIcon(imgPadrao16(3));
+    btnVisAssinaturaLocacao = BotaoPadrao(tsLocacao, "btnVisAssinaturaLocacao", QStringLiteral("Assinatura"), kTelaLocacao);
+    auto* topo = linhaBotoes(tsLocacao, {btnIncLocacao, btnAltLocacao, btnExcLocacao, btnVisAssinaturaLocacao});
+    auto* lt = static_cast<QHBoxLayout*>(topo->layout());
+    lt->addWidget(legenda(topo, QStringLiteral("Função Ativa"), kVerdeAtivo));
+    lt->addWidget(new QLabel(QStringLiteral("Função Ativa"), topo));
+    lay->addWidget(topo);
+    grdLocacao = new qv::ui::TDBGrid(tsLocacao);
+    grdLocacao->setObjectName(QStringLiteral("grdLocacao"));
+    grdLocacao->SetDataSource(FonteClinico("dsFunProfissiografia"));
+    grdLocacao->AddColumn(QStringLiteral("SETNOME"), QStringLiteral("Setor"), 200);
+    grdLocacao->AddColumn(QStringLiteral("FCONOME"), QStringLiteral("Função"), 200);
+    grdLocacao->AddColumn(QStringLiteral("CGONOME"), QStringLiteral("Cargo"), 180);
+    grdLocacao->AddColumn(QStringLiteral("GHENOME"), QStringLiteral("GHE"), 180);
+    grdLocacao->AddColumn(QStringLiteral("FUNDTINICIO"), QStringLiteral("Data Inicio"), 100);
+    grdLocacao->AddColumn(QStringLiteral("FUNDTFIM"), QStringLiteral("Data Fim"), 100);
+    grdLocacao->TitleClickOrders = true;
+    grdLocacao->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
+        if (g->Valor(row, QStringLiteral("FUNATIVO")).toInt() == 1) {
+            fundo = kVerdeAtivo;
+            texto = Qt::white;
+        }
+    };
+    lay->addWidget(grdLocacao, 1);
+
+    connect(btnIncLocacao, &QPushButton::clicked, this, [this] { Protegido([this] { btnIncLocacaoClick(btnIncLocacao); }); });
+    connect(btnAltLocacao, &QPushButton::clicked, this, [this] { Protegido([this] { btnAltLocacaoClick(btnAltLocacao); }); });
+    connect(btnExcLocacao, &QPushButton::clicked, this, [this] { Protegido([this] { btnExcLocacaoClick(btnExcLocacao); }); });
+    connect(btnVisAssinaturaLocacao, &QPushButton::clicked, this, [this] { Protegido([this] { btnVisAssinaturaLocacaoClick(btnVisAssinaturaLocacao); }); });
+    connect(actImportarLocacao, &QAction::triggered, this, [this] {
+        Protegido([this] { importa(QStringLiteral("TfrmFuncionarioCadastro.ImportarLocacao")); });
+    });
+}
+
+void TfrmFuncionarioCadastro::montaExames()
+{
+    auto aba = [this](const char* nome, const QString& titulo) {
+        auto* t = new qv::ui::TTabSheet(pcExames, titulo);
+        t->setObjectName(QLatin1String(nome));
+        new QVBoxLayout(t);
+        return t;
+    };
+    auto grade = [](QWidget* pai, const char* nome, qv::data::TDataSource* fonte) {
+        auto* g = new qv::ui::TDBGrid(pai);
+        g->setObjectName(QLatin1String(nome));
+        g->SetDataSource(fonte);
+        pai->layout()->addWidget(g);
+        return g;
+    };
+    auto botao = [this](QWidget* pai, const char* nome, const QString& texto, int tag, int icone = -1) {
+        auto* b = BotaoPadrao(pai, nome, texto, tag);
+        if (icone >= 0)
+            b->setIcon(imgPadrao16(icone));
+        return b;
+    };
+    auto liga = [this](qv::ui::TcxButton* b, void (TfrmFuncionarioCadastro::*m)(QObject*)) {
+        connect(b, &QPushButton::clicked, this, [this, b, m] { Protegido([this, b, m] { (this->*m)(b); }); });
+    };
+
+    // Clinical exams.
+    tsExaClinico = aba("tsExaClinico", QStringLiteral("Exames Clínicos"));
+    btnIncExaClinico = botao(tsExaClinico, "btnIncExaClinico", QStringLiteral("Novo"), kTelaExaClinico, 0);
+    pmNovoExaClinico = new QMenu(btnIncExaClinico);
+    actASORapido = pmNovoExaClinico->addAction(QStringLiteral("ASO Rápido"));
+    btnIncExaClinico->SetDropDownMenu(pmNovoExaClinico);
+    btnAltExaClinico = botao(tsExaClinico, "btnAltExaClinico", QStringLiteral("Editar"), kTelaExaClinico, 2);
+    btnExcExaClinico = botao(tsExaClinico, "btnExcExaClinico", QStringLiteral("Excluir"), kTelaExaClinico, 3);
+    btnImpExaClinico = botao(tsExaClinico, "btnImpExaClinico", QStringLiteral("Opções"), kTelaExaClinico);
+    tsExaClinico->layout()->addWidget(
+        linhaBotoes(tsExaClinico, {btnIncExaClinico, btnAltExaClinico, btnExcExaClinico, btnImpExaClinico}));
+    grdExaClinico = grade(tsExaClinico, "grdExaClinico", FonteClinico("dsExaClinico"));
+    grdExaClinico->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Médico"), 240);
+    grdExaClinico->AddColumn(QStringLiteral("FEADATA"), QStringLiteral("Data Cadastro"), 110);
+    grdExaClinico->AddColumn(QStringLiteral("FEADATAREALIZADO"), QStringLiteral("Data Realizado"), 110);
+    grdExaClinico->AddColumn(QStringLiteral("FEATPEXDESC"), QStringLiteral("Tipo de Exame"), 180);
+    liga(btnIncExaClinico, &TfrmFuncionarioCadastro::btnIncExaClinicoClick);
+    liga(btnAltExaClinico, &TfrmFuncionarioCadastro::btnAltExaClinicoClick);
+    liga(btnExcExaClinico, &TfrmFuncionarioCadastro::btnExcExaClinicoClick);
+    connect(actASORapido, &QAction::triggered, this, [this] { Protegido([this] { actASORapidoClick(); }); });
+    connect(grdExaClinico, &qv::ui::TDBGrid::OnCellClick, this, [this](int, int) { Protegido([this] { RegraExclusao(true); }); });
+
+    // Complementary exams.
+    tsExaComplementar = aba("tsExaComplementar", QStringLiteral("Exames Complementares"));
+    btnIncExaComplementar = botao(tsExaComplementar, "btnIncExaComplementar", QStringLiteral("Novo"), kTelaExaComplementar, 0);
+    btnExcExameComplementar = botao(tsExaComplementar, "btnExcExameComplementar", QStringLiteral("Excluir"), kTelaExaComplementar, 3);
+    btnOpeVisuExame = botao(tsExaComplementar, "btnOpeVisuExame", QStringLiteral("Visualizar Detalhes"), kTelaExaComplementar);
+    btnImpGuia = botao(tsExaComplementar, "btnImpGuia", QStringLiteral("Imprimir"), kTelaExaComplementar);
+    btnVisAssinaturaComp = botao(tsExaComplementar, "btnVisAssinaturaComp", QStringLiteral("Assinatura"), kTelaExaComplementar);
+    tsExaComplementar->layout()->addWidget(linhaBotoes(
+        tsExaComplementar, {btnIncExaComplementar, btnExcExameComplementar, btnOpeVisuExame, btnImpGuia, btnVisAssinaturaComp}));
+    grdExaComplementar = grade(tsExaComplementar, "grdExaComplementar", FonteClinico("dsExaComplementar"));
+    grdExaComplementar->setToolTip(QStringLiteral("Dê um duplo clique para marcar o exame como realizado"));
+    grdExaComplementar->SetMultiSelect(true);
+    grdExaComplementar->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 240);
+    grdExaComplementar->AddColumn(QStringLiteral("FEATPEXDESC"), QStringLiteral("Tipo de Exame"), 160);
+    grdExaComplementar->AddColumn(QStringLiteral("FEADTENCAMINHADO"), QStringLiteral("Data de Cadastro"), 110);
+    grdExaComplementar->AddColumn(QStringLiteral("FEADTREALIZADO"), QStringLiteral("Data Realizado"), 110);
+    grdExaComplementar->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Prestador"), 220);
+    grdExaComplementar->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
+        if (g->Valor(row, QStringLiteral("FEAREALIZADO")).toInt() == 0)
+            fundo = QColor(0xFF, 0xCC, 0xBC);   // $BCCCFF
+        if (g->Valor(row, QStringLiteral("FEARESULTADOENTREGUE")).toInt() == 1)
+            texto = QColor(0x2E, 0x7D, 0x32);   // $20327D2E, its colour part
+    };
+    {
+        auto* leg = new QWidget(tsExaComplementar);
+        auto* ll = new QHBoxLayout(leg);
+        ll->setContentsMargins(0, 0, 0, 0);
+        ll->addWidget(legenda(leg, QStringLiteral("Exame não realizado"), QColor(0xFF, 0xCC, 0xBC)));
+        ll->addWidget(new QLabel(QStringLiteral("Exame não realizado"), leg));
+        ll->addWidget(legenda(leg, QStringLiteral("Resultado do Exames já recebido do prestador"), QColor(0x2E, 0x7D, 0x32)));
+        ll->addWidget(new QLabel(QStringLiteral("Resultado do Exames já recebido do prestador"), leg));
+        ll->addStretch(1);
+        tsExaComplementar->layout()->addWidget(leg);
+    }
+    liga(btnIncExaComplementar, &TfrmFuncionarioCadastro::btnIncExaComplementarClick);
+    liga(btnExcExameComplementar, &TfrmFuncionarioCadastro::btnExcExameComplementarClick);
+    liga(btnOpeVisuExame, &TfrmFuncionarioCadastro::btnOpeVisuExameClick);
+    liga(btnImpGuia, &TfrmFuncionarioCadastro::btnImpGuiaClick);
+    connect(btnVisAssinaturaComp, &QPushButton::clicked, this, [this] {
+        Protegido([this] {
+            if (TemLinha(Clinico("cdsExaComplementar")))
+                MostraAssinatura(Clinico("cdsExaComplementar")->FieldByName(QStringLiteral("ASSINA"))->AsString());
+        });
+    });
+    connect(grdExaComplementar, &qv::ui::TDBGrid::OnDblClick, this, [this] { Protegido([this] { grdExaComplementarDblClick(); }); });
+    connect(grdExaComplementar, &qv::ui::TDBGrid::OnCellClick, this, [this](int, int) { Protegido([this] { RegraExclusao(false); }); });
+    grdExaComplementar->installEventFilter(this);
+
+    // CAT.
+    tsCat = aba("tsCat", QStringLiteral("CAT"));
+    btnIncCat = botao(tsCat, "btnIncCat", QStringLiteral("Novo"), kTelaCat, 0);
+    btnAltCat = botao(tsCat, "btnAltCat", QStringLiteral("Editar"), kTelaCat, 2);
+    btnExcCat = botao(tsCat, "btnExcCat", QStringLiteral("Excluir"), kTelaCat, 3);
+    btnVisAssinaturaCAT = botao(tsCat, "btnVisAssinaturaCAT", QStringLiteral("Assinatura"), kTelaCat);
+    tsCat->layout()->addWidget(linhaBotoes(tsCat, {btnIncCat, btnAltCat, btnExcCat, btnVisAssinaturaCAT}));
+    grdCat = grade(tsCat, "grdCat", FonteClinico("dsFunCat"));
+    grdCat->AddColumn(QStringLiteral("CATNUMERO"), QStringLiteral("Número"), 140);
+    grdCat->AddColumn(QStringLiteral("CATDATA"), QStringLiteral("Data"), 110);
+    grdCat->AddColumn(QStringLiteral("CATDESCRICAO"), QStringLiteral("Descrição"), 500);
+    liga(btnIncCat, &TfrmFuncionarioCadastro::btnIncCatClick);
+    liga(btnAltCat, &TfrmFuncionarioCadastro::btnAltCatClick);
+    liga(btnExcCat, &TfrmFuncionarioCadastro::btnExcCatClick);
+    connect(btnVisAssinaturaCAT, &QPushButton::clicked, this, [this] {
+        Protegido([this] {
+            if (TemLinha(Clinico("cdsFunCat")))
+                MostraAssinatura(Clinico("cdsFunCat")->FieldByName(QStringLiteral("ASSINA"))->AsString());
+        });
+    });
+
+    // Absences.
+    tsAfastamento = aba("tsAfastamento", QStringLiteral("Afastamento"));
+    btnIncAfastamento = botao(tsAfastamento, "btnIncAfastamento", QStringLiteral("Novo"), kTelaAfastamento, 0);
+    btnAltAfastamento = botao(tsAfastamento, "btnAltAfastamento", QStringLiteral("Editar"), kTelaAfastamento, 2);
+    btnExcAfastamento = botao(tsAfastamento, "btnExcAfastamento", QStringLiteral("Excluir"), kTelaAfastamento, 3);
+    btnVisAfastamento = botao(tsAfastamento, "btnVisAfastamento", QStringLiteral("Assinatura"), kTelaAfastamento);
+    tsAfastamento->layout()->addWidget(
+        linhaBotoes(tsAfastamento, {btnIncAfastamento, btnAltAfastamento, btnExcAfastamento, btnVisAfastamento}));
+    grdAfastamento = grade(tsAfastamento, "grdAfastamento", FonteClinico("dsFunAfastamento"));
+    grdAfastamento->AddColumn(QStringLiteral("MOADESCRICAO"), QStringLiteral("Motivo"), 420);
+    grdAfastamento->AddColumn(QStringLiteral("AFADATAINI"), QStringLiteral("Data Inicial"), 110);
+    grdAfastamento->AddColumn(QStringLiteral("AFADATAFIM"), QStringLiteral("Data Final"), 110);
+    liga(btnIncAfastamento, &TfrmFuncionarioCadastro::btnIncAfastamentoClick);
+    liga(btnAltAfastamento, &TfrmFuncionarioCadastro::btnAltAfastamentoClick);
+    liga(btnExcAfastamento, &TfrmFuncionarioCadastro::btnExcAfastamentoClick);
+    connect(btnVisAfastamento, &QPushButton::clicked, this, [this] {
+        Protegido([this] {
+            if (TemLinha(Clinico("cdsFunAfastamento")))
+                MostraAssinatura(Clinico("cdsFunAfastamento")->FieldByName(QStringLiteral("ASSINA"))->AsString());
+        });
+    });
+
+    // Sick notes: the tab shows only with the view permission of its code.
+    tsAtestado = new qv::ui::TcxTabSheet(pcExames, QStringLiteral("Atestados"));
+    tsAtestado->setObjectName(QStringLiteral("tsAtestado"));
+    tsAtestado->SetTag(kTelaAtestado);
+    new QVBoxLayout(tsAtestado);
+    btnIncAtestado = botao(tsAtestado, "btnIncAtestado", QStringLiteral("Novo"), kTelaAtestado, 0);
+    btnAltAtestado = botao(tsAtestado, "btnAltAtestado", QStringLiteral("Editar"), kTelaAtestado, 2);
+    btnExcAtestado = botao(tsAtestado, "btnExcAtestado", QStringLiteral("Excluir"), kTelaAtestado, 3);
+    btnOpeAtestado = botao(tsAtestado, "btnOpeAtestado", QStringLiteral("Assinatura"), kTelaAtestado);
+    tsAtestado->layout()->addWidget(linhaBotoes(tsAtestado, {btnIncAtestado, btnAltAtestado, btnExcAtestado, btnOpeAtestado}));
+    grdAtestado = grade(tsAtestado, "grdAtestado", FonteClinico("dsFunAtestado"));
+    grdAtestado->AddColumn(QStringLiteral("ATSCID"), QStringLiteral("CID"), 90);
+    grdAtestado->AddColumn(QStringLiteral("ATSMEDICO"), QStringLiteral("Médico"), 260);
+    grdAtestado->AddColumn(QStringLiteral("ATSCRM"), QStringLiteral("CRM"), 100);
+    grdAtestado->AddColumn(QStringLiteral("ATSDATA"), QStringLiteral("Data"), 110);
+    liga(btnIncAtestado, &TfrmFuncionarioCadastro::btnIncAtestadoClick);
+    liga(btnAltAtestado, &TfrmFuncionarioCadastro::btnAltAtestadoClick);
+    liga(btnExcAtestado, &TfrmFuncionarioCadastro::btnExcAtestadoClick);
+    connect(btnOpeAtestado, &QPushButton::clicked, this, [this] {
+        Protegido([this] {
+            if (TemLinha(Clinico("cdsFunAtestado")))
+                MostraAssinatura(Clinico("cdsFunAtestado")->FieldByName(QStringLiteral("ASSINA"))->AsString());
+        });
+    });
+
+    // Attendances and files: lists only.
+    tsAtendimentos = aba("tsAtendimentos", QStringLiteral("Atendimentos"));
+    grdAtendimentos = new qv::ui::TDBGrid(tsAtendimentos);
+    grdAtendimentos->setObjectName(QStringLiteral("grdAtendimentos"));
+    {
+        auto* s = new qv::data::TDataSource(this);
+        s->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsAteFuncionario")));
+        grdAtendimentos->SetDataSource(s);
+    }
+    grdAtendimentos->AddColumn(QStringLiteral("ATEDATA"), QStringLiteral("Data do Atendimento"), 160);
+    grdAtendimentos->AddColumn(QStringLiteral("ATEHORA"), QStringLiteral("Hora do Atendimento"), 160);
+    tsAtendimentos->layout()->addWidget(grdAtendimentos);
+    tsArquivos = aba("tsArquivos", QStringLiteral("Arquivos"));
+    grdArquivos = new qv::ui::TDBGrid(tsArquivos);
+    grdArquivos->setObjectName(QStringLiteral("grdArquivos"));
+    {
+        auto* s = new qv::data::TDataSource(this);
+        s->SetDataSet(dmArqMain->cdsNucArquivos);
+        grdArquivos->SetDataSource(s);
+    }
+    grdArquivos->AddColumn(QStringLiteral("ARQDESCRICAO"), QStringLiteral("Arquivo"), 500);
+    tsArquivos->layout()->addWidget(grdArquivos);
+    connect(grdArquivos, &qv::ui::TDBGrid::OnDblClick, this, [this] { Protegido([this] { grdArquivosDblClick(); }); });
+}
+
+void TfrmFuncionarioCadastro::montaOpcoes()
+{
+    pmOpcoes = new QMenu(btnImpExaClinico);
+    pmOpcoes->setObjectName(QStringLiteral("pmOpcoes"));
+    auto item = [this](QMenu* m, const QString& texto) {
+        QAction* a = m->addAction(texto);
+        connect(a, &QAction::triggered, this, [this, texto] { Protegido([this, texto] { OpcaoClinico(texto); }); });
+    };
+    item(pmOpcoes, QStringLiteral("Imprimir ASO"));
+    QMenu* grafica = pmOpcoes->addMenu(QStringLiteral("Imprimir ASO Gráfica"));
+    item(grafica, QStringLiteral("Com Data de Exames Complementares"));
+    item(grafica, QStringLiteral("Sem Data de Exames Complementares"));
+    item(pmOpcoes, QStringLiteral("Imprimir Encaminhamento"));
+    item(pmOpcoes, QStringLiteral("Imprimir Ficha Clínica"));
+    item(pmOpcoes, QStringLiteral("Imprimir Guia de Encaminhamento"));
+    item(pmOpcoes, QStringLiteral("Imprimir Receituário"));
+    pmOpcoes->addSeparator();
+    item(pmOpcoes, QStringLiteral("Gerar KIT para Atendimento em parceiro"));
+    item(pmOpcoes, QStringLiteral("Visualizar Anexos"));
+    item(pmOpcoes, QStringLiteral("Visualizar Assinatura"));
+    btnImpExaClinico->SetDropDownMenu(pmOpcoes);
+    connect(btnImpExaClinico, &QPushButton::clicked, this, [this] { qv::ui::AbreMenuBotao(btnImpExaClinico); });
+}
+
+bool TfrmFuncionarioCadastro::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == grdExaComplementar && e->type() == QEvent::KeyRelease)
+        Protegido([this] { RegraExclusao(false); });
+    return TfrmPadrao::eventFilter(o, e);
+}
+
+// ---------------------------------------------------------------- state
+
+int TfrmFuncionarioCadastro::empresa() const
+{
+    return cdsFuncionario->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+}
+
+bool TfrmFuncionarioCadastro::integracao() const
+{
+    return cdsFuncionario->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() != Sessao.NucCodigo;
+}
+
+bool TfrmFuncionarioCadastro::faturado(const QVariant& data)
+{
+    TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    return proxy.Faturamento(empresa(), data.toDateTime()) != QLatin1String("S");
+}
+
+QString TfrmFuncionarioCadastro::validaModulo(const QString& modulo)
+{
+    TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    return proxy.ValidaModulo(Sessao.NucCodigo, empresa(), modulo);
+}
+
+void TfrmFuncionarioCadastro::AbreFuncionario(int codigo)
+{
+    Reabre(cdsFuncionario, {{"FUNCODIGO", codigo}, {"FEADATA", QDateTime(QDate::currentDate(), QTime(0, 0))}});
+    lblEmpresa->setText(cdsFuncionario->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString());
+    const QString fone = cdsFuncionario->FieldByName(QStringLiteral("EMPDESCFONE"))->AsString();
+    lblContato->setText(TemLinha(cdsFuncionario) ? QStringLiteral("Contato: ") + fone : QString());
+}
+
+void TfrmFuncionarioCadastro::importa(const QString& rotina)
+{
+    if (!qv::core::RotinaRegistrada(rotina)) {
+        MsgInformacao(qv::core::RecursoIndisponivel(rotina));
+        return;
+    }
+    qv::core::ExecutaRotina(rotina);
+    if (TemLinha(cdsFuncionario))
+        refreshFuncionario();
+}
+
+void TfrmFuncionarioCadastro::refreshFuncionario()
+{
+    AbreFuncionario(cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger());
+}
+
+QString TfrmFuncionarioCadastro::TextoStatus(const QVariant& status, const QVariant& demissao)
+{
+    if (!demissao.isNull() && demissao.isValid() && !demissao.toString().isEmpty())
+        return QStringLiteral("Funcionário Demitido");
+    if (!status.isNull() && status.isValid() && status.toInt() == 0)
+        return QStringLiteral("Funcionário Inativo");
+    return QStringLiteral("Funcionário Ativo");
+}
+
+QColor TfrmFuncionarioCadastro::CorStatus(const QVariant& status, const QVariant& demissao, bool aposEdicao)
+{
+    if (!demissao.isNull() && demissao.isValid() && !demissao.toString().isEmpty())
+        return aposEdicao ? QColor(0xFF, 0x00, 0x00) : QColor(0xF4, 0x42, 0x42);   // $0000FF, $4242F4
+    if (!status.isNull() && status.isValid() && status.toInt() == 0)
+        return QColor(0xFF, 0xFF, 0x80);                                           // $80FFFF
+    return Qt::white;
+}
+
+void TfrmFuncionarioCadastro::MostraStatus(bool aposEdicao)
+{
+    QVariant status, demissao;
+    if (TemLinha(cdsFuncionario)) {
+        status = cdsFuncionario->FieldByName(QStringLiteral("FUNSTATUS"))->Value();
+        demissao = cdsFuncionario->FieldByName(QStringLiteral("FUNDEMISSAO"))->Value();
+    }
+    if (!aposEdicao)
+        lblStatus->setText(TextoStatus(status, demissao));
+    pintaFundo(pnlFundo, CorStatus(status, demissao, aposEdicao));
+}
+
+void TfrmFuncionarioCadastro::FormShow(QObject* sender)
+{
+    CursorTela(Qt::WaitCursor);
+    TfrmPadrao::FormShow(sender);
+    pcFuncionario->SetActivePage(tsFuncionario);
+    pcExames->SetActivePageIndex(0);
+    if (!cdsFuncionario->Active())
+        AbreFuncionario(0);
+    QCoreApplication::processEvents();
+    bAcessoExclusaoComp = btnExcExameComplementar->isEnabled();
+    bAcessoExclusaoCli = btnExcExaClinico->isEnabled();
+    CursorTela(Qt::ArrowCursor);
+}
+
+// ---------------------------------------------------------------- the employee
+
+void TfrmFuncionarioCadastro::btnConsultaFuncionarioClick(QObject*)
+{
+    auto consulta = std::make_unique<TfrmFuncionarioConsulta>(nullptr);
+    const int mr = consulta->ShowModal();
+    TClientDataSet* achados = dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario"));
+    if (mr == mrOk && TemLinha(achados)) {
+        AbreFuncionario(achados->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger());
+        MostraStatus(false);
+    }
+}
+
+void TfrmFuncionarioCadastro::btnIncFuncionarioClick(QObject*)
+{
+    cdsFunProfissiografia->Close();
+    if (!cdsFuncionario->Active())
+        AbreFuncionario(0);
+    cdsFuncionario->Append();
+    cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(0);
+    cdsFuncionario->FieldByName(QStringLiteral("FUNSEXO"))->SetAsInteger(1);
+    cdsFuncionario->FieldByName(QStringLiteral("FUNTPDEF"))->SetAsInteger(1);
+    cdsFuncionario->FieldByName(QStringLiteral("FUNSTATUS"))->SetAsInteger(1);
+    cdsFuncionario->FieldByName(QStringLiteral("FUNDTINICIAL"))->SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    // The núcleo and customer that register him.
+    cdsFuncionario->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(Sessao.NucCodigo);
+    cdsFuncionario->FieldByName(QStringLiteral("CLICODIGO"))->SetAsInteger(Sessao.CliCodigo);
+    bool recuperado = false;
+    int codigo = 0;
+    try {
+        auto dlg = std::make_unique<TfrmFuncionarioManut>(nullptr);
+        recuperado = dlg->bRecuperaCadastro;
+        if (dlg->ResultadoCriacao() == mrOk && dlg->ShowModal() == mrOk) {
+            // Saved: the server gave the employee his code. Only then does the
+            // job history get its first row.
+            codigo = cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+            if (codigo > 0 && cdsFuncionario->ChangeCount() == 0) {
+                Reabre(cdsFunProfissiografia, {{"FUNCODIGO", codigo}});
+                cdsFunProfissiografia->Append();
+                cdsFunProfissiografia->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(codigo);
+                cdsFunProfissiografia->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa());
+                cdsFunProfissiografia->FieldByName(QStringLiteral("FUNDTINICIO"))
+                    ->SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+                cdsFunProfissiografia->FieldByName(QStringLiteral("FUNATIVO"))->SetAsInteger(1);
+                auto hist = std::make_unique<TfrmManutProfissiografia>(nullptr);
+                hist->ShowModal();
+            }
+            MostraStatus(true);
+        }
+        recuperado = recuperado || dlg->bRecuperaCadastro;
+    } catch (...) {
+        if (cdsFuncionario->State() == DataSetState::Insert)
+            cdsFuncionario->Cancel();
+        refreshFuncionario();
+        throw;
+    }
+    // A cancelled insert leaves the screen empty; an employee taken over is shown.
+    if (cdsFuncionario->State() == DataSetState::Insert || cdsFuncionario->State() == DataSetState::Edit)
+        cdsFuncionario->Cancel();
+    if (cdsFuncionario->ChangeCount() > 0)
+        cdsFuncionario->CancelUpdates();
+    refreshFuncionario();
+    if (recuperado)
+        MostraStatus(false);
+}
+
+void TfrmFuncionarioCadastro::btnAltFuncionarioClick(QObject*)
+{
+    if (!TemLinha(cdsFuncionario)) {
+        MensagemErro(QStringLiteral("Selecione um Funcionário"), QStringLiteral("Atenção"));
+        return;
+    }
+    const int codigo = cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+    auto reabre = [this, codigo] {
+        if (cdsFuncionario->State() == DataSetState::Edit)
+            cdsFuncionario->Cancel();
+        if (cdsFuncionario->ChangeCount() > 0)
+            cdsFuncionario->CancelUpdates();
+        AbreFuncionario(codigo);
+        MostraStatus(true);
+    };
+    try {
+        cdsFuncionario->Edit();
+        auto dlg = std::make_unique<TfrmFuncionarioManut>(nullptr);
+        dlg->edtEmpCodigo->setEnabled(false);
+        dlg->edtEmpRazaoSocial->setEnabled(false);
+        dlg->btnPesqEmpresa->setEnabled(false);
+        if (!cdsFuncionario->FieldByName(QStringLiteral("FUNDTINICIAL"))->IsNull())
+            dlg->deInicio->setEnabled(false);
+        if (!cdsFuncionario->FieldByName(QStringLiteral("FUNDEMISSAO"))->IsNull())
+            dlg->deDemissao->setEnabled(false);
+        dlg->ShowModal();
+    } catch (...) {
+        reabre();
+        throw;
+    }
+    reabre();
+}
+
+void TfrmFuncionarioCadastro::btnExcFuncionarioClick(QObject*)
+{
+    if (!TemLinha(cdsFuncionario))
+        return;
+    if (integracao()) {
+        MsgInformacao(QStringLiteral("Não é possível excluir um Funcionário gerado por integração. Verifique."));
+        return;
+    }
+    const QVariant inicio = cdsFuncionario->FieldByName(QStringLiteral("FUNDTINICIAL"))->Value();
+    if (!inicio.isNull() && inicio.isValid() && faturado(inicio)) {
+        MensagemErro(QStringLiteral("Funcionário foi incluido no ultimo faturamento.\n Não é possível excluir o funcionário."),
+                     QStringLiteral("Atenção"));
+        return;
+    }
+    qv::MessageRequest r;
+    r.icon = qv::MessageIcon::Error;
+    r.caption = QStringLiteral("Atenção");
+    r.text = QStringLiteral("Confirma a Exclusão do Funcionário?");
+    r.buttons = qv::Yes | qv::No;
+    r.defaultButton = qv::Yes;
+    if (qv::showMessage(r) != qv::Yes)
+        return;
+    cdsFuncionario->Delete();
+    if (cdsFuncionario->ApplyUpdates(0) != 0) {
+        cdsFuncionario->CancelUpdates();
+        return;
+    }
+    lblEmpresa->clear();
+    lblContato->clear();
+    MostraStatus(false);
+}
+
+void TfrmFuncionarioCadastro::btnVisAssinaturaFunClick(QObject*)
+{
+    if (TemLinha(cdsFuncionario))
+        MostraAssinatura(cdsFuncionario->FieldByName(QStringLiteral("ASSINA"))->AsString());
+}
+
+// ---------------------------------------------------------------- the job history
+
+void TfrmFuncionarioCadastro::tsLocacaoShow()
+{
+    if (cdsFuncionario->Active() && !cdsFuncionario->IsEmpty()) {
+        Reabre(cdsFunProfissiografia,
+               {{"FUNCODIGO", cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger()}});
+        return;
+    }
+    if (cdsFuncionario->Active())
+        MensagemErro(QStringLiteral("Selecione um funcionário"), QStringLiteral("Atenção"));
+    pcFuncionario->SetActivePage(tsFuncionario);
+}
+
+void TfrmFuncionarioCadastro::btnIncLocacaoClick(QObject*)
+{
+    if (!TemLinha(cdsFuncionario)) {
+        MensagemErro(QStringLiteral("Selecione um funcionário"), QStringLiteral("Atenção"));
+        return;
+    }
+    sEmpModulo = validaModulo(QStringLiteral("M"));
+    sEmpModuloAdm = validaModulo(QStringLiteral("A"));
+    sEmpModuloSeg = validaModulo(QStringLiteral("S"));
+    if (sEmpModulo != QLatin1String("S") && sEmpModuloAdm != QLatin1String("S") && sEmpModuloSeg != QLatin1String("S")) {
+        MsgInformacao(QStringLiteral("Empresa sem acesso a esse tipo de serviço !"));
+        return;
+    }
+    const int codigo = cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+    if (!cdsFunProfissiografia->Active())
+        Reabre(cdsFunProfissiografia, {{"FUNCODIGO", codigo}});
+    cdsFunProfissiografia->Append();
+    cdsFunProfissiografia->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(codigo);
+    cdsFunProfissiografia->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa());
+    cdsFunProfissiografia->FieldByName(QStringLiteral("FUNDTINICIO"))->SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    cdsFunProfissiografia->FieldByName(QStringLiteral("FUNATIVO"))->SetAsInteger(1);
+    auto dlg = std::make_unique<TfrmManutProfissiografia>(nullptr);
+    dlg->ShowModal();
+}
+
+void TfrmFuncionarioCadastro::btnAltLocacaoClick(QObject*)
+{
+    if (!TemLinha(cdsFunProfissiografia)) {
+        MensagemErro(QStringLiteral("Não existem registro para serem editados"), QStringLiteral("Atenção"));
+        return;
+    }
+    cdsFunProfissiografia->Edit();
+    auto dlg = std::make_unique<TfrmManutProfissiografia>(nullptr);
+    const QVariant ativa = cdsFunProfissiografia->FieldByName(QStringLiteral("ANAATIVA"))->Value();
+    dlg->bHabilitaTotal = !ativa.isNull() && ativa.isValid();
+    dlg->ShowModal();
+}
+
+void TfrmFuncionarioCadastro::btnExcLocacaoClick(QObject*)
+{
+    if (!TemLinha(cdsFunProfissiografia))
+        return;
+    qv::MessageRequest r;
+    r.icon = qv::MessageIcon::Error;
+    r.caption = QStringLiteral("Atenção");
+    r.text = QStringLiteral("Confirma a Exclusão do Registro?");
+    r.buttons = qv::Yes | qv::No;
+    r.defaultButton = qv::Yes;
+    if (qv::showMessage(r) != qv::Yes)
+        return;
+    cdsFunProfissiografia->Delete();
+    if (cdsFunProfissiografia->ApplyUpdates(0) != 0)
+        cdsFunProfissiografia->CancelUpdates();
+}
+
+void TfrmFuncionarioCadastro::btnVisAssinaturaLocacaoClick(QObject*)
+{
+    if (TemLinha(cdsFunProfissiografia))
+        MostraAssinatura(cdsFunProfissiografia->FieldByName(QStringLiteral("ASSINA"))->AsString());
+}
+
+void TfrmFuncionarioCadastro::pcExamesChange()
+{
+    if (!TemLinha(cdsFuncionario))
+        return;
+    const int codigo = cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+    if (pcExames->ActivePage() == tsAtendimentos) {
+        Reabre(dmArqConsulta->DataSet(QStringLiteral("cdsAteFuncionario")), {{"FUNCODIGO", codigo}});
+    } else if (pcExames->ActivePage() == tsArquivos) {
+        Reabre(dmArqMain->cdsNucArquivos, {{"NUCCODIGO", Sessao.NucCodigo},
+                                           {"CLICODIGO", Sessao.CliCodigo},
+                                           {"ARQTABELA", QStringLiteral("ADMFUNCIONARIO")},
+                                           {"CHAVE1", codigo},
+                                           {"ARQLOCALIZADOR", QString()},
+                                           {"TP", 2}});
+    }
+}
+
+void TfrmFuncionarioCadastro::grdArquivosDblClick()
+{
+    TClientDataSet* arquivos = dmArqMain->cdsNucArquivos;
+    if (!TemLinha(arquivos) || !TemLinha(cdsFuncionario))
+        return;
+    TArquivo a;
+    a.SetGuid(arquivos->FieldByName(QStringLiteral("ARQGUID"))->AsString());
+    a.SetArqNome(arquivos->FieldByName(QStringLiteral("ARQNOME"))->AsString());
+    a.SetCliCodigo(Sessao.CliCodigo);
+    a.SetNucCodigo(Sessao.NucCodigo);
+    a.SetChave1(cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger());
+    a.SetTabela(QStringLiteral("ADMFUNCIONARIO"));
+    a.SetArqDir(QDir::toNativeSeparators(qEnvironmentVariable("TEMP") + QLatin1Char('/')));
+    QString texto;
+    if (!VisualizarArquivo(qEnvironmentVariable("QUILVANE_BUCKET_ARQUIVOS_EMPRESAS"), a, true, texto))
+        MensagemErro(texto, QStringLiteral("Atenção"));
+}
+
+// ---------------------------------------------------------------- opener
+
+void MostraCadastroFuncionario(int codigo)
+{
+    auto form = std::make_unique<TfrmFuncionarioCadastro>(nullptr);
+    form->AbreFuncionario(codigo);
+    if (!TemLinha(form->cdsFuncionario)) {
+        MsgInformacao(QStringLiteral("Funcionário não encontrado. Verifique !"));
+        return;
+    }
+    form->MostraStatus(false);
+    form->ShowModal();
+}
+
+#include "moc_funcionariocadastro.cpp"

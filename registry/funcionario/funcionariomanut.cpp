@@ -1,0 +1,846 @@
+#include "registry/funcionario/funcionariomanut.h"
+
+#include "core/admin/usuariomaster.h"
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/forms/painelcampos.h"
+#include "core/main/telas.h"
+#include "core/remote/proxies.h"
+#include "core/session/sessao.h"
+#include "core/util/datas.h"
+#include "core/util/documentos.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/pagecontrol.h"
+#include "registry/funcionario/clinico.h"
+#include "registry/pesquisas/empresapesquisa.h"
+#include "registry/pesquisas/funcionarioconsulta.h"
+#include "registry/profissional/comum.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using qv::data::DataSetState;
+using qv::data::TClientDataSet;
+using qv::ui::mrCancel;
+using qv::ui::mrOk;
+using qv::registry::Clinico;
+using qv::registry::FonteClinico;
+using qv::registry::Reabre;
+using qv::registry::TemLinha;
+
+TfrmFuncionarioManut* frmFuncionarioManut = nullptr;
+TfrmFuncionarioInputRG* frmFuncionarioInputRG = nullptr;
+TfrmManutProfissiografia* frmManutProfissiografia = nullptr;
+
+namespace {
+
+TClientDataSet* funcionario()
+{
+    return Clinico("cdsFuncionario");
+}
+
+QVariant valor(TClientDataSet* ds, const char* campo)
+{
+    return ds->FieldByName(QLatin1String(campo))->Value();
+}
+
+bool vazio(const QVariant& v)
+{
+    return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+QDateTime hoje()
+{
+    return QDateTime(QDate::currentDate(), QTime(0, 0));
+}
+
+// Runs f on a double click of a label.
+class DuploClique : public QObject {
+public:
+    DuploClique(QWidget* alvo, std::function<void()> f) : QObject(alvo), f_(std::move(f)) { alvo->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            TfrmPadrao::Protegido(f_);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> f_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- the RG prompt
+
+TfrmFuncionarioInputRG::TfrmFuncionarioInputRG(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmFuncionarioInputRG"));
+    frmFuncionarioInputRG = this;
+    SetCaption(QStringLiteral("Consulta - Funcionário"));
+    auto* lay = new QVBoxLayout(this);
+    lblRG = new QLabel(QStringLiteral("Informe o RG:"), this);
+    lblRG->setObjectName(QStringLiteral("lblRG"));
+    edtRG = new qv::ui::TEdit(this);
+    edtRG->setObjectName(QStringLiteral("edtRG"));
+    edtRG->setToolTip(QStringLiteral("Informe o RG do Funcionário"));
+    edtRG->setMaxLength(12);
+    btnOK = BotaoPadrao(this, "btnOK", QStringLiteral("OK"), 1);
+    btnOK->setIcon(imgPadrao16(7));
+    btnCancelar = BotaoPadrao(this, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    btnCancelar->setIcon(imgPadrao16(5));
+    lay->addWidget(lblRG);
+    lay->addWidget(edtRG);
+    auto* lb = new QHBoxLayout;
+    lb->addStretch(1);
+    lb->addWidget(btnOK);
+    lb->addWidget(btnCancelar);
+    lay->addLayout(lb);
+    connect(btnOK, &QPushButton::clicked, this, [this] { Protegido([this] { btnOKClick(btnOK); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(btnCancelar); }); });
+    resize(340, 130);
+}
+
+void TfrmFuncionarioInputRG::FormKeyPress(QObject* sender, QChar& key)
+{
+    if (key == QChar(13) && edtRG->hasFocus()) {
+        key = QChar();
+        btnOKClick(sender);
+        return;
+    }
+    TfrmPadrao::FormKeyPress(sender, key);
+}
+
+void TfrmFuncionarioInputRG::btnOKClick(QObject*)
+{
+    if (edtRG->text().trimmed().isEmpty()) {
+        MsgInformacao(QStringLiteral("Informe um RG válido para realizar a busca!"));
+        edtRG->setFocus();
+        return;
+    }
+    PesquisarRG(edtRG->text());
+    SetModalResult(mrOk);
+}
+
+void TfrmFuncionarioInputRG::btnCancelarClick(QObject*)
+{
+    SetModalResult(mrCancel);
+    Close();
+}
+
+void PesquisarRG(const QString& rg)
+{
+    TClientDataSet* achados = dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario"));
+    Reabre(achados, {{"CLICODIGO", Sessao.CliCodigo},
+                     {"USUCODIGO", Sessao.UsuCodigo},
+                     {"NUCCODIGO", Sessao.NucCodigo},
+                     {"DEMITIDO", 3},
+                     {"TIPOPARAMETRO", 4},
+                     {"FUNRG", rg}});
+}
+
+int InformarRGFuncionario(QString& rg, bool& encontrado)
+{
+    auto prompt = std::make_unique<TfrmFuncionarioInputRG>(nullptr);
+    const int mr = prompt->ShowModal();
+    rg = prompt->edtRG->text();
+    encontrado = TemLinha(dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario")));
+    if (frmFuncionarioInputRG == prompt.get())
+        frmFuncionarioInputRG = nullptr;
+    return mr;
+}
+
+// ---------------------------------------------------------------- the edit dialog
+
+TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmFuncionarioManut"));
+    frmFuncionarioManut = this;
+    SetCaption(QStringLiteral("Manutenção - Cadastro de Funcionários"));
+    resize(820, 520);
+    qv::data::TDataSource* fonte = FonteClinico("dsFuncionario");
+    auto* lay = Panel2->layout() ? static_cast<QBoxLayout*>(Panel2->layout()) : new QVBoxLayout(Panel2);
+    pcDados = new qv::ui::TPageControl(Panel2);
+    pcDados->setObjectName(QStringLiteral("pcDados"));
+    lay->addWidget(pcDados);
+    tsDadosGerais = new qv::ui::TTabSheet(pcDados, QStringLiteral("&Dados Gerais"));
+    tsDadosGerais->setObjectName(QStringLiteral("tsDadosGerais"));
+    tsContato = new qv::ui::TTabSheet(pcDados, QStringLiteral("&Contato"));
+    tsContato->setObjectName(QStringLiteral("tsContato"));
+    tsProfissiografia = new qv::ui::TTabSheet(pcDados, QStringLiteral("&Profissiografia"));
+    tsProfissiografia->setObjectName(QStringLiteral("tsProfissiografia"));
+
+    // General data.
+    auto* pg = new QWidget(tsDadosGerais);
+    (new QVBoxLayout(tsDadosGerais))->addWidget(pg);
+    static_cast<QVBoxLayout*>(tsDadosGerais->layout())->addStretch(1);
+    btnPesqEmpresa = BotaoPadrao(pg, "btnPesqEmpresa", QString(), 1, {}, false);
+    btnPesqEmpresa->setIcon(imgPadrao16(1));
+    btnPesqEmpresa->setFixedWidth(34);
+    btnPesqEmpresa->setToolTip(QStringLiteral("Pesquisar Empresa (F2)"));
+    chkAfastado = new qv::ui::TDBCheckBox(QStringLiteral("Afastado"), pg);
+    chkAfastado->setObjectName(QStringLiteral("chkAfastado"));
+    chkAfastado->SetDataSource(fonte);
+    chkAfastado->SetDataField(QStringLiteral("FUNSTATUS"));
+    chkAfastado->SetValues(QStringLiteral("0"), QStringLiteral("1"));
+    rgSexo = new qv::ui::TDBRadioGroup(QStringLiteral(" Sexo "), pg);
+    rgSexo->setObjectName(QStringLiteral("rgSexo"));
+    rgSexo->SetItems({QStringLiteral("Masculino"), QStringLiteral("Feminino")});
+    rgSexo->SetValues({QStringLiteral("1"), QStringLiteral("2")});
+    rgSexo->SetColumns(2);
+    rgSexo->SetDataSource(fonte);
+    rgSexo->SetDataField(QStringLiteral("FUNSEXO"));
+    cbxEstadoCivil = new qv::ui::TDBLookupComboBox(pg);
+    cbxEstadoCivil->setObjectName(QStringLiteral("cbxEstadoCivil"));
+    {
+        auto* s = new qv::data::TDataSource(this);
+        s->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsEstadoCivil")));
+        cbxEstadoCivil->SetListSource(s);
+    }
+    cbxEstadoCivil->SetKeyField(QStringLiteral("ESTCODIGO"));
+    cbxEstadoCivil->SetListField(QStringLiteral("ESTDESCRICAO"));
+    cbxEstadoCivil->SetDataSource(fonte);
+    cbxEstadoCivil->SetDataField(QStringLiteral("ESTCODIGO"));
+    auto* p = new TPainelCampos(pg, fonte, 4);
+    p->Campo({QStringLiteral("EMPCODIGO"), QStringLiteral("Código de Empresa"), 9})
+        .Widget(QString(), btnPesqEmpresa)
+        .Campo({QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Empresa"), 60}, 2)
+        .Quebra()
+        .Campo({QStringLiteral("FUNCODIGO"), QStringLiteral("Código"), 9})
+        .Campo({QStringLiteral("FUNNOME"), QStringLiteral("Nome"), 60}, 2)
+        .Widget(QString(), chkAfastado)
+        .Campo({QStringLiteral("FUNNASCIMENTO"), QStringLiteral("Nascimento"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
+        .Campo({QStringLiteral("FUNDTINICIAL"), QStringLiteral("Inicio"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
+        .Campo({QStringLiteral("FUNADMISSAO"), QStringLiteral("Admissão"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
+        .Campo({QStringLiteral("FUNDEMISSAO"), QStringLiteral("Demissão"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
+        .Widget(QString(), rgSexo, 2)
+        .Widget(QStringLiteral("Estado Civil"), cbxEstadoCivil, 2)
+        .Campo({QStringLiteral("FUNRG"), QStringLiteral("RG"), 12})
+        .Campo({QStringLiteral("FUNCPF"), QStringLiteral("CPF"), 14, QStringLiteral("999.999.999-99;0; ")})
+        .Campo({QStringLiteral("FUNMATRICULA"), QStringLiteral("Matricula"), 15})
+        .Campo({QStringLiteral("FUNCTPS"), QStringLiteral("CTPS"), 15})
+        .Campo({QStringLiteral("FUNNIT"), QStringLiteral("NIT"), 15});
+    p->Monta();
+    edtEmpCodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPCODIGO"));
+    edtEmpRazaoSocial = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPRAZAOSOCIAL"));
+    edtEmpRazaoSocial->setReadOnly(true);
+    edtFunCodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("FUNCODIGO"));
+    edtFunCodigo->setReadOnly(true);
+    edtFunNome = p->Controle<qv::ui::TDBEdit>(QStringLiteral("FUNNOME"));
+    edtRG = p->Controle<qv::ui::TDBEdit>(QStringLiteral("FUNRG"));
+    edtCPF = p->Controle<qv::ui::TDBEdit>(QStringLiteral("FUNCPF"));
+    deNascimento = p->Controle<qv::ui::TDBDateEdit>(QStringLiteral("FUNNASCIMENTO"));
+    deInicio = p->Controle<qv::ui::TDBDateEdit>(QStringLiteral("FUNDTINICIAL"));
+    deAdmissao = p->Controle<qv::ui::TDBDateEdit>(QStringLiteral("FUNADMISSAO"));
+    deDemissao = p->Controle<qv::ui::TDBDateEdit>(QStringLiteral("FUNDEMISSAO"));
+    lblInicio = p->Rotulo(QStringLiteral("FUNDTINICIAL"));
+    lblDemissao = p->Rotulo(QStringLiteral("FUNDEMISSAO"));
+    edtEmpCodigo->installEventFilter(this);
+    new DuploClique(lblInicio, [this] { lblInicioDblClick(lblInicio); });
+    new DuploClique(lblDemissao, [this] { lblDemissaoDblClick(lblDemissao); });
+
+    // Contact.
+    auto* pc = new QWidget(tsContato);
+    (new QVBoxLayout(tsContato))->addWidget(pc);
+    static_cast<QVBoxLayout*>(tsContato->layout())->addStretch(1);
+    auto listaDe = [](const char* ds, const char* campo) {
+        QStringList itens;
+        TClientDataSet* d = dmArqConsulta->DataSet(QLatin1String(ds));
+        if (!d->Active())
+            d->Open();
+        for (d->First(); !d->Eof(); d->Next())
+            itens << d->FieldByName(QLatin1String(campo))->AsString();
+        return itens;
+    };
+    const QStringList telefones = listaDe("cdsTipoTelefone", "TELDESCRICAO");
+    auto* c = new TPainelCampos(pc, fonte, 4);
+    c->Campo({QStringLiteral("FUNTIPOEND"), QStringLiteral("Tipo Endereço"), 15, {}, TipoCampo::Lista,
+              listaDe("cdsTipoEndereco", "ENDDESCRICAO")})
+        .Campo({QStringLiteral("FUNENDERECO"), QStringLiteral("Endereço"), 60}, 2)
+        .Campo({QStringLiteral("FUNENDERECONUM"), QStringLiteral("Número"), 10})
+        .Campo({QStringLiteral("FUNENDERECOCOMPLEMENTO"), QStringLiteral("Complemento"), 25})
+        .Campo({QStringLiteral("FUNBAIRRO"), QStringLiteral("Bairro"), 25})
+        .Campo({QStringLiteral("FUNCIDADE"), QStringLiteral("Cidade"), 30})
+        .Campo({QStringLiteral("FUNESTADO"), QStringLiteral("Estado"), 2, {}, TipoCampo::Lista, qv::registry::UnidadesFederacao()})
+        .Campo({QStringLiteral("FUNCEP"), QStringLiteral("CEP"), 9, QStringLiteral("99999-999;0; ")})
+        .Quebra()
+        .Campo({QStringLiteral("FUNTIPOTEL1"), QStringLiteral("Tipo Telefone"), 15, {}, TipoCampo::Lista, telefones})
+        .Campo({QStringLiteral("FUNDDD1"), QStringLiteral("DDD"), 2})
+        .Campo({QStringLiteral("FUNFONE1"), QStringLiteral("Telefone"), 9})
+        .Quebra()
+        .Campo({QStringLiteral("FUNTIPOTEL2"), QStringLiteral("Tipo Telefone"), 15, {}, TipoCampo::Lista, telefones})
+        .Campo({QStringLiteral("FUNDDD2"), QStringLiteral("DDD"), 2})
+        .Campo({QStringLiteral("FUNFONE2"), QStringLiteral("Telefone"), 9});
+    c->Monta();
+
+    // Disability.
+    auto* pp = new QWidget(tsProfissiografia);
+    (new QVBoxLayout(tsProfissiografia))->addWidget(pp);
+    static_cast<QVBoxLayout*>(tsProfissiografia->layout())->addStretch(1);
+    rgDeficiencia = new qv::ui::TDBRadioGroup(QStringLiteral(" Deficiência "), pp);
+    rgDeficiencia->setObjectName(QStringLiteral("rgDeficiencia"));
+    rgDeficiencia->SetItems({QStringLiteral("N/A"), QStringLiteral("Beneficiário Reabilitado"), QStringLiteral("Portador de Deficiência")});
+    rgDeficiencia->SetValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    rgDeficiencia->SetColumns(3);
+    rgDeficiencia->SetDataSource(fonte);
+    rgDeficiencia->SetDataField(QStringLiteral("FUNTPDEF"));
+    btnDeficiencia = BotaoPadrao(pp, "btnDeficiencia", QString(), 1, {}, false);
+    btnDeficiencia->setIcon(imgPadrao16(1));
+    btnDeficiencia->setFixedWidth(34);
+    auto* d = new TPainelCampos(pp, fonte, 4);
+    d->Widget(QString(), rgDeficiencia, 4)
+        .Campo({QStringLiteral("FUNDEFGRAU"), QStringLiteral("Grau de Deficiência"), 5})
+        .Campo({QStringLiteral("DEFCODIGO"), QStringLiteral("Deficiência"), 9})
+        .Widget(QString(), btnDeficiencia)
+        .Campo({QStringLiteral("DEFDESCRICAO"), QStringLiteral("Nome Deficiência"), 60}, 4);
+    d->Monta();
+    d->Controle<qv::ui::TDBEdit>(QStringLiteral("DEFCODIGO"))->setReadOnly(true);
+    if (auto* w = d->Controle(QStringLiteral("DEFDESCRICAO")))
+        w->setEnabled(false);
+
+    connect(btnPesqEmpresa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqEmpresaClick(btnPesqEmpresa); }); });
+    connect(btnDeficiencia, &QPushButton::clicked, this, [this] { Protegido([this] { btnDeficienciaClick(btnDeficiencia); }); });
+
+    if (funcionario()->State() == DataSetState::Insert)
+        criacao();
+}
+
+TfrmFuncionarioManut::~TfrmFuncionarioManut()
+{
+    if (frmFuncionarioManut == this)
+        frmFuncionarioManut = nullptr;
+}
+
+bool TfrmFuncionarioManut::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == edtEmpCodigo && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F2) {
+        if (btnPesqEmpresa->isEnabled())
+            Protegido([this] { btnPesqEmpresaClick(edtEmpCodigo); });
+        return true;
+    }
+    return TfrmPadraoManut::eventFilter(o, e);
+}
+
+void TfrmFuncionarioManut::criacao()
+{
+    QString rg;
+    bool encontrado = false;
+    if (InformarRGFuncionario(rg, encontrado) != mrOk) {
+        funcionario()->Cancel();
+        resultadoCriacao_ = mrCancel;
+        return;
+    }
+    if (!encontrado) {
+        funcionario()->FieldByName(QStringLiteral("FUNRG"))->SetAsString(rg);
+        resultadoCriacao_ = mrOk;
+        return;
+    }
+    TClientDataSet* achados = dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario"));
+    {
+        auto consulta = std::make_unique<TfrmFuncionarioConsulta>(nullptr);
+        consulta->ShowModal();
+    }
+    if (!TemLinha(achados))
+        return;   // nothing chosen: the dialog is not shown
+    if (MsgConfirma(QStringLiteral("O Funcionário selecionado é o que seria cadastrado?"))) {
+        const int codigo = achados->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+        funcionario()->Cancel();
+        Reabre(funcionario(), {{"FUNCODIGO", codigo}, {"FEADATA", hoje()}});
+        bRecuperaCadastro = true;
+        resultadoCriacao_ = mrCancel;
+        return;
+    }
+    funcionario()->FieldByName(QStringLiteral("FUNRG"))->SetAsString(rg);
+    resultadoCriacao_ = mrOk;
+}
+
+void TfrmFuncionarioManut::FormShow(QObject* sender)
+{
+    // The register may have locked the company search before showing; the
+    // access rule of the show step does not reopen it.
+    const bool pesquisa = btnPesqEmpresa->isEnabled();
+    TfrmPadraoManut::FormShow(sender);
+    if (!pesquisa)
+        btnPesqEmpresa->setEnabled(false);
+    for (const char* ds : {"cdsTipoTelefone", "cdsTipoEndereco", "cdsEstadoCivil"}) {
+        TClientDataSet* d = dmArqConsulta->DataSet(QLatin1String(ds));
+        if (!d->Active())
+            d->Open();
+    }
+    pcDados->SetActivePage(tsDadosGerais);
+    if (funcionario()->State() == DataSetState::Edit
+        && valor(funcionario(), "NUCCODIGO").toInt() != Sessao.NucCodigo)
+        btnPesqEmpresa->setEnabled(false);
+}
+
+bool TfrmFuncionarioManut::falha(const QString& texto, QWidget* foco, bool dadosGerais, bool comoErro)
+{
+    if (comoErro)
+        MensagemErro(texto, QStringLiteral("Atenção"));
+    else
+        MsgInformacao(texto);
+    if (dadosGerais)
+        pcDados->SetActivePage(tsDadosGerais);
+    if (foco && foco->isEnabled())
+        foco->setFocus();
+    return false;
+}
+
+void TfrmFuncionarioManut::btnGravarClick(QObject* sender)
+{
+    pcDados->SetActivePage(tsDadosGerais);
+    edtFunCodigo->setFocus();
+    TClientDataSet* f = funcionario();
+    const bool novo = f->State() == DataSetState::Insert;
+    if (f->State() != DataSetState::Insert && f->State() != DataSetState::Edit)
+        f->Edit();
+    const int empresa = valor(f, "EMPCODIGO").toInt();
+    if (vazio(valor(f, "EMPRAZAOSOCIAL"))) {
+        falha(QStringLiteral("Selecione a Empresa!"), edtEmpCodigo);
+        return;
+    }
+    if (vazio(valor(f, "FUNNOME"))) {
+        falha(QStringLiteral("Nome de Funcionario inválido!"), edtFunNome);
+        return;
+    }
+    if (vazio(valor(f, "FUNSEXO"))) {
+        falha(QStringLiteral("Selecione o Sexo!!"), rgSexo);
+        return;
+    }
+    if (vazio(valor(f, "FUNRG"))) {
+        falha(QStringLiteral("Rg do funcionário Inválido!"), edtRG);
+        return;
+    }
+    const QString cpf = valor(f, "FUNCPF").toString().trimmed();
+    if ((novo || !cpf.isEmpty()) && !ValidaCPF(cpf)) {
+        falha(QStringLiteral("CPF inválido!"), edtCPF, false, true);
+        return;
+    }
+    if (vazio(valor(f, "FUNADMISSAO"))) {
+        falha(QStringLiteral("Data de Admissão inválida!"), nullptr);
+        return;
+    }
+    if (vazio(valor(f, "FUNDTINICIAL"))) {
+        falha(QStringLiteral("Data de Admissão inválida!"), deInicio);
+        return;
+    }
+    if (vazio(valor(f, "FUNNASCIMENTO"))) {
+        falha(QStringLiteral("Data de Nascimento inválida!"), deNascimento);
+        return;
+    }
+    TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    if (novo) {
+        const int idade = CalculaIdade(valor(f, "FUNNASCIMENTO").toDate(), QDate::currentDate()).toInt();
+        if (idade < 14 || idade > 100) {
+            falha(QStringLiteral("Data de nascimento Inválida!"), deNascimento);
+            return;
+        }
+    }
+    if ((novo || deInicio->isEnabled()) && proxy.Faturamento(empresa, valor(f, "FUNDTINICIAL").toDateTime()) == QLatin1String("N")) {
+        falha(QStringLiteral("Data de Admissão incompatível com a data último faturamento!"), deInicio);
+        return;
+    }
+    if (deDemissao->isEnabled() && !vazio(valor(f, "FUNDEMISSAO"))
+        && proxy.Faturamento(empresa, valor(f, "FUNDEMISSAO").toDateTime()) == QLatin1String("N")) {
+        falha(QStringLiteral("Data de Demissão incompatível com a data último faturamento!"), deDemissao);
+        return;
+    }
+    if (!cpf.isEmpty() && proxy.ExisteFuncionario(empresa, valor(f, "FUNCODIGO").toInt(), cpf)) {
+        falha(QStringLiteral("CPF do funcionário já cadastrado nessa empresa."), edtCPF, true, true);
+        return;
+    }
+    f->Post();
+    // A refusal of the server was shown by the module's reconcile handler; the
+    // change stays pending, the row goes back to edit and the dialog stays open.
+    if (f->ApplyUpdates(0) != 0) {
+        f->Edit();
+        return;
+    }
+    SetModalResult(mrOk);
+    TfrmPadraoManut::btnGravarClick(sender);
+}
+
+void TfrmFuncionarioManut::btnCancelarClick(QObject* sender)
+{
+    TClientDataSet* f = funcionario();
+    if (f->State() == DataSetState::Insert || f->State() == DataSetState::Edit)
+        f->Cancel();
+    if (f->ChangeCount() > 0)
+        f->CancelUpdates();
+    SetModalResult(mrCancel);
+    TfrmPadraoManut::btnCancelarClick(sender);
+}
+
+void TfrmFuncionarioManut::btnPesqEmpresaClick(QObject*)
+{
+    int codigo = 0;
+    QString razao;
+    if (!PesquisaEmpresa(codigo, razao))
+        return;
+    TClientDataSet* empresas = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
+    if (TemLinha(empresas))
+        codigo = empresas->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+    if (codigo <= 0)
+        return;
+    TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    bool algum = false;
+    for (const char* m : {"M", "S", "A"})
+        if (proxy.ValidaModulo(Sessao.NucCodigo, codigo, QLatin1String(m)) != QLatin1String("N"))
+            algum = true;
+    if (!algum) {
+        MsgInformacao(QStringLiteral("Empresa sem acesso a esse tipo de serviço!"));
+        btnCancelarClick(btnCancelar);
+        return;
+    }
+    funcionario()->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(codigo);
+    funcionario()->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetAsString(razao);
+}
+
+void TfrmFuncionarioManut::btnDeficienciaClick(QObject*)
+{
+    const QString tela = QStringLiteral("TfrmDeficienciaCadastro");
+    if (!qv::core::TelaRegistrada(tela)) {
+        MsgInformacao(qv::core::RecursoIndisponivel(tela));
+        return;
+    }
+    std::unique_ptr<QDialog> dlg = qv::core::CriaTela(tela, nullptr);
+    if (auto* form = qobject_cast<qv::ui::TForm*>(dlg.get()))
+        form->ShowModal();
+    else
+        dlg->exec();
+    TClientDataSet* def = dmArqCadastroGeral->DataSet(QStringLiteral("cdsDeficiencia"));
+    if (TemLinha(def)) {
+        funcionario()->FieldByName(QStringLiteral("DEFCODIGO"))->SetValue(valor(def, "DEFCODIGO"));
+        funcionario()->FieldByName(QStringLiteral("DEFDESCRICAO"))->SetValue(valor(def, "DEFDESCRICAO"));
+    }
+}
+
+void TfrmFuncionarioManut::lblInicioDblClick(QObject*)
+{
+    if (!deInicio->isEnabled())
+        reabreData(false);
+}
+
+void TfrmFuncionarioManut::lblDemissaoDblClick(QObject*)
+{
+    if (!deDemissao->isEnabled())
+        reabreData(true);
+}
+
+void TfrmFuncionarioManut::reabreData(bool demissao)
+{
+    if (!AutenticaUsuarioMaster())
+        return;
+    TClientDataSet* f = funcionario();
+    const int empresa = valor(f, "EMPCODIGO").toInt();
+    const int mestre = Sessao.MestreCodigo.toInt();
+    TClientDataSet* mov = dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
+    Reabre(mov, {{"EMPCODIGO", empresa}, {"USUCODIGO", Sessao.UsuCodigo}});
+    TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    const QString descricao = (demissao ? QStringLiteral("Alterada a data de Demissão do Funcionário, ")
+                                        : QStringLiteral("Alterada a data de Admissão do Funcionário, "))
+        + valor(f, "FUNNOME").toString() + QStringLiteral(", através da Senha Master pelo usuário ") + Sessao.MestreNome;
+    mov->Append();
+    mov->FieldByName(QStringLiteral("MOVCODIGO"))->SetAsInteger(0);
+    mov->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
+    mov->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(valor(f, "EMPRAZAOSOCIAL"));
+    mov->FieldByName(QStringLiteral("USUCODIGO"))->SetAsInteger(mestre);
+    mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(proxy.AcertaDataHora());
+    mov->FieldByName(QStringLiteral("MOVDESCRICAO"))->SetAsString(descricao);
+    mov->FieldByName(QStringLiteral("MOVTITULO"))
+        ->SetAsString(demissao ? QStringLiteral("Alteração na Data de Demissão") : QStringLiteral("Alteração na Data de Admissão"));
+    proxy.Movimentacao(empresa, mestre, descricao, mov->FieldByName(QStringLiteral("MOVMOTIVO"))->AsString(),
+                       mov->FieldByName(QStringLiteral("ASSINA"))->AsString());
+    auto motivo = std::make_unique<TfrmEmpMovMotivo>(nullptr);
+    motivo->ShowModal();
+    if (!motivo->bMotivo) {
+        if (mov->State() == DataSetState::Insert || mov->State() == DataSetState::Edit)
+            mov->Cancel();
+        return;
+    }
+    qv::ui::TDateEdit* data = demissao ? static_cast<qv::ui::TDateEdit*>(deDemissao) : deInicio;
+    data->setEnabled(true);
+    data->setFocus();
+}
+
+// ---------------------------------------------------------------- the job history
+
+TfrmManutProfissiografia::TfrmManutProfissiografia(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmManutProfissiografia"));
+    frmManutProfissiografia = this;
+    SetCaption(QStringLiteral("Mantenção - Profissiografia"));
+    resize(640, 300);
+    qv::data::TDataSource* fonte = FonteClinico("dsFunProfissiografia");
+    auto* lay = Panel2->layout() ? static_cast<QBoxLayout*>(Panel2->layout()) : new QVBoxLayout(Panel2);
+    pnlFuncao = new QWidget(Panel2);
+    pnlFuncao->setObjectName(QStringLiteral("pnlFuncao"));
+    lay->addWidget(pnlFuncao);
+    btnPesqSetor = BotaoPadrao(pnlFuncao, "btnPesqSetor", QString(), 1, {}, false);
+    btnPesqFuncao = BotaoPadrao(pnlFuncao, "btnPesqFuncao", QString(), 1, {}, false);
+    btnPesqCargo = BotaoPadrao(pnlFuncao, "btnPesqCargo", QString(), 1, {}, false);
+    for (auto* b : {btnPesqSetor, btnPesqFuncao, btnPesqCargo}) {
+        b->setIcon(imgPadrao16(1));
+        b->setFixedWidth(34);
+    }
+    auto* p = new TPainelCampos(pnlFuncao, fonte, 3);
+    p->Campo({QStringLiteral("SETCODIGO"), QStringLiteral("Setor"), 9})
+        .Widget(QString(), btnPesqSetor)
+        .Campo({QStringLiteral("SETNOME"), QStringLiteral("Nome do Setor"), 50})
+        .Campo({QStringLiteral("FCOCODIGO"), QStringLiteral("Função"), 9})
+        .Widget(QString(), btnPesqFuncao)
+        .Campo({QStringLiteral("FCONOME"), QStringLiteral("Nome da Função"), 50})
+        .Campo({QStringLiteral("CGOCODIGO"), QStringLiteral("Cargo"), 9})
+        .Widget(QString(), btnPesqCargo)
+        .Campo({QStringLiteral("CGONOME"), QStringLiteral("Nome do Cargo"), 50});
+    p->Monta();
+    edtSetCodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("SETCODIGO"));
+    edtSetNome = p->Controle<qv::ui::TDBEdit>(QStringLiteral("SETNOME"));
+    edtFcoCodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("FCOCODIGO"));
+    edtFcoNome = p->Controle<qv::ui::TDBEdit>(QStringLiteral("FCONOME"));
+    edtCgoCodigo = p->Controle<qv::ui::TDBEdit>(QStringLiteral("CGOCODIGO"));
+    edtCgoNome = p->Controle<qv::ui::TDBEdit>(QStringLiteral("CGONOME"));
+    for (auto* e : {edtSetNome, edtFcoNome, edtCgoNome})
+        e->setReadOnly(true);
+    for (auto* e : {edtSetCodigo, edtFcoCodigo, edtCgoCodigo}) {
+        e->setMaxLength(9);
+        e->installEventFilter(this);
+    }
+    auto* datas = new QWidget(Panel2);
+    lay->addWidget(datas);
+    chkFuncaoAtiva = new qv::ui::TDBCheckBox(QStringLiteral("Função Ativa"), datas);
+    chkFuncaoAtiva->setObjectName(QStringLiteral("chkFuncaoAtiva"));
+    chkFuncaoAtiva->SetDataSource(fonte);
+    chkFuncaoAtiva->SetDataField(QStringLiteral("FUNATIVO"));
+    chkFuncaoAtiva->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+    auto* d = new TPainelCampos(datas, fonte, 3);
+    d->Campo({QStringLiteral("FUNDTINICIO"), QStringLiteral("Data Inicio"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
+        .Campo({QStringLiteral("FUNDTFIM"), QStringLiteral("Data Fim"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
+        .Widget(QString(), chkFuncaoAtiva);
+    d->Monta();
+    deDataInicio = d->Controle<qv::ui::TDBDateEdit>(QStringLiteral("FUNDTINICIO"));
+    deDataFim = d->Controle<qv::ui::TDBDateEdit>(QStringLiteral("FUNDTFIM"));
+    lay->addStretch(1);
+    connect(btnPesqSetor, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqSetorClick(btnPesqSetor); }); });
+    connect(btnPesqFuncao, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqSetorClick(btnPesqFuncao); }); });
+    connect(btnPesqCargo, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqCargoClick(btnPesqCargo); }); });
+}
+
+TfrmManutProfissiografia::~TfrmManutProfissiografia()
+{
+    if (frmManutProfissiografia == this)
+        frmManutProfissiografia = nullptr;
+}
+
+bool TfrmManutProfissiografia::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::FocusOut) {
+        if (o == edtSetCodigo)
+            Protegido([this] { SetorDigitado(); });
+        else if (o == edtFcoCodigo)
+            Protegido([this] { FuncaoDigitada(); });
+        else if (o == edtCgoCodigo)
+            Protegido([this] { CargoDigitado(); });
+    }
+    return TfrmPadraoManut::eventFilter(o, e);
+}
+
+void TfrmManutProfissiografia::FormShow(QObject* sender)
+{
+    TfrmPadraoManut::FormShow(sender);
+    TClientDataSet* h = Clinico("cdsFunProfissiografia");
+    if (h->State() == DataSetState::Insert) {
+        h->FieldByName(QStringLiteral("FUNDTINICIO"))->SetValue(hoje());
+        return;
+    }
+    if (!bHabilitaTotal)
+        MsgInformacao(QStringLiteral("Essa função não faz parte da Análise de Risco Ativa. Permitido apenas alteração de datas!"));
+    pnlFuncao->setEnabled(bHabilitaTotal);
+    chkFuncaoAtiva->setEnabled(bHabilitaTotal);
+}
+
+void TfrmManutProfissiografia::copiaFuncao(TClientDataSet* funcoes)
+{
+    TClientDataSet* h = Clinico("cdsFunProfissiografia");
+    const int empresa = h->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+    h->FieldByName(QStringLiteral("FCOCODIGO"))->SetValue(valor(funcoes, "FCOCODIGO"));
+    h->FieldByName(QStringLiteral("FCONOME"))->SetValue(valor(funcoes, "FCONOME"));
+    h->FieldByName(QStringLiteral("GHECODIGO"))->SetValue(valor(funcoes, "GHECODIGO"));
+    h->FieldByName(QStringLiteral("GHENOME"))->SetValue(valor(funcoes, "GHENOME"));
+    if (!vazio(valor(funcoes, "CGOCODIGO"))) {
+        h->FieldByName(QStringLiteral("CGOCODIGO"))->SetValue(valor(funcoes, "CGOCODIGO"));
+        h->FieldByName(QStringLiteral("CGONOME"))->SetValue(valor(funcoes, "CGONOME"));
+    } else {
+        // The job title named after the function (the server creates it when missing).
+        TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        h->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(proxy.VerificaCargo(valor(funcoes, "FCONOME").toString(), empresa));
+        h->FieldByName(QStringLiteral("CGONOME"))->SetValue(valor(funcoes, "FCONOME"));
+    }
+}
+
+void TfrmManutProfissiografia::btnPesqSetorClick(QObject*)
+{
+    TClientDataSet* h = Clinico("cdsFunProfissiografia");
+    TClientDataSet* setores = dmArqConsulta->DataSet(QStringLiteral("cdsSetor"));
+    Reabre(setores, {{"EMPCODIGO", h->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger()}});
+    const QString tela = QStringLiteral("TfrmSetorPesquisa");
+    if (!qv::core::TelaRegistrada(tela)) {
+        MsgInformacao(qv::core::RecursoIndisponivel(tela));
+        return;
+    }
+    std::unique_ptr<QDialog> dlg = qv::core::CriaTela(tela, nullptr);
+    auto* form = qobject_cast<qv::ui::TForm*>(dlg.get());
+    const int mr = form ? form->ShowModal() : dlg->exec();
+    if ((mr != mrOk && mr != QDialog::Accepted) || !TemLinha(setores))
+        return;
+    SetorDigitadoDe(setores);
+}
+
+void TfrmManutProfissiografia::SetorDigitadoDe(TClientDataSet* setores)
+{
+    TClientDataSet* h = Clinico("cdsFunProfissiografia");
+    h->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(valor(setores, "EMPCODIGO"));
+    h->FieldByName(QStringLiteral("SETCODIGO"))->SetValue(valor(setores, "SETCODIGO"));
+    h->FieldByName(QStringLiteral("SETNOME"))->SetValue(valor(setores, "SETOR"));
+    h->FieldByName(QStringLiteral("ANACODIGO"))->SetValue(valor(setores, "ANACODIGO"));
+    if (auto* nested = setores->FindField(QStringLiteral("sdsGheFuncao")); nested) {
+        TClientDataSet* funcoes = dmArqConsulta->AchaDataSet(QStringLiteral("cdsGheFuncao"));
+        if (TemLinha(funcoes))
+            copiaFuncao(funcoes);
+    }
+}
+
+void TfrmManutProfissiografia::SetorDigitado()
+{
+    TClientDataSet* h = Clinico("cdsFunProfissiografia");
+    if (h->State() != DataSetState::Insert && h->State() != DataSetState::Edit)
+        return;
+    const QVariant codigo = valor(h, "SETCODIGO");
+    if (vazio(codigo))
+        return;
+    TClientDataSet* setores = dmArqConsulta->DataSet(QStringLiteral("cdsSetor"));
+    Reabre(setores, {{"EMPCODIGO", h->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger()}});
+    if (setores->Locate(QStringLiteral("SETCODIGO"), codigo.toInt()))
+        SetorDigitadoDe(setores);
+    else
+        h->FieldByName(QStringLiteral("SETNOME"))->Clear();
+}
+
+void TfrmManutProfissiografia::FuncaoDigitada()
+{
+    TClientDataSet* h = Clinico("cdsFunProfissiografia");
+    if (h->State() != DataSetState::Insert && h->State() != DataSetState::Edit)
+        return;
+    const QVariant codigo = valor(h, "FCOCODIGO");
+    if (vazio(codigo) || vazio(valor(h, "SETCODIGO")))
+        return;
+    TClientDataSet* setores = dmArqConsulta->DataSet(QStringLiteral("cdsSetor"));
+    if (!setores->Active() || !setores->Locate(QStringLiteral("SETCODIGO"), valor(h, "SETCODIGO").toInt())) {
+        Reabre(setores, {{"EMPCODIGO", h->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger()}});
+        if (!setores->Locate(QStringLiteral("SETCODIGO"), valor(h, "SETCODIGO").toInt()))
+            return;
+    }
+    TClientDataSet* funcoes = dmArqConsulta->AchaDataSet(QStringLiteral("cdsGheFuncao"));
+    if (funcoes && TemLinha(funcoes) && funcoes->Locate(QStringLiteral("FCOCODIGO"), codigo.toInt()))
+        copiaFuncao(funcoes);
+    else
+        h->FieldByName(QStringLiteral("FCONOME"))->Clear();
+}
+
+void TfrmManutProfissiografia::CargoDigitado()
+{
+    TClientDataSet* h = Clinico("cdsFunProfissiografia");
+    if (h->State() != DataSetState::Insert && h->State() != DataSetState::Edit)
+        return;
+    const QVariant codigo = valor(h, "CGOCODIGO");
+    if (vazio(codigo))
+        return;
+    TClientDataSet* cargos = dmArqConsulta->DataSet(QStringLiteral("cdsCargo"));
+    Reabre(cargos, {{"TIPOPARAMETRO", 1}, {"CGOCODIGO", codigo.toInt()}});
+    if (TemLinha(cargos))
+        h->FieldByName(QStringLiteral("CGONOME"))->SetValue(valor(cargos, "CGONOME"));
+    else
+        h->FieldByName(QStringLiteral("CGONOME"))->Clear();
+}
+
+void TfrmManutProfissiografia::btnPesqCargoClick(QObject*)
+{
+    const QString tela = QStringLiteral("TfrmCargoPesquisa");
+    if (!qv::core::TelaRegistrada(tela)) {
+        MsgInformacao(qv::core::RecursoIndisponivel(tela));
+        return;
+    }
+    std::unique_ptr<QDialog> dlg = qv::core::CriaTela(tela, nullptr);
+    auto* form = qobject_cast<qv::ui::TForm*>(dlg.get());
+    const int mr = form ? form->ShowModal() : dlg->exec();
+    TClientDataSet* cargos = dmArqConsulta->DataSet(QStringLiteral("cdsCargo"));
+    if ((mr != mrOk && mr != QDialog::Accepted) || !TemLinha(cargos))
+        return;
+    TClientDataSet* h = Clinico("cdsFunProfissiografia");
+    h->FieldByName(QStringLiteral("CGOCODIGO"))->SetValue(valor(cargos, "CGOCODIGO"));
+    h->FieldByName(QStringLiteral("CGONOME"))->SetValue(valor(cargos, "CGONOME"));
+}
+
+void TfrmManutProfissiografia::btnGravarClick(QObject* sender)
+{
+    TClientDataSet* h = Clinico("cdsFunProfissiografia");
+    if (vazio(valor(h, "SETCODIGO")) || vazio(valor(h, "SETNOME"))) {
+        MsgInformacao(QStringLiteral("Setor inválido"));
+        edtSetCodigo->setFocus();
+        return;
+    }
+    if (vazio(valor(h, "FCOCODIGO")) || vazio(valor(h, "FCONOME"))) {
+        MsgInformacao(QStringLiteral("Função inválida"));
+        edtFcoCodigo->setFocus();
+        return;
+    }
+    if (vazio(valor(h, "CGOCODIGO")) || vazio(valor(h, "CGONOME"))) {
+        MsgInformacao(QStringLiteral("Cargo inválido"));
+        edtCgoCodigo->setFocus();
+        return;
+    }
+    if (vazio(valor(h, "FUNDTINICIO"))) {
+        MsgInformacao(QStringLiteral("Data Inicial inválida!"));
+        deDataInicio->setFocus();
+        return;
+    }
+    // A row of no employee is never sent.
+    if (h->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger() <= 0) {
+        MsgInformacao(QStringLiteral("Selecione um funcionário"));
+        return;
+    }
+    if (h->State() == DataSetState::Insert || h->State() == DataSetState::Edit)
+        h->Post();
+    // Refused by the server: shown by the reconcile handler; the row stays
+    // pending and the dialog open.
+    if (h->ApplyUpdates(0) != 0) {
+        h->Edit();
+        return;
+    }
+    h->Refresh();
+    SetModalResult(mrOk);
+    TfrmPadraoManut::btnGravarClick(sender);
+}
+
+void TfrmManutProfissiografia::btnCancelarClick(QObject* sender)
+{
+    TClientDataSet* h = Clinico("cdsFunProfissiografia");
+    if (h->State() == DataSetState::Insert || h->State() == DataSetState::Edit)
+        h->Cancel();
+    if (h->ChangeCount() > 0)
+        h->CancelUpdates();
+    TfrmPadraoManut::btnCancelarClick(sender);
+}
+
+#include "moc_funcionariomanut.cpp"
