@@ -10,10 +10,10 @@ namespace qv::appserver {
 
 namespace {
 
-const QString kInserido = QStringLiteral("inserted");
-const QString kExcluido = QStringLiteral("deleted");
+const QString kFilhoInserido = QStringLiteral("inserted");
+const QString kFilhoExcluido = QStringLiteral("deleted");
 
-bool vazio(const QVariant& v)
+bool vazioFilho(const QVariant& v)
 {
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
@@ -43,7 +43,7 @@ QVariant clienteDaEmpresa(const RowChange& c)
 bool profissionalDoCliente(const RowChange& c)
 {
     const QVariant cliente = clienteDaEmpresa(c);
-    if (cliente.isNull() || vazio(c.value(QStringLiteral("PROCODIGO"))))
+    if (cliente.isNull() || vazioFilho(c.value(QStringLiteral("PROCODIGO"))))
         return false;
     return c.db
                .scalar(QStringLiteral("SELECT COUNT(*) FROM PROFISSIONAL WHERE PROCODIGO = ? AND CLICODIGO = ?"),
@@ -53,16 +53,16 @@ bool profissionalDoCliente(const RowChange& c)
 
 RowVerdict postoTrabalho(const RowChange& c)
 {
-    if (c.status == kExcluido)
+    if (c.status == kFilhoExcluido)
         return {};
-    if (vazio(c.value(QStringLiteral("POSNOME"))))
+    if (vazioFilho(c.value(QStringLiteral("POSNOME"))))
         return RowVerdict::refuse(QStringLiteral("Nome do Posto de Trabalho Inválido!"));
     if (!umDe(c.value(QStringLiteral("POSTPINSCRICAO")), {1, 3, 4, 5}))
         return RowVerdict::refuse(QStringLiteral("Tipo de Inscrição inválido: use CNPJ, CAEPF, CNO ou CEI."));
     if (!umDe(c.value(QStringLiteral("POSLOCALAMBIENTE")), {1, 2, 3}))
         return RowVerdict::refuse(QStringLiteral("Local do Ambiente inválido."));
     const QVariant grupo = c.value(QStringLiteral("GRFCODIGO"));
-    if (!vazio(grupo) &&
+    if (!vazioFilho(grupo) &&
         c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM GRUPOFATURAMENTO WHERE GRFCODIGO = ? AND EMPCODIGO = ?"),
                     {grupo, c.value(QStringLiteral("EMPCODIGO"))})
                 .toLongLong() == 0)
@@ -72,36 +72,36 @@ RowVerdict postoTrabalho(const RowChange& c)
 
 RowVerdict cargo(const RowChange& c)
 {
-    if (c.status != kExcluido && vazio(c.value(QStringLiteral("CGONOME"))))
+    if (c.status != kFilhoExcluido && vazioFilho(c.value(QStringLiteral("CGONOME"))))
         return RowVerdict::refuse(QStringLiteral("Cargo Inválido"));
     return {};
 }
 
 RowVerdict profissional(const RowChange& c)
 {
-    if (c.status != kExcluido && !profissionalDoCliente(c))
+    if (c.status != kFilhoExcluido && !profissionalDoCliente(c))
         return RowVerdict::refuse(QStringLiteral("Profissional Inválido!"));
     return {};
 }
 
 RowVerdict proExame(const RowChange& c)
 {
-    if (c.status == kExcluido)
+    if (c.status == kFilhoExcluido)
         return {};
     if (!profissionalDoCliente(c))
         return RowVerdict::refuse(QStringLiteral("Informe um Prestador"));
-    if (vazio(c.value(QStringLiteral("EXACODIGO"))))
+    if (vazioFilho(c.value(QStringLiteral("EXACODIGO"))))
         return RowVerdict::refuse(QStringLiteral("Informe um Exame"));
-    if (vazio(c.value(QStringLiteral("EXAVALOR"))))
+    if (vazioFilho(c.value(QStringLiteral("EXAVALOR"))))
         return RowVerdict::refuse(QStringLiteral("Informe um valor para o Exame"));
     return {};
 }
 
 RowVerdict pAtendimento(const RowChange& c)
 {
-    if (c.status == kExcluido)
+    if (c.status == kFilhoExcluido)
         return {};
-    if (c.status != kInserido)
+    if (c.status != kFilhoInserido)
         return RowVerdict::refuse(QStringLiteral("O posto de atendimento da empresa não é alterado: exclua-o e inclua outro."));
     const QVariant cliente = clienteDaEmpresa(c);
     if (cliente.isNull() ||

@@ -11,7 +11,7 @@ namespace qv::appserver {
 
 namespace {
 
-bool vazio(const QVariant& v)
+bool vazioPortal(const QVariant& v)
 {
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
@@ -22,13 +22,13 @@ QString senhaRecusada(const RowChange& c, const char* senha, const char* salt, c
 {
     const QString s = QLatin1String(senha), sal = QLatin1String(salt);
     const bool novo = c.status == QLatin1String("inserted");
-    if (c.status == QLatin1String("deleted") || !(c.changes(s) || c.changes(sal) || (novo && !vazio(c.value(s)))))
+    if (c.status == QLatin1String("deleted") || !(c.changes(s) || c.changes(sal) || (novo && !vazioPortal(c.value(s)))))
         return {};
     const QVariant v = c.value(s);
-    if (vazio(v) && vazio(c.value(sal)))
+    if (vazioPortal(v) && vazioPortal(c.value(sal)))
         return {};
     static const QRegularExpression hash(QStringLiteral("^[0-9a-fA-F]{40}$"));
-    if (!hash.match(v.toString()).hasMatch() || vazio(c.value(sal)))
+    if (!hash.match(v.toString()).hasMatch() || vazioPortal(c.value(sal)))
         return texto;
     return {};
 }
@@ -42,7 +42,7 @@ RowVerdict empresa(const RowChange& c)
 
 RowVerdict usuarioPortal(const RowChange& c)
 {
-    if (c.status == QLatin1String("inserted") && vazio(c.value(QStringLiteral("USUSENHA"))))
+    if (c.status == QLatin1String("inserted") && vazioPortal(c.value(QStringLiteral("USUSENHA"))))
         return RowVerdict::refuse(QStringLiteral("Senha inválida"));
     const QString r = senhaRecusada(c, "USUSENHA", "USUSALT",
         QStringLiteral("A senha do usuário deve chegar ao servidor criptografada, com o seu salt."));

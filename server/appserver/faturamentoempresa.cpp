@@ -12,8 +12,8 @@ namespace qv::appserver {
 
 namespace {
 
-const QString kInserido = QStringLiteral("inserted");
-const QString kExcluido = QStringLiteral("deleted");
+const QString kFatInserido = QStringLiteral("inserted");
+const QString kFatExcluido = QStringLiteral("deleted");
 
 // Whether the day of `data` lies inside one of the company's billed periods.
 bool periodoFechado(Database& d, const QVariant& empresa, const QVariant& data)
@@ -58,12 +58,12 @@ QString Faturamento(MethodCall& c, int EMPCODIGO, const QDateTime& DATA)
 RowVerdict adicional(const RowChange& c)
 {
     const QVariant empresa = c.value(QStringLiteral("EMPCODIGO"));
-    if (c.status != kExcluido && bloqueada(c.db, empresa))
+    if (c.status != kFatExcluido && bloqueada(c.db, empresa))
         return RowVerdict::refuse(QStringLiteral("Empresa com faturamento bloqueado!"));
-    if (c.status != kInserido && periodoFechado(c.db, c.original.value(QStringLiteral("EMPCODIGO")),
+    if (c.status != kFatInserido && periodoFechado(c.db, c.original.value(QStringLiteral("EMPCODIGO")),
                                                 c.original.value(QStringLiteral("FATDATA"))))
         return RowVerdict::refuse(QStringLiteral("Período com faturamento já fechado."));
-    if (c.status != kExcluido && periodoFechado(c.db, empresa, c.value(QStringLiteral("FATDATA"))))
+    if (c.status != kFatExcluido && periodoFechado(c.db, empresa, c.value(QStringLiteral("FATDATA"))))
         return RowVerdict::refuse(QStringLiteral("Período com faturamento já fechado."));
     return {};
 }
@@ -81,7 +81,7 @@ RowVerdict recorrente(const RowChange& c)
         if (!soAtivo)
             return RowVerdict::refuse(QStringLiteral("Empresa com faturamento bloqueado!"));
     }
-    if (c.status == kInserido) {
+    if (c.status == kFatInserido) {
         const int tipo = c.db.scalar(QStringLiteral("SELECT TPEEMPRESA FROM EMPRESA WHERE EMPCODIGO = ?"), {empresa}).toInt();
         const QVariant terceiro = c.db.scalar(QStringLiteral("SELECT TERCODIGO FROM EMPRESA WHERE EMPCODIGO = ?"), {empresa});
         const bool terceiraAdministrada =
@@ -96,9 +96,9 @@ RowVerdict recorrente(const RowChange& c)
     return {};
 }
 
-RowVerdict grupo(const RowChange& c)
+RowVerdict grupoFaturamento(const RowChange& c)
 {
-    if (c.status != kExcluido && c.value(QStringLiteral("GRFDESCRICAO")).toString().trimmed().isEmpty())
+    if (c.status != kFatExcluido && c.value(QStringLiteral("GRFDESCRICAO")).toString().trimmed().isEmpty())
         return RowVerdict::refuse(QStringLiteral("Grupo de Faturamento inválido"));
     return {};
 }
@@ -116,7 +116,7 @@ void registerFaturamentoEmpresaGuards(ProviderEngine& engine)
     engine.setGuard(empresa, QStringLiteral("dspEmpFaturamento"), adicional);
     engine.setGuard(empresa, QStringLiteral("dspEmpFaturamentoFixo"), recorrente);
     engine.setGuard(empresa, QStringLiteral("dspEmpFatFixoDet"), recorrente);
-    engine.setGuard(QStringLiteral("TsmCadastro"), QStringLiteral("dspGrupoFaturamento"), grupo);
+    engine.setGuard(QStringLiteral("TsmCadastro"), QStringLiteral("dspGrupoFaturamento"), grupoFaturamento);
 }
 
 } // namespace qv::appserver

@@ -8,7 +8,7 @@ namespace qv::appserver {
 
 namespace {
 
-QString digitos(const QString& s)
+QString digitosPrestador(const QString& s)
 {
     QString d;
     for (QChar ch : s)
@@ -35,7 +35,7 @@ void exigeNucleoDoCliente(MethodCall& c, int nucleo)
 bool ExisteProfissionalCadastrado(MethodCall& c, const QString& pProCNPJ, int pNucCodigo, int& pProCodigo)
 {
     exigeNucleoDoCliente(c, pNucCodigo);
-    const QString numero = digitos(pProCNPJ);
+    const QString numero = digitosPrestador(pProCNPJ);
     if (numero.isEmpty() || numero.size() > 14)
         return false;
     const auto rows = c.server.db().query(
@@ -53,7 +53,7 @@ bool getClienteQuilvane(MethodCall& c, const QString& pCnpj, int& pCodigo)
 {
     if (!c.session || !c.session->loggedIn())
         throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
-    const QString numero = digitos(pCnpj);
+    const QString numero = digitosPrestador(pCnpj);
     if (numero.size() != 14 && numero.size() != 11)
         return false;
     const auto rows = c.server.db().query(
