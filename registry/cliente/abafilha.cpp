@@ -7,7 +7,6 @@
 #include "registry/cliente/clientecadastro.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
-using qv::data::DataSetState;
 using qv::data::TClientDataSet;
 
 namespace abafilha {
@@ -27,14 +26,9 @@ int empCodigo()
     return empresa()->Active() ? campoEmpresa("EMPCODIGO")->AsInteger() : 0;
 }
 
-bool editando(TClientDataSet* ds)
-{
-    return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
-}
-
 void editaEmpresa()
 {
-    if (!editando(empresa()))
+    if (!Editando(empresa()))
         empresa()->Edit();
 }
 
@@ -44,13 +38,6 @@ void AoMostrar(TfrmClienteCadastro* form, qv::ui::TTabSheet* tab, std::function<
         if (form->pcCliente->ActivePage() == tab)
             TfrmPadrao::Protegido(mostra);
     });
-}
-
-void AbreDaEmpresa(TClientDataSet* ds)
-{
-    ds->Close();
-    ds->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(empCodigo());
-    ds->Open();
 }
 
 qv::ui::TcxButton* Botao(
@@ -69,7 +56,7 @@ qv::ui::TcxButton* Botao(
 
 bool AplicaLinha(TClientDataSet* ds)
 {
-    if (editando(ds))
+    if (Editando(ds))
         ds->Post();
     if (ds->ChangeCount() == 0 || ds->ApplyUpdates(0) == 0)
         return true;
@@ -81,7 +68,7 @@ void DescartaLinha(TClientDataSet* ds)
 {
     if (!ds->Active())
         return;
-    if (editando(ds))
+    if (Editando(ds))
         ds->Cancel();
     if (ds->ChangeCount() > 0)
         ds->CancelUpdates();

@@ -2,6 +2,8 @@
 // What the client registry's child tabs share: the company row, the reload of a
 // child list when its tab is shown, the small buttons of the tabs and the save
 // of a child row that keeps it in edit when the server refuses it.
+#include "registry/cliente/abaslista.h"
+
 #include <QObject>
 #include <QString>
 
@@ -24,14 +26,14 @@ namespace abafilha {
 qv::data::TClientDataSet* empresa();
 qv::data::TField* campoEmpresa(const char* nome);
 int empCodigo();
-bool editando(qv::data::TClientDataSet* ds);
+using qv::registry::cliente::Editando;
 // The company into edit mode unless it is already being edited or inserted.
 void editaEmpresa();
 
 // Runs `mostra` (guarded) whenever `tab` becomes the registry's active page.
 void AoMostrar(TfrmClienteCadastro* form, qv::ui::TTabSheet* tab, std::function<void()> mostra);
 // Closes the list, sets its EMPCODIGO to the company's and opens it.
-void AbreDaEmpresa(qv::data::TClientDataSet* ds);
+using qv::registry::cliente::AbreDaEmpresa;
 
 // A button of a tab, named as the access rules read it, calling `clique` guarded.
 qv::ui::TcxButton* Botao(

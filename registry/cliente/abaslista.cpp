@@ -105,7 +105,7 @@ void Descarta(TClientDataSet* ds)
         ds->CancelUpdates();
 }
 
-bool Aplica(TClientDataSet* ds)
+bool AplicaAba(TClientDataSet* ds)
 {
     if (Editando(ds))
         ds->Post();

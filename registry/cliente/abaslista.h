@@ -60,6 +60,6 @@ void Descarta(qv::data::TClientDataSet* ds);
 
 // Applies the dataset with no error tolerated; true when the server took every
 // change (a refusal was shown by the data module and stays pending).
-bool Aplica(qv::data::TClientDataSet* ds);
+bool AplicaAba(qv::data::TClientDataSet* ds);
 
 } // namespace qv::registry::cliente

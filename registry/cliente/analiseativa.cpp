@@ -38,7 +38,7 @@ TClientDataSet* ativas()
     return dmArqAdmCadEmpresa->cdsEmpAnaliseAtiva;
 }
 
-bool temLinha()
+bool temLinhaAnalise()
 {
     return ativas()->Active() && !ativas()->IsEmpty();
 }
@@ -110,7 +110,7 @@ void TAbaAnaliseAtiva::mostraDialogo()
 {
     std::unique_ptr<TfrmEmpAnaliseManut> frm(new TfrmEmpAnaliseManut(form_));
     frm->LightBox();
-    if (editando(ativas()))
+    if (Editando(ativas()))
         DescartaLinha(ativas());
 }
 
@@ -135,7 +135,7 @@ void TAbaAnaliseAtiva::btnAltAnaliseRiscoClick()
     if (!form_->EmpresaAtiva())
         return;
     // Editing an empty list would add a link past the checks of "Novo".
-    if (!temLinha()) {
+    if (!temLinhaAnalise()) {
         MsgInformacao(QStringLiteral("Sem registro para Editar"));
         return;
     }
@@ -147,7 +147,7 @@ void TAbaAnaliseAtiva::btnExcAnaliseRiscoClick()
 {
     if (!form_->EmpresaAtiva())
         return;
-    if (!temLinha())
+    if (!temLinhaAnalise())
         return;
     if (!MsgConfirma(
             QStringLiteral("Ao Excluir uma analise Ativa na Empresa, poderá ocorrer problemas na visualização dos "
@@ -174,7 +174,7 @@ void TAbaAnaliseAtiva::btnAltTecAnaliseClick()
 
 void TAbaAnaliseAtiva::btnAltTecAnaliseRiscoClick()
 {
-    if (!temLinha())
+    if (!temLinhaAnalise())
         return;
     // The risk-analysis editor opens the analysis on the company for the session's
     // user, in its editing mode (1).
@@ -193,7 +193,7 @@ void TAbaAnaliseAtiva::cxGridDBTableView3DblClick()
 
 void TAbaAnaliseAtiva::btnLerAssinaAnaliseClick()
 {
-    if (temLinha())
+    if (temLinhaAnalise())
         MostraAssinatura(ativas()->FieldByName(QStringLiteral("ASSINA"))->AsString());
 }
 
@@ -295,7 +295,7 @@ void TfrmEmpAnaliseManut::btnPesqAnaliseRiscoClick()
     if (resultado != qv::ui::mrOk || lista->IsEmpty())
         return;
     TClientDataSet* ds = ativas();
-    if (!editando(ds))
+    if (!Editando(ds))
         ds->Edit();
     for (const char* c : {"ANACODIGO", "ANADATAREALIZACAO", "ANADATAVALIDADE", "POSCODIGO", "POSNOME"})
         ds->FieldByName(QLatin1String(c))->SetValue(lista->FieldByName(QLatin1String(c))->Value());

@@ -1,5 +1,6 @@
 #include "registry/cliente/clientecadastro.h"
 #include "registry/cliente/importar.h"
+#include "registry/cliente/abafilha.h"
 
 #include "core/cep/consultacep.h"
 #include "core/datamodules/ArqCadastroGeral.h"
@@ -50,10 +51,7 @@ TfrmClienteCadastro* frmClienteCadastro = nullptr;
 
 namespace {
 
-TClientDataSet* empresa()
-{
-    return dmArqAdmCadEmpresa->cdsEmpresa;
-}
+using abafilha::empresa;
 
 TField* campo(const char* nome)
 {

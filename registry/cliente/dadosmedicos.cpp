@@ -32,7 +32,7 @@ namespace {
 // Screen code of the release rules' include and delete buttons.
 constexpr int kTelaRegras = 3001018;
 
-qv::ui::TDBRadioGroup* radios(QWidget* dono, qv::data::TDataSource* fonte, const char* nome, const QString& titulo,
+qv::ui::TDBRadioGroup* radiosDadosMedicos(QWidget* dono, qv::data::TDataSource* fonte, const char* nome, const QString& titulo,
     const char* campo, const QStringList& itens, const QStringList& valores, int colunas)
 {
     auto* r = new qv::ui::TDBRadioGroup(titulo, dono);
@@ -82,7 +82,7 @@ TAbaDadosMedicos::TAbaDadosMedicos(TfrmClienteCadastro* form) : QObject(form), f
     gbLib->setObjectName(QStringLiteral("gbLiberacao"));
     auto* ll = new QVBoxLayout(gbLib);
     rgValLiberacao
-        = radios(gbLib, fonte, "rgValLiberacao", QStringLiteral(" Regras para Liberação "), "EMPVALLIBERACAO",
+        = radiosDadosMedicos(gbLib, fonte, "rgValLiberacao", QStringLiteral(" Regras para Liberação "), "EMPVALLIBERACAO",
             {QStringLiteral("Usar regra padrão do sistema"), QStringLiteral("Usar regra propria"),
                 QStringLiteral("Usar todas as regras")},
             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 3);
@@ -114,7 +114,7 @@ TAbaDadosMedicos::TAbaDadosMedicos(TfrmClienteCadastro* form) : QObject(form), f
     auto* gbAso = new QGroupBox(QStringLiteral(" Configuração do ASO "), tab);
     gbAso->setObjectName(QStringLiteral("gbConfiguracaoAso"));
     auto* la = new QGridLayout(gbAso);
-    rgMedico = radios(gbAso, fonte, "rgMedico", QStringLiteral(" Médico Coordenador  "), "EMPMEDICO",
+    rgMedico = radiosDadosMedicos(gbAso, fonte, "rgMedico", QStringLiteral(" Médico Coordenador  "), "EMPMEDICO",
         {QStringLiteral("Núcleo"), QStringLiteral("Próprio"), QStringLiteral("Terceiro")},
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 3);
     la->addWidget(rgMedico, 0, 0, 1, 2);
@@ -141,7 +141,7 @@ TAbaDadosMedicos::TAbaDadosMedicos(TfrmClienteCadastro* form) : QObject(form), f
     chkAsoRiscoInexistente->SetDataField(QStringLiteral("EMPASORISINEXISTENTE"));
     chkAsoRiscoInexistente->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     la->addWidget(chkAsoRiscoInexistente, 2, 0, 1, 2);
-    rgTipoAsoObs = radios(gbAso, fonte, "rgTipoAsoObs", QStringLiteral("Como deseja usar as frases no ASO ?"),
+    rgTipoAsoObs = radiosDadosMedicos(gbAso, fonte, "rgTipoAsoObs", QStringLiteral("Como deseja usar as frases no ASO ?"),
         "EMPTIPOASOOBS", {QStringLiteral("Somente Empresa"), QStringLiteral("Somente Núcleo"), QStringLiteral("Ambos")},
         {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")}, 3);
     la->addWidget(rgTipoAsoObs, 3, 0, 1, 2);
@@ -213,7 +213,7 @@ void TAbaDadosMedicos::btnIncValidacaoClick()
     std::unique_ptr<TfrmEmpRegraLiberacao> frm(new TfrmEmpRegraLiberacao(form_));
     frm->ShowModal();
     // However the dialog ended, no half-typed rule stays behind.
-    if (editando(ds))
+    if (Editando(ds))
         DescartaLinha(ds);
 }
 

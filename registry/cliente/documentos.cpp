@@ -59,7 +59,7 @@ QString campoDoc(const char* nome)
     return documentos()->FieldByName(QLatin1String(nome))->AsString();
 }
 
-bool temLinha()
+bool temLinhaDocumento()
 {
     return documentos()->Active() && !documentos()->IsEmpty();
 }
@@ -211,7 +211,7 @@ void TAbaDocumentos::btnIncArquivoClick()
         std::unique_ptr<TfrmEmpArquivo> frm(new TfrmEmpArquivo(form_));
         resultado = frm->LightBox();
         nome = frm->ArqNomeGravado;
-        if (editando(ds))
+        if (Editando(ds))
             DescartaLinha(ds);
     }
     // Viewed by what was saved: the type filter may hide the new row.
@@ -223,7 +223,7 @@ void TAbaDocumentos::btnAltArquivoClick()
 {
     if (!form_->EmpresaAtiva())
         return;
-    if (!temLinha()) {
+    if (!temLinhaDocumento()) {
         MsgInformacao(QStringLiteral("Sem registro para Editar"));
         return;
     }
@@ -235,7 +235,7 @@ void TAbaDocumentos::btnAltArquivoClick()
     {
         std::unique_ptr<TfrmEmpArquivo> frm(new TfrmEmpArquivo(form_));
         resultado = frm->LightBox();
-        if (editando(ds))
+        if (Editando(ds))
             DescartaLinha(ds);
     }
     if (resultado == qv::ui::mrOk
@@ -247,7 +247,7 @@ void TAbaDocumentos::btnExcArquivoClick()
 {
     if (!form_->EmpresaAtiva())
         return;
-    if (!temLinha()) {
+    if (!temLinhaDocumento()) {
         MsgInformacao(QStringLiteral("Sem registro para Excluir"));
         return;
     }
@@ -262,13 +262,13 @@ void TAbaDocumentos::btnExcArquivoClick()
 
 void TAbaDocumentos::btnVisArquivoClick()
 {
-    if (temLinha())
+    if (temLinhaDocumento())
         visualiza(campoDoc("ARQGUID"), campoDoc("ARQNOME"));
 }
 
 void TAbaDocumentos::btnOpeGerenciaAssinaturaClick()
 {
-    if (!temLinha())
+    if (!temLinhaDocumento())
         return;
     if (!ArquivoPDF(campoDoc("ARQNOME"))) {
         MensagemErro(
@@ -363,7 +363,7 @@ void TfrmEmpArquivo::btnPesqArquivoClick()
     edtCaminho->clear();
     CompactaArquivo(arquivo, zip);
     TClientDataSet* ds = documentos();
-    if (!editando(ds))
+    if (!Editando(ds))
         ds->Edit();
     ds->FieldByName(QStringLiteral("ARQNOME"))->SetValue(QFileInfo(arquivo).fileName().left(250));
     edtCaminho->setText(QDir::toNativeSeparators(arquivo));

@@ -16,6 +16,8 @@
 #include "platform/ui/form.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
+#include "registry/cliente/abafilha.h"
+#include "registry/cliente/abaslista.h"
 #include "registry/cliente/clientecadastro.h"
 #include "registry/cliente/empmovimentacao.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
@@ -35,34 +37,18 @@ using qv::data::TClientDataSet;
 using qv::data::TField;
 using qv::ui::TcxButton;
 using qv::ui::TDBGrid;
+using abafilha::campoEmpresa;
+using abafilha::empresa;
+using qv::registry::cliente::Editando;
+using qv::registry::cliente::TemLinhas;
 
 namespace {
 
 const QString kFinanceiro = QStringLiteral("dmArqFinanceiro");
 
-TClientDataSet* empresa()
-{
-    return dmArqAdmCadEmpresa->cdsEmpresa;
-}
-
-TField* campo(const char* nome)
-{
-    return empresa()->FieldByName(QLatin1String(nome));
-}
-
 int codigoEmpresa()
 {
-    return campo("EMPCODIGO")->IsNull() ? 0 : campo("EMPCODIGO")->AsInteger();
-}
-
-bool editando(const TClientDataSet* ds)
-{
-    return ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert;
-}
-
-bool temLinhas(const TClientDataSet* ds)
-{
-    return ds->Active() && !ds->IsEmpty();
+    return campoEmpresa("EMPCODIGO")->IsNull() ? 0 : campoEmpresa("EMPCODIGO")->AsInteger();
 }
 
 void defineParametro(TClientDataSet* ds, const char* nome, const QVariant& valor)
@@ -122,7 +108,7 @@ void descartaPendentes(TClientDataSet* ds)
 {
     if (!ds->Active())
         return;
-    if (editando(ds))
+    if (Editando(ds))
         ds->Cancel();
     if (ds->ChangeCount() > 0)
         ds->CancelUpdates();
@@ -216,7 +202,7 @@ int TAbasFaturamentoCliente::mostraDialogo(const QString& classe, TClientDataSet
 
 bool TAbasFaturamentoCliente::bloqueada(const QString& texto, bool comoErro)
 {
-    if (campo("EMPBLOQGERAL")->IsNull() || campo("EMPBLOQGERAL")->AsInteger() != 1)
+    if (campoEmpresa("EMPBLOQGERAL")->IsNull() || campoEmpresa("EMPBLOQGERAL")->AsInteger() != 1)
         return false;
     const QString t = QStringLiteral("Empresa com faturamento bloqueado!\r") + texto;
     if (comoErro)
@@ -410,7 +396,7 @@ void TAbasFaturamentoCliente::tsDadosFinanceiroShow()
     if (fin->IsEmpty()) {
         fin->Append();
         fin->FieldByName(QStringLiteral("FIN_CODIGO"))->SetValue(codigoEmpresa());
-        fin->FieldByName(QStringLiteral("FIN_NUCLEO"))->SetValue(campo("NUCCODIGO")->Value());
+        fin->FieldByName(QStringLiteral("FIN_NUCLEO"))->SetValue(campoEmpresa("NUCCODIGO")->Value());
     }
     chkIgnorarParametroPropertiesChange();
 }
@@ -428,7 +414,7 @@ void TAbasFaturamentoCliente::chkIgnorarParametroPropertiesChange()
 void TAbasFaturamentoCliente::GravaFinanceiro()
 {
     TClientDataSet* fin = cdsFinCliente();
-    if (!fin || !fin->Active() || !editando(fin))
+    if (!fin || !fin->Active() || !Editando(fin))
         return;
     fin->Post();
     fin->ApplyUpdates(0);
@@ -466,7 +452,7 @@ void TAbasFaturamentoCliente::montaExames()
     connect(btnAltExame, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnAltExameClick(); }); });
     connect(btnExcExame, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnExcExameClick(); }); });
     connect(btnLerAssinaEmpExames, &QPushButton::clicked, this, [ds] {
-        TfrmPadrao::Protegido([ds] { MostraAssinatura(temLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
+        TfrmPadrao::Protegido([ds] { MostraAssinatura(TemLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
     });
 }
 
@@ -494,7 +480,7 @@ void TAbasFaturamentoCliente::btnAltExameClick()
     if (!form_->EmpresaAtiva())
         return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpExame;
-    if (!empresa()->Active() || !temLinhas(ds))
+    if (!empresa()->Active() || !TemLinhas(ds))
         return;
     ds->Edit();
     mostraDialogo(QStringLiteral("TfrmEmpExameManut"), ds, true);
@@ -505,7 +491,7 @@ void TAbasFaturamentoCliente::btnExcExameClick()
     if (!form_->EmpresaAtiva())
         return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpExame;
-    if (temLinhas(ds) && MsgConfirma(QStringLiteral("Confirma a Exclusão do Registro?")))
+    if (TemLinhas(ds) && MsgConfirma(QStringLiteral("Confirma a Exclusão do Registro?")))
         excluiEAplica(ds);
 }
 
@@ -531,7 +517,7 @@ void TAbasFaturamentoCliente::montaAdicionais()
     connect(btnAltFatT, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnAltFatTClick(); }); });
     connect(btnExcFaturamento, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnExcFaturamentoClick(); }); });
     connect(btnLerAssinaAdicionalFatura, &QPushButton::clicked, this, [ds] {
-        TfrmPadrao::Protegido([ds] { MostraAssinatura(temLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
+        TfrmPadrao::Protegido([ds] { MostraAssinatura(TemLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
     });
 }
 
@@ -575,7 +561,7 @@ void TAbasFaturamentoCliente::btnAltFatTClick()
     if (bloqueada(QStringLiteral("Não é possível editar adicionais de faturamento"), false))
         return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamento;
-    if (!temLinhas(ds))
+    if (!TemLinhas(ds))
         return;
     if (!periodoAberto(ds->FieldByName(QStringLiteral("FATDATA"))->Value())) {
         MsgInformacao(QStringLiteral("Não é possivel alterar o registro adicional de faturamento, período com faturamento já fechado."));
@@ -590,7 +576,7 @@ void TAbasFaturamentoCliente::btnExcFaturamentoClick()
     if (!form_->EmpresaAtiva(true))
         return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamento;
-    if (!temLinhas(ds))
+    if (!TemLinhas(ds))
         return;
     if (!periodoAberto(ds->FieldByName(QStringLiteral("FATDATA"))->Value())) {
         MensagemErro(QStringLiteral("Não é possivel excluir o registro adicional de faturamento, período com faturamento já fechado."),
@@ -660,7 +646,7 @@ void TAbasFaturamentoCliente::montaFaturamentoFixo()
     connect(Reajustarfaturamentorecorrente1, &QAction::triggered, this,
             [this] { TfrmPadrao::Protegido([this] { Reajustarfaturamentorecorrente1Click(); }); });
     connect(btnOpcoes, &QPushButton::clicked, this, [ds] {
-        TfrmPadrao::Protegido([ds] { MostraAssinatura(temLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
+        TfrmPadrao::Protegido([ds] { MostraAssinatura(TemLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
     });
 }
 
@@ -700,14 +686,14 @@ void TAbasFaturamentoCliente::btnIncFatFixoClick()
         return;
     if (bloqueada(QStringLiteral("Não é possível cadastrar faturamento fixo"), false) || !form_->EmpresaAtiva())
         return;
-    const int tipo = campo("TPEEMPRESA")->IsNull() ? 0 : campo("TPEEMPRESA")->AsInteger();
+    const int tipo = campoEmpresa("TPEEMPRESA")->IsNull() ? 0 : campoEmpresa("TPEEMPRESA")->AsInteger();
     if (tipo == 2 || tipo == 3) {
         MsgInformacao(QStringLiteral("Esse registro só pode ser cadastrado em empresas administradas ou em terceiras com faturamento de administradas"));
         return;
     }
     if (tipo == 4) {
         const QString recusa = QStringLiteral("Esse registro só pode ser cadastrado em empresas terceiras com faturamento de administradas");
-        if (campo("TERCODIGO")->IsNull()) {
+        if (campoEmpresa("TERCODIGO")->IsNull()) {
             MsgInformacao(recusa);
             return;
         }
@@ -715,7 +701,7 @@ void TAbasFaturamentoCliente::btnIncFatFixoClick()
         ter->Close();
         defineParametro(ter, "NUCCODIGO", Sessao.NucCodigo);
         defineParametro(ter, "TIPOPARAMETRO", 1);
-        defineParametro(ter, "TERCODIGO", campo("TERCODIGO")->AsInteger());
+        defineParametro(ter, "TERCODIGO", campoEmpresa("TERCODIGO")->AsInteger());
         ter->Open();
         if (!ter->IsEmpty() && ter->FieldByName(QStringLiteral("TERTIPOFATURAMENTO"))->AsInteger() != 0) {
             MsgInformacao(recusa);
@@ -739,7 +725,7 @@ void TAbasFaturamentoCliente::btnAltFatFixoClick()
     if (bloqueada(QStringLiteral("Não é possível cadastrar faturamento fixo"), false))
         return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
-    if (!temLinhas(ds))
+    if (!TemLinhas(ds))
         return;
     ds->Edit();
     mostraDialogo(QStringLiteral("TfrmEmpFaturamentoFixo"), ds, true);
@@ -752,14 +738,14 @@ void TAbasFaturamentoCliente::btnExcFatFixoClick()
     if (bloqueada(QStringLiteral("Não é possível cadastrar faturamento fixo"), true))
         return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
-    if (temLinhas(ds) && MsgConfirma(QStringLiteral("Confirma a exclusão do Faturamento?")))
+    if (TemLinhas(ds) && MsgConfirma(QStringLiteral("Confirma a exclusão do Faturamento?")))
         excluiEAplica(ds);
 }
 
 void TAbasFaturamentoCliente::Reajustarfaturamentorecorrente1Click()
 {
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
-    if (!temLinhas(ds)) {
+    if (!TemLinhas(ds)) {
         MsgInformacao(QStringLiteral("Não há faturamento recorrente para reajustar"));
         return;
     }
@@ -815,7 +801,7 @@ void TAbasFaturamentoCliente::montaContFaturamento()
     connect(btnExcContFaturamento, &QPushButton::clicked, this,
             [this] { TfrmPadrao::Protegido([this] { btnExcContFaturamentoClick(); }); });
     connect(btnLerAssinaContFaturamento, &QPushButton::clicked, this, [ds] {
-        TfrmPadrao::Protegido([ds] { MostraAssinatura(temLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
+        TfrmPadrao::Protegido([ds] { MostraAssinatura(TemLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
     });
 }
 
@@ -829,7 +815,7 @@ void TAbasFaturamentoCliente::btnExcContFaturamentoClick()
     if (!form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")}) || !form_->EmpresaAtiva())
         return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpContFaturamento;
-    if (!temLinhas(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do registro?")))
+    if (!TemLinhas(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do registro?")))
         return;
     form_->ConfirmaExc = false;
     TClientDataSet* mov = dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
@@ -840,7 +826,7 @@ void TAbasFaturamentoCliente::btnExcContFaturamentoClick()
     mov->Append();
     mov->FieldByName(QStringLiteral("MOVCODIGO"))->SetValue(0);
     mov->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(codigoEmpresa());
-    mov->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(campo("EMPRAZAOSOCIAL")->AsString());
+    mov->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(campoEmpresa("EMPRAZAOSOCIAL")->AsString());
     mov->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(Sessao.UsuCodigo);
     mov->FieldByName(QStringLiteral("MOVTITULO"))->SetValue(QStringLiteral("Exclusão no Controle de Faturamento"));
     mov->FieldByName(QStringLiteral("MOVDESCRICAO"))
@@ -883,7 +869,7 @@ void TAbasFaturamentoCliente::montaGrupoFaturamento()
     connect(btnExcGrupoFaturamento, &QPushButton::clicked, this,
             [this] { TfrmPadrao::Protegido([this] { btnExcGrupoFaturamentoClick(); }); });
     connect(cxButton1, &QPushButton::clicked, this, [ds] {
-        TfrmPadrao::Protegido([ds] { MostraAssinatura(temLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
+        TfrmPadrao::Protegido([ds] { MostraAssinatura(TemLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
     });
 }
 
@@ -907,7 +893,7 @@ void TAbasFaturamentoCliente::btnIncGrupoFaturamentoClick()
 void TAbasFaturamentoCliente::btnAltGrupoFaturamentoClick()
 {
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsGrupoFaturamento;
-    if (!temLinhas(ds)) {
+    if (!TemLinhas(ds)) {
         MensagemErro(QStringLiteral("Não existe registro para editar!"), QStringLiteral("Atenção"));
         return;
     }
@@ -918,7 +904,7 @@ void TAbasFaturamentoCliente::btnAltGrupoFaturamentoClick()
 void TAbasFaturamentoCliente::btnExcGrupoFaturamentoClick()
 {
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsGrupoFaturamento;
-    if (!temLinhas(ds)) {
+    if (!TemLinhas(ds)) {
         MensagemErro(QStringLiteral("Não existe registro para excluir!"), QStringLiteral("Atenção"));
         return;
     }
@@ -946,7 +932,7 @@ void TAbasFaturamentoCliente::montaVendedores()
     connect(btnAltVendedor, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnAltVendedorClick(); }); });
     connect(btnExcVendedor, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnExcVendedorClick(); }); });
     connect(btnAssinaturaVendedor, &QPushButton::clicked, this, [ds] {
-        TfrmPadrao::Protegido([ds] { MostraAssinatura(temLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
+        TfrmPadrao::Protegido([ds] { MostraAssinatura(TemLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
     });
 }
 
@@ -955,7 +941,7 @@ void TAbasFaturamentoCliente::tsVendedorClienteShow()
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
     ds->Close();
     defineParametro(ds, "EMPCODIGO", QString::number(codigoEmpresa()));
-    defineParametro(ds, "NUCCODIGO", QString::number(campo("NUCCODIGO")->AsInteger()));
+    defineParametro(ds, "NUCCODIGO", QString::number(campoEmpresa("NUCCODIGO")->AsInteger()));
     ds->Open();
 }
 
@@ -976,7 +962,7 @@ bool modalVendedor(TClientDataSet* ds, QString& retorno, bool& disponivel)
     }
     QVariantMap v;
     v.insert(QStringLiteral("pEmpCodigo"), codigoEmpresa());
-    v.insert(QStringLiteral("pNucCodigo"), campo("NUCCODIGO")->AsInteger());
+    v.insert(QStringLiteral("pNucCodigo"), campoEmpresa("NUCCODIGO")->AsInteger());
     bool ok = false;
     try {
         ok = qv::core::ChamaRotina(kVendedor, v);
@@ -1014,7 +1000,7 @@ void TAbasFaturamentoCliente::btnIncVendedorClick()
 void TAbasFaturamentoCliente::btnAltVendedorClick()
 {
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
-    if (!temLinhas(ds)) {
+    if (!TemLinhas(ds)) {
         MsgInformacao(QStringLiteral("Não existe registro para editar!"));
         return;
     }
@@ -1033,7 +1019,7 @@ void TAbasFaturamentoCliente::btnAltVendedorClick()
 void TAbasFaturamentoCliente::btnExcVendedorClick()
 {
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
-    if (!temLinhas(ds)) {
+    if (!TemLinhas(ds)) {
         MsgInformacao(QStringLiteral("Não existem registros para exclusão!"));
         return;
     }

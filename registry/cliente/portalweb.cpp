@@ -171,7 +171,7 @@ TAbaPortalWeb::TAbaPortalWeb(TfrmClienteCadastro* form) : QObject(form), form_(f
     });
     // Another company, or the company saved or cancelled: the box starts empty again.
     connect(form->dsDados, &qv::data::TDataSource::stateChanged, this, [this] {
-        if (!editando(empresa())) {
+        if (!Editando(empresa())) {
             senhaAlterada_ = false;
             edtSenhaWeb->clear();
             edtSenhaWeb->setPlaceholderText(QString());
@@ -211,7 +211,7 @@ void TAbaPortalWeb::mostraDialogo()
 {
     std::unique_ptr<TfrmEmpUsuario> frm(new TfrmEmpUsuario(form_));
     frm->LightBox();
-    if (editando(usuarios()))
+    if (Editando(usuarios()))
         DescartaLinha(usuarios());
 }
 
@@ -342,7 +342,7 @@ void TfrmEmpUsuario::btnGravarClick(QObject*)
         return;
     }
     if (!digitada.isEmpty()) {
-        if (!editando(ds))
+        if (!Editando(ds))
             ds->Edit();
         gravaHash(ds, "USUSENHA", "USUSALT", digitada);
         edtSenha->clear();

@@ -26,7 +26,7 @@ using namespace qv::registry::cliente;
 
 namespace {
 
-TClientDataSet* postos()
+TClientDataSet* postosTrabalho()
 {
     return dmArqAdmCadEmpresa->cdsPostoTrabalho;
 }
@@ -36,10 +36,10 @@ TClientDataSet* cargos()
     return dmArqAdmCadEmpresa->cdsCargo;
 }
 
-const QStringList kEstados = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
+const QStringList kEstadosPosto = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
                               "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
 
-qv::ui::TDBRadioGroup* radios(QWidget* dono, const char* nome, const QString& titulo, TDataSource* fonte,
+qv::ui::TDBRadioGroup* radiosPosto(QWidget* dono, const char* nome, const QString& titulo, TDataSource* fonte,
                               const char* campo, const QStringList& itens, const QStringList& valores, int colunas)
 {
     auto* r = new qv::ui::TDBRadioGroup(titulo, dono);
@@ -52,7 +52,7 @@ qv::ui::TDBRadioGroup* radios(QWidget* dono, const char* nome, const QString& ti
     return r;
 }
 
-qv::ui::TDBLookupComboBox* lista(QWidget* dono, const char* nome, TDataSource* fonte, const char* campo,
+qv::ui::TDBLookupComboBox* listaPosto(QWidget* dono, const char* nome, TDataSource* fonte, const char* campo,
                                  TDataSource* listaFonte, const char* chave, const char* mostrado)
 {
     auto* c = new qv::ui::TDBLookupComboBox(dono);
@@ -78,9 +78,9 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent) : TfrmPadraoManu
     dsTipoEndereco_ = new TDataSource(dmArqConsulta->DataSet(QStringLiteral("cdsTipoEndereco")), this);
     dsGrupo_ = dmArqAdmCadEmpresa->dsGrupoFaturamento;
 
-    cbxPosEndTipo = lista(Panel2, "cbxPosEndTipo", fonte, "POSENDTIPO", dsTipoEndereco_, "ENDDESCRICAO", "ENDDESCRICAO");
-    cbxGrupoFaturamento = lista(Panel2, "cbxGrupoFaturamento", fonte, "GRFCODIGO", dsGrupo_, "GRFCODIGO", "GRFDESCRICAO");
-    rgTipoInscricao = radios(Panel2, "rgTipoInscricao", QStringLiteral("Tipo de Inscrição"), fonte, "POSTPINSCRICAO",
+    cbxPosEndTipo = listaPosto(Panel2, "cbxPosEndTipo", fonte, "POSENDTIPO", dsTipoEndereco_, "ENDDESCRICAO", "ENDDESCRICAO");
+    cbxGrupoFaturamento = listaPosto(Panel2, "cbxGrupoFaturamento", fonte, "GRFCODIGO", dsGrupo_, "GRFCODIGO", "GRFDESCRICAO");
+    rgTipoInscricao = radiosPosto(Panel2, "rgTipoInscricao", QStringLiteral("Tipo de Inscrição"), fonte, "POSTPINSCRICAO",
                              {QStringLiteral("CNPJ"), QStringLiteral("CAEPF"), QStringLiteral("CNO"), QStringLiteral("CEI")},
                              {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}, 4);
 
@@ -88,7 +88,7 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent) : TfrmPadraoManu
     auto* grupo = new QGroupBox(QStringLiteral("Informações para eSocial - S1060"), Panel2);
     grupo->setObjectName(QStringLiteral("gbESocial"));
     auto* lg = new QVBoxLayout(grupo);
-    rgLocalAmbiente = radios(grupo, "rgLocalAmbiente", QStringLiteral("Local do Ambiente"), fonte, "POSLOCALAMBIENTE",
+    rgLocalAmbiente = radiosPosto(grupo, "rgLocalAmbiente", QStringLiteral("Local do Ambiente"), fonte, "POSLOCALAMBIENTE",
                              {QStringLiteral("Estabelecimento do próprio empregador"),
                               QStringLiteral("Estabelecimento de terceiros"),
                               QStringLiteral("Prestação de serviços em instalações de terceiros não consideradas como "
@@ -120,7 +120,7 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent) : TfrmPadraoManu
         .Campo({QStringLiteral("POSCOMPLEMENTO"), QStringLiteral("Complemento")})
         .Campo({QStringLiteral("POSBAIRRO"), QStringLiteral("Bairro")}, 2)
         .Campo({QStringLiteral("POSCIDADE"), QStringLiteral("Cidade")}, 2)
-        .Campo({QStringLiteral("POSESTADO"), QStringLiteral("Estado"), 0, {}, TipoCampo::Lista, kEstados})
+        .Campo({QStringLiteral("POSESTADO"), QStringLiteral("Estado"), 0, {}, TipoCampo::Lista, kEstadosPosto})
         .Campo({QStringLiteral("POSCNPJ"), QStringLiteral("Nº. Documento"), 18})
         .Quebra()
         .Widget(QString(), rgTipoInscricao, 4)
@@ -156,7 +156,7 @@ void TfrmPostoTrabalhoManut::FormShow(QObject* sender)
     TClientDataSet* grupos = dsGrupo_->DataSet();
     grupos->Close();
     grupos->Params().ParamByName(QStringLiteral("EMPCODIGO"))
-        .SetValue(postos()->Active() ? postos()->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger() : CodigoEmpresa());
+        .SetValue(postosTrabalho()->Active() ? postosTrabalho()->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger() : CodigoEmpresa());
     grupos->Open();
     rgLocalAmbientePropertiesChange(rgLocalAmbiente);
     if (edtPosNome)
@@ -165,7 +165,7 @@ void TfrmPostoTrabalhoManut::FormShow(QObject* sender)
 
 void TfrmPostoTrabalhoManut::rgLocalAmbientePropertiesChange(QObject*)
 {
-    TClientDataSet* ds = postos();
+    TClientDataSet* ds = postosTrabalho();
     const bool terceiros = ds->Active() && ds->FieldByName(QStringLiteral("POSLOCALAMBIENTE"))->AsInteger() == 2;
     // A code typed before the place changed is kept, not lost with the focus.
     if (!terceiros && edtPosCodLotacao->isEnabled() && Editando(ds))
@@ -176,7 +176,7 @@ void TfrmPostoTrabalhoManut::rgLocalAmbientePropertiesChange(QObject*)
 void TfrmPostoTrabalhoManut::btnGravarClick(QObject* sender)
 {
     NormalizaEdits();
-    TClientDataSet* ds = postos();
+    TClientDataSet* ds = postosTrabalho();
     if (Editando(ds))
         emit dmArqAdmCadEmpresa->dsPostoTrabalho->updateData();
     if (ds->FieldByName(QStringLiteral("POSNOME"))->AsString().trimmed().isEmpty()) {
@@ -187,14 +187,14 @@ void TfrmPostoTrabalhoManut::btnGravarClick(QObject* sender)
     }
     // A post the server refused stays here to be corrected or cancelled, rather
     // than closing as if it had been saved.
-    if (!Aplica(ds))
+    if (!AplicaAba(ds))
         return;
     TfrmPadraoManut::btnGravarClick(sender);
 }
 
 void TfrmPostoTrabalhoManut::btnCancelarClick(QObject* sender)
 {
-    Descarta(postos());
+    Descarta(postosTrabalho());
     TfrmPadraoManut::btnCancelarClick(sender);
 }
 
@@ -202,14 +202,14 @@ void TfrmPostoTrabalhoManut::DoClose()
 {
     // Esc and the close box cancel like "Cancelar".
     if (ModalResult() != qv::ui::mrOk)
-        Descarta(postos());
+        Descarta(postosTrabalho());
     TfrmPadraoManut::DoClose();
 }
 
 bool TfrmPostoTrabalhoManut::CriarPostoTrabalho(int pEmpCodigo, int& pPostCodigo)
 {
     TfrmPostoTrabalhoManut frm;
-    TClientDataSet* ds = postos();
+    TClientDataSet* ds = postosTrabalho();
     ds->Close();
     ds->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(pEmpCodigo);
     ds->Open();
@@ -248,7 +248,7 @@ void TfrmEmpCargoManut::btnGravarClick(QObject* sender)
             edtCgoNome->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (!Aplica(ds))
+    if (!AplicaAba(ds))
         return;
     TfrmPadraoManut::btnGravarClick(sender);
 }
@@ -302,8 +302,8 @@ TClientePostos::TClientePostos(TfrmClienteCadastro* form) : QObject(form), form_
     liga(btnExcPostoTrabalho, &TClientePostos::btnExcPostoTrabalhoClick);
     connect(btnLerAssinaPostoTrabalho, &QPushButton::clicked, this, [] {
         TfrmPadrao::Protegido([] {
-            if (TemLinhas(postos()))
-                MostraAssinatura(postos()->FieldByName(QStringLiteral("ASSINA"))->AsString());
+            if (TemLinhas(postosTrabalho()))
+                MostraAssinatura(postosTrabalho()->FieldByName(QStringLiteral("ASSINA"))->AsString());
         });
     });
     AoMostrar(form, form->tsPostoTrabalho, p, [this] { tsPostoTrabalhoShow(); });
@@ -331,7 +331,7 @@ TClientePostos::TClientePostos(TfrmClienteCadastro* form) : QObject(form), form_
 
 void TClientePostos::tsPostoTrabalhoShow()
 {
-    AbreDaEmpresa(postos());
+    AbreDaEmpresa(postosTrabalho());
 }
 
 void TClientePostos::btnIncPostoTrabalhoClick(QObject*)
@@ -339,7 +339,7 @@ void TClientePostos::btnIncPostoTrabalhoClick(QObject*)
     if (!form_->EmpresaGravada() || !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")}) ||
         !form_->EmpresaAtiva(true))
         return;
-    TClientDataSet* ds = postos();
+    TClientDataSet* ds = postosTrabalho();
     if (!ds->Active())
         AbreDaEmpresa(ds);
     ds->Insert();
@@ -353,7 +353,7 @@ void TClientePostos::btnAltPostoTrabalhoClick(QObject*)
 {
     if (!form_->EmpresaAtiva(true))
         return;
-    TClientDataSet* ds = postos();
+    TClientDataSet* ds = postosTrabalho();
     if (!TemLinhas(ds)) {
         MsgInformacao(QStringLiteral("Sem registro para Editar"));
         return;
@@ -367,7 +367,7 @@ void TClientePostos::btnExcPostoTrabalhoClick(QObject*)
 {
     if (!form_->EmpresaAtiva(true))
         return;
-    TClientDataSet* ds = postos();
+    TClientDataSet* ds = postosTrabalho();
     if (!TemLinhas(ds)) {
         MsgInformacao(QStringLiteral("Sem registro para Excluir"));
         return;
@@ -377,7 +377,7 @@ void TClientePostos::btnExcPostoTrabalhoClick(QObject*)
         return;
     ds->Delete();
     // A deletion the server refused puts the post back in the list.
-    if (!Aplica(ds))
+    if (!AplicaAba(ds))
         Descarta(ds);
 }
 
@@ -425,7 +425,7 @@ void TClientePostos::btnExcCargoClick(QObject*)
     if (!TemLinhas(ds) || !MsgConfirma(QStringLiteral("Confirma a Exclusão do Cargo?")))
         return;
     ds->Delete();
-    if (!Aplica(ds))
+    if (!AplicaAba(ds))
         Descarta(ds);
 }
 

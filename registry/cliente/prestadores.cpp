@@ -54,7 +54,7 @@ TClientDataSet* consulta(const char* nome)
     return dmArqConsulta->DataSet(QLatin1String(nome));
 }
 
-QString texto(TClientDataSet* ds, const char* campo)
+QString textoPrestador(TClientDataSet* ds, const char* campo)
 {
     return ds->FieldByName(QLatin1String(campo))->AsString().trimmed();
 }
@@ -94,7 +94,7 @@ private:
     std::function<void()> f_;
 };
 
-qv::ui::TDBEdit* edit(QWidget* dono, QGridLayout* g, const char* nome, TDataSource* fonte, const char* campo, int linha,
+qv::ui::TDBEdit* editPrestador(QWidget* dono, QGridLayout* g, const char* nome, TDataSource* fonte, const char* campo, int linha,
                       int coluna, int ocupa = 1)
 {
     auto* e = new qv::ui::TDBEdit(dono);
@@ -130,11 +130,11 @@ TfrmEmpProfissionalManut::TfrmEmpProfissionalManut(QWidget* parent) : TfrmPadrao
     g->setContentsMargins(0, 0, 0, 0);
     g->addWidget(new QLabel(QStringLiteral("Código"), campos), 0, 0, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Profissional"), campos), 0, 2);
-    edtProCodigo = edit(campos, g, "edtProCodigo", fonte, "PROCODIGO", 1, 0);
+    edtProCodigo = editPrestador(campos, g, "edtProCodigo", fonte, "PROCODIGO", 1, 0);
     edtProCodigo->setMaximumWidth(90);
     btnPesqProfissional = botaoPesquisa(campos, "btnPesqProfissional");
     g->addWidget(btnPesqProfissional, 1, 1);
-    edtProNome = edit(campos, g, "edtProNome", fonte, "PRONOME", 1, 2);
+    edtProNome = editPrestador(campos, g, "edtProNome", fonte, "PRONOME", 1, 2);
     edtProNome->setReadOnly(true);
     chkExibeSite = new qv::ui::TDBCheckBox(QStringLiteral("Exibir no Portal WEB"), campos);
     chkExibeSite->setObjectName(QStringLiteral("chkExibeSite"));
@@ -184,13 +184,13 @@ void TfrmEmpProfissionalManut::btnGravarClick(QObject*)
     TClientDataSet* ds = profissionais();
     if (Editando(ds))
         emit dmArqAdmCadEmpresa->dsProfissional->updateData();
-    if (texto(ds, "PROCODIGO").isEmpty() || texto(ds, "PRONOME").isEmpty()) {
+    if (textoPrestador(ds, "PROCODIGO").isEmpty() || textoPrestador(ds, "PRONOME").isEmpty()) {
         MsgInformacao(QStringLiteral("Profissional Inválido!"));
         edtProCodigo->setFocus(Qt::OtherFocusReason);
         return;
     }
     // A link the server refused (the professional already linked) stays here.
-    if (!Aplica(ds))
+    if (!AplicaAba(ds))
         return;
     SetModalResult(mrOk);
 }
@@ -219,12 +219,12 @@ TfrmEmpProExameManut::TfrmEmpProExameManut(QWidget* parent) : TfrmPadraoManut(pa
     auto* g = new QGridLayout(Panel2);
     g->setContentsMargins(10, 10, 10, 4);
     g->addWidget(new QLabel(QStringLiteral("Prestador"), Panel2), 0, 0, 1, 2);
-    edtProNome = edit(Panel2, g, "edtProNome", fonte, "PRONOME", 1, 0);
+    edtProNome = editPrestador(Panel2, g, "edtProNome", fonte, "PRONOME", 1, 0);
     edtProNome->setEnabled(false);
     btnPesqProfissional = botaoPesquisa(Panel2, "btnPesqProfissional");
     g->addWidget(btnPesqProfissional, 1, 1);
     g->addWidget(new QLabel(QStringLiteral("Exame"), Panel2), 2, 0, 1, 2);
-    edtExaNome = edit(Panel2, g, "edtExaNome", fonte, "EXANOMECOMERCIAL", 3, 0);
+    edtExaNome = editPrestador(Panel2, g, "edtExaNome", fonte, "EXANOMECOMERCIAL", 3, 0);
     edtExaNome->setEnabled(false);
     btnPesqExame = botaoPesquisa(Panel2, "btnPesqExame");
     g->addWidget(btnPesqExame, 3, 1);
@@ -233,14 +233,14 @@ TfrmEmpProExameManut::TfrmEmpProExameManut(QWidget* parent) : TfrmPadraoManut(pa
     gv->setContentsMargins(0, 0, 0, 0);
     gv->addWidget(new QLabel(QStringLiteral("Valor"), valores), 0, 0);
     gv->addWidget(new QLabel(QStringLiteral("Valor por funcionário"), valores), 0, 2);
-    edtExaValor = edit(valores, gv, "edtExaValor", fonte, "EXAVALOR", 1, 0);
+    edtExaValor = editPrestador(valores, gv, "edtExaValor", fonte, "EXAVALOR", 1, 0);
     chkCoordenador = new qv::ui::TDBCheckBox(QStringLiteral("Coordenador"), valores);
     chkCoordenador->setObjectName(QStringLiteral("chkCoordenador"));
     chkCoordenador->SetDataSource(fonte);
     chkCoordenador->SetDataField(QStringLiteral("EPECOORDENADOR"));
     chkCoordenador->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     gv->addWidget(chkCoordenador, 1, 1);
-    edtValorFuncionario = edit(valores, gv, "edtValorFuncionario", fonte, "EPEVALORFUNCOORDENADOR", 1, 2);
+    edtValorFuncionario = editPrestador(valores, gv, "edtValorFuncionario", fonte, "EPEVALORFUNCOORDENADOR", 1, 2);
     g->addWidget(valores, 4, 0, 1, 2);
     g->setRowStretch(5, 1);
     g->setColumnStretch(0, 1);
@@ -258,7 +258,7 @@ void TfrmEmpProExameManut::btnPesqProfissionalClick(QObject*)
 void TfrmEmpProExameManut::btnPesqExameClick(QObject*)
 {
     TClientDataSet* ds = proExames();
-    if (texto(ds, "PRONOME").isEmpty()) {
+    if (textoPrestador(ds, "PRONOME").isEmpty()) {
         MsgInformacao(QStringLiteral("Informe um Prestador antes de selecionar o exame"));
         btnPesqProfissional->setFocus(Qt::OtherFocusReason);
         return;
@@ -282,12 +282,12 @@ void TfrmEmpProExameManut::btnGravarClick(QObject* sender)
     TClientDataSet* ds = proExames();
     if (Editando(ds))
         emit dmArqAdmCadEmpresa->dsEmpProExame->updateData();
-    if (texto(ds, "PRONOME").isEmpty()) {
+    if (textoPrestador(ds, "PRONOME").isEmpty()) {
         MsgInformacao(QStringLiteral("Informe um Prestador"));
         btnPesqProfissional->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (texto(ds, "EXANOMECOMERCIAL").isEmpty()) {
+    if (textoPrestador(ds, "EXANOMECOMERCIAL").isEmpty()) {
         MsgInformacao(QStringLiteral("Informe um Exame"));
         btnPesqExame->setFocus(Qt::OtherFocusReason);
         return;
@@ -297,7 +297,7 @@ void TfrmEmpProExameManut::btnGravarClick(QObject* sender)
         edtExaValor->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (!Aplica(ds))
+    if (!AplicaAba(ds))
         return;
     TfrmPadraoManut::btnGravarClick(sender);
 }
@@ -486,7 +486,7 @@ void TClientePrestadores::btnExcPrestadorClick(QObject*)
     if (!TemLinhas(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do profissional?")))
         return;
     ds->Delete();
-    if (!Aplica(ds))
+    if (!AplicaAba(ds))
         Descarta(ds);
 }
 
@@ -534,7 +534,7 @@ void TClientePrestadores::btnExcProExameClick(QObject*)
         return;
     }
     ds->Delete();
-    if (!Aplica(ds))
+    if (!AplicaAba(ds))
         Descarta(ds);
 }
 
@@ -604,7 +604,7 @@ void TClientePrestadores::incluiPAtendimento()
     ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(CodigoEmpresa());
     for (const char* c : {"PATCODIGO", "PATNOME", "PATATIVO"})
         ds->FieldByName(QLatin1String(c))->SetValue(lista->FieldByName(QLatin1String(c))->Value());
-    if (!Aplica(ds))
+    if (!AplicaAba(ds))
         Descarta(ds);
 }
 
@@ -614,7 +614,7 @@ void TClientePrestadores::btnExcPAtendimentoClick(QObject*)
     if (!TemLinhas(ds) || !MsgConfirma(QStringLiteral("Deseja Excluir o Posto de Atendimento da Empresa?")))
         return;
     ds->Delete();
-    if (!Aplica(ds))
+    if (!AplicaAba(ds))
         Descarta(ds);
 }
 
@@ -680,7 +680,7 @@ void TClientePrestadores::btnExcAtendimentoClick(QObject*)
         ds->OnReconcileError = &TModuloDados::DataSetReconcileError;
     bool ok = false;
     try {
-        ok = Aplica(ds);
+        ok = AplicaAba(ds);
     } catch (...) {
         ds->OnReconcileError = anterior;
         Descarta(ds);

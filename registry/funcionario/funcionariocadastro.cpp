@@ -66,7 +66,7 @@ QWidget* linhaBotoes(QWidget* parent, std::initializer_list<QWidget*> botoes)
     return w;
 }
 
-QLabel* legenda(QWidget* parent, const QString& texto, const QColor& cor)
+QLabel* legendaFuncionario(QWidget* parent, const QString& texto, const QColor& cor)
 {
     auto* q = new QLabel(parent);
     q->setFixedSize(14, 14);
@@ -241,7 +241,7 @@ void TfrmFuncionarioCadastro::montaLocacao()
     btnVisAssinaturaLocacao = BotaoPadrao(tsLocacao, "btnVisAssinaturaLocacao", QStringLiteral("Assinatura"), kTelaLocacao);
     auto* topo = linhaBotoes(tsLocacao, {btnIncLocacao, btnAltLocacao, btnExcLocacao, btnVisAssinaturaLocacao});
     auto* lt = static_cast<QHBoxLayout*>(topo->layout());
-    lt->addWidget(legenda(topo, QStringLiteral("Função Ativa"), kVerdeAtivo));
+    lt->addWidget(legendaFuncionario(topo, QStringLiteral("Função Ativa"), kVerdeAtivo));
     lt->addWidget(new QLabel(QStringLiteral("Função Ativa"), topo));
     lay->addWidget(topo);
     grdLocacao = new qv::ui::TDBGrid(tsLocacao);
@@ -345,9 +345,9 @@ void TfrmFuncionarioCadastro::montaExames()
         auto* leg = new QWidget(tsExaComplementar);
         auto* ll = new QHBoxLayout(leg);
         ll->setContentsMargins(0, 0, 0, 0);
-        ll->addWidget(legenda(leg, QStringLiteral("Exame não realizado"), QColor(0xFF, 0xCC, 0xBC)));
+        ll->addWidget(legendaFuncionario(leg, QStringLiteral("Exame não realizado"), QColor(0xFF, 0xCC, 0xBC)));
         ll->addWidget(new QLabel(QStringLiteral("Exame não realizado"), leg));
-        ll->addWidget(legenda(leg, QStringLiteral("Resultado do Exames já recebido do prestador"), QColor(0x2E, 0x7D, 0x32)));
+        ll->addWidget(legendaFuncionario(leg, QStringLiteral("Resultado do Exames já recebido do prestador"), QColor(0x2E, 0x7D, 0x32)));
         ll->addWidget(new QLabel(QStringLiteral("Resultado do Exames já recebido do prestador"), leg));
         ll->addStretch(1);
         tsExaComplementar->layout()->addWidget(leg);

@@ -48,7 +48,7 @@ TClientDataSet* funcionario()
     return Clinico("cdsFuncionario");
 }
 
-QVariant valor(TClientDataSet* ds, const char* campo)
+QVariant valorManut(TClientDataSet* ds, const char* campo)
 {
     return ds->FieldByName(QLatin1String(campo))->Value();
 }
@@ -380,7 +380,7 @@ void TfrmFuncionarioManut::FormShow(QObject* sender)
     }
     pcDados->SetActivePage(tsDadosGerais);
     if (funcionario()->State() == DataSetState::Edit
-        && valor(funcionario(), "NUCCODIGO").toInt() != Sessao.NucCodigo)
+        && valorManut(funcionario(), "NUCCODIGO").toInt() != Sessao.NucCodigo)
         btnPesqEmpresa->setEnabled(false);
 }
 
@@ -405,58 +405,58 @@ void TfrmFuncionarioManut::btnGravarClick(QObject* sender)
     const bool novo = f->State() == DataSetState::Insert;
     if (f->State() != DataSetState::Insert && f->State() != DataSetState::Edit)
         f->Edit();
-    const int empresa = valor(f, "EMPCODIGO").toInt();
-    if (vazio(valor(f, "EMPRAZAOSOCIAL"))) {
+    const int empresa = valorManut(f, "EMPCODIGO").toInt();
+    if (vazio(valorManut(f, "EMPRAZAOSOCIAL"))) {
         falha(QStringLiteral("Selecione a Empresa!"), edtEmpCodigo);
         return;
     }
-    if (vazio(valor(f, "FUNNOME"))) {
+    if (vazio(valorManut(f, "FUNNOME"))) {
         falha(QStringLiteral("Nome de Funcionario inválido!"), edtFunNome);
         return;
     }
-    if (vazio(valor(f, "FUNSEXO"))) {
+    if (vazio(valorManut(f, "FUNSEXO"))) {
         falha(QStringLiteral("Selecione o Sexo!!"), rgSexo);
         return;
     }
-    if (vazio(valor(f, "FUNRG"))) {
+    if (vazio(valorManut(f, "FUNRG"))) {
         falha(QStringLiteral("Rg do funcionário Inválido!"), edtRG);
         return;
     }
-    const QString cpf = valor(f, "FUNCPF").toString().trimmed();
+    const QString cpf = valorManut(f, "FUNCPF").toString().trimmed();
     if ((novo || !cpf.isEmpty()) && !ValidaCPF(cpf)) {
         falha(QStringLiteral("CPF inválido!"), edtCPF, false, true);
         return;
     }
-    if (vazio(valor(f, "FUNADMISSAO"))) {
+    if (vazio(valorManut(f, "FUNADMISSAO"))) {
         falha(QStringLiteral("Data de Admissão inválida!"), nullptr);
         return;
     }
-    if (vazio(valor(f, "FUNDTINICIAL"))) {
+    if (vazio(valorManut(f, "FUNDTINICIAL"))) {
         falha(QStringLiteral("Data de Admissão inválida!"), deInicio);
         return;
     }
-    if (vazio(valor(f, "FUNNASCIMENTO"))) {
+    if (vazio(valorManut(f, "FUNNASCIMENTO"))) {
         falha(QStringLiteral("Data de Nascimento inválida!"), deNascimento);
         return;
     }
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
     if (novo) {
-        const int idade = CalculaIdade(valor(f, "FUNNASCIMENTO").toDate(), QDate::currentDate()).toInt();
+        const int idade = CalculaIdade(valorManut(f, "FUNNASCIMENTO").toDate(), QDate::currentDate()).toInt();
         if (idade < 14 || idade > 100) {
             falha(QStringLiteral("Data de nascimento Inválida!"), deNascimento);
             return;
         }
     }
-    if ((novo || deInicio->isEnabled()) && proxy.Faturamento(empresa, valor(f, "FUNDTINICIAL").toDateTime()) == QLatin1String("N")) {
+    if ((novo || deInicio->isEnabled()) && proxy.Faturamento(empresa, valorManut(f, "FUNDTINICIAL").toDateTime()) == QLatin1String("N")) {
         falha(QStringLiteral("Data de Admissão incompatível com a data último faturamento!"), deInicio);
         return;
     }
-    if (deDemissao->isEnabled() && !vazio(valor(f, "FUNDEMISSAO"))
-        && proxy.Faturamento(empresa, valor(f, "FUNDEMISSAO").toDateTime()) == QLatin1String("N")) {
+    if (deDemissao->isEnabled() && !vazio(valorManut(f, "FUNDEMISSAO"))
+        && proxy.Faturamento(empresa, valorManut(f, "FUNDEMISSAO").toDateTime()) == QLatin1String("N")) {
         falha(QStringLiteral("Data de Demissão incompatível com a data último faturamento!"), deDemissao);
         return;
     }
-    if (!cpf.isEmpty() && proxy.ExisteFuncionario(empresa, valor(f, "FUNCODIGO").toInt(), cpf)) {
+    if (!cpf.isEmpty() && proxy.ExisteFuncionario(empresa, valorManut(f, "FUNCODIGO").toInt(), cpf)) {
         falha(QStringLiteral("CPF do funcionário já cadastrado nessa empresa."), edtCPF, true, true);
         return;
     }
@@ -521,8 +521,8 @@ void TfrmFuncionarioManut::btnDeficienciaClick(QObject*)
         dlg->exec();
     TClientDataSet* def = dmArqCadastroGeral->DataSet(QStringLiteral("cdsDeficiencia"));
     if (TemLinha(def)) {
-        funcionario()->FieldByName(QStringLiteral("DEFCODIGO"))->SetValue(valor(def, "DEFCODIGO"));
-        funcionario()->FieldByName(QStringLiteral("DEFDESCRICAO"))->SetValue(valor(def, "DEFDESCRICAO"));
+        funcionario()->FieldByName(QStringLiteral("DEFCODIGO"))->SetValue(valorManut(def, "DEFCODIGO"));
+        funcionario()->FieldByName(QStringLiteral("DEFDESCRICAO"))->SetValue(valorManut(def, "DEFDESCRICAO"));
     }
 }
 
@@ -543,18 +543,18 @@ void TfrmFuncionarioManut::reabreData(bool demissao)
     if (!AutenticaUsuarioMaster())
         return;
     TClientDataSet* f = funcionario();
-    const int empresa = valor(f, "EMPCODIGO").toInt();
+    const int empresa = valorManut(f, "EMPCODIGO").toInt();
     const int mestre = Sessao.MestreCodigo.toInt();
     TClientDataSet* mov = dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
     Reabre(mov, {{"EMPCODIGO", empresa}, {"USUCODIGO", Sessao.UsuCodigo}});
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
     const QString descricao = (demissao ? QStringLiteral("Alterada a data de Demissão do Funcionário, ")
                                         : QStringLiteral("Alterada a data de Admissão do Funcionário, "))
-        + valor(f, "FUNNOME").toString() + QStringLiteral(", através da Senha Master pelo usuário ") + Sessao.MestreNome;
+        + valorManut(f, "FUNNOME").toString() + QStringLiteral(", através da Senha Master pelo usuário ") + Sessao.MestreNome;
     mov->Append();
     mov->FieldByName(QStringLiteral("MOVCODIGO"))->SetAsInteger(0);
     mov->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
-    mov->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(valor(f, "EMPRAZAOSOCIAL"));
+    mov->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(valorManut(f, "EMPRAZAOSOCIAL"));
     mov->FieldByName(QStringLiteral("USUCODIGO"))->SetAsInteger(mestre);
     mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(proxy.AcertaDataHora());
     mov->FieldByName(QStringLiteral("MOVDESCRICAO"))->SetAsString(descricao);
@@ -674,18 +674,18 @@ void TfrmManutProfissiografia::copiaFuncao(TClientDataSet* funcoes)
 {
     TClientDataSet* h = Clinico("cdsFunProfissiografia");
     const int empresa = h->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
-    h->FieldByName(QStringLiteral("FCOCODIGO"))->SetValue(valor(funcoes, "FCOCODIGO"));
-    h->FieldByName(QStringLiteral("FCONOME"))->SetValue(valor(funcoes, "FCONOME"));
-    h->FieldByName(QStringLiteral("GHECODIGO"))->SetValue(valor(funcoes, "GHECODIGO"));
-    h->FieldByName(QStringLiteral("GHENOME"))->SetValue(valor(funcoes, "GHENOME"));
-    if (!vazio(valor(funcoes, "CGOCODIGO"))) {
-        h->FieldByName(QStringLiteral("CGOCODIGO"))->SetValue(valor(funcoes, "CGOCODIGO"));
-        h->FieldByName(QStringLiteral("CGONOME"))->SetValue(valor(funcoes, "CGONOME"));
+    h->FieldByName(QStringLiteral("FCOCODIGO"))->SetValue(valorManut(funcoes, "FCOCODIGO"));
+    h->FieldByName(QStringLiteral("FCONOME"))->SetValue(valorManut(funcoes, "FCONOME"));
+    h->FieldByName(QStringLiteral("GHECODIGO"))->SetValue(valorManut(funcoes, "GHECODIGO"));
+    h->FieldByName(QStringLiteral("GHENOME"))->SetValue(valorManut(funcoes, "GHENOME"));
+    if (!vazio(valorManut(funcoes, "CGOCODIGO"))) {
+        h->FieldByName(QStringLiteral("CGOCODIGO"))->SetValue(valorManut(funcoes, "CGOCODIGO"));
+        h->FieldByName(QStringLiteral("CGONOME"))->SetValue(valorManut(funcoes, "CGONOME"));
     } else {
         // The job title named after the function (the server creates it when missing).
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        h->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(proxy.VerificaCargo(valor(funcoes, "FCONOME").toString(), empresa));
-        h->FieldByName(QStringLiteral("CGONOME"))->SetValue(valor(funcoes, "FCONOME"));
+        h->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(proxy.VerificaCargo(valorManut(funcoes, "FCONOME").toString(), empresa));
+        h->FieldByName(QStringLiteral("CGONOME"))->SetValue(valorManut(funcoes, "FCONOME"));
     }
 }
 
@@ -710,10 +710,10 @@ void TfrmManutProfissiografia::btnPesqSetorClick(QObject*)
 void TfrmManutProfissiografia::SetorDigitadoDe(TClientDataSet* setores)
 {
     TClientDataSet* h = Clinico("cdsFunProfissiografia");
-    h->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(valor(setores, "EMPCODIGO"));
-    h->FieldByName(QStringLiteral("SETCODIGO"))->SetValue(valor(setores, "SETCODIGO"));
-    h->FieldByName(QStringLiteral("SETNOME"))->SetValue(valor(setores, "SETOR"));
-    h->FieldByName(QStringLiteral("ANACODIGO"))->SetValue(valor(setores, "ANACODIGO"));
+    h->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(valorManut(setores, "EMPCODIGO"));
+    h->FieldByName(QStringLiteral("SETCODIGO"))->SetValue(valorManut(setores, "SETCODIGO"));
+    h->FieldByName(QStringLiteral("SETNOME"))->SetValue(valorManut(setores, "SETOR"));
+    h->FieldByName(QStringLiteral("ANACODIGO"))->SetValue(valorManut(setores, "ANACODIGO"));
     if (auto* nested = setores->FindField(QStringLiteral("sdsGheFuncao")); nested) {
         TClientDataSet* funcoes = dmArqConsulta->AchaDataSet(QStringLiteral("cdsGheFuncao"));
         if (TemLinha(funcoes))
@@ -726,7 +726,7 @@ void TfrmManutProfissiografia::SetorDigitado()
     TClientDataSet* h = Clinico("cdsFunProfissiografia");
     if (h->State() != DataSetState::Insert && h->State() != DataSetState::Edit)
         return;
-    const QVariant codigo = valor(h, "SETCODIGO");
+    const QVariant codigo = valorManut(h, "SETCODIGO");
     if (vazio(codigo))
         return;
     TClientDataSet* setores = dmArqConsulta->DataSet(QStringLiteral("cdsSetor"));
@@ -742,13 +742,13 @@ void TfrmManutProfissiografia::FuncaoDigitada()
     TClientDataSet* h = Clinico("cdsFunProfissiografia");
     if (h->State() != DataSetState::Insert && h->State() != DataSetState::Edit)
         return;
-    const QVariant codigo = valor(h, "FCOCODIGO");
-    if (vazio(codigo) || vazio(valor(h, "SETCODIGO")))
+    const QVariant codigo = valorManut(h, "FCOCODIGO");
+    if (vazio(codigo) || vazio(valorManut(h, "SETCODIGO")))
         return;
     TClientDataSet* setores = dmArqConsulta->DataSet(QStringLiteral("cdsSetor"));
-    if (!setores->Active() || !setores->Locate(QStringLiteral("SETCODIGO"), valor(h, "SETCODIGO").toInt())) {
+    if (!setores->Active() || !setores->Locate(QStringLiteral("SETCODIGO"), valorManut(h, "SETCODIGO").toInt())) {
         Reabre(setores, {{"EMPCODIGO", h->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger()}});
-        if (!setores->Locate(QStringLiteral("SETCODIGO"), valor(h, "SETCODIGO").toInt()))
+        if (!setores->Locate(QStringLiteral("SETCODIGO"), valorManut(h, "SETCODIGO").toInt()))
             return;
     }
     TClientDataSet* funcoes = dmArqConsulta->AchaDataSet(QStringLiteral("cdsGheFuncao"));
@@ -763,13 +763,13 @@ void TfrmManutProfissiografia::CargoDigitado()
     TClientDataSet* h = Clinico("cdsFunProfissiografia");
     if (h->State() != DataSetState::Insert && h->State() != DataSetState::Edit)
         return;
-    const QVariant codigo = valor(h, "CGOCODIGO");
+    const QVariant codigo = valorManut(h, "CGOCODIGO");
     if (vazio(codigo))
         return;
     TClientDataSet* cargos = dmArqConsulta->DataSet(QStringLiteral("cdsCargo"));
     Reabre(cargos, {{"TIPOPARAMETRO", 1}, {"CGOCODIGO", codigo.toInt()}});
     if (TemLinha(cargos))
-        h->FieldByName(QStringLiteral("CGONOME"))->SetValue(valor(cargos, "CGONOME"));
+        h->FieldByName(QStringLiteral("CGONOME"))->SetValue(valorManut(cargos, "CGONOME"));
     else
         h->FieldByName(QStringLiteral("CGONOME"))->Clear();
 }
@@ -788,29 +788,29 @@ void TfrmManutProfissiografia::btnPesqCargoClick(QObject*)
     if ((mr != mrOk && mr != QDialog::Accepted) || !TemLinha(cargos))
         return;
     TClientDataSet* h = Clinico("cdsFunProfissiografia");
-    h->FieldByName(QStringLiteral("CGOCODIGO"))->SetValue(valor(cargos, "CGOCODIGO"));
-    h->FieldByName(QStringLiteral("CGONOME"))->SetValue(valor(cargos, "CGONOME"));
+    h->FieldByName(QStringLiteral("CGOCODIGO"))->SetValue(valorManut(cargos, "CGOCODIGO"));
+    h->FieldByName(QStringLiteral("CGONOME"))->SetValue(valorManut(cargos, "CGONOME"));
 }
 
 void TfrmManutProfissiografia::btnGravarClick(QObject* sender)
 {
     TClientDataSet* h = Clinico("cdsFunProfissiografia");
-    if (vazio(valor(h, "SETCODIGO")) || vazio(valor(h, "SETNOME"))) {
+    if (vazio(valorManut(h, "SETCODIGO")) || vazio(valorManut(h, "SETNOME"))) {
         MsgInformacao(QStringLiteral("Setor inválido"));
         edtSetCodigo->setFocus();
         return;
     }
-    if (vazio(valor(h, "FCOCODIGO")) || vazio(valor(h, "FCONOME"))) {
+    if (vazio(valorManut(h, "FCOCODIGO")) || vazio(valorManut(h, "FCONOME"))) {
         MsgInformacao(QStringLiteral("Função inválida"));
         edtFcoCodigo->setFocus();
         return;
     }
-    if (vazio(valor(h, "CGOCODIGO")) || vazio(valor(h, "CGONOME"))) {
+    if (vazio(valorManut(h, "CGOCODIGO")) || vazio(valorManut(h, "CGONOME"))) {
         MsgInformacao(QStringLiteral("Cargo inválido"));
         edtCgoCodigo->setFocus();
         return;
     }
-    if (vazio(valor(h, "FUNDTINICIO"))) {
+    if (vazio(valorManut(h, "FUNDTINICIO"))) {
         MsgInformacao(QStringLiteral("Data Inicial inválida!"));
         deDataInicio->setFocus();
         return;

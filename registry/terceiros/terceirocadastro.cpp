@@ -37,18 +37,18 @@ namespace {
 
 constexpr int kTagTerceiro = 3001010;
 
-bool editando(TClientDataSet* ds)
+bool editandoTerceiro(TClientDataSet* ds)
 {
     return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
 }
 
 // A JPEG file begins with the SOI marker followed by another marker.
-bool ehJpeg(const QByteArray& bytes)
+bool ehJpegTerceiro(const QByteArray& bytes)
 {
     return bytes.size() > 3 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8 && uchar(bytes[2]) == 0xFF;
 }
 
-TDBEdit* edit(QWidget* dono, TDataSource* fonte, const QString& campo, bool somenteLeitura = false)
+TDBEdit* editTerceiro(QWidget* dono, TDataSource* fonte, const QString& campo, bool somenteLeitura = false)
 {
     auto* e = new TDBEdit(dono);
     e->setObjectName(QStringLiteral("edt") + campo);
@@ -58,7 +58,7 @@ TDBEdit* edit(QWidget* dono, TDataSource* fonte, const QString& campo, bool some
     return e;
 }
 
-TDBLookupComboBox* lista(QWidget* dono, TDataSource* fonte, const QString& campo, TDataSource* listaFonte,
+TDBLookupComboBox* listaTerceiro(QWidget* dono, TDataSource* fonte, const QString& campo, TDataSource* listaFonte,
                          const QString& chave)
 {
     auto* c = new TDBLookupComboBox(dono);
@@ -71,7 +71,7 @@ TDBLookupComboBox* lista(QWidget* dono, TDataSource* fonte, const QString& campo
     return c;
 }
 
-TDBRadioGroup* radios(QWidget* dono, TDataSource* fonte, const QString& campo, const QString& titulo,
+TDBRadioGroup* radiosTerceiro(QWidget* dono, TDataSource* fonte, const QString& campo, const QString& titulo,
                       const QStringList& itens)
 {
     auto* r = new TDBRadioGroup(titulo, dono);
@@ -88,7 +88,7 @@ TDBRadioGroup* radios(QWidget* dono, TDataSource* fonte, const QString& campo, c
 }
 
 // An edit with a search button beside it.
-QWidget* comBotao(QWidget* dono, QWidget* controle, TcxButton* botao)
+QWidget* comBotaoTerceiro(QWidget* dono, QWidget* controle, TcxButton* botao)
 {
     auto* w = new QWidget(dono);
     auto* l = new QHBoxLayout(w);
@@ -165,30 +165,30 @@ TfrmTerceiroCadastro::TfrmTerceiroCadastro(QWidget* parent) : TfrmPadraoCadastro
     lc->setContentsMargins(0, 0, 0, 0);
     lm->addWidget(pnlCampos, 1);
 
-    edtCliente = edit(pnlCampos, dsDados, QStringLiteral("EMPRAZAOSOCIAL"), true);
+    edtCliente = editTerceiro(pnlCampos, dsDados, QStringLiteral("EMPRAZAOSOCIAL"), true);
     btnCliente = BotaoPadrao(pnlCampos, "btnCliente", QStringLiteral("..."), 1, {}, false);
     btnCliente->setIcon(imgPadrao16(1));
     btnCliente->setToolTip(QStringLiteral("Pesquisar o cliente"));
-    edtMedico = edit(pnlCampos, dsDados, QStringLiteral("PRONOME"), true);
+    edtMedico = editTerceiro(pnlCampos, dsDados, QStringLiteral("PRONOME"), true);
     btnMedico = BotaoPadrao(pnlCampos, "btnMedico", QStringLiteral("..."), 1, {}, false);
     btnMedico->setIcon(imgPadrao16(1));
     btnMedico->setToolTip(QStringLiteral("Pesquisar o médico coordenador"));
-    rgTipoFaturamento = radios(pnlCampos, dsDados, QStringLiteral("TERTIPOFATURAMENTO"),
+    rgTipoFaturamento = radiosTerceiro(pnlCampos, dsDados, QStringLiteral("TERTIPOFATURAMENTO"),
                                QStringLiteral("Tipo de Faturamento"),
                                {QStringLiteral("Administrado"), QStringLiteral("Avulso")});
-    rgTipoASO = radios(pnlCampos, dsDados, QStringLiteral("TERASO"), QStringLiteral(" Tipo de ASO "),
+    rgTipoASO = radiosTerceiro(pnlCampos, dsDados, QStringLiteral("TERASO"), QStringLiteral(" Tipo de ASO "),
                        {QStringLiteral("Padrão"), QStringLiteral("Personalizado")});
-    lcbTipoEndereco = lista(pnlCampos, dsDados, QStringLiteral("TERTIPOENDERECO"), dsTipoEndereco_,
+    lcbTipoEndereco = listaTerceiro(pnlCampos, dsDados, QStringLiteral("TERTIPOENDERECO"), dsTipoEndereco_,
                             QStringLiteral("ENDDESCRICAO"));
-    lcbTipoTelefone1 = lista(pnlCampos, dsDados, QStringLiteral("TERTIPOTEL1"), dsTipoTelefone_,
+    lcbTipoTelefone1 = listaTerceiro(pnlCampos, dsDados, QStringLiteral("TERTIPOTEL1"), dsTipoTelefone_,
                              QStringLiteral("TELDESCRICAO"));
-    lcbTipoTelefone2 = lista(pnlCampos, dsDados, QStringLiteral("TERTIPOTEL2"), dsTipoTelefone_,
+    lcbTipoTelefone2 = listaTerceiro(pnlCampos, dsDados, QStringLiteral("TERTIPOTEL2"), dsTipoTelefone_,
                              QStringLiteral("TELDESCRICAO"));
 
     // The list of fields lives on its own panel, beside the logo.
     auto campos = std::make_unique<TPainelCampos>(pnlCampos, dsDados, 4);
     campos->Campo({QStringLiteral("TERCODIGO"), QStringLiteral("Código"), 8})
-        .Widget(QStringLiteral("Cliente"), comBotao(pnlCampos, edtCliente, btnCliente), 2)
+        .Widget(QStringLiteral("Cliente"), comBotaoTerceiro(pnlCampos, edtCliente, btnCliente), 2)
         .Campo({QStringLiteral("TERATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
                 {QStringLiteral("1"), QStringLiteral("0")}})
         .Campo({QStringLiteral("TERNOME"), QStringLiteral("Razão Social")}, 2)
@@ -211,7 +211,7 @@ TfrmTerceiroCadastro::TfrmTerceiroCadastro(QWidget* parent) : TfrmPadraoCadastro
         .Widget(QStringLiteral("Tipo de Telefone"), lcbTipoTelefone2)
         .Campo({QStringLiteral("TERTELEFONE2"), QStringLiteral("Telefone"), 10})
         .Quebra()
-        .Widget(QStringLiteral("Médico Coordenador"), comBotao(pnlCampos, edtMedico, btnMedico), 2);
+        .Widget(QStringLiteral("Médico Coordenador"), comBotaoTerceiro(pnlCampos, edtMedico, btnMedico), 2);
     campos->Monta();
     lc->addStretch(1);
     edtCodigo = campos->Controle<TDBEdit>(QStringLiteral("TERCODIGO"));
@@ -329,7 +329,7 @@ void TfrmTerceiroCadastro::btnCancelarClick(QObject* sender)
 
 void TfrmTerceiroCadastro::btnGravarClick(QObject* sender)
 {
-    if (!editando(cdsTerceiro)) {
+    if (!editandoTerceiro(cdsTerceiro)) {
         TfrmPadraoCadastro::btnGravarClick(sender);
         return;
     }
@@ -387,7 +387,7 @@ void TfrmTerceiroCadastro::btnClienteClick()
     QString razao;
     if (!PesquisaEmpresa(codigo, razao))
         return;
-    if (!editando(cdsTerceiro))
+    if (!editandoTerceiro(cdsTerceiro))
         cdsTerceiro->Edit();
     auto ter = [this](const char* n) { return cdsTerceiro->FieldByName(QString::fromLatin1(n)); };
     auto emp = [empresas](const char* n) { return empresas->FieldByName(QString::fromLatin1(n)); };
@@ -417,7 +417,7 @@ void TfrmTerceiroCadastro::btnClienteClick()
 void TfrmTerceiroCadastro::btnMedicoClick()
 {
     dsDados->updateData();
-    if (!editando(cdsTerceiro))
+    if (!editandoTerceiro(cdsTerceiro))
         cdsTerceiro->Edit();
     qv::registry::Escolha e;
     if (!qv::registry::PesquisaPrestador(e, this))
@@ -449,11 +449,11 @@ bool TfrmTerceiroCadastro::CarregaLogo(const QString& arquivo)
         return false;
     }
     const QByteArray bytes = f.read(TamanhoMaximoLogo + 1);
-    if (!ehJpeg(bytes) || QImage::fromData(bytes, "JPEG").isNull()) {
+    if (!ehJpegTerceiro(bytes) || QImage::fromData(bytes, "JPEG").isNull()) {
         MsgInformacao(QStringLiteral("As imagens deverão obrigatoriamente estar na extensão JPEG."));
         return false;
     }
-    if (!editando(cdsTerceiro))
+    if (!editandoTerceiro(cdsTerceiro))
         cdsTerceiro->Edit();
     cdsTerceiro->FieldByName(QStringLiteral("TERLOGO"))->SetAsBytes(bytes);
     MostraLogo();
@@ -471,7 +471,7 @@ void TfrmTerceiroCadastro::btnLimparLogoClick()
 {
     if (!cdsTerceiro->Active())
         return;
-    if (!editando(cdsTerceiro))
+    if (!editandoTerceiro(cdsTerceiro))
         cdsTerceiro->Edit();
     cdsTerceiro->FieldByName(QStringLiteral("TERLOGO"))->Clear();
     MostraLogo();
