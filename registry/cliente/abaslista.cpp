@@ -2,6 +2,7 @@
 
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
 #include "registry/cliente/clientecadastro.h"
@@ -25,9 +26,52 @@ struct FormPadrao : TfrmPadrao {
 
 } // namespace
 
+TClientDataSet* empresa()
+{
+    return dmArqAdmCadEmpresa->cdsEmpresa;
+}
+
+qv::data::TField* campoEmpresa(const char* nome)
+{
+    return empresa()->FieldByName(QLatin1String(nome));
+}
+
+void editaEmpresa()
+{
+    if (!Editando(empresa()))
+        empresa()->Edit();
+}
+
 qv::ui::TcxButton* Botao(QWidget* parent, const char* nome, const QString& caption, int tag)
 {
     return FormPadrao::BotaoPadrao(parent, nome, caption, tag);
+}
+
+qv::ui::TcxButton* Botao(
+    QWidget* dono, const char* nome, const QString& texto, int tag, std::function<void()> clique, int imagem)
+{
+    auto* b = new qv::ui::TcxButton(texto, dono);
+    b->setObjectName(QLatin1String(nome));
+    qv::ui::SetTag(b, tag);
+    if (imagem >= 0)
+        b->setIcon(TfrmPadrao::imgPadrao16(imagem));
+    if (texto.isEmpty())
+        b->setFixedSize(26, 24);
+    QObject::connect(b, &QPushButton::clicked, b, [clique] { TfrmPadrao::Protegido(clique); });
+    return b;
+}
+
+qv::ui::TDBRadioGroup* Radios(QWidget* dono, const char* nome, const QString& titulo, qv::data::TDataSource* fonte,
+                              const char* campo, const QStringList& itens, const QStringList& valores, int colunas)
+{
+    auto* r = new qv::ui::TDBRadioGroup(titulo, dono);
+    r->setObjectName(QLatin1String(nome));
+    r->SetItems(itens);
+    r->SetValues(valores);
+    r->SetColumns(colunas);
+    r->SetDataSource(fonte);
+    r->SetDataField(QLatin1String(campo));
+    return r;
 }
 
 AbaLista MontaAbaLista(TfrmClienteCadastro*, qv::ui::TTabSheet* tab, const char* nomeGrade, qv::data::TDataSource* fonte)
@@ -66,15 +110,20 @@ void AoMostrar(TfrmClienteCadastro* form, qv::ui::TTabSheet* tab, const AbaLista
     });
 }
 
+void AoMostrar(TfrmClienteCadastro* form, qv::ui::TTabSheet* tab, std::function<void()> aoMostrar)
+{
+    AoMostrar(form, tab, AbaLista{}, std::move(aoMostrar));
+}
+
 int CodigoEmpresa()
 {
-    TClientDataSet* e = dmArqAdmCadEmpresa->cdsEmpresa;
+    TClientDataSet* e = empresa();
     return e->Active() ? e->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger() : 0;
 }
 
 QString RazaoSocialEmpresa()
 {
-    TClientDataSet* e = dmArqAdmCadEmpresa->cdsEmpresa;
+    TClientDataSet* e = empresa();
     return e->Active() ? e->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString() : QString();
 }
 
@@ -95,6 +144,11 @@ bool Editando(TClientDataSet* ds)
     return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
 }
 
+QString AssinaturaDaLinha(TClientDataSet* ds)
+{
+    return TemLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString();
+}
+
 void Descarta(TClientDataSet* ds)
 {
     if (!ds || !ds->Active())
@@ -110,6 +164,25 @@ bool AplicaAba(TClientDataSet* ds)
     if (Editando(ds))
         ds->Post();
     return ds->ApplyUpdates(0) == 0 && ds->ChangeCount() == 0;
+}
+
+bool AplicaLinha(TClientDataSet* ds)
+{
+    if (Editando(ds))
+        ds->Post();
+    if (ds->ChangeCount() == 0 || ds->ApplyUpdates(0) == 0)
+        return true;
+    ds->Edit();
+    return false;
+}
+
+bool ExcluiLinha(TClientDataSet* ds)
+{
+    ds->Delete();
+    if (ds->ApplyUpdates(0) == 0 && ds->ChangeCount() == 0)
+        return true;
+    ds->CancelUpdates();   // refused (the module showed why): the row stays listed
+    return false;
 }
 
 } // namespace qv::registry::cliente

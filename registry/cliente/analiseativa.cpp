@@ -10,7 +10,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
-#include "registry/cliente/abafilha.h"
+#include "registry/cliente/abaslista.h"
 #include "registry/cliente/clientecadastro.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
@@ -22,7 +22,7 @@
 #include <memory>
 
 using qv::data::TClientDataSet;
-using namespace abafilha;
+using namespace qv::registry::cliente;
 
 TfrmEmpAnaliseManut* frmEmpAnaliseManut = nullptr;
 TfrmAnaliseEmpresaPesquisa* frmAnaliseEmpresaPesquisa = nullptr;
@@ -111,7 +111,7 @@ void TAbaAnaliseAtiva::mostraDialogo()
     std::unique_ptr<TfrmEmpAnaliseManut> frm(new TfrmEmpAnaliseManut(form_));
     frm->LightBox();
     if (Editando(ativas()))
-        DescartaLinha(ativas());
+        Descarta(ativas());
 }
 
 void TAbaAnaliseAtiva::btnIncAnaliseRiscoClick()
@@ -126,7 +126,7 @@ void TAbaAnaliseAtiva::btnIncAnaliseRiscoClick()
     if (!ds->Active())
         AbreDaEmpresa(ds);
     ds->Append();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(empCodigo());
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
     mostraDialogo();
 }
 
@@ -178,7 +178,7 @@ void TAbaAnaliseAtiva::btnAltTecAnaliseRiscoClick()
         return;
     // The risk-analysis editor opens the analysis on the company for the session's
     // user, in its editing mode (1).
-    QVariantMap v{{QStringLiteral("TIPOPARAMETRO"), 3}, {QStringLiteral("EMPCODIGO"), empCodigo()},
+    QVariantMap v{{QStringLiteral("TIPOPARAMETRO"), 3}, {QStringLiteral("EMPCODIGO"), CodigoEmpresa()},
         {QStringLiteral("USUCODIGO"), Sessao.UsuCodigo},
         {QStringLiteral("ANACODIGO"), ativas()->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger()},
         {QStringLiteral("TP1"), 1}, {QStringLiteral("POSNOME"), QString()}, {QStringLiteral("MODO"), 1}};
@@ -215,7 +215,7 @@ void TAbaAnaliseAtiva::btnOpeAnaliseRiscoClick()
     if (!ativas()->IsEmpty())
         return;
     const QString rotina = QStringLiteral("ConfEmpresa");
-    QVariantMap v{{QStringLiteral("pEmpCodigo"), empCodigo()}, {QStringLiteral("pNovaAnalise"), false},
+    QVariantMap v{{QStringLiteral("pEmpCodigo"), CodigoEmpresa()}, {QStringLiteral("pNovaAnalise"), false},
         {QStringLiteral("pGerarSetor"), true}, {QStringLiteral("pCNPJPosto"), QString()},
         {QStringLiteral("pPostoLocalAmbiente"), 1}, {QStringLiteral("pPostoCodLotacao"), QString()},
         {QStringLiteral("pAssina"), GeraAssinatura(QString())}};
@@ -285,7 +285,7 @@ void TfrmEmpAnaliseManut::btnPesqAnaliseRiscoClick()
 {
     TClientDataSet* lista = dmArqConsulta->DataSet(QStringLiteral("cdsAnaliseEmpresa"));
     lista->Close();
-    lista->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(empCodigo());
+    lista->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(CodigoEmpresa());
     lista->Open();
     int resultado = qv::ui::mrCancel;
     {
@@ -318,7 +318,7 @@ void TfrmEmpAnaliseManut::btnGravarClick()
 
 void TfrmEmpAnaliseManut::btnCancelarClick()
 {
-    DescartaLinha(ativas());
+    Descarta(ativas());
     SetModalResult(qv::ui::mrCancel);
     Close();
 }

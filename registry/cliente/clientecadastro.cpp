@@ -1,6 +1,5 @@
 #include "registry/cliente/clientecadastro.h"
 #include "registry/cliente/importar.h"
-#include "registry/cliente/abafilha.h"
 
 #include "core/cep/consultacep.h"
 #include "core/datamodules/ArqCadastroGeral.h"
@@ -23,6 +22,7 @@
 #include "registry/cliente/contatos.h"
 #include "registry/cliente/postostrabalho.h"
 #include "registry/cliente/prestadores.h"
+#include "registry/cliente/abaslista.h"
 #include "registry/cliente/analiseativa.h"
 #include "registry/cliente/dadosmedicos.h"
 #include "registry/cliente/documentos.h"
@@ -34,6 +34,7 @@
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/pesquisas/cnaepesquisa.h"
 #include "registry/pesquisas/terceiropesquisa.h"
+#include "registry/profissional/comum.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -51,7 +52,7 @@ TfrmClienteCadastro* frmClienteCadastro = nullptr;
 
 namespace {
 
-using abafilha::empresa;
+using qv::registry::cliente::empresa;
 
 TField* campo(const char* nome)
 {
@@ -87,9 +88,6 @@ private:
     QEvent::Type tipo_;
     std::function<void()> f_;
 };
-
-const QStringList kEstados = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
-                              "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
 
 QWidget* legenda(QWidget* parent, const QString& texto, const QColor& cor)
 {
@@ -380,7 +378,7 @@ void TfrmClienteCadastro::montaEnderecos()
             .Quebra()
             .Campo({QStringLiteral("EMPENDBAIRRO") + s, QStringLiteral("Bairro")}, 3)
             .Campo({QStringLiteral("EMPENDCIDADE") + s, QStringLiteral("Cidade")}, 3)
-            .Campo({QStringLiteral("EMPENDESTADO") + s, QStringLiteral("Estado"), 0, {}, TipoCampo::Lista, kEstados});
+            .Campo({QStringLiteral("EMPENDESTADO") + s, QStringLiteral("Estado"), 0, {}, TipoCampo::Lista, qv::registry::UnidadesFederacao()});
         p->Monta();
         auto* cep = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPENDCEP") + s);
         if (s == QLatin1String("LOC")) {

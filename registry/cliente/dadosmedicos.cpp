@@ -9,7 +9,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/tunning.h"
-#include "registry/cliente/abafilha.h"
+#include "registry/cliente/abaslista.h"
 #include "registry/cliente/clientecadastro.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/profissional/pesquisas.h"
@@ -23,7 +23,7 @@
 #include <memory>
 
 using qv::data::TClientDataSet;
-using namespace abafilha;
+using namespace qv::registry::cliente;
 
 TfrmEmpRegraLiberacao* frmEmpRegraLiberacao = nullptr;
 
@@ -31,19 +31,6 @@ namespace {
 
 // Screen code of the release rules' include and delete buttons.
 constexpr int kTelaRegras = 3001018;
-
-qv::ui::TDBRadioGroup* radiosDadosMedicos(QWidget* dono, qv::data::TDataSource* fonte, const char* nome, const QString& titulo,
-    const char* campo, const QStringList& itens, const QStringList& valores, int colunas)
-{
-    auto* r = new qv::ui::TDBRadioGroup(titulo, dono);
-    r->setObjectName(QLatin1String(nome));
-    r->SetItems(itens);
-    r->SetValues(valores);
-    r->SetColumns(colunas);
-    r->SetDataSource(fonte);
-    r->SetDataField(QLatin1String(campo));
-    return r;
-}
 
 TClientDataSet* regras()
 {
@@ -82,7 +69,7 @@ TAbaDadosMedicos::TAbaDadosMedicos(TfrmClienteCadastro* form) : QObject(form), f
     gbLib->setObjectName(QStringLiteral("gbLiberacao"));
     auto* ll = new QVBoxLayout(gbLib);
     rgValLiberacao
-        = radiosDadosMedicos(gbLib, fonte, "rgValLiberacao", QStringLiteral(" Regras para Liberação "), "EMPVALLIBERACAO",
+        = Radios(gbLib, "rgValLiberacao", QStringLiteral(" Regras para Liberação "), fonte, "EMPVALLIBERACAO",
             {QStringLiteral("Usar regra padrão do sistema"), QStringLiteral("Usar regra propria"),
                 QStringLiteral("Usar todas as regras")},
             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 3);
@@ -114,7 +101,7 @@ TAbaDadosMedicos::TAbaDadosMedicos(TfrmClienteCadastro* form) : QObject(form), f
     auto* gbAso = new QGroupBox(QStringLiteral(" Configuração do ASO "), tab);
     gbAso->setObjectName(QStringLiteral("gbConfiguracaoAso"));
     auto* la = new QGridLayout(gbAso);
-    rgMedico = radiosDadosMedicos(gbAso, fonte, "rgMedico", QStringLiteral(" Médico Coordenador  "), "EMPMEDICO",
+    rgMedico = Radios(gbAso, "rgMedico", QStringLiteral(" Médico Coordenador  "), fonte, "EMPMEDICO",
         {QStringLiteral("Núcleo"), QStringLiteral("Próprio"), QStringLiteral("Terceiro")},
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 3);
     la->addWidget(rgMedico, 0, 0, 1, 2);
@@ -141,7 +128,7 @@ TAbaDadosMedicos::TAbaDadosMedicos(TfrmClienteCadastro* form) : QObject(form), f
     chkAsoRiscoInexistente->SetDataField(QStringLiteral("EMPASORISINEXISTENTE"));
     chkAsoRiscoInexistente->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     la->addWidget(chkAsoRiscoInexistente, 2, 0, 1, 2);
-    rgTipoAsoObs = radiosDadosMedicos(gbAso, fonte, "rgTipoAsoObs", QStringLiteral("Como deseja usar as frases no ASO ?"),
+    rgTipoAsoObs = Radios(gbAso, "rgTipoAsoObs", QStringLiteral("Como deseja usar as frases no ASO ?"), fonte,
         "EMPTIPOASOOBS", {QStringLiteral("Somente Empresa"), QStringLiteral("Somente Núcleo"), QStringLiteral("Ambos")},
         {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")}, 3);
     la->addWidget(rgTipoAsoObs, 3, 0, 1, 2);
@@ -208,13 +195,13 @@ void TAbaDadosMedicos::btnIncValidacaoClick()
     if (!ds->Active())
         AbreDaEmpresa(ds);
     ds->Append();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(empCodigo());
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
     ds->FieldByName(QStringLiteral("VALCODIGO"))->SetValue(-1);
     std::unique_ptr<TfrmEmpRegraLiberacao> frm(new TfrmEmpRegraLiberacao(form_));
     frm->ShowModal();
     // However the dialog ended, no half-typed rule stays behind.
     if (Editando(ds))
-        DescartaLinha(ds);
+        Descarta(ds);
 }
 
 void TAbaDadosMedicos::btnExcValidacaoClick()
@@ -274,7 +261,7 @@ void TfrmEmpRegraLiberacao::btnGravarClick(QObject*)
 
 void TfrmEmpRegraLiberacao::btnCancelarClick(QObject* sender)
 {
-    DescartaLinha(regras());
+    Descarta(regras());
     TfrmPadraoManut::btnCancelarClick(sender);
 }
 

@@ -11,7 +11,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
-#include "registry/cliente/abafilha.h"
+#include "registry/cliente/abaslista.h"
 #include "registry/cliente/clientecadastro.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
@@ -27,7 +27,7 @@
 #include <memory>
 
 using qv::data::TClientDataSet;
-using namespace abafilha;
+using namespace qv::registry::cliente;
 
 TfrmEmpArquivo* frmEmpArquivo = nullptr;
 
@@ -201,7 +201,7 @@ void TAbaDocumentos::btnIncArquivoClick()
     ds->Append();
     ds->FieldByName(QStringLiteral("ARQTIPODOCUMENTO"))->SetValue(1);
     ds->FieldByName(QStringLiteral("ARQWEB"))->SetValue(1);
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(empCodigo());
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
     ds->FieldByName(QStringLiteral("NUCCODIGO"))->SetValue(campoEmpresa("NUCCODIGO")->Value());
     const QString guid = NovoGuid();
     ds->FieldByName(QStringLiteral("ARQGUID"))->SetValue(guid);
@@ -212,7 +212,7 @@ void TAbaDocumentos::btnIncArquivoClick()
         resultado = frm->LightBox();
         nome = frm->ArqNomeGravado;
         if (Editando(ds))
-            DescartaLinha(ds);
+            Descarta(ds);
     }
     // Viewed by what was saved: the type filter may hide the new row.
     if (resultado == qv::ui::mrOk && MsgConfirma(QStringLiteral("Deseja visualizar o documento inserido?")))
@@ -230,13 +230,13 @@ void TAbaDocumentos::btnAltArquivoClick()
     TClientDataSet* ds = documentos();
     const QString guid = campoDoc("ARQGUID"), nome = campoDoc("ARQNOME");
     ds->Edit();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(empCodigo());
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
     int resultado = qv::ui::mrCancel;
     {
         std::unique_ptr<TfrmEmpArquivo> frm(new TfrmEmpArquivo(form_));
         resultado = frm->LightBox();
         if (Editando(ds))
-            DescartaLinha(ds);
+            Descarta(ds);
     }
     if (resultado == qv::ui::mrOk
         && MsgConfirma(QStringLiteral("Deseja confirmar o documento que foi inserido no cadastro?")))
@@ -420,7 +420,7 @@ void TfrmEmpArquivo::btnGravarClick(QObject*)
 
 void TfrmEmpArquivo::btnCancelarClick(QObject* sender)
 {
-    DescartaLinha(documentos());
+    Descarta(documentos());
     TfrmPadraoManut::btnCancelarClick(sender);
 }
 

@@ -16,11 +16,11 @@
 #include "platform/ui/form.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
-#include "registry/cliente/abafilha.h"
 #include "registry/cliente/abaslista.h"
 #include "registry/cliente/clientecadastro.h"
 #include "registry/cliente/empmovimentacao.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
+#include "registry/profissional/comum.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -37,24 +37,12 @@ using qv::data::TClientDataSet;
 using qv::data::TField;
 using qv::ui::TcxButton;
 using qv::ui::TDBGrid;
-using abafilha::campoEmpresa;
-using abafilha::empresa;
-using qv::registry::cliente::Editando;
-using qv::registry::cliente::TemLinhas;
+using qv::registry::DefineParametro;
+using namespace qv::registry::cliente;
 
 namespace {
 
 const QString kFinanceiro = QStringLiteral("dmArqFinanceiro");
-
-int codigoEmpresa()
-{
-    return campoEmpresa("EMPCODIGO")->IsNull() ? 0 : campoEmpresa("EMPCODIGO")->AsInteger();
-}
-
-void defineParametro(TClientDataSet* ds, const char* nome, const QVariant& valor)
-{
-    ds->Params().ParamByName(QLatin1String(nome)).SetValue(valor);
-}
 
 TModuloDados* moduloFinanceiro()
 {
@@ -73,16 +61,20 @@ QHBoxLayout* barra(QVBoxLayout* lay)
     return b;
 }
 
-TcxButton* botao(QWidget* pai, QHBoxLayout* barra, const char* nome, const QString& texto, int tag, int imagem)
+// A button of a tab's row, calling `clique` guarded.
+TcxButton* botao(QWidget* pai, QHBoxLayout* barra, const char* nome, const QString& texto, int tag, int imagem,
+                 std::function<void()> clique)
 {
-    auto* b = new TcxButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    qv::ui::SetTag(b, tag);
+    TcxButton* b = Botao(pai, nome, texto, tag, std::move(clique), imagem);
     b->setMinimumWidth(90);
-    if (imagem >= 0)
-        b->setIcon(TfrmPadrao::imgPadrao16(imagem));
     barra->addWidget(b);
     return b;
+}
+
+// The "Assinatura" button of a tab's row: the stamp of the list's current row.
+TcxButton* botaoAssinatura(QWidget* pai, QHBoxLayout* barra, const char* nome, TClientDataSet* ds)
+{
+    return botao(pai, barra, nome, QStringLiteral("Assinatura"), 1, -1, [ds] { MostraAssinatura(AssinaturaDaLinha(ds)); });
 }
 
 TDBGrid* grade(QWidget* pai, QVBoxLayout* lay, const char* nome, TClientDataSet* ds)
@@ -100,25 +92,6 @@ void colunaOculta(TDBGrid* g, const char* campo)
     c.FieldName = QLatin1String(campo);
     c.Visible = false;
     g->AddColumn(c);
-}
-
-// Drops what a dialog left behind: an unposted row, or posted changes the server
-// did not take (they would show in the list as if saved).
-void descartaPendentes(TClientDataSet* ds)
-{
-    if (!ds->Active())
-        return;
-    if (Editando(ds))
-        ds->Cancel();
-    if (ds->ChangeCount() > 0)
-        ds->CancelUpdates();
-}
-
-void excluiEAplica(TClientDataSet* ds)
-{
-    ds->Delete();
-    if (ds->ApplyUpdates(0) > 0 || ds->ChangeCount() > 0)
-        ds->CancelUpdates();   // refused (the module showed why): the row stays listed
 }
 
 } // namespace
@@ -169,18 +142,11 @@ void TAbasFaturamentoCliente::aoMudarAba()
         tsVendedorClienteShow();
 }
 
-void TAbasFaturamentoCliente::abreDaEmpresa(TClientDataSet* ds)
-{
-    ds->Close();
-    defineParametro(ds, "EMPCODIGO", codigoEmpresa());
-    ds->Open();
-}
-
 int TAbasFaturamentoCliente::mostraDialogo(const QString& classe, TClientDataSet* ds, bool sobreposto)
 {
     std::unique_ptr<QDialog> d = qv::core::CriaTela(classe, nullptr);
     if (!d) {
-        descartaPendentes(ds);
+        Descarta(ds);
         MsgInformacao(qv::core::RecursoIndisponivel(classe));
         return qv::ui::mrCancel;
     }
@@ -192,11 +158,11 @@ int TAbasFaturamentoCliente::mostraDialogo(const QString& classe, TClientDataSet
             resultado = sobreposto ? qv::ui::MostraComLightBox(d.get()) : d->exec();
     } catch (...) {
         d.reset();
-        descartaPendentes(ds);
+        Descarta(ds);
         throw;
     }
     d.reset();
-    descartaPendentes(ds);
+    Descarta(ds);
     return resultado;
 }
 
@@ -375,15 +341,15 @@ void TAbasFaturamentoCliente::tsDadosFinanceiroShow()
         for (const char* n : {"cdsListaContaCorrente", "cdsListaCentroCusto", "cdsListaCondPagamento", "cdsListaCategoria"})
             if (TClientDataSet* l = fin->AchaDataSet(QLatin1String(n))) {
                 l->Close();
-                defineParametro(l, "CLICODIGO", Sessao.CliCodigo);
+                DefineParametro(l, "CLICODIGO", Sessao.CliCodigo);
                 l->Open();
             }
     TClientDataSet* servicos = dmArqConsulta->DataSet(QStringLiteral("cdsServicoNFSE"));
     servicos->Close();
-    defineParametro(servicos, "NUCCODIGO", Sessao.NucCodigo);
-    defineParametro(servicos, "SERDESCRICAO", QString());
+    DefineParametro(servicos, "NUCCODIGO", Sessao.NucCodigo);
+    DefineParametro(servicos, "SERDESCRICAO", QString());
     servicos->Open();
-    if (codigoEmpresa() == 0) {
+    if (CodigoEmpresa() == 0) {
         MensagemErro(QStringLiteral("É necessário gravar o cliente antes de lançar informações financeira"), QStringLiteral("Atenção"));
         return;
     }
@@ -391,11 +357,11 @@ void TAbasFaturamentoCliente::tsDadosFinanceiroShow()
     if (!fin)
         return;
     fin->Close();
-    defineParametro(fin, "EMPCODIGO", codigoEmpresa());
+    DefineParametro(fin, "EMPCODIGO", CodigoEmpresa());
     fin->Open();
     if (fin->IsEmpty()) {
         fin->Append();
-        fin->FieldByName(QStringLiteral("FIN_CODIGO"))->SetValue(codigoEmpresa());
+        fin->FieldByName(QStringLiteral("FIN_CODIGO"))->SetValue(CodigoEmpresa());
         fin->FieldByName(QStringLiteral("FIN_NUCLEO"))->SetValue(campoEmpresa("NUCCODIGO")->Value());
     }
     chkIgnorarParametroPropertiesChange();
@@ -426,13 +392,13 @@ void TAbasFaturamentoCliente::montaExames()
 {
     QWidget* tab = form_->tsExames;
     auto* lay = new QVBoxLayout(tab);
-    QHBoxLayout* b = barra(lay);
-    btnIncExame = botao(tab, b, "btnIncExame", QStringLiteral("Novo"), 3001002, 0);
-    btnAltExame = botao(tab, b, "btnAltExame", QStringLiteral("Editar"), 3001002, 2);
-    btnExcExame = botao(tab, b, "btnExcExame", QStringLiteral("Excluir"), 3001002, 3);
-    btnLerAssinaEmpExames = botao(tab, b, "btnLerAssinaEmpExames", QStringLiteral("Assinatura"), 1, -1);
-    b->addStretch(1);
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpExame;
+    QHBoxLayout* b = barra(lay);
+    btnIncExame = botao(tab, b, "btnIncExame", QStringLiteral("Novo"), 3001002, 0, [this] { btnIncExameClick(); });
+    btnAltExame = botao(tab, b, "btnAltExame", QStringLiteral("Editar"), 3001002, 2, [this] { btnAltExameClick(); });
+    btnExcExame = botao(tab, b, "btnExcExame", QStringLiteral("Excluir"), 3001002, 3, [this] { btnExcExameClick(); });
+    btnLerAssinaEmpExames = botaoAssinatura(tab, b, "btnLerAssinaEmpExames", ds);
+    b->addStretch(1);
     grdEmpExame = grade(tab, lay, "grdEmpExame", ds);
     grdEmpExame->AddColumn(QStringLiteral("EXACODIGO"), QString(), 70);
     grdEmpExame->AddColumn(QStringLiteral("EXACBHPM"), QString(), 100);
@@ -448,17 +414,11 @@ void TAbasFaturamentoCliente::montaExames()
             texto = Qt::white;
         }
     };
-    connect(btnIncExame, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnIncExameClick(); }); });
-    connect(btnAltExame, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnAltExameClick(); }); });
-    connect(btnExcExame, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnExcExameClick(); }); });
-    connect(btnLerAssinaEmpExames, &QPushButton::clicked, this, [ds] {
-        TfrmPadrao::Protegido([ds] { MostraAssinatura(TemLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
-    });
 }
 
 void TAbasFaturamentoCliente::tsExamesShow()
 {
-    abreDaEmpresa(dmArqAdmCadEmpresa->cdsEmpExame);
+    AbreDaEmpresa(dmArqAdmCadEmpresa->cdsEmpExame);
 }
 
 void TAbasFaturamentoCliente::btnIncExameClick()
@@ -469,9 +429,9 @@ void TAbasFaturamentoCliente::btnIncExameClick()
         return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpExame;
     if (!ds->Active())
-        abreDaEmpresa(ds);
+        AbreDaEmpresa(ds);
     ds->Append();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(codigoEmpresa());
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
     mostraDialogo(QStringLiteral("TfrmEmpExameManut"), ds, true);
 }
 
@@ -492,7 +452,7 @@ void TAbasFaturamentoCliente::btnExcExameClick()
         return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpExame;
     if (TemLinhas(ds) && MsgConfirma(QStringLiteral("Confirma a Exclusão do Registro?")))
-        excluiEAplica(ds);
+        ExcluiLinha(ds);
 }
 
 // --- "Adicionais de Faturamento" ---------------------------------------------------------
@@ -501,29 +461,23 @@ void TAbasFaturamentoCliente::montaAdicionais()
 {
     QWidget* tab = form_->tsAdicionais;
     auto* lay = new QVBoxLayout(tab);
-    QHBoxLayout* b = barra(lay);
-    btnInFatFix = botao(tab, b, "btnInFatFix", QStringLiteral("Novo"), 3001007, 0);
-    btnAltFatT = botao(tab, b, "btnAltFatT", QStringLiteral("Editar"), 3001007, 2);
-    btnExcFaturamento = botao(tab, b, "btnExcFaturamento", QStringLiteral("Excluir"), 3001007, 3);
-    btnLerAssinaAdicionalFatura = botao(tab, b, "btnLerAssinaAdicionalFatura", QStringLiteral("Assinatura"), 1, -1);
-    b->addStretch(1);
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamento;
+    QHBoxLayout* b = barra(lay);
+    btnInFatFix = botao(tab, b, "btnInFatFix", QStringLiteral("Novo"), 3001007, 0, [this] { btnInFatFixClick(); });
+    btnAltFatT = botao(tab, b, "btnAltFatT", QStringLiteral("Editar"), 3001007, 2, [this] { btnAltFatTClick(); });
+    btnExcFaturamento = botao(tab, b, "btnExcFaturamento", QStringLiteral("Excluir"), 3001007, 3, [this] { btnExcFaturamentoClick(); });
+    btnLerAssinaAdicionalFatura = botaoAssinatura(tab, b, "btnLerAssinaAdicionalFatura", ds);
+    b->addStretch(1);
     grdEmpFaturamento = grade(tab, lay, "grdEmpFaturamento", ds);
     grdEmpFaturamento->AddColumn(QStringLiteral("FATDATA"), QString(), 110);
     grdEmpFaturamento->AddColumn(QStringLiteral("FATDESCRICAO"), QString(), 420);
     grdEmpFaturamento->AddColumn(QStringLiteral("FATQUANTIDADE"), QString(), 100);
     grdEmpFaturamento->AddColumn(QStringLiteral("FATVALOR"), QString(), 130);
-    connect(btnInFatFix, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnInFatFixClick(); }); });
-    connect(btnAltFatT, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnAltFatTClick(); }); });
-    connect(btnExcFaturamento, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnExcFaturamentoClick(); }); });
-    connect(btnLerAssinaAdicionalFatura, &QPushButton::clicked, this, [ds] {
-        TfrmPadrao::Protegido([ds] { MostraAssinatura(TemLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
-    });
 }
 
 void TAbasFaturamentoCliente::tsFaturamentoShow()
 {
-    abreDaEmpresa(dmArqAdmCadEmpresa->cdsEmpFaturamento);
+    AbreDaEmpresa(dmArqAdmCadEmpresa->cdsEmpFaturamento);
 }
 
 namespace {
@@ -533,7 +487,7 @@ namespace {
 bool periodoAberto(const QVariant& data)
 {
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-    return proxy.Faturamento(codigoEmpresa(), data.toDateTime()) != QLatin1String("N");
+    return proxy.Faturamento(CodigoEmpresa(), data.toDateTime()) != QLatin1String("N");
 }
 
 } // namespace
@@ -547,9 +501,9 @@ void TAbasFaturamentoCliente::btnInFatFixClick()
         return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamento;
     if (!ds->Active())
-        abreDaEmpresa(ds);
+        AbreDaEmpresa(ds);
     ds->Append();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(codigoEmpresa());
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
     ds->FieldByName(QStringLiteral("FATCODIGO"))->SetValue(0);
     mostraDialogo(QStringLiteral("TfrmEmpFaturamento"), ds, true);
 }
@@ -584,7 +538,7 @@ void TAbasFaturamentoCliente::btnExcFaturamentoClick()
         return;
     }
     if (MsgConfirma(QStringLiteral("Confirma a exclusão do Adicional do Faturamento?")))
-        excluiEAplica(ds);
+        ExcluiLinha(ds);
 }
 
 // --- "Faturamento Recorrente" -------------------------------------------------------------
@@ -601,17 +555,18 @@ void TAbasFaturamentoCliente::montaFaturamentoFixo()
 {
     QWidget* tab = form_->tsFatFixo;
     auto* lay = new QVBoxLayout(tab);
+    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
     QHBoxLayout* b = barra(lay);
-    btnIncFatFixo = botao(tab, b, "btnIncFatFixo", QStringLiteral("Novo"), 3001008, 0);
-    btnAltFatFixo = botao(tab, b, "btnAltFatFixo", QStringLiteral("Editar"), 3001008, 2);
-    btnExcFatFixo = botao(tab, b, "btnExcFatFixo", QStringLiteral("Excluir"), 3001008, 3);
-    btnOpcoes = botao(tab, b, "btnOpcoes", QStringLiteral("Opções"), 1, -1);
+    btnIncFatFixo = botao(tab, b, "btnIncFatFixo", QStringLiteral("Novo"), 3001008, 0, [this] { btnIncFatFixoClick(); });
+    btnAltFatFixo = botao(tab, b, "btnAltFatFixo", QStringLiteral("Editar"), 3001008, 2, [this] { btnAltFatFixoClick(); });
+    btnExcFatFixo = botao(tab, b, "btnExcFatFixo", QStringLiteral("Excluir"), 3001008, 3, [this] { btnExcFatFixoClick(); });
+    btnOpcoes = botao(tab, b, "btnOpcoes", QStringLiteral("Opções"), 1, -1,
+                      [ds] { MostraAssinatura(AssinaturaDaLinha(ds)); });
     auto* menu = new QMenu(btnOpcoes);
     Reajustarfaturamentorecorrente1 = menu->addAction(QStringLiteral("Reajustar faturamento recorrente"));
     Reajustarfaturamentorecorrente1->setObjectName(QStringLiteral("Reajustarfaturamentorecorrente1"));
     btnOpcoes->SetDropDownMenu(menu);
     b->addStretch(1);
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
     grdEmpFaturamentoFixo = grade(tab, lay, "grdEmpFaturamentoFixo", ds);
     grdEmpFaturamentoFixo->AddColumn(QStringLiteral("FATDESCRICAO"), QString(), 300);
     grdEmpFaturamentoFixo->AddColumn(QStringLiteral("EMPRAZAOSOCIALINTEGRACAO"), QString(), 260);
@@ -640,20 +595,14 @@ void TAbasFaturamentoCliente::montaFaturamentoFixo()
     ll->addWidget(new QLabel(QStringLiteral("Faturamento recorrente ativo"), legenda));
     ll->addStretch(1);
     lay->addWidget(legenda);
-    connect(btnIncFatFixo, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnIncFatFixoClick(); }); });
-    connect(btnAltFatFixo, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnAltFatFixoClick(); }); });
-    connect(btnExcFatFixo, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnExcFatFixoClick(); }); });
     connect(Reajustarfaturamentorecorrente1, &QAction::triggered, this,
             [this] { TfrmPadrao::Protegido([this] { Reajustarfaturamentorecorrente1Click(); }); });
-    connect(btnOpcoes, &QPushButton::clicked, this, [ds] {
-        TfrmPadrao::Protegido([ds] { MostraAssinatura(TemLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
-    });
 }
 
 void TAbasFaturamentoCliente::tsFaturamentoFixoShow()
 {
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
-    abreDaEmpresa(ds);
+    AbreDaEmpresa(ds);
     // Each item's active flag follows its final date; every item is written again.
     const QDate hoje = QDate::currentDate();
     ds->DisableControls();
@@ -699,9 +648,9 @@ void TAbasFaturamentoCliente::btnIncFatFixoClick()
         }
         TClientDataSet* ter = dmArqAdmCadEmpresa->cdsTerceiro;
         ter->Close();
-        defineParametro(ter, "NUCCODIGO", Sessao.NucCodigo);
-        defineParametro(ter, "TIPOPARAMETRO", 1);
-        defineParametro(ter, "TERCODIGO", campoEmpresa("TERCODIGO")->AsInteger());
+        DefineParametro(ter, "NUCCODIGO", Sessao.NucCodigo);
+        DefineParametro(ter, "TIPOPARAMETRO", 1);
+        DefineParametro(ter, "TERCODIGO", campoEmpresa("TERCODIGO")->AsInteger());
         ter->Open();
         if (!ter->IsEmpty() && ter->FieldByName(QStringLiteral("TERTIPOFATURAMENTO"))->AsInteger() != 0) {
             MsgInformacao(recusa);
@@ -710,9 +659,9 @@ void TAbasFaturamentoCliente::btnIncFatFixoClick()
     }
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
     if (!ds->Active())
-        abreDaEmpresa(ds);
+        AbreDaEmpresa(ds);
     ds->Append();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(codigoEmpresa());
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
     ds->FieldByName(QStringLiteral("FATCODIGO"))->SetValue(0);
     ds->FieldByName(QStringLiteral("FATTIPO"))->SetValue(1);
     mostraDialogo(QStringLiteral("TfrmEmpFaturamentoFixo"), ds, true);
@@ -739,7 +688,7 @@ void TAbasFaturamentoCliente::btnExcFatFixoClick()
         return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
     if (TemLinhas(ds) && MsgConfirma(QStringLiteral("Confirma a exclusão do Faturamento?")))
-        excluiEAplica(ds);
+        ExcluiLinha(ds);
 }
 
 void TAbasFaturamentoCliente::Reajustarfaturamentorecorrente1Click()
@@ -751,8 +700,8 @@ void TAbasFaturamentoCliente::Reajustarfaturamentorecorrente1Click()
     }
     TClientDataSet* det = dmArqAdmCadEmpresa->cdsEmpFatFixoDet;
     det->Close();
-    defineParametro(det, "EMPCODIGO", ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger());
-    defineParametro(det, "FATCODIGO", ds->FieldByName(QStringLiteral("FATCODIGO"))->AsInteger());
+    DefineParametro(det, "EMPCODIGO", ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger());
+    DefineParametro(det, "FATCODIGO", ds->FieldByName(QStringLiteral("FATCODIGO"))->AsInteger());
     det->Open();
     if (det->IsEmpty())
         return;
@@ -761,7 +710,7 @@ void TAbasFaturamentoCliente::Reajustarfaturamentorecorrente1Click()
     ds->FieldByName(QStringLiteral("FATCODIGO"))->SetValue(0);
     ds->FieldByName(QStringLiteral("FATTIPO"))->SetValue(det->FieldByName(QStringLiteral("FATTIPO"))->Value());
     mostraDialogo(QStringLiteral("TfrmAjusteFatFixo"), ds, false);
-    descartaPendentes(det);
+    Descarta(det);
 }
 
 // --- "Serviços" and "Controle de Faturamento" ------------------------------------------------
@@ -782,32 +731,27 @@ void TAbasFaturamentoCliente::montaServicos()
 
 void TAbasFaturamentoCliente::tsServicosShow()
 {
-    abreDaEmpresa(dmArqAdmCadEmpresa->cdsEmpServicos);
+    AbreDaEmpresa(dmArqAdmCadEmpresa->cdsEmpServicos);
 }
 
 void TAbasFaturamentoCliente::montaContFaturamento()
 {
     QWidget* tab = form_->tsContFaturamento;
     auto* lay = new QVBoxLayout(tab);
-    QHBoxLayout* b = barra(lay);
-    btnExcContFaturamento = botao(tab, b, "btnExcContFaturamento", QStringLiteral("Excluir"), 3001013, 3);
-    btnLerAssinaContFaturamento = botao(tab, b, "btnLerAssinaContFaturamento", QStringLiteral("Assinatura"), 1, -1);
-    b->addStretch(1);
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpContFaturamento;
+    QHBoxLayout* b = barra(lay);
+    btnExcContFaturamento = botao(tab, b, "btnExcContFaturamento", QStringLiteral("Excluir"), 3001013, 3, [this] { btnExcContFaturamentoClick(); });
+    btnLerAssinaContFaturamento = botaoAssinatura(tab, b, "btnLerAssinaContFaturamento", ds);
+    b->addStretch(1);
     grdEmpContFaturamento = grade(tab, lay, "grdEmpContFaturamento", ds);
     grdEmpContFaturamento->AddColumn(QStringLiteral("FATDATAINICIAL"), QString(), 130);
     grdEmpContFaturamento->AddColumn(QStringLiteral("FATDATAFINAL"), QString(), 130);
     grdEmpContFaturamento->AddColumn(QStringLiteral("FATVALOR"), QString(), 140);
-    connect(btnExcContFaturamento, &QPushButton::clicked, this,
-            [this] { TfrmPadrao::Protegido([this] { btnExcContFaturamentoClick(); }); });
-    connect(btnLerAssinaContFaturamento, &QPushButton::clicked, this, [ds] {
-        TfrmPadrao::Protegido([ds] { MostraAssinatura(TemLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
-    });
 }
 
 void TAbasFaturamentoCliente::tsControleFaturamentoShow()
 {
-    abreDaEmpresa(dmArqAdmCadEmpresa->cdsEmpContFaturamento);
+    AbreDaEmpresa(dmArqAdmCadEmpresa->cdsEmpContFaturamento);
 }
 
 void TAbasFaturamentoCliente::btnExcContFaturamentoClick()
@@ -820,12 +764,12 @@ void TAbasFaturamentoCliente::btnExcContFaturamentoClick()
     form_->ConfirmaExc = false;
     TClientDataSet* mov = dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
     mov->Close();
-    defineParametro(mov, "EMPCODIGO", codigoEmpresa());
-    defineParametro(mov, "USUCODIGO", Sessao.UsuCodigo);
+    DefineParametro(mov, "EMPCODIGO", CodigoEmpresa());
+    DefineParametro(mov, "USUCODIGO", Sessao.UsuCodigo);
     mov->Open();
     mov->Append();
     mov->FieldByName(QStringLiteral("MOVCODIGO"))->SetValue(0);
-    mov->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(codigoEmpresa());
+    mov->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
     mov->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(campoEmpresa("EMPRAZAOSOCIAL")->AsString());
     mov->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(Sessao.UsuCodigo);
     mov->FieldByName(QStringLiteral("MOVTITULO"))->SetValue(QStringLiteral("Exclusão no Controle de Faturamento"));
@@ -837,14 +781,14 @@ void TAbasFaturamentoCliente::btnExcContFaturamentoClick()
         try {
             dialogo.LightBox();
         } catch (...) {
-            descartaPendentes(mov);
+            Descarta(mov);
             throw;
         }
     }
     // However the dialog ended, no movement row stays pending.
-    descartaPendentes(mov);
+    Descarta(mov);
     if (form_->ConfirmaExc)
-        excluiEAplica(ds);
+        ExcluiLinha(ds);
 }
 
 // --- "Grupo de Faturamento" ---------------------------------------------------------------
@@ -853,29 +797,20 @@ void TAbasFaturamentoCliente::montaGrupoFaturamento()
 {
     QWidget* tab = form_->tsGrupoFaturamento;
     auto* lay = new QVBoxLayout(tab);
-    QHBoxLayout* b = barra(lay);
-    btnIncGrupoFaturamento = botao(tab, b, "btnIncGrupoFaturamento", QStringLiteral("Novo"), 3001021, 0);
-    btnAltGrupoFaturamento = botao(tab, b, "btnAltGrupoFaturamento", QStringLiteral("Editar"), 3001021, 2);
-    btnExcGrupoFaturamento = botao(tab, b, "btnExcGrupoFaturamento", QStringLiteral("Excluir"), 3001021, 3);
-    cxButton1 = botao(tab, b, "cxButton1", QStringLiteral("Assinatura"), 1, -1);
-    b->addStretch(1);
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsGrupoFaturamento;
+    QHBoxLayout* b = barra(lay);
+    btnIncGrupoFaturamento = botao(tab, b, "btnIncGrupoFaturamento", QStringLiteral("Novo"), 3001021, 0, [this] { btnIncGrupoFaturamentoClick(); });
+    btnAltGrupoFaturamento = botao(tab, b, "btnAltGrupoFaturamento", QStringLiteral("Editar"), 3001021, 2, [this] { btnAltGrupoFaturamentoClick(); });
+    btnExcGrupoFaturamento = botao(tab, b, "btnExcGrupoFaturamento", QStringLiteral("Excluir"), 3001021, 3, [this] { btnExcGrupoFaturamentoClick(); });
+    cxButton1 = botaoAssinatura(tab, b, "cxButton1", ds);
+    b->addStretch(1);
     grdGrupoFaturamento = grade(tab, lay, "grdGrupoFaturamento", ds);
     grdGrupoFaturamento->AddColumn(QStringLiteral("GRFDESCRICAO"), QStringLiteral("Descrição"), 500);
-    connect(btnIncGrupoFaturamento, &QPushButton::clicked, this,
-            [this] { TfrmPadrao::Protegido([this] { btnIncGrupoFaturamentoClick(); }); });
-    connect(btnAltGrupoFaturamento, &QPushButton::clicked, this,
-            [this] { TfrmPadrao::Protegido([this] { btnAltGrupoFaturamentoClick(); }); });
-    connect(btnExcGrupoFaturamento, &QPushButton::clicked, this,
-            [this] { TfrmPadrao::Protegido([this] { btnExcGrupoFaturamentoClick(); }); });
-    connect(cxButton1, &QPushButton::clicked, this, [ds] {
-        TfrmPadrao::Protegido([ds] { MostraAssinatura(TemLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
-    });
 }
 
 void TAbasFaturamentoCliente::tsGrupoFaturamentoShow()
 {
-    abreDaEmpresa(dmArqAdmCadEmpresa->cdsGrupoFaturamento);
+    AbreDaEmpresa(dmArqAdmCadEmpresa->cdsGrupoFaturamento);
 }
 
 void TAbasFaturamentoCliente::btnIncGrupoFaturamentoClick()
@@ -884,9 +819,9 @@ void TAbasFaturamentoCliente::btnIncGrupoFaturamentoClick()
         return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsGrupoFaturamento;
     if (!ds->Active())
-        abreDaEmpresa(ds);
+        AbreDaEmpresa(ds);
     ds->Append();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(codigoEmpresa());
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
     mostraDialogo(QStringLiteral("TfrmGrupoFaturamentoManut"), ds, false);
 }
 
@@ -909,7 +844,7 @@ void TAbasFaturamentoCliente::btnExcGrupoFaturamentoClick()
         return;
     }
     if (MsgConfirma(QStringLiteral("Deseha excluir o registro?")))
-        excluiEAplica(ds);
+        ExcluiLinha(ds);
 }
 
 // --- "Vendedores responsáveis" -------------------------------------------------------------
@@ -918,30 +853,24 @@ void TAbasFaturamentoCliente::montaVendedores()
 {
     QWidget* tab = form_->tsVendedores;
     auto* lay = new QVBoxLayout(tab);
-    QHBoxLayout* b = barra(lay);
-    btnIncVendedor = botao(tab, b, "btnIncVendedor", QStringLiteral("Novo"), 3001022, 0);
-    btnAltVendedor = botao(tab, b, "btnAltVendedor", QStringLiteral("Editar"), 3001022, 2);
-    btnExcVendedor = botao(tab, b, "btnExcVendedor", QStringLiteral("Excluir"), 3001022, 3);
-    btnAssinaturaVendedor = botao(tab, b, "btnAssinaturaVendedor", QStringLiteral("Assinatura"), 1, -1);
-    b->addStretch(1);
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
+    QHBoxLayout* b = barra(lay);
+    btnIncVendedor = botao(tab, b, "btnIncVendedor", QStringLiteral("Novo"), 3001022, 0, [this] { btnIncVendedorClick(); });
+    btnAltVendedor = botao(tab, b, "btnAltVendedor", QStringLiteral("Editar"), 3001022, 2, [this] { btnAltVendedorClick(); });
+    btnExcVendedor = botao(tab, b, "btnExcVendedor", QStringLiteral("Excluir"), 3001022, 3, [this] { btnExcVendedorClick(); });
+    btnAssinaturaVendedor = botaoAssinatura(tab, b, "btnAssinaturaVendedor", ds);
+    b->addStretch(1);
     grdVendedorCliente = grade(tab, lay, "grdVendedorCliente", ds);
     grdVendedorCliente->AddColumn(QStringLiteral("USUNOME"), QStringLiteral("Vendedor"), 380);
     grdVendedorCliente->AddColumn(QStringLiteral("PCCOMISSAO"), QStringLiteral("% de comissão"), 120);
-    connect(btnIncVendedor, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnIncVendedorClick(); }); });
-    connect(btnAltVendedor, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnAltVendedorClick(); }); });
-    connect(btnExcVendedor, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnExcVendedorClick(); }); });
-    connect(btnAssinaturaVendedor, &QPushButton::clicked, this, [ds] {
-        TfrmPadrao::Protegido([ds] { MostraAssinatura(TemLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString()); });
-    });
 }
 
 void TAbasFaturamentoCliente::tsVendedorClienteShow()
 {
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
     ds->Close();
-    defineParametro(ds, "EMPCODIGO", QString::number(codigoEmpresa()));
-    defineParametro(ds, "NUCCODIGO", QString::number(campoEmpresa("NUCCODIGO")->AsInteger()));
+    DefineParametro(ds, "EMPCODIGO", QString::number(CodigoEmpresa()));
+    DefineParametro(ds, "NUCCODIGO", QString::number(campoEmpresa("NUCCODIGO")->AsInteger()));
     ds->Open();
 }
 
@@ -956,23 +885,23 @@ bool modalVendedor(TClientDataSet* ds, QString& retorno, bool& disponivel)
 {
     disponivel = qv::core::RotinaValoresRegistrada(kVendedor);
     if (!disponivel) {
-        descartaPendentes(ds);
+        Descarta(ds);
         MsgInformacao(qv::core::RecursoIndisponivel(kVendedor));
         return true;
     }
     QVariantMap v;
-    v.insert(QStringLiteral("pEmpCodigo"), codigoEmpresa());
+    v.insert(QStringLiteral("pEmpCodigo"), CodigoEmpresa());
     v.insert(QStringLiteral("pNucCodigo"), campoEmpresa("NUCCODIGO")->AsInteger());
     bool ok = false;
     try {
         ok = qv::core::ChamaRotina(kVendedor, v);
     } catch (...) {
-        descartaPendentes(ds);
+        Descarta(ds);
         throw;
     }
     retorno = v.value(QStringLiteral("pRetorno")).toString();
     if (!ok)
-        descartaPendentes(ds);
+        Descarta(ds);
     return ok;
 }
 
@@ -1024,7 +953,7 @@ void TAbasFaturamentoCliente::btnExcVendedorClick()
         return;
     }
     if (MsgConfirma(QStringLiteral("Confirma a exclusão do vendedor?")))
-        excluiEAplica(ds);
+        ExcluiLinha(ds);
 }
 
 #include "moc_faturamento.cpp"

@@ -129,7 +129,6 @@ private:
     int mostraDialogo(const QString& classe, qv::data::TClientDataSet* ds, bool sobreposto);
     // Whether the company is blocked in the system, telling the user with texto.
     bool bloqueada(const QString& texto, bool comoErro);
-    void abreDaEmpresa(qv::data::TClientDataSet* ds);
 
     TfrmClienteCadastro* form_;
     qv::ui::TTabSheet* anterior_ = nullptr;

@@ -10,7 +10,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/tunning.h"
-#include "registry/cliente/abafilha.h"
+#include "registry/cliente/abaslista.h"
 #include "registry/cliente/clientecadastro.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
@@ -26,7 +26,7 @@
 #include <memory>
 
 using qv::data::TClientDataSet;
-using namespace abafilha;
+using namespace qv::registry::cliente;
 
 TfrmEmpUsuario* frmEmpUsuario = nullptr;
 
@@ -212,7 +212,7 @@ void TAbaPortalWeb::mostraDialogo()
     std::unique_ptr<TfrmEmpUsuario> frm(new TfrmEmpUsuario(form_));
     frm->LightBox();
     if (Editando(usuarios()))
-        DescartaLinha(usuarios());
+        Descarta(usuarios());
 }
 
 void TAbaPortalWeb::btnIncUsuarioClick()
@@ -223,7 +223,7 @@ void TAbaPortalWeb::btnIncUsuarioClick()
     if (!ds->Active())
         AbreDaEmpresa(ds);
     ds->Append();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(empCodigo());
+    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
     ds->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(0);
     ds->FieldByName(QStringLiteral("USUATIVO"))->SetValue(0); // a new user starts inactive
     ds->FieldByName(QStringLiteral("USUREDEFINESENHA"))->SetValue(0);
@@ -360,7 +360,7 @@ void TfrmEmpUsuario::btnGravarClick(QObject*)
 void TfrmEmpUsuario::btnCancelarClick(QObject* sender)
 {
     edtSenha->clear();
-    DescartaLinha(usuarios());
+    Descarta(usuarios());
     TfrmPadraoManut::btnCancelarClick(sender);
 }
 

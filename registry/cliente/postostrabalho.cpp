@@ -13,6 +13,7 @@
 #include "registry/cliente/abaslista.h"
 #include "registry/cliente/clientecadastro.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
+#include "registry/profissional/comum.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,22 +35,6 @@ TClientDataSet* postosTrabalho()
 TClientDataSet* cargos()
 {
     return dmArqAdmCadEmpresa->cdsCargo;
-}
-
-const QStringList kEstadosPosto = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
-                              "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
-
-qv::ui::TDBRadioGroup* radiosPosto(QWidget* dono, const char* nome, const QString& titulo, TDataSource* fonte,
-                              const char* campo, const QStringList& itens, const QStringList& valores, int colunas)
-{
-    auto* r = new qv::ui::TDBRadioGroup(titulo, dono);
-    r->setObjectName(QLatin1String(nome));
-    r->SetItems(itens);
-    r->SetValues(valores);
-    r->SetColumns(colunas);
-    r->SetDataSource(fonte);
-    r->SetDataField(QLatin1String(campo));
-    return r;
 }
 
 qv::ui::TDBLookupComboBox* listaPosto(QWidget* dono, const char* nome, TDataSource* fonte, const char* campo,
@@ -80,7 +65,7 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent) : TfrmPadraoManu
 
     cbxPosEndTipo = listaPosto(Panel2, "cbxPosEndTipo", fonte, "POSENDTIPO", dsTipoEndereco_, "ENDDESCRICAO", "ENDDESCRICAO");
     cbxGrupoFaturamento = listaPosto(Panel2, "cbxGrupoFaturamento", fonte, "GRFCODIGO", dsGrupo_, "GRFCODIGO", "GRFDESCRICAO");
-    rgTipoInscricao = radiosPosto(Panel2, "rgTipoInscricao", QStringLiteral("Tipo de Inscrição"), fonte, "POSTPINSCRICAO",
+    rgTipoInscricao = Radios(Panel2, "rgTipoInscricao", QStringLiteral("Tipo de Inscrição"), fonte, "POSTPINSCRICAO",
                              {QStringLiteral("CNPJ"), QStringLiteral("CAEPF"), QStringLiteral("CNO"), QStringLiteral("CEI")},
                              {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}, 4);
 
@@ -88,7 +73,7 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent) : TfrmPadraoManu
     auto* grupo = new QGroupBox(QStringLiteral("Informações para eSocial - S1060"), Panel2);
     grupo->setObjectName(QStringLiteral("gbESocial"));
     auto* lg = new QVBoxLayout(grupo);
-    rgLocalAmbiente = radiosPosto(grupo, "rgLocalAmbiente", QStringLiteral("Local do Ambiente"), fonte, "POSLOCALAMBIENTE",
+    rgLocalAmbiente = Radios(grupo, "rgLocalAmbiente", QStringLiteral("Local do Ambiente"), fonte, "POSLOCALAMBIENTE",
                              {QStringLiteral("Estabelecimento do próprio empregador"),
                               QStringLiteral("Estabelecimento de terceiros"),
                               QStringLiteral("Prestação de serviços em instalações de terceiros não consideradas como "
@@ -120,7 +105,7 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent) : TfrmPadraoManu
         .Campo({QStringLiteral("POSCOMPLEMENTO"), QStringLiteral("Complemento")})
         .Campo({QStringLiteral("POSBAIRRO"), QStringLiteral("Bairro")}, 2)
         .Campo({QStringLiteral("POSCIDADE"), QStringLiteral("Cidade")}, 2)
-        .Campo({QStringLiteral("POSESTADO"), QStringLiteral("Estado"), 0, {}, TipoCampo::Lista, kEstadosPosto})
+        .Campo({QStringLiteral("POSESTADO"), QStringLiteral("Estado"), 0, {}, TipoCampo::Lista, qv::registry::UnidadesFederacao()})
         .Campo({QStringLiteral("POSCNPJ"), QStringLiteral("Nº. Documento"), 18})
         .Quebra()
         .Widget(QString(), rgTipoInscricao, 4)
