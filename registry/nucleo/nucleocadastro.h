@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "registry/nucleo/logo.h"
 
 class QGroupBox;
 class QToolButton;
@@ -44,7 +45,7 @@ public:
     // the dialog; an empty text when cancelled.
     static std::function<QString(QWidget* dono, const QString& titulo, const QString& filtro)>& EscolheArquivo();
     // Largest logo file taken.
-    static constexpr qint64 TamanhoMaximoLogo = 4 * 1024 * 1024;
+    static constexpr qint64 TamanhoMaximoLogo = qv::registry::kTamanhoMaximoLogo;
 
     qv::data::TClientDataSet* cdsNucleo = nullptr;
     qv::data::TClientDataSet* cdsNucRegistro = nullptr;
