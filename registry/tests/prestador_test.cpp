@@ -38,6 +38,16 @@ protected:
         ServidorDemo::TearDown();
     }
     TClientDataSet* cadastro(const char* n) { return dmArqCadastroGeral->DataSet(QString::fromLatin1(n)); }
+    // The register shown with the provider of that code found by its code and in edit.
+    static void editaPrestador(TfrmProfissionalCadastro& f, const QString& codigo)
+    {
+        f.show();
+        QApplication::processEvents();
+        f.cbxTipoPesquisa->SetItemIndex(0);
+        f.edtPesquisa->setText(codigo);
+        f.btnPesquisarClick(nullptr);
+        f.btnAlterarClick(nullptr);
+    }
     // "Novo" with the CNPJ lookup answering for a company.
     void novo(TfrmProfissionalCadastro& f, const QString& cnpj, const QString& endereco)
     {
@@ -211,12 +221,7 @@ TEST_F(Prestadores, EmailListAndDuplicateCnpj)
 TEST_F(Prestadores, IntegrationEnabledCreatedAndRemoved)
 {
     TfrmProfissionalCadastro f;
-    f.show();
-    QApplication::processEvents();
-    f.cbxTipoPesquisa->SetItemIndex(0);
-    f.edtPesquisa->setText(QStringLiteral("1"));
-    f.btnPesquisarClick(nullptr);
-    f.btnAlterarClick(nullptr);
+    editaPrestador(f, QStringLiteral("1"));
     f.chkIntegracao->setChecked(true);   // the provider's CNPJ is a customer of the server
     EXPECT_EQ(f.StatusIntegracao, 101);
     EXPECT_TRUE(f.btnGerenciarIntegracao->isEnabled());
@@ -290,12 +295,7 @@ protected:
 TEST_F(Localizacao, GeocodingOnlyForANewPostalCodeAndOnlyFromAnOkAnswer)
 {
     TfrmProfissionalCadastro f;
-    f.show();
-    QApplication::processEvents();
-    f.cbxTipoPesquisa->SetItemIndex(0);
-    f.edtPesquisa->setText(QStringLiteral("4"));
-    f.btnPesquisarClick(nullptr);
-    f.btnAlterarClick(nullptr);
+    editaPrestador(f, QStringLiteral("4"));
     TClientDataSet* ds = f.cdsProfissional();
     // Unchanged postal code: nothing is asked.
     f.edtProCEPExit();
@@ -340,12 +340,7 @@ TEST_F(Localizacao, MapPictureResizedAndSignatureSizeRefused)
         EXPECT_NEAR(QColor(r.pixel(r.width() / 2, r.height() / 2)).red(), 200, 8);
     }
     TfrmProfissionalCadastro f;
-    f.show();
-    QApplication::processEvents();
-    f.cbxTipoPesquisa->SetItemIndex(0);
-    f.edtPesquisa->setText(QStringLiteral("4"));
-    f.btnPesquisarClick(nullptr);
-    f.btnAlterarClick(nullptr);
+    editaPrestador(f, QStringLiteral("4"));
     TClientDataSet* ds = f.cdsProfissional();
     const QString mapa = dir.filePath(QStringLiteral("mapa.jpg"));
     QImage(960, 640, QImage::Format_RGB888).save(mapa, "JPEG");
@@ -403,12 +398,7 @@ TEST_F(Localizacao, A1CertificateLoadedAndDescribedAndTheStoreListed)
 
     // Loaded into the row; the password stays as typed in its field only.
     TfrmProfissionalCadastro f;
-    f.show();
-    QApplication::processEvents();
-    f.cbxTipoPesquisa->SetItemIndex(0);
-    f.edtPesquisa->setText(QStringLiteral("4"));
-    f.btnPesquisarClick(nullptr);
-    f.btnAlterarClick(nullptr);
+    editaPrestador(f, QStringLiteral("4"));
     TClientDataSet* ds = f.cdsProfissional();
     ds->FieldByName("PROTIPOCERTIFICADO")->SetAsString("A1");
     f.cbxTipoCertificadoChange();
