@@ -730,6 +730,25 @@ void editaNucleo(TClientDataSet* nucleo, std::initializer_list<TClientDataSet*> 
 
 } // namespace
 
+bool TfrmNucleoCadastro::editaFilho(TClientDataSet* filho)
+{
+    if (!temLinhas(filho) || !gravaNucleoAntesDoFilho())
+        return false;
+    editaNucleo(cdsNucleo, {filho});
+    filho->Edit();
+    return true;
+}
+
+void TfrmNucleoCadastro::excluiFilho(TClientDataSet* filho, const QString& pergunta,
+                                     std::initializer_list<TClientDataSet*> listas)
+{
+    if (!temLinhas(filho) || !MsgConfirma(pergunta))
+        return;
+    editaNucleo(cdsNucleo, listas);
+    filho->Delete();
+    aplicaNucleo();
+}
+
 void TfrmNucleoCadastro::btnNovoRegistroClick()
 {
     if (!gravaNucleoAntesDoFilho())
@@ -743,20 +762,13 @@ void TfrmNucleoCadastro::btnNovoRegistroClick()
 
 void TfrmNucleoCadastro::btnEditarRegistroClick()
 {
-    if (!temLinhas(cdsNucRegistro) || !gravaNucleoAntesDoFilho())
-        return;
-    editaNucleo(cdsNucleo, {cdsNucRegistro});
-    cdsNucRegistro->Edit();
-    TfrmNucRegistroCadastro(this, cdsNucRegistro, cdsNucleo).Executa();
+    if (editaFilho(cdsNucRegistro))
+        TfrmNucRegistroCadastro(this, cdsNucRegistro, cdsNucleo).Executa();
 }
 
 void TfrmNucleoCadastro::btnExcluirRegistroClick()
 {
-    if (!temLinhas(cdsNucRegistro) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Registro")))
-        return;
-    editaNucleo(cdsNucleo, {cdsNucRegistro});
-    cdsNucRegistro->Delete();
-    aplicaNucleo();
+    excluiFilho(cdsNucRegistro, QStringLiteral("Confirma a exclusão do Registro"), {cdsNucRegistro});
 }
 
 void TfrmNucleoCadastro::btnNovoPostoClick()
@@ -770,11 +782,8 @@ void TfrmNucleoCadastro::btnNovoPostoClick()
 
 void TfrmNucleoCadastro::btnEditarPostoClick()
 {
-    if (!temLinhas(cdsNucleo) || !temLinhas(cdsPAtendimento) || !gravaNucleoAntesDoFilho())
-        return;
-    editaNucleo(cdsNucleo, {cdsPAtendimento});
-    cdsPAtendimento->Edit();
-    TfrmPAtendimentoManut(this, cdsPAtendimento, cdsNucleo, dsTipoEndereco_->DataSet()).Executa();
+    if (temLinhas(cdsNucleo) && editaFilho(cdsPAtendimento))
+        TfrmPAtendimentoManut(this, cdsPAtendimento, cdsNucleo, dsTipoEndereco_->DataSet()).Executa();
 }
 
 void TfrmNucleoCadastro::btnNovoProfissionalClick()
@@ -824,11 +833,7 @@ void TfrmNucleoCadastro::btnNovoProfissionalClick()
 
 void TfrmNucleoCadastro::btnExcluirProfissionalClick()
 {
-    if (!temLinhas(cdsNucExame) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Exame?")))
-        return;
-    editaNucleo(cdsNucleo, {cdsPAtendimento, cdsNucExame});
-    cdsNucExame->Delete();
-    aplicaNucleo();
+    excluiFilho(cdsNucExame, QStringLiteral("Confirma a exclusão do Exame?"), {cdsPAtendimento, cdsNucExame});
 }
 
 void TfrmNucleoCadastro::btnNovaIndisponibilidadeClick()
@@ -845,12 +850,8 @@ void TfrmNucleoCadastro::btnNovaIndisponibilidadeClick()
 
 void TfrmNucleoCadastro::btnExcluirIndisponibilidadeClick()
 {
-    if (!temLinhas(cdsPADisponibilidade)
-        || !MsgConfirma(QStringLiteral("Confirma a exclusão da Indisponibilidade")))
-        return;
-    editaNucleo(cdsNucleo, {cdsPAtendimento, cdsPADisponibilidade});
-    cdsPADisponibilidade->Delete();
-    aplicaNucleo();
+    excluiFilho(cdsPADisponibilidade, QStringLiteral("Confirma a exclusão da Indisponibilidade"),
+                {cdsPAtendimento, cdsPADisponibilidade});
 }
 
 void TfrmNucleoCadastro::btnNovoAudiometroClick()
@@ -864,20 +865,13 @@ void TfrmNucleoCadastro::btnNovoAudiometroClick()
 
 void TfrmNucleoCadastro::btnEditarAudiometroClick()
 {
-    if (!temLinhas(cdsNucAudiometro) || !gravaNucleoAntesDoFilho())
-        return;
-    editaNucleo(cdsNucleo, {cdsNucAudiometro});
-    cdsNucAudiometro->Edit();
-    TfrmNucAudiometroCadastro(this, cdsNucAudiometro, cdsNucleo).Executa();
+    if (editaFilho(cdsNucAudiometro))
+        TfrmNucAudiometroCadastro(this, cdsNucAudiometro, cdsNucleo).Executa();
 }
 
 void TfrmNucleoCadastro::btnExcluirAudiometroClick()
 {
-    if (!temLinhas(cdsNucAudiometro) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Registro")))
-        return;
-    editaNucleo(cdsNucleo, {cdsNucAudiometro});
-    cdsNucAudiometro->Delete();
-    aplicaNucleo();
+    excluiFilho(cdsNucAudiometro, QStringLiteral("Confirma a exclusão do Registro"), {cdsNucAudiometro});
 }
 
 void TfrmNucleoCadastro::btnNovoTerceiroClick()
@@ -891,20 +885,13 @@ void TfrmNucleoCadastro::btnNovoTerceiroClick()
 
 void TfrmNucleoCadastro::btnEditarTerceiroClick()
 {
-    if (!temLinhas(cdsNucTerceiro) || !gravaNucleoAntesDoFilho())
-        return;
-    editaNucleo(cdsNucleo, {cdsNucTerceiro});
-    cdsNucTerceiro->Edit();
-    TfrmNucTerceiro(this, cdsNucTerceiro, cdsNucleo, dsTipoEndereco_->DataSet(), dsTipoTelefone_->DataSet()).Executa();
+    if (editaFilho(cdsNucTerceiro))
+        TfrmNucTerceiro(this, cdsNucTerceiro, cdsNucleo, dsTipoEndereco_->DataSet(), dsTipoTelefone_->DataSet()).Executa();
 }
 
 void TfrmNucleoCadastro::btnExcluirTerceiroClick()
 {
-    if (!temLinhas(cdsNucTerceiro) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Registro")))
-        return;
-    editaNucleo(cdsNucleo, {cdsNucTerceiro});
-    cdsNucTerceiro->Delete();
-    aplicaNucleo();
+    excluiFilho(cdsNucTerceiro, QStringLiteral("Confirma a exclusão do Registro"), {cdsNucTerceiro});
 }
 
 void TfrmNucleoCadastro::btnNovoDepartamentoClick()
@@ -918,11 +905,8 @@ void TfrmNucleoCadastro::btnNovoDepartamentoClick()
 
 void TfrmNucleoCadastro::btnEditarDepartamentoClick()
 {
-    if (!temLinhas(cdsNucDepartamento) || !gravaNucleoAntesDoFilho())
-        return;
-    editaNucleo(cdsNucleo, {cdsNucDepartamento});
-    cdsNucDepartamento->Edit();
-    TfrmNucDepartamentoManut(this, cdsNucDepartamento, cdsNucleo).Executa();
+    if (editaFilho(cdsNucDepartamento))
+        TfrmNucDepartamentoManut(this, cdsNucDepartamento, cdsNucleo).Executa();
 }
 
 void TfrmNucleoCadastro::btnExcluirDepartamentoClick()

@@ -8,13 +8,14 @@
 // The núcleo's passwords never come from the server: their edits start empty,
 // and only what the user types is sent.
 #include "core/forms/padraocadastro.h"
+#include "registry/nucleo/logo.h"
 
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
-#include "registry/nucleo/logo.h"
 
 class QGroupBox;
 class QToolButton;
@@ -143,6 +144,14 @@ private:
     bool gravaNucleoAntesDoFilho();
     // Applies the núcleo set; false (changes kept) when the server refused.
     bool aplicaNucleo();
+    // The current row of a child list put into edit for its dialog: the núcleo
+    // saved first, then in edit with the list's cursor kept. False when the list
+    // is empty or the núcleo was refused.
+    bool editaFilho(qv::data::TClientDataSet* filho);
+    // The current row of a child list deleted once the question is answered Yes,
+    // and the núcleo applied; `listas` are the lists whose cursors are kept.
+    void excluiFilho(qv::data::TClientDataSet* filho, const QString& pergunta,
+                     std::initializer_list<qv::data::TClientDataSet*> listas);
     void pastaPara(const QString& campo);
 
     std::vector<std::unique_ptr<TPainelCampos>> paineis_;

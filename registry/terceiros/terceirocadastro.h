@@ -6,12 +6,12 @@
 // coordinating physician. "Gravar" refuses a blank name, no billing type, a
 // CPF/CNPJ that is not valid and one the núcleo already has.
 #include "core/forms/padraocadastro.h"
+#include "registry/nucleo/logo.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include "registry/nucleo/logo.h"
 
 namespace qv::data {
 class TClientDataSet;
