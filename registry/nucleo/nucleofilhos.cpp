@@ -86,6 +86,14 @@ bool TfrmNucFilho::falha(const QString& campo, const QString& mensagem)
     return false;
 }
 
+bool TfrmNucFilho::exigeTextos(std::initializer_list<std::pair<const char*, const char*>> campos)
+{
+    for (const auto& [campo, mensagem] : campos)
+        if (texto(QLatin1String(campo)).isEmpty())
+            return falha(QLatin1String(campo), QString::fromUtf8(mensagem));
+    return true;
+}
+
 void TfrmNucFilho::btnGravarClick()
 {
     NormalizaEdits();
@@ -159,13 +167,9 @@ void TfrmNucRegistroCadastro::showEvent(QShowEvent* e)
 
 bool TfrmNucRegistroCadastro::Valida()
 {
-    if (texto(QStringLiteral("REGORGAO")).isEmpty())
-        return falha(QStringLiteral("REGORGAO"), QStringLiteral("Orgão inválido!"));
-    if (texto(QStringLiteral("REGNUMERO")).isEmpty())
-        return falha(QStringLiteral("REGNUMERO"), QStringLiteral("Número de Registro inválido!"));
-    if (texto(QStringLiteral("REGESTADO")).isEmpty())
-        return falha(QStringLiteral("REGESTADO"), QStringLiteral("Estado de Registo inválido!"));
-    return true;
+    return exigeTextos({{"REGORGAO", "Orgão inválido!"},
+                        {"REGNUMERO", "Número de Registro inválido!"},
+                        {"REGESTADO", "Estado de Registo inválido!"}});
 }
 
 void TfrmNucRegistroCadastro::Descarta()
@@ -219,9 +223,7 @@ TfrmPAtendimentoManut::TfrmPAtendimentoManut(QWidget* parent, TClientDataSet* po
 
 bool TfrmPAtendimentoManut::Valida()
 {
-    if (texto(QStringLiteral("PATNOME")).isEmpty())
-        return falha(QStringLiteral("PATNOME"), QStringLiteral("Posto de Atendimento inválido!"));
-    return true;
+    return exigeTextos({{"PATNOME", "Posto de Atendimento inválido!"}});
 }
 
 void TfrmPAtendimentoManut::Descarta()
@@ -270,8 +272,8 @@ TfrmNucAudiometroCadastro::TfrmNucAudiometroCadastro(QWidget* parent, TClientDat
 
 bool TfrmNucAudiometroCadastro::Valida()
 {
-    if (texto(QStringLiteral("AUDNOME")).isEmpty())
-        return falha(QStringLiteral("AUDNOME"), QStringLiteral("Nome do Aparelho Audiômetro inválido!"));
+    if (!exigeTextos({{"AUDNOME", "Nome do Aparelho Audiômetro inválido!"}}))
+        return false;
     if (linha_->FieldByName(QStringLiteral("AUDAFERICAO"))->IsNull())
         return falha(QStringLiteral("AUDAFERICAO"), QStringLiteral("Data da Aferição inválida!"));
     return true;
@@ -328,8 +330,8 @@ TfrmNucTerceiro::TfrmNucTerceiro(QWidget* parent, TClientDataSet* terceiro, TCli
 
 bool TfrmNucTerceiro::Valida()
 {
-    if (texto(QStringLiteral("TERNOME")).isEmpty())
-        return falha(QStringLiteral("TERNOME"), QStringLiteral("Digite a Razão Social da Empresa"));
+    if (!exigeTextos({{"TERNOME", "Digite a Razão Social da Empresa"}}))
+        return false;
     if (linha_->FieldByName(QStringLiteral("TERTIPOFATURAMENTO"))->IsNull()) {
         MensagemErro(QStringLiteral("Selecione o Tipo de Faturamento!"), QStringLiteral("Atenção"));
         if (auto* rg = findChild<qv::ui::TDBRadioGroup*>(QStringLiteral("rgTERTIPOFATURAMENTO")))
@@ -364,9 +366,7 @@ TfrmNucDepartamentoManut::TfrmNucDepartamentoManut(QWidget* parent, TClientDataS
 
 bool TfrmNucDepartamentoManut::Valida()
 {
-    if (texto(QStringLiteral("DEPNOME")).isEmpty())
-        return falha(QStringLiteral("DEPNOME"), QStringLiteral("Nome do Departamento inválido!"));
-    return true;
+    return exigeTextos({{"DEPNOME", "Nome do Departamento inválido!"}});
 }
 
 void TfrmNucDepartamentoManut::Descarta()
@@ -395,13 +395,9 @@ TfrmCadSerieRPS::TfrmCadSerieRPS(QWidget* parent, TClientDataSet* serie)
 
 bool TfrmCadSerieRPS::Valida()
 {
-    if (texto(QStringLiteral("RPSNUMERO")).isEmpty())
-        return falha(QStringLiteral("RPSNUMERO"), QStringLiteral("Número inválido!"));
-    if (texto(QStringLiteral("RPSSERIE")).isEmpty())
-        return falha(QStringLiteral("RPSSERIE"), QStringLiteral("Série de RPS inválido!"));
-    if (texto(QStringLiteral("SERTIPODOC")).isEmpty())
-        return falha(QStringLiteral("SERTIPODOC"), QStringLiteral("Tipo de Documento inválido!"));
-    return true;
+    return exigeTextos({{"RPSNUMERO", "Número inválido!"},
+                        {"RPSSERIE", "Série de RPS inválido!"},
+                        {"SERTIPODOC", "Tipo de Documento inválido!"}});
 }
 
 void TfrmCadSerieRPS::Descarta()
