@@ -218,6 +218,51 @@ TEST_F(Prestadores, EmailListAndDuplicateCnpj)
     EXPECT_EQ(caixas.count(), 0);
 }
 
+TEST_F(Prestadores, ChildListsTellWhenNothingIsThereAndDeleteOnlyAfterTheQuestion)
+{
+    TfrmProfissionalCadastro f;
+    editaPrestador(f, QStringLiteral("901"));
+    ASSERT_EQ(f.cdsProfissional()->FieldByName("PROCODIGO")->AsInteger(), 901);
+
+    // "Editar" on an empty list: its message, no dialog.
+    struct Vazia {
+        const char* conjunto;
+        void (TfrmProfissionalCadastro::*editar)();
+        const char* mensagem;
+    };
+    const Vazia vazias[] = {
+        {"cdsProRegistro", &TfrmProfissionalCadastro::btnEditarRegistroClick, "Não existem registros para editar!"},
+        {"cdsProFatAdicionalNuc", &TfrmProfissionalCadastro::btnEditarAdicionalClick,
+         "Não existem registros para editar !"},
+        {"cdsProPostoAtendimentoNuc", &TfrmProfissionalCadastro::btnEditarPostoClick,
+         "Não existem registros para editar!"},
+    };
+    for (const Vazia& v : vazias) {
+        ASSERT_TRUE(cadastro(v.conjunto)->IsEmpty()) << v.conjunto;
+        caixas.clear();
+        (f.*v.editar)();
+        EXPECT_EQ(textos(), QStringList{QString::fromUtf8(v.mensagem)}) << v.conjunto;
+        EXPECT_NE(cadastro(v.conjunto)->State(), qv::data::DataSetState::Edit) << v.conjunto;
+    }
+
+    // A service: No keeps it, Yes deletes it on the server.
+    auto servicos = [this] {
+        return app->db().scalar(QStringLiteral("SELECT COUNT(*) FROM PROSERVICO WHERE PROCODIGO = 901")).toInt();
+    };
+    const int antes = servicos();
+    ASSERT_GT(antes, 0);
+    ASSERT_FALSE(cadastro("cdsProServico")->IsEmpty());
+    caixas.clear();
+    caixas.answer(qv::No);
+    f.btnExcluirServicoClick();
+    EXPECT_EQ(textos(), QStringList{"Confirma a exclusão do Serviço?"});
+    EXPECT_EQ(servicos(), antes);
+    caixas.answer(qv::Yes);
+    f.btnExcluirServicoClick();
+    EXPECT_EQ(servicos(), antes - 1);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('|').toStdString();
+}
+
 TEST_F(Prestadores, IntegrationEnabledCreatedAndRemoved)
 {
     TfrmProfissionalCadastro f;
