@@ -7,6 +7,7 @@
 #include "core/testing/nivelacesso.h"
 #include "core/testing/servidordemo.h"
 #include "platform/testing/testing.h"
+#include "registry/testing/modal.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -58,29 +59,7 @@ public:
     TTabelaNivelAcesso acesso;
 };
 
-// Once the active modal window is the named dialog, runs fn on it (on the event
-// loop of that dialog). Gives up after a few seconds, failing the test.
-inline void QuandoModal(const QString& nome, std::function<void(QWidget*)> fn)
-{
-    auto relogio = std::make_shared<QElapsedTimer>();
-    relogio->start();
-    auto passo = std::make_shared<std::function<void()>>();
-    *passo = [nome, fn, relogio, passo] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w && w->objectName() == nome && w->isVisible()) {
-            fn(w);
-            return;
-        }
-        if (relogio->elapsed() > 8000) {
-            ADD_FAILURE() << "dialog never shown: " << nome.toStdString();
-            if (w)
-                static_cast<QDialog*>(w)->reject();
-            return;
-        }
-        QTimer::singleShot(10, *passo);
-    };
-    QTimer::singleShot(0, *passo);
-}
+using registrotest::QuandoModal;
 
 // Types a text into an edit as the user would (a bound edit then writes its field).
 inline void Digita(QLineEdit* e, const QString& texto)
@@ -89,13 +68,7 @@ inline void Digita(QLineEdit* e, const QString& texto)
     emit e->textEdited(texto);
 }
 
-template <class T>
-T* Como(QWidget* w)
-{
-    T* t = qobject_cast<T*>(w);
-    EXPECT_NE(t, nullptr);
-    return t;
-}
+using registrotest::Como;
 
 // Where the registry's tests write their screenshots and PDFs.
 inline QString ArquivoSaida(const QString& nome)

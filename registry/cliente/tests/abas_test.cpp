@@ -8,6 +8,7 @@
 #include "registry/cliente/dadosmedicos.h"
 #include "registry/cliente/documentos.h"
 #include "registry/cliente/portalweb.h"
+#include "registry/cliente/tests/cadastro.h"
 
 #include "core/main/telas.h"
 #include "core/testing/nivelacesso.h"
@@ -39,13 +40,6 @@
 #include <functional>
 
 using qv::data::TClientDataSet;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 
@@ -95,54 +89,11 @@ public:
     QString pickFolder(const QString&, QWidget*) override { return {}; }
 };
 
-class Abas : public registrotest::Servidor {
+class Abas : public registrotest::CadastroCliente {
 protected:
-    void SetUp() override
-    {
-        registrotest::Servidor::SetUp();
-        acesso.Suporte = true;
-        acesso.Instala();
-        qv::registry::RegistraSubsistema();
-        form = std::make_unique<TfrmClienteCadastro>();
-        form->show();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SetAcessoTelas({});
-        registrotest::Servidor::TearDown();
-    }
-    TClientDataSet* e() { return emp->cdsEmpresa; }
-    QVariant v(const char* c) { return e()->FieldByName(QLatin1String(c))->Value(); }
-    void define(const char* c, const QVariant& x) { e()->FieldByName(QLatin1String(c))->SetValue(x); }
     QVariant sql(const QString& consulta, const QVariantList& valores = {})
     {
         return server->db().scalar(consulta, valores);
-    }
-    // The company of the code, in edit, with the tab shown.
-    void abre(int codigo, qv::ui::TTabSheet* tab)
-    {
-        if (e()->Active()
-            && (e()->State() == qv::data::DataSetState::Edit || e()->State() == qv::data::DataSetState::Insert))
-            form->btnCancelar->click();
-        form->cbxTipoPesquisa->setCurrentIndex(0);
-        form->edtPesquisa->setText(QString::number(codigo));
-        form->btnPesquisar->click();
-        ASSERT_EQ(e()->RecordCount(), 1);
-        form->btnAlterar->click();
-        form->pcCliente->SetActivePage(tab);
-        QApplication::processEvents();
-    }
-    void foto(qv::ui::TTabSheet* tab, const char* nome)
-    {
-        form->pcCliente->SetActivePage(tab);
-        QApplication::processEvents();
-        EXPECT_TRUE(qv::ui::SaveScreenshot(form.get(), qv::testing::outputDir("registry") + "/" + nome)) << nome;
-    }
-    static void fotoDialogo(QWidget* w, const char* nome)
-    {
-        QApplication::processEvents();
-        EXPECT_TRUE(qv::ui::SaveScreenshot(w, qv::testing::outputDir("registry") + "/" + nome)) << nome;
     }
     static QStringList valores(TClientDataSet* ds, const char* campo)
     {
@@ -151,10 +102,6 @@ protected:
             r << ds->FieldByName(QLatin1String(campo))->AsString();
         return r;
     }
-
-    qv::ScopedMessageRecorder guarda; // a box no case expects never blocks the run
-    TTabelaNivelAcesso acesso;
-    std::unique_ptr<TfrmClienteCadastro> form;
 };
 
 const QRegularExpression kHash(QStringLiteral("^[0-9a-f]{40}$"));

@@ -3,6 +3,7 @@
 // each check of "Gravar", deleting, the blocks, the status change with the
 // master user and the movement log; a screenshot of each tab.
 #include "registry/cliente/clientecadastro.h"
+#include "registry/cliente/tests/cadastro.h"
 
 #include "core/main/telas.h"
 #include "core/testing/nivelacesso.h"
@@ -26,40 +27,19 @@
 
 using qv::data::TClientDataSet;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace {
 
-class Clientes : public registrotest::Servidor {
+class Clientes : public registrotest::CadastroCliente {
 protected:
-    void SetUp() override
+    void AntesDoForm() override
     {
-        registrotest::Servidor::SetUp();
         ASSERT_GT(receita.start(), 0);
         qputenv("QUILVANE_URL_CONSULTA_CNPJ", receita.baseUrl().toString().toUtf8());
-        acesso.Suporte = true;
-        acesso.Instala();
-        qv::registry::RegistraSubsistema();
-        form = std::make_unique<TfrmClienteCadastro>();
-        form->show();
     }
     void TearDown() override
     {
-        form.reset();
-        SetAcessoTelas({});
+        registrotest::CadastroCliente::TearDown();
         qunsetenv("QUILVANE_URL_CONSULTA_CNPJ");
-        registrotest::Servidor::TearDown();
-    }
-    TClientDataSet* e() { return emp->cdsEmpresa; }
-    QVariant v(const char* c) { return e()->FieldByName(QLatin1String(c))->Value(); }
-    void define(const char* c, const QVariant& x) { e()->FieldByName(QLatin1String(c))->SetValue(x); }
-    void pesquisa(int tipo, const QString& texto)
-    {
-        form->cbxTipoPesquisa->setCurrentIndex(tipo);
-        form->edtPesquisa->setText(texto);
-        form->btnPesquisar->click();
     }
     // "Novo" with the CNPJ dialog driven as a user would: `captcha` true types the right one.
     void novo(const QString& cnpj, bool consulta)
@@ -77,17 +57,8 @@ protected:
         });
         form->btnIncluir->click();
     }
-    void foto(qv::ui::TTabSheet* tab, const char* nome)
-    {
-        form->pcCliente->SetActivePage(tab);
-        QApplication::processEvents();
-        EXPECT_TRUE(qv::ui::SaveScreenshot(form.get(), qv::testing::outputDir("registry") + "/" + nome)) << nome;
-    }
 
-    qv::ScopedMessageRecorder guarda;   // a box no case expects never blocks the run
     qv::standin::CnpjStandin receita;
-    TTabelaNivelAcesso acesso;
-    std::unique_ptr<TfrmClienteCadastro> form;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "registry/cliente/empmovimentacao.h"
 #include "registry/cliente/faturamento.h"
 #include "registry/cliente/importacao.h"
+#include "registry/cliente/tests/cadastro.h"
 
 #include "core/main/telas.h"
 #include "finance/faturamento/ajustefatfixo.h"
@@ -34,10 +35,6 @@
 
 using qv::data::Decimal;
 using qv::data::TClientDataSet;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 
@@ -98,43 +95,34 @@ void quandoAparecer(std::function<void(T*)> f, int tentativas = 500)
     });
 }
 
-class Faturamento : public registrotest::Servidor {
+class Faturamento : public registrotest::CadastroCliente {
 protected:
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
-        acesso.Suporte = true;
-        acesso.Instala();
-        qv::registry::RegistraSubsistema();
+        registrotest::CadastroCliente::SetUp();
+        if (form)
+            abas = form->abasFaturamento;
+    }
+    // The billing subsystem's dialogs and routines are not in this program: the
+    // cases register their own.
+    void AntesDoForm() override
+    {
         for (const char* c : {"TfrmEmpExameManut", "TfrmEmpFaturamento", "TfrmEmpFaturamentoFixo", "TfrmAjusteFatFixo",
                               "TfrmGrupoFaturamentoManut"})
             qv::core::EsqueceRegistro(QString::fromLatin1(c));
         for (const char* r : {"TfrmVendedorClienteModal.ModalVendedorCliente", "TImportacaoCliente.ImportarPlanilha",
                               "TImportacaoFuncionarioExame.ImportarPlanilha"})
             qv::core::EsqueceRegistro(QString::fromLatin1(r));
-        form = std::make_unique<TfrmClienteCadastro>();
-        form->show();
-        abas = form->abasFaturamento;
     }
-    void TearDown() override
-    {
-        form.reset();
-        SetAcessoTelas({});
-        registrotest::Servidor::TearDown();
-    }
-    TClientDataSet* e() { return emp->cdsEmpresa; }
-    QVariant v(const char* c) { return e()->FieldByName(QLatin1String(c))->Value(); }
     // The company of that code in maintenance, as "Editar" leaves it.
     void abre(int codigo)
     {
-        if (e()->Active() && (e()->State() == qv::data::DataSetState::Edit || e()->State() == qv::data::DataSetState::Insert))
+        if (editando())
             form->btnCancelar->click();
         form->pcCliente->SetActivePage(form->tsDadosGerais);
-        form->cbxTipoPesquisa->setCurrentIndex(0);
-        form->edtPesquisa->setText(QString::number(codigo));
-        form->btnPesquisar->click();
-        ASSERT_EQ(e()->RecordCount(), 1);
-        form->btnAlterar->click();
+        edita(codigo);
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(e()->State(), qv::data::DataSetState::Edit);
     }
     void mostra(qv::ui::TTabSheet* tab)
@@ -145,8 +133,7 @@ protected:
     void foto(qv::ui::TTabSheet* tab, const char* nome)
     {
         mostra(tab);
-        QApplication::processEvents();
-        EXPECT_TRUE(qv::ui::SaveScreenshot(form.get(), qv::testing::outputDir("registry") + "/" + nome)) << nome;
+        fotoDialogo(form.get(), nome);
     }
     static QList<int> codigos(TClientDataSet* ds, const char* campo)
     {
@@ -160,9 +147,6 @@ protected:
         return ds->Locate(QLatin1String(campo), valor);
     }
 
-    qv::ScopedMessageRecorder guarda;   // a box no case expects never blocks the run
-    TTabelaNivelAcesso acesso;
-    std::unique_ptr<TfrmClienteCadastro> form;
     TAbasFaturamentoCliente* abas = nullptr;
 };
 

@@ -20,13 +20,14 @@
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/screenshot.h"
 #include "registry/cliente/abaslista.h"
+#include "registry/cliente/tests/cadastro.h"
 #include "registry/cliente/clientecadastro.h"
 #include "registry/cliente/contatos.h"
 #include "registry/cliente/postostrabalho.h"
 #include "registry/cliente/prestadores.h"
 #include "registry/profissional/pesquisas.h"
 #include "registry/subsistema.h"
-#include "registry/testing/servidor.h"
+#include "registry/testing/modal.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,36 +40,10 @@
 
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
+using registrotest::Como;
+using registrotest::QuandoModal;
 
 namespace {
-
-// Once the active modal window is the named dialog, runs fn on it (from that
-// dialog's event loop); a dialog that never shows fails the test.
-void quando(const QString& nome, std::function<void(QWidget*)> fn)
-{
-    auto relogio = std::make_shared<QElapsedTimer>();
-    relogio->start();
-    auto passo = std::make_shared<std::function<void()>>();
-    *passo = [nome, fn, relogio, passo] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w && w->objectName() == nome && w->isVisible()) {
-            fn(w);
-            return;
-        }
-        if (relogio->elapsed() > 8000) {
-            ADD_FAILURE() << "dialog never shown: " << nome.toStdString();
-            if (w)
-                static_cast<QDialog*>(w)->reject();
-            return;
-        }
-        QTimer::singleShot(10, *passo);
-    };
-    QTimer::singleShot(0, *passo);
-}
 
 void digita(QLineEdit* e, const QString& texto)
 {
@@ -83,49 +58,8 @@ void tecla(QWidget* w, int k)
     QApplication::sendEvent(w, &press);
 }
 
-void foto(QWidget* w, const char* nome)
-{
-    QApplication::processEvents();
-    EXPECT_TRUE(qv::ui::SaveScreenshot(w, qv::testing::outputDir("registry") + "/" + nome)) << nome;
-}
-
-template <class T>
-T* como(QWidget* w)
-{
-    T* t = qobject_cast<T*>(w);
-    EXPECT_NE(t, nullptr);
-    return t;
-}
-
-class Filhos : public registrotest::Servidor {
+class Filhos : public registrotest::CadastroCliente {
 protected:
-    void SetUp() override
-    {
-        registrotest::Servidor::SetUp();
-        acesso.Suporte = true;
-        acesso.Instala();
-        qv::registry::RegistraSubsistema();
-        form = std::make_unique<TfrmClienteCadastro>();
-        form->show();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SetAcessoTelas({});
-        registrotest::Servidor::TearDown();
-    }
-    TClientDataSet* e() { return emp->cdsEmpresa; }
-    // Company `codigo` in the maintenance tab, in edit mode, with `tab` in front.
-    void abre(int codigo, qv::ui::TTabSheet* tab)
-    {
-        form->cbxTipoPesquisa->setCurrentIndex(0);
-        form->edtPesquisa->setText(QString::number(codigo));
-        form->btnPesquisar->click();
-        ASSERT_EQ(e()->RecordCount(), 1);
-        form->btnAlterar->click();
-        form->pcCliente->SetActivePage(tab);
-        QApplication::processEvents();
-    }
     static QStringList coluna(TClientDataSet* ds, const char* campo)
     {
         QStringList r;
@@ -140,10 +74,6 @@ protected:
         ds->Params().ParamByName("EMPCODIGO").SetValue(codigo);
         ds->Open();
     }
-
-    qv::ScopedMessageRecorder caixas;
-    TTabelaNivelAcesso acesso;
-    std::unique_ptr<TfrmClienteCadastro> form;
 };
 
 } // namespace
@@ -158,8 +88,8 @@ TEST_F(Filhos, ContactsAddedTidiedSavedWithTheCompanyEditedAndDeletedAtOnce)
     // A dialog that refuses an empty name and ignores Esc; "Gravar" tidies the
     // names and keeps the e-mail as typed.
     bool visto = false;
-    quando("frmClienteContatoCadastro", [&](QWidget* w) {
-        auto* d = como<TfrmClienteContatoCadastro>(w);
+    QuandoModal("frmClienteContatoCadastro", [&](QWidget* w) {
+        auto* d = Como<TfrmClienteContatoCadastro>(w);
         EXPECT_EQ(d->windowTitle(), "Contatos - Cadastro");
         d->btnGravar->click();
         EXPECT_EQ(caixas.last().text, "Nome de Contato inválido!");
@@ -172,7 +102,7 @@ TEST_F(Filhos, ContactsAddedTidiedSavedWithTheCompanyEditedAndDeletedAtOnce)
         digita(d->edtConDDD, "11");
         digita(d->edtTelefone, "912345678");
         digita(d->edtConEmail, "Joao.Silva@Exemplo.com.br");
-        foto(d, "clientes_contato_dialogo.png");
+        fotoDialogo(d, "clientes_contato_dialogo.png");
         d->btnGravar->click();
         visto = !d->isVisible();
     });
@@ -183,7 +113,7 @@ TEST_F(Filhos, ContactsAddedTidiedSavedWithTheCompanyEditedAndDeletedAtOnce)
     EXPECT_EQ(c->FieldByName("CTOCARGO")->AsString(), "GERENTE DE RH");
     EXPECT_EQ(c->FieldByName("CTOTELEFONE")->AsString(), "912345678");
     EXPECT_EQ(c->FieldByName("CTOEMAIL")->AsString(), "Joao.Silva@Exemplo.com.br");
-    foto(form.get(), "clientes_contatos.png");
+    fotoDialogo(form.get(), "clientes_contatos.png");
     // Pending in the company until its "Gravar" (whose checks want a CNAE).
     if (!qv::registry::cliente::Editando(e()))
         e()->Edit();
@@ -198,8 +128,8 @@ TEST_F(Filhos, ContactsAddedTidiedSavedWithTheCompanyEditedAndDeletedAtOnce)
     // Stored with the company; edited through the dialog.
     abre(1, form->tsContatos);
     ASSERT_TRUE(c->Locate("CTONOME", QStringLiteral("João da Silva")));
-    quando("frmClienteContatoCadastro", [&](QWidget* w) {
-        auto* d = como<TfrmClienteContatoCadastro>(w);
+    QuandoModal("frmClienteContatoCadastro", [&](QWidget* w) {
+        auto* d = Como<TfrmClienteContatoCadastro>(w);
         EXPECT_EQ(d->edtConNome->text(), "João da Silva");
         digita(d->edtConDepartamento, "recursos humanos");
         d->btnGravar->click();
@@ -208,8 +138,8 @@ TEST_F(Filhos, ContactsAddedTidiedSavedWithTheCompanyEditedAndDeletedAtOnce)
     EXPECT_EQ(c->FieldByName("CTODEPARTAMENTO")->AsString(), "Recursos Humanos");
     // A contact is known by its name: renamed, it is the same contact.
     ASSERT_TRUE(c->Locate("CTONOME", QStringLiteral("Carlos Mendes")));
-    quando("frmClienteContatoCadastro", [&](QWidget* w) {
-        auto* d = como<TfrmClienteContatoCadastro>(w);
+    QuandoModal("frmClienteContatoCadastro", [&](QWidget* w) {
+        auto* d = Como<TfrmClienteContatoCadastro>(w);
         digita(d->edtConNome, "Carlos Mendes Filho");
         d->btnGravar->click();
     });
@@ -220,8 +150,8 @@ TEST_F(Filhos, ContactsAddedTidiedSavedWithTheCompanyEditedAndDeletedAtOnce)
 
     // "Cancelar" leaves nothing pending.
     abre(1, form->tsContatos);
-    quando("frmClienteContatoCadastro", [&](QWidget* w) {
-        auto* d = como<TfrmClienteContatoCadastro>(w);
+    QuandoModal("frmClienteContatoCadastro", [&](QWidget* w) {
+        auto* d = Como<TfrmClienteContatoCadastro>(w);
         digita(d->edtConNome, "Descartado");
         d->btnCancelar->click();
     });
@@ -268,11 +198,11 @@ TEST_F(Filhos, WorkPostsDefaultsLotacaoCodeNameCheckAddEditAndDelete)
     abre(1, form->tsPostoTrabalho);
     TClientDataSet* p = emp->cdsPostoTrabalho;
     EXPECT_EQ(coluna(p, "POSNOME"), QStringList({"Matriz - Fábrica", "Filial - Depósito Leste"}));
-    foto(form.get(), "clientes_postos_trabalho.png");
+    fotoDialogo(form.get(), "clientes_postos_trabalho.png");
 
     int novo = 0;
-    quando("frmPostoTrabalhoManut", [&](QWidget* w) {
-        auto* d = como<TfrmPostoTrabalhoManut>(w);
+    QuandoModal("frmPostoTrabalhoManut", [&](QWidget* w) {
+        auto* d = Como<TfrmPostoTrabalhoManut>(w);
         EXPECT_EQ(d->windowTitle(), "Manutenção - Posto de Trabalho");
         // A new post: CNPJ, the employer's own establishment, no lotação code.
         EXPECT_EQ(d->rgTipoInscricao->Value(), "1");
@@ -294,7 +224,7 @@ TEST_F(Filhos, WorkPostsDefaultsLotacaoCodeNameCheckAddEditAndDelete)
         EXPECT_TRUE(d->isVisible());
         digita(d->edtPosNome, "Almoxarifado Norte");
         d->rgTipoInscricao->Button(2)->click();
-        foto(d, "clientes_posto_trabalho_dialogo.png");
+        fotoDialogo(d, "clientes_posto_trabalho_dialogo.png");
         d->btnGravar->click();
         novo = p->FieldByName("POSCODIGO")->AsInteger();
     });
@@ -309,8 +239,8 @@ TEST_F(Filhos, WorkPostsDefaultsLotacaoCodeNameCheckAddEditAndDelete)
     EXPECT_EQ(p->FieldByName("POSLOCALAMBIENTE")->AsInteger(), 2);
     EXPECT_EQ(p->FieldByName("POSCODLOTACAO")->AsString(), "LOT-01");
 
-    quando("frmPostoTrabalhoManut", [&](QWidget* w) {
-        auto* d = como<TfrmPostoTrabalhoManut>(w);
+    QuandoModal("frmPostoTrabalhoManut", [&](QWidget* w) {
+        auto* d = Como<TfrmPostoTrabalhoManut>(w);
         EXPECT_TRUE(d->edtPosCodLotacao->isEnabled());
         digita(d->edtPosNome, "Almoxarifado Sul");
         d->btnGravar->click();
@@ -321,8 +251,8 @@ TEST_F(Filhos, WorkPostsDefaultsLotacaoCodeNameCheckAddEditAndDelete)
     EXPECT_EQ(p->FieldByName("POSNOME")->AsString(), "Almoxarifado Sul");
 
     // Esc cancels the edit; nothing stays pending.
-    quando("frmPostoTrabalhoManut", [&](QWidget* w) {
-        auto* d = como<TfrmPostoTrabalhoManut>(w);
+    QuandoModal("frmPostoTrabalhoManut", [&](QWidget* w) {
+        auto* d = Como<TfrmPostoTrabalhoManut>(w);
         digita(d->edtPosNome, "Esquecido");
         d->Close();
     });
@@ -357,8 +287,8 @@ TEST_F(Filhos, CriarPostoTrabalhoForAnotherCompanyListsThatCompanysPosts)
 {
     abre(1, form->tsPostoTrabalho);
     TClientDataSet* p = emp->cdsPostoTrabalho;
-    quando("frmPostoTrabalhoManut", [&](QWidget* w) {
-        auto* d = como<TfrmPostoTrabalhoManut>(w);
+    QuandoModal("frmPostoTrabalhoManut", [&](QWidget* w) {
+        auto* d = Como<TfrmPostoTrabalhoManut>(w);
         digita(d->edtPosNome, "Pátio de Manobras");
         d->btnGravar->click();
     });
@@ -370,7 +300,7 @@ TEST_F(Filhos, CriarPostoTrabalhoForAnotherCompanyListsThatCompanysPosts)
     // The billing groups offered were the post's company's.
     EXPECT_EQ(emp->cdsGrupoFaturamento->Params().ParamByName("EMPCODIGO").AsInteger(), 2);
 
-    quando("frmPostoTrabalhoManut", [&](QWidget* w) { como<TfrmPostoTrabalhoManut>(w)->btnCancelar->click(); });
+    QuandoModal("frmPostoTrabalhoManut", [&](QWidget* w) { Como<TfrmPostoTrabalhoManut>(w)->btnCancelar->click(); });
     int outro = 0;
     EXPECT_FALSE(TfrmPostoTrabalhoManut::CriarPostoTrabalho(2, outro));
     EXPECT_EQ(outro, -1);
@@ -378,8 +308,8 @@ TEST_F(Filhos, CriarPostoTrabalhoForAnotherCompanyListsThatCompanysPosts)
     EXPECT_EQ(p->RecordCount(), 2);
 
     // The same through the registry by name, as the work-post search calls it.
-    quando("frmPostoTrabalhoManut", [&](QWidget* w) {
-        auto* d = como<TfrmPostoTrabalhoManut>(w);
+    QuandoModal("frmPostoTrabalhoManut", [&](QWidget* w) {
+        auto* d = Como<TfrmPostoTrabalhoManut>(w);
         digita(d->edtPosNome, "Oficina");
         d->btnGravar->click();
     });
@@ -394,25 +324,25 @@ TEST_F(Filhos, JobTitlesAddEditDeleteAndTheNameCheck)
     abre(2, form->tsCargo);
     TClientDataSet* c = emp->cdsCargo;
     EXPECT_EQ(coluna(c, "CGONOME"), QStringList({"Motorista"}));
-    quando("frmEmpCargoManut", [&](QWidget* w) {
-        auto* d = como<TfrmEmpCargoManut>(w);
+    QuandoModal("frmEmpCargoManut", [&](QWidget* w) {
+        auto* d = Como<TfrmEmpCargoManut>(w);
         EXPECT_EQ(d->windowTitle(), "Manutenção - Cargo");
         d->btnGravar->click();
         EXPECT_EQ(caixas.last().text, "Cargo Inválido");
         EXPECT_TRUE(d->isVisible());
         digita(d->edtCgoNome, "ajudante de carga");
-        foto(d, "clientes_cargo_dialogo.png");
+        fotoDialogo(d, "clientes_cargo_dialogo.png");
         d->btnGravar->click();
     });
     form->abaPostos->btnIncCargo->click();
     EXPECT_EQ(c->ChangeCount(), 0);
     relê(c, 2);
     EXPECT_EQ(coluna(c, "CGONOME"), QStringList({"Ajudante de Carga", "Motorista"}));
-    foto(form.get(), "clientes_cargos.png");
+    fotoDialogo(form.get(), "clientes_cargos.png");
 
     ASSERT_TRUE(c->Locate("CGONOME", QStringLiteral("Motorista")));
-    quando("frmEmpCargoManut", [&](QWidget* w) {
-        auto* d = como<TfrmEmpCargoManut>(w);
+    QuandoModal("frmEmpCargoManut", [&](QWidget* w) {
+        auto* d = Como<TfrmEmpCargoManut>(w);
         digita(d->edtCgoNome, "Motorista Carreteiro");
         d->btnGravar->click();
     });
@@ -444,13 +374,13 @@ TEST_F(Filhos, ProfessionalsLinkedThroughTheProviderSearchOnceAndUnlinked)
     EXPECT_EQ(coluna(p, "PRONOME"), QStringList({"Carlos Eduardo Lima"}));
 
     auto vincula = [&](const QString& nome, bool& fechou) {
-        quando("frmEmpProfissionalManut", [&, nome](QWidget* w) {
-            auto* d = como<TfrmEmpProfissionalManut>(w);
+        QuandoModal("frmEmpProfissionalManut", [&, nome](QWidget* w) {
+            auto* d = Como<TfrmEmpProfissionalManut>(w);
             EXPECT_EQ(d->windowTitle(), "Manutenção - Profissional de Empresa");
             d->btnGravar->click();
             EXPECT_EQ(caixas.last().text, "Profissional Inválido!");
-            quando("frmPrestadorPesquisa", [nome](QWidget* s) {
-                auto* ps = como<TfrmPrestadorPesquisa>(s);
+            QuandoModal("frmPrestadorPesquisa", [nome](QWidget* s) {
+                auto* ps = Como<TfrmPrestadorPesquisa>(s);
                 ps->edtPesquisa->setText(nome);
                 ps->btnPesquisar->click();
                 ps->btnOK->click();
@@ -461,7 +391,7 @@ TEST_F(Filhos, ProfessionalsLinkedThroughTheProviderSearchOnceAndUnlinked)
             EXPECT_EQ(caixas.last().text, "Deseja gravar os dados?");
             EXPECT_TRUE(d->isVisible());
             d->chkExibeSite->setChecked(true);
-            foto(d, "clientes_profissional_dialogo.png");
+            fotoDialogo(d, "clientes_profissional_dialogo.png");
             d->btnGravar->click();
             fechou = !d->isVisible();
             if (!fechou)
@@ -476,7 +406,7 @@ TEST_F(Filhos, ProfessionalsLinkedThroughTheProviderSearchOnceAndUnlinked)
     EXPECT_EQ(coluna(p, "PRONOME"), QStringList({"Ana Paula Ribeiro", "Carlos Eduardo Lima"}));
     ASSERT_TRUE(p->Locate("PROCODIGO", 2));
     EXPECT_EQ(p->FieldByName("EPSEXIBESITE")->AsInteger(), 1);
-    foto(form.get(), "clientes_prestadores.png");
+    fotoDialogo(form.get(), "clientes_prestadores.png");
 
     // The same professional twice: the server refuses, the dialog stays until cancelled.
     caixas.clear();
@@ -489,8 +419,8 @@ TEST_F(Filhos, ProfessionalsLinkedThroughTheProviderSearchOnceAndUnlinked)
 
     // Edited: no longer shown on the portal.
     ASSERT_TRUE(p->Locate("PROCODIGO", 2));
-    quando("frmEmpProfissionalManut", [&](QWidget* w) {
-        auto* d = como<TfrmEmpProfissionalManut>(w);
+    QuandoModal("frmEmpProfissionalManut", [&](QWidget* w) {
+        auto* d = Como<TfrmEmpProfissionalManut>(w);
         d->chkExibeSite->setChecked(false);
         d->btnGravar->click();
     });
@@ -513,17 +443,17 @@ TEST_F(Filhos, ProviderExamPricesOnlyTheProvidersExamsExactValuesAndCancelDiscar
     TClientDataSet* x = emp->cdsEmpProExame;
     EXPECT_EQ(coluna(x, "EXANOMECOMERCIAL"), QStringList({"Exame Clínico Ocupacional", "Acuidade Visual"}));
     EXPECT_EQ(x->FieldByName("VALORTABELA")->AsDecimal().toString(), "35.00");
-    foto(form.get(), "clientes_prestador_exame.png");
+    fotoDialogo(form.get(), "clientes_prestador_exame.png");
 
-    quando("frmEmpProExameManut", [&](QWidget* w) {
-        auto* d = como<TfrmEmpProExameManut>(w);
+    QuandoModal("frmEmpProExameManut", [&](QWidget* w) {
+        auto* d = Como<TfrmEmpProExameManut>(w);
         EXPECT_EQ(d->windowTitle(), "Manutenção - Exames do Prestador na Empresa");
         d->btnPesqExame->click();
         EXPECT_EQ(caixas.last().text, "Informe um Prestador antes de selecionar o exame");
         d->btnGravar->click();
         EXPECT_EQ(caixas.last().text, "Informe um Prestador");
-        quando("frmPrestadorPesquisa", [](QWidget* s) {
-            auto* ps = como<TfrmPrestadorPesquisa>(s);
+        QuandoModal("frmPrestadorPesquisa", [](QWidget* s) {
+            auto* ps = Como<TfrmPrestadorPesquisa>(s);
             ps->edtPesquisa->setText("Clínica Saúde");
             ps->btnPesquisar->click();
             ps->btnOK->click();
@@ -532,11 +462,11 @@ TEST_F(Filhos, ProviderExamPricesOnlyTheProvidersExamsExactValuesAndCancelDiscar
         d->btnGravar->click();
         EXPECT_EQ(caixas.last().text, "Informe um Exame");
         QStringList oferecidos;
-        quando("frmProExamePesquisa", [&](QWidget* s) {
-            auto* ps = como<TfrmProExamePesquisa>(s);
+        QuandoModal("frmProExamePesquisa", [&](QWidget* s) {
+            auto* ps = Como<TfrmProExamePesquisa>(s);
             TClientDataSet* lista = ps->dsDados->DataSet();
             oferecidos = coluna(lista, "EXANOMECOMERCIAL");
-            foto(ps, "clientes_pesquisa_exames_prestador.png");
+            fotoDialogo(ps, "clientes_pesquisa_exames_prestador.png");
             ASSERT_TRUE(lista->Locate("EXANOMECOMERCIAL", QStringLiteral("Espirometria")));
             ps->btnOK->click();
         });
@@ -546,7 +476,7 @@ TEST_F(Filhos, ProviderExamPricesOnlyTheProvidersExamsExactValuesAndCancelDiscar
         EXPECT_EQ(caixas.last().text, "Informe um valor para o Exame");
         digita(d->edtExaValor, "37,15");
         digita(d->edtValorFuncionario, "0,10");
-        foto(d, "clientes_prestador_exame_dialogo.png");
+        fotoDialogo(d, "clientes_prestador_exame_dialogo.png");
         d->btnGravar->click();
     });
     form->abaPrestadores->btnIncProExame->click();
@@ -564,8 +494,8 @@ TEST_F(Filhos, ProviderExamPricesOnlyTheProvidersExamsExactValuesAndCancelDiscar
     x->FieldByName("EXAVALOR")->SetAsDecimal(qv::data::Decimal::fromString(u"99.99"));
     x->Post();
     ASSERT_TRUE(x->Locate("EXACODIGO", 5));
-    quando("frmEmpProExameManut", [&](QWidget* w) {
-        auto* d = como<TfrmEmpProExameManut>(w);
+    QuandoModal("frmEmpProExameManut", [&](QWidget* w) {
+        auto* d = Como<TfrmEmpProExameManut>(w);
         digita(d->edtExaValor, "1,00");
         d->btnCancelar->click();
     });
@@ -597,8 +527,8 @@ TEST_F(Filhos, AttendancePostLinkedOnceAndUnlinked)
     TClientDataSet* a = emp->cdsEmpPAtendimento;
     EXPECT_EQ(a->RecordCount(), 0);
     auto escolhe = [] {
-        quando("frmPAtendimentoConsulta", [](QWidget* w) {
-            auto* d = como<TfrmPAtendimentoConsulta>(w);
+        QuandoModal("frmPAtendimentoConsulta", [](QWidget* w) {
+            auto* d = Como<TfrmPAtendimentoConsulta>(w);
             EXPECT_EQ(d->windowTitle(), "Consulta - Posto de Atendimento");
             ASSERT_TRUE(d->dsDados->DataSet()->Locate("PATCODIGO", 1));
             d->btnOK->click();
@@ -609,7 +539,7 @@ TEST_F(Filhos, AttendancePostLinkedOnceAndUnlinked)
     EXPECT_EQ(a->ChangeCount(), 0) << caixas.texts().join('|').toStdString();
     relê(a, 1);
     EXPECT_EQ(coluna(a, "PATNOME"), QStringList({"Recepção Principal"}));
-    foto(form.get(), "clientes_posto_atendimento.png");
+    fotoDialogo(form.get(), "clientes_posto_atendimento.png");
 
     caixas.clear();
     escolhe();
@@ -630,7 +560,7 @@ TEST_F(Filhos, ExternalAttendancesOpenTheMedicineDialogByNameWithAYearOfValidity
     abre(1, form->tsAtendExternos);
     TClientDataSet* x = dmArqConsulta->DataSet("cdsAtendimentoExterno");
     EXPECT_EQ(coluna(x, "STATUS"), QStringList({"Aberto"}));
-    foto(form.get(), "clientes_atendimentos_externos.png");
+    fotoDialogo(form.get(), "clientes_atendimentos_externos.png");
 
     // Not in this version yet: the user is told.
     form->abaPrestadores->btnNovoAtendimento->click();
@@ -735,8 +665,8 @@ TEST_F(Filhos, PreClientContactsRefuseANameAlreadyGivenInAnotherCase)
     clone->AppendRecord({QStringLiteral("Maria Clara")});
 
     auto cadastra = [&](const QString& nome, bool& fechou) {
-        quando("frmClienteContatoCadastro", [&, nome](QWidget* w) {
-            auto* d = como<TfrmClienteContatoCadastro>(w);
+        QuandoModal("frmClienteContatoCadastro", [&, nome](QWidget* w) {
+            auto* d = Como<TfrmClienteContatoCadastro>(w);
             EXPECT_TRUE(d->FPreCliente);
             EXPECT_EQ(d->edtConNome->DataField(), "CECNOME");
             digita(d->edtConNome, nome);
