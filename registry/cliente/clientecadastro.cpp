@@ -378,7 +378,8 @@ void TfrmClienteCadastro::montaEnderecos()
             .Quebra()
             .Campo({QStringLiteral("EMPENDBAIRRO") + s, QStringLiteral("Bairro")}, 3)
             .Campo({QStringLiteral("EMPENDCIDADE") + s, QStringLiteral("Cidade")}, 3)
-            .Campo({QStringLiteral("EMPENDESTADO") + s, QStringLiteral("Estado"), 0, {}, TipoCampo::Lista, qv::registry::UnidadesFederacao()});
+            .Campo({QStringLiteral("EMPENDESTADO") + s, QStringLiteral("Estado"), 0, {}, TipoCampo::Lista,
+                    qv::registry::UnidadesFederacao()});
         p->Monta();
         auto* cep = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPENDCEP") + s);
         if (s == QLatin1String("LOC")) {

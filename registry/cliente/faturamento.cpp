@@ -74,7 +74,8 @@ TcxButton* botao(QWidget* pai, QHBoxLayout* barra, const char* nome, const QStri
 // The "Assinatura" button of a tab's row: the stamp of the list's current row.
 TcxButton* botaoAssinatura(QWidget* pai, QHBoxLayout* barra, const char* nome, TClientDataSet* ds)
 {
-    return botao(pai, barra, nome, QStringLiteral("Assinatura"), 1, -1, [ds] { MostraAssinatura(AssinaturaDaLinha(ds)); });
+    return botao(pai, barra, nome, QStringLiteral("Assinatura"), 1, -1,
+        [ds] { MostraAssinatura(AssinaturaDaLinha(ds)); });
 }
 
 TDBGrid* grade(QWidget* pai, QVBoxLayout* lay, const char* nome, TClientDataSet* ds)
@@ -465,7 +466,8 @@ void TAbasFaturamentoCliente::montaAdicionais()
     QHBoxLayout* b = barra(lay);
     btnInFatFix = botao(tab, b, "btnInFatFix", QStringLiteral("Novo"), 3001007, 0, [this] { btnInFatFixClick(); });
     btnAltFatT = botao(tab, b, "btnAltFatT", QStringLiteral("Editar"), 3001007, 2, [this] { btnAltFatTClick(); });
-    btnExcFaturamento = botao(tab, b, "btnExcFaturamento", QStringLiteral("Excluir"), 3001007, 3, [this] { btnExcFaturamentoClick(); });
+    btnExcFaturamento = botao(tab, b, "btnExcFaturamento", QStringLiteral("Excluir"), 3001007, 3,
+        [this] { btnExcFaturamentoClick(); });
     btnLerAssinaAdicionalFatura = botaoAssinatura(tab, b, "btnLerAssinaAdicionalFatura", ds);
     b->addStretch(1);
     grdEmpFaturamento = grade(tab, lay, "grdEmpFaturamento", ds);
@@ -557,9 +559,12 @@ void TAbasFaturamentoCliente::montaFaturamentoFixo()
     auto* lay = new QVBoxLayout(tab);
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
     QHBoxLayout* b = barra(lay);
-    btnIncFatFixo = botao(tab, b, "btnIncFatFixo", QStringLiteral("Novo"), 3001008, 0, [this] { btnIncFatFixoClick(); });
-    btnAltFatFixo = botao(tab, b, "btnAltFatFixo", QStringLiteral("Editar"), 3001008, 2, [this] { btnAltFatFixoClick(); });
-    btnExcFatFixo = botao(tab, b, "btnExcFatFixo", QStringLiteral("Excluir"), 3001008, 3, [this] { btnExcFatFixoClick(); });
+    btnIncFatFixo = botao(tab, b, "btnIncFatFixo", QStringLiteral("Novo"), 3001008, 0,
+        [this] { btnIncFatFixoClick(); });
+    btnAltFatFixo = botao(tab, b, "btnAltFatFixo", QStringLiteral("Editar"), 3001008, 2,
+        [this] { btnAltFatFixoClick(); });
+    btnExcFatFixo = botao(tab, b, "btnExcFatFixo", QStringLiteral("Excluir"), 3001008, 3,
+        [this] { btnExcFatFixoClick(); });
     btnOpcoes = botao(tab, b, "btnOpcoes", QStringLiteral("Opções"), 1, -1,
                       [ds] { MostraAssinatura(AssinaturaDaLinha(ds)); });
     auto* menu = new QMenu(btnOpcoes);
@@ -740,7 +745,8 @@ void TAbasFaturamentoCliente::montaContFaturamento()
     auto* lay = new QVBoxLayout(tab);
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpContFaturamento;
     QHBoxLayout* b = barra(lay);
-    btnExcContFaturamento = botao(tab, b, "btnExcContFaturamento", QStringLiteral("Excluir"), 3001013, 3, [this] { btnExcContFaturamentoClick(); });
+    btnExcContFaturamento = botao(tab, b, "btnExcContFaturamento", QStringLiteral("Excluir"), 3001013, 3,
+        [this] { btnExcContFaturamentoClick(); });
     btnLerAssinaContFaturamento = botaoAssinatura(tab, b, "btnLerAssinaContFaturamento", ds);
     b->addStretch(1);
     grdEmpContFaturamento = grade(tab, lay, "grdEmpContFaturamento", ds);
@@ -799,9 +805,12 @@ void TAbasFaturamentoCliente::montaGrupoFaturamento()
     auto* lay = new QVBoxLayout(tab);
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsGrupoFaturamento;
     QHBoxLayout* b = barra(lay);
-    btnIncGrupoFaturamento = botao(tab, b, "btnIncGrupoFaturamento", QStringLiteral("Novo"), 3001021, 0, [this] { btnIncGrupoFaturamentoClick(); });
-    btnAltGrupoFaturamento = botao(tab, b, "btnAltGrupoFaturamento", QStringLiteral("Editar"), 3001021, 2, [this] { btnAltGrupoFaturamentoClick(); });
-    btnExcGrupoFaturamento = botao(tab, b, "btnExcGrupoFaturamento", QStringLiteral("Excluir"), 3001021, 3, [this] { btnExcGrupoFaturamentoClick(); });
+    btnIncGrupoFaturamento = botao(tab, b, "btnIncGrupoFaturamento", QStringLiteral("Novo"), 3001021, 0,
+        [this] { btnIncGrupoFaturamentoClick(); });
+    btnAltGrupoFaturamento = botao(tab, b, "btnAltGrupoFaturamento", QStringLiteral("Editar"), 3001021, 2,
+        [this] { btnAltGrupoFaturamentoClick(); });
+    btnExcGrupoFaturamento = botao(tab, b, "btnExcGrupoFaturamento", QStringLiteral("Excluir"), 3001021, 3,
+        [this] { btnExcGrupoFaturamentoClick(); });
     cxButton1 = botaoAssinatura(tab, b, "cxButton1", ds);
     b->addStretch(1);
     grdGrupoFaturamento = grade(tab, lay, "grdGrupoFaturamento", ds);
@@ -855,9 +864,12 @@ void TAbasFaturamentoCliente::montaVendedores()
     auto* lay = new QVBoxLayout(tab);
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
     QHBoxLayout* b = barra(lay);
-    btnIncVendedor = botao(tab, b, "btnIncVendedor", QStringLiteral("Novo"), 3001022, 0, [this] { btnIncVendedorClick(); });
-    btnAltVendedor = botao(tab, b, "btnAltVendedor", QStringLiteral("Editar"), 3001022, 2, [this] { btnAltVendedorClick(); });
-    btnExcVendedor = botao(tab, b, "btnExcVendedor", QStringLiteral("Excluir"), 3001022, 3, [this] { btnExcVendedorClick(); });
+    btnIncVendedor = botao(tab, b, "btnIncVendedor", QStringLiteral("Novo"), 3001022, 0,
+        [this] { btnIncVendedorClick(); });
+    btnAltVendedor = botao(tab, b, "btnAltVendedor", QStringLiteral("Editar"), 3001022, 2,
+        [this] { btnAltVendedorClick(); });
+    btnExcVendedor = botao(tab, b, "btnExcVendedor", QStringLiteral("Excluir"), 3001022, 3,
+        [this] { btnExcVendedorClick(); });
     btnAssinaturaVendedor = botaoAssinatura(tab, b, "btnAssinaturaVendedor", ds);
     b->addStretch(1);
     grdVendedorCliente = grade(tab, lay, "grdVendedorCliente", ds);

@@ -63,8 +63,10 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent) : TfrmPadraoManu
     dsTipoEndereco_ = new TDataSource(dmArqConsulta->DataSet(QStringLiteral("cdsTipoEndereco")), this);
     dsGrupo_ = dmArqAdmCadEmpresa->dsGrupoFaturamento;
 
-    cbxPosEndTipo = listaPosto(Panel2, "cbxPosEndTipo", fonte, "POSENDTIPO", dsTipoEndereco_, "ENDDESCRICAO", "ENDDESCRICAO");
-    cbxGrupoFaturamento = listaPosto(Panel2, "cbxGrupoFaturamento", fonte, "GRFCODIGO", dsGrupo_, "GRFCODIGO", "GRFDESCRICAO");
+    cbxPosEndTipo
+        = listaPosto(Panel2, "cbxPosEndTipo", fonte, "POSENDTIPO", dsTipoEndereco_, "ENDDESCRICAO", "ENDDESCRICAO");
+    cbxGrupoFaturamento
+        = listaPosto(Panel2, "cbxGrupoFaturamento", fonte, "GRFCODIGO", dsGrupo_, "GRFCODIGO", "GRFDESCRICAO");
     rgTipoInscricao = Radios(Panel2, "rgTipoInscricao", QStringLiteral("Tipo de Inscrição"), fonte, "POSTPINSCRICAO",
                              {QStringLiteral("CNPJ"), QStringLiteral("CAEPF"), QStringLiteral("CNO"), QStringLiteral("CEI")},
                              {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}, 4);
@@ -105,7 +107,8 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent) : TfrmPadraoManu
         .Campo({QStringLiteral("POSCOMPLEMENTO"), QStringLiteral("Complemento")})
         .Campo({QStringLiteral("POSBAIRRO"), QStringLiteral("Bairro")}, 2)
         .Campo({QStringLiteral("POSCIDADE"), QStringLiteral("Cidade")}, 2)
-        .Campo({QStringLiteral("POSESTADO"), QStringLiteral("Estado"), 0, {}, TipoCampo::Lista, qv::registry::UnidadesFederacao()})
+        .Campo({QStringLiteral("POSESTADO"), QStringLiteral("Estado"), 0, {}, TipoCampo::Lista,
+                qv::registry::UnidadesFederacao()})
         .Campo({QStringLiteral("POSCNPJ"), QStringLiteral("Nº. Documento"), 18})
         .Quebra()
         .Widget(QString(), rgTipoInscricao, 4)
@@ -141,7 +144,8 @@ void TfrmPostoTrabalhoManut::FormShow(QObject* sender)
     TClientDataSet* grupos = dsGrupo_->DataSet();
     grupos->Close();
     grupos->Params().ParamByName(QStringLiteral("EMPCODIGO"))
-        .SetValue(postosTrabalho()->Active() ? postosTrabalho()->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger() : CodigoEmpresa());
+        .SetValue(postosTrabalho()->Active() ? postosTrabalho()->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger()
+                                             : CodigoEmpresa());
     grupos->Open();
     rgLocalAmbientePropertiesChange(rgLocalAmbiente);
     if (edtPosNome)

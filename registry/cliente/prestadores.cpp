@@ -94,8 +94,8 @@ private:
     std::function<void()> f_;
 };
 
-qv::ui::TDBEdit* editPrestador(QWidget* dono, QGridLayout* g, const char* nome, TDataSource* fonte, const char* campo, int linha,
-                      int coluna, int ocupa = 1)
+qv::ui::TDBEdit* editPrestador(QWidget* dono, QGridLayout* g, const char* nome, TDataSource* fonte, const char* campo,
+                               int linha, int coluna, int ocupa = 1)
 {
     auto* e = new qv::ui::TDBEdit(dono);
     e->setObjectName(QLatin1String(nome));
