@@ -1,7 +1,10 @@
 #include "registry/funcionario/clinico.h"
 
 #include "core/datamodules/modulodados.h"
+#include "core/main/telas.h"
+#include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/ui/form.h"
 
 #include <QPointer>
 
@@ -48,6 +51,46 @@ qv::data::TDataSource* FonteClinico(const char* nome)
 bool TemLinha(const qv::data::TClientDataSet* ds)
 {
     return ds && ds->Active() && !ds->IsEmpty();
+}
+
+QVariant ValorCampo(qv::data::TClientDataSet* ds, const char* campo)
+{
+    return ds->FieldByName(QLatin1String(campo))->Value();
+}
+
+void CopiaCampos(qv::data::TClientDataSet* destino, qv::data::TClientDataSet* origem,
+                 std::initializer_list<const char*> campos)
+{
+    for (const char* campo : campos)
+        destino->FieldByName(QLatin1String(campo))->SetValue(ValorCampo(origem, campo));
+}
+
+void DescartaAlteracoes(qv::data::TClientDataSet* ds)
+{
+    if (ds->State() == qv::data::DataSetState::Insert || ds->State() == qv::data::DataSetState::Edit)
+        ds->Cancel();
+    if (ds->ChangeCount() > 0)
+        ds->CancelUpdates();
+}
+
+bool TelaDisponivel(const QString& classe)
+{
+    if (qv::core::TelaRegistrada(classe))
+        return true;
+    MsgInformacao(qv::core::RecursoIndisponivel(classe));
+    return false;
+}
+
+int MostraTela(const QString& classe, const std::function<void(QDialog*)>& prepara)
+{
+    if (!TelaDisponivel(classe))
+        return qv::ui::mrNone;
+    std::unique_ptr<QDialog> dlg = qv::core::CriaTela(classe, nullptr);
+    if (prepara)
+        prepara(dlg.get());
+    if (auto* form = qobject_cast<qv::ui::TForm*>(dlg.get()))
+        return form->ShowModal();
+    return dlg->exec();
 }
 
 } // namespace qv::registry

@@ -3,7 +3,12 @@
 // component name (the module belongs to occupational medicine, which builds on
 // the registry), with a clear error when it was not created.
 #include <QString>
+#include <QVariant>
 
+#include <functional>
+#include <initializer_list>
+
+class QDialog;
 class TModuloDados;
 namespace qv::data {
 class TClientDataSet;
@@ -22,5 +27,19 @@ qv::data::TClientDataSet* Clinico(const char* nome);
 qv::data::TDataSource* FonteClinico(const char* nome);
 // Whether a dataset is open and has a row.
 bool TemLinha(const qv::data::TClientDataSet* ds);
+// The value of a field of the current row.
+QVariant ValorCampo(qv::data::TClientDataSet* ds, const char* campo);
+// Copies the named fields of the current row of `origem` into `destino`'s.
+void CopiaCampos(qv::data::TClientDataSet* destino, qv::data::TClientDataSet* origem,
+                 std::initializer_list<const char*> campos);
+// Drops what the dataset holds unsent: the row being edited and the changes logged.
+void DescartaAlteracoes(qv::data::TClientDataSet* ds);
+
+// The forms of other subsystems the employee screens open by class name.
+// Whether the class is in this version; when it is not, the user is told so.
+bool TelaDisponivel(const QString& classe);
+// Shows the form modally, `prepara` run on it first; its modal result. A class
+// not in this version tells the user so and gives mrNone.
+int MostraTela(const QString& classe, const std::function<void(QDialog*)>& prepara = {});
 
 } // namespace qv::registry

@@ -37,6 +37,7 @@ using qv::data::TClientDataSet;
 using qv::ui::mrCancel;
 using qv::ui::mrOk;
 using qv::registry::Clinico;
+using qv::registry::DescartaAlteracoes;
 using qv::registry::FonteClinico;
 using qv::registry::Reabre;
 using qv::registry::TemLinha;
@@ -66,25 +67,51 @@ QWidget* linhaBotoes(QWidget* parent, std::initializer_list<QWidget*> botoes)
     return w;
 }
 
-QLabel* legenda(QWidget* parent, const QString& texto, const QColor& cor)
-{
-    auto* q = new QLabel(parent);
-    q->setFixedSize(14, 14);
-    q->setAutoFillBackground(true);
-    QPalette p = q->palette();
-    p.setColor(QPalette::Window, cor);
-    q->setPalette(p);
-    q->setFrameShape(QFrame::Box);
-    q->setToolTip(texto);
-    return q;
-}
-
 void pintaFundo(QWidget* w, const QColor& cor)
 {
     w->setAutoFillBackground(true);
     QPalette p = w->palette();
     p.setColor(QPalette::Window, cor);
     w->setPalette(p);
+}
+
+QLabel* legenda(QWidget* parent, const QString& texto, const QColor& cor)
+{
+    auto* q = new QLabel(parent);
+    q->setFixedSize(14, 14);
+    pintaFundo(q, cor);
+    q->setFrameShape(QFrame::Box);
+    q->setToolTip(texto);
+    return q;
+}
+
+// The record stamp of the current row of a list, when it has one.
+void mostraAssinaturaFuncionario(TClientDataSet* ds)
+{
+    if (TemLinha(ds))
+        MostraAssinatura(ds->FieldByName(QStringLiteral("ASSINA"))->AsString());
+}
+
+// A deletion asked with the error icon, "Sim" the default.
+bool confirmaExclusaoFuncionario(const QString& texto)
+{
+    qv::MessageRequest r;
+    r.icon = qv::MessageIcon::Error;
+    r.caption = QStringLiteral("Atenção");
+    r.text = texto;
+    r.buttons = qv::Yes | qv::No;
+    r.defaultButton = qv::Yes;
+    return qv::showMessage(r) == qv::Yes;
+}
+
+// A new job-history row of the employee in his company, active from today.
+void acrescentaLocacaoFuncionario(TClientDataSet* historico, int funcionario, int empresa)
+{
+    historico->Append();
+    historico->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(funcionario);
+    historico->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
+    historico->FieldByName(QStringLiteral("FUNDTINICIO"))->SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    historico->FieldByName(QStringLiteral("FUNATIVO"))->SetAsInteger(1);
 }
 
 } // namespace
@@ -295,6 +322,11 @@ void TfrmFuncionarioCadastro::montaExames()
     auto liga = [this](qv::ui::TcxButton* b, void (TfrmFuncionarioCadastro::*m)(QObject*)) {
         connect(b, &QPushButton::clicked, this, [this, b, m] { Protegido([this, b, m] { (this->*m)(b); }); });
     };
+    auto ligaAssinatura = [this](qv::ui::TcxButton* b, const char* conjunto) {
+        connect(b, &QPushButton::clicked, this, [this, conjunto] {
+            Protegido([conjunto] { mostraAssinaturaFuncionario(Clinico(conjunto)); });
+        });
+    };
 
     // Clinical exams.
     tsExaClinico = aba("tsExaClinico", QStringLiteral("Exames Clínicos"));
@@ -356,12 +388,7 @@ void TfrmFuncionarioCadastro::montaExames()
     liga(btnExcExameComplementar, &TfrmFuncionarioCadastro::btnExcExameComplementarClick);
     liga(btnOpeVisuExame, &TfrmFuncionarioCadastro::btnOpeVisuExameClick);
     liga(btnImpGuia, &TfrmFuncionarioCadastro::btnImpGuiaClick);
-    connect(btnVisAssinaturaComp, &QPushButton::clicked, this, [this] {
-        Protegido([this] {
-            if (TemLinha(Clinico("cdsExaComplementar")))
-                MostraAssinatura(Clinico("cdsExaComplementar")->FieldByName(QStringLiteral("ASSINA"))->AsString());
-        });
-    });
+    ligaAssinatura(btnVisAssinaturaComp, "cdsExaComplementar");
     connect(grdExaComplementar, &qv::ui::TDBGrid::OnDblClick, this, [this] { Protegido([this] { grdExaComplementarDblClick(); }); });
     connect(grdExaComplementar, &qv::ui::TDBGrid::OnCellClick, this, [this](int, int) { Protegido([this] { RegraExclusao(false); }); });
     grdExaComplementar->installEventFilter(this);
@@ -380,12 +407,7 @@ void TfrmFuncionarioCadastro::montaExames()
     liga(btnIncCat, &TfrmFuncionarioCadastro::btnIncCatClick);
     liga(btnAltCat, &TfrmFuncionarioCadastro::btnAltCatClick);
     liga(btnExcCat, &TfrmFuncionarioCadastro::btnExcCatClick);
-    connect(btnVisAssinaturaCAT, &QPushButton::clicked, this, [this] {
-        Protegido([this] {
-            if (TemLinha(Clinico("cdsFunCat")))
-                MostraAssinatura(Clinico("cdsFunCat")->FieldByName(QStringLiteral("ASSINA"))->AsString());
-        });
-    });
+    ligaAssinatura(btnVisAssinaturaCAT, "cdsFunCat");
 
     // Absences.
     tsAfastamento = aba("tsAfastamento", QStringLiteral("Afastamento"));
@@ -402,12 +424,7 @@ void TfrmFuncionarioCadastro::montaExames()
     liga(btnIncAfastamento, &TfrmFuncionarioCadastro::btnIncAfastamentoClick);
     liga(btnAltAfastamento, &TfrmFuncionarioCadastro::btnAltAfastamentoClick);
     liga(btnExcAfastamento, &TfrmFuncionarioCadastro::btnExcAfastamentoClick);
-    connect(btnVisAfastamento, &QPushButton::clicked, this, [this] {
-        Protegido([this] {
-            if (TemLinha(Clinico("cdsFunAfastamento")))
-                MostraAssinatura(Clinico("cdsFunAfastamento")->FieldByName(QStringLiteral("ASSINA"))->AsString());
-        });
-    });
+    ligaAssinatura(btnVisAfastamento, "cdsFunAfastamento");
 
     // Sick notes: the tab shows only with the view permission of its code.
     tsAtestado = new qv::ui::TcxTabSheet(pcExames, QStringLiteral("Atestados"));
@@ -427,12 +444,7 @@ void TfrmFuncionarioCadastro::montaExames()
     liga(btnIncAtestado, &TfrmFuncionarioCadastro::btnIncAtestadoClick);
     liga(btnAltAtestado, &TfrmFuncionarioCadastro::btnAltAtestadoClick);
     liga(btnExcAtestado, &TfrmFuncionarioCadastro::btnExcAtestadoClick);
-    connect(btnOpeAtestado, &QPushButton::clicked, this, [this] {
-        Protegido([this] {
-            if (TemLinha(Clinico("cdsFunAtestado")))
-                MostraAssinatura(Clinico("cdsFunAtestado")->FieldByName(QStringLiteral("ASSINA"))->AsString());
-        });
-    });
+    ligaAssinatura(btnOpeAtestado, "cdsFunAtestado");
 
     // Attendances and files: lists only.
     tsAtendimentos = aba("tsAtendimentos", QStringLiteral("Atendimentos"));
@@ -620,12 +632,7 @@ void TfrmFuncionarioCadastro::btnIncFuncionarioClick(QObject*)
             codigo = cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
             if (codigo > 0 && cdsFuncionario->ChangeCount() == 0) {
                 Reabre(cdsFunProfissiografia, {{"FUNCODIGO", codigo}});
-                cdsFunProfissiografia->Append();
-                cdsFunProfissiografia->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(codigo);
-                cdsFunProfissiografia->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa());
-                cdsFunProfissiografia->FieldByName(QStringLiteral("FUNDTINICIO"))
-                    ->SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
-                cdsFunProfissiografia->FieldByName(QStringLiteral("FUNATIVO"))->SetAsInteger(1);
+                acrescentaLocacaoFuncionario(cdsFunProfissiografia, codigo, empresa());
                 auto hist = std::make_unique<TfrmManutProfissiografia>(nullptr);
                 hist->ShowModal();
             }
@@ -639,10 +646,7 @@ void TfrmFuncionarioCadastro::btnIncFuncionarioClick(QObject*)
         throw;
     }
     // A cancelled insert leaves the screen empty; an employee taken over is shown.
-    if (cdsFuncionario->State() == DataSetState::Insert || cdsFuncionario->State() == DataSetState::Edit)
-        cdsFuncionario->Cancel();
-    if (cdsFuncionario->ChangeCount() > 0)
-        cdsFuncionario->CancelUpdates();
+    DescartaAlteracoes(cdsFuncionario);
     refreshFuncionario();
     if (recuperado)
         MostraStatus(false);
@@ -695,13 +699,7 @@ void TfrmFuncionarioCadastro::btnExcFuncionarioClick(QObject*)
                      QStringLiteral("Atenção"));
         return;
     }
-    qv::MessageRequest r;
-    r.icon = qv::MessageIcon::Error;
-    r.caption = QStringLiteral("Atenção");
-    r.text = QStringLiteral("Confirma a Exclusão do Funcionário?");
-    r.buttons = qv::Yes | qv::No;
-    r.defaultButton = qv::Yes;
-    if (qv::showMessage(r) != qv::Yes)
+    if (!confirmaExclusaoFuncionario(QStringLiteral("Confirma a Exclusão do Funcionário?")))
         return;
     cdsFuncionario->Delete();
     if (cdsFuncionario->ApplyUpdates(0) != 0) {
@@ -715,8 +713,7 @@ void TfrmFuncionarioCadastro::btnExcFuncionarioClick(QObject*)
 
 void TfrmFuncionarioCadastro::btnVisAssinaturaFunClick(QObject*)
 {
-    if (TemLinha(cdsFuncionario))
-        MostraAssinatura(cdsFuncionario->FieldByName(QStringLiteral("ASSINA"))->AsString());
+    mostraAssinaturaFuncionario(cdsFuncionario);
 }
 
 // ---------------------------------------------------------------- the job history
@@ -749,11 +746,7 @@ void TfrmFuncionarioCadastro::btnIncLocacaoClick(QObject*)
     const int codigo = cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
     if (!cdsFunProfissiografia->Active())
         Reabre(cdsFunProfissiografia, {{"FUNCODIGO", codigo}});
-    cdsFunProfissiografia->Append();
-    cdsFunProfissiografia->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(codigo);
-    cdsFunProfissiografia->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa());
-    cdsFunProfissiografia->FieldByName(QStringLiteral("FUNDTINICIO"))->SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
-    cdsFunProfissiografia->FieldByName(QStringLiteral("FUNATIVO"))->SetAsInteger(1);
+    acrescentaLocacaoFuncionario(cdsFunProfissiografia, codigo, empresa());
     auto dlg = std::make_unique<TfrmManutProfissiografia>(nullptr);
     dlg->ShowModal();
 }
@@ -775,13 +768,7 @@ void TfrmFuncionarioCadastro::btnExcLocacaoClick(QObject*)
 {
     if (!TemLinha(cdsFunProfissiografia))
         return;
-    qv::MessageRequest r;
-    r.icon = qv::MessageIcon::Error;
-    r.caption = QStringLiteral("Atenção");
-    r.text = QStringLiteral("Confirma a Exclusão do Registro?");
-    r.buttons = qv::Yes | qv::No;
-    r.defaultButton = qv::Yes;
-    if (qv::showMessage(r) != qv::Yes)
+    if (!confirmaExclusaoFuncionario(QStringLiteral("Confirma a Exclusão do Registro?")))
         return;
     cdsFunProfissiografia->Delete();
     if (cdsFunProfissiografia->ApplyUpdates(0) != 0)
@@ -790,8 +777,7 @@ void TfrmFuncionarioCadastro::btnExcLocacaoClick(QObject*)
 
 void TfrmFuncionarioCadastro::btnVisAssinaturaLocacaoClick(QObject*)
 {
-    if (TemLinha(cdsFunProfissiografia))
-        MostraAssinatura(cdsFunProfissiografia->FieldByName(QStringLiteral("ASSINA"))->AsString());
+    mostraAssinaturaFuncionario(cdsFunProfissiografia);
 }
 
 void TfrmFuncionarioCadastro::pcExamesChange()

@@ -37,44 +37,28 @@ using qv::data::TClientDataSet;
 using qv::ui::mrCancel;
 using qv::ui::mrOk;
 using qv::registry::Clinico;
+using qv::registry::CopiaCampos;
+using qv::registry::MostraTela;
 using qv::registry::Reabre;
+using qv::registry::TelaDisponivel;
 using qv::registry::TemLinha;
+using qv::registry::ValorCampo;
 
 namespace {
-
-bool confirma(const QString& texto, qv::MessageIcon icone = qv::MessageIcon::Question)
-{
-    qv::MessageRequest r;
-    r.icon = icone;
-    r.caption = QStringLiteral("Atenção");
-    r.text = texto;
-    r.buttons = qv::Yes | qv::No;
-    r.defaultButton = qv::Yes;
-    return qv::showMessage(r) == qv::Yes;
-}
-
-// A form of occupational medicine shown modally; false (the user told) when it is
-// not in this version.
-bool mostraForm(const QString& classe, const std::function<void(QDialog*)>& prepara = {})
-{
-    if (!qv::core::TelaRegistrada(classe)) {
-        MsgInformacao(qv::core::RecursoIndisponivel(classe));
-        return false;
-    }
-    std::unique_ptr<QDialog> dlg = qv::core::CriaTela(classe, nullptr);
-    if (prepara)
-        prepara(dlg.get());
-    if (auto* f = qobject_cast<qv::ui::TForm*>(dlg.get()))
-        f->ShowModal();
-    else
-        dlg->exec();
-    return true;
-}
 
 void desabilita(QDialog* dlg, const char* nome)
 {
     if (QWidget* w = dlg->findChild<QWidget*>(QLatin1String(nome)))
         w->setEnabled(false);
+}
+
+// An exam's form with its date control locked when the date is in a billed period.
+void mostraExameComDataBloqueada(const QString& form, bool bloqueia, const char* controle)
+{
+    MostraTela(form, [bloqueia, controle](QDialog* d) {
+        if (bloqueia)
+            desabilita(d, controle);
+    });
 }
 
 bool disponivel(const QString& rotina)
@@ -85,14 +69,61 @@ bool disponivel(const QString& rotina)
     return false;
 }
 
-QVariant valor(TClientDataSet* ds, const char* campo)
-{
-    return ds->FieldByName(QLatin1String(campo))->Value();
-}
-
 bool temValor(const QVariant& v)
 {
     return v.isValid() && !v.isNull() && !v.toString().isEmpty();
+}
+
+// Moves to the detail row (audiometry, visual acuity) recorded on the day the
+// exam was done; false when there is none.
+bool localizaRealizacaoExame(TClientDataSet* detalhe, const QVariant& realizado)
+{
+    if (!TemLinha(detalhe) || !temValor(realizado))
+        return false;
+    for (detalhe->First(); !detalhe->Eof(); detalhe->Next())
+        if (ValorCampo(detalhe, "FEADATA").toDateTime().date() == realizado.toDateTime().date())
+            return true;
+    return false;
+}
+
+// The referral guide of the exams by code; into a PDF file when `arquivo` is given.
+void imprimeGuiaExames(const QStringList& codigos, int origem, bool pergunta, const QString& arquivo = {})
+{
+    QVariantMap v{{QStringLiteral("LIMPA"), true},
+                  {QStringLiteral("CODIGOS"), codigos},
+                  {QStringLiteral("ORIGEM"), origem},
+                  {QStringLiteral("PERGUNTA"), pergunta},
+                  {QStringLiteral("PDF"), !arquivo.isEmpty()}};
+    if (!arquivo.isEmpty())
+        v.insert(QStringLiteral("ARQUIVO"), arquivo);
+    qv::core::ChamaRotina(QStringLiteral("ImprimirGuiaEncaminhamento"), v);
+}
+
+// The CAT or absence routine of occupational medicine over one of the employee's
+// records (`chave` its code field, 0 for a new one); true when it changed something.
+bool manterRegistroExames(const char* rotina, const QVariant& funcionario, bool incluir, const char* chave,
+                          const QVariant& codigo)
+{
+    QVariantMap v{{QStringLiteral("FUNCODIGO"), funcionario},
+                  {QStringLiteral("INCLUIR"), incluir},
+                  {QLatin1String(chave), codigo}};
+    return qv::core::ChamaRotina(QLatin1String(rotina), v);
+}
+
+// The sick-note form over the row `prepara` puts in insert or edit; an error on
+// the way is shown with its kind.
+void editaAtestadoExames(const std::function<void()>& prepara)
+{
+    const QString form = QStringLiteral("TfrmFunAtestadoManut");
+    if (!TelaDisponivel(form))
+        return;
+    try {
+        prepara();
+        MostraTela(form);
+    } catch (const std::exception& e) {
+        MensagemErro(QString::fromLatin1(typeid(e).name()) + QStringLiteral(" Erro: ") + QString::fromUtf8(e.what()),
+                     QStringLiteral("Atenção"));
+    }
 }
 
 } // namespace
@@ -132,7 +163,7 @@ void TfrmFuncionarioCadastro::RegraExclusao(bool clinico)
         botao->setEnabled(permissao);
         return;
     }
-    botao->setEnabled(PodeExcluirPelaAssinatura(valor(exames, "ASSINA").toString(), valor(exames, "VALIDACAO"),
+    botao->setEnabled(PodeExcluirPelaAssinatura(ValorCampo(exames, "ASSINA").toString(), ValorCampo(exames, "VALIDACAO"),
                                                 Sessao.UsuCodigo));
 }
 
@@ -142,15 +173,13 @@ void TfrmFuncionarioCadastro::btnIncExaClinicoClick(QObject*)
 {
     if (!TemLinha(cdsFuncionario))
         return;
-    if (valor(cdsFuncionario, "EMPBLOQGERAL").toInt() == 1) {
+    if (ValorCampo(cdsFuncionario, "EMPBLOQGERAL").toInt() == 1) {
         MensagemErro(QStringLiteral("Empresa com Restrição no Cadastro!"), QStringLiteral("Atenção"));
         return;
     }
     const QString form = QStringLiteral("TfrmFunExaClinicoSelMedico");
-    if (!qv::core::TelaRegistrada(form)) {
-        MsgInformacao(qv::core::RecursoIndisponivel(form));
+    if (!TelaDisponivel(form))
         return;
-    }
     TClientDataSet* exames = Clinico("cdsExaClinico");
     exames->Append();
     exames->FieldByName(QStringLiteral("FEACODIGO"))->SetAsInteger(0);
@@ -165,7 +194,7 @@ void TfrmFuncionarioCadastro::btnIncExaClinicoClick(QObject*)
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
         int proCodigo = 0;
         QString proNome;
-        proxy.MedicoCoordenador(empresa(), Sessao.NucCodigo, valor(cdsFuncionario, "FUNCODIGO").toInt(), proCodigo, proNome);
+        proxy.MedicoCoordenador(empresa(), Sessao.NucCodigo, ValorCampo(cdsFuncionario, "FUNCODIGO").toInt(), proCodigo, proNome);
         exames->FieldByName(QStringLiteral("FEAMEDICOCOORDENADOR"))->SetAsString(proNome);
         exames->FieldByName(QStringLiteral("PROCODIGOMEDCOORDENADOR"))->SetAsInteger(proCodigo);
     }
@@ -179,21 +208,18 @@ void TfrmFuncionarioCadastro::btnIncExaClinicoClick(QObject*)
         Reabre(pro, {{"EMPCODIGO", empresa()}});
         pro->SetFilter(QStringLiteral("PROCODIGO=") + QString::number(proUsuario));
         pro->SetFiltered(true);
-        if (!pro->IsEmpty()) {
-            exames->FieldByName(QStringLiteral("PROCODIGO"))->SetValue(valor(pro, "PROCODIGO"));
-            exames->FieldByName(QStringLiteral("PRONOME"))->SetValue(valor(pro, "PRONOME"));
-            exames->FieldByName(QStringLiteral("PROREGISTRO"))->SetValue(valor(pro, "PROREGISTRO"));
-        }
+        if (!pro->IsEmpty())
+            CopiaCampos(exames, pro, {"PROCODIGO", "PRONOME", "PROREGISTRO"});
         pro->SetFiltered(false);
     }
-    mostraForm(form);
+    MostraTela(form);
 }
 
 void TfrmFuncionarioCadastro::actASORapidoClick()
 {
     if (!TemLinha(cdsFuncionario))
         return;
-    QVariantMap v{{QStringLiteral("FUNCODIGO"), valor(cdsFuncionario, "FUNCODIGO")},
+    QVariantMap v{{QStringLiteral("FUNCODIGO"), ValorCampo(cdsFuncionario, "FUNCODIGO")},
                   {QStringLiteral("TIPOEXAME"), 0},
                   {QStringLiteral("DATA"), 0},
                   {QStringLiteral("ATECODIGO"), -1},
@@ -210,17 +236,11 @@ void TfrmFuncionarioCadastro::btnAltExaClinicoClick(QObject*)
         return;
     }
     const QString form = QStringLiteral("TfrmFunExaClinicoSelMedico");
-    if (!qv::core::TelaRegistrada(form)) {
-        MsgInformacao(qv::core::RecursoIndisponivel(form));
+    if (!TelaDisponivel(form))
         return;
-    }
     exames->Edit();
-    const QVariant data = valor(exames, "FEADATA");
-    const bool bloqueiaData = temValor(data) && faturado(data);
-    mostraForm(form, [bloqueiaData](QDialog* d) {
-        if (bloqueiaData)
-            desabilita(d, "deDataCadastro");
-    });
+    const QVariant data = ValorCampo(exames, "FEADATA");
+    mostraExameComDataBloqueada(form, temValor(data) && faturado(data), "deDataCadastro");
 }
 
 void TfrmFuncionarioCadastro::btnExcExaClinicoClick(QObject*)
@@ -232,10 +252,10 @@ void TfrmFuncionarioCadastro::btnExcExaClinicoClick(QObject*)
         MsgInformacao(QStringLiteral("Não é possível excluir um Exame gerado por integração. Verifique."));
         return;
     }
-    const QVariant codigo = valor(exames, "FEACODIGO");
-    if (faturado(valor(exames, "FEADATA"))) {
+    const QVariant codigo = ValorCampo(exames, "FEACODIGO");
+    if (faturado(ValorCampo(exames, "FEADATA"))) {
         MensagemErro(QStringLiteral("Data do Exame Clínico incompatível com o último faturamento!"), QStringLiteral("Atenção"));
-    } else if (confirma(QStringLiteral("Confirma a exclusão do Exame Clínico?"))) {
+    } else if (MsgConfirma(QStringLiteral("Confirma a exclusão do Exame Clínico?"))) {
         // The server calls may have let the grid move the cursor: back to the exam.
         if (exames->Locate(QStringLiteral("FEACODIGO"), codigo))
             exames->Delete();
@@ -265,10 +285,10 @@ void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
                || opcao == QStringLiteral("Sem Data de Exames Complementares")) {
         if (!temExame || !disponivel(QStringLiteral("ImprimirASOGrafica")))
             return;
-        QVariantMap v{{QStringLiteral("FEATIPOEXAME"), valor(exames, "FEATIPOEXAME")},
+        QVariantMap v{{QStringLiteral("FEATIPOEXAME"), ValorCampo(exames, "FEATIPOEXAME")},
                       {QStringLiteral("DATASCOMPLEMENTARES"), opcao.startsWith(QStringLiteral("Com"))},
                       {QStringLiteral("FLAG"), true},
-                      {QStringLiteral("DATA"), valor(exames, "FEADATAREALIZADO")},
+                      {QStringLiteral("DATA"), ValorCampo(exames, "FEADATAREALIZADO")},
                       {QStringLiteral("MODO"), QStringLiteral("V")}};
         qv::core::ChamaRotina(QStringLiteral("ImprimirASOGrafica"), v);
     } else if (opcao == QStringLiteral("Imprimir Encaminhamento") || opcao == QStringLiteral("Imprimir Receituário")) {
@@ -277,7 +297,7 @@ void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
             MensagemErro(QStringLiteral("Não existe exame cadastrado para imprimir"), QStringLiteral("Atenção"));
             return;
         }
-        if (valor(exames, encaminhamento ? "FEAENCESPECIALISTA" : "FEARECEITAMED").toInt() != 1) {
+        if (ValorCampo(exames, encaminhamento ? "FEAENCESPECIALISTA" : "FEARECEITAMED").toInt() != 1) {
             MensagemErro(encaminhamento ? QStringLiteral("O Exame selecionado não tem encaminhamento")
                                         : QStringLiteral("O Exame selecionado não tem receita prescrita"),
                          QStringLiteral("Atenção"));
@@ -293,12 +313,7 @@ void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
     } else if (opcao == QStringLiteral("Imprimir Guia de Encaminhamento")) {
         if (!temExame || !disponivel(QStringLiteral("ImprimirGuiaEncaminhamento")))
             return;
-        QVariantMap v{{QStringLiteral("LIMPA"), true},
-                      {QStringLiteral("CODIGOS"), QStringList{valor(exames, "FEACODIGO").toString()}},
-                      {QStringLiteral("ORIGEM"), 1},
-                      {QStringLiteral("PERGUNTA"), false},
-                      {QStringLiteral("PDF"), false}};
-        qv::core::ChamaRotina(QStringLiteral("ImprimirGuiaEncaminhamento"), v);
+        imprimeGuiaExames(QStringList{ValorCampo(exames, "FEACODIGO").toString()}, 1, false);
     } else if (opcao == QStringLiteral("Gerar KIT para Atendimento em parceiro")) {
         if (!temExame) {
             MensagemErro(QStringLiteral("Não existe exame para gerar o KIT"), QStringLiteral("Atenção"));
@@ -310,13 +325,13 @@ void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
             MensagemErro(QStringLiteral("Não existe exame clínico para relacionar Arquivo"), QStringLiteral("Atenção"));
             return;
         }
-        const int cli = valor(cdsFuncionario, "CLICODIGO").toInt();
-        TfrmRelacionaArquivoAWS::RelacionarArquivo(cli, valor(cdsFuncionario, "NUCCODIGO").toInt(),
-                                                   QStringLiteral("ADMFUNEXAMECLINICO"), valor(exames, "FEACODIGO").toInt(),
+        const int cli = ValorCampo(cdsFuncionario, "CLICODIGO").toInt();
+        TfrmRelacionaArquivoAWS::RelacionarArquivo(cli, ValorCampo(cdsFuncionario, "NUCCODIGO").toInt(),
+                                                   QStringLiteral("ADMFUNEXAMECLINICO"), ValorCampo(exames, "FEACODIGO").toInt(),
                                                    0, cli == Sessao.CliCodigo ? 2 : 1);
     } else if (opcao == QStringLiteral("Visualizar Assinatura")) {
         if (temExame)
-            MostraAssinatura(valor(exames, "ASSINA").toString());
+            MostraAssinatura(ValorCampo(exames, "ASSINA").toString());
     }
 }
 
@@ -340,18 +355,18 @@ void TfrmFuncionarioCadastro::gerarKit()
     if (!pasta.endsWith(QLatin1Char('/')) && !pasta.endsWith(QLatin1Char('\\')))
         pasta += QLatin1Char('/');
     // The employee's name names the files; path separators in it are not folders.
-    QString nome = valor(cdsFuncionario, "FUNNOME").toString();
+    QString nome = ValorCampo(cdsFuncionario, "FUNNOME").toString();
     nome.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
     const QString aso = pasta + nome + QStringLiteral("_ASO.pdf");
     const QString guia = pasta + nome + QStringLiteral("_GUIA.pdf");
     const QString zip = pasta + nome + QStringLiteral(".zip");
-    QVariantMap v{{QStringLiteral("FEACODIGO"), valor(exames, "FEACODIGO")},
+    QVariantMap v{{QStringLiteral("FEACODIGO"), ValorCampo(exames, "FEACODIGO")},
                   {QStringLiteral("ASO"), true},
                   {QStringLiteral("FICHA"), true},
                   {QStringLiteral("EXAMINADOR"), QString()},
                   {QStringLiteral("REGISTRO"), QString()},
-                  {QStringLiteral("FEATPEXDESC"), valor(exames, "FEATPEXDESC")},
-                  {QStringLiteral("FEATIPOEXAME"), valor(exames, "FEATIPOEXAME")},
+                  {QStringLiteral("FEATPEXDESC"), ValorCampo(exames, "FEATPEXDESC")},
+                  {QStringLiteral("FEATIPOEXAME"), ValorCampo(exames, "FEATIPOEXAME")},
                   {QStringLiteral("DATA"), 0},
                   {QStringLiteral("PDF"), true},
                   {QStringLiteral("ARQUIVO"), aso}};
@@ -359,17 +374,13 @@ void TfrmFuncionarioCadastro::gerarKit()
     // The complementary exams of this ASO get the referral guide.
     QStringList codigos;
     if (TClientDataSet* funAso = qv::registry::ModuloClinico()->AchaDataSet(QStringLiteral("cdsFunAso"))) {
-        Reabre(funAso, {{"FUNCODIGO", valor(cdsFuncionario, "FUNCODIGO")}, {"FEACODIGOCLINICO", valor(exames, "FEACODIGO")}});
+        Reabre(funAso, {{"FUNCODIGO", ValorCampo(cdsFuncionario, "FUNCODIGO")}, {"FEACODIGOCLINICO", ValorCampo(exames, "FEACODIGO")}});
         for (funAso->First(); !funAso->Eof(); funAso->Next())
             codigos << funAso->FieldByName(QStringLiteral("FEACODIGOCOMPL"))->AsString();
     }
     QFile::remove(guia);
-    if (!codigos.isEmpty()) {
-        QVariantMap g{{QStringLiteral("LIMPA"), true}, {QStringLiteral("CODIGOS"), codigos},
-                      {QStringLiteral("ORIGEM"), 0},   {QStringLiteral("PERGUNTA"), false},
-                      {QStringLiteral("PDF"), true},   {QStringLiteral("ARQUIVO"), guia}};
-        qv::core::ChamaRotina(QStringLiteral("ImprimirGuiaEncaminhamento"), g);
-    }
+    if (!codigos.isEmpty())
+        imprimeGuiaExames(codigos, 0, false, guia);
     if (!QFileInfo::exists(aso)) {
         MensagemErro(QStringLiteral("Não foi possível gerar o ASO do KIT."), QStringLiteral("Atenção"));
         return;
@@ -398,17 +409,15 @@ void TfrmFuncionarioCadastro::btnIncExaComplementarClick(QObject*)
 {
     if (!TemLinha(cdsFuncionario))
         return;
-    if (valor(cdsFuncionario, "EMPBLOQGERAL").toInt() == 1 || valor(cdsFuncionario, "EMPBLOQCOMP").toInt() == 1) {
+    if (ValorCampo(cdsFuncionario, "EMPBLOQGERAL").toInt() == 1 || ValorCampo(cdsFuncionario, "EMPBLOQCOMP").toInt() == 1) {
         MsgInformacao(QStringLiteral("Empresa com Restrição no Cadastro!"));
         return;
     }
     const QString form = QStringLiteral("TfrmFunExaComplementarManut");
-    if (!qv::core::TelaRegistrada(form)) {
-        MsgInformacao(qv::core::RecursoIndisponivel(form));
+    if (!TelaDisponivel(form))
         return;
-    }
     Reabre(dmArqConsulta->DataSet(QStringLiteral("cdsProfExame")), {{"EMPCODIGO", empresa()}});
-    mostraForm(form);
+    MostraTela(form);
 }
 
 void TfrmFuncionarioCadastro::grdExaComplementarDblClick()
@@ -417,16 +426,10 @@ void TfrmFuncionarioCadastro::grdExaComplementarDblClick()
     if (!TemLinha(exames))
         return;
     const QString form = QStringLiteral("TfrmConfirmaExameComplementar");
-    if (!qv::core::TelaRegistrada(form)) {
-        MsgInformacao(qv::core::RecursoIndisponivel(form));
+    if (!TelaDisponivel(form))
         return;
-    }
-    const QVariant data = valor(exames, "FEADTENCAMINHADO");
-    const bool bloqueia = temValor(data) && faturado(data);
-    mostraForm(form, [bloqueia](QDialog* d) {
-        if (bloqueia)
-            desabilita(d, "meDataEncaminhado");
-    });
+    const QVariant data = ValorCampo(exames, "FEADTENCAMINHADO");
+    mostraExameComDataBloqueada(form, temValor(data) && faturado(data), "meDataEncaminhado");
 }
 
 void TfrmFuncionarioCadastro::btnExcExameComplementarClick(QObject*)
@@ -439,27 +442,22 @@ void TfrmFuncionarioCadastro::btnExcExameComplementarClick(QObject*)
         MsgInformacao(QStringLiteral("Não é possível excluir um Exame gerado por integração. Verifique."));
         return;
     }
-    const QVariant encaminhado = valor(exames, "FEADTENCAMINHADO");
+    const QVariant encaminhado = ValorCampo(exames, "FEADTENCAMINHADO");
     if (temValor(encaminhado) && faturado(encaminhado)) {
         MensagemErro(QStringLiteral("Data do Exame Complementar incompatível com o último faturamento!"),
                      QStringLiteral("Atenção"));
         btnExcExameComplementar->setEnabled(bAcessoExclusaoComp);
         return;
     }
-    if (confirma(QStringLiteral("Confirma a exclusão do Exame?"))) {
+    if (MsgConfirma(QStringLiteral("Confirma a exclusão do Exame?"))) {
         // An audiometry or a visual acuity takes its record of the realisation date along.
-        const int tipo = valor(exames, "EXAATETIPO").toInt();
-        const QVariant codigo = valor(exames, "FEACODIGO");
-        const QVariant realizado = valor(exames, "FEADTREALIZADO");
+        const int tipo = ValorCampo(exames, "EXAATETIPO").toInt();
+        const QVariant codigo = ValorCampo(exames, "FEACODIGO");
+        const QVariant realizado = ValorCampo(exames, "FEADTREALIZADO");
         TClientDataSet* detalhe =
             tipo == 2 ? Clinico("cdsExaAudiometrico") : tipo == 1 ? Clinico("cdsExaAcuVisual") : nullptr;
-        if (detalhe && temValor(realizado) && TemLinha(detalhe)) {
-            for (detalhe->First(); !detalhe->Eof(); detalhe->Next())
-                if (valor(detalhe, "FEADATA").toDateTime().date() == realizado.toDateTime().date()) {
-                    detalhe->Delete();
-                    break;
-                }
-        }
+        if (detalhe && localizaRealizacaoExame(detalhe, realizado))
+            detalhe->Delete();
         // Editing a sibling detail may move this one's cursor: back to the exam.
         if (exames->Locate(QStringLiteral("FEACODIGO"), codigo))
             exames->Delete();
@@ -487,26 +485,16 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
     qv::registry::DefineParametro(usuario, "TIPOPARAMETRO2", 2);
     qv::registry::DefineParametro(usuario, "USUCODIGO", Sessao.UsuCodigo);
     usuario->Open();
-    const QVariant proUsuario = TemLinha(usuario) ? valor(usuario, "PROCODIGO") : QVariant();
-    const bool mesmoProfissional = temValor(proUsuario) && proUsuario.toInt() == valor(exames, "PROCODIGO").toInt();
-    const QVariant realizado = valor(exames, "FEADTREALIZADO");
-    auto localiza = [&](TClientDataSet* ds) {
-        if (!TemLinha(ds) || !temValor(realizado))
-            return false;
-        for (ds->First(); !ds->Eof(); ds->Next())
-            if (valor(ds, "FEADATA").toDateTime().date() == realizado.toDateTime().date())
-                return true;
-        return false;
-    };
-    switch (valor(exames, "EXAATETIPO").toInt()) {
+    const QVariant proUsuario = TemLinha(usuario) ? ValorCampo(usuario, "PROCODIGO") : QVariant();
+    const bool mesmoProfissional = temValor(proUsuario) && proUsuario.toInt() == ValorCampo(exames, "PROCODIGO").toInt();
+    const QVariant realizado = ValorCampo(exames, "FEADTREALIZADO");
+    switch (ValorCampo(exames, "EXAATETIPO").toInt()) {
     case 2: {
-        if (!qv::core::TelaRegistrada(QStringLiteral("TfrmFunExaAudiometria"))) {
-            MsgInformacao(qv::core::RecursoIndisponivel(QStringLiteral("TfrmFunExaAudiometria")));
+        if (!TelaDisponivel(QStringLiteral("TfrmFunExaAudiometria")))
             return;
-        }
         TClientDataSet* aud = Clinico("cdsExaAudiometrico");
         bool edita = false;
-        if (localiza(aud)) {
+        if (localizaRealizacaoExame(aud, realizado)) {
             const auto nivel = NivelAcesso(QStringLiteral("05003001"));
             if (nivel && nivel->NIVVISUALIZA == 1) {
                 edita = true;
@@ -517,12 +505,11 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
         } else {
             aud->Append();
             aud->FieldByName(QStringLiteral("FEACODIGO"))->SetAsInteger(0);
-            aud->FieldByName(QStringLiteral("PROCODIGO"))->SetValue(valor(exames, "PROCODIGO"));
-            aud->FieldByName(QStringLiteral("PRONOME"))->SetValue(valor(exames, "PRONOME"));
+            CopiaCampos(aud, exames, {"PROCODIGO", "PRONOME"});
             aud->FieldByName(QStringLiteral("FEADATA"))->SetValue(realizado);
             edita = true;
         }
-        mostraForm(QStringLiteral("TfrmFunExaAudiometria"), [edita](QDialog* d) {
+        MostraTela(QStringLiteral("TfrmFunExaAudiometria"), [edita](QDialog* d) {
             for (const char* n : {"btnGravar", "pcDados"})
                 if (QWidget* w = d->findChild<QWidget*>(QLatin1String(n)))
                     w->setEnabled(edita);
@@ -530,14 +517,12 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
         break;
     }
     case 1: {
-        if (!qv::core::TelaRegistrada(QStringLiteral("TfrmFunExaAcuidade"))) {
-            MsgInformacao(qv::core::RecursoIndisponivel(QStringLiteral("TfrmFunExaAcuidade")));
+        if (!TelaDisponivel(QStringLiteral("TfrmFunExaAcuidade")))
             return;
-        }
         TClientDataSet* acu = Clinico("cdsExaAcuVisual");
         bool somenteLeitura = false;
-        if (localiza(acu)) {
-            if (mesmoProfissional || (TemLinha(usuario) && valor(usuario, "GRUCODIGO").toInt() == 1))
+        if (localizaRealizacaoExame(acu, realizado)) {
+            if (mesmoProfissional || (TemLinha(usuario) && ValorCampo(usuario, "GRUCODIGO").toInt() == 1))
                 acu->Edit();
             else
                 somenteLeitura = true;
@@ -545,11 +530,11 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
             acu->Append();
             acu->FieldByName(QStringLiteral("FEACODIGO"))->SetAsInteger(0);
             acu->FieldByName(QStringLiteral("FEADATA"))->SetValue(realizado);
-            acu->FieldByName(QStringLiteral("FEATIPOEXAME"))->SetValue(valor(exames, "FEATIPOEXAME"));
+            CopiaCampos(acu, exames, {"FEATIPOEXAME"});
             acu->FieldByName(QStringLiteral("FEAPOSOPTOOELIM"))->SetAsInteger(200);
             acu->FieldByName(QStringLiteral("FEAPOSOPTOODLIM"))->SetAsInteger(200);
         }
-        mostraForm(QStringLiteral("TfrmFunExaAcuidade"), [somenteLeitura](QDialog* d) {
+        MostraTela(QStringLiteral("TfrmFunExaAcuidade"), [somenteLeitura](QDialog* d) {
             if (somenteLeitura)
                 for (const char* n : {"btnGravar", "pcAcuidade"})
                     desabilita(d, n);
@@ -558,15 +543,15 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
     }
     case 5:
     case 6: {
-        const bool clinica = valor(exames, "EXAATETIPO").toInt() == 5;
+        const bool clinica = ValorCampo(exames, "EXAATETIPO").toInt() == 5;
         const QString editor = clinica ? QStringLiteral("TfrmAvaliacaoClinicaCadastro.Editar")
                                        : QStringLiteral("TfrmAvaliacaoPsicologicaCadastro.Editar");
         if (!disponivel(editor))
             return;
-        QVariantMap v{{QStringLiteral("FUNCODIGO"), valor(cdsFuncionario, "FUNCODIGO")},
-                      {QStringLiteral("FEACODIGO"), valor(exames, "FEACODIGO")},
-                      {QStringLiteral("PROCODIGO"), valor(exames, "PROCODIGO")},
-                      {QStringLiteral("EXACODIGO"), valor(exames, "EXACODIGO")}};
+        QVariantMap v{{QStringLiteral("FUNCODIGO"), ValorCampo(cdsFuncionario, "FUNCODIGO")},
+                      {QStringLiteral("FEACODIGO"), ValorCampo(exames, "FEACODIGO")},
+                      {QStringLiteral("PROCODIGO"), ValorCampo(exames, "PROCODIGO")},
+                      {QStringLiteral("EXACODIGO"), ValorCampo(exames, "EXACODIGO")}};
         if (!qv::core::ChamaRotina(editor, v) && v.contains(QStringLiteral("TEXTO")))
             MensagemErro(v.value(QStringLiteral("TEXTO")).toString(), QStringLiteral("Atenção"));
         break;
@@ -574,9 +559,9 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
     case 7: {
         if (!disponivel(QStringLiteral("TfrmFunExaDinamometrico")))
             return;
-        QVariantMap v{{QStringLiteral("FUNCODIGO"), valor(cdsFuncionario, "FUNCODIGO")},
-                      {QStringLiteral("FEACODIGO"), valor(exames, "FEACODIGO")},
-                      {QStringLiteral("PROCODIGO"), valor(exames, "PROCODIGO")},
+        QVariantMap v{{QStringLiteral("FUNCODIGO"), ValorCampo(cdsFuncionario, "FUNCODIGO")},
+                      {QStringLiteral("FEACODIGO"), ValorCampo(exames, "FEACODIGO")},
+                      {QStringLiteral("PROCODIGO"), ValorCampo(exames, "PROCODIGO")},
                       {QStringLiteral("FEADATA"), realizado}};
         qv::core::ChamaRotina(QStringLiteral("TfrmFunExaDinamometrico"), v);
         break;
@@ -602,10 +587,7 @@ void TfrmFuncionarioCadastro::btnImpGuiaClick(QObject*)
     grdExaComplementar->setUpdatesEnabled(true);
     if (!disponivel(QStringLiteral("ImprimirGuiaEncaminhamento")))
         return;
-    QVariantMap v{{QStringLiteral("LIMPA"), true},           {QStringLiteral("CODIGOS"), codigos},
-                  {QStringLiteral("ORIGEM"), 0},             {QStringLiteral("PERGUNTA"), umaAudiometria},
-                  {QStringLiteral("PDF"), false}};
-    qv::core::ChamaRotina(QStringLiteral("ImprimirGuiaEncaminhamento"), v);
+    imprimeGuiaExames(codigos, 0, umaAudiometria);
 }
 
 // ---------------------------------------------------------------- CAT, absences, sick notes
@@ -616,10 +598,7 @@ void TfrmFuncionarioCadastro::btnIncCatClick(QObject*)
         MensagemErro(QStringLiteral("Selecionar um funcionário para incluir uma nova CAT!"), QStringLiteral("Atenção"));
         return;
     }
-    QVariantMap v{{QStringLiteral("FUNCODIGO"), valor(cdsFuncionario, "FUNCODIGO")},
-                  {QStringLiteral("INCLUIR"), true},
-                  {QStringLiteral("CATCODIGO"), 0}};
-    if (qv::core::ChamaRotina(QStringLiteral("ManterCAT"), v))
+    if (manterRegistroExames("ManterCAT", ValorCampo(cdsFuncionario, "FUNCODIGO"), true, "CATCODIGO", 0))
         refreshFuncionario();
 }
 
@@ -630,10 +609,8 @@ void TfrmFuncionarioCadastro::btnAltCatClick(QObject*)
         MensagemErro(QStringLiteral("Não existe CAT para editar!"), QStringLiteral("Atenção"));
         return;
     }
-    QVariantMap v{{QStringLiteral("FUNCODIGO"), valor(cdsFuncionario, "FUNCODIGO")},
-                  {QStringLiteral("INCLUIR"), false},
-                  {QStringLiteral("CATCODIGO"), valor(cat, "CATCODIGO")}};
-    if (qv::core::ChamaRotina(QStringLiteral("ManterCAT"), v))
+    if (manterRegistroExames("ManterCAT", ValorCampo(cdsFuncionario, "FUNCODIGO"), false, "CATCODIGO",
+                             ValorCampo(cat, "CATCODIGO")))
         refreshFuncionario();
 }
 
@@ -653,10 +630,8 @@ void TfrmFuncionarioCadastro::btnIncAfastamentoClick(QObject*)
         return;
     }
     TClientDataSet* afa = Clinico("cdsFunAfastamento");
-    QVariantMap v{{QStringLiteral("FUNCODIGO"), valor(cdsFuncionario, "FUNCODIGO")},
-                  {QStringLiteral("INCLUIR"), true},
-                  {QStringLiteral("AFACODIGO"), TemLinha(afa) ? valor(afa, "AFACODIGO") : QVariant(0)}};
-    if (qv::core::ChamaRotina(QStringLiteral("ManterAfastamento"), v))
+    if (manterRegistroExames("ManterAfastamento", ValorCampo(cdsFuncionario, "FUNCODIGO"), true, "AFACODIGO",
+                             TemLinha(afa) ? ValorCampo(afa, "AFACODIGO") : QVariant(0)))
         refreshFuncionario();
 }
 
@@ -667,17 +642,15 @@ void TfrmFuncionarioCadastro::btnAltAfastamentoClick(QObject*)
         MsgInformacao(QStringLiteral("Não existem registros para serem Alterados."));
         return;
     }
-    QVariantMap v{{QStringLiteral("FUNCODIGO"), valor(cdsFuncionario, "FUNCODIGO")},
-                  {QStringLiteral("INCLUIR"), false},
-                  {QStringLiteral("AFACODIGO"), valor(afa, "AFACODIGO")}};
-    if (qv::core::ChamaRotina(QStringLiteral("ManterAfastamento"), v))
+    if (manterRegistroExames("ManterAfastamento", ValorCampo(cdsFuncionario, "FUNCODIGO"), false, "AFACODIGO",
+                             ValorCampo(afa, "AFACODIGO")))
         refreshFuncionario();
 }
 
 void TfrmFuncionarioCadastro::btnExcAfastamentoClick(QObject*)
 {
     TClientDataSet* afa = Clinico("cdsFunAfastamento");
-    if (!TemLinha(afa) || !confirma(QStringLiteral("Confirma exclusão do Afastamento")))
+    if (!TemLinha(afa) || !MsgConfirma(QStringLiteral("Confirma exclusão do Afastamento")))
         return;
     afa->Delete();
     aplicaFuncionario();
@@ -689,21 +662,12 @@ void TfrmFuncionarioCadastro::btnIncAtestadoClick(QObject*)
         MsgInformacao(QStringLiteral("Selecione um Funcionario!"));
         return;
     }
-    const QString form = QStringLiteral("TfrmFunAtestadoManut");
-    if (!qv::core::TelaRegistrada(form)) {
-        MsgInformacao(qv::core::RecursoIndisponivel(form));
-        return;
-    }
-    try {
+    editaAtestadoExames([] {
         TClientDataSet* ats = Clinico("cdsFunAtestado");
         ats->Append();
         ats->FieldByName(QStringLiteral("ATSCODIGO"))->SetAsInteger(0);
         ats->FieldByName(QStringLiteral("ATSTIPOAFASTAMENTO"))->SetAsInteger(0);
-        mostraForm(form);
-    } catch (const std::exception& e) {
-        MensagemErro(QString::fromLatin1(typeid(e).name()) + QStringLiteral(" Erro: ") + QString::fromUtf8(e.what()),
-                     QStringLiteral("Atenção"));
-    }
+    });
 }
 
 void TfrmFuncionarioCadastro::btnAltAtestadoClick(QObject*)
@@ -712,18 +676,7 @@ void TfrmFuncionarioCadastro::btnAltAtestadoClick(QObject*)
         MensagemErro(QStringLiteral("Selecione um Funcionario!"), QStringLiteral("Atenção"));
         return;
     }
-    const QString form = QStringLiteral("TfrmFunAtestadoManut");
-    if (!qv::core::TelaRegistrada(form)) {
-        MsgInformacao(qv::core::RecursoIndisponivel(form));
-        return;
-    }
-    try {
-        Clinico("cdsFunAtestado")->Edit();
-        mostraForm(form);
-    } catch (const std::exception& e) {
-        MensagemErro(QString::fromLatin1(typeid(e).name()) + QStringLiteral(" Erro: ") + QString::fromUtf8(e.what()),
-                     QStringLiteral("Atenção"));
-    }
+    editaAtestadoExames([] { Clinico("cdsFunAtestado")->Edit(); });
 }
 
 void TfrmFuncionarioCadastro::btnExcAtestadoClick(QObject*)
@@ -735,7 +688,7 @@ void TfrmFuncionarioCadastro::btnExcAtestadoClick(QObject*)
         MensagemErro(QStringLiteral("Não Exite Atestado para Excluir!"), QStringLiteral("Atenção"));
         return;
     }
-    if (!confirma(QStringLiteral("Deseja Excluir o Atestado?")))
+    if (!MsgConfirma(QStringLiteral("Deseja Excluir o Atestado?")))
         return;
     ats->Delete();
     aplicaFuncionario();

@@ -33,9 +33,14 @@ using qv::data::TClientDataSet;
 using qv::ui::mrCancel;
 using qv::ui::mrOk;
 using qv::registry::Clinico;
+using qv::registry::CopiaCampos;
+using qv::registry::DescartaAlteracoes;
+using qv::registry::EmEdicao;
 using qv::registry::FonteClinico;
+using qv::registry::MostraTela;
 using qv::registry::Reabre;
 using qv::registry::TemLinha;
+using qv::registry::ValorCampo;
 
 TfrmFuncionarioManut* frmFuncionarioManut = nullptr;
 TfrmFuncionarioInputRG* frmFuncionarioInputRG = nullptr;
@@ -48,11 +53,6 @@ TClientDataSet* funcionario()
     return Clinico("cdsFuncionario");
 }
 
-QVariant valor(TClientDataSet* ds, const char* campo)
-{
-    return ds->FieldByName(QLatin1String(campo))->Value();
-}
-
 bool vazio(const QVariant& v)
 {
     return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
@@ -61,6 +61,42 @@ bool vazio(const QVariant& v)
 QDateTime hoje()
 {
     return QDateTime(QDate::currentDate(), QTime(0, 0));
+}
+
+// The content of a tab of the edit dialog: a panel at the top of the tab.
+QWidget* paginaFuncionarioManut(qv::ui::TTabSheet* aba)
+{
+    auto* pagina = new QWidget(aba);
+    auto* l = new QVBoxLayout(aba);
+    l->addWidget(pagina);
+    l->addStretch(1);
+    return pagina;
+}
+
+// A button made a narrow search button with the magnifier icon, beside a code.
+qv::ui::TcxButton* comoPesquisaFuncionarioManut(qv::ui::TcxButton* b)
+{
+    b->setIcon(TfrmPadrao::imgPadrao16(1));
+    b->setFixedWidth(34);
+    return b;
+}
+
+// The sectors of the job-history row's company, read again.
+TClientDataSet* setoresProfissiografia(TClientDataSet* historico)
+{
+    TClientDataSet* setores = dmArqConsulta->DataSet(QStringLiteral("cdsSetor"));
+    Reabre(setores, {{"EMPCODIGO", historico->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger()}});
+    return setores;
+}
+
+// The code typed into a field of the job-history row; invalid when the row is
+// not being edited or the field is empty.
+QVariant codigoDigitadoProfissiografia(TClientDataSet* historico, const char* campo)
+{
+    if (!EmEdicao(historico))
+        return {};
+    const QVariant codigo = ValorCampo(historico, campo);
+    return vazio(codigo) ? QVariant() : codigo;
 }
 
 // Runs f on a double click of a label.
@@ -182,12 +218,8 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoManut(pa
     tsProfissiografia->setObjectName(QStringLiteral("tsProfissiografia"));
 
     // General data.
-    auto* pg = new QWidget(tsDadosGerais);
-    (new QVBoxLayout(tsDadosGerais))->addWidget(pg);
-    static_cast<QVBoxLayout*>(tsDadosGerais->layout())->addStretch(1);
-    btnPesqEmpresa = BotaoPadrao(pg, "btnPesqEmpresa", QString(), 1, {}, false);
-    btnPesqEmpresa->setIcon(imgPadrao16(1));
-    btnPesqEmpresa->setFixedWidth(34);
+    QWidget* pg = paginaFuncionarioManut(tsDadosGerais);
+    btnPesqEmpresa = comoPesquisaFuncionarioManut(BotaoPadrao(pg, "btnPesqEmpresa", QString(), 1, {}, false));
     btnPesqEmpresa->setToolTip(QStringLiteral("Pesquisar Empresa (F2)"));
     chkAfastado = new qv::ui::TDBCheckBox(QStringLiteral("Afastado"), pg);
     chkAfastado->setObjectName(QStringLiteral("chkAfastado"));
@@ -251,9 +283,7 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoManut(pa
     new DuploClique(lblDemissao, [this] { lblDemissaoDblClick(lblDemissao); });
 
     // Contact.
-    auto* pc = new QWidget(tsContato);
-    (new QVBoxLayout(tsContato))->addWidget(pc);
-    static_cast<QVBoxLayout*>(tsContato->layout())->addStretch(1);
+    QWidget* pc = paginaFuncionarioManut(tsContato);
     auto listaDe = [](const char* ds, const char* campo) {
         QStringList itens;
         TClientDataSet* d = dmArqConsulta->DataSet(QLatin1String(ds));
@@ -285,9 +315,7 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoManut(pa
     c->Monta();
 
     // Disability.
-    auto* pp = new QWidget(tsProfissiografia);
-    (new QVBoxLayout(tsProfissiografia))->addWidget(pp);
-    static_cast<QVBoxLayout*>(tsProfissiografia->layout())->addStretch(1);
+    QWidget* pp = paginaFuncionarioManut(tsProfissiografia);
     rgDeficiencia = new qv::ui::TDBRadioGroup(QStringLiteral(" Deficiência "), pp);
     rgDeficiencia->setObjectName(QStringLiteral("rgDeficiencia"));
     rgDeficiencia->SetItems({QStringLiteral("N/A"), QStringLiteral("Beneficiário Reabilitado"), QStringLiteral("Portador de Deficiência")});
@@ -295,9 +323,7 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoManut(pa
     rgDeficiencia->SetColumns(3);
     rgDeficiencia->SetDataSource(fonte);
     rgDeficiencia->SetDataField(QStringLiteral("FUNTPDEF"));
-    btnDeficiencia = BotaoPadrao(pp, "btnDeficiencia", QString(), 1, {}, false);
-    btnDeficiencia->setIcon(imgPadrao16(1));
-    btnDeficiencia->setFixedWidth(34);
+    btnDeficiencia = comoPesquisaFuncionarioManut(BotaoPadrao(pp, "btnDeficiencia", QString(), 1, {}, false));
     auto* d = new TPainelCampos(pp, fonte, 4);
     d->Widget(QString(), rgDeficiencia, 4)
         .Campo({QStringLiteral("FUNDEFGRAU"), QStringLiteral("Grau de Deficiência"), 5})
@@ -380,7 +406,7 @@ void TfrmFuncionarioManut::FormShow(QObject* sender)
     }
     pcDados->SetActivePage(tsDadosGerais);
     if (funcionario()->State() == DataSetState::Edit
-        && valor(funcionario(), "NUCCODIGO").toInt() != Sessao.NucCodigo)
+        && ValorCampo(funcionario(), "NUCCODIGO").toInt() != Sessao.NucCodigo)
         btnPesqEmpresa->setEnabled(false);
 }
 
@@ -405,58 +431,43 @@ void TfrmFuncionarioManut::btnGravarClick(QObject* sender)
     const bool novo = f->State() == DataSetState::Insert;
     if (f->State() != DataSetState::Insert && f->State() != DataSetState::Edit)
         f->Edit();
-    const int empresa = valor(f, "EMPCODIGO").toInt();
-    if (vazio(valor(f, "EMPRAZAOSOCIAL"))) {
-        falha(QStringLiteral("Selecione a Empresa!"), edtEmpCodigo);
+    const int empresa = ValorCampo(f, "EMPCODIGO").toInt();
+    // A required field left empty: its message, and the focus on its control.
+    auto falta = [&](const char* campo, const QString& texto, QWidget* foco) {
+        return vazio(ValorCampo(f, campo)) && !falha(texto, foco);
+    };
+    if (falta("EMPRAZAOSOCIAL", QStringLiteral("Selecione a Empresa!"), edtEmpCodigo)
+        || falta("FUNNOME", QStringLiteral("Nome de Funcionario inválido!"), edtFunNome)
+        || falta("FUNSEXO", QStringLiteral("Selecione o Sexo!!"), rgSexo)
+        || falta("FUNRG", QStringLiteral("Rg do funcionário Inválido!"), edtRG))
         return;
-    }
-    if (vazio(valor(f, "FUNNOME"))) {
-        falha(QStringLiteral("Nome de Funcionario inválido!"), edtFunNome);
-        return;
-    }
-    if (vazio(valor(f, "FUNSEXO"))) {
-        falha(QStringLiteral("Selecione o Sexo!!"), rgSexo);
-        return;
-    }
-    if (vazio(valor(f, "FUNRG"))) {
-        falha(QStringLiteral("Rg do funcionário Inválido!"), edtRG);
-        return;
-    }
-    const QString cpf = valor(f, "FUNCPF").toString().trimmed();
+    const QString cpf = ValorCampo(f, "FUNCPF").toString().trimmed();
     if ((novo || !cpf.isEmpty()) && !ValidaCPF(cpf)) {
         falha(QStringLiteral("CPF inválido!"), edtCPF, false, true);
         return;
     }
-    if (vazio(valor(f, "FUNADMISSAO"))) {
-        falha(QStringLiteral("Data de Admissão inválida!"), nullptr);
+    if (falta("FUNADMISSAO", QStringLiteral("Data de Admissão inválida!"), nullptr)
+        || falta("FUNDTINICIAL", QStringLiteral("Data de Admissão inválida!"), deInicio)
+        || falta("FUNNASCIMENTO", QStringLiteral("Data de Nascimento inválida!"), deNascimento))
         return;
-    }
-    if (vazio(valor(f, "FUNDTINICIAL"))) {
-        falha(QStringLiteral("Data de Admissão inválida!"), deInicio);
-        return;
-    }
-    if (vazio(valor(f, "FUNNASCIMENTO"))) {
-        falha(QStringLiteral("Data de Nascimento inválida!"), deNascimento);
-        return;
-    }
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
     if (novo) {
-        const int idade = CalculaIdade(valor(f, "FUNNASCIMENTO").toDate(), QDate::currentDate()).toInt();
+        const int idade = CalculaIdade(ValorCampo(f, "FUNNASCIMENTO").toDate(), QDate::currentDate()).toInt();
         if (idade < 14 || idade > 100) {
             falha(QStringLiteral("Data de nascimento Inválida!"), deNascimento);
             return;
         }
     }
-    if ((novo || deInicio->isEnabled()) && proxy.Faturamento(empresa, valor(f, "FUNDTINICIAL").toDateTime()) == QLatin1String("N")) {
+    if ((novo || deInicio->isEnabled()) && proxy.Faturamento(empresa, ValorCampo(f, "FUNDTINICIAL").toDateTime()) == QLatin1String("N")) {
         falha(QStringLiteral("Data de Admissão incompatível com a data último faturamento!"), deInicio);
         return;
     }
-    if (deDemissao->isEnabled() && !vazio(valor(f, "FUNDEMISSAO"))
-        && proxy.Faturamento(empresa, valor(f, "FUNDEMISSAO").toDateTime()) == QLatin1String("N")) {
+    if (deDemissao->isEnabled() && !vazio(ValorCampo(f, "FUNDEMISSAO"))
+        && proxy.Faturamento(empresa, ValorCampo(f, "FUNDEMISSAO").toDateTime()) == QLatin1String("N")) {
         falha(QStringLiteral("Data de Demissão incompatível com a data último faturamento!"), deDemissao);
         return;
     }
-    if (!cpf.isEmpty() && proxy.ExisteFuncionario(empresa, valor(f, "FUNCODIGO").toInt(), cpf)) {
+    if (!cpf.isEmpty() && proxy.ExisteFuncionario(empresa, ValorCampo(f, "FUNCODIGO").toInt(), cpf)) {
         falha(QStringLiteral("CPF do funcionário já cadastrado nessa empresa."), edtCPF, true, true);
         return;
     }
@@ -473,11 +484,7 @@ void TfrmFuncionarioManut::btnGravarClick(QObject* sender)
 
 void TfrmFuncionarioManut::btnCancelarClick(QObject* sender)
 {
-    TClientDataSet* f = funcionario();
-    if (f->State() == DataSetState::Insert || f->State() == DataSetState::Edit)
-        f->Cancel();
-    if (f->ChangeCount() > 0)
-        f->CancelUpdates();
+    DescartaAlteracoes(funcionario());
     SetModalResult(mrCancel);
     TfrmPadraoManut::btnCancelarClick(sender);
 }
@@ -510,20 +517,12 @@ void TfrmFuncionarioManut::btnPesqEmpresaClick(QObject*)
 void TfrmFuncionarioManut::btnDeficienciaClick(QObject*)
 {
     const QString tela = QStringLiteral("TfrmDeficienciaCadastro");
-    if (!qv::core::TelaRegistrada(tela)) {
-        MsgInformacao(qv::core::RecursoIndisponivel(tela));
+    if (!qv::registry::TelaDisponivel(tela))
         return;
-    }
-    std::unique_ptr<QDialog> dlg = qv::core::CriaTela(tela, nullptr);
-    if (auto* form = qobject_cast<qv::ui::TForm*>(dlg.get()))
-        form->ShowModal();
-    else
-        dlg->exec();
+    MostraTela(tela);
     TClientDataSet* def = dmArqCadastroGeral->DataSet(QStringLiteral("cdsDeficiencia"));
-    if (TemLinha(def)) {
-        funcionario()->FieldByName(QStringLiteral("DEFCODIGO"))->SetValue(valor(def, "DEFCODIGO"));
-        funcionario()->FieldByName(QStringLiteral("DEFDESCRICAO"))->SetValue(valor(def, "DEFDESCRICAO"));
-    }
+    if (TemLinha(def))
+        CopiaCampos(funcionario(), def, {"DEFCODIGO", "DEFDESCRICAO"});
 }
 
 void TfrmFuncionarioManut::lblInicioDblClick(QObject*)
@@ -543,18 +542,18 @@ void TfrmFuncionarioManut::reabreData(bool demissao)
     if (!AutenticaUsuarioMaster())
         return;
     TClientDataSet* f = funcionario();
-    const int empresa = valor(f, "EMPCODIGO").toInt();
+    const int empresa = ValorCampo(f, "EMPCODIGO").toInt();
     const int mestre = Sessao.MestreCodigo.toInt();
     TClientDataSet* mov = dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
     Reabre(mov, {{"EMPCODIGO", empresa}, {"USUCODIGO", Sessao.UsuCodigo}});
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
     const QString descricao = (demissao ? QStringLiteral("Alterada a data de Demissão do Funcionário, ")
                                         : QStringLiteral("Alterada a data de Admissão do Funcionário, "))
-        + valor(f, "FUNNOME").toString() + QStringLiteral(", através da Senha Master pelo usuário ") + Sessao.MestreNome;
+        + ValorCampo(f, "FUNNOME").toString() + QStringLiteral(", através da Senha Master pelo usuário ") + Sessao.MestreNome;
     mov->Append();
     mov->FieldByName(QStringLiteral("MOVCODIGO"))->SetAsInteger(0);
     mov->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
-    mov->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(valor(f, "EMPRAZAOSOCIAL"));
+    mov->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(ValorCampo(f, "EMPRAZAOSOCIAL"));
     mov->FieldByName(QStringLiteral("USUCODIGO"))->SetAsInteger(mestre);
     mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(proxy.AcertaDataHora());
     mov->FieldByName(QStringLiteral("MOVDESCRICAO"))->SetAsString(descricao);
@@ -565,7 +564,7 @@ void TfrmFuncionarioManut::reabreData(bool demissao)
     auto motivo = std::make_unique<TfrmEmpMovMotivo>(nullptr);
     motivo->ShowModal();
     if (!motivo->bMotivo) {
-        if (mov->State() == DataSetState::Insert || mov->State() == DataSetState::Edit)
+        if (EmEdicao(mov))
             mov->Cancel();
         return;
     }
@@ -587,13 +586,9 @@ TfrmManutProfissiografia::TfrmManutProfissiografia(QWidget* parent) : TfrmPadrao
     pnlFuncao = new QWidget(Panel2);
     pnlFuncao->setObjectName(QStringLiteral("pnlFuncao"));
     lay->addWidget(pnlFuncao);
-    btnPesqSetor = BotaoPadrao(pnlFuncao, "btnPesqSetor", QString(), 1, {}, false);
-    btnPesqFuncao = BotaoPadrao(pnlFuncao, "btnPesqFuncao", QString(), 1, {}, false);
-    btnPesqCargo = BotaoPadrao(pnlFuncao, "btnPesqCargo", QString(), 1, {}, false);
-    for (auto* b : {btnPesqSetor, btnPesqFuncao, btnPesqCargo}) {
-        b->setIcon(imgPadrao16(1));
-        b->setFixedWidth(34);
-    }
+    btnPesqSetor = comoPesquisaFuncionarioManut(BotaoPadrao(pnlFuncao, "btnPesqSetor", QString(), 1, {}, false));
+    btnPesqFuncao = comoPesquisaFuncionarioManut(BotaoPadrao(pnlFuncao, "btnPesqFuncao", QString(), 1, {}, false));
+    btnPesqCargo = comoPesquisaFuncionarioManut(BotaoPadrao(pnlFuncao, "btnPesqCargo", QString(), 1, {}, false));
     auto* p = new TPainelCampos(pnlFuncao, fonte, 3);
     p->Campo({QStringLiteral("SETCODIGO"), QStringLiteral("Setor"), 9})
         .Widget(QString(), btnPesqSetor)
@@ -674,34 +669,21 @@ void TfrmManutProfissiografia::copiaFuncao(TClientDataSet* funcoes)
 {
     TClientDataSet* h = Clinico("cdsFunProfissiografia");
     const int empresa = h->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
-    h->FieldByName(QStringLiteral("FCOCODIGO"))->SetValue(valor(funcoes, "FCOCODIGO"));
-    h->FieldByName(QStringLiteral("FCONOME"))->SetValue(valor(funcoes, "FCONOME"));
-    h->FieldByName(QStringLiteral("GHECODIGO"))->SetValue(valor(funcoes, "GHECODIGO"));
-    h->FieldByName(QStringLiteral("GHENOME"))->SetValue(valor(funcoes, "GHENOME"));
-    if (!vazio(valor(funcoes, "CGOCODIGO"))) {
-        h->FieldByName(QStringLiteral("CGOCODIGO"))->SetValue(valor(funcoes, "CGOCODIGO"));
-        h->FieldByName(QStringLiteral("CGONOME"))->SetValue(valor(funcoes, "CGONOME"));
+    CopiaCampos(h, funcoes, {"FCOCODIGO", "FCONOME", "GHECODIGO", "GHENOME"});
+    if (!vazio(ValorCampo(funcoes, "CGOCODIGO"))) {
+        CopiaCampos(h, funcoes, {"CGOCODIGO", "CGONOME"});
     } else {
         // The job title named after the function (the server creates it when missing).
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        h->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(proxy.VerificaCargo(valor(funcoes, "FCONOME").toString(), empresa));
-        h->FieldByName(QStringLiteral("CGONOME"))->SetValue(valor(funcoes, "FCONOME"));
+        h->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(proxy.VerificaCargo(ValorCampo(funcoes, "FCONOME").toString(), empresa));
+        h->FieldByName(QStringLiteral("CGONOME"))->SetValue(ValorCampo(funcoes, "FCONOME"));
     }
 }
 
 void TfrmManutProfissiografia::btnPesqSetorClick(QObject*)
 {
-    TClientDataSet* h = Clinico("cdsFunProfissiografia");
-    TClientDataSet* setores = dmArqConsulta->DataSet(QStringLiteral("cdsSetor"));
-    Reabre(setores, {{"EMPCODIGO", h->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger()}});
-    const QString tela = QStringLiteral("TfrmSetorPesquisa");
-    if (!qv::core::TelaRegistrada(tela)) {
-        MsgInformacao(qv::core::RecursoIndisponivel(tela));
-        return;
-    }
-    std::unique_ptr<QDialog> dlg = qv::core::CriaTela(tela, nullptr);
-    auto* form = qobject_cast<qv::ui::TForm*>(dlg.get());
-    const int mr = form ? form->ShowModal() : dlg->exec();
+    TClientDataSet* setores = setoresProfissiografia(Clinico("cdsFunProfissiografia"));
+    const int mr = MostraTela(QStringLiteral("TfrmSetorPesquisa"));
     if ((mr != mrOk && mr != QDialog::Accepted) || !TemLinha(setores))
         return;
     SetorDigitadoDe(setores);
@@ -710,10 +692,9 @@ void TfrmManutProfissiografia::btnPesqSetorClick(QObject*)
 void TfrmManutProfissiografia::SetorDigitadoDe(TClientDataSet* setores)
 {
     TClientDataSet* h = Clinico("cdsFunProfissiografia");
-    h->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(valor(setores, "EMPCODIGO"));
-    h->FieldByName(QStringLiteral("SETCODIGO"))->SetValue(valor(setores, "SETCODIGO"));
-    h->FieldByName(QStringLiteral("SETNOME"))->SetValue(valor(setores, "SETOR"));
-    h->FieldByName(QStringLiteral("ANACODIGO"))->SetValue(valor(setores, "ANACODIGO"));
+    CopiaCampos(h, setores, {"EMPCODIGO", "SETCODIGO"});
+    h->FieldByName(QStringLiteral("SETNOME"))->SetValue(ValorCampo(setores, "SETOR"));
+    CopiaCampos(h, setores, {"ANACODIGO"});
     if (auto* nested = setores->FindField(QStringLiteral("sdsGheFuncao")); nested) {
         TClientDataSet* funcoes = dmArqConsulta->AchaDataSet(QStringLiteral("cdsGheFuncao"));
         if (TemLinha(funcoes))
@@ -724,13 +705,10 @@ void TfrmManutProfissiografia::SetorDigitadoDe(TClientDataSet* setores)
 void TfrmManutProfissiografia::SetorDigitado()
 {
     TClientDataSet* h = Clinico("cdsFunProfissiografia");
-    if (h->State() != DataSetState::Insert && h->State() != DataSetState::Edit)
+    const QVariant codigo = codigoDigitadoProfissiografia(h, "SETCODIGO");
+    if (!codigo.isValid())
         return;
-    const QVariant codigo = valor(h, "SETCODIGO");
-    if (vazio(codigo))
-        return;
-    TClientDataSet* setores = dmArqConsulta->DataSet(QStringLiteral("cdsSetor"));
-    Reabre(setores, {{"EMPCODIGO", h->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger()}});
+    TClientDataSet* setores = setoresProfissiografia(h);
     if (setores->Locate(QStringLiteral("SETCODIGO"), codigo.toInt()))
         SetorDigitadoDe(setores);
     else
@@ -740,15 +718,13 @@ void TfrmManutProfissiografia::SetorDigitado()
 void TfrmManutProfissiografia::FuncaoDigitada()
 {
     TClientDataSet* h = Clinico("cdsFunProfissiografia");
-    if (h->State() != DataSetState::Insert && h->State() != DataSetState::Edit)
+    const QVariant codigo = codigoDigitadoProfissiografia(h, "FCOCODIGO");
+    if (!codigo.isValid() || vazio(ValorCampo(h, "SETCODIGO")))
         return;
-    const QVariant codigo = valor(h, "FCOCODIGO");
-    if (vazio(codigo) || vazio(valor(h, "SETCODIGO")))
-        return;
+    const int setor = ValorCampo(h, "SETCODIGO").toInt();
     TClientDataSet* setores = dmArqConsulta->DataSet(QStringLiteral("cdsSetor"));
-    if (!setores->Active() || !setores->Locate(QStringLiteral("SETCODIGO"), valor(h, "SETCODIGO").toInt())) {
-        Reabre(setores, {{"EMPCODIGO", h->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger()}});
-        if (!setores->Locate(QStringLiteral("SETCODIGO"), valor(h, "SETCODIGO").toInt()))
+    if (!setores->Active() || !setores->Locate(QStringLiteral("SETCODIGO"), setor)) {
+        if (!setoresProfissiografia(h)->Locate(QStringLiteral("SETCODIGO"), setor))
             return;
     }
     TClientDataSet* funcoes = dmArqConsulta->AchaDataSet(QStringLiteral("cdsGheFuncao"));
@@ -761,66 +737,54 @@ void TfrmManutProfissiografia::FuncaoDigitada()
 void TfrmManutProfissiografia::CargoDigitado()
 {
     TClientDataSet* h = Clinico("cdsFunProfissiografia");
-    if (h->State() != DataSetState::Insert && h->State() != DataSetState::Edit)
-        return;
-    const QVariant codigo = valor(h, "CGOCODIGO");
-    if (vazio(codigo))
+    const QVariant codigo = codigoDigitadoProfissiografia(h, "CGOCODIGO");
+    if (!codigo.isValid())
         return;
     TClientDataSet* cargos = dmArqConsulta->DataSet(QStringLiteral("cdsCargo"));
     Reabre(cargos, {{"TIPOPARAMETRO", 1}, {"CGOCODIGO", codigo.toInt()}});
     if (TemLinha(cargos))
-        h->FieldByName(QStringLiteral("CGONOME"))->SetValue(valor(cargos, "CGONOME"));
+        CopiaCampos(h, cargos, {"CGONOME"});
     else
         h->FieldByName(QStringLiteral("CGONOME"))->Clear();
 }
 
 void TfrmManutProfissiografia::btnPesqCargoClick(QObject*)
 {
-    const QString tela = QStringLiteral("TfrmCargoPesquisa");
-    if (!qv::core::TelaRegistrada(tela)) {
-        MsgInformacao(qv::core::RecursoIndisponivel(tela));
-        return;
-    }
-    std::unique_ptr<QDialog> dlg = qv::core::CriaTela(tela, nullptr);
-    auto* form = qobject_cast<qv::ui::TForm*>(dlg.get());
-    const int mr = form ? form->ShowModal() : dlg->exec();
+    const int mr = MostraTela(QStringLiteral("TfrmCargoPesquisa"));
     TClientDataSet* cargos = dmArqConsulta->DataSet(QStringLiteral("cdsCargo"));
     if ((mr != mrOk && mr != QDialog::Accepted) || !TemLinha(cargos))
         return;
-    TClientDataSet* h = Clinico("cdsFunProfissiografia");
-    h->FieldByName(QStringLiteral("CGOCODIGO"))->SetValue(valor(cargos, "CGOCODIGO"));
-    h->FieldByName(QStringLiteral("CGONOME"))->SetValue(valor(cargos, "CGONOME"));
+    CopiaCampos(Clinico("cdsFunProfissiografia"), cargos, {"CGOCODIGO", "CGONOME"});
 }
 
 void TfrmManutProfissiografia::btnGravarClick(QObject* sender)
 {
     TClientDataSet* h = Clinico("cdsFunProfissiografia");
-    if (vazio(valor(h, "SETCODIGO")) || vazio(valor(h, "SETNOME"))) {
-        MsgInformacao(QStringLiteral("Setor inválido"));
-        edtSetCodigo->setFocus();
-        return;
-    }
-    if (vazio(valor(h, "FCOCODIGO")) || vazio(valor(h, "FCONOME"))) {
-        MsgInformacao(QStringLiteral("Função inválida"));
-        edtFcoCodigo->setFocus();
-        return;
-    }
-    if (vazio(valor(h, "CGOCODIGO")) || vazio(valor(h, "CGONOME"))) {
-        MsgInformacao(QStringLiteral("Cargo inválido"));
-        edtCgoCodigo->setFocus();
-        return;
-    }
-    if (vazio(valor(h, "FUNDTINICIO"))) {
-        MsgInformacao(QStringLiteral("Data Inicial inválida!"));
-        deDataInicio->setFocus();
-        return;
+    // The checks in order: the first field left empty is reported and takes the focus.
+    struct Exigido {
+        const char *codigo, *nome;
+        const char* texto;
+        QWidget* foco;
+    };
+    const Exigido exigidos[] = {
+        {"SETCODIGO", "SETNOME", "Setor inválido", edtSetCodigo},
+        {"FCOCODIGO", "FCONOME", "Função inválida", edtFcoCodigo},
+        {"CGOCODIGO", "CGONOME", "Cargo inválido", edtCgoCodigo},
+        {"FUNDTINICIO", nullptr, "Data Inicial inválida!", deDataInicio},
+    };
+    for (const Exigido& e : exigidos) {
+        if (vazio(ValorCampo(h, e.codigo)) || (e.nome && vazio(ValorCampo(h, e.nome)))) {
+            MsgInformacao(QString::fromUtf8(e.texto));
+            e.foco->setFocus();
+            return;
+        }
     }
     // A row of no employee is never sent.
     if (h->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger() <= 0) {
         MsgInformacao(QStringLiteral("Selecione um funcionário"));
         return;
     }
-    if (h->State() == DataSetState::Insert || h->State() == DataSetState::Edit)
+    if (EmEdicao(h))
         h->Post();
     // Refused by the server: shown by the reconcile handler; the row stays
     // pending and the dialog open.
@@ -835,11 +799,7 @@ void TfrmManutProfissiografia::btnGravarClick(QObject* sender)
 
 void TfrmManutProfissiografia::btnCancelarClick(QObject* sender)
 {
-    TClientDataSet* h = Clinico("cdsFunProfissiografia");
-    if (h->State() == DataSetState::Insert || h->State() == DataSetState::Edit)
-        h->Cancel();
-    if (h->ChangeCount() > 0)
-        h->CancelUpdates();
+    DescartaAlteracoes(Clinico("cdsFunProfissiografia"));
     TfrmPadraoManut::btnCancelarClick(sender);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
+#include "registry/profissional/comum.h"
 
 #include <QVBoxLayout>
 
@@ -17,11 +18,6 @@ using qv::data::DataSetState;
 using qv::data::TClientDataSet;
 
 namespace {
-
-bool editandoCnae(TClientDataSet* ds)
-{
-    return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
-}
 
 struct Ampulheta {
     Ampulheta() { CursorTela(Qt::WaitCursor); }
@@ -76,7 +72,7 @@ void TfrmCnaeCadastro::btnIncluirClick(QObject* sender)
 
 void TfrmCnaeCadastro::btnGravarClick(QObject* sender)
 {
-    if (editandoCnae(cdsCNAE)) {
+    if (qv::registry::EmEdicao(cdsCNAE)) {
         NormalizaEdits();
         dsDados->updateData();
         if (cdsCNAE->FieldByName(QStringLiteral("CNACODIGO"))->AsString().trimmed().isEmpty()) {
@@ -219,7 +215,7 @@ void TfrmOcupacaoCadastro::btnGravarClick(QObject* sender)
         || cdsPerfilOcupacional->FieldByName(QStringLiteral("POCDESCRICAO"))->AsString().trimmed().isEmpty())
         return falha(QStringLiteral("Descrição de atividade inválido. Verifique!"), *perfil_,
                      QStringLiteral("POCDESCRICAO"));
-    if (!editandoCnae(cdsPerfilOcupacional))
+    if (!qv::registry::EmEdicao(cdsPerfilOcupacional))
         cdsPerfilOcupacional->Edit();
     cdsPerfilOcupacional->FieldByName(QStringLiteral("CLICODIGO"))
         ->SetValue(cdsOcupacao->FieldByName(QStringLiteral("CLICODIGO"))->Value());

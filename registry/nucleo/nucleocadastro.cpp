@@ -12,9 +12,11 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/richtoolbar.h"
+#include "registry/nucleo/controles.h"
 #include "registry/nucleo/nucleofilhos.h"
 #include "registry/nucleo/nucleoparametro.h"
 #include "registry/nucleo/pesquisas.h"
+#include "registry/profissional/comum.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,26 +36,16 @@ using namespace qv::ui;
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
+using qv::registry::ComBotao;
+using qv::registry::EditDoCampo;
+using qv::registry::EmEdicao;
+using qv::registry::ListaDoCampo;
+using qv::registry::RadiosDoCampo;
 
 namespace {
 
 constexpr int kTagNucleo = 1001002;
 constexpr int kTagFinanceiro = 7001001;
-
-bool editando(TClientDataSet* ds)
-{
-    return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
-}
-
-QStringList estados()
-{
-    return {QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"), QStringLiteral("BA"),
-            QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"), QStringLiteral("MA"),
-            QStringLiteral("MG"), QStringLiteral("MS"), QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"),
-            QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
-            QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"), QStringLiteral("SE"),
-            QStringLiteral("SP"), QStringLiteral("TO")};
-}
 
 QWidget* painel(QWidget* dono, const char* nome)
 {
@@ -62,60 +54,6 @@ QWidget* painel(QWidget* dono, const char* nome)
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     return w;
-}
-
-TDBLookupComboBox* lista(QWidget* dono, TDataSource* fonte, const QString& campo, TDataSource* listaFonte,
-                         const QString& chave)
-{
-    auto* c = new TDBLookupComboBox(dono);
-    c->setObjectName(QStringLiteral("lcb") + campo);
-    c->SetListSource(listaFonte);
-    c->SetKeyField(chave);
-    c->SetListField(chave);
-    c->SetDataSource(fonte);
-    c->SetDataField(campo);
-    return c;
-}
-
-TDBRadioGroup* radios(QWidget* dono, TDataSource* fonte, const QString& campo, const QString& titulo,
-                      const QStringList& itens, const QStringList& valores)
-{
-    auto* r = new TDBRadioGroup(titulo, dono);
-    r->setObjectName(QStringLiteral("rg") + campo);
-    r->SetItems(itens);
-    r->SetColumns(int(itens.size()));
-    r->SetValues(valores);
-    r->SetDataSource(fonte);
-    r->SetDataField(campo);
-    return r;
-}
-
-// An edit bound to a field with a button beside it.
-QWidget* comBotao(QWidget* dono, QWidget* edit, TcxButton* botao)
-{
-    auto* w = new QWidget(dono);
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(edit, 1);
-    botao->setMinimumWidth(0);
-    botao->setFixedWidth(48);   // a pick button, not a command
-    l->addWidget(botao);
-    return w;
-}
-
-TDBEdit* edit(QWidget* dono, TDataSource* fonte, const QString& campo)
-{
-    auto* e = new TDBEdit(dono);
-    e->setObjectName(QStringLiteral("edt") + campo);
-    e->SetDataSource(fonte);
-    e->SetDataField(campo);
-    return e;
-}
-
-// A JPEG file begins with the SOI marker followed by another marker.
-bool ehJpeg(const QByteArray& bytes)
-{
-    return bytes.size() > 3 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8 && uchar(bytes[2]) == 0xFF;
 }
 
 } // namespace
@@ -220,7 +158,7 @@ void TfrmNucleoCadastro::montaDadosCadastrais()
     auto painelCampos = std::make_unique<TPainelCampos>(p, dsDados, 4);
     TPainelCampos& c = *painelCampos;
 
-    edtSenhaMaster = edit(p, dsDados, QStringLiteral("NUCSENHAMASTER"));
+    edtSenhaMaster = EditDoCampo(p, dsDados, QStringLiteral("NUCSENHAMASTER"));
     edtSenhaMaster->setEchoMode(QLineEdit::Password);
     edtSenhaMaster->SetCharCase(TEditCharCase::ecUpperCase);
     qv::ui::SetTag(edtSenhaMaster, 1);   // never tidied
@@ -229,16 +167,16 @@ void TfrmNucleoCadastro::montaDadosCadastrais()
     grpSenha->setObjectName(QStringLiteral("grpSenhaMaster"));
     (new QVBoxLayout(grpSenha))->addWidget(edtSenhaMaster);
 
-    edtMedico = edit(p, dsDados, QStringLiteral("PRONOME"));
+    edtMedico = EditDoCampo(p, dsDados, QStringLiteral("PRONOME"));
     edtMedico->setReadOnly(true);
     btnMedico = BotaoPadrao(p, "btnMedico", QStringLiteral("..."), 1, {}, false);
     btnMedico->setIcon(imgPadrao16(1));
-    edtExame = edit(p, dsDados, QStringLiteral("EXANOMECLINICO"));
+    edtExame = EditDoCampo(p, dsDados, QStringLiteral("EXANOMECLINICO"));
     edtExame->setReadOnly(true);
     btnExame = BotaoPadrao(p, "btnExame", QStringLiteral("..."), 1, {}, false);
     btnExame->setIcon(imgPadrao16(1));
 
-    auto tel = [&](const QString& campo) { return lista(p, dsDados, campo, dsTipoTelefone_, QStringLiteral("TELDESCRICAO")); };
+    auto tel = [&](const QString& campo) { return ListaDoCampo(p, dsDados, campo, dsTipoTelefone_, QStringLiteral("TELDESCRICAO")); };
     c.Campo({QStringLiteral("NUCCODIGO"), QStringLiteral("Código")})
         .Campo({QStringLiteral("NUCRAZAOSOCIAL"), QStringLiteral("Razão Social")}, 2)
         .Campo({QStringLiteral("NUCATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
@@ -259,13 +197,13 @@ void TfrmNucleoCadastro::montaDadosCadastrais()
         .Campo({QStringLiteral("NUCCEP"), QStringLiteral("CEP"), 10, QStringLiteral("99999-999;0;_")})
         .Quebra()
         .Widget(QStringLiteral("Tipo de Endereço"),
-                lista(p, dsDados, QStringLiteral("NUCTIPOENDERECO"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
+                ListaDoCampo(p, dsDados, QStringLiteral("NUCTIPOENDERECO"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
         .Campo({QStringLiteral("NUCENDERECO"), QStringLiteral("Endereço")}, 2)
         .Campo({QStringLiteral("NUCENDERECONUMERO"), QStringLiteral("Número")})
         .Campo({QStringLiteral("NUCCOMPLEMENTO"), QStringLiteral("Complemento")})
         .Campo({QStringLiteral("NUCBAIRRO"), QStringLiteral("Bairro")})
         .Campo({QStringLiteral("NUCCIDADE"), QStringLiteral("Cidade")})
-        .Campo({QStringLiteral("NUCESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, estados()})
+        .Campo({QStringLiteral("NUCESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, qv::registry::UnidadesFederacao()})
         .Campo({QStringLiteral("NUCCONTATO"), QStringLiteral("Contato")}, 2)
         .Campo({QStringLiteral("NUCCONTATODDD"), QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
         .Campo({QStringLiteral("NUCCONTATOTELEFONE"), QStringLiteral("Telefone"), 10, QStringLiteral("9999-9999;0;_")})
@@ -273,8 +211,8 @@ void TfrmNucleoCadastro::montaDadosCadastrais()
         .Campo({QStringLiteral("NUCSITE"), QStringLiteral("Site")}, 2)
         .Widget(QString(), grpSenha)
         .Quebra()
-        .Widget(QStringLiteral("Médico Coordenador do ASO/e-Social"), comBotao(p, edtMedico, btnMedico), 2)
-        .Widget(QStringLiteral("Exame Clínico padrão(e-Social)"), comBotao(p, edtExame, btnExame), 2);
+        .Widget(QStringLiteral("Médico Coordenador do ASO/e-Social"), ComBotao(p, edtMedico, btnMedico), 2)
+        .Widget(QStringLiteral("Exame Clínico padrão(e-Social)"), ComBotao(p, edtExame, btnExame), 2);
     c.Monta();
     edtRazaoSocial = c.Controle<TDBEdit>(QStringLiteral("NUCRAZAOSOCIAL"));
     edtCNPJ = c.Controle<TDBEdit>(QStringLiteral("NUCCNPJ"));
@@ -299,21 +237,11 @@ void TfrmNucleoCadastro::montaConfiguracoes()
 {
     auto* l = new QHBoxLayout(tsConfiguracoes);
     // The logo.
-    auto* grpLogo = new QGroupBox(QStringLiteral(" Logo "), tsConfiguracoes);
-    grpLogo->setObjectName(QStringLiteral("grpLogo"));
-    auto* ll = new QVBoxLayout(grpLogo);
-    imgLogo = new TDBImage(grpLogo);
-    imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setMinimumSize(200, 140);
-    imgLogo->setFrameShape(QFrame::Box);
-    imgLogo->SetDataSource(dsDados);
-    imgLogo->SetDataField(QStringLiteral("NUCLOGO"));
-    btnPesquisarLogo = BotaoPadrao(grpLogo, "btnPesquisarLogo", QStringLiteral("Pesquisar"), 1, {}, false);
-    btnPesquisarLogo->setIcon(imgPadrao16(1));
-    btnPesquisarLogo->setToolTip(QStringLiteral("As imagens deverão obrigatoriamente estar na extenção JPEG"));
-    ll->addWidget(imgLogo, 1);
-    ll->addWidget(btnPesquisarLogo);
-    l->addWidget(grpLogo);
+    const qv::registry::GrupoLogo logo =
+        qv::registry::MontaGrupoLogo(BotaoPadrao, tsConfiguracoes, dsDados, QStringLiteral("NUCLOGO"), 140, false);
+    imgLogo = logo.imagem;
+    btnPesquisarLogo = logo.pesquisar;
+    l->addWidget(logo.grupo);
     connect(btnPesquisarLogo, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarLogoClick(); }); });
 
     QWidget* direita = painel(tsConfiguracoes, "pnlConfiguracoes");
@@ -507,10 +435,10 @@ void TfrmNucleoCadastro::montaFinanceiro()
     l->addWidget(p);
     l->addStretch(1);
 
-    edtCaminhoCertificado = edit(p, dsDados, QStringLiteral("NUCNUMSERIECERTIFICADO"));
+    edtCaminhoCertificado = EditDoCampo(p, dsDados, QStringLiteral("NUCNUMSERIECERTIFICADO"));
     edtCaminhoCertificado->setReadOnly(true);
     btnCertificado = BotaoPadrao(p, "btnCertificado", QStringLiteral("..."), 1, {}, false);
-    edtSenhaCertificado = edit(p, dsDados, QStringLiteral("NUCSENHACERTIFICADO"));
+    edtSenhaCertificado = EditDoCampo(p, dsDados, QStringLiteral("NUCSENHACERTIFICADO"));
     edtSenhaCertificado->setEchoMode(QLineEdit::Password);
     qv::ui::SetTag(edtSenhaCertificado, 1);   // never tidied
     edtSenhaCertificado->setPlaceholderText(QStringLiteral("(não alterada)"));
@@ -522,7 +450,7 @@ void TfrmNucleoCadastro::montaFinanceiro()
     grpCert->setObjectName(QStringLiteral("grpCertificado"));
     auto* lcert = new QGridLayout(grpCert);
     lcert->addWidget(new QLabel(QStringLiteral("Caminho"), grpCert), 0, 0);
-    lcert->addWidget(comBotao(grpCert, edtCaminhoCertificado, btnCertificado), 1, 0);
+    lcert->addWidget(ComBotao(grpCert, edtCaminhoCertificado, btnCertificado), 1, 0);
     lcert->addWidget(new QLabel(QStringLiteral("Senha"), grpCert), 0, 1);
     lcert->addWidget(edtSenhaCertificado, 1, 1);
     lcert->addWidget(new QLabel(QStringLiteral("Vencimento"), grpCert), 0, 2);
@@ -550,22 +478,22 @@ void TfrmNucleoCadastro::montaFinanceiro()
     int linha = 0;
     for (const Pasta& pa : pastas) {
         const QString campo = QString::fromLatin1(pa.campo);
-        *pa.edit = edit(grpXML, dsDados, campo);
+        *pa.edit = EditDoCampo(grpXML, dsDados, campo);
         *pa.botao = BotaoPadrao(grpXML, pa.nomeBotao, QStringLiteral("..."), 1, {}, false);
         lx->addWidget(new QLabel(QString::fromUtf8(pa.rotulo), grpXML), linha / 2 * 2, linha % 2);
-        lx->addWidget(comBotao(grpXML, *pa.edit, *pa.botao), linha / 2 * 2 + 1, linha % 2);
+        lx->addWidget(ComBotao(grpXML, *pa.edit, *pa.botao), linha / 2 * 2 + 1, linha % 2);
         connect(*pa.botao, &QPushButton::clicked, this, [this, campo] { Protegido([this, campo] { pastaPara(campo); }); });
         ++linha;
     }
 
     auto painelCampos = std::make_unique<TPainelCampos>(p, dsDados, 3);
-    rgAmbienteNota = radios(p, dsDados, QStringLiteral("NUCAMBIENTENOTA"), QStringLiteral(" Ambiente Nota "),
+    rgAmbienteNota = RadiosDoCampo(p, dsDados, QStringLiteral("NUCAMBIENTENOTA"), QStringLiteral(" Ambiente Nota "),
                             {QStringLiteral("Produção"), QStringLiteral("Homologação")},
                             {QStringLiteral("P"), QStringLiteral("H")});
-    rgSimplesNacional = radios(p, dsDados, QStringLiteral("NUCSIMPLESNACIONAL"),
+    rgSimplesNacional = RadiosDoCampo(p, dsDados, QStringLiteral("NUCSIMPLESNACIONAL"),
                                QStringLiteral(" Optante pelo Simples Nacional"),
                                {QStringLiteral("Sim"), QStringLiteral("Não")}, {QStringLiteral("1"), QStringLiteral("0")});
-    rgRegimeTributacao = radios(p, dsDados, QStringLiteral("NUCREGIMETRIBUTACAO"),
+    rgRegimeTributacao = RadiosDoCampo(p, dsDados, QStringLiteral("NUCREGIMETRIBUTACAO"),
                                 QStringLiteral(" Regime Especial de Tributação "),
                                 {QStringLiteral("Micro Empresa Municipal"), QStringLiteral("Estimativa")},
                                 {QStringLiteral("M"), QStringLiteral("E")});
@@ -573,9 +501,9 @@ void TfrmNucleoCadastro::montaFinanceiro()
     grpResp->setObjectName(QStringLiteral("grpResponsavel"));
     auto* lr = new QGridLayout(grpResp);
     lr->addWidget(new QLabel(QStringLiteral("Nome"), grpResp), 0, 0);
-    lr->addWidget(edit(grpResp, dsDados, QStringLiteral("NUCFINRESPONSAVEL")), 1, 0);
+    lr->addWidget(EditDoCampo(grpResp, dsDados, QStringLiteral("NUCFINRESPONSAVEL")), 1, 0);
     lr->addWidget(new QLabel(QStringLiteral("Cargo Responsável"), grpResp), 0, 1);
-    lr->addWidget(edit(grpResp, dsDados, QStringLiteral("NUCFINRESPCARGO")), 1, 1);
+    lr->addWidget(EditDoCampo(grpResp, dsDados, QStringLiteral("NUCFINRESPCARGO")), 1, 1);
     painelCampos->Widget(QString(), grpCert, 3)
         .Widget(QString(), grpXML, 3)
         .Widget(QString(), grpResp, 3)
@@ -609,10 +537,7 @@ void TfrmNucleoCadastro::abreSeries()
 
 void TfrmNucleoCadastro::MostraLogo()
 {
-    // The bound image follows the field; an empty logo clears it.
-    if (!cdsNucleo->Active() || cdsNucleo->FieldByName(QStringLiteral("NUCLOGO"))->IsNull())
-        imgLogo->clear();
-    imgLogo->DataLink().Reset();
+    qv::registry::MostraLogoDoCampo(imgLogo, cdsNucleo, QStringLiteral("NUCLOGO"));
 }
 
 void TfrmNucleoCadastro::btnIncluirClick(QObject* sender)
@@ -663,7 +588,7 @@ bool TfrmNucleoCadastro::ValidaNucleo()
 
 void TfrmNucleoCadastro::btnGravarClick(QObject* sender)
 {
-    if (!editando(cdsNucleo)) {
+    if (!EmEdicao(cdsNucleo)) {
         TfrmPadraoCadastro::btnGravarClick(sender);
         return;
     }
@@ -671,7 +596,7 @@ void TfrmNucleoCadastro::btnGravarClick(QObject* sender)
     if (!ValidaNucleo())
         return;
     TfrmPadraoCadastro::btnGravarClick(sender);
-    if (cdsNucleo->ChangeCount() == 0 && !editando(cdsNucleo)) {
+    if (cdsNucleo->ChangeCount() == 0 && !EmEdicao(cdsNucleo)) {
         // The passwords typed are not kept on this side once the server has them.
         ReabreConjunto(cdsNucleo, QStringLiteral("NUCCODIGO"));
     }
@@ -685,7 +610,7 @@ void TfrmNucleoCadastro::btnCancelarClick(QObject* sender)
 
 void TfrmNucleoCadastro::btnMedicoClick()
 {
-    if (!editando(cdsNucleo))
+    if (!EmEdicao(cdsNucleo))
         cdsNucleo->Edit();
     qv::registry::Escolha e;
     if (!qv::registry::PesquisaPrestador(e, this))
@@ -698,7 +623,7 @@ void TfrmNucleoCadastro::btnMedicoClick()
 
 void TfrmNucleoCadastro::btnExameClick()
 {
-    if (!editando(cdsNucleo))
+    if (!EmEdicao(cdsNucleo))
         cdsNucleo->Edit();
     qv::registry::Escolha e;
     if (!qv::registry::PesquisaExame(e, this))
@@ -709,26 +634,7 @@ void TfrmNucleoCadastro::btnExameClick()
 
 bool TfrmNucleoCadastro::CarregaLogo(const QString& arquivo)
 {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) {
-        MsgInformacao(QStringLiteral("Não foi possível abrir a imagem %1.").arg(QFileInfo(arquivo).fileName()));
-        return false;
-    }
-    if (f.size() > TamanhoMaximoLogo) {
-        MsgInformacao(QStringLiteral("A imagem tem mais de %1 MB. Escolha uma imagem menor.")
-                          .arg(TamanhoMaximoLogo / (1024 * 1024)));
-        return false;
-    }
-    const QByteArray bytes = f.readAll();
-    if (!ehJpeg(bytes) || QImage::fromData(bytes, "JPEG").isNull()) {
-        MsgInformacao(QStringLiteral("As imagens deverão obrigatoriamente estar na extensão JPEG."));
-        return false;
-    }
-    if (!editando(cdsNucleo))
-        cdsNucleo->Edit();
-    cdsNucleo->FieldByName(QStringLiteral("NUCLOGO"))->SetAsBytes(bytes);
-    MostraLogo();
-    return true;
+    return qv::registry::CarregaLogoNoCampo(imgLogo, cdsNucleo, QStringLiteral("NUCLOGO"), arquivo);
 }
 
 void TfrmNucleoCadastro::btnPesquisarLogoClick()
@@ -743,7 +649,7 @@ void TfrmNucleoCadastro::btnCertificadoClick()
     const QString arquivo = EscolheArquivo()(this, QStringLiteral("Certificado Digital"), QStringLiteral("Arquivos PFX (*.pfx)"));
     if (arquivo.isEmpty())
         return;
-    if (!editando(cdsNucleo))
+    if (!EmEdicao(cdsNucleo))
         cdsNucleo->Edit();
     cdsNucleo->FieldByName(QStringLiteral("NUCNUMSERIECERTIFICADO"))->SetAsString(QDir::toNativeSeparators(arquivo));
 }
@@ -753,7 +659,7 @@ void TfrmNucleoCadastro::pastaPara(const QString& campo)
     const QString arquivo = EscolheArquivo()(this, QStringLiteral("Selecione um arquivo da pasta"), QString());
     if (arquivo.isEmpty())
         return;
-    if (!editando(cdsNucleo))
+    if (!EmEdicao(cdsNucleo))
         cdsNucleo->Edit();
     const QString pasta = QDir::toNativeSeparators(QFileInfo(arquivo).absolutePath());
     cdsNucleo->FieldByName(campo)->SetAsString(pasta.endsWith(QDir::separator()) ? pasta : pasta + QDir::separator());
@@ -774,7 +680,7 @@ void TfrmNucleoCadastro::AtualizaBarraCabecalho()
 bool TfrmNucleoCadastro::aplicaNucleo()
 {
     for (TClientDataSet* ds : {cdsNucExame, cdsPADisponibilidade})
-        if (editando(ds))
+        if (EmEdicao(ds))
             ds->Post();
     PostaComMestres(cdsPAtendimento);
     cdsNucleo->ApplyUpdates(0);
@@ -785,7 +691,7 @@ bool TfrmNucleoCadastro::gravaNucleoAntesDoFilho()
 {
     if (!cdsNucleo->Active() || cdsNucleo->IsEmpty())
         return false;
-    if (!editando(cdsNucleo) && cdsNucleo->ChangeCount() == 0)
+    if (!EmEdicao(cdsNucleo) && cdsNucleo->ChangeCount() == 0)
         return true;
     NormalizaEdits();
     if (!ValidaNucleo())
@@ -812,7 +718,7 @@ void editaNucleo(TClientDataSet* nucleo, std::initializer_list<TClientDataSet*> 
     QList<int> linhas;
     for (TClientDataSet* f : filhos)
         linhas << (f->Active() ? f->RecNo() : -1);
-    if (!editando(nucleo))
+    if (!EmEdicao(nucleo))
         nucleo->Edit();
     int i = 0;
     for (TClientDataSet* f : filhos) {
@@ -823,6 +729,25 @@ void editaNucleo(TClientDataSet* nucleo, std::initializer_list<TClientDataSet*> 
 }
 
 } // namespace
+
+bool TfrmNucleoCadastro::editaFilho(TClientDataSet* filho)
+{
+    if (!temLinhas(filho) || !gravaNucleoAntesDoFilho())
+        return false;
+    editaNucleo(cdsNucleo, {filho});
+    filho->Edit();
+    return true;
+}
+
+void TfrmNucleoCadastro::excluiFilho(TClientDataSet* filho, const QString& pergunta,
+                                     std::initializer_list<TClientDataSet*> listas)
+{
+    if (!temLinhas(filho) || !MsgConfirma(pergunta))
+        return;
+    editaNucleo(cdsNucleo, listas);
+    filho->Delete();
+    aplicaNucleo();
+}
 
 void TfrmNucleoCadastro::btnNovoRegistroClick()
 {
@@ -837,20 +762,13 @@ void TfrmNucleoCadastro::btnNovoRegistroClick()
 
 void TfrmNucleoCadastro::btnEditarRegistroClick()
 {
-    if (!temLinhas(cdsNucRegistro) || !gravaNucleoAntesDoFilho())
-        return;
-    editaNucleo(cdsNucleo, {cdsNucRegistro});
-    cdsNucRegistro->Edit();
-    TfrmNucRegistroCadastro(this, cdsNucRegistro, cdsNucleo).Executa();
+    if (editaFilho(cdsNucRegistro))
+        TfrmNucRegistroCadastro(this, cdsNucRegistro, cdsNucleo).Executa();
 }
 
 void TfrmNucleoCadastro::btnExcluirRegistroClick()
 {
-    if (!temLinhas(cdsNucRegistro) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Registro")))
-        return;
-    editaNucleo(cdsNucleo, {cdsNucRegistro});
-    cdsNucRegistro->Delete();
-    aplicaNucleo();
+    excluiFilho(cdsNucRegistro, QStringLiteral("Confirma a exclusão do Registro"), {cdsNucRegistro});
 }
 
 void TfrmNucleoCadastro::btnNovoPostoClick()
@@ -864,11 +782,8 @@ void TfrmNucleoCadastro::btnNovoPostoClick()
 
 void TfrmNucleoCadastro::btnEditarPostoClick()
 {
-    if (!temLinhas(cdsNucleo) || !temLinhas(cdsPAtendimento) || !gravaNucleoAntesDoFilho())
-        return;
-    editaNucleo(cdsNucleo, {cdsPAtendimento});
-    cdsPAtendimento->Edit();
-    TfrmPAtendimentoManut(this, cdsPAtendimento, cdsNucleo, dsTipoEndereco_->DataSet()).Executa();
+    if (temLinhas(cdsNucleo) && editaFilho(cdsPAtendimento))
+        TfrmPAtendimentoManut(this, cdsPAtendimento, cdsNucleo, dsTipoEndereco_->DataSet()).Executa();
 }
 
 void TfrmNucleoCadastro::btnNovoProfissionalClick()
@@ -898,7 +813,7 @@ void TfrmNucleoCadastro::btnNovoProfissionalClick()
         exaCodigo = ser->FieldByName(QStringLiteral("SERCODIGO"))->AsInteger();
         exaNome = ser->FieldByName(QStringLiteral("SERSERVICO"))->AsString();
     }
-    if (!editando(cdsNucleo))
+    if (!EmEdicao(cdsNucleo))
         cdsNucleo->Edit();
     if (posto > 0 && cdsPAtendimento->RecNo() != posto)
         cdsPAtendimento->SetRecNo(posto);
@@ -918,11 +833,7 @@ void TfrmNucleoCadastro::btnNovoProfissionalClick()
 
 void TfrmNucleoCadastro::btnExcluirProfissionalClick()
 {
-    if (!temLinhas(cdsNucExame) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Exame?")))
-        return;
-    editaNucleo(cdsNucleo, {cdsPAtendimento, cdsNucExame});
-    cdsNucExame->Delete();
-    aplicaNucleo();
+    excluiFilho(cdsNucExame, QStringLiteral("Confirma a exclusão do Exame?"), {cdsPAtendimento, cdsNucExame});
 }
 
 void TfrmNucleoCadastro::btnNovaIndisponibilidadeClick()
@@ -939,12 +850,8 @@ void TfrmNucleoCadastro::btnNovaIndisponibilidadeClick()
 
 void TfrmNucleoCadastro::btnExcluirIndisponibilidadeClick()
 {
-    if (!temLinhas(cdsPADisponibilidade)
-        || !MsgConfirma(QStringLiteral("Confirma a exclusão da Indisponibilidade")))
-        return;
-    editaNucleo(cdsNucleo, {cdsPAtendimento, cdsPADisponibilidade});
-    cdsPADisponibilidade->Delete();
-    aplicaNucleo();
+    excluiFilho(cdsPADisponibilidade, QStringLiteral("Confirma a exclusão da Indisponibilidade"),
+                {cdsPAtendimento, cdsPADisponibilidade});
 }
 
 void TfrmNucleoCadastro::btnNovoAudiometroClick()
@@ -958,20 +865,13 @@ void TfrmNucleoCadastro::btnNovoAudiometroClick()
 
 void TfrmNucleoCadastro::btnEditarAudiometroClick()
 {
-    if (!temLinhas(cdsNucAudiometro) || !gravaNucleoAntesDoFilho())
-        return;
-    editaNucleo(cdsNucleo, {cdsNucAudiometro});
-    cdsNucAudiometro->Edit();
-    TfrmNucAudiometroCadastro(this, cdsNucAudiometro, cdsNucleo).Executa();
+    if (editaFilho(cdsNucAudiometro))
+        TfrmNucAudiometroCadastro(this, cdsNucAudiometro, cdsNucleo).Executa();
 }
 
 void TfrmNucleoCadastro::btnExcluirAudiometroClick()
 {
-    if (!temLinhas(cdsNucAudiometro) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Registro")))
-        return;
-    editaNucleo(cdsNucleo, {cdsNucAudiometro});
-    cdsNucAudiometro->Delete();
-    aplicaNucleo();
+    excluiFilho(cdsNucAudiometro, QStringLiteral("Confirma a exclusão do Registro"), {cdsNucAudiometro});
 }
 
 void TfrmNucleoCadastro::btnNovoTerceiroClick()
@@ -985,20 +885,13 @@ void TfrmNucleoCadastro::btnNovoTerceiroClick()
 
 void TfrmNucleoCadastro::btnEditarTerceiroClick()
 {
-    if (!temLinhas(cdsNucTerceiro) || !gravaNucleoAntesDoFilho())
-        return;
-    editaNucleo(cdsNucleo, {cdsNucTerceiro});
-    cdsNucTerceiro->Edit();
-    TfrmNucTerceiro(this, cdsNucTerceiro, cdsNucleo, dsTipoEndereco_->DataSet(), dsTipoTelefone_->DataSet()).Executa();
+    if (editaFilho(cdsNucTerceiro))
+        TfrmNucTerceiro(this, cdsNucTerceiro, cdsNucleo, dsTipoEndereco_->DataSet(), dsTipoTelefone_->DataSet()).Executa();
 }
 
 void TfrmNucleoCadastro::btnExcluirTerceiroClick()
 {
-    if (!temLinhas(cdsNucTerceiro) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Registro")))
-        return;
-    editaNucleo(cdsNucleo, {cdsNucTerceiro});
-    cdsNucTerceiro->Delete();
-    aplicaNucleo();
+    excluiFilho(cdsNucTerceiro, QStringLiteral("Confirma a exclusão do Registro"), {cdsNucTerceiro});
 }
 
 void TfrmNucleoCadastro::btnNovoDepartamentoClick()
@@ -1012,11 +905,8 @@ void TfrmNucleoCadastro::btnNovoDepartamentoClick()
 
 void TfrmNucleoCadastro::btnEditarDepartamentoClick()
 {
-    if (!temLinhas(cdsNucDepartamento) || !gravaNucleoAntesDoFilho())
-        return;
-    editaNucleo(cdsNucleo, {cdsNucDepartamento});
-    cdsNucDepartamento->Edit();
-    TfrmNucDepartamentoManut(this, cdsNucDepartamento, cdsNucleo).Executa();
+    if (editaFilho(cdsNucDepartamento))
+        TfrmNucDepartamentoManut(this, cdsNucDepartamento, cdsNucleo).Executa();
 }
 
 void TfrmNucleoCadastro::btnExcluirDepartamentoClick()

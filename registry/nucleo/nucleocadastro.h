@@ -8,10 +8,12 @@
 // The núcleo's passwords never come from the server: their edits start empty,
 // and only what the user types is sent.
 #include "core/forms/padraocadastro.h"
+#include "registry/nucleo/logo.h"
 
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -44,7 +46,7 @@ public:
     // the dialog; an empty text when cancelled.
     static std::function<QString(QWidget* dono, const QString& titulo, const QString& filtro)>& EscolheArquivo();
     // Largest logo file taken.
-    static constexpr qint64 TamanhoMaximoLogo = 4 * 1024 * 1024;
+    static constexpr qint64 TamanhoMaximoLogo = qv::registry::kTamanhoMaximoLogo;
 
     qv::data::TClientDataSet* cdsNucleo = nullptr;
     qv::data::TClientDataSet* cdsNucRegistro = nullptr;
@@ -142,6 +144,14 @@ private:
     bool gravaNucleoAntesDoFilho();
     // Applies the núcleo set; false (changes kept) when the server refused.
     bool aplicaNucleo();
+    // The current row of a child list put into edit for its dialog: the núcleo
+    // saved first, then in edit with the list's cursor kept. False when the list
+    // is empty or the núcleo was refused.
+    bool editaFilho(qv::data::TClientDataSet* filho);
+    // The current row of a child list deleted once the question is answered Yes,
+    // and the núcleo applied; `listas` are the lists whose cursors are kept.
+    void excluiFilho(qv::data::TClientDataSet* filho, const QString& pergunta,
+                     std::initializer_list<qv::data::TClientDataSet*> listas);
     void pastaPara(const QString& campo);
 
     std::vector<std::unique_ptr<TPainelCampos>> paineis_;

@@ -6,6 +6,8 @@
 #include "platform/ui/cxcontrols.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+#include "registry/nucleo/controles.h"
+#include "registry/profissional/comum.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,52 +20,9 @@ using qv::data::TClientDataSet;
 using qv::data::TDataSource;
 using qv::ui::mrCancel;
 using qv::ui::mrOk;
-
-namespace {
-
-bool editandoFilho(TClientDataSet* ds)
-{
-    return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
-}
-
-// The 27 federative units.
-QStringList estadosFilho()
-{
-    return {QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"), QStringLiteral("BA"),
-            QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"), QStringLiteral("GO"), QStringLiteral("MA"),
-            QStringLiteral("MG"), QStringLiteral("MS"), QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"),
-            QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
-            QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"), QStringLiteral("SE"),
-            QStringLiteral("SP"), QStringLiteral("TO")};
-}
-
-qv::ui::TDBLookupComboBox* listaFilho(QWidget* dono, TDataSource* fonte, const QString& campo, TDataSource* listaFonte,
-                                 const QString& chave)
-{
-    auto* c = new qv::ui::TDBLookupComboBox(dono);
-    c->setObjectName(QStringLiteral("lcb") + campo);
-    c->SetListSource(listaFonte);
-    c->SetKeyField(chave);
-    c->SetListField(chave);
-    c->SetDataSource(fonte);
-    c->SetDataField(campo);
-    return c;
-}
-
-qv::ui::TDBRadioGroup* radiosFilho(QWidget* dono, TDataSource* fonte, const QString& campo, const QString& titulo,
-                              const QStringList& itens, const QStringList& valores)
-{
-    auto* r = new qv::ui::TDBRadioGroup(titulo, dono);
-    r->setObjectName(QStringLiteral("rg") + campo);
-    r->SetItems(itens);
-    r->SetColumns(int(itens.size()));
-    r->SetValues(valores);
-    r->SetDataSource(fonte);
-    r->SetDataField(campo);
-    return r;
-}
-
-} // namespace
+using qv::registry::EmEdicao;
+using qv::registry::ListaDoCampo;
+using qv::registry::RadiosDoCampo;
 
 void ReabreConjunto(TClientDataSet* conjunto, const QString& chave)
 {
@@ -77,7 +36,7 @@ void ReabreConjunto(TClientDataSet* conjunto, const QString& chave)
 void PostaComMestres(TClientDataSet* conjunto)
 {
     for (TClientDataSet* ds = conjunto; ds; ds = ds->DataSetField() ? ds->DataSetField()->DataSet() : nullptr)
-        if (editandoFilho(ds))
+        if (EmEdicao(ds))
             ds->Post();
 }
 
@@ -97,13 +56,7 @@ TfrmNucFilho::TfrmNucFilho(QWidget* parent, const QString& titulo, TClientDataSe
     QWidget* pnlBotoes = PainelPadrao(this, "pnlBotoes");
     auto* lb = new QHBoxLayout(pnlBotoes);
     lb->setContentsMargins(0, 6, 0, 0);
-    lb->addStretch(1);
-    btnGravar = BotaoPadrao(pnlBotoes, "btnGravar", QStringLiteral("Gravar"), 1, QColor(0x2E, 0x7D, 0x32));
-    btnGravar->setIcon(imgPadrao16(4));
-    btnCancelar = BotaoPadrao(pnlBotoes, "btnCancelar", QStringLiteral("Cancelar"), 1);
-    btnCancelar->setIcon(imgPadrao16(5));
-    lb->addWidget(btnGravar);
-    lb->addWidget(btnCancelar);
+    qv::registry::BotoesGravarCancelar(BotaoPadrao, pnlBotoes, lb, btnGravar, btnCancelar);
     lay->addWidget(pnlBotoes);
     connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(); }); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(); }); });
@@ -133,10 +86,18 @@ bool TfrmNucFilho::falha(const QString& campo, const QString& mensagem)
     return false;
 }
 
+bool TfrmNucFilho::exigeTextos(std::initializer_list<std::pair<const char*, const char*>> campos)
+{
+    for (const auto& [campo, mensagem] : campos)
+        if (texto(QLatin1String(campo)).isEmpty())
+            return falha(QLatin1String(campo), QString::fromUtf8(mensagem));
+    return true;
+}
+
 void TfrmNucFilho::btnGravarClick()
 {
     NormalizaEdits();
-    if (editandoFilho(linha_))
+    if (EmEdicao(linha_))
         dsLinha->updateData();
     if (!Valida())
         return;
@@ -161,9 +122,9 @@ void TfrmNucFilho::Descarta()
 {
     // The row's edit, and what a refused apply left pending: the set held no
     // other pending change when the dialog opened (the caller saved it first).
-    if (editandoFilho(linha_))
+    if (EmEdicao(linha_))
         linha_->Cancel();
-    if (editandoFilho(aplica_))
+    if (EmEdicao(aplica_))
         aplica_->Cancel();
     aplica_->CancelUpdates();
 }
@@ -206,20 +167,16 @@ void TfrmNucRegistroCadastro::showEvent(QShowEvent* e)
 
 bool TfrmNucRegistroCadastro::Valida()
 {
-    if (texto(QStringLiteral("REGORGAO")).isEmpty())
-        return falha(QStringLiteral("REGORGAO"), QStringLiteral("Orgão inválido!"));
-    if (texto(QStringLiteral("REGNUMERO")).isEmpty())
-        return falha(QStringLiteral("REGNUMERO"), QStringLiteral("Número de Registro inválido!"));
-    if (texto(QStringLiteral("REGESTADO")).isEmpty())
-        return falha(QStringLiteral("REGESTADO"), QStringLiteral("Estado de Registo inválido!"));
-    return true;
+    return exigeTextos({{"REGORGAO", "Orgão inválido!"},
+                        {"REGNUMERO", "Número de Registro inválido!"},
+                        {"REGESTADO", "Estado de Registo inválido!"}});
 }
 
 void TfrmNucRegistroCadastro::Descarta()
 {
     // The núcleo row's pending change goes with the nested row's.
     TfrmNucFilho::Descarta();
-    if (editandoFilho(aplica_))
+    if (EmEdicao(aplica_))
         aplica_->Cancel();
 }
 
@@ -231,7 +188,7 @@ TfrmPAtendimentoManut::TfrmPAtendimentoManut(QWidget* parent, TClientDataSet* po
 {
     setObjectName(QStringLiteral("frmPAtendimentoManut"));
     dsTipoEndereco_ = new TDataSource(tiposEndereco, this);
-    auto* rgTipo = radiosFilho(pnlCampos, dsLinha, QStringLiteral("PATTIPOAGENDA"), QStringLiteral("Tipo"),
+    auto* rgTipo = RadiosDoCampo(pnlCampos, dsLinha, QStringLiteral("PATTIPOAGENDA"), QStringLiteral("Tipo"),
                           {QStringLiteral("Horário"), QStringLiteral("Chegada")}, {QStringLiteral("1"), QStringLiteral("2")});
     Campos()
         .Campo({QStringLiteral("PATCODIGO"), QStringLiteral("Código")})
@@ -240,13 +197,13 @@ TfrmPAtendimentoManut::TfrmPAtendimentoManut(QWidget* parent, TClientDataSet* po
                 {QStringLiteral("1"), QStringLiteral("0")}})
         .Campo({QStringLiteral("PATCEP"), QStringLiteral("CEP"), 10, QStringLiteral("99999-999;0;_")})
         .Widget(QStringLiteral("Tipo Endereço"),
-                listaFilho(pnlCampos, dsLinha, QStringLiteral("PATTIPOEND"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
+                ListaDoCampo(pnlCampos, dsLinha, QStringLiteral("PATTIPOEND"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
         .Campo({QStringLiteral("PATENDERECO"), QStringLiteral("Endereço")}, 2)
         .Campo({QStringLiteral("PATENDNUMERO"), QStringLiteral("Número")})
         .Campo({QStringLiteral("PATENDCOMP"), QStringLiteral("Complemento")})
         .Campo({QStringLiteral("PATENDBAIRRO"), QStringLiteral("Bairro")})
         .Campo({QStringLiteral("PATENDCIDADE"), QStringLiteral("Cidade")})
-        .Campo({QStringLiteral("PATENDESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, estadosFilho()})
+        .Campo({QStringLiteral("PATENDESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, qv::registry::UnidadesFederacao()})
         .Quebra()
         .Campo({QStringLiteral("PATDESCRICAO"), QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo}, 3)
         .Campo({QStringLiteral("PATHORAINICIO"), QStringLiteral("Horario Inicio"), 6, QStringLiteral("99:99;1;_")})
@@ -266,15 +223,13 @@ TfrmPAtendimentoManut::TfrmPAtendimentoManut(QWidget* parent, TClientDataSet* po
 
 bool TfrmPAtendimentoManut::Valida()
 {
-    if (texto(QStringLiteral("PATNOME")).isEmpty())
-        return falha(QStringLiteral("PATNOME"), QStringLiteral("Posto de Atendimento inválido!"));
-    return true;
+    return exigeTextos({{"PATNOME", "Posto de Atendimento inválido!"}});
 }
 
 void TfrmPAtendimentoManut::Descarta()
 {
     TfrmNucFilho::Descarta();
-    if (editandoFilho(aplica_))
+    if (EmEdicao(aplica_))
         aplica_->Cancel();
     aplica_->CancelUpdates();
 }
@@ -296,7 +251,7 @@ TfrmPAIndisponibilidade::TfrmPAIndisponibilidade(QWidget* parent, TClientDataSet
 void TfrmPAIndisponibilidade::Descarta()
 {
     TfrmNucFilho::Descarta();
-    if (editandoFilho(aplica_))
+    if (EmEdicao(aplica_))
         aplica_->Cancel();
     aplica_->CancelUpdates();
 }
@@ -317,8 +272,8 @@ TfrmNucAudiometroCadastro::TfrmNucAudiometroCadastro(QWidget* parent, TClientDat
 
 bool TfrmNucAudiometroCadastro::Valida()
 {
-    if (texto(QStringLiteral("AUDNOME")).isEmpty())
-        return falha(QStringLiteral("AUDNOME"), QStringLiteral("Nome do Aparelho Audiômetro inválido!"));
+    if (!exigeTextos({{"AUDNOME", "Nome do Aparelho Audiômetro inválido!"}}))
+        return false;
     if (linha_->FieldByName(QStringLiteral("AUDAFERICAO"))->IsNull())
         return falha(QStringLiteral("AUDAFERICAO"), QStringLiteral("Data da Aferição inválida!"));
     return true;
@@ -327,7 +282,7 @@ bool TfrmNucAudiometroCadastro::Valida()
 void TfrmNucAudiometroCadastro::Descarta()
 {
     TfrmNucFilho::Descarta();
-    if (editandoFilho(aplica_))
+    if (EmEdicao(aplica_))
         aplica_->Cancel();
 }
 
@@ -340,7 +295,7 @@ TfrmNucTerceiro::TfrmNucTerceiro(QWidget* parent, TClientDataSet* terceiro, TCli
     setObjectName(QStringLiteral("frmNucTerceiro"));
     dsTipoEndereco_ = new TDataSource(tiposEndereco, this);
     dsTipoTelefone_ = new TDataSource(tiposTelefone, this);
-    auto* rg = radiosFilho(pnlCampos, dsLinha, QStringLiteral("TERTIPOFATURAMENTO"), QStringLiteral("Tipo de faturamento"),
+    auto* rg = RadiosDoCampo(pnlCampos, dsLinha, QStringLiteral("TERTIPOFATURAMENTO"), QStringLiteral("Tipo de faturamento"),
                       {QStringLiteral("Administrado"), QStringLiteral("Avulso")}, {QStringLiteral("0"), QStringLiteral("1")});
     Campos()
         .Campo({QStringLiteral("TERCODIGO"), QStringLiteral("Código")})
@@ -349,7 +304,7 @@ TfrmNucTerceiro::TfrmNucTerceiro(QWidget* parent, TClientDataSet* terceiro, TCli
         .Campo({QStringLiteral("TERNOME"), QStringLiteral("Razão Social")}, 2)
         .Campo({QStringLiteral("TERCNPJ"), QStringLiteral("CNPJ"), 20, QStringLiteral("99.999.999/9999-99;0;_")})
         .Widget(QString(), rg, 3)
-        .Widget(QStringLiteral("Tipo de Endereço"), listaFilho(pnlCampos, dsLinha, QStringLiteral("TERTIPOENDERECO"),
+        .Widget(QStringLiteral("Tipo de Endereço"), ListaDoCampo(pnlCampos, dsLinha, QStringLiteral("TERTIPOENDERECO"),
                                                           dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
         .Campo({QStringLiteral("TERENDERECO"), QStringLiteral("Endereço")}, 2)
         .Campo({QStringLiteral("TERENDERECONUM"), QStringLiteral("Número")})
@@ -358,11 +313,11 @@ TfrmNucTerceiro::TfrmNucTerceiro(QWidget* parent, TClientDataSet* terceiro, TCli
         .Campo({QStringLiteral("TERCIDADE"), QStringLiteral("Cidade")})
         .Campo({QStringLiteral("TERCEP"), QStringLiteral("CEP"), 10, QStringLiteral("99999-999;0;_")})
         .Quebra()
-        .Widget(QStringLiteral("Tipo de Telefone"), listaFilho(pnlCampos, dsLinha, QStringLiteral("TERTIPOTEL1"),
+        .Widget(QStringLiteral("Tipo de Telefone"), ListaDoCampo(pnlCampos, dsLinha, QStringLiteral("TERTIPOTEL1"),
                                                           dsTipoTelefone_, QStringLiteral("TELDESCRICAO")))
         .Campo({QStringLiteral("TERTIPODDD1"), QStringLiteral("DDD"), 3})
         .Campo({QStringLiteral("TERTELEFONE1"), QStringLiteral("Telefone"), 10})
-        .Widget(QStringLiteral("Tipo de Telefone"), listaFilho(pnlCampos, dsLinha, QStringLiteral("TERTIPOTEL2"),
+        .Widget(QStringLiteral("Tipo de Telefone"), ListaDoCampo(pnlCampos, dsLinha, QStringLiteral("TERTIPOTEL2"),
                                                           dsTipoTelefone_, QStringLiteral("TELDESCRICAO")))
         .Campo({QStringLiteral("TERTIPODDD2"), QStringLiteral("DDD"), 3})
         .Campo({QStringLiteral("TERTELEFONE2"), QStringLiteral("Telefone"), 10});
@@ -375,8 +330,8 @@ TfrmNucTerceiro::TfrmNucTerceiro(QWidget* parent, TClientDataSet* terceiro, TCli
 
 bool TfrmNucTerceiro::Valida()
 {
-    if (texto(QStringLiteral("TERNOME")).isEmpty())
-        return falha(QStringLiteral("TERNOME"), QStringLiteral("Digite a Razão Social da Empresa"));
+    if (!exigeTextos({{"TERNOME", "Digite a Razão Social da Empresa"}}))
+        return false;
     if (linha_->FieldByName(QStringLiteral("TERTIPOFATURAMENTO"))->IsNull()) {
         MensagemErro(QStringLiteral("Selecione o Tipo de Faturamento!"), QStringLiteral("Atenção"));
         if (auto* rg = findChild<qv::ui::TDBRadioGroup*>(QStringLiteral("rgTERTIPOFATURAMENTO")))
@@ -389,7 +344,7 @@ bool TfrmNucTerceiro::Valida()
 void TfrmNucTerceiro::Descarta()
 {
     TfrmNucFilho::Descarta();
-    if (editandoFilho(aplica_))
+    if (EmEdicao(aplica_))
         aplica_->Cancel();
 }
 
@@ -411,9 +366,7 @@ TfrmNucDepartamentoManut::TfrmNucDepartamentoManut(QWidget* parent, TClientDataS
 
 bool TfrmNucDepartamentoManut::Valida()
 {
-    if (texto(QStringLiteral("DEPNOME")).isEmpty())
-        return falha(QStringLiteral("DEPNOME"), QStringLiteral("Nome do Departamento inválido!"));
-    return true;
+    return exigeTextos({{"DEPNOME", "Nome do Departamento inválido!"}});
 }
 
 void TfrmNucDepartamentoManut::Descarta()
@@ -442,13 +395,9 @@ TfrmCadSerieRPS::TfrmCadSerieRPS(QWidget* parent, TClientDataSet* serie)
 
 bool TfrmCadSerieRPS::Valida()
 {
-    if (texto(QStringLiteral("RPSNUMERO")).isEmpty())
-        return falha(QStringLiteral("RPSNUMERO"), QStringLiteral("Número inválido!"));
-    if (texto(QStringLiteral("RPSSERIE")).isEmpty())
-        return falha(QStringLiteral("RPSSERIE"), QStringLiteral("Série de RPS inválido!"));
-    if (texto(QStringLiteral("SERTIPODOC")).isEmpty())
-        return falha(QStringLiteral("SERTIPODOC"), QStringLiteral("Tipo de Documento inválido!"));
-    return true;
+    return exigeTextos({{"RPSNUMERO", "Número inválido!"},
+                        {"RPSSERIE", "Série de RPS inválido!"},
+                        {"SERTIPODOC", "Tipo de Documento inválido!"}});
 }
 
 void TfrmCadSerieRPS::Descarta()

@@ -9,7 +9,9 @@
 // discards as each dialog says.
 #include "core/forms/padrao.h"
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 class TPainelCampos;
 class QLabel;
@@ -59,6 +61,9 @@ protected:
     // Error box captioned "Atenção" and the focus on the control of the field.
     bool falha(const QString& campo, const QString& texto);
     QString texto(const QString& campo) const;
+    // The text fields that must be filled, in order, each with its message: false
+    // at the first one left blank (its message shown, the focus on it).
+    bool exigeTextos(std::initializer_list<std::pair<const char*, const char*>> campos);
     qv::data::TClientDataSet* linha_;
     qv::data::TClientDataSet* aplica_;
 

@@ -12,6 +12,7 @@
 #include "platform/ui/cxcontrols.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/vcl.h"
+#include "registry/nucleo/controles.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -204,13 +205,7 @@ TfrmNucleoParametroCadastro::TfrmNucleoParametroCadastro(QWidget* parent) : Tfrm
     lc->addStretch(1);
 
     auto* lb = new QHBoxLayout;
-    lb->addStretch(1);
-    btnGravar = BotaoPadrao(this, "btnGravar", QStringLiteral("Gravar"), 1, QColor(0x2E, 0x7D, 0x32));
-    btnGravar->setIcon(imgPadrao16(4));
-    btnCancelar = BotaoPadrao(this, "btnCancelar", QStringLiteral("Cancelar"), 1);
-    btnCancelar->setIcon(imgPadrao16(5));
-    lb->addWidget(btnGravar);
-    lb->addWidget(btnCancelar);
+    qv::registry::BotoesGravarCancelar(BotaoPadrao, this, lb, btnGravar, btnCancelar);
     lay->addLayout(lb);
     connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(); }); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { SetModalResult(qv::ui::mrCancel); });

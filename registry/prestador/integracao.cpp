@@ -36,6 +36,17 @@ TClientDataSet* empresas()
 
 const QString kMarcadas = QStringLiteral("SELECIONA = 'S'");
 
+// The integrated provider picked into the destination filter; false when none was.
+bool escolheDestinoIntegracao(TFiltroCodigo* destino)
+{
+    QString nome;
+    int codigo = 0;
+    if (!qv::registry::PesquisaDestinoIntegracao(nome, codigo))
+        return false;
+    destino->Define(nome, codigo);
+    return true;
+}
+
 } // namespace
 
 namespace qv::registry {
@@ -208,12 +219,8 @@ void TfrmIntegracaoGerenciar::btnPesqEmpresaClick()
 
 void TfrmIntegracaoGerenciar::btnPesqDestinoClick()
 {
-    QString nome;
-    int codigo = 0;
-    if (!PesquisaDestinoIntegracao(nome, codigo))
-        return;
-    edtDestino->Define(nome, codigo);
-    focusNextChild();
+    if (escolheDestinoIntegracao(edtDestino))
+        focusNextChild();
 }
 
 void TfrmIntegracaoGerenciar::btnNovoClick()
@@ -312,12 +319,8 @@ void TfrmIntegracaoManut::btnPesqEmpresaClick()
 
 void TfrmIntegracaoManut::btnPesqDestinoClick()
 {
-    QString nome;
-    int codigo = 0;
-    if (!PesquisaDestinoIntegracao(nome, codigo))
-        return;
-    edtDestino->Define(nome, codigo);
-    focusNextChild();
+    if (escolheDestinoIntegracao(edtDestino))
+        focusNextChild();
 }
 
 void TfrmIntegracaoManut::btnGravarClick(QObject*)

@@ -34,6 +34,28 @@ int mostra(QWidget* dono, bool sobreposto)
     return sobreposto ? dlg.LightBox() : dlg.ShowModal();
 }
 
+// The current row of a child list in its dialog; without one, the user is told so.
+template <class T>
+void editaFilhoPrestador(QWidget* dono, TClientDataSet* ds, const QString& semLinhas, bool sobreposto)
+{
+    if (!temLinhaFilhos(ds)) {
+        MsgInformacao(semLinhas);
+        return;
+    }
+    ds->Edit();
+    mostra<T>(dono, sobreposto);
+}
+
+// The current row of a child list deleted once the question is answered Yes;
+// false when there is none or the answer was No.
+bool excluiFilhoPrestador(TClientDataSet* ds, const QString& pergunta)
+{
+    if (!temLinhaFilhos(ds) || !MsgConfirma(pergunta))
+        return false;
+    ds->Delete();
+    return true;
+}
+
 } // namespace
 
 void TfrmProfissionalCadastro::gravaSeAlterado()
@@ -58,22 +80,15 @@ void TfrmProfissionalCadastro::btnNovoRegistroClick()
 
 void TfrmProfissionalCadastro::btnEditarRegistroClick()
 {
-    TClientDataSet* ds = cadastroFilhos("cdsProRegistro");
-    if (!temLinhaFilhos(ds)) {
-        MsgInformacao(QStringLiteral("Não existem registros para editar!"));
-        return;
-    }
-    ds->Edit();
-    mostra<TfrmProfissionalRegCadastro>(this, true);
+    editaFilhoPrestador<TfrmProfissionalRegCadastro>(this, cadastroFilhos("cdsProRegistro"),
+                                                   QStringLiteral("Não existem registros para editar!"), true);
 }
 
 void TfrmProfissionalCadastro::btnExcluirRegistroClick()
 {
-    TClientDataSet* ds = cadastroFilhos("cdsProRegistro");
-    if (!temLinhaFilhos(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do registro?")))
-        return;
-    ds->Delete();
-    cdsProfissional()->ApplyUpdates(0);
+    if (excluiFilhoPrestador(cadastroFilhos("cdsProRegistro"),
+                             QStringLiteral("Confirma a exclusão do registro?")))
+        cdsProfissional()->ApplyUpdates(0);
 }
 
 // --- services ------------------------------------------------------------------------
@@ -90,22 +105,15 @@ void TfrmProfissionalCadastro::btnNovoServicoClick()
 
 void TfrmProfissionalCadastro::btnEditarServicoClick()
 {
-    TClientDataSet* ds = cadastroFilhos("cdsProServico");
-    if (!temLinhaFilhos(ds)) {
-        MsgInformacao(QStringLiteral("Não existem registros pra editar !"));
-        return;
-    }
-    ds->Edit();
-    mostra<TfrmProfissionalServicoCadastro>(this, true);
+    editaFilhoPrestador<TfrmProfissionalServicoCadastro>(this, cadastroFilhos("cdsProServico"),
+                                                       QStringLiteral("Não existem registros pra editar !"), true);
 }
 
 void TfrmProfissionalCadastro::btnExcluirServicoClick()
 {
-    TClientDataSet* ds = cadastroFilhos("cdsProServico");
-    if (!temLinhaFilhos(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Serviço?")))
-        return;
-    ds->Delete();
-    cdsProfissional()->ApplyUpdates(0);
+    if (excluiFilhoPrestador(cadastroFilhos("cdsProServico"),
+                             QStringLiteral("Confirma a exclusão do Serviço?")))
+        cdsProfissional()->ApplyUpdates(0);
 }
 
 // --- núcleos --------------------------------------------------------------------------
@@ -135,10 +143,9 @@ void TfrmProfissionalCadastro::btnNovoNucleoClick()
 
 void TfrmProfissionalCadastro::btnExcluirNucleoClick()
 {
-    TClientDataSet* ds = cadastroFilhos("cdsProNucleo");
-    if (!temLinhaFilhos(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Núcleo de Serviços ?")))
-        return;
-    ds->Delete();   // applied with the next apply of the provider
+    // Applied with the next apply of the provider.
+    excluiFilhoPrestador(cadastroFilhos("cdsProNucleo"),
+                         QStringLiteral("Confirma a exclusão do Núcleo de Serviços ?"));
 }
 
 // --- accredited providers -------------------------------------------------------------
@@ -158,10 +165,9 @@ void TfrmProfissionalCadastro::btnNovoCredenciadoClick()
 
 void TfrmProfissionalCadastro::btnExcluirCredenciadoClick()
 {
-    TClientDataSet* ds = cadastroFilhos("cdsProCredenciadosNuc");
-    if (!temLinhaFilhos(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Credenciado ?")))
-        return;
-    ds->Delete();   // applied with the next apply of the provider
+    // Applied with the next apply of the provider.
+    excluiFilhoPrestador(cadastroFilhos("cdsProCredenciadosNuc"),
+                         QStringLiteral("Confirma a exclusão do Credenciado ?"));
 }
 
 // --- billing additionals ----------------------------------------------------------------
@@ -178,22 +184,15 @@ void TfrmProfissionalCadastro::btnNovoAdicionalClick()
 
 void TfrmProfissionalCadastro::btnEditarAdicionalClick()
 {
-    TClientDataSet* ds = cadastroFilhos("cdsProFatAdicionalNuc");
-    if (!temLinhaFilhos(ds)) {
-        MsgInformacao(QStringLiteral("Não existem registros para editar !"));
-        return;
-    }
-    ds->Edit();
-    mostra<TfrmProfAdicionalManut>(this, true);
+    editaFilhoPrestador<TfrmProfAdicionalManut>(this, cadastroFilhos("cdsProFatAdicionalNuc"),
+                                              QStringLiteral("Não existem registros para editar !"), true);
 }
 
 void TfrmProfissionalCadastro::btnExcluirAdicionalClick()
 {
-    TClientDataSet* ds = cadastroFilhos("cdsProFatAdicionalNuc");
-    if (!temLinhaFilhos(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Faturamento?")))
-        return;
-    ds->Delete();
-    cdsProfissional()->ApplyUpdates(0);
+    if (excluiFilhoPrestador(cadastroFilhos("cdsProFatAdicionalNuc"),
+                             QStringLiteral("Confirma a exclusão do Faturamento?")))
+        cdsProfissional()->ApplyUpdates(0);
 }
 
 // --- attendance posts ------------------------------------------------------------------
@@ -211,22 +210,15 @@ void TfrmProfissionalCadastro::btnNovoPostoClick()
 
 void TfrmProfissionalCadastro::btnEditarPostoClick()
 {
-    TClientDataSet* ds = cadastroFilhos("cdsProPostoAtendimentoNuc");
-    if (!temLinhaFilhos(ds)) {
-        MsgInformacao(QStringLiteral("Não existem registros para editar!"));
-        return;
-    }
-    ds->Edit();
-    mostra<TfrmProfissionalPostoAtendimentoManut>(this, false);
+    editaFilhoPrestador<TfrmProfissionalPostoAtendimentoManut>(this, cadastroFilhos("cdsProPostoAtendimentoNuc"),
+                                                             QStringLiteral("Não existem registros para editar!"), false);
 }
 
 void TfrmProfissionalCadastro::btnExcluirPostoClick()
 {
-    TClientDataSet* ds = cadastroFilhos("cdsProPostoAtendimentoNuc");
-    if (!temLinhaFilhos(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do Posto de Atendimento?")))
-        return;
-    ds->Delete();
-    cdsProfissional()->ApplyUpdates(0);
+    if (excluiFilhoPrestador(cadastroFilhos("cdsProPostoAtendimentoNuc"),
+                             QStringLiteral("Confirma a exclusão do Posto de Atendimento?")))
+        cdsProfissional()->ApplyUpdates(0);
 }
 
 // --- availability -----------------------------------------------------------------------
@@ -264,8 +256,6 @@ void TfrmProfissionalCadastro::btnEditarDisponibilidadeClick()
 void TfrmProfissionalCadastro::btnExcluirDisponibilidadeClick()
 {
     TClientDataSet* ds = cadastroFilhos("cdsProDisponibilidade");
-    if (!temLinhaFilhos(ds) || !MsgConfirma(QStringLiteral("Deseja excluir a disponibilidade?")))
-        return;
-    ds->Delete();
-    ds->ApplyUpdates(0);
+    if (excluiFilhoPrestador(ds, QStringLiteral("Deseja excluir a disponibilidade?")))
+        ds->ApplyUpdates(0);
 }

@@ -15,8 +15,10 @@
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
+#include "registry/nucleo/controles.h"
 #include "registry/nucleo/pesquisas.h"
 #include "registry/pesquisas/empresapesquisa.h"
+#include "registry/profissional/comum.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -32,73 +34,15 @@ using namespace qv::ui;
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
+using qv::registry::ComBotao;
+using qv::registry::EditDoCampo;
+using qv::registry::EmEdicao;
+using qv::registry::ListaDoCampo;
+using qv::registry::RadiosDoCampo;
 
 namespace {
 
 constexpr int kTagTerceiro = 3001010;
-
-bool editando(TClientDataSet* ds)
-{
-    return ds && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
-}
-
-// A JPEG file begins with the SOI marker followed by another marker.
-bool ehJpeg(const QByteArray& bytes)
-{
-    return bytes.size() > 3 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8 && uchar(bytes[2]) == 0xFF;
-}
-
-TDBEdit* edit(QWidget* dono, TDataSource* fonte, const QString& campo, bool somenteLeitura = false)
-{
-    auto* e = new TDBEdit(dono);
-    e->setObjectName(QStringLiteral("edt") + campo);
-    e->SetDataSource(fonte);
-    e->SetDataField(campo);
-    e->setReadOnly(somenteLeitura);
-    return e;
-}
-
-TDBLookupComboBox* lista(QWidget* dono, TDataSource* fonte, const QString& campo, TDataSource* listaFonte,
-                         const QString& chave)
-{
-    auto* c = new TDBLookupComboBox(dono);
-    c->setObjectName(QStringLiteral("lcb") + campo);
-    c->SetListSource(listaFonte);
-    c->SetKeyField(chave);
-    c->SetListField(chave);
-    c->SetDataSource(fonte);
-    c->SetDataField(campo);
-    return c;
-}
-
-TDBRadioGroup* radios(QWidget* dono, TDataSource* fonte, const QString& campo, const QString& titulo,
-                      const QStringList& itens)
-{
-    auto* r = new TDBRadioGroup(titulo, dono);
-    r->setObjectName(QStringLiteral("rg") + campo);
-    r->SetItems(itens);
-    r->SetColumns(int(itens.size()));
-    QStringList valores;
-    for (int i = 0; i < itens.size(); ++i)
-        valores << QString::number(i);
-    r->SetValues(valores);
-    r->SetDataSource(fonte);
-    r->SetDataField(campo);
-    return r;
-}
-
-// An edit with a search button beside it.
-QWidget* comBotao(QWidget* dono, QWidget* controle, TcxButton* botao)
-{
-    auto* w = new QWidget(dono);
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(controle, 1);
-    botao->setMinimumWidth(0);
-    botao->setFixedWidth(48);   // a pick button, not a command
-    l->addWidget(botao);
-    return w;
-}
 
 // The name of an error's kind, as the check guard reports it.
 QString classeDoErro(const std::exception& e)
@@ -165,30 +109,30 @@ TfrmTerceiroCadastro::TfrmTerceiroCadastro(QWidget* parent) : TfrmPadraoCadastro
     lc->setContentsMargins(0, 0, 0, 0);
     lm->addWidget(pnlCampos, 1);
 
-    edtCliente = edit(pnlCampos, dsDados, QStringLiteral("EMPRAZAOSOCIAL"), true);
+    edtCliente = EditDoCampo(pnlCampos, dsDados, QStringLiteral("EMPRAZAOSOCIAL"), true);
     btnCliente = BotaoPadrao(pnlCampos, "btnCliente", QStringLiteral("..."), 1, {}, false);
     btnCliente->setIcon(imgPadrao16(1));
     btnCliente->setToolTip(QStringLiteral("Pesquisar o cliente"));
-    edtMedico = edit(pnlCampos, dsDados, QStringLiteral("PRONOME"), true);
+    edtMedico = EditDoCampo(pnlCampos, dsDados, QStringLiteral("PRONOME"), true);
     btnMedico = BotaoPadrao(pnlCampos, "btnMedico", QStringLiteral("..."), 1, {}, false);
     btnMedico->setIcon(imgPadrao16(1));
     btnMedico->setToolTip(QStringLiteral("Pesquisar o médico coordenador"));
-    rgTipoFaturamento = radios(pnlCampos, dsDados, QStringLiteral("TERTIPOFATURAMENTO"),
+    rgTipoFaturamento = RadiosDoCampo(pnlCampos, dsDados, QStringLiteral("TERTIPOFATURAMENTO"),
                                QStringLiteral("Tipo de Faturamento"),
                                {QStringLiteral("Administrado"), QStringLiteral("Avulso")});
-    rgTipoASO = radios(pnlCampos, dsDados, QStringLiteral("TERASO"), QStringLiteral(" Tipo de ASO "),
+    rgTipoASO = RadiosDoCampo(pnlCampos, dsDados, QStringLiteral("TERASO"), QStringLiteral(" Tipo de ASO "),
                        {QStringLiteral("Padrão"), QStringLiteral("Personalizado")});
-    lcbTipoEndereco = lista(pnlCampos, dsDados, QStringLiteral("TERTIPOENDERECO"), dsTipoEndereco_,
+    lcbTipoEndereco = ListaDoCampo(pnlCampos, dsDados, QStringLiteral("TERTIPOENDERECO"), dsTipoEndereco_,
                             QStringLiteral("ENDDESCRICAO"));
-    lcbTipoTelefone1 = lista(pnlCampos, dsDados, QStringLiteral("TERTIPOTEL1"), dsTipoTelefone_,
+    lcbTipoTelefone1 = ListaDoCampo(pnlCampos, dsDados, QStringLiteral("TERTIPOTEL1"), dsTipoTelefone_,
                              QStringLiteral("TELDESCRICAO"));
-    lcbTipoTelefone2 = lista(pnlCampos, dsDados, QStringLiteral("TERTIPOTEL2"), dsTipoTelefone_,
+    lcbTipoTelefone2 = ListaDoCampo(pnlCampos, dsDados, QStringLiteral("TERTIPOTEL2"), dsTipoTelefone_,
                              QStringLiteral("TELDESCRICAO"));
 
     // The list of fields lives on its own panel, beside the logo.
     auto campos = std::make_unique<TPainelCampos>(pnlCampos, dsDados, 4);
     campos->Campo({QStringLiteral("TERCODIGO"), QStringLiteral("Código"), 8})
-        .Widget(QStringLiteral("Cliente"), comBotao(pnlCampos, edtCliente, btnCliente), 2)
+        .Widget(QStringLiteral("Cliente"), ComBotao(pnlCampos, edtCliente, btnCliente), 2)
         .Campo({QStringLiteral("TERATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
                 {QStringLiteral("1"), QStringLiteral("0")}})
         .Campo({QStringLiteral("TERNOME"), QStringLiteral("Razão Social")}, 2)
@@ -211,7 +155,7 @@ TfrmTerceiroCadastro::TfrmTerceiroCadastro(QWidget* parent) : TfrmPadraoCadastro
         .Widget(QStringLiteral("Tipo de Telefone"), lcbTipoTelefone2)
         .Campo({QStringLiteral("TERTELEFONE2"), QStringLiteral("Telefone"), 10})
         .Quebra()
-        .Widget(QStringLiteral("Médico Coordenador"), comBotao(pnlCampos, edtMedico, btnMedico), 2);
+        .Widget(QStringLiteral("Médico Coordenador"), ComBotao(pnlCampos, edtMedico, btnMedico), 2);
     campos->Monta();
     lc->addStretch(1);
     edtCodigo = campos->Controle<TDBEdit>(QStringLiteral("TERCODIGO"));
@@ -222,27 +166,12 @@ TfrmTerceiroCadastro::TfrmTerceiroCadastro(QWidget* parent) : TfrmPadraoCadastro
     chkAtivo = campos->Controle<TDBCheckBox>(QStringLiteral("TERATIVO"));
     campos_ = std::move(campos);
 
-    auto* grpLogo = new QGroupBox(QStringLiteral(" Logo "), pnlManutencao);
-    grpLogo->setObjectName(QStringLiteral("grpLogo"));
-    auto* ll = new QVBoxLayout(grpLogo);
-    imgLogo = new TDBImage(grpLogo);
-    imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setMinimumSize(200, 150);
-    imgLogo->setFrameShape(QFrame::Box);
-    imgLogo->SetDataSource(dsDados);
-    imgLogo->SetDataField(QStringLiteral("TERLOGO"));
-    btnPesquisarLogo = BotaoPadrao(grpLogo, "btnPesquisarLogo", QStringLiteral("Pesquisar"), 1, {}, false);
-    btnPesquisarLogo->setIcon(imgPadrao16(1));
-    btnPesquisarLogo->setToolTip(QStringLiteral("As imagens deverão obrigatoriamente estar na extenção JPEG"));
-    btnLimparLogo = BotaoPadrao(grpLogo, "btnLimparLogo", QStringLiteral("Limpar"), 1, {}, false);
-    btnLimparLogo->setToolTip(QStringLiteral("Limpa o logo cadastrado atualmente"));
-    ll->addWidget(imgLogo, 1);
-    auto* lb = new QHBoxLayout;
-    lb->addWidget(btnPesquisarLogo);
-    lb->addWidget(btnLimparLogo);
-    ll->addLayout(lb);
-    ll->addStretch(1);
-    lm->addWidget(grpLogo);
+    const qv::registry::GrupoLogo logo =
+        qv::registry::MontaGrupoLogo(BotaoPadrao, pnlManutencao, dsDados, QStringLiteral("TERLOGO"), 150, true);
+    imgLogo = logo.imagem;
+    btnPesquisarLogo = logo.pesquisar;
+    btnLimparLogo = logo.limpar;
+    lm->addWidget(logo.grupo);
 
     connect(btnCliente, &QPushButton::clicked, this, [this] { Protegido([this] { btnClienteClick(); }); });
     connect(btnMedico, &QPushButton::clicked, this, [this] { Protegido([this] { btnMedicoClick(); }); });
@@ -329,7 +258,7 @@ void TfrmTerceiroCadastro::btnCancelarClick(QObject* sender)
 
 void TfrmTerceiroCadastro::btnGravarClick(QObject* sender)
 {
-    if (!editando(cdsTerceiro)) {
+    if (!EmEdicao(cdsTerceiro)) {
         TfrmPadraoCadastro::btnGravarClick(sender);
         return;
     }
@@ -387,7 +316,7 @@ void TfrmTerceiroCadastro::btnClienteClick()
     QString razao;
     if (!PesquisaEmpresa(codigo, razao))
         return;
-    if (!editando(cdsTerceiro))
+    if (!EmEdicao(cdsTerceiro))
         cdsTerceiro->Edit();
     auto ter = [this](const char* n) { return cdsTerceiro->FieldByName(QString::fromLatin1(n)); };
     auto emp = [empresas](const char* n) { return empresas->FieldByName(QString::fromLatin1(n)); };
@@ -417,7 +346,7 @@ void TfrmTerceiroCadastro::btnClienteClick()
 void TfrmTerceiroCadastro::btnMedicoClick()
 {
     dsDados->updateData();
-    if (!editando(cdsTerceiro))
+    if (!EmEdicao(cdsTerceiro))
         cdsTerceiro->Edit();
     qv::registry::Escolha e;
     if (!qv::registry::PesquisaPrestador(e, this))
@@ -430,34 +359,12 @@ void TfrmTerceiroCadastro::btnMedicoClick()
 
 void TfrmTerceiroCadastro::MostraLogo()
 {
-    // The bound image follows the field; an empty logo clears it.
-    if (!cdsTerceiro->Active() || cdsTerceiro->IsEmpty() || cdsTerceiro->FieldByName(QStringLiteral("TERLOGO"))->IsNull())
-        imgLogo->clear();
-    imgLogo->DataLink().Reset();
+    qv::registry::MostraLogoDoCampo(imgLogo, cdsTerceiro, QStringLiteral("TERLOGO"));
 }
 
 bool TfrmTerceiroCadastro::CarregaLogo(const QString& arquivo)
 {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) {
-        MsgInformacao(QStringLiteral("Não foi possível abrir a imagem %1.").arg(QFileInfo(arquivo).fileName()));
-        return false;
-    }
-    if (f.size() > TamanhoMaximoLogo) {
-        MsgInformacao(QStringLiteral("A imagem tem mais de %1 MB. Escolha uma imagem menor.")
-                          .arg(TamanhoMaximoLogo / (1024 * 1024)));
-        return false;
-    }
-    const QByteArray bytes = f.read(TamanhoMaximoLogo + 1);
-    if (!ehJpeg(bytes) || QImage::fromData(bytes, "JPEG").isNull()) {
-        MsgInformacao(QStringLiteral("As imagens deverão obrigatoriamente estar na extensão JPEG."));
-        return false;
-    }
-    if (!editando(cdsTerceiro))
-        cdsTerceiro->Edit();
-    cdsTerceiro->FieldByName(QStringLiteral("TERLOGO"))->SetAsBytes(bytes);
-    MostraLogo();
-    return true;
+    return qv::registry::CarregaLogoNoCampo(imgLogo, cdsTerceiro, QStringLiteral("TERLOGO"), arquivo);
 }
 
 void TfrmTerceiroCadastro::btnPesquisarLogoClick()
@@ -469,12 +376,7 @@ void TfrmTerceiroCadastro::btnPesquisarLogoClick()
 
 void TfrmTerceiroCadastro::btnLimparLogoClick()
 {
-    if (!cdsTerceiro->Active())
-        return;
-    if (!editando(cdsTerceiro))
-        cdsTerceiro->Edit();
-    cdsTerceiro->FieldByName(QStringLiteral("TERLOGO"))->Clear();
-    MostraLogo();
+    qv::registry::LimpaLogoDoCampo(imgLogo, cdsTerceiro, QStringLiteral("TERLOGO"));
 }
 
 #include "moc_terceirocadastro.cpp"

@@ -6,6 +6,7 @@
 // coordinating physician. "Gravar" refuses a blank name, no billing type, a
 // CPF/CNPJ that is not valid and one the núcleo already has.
 #include "core/forms/padraocadastro.h"
+#include "registry/nucleo/logo.h"
 
 #include <QString>
 
@@ -33,7 +34,7 @@ public:
     // The logo file picker (tests put their own): an empty text when cancelled.
     static std::function<QString(QWidget* dono)>& EscolheLogo();
     // Largest logo file taken.
-    static constexpr qint64 TamanhoMaximoLogo = 4 * 1024 * 1024;
+    static constexpr qint64 TamanhoMaximoLogo = qv::registry::kTamanhoMaximoLogo;
 
     // The search kinds of the list, in order.
     enum Tipo { Codigo = 0, RazaoSocial = 1, CNPJ = 2 };

@@ -3,8 +3,10 @@
 // demo database, logged in as the demo administrator, every data module of
 // start-up created; and a helper that acts on a modal dialog once it shows.
 #include "app/subsistemas.h"
+#include "core/main/telas.h"
 #include "core/testing/nivelacesso.h"
 #include "core/testing/servidordemo.h"
+#include "platform/testing/testing.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -92,6 +94,29 @@ T* Como(QWidget* w)
 {
     T* t = qobject_cast<T*>(w);
     EXPECT_NE(t, nullptr);
+    return t;
+}
+
+// Where the registry's tests write their screenshots and PDFs.
+inline QString ArquivoSaida(const QString& nome)
+{
+    return qv::testing::outputDir(QStringLiteral("registry")) + QLatin1Char('/') + nome;
+}
+
+// The screen registered under `classe` created by that name, as the menu does
+// (`tela` owns it), and shown; null, failing the test, when the class is not
+// registered or its form is no T.
+template <class T>
+T* MostraTelaRegistrada(std::unique_ptr<QDialog>& tela, const QString& classe)
+{
+    EXPECT_TRUE(qv::core::TelaRegistrada(classe)) << classe.toStdString();
+    tela = qv::core::CriaTela(classe, nullptr);
+    T* t = qobject_cast<T*>(tela.get());
+    EXPECT_NE(t, nullptr) << classe.toStdString();
+    if (t) {
+        t->show();
+        QApplication::processEvents();
+    }
     return t;
 }
 

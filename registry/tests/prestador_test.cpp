@@ -38,6 +38,16 @@ protected:
         ServidorDemo::TearDown();
     }
     TClientDataSet* cadastro(const char* n) { return dmArqCadastroGeral->DataSet(QString::fromLatin1(n)); }
+    // The register shown with the provider of that code found by its code and in edit.
+    static void editaPrestador(TfrmProfissionalCadastro& f, const QString& codigo)
+    {
+        f.show();
+        QApplication::processEvents();
+        f.cbxTipoPesquisa->SetItemIndex(0);
+        f.edtPesquisa->setText(codigo);
+        f.btnPesquisarClick(nullptr);
+        f.btnAlterarClick(nullptr);
+    }
     // "Novo" with the CNPJ lookup answering for a company.
     void novo(TfrmProfissionalCadastro& f, const QString& cnpj, const QString& endereco)
     {
@@ -208,15 +218,55 @@ TEST_F(Prestadores, EmailListAndDuplicateCnpj)
     EXPECT_EQ(caixas.count(), 0);
 }
 
+TEST_F(Prestadores, ChildListsTellWhenNothingIsThereAndDeleteOnlyAfterTheQuestion)
+{
+    TfrmProfissionalCadastro f;
+    editaPrestador(f, QStringLiteral("901"));
+    ASSERT_EQ(f.cdsProfissional()->FieldByName("PROCODIGO")->AsInteger(), 901);
+
+    // "Editar" on an empty list: its message, no dialog.
+    struct Vazia {
+        const char* conjunto;
+        void (TfrmProfissionalCadastro::*editar)();
+        const char* mensagem;
+    };
+    const Vazia vazias[] = {
+        {"cdsProRegistro", &TfrmProfissionalCadastro::btnEditarRegistroClick, "Não existem registros para editar!"},
+        {"cdsProFatAdicionalNuc", &TfrmProfissionalCadastro::btnEditarAdicionalClick,
+         "Não existem registros para editar !"},
+        {"cdsProPostoAtendimentoNuc", &TfrmProfissionalCadastro::btnEditarPostoClick,
+         "Não existem registros para editar!"},
+    };
+    for (const Vazia& v : vazias) {
+        ASSERT_TRUE(cadastro(v.conjunto)->IsEmpty()) << v.conjunto;
+        caixas.clear();
+        (f.*v.editar)();
+        EXPECT_EQ(textos(), QStringList{QString::fromUtf8(v.mensagem)}) << v.conjunto;
+        EXPECT_NE(cadastro(v.conjunto)->State(), qv::data::DataSetState::Edit) << v.conjunto;
+    }
+
+    // A service: No keeps it, Yes deletes it on the server.
+    auto servicos = [this] {
+        return app->db().scalar(QStringLiteral("SELECT COUNT(*) FROM PROSERVICO WHERE PROCODIGO = 901")).toInt();
+    };
+    const int antes = servicos();
+    ASSERT_GT(antes, 0);
+    ASSERT_FALSE(cadastro("cdsProServico")->IsEmpty());
+    caixas.clear();
+    caixas.answer(qv::No);
+    f.btnExcluirServicoClick();
+    EXPECT_EQ(textos(), QStringList{"Confirma a exclusão do Serviço?"});
+    EXPECT_EQ(servicos(), antes);
+    caixas.answer(qv::Yes);
+    f.btnExcluirServicoClick();
+    EXPECT_EQ(servicos(), antes - 1);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('|').toStdString();
+}
+
 TEST_F(Prestadores, IntegrationEnabledCreatedAndRemoved)
 {
     TfrmProfissionalCadastro f;
-    f.show();
-    QApplication::processEvents();
-    f.cbxTipoPesquisa->SetItemIndex(0);
-    f.edtPesquisa->setText(QStringLiteral("1"));
-    f.btnPesquisarClick(nullptr);
-    f.btnAlterarClick(nullptr);
+    editaPrestador(f, QStringLiteral("1"));
     f.chkIntegracao->setChecked(true);   // the provider's CNPJ is a customer of the server
     EXPECT_EQ(f.StatusIntegracao, 101);
     EXPECT_TRUE(f.btnGerenciarIntegracao->isEnabled());
@@ -290,12 +340,7 @@ protected:
 TEST_F(Localizacao, GeocodingOnlyForANewPostalCodeAndOnlyFromAnOkAnswer)
 {
     TfrmProfissionalCadastro f;
-    f.show();
-    QApplication::processEvents();
-    f.cbxTipoPesquisa->SetItemIndex(0);
-    f.edtPesquisa->setText(QStringLiteral("4"));
-    f.btnPesquisarClick(nullptr);
-    f.btnAlterarClick(nullptr);
+    editaPrestador(f, QStringLiteral("4"));
     TClientDataSet* ds = f.cdsProfissional();
     // Unchanged postal code: nothing is asked.
     f.edtProCEPExit();
@@ -340,12 +385,7 @@ TEST_F(Localizacao, MapPictureResizedAndSignatureSizeRefused)
         EXPECT_NEAR(QColor(r.pixel(r.width() / 2, r.height() / 2)).red(), 200, 8);
     }
     TfrmProfissionalCadastro f;
-    f.show();
-    QApplication::processEvents();
-    f.cbxTipoPesquisa->SetItemIndex(0);
-    f.edtPesquisa->setText(QStringLiteral("4"));
-    f.btnPesquisarClick(nullptr);
-    f.btnAlterarClick(nullptr);
+    editaPrestador(f, QStringLiteral("4"));
     TClientDataSet* ds = f.cdsProfissional();
     const QString mapa = dir.filePath(QStringLiteral("mapa.jpg"));
     QImage(960, 640, QImage::Format_RGB888).save(mapa, "JPEG");
@@ -403,12 +443,7 @@ TEST_F(Localizacao, A1CertificateLoadedAndDescribedAndTheStoreListed)
 
     // Loaded into the row; the password stays as typed in its field only.
     TfrmProfissionalCadastro f;
-    f.show();
-    QApplication::processEvents();
-    f.cbxTipoPesquisa->SetItemIndex(0);
-    f.edtPesquisa->setText(QStringLiteral("4"));
-    f.btnPesquisarClick(nullptr);
-    f.btnAlterarClick(nullptr);
+    editaPrestador(f, QStringLiteral("4"));
     TClientDataSet* ds = f.cdsProfissional();
     ds->FieldByName("PROTIPOCERTIFICADO")->SetAsString("A1");
     f.cbxTipoCertificadoChange();

@@ -40,7 +40,7 @@ protected:
     {
         tela->show();
         QApplication::processEvents();
-        const QString arquivo = qv::testing::outputDir(QStringLiteral("registry")) + QLatin1Char('/') + nome + ".png";
+        const QString arquivo = ArquivoSaida(nome + ".png");
         EXPECT_TRUE(qv::ui::SaveScreenshot(tela, arquivo)) << nome.toStdString();
         QStringList faltas;
         for (QLabel* l : tela->findChildren<QLabel*>()) {

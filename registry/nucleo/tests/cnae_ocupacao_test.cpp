@@ -26,11 +26,6 @@ using qv::data::TClientDataSet;
 
 namespace {
 
-QString arquivoSaida(const QString& nome)
-{
-    return qv::testing::outputDir(QStringLiteral("registry")) + QLatin1Char('/') + nome;
-}
-
 // Types into any of the maintenance tab's bound controls.
 void escreve(QWidget* w, const QString& texto)
 {
@@ -69,12 +64,9 @@ protected:
 
 TEST_F(CnaeOcupacao, CnaeRegisteredSearchedCheckedStoredAndDeleted)
 {
-    ASSERT_TRUE(qv::core::TelaRegistrada(QStringLiteral("TfrmCnaeCadastro")));
-    std::unique_ptr<QDialog> tela = qv::core::CriaTela(QStringLiteral("TfrmCnaeCadastro"), nullptr);
-    auto* f = qobject_cast<TfrmCnaeCadastro*>(tela.get());
+    std::unique_ptr<QDialog> tela;
+    auto* f = MostraTelaRegistrada<TfrmCnaeCadastro>(tela, QStringLiteral("TfrmCnaeCadastro"));
     ASSERT_NE(f, nullptr);
-    f->show();
-    QApplication::processEvents();
     EXPECT_EQ(f->windowTitle(), "Cadastro - Classificação Nacional de Atividades Econômicas");
     EXPECT_FALSE(f->cbxTipoPesquisa->isVisible());
     EXPECT_EQ(qv::ui::Tag(f->btnIncluir), 1001013);
@@ -133,7 +125,7 @@ TEST_F(CnaeOcupacao, CnaeRegisteredSearchedCheckedStoredAndDeleted)
     escreve(grau, QStringLiteral("4"));
     f->btnGravar->click();
     EXPECT_EQ(banco("SELECT CNAGRAURISCO FROM CNAE WHERE CNACODIGO = '8630503'").value(0).value(0).toInt(), 4);
-    qv::ui::SaveScreenshot(f, arquivoSaida(QStringLiteral("cnae-lista.png")));
+    qv::ui::SaveScreenshot(f, ArquivoSaida(QStringLiteral("cnae-lista.png")));
     caixas.answer(qv::Yes);
     f->btnExcluir->click();
     EXPECT_TRUE(banco("SELECT 1 FROM CNAE WHERE CNACODIGO = '8630503'").isEmpty());
@@ -184,12 +176,9 @@ TEST_F(CnaeOcupacao, CriarCnaeFromTheCnaeSearchSavesOrCancels)
 
 TEST_F(CnaeOcupacao, OccupationSearchesChecksProfileAndDelete)
 {
-    ASSERT_TRUE(qv::core::TelaRegistrada(QStringLiteral("TfrmOcupacaoCadastro")));
-    std::unique_ptr<QDialog> tela = qv::core::CriaTela(QStringLiteral("TfrmOcupacaoCadastro"), nullptr);
-    auto* f = qobject_cast<TfrmOcupacaoCadastro*>(tela.get());
+    std::unique_ptr<QDialog> tela;
+    auto* f = MostraTelaRegistrada<TfrmOcupacaoCadastro>(tela, QStringLiteral("TfrmOcupacaoCadastro"));
     ASSERT_NE(f, nullptr);
-    f->show();
-    QApplication::processEvents();
     EXPECT_EQ(f->windowTitle(), "Cadastro - Ocupações");
     EXPECT_EQ(f->cbxTipoPesquisa->Text(), "CBO");
     TClientDataSet* ocu = f->cdsOcupacao;
@@ -288,7 +277,7 @@ TEST_F(CnaeOcupacao, OccupationSearchesChecksProfileAndDelete)
               "Faxineiro (limpeza)");
     EXPECT_EQ(banco("SELECT POCDESCRICAO FROM PERFILOCUPACIONAL WHERE POCCBO = '514320'").value(0).value(0).toString(),
               "Limpa ambientes.");
-    qv::ui::SaveScreenshot(f, arquivoSaida(QStringLiteral("ocupacao-lista.png")));
+    qv::ui::SaveScreenshot(f, ArquivoSaida(QStringLiteral("ocupacao-lista.png")));
 
     // Deleted with its profile, after the question.
     ASSERT_TRUE(ocu->Locate("OCUCBO", "514320"));

@@ -29,11 +29,6 @@ using qv::data::TClientDataSet;
 
 namespace {
 
-QString arquivoSaida(const QString& nome)
-{
-    return qv::testing::outputDir(QStringLiteral("registry")) + QLatin1Char('/') + nome;
-}
-
 class Terceiros : public ServidorDemo {
 protected:
     void TearDown() override
@@ -86,12 +81,9 @@ QByteArray imagem(const char* formato)
 
 TEST_F(Terceiros, MenuEntryOpensTheRegisterAndEachSearchKindFinds)
 {
-    ASSERT_TRUE(qv::core::TelaRegistrada(QStringLiteral("TfrmTerceiroCadastro")));
-    std::unique_ptr<QDialog> tela = qv::core::CriaTela(QStringLiteral("TfrmTerceiroCadastro"), nullptr);
-    auto* f = qobject_cast<TfrmTerceiroCadastro*>(tela.get());
+    std::unique_ptr<QDialog> tela;
+    auto* f = MostraTelaRegistrada<TfrmTerceiroCadastro>(tela, QStringLiteral("TfrmTerceiroCadastro"));
     ASSERT_NE(f, nullptr);
-    f->show();
-    QApplication::processEvents();
     EXPECT_EQ(f->windowTitle(), "Cadastro - Terceiros");
     EXPECT_EQ(f->cbxTipoPesquisa->Text(), "Razão Social");
     EXPECT_EQ(qv::ui::Tag(f->btnIncluir), 3001010);
@@ -119,7 +111,7 @@ TEST_F(Terceiros, MenuEntryOpensTheRegisterAndEachSearchKindFinds)
     }
     EXPECT_EQ(f->cdsTerceiro->Params().ParamByName("TERATIVO").AsInteger(), 0);
     pesquisa(*f, TfrmTerceiroCadastro::RazaoSocial, QString());
-    qv::ui::SaveScreenshot(f, arquivoSaida(QStringLiteral("terceiro-lista.png")));
+    qv::ui::SaveScreenshot(f, ArquivoSaida(QStringLiteral("terceiro-lista.png")));
     EXPECT_TRUE(erros.isEmpty()) << erros.join('|').toStdString();
 }
 
@@ -405,7 +397,7 @@ TEST_F(Terceiros, PhysicianWithoutCrmNeedsConsentAndTheLogoIsJpegOnly)
     TfrmTerceiroCadastro::EscolheLogo() = [jpg](QWidget*) { return jpg; };
     f.btnPesquisarLogo->click();
     EXPECT_TRUE(f.imgLogo->HasPicture());
-    qv::ui::SaveScreenshot(&f, arquivoSaida(QStringLiteral("terceiro-manutencao.png")));
+    qv::ui::SaveScreenshot(&f, ArquivoSaida(QStringLiteral("terceiro-manutencao.png")));
     caixas.clear();
     f.btnGravar->click();
     EXPECT_TRUE(caixas.shown().isEmpty()) << textos().join('|').toStdString();
