@@ -99,15 +99,20 @@ int main(int argc, char** argv)
 
     int amostraA = 0, amostraB = 50;
     bool falhou = false;
+    // Round trips: the requests the server received during each sample.
+    long long idasA = 0, idasB = 0;
     auto importa = [&] {
+        const long long antes = server.control().requests.load();
         QString retorno;
         if (!TImportacaoFuncionario::ImportarPlanilha(temp.filePath(QStringLiteral("f%1.xlsx").arg(amostraA)), {}, retorno))
             falhou = true;
+        idasA += server.control().requests.load() - antes;
         ++amostraA;
     };
     // The same employees (fields as the import writes them) in one delta of the provider.
     qv::data::TClientDataSet* f = importacao.cdsFuncionario;
     auto delta = [&] {
+        const long long pedidos = server.control().requests.load();
         // Raw: no per-post hooks; the stamp is written once for all rows.
         const auto antes = f->BeforePost;
         f->BeforePost = nullptr;
@@ -135,12 +140,15 @@ int main(int argc, char** argv)
         if (f->ApplyUpdates(0) > 0)
             falhou = true;
         f->BeforePost = antes;
+        idasB += server.control().requests.load() - pedidos;
         ++amostraB;
     };
     const qvbench::Ratios r = qvbench::interleave(importa, delta, pairs);
     qvbench::report("import 10,000 employees / one raw delta", r, 2.0, true, "s", 1.0);
     std::printf("per row: import %.3f ms, raw delta %.3f ms%s\n", r.medianA * 1e3 / double(linhas), r.medianB * 1e3 / double(linhas),
                 falhou ? "  (a sample failed)" : "");
+    std::printf("round trips per row: import %.4f, raw delta %.4f\n", double(idasA) / double(amostraA) / double(linhas),
+                double(idasB) / double(amostraB - 50) / double(linhas));
     dmArqImportacao = nullptr;
     dmArqAdmCadEmpresa = nullptr;
     dmArqConsulta = nullptr;

@@ -1147,9 +1147,7 @@ bool TClientDataSet::IsEmpty() const {
 TBookmark TClientDataSet::GetBookmark() const {
     const uint32_t r = d->currentRow();
     if (r == kNone) return TBookmark();
-    TBookmark b(4, Qt::Uninitialized);
-    std::memcpy(b.data(), &r, 4);
-    return b;
+    return bookmarkOfRow(r);
 }
 
 static uint32_t bookmarkRow(const TBookmark& b) {

@@ -266,12 +266,17 @@ enum class UpdateKind { Modify, Insert, Delete };
 
 enum class ReconcileAction { Skip, Abort, Merge, Correct, Cancel, Refresh };
 
-// A refused row, as handed to OnReconcileError.
+using TBookmark = QByteArray;   // empty: no bookmark
+
+// A refused row, as handed to OnReconcileError. Bookmark is the refused row's
+// bookmark in the dataset handed to the handler (GotoBookmark reaches it while
+// the row is there); it is empty for a row of a nested detail.
 class EReconcileError : public EDatabaseError {
 public:
     EReconcileError(const QString& message, int errorCode = 0)
         : EDatabaseError(message, qv::sys::ErrorCategory::Server), ErrorCode(errorCode) {}
     int ErrorCode;
+    TBookmark Bookmark;
 };
 
 enum LocateOption : unsigned { loNone = 0, loCaseInsensitive = 1, loPartialKey = 2 };
@@ -302,8 +307,6 @@ private:
     QVariant value_;
     TClientDataSet* dataSet_ = nullptr;
 };
-
-using TBookmark = QByteArray;   // empty: no bookmark
 
 class TClientDataSet : public QObject {
     Q_OBJECT

@@ -748,6 +748,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
     for (auto& x : refused) {
         if (aborted) break;
         EReconcileError e(x.r.message, x.r.code);
+        if (x.ref.table == d->table) e.Bookmark = bookmarkOfRow(x.ref.slot);
         const UpdateKind kind = x.ref.status == rsInserted ? UpdateKind::Insert
                                 : x.ref.status == rsDeleted ? UpdateKind::Delete : UpdateKind::Modify;
         ReconcileAction action = ReconcileAction::Skip;

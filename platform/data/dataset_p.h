@@ -4,6 +4,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/rowstore.h"
 
+#include <cstring>
 #include <limits>
 
 namespace qv::data {
@@ -28,6 +29,14 @@ struct TDataSource::Impl {
 
 namespace detail {
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+// A row's bookmark: its slot in the table.
+inline TBookmark bookmarkOfRow(uint32_t row)
+{
+    TBookmark b(4, Qt::Uninitialized);
+    std::memcpy(b.data(), &row, 4);
+    return b;
+}
 
 struct SortKey {
     int col;           // column in the table; -1 for a non-stored field

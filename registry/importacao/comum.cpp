@@ -5,6 +5,7 @@
 #include "platform/sys/error.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QElapsedTimer>
@@ -14,6 +15,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <exception>
 
 namespace qv::registry::importacao {
 
@@ -210,6 +214,244 @@ void Aplica(TClientDataSet* ds)
             topo->CancelUpdates();
         throw qv::sys::Error(recusa.isEmpty() ? QStringLiteral("O servidor recusou a gravação.") : recusa,
                              qv::sys::ErrorCategory::Server);
+    }
+}
+
+// ---- batches ---------------------------------------------------------------------
+
+void LoteImportacao::Inclui(int linha, std::function<void()> gravado)
+{
+    itens_.push_back({linha, ds_->GetBookmark(), std::move(gravado)});
+}
+
+bool LoteImportacao::Contem(int linha) const
+{
+    for (const Item& it : itens_)
+        if (it.linha == linha)
+            return true;
+    return false;
+}
+
+void LoteImportacao::Retira(int linha)
+{
+    for (auto it = itens_.begin(); it != itens_.end();) {
+        if (it->linha != linha) {
+            ++it;
+            continue;
+        }
+        if (ds_->Active() && ds_->BookmarkValid(it->marca)) {
+            if (ds_->State() != qv::data::DataSetState::Browse)
+                ds_->Cancel();
+            ds_->GotoBookmark(it->marca);
+            ds_->RevertRecord();
+        }
+        it = itens_.erase(it);
+    }
+}
+
+void LoteImportacao::Envia(const std::function<void(int linha, const QString& erro)>& recusado)
+{
+    if (itens_.empty())
+        return;
+    std::vector<Item> itens;
+    itens.swap(itens_);
+    auto limpa = [this] {
+        if (!ds_->Active())
+            return;
+        if (ds_->State() != qv::data::DataSetState::Browse)
+            ds_->Cancel();
+        if (ds_->ChangeCount() > 0)
+            ds_->CancelUpdates();
+        ds_->EmptyDataSet();
+    };
+    QHash<qv::data::TBookmark, QString> recusas;
+    auto anterior = ds_->OnReconcileError;
+    ds_->OnReconcileError = [&recusas](TClientDataSet*, qv::data::EReconcileError& e, qv::data::UpdateKind,
+                                       qv::data::ReconcileAction& action) {
+        if (!recusas.contains(e.Bookmark))
+            recusas.insert(e.Bookmark, e.message());
+        action = qv::data::ReconcileAction::Skip;
+    };
+    QString falhaEnvio;
+    try {
+        ds_->ApplyUpdates(-1);
+    } catch (const qv::sys::Error& e) {
+        ds_->OnReconcileError = anterior;
+        if (e.isAbort()) {
+            limpa();
+            throw;
+        }
+        falhaEnvio = e.message();
+    } catch (const std::exception& e) {
+        falhaEnvio = QString::fromUtf8(e.what());
+    }
+    ds_->OnReconcileError = anterior;
+    if (!falhaEnvio.isEmpty()) {
+        limpa();
+        for (const Item& it : itens)
+            recusado(it.linha, falhaEnvio);
+        return;
+    }
+    const QString semTexto = QStringLiteral("O servidor recusou a gravação.");
+    std::exception_ptr parada;
+    for (const Item& it : itens) {
+        const auto r = recusas.constFind(it.marca);
+        if (r != recusas.constEnd()) {
+            recusado(it.linha, r->isEmpty() ? semTexto : *r);
+            continue;
+        }
+        if (!it.gravado || parada)
+            continue;
+        try {
+            ds_->GotoBookmark(it.marca);
+            it.gravado();
+        } catch (const qv::sys::Error& e) {
+            if (e.isAbort())
+                parada = std::current_exception();
+            else
+                recusado(it.linha, e.message());
+        } catch (const std::exception& e) {
+            recusado(it.linha, QString::fromUtf8(e.what()));
+        }
+    }
+    limpa();
+    if (parada)
+        std::rethrow_exception(parada);
+}
+
+// ---- the row loop -------------------------------------------------------------------
+
+void LacoImportacao::erro(int linha, const QString& texto)
+{
+    if (log_) {
+        const auto fim = fimLinha_.constFind(linha);
+        if (fim != fimLinha_.constEnd())
+            adiados_.append({*fim, Prefixo + texto});
+        else
+            log_->Adiciona(Prefixo + texto);
+    }
+    if (AoErrar)
+        AoErrar(texto);
+}
+
+void LacoImportacao::retiraDosLotes(int linha)
+{
+    for (LoteImportacao* l : lotes_)
+        l->Retira(linha);
+}
+
+void LacoImportacao::Envia()
+{
+    if (enviando_)
+        return;
+    enviando_ = true;
+    struct Fim {
+        bool& f;
+        ~Fim() { f = false; }
+    } fim{enviando_};
+    try {
+        for (LoteImportacao* l : lotes_)
+            l->Envia([this](int linha, const QString& texto) { erro(linha, texto); });
+    } catch (...) {
+        adiados_.clear();
+        fimLinha_.clear();
+        throw;
+    }
+    // The refusals go after their rows' lines: from the last position back, so
+    // that each insertion leaves the earlier positions where they were; lines of
+    // one position keep the order they came in.
+    if (log_) {
+        std::stable_sort(adiados_.begin(), adiados_.end(),
+                         [](const QPair<int, QString>& a, const QPair<int, QString>& b) { return a.first < b.first; });
+        for (auto it = adiados_.crbegin(); it != adiados_.crend(); ++it)
+            log_->Insere(it->first, it->second);
+    }
+    adiados_.clear();
+    fimLinha_.clear();
+}
+
+bool LacoImportacao::Executa()
+{
+    const int total = p_.Linhas();
+    a_.Informa(QStringLiteral("Inicializando importação"), 1, total);
+    for (int i = 1; i < total; ++i) {
+        if (a_.Cancelado()) {
+            Envia();
+            if (log_)
+                log_->Adiciona(Prefixo + LinhaCancelamento(i));
+            return false;
+        }
+        // A failed row takes back what it put in the batches and discards what
+        // it left in its datasets; an error the loop does not keep goes to the
+        // caller after the rows before it were sent.
+        auto desfaz = [&] {
+            retiraDosLotes(i);
+            if (Descarta)
+                Descarta();
+        };
+        auto saiComEnvio = [&] {
+            try {
+                Envia();
+            } catch (...) {
+            }
+        };
+        try {
+            Linha(i);
+        } catch (const qv::sys::Error& e) {
+            desfaz();
+            if (e.isAbort() || !CapturaErros) {
+                saiComEnvio();
+                throw;
+            }
+            erro(i, e.message());
+        } catch (const std::exception& e) {
+            desfaz();
+            if (!CapturaErros) {
+                saiComEnvio();
+                throw;
+            }
+            erro(i, QString::fromUtf8(e.what()));
+        }
+        bool pendente = false;
+        bool cheio = false;
+        for (const LoteImportacao* l : lotes_) {
+            pendente = pendente || !l->Vazio();
+            cheio = cheio || l->Cheio();
+        }
+        if (pendente && log_)
+            fimLinha_.insert(i, log_->Tamanho());
+        if (cheio)
+            Envia();
+        if (TextoProgresso)
+            a_.Informa(TextoProgresso(i), i, total - 1);
+        if (ProcessaEventos)
+            QCoreApplication::processEvents();
+    }
+    Envia();
+    return true;
+}
+
+// ---- reading the sheet ----------------------------------------------------------------
+
+QString ColunaAusente(const PlanilhaImportacao& p, const QList<QPair<QString, QString>>& obrigatorias)
+{
+    for (const auto& o : obrigatorias)
+        if (!p.Tem(o.first))
+            return QStringLiteral("Não foi identificado a coluna ") + o.second;
+    return {};
+}
+
+QString CarregaPlanilha(PlanilhaImportacao& p, const QString& caminho, const QStringList& nomes,
+                        const QList<QPair<QString, QString>>& obrigatorias)
+{
+    try {
+        p.Carrega(caminho);
+        p.MapeiaCabecalho(nomes, ModoCabecalho::AparadoMaiusculas);
+        return ColunaAusente(p, obrigatorias);
+    } catch (const qv::sys::Error& e) {
+        if (e.isAbort())
+            throw;
+        return e.message();
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAbstractItemModel;
 
@@ -95,6 +96,8 @@ QDateTime DataDeTexto(const QString& texto);
 class LogImportacao {
 public:
     void Adiciona(const QString& linha) { linhas_ << linha; }
+    void Insere(int posicao, const QString& linha) { linhas_.insert(posicao, linha); }
+    int Tamanho() const { return int(linhas_.size()); }
     const QStringList& Linhas() const { return linhas_; }
     bool Vazio() const { return linhas_.isEmpty(); }
     void Limpa() { linhas_.clear(); }
@@ -112,6 +115,108 @@ private:
 // discarded and the server's text raised as the row's error. The data module's
 // refusal box is not shown; the text goes to the import's log or result.
 void Aplica(qv::data::TClientDataSet* ds);
+
+// How many sheet rows a batch of an import sends in one apply.
+constexpr int kLinhasPorLote = 250;
+
+// The records of many sheet rows posted into one dataset and sent to the server
+// in one apply. The server stores each record on its own (a refused record
+// leaves the others stored) and answers each refusal apart, which goes back to
+// the sheet row that posted the record. The dataset is left empty after a send:
+// a batch is for a set opened empty that the import appends to.
+class LoteImportacao {
+public:
+    explicit LoteImportacao(qv::data::TClientDataSet* ds, int tamanho = kLinhasPorLote) : ds_(ds), tamanho_(tamanho) {}
+    LoteImportacao(const LoteImportacao&) = delete;
+    LoteImportacao& operator=(const LoteImportacao&) = delete;
+
+    qv::data::TClientDataSet* DataSet() const { return ds_; }
+    // The current record, just posted, is the sheet row's; `gravado` runs once
+    // the server stored it, with the dataset on the record (the keys the
+    // server gave written in it).
+    void Inclui(int linha, std::function<void()> gravado = {});
+    // Takes back what a sheet row put in the batch (its row failed afterwards).
+    void Retira(int linha);
+    bool Vazio() const { return itens_.empty(); }
+    bool Cheio() const { return int(itens_.size()) >= tamanho_; }
+    bool Contem(int linha) const;
+    // Sends the batch: for each record in the order posted, `gravado` when it was
+    // stored, else `recusado` with the server's text (a send that fails as a
+    // whole refuses every record with its text). A `gravado` that fails is its
+    // row's error, handed to `recusado` likewise. A stop asked by the user
+    // (an abort) is raised once the batch is cleared.
+    void Envia(const std::function<void(int linha, const QString& erro)>& recusado);
+
+private:
+    struct Item {
+        int linha;
+        qv::data::TBookmark marca;
+        std::function<void()> gravado;
+    };
+    qv::data::TClientDataSet* ds_;
+    int tamanho_;
+    std::vector<Item> itens_;
+};
+
+// The row loop the imports share: rows 1 to Linhas() - 1 of the sheet, the
+// user's stop asked before each row, the row's error to the log, the progress
+// after each row, and the batches of the import sent when one is full, before a
+// stop and at the end. A record a batch refuses is logged as its sheet row's
+// error, right after the lines that row logged, so the log reads as if each row
+// had been sent on its own.
+class LacoImportacao {
+public:
+    LacoImportacao(const PlanilhaImportacao& planilha, LogImportacao* log, const Acompanhamento& acompanhamento)
+        : p_(planilha), log_(log), a_(acompanhamento)
+    {
+    }
+    LacoImportacao(const LacoImportacao&) = delete;
+    LacoImportacao& operator=(const LacoImportacao&) = delete;
+
+    // The work of sheet row i; a qv::sys::Error or std::exception is the row's error.
+    std::function<void(int i)> Linha;
+    // The progress text after row i.
+    std::function<QString(int i)> TextoProgresso;
+    // After a row's error: discards what the row left pending in its datasets.
+    std::function<void()> Descarta;
+    // Told of each row error logged (a batch's refusals included).
+    std::function<void(const QString& texto)> AoErrar;
+    // The start of a row error's log line (and of the stop's).
+    QString Prefixo;
+    // false: a row's error ends the loop (it reaches the caller, after the
+    // batches sent what the rows before it posted).
+    bool CapturaErros = true;
+    // Pending window events are run after each row's progress.
+    bool ProcessaEventos = false;
+
+    // A batch of the import; batches are sent in the order given.
+    void Usa(LoteImportacao& lote) { lotes_.push_back(&lote); }
+    // Runs the rows. false when the user stopped it: the batches sent, the
+    // stop's line logged.
+    bool Executa();
+    // Sends the batches now (a row needs what they hold).
+    void Envia();
+
+private:
+    void erro(int linha, const QString& texto);
+    void retiraDosLotes(int linha);
+
+    const PlanilhaImportacao& p_;
+    LogImportacao* log_;
+    const Acompanhamento& a_;
+    std::vector<LoteImportacao*> lotes_;
+    QHash<int, int> fimLinha_;   // sheet row -> log size after its lines, while a batch may hold it
+    QList<QPair<int, QString>> adiados_;   // (log position, line) of the batch's refusals
+    bool enviando_ = false;
+};
+
+// The first reason the sheet cannot be imported as it is: the workbook read
+// with its header matched to the names, then each required column (header
+// name, and the name its text gives) present: "Não foi identificado a coluna
+// X". Empty when there is none.
+QString CarregaPlanilha(PlanilhaImportacao& p, const QString& caminho, const QStringList& nomes,
+                        const QList<QPair<QString, QString>>& obrigatorias);
+QString ColunaAusente(const PlanilhaImportacao& p, const QList<QPair<QString, QString>>& obrigatorias);
 
 // The characters "0" to "9".
 QString Digitos(const QString& texto);

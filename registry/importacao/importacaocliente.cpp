@@ -8,10 +8,11 @@
 #include <QFileInfo>
 #include <QStandardItemModel>
 
-using namespace qv::registry::importacao;
-using qv::data::TClientDataSet;
+namespace qv::registry::importacao::importacaocliente {
 
 namespace {
+
+using qv::data::TClientDataSet;
 
 enum class Conversao { Texto, Digitos, Grau, Tipo };
 
@@ -111,9 +112,7 @@ QString linhaVazia(int linha, const char* campo)
     return QStringLiteral("O registro da planilha da linha %1 está com o campo %2 vazio.").arg(linha).arg(QString::fromUtf8(campo));
 }
 
-} // namespace
-
-QStringList TImportacaoCliente::Colunas()
+QStringList colunas()
 {
     QStringList r;
     for (const auto& c : colunasEmpresa())
@@ -121,6 +120,120 @@ QStringList TImportacaoCliente::Colunas()
     for (const auto& c : colunasPosto())
         r << QString::fromUtf8(c.cabecalho);
     return r;
+}
+
+// One row: the company found by its CNPJ (or a new one), then its post when the
+// row names one.
+void linha(const PlanilhaImportacao& p, int i, int pNucCodigo, int pUsuCodigo, QString& razao)
+{
+    TClientDataSet* empresa = dmArqAdmCadEmpresa->cdsEmpresa;
+    TClientDataSet* posto = dmArqAdmCadEmpresa->cdsPostoTrabalho;
+    const int numero = i + 1;   // the sheet's line number
+    razao = p.LerCelula(QStringLiteral("Razão Social"), i);
+    if (razao.isEmpty())
+        throw qv::sys::Error(linhaVazia(numero, "Razão Social"));
+    const QString cnpj = Digitos(p.LerCelula(QStringLiteral("CNPJ"), i));
+    if (cnpj.isEmpty())
+        throw qv::sys::Error(linhaVazia(numero, "CNPJ"));
+
+    Reabre(empresa, {{QStringLiteral("NUCCODIGO"), pNucCodigo},
+                     {QStringLiteral("USUCODIGO"), pUsuCodigo},
+                     {QStringLiteral("TIPOPARAMETRO"), 4},
+                     {QStringLiteral("EMPCNPJ"), cnpj}});
+    // The provider matches the start of the number; the company is the one
+    // whose CNPJ is exactly the row's.
+    const bool existe = empresa->Locate(QStringLiteral("EMPCNPJ"), cnpj);
+    if (existe) {
+        empresa->Edit();
+    } else {
+        empresa->Append();
+        empresa->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(0);
+        empresa->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(pNucCodigo);
+        for (const char* um : {"EMPATIVA", "EMPMEDICINA", "EMPSEGURANCA", "EMPADMINTERNA", "EMPMEDICO"})
+            empresa->FieldByName(QLatin1String(um))->SetAsInteger(1);
+        empresa->FieldByName(QStringLiteral("EMPASORISINEXISTENTE"))->SetAsInteger(0);
+    }
+    escreve(empresa, p, i, colunasEmpresa(), !existe);
+    empresa->Post();
+    Aplica(empresa);
+    const int codigo = empresa->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+
+    const QString nomePosto = p.LerCelula(QStringLiteral("Posto Nome"), i);
+    if (!nomePosto.isEmpty()) {
+        Reabre(posto, {{QStringLiteral("EMPCODIGO"), codigo}});
+        const bool postoExiste = posto->Locate(QStringLiteral("POSNOME"), nomePosto, qv::data::loCaseInsensitive);
+        if (postoExiste) {
+            posto->Edit();
+        } else {
+            posto->Append();
+            posto->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(codigo);
+            posto->FieldByName(QStringLiteral("POSCODIGO"))->SetAsInteger(0);
+        }
+        escreve(posto, p, i, colunasPosto(), !postoExiste);
+        posto->Post();
+        Aplica(posto);
+    }
+}
+
+bool importa(int pNucCodigo, int pUsuCodigo, const QString& pCaminhoPlanilha, QString& pRetorno,
+             const Acompanhamento& acompanhamento)
+{
+    if (!QFileInfo(pCaminhoPlanilha).isFile()) {
+        pRetorno = QStringLiteral("Problemas para localizar o Arquivo.");
+        return false;
+    }
+    TClientDataSet* empresa = dmArqAdmCadEmpresa->cdsEmpresa;
+    TClientDataSet* posto = dmArqAdmCadEmpresa->cdsPostoTrabalho;
+    ControlesSuspensos suspensos(empresa);
+    RelogioServidorImportacao relogio;
+    auto cancelaEdicao = [empresa, posto] {
+        for (TClientDataSet* ds : {empresa, posto})
+            if (ds->Active() && ds->State() != qv::data::DataSetState::Browse)
+                ds->Cancel();
+    };
+    try {
+        QStandardItemModel grade;
+        ImportaPlanilhaGrid(grade, pCaminhoPlanilha);
+        PlanilhaImportacao p;
+        p.CarregaGrade(grade);
+        p.MapeiaCabecalho(colunas(), ModoCabecalho::Maiusculas);
+        const QString ausente = ColunaAusente(p, {{QStringLiteral("Razão Social"), QStringLiteral("Razão Social")},
+                                                  {QStringLiteral("CNPJ"), QStringLiteral("CNPJ")}});
+        if (!ausente.isEmpty())
+            throw qv::sys::Error(ausente);
+
+        // A row's error ends the import.
+        QString razao;
+        LacoImportacao laco(p, nullptr, acompanhamento);
+        laco.CapturaErros = false;
+        laco.ProcessaEventos = true;
+        laco.Linha = [&](int i) { linha(p, i, pNucCodigo, pUsuCodigo, razao); };
+        laco.TextoProgresso = [&razao](int) { return QStringLiteral("Importando cliente ") + razao; };
+        if (!laco.Executa()) {
+            pRetorno = TextoCancelamento();
+            return false;
+        }
+    } catch (const qv::sys::Error& e) {
+        if (e.isAbort())
+            throw;
+        cancelaEdicao();
+        pRetorno = e.message();
+        return false;
+    } catch (const std::exception& e) {
+        cancelaEdicao();
+        pRetorno = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+} // namespace qv::registry::importacao::importacaocliente
+
+QStringList TImportacaoCliente::Colunas()
+{
+    return qv::registry::importacao::importacaocliente::colunas();
 }
 
 int TImportacaoCliente::TipoEmpresa(const QString& texto)
@@ -138,96 +251,8 @@ int TImportacaoCliente::TipoEmpresa(const QString& texto)
 }
 
 bool TImportacaoCliente::ImportarPlanilha(int pNucCodigo, int pUsuCodigo, const QString& pCaminhoPlanilha,
-                                          QString& pRetorno, const Acompanhamento& acompanhamento)
+                                          QString& pRetorno, const qv::registry::importacao::Acompanhamento& acompanhamento)
 {
-    if (!QFileInfo(pCaminhoPlanilha).isFile()) {
-        pRetorno = QStringLiteral("Problemas para localizar o Arquivo.");
-        return false;
-    }
-    TClientDataSet* empresa = dmArqAdmCadEmpresa->cdsEmpresa;
-    TClientDataSet* posto = dmArqAdmCadEmpresa->cdsPostoTrabalho;
-    ControlesSuspensos suspensos(empresa);
-    RelogioServidorImportacao relogio;
-    try {
-        QStandardItemModel grade;
-        ImportaPlanilhaGrid(grade, pCaminhoPlanilha);
-        PlanilhaImportacao p;
-        p.CarregaGrade(grade);
-        p.MapeiaCabecalho(Colunas(), ModoCabecalho::Maiusculas);
-        if (!p.Tem(QStringLiteral("Razão Social")))
-            throw qv::sys::Error(QStringLiteral("Não foi identificado a coluna Razão Social"));
-        if (!p.Tem(QStringLiteral("CNPJ")))
-            throw qv::sys::Error(QStringLiteral("Não foi identificado a coluna CNPJ"));
-
-        const int total = p.Linhas();
-        acompanhamento.Informa(QStringLiteral("Inicializando importação"), 1, total);
-        for (int i = 1; i < total; ++i) {
-            const int linha = i + 1;   // the sheet's line number
-            if (acompanhamento.Cancelado()) {
-                pRetorno = TextoCancelamento();
-                return false;
-            }
-            const QString razao = p.LerCelula(QStringLiteral("Razão Social"), i);
-            if (razao.isEmpty())
-                throw qv::sys::Error(linhaVazia(linha, "Razão Social"));
-            const QString cnpj = Digitos(p.LerCelula(QStringLiteral("CNPJ"), i));
-            if (cnpj.isEmpty())
-                throw qv::sys::Error(linhaVazia(linha, "CNPJ"));
-
-            Reabre(empresa, {{QStringLiteral("NUCCODIGO"), pNucCodigo},
-                             {QStringLiteral("USUCODIGO"), pUsuCodigo},
-                             {QStringLiteral("TIPOPARAMETRO"), 4},
-                             {QStringLiteral("EMPCNPJ"), cnpj}});
-            // The provider matches the start of the number; the company is the one
-            // whose CNPJ is exactly the row's.
-            const bool existe = empresa->Locate(QStringLiteral("EMPCNPJ"), cnpj);
-            if (existe) {
-                empresa->Edit();
-            } else {
-                empresa->Append();
-                empresa->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(0);
-                empresa->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(pNucCodigo);
-                for (const char* um : {"EMPATIVA", "EMPMEDICINA", "EMPSEGURANCA", "EMPADMINTERNA", "EMPMEDICO"})
-                    empresa->FieldByName(QLatin1String(um))->SetAsInteger(1);
-                empresa->FieldByName(QStringLiteral("EMPASORISINEXISTENTE"))->SetAsInteger(0);
-            }
-            escreve(empresa, p, i, colunasEmpresa(), !existe);
-            empresa->Post();
-            Aplica(empresa);
-            const int codigo = empresa->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
-
-            const QString nomePosto = p.LerCelula(QStringLiteral("Posto Nome"), i);
-            if (!nomePosto.isEmpty()) {
-                Reabre(posto, {{QStringLiteral("EMPCODIGO"), codigo}});
-                const bool postoExiste = posto->Locate(QStringLiteral("POSNOME"), nomePosto, qv::data::loCaseInsensitive);
-                if (postoExiste) {
-                    posto->Edit();
-                } else {
-                    posto->Append();
-                    posto->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(codigo);
-                    posto->FieldByName(QStringLiteral("POSCODIGO"))->SetAsInteger(0);
-                }
-                escreve(posto, p, i, colunasPosto(), !postoExiste);
-                posto->Post();
-                Aplica(posto);
-            }
-            acompanhamento.Informa(QStringLiteral("Importando cliente ") + razao, i, total - 1);
-            QCoreApplication::processEvents();
-        }
-    } catch (const qv::sys::Error& e) {
-        if (e.isAbort())
-            throw;
-        for (TClientDataSet* ds : {empresa, posto})
-            if (ds->Active() && ds->State() != qv::data::DataSetState::Browse)
-                ds->Cancel();
-        pRetorno = e.message();
-        return false;
-    } catch (const std::exception& e) {
-        for (TClientDataSet* ds : {empresa, posto})
-            if (ds->Active() && ds->State() != qv::data::DataSetState::Browse)
-                ds->Cancel();
-        pRetorno = QString::fromUtf8(e.what());
-        return false;
-    }
-    return true;
+    return qv::registry::importacao::importacaocliente::importa(pNucCodigo, pUsuCodigo, pCaminhoPlanilha, pRetorno,
+                                                                 acompanhamento);
 }

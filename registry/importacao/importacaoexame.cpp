@@ -11,17 +11,34 @@
 #include <QDir>
 #include <QFileInfo>
 
-using namespace qv::registry::importacao;
-using qv::data::TClientDataSet;
-
-namespace exame {
+namespace qv::registry::importacao::importacaoexame {
 
 namespace {
+
+using qv::data::TClientDataSet;
 
 QString c(const char* s) { return QString::fromUtf8(s); }
 
 const char* const kColunas[] = {"CPF", "RG", "Funcionário", "Tipo de Exame", "Exames Realizados", "Data", "Resultado",
                                 "CNPJ", "CNPJ Prestador", "Sexo", "Nascimento", "Observação"};
+
+int codigoTipoExame(const QString& texto)
+{
+    const QString t = texto.trimmed().toUpper();
+    const char* const nomes[] = {"Admissional", "Periódico", "Demissional", "Mudança de Função", "Retorno ao Trabalho"};
+    for (int i = 0; i < 5; ++i)
+        if (t == c(nomes[i]).toUpper())
+            return i + 1;
+    return -1;
+}
+
+QStringList colunasExame()
+{
+    QStringList r;
+    for (const char* n : kColunas)
+        r << c(n);
+    return r;
+}
 
 class Pulada : public std::runtime_error {
 public:
@@ -64,29 +81,129 @@ int achaFuncionario(int empresa, const QString& cpf, const QString& rg)
     return achado;
 }
 
-} // namespace
+struct ConjuntosExame {
+    TClientDataSet* funcionario;
+    TClientDataSet* clinicos;
+    TClientDataSet* complementares;
+    TClientDataSet* catalogo;
+};
 
-int TImportacaoFuncionario::CodigoTipoExame(const QString& texto)
+// One row: the employee of the company found by CPF or RG, and each exam of
+// the row added when the employee lacks it on that date. A row that cannot be
+// imported is logged and skipped; an error stops the import.
+void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame& conjuntos, LogImportacao& log,
+                       int pUsuCodigo, int pNucCodigo, int pEmpCodigo, int pProCodigo)
 {
-    const QString t = texto.trimmed().toUpper();
-    const char* const nomes[] = {"Admissional", "Periódico", "Demissional", "Mudança de Função", "Retorno ao Trabalho"};
-    for (int i = 0; i < 5; ++i)
-        if (t == c(nomes[i]).toUpper())
-            return i + 1;
-    return -1;
+    TClientDataSet* funcionario = conjuntos.funcionario;
+    TClientDataSet* clinicos = conjuntos.clinicos;
+    TClientDataSet* complementares = conjuntos.complementares;
+    TClientDataSet* catalogo = conjuntos.catalogo;
+    const QString linha = QString::number(n);
+    try {
+        const QString cpf = p.LerCelula(QStringLiteral("CPF"), n);
+        const QString rg = p.LerCelula(QStringLiteral("RG"), n);
+        const QString exames = p.LerCelula(QStringLiteral("Exames Realizados"), n);
+        const QString textoData = p.LerCelula(QStringLiteral("Data"), n);
+        const QString resultadoExame = p.LerCelula(QStringLiteral("Resultado"), n);
+        const QString tipo = p.LerCelula(QStringLiteral("Tipo de Exame"), n);
+        if (cpf.isEmpty() && rg.isEmpty())
+            throw Pulada(QStringLiteral("Linha ") + linha + QStringLiteral(" não tem CPF/RG válido."));
+        if (exames.isEmpty())
+            throw Pulada(QStringLiteral("Linha ") + linha + QStringLiteral(" não Exames válido."));
+        if (textoData.isEmpty())
+            throw Pulada(QStringLiteral("Linha ") + linha + QStringLiteral(" não Data válida."));
+        if (resultadoExame.isEmpty())
+            throw Pulada(QStringLiteral("Linha ") + linha + QStringLiteral(" não Resultado válida."));
+        if (tipo.isEmpty())
+            throw Pulada(QStringLiteral("Linha ") + linha + QStringLiteral(" não \"Tipo de Exame\" válida."));
+        const QString cnpj = p.LerCelula(QStringLiteral("CNPJ"), n);
+        if (!cnpj.isEmpty()) {
+            TClientDataSet* emp = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
+            Reabre(emp, {{QStringLiteral("NUCCODIGO"), pNucCodigo},
+                         {QStringLiteral("TIPOPARAMETRO"), 4},
+                         {QStringLiteral("EMPCNPJ"), RemoveMascara(cnpj)},
+                         {QStringLiteral("USUCODIGO"), pUsuCodigo}});
+            if (!emp->Locate(QStringLiteral("EMPCNPJ"), RemoveMascara(cnpj)))
+                throw Pulada(QStringLiteral("Não foi encontrada nenhuma empresa com o CNPJ \"") + cnpj + QLatin1Char('"'));
+        }
+        const int codigo = achaFuncionario(pEmpCodigo, cpf, rg);
+        Reabre(funcionario, {{QStringLiteral("FUNCODIGO"), codigo > 0 ? codigo : -5},
+                             {QStringLiteral("FEADATA"), QDateTime(QDate::currentDate(), QTime())}});
+        if (funcionario->IsEmpty())
+            throw Pulada(QStringLiteral("Funcionário da linha ") + linha + QStringLiteral(" não encontrado"));
+
+        QString lista = exames.toUpper();
+        lista.replace(QStringLiteral(" E "), QStringLiteral(","));
+        const QStringList itens = lista.split(QLatin1Char(','));
+        const int tipoExame = codigoTipoExame(NomeProprio(tipo));
+        const int codigoResultado = resultadoExame.startsWith(QLatin1Char('I')) ? 1 : 2;
+        const QString observacao = p.LerCelula(QStringLiteral("Observação"), n);
+        for (const QString& item : itens) {
+            QDateTime data = p.LerData(QStringLiteral("Data"), n);
+            if (!data.isValid())
+                throw qv::sys::Error(QStringLiteral("'%1' não é uma data válida").arg(textoData));
+            data = QDateTime(data.date(), QTime());
+            if (!catalogo->Locate(QStringLiteral("EXANOMECOMERCIAL"), item.trimmed(), qv::data::loCaseInsensitive)) {
+                log.Adiciona(QStringLiteral("Exame ") + item + QStringLiteral(" da Linha ") + linha + QStringLiteral(" não localizado."));
+                continue;
+            }
+            const int exacodigo = catalogo->FieldByName(QStringLiteral("EXACODIGO"))->AsInteger();
+            QString nomeItem = item;
+            nomeItem.replace(QChar(0x00CD), QLatin1Char('I'));   // Í
+            if (nomeItem == QLatin1String("CLINICO")) {
+                bool existe = false;
+                for (clinicos->First(); !clinicos->Eof(); clinicos->Next())
+                    if (clinicos->FieldByName(QStringLiteral("FEADATA"))->AsDateTime().date() == data.date()) {
+                        existe = true;
+                        break;
+                    }
+                if (existe)
+                    continue;
+                funcionario->Edit();
+                clinicos->Append();
+                clinicos->FieldByName(QStringLiteral("FEACODIGO"))->SetAsInteger(0);
+                clinicos->FieldByName(QStringLiteral("FEATIPOEXAME"))->SetAsInteger(tipoExame);
+                clinicos->FieldByName(QStringLiteral("FEADATA"))->SetAsDateTime(data);
+                clinicos->FieldByName(QStringLiteral("FEADATAREALIZADO"))->SetAsDateTime(data);
+                if (pProCodigo > 0)
+                    clinicos->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(pProCodigo);
+                clinicos->FieldByName(QStringLiteral("FEARESULTADO"))->SetAsInteger(codigoResultado);
+                define(clinicos->FieldByName(QStringLiteral("FEAANAMNESE")), observacao);
+                clinicos->Post();
+            } else {
+                bool existe = false;
+                for (complementares->First(); !complementares->Eof(); complementares->Next())
+                    if (complementares->FieldByName(QStringLiteral("FEADTENCAMINHADO"))->AsDateTime().date() == data.date()
+                        && complementares->FieldByName(QStringLiteral("EXACODIGO"))->AsInteger() == exacodigo) {
+                        existe = true;
+                        break;
+                    }
+                if (existe)
+                    continue;
+                funcionario->Edit();
+                complementares->Append();
+                complementares->FieldByName(QStringLiteral("FEACODIGO"))->SetAsInteger(0);
+                complementares->FieldByName(QStringLiteral("FEATIPOEXAME"))->SetAsInteger(tipoExame);
+                complementares->FieldByName(QStringLiteral("EXACODIGO"))->SetAsInteger(exacodigo);
+                complementares->FieldByName(QStringLiteral("FEADTENCAMINHADO"))->SetAsDateTime(data);
+                complementares->FieldByName(QStringLiteral("FEADTREALIZADO"))->SetAsDateTime(data);
+                if (pProCodigo > 0)
+                    complementares->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(pProCodigo);
+                complementares->FieldByName(QStringLiteral("FEARESULTADO"))->SetAsInteger(codigoResultado);
+                complementares->FieldByName(QStringLiteral("FEAREALIZADO"))->SetAsInteger(1);
+                define(complementares->FieldByName(QStringLiteral("FEAOBSERVACAO")), observacao);
+                complementares->Post();
+            }
+            funcionario->Post();
+            Aplica(funcionario);
+        }
+    } catch (const Pulada& pulada) {
+        log.Adiciona(pulada.texto);
+    }
 }
 
-QStringList TImportacaoFuncionario::Colunas()
-{
-    QStringList r;
-    for (const char* n : kColunas)
-        r << c(n);
-    return r;
-}
-
-bool TImportacaoFuncionario::ImportarPlanilha(int pUsuCodigo, int pCliCodigo, int pNucCodigo, int pEmpCodigo,
-                                              const QString& pCaminhoPlanilha, QString& pRetorno, QString& pCaminhoLog,
-                                              int pProCodigo, const Acompanhamento& acompanhamento)
+bool importa(int pUsuCodigo, int pCliCodigo, int pNucCodigo, int pEmpCodigo, const QString& pCaminhoPlanilha,
+             QString& pRetorno, QString& pCaminhoLog, int pProCodigo, const Acompanhamento& acompanhamento)
 {
     if (!QFileInfo(pCaminhoPlanilha).isFile())
         throw qv::sys::Error(QStringLiteral("Problemas para localizar o Arquivo."));
@@ -101,7 +218,7 @@ bool TImportacaoFuncionario::ImportarPlanilha(int pUsuCodigo, int pCliCodigo, in
     try {
         PlanilhaImportacao p;
         p.Carrega(pCaminhoPlanilha);
-        p.MapeiaCabecalho(Colunas(), ModoCabecalho::AparadoMaiusculas);
+        p.MapeiaCabecalho(colunasExame(), ModoCabecalho::AparadoMaiusculas);
         if (!p.Tem(QStringLiteral("CPF")) && !p.Tem(QStringLiteral("RG")))
             throw qv::sys::Error(QStringLiteral("Campo RG ou CPF deve estar na planilha."));
         if (!p.Tem(QStringLiteral("Tipo de Exame")))
@@ -119,118 +236,17 @@ bool TImportacaoFuncionario::ImportarPlanilha(int pUsuCodigo, int pCliCodigo, in
                           {QStringLiteral("TIPOPARAMETRO"), 2},
                           {QStringLiteral("EXANOMECOMERCIAL"), QString()}});
 
-        const int total = p.Linhas();
-        acompanhamento.Informa(QStringLiteral("Inicializando importação"), 1, total);
-        for (int n = 1; n < total; ++n) {
-            if (acompanhamento.Cancelado()) {
-                log.Adiciona(LinhaCancelamento(n));
-                pRetorno = TextoCancelamento();
-                resultado = false;
-                break;
-            }
-            const QString linha = QString::number(n);
-            try {
-                const QString cpf = p.LerCelula(QStringLiteral("CPF"), n);
-                const QString rg = p.LerCelula(QStringLiteral("RG"), n);
-                const QString exames = p.LerCelula(QStringLiteral("Exames Realizados"), n);
-                const QString textoData = p.LerCelula(QStringLiteral("Data"), n);
-                const QString resultadoExame = p.LerCelula(QStringLiteral("Resultado"), n);
-                const QString tipo = p.LerCelula(QStringLiteral("Tipo de Exame"), n);
-                if (cpf.isEmpty() && rg.isEmpty())
-                    throw Pulada(QStringLiteral("Linha ") + linha + QStringLiteral(" não tem CPF/RG válido."));
-                if (exames.isEmpty())
-                    throw Pulada(QStringLiteral("Linha ") + linha + QStringLiteral(" não Exames válido."));
-                if (textoData.isEmpty())
-                    throw Pulada(QStringLiteral("Linha ") + linha + QStringLiteral(" não Data válida."));
-                if (resultadoExame.isEmpty())
-                    throw Pulada(QStringLiteral("Linha ") + linha + QStringLiteral(" não Resultado válida."));
-                if (tipo.isEmpty())
-                    throw Pulada(QStringLiteral("Linha ") + linha + QStringLiteral(" não \"Tipo de Exame\" válida."));
-                const QString cnpj = p.LerCelula(QStringLiteral("CNPJ"), n);
-                if (!cnpj.isEmpty()) {
-                    TClientDataSet* emp = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
-                    Reabre(emp, {{QStringLiteral("NUCCODIGO"), pNucCodigo},
-                                 {QStringLiteral("TIPOPARAMETRO"), 4},
-                                 {QStringLiteral("EMPCNPJ"), RemoveMascara(cnpj)},
-                                 {QStringLiteral("USUCODIGO"), pUsuCodigo}});
-                    if (!emp->Locate(QStringLiteral("EMPCNPJ"), RemoveMascara(cnpj)))
-                        throw Pulada(QStringLiteral("Não foi encontrada nenhuma empresa com o CNPJ \"") + cnpj + QLatin1Char('"'));
-                }
-                const int codigo = achaFuncionario(pEmpCodigo, cpf, rg);
-                Reabre(funcionario, {{QStringLiteral("FUNCODIGO"), codigo > 0 ? codigo : -5},
-                                     {QStringLiteral("FEADATA"), QDateTime(QDate::currentDate(), QTime())}});
-                if (funcionario->IsEmpty())
-                    throw Pulada(QStringLiteral("Funcionário da linha ") + linha + QStringLiteral(" não encontrado"));
-
-                QString lista = exames.toUpper();
-                lista.replace(QStringLiteral(" E "), QStringLiteral(","));
-                const QStringList itens = lista.split(QLatin1Char(','));
-                const int tipoExame = CodigoTipoExame(NomeProprio(tipo));
-                const int codigoResultado = resultadoExame.startsWith(QLatin1Char('I')) ? 1 : 2;
-                const QString observacao = p.LerCelula(QStringLiteral("Observação"), n);
-                for (const QString& item : itens) {
-                    QDateTime data = p.LerData(QStringLiteral("Data"), n);
-                    if (!data.isValid())
-                        throw qv::sys::Error(QStringLiteral("'%1' não é uma data válida").arg(textoData));
-                    data = QDateTime(data.date(), QTime());
-                    if (!catalogo->Locate(QStringLiteral("EXANOMECOMERCIAL"), item.trimmed(), qv::data::loCaseInsensitive)) {
-                        log.Adiciona(QStringLiteral("Exame ") + item + QStringLiteral(" da Linha ") + linha + QStringLiteral(" não localizado."));
-                        continue;
-                    }
-                    const int exacodigo = catalogo->FieldByName(QStringLiteral("EXACODIGO"))->AsInteger();
-                    QString nomeItem = item;
-                    nomeItem.replace(QChar(0x00CD), QLatin1Char('I'));   // Í
-                    if (nomeItem == QLatin1String("CLINICO")) {
-                        bool existe = false;
-                        for (clinicos->First(); !clinicos->Eof(); clinicos->Next())
-                            if (clinicos->FieldByName(QStringLiteral("FEADATA"))->AsDateTime().date() == data.date()) {
-                                existe = true;
-                                break;
-                            }
-                        if (existe)
-                            continue;
-                        funcionario->Edit();
-                        clinicos->Append();
-                        clinicos->FieldByName(QStringLiteral("FEACODIGO"))->SetAsInteger(0);
-                        clinicos->FieldByName(QStringLiteral("FEATIPOEXAME"))->SetAsInteger(tipoExame);
-                        clinicos->FieldByName(QStringLiteral("FEADATA"))->SetAsDateTime(data);
-                        clinicos->FieldByName(QStringLiteral("FEADATAREALIZADO"))->SetAsDateTime(data);
-                        if (pProCodigo > 0)
-                            clinicos->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(pProCodigo);
-                        clinicos->FieldByName(QStringLiteral("FEARESULTADO"))->SetAsInteger(codigoResultado);
-                        define(clinicos->FieldByName(QStringLiteral("FEAANAMNESE")), observacao);
-                        clinicos->Post();
-                    } else {
-                        bool existe = false;
-                        for (complementares->First(); !complementares->Eof(); complementares->Next())
-                            if (complementares->FieldByName(QStringLiteral("FEADTENCAMINHADO"))->AsDateTime().date() == data.date()
-                                && complementares->FieldByName(QStringLiteral("EXACODIGO"))->AsInteger() == exacodigo) {
-                                existe = true;
-                                break;
-                            }
-                        if (existe)
-                            continue;
-                        funcionario->Edit();
-                        complementares->Append();
-                        complementares->FieldByName(QStringLiteral("FEACODIGO"))->SetAsInteger(0);
-                        complementares->FieldByName(QStringLiteral("FEATIPOEXAME"))->SetAsInteger(tipoExame);
-                        complementares->FieldByName(QStringLiteral("EXACODIGO"))->SetAsInteger(exacodigo);
-                        complementares->FieldByName(QStringLiteral("FEADTENCAMINHADO"))->SetAsDateTime(data);
-                        complementares->FieldByName(QStringLiteral("FEADTREALIZADO"))->SetAsDateTime(data);
-                        if (pProCodigo > 0)
-                            complementares->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(pProCodigo);
-                        complementares->FieldByName(QStringLiteral("FEARESULTADO"))->SetAsInteger(codigoResultado);
-                        complementares->FieldByName(QStringLiteral("FEAREALIZADO"))->SetAsInteger(1);
-                        define(complementares->FieldByName(QStringLiteral("FEAOBSERVACAO")), observacao);
-                        complementares->Post();
-                    }
-                    funcionario->Post();
-                    Aplica(funcionario);
-                }
-            } catch (const Pulada& pulada) {
-                log.Adiciona(pulada.texto);
-            }
-            acompanhamento.Informa(QStringLiteral("Importando exames da linha %1").arg(n), n, total - 1);
+        // A row's error ends the import (the caller's text or the log has it).
+        const ConjuntosExame conjuntos{funcionario, clinicos, complementares, catalogo};
+        LacoImportacao laco(p, &log, acompanhamento);
+        laco.CapturaErros = false;
+        laco.Linha = [&](int n) {
+            importaLinhaExame(p, n, conjuntos, log, pUsuCodigo, pNucCodigo, pEmpCodigo, pProCodigo);
+        };
+        laco.TextoProgresso = [](int n) { return QStringLiteral("Importando exames da linha %1").arg(n); };
+        if (!laco.Executa()) {
+            pRetorno = TextoCancelamento();
+            resultado = false;
         }
     } catch (const qv::sys::Error& e) {
         if (e.isAbort())
@@ -260,6 +276,31 @@ bool TImportacaoFuncionario::ImportarPlanilha(int pUsuCodigo, int pCliCodigo, in
         pCaminhoLog = caminho;
     }
     return resultado;
+}
+
+} // namespace
+
+} // namespace qv::registry::importacao::importacaoexame
+
+namespace exame {
+
+int TImportacaoFuncionario::CodigoTipoExame(const QString& texto)
+{
+    return qv::registry::importacao::importacaoexame::codigoTipoExame(texto);
+}
+
+QStringList TImportacaoFuncionario::Colunas()
+{
+    return qv::registry::importacao::importacaoexame::colunasExame();
+}
+
+bool TImportacaoFuncionario::ImportarPlanilha(int pUsuCodigo, int pCliCodigo, int pNucCodigo, int pEmpCodigo,
+                                              const QString& pCaminhoPlanilha, QString& pRetorno, QString& pCaminhoLog,
+                                              int pProCodigo, const qv::registry::importacao::Acompanhamento& acompanhamento)
+{
+    return qv::registry::importacao::importacaoexame::importa(pUsuCodigo, pCliCodigo, pNucCodigo, pEmpCodigo,
+                                                               pCaminhoPlanilha, pRetorno, pCaminhoLog, pProCodigo,
+                                                               acompanhamento);
 }
 
 } // namespace exame

@@ -14,11 +14,12 @@
 #include <QFileInfo>
 #include <QHash>
 
-using namespace qv::registry::importacao;
-using qv::data::TClientDataSet;
-using qv::data::TField;
+namespace qv::registry::importacao::importacaofuncionario {
 
 namespace {
+
+using qv::data::TClientDataSet;
+using qv::data::TField;
 
 const char* const kColunas[] = {
     "Empresa Cnpj", "Chapa", "Cpf", "RG", "Nome", "Estado Civil", "Admissão", "Situação", "Nascimento", "Sexo",
@@ -73,13 +74,29 @@ struct Memoria {
     bool linhaNova = false;             // cdsFuncionario holds rows this import added
 };
 
+// New employees go to the server in batches (and the job history of each
+// stored one after them); the company structure a row creates is stored at once,
+// as the employee refers to it.
 class Importacao {
 public:
-    Importacao(const PlanilhaImportacao& p, LogImportacao& log, bool direito) : p_(p), log_(log), direito_(direito) {}
+    Importacao(const PlanilhaImportacao& p, LogImportacao& log, bool direito)
+        : p_(p), log_(log), direito_(direito), novos_(dmArqImportacao->cdsFuncionario),
+          historicos_(dmArqImportacao->cdsFunProfissiografia)
+    {
+    }
 
     void Linha(int i);
     QString NomeAtual() const { return nomeAtual_; }
     void CarregaEstados();
+    // The loop the rows run in: its batches are this import's.
+    void Usa(LacoImportacao& laco)
+    {
+        laco_ = &laco;
+        laco.Usa(novos_);
+        laco.Usa(historicos_);
+    }
+    // Discards what a failed row left pending; the batches keep theirs.
+    void CancelaPendentes();
 
 private:
     QString celula(const char* nome, int i) const { return p_.LerCelula(c(nome), i); }
@@ -91,14 +108,21 @@ private:
     int ghe(int i, int setor);
     Funcao funcao(int i, int setor, int ghe, int empresa);
     int cargo(const QString& nome, int empresa);
-    int funcionario(int i, const Empresa& e);
+    int funcionario(int i, const Empresa& e, const std::function<void(int codigo)>& gravado);
     void historico(int empresa, int analise, int setor, int funcionario, const Funcao& f, const QString& nomeFuncao);
+    void preencheHistorico(TClientDataSet* h, int empresa, int analise, int setor, int funcionario, const Funcao& fn,
+                           const QString& nomeFuncao);
 
     const PlanilhaImportacao& p_;
     LogImportacao& log_;
     bool direito_;
     Memoria m_;
     QString nomeAtual_;   // the employee row's name after the last row
+    LacoImportacao* laco_ = nullptr;
+    LoteImportacao novos_;        // new employees
+    LoteImportacao historicos_;   // the job history of the new ones the server stored
+    bool historicoDoLote_ = false;   // cdsFunProfissiografia is open empty for the batch
+    QHash<QString, int> cpfsNoLote_;   // company|CPF -> sheet row, of the batch's employees
 };
 
 QString vazio(int linha, const char* campo)
@@ -396,12 +420,19 @@ Funcao Importacao::funcao(int i, int setor, int ghe, int empresa)
     return f;
 }
 
-int Importacao::funcionario(int i, const Empresa& e)
+// A new employee joins the batch (`gravado` runs with the code the server gives
+// it, 0 is returned); a stored one is written at once, after the batch was sent
+// (its set is reopened on it), and its code returned.
+int Importacao::funcionario(int i, const Empresa& e, const std::function<void(int codigo)>& gravado)
 {
     const QString nome = celula("Nome", i);
     log_.Adiciona(QStringLiteral("Funcionário consulta | Pesquisando | ") + nome);
     // The company's employees are read once (by CPF); those this import adds join them.
     const QString cpf = Digitos(celula("Cpf", i));
+    const QString chaveCpf = QString::number(e.codigo) + QLatin1Char('|') + cpf;
+    // The same CPF in a row of the batch: that row is stored first.
+    if (const auto noLote = cpfsNoLote_.constFind(chaveCpf); noLote != cpfsNoLote_.constEnd() && novos_.Contem(*noLote))
+        laco_->Envia();
     if (!m_.funcionarios.contains(e.codigo)) {
         TClientDataSet* pesquisa = dmArqConsulta->DataSet(QStringLiteral("cdsPesqFunImportacao"));
         Reabre(pesquisa, {{QStringLiteral("EMPCODIGO"), e.codigo},
@@ -421,6 +452,7 @@ int Importacao::funcionario(int i, const Empresa& e)
     TClientDataSet* f = dmArqImportacao->cdsFuncionario;
     const bool existe = achado > 0;
     if (existe) {
+        laco_->Envia();
         Reabre(f, {{QStringLiteral("FUNCODIGO"), achado}, {QStringLiteral("FEADATA"), QDateTime::currentDateTime()}});
         m_.linhaNova = false;
         log_.Adiciona(QStringLiteral("Funcionário encontrado | Editando | ") + nome);
@@ -474,20 +506,34 @@ int Importacao::funcionario(int i, const Empresa& e)
 
     log_.Adiciona(QStringLiteral("Funcionário cadastrado | Gravando | ") + nome);
     f->Post();
+    nomeAtual_ = f->FieldByName(QStringLiteral("FUNNOME"))->AsString();
+    if (novo) {
+        // Stored with the batch (which then empties the set, so that it does not
+        // grow with the sheet).
+        cpfsNoLote_.insert(chaveCpf, i);
+        novos_.Inclui(i, [this, f, cpf, chaveCpf, empresa = e.codigo, gravado] {
+            cpfsNoLote_.remove(chaveCpf);
+            const int codigo = f->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+            if (!cpf.isEmpty() && codigo > 0)
+                m_.funcionarios[empresa].insert(cpf, codigo);
+            if (gravado && codigo > 0)
+                gravado(codigo);
+        });
+        return 0;
+    }
     Aplica(f);
     const int codigo = f->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
     if (!cpf.isEmpty() && codigo > 0)
         m_.funcionarios[e.codigo].insert(cpf, codigo);
-    nomeAtual_ = f->FieldByName(QStringLiteral("FUNNOME"))->AsString();
-    // The new rows are stored: the set is emptied so that it does not grow with the sheet.
-    if (novo)
-        f->EmptyDataSet();
     return codigo;
 }
 
+// A stored employee's job history, written at once: the first row overwritten,
+// or a new one.
 void Importacao::historico(int empresa, int analise, int setor, int funcionario, const Funcao& fn, const QString& nomeFuncao)
 {
     TClientDataSet* h = dmArqImportacao->cdsFunProfissiografia;
+    historicoDoLote_ = false;
     Reabre(h, {{QStringLiteral("FUNCODIGO"), funcionario}});
     if (h->IsEmpty()) {
         h->Append();
@@ -495,6 +541,13 @@ void Importacao::historico(int empresa, int analise, int setor, int funcionario,
         h->First();
         h->Edit();
     }
+    preencheHistorico(h, empresa, analise, setor, funcionario, fn, nomeFuncao);
+    Aplica(h);
+}
+
+void Importacao::preencheHistorico(TClientDataSet* h, int empresa, int analise, int setor, int funcionario, const Funcao& fn,
+                                   const QString& nomeFuncao)
+{
     h->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
     h->FieldByName(QStringLiteral("ANACODIGO"))->SetAsInteger(analise);
     h->FieldByName(QStringLiteral("SETCODIGO"))->SetAsInteger(setor);
@@ -508,7 +561,6 @@ void Importacao::historico(int empresa, int analise, int setor, int funcionario,
     if (TField* nome = h->FindField(QStringLiteral("FCONOME")); nome && !nome->ReadOnly())
         nome->SetAsString(nomeFuncao);
     h->Post();
-    Aplica(h);
 }
 
 void Importacao::Linha(int i)
@@ -535,12 +587,28 @@ void Importacao::Linha(int i)
         if (set > 0)
             fn = funcao(i, set, ghe(i, set), e.codigo);
     }
-    const int fun = funcionario(i, e);
-    if (ana > 0 && set > 0 && fun > 0 && fn.fco > 0 && fn.ghe > 0 && fn.cgo > 0)
-        historico(e.codigo, ana, set, fun, fn, celula("Função", i));
+    const bool comHistorico = ana > 0 && set > 0 && fn.fco > 0 && fn.ghe > 0 && fn.cgo > 0;
+    const QString nomeFuncao = celula("Função", i);
+    // A new employee's history follows it once the server stored it: a new
+    // employee has none yet, so it is a new row of the history batch.
+    auto novoHistorico = [this, i, comHistorico, empresa = e.codigo, ana, set, fn, nomeFuncao](int codigo) {
+        if (!comHistorico)
+            return;
+        TClientDataSet* h = dmArqImportacao->cdsFunProfissiografia;
+        if (!historicoDoLote_ || !h->Active()) {
+            Reabre(h, {{QStringLiteral("FUNCODIGO"), -1}});
+            historicoDoLote_ = true;
+        }
+        h->Append();
+        preencheHistorico(h, empresa, ana, set, codigo, fn, nomeFuncao);
+        historicos_.Inclui(i);
+    };
+    const int fun = funcionario(i, e, novoHistorico);
+    if (comHistorico && fun > 0)
+        historico(e.codigo, ana, set, fun, fn, nomeFuncao);
 }
 
-void cancelaPendentes()
+void Importacao::CancelaPendentes()
 {
     for (TClientDataSet* ds : {dmArqImportacao->cdsFuncionario, dmArqImportacao->cdsFunProfissiografia,
                                dmArqImportacao->cdsAnaliseRisco, dmArqImportacao->cdsSetor, dmArqImportacao->cdsGHE,
@@ -549,19 +617,71 @@ void cancelaPendentes()
             continue;
         if (ds->State() != qv::data::DataSetState::Browse)
             ds->Cancel();
-        if (ds->ChangeCount() > 0)
+        const bool doLote = (ds == novos_.DataSet() && !novos_.Vazio()) || (ds == historicos_.DataSet() && !historicos_.Vazio());
+        if (ds->ChangeCount() > 0 && !doLote)
             ds->CancelUpdates();
     }
 }
 
-} // namespace
-
-QStringList TImportacaoFuncionario::Colunas()
+QStringList colunas()
 {
     QStringList r;
     for (const char* n : kColunas)
         r << c(n);
     return r;
+}
+
+bool importa(const QString& pCaminhoPlanilha, const TImportacaoFuncionario::Progresso& pProc, QString& pRetorno,
+             const std::function<bool()>& cancelado)
+{
+    if (!QFileInfo(pCaminhoPlanilha).isFile())
+        throw qv::sys::Error(QStringLiteral("Problemas para localizar o Arquivo."));
+    FormatoDataCurta formato(QStringLiteral("dd/MM/yyyy"));
+    RelogioServidorImportacao relogio;
+    qv::ui::TBusyCursor cursor;
+    LogImportacao log;
+    bool resultado = true;
+    auto falha = [&](const QString&) {
+        resultado = false;
+        pRetorno = TImportacaoFuncionario::TextoErros();
+    };
+    {
+        ControlesSuspensos suspensos(dmArqImportacao->cdsFuncionario);
+        PlanilhaImportacao p;
+        const QString problema = CarregaPlanilha(p, pCaminhoPlanilha, colunas(),
+                                                 {{c("Empresa Cnpj"), c("Empresa Cnpj")}, {c("Nome"), c("Nome")},
+                                                  {c("Nascimento"), c("Nascimento")}});
+        if (!problema.isEmpty()) {
+            log.Adiciona(QStringLiteral("Erro: ") + problema);
+            falha(problema);
+        }
+        Importacao imp(p, log, PodeIncluirSetorGHE());
+        imp.CarregaEstados();
+        const Acompanhamento acompanhamento{pProc, cancelado};
+        LacoImportacao laco(p, &log, acompanhamento);
+        imp.Usa(laco);
+        laco.Prefixo = QStringLiteral("Erro: ");
+        laco.Linha = [&imp](int i) { imp.Linha(i); };
+        laco.Descarta = [&imp] { imp.CancelaPendentes(); };
+        laco.AoErrar = falha;
+        laco.TextoProgresso = [&imp](int) { return QStringLiteral("Importando funcionário ") + imp.NomeAtual(); };
+        if (!laco.Executa()) {
+            falha(QString());
+            pRetorno = TextoCancelamento();
+        }
+    }
+    log.Salva(TImportacaoFuncionario::ArquivoLog());
+    AbreArquivoLog(TImportacaoFuncionario::ArquivoLog());
+    return resultado;
+}
+
+} // namespace
+
+} // namespace qv::registry::importacao::importacaofuncionario
+
+QStringList TImportacaoFuncionario::Colunas()
+{
+    return qv::registry::importacao::importacaofuncionario::colunas();
 }
 
 QString TImportacaoFuncionario::ArquivoLog()
@@ -578,61 +698,5 @@ QString TImportacaoFuncionario::TextoErros()
 bool TImportacaoFuncionario::ImportarPlanilha(const QString& pCaminhoPlanilha, const Progresso& pProc, QString& pRetorno,
                                               const std::function<bool()>& cancelado)
 {
-    if (!QFileInfo(pCaminhoPlanilha).isFile())
-        throw qv::sys::Error(QStringLiteral("Problemas para localizar o Arquivo."));
-    FormatoDataCurta formato(QStringLiteral("dd/MM/yyyy"));
-    RelogioServidorImportacao relogio;
-    qv::ui::TBusyCursor cursor;
-    LogImportacao log;
-    bool resultado = true;
-    auto falha = [&](const QString& texto) {
-        log.Adiciona(QStringLiteral("Erro: ") + texto);
-        resultado = false;
-        pRetorno = TextoErros();
-    };
-    PlanilhaImportacao p;
-    {
-        ControlesSuspensos suspensos(dmArqImportacao->cdsFuncionario);
-        try {
-            p.Carrega(pCaminhoPlanilha);
-            p.MapeiaCabecalho(Colunas(), ModoCabecalho::AparadoMaiusculas);
-            for (const char* obrigatoria : {"Empresa Cnpj", "Nome", "Nascimento"})
-                if (!p.Tem(c(obrigatoria))) {
-                    falha(QStringLiteral("Não foi identificado a coluna ") + c(obrigatoria));
-                    break;
-                }
-        } catch (const qv::sys::Error& e) {
-            if (e.isAbort())
-                throw;
-            falha(e.message());
-        }
-        Importacao imp(p, log, PodeIncluirSetorGHE());
-        imp.CarregaEstados();
-        const int total = p.Linhas();
-        if (pProc)
-            pProc(QStringLiteral("Inicializando importação"), 1, total);
-        for (int i = 1; i < total; ++i) {
-            if (cancelado && cancelado()) {
-                falha(LinhaCancelamento(i));
-                pRetorno = TextoCancelamento();
-                break;
-            }
-            try {
-                imp.Linha(i);
-            } catch (const qv::sys::Error& e) {
-                if (e.isAbort())
-                    throw;
-                cancelaPendentes();
-                falha(e.message());
-            } catch (const std::exception& e) {
-                cancelaPendentes();
-                falha(QString::fromUtf8(e.what()));
-            }
-            if (pProc)
-                pProc(QStringLiteral("Importando funcionário ") + imp.NomeAtual(), i, total - 1);
-        }
-    }
-    log.Salva(ArquivoLog());
-    AbreArquivoLog(ArquivoLog());
-    return resultado;
+    return qv::registry::importacao::importacaofuncionario::importa(pCaminhoPlanilha, pProc, pRetorno, cancelado);
 }

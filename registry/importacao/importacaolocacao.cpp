@@ -12,10 +12,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-using namespace qv::registry::importacao;
-using qv::data::TClientDataSet;
+namespace qv::registry::importacao::importacaolocacao {
 
 namespace {
+
+using qv::data::TClientDataSet;
 
 QString c(const char* s) { return QString::fromUtf8(s); }
 
@@ -192,7 +193,51 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
     return true;
 }
 
+bool importa(int pNucCodigo, const QString& pCaminhoPlanilha, QString& pRetorno, const Acompanhamento& acompanhamento)
+{
+    if (!QFileInfo(pCaminhoPlanilha).isFile())
+        throw qv::sys::Error(QStringLiteral("Problemas para localizar o Arquivo."));
+    FormatoDataCurta formato(QStringLiteral("dd/MM/yyyy"));
+    RelogioServidorImportacao relogio;
+    qv::ui::TBusyCursor cursor;
+    LogImportacao log;
+    bool resultado = true;
+    auto falha = [&](const QString&) {
+        resultado = false;
+        pRetorno = TImportacaoLocacao::TextoErros();
+    };
+    {
+        ControlesSuspensos suspensos(dmArqImportacao->cdsFuncionario);
+        PlanilhaImportacao p;
+        QStringList nomes;
+        QList<QPair<QString, QString>> obrigatorias;
+        for (const Coluna& col : kColunas) {
+            nomes << c(col.cabecalho);
+            obrigatorias.append({c(col.cabecalho), c(col.textoColuna)});
+        }
+        const QString problema = CarregaPlanilha(p, pCaminhoPlanilha, nomes, obrigatorias);
+        if (!problema.isEmpty()) {
+            log.Adiciona(QStringLiteral("Erro: ") + problema);
+            falha(problema);
+        }
+        LacoImportacao laco(p, &log, acompanhamento);
+        laco.Prefixo = QStringLiteral("Erro: ");
+        laco.Linha = [&](int i) { linha(p, i, pNucCodigo, log); };
+        laco.Descarta = cancelaPendentes;
+        laco.AoErrar = falha;
+        laco.TextoProgresso = [](int i) { return QStringLiteral("Importando locação da linha %1").arg(i); };
+        if (!laco.Executa()) {
+            falha(QString());
+            pRetorno = TextoCancelamento();
+        }
+    }
+    log.Salva(TImportacaoLocacao::ArquivoLog());
+    return resultado;
+}
+
 } // namespace
+
+} // namespace qv::registry::importacao::importacaolocacao
 
 QString TImportacaoLocacao::ArquivoLog()
 {
@@ -211,61 +256,7 @@ QString TImportacaoLocacao::Normaliza(const QString& texto)
 }
 
 bool TImportacaoLocacao::ImportarPlanilha(int pNucCodigo, const QString& pCaminhoPlanilha, QString& pRetorno,
-                                          const Acompanhamento& acompanhamento)
+                                          const qv::registry::importacao::Acompanhamento& acompanhamento)
 {
-    if (!QFileInfo(pCaminhoPlanilha).isFile())
-        throw qv::sys::Error(QStringLiteral("Problemas para localizar o Arquivo."));
-    FormatoDataCurta formato(QStringLiteral("dd/MM/yyyy"));
-    RelogioServidorImportacao relogio;
-    qv::ui::TBusyCursor cursor;
-    LogImportacao log;
-    bool resultado = true;
-    auto falha = [&](const QString& texto) {
-        log.Adiciona(QStringLiteral("Erro: ") + texto);
-        resultado = false;
-        pRetorno = TextoErros();
-    };
-    {
-        ControlesSuspensos suspensos(dmArqImportacao->cdsFuncionario);
-        PlanilhaImportacao p;
-        try {
-            p.Carrega(pCaminhoPlanilha);
-            QStringList nomes;
-            for (const Coluna& col : kColunas)
-                nomes << c(col.cabecalho);
-            p.MapeiaCabecalho(nomes, ModoCabecalho::AparadoMaiusculas);
-            for (const Coluna& col : kColunas)
-                if (!p.Tem(c(col.cabecalho))) {
-                    falha(QStringLiteral("Não foi identificado a coluna ") + c(col.textoColuna));
-                    break;
-                }
-        } catch (const qv::sys::Error& e) {
-            if (e.isAbort())
-                throw;
-            falha(e.message());
-        }
-        const int total = p.Linhas();
-        acompanhamento.Informa(QStringLiteral("Inicializando importação"), 1, total);
-        for (int i = 1; i < total; ++i) {
-            if (acompanhamento.Cancelado()) {
-                falha(LinhaCancelamento(i));
-                pRetorno = TextoCancelamento();
-                break;
-            }
-            try {
-                linha(p, i, pNucCodigo, log);
-            } catch (const qv::sys::Error& e) {
-                if (e.isAbort())
-                    throw;
-                cancelaPendentes();
-                falha(e.message());
-            } catch (const std::exception& e) {
-                cancelaPendentes();
-                falha(QString::fromUtf8(e.what()));
-            }
-            acompanhamento.Informa(QStringLiteral("Importando locação da linha %1").arg(i), i, total - 1);
-        }
-    }
-    log.Salva(ArquivoLog());
-    return resultado;
+    return qv::registry::importacao::importacaolocacao::importa(pNucCodigo, pCaminhoPlanilha, pRetorno, acompanhamento);
 }

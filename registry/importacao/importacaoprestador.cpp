@@ -9,10 +9,11 @@
 #include <QFileInfo>
 #include <QStandardItemModel>
 
-using namespace qv::registry::importacao;
-using qv::data::TClientDataSet;
+namespace qv::registry::importacao::importacaoprestador {
 
 namespace {
+
+using qv::data::TClientDataSet;
 
 struct Coluna {
     const char* cabecalho;
@@ -82,9 +83,122 @@ QString texto(const char* s, int linha)
     return QString::fromUtf8(s).arg(linha);
 }
 
-} // namespace
+struct ConjuntosPrestador {
+    TClientDataSet* prof;
+    TClientDataSet* nucleos;
+    TClientDataSet* postos;
+    TClientDataSet* servicos;
+    TClientDataSet* exames;
+};
 
-QStringList TImportacaoPrestador::Colunas()
+// One row: the provider found by its CNPJ (created or updated on a provider
+// row), its núcleo link, its attendance post and its exam price.
+void importaLinhaPrestador(const PlanilhaImportacao& p, int linha, int pCliCodigo, int pNucCodigo, const ConjuntosPrestador& c)
+{
+    TClientDataSet* prof = c.prof;
+    TClientDataSet* nucleos = c.nucleos;
+    TClientDataSet* postos = c.postos;
+    TClientDataSet* servicos = c.servicos;
+    TClientDataSet* exames = c.exames;
+    const QString razao = p.LerCelula(QStringLiteral("Razão Social"), linha);
+    if (razao.isEmpty())
+        throw qv::sys::Error(texto("O registro da planilha da linha %1 está com o campo Razão Social vazio.", linha));
+    const QString cnpj = Digitos(p.LerCelula(QStringLiteral("CNPJ"), linha));
+    if (cnpj.isEmpty())
+        throw qv::sys::Error(texto("O registro da planilha da linha %1 está com o campo CNPJ vazio.", linha));
+    const QString tipo = p.LerCelula(QStringLiteral("Posto de Atendimento"), linha).toUpper();
+    const bool linhaPrestador = tipo == QStringLiteral("NÃO");
+    const bool linhaPosto = tipo == QLatin1String("SIM");
+
+    Reabre(prof, {{QStringLiteral("NUCCODIGO"), pNucCodigo},
+                  {QStringLiteral("CLICODIGO"), pCliCodigo},
+                  {QStringLiteral("TIPOPARAMETRO"), 3},
+                  {QStringLiteral("PROCNPJ"), cnpj}});
+    if (linhaPrestador) {
+        const bool novo = prof->IsEmpty();
+        if (novo) {
+            prof->Append();
+            prof->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(0);
+            prof->FieldByName(QStringLiteral("PROATIVO"))->SetAsInteger(1);
+            prof->FieldByName(QStringLiteral("CLICODIGO"))->SetAsInteger(pCliCodigo);
+        } else {
+            prof->First();
+            prof->Edit();
+        }
+        escreve(prof, p, linha, true, novo);
+        prof->Post();
+        Aplica(prof);
+    } else if (prof->IsEmpty()) {
+        throw qv::sys::Error(QStringLiteral("O registro da planilha da linha %1 não tem prestador cadastrado com o CNPJ %2.")
+                                 .arg(linha)
+                                 .arg(cnpj));
+    }
+    const int procodigo = prof->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
+
+    if (!nucleos->Locate(QStringLiteral("NUCCODIGO"), pNucCodigo)) {
+        prof->Edit();
+        nucleos->Append();
+        nucleos->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(pNucCodigo);
+        nucleos->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(procodigo);
+        nucleos->Post();
+        prof->Post();
+        Aplica(prof);
+    }
+
+    const QString fantasia = p.LerCelula(QStringLiteral("Fantasia"), linha);
+    if (linhaPosto && !postos->Locate(QStringLiteral("PATNOME"), fantasia)) {
+        prof->Edit();
+        postos->Append();
+        postos->FieldByName(QStringLiteral("PATCODIGO"))->SetAsInteger(0);
+        postos->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(procodigo);
+        define(postos->FieldByName(QStringLiteral("PATNOME")), fantasia);
+        postos->FieldByName(QStringLiteral("PATATIVO"))->SetAsInteger(1);
+        escreve(postos, p, linha, false, true);
+        postos->Post();
+        prof->Post();
+        Aplica(prof);
+    }
+
+    const QString codigoExame = Digitos(p.LerCelula(QStringLiteral("Código do Exame"), linha));
+    const QString nomeExame = p.LerCelula(QStringLiteral("Exame"), linha);
+    if (!codigoExame.isEmpty() || !nomeExame.isEmpty()) {
+        if (!codigoExame.isEmpty()) {
+            if (!exames->Locate(QStringLiteral("EXACODIGO"), codigoExame.toLongLong()))
+                throw qv::sys::Error(texto("Código do exame da planilha na linha %1 inválido.", linha));
+        } else if (!exames->Locate(QStringLiteral("EXANOMECOMERCIAL"), nomeExame)) {
+            throw qv::sys::Error(QStringLiteral("Código do exame da planilha na linha %1- %2 inválido.").arg(linha).arg(nomeExame));
+        }
+        const int exacodigo = exames->FieldByName(QStringLiteral("EXACODIGO"))->AsInteger();
+        const bool temValor = p.Tem(QStringLiteral("Valor"));
+        qv::data::Decimal valor;
+        if (!LeValor(p.LerCelula(QStringLiteral("Valor"), linha), valor))
+            throw qv::sys::Error(QStringLiteral("Valor do exame da planilha na linha %1 inválido: \"%2\".")
+                                     .arg(linha)
+                                     .arg(p.LerCelula(QStringLiteral("Valor"), linha)));
+        // The provider goes into edit first: doing so moves its nested sets to
+        // their first row, which must not happen between the locate and the edit.
+        prof->Edit();
+        const bool existe = servicos->Locate(QStringLiteral("SERCODIGO"), exacodigo) &&
+                            servicos->FieldByName(QStringLiteral("SERTIPO"))->AsInteger() == 1;
+        if (existe) {
+            servicos->Edit();
+        } else {
+            servicos->Append();
+            servicos->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(procodigo);
+            servicos->FieldByName(QStringLiteral("SERTIPO"))->SetAsInteger(1);
+            servicos->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(exacodigo);
+        }
+        define(servicos->FieldByName(QStringLiteral("SERSERVICO")),
+               exames->FieldByName(QStringLiteral("EXANOMECOMERCIAL"))->AsString());
+        if (temValor || !existe)
+            servicos->FieldByName(QStringLiteral("SERVALOR"))->SetAsCurrency(valor);
+        servicos->Post();
+        prof->Post();
+        Aplica(prof);
+    }
+}
+
+QStringList colunasPrestador()
 {
     QStringList r;
     for (const Coluna& c : colunas())
@@ -92,42 +206,36 @@ QStringList TImportacaoPrestador::Colunas()
     return r;
 }
 
-QString TImportacaoPrestador::ArquivoLog()
-{
-    return QDir::current().filePath(QStringLiteral("LogPrestador.txt"));
-}
-
-bool TImportacaoPrestador::ImportarPlanilha(int pCliCodigo, int pNucCodigo, const QString& pCaminhoPlanilha,
-                                            QString& pRetorno, const Acompanhamento& acompanhamento)
+bool importa(int pCliCodigo, int pNucCodigo, const QString& pCaminhoPlanilha, QString& pRetorno,
+             const Acompanhamento& acompanhamento)
 {
     if (!QFileInfo(pCaminhoPlanilha).isFile()) {
         pRetorno = QStringLiteral("Problemas para localizar o Arquivo.");
         return false;
     }
-    TClientDataSet* prof = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProfissional"));
-    TClientDataSet* nucleos = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProNucleo"));
-    TClientDataSet* postos = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProPostoAtendimentoNuc"));
-    TClientDataSet* servicos = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProServico"));
-    TClientDataSet* exames = dmArqCadastroGeral->cdsExame;
+    const ConjuntosPrestador c{dmArqCadastroGeral->DataSet(QStringLiteral("cdsProfissional")),
+                               dmArqCadastroGeral->DataSet(QStringLiteral("cdsProNucleo")),
+                               dmArqCadastroGeral->DataSet(QStringLiteral("cdsProPostoAtendimentoNuc")),
+                               dmArqCadastroGeral->DataSet(QStringLiteral("cdsProServico")), dmArqCadastroGeral->cdsExame};
     LogImportacao log;
     RelogioServidorImportacao relogio;
     bool resultado = true;
     {
-        ControlesSuspensos suspensos(prof);
+        ControlesSuspensos suspensos(c.prof);
         PlanilhaImportacao p;
         try {
             QStandardItemModel grade;
             ImportaPlanilhaGrid(grade, pCaminhoPlanilha);
             p.CarregaGrade(grade);
-            p.MapeiaCabecalho(Colunas(), ModoCabecalho::Maiusculas);
-            if (!p.Tem(QStringLiteral("Razão Social")))
-                throw qv::sys::Error(QStringLiteral("Não foi identificado a coluna Razão Social"));
-            if (!p.Tem(QStringLiteral("CNPJ")))
-                throw qv::sys::Error(QStringLiteral("Não foi identificado a coluna CNPJ"));
-            Reabre(exames, {{QStringLiteral("CLICODIGO"), pCliCodigo},
-                            {QStringLiteral("NUCCODIGO"), pNucCodigo},
-                            {QStringLiteral("TIPOPARAMETRO"), 2},
-                            {QStringLiteral("EXANOMECOMERCIAL"), QString()}});
+            p.MapeiaCabecalho(colunasPrestador(), ModoCabecalho::Maiusculas);
+            const QString ausente = ColunaAusente(p, {{QStringLiteral("Razão Social"), QStringLiteral("Razão Social")},
+                                                      {QStringLiteral("CNPJ"), QStringLiteral("CNPJ")}});
+            if (!ausente.isEmpty())
+                throw qv::sys::Error(ausente);
+            Reabre(c.exames, {{QStringLiteral("CLICODIGO"), pCliCodigo},
+                              {QStringLiteral("NUCCODIGO"), pNucCodigo},
+                              {QStringLiteral("TIPOPARAMETRO"), 2},
+                              {QStringLiteral("EXANOMECOMERCIAL"), QString()}});
         } catch (const qv::sys::Error& e) {
             if (e.isAbort())
                 throw;
@@ -138,128 +246,44 @@ bool TImportacaoPrestador::ImportarPlanilha(int pCliCodigo, int pNucCodigo, cons
             return false;
         }
 
-        const int total = p.Linhas();
-        acompanhamento.Informa(QStringLiteral("Inicializando importação"), 1, total);
-        for (int linha = 1; linha < total; ++linha) {
-            if (acompanhamento.Cancelado()) {
-                log.Adiciona(LinhaCancelamento(linha));
-                pRetorno = TextoCancelamento();
-                resultado = false;
-                break;
-            }
-            try {
-                const QString razao = p.LerCelula(QStringLiteral("Razão Social"), linha);
-                if (razao.isEmpty())
-                    throw qv::sys::Error(texto("O registro da planilha da linha %1 está com o campo Razão Social vazio.", linha));
-                const QString cnpj = Digitos(p.LerCelula(QStringLiteral("CNPJ"), linha));
-                if (cnpj.isEmpty())
-                    throw qv::sys::Error(texto("O registro da planilha da linha %1 está com o campo CNPJ vazio.", linha));
-                const QString tipo = p.LerCelula(QStringLiteral("Posto de Atendimento"), linha).toUpper();
-                const bool linhaPrestador = tipo == QStringLiteral("NÃO");
-                const bool linhaPosto = tipo == QLatin1String("SIM");
-
-                Reabre(prof, {{QStringLiteral("NUCCODIGO"), pNucCodigo},
-                              {QStringLiteral("CLICODIGO"), pCliCodigo},
-                              {QStringLiteral("TIPOPARAMETRO"), 3},
-                              {QStringLiteral("PROCNPJ"), cnpj}});
-                if (linhaPrestador) {
-                    const bool novo = prof->IsEmpty();
-                    if (novo) {
-                        prof->Append();
-                        prof->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(0);
-                        prof->FieldByName(QStringLiteral("PROATIVO"))->SetAsInteger(1);
-                        prof->FieldByName(QStringLiteral("CLICODIGO"))->SetAsInteger(pCliCodigo);
-                    } else {
-                        prof->First();
-                        prof->Edit();
-                    }
-                    escreve(prof, p, linha, true, novo);
-                    prof->Post();
-                    Aplica(prof);
-                } else if (prof->IsEmpty()) {
-                    throw qv::sys::Error(QStringLiteral("O registro da planilha da linha %1 não tem prestador cadastrado com o CNPJ %2.")
-                                             .arg(linha)
-                                             .arg(cnpj));
-                }
-                const int procodigo = prof->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
-
-                if (!nucleos->Locate(QStringLiteral("NUCCODIGO"), pNucCodigo)) {
-                    prof->Edit();
-                    nucleos->Append();
-                    nucleos->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(pNucCodigo);
-                    nucleos->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(procodigo);
-                    nucleos->Post();
-                    prof->Post();
-                    Aplica(prof);
-                }
-
-                const QString fantasia = p.LerCelula(QStringLiteral("Fantasia"), linha);
-                if (linhaPosto && !postos->Locate(QStringLiteral("PATNOME"), fantasia)) {
-                    prof->Edit();
-                    postos->Append();
-                    postos->FieldByName(QStringLiteral("PATCODIGO"))->SetAsInteger(0);
-                    postos->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(procodigo);
-                    define(postos->FieldByName(QStringLiteral("PATNOME")), fantasia);
-                    postos->FieldByName(QStringLiteral("PATATIVO"))->SetAsInteger(1);
-                    escreve(postos, p, linha, false, true);
-                    postos->Post();
-                    prof->Post();
-                    Aplica(prof);
-                }
-
-                const QString codigoExame = Digitos(p.LerCelula(QStringLiteral("Código do Exame"), linha));
-                const QString nomeExame = p.LerCelula(QStringLiteral("Exame"), linha);
-                if (!codigoExame.isEmpty() || !nomeExame.isEmpty()) {
-                    if (!codigoExame.isEmpty()) {
-                        if (!exames->Locate(QStringLiteral("EXACODIGO"), codigoExame.toLongLong()))
-                            throw qv::sys::Error(texto("Código do exame da planilha na linha %1 inválido.", linha));
-                    } else if (!exames->Locate(QStringLiteral("EXANOMECOMERCIAL"), nomeExame)) {
-                        throw qv::sys::Error(QStringLiteral("Código do exame da planilha na linha %1- %2 inválido.").arg(linha).arg(nomeExame));
-                    }
-                    const int exacodigo = exames->FieldByName(QStringLiteral("EXACODIGO"))->AsInteger();
-                    const bool temValor = p.Tem(QStringLiteral("Valor"));
-                    qv::data::Decimal valor;
-                    if (!LeValor(p.LerCelula(QStringLiteral("Valor"), linha), valor))
-                        throw qv::sys::Error(QStringLiteral("Valor do exame da planilha na linha %1 inválido: \"%2\".")
-                                                 .arg(linha)
-                                                 .arg(p.LerCelula(QStringLiteral("Valor"), linha)));
-                    // The provider goes into edit first: doing so moves its nested sets to
-                    // their first row, which must not happen between the locate and the edit.
-                    prof->Edit();
-                    const bool existe = servicos->Locate(QStringLiteral("SERCODIGO"), exacodigo) &&
-                                        servicos->FieldByName(QStringLiteral("SERTIPO"))->AsInteger() == 1;
-                    if (existe) {
-                        servicos->Edit();
-                    } else {
-                        servicos->Append();
-                        servicos->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(procodigo);
-                        servicos->FieldByName(QStringLiteral("SERTIPO"))->SetAsInteger(1);
-                        servicos->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(exacodigo);
-                    }
-                    define(servicos->FieldByName(QStringLiteral("SERSERVICO")),
-                           exames->FieldByName(QStringLiteral("EXANOMECOMERCIAL"))->AsString());
-                    if (temValor || !existe)
-                        servicos->FieldByName(QStringLiteral("SERVALOR"))->SetAsCurrency(valor);
-                    servicos->Post();
-                    prof->Post();
-                    Aplica(prof);
-                }
-            } catch (const qv::sys::Error& e) {
-                if (e.isAbort())
-                    throw;
-                if (prof->Active())
-                    for (TClientDataSet* ds : {servicos, postos, nucleos, prof})
-                        if (ds->Active() && ds->State() != qv::data::DataSetState::Browse)
-                            ds->Cancel();
-                log.Adiciona(e.message());
-            } catch (const std::exception& e) {
-                log.Adiciona(QString::fromUtf8(e.what()));
-            }
-            acompanhamento.Informa(QStringLiteral("Importando prestador da linha %1").arg(linha), linha, total - 1);
-            QCoreApplication::processEvents();
+        // A row's error goes to the log and the next row follows.
+        LacoImportacao laco(p, &log, acompanhamento);
+        laco.ProcessaEventos = true;
+        laco.Linha = [&](int linha) { importaLinhaPrestador(p, linha, pCliCodigo, pNucCodigo, c); };
+        laco.Descarta = [&c] {
+            if (c.prof->Active())
+                for (TClientDataSet* ds : {c.servicos, c.postos, c.nucleos, c.prof})
+                    if (ds->Active() && ds->State() != qv::data::DataSetState::Browse)
+                        ds->Cancel();
+        };
+        laco.TextoProgresso = [](int linha) { return QStringLiteral("Importando prestador da linha %1").arg(linha); };
+        if (!laco.Executa()) {
+            pRetorno = TextoCancelamento();
+            resultado = false;
         }
     }
     if (!log.Vazio())
-        log.Salva(ArquivoLog());
+        log.Salva(TImportacaoPrestador::ArquivoLog());
     return resultado;
+}
+
+} // namespace
+
+} // namespace qv::registry::importacao::importacaoprestador
+
+QStringList TImportacaoPrestador::Colunas()
+{
+    return qv::registry::importacao::importacaoprestador::colunasPrestador();
+}
+
+QString TImportacaoPrestador::ArquivoLog()
+{
+    return QDir::current().filePath(QStringLiteral("LogPrestador.txt"));
+}
+
+bool TImportacaoPrestador::ImportarPlanilha(int pCliCodigo, int pNucCodigo, const QString& pCaminhoPlanilha,
+                                            QString& pRetorno, const qv::registry::importacao::Acompanhamento& acompanhamento)
+{
+    return qv::registry::importacao::importacaoprestador::importa(pCliCodigo, pNucCodigo, pCaminhoPlanilha, pRetorno,
+                                                                   acompanhamento);
 }

@@ -22,7 +22,7 @@ namespace qv::registry {
 
 namespace {
 
-QString escolhePlanilha()
+QString escolhePlanilhaImportacao()
 {
     return importacao::EscolhePlanilha();
 }
@@ -58,14 +58,14 @@ void RegistraImportacoes()
         if (!importacao::PodeIncluirSetorGHE()
             && !MsgConfirma(QStringLiteral("Você não possui acesso para importar Setor/Função/GHE, deseja continuar?")))
             return;
-        const QString arquivo = escolhePlanilha();
+        const QString arquivo = escolhePlanilhaImportacao();
         if (!arquivo.isEmpty())
             ExecutarImportacaoFuncionarios(arquivo);
     });
     // The employee register's "Importar" of the job-history "Novo" menu: the file
     // and the result; no access right is asked.
     qv::core::RegistraRotina(QStringLiteral("TfrmFuncionarioCadastro.ImportarLocacao"), [] {
-        const QString arquivo = escolhePlanilha();
+        const QString arquivo = escolhePlanilhaImportacao();
         if (arquivo.isEmpty())
             return;
         QString retorno;

@@ -400,6 +400,7 @@ private:
     {
         Connection* conn = current_;
         Control& ctl = owner_.control();
+        ++ctl.requests;
         if (const int ms = ctl.delayMs.load(); ms > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         if (const Fault f = ctl.take(); f != Fault::None) {
@@ -668,6 +669,7 @@ private:
             if (!readExactly(fd, &ahead, &body, n, deadline + std::chrono::milliseconds(n / 1024)))
                 return false;
             Control& ctl = owner_.control();
+            ++ctl.requests;
             if (const int ms = ctl.delayMs.load(); ms > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             if (const Fault f = ctl.take(); f != Fault::None) {

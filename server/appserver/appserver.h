@@ -75,6 +75,7 @@ struct Control {
     std::atomic<bool> refuseLogins{false};  // AutenticaUsuario refuses every login
     std::atomic<bool> blockLogins{false};   // ... and says the account is blocked
     std::atomic<bool> versionKnown{true};   // VersaoServico answers false when off
+    std::atomic<long long> requests{0};     // requests received over HTTP and TCP/IP (round trips)
     void setFault(Fault f, int count = -1) { faultCount = count; fault = int(f); }
     // Consumes one faulted request; the fault to apply to this one.
     Fault take();

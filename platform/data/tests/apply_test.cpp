@@ -117,6 +117,41 @@ TEST_F(DataSetApply, RefusedRowsStayPendingAndAreSentAgain) {
     EXPECT_EQ(cds.ChangeCount(), 0);
 }
 
+// With any number of errors tolerated, each refusal names its own row: the
+// bookmark of the refused row among rows the server stored.
+TEST_F(DataSetApply, RefusalCarriesTheBookmarkOfItsRow) {
+    server.Refuse = [](const QString&, const QString&, const QJsonObject& row) {
+        return row["values"].toObject()["ITENOME"].toString().startsWith("Ruim") ? QStringLiteral("recusado: ") +
+                   row["values"].toObject()["ITENOME"].toString() : QString();
+    };
+    QMap<QString, TBookmark> marcas;
+    for (const char* nome : {"Novo 1", "Ruim 2", "Novo 3", "Ruim 4", "Novo 5"}) {
+        cds.Append();
+        cds.FieldByName("ITECODIGO")->SetAsInteger(0);
+        cds.FieldByName("ITENOME")->SetAsString(nome);
+        cds.Post();
+        marcas.insert(nome, cds.GetBookmark());
+    }
+    QList<QPair<QString, TBookmark>> recusas;
+    cds.OnReconcileError = [&](TClientDataSet*, EReconcileError& e, UpdateKind, ReconcileAction&) {
+        recusas.append({e.Message(), e.Bookmark});
+    };
+    EXPECT_EQ(cds.ApplyUpdates(-1), 2);
+    ASSERT_EQ(recusas.size(), 2);
+    for (const auto& r : recusas) {
+        ASSERT_TRUE(cds.BookmarkValid(r.second)) << r.first.toStdString();
+        cds.GotoBookmark(r.second);
+        EXPECT_EQ("recusado: " + cds.FieldByName("ITENOME")->AsString(), r.first);
+        EXPECT_EQ(cds.GetUpdateStatus(), UpdateStatus::Inserted);
+    }
+    EXPECT_EQ(recusas[0].second, marcas.value("Ruim 2"));
+    EXPECT_EQ(recusas[1].second, marcas.value("Ruim 4"));
+    cds.GotoBookmark(marcas.value("Novo 3"));
+    EXPECT_EQ(cds.GetUpdateStatus(), UpdateStatus::Unmodified);
+    EXPECT_GT(cds.FieldByName("ITECODIGO")->AsInteger(), 3) << "the stored row took the server's key";
+    EXPECT_EQ(server.Rows("dspItem").size(), 6);
+}
+
 TEST_F(DataSetApply, RolledBackApplyLeavesEveryRowPending) {
     server.Refuse = [](const QString&, const QString& status, const QJsonObject&) {
         return status == "deleted" ? QStringLiteral("FK violation") : QString();
@@ -302,10 +337,13 @@ TEST_F(Nested, DetailApplyGoesThroughTheMasterAndRefusalsStayPending) {
     server.Refuse = [](const QString&, const QString& status, const QJsonObject& row) {
         return status == "deleted" && row["original"].toObject().contains("SRTCODIGO") ? QStringLiteral("em uso") : QString();
     };
+    QList<TBookmark> marcas;
+    modulo.OnReconcileError = [&](TClientDataSet*, EReconcileError& e, UpdateKind, ReconcileAction&) { marcas << e.Bookmark; };
     sub.Delete();
     rotina.Edit();
     rotina.FieldByName("ROTDESCRICAO")->SetAsString("Clientes!");
     EXPECT_EQ(sub.ApplyUpdates(-1), 1);   // applies the master
+    EXPECT_EQ(marcas, QList<TBookmark>{TBookmark()}) << "a detail row has no bookmark in the master";
     EXPECT_EQ(modulo.State(), DataSetState::Browse);
     EXPECT_EQ(modulo.ChangeCount(), 1);
     EXPECT_EQ(sub.RecordCount(), 1);

@@ -7,6 +7,7 @@
 #include "registry/importacao/importacaofuncionario.h"
 
 #include "core/testing/nivelacesso.h"
+#include "registry/importacao/comum.h"
 #include "registry/importacao/ArqImportacao.h"
 #include "registry/importacao/tests/planilhas.h"
 #include "registry/testing/servidor.h"
@@ -280,6 +281,96 @@ TEST_F(Funcionarios, TenThousandRowsWithProgress)
     EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNMATRICULA LIKE 'IMP10K-%'")).toInt(), n);
     EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA h JOIN FUNCIONARIO f ON f.FUNCODIGO = h.FUNCODIGO "
                                 "WHERE f.FUNMATRICULA LIKE 'IMP10K-%'")).toInt(), n);
+}
+
+// New employees travel in batches; a sheet of one batch and one row more, with a
+// refusal by the server in the middle of the first batch and one as the second
+// batch's only row, an empty cell, a CPF repeated inside a batch and a refused
+// job history. Each error is logged right after the lines of its own row, and the
+// other rows of the batch are stored.
+TEST_F(Funcionarios, BatchRefusalsAreLoggedOnTheirOwnRows)
+{
+    server->db().exec(QStringLiteral("CREATE TRIGGER recusa_lote BEFORE INSERT ON FUNCIONARIO WHEN NEW.FUNNOME = 'Recusado no Servidor' "
+                                     "BEGIN SELECT RAISE(ABORT, 'Funcionário recusado pelo servidor'); END"));
+    server->db().exec(QStringLiteral("CREATE TRIGGER recusa_historico BEFORE INSERT ON FUNPROFISSIOGRAFIA WHEN NEW.FCOCODIGO IN "
+                                     "(SELECT FCOCODIGO FROM GHEFUNCAO WHERE FCONOME = 'Bloqueada') "
+                                     "BEGIN SELECT RAISE(ABORT, 'Histórico recusado pelo servidor'); END"));
+    const int n = qv::registry::importacao::kLinhasPorLote + 1;
+    const int recusada = 100, vazia = 101, primeiroCpf = 110, mesmoCpf = 120, semHistorico = 130;
+    auto cpf = [](int i) { return QStringLiteral("81%1").arg(i, 9, 10, QLatin1Char('0')); };
+    auto nome = [&](int i) { return i == recusada || i == n ? QStringLiteral("Recusado no Servidor") : QStringLiteral("Lote %1").arg(i); };
+    QVector<Linha> linhas = {{QStringLiteral("Empresa Cnpj"), QStringLiteral("Cpf"), QStringLiteral("Nome"), QStringLiteral("Nascimento"),
+                              QStringLiteral("Posto Nome"), QStringLiteral("Setor"), QStringLiteral("GHE"), QStringLiteral("Função")}};
+    QStringList esperado;
+    for (int i = 1; i <= n; ++i) {
+        linhas << Linha{cnpj1, cpf(i == mesmoCpf ? primeiroCpf : i), i == vazia ? QString() : nome(i), QStringLiteral("01/01/1990"),
+                        QStringLiteral("Unidade Lote"), QStringLiteral("Setor Lote"), QStringLiteral("GHE Lote"),
+                        i == semHistorico ? QStringLiteral("Bloqueada") : QStringLiteral("Função Lote")};
+        if (i == vazia) {
+            esperado << QStringLiteral("Erro: O registro da planilha da linha %1 está com o campo Nome vazio.").arg(i);
+            continue;
+        }
+        esperado << linhasFuncionario(nome(i), i != mesmoCpf);
+        if (i == recusada || i == n)
+            esperado << QStringLiteral("Erro: Funcionário recusado pelo servidor");
+        if (i == semHistorico)
+            esperado << QStringLiteral("Erro: Histórico recusado pelo servidor");
+    }
+    escreveXlsx(arquivo("lotes.xlsx"), linhas);
+    int chamadas = 0, ultima = 0;
+    QString retorno;
+    EXPECT_FALSE(importa(arquivo("lotes.xlsx"), retorno, [&](const QString&, int p, int) {
+        ++chamadas;
+        ultima = p;
+    }));
+    EXPECT_EQ(retorno, TImportacaoFuncionario::TextoErros());
+    EXPECT_EQ(log(), esperado);
+    EXPECT_EQ(chamadas, n + 1);
+    EXPECT_EQ(ultima, n);
+
+    // every other row stored: the refused ones and the empty one not, the repeated
+    // CPF edited the employee of its first row
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNCPF LIKE '81%'")).toInt(), n - 4);
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNNOME = 'Recusado no Servidor'")).toInt(), 0);
+    EXPECT_EQ(um(QStringLiteral("SELECT FUNNOME FROM FUNCIONARIO WHERE FUNCPF = ?"), {cpf(primeiroCpf)}).toString(),
+              QStringLiteral("Lote %1").arg(mesmoCpf));
+    for (int i : {1, recusada - 1, recusada + 2, n - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO f JOIN FUNPROFISSIOGRAFIA h ON h.FUNCODIGO = f.FUNCODIGO "
+                                    "WHERE f.FUNCPF = ? AND f.FUNNOME = ?"), {cpf(i), nome(i)}).toInt(), 1);
+    }
+    // the employee whose history was refused is stored without one
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNCPF = ?"), {cpf(semHistorico)}).toInt(), 1);
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA h JOIN FUNCIONARIO f ON f.FUNCODIGO = h.FUNCODIGO "
+                                "WHERE f.FUNCPF LIKE '81%'")).toInt(), n - 5);
+}
+
+// A stop asked while a batch holds rows: the rows before it are sent (a refused
+// one among them logged on its row), then the stop's line; nothing after it.
+TEST_F(Funcionarios, CancelInTheMiddleOfABatchSendsTheRowsBeforeIt)
+{
+    server->db().exec(QStringLiteral("CREATE TRIGGER recusa_lote BEFORE INSERT ON FUNCIONARIO WHEN NEW.FUNNOME = 'Pessoa 3' "
+                                     "BEGIN SELECT RAISE(ABORT, 'Funcionário recusado pelo servidor'); END"));
+    QVector<Linha> linhas = {{QStringLiteral("Empresa Cnpj"), QStringLiteral("Cpf"), QStringLiteral("Nome"), QStringLiteral("Nascimento")}};
+    for (int i = 1; i <= 10; ++i)
+        linhas << Linha{cnpj1, QStringLiteral("820000000%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Pessoa %1").arg(i),
+                        QStringLiteral("01/01/1990")};
+    escreveXlsx(arquivo("cancela_lote.xlsx"), linhas);
+    int feitas = 0;
+    QString retorno;
+    EXPECT_FALSE(importa(arquivo("cancela_lote.xlsx"), retorno, [&](const QString&, int p, int) { feitas = p; },
+                         [&] { return feitas == 6; }));
+    EXPECT_EQ(retorno, qv::registry::importacao::TextoCancelamento());
+    QStringList esperado;
+    for (int i = 1; i <= 6; ++i) {
+        esperado << linhasFuncionario(QStringLiteral("Pessoa %1").arg(i), true);
+        if (i == 3)
+            esperado << QStringLiteral("Erro: Funcionário recusado pelo servidor");
+    }
+    esperado << QStringLiteral("Erro: ") + qv::registry::importacao::LinhaCancelamento(7);
+    EXPECT_EQ(log(), esperado);
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNCPF LIKE '820000000%'")).toInt(), 5);
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNCPF = '82000000007'")).toInt(), 0);
 }
 
 // ---- work-post assignments ------------------------------------------------------------

@@ -137,6 +137,24 @@ TEST(Switches, ConnectionsClosedOrResetWithoutAnswer)
     EXPECT_NE(sock.state(), QAbstractSocket::ConnectedState);
 }
 
+// Each request is counted once, over either protocol, answered or faulted.
+TEST(Switches, RequestsAreCounted)
+{
+    TestServer s;
+    const long long antes = s.control().requests.load();
+    EXPECT_EQ(s.call(P, "Ping").status, 200);
+    EXPECT_EQ(s.call(P, "Ping").status, 200);
+    EXPECT_EQ(s.control().requests.load(), antes + 2);
+    s.control().setFault(Fault::Close, 1);
+    EXPECT_EQ(s.call(P, "Ping").status, 0);
+    EXPECT_EQ(s.control().requests.load(), antes + 3);
+    QTcpSocket sock;
+    sock.connectToHost("127.0.0.1", quint16(s.server().tcpPort()));
+    ASSERT_TRUE(sock.waitForConnected(5000));
+    EXPECT_FALSE(framedCall(sock, {{"path", "TsmPrincipal/Ping"}, {"_parameters", QJsonArray{}}}).isEmpty());
+    EXPECT_EQ(s.control().requests.load(), antes + 4);
+}
+
 TEST(Switches, DelayedAnswers)
 {
     TestServer s;
