@@ -3,6 +3,7 @@
 #include "core/forms/acesso.h"
 #include "core/util/assinatura.h"
 #include "platform/sys/error.h"
+#include "platform/ui/lightbox.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 
 #include <QAbstractItemModel>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -562,6 +564,21 @@ RelogioServidorImportacao::~RelogioServidorImportacao()
 {
     DefineContextoAssinatura(anterior_->contexto);
 }
+
+struct ExecucaoImportacao::Estado {
+    FormatoDataCurta formato{QStringLiteral("dd/MM/yyyy")};
+    RelogioServidorImportacao relogio;
+    qv::ui::TBusyCursor cursor;
+};
+
+ExecucaoImportacao::ExecucaoImportacao(const QString& caminhoPlanilha)
+{
+    if (!QFileInfo(caminhoPlanilha).isFile())
+        throw qv::sys::Error(QStringLiteral("Problemas para localizar o Arquivo."));
+    estado_ = std::make_unique<Estado>();
+}
+
+ExecucaoImportacao::~ExecucaoImportacao() = default;
 
 void Reabre(TClientDataSet* ds, const QList<QPair<QString, QVariant>>& parametros)
 {

@@ -287,6 +287,22 @@ private:
     std::unique_ptr<Anterior> anterior_;
 };
 
+// What the imports of employees, work posts and exams run under: the sheet
+// checked to be a file ("Problemas para localizar o Arquivo." when it is not),
+// then the short date format "dd/MM/yyyy", the stamps on the server clock and
+// the busy cursor, all undone when it goes.
+class ExecucaoImportacao {
+public:
+    explicit ExecucaoImportacao(const QString& caminhoPlanilha);
+    ~ExecucaoImportacao();
+    ExecucaoImportacao(const ExecucaoImportacao&) = delete;
+    ExecucaoImportacao& operator=(const ExecucaoImportacao&) = delete;
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> estado_;
+};
+
 // Reopens a dataset with the parameters given by name (the others keep their values).
 void Reabre(qv::data::TClientDataSet* ds, const QList<QPair<QString, QVariant>>& parametros);
 

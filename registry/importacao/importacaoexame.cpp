@@ -5,11 +5,9 @@
 #include "core/util/arquivos.h"
 #include "core/util/texto.h"
 #include "platform/sys/error.h"
-#include "platform/ui/lightbox.h"
 #include "registry/importacao/ArqImportacao.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace qv::registry::importacao::importacaoexame {
 
@@ -205,11 +203,7 @@ void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame&
 bool importa(int pUsuCodigo, int pCliCodigo, int pNucCodigo, int pEmpCodigo, const QString& pCaminhoPlanilha,
              QString& pRetorno, QString& pCaminhoLog, int pProCodigo, const Acompanhamento& acompanhamento)
 {
-    if (!QFileInfo(pCaminhoPlanilha).isFile())
-        throw qv::sys::Error(QStringLiteral("Problemas para localizar o Arquivo."));
-    FormatoDataCurta formato(QStringLiteral("dd/MM/yyyy"));
-    RelogioServidorImportacao relogio;
-    qv::ui::TBusyCursor cursor;
+    ExecucaoImportacao execucao(pCaminhoPlanilha);
     LogImportacao log;
     bool resultado = true;
     TClientDataSet* funcionario = dmArqImportacao->cdsFuncionario;

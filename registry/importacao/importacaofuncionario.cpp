@@ -6,12 +6,10 @@
 #include "core/session/sessao.h"
 #include "core/util/texto.h"
 #include "platform/sys/error.h"
-#include "platform/ui/lightbox.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/importacao/ArqImportacao.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
 
 namespace qv::registry::importacao::importacaofuncionario {
@@ -634,11 +632,7 @@ QStringList colunas()
 bool importa(const QString& pCaminhoPlanilha, const TImportacaoFuncionario::Progresso& pProc, QString& pRetorno,
              const std::function<bool()>& cancelado)
 {
-    if (!QFileInfo(pCaminhoPlanilha).isFile())
-        throw qv::sys::Error(QStringLiteral("Problemas para localizar o Arquivo."));
-    FormatoDataCurta formato(QStringLiteral("dd/MM/yyyy"));
-    RelogioServidorImportacao relogio;
-    qv::ui::TBusyCursor cursor;
+    ExecucaoImportacao execucao(pCaminhoPlanilha);
     LogImportacao log;
     bool resultado = true;
     auto falha = [&](const QString&) {

@@ -6,11 +6,9 @@
 #include "core/session/sessao.h"
 #include "core/util/texto.h"
 #include "platform/sys/error.h"
-#include "platform/ui/lightbox.h"
 #include "registry/importacao/ArqImportacao.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace qv::registry::importacao::importacaolocacao {
 
@@ -195,11 +193,7 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
 
 bool importa(int pNucCodigo, const QString& pCaminhoPlanilha, QString& pRetorno, const Acompanhamento& acompanhamento)
 {
-    if (!QFileInfo(pCaminhoPlanilha).isFile())
-        throw qv::sys::Error(QStringLiteral("Problemas para localizar o Arquivo."));
-    FormatoDataCurta formato(QStringLiteral("dd/MM/yyyy"));
-    RelogioServidorImportacao relogio;
-    qv::ui::TBusyCursor cursor;
+    ExecucaoImportacao execucao(pCaminhoPlanilha);
     LogImportacao log;
     bool resultado = true;
     auto falha = [&](const QString&) {

@@ -119,7 +119,7 @@ TEST_F(Importacao, ClientColumnMissingFromTheSheetKeepsTheStoredValue)
     EXPECT_TRUE(empresa("EMPFANTASIA", cnpj).isNull());   // the column is there, its cell empty
 }
 
-TEST_F(Importacao, ClientImportStopsWithThePartTexts)
+TEST_F(Importacao, ClientImportStopsWithItsOwnTexts)
 {
     struct Caso { const char* nome; QVector<Linha> linhas; const char* texto; int novas; };
     const Caso casos[] = {

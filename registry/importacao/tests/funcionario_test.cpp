@@ -188,7 +188,7 @@ TEST_F(Funcionarios, SheetBuildsTheCompanyStructureAndLogsEveryRow)
     EXPECT_TRUE(hist[0][2].toString().startsWith(QLatin1String("2017-04-10")));   // a start date is kept
 }
 
-TEST_F(Funcionarios, MissingNameColumnFailsEveryRowWithThePartTexts)
+TEST_F(Funcionarios, MissingNameColumnFailsEveryRowWithItsOwnTexts)
 {
     escreveXls(arquivo("sem_nome.xls"), {{QStringLiteral("Empresa Cnpj"), QStringLiteral("Cpf"), QStringLiteral("Nascimento")},
                                          {cnpj1, QStringLiteral("52998224725"), QStringLiteral("10/05/1990")},
