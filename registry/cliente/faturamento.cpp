@@ -917,6 +917,20 @@ bool modalVendedor(TClientDataSet* ds, QString& retorno, bool& disponivel)
     return ok;
 }
 
+// The seller dialog over the prepared row; afterwards the list is read again
+// when the dialog exists, or the error is shown after the text `erro`.
+void dialogoVendedor(TClientDataSet* ds, const QString& erro, const std::function<void()>& relista)
+{
+    QString retorno;
+    bool disponivel = true;
+    if (modalVendedor(ds, retorno, disponivel)) {
+        if (disponivel)
+            relista();
+        return;
+    }
+    MensagemErro(erro + retorno, QStringLiteral("Atenção"));
+}
+
 } // namespace
 
 void TAbasFaturamentoCliente::btnIncVendedorClick()
@@ -928,14 +942,7 @@ void TAbasFaturamentoCliente::btnIncVendedorClick()
         tsVendedorClienteShow();
     dmArqAdmCadEmpresa->CopiaParaClone(ds);
     ds->Append();
-    QString retorno;
-    bool disponivel = true;
-    if (modalVendedor(ds, retorno, disponivel)) {
-        if (disponivel)
-            tsVendedorClienteShow();
-        return;
-    }
-    MensagemErro(QStringLiteral("Houve um erro ao incluir o vendedor: ") + retorno, QStringLiteral("Atenção"));
+    dialogoVendedor(ds, QStringLiteral("Houve um erro ao incluir o vendedor: "), [this] { tsVendedorClienteShow(); });
 }
 
 void TAbasFaturamentoCliente::btnAltVendedorClick()
@@ -947,14 +954,7 @@ void TAbasFaturamentoCliente::btnAltVendedorClick()
     }
     dmArqAdmCadEmpresa->CopiaParaClone(ds);
     ds->Edit();
-    QString retorno;
-    bool disponivel = true;
-    if (modalVendedor(ds, retorno, disponivel)) {
-        if (disponivel)
-            tsVendedorClienteShow();
-        return;
-    }
-    MensagemErro(QStringLiteral("Houve um erro ao editar o vendedor: ") + retorno, QStringLiteral("Atenção"));
+    dialogoVendedor(ds, QStringLiteral("Houve um erro ao editar o vendedor: "), [this] { tsVendedorClienteShow(); });
 }
 
 void TAbasFaturamentoCliente::btnExcVendedorClick()

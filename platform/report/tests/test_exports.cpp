@@ -76,6 +76,25 @@ const char kRichTemplate[] =
     "concluiu o treinamento de {\\i NR-35}.\\par}'/>"
     "</TfrxReportTitle></TfrxReportPage></TfrxReport>";
 
+// A file of the test certificate authority (server/testca).
+QString caDeTeste(const char* arquivo)
+{
+    return qv::testing::sourceDir() + QStringLiteral("/server/testca/") + QLatin1String(arquivo);
+}
+
+// The SMTP stand-in the mail tests send to: STARTTLS with the test CA's
+// certificate, one account, each message kept as a file in `pasta`.
+qv::standin::SmtpStandin::Opcoes opcoesSmtpRelatorios(const QString& pasta)
+{
+    qv::standin::SmtpStandin::Opcoes o;
+    o.certFile = caDeTeste("server.pem");
+    o.keyFile = caDeTeste("server.key");
+    o.usuario = QStringLiteral("relatorios@clinica.test");
+    o.senha = QStringLiteral("segredo-de-teste");
+    o.pasta = pasta;
+    return o;
+}
+
 } // namespace
 
 TEST(ReportExports, PdfAPassesQpdfWithItsIdentificationAndEmbeddedFonts)
@@ -199,14 +218,8 @@ TEST(ReportExports, RtfReadsBackWithTablesPageBreaksAndRichFormats)
 
 TEST(ReportExports, MailExportDeliversTheReportAsAnAttachment)
 {
-    const QString ca = qv::testing::sourceDir() + QStringLiteral("/server/testca/");
     QTemporaryDir pasta;
-    qv::standin::SmtpStandin::Opcoes o;
-    o.certFile = ca + "server.pem";
-    o.keyFile = ca + "server.key";
-    o.usuario = QStringLiteral("relatorios@clinica.test");
-    o.senha = QStringLiteral("segredo-de-teste");
-    o.pasta = pasta.path();
+    qv::standin::SmtpStandin::Opcoes o = opcoesSmtpRelatorios(pasta.path());
     qv::standin::SmtpStandin standin(o);
     const int port = standin.start();
     ASSERT_GT(port, 0);
@@ -218,7 +231,7 @@ TEST(ReportExports, MailExportDeliversTheReportAsAnAttachment)
     m.smtp.user = o.usuario;
     m.smtp.password = o.senha;
     m.smtp.sender = o.usuario;
-    m.smtp.caBundle = ca + "ca.pem";
+    m.smtp.caBundle = caDeTeste("ca.pem");
     m.to << QStringLiteral("cliente@empresa.test");
     m.subject = QStringLiteral("Relatório de empresas");
     m.body = QStringLiteral("Segue o relatório.");
@@ -331,14 +344,8 @@ T* child(QWidget* w, const char* name)
 // or an installation without a mail server, sends nothing.
 TEST(ReportExports, ThePreviewsMailDialogSendsTheReportThroughTheStandIn)
 {
-    const QString ca = qv::testing::sourceDir() + QStringLiteral("/server/testca/");
     QTemporaryDir pasta;
-    qv::standin::SmtpStandin::Opcoes o;
-    o.certFile = ca + "server.pem";
-    o.keyFile = ca + "server.key";
-    o.usuario = QStringLiteral("relatorios@clinica.test");
-    o.senha = QStringLiteral("segredo-de-teste");
-    o.pasta = pasta.path();
+    qv::standin::SmtpStandin::Opcoes o = opcoesSmtpRelatorios(pasta.path());
     qv::standin::SmtpStandin standin(o);
     const int port = standin.start();
     ASSERT_GT(port, 0);
@@ -349,7 +356,7 @@ TEST(ReportExports, ThePreviewsMailDialogSendsTheReportThroughTheStandIn)
     env.define("QUILVANE_SMTP_SENHA", o.senha);
     env.define("QUILVANE_SMTP_REMETENTE", QString());
     env.define("QUILVANE_SMTP_NOME_REMETENTE", QStringLiteral("Clínica Exemplo"));
-    env.define("QUILVANE_CA_BUNDLE", ca + "ca.pem");
+    env.define("QUILVANE_CA_BUNDLE", caDeTeste("ca.pem"));
 
     Fixture f;
     f.rep.prepare();
