@@ -27,6 +27,7 @@
 #include "registry/cliente/dadosmedicos.h"
 #include "registry/cliente/documentos.h"
 #include "registry/cliente/portalweb.h"
+#include "registry/nucleo/logo.h"
 #include "registry/cliente/faturamento.h"
 #include "registry/cliente/importacao.h"
 #include "registry/cnpj/cliente.h"
@@ -863,13 +864,13 @@ void TfrmClienteCadastro::btnPesquisarLogoClick(QObject*)
     editaEmpresa();
     const QString arquivo = EscolheLogo ? EscolheLogo() : QString();
     if (!arquivo.isEmpty())
-        imgLogo->LoadFromFile(arquivo);
+        qv::registry::CarregaLogoNoCampo(imgLogo, empresa(), QStringLiteral("EMPLOGO"), arquivo);
 }
 
 void TfrmClienteCadastro::btnLimparClick(QObject*)
 {
     editaEmpresa();
-    imgLogo->Clear();
+    qv::registry::LimpaLogoDoCampo(imgLogo, empresa(), QStringLiteral("EMPLOGO"));
 }
 
 void TfrmClienteCadastro::btnPesqTerceiroClick(QObject*)

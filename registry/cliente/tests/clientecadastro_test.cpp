@@ -21,8 +21,11 @@
 #include "server/cnpj-standin/cnpj_standin.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using qv::data::TClientDataSet;
@@ -263,6 +266,43 @@ TEST_F(Clientes, DeleteRefusedByTheServerAsksNothing)
     EXPECT_EQ(caixas.last().caption, "Atenção");
     pesquisa(0, "1");
     EXPECT_EQ(e()->RecordCount(), 1);
+}
+
+// "Pesquisar" of the logo stores a JPEG file in EMPLOGO; a picture in another
+// format is refused with its message and leaves the field as it was; "Limpar"
+// empties it.
+TEST_F(Clientes, LogoTakesOnlyAJpegAndLimparEmptiesIt)
+{
+    QTemporaryDir pasta;
+    QImage imagem(40, 20, QImage::Format_RGB32);
+    imagem.fill(Qt::darkBlue);
+    const QString jpeg = pasta.filePath("logo.jpg");
+    const QString png = pasta.filePath("logo.png");
+    ASSERT_TRUE(imagem.save(jpeg, "JPEG"));
+    ASSERT_TRUE(imagem.save(png, "PNG"));
+    edita(1);
+    ASSERT_FALSE(HasFatalFailure());
+    QString escolhido = png;
+    form->EscolheLogo = [&escolhido] { return escolhido; };
+    const QVariant antes = v("EMPLOGO");
+
+    qv::ScopedMessageRecorder caixas;
+    form->btnPesquisarLogo->click();
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_EQ(caixas.last().text, "As imagens deverão obrigatoriamente estar na extensão JPEG.");
+    EXPECT_EQ(v("EMPLOGO"), antes);
+
+    escolhido = jpeg;
+    form->btnPesquisarLogo->click();
+    EXPECT_EQ(caixas.count(), 1);
+    QFile arquivo(jpeg);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v("EMPLOGO").toByteArray(), arquivo.readAll());
+    EXPECT_TRUE(editando());
+
+    form->btnLimpar->click();
+    EXPECT_TRUE(e()->FieldByName(QStringLiteral("EMPLOGO"))->IsNull());
+    form->btnCancelar->click();
 }
 
 TEST_F(Clientes, StatusChangeWithTheMasterUserAndTheMovementLog)
