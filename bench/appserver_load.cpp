@@ -70,7 +70,7 @@ int connectTo(int port)
 
 struct Figures {
     double callsPerSecond = 0;
-    double p50 = 0, p95 = 0;   // ms
+    double p50 = 0, p95 = 0; // ms
     int failed = 0;
 };
 
@@ -103,10 +103,10 @@ Figures httpLoad(int port, int threads, int calls)
             cli.set_read_timeout(30);
             cli.set_basic_auth(kUser, kPassword);
             const auto login = cli.Post("/datasnap/rest/TsmPrincipal/%22AutenticaUsuario%22",
-                                        R"({"_parameters":["demo","demo123",0,1,"",false,false]})", "application/json");
+                R"({"_parameters":["demo","demo123",0,1,"",false,false]})", "application/json");
             if (!login || login->status != 200) {
                 std::fprintf(stderr, "login failed: %s\n",
-                             login ? login->body.c_str() : httplib::to_string(login.error()).c_str());
+                    login ? login->body.c_str() : httplib::to_string(login.error()).c_str());
                 failed += calls;
                 return;
             }
@@ -117,7 +117,7 @@ Figures httpLoad(int port, int threads, int calls)
             for (int c = 0; c < calls; ++c) {
                 const auto s = Clock::now();
                 const auto r = cli.Post("/datasnap/rest/TsmPrincipal/%22GetParametro%22", headers,
-                                        R"({"_parameters":[1,"CCOPADRAO"]})", "application/json");
+                    R"({"_parameters":[1,"CCOPADRAO"]})", "application/json");
                 if (!r || r->status != 200) {
                     ++failed;
                     continue;
@@ -167,27 +167,35 @@ Figures tcpLoad(int port, int threads, int calls)
     std::vector<double> all;
     std::mutex m;
     std::atomic<int> failed{0};
-    const QString auth = QStringLiteral("Basic ") + QString::fromLatin1(QByteArray(kUser).append(':').append(kPassword).toBase64());
+    const QString auth
+        = QStringLiteral("Basic ") + QString::fromLatin1(QByteArray(kUser).append(':').append(kPassword).toBase64());
     const auto t0 = Clock::now();
     std::vector<std::thread> ts;
     for (int i = 0; i < threads; ++i) {
         ts.emplace_back([&] {
             const int fd = connectTo(port);
             QJsonObject a;
-            if (fd < 0 || !tcpExchange(fd, {{"path", "DSAdmin/Connect"}, {"authorization", auth}, {"_parameters", QJsonArray{}}}, &a)) {
+            if (fd < 0
+                || !tcpExchange(
+                    fd, {{"path", "DSAdmin/Connect"}, {"authorization", auth}, {"_parameters", QJsonArray{}}}, &a)) {
                 failed += calls;
                 if (fd >= 0)
                     ::close(fd);
                 return;
             }
             const QString session = a.value("session").toString();
-            tcpExchange(fd, {{"path", "TsmPrincipal/AutenticaUsuario"}, {"session", session},
-                             {"_parameters", QJsonArray{"demo", "demo123", 0, 1, "", false, false}}}, &a);
+            tcpExchange(fd,
+                {{"path", "TsmPrincipal/AutenticaUsuario"}, {"session", session},
+                    {"_parameters", QJsonArray{"demo", "demo123", 0, 1, "", false, false}}},
+                &a);
             std::vector<double> mine;
             for (int c = 0; c < calls; ++c) {
                 const auto s = Clock::now();
-                if (!tcpExchange(fd, {{"path", "TsmPrincipal/GetParametro"}, {"session", session},
-                                      {"_parameters", QJsonArray{1, "CCOPADRAO"}}}, &a) || !a.contains("result")) {
+                if (!tcpExchange(fd,
+                        {{"path", "TsmPrincipal/GetParametro"}, {"session", session},
+                            {"_parameters", QJsonArray{1, "CCOPADRAO"}}},
+                        &a)
+                    || !a.contains("result")) {
                     ++failed;
                     continue;
                 }
@@ -247,7 +255,7 @@ void slowSenders(int port, int count)
         ::close(fd);
     std::sort(ms.begin(), ms.end());
     std::printf("slow senders %3d: normal call median %.1f ms, worst %.1f ms (negative: failed)\n", int(fds.size()),
-                ms[ms.size() / 2], ms.back());
+        ms[ms.size() / 2], ms.back());
 }
 
 void flood(int httpPort, int tcpPort, int count)
@@ -273,8 +281,9 @@ void flood(int httpPort, int tcpPort, int count)
         ::close(fd);
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    std::printf("flood %d silent sockets: resident %ld -> %ld -> %ld KiB, closed by the server %d, call during flood %.1f ms\n",
-                int(fds.size()), before, during, residentKiB(), closed, call);
+    std::printf(
+        "flood %d silent sockets: resident %ld -> %ld -> %ld KiB, closed by the server %d, call during flood %.1f ms\n",
+        int(fds.size()), before, during, residentKiB(), closed, call);
 }
 
 } // namespace
@@ -307,15 +316,16 @@ int main(int argc, char** argv)
     server.start();
     {
         std::lock_guard<std::recursive_mutex> lock(server.dbMutex());
-        server.db().exec(QStringLiteral("INSERT INTO NUCPARAMETRO (NUCCODIGO, PARNOME, PARVALOR) VALUES (1, 'CCOPADRAO', '1')"));
+        server.db().exec(
+            QStringLiteral("INSERT INTO NUCPARAMETRO (NUCCODIGO, PARNOME, PARVALOR) VALUES (1, 'CCOPADRAO', '1')"));
     }
 
     const Figures h = httpLoad(server.httpPort(), threads, calls);
     std::printf("HTTP   %d x %d: %.0f calls/s, p50 %.2f ms, p95 %.2f ms, failed %d\n", threads, calls, h.callsPerSecond,
-                h.p50, h.p95, h.failed);
+        h.p50, h.p95, h.failed);
     const Figures t = tcpLoad(server.tcpPort(), threads, calls);
     std::printf("TCP/IP %d x %d: %.0f calls/s, p50 %.2f ms, p95 %.2f ms, failed %d\n", threads, calls, t.callsPerSecond,
-                t.p50, t.p95, t.failed);
+        t.p50, t.p95, t.failed);
     slowSenders(server.httpPort(), 8);
     slowSenders(server.httpPort(), 64);
     flood(server.httpPort(), server.tcpPort(), floodCount);

@@ -48,10 +48,11 @@ qint64 statusKiB(const char* key)
 }
 
 // Peak resident memory above what was resident before `f` ran, in KiB.
-template <class F>
-qint64 peakGrowthKiB(F&& f)
+template <class F> qint64 peakGrowthKiB(F&& f)
 {
-    { std::ofstream("/proc/self/clear_refs") << "5"; }   // the peak starts again from now
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";
+    } // the peak starts again from now
     const qint64 before = statusKiB("VmRSS");
     f();
     return statusKiB("VmHWM") - before;
@@ -59,7 +60,7 @@ qint64 peakGrowthKiB(F&& f)
 
 struct Child {
     QProcess p;
-    QByteArray seen;   // what it printed so far
+    QByteArray seen; // what it printed so far
     ~Child()
     {
         if (p.state() != QProcess::NotRunning) {
@@ -84,8 +85,14 @@ struct Child {
     }
 };
 
-size_t discardBody(char*, size_t s, size_t n, void*) { return s * n; }
-size_t writeToFile(char* d, size_t s, size_t n, void* f) { return std::fwrite(d, s, n, static_cast<FILE*>(f)); }
+size_t discardBody(char*, size_t s, size_t n, void*)
+{
+    return s * n;
+}
+size_t writeToFile(char* d, size_t s, size_t n, void* f)
+{
+    return std::fwrite(d, s, n, static_cast<FILE*>(f));
+}
 
 bool curlPut(const std::string& url, const QString& path)
 {
@@ -109,7 +116,7 @@ bool curlPut(const std::string& url, const QString& path)
 
 bool curlGet(const std::string& url, const QString& path)
 {
-    QFile::remove(path);   // a new file each time, as the program's download writes one
+    QFile::remove(path); // a new file each time, as the program's download writes one
     FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!out)
         return false;
@@ -151,7 +158,7 @@ int main(int argc, char** argv)
     const int pairs = qvbench::pairCount(5);
     QApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    qv::ScopedMessageRecorder mensagens;   // a refusal is printed below, not shown in a box
+    qv::ScopedMessageRecorder mensagens; // a refusal is printed below, not shown in a box
     QTemporaryDir dir;
     const QString mainDir = dir.filePath(QStringLiteral("principal"));
     const QString companyDir = dir.filePath(QStringLiteral("empresas"));
@@ -174,16 +181,18 @@ int main(int argc, char** argv)
     const QString bin = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin"));
     Child storage;
     storage.p.start(QDir(bin).filePath(QStringLiteral("storage-standin")),
-                    {mainDir, companyDir, QStringLiteral("0"), QStringLiteral("--aceita-envio")});
-    const QString storagePort = storage.waitFor(QRegularExpression(QStringLiteral("^(\\d+)"), QRegularExpression::MultilineOption));
+        {mainDir, companyDir, QStringLiteral("0"), QStringLiteral("--aceita-envio")});
+    const QString storagePort
+        = storage.waitFor(QRegularExpression(QStringLiteral("^(\\d+)"), QRegularExpression::MultilineOption));
     const QString password = QString::number(QRandomGenerator::global()->generate64(), 36);
     Child server;
     server.p.start(QDir(bin).filePath(QStringLiteral("quilvane-appserver")),
-                   {QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
-                    QStringLiteral("--tcp-port"), QStringLiteral("0"), QStringLiteral("--db"), dir.filePath(QStringLiteral("bench.db")),
-                    QStringLiteral("--demo"), QStringLiteral("--user"), QStringLiteral("bench"), QStringLiteral("--password"), password,
-                    QStringLiteral("--storage-dir"), mainDir});
-    const QString httpPort = server.waitFor(QRegularExpression(QStringLiteral("HTTP em http://127\\.0\\.0\\.1:(\\d+)/")));
+        {QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
+            QStringLiteral("--tcp-port"), QStringLiteral("0"), QStringLiteral("--db"),
+            dir.filePath(QStringLiteral("bench.db")), QStringLiteral("--demo"), QStringLiteral("--user"),
+            QStringLiteral("bench"), QStringLiteral("--password"), password, QStringLiteral("--storage-dir"), mainDir});
+    const QString httpPort
+        = server.waitFor(QRegularExpression(QStringLiteral("HTTP em http://127\\.0\\.0\\.1:(\\d+)/")));
     const QString tcpPort = server.waitFor(QRegularExpression(QStringLiteral("TCP/IP em 127\\.0\\.0\\.1:(\\d+)")));
     if (storagePort.isEmpty() || httpPort.isEmpty() || tcpPort.isEmpty()) {
         std::fprintf(stderr, "os stand-ins não iniciaram\n");
@@ -194,7 +203,8 @@ int main(int argc, char** argv)
 
     std::printf("file %.1f MiB, %d pairs\n", double(bytes) / (1024 * 1024), pairs);
     bool allMet = true;
-    const std::string curlObject = (base + QStringLiteral("principal/") + NovoGuid().mid(1, 36).toLower()).toStdString();
+    const std::string curlObject
+        = (base + QStringLiteral("principal/") + NovoGuid().mid(1, 36).toLower()).toStdString();
     for (const QString& protocol : {QStringLiteral("http"), QStringLiteral("tcp/ip")}) {
         qv::remote::TSQLConnection con;
         if (!logIn(con, protocol, protocol == QLatin1String("http") ? httpPort : tcpPort, password))
@@ -213,13 +223,14 @@ int main(int argc, char** argv)
         const std::string label = "upload " + protocol.toStdString() + " (time, ours/plain libcurl)";
         allMet = qvbench::report(label.c_str(), up, 1.0 / 0.8) && allMet;
         std::printf("    throughput: ours %.0f MB/s, plain %.0f MB/s = %.2fx (target >= 0.80)\n",
-                    double(bytes) / 1e6 / up.medianA, double(bytes) / 1e6 / up.medianB, up.medianB / up.medianA);
+            double(bytes) / 1e6 / up.medianA, double(bytes) / 1e6 / up.medianB, up.medianB / up.medianA);
         const qint64 memOurs = peakGrowthKiB(ours);
         const qint64 memPlain = peakGrowthKiB(plain);
         const bool memOk = memOurs * 1024 < 2 * kLargestBuffer;
         allMet = memOk && allMet;
-        std::printf("    memory: peak +%lld KiB (plain libcurl +%lld KiB), largest buffer %lld KiB, target < %lld KiB: %s\n",
-                    memOurs, memPlain, kLargestBuffer / 1024, 2 * kLargestBuffer / 1024, memOk ? "met" : "NOT MET");
+        std::printf(
+            "    memory: peak +%lld KiB (plain libcurl +%lld KiB), largest buffer %lld KiB, target < %lld KiB: %s\n",
+            memOurs, memPlain, kLargestBuffer / 1024, 2 * kLargestBuffer / 1024, memOk ? "met" : "NOT MET");
         if (failed || QFileInfo(QDir(mainDir).filePath(guid.mid(1, 36).toLower())).size() != bytes) {
             std::fprintf(stderr, "o envio não chegou inteiro ao armazenamento\n");
             return 1;
@@ -232,23 +243,24 @@ int main(int argc, char** argv)
             if (!BaixarArquivoAWS(guid, target, QStringLiteral("saida.bin"), QString(), false))
                 failed = true;
         };
-        auto plainDown = [&] { failed = !curlGet(curlObject, QDir(work).filePath(QStringLiteral("curl.bin"))) || failed; };
+        auto plainDown
+            = [&] { failed = !curlGet(curlObject, QDir(work).filePath(QStringLiteral("curl.bin"))) || failed; };
         const qvbench::Ratios down = qvbench::interleave(oursDown, plainDown, pairs);
         allMet = qvbench::report("download (time, ours/plain libcurl)", down, 1.0 / 0.8) && allMet;
         std::printf("    throughput: ours %.0f MB/s, plain %.0f MB/s = %.2fx (target >= 0.80)\n",
-                    double(bytes) / 1e6 / down.medianA, double(bytes) / 1e6 / down.medianB, down.medianB / down.medianA);
+            double(bytes) / 1e6 / down.medianA, double(bytes) / 1e6 / down.medianB, down.medianB / down.medianA);
         const qint64 memDown = peakGrowthKiB(oursDown);
         const qint64 memPlainDown = peakGrowthKiB(plainDown);
         const bool memDownOk = memDown * 1024 < 2 * kLargestBuffer;
         allMet = memDownOk && allMet;
-        std::printf("    memory: peak +%lld KiB (plain libcurl +%lld KiB), target < %lld KiB: %s\n", memDown, memPlainDown,
-                    2 * kLargestBuffer / 1024, memDownOk ? "met" : "NOT MET");
+        std::printf("    memory: peak +%lld KiB (plain libcurl +%lld KiB), target < %lld KiB: %s\n", memDown,
+            memPlainDown, 2 * kLargestBuffer / 1024, memDownOk ? "met" : "NOT MET");
         if (failed || QFileInfo(QDir(target).filePath(QStringLiteral("saida.bin"))).size() != bytes) {
             std::fprintf(stderr, "o download não chegou inteiro\n");
             return 1;
         }
     }
     DefineContextoArmazenamento({});
-    (void)allMet;   // verdicts are printed; a miss is not a failure of the run
+    (void)allMet; // verdicts are printed; a miss is not a failure of the run
     return 0;
 }

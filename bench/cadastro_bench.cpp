@@ -55,7 +55,7 @@ struct Raw {
     CURL* h = curl_easy_init();
     curl_slist* headers = nullptr;
     std::string base, session;
-    std::vector<std::pair<std::string, std::string>> requests;   // url, body
+    std::vector<std::pair<std::string, std::string>> requests; // url, body
 
     explicit Raw(int port) : base("http://127.0.0.1:" + std::to_string(port) + "/datasnap/rest/")
     {
@@ -72,7 +72,8 @@ struct Raw {
         headers = curl_slist_append(headers, ("Pragma: dssession=" + session).c_str());
         headers = curl_slist_append(headers, "Expect:");
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-        post(base + "TsmPrincipal/%22AutenticaUsuario%22", R"({"_parameters":["demo","demo123",0,1,"",false,false]})", false);
+        post(base + "TsmPrincipal/%22AutenticaUsuario%22", R"({"_parameters":["demo","demo123",0,1,"",false,false]})",
+            false);
     }
     ~Raw()
     {
@@ -92,11 +93,11 @@ struct Raw {
     {
         QJsonArray params;
         for (const auto& p : d.params)
-            params.append(QJsonObject{{"name", p.name}, {"type", qv::catalog::fieldTypeName(p.type)},
-                                      {"value", QJsonValue::Null}});
+            params.append(QJsonObject{
+                {"name", p.name}, {"type", qv::catalog::fieldTypeName(p.type)}, {"value", QJsonValue::Null}});
         const QJsonObject body{{"_parameters", QJsonArray{d.provider, params, -1}}};
         requests.push_back({base + serverClass.toStdString() + "/%22AS_GetRecords%22",
-                            QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString()});
+            QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString()});
     }
     int runAll()
     {
@@ -153,12 +154,13 @@ int main(int argc, char** argv)
         tComRecargas.push_back(rodada());
     for (auto* ds : abertos)
         ds->AfterScroll = nullptr;
-    for (const char* n : {"dsRisco", "dsAgenteRisco", "dsUnidadeRisco", "dsOcupacao", "dsGrupoAcesso", "dsModulo", "dsRotina"})
+    for (const char* n :
+        {"dsRisco", "dsAgenteRisco", "dsUnidadeRisco", "dsOcupacao", "dsGrupoAcesso", "dsModulo", "dsRotina"})
         cad.DataSource(QLatin1String(n))->OnDataChange = nullptr;
 
     int falhas = 0;
-    const qvbench::Ratios r = qvbench::interleave(
-        [&] { rodada(); }, [&] { falhas += raw.runAll(); }, qvbench::pairCount(31));
+    const qvbench::Ratios r
+        = qvbench::interleave([&] { rodada(); }, [&] { falhas += raw.runAll(); }, qvbench::pairCount(31));
     std::printf("datasets opened: %zu (raw failures: %d)\n", abertos.size(), falhas);
     qvbench::report("TdmArqCadastroGeral open all / raw libcurl", r, 1.3);
     std::printf("with the dependent reloads:   median %.2f ms\n", median(tComRecargas));

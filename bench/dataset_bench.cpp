@@ -15,7 +15,6 @@
 #include "platform/data/dataset_p.h"
 #include "platform/data/jsonpacket.h"
 
-
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
@@ -34,13 +33,14 @@ void simdjsonDecode(qv::data::detail::Table& t);
 
 namespace {
 
-int kRows = 100000;   // --size=N or QUILVANE_BENCH_ROWS
+int kRows = 100000; // --size=N or QUILVANE_BENCH_ROWS
 
 const char* const kFirst[] = {"Ana", "Bruno", "Carla", "Davi", "Élida", "Fábio", "Gustavo", "Helena", "Íris", "João",
-                              "Karina", "Lucas", "Márcia", "Nélson", "Otávio", "Paula"};
+    "Karina", "Lucas", "Márcia", "Nélson", "Otávio", "Paula"};
 const char* const kLast[] = {"Silva", "Souza", "Oliveira", "Santos", "Conceição", "Pereira", "Araújo", "Lima"};
 
-const QByteArray& packet() {
+const QByteArray& packet()
+{
     static const QByteArray text = [] {
         QRandomGenerator rng(42);
         QByteArray out;
@@ -58,28 +58,30 @@ const QByteArray& packet() {
                R"({"name":"FUNESTADO","type":"fixedchar","size":2},{"name":"ASSINA","type":"string","size":23},)"
                R"({"name":"FUNDESCONTO","type":"bcd","precision":18,"scale":4}]},"rows":[)";
         for (int i = 0; i < kRows; ++i) {
-            if (i) out += ',';
-            const QByteArray name = QByteArray(kFirst[rng.bounded(16)]) + ' ' + kLast[rng.bounded(8)] + ' ' +
-                                    kLast[rng.bounded(8)];
+            if (i)
+                out += ',';
+            const QByteArray name
+                = QByteArray(kFirst[rng.bounded(16)]) + ' ' + kLast[rng.bounded(8)] + ' ' + kLast[rng.bounded(8)];
             out += '[';
-            out += QByteArray::number(i + 1) + ',' + QByteArray::number(rng.bounded(2000)) + ',' +
-                   QByteArray::number(rng.bounded(20)) + ',' + QByteArray::number(rng.bounded(5000)) + ',' +
-                   QByteArray::number(rng.bounded(9000)) + ',' + QByteArray::number(rng.bounded(3000)) + ',' +
-                   QByteArray::number(rng.bounded(2)) + ',' + QByteArray::number(1000 + rng.bounded(900000) / 100.0) + ',' +
-                   QByteArray::number(50 + rng.bounded(600) / 10.0) + ",\"" + QByteArray::number(rng.bounded(100000)) +
-                   '.' + QByteArray::number(10 + rng.bounded(90)) + "\"," + (rng.bounded(10) == 0 ? "true" : "false") + ',';
-            out += "\"19" + QByteArray::number(50 + rng.bounded(50)) + "-0" + QByteArray::number(1 + rng.bounded(9)) + "-1" +
-                   QByteArray::number(rng.bounded(10)) + "\",";
-            out += "\"20" + QByteArray::number(10 + rng.bounded(15)) + "-1" + QByteArray::number(rng.bounded(3)) + "-2" +
-                   QByteArray::number(rng.bounded(8)) + "T0" + QByteArray::number(rng.bounded(10)) + ":3" +
-                   QByteArray::number(rng.bounded(10)) + ":00\",";
-            out += '"' + name + "\",\"" + QByteArray::number(10000000000LL + rng.bounded(899999999)) + "\",\"" +
-                   QByteArray::number(1000000 + rng.bounded(8999999)) + "\",\"" + name.toLower().replace(' ', '.') +
-                   "@empresa.com.br\",\"" + (rng.bounded(3) ? "São Paulo" : "Belo Horizonte") + "\",\"" +
-                   (rng.bounded(2) ? "SP" : "MG") + "\",\"2024010112300100" + QByteArray::number(100 + rng.bounded(899)) +
-                   "0011\",";
-            out += '"' + QByteArray(rng.bounded(2) ? "-" : "") + QByteArray::number(rng.bounded(1000000)) + '.' +
-                   QByteArray::number(1000 + rng.bounded(9000)) + '"';
+            out += QByteArray::number(i + 1) + ',' + QByteArray::number(rng.bounded(2000)) + ','
+                + QByteArray::number(rng.bounded(20)) + ',' + QByteArray::number(rng.bounded(5000)) + ','
+                + QByteArray::number(rng.bounded(9000)) + ',' + QByteArray::number(rng.bounded(3000)) + ','
+                + QByteArray::number(rng.bounded(2)) + ',' + QByteArray::number(1000 + rng.bounded(900000) / 100.0)
+                + ',' + QByteArray::number(50 + rng.bounded(600) / 10.0) + ",\""
+                + QByteArray::number(rng.bounded(100000)) + '.' + QByteArray::number(10 + rng.bounded(90)) + "\","
+                + (rng.bounded(10) == 0 ? "true" : "false") + ',';
+            out += "\"19" + QByteArray::number(50 + rng.bounded(50)) + "-0" + QByteArray::number(1 + rng.bounded(9))
+                + "-1" + QByteArray::number(rng.bounded(10)) + "\",";
+            out += "\"20" + QByteArray::number(10 + rng.bounded(15)) + "-1" + QByteArray::number(rng.bounded(3)) + "-2"
+                + QByteArray::number(rng.bounded(8)) + "T0" + QByteArray::number(rng.bounded(10)) + ":3"
+                + QByteArray::number(rng.bounded(10)) + ":00\",";
+            out += '"' + name + "\",\"" + QByteArray::number(10000000000LL + rng.bounded(899999999)) + "\",\""
+                + QByteArray::number(1000000 + rng.bounded(8999999)) + "\",\"" + name.toLower().replace(' ', '.')
+                + "@empresa.com.br\",\"" + (rng.bounded(3) ? "São Paulo" : "Belo Horizonte") + "\",\""
+                + (rng.bounded(2) ? "SP" : "MG") + "\",\"2024010112300100" + QByteArray::number(100 + rng.bounded(899))
+                + "0011\",";
+            out += '"' + QByteArray(rng.bounded(2) ? "-" : "") + QByteArray::number(rng.bounded(1000000)) + '.'
+                + QByteArray::number(1000 + rng.bounded(9000)) + '"';
             out += ']';
         }
         out += "]}";
@@ -88,7 +90,8 @@ const QByteArray& packet() {
     return text;
 }
 
-TClientDataSet& opened() {
+TClientDataSet& opened()
+{
     static TClientDataSet* cds = [] {
         auto* d = new TClientDataSet;
         d->SetData(packet());
@@ -97,7 +100,8 @@ TClientDataSet& opened() {
     return *cds;
 }
 
-void BM_QJsonDocumentParse(benchmark::State& state) {
+void BM_QJsonDocumentParse(benchmark::State& state)
+{
     const QByteArray& text = packet();
     for (auto _ : state) {
         QJsonDocument doc = QJsonDocument::fromJson(text);
@@ -108,7 +112,8 @@ BENCHMARK(BM_QJsonDocumentParse)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 // The baseline of the open: simdjson On-Demand over the same packet, the rows
 // decoded into a table of the same typed columns (dataset_simdjson.cpp).
-void BM_SimdjsonDecode(benchmark::State& state) {
+void BM_SimdjsonDecode(benchmark::State& state)
+{
     const QVector<TFieldDef> defs = opened().impl()->table->defs;
     simdjsonDecodeSetUp(packet());
     for (auto _ : state) {
@@ -119,7 +124,8 @@ void BM_SimdjsonDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_SimdjsonDecode)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
-void BM_OpenPacket(benchmark::State& state) {
+void BM_OpenPacket(benchmark::State& state)
+{
     const QByteArray& text = packet();
     for (auto _ : state) {
         TClientDataSet cds;
@@ -129,18 +135,19 @@ void BM_OpenPacket(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenPacket)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
-void BM_StableSortKeys(benchmark::State& state) {
+void BM_StableSortKeys(benchmark::State& state)
+{
     TClientDataSet& cds = opened();
     std::vector<QString> keys;
     keys.reserve(kRows);
-    for (cds.First(); !cds.Eof(); cds.Next()) keys.push_back(cds.FieldByName("FUNNOME")->AsString());
+    for (cds.First(); !cds.Eof(); cds.Next())
+        keys.push_back(cds.FieldByName("FUNNOME")->AsString());
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<QString> k = keys;
         state.ResumeTiming();
-        std::stable_sort(k.begin(), k.end(), [](const QString& a, const QString& b) {
-            return qv::data::detail::collate(a, b, false) < 0;
-        });
+        std::stable_sort(k.begin(), k.end(),
+            [](const QString& a, const QString& b) { return qv::data::detail::collate(a, b, false) < 0; });
         benchmark::DoNotOptimize(k.data());
     }
 }
@@ -148,10 +155,16 @@ BENCHMARK(BM_StableSortKeys)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 // The engine's own way to sort on a text field, written out by hand over the
 // same store: entries of a 4-letter primary prefix and the text, stable-sorted.
-void BM_HandPrefixSort(benchmark::State& state) {
+void BM_HandPrefixSort(benchmark::State& state)
+{
     const Table& t = *opened().impl()->table;
     const Column& c = t.cols[size_t(t.colIndex(QStringLiteral("FUNNOME")))];
-    struct Entry { quint64 prefix; const char16_t* text; uint32_t len; uint32_t row; };
+    struct Entry {
+        quint64 prefix;
+        const char16_t* text;
+        uint32_t len;
+        uint32_t row;
+    };
     std::vector<uint32_t> rows;
     for (auto _ : state) {
         rows = t.order;
@@ -162,16 +175,19 @@ void BM_HandPrefixSort(benchmark::State& state) {
             kv[i] = {collationPrefixKey(s), reinterpret_cast<const char16_t*>(s.utf16()), uint32_t(s.size()), r};
         }
         std::stable_sort(kv.begin(), kv.end(), [](const Entry& a, const Entry& b) {
-            if (a.prefix != b.prefix) return a.prefix < b.prefix;
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
             return collate(QStringView(a.text, a.len), QStringView(b.text, b.len), false) < 0;
         });
-        for (size_t i = 0; i < rows.size(); ++i) rows[i] = kv[i].row;
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = kv[i].row;
         benchmark::DoNotOptimize(rows.data());
     }
 }
 BENCHMARK(BM_HandPrefixSort)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
-void BM_IndexOnTextField(benchmark::State& state) {
+void BM_IndexOnTextField(benchmark::State& state)
+{
     TClientDataSet& cds = opened();
     for (auto _ : state) {
         cds.SetIndexFieldNames("FUNNOME");
@@ -183,7 +199,8 @@ void BM_IndexOnTextField(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexOnTextField)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
-void BM_LocateIndexed(benchmark::State& state) {
+void BM_LocateIndexed(benchmark::State& state)
+{
     TClientDataSet& cds = opened();
     cds.SetIndexFieldNames("FUNCPF");
     std::vector<QString> keys;
@@ -199,7 +216,8 @@ void BM_LocateIndexed(benchmark::State& state) {
 }
 BENCHMARK(BM_LocateIndexed)->Unit(benchmark::kMicrosecond);
 
-void BM_LocateScan(benchmark::State& state) {
+void BM_LocateScan(benchmark::State& state)
+{
     TClientDataSet& cds = opened();
     cds.SetIndexFieldNames("");
     std::vector<QString> keys;
@@ -208,13 +226,15 @@ void BM_LocateScan(benchmark::State& state) {
         keys.push_back(cds.FieldByName("FUNCPF")->AsString());
     }
     size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(cds.Locate("FUNCPF", keys[i++ % keys.size()]));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cds.Locate("FUNCPF", keys[i++ % keys.size()]));
 }
 BENCHMARK(BM_LocateScan)->Unit(benchmark::kMicrosecond);
 
 // The filter's predicate: EMPCODIGO > 1000 AND FUNESTADO = 'SP', written by
 // hand over the engine's own columns (the rows in their order, nulls skipped).
-void BM_HandLoopFilter(benchmark::State& state) {
+void BM_HandLoopFilter(benchmark::State& state)
+{
     const Table& t = *opened().impl()->table;
     const Column& emp = t.cols[size_t(t.colIndex(QStringLiteral("EMPCODIGO")))];
     const Column& uf = t.cols[size_t(t.colIndex(QStringLiteral("FUNESTADO")))];
@@ -223,13 +243,15 @@ void BM_HandLoopFilter(benchmark::State& state) {
         std::vector<uint32_t> rows;
         rows.reserve(t.order.size());
         for (const uint32_t r : t.order)
-            if (!emp.isNull(r) && emp.i64(r) > 1000 && !uf.isNull(r) && uf.text(r) == sp) rows.push_back(r);
+            if (!emp.isNull(r) && emp.i64(r) > 1000 && !uf.isNull(r) && uf.text(r) == sp)
+                rows.push_back(r);
         benchmark::DoNotOptimize(rows.data());
     }
 }
 BENCHMARK(BM_HandLoopFilter)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
-void BM_Filter(benchmark::State& state) {
+void BM_Filter(benchmark::State& state)
+{
     TClientDataSet& cds = opened();
     try {
         cds.SetFilter("EMPCODIGO > 1000 AND FUNESTADO = 'SP'");
@@ -249,7 +271,8 @@ BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 // The BCD predicate: FUNVALOR >= 50000.50 AND FUNDESCONTO < 0, compared as
 // decimals over the engine's own BCD columns.
-void BM_HandLoopFilterBcd(benchmark::State& state) {
+void BM_HandLoopFilterBcd(benchmark::State& state)
+{
     const Table& t = *opened().impl()->table;
     const Column& valor = t.cols[size_t(t.colIndex(QStringLiteral("FUNVALOR")))];
     const Column& desconto = t.cols[size_t(t.colIndex(QStringLiteral("FUNDESCONTO")))];
@@ -266,7 +289,8 @@ void BM_HandLoopFilterBcd(benchmark::State& state) {
 }
 BENCHMARK(BM_HandLoopFilterBcd)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
-void BM_FilterBcd(benchmark::State& state) {
+void BM_FilterBcd(benchmark::State& state)
+{
     TClientDataSet& cds = opened();
     try {
         cds.SetFilter("FUNVALOR >= 50000.50 AND FUNDESCONTO < 0");
@@ -286,13 +310,20 @@ BENCHMARK(BM_FilterBcd)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     kRows = int(qvbench::sizeArg(argc, argv, "QUILVANE_BENCH_ROWS", 100000));
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     std::printf("packet: %d rows x 21 fields, %.1f MB of UTF-8\n", kRows, packet().size() / 1048576.0);
     const int pairs = qvbench::pairCount(5);
-    struct { const char* what; const char* a; const char* b; double limit; } const cases[] = {
+    struct {
+        const char* what;
+        const char* a;
+        const char* b;
+        double limit;
+    } const cases[] = {
         {"open packet / simdjson On-Demand decode", "BM_OpenPacket", "BM_SimdjsonDecode", 1.3},
         {"open packet / QJsonDocument parse", "BM_OpenPacket", "BM_QJsonDocumentParse", 1.5},
         {"index on text field / hand prefix sort", "BM_IndexOnTextField", "BM_HandPrefixSort", 1.2},
@@ -305,9 +336,9 @@ int main(int argc, char** argv) {
         qvbench::report(c.what, qvbench::interleaveCases(c.a, c.b, pairs), c.limit);
     const auto* t = opened().impl()->table;
     const double mem = double(t->memoryBytes());
-    std::printf("%-46s %6.2fx (limit 1.8x) %s   (%.1f MB of rows for %.1f MB of packet)\n", "memory of rows / packet size",
-                mem / double(packet().size()), mem / double(packet().size()) <= 1.8 ? "met" : "NOT MET", mem / 1048576.0,
-                double(packet().size()) / 1048576.0);
+    std::printf("%-46s %6.2fx (limit 1.8x) %s   (%.1f MB of rows for %.1f MB of packet)\n",
+        "memory of rows / packet size", mem / double(packet().size()),
+        mem / double(packet().size()) <= 1.8 ? "met" : "NOT MET", mem / 1048576.0, double(packet().size()) / 1048576.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -23,22 +23,36 @@ simdjson::ondemand::parser parser;
 
 // UTF-8 to UTF-16 into the column's arena, cut to the field's size (fixed-width
 // texts padded), as the engine keeps texts.
-void putText(Column& c, uint32_t slot, std::string_view s, int size, bool fixed) {
+void putText(Column& c, uint32_t slot, std::string_view s, int size, bool fixed)
+{
     std::vector<char16_t>& a = c.arena;
     const size_t off = a.size();
-    a.resize(off + s.size());   // a UTF-16 text never has more units than its UTF-8 bytes
+    a.resize(off + s.size()); // a UTF-16 text never has more units than its UTF-8 bytes
     char16_t* d = a.data() + off;
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* e = p + s.size();
     while (p < e) {
         const unsigned char ch = *p;
-        if (ch < 0x80) { *d++ = char16_t(ch); ++p; continue; }
-        uint32_t cp; int extra;
-        if ((ch & 0xE0) == 0xC0) { cp = ch & 0x1F; extra = 1; }
-        else if ((ch & 0xF0) == 0xE0) { cp = ch & 0x0F; extra = 2; }
-        else { cp = ch & 0x07; extra = 3; }
+        if (ch < 0x80) {
+            *d++ = char16_t(ch);
+            ++p;
+            continue;
+        }
+        uint32_t cp;
+        int extra;
+        if ((ch & 0xE0) == 0xC0) {
+            cp = ch & 0x1F;
+            extra = 1;
+        } else if ((ch & 0xF0) == 0xE0) {
+            cp = ch & 0x0F;
+            extra = 2;
+        } else {
+            cp = ch & 0x07;
+            extra = 3;
+        }
         ++p;
-        for (int k = 0; k < extra && p < e; ++k) cp = (cp << 6) | (*p++ & 0x3F);
+        for (int k = 0; k < extra && p < e; ++k)
+            cp = (cp << 6) | (*p++ & 0x3F);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             *d++ = char16_t(0xD800 + (cp >> 10));
@@ -48,16 +62,21 @@ void putText(Column& c, uint32_t slot, std::string_view s, int size, bool fixed)
         }
     }
     size_t len = size_t(d - (a.data() + off));
-    if (size > 0 && len > size_t(size)) len = size_t(size);
+    if (size > 0 && len > size_t(size))
+        len = size_t(size);
     a.resize(off + len);
-    if (fixed && len < size_t(size)) { a.resize(off + size_t(size), u' '); len = size_t(size); }
+    if (fixed && len < size_t(size)) {
+        a.resize(off + size_t(size), u' ');
+        len = size_t(size);
+    }
     c.v[slot] = quint64(uint32_t(off)) | (quint64(uint32_t(len)) << 32);
     c.setNull(slot, false);
 }
 
 } // namespace
 
-void simdjsonDecode(Table& t) {
+void simdjsonDecode(Table& t)
+{
     {
         simdjson::ondemand::document doc = parser.iterate(*json);
         for (simdjson::ondemand::array row : doc["rows"].get_array()) {
@@ -68,30 +87,44 @@ void simdjsonDecode(Table& t) {
                 Column& c = t.cols[f];
                 const TFieldDef& d = t.defs[int(f)];
                 ++f;
-                if (v.is_null()) continue;
+                if (v.is_null())
+                    continue;
                 switch (c.type) {
-                case FieldType::Integer: case FieldType::SmallInt: c.setI64(slot, int64_t(v.get_int64())); break;
-                case FieldType::Float: c.setF64(slot, double(v.get_double())); break;
+                case FieldType::Integer:
+                case FieldType::SmallInt:
+                    c.setI64(slot, int64_t(v.get_int64()));
+                    break;
+                case FieldType::Float:
+                    c.setF64(slot, double(v.get_double()));
+                    break;
                 case FieldType::BCD: {
                     qint64 m = 0;
-                    if (parseDecimal(std::string_view(v.get_string()), c.scale, m, d.precision) != Decimal::Ok) std::abort();
+                    if (parseDecimal(std::string_view(v.get_string()), c.scale, m, d.precision) != Decimal::Ok)
+                        std::abort();
                     c.setI64(slot, m);
                     break;
                 }
-                case FieldType::Boolean: c.v[slot] = bool(v.get_bool()) ? 1 : 0; c.setNull(slot, false); break;
-                case FieldType::Date: case FieldType::DateTime: {
+                case FieldType::Boolean:
+                    c.v[slot] = bool(v.get_bool()) ? 1 : 0;
+                    c.setNull(slot, false);
+                    break;
+                case FieldType::Date:
+                case FieldType::DateTime: {
                     const std::string_view s = v.get_string();
                     qint64 cell = 0;
                     const bool ok = c.type == FieldType::Date ? parseIsoDate(s.data(), s.size(), cell)
                                                               : parseIsoDateTime(s.data(), s.size(), cell);
-                    if (!ok) std::abort();
+                    if (!ok)
+                        std::abort();
                     c.setI64(slot, cell);
                     break;
                 }
-                case FieldType::String: case FieldType::FixedChar:
+                case FieldType::String:
+                case FieldType::FixedChar:
                     putText(c, slot, std::string_view(v.get_string()), d.size, c.type == FieldType::FixedChar);
                     break;
-                default: std::abort();
+                default:
+                    std::abort();
                 }
             }
         }
@@ -99,8 +132,10 @@ void simdjsonDecode(Table& t) {
     }
 }
 
-void simdjsonDecodeSetUp(const QByteArray& packet) {
-    if (json) return;
+void simdjsonDecodeSetUp(const QByteArray& packet)
+{
+    if (json)
+        return;
     json = std::make_unique<simdjson::padded_string>(packet.constData(), size_t(packet.size()));
     std::printf("simdjson On-Demand kernel: %s\n", SIMDJSON_STRINGIFY(SIMDJSON_BUILTIN_IMPLEMENTATION));
 }

@@ -9,7 +9,6 @@
 #include "core/session/sessao.h"
 #include "core/testing/nivelacesso.h"
 #include "pairs.h"
-#include "servidordemo.h"
 #include "platform/catalog/builtin.h"
 #include "platform/data/dataset.h"
 #include "platform/remote/connection.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/dbgrid.h"
 #include "registry/pesquisas/empresapesquisa.h"
 #include "server/appserver/appserver.h"
+#include "servidordemo.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -34,17 +34,21 @@ const char* kPassword = "bench-only";
 // search for one rare word finds a few dozen and a common one thousands.
 void preenche(qv::appserver::Database& db, int total)
 {
-    static const char* const a[] = {"Metalúrgica", "Comércio", "Transportes", "Construtora", "Indústria",
-                                    "Serviços", "Distribuidora", "Laticínios", "Confecções", "Agropecuária"};
-    static const char* const b[] = {"Alfa", "Horizonte", "Paulista", "Central", "Nova Era", "Boa Vista",
-                                    "Progresso", "Aurora", "Bandeirante", "Litoral", "Serrana", "Vale Verde"};
+    static const char* const a[] = {"Metalúrgica", "Comércio", "Transportes", "Construtora", "Indústria", "Serviços",
+        "Distribuidora", "Laticínios", "Confecções", "Agropecuária"};
+    static const char* const b[] = {"Alfa", "Horizonte", "Paulista", "Central", "Nova Era", "Boa Vista", "Progresso",
+        "Aurora", "Bandeirante", "Litoral", "Serrana", "Vale Verde"};
     db.exec(QStringLiteral("BEGIN"));
     for (int i = 0; i < total; ++i) {
         const int codigo = 1000 + i;
-        const QString razao = QStringLiteral("%1 %2 %3 Ltda").arg(QString::fromUtf8(a[i % 10]), QString::fromUtf8(b[(i / 10) % 12])).arg(i);
-        db.exec(QStringLiteral("INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, TPEEMPRESA, EMPRAZAOSOCIAL, EMPFANTASIA, EMPCNPJ, "
-                               "EMPATIVA, EMPBLOQGERAL) VALUES (?, 1, ?, ?, ?, ?, 1, 0)"),
-                {codigo, 1 + i % 4, razao, razao.left(30), QStringLiteral("%1").arg(10000000000000LL + i, 14, 10, QLatin1Char('0'))});
+        const QString razao = QStringLiteral("%1 %2 %3 Ltda")
+                                  .arg(QString::fromUtf8(a[i % 10]), QString::fromUtf8(b[(i / 10) % 12]))
+                                  .arg(i);
+        db.exec(QStringLiteral(
+                    "INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, TPEEMPRESA, EMPRAZAOSOCIAL, EMPFANTASIA, EMPCNPJ, "
+                    "EMPATIVA, EMPBLOQGERAL) VALUES (?, 1, ?, ?, ?, ?, 1, 0)"),
+            {codigo, 1 + i % 4, razao, razao.left(30),
+                QStringLiteral("%1").arg(10000000000000LL + i, 14, 10, QLatin1Char('0'))});
     }
     db.exec(QStringLiteral("COMMIT"));
 }
@@ -82,9 +86,9 @@ int main(int argc, char** argv)
 
     struct Busca {
         const char* nome;
-        int tipo;                // the dialog's kind
+        int tipo; // the dialog's kind
         const char* texto;
-        int tipoServidor;        // TIPOPARAMETRO of the query module's provider
+        int tipoServidor; // TIPOPARAMETRO of the query module's provider
         const char* parametro;
     } buscas[] = {
         {"razão social, one word (rare)", TfrmEmpresaPesquisa::RazaoSocial, "4242", 1, "EMPRAZAOSOCIAL"},
@@ -101,29 +105,29 @@ int main(int argc, char** argv)
             form.cbxPesquisa->setCurrentIndex(b.tipo);
             form.edtPesquisa->setText(QString::fromUtf8(b.texto));
             form.btnPesquisar->click();
-            form.grdDados->viewport()->repaint();   // the first rows painted
+            form.grdDados->viewport()->repaint(); // the first rows painted
             linhas = form.grdDados->model()->rowCount();
         };
         const QJsonValue valor = b.tipoServidor == 2 ? QJsonValue(QString::fromUtf8(b.texto).toInt())
                                                      : QJsonValue(QString::fromUtf8(b.texto));
-        const QJsonArray params{param("NUCCODIGO", "integer", 1),      param("TIPOPARAMETRO2", "integer", 2),
-                                param("TIPOPARAMETRO", "integer", b.tipoServidor),
-                                param("EMPRAZAOSOCIAL", "string", b.tipoServidor == 1 ? valor : QJsonValue()),
-                                param("EMPCODIGO", "integer", b.tipoServidor == 2 ? valor : QJsonValue()),
-                                param("EMPFANTASIA", "string", b.tipoServidor == 3 ? valor : QJsonValue()),
-                                param("EMPCNPJ", "string", QJsonValue()),
-                                param("USUCODIGO", "integer", 1),      param("TPEMPRESA", "integer", -1),
-                                param("CLICODIGO", "integer", 1)};
+        const QJsonArray params{param("NUCCODIGO", "integer", 1), param("TIPOPARAMETRO2", "integer", 2),
+            param("TIPOPARAMETRO", "integer", b.tipoServidor),
+            param("EMPRAZAOSOCIAL", "string", b.tipoServidor == 1 ? valor : QJsonValue()),
+            param("EMPCODIGO", "integer", b.tipoServidor == 2 ? valor : QJsonValue()),
+            param("EMPFANTASIA", "string", b.tipoServidor == 3 ? valor : QJsonValue()),
+            param("EMPCNPJ", "string", QJsonValue()), param("USUCODIGO", "integer", 1),
+            param("TPEMPRESA", "integer", -1), param("CLICODIGO", "integer", 1)};
         int linhasServidor = 0;
         auto servidor = [&] {
-            const QJsonObject packet = server.providers().getRecords(QStringLiteral("TsmConsulta"), QStringLiteral("dspEmpresa"),
-                                                                     params, -1, qv::appserver::CustomerScope::of(1));
+            const QJsonObject packet = server.providers().getRecords(QStringLiteral("TsmConsulta"),
+                QStringLiteral("dspEmpresa"), params, -1, qv::appserver::CustomerScope::of(1));
             linhasServidor = packet.value(QStringLiteral("rows")).toArray().size();
         };
         const qvbench::Ratios r = qvbench::interleave(cliente, servidor, pairs);
-        std::printf("%-32s rows %5d/%5d  dialog %8.2f ms  stand-in %8.2f ms  ratio %.2fx (min %.2f, max %.2f; target <= 1.5x) %s\n",
-                    b.nome, linhas, linhasServidor, r.medianA * 1e3, r.medianB * 1e3, r.median, r.min, r.max,
-                    r.median <= 1.5 ? "met" : "not met");
+        std::printf("%-32s rows %5d/%5d  dialog %8.2f ms  stand-in %8.2f ms  ratio %.2fx (min %.2f, max %.2f; target "
+                    "<= 1.5x) %s\n",
+            b.nome, linhas, linhasServidor, r.medianA * 1e3, r.medianB * 1e3, r.median, r.min, r.max,
+            r.median <= 1.5 ? "met" : "not met");
     }
     dmArqConsulta = nullptr;
     SetAcessoTelas({});

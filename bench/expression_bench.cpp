@@ -72,7 +72,8 @@ BENCHMARK_CAPTURE(filterBench, UpperIn, "UPPER(NOME) IN ('ANA', 'DAVI') OR ID < 
 void BM_Aggregate(benchmark::State& state)
 {
     const Rows& d = data();
-    AggregateExpression a = AggregateExpression::compile(QStringLiteral("SUM(VALOR*ID)/COUNT(*)"), fieldResolver(d.defs));
+    AggregateExpression a
+        = AggregateExpression::compile(QStringLiteral("SUM(VALOR*ID)/COUNT(*)"), fieldResolver(d.defs));
     VariantRowReader r;
     for (auto _ : state) {
         a.reset();

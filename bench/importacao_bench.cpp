@@ -11,12 +11,12 @@
 #include "core/testing/nivelacesso.h"
 #include "core/util/assinatura.h"
 #include "pairs.h"
-#include "servidordemo.h"
 #include "platform/catalog/builtin.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/importacao/ArqImportacao.h"
 #include "registry/importacao/importacaofuncionario.h"
 #include "server/appserver/appserver.h"
+#include "servidordemo.h"
 
 #include <xlsxwriter.h>
 
@@ -31,7 +31,10 @@ namespace {
 const char* kUser = "bench";
 const char* kPassword = "bench-only";
 
-QString cpf(int amostra, int i) { return QStringLiteral("%1%2").arg(10 + amostra, 2, 10, QLatin1Char('0')).arg(i, 9, 10, QLatin1Char('0')); }
+QString cpf(int amostra, int i)
+{
+    return QStringLiteral("%1%2").arg(10 + amostra, 2, 10, QLatin1Char('0')).arg(i, 9, 10, QLatin1Char('0'));
+}
 
 void planilha(const QString& caminho, const QString& cnpj, int amostra, int linhas)
 {
@@ -44,7 +47,8 @@ void planilha(const QString& caminho, const QString& cnpj, int amostra, int linh
         const lxw_row_t r = lxw_row_t(i + 1);
         worksheet_write_string(ws, r, 0, cnpj.toUtf8().constData(), nullptr);
         worksheet_write_string(ws, r, 1, cpf(amostra, i).toUtf8().constData(), nullptr);
-        worksheet_write_string(ws, r, 2, QStringLiteral("Funcionário %1 %2").arg(amostra).arg(i).toUtf8().constData(), nullptr);
+        worksheet_write_string(
+            ws, r, 2, QStringLiteral("Funcionário %1 %2").arg(amostra).arg(i).toUtf8().constData(), nullptr);
         worksheet_write_number(ws, r, 3, 30000 + i % 9000, nullptr);
         worksheet_write_string(ws, r, 4, i % 2 ? "Masculino" : "Feminino", nullptr);
         worksheet_write_string(ws, r, 5, "A", nullptr);
@@ -89,7 +93,8 @@ int main(int argc, char** argv)
     acesso.Linhas[QStringLiteral("04001002")] = TNivelAcesso{1, 1, 1, 1, 1, 1};
     acesso.Instala();
     qv::registry::importacao::AbreArquivoLog = [](const QString&) {};
-    const QString cnpj = server.db().scalar(QStringLiteral("SELECT EMPCNPJ FROM EMPRESA WHERE EMPCODIGO = 1")).toString();
+    const QString cnpj
+        = server.db().scalar(QStringLiteral("SELECT EMPCNPJ FROM EMPRESA WHERE EMPCODIGO = 1")).toString();
 
     const int pairs = qvbench::pairCount(3);
     // Sheets written before timing: one per sample of the import.
@@ -104,7 +109,8 @@ int main(int argc, char** argv)
     auto importa = [&] {
         const long long antes = server.control().requests.load();
         QString retorno;
-        if (!TImportacaoFuncionario::ImportarPlanilha(temp.filePath(QStringLiteral("f%1.xlsx").arg(amostraA)), {}, retorno))
+        if (!TImportacaoFuncionario::ImportarPlanilha(
+                temp.filePath(QStringLiteral("f%1.xlsx").arg(amostraA)), {}, retorno))
             falhou = true;
         idasA += server.control().requests.load() - antes;
         ++amostraA;
@@ -126,9 +132,11 @@ int main(int argc, char** argv)
             f->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(-1);
             f->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(1);
             f->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(1);
-            f->FieldByName(QStringLiteral("FUNNOME"))->SetAsString(QStringLiteral("Funcionário %1 %2").arg(amostraB).arg(i));
+            f->FieldByName(QStringLiteral("FUNNOME"))
+                ->SetAsString(QStringLiteral("Funcionário %1 %2").arg(amostraB).arg(i));
             f->FieldByName(QStringLiteral("FUNCPF"))->SetAsString(cpf(amostraB, i));
-            f->FieldByName(QStringLiteral("FUNNASCIMENTO"))->SetAsDateTime(QDateTime(QDate(1982, 2, 1).addDays(i % 9000), QTime()));
+            f->FieldByName(QStringLiteral("FUNNASCIMENTO"))
+                ->SetAsDateTime(QDateTime(QDate(1982, 2, 1).addDays(i % 9000), QTime()));
             f->FieldByName(QStringLiteral("FUNSEXO"))->SetValue(i % 2 ? 1 : 2);
             f->FieldByName(QStringLiteral("FUNSTATUS"))->SetAsInteger(1);
             f->FieldByName(QStringLiteral("ESTCODIGO"))->SetAsInteger(1);
@@ -145,10 +153,10 @@ int main(int argc, char** argv)
     };
     const qvbench::Ratios r = qvbench::interleave(importa, delta, pairs);
     qvbench::report("import 10,000 employees / one raw delta", r, 2.0, true, "s", 1.0);
-    std::printf("per row: import %.3f ms, raw delta %.3f ms%s\n", r.medianA * 1e3 / double(linhas), r.medianB * 1e3 / double(linhas),
-                falhou ? "  (a sample failed)" : "");
+    std::printf("per row: import %.3f ms, raw delta %.3f ms%s\n", r.medianA * 1e3 / double(linhas),
+        r.medianB * 1e3 / double(linhas), falhou ? "  (a sample failed)" : "");
     std::printf("round trips per row: import %.4f, raw delta %.4f\n", double(idasA) / double(amostraA) / double(linhas),
-                double(idasB) / double(amostraB - 50) / double(linhas));
+        double(idasB) / double(amostraB - 50) / double(linhas));
     dmArqImportacao = nullptr;
     dmArqAdmCadEmpresa = nullptr;
     dmArqConsulta = nullptr;

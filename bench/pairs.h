@@ -43,7 +43,7 @@ inline int pairCount(int fallback)
 
 struct Ratios {
     double median = 0, min = 0, max = 0;
-    double medianA = 0, medianB = 0;   // seconds per call
+    double medianA = 0, medianB = 0; // seconds per call
 };
 
 inline double median(std::vector<double> v)
@@ -55,8 +55,7 @@ inline double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-template <class F>
-double secondsOf(F&& f, int reps)
+template <class F> double secondsOf(F&& f, int reps)
 {
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < reps; ++i)
@@ -66,8 +65,7 @@ double secondsOf(F&& f, int reps)
 
 // Times `a` and `b` (`reps` calls each per sample) in `pairs` interleaved pairs;
 // one warm-up call of each comes first.
-template <class A, class B>
-Ratios interleave(A&& a, B&& b, int pairs, int reps = 1)
+template <class A, class B> Ratios interleave(A&& a, B&& b, int pairs, int reps = 1)
 {
     a();
     b();
@@ -97,13 +95,12 @@ Ratios interleave(A&& a, B&& b, int pairs, int reps = 1)
 // Prints one line: the label, the median ratio with min..max, the medians of A
 // and B and the verdict. `atMost` true: the target is ratio <= target; false:
 // ratio >= target.
-inline bool report(const char* label, const Ratios& r, double target, bool atMost = true, const char* unit = "ms",
-                   double scale = 1e3)
+inline bool report(
+    const char* label, const Ratios& r, double target, bool atMost = true, const char* unit = "ms", double scale = 1e3)
 {
     const bool ok = atMost ? r.median <= target : r.median >= target;
-    std::printf("%-46s median %.2fx (%.2f..%.2f)  A %.3f %s  B %.3f %s  target %s %.2f: %s\n", label, r.median,
-                r.min, r.max, r.medianA * scale, unit, r.medianB * scale, unit, atMost ? "<=" : ">=", target,
-                ok ? "met" : "NOT MET");
+    std::printf("%-46s median %.2fx (%.2f..%.2f)  A %.3f %s  B %.3f %s  target %s %.2f: %s\n", label, r.median, r.min,
+        r.max, r.medianA * scale, unit, r.medianB * scale, unit, atMost ? "<=" : ">=", target, ok ? "met" : "NOT MET");
     std::fflush(stdout);
     return ok;
 }

@@ -34,13 +34,13 @@ namespace {
 std::string packet10k()
 {
     QJsonArray fields{QJsonObject{{"name", "CODIGO"}, {"type", "integer"}, {"key", true}},
-                      QJsonObject{{"name", "NOME"}, {"type", "string"}, {"size", 60}},
-                      QJsonObject{{"name", "VALOR"}, {"type", "bcd"}, {"precision", 15}, {"scale", 2}},
-                      QJsonObject{{"name", "DATA"}, {"type", "datetime"}}};
+        QJsonObject{{"name", "NOME"}, {"type", "string"}, {"size", 60}},
+        QJsonObject{{"name", "VALOR"}, {"type", "bcd"}, {"precision", 15}, {"scale", 2}},
+        QJsonObject{{"name", "DATA"}, {"type", "datetime"}}};
     QJsonArray rows;
     for (int i = 1; i <= 10000; ++i)
-        rows.append(QJsonArray{i, QString("Empresa %1 Ltda").arg(i), QString::number(i * 1.25, 'f', 2),
-                               "2024-05-01T10:00:00"});
+        rows.append(
+            QJsonArray{i, QString("Empresa %1 Ltda").arg(i), QString::number(i * 1.25, 'f', 2), "2024-05-01T10:00:00"});
     QJsonObject packet{{"metadata", QJsonObject{{"fields", fields}}}, {"rows", rows}};
     return QJsonDocument(QJsonObject{{"result", QJsonArray{packet}}}).toJson(QJsonDocument::Compact).toStdString();
 }
@@ -67,11 +67,11 @@ struct Server {
     Server()
     {
         http.Post(R"(/datasnap/rest/([^/]+)/(?:%22|")([^/"%]+)(?:%22|"))",
-                  [](const httplib::Request& req, httplib::Response& res) {
-                      if (req.matches[2] == "Connect")
-                          res.set_header("Pragma", "dssession=1,dssessionexpires=1200000");
-                      res.set_content(answerFor(req.matches[2]), "application/json");
-                  });
+            [](const httplib::Request& req, httplib::Response& res) {
+                if (req.matches[2] == "Connect")
+                    res.set_header("Pragma", "dssession=1,dssessionexpires=1200000");
+                res.set_content(answerFor(req.matches[2]), "application/json");
+            });
         http.set_keep_alive_max_count(1000000);
         http.set_keep_alive_timeout(2);
         http.set_tcp_nodelay(true);
@@ -101,8 +101,10 @@ struct Server {
     {
         while (n) {
             const ssize_t r = ::recv(fd, p, n, 0);
-            if (r <= 0) return false;
-            p += r; n -= size_t(r);
+            if (r <= 0)
+                return false;
+            p += r;
+            n -= size_t(r);
         }
         return true;
     }
@@ -112,15 +114,19 @@ struct Server {
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         for (;;) {
             unsigned char h[4];
-            if (!readAll(fd, reinterpret_cast<char*>(h), 4)) break;
+            if (!readAll(fd, reinterpret_cast<char*>(h), 4))
+                break;
             const size_t n = (size_t(h[0]) << 24) | (size_t(h[1]) << 16) | (size_t(h[2]) << 8) | h[3];
             std::string body(n, '\0');
-            if (!readAll(fd, body.data(), n)) break;
+            if (!readAll(fd, body.data(), n))
+                break;
             const QJsonObject req = QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
             const std::string method = req.value("path").toString().section('/', 1).toStdString();
             std::string ans = answerFor(method);
-            if (method == "Connect") ans = R"({"result":[true],"session":"1"})";
-            unsigned char o[4] = {uchar(ans.size() >> 24), uchar(ans.size() >> 16), uchar(ans.size() >> 8), uchar(ans.size())};
+            if (method == "Connect")
+                ans = R"({"result":[true],"session":"1"})";
+            unsigned char o[4]
+                = {uchar(ans.size() >> 24), uchar(ans.size() >> 16), uchar(ans.size() >> 8), uchar(ans.size())};
             std::string frame(reinterpret_cast<char*>(o), 4);
             frame += ans;
             ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
@@ -159,12 +165,12 @@ Ports startServerProcess()
     if (pid == 0) {
         ::close(toChild[1]);
         ::close(fromChild[0]);
-        Server* s = new Server;   // lives until the process ends
+        Server* s = new Server; // lives until the process ends
         const Ports p{s->httpPort, s->tcpPort};
-        if (::write(fromChild[1], &p, sizeof p) != ssize_t(sizeof p)) ::_exit(1);
+        if (::write(fromChild[1], &p, sizeof p) != ssize_t(sizeof p))
+            ::_exit(1);
         char c;
-        while (::read(toChild[0], &c, 1) > 0) {
-        }
+        while (::read(toChild[0], &c, 1) > 0) { }
         ::_exit(0);
     }
     ::close(toChild[0]);
@@ -175,7 +181,7 @@ Ports startServerProcess()
         std::exit(1);
     }
     ::close(fromChild[0]);
-    return p;   // toChild[1] stays open until this process ends
+    return p; // toChild[1] stays open until this process ends
 }
 
 void openHttp(qv::remote::TSQLConnection& c)
@@ -186,7 +192,10 @@ void openHttp(qv::remote::TSQLConnection& c)
     c.Open();
 }
 
-size_t sink(char*, size_t s, size_t n, void*) { return s * n; }
+size_t sink(char*, size_t s, size_t n, void*)
+{
+    return s * n;
+}
 
 // The same request as the proxy's Ping, with nothing around it.
 struct RawPost {
@@ -228,7 +237,7 @@ void BM_ProxyPingHttp(benchmark::State& state)
     qv::remote::TSQLConnection c;
     openHttp(c);
     for (auto _ : state) {
-        TsmPrincipalClient p(c.DBXConnection());   // a proxy per call, as the callers do
+        TsmPrincipalClient p(c.DBXConnection()); // a proxy per call, as the callers do
         benchmark::DoNotOptimize(p.Ping());
     }
     state.SetItemsProcessed(state.iterations());
@@ -280,7 +289,7 @@ int main(int argc, char** argv)
 {
     // --size=N: calls per sample (300 by default).
     const int calls = int(qvbench::sizeArg(argc, argv, "QUILVANE_BENCH_CALLS", 300));
-    g_ports = startServerProcess();   // before any thread of this process
+    g_ports = startServerProcess(); // before any thread of this process
     QCoreApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     {
@@ -307,7 +316,7 @@ int main(int argc, char** argv)
         auto rawCall = [&] { timed(rawCpu, [&] { raw.once(); }); };
         auto proxyHttp = [&] {
             timed(httpCpu, [&] {
-                TsmPrincipalClient p(http.DBXConnection());   // a proxy per call, as the callers do
+                TsmPrincipalClient p(http.DBXConnection()); // a proxy per call, as the callers do
                 p.Ping();
             });
         };
@@ -321,14 +330,14 @@ int main(int argc, char** argv)
         std::printf("%d calls per sample, %d pairs, server in process %s\n", calls, pairs, "of its own");
         // Time per call: raw over proxy is the proxy's rate over raw's.
         qvbench::report("HTTP proxy rate / raw libcurl rate", qvbench::interleave(rawCall, proxyHttp, pairs, calls),
-                        0.9, false, "us", 1e6);
+            0.9, false, "us", 1e6);
         std::printf("  client thread CPU per call: HTTP proxy %.1f us, raw libcurl %.1f us\n", httpCpu.perCallUs(),
-                    rawCpu.perCallUs());
+            rawCpu.perCallUs());
         rawCpu = {};
-        qvbench::report("TCP speed-up over raw libcurl HTTP", qvbench::interleave(rawCall, proxyTcp, pairs, calls),
-                        1.5, false, "us", 1e6);
+        qvbench::report("TCP speed-up over raw libcurl HTTP", qvbench::interleave(rawCall, proxyTcp, pairs, calls), 1.5,
+            false, "us", 1e6);
         std::printf("  client thread CPU per call: TCP proxy %.1f us, raw libcurl %.1f us\n", tcpCpu.perCallUs(),
-                    rawCpu.perCallUs());
+            rawCpu.perCallUs());
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -64,7 +64,7 @@ struct Data {
                 ++rowsPerPage;
         for (int i = 0; i < rowsPerPage * kPages; ++i)
             ds.appendRow({i + 1, QStringLiteral("Empresa Cliente de Medicina Número %1 Ltda").arg(i + 1),
-                          QString::fromUtf8(kTypes[i % 4]), 1000.0 + i * 1.25});
+                QString::fromUtf8(kTypes[i % 4]), 1000.0 + i * 1.25});
     }
 };
 
@@ -124,7 +124,7 @@ QByteArray baselinePdf()
             d.ds.next();
         }
         p.drawText(QPointF((left + 600) * s, (297 - 10 - 20 + 13) / 25.4 * 96 * s),
-                   QStringLiteral("Página %1 de %2").arg(page + 1).arg(kPages));
+            QStringLiteral("Página %1 de %2").arg(page + 1).arg(kPages));
     }
     p.end();
     return out;
@@ -175,8 +175,10 @@ double g_richPrepare = 0;
 std::string richTemplate()
 {
     std::string t = kTemplate;
-    const std::string memo = R"(<TfrxMemoView Name="C2" Left="80" Top="0" Width="380" Height="18" Font.Name="DejaVu Sans" Font.Height="-13" Text="[ds.&#34;EMPRAZAOSOCIAL&#34;]"/>)";
-    const std::string rich = R"(<TfrxRichView Name="C2" Left="80" Top="0" Width="380" Height="18" GapY="0" RichText="{\rtf1\ansi{\fonttbl{\f0 DejaVu Sans;}}\pard\plain\f0\fs18 {\b [&lt;EMPRAZAOSOCIAL&gt;]} {\i ltda}}"/>)";
+    const std::string memo
+        = R"(<TfrxMemoView Name="C2" Left="80" Top="0" Width="380" Height="18" Font.Name="DejaVu Sans" Font.Height="-13" Text="[ds.&#34;EMPRAZAOSOCIAL&#34;]"/>)";
+    const std::string rich
+        = R"(<TfrxRichView Name="C2" Left="80" Top="0" Width="380" Height="18" GapY="0" RichText="{\rtf1\ansi{\fonttbl{\f0 DejaVu Sans;}}\pard\plain\f0\fs18 {\b [&lt;EMPRAZAOSOCIAL&gt;]} {\i ltda}}"/>)";
     const auto at = t.find(memo);
     if (at != std::string::npos)
         t.replace(at, memo.size(), rich);
@@ -257,15 +259,17 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_baseline > 0 && g_engine > 0)
-        std::printf("report to PDF, %d pages: engine %.0f ms (of which preparation %.0f ms), baseline %.0f ms, ratio %.2f (target <= 2)\n",
-                    kPages, g_engine, g_prepare, g_baseline, g_engine / g_baseline);
+        std::printf("report to PDF, %d pages: engine %.0f ms (of which preparation %.0f ms), baseline %.0f ms, ratio "
+                    "%.2f (target <= 2)\n",
+            kPages, g_engine, g_prepare, g_baseline, g_engine / g_baseline);
     if (g_baseline > 0 && g_rich > 0)
-        std::printf("report with rich-text memos to PDF: engine %.0f ms (of which preparation %.0f ms), baseline %.0f ms, ratio %.2f (target <= 3)\n",
-                    g_rich, g_richPrepare, g_baseline, g_rich / g_baseline);
+        std::printf("report with rich-text memos to PDF: engine %.0f ms (of which preparation %.0f ms), baseline %.0f "
+                    "ms, ratio %.2f (target <= 3)\n",
+            g_rich, g_richPrepare, g_baseline, g_rich / g_baseline);
     if (g_baseline > 0 && g_preview > 0) {
         const double twenty = g_baseline / kPages * 20;
         std::printf("preview first page: %.1f ms, 20 baseline pages %.1f ms, ratio %.2f (target < 1)\n", g_preview,
-                    twenty, g_preview / twenty);
+            twenty, g_preview / twenty);
     }
     return 0;
 }

@@ -32,8 +32,8 @@ inline void conectaDemo(TdmArqMain& main, int httpPort, const char* user, const 
     Sessao.CliCodigo = 1;
     Sessao.NucCodigo = 1;
     main.sqlDataSnap.Open();
-    main.sqlDataSnap.DBXConnection()->Call("TsmPrincipal", "AutenticaUsuario",
-                                           {"demo", "demo123", 0, 1, "", false, false});
+    main.sqlDataSnap.DBXConnection()->Call(
+        "TsmPrincipal", "AutenticaUsuario", {"demo", "demo123", 0, 1, "", false, false});
 }
 
 } // namespace qvbench

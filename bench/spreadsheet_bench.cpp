@@ -1,11 +1,11 @@
 // bench_spreadsheet: time to read an N x 32 XLSX sheet into cells (N from
 // --size=N or QUILVANE_BENCH_ROWS, 50,000 by default), against the time libzip
 // alone takes to inflate that sheet's XML (the baseline), in interleaved pairs.
+#include "pairs.h"
 #include "platform/io/spreadsheet.h"
 #include "platform/io/spreadsheet_p.h"
 #include "platform/io/tests/sheet_fixtures.h"
 #include "platform/io/zip.h"
-#include "pairs.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -43,10 +43,18 @@ const QString& workbookPath()
             for (int c = 0; c < kColumns; ++c) {
                 const QByteArray ref = refs[c].toLatin1() + row;
                 switch (c % 4) {
-                case 0: data += "<c r=\"" + ref + "\" t=\"s\"><v>" + QByteArray::number((r * 7 + c) % 500) + "</v></c>"; break;
-                case 1: data += "<c r=\"" + ref + "\"><v>" + QByteArray::number(r * 1.25 + c, 'g', 12) + "</v></c>"; break;
-                case 2: data += "<c r=\"" + ref + "\" s=\"1\"><v>" + QByteArray::number(40000 + r % 5000) + "</v></c>"; break;
-                default: data += "<c r=\"" + ref + "\"><v>" + QByteArray::number(r * 31 + c) + "</v></c>"; break;
+                case 0:
+                    data += "<c r=\"" + ref + "\" t=\"s\"><v>" + QByteArray::number((r * 7 + c) % 500) + "</v></c>";
+                    break;
+                case 1:
+                    data += "<c r=\"" + ref + "\"><v>" + QByteArray::number(r * 1.25 + c, 'g', 12) + "</v></c>";
+                    break;
+                case 2:
+                    data += "<c r=\"" + ref + "\" s=\"1\"><v>" + QByteArray::number(40000 + r % 5000) + "</v></c>";
+                    break;
+                default:
+                    data += "<c r=\"" + ref + "\"><v>" + QByteArray::number(r * 31 + c) + "</v></c>";
+                    break;
                 }
             }
             data += "</row>";
@@ -121,6 +129,6 @@ int main(int argc, char** argv)
     const qvbench::Ratios scan = qvbench::interleave(scanOnly, inflateOnce, qvbench::pairCount(7));
     std::printf("  parts: workbook open %.1f ms (%.2fx inflate), scan of the inflated XML alone %.1f ms (%.2fx), "
                 "inflate %.1f ms\n",
-                open.medianA * 1e3, open.median, scan.medianA * 1e3, scan.median, r.medianB * 1e3);
+        open.medianA * 1e3, open.median, scan.medianA * 1e3, scan.median, r.medianB * 1e3);
     return 0;
 }

@@ -68,13 +68,14 @@ Run runOnce(const QString& program, const QStringList& args, bool measureFlag)
     Run r;
     r.seconds = t.nsecsElapsed() / 1e9;
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("residente: ([0-9.]+) MB, conectado: (\\w+)")).match(out);
+    const QRegularExpressionMatch m
+        = QRegularExpression(QStringLiteral("residente: ([0-9.]+) MB, conectado: (\\w+)")).match(out);
     if (m.hasMatch()) {
         r.megabytes = m.captured(1).toDouble();
         r.connected = m.captured(2) == QLatin1String("sim");
     } else {
         std::fprintf(stderr, "%s ended without its line: %s\n", qPrintable(program),
-                     qPrintable(QString::fromLocal8Bit(p.readAllStandardError()).left(400)));
+            qPrintable(QString::fromLocal8Bit(p.readAllStandardError()).left(400)));
     }
     return r;
 }
@@ -120,7 +121,8 @@ int main(int argc, char** argv)
     const double t = qvbench::median(tc), m = qvbench::median(mc);
     std::printf("start-up to the connected login form: median %.3f s (%.3f..%.3f), %.1f MB resident; "
                 "bare Qt dialog %.3f s, %.1f MB; ratio %.2fx; connected in %d of %d\n",
-                t, *tmin, *tmax, m, qvbench::median(td), qvbench::median(md), qvbench::median(ratio), connected, pairs);
-    std::printf("target <= 0.35 s: %s; target <= 55 MB: %s\n", t <= 0.35 ? "met" : "NOT MET", m <= 55 ? "met" : "NOT MET");
+        t, *tmin, *tmax, m, qvbench::median(td), qvbench::median(md), qvbench::median(ratio), connected, pairs);
+    std::printf(
+        "target <= 0.35 s: %s; target <= 55 MB: %s\n", t <= 0.35 ? "met" : "NOT MET", m <= 55 ? "met" : "NOT MET");
     return 0;
 }

@@ -42,7 +42,8 @@ struct Model {
                 c.insertBlock(body);
                 for (int s = 0; s < 4; ++s) {
                     c.insertText(QStringLiteral("O trabalhador exposto a ruído contínuo acima do limite de tolerância "
-                                                "deve ser avaliado pelo médico coordenador, "), normal);
+                                                "deve ser avaliado pelo médico coordenador, "),
+                        normal);
                     c.insertText(QStringLiteral("conforme o programa de conservação auditiva "), italic);
                     c.insertText(QStringLiteral("e a função exercida. "), bold);
                 }
@@ -53,7 +54,8 @@ struct Model {
                 QTextTable* t = c.insertTable(4, 3, tf);
                 for (int r = 0; r < 4; ++r)
                     for (int col = 0; col < 3; ++col)
-                        t->cellAt(r, col).firstCursorPosition().insertText(QStringLiteral("Célula %1.%2").arg(r).arg(col), normal);
+                        t->cellAt(r, col).firstCursorPosition().insertText(
+                            QStringLiteral("Célula %1.%2").arg(r).arg(col), normal);
                 c.movePosition(QTextCursor::End);
             }
         }

@@ -2,14 +2,14 @@
 #include "app/subsistemas.h"
 #include "core/analytics/googleanalytics.h"
 #include "core/config/configuracao.h"
+#include "core/login/loginacesso.h"
+#include "core/login/servidor.h"
 #include "core/main/inicio.h"
 #include "core/main/principal.h"
 #include "core/session/aplicacao.h"
 #include "core/session/excecao.h"
 #include "core/session/sessao.h"
 #include "core/session/transporte.h"
-#include "core/login/loginacesso.h"
-#include "core/login/servidor.h"
 #include "platform/catalog/builtin.h"
 #include "platform/sys/processes.h"
 #include "platform/ui/style.h"
@@ -63,9 +63,9 @@ private:
         if (!qv::core::Servidor().Conectado() && relogio.elapsed() < 30000)
             return;
         std::printf("inicio: %.3f s, residente: %.1f MB, conectado: %s\n", relogio.nsecsElapsed() / 1e9,
-                    double(qv::sys::residentBytes()) / 1048576.0, qv::core::Servidor().Conectado() ? "sim" : "nao");
+            double(qv::sys::residentBytes()) / 1048576.0, qv::core::Servidor().Conectado() ? "sim" : "nao");
         std::fflush(stdout);
-        std::_Exit(0);   // measured to here; nothing of the exit is
+        std::_Exit(0); // measured to here; nothing of the exit is
     }
     QElapsedTimer relogio;
     bool pintado = false;
@@ -76,7 +76,7 @@ private:
 int main(int argc, char** argv)
 {
     const bool medeInicio = qEnvironmentVariableIntValue("QUILVANE_MEDE_INICIO") > 0
-                            || (argc > 1 && qstrcmp(argv[1], "--mede-inicio") == 0);
+        || (argc > 1 && qstrcmp(argv[1], "--mede-inicio") == 0);
     // The data modules' catalog is read while the application and the style start.
     qv::catalog::preloadBuiltin();
     QuilvaneApplication app(argc, argv);
@@ -93,8 +93,8 @@ int main(int argc, char** argv)
     // Unit initialisations: the analytics controller ("Quilvane", the version,
     // "Comercial", "ERP") with the installation's property and endpoint, and the
     // main window's hooks for the session start, the page views and the end.
-    const ConfiguracaoAnalytics analytics =
-        LeConfiguracaoAnalytics(QDir(qv::core::PastaExecutavel()).filePath(QStringLiteral("CONFIG.INI")));
+    const ConfiguracaoAnalytics analytics
+        = LeConfiguracaoAnalytics(QDir(qv::core::PastaExecutavel()).filePath(QStringLiteral("CONFIG.INI")));
     InicializaGoogleAnalytics(analytics.propertyId, analytics.endpoint);
     TfrmMain::AoIniciarAnalytics() = [] {
         if (TControllerGoogleAnalytics* c = TControllerGoogleAnalytics::Instance())
@@ -120,12 +120,13 @@ int main(int argc, char** argv)
     if (!captura.isEmpty()) {
         // A picture of the window in front after a while (runs without a display).
         QTimer::singleShot(qEnvironmentVariableIntValue("QUILVANE_CAPTURA_MS") > 0
-                               ? qEnvironmentVariableIntValue("QUILVANE_CAPTURA_MS") : 3000,
-                           [captura] {
-                               if (QWidget* w = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                                                  : QApplication::activeWindow())
-                                   w->grab().save(captura);
-                           });
+                ? qEnvironmentVariableIntValue("QUILVANE_CAPTURA_MS")
+                : 3000,
+            [captura] {
+                if (QWidget* w = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                                   : QApplication::activeWindow())
+                    w->grab().save(captura);
+            });
     }
 
     // Every subsystem registers its screens, routines, data modules and report
@@ -134,7 +135,7 @@ int main(int argc, char** argv)
 
     const qv::core::ResultadoInicio inicio = qv::core::ExecutaInicio();
     if (inicio.encerrar)
-        return 0;   // "Sair", a cancelled configuration, an update or a blocked account
+        return 0; // "Sair", a cancelled configuration, an update or a blocked account
     inicio.principal->showMaximized();
     Aplicacao::MarcaLacoPrincipal(true);
     const int rc = QApplication::exec();

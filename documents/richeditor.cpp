@@ -115,7 +115,7 @@ TfrmRibbonRichEditMain::TfrmRibbonRichEditMain(QWidget* parent) : QDialog(parent
     edit_ = new qv::ui::TRichEdit(this);
     edit_->setObjectName(QStringLiteral("RichEditControl"));
     body_ = edit_->document();
-    body_->setParent(this);   // kept while a header or footer is shown instead
+    body_->setParent(this); // kept while a header or footer is shown instead
     v->addWidget(edit_, 1);
     auto* status = new QStatusBar(this);
     zoom_ = new QSlider(Qt::Horizontal, status);
@@ -154,24 +154,24 @@ void TfrmRibbonRichEditMain::buildRibbon()
     auto* backstage = ribbon_->Backstage();
     ribbon_->SetApplicationButtonText(QStringLiteral("Arquivo"));
     connect(backstage->AddItem(QStringLiteral("bbPrint"), QStringLiteral("&Print")), &QAction::triggered, this,
-            [this] { print(); });
+        [this] { print(); });
     connect(backstage->AddItem(QStringLiteral("bbPrintPreview"), QStringLiteral("Visualizar Impressão")),
-            &QAction::triggered, this, [this] { printPreview(); });
+        &QAction::triggered, this, [this] { printPreview(); });
     connect(backstage->AddItem(QStringLiteral("bbExit"), QStringLiteral("E&xit"), true), &QAction::triggered, this,
-            [this] { close(); });
+        [this] { close(); });
 
     home_ = ribbon_->AddTab(QStringLiteral("rtHome"), QStringLiteral("Página Inicial"));
     TdxBar* clip = home_->AddGroup(QStringLiteral("rbClipboard"), QStringLiteral("Área de Transferência"));
     connect(clip->AddLargeButton(QStringLiteral("bbPaste"), QStringLiteral("Colar")), &QAction::triggered, edit_,
-            &QTextEdit::paste);
+        &QTextEdit::paste);
     connect(clip->AddButton(QStringLiteral("bbCut"), QStringLiteral("Recortar")), &QAction::triggered, edit_,
-            &QTextEdit::cut);
+        &QTextEdit::cut);
     connect(clip->AddButton(QStringLiteral("bbCopy"), QStringLiteral("Copiar")), &QAction::triggered, edit_,
-            &QTextEdit::copy);
+        &QTextEdit::copy);
     connect(clip->AddButton(QStringLiteral("bbUndo"), QStringLiteral("Desfazer")), &QAction::triggered, edit_,
-            &QTextEdit::undo);
+        &QTextEdit::undo);
     connect(clip->AddButton(QStringLiteral("bbRedo"), QStringLiteral("Refazer")), &QAction::triggered, edit_,
-            &QTextEdit::redo);
+        &QTextEdit::redo);
 
     TdxBar* font = home_->AddGroup(QStringLiteral("rbFont"), QStringLiteral("Fonte"));
     auto* fontPanel = new QWidget(font);
@@ -207,7 +207,11 @@ void TfrmRibbonRichEditMain::buildRibbon()
             mergeFormat(cf);
         }
     });
-    struct Toggle { const char* name; const char* caption; std::function<void(QTextCharFormat&, bool)> set; };
+    struct Toggle {
+        const char* name;
+        const char* caption;
+        std::function<void(QTextCharFormat&, bool)> set;
+    };
     const Toggle toggles[] = {
         {"bbBold", "Negrito", [](QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); }},
         {"bbItalic", "Itálico", [](QTextCharFormat& f, bool on) { f.setFontItalic(on); }},
@@ -225,103 +229,106 @@ void TfrmRibbonRichEditMain::buildRibbon()
         });
     }
     connect(font->AddButton(QStringLiteral("bbSuperscript"), QStringLiteral("Sobrescrito")), &QAction::triggered, this,
-            [this] {
-                QTextCharFormat cf;
-                const bool on = edit_->currentCharFormat().verticalAlignment() != QTextCharFormat::AlignSuperScript;
-                cf.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal);
-                mergeFormat(cf);
-            });
-    connect(font->AddButton(QStringLiteral("bbSubscript"), QStringLiteral("Subscrito")), &QAction::triggered, this,
-            [this] {
-                QTextCharFormat cf;
-                const bool on = edit_->currentCharFormat().verticalAlignment() != QTextCharFormat::AlignSubScript;
-                cf.setVerticalAlignment(on ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal);
-                mergeFormat(cf);
-            });
+        [this] {
+            QTextCharFormat cf;
+            const bool on = edit_->currentCharFormat().verticalAlignment() != QTextCharFormat::AlignSuperScript;
+            cf.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal);
+            mergeFormat(cf);
+        });
+    connect(
+        font->AddButton(QStringLiteral("bbSubscript"), QStringLiteral("Subscrito")), &QAction::triggered, this, [this] {
+            QTextCharFormat cf;
+            const bool on = edit_->currentCharFormat().verticalAlignment() != QTextCharFormat::AlignSubScript;
+            cf.setVerticalAlignment(on ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal);
+            mergeFormat(cf);
+        });
     pickers_[0] = colorPicker(0, QStringLiteral("Cor da Fonte"), QColor(Qt::black));
     pickers_[2] = colorPicker(2, QStringLiteral("Realce do Texto"), palette().color(QPalette::Base));
     colours->addWidget(pickers_[0]);
     colours->addWidget(pickers_[2]);
     colours->addStretch(1);
     connect(font->AddButton(QStringLiteral("bbFontDialog"), QStringLiteral("Fonte...")), &QAction::triggered, this,
-            [this] { fontDialog(); });
+        [this] { fontDialog(); });
 
     TdxBar* para = home_->AddGroup(QStringLiteral("rbParagraph"), QStringLiteral("Parágrafo"));
-    struct Align { const char* name; const char* caption; Qt::Alignment a; };
-    const Align aligns[] = {{"bbAlignLeft", "Alinhar à Esquerda", Qt::AlignLeft},
-                            {"bbAlignCenter", "Centralizar", Qt::AlignHCenter},
-                            {"bbAlignRight", "Alinhar à Direita", Qt::AlignRight},
-                            {"bbJustify", "Justificar", Qt::AlignJustify}};
+    struct Align {
+        const char* name;
+        const char* caption;
+        Qt::Alignment a;
+    };
+    const Align aligns[]
+        = {{"bbAlignLeft", "Alinhar à Esquerda", Qt::AlignLeft}, {"bbAlignCenter", "Centralizar", Qt::AlignHCenter},
+            {"bbAlignRight", "Alinhar à Direita", Qt::AlignRight}, {"bbJustify", "Justificar", Qt::AlignJustify}};
     for (const Align& a : aligns) {
         const Qt::Alignment al = a.a;
         connect(para->AddButton(QString::fromLatin1(a.name), QString::fromUtf8(a.caption)), &QAction::triggered, this,
-                [this, al] {
-                    QTextBlockFormat bf;
-                    bf.setAlignment(al);
-                    edit_->textCursor().mergeBlockFormat(bf);
-                });
+            [this, al] {
+                QTextBlockFormat bf;
+                bf.setAlignment(al);
+                edit_->textCursor().mergeBlockFormat(bf);
+            });
     }
     const auto listButton = [this, para](const char* name, const char* caption, QTextListFormat::Style style) {
         connect(para->AddButton(QString::fromLatin1(name), QString::fromUtf8(caption)), &QAction::triggered, this,
-                [this, style] {
-                    QTextCursor c = edit_->textCursor();
-                    if (QTextList* l = c.currentList(); l && l->format().style() == style) {
-                        // The same list again: the paragraphs leave it.
-                        for (QTextBlock b = c.document()->findBlock(c.selectionStart());
-                             b.isValid() && b.position() <= c.selectionEnd(); b = b.next())
-                            l->remove(b);
-                        QTextBlockFormat bf = c.blockFormat();
-                        bf.setIndent(0);
-                        c.setBlockFormat(bf);
-                        return;
-                    }
-                    QTextListFormat lf;
-                    lf.setStyle(style);
-                    c.createList(lf);
-                });
+            [this, style] {
+                QTextCursor c = edit_->textCursor();
+                if (QTextList* l = c.currentList(); l && l->format().style() == style) {
+                    // The same list again: the paragraphs leave it.
+                    for (QTextBlock b = c.document()->findBlock(c.selectionStart());
+                         b.isValid() && b.position() <= c.selectionEnd(); b = b.next())
+                        l->remove(b);
+                    QTextBlockFormat bf = c.blockFormat();
+                    bf.setIndent(0);
+                    c.setBlockFormat(bf);
+                    return;
+                }
+                QTextListFormat lf;
+                lf.setStyle(style);
+                c.createList(lf);
+            });
     };
     listButton("bbBullets", "Marcadores", QTextListFormat::ListDisc);
     listButton("bbNumbering", "Numeração", QTextListFormat::ListDecimal);
-    connect(para->AddButton(QStringLiteral("bbIncIndent"), QStringLiteral("Aumentar Recuo")), &QAction::triggered,
-            this, [this] {
-                QTextBlockFormat bf = edit_->textCursor().blockFormat();
-                bf.setLeftMargin(bf.leftMargin() + 48);
-                edit_->textCursor().setBlockFormat(bf);
-            });
-    connect(para->AddButton(QStringLiteral("bbDecIndent"), QStringLiteral("Diminuir Recuo")), &QAction::triggered,
-            this, [this] {
-                QTextBlockFormat bf = edit_->textCursor().blockFormat();
-                bf.setLeftMargin(std::max(0.0, bf.leftMargin() - 48));
-                edit_->textCursor().setBlockFormat(bf);
-            });
+    connect(para->AddButton(QStringLiteral("bbIncIndent"), QStringLiteral("Aumentar Recuo")), &QAction::triggered, this,
+        [this] {
+            QTextBlockFormat bf = edit_->textCursor().blockFormat();
+            bf.setLeftMargin(bf.leftMargin() + 48);
+            edit_->textCursor().setBlockFormat(bf);
+        });
+    connect(para->AddButton(QStringLiteral("bbDecIndent"), QStringLiteral("Diminuir Recuo")), &QAction::triggered, this,
+        [this] {
+            QTextBlockFormat bf = edit_->textCursor().blockFormat();
+            bf.setLeftMargin(std::max(0.0, bf.leftMargin() - 48));
+            edit_->textCursor().setBlockFormat(bf);
+        });
     connect(para->AddButton(QStringLiteral("bbParagraph"), QStringLiteral("Formatar parágrafo")), &QAction::triggered,
-            this, [this] { paragraphDialog(); });
+        this, [this] { paragraphDialog(); });
 
     auto* insert = ribbon_->AddTab(QStringLiteral("rtInsert"), QStringLiteral("Inserir"));
     TdxBar* pages = insert->AddGroup(QStringLiteral("rbPages"), QStringLiteral("Páginas"));
     connect(pages->AddLargeButton(QStringLiteral("bbPageBreak"), QStringLiteral("Quebra de Página")),
-            &QAction::triggered, this, [this] {
-                QTextCursor c = edit_->textCursor();
-                QTextBlockFormat bf;
-                bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-                c.insertBlock(bf);
-            });
+        &QAction::triggered, this, [this] {
+            QTextCursor c = edit_->textCursor();
+            QTextBlockFormat bf;
+            bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            c.insertBlock(bf);
+        });
     TdxBar* tables = insert->AddGroup(QStringLiteral("rbTables"), QStringLiteral("Tabelas"));
     connect(tables->AddLargeButton(QStringLiteral("bbInsertTable"), QStringLiteral("Tabela")), &QAction::triggered,
-            this, [this] { insertTableDialog(); });
+        this, [this] { insertTableDialog(); });
     TdxBar* pics = insert->AddGroup(QStringLiteral("rbIllustrations"), QStringLiteral("Ilustrações"));
     connect(pics->AddLargeButton(QStringLiteral("bbInsertPicture"), QStringLiteral("Imagem")), &QAction::triggered,
-            this, [this] { insertPicture(); });
+        this, [this] { insertPicture(); });
     TdxBar* hf = insert->AddGroup(QStringLiteral("rbHeaderFooter"), QStringLiteral("Cabeçalho e Rodapé"));
     connect(hf->AddButton(QStringLiteral("bbHeader"), QStringLiteral("Cabeçalho")), &QAction::triggered, this,
-            [this] { EditHeaderFooter(QStringLiteral("header")); });
+        [this] { EditHeaderFooter(QStringLiteral("header")); });
     connect(hf->AddButton(QStringLiteral("bbFooter"), QStringLiteral("Rodapé")), &QAction::triggered, this,
-            [this] { EditHeaderFooter(QStringLiteral("footer")); });
+        [this] { EditHeaderFooter(QStringLiteral("footer")); });
 
     auto* layout = ribbon_->AddTab(QStringLiteral("rtPageLayout"), QStringLiteral("Layout da Página"));
     TdxBar* setup = layout->AddGroup(QStringLiteral("rbPageSetup"), QStringLiteral("Configurar Página"));
     connect(setup->AddLargeButton(QStringLiteral("bbPageSetup"), QStringLiteral("Configurar Página...")),
-            &QAction::triggered, this, [this] { pageSetupDialog(); });
+        &QAction::triggered, this, [this] { pageSetupDialog(); });
     TdxBar* background = layout->AddGroup(QStringLiteral("rbBackground"), QStringLiteral("Plano de Fundo"));
     pickers_[1] = colorPicker(1, QStringLiteral("Cor da Página"), palette().color(QPalette::Base));
     if (background->layout() && background->layout()->itemAt(0))
@@ -331,36 +338,37 @@ void TfrmRibbonRichEditMain::buildRibbon()
     pictureTools_ = ribbon_->AddTab(QStringLiteral("rtPictureTools"), QStringLiteral("Picture Tools"));
     TdxBar* picLayout = pictureTools_->AddGroup(QStringLiteral("rbPictureLayout"), QStringLiteral("Organizar"));
     connect(picLayout->AddLargeButton(QStringLiteral("bbPictureLayout"), QStringLiteral("Layout da Imagem")),
-            &QAction::triggered, this, [this] { pictureLayoutDialog(); });
+        &QAction::triggered, this, [this] { pictureLayoutDialog(); });
 
-    headerFooterTools_ = ribbon_->AddTab(QStringLiteral("rtHeaderFooterTools"), QStringLiteral("Header & Footer Tools"));
+    headerFooterTools_
+        = ribbon_->AddTab(QStringLiteral("rtHeaderFooterTools"), QStringLiteral("Header & Footer Tools"));
     TdxBar* hfNav = headerFooterTools_->AddGroup(QStringLiteral("rbHFNavigation"), QStringLiteral("Navegação"));
     connect(hfNav->AddButton(QStringLiteral("bbGoHeader"), QStringLiteral("Ir para Cabeçalho")), &QAction::triggered,
-            this, [this] { EditHeaderFooter(QStringLiteral("header")); });
-    connect(hfNav->AddButton(QStringLiteral("bbGoFooter"), QStringLiteral("Ir para Rodapé")), &QAction::triggered,
-            this, [this] { EditHeaderFooter(QStringLiteral("footer")); });
+        this, [this] { EditHeaderFooter(QStringLiteral("header")); });
+    connect(hfNav->AddButton(QStringLiteral("bbGoFooter"), QStringLiteral("Ir para Rodapé")), &QAction::triggered, this,
+        [this] { EditHeaderFooter(QStringLiteral("footer")); });
     connect(hfNav->AddLargeButton(QStringLiteral("bbCloseHF"), QStringLiteral("Fechar Cabeçalho e Rodapé")),
-            &QAction::triggered, this, [this] { EditHeaderFooter(QString()); });
+        &QAction::triggered, this, [this] { EditHeaderFooter(QString()); });
 
     tableTools_ = ribbon_->AddTab(QStringLiteral("rtTableTools"), QStringLiteral("Table Tools"));
     TdxBar* tprops = tableTools_->AddGroup(QStringLiteral("rbTable"), QStringLiteral("Tabela"));
     connect(tprops->AddLargeButton(QStringLiteral("bbTableProperties"), QStringLiteral("Propriedades da Tabela")),
-            &QAction::triggered, this, [this] { tablePropertiesDialog(); });
+        &QAction::triggered, this, [this] { tablePropertiesDialog(); });
     TdxBar* cells = tableTools_->AddGroup(QStringLiteral("rbRowsColumns"), QStringLiteral("Linhas e Colunas"));
     connect(cells->AddLargeButton(QStringLiteral("bbInsertCells"), QStringLiteral("Inserir Células")),
-            &QAction::triggered, this, [this] { insertCellsDialog(); });
-    connect(cells->AddButton(QStringLiteral("bbDeleteRow"), QStringLiteral("Excluir Linha")), &QAction::triggered,
-            this, [this] {
-                QTextCursor c = edit_->textCursor();
-                if (QTextTable* t = c.currentTable())
-                    t->removeRows(t->cellAt(c).row(), 1);
-            });
+        &QAction::triggered, this, [this] { insertCellsDialog(); });
+    connect(cells->AddButton(QStringLiteral("bbDeleteRow"), QStringLiteral("Excluir Linha")), &QAction::triggered, this,
+        [this] {
+            QTextCursor c = edit_->textCursor();
+            if (QTextTable* t = c.currentTable())
+                t->removeRows(t->cellAt(c).row(), 1);
+        });
     connect(cells->AddButton(QStringLiteral("bbDeleteColumn"), QStringLiteral("Excluir Coluna")), &QAction::triggered,
-            this, [this] {
-                QTextCursor c = edit_->textCursor();
-                if (QTextTable* t = c.currentTable())
-                    t->removeColumns(t->cellAt(c).column(), 1);
-            });
+        this, [this] {
+            QTextCursor c = edit_->textCursor();
+            if (QTextTable* t = c.currentTable())
+                t->removeColumns(t->cellAt(c).column(), 1);
+        });
     ribbon_->SetActiveTab(home_);
 }
 
@@ -382,14 +390,17 @@ QToolButton* TfrmRibbonRichEditMain::colorPicker(int which, const QString& capti
     b->setPopupMode(QToolButton::MenuButtonPopup);
     auto* menu = new QMenu(b);
     const auto apply = [this, which](const QColor& c) {
-        if (which == 0) ApplyFontColor(c);
-        else if (which == 1) ApplyPageColor(c);
-        else ApplyHighlight(c);
+        if (which == 0)
+            ApplyFontColor(c);
+        else if (which == 1)
+            ApplyPageColor(c);
+        else
+            ApplyHighlight(c);
     };
     menu->addAction(QStringLiteral("No Color"), this, [apply] { apply(QColor()); });
     menu->addAction(QStringLiteral("Automático"), this, [apply, automatic] { apply(automatic); });
     for (const QColor& c : {QColor(Qt::black), QColor(Qt::red), QColor(Qt::darkRed), QColor(Qt::blue),
-                            QColor(Qt::darkBlue), QColor(Qt::darkGreen), QColor(Qt::yellow), QColor(Qt::gray)}) {
+             QColor(Qt::darkBlue), QColor(Qt::darkGreen), QColor(Qt::yellow), QColor(Qt::gray)}) {
         QPixmap swatch(12, 12);
         swatch.fill(c);
         menu->addAction(QIcon(swatch), c.name(), this, [apply, c] { apply(c); });
@@ -486,7 +497,10 @@ void TfrmRibbonRichEditMain::ApplyPageColor(const QColor& c)
 void TfrmRibbonRichEditMain::updateButtons()
 {
     const QTextCharFormat f = edit_->currentCharFormat();
-    const struct { const char* caption; bool on; } states[] = {
+    const struct {
+        const char* caption;
+        bool on;
+    } states[] = {
         {"Negrito", f.fontWeight() >= QFont::DemiBold},
         {"Itálico", f.fontItalic()},
         {"Sublinhado", f.fontUnderline()},
@@ -520,9 +534,18 @@ void TfrmRibbonRichEditMain::updateContextTabs()
     ribbon_->SetTabVisible(headerFooterTools_, !editingPart_.isEmpty());
 }
 
-bool TfrmRibbonRichEditMain::PictureToolsVisible() const { return ribbon_->TabVisible(pictureTools_); }
-bool TfrmRibbonRichEditMain::TableToolsVisible() const { return ribbon_->TabVisible(tableTools_); }
-bool TfrmRibbonRichEditMain::HeaderFooterToolsVisible() const { return ribbon_->TabVisible(headerFooterTools_); }
+bool TfrmRibbonRichEditMain::PictureToolsVisible() const
+{
+    return ribbon_->TabVisible(pictureTools_);
+}
+bool TfrmRibbonRichEditMain::TableToolsVisible() const
+{
+    return ribbon_->TabVisible(tableTools_);
+}
+bool TfrmRibbonRichEditMain::HeaderFooterToolsVisible() const
+{
+    return ribbon_->TabVisible(headerFooterTools_);
+}
 
 void TfrmRibbonRichEditMain::EditHeaderFooter(const QString& kind)
 {
@@ -557,7 +580,10 @@ QByteArray TfrmRibbonRichEditMain::SaveRtf() const
     return qv::text::writeRtf(body_);
 }
 
-int TfrmRibbonRichEditMain::ZoomPercent() const { return zoomPercent_; }
+int TfrmRibbonRichEditMain::ZoomPercent() const
+{
+    return zoomPercent_;
+}
 
 QString TfrmRibbonRichEditMain::ZoomCaption() const
 {
@@ -607,8 +633,7 @@ bool TfrmRibbonRichEditMain::CloseQuery()
         return true;
     }
     switch (qv::ui::AskYesNoCancel(QString::fromUtf8(kCaption),
-                                   QStringLiteral("Deseja salvar as alterações no documento?"),
-                                   qv::ui::DialogKind::Warning)) {
+        QStringLiteral("Deseja salvar as alterações no documento?"), qv::ui::DialogKind::Warning)) {
     case qv::ui::Choice::Yes:
         done(QDialog::Accepted);
         return true;
@@ -654,19 +679,28 @@ void TfrmRibbonRichEditMain::paragraphDialog()
     FormDialog d(this, QStringLiteral("Parágrafo"));
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
     QComboBox* align = d.choice(QStringLiteral("Alinhamento:"),
-                                {QStringLiteral("Esquerda"), QStringLiteral("Centralizado"), QStringLiteral("Direita"),
-                                 QStringLiteral("Justificado")},
-                                a & Qt::AlignHCenter ? 1 : a & Qt::AlignRight ? 2 : a & Qt::AlignJustify ? 3 : 0);
-    QDoubleSpinBox* left = d.number(QStringLiteral("Recuo à esquerda:"), bf.leftMargin() / kPxPerCm, 0, 30, QStringLiteral(" cm"));
-    QDoubleSpinBox* right = d.number(QStringLiteral("Recuo à direita:"), bf.rightMargin() / kPxPerCm, 0, 30, QStringLiteral(" cm"));
-    QDoubleSpinBox* first = d.number(QStringLiteral("Primeira linha:"), bf.textIndent() / kPxPerCm, -30, 30, QStringLiteral(" cm"));
-    QDoubleSpinBox* before = d.number(QStringLiteral("Espaçamento antes:"), bf.topMargin() * 0.75, 0, 500, QStringLiteral(" pt"));
-    QDoubleSpinBox* after = d.number(QStringLiteral("Espaçamento depois:"), bf.bottomMargin() * 0.75, 0, 500, QStringLiteral(" pt"));
-    const int lineIndex = bf.lineHeightType() == QTextBlockFormat::ProportionalHeight
-                              ? (bf.lineHeight() >= 200 ? 2 : bf.lineHeight() >= 150 ? 1 : 0) : 0;
+        {QStringLiteral("Esquerda"), QStringLiteral("Centralizado"), QStringLiteral("Direita"),
+            QStringLiteral("Justificado")},
+        a & Qt::AlignHCenter       ? 1
+            : a & Qt::AlignRight   ? 2
+            : a & Qt::AlignJustify ? 3
+                                   : 0);
+    QDoubleSpinBox* left
+        = d.number(QStringLiteral("Recuo à esquerda:"), bf.leftMargin() / kPxPerCm, 0, 30, QStringLiteral(" cm"));
+    QDoubleSpinBox* right
+        = d.number(QStringLiteral("Recuo à direita:"), bf.rightMargin() / kPxPerCm, 0, 30, QStringLiteral(" cm"));
+    QDoubleSpinBox* first
+        = d.number(QStringLiteral("Primeira linha:"), bf.textIndent() / kPxPerCm, -30, 30, QStringLiteral(" cm"));
+    QDoubleSpinBox* before
+        = d.number(QStringLiteral("Espaçamento antes:"), bf.topMargin() * 0.75, 0, 500, QStringLiteral(" pt"));
+    QDoubleSpinBox* after
+        = d.number(QStringLiteral("Espaçamento depois:"), bf.bottomMargin() * 0.75, 0, 500, QStringLiteral(" pt"));
+    const int lineIndex = bf.lineHeightType() == QTextBlockFormat::ProportionalHeight ? (bf.lineHeight() >= 200 ? 2
+                                  : bf.lineHeight() >= 150                                                      ? 1
+                                                                                                                : 0)
+                                                                                      : 0;
     QComboBox* line = d.choice(QStringLiteral("Entre linhas:"),
-                               {QStringLiteral("Simples"), QStringLiteral("1,5 linha"), QStringLiteral("Duplo")},
-                               lineIndex);
+        {QStringLiteral("Simples"), QStringLiteral("1,5 linha"), QStringLiteral("Duplo")}, lineIndex);
     d.dialog.setWindowTitle(QStringLiteral("Formatar parágrafo"));
     if (!d.run())
         return;
@@ -707,10 +741,13 @@ void TfrmRibbonRichEditMain::tablePropertiesDialog()
     QTextTableFormat tf = t->format();
     FormDialog d(this, QStringLiteral("Propriedades da Tabela"));
     QDoubleSpinBox* border = d.number(QStringLiteral("Borda:"), tf.border(), 0, 10, QStringLiteral(" px"));
-    QDoubleSpinBox* padding = d.number(QStringLiteral("Margem das células:"), tf.cellPadding(), 0, 50, QStringLiteral(" px"));
+    QDoubleSpinBox* padding
+        = d.number(QStringLiteral("Margem das células:"), tf.cellPadding(), 0, 50, QStringLiteral(" px"));
     QComboBox* align = d.choice(QStringLiteral("Alinhamento:"),
-                                {QStringLiteral("Esquerda"), QStringLiteral("Centralizada"), QStringLiteral("Direita")},
-                                tf.alignment() & Qt::AlignHCenter ? 1 : tf.alignment() & Qt::AlignRight ? 2 : 0);
+        {QStringLiteral("Esquerda"), QStringLiteral("Centralizada"), QStringLiteral("Direita")},
+        tf.alignment() & Qt::AlignHCenter     ? 1
+            : tf.alignment() & Qt::AlignRight ? 2
+                                              : 0);
     if (!d.run())
         return;
     tf.setBorder(border->value());
@@ -729,16 +766,24 @@ void TfrmRibbonRichEditMain::insertCellsDialog()
     const QTextTableCell cell = t->cellAt(c);
     FormDialog d(this, QStringLiteral("Inserir Células"));
     QComboBox* where = d.choice(QStringLiteral("Inserir:"),
-                                {QStringLiteral("Linha acima"), QStringLiteral("Linha abaixo"),
-                                 QStringLiteral("Coluna à esquerda"), QStringLiteral("Coluna à direita")},
-                                1);
+        {QStringLiteral("Linha acima"), QStringLiteral("Linha abaixo"), QStringLiteral("Coluna à esquerda"),
+            QStringLiteral("Coluna à direita")},
+        1);
     if (!d.run())
         return;
     switch (where->currentIndex()) {
-    case 0: t->insertRows(cell.row(), 1); break;
-    case 1: t->insertRows(cell.row() + 1, 1); break;
-    case 2: t->insertColumns(cell.column(), 1); break;
-    default: t->insertColumns(cell.column() + 1, 1); break;
+    case 0:
+        t->insertRows(cell.row(), 1);
+        break;
+    case 1:
+        t->insertRows(cell.row() + 1, 1);
+        break;
+    case 2:
+        t->insertColumns(cell.column(), 1);
+        break;
+    default:
+        t->insertColumns(cell.column() + 1, 1);
+        break;
     }
 }
 
@@ -748,11 +793,13 @@ void TfrmRibbonRichEditMain::pageSetupDialog()
     const auto cm = [](int twips, double fallback) { return twips > 0 ? twips / 1440.0 * 2.54 : fallback; };
     FormDialog d(this, QStringLiteral("Configurar Página"));
     const bool letter = ps.paperWidth == 12240;
-    QComboBox* paper = d.choice(QStringLiteral("Papel:"), {QStringLiteral("A4"), QStringLiteral("Carta")}, letter ? 1 : 0);
-    QComboBox* orient = d.choice(QStringLiteral("Orientação:"), {QStringLiteral("Retrato"), QStringLiteral("Paisagem")},
-                                 ps.landscape ? 1 : 0);
+    QComboBox* paper
+        = d.choice(QStringLiteral("Papel:"), {QStringLiteral("A4"), QStringLiteral("Carta")}, letter ? 1 : 0);
+    QComboBox* orient = d.choice(
+        QStringLiteral("Orientação:"), {QStringLiteral("Retrato"), QStringLiteral("Paisagem")}, ps.landscape ? 1 : 0);
     QDoubleSpinBox* top = d.number(QStringLiteral("Superior:"), cm(ps.marginTop, 3), 0, 20, QStringLiteral(" cm"));
-    QDoubleSpinBox* bottom = d.number(QStringLiteral("Inferior:"), cm(ps.marginBottom, 2), 0, 20, QStringLiteral(" cm"));
+    QDoubleSpinBox* bottom
+        = d.number(QStringLiteral("Inferior:"), cm(ps.marginBottom, 2), 0, 20, QStringLiteral(" cm"));
     QDoubleSpinBox* left = d.number(QStringLiteral("Esquerda:"), cm(ps.marginLeft, 3), 0, 20, QStringLiteral(" cm"));
     QDoubleSpinBox* right = d.number(QStringLiteral("Direita:"), cm(ps.marginRight, 2), 0, 20, QStringLiteral(" cm"));
     if (!d.run())
@@ -775,13 +822,14 @@ void TfrmRibbonRichEditMain::pageSetupDialog()
 
 void TfrmRibbonRichEditMain::insertPicture()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Inserir Imagem"), QString(),
-                                                      QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp)"));
+    const QString file = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Inserir Imagem"), QString(), QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp)"));
     if (file.isEmpty())
         return;
     QFile f(file);
     if (f.size() > qv::text::maxRtfPictureBytes || !f.open(QIODevice::ReadOnly)) {
-        qv::ui::ShowError(QStringLiteral("Atenção"), QStringLiteral("A imagem não pode ser inserida (arquivo grande demais ou ilegível)."));
+        qv::ui::ShowError(QStringLiteral("Atenção"),
+            QStringLiteral("A imagem não pode ser inserida (arquivo grande demais ou ilegível)."));
         return;
     }
     const QByteArray bytes = f.readAll();

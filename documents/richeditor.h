@@ -52,7 +52,7 @@ public:
     void ApplyFontColor(const QColor& c);
     void ApplyPageColor(const QColor& c);
     void ApplyHighlight(const QColor& c);
-    QColor PickerColor(int which) const;   // 0 font, 1 page, 2 highlight
+    QColor PickerColor(int which) const; // 0 font, 1 page, 2 highlight
 
     // Editing a header or footer of the document (kind "header", "footer"),
     // back to the body with an empty kind.
@@ -98,9 +98,9 @@ private:
     QLabel* zoomLabel_ = nullptr;
     QToolButton* pickers_[3] = {nullptr, nullptr, nullptr};
     QColor pickerColors_[3];
-    QString editingPart_;                 // header/footer being edited, empty: the body
-    QTextDocument* body_ = nullptr;       // the document (headers and footers are its children)
-    QImage zoomDevice_;                   // layout surface whose resolution makes the zoom
+    QString editingPart_; // header/footer being edited, empty: the body
+    QTextDocument* body_ = nullptr; // the document (headers and footers are its children)
+    QImage zoomDevice_; // layout surface whose resolution makes the zoom
     int zoomPercent_ = 100;
 };
 

@@ -1,7 +1,7 @@
 #include "documents/subsistema.h"
 
-#include "documents/richeditor.h"
 #include "core/main/telas.h"
+#include "documents/richeditor.h"
 
 namespace qv::documents {
 

@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fieldDef(QStringLiteral("OBS"), FieldType::Memo),
     };
     static const QVariant row[] = {QVariant(qlonglong(42)), QVariant(QStringLiteral("Ana Sá")), QVariant(2.5),
-                                   QVariant(QStringLiteral("1234.56")), QVariant(true),
-                                   QVariant(QDate(1990, 5, 17)), QVariant()};
+        QVariant(QStringLiteral("1234.56")), QVariant(true), QVariant(QDate(1990, 5, 17)), QVariant()};
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         const Expression e = Expression::compile(text, fieldResolver(defs));

@@ -10,7 +10,7 @@ void RegistraSubsistema()
 {
     // The clinical module also holds the employees the registry shows.
     RegistraModuloDados<TdmArqClinico>(QStringLiteral("Criando Modulo de Cadastro"), QStringLiteral("TdmArqClinico"),
-                                       QStringLiteral("dmArqClinico"), &dmArqClinico);
+        QStringLiteral("dmArqClinico"), &dmArqClinico);
 
     // The datasets of the subsystem's modules and forms that report templates
     // show, by their user names.

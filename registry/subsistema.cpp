@@ -72,7 +72,7 @@ void RegistraPesquisas()
 
     // The query module reloads the sectors of the current company while the
     // company / sector search exists.
-    static bool encadeado = false;   // once, however often the entry point runs
+    static bool encadeado = false; // once, however often the entry point runs
     if (encadeado)
         return;
     encadeado = true;
@@ -113,9 +113,8 @@ void RegistraPesquisasProfissionais()
         return true;
     });
     // The service requests pick the provider who attends.
-    TfrmAteServicoManut::PesquisaPrestador() = [](QWidget*, int& codigo, QString& nome) {
-        return ::PesquisaPrestador(codigo, nome);
-    };
+    TfrmAteServicoManut::PesquisaPrestador()
+        = [](QWidget*, int& codigo, QString& nome) { return ::PesquisaPrestador(codigo, nome); };
 }
 
 // The CNPJ lookup other registries call by name: out CNPJ (digits) and JSON
@@ -155,8 +154,7 @@ void RegistraFilhosCliente()
 void RegistraSubsistema()
 {
     RegistraModuloDados<TdmArqAdmCadEmpresa>(QStringLiteral("Criando Modulo de Empresa"),
-                                             QStringLiteral("TdmArqAdmCadEmpresa"),
-                                             QStringLiteral("dmArqAdmCadEmpresa"), &dmArqAdmCadEmpresa);
+        QStringLiteral("TdmArqAdmCadEmpresa"), QStringLiteral("dmArqAdmCadEmpresa"), &dmArqAdmCadEmpresa);
     RegistraPesquisas();
     RegistraConsultaCNPJ();
     RegistraImportacoes();

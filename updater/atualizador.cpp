@@ -34,11 +34,11 @@ namespace qv::updater {
 
 namespace {
 
-const QString kErroDownload =
-    QStringLiteral("Ocorreu um erro inesperado ao download da versão atualizada. Verifique! \r\r");
+const QString kErroDownload
+    = QStringLiteral("Ocorreu um erro inesperado ao download da versão atualizada. Verifique! \r\r");
 const QString kErroAtualizacao = QStringLiteral("Erro durante a Atualização da versão\r");
-const QString kDownloadEmAndamento = QStringLiteral(
-    "Já existe um download da atualização em andamento. Aguarde alguns instantes e tente novamente");
+const QString kDownloadEmAndamento
+    = QStringLiteral("Já existe um download da atualização em andamento. Aguarde alguns instantes e tente novamente");
 
 constexpr int kLargura = 498;
 constexpr int kAltura = 311;
@@ -99,8 +99,8 @@ QString emPasta(const QString& pasta, const QString& arquivo)
 qv::net::Headers cabecalhos()
 {
     return {{"Content-Type", "application/x-www-form-urlencoded"},
-            {"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"},
-            {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"}};
+        {"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"},
+        {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"}};
 }
 
 QString statusHttp(const qv::net::HttpResponse& r, const QUrl& url)
@@ -130,9 +130,8 @@ TfrmAtualizador::TfrmAtualizador(QWidget* parent) : QFrame(parent, Qt::Window | 
     gaugeStatus->setRange(0, 100);
     gaugeStatus->setValue(0);
     gaugeStatus->setAlignment(Qt::AlignCenter);
-    gaugeStatus->setStyleSheet(QStringLiteral(
-        "QProgressBar { border: none; background: white; color: black; }"
-        "QProgressBar::chunk { background-color: rgb(58, 110, 165); }"));
+    gaugeStatus->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: white; color: black; }"
+                                              "QProgressBar::chunk { background-color: rgb(58, 110, 165); }"));
 
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -155,7 +154,10 @@ TfrmAtualizador::TfrmAtualizador(QWidget* parent) : QFrame(parent, Qt::Window | 
 
 TfrmAtualizador::~TfrmAtualizador() = default;
 
-QString TfrmAtualizador::caminho(const QString& nome) const { return m_pasta + nome; }
+QString TfrmAtualizador::caminho(const QString& nome) const
+{
+    return m_pasta + nome;
+}
 
 void TfrmAtualizador::showEvent(QShowEvent* event)
 {
@@ -206,8 +208,8 @@ void TfrmAtualizador::paintEvent(QPaintEvent* event)
     QFont subtitulo(QStringLiteral("Tahoma"));
     subtitulo.setPixelSize(15);
     p.setFont(subtitulo);
-    p.drawText(QRect(30, 128, kLargura - 60, 24), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Atualização do sistema"));
+    p.drawText(
+        QRect(30, 128, kLargura - 60, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Atualização do sistema"));
 }
 
 void TfrmAtualizador::mostraStatus(const QString& texto)
@@ -262,9 +264,10 @@ void TfrmAtualizador::Atualizar()
     else if (!versaoValida(sVersao))
         invalido = QStringLiteral("Versão inválida: \"%1\".").arg(sVersao);
     else if (EnderecoBase.isEmpty())
-        invalido = QStringLiteral("O endereço do servidor de instalação não está configurado (QUILVANE_URL_INSTALADOR).");
+        invalido
+            = QStringLiteral("O endereço do servidor de instalação não está configurado (QUILVANE_URL_INSTALADOR).");
     else if (!EnderecoBase.isValid() || EnderecoBase.host().isEmpty()
-             || (EnderecoBase.scheme() != QLatin1String("http") && EnderecoBase.scheme() != QLatin1String("https")))
+        || (EnderecoBase.scheme() != QLatin1String("http") && EnderecoBase.scheme() != QLatin1String("https")))
         invalido = QStringLiteral("Endereço do servidor de instalação inválido: \"%1\" (use http ou https).")
                        .arg(EnderecoBase.toDisplayString(QUrl::RemoveUserInfo));
     if (!invalido.isEmpty()) {
@@ -281,12 +284,12 @@ void TfrmAtualizador::Atualizar()
         // 2. What is left of the main program ends, found by its file.
         const QList<qint64> restantes = qv::sys::endProcessesRunning(executavel, EsperaEncerramentoMs);
         if (!restantes.isEmpty())
-            throw qv::sys::Error(QStringLiteral("O programa %1 ainda está em execução e não pôde ser encerrado.")
-                                     .arg(sExeCliente));
+            throw qv::sys::Error(
+                QStringLiteral("O programa %1 ainda está em execução e não pôde ser encerrado.").arg(sExeCliente));
 
         // 4. One update at a time: the lock is held while the download exists.
         trava.emplace(download + QStringLiteral(".lck"));
-        trava->setStaleLockTime(0);   // a long download is not a dead one
+        trava->setStaleLockTime(0); // a long download is not a dead one
         if (!trava->tryLock(0)) {
             if (trava->error() == QLockFile::LockFailedError) {
                 mostra(kDownloadEmAndamento);
@@ -304,8 +307,7 @@ void TfrmAtualizador::Atualizar()
         // 5. Only one backup exists.
         if (QFileInfo::exists(backup) && !QFile::remove(backup))
             throw qv::sys::Error(QStringLiteral("Não foi possível apagar arquivo exe de backup.\r\rVá até a pasta \"")
-                                 + pastaExibida + QStringLiteral("\" e apague o arquivo ") + sExeCliente
-                                 + QStringLiteral("_old"));
+                + pastaExibida + QStringLiteral("\" e apague o arquivo ") + sExeCliente + QStringLiteral("_old"));
 
         // 6. The download; the old executable stays in place whatever happens.
         if (!BaixarArquivo()) {
@@ -316,8 +318,9 @@ void TfrmAtualizador::Atualizar()
 
         // 7.-8. The new executable, runnable as the old one was, into the extra folders.
         mostraStatus(QStringLiteral("Preparando arquivo para execução..."));
-        QFile::Permissions permissoes = QFileInfo::exists(backup) ? QFile::permissions(backup)
-                                                                  : QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner);
+        QFile::Permissions permissoes = QFileInfo::exists(backup)
+            ? QFile::permissions(backup)
+            : QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner);
         permissoes |= QFile::ExeOwner | QFile::ExeUser | QFile::ReadOwner | QFile::ReadUser;
         QFile::setPermissions(download, permissoes);
         copiaRepositorios();
@@ -397,14 +400,16 @@ bool TfrmAtualizador::BaixarArquivo()
         if (!r.isSuccess())
             throw qv::sys::Error(statusHttp(r, endereco));
         if (!gravado)
-            throw qv::sys::Error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(download)));
+            throw qv::sys::Error(
+                QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(download)));
         if (QFileInfo(download).size() == 0)
             throw qv::sys::Error(QStringLiteral("O servidor de instalação enviou um arquivo vazio."));
         if (!resumo.isEmpty()) {
             QFile leitura(download);
             QCryptographicHash hash(QCryptographicHash::Sha256);
             if (!leitura.open(QIODevice::ReadOnly) || !hash.addData(&leitura))
-                throw qv::sys::Error(QStringLiteral("Não foi possível ler o arquivo %1.").arg(QDir::toNativeSeparators(download)));
+                throw qv::sys::Error(
+                    QStringLiteral("Não foi possível ler o arquivo %1.").arg(QDir::toNativeSeparators(download)));
             if (hash.result().toHex() != resumo)
                 throw qv::sys::Error(QStringLiteral(
                     "O arquivo recebido não confere com o resumo SHA-256 publicado pelo servidor de instalação."));
@@ -416,8 +421,8 @@ bool TfrmAtualizador::BaixarArquivo()
         if (QFileInfo::exists(executavel) && !QFile::copy(executavel, caminho(sExeCliente + QStringLiteral("_old")))) {
             QFile::remove(caminho(sExeCliente + QStringLiteral("_old")));
             throw qv::sys::Error(QStringLiteral("Erro ao renomear o arquivo atual\r\rVá até a pasta \"")
-                                 + QDir::toNativeSeparators(m_pasta) + QStringLiteral("\" e apague o arquivo ")
-                                 + sExeCliente + QStringLiteral("_old"));
+                + QDir::toNativeSeparators(m_pasta) + QStringLiteral("\" e apague o arquivo ") + sExeCliente
+                + QStringLiteral("_old"));
         }
         return true;
     } catch (const qv::sys::Error& e) {

@@ -31,11 +31,11 @@ public:
     ~TfrmAtualizador() override;
 
     // --- set before the window is shown (main() and tests) ------------------
-    QStringList Argumentos;      // the command line without the program
-    QString PastaPrograma;       // the updater's folder; its executable's when empty
-    QUrl EnderecoBase;           // the installer server's base address
-    QString ArquivoCA;           // extra CA file for https; empty for the system's
-    int EsperaEncerramentoMs = 5000;  // how long the main program is given to end
+    QStringList Argumentos; // the command line without the program
+    QString PastaPrograma; // the updater's folder; its executable's when empty
+    QUrl EnderecoBase; // the installer server's base address
+    QString ArquivoCA; // extra CA file for https; empty for the system's
+    int EsperaEncerramentoMs = 5000; // how long the main program is given to end
     // Every message of the updater; the default is an information box
     // captioned "Informação".
     std::function<void(const QString&)> MsgInformacao;
@@ -72,7 +72,7 @@ private:
     bool m_executado = false;
     bool m_atualizado = false;
     QString m_erroArgumentos;
-    QString m_pasta;   // program folder with its trailing separator
+    QString m_pasta; // program folder with its trailing separator
 };
 
 } // namespace qv::updater

@@ -7,7 +7,10 @@
 namespace qv::updater {
 
 namespace {
-bool branco(QChar c) { return c.unicode() >= 1 && c.unicode() <= ' '; }
+bool branco(QChar c)
+{
+    return c.unicode() >= 1 && c.unicode() <= ' ';
+}
 } // namespace
 
 QStringList separaTextoVirgulas(const QString& texto)
@@ -64,8 +67,8 @@ QStringList leRepositorios(const QString& argumento)
         if (item.trimmed().isEmpty())
             continue;
         if (pastas.size() == kMaxRepositorios)
-            throw qv::sys::Error(QStringLiteral("A lista de pastas de repositório tem mais de %1 pastas.")
-                                     .arg(kMaxRepositorios));
+            throw qv::sys::Error(
+                QStringLiteral("A lista de pastas de repositório tem mais de %1 pastas.").arg(kMaxRepositorios));
         pastas.append(item);
     }
     return pastas;

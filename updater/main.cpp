@@ -16,8 +16,8 @@ int main(int argc, char** argv)
         base = QStringLiteral(QUILVANE_URL_INSTALADOR_PADRAO);
     janela.EnderecoBase = QUrl(base.trimmed());
     janela.ArquivoCA = qEnvironmentVariable("QUILVANE_CA_BUNDLE");
-    QObject::connect(&janela, &qv::updater::TfrmAtualizador::terminou, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &janela, &qv::updater::TfrmAtualizador::terminou, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     janela.show();
     return app.exec();
 }

@@ -89,9 +89,9 @@ TEST_F(ProgramaTest, EveryDataModuleOpensAllItsDatasets)
     for (TModuloDados* m : modulos) {
         for (qv::data::TClientDataSet* ds : m->DataSets()) {
             if (ds->DataSetField())
-                continue;   // a nested detail opens with its master
+                continue; // a nested detail opens with its master
             if (ds->ProviderName().isEmpty() && ds->FieldDefs().Count() == 0 && ds->FieldCount() == 0)
-                continue;   // a copy of another dataset's rows (cdsClone): nothing until it is filled
+                continue; // a copy of another dataset's rows (cdsClone): nothing until it is filled
             SCOPED_TRACE((m->objectName() + QLatin1Char('.') + ds->objectName()).toStdString());
             erros.clear();
             caixas.clear();

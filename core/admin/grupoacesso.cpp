@@ -45,7 +45,8 @@ TfrmGrupoAcessoCadastro::TfrmGrupoAcessoCadastro(QWidget* parent) : TfrmPadraoCa
     cbxTipoPesquisa->SetItemIndex(0);
     dsDados->SetDataSet(dmArqCadastroGeral->cdsGrupoAcesso);
     cxGridDados->AddColumn(QStringLiteral("GRUNOME"), QStringLiteral("Grupo de Acesso"), 520);
-    lblNota = new QLabel(QStringLiteral("Para fazer quebra de linha na descrição, pressione Ctrl + Enter."), pnlManutencao);
+    lblNota
+        = new QLabel(QStringLiteral("Para fazer quebra de linha na descrição, pressione Ctrl + Enter."), pnlManutencao);
     lblNota->setObjectName(QStringLiteral("lblNota"));
     CamposManutencao(1)
         .Campo({QStringLiteral("GRUNOME"), QStringLiteral("Grupo"), 60})

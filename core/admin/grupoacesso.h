@@ -8,7 +8,7 @@ class QLabel;
 namespace qv::ui {
 class TDBEdit;
 class TDBMemo;
-}
+} // namespace qv::ui
 
 class TfrmGrupoAcessoCadastro : public TfrmPadraoCadastro {
     Q_OBJECT

@@ -12,7 +12,7 @@ using namespace qv::ui;
 TfrmHistoricoAcesso::TfrmHistoricoAcesso(QWidget* parent) : TfrmPadrao(parent)
 {
     setObjectName(QStringLiteral("frmHistoricoAcesso"));
-    SetCaption(QString());   // a dialog-style window without caption text
+    SetCaption(QString()); // a dialog-style window without caption text
     resize(460, 360);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(6, 6, 6, 6);

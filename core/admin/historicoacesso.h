@@ -2,7 +2,9 @@
 // The logged user's recent authentications (date and time, status).
 #include "core/forms/padrao.h"
 
-namespace qv::ui { class TDBGrid; }
+namespace qv::ui {
+class TDBGrid;
+}
 
 class TfrmHistoricoAcesso : public TfrmPadrao {
     Q_OBJECT

@@ -51,8 +51,12 @@ const struct {
     const char* rotulo;
     const char* campo;
 } kColunas[] = {
-    {"btnInc", "Inc", "NIVINCLUI"}, {"btnAlt", "Alt", "NIVALTERA"},   {"btnExc", "Exc", "NIVEXCLUI"},
-    {"btnVis", "Vis", "NIVVISUALIZA"}, {"btnOpe", "Ope", "NIVOPERA"}, {"btnImp", "Imp", "NIVIMPRIME"},
+    {"btnInc", "Inc", "NIVINCLUI"},
+    {"btnAlt", "Alt", "NIVALTERA"},
+    {"btnExc", "Exc", "NIVEXCLUI"},
+    {"btnVis", "Vis", "NIVVISUALIZA"},
+    {"btnOpe", "Ope", "NIVOPERA"},
+    {"btnImp", "Imp", "NIVIMPRIME"},
 };
 
 } // namespace
@@ -112,8 +116,8 @@ TfrmNivelAcesso::TfrmNivelAcesso(QWidget* parent) : TfrmPadraoManut(parent)
     grdNiveis->SetDataSource(dmArqCadastroGeral->DataSource(QStringLiteral("dsNivelAcesso")));
     grdNiveis->AddColumn(QStringLiteral("SRTDESCRICAO"), QStringLiteral("Acesso"), 300);
     for (const auto& c : kColunas) {
-        const int i = grdNiveis->AddCheckColumn(QLatin1String(c.campo), QLatin1String(c.rotulo), QStringLiteral("1"),
-                                                QStringLiteral("0"));
+        const int i = grdNiveis->AddCheckColumn(
+            QLatin1String(c.campo), QLatin1String(c.rotulo), QStringLiteral("1"), QStringLiteral("0"));
         grdNiveis->Column(i).Width = 52;
     }
     grdNiveis->UpdateColumns();
@@ -154,11 +158,14 @@ void TfrmNivelAcesso::CarregaNiveis()
     TClientDataSet* ds = niveis();
     TClientDataSet* rotina = dmArqCadastroGeral->cdsRotina;
     ds->Close();
-    ds->Params().ParamByName(QStringLiteral("GRUCODIGO"))
+    ds->Params()
+        .ParamByName(QStringLiteral("GRUCODIGO"))
         .SetValue(dmArqCadastroGeral->cdsGrupoAcesso->FieldByName(QStringLiteral("GRUCODIGO"))->Value());
-    ds->Params().ParamByName(QStringLiteral("MODCODIGO"))
+    ds->Params()
+        .ParamByName(QStringLiteral("MODCODIGO"))
         .SetValue(rotina->Active() ? rotina->FieldByName(QStringLiteral("MODCODIGO"))->AsString() : QString());
-    ds->Params().ParamByName(QStringLiteral("ROTCODIGO"))
+    ds->Params()
+        .ParamByName(QStringLiteral("ROTCODIGO"))
         .SetValue(rotina->Active() ? rotina->FieldByName(QStringLiteral("ROTCODIGO"))->AsString() : QString());
     ds->Open();
 }
@@ -193,7 +200,7 @@ void TfrmNivelAcesso::btnGravarClick(QObject*)
     if (ds->Active())
         ds->ApplyUpdates(0);
     if (ds->Active() && ds->ChangeCount() > 0)
-        return;   // refused: the data module showed why; the ticks stay to be corrected
+        return; // refused: the data module showed why; the ticks stay to be corrected
     SetModalResult(mrOk);
     Close();
 }
@@ -218,7 +225,7 @@ void TfrmNivelAcesso::FormClose(QObject* sender)
     postaPendente(ds);
     if (ds->Active() && ds->ChangeCount() > 0
         && MsgConfirma(QStringLiteral("Antes de realizar esta operação, é necessário gravar ou cancelar as alterações")
-                       + QLatin1Char('\n') + QStringLiteral("Deseja Gravar os dados ? ")))
+            + QLatin1Char('\n') + QStringLiteral("Deseja Gravar os dados ? ")))
         ds->ApplyUpdates(0);
 }
 

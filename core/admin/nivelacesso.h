@@ -7,7 +7,7 @@ class QLabel;
 namespace qv::ui {
 class TDBGrid;
 class TSpeedButton;
-}
+} // namespace qv::ui
 
 class TfrmNivelAcesso : public TfrmPadraoManut {
     Q_OBJECT
@@ -15,12 +15,12 @@ public:
     explicit TfrmNivelAcesso(QWidget* parent = nullptr);
     ~TfrmNivelAcesso() override;
 
-    qv::ui::TDBGrid* lstGrupoAcesso = nullptr;   // "Grupo de Acesso"
-    qv::ui::TDBGrid* lstModulo = nullptr;        // "Módulo do Sistema"
-    qv::ui::TDBGrid* lstRotina = nullptr;        // "Rotinas"
-    qv::ui::TDBGrid* grdNiveis = nullptr;        // the sub-routines' rows, ten in view
-    qv::ui::TSpeedButton *btnInc = nullptr, *btnAlt = nullptr, *btnExc = nullptr, *btnVis = nullptr,
-                         *btnOpe = nullptr, *btnImp = nullptr;
+    qv::ui::TDBGrid* lstGrupoAcesso = nullptr; // "Grupo de Acesso"
+    qv::ui::TDBGrid* lstModulo = nullptr; // "Módulo do Sistema"
+    qv::ui::TDBGrid* lstRotina = nullptr; // "Rotinas"
+    qv::ui::TDBGrid* grdNiveis = nullptr; // the sub-routines' rows, ten in view
+    qv::ui::TSpeedButton *btnInc = nullptr, *btnAlt = nullptr, *btnExc = nullptr, *btnVis = nullptr, *btnOpe = nullptr,
+                         *btnImp = nullptr;
 
     void FormShow(QObject* sender) override;
     void FormClose(QObject* sender) override;

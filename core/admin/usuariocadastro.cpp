@@ -36,9 +36,18 @@ namespace {
 
 constexpr int kTelaUsuarios = 1001007;
 
-TClientDataSet* ds(const char* nome) { return dmArqCadastroGeral->DataSet(QLatin1String(nome)); }
-TClientDataSet* usuario() { return dmArqCadastroGeral->cdsUsuario; }
-TDataSource* fonte(const char* nome) { return dmArqCadastroGeral->DataSource(QLatin1String(nome)); }
+TClientDataSet* ds(const char* nome)
+{
+    return dmArqCadastroGeral->DataSet(QLatin1String(nome));
+}
+TClientDataSet* usuario()
+{
+    return dmArqCadastroGeral->cdsUsuario;
+}
+TDataSource* fonte(const char* nome)
+{
+    return dmArqCadastroGeral->DataSource(QLatin1String(nome));
+}
 
 bool editando(TClientDataSet* d)
 {
@@ -70,7 +79,10 @@ void abreNucleos(int usuarioCodigo)
     n->Open();
 }
 
-QString textoSenhaGuardada() { return QStringLiteral("(senha guardada: digite para trocar)"); }
+QString textoSenhaGuardada()
+{
+    return QStringLiteral("(senha guardada: digite para trocar)");
+}
 
 } // namespace
 
@@ -82,7 +94,7 @@ TfrmUsuarioCadastro::TfrmUsuarioCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     resize(900, 620);
     for (TcxButton* b : {btnIncluir, btnAlterar, btnExcluir})
         qv::ui::SetTag(b, kTelaUsuarios);
-    btnExcluir->hide();   // users are never deleted
+    btnExcluir->hide(); // users are never deleted
     cbxTipoPesquisa->hide();
     cbxGrupoAcesso = new QComboBox(pnlPesquisa);
     cbxGrupoAcesso->setObjectName(QStringLiteral("cbxGrupoAcesso"));
@@ -147,7 +159,9 @@ TfrmUsuarioCadastro::TfrmUsuarioCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     painel->Widget(QStringLiteral("Tratamento"), cbxTratamento)
         .Campo({QStringLiteral("USUNOME"), QStringLiteral("Nome"), 60}, 2)
         .Quebra()
-        .Campo({QStringLiteral("USULOGIN"), QStringLiteral("Login | Recomendamos a utilização de um e-mail válido"), 40}, 2)
+        .Campo(
+            {QStringLiteral("USULOGIN"), QStringLiteral("Login | Recomendamos a utilização de um e-mail válido"), 40},
+            2)
         .Widget(QStringLiteral("Senha"), edtSenha)
         .Quebra()
         .Widget(QStringLiteral("Grupo de Acesso"), grupo, 2)
@@ -158,7 +172,8 @@ TfrmUsuarioCadastro::TfrmUsuarioCadastro(QWidget* parent) : TfrmPadraoCadastro(p
         .Campo(bloqueado)
         .Quebra()
         .Campo(campoMarca("USUVENDEDOR", "Usuário é Vendedor"))
-        .Campo({QStringLiteral("USUVENDLIMITEDESCONTO"), QStringLiteral("% Limite de Desconto"), 8, {}, TipoCampo::Texto});
+        .Campo(
+            {QStringLiteral("USUVENDLIMITEDESCONTO"), QStringLiteral("% Limite de Desconto"), 8, {}, TipoCampo::Texto});
     painel->Monta();
     painel_ = painel;
     edtNome = painel->Controle<TDBEdit>(QStringLiteral("USUNOME"));
@@ -184,12 +199,13 @@ TfrmUsuarioCadastro::TfrmUsuarioCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     grdPerfis->setObjectName(QStringLiteral("grdPerfis"));
     grdPerfis->SetDataSource(fonte("dsUsuPerfil"));
     grdPerfis->AddColumn(QStringLiteral("PERNOME"), QStringLiteral("Perfil"), 380);
-    grdPerfis->AddCheckColumn(QStringLiteral("USUPERATIVO"), QStringLiteral("Ativo"), QStringLiteral("1"), QStringLiteral("0"));
+    grdPerfis->AddCheckColumn(
+        QStringLiteral("USUPERATIVO"), QStringLiteral("Ativo"), QStringLiteral("1"), QStringLiteral("0"));
     ld->addWidget(grdPerfis, 1);
 
     // "Núcleos de Serviços" and "Empresas": a list and its buttons.
-    auto lista = [this](TcxTabSheet* aba, TDBGrid*& grade, const char* nome, const char* fonteNome, const QString& campo,
-                        const QString& titulo) {
+    auto lista = [this](TcxTabSheet* aba, TDBGrid*& grade, const char* nome, const char* fonteNome,
+                     const QString& campo, const QString& titulo) {
         auto* l = new QVBoxLayout(aba);
         grade = new TDBGrid(aba);
         grade->setObjectName(QLatin1String(nome));
@@ -201,7 +217,7 @@ TfrmUsuarioCadastro::TfrmUsuarioCadastro(QWidget* parent) : TfrmPadraoCadastro(p
         return b;
     };
     QHBoxLayout* bn = lista(tsNucleos, grdNucleos, "grdNucleos", "dsUsuNucleo", QStringLiteral("NUCRAZAOSOCIAL"),
-                            QStringLiteral("Núcleo de Serviços"));
+        QStringLiteral("Núcleo de Serviços"));
     btnExcNucleo = BotaoPadrao(tsNucleos, "btnExcNucleo", QStringLiteral("Excluir"), kTelaUsuarios, CorBotaoExcluir());
     btnIncNucleo = BotaoPadrao(tsNucleos, "btnIncNucleo", QStringLiteral("Novo"), kTelaUsuarios, CorBotaoNovo());
     btnAltNucleo = BotaoPadrao(tsNucleos, "btnAltNucleo", QStringLiteral("Editar"), kTelaUsuarios, CorBotaoEditar());
@@ -210,8 +226,9 @@ TfrmUsuarioCadastro::TfrmUsuarioCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     bn->addWidget(btnAltNucleo);
     bn->addStretch(1);
     QHBoxLayout* be = lista(tsEmpresas, grdEmpresas, "grdEmpresas", "dsUsuEmpresa", QStringLiteral("EMPRAZAOSOCIAL"),
-                            QStringLiteral("Empresa"));
-    btnExcEmpresa = BotaoPadrao(tsEmpresas, "btnExcEmpresa", QStringLiteral("Excluir"), kTelaUsuarios, CorBotaoExcluir());
+        QStringLiteral("Empresa"));
+    btnExcEmpresa
+        = BotaoPadrao(tsEmpresas, "btnExcEmpresa", QStringLiteral("Excluir"), kTelaUsuarios, CorBotaoExcluir());
     btnIncEmpresa = BotaoPadrao(tsEmpresas, "btnIncEmpresa", QStringLiteral("Novo"), kTelaUsuarios, CorBotaoNovo());
     be->addWidget(btnExcEmpresa);
     be->addWidget(btnIncEmpresa);
@@ -243,7 +260,7 @@ TfrmUsuarioCadastro::TfrmUsuarioCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     lc->addWidget(edtAssinatura, 1);
 
     for (QWidget* w : {static_cast<QWidget*>(edtLogin), static_cast<QWidget*>(edtCPF), static_cast<QWidget*>(edtSenha),
-                       static_cast<QWidget*>(edtLimiteDesconto), static_cast<QWidget*>(lblAlterarNucleo)})
+             static_cast<QWidget*>(edtLimiteDesconto), static_cast<QWidget*>(lblAlterarNucleo)})
         if (w)
             w->installEventFilter(this);
     btnCancelar->installEventFilter(this);
@@ -301,7 +318,7 @@ void TfrmUsuarioCadastro::FormShow(QObject* sender)
     cbxGrupoAcesso->addItem(QString(), QVariant());
     for (g->First(); !g->Eof(); g->Next())
         cbxGrupoAcesso->addItem(g->FieldByName(QStringLiteral("GRUNOME"))->AsString(),
-                                g->FieldByName(QStringLiteral("GRUCODIGO"))->Value());
+            g->FieldByName(QStringLiteral("GRUCODIGO"))->Value());
 }
 
 void TfrmUsuarioCadastro::FormClose(QObject* sender)
@@ -345,7 +362,7 @@ void TfrmUsuarioCadastro::btnIncluirClick(QObject* sender)
     TClientDataSet* u = usuario();
     u->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(0);
     u->FieldByName(QStringLiteral("TRACODIGO"))->SetValue(1);
-    u->FieldByName(QStringLiteral("USUATIVO"))->SetValue(0);   // a new user starts inactive
+    u->FieldByName(QStringLiteral("USUATIVO"))->SetValue(0); // a new user starts inactive
     u->FieldByName(QStringLiteral("USUREDEFINESENHA"))->SetValue(0);
     u->FieldByName(QStringLiteral("USUMASTER"))->SetValue(0);
     abreNucleos(0);
@@ -514,7 +531,8 @@ bool TfrmUsuarioCadastro::ValidaUsuario()
         return false;
     if (!VerificaSenha())
         return false;
-    if (u->FieldByName(QStringLiteral("GRUCODIGO"))->IsNull() || u->FieldByName(QStringLiteral("GRUNOME"))->AsString().isEmpty()) {
+    if (u->FieldByName(QStringLiteral("GRUCODIGO"))->IsNull()
+        || u->FieldByName(QStringLiteral("GRUNOME"))->AsString().isEmpty()) {
         MsgInformacao(QStringLiteral("Grupo de Acesso inválido!"));
         if (btnGrupoAcesso->isEnabled() && btnGrupoAcesso->isVisible())
             btnGrupoAcesso->setFocus(Qt::OtherFocusReason);
@@ -544,9 +562,10 @@ bool TfrmUsuarioCadastro::GravaUsuario()
     posta(u);
     u->ApplyUpdates(0);
     if (u->ChangeCount() > 0)
-        return false;   // refused: the data module showed the server's reason
+        return false; // refused: the data module showed the server's reason
     edtSenhaEmail->clear();
-    if (!u->FieldByName(QStringLiteral("USUSENHAEMAIL"))->IsNull() || !u->FieldByName(QStringLiteral("USUSENHA"))->IsNull()) {
+    if (!u->FieldByName(QStringLiteral("USUSENHAEMAIL"))->IsNull()
+        || !u->FieldByName(QStringLiteral("USUSENHA"))->IsNull()) {
         // The client keeps no copy of what was sent.
         u->Edit();
         u->FieldByName(QStringLiteral("USUSENHAEMAIL"))->Clear();
@@ -664,7 +683,9 @@ void TfrmUsuarioCadastro::btnAltNucleoClick()
     nuc->Close();
     nuc->Params().ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
     nuc->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(1);
-    nuc->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(n->FieldByName(QStringLiteral("NUCCODIGO"))->Value());
+    nuc->Params()
+        .ParamByName(QStringLiteral("NUCCODIGO"))
+        .SetValue(n->FieldByName(QStringLiteral("NUCCODIGO"))->Value());
     nuc->Open();
     MostraUsuarioNucleo();
     if (editando(n))

@@ -16,7 +16,7 @@ class TDBRichEdit;
 class TEdit;
 class TPageControl;
 class TcxTabSheet;
-}
+} // namespace qv::ui
 
 class TfrmUsuarioCadastro : public TfrmPadraoCadastro {
     Q_OBJECT
@@ -24,25 +24,25 @@ public:
     explicit TfrmUsuarioCadastro(QWidget* parent = nullptr);
     ~TfrmUsuarioCadastro() override;
 
-    QComboBox* cbxGrupoAcesso = nullptr;   // the search bar's group filter
+    QComboBox* cbxGrupoAcesso = nullptr; // the search bar's group filter
     qv::ui::TPageControl* pcUsuario = nullptr;
     qv::ui::TcxTabSheet *tsDadosCadastrais = nullptr, *tsNucleos = nullptr, *tsEmpresas = nullptr,
                         *tsConfiguracoes = nullptr;
     qv::ui::TDBLookupComboBox* cbxTratamento = nullptr;
     qv::ui::TDBEdit *edtNome = nullptr, *edtLogin = nullptr, *edtCPF = nullptr, *edtGrupo = nullptr,
                     *edtLimiteDesconto = nullptr;
-    qv::ui::TEdit* edtSenha = nullptr;          // typed here, kept only as its salted hash
+    qv::ui::TEdit* edtSenha = nullptr; // typed here, kept only as its salted hash
     qv::ui::TcxButton* btnGrupoAcesso = nullptr;
     qv::ui::TDBCheckBox *chkAtivo = nullptr, *chkRedefineSenha = nullptr, *chkBloqueado = nullptr,
                         *chkVendedor = nullptr;
-    QLabel* lblAlterarNucleo = nullptr;         // the link "Alterar Núcleo de Serviços"
+    QLabel* lblAlterarNucleo = nullptr; // the link "Alterar Núcleo de Serviços"
     QLabel* lblNucleos = nullptr;
     qv::ui::TDBGrid* grdPerfis = nullptr;
     qv::ui::TDBGrid* grdNucleos = nullptr;
     qv::ui::TcxButton *btnIncNucleo = nullptr, *btnAltNucleo = nullptr, *btnExcNucleo = nullptr;
     qv::ui::TDBGrid* grdEmpresas = nullptr;
     qv::ui::TcxButton *btnIncEmpresa = nullptr, *btnExcEmpresa = nullptr;
-    qv::ui::TEdit* edtSenhaEmail = nullptr;     // sent once on "Gravar", never read back
+    qv::ui::TEdit* edtSenhaEmail = nullptr; // sent once on "Gravar", never read back
     qv::ui::TDBRichEdit* edtAssinatura = nullptr;
     qv::ui::TBarraFormatacao* barraAssinatura = nullptr;
 
@@ -82,5 +82,5 @@ private:
     TPainelCampos* painel_ = nullptr;
     TPainelCampos* painelEmail_ = nullptr;
     QString loginLido_;
-    bool sair_ = false;   // the focus is going to "Cancelar"
+    bool sair_ = false; // the focus is going to "Cancelar"
 };

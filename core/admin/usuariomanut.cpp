@@ -36,7 +36,7 @@ TfrmUsuarioManut::TfrmUsuarioManut(QWidget* parent) : TfrmPadraoManut(parent)
     edtSenha = new TEdit(campos);
     edtSenha->setObjectName(QStringLiteral("edtSenha"));
     edtSenha->setEchoMode(QLineEdit::Password);
-    edtSenha->setText(QStringLiteral("********"));   // a mask: the password never comes to the client
+    edtSenha->setText(QStringLiteral("********")); // a mask: the password never comes to the client
     edtSenha->setEnabled(false);
     btnRedefinirSenha = BotaoPadrao(campos, "btnRedefinirSenha", QStringLiteral("..."), 1, {}, false);
     btnRedefinirSenha->setToolTip(QStringLiteral("Redefinir Senha"));
@@ -46,7 +46,7 @@ TfrmUsuarioManut::TfrmUsuarioManut(QWidget* parent) : TfrmPadraoManut(parent)
     edtSenhaEmail->setEchoMode(QLineEdit::Password);
     edtSenhaEmail->setPlaceholderText(QStringLiteral("(não exibida: digite para trocar)"));
     CampoPainel pede{QStringLiteral("USUPEDIRSENHAEMAIL"), QStringLiteral("Pedir senha ao utilizar email"), 0, {},
-                     TipoCampo::Marca, {QStringLiteral("1"), QStringLiteral("0")}};
+        TipoCampo::Marca, {QStringLiteral("1"), QStringLiteral("0")}};
     painel_ = new TPainelCampos(campos, fonte, 3);
     painel_->Widget(QStringLiteral("Tratamento"), cbxTratamento)
         .Campo({QStringLiteral("USUNOME"), QStringLiteral("Nome"), 60}, 2)
@@ -64,7 +64,7 @@ TfrmUsuarioManut::TfrmUsuarioManut(QWidget* parent) : TfrmPadraoManut(parent)
     painel_->Monta();
     edtNome = painel_->Controle<TDBEdit>(QStringLiteral("USUNOME"));
     edtLogin = painel_->Controle<TDBEdit>(QStringLiteral("USULOGIN"));
-    edtLogin->setEnabled(false);   // shown, not edited here
+    edtLogin->setEnabled(false); // shown, not edited here
     l->addWidget(campos);
     l->addWidget(new QLabel(QStringLiteral("Assinatura de Documentos"), Panel2));
     edtAssinatura = new TDBRichEdit(Panel2);
@@ -76,7 +76,8 @@ TfrmUsuarioManut::TfrmUsuarioManut(QWidget* parent) : TfrmPadraoManut(parent)
     barraAssinatura = new qv::ui::TBarraFormatacao(edtAssinatura, semTamanho, Panel2);
     l->addWidget(barraAssinatura);
     l->addWidget(edtAssinatura, 1);
-    connect(btnRedefinirSenha, &QPushButton::clicked, this, [] { TfrmPadrao::Protegido([] { MostraRedefinicaoSenha(); }); });
+    connect(btnRedefinirSenha, &QPushButton::clicked, this,
+        [] { TfrmPadrao::Protegido([] { MostraRedefinicaoSenha(); }); });
 }
 
 TfrmUsuarioManut::~TfrmUsuarioManut()
@@ -121,13 +122,14 @@ void TfrmUsuarioManut::btnGravarClick(QObject*)
     }
     const bool pedeSenha = u->FieldByName(QStringLiteral("USUPEDIRSENHAEMAIL"))->AsInteger() == 1;
     if (pedeSenha || !edtSenhaEmail->text().isEmpty())
-        u->FieldByName(QStringLiteral("USUSENHAEMAIL"))->SetValue(pedeSenha ? QVariant() : QVariant(edtSenhaEmail->text()));
+        u->FieldByName(QStringLiteral("USUSENHAEMAIL"))
+            ->SetValue(pedeSenha ? QVariant() : QVariant(edtSenhaEmail->text()));
     if (u->State() == DataSetState::Edit || u->State() == DataSetState::Insert)
         u->Post();
     u->ApplyUpdates(0);
     edtSenhaEmail->clear();
     if (u->ChangeCount() > 0) {
-        u->Edit();   // refused: the data module said why; the dialog stays
+        u->Edit(); // refused: the data module said why; the dialog stays
         return;
     }
     if (!u->FieldByName(QStringLiteral("USUSENHAEMAIL"))->IsNull()) {

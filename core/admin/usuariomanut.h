@@ -11,7 +11,7 @@ class TDBLookupComboBox;
 class TDBRichEdit;
 class TEdit;
 class TcxButton;
-}
+} // namespace qv::ui
 
 class TfrmUsuarioManut : public TfrmPadraoManut {
     Q_OBJECT
@@ -20,9 +20,9 @@ public:
     ~TfrmUsuarioManut() override;
     qv::ui::TDBLookupComboBox* cbxTratamento = nullptr;
     qv::ui::TDBEdit *edtNome = nullptr, *edtLogin = nullptr;
-    qv::ui::TEdit* edtSenha = nullptr;        // shown as "*", never editable here
+    qv::ui::TEdit* edtSenha = nullptr; // shown as "*", never editable here
     qv::ui::TEdit* edtSenhaEmail = nullptr;
-    qv::ui::TcxButton* btnRedefinirSenha = nullptr;   // hint "Redefinir Senha"
+    qv::ui::TcxButton* btnRedefinirSenha = nullptr; // hint "Redefinir Senha"
     qv::ui::TDBRichEdit* edtAssinatura = nullptr;
     qv::ui::TBarraFormatacao* barraAssinatura = nullptr;
 

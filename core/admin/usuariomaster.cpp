@@ -76,12 +76,14 @@ TfrmAutenticaUsuMaster::TfrmAutenticaUsuMaster(QWidget* parent) : TfrmPadrao(par
     l->addLayout(linhaBotoes(this, {btnAutentica, btnCancelar}));
     edtUsuario->installEventFilter(this);
     edtSenha->installEventFilter(this);
-    connect(btnAutentica, &QPushButton::clicked, this, [this] { Protegido([this] { btnAutenticaClick(btnAutentica); }); });
+    connect(
+        btnAutentica, &QPushButton::clicked, this, [this] { Protegido([this] { btnAutenticaClick(btnAutentica); }); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(btnCancelar); }); });
 }
 
-
-void TfrmAutenticaUsuMaster::FormKeyPress(QObject*, QChar&) {}
+void TfrmAutenticaUsuMaster::FormKeyPress(QObject*, QChar&)
+{
+}
 
 bool TfrmAutenticaUsuMaster::eventFilter(QObject* o, QEvent* e)
 {
@@ -93,7 +95,7 @@ bool TfrmAutenticaUsuMaster::eventFilter(QObject* o, QEvent* e)
             else
                 edtSenhaKeyPress(o, key);
         });
-        return true;   // the key is swallowed
+        return true; // the key is swallowed
     }
     return TfrmPadrao::eventFilter(o, e);
 }
@@ -130,7 +132,8 @@ void TfrmAutenticaUsuMaster::btnAutenticaClick(QObject*)
     bool ok = false;
     {
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        ok = proxy.AutenticaUsuMaster(Sessao.CliCodigo, Sessao.NucCodigo, edtUsuario->text(), edtSenha->text(), retorno);
+        ok = proxy.AutenticaUsuMaster(
+            Sessao.CliCodigo, Sessao.NucCodigo, edtUsuario->text(), edtSenha->text(), retorno);
     }
     edtSenha->clear();
     if (ok) {
@@ -243,8 +246,8 @@ namespace {
 // Password characters drawn as "#".
 class EstiloSenha : public QProxyStyle {
 public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
+    int styleHint(
+        StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override
     {
         if (hint == QStyle::SH_LineEdit_PasswordCharacter)
             return '#';

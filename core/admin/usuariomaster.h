@@ -10,7 +10,7 @@ namespace qv::ui {
 class TcxButton;
 class TDBMemo;
 class TEdit;
-}
+} // namespace qv::ui
 class QLabel;
 
 class TfrmAutenticaUsuMaster : public TfrmPadrao {
@@ -18,7 +18,7 @@ class TfrmAutenticaUsuMaster : public TfrmPadrao {
 public:
     explicit TfrmAutenticaUsuMaster(QWidget* parent = nullptr);
     QLabel* lblUsuario = nullptr;
-    qv::ui::TEdit* edtUsuario = nullptr;   // turned to upper case as it is typed
+    qv::ui::TEdit* edtUsuario = nullptr; // turned to upper case as it is typed
     QLabel* lblSenha = nullptr;
     qv::ui::TEdit* edtSenha = nullptr;
     qv::ui::TcxButton* btnAutentica = nullptr;
@@ -35,7 +35,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    bool tentou_ = false;   // one attempt per showing
+    bool tentou_ = false; // one attempt per showing
 };
 
 // Shows the dialog modally; true when a master user of the session's núcleo
@@ -49,7 +49,7 @@ class TfrmEmpMovMotivo : public TfrmPadrao {
 public:
     explicit TfrmEmpMovMotivo(QWidget* parent = nullptr);
     QLabel* lblMotivo = nullptr;
-    qv::ui::TDBMemo* mmMotivo = nullptr;   // MOVMOTIVO of dmArqCadastroGeral.cdsMovimentacao
+    qv::ui::TDBMemo* mmMotivo = nullptr; // MOVMOTIVO of dmArqCadastroGeral.cdsMovimentacao
     qv::ui::TcxButton* btnGravar = nullptr;
     qv::ui::TcxButton* btnCancelar = nullptr;
     // True only once the movement row with its reason was taken by the server.
@@ -63,8 +63,8 @@ class TfrmConfirmaSenhaEmail : public TfrmPadrao {
     Q_OBJECT
 public:
     explicit TfrmConfirmaSenhaEmail(QWidget* parent = nullptr);
-    QLabel* lblConta = nullptr;    // the address of the current row of dmArqCadastroGeral.cdsUsuario
-    qv::ui::TEdit* edtSenha = nullptr;   // characters shown as "#"
+    QLabel* lblConta = nullptr; // the address of the current row of dmArqCadastroGeral.cdsUsuario
+    qv::ui::TEdit* edtSenha = nullptr; // characters shown as "#"
     qv::ui::TcxButton* btnOK = nullptr;
 
     // Shows it for the account; the password typed, false when cancelled.

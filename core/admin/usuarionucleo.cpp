@@ -24,12 +24,19 @@ TfrmNucleoPesquisaGeral* frmNucleoPesquisaGeral = nullptr;
 
 namespace {
 
-TClientDataSet* usuNucleo() { return dmArqCadastroGeral->DataSet(QStringLiteral("cdsUsuNucleo")); }
-TClientDataSet* usuPostos() { return dmArqCadastroGeral->DataSet(QStringLiteral("cdsUsuPAtendimento")); }
+TClientDataSet* usuNucleo()
+{
+    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsUsuNucleo"));
+}
+TClientDataSet* usuPostos()
+{
+    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsUsuPAtendimento"));
+}
 
 bool pendente(TClientDataSet* ds)
 {
-    return ds->Active() && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert || ds->ChangeCount() > 0);
+    return ds->Active()
+        && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert || ds->ChangeCount() > 0);
 }
 
 void aplica(TClientDataSet* ds)
@@ -74,7 +81,8 @@ TfrmUsuarioNucleoManut::TfrmUsuarioNucleoManut(QWidget* parent) : TfrmPadraoManu
     grdPostos->setObjectName(QStringLiteral("grdPostos"));
     grdPostos->SetDataSource(dmArqCadastroGeral->DataSource(QStringLiteral("dsUsuPAtendimento")));
     grdPostos->AddColumn(QStringLiteral("PATNOME"), QStringLiteral("Posto de Atendimento"), 380);
-    grdPostos->AddCheckColumn(QStringLiteral("USUPATIVO"), QStringLiteral("Ativo"), QStringLiteral("1"), QStringLiteral("0"));
+    grdPostos->AddCheckColumn(
+        QStringLiteral("USUPATIVO"), QStringLiteral("Ativo"), QStringLiteral("1"), QStringLiteral("0"));
     g->addWidget(new QLabel(QStringLiteral("Núcleo de Serviços"), Panel2), 0, 0, 1, 2);
     g->addWidget(edtNucleo, 1, 0);
     g->addWidget(btnPesquisaNucleo, 1, 1);
@@ -85,9 +93,9 @@ TfrmUsuarioNucleoManut::TfrmUsuarioNucleoManut(QWidget* parent) : TfrmPadraoManu
     g->addWidget(grdPostos, 5, 0, 1, 2);
     g->setRowStretch(5, 1);
     connect(btnPesquisaNucleo, &QPushButton::clicked, this,
-            [this] { Protegido([this] { btnPesquisaNucleoClick(btnPesquisaNucleo); }); });
+        [this] { Protegido([this] { btnPesquisaNucleoClick(btnPesquisaNucleo); }); });
     connect(btnPesquisaProfissional, &QPushButton::clicked, this,
-            [this] { Protegido([this] { btnPesquisaProfissionalClick(btnPesquisaProfissional); }); });
+        [this] { Protegido([this] { btnPesquisaProfissionalClick(btnPesquisaProfissional); }); });
 }
 
 void TfrmUsuarioNucleoManut::FormShow(QObject* sender)
@@ -96,8 +104,12 @@ void TfrmUsuarioNucleoManut::FormShow(QObject* sender)
     TClientDataSet* n = usuNucleo();
     TClientDataSet* p = usuPostos();
     p->Close();
-    p->Params().ParamByName(QStringLiteral("USUCODIGO")).SetValue(n->FieldByName(QStringLiteral("USUCODIGO"))->AsInteger());
-    p->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(n->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
+    p->Params()
+        .ParamByName(QStringLiteral("USUCODIGO"))
+        .SetValue(n->FieldByName(QStringLiteral("USUCODIGO"))->AsInteger());
+    p->Params()
+        .ParamByName(QStringLiteral("NUCCODIGO"))
+        .SetValue(n->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
     p->Open();
     // An existing link keeps its núcleo.
     btnPesquisaNucleo->setEnabled(n->State() == DataSetState::Insert);
@@ -112,7 +124,8 @@ void TfrmUsuarioNucleoManut::btnPesquisaNucleoClick(QObject* sender)
     if (n->State() != DataSetState::Insert && n->State() != DataSetState::Edit)
         n->Edit();
     n->FieldByName(QStringLiteral("NUCCODIGO"))->SetValue(nucleos->FieldByName(QStringLiteral("NUCCODIGO"))->Value());
-    n->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->SetValue(nucleos->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->Value());
+    n->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))
+        ->SetValue(nucleos->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->Value());
     FormShow(sender);
 }
 
@@ -139,7 +152,7 @@ void TfrmUsuarioNucleoManut::btnGravarClick(QObject*)
     }
     aplica(n);
     if (n->ChangeCount() > 0)
-        return;   // refused: the data module said why
+        return; // refused: the data module said why
     aplica(usuPostos());
     if (usuPostos()->ChangeCount() > 0)
         return;

@@ -11,17 +11,17 @@ class TDBCheckBox;
 class TDBEdit;
 class TDBGrid;
 class TcxButton;
-}
+} // namespace qv::ui
 
 class TfrmUsuarioNucleoManut : public TfrmPadraoManut {
     Q_OBJECT
 public:
     explicit TfrmUsuarioNucleoManut(QWidget* parent = nullptr);
-    qv::ui::TDBEdit* edtNucleo = nullptr;          // NUCRAZAOSOCIAL, read-only
+    qv::ui::TDBEdit* edtNucleo = nullptr; // NUCRAZAOSOCIAL, read-only
     qv::ui::TcxButton* btnPesquisaNucleo = nullptr;
-    qv::ui::TDBEdit* edtProfissional = nullptr;    // PRONOME, read-only
+    qv::ui::TDBEdit* edtProfissional = nullptr; // PRONOME, read-only
     qv::ui::TcxButton* btnPesquisaProfissional = nullptr;
-    qv::ui::TDBCheckBox* chkMaster = nullptr;      // "Usuário Master"
+    qv::ui::TDBCheckBox* chkMaster = nullptr; // "Usuário Master"
     qv::ui::TDBGrid* grdPostos = nullptr;
 
     void FormShow(QObject* sender) override;

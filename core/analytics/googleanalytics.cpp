@@ -18,7 +18,7 @@ using FieldList = QList<QPair<QString, QString>>;
 
 class Hit : public iCommand {
 public:
-    explicit Hit(FieldList fields) : m_fields(std::move(fields)) {}
+    explicit Hit(FieldList fields) : m_fields(std::move(fields)) { }
     FieldList Fields(const TControllerGoogleAnalytics&) const override { return m_fields; }
 
 private:
@@ -110,7 +110,10 @@ TControllerGoogleAnalytics::TControllerGoogleAnalytics() : m_inFlight(processInF
     }
 }
 
-TControllerGoogleAnalytics::~TControllerGoogleAnalytics() { WaitForHits(500); }
+TControllerGoogleAnalytics::~TControllerGoogleAnalytics()
+{
+    WaitForHits(500);
+}
 
 TControllerGoogleAnalytics& TControllerGoogleAnalytics::New(const QString& propertyId, const QString& userId)
 {
@@ -122,15 +125,24 @@ TControllerGoogleAnalytics& TControllerGoogleAnalytics::New(const QString& prope
     return *c;
 }
 
-TControllerGoogleAnalytics* TControllerGoogleAnalytics::Instance() { return instance().get(); }
-void TControllerGoogleAnalytics::Release() { instance().reset(); }
+TControllerGoogleAnalytics* TControllerGoogleAnalytics::Instance()
+{
+    return instance().get();
+}
+void TControllerGoogleAnalytics::Release()
+{
+    instance().reset();
+}
 
 bool TControllerGoogleAnalytics::Configured() const
 {
     return !FGooglePropertyID.trimmed().isEmpty() && FURL.isValid() && !FURL.host().isEmpty();
 }
 
-bool TControllerGoogleAnalytics::WaitForHits(int timeoutMs) const { return WaitForAllHits(timeoutMs); }
+bool TControllerGoogleAnalytics::WaitForHits(int timeoutMs) const
+{
+    return WaitForAllHits(timeoutMs);
+}
 
 int TControllerGoogleAnalytics::HitsInFlight() const
 {
@@ -162,24 +174,28 @@ TControllerGoogleAnalytics& TControllerGoogleAnalytics::send(iCommandPtr command
 
 TControllerGoogleAnalytics& TControllerGoogleAnalytics::StartSession()
 {
-    return send(std::make_shared<Hit>(FieldList{{"t", "event"}, {"ec", "Session"}, {"ea", "Start"},
-                                             {"el", "Start Session"}, {"sc", "start"}}));
+    return send(std::make_shared<Hit>(
+        FieldList{{"t", "event"}, {"ec", "Session"}, {"ea", "Start"}, {"el", "Start Session"}, {"sc", "start"}}));
 }
 
 TControllerGoogleAnalytics& TControllerGoogleAnalytics::EndSession()
 {
-    return send(std::make_shared<Hit>(FieldList{{"t", "event"}, {"ec", "Session"}, {"ea", "End"},
-                                             {"el", "End Session"}, {"sc", "end"}}));
+    return send(std::make_shared<Hit>(
+        FieldList{{"t", "event"}, {"ec", "Session"}, {"ea", "End"}, {"el", "End Session"}, {"sc", "end"}}));
 }
 
-TControllerGoogleAnalytics& TControllerGoogleAnalytics::PageView(const QString& hostName, const QString& page,
-                                                                 const QString& title)
+TControllerGoogleAnalytics& TControllerGoogleAnalytics::PageView(
+    const QString& hostName, const QString& page, const QString& title)
 {
     FieldList f;
-    if (!FAppInfo.AppName().isEmpty()) f.append(qMakePair(QStringLiteral("an"), FAppInfo.AppName()));
-    if (!FAppInfo.AppVersion().isEmpty()) f.append(qMakePair(QStringLiteral("av"), FAppInfo.AppVersion()));
-    if (!FAppInfo.AppID().isEmpty()) f.append(qMakePair(QStringLiteral("aid"), FAppInfo.AppID()));
-    if (!FAppInfo.AppInstalerID().isEmpty()) f.append(qMakePair(QStringLiteral("aiid"), FAppInfo.AppInstalerID()));
+    if (!FAppInfo.AppName().isEmpty())
+        f.append(qMakePair(QStringLiteral("an"), FAppInfo.AppName()));
+    if (!FAppInfo.AppVersion().isEmpty())
+        f.append(qMakePair(QStringLiteral("av"), FAppInfo.AppVersion()));
+    if (!FAppInfo.AppID().isEmpty())
+        f.append(qMakePair(QStringLiteral("aid"), FAppInfo.AppID()));
+    if (!FAppInfo.AppInstalerID().isEmpty())
+        f.append(qMakePair(QStringLiteral("aiid"), FAppInfo.AppInstalerID()));
     f.append(qMakePair(QStringLiteral("t"), QStringLiteral("pageview")));
     f.append(qMakePair(QStringLiteral("dh"), hostName));
     f.append(qMakePair(QStringLiteral("dp"), page));
@@ -187,11 +203,11 @@ TControllerGoogleAnalytics& TControllerGoogleAnalytics::PageView(const QString& 
     return send(std::make_shared<Hit>(f));
 }
 
-TControllerGoogleAnalytics& TControllerGoogleAnalytics::Event(const QString& category, const QString& action,
-                                                              const QString& label, int value)
+TControllerGoogleAnalytics& TControllerGoogleAnalytics::Event(
+    const QString& category, const QString& action, const QString& label, int value)
 {
-    return send(std::make_shared<Hit>(FieldList{{"t", "event"}, {"ec", category}, {"ea", action}, {"el", label},
-                                             {"ev", QString::number(value)}}));
+    return send(std::make_shared<Hit>(
+        FieldList{{"t", "event"}, {"ec", category}, {"ea", action}, {"el", label}, {"ev", QString::number(value)}}));
 }
 
 TControllerGoogleAnalytics& TControllerGoogleAnalytics::Exception(const QString& description, bool fatal)
@@ -201,9 +217,9 @@ TControllerGoogleAnalytics& TControllerGoogleAnalytics::Exception(const QString&
 
 TControllerGoogleAnalytics& TControllerGoogleAnalytics::ScreenView(const QString& screenName)
 {
-    return send(std::make_shared<Hit>(FieldList{{"t", "screenview"}, {"an", FAppInfo.AppName()},
-                                             {"av", FAppInfo.AppVersion()}, {"aid", FAppInfo.AppID()},
-                                             {"aiid", FAppInfo.AppInstalerID()}, {"cd", screenName}}));
+    return send(
+        std::make_shared<Hit>(FieldList{{"t", "screenview"}, {"an", FAppInfo.AppName()}, {"av", FAppInfo.AppVersion()},
+            {"aid", FAppInfo.AppID()}, {"aiid", FAppInfo.AppInstalerID()}, {"cd", screenName}}));
 }
 
 void InicializaGoogleAnalytics(const QString& propertyId, const QUrl& endpoint)
@@ -221,5 +237,5 @@ ConfiguracaoAnalytics LeConfiguracaoAnalytics(const QString& arquivoConfig)
 {
     const qv::io::IniFile ini(arquivoConfig);
     return {ini.value(QStringLiteral("ANALYTICS"), QStringLiteral("TID")).trimmed(),
-            QUrl(ini.value(QStringLiteral("ANALYTICS"), QStringLiteral("URL")).trimmed())};
+        QUrl(ini.value(QStringLiteral("ANALYTICS"), QStringLiteral("URL")).trimmed())};
 }

@@ -16,17 +16,41 @@
 class TModelGoogleAppInfo {
 public:
     const QString& AppName() const { return FAppName; }
-    TModelGoogleAppInfo& AppName(const QString& v) { FAppName = v; return *this; }
+    TModelGoogleAppInfo& AppName(const QString& v)
+    {
+        FAppName = v;
+        return *this;
+    }
     const QString& AppVersion() const { return FAppVersion; }
-    TModelGoogleAppInfo& AppVersion(const QString& v) { FAppVersion = v; return *this; }
+    TModelGoogleAppInfo& AppVersion(const QString& v)
+    {
+        FAppVersion = v;
+        return *this;
+    }
     const QString& AppID() const { return FAppID; }
-    TModelGoogleAppInfo& AppID(const QString& v) { FAppID = v; return *this; }
+    TModelGoogleAppInfo& AppID(const QString& v)
+    {
+        FAppID = v;
+        return *this;
+    }
     const QString& AppInstalerID() const { return FAppInstalerID; }
-    TModelGoogleAppInfo& AppInstalerID(const QString& v) { FAppInstalerID = v; return *this; }
+    TModelGoogleAppInfo& AppInstalerID(const QString& v)
+    {
+        FAppInstalerID = v;
+        return *this;
+    }
     const QString& AppLicense() const { return FAppLicense; }
-    TModelGoogleAppInfo& AppLicense(const QString& v) { FAppLicense = v; return *this; }
+    TModelGoogleAppInfo& AppLicense(const QString& v)
+    {
+        FAppLicense = v;
+        return *this;
+    }
     const QString& AppEdition() const { return FAppEdition; }
-    TModelGoogleAppInfo& AppEdition(const QString& v) { FAppEdition = v; return *this; }
+    TModelGoogleAppInfo& AppEdition(const QString& v)
+    {
+        FAppEdition = v;
+        return *this;
+    }
 
 private:
     QString FAppName, FAppVersion, FAppID, FAppInstalerID, FAppLicense, FAppEdition;
@@ -46,7 +70,7 @@ using iCommandPtr = std::shared_ptr<const iCommand>;
 // Sends commands: each from a thread of its own; returns at once.
 class TModelGoogleAnalyticsInvoker {
 public:
-    explicit TModelGoogleAnalyticsInvoker(TControllerGoogleAnalytics& controller) : m_controller(controller) {}
+    explicit TModelGoogleAnalyticsInvoker(TControllerGoogleAnalytics& controller) : m_controller(controller) { }
     TModelGoogleAnalyticsInvoker& Add(iCommandPtr command);
     void Execute();
 
@@ -70,17 +94,41 @@ public:
     TControllerGoogleAnalytics& operator=(const TControllerGoogleAnalytics&) = delete;
 
     const QString& GooglePropertyID() const { return FGooglePropertyID; }
-    TControllerGoogleAnalytics& GooglePropertyID(const QString& v) { FGooglePropertyID = v; return *this; }
+    TControllerGoogleAnalytics& GooglePropertyID(const QString& v)
+    {
+        FGooglePropertyID = v;
+        return *this;
+    }
     const QString& UserID() const { return FUserID; }
-    TControllerGoogleAnalytics& UserID(const QString& v) { FUserID = v; return *this; }
+    TControllerGoogleAnalytics& UserID(const QString& v)
+    {
+        FUserID = v;
+        return *this;
+    }
     const QString& ClienteID() const { return FClienteID; }
-    TControllerGoogleAnalytics& ClienteID(const QString& v) { FClienteID = v; return *this; }
+    TControllerGoogleAnalytics& ClienteID(const QString& v)
+    {
+        FClienteID = v;
+        return *this;
+    }
     const QString& SystemPlatform() const { return FSystemPlatform; }
-    TControllerGoogleAnalytics& SystemPlatform(const QString& v) { FSystemPlatform = v; return *this; }
+    TControllerGoogleAnalytics& SystemPlatform(const QString& v)
+    {
+        FSystemPlatform = v;
+        return *this;
+    }
     const QString& ScreenResolution() const { return FScreenResolution; }
-    TControllerGoogleAnalytics& ScreenResolution(const QString& v) { FScreenResolution = v; return *this; }
+    TControllerGoogleAnalytics& ScreenResolution(const QString& v)
+    {
+        FScreenResolution = v;
+        return *this;
+    }
     const QUrl& URL() const { return FURL; }
-    TControllerGoogleAnalytics& URL(const QUrl& v) { FURL = v; return *this; }
+    TControllerGoogleAnalytics& URL(const QUrl& v)
+    {
+        FURL = v;
+        return *this;
+    }
     TModelGoogleAppInfo& AppInfo() { return FAppInfo; }
     const TModelGoogleAppInfo& AppInfo() const { return FAppInfo; }
 

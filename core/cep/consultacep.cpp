@@ -17,9 +17,12 @@ ConsultarCEPFn& consultar()
 
 QString asText(const QJsonValue& v)
 {
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 15);
-    if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 15);
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return {};
 }
 } // namespace
@@ -35,22 +38,34 @@ std::unique_ptr<TCEPRetorno> TCEPRetorno::FromJSON(const QString& json)
     for (auto it = o.begin(); it != o.end(); ++it) {
         const QString key = it.key().toLower();
         const QJsonValue v = it.value();
-        if (key == QLatin1String("cep")) r->SetCEP(asText(v));
-        else if (key == QLatin1String("logradouro")) r->SetLogradouro(asText(v));
-        else if (key == QLatin1String("complemento")) r->SetComplemento(asText(v));
-        else if (key == QLatin1String("bairro")) r->SetBairro(asText(v));
-        else if (key == QLatin1String("localidade")) r->SetLocalidade(asText(v));
-        else if (key == QLatin1String("uf")) r->SetUF(asText(v));
-        else if (key == QLatin1String("unidade")) r->SetUnidade(asText(v));
-        else if (key == QLatin1String("ibge")) r->SetIBGE(asText(v));
-        else if (key == QLatin1String("gia")) r->SetGIA(asText(v));
+        if (key == QLatin1String("cep"))
+            r->SetCEP(asText(v));
+        else if (key == QLatin1String("logradouro"))
+            r->SetLogradouro(asText(v));
+        else if (key == QLatin1String("complemento"))
+            r->SetComplemento(asText(v));
+        else if (key == QLatin1String("bairro"))
+            r->SetBairro(asText(v));
+        else if (key == QLatin1String("localidade"))
+            r->SetLocalidade(asText(v));
+        else if (key == QLatin1String("uf"))
+            r->SetUF(asText(v));
+        else if (key == QLatin1String("unidade"))
+            r->SetUnidade(asText(v));
+        else if (key == QLatin1String("ibge"))
+            r->SetIBGE(asText(v));
+        else if (key == QLatin1String("gia"))
+            r->SetGIA(asText(v));
         else if (key == QLatin1String("erro"))
             r->SetErro(v.isBool() ? v.toBool() : asText(v).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
     }
     return r;
 }
 
-void DefineConsultarCEP(ConsultarCEPFn fn) { consultar() = std::move(fn); }
+void DefineConsultarCEP(ConsultarCEPFn fn)
+{
+    consultar() = std::move(fn);
+}
 
 std::unique_ptr<TCEPRetorno> ConsultaCEP(const QString& cep, QString& mensagem)
 {

@@ -1,14 +1,14 @@
 #include "core/config/configuracao.h"
 #include "platform/sys/error.h"
 
-#include "core/util/arquivos.h"
-#include "core/util/mensagens.h"
-#include "platform/io/ini.h"
 #include "core/config/validaclientecnpj.h"
 #include "core/session/aplicacao.h"
 #include "core/session/qvconnectionconfig.h"
 #include "core/session/restconnection.h"
 #include "core/session/sessao.h"
+#include "core/util/arquivos.h"
+#include "core/util/mensagens.h"
+#include "platform/io/ini.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,7 +81,8 @@ void ConfiguraConexao(ParametrosConexao& conexao)
             conexao.Port = ini.value(QStringLiteral("SERVIDOR"), QStringLiteral("PORTA"));
         }
         bool ok = false;
-        const int codigo = ini.value(QStringLiteral("CLIENTE"), QStringLiteral("CODIGO"), QStringLiteral("0")).toInt(&ok);
+        const int codigo
+            = ini.value(QStringLiteral("CLIENTE"), QStringLiteral("CODIGO"), QStringLiteral("0")).toInt(&ok);
         Sessao.CliCodigo = ok ? codigo : 0;
         TQVConnectionConfig::GetInstance().SetURL(
             ini.value(QStringLiteral("SERVIDOR"), QStringLiteral("URLAPI"), QStringLiteral("http://localhost")));
@@ -96,7 +97,7 @@ void ConfiguraConexao(ParametrosConexao& conexao)
         try {
             cnpj = TParametroConexao::LoadFromFile(cfg)->CNPJ();
         } catch (...) {
-            cnpj.clear();  // an unreadable file holds no CNPJ
+            cnpj.clear(); // an unreadable file holds no CNPJ
         }
     }
     if (cnpj.isEmpty() && !SolicitaCNPJ(cnpj)) {

@@ -15,18 +15,18 @@ namespace qv::core {
 // The connection's parameters that the set-up fills in (texts as they stand).
 struct ParametrosConexao {
     QString HostName;
-    QString CommunicationProtocol = QStringLiteral("http");  // "http" or "tcp/ip"
+    QString CommunicationProtocol = QStringLiteral("http"); // "http" or "tcp/ip"
     QString Port = QStringLiteral("1213");
 };
 
 // The folder of CONFIG.INI and CFG.CONFIG: the executable's (tests point it elsewhere).
 QString PastaExecutavel();
-void DefinePastaExecutavel(const QString& pasta);  // empty restores the executable's
+void DefinePastaExecutavel(const QString& pasta); // empty restores the executable's
 
 // The management API's base address: a setting of the installation (the
 // variable QUILVANE_API_GERENCIAMENTO); empty when it is not set.
 QString EnderecoAPIGerenciamento();
-void DefineEnderecoAPIGerenciamento(const QString& endereco);  // empty restores the setting
+void DefineEnderecoAPIGerenciamento(const QString& endereco); // empty restores the setting
 
 // The connection set-up (the before-connect event). Raises when provisioning
 // fails; returns after asking the program to end when the CNPJ dialog was left.

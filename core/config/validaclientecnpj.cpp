@@ -57,7 +57,8 @@ TfrmValidaClienteCNPJ::TfrmValidaClienteCNPJ(QWidget* parent) : QDialog(parent)
     l->addSpacing(20);
     l->addWidget(indicador);
 
-    connect(btnConfirmar, &QPushButton::clicked, this, [this] { qv::core::Protegido([this] { btnConfirmarClick(); }); });
+    connect(
+        btnConfirmar, &QPushButton::clicked, this, [this] { qv::core::Protegido([this] { btnConfirmarClick(); }); });
     connect(btnSair, &QPushButton::clicked, this, [this] { btnSairClick(); });
 }
 

@@ -16,7 +16,7 @@ public:
     QLineEdit* edtCNPJCPF;
     QPushButton* btnConfirmar;
     QPushButton* btnSair;
-    QProgressBar* indicador;   // the activity indicator along the bottom edge
+    QProgressBar* indicador; // the activity indicator along the bottom edge
 
     void btnConfirmarClick();
     void btnSairClick();

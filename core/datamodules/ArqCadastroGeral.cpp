@@ -39,8 +39,8 @@ QString base(const TdmArqCadastroGeral::Endereco& e, bool separaComplemento)
     QString s = e.tipo + QLatin1Char(' ') + e.endereco + QStringLiteral(", ") + e.numero;
     if (!e.complemento.trimmed().isEmpty())
         s += (separaComplemento ? QStringLiteral(" - ") : QString()) + e.complemento;
-    s += QStringLiteral(" - ") + e.bairro + QStringLiteral(" - ") + e.cep.left(5) + QLatin1Char('-') + e.cep.mid(5, 3) +
-         QStringLiteral(" - ") + e.cidade + QStringLiteral(" - ") + e.estado;
+    s += QStringLiteral(" - ") + e.bairro + QStringLiteral(" - ") + e.cep.left(5) + QLatin1Char('-') + e.cep.mid(5, 3)
+        + QStringLiteral(" - ") + e.cidade + QStringLiteral(" - ") + e.estado;
     return s;
 }
 
@@ -129,7 +129,7 @@ TdmArqCadastroGeral::TdmArqCadastroGeral(QObject* owner, const qv::catalog::Cata
     };
     auto modelo = [](TClientDataSet* d) {
         for (const char* c : {"MODGERARRISFISICOAUSENTE", "MODGERARRISQUIMICOAUSENTE", "MODGERARRISBIOLOGICOAUSENTE",
-                              "MODGERARRISERGONOMICOAUSENTE", "MODGERARRISACIDENTEAUSENTE"})
+                 "MODGERARRISERGONOMICOAUSENTE", "MODGERARRISACIDENTEAUSENTE"})
             define(d, c, 1);
         define(d, "MODEXIBEASSINATURAPROFISSIONAL", 0);
     };
@@ -143,37 +143,40 @@ TdmArqCadastroGeral::TdmArqCadastroGeral(QObject* owner, const qv::catalog::Cata
 
     // After scroll: dependent datasets.
     cdsEmpresa->AfterScroll = [this](TClientDataSet* d) {
-        reabre(cdsLaudoAudiometrico, {{QStringLiteral("EMPCODIGO"), d->FieldByName(QStringLiteral("EMPCODIGO"))->Value()},
-                                      {QStringLiteral("NUCCODIGO"), Sessao.NucCodigo}});
+        reabre(cdsLaudoAudiometrico,
+            {{QStringLiteral("EMPCODIGO"), d->FieldByName(QStringLiteral("EMPCODIGO"))->Value()},
+                {QStringLiteral("NUCCODIGO"), Sessao.NucCodigo}});
     };
     cdsEmpCertificado->AfterScroll = [this](TClientDataSet* d) {
         const QDateTime data = d->FieldByName(QStringLiteral("CERDATA"))->AsDateTime();
         reabre(cdsEmpCerFuncionario,
-               {{QStringLiteral("CERCODIGO"), d->FieldByName(QStringLiteral("CERCODIGO"))->Value()},
+            {{QStringLiteral("CERCODIGO"), d->FieldByName(QStringLiteral("CERCODIGO"))->Value()},
                 {QStringLiteral("EMPCODIGO"), d->FieldByName(QStringLiteral("EMPCODIGO"))->Value()},
                 {QStringLiteral("CERDATA"), data.isValid() ? QVariant(data.date()) : QVariant()}});
     };
     cdsModeloPCMSO->AfterScroll = [this](TClientDataSet* d) {
-        reabre(cdsModeloAnexo, {{QStringLiteral("MODCODIGO"), d->FieldByName(QStringLiteral("MODCODIGO"))->Value()},
-                                {QStringLiteral("TIPO"), 2}});
+        reabre(cdsModeloAnexo,
+            {{QStringLiteral("MODCODIGO"), d->FieldByName(QStringLiteral("MODCODIGO"))->Value()},
+                {QStringLiteral("TIPO"), 2}});
     };
     DataSet(QStringLiteral("cdsProCredenciadosNuc"))->AfterScroll = [](TClientDataSet*) {};
 
     // Data changes of the data sources.
     dsRisco->OnDataChange = [this](TDataSource*, TField*) {
-        reabre(cdsAgenteRisco, {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo},
-                                {QStringLiteral("RISCODIGO"), cdsRisco->FieldByName(QStringLiteral("RISCODIGO"))->Value()}});
+        reabre(cdsAgenteRisco,
+            {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo},
+                {QStringLiteral("RISCODIGO"), cdsRisco->FieldByName(QStringLiteral("RISCODIGO"))->Value()}});
     };
     dsAgenteRisco->OnDataChange = [this](TDataSource*, TField*) {
         reabre(cdsUnidadeRisco,
-               {{QStringLiteral("RISCODIGO"), cdsAgenteRisco->FieldByName(QStringLiteral("RISCODIGO"))->Value()},
+            {{QStringLiteral("RISCODIGO"), cdsAgenteRisco->FieldByName(QStringLiteral("RISCODIGO"))->Value()},
                 {QStringLiteral("AGTCODIGO"), cdsAgenteRisco->FieldByName(QStringLiteral("AGTCODIGO"))->Value()}});
     };
     dsUnidadeRisco->OnDataChange = [this](TDataSource*, TField*) {
-        const QList<QPair<QString, QVariant>> p = {
-            {QStringLiteral("RISCODIGO"), cdsUnidadeRisco->FieldByName(QStringLiteral("RISCODIGO"))->Value()},
-            {QStringLiteral("AGTCODIGO"), cdsUnidadeRisco->FieldByName(QStringLiteral("AGTCODIGO"))->Value()},
-            {QStringLiteral("UNICODIGO"), cdsUnidadeRisco->FieldByName(QStringLiteral("UNICODIGO"))->Value()}};
+        const QList<QPair<QString, QVariant>> p
+            = {{QStringLiteral("RISCODIGO"), cdsUnidadeRisco->FieldByName(QStringLiteral("RISCODIGO"))->Value()},
+                {QStringLiteral("AGTCODIGO"), cdsUnidadeRisco->FieldByName(QStringLiteral("AGTCODIGO"))->Value()},
+                {QStringLiteral("UNICODIGO"), cdsUnidadeRisco->FieldByName(QStringLiteral("UNICODIGO"))->Value()}};
         reabre(cdsExameRisco, p);
         reabre(cdsUnidadeRiscoLT, p);
     };
@@ -183,7 +186,7 @@ TdmArqCadastroGeral::TdmArqCadastroGeral(QObject* owner, const qv::catalog::Cata
         if (campo)
             return;
         reabre(cdsPerfilOcupacional,
-               {{QStringLiteral("CLICODIGO"), cdsOcupacao->FieldByName(QStringLiteral("CLICODIGO"))->Value()},
+            {{QStringLiteral("CLICODIGO"), cdsOcupacao->FieldByName(QStringLiteral("CLICODIGO"))->Value()},
                 {QStringLiteral("TP"), 1},
                 {QStringLiteral("CBO"), cdsOcupacao->FieldByName(QStringLiteral("OCUCBO"))->AsString()}});
     };
@@ -191,7 +194,7 @@ TdmArqCadastroGeral::TdmArqCadastroGeral(QObject* owner, const qv::catalog::Cata
         if (!TelaNivelAcessoAberta)
             return;
         reabre(cdsNivelAcesso,
-               {{QStringLiteral("GRUCODIGO"), cdsGrupoAcesso->FieldByName(QStringLiteral("GRUCODIGO"))->Value()},
+            {{QStringLiteral("GRUCODIGO"), cdsGrupoAcesso->FieldByName(QStringLiteral("GRUCODIGO"))->Value()},
                 {QStringLiteral("MODCODIGO"), cdsRotina->FieldByName(QStringLiteral("MODCODIGO"))->AsString()},
                 {QStringLiteral("ROTCODIGO"), cdsRotina->FieldByName(QStringLiteral("ROTCODIGO"))->AsString()}});
     };
@@ -203,22 +206,21 @@ TdmArqCadastroGeral::TdmArqCadastroGeral(QObject* owner, const qv::catalog::Cata
     // Calculated fields.
     cdsConsNucleo->OnCalcFields = [](TClientDataSet* d) {
         Endereco e{texto(d, "NUCTIPOENDERECO"), texto(d, "NUCENDERECO"), texto(d, "NUCENDERECONUMERO"),
-                   texto(d, "NUCCOMPLEMENTO"),  texto(d, "NUCBAIRRO"),   texto(d, "NUCCEP"),
-                   texto(d, "NUCCIDADE"),       texto(d, "NUCESTADO"),   texto(d, "NUCDDD1"),
-                   texto(d, "NUCTELEFONE1")};
+            texto(d, "NUCCOMPLEMENTO"), texto(d, "NUCBAIRRO"), texto(d, "NUCCEP"), texto(d, "NUCCIDADE"),
+            texto(d, "NUCESTADO"), texto(d, "NUCDDD1"), texto(d, "NUCTELEFONE1")};
         define(d, "ENDERECOCOMPLETO", EnderecoCompleto(e));
         define(d, "ENDERECOCOMPLETO2", EnderecoCompleto2(e));
     };
     cdsAteServico->OnCalcFields = [](TClientDataSet* d) {
         define(d, "CalcBoletoGerado",
-               d->FieldByName(QStringLiteral("ATEBOLETOGERADO"))->AsInteger() == 1 ? QStringLiteral("Sim")
-                                                                                  : QStringLiteral("Não"));
+            d->FieldByName(QStringLiteral("ATEBOLETOGERADO"))->AsInteger() == 1 ? QStringLiteral("Sim")
+                                                                                : QStringLiteral("Não"));
     };
     cdsAteServicoDetalhe->OnCalcFields = [](TClientDataSet* d) {
         // Quantity times value, exact: the money of a billed item.
         if (TField* total = d->FindField(QStringLiteral("Calc_ValorTotal")))
             total->SetAsDecimal(d->FieldByName(QStringLiteral("SDEVALOR"))->AsDecimal()
-                                * qint64(d->FieldByName(QStringLiteral("SDEQUANTIDADE"))->AsInteger()));
+                * qint64(d->FieldByName(QStringLiteral("SDEQUANTIDADE"))->AsInteger()));
     };
     cdsProDisponibilidade->OnCalcFields = [](TClientDataSet* d) {
         const QString nome = DescDiaSemana(d->FieldByName(QStringLiteral("PADDIASEMANA"))->AsInteger());
@@ -228,12 +230,12 @@ TdmArqCadastroGeral::TdmArqCadastroGeral(QObject* owner, const qv::catalog::Cata
 
 void TdmArqCadastroGeral::cdsNivelAcessoBeforeClose()
 {
-    if (cdsNivelAcesso->State() == qv::data::DataSetState::Edit ||
-        cdsNivelAcesso->State() == qv::data::DataSetState::Insert)
+    if (cdsNivelAcesso->State() == qv::data::DataSetState::Edit
+        || cdsNivelAcesso->State() == qv::data::DataSetState::Insert)
         cdsNivelAcesso->Post();
-    if (cdsNivelAcesso->ChangeCount() > 0 &&
-        MsgConfirma(QStringLiteral("Antes de realizar esta operação, é necessário gravar os dados ou cancela-los") +
-                    QLatin1Char('\n') + QStringLiteral("Deseja Gravar os dados ? ")))
+    if (cdsNivelAcesso->ChangeCount() > 0
+        && MsgConfirma(QStringLiteral("Antes de realizar esta operação, é necessário gravar os dados ou cancela-los")
+            + QLatin1Char('\n') + QStringLiteral("Deseja Gravar os dados ? ")))
         cdsNivelAcesso->ApplyUpdates(0);
 }
 

@@ -19,12 +19,11 @@ public:
     explicit TdmArqCadastroGeral(QObject* owner = nullptr, const qv::catalog::Catalog* catalogo = nullptr);
 
     qv::data::TClientDataSet *cdsUsuario, *cdsExame, *cdsPAtendimento, *cdsProDisponibilidade, *cdsModeloPPRA,
-        *cdsModeloLaudo, *cdsEmpCerFuncionario, *cdsEmpCertificado, *cdsEmpresa, *cdsLaudoAudiometrico,
-        *cdsModeloPCMSO, *cdsModeloAnexo, *cdsRisco, *cdsAgenteRisco, *cdsUnidadeRisco, *cdsExameRisco,
-        *cdsUnidadeRiscoLT, *cdsOcupacao, *cdsPerfilOcupacional, *cdsGrupoAcesso, *cdsModulo, *cdsRotina,
-        *cdsNivelAcesso, *cdsConsNucleo, *cdsAteServico, *cdsAteServicoDetalhe;
-    qv::data::TDataSource *dsRisco, *dsAgenteRisco, *dsUnidadeRisco, *dsOcupacao, *dsGrupoAcesso, *dsModulo,
-        *dsRotina;
+        *cdsModeloLaudo, *cdsEmpCerFuncionario, *cdsEmpCertificado, *cdsEmpresa, *cdsLaudoAudiometrico, *cdsModeloPCMSO,
+        *cdsModeloAnexo, *cdsRisco, *cdsAgenteRisco, *cdsUnidadeRisco, *cdsExameRisco, *cdsUnidadeRiscoLT, *cdsOcupacao,
+        *cdsPerfilOcupacional, *cdsGrupoAcesso, *cdsModulo, *cdsRotina, *cdsNivelAcesso, *cdsConsNucleo, *cdsAteServico,
+        *cdsAteServicoDetalhe;
+    qv::data::TDataSource *dsRisco, *dsAgenteRisco, *dsUnidadeRisco, *dsOcupacao, *dsGrupoAcesso, *dsModulo, *dsRotina;
 
     // Whether the access-levels screen exists now (the group, module and routine
     // data changes reopen cdsNivelAcesso only then); set by that screen.

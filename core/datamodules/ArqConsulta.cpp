@@ -72,12 +72,18 @@ double TdmArqConsulta::ArredondaCentavos(double v)
 QString TdmArqConsulta::DescricaoTipoExame(int codigo, int codigoToxicologico)
 {
     switch (codigo) {
-    case 1: return QStringLiteral("Admissional");
-    case 2: return QStringLiteral("Periódico");
-    case 3: return QStringLiteral("Demissional");
-    case 4: return QStringLiteral("Mudança de Função");
-    case 5: return QStringLiteral("Retorno ao Trabalho");
-    default: return codigo == codigoToxicologico ? QStringLiteral("Toxicológico") : QString();
+    case 1:
+        return QStringLiteral("Admissional");
+    case 2:
+        return QStringLiteral("Periódico");
+    case 3:
+        return QStringLiteral("Demissional");
+    case 4:
+        return QStringLiteral("Mudança de Função");
+    case 5:
+        return QStringLiteral("Retorno ao Trabalho");
+    default:
+        return codigo == codigoToxicologico ? QStringLiteral("Toxicológico") : QString();
     }
 }
 
@@ -128,8 +134,7 @@ QString TdmArqConsulta::EnderecoCompletoTerceiro(const EnderecoTerceiro& e)
         partes << s;
     const QString cep = e.cep.trimmed();
     for (const QString& parte : {e.complemento.trimmed(), e.bairro.trimmed(),
-                                 cep.size() == 8 ? cep.left(5) + QLatin1Char('-') + cep.mid(5) : cep,
-                                 e.cidade.trimmed()})
+             cep.size() == 8 ? cep.left(5) + QLatin1Char('-') + cep.mid(5) : cep, e.cidade.trimmed()})
         if (!parte.isEmpty())
             partes << parte;
     return partes.join(QStringLiteral(" - "));
@@ -143,7 +148,8 @@ void TdmArqConsulta::liga(const QString& nome, const std::function<void(TClientD
 int TdmArqConsulta::BuscaCodigoRisco(const QString& sRisco)
 {
     TClientDataSet* cdsRisco = DataSet(QStringLiteral("cdsRisco"));
-    reabreConsulta(cdsRisco, {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo}, {QStringLiteral("RISDESCRICAO"), sRisco}});
+    reabreConsulta(
+        cdsRisco, {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo}, {QStringLiteral("RISDESCRICAO"), sRisco}});
     if (cdsRisco->IsEmpty())
         return -1;
     cdsRisco->First();
@@ -176,30 +182,29 @@ TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catal
     DataSet(QStringLiteral("cdsEmpresa"))->AfterScroll = [this](TClientDataSet* d) {
         if (existe("TfrmPesquisaAnaliseRisco"))
             reabreConsulta(DataSet(QStringLiteral("cdsEmpAnaliseRisco")),
-                   {{QStringLiteral("EMPCODIGO"), d->FieldByName(QStringLiteral("EMPCODIGO"))->Value()}});
+                {{QStringLiteral("EMPCODIGO"), d->FieldByName(QStringLiteral("EMPCODIGO"))->Value()}});
     };
     DataSource(QStringLiteral("dsEmpresa"))->OnDataChange = [this](TDataSource*, TField*) {
         if (existe("TfrmEmpSetorPesquisa"))
             reabreConsulta(DataSet(QStringLiteral("cdsSetor")),
-                   {{QStringLiteral("EMPCODIGO"),
-                     DataSet(QStringLiteral("cdsEmpresa"))->FieldByName(QStringLiteral("EMPCODIGO"))->Value()}});
+                {{QStringLiteral("EMPCODIGO"),
+                    DataSet(QStringLiteral("cdsEmpresa"))->FieldByName(QStringLiteral("EMPCODIGO"))->Value()}});
     };
     DataSet(QStringLiteral("cdsRelEmpTerceiros"))->AfterScroll = [this](TClientDataSet* d) {
         if (!existe("TfrmRelControleFaturamento"))
             return;
-        const QPair<QDate, QDate> periodo = PeriodoControleFaturamento ? PeriodoControleFaturamento() : QPair<QDate, QDate>();
+        const QPair<QDate, QDate> periodo
+            = PeriodoControleFaturamento ? PeriodoControleFaturamento() : QPair<QDate, QDate>();
         reabreConsulta(DataSet(QStringLiteral("cdsRelAdicionalTerceiros")),
-               {{QStringLiteral("EMPCODIGO"), d->FieldByName(QStringLiteral("EMPCODIGO"))->Value()},
-                {QStringLiteral("DATAINICIAL"), periodo.first},
-                {QStringLiteral("DATAFINAL"), periodo.second}});
+            {{QStringLiteral("EMPCODIGO"), d->FieldByName(QStringLiteral("EMPCODIGO"))->Value()},
+                {QStringLiteral("DATAINICIAL"), periodo.first}, {QStringLiteral("DATAFINAL"), periodo.second}});
     };
     TClientDataSet* aprovacao = DataSet(QStringLiteral("cdsAtendimentoAprovacao"));
     aprovacao->AfterScroll = [this](TClientDataSet* d) {
         if (d->ControlsDisabled())
             return;
         reabreConsulta(DataSet(QStringLiteral("cdsArqAtendimento")),
-               {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo},
-                {QStringLiteral("NUCCODIGO"), Sessao.NucCodigo},
+            {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo}, {QStringLiteral("NUCCODIGO"), Sessao.NucCodigo},
                 {QStringLiteral("ARQCHAVE"), d->FieldByName(QStringLiteral("ATECODIGO"))->Value()},
                 {QStringLiteral("ARQLOCALIZADOR"), d->FieldByName(QStringLiteral("LOCALIZADOR"))->Value()}});
     };
@@ -210,7 +215,8 @@ TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catal
             f->SetAsString(GeraAssinatura(f->AsString()));
     };
     fila->AfterPost = [](TClientDataSet* d) { d->ApplyUpdates(0); };
-    DataSet(QStringLiteral("cdsAtendimentoExterno"))->AfterInsert = [](TClientDataSet* d) { defineConsulta(d, "ATECODIGO", 0); };
+    DataSet(QStringLiteral("cdsAtendimentoExterno"))->AfterInsert
+        = [](TClientDataSet* d) { defineConsulta(d, "ATECODIGO", 0); };
     TClientDataSet* exaRealizado = DataSet(QStringLiteral("cdsRelExaRealizado"));
     exaRealizado->AfterOpen = [](TClientDataSet*) { QCoreApplication::processEvents(); };
     exaRealizado->AfterRefresh = [](TClientDataSet*) { QCoreApplication::processEvents(); };
@@ -222,12 +228,14 @@ TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catal
         defineConsulta(d, "TIPOEXAMEDESC", DescricaoTipoExame(inteiroConsulta(d, "ATETIPOEXAME"), 9));
         defineConsulta(d, "DESC_STATUS", StatusAtendimento(inteiroConsulta(d, "ATESTATUS")));
     });
-    liga(QStringLiteral("cdsRelPosAtendimento"),
-         [](TClientDataSet* d) { defineConsulta(d, "ATESTATUSDESC", StatusAtendimento(inteiroConsulta(d, "ATESTATUS"))); });
+    liga(QStringLiteral("cdsRelPosAtendimento"), [](TClientDataSet* d) {
+        defineConsulta(d, "ATESTATUSDESC", StatusAtendimento(inteiroConsulta(d, "ATESTATUS")));
+    });
     liga(QStringLiteral("cdsEmpFatAdicionalPosto"),
-         [](TClientDataSet* d) { defineConsulta(d, "FATOTTAL", num(d, "FATQUANTIDADE") * num(d, "FATVALOR")); });
-    liga(QStringLiteral("cdsEmpFatAvulso"),
-         [](TClientDataSet* d) { defineConsulta(d, "CalcExaValorCliente", ArredondaCentavos(num(d, "EXAVALORCLIENTE"))); });
+        [](TClientDataSet* d) { defineConsulta(d, "FATOTTAL", num(d, "FATQUANTIDADE") * num(d, "FATVALOR")); });
+    liga(QStringLiteral("cdsEmpFatAvulso"), [](TClientDataSet* d) {
+        defineConsulta(d, "CalcExaValorCliente", ArredondaCentavos(num(d, "EXAVALORCLIENTE")));
+    });
     for (const char* n : {"cdsEmpFatExame", "cdsEmpFatExameAvulso", "cdsEmpFatExamePosto"})
         liga(QLatin1String(n), [](TClientDataSet* d) {
             defineConsulta(d, "EXAVALORTOTAL", ArredondaCentavos(num(d, "EXAVALORCLIENTE")) * num(d, "FEAQUANTIDADE"));
@@ -244,14 +252,16 @@ TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catal
         if (inteiroConsulta(d, "FATTIPO") == 5)
             defineConsulta(d, "VALORTOTAL", num(d, "VALOR"));
         else
-            defineConsulta(d, "VALORTOTAL", ArredondaCentavos(num(d, "VALOR")) * std::nearbyint(num(d, "FATQUANTIDADE")));
-        defineConsulta(d, "CALC_AGRUPADOR", textoConsulta(d, "EMPCODIGO") + QLatin1Char('-') + textoConsulta(d, "FATTIPOSERVICO"));
+            defineConsulta(
+                d, "VALORTOTAL", ArredondaCentavos(num(d, "VALOR")) * std::nearbyint(num(d, "FATQUANTIDADE")));
+        defineConsulta(
+            d, "CALC_AGRUPADOR", textoConsulta(d, "EMPCODIGO") + QLatin1Char('-') + textoConsulta(d, "FATTIPOSERVICO"));
     });
     liga(QStringLiteral("cdsPreviaFatAvulsoDet"), [](TClientDataSet* d) {
         defineConsulta(d, "VALORTOTAL", ArredondaCentavos(num(d, "VALOR")) * num(d, "FATQUANTIDADE"));
     });
     liga(QStringLiteral("cdsProfFaturamentoAdicional"),
-         [](TClientDataSet* d) { defineConsulta(d, "FATVALORTOTAL", num(d, "FATQUANTIDADE") * num(d, "FATVALOR")); });
+        [](TClientDataSet* d) { defineConsulta(d, "FATVALORTOTAL", num(d, "FATQUANTIDADE") * num(d, "FATVALOR")); });
     liga(QStringLiteral("cdsPrestadorCliente"), [](TClientDataSet* d) {
         const double prestador = num(d, "TOTAL") * num(d, "EXAVALORPRESTADOR");
         const double cliente = num(d, "TOTAL") * num(d, "EXAVALORCLIENTE");
@@ -271,7 +281,8 @@ TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catal
     liga(QStringLiteral("cdsRelExaPendente"), [](TClientDataSet* d) {
         const QString nome = textoConsulta(d, "EXANOMECOMERCIAL");
         const int adm = inteiroConsulta(d, "EXAPERADMISSIONAL");
-        const bool marca = inteiroConsulta(d, "TPULTIMOEXAME") == 1 && adm > 0 && adm != inteiroConsulta(d, "EXAPERIODICIDADEPADRAO");
+        const bool marca = inteiroConsulta(d, "TPULTIMOEXAME") == 1 && adm > 0
+            && adm != inteiroConsulta(d, "EXAPERIODICIDADEPADRAO");
         defineConsulta(d, "EXANOMECOMERCIALDESC", marca ? QStringLiteral("*") + nome : nome);
     });
     for (const char* n : {"cdsRelExaPendOrcamento", "cdsRelExaPendOrcPosto"})
@@ -301,14 +312,14 @@ TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catal
     // núcleo's second address text (it has no state field and no phone in it).
     liga(QStringLiteral("cdsTerceiro"), [](TClientDataSet* d) {
         defineConsulta(d, "ENDERECOCOMPLETO",
-               EnderecoCompletoTerceiro({textoConsulta(d, "TERTIPOENDERECO"), textoConsulta(d, "TERENDERECO"), textoConsulta(d, "TERENDERECONUM"),
-                                         textoConsulta(d, "TERCOMPLEMENTO"), textoConsulta(d, "TERBAIRRO"), textoConsulta(d, "TERCEP"),
-                                         textoConsulta(d, "TERCIDADE")}));
+            EnderecoCompletoTerceiro({textoConsulta(d, "TERTIPOENDERECO"), textoConsulta(d, "TERENDERECO"),
+                textoConsulta(d, "TERENDERECONUM"), textoConsulta(d, "TERCOMPLEMENTO"), textoConsulta(d, "TERBAIRRO"),
+                textoConsulta(d, "TERCEP"), textoConsulta(d, "TERCIDADE")}));
     });
     // Declared without a computation: the company's billing total (TOTAL, the sum
     // the server gives) as money, rounded to cents like the detail rows.
     liga(QStringLiteral("cdsPreviaFatAdm"),
-         [](TClientDataSet* d) { defineConsulta(d, "VALORTOTAL", ArredondaCentavos(num(d, "TOTAL"))); });
+        [](TClientDataSet* d) { defineConsulta(d, "VALORTOTAL", ArredondaCentavos(num(d, "TOTAL"))); });
     // Declared without a computation: each row is one employee's attendance, so it
     // counts one (summed by the reports).
     liga(QStringLiteral("cdsProfFaturamento"), [](TClientDataSet* d) { defineConsulta(d, "CONTAFUNCALC", 1); });
@@ -325,11 +336,11 @@ TdmArqPesquisa::TdmArqPesquisa(QObject* owner, const qv::catalog::Catalog* catal
 void RegistraModulosCadastroConsulta()
 {
     RegistraModuloDados(QStringLiteral("Criando Modulo de Cadastro"), QStringLiteral("TdmArqCadastroGeral"),
-                        QStringLiteral("dmArqCadastroGeral"), &dmArqCadastroGeral);
+        QStringLiteral("dmArqCadastroGeral"), &dmArqCadastroGeral);
     RegistraModuloDados(QStringLiteral("Criando Modulo de Cadastro"), QStringLiteral("TdmArqPesquisa"),
-                        QStringLiteral("dmArqPesquisa"), &dmArqPesquisa);
+        QStringLiteral("dmArqPesquisa"), &dmArqPesquisa);
     RegistraModuloDados(QStringLiteral("Criando Modulo de Consulta"), QStringLiteral("TdmArqConsulta"),
-                        QStringLiteral("dmArqConsulta"), &dmArqConsulta);
+        QStringLiteral("dmArqConsulta"), &dmArqConsulta);
 }
 
 #include "moc_ArqConsulta.cpp"

@@ -2,8 +2,8 @@
 
 #include "core/cep/consultacep.h"
 #include "core/datamodules/catalogo.h"
-#include "core/report/vinculos.h"
 #include "core/remote/proxies/TsmPrincipalClient.h"
+#include "core/report/vinculos.h"
 #include "core/util/arquivos.h"
 #include "core/util/mensagens.h"
 #include "platform/catalog/builtin.h"
@@ -51,9 +51,12 @@ TdmArqMain::TdmArqMain(QObject* owner, const qv::catalog::Catalog* catalog)
     sqlDataSnap.BeforeConnect = [this](qv::remote::TSQLConnection* c) { sqlDataSnapBeforeConnect(c); };
     sqlDataSnap.AfterConnect = [this](qv::remote::TSQLConnection* c) { sqlDataSnapAfterConnect(c); };
 
-    struct Par { qv::remote::TDSProviderConnection* dsc; qv::remote::TConnectionBroker* cb; const char* classe; };
-    const Par pares[] = {
-        {&dscPrincipal, &cbPrincipal, "TsmPrincipal"}, {&dscCadastro, &cbCadastro, "TsmCadastro"},
+    struct Par {
+        qv::remote::TDSProviderConnection* dsc;
+        qv::remote::TConnectionBroker* cb;
+        const char* classe;
+    };
+    const Par pares[] = {{&dscPrincipal, &cbPrincipal, "TsmPrincipal"}, {&dscCadastro, &cbCadastro, "TsmCadastro"},
         {&dscAdmEmpresa, &cbAdmEmpresa, "TsmAdmCadEmpresa"}, {&dscConsulta, &cbConsulta, "TsmConsulta"},
         {&dscFinanceiro, &cbFinanceiro, "TsmFinanceiro"}, {&dscClinico, &cbClinico, "TsmClinico"},
         {&dscTecCadastro, &cbTecCadastro, "TsmTecCadastro"}, {&dscAnaliseRisco, &cbAnaliseRisco, "TsmAnaliseRisco"},
@@ -85,9 +88,8 @@ TdmArqMain::TdmArqMain(QObject* owner, const qv::catalog::Catalog* catalog)
     dsAutUsuHistorico = CriaDataSource(QStringLiteral("dsAutUsuHistorico"), cdsAutUsuHistorico);
     dsNucArquivo = CriaDataSource(QStringLiteral("dsNucArquivo"), cdsNucArquivos);
 
-    dxSpellChecker1.OnCheckAsYouTypeStart = [this](QObject* s, QWidget* c, bool& a) {
-        dxSpellChecker1CheckAsYouTypeStart(s, c, a);
-    };
+    dxSpellChecker1.OnCheckAsYouTypeStart
+        = [this](QObject* s, QWidget* c, bool& a) { dxSpellChecker1CheckAsYouTypeStart(s, c, a); };
     // The process-wide module is what the report routines read (cdsRelatorio)
     // and where the report data module's datasets find their brokers; the
     // postal-code lookup asks the server through it.
@@ -126,8 +128,10 @@ TdmArqMain::~TdmArqMain()
 
 qv::remote::TConnectionBroker* TdmArqMain::Broker(const QString& name)
 {
-    static const struct { const char* n; qv::remote::TConnectionBroker TdmArqMain::*m; } tabela[] = {
-        {"cbPrincipal", &TdmArqMain::cbPrincipal}, {"cbCadastro", &TdmArqMain::cbCadastro},
+    static const struct {
+        const char* n;
+        qv::remote::TConnectionBroker TdmArqMain::*m;
+    } tabela[] = {{"cbPrincipal", &TdmArqMain::cbPrincipal}, {"cbCadastro", &TdmArqMain::cbCadastro},
         {"cbAdmEmpresa", &TdmArqMain::cbAdmEmpresa}, {"cbConsulta", &TdmArqMain::cbConsulta},
         {"cbFinanceiro", &TdmArqMain::cbFinanceiro}, {"cbClinico", &TdmArqMain::cbClinico},
         {"cbTecCadastro", &TdmArqMain::cbTecCadastro}, {"cbAnaliseRisco", &TdmArqMain::cbAnaliseRisco},
@@ -180,23 +184,26 @@ void TdmArqMain::IniciaCorretorOrtografico()
     // Writing and loading the dictionary takes most of a start, so it runs on
     // a worker thread; the checker's questions wait for it.
     const QString pasta = PastaTemporaria();
-    dxSpellChecker1.LoadDictionariesInBackground([pasta](TSpellChecker& corretor) {
-        const QString dic = QDir(pasta).filePath(QStringLiteral("pt_BR.dic"));
-        const QString aff = QDir(pasta).filePath(QStringLiteral("pt_BR.aff"));
-        if (!escreveRecurso(QStringLiteral(":/quilvane/DIC_PT_BR"), dic)
-            || !escreveRecurso(QStringLiteral(":/quilvane/AFF_PT_BR"), aff))
-            return false;   // without a dictionary the program runs without spell checking
-        corretor.AutoLoadDictionaries = true;
-        corretor.CheckAsYouType = true;
-        corretor.MenuSuggestions = true;
-        corretor.MenuAutoCorrect = true;
-        corretor.Dictionaries[0].DictionaryPath = dic;
-        corretor.Dictionaries[0].GrammarPath = aff;
-        return true;
-    }, [this] {
-        // Editors already open are checked again once the dictionary is there.
-        QMetaObject::invokeMethod(this, [] { qv::ui::RecheckAsYouType(); }, Qt::QueuedConnection);
-    });
+    dxSpellChecker1.LoadDictionariesInBackground(
+        [pasta](TSpellChecker& corretor) {
+            const QString dic = QDir(pasta).filePath(QStringLiteral("pt_BR.dic"));
+            const QString aff = QDir(pasta).filePath(QStringLiteral("pt_BR.aff"));
+            if (!escreveRecurso(QStringLiteral(":/quilvane/DIC_PT_BR"), dic)
+                || !escreveRecurso(QStringLiteral(":/quilvane/AFF_PT_BR"), aff))
+                return false; // without a dictionary the program runs without spell checking
+            corretor.AutoLoadDictionaries = true;
+            corretor.CheckAsYouType = true;
+            corretor.MenuSuggestions = true;
+            corretor.MenuAutoCorrect = true;
+            corretor.Dictionaries[0].DictionaryPath = dic;
+            corretor.Dictionaries[0].GrammarPath = aff;
+            return true;
+        },
+        [this] {
+            // Editors already open are checked again once the dictionary is there.
+            QMetaObject::invokeMethod(
+                this, [] { qv::ui::RecheckAsYouType(); }, Qt::QueuedConnection);
+        });
 }
 
 void TdmArqMain::VerificaAtualizacao()
@@ -211,7 +218,7 @@ void TdmArqMain::VerificaAtualizacao()
     if ((CodigoCliente ? CodigoCliente() : 0) <= 0)
         return;
     if (versaoServidor.compare(versaoExecutavel, Qt::CaseInsensitive) == 0)
-        return;   // both empty are equal; one empty is a difference
+        return; // both empty are equal; one empty is a difference
     if (MsgConfirma(QStringLiteral("Temos uma nova versão para você!\r\nDeseja receber a atualização agora ?"))) {
         const QString destino = QDir(PastaExecutavel).filePath(ArquivoAtualizador());
         if (QFileInfo::exists(destino))
@@ -264,9 +271,9 @@ QVector<TQuilvaneResource::Biblioteca>& TQuilvaneResource::Bibliotecas()
 {
 #ifdef Q_OS_WIN
     static QVector<Biblioteca> libs = {{QStringLiteral("libeay32.dll"), QStringLiteral(":/quilvane/libeay32")},
-                                       {QStringLiteral("ssleay32.dll"), QStringLiteral(":/quilvane/ssleay32")}};
+        {QStringLiteral("ssleay32.dll"), QStringLiteral(":/quilvane/ssleay32")}};
 #else
-    static QVector<Biblioteca> libs;   // the system's OpenSSL serves
+    static QVector<Biblioteca> libs; // the system's OpenSSL serves
 #endif
     return libs;
 }
@@ -285,6 +292,6 @@ void TQuilvaneResource::ExtrairResourceOpenSSL()
         if (QFileInfo::exists(destino))
             continue;
         if (!escreveRecurso(b.recurso, destino))
-            QFile::remove(destino);   // no half-written library is left behind
+            QFile::remove(destino); // no half-written library is left behind
     }
 }

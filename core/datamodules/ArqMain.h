@@ -39,14 +39,14 @@ public:
 
     qv::remote::TSQLConnection sqlDataSnap;
 
-    qv::remote::TDSProviderConnection dscPrincipal, dscCadastro, dscAdmEmpresa, dscConsulta, dscFinanceiro,
-        dscClinico, dscTecCadastro, dscAnaliseRisco, dscPCMSO, dsceSocial, dscComercial;
+    qv::remote::TDSProviderConnection dscPrincipal, dscCadastro, dscAdmEmpresa, dscConsulta, dscFinanceiro, dscClinico,
+        dscTecCadastro, dscAnaliseRisco, dscPCMSO, dsceSocial, dscComercial;
     qv::remote::TConnectionBroker cbPrincipal, cbCadastro, cbAdmEmpresa, cbConsulta, cbFinanceiro, cbClinico,
         cbTecCadastro, cbAnaliseRisco, cbPCMSO, cbeSocial, cbComercial;
 
     qv::data::TClientDataSet* cdsControleNivelAcesso = nullptr;
     qv::data::TClientDataSet* cdsUsuNucleo = nullptr;
-    qv::data::TClientDataSet* cdsUsuPAtendimento = nullptr;   // nested in cdsUsuNucleo
+    qv::data::TClientDataSet* cdsUsuPAtendimento = nullptr; // nested in cdsUsuNucleo
     qv::data::TClientDataSet* cdsRelatorio = nullptr;
     qv::data::TClientDataSet* cdsAutUsuHistorico = nullptr;
     qv::data::TClientDataSet* cdsNucArquivos = nullptr;
@@ -103,10 +103,10 @@ public:
     static void ExtrairResourceOpenSSL();
 
     struct Biblioteca {
-        QString arquivo;    // "libeay32.dll"
-        QString recurso;    // ":/quilvane/libeay32"
+        QString arquivo; // "libeay32.dll"
+        QString recurso; // ":/quilvane/libeay32"
     };
     // The libraries of this platform (tests put their own).
     static QVector<Biblioteca>& Bibliotecas();
-    static QString& Pasta();   // empty: the executable's folder
+    static QString& Pasta(); // empty: the executable's folder
 };

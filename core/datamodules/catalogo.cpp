@@ -31,8 +31,7 @@ void LigaDetalhe(TClientDataSet* detail, TClientDataSet* master, const QString& 
     detail->SetDataSetField(master->FieldByName(masterField));
 }
 
-QHash<QString, TClientDataSet*> CriaDataSetsDoModulo(
-    const qv::catalog::Catalog& catalog, const QString& module,
+QHash<QString, TClientDataSet*> CriaDataSetsDoModulo(const qv::catalog::Catalog& catalog, const QString& module,
     const std::function<qv::data::IAppServer*(const QString&)>& brokers, QObject* owner)
 {
     QHash<QString, TClientDataSet*> out;
@@ -44,8 +43,8 @@ QHash<QString, TClientDataSet*> CriaDataSetsDoModulo(
         if (!def.provider.isEmpty()) {
             broker = brokers ? brokers(def.broker) : nullptr;
             if (!broker)
-                throw qv::data::EDatabaseError(QStringLiteral("%1: conexão \"%2\" inexistente no módulo %3")
-                                                   .arg(def.name, def.broker, module));
+                throw qv::data::EDatabaseError(
+                    QStringLiteral("%1: conexão \"%2\" inexistente no módulo %3").arg(def.name, def.broker, module));
         }
         out.insert(def.name, CriaDataSet(def, broker, owner));
         if (!def.master.isEmpty())
@@ -59,8 +58,8 @@ QHash<QString, TClientDataSet*> CriaDataSetsDoModulo(
             TClientDataSet* master = out.value(d->master);
             if (!master)
                 throw qv::data::EDatabaseError(QStringLiteral("%1: mestre \"%2\" inexistente").arg(d->name, d->master));
-            const bool masterPending = std::any_of(details.begin(), details.end(),
-                                                   [&](const auto* x) { return x->name == d->master; });
+            const bool masterPending
+                = std::any_of(details.begin(), details.end(), [&](const auto* x) { return x->name == d->master; });
             if (masterPending)
                 continue;
             LigaDetalhe(out.value(d->name), master, d->masterField);

@@ -14,19 +14,18 @@
 struct TSpellChecker::Impl {
     std::unique_ptr<Hunspell> h;
     bool utf8 = true;
-    std::future<void> pending;   // a load on the worker thread
+    std::future<void> pending; // a load on the worker thread
     static void load(TSpellChecker& self);
-    std::string encode(const QString& s) const
-    {
-        return utf8 ? s.toStdString() : s.toLatin1().toStdString();
-    }
+    std::string encode(const QString& s) const { return utf8 ? s.toStdString() : s.toLatin1().toStdString(); }
     QString decode(const std::string& s) const
     {
         return utf8 ? QString::fromStdString(s) : QString::fromLatin1(s.c_str());
     }
 };
 
-TSpellChecker::TSpellChecker() : d(std::make_unique<Impl>()) {}
+TSpellChecker::TSpellChecker() : d(std::make_unique<Impl>())
+{
+}
 TSpellChecker::~TSpellChecker()
 {
     WaitForDictionaries();
@@ -38,8 +37,8 @@ void TSpellChecker::WaitForDictionaries() const
         d->pending.get();
 }
 
-void TSpellChecker::LoadDictionariesInBackground(std::function<bool(TSpellChecker&)> prepare,
-                                                 std::function<void()> loaded)
+void TSpellChecker::LoadDictionariesInBackground(
+    std::function<bool(TSpellChecker&)> prepare, std::function<void()> loaded)
 {
     WaitForDictionaries();
     d->pending = std::async(std::launch::async, [this, prepare = std::move(prepare), loaded = std::move(loaded)] {
@@ -53,7 +52,7 @@ void TSpellChecker::LoadDictionariesInBackground(std::function<bool(TSpellChecke
                     loaded();
             }
         } catch (...) {
-            d->h.reset();   // without a dictionary the checker answers "not known"
+            d->h.reset(); // without a dictionary the checker answers "not known"
         }
     });
 }
@@ -71,8 +70,8 @@ void TSpellChecker::Impl::load(TSpellChecker& self)
     for (const QString& f : {dic.DictionaryPath, dic.GrammarPath})
         if (!QFileInfo(f).isFile())
             throw qv::data::EDatabaseError(QStringLiteral("Dicionário não encontrado: %1").arg(f));
-    d->h = std::make_unique<Hunspell>(QFile::encodeName(dic.GrammarPath).constData(),
-                                      QFile::encodeName(dic.DictionaryPath).constData());
+    d->h = std::make_unique<Hunspell>(
+        QFile::encodeName(dic.GrammarPath).constData(), QFile::encodeName(dic.DictionaryPath).constData());
     const std::string enc = d->h->get_dict_encoding();
     d->utf8 = QString::fromStdString(enc).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
 }

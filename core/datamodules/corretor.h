@@ -26,8 +26,8 @@ public:
 
     struct Dictionary {
         int Language = 1046;
-        QString DictionaryPath;   // .dic
-        QString GrammarPath;      // .aff
+        QString DictionaryPath; // .dic
+        QString GrammarPath; // .aff
     };
     Dictionary Dictionaries[1];
     bool AutoLoadDictionaries = false;
@@ -43,12 +43,11 @@ public:
     // dictionaries on a worker thread; a failure leaves the checker unloaded.
     // Every question below waits for that load to end.
     // `loaded`, when given, runs on the worker thread after a successful load.
-    void LoadDictionariesInBackground(std::function<bool(TSpellChecker&)> prepare,
-                                      std::function<void()> loaded = {});
+    void LoadDictionariesInBackground(std::function<bool(TSpellChecker&)> prepare, std::function<void()> loaded = {});
     // Waits for a load started in the background, if any.
     void WaitForDictionaries() const;
     bool Loaded() const;
-    bool Check(const QString& word) const;        // true when loaded and the word is known
+    bool Check(const QString& word) const; // true when loaded and the word is known
     QStringList Suggest(const QString& word) const;
 
     // Asked before check-as-you-type starts on a control.

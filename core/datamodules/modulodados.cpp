@@ -15,8 +15,8 @@
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
 
-TModuloDados::TModuloDados(const QString& modulo, const QString& nome, QObject* owner,
-                           const qv::catalog::Catalog* catalogo)
+TModuloDados::TModuloDados(
+    const QString& modulo, const QString& nome, QObject* owner, const qv::catalog::Catalog* catalogo)
     : QObject(owner), modulo_(modulo), catalogo_(catalogo)
 {
     setObjectName(nome);
@@ -51,7 +51,8 @@ TDataSource* TModuloDados::DataSource(const QString& nome) const
 {
     TDataSource* d = dataSources_.value(nome.toLower(), nullptr);
     if (!d)
-        throw qv::data::EDatabaseError(QStringLiteral("O módulo %1 não tem a fonte de dados %2").arg(objectName(), nome));
+        throw qv::data::EDatabaseError(
+            QStringLiteral("O módulo %1 não tem a fonte de dados %2").arg(objectName(), nome));
     return d;
 }
 
@@ -99,8 +100,8 @@ void TModuloDados::instalaGanchos(TClientDataSet* ds)
         ds->OnReconcileError = &TModuloDados::DataSetReconcileError;
 }
 
-void TModuloDados::DataSetReconcileError(TClientDataSet*, qv::data::EReconcileError& e, qv::data::UpdateKind,
-                                         qv::data::ReconcileAction&)
+void TModuloDados::DataSetReconcileError(
+    TClientDataSet*, qv::data::EReconcileError& e, qv::data::UpdateKind, qv::data::ReconcileAction&)
 {
     qv::MessageRequest r;
     r.icon = qv::MessageIcon::Information;
@@ -127,7 +128,7 @@ QVector<ModuloRegistrado>& registrados()
 } // namespace
 
 void RegistraModuloDados(const QString& etapa, const QString& moduloCatalogo, const QString& nome,
-                         std::function<TModuloDados*()> cria, std::function<void()> esquece, bool recriavel)
+    std::function<TModuloDados*()> cria, std::function<void()> esquece, bool recriavel)
 {
     for (const qv::catalog::DataSetDef& def : qv::catalog::builtin().dataSets())
         if (def.module == moduloCatalogo)

@@ -36,10 +36,10 @@ class Catalog;
 // The hooks a module gives each of its datasets with tag 0.
 struct GanchosModulo {
     enum class Cursor { Nenhum, Ampulheta, EsperaBanco };
-    Cursor cursor = Cursor::Nenhum;   // shown while the dataset opens
-    bool cursorPadrao = false;        // the default cursor after each open and post
-    bool assina = false;              // the ASSINA stamp before each post (when the field exists)
-    bool reconcilia = false;          // the "Exceção do Servidor" box on a refused row
+    Cursor cursor = Cursor::Nenhum; // shown while the dataset opens
+    bool cursorPadrao = false; // the default cursor after each open and post
+    bool assina = false; // the ASSINA stamp before each post (when the field exists)
+    bool reconcilia = false; // the "Exceção do Servidor" box on a refused row
 
     // No hooks (the main module).
     static GanchosModulo Nenhum() { return {}; }
@@ -60,7 +60,7 @@ public:
     // ("dmArqMain") by which reports and lookups find the module.
     // catalogo: nullptr for the one built into the program.
     TModuloDados(const QString& modulo, const QString& nome, QObject* owner = nullptr,
-                 const qv::catalog::Catalog* catalogo = nullptr);
+        const qv::catalog::Catalog* catalogo = nullptr);
     ~TModuloDados() override;
 
     const QString& ModuloCatalogo() const { return modulo_; }
@@ -80,7 +80,7 @@ public:
     // Shows a refused row's server text in the box "Exceção do Servidor"; the
     // reconcile action stays as proposed, so the change stays pending.
     static void DataSetReconcileError(qv::data::TClientDataSet* dataSet, qv::data::EReconcileError& e,
-                                      qv::data::UpdateKind kind, qv::data::ReconcileAction& action);
+        qv::data::UpdateKind kind, qv::data::ReconcileAction& action);
 
 protected:
     // Creates every dataset of the module from the catalog (masters before their
@@ -98,7 +98,7 @@ private:
     QString modulo_;
     const qv::catalog::Catalog* catalogo_;
     GanchosModulo ganchos_;
-    QHash<QString, qv::data::TClientDataSet*> dataSets_;   // lower-case name
+    QHash<QString, qv::data::TClientDataSet*> dataSets_; // lower-case name
     QVector<qv::data::TClientDataSet*> ordem_;
     QHash<QString, qv::data::TDataSource*> dataSources_;
 };
@@ -108,11 +108,11 @@ private:
 // `recriavel` the logoff frees and creates it again. The report names its
 // catalog entries give are registered for the report data module at once.
 void RegistraModuloDados(const QString& etapa, const QString& moduloCatalogo, const QString& nome,
-                         std::function<TModuloDados*()> cria, std::function<void()> esquece, bool recriavel);
+    std::function<TModuloDados*()> cria, std::function<void()> esquece, bool recriavel);
 
 template <typename T>
-void RegistraModuloDados(const QString& etapa, const QString& moduloCatalogo, const QString& nome, T** referencia,
-                         bool recriavel = true)
+void RegistraModuloDados(
+    const QString& etapa, const QString& moduloCatalogo, const QString& nome, T** referencia, bool recriavel = true)
 {
     RegistraModuloDados(
         etapa, moduloCatalogo, nome,

@@ -13,12 +13,18 @@ using namespace qv::ui;
 bool Concede(const TNivelAcesso& n, TPermissao p)
 {
     switch (p) {
-    case TPermissao::Inclui: return n.NIVINCLUI == 1;
-    case TPermissao::Altera: return n.NIVALTERA == 1;
-    case TPermissao::Exclui: return n.NIVEXCLUI == 1;
-    case TPermissao::Visualiza: return n.NIVVISUALIZA == 1;
-    case TPermissao::Imprime: return n.NIVIMPRIME == 1;
-    case TPermissao::Opera: return n.NIVOPERA == 1;
+    case TPermissao::Inclui:
+        return n.NIVINCLUI == 1;
+    case TPermissao::Altera:
+        return n.NIVALTERA == 1;
+    case TPermissao::Exclui:
+        return n.NIVEXCLUI == 1;
+    case TPermissao::Visualiza:
+        return n.NIVVISUALIZA == 1;
+    case TPermissao::Imprime:
+        return n.NIVIMPRIME == 1;
+    case TPermissao::Opera:
+        return n.NIVOPERA == 1;
     }
     return false;
 }
@@ -57,7 +63,7 @@ std::optional<TNivelAcesso> NivelDoDataSet(qv::data::TClientDataSet* cds, const 
     if (!cds || !cds->Active())
         return std::nullopt;
     const QVariant v = cds->Lookup(QStringLiteral("SRTCODIGO"), srtCodigo,
-                                   QStringLiteral("SRTCODIGO;NIVINCLUI;NIVALTERA;NIVEXCLUI;NIVVISUALIZA;NIVIMPRIME;NIVOPERA"));
+        QStringLiteral("SRTCODIGO;NIVINCLUI;NIVALTERA;NIVEXCLUI;NIVVISUALIZA;NIVIMPRIME;NIVOPERA"));
     const QVariantList l = v.toList();
     // Lookup's match is exact; the code is compared again for its case.
     if (l.size() != 7 || l[0].toString() != srtCodigo)
@@ -77,12 +83,18 @@ std::optional<TPermissao> PermissaoDoNome(const QString& nome)
     if (nome.size() < 6)
         return std::nullopt;
     const QString p = nome.left(6).toUpper();
-    if (p == QLatin1String("BTNINC")) return TPermissao::Inclui;
-    if (p == QLatin1String("BTNALT")) return TPermissao::Altera;
-    if (p == QLatin1String("BTNEXC")) return TPermissao::Exclui;
-    if (p == QLatin1String("BTNVIS")) return TPermissao::Visualiza;
-    if (p == QLatin1String("BTNIMP")) return TPermissao::Imprime;
-    if (p == QLatin1String("BTNOPE")) return TPermissao::Opera;
+    if (p == QLatin1String("BTNINC"))
+        return TPermissao::Inclui;
+    if (p == QLatin1String("BTNALT"))
+        return TPermissao::Altera;
+    if (p == QLatin1String("BTNEXC"))
+        return TPermissao::Exclui;
+    if (p == QLatin1String("BTNVIS"))
+        return TPermissao::Visualiza;
+    if (p == QLatin1String("BTNIMP"))
+        return TPermissao::Imprime;
+    if (p == QLatin1String("BTNOPE"))
+        return TPermissao::Opera;
     return std::nullopt;
 }
 

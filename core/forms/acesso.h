@@ -21,7 +21,9 @@
 #include <functional>
 #include <optional>
 
-namespace qv::data { class TClientDataSet; }
+namespace qv::data {
+class TClientDataSet;
+}
 
 // The six permissions of one access-level row; 1 grants, anything else refuses.
 struct TNivelAcesso {
@@ -40,8 +42,8 @@ bool Concede(const TNivelAcesso& nivel, TPermissao permissao);
 struct TAcessoTelas {
     // The row of a screen code (exact, case-sensitive); nullopt: no row.
     std::function<std::optional<TNivelAcesso>(const QString& srtCodigo)> Nivel;
-    std::function<bool()> Suporte;        // Sessao.Suporte
-    std::function<QString()> UsuLogin;    // Sessao.UsuLogin
+    std::function<bool()> Suporte; // Sessao.Suporte
+    std::function<QString()> UsuLogin; // Sessao.UsuLogin
     // TsmPrincipalClient.AbreTela / FechaTela (Usuario, Modulo, Tela).
     std::function<void(const QString& usuario, const QString& modulo, const QString& tela)> AbreTela;
     std::function<void(const QString& usuario, const QString& modulo, const QString& tela)> FechaTela;

@@ -38,7 +38,8 @@ TfrmGerenciamentoArquivo::TfrmGerenciamentoArquivo(QWidget* parent) : QDialog(pa
         connect(p, &QPushButton::clicked, this, [this, e] { escolhe(e); });
         return p;
     };
-    btnSubstituir = botao("btnSubstituir", QStringLiteral("Substituir o arquivo no destino          "), Escolha::Substituir);
+    btnSubstituir
+        = botao("btnSubstituir", QStringLiteral("Substituir o arquivo no destino          "), Escolha::Substituir);
     btnIgnorar = botao("btnIgnorar", QStringLiteral("Ignorar este arquivo                    "), Escolha::Ignorar);
     btnManter = botao("btnManter", QStringLiteral("Manter os dois arquivos                 "), Escolha::Manter);
     pcDados->addWidget(tsBotao);

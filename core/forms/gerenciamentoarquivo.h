@@ -30,8 +30,8 @@ public:
     QPushButton* btnManter = nullptr;
     QLabel* lblStatus = nullptr;
     QProgressBar* progress1 = nullptr;
-    QProgressBar* dxActivityIndicator1 = nullptr;   // busy indicator (no range)
-    QPushButton* btnCancelar = nullptr;              // stops the transfer under way
+    QProgressBar* dxActivityIndicator1 = nullptr; // busy indicator (no range)
+    QPushButton* btnCancelar = nullptr; // stops the transfer under way
 
     // Set by the filing routine.
     QString FileDir;
@@ -65,7 +65,7 @@ public:
 
 private:
     void escolhe(Escolha e);
-    qint64 m_ultimaAtualizacao = -1;   // ms of the last repaint
+    qint64 m_ultimaAtualizacao = -1; // ms of the last repaint
     Escolha m_escolha = Escolha::Nenhuma;
     bool m_cancelado = false;
 };

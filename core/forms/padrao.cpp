@@ -30,10 +30,18 @@ void InstalaGanchosTelas()
         m.caption = r.caption;
         m.text = r.text;
         switch (r.kind) {
-        case DialogKind::Information: m.icon = qv::MessageIcon::Information; break;
-        case DialogKind::Warning: m.icon = qv::MessageIcon::Warning; break;
-        case DialogKind::Error: m.icon = qv::MessageIcon::Error; break;
-        case DialogKind::Question: m.icon = qv::MessageIcon::Question; break;
+        case DialogKind::Information:
+            m.icon = qv::MessageIcon::Information;
+            break;
+        case DialogKind::Warning:
+            m.icon = qv::MessageIcon::Warning;
+            break;
+        case DialogKind::Error:
+            m.icon = qv::MessageIcon::Error;
+            break;
+        case DialogKind::Question:
+            m.icon = qv::MessageIcon::Question;
+            break;
         }
         if (r.kind == DialogKind::Question) {
             m.buttons = qv::Yes | qv::No;
@@ -58,7 +66,7 @@ TfrmPadrao::TfrmPadrao(QWidget* parent) : TForm(parent)
     setFont(f);
     KeyPreview = true;
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+        | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 }
 
 TfrmPadrao::~TfrmPadrao() = default;
@@ -131,8 +139,8 @@ void TfrmPadrao::TeclaPadrao(QObject* sender, QChar& key, bool escCancela)
     }
 }
 
-TcxButton* TfrmPadrao::BotaoPadrao(QWidget* parent, const char* name, const QString& caption, int tag,
-                                   const QColor& cor, bool bold)
+TcxButton* TfrmPadrao::BotaoPadrao(
+    QWidget* parent, const char* name, const QString& caption, int tag, const QColor& cor, bool bold)
 {
     auto* b = new TcxButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -143,8 +151,8 @@ TcxButton* TfrmPadrao::BotaoPadrao(QWidget* parent, const char* name, const QStr
     static const struct {
         const char* botao;
         int imagem;
-    } kImagens[] = {{"btnIncluir", 0}, {"btnPesquisar", 1}, {"btnAlterar", 2}, {"btnExcluir", 3},
-                    {"btnGravar", 4}, {"btnCancelar", 5}, {"btnFechar", 6}, {"btnOK", 7}};
+    } kImagens[] = {{"btnIncluir", 0}, {"btnPesquisar", 1}, {"btnAlterar", 2}, {"btnExcluir", 3}, {"btnGravar", 4},
+        {"btnCancelar", 5}, {"btnFechar", 6}, {"btnOK", 7}};
     for (const auto& k : kImagens)
         if (qstrcmp(name, k.botao) == 0)
             b->setIcon(imgPadrao16(k.imagem));
@@ -191,8 +199,8 @@ int TfrmPadrao::LightBox()
 
 QIcon TfrmPadrao::imgPadrao16(int index)
 {
-    static const char* const kImagens[] = {"document-new", "edit-find",     "document-edit", "edit-delete",
-                                           "document-save", "dialog-cancel", "window-close", "dialog-ok"};
+    static const char* const kImagens[] = {"document-new", "edit-find", "document-edit", "edit-delete", "document-save",
+        "dialog-cancel", "window-close", "dialog-ok"};
     if (index < 0 || index >= int(std::size(kImagens)))
         return QIcon();
     return IconeTema(QString::fromLatin1(kImagens[index]));

@@ -12,8 +12,12 @@
 
 #include <functional>
 
-namespace qv::data { class TClientDataSet; }
-namespace qv::ui { class TcxButton; }
+namespace qv::data {
+class TClientDataSet;
+}
+namespace qv::ui {
+class TcxButton;
+}
 
 class TfrmPadrao : public qv::ui::TForm {
     Q_OBJECT
@@ -66,8 +70,7 @@ protected:
     // form, setting the modal result to mrCancel first when escCancela.
     void TeclaPadrao(QObject* sender, QChar& key, bool escCancela);
     // Whether focused is, or sits inside, a widget of one of the types Ts below this form.
-    template <class... Ts>
-    bool FocoDentroDe(QWidget* focused) const
+    template <class... Ts> bool FocoDentroDe(QWidget* focused) const
     {
         for (QWidget* w = focused; w && w != this; w = w->parentWidget())
             if ((qobject_cast<Ts*>(w) || ...))
@@ -77,8 +80,8 @@ protected:
 
     // A button of the standard forms: bold caption (unless told otherwise), white
     // face, the caption in cor while enabled.
-    static qv::ui::TcxButton* BotaoPadrao(QWidget* parent, const char* name, const QString& caption, int tag,
-                                          const QColor& cor = {}, bool bold = true);
+    static qv::ui::TcxButton* BotaoPadrao(
+        QWidget* parent, const char* name, const QString& caption, int tag, const QColor& cor = {}, bool bold = true);
     // A plain named panel.
     static QWidget* PainelPadrao(QWidget* parent, const char* name);
 };

@@ -4,11 +4,11 @@
 
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/cxcontrols.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/cxcontrols.h"
 #include "platform/ui/dbcontrols.h"
-#include "platform/ui/pagecontrol.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,10 +18,22 @@
 using namespace qv::ui;
 using qv::data::DataSetState;
 
-QColor CorBotaoNovo() { return QColor(0x39, 0x49, 0xAB); }
-QColor CorBotaoEditar() { return QColor(0x6D, 0x4C, 0x41); }
-QColor CorBotaoExcluir() { return QColor(0xBF, 0x36, 0x0C); }
-QColor CorBotaoGravar() { return QColor(0x2E, 0x7D, 0x32); }
+QColor CorBotaoNovo()
+{
+    return QColor(0x39, 0x49, 0xAB);
+}
+QColor CorBotaoEditar()
+{
+    return QColor(0x6D, 0x4C, 0x41);
+}
+QColor CorBotaoExcluir()
+{
+    return QColor(0xBF, 0x36, 0x0C);
+}
+QColor CorBotaoGravar()
+{
+    return QColor(0x2E, 0x7D, 0x32);
+}
 
 TfrmPadraoCadastro::TfrmPadraoCadastro(QWidget* parent) : TfrmPadrao(parent)
 {
@@ -72,7 +84,7 @@ TfrmPadraoCadastro::TfrmPadraoCadastro(QWidget* parent) : TfrmPadrao(parent)
     cxGridDados->SetDataSource(dsDados);
     lg->addWidget(cxGridDados);
     connect(cxGridDados, &TDBGrid::OnDblClick, this,
-            [this] { Protegido([this] { cxGridDadosDBTableView1DblClick(cxGridDados); }); });
+        [this] { Protegido([this] { cxGridDadosDBTableView1DblClick(cxGridDados); }); });
     lc->addWidget(pnlGrade, 1);
     pnlBotoes = PainelPadrao(tsCadastro, "pnlBotoes");
     auto* lb = new QHBoxLayout(pnlBotoes);

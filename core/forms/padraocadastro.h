@@ -16,7 +16,9 @@ class QLabel;
 class QHBoxLayout;
 class QVBoxLayout;
 
-namespace qv::data { class TDataSource; }
+namespace qv::data {
+class TDataSource;
+}
 namespace qv::ui {
 class TcxButton;
 class TComboBox;
@@ -24,13 +26,13 @@ class TEdit;
 class TPageControl;
 class TcxTabSheet;
 class TDBGrid;
-}
+} // namespace qv::ui
 
 // Button caption colours shared by the base forms.
-QColor CorBotaoNovo();      // indigo
-QColor CorBotaoEditar();    // brown
-QColor CorBotaoExcluir();   // deep orange
-QColor CorBotaoGravar();    // green ("Gravar", "OK")
+QColor CorBotaoNovo(); // indigo
+QColor CorBotaoEditar(); // brown
+QColor CorBotaoExcluir(); // deep orange
+QColor CorBotaoGravar(); // green ("Gravar", "OK")
 
 class TfrmPadraoCadastro : public TfrmPadrao {
     Q_OBJECT
@@ -46,14 +48,14 @@ public:
     qv::ui::TEdit* edtPesquisa = nullptr;
     qv::ui::TComboBox* cbxTipoPesquisa = nullptr;
     qv::ui::TcxButton* btnPesquisar = nullptr;
-    QWidget* pnlGrade = nullptr;          // where the list grid sits
-    qv::ui::TDBGrid* cxGridDados = nullptr;   // the list (bound to dsDados)
+    QWidget* pnlGrade = nullptr; // where the list grid sits
+    qv::ui::TDBGrid* cxGridDados = nullptr; // the list (bound to dsDados)
     QWidget* pnlBotoes = nullptr;
     qv::ui::TcxButton* btnExcluir = nullptr;
     qv::ui::TcxButton* btnIncluir = nullptr;
     qv::ui::TcxButton* btnAlterar = nullptr;
     qv::ui::TcxButton* btnFechar = nullptr;
-    QWidget* pnlManutencao = nullptr;     // the descendants' edit controls
+    QWidget* pnlManutencao = nullptr; // the descendants' edit controls
     QWidget* pnlManutBotoes = nullptr;
     qv::ui::TcxButton* btnGravar = nullptr;
     qv::ui::TcxButton* btnCancelar = nullptr;

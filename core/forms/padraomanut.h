@@ -8,17 +8,21 @@
 #include <memory>
 
 class TPainelCampos;
-namespace qv::data { class TDataSource; }
+namespace qv::data {
+class TDataSource;
+}
 
-namespace qv::ui { class TcxButton; }
+namespace qv::ui {
+class TcxButton;
+}
 
 class TfrmPadraoManut : public TfrmPadrao {
     Q_OBJECT
 public:
     explicit TfrmPadraoManut(QWidget* parent = nullptr);
     ~TfrmPadraoManut() override;
-    QWidget* Panel2 = nullptr;   // the descendant's controls
-    QWidget* Panel1 = nullptr;   // the buttons
+    QWidget* Panel2 = nullptr; // the descendant's controls
+    QWidget* Panel1 = nullptr; // the buttons
     qv::ui::TcxButton* btnGravar = nullptr;
     qv::ui::TcxButton* btnCancelar = nullptr;
     virtual void btnGravarClick(QObject* sender);

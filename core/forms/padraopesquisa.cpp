@@ -53,7 +53,7 @@ TfrmPadraoPesquisa::TfrmPadraoPesquisa(QWidget* parent) : TfrmPadrao(parent)
     grdDados->SetDataSource(dsDados);
     lg->addWidget(grdDados);
     connect(grdDados, &TDBGrid::OnDblClick, this,
-            [this] { Protegido([this] { grdDadosDBTableView1DblClick(grdDados); }); });
+        [this] { Protegido([this] { grdDadosDBTableView1DblClick(grdDados); }); });
     lay->addWidget(pnlGrade, 1);
     pnlBottom = PainelPadrao(this, "pnlBottom");
     auto* lb = new QHBoxLayout(pnlBottom);

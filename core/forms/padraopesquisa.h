@@ -6,13 +6,15 @@
 #include "core/forms/padrao.h"
 
 class QLabel;
-namespace qv::data { class TDataSource; }
+namespace qv::data {
+class TDataSource;
+}
 namespace qv::ui {
 class TcxButton;
 class TComboBox;
 class TEdit;
 class TDBGrid;
-}
+} // namespace qv::ui
 
 class TfrmPadraoPesquisa : public TfrmPadrao {
     Q_OBJECT
@@ -24,9 +26,9 @@ public:
     QLabel* lblPesquisa = nullptr;
     qv::ui::TEdit* edtPesquisa = nullptr;
     qv::ui::TComboBox* cbxPesquisa = nullptr;
-    qv::ui::TcxButton* btnPesquisar = nullptr;   // descendants bind its click
-    QWidget* pnlGrade = nullptr;                  // where grdDados sits
-    qv::ui::TDBGrid* grdDados = nullptr;          // the rows found (bound to dsDados)
+    qv::ui::TcxButton* btnPesquisar = nullptr; // descendants bind its click
+    QWidget* pnlGrade = nullptr; // where grdDados sits
+    qv::ui::TDBGrid* grdDados = nullptr; // the rows found (bound to dsDados)
     QWidget* pnlBottom = nullptr;
     qv::ui::TcxButton* btnIncluir = nullptr;
     qv::ui::TcxButton* btnOK = nullptr;
@@ -41,8 +43,8 @@ public:
     virtual void edtPesquisaKeyPress(QObject* sender, QChar& key);
     virtual void grdDadosDBTableView1DblClick(QObject* sender);
     virtual void dbgPesquisaDblClick(QObject* sender);
-    virtual void EditEnter(QObject*) {}
-    virtual void EditExit(QObject*) {}
+    virtual void EditEnter(QObject*) { }
+    virtual void EditExit(QObject*) { }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

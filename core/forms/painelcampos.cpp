@@ -5,8 +5,8 @@
 
 #include <QBoxLayout>
 #include <QGridLayout>
-#include <QSignalBlocker>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QWidget>
 
 using qv::data::FieldType;
@@ -23,12 +23,17 @@ int largura(const CampoPainel& c, const TFieldDef* def)
         return 20;
     switch (def->type) {
     case FieldType::String:
-    case FieldType::FixedChar: return def->size > 0 ? def->size : 20;
-    case FieldType::Date: return 11;
-    case FieldType::DateTime: return 17;
+    case FieldType::FixedChar:
+        return def->size > 0 ? def->size : 20;
+    case FieldType::Date:
+        return 11;
+    case FieldType::DateTime:
+        return 17;
     case FieldType::Float:
-    case FieldType::BCD: return 14;
-    default: return 10;
+    case FieldType::BCD:
+        return 14;
+    default:
+        return 10;
     }
 }
 
@@ -39,17 +44,21 @@ TipoCampo tipoDe(const CampoPainel& c, const TFieldDef* def)
     if (!def)
         return TipoCampo::Texto;
     switch (def->type) {
-    case FieldType::Memo: return TipoCampo::Memo;
-    case FieldType::String: return def->size > 250 ? TipoCampo::Memo : TipoCampo::Texto;
+    case FieldType::Memo:
+        return TipoCampo::Memo;
+    case FieldType::String:
+        return def->size > 250 ? TipoCampo::Memo : TipoCampo::Texto;
     case FieldType::Date:
-    case FieldType::DateTime: return TipoCampo::Data;
-    case FieldType::Boolean: return TipoCampo::Marca;
-    default: return TipoCampo::Texto;
+    case FieldType::DateTime:
+        return TipoCampo::Data;
+    case FieldType::Boolean:
+        return TipoCampo::Marca;
+    default:
+        return TipoCampo::Texto;
     }
 }
 
-template <typename T>
-T* liga(QWidget* pai, qv::data::TDataSource* fonte, const QString& campo, const char* prefixo)
+template <typename T> T* liga(QWidget* pai, qv::data::TDataSource* fonte, const QString& campo, const char* prefixo)
 {
     auto* w = new T(pai);
     w->setObjectName(QLatin1String(prefixo) + campo);
@@ -122,10 +131,13 @@ QWidget* TPainelCampos::criaControle(Entrada& e, const TFieldDef* def)
             e.rotulo->clear();
         return c;
     }
-    case TipoCampo::Data: return liga<qv::ui::TDBDateEdit>(painel_, fonte_, nome, "dte");
-    case TipoCampo::Valor: return liga<qv::ui::TDBCalcEdit>(painel_, fonte_, nome, "cal");
+    case TipoCampo::Data:
+        return liga<qv::ui::TDBDateEdit>(painel_, fonte_, nome, "dte");
+    case TipoCampo::Valor:
+        return liga<qv::ui::TDBCalcEdit>(painel_, fonte_, nome, "cal");
     case TipoCampo::Texto:
-    case TipoCampo::Auto: break;
+    case TipoCampo::Auto:
+        break;
     }
     return liga<qv::ui::TDBEdit>(painel_, fonte_, nome, "edt");
 }
@@ -191,7 +203,7 @@ void TPainelCampos::Monta()
             // A mask's literals widen the text ("99.999.999/9999-99" for 14 digits).
             const QString mascara = def ? def->editMask.section(QLatin1Char(';'), 0, 0) : QString();
             const int chars = std::min(std::max(largura(e.campo, def), int(mascara.size())), 80);
-            const int botao = qobject_cast<qv::ui::TDBDateEdit*>(controle) ? 28 : 0;   // the calendar button
+            const int botao = qobject_cast<qv::ui::TDBDateEdit*>(controle) ? 28 : 0; // the calendar button
             const int px = controle->fontMetrics().averageCharWidth() * chars + 16 + botao;
             controle->setMinimumWidth(std::min(px, 120));
             if (chars <= 30 && ocupa == 1) {
@@ -201,8 +213,8 @@ void TPainelCampos::Monta()
         }
         e.rotulo->setBuddy(controle);
         grade->addWidget(e.rotulo, linha, coluna, 1, ocupa);
-        grade->addWidget(controle, linha + 1, coluna, 1, ocupa,
-                         estreito ? Qt::AlignLeft | Qt::AlignTop : Qt::Alignment());
+        grade->addWidget(
+            controle, linha + 1, coluna, 1, ocupa, estreito ? Qt::AlignLeft | Qt::AlignTop : Qt::Alignment());
         ordem_.append(controle);
         coluna += ocupa;
     }

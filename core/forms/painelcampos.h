@@ -31,23 +31,23 @@ class QWidget;
 namespace qv::data {
 class TDataSource;
 struct TFieldDef;
-}
+} // namespace qv::data
 
 enum class TipoCampo {
-    Auto,     // from the field's type: memo for memos and texts over 250, date, check box for Booleans, else an edit
-    Texto,    // TDBEdit
-    Memo,     // TDBMemo
-    Lista,    // TDBComboBox, itens are the suggestions
-    Marca,    // TDBCheckBox, itens are the checked and unchecked values
-    Data,     // TDBDateEdit
-    Valor,    // TDBCalcEdit
+    Auto, // from the field's type: memo for memos and texts over 250, date, check box for Booleans, else an edit
+    Texto, // TDBEdit
+    Memo, // TDBMemo
+    Lista, // TDBComboBox, itens are the suggestions
+    Marca, // TDBCheckBox, itens are the checked and unchecked values
+    Data, // TDBDateEdit
+    Valor, // TDBCalcEdit
 };
 
 struct CampoPainel {
-    QString campo;          // the field's name
-    QString rotulo{};       // empty: the field's display label, else its name
-    int largura = 0;        // in characters; 0: the field's size
-    QString mascara{};      // empty: the field's edit mask; else written to the field's definition
+    QString campo; // the field's name
+    QString rotulo{}; // empty: the field's display label, else its name
+    int largura = 0; // in characters; 0: the field's size
+    QString mascara{}; // empty: the field's edit mask; else written to the field's definition
     TipoCampo tipo = TipoCampo::Auto;
     QStringList itens{};
 };
@@ -69,8 +69,7 @@ public:
 
     // The control of a field (or the widget of a label) once built; nullptr when unknown.
     QWidget* Controle(const QString& campo) const;
-    template <typename T>
-    T* Controle(const QString& campo) const { return qobject_cast<T*>(Controle(campo)); }
+    template <typename T> T* Controle(const QString& campo) const { return qobject_cast<T*>(Controle(campo)); }
     QLabel* Rotulo(const QString& campo) const;
     // The controls in tab order.
     const QVector<QWidget*>& Ordem() const { return ordem_; }
@@ -78,7 +77,7 @@ public:
 private:
     struct Entrada {
         CampoPainel campo;
-        QWidget* widget = nullptr;   // a custom widget
+        QWidget* widget = nullptr; // a custom widget
         QLabel* rotulo = nullptr;
         int ocupa = 1;
         bool quebra = false;

@@ -1,8 +1,8 @@
 #include "core/forms/relacionaarquivoaws.h"
 
 #include "core/datamodules/ArqMain.h"
-#include "core/util/arquivos.h"
 #include "core/util/armazenamento.h"
+#include "core/util/arquivos.h"
 #include "core/util/cursor.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
@@ -30,8 +30,8 @@ constexpr int kTelaArquivos = 3001001;
 std::function<QString(QWidget*)>& TfrmRelacionaArquivoAWS::EscolheArquivo()
 {
     static std::function<QString(QWidget*)> escolhe = [](QWidget* dono) {
-        return QFileDialog::getOpenFileName(dono, QString(), QString(),
-                                            QStringLiteral("Arquivos de Imagem JPEG (*.jpg *.jpeg);;Arquivos PDF (*.pdf)"));
+        return QFileDialog::getOpenFileName(
+            dono, QString(), QString(), QStringLiteral("Arquivos de Imagem JPEG (*.jpg *.jpeg);;Arquivos PDF (*.pdf)"));
     };
     return escolhe;
 }
@@ -50,15 +50,16 @@ TfrmRelacionaArquivoAWS::TfrmRelacionaArquivoAWS(QWidget* parent) : TfrmPadrao(p
     arquivo.Caption = QStringLiteral("Arquivo");
     arquivo.Width = 380;
     grdArquivos->AddColumn(arquivo);
-    grdArquivos->AddCheckColumn(QStringLiteral("ARQWEB"), QStringLiteral("Exibir Web"), QStringLiteral("1"), QStringLiteral("0"));
+    grdArquivos->AddCheckColumn(
+        QStringLiteral("ARQWEB"), QStringLiteral("Exibir Web"), QStringLiteral("1"), QStringLiteral("0"));
     root->addWidget(grdArquivos);
     auto* botoes = new QHBoxLayout;
     btnIncluir = BotaoPadrao(this, "btnIncluir", QStringLiteral("Novo"), kTelaArquivos);
     btnExcluir = BotaoPadrao(this, "btnExcluir", QStringLiteral("Excluir"), kTelaArquivos);
     btnVisAnexo = BotaoPadrao(this, "btnVisAnexo", QStringLiteral("Visualizar Arquivo"), 1);
     btnFechar = BotaoPadrao(this, "btnFechar", QStringLiteral("Sair"), 1);
-    for (QWidget* b : {static_cast<QWidget*>(btnIncluir), static_cast<QWidget*>(btnExcluir),
-                       static_cast<QWidget*>(btnVisAnexo)})
+    for (QWidget* b :
+        {static_cast<QWidget*>(btnIncluir), static_cast<QWidget*>(btnExcluir), static_cast<QWidget*>(btnVisAnexo)})
         botoes->addWidget(b);
     botoes->addStretch();
     botoes->addWidget(btnFechar);
@@ -76,8 +77,8 @@ TfrmRelacionaArquivoAWS::TfrmRelacionaArquivoAWS(QWidget* parent) : TfrmPadrao(p
 
 TfrmRelacionaArquivoAWS::~TfrmRelacionaArquivoAWS() = default;
 
-void TfrmRelacionaArquivoAWS::RelacionarArquivo(int cliCodigo, int nucCodigo, const QString& tabela, int chave1,
-                                                int chave2, int tp)
+void TfrmRelacionaArquivoAWS::RelacionarArquivo(
+    int cliCodigo, int nucCodigo, const QString& tabela, int chave1, int chave2, int tp)
 {
     CursorTela(Qt::WaitCursor);
     qv::data::TClientDataSet* ds = anexos();
@@ -154,7 +155,7 @@ void TfrmRelacionaArquivoAWS::btnVisAnexoClick()
     while (pasta.endsWith(QLatin1Char('/')) || pasta.endsWith(QLatin1Char('\\')))
         pasta.chop(1);
     if (!BaixarArquivoAWS(ds->FieldByName(QStringLiteral("ARQGUID"))->AsString(), pasta,
-                          ds->FieldByName(QStringLiteral("ARQDESCRICAO"))->AsString(), QString(), true))
+            ds->FieldByName(QStringLiteral("ARQDESCRICAO"))->AsString(), QString(), true))
         MensagemErro(QStringLiteral("Ocorreu um erro ao visualizar o arquivo!"), QStringLiteral("Atenção"));
 }
 

@@ -8,8 +8,13 @@
 
 #include <functional>
 
-namespace qv::data { class TDataSource; }
-namespace qv::ui { class TDBGrid; class TcxButton; }
+namespace qv::data {
+class TDataSource;
+}
+namespace qv::ui {
+class TDBGrid;
+class TcxButton;
+} // namespace qv::ui
 
 class TfrmRelacionaArquivoAWS : public TfrmPadrao {
     Q_OBJECT

@@ -1,7 +1,5 @@
 #include "core/login/loginacesso.h"
 
-#include "platform/ui/lightbox.h"
-#include "platform/ui/style.h"
 #include "core/login/redefinesenha.h"
 #include "core/session/aplicacao.h"
 #include "core/session/excecao.h"
@@ -12,17 +10,19 @@
 #include "core/util/mensagens.h"
 #include "core/util/texto.h"
 #include "platform/sys/clock.h"
+#include "platform/ui/lightbox.h"
+#include "platform/ui/style.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QHeaderView>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -147,7 +147,7 @@ TfrmLoginAcesso::TfrmLoginAcesso(QWidget* parent) : QDialog(parent)
     g->addLayout(botoes, 5, 0, 1, 3);
 
     for (QWidget* w : {static_cast<QWidget*>(edtLogin), static_cast<QWidget*>(edtSenha),
-                       static_cast<QWidget*>(comboNucleo), static_cast<QWidget*>(comboPosto)})
+             static_cast<QWidget*>(comboNucleo), static_cast<QWidget*>(comboPosto)})
         w->installEventFilter(this);
     // The order of the boxes, then "Entrar" and "Sair"; Enter on either button clicks it.
     setTabOrder(edtLogin, edtSenha);
@@ -226,7 +226,7 @@ void TfrmLoginAcesso::ValidarLogin(bool bEntrar)
         Sessao.ProCodigo = n ? n->ProCodigo : 0;
         Servidor().SessaoUsuarioIni(Sessao.UsuLogin, Sessao.NucRazaoSocial);
         Servidor().TrimAppMemorySize();
-        m_entrou = true;   // the form closes from here on
+        m_entrou = true; // the form closes from here on
         struct Fecha {
             TfrmLoginAcesso* f;
             bool ok = false;
@@ -273,8 +273,8 @@ void TfrmLoginAcesso::ValidarLogin(bool bEntrar)
     QString retorno;
     bool bloqueado = false;
     bool autentica = false;
-    const QJsonValue resposta = Servidor().AutenticaUsuario(edtLogin->text(), edtSenha->text(), iContador,
-                                                            Sessao.CliCodigo, retorno, bloqueado, autentica);
+    const QJsonValue resposta = Servidor().AutenticaUsuario(
+        edtLogin->text(), edtSenha->text(), iContador, Sessao.CliCodigo, retorno, bloqueado, autentica);
     bLogado = autentica;
     if (!bLogado) {
         ++iContador;
@@ -319,7 +319,7 @@ void TfrmLoginAcesso::ValidarNucleo()
         PreencheListaCodigoNome(comboNucleo, {{m_nucleos[0].NucCodigo, m_nucleos[0].RazaoSocial}});
         comboNucleo->setCurrentIndex(-1);
         m_preenchendo = false;
-        comboNucleo->setCurrentIndex(0);   // a choice: runs ValidarPosto
+        comboNucleo->setCurrentIndex(0); // a choice: runs ValidarPosto
         comboNucleo->setEnabled(false);
     } else if (m_nucleos.size() > 1) {
         if (comboNucleo->count() != m_nucleos.size() || comboNucleo->itemData(0).toInt() != m_nucleos[0].NucCodigo) {
@@ -420,7 +420,7 @@ void TfrmLoginAcesso::edtLoginEnter()
 void TfrmLoginAcesso::edtSenhaExit()
 {
     if (btnSair->hasFocus())
-        return;   // leaving for "Sair" ends the program, it does not authenticate
+        return; // leaving for "Sair" ends the program, it does not authenticate
     if (!edtSenha->text().trimmed().isEmpty() && !edtLogin->text().trimmed().isEmpty()) {
         ValidarLogin(false);
     } else {
@@ -437,7 +437,7 @@ void TfrmLoginAcesso::btnEntrarClick()
 void TfrmLoginAcesso::btnSairClick()
 {
     m_entrou = false;
-    bLogado = true;  // the form may close now
+    bLogado = true; // the form may close now
     Aplicacao::Terminate();
     done(QDialog::Rejected);
 }
@@ -462,7 +462,7 @@ void TfrmLoginAcesso::reject()
         return;
     }
     if (!bLogado)
-        return;   // only an authenticated user may close the form
+        return; // only an authenticated user may close the form
     if (!m_entrou)
         encerraSemEntrar();
     QDialog::reject();
@@ -493,8 +493,8 @@ bool TfrmLoginAcesso::eventFilter(QObject* o, QEvent* e)
     } else if (e->type() == QEvent::FocusOut) {
         const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
         // Only a move to another control of this form counts as leaving a box.
-        if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && isVisible()
-            && QApplication::focusWidget() && QApplication::focusWidget()->window() == this) {
+        if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && isVisible() && QApplication::focusWidget()
+            && QApplication::focusWidget()->window() == this) {
             // At once, as the control's exit event: a click on "Entrar" that
             // took the focus from the password box finds the user authenticated.
             if (o == edtSenha)

@@ -61,11 +61,11 @@ private:
 
     bool bLogado = false;
     quint8 iContador = 0;
-    bool m_entrou = false;        // "Entrar" completed
+    bool m_entrou = false; // "Entrar" completed
     bool m_mostrado = false;
     QList<qv::core::NucleoUsuario> m_nucleos;
-    int m_nucleo = -1;            // current row of the núcleos
-    int m_posto = 0;              // current row of the current núcleo's posts
+    int m_nucleo = -1; // current row of the núcleos
+    int m_posto = 0; // current row of the current núcleo's posts
     bool m_preenchendo = false;
 };
 

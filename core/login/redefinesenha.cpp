@@ -1,12 +1,12 @@
 #include "core/login/redefinesenha.h"
 
-#include "platform/ui/lightbox.h"
-#include "platform/ui/style.h"
 #include "core/login/servidor.h"
 #include "core/session/crypt.h"
 #include "core/session/excecao.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
+#include "platform/ui/lightbox.h"
+#include "platform/ui/style.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -41,7 +41,7 @@ TfrmUsuarioRedefineSenha::TfrmUsuarioRedefineSenha(QWidget* parent) : QDialog(pa
     btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
     btnConfirmar->setAutoDefault(false);
     btnCancelar->setAutoDefault(false);
-    qv::ui::InstallButtonKeys();   // Enter on a focused button clicks it
+    qv::ui::InstallButtonKeys(); // Enter on a focused button clicks it
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Senha Atual"), edtSenhaAtual);
     form->addRow(QStringLiteral("Nova Senha"), edtNovaSenha);
@@ -54,7 +54,8 @@ TfrmUsuarioRedefineSenha::TfrmUsuarioRedefineSenha(QWidget* parent) : QDialog(pa
     l->addWidget(memoNota);
     l->addLayout(form);
     l->addLayout(botoes);
-    connect(btnConfirmar, &QPushButton::clicked, this, [this] { qv::core::Protegido([this] { btnConfirmarClick(); }); });
+    connect(
+        btnConfirmar, &QPushButton::clicked, this, [this] { qv::core::Protegido([this] { btnConfirmarClick(); }); });
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -28,7 +28,7 @@ struct NucleoUsuario {
     QString RazaoSocial;
     QString Fantasia;
     QString CNPJ;
-    int ProCodigo = 0;      // 0 when empty
+    int ProCodigo = 0; // 0 when empty
     QList<PostoUsuario> Postos;
 };
 
@@ -36,7 +36,7 @@ struct NucleoUsuario {
 struct DadosNucleo {
     bool Existe = false;
     QString RazaoSocial;
-    QByteArray Logo;        // NUCLOGO (JPEG), empty when none
+    QByteArray Logo; // NUCLOGO (JPEG), empty when none
 };
 
 class ServidorAplicacao {
@@ -52,7 +52,8 @@ public:
 
     // TsmPrincipal
     virtual QJsonValue AutenticaUsuario(const QString& Login, const QString& Senha, int iTentativa, int iCliCOdigo,
-                                        QString& pRetorno, bool& pBloqueado, bool& bAutentica) = 0;
+        QString& pRetorno, bool& pBloqueado, bool& bAutentica)
+        = 0;
     virtual bool AutenticarAPIQV(const QString& pUsuario, const QString& pSenha) = 0;
     virtual QDateTime AcertaDataHora() = 0;
     virtual void SessaoUsuarioIni(const QString& Login, const QString& Nucleo) = 0;

@@ -13,8 +13,8 @@
 #include "platform/data/errors.h"
 
 #include <QDir>
-#include <QJsonObject>
 #include <QFileInfo>
+#include <QJsonObject>
 
 namespace qv::core {
 
@@ -45,7 +45,7 @@ ServidorDataSnap::ServidorDataSnap(TdmArqMain* modulo) : dm(modulo)
         ParametrosConexao p{c.HostName, c.CommunicationProtocol, c.Port};
         ConfiguraConexao(p);
         if (Aplicacao::Terminated())
-            throw EAbortar();   // the CNPJ dialog was left: no connect, no further message
+            throw EAbortar(); // the CNPJ dialog was left: no connect, no further message
         c.HostName = p.HostName;
         c.CommunicationProtocol = p.CommunicationProtocol;
         c.Port = p.Port;
@@ -70,7 +70,7 @@ bool ServidorDataSnap::Conectado() const
 void ServidorDataSnap::Abre()
 {
     if (Aplicacao::Terminated())
-        return;   // the program is ending: no further connect
+        return; // the program is ending: no further connect
     dm->PastaExecutavel = PastaExecutavel();
     dm->sqlDataSnap.Open();
 }
@@ -86,11 +86,11 @@ QString ServidorDataSnap::HostName() const
 }
 
 QJsonValue ServidorDataSnap::AutenticaUsuario(const QString& Login, const QString& Senha, int iTentativa,
-                                              int iCliCOdigo, QString& pRetorno, bool& pBloqueado, bool& bAutentica)
+    int iCliCOdigo, QString& pRetorno, bool& pBloqueado, bool& bAutentica)
 {
     TsmPrincipalClient proxy(dm->sqlDataSnap.DBXConnection());
     const QJsonValue v = proxy.AutenticaUsuario(Login, Senha, iTentativa, iCliCOdigo, pRetorno, pBloqueado, bAutentica);
-    return v;   // a copy: the proxy's value dies with it
+    return v; // a copy: the proxy's value dies with it
 }
 
 bool ServidorDataSnap::AutenticarAPIQV(const QString& pUsuario, const QString& pSenha)
@@ -160,7 +160,8 @@ void ServidorDataSnap::AbreNiveisAcesso(int GruCodigo)
         n.Visualiza = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("NIVVISUALIZA"))->AsInteger();
         n.Imprime = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("NIVIMPRIME"))->AsInteger();
         n.Opera = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("NIVOPERA"))->AsInteger();
-        const QString codigo = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("SRTCODIGO"))->AsString().trimmed();
+        const QString codigo
+            = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("SRTCODIGO"))->AsString().trimmed();
         if (!m_niveis.contains(codigo))
             m_niveis.insert(codigo, n);
     }
@@ -187,7 +188,7 @@ QList<NucleoUsuario> ServidorDataSnap::AbreNucleosUsuario(int CliCodigo, int Usu
         if (postos && postos->Active()) {
             for (postos->First(); !postos->Eof(); postos->Next())
                 n.Postos.append({postos->FieldByName(QStringLiteral("PATCODIGO"))->AsInteger(),
-                                 postos->FieldByName(QStringLiteral("PATNOME"))->AsString()});
+                    postos->FieldByName(QStringLiteral("PATNOME"))->AsString()});
             postos->First();
         }
         lista.append(n);
@@ -202,7 +203,7 @@ DadosNucleo ServidorDataSnap::AbreNucleo(int CliCodigo, int NucCodigo)
     p.ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(CliCodigo);
     p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(1);
     p.ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(NucCodigo);
-    reabre(*cdsConsNucleo);   // a provider error reaches the caller
+    reabre(*cdsConsNucleo); // a provider error reaches the caller
     DadosNucleo d;
     if (cdsConsNucleo->IsEmpty())
         return d;
@@ -218,7 +219,7 @@ void ServidorDataSnap::TrocaLogoNucleo(const QByteArray& logo)
         return;
     cdsConsNucleo->Edit();
     cdsConsNucleo->FieldByName(QStringLiteral("NUCLOGO"))->SetAsBytes(logo);
-    cdsConsNucleo->Post();   // the client's copy only: never applied
+    cdsConsNucleo->Post(); // the client's copy only: never applied
 }
 
 void cdsConsNucleoCalcFields(qv::data::TClientDataSet& ds)
@@ -227,16 +228,16 @@ void cdsConsNucleoCalcFields(qv::data::TClientDataSet& ds)
     const QString complemento = texto("NUCCOMPLEMENTO");
     const QString cep = texto("NUCCEP");
     const QString base = texto("NUCTIPOENDERECO") + QLatin1Char(' ') + texto("NUCENDERECO") + QStringLiteral(", ")
-                         + texto("NUCENDERECONUMERO");
+        + texto("NUCENDERECONUMERO");
     const QString resto = QStringLiteral(" - ") + texto("NUCBAIRRO") + QStringLiteral(" - ") + cep.left(5)
-                          + QLatin1Char('-') + cep.mid(5, 3) + QStringLiteral(" - ") + texto("NUCCIDADE")
-                          + QStringLiteral(" - ") + texto("NUCESTADO");
+        + QLatin1Char('-') + cep.mid(5, 3) + QStringLiteral(" - ") + texto("NUCCIDADE") + QStringLiteral(" - ")
+        + texto("NUCESTADO");
     bool ok = false;
     const qint64 telefone = texto("NUCTELEFONE1").trimmed().toLongLong(&ok);
     const QString digitos = QString::number(ok ? telefone : 0).rightJustified(8, QLatin1Char('0'));
     const QString fone = QStringLiteral(" Tel: (") + texto("NUCDDD1") + QStringLiteral(") ")
-                         + (digitos.size() > 8 ? digitos.left(digitos.size() - 4) + QLatin1Char('-') + digitos.right(4)
-                                               : digitos.left(4) + QLatin1Char('-') + digitos.mid(4));
+        + (digitos.size() > 8 ? digitos.left(digitos.size() - 4) + QLatin1Char('-') + digitos.right(4)
+                              : digitos.left(4) + QLatin1Char('-') + digitos.mid(4));
     const bool temComplemento = !complemento.trimmed().isEmpty();
     ds.FieldByName(QStringLiteral("ENDERECOCOMPLETO"))
         ->SetAsString(base + (temComplemento ? complemento : QString()) + resto + fone);

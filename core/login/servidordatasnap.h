@@ -29,7 +29,7 @@ public:
     void Fecha() override;
     QString HostName() const override;
     QJsonValue AutenticaUsuario(const QString& Login, const QString& Senha, int iTentativa, int iCliCOdigo,
-                                QString& pRetorno, bool& pBloqueado, bool& bAutentica) override;
+        QString& pRetorno, bool& pBloqueado, bool& bAutentica) override;
     bool AutenticarAPIQV(const QString& pUsuario, const QString& pSenha) override;
     QDateTime AcertaDataHora() override;
     void SessaoUsuarioIni(const QString& Login, const QString& Nucleo) override;

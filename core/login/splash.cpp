@@ -33,7 +33,8 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt:
     Gauge1->setValue(0);
     Gauge1->setTextVisible(false);
     Gauge1->setGeometry(0, 282, 500, 10);
-    Gauge1->setStyleSheet(QStringLiteral("QProgressBar{background:#1b3a66;border:0;}QProgressBar::chunk{background:#6fb3ff;}"));
+    Gauge1->setStyleSheet(
+        QStringLiteral("QProgressBar{background:#1b3a66;border:0;}QProgressBar::chunk{background:#6fb3ff;}"));
     if (QScreen* s = QApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 }
@@ -63,5 +64,5 @@ void TfrmSplash::paintEvent(QPaintEvent*)
     f.setBold(false);
     p.setFont(f);
     p.drawText(QRect(0, 140, width(), 24), Qt::AlignCenter,
-               QStringLiteral("Tecnologia para Medicina e Segurança do Trabalho"));
+        QStringLiteral("Tecnologia para Medicina e Segurança do Trabalho"));
 }

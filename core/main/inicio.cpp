@@ -2,16 +2,16 @@
 
 #include "core/datamodules/ArqMain.h"
 #include "core/forms/acesso.h"
-#include "core/remote/proxies/TsmPrincipalClient.h"
-#include "core/session/sessao.h"
 #include "core/login/loginacesso.h"
 #include "core/login/servidordatasnap.h"
 #include "core/login/splash.h"
 #include "core/main/modulos.h"
 #include "core/main/principal.h"
-#include "core/session/aplicacao.h"
-#include "core/util/assinatura.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/report/vinculos.h"
+#include "core/session/aplicacao.h"
+#include "core/session/sessao.h"
+#include "core/util/assinatura.h"
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
@@ -128,7 +128,7 @@ ResultadoInicio ExecutaInicio(ServidorAplicacao* servidor)
     const QStringList& etapas = EtapasModulos();
     for (int i = 0; i < etapas.size(); ++i) {
         if (i == etapas.size() - 1)
-            frmSplash->hide();   // 14. the default forms are created with the splash hidden
+            frmSplash->hide(); // 14. the default forms are created with the splash hidden
         passo(etapas[i]);
         CriaModulos(etapas[i]);
     }

@@ -14,7 +14,7 @@ class ServidorAplicacao;
 
 struct ResultadoInicio {
     TfrmMain* principal = nullptr;
-    bool encerrar = false;   // an end was asked for during the start-up
+    bool encerrar = false; // an end was asked for during the start-up
 };
 
 // `servidor` null: the DataSnap connection (kept to the end of the process).

@@ -30,9 +30,12 @@ QStringList& criados()
 const QStringList& EtapasModulos()
 {
     static const QStringList e = {
-        QStringLiteral("Criando Modulo de Cadastro"),      QStringLiteral("Criando Modulo de Segurança do Trabalho"),
-        QStringLiteral("Criando Modulo de Empresa"),       QStringLiteral("Criando Modulo Comercial"),
-        QStringLiteral("Criando Modulo de Consulta"),      QStringLiteral("Criando Modulo do eSocial"),
+        QStringLiteral("Criando Modulo de Cadastro"),
+        QStringLiteral("Criando Modulo de Segurança do Trabalho"),
+        QStringLiteral("Criando Modulo de Empresa"),
+        QStringLiteral("Criando Modulo Comercial"),
+        QStringLiteral("Criando Modulo de Consulta"),
+        QStringLiteral("Criando Modulo do eSocial"),
         QStringLiteral("Criando Formulários Padrões"),
     };
     return e;

@@ -14,8 +14,8 @@ const QStringList& EtapasModulos();
 // The logoff's steps (the objects it rebuilds), in order, with their gauge steps.
 const QList<QPair<QString, int>>& EtapasLogoff();
 
-void RegistraModulo(const QString& etapa, const QString& nome, std::function<void()> cria,
-                    std::function<void()> libera = nullptr);
+void RegistraModulo(
+    const QString& etapa, const QString& nome, std::function<void()> cria, std::function<void()> libera = nullptr);
 // Creates the objects of one step, in registration order; with soRecriaveis
 // only those that the logoff rebuilds.
 void CriaModulos(const QString& etapa, bool soRecriaveis = false);

@@ -1,35 +1,35 @@
 #include "core/main/principal.h"
 
-#include "platform/ui/lightbox.h"
+#include "core/config/configuracao.h"
 #include "core/login/loginacesso.h"
 #include "core/login/redefinesenha.h"
 #include "core/login/servidor.h"
 #include "core/login/splash.h"
 #include "core/main/modulos.h"
 #include "core/main/telas.h"
-#include "platform/ui/ribbon.h"
 #include "core/session/aplicacao.h"
 #include "core/session/excecao.h"
 #include "core/session/sessao.h"
 #include "core/session/usuario.h"
 #include "core/util/arquivos.h"
-#include "core/config/configuracao.h"
 #include "core/util/icones.h"
 #include "core/util/mensagens.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/desktop/desktop.h"
+#include "platform/ui/lightbox.h"
+#include "platform/ui/ribbon.h"
 
+#include "platform/ui/localizer.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include "platform/ui/localizer.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -106,7 +106,7 @@ void tamanhoRestaurado(QWidget* w)
     const QRect area = tela ? tela->availableGeometry() : QRect(0, 0, 1280, 800);
     const QSize minimo(qMin(1024, area.width()), qMin(640, area.height()));
     const QSize tamanho(qBound(minimo.width(), area.width() * 85 / 100, area.width()),
-                        qBound(minimo.height(), area.height() * 85 / 100, area.height()));
+        qBound(minimo.height(), area.height() * 85 / 100, area.height()));
     w->setMinimumSize(qMin(800, area.width()), qMin(500, area.height()));
     w->resize(tamanho);
     w->move(area.x() + (area.width() - tamanho.width()) / 2, area.y() + (area.height() - tamanho.height()) / 2);
@@ -117,16 +117,14 @@ void tamanhoRestaurado(QWidget* w)
 // short one gives room back when the window is narrow.
 class PainelStatus : public QLabel {
 public:
-    PainelStatus(int largura, QWidget* pai) : QLabel(pai), m_largura(largura)
-    {
-        setContentsMargins(6, 0, 6, 0);
-    }
+    PainelStatus(int largura, QWidget* pai) : QLabel(pai), m_largura(largura) { setContentsMargins(6, 0, 6, 0); }
     QSize sizeHint() const override
     {
         const QSize s = QLabel::sizeHint();
         return {qMax(m_largura, s.width()), s.height()};
     }
     QSize minimumSizeHint() const override { return QLabel::sizeHint(); }
+
 private:
     int m_largura;
 };
@@ -166,9 +164,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quilvane"));
-    setStyleSheet(QStringLiteral(
-        "TfrmMain{background:white;}"
-        "QStatusBar{background:#2b579a;color:white;}QStatusBar QLabel{color:white;}"));
+    setStyleSheet(QStringLiteral("TfrmMain{background:white;}"
+                                 "QStatusBar{background:#2b579a;color:white;}QStatusBar QLabel{color:white;}"));
     frmMain = this;
     dxRibbon1 = new qv::ui::TdxRibbon(this);
     dxRibbon1->setObjectName(QStringLiteral("dxRibbon1"));
@@ -199,17 +196,20 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     RegistraRotina(QStringLiteral("Logoff"), [this] { dxbtnLogoffClick(); });
     RegistraRotina(QStringLiteral("MostraRedefinicaoSenha"), [] { MostraRedefinicaoSenha(); });
     RegistraRotina(QStringLiteral("AjudaAcessoRemoto"), [] {
-        abreEnderecoAjuda(QStringLiteral("Acesso Remoto"), "QUILVANE_URL_ACESSO_REMOTO", endereco("QUILVANE_URL_ACESSO_REMOTO"));
+        abreEnderecoAjuda(
+            QStringLiteral("Acesso Remoto"), "QUILVANE_URL_ACESSO_REMOTO", endereco("QUILVANE_URL_ACESSO_REMOTO"));
     });
     RegistraRotina(QStringLiteral("AjudaFaleConosco"), [] {
-        abreEnderecoAjuda(QStringLiteral("Fale Conosco"), "QUILVANE_URL_FALE_CONOSCO", endereco("QUILVANE_URL_FALE_CONOSCO"));
+        abreEnderecoAjuda(
+            QStringLiteral("Fale Conosco"), "QUILVANE_URL_FALE_CONOSCO", endereco("QUILVANE_URL_FALE_CONOSCO"));
     });
     RegistraRotina(QStringLiteral("AjudaReporteProblema"), [] {
-        abreEnderecoAjuda(QStringLiteral("Reporte um Problema"), "QUILVANE_URL_SUPORTE", endereco("QUILVANE_URL_SUPORTE"));
+        abreEnderecoAjuda(
+            QStringLiteral("Reporte um Problema"), "QUILVANE_URL_SUPORTE", endereco("QUILVANE_URL_SUPORTE"));
     });
     RegistraRotina(QStringLiteral("AjudaPortalAjuda"), [] {
         abreEnderecoAjuda(QStringLiteral("Portal de Ajuda"), "QUILVANE_URL_PORTAL_AJUDA",
-                          EnderecoPortalAjuda(qv::sys::Clock::today(), Sessao.UsuLogin));
+            EnderecoPortalAjuda(qv::sys::Clock::today(), Sessao.UsuLogin));
     });
     // Entries become available as their screens register; the gating of the
     // show step then applies the access levels on top.
@@ -261,16 +261,16 @@ void TfrmMain::TelaAtivaAlterada(QWidget* antes, QWidget* agora)
 void TfrmMain::montaRibbon()
 {
     using namespace qv::ui;
-    const char* nomes[] = {"tbAdministrativo", "tbClinico", "rbComercial", "tbFinanceiro",
-                           "tbTecnico", "tbCadastros", "rbeSocial", "rbAjuda"};
+    const char* nomes[] = {"tbAdministrativo", "tbClinico", "rbComercial", "tbFinanceiro", "tbTecnico", "tbCadastros",
+        "rbeSocial", "rbAjuda"};
     QHash<QString, TdxRibbonTab*> abas;
     int i = 0;
     for (const char* aba : AbasMenu())
         abas.insert(QString::fromUtf8(aba), dxRibbon1->AddTab(QLatin1String(nomes[i++]), QString::fromUtf8(aba)));
 
-    QHash<QString, TdxBar*> grupos;                 // "tab|group"
-    QHash<QString, TdxBarSubItem*> menus;           // "tab|group>sub>sub"
-    QHash<QString, TdxBarLargeButton*> grandes;     // "tab|group>caption"
+    QHash<QString, TdxBar*> grupos; // "tab|group"
+    QHash<QString, TdxBarSubItem*> menus; // "tab|group>sub>sub"
+    QHash<QString, TdxBarLargeButton*> grandes; // "tab|group>caption"
     QHash<QObject*, QString> ultimoSeparador;
     auto separa = [&](TdxBarSubItem* sub, const QString& parte) {
         const QString sep = separador(parte);
@@ -291,13 +291,13 @@ void TfrmMain::montaRibbon()
         if (!abas.contains(aba)) {
             if (aba == QLatin1String("Backstage")) {
                 const bool linha = nome == QLatin1String("btnGrupoAcesso") || nome == QLatin1String("dxbtnLogoff")
-                                || nome == QLatin1String("btnCadRelatorio");
+                    || nome == QLatin1String("btnCadRelatorio");
                 TdxBarButton* b = dxRibbon1->Backstage()->AddItem(nome, titulo, linha);
                 b->SetTag(e.tag);
                 b->setIcon(icone);
                 acao = b;
             } else {
-                acao = new QAction(titulo, this);   // the status bar's button
+                acao = new QAction(titulo, this); // the status bar's button
                 acao->setObjectName(nome);
                 acao->setIcon(icone);
                 SetTag(acao, e.tag);
@@ -336,8 +336,8 @@ void TfrmMain::montaRibbon()
                     TdxBarSubItem* novo = nullptr;
                     if (!sub) {
                         QIcon ico = IconeSubMenu(n);
-                        novo = g->AddSubItem(QStringLiteral("sub") + n, n,
-                                             ico.isNull() ? LetterIcon(n, QColor(0x80, 0x80, 0x80)) : ico);
+                        novo = g->AddSubItem(
+                            QStringLiteral("sub") + n, n, ico.isNull() ? LetterIcon(n, QColor(0x80, 0x80, 0x80)) : ico);
                     } else {
                         separa(sub, partes[k]);
                         novo = sub->AddSubItem(QStringLiteral("sub") + n, n, IconeSubMenu(n));
@@ -400,11 +400,11 @@ void TfrmMain::FormShow()
     rbStatusBar[0]->setText(QStringLiteral("Quilvane - Tecnologia para Medicina e Segurança do Trabalho"));
     rbStatusBar[1]->setText(Servidor().HostName());
     rbStatusBar[2]->setText(QStringLiteral("Última autenticação: ")
-                            + Sessao.UltimaAutenticacao.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+        + Sessao.UltimaAutenticacao.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     rbStatusBar[3]->setText(Sessao.UsuNome);
     rbStatusBar[4]->setText(QStringLiteral("Versão - ") + VersaoExecutavel());
     if (!nucleo.Existe)
-        return;   // no núcleo: no gating and no request check (the TLS libraries are the system's)
+        return; // no núcleo: no gating and no request check (the TLS libraries are the system's)
     QString retorno;
     if (Servidor().RealizaAtendimentoNucleo(Sessao.NucCodigo, Sessao.PatCodigo, retorno)) {
         Sessao.RealizaAtendimento = true;
@@ -442,7 +442,7 @@ void TfrmMain::GeraMenu()
     const QHash<QString, qv::core::NivelAcesso>& niveis = Servidor().NiveisAcesso();
     for (const EntradaMenu& e : EntradasMenu()) {
         if (e.tipo != TipoEntrada::Grande)
-            continue;   // small buttons and sub-menus are never gated
+            continue; // small buttons and sub-menus are never gated
         QAction* a = m_acoes.value(QString::fromUtf8(e.componente));
         if (!a)
             continue;
@@ -466,8 +466,8 @@ void TfrmMain::VerificaSolicitacoes()
         if (Servidor().ExisteSolicitacaoPendente(Sessao.NucCodigo)) {
             TrayIcon1->setVisible(true);
             TrayIcon1->showMessage(QStringLiteral("Solicitação de Clientes"),
-                                   QStringLiteral("Existe solicitações de clientes para serem atendidas"),
-                                   QSystemTrayIcon::Information, 10000);
+                QStringLiteral("Existe solicitações de clientes para serem atendidas"), QSystemTrayIcon::Information,
+                10000);
             setProperty("balao", property("balao").toInt() + 1);
         }
     } catch (...) {
@@ -565,12 +565,12 @@ void TfrmMain::ApplicationEvents1Exception(const QString& mensagem)
         if (!m.contains(QLatin1String(c.texto)))
             continue;
         if (m_reconectando)
-            return;   // the loop already running is restoring the connection
+            return; // the loop already running is restoring the connection
         if (!Reconecta()) {
             MensagemErro(c.recusada ? QStringLiteral("Não foi efetuada a conexão com o Servidor de Aplicação!\r\n"
                                                      "Verifique os arquivos de configuração.")
                                     : perdida,
-                         QStringLiteral("Atenção"));
+                QStringLiteral("Atenção"));
             Aplicacao::Terminate();
         }
         return;
@@ -606,7 +606,8 @@ bool TfrmMain::Reconecta()
         ok = conectado();
     }
     while (!ok && !Aplicacao::Terminated()) {
-        if (!MsgConfirma(QStringLiteral("Conexão Perdida com o Servidor de Aplicação!\rGostaria tentar reestabelecê-la?"))) {
+        if (!MsgConfirma(
+                QStringLiteral("Conexão Perdida com o Servidor de Aplicação!\rGostaria tentar reestabelecê-la?"))) {
             Aplicacao::CursorPadrao();
             return m_resultadoReconexao;
         }
@@ -622,7 +623,7 @@ bool TfrmMain::Reconecta()
     }
     if (ok)
         rbStatusBar[2]->setText(QStringLiteral("Última autenticação: ")
-                                + Sessao.UltimaAutenticacao.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+            + Sessao.UltimaAutenticacao.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     Aplicacao::CursorPadrao();
     return m_resultadoReconexao;
 }
@@ -633,7 +634,7 @@ void TfrmMain::TentaReconexao()
     Servidor().Fecha();
     Servidor().Abre();
     if (Aplicacao::Terminated())
-        return;   // the version check of the reconnect ends the program
+        return; // the version check of the reconnect ends the program
     if (Sessao.UsuLogin.isEmpty()) {
         // Nobody has authenticated yet (the login form is open): the
         // connection is all there is to restore.
@@ -644,8 +645,8 @@ void TfrmMain::TentaReconexao()
         QString retorno;
         bool bloqueado = false;
         bool autentica = false;
-        const QJsonValue resposta = Servidor().AutenticaUsuario(Sessao.UsuLogin, Sessao.UsuSenha, 0, Sessao.CliCodigo,
-                                                                retorno, bloqueado, autentica);
+        const QJsonValue resposta = Servidor().AutenticaUsuario(
+            Sessao.UsuLogin, Sessao.UsuSenha, 0, Sessao.CliCodigo, retorno, bloqueado, autentica);
         if (autentica) {
             Sessao.UltimaAutenticacao = JsonParaUsuario(resposta)->UltimaAutenticacao();
             Servidor().AbreNucleosUsuario(Sessao.CliCodigo, Sessao.UsuCodigo);

@@ -16,7 +16,7 @@ class QSystemTrayIcon;
 namespace qv::ui {
 class TdxRibbon;
 class TLocalizer;
-}
+} // namespace qv::ui
 class QTimer;
 class QToolButton;
 
@@ -26,7 +26,7 @@ public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    qv::ui::TdxRibbon* dxRibbon1;  // tabs, groups and the backstage view ("Opções")
+    qv::ui::TdxRibbon* dxRibbon1; // tabs, groups and the backstage view ("Opções")
     QLabel* rbStatusBar[5];
     QSystemTrayIcon* TrayIcon1;
     QTimer* tmrNotificacao;

@@ -26,7 +26,8 @@ TfrmPadraoPesquisa* g_frmPadraoPesquisa = nullptr;
 
 void registraFormulariosPadroes()
 {
-    RegistraModulo(QStringLiteral("Criando Formulários Padrões"), QStringLiteral("TfrmPadrao"),
+    RegistraModulo(
+        QStringLiteral("Criando Formulários Padrões"), QStringLiteral("TfrmPadrao"),
         [] {
             g_frmPadrao = new TfrmPadrao;
             g_frmPadraoCadastro = new TfrmPadraoCadastro;
@@ -60,7 +61,7 @@ void RegistraSubsistema()
     RegistraTela<TfrmSolicitacaoCliente>("TfrmSolicitacaoCliente");
     RegistraTela<TfrmAteServicoCadastro>("TfrmAteServicoCadastro");
     RegistraRotina(QStringLiteral("RelatorioRestricaoFinanceira"),
-                   [] { RelatorioEmpresasRestricaoFinanceira(Sessao.NucCodigo, Sessao.UsuNome); });
+        [] { RelatorioEmpresasRestricaoFinanceira(Sessao.NucCodigo, Sessao.UsuNome); });
     // Report templates' user names that the catalog cannot carry: the report data
     // module's own five datasets and the query module's second data source of the
     // audiometric history. The core modules' datasets name theirs in the catalog

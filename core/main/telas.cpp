@@ -61,7 +61,7 @@ bool ExecutaRotina(const QString& nome)
     const auto it = rotinas().constFind(nome);
     if (it == rotinas().constEnd())
         return false;
-    const Rotina r = *it;   // a copy: the routine may register others
+    const Rotina r = *it; // a copy: the routine may register others
     r();
     return true;
 }
@@ -88,7 +88,7 @@ bool ChamaRotina(const QString& nome, QVariantMap& valores)
         MsgInformacao(RecursoIndisponivel(nome));
         return false;
     }
-    const RotinaValores r = *it;   // a copy: the routine may register others
+    const RotinaValores r = *it; // a copy: the routine may register others
     return r(valores);
 }
 

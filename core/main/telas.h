@@ -42,8 +42,7 @@ QString RecursoIndisponivel(const QString& nome);
 void EsqueceRegistro(const QString& nome);
 
 // Registers a form class constructed from its owner: RegistraTela<TfrmX>("TfrmX").
-template <typename T>
-void RegistraTela(const char* classe)
+template <typename T> void RegistraTela(const char* classe)
 {
     RegistraTela(QString::fromLatin1(classe), [](QWidget* dono) -> QDialog* { return new T(dono); });
 }

@@ -24,13 +24,13 @@
 // platform/remote/proxybase.h. The classes take the server classes' names and
 // live in the global namespace, as the screens call them.
 
-#include "core/remote/proxies/TsmPrincipalClient.h"
-#include "core/remote/proxies/TsmCadastroClient.h"
 #include "core/remote/proxies/TsmAdmCadEmpresaClient.h"
-#include "core/remote/proxies/TsmConsultaClient.h"
-#include "core/remote/proxies/TsmClinicoClient.h"
 #include "core/remote/proxies/TsmAnaliseRiscoClient.h"
-#include "core/remote/proxies/TsmFinanceiroClient.h"
+#include "core/remote/proxies/TsmCadastroClient.h"
+#include "core/remote/proxies/TsmClinicoClient.h"
 #include "core/remote/proxies/TsmComercialClient.h"
-#include "core/remote/proxies/TsmeSocialClient.h"
+#include "core/remote/proxies/TsmConsultaClient.h"
+#include "core/remote/proxies/TsmFinanceiroClient.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/remote/proxies/TsmRestBVAtendimentoClient.h"
+#include "core/remote/proxies/TsmeSocialClient.h"

@@ -25,8 +25,11 @@
 
 #define QV_PROXY_DECLARE(M, R, P) QV_REMOTE_RESULT(R) M(QV_REMOTE_SEQ_ARGS(P));
 
-#define QV_PROXY_CONSTRUCTORS(C) \
-    explicit C(qv::remote::TDBXConnection* ADBXConnection) \
-        : TDSAdminClient(ADBXConnection, true) {} \
-    C(qv::remote::TDBXConnection* ADBXConnection, bool AInstanceOwner) \
-        : TDSAdminClient(ADBXConnection, AInstanceOwner) {}
+#define QV_PROXY_CONSTRUCTORS(C)                                                                                       \
+    explicit C(qv::remote::TDBXConnection* ADBXConnection) : TDSAdminClient(ADBXConnection, true)                      \
+    {                                                                                                                  \
+    }                                                                                                                  \
+    C(qv::remote::TDBXConnection* ADBXConnection, bool AInstanceOwner)                                                 \
+        : TDSAdminClient(ADBXConnection, AInstanceOwner)                                                               \
+    {                                                                                                                  \
+    }

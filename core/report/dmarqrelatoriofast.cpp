@@ -14,12 +14,15 @@ using qv::data::TClientDataSet;
 TdmArqRelatorioFast* dmArqRelatorioFast = nullptr;
 
 // The module's own templates are resources of this library.
-static void iniciaRecursos() { Q_INIT_RESOURCE(relatorios_core); }
+static void iniciaRecursos()
+{
+    Q_INIT_RESOURCE(relatorios_core);
+}
 
 namespace {
 
 TClientDataSet* novoDataSet(QObject* owner, const char* nome, const char* provider, const char* broker,
-                            std::initializer_list<std::pair<const char*, FieldType>> params)
+    std::initializer_list<std::pair<const char*, FieldType>> params)
 {
     auto* cds = new TClientDataSet(owner);
     cds->setObjectName(QString::fromLatin1(nome));
@@ -56,13 +59,11 @@ TdmArqRelatorioFast::TdmArqRelatorioFast(QObject* owner) : QObject(owner)
     frxReportPrint->setObjectName(QStringLiteral("frxReportPrint"));
 
     cdsProHoraAtendimento = novoDataSet(this, "cdsProHoraAtendimento", "dspProHoraAtendimento", "cbClinico",
-                                        {{"PROCODIGO", FieldType::Integer}, {"DATAINICIO", FieldType::DateTime},
-                                         {"DATAFIM", FieldType::DateTime}});
+        {{"PROCODIGO", FieldType::Integer}, {"DATAINICIO", FieldType::DateTime}, {"DATAFIM", FieldType::DateTime}});
     cdsExamAlterado = novoDataSet(this, "cdsExamAlterado", "dspRelExameAlterado", "cbConsulta",
-                                  {{"NUCCODIGO", FieldType::Integer}, {"DATAINICIO", FieldType::Date},
-                                   {"DATAFIM", FieldType::Date}, {"TP1", FieldType::Integer},
-                                   {"EXACODIGO", FieldType::Integer}, {"TP2", FieldType::Integer},
-                                   {"EMPCODIGO", FieldType::Integer}, {"TP3", FieldType::Integer}});
+        {{"NUCCODIGO", FieldType::Integer}, {"DATAINICIO", FieldType::Date}, {"DATAFIM", FieldType::Date},
+            {"TP1", FieldType::Integer}, {"EXACODIGO", FieldType::Integer}, {"TP2", FieldType::Integer},
+            {"EMPCODIGO", FieldType::Integer}, {"TP3", FieldType::Integer}});
     cdsTotalExameProtocolo = novoDataSet(this, "cdsTotalExameProtocolo", nullptr, nullptr, {});
     cdsTotalExameProtocolo->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("EXACODIGO"), FieldType::Integer));
     cdsTotalExameProtocolo->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("EXANOME"), FieldType::String, 60));
@@ -70,14 +71,13 @@ TdmArqRelatorioFast::TdmArqRelatorioFast(QObject* owner) : QObject(owner)
     cdsTotalExameProtocolo->CreateDataSet();
     cdsTotalExameProtocolo->SetIndexFieldNames(QStringLiteral("EXACODIGO"));
     cdsRelExaRealizado = novoDataSet(this, "cdsRelExaRealizado", "dspRelExaRealizado", "cbConsulta",
-                                     {{"TIPOPARAMETRO", FieldType::Integer}, {"EMPCODIGO", FieldType::Integer},
-                                      {"SETCODIGO", FieldType::Integer}, {"FUNCODIGO", FieldType::Integer},
-                                      {"POSCODIGO", FieldType::Integer}, {"TIPOPARAMETRO2", FieldType::Integer},
-                                      {"TIPOEXAME", FieldType::String}, {"TIPOPARAMETRO1", FieldType::Integer},
-                                      {"DATAINICIAL", FieldType::Date}, {"DATAFINAL", FieldType::Date}});
+        {{"TIPOPARAMETRO", FieldType::Integer}, {"EMPCODIGO", FieldType::Integer}, {"SETCODIGO", FieldType::Integer},
+            {"FUNCODIGO", FieldType::Integer}, {"POSCODIGO", FieldType::Integer},
+            {"TIPOPARAMETRO2", FieldType::Integer}, {"TIPOEXAME", FieldType::String},
+            {"TIPOPARAMETRO1", FieldType::Integer}, {"DATAINICIAL", FieldType::Date}, {"DATAFINAL", FieldType::Date}});
     cdsCertVencido = novoDataSet(this, "cdsCertVencido", "dspRelCertVencido", "cbTecCadastro",
-                                 {{"TP1", FieldType::Integer}, {"EMPCODIGO", FieldType::Integer},
-                                  {"DATAINI", FieldType::Date}, {"DATAFIM", FieldType::Date}});
+        {{"TP1", FieldType::Integer}, {"EMPCODIGO", FieldType::Integer}, {"DATAINI", FieldType::Date},
+            {"DATAFIM", FieldType::Date}});
 
     auto resolver = [this](const QString& userName) { return RelatorioDataSet(userName); };
     frxReport->setDataSetResolver(resolver);
@@ -136,10 +136,11 @@ bool TdmArqRelatorioFast::ExportaPDF(QWidget* parent)
     QString pasta = frxPDFExport1.DefaultPath;
     QString arquivo = frxPDFExport1.FileName;
     if (frxPDFExport1.ShowDialog) {
-        const QString sugestao = QDir(pasta.isEmpty() ? QDir::currentPath() : pasta)
-                                     .filePath(arquivo.isEmpty() ? frxReport->reportTemplate().name + QStringLiteral(".pdf") : arquivo);
-        const QString escolhido = QFileDialog::getSaveFileName(parent, QStringLiteral("Exportar PDF"), sugestao,
-                                                               QStringLiteral("Arquivos PDF (*.pdf)"));
+        const QString sugestao
+            = QDir(pasta.isEmpty() ? QDir::currentPath() : pasta)
+                  .filePath(arquivo.isEmpty() ? frxReport->reportTemplate().name + QStringLiteral(".pdf") : arquivo);
+        const QString escolhido = QFileDialog::getSaveFileName(
+            parent, QStringLiteral("Exportar PDF"), sugestao, QStringLiteral("Arquivos PDF (*.pdf)"));
         if (escolhido.isEmpty())
             return false;
         separaCaminho(escolhido, pasta, arquivo);
@@ -152,8 +153,8 @@ bool TdmArqRelatorioFast::ExportaPDF(QWidget* parent)
     return true;
 }
 
-bool TdmArqRelatorioFast::ExecutaRelatorio(const QString& pTipo, const QString& pArquivo, const QString& pPaginas,
-                                           QIODevice* pStream)
+bool TdmArqRelatorioFast::ExecutaRelatorio(
+    const QString& pTipo, const QString& pArquivo, const QString& pPaginas, QIODevice* pStream)
 {
     if (pTipo == QLatin1String("C") || pTipo == QLatin1String("D")) {
         frxReport->prepare();
@@ -177,7 +178,7 @@ bool TdmArqRelatorioFast::ExecutaRelatorio(const QString& pTipo, const QString& 
         frxPDFExport1.OverwritePrompt = false;
         frxReport->prepare();
         ExportaPDF();
-        frxPDFExport1.Stream = nullptr;   // the stream stays the caller's
+        frxPDFExport1.Stream = nullptr; // the stream stays the caller's
         return true;
     }
     if (pTipo == QLatin1String("V")) {

@@ -24,13 +24,12 @@ namespace qv::data {
 class TClientDataSet;
 }
 
-
 // The PDF export's settings (frxPDFExport1).
 struct TRelatorioPDFExport {
-    QString FileName;          // without folder
-    QString DefaultPath;       // the folder
-    QIODevice* Stream = nullptr;  // when set, the PDF goes there instead of a file
-    bool ShowDialog = true;    // ask for the file name first
+    QString FileName; // without folder
+    QString DefaultPath; // the folder
+    QIODevice* Stream = nullptr; // when set, the PDF goes there instead of a file
+    bool ShowDialog = true; // ask for the file name first
     bool ShowProgress = true;
     bool OverwritePrompt = false;
     bool EmbeddedFonts = true;
@@ -62,7 +61,7 @@ public:
     // "S" PDF into pStream (the caller's), "V" preview. pPaginas: "1,3-5" or
     // "" for all (printing and the preview's print). False only for another letter.
     bool ExecutaRelatorio(const QString& pTipo, const QString& pArquivo = QString(),
-                          const QString& pPaginas = QString(), QIODevice* pStream = nullptr);
+        const QString& pPaginas = QString(), QIODevice* pStream = nullptr);
 
     // Exports frxReport as frxPDFExport1 says (Stream, or DefaultPath + FileName,
     // asking for the name first when ShowDialog is set). False when the user cancelled.

@@ -106,7 +106,7 @@ void CarregaRelatorio(const QString& pRelatorio, int pNucleo, QString& pCaminho)
     }
     cds->First();
     pCaminho = gravaNaPastaTemporaria(cds->FieldByName(QStringLiteral("RELNOME"))->AsString(),
-                                      cds->FieldByName(QStringLiteral("RELRELATORIO"))->AsBytes());
+        cds->FieldByName(QStringLiteral("RELRELATORIO"))->AsBytes());
 }
 
 QString CarregaRelatorio(const QString& pRelatorio, int pNucleo)

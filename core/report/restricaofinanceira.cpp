@@ -20,7 +20,8 @@ void RelatorioEmpresasRestricaoFinanceira(int pNucleo, const QString& pUsuario)
                 QApplication::restoreOverrideCursor();
         }
     } cursor;
-    qv::data::TClientDataSet* cds = DataSetDoModulo(QStringLiteral("dmArqConsulta"), QStringLiteral("cdsEmpBloqFaturamento"));
+    qv::data::TClientDataSet* cds
+        = DataSetDoModulo(QStringLiteral("dmArqConsulta"), QStringLiteral("cdsEmpBloqFaturamento"));
     if (!cds)
         throw qv::data::EDatabaseError(QStringLiteral("dmArqConsulta.cdsEmpBloqFaturamento não está disponível"));
     cds->Close();

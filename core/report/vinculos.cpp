@@ -22,7 +22,7 @@ QHash<QString, qv::data::IAppServer*>& brokers()
 
 struct TabelaRelatorio {
     QVector<TRelatorioDataSet> lista;
-    QHash<QString, int> indice;   // lower-case user name -> position
+    QHash<QString, int> indice; // lower-case user name -> position
 };
 
 TabelaRelatorio& tabela()
@@ -51,7 +51,10 @@ void RemoveModuloRelatorio(QObject* modulo)
     }
 }
 
-QObject* ModuloRelatorio(const QString& nome) { return modulosRelatorio().value(nome.toLower()).data(); }
+QObject* ModuloRelatorio(const QString& nome)
+{
+    return modulosRelatorio().value(nome.toLower()).data();
+}
 
 qv::data::TClientDataSet* DataSetDoModulo(const QString& modulo, const QString& dataSet)
 {
@@ -85,7 +88,7 @@ void RegistraDataSetsRelatorio(std::initializer_list<LinhaDataSetRelatorio> linh
 {
     for (const LinhaDataSetRelatorio& l : linhas)
         RegistraDataSetRelatorio(QString::fromLatin1(l.userName), QString::fromLatin1(l.modulo),
-                                 QString::fromLatin1(l.dataSet), l.dataSource);
+            QString::fromLatin1(l.dataSet), l.dataSource);
 }
 
 const QVector<TRelatorioDataSet>& DataSetsRelatorio()
@@ -108,5 +111,7 @@ void RegistraBrokerRelatorio(const QString& nome, qv::data::IAppServer* broker)
         brokers().remove(nome.toLower());
 }
 
-qv::data::IAppServer* BrokerRelatorio(const QString& nome) { return brokers().value(nome.toLower(), nullptr); }
-
+qv::data::IAppServer* BrokerRelatorio(const QString& nome)
+{
+    return brokers().value(nome.toLower(), nullptr);
+}

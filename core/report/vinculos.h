@@ -20,7 +20,7 @@ namespace qv::data {
 class IAppServer;
 class TClientDataSet;
 class TDataSource;
-}
+} // namespace qv::data
 
 void RegistraModuloRelatorio(const QString& nome, QObject* modulo);
 void RemoveModuloRelatorio(QObject* modulo);
@@ -37,12 +37,12 @@ qv::data::TDataSource* DataSourceDoModulo(const QString& modulo, const QString& 
 // does nothing; for another target it raises qv::sys::Error.
 struct TRelatorioDataSet {
     QString UserName;
-    QString Modulo;            // data module or form ("dmArqConsulta", "frmDlgRelGuia", "TdmArqRelatorioFast")
-    QString DataSet;           // its client dataset (or data source)
-    bool DataSource = false;   // bound through a data source of the module
+    QString Modulo; // data module or form ("dmArqConsulta", "frmDlgRelGuia", "TdmArqRelatorioFast")
+    QString DataSet; // its client dataset (or data source)
+    bool DataSource = false; // bound through a data source of the module
 };
-void RegistraDataSetRelatorio(const QString& userName, const QString& modulo, const QString& dataSet,
-                              bool dataSource = false);
+void RegistraDataSetRelatorio(
+    const QString& userName, const QString& modulo, const QString& dataSet, bool dataSource = false);
 // A subsystem's table of report datasets: {"dsEmpresa", "dmArqAnaliseRisco", "cdsEmpresa"}.
 struct LinhaDataSetRelatorio {
     const char* userName;
@@ -58,4 +58,3 @@ const TRelatorioDataSet* DataSetRelatorio(const QString& userName);
 
 void RegistraBrokerRelatorio(const QString& nome, qv::data::IAppServer* broker);
 qv::data::IAppServer* BrokerRelatorio(const QString& nome);
-

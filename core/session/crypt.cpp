@@ -20,8 +20,8 @@ QString TCrypt::NovoSalt()
     return salt;
 }
 
-QString TCrypt::EncryptString(const QString& sEntrada, const QString& sSaltEntrada, bool bSalt,
-                              QString& pSalt, QString& pHashSenha)
+QString TCrypt::EncryptString(
+    const QString& sEntrada, const QString& sSaltEntrada, bool bSalt, QString& pSalt, QString& pHashSenha)
 {
     pSalt = bSalt ? NovoSalt() : sSaltEntrada;
     pHashSenha = Sha1Hex(sEntrada);

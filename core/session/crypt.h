@@ -9,8 +9,8 @@ public:
     // cryptographic generator), written in decimal and concatenated; otherwise
     // sSaltEntrada. pSalt receives the salt, pHashSenha the unsalted digest of
     // sEntrada; the result is the digest of sEntrada + salt.
-    static QString EncryptString(const QString& sEntrada, const QString& sSaltEntrada, bool bSalt,
-                                 QString& pSalt, QString& pHashSenha);
+    static QString EncryptString(
+        const QString& sEntrada, const QString& sSaltEntrada, bool bSalt, QString& pSalt, QString& pHashSenha);
     static QString NovoSalt();
     static QString Sha1Hex(const QString& texto);
 };

@@ -30,8 +30,7 @@ bool EhAbortar(std::exception_ptr erro);
 QString MensagemDe(std::exception_ptr erro);
 
 // The one guard of event handlers: runs f and hands what leaves it to TrataExcecao.
-template <typename F>
-void Protegido(F&& f)
+template <typename F> void Protegido(F&& f)
 {
     try {
         f();

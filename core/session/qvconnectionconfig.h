@@ -14,6 +14,6 @@ public:
 
 private:
     TQVConnectionConfig() = default;
-    QString FURL;    // empty until CONFIG.INI was read
-    QString FToken;  // empty until a token login answered
+    QString FURL; // empty until CONFIG.INI was read
+    QString FToken; // empty until a token login answered
 };

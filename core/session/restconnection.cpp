@@ -70,16 +70,24 @@ void TRestConnection::Execute(Metodo pMethod)
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         throw qv::sys::Error(QStringLiteral("Endereço inválido: %1").arg(Url()), qv::sys::ErrorCategory::Validation);
     switch (pMethod) {
-    case Metodo::GET: r.metodo = "GET"; break;
-    case Metodo::POST: r.metodo = "POST"; break;
-    case Metodo::PUT: r.metodo = "PUT"; break;
-    case Metodo::DELETE_: r.metodo = "DELETE"; break;
+    case Metodo::GET:
+        r.metodo = "GET";
+        break;
+    case Metodo::POST:
+        r.metodo = "POST";
+        break;
+    case Metodo::PUT:
+        r.metodo = "PUT";
+        break;
+    case Metodo::DELETE_:
+        r.metodo = "DELETE";
+        break;
     }
     if (!FParams.isEmpty()) {
         QUrlQuery q(url);
         for (const auto& p : FParams)
             q.addQueryItem(QString::fromUtf8(QUrl::toPercentEncoding(p.first)),
-                           QString::fromUtf8(QUrl::toPercentEncoding(p.second)));
+                QString::fromUtf8(QUrl::toPercentEncoding(p.second)));
         url.setQuery(q.query(QUrl::FullyEncoded), QUrl::StrictMode);
     }
     r.url = url;
@@ -127,10 +135,10 @@ void LoginTokenAPI(const QString& login, const QString& senha, int nucCodigo, in
         rest->RaiseOnErro500 = false;
         rest->TimeoutMs = 15000;
         // The members in the order of the API's form (QJsonObject would sort them).
-        const QByteArray json = "{\"jwtusername\":" + QJsonDocument(QJsonArray{login}).toJson(QJsonDocument::Compact).mid(1).chopped(1)
-                              + ",\"jwtpassword\":" + QJsonDocument(QJsonArray{senha}).toJson(QJsonDocument::Compact).mid(1).chopped(1)
-                              + ",\"NUCCODIGO\":\"" + QByteArray::number(nucCodigo) + "\""
-                              + ",\"CLICODIGO\":\"" + QByteArray::number(cliCodigo) + "\"}";
+        const QByteArray json = "{\"jwtusername\":"
+            + QJsonDocument(QJsonArray{login}).toJson(QJsonDocument::Compact).mid(1).chopped(1) + ",\"jwtpassword\":"
+            + QJsonDocument(QJsonArray{senha}).toJson(QJsonDocument::Compact).mid(1).chopped(1) + ",\"NUCCODIGO\":\""
+            + QByteArray::number(nucCodigo) + "\"" + ",\"CLICODIGO\":\"" + QByteArray::number(cliCodigo) + "\"}";
         rest->AddBody(json, "application/json");
         rest->Execute(TRestConnection::Metodo::POST);
         if (rest->HTTPCode() != 200)

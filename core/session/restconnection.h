@@ -15,7 +15,7 @@ public:
 
     QString BaseURL;
     QString Resource;
-    bool RaiseOnErro500 = true;     // an HTTP 500 answer raises instead of answering
+    bool RaiseOnErro500 = true; // an HTTP 500 answer raises instead of answering
     int TimeoutMs = 30000;
 
     QList<QPair<QString, QString>>& Params() { return FParams; }
@@ -32,7 +32,7 @@ public:
     int HTTPCode() const { return FHTTPCode; }
     QString Content() const { return QString::fromUtf8(FContent); }
     const QByteArray& ContentBytes() const { return FContent; }
-    QJsonValue JSONValue() const;   // null when the answer is not JSON
+    QJsonValue JSONValue() const; // null when the answer is not JSON
 
     // The address the request goes to (base + resource + query).
     QString Url() const;

@@ -7,18 +7,18 @@
 
 class TSessao {
 public:
-    int CliCodigo = 0;             // customer (tenant) code: connection set-up
+    int CliCodigo = 0; // customer (tenant) code: connection set-up
 
     // Authentication
-    QString UsuLogin;              // login as typed, lower case, through NomeProprio
-    QString UsuSenha;              // kept for the re-authentication after a lost connection
+    QString UsuLogin; // login as typed, lower case, through NomeProprio
+    QString UsuSenha; // kept for the re-authentication after a lost connection
     QString UsuNome;
     QString UsuAssinatura;
     int UsuCodigo = 0;
     int GruCodigo = 0;
     QDateTime UltimaAutenticacao;
-    bool Suporte = false;          // support login ("QV.")
-    QString NucNome;               // text of the núcleo box at the authentication
+    bool Suporte = false; // support login ("QV.")
+    QString NucNome; // text of the núcleo box at the authentication
 
     // Núcleo and attendance post chosen
     int NucCodigo = 0;
@@ -28,7 +28,7 @@ public:
 
     // "Entrar"
     int ProCodigo = 0;
-    QString ModuloM;               // "S" or "N" (empty when never asked)
+    QString ModuloM; // "S" or "N" (empty when never asked)
     QString ModuloS;
     QString ModuloA;
 

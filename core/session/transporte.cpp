@@ -34,10 +34,10 @@ RespostaHttp EnviaHttp(const RequisicaoHttp& r)
             || e.transportCode() == CURLE_UNSUPPORTED_PROTOCOL)
             throw qv::sys::Error(e.message());
         const char* tipo = e.transportCode() == CURLE_COULDNT_CONNECT ? "Connection refused"
-                         : e.transportCode() == CURLE_RECV_ERROR ? "Error receiving data"
-                                                                 : "Error sending data";
-        throw qv::sys::Error(QStringLiteral("%1: %2").arg(QLatin1String(tipo), e.message()),
-                             qv::sys::ErrorCategory::Transport);
+            : e.transportCode() == CURLE_RECV_ERROR                   ? "Error receiving data"
+                                                                      : "Error sending data";
+        throw qv::sys::Error(
+            QStringLiteral("%1: %2").arg(QLatin1String(tipo), e.message()), qv::sys::ErrorCategory::Transport);
     }
 }
 

@@ -16,7 +16,7 @@ struct RequisicaoHttp {
     QList<QPair<QByteArray, QByteArray>> cabecalhos;
     QByteArray corpo;
     int timeoutMs = 30000;
-    QString caBundle;   // extra CA file; empty for the system's
+    QString caBundle; // extra CA file; empty for the system's
 };
 
 struct RespostaHttp {

@@ -88,14 +88,16 @@ std::unique_ptr<TUsuario> JsonParaUsuario(const QJsonValue& valor)
             v = doc.object();
     }
     if (!v.isObject())
-        throw qv::sys::Error(QStringLiteral("Resposta de autenticação inválida do servidor!"), qv::sys::ErrorCategory::Server);
+        throw qv::sys::Error(
+            QStringLiteral("Resposta de autenticação inválida do servidor!"), qv::sys::ErrorCategory::Server);
     // Two forms: the marshalled object {"type", "id", "fields": {"FCodigo", ...}}
     // and the plain object of the protocol {"codigo", ...} (docs/protocol.md).
     const QJsonObject raiz = v.toObject();
     const bool marshalled = raiz.value(QStringLiteral("fields")).isObject();
     const QJsonObject f = marshalled ? raiz.value(QStringLiteral("fields")).toObject() : raiz;
     if (!marshalled && !f.contains(QStringLiteral("codigo")))
-        throw qv::sys::Error(QStringLiteral("Resposta de autenticação inválida do servidor!"), qv::sys::ErrorCategory::Server);
+        throw qv::sys::Error(
+            QStringLiteral("Resposta de autenticação inválida do servidor!"), qv::sys::ErrorCategory::Server);
     auto campo = [&](const char* nome) {
         const QString n = QString::fromLatin1(nome);
         return marshalled ? f.value(QLatin1Char('F') + n) : f.value(n.left(1).toLower() + n.mid(1));

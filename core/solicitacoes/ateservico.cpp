@@ -26,26 +26,47 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-using qv::data::TClientDataSet;
 using qv::data::DataSetState;
+using qv::data::TClientDataSet;
 
 namespace {
 
 QString g_enderecoFaturas;
 
 const char* const kEstados[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
-                                "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+    "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
 
 const QString kBloqueio = QStringLiteral("Boleto já foi gerado. Não é possível continuar a ação.");
 
-TClientDataSet* listaServicos() { return dmArqConsulta->DataSet(QStringLiteral("cdsAteServico")); }
-TClientDataSet* statusServicos() { return dmArqConsulta->DataSet(QStringLiteral("cdsStatusServico")); }
-TClientDataSet* solicitacao() { return dmArqCadastroGeral->cdsAteServico; }
-TClientDataSet* itens() { return dmArqCadastroGeral->cdsAteServicoDetalhe; }
-TClientDataSet* grupos() { return dmArqCadastroGeral->DataSet(QStringLiteral("cdsGrupoServico")); }
-TClientDataSet* servicos() { return dmArqCadastroGeral->DataSet(QStringLiteral("cdsServico")); }
+TClientDataSet* listaServicos()
+{
+    return dmArqConsulta->DataSet(QStringLiteral("cdsAteServico"));
+}
+TClientDataSet* statusServicos()
+{
+    return dmArqConsulta->DataSet(QStringLiteral("cdsStatusServico"));
+}
+TClientDataSet* solicitacao()
+{
+    return dmArqCadastroGeral->cdsAteServico;
+}
+TClientDataSet* itens()
+{
+    return dmArqCadastroGeral->cdsAteServicoDetalhe;
+}
+TClientDataSet* grupos()
+{
+    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsGrupoServico"));
+}
+TClientDataSet* servicos()
+{
+    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsServico"));
+}
 
-int inteiroServico(TClientDataSet* ds, const char* campo) { return ds->FieldByName(QLatin1String(campo))->AsInteger(); }
+int inteiroServico(TClientDataSet* ds, const char* campo)
+{
+    return ds->FieldByName(QLatin1String(campo))->AsInteger();
+}
 
 bool editandoServico(TClientDataSet* ds)
 {
@@ -80,7 +101,8 @@ struct Espera {
 
 QString EnderecoFaturas()
 {
-    QString base = g_enderecoFaturas.isEmpty() ? qEnvironmentVariable("QUILVANE_FATURA_URL").trimmed() : g_enderecoFaturas;
+    QString base
+        = g_enderecoFaturas.isEmpty() ? qEnvironmentVariable("QUILVANE_FATURA_URL").trimmed() : g_enderecoFaturas;
     const QUrl u(base);
     if (base.isEmpty() || !u.isValid() || (u.scheme() != QLatin1String("https") && u.scheme() != QLatin1String("http"))
         || u.host().isEmpty())
@@ -90,7 +112,10 @@ QString EnderecoFaturas()
     return base;
 }
 
-void DefineEnderecoFaturas(const QString& base) { g_enderecoFaturas = base; }
+void DefineEnderecoFaturas(const QString& base)
+{
+    g_enderecoFaturas = base;
+}
 
 // ---------------------------------------------------------------------------
 TfrmAteServicoCadastro::TfrmAteServicoCadastro(QWidget* parent) : TfrmPadrao(parent)
@@ -114,7 +139,7 @@ TfrmAteServicoCadastro::TfrmAteServicoCadastro(QWidget* parent) : TfrmPadrao(par
     btnPesquisar = BotaoPadrao(this, "btnPesquisar", QStringLiteral("Pesquisar"), 1);
     btnPesquisar->setIcon(imgPadrao16(1));
     const QStringList rotulos = {QStringLiteral("Data Inicial"), QStringLiteral("Data Final"), QStringLiteral("Estado"),
-                                 QStringLiteral("Status")};
+        QStringLiteral("Status")};
     const QList<QWidget*> campos = {edtDataInicial, edtDataFinal, cbEstado, cbStatus};
     for (int i = 0; i < rotulos.size(); ++i) {
         filtros->addWidget(new QLabel(rotulos[i], this), 0, i);
@@ -166,7 +191,7 @@ void TfrmAteServicoCadastro::carregaStatus()
     cbStatus->addItem(QString(), QVariant());
     for (s->First(); !s->Eof(); s->Next())
         cbStatus->addItem(s->FieldByName(QStringLiteral("dscStatus"))->AsString(),
-                          s->FieldByName(QStringLiteral("codStatus"))->AsInteger());
+            s->FieldByName(QStringLiteral("codStatus"))->AsInteger());
 }
 
 void TfrmAteServicoCadastro::FormShow(QObject* sender)
@@ -184,7 +209,8 @@ void TfrmAteServicoCadastro::btnPesquisarClick()
     l->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
     l->Params().ParamByName(QStringLiteral("DATAINICIAL")).SetAsDateTime(edtDataInicial->Date().startOfDay());
     l->Params().ParamByName(QStringLiteral("DATAFINAL")).SetAsDateTime(edtDataFinal->Date().startOfDay());
-    l->Params().ParamByName(QStringLiteral("ESTADO"))
+    l->Params()
+        .ParamByName(QStringLiteral("ESTADO"))
         .SetAsString(cbEstado->currentIndex() <= 0 ? QString() : cbEstado->currentText());
     bool inteiro = false;
     const int codigo = cbStatus->currentData().toString().toInt(&inteiro);
@@ -289,7 +315,8 @@ TfrmAteServicoManut::TfrmAteServicoManut(QWidget* parent) : TfrmPadraoManut(pare
         g->addLayout(linha, 3, 0, 1, 3);
         g->setRowStretch(4, 1);
         g->setColumnStretch(3, 1);
-        connect(btnPesqPrestador, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqPrestadorClick(); }); });
+        connect(
+            btnPesqPrestador, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqPrestadorClick(); }); });
     }
 
     // Pagamento.
@@ -399,12 +426,14 @@ TfrmAteServicoManut::TfrmAteServicoManut(QWidget* parent) : TfrmPadraoManut(pare
         connect(btnNovoItem, &QPushButton::clicked, this, [this] { Protegido([this] { btnNovoItemClick(); }); });
         connect(btnEditarItem, &QPushButton::clicked, this, [this] { Protegido([this] { btnEditarItemClick(); }); });
         connect(btnExcluirItem, &QPushButton::clicked, this, [this] { Protegido([this] { btnExcluirItemClick(); }); });
-        connect(cbGrupo, qOverload<int>(&QComboBox::activated), this, [this](int) { Protegido([this] { cbGrupoChange(); }); });
+        connect(cbGrupo, qOverload<int>(&QComboBox::activated), this,
+            [this](int) { Protegido([this] { cbGrupoChange(); }); });
         connect(btnGravarItem, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarItemClick(); }); });
-        connect(btnCancelarItem, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarItemClick(); }); });
+        connect(
+            btnCancelarItem, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarItemClick(); }); });
         connect(btnGerarBoleto, &QPushButton::clicked, this, [this] { Protegido([this] { btnGerarBoletoClick(); }); });
         connect(lblVisualizarBoleto, &QLabel::linkActivated, this,
-                [this](const QString&) { Protegido([this] { lblVisualizarBoletoClick(); }); });
+            [this](const QString&) { Protegido([this] { lblVisualizarBoletoClick(); }); });
     }
 
     // Observação.
@@ -476,9 +505,11 @@ void TfrmAteServicoManut::FormShow(QObject* sender)
         i->FieldByName(QStringLiteral("ATECODIGO"))->SetAsInteger(ateCodigo);
         i->FieldByName(QStringLiteral("GRSCODIGO"))->SetAsInteger(inteiroServico(s, "GRSCODIGO"));
         i->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(inteiroServico(s, "SERCODIGO"));
-        i->FieldByName(QStringLiteral("SERNOMECOMERCIAL"))->SetAsString(s->FieldByName(QStringLiteral("SERNOMECOMERCIAL"))->AsString());
+        i->FieldByName(QStringLiteral("SERNOMECOMERCIAL"))
+            ->SetAsString(s->FieldByName(QStringLiteral("SERNOMECOMERCIAL"))->AsString());
         i->FieldByName(QStringLiteral("SDEQUANTIDADE"))->SetAsInteger(1);
-        i->FieldByName(QStringLiteral("SDEVALOR"))->SetAsDecimal(s->FieldByName(QStringLiteral("SERVALOR"))->AsDecimal());
+        i->FieldByName(QStringLiteral("SDEVALOR"))
+            ->SetAsDecimal(s->FieldByName(QStringLiteral("SERVALOR"))->AsDecimal());
         i->Post();
         i->ApplyUpdates(0);
         abreItens(ateCodigo);
@@ -495,7 +526,7 @@ void TfrmAteServicoManut::carregaServicos(int grupo, int servico)
         TClientDataSet* sv = servicos();
         for (sv->First(); !sv->Eof(); sv->Next())
             cbServico->addItem(sv->FieldByName(QStringLiteral("SERNOMECOMERCIAL"))->AsString(),
-                               sv->FieldByName(QStringLiteral("SERCODIGO"))->AsInteger());
+                sv->FieldByName(QStringLiteral("SERCODIGO"))->AsInteger());
     }
     const int at = cbServico->findData(servico);
     cbServico->setCurrentIndex(at >= 0 ? at : 0);
@@ -639,7 +670,7 @@ void TfrmAteServicoManut::btnGerarBoletoClick()
     const QDate vencimento = s->FieldByName(QStringLiteral("ATEVENCIMENTOBOLETO"))->AsDateTime().date();
     if (!vencimento.isValid() || vencimento < QDate::currentDate().addDays(2)) {
         MensagemErro(QStringLiteral("A data mínima de vencimento do boleto deve ser 2 dias a mais da data atual."),
-                     QStringLiteral("Atenção"));
+            QStringLiteral("Atenção"));
         return;
     }
     if (editandoServico(s))
@@ -670,7 +701,7 @@ void TfrmAteServicoManut::lblVisualizarBoletoClick()
     const QString base = EnderecoFaturas();
     if (base.isEmpty()) {
         MensagemErro(QStringLiteral("O endereço do serviço de boletos não está configurado (QUILVANE_FATURA_URL)."),
-                     QStringLiteral("Atenção"));
+            QStringLiteral("Atenção"));
         return;
     }
     const QString id = solicitacao()->FieldByName(QStringLiteral("ATEBOLETOID"))->AsString().trimmed();

@@ -11,11 +11,21 @@
 
 class QComboBox;
 class QLabel;
-namespace qv::data { class TClientDataSet; class TDataSource; }
+namespace qv::data {
+class TClientDataSet;
+class TDataSource;
+} // namespace qv::data
 namespace qv::ui {
-class TDBGrid; class TDBEdit; class TDBDateEdit; class TDBLookupComboBox; class TDateEdit; class TPageControl;
-class TTabSheet; class TcxButton; class TDBMemo;
-}
+class TDBGrid;
+class TDBEdit;
+class TDBDateEdit;
+class TDBLookupComboBox;
+class TDateEdit;
+class TPageControl;
+class TTabSheet;
+class TcxButton;
+class TDBMemo;
+} // namespace qv::ui
 
 class TfrmAteServicoCadastro : public TfrmPadrao {
     Q_OBJECT
@@ -26,7 +36,7 @@ public:
     qv::ui::TDateEdit* edtDataInicial = nullptr;
     qv::ui::TDateEdit* edtDataFinal = nullptr;
     QComboBox* cbEstado = nullptr;
-    QComboBox* cbStatus = nullptr;      // the statuses of cdsStatusServico (dscStatus), none chosen first
+    QComboBox* cbStatus = nullptr; // the statuses of cdsStatusServico (dscStatus), none chosen first
     qv::ui::TcxButton* btnPesquisar = nullptr;
     qv::ui::TDBGrid* grdServicos = nullptr;
     qv::ui::TcxButton* btnEditar = nullptr;
@@ -68,8 +78,8 @@ public:
     qv::ui::TcxButton* btnNovoItem = nullptr;
     qv::ui::TcxButton* btnEditarItem = nullptr;
     qv::ui::TcxButton* btnExcluirItem = nullptr;
-    QComboBox* cbGrupo = nullptr;       // cdsGrupoServico: GRSDESCRICAO
-    QComboBox* cbServico = nullptr;     // the group's services: SERNOMEINTERNO
+    QComboBox* cbGrupo = nullptr; // cdsGrupoServico: GRSDESCRICAO
+    QComboBox* cbServico = nullptr; // the group's services: SERNOMEINTERNO
     qv::ui::TDBEdit* edtQuantidade = nullptr;
     qv::ui::TDBEdit* edtValor = nullptr;
     qv::ui::TDBEdit* edtValorTotalItem = nullptr;
@@ -119,4 +129,4 @@ private:
 // The invoice service's base address ("http(s)://.../", the setting
 // QUILVANE_FATURA_URL); empty when not configured.
 QString EnderecoFaturas();
-void DefineEnderecoFaturas(const QString& base);   // tests; empty restores the setting
+void DefineEnderecoFaturas(const QString& base); // tests; empty restores the setting

@@ -8,9 +8,9 @@
 #include <functional>
 
 struct EmailResposta {
-    QString host;          // the user's SMTP server (else the installation's)
-                           // the port is the installation's (QUILVANE_SMTP_PORTA, 587 when unset)
-    QString usuario;       // the account: login and sender
+    QString host; // the user's SMTP server (else the installation's)
+                  // the port is the installation's (QUILVANE_SMTP_PORTA, 587 when unset)
+    QString usuario; // the account: login and sender
     QString senha;
     QString remetente;
     QString destinatario;
@@ -20,5 +20,5 @@ struct EmailResposta {
 
 // Sends one message; raises qv::sys::Error with the reason (in Portuguese) on any failure.
 using EnvioEmail = std::function<void(const EmailResposta&)>;
-void DefineEnvioEmail(EnvioEmail envio);   // empty restores the SMTP client
+void DefineEnvioEmail(EnvioEmail envio); // empty restores the SMTP client
 void EnviaEmailResposta(const EmailResposta& email);

@@ -52,11 +52,11 @@ TfrmSolicitacaoCliente::TfrmSolicitacaoCliente(QWidget* parent) : TfrmPadrao(par
     dsSolicitacao = new qv::data::TDataSource(solicitacoes(), this);
     grdSolicitacao = new qv::ui::TDBGrid(this);
     grdSolicitacao->setObjectName(QStringLiteral("grdSolicitacao"));
-    grdSolicitacao->SetDataSource(dsSolicitacao);   // every field, in the dataset's order
+    grdSolicitacao->SetDataSource(dsSolicitacao); // every field, in the dataset's order
     grdSolicitacao->TitleClickOrders = true;
     root->addWidget(grdSolicitacao);
     connect(grdSolicitacao, &qv::ui::TDBGrid::OnDblClick, this,
-            [this] { Protegido([this] { grdSolicitacaoDblClick(); }); });
+        [this] { Protegido([this] { grdSolicitacaoDblClick(); }); });
     resize(980, 520);
 }
 
@@ -118,8 +118,8 @@ TfrmSolicitacaoClienteManut::TfrmSolicitacaoClienteManut(QWidget* parent) : Tfrm
         .Quebra()
         .Campo({QStringLiteral("SOLDATAHORARESOLUCAO"), QStringLiteral("Resolvido em:"), 12, {}, TipoCampo::Data});
     campos.Monta();
-    for (const char* somenteLeitura : {"SOLCODIGO", "EMPCODIGO", "EMPRAZAOSOCIAL", "USUCODIGOSOL", "USUNOME", "SOLTITULO",
-                                       "SOLDATAHORA"}) {
+    for (const char* somenteLeitura :
+        {"SOLCODIGO", "EMPCODIGO", "EMPRAZAOSOCIAL", "USUCODIGOSOL", "USUNOME", "SOLTITULO", "SOLDATAHORA"}) {
         if (auto* e = campos.Controle<qv::ui::TDBEdit>(QLatin1String(somenteLeitura)))
             e->setReadOnly(true);
     }
@@ -148,9 +148,8 @@ TfrmSolicitacaoClienteManut::~TfrmSolicitacaoClienteManut() = default;
 
 std::function<bool(const QString&, QString&)>& TfrmSolicitacaoClienteManut::PedeSenha()
 {
-    static std::function<bool(const QString&, QString&)> pede = [](const QString& conta, QString& senha) {
-        return TfrmConfirmaSenhaEmail::Pede(conta, senha);
-    };
+    static std::function<bool(const QString&, QString&)> pede
+        = [](const QString& conta, QString& senha) { return TfrmConfirmaSenhaEmail::Pede(conta, senha); };
     return pede;
 }
 
@@ -160,7 +159,9 @@ bool TfrmSolicitacaoClienteManut::enviaEmail()
     EmailResposta email;
     {
         CursorTela(Qt::WaitCursor);
-        struct Volta { ~Volta() { CursorTela(Qt::ArrowCursor); } } volta;
+        struct Volta {
+            ~Volta() { CursorTela(Qt::ArrowCursor); }
+        } volta;
         TClientDataSet* usu = dmArqCadastroGeral->cdsUsuario;
         usu->Close();
         usu->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(3);
@@ -178,14 +179,14 @@ bool TfrmSolicitacaoClienteManut::enviaEmail()
             QString senha;
             CursorTela(Qt::ArrowCursor);
             if (!PedeSenha()(email.usuario, senha))
-                return false;   // cancelled: nothing is sent, nothing recorded
+                return false; // cancelled: nothing is sent, nothing recorded
             email.senha = senha;
         }
     }
     email.destinatario = textoSolicitacao(ds, "USUEMAIL").trimmed();
     email.assunto = QStringLiteral("Solicitação do Sistema da Web Atendida");
     email.corpo = QStringLiteral("Sua solicitação número ") + textoSolicitacao(ds, "SOLCODIGO")
-                  + QStringLiteral(" já foi atendida. Segue a resolução.\r\n") + textoSolicitacao(ds, "SOLRESOLUCAO");
+        + QStringLiteral(" já foi atendida. Segue a resolução.\r\n") + textoSolicitacao(ds, "SOLRESOLUCAO");
     CursorTela(Qt::WaitCursor);
     try {
         EnviaEmailResposta(email);
@@ -194,8 +195,8 @@ bool TfrmSolicitacaoClienteManut::enviaEmail()
         // The request stays open and the typed answer stays in the form, for a
         // new attempt.
         MensagemErro(QStringLiteral("Não foi possível enviar o email\r\n\r\n") + QString::fromUtf8(e.what())
-                         + QStringLiteral("\r\n\r\nA solicitação continua em aberto; a resolução digitada foi mantida."),
-                     QStringLiteral("Atenção"));
+                + QStringLiteral("\r\n\r\nA solicitação continua em aberto; a resolução digitada foi mantida."),
+            QStringLiteral("Atenção"));
         return false;
     }
     CursorTela(Qt::ArrowCursor);

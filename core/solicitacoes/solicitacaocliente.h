@@ -9,8 +9,18 @@
 #include <functional>
 
 class QLabel;
-namespace qv::data { class TClientDataSet; class TDataSource; }
-namespace qv::ui { class TDBGrid; class TDBMemo; class TDBDateEdit; class TDBEdit; class TEdit; class TcxButton; }
+namespace qv::data {
+class TClientDataSet;
+class TDataSource;
+} // namespace qv::data
+namespace qv::ui {
+class TDBGrid;
+class TDBMemo;
+class TDBDateEdit;
+class TDBEdit;
+class TEdit;
+class TcxButton;
+} // namespace qv::ui
 
 class TfrmSolicitacaoCliente : public TfrmPadrao {
     Q_OBJECT
@@ -35,8 +45,8 @@ public:
     explicit TfrmSolicitacaoClienteManut(QWidget* parent = nullptr);
     ~TfrmSolicitacaoClienteManut() override;
 
-    qv::ui::TDBMemo* mmSolicitacao = nullptr;   // "Solução": the request's text
-    qv::ui::TDBMemo* mmResolucao = nullptr;     // "Resolução"
+    qv::ui::TDBMemo* mmSolicitacao = nullptr; // "Solução": the request's text
+    qv::ui::TDBMemo* mmResolucao = nullptr; // "Resolução"
     qv::ui::TDBDateEdit* edtResolvidoEm = nullptr;
     qv::ui::TcxButton* btnGravar = nullptr;
     qv::ui::TcxButton* btnCancelar = nullptr;
@@ -56,5 +66,3 @@ private:
 
 // The one answer form, created at its first use and kept to the end of the program.
 extern TfrmSolicitacaoClienteManut* frmSolicitacaoClienteManut;
-
-

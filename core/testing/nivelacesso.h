@@ -14,7 +14,9 @@ public:
     std::map<QString, TNivelAcesso> Linhas;
     bool Suporte = false;
     QString UsuLogin = QStringLiteral("Usuario");
-    struct Chamada { QString metodo, usuario, modulo, tela; };
+    struct Chamada {
+        QString metodo, usuario, modulo, tela;
+    };
     std::vector<Chamada> Chamadas;
     void Instala();
 };

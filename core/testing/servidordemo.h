@@ -89,7 +89,7 @@ protected:
         ASSERT_TRUE(qv::appserver::testing::logIn(main->sqlDataSnap.DBXConnection()));
     }
     // Stand-in settings a fixture may change before the server starts.
-    virtual void Configura(qv::appserver::Config&) {}
+    virtual void Configura(qv::appserver::Config&) { }
 
     // Declared in this order, the data module goes before the stand-in.
     QTemporaryDir temp;
@@ -138,7 +138,7 @@ public:
         DefinePastaExecutavel(QString());
     }
     // Stand-in settings a fixture may change before the server starts.
-    virtual void Configura(qv::appserver::Config&) {}
+    virtual void Configura(qv::appserver::Config&) { }
 
     // Starts the stand-in on `porta` (0: a free one) over the same database.
     void inicia(int porta)

@@ -7,11 +7,11 @@
 #include "core/util/arquivos.h"
 #include "core/util/cursor.h"
 #include "core/util/mensagens.h"
-#include "platform/remote/errors.h"
-#include "platform/remote/proxybase.h"
 #include "platform/data/dataset.h"
 #include "platform/io/ioerror.h"
 #include "platform/net/http.h"
+#include "platform/remote/errors.h"
+#include "platform/remote/proxybase.h"
 #include "platform/sys/desktop/desktop.h"
 
 #include <QBuffer>
@@ -20,12 +20,12 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
-#include <QTemporaryFile>
-#include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTemporaryFile>
 #include <QUuid>
 
 TfrmGerenciamentoArquivo* frmGerenciamentoArquivo = nullptr;
@@ -108,12 +108,28 @@ QFile* abreParaEnvio(const QString& caminho)
 const QSet<QString>& tiposDocumento()
 {
     static const QSet<QString> tipos = {
-        QStringLiteral("pdf"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
-        QStringLiteral("gif"),  QStringLiteral("bmp"),  QStringLiteral("tif"),  QStringLiteral("tiff"),
-        QStringLiteral("webp"), QStringLiteral("doc"),  QStringLiteral("docx"), QStringLiteral("xls"),
-        QStringLiteral("xlsx"), QStringLiteral("ppt"),  QStringLiteral("pptx"), QStringLiteral("odt"),
-        QStringLiteral("ods"),  QStringLiteral("odp"),  QStringLiteral("rtf"),  QStringLiteral("txt"),
-        QStringLiteral("csv"),  QStringLiteral("xml"),
+        QStringLiteral("pdf"),
+        QStringLiteral("jpg"),
+        QStringLiteral("jpeg"),
+        QStringLiteral("png"),
+        QStringLiteral("gif"),
+        QStringLiteral("bmp"),
+        QStringLiteral("tif"),
+        QStringLiteral("tiff"),
+        QStringLiteral("webp"),
+        QStringLiteral("doc"),
+        QStringLiteral("docx"),
+        QStringLiteral("xls"),
+        QStringLiteral("xlsx"),
+        QStringLiteral("ppt"),
+        QStringLiteral("pptx"),
+        QStringLiteral("odt"),
+        QStringLiteral("ods"),
+        QStringLiteral("odp"),
+        QStringLiteral("rtf"),
+        QStringLiteral("txt"),
+        QStringLiteral("csv"),
+        QStringLiteral("xml"),
     };
     return tipos;
 }
@@ -127,8 +143,8 @@ QString NovoGuid()
 
 bool GuidValido(const QString& guid)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^\\{[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}\\}$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\{[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}\\}$"));
     return re.match(guid).hasMatch();
 }
 
@@ -153,7 +169,7 @@ bool AbreDocumentoArmazenado(const QString& caminho)
         MsgAlerta(QStringLiteral("O arquivo \"%1\" não foi aberto: arquivos do tipo %2 não são abertos pelo sistema. "
                                  "Somente documentos (PDF, imagens, arquivos de escritório e de texto) são abertos.")
                       .arg(QFileInfo(caminho).fileName(),
-                           tipo.isEmpty() ? QStringLiteral("sem extensão") : QLatin1Char('.') + tipo));
+                          tipo.isEmpty() ? QStringLiteral("sem extensão") : QLatin1Char('.') + tipo));
         return false;
     }
     return qv::sys::desktop().openDocument(caminho);
@@ -292,7 +308,8 @@ bool VisualizarArquivo(const QString& bucket, TArquivo& arquivo, bool abrir, QSt
     ds->First();
     if (!arquivo.Guid().isEmpty()) {
         if (!GuidValido(arquivo.Guid())) {
-            MsgInformacao(QStringLiteral("Não foi possível visualizar o arquivo. Arquivo não encontrado no repositório!"));
+            MsgInformacao(
+                QStringLiteral("Não foi possível visualizar o arquivo. Arquivo não encontrado no repositório!"));
             return false;
         }
         ds->SetFilter(QStringLiteral("ARQGUID = '%1'").arg(arquivo.Guid()));
@@ -309,8 +326,8 @@ bool VisualizarArquivo(const QString& bucket, TArquivo& arquivo, bool abrir, QSt
     bool convertido = false;
     {
         TsmPrincipalClient proxy(conexao());
-        const QJsonValue& resposta =
-            proxy.BaixarArquivoAWS(ds->FieldByName(QStringLiteral("ARQGUID"))->AsString(), bucket, retorno, sucesso);
+        const QJsonValue& resposta
+            = proxy.BaixarArquivoAWS(ds->FieldByName(QStringLiteral("ARQGUID"))->AsString(), bucket, retorno, sucesso);
         if (sucesso)
             convertido = JsonParaArquivo(resposta, stream, erro);
     }
@@ -343,15 +360,15 @@ namespace {
 
 // One attempt at an address: the body streamed into a temporary file in the
 // folder; true with the file when a 2xx answer arrived whole.
-bool tentaBaixar(qv::net::HttpClient& http, const QUrl& url, const QString& pasta,
-                 std::unique_ptr<QTemporaryFile>& corpo)
+bool tentaBaixar(
+    qv::net::HttpClient& http, const QUrl& url, const QString& pasta, std::unique_ptr<QTemporaryFile>& corpo)
 {
     auto f = std::make_unique<QTemporaryFile>(QDir(pasta).filePath(QStringLiteral("quilvane-download-XXXXXX.parcial")));
     if (!f->open())
         return false;
     qv::net::HttpRequest req;
     req.url = url;
-    req.followRedirects = false;   // only the configured addresses are read
+    req.followRedirects = false; // only the configured addresses are read
     req.timeoutMs = 30 * 60 * 1000;
     req.setHeader("Content-Type", "application/x-www-form-urlencoded");
     req.setHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
@@ -401,7 +418,8 @@ bool BaixarArquivoAWS(const QString& guid, const QString& pasta, const QString& 
         for (const QUrl& base : {e.principal, e.empresas}) {
             if (!enderecoAceito(base))
                 continue;
-            enderecos << QUrl(base.toString() + g) << QUrl(base.toString() + QStringLiteral("%7B") + semChaves + QStringLiteral("%7D"));
+            enderecos << QUrl(base.toString() + g)
+                      << QUrl(base.toString() + QStringLiteral("%7B") + semChaves + QStringLiteral("%7D"));
         }
         QString p = pasta;
         p.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -442,7 +460,7 @@ bool BaixarArquivoAWS(const QString& guid, const QString& pasta, const QString& 
         return true;
     } catch (const std::exception& ex) {
         MsgInformacao(QStringLiteral("Ocorreu um erro inesperado ao realizar leitura do arquivo. Verifique! \r\r")
-                      + QString::fromUtf8(ex.what()));
+            + QString::fromUtf8(ex.what()));
         return false;
     }
 }
@@ -500,8 +518,8 @@ qv::data::TClientDataSet* cdsEmpArquivo()
     throw qv::io::IoError(QStringLiteral("A lista de documentos da empresa não está disponível."));
 }
 
-const QString kFalhaAssinatura =
-    QStringLiteral("Problemas para gerar registro para os responsáveis assinar o documento digitalmente\r\n");
+const QString kFalhaAssinatura
+    = QStringLiteral("Problemas para gerar registro para os responsáveis assinar o documento digitalmente\r\n");
 
 void geraRegistroAssinatura(int arqCodigo, int chave, int tipo)
 {
@@ -566,7 +584,8 @@ bool substituir(TfrmGerenciamentoArquivo& f)
             TsmPrincipalClient proxy(conexao());
             assinado = proxy.DocumentoAssinado(arqCodigo, retorno);
         }
-        if (assinado && !MsgConfirma(retorno + QStringLiteral("\r\n\r\nTem certeza que deseja substituir o documento?")))
+        if (assinado
+            && !MsgConfirma(retorno + QStringLiteral("\r\n\r\nTem certeza que deseja substituir o documento?")))
             return false;
         if (f.TipoDocumento == 3 || f.TipoDocumento == 4 || f.TipoDocumento == 5)
             geraRegistroAssinatura(arqCodigo, f.ChaveReferencia, f.TipoDocumento);
@@ -597,8 +616,7 @@ void DefineDocumentosEmpresa(std::function<qv::data::TClientDataSet*()> forneced
 }
 
 void AnexarArquivoEmpresa(const QString& descricao, const QString& documento, const QString& pasta,
-                          const QString& arquivoZip, int empCodigo, int tipoDocumento, bool web, bool pergunta,
-                          int chaveReferencia)
+    const QString& arquivoZip, int empCodigo, int tipoDocumento, bool web, bool pergunta, int chaveReferencia)
 {
     const QString guid = NovoGuid();
     std::unique_ptr<TfrmGerenciamentoArquivo> dialogo(new TfrmGerenciamentoArquivo);
@@ -681,7 +699,8 @@ void AnexarArquivoEmpresa(const QString& descricao, const QString& documento, co
         ds->SetFilter(QStringLiteral("ARQGUID = ") + aspas(guid));
         ds->SetFiltered(true);
         if (!ds->IsEmpty())
-            geraRegistroAssinatura(ds->FieldByName(QStringLiteral("ARQCODIGO"))->AsInteger(), chaveReferencia, tipoDocumento);
+            geraRegistroAssinatura(
+                ds->FieldByName(QStringLiteral("ARQCODIGO"))->AsInteger(), chaveReferencia, tipoDocumento);
         ds->SetFiltered(false);
     }
 }

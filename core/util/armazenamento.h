@@ -79,8 +79,8 @@ bool VisualizarArquivo(const QString& bucket, TArquivo& arquivo, bool abrir, QSt
 bool JsonParaArquivo(const QJsonValue& json, std::unique_ptr<QBuffer>& stream, QString& nomeArquivo);
 // Direct download by GUID from the storage addresses into pasta / nome (a zip
 // archive is unpacked into the folder). The bucket and the last flag are unused.
-bool BaixarArquivoAWS(const QString& guid, const QString& pasta, const QString& nome, const QString& bucket,
-                      bool abrir, bool segundo = true);
+bool BaixarArquivoAWS(const QString& guid, const QString& pasta, const QString& nome, const QString& bucket, bool abrir,
+    bool segundo = true);
 // Uploads pasta / arquivo under the GUID with the transfer window shown.
 bool SubirArquivoAWS(const QString& pasta, const QString& arquivo, const QString& guid);
 // Deletes a stored object.
@@ -103,18 +103,18 @@ struct EnderecosArmazenamento {
     QUrl empresas;
 };
 EnderecosArmazenamento EnderecosArmazenamentoConfigurados();
-void DefineEnderecosArmazenamento(const EnderecosArmazenamento& e);   // empty addresses restore the settings
+void DefineEnderecosArmazenamento(const EnderecosArmazenamento& e); // empty addresses restore the settings
 
 // Where the routines reach the server: the connection for a proxy and the
 // attachment dataset (the main data module's, unless replaced, as tests do).
 struct ContextoArmazenamento {
     std::function<qv::remote::TDBXConnection*()> conexao;
     qv::data::TClientDataSet* arquivos = nullptr;
-    qv::data::TClientDataSet* empArquivos = nullptr;   // the company documents (cdsEmpArquivo)
+    qv::data::TClientDataSet* empArquivos = nullptr; // the company documents (cdsEmpArquivo)
     // Shows the duplicate dialog modally (tests press its buttons); empty: exec().
     std::function<void(TfrmGerenciamentoArquivo&)> mostraEscolha{};
 };
-void DefineContextoArmazenamento(const ContextoArmazenamento& c);   // empty restores the data module's
+void DefineContextoArmazenamento(const ContextoArmazenamento& c); // empty restores the data module's
 // The company documents (cdsEmpArquivo) belong to the company data module: it
 // hands over a function giving its dataset when it is created (and an empty one
 // when it goes), so that AnexarArquivoEmpresa and the duplicate dialog work on
@@ -127,8 +127,7 @@ qv::data::TClientDataSet* ContextoArmazenamentoArquivos();
 // company's document list; a namesake (a description containing this one) opens
 // the duplicate dialog: store both, replace or ignore.
 void AnexarArquivoEmpresa(const QString& descricao, const QString& documento, const QString& pasta,
-                          const QString& arquivoZip, int empCodigo, int tipoDocumento, bool web, bool pergunta,
-                          int chaveReferencia);
+    const QString& arquivoZip, int empCodigo, int tipoDocumento, bool web, bool pergunta, int chaveReferencia);
 
 // The process-wide transfer window while a transfer or a filing runs.
 extern TfrmGerenciamentoArquivo* frmGerenciamentoArquivo;

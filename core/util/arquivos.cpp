@@ -12,9 +12,15 @@
 #include <QFileInfo>
 #include <QStringList>
 
-QString VariavelAmbiente(const QString& nome) { return qv::sys::environmentVariable(nome); }
+QString VariavelAmbiente(const QString& nome)
+{
+    return qv::sys::environmentVariable(nome);
+}
 
-QString PastaTemporaria() { return qv::sys::temporaryFolder() + QDir::separator(); }
+QString PastaTemporaria()
+{
+    return qv::sys::temporaryFolder() + QDir::separator();
+}
 
 QString VersaoExecutavel()
 {
@@ -51,7 +57,10 @@ void GravaINI(const QString& arquivo, const QString& secao, const QString& chave
     ini.save();
 }
 
-QString ArquivoUltimoLogin() { return PastaTemporaria() + QStringLiteral("Quilvane.INI"); }
+QString ArquivoUltimoLogin()
+{
+    return PastaTemporaria() + QStringLiteral("Quilvane.INI");
+}
 
 void GravaUltimoLogin(const QString& login)
 {
@@ -93,7 +102,8 @@ void DescompactaArquivo(const QString& arquivoZip, const QString& caminhoDestino
 {
     if (!QFileInfo(arquivoZip).isFile())
         throw qv::io::IoError(QStringLiteral("Arquivo não localizado"));
-    const int cut = int(qMax(caminhoDestino.lastIndexOf(QLatin1Char('\\')), caminhoDestino.lastIndexOf(QLatin1Char('/'))));
+    const int cut
+        = int(qMax(caminhoDestino.lastIndexOf(QLatin1Char('\\')), caminhoDestino.lastIndexOf(QLatin1Char('/'))));
     QString folder = cut >= 0 ? caminhoDestino.left(cut + 1) : QString();
     if (folder.isEmpty())
         folder = QDir::currentPath();
@@ -108,7 +118,8 @@ qint64 TamanhoArquivo(const QString& arquivo)
     if (!QFileInfo(arquivo).isFile())
         throw qv::io::IoError(QStringLiteral("Arquivo não localizado: \"%1\".").arg(arquivo));
     if (!file.open(QIODevice::ReadOnly))
-        throw qv::io::IoError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2.").arg(arquivo, file.errorString()));
+        throw qv::io::IoError(
+            QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2.").arg(arquivo, file.errorString()));
     return file.size() / 1024;
 }
 
@@ -123,4 +134,7 @@ QString SelecionaPasta(const QString& titulo, QWidget* parent)
     return folder;
 }
 
-bool ExisteImpressoraPadrao() { return !qv::sys::desktop().defaultPrinterName().trimmed().isEmpty(); }
+bool ExisteImpressoraPadrao()
+{
+    return !qv::sys::desktop().defaultPrinterName().trimmed().isEmpty();
+}

@@ -11,8 +11,14 @@ ContextoAssinatura& contexto()
 }
 } // namespace
 
-void DefineContextoAssinatura(ContextoAssinatura c) { contexto() = std::move(c); }
-const ContextoAssinatura& ContextoAssinaturaAtual() { return contexto(); }
+void DefineContextoAssinatura(ContextoAssinatura c)
+{
+    contexto() = std::move(c);
+}
+const ContextoAssinatura& ContextoAssinaturaAtual()
+{
+    return contexto();
+}
 
 int ProximaRevisaoAssinatura(const QString& anterior)
 {
@@ -31,7 +37,8 @@ bool LeAssinatura(const QString& assinatura, int& usuario, int& revisao)
 {
     usuario = -1;
     revisao = -1;
-    if (assinatura.size() != 23 || assinatura.at(22) != QLatin1Char('1') || assinatura.mid(14, 2) != QLatin1String("00"))
+    if (assinatura.size() != 23 || assinatura.at(22) != QLatin1Char('1')
+        || assinatura.mid(14, 2) != QLatin1String("00"))
         return false;
     for (int i = 0; i < 22; ++i)
         if (!assinatura.at(i).isDigit() || assinatura.at(i).unicode() > 127)

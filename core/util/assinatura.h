@@ -13,10 +13,10 @@ class TClientDataSet;
 // What a stamp needs from the session and the server; installed at start-up
 // (the session and the server proxy), replaced by tests.
 struct ContextoAssinatura {
-    std::function<QDateTime()> horaServidor;               // TsmPrincipalClient.AcertaDataHora
-    std::function<int()> nucleo;                           // Sessao.NucCodigo
-    std::function<int()> usuario;                          // Sessao.UsuCodigo (0 in support sessions)
-    std::function<QString(const QString&)> retornaAssina;  // TsmPrincipalClient.RetornaAssina
+    std::function<QDateTime()> horaServidor; // TsmPrincipalClient.AcertaDataHora
+    std::function<int()> nucleo; // Sessao.NucCodigo
+    std::function<int()> usuario; // Sessao.UsuCodigo (0 in support sessions)
+    std::function<QString(const QString&)> retornaAssina; // TsmPrincipalClient.RetornaAssina
 };
 void DefineContextoAssinatura(ContextoAssinatura contexto);
 const ContextoAssinatura& ContextoAssinaturaAtual();

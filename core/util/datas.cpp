@@ -69,8 +69,8 @@ double CalculaValorExame(double qtdCustoOperacional, double qtdPorte, double val
     return valorPorte * qtdPorte + qtdCustoOperacional * 15.15;
 }
 
-double CalculaValorExameFilme(bool filme, double qtdFilme, double qtdCustoOperacional, double qtdPorte,
-                              double valorPorte)
+double CalculaValorExameFilme(
+    bool filme, double qtdFilme, double qtdCustoOperacional, double qtdPorte, double valorPorte)
 {
     double valor = CalculaValorExame(qtdCustoOperacional, qtdPorte, valorPorte);
     if (filme)

@@ -18,5 +18,5 @@ void AcertaRelogio(const QDate& data, const QTime& hora);
 // porte value × porte quantity + operating-cost quantity × 15.15.
 double CalculaValorExame(double qtdCustoOperacional, double qtdPorte, double valorPorte);
 // As CalculaValorExame, plus film quantity × 21.7 when `filme` is set.
-double CalculaValorExameFilme(bool filme, double qtdFilme, double qtdCustoOperacional, double qtdPorte,
-                              double valorPorte);
+double CalculaValorExameFilme(
+    bool filme, double qtdFilme, double qtdCustoOperacional, double qtdPorte, double valorPorte);

@@ -21,10 +21,12 @@ bool ValidaCPF(const QString& texto)
         s2 += digit(i) * (12 - i);
     }
     int c1 = 11 - s1 % 11;
-    if (c1 > 9) c1 = 0;
+    if (c1 > 9)
+        c1 = 0;
     s2 += c1 * 2;
     int c2 = 11 - s2 % 11;
-    if (c2 > 9) c2 = 0;
+    if (c2 > 9)
+        c2 = 0;
     return digit(10) == c1 && digit(11) == c2;
 }
 
@@ -129,7 +131,10 @@ bool checkAl(const Digits& d)
     return d(9) == (descending(d, 1, 8, 9) * 10) % 11 % 10;
 }
 
-bool checkNineR11(const Digits& d) { return d(9) == r11(descending(d, 1, 8, 9)); }
+bool checkNineR11(const Digits& d)
+{
+    return d(9) == r11(descending(d, 1, 8, 9));
+}
 
 } // namespace
 
@@ -156,15 +161,19 @@ bool ValidaInscricaoEstadual(const QString& uf, const QString& inscricao)
         return d(10) == c;
     }
     if (state == QLatin1String("SP")) {
-        if (len != 12) return false;
+        if (len != 12)
+            return false;
         const int c9 = weightedFrom1(d, {1, 3, 4, 5, 6, 7, 8, 10}) % 11 % 10;
-        if (d(9) != c9) return false;
+        if (d(9) != c9)
+            return false;
         return d(12) == weightedFrom1(d, {3, 2, 10, 9, 8, 7, 6, 5, 4, 3, 2}) % 11 % 10;
     }
     if (state == QLatin1String("RS")) {
-        if (len != 10) return false;
+        if (len != 10)
+            return false;
         const int prefix = d.number(1, 3);
-        if (prefix <= 0 || prefix >= 468) return false;
+        if (prefix <= 0 || prefix >= 468)
+            return false;
         return d(10) == r11(weightedFrom1(d, {2, 9, 8, 7, 6, 5, 4, 3, 2}));
     }
     if (state == QLatin1String("AC"))
@@ -176,18 +185,23 @@ bool ValidaInscricaoEstadual(const QString& uf, const QString& inscricao)
     if (state == QLatin1String("RN"))
         return len == 9 && checkAl(d);
     if (state == QLatin1String("AP")) {
-        if (len != 9 || !d.startsWith("03")) return false;
+        if (len != 9 || !d.startsWith("03"))
+            return false;
         const int x = d.number(3, 8);
         int p = 0, e = 0;
-        if (x >= 1 && x <= 17000) { p = 5; e = 0; }
-        else if (x >= 17001 && x <= 19022) { p = 9; e = 1; }
+        if (x >= 1 && x <= 17000) {
+            p = 5;
+            e = 0;
+        } else if (x >= 17001 && x <= 19022) {
+            p = 9;
+            e = 1;
+        }
         const int r = (p + descending(d, 1, 8, 9)) % 11;
         const int c = r == 1 ? 0 : (r == 0 ? e : 11 - r);
         return d(9) == c;
     }
     static const QStringList plainNine{QStringLiteral("AM"), QStringLiteral("CE"), QStringLiteral("ES"),
-                                       QStringLiteral("PB"), QStringLiteral("PI"), QStringLiteral("SC"),
-                                       QStringLiteral("SE")};
+        QStringLiteral("PB"), QStringLiteral("PI"), QStringLiteral("SC"), QStringLiteral("SE")};
     if (plainNine.contains(state))
         return len == 9 && checkNineR11(d);
     if (state == QLatin1String("MA"))
@@ -197,18 +211,22 @@ bool ValidaInscricaoEstadual(const QString& uf, const QString& inscricao)
     if (state == QLatin1String("PA"))
         return len == 9 && d.startsWith("15") && checkNineR11(d);
     if (state == QLatin1String("GO")) {
-        if (len != 9) return false;
+        if (len != 9)
+            return false;
         const int r = descending(d, 1, 8, 9) % 11;
         int c;
-        if (r == 0) c = 0;
+        if (r == 0)
+            c = 0;
         else if (r == 1) {
             const int base = d.number(1, 8);
             c = (base >= 10103105 && base <= 10119997) ? 1 : 0;
-        } else c = 11 - r;
+        } else
+            c = 11 - r;
         return d(9) == c;
     }
     if (state == QLatin1String("BA")) {
-        if (len != 8) return false;
+        if (len != 8)
+            return false;
         const bool mod10 = QStringLiteral("0123458").contains(d.n.at(0));
         auto check = [mod10](int s) { return mod10 ? (10 - s % 10) % 10 : r11(s); };
         const int c8 = check(descending(d, 1, 6, 7));
@@ -218,7 +236,8 @@ bool ValidaInscricaoEstadual(const QString& uf, const QString& inscricao)
     if (state == QLatin1String("MT"))
         return len == 11 && d(11) == r11(weightedFrom1(d, {3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
     if (state == QLatin1String("MG")) {
-        if (len != 13) return false;
+        if (len != 13)
+            return false;
         static const int w[] = {1, 2, 1, 1, 2, 1, 2, 1, 2, 1, 2};
         QString products;
         for (int i = 0; i < 11; ++i)
@@ -227,28 +246,33 @@ bool ValidaInscricaoEstadual(const QString& uf, const QString& inscricao)
         for (const QChar c : products)
             sum += c.digitValue();
         const int c12 = (10 - sum % 10) % 10;
-        if (d(12) != c12) return false;
+        if (d(12) != c12)
+            return false;
         return d(13) == r11(weightedFrom1(d, {3, 2, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}));
     }
     if (state == QLatin1String("PR")) {
-        if (len != 10) return false;
+        if (len != 10)
+            return false;
         return d(9) == r11(weightedFrom1(d, {3, 2, 7, 6, 5, 4, 3, 2}))
             && d(10) == r11(weightedFrom1(d, {4, 3, 2, 7, 6, 5, 4, 3, 2}));
     }
     if (state == QLatin1String("PE")) {
-        if (len != 14) return false;
+        if (len != 14)
+            return false;
         const int t = 11 - weightedFrom1(d, {5, 4, 3, 2, 1, 9, 8, 7, 6, 5, 4, 3, 2}) % 11;
         return d(14) == (t > 9 ? t - 10 : t);
     }
     if (state == QLatin1String("RO")) {
-        if (len != 14) return false;
+        if (len != 14)
+            return false;
         const int t = 11 - weightedFrom1(d, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) % 11;
         return d(14) == (t >= 10 ? 0 : t);
     }
     if (state == QLatin1String("RJ"))
         return len == 8 && d(8) == r11(weightedFrom1(d, {2, 7, 6, 5, 4, 3, 2}));
     if (state == QLatin1String("RR")) {
-        if (len != 9) return false;
+        if (len != 9)
+            return false;
         int s = 0;
         for (int i = 1; i <= 8; ++i)
             s += i * d(i);

@@ -8,7 +8,7 @@ bool ValidaCPF(const QString& texto);
 bool ValidaCNPJ(const QString& texto);
 // 14 digits are checked as a CNPJ, anything else as a CPF.
 bool ValidaDocumento(const QString& texto);
-QString FormataCPF(const QString& digitos);   // 999.999.999-99
-QString FormataCNPJ(const QString& digitos);  // 99.999.999/9999-99
+QString FormataCPF(const QString& digitos); // 999.999.999-99
+QString FormataCNPJ(const QString& digitos); // 99.999.999/9999-99
 // True for "ISENTO"/"EM BRANCO" in any state; false for an unknown state.
 bool ValidaInscricaoEstadual(const QString& uf, const QString& inscricao);

@@ -9,13 +9,12 @@ namespace {
 QString groupMixed(int h, int t, int u)
 {
     static const char* const hundreds[] = {"", "Cento", "Duzentos", "Trezentos", "Quatrocentos", "Quinhentos",
-                                           "Seiscentos", "Setecentos", "Oitocentos", "Novecentos"};
-    static const char* const tens[] = {"", "Dez", "Vinte", "Trinta", "Quarenta", "Cinquenta", "Sessenta",
-                                       "Setenta", "Oitenta", "Noventa"};
-    static const char* const teens[] = {"", "Onze", "Doze", "Treze", "Quatorze", "Quinze", "Dezesseis",
-                                        "Dezessete", "Dezoito", "Dezenove"};
-    static const char* const units[] = {"", "Um", "Dois", "Três", "Quatro", "Cinco", "Seis", "Sete", "Oito",
-                                        "Nove"};
+        "Seiscentos", "Setecentos", "Oitocentos", "Novecentos"};
+    static const char* const tens[]
+        = {"", "Dez", "Vinte", "Trinta", "Quarenta", "Cinquenta", "Sessenta", "Setenta", "Oitenta", "Noventa"};
+    static const char* const teens[]
+        = {"", "Onze", "Doze", "Treze", "Quatorze", "Quinze", "Dezesseis", "Dezessete", "Dezoito", "Dezenove"};
+    static const char* const units[] = {"", "Um", "Dois", "Três", "Quatro", "Cinco", "Seis", "Sete", "Oito", "Nove"};
     const QString hw = (h == 1 && t == 0 && u == 0) ? QStringLiteral("Cem") : QString::fromUtf8(hundreds[h]);
     QString rest;
     if (t == 1 && u >= 1) {
@@ -31,13 +30,12 @@ QString groupMixed(int h, int t, int u)
 QString groupCaps(int h, int t, int u)
 {
     static const char* const hundreds[] = {"", "CENTO", "DUZENTOS", "TREZENTOS", "QUATROCENTOS", "QUINHENTOS",
-                                           "SEISCENTOS", "SETECENTOS", "OITOCENTOS", "NOVECENTOS"};
-    static const char* const tens[] = {"", "DEZ", "VINTE", "TRINTA", "QUARENTA", "CINQUENTA", "SESSENTA",
-                                       "SETENTA", "OITENTA", "NOVENTA"};
-    static const char* const teens[] = {"DEZ", "ONZE", "DOZE", "TREZE", "QUATORZE", "QUINZE", "DEZESSEIS",
-                                        "DEZESSETE", "DEZOITO", "DEZENOVE"};
-    static const char* const units[] = {"", "UM", "DOIS", "TRES", "QUATRO", "CINCO", "SEIS", "SETE", "OITO",
-                                        "NOVE"};
+        "SEISCENTOS", "SETECENTOS", "OITOCENTOS", "NOVECENTOS"};
+    static const char* const tens[]
+        = {"", "DEZ", "VINTE", "TRINTA", "QUARENTA", "CINQUENTA", "SESSENTA", "SETENTA", "OITENTA", "NOVENTA"};
+    static const char* const teens[]
+        = {"DEZ", "ONZE", "DOZE", "TREZE", "QUATORZE", "QUINZE", "DEZESSEIS", "DEZESSETE", "DEZOITO", "DEZENOVE"};
+    static const char* const units[] = {"", "UM", "DOIS", "TRES", "QUATRO", "CINCO", "SEIS", "SETE", "OITO", "NOVE"};
     QString w;
     auto add = [&w](const char* word) {
         if (!w.isEmpty())
@@ -49,13 +47,18 @@ QString groupCaps(int h, int t, int u)
     if (t == 1) {
         add(teens[u]);
     } else {
-        if (t) add(tens[t]);
-        if (u) add(units[u]);
+        if (t)
+            add(tens[t]);
+        if (u)
+            add(units[u]);
     }
     return w;
 }
 
-int digitAt(const QString& s, int i) { return s.at(i).digitValue(); }
+int digitAt(const QString& s, int i)
+{
+    return s.at(i).digitValue();
+}
 
 } // namespace
 
@@ -64,8 +67,8 @@ QString NumeroExtenso(double valor)
     QString s = std::isfinite(valor) ? QString::number(valor, 'f', 2) : QString();
     if (!std::isfinite(valor) || valor > 999999.99 || valor < 0 || s.size() > 9) {
         MsgInformacao(QStringLiteral("O valor está fora do intervalo permitido.") + QLatin1Char(' ')
-                      + QStringLiteral("O número deve ser maior ou igual a zero e menor que 999.999,99.")
-                      + QStringLiteral(" Se não for corrigido o número não será escrito por extenso."));
+            + QStringLiteral("O número deve ser maior ou igual a zero e menor que 999.999,99.")
+            + QStringLiteral(" Se não for corrigido o número não será escrito por extenso."));
         return {};
     }
     if (valor == 0)
@@ -104,10 +107,10 @@ QString ExtensoReais(double valor, bool moeda)
     const double amount = std::fabs(valor);
     if (amount == 0)
         return QStringLiteral("ZERO");
-    static const char* const singular[] = {"", "MIL", "MILHAO", "BILHAO", "TRILHAO", "QUATRILHAO", "QUINTILHAO",
-                                           "SEXTILHAO", "SEPTILHAO"};
-    static const char* const plural[] = {"", "MIL", "MILHOES", "BILHOES", "TRILHOES", "QUATRILHOES",
-                                         "QUINTILHOES", "SEXTILHOES", "SEPTILHOES"};
+    static const char* const singular[]
+        = {"", "MIL", "MILHAO", "BILHAO", "TRILHAO", "QUATRILHAO", "QUINTILHAO", "SEXTILHAO", "SEPTILHAO"};
+    static const char* const plural[]
+        = {"", "MIL", "MILHOES", "BILHOES", "TRILHOES", "QUATRILHOES", "QUINTILHOES", "SEXTILHOES", "SEPTILHOES"};
     constexpr int kScales = 9;
     const QString fixed = QString::number(amount, 'f', 2);
     const int dot = int(fixed.indexOf(QLatin1Char('.')));

@@ -166,8 +166,7 @@ QPixmap desenha(const QString& arquivo, int lado, qreal escala)
     return pm;
 }
 
-template <size_t N>
-const char* procura(const Par (&tabela)[N], const QString& chave)
+template <size_t N> const char* procura(const Par (&tabela)[N], const QString& chave)
 {
     for (const Par& p : tabela)
         if (chave == QString::fromUtf8(p.chave))
@@ -185,7 +184,7 @@ namespace {
 // disabled look is the program's own.
 class IconeSvg final : public QIconEngine {
 public:
-    IconeSvg(QString arquivo16, QString arquivo32) : m_16(std::move(arquivo16)), m_32(std::move(arquivo32)) {}
+    IconeSvg(QString arquivo16, QString arquivo32) : m_16(std::move(arquivo16)), m_32(std::move(arquivo32)) { }
 
     QIconEngine* clone() const override { return new IconeSvg(*this); }
     QString key() const override { return QStringLiteral("quilvane-svg"); }
@@ -252,7 +251,8 @@ QIcon IconeTema(const QString& nome)
             arquivos[i] = arquivo;
         ++i;
     }
-    const QIcon icone = arquivos[0].isEmpty() && arquivos[1].isEmpty() ? QIcon() : QIcon(new IconeSvg(arquivos[0], arquivos[1]));
+    const QIcon icone
+        = arquivos[0].isEmpty() && arquivos[1].isEmpty() ? QIcon() : QIcon(new IconeSvg(arquivos[0], arquivos[1]));
     cache.insert(nome, icone);
     return icone;
 }

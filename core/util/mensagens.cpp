@@ -17,9 +17,12 @@ QtMessageSink& qtSink()
 
 MessageButton fallbackAnswer(const MessageRequest& r)
 {
-    if (r.buttons & Cancel) return Cancel;
-    if (r.buttons & No) return No;
-    if (r.buttons & Ok) return Ok;
+    if (r.buttons & Cancel)
+        return Cancel;
+    if (r.buttons & No)
+        return No;
+    if (r.buttons & Ok)
+        return Ok;
     return NoButton;
 }
 } // namespace
@@ -28,19 +31,31 @@ MessageButton QtMessageSink::show(const MessageRequest& request)
 {
     QMessageBox box(QApplication::activeWindow());
     switch (request.icon) {
-    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case MessageIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MessageIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MessageIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
     }
     box.setWindowTitle(request.caption);
     QString text = request.text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
-    struct Item { MessageButton id; const char* label; QMessageBox::ButtonRole role; };
+    struct Item {
+        MessageButton id;
+        const char* label;
+        QMessageBox::ButtonRole role;
+    };
     const Item items[] = {{Yes, "Sim", QMessageBox::YesRole}, {No, "Não", QMessageBox::NoRole},
-                          {Ok, "OK", QMessageBox::AcceptRole}, {Cancel, "Cancelar", QMessageBox::RejectRole}};
+        {Ok, "OK", QMessageBox::AcceptRole}, {Cancel, "Cancelar", QMessageBox::RejectRole}};
     QList<QPair<QAbstractButton*, MessageButton>> made;
     for (const Item& item : items) {
         if (!(request.buttons & item.id))
@@ -65,11 +80,23 @@ MessageButton QtMessageSink::show(const MessageRequest& request)
     return escape;
 }
 
-MessageSink& messageSink() { return g_sink ? *g_sink : qtSink(); }
-void setMessageSink(MessageSink* sink) { g_sink = sink; }
+MessageSink& messageSink()
+{
+    return g_sink ? *g_sink : qtSink();
+}
+void setMessageSink(MessageSink* sink)
+{
+    g_sink = sink;
+}
 
-ScopedMessageRecorder::ScopedMessageRecorder() : m_previous(g_sink) { g_sink = this; }
-ScopedMessageRecorder::~ScopedMessageRecorder() { g_sink = m_previous; }
+ScopedMessageRecorder::ScopedMessageRecorder() : m_previous(g_sink)
+{
+    g_sink = this;
+}
+ScopedMessageRecorder::~ScopedMessageRecorder()
+{
+    g_sink = m_previous;
+}
 
 MessageButton ScopedMessageRecorder::show(const MessageRequest& request)
 {
@@ -78,10 +105,13 @@ MessageButton ScopedMessageRecorder::show(const MessageRequest& request)
         return m_answers.takeFirst();
     if (m_default != NoButton && (request.buttons & m_default))
         return m_default;
-    if (request.buttons & Yes) return Yes;
-    if (request.buttons & Ok) return Ok;
+    if (request.buttons & Yes)
+        return Yes;
+    if (request.buttons & Ok)
+        return Ok;
     for (MessageButton b : {No, Cancel}) {
-        if (request.buttons & b) return b;
+        if (request.buttons & b)
+            return b;
     }
     return NoButton;
 }
@@ -94,7 +124,10 @@ QStringList ScopedMessageRecorder::texts() const
     return out;
 }
 
-MessageButton showMessage(const MessageRequest& request) { return messageSink().show(request); }
+MessageButton showMessage(const MessageRequest& request)
+{
+    return messageSink().show(request);
+}
 
 } // namespace qv
 
@@ -108,7 +141,10 @@ void MsgAlerta(const QString& texto)
     qv::showMessage({qv::MessageIcon::Warning, QStringLiteral("Alerta"), texto, qv::Ok, qv::Ok});
 }
 
-bool MsgConfirma(const QString& texto) { return MsgConfirma(texto, QStringLiteral("Atenção")); }
+bool MsgConfirma(const QString& texto)
+{
+    return MsgConfirma(texto, QStringLiteral("Atenção"));
+}
 
 bool MsgConfirma(const QString& texto, const QString& titulo)
 {

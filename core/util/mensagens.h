@@ -15,8 +15,8 @@ enum MessageButton : int { NoButton = 0, Ok = 1, Yes = 2, No = 4, Cancel = 8 };
 struct MessageRequest {
     MessageIcon icon = MessageIcon::Information;
     QString caption;
-    QString text;           // as the caller gave it ("\r\n" and "\r" are line breaks)
-    int buttons = Ok;       // MessageButton flags
+    QString text; // as the caller gave it ("\r\n" and "\r" are line breaks)
+    int buttons = Ok; // MessageButton flags
     MessageButton defaultButton = Ok;
 };
 

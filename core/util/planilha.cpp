@@ -34,11 +34,15 @@ QString TextoCelulaGrade(const qv::io::Sheet& planilha, int linha, int coluna)
     using qv::io::Cell;
     const Cell& c = planilha.cell(linha, coluna);
     switch (c.type) {
-    case Cell::Type::Empty: return {};
+    case Cell::Type::Empty:
+        return {};
     case Cell::Type::Text:
-    case Cell::Type::Error: return c.string;
-    case Cell::Type::Number: return generalNumber(c.number);
-    case Cell::Type::Boolean: return c.number != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    case Cell::Type::Error:
+        return c.string;
+    case Cell::Type::Number:
+        return generalNumber(c.number);
+    case Cell::Type::Boolean:
+        return c.number != 0 ? QStringLiteral("True") : QStringLiteral("False");
     case Cell::Type::Date: {
         const QDateTime dt = c.dateTime();
         if (!dt.isValid())
@@ -46,7 +50,8 @@ QString TextoCelulaGrade(const qv::io::Sheet& planilha, int linha, int coluna)
         const bool hasTime = dt.time().msecsSinceStartOfDay() != 0;
         if (c.number < 1 && c.number >= 0)
             return dt.time().toString(QStringLiteral("HH:mm:ss"));
-        return hasTime ? dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+        return hasTime ? dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                       : dt.date().toString(QStringLiteral("dd/MM/yyyy"));
     }
     }
     return {};

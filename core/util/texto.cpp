@@ -34,9 +34,15 @@ QString without(const QString& texto, QLatin1String chars)
 }
 } // namespace
 
-QString RemoveMascara(const QString& texto) { return without(texto, QLatin1String(" (),-./")); }
+QString RemoveMascara(const QString& texto)
+{
+    return without(texto, QLatin1String(" (),-./"));
+}
 
-QString LimpaNomeArquivo(const QString& texto) { return without(texto, QLatin1String("*,/:<>?\\|")); }
+QString LimpaNomeArquivo(const QString& texto)
+{
+    return without(texto, QLatin1String("*,/:<>?\\|"));
+}
 
 namespace {
 
@@ -156,12 +162,18 @@ QString StatusTitulo(double valorAberto, const QDate& vencimento)
 QString StatusAtendimento(int codigo)
 {
     switch (codigo) {
-    case 1: return QStringLiteral("Liberado para Atendimento");
-    case 2: return QStringLiteral("Aguardando Pagamento");
-    case 4: return QStringLiteral("Atendido");
-    case 8: return QStringLiteral("Atendido parcialmente");
-    case 9: return QStringLiteral("Cancelado");
-    default: return {};
+    case 1:
+        return QStringLiteral("Liberado para Atendimento");
+    case 2:
+        return QStringLiteral("Aguardando Pagamento");
+    case 4:
+        return QStringLiteral("Atendido");
+    case 8:
+        return QStringLiteral("Atendido parcialmente");
+    case 9:
+        return QStringLiteral("Cancelado");
+    default:
+        return {};
     }
 }
 
@@ -194,11 +206,12 @@ void CopiaGridAreaTransferencia(const QAbstractItemModel& grade, int primeiraCol
     if (!clipboard)
         throw qv::sys::Error(QStringLiteral("Área de Transferência indisponível."));
     clipboard->setText(text);
-    MsgInformacao(QStringLiteral("Conteúdo da Listagem copiado para a Área de Transferência.\r\nUtilize o Ctrl+v para Colar."));
+    MsgInformacao(
+        QStringLiteral("Conteúdo da Listagem copiado para a Área de Transferência.\r\nUtilize o Ctrl+v para Colar."));
 }
 
-QString CriptografaSenha(const QString& sSenha, const QString& sSaltEntrada, bool bSalt,
-                         QString& pHash, QString& pHashSenha, QString& pSalt)
+QString CriptografaSenha(
+    const QString& sSenha, const QString& sSaltEntrada, bool bSalt, QString& pHash, QString& pHashSenha, QString& pSalt)
 {
     pHash = TCrypt::EncryptString(sSenha, sSaltEntrada, bSalt, pSalt, pHashSenha);
     return pHash;

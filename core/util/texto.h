@@ -36,5 +36,5 @@ QString TextoGrade(const QAbstractItemModel& grade, int primeiraColuna);
 // bSalt draws a fresh salt, otherwise sSaltEntrada is used. pHash receives the
 // salted hash (also the result), pHashSenha the hash of the bare password and
 // pSalt the salt used.
-QString CriptografaSenha(const QString& sSenha, const QString& sSaltEntrada, bool bSalt,
-                         QString& pHash, QString& pHashSenha, QString& pSalt);
+QString CriptografaSenha(const QString& sSenha, const QString& sSaltEntrada, bool bSalt, QString& pHash,
+    QString& pHashSenha, QString& pSalt);

@@ -55,7 +55,8 @@ void typeAtEnd(TfrmRibbonRichEditMain* e, const QString& s)
     e->Editor()->insertPlainText(s);
 }
 
-const QString kModel = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Certificamos que [<NOME>] concluiu.\\par}");
+const QString kModel
+    = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Certificamos que [<NOME>] concluiu.\\par}");
 
 } // namespace
 
@@ -93,7 +94,7 @@ TEST(RichEditor, TheThreeAnswersToTheCloseQuestion)
         typeAtEnd(e, QStringLiteral(" Pendente"));
         e->close();
         stayedOpen = e->isVisible();
-        e->reject();   // Esc asks the same question
+        e->reject(); // Esc asks the same question
     }));
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(answers.asked.size(), 2);
@@ -136,9 +137,9 @@ TEST(RichEditor, FormattingZoomContextTabsAndColourPickers)
         EXPECT_NE(c, QStringLiteral("Mail Merge"));
         EXPECT_NE(c, QStringLiteral("Visualizar"));
     }
-    for (const char* c : {"Negrito", "Itálico", "Sublinhado", "Tachado", "Formatar parágrafo", "E&xit", "&Print",
-                          "Visualizar Impressão", "Propriedades da Tabela", "Inserir Células", "Configurar Página...",
-                          "Layout da Imagem", "Fonte..."})
+    for (const char* c :
+        {"Negrito", "Itálico", "Sublinhado", "Tachado", "Formatar parágrafo", "E&xit", "&Print", "Visualizar Impressão",
+            "Propriedades da Tabela", "Inserir Células", "Configurar Página...", "Layout da Imagem", "Fonte..."})
         EXPECT_NE(e->Command(QString::fromUtf8(c)), nullptr) << c;
 
     // Bold on a selection.
@@ -159,7 +160,7 @@ TEST(RichEditor, FormattingZoomContextTabsAndColourPickers)
     e->ApplyHighlight(QColor());
     probe.setPosition(c.selectionStart() + 1);
     EXPECT_EQ(probe.charFormat().background().style(), Qt::NoBrush);
-    EXPECT_GE(probe.charFormat().fontWeight(), QFont::Bold);   // the other formats stay
+    EXPECT_GE(probe.charFormat().fontWeight(), QFont::Bold); // the other formats stay
     EXPECT_FALSE(e->PickerColor(2).isValid());
 
     // Zoom: track bar caption and the 500 % cap.

@@ -52,9 +52,11 @@ TfrmGrupoFaturamentoManut::TfrmGrupoFaturamentoManut(QWidget* parent) : TfrmPadr
     setObjectName(QStringLiteral("frmGrupoFaturamentoManut"));
     SetCaption(QStringLiteral("Grupo de Faturamento"));
     resize(460, 160);
-    Campos(dmArqAdmCadEmpresa->dsGrupoFaturamento, 1).Campo({QStringLiteral("GRFDESCRICAO"), QStringLiteral("Descrição")});
+    Campos(dmArqAdmCadEmpresa->dsGrupoFaturamento, 1)
+        .Campo({QStringLiteral("GRFDESCRICAO"), QStringLiteral("Descrição")});
     Campos(dmArqAdmCadEmpresa->dsGrupoFaturamento).Monta();
-    edtDescricao = Campos(dmArqAdmCadEmpresa->dsGrupoFaturamento).Controle<qv::ui::TDBEdit>(QStringLiteral("GRFDESCRICAO"));
+    edtDescricao
+        = Campos(dmArqAdmCadEmpresa->dsGrupoFaturamento).Controle<qv::ui::TDBEdit>(QStringLiteral("GRFDESCRICAO"));
 }
 
 void TfrmGrupoFaturamentoManut::btnGravarClick(QObject*)
@@ -94,8 +96,9 @@ TfrmAjusteFatFixo::TfrmAjusteFatFixo(QWidget* parent) : TfrmPadraoManut(parent)
     resize(460, 200);
     TClientDataSet* det = dmArqAdmCadEmpresa->cdsEmpFatFixoDet;
     auto* l = new QGridLayout(Panel2);
-    auto* item = new QLabel(det->Active() && !det->IsEmpty() ? det->FieldByName(QStringLiteral("FATDESCRICAO"))->AsString() : QString(),
-                            Panel2);
+    auto* item = new QLabel(
+        det->Active() && !det->IsEmpty() ? det->FieldByName(QStringLiteral("FATDESCRICAO"))->AsString() : QString(),
+        Panel2);
     item->setObjectName(QStringLiteral("lblItem"));
     edtPercentual = new qv::ui::TCalcEdit(Panel2);
     edtPercentual->setObjectName(QStringLiteral("edtPercentual"));
@@ -129,8 +132,8 @@ void TfrmAjusteFatFixo::btnGravarClick(QObject*)
     const QDate inicioAnterior = det->FieldByName(QStringLiteral("FATDATA"))->AsDateTime().date();
     const QVariant fimAnterior = det->FieldByName(QStringLiteral("FATDATAFINAL"))->Value();
     // The new value starts after the item began and while it still runs.
-    if (!inicio.isValid() || (inicioAnterior.isValid() && inicio <= inicioAnterior) ||
-        (!fimAnterior.isNull() && inicio > fimAnterior.toDateTime().date())) {
+    if (!inicio.isValid() || (inicioAnterior.isValid() && inicio <= inicioAnterior)
+        || (!fimAnterior.isNull() && inicio > fimAnterior.toDateTime().date())) {
         MsgInformacao(QStringLiteral("Data inválida!"));
         edtDataInicial->setFocus(Qt::OtherFocusReason);
         return;
@@ -143,11 +146,13 @@ void TfrmAjusteFatFixo::btnGravarClick(QObject*)
         if (!de(c)->IsNull())
             para(c)->SetAsDecimal(Reajusta(de(c)->AsDecimal(), percentual));
     para("FATDATA")->SetValue(QDateTime(inicio, QTime(0, 0)));
-    para("FATATIVO")->SetValue(TAbasFaturamentoCliente::FaturamentoAtivo(para("FATDATAFINAL")->Value(), QDate::currentDate()));
+    para("FATATIVO")
+        ->SetValue(TAbasFaturamentoCliente::FaturamentoAtivo(para("FATDATAFINAL")->Value(), QDate::currentDate()));
     det->Edit();
     const QDate fim = inicio.addDays(-1);
     de("FATDATAFINAL")->SetValue(QDateTime(fim, QTime(0, 0)));
-    de("FATATIVO")->SetValue(TAbasFaturamentoCliente::FaturamentoAtivo(de("FATDATAFINAL")->Value(), QDate::currentDate()));
+    de("FATATIVO")
+        ->SetValue(TAbasFaturamentoCliente::FaturamentoAtivo(de("FATDATAFINAL")->Value(), QDate::currentDate()));
     det->Post();
     if (!aplica(fx)) {
         fx->Edit();

@@ -18,12 +18,12 @@
 namespace qv::data {
 class Decimal;
 class TDataSource;
-}
+} // namespace qv::data
 namespace qv::ui {
 class TCalcEdit;
 class TDateEdit;
 class TDBEdit;
-}
+} // namespace qv::ui
 
 class TfrmGrupoFaturamentoManut : public TfrmPadraoManut {
     Q_OBJECT
@@ -50,4 +50,4 @@ public:
 namespace qv::finance {
 // Registers the dialogs above by class name.
 void RegistraDialogosFaturamentoEmpresa();
-}
+} // namespace qv::finance

@@ -18,13 +18,20 @@ struct TypeName {
 };
 
 const TypeName kTypes[] = {
-    {"unknown", FieldType::Unknown},   {"integer", FieldType::Integer},
-    {"smallint", FieldType::SmallInt}, {"float", FieldType::Float},
-    {"bcd", FieldType::BCD},           {"boolean", FieldType::Boolean},
-    {"string", FieldType::String},     {"fixedchar", FieldType::FixedChar},
-    {"memo", FieldType::Memo},         {"blob", FieldType::Blob},
-    {"date", FieldType::Date},         {"time", FieldType::Time},
-    {"datetime", FieldType::DateTime}, {"nested", FieldType::DataSet},
+    {"unknown", FieldType::Unknown},
+    {"integer", FieldType::Integer},
+    {"smallint", FieldType::SmallInt},
+    {"float", FieldType::Float},
+    {"bcd", FieldType::BCD},
+    {"boolean", FieldType::Boolean},
+    {"string", FieldType::String},
+    {"fixedchar", FieldType::FixedChar},
+    {"memo", FieldType::Memo},
+    {"blob", FieldType::Blob},
+    {"date", FieldType::Date},
+    {"time", FieldType::Time},
+    {"datetime", FieldType::DateTime},
+    {"nested", FieldType::DataSet},
 };
 
 bool same(const QString& a, const QString& b)
@@ -35,7 +42,7 @@ bool same(const QString& a, const QString& b)
 // Reads the parts of one file, appending faults with the place they were found.
 class Reader {
 public:
-    Reader(QString source, QStringList* errors) : source_(std::move(source)), errors_(errors) {}
+    Reader(QString source, QStringList* errors) : source_(std::move(source)), errors_(errors) { }
 
     void fail(const QString& where, const QString& what)
     {
@@ -70,15 +77,18 @@ public:
     QVariant scalar(const QJsonValue& v)
     {
         switch (v.type()) {
-        case QJsonValue::Bool: return v.toBool();
+        case QJsonValue::Bool:
+            return v.toBool();
         case QJsonValue::Double: {
             const double d = v.toDouble();
             if (d == double(qint64(d)))
                 return qint64(d);
             return d;
         }
-        case QJsonValue::String: return v.toString();
-        default: return QVariant();
+        case QJsonValue::String:
+            return v.toString();
+        default:
+            return QVariant();
         }
     }
 
@@ -375,12 +385,18 @@ QString fieldTypeName(FieldType type)
 QString serverClassOfBroker(const QString& broker)
 {
     static const char* const pairs[][2] = {
-        {"cbPrincipal", "TsmPrincipal"},       {"cbCadastro", "TsmCadastro"},
-        {"cbAdmEmpresa", "TsmAdmCadEmpresa"},  {"cbConsulta", "TsmConsulta"},
-        {"cbFinanceiro", "TsmFinanceiro"},     {"cbClinico", "TsmClinico"},
-        {"cbTecCadastro", "TsmTecCadastro"},   {"cbAnaliseRisco", "TsmAnaliseRisco"},
-        {"cbPCMSO", "TsmPCMSO"},               {"cbeSocial", "TsmeSocial"},
-        {"cbComercial", "TsmComercial"},       {"dscComercial", "TsmComercial"},
+        {"cbPrincipal", "TsmPrincipal"},
+        {"cbCadastro", "TsmCadastro"},
+        {"cbAdmEmpresa", "TsmAdmCadEmpresa"},
+        {"cbConsulta", "TsmConsulta"},
+        {"cbFinanceiro", "TsmFinanceiro"},
+        {"cbClinico", "TsmClinico"},
+        {"cbTecCadastro", "TsmTecCadastro"},
+        {"cbAnaliseRisco", "TsmAnaliseRisco"},
+        {"cbPCMSO", "TsmPCMSO"},
+        {"cbeSocial", "TsmeSocial"},
+        {"cbComercial", "TsmComercial"},
+        {"dscComercial", "TsmComercial"},
         {"dscCadastro", "TsmCadastro"},
     };
     for (const auto& p : pairs)
@@ -407,7 +423,8 @@ bool ValueRef::parse(const QString& text, ValueRef* ref)
     ref->master = m.captured(1) == QLatin1String("master.");
     ref->session = m.captured(1) == QLatin1String("session.");
     // The session gives one value: its user's customer.
-    if (ref->session && (m.capturedLength(3) > 0 || m.captured(2).compare(QLatin1String("CLICODIGO"), Qt::CaseInsensitive) != 0))
+    if (ref->session
+        && (m.capturedLength(3) > 0 || m.captured(2).compare(QLatin1String("CLICODIGO"), Qt::CaseInsensitive) != 0))
         return false;
     ref->name = m.captured(2);
     ref->occurrence = m.capturedLength(3) ? m.captured(3).toInt() : 1;
@@ -490,9 +507,8 @@ bool Catalog::addJson(const QByteArray& json, const QString& sourceName, QString
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
     if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
-        errors->append(QStringLiteral("%1: not a JSON object (%2 at offset %3)")
-                           .arg(sourceName, pe.errorString())
-                           .arg(pe.offset));
+        errors->append(
+            QStringLiteral("%1: not a JSON object (%2 at offset %3)").arg(sourceName, pe.errorString()).arg(pe.offset));
         return false;
     }
     const int before = errors->size();
@@ -566,8 +582,8 @@ void checkTypeAttrs(FieldType t, int size, int precision, const QString& where, 
 
 // Checks the references of an SQL fragment against the parameters (and, in a
 // detail, the master's fields).
-void checkRefs(const QString& sql, const QVector<ParamDef>& params, const SourceDef* master,
-               const QString& where, QStringList* errors, bool sessionAllowed = false)
+void checkRefs(const QString& sql, const QVector<ParamDef>& params, const SourceDef* master, const QString& where,
+    QStringList* errors, bool sessionAllowed = false)
 {
     QStringList errs;
     const QVector<ValueRef> refs = referencesIn(sql, &errs);
@@ -595,15 +611,15 @@ void checkRefs(const QString& sql, const QVector<ParamDef>& params, const Source
     }
 }
 
-void checkTests(const QVector<ValueTest>& tests, const QVector<ParamDef>& params,
-                const SourceDef* master, const QString& where, QStringList* errors)
+void checkTests(const QVector<ValueTest>& tests, const QVector<ParamDef>& params, const SourceDef* master,
+    const QString& where, QStringList* errors)
 {
     for (const ValueTest& t : tests)
         checkRefs(QLatin1Char('{') + t.ref.toString() + QLatin1Char('}'), params, master, where, errors);
 }
 
-void checkSource(const Catalog& cat, const SourceDef& s, const QVector<ParamDef>& params,
-                 const SourceDef* master, const QString& where, QStringList* errors)
+void checkSource(const Catalog& cat, const SourceDef& s, const QVector<ParamDef>& params, const SourceDef* master,
+    const QString& where, QStringList* errors)
 {
     const TableDef* table = cat.table(s.table);
     if (s.table.isEmpty())
@@ -642,8 +658,11 @@ void checkSource(const Catalog& cat, const SourceDef& s, const QVector<ParamDef>
             // bcd columns hold scaled integers: the field reads and writes them at its scale
             const ColumnDef* col = table->column(f.name);
             if (col && col->type == FieldType::BCD && col->scale != f.scale)
-                errors->append(fw + QStringLiteral(": scale %1, but column %2.%3 has scale %4")
-                                        .arg(f.scale).arg(s.table, col->name).arg(col->scale));
+                errors->append(fw
+                    + QStringLiteral(": scale %1, but column %2.%3 has scale %4")
+                          .arg(f.scale)
+                          .arg(s.table, col->name)
+                          .arg(col->scale));
         }
         if (f.isNested() && f.detail) {
             const DetailDef& d = *f.detail;
@@ -672,7 +691,8 @@ bool paramsEqual(const QVector<ParamDef>& a, const QVector<ParamDef>& b)
 }
 
 // Fills a dataset's fields from the provider (or detail) fields.
-void resolveFields(const Catalog& cat, QVector<DataSetDef>& all, DataSetDef& ds, const SourceDef* src, QStringList* errors, int depth);
+void resolveFields(
+    const Catalog& cat, QVector<DataSetDef>& all, DataSetDef& ds, const SourceDef* src, QStringList* errors, int depth);
 
 DataSetField fromProvider(const ProviderField& pf)
 {
@@ -696,7 +716,8 @@ DataSetDef* findDataSet(QVector<DataSetDef>& all, const QString& module, const Q
     return nullptr;
 }
 
-void resolveFields(const Catalog& cat, QVector<DataSetDef>& all, DataSetDef& ds, const SourceDef* src, QStringList* errors, int depth)
+void resolveFields(
+    const Catalog& cat, QVector<DataSetDef>& all, DataSetDef& ds, const SourceDef* src, QStringList* errors, int depth)
 {
     const QString where = QStringLiteral("%1: dataset %2").arg(ds.sourceFile, ds.name);
     if (depth > 16) {
@@ -746,7 +767,8 @@ void resolveFields(const Catalog& cat, QVector<DataSetDef>& all, DataSetDef& ds,
                         f.children << fromProvider(cf);
                 } else if (DataSetDef* child = findDataSet(all, ds.module, f.dataset)) {
                     if (!same(child->master, ds.name) || !same(child->masterField, f.name))
-                        errors->append(fw + QStringLiteral(": %1 does not name this field as its master").arg(f.dataset));
+                        errors->append(
+                            fw + QStringLiteral(": %1 does not name this field as its master").arg(f.dataset));
                     resolveFields(cat, all, *child, pf ? pf->detail.get() : nullptr, errors, depth + 1);
                     f.children = child->fields;
                 } else {
@@ -767,7 +789,8 @@ void resolveFields(const Catalog& cat, QVector<DataSetDef>& all, DataSetDef& ds,
         if (f.kind == ClientFieldKind::Lookup
             && (f.keyFields.isEmpty() || f.lookupDataSet.isEmpty() || f.lookupKeyFields.isEmpty()
                 || f.lookupResultField.isEmpty()))
-            errors->append(fw + QStringLiteral(": a lookup needs keyFields, lookupDataSet, lookupKeyFields and lookupResultField"));
+            errors->append(fw
+                + QStringLiteral(": a lookup needs keyFields, lookupDataSet, lookupKeyFields and lookupResultField"));
         if (f.kind == ClientFieldKind::Aggregate && f.expression.isEmpty())
             errors->append(fw + QStringLiteral(": an aggregate field needs an expression"));
     }
@@ -787,12 +810,14 @@ QStringList Catalog::validate()
                 if (same(t.name, ext.name))
                     base = &t;
             if (!base) {
-                errors << QStringLiteral("%1: table %2 extends a table that is not declared").arg(ext.sourceFile, ext.name);
+                errors << QStringLiteral("%1: table %2 extends a table that is not declared")
+                              .arg(ext.sourceFile, ext.name);
                 continue;
             }
             for (const ColumnDef& c : ext.columns) {
                 if (base->column(c.name))
-                    errors << QStringLiteral("%1: table %2: column %3 is already declared").arg(ext.sourceFile, ext.name, c.name);
+                    errors << QStringLiteral("%1: table %2: column %3 is already declared")
+                                  .arg(ext.sourceFile, ext.name, c.name);
                 else
                     base->columns << c;
             }
@@ -867,7 +892,7 @@ QStringList Catalog::validate()
             errors << where + QStringLiteral(": declared twice in %1").arg(d.module);
         dss.insert(id);
     }
-    QHash<QString, QString> reportNames;   // upper-case name -> module.dataset
+    QHash<QString, QString> reportNames; // upper-case name -> module.dataset
     for (const DataSetDef& d : dataSets_) {
         for (const QString& r : d.reportNames) {
             const QString owner = d.module + QLatin1Char('.') + d.name;
@@ -882,7 +907,7 @@ QStringList Catalog::validate()
     for (DataSetDef& d : dataSets_) {
         const QString where = QStringLiteral("%1: dataset %2").arg(d.sourceFile, d.name);
         if (!d.master.isEmpty())
-            continue;   // resolved through its master
+            continue; // resolved through its master
         if (d.memory) {
             if (!d.provider.isEmpty())
                 errors << where + QStringLiteral(": an in-memory dataset has no provider");
@@ -924,11 +949,21 @@ qv::data::TFieldDef toFieldDef(const DataSetField& f)
     d.precision = f.precision;
     d.scale = f.scale;
     switch (f.kind) {
-    case ClientFieldKind::Data: d.kind = FieldKind::Data; break;
-    case ClientFieldKind::Calculated: d.kind = FieldKind::Calculated; break;
-    case ClientFieldKind::InternalCalc: d.kind = FieldKind::InternalCalc; break;
-    case ClientFieldKind::Lookup: d.kind = FieldKind::Lookup; break;
-    case ClientFieldKind::Aggregate: d.kind = FieldKind::Aggregate; break;
+    case ClientFieldKind::Data:
+        d.kind = FieldKind::Data;
+        break;
+    case ClientFieldKind::Calculated:
+        d.kind = FieldKind::Calculated;
+        break;
+    case ClientFieldKind::InternalCalc:
+        d.kind = FieldKind::InternalCalc;
+        break;
+    case ClientFieldKind::Lookup:
+        d.kind = FieldKind::Lookup;
+        break;
+    case ClientFieldKind::Aggregate:
+        d.kind = FieldKind::Aggregate;
+        break;
     }
     d.required = f.required;
     d.providerFlags = (f.key ? pfInKey : 0u) | (f.readOnly ? 0u : pfInUpdate);

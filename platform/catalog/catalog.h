@@ -24,8 +24,9 @@ using qv::data::FieldType;
 // Raised by builtin() and by callers that need a sound catalog; lists every fault.
 class CatalogError : public qv::sys::Error {
 public:
-    explicit CatalogError(const QStringList& errors) : Error(errors.join(QLatin1Char('\n'))), errors_(errors) {}
+    explicit CatalogError(const QStringList& errors) : Error(errors.join(QLatin1Char('\n'))), errors_(errors) { }
     const QStringList& errors() const { return errors_; }
+
 private:
     QStringList errors_;
 };
@@ -44,8 +45,8 @@ struct ColumnDef {
     int precision = 0;
     int scale = 0;
     bool notNull = false;
-    bool nocase = false;     // text compared ignoring case
-    QVariant defaultValue;   // null: none
+    bool nocase = false; // text compared ignoring case
+    QVariant defaultValue; // null: none
 };
 
 struct TableDef {
@@ -58,7 +59,7 @@ struct TableDef {
     QVector<QJsonObject> demoRows;
     QString sourceFile;
 
-    const ColumnDef* column(const QString& name) const;   // case-insensitive
+    const ColumnDef* column(const QString& name) const; // case-insensitive
 };
 
 // ---------------------------------------------------------------------------
@@ -67,18 +68,18 @@ struct TableDef {
 struct ParamDef {
     QString name;
     FieldType type = FieldType::Unknown;
-    int scale = 2;   // bcd: bound as the integer of value * 10^scale, as bcd columns store it
+    int scale = 2; // bcd: bound as the integer of value * 10^scale, as bcd columns store it
 };
 
 // A reference to a value in an SQL fragment or a condition: {NAME}, {NAME#n},
 // {master.FIELD}.
 struct ValueRef {
     QString name;
-    int occurrence = 1;      // 1-based occurrence among parameters of that name
-    bool master = false;     // a field of the master row (details only)
-    bool session = false;    // {session.CLICODIGO}: the customer of the session's user (customer only)
+    int occurrence = 1; // 1-based occurrence among parameters of that name
+    bool master = false; // a field of the master row (details only)
+    bool session = false; // {session.CLICODIGO}: the customer of the session's user (customer only)
 
-    static bool parse(const QString& text, ValueRef* ref);   // text without braces
+    static bool parse(const QString& text, ValueRef* ref); // text without braces
     QString toString() const;
 };
 
@@ -86,7 +87,7 @@ struct ValueRef {
 // test holds; `optional` skips it when a value it references is null or blank.
 struct ValueTest {
     ValueRef ref;
-    QVariantList values;     // holds when the value equals one of them
+    QVariantList values; // holds when the value equals one of them
 };
 
 struct Condition {
@@ -105,11 +106,11 @@ struct ProviderField {
     int precision = 0;
     int scale = 0;
     bool key = false;
-    bool readOnly = false;   // filled from elsewhere, never written
+    bool readOnly = false; // filled from elsewhere, never written
     bool required = false;
-    bool serial = false;     // key assigned by the server to rows inserted with null/0/-1
-    QString expr;            // select expression; empty: alias.NAME
-    std::shared_ptr<DetailDef> detail;   // nested fields
+    bool serial = false; // key assigned by the server to rows inserted with null/0/-1
+    QString expr; // select expression; empty: alias.NAME
+    std::shared_ptr<DetailDef> detail; // nested fields
 
     bool isNested() const { return type == FieldType::DataSet; }
     bool isWritten() const { return !readOnly && !isNested(); }
@@ -118,21 +119,21 @@ struct ProviderField {
 // What providers and nested details share: where the rows come from and go to.
 struct SourceDef {
     QString table;
-    QString alias;           // never empty after parsing ("t" by default)
-    QString from;            // never empty after parsing ("TABLE alias" by default)
+    QString alias; // never empty after parsing ("t" by default)
+    QString from; // never empty after parsing ("TABLE alias" by default)
     QVector<Condition> where;
     QString orderBy;
     bool readOnly = false;
-    QVector<QPair<QString, QString>> onInsert;   // column, SQL value with references
+    QVector<QPair<QString, QString>> onInsert; // column, SQL value with references
     QVector<ProviderField> fields;
 
-    const ProviderField* field(const QString& name) const;   // case-insensitive
-    QString selectExpr(const ProviderField& f) const;       // expr or alias.NAME
+    const ProviderField* field(const QString& name) const; // case-insensitive
+    QString selectExpr(const ProviderField& f) const; // expr or alias.NAME
     QVector<const ProviderField*> keyFields() const;
 };
 
 struct DetailDef : SourceDef {
-    QVector<QPair<QString, QString>> link;   // detail column, master field
+    QVector<QPair<QString, QString>> link; // detail column, master field
 };
 
 struct ProviderDef : SourceDef {
@@ -185,7 +186,7 @@ struct DataSetField {
 struct IndexSpec {
     QString name;
     QString fields;
-    unsigned options = 0;    // qv::data::IndexOption bits
+    unsigned options = 0; // qv::data::IndexOption bits
     QString descFields;
     QString caseInsFields;
 };
@@ -196,12 +197,12 @@ struct AggregateSpec {
 };
 
 struct DataSetDef {
-    QString module;          // data module (TdmArqMain, ...)
-    QString name;            // cdsX
-    QString provider;        // empty for a nested or in-memory dataset
+    QString module; // data module (TdmArqMain, ...)
+    QString name; // cdsX
+    QString provider; // empty for a nested or in-memory dataset
     QString broker;
     QString serverClass;
-    QString master;          // nested: the master dataset and its nested field
+    QString master; // nested: the master dataset and its nested field
     QString masterField;
     bool memory = false;
     int tag = 0;
@@ -209,7 +210,7 @@ struct DataSetDef {
     // the whole catalog, compared ignoring case.
     QStringList reportNames;
     QVector<ParamDef> params;
-    QVector<DataSetField> fields;   // resolved: types filled from the provider
+    QVector<DataSetField> fields; // resolved: types filled from the provider
     QVector<IndexSpec> indexes;
     QVector<AggregateSpec> aggregates;
     QString sourceFile;

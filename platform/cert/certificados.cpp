@@ -25,8 +25,7 @@ const QString kInvalido = QStringLiteral("Senha do certificado inválida ou arqu
 constexpr int kMaximoArquivos = 500;
 constexpr int kMaximoNss = 200;
 
-template <class T, void (*F)(T*)>
-struct Libera {
+template <class T, void (*F)(T*)> struct Libera {
     void operator()(T* p) const { F(p); }
 };
 using X509Ptr = std::unique_ptr<X509, Libera<X509, X509_free>>;
@@ -66,10 +65,10 @@ Certificado descreve(const X509* x)
     c.sujeito = nomeComum(X509_get_subject_name(x));
     c.emissor = nomeComum(X509_get_issuer_name(x));
     if (const ASN1_TIME* fim = X509_get0_notAfter(x)) {
-        struct tm t {};
+        struct tm t { };
         if (ASN1_TIME_to_tm(fim, &t) == 1)
-            c.validoAte = QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday),
-                                    QTime(t.tm_hour, t.tm_min, t.tm_sec), Qt::UTC);
+            c.validoAte = QDateTime(
+                QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec), Qt::UTC);
     }
     return c;
 }
@@ -132,10 +131,11 @@ QList<Certificado> CertificadosPessoais(const LocalLoja& local)
 {
     QList<Certificado> lista;
     if (!local.pasta.isEmpty()) {
-        const QFileInfoList arquivos = QDir(local.pasta).entryInfoList(
-            {QStringLiteral("*.pfx"), QStringLiteral("*.p12"), QStringLiteral("*.crt"), QStringLiteral("*.cer"),
-             QStringLiteral("*.pem")},
-            QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+        const QFileInfoList arquivos
+            = QDir(local.pasta)
+                  .entryInfoList({QStringLiteral("*.pfx"), QStringLiteral("*.p12"), QStringLiteral("*.crt"),
+                                     QStringLiteral("*.cer"), QStringLiteral("*.pem")},
+                      QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
         for (const QFileInfo& f : arquivos) {
             if (lista.size() >= kMaximoArquivos)
                 break;
@@ -147,8 +147,9 @@ QList<Certificado> CertificadosPessoais(const LocalLoja& local)
             const QByteArray dados = arq.read(kTamanhoMaximoCertificado + 1);
             const QString ext = f.suffix().toLower();
             try {
-                Certificado c = (ext == QLatin1String("pfx") || ext == QLatin1String("p12")) ? LePkcs12(dados, QByteArray())
-                                                                                            : LeCertificado(dados);
+                Certificado c = (ext == QLatin1String("pfx") || ext == QLatin1String("p12"))
+                    ? LePkcs12(dados, QByteArray())
+                    : LeCertificado(dados);
                 c.origem = f.fileName();
                 lista << c;
             } catch (const CertificadoError&) {
@@ -170,8 +171,9 @@ QList<Certificado> CertificadosPessoais(const LocalLoja& local)
                 if (!m.hasMatch() || !m.captured(2).contains(QLatin1Char('u')) || ++lidos > kMaximoNss)
                     continue;
                 QProcess um;
-                um.start(certutil, {QStringLiteral("-L"), QStringLiteral("-d"), banco, QStringLiteral("-n"),
-                                    m.captured(1).trimmed(), QStringLiteral("-a")});
+                um.start(certutil,
+                    {QStringLiteral("-L"), QStringLiteral("-d"), banco, QStringLiteral("-n"), m.captured(1).trimmed(),
+                        QStringLiteral("-a")});
                 if (!um.waitForFinished(10000) || um.exitCode() != 0)
                     continue;
                 try {

@@ -20,11 +20,11 @@ public:
 };
 
 struct Certificado {
-    QString serie;     // "0A1B..."
-    QString sujeito;   // subject common name
-    QString emissor;   // issuer common name
+    QString serie; // "0A1B..."
+    QString sujeito; // subject common name
+    QString emissor; // issuer common name
     QDateTime validoAte;
-    QString origem;    // the file or NSS nickname it came from
+    QString origem; // the file or NSS nickname it came from
 };
 
 // The largest certificate file read (PKCS#12 files are a few kilobytes).

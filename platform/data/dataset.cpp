@@ -8,64 +8,91 @@ namespace qv::data {
 
 using namespace detail;
 
-void Abort() { throw EAbort(); }
+void Abort()
+{
+    throw EAbort();
+}
 
-QVariant TAggregate::Value() const {
-    if (!dataSet_) return value_;
+QVariant TAggregate::Value() const
+{
+    if (!dataSet_)
+        return value_;
     return dataSet_->impl()->aggregateValue(this);
 }
 
 namespace {
-bool isStoredKind(FieldKind k) { return k == FieldKind::Data || k == FieldKind::InternalCalc; }
+bool isStoredKind(FieldKind k)
+{
+    return k == FieldKind::Data || k == FieldKind::InternalCalc;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
 // Impl helpers
 
-uint32_t TClientDataSet::Impl::currentRow() const {
-    if (!table || pos < 0 || pos >= int(view.size())) return kNone;
+uint32_t TClientDataSet::Impl::currentRow() const
+{
+    if (!table || pos < 0 || pos >= int(view.size()))
+        return kNone;
     return view[size_t(pos)];
 }
 
-uint32_t TClientDataSet::Impl::readSlot() const {
-    if (!table) return kNone;
-    if (state == DataSetState::CalcFields || state == DataSetState::Filter) return calcRow;
-    if (readOverride != kNone) return readOverride;
-    if (state == DataSetState::Edit || state == DataSetState::Insert) return scratch;
+uint32_t TClientDataSet::Impl::readSlot() const
+{
+    if (!table)
+        return kNone;
+    if (state == DataSetState::CalcFields || state == DataSetState::Filter)
+        return calcRow;
+    if (readOverride != kNone)
+        return readOverride;
+    if (state == DataSetState::Edit || state == DataSetState::Insert)
+        return scratch;
     return currentRow();
 }
 
-detail::Table* TClientDataSet::Impl::readTable() const { return table; }
-
-void TClientDataSet::Impl::checkActive() const {
-    if (!active) throw EDatabaseError(QStringLiteral("%1: o conjunto de dados está fechado").arg(dsName(q)));
+detail::Table* TClientDataSet::Impl::readTable() const
+{
+    return table;
 }
 
-void TClientDataSet::Impl::checkEditing(const TField* f) const {
+void TClientDataSet::Impl::checkActive() const
+{
+    if (!active)
+        throw EDatabaseError(QStringLiteral("%1: o conjunto de dados está fechado").arg(dsName(q)));
+}
+
+void TClientDataSet::Impl::checkEditing(const TField* f) const
+{
     checkActive();
     if (state != DataSetState::Edit && state != DataSetState::Insert)
         throw EDatabaseError(QStringLiteral("%1: não está em modo de edição ou inclusão (campo '%2')")
                                  .arg(dsName(q), f ? f->FieldName() : QString()));
 }
 
-QVector<TFieldDef> TClientDataSet::Impl::storedDefs() const {
+QVector<TFieldDef> TClientDataSet::Impl::storedDefs() const
+{
     QVector<TFieldDef> out;
     for (const auto& d : defs.items())
-        if (isStoredKind(d.kind)) out.append(d);
+        if (isStoredKind(d.kind))
+            out.append(d);
     return out;
 }
 
-int TClientDataSet::Impl::storedIndexOf(const QString& name) const {
+int TClientDataSet::Impl::storedIndexOf(const QString& name) const
+{
     int k = 0;
     for (const auto& d : defs.items()) {
-        if (!isStoredKind(d.kind)) continue;
-        if (d.name.compare(name, Qt::CaseInsensitive) == 0) return k;
+        if (!isStoredKind(d.kind))
+            continue;
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0)
+            return k;
         ++k;
     }
     return -1;
 }
 
-void TClientDataSet::Impl::buildFields() {
+void TClientDataSet::Impl::buildFields()
+{
     std::vector<std::unique_ptr<TField>> old;
     old.swap(fields);
     int col = 0, calc = 0;
@@ -73,7 +100,10 @@ void TClientDataSet::Impl::buildFields() {
         const TFieldDef& def = defs[i];
         std::unique_ptr<TField> f;
         for (auto& o : old)
-            if (o && o->FieldName().compare(def.name, Qt::CaseInsensitive) == 0) { f = std::move(o); break; }
+            if (o && o->FieldName().compare(def.name, Qt::CaseInsensitive) == 0) {
+                f = std::move(o);
+                break;
+            }
         if (!f) {
             f.reset(new TField(q, i));
             f->d->readOnly = false;
@@ -81,20 +111,24 @@ void TClientDataSet::Impl::buildFields() {
         // keep run-time attributes set on an existing field; take the structure from the definition
         const QString label = f->d->def.displayLabel, fmt = f->d->def.displayFormat, mask = f->d->def.editMask;
         f->d->def = def;
-        if (def.displayLabel.isEmpty() && !label.isEmpty()) f->d->def.displayLabel = label;
-        if (def.displayFormat.isEmpty() && !fmt.isEmpty()) f->d->def.displayFormat = fmt;
-        if (def.editMask.isEmpty() && !mask.isEmpty()) f->d->def.editMask = mask;
+        if (def.displayLabel.isEmpty() && !label.isEmpty())
+            f->d->def.displayLabel = label;
+        if (def.displayFormat.isEmpty() && !fmt.isEmpty())
+            f->d->def.displayFormat = fmt;
+        if (def.editMask.isEmpty() && !mask.isEmpty())
+            f->d->def.editMask = mask;
         f->d->index = i;
         f->d->col = isStoredKind(def.kind) ? col++ : -1;
         f->d->calc = def.kind == FieldKind::Calculated ? calc++ : -1;
         fields.push_back(std::move(f));
     }
     calcValues.assign(size_t(calc), QVariant());
-    filter.reset();   // compiled against the old field indexes
+    filter.reset(); // compiled against the old field indexes
     applyOrder();
     // aggregate fields are maintained aggregates of the same name
     for (const auto& def : defs.items()) {
-        if (def.kind != FieldKind::Aggregate) continue;
+        if (def.kind != FieldKind::Aggregate)
+            continue;
         if (!q->FindAggregate(def.name)) {
             auto a = std::make_unique<TAggregate>();
             a->AggregateName = def.name;
@@ -105,16 +139,19 @@ void TClientDataSet::Impl::buildFields() {
     }
     // nested detail datasets that were attached keep their field objects
     for (auto& o : old) {
-        if (o && o->d->nested && o->d->ownsNested) delete o->d->nested;
+        if (o && o->d->nested && o->d->ownsNested)
+            delete o->d->nested;
     }
     invalidateCalc();
 }
 
-void TClientDataSet::Impl::computeCalc(uint32_t row) {
+void TClientDataSet::Impl::computeCalc(uint32_t row)
+{
     std::fill(calcValues.begin(), calcValues.end(), QVariant());
     calcRow = row;
     calcVersion = table ? table->version : 0;
-    if (calcValues.empty() || !q->OnCalcFields || row == kNone) return;
+    if (calcValues.empty() || !q->OnCalcFields || row == kNone)
+        return;
     const DataSetState saved = state;
     state = DataSetState::CalcFields;
     ++inCalc;
@@ -129,47 +166,67 @@ void TClientDataSet::Impl::computeCalc(uint32_t row) {
     --inCalc;
 }
 
-void TClientDataSet::Impl::ensureCalc() {
-    if (state == DataSetState::CalcFields) return;
+void TClientDataSet::Impl::ensureCalc()
+{
+    if (state == DataSetState::CalcFields)
+        return;
     const uint32_t r = readSlot();
-    if (r == calcRow && table && calcVersion == table->version && r != scratch) return;
-    if (r == scratch && r != kNone && calcRow == r && table && calcVersion == table->version && !modified) return;
+    if (r == calcRow && table && calcVersion == table->version && r != scratch)
+        return;
+    if (r == scratch && r != kNone && calcRow == r && table && calcVersion == table->version && !modified)
+        return;
     computeCalc(r);
 }
 
 // --- data-source notifications
 
-void TClientDataSet::Impl::dataEvent(TField* field) {
-    if (disableCount > 0) { pendingData = true; return; }
+void TClientDataSet::Impl::dataEvent(TField* field)
+{
+    if (disableCount > 0) {
+        pendingData = true;
+        return;
+    }
     const auto srcs = sources;
     for (TDataSource* s : srcs) {
-        if (!s->Enabled()) continue;
-        if (s->OnDataChange) s->OnDataChange(s, field);
+        if (!s->Enabled())
+            continue;
+        if (s->OnDataChange)
+            s->OnDataChange(s, field);
         emit s->dataChanged(field);
     }
 }
 
-void TClientDataSet::Impl::stateEvent() {
-    if (disableCount > 0) return;
+void TClientDataSet::Impl::stateEvent()
+{
+    if (disableCount > 0)
+        return;
     const auto srcs = sources;
     for (TDataSource* s : srcs) {
-        if (!s->Enabled()) continue;
-        if (s->OnStateChange) s->OnStateChange(s);
+        if (!s->Enabled())
+            continue;
+        if (s->OnStateChange)
+            s->OnStateChange(s);
         emit s->stateChanged();
     }
 }
 
-void TClientDataSet::Impl::layoutEvent() {
+void TClientDataSet::Impl::layoutEvent()
+{
     ++viewStamp;
-    if (disableCount > 0) { pendingLayout = true; return; }
+    if (disableCount > 0) {
+        pendingLayout = true;
+        return;
+    }
     const auto srcs = sources;
     for (TDataSource* s : srcs) {
-        if (!s->Enabled()) continue;
+        if (!s->Enabled())
+            continue;
         emit s->layoutChanged();
     }
 }
 
-void TClientDataSet::Impl::scrolled() {
+void TClientDataSet::Impl::scrolled()
+{
     invalidateCalc();
     rebindDetails();
     dataEvent(nullptr);
@@ -177,29 +234,38 @@ void TClientDataSet::Impl::scrolled() {
 
 // --- views
 
-void TClientDataSet::Impl::syncView() {
-    if (!table) return;
-    if (viewTable != table || viewVersion != table->version) rebuildView(currentRow());
+void TClientDataSet::Impl::syncView()
+{
+    if (!table)
+        return;
+    if (viewTable != table || viewVersion != table->version)
+        rebuildView(currentRow());
 }
 
-int TClientDataSet::Impl::compareRows(uint32_t a, uint32_t b) const {
+int TClientDataSet::Impl::compareRows(uint32_t a, uint32_t b) const
+{
     for (const auto& k : keys) {
         int r = compareCells(table->cols[size_t(k.col)], a, b, k.ci);
-        if (k.desc) r = -r;
-        if (r) return r;
+        if (k.desc)
+            r = -r;
+        if (r)
+            return r;
     }
     return 0;
 }
 
-bool TClientDataSet::Impl::passesFilter(uint32_t row) {
-    if (!filtered) return true;
-    if (filter && !filter->matches(row)) return false;
+bool TClientDataSet::Impl::passesFilter(uint32_t row)
+{
+    if (!filtered)
+        return true;
+    if (filter && !filter->matches(row))
+        return false;
     if (q->OnFilterRecord) {
         const DataSetState saved = state;
         const uint32_t savedCalc = calcRow;
         state = DataSetState::Filter;
         calcRow = row;
-        calcVersion = 0;   // calculated fields of this row are computed when read
+        calcVersion = 0; // calculated fields of this row are computed when read
         bool accept = true;
         try {
             q->OnFilterRecord(q, accept);
@@ -211,7 +277,8 @@ bool TClientDataSet::Impl::passesFilter(uint32_t row) {
         state = saved;
         calcRow = savedCalc;
         invalidateCalc();
-        if (!accept) return false;
+        if (!accept)
+            return false;
     }
     return true;
 }
@@ -224,12 +291,18 @@ struct RangeMatch {
 };
 } // namespace
 
-void TClientDataSet::Impl::rebuildView(uint32_t keepRow) {
-    if (filtered && !filter && !filterText.trimmed().isEmpty()) filter = compileFilter(this, filterText);
+void TClientDataSet::Impl::rebuildView(uint32_t keepRow)
+{
+    if (filtered && !filter && !filterText.trimmed().isEmpty())
+        filter = compileFilter(this, filterText);
     view.clear();
     viewTable = table;
     ++viewStamp;
-    if (!table) { pos = -1; bof = eof = true; return; }
+    if (!table) {
+        pos = -1;
+        bof = eof = true;
+        return;
+    }
     viewVersion = table->version;
     const std::vector<uint32_t>& base = table->order;
     // client-side master/detail range
@@ -239,16 +312,22 @@ void TClientDataSet::Impl::rebuildView(uint32_t keepRow) {
         TClientDataSet* m = masterSource->DataSet();
         const QStringList mf = q->MasterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         QStringList df = indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        if (df.size() < mf.size()) df = mf;
+        if (df.size() < mf.size())
+            df = mf;
         useRange = true;
         for (int i = 0; i < mf.size(); ++i) {
             const int c = storedIndexOf(df[i].trimmed());
             TField* f = m->Active() ? m->FindField(mf[i].trimmed()) : nullptr;
-            if (c < 0 || !f) continue;
+            if (c < 0 || !f)
+                continue;
             range.cols.push_back(c);
             range.values.append(f->Value());
         }
-        if (!m->Active() || m->IsEmpty()) { pos = -1; bof = eof = true; return; }
+        if (!m->Active() || m->IsEmpty()) {
+            pos = -1;
+            bof = eof = true;
+            return;
+        }
     }
     const bool doFilter = filtered && (filter || q->OnFilterRecord);
     if (!useRange && !doFilter) {
@@ -265,13 +344,18 @@ void TClientDataSet::Impl::rebuildView(uint32_t keepRow) {
                 for (size_t i = 0; i < range.cols.size() && ok; ++i) {
                     const QVariant cv = cellValue(table->cols[size_t(range.cols[i])], r);
                     const QVariant& mv = range.values[int(i)];
-                    if (cv.isNull() || mv.isNull()) ok = false;
-                    else if (cv.typeId() == QMetaType::QString) ok = cv.toString().trimmed() == mv.toString().trimmed();
-                    else ok = (cv == mv) || (cv.toDouble() == mv.toDouble() && cv.canConvert<double>());
+                    if (cv.isNull() || mv.isNull())
+                        ok = false;
+                    else if (cv.typeId() == QMetaType::QString)
+                        ok = cv.toString().trimmed() == mv.toString().trimmed();
+                    else
+                        ok = (cv == mv) || (cv.toDouble() == mv.toDouble() && cv.canConvert<double>());
                 }
-                if (!ok) continue;
+                if (!ok)
+                    continue;
             }
-            if (doFilter && !passesFilter(r)) continue;
+            if (doFilter && !passesFilter(r))
+                continue;
             view.push_back(r);
         }
     }
@@ -281,13 +365,23 @@ void TClientDataSet::Impl::rebuildView(uint32_t keepRow) {
         if (c0.isText()) {
             // sort entries carrying the first key's text: a 4-letter primary prefix
             // decides most comparisons, the text itself the rest
-            struct Entry { quint64 prefix; const char16_t* text; uint32_t len; uint32_t row; };
+            struct Entry {
+                quint64 prefix;
+                const char16_t* text;
+                uint32_t len;
+                uint32_t row;
+            };
             std::vector<Entry> kv(view.size());
             for (size_t i = 0; i < view.size(); ++i) {
                 const uint32_t r = view[i];
                 Entry& e = kv[i];
                 e.row = r;
-                if (c0.isNull(r)) { e.prefix = 0; e.text = nullptr; e.len = 0; continue; }
+                if (c0.isNull(r)) {
+                    e.prefix = 0;
+                    e.text = nullptr;
+                    e.len = 0;
+                    continue;
+                }
                 const QStringView t = c0.text(r);
                 e.prefix = collationPrefixKey(t);
                 e.text = reinterpret_cast<const char16_t*>(t.utf16());
@@ -296,15 +390,21 @@ void TClientDataSet::Impl::rebuildView(uint32_t keepRow) {
             const bool desc = k0.desc, ci = k0.ci;
             const bool more = keys.size() > 1;
             std::stable_sort(kv.begin(), kv.end(), [&](const Entry& a, const Entry& b) {
-                if (a.prefix != b.prefix) return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
+                if (a.prefix != b.prefix)
+                    return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
                 int r;
-                if (!a.text || !b.text) r = (a.text ? 1 : 0) - (b.text ? 1 : 0);
-                else r = collate(QStringView(a.text, a.len), QStringView(b.text, b.len), ci);
-                if (desc) r = -r;
-                if (r) return r < 0;
+                if (!a.text || !b.text)
+                    r = (a.text ? 1 : 0) - (b.text ? 1 : 0);
+                else
+                    r = collate(QStringView(a.text, a.len), QStringView(b.text, b.len), ci);
+                if (desc)
+                    r = -r;
+                if (r)
+                    return r < 0;
                 return more && compareRows(a.row, b.row) < 0;
             });
-            for (size_t i = 0; i < view.size(); ++i) view[i] = kv[i].row;
+            for (size_t i = 0; i < view.size(); ++i)
+                view[i] = kv[i].row;
         } else {
             std::stable_sort(view.begin(), view.end(), [&](uint32_t a, uint32_t b) { return compareRows(a, b) < 0; });
         }
@@ -312,23 +412,33 @@ void TClientDataSet::Impl::rebuildView(uint32_t keepRow) {
     setPosToRow(keepRow);
 }
 
-bool TClientDataSet::Impl::MasterFieldsEmpty() const { return q->MasterFields.trimmed().isEmpty(); }
+bool TClientDataSet::Impl::MasterFieldsEmpty() const
+{
+    return q->MasterFields.trimmed().isEmpty();
+}
 
-void TClientDataSet::Impl::setPosToRow(uint32_t row) {
+void TClientDataSet::Impl::setPosToRow(uint32_t row)
+{
     pos = -1;
     if (row != kNone) {
         for (size_t i = 0; i < view.size(); ++i)
-            if (view[i] == row) { pos = int(i); break; }
+            if (view[i] == row) {
+                pos = int(i);
+                break;
+            }
     }
-    if (pos < 0) pos = view.empty() ? -1 : 0;
+    if (pos < 0)
+        pos = view.empty() ? -1 : 0;
     bof = pos <= 0;
     eof = view.empty();
     invalidateCalc();
 }
 
-void TClientDataSet::Impl::placeInView(uint32_t row, int hint) {
+void TClientDataSet::Impl::placeInView(uint32_t row, int hint)
+{
     if (filtered && (filter || q->OnFilterRecord) && !passesFilter(row)) {
-        if (pos >= int(view.size())) pos = int(view.size()) - 1;
+        if (pos >= int(view.size()))
+            pos = int(view.size()) - 1;
         ++viewStamp;
         return;
     }
@@ -336,8 +446,8 @@ void TClientDataSet::Impl::placeInView(uint32_t row, int hint) {
     if (keys.empty()) {
         at = (hint >= 0 && hint <= int(view.size())) ? hint : int(view.size());
     } else {
-        auto it = std::upper_bound(view.begin(), view.end(), row,
-                                   [&](uint32_t a, uint32_t b) { return compareRows(a, b) < 0; });
+        auto it = std::upper_bound(
+            view.begin(), view.end(), row, [&](uint32_t a, uint32_t b) { return compareRows(a, b) < 0; });
         at = int(it - view.begin());
     }
     view.insert(view.begin() + at, row);
@@ -345,40 +455,51 @@ void TClientDataSet::Impl::placeInView(uint32_t row, int hint) {
     ++viewStamp;
 }
 
-void TClientDataSet::Impl::resetState() {
+void TClientDataSet::Impl::resetState()
+{
     state = active ? DataSetState::Browse : DataSetState::Inactive;
     modified = false;
     editRow = kNone;
     insertBefore = -1;
 }
 
-void TClientDataSet::Impl::releaseScratch() {
+void TClientDataSet::Impl::releaseScratch()
+{
     if (scratch != kNone && table && scratch < table->nslots) {
         for (auto& c : table->cols) {
-            if (c.type == FieldType::DataSet) c.nested[scratch].reset();
-            if (c.type == FieldType::Blob) c.blobs[scratch].clear();
+            if (c.type == FieldType::DataSet)
+                c.nested[scratch].reset();
+            if (c.type == FieldType::Blob)
+                c.blobs[scratch].clear();
         }
     }
 }
 
 // --- nested details
 
-detail::Table* TClientDataSet::Impl::masterDetailTable() const {
-    if (!dataSetField) return nullptr;
+detail::Table* TClientDataSet::Impl::masterDetailTable() const
+{
+    if (!dataSetField)
+        return nullptr;
     TClientDataSet* m = dataSetField->DataSet();
     auto* mi = m->impl();
-    if (!mi->active || !mi->table) return nullptr;
+    if (!mi->active || !mi->table)
+        return nullptr;
     const bool editing = mi->state == DataSetState::Edit || mi->state == DataSetState::Insert;
     const uint32_t slot = editing ? mi->scratch : mi->currentRow();
-    if (slot == kNone) return nullptr;
+    if (slot == kNone)
+        return nullptr;
     const int col = dataSetField->d->col;
-    if (col < 0) return nullptr;
+    if (col < 0)
+        return nullptr;
     Column& c = mi->table->cols[size_t(col)];
-    if (!c.nested[slot]) c.nested[slot] = std::make_unique<Table>(mi->table->defs[col].childDefs);
+    if (!c.nested[slot])
+        c.nested[slot] = std::make_unique<Table>(mi->table->defs[col].childDefs);
     return c.nested[slot].get();
 }
 
-void TClientDataSet::Impl::attachTable(detail::Table* t, uint32_t keepRow) {
+void TClientDataSet::Impl::attachTable(detail::Table* t, uint32_t keepRow)
+{
     if (t != table) {
         scratch = kNone;
         table = t;
@@ -386,89 +507,112 @@ void TClientDataSet::Impl::attachTable(detail::Table* t, uint32_t keepRow) {
     rebuildView(keepRow);
 }
 
-void TClientDataSet::Impl::rebindDetails() {
+void TClientDataSet::Impl::rebindDetails()
+{
     for (TClientDataSet* dd : details) {
         auto* di = dd->impl();
-        if (!di->active) continue;
+        if (!di->active)
+            continue;
         detail::Table* t = di->masterDetailTable();
         const bool same = t == di->table;
-        if (same && t && di->viewVersion == t->version && di->viewTable == t) continue;
+        if (same && t && di->viewVersion == t->version && di->viewTable == t)
+            continue;
         if (!same && (di->state == DataSetState::Edit || di->state == DataSetState::Insert)) {
             di->state = DataSetState::Browse;
             di->modified = false;
             di->stateEvent();
         }
         uint32_t keep = same ? di->currentRow() : kNone;
-        if (!same && t && t == di->detachedFrom && di->detachedRow < t->nslots) keep = di->detachedRow;
+        if (!same && t && t == di->detachedFrom && di->detachedRow < t->nslots)
+            keep = di->detachedRow;
         di->detachedFrom = nullptr;
         di->detachedRow = kNone;
         di->attachTable(t, keep);
         di->layoutEvent();
         di->scrolled();
-        if (!same) di->doEvent(dd->AfterScroll);
+        if (!same)
+            di->doEvent(dd->AfterScroll);
     }
 }
 
-void TClientDataSet::Impl::postDetails() {
+void TClientDataSet::Impl::postDetails()
+{
     for (TClientDataSet* dd : details) {
         auto* di = dd->impl();
-        if (di->active && (di->state == DataSetState::Edit || di->state == DataSetState::Insert)) dd->Post();
+        if (di->active && (di->state == DataSetState::Edit || di->state == DataSetState::Insert))
+            dd->Post();
     }
 }
 
-void TClientDataSet::Impl::cancelDetails() {
+void TClientDataSet::Impl::cancelDetails()
+{
     for (TClientDataSet* dd : details) {
         auto* di = dd->impl();
-        if (di->active && (di->state == DataSetState::Edit || di->state == DataSetState::Insert)) dd->Cancel();
+        if (di->active && (di->state == DataSetState::Edit || di->state == DataSetState::Insert))
+            dd->Cancel();
     }
 }
 
 // A detail whose master just entered edit is on the master's edit copy of its
 // rows, with the cursor on the first: the copy holds the same rows in the same
 // order, so the cursor goes back to the position it had.
-void TClientDataSet::Impl::keepPosition(int posBefore, size_t viewBefore) {
-    if (!dataSetField || posBefore < 0 || view.size() != viewBefore || posBefore >= int(view.size())) return;
-    if (pos == posBefore) return;
+void TClientDataSet::Impl::keepPosition(int posBefore, size_t viewBefore)
+{
+    if (!dataSetField || posBefore < 0 || view.size() != viewBefore || posBefore >= int(view.size()))
+        return;
+    if (pos == posBefore)
+        return;
     pos = posBefore;
     bof = pos <= 0;
     eof = false;
     invalidateCalc();
 }
 
-void TClientDataSet::Impl::masterEdit() {
-    if (!dataSetField) return;
+void TClientDataSet::Impl::masterEdit()
+{
+    if (!dataSetField)
+        return;
     TClientDataSet* m = dataSetField->DataSet();
     auto* mi = m->impl();
     mi->checkActive();
-    if (mi->state == DataSetState::Browse) m->Edit();
+    if (mi->state == DataSetState::Browse)
+        m->Edit();
 }
 
-TClientDataSet* TClientDataSet::Impl::topMaster() {
+TClientDataSet* TClientDataSet::Impl::topMaster()
+{
     TClientDataSet* top = q;
-    while (top->impl()->dataSetField) top = top->impl()->dataSetField->DataSet();
+    while (top->impl()->dataSetField)
+        top = top->impl()->dataSetField->DataSet();
     return top;
 }
 
-void TClientDataSet::Impl::notifyDetailsClosed() {
+void TClientDataSet::Impl::notifyDetailsClosed()
+{
     for (TClientDataSet* dd : details) {
         auto* di = dd->impl();
-        if (di->active) dd->Close();
+        if (di->active)
+            dd->Close();
     }
 }
 
 // ---------------------------------------------------------------------------
 // TClientDataSet
 
-TClientDataSet::TClientDataSet(QObject* owner) : QObject(owner), d(std::make_unique<Impl>()) {
+TClientDataSet::TClientDataSet(QObject* owner) : QObject(owner), d(std::make_unique<Impl>())
+{
     d->q = this;
 }
 
-TClientDataSet::~TClientDataSet() {
-    for (TDataSource* s : d->sources) s->d->dataSet = nullptr;
+TClientDataSet::~TClientDataSet()
+{
+    for (TDataSource* s : d->sources)
+        s->d->dataSet = nullptr;
     if (d->dataSetField) {
         auto* mi = d->dataSetField->DataSet()->impl();
         mi->details.erase(std::remove(mi->details.begin(), mi->details.end(), this), mi->details.end());
-        if (d->dataSetField->d->nested == this) d->dataSetField->d->nested = nullptr;
+        if (d->dataSetField->d->nested == this)
+            d->dataSetField->d->nested = nullptr;
     }
     for (TClientDataSet* dd : d->details) {
         dd->impl()->dataSetField = nullptr;
@@ -480,65 +624,113 @@ TClientDataSet::~TClientDataSet() {
         if (f->d->nested && f->d->ownsNested) {
             f->d->nested->impl()->dataSetField = nullptr;
         }
-    if (d->masterConn) QObject::disconnect(d->masterConn);
+    if (d->masterConn)
+        QObject::disconnect(d->masterConn);
 }
 
-TFieldDefs& TClientDataSet::FieldDefs() { return d->defs; }
+TFieldDefs& TClientDataSet::FieldDefs()
+{
+    return d->defs;
+}
 
-TField* TClientDataSet::FindField(const QString& name) const {
+TField* TClientDataSet::FindField(const QString& name) const
+{
     for (const auto& f : d->fields)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
     return nullptr;
 }
 
-TField* TClientDataSet::FieldByName(const QString& name) const {
-    if (TField* f = FindField(name)) return f;
+TField* TClientDataSet::FieldByName(const QString& name) const
+{
+    if (TField* f = FindField(name))
+        return f;
     if (d->fields.empty() && d->defs.Count() > 0) {
         const_cast<Impl*>(d.get())->buildFields();
-        if (TField* f = FindField(name)) return f;
+        if (TField* f = FindField(name))
+            return f;
     }
     throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(dsName(this), name));
 }
 
-TField* TClientDataSet::Field(int index) const {
+TField* TClientDataSet::Field(int index) const
+{
     if (index < 0 || index >= int(d->fields.size()))
         throw EDatabaseError(QStringLiteral("%1: campo de índice %2 inexistente").arg(dsName(this)).arg(index));
     return d->fields[size_t(index)].get();
 }
 
-int TClientDataSet::FieldCount() const { return int(d->fields.size()); }
+int TClientDataSet::FieldCount() const
+{
+    return int(d->fields.size());
+}
 
-QStringList TClientDataSet::FieldNames() const {
+QStringList TClientDataSet::FieldNames() const
+{
     QStringList out;
-    for (const auto& f : d->fields) out << f->FieldName();
+    for (const auto& f : d->fields)
+        out << f->FieldName();
     return out;
 }
 
-TField* TClientDataSet::AddField(const TFieldDef& def) {
+TField* TClientDataSet::AddField(const TFieldDef& def)
+{
     if (d->active && isStoredKind(def.kind))
-        throw EDatabaseError(QStringLiteral("%1: campos armazenados só podem ser incluídos com o conjunto fechado").arg(dsName(this)));
+        throw EDatabaseError(
+            QStringLiteral("%1: campos armazenados só podem ser incluídos com o conjunto fechado").arg(dsName(this)));
     if (d->defs.IndexOf(def.name) >= 0)
         throw EDatabaseError(QStringLiteral("%1: o campo '%2' já existe").arg(dsName(this), def.name));
     TFieldDef x = def;
-    if (x.kind == FieldKind::Aggregate) x.type = FieldType::Aggregate;
-    if (x.kind == FieldKind::Calculated || x.kind == FieldKind::Lookup || x.kind == FieldKind::InternalCalc ||
-        x.kind == FieldKind::Aggregate)
+    if (x.kind == FieldKind::Aggregate)
+        x.type = FieldType::Aggregate;
+    if (x.kind == FieldKind::Calculated || x.kind == FieldKind::Lookup || x.kind == FieldKind::InternalCalc
+        || x.kind == FieldKind::Aggregate)
         x.providerFlags &= ~pfInUpdate;
     d->defs.Add(x);
     d->buildFields();
     return FindField(x.name);
 }
 
-QString TClientDataSet::ProviderName() const { return d->providerName; }
-void TClientDataSet::SetProviderName(const QString& name) { d->providerName = name; }
-IAppServer* TClientDataSet::RemoteServer() const { return d->server; }
-void TClientDataSet::SetRemoteServer(IAppServer* server) { d->server = server; }
-TParams& TClientDataSet::Params() { return d->params; }
+QString TClientDataSet::ProviderName() const
+{
+    return d->providerName;
+}
+void TClientDataSet::SetProviderName(const QString& name)
+{
+    d->providerName = name;
+}
+IAppServer* TClientDataSet::RemoteServer() const
+{
+    return d->server;
+}
+void TClientDataSet::SetRemoteServer(IAppServer* server)
+{
+    d->server = server;
+}
+TParams& TClientDataSet::Params()
+{
+    return d->params;
+}
 
-bool TClientDataSet::Active() const { return d->active; }
-void TClientDataSet::SetActive(bool a) { if (a) Open(); else Close(); }
-DataSetState TClientDataSet::State() const { return d->state; }
-const QVector<TDataSource*>& TClientDataSet::DataSources() const { return d->sources; }
+bool TClientDataSet::Active() const
+{
+    return d->active;
+}
+void TClientDataSet::SetActive(bool a)
+{
+    if (a)
+        Open();
+    else
+        Close();
+}
+DataSetState TClientDataSet::State() const
+{
+    return d->state;
+}
+const QVector<TDataSource*>& TClientDataSet::DataSources() const
+{
+    return d->sources;
+}
 
 // Merges packet metadata into the definitions: fields defined in code keep their
 // order, kinds and display attributes and take the packet's types; packet fields
@@ -546,21 +738,27 @@ const QVector<TDataSource*>& TClientDataSet::DataSources() const { return d->sou
 // The index of the definition named name (ignoring case), looked for first at
 // hint: a packet lists its fields in the order the dataset declares them, so the
 // search is one comparison per field in the usual case.
-static int indexOfDef(const QVector<TFieldDef>& defs, const QString& name, int hint) {
-    if (hint >= 0 && hint < defs.size() && defs[hint].name.compare(name, Qt::CaseInsensitive) == 0) return hint;
+static int indexOfDef(const QVector<TFieldDef>& defs, const QString& name, int hint)
+{
+    if (hint >= 0 && hint < defs.size() && defs[hint].name.compare(name, Qt::CaseInsensitive) == 0)
+        return hint;
     for (int i = 0; i < defs.size(); ++i)
-        if (defs[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (defs[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 
-static QVector<TFieldDef> mergeDefs(const QVector<TFieldDef>& mine, const QVector<TFieldDef>& packet, bool dropMissing) {
+static QVector<TFieldDef> mergeDefs(const QVector<TFieldDef>& mine, const QVector<TFieldDef>& packet, bool dropMissing)
+{
     bool anyData = false;
-    for (const auto& m : mine) anyData |= (m.kind == FieldKind::Data);
+    for (const auto& m : mine)
+        anyData |= (m.kind == FieldKind::Data);
     QVector<TFieldDef> out;
     if (!anyData) {
         out = packet;
         for (int i = 0; i < mine.size(); ++i)
-            if (indexOfDef(packet, mine[i].name, i) < 0) out.append(mine[i]);
+            if (indexOfDef(packet, mine[i].name, i) < 0)
+                out.append(mine[i]);
         return out;
     }
     out = mine;
@@ -573,14 +771,22 @@ static QVector<TFieldDef> mergeDefs(const QVector<TFieldDef>& mine, const QVecto
         }
         hint = k + 1;
         TFieldDef& o = out[k];
-        if (o.kind != FieldKind::Data && o.kind != FieldKind::InternalCalc) continue;
+        if (o.kind != FieldKind::Data && o.kind != FieldKind::InternalCalc)
+            continue;
         o.type = p.type;
-        if (p.size) o.size = p.size;
-        if (p.type == FieldType::BCD) { o.precision = p.precision; o.scale = p.scale; }
+        if (p.size)
+            o.size = p.size;
+        if (p.type == FieldType::BCD) {
+            o.precision = p.precision;
+            o.scale = p.scale;
+        }
         o.required = o.required || p.required;
-        if (p.isKey()) o.providerFlags |= pfInKey;
-        if (p.isReadOnly()) o.providerFlags &= ~pfInUpdate;
-        if (p.type == FieldType::DataSet) o.childDefs = mergeDefs(o.childDefs, p.childDefs, dropMissing);
+        if (p.isKey())
+            o.providerFlags |= pfInKey;
+        if (p.isReadOnly())
+            o.providerFlags &= ~pfInUpdate;
+        if (p.type == FieldType::DataSet)
+            o.childDefs = mergeDefs(o.childDefs, p.childDefs, dropMissing);
     }
     if (dropMissing) {
         QVector<TFieldDef> kept;
@@ -590,23 +796,27 @@ static QVector<TFieldDef> mergeDefs(const QVector<TFieldDef>& mine, const QVecto
             if (!inPacket) {
                 const int k = indexOfDef(packet, o.name, at);
                 inPacket = k >= 0;
-                if (inPacket) at = k + 1;
+                if (inPacket)
+                    at = k + 1;
             }
-            if (inPacket) kept.append(o);
+            if (inPacket)
+                kept.append(o);
         }
         out = kept;
     }
     return out;
 }
 
-void TClientDataSet::Impl::loadPacket(const QByteArray& packet) {
+void TClientDataSet::Impl::loadPacket(const QByteArray& packet)
+{
     Impl* d = this;
     JsonPacketReader r(packet);
     r.parseTop();
     detachDetails();
     d->defs.Clear();
     const QVector<TFieldDef> merged = mergeDefs(d->pendingDefs, r.fields(), d->dropMissingDefs);
-    for (const auto& x : merged) d->defs.Add(x);
+    for (const auto& x : merged)
+        d->defs.Add(x);
     const QVector<TFieldDef> stored = d->storedDefs();
     auto t = std::make_shared<Table>(stored);
     std::vector<int> map(size_t(r.fields().size()));
@@ -614,24 +824,29 @@ void TClientDataSet::Impl::loadPacket(const QByteArray& packet) {
     for (int i = 0; i < r.fields().size(); ++i) {
         const int k = indexOfDef(stored, r.fields()[i].name, hint);
         map[size_t(i)] = k;
-        if (k >= 0) hint = k + 1;
+        if (k >= 0)
+            hint = k + 1;
     }
 
     r.readRows(*t, map);
     t->shrink();
-    if (r.hasParams() && d->params.Count() == 0) paramsFromJson(r.params(), d->params);
+    if (r.hasParams() && d->params.Count() == 0)
+        paramsFromJson(r.params(), d->params);
     d->own = std::move(t);
     d->table = d->own.get();
     d->buildFields();
 }
 
-void TClientDataSet::Open() {
-    if (d->active) return;
+void TClientDataSet::Open()
+{
+    if (d->active)
+        return;
     d->doEvent(BeforeOpen);
     d->pendingDefs = d->defs.items();
     if (d->dataSetField) {
         TClientDataSet* m = d->dataSetField->DataSet();
-        if (!m->Active()) m->Open();
+        if (!m->Active())
+            m->Open();
         d->active = true;
         d->state = DataSetState::Browse;
         d->table = d->masterDetailTable();
@@ -660,8 +875,10 @@ void TClientDataSet::Open() {
     d->bof = true;
     d->eof = d->view.empty();
     for (TClientDataSet* dd : d->details)
-        if (!dd->Active()) dd->Open();
-    for (TDataSource* s : d->sources) emit s->activeChanged(true);
+        if (!dd->Active())
+            dd->Open();
+    for (TDataSource* s : d->sources)
+        emit s->activeChanged(true);
     d->stateEvent();
     d->layoutEvent();
     d->doEvent(AfterOpen);
@@ -669,8 +886,10 @@ void TClientDataSet::Open() {
     d->doEvent(AfterScroll);
 }
 
-void TClientDataSet::Close() {
-    if (!d->active) return;
+void TClientDataSet::Close()
+{
+    if (!d->active)
+        return;
     d->doEvent(BeforeClose);
     if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) {
         d->cancelDetails();
@@ -689,16 +908,21 @@ void TClientDataSet::Close() {
     // a provider's rows are fetched again on the next open; local rows are dropped as well
     d->own.reset();
     d->invalidateCalc();
-    for (TDataSource* s : d->sources) emit s->activeChanged(false);
+    for (TDataSource* s : d->sources)
+        emit s->activeChanged(false);
     d->stateEvent();
     d->layoutEvent();
     d->doEvent(AfterClose);
 }
 
-void TClientDataSet::CreateDataSet() {
-    if (d->dataSetField) throw EDatabaseError(QStringLiteral("%1: um conjunto detalhe não cria seus dados").arg(dsName(this)));
-    if (d->active) Close();
-    if (d->defs.Count() == 0) throw EDatabaseError(QStringLiteral("%1: sem definições de campos").arg(dsName(this)));
+void TClientDataSet::CreateDataSet()
+{
+    if (d->dataSetField)
+        throw EDatabaseError(QStringLiteral("%1: um conjunto detalhe não cria seus dados").arg(dsName(this)));
+    if (d->active)
+        Close();
+    if (d->defs.Count() == 0)
+        throw EDatabaseError(QStringLiteral("%1: sem definições de campos").arg(dsName(this)));
     d->doEvent(BeforeOpen);
     d->own = std::make_shared<Table>(d->storedDefs());
     d->table = d->own.get();
@@ -707,8 +931,10 @@ void TClientDataSet::CreateDataSet() {
     d->state = DataSetState::Browse;
     d->rebuildView(kNone);
     for (TClientDataSet* dd : d->details)
-        if (!dd->Active()) dd->Open();
-    for (TDataSource* s : d->sources) emit s->activeChanged(true);
+        if (!dd->Active())
+            dd->Open();
+    for (TDataSource* s : d->sources)
+        emit s->activeChanged(true);
     d->stateEvent();
     d->layoutEvent();
     d->doEvent(AfterOpen);
@@ -716,12 +942,15 @@ void TClientDataSet::CreateDataSet() {
     d->doEvent(AfterScroll);
 }
 
-void TClientDataSet::EmptyDataSet() {
+void TClientDataSet::EmptyDataSet()
+{
     d->checkActive();
-    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) Cancel();
+    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
+        Cancel();
     if (d->dataSetField) {
         // the details of the master's current row
-        while (!IsEmpty()) Delete();
+        while (!IsEmpty())
+            Delete();
         return;
     }
     auto t = std::make_shared<Table>(d->table->defs);
@@ -736,12 +965,18 @@ void TClientDataSet::EmptyDataSet() {
 
 // --- state and editing
 
-void TClientDataSet::Edit() {
+void TClientDataSet::Edit()
+{
     d->checkActive();
-    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) return;
-    if (ReadOnly) throw EDatabaseError(QStringLiteral("%1: conjunto de dados somente leitura").arg(dsName(this)));
+    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
+        return;
+    if (ReadOnly)
+        throw EDatabaseError(QStringLiteral("%1: conjunto de dados somente leitura").arg(dsName(this)));
     d->syncView();
-    if (d->view.empty()) { Append(); return; }
+    if (d->view.empty()) {
+        Append();
+        return;
+    }
     d->doEvent(BeforeEdit);
     const uint32_t rowSlot = d->currentRow();
     const int posAntes = d->pos;
@@ -765,10 +1000,12 @@ void TClientDataSet::Edit() {
     d->doEvent(AfterEdit);
 }
 
-static void beginInsert(TClientDataSet* q, TClientDataSet::Impl* d, bool append) {
+static void beginInsert(TClientDataSet* q, TClientDataSet::Impl* d, bool append)
+{
     d->checkActive();
     q->CheckBrowseMode();
-    if (q->ReadOnly) throw EDatabaseError(QStringLiteral("%1: conjunto de dados somente leitura").arg(dsName(q)));
+    if (q->ReadOnly)
+        throw EDatabaseError(QStringLiteral("%1: conjunto de dados somente leitura").arg(dsName(q)));
     d->doEvent(q->BeforeInsert);
     d->doEvent(q->BeforeScroll);
     d->masterEdit();
@@ -796,33 +1033,46 @@ static void beginInsert(TClientDataSet* q, TClientDataSet::Impl* d, bool append)
     d->doEvent(q->AfterScroll);
 }
 
-void TClientDataSet::Append() { beginInsert(this, d.get(), true); }
-void TClientDataSet::Insert() { beginInsert(this, d.get(), false); }
+void TClientDataSet::Append()
+{
+    beginInsert(this, d.get(), true);
+}
+void TClientDataSet::Insert()
+{
+    beginInsert(this, d.get(), false);
+}
 
 namespace {
 // Moves a row's cells (details included) from one slot to another.
-void moveRow(Table& t, uint32_t from, uint32_t to) {
+void moveRow(Table& t, uint32_t from, uint32_t to)
+{
     for (auto& c : t.cols) {
         c.v[to] = c.v[from];
         c.setNull(to, c.isNull(from));
-        if (c.type == FieldType::Blob) c.blobs[to] = std::move(c.blobs[from]);
-        if (c.type == FieldType::DataSet) c.nested[to] = std::move(c.nested[from]);
+        if (c.type == FieldType::Blob)
+            c.blobs[to] = std::move(c.blobs[from]);
+        if (c.type == FieldType::DataSet)
+            c.nested[to] = std::move(c.nested[from]);
     }
 }
 } // namespace
 
-void TClientDataSet::Post() {
+void TClientDataSet::Post()
+{
     d->checkActive();
-    if (d->state != DataSetState::Edit && d->state != DataSetState::Insert) return;
+    if (d->state != DataSetState::Edit && d->state != DataSetState::Insert)
+        return;
     for (TDataSource* s : d->sources) {
-        if (s->OnUpdateData) s->OnUpdateData(s);
+        if (s->OnUpdateData)
+            s->OnUpdateData(s);
         emit s->updateData();
     }
     d->postDetails();
     d->doEvent(BeforePost);
     // required fields
     for (const auto& f : d->fields) {
-        if (!f->Required() || !isStoredKind(f->Kind()) || f->DataType() == FieldType::DataSet) continue;
+        if (!f->Required() || !isStoredKind(f->Kind()) || f->DataType() == FieldType::DataSet)
+            continue;
         if (f->IsNull())
             throw EDatabaseError(QStringLiteral("O campo '%1' é obrigatório").arg(f->DisplayLabel()));
     }
@@ -832,7 +1082,8 @@ void TClientDataSet::Post() {
     if (d->state == DataSetState::Insert) {
         row = t->newSlot(LogChanges ? rsInserted : rsUnmodified);
         moveRow(*t, sc, row);
-        if (LogChanges) ++t->changes;
+        if (LogChanges)
+            ++t->changes;
         // natural order: before the row the cursor was on (Insert) or at the end (Append)
         if (d->insertBefore >= 0 && d->insertBefore < int(d->view.size())) {
             const uint32_t before = d->view[size_t(d->insertBefore)];
@@ -848,17 +1099,21 @@ void TClientDataSet::Post() {
         row = d->editRow;
         bool changedSent = false, changedAny = false;
         for (size_t i = 0; i < t->cols.size(); ++i) {
-            if (t->cols[i].type == FieldType::DataSet) continue;
-            if (cellsEqual(t->cols[i], sc, row)) continue;
+            if (t->cols[i].type == FieldType::DataSet)
+                continue;
+            if (cellsEqual(t->cols[i], sc, row))
+                continue;
             changedAny = true;
-            if (t->defs[int(i)].kind == FieldKind::Data) changedSent = true;
+            if (t->defs[int(i)].kind == FieldKind::Data)
+                changedSent = true;
         }
         if (changedSent && LogChanges && t->status[row] == rsUnmodified) {
             const uint32_t orig = t->newSlot(rsOriginal);
             for (auto& c : t->cols) {
                 c.v[orig] = c.v[row];
                 c.setNull(orig, c.isNull(row));
-                if (c.type == FieldType::Blob) c.blobs[orig] = c.blobs[row];
+                if (c.type == FieldType::Blob)
+                    c.blobs[orig] = c.blobs[row];
             }
             t->original.insert(row, orig);
             t->status[row] = rsModified;
@@ -877,10 +1132,12 @@ void TClientDataSet::Post() {
     d->editRow = kNone;
     d->insertBefore = -1;
     d->invalidateCalc();
-    if (d->pos >= int(d->view.size())) d->pos = int(d->view.size()) - 1;
+    if (d->pos >= int(d->view.size()))
+        d->pos = int(d->view.size()) - 1;
     d->bof = d->view.empty();
     d->eof = d->view.empty();
-    for (TField* m = d->dataSetField; m; m = m->DataSet()->impl()->dataSetField) m->DataSet()->impl()->modified = true;
+    for (TField* m = d->dataSetField; m; m = m->DataSet()->impl()->dataSetField)
+        m->DataSet()->impl()->modified = true;
     d->rebindDetails();
     d->stateEvent();
     d->layoutEvent();
@@ -888,9 +1145,12 @@ void TClientDataSet::Post() {
     d->doEvent(AfterPost);
 }
 
-void TClientDataSet::Cancel() {
-    if (!d->active) return;
-    if (d->state != DataSetState::Edit && d->state != DataSetState::Insert) return;
+void TClientDataSet::Cancel()
+{
+    if (!d->active)
+        return;
+    if (d->state != DataSetState::Edit && d->state != DataSetState::Insert)
+        return;
     d->doEvent(BeforeCancel);
     d->cancelDetails();
     d->state = DataSetState::Browse;
@@ -905,13 +1165,18 @@ void TClientDataSet::Cancel() {
     d->doEvent(AfterCancel);
 }
 
-void TClientDataSet::Delete() {
+void TClientDataSet::Delete()
+{
     d->checkActive();
-    if (d->state == DataSetState::Insert) { Cancel(); return; }
+    if (d->state == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
     d->syncView();
     if (d->view.empty())
         throw EDatabaseError(QStringLiteral("%1: não há registro para excluir").arg(dsName(this)));
-    if (ReadOnly) throw EDatabaseError(QStringLiteral("%1: conjunto de dados somente leitura").arg(dsName(this)));
+    if (ReadOnly)
+        throw EDatabaseError(QStringLiteral("%1: conjunto de dados somente leitura").arg(dsName(this)));
     if (d->state == DataSetState::Edit) {
         d->cancelDetails();
         d->state = DataSetState::Browse;
@@ -938,44 +1203,55 @@ void TClientDataSet::Delete() {
         t->status[row] = rsDeleted;
         ++t->changes;
     } else {
-        t->status[row] = rsDeleted;   // modified: the change count already holds it
+        t->status[row] = rsDeleted; // modified: the change count already holds it
     }
     if (t->status[row] == rsFree) {
         auto it = t->original.find(row);
-        if (it != t->original.end()) { t->status[it.value()] = rsFree; t->original.erase(it); }
+        if (it != t->original.end()) {
+            t->status[it.value()] = rsFree;
+            t->original.erase(it);
+        }
     }
     // the view is the natural order itself when nothing orders, filters or limits it
-    const bool viewIsOrder = d->keys.empty() && !d->filtered && !d->masterSource && d->view.size() == t->order.size() &&
-                             d->pos >= 0 && d->pos < int(d->view.size()) && t->order[size_t(d->pos)] == row;
+    const bool viewIsOrder = d->keys.empty() && !d->filtered && !d->masterSource && d->view.size() == t->order.size()
+        && d->pos >= 0 && d->pos < int(d->view.size()) && t->order[size_t(d->pos)] == row;
     if (viewIsOrder) {
         t->order.erase(t->order.begin() + d->pos);
         d->view.erase(d->view.begin() + d->pos);
     } else {
         t->order.erase(std::find(t->order.begin(), t->order.end(), row));
         auto vit = std::find(d->view.begin(), d->view.end(), row);
-        if (vit != d->view.end()) d->view.erase(vit);
+        if (vit != d->view.end())
+            d->view.erase(vit);
     }
     t->touch();
     d->viewVersion = t->version;
     ++d->viewStamp;
-    if (d->pos >= int(d->view.size())) d->pos = int(d->view.size()) - 1;
+    if (d->pos >= int(d->view.size()))
+        d->pos = int(d->view.size()) - 1;
     d->bof = d->pos <= 0;
     d->eof = d->view.empty();
-    for (TField* m = d->dataSetField; m; m = m->DataSet()->impl()->dataSetField) m->DataSet()->impl()->modified = true;
+    for (TField* m = d->dataSetField; m; m = m->DataSet()->impl()->dataSetField)
+        m->DataSet()->impl()->modified = true;
     d->layoutEvent();
     d->doEvent(AfterDelete);
     d->scrolled();
     d->doEvent(AfterScroll);
 }
 
-bool TClientDataSet::Modified() const { return d->modified; }
+bool TClientDataSet::Modified() const
+{
+    return d->modified;
+}
 
-void TClientDataSet::AppendRecord(const QVariantList& values) {
+void TClientDataSet::AppendRecord(const QVariantList& values)
+{
     Append();
     try {
         int k = 0;
         for (const auto& f : d->fields) {
-            if (k >= values.size()) break;
+            if (k >= values.size())
+                break;
             const FieldKind kind = f->Kind();
             if (kind == FieldKind::Data || kind == FieldKind::InternalCalc || kind == FieldKind::Calculated) {
                 if (f->DataType() != FieldType::DataSet && kind != FieldKind::Calculated && !values[k].isNull())
@@ -990,34 +1266,46 @@ void TClientDataSet::AppendRecord(const QVariantList& values) {
     }
 }
 
-void TClientDataSet::CheckBrowseMode() {
+void TClientDataSet::CheckBrowseMode()
+{
     d->checkActive();
-    if (d->state != DataSetState::Edit && d->state != DataSetState::Insert) return;
+    if (d->state != DataSetState::Edit && d->state != DataSetState::Insert)
+        return;
     for (TDataSource* s : d->sources) {
-        if (s->OnUpdateData) s->OnUpdateData(s);
+        if (s->OnUpdateData)
+            s->OnUpdateData(s);
         emit s->updateData();
     }
-    if (d->deepModified()) Post();
-    else Cancel();
+    if (d->deepModified())
+        Post();
+    else
+        Cancel();
 }
 
-void TClientDataSet::Impl::syncDetailDefs() {
+void TClientDataSet::Impl::syncDetailDefs()
+{
     // the detail's fields are the nested field's (its layout as merged with the
     // packet); fields added to the detail itself that the nested field lacks stay after them
-    if (!dataSetField) return;
+    if (!dataSetField)
+        return;
     const QVector<TFieldDef>& child = dataSetField->d->def.childDefs;
     QVector<TFieldDef> extra;
     for (const auto& x : defs.items()) {
         bool there = false;
-        for (const auto& c : child) there |= c.name.compare(x.name, Qt::CaseInsensitive) == 0;
-        if (!there && !isStoredKind(x.kind)) extra.append(x);
+        for (const auto& c : child)
+            there |= c.name.compare(x.name, Qt::CaseInsensitive) == 0;
+        if (!there && !isStoredKind(x.kind))
+            extra.append(x);
     }
     defs.Clear();
-    for (const auto& x : child) defs.Add(x);
-    for (const auto& x : extra) defs.Add(x);
+    for (const auto& x : child)
+        defs.Add(x);
+    for (const auto& x : extra)
+        defs.Add(x);
 }
 
-void TClientDataSet::Impl::detachDetails() {
+void TClientDataSet::Impl::detachDetails()
+{
     for (TClientDataSet* dd : details) {
         auto* di = dd->impl();
         di->detachDetails();
@@ -1033,8 +1321,10 @@ void TClientDataSet::Impl::detachDetails() {
     }
 }
 
-bool TClientDataSet::Impl::deepModified() const {
-    if (modified) return true;
+bool TClientDataSet::Impl::deepModified() const
+{
+    if (modified)
+        return true;
     for (TClientDataSet* dd : details) {
         auto* di = dd->impl();
         if (di->active && (di->state == DataSetState::Edit || di->state == DataSetState::Insert) && di->deepModified())
@@ -1045,7 +1335,8 @@ bool TClientDataSet::Impl::deepModified() const {
 
 // --- navigation
 
-void TClientDataSet::First() {
+void TClientDataSet::First()
+{
     d->checkActive();
     CheckBrowseMode();
     d->doEvent(BeforeScroll);
@@ -1057,7 +1348,8 @@ void TClientDataSet::First() {
     d->doEvent(AfterScroll);
 }
 
-void TClientDataSet::Last() {
+void TClientDataSet::Last()
+{
     d->checkActive();
     CheckBrowseMode();
     d->doEvent(BeforeScroll);
@@ -1069,7 +1361,8 @@ void TClientDataSet::Last() {
     d->doEvent(AfterScroll);
 }
 
-int TClientDataSet::MoveBy(int distance) {
+int TClientDataSet::MoveBy(int distance)
+{
     d->checkActive();
     CheckBrowseMode();
     d->doEvent(BeforeScroll);
@@ -1095,35 +1388,49 @@ int TClientDataSet::MoveBy(int distance) {
             d->bof = moved > distance;
         }
     }
-    if (moved) d->scrolled();
+    if (moved)
+        d->scrolled();
     d->doEvent(AfterScroll);
     return moved;
 }
 
-void TClientDataSet::Next() { MoveBy(1); }
-void TClientDataSet::Prior() { MoveBy(-1); }
+void TClientDataSet::Next()
+{
+    MoveBy(1);
+}
+void TClientDataSet::Prior()
+{
+    MoveBy(-1);
+}
 
-bool TClientDataSet::Eof() const {
+bool TClientDataSet::Eof() const
+{
     const_cast<Impl*>(d.get())->syncView();
     return !d->active || d->eof || d->view.empty();
 }
-bool TClientDataSet::Bof() const {
+bool TClientDataSet::Bof() const
+{
     const_cast<Impl*>(d.get())->syncView();
     return !d->active || d->bof || d->view.empty();
 }
 
-int TClientDataSet::RecNo() const {
-    if (!d->active) return -1;
+int TClientDataSet::RecNo() const
+{
+    if (!d->active)
+        return -1;
     const_cast<Impl*>(d.get())->syncView();
-    if (d->state == DataSetState::Insert) return d->insertBefore >= 0 ? d->insertBefore + 1 : int(d->view.size()) + 1;
+    if (d->state == DataSetState::Insert)
+        return d->insertBefore >= 0 ? d->insertBefore + 1 : int(d->view.size()) + 1;
     return d->pos < 0 ? -1 : d->pos + 1;
 }
 
-void TClientDataSet::SetRecNo(int recNo) {
+void TClientDataSet::SetRecNo(int recNo)
+{
     d->checkActive();
     CheckBrowseMode();
     d->syncView();
-    if (recNo < 1 || recNo > int(d->view.size()) || recNo == d->pos + 1) return;
+    if (recNo < 1 || recNo > int(d->view.size()) || recNo == d->pos + 1)
+        return;
     d->doEvent(BeforeScroll);
     d->pos = recNo - 1;
     d->bof = false;
@@ -1132,45 +1439,58 @@ void TClientDataSet::SetRecNo(int recNo) {
     d->doEvent(AfterScroll);
 }
 
-int TClientDataSet::RecordCount() const {
-    if (!d->active) return 0;
+int TClientDataSet::RecordCount() const
+{
+    if (!d->active)
+        return 0;
     const_cast<Impl*>(d.get())->syncView();
     return int(d->view.size());
 }
 
-bool TClientDataSet::IsEmpty() const {
-    if (!d->active) return true;
-    if (d->state == DataSetState::Insert) return false;
+bool TClientDataSet::IsEmpty() const
+{
+    if (!d->active)
+        return true;
+    if (d->state == DataSetState::Insert)
+        return false;
     return RecordCount() == 0;
 }
 
-TBookmark TClientDataSet::GetBookmark() const {
+TBookmark TClientDataSet::GetBookmark() const
+{
     const uint32_t r = d->currentRow();
-    if (r == kNone) return TBookmark();
+    if (r == kNone)
+        return TBookmark();
     return bookmarkOfRow(r);
 }
 
-static uint32_t bookmarkRow(const TBookmark& b) {
-    if (b.size() != 4) return kNone;
+static uint32_t bookmarkRow(const TBookmark& b)
+{
+    if (b.size() != 4)
+        return kNone;
     uint32_t r;
     std::memcpy(&r, b.constData(), 4);
     return r;
 }
 
-bool TClientDataSet::BookmarkValid(const TBookmark& b) const {
+bool TClientDataSet::BookmarkValid(const TBookmark& b) const
+{
     const uint32_t r = bookmarkRow(b);
-    if (r == kNone || !d->active) return false;
+    if (r == kNone || !d->active)
+        return false;
     const_cast<Impl*>(d.get())->syncView();
     return std::find(d->view.begin(), d->view.end(), r) != d->view.end();
 }
 
-void TClientDataSet::GotoBookmark(const TBookmark& b) {
+void TClientDataSet::GotoBookmark(const TBookmark& b)
+{
     d->checkActive();
     CheckBrowseMode();
     d->syncView();
     const uint32_t r = bookmarkRow(b);
     auto it = r == kNone ? d->view.end() : std::find(d->view.begin(), d->view.end(), r);
-    if (it == d->view.end()) throw EDatabaseError(QStringLiteral("%1: registro não encontrado").arg(dsName(this)));
+    if (it == d->view.end())
+        throw EDatabaseError(QStringLiteral("%1: registro não encontrado").arg(dsName(this)));
     d->doEvent(BeforeScroll);
     d->pos = int(it - d->view.begin());
     d->bof = d->eof = false;
@@ -1178,29 +1498,40 @@ void TClientDataSet::GotoBookmark(const TBookmark& b) {
     d->doEvent(AfterScroll);
 }
 
-int TClientDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
+int TClientDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const
+{
     const uint32_t ra = bookmarkRow(a), rb = bookmarkRow(b);
-    if (ra == rb) return 0;
-    if (ra == kNone) return -1;
-    if (rb == kNone) return 1;
+    if (ra == rb)
+        return 0;
+    if (ra == kNone)
+        return -1;
+    if (rb == kNone)
+        return 1;
     const_cast<Impl*>(d.get())->syncView();
     auto ia = std::find(d->view.begin(), d->view.end(), ra);
     auto ib = std::find(d->view.begin(), d->view.end(), rb);
     return ia < ib ? -1 : (ia > ib ? 1 : 0);
 }
 
-void TClientDataSet::ReadRow(int recNo, const std::function<void()>& fn) const {
+void TClientDataSet::ReadRow(int recNo, const std::function<void()>& fn) const
+{
     Impl* di = d.get();
-    if (!di->active) return;
+    if (!di->active)
+        return;
     di->syncView();
-    if (recNo < 1 || recNo > int(di->view.size())) return;
+    if (recNo < 1 || recNo > int(di->view.size()))
+        return;
     const uint32_t row = di->view[size_t(recNo - 1)];
     const bool editing = di->state == DataSetState::Edit || di->state == DataSetState::Insert;
-    if (editing && row == di->editRow) { fn(); return; }
+    if (editing && row == di->editRow) {
+        fn();
+        return;
+    }
     const uint32_t saved = di->readOverride;
     const DataSetState st = di->state;
     di->readOverride = row;
-    if (editing) di->state = DataSetState::Browse;
+    if (editing)
+        di->state = DataSetState::Browse;
     di->invalidateCalc();
     try {
         fn();
@@ -1215,17 +1546,22 @@ void TClientDataSet::ReadRow(int recNo, const std::function<void()>& fn) const {
     di->invalidateCalc();
 }
 
-void TClientDataSet::DisableControls() {
+void TClientDataSet::DisableControls()
+{
     if (d->disableCount++ == 0) {
         d->disabledState = d->state;
         d->pendingData = d->pendingLayout = false;
     }
 }
 
-void TClientDataSet::EnableControls() {
-    if (d->disableCount == 0) return;
-    if (--d->disableCount > 0) return;
-    if (d->disabledState != d->state) d->stateEvent();
+void TClientDataSet::EnableControls()
+{
+    if (d->disableCount == 0)
+        return;
+    if (--d->disableCount > 0)
+        return;
+    if (d->disabledState != d->state)
+        d->stateEvent();
     if (d->active || d->pendingLayout) {
         d->pendingLayout = false;
         d->pendingData = false;
@@ -1234,22 +1570,31 @@ void TClientDataSet::EnableControls() {
     }
 }
 
-bool TClientDataSet::ControlsDisabled() const { return d->disableCount > 0; }
+bool TClientDataSet::ControlsDisabled() const
+{
+    return d->disableCount > 0;
+}
 
 // --- nested datasets
 
-void TClientDataSet::SetDataSetField(TField* nestedField) {
-    if (d->dataSetField == nestedField) return;
-    if (d->active) Close();
+void TClientDataSet::SetDataSetField(TField* nestedField)
+{
+    if (d->dataSetField == nestedField)
+        return;
+    if (d->active)
+        Close();
     if (d->dataSetField) {
         auto* mi = d->dataSetField->DataSet()->impl();
         mi->details.erase(std::remove(mi->details.begin(), mi->details.end(), this), mi->details.end());
-        if (d->dataSetField->d->nested == this) d->dataSetField->d->nested = nullptr;
+        if (d->dataSetField->d->nested == this)
+            d->dataSetField->d->nested = nullptr;
     }
     d->dataSetField = nestedField;
-    if (!nestedField) return;
+    if (!nestedField)
+        return;
     if (nestedField->DataType() != FieldType::DataSet)
-        throw EDatabaseError(QStringLiteral("O campo '%1' não é um conjunto de dados aninhado").arg(nestedField->FieldName()));
+        throw EDatabaseError(
+            QStringLiteral("O campo '%1' não é um conjunto de dados aninhado").arg(nestedField->FieldName()));
     if (nestedField->d->nested && nestedField->d->nested != this && nestedField->d->ownsNested) {
         TClientDataSet* old = nestedField->d->nested;
         old->impl()->dataSetField = nullptr;
@@ -1263,20 +1608,28 @@ void TClientDataSet::SetDataSetField(TField* nestedField) {
     mi->details.push_back(this);
     d->syncDetailDefs();
     d->buildFields();
-    if (mi->active) Open();
+    if (mi->active)
+        Open();
 }
 
-TField* TClientDataSet::DataSetField() const { return d->dataSetField; }
+TField* TClientDataSet::DataSetField() const
+{
+    return d->dataSetField;
+}
 
-void TClientDataSet::SetMasterSource(TDataSource* source) {
-    if (d->masterConn) QObject::disconnect(d->masterConn);
+void TClientDataSet::SetMasterSource(TDataSource* source)
+{
+    if (d->masterConn)
+        QObject::disconnect(d->masterConn);
     d->masterSource = source;
     if (source) {
         d->masterConn = QObject::connect(source, &TDataSource::dataChanged, this, [this](TField* f) {
-            if (f || !d->active) return;
+            if (f || !d->active)
+                return;
             const uint32_t keep = d->currentRow();
             Q_UNUSED(keep);
-            if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) CheckBrowseMode();
+            if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
+                CheckBrowseMode();
             d->rebuildView(kNone);
             d->layoutEvent();
             d->scrolled();
@@ -1290,38 +1643,61 @@ void TClientDataSet::SetMasterSource(TDataSource* source) {
     }
 }
 
-TDataSource* TClientDataSet::MasterSource() const { return d->masterSource; }
+TDataSource* TClientDataSet::MasterSource() const
+{
+    return d->masterSource;
+}
 
 // ---------------------------------------------------------------------------
 // TDataSource
 
-TDataSource::TDataSource(QObject* owner) : QObject(owner), d(std::make_unique<Impl>()) {}
-
-TDataSource::TDataSource(TClientDataSet* dataSet, QObject* owner) : TDataSource(owner) { SetDataSet(dataSet); }
-
-TDataSource::~TDataSource() {
-    if (d->dataSet) d->dataSet->impl()->sources.removeAll(this);
+TDataSource::TDataSource(QObject* owner) : QObject(owner), d(std::make_unique<Impl>())
+{
 }
 
-TClientDataSet* TDataSource::DataSet() const { return d->dataSet; }
+TDataSource::TDataSource(TClientDataSet* dataSet, QObject* owner) : TDataSource(owner)
+{
+    SetDataSet(dataSet);
+}
 
-void TDataSource::SetDataSet(TClientDataSet* ds) {
-    if (d->dataSet == ds) return;
-    if (d->dataSet) d->dataSet->impl()->sources.removeAll(this);
+TDataSource::~TDataSource()
+{
+    if (d->dataSet)
+        d->dataSet->impl()->sources.removeAll(this);
+}
+
+TClientDataSet* TDataSource::DataSet() const
+{
+    return d->dataSet;
+}
+
+void TDataSource::SetDataSet(TClientDataSet* ds)
+{
+    if (d->dataSet == ds)
+        return;
+    if (d->dataSet)
+        d->dataSet->impl()->sources.removeAll(this);
     d->dataSet = ds;
-    if (ds) ds->impl()->sources.append(this);
+    if (ds)
+        ds->impl()->sources.append(this);
     emit layoutChanged();
     emit dataChanged(nullptr);
 }
 
-bool TDataSource::Enabled() const { return d->enabled; }
-void TDataSource::SetEnabled(bool on) {
-    if (d->enabled == on) return;
+bool TDataSource::Enabled() const
+{
+    return d->enabled;
+}
+void TDataSource::SetEnabled(bool on)
+{
+    if (d->enabled == on)
+        return;
     d->enabled = on;
     emit layoutChanged();
 }
 
-DataSetState TDataSource::State() const {
+DataSetState TDataSource::State() const
+{
     return d->dataSet && d->enabled ? d->dataSet->State() : DataSetState::Inactive;
 }
 

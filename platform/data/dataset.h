@@ -97,8 +97,9 @@ public:
     int Count() const;
     const TFieldDef& operator[](int i) const;
     TFieldDef& operator[](int i);
-    int IndexOf(const QString& name) const;   // case-insensitive; -1 when absent
+    int IndexOf(const QString& name) const; // case-insensitive; -1 when absent
     const QVector<TFieldDef>& items() const;
+
 private:
     QVector<TFieldDef> items_;
 };
@@ -121,18 +122,18 @@ public:
     int Scale() const;
 
     bool IsNull() const;
-    void Clear();                       // sets null (the dataset must be in edit/insert state)
+    void Clear(); // sets null (the dataset must be in edit/insert state)
 
-    QVariant Value() const;             // null QVariant for null
+    QVariant Value() const; // null QVariant for null
     void SetValue(const QVariant& v);
 
-    QString AsString() const;           // null -> ""
+    QString AsString() const; // null -> ""
     void SetAsString(const QString& v); // "" sets null for non-text fields
-    int AsInteger() const;              // null -> 0
+    int AsInteger() const; // null -> 0
     void SetAsInteger(int v);
     qint64 AsLargeInt() const;
     void SetAsLargeInt(qint64 v);
-    double AsFloat() const;             // null -> 0
+    double AsFloat() const; // null -> 0
     void SetAsFloat(double v);
     // Exact decimals (BCD fields; a Float field gives its shortest decimal text).
     // Null -> 0 at the field's scale. Setting rounds half away from zero to the
@@ -142,17 +143,17 @@ public:
     // Currency: an exact decimal of four places.
     Decimal AsCurrency() const;
     void SetAsCurrency(const Decimal& v);
-    bool AsBoolean() const;             // null -> false; texts "S"/"T"/"1"/"Y" are true
+    bool AsBoolean() const; // null -> false; texts "S"/"T"/"1"/"Y" are true
     void SetAsBoolean(bool v);
-    QDateTime AsDateTime() const;       // null -> invalid
+    QDateTime AsDateTime() const; // null -> invalid
     void SetAsDateTime(const QDateTime& v);
     QDate AsDate() const;
     QTime AsTime() const;
-    QByteArray AsBytes() const;         // blobs and memos
+    QByteArray AsBytes() const; // blobs and memos
     void SetAsBytes(const QByteArray& v);
 
-    QString DisplayText() const;        // through DisplayFormat and OnGetText
-    QString Text() const;               // editing text
+    QString DisplayText() const; // through DisplayFormat and OnGetText
+    QString Text() const; // editing text
 
     // The nested dataset of a DataSet field (its rows are the current row's details).
     TClientDataSet* NestedDataSet() const;
@@ -164,7 +165,7 @@ public:
     void SetDisplayFormat(const QString& v);
     QString EditMask() const;
     void SetEditMask(const QString& v);
-    bool ReadOnly() const;              // the control may not change it
+    bool ReadOnly() const; // the control may not change it
     void SetReadOnly(bool v);
     bool Required() const;
     void SetRequired(bool v);
@@ -182,7 +183,7 @@ public:
 
     // Events.
     std::function<void(TField*)> OnChange;
-    std::function<void(TField*)> OnValidate;          // may raise to refuse the value
+    std::function<void(TField*)> OnValidate; // may raise to refuse the value
     std::function<void(TField*, QString& text, bool displayText)> OnGetText;
     std::function<void(TField*, const QString& text)> OnSetText;
 
@@ -202,8 +203,8 @@ protected:
 class TParam {
 public:
     QString Name;
-    FieldType DataType = FieldType::Unknown;   // Unknown: untyped
-    QVariant Value;                            // null: no value
+    FieldType DataType = FieldType::Unknown; // Unknown: untyped
+    QVariant Value; // null: no value
 
     bool IsNull() const { return Value.isNull(); }
     void Clear() { Value = QVariant(); }
@@ -224,13 +225,14 @@ public:
 class TParams {
 public:
     TParam& CreateParam(FieldType type, const QString& name);
-    TParam& ParamByName(const QString& name);        // raises "Parâmetro 'X' não encontrado"
-    TParam* FindParam(const QString& name);          // first by name, case-insensitive
+    TParam& ParamByName(const QString& name); // raises "Parâmetro 'X' não encontrado"
+    TParam* FindParam(const QString& name); // first by name, case-insensitive
     int Count() const;
     TParam& operator[](int i);
     const TParam& operator[](int i) const;
     void Clear();
     void ClearValues();
+
 private:
     std::vector<TParam> items_;
 };
@@ -244,15 +246,15 @@ class IAppServer {
 public:
     virtual ~IAppServer() = default;
     // The rows of the provider for these parameters (packetRecords -1: all).
-    virtual QByteArray AS_GetRecords(const QString& providerName, const TParams& params,
-                                     int packetRecords) = 0;
+    virtual QByteArray AS_GetRecords(const QString& providerName, const TParams& params, int packetRecords) = 0;
     // Applies a delta; returns the apply result.
-    virtual QByteArray AS_ApplyUpdates(const QString& providerName, const QByteArray& delta,
-                                       int maxErrors, const TParams& params) = 0;
+    virtual QByteArray AS_ApplyUpdates(
+        const QString& providerName, const QByteArray& delta, int maxErrors, const TParams& params)
+        = 0;
     // The current values of one row, found by the key values in keyPacket (a packet
     // with the key fields and one row); answers a packet with zero or one row.
-    virtual QByteArray AS_RowRequest(const QString& providerName, const QByteArray& keyPacket,
-                                     const TParams& params) = 0;
+    virtual QByteArray AS_RowRequest(const QString& providerName, const QByteArray& keyPacket, const TParams& params)
+        = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -266,7 +268,7 @@ enum class UpdateKind { Modify, Insert, Delete };
 
 enum class ReconcileAction { Skip, Abort, Merge, Correct, Cancel, Refresh };
 
-using TBookmark = QByteArray;   // empty: no bookmark
+using TBookmark = QByteArray; // empty: no bookmark
 
 // A refused row, as handed to OnReconcileError. Bookmark is the refused row's
 // bookmark in the dataset handed to the handler (GotoBookmark reaches it while
@@ -274,7 +276,9 @@ using TBookmark = QByteArray;   // empty: no bookmark
 class EReconcileError : public EDatabaseError {
 public:
     EReconcileError(const QString& message, int errorCode = 0)
-        : EDatabaseError(message, qv::sys::ErrorCategory::Server), ErrorCode(errorCode) {}
+        : EDatabaseError(message, qv::sys::ErrorCategory::Server), ErrorCode(errorCode)
+    {
+    }
     int ErrorCode;
     TBookmark Bookmark;
 };
@@ -287,9 +291,9 @@ using FilterOptions = unsigned;
 
 struct TIndexDef {
     QString name;
-    QString fields;        // "A;B"
+    QString fields; // "A;B"
     IndexOptions options = ixNone;
-    QString descFields;    // fields sorted descending ("" with ixDescending: all)
+    QString descFields; // fields sorted descending ("" with ixDescending: all)
     QString caseInsFields;
 };
 
@@ -301,7 +305,7 @@ public:
     QString AggregateName;
     QString Expression;
     bool Active = true;
-    QVariant Value() const;     // recomputed lazily after the rows changed
+    QVariant Value() const; // recomputed lazily after the rows changed
 private:
     friend class TClientDataSet;
     QVariant value_;
@@ -318,8 +322,8 @@ public:
 
     // --- structure
     TFieldDefs& FieldDefs();
-    TField* FieldByName(const QString& name) const;     // raises "<dataset>: Field 'X' not found"
-    TField* FindField(const QString& name) const;       // nullptr when absent (case-insensitive)
+    TField* FieldByName(const QString& name) const; // raises "<dataset>: Field 'X' not found"
+    TField* FindField(const QString& name) const; // nullptr when absent (case-insensitive)
     TField* Field(int index) const;
     int FieldCount() const;
     QStringList FieldNames() const;
@@ -337,27 +341,27 @@ public:
     int Tag = 0;
 
     // --- open / close
-    void Open();                 // fetches from the provider, or opens local data (a detail: its master's)
+    void Open(); // fetches from the provider, or opens local data (a detail: its master's)
     void Close();
     bool Active() const;
     void SetActive(bool active);
-    void CreateDataSet();        // an empty local dataset from FieldDefs
-    void EmptyDataSet();         // removes every row (change log too)
-    void Refresh();              // fetches again, keeping the cursor on the same key when possible;
-                                 // raises while changes are pending
-    void RefreshRecord();        // fetches the current row again (AS_RowRequest; raises when it is gone)
+    void CreateDataSet(); // an empty local dataset from FieldDefs
+    void EmptyDataSet(); // removes every row (change log too)
+    void Refresh(); // fetches again, keeping the cursor on the same key when possible;
+                    // raises while changes are pending
+    void RefreshRecord(); // fetches the current row again (AS_RowRequest; raises when it is gone)
 
     // --- state and editing
     DataSetState State() const;
     void Append();
     void Insert();
-    void Edit();                 // on an empty dataset: Append
+    void Edit(); // on an empty dataset: Append
     void Post();
     void Cancel();
     void Delete();
-    bool Modified() const;       // the current edit changed a field
+    bool Modified() const; // the current edit changed a field
     void AppendRecord(const QVariantList& values);
-    void CheckBrowseMode();      // posts a pending edit
+    void CheckBrowseMode(); // posts a pending edit
     bool ReadOnly = false;
     bool AutoCalcFields = true;
 
@@ -369,12 +373,12 @@ public:
     int MoveBy(int distance);
     bool Eof() const;
     bool Bof() const;
-    int RecNo() const;           // 1-based within the visible (filtered, ordered) rows; -1 inactive/empty
+    int RecNo() const; // 1-based within the visible (filtered, ordered) rows; -1 inactive/empty
     void SetRecNo(int recNo);
     int RecordCount() const;
     bool IsEmpty() const;
     TBookmark GetBookmark() const;
-    void GotoBookmark(const TBookmark& bookmark);   // raises when the row no longer exists
+    void GotoBookmark(const TBookmark& bookmark); // raises when the row no longer exists
     bool BookmarkValid(const TBookmark& bookmark) const;
     int CompareBookmarks(const TBookmark& a, const TBookmark& b) const;
 
@@ -393,7 +397,7 @@ public:
 
     // --- filter
     QString Filter() const;
-    void SetFilter(const QString& expression);  // raises on a malformed expression, naming it (expression.h)
+    void SetFilter(const QString& expression); // raises on a malformed expression, naming it (expression.h)
     bool Filtered() const;
     void SetFiltered(bool on);
     // foCaseInsensitive: texts compare without regard to case; foNoPartialCompare:
@@ -404,11 +408,11 @@ public:
 
     // --- ordering
     QString IndexFieldNames() const;
-    void SetIndexFieldNames(const QString& fields);   // "A;B"; "" restores the natural order
+    void SetIndexFieldNames(const QString& fields); // "A;B"; "" restores the natural order
     QString IndexName() const;
     void SetIndexName(const QString& name);
     void AddIndex(const QString& name, const QString& fields, IndexOptions options = ixNone,
-                  const QString& descFields = QString(), const QString& caseInsFields = QString());
+        const QString& descFields = QString(), const QString& caseInsFields = QString());
     void DeleteIndex(const QString& name);
     QVector<TIndexDef> IndexDefs() const;
 
@@ -420,8 +424,8 @@ public:
     void SetAggregatesActive(bool on);
 
     // --- change log and apply
-    int ChangeCount() const;                   // rows changed, details included
-    UpdateStatus GetUpdateStatus() const;      // of the current row
+    int ChangeCount() const; // rows changed, details included
+    UpdateStatus GetUpdateStatus() const; // of the current row
     bool LogChanges = true;
     void CancelUpdates();
     void RevertRecord();
@@ -431,7 +435,7 @@ public:
     // pending (a later apply sends them again); keys the server assigns to
     // inserted rows are written back into them.
     int ApplyUpdates(int maxErrors);
-    QByteArray Delta() const;                  // the pending changes as a delta (JSON text)
+    QByteArray Delta() const; // the pending changes as a delta (JSON text)
 
     // --- nested datasets
     // Makes this dataset the detail of a nested-dataset field of a master.
@@ -443,13 +447,13 @@ public:
     QString MasterFields;
 
     // --- data packets
-    QByteArray Data() const;                   // the whole data as a packet (JSON text)
-    void SetData(const QByteArray& packet);    // replaces structure and rows, opens
-    QString XMLData() const;                   // DATAPACKET XML form
+    QByteArray Data() const; // the whole data as a packet (JSON text)
+    void SetData(const QByteArray& packet); // replaces structure and rows, opens
+    QString XMLData() const; // DATAPACKET XML form
     void SetXMLData(const QString& xml);
     enum class PacketFormat { Json, Xml, Binary };
     void SaveToFile(const QString& fileName, PacketFormat format = PacketFormat::Xml) const;
-    void LoadFromFile(const QString& fileName);            // format by content
+    void LoadFromFile(const QString& fileName); // format by content
     void SaveToStream(QByteArray& out, PacketFormat format = PacketFormat::Xml) const;
     void LoadFromStream(const QByteArray& in);
     // Copies structure (and rows when withData) from another dataset.
@@ -464,8 +468,8 @@ public:
     Event BeforeCancel, AfterCancel, BeforeDelete, AfterDelete;
     Event BeforeScroll, AfterScroll, OnCalcFields, BeforeRefresh, AfterRefresh;
     Event BeforeApplyUpdates, AfterApplyUpdates;
-    std::function<void(TClientDataSet*, EReconcileError& error, UpdateKind kind,
-                       ReconcileAction& action)> OnReconcileError;
+    std::function<void(TClientDataSet*, EReconcileError& error, UpdateKind kind, ReconcileAction& action)>
+        OnReconcileError;
 
     // Data sources linked to this dataset (managed by TDataSource).
     const QVector<TDataSource*>& DataSources() const;
@@ -498,18 +502,18 @@ public:
     bool Enabled() const;
     void SetEnabled(bool on);
     DataSetState State() const;
-    bool AutoEdit = true;   // a control's change puts the dataset into Edit
+    bool AutoEdit = true; // a control's change puts the dataset into Edit
 
     // field nullptr: the whole row changed (scroll, open, post, cancel).
     std::function<void(TDataSource*, TField*)> OnDataChange;
     std::function<void(TDataSource*)> OnStateChange;
-    std::function<void(TDataSource*)> OnUpdateData;   // controls write their pending text
+    std::function<void(TDataSource*)> OnUpdateData; // controls write their pending text
 
 signals:
-    void dataChanged(qv::data::TField* field);   // current row changed or a field of it
-    void stateChanged();                         // the dataset's state changed
-    void layoutChanged();                        // opened, closed, reordered, filtered, rows added/removed
-    void updateData();                           // before post: bound controls flush their editors
+    void dataChanged(qv::data::TField* field); // current row changed or a field of it
+    void stateChanged(); // the dataset's state changed
+    void layoutChanged(); // opened, closed, reordered, filtered, rows added/removed
+    void updateData(); // before post: bound controls flush their editors
     void activeChanged(bool active);
 
 private:

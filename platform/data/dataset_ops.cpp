@@ -8,18 +8,19 @@
 
 #include <algorithm>
 
-
 namespace qv::data {
 
 using namespace detail;
 
 namespace {
 
-QStringList splitNames(const QString& s) {
+QStringList splitNames(const QString& s)
+{
     QStringList out;
     for (const QString& p : s.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString t = p.trimmed();
-        if (!t.isEmpty()) out << t;
+        if (!t.isEmpty())
+            out << t;
     }
     return out;
 }
@@ -31,32 +32,40 @@ struct KeyValue {
     bool isNull = true;
     bool text = false;
     QString s;
-    quint64 cell = 0;    // fixed-width columns: the cell the value would have
+    quint64 cell = 0; // fixed-width columns: the cell the value would have
     double f = 0;
     QByteArray blob;
-    QVariant converted;  // the value in the field's type
+    QVariant converted; // the value in the field's type
 };
 
-KeyValue makeKey(TClientDataSet::Impl* d, const TField* f, const QVariant& v) {
+KeyValue makeKey(TClientDataSet::Impl* d, const TField* f, const QVariant& v)
+{
     KeyValue k;
     k.field = f;
     k.col = d->fieldCol(size_t(f->Index()));
-    if (v.isNull() || !v.isValid()) return k;
+    if (v.isNull() || !v.isValid())
+        return k;
     k.isNull = false;
     TFieldDef def;
     def.name = f->FieldName();
     def.type = f->DataType();
-    def.size = 0;   // keys are not cut
+    def.size = 0; // keys are not cut
     def.scale = f->Scale();
     const QVariant cv = convertForField(def, v, f->FieldName());
     k.converted = cv;
     switch (def.type) {
-    case FieldType::String: case FieldType::FixedChar: case FieldType::Memo:
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Memo:
         k.text = true;
         k.s = cv.toString();
         break;
-    case FieldType::Float: k.f = cv.toDouble(); break;
-    case FieldType::Blob: k.blob = cv.toByteArray(); break;
+    case FieldType::Float:
+        k.f = cv.toDouble();
+        break;
+    case FieldType::Blob:
+        k.blob = cv.toByteArray();
+        break;
     default: {
         Column tmp;
         tmp.type = def.type;
@@ -70,42 +79,59 @@ KeyValue makeKey(TClientDataSet::Impl* d, const TField* f, const QVariant& v) {
     return k;
 }
 
-inline QStringView stripFixed(QStringView s, FieldType t) {
-    if (t != FieldType::FixedChar) return s;
+inline QStringView stripFixed(QStringView s, FieldType t)
+{
+    if (t != FieldType::FixedChar)
+        return s;
     qsizetype n = s.size();
-    while (n > 0 && s[n - 1] == QLatin1Char(' ')) --n;
+    while (n > 0 && s[n - 1] == QLatin1Char(' '))
+        --n;
     return s.left(n);
 }
 
-bool cellMatches(const Column& c, uint32_t row, const KeyValue& k, LocateOptions opt) {
+bool cellMatches(const Column& c, uint32_t row, const KeyValue& k, LocateOptions opt)
+{
     const bool nullCell = c.isNull(row);
-    if (k.isNull) return nullCell || (c.isText() && c.text(row).isEmpty());
-    if (nullCell) return false;
+    if (k.isNull)
+        return nullCell || (c.isText() && c.text(row).isEmpty());
+    if (nullCell)
+        return false;
     if (k.text) {
         const QStringView cell = stripFixed(c.text(row), c.type);
         const QStringView key = stripFixed(QStringView(k.s), c.type);
         const Qt::CaseSensitivity cs = (opt & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        if (opt & loPartialKey) return cell.startsWith(key, cs);
+        if (opt & loPartialKey)
+            return cell.startsWith(key, cs);
         return cell.compare(key, cs) == 0;
     }
-    if (c.type == FieldType::Float) return c.f64(row) == k.f;
-    if (c.type == FieldType::Blob) return c.blobs[row] == k.blob;
+    if (c.type == FieldType::Float)
+        return c.f64(row) == k.f;
+    if (c.type == FieldType::Blob)
+        return c.blobs[row] == k.blob;
     return c.v[row] == k.cell;
 }
 
 // Order of a cell against a key under the primary collation (texts) or the values.
-int cellVsKey(const Column& c, uint32_t row, const KeyValue& k, LocateOptions opt) {
+int cellVsKey(const Column& c, uint32_t row, const KeyValue& k, LocateOptions opt)
+{
     const bool nullCell = c.isNull(row);
-    if (k.isNull) return nullCell ? 0 : 1;
-    if (nullCell) return -1;
+    if (k.isNull)
+        return nullCell ? 0 : 1;
+    if (nullCell)
+        return -1;
     if (k.text) {
         QStringView cell = stripFixed(c.text(row), c.type);
         const QStringView key = stripFixed(QStringView(k.s), c.type);
-        if (opt & loPartialKey) cell = cell.left(key.size());
+        if (opt & loPartialKey)
+            cell = cell.left(key.size());
         return collatePrimary(cell, key);
     }
-    if (c.type == FieldType::Float) { const double x = c.f64(row); return x < k.f ? -1 : (x > k.f ? 1 : 0); }
-    if (c.type == FieldType::Blob) return 0;
+    if (c.type == FieldType::Float) {
+        const double x = c.f64(row);
+        return x < k.f ? -1 : (x > k.f ? 1 : 0);
+    }
+    if (c.type == FieldType::Blob)
+        return 0;
     const qint64 x = qint64(c.v[row]), y = qint64(k.cell);
     return x < y ? -1 : (x > y ? 1 : 0);
 }
@@ -113,44 +139,62 @@ int cellVsKey(const Column& c, uint32_t row, const KeyValue& k, LocateOptions op
 } // namespace
 
 // Finds the first row of the view matching the keys; -1 when there is none.
-static int findRow(TClientDataSet* q, TClientDataSet::Impl* d, const QString& keyFields, const QVariant& keyValues,
-                   LocateOptions opt) {
+static int findRow(
+    TClientDataSet* q, TClientDataSet::Impl* d, const QString& keyFields, const QVariant& keyValues, LocateOptions opt)
+{
     d->checkActive();
     d->syncView();
     const QStringList names = splitNames(keyFields);
-    if (names.isEmpty()) return -1;
+    if (names.isEmpty())
+        return -1;
     QVariantList values;
     if (names.size() == 1) {
-        values << (keyValues.typeId() == QMetaType::QVariantList && keyValues.toList().size() == 1 ? keyValues.toList()[0] : keyValues);
+        values << (keyValues.typeId() == QMetaType::QVariantList && keyValues.toList().size() == 1
+                ? keyValues.toList()[0]
+                : keyValues);
     } else {
         values = keyValues.toList();
         if (values.size() != names.size())
-            throw EDatabaseError(QStringLiteral("%1: número de valores diferente do número de campos da busca").arg(dsName(q)));
+            throw EDatabaseError(
+                QStringLiteral("%1: número de valores diferente do número de campos da busca").arg(dsName(q)));
     }
     std::vector<KeyValue> keys;
     bool allStored = true;
     for (int i = 0; i < names.size(); ++i) {
         TField* f = q->FieldByName(names[i]);
         keys.push_back(makeKey(d, f, values[i]));
-        if (keys.back().col < 0) allStored = false;
+        if (keys.back().col < 0)
+            allStored = false;
     }
     const std::vector<uint32_t>& view = d->view;
     auto rowMatches = [&](uint32_t r) {
         for (const auto& k : keys) {
             if (k.col >= 0) {
-                if (!cellMatches(d->table->cols[size_t(k.col)], r, k, opt)) return false;
+                if (!cellMatches(d->table->cols[size_t(k.col)], r, k, opt))
+                    return false;
             } else {
                 const uint32_t saved = d->readOverride;
                 d->readOverride = r;
                 QVariant v;
-                try { v = k.field->Value(); } catch (...) { d->readOverride = saved; throw; }
+                try {
+                    v = k.field->Value();
+                } catch (...) {
+                    d->readOverride = saved;
+                    throw;
+                }
                 d->readOverride = saved;
-                if (k.isNull) { if (!v.isNull()) return false; continue; }
-                if (v.isNull()) return false;
+                if (k.isNull) {
+                    if (!v.isNull())
+                        return false;
+                    continue;
+                }
+                if (v.isNull())
+                    return false;
                 if (k.text) {
                     const Qt::CaseSensitivity cs = (opt & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
                     const QString s = v.toString();
-                    if ((opt & loPartialKey) ? !s.startsWith(k.s, cs) : s.compare(k.s, cs) != 0) return false;
+                    if ((opt & loPartialKey) ? !s.startsWith(k.s, cs) : s.compare(k.s, cs) != 0)
+                        return false;
                 } else if (v != k.converted) {
                     return false;
                 }
@@ -169,21 +213,26 @@ static int findRow(TClientDataSet* q, TClientDataSet::Impl* d, const QString& ke
             return desc ? x > 0 : x < 0;
         });
         for (auto it = lo; it != view.end(); ++it) {
-            if (cellVsKey(c, *it, k0, opt) != 0) break;
-            if (rowMatches(*it)) return int(it - view.begin());
+            if (cellVsKey(c, *it, k0, opt) != 0)
+                break;
+            if (rowMatches(*it))
+                return int(it - view.begin());
         }
         return -1;
     }
     for (size_t i = 0; i < view.size(); ++i)
-        if (rowMatches(view[i])) return int(i);
+        if (rowMatches(view[i]))
+            return int(i);
     return -1;
 }
 
-bool TClientDataSet::Locate(const QString& keyFields, const QVariant& keyValues, LocateOptions options) {
+bool TClientDataSet::Locate(const QString& keyFields, const QVariant& keyValues, LocateOptions options)
+{
     d->checkActive();
     CheckBrowseMode();
     const int at = findRow(this, d.get(), keyFields, keyValues, options);
-    if (at < 0) return false;
+    if (at < 0)
+        return false;
     d->doEvent(BeforeScroll);
     d->pos = at;
     d->bof = d->eof = false;
@@ -192,13 +241,16 @@ bool TClientDataSet::Locate(const QString& keyFields, const QVariant& keyValues,
     return true;
 }
 
-QVariant TClientDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) {
+QVariant TClientDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)
+{
     const int at = findRow(this, d.get(), keyFields, keyValues, loNone);
-    if (at < 0) return QVariant();
+    if (at < 0)
+        return QVariant();
     const uint32_t saved = d->readOverride;
     const DataSetState st = d->state;
     d->readOverride = d->view[size_t(at)];
-    if (st == DataSetState::Edit || st == DataSetState::Insert || st == DataSetState::CalcFields) d->state = DataSetState::Browse;
+    if (st == DataSetState::Edit || st == DataSetState::Insert || st == DataSetState::CalcFields)
+        d->state = DataSetState::Browse;
     QVariant out;
     try {
         const QStringList names = splitNames(resultFields);
@@ -206,7 +258,8 @@ QVariant TClientDataSet::Lookup(const QString& keyFields, const QVariant& keyVal
             out = FieldByName(names[0])->Value();
         } else {
             QVariantList l;
-            for (const QString& n : names) l << FieldByName(n)->Value();
+            for (const QString& n : names)
+                l << FieldByName(n)->Value();
             out = l;
         }
     } catch (...) {
@@ -223,12 +276,18 @@ QVariant TClientDataSet::Lookup(const QString& keyFields, const QVariant& keyVal
 
 // --- filter
 
-QString TClientDataSet::Filter() const { return d->filterText; }
+QString TClientDataSet::Filter() const
+{
+    return d->filterText;
+}
 
-void TClientDataSet::SetFilter(const QString& expression) {
-    if (expression == d->filterText && (d->filter || !d->filtered)) return;
+void TClientDataSet::SetFilter(const QString& expression)
+{
+    if (expression == d->filterText && (d->filter || !d->filtered))
+        return;
     std::shared_ptr<RowPredicate> p;
-    if (!expression.trimmed().isEmpty() && !d->fields.empty()) p = compileFilter(d.get(), expression);
+    if (!expression.trimmed().isEmpty() && !d->fields.empty())
+        p = compileFilter(d.get(), expression);
     d->filterText = expression;
     d->filter = p;
     if (d->active && d->filtered) {
@@ -240,12 +299,20 @@ void TClientDataSet::SetFilter(const QString& expression) {
     }
 }
 
-bool TClientDataSet::Filtered() const { return d->filtered; }
+bool TClientDataSet::Filtered() const
+{
+    return d->filtered;
+}
 
-FilterOptions TClientDataSet::GetFilterOptions() const { return d->filterOptions; }
+FilterOptions TClientDataSet::GetFilterOptions() const
+{
+    return d->filterOptions;
+}
 
-void TClientDataSet::SetFilterOptions(FilterOptions options) {
-    if (d->filterOptions == options) return;
+void TClientDataSet::SetFilterOptions(FilterOptions options)
+{
+    if (d->filterOptions == options)
+        return;
     d->filterOptions = options;
     d->filter.reset();
     if (d->active && d->filtered) {
@@ -257,9 +324,12 @@ void TClientDataSet::SetFilterOptions(FilterOptions options) {
     }
 }
 
-void TClientDataSet::SetFiltered(bool on) {
-    if (d->filtered == on) return;
-    if (d->active) CheckBrowseMode();
+void TClientDataSet::SetFiltered(bool on)
+{
+    if (d->filtered == on)
+        return;
+    if (d->active)
+        CheckBrowseMode();
     d->filtered = on;
     if (on && !d->filter && !d->filterText.trimmed().isEmpty() && !d->fields.empty()) {
         try {
@@ -279,8 +349,9 @@ void TClientDataSet::SetFiltered(bool on) {
 
 // --- ordering
 
-bool TClientDataSet::Impl::applyKeys(const QString& fieldNames, const QString& descFields, const QString& ciFields,
-                                     bool allDesc, bool allCi) {
+bool TClientDataSet::Impl::applyKeys(
+    const QString& fieldNames, const QString& descFields, const QString& ciFields, bool allDesc, bool allCi)
+{
     std::vector<SortKey> k;
     const QStringList desc = splitNames(descFields), ci = splitNames(ciFields);
     for (const QString& n : splitNames(fieldNames)) {
@@ -299,16 +370,19 @@ bool TClientDataSet::Impl::applyKeys(const QString& fieldNames, const QString& d
     return true;
 }
 
-void TClientDataSet::Impl::applyOrder() {
+void TClientDataSet::Impl::applyOrder()
+{
     keys.clear();
     // an index set before the fields existed (or naming fields a packet no longer
     // has) orders nothing until it can
     try {
         if (!indexFieldNames.trimmed().isEmpty()) {
             applyKeys(indexFieldNames, QString(), QString(), false, false);
-        } else if (!indexName.isEmpty() && indexName.compare(QLatin1String("DEFAULT_ORDER"), Qt::CaseInsensitive) != 0) {
+        } else if (!indexName.isEmpty()
+            && indexName.compare(QLatin1String("DEFAULT_ORDER"), Qt::CaseInsensitive) != 0) {
             for (const auto& x : indexDefs) {
-                if (x.name.compare(indexName, Qt::CaseInsensitive) != 0) continue;
+                if (x.name.compare(indexName, Qt::CaseInsensitive) != 0)
+                    continue;
                 const bool allDesc = (x.options & ixDescending) && x.descFields.trimmed().isEmpty();
                 const bool allCi = (x.options & ixCaseInsensitive) && x.caseInsFields.trimmed().isEmpty();
                 applyKeys(x.fields, x.descFields, x.caseInsFields, allDesc, allCi);
@@ -319,13 +393,20 @@ void TClientDataSet::Impl::applyOrder() {
     }
 }
 
-QString TClientDataSet::IndexFieldNames() const { return d->indexFieldNames; }
+QString TClientDataSet::IndexFieldNames() const
+{
+    return d->indexFieldNames;
+}
 
-void TClientDataSet::SetIndexFieldNames(const QString& fields) {
-    if (d->active) CheckBrowseMode();
+void TClientDataSet::SetIndexFieldNames(const QString& fields)
+{
+    if (d->active)
+        CheckBrowseMode();
     if (d->active || !d->fields.empty()) {
-        if (fields.trimmed().isEmpty()) d->keys.clear();
-        else d->applyKeys(fields, QString(), QString(), false, false);
+        if (fields.trimmed().isEmpty())
+            d->keys.clear();
+        else
+            d->applyKeys(fields, QString(), QString(), false, false);
     }
     d->indexFieldNames = fields;
     d->indexName.clear();
@@ -336,20 +417,28 @@ void TClientDataSet::SetIndexFieldNames(const QString& fields) {
     }
 }
 
-QString TClientDataSet::IndexName() const { return d->indexName; }
+QString TClientDataSet::IndexName() const
+{
+    return d->indexName;
+}
 
-void TClientDataSet::SetIndexName(const QString& name) {
-    if (d->active) CheckBrowseMode();
+void TClientDataSet::SetIndexName(const QString& name)
+{
+    if (d->active)
+        CheckBrowseMode();
     if (name.isEmpty() || name.compare(QLatin1String("DEFAULT_ORDER"), Qt::CaseInsensitive) == 0) {
         d->keys.clear();
     } else {
         const TIndexDef* def = nullptr;
         for (const auto& x : d->indexDefs)
-            if (x.name.compare(name, Qt::CaseInsensitive) == 0) def = &x;
-        if (!def) throw EDatabaseError(QStringLiteral("%1: índice '%2' não encontrado").arg(dsName(this), name));
+            if (x.name.compare(name, Qt::CaseInsensitive) == 0)
+                def = &x;
+        if (!def)
+            throw EDatabaseError(QStringLiteral("%1: índice '%2' não encontrado").arg(dsName(this), name));
         const bool allDesc = (def->options & ixDescending) && def->descFields.trimmed().isEmpty();
         const bool allCi = (def->options & ixCaseInsensitive) && def->caseInsFields.trimmed().isEmpty();
-        if (d->active || !d->fields.empty()) d->applyKeys(def->fields, def->descFields, def->caseInsFields, allDesc, allCi);
+        if (d->active || !d->fields.empty())
+            d->applyKeys(def->fields, def->descFields, def->caseInsFields, allDesc, allCi);
     }
     d->indexName = name;
     d->indexFieldNames.clear();
@@ -360,32 +449,42 @@ void TClientDataSet::SetIndexName(const QString& name) {
     }
 }
 
-void TClientDataSet::AddIndex(const QString& name, const QString& fields, IndexOptions options, const QString& descFields,
-                              const QString& caseInsFields) {
+void TClientDataSet::AddIndex(const QString& name, const QString& fields, IndexOptions options,
+    const QString& descFields, const QString& caseInsFields)
+{
     for (const QString& n : splitNames(fields))
         if (!d->fields.empty() && !FindField(n) && d->defs.IndexOf(n) < 0)
             throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(dsName(this), n));
     TIndexDef def{name, fields, options, descFields, caseInsFields};
     for (auto& x : d->indexDefs)
-        if (x.name.compare(name, Qt::CaseInsensitive) == 0) { x = def; return; }
+        if (x.name.compare(name, Qt::CaseInsensitive) == 0) {
+            x = def;
+            return;
+        }
     d->indexDefs.append(def);
 }
 
-void TClientDataSet::DeleteIndex(const QString& name) {
+void TClientDataSet::DeleteIndex(const QString& name)
+{
     for (int i = 0; i < d->indexDefs.size(); ++i)
         if (d->indexDefs[i].name.compare(name, Qt::CaseInsensitive) == 0) {
             d->indexDefs.removeAt(i);
-            if (d->indexName.compare(name, Qt::CaseInsensitive) == 0) SetIndexName(QString());
+            if (d->indexName.compare(name, Qt::CaseInsensitive) == 0)
+                SetIndexName(QString());
             return;
         }
     throw EDatabaseError(QStringLiteral("%1: índice '%2' não encontrado").arg(dsName(this), name));
 }
 
-QVector<TIndexDef> TClientDataSet::IndexDefs() const { return d->indexDefs; }
+QVector<TIndexDef> TClientDataSet::IndexDefs() const
+{
+    return d->indexDefs;
+}
 
 // --- aggregates
 
-TAggregate& TClientDataSet::AddAggregate(const QString& name, const QString& expression) {
+TAggregate& TClientDataSet::AddAggregate(const QString& name, const QString& expression)
+{
     if (TAggregate* a = FindAggregate(name)) {
         a->Expression = expression;
         d->aggVersion = 0;
@@ -400,25 +499,34 @@ TAggregate& TClientDataSet::AddAggregate(const QString& name, const QString& exp
     return *d->aggregates.back();
 }
 
-TAggregate* TClientDataSet::FindAggregate(const QString& name) {
+TAggregate* TClientDataSet::FindAggregate(const QString& name)
+{
     for (auto& a : d->aggregates)
-        if (a->AggregateName.compare(name, Qt::CaseInsensitive) == 0) return a.get();
+        if (a->AggregateName.compare(name, Qt::CaseInsensitive) == 0)
+            return a.get();
     return nullptr;
 }
 
-QVector<TAggregate*> TClientDataSet::Aggregates() {
+QVector<TAggregate*> TClientDataSet::Aggregates()
+{
     QVector<TAggregate*> out;
-    for (auto& a : d->aggregates) out << a.get();
+    for (auto& a : d->aggregates)
+        out << a.get();
     return out;
 }
 
-bool TClientDataSet::AggregatesActive() const { return d->aggregatesActive; }
-void TClientDataSet::SetAggregatesActive(bool on) {
+bool TClientDataSet::AggregatesActive() const
+{
+    return d->aggregatesActive;
+}
+void TClientDataSet::SetAggregatesActive(bool on)
+{
     d->aggregatesActive = on;
     d->aggVersion = 0;
 }
 
-void TClientDataSet::Impl::recomputeAggregates() {
+void TClientDataSet::Impl::recomputeAggregates()
+{
     for (auto& a : aggregates) {
         if (!active || a->Expression.trimmed().isEmpty() || !table) {
             a->value_ = QVariant();
@@ -432,9 +540,11 @@ void TClientDataSet::Impl::recomputeAggregates() {
     aggTable = table;
 }
 
-QVariant TClientDataSet::Impl::aggregateValue(const TAggregate* a) {
+QVariant TClientDataSet::Impl::aggregateValue(const TAggregate* a)
+{
     syncView();
-    if (!active || !aggregatesActive || !a->Active) return QVariant();
+    if (!active || !aggregatesActive || !a->Active)
+        return QVariant();
     if (aggVersion != viewStamp || aggTable != table || (table && aggTableVersion != table->version)) {
         recomputeAggregates();
         aggTableVersion = table ? table->version : 0;
@@ -444,50 +554,66 @@ QVariant TClientDataSet::Impl::aggregateValue(const TAggregate* a) {
 
 // --- change log
 
-int TClientDataSet::ChangeCount() const {
-    if (!d->active || !d->table) return 0;
+int TClientDataSet::ChangeCount() const
+{
+    if (!d->active || !d->table)
+        return 0;
     return d->table->changeCountDeep();
 }
 
-UpdateStatus TClientDataSet::GetUpdateStatus() const {
+UpdateStatus TClientDataSet::GetUpdateStatus() const
+{
     const uint32_t r = d->currentRow();
-    if (r == kNone) return UpdateStatus::Unmodified;
+    if (r == kNone)
+        return UpdateStatus::Unmodified;
     switch (d->table->status[r]) {
-    case rsModified: return UpdateStatus::Modified;
-    case rsInserted: return UpdateStatus::Inserted;
-    case rsDeleted: return UpdateStatus::Deleted;
-    default: return UpdateStatus::Unmodified;
+    case rsModified:
+        return UpdateStatus::Modified;
+    case rsInserted:
+        return UpdateStatus::Inserted;
+    case rsDeleted:
+        return UpdateStatus::Deleted;
+    default:
+        return UpdateStatus::Unmodified;
     }
 }
 
 namespace {
-void freeOriginal(Table& t, uint32_t s) {
+void freeOriginal(Table& t, uint32_t s)
+{
     auto it = t.original.find(s);
-    if (it == t.original.end()) return;
+    if (it == t.original.end())
+        return;
     t.status[it.value()] = rsFree;
     t.original.erase(it);
 }
 
-void restoreOriginal(Table& t, uint32_t s) {
+void restoreOriginal(Table& t, uint32_t s)
+{
     auto it = t.original.find(s);
-    if (it == t.original.end()) return;
+    if (it == t.original.end())
+        return;
     const uint32_t o = it.value();
     for (auto& c : t.cols) {
-        if (c.type == FieldType::DataSet) continue;
+        if (c.type == FieldType::DataSet)
+            continue;
         c.v[s] = c.v[o];
         c.setNull(s, c.isNull(o));
-        if (c.type == FieldType::Blob) c.blobs[s] = c.blobs[o];
+        if (c.type == FieldType::Blob)
+            c.blobs[s] = c.blobs[o];
     }
     freeOriginal(t, s);
 }
 
-void reinsertInOrder(Table& t, uint32_t s) {
+void reinsertInOrder(Table& t, uint32_t s)
+{
     auto it = std::find_if(t.order.begin(), t.order.end(), [&](uint32_t x) { return x > s; });
     t.order.insert(it, s);
 }
 
 // Undoes the change of one row; returns true when the row had one.
-bool revertRow(Table& t, uint32_t s) {
+bool revertRow(Table& t, uint32_t s)
+{
     switch (t.status[s]) {
     case rsModified:
         restoreOriginal(t, s);
@@ -497,7 +623,9 @@ bool revertRow(Table& t, uint32_t s) {
     case rsInserted:
         t.order.erase(std::remove(t.order.begin(), t.order.end(), s), t.order.end());
         t.status[s] = rsFree;
-        for (auto& c : t.cols) if (c.type == FieldType::DataSet) c.nested[s].reset();
+        for (auto& c : t.cols)
+            if (c.type == FieldType::DataSet)
+                c.nested[s].reset();
         --t.changes;
         return true;
     case rsDeleted:
@@ -511,42 +639,61 @@ bool revertRow(Table& t, uint32_t s) {
     }
 }
 
-void cancelAll(Table& t) {
-    for (uint32_t s = 0; s < t.nslots; ++s) revertRow(t, s);
+void cancelAll(Table& t)
+{
+    for (uint32_t s = 0; s < t.nslots; ++s)
+        revertRow(t, s);
     for (uint32_t s : t.order)
         for (auto& c : t.cols)
-            if (c.type == FieldType::DataSet && c.nested[s]) cancelAll(*c.nested[s]);
+            if (c.type == FieldType::DataSet && c.nested[s])
+                cancelAll(*c.nested[s]);
     t.changes = 0;
     t.touch();
 }
 
-void acceptRow(Table& t, uint32_t s) {
+void acceptRow(Table& t, uint32_t s)
+{
     switch (t.status[s]) {
-    case rsModified: freeOriginal(t, s); t.status[s] = rsUnmodified; --t.changes; break;
-    case rsInserted: t.status[s] = rsUnmodified; --t.changes; break;
+    case rsModified:
+        freeOriginal(t, s);
+        t.status[s] = rsUnmodified;
+        --t.changes;
+        break;
+    case rsInserted:
+        t.status[s] = rsUnmodified;
+        --t.changes;
+        break;
     case rsDeleted:
         freeOriginal(t, s);
         t.status[s] = rsFree;
-        for (auto& c : t.cols) if (c.type == FieldType::DataSet) c.nested[s].reset();
+        for (auto& c : t.cols)
+            if (c.type == FieldType::DataSet)
+                c.nested[s].reset();
         --t.changes;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
-void mergeAll(Table& t) {
-    for (uint32_t s = 0; s < t.nslots; ++s) acceptRow(t, s);
+void mergeAll(Table& t)
+{
+    for (uint32_t s = 0; s < t.nslots; ++s)
+        acceptRow(t, s);
     for (uint32_t s : t.order)
         for (auto& c : t.cols)
-            if (c.type == FieldType::DataSet && c.nested[s]) mergeAll(*c.nested[s]);
+            if (c.type == FieldType::DataSet && c.nested[s])
+                mergeAll(*c.nested[s]);
     t.changes = 0;
     t.touch();
 }
 } // namespace
 
-void TClientDataSet::CancelUpdates() {
+void TClientDataSet::CancelUpdates()
+{
     d->checkActive();
-    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) Cancel();
+    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
+        Cancel();
     d->detachDetails();
     cancelAll(*d->table);
     d->rebuildView(d->currentRow());
@@ -554,20 +701,27 @@ void TClientDataSet::CancelUpdates() {
     d->scrolled();
 }
 
-void TClientDataSet::RevertRecord() {
+void TClientDataSet::RevertRecord()
+{
     d->checkActive();
-    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) Cancel();
+    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert)
+        Cancel();
     const uint32_t r = d->currentRow();
-    if (r == kNone) return;
+    if (r == kNone)
+        return;
     d->detachDetails();
-    if (!revertRow(*d->table, r)) { d->rebindDetails(); return; }
+    if (!revertRow(*d->table, r)) {
+        d->rebindDetails();
+        return;
+    }
     d->table->touch();
     d->rebuildView(r);
     d->layoutEvent();
     d->scrolled();
 }
 
-void TClientDataSet::MergeChangeLog() {
+void TClientDataSet::MergeChangeLog()
+{
     d->checkActive();
     CheckBrowseMode();
     mergeAll(*d->table);
@@ -585,27 +739,37 @@ struct DeltaRef {
     uint8_t status;
 };
 
-void writeValuesObject(QByteArray& out, const Table& t, uint32_t s, bool onlySent, bool skipNull, const Table* diffAgainst,
-                       uint32_t diffSlot) {
+void writeValuesObject(QByteArray& out, const Table& t, uint32_t s, bool onlySent, bool skipNull,
+    const Table* diffAgainst, uint32_t diffSlot)
+{
     out.append('{');
     bool first = true;
     for (int i = 0; i < t.defs.size(); ++i) {
         const TFieldDef& def = t.defs[i];
         const Column& c = t.cols[size_t(i)];
-        if (def.type == FieldType::DataSet || def.kind != FieldKind::Data) continue;
-        if (onlySent && !(def.providerFlags & pfInUpdate)) continue;
-        if (skipNull && c.isNull(s)) continue;
+        if (def.type == FieldType::DataSet || def.kind != FieldKind::Data)
+            continue;
+        if (onlySent && !(def.providerFlags & pfInUpdate))
+            continue;
+        if (skipNull && c.isNull(s))
+            continue;
         if (diffAgainst) {
             const Column& o = diffAgainst->cols[size_t(i)];
             const bool na = c.isNull(s), nb = o.isNull(diffSlot);
             bool same;
-            if (na || nb) same = na == nb;
-            else if (c.isText()) same = c.text(s) == o.text(diffSlot);
-            else if (c.type == FieldType::Blob) same = c.blobs[s] == o.blobs[diffSlot];
-            else same = c.v[s] == o.v[diffSlot];
-            if (same) continue;
+            if (na || nb)
+                same = na == nb;
+            else if (c.isText())
+                same = c.text(s) == o.text(diffSlot);
+            else if (c.type == FieldType::Blob)
+                same = c.blobs[s] == o.blobs[diffSlot];
+            else
+                same = c.v[s] == o.v[diffSlot];
+            if (same)
+                continue;
         }
-        if (!first) out.append(',');
+        if (!first)
+            out.append(',');
         first = false;
         writeJsonString(out, def.name);
         out.append(':');
@@ -614,15 +778,19 @@ void writeValuesObject(QByteArray& out, const Table& t, uint32_t s, bool onlySen
     out.append('}');
 }
 
-void writeDeltaRows(QByteArray& out, Table& t, std::vector<DeltaRef>& refs) {
+void writeDeltaRows(QByteArray& out, Table& t, std::vector<DeltaRef>& refs)
+{
     out.append('[');
     bool first = true;
     for (uint32_t s = 0; s < t.nslots; ++s) {
         const uint8_t st = t.status[s];
-        if (st > rsDeleted) continue;
+        if (st > rsDeleted)
+            continue;
         const bool details = st != rsDeleted ? t.hasDetailChanges(s) : t.hasDetailChanges(s);
-        if (st == rsUnmodified && !details) continue;
-        if (!first) out.append(',');
+        if (st == rsUnmodified && !details)
+            continue;
+        if (!first)
+            out.append(',');
         first = false;
         refs.push_back({&t, s, st});
         out.append("{\"id\":");
@@ -648,8 +816,10 @@ void writeDeltaRows(QByteArray& out, Table& t, std::vector<DeltaRef>& refs) {
             bool firstD = true;
             for (int i = 0; i < t.defs.size(); ++i) {
                 Column& c = t.cols[size_t(i)];
-                if (c.type != FieldType::DataSet || !c.nested[s] || c.nested[s]->changeCountDeep() == 0) continue;
-                if (!firstD) out.append(',');
+                if (c.type != FieldType::DataSet || !c.nested[s] || c.nested[s]->changeCountDeep() == 0)
+                    continue;
+                if (!firstD)
+                    out.append(',');
                 firstD = false;
                 writeJsonString(out, t.defs[i].name);
                 out.append(':');
@@ -662,12 +832,14 @@ void writeDeltaRows(QByteArray& out, Table& t, std::vector<DeltaRef>& refs) {
     out.append(']');
 }
 
-QByteArray buildDelta(Table& t, std::vector<DeltaRef>& refs) {
+QByteArray buildDelta(Table& t, std::vector<DeltaRef>& refs)
+{
     QByteArray out;
     out.append("{\"metadata\":");
     std::vector<int> cols;
     for (int i = 0; i < t.defs.size(); ++i)
-        if (t.defs[i].kind == FieldKind::Data) cols.push_back(i);
+        if (t.defs[i].kind == FieldKind::Data)
+            cols.push_back(i);
     out.append(writeMetadata(t.defs, cols));
     out.append(",\"rows\":");
     writeDeltaRows(out, t, refs);
@@ -675,27 +847,34 @@ QByteArray buildDelta(Table& t, std::vector<DeltaRef>& refs) {
     return out;
 }
 
-void writeServerValues(Table& t, uint32_t s, const QJsonObject& values) {
+void writeServerValues(Table& t, uint32_t s, const QJsonObject& values)
+{
     for (auto it = values.begin(); it != values.end(); ++it) {
         const int c = t.colIndex(it.key());
-        if (c < 0 || t.defs[c].type == FieldType::DataSet) continue;
+        if (c < 0 || t.defs[c].type == FieldType::DataSet)
+            continue;
         const TFieldDef& def = t.defs[c];
         QVariant v = valueFromJson(def.type, it.value());
-        if (v.typeId() == QMetaType::QString) v = fitText(def, v.toString());
+        if (v.typeId() == QMetaType::QString)
+            v = fitText(def, v.toString());
         setCell(t.cols[size_t(c)], s, v);
     }
 }
 
 } // namespace
 
-QByteArray TClientDataSet::Delta() const {
-    if (!d->active || !d->table) return QByteArray();
+QByteArray TClientDataSet::Delta() const
+{
+    if (!d->active || !d->table)
+        return QByteArray();
     std::vector<DeltaRef> refs;
     return buildDelta(*d->table, refs);
 }
 
-int TClientDataSet::ApplyUpdates(int maxErrors) {
-    if (d->dataSetField) return d->topMaster()->ApplyUpdates(maxErrors);
+int TClientDataSet::ApplyUpdates(int maxErrors)
+{
+    if (d->dataSetField)
+        return d->topMaster()->ApplyUpdates(maxErrors);
     d->checkActive();
     CheckBrowseMode();
     d->doEvent(BeforeApplyUpdates);
@@ -714,7 +893,12 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
         throw EDatabaseError(QStringLiteral("%1: resposta inválida do servidor ao gravar").arg(dsName(this)));
     const QJsonObject res = doc.object();
     const bool committed = res.value(QLatin1String("committed")).toBool(true);
-    struct RowResult { QJsonObject values; bool error = false; QString message; int code = 0; };
+    struct RowResult {
+        QJsonObject values;
+        bool error = false;
+        QString message;
+        int code = 0;
+    };
     QHash<int, RowResult> results;
     for (const auto& x : res.value(QLatin1String("rows")).toArray()) {
         const QJsonObject o = x.toObject();
@@ -727,7 +911,10 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
     }
     int errors = 0;
     d->detachDetails();
-    struct Refused { DeltaRef ref; RowResult r; };
+    struct Refused {
+        DeltaRef ref;
+        RowResult r;
+    };
     std::vector<Refused> refused;
     for (size_t i = 0; i < refs.size(); ++i) {
         const int id = int(i) + 1;
@@ -737,24 +924,33 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
             refused.push_back({refs[i], *it});
             continue;
         }
-        if (!committed) continue;
+        if (!committed)
+            continue;
         const DeltaRef& ref = refs[i];
-        if (it != results.constEnd() && ref.status != rsDeleted) writeServerValues(*ref.table, ref.slot, it->values);
+        if (it != results.constEnd() && ref.status != rsDeleted)
+            writeServerValues(*ref.table, ref.slot, it->values);
         acceptRow(*ref.table, ref.slot);
         ref.table->touch();
     }
-    if (res.contains(QLatin1String("errorCount"))) errors = std::max(errors, res.value(QLatin1String("errorCount")).toInt());
+    if (res.contains(QLatin1String("errorCount")))
+        errors = std::max(errors, res.value(QLatin1String("errorCount")).toInt());
     bool aborted = false;
     for (auto& x : refused) {
-        if (aborted) break;
+        if (aborted)
+            break;
         EReconcileError e(x.r.message, x.r.code);
-        if (x.ref.table == d->table) e.Bookmark = bookmarkOfRow(x.ref.slot);
+        if (x.ref.table == d->table)
+            e.Bookmark = bookmarkOfRow(x.ref.slot);
         const UpdateKind kind = x.ref.status == rsInserted ? UpdateKind::Insert
-                                : x.ref.status == rsDeleted ? UpdateKind::Delete : UpdateKind::Modify;
+            : x.ref.status == rsDeleted                    ? UpdateKind::Delete
+                                                           : UpdateKind::Modify;
         ReconcileAction action = ReconcileAction::Skip;
-        if (OnReconcileError) OnReconcileError(this, e, kind, action);
+        if (OnReconcileError)
+            OnReconcileError(this, e, kind, action);
         switch (action) {
-        case ReconcileAction::Abort: aborted = true; break;
+        case ReconcileAction::Abort:
+            aborted = true;
+            break;
         case ReconcileAction::Cancel:
             revertRow(*x.ref.table, x.ref.slot);
             x.ref.table->touch();
@@ -775,7 +971,8 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
             acceptRow(*x.ref.table, x.ref.slot);
             x.ref.table->touch();
             break;
-        default: break;
+        default:
+            break;
         }
     }
     d->table->touch();
@@ -788,7 +985,8 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
 
 // --- refresh
 
-void TClientDataSet::Refresh() {
+void TClientDataSet::Refresh()
+{
     d->checkActive();
     CheckBrowseMode();
     if (d->dataSetField) {
@@ -798,7 +996,8 @@ void TClientDataSet::Refresh() {
         return;
     }
     if (ChangeCount() > 0)
-        throw EDatabaseError(QStringLiteral("%1: grave ou cancele as alterações antes de atualizar os dados").arg(dsName(this)));
+        throw EDatabaseError(
+            QStringLiteral("%1: grave ou cancele as alterações antes de atualizar os dados").arg(dsName(this)));
     d->doEvent(BeforeRefresh);
     // remember the current row by its key (or its position)
     QStringList keyNames;
@@ -820,12 +1019,13 @@ void TClientDataSet::Refresh() {
     if (!keyNames.isEmpty() && !keyValues.isEmpty() && !keyValues[0].isNull()) {
         try {
             at = findRow(this, d.get(), keyNames.join(QLatin1Char(';')),
-                         keyValues.size() == 1 ? keyValues[0] : QVariant(keyValues), loNone);
+                keyValues.size() == 1 ? keyValues[0] : QVariant(keyValues), loNone);
         } catch (const EDatabaseError&) {
             at = -1;
         }
     }
-    if (at < 0 && recNo > 0) at = std::min(recNo, int(d->view.size())) - 1;
+    if (at < 0 && recNo > 0)
+        at = std::min(recNo, int(d->view.size())) - 1;
     d->pos = d->view.empty() ? -1 : std::max(0, at);
     d->bof = d->pos <= 0;
     d->eof = d->view.empty();
@@ -834,19 +1034,23 @@ void TClientDataSet::Refresh() {
     d->doEvent(AfterRefresh);
 }
 
-void TClientDataSet::RefreshRecord() {
+void TClientDataSet::RefreshRecord()
+{
     d->checkActive();
     CheckBrowseMode();
     const uint32_t r = d->currentRow();
-    if (r == kNone) return;
+    if (r == kNone)
+        return;
     if (d->table->status[r] != rsUnmodified)
-        throw EDatabaseError(QStringLiteral("%1: grave ou cancele as alterações do registro antes de atualizá-lo").arg(dsName(this)));
+        throw EDatabaseError(
+            QStringLiteral("%1: grave ou cancele as alterações do registro antes de atualizá-lo").arg(dsName(this)));
     d->refreshRow(r);
     d->layoutEvent();
     d->dataEvent(nullptr);
 }
 
-void TClientDataSet::Impl::refreshRow(uint32_t r) {
+void TClientDataSet::Impl::refreshRow(uint32_t r)
+{
     TClientDataSet* top = topMaster();
     IAppServer* srv = top->impl()->server;
     if (!srv || top->impl()->providerName.isEmpty())
@@ -855,7 +1059,8 @@ void TClientDataSet::Impl::refreshRow(uint32_t r) {
     QJsonArray meta, row;
     for (int i = 0; i < table->defs.size(); ++i) {
         const TFieldDef& def = table->defs[i];
-        if (!def.isKey() || def.kind != FieldKind::Data) continue;
+        if (!def.isKey() || def.kind != FieldKind::Data)
+            continue;
         meta.append(fieldDefToJson(def));
         row.append(valueToJson(def.type, def.scale, cellValue(table->cols[size_t(i)], r)));
     }
@@ -864,13 +1069,14 @@ void TClientDataSet::Impl::refreshRow(uint32_t r) {
     QJsonObject pk;
     pk.insert(QStringLiteral("metadata"), QJsonObject{{QStringLiteral("fields"), meta}});
     pk.insert(QStringLiteral("rows"), QJsonArray{row});
-    const QByteArray answer = srv->AS_RowRequest(top->impl()->providerName, QJsonDocument(pk).toJson(QJsonDocument::Compact),
-                                                 top->impl()->params);
+    const QByteArray answer = srv->AS_RowRequest(
+        top->impl()->providerName, QJsonDocument(pk).toJson(QJsonDocument::Compact), top->impl()->params);
     JsonPacketReader reader(answer);
     reader.parseTop();
     Table tmp(reader.fields());
     std::vector<int> ident(size_t(reader.fields().size()));
-    for (size_t k = 0; k < ident.size(); ++k) ident[k] = int(k);
+    for (size_t k = 0; k < ident.size(); ++k)
+        ident[k] = int(k);
     reader.readRows(tmp, ident);
     if (tmp.order.empty())
         throw EDatabaseError(QStringLiteral("%1: o registro não existe mais no servidor").arg(dsName(q)));
@@ -878,11 +1084,13 @@ void TClientDataSet::Impl::refreshRow(uint32_t r) {
     detachDetails();
     for (int i = 0; i < tmp.defs.size(); ++i) {
         const int c = table->colIndex(tmp.defs[i].name);
-        if (c < 0) continue;
+        if (c < 0)
+            continue;
         Column& dst = table->cols[size_t(c)];
         Column& from = tmp.cols[size_t(i)];
         if (dst.type == FieldType::DataSet) {
-            if (from.type == FieldType::DataSet && from.nested[src]) dst.nested[r] = std::move(from.nested[src]);
+            if (from.type == FieldType::DataSet && from.nested[src])
+                dst.nested[r] = std::move(from.nested[src]);
             continue;
         }
         setCell(dst, r, convertForField(table->defs[c], cellValue(from, src), tmp.defs[i].name));
@@ -895,17 +1103,21 @@ void TClientDataSet::Impl::refreshRow(uint32_t r) {
 
 // --- data packets
 
-QByteArray TClientDataSet::Data() const {
+QByteArray TClientDataSet::Data() const
+{
     if (!d->active || !d->table) {
-        if (d->defs.Count() == 0) return QByteArray();
+        if (d->defs.Count() == 0)
+            return QByteArray();
         Table empty(d->storedDefs());
         return writePacket(empty, {}, nullptr);
     }
     return writePacket(*d->table, d->table->order, nullptr);
 }
 
-void TClientDataSet::SetData(const QByteArray& packet) {
-    if (d->dataSetField) throw EDatabaseError(QStringLiteral("%1: um conjunto detalhe recebe os dados do mestre").arg(dsName(this)));
+void TClientDataSet::SetData(const QByteArray& packet)
+{
+    if (d->dataSetField)
+        throw EDatabaseError(QStringLiteral("%1: um conjunto detalhe recebe os dados do mestre").arg(dsName(this)));
     Close();
     d->pendingDefs = d->defs.items();
     d->dropMissingDefs = true;
@@ -920,53 +1132,76 @@ void TClientDataSet::SetData(const QByteArray& packet) {
 }
 
 #if !__has_include("platform/data/xmlpacket.h")
-QString TClientDataSet::XMLData() const {
+QString TClientDataSet::XMLData() const
+{
     throw EDatabaseError(QStringLiteral("%1: pacotes XML não disponíveis").arg(dsName(this)));
 }
 
-void TClientDataSet::SetXMLData(const QString&) {
+void TClientDataSet::SetXMLData(const QString&)
+{
     throw EDatabaseError(QStringLiteral("%1: pacotes XML não disponíveis").arg(dsName(this)));
 }
 #endif
 
-void TClientDataSet::SaveToStream(QByteArray& out, PacketFormat format) const {
+void TClientDataSet::SaveToStream(QByteArray& out, PacketFormat format) const
+{
     switch (format) {
-    case PacketFormat::Json: out = Data(); break;
-    case PacketFormat::Xml: out = XMLData().toUtf8(); break;
+    case PacketFormat::Json:
+        out = Data();
+        break;
+    case PacketFormat::Xml:
+        out = XMLData().toUtf8();
+        break;
     case PacketFormat::Binary:
         throw EDatabaseError(QStringLiteral("%1: formato binário não suportado; use JSON ou XML").arg(dsName(this)));
     }
 }
 
-void TClientDataSet::LoadFromStream(const QByteArray& in) {
+void TClientDataSet::LoadFromStream(const QByteArray& in)
+{
     qsizetype i = 0;
-    if (in.startsWith("\xEF\xBB\xBF")) i = 3;
-    while (i < in.size() && (in[i] == ' ' || in[i] == '\n' || in[i] == '\r' || in[i] == '\t')) ++i;
-    if (i < in.size() && in[i] == '{') { SetData(in.mid(i)); return; }
-    if (i < in.size() && in[i] == '<') { SetXMLData(QString::fromUtf8(in.mid(i))); return; }
+    if (in.startsWith("\xEF\xBB\xBF"))
+        i = 3;
+    while (i < in.size() && (in[i] == ' ' || in[i] == '\n' || in[i] == '\r' || in[i] == '\t'))
+        ++i;
+    if (i < in.size() && in[i] == '{') {
+        SetData(in.mid(i));
+        return;
+    }
+    if (i < in.size() && in[i] == '<') {
+        SetXMLData(QString::fromUtf8(in.mid(i)));
+        return;
+    }
     throw EDatabaseError(QStringLiteral("%1: formato de dados desconhecido").arg(dsName(this)));
 }
 
-void TClientDataSet::SaveToFile(const QString& fileName, PacketFormat format) const {
+void TClientDataSet::SaveToFile(const QString& fileName, PacketFormat format) const
+{
     QByteArray data;
     SaveToStream(data, format);
     QFile f(fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
-        throw EDatabaseError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName, f.errorString()));
+        throw EDatabaseError(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName, f.errorString()));
 }
 
-void TClientDataSet::LoadFromFile(const QString& fileName) {
+void TClientDataSet::LoadFromFile(const QString& fileName)
+{
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(fileName, f.errorString()));
+        throw EDatabaseError(
+            QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(fileName, f.errorString()));
     LoadFromStream(f.readAll());
 }
 
-void TClientDataSet::CopyFrom(TClientDataSet* source, bool withData) {
-    if (!source) return;
+void TClientDataSet::CopyFrom(TClientDataSet* source, bool withData)
+{
+    if (!source)
+        return;
     Close();
     d->defs.Clear();
-    for (const auto& x : source->impl()->defs.items()) d->defs.Add(x);
+    for (const auto& x : source->impl()->defs.items())
+        d->defs.Add(x);
     if (withData && source->Active()) {
         source->CheckBrowseMode();
         d->pendingDefs = d->defs.items();
@@ -977,7 +1212,8 @@ void TClientDataSet::CopyFrom(TClientDataSet* source, bool withData) {
     }
 }
 
-void TClientDataSet::CloneCursor(TClientDataSet* source, bool reset, bool keepSettings) {
+void TClientDataSet::CloneCursor(TClientDataSet* source, bool reset, bool keepSettings)
+{
     if (!source || !source->Active())
         throw EDatabaseError(QStringLiteral("%1: o conjunto de origem do clone está fechado").arg(dsName(this)));
     if (source->impl()->dataSetField)
@@ -985,7 +1221,8 @@ void TClientDataSet::CloneCursor(TClientDataSet* source, bool reset, bool keepSe
     Close();
     Impl* s = source->impl();
     d->defs.Clear();
-    for (const auto& x : s->defs.items()) d->defs.Add(x);
+    for (const auto& x : s->defs.items())
+        d->defs.Add(x);
     d->own = s->own;
     d->providerName = s->providerName;
     d->server = s->server;
@@ -1006,13 +1243,16 @@ void TClientDataSet::CloneCursor(TClientDataSet* source, bool reset, bool keepSe
     d->buildFields();
     d->active = true;
     d->state = DataSetState::Browse;
-    if (!d->indexFieldNames.isEmpty()) d->applyKeys(d->indexFieldNames, QString(), QString(), false, false);
+    if (!d->indexFieldNames.isEmpty())
+        d->applyKeys(d->indexFieldNames, QString(), QString(), false, false);
     else if (!d->indexName.isEmpty()) {
         const QString n = d->indexName;
         SetIndexName(n);
-    } else d->keys.clear();
+    } else
+        d->keys.clear();
     d->rebuildView(s->currentRow());
-    for (TDataSource* x : d->sources) emit x->activeChanged(true);
+    for (TDataSource* x : d->sources)
+        emit x->activeChanged(true);
     d->stateEvent();
     d->layoutEvent();
     d->doEvent(AfterOpen);

@@ -13,12 +13,12 @@ struct TField::Impl {
     TClientDataSet* ds = nullptr;
     int index = 0;
     TFieldDef def;
-    int col = -1;       // column of the table (stored fields); -1 otherwise
-    int calc = -1;      // place in the calculated-values buffer (calculated, lookup)
+    int col = -1; // column of the table (stored fields); -1 otherwise
+    int calc = -1; // place in the calculated-values buffer (calculated, lookup)
     bool readOnly = false;
     bool visible = true;
     int displayWidth = 0;
-    TClientDataSet* nested = nullptr;   // detail dataset of a DataSet field
+    TClientDataSet* nested = nullptr; // detail dataset of a DataSet field
     bool ownsNested = false;
 };
 
@@ -39,8 +39,8 @@ inline TBookmark bookmarkOfRow(uint32_t row)
 }
 
 struct SortKey {
-    int col;           // column in the table; -1 for a non-stored field
-    int field;         // field index
+    int col; // column in the table; -1 for a non-stored field
+    int field; // field index
     bool desc;
     bool ci;
 };
@@ -51,11 +51,13 @@ public:
     virtual ~RowPredicate() = default;
     virtual bool matches(uint32_t row) = 0;
     // Writes the rows of in[0..n) that pass to out (which may be in); returns how many.
-    virtual size_t filterRows(const uint32_t* in, size_t n, uint32_t* out) {
+    virtual size_t filterRows(const uint32_t* in, size_t n, uint32_t* out)
+    {
         size_t k = 0;
         for (size_t i = 0; i < n; ++i) {
             const uint32_t r = in[i];
-            if (matches(r)) out[k++] = r;
+            if (matches(r))
+                out[k++] = r;
         }
         return k;
     }
@@ -67,25 +69,25 @@ struct TClientDataSet::Impl {
     TFieldDefs defs;
     std::vector<std::unique_ptr<TField>> fields;
 
-    std::shared_ptr<detail::Table> own;   // rows of a top-level dataset (shared by clones)
-    detail::Table* table = nullptr;       // the rows this cursor walks (own, or a master row's details)
-    std::vector<uint32_t> view;           // visible rows, in order
-    int pos = -1;                         // index into view
+    std::shared_ptr<detail::Table> own; // rows of a top-level dataset (shared by clones)
+    detail::Table* table = nullptr; // the rows this cursor walks (own, or a master row's details)
+    std::vector<uint32_t> view; // visible rows, in order
+    int pos = -1; // index into view
     bool bof = true, eof = true;
     uint64_t viewVersion = 0;
     detail::Table* viewTable = nullptr;
 
     bool active = false;
     DataSetState state = DataSetState::Inactive;
-    uint32_t scratch = detail::kNone;     // edit buffer slot in table
+    uint32_t scratch = detail::kNone; // edit buffer slot in table
     detail::Table* scratchTable = nullptr;
-    uint32_t editRow = detail::kNone;     // row being edited (Edit) ; kNone for Insert
-    int insertBefore = -1;                // Insert: view index the new row goes before (-1: append)
+    uint32_t editRow = detail::kNone; // row being edited (Edit) ; kNone for Insert
+    int insertBefore = -1; // Insert: view index the new row goes before (-1: append)
     bool modified = false;
-    uint32_t calcRow = detail::kNone;     // row whose calculated values are in calcValues
+    uint32_t calcRow = detail::kNone; // row whose calculated values are in calcValues
     uint64_t calcVersion = 0;
     std::vector<QVariant> calcValues;
-    uint32_t readOverride = detail::kNone;   // row read by the item model without scrolling
+    uint32_t readOverride = detail::kNone; // row read by the item model without scrolling
     int inCalc = 0;
 
     QString providerName;
@@ -105,12 +107,12 @@ struct TClientDataSet::Impl {
     std::vector<std::unique_ptr<TAggregate>> aggregates;
     bool aggregatesActive = false;
     uint64_t aggVersion = 0;
-    uint64_t viewStamp = 1;               // changes whenever the view changes
+    uint64_t viewStamp = 1; // changes whenever the view changes
     detail::Table* aggTable = nullptr;
     uint64_t aggTableVersion = 0;
 
-    TField* dataSetField = nullptr;                 // master's nested field (detail datasets)
-    std::vector<TClientDataSet*> details;           // nested details of this master
+    TField* dataSetField = nullptr; // master's nested field (detail datasets)
+    std::vector<TClientDataSet*> details; // nested details of this master
     TDataSource* masterSource = nullptr;
     QMetaObject::Connection masterConn;
 
@@ -122,23 +124,27 @@ struct TClientDataSet::Impl {
 
     int fieldCol(size_t i) const { return fields[i]->d->col; }
     // --- helpers (dataset.cpp)
-    uint32_t currentRow() const;       // row under the cursor (kNone when empty)
-    uint32_t readSlot() const;         // slot the fields read (edit buffer, calc row, override, cursor)
+    uint32_t currentRow() const; // row under the cursor (kNone when empty)
+    uint32_t readSlot() const; // slot the fields read (edit buffer, calc row, override, cursor)
     detail::Table* readTable() const;
     void checkActive() const;
     void checkEditing(const TField* f) const;
     void buildFields();
-    void syncView();                   // rebuilds the view when the rows changed under it
+    void syncView(); // rebuilds the view when the rows changed under it
     void rebuildView(uint32_t keepRow);
     void setPosToRow(uint32_t row);
     void computeCalc(uint32_t row);
     void ensureCalc();
     void invalidateCalc() { calcRow = detail::kNone; }
-    void dataEvent(TField* field);     // data sources: current row or a field changed
+    void dataEvent(TField* field); // data sources: current row or a field changed
     void stateEvent();
     void layoutEvent();
-    void scrolled();                   // after the cursor moved (details, data sources)
-    void doEvent(const Event& e) { if (e) e(q); }
+    void scrolled(); // after the cursor moved (details, data sources)
+    void doEvent(const Event& e)
+    {
+        if (e)
+            e(q);
+    }
     void rebindDetails();
     void attachTable(detail::Table* t, uint32_t keepRow);
     detail::Table* masterDetailTable() const;
@@ -152,29 +158,33 @@ struct TClientDataSet::Impl {
     int compareRows(uint32_t a, uint32_t b) const;
     void placeInView(uint32_t row, int hintPos);
     void resetState();
-    bool applyKeys(const QString& fieldNames, const QString& descFields, const QString& ciFields, bool allDesc, bool allCi);
+    bool applyKeys(
+        const QString& fieldNames, const QString& descFields, const QString& ciFields, bool allDesc, bool allCi);
     void recomputeAggregates();
     QVariant aggregateValue(const TAggregate* a);
     TClientDataSet* topMaster();
     void releaseScratch();
     void notifyDetailsClosed();
     void setCurrentByBookmark(uint32_t slot);
-    void loadPacket(const QByteArray& packet);   // structure and rows from a JSON packet
+    void loadPacket(const QByteArray& packet); // structure and rows from a JSON packet
     bool MasterFieldsEmpty() const;
     bool deepModified() const;
     void detachDetails();
     void applyOrder();
-    void refreshRow(uint32_t row);               // the row's values as the provider has them now (AS_RowRequest)
-    void syncDetailDefs();                       // a detail's fields from its nested field                           // the index (names or definition) against the current fields
-    detail::Table* detachedFrom = nullptr;       // the rows a detached detail was on, and its row there
-    uint32_t detachedRow = detail::kNone;                        // before the rows under the details are replaced or freed                   // this edit or a detail's pending edit changed something
+    void refreshRow(uint32_t row); // the row's values as the provider has them now (AS_RowRequest)
+    void syncDetailDefs(); // a detail's fields from its nested field                           // the index (names or
+                           // definition) against the current fields
+    detail::Table* detachedFrom = nullptr; // the rows a detached detail was on, and its row there
+    uint32_t detachedRow = detail::kNone; // before the rows under the details are replaced or freed // this edit or a
+                                          // detail's pending edit changed something
     QVector<TFieldDef> pendingDefs;
-    bool dropMissingDefs = false;                // SetData: defined fields the packet lacks go away              // definitions the next packet is merged into
+    bool dropMissingDefs = false; // SetData: defined fields the packet lacks go away              // definitions the
+                                  // next packet is merged into
 };
 
 namespace detail {
-std::shared_ptr<RowPredicate> compileFilter(TClientDataSet::Impl* d, const QString& text);   // raises
-QVariant computeAggregate(TClientDataSet::Impl* d, const QString& expression);               // over the view
+std::shared_ptr<RowPredicate> compileFilter(TClientDataSet::Impl* d, const QString& text); // raises
+QVariant computeAggregate(TClientDataSet::Impl* d, const QString& expression); // over the view
 // Text given to a field is cut to Size (String) or padded with blanks (FixedChar).
 QString fitText(const TFieldDef& def, const QString& s);
 // Conversions of the engine (formatting.cpp).
@@ -184,6 +194,6 @@ inline QString dsName(const TClientDataSet* q)
 {
     return q->objectName().isEmpty() ? QStringLiteral("Conjunto de dados") : q->objectName();
 }
-}
+} // namespace detail
 
 } // namespace qv::data

@@ -52,7 +52,7 @@ signals:
 private:
     void relayout();
     void onDataChanged(TField* field);
-    int recNoOf(int row) const;   // 0: the row being inserted
+    int recNoOf(int row) const; // 0: the row being inserted
     QPointer<TDataSource> source_;
     bool ownsSource_ = false;
     QVector<TField*> columns_;

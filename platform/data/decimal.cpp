@@ -16,7 +16,8 @@ constexpr i128 kMax = Decimal::kMaxMantissa;
 i128 p10(int n)
 {
     i128 r = 1;
-    for (int i = 0; i < n; ++i) r *= 10;
+    for (int i = 0; i < n; ++i)
+        r *= 10;
     return r;
 }
 
@@ -25,7 +26,10 @@ i128 p10(int n)
     throw EDecimalOverflow(Decimal::overflowMessage());
 }
 
-i128 abs128(i128 x) { return x < 0 ? -x : x; }
+i128 abs128(i128 x)
+{
+    return x < 0 ? -x : x;
+}
 
 // num / den (den > 0) rounded by mode.
 i128 roundDiv(i128 num, i128 den, RoundingMode mode)
@@ -54,7 +58,10 @@ int digitCount(i128 x)
 {
     x = abs128(x);
     int n = 0;
-    while (x > 0) { x /= 10; ++n; }
+    while (x > 0) {
+        x /= 10;
+        ++n;
+    }
     return n;
 }
 
@@ -65,7 +72,10 @@ Decimal divideScaled(i128 m, int ms, i128 d, int ds, int t, RoundingMode mode)
         throw EDatabaseError(QStringLiteral("Divisão por zero"));
     if (t < 0 || t > Decimal::kMaxScale)
         overflow();
-    if (d < 0) { d = -d; m = -m; }
+    if (d < 0) {
+        d = -d;
+        m = -m;
+    }
     const int e = ds + t - ms;
     i128 num = m, den = d;
     if (e >= 0) {
@@ -91,9 +101,15 @@ Decimal::Decimal(qint64 mantissa, int scale) : m_(mantissa), s_(scale)
         overflow();
 }
 
-Decimal Decimal::fromInt(qint64 value) { return Decimal(value, 0); }
+Decimal Decimal::fromInt(qint64 value)
+{
+    return Decimal(value, 0);
+}
 
-int Decimal::digits() const { return digitCount(m_); }
+int Decimal::digits() const
+{
+    return digitCount(m_);
+}
 
 int Decimal::integerDigits() const
 {
@@ -124,7 +140,10 @@ bool Decimal::fits(int precision, int scale) const
     }
 }
 
-Decimal Decimal::operator-() const { return Decimal(-m_, s_); }
+Decimal Decimal::operator-() const
+{
+    return Decimal(-m_, s_);
+}
 
 Decimal Decimal::operator+(const Decimal& o) const
 {
@@ -138,7 +157,10 @@ Decimal Decimal::operator-(const Decimal& o) const
     return make(i128(m_) * p10(s - s_) - i128(o.m_) * p10(s - o.s_), s);
 }
 
-Decimal Decimal::operator*(qint64 k) const { return make(i128(m_) * k, s_); }
+Decimal Decimal::operator*(qint64 k) const
+{
+    return make(i128(m_) * k, s_);
+}
 
 Decimal Decimal::multiply(const Decimal& o, int scale, RoundingMode mode) const
 {
@@ -221,7 +243,8 @@ QString Decimal::toText(bool trimZeros, bool grouping) const
 
 void Decimal::digitsFor(int decimals, RoundingMode mode, QString& ip, QString& fp) const
 {
-    if (decimals < 0) decimals = 0;
+    if (decimals < 0)
+        decimals = 0;
     qint64 m = m_;
     int s = s_;
     if (decimals < s) {
@@ -244,15 +267,18 @@ QString Decimal::toText(QChar point, QChar thousands, bool trimZeros, bool group
     digitsFor(s_, RoundingMode::Truncate, ip, fp);
     if (trimZeros) {
         qsizetype e = fp.size();
-        while (e > 0 && fp[e - 1] == QLatin1Char('0')) --e;
+        while (e > 0 && fp[e - 1] == QLatin1Char('0'))
+            --e;
         fp.truncate(e);
     }
     QString out;
     out.reserve(ip.size() + fp.size() + 8);
-    if (m_ < 0) out += QLatin1Char('-');
+    if (m_ < 0)
+        out += QLatin1Char('-');
     if (grouping && !thousands.isNull()) {
         for (qsizetype i = 0; i < ip.size(); ++i) {
-            if (i > 0 && (ip.size() - i) % 3 == 0) out += thousands;
+            if (i > 0 && (ip.size() - i) % 3 == 0)
+                out += thousands;
             out += ip[i];
         }
     } else {
@@ -268,26 +294,35 @@ QString Decimal::toText(QChar point, QChar thousands, bool trimZeros, bool group
 Decimal::ParseResult Decimal::parse(std::string_view s, Decimal& out, int targetScale, RoundingMode mode)
 {
     size_t i = 0, n = s.size();
-    while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
-    while (n > i && (s[n - 1] == ' ' || s[n - 1] == '\t')) --n;
+    while (i < n && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    while (n > i && (s[n - 1] == ' ' || s[n - 1] == '\t'))
+        --n;
     bool neg = false;
-    if (i < n && (s[i] == '-' || s[i] == '+')) { neg = s[i] == '-'; ++i; }
+    if (i < n && (s[i] == '-' || s[i] == '+')) {
+        neg = s[i] == '-';
+        ++i;
+    }
     // Significant digits (the first kKeep of them), their count, and the decimal
     // exponent of the last digit written.
     constexpr int kKeep = 40;
     char sig[kKeep];
     qint64 nsig = 0;
-    bool restNonZero = false;   // a nonzero digit beyond the kept ones
+    bool restNonZero = false; // a nonzero digit beyond the kept ones
     qint64 fracDigits = 0;
     bool any = false, point = false;
     for (; i < n; ++i) {
         const char c = s[i];
         if (c >= '0' && c <= '9') {
             any = true;
-            if (point) ++fracDigits;
-            if (nsig == 0 && c == '0') continue;
-            if (nsig < kKeep) sig[nsig] = char(c - '0');
-            else if (c != '0') restNonZero = true;
+            if (point)
+                ++fracDigits;
+            if (nsig == 0 && c == '0')
+                continue;
+            if (nsig < kKeep)
+                sig[nsig] = char(c - '0');
+            else if (c != '0')
+                restNonZero = true;
             ++nsig;
         } else if ((c == '.' || c == ',') && !point) {
             point = true;
@@ -301,15 +336,20 @@ Decimal::ParseResult Decimal::parse(std::string_view s, Decimal& out, int target
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         bool eneg = false;
-        if (i < n && (s[i] == '-' || s[i] == '+')) { eneg = s[i] == '-'; ++i; }
+        if (i < n && (s[i] == '-' || s[i] == '+')) {
+            eneg = s[i] == '-';
+            ++i;
+        }
         bool eany = false;
         for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i) {
             eany = true;
-            if (exp < 100000) exp = exp * 10 + (s[i] - '0');
+            if (exp < 100000)
+                exp = exp * 10 + (s[i] - '0');
         }
         if (!eany)
             return Invalid;
-        if (eneg) exp = -exp;
+        if (eneg)
+            exp = -exp;
     }
     if (i != n)
         return Invalid;
@@ -319,8 +359,10 @@ Decimal::ParseResult Decimal::parse(std::string_view s, Decimal& out, int target
     qint64 t = targetScale;
     if (t < 0) {
         t = -E;
-        if (t < 0) t = 0;
-        if (t > kMaxScale) t = kMaxScale;
+        if (t < 0)
+            t = 0;
+        if (t > kMaxScale)
+            t = kMaxScale;
     }
     if (t > kMaxScale)
         return Overflow;
@@ -329,34 +371,43 @@ Decimal::ParseResult Decimal::parse(std::string_view s, Decimal& out, int target
         return Ok;
     }
     // D has nsig digits; the last sits at 10^E, so D's trailing digits below 10^-t are dropped.
-    const qint64 shift = E + t;   // >= 0: append zeros; < 0: drop -shift digits
+    const qint64 shift = E + t; // >= 0: append zeros; < 0: drop -shift digits
     i128 m = 0;
     if (shift >= 0) {
         if (nsig + shift > kMaxDigits)
             return Overflow;
-        for (qint64 k = 0; k < nsig; ++k) m = m * 10 + sig[k];
+        for (qint64 k = 0; k < nsig; ++k)
+            m = m * 10 + sig[k];
         m *= p10(int(shift));
     } else {
-        const qint64 keep = nsig + shift;   // digits kept
+        const qint64 keep = nsig + shift; // digits kept
         if (keep > kMaxDigits)
             return Overflow;
-        for (qint64 k = 0; k < keep; ++k) m = m * 10 + sig[k];
+        for (qint64 k = 0; k < keep; ++k)
+            m = m * 10 + sig[k];
         // the first dropped digit and whether anything nonzero follows it
         int first = 0;
         bool rest = restNonZero;
         if (keep >= 0) {
             first = keep < kKeep ? sig[keep] : 0;
-            for (qint64 k = keep + 1; k < nsig && k < kKeep; ++k) rest = rest || sig[k] != 0;
+            for (qint64 k = keep + 1; k < nsig && k < kKeep; ++k)
+                rest = rest || sig[k] != 0;
         } else {
-            rest = true;   // every significant digit lies below the first dropped place
+            rest = true; // every significant digit lies below the first dropped place
         }
         bool up = false;
         switch (mode) {
-        case RoundingMode::Truncate: break;
-        case RoundingMode::HalfAwayFromZero: up = first >= 5; break;
-        case RoundingMode::HalfEven: up = first > 5 || (first == 5 && (rest || (m % 2) != 0)); break;
+        case RoundingMode::Truncate:
+            break;
+        case RoundingMode::HalfAwayFromZero:
+            up = first >= 5;
+            break;
+        case RoundingMode::HalfEven:
+            up = first > 5 || (first == 5 && (rest || (m % 2) != 0));
+            break;
         }
-        if (up) ++m;
+        if (up)
+            ++m;
         if (m > kMax)
             return Overflow;
     }
@@ -384,9 +435,12 @@ Decimal Decimal::fromString(QStringView text)
 {
     Decimal d;
     switch (parse(text, d)) {
-    case Ok: return d;
-    case Overflow: overflow();
-    default: break;
+    case Ok:
+        return d;
+    case Overflow:
+        overflow();
+    default:
+        break;
     }
     throw EDatabaseError(QStringLiteral("'%1' não é um valor numérico válido").arg(text.toString()));
 }
@@ -406,9 +460,11 @@ Decimal::ParseResult Decimal::tryParseLocal(const QString& text, Decimal& out, i
         bool grouped = parts.size() >= 2;
         for (qsizetype k = 1; k < parts.size() && grouped; ++k) {
             grouped = parts[k].size() == 3;
-            for (const QChar c : parts[k]) grouped = grouped && c.isDigit();
+            for (const QChar c : parts[k])
+                grouped = grouped && c.isDigit();
         }
-        if (grouped) s.remove(QLatin1Char('.'));
+        if (grouped)
+            s.remove(QLatin1Char('.'));
     }
     return parse(QStringView(s), out, targetScale, mode);
 }
@@ -448,18 +504,24 @@ bool Decimal::fromVariant(const QVariant& v, Decimal& out)
         return true;
     }
     switch (id) {
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::UInt:
-    case QMetaType::LongLong: case QMetaType::Long:
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
         out = fromInt(v.toLongLong());
         return true;
-    case QMetaType::ULongLong: case QMetaType::ULong: {
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: {
         const qulonglong u = v.toULongLong();
         if (u > quint64(kMaxMantissa))
             overflow();
         out = fromInt(qint64(u));
         return true;
     }
-    case QMetaType::Double: case QMetaType::Float: {
+    case QMetaType::Double:
+    case QMetaType::Float: {
         const double d = v.toDouble();
         if (!std::isfinite(d))
             return false;

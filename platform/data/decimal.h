@@ -37,9 +37,9 @@
 namespace qv::data {
 
 enum class RoundingMode {
-    HalfEven,           // 0,125 -> 0,12; 0,135 -> 0,14
-    HalfAwayFromZero,   // 0,125 -> 0,13; -0,125 -> -0,13
-    Truncate            // toward zero
+    HalfEven, // 0,125 -> 0,12; 0,135 -> 0,14
+    HalfAwayFromZero, // 0,125 -> 0,13; -0,125 -> -0,13
+    Truncate // toward zero
 };
 
 // A result or a value that does not fit: more than 18 digits, or more than a
@@ -59,15 +59,15 @@ public:
     // Raises EDecimalOverflow when |mantissa| has more than 18 digits or the scale is
     // outside 0..18.
     Decimal(qint64 mantissa, int scale);
-    static Decimal fromInt(qint64 value);   // raises for more than 18 digits
+    static Decimal fromInt(qint64 value); // raises for more than 18 digits
 
     qint64 mantissa() const { return m_; }
     int scale() const { return s_; }
     bool isZero() const { return m_ == 0; }
     bool isNegative() const { return m_ < 0; }
     int signum() const { return m_ < 0 ? -1 : (m_ > 0 ? 1 : 0); }
-    int digits() const;                      // significant digits of the mantissa (0 for zero)
-    int integerDigits() const;               // digits left of the point (0 for |x| < 1)
+    int digits() const; // significant digits of the mantissa (0 for zero)
+    int integerDigits() const; // digits left of the point (0 for |x| < 1)
 
     // The same value at another scale; fewer decimals round by mode.
     Decimal rescaled(int scale, RoundingMode mode = RoundingMode::HalfAwayFromZero) const;
@@ -76,9 +76,9 @@ public:
     bool fits(int precision, int scale) const;
 
     Decimal operator-() const;
-    Decimal operator+(const Decimal& o) const;   // scale: the larger of the two
+    Decimal operator+(const Decimal& o) const; // scale: the larger of the two
     Decimal operator-(const Decimal& o) const;
-    Decimal operator*(qint64 k) const;           // same scale
+    Decimal operator*(qint64 k) const; // same scale
     Decimal& operator+=(const Decimal& o) { return *this = *this + o; }
     Decimal& operator-=(const Decimal& o) { return *this = *this - o; }
     Decimal multiply(const Decimal& o, int scale, RoundingMode mode) const;
@@ -86,7 +86,7 @@ public:
     Decimal divide(const Decimal& o, int scale, RoundingMode mode) const;
     Decimal divide(qint64 k, int scale, RoundingMode mode) const;
 
-    int compare(const Decimal& o) const;         // by value: 1,5 equals 1,50
+    int compare(const Decimal& o) const; // by value: 1,5 equals 1,50
     friend bool operator==(const Decimal& a, const Decimal& b) { return a.compare(b) == 0; }
     friend bool operator!=(const Decimal& a, const Decimal& b) { return a.compare(b) != 0; }
     friend bool operator<(const Decimal& a, const Decimal& b) { return a.compare(b) < 0; }
@@ -100,9 +100,9 @@ public:
     // (rounded half to even beyond that). False for NaN, infinities and values of
     // more than 18 integer digits.
     static bool tryFromDouble(double value, Decimal& out);
-    static Decimal fromDouble(double value);     // raises for what tryFromDouble refuses
+    static Decimal fromDouble(double value); // raises for what tryFromDouble refuses
 
-    QString toString() const;                    // packet form, all decimals of the scale
+    QString toString() const; // packet form, all decimals of the scale
     // Local form: the point given (the settings' by default), optional thousands
     // grouping and trailing zeros of the decimals removed.
     QString toText(bool trimZeros = true, bool grouping = false) const;
@@ -115,15 +115,15 @@ public:
     // 18; more are rounded half to even) or, with targetScale >= 0, targetScale
     // (rounded by mode). Result codes: 0 fine, 1 not a number, 2 overflow.
     enum ParseResult { Ok = 0, Invalid = 1, Overflow = 2 };
-    static ParseResult parse(std::string_view text, Decimal& out, int targetScale = -1,
-                             RoundingMode mode = RoundingMode::HalfAwayFromZero);
-    static ParseResult parse(QStringView text, Decimal& out, int targetScale = -1,
-                             RoundingMode mode = RoundingMode::HalfAwayFromZero);
+    static ParseResult parse(
+        std::string_view text, Decimal& out, int targetScale = -1, RoundingMode mode = RoundingMode::HalfAwayFromZero);
+    static ParseResult parse(
+        QStringView text, Decimal& out, int targetScale = -1, RoundingMode mode = RoundingMode::HalfAwayFromZero);
     // Raises EDatabaseError naming the text.
     static Decimal fromString(QStringView text);
     // Local form with the settings' separators ("1.234,56", "1234,56", "1234.56").
-    static ParseResult tryParseLocal(const QString& text, Decimal& out, int targetScale = -1,
-                                     RoundingMode mode = RoundingMode::HalfAwayFromZero);
+    static ParseResult tryParseLocal(
+        const QString& text, Decimal& out, int targetScale = -1, RoundingMode mode = RoundingMode::HalfAwayFromZero);
 
     QVariant toVariant() const;
     // From a Decimal, integer, double, Boolean or text (packet or local form) variant.

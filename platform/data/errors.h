@@ -10,9 +10,11 @@ namespace qv::data {
 
 class EDatabaseError : public qv::sys::Error {
 public:
-    explicit EDatabaseError(const QString& message,
-                            qv::sys::ErrorCategory category = qv::sys::ErrorCategory::Validation)
-        : Error(message, category) {}
+    explicit EDatabaseError(
+        const QString& message, qv::sys::ErrorCategory category = qv::sys::ErrorCategory::Validation)
+        : Error(message, category)
+    {
+    }
     const QString& Message() const noexcept { return message(); }
 };
 
@@ -20,7 +22,7 @@ public:
 // the program (the core names it EAbortar).
 class EAbort : public qv::sys::Error {
 public:
-    EAbort() : Error(QStringLiteral("Operação interrompida"), qv::sys::ErrorCategory::Abort) {}
+    EAbort() : Error(QStringLiteral("Operação interrompida"), qv::sys::ErrorCategory::Abort) { }
 };
 
 } // namespace qv::data

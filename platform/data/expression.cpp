@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 #include <limits>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 namespace qv::data {
@@ -90,11 +90,21 @@ bool VariantRowReader::getInt(int field, qint64& out) const
     if (!v)
         return false;
     switch (v->typeId()) {
-    case QMetaType::Int: out = *static_cast<const int*>(v->constData()); return true;
-    case QMetaType::LongLong: out = *static_cast<const qlonglong*>(v->constData()); return true;
-    case QMetaType::Short: out = *static_cast<const short*>(v->constData()); return true;
-    case QMetaType::Double: out = qint64(std::llround(*static_cast<const double*>(v->constData()))); return true;
-    case QMetaType::Bool: out = *static_cast<const bool*>(v->constData()) ? 1 : 0; return true;
+    case QMetaType::Int:
+        out = *static_cast<const int*>(v->constData());
+        return true;
+    case QMetaType::LongLong:
+        out = *static_cast<const qlonglong*>(v->constData());
+        return true;
+    case QMetaType::Short:
+        out = *static_cast<const short*>(v->constData());
+        return true;
+    case QMetaType::Double:
+        out = qint64(std::llround(*static_cast<const double*>(v->constData())));
+        return true;
+    case QMetaType::Bool:
+        out = *static_cast<const bool*>(v->constData()) ? 1 : 0;
+        return true;
     default: {
         bool ok = false;
         out = v->toLongLong(&ok);
@@ -115,9 +125,15 @@ bool VariantRowReader::getFloat(int field, double& out) const
     if (!v)
         return false;
     switch (v->typeId()) {
-    case QMetaType::Double: out = *static_cast<const double*>(v->constData()); return true;
-    case QMetaType::Int: out = *static_cast<const int*>(v->constData()); return true;
-    case QMetaType::LongLong: out = double(*static_cast<const qlonglong*>(v->constData())); return true;
+    case QMetaType::Double:
+        out = *static_cast<const double*>(v->constData());
+        return true;
+    case QMetaType::Int:
+        out = *static_cast<const int*>(v->constData());
+        return true;
+    case QMetaType::LongLong:
+        out = double(*static_cast<const qlonglong*>(v->constData()));
+        return true;
     case QMetaType::QString: {
         bool ok = false;
         out = static_cast<const QString*>(v->constData())->toDouble(&ok);
@@ -160,18 +176,23 @@ bool VariantRowReader::getBool(int field, bool& out) const
     if (!v)
         return false;
     switch (v->typeId()) {
-    case QMetaType::Bool: out = *static_cast<const bool*>(v->constData()); return true;
-    case QMetaType::Int: out = *static_cast<const int*>(v->constData()) != 0; return true;
+    case QMetaType::Bool:
+        out = *static_cast<const bool*>(v->constData());
+        return true;
+    case QMetaType::Int:
+        out = *static_cast<const int*>(v->constData()) != 0;
+        return true;
     case QMetaType::QString: {
         const QString& s = *static_cast<const QString*>(v->constData());
         out = s.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0
-              || s.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0
-              || s.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0
-              || s == QLatin1String("1")
-              || s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+            || s.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0
+            || s.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1")
+            || s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
         return true;
     }
-    default: out = v->toBool(); return true;
+    default:
+        out = v->toBool();
+        return true;
     }
 }
 
@@ -200,8 +221,12 @@ bool VariantRowReader::getDateTime(int field, ExprDateTime& out) const
     if (!v)
         return false;
     switch (v->typeId()) {
-    case QMetaType::QDate: out = exprDateTime(*static_cast<const QDate*>(v->constData())); return true;
-    case QMetaType::QTime: out = exprTime(*static_cast<const QTime*>(v->constData())); return true;
+    case QMetaType::QDate:
+        out = exprDateTime(*static_cast<const QDate*>(v->constData()));
+        return true;
+    case QMetaType::QTime:
+        out = exprTime(*static_cast<const QTime*>(v->constData()));
+        return true;
     case QMetaType::QDateTime: {
         const QDateTime& dt = *static_cast<const QDateTime*>(v->constData());
         if (!dt.isValid())
@@ -230,9 +255,7 @@ FieldResolver fieldResolver(const QVector<TFieldDef>& defs)
         if (!byName.contains(key))
             byName.insert(key, ExprField{i, defs[i].type});
     }
-    return [byName](const QString& name) {
-        return byName.value(name.toUpper(), ExprField{});
-    };
+    return [byName](const QString& name) { return byName.value(name.toUpper(), ExprField{}); };
 }
 
 // ---------------------------------------------------------------------------
@@ -267,7 +290,8 @@ constexpr qint64 kLastJulianDay = 5373484;
 
 [[noreturn]] void dateOverflow()
 {
-    throw EDatabaseError(QStringLiteral("Estouro de capacidade: a data resultante fica fora do intervalo de 01/01/0001 a 31/12/9999"));
+    throw EDatabaseError(
+        QStringLiteral("Estouro de capacidade: a data resultante fica fora do intervalo de 01/01/0001 a 31/12/9999"));
 }
 
 constexpr RoundingMode kExprRounding = RoundingMode::HalfAwayFromZero;
@@ -285,9 +309,9 @@ public:
 struct Node {
     VT type = VT::Null;
     DtKind dtKind = DtKind::DateTime;
-    bool fixedChar = false;   // a text padded with blanks: compared without them
-    bool constant = false;    // does not depend on the row
-    int field = -1;           // >= 0: a plain field reference
+    bool fixedChar = false; // a text padded with blanks: compared without them
+    bool constant = false; // does not depend on the row
+    int field = -1; // >= 0: a plain field reference
 
     virtual ~Node() = default;
     virtual bool isConstNode() const { return false; }
@@ -335,14 +359,32 @@ bool nodeIsNull(Node* n, const RowReader& r)
     if (n->field >= 0)
         return r.isNull(n->field);
     switch (n->type) {
-    case VT::Null: return true;
-    case VT::Bool: return n->test(r) == kUnknown;
-    case VT::Int: { qint64 v; return !n->getInt(r, v); }
-    case VT::Float: { double v; return !n->getFloat(r, v); }
-    case VT::Decimal: { Decimal v; return !n->getDec(r, v); }
-    case VT::String: { QStringView v; return !n->getString(r, v); }
-    case VT::DateTime: { ExprDateTime v; return !n->getDT(r, v); }
-    case VT::Blob: return true;
+    case VT::Null:
+        return true;
+    case VT::Bool:
+        return n->test(r) == kUnknown;
+    case VT::Int: {
+        qint64 v;
+        return !n->getInt(r, v);
+    }
+    case VT::Float: {
+        double v;
+        return !n->getFloat(r, v);
+    }
+    case VT::Decimal: {
+        Decimal v;
+        return !n->getDec(r, v);
+    }
+    case VT::String: {
+        QStringView v;
+        return !n->getString(r, v);
+    }
+    case VT::DateTime: {
+        ExprDateTime v;
+        return !n->getDT(r, v);
+    }
+    case VT::Blob:
+        return true;
     }
     return true;
 }
@@ -355,7 +397,7 @@ struct ConstNode final : Node {
     qint64 i = 0;
     double f = 0;
     Decimal dec;
-    QString numText;   // a number literal as written (read exactly when compared with decimals)
+    QString numText; // a number literal as written (read exactly when compared with decimals)
     QString s;
     ExprDateTime dt = 0;
 
@@ -364,34 +406,54 @@ struct ConstNode final : Node {
     Tri test(const RowReader&) override { return null ? kUnknown : b; }
     bool getInt(const RowReader&, qint64& v) override
     {
-        if (null || type != VT::Int) return false;
+        if (null || type != VT::Int)
+            return false;
         v = i;
         return true;
     }
     bool getFloat(const RowReader&, double& v) override
     {
-        if (null) return false;
-        if (type == VT::Float) { v = f; return true; }
-        if (type == VT::Int) { v = double(i); return true; }
-        if (type == VT::Decimal) { v = dec.toDouble(); return true; }
+        if (null)
+            return false;
+        if (type == VT::Float) {
+            v = f;
+            return true;
+        }
+        if (type == VT::Int) {
+            v = double(i);
+            return true;
+        }
+        if (type == VT::Decimal) {
+            v = dec.toDouble();
+            return true;
+        }
         return false;
     }
     bool getDec(const RowReader&, Decimal& v) override
     {
-        if (null) return false;
-        if (type == VT::Decimal) { v = dec; return true; }
-        if (type == VT::Int) { v = Decimal::fromInt(i); return true; }
+        if (null)
+            return false;
+        if (type == VT::Decimal) {
+            v = dec;
+            return true;
+        }
+        if (type == VT::Int) {
+            v = Decimal::fromInt(i);
+            return true;
+        }
         return false;
     }
     bool getString(const RowReader&, QStringView& v) override
     {
-        if (null || type != VT::String) return false;
+        if (null || type != VT::String)
+            return false;
         v = s;
         return true;
     }
     bool getDT(const RowReader&, ExprDateTime& v) override
     {
-        if (null || type != VT::DateTime) return false;
+        if (null || type != VT::DateTime)
+            return false;
         v = dt;
         return true;
     }
@@ -459,11 +521,27 @@ NodeP foldNode(NodeP n)
     std::unique_ptr<ConstNode> c;
     switch (n->type) {
     case VT::Null:
-    case VT::Blob: c = nullConst(n->type); break;
-    case VT::Bool: c = boolConst(n->test(nr)); break;
-    case VT::Int: { qint64 v; c = n->getInt(nr, v) ? intConst(v) : nullConst(VT::Int); break; }
-    case VT::Float: { double v; c = n->getFloat(nr, v) ? floatConst(v) : nullConst(VT::Float); break; }
-    case VT::Decimal: { Decimal v; c = n->getDec(nr, v) ? decConst(v) : nullConst(VT::Decimal); break; }
+    case VT::Blob:
+        c = nullConst(n->type);
+        break;
+    case VT::Bool:
+        c = boolConst(n->test(nr));
+        break;
+    case VT::Int: {
+        qint64 v;
+        c = n->getInt(nr, v) ? intConst(v) : nullConst(VT::Int);
+        break;
+    }
+    case VT::Float: {
+        double v;
+        c = n->getFloat(nr, v) ? floatConst(v) : nullConst(VT::Float);
+        break;
+    }
+    case VT::Decimal: {
+        Decimal v;
+        c = n->getDec(nr, v) ? decConst(v) : nullConst(VT::Decimal);
+        break;
+    }
     case VT::String: {
         QStringView v;
         c = n->getString(nr, v) ? stringConst(v.toString()) : nullConst(VT::String);
@@ -483,11 +561,16 @@ NodeP foldNode(NodeP n)
 // --- fields
 
 struct FieldNode final : Node {
-    FieldNode(int index, VT t) { field = index; type = t; }
+    FieldNode(int index, VT t)
+    {
+        field = index;
+        type = t;
+    }
     Tri test(const RowReader& r) override
     {
         bool b;
-        if (!r.getBool(field, b)) return kUnknown;
+        if (!r.getBool(field, b))
+            return kUnknown;
         return b ? kTrue : kFalse;
     }
     bool getInt(const RowReader& r, qint64& v) override { return r.getInt(field, v); }
@@ -496,7 +579,8 @@ struct FieldNode final : Node {
         if (type == VT::Float || type == VT::Decimal)
             return r.getFloat(field, v);
         qint64 i;
-        if (!r.getInt(field, i)) return false;
+        if (!r.getInt(field, i))
+            return false;
         v = double(i);
         return true;
     }
@@ -558,8 +642,8 @@ bool parseNumber(QStringView text, double& out, bool* integral = nullptr)
     if (!ok || !std::isfinite(out))
         return false;
     if (integral)
-        *integral = !t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e'))
-                    && !t.contains(QLatin1Char('E')) && std::fabs(out) < 9.0e15;
+        *integral = !t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e')) && !t.contains(QLatin1Char('E'))
+            && std::fabs(out) < 9.0e15;
     return true;
 }
 
@@ -621,7 +705,8 @@ bool parseDateTimeText(QStringView text, ExprDateTime& out, DtKind* kind = nullp
         if (!parseTimePart(s, pos, ms) || pos != s.size())
             return false;
         out = ms;
-        if (kind) *kind = DtKind::Time;
+        if (kind)
+            *kind = DtKind::Time;
         return true;
     }
     if (s[pos] == QLatin1Char('/')) {
@@ -662,7 +747,8 @@ bool parseDateTimeText(QStringView text, ExprDateTime& out, DtKind* kind = nullp
         hasTime = true;
     }
     out = QDate(y, m, d).toJulianDay() * kExprMsecsPerDay + ms;
-    if (kind) *kind = hasTime ? DtKind::DateTime : DtKind::Date;
+    if (kind)
+        *kind = hasTime ? DtKind::DateTime : DtKind::Date;
     return true;
 }
 
@@ -672,18 +758,27 @@ bool parseBoolText(QStringView t, bool& out)
     static const char* const yes[] = {"TRUE", "T", "S", "Y", "1", "SIM"};
     static const char* const no[] = {"FALSE", "F", "N", "0", "NAO", "NÃO"};
     for (const char* y : yes)
-        if (t.compare(QString::fromUtf8(y), Qt::CaseInsensitive) == 0) { out = true; return true; }
+        if (t.compare(QString::fromUtf8(y), Qt::CaseInsensitive) == 0) {
+            out = true;
+            return true;
+        }
     for (const char* n : no)
-        if (t.compare(QString::fromUtf8(n), Qt::CaseInsensitive) == 0) { out = false; return true; }
+        if (t.compare(QString::fromUtf8(n), Qt::CaseInsensitive) == 0) {
+            out = false;
+            return true;
+        }
     return false;
 }
 
 QString dtToText(ExprDateTime v, DtKind k)
 {
     switch (k) {
-    case DtKind::Date: return exprToDate(v).toString(QStringLiteral("dd/MM/yyyy"));
-    case DtKind::Time: return exprToTime(v).toString(QStringLiteral("HH:mm:ss"));
-    case DtKind::DateTime: break;
+    case DtKind::Date:
+        return exprToDate(v).toString(QStringLiteral("dd/MM/yyyy"));
+    case DtKind::Time:
+        return exprToTime(v).toString(QStringLiteral("HH:mm:ss"));
+    case DtKind::DateTime:
+        break;
     }
     return exprToDateTime(v).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
@@ -697,45 +792,65 @@ QString floatToText(double f)
 
 struct StrToFloatNode final : Node {
     NodeP a;
-    explicit StrToFloatNode(NodeP n) : a(std::move(n)) { type = VT::Float; constant = a->constant; }
+    explicit StrToFloatNode(NodeP n) : a(std::move(n))
+    {
+        type = VT::Float;
+        constant = a->constant;
+    }
     bool getFloat(const RowReader& r, double& v) override
     {
         QStringView s;
-        if (!a->getString(r, s)) return false;
+        if (!a->getString(r, s))
+            return false;
         return parseNumber(s, v);
     }
 };
 
 struct StrToDTNode final : Node {
     NodeP a;
-    explicit StrToDTNode(NodeP n) : a(std::move(n)) { type = VT::DateTime; constant = a->constant; }
+    explicit StrToDTNode(NodeP n) : a(std::move(n))
+    {
+        type = VT::DateTime;
+        constant = a->constant;
+    }
     bool getDT(const RowReader& r, ExprDateTime& v) override
     {
         QStringView s;
-        if (!a->getString(r, s)) return false;
+        if (!a->getString(r, s))
+            return false;
         return parseDateTimeText(s, v);
     }
 };
 
 struct StrToBoolNode final : Node {
     NodeP a;
-    explicit StrToBoolNode(NodeP n) : a(std::move(n)) { type = VT::Bool; constant = a->constant; }
+    explicit StrToBoolNode(NodeP n) : a(std::move(n))
+    {
+        type = VT::Bool;
+        constant = a->constant;
+    }
     Tri test(const RowReader& r) override
     {
         QStringView s;
         bool b;
-        if (!a->getString(r, s) || !parseBoolText(s, b)) return kUnknown;
+        if (!a->getString(r, s) || !parseBoolText(s, b))
+            return kUnknown;
         return b ? kTrue : kFalse;
     }
 };
 
 struct NumToBoolNode final : Node {
     NodeP a;
-    explicit NumToBoolNode(NodeP n) : a(std::move(n)) { type = VT::Bool; constant = a->constant; }
+    explicit NumToBoolNode(NodeP n) : a(std::move(n))
+    {
+        type = VT::Bool;
+        constant = a->constant;
+    }
     Tri test(const RowReader& r) override
     {
         double v;
-        if (!a->getFloat(r, v)) return kUnknown;
+        if (!a->getFloat(r, v))
+            return kUnknown;
         return v != 0 ? kTrue : kFalse;
     }
 };
@@ -743,27 +858,53 @@ struct NumToBoolNode final : Node {
 struct ToStringNode final : Node {
     NodeP a;
     QString buf;
-    explicit ToStringNode(NodeP n) : a(std::move(n)) { type = VT::String; constant = a->constant; }
+    explicit ToStringNode(NodeP n) : a(std::move(n))
+    {
+        type = VT::String;
+        constant = a->constant;
+    }
     bool getString(const RowReader& r, QStringView& v) override
     {
         switch (a->type) {
-        case VT::Int: { qint64 i; if (!a->getInt(r, i)) return false; buf = QString::number(i); break; }
-        case VT::Float: { double f; if (!a->getFloat(r, f)) return false; buf = floatToText(f); break; }
+        case VT::Int: {
+            qint64 i;
+            if (!a->getInt(r, i))
+                return false;
+            buf = QString::number(i);
+            break;
+        }
+        case VT::Float: {
+            double f;
+            if (!a->getFloat(r, f))
+                return false;
+            buf = floatToText(f);
+            break;
+        }
         case VT::Decimal: {
             Decimal d;
-            if (!a->getDec(r, d)) return false;
+            if (!a->getDec(r, d))
+                return false;
             buf = d.toText(QLatin1Char('.'), QChar(), true, false);
             break;
         }
         case VT::Bool: {
             const Tri t = a->test(r);
-            if (t == kUnknown) return false;
+            if (t == kUnknown)
+                return false;
             buf = t == kTrue ? QStringLiteral("True") : QStringLiteral("False");
             break;
         }
-        case VT::DateTime: { ExprDateTime d; if (!a->getDT(r, d)) return false; buf = dtToText(d, a->dtKind); break; }
-        case VT::String: return a->getString(r, v);
-        default: return false;
+        case VT::DateTime: {
+            ExprDateTime d;
+            if (!a->getDT(r, d))
+                return false;
+            buf = dtToText(d, a->dtKind);
+            break;
+        }
+        case VT::String:
+            return a->getString(r, v);
+        default:
+            return false;
         }
         v = buf;
         return true;
@@ -773,14 +914,22 @@ struct ToStringNode final : Node {
 QString typeName(VT t)
 {
     switch (t) {
-    case VT::Null: return QStringLiteral("nulo");
-    case VT::Bool: return QStringLiteral("lógico");
-    case VT::Int: return QStringLiteral("inteiro");
-    case VT::Float: return QStringLiteral("número");
-    case VT::Decimal: return QStringLiteral("número");
-    case VT::String: return QStringLiteral("texto");
-    case VT::DateTime: return QStringLiteral("data");
-    case VT::Blob: return QStringLiteral("binário");
+    case VT::Null:
+        return QStringLiteral("nulo");
+    case VT::Bool:
+        return QStringLiteral("lógico");
+    case VT::Int:
+        return QStringLiteral("inteiro");
+    case VT::Float:
+        return QStringLiteral("número");
+    case VT::Decimal:
+        return QStringLiteral("número");
+    case VT::String:
+        return QStringLiteral("texto");
+    case VT::DateTime:
+        return QStringLiteral("data");
+    case VT::Blob:
+        return QStringLiteral("binário");
     }
     return QString();
 }
@@ -829,14 +978,15 @@ NodeP coerce(NodeP n, VT t, DtKind k = DtKind::DateTime)
                 fail(QStringLiteral("'%1' não é um valor lógico válido").arg(c->s));
             return boolConst(b ? kTrue : kFalse);
         }
-        default: break;
+        default:
+            break;
         }
     }
     NodeP out;
     if (t == VT::Float && (n->type == VT::Int || n->type == VT::Decimal))
-        return n;   // every Int and Decimal node answers getFloat
+        return n; // every Int and Decimal node answers getFloat
     if (t == VT::Decimal && n->type == VT::Int)
-        return n;   // and every Int node getDec
+        return n; // and every Int node getDec
     if (t == VT::Decimal && n->type == VT::Float && n->isConstNode()) {
         // a literal such as 0.1 is the decimal written, not its binary neighbour
         auto* c = static_cast<ConstNode*>(n.get());
@@ -866,24 +1016,31 @@ NodeP coerce(NodeP n, VT t, DtKind k = DtKind::DateTime)
 
 // --- comparisons
 
-template <Op op, class T>
-inline bool cmpv(const T& a, const T& b)
+template <Op op, class T> inline bool cmpv(const T& a, const T& b)
 {
-    if constexpr (op == Op::Eq) return a == b;
-    else if constexpr (op == Op::Ne) return a != b;
-    else if constexpr (op == Op::Lt) return a < b;
-    else if constexpr (op == Op::Gt) return a > b;
-    else if constexpr (op == Op::Le) return a <= b;
-    else return a >= b;
+    if constexpr (op == Op::Eq)
+        return a == b;
+    else if constexpr (op == Op::Ne)
+        return a != b;
+    else if constexpr (op == Op::Lt)
+        return a < b;
+    else if constexpr (op == Op::Gt)
+        return a > b;
+    else if constexpr (op == Op::Le)
+        return a <= b;
+    else
+        return a >= b;
 }
 
-template <Op op>
-inline bool cmpc(int c)
+template <Op op> inline bool cmpc(int c)
 {
     return cmpv<op>(c, 0);
 }
 
-inline Tri tri(bool b) { return b ? kTrue : kFalse; }
+inline Tri tri(bool b)
+{
+    return b ? kTrue : kFalse;
+}
 
 struct GInt {
     using T = qint64;
@@ -905,7 +1062,8 @@ struct GIntAsFloat {
     static bool field(int f, const RowReader& r, T& v)
     {
         qint64 i;
-        if (!r.getInt(f, i)) return false;
+        if (!r.getInt(f, i))
+            return false;
         v = double(i);
         return true;
     }
@@ -916,23 +1074,25 @@ struct GDT {
     static bool field(int f, const RowReader& r, T& v) { return r.getDateTime(f, v); }
 };
 
-template <class G, Op op>
-struct CmpNodes final : Node {
+template <class G, Op op> struct CmpNodes final : Node {
     NodeP a, b;
     CmpNodes(NodeP x, NodeP y) : a(std::move(x)), b(std::move(y)) { type = VT::Bool; }
     Tri test(const RowReader& r) override
     {
         typename G::T x, y;
-        if (!G::node(a.get(), r, x) || !G::node(b.get(), r, y)) return kUnknown;
+        if (!G::node(a.get(), r, x) || !G::node(b.get(), r, y))
+            return kUnknown;
         return tri(cmpv<op>(x, y));
     }
 };
 
-inline bool nullAt(const ExprColumn& col, uint32_t r) { return (col.nulls[r >> 6] >> (r & 63)) & 1u; }
+inline bool nullAt(const ExprColumn& col, uint32_t r)
+{
+    return (col.nulls[r >> 6] >> (r & 63)) & 1u;
+}
 
 // Keeps the rows of in[0..n) whose cell is not null and passes `keep`.
-template <class F>
-size_t keepRows(const ExprColumn& col, const uint32_t* in, size_t n, uint32_t* out, F keep)
+template <class F> size_t keepRows(const ExprColumn& col, const uint32_t* in, size_t n, uint32_t* out, F keep)
 {
     size_t k = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -946,19 +1106,20 @@ size_t keepRows(const ExprColumn& col, const uint32_t* in, size_t n, uint32_t* o
 inline double powerOfTen(int n)
 {
     qint64 p = 1;
-    for (int i = 0; i < n; ++i) p *= 10;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
     return double(p);
 }
 
-template <class G, Op op>
-struct CmpFieldConst final : Node {
+template <class G, Op op> struct CmpFieldConst final : Node {
     int f;
     typename G::T c;
     CmpFieldConst(int fieldIndex, typename G::T value) : f(fieldIndex), c(value) { type = VT::Bool; }
     Tri test(const RowReader& r) override
     {
         typename G::T x;
-        if (!G::field(f, r, x)) return kUnknown;
+        if (!G::field(f, r, x))
+            return kUnknown;
         return tri(cmpv<op>(x, c));
     }
     int columnField() const override { return f; }
@@ -968,7 +1129,8 @@ struct CmpFieldConst final : Node {
         using K = ExprColumn::Kind;
         const typename G::T v = c;
         if constexpr (std::is_same_v<G, GInt>) {
-            if (col.kind != K::Int) return false;
+            if (col.kind != K::Int)
+                return false;
             kept = keepRows(col, in, n, out, [v](quint64 x) { return cmpv<op>(qint64(x), v); });
             return true;
         } else if constexpr (std::is_same_v<G, GFloat>) {
@@ -988,7 +1150,8 @@ struct CmpFieldConst final : Node {
             }
             return true;
         } else if constexpr (std::is_same_v<G, GIntAsFloat>) {
-            if (col.kind != K::Int) return false;
+            if (col.kind != K::Int)
+                return false;
             kept = keepRows(col, in, n, out, [v](quint64 x) { return cmpv<op>(double(qint64(x)), v); });
             return true;
         } else if constexpr (std::is_same_v<G, GDec>) {
@@ -1005,7 +1168,8 @@ struct CmpFieldConst final : Node {
                     }
                 }
                 const int scale = col.scale;
-                kept = keepRows(col, in, n, out, [v, scale](quint64 x) { return cmpv<op>(Decimal(qint64(x), scale), v); });
+                kept = keepRows(
+                    col, in, n, out, [v, scale](quint64 x) { return cmpv<op>(Decimal(qint64(x), scale), v); });
                 return true;
             }
             if (col.kind == K::Int) {
@@ -1028,51 +1192,62 @@ struct CmpFieldConst final : Node {
     }
 };
 
-template <Op op>
-struct CmpStrNodes final : Node {
+template <Op op> struct CmpStrNodes final : Node {
     NodeP a, b;
     Qt::CaseSensitivity cs;
     bool trim;
-    CmpStrNodes(NodeP x, NodeP y, Qt::CaseSensitivity c, bool t)
-        : a(std::move(x)), b(std::move(y)), cs(c), trim(t) { type = VT::Bool; }
+    CmpStrNodes(NodeP x, NodeP y, Qt::CaseSensitivity c, bool t) : a(std::move(x)), b(std::move(y)), cs(c), trim(t)
+    {
+        type = VT::Bool;
+    }
     Tri test(const RowReader& r) override
     {
         QStringView x, y;
-        if (!a->getString(r, x) || !b->getString(r, y)) return kUnknown;
-        if constexpr (op == Op::Eq) return tri(equalText(x, y, cs, trim));
-        else if constexpr (op == Op::Ne) return tri(!equalText(x, y, cs, trim));
-        else return tri(cmpc<op>(compareText(x, y, cs, trim)));
+        if (!a->getString(r, x) || !b->getString(r, y))
+            return kUnknown;
+        if constexpr (op == Op::Eq)
+            return tri(equalText(x, y, cs, trim));
+        else if constexpr (op == Op::Ne)
+            return tri(!equalText(x, y, cs, trim));
+        else
+            return tri(cmpc<op>(compareText(x, y, cs, trim)));
     }
 };
 
-template <Op op>
-struct CmpStrFieldConst final : Node {
+template <Op op> struct CmpStrFieldConst final : Node {
     int f;
     QString c;
     Qt::CaseSensitivity cs;
     bool trim;
     CmpStrFieldConst(int fieldIndex, QString value, Qt::CaseSensitivity s, bool t)
-        : f(fieldIndex), c(std::move(value)), cs(s), trim(t) { type = VT::Bool; }
+        : f(fieldIndex), c(std::move(value)), cs(s), trim(t)
+    {
+        type = VT::Bool;
+    }
     Tri test(const RowReader& r) override
     {
         QStringView x;
-        if (!r.getString(f, x)) return kUnknown;
+        if (!r.getString(f, x))
+            return kUnknown;
         return tri(holds(x));
     }
     bool holds(QStringView x) const
     {
-        if constexpr (op == Op::Eq) return equalText(x, c, cs, trim);
-        else if constexpr (op == Op::Ne) return !equalText(x, c, cs, trim);
-        else return cmpc<op>(compareText(x, c, cs, trim));
+        if constexpr (op == Op::Eq)
+            return equalText(x, c, cs, trim);
+        else if constexpr (op == Op::Ne)
+            return !equalText(x, c, cs, trim);
+        else
+            return cmpc<op>(compareText(x, c, cs, trim));
     }
     int columnField() const override { return f; }
     bool filterColumn(const ExprColumn& col, const uint32_t* in, size_t n, uint32_t* out, size_t& kept) const override
     {
-        if (col.kind != ExprColumn::Kind::Text) return false;
+        if (col.kind != ExprColumn::Kind::Text)
+            return false;
         const char16_t* texts = col.texts;
-        kept = keepRows(col, in, n, out, [this, texts](quint64 x) {
-            return holds(QStringView(texts + uint32_t(x), qsizetype(x >> 32)));
-        });
+        kept = keepRows(col, in, n, out,
+            [this, texts](quint64 x) { return holds(QStringView(texts + uint32_t(x), qsizetype(x >> 32))); });
         return true;
     }
 };
@@ -1084,54 +1259,73 @@ struct PrefixNode final : Node {
     Qt::CaseSensitivity cs;
     bool negate;
     PrefixNode(NodeP x, QString p, Qt::CaseSensitivity c, bool neg)
-        : a(std::move(x)), prefix(std::move(p)), cs(c), negate(neg) { type = VT::Bool; }
+        : a(std::move(x)), prefix(std::move(p)), cs(c), negate(neg)
+    {
+        type = VT::Bool;
+    }
     Tri test(const RowReader& r) override
     {
         QStringView x;
-        if (!a->getString(r, x)) return kUnknown;
+        if (!a->getString(r, x))
+            return kUnknown;
         return tri(x.startsWith(prefix, cs) != negate);
     }
 };
 
-template <Op op>
-struct CmpBool final : Node {
+template <Op op> struct CmpBool final : Node {
     NodeP a, b;
     CmpBool(NodeP x, NodeP y) : a(std::move(x)), b(std::move(y)) { type = VT::Bool; }
     Tri test(const RowReader& r) override
     {
         const Tri x = a->test(r);
-        if (x == kUnknown) return kUnknown;
+        if (x == kUnknown)
+            return kUnknown;
         const Tri y = b->test(r);
-        if (y == kUnknown) return kUnknown;
+        if (y == kUnknown)
+            return kUnknown;
         return tri(cmpv<op>(int(x), int(y)));
     }
 };
 
-template <template <Op> class C, class... A>
-NodeP makeByOp(Op op, A&&... args)
+template <template <Op> class C, class... A> NodeP makeByOp(Op op, A&&... args)
 {
     switch (op) {
-    case Op::Eq: return std::make_unique<C<Op::Eq>>(std::forward<A>(args)...);
-    case Op::Ne: return std::make_unique<C<Op::Ne>>(std::forward<A>(args)...);
-    case Op::Lt: return std::make_unique<C<Op::Lt>>(std::forward<A>(args)...);
-    case Op::Gt: return std::make_unique<C<Op::Gt>>(std::forward<A>(args)...);
-    case Op::Le: return std::make_unique<C<Op::Le>>(std::forward<A>(args)...);
-    case Op::Ge: return std::make_unique<C<Op::Ge>>(std::forward<A>(args)...);
+    case Op::Eq:
+        return std::make_unique<C<Op::Eq>>(std::forward<A>(args)...);
+    case Op::Ne:
+        return std::make_unique<C<Op::Ne>>(std::forward<A>(args)...);
+    case Op::Lt:
+        return std::make_unique<C<Op::Lt>>(std::forward<A>(args)...);
+    case Op::Gt:
+        return std::make_unique<C<Op::Gt>>(std::forward<A>(args)...);
+    case Op::Le:
+        return std::make_unique<C<Op::Le>>(std::forward<A>(args)...);
+    case Op::Ge:
+        return std::make_unique<C<Op::Ge>>(std::forward<A>(args)...);
     }
     return nullptr;
 }
 
-template <class G> struct NodesOf { template <Op op> using C = CmpNodes<G, op>; };
-template <class G> struct FieldConstOf { template <Op op> using C = CmpFieldConst<G, op>; };
+template <class G> struct NodesOf {
+    template <Op op> using C = CmpNodes<G, op>;
+};
+template <class G> struct FieldConstOf {
+    template <Op op> using C = CmpFieldConst<G, op>;
+};
 
 Op mirror(Op op)
 {
     switch (op) {
-    case Op::Lt: return Op::Gt;
-    case Op::Gt: return Op::Lt;
-    case Op::Le: return Op::Ge;
-    case Op::Ge: return Op::Le;
-    default: return op;
+    case Op::Lt:
+        return Op::Gt;
+    case Op::Gt:
+        return Op::Lt;
+    case Op::Le:
+        return Op::Ge;
+    case Op::Ge:
+        return Op::Le;
+    default:
+        return op;
     }
 }
 
@@ -1139,7 +1333,11 @@ Op mirror(Op op)
 
 struct NotNode final : Node {
     NodeP a;
-    explicit NotNode(NodeP n) : a(std::move(n)) { type = VT::Bool; constant = a->constant; }
+    explicit NotNode(NodeP n) : a(std::move(n))
+    {
+        type = VT::Bool;
+        constant = a->constant;
+    }
     Tri test(const RowReader& r) override
     {
         const Tri t = a->test(r);
@@ -1155,8 +1353,10 @@ struct AndNode final : Node {
         Tri res = kTrue;
         for (const NodeP& n : items) {
             const Tri t = n->test(r);
-            if (t == kFalse) return kFalse;
-            if (t == kUnknown) res = kUnknown;
+            if (t == kFalse)
+                return kFalse;
+            if (t == kUnknown)
+                res = kUnknown;
         }
         return res;
     }
@@ -1170,8 +1370,10 @@ struct OrNode final : Node {
         Tri res = kFalse;
         for (const NodeP& n : items) {
             const Tri t = n->test(r);
-            if (t == kTrue) return kTrue;
-            if (t == kUnknown) res = kUnknown;
+            if (t == kTrue)
+                return kTrue;
+            if (t == kUnknown)
+                res = kUnknown;
         }
         return res;
     }
@@ -1180,7 +1382,11 @@ struct OrNode final : Node {
 struct IsNullNode final : Node {
     NodeP a;
     bool negate;
-    IsNullNode(NodeP n, bool neg) : a(std::move(n)), negate(neg) { type = VT::Bool; constant = a->constant; }
+    IsNullNode(NodeP n, bool neg) : a(std::move(n)), negate(neg)
+    {
+        type = VT::Bool;
+        constant = a->constant;
+    }
     Tri test(const RowReader& r) override { return tri(nodeIsNull(a.get(), r) != negate); }
 };
 
@@ -1189,8 +1395,8 @@ struct IsNullNode final : Node {
 struct LikeMatcher {
     enum Kind { Exact, Prefix, Suffix, Contains, General };
     Kind kind = General;
-    QString lit;       // the literal part for the simple kinds
-    QString pattern;   // the whole pattern for General
+    QString lit; // the literal part for the simple kinds
+    QString pattern; // the whole pattern for General
     Qt::CaseSensitivity cs = Qt::CaseSensitive;
 
     void compile(const QString& p, Qt::CaseSensitivity c)
@@ -1200,12 +1406,28 @@ struct LikeMatcher {
         const bool hasUnderscore = p.contains(QLatin1Char('_'));
         const qsizetype pc = p.count(QLatin1Char('%'));
         if (!hasUnderscore) {
-            if (pc == 0) { kind = Exact; lit = p; return; }
+            if (pc == 0) {
+                kind = Exact;
+                lit = p;
+                return;
+            }
             const bool lead = p.startsWith(QLatin1Char('%'));
             const bool trail = p.endsWith(QLatin1Char('%')) && p.size() > 1;
-            if (pc == 1 && trail) { kind = Prefix; lit = p.left(p.size() - 1); return; }
-            if (pc == 1 && lead) { kind = Suffix; lit = p.mid(1); return; }
-            if (pc == 2 && lead && trail) { kind = Contains; lit = p.mid(1, p.size() - 2); return; }
+            if (pc == 1 && trail) {
+                kind = Prefix;
+                lit = p.left(p.size() - 1);
+                return;
+            }
+            if (pc == 1 && lead) {
+                kind = Suffix;
+                lit = p.mid(1);
+                return;
+            }
+            if (pc == 2 && lead && trail) {
+                kind = Contains;
+                lit = p.mid(1, p.size() - 2);
+                return;
+            }
         }
         kind = General;
     }
@@ -1241,11 +1463,16 @@ struct LikeMatcher {
     bool match(QStringView s) const
     {
         switch (kind) {
-        case Exact: return s.size() == lit.size() && s.compare(lit, cs) == 0;
-        case Prefix: return s.startsWith(lit, cs);
-        case Suffix: return s.endsWith(lit, cs);
-        case Contains: return s.contains(lit, cs);
-        case General: break;
+        case Exact:
+            return s.size() == lit.size() && s.compare(lit, cs) == 0;
+        case Prefix:
+            return s.startsWith(lit, cs);
+        case Suffix:
+            return s.endsWith(lit, cs);
+        case Contains:
+            return s.contains(lit, cs);
+        case General:
+            break;
         }
         return matchGeneral(s);
     }
@@ -1257,8 +1484,7 @@ struct LikeNode final : Node {
     bool constPattern = false;
     Qt::CaseSensitivity cs;
     bool trim;
-    LikeNode(NodeP x, NodeP p, Qt::CaseSensitivity c, bool t)
-        : a(std::move(x)), pat(std::move(p)), cs(c), trim(t)
+    LikeNode(NodeP x, NodeP p, Qt::CaseSensitivity c, bool t) : a(std::move(x)), pat(std::move(p)), cs(c), trim(t)
     {
         type = VT::Bool;
         constant = a->constant && pat->constant;
@@ -1274,11 +1500,14 @@ struct LikeNode final : Node {
     Tri test(const RowReader& r) override
     {
         QStringView x;
-        if (!a->getString(r, x)) return kUnknown;
-        if (trim) x = trimRight(x);
+        if (!a->getString(r, x))
+            return kUnknown;
+        if (trim)
+            x = trimRight(x);
         if (!constPattern) {
             QStringView pv;
-            if (!pat->getString(r, pv)) return kUnknown;
+            if (!pat->getString(r, pv))
+                return kUnknown;
             LikeMatcher dyn;
             dyn.compile(pv.toString(), cs);
             return tri(dyn.match(x));
@@ -1303,47 +1532,66 @@ struct InNode final : Node {
         for (const NodeP& n : items)
             constant = constant && n->constant;
     }
-    template <class G>
-    Tri scan(const RowReader& r)
+    template <class G> Tri scan(const RowReader& r)
     {
         typename G::T x, y;
-        if (!G::node(a.get(), r, x)) return kUnknown;
+        if (!G::node(a.get(), r, x))
+            return kUnknown;
         Tri res = kFalse;
         for (const NodeP& n : items) {
-            if (!G::node(n.get(), r, y)) { res = kUnknown; continue; }
-            if (x == y) return kTrue;
+            if (!G::node(n.get(), r, y)) {
+                res = kUnknown;
+                continue;
+            }
+            if (x == y)
+                return kTrue;
         }
         return res;
     }
     Tri test(const RowReader& r) override
     {
         switch (cat) {
-        case VT::Int: return scan<GInt>(r);
-        case VT::Float: return scan<GFloat>(r);
-        case VT::Decimal: return scan<GDec>(r);
-        case VT::DateTime: return scan<GDT>(r);
+        case VT::Int:
+            return scan<GInt>(r);
+        case VT::Float:
+            return scan<GFloat>(r);
+        case VT::Decimal:
+            return scan<GDec>(r);
+        case VT::DateTime:
+            return scan<GDT>(r);
         case VT::String: {
             QStringView x, y;
-            if (!a->getString(r, x)) return kUnknown;
+            if (!a->getString(r, x))
+                return kUnknown;
             Tri res = kFalse;
             for (const NodeP& n : items) {
-                if (!n->getString(r, y)) { res = kUnknown; continue; }
-                if (equalText(x, y, cs, trim)) return kTrue;
+                if (!n->getString(r, y)) {
+                    res = kUnknown;
+                    continue;
+                }
+                if (equalText(x, y, cs, trim))
+                    return kTrue;
             }
             return res;
         }
         case VT::Bool: {
             const Tri x = a->test(r);
-            if (x == kUnknown) return kUnknown;
+            if (x == kUnknown)
+                return kUnknown;
             Tri res = kFalse;
             for (const NodeP& n : items) {
                 const Tri y = n->test(r);
-                if (y == kUnknown) { res = kUnknown; continue; }
-                if (x == y) return kTrue;
+                if (y == kUnknown) {
+                    res = kUnknown;
+                    continue;
+                }
+                if (x == y)
+                    return kTrue;
             }
             return res;
         }
-        default: return kUnknown;
+        default:
+            return kUnknown;
         }
     }
 };
@@ -1363,14 +1611,22 @@ struct ArithInt final : Node {
     bool getInt(const RowReader& r, qint64& v) override
     {
         qint64 x, y;
-        if (!a->getInt(r, x) || !b->getInt(r, y)) return false;
+        if (!a->getInt(r, x) || !b->getInt(r, y))
+            return false;
         bool over;
         switch (op) {
-        case Arith::Add: over = __builtin_add_overflow(x, y, &v); break;
-        case Arith::Sub: over = __builtin_sub_overflow(x, y, &v); break;
-        default: over = __builtin_mul_overflow(x, y, &v); break;
+        case Arith::Add:
+            over = __builtin_add_overflow(x, y, &v);
+            break;
+        case Arith::Sub:
+            over = __builtin_sub_overflow(x, y, &v);
+            break;
+        default:
+            over = __builtin_mul_overflow(x, y, &v);
+            break;
         }
-        if (over) intOverflow();
+        if (over)
+            intOverflow();
         return true;
     }
 };
@@ -1388,28 +1644,36 @@ struct ArithDec final : Node {
     }
     static Decimal atBestScale(int high, int low, const std::function<Decimal(int)>& f)
     {
-        if (high > Decimal::kMaxScale) high = Decimal::kMaxScale;
+        if (high > Decimal::kMaxScale)
+            high = Decimal::kMaxScale;
         for (int s = high;; --s) {
             try {
                 return f(s);
             } catch (const EDecimalOverflow&) {
-                if (s <= low) throw;
+                if (s <= low)
+                    throw;
             }
         }
     }
     bool getDec(const RowReader& r, Decimal& v) override
     {
         Decimal x, y;
-        if (!a->getDec(r, x) || !b->getDec(r, y)) return false;
+        if (!a->getDec(r, x) || !b->getDec(r, y))
+            return false;
         const int big = std::max(x.scale(), y.scale());
         switch (op) {
-        case Arith::Add: v = x + y; break;
-        case Arith::Sub: v = x - y; break;
+        case Arith::Add:
+            v = x + y;
+            break;
+        case Arith::Sub:
+            v = x - y;
+            break;
         case Arith::Mul:
             v = atBestScale(x.scale() + y.scale(), big, [&](int s) { return x.multiply(y, s, kExprRounding); });
             break;
         case Arith::Div:
-            if (y.isZero()) return false;
+            if (y.isZero())
+                return false;
             v = atBestScale(big + 6, big, [&](int s) { return x.divide(y, s, kExprRounding); });
             break;
         }
@@ -1428,13 +1692,21 @@ struct ArithFloat final : Node {
     bool getFloat(const RowReader& r, double& v) override
     {
         double x, y;
-        if (!a->getFloat(r, x) || !b->getFloat(r, y)) return false;
+        if (!a->getFloat(r, x) || !b->getFloat(r, y))
+            return false;
         switch (op) {
-        case Arith::Add: v = x + y; break;
-        case Arith::Sub: v = x - y; break;
-        case Arith::Mul: v = x * y; break;
+        case Arith::Add:
+            v = x + y;
+            break;
+        case Arith::Sub:
+            v = x - y;
+            break;
+        case Arith::Mul:
+            v = x * y;
+            break;
         case Arith::Div:
-            if (y == 0) return false;
+            if (y == 0)
+                return false;
             v = x / y;
             break;
         }
@@ -1444,23 +1716,31 @@ struct ArithFloat final : Node {
 
 struct NegNode final : Node {
     NodeP a;
-    explicit NegNode(NodeP n) : a(std::move(n)) { type = a->type; constant = a->constant; }
+    explicit NegNode(NodeP n) : a(std::move(n))
+    {
+        type = a->type;
+        constant = a->constant;
+    }
     bool getInt(const RowReader& r, qint64& v) override
     {
-        if (!a->getInt(r, v)) return false;
-        if (v == std::numeric_limits<qint64>::min()) intOverflow();
+        if (!a->getInt(r, v))
+            return false;
+        if (v == std::numeric_limits<qint64>::min())
+            intOverflow();
         v = -v;
         return true;
     }
     bool getFloat(const RowReader& r, double& v) override
     {
-        if (!a->getFloat(r, v)) return false;
+        if (!a->getFloat(r, v))
+            return false;
         v = -v;
         return true;
     }
     bool getDec(const RowReader& r, Decimal& v) override
     {
-        if (!a->getDec(r, v)) return false;
+        if (!a->getDec(r, v))
+            return false;
         v = -v;
         return true;
     }
@@ -1477,7 +1757,8 @@ struct ConcatNode final : Node {
     bool getString(const RowReader& r, QStringView& v) override
     {
         QStringView x, y;
-        if (!a->getString(r, x) || !b->getString(r, y)) return false;
+        if (!a->getString(r, x) || !b->getString(r, y))
+            return false;
         buf.resize(0);
         buf.reserve(x.size() + y.size());
         buf.append(x);
@@ -1501,16 +1782,20 @@ struct DateShift final : Node {
     {
         ExprDateTime d;
         double n;
-        if (!a->getDT(r, d) || !days->getFloat(r, n)) return false;
+        if (!a->getDT(r, d) || !days->getFloat(r, n))
+            return false;
         // Any shift beyond the span of the calendar misses it; bounding the days
         // first keeps the milliseconds well inside 64 bits.
         constexpr double kSpan = double(kLastJulianDay - kFirstJulianDay + 1);
-        if (!(std::fabs(n) <= kSpan)) dateOverflow();
+        if (!(std::fabs(n) <= kSpan))
+            dateOverflow();
         const qint64 delta = qint64(std::llround(n * double(kExprMsecsPerDay)));
-        if (subtract ? __builtin_sub_overflow(d, delta, &v) : __builtin_add_overflow(d, delta, &v)) dateOverflow();
+        if (subtract ? __builtin_sub_overflow(d, delta, &v) : __builtin_add_overflow(d, delta, &v))
+            dateOverflow();
         // A time of day (no date) only moves its clock.
         const qint64 day = dayOf(v);
-        if (dayOf(d) != 0 && (day < kFirstJulianDay || day > kLastJulianDay)) dateOverflow();
+        if (dayOf(d) != 0 && (day < kFirstJulianDay || day > kLastJulianDay))
+            dateOverflow();
         return true;
     }
 };
@@ -1526,9 +1811,11 @@ struct DateDiff final : Node {
     bool getFloat(const RowReader& r, double& v) override
     {
         ExprDateTime x, y;
-        if (!a->getDT(r, x) || !b->getDT(r, y)) return false;
+        if (!a->getDT(r, x) || !b->getDT(r, y))
+            return false;
         qint64 ms;
-        if (__builtin_sub_overflow(x, y, &ms)) intOverflow();
+        if (__builtin_sub_overflow(x, y, &ms))
+            intOverflow();
         v = double(ms) / double(kExprMsecsPerDay);
         return true;
     }
@@ -1551,7 +1838,8 @@ struct TextFnNode final : Node {
     bool getString(const RowReader& r, QStringView& v) override
     {
         QStringView x;
-        if (!a->getString(r, x)) return false;
+        if (!a->getString(r, x))
+            return false;
         switch (fn) {
         case TextFn::Upper:
         case TextFn::Lower: {
@@ -1563,16 +1851,20 @@ struct TextFnNode final : Node {
             v = buf;
             return true;
         }
-        case TextFn::Trim: v = x.trimmed(); return true;
+        case TextFn::Trim:
+            v = x.trimmed();
+            return true;
         case TextFn::TrimLeft: {
             qsizetype i = 0;
-            while (i < x.size() && x[i].isSpace()) ++i;
+            while (i < x.size() && x[i].isSpace())
+                ++i;
             v = x.mid(i);
             return true;
         }
         case TextFn::TrimRight: {
             qsizetype n = x.size();
-            while (n > 0 && x[n - 1].isSpace()) --n;
+            while (n > 0 && x[n - 1].isSpace())
+                --n;
             v = x.left(n);
             return true;
         }
@@ -1592,12 +1884,14 @@ struct SubstringNode final : Node {
     {
         QStringView x;
         double st;
-        if (!a->getString(r, x) || !start->getFloat(r, st)) return false;
+        if (!a->getString(r, x) || !start->getFloat(r, st))
+            return false;
         qint64 from = qint64(st) - 1;
         qint64 count = x.size();
         if (len) {
             double l;
-            if (!len->getFloat(r, l)) return false;
+            if (!len->getFloat(r, l))
+                return false;
             count = qint64(l);
         }
         if (from < 0) {
@@ -1618,24 +1912,36 @@ enum class DatePart : quint8 { Year, Month, Day, Hour, Minute, Second };
 struct DatePartNode final : Node {
     NodeP a;
     DatePart part;
-    DatePartNode(NodeP n, DatePart p) : a(std::move(n)), part(p) { type = VT::Int; constant = a->constant; }
+    DatePartNode(NodeP n, DatePart p) : a(std::move(n)), part(p)
+    {
+        type = VT::Int;
+        constant = a->constant;
+    }
     bool getInt(const RowReader& r, qint64& v) override
     {
         ExprDateTime d;
-        if (!a->getDT(r, d)) return false;
+        if (!a->getDT(r, d))
+            return false;
         switch (part) {
         case DatePart::Year:
         case DatePart::Month:
         case DatePart::Day: {
             const qint64 day = dayOf(d);
-            if (day == 0) return false;
+            if (day == 0)
+                return false;
             const QDate date = QDate::fromJulianDay(day);
             v = part == DatePart::Year ? date.year() : part == DatePart::Month ? date.month() : date.day();
             return true;
         }
-        case DatePart::Hour: v = msOf(d) / 3600000; return true;
-        case DatePart::Minute: v = (msOf(d) / 60000) % 60; return true;
-        case DatePart::Second: v = (msOf(d) / 1000) % 60; return true;
+        case DatePart::Hour:
+            v = msOf(d) / 3600000;
+            return true;
+        case DatePart::Minute:
+            v = (msOf(d) / 60000) % 60;
+            return true;
+        case DatePart::Second:
+            v = (msOf(d) / 1000) % 60;
+            return true;
         }
         return false;
     }
@@ -1669,7 +1975,8 @@ struct DateOfNode final : Node {
     bool getDT(const RowReader& r, ExprDateTime& v) override
     {
         ExprDateTime d;
-        if (!a->getDT(r, d)) return false;
+        if (!a->getDT(r, d))
+            return false;
         v = timePart ? msOf(d) : dayOf(d) * kExprMsecsPerDay;
         return true;
     }
@@ -1681,7 +1988,7 @@ enum class AggFn : quint8 { Sum, Count, CountStar, Min, Max, Avg };
 
 struct AggNode final : Node {
     AggFn fn;
-    NodeP arg;   // null for COUNT(*)
+    NodeP arg; // null for COUNT(*)
     qint64 count = 0;
     qint64 isum = 0;
     double fsum = 0;
@@ -1698,8 +2005,12 @@ struct AggNode final : Node {
     {
         switch (fn) {
         case AggFn::Count:
-        case AggFn::CountStar: type = VT::Int; break;
-        case AggFn::Avg: type = arg->type == VT::Decimal ? VT::Decimal : VT::Float; break;
+        case AggFn::CountStar:
+            type = VT::Int;
+            break;
+        case AggFn::Avg:
+            type = arg->type == VT::Decimal ? VT::Decimal : VT::Float;
+            break;
         case AggFn::Sum:
             type = arg->type == VT::Int ? VT::Int : (arg->type == VT::Decimal ? VT::Decimal : VT::Float);
             break;
@@ -1726,23 +2037,37 @@ struct AggNode final : Node {
     {
         const bool isMax = fn == AggFn::Max;
         switch (fn) {
-        case AggFn::CountStar: ++count; return;
-        case AggFn::Count: if (!nodeIsNull(arg.get(), r)) ++count; return;
+        case AggFn::CountStar:
+            ++count;
+            return;
+        case AggFn::Count:
+            if (!nodeIsNull(arg.get(), r))
+                ++count;
+            return;
         case AggFn::Sum:
         case AggFn::Avg:
             if (arg->type == VT::Int && fn == AggFn::Sum) {
                 qint64 v;
                 if (arg->getInt(r, v)) {
-                    if (__builtin_add_overflow(isum, v, &isum)) intOverflow();
+                    if (__builtin_add_overflow(isum, v, &isum))
+                        intOverflow();
                     ++count;
                     has = true;
                 }
             } else if (arg->type == VT::Decimal) {
                 Decimal v;
-                if (arg->getDec(r, v)) { dsum += v; ++count; has = true; }
+                if (arg->getDec(r, v)) {
+                    dsum += v;
+                    ++count;
+                    has = true;
+                }
             } else {
                 double v;
-                if (arg->getFloat(r, v)) { fsum += v; ++count; has = true; }
+                if (arg->getFloat(r, v)) {
+                    fsum += v;
+                    ++count;
+                    has = true;
+                }
             }
             return;
         case AggFn::Min:
@@ -1750,29 +2075,44 @@ struct AggNode final : Node {
             switch (arg->type) {
             case VT::Int: {
                 qint64 v;
-                if (arg->getInt(r, v) && (!has || (isMax ? v > bestI : v < bestI))) { bestI = v; has = true; }
+                if (arg->getInt(r, v) && (!has || (isMax ? v > bestI : v < bestI))) {
+                    bestI = v;
+                    has = true;
+                }
                 break;
             }
             case VT::Float: {
                 double v;
-                if (arg->getFloat(r, v) && (!has || (isMax ? v > bestF : v < bestF))) { bestF = v; has = true; }
+                if (arg->getFloat(r, v) && (!has || (isMax ? v > bestF : v < bestF))) {
+                    bestF = v;
+                    has = true;
+                }
                 break;
             }
             case VT::Decimal: {
                 Decimal v;
-                if (arg->getDec(r, v) && (!has || (isMax ? v > bestD : v < bestD))) { bestD = v; has = true; }
+                if (arg->getDec(r, v) && (!has || (isMax ? v > bestD : v < bestD))) {
+                    bestD = v;
+                    has = true;
+                }
                 break;
             }
             case VT::DateTime: {
                 ExprDateTime v;
-                if (arg->getDT(r, v) && (!has || (isMax ? v > bestDT : v < bestDT))) { bestDT = v; has = true; }
+                if (arg->getDT(r, v) && (!has || (isMax ? v > bestDT : v < bestDT))) {
+                    bestDT = v;
+                    has = true;
+                }
                 break;
             }
             case VT::String: {
                 QStringView v;
                 if (arg->getString(r, v)) {
                     const int c = has ? compareText(v, bestS, cs, arg->fixedChar) : 0;
-                    if (!has || (isMax ? c > 0 : c < 0)) { bestS = v.toString(); has = true; }
+                    if (!has || (isMax ? c > 0 : c < 0)) {
+                        bestS = v.toString();
+                        has = true;
+                    }
                 }
                 break;
             }
@@ -1780,11 +2120,15 @@ struct AggNode final : Node {
                 const Tri t = arg->test(r);
                 if (t != kUnknown) {
                     const qint64 v = t == kTrue ? 1 : 0;
-                    if (!has || (isMax ? v > bestI : v < bestI)) { bestI = v; has = true; }
+                    if (!has || (isMax ? v > bestI : v < bestI)) {
+                        bestI = v;
+                        has = true;
+                    }
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
             }
             return;
         }
@@ -1792,67 +2136,100 @@ struct AggNode final : Node {
 
     Tri test(const RowReader&) override
     {
-        if (!has) return kUnknown;
+        if (!has)
+            return kUnknown;
         return bestI ? kTrue : kFalse;
     }
     bool getInt(const RowReader&, qint64& v) override
     {
         switch (fn) {
         case AggFn::Count:
-        case AggFn::CountStar: v = count; return true;
-        case AggFn::Sum: if (!has || type != VT::Int) return false; v = isum; return true;
+        case AggFn::CountStar:
+            v = count;
+            return true;
+        case AggFn::Sum:
+            if (!has || type != VT::Int)
+                return false;
+            v = isum;
+            return true;
         case AggFn::Min:
-        case AggFn::Max: if (!has || type != VT::Int) return false; v = bestI; return true;
-        default: return false;
+        case AggFn::Max:
+            if (!has || type != VT::Int)
+                return false;
+            v = bestI;
+            return true;
+        default:
+            return false;
         }
     }
     bool getDec(const RowReader& r, Decimal& v) override
     {
-        if (type != VT::Decimal) return Node::getDec(r, v);
-        if (!has) return false;
+        if (type != VT::Decimal)
+            return Node::getDec(r, v);
+        if (!has)
+            return false;
         switch (fn) {
-        case AggFn::Sum: v = dsum; return true;
+        case AggFn::Sum:
+            v = dsum;
+            return true;
         case AggFn::Avg:
-            v = ArithDec::atBestScale(dsum.scale() + 4, dsum.scale(),
-                                      [&](int s) { return dsum.divide(qint64(count), s, kExprRounding); });
+            v = ArithDec::atBestScale(
+                dsum.scale() + 4, dsum.scale(), [&](int s) { return dsum.divide(qint64(count), s, kExprRounding); });
             return true;
         case AggFn::Min:
-        case AggFn::Max: v = bestD; return true;
-        default: return false;
+        case AggFn::Max:
+            v = bestD;
+            return true;
+        default:
+            return false;
         }
     }
     bool getFloat(const RowReader& r, double& v) override
     {
         if (type == VT::Int) {
             qint64 i;
-            if (!getInt(r, i)) return false;
+            if (!getInt(r, i))
+                return false;
             v = double(i);
             return true;
         }
         if (type == VT::Decimal) {
             Decimal d;
-            if (!getDec(r, d)) return false;
+            if (!getDec(r, d))
+                return false;
             v = d.toDouble();
             return true;
         }
-        if (!has) return false;
+        if (!has)
+            return false;
         switch (fn) {
-        case AggFn::Sum: v = fsum; return true;
-        case AggFn::Avg: v = count ? fsum / double(count) : 0; return true;
+        case AggFn::Sum:
+            v = fsum;
+            return true;
+        case AggFn::Avg:
+            v = count ? fsum / double(count) : 0;
+            return true;
         case AggFn::Min:
-        case AggFn::Max: if (type != VT::Float) return false; v = bestF; return true;
-        default: return false;
+        case AggFn::Max:
+            if (type != VT::Float)
+                return false;
+            v = bestF;
+            return true;
+        default:
+            return false;
         }
     }
     bool getString(const RowReader&, QStringView& v) override
     {
-        if (!has || type != VT::String) return false;
+        if (!has || type != VT::String)
+            return false;
         v = bestS;
         return true;
     }
     bool getDT(const RowReader&, ExprDateTime& v) override
     {
-        if (!has || type != VT::DateTime) return false;
+        if (!has || type != VT::DateTime)
+            return false;
         v = bestDT;
         return true;
     }
@@ -1865,14 +2242,14 @@ enum class Tok : quint8 { End, Ident, Name, Str, Num, Op, LParen, RParen, Comma 
 
 struct Token {
     Tok kind = Tok::End;
-    QString text;    // identifier / name / literal / operator
+    QString text; // identifier / name / literal / operator
     int pos = 0;
-    bool doubleQuoted = false;   // a Name written "like this"
+    bool doubleQuoted = false; // a Name written "like this"
 };
 
 class Lexer {
 public:
-    explicit Lexer(const QString& s) : s_(s) {}
+    explicit Lexer(const QString& s) : s_(s) { }
 
     std::vector<Token> run()
     {
@@ -1889,23 +2266,28 @@ public:
             const QChar c = s_[p_];
             if (c.isLetter() || c == QLatin1Char('_')) {
                 const qsizetype b = p_;
-                while (p_ < s_.size() && (s_[p_].isLetterOrNumber() || s_[p_] == QLatin1Char('_') || s_[p_] == QLatin1Char('$')))
+                while (p_ < s_.size()
+                    && (s_[p_].isLetterOrNumber() || s_[p_] == QLatin1Char('_') || s_[p_] == QLatin1Char('$')))
                     ++p_;
                 t.kind = Tok::Ident;
                 t.text = s_.mid(b, p_ - b);
             } else if (c.isDigit() || (c == QLatin1Char('.') && p_ + 1 < s_.size() && s_[p_ + 1].isDigit())) {
                 const qsizetype b = p_;
-                while (p_ < s_.size() && s_[p_].isDigit()) ++p_;
+                while (p_ < s_.size() && s_[p_].isDigit())
+                    ++p_;
                 if (p_ < s_.size() && s_[p_] == QLatin1Char('.')) {
                     ++p_;
-                    while (p_ < s_.size() && s_[p_].isDigit()) ++p_;
+                    while (p_ < s_.size() && s_[p_].isDigit())
+                        ++p_;
                 }
                 if (p_ < s_.size() && (s_[p_] == QLatin1Char('e') || s_[p_] == QLatin1Char('E'))) {
                     qsizetype q = p_ + 1;
-                    if (q < s_.size() && (s_[q] == QLatin1Char('+') || s_[q] == QLatin1Char('-'))) ++q;
+                    if (q < s_.size() && (s_[q] == QLatin1Char('+') || s_[q] == QLatin1Char('-')))
+                        ++q;
                     if (q < s_.size() && s_[q].isDigit()) {
                         p_ = q;
-                        while (p_ < s_.size() && s_[p_].isDigit()) ++p_;
+                        while (p_ < s_.size() && s_[p_].isDigit())
+                            ++p_;
                     }
                 }
                 if (p_ < s_.size() && (s_[p_].isLetter() || s_[p_] == QLatin1Char('_')))
@@ -1923,10 +2305,16 @@ public:
                 t.kind = Tok::Name;
                 t.text = s_.mid(p_ + 1, e - p_ - 1);
                 p_ = e + 1;
-            } else if (c == QLatin1Char('(')) { t.kind = Tok::LParen; ++p_; }
-            else if (c == QLatin1Char(')')) { t.kind = Tok::RParen; ++p_; }
-            else if (c == QLatin1Char(',')) { t.kind = Tok::Comma; ++p_; }
-            else {
+            } else if (c == QLatin1Char('(')) {
+                t.kind = Tok::LParen;
+                ++p_;
+            } else if (c == QLatin1Char(')')) {
+                t.kind = Tok::RParen;
+                ++p_;
+            } else if (c == QLatin1Char(',')) {
+                t.kind = Tok::Comma;
+                ++p_;
+            } else {
                 static const char* const ops[] = {"<>", "<=", ">=", "!=", "||", "=", "<", ">", "+", "-", "*", "/"};
                 bool found = false;
                 for (const char* op : ops) {
@@ -1954,8 +2342,8 @@ private:
         while (true) {
             if (p_ >= s_.size())
                 fail(q == QLatin1Char('\'')
-                         ? QStringLiteral("texto iniciado na posição %1 sem aspas de fechamento").arg(pos)
-                         : QStringLiteral("nome iniciado na posição %1 sem aspas de fechamento").arg(pos));
+                        ? QStringLiteral("texto iniciado na posição %1 sem aspas de fechamento").arg(pos)
+                        : QStringLiteral("nome iniciado na posição %1 sem aspas de fechamento").arg(pos));
             if (s_[p_] == q) {
                 if (p_ + 1 < s_.size() && s_[p_ + 1] == q) {
                     out.append(q);
@@ -1974,12 +2362,14 @@ private:
     qsizetype p_ = 0;
 };
 
-constexpr int kMaxDepth = 256;   // nesting plus chained operators: bounds the tree's height
+constexpr int kMaxDepth = 256; // nesting plus chained operators: bounds the tree's height
 
 class Parser {
 public:
     Parser(const QString& text, const FieldResolver& resolve, const ExprOptions& options, bool aggregates)
-        : resolve_(resolve), options_(options), aggregates_(aggregates),
+        : resolve_(resolve),
+          options_(options),
+          aggregates_(aggregates),
           cs_(options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive)
     {
         toks_ = Lexer(text).run();
@@ -2022,19 +2412,27 @@ private:
     static QString describe(const Token& t)
     {
         switch (t.kind) {
-        case Tok::End: return QStringLiteral("fim da expressão");
-        case Tok::Str: return QStringLiteral("'") + t.text + QStringLiteral("'");
-        case Tok::LParen: return QStringLiteral("(");
-        case Tok::RParen: return QStringLiteral(")");
-        case Tok::Comma: return QStringLiteral(",");
-        default: return t.text;
+        case Tok::End:
+            return QStringLiteral("fim da expressão");
+        case Tok::Str:
+            return QStringLiteral("'") + t.text + QStringLiteral("'");
+        case Tok::LParen:
+            return QStringLiteral("(");
+        case Tok::RParen:
+            return QStringLiteral(")");
+        case Tok::Comma:
+            return QStringLiteral(",");
+        default:
+            return t.text;
         }
     }
     void expect(Tok kind, const char* what)
     {
         if (peek().kind != kind)
             fail(QStringLiteral("%1 esperado na posição %2, encontrado %3")
-                     .arg(QLatin1String(what)).arg(peek().pos).arg(describe(peek())));
+                     .arg(QLatin1String(what))
+                     .arg(peek().pos)
+                     .arg(describe(peek())));
         take();
     }
 
@@ -2088,8 +2486,7 @@ private:
 
     // Drops constant operands that cannot decide the result, and answers the
     // deciding constant (false for AND, true for OR) at once.
-    template <class L>
-    static NodeP simplifyLogic(std::unique_ptr<L> n, Tri decisive)
+    template <class L> static NodeP simplifyLogic(std::unique_ptr<L> n, Tri decisive)
     {
         std::vector<NodeP> kept;
         bool unknown = false;
@@ -2132,13 +2529,20 @@ private:
         const Token& t = peek();
         if (t.kind == Tok::Op) {
             Op op;
-            if (t.text == QLatin1String("=")) op = Op::Eq;
-            else if (t.text == QLatin1String("<>") || t.text == QLatin1String("!=")) op = Op::Ne;
-            else if (t.text == QLatin1String("<")) op = Op::Lt;
-            else if (t.text == QLatin1String(">")) op = Op::Gt;
-            else if (t.text == QLatin1String("<=")) op = Op::Le;
-            else if (t.text == QLatin1String(">=")) op = Op::Ge;
-            else return left;
+            if (t.text == QLatin1String("="))
+                op = Op::Eq;
+            else if (t.text == QLatin1String("<>") || t.text == QLatin1String("!="))
+                op = Op::Ne;
+            else if (t.text == QLatin1String("<"))
+                op = Op::Lt;
+            else if (t.text == QLatin1String(">"))
+                op = Op::Gt;
+            else if (t.text == QLatin1String("<="))
+                op = Op::Le;
+            else if (t.text == QLatin1String(">="))
+                op = Op::Ge;
+            else
+                return left;
             take();
             NodeP right = parseAdditive();
             return makeCompare(std::move(left), std::move(right), op);
@@ -2195,9 +2599,12 @@ private:
             // float (or a text read on each row) they compare as floats
             const VT other = x == VT::Decimal ? y : x;
             const Node& on = x == VT::Decimal ? b : a;
-            if (other == VT::Int) return VT::Decimal;
-            if (other == VT::Float || other == VT::String) return on.isConstNode() ? VT::Decimal : VT::Float;
-            if (other == VT::Bool) return VT::Bool;
+            if (other == VT::Int)
+                return VT::Decimal;
+            if (other == VT::Float || other == VT::String)
+                return on.isConstNode() ? VT::Decimal : VT::Float;
+            if (other == VT::Bool)
+                return VT::Bool;
             fail(QStringLiteral("tipos incompatíveis na comparação (%1 e %2)").arg(typeName(x), typeName(y)));
         }
         auto numeric = [](VT t) { return t == VT::Int || t == VT::Float; };
@@ -2211,10 +2618,12 @@ private:
                 // a text field is read as a number on each row.
                 return str.isConstNode() ? other : VT::Float;
             }
-            return other;   // Bool, DateTime
+            return other; // Bool, DateTime
         }
-        if (x == VT::Bool && numeric(y)) return VT::Bool;
-        if (y == VT::Bool && numeric(x)) return VT::Bool;
+        if (x == VT::Bool && numeric(y))
+            return VT::Bool;
+        if (y == VT::Bool && numeric(x))
+            return VT::Bool;
         fail(QStringLiteral("tipos incompatíveis na comparação (%1 e %2)").arg(typeName(x), typeName(y)));
     }
 
@@ -2230,8 +2639,8 @@ private:
             && right->type == VT::String && right->isConstNode()) {
             const auto* c = static_cast<const ConstNode*>(right.get());
             if (!c->null && c->s.size() > 0 && c->s.endsWith(QLatin1Char('*'))) {
-                return foldNode(std::make_unique<PrefixNode>(std::move(left), c->s.left(c->s.size() - 1), cs_,
-                                                            op == Op::Ne));
+                return foldNode(
+                    std::make_unique<PrefixNode>(std::move(left), c->s.left(c->s.size() - 1), cs_, op == Op::Ne));
             }
         }
         VT t = commonType(*left, *right);
@@ -2239,8 +2648,10 @@ private:
             t = VT::Float;
         left = coerce(std::move(left), t);
         right = coerce(std::move(right), t);
-        if (t == VT::Int && left->type == VT::Float) t = VT::Float;    // '2.5' = INTFIELD
-        if (t == VT::Int && right->type == VT::Float) t = VT::Float;
+        if (t == VT::Int && left->type == VT::Float)
+            t = VT::Float; // '2.5' = INTFIELD
+        if (t == VT::Int && right->type == VT::Float)
+            t = VT::Float;
         const bool constant = left->constant && right->constant;
         // Field on the right, constant on the left: mirror.
         if (left->isConstNode() && right->field >= 0) {
@@ -2254,7 +2665,8 @@ private:
         case VT::Int:
             if (fieldConst) {
                 qint64 c;
-                if (!right->getInt(nr, c)) return boolConst(kUnknown);
+                if (!right->getInt(nr, c))
+                    return boolConst(kUnknown);
                 n = makeByOp<FieldConstOf<GInt>::C>(op, left->field, c);
             } else {
                 n = makeByOp<NodesOf<GInt>::C>(op, std::move(left), std::move(right));
@@ -2263,7 +2675,8 @@ private:
         case VT::Float:
             if (fieldConst) {
                 double c;
-                if (!right->getFloat(nr, c)) return boolConst(kUnknown);
+                if (!right->getFloat(nr, c))
+                    return boolConst(kUnknown);
                 if (left->type == VT::Int)
                     n = makeByOp<FieldConstOf<GIntAsFloat>::C>(op, left->field, c);
                 else
@@ -2275,7 +2688,8 @@ private:
         case VT::Decimal:
             if (fieldConst) {
                 Decimal c;
-                if (!right->getDec(nr, c)) return boolConst(kUnknown);
+                if (!right->getDec(nr, c))
+                    return boolConst(kUnknown);
                 n = makeByOp<FieldConstOf<GDec>::C>(op, left->field, c);
             } else {
                 n = makeByOp<NodesOf<GDec>::C>(op, std::move(left), std::move(right));
@@ -2284,7 +2698,8 @@ private:
         case VT::DateTime:
             if (fieldConst) {
                 ExprDateTime c;
-                if (!right->getDT(nr, c)) return boolConst(kUnknown);
+                if (!right->getDT(nr, c))
+                    return boolConst(kUnknown);
                 n = makeByOp<FieldConstOf<GDT>::C>(op, left->field, c);
             } else {
                 n = makeByOp<NodesOf<GDT>::C>(op, std::move(left), std::move(right));
@@ -2293,7 +2708,8 @@ private:
         case VT::String:
             if (fieldConst) {
                 QStringView c;
-                if (!right->getString(nr, c)) return boolConst(kUnknown);
+                if (!right->getString(nr, c))
+                    return boolConst(kUnknown);
                 n = makeByOp<CmpStrFieldConst>(op, left->field, c.toString(), cs_, trim);
             } else {
                 n = makeByOp<CmpStrNodes>(op, std::move(left), std::move(right), cs_, trim);
@@ -2330,10 +2746,13 @@ private:
         // the items mix integers and fractions).
         VT t = left->type;
         for (const NodeP& it : items) {
-            if (it->type == VT::Null) continue;
+            if (it->type == VT::Null)
+                continue;
             const VT c = commonType(*left, *it);
-            if (c == VT::Float || (t == VT::Int && it->type == VT::Float)) t = VT::Float;
-            else if (t != VT::Float && !(t == VT::Decimal && c == VT::Int)) t = c;
+            if (c == VT::Float || (t == VT::Int && it->type == VT::Float))
+                t = VT::Float;
+            else if (t != VT::Float && !(t == VT::Decimal && c == VT::Int))
+                t = c;
         }
         const bool trim = left->fixedChar;
         left = coerce(std::move(left), t);
@@ -2347,7 +2766,7 @@ private:
 
     // A chain of operators (A + B + C ...) grows the tree as nesting does.
     struct Chain {
-        explicit Chain(int& d) : d_(d) {}
+        explicit Chain(int& d) : d_(d) { }
         void add()
         {
             ++n_;
@@ -2363,8 +2782,7 @@ private:
     {
         Chain chain(depth_);
         NodeP left = parseMultiplicative();
-        while (peek().kind == Tok::Op
-               && (isOp("+") || isOp("-") || isOp("||"))) {
+        while (peek().kind == Tok::Op && (isOp("+") || isOp("-") || isOp("||"))) {
             chain.add();
             const QString op = take().text;
             NodeP right = parseMultiplicative();
@@ -2392,19 +2810,24 @@ private:
         if (op == QLatin1String("||")) {
             if (a->type == VT::Null || b->type == VT::Null)
                 return nullConst(VT::String);
-            return foldNode(std::make_unique<ConcatNode>(coerce(std::move(a), VT::String), coerce(std::move(b), VT::String)));
+            return foldNode(
+                std::make_unique<ConcatNode>(coerce(std::move(a), VT::String), coerce(std::move(b), VT::String)));
         }
         // A null operand takes the other's type.
-        if (a->type == VT::Null && b->type != VT::Null) a = nullConst(b->type == VT::String && op != QLatin1String("+") ? VT::Float : b->type, b->dtKind);
-        if (b->type == VT::Null && a->type != VT::Null) b = nullConst(a->type == VT::String && op != QLatin1String("+") ? VT::Float : a->type, a->dtKind);
+        if (a->type == VT::Null && b->type != VT::Null)
+            a = nullConst(b->type == VT::String && op != QLatin1String("+") ? VT::Float : b->type, b->dtKind);
+        if (b->type == VT::Null && a->type != VT::Null)
+            b = nullConst(a->type == VT::String && op != QLatin1String("+") ? VT::Float : a->type, a->dtKind);
         if (a->type == VT::Null && b->type == VT::Null)
             return nullConst(VT::Null);
-        if (op == QLatin1String("+") && (a->type == VT::String || b->type == VT::String)
-            && a->type != VT::DateTime && b->type != VT::DateTime) {
-            return foldNode(std::make_unique<ConcatNode>(coerce(std::move(a), VT::String), coerce(std::move(b), VT::String)));
+        if (op == QLatin1String("+") && (a->type == VT::String || b->type == VT::String) && a->type != VT::DateTime
+            && b->type != VT::DateTime) {
+            return foldNode(
+                std::make_unique<ConcatNode>(coerce(std::move(a), VT::String), coerce(std::move(b), VT::String)));
         }
         if (a->type == VT::DateTime || b->type == VT::DateTime) {
-            if (op == QLatin1String("-") && a->type == VT::DateTime && (b->type == VT::DateTime || b->type == VT::String))
+            if (op == QLatin1String("-") && a->type == VT::DateTime
+                && (b->type == VT::DateTime || b->type == VT::String))
                 return foldNode(std::make_unique<DateDiff>(std::move(a), coerce(std::move(b), VT::DateTime)));
             if ((op == QLatin1String("+") || op == QLatin1String("-")) && a->type == VT::DateTime && numeric(b->type)) {
                 const DtKind k = b->type == VT::Int && b->isConstNode() ? a->dtKind : DtKind::DateTime;
@@ -2416,13 +2839,16 @@ private:
             }
             fail(QStringLiteral("operação '%1' inválida com datas").arg(op));
         }
-        if (a->type == VT::String) a = coerce(std::move(a), VT::Float);
-        if (b->type == VT::String) b = coerce(std::move(b), VT::Float);
+        if (a->type == VT::String)
+            a = coerce(std::move(a), VT::Float);
+        if (b->type == VT::String)
+            b = coerce(std::move(b), VT::Float);
         if (!numeric(a->type) || !numeric(b->type))
             fail(QStringLiteral("operação '%1' exige números (%2 e %3)").arg(op, typeName(a->type), typeName(b->type)));
         const Arith ar = op == QLatin1String("+") ? Arith::Add
-                         : op == QLatin1String("-") ? Arith::Sub
-                         : op == QLatin1String("*") ? Arith::Mul : Arith::Div;
+            : op == QLatin1String("-")            ? Arith::Sub
+            : op == QLatin1String("*")            ? Arith::Mul
+                                                  : Arith::Div;
         if (ar != Arith::Div && a->type == VT::Int && b->type == VT::Int)
             return foldNode(std::make_unique<ArithInt>(std::move(a), std::move(b), ar));
         // a decimal with an integer, a decimal or a literal stays exact
@@ -2462,23 +2888,48 @@ private:
         if (f.index < 0)
             fail(QStringLiteral("campo '%1' não encontrado").arg(name));
         if (aggregates_ && !insideAgg_)
-            fail(QStringLiteral("o campo '%1' (posição %2) deve estar dentro de uma função de agregação").arg(name).arg(pos));
+            fail(QStringLiteral("o campo '%1' (posição %2) deve estar dentro de uma função de agregação")
+                     .arg(name)
+                     .arg(pos));
         VT t;
         DtKind k = DtKind::DateTime;
         bool fixed = false;
         switch (f.type) {
         case FieldType::Integer:
-        case FieldType::SmallInt: t = VT::Int; break;
-        case FieldType::Float: t = VT::Float; break;
-        case FieldType::BCD: t = VT::Decimal; break;
-        case FieldType::Boolean: t = VT::Bool; break;
-        case FieldType::FixedChar: fixed = true; t = VT::String; break;
+        case FieldType::SmallInt:
+            t = VT::Int;
+            break;
+        case FieldType::Float:
+            t = VT::Float;
+            break;
+        case FieldType::BCD:
+            t = VT::Decimal;
+            break;
+        case FieldType::Boolean:
+            t = VT::Bool;
+            break;
+        case FieldType::FixedChar:
+            fixed = true;
+            t = VT::String;
+            break;
         case FieldType::String:
-        case FieldType::Memo: t = VT::String; break;
-        case FieldType::Blob: t = VT::Blob; break;
-        case FieldType::Date: t = VT::DateTime; k = DtKind::Date; break;
-        case FieldType::Time: t = VT::DateTime; k = DtKind::Time; break;
-        case FieldType::DateTime: t = VT::DateTime; break;
+        case FieldType::Memo:
+            t = VT::String;
+            break;
+        case FieldType::Blob:
+            t = VT::Blob;
+            break;
+        case FieldType::Date:
+            t = VT::DateTime;
+            k = DtKind::Date;
+            break;
+        case FieldType::Time:
+            t = VT::DateTime;
+            k = DtKind::Time;
+            break;
+        case FieldType::DateTime:
+            t = VT::DateTime;
+            break;
         default:
             fail(QStringLiteral("o campo '%1' não pode ser usado em expressões").arg(name));
         }
@@ -2518,41 +2969,55 @@ private:
     {
         const QString fn = name.text.toUpper();
         static const QStringList aggNames = {QStringLiteral("SUM"), QStringLiteral("COUNT"), QStringLiteral("MIN"),
-                                             QStringLiteral("MAX"), QStringLiteral("AVG")};
+            QStringLiteral("MAX"), QStringLiteral("AVG")};
         if (aggNames.contains(fn))
             return parseAggregate(fn, name.pos);
         std::vector<NodeP> args = parseArgs();
         auto dtArg = [&](size_t i) { return coerce(std::move(args[i]), VT::DateTime); };
         auto textFn = [&](TextFn f) -> NodeP {
             argCount(fn, args, 1, 1);
-            if (args[0]->type == VT::Null) return nullConst(VT::String);
+            if (args[0]->type == VT::Null)
+                return nullConst(VT::String);
             return foldNode(std::make_unique<TextFnNode>(coerce(std::move(args[0]), VT::String), f));
         };
         auto partFn = [&](DatePart p) -> NodeP {
             argCount(fn, args, 1, 1);
-            if (args[0]->type == VT::Null) return nullConst(VT::Int);
+            if (args[0]->type == VT::Null)
+                return nullConst(VT::Int);
             return foldNode(std::make_unique<DatePartNode>(dtArg(0), p));
         };
-        if (fn == QLatin1String("UPPER")) return textFn(TextFn::Upper);
-        if (fn == QLatin1String("LOWER")) return textFn(TextFn::Lower);
-        if (fn == QLatin1String("TRIM")) return textFn(TextFn::Trim);
-        if (fn == QLatin1String("TRIMLEFT")) return textFn(TextFn::TrimLeft);
-        if (fn == QLatin1String("TRIMRIGHT")) return textFn(TextFn::TrimRight);
+        if (fn == QLatin1String("UPPER"))
+            return textFn(TextFn::Upper);
+        if (fn == QLatin1String("LOWER"))
+            return textFn(TextFn::Lower);
+        if (fn == QLatin1String("TRIM"))
+            return textFn(TextFn::Trim);
+        if (fn == QLatin1String("TRIMLEFT"))
+            return textFn(TextFn::TrimLeft);
+        if (fn == QLatin1String("TRIMRIGHT"))
+            return textFn(TextFn::TrimRight);
         if (fn == QLatin1String("SUBSTRING")) {
             argCount(fn, args, 2, 3);
             for (const NodeP& a : args)
-                if (a->type == VT::Null) return nullConst(VT::String);
+                if (a->type == VT::Null)
+                    return nullConst(VT::String);
             NodeP s = coerce(std::move(args[0]), VT::String);
             NodeP st = coerce(std::move(args[1]), VT::Float);
             NodeP len = args.size() > 2 ? coerce(std::move(args[2]), VT::Float) : nullptr;
             return foldNode(std::make_unique<SubstringNode>(std::move(s), std::move(st), std::move(len)));
         }
-        if (fn == QLatin1String("YEAR")) return partFn(DatePart::Year);
-        if (fn == QLatin1String("MONTH")) return partFn(DatePart::Month);
-        if (fn == QLatin1String("DAY")) return partFn(DatePart::Day);
-        if (fn == QLatin1String("HOUR")) return partFn(DatePart::Hour);
-        if (fn == QLatin1String("MINUTE")) return partFn(DatePart::Minute);
-        if (fn == QLatin1String("SECOND")) return partFn(DatePart::Second);
+        if (fn == QLatin1String("YEAR"))
+            return partFn(DatePart::Year);
+        if (fn == QLatin1String("MONTH"))
+            return partFn(DatePart::Month);
+        if (fn == QLatin1String("DAY"))
+            return partFn(DatePart::Day);
+        if (fn == QLatin1String("HOUR"))
+            return partFn(DatePart::Hour);
+        if (fn == QLatin1String("MINUTE"))
+            return partFn(DatePart::Minute);
+        if (fn == QLatin1String("SECOND"))
+            return partFn(DatePart::Second);
         if (fn == QLatin1String("GETDATE") || fn == QLatin1String("NOW")) {
             argCount(fn, args, 0, 0);
             return std::make_unique<NowNode>(options_.now, false);
@@ -2562,7 +3027,8 @@ private:
             if (args.empty() && !time)
                 return std::make_unique<NowNode>(options_.now, true);
             argCount(fn, args, 1, 1);
-            if (args[0]->type == VT::Null) return nullConst(VT::DateTime, time ? DtKind::Time : DtKind::Date);
+            if (args[0]->type == VT::Null)
+                return nullConst(VT::DateTime, time ? DtKind::Time : DtKind::Date);
             return foldNode(std::make_unique<DateOfNode>(dtArg(0), time));
         }
         fail(QStringLiteral("função '%1' desconhecida").arg(name.text));
@@ -2584,10 +3050,11 @@ private:
             insideAgg_ = true;
             arg = parseOr();
             insideAgg_ = false;
-            kind = fn == QLatin1String("SUM") ? AggFn::Sum
-                   : fn == QLatin1String("COUNT") ? AggFn::Count
-                   : fn == QLatin1String("MIN") ? AggFn::Min
-                   : fn == QLatin1String("MAX") ? AggFn::Max : AggFn::Avg;
+            kind = fn == QLatin1String("SUM")  ? AggFn::Sum
+                : fn == QLatin1String("COUNT") ? AggFn::Count
+                : fn == QLatin1String("MIN")   ? AggFn::Min
+                : fn == QLatin1String("MAX")   ? AggFn::Max
+                                               : AggFn::Avg;
             if (arg->type == VT::Null)
                 arg = nullConst(kind == AggFn::Min || kind == AggFn::Max || kind == AggFn::Count ? VT::Int : VT::Float);
             if (arg->type == VT::Blob && kind != AggFn::Count)
@@ -2608,7 +3075,7 @@ private:
         switch (t.kind) {
         case Tok::Num: {
             const bool frac = t.text.contains(QLatin1Char('.')) || t.text.contains(QLatin1Char('e'))
-                              || t.text.contains(QLatin1Char('E'));
+                || t.text.contains(QLatin1Char('E'));
             bool ok = false;
             if (!frac) {
                 const qint64 v = t.text.toLongLong(&ok);
@@ -2622,7 +3089,8 @@ private:
             c->numText = t.text;
             return c;
         }
-        case Tok::Str: return stringConst(t.text);
+        case Tok::Str:
+            return stringConst(t.text);
         case Tok::Name:
             // "text" that names no field is a text literal, as older filters write them.
             if (t.doubleQuoted && (!resolve_ || resolve_(t.text).index < 0))
@@ -2638,11 +3106,14 @@ private:
             if (peek().kind == Tok::LParen)
                 return parseFunction(t);
             const QString up = t.text.toUpper();
-            if (up == QLatin1String("TRUE")) return boolConst(kTrue);
-            if (up == QLatin1String("FALSE")) return boolConst(kFalse);
-            if (up == QLatin1String("NULL")) return nullConst(VT::Null);
+            if (up == QLatin1String("TRUE"))
+                return boolConst(kTrue);
+            if (up == QLatin1String("FALSE"))
+                return boolConst(kFalse);
+            if (up == QLatin1String("NULL"))
+                return nullConst(VT::Null);
             static const QStringList reserved = {QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"),
-                                                 QStringLiteral("LIKE"), QStringLiteral("IS"), QStringLiteral("IN")};
+                QStringLiteral("LIKE"), QStringLiteral("IS"), QStringLiteral("IN")};
             if (reserved.contains(up))
                 fail(QStringLiteral("'%1' inesperado na posição %2").arg(t.text).arg(t.pos));
             const ExprField f = resolve_ ? resolve_(t.text) : ExprField{};
@@ -2672,15 +3143,22 @@ private:
 FieldType resultTypeOf(const Node& n)
 {
     switch (n.type) {
-    case VT::Bool: return FieldType::Boolean;
-    case VT::Int: return FieldType::Integer;
-    case VT::Float: return FieldType::Float;
-    case VT::Decimal: return FieldType::BCD;
-    case VT::String: return FieldType::String;
+    case VT::Bool:
+        return FieldType::Boolean;
+    case VT::Int:
+        return FieldType::Integer;
+    case VT::Float:
+        return FieldType::Float;
+    case VT::Decimal:
+        return FieldType::BCD;
+    case VT::String:
+        return FieldType::String;
     case VT::DateTime:
         return n.dtKind == DtKind::Date ? FieldType::Date
-               : n.dtKind == DtKind::Time ? FieldType::Time : FieldType::DateTime;
-    default: return FieldType::Unknown;
+            : n.dtKind == DtKind::Time  ? FieldType::Time
+                                        : FieldType::DateTime;
+    default:
+        return FieldType::Unknown;
     }
 }
 
@@ -2691,21 +3169,38 @@ QVariant valueOf(Node& n, const RowReader& r)
         const Tri t = n.test(r);
         return t == kUnknown ? QVariant() : QVariant(t == kTrue);
     }
-    case VT::Int: { qint64 v; return n.getInt(r, v) ? QVariant(qlonglong(v)) : QVariant(); }
-    case VT::Float: { double v; return n.getFloat(r, v) ? QVariant(v) : QVariant(); }
-    case VT::Decimal: { Decimal v; return n.getDec(r, v) ? v.toVariant() : QVariant(); }
-    case VT::String: { QStringView v; return n.getString(r, v) ? QVariant(v.toString()) : QVariant(); }
+    case VT::Int: {
+        qint64 v;
+        return n.getInt(r, v) ? QVariant(qlonglong(v)) : QVariant();
+    }
+    case VT::Float: {
+        double v;
+        return n.getFloat(r, v) ? QVariant(v) : QVariant();
+    }
+    case VT::Decimal: {
+        Decimal v;
+        return n.getDec(r, v) ? v.toVariant() : QVariant();
+    }
+    case VT::String: {
+        QStringView v;
+        return n.getString(r, v) ? QVariant(v.toString()) : QVariant();
+    }
     case VT::DateTime: {
         ExprDateTime v;
-        if (!n.getDT(r, v)) return QVariant();
+        if (!n.getDT(r, v))
+            return QVariant();
         switch (n.dtKind) {
-        case DtKind::Date: return QVariant(exprToDate(v));
-        case DtKind::Time: return QVariant(exprToTime(v));
-        case DtKind::DateTime: return QVariant(exprToDateTime(v));
+        case DtKind::Date:
+            return QVariant(exprToDate(v));
+        case DtKind::Time:
+            return QVariant(exprToTime(v));
+        case DtKind::DateTime:
+            return QVariant(exprToDateTime(v));
         }
         return QVariant();
     }
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 
@@ -2746,8 +3241,8 @@ Expression& Expression::operator=(const Expression&) = default;
 Expression::Expression(Expression&&) noexcept = default;
 Expression& Expression::operator=(Expression&&) noexcept = default;
 
-static std::shared_ptr<Expression::Impl> compileImpl(const QString& text, const FieldResolver& resolve,
-                                                     const ExprOptions& options, bool filter)
+static std::shared_ptr<Expression::Impl> compileImpl(
+    const QString& text, const FieldResolver& resolve, const ExprOptions& options, bool filter)
 {
     auto impl = std::make_shared<Expression::Impl>();
     impl->text = text;
@@ -2832,22 +3327,26 @@ bool columnConditions(Node* n, std::vector<Node*>& out)
 {
     if (auto* a = dynamic_cast<AndNode*>(n)) {
         for (const NodeP& item : a->items)
-            if (!columnConditions(item.get(), out)) return false;
+            if (!columnConditions(item.get(), out))
+                return false;
         return true;
     }
-    if (n->columnField() < 0) return false;
+    if (n->columnField() < 0)
+        return false;
     out.push_back(n);
     return true;
 }
 
 } // namespace
 
-qint64 Expression::filterColumns(const std::function<ExprColumn(int field)>& column, const uint32_t* in, size_t n,
-                                 uint32_t* out) const
+qint64 Expression::filterColumns(
+    const std::function<ExprColumn(int field)>& column, const uint32_t* in, size_t n, uint32_t* out) const
 {
-    if (isEmpty() || d->constant || !d->root || d->root->type != VT::Bool) return -1;
+    if (isEmpty() || d->constant || !d->root || d->root->type != VT::Bool)
+        return -1;
     std::vector<Node*> conditions;
-    if (!columnConditions(d->root.get(), conditions) || conditions.empty()) return -1;
+    if (!columnConditions(d->root.get(), conditions) || conditions.empty())
+        return -1;
     std::vector<ExprColumn> columns;
     for (Node* c : conditions) {
         columns.push_back(column(c->columnField()));
@@ -2865,9 +3364,11 @@ qint64 Expression::filterColumns(const std::function<ExprColumn(int field)>& col
     for (size_t at = 0; at < n; at += kBlock) {
         const size_t len = std::min(kBlock, n - at);
         size_t k = 0;
-        if (!conditions[0]->filterColumn(columns[0], in + at, len, out + kept, k)) return -1;
+        if (!conditions[0]->filterColumn(columns[0], in + at, len, out + kept, k))
+            return -1;
         for (size_t i = 1; i < conditions.size() && k > 0; ++i)
-            if (!conditions[i]->filterColumn(columns[i], out + kept, k, out + kept, k)) return -1;
+            if (!conditions[i]->filterColumn(columns[i], out + kept, k, out + kept, k))
+                return -1;
         kept += k;
     }
     return qint64(kept);
@@ -2911,8 +3412,8 @@ AggregateExpression& AggregateExpression::operator=(const AggregateExpression&) 
 AggregateExpression::AggregateExpression(AggregateExpression&&) noexcept = default;
 AggregateExpression& AggregateExpression::operator=(AggregateExpression&&) noexcept = default;
 
-AggregateExpression AggregateExpression::compile(const QString& text, const FieldResolver& resolve,
-                                                 const ExprOptions& options)
+AggregateExpression AggregateExpression::compile(
+    const QString& text, const FieldResolver& resolve, const ExprOptions& options)
 {
     AggregateExpression e;
     auto impl = std::make_shared<Impl>();

@@ -76,7 +76,7 @@ constexpr qint64 kExprMsecsPerDay = 86400000;
 ExprDateTime exprDateTime(const QDate& date, const QTime& time = QTime(0, 0));
 ExprDateTime exprDateTime(const QDateTime& dateTime);
 ExprDateTime exprTime(const QTime& time);
-QDateTime exprToDateTime(ExprDateTime v);   // day 0 (time only) gives an invalid date part
+QDateTime exprToDateTime(ExprDateTime v); // day 0 (time only) gives an invalid date part
 QDate exprToDate(ExprDateTime v);
 QTime exprToTime(ExprDateTime v);
 
@@ -110,7 +110,7 @@ public:
 class VariantRowReader final : public RowReader {
 public:
     VariantRowReader() = default;
-    explicit VariantRowReader(const QVariant* row, int count = -1) : row_(row), count_(count) {}
+    explicit VariantRowReader(const QVariant* row, int count = -1) : row_(row), count_(count) { }
     void setRow(const QVariant* row, int count = -1)
     {
         row_ = row;
@@ -124,11 +124,12 @@ public:
     bool getBool(int field, bool& out) const override;
     bool getString(int field, QStringView& out) const override;
     bool getDateTime(int field, ExprDateTime& out) const override;
+
 private:
     const QVariant* at(int field) const;
     const QVariant* row_ = nullptr;
-    int count_ = -1;   // -1: unchecked
-    mutable std::vector<QString> scratch_;   // texts of values not stored as QString
+    int count_ = -1; // -1: unchecked
+    mutable std::vector<QString> scratch_; // texts of values not stored as QString
 };
 
 // A field's cells as a dataset holds them, indexed by row, for filters
@@ -150,7 +151,7 @@ struct ExprColumn {
 // ---------------------------------------------------------------------------
 // Field resolution at compile time.
 struct ExprField {
-    int index = -1;                      // < 0: no such field
+    int index = -1; // < 0: no such field
     FieldType type = FieldType::Unknown;
 };
 // Maps a field name (as written, without brackets or quotes) to the field; must
@@ -161,16 +162,16 @@ using FieldResolver = std::function<ExprField(const QString& name)>;
 FieldResolver fieldResolver(const QVector<TFieldDef>& defs);
 
 struct ExprOptions {
-    bool caseInsensitive = false;    // foCaseInsensitive: texts and LIKE ignore case
-    bool partialCompare = true;      // false (foNoPartialCompare): 'AB*' is the literal text
-    std::function<QDateTime()> now;  // GETDATE/DATE; empty: the program clock (qv::sys::Clock)
+    bool caseInsensitive = false; // foCaseInsensitive: texts and LIKE ignore case
+    bool partialCompare = true; // false (foNoPartialCompare): 'AB*' is the literal text
+    std::function<QDateTime()> now; // GETDATE/DATE; empty: the program clock (qv::sys::Clock)
 };
 
 // ---------------------------------------------------------------------------
 // A compiled filter (or any scalar expression).
 class Expression {
 public:
-    Expression();    // empty: matches every row, value null
+    Expression(); // empty: matches every row, value null
     ~Expression();
     Expression(const Expression&);
     Expression& operator=(const Expression&);
@@ -179,11 +180,9 @@ public:
 
     // A filter: must be a logical expression. An empty (blank) text gives an empty
     // Expression that matches every row. Raises EDatabaseError naming the text.
-    static Expression compileFilter(const QString& text, const FieldResolver& resolve,
-                                    const ExprOptions& options = {});
+    static Expression compileFilter(const QString& text, const FieldResolver& resolve, const ExprOptions& options = {});
     // Any scalar expression (logical, number, text, date).
-    static Expression compile(const QString& text, const FieldResolver& resolve,
-                              const ExprOptions& options = {});
+    static Expression compile(const QString& text, const FieldResolver& resolve, const ExprOptions& options = {});
 
     bool isEmpty() const;
     const QString& text() const;
@@ -199,8 +198,8 @@ public:
     // their count, when the filter is a comparison of a field with a constant
     // or an AND of such comparisons over fields `column` hands out; otherwise
     // does nothing and returns -1 (evaluate row by row).
-    qint64 filterColumns(const std::function<ExprColumn(int field)>& column, const uint32_t* in, size_t n,
-                         uint32_t* out) const;
+    qint64 filterColumns(
+        const std::function<ExprColumn(int field)>& column, const uint32_t* in, size_t n, uint32_t* out) const;
     // The value as a QVariant: bool, qlonglong, double, QString, QDateTime / QDate /
     // QTime (by the type of the source), or a null QVariant.
     QVariant value(const RowReader& row) const;
@@ -209,6 +208,7 @@ public:
     FieldType resultType() const;
 
     struct Impl;
+
 private:
     std::shared_ptr<Impl> d;
 };
@@ -231,8 +231,8 @@ public:
     AggregateExpression(AggregateExpression&&) noexcept;
     AggregateExpression& operator=(AggregateExpression&&) noexcept;
 
-    static AggregateExpression compile(const QString& text, const FieldResolver& resolve,
-                                       const ExprOptions& options = {});
+    static AggregateExpression compile(
+        const QString& text, const FieldResolver& resolve, const ExprOptions& options = {});
 
     bool isEmpty() const;
     const QString& text() const;
@@ -244,6 +244,7 @@ public:
     QVariant result() const;
 
     struct Impl;
+
 private:
     std::shared_ptr<Impl> d;
 };

@@ -10,19 +10,24 @@
 
 namespace qv::data {
 
-FormatSettings& FormatSettings::global() {
+FormatSettings& FormatSettings::global()
+{
     static FormatSettings s;
     return s;
 }
 
 namespace {
 
-struct Piece { bool literal; QString text; };
+struct Piece {
+    bool literal;
+    QString text;
+};
 
 // The digits of the absolute value for a number of decimals (integer part, decimals).
 using DigitsOf = std::function<void(int decimals, QString& intDigits, QString& fracDigits)>;
 
-QString formatSection(const QString& sec, const DigitsOf& digitsOf) {
+QString formatSection(const QString& sec, const DigitsOf& digitsOf)
+{
     // Separate literal runs and the placeholder region.
     const FormatSettings& fs = FormatSettings::global();
     int first = -1, last = -1;
@@ -30,22 +35,43 @@ QString formatSection(const QString& sec, const DigitsOf& digitsOf) {
         QChar quote;
         for (int i = 0; i < sec.size(); ++i) {
             const QChar c = sec[i];
-            if (!quote.isNull()) { if (c == quote) quote = QChar(); continue; }
-            if (c == QLatin1Char('"') || c == QLatin1Char('\'')) { quote = c; continue; }
-            if (c == QLatin1Char('0') || c == QLatin1Char('#')) { if (first < 0) first = i; last = i; }
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+                continue;
+            }
+            if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                quote = c;
+                continue;
+            }
+            if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
         }
     }
     auto literal = [](const QString& s) {
         QString out;
         QChar quote;
         for (const QChar c : s) {
-            if (!quote.isNull()) { if (c == quote) quote = QChar(); else out += c; continue; }
-            if (c == QLatin1Char('"') || c == QLatin1Char('\'')) { quote = c; continue; }
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+                else
+                    out += c;
+                continue;
+            }
+            if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                quote = c;
+                continue;
+            }
             out += c;
         }
         return out;
     };
-    if (first < 0) return literal(sec);
+    if (first < 0)
+        return literal(sec);
     const QString prefix = literal(sec.left(first));
     const QString suffix = literal(sec.mid(last + 1));
     const QString body = sec.mid(first, last - first + 1);
@@ -55,22 +81,31 @@ QString formatSection(const QString& sec, const DigitsOf& digitsOf) {
     const bool thousands = intT.contains(QLatin1Char(','));
     int maxFrac = 0, minFrac = 0;
     for (const QChar c : fracT) {
-        if (c == QLatin1Char('0')) { ++maxFrac; minFrac = maxFrac; }
-        else if (c == QLatin1Char('#')) ++maxFrac;
+        if (c == QLatin1Char('0')) {
+            ++maxFrac;
+            minFrac = maxFrac;
+        } else if (c == QLatin1Char('#'))
+            ++maxFrac;
     }
     // digits of the rounded absolute value
     QString ip, fp;
     digitsOf(maxFrac, ip, fp);
-    while (fp.size() > minFrac && fp.endsWith(QLatin1Char('0'))) fp.chop(1);
-    if (ip == QLatin1String("0")) ip.clear();
+    while (fp.size() > minFrac && fp.endsWith(QLatin1Char('0')))
+        fp.chop(1);
+    if (ip == QLatin1String("0"))
+        ip.clear();
 
     QString intOut;
     if (thousands) {
         int minInt = 0;
-        for (const QChar c : intT) if (c == QLatin1Char('0')) ++minInt;
-        while (ip.size() < minInt) ip.prepend(QLatin1Char('0'));
+        for (const QChar c : intT)
+            if (c == QLatin1Char('0'))
+                ++minInt;
+        while (ip.size() < minInt)
+            ip.prepend(QLatin1Char('0'));
         for (int i = 0; i < ip.size(); ++i) {
-            if (i > 0 && (ip.size() - i) % 3 == 0) intOut += fs.thousandSeparator;
+            if (i > 0 && (ip.size() - i) % 3 == 0)
+                intOut += fs.thousandSeparator;
             intOut += ip[i];
         }
     } else {
@@ -79,37 +114,50 @@ QString formatSection(const QString& sec, const DigitsOf& digitsOf) {
         QString rev;
         int firstPh = -1;
         for (int i = 0; i < intT.size(); ++i)
-            if (intT[i] == QLatin1Char('0') || intT[i] == QLatin1Char('#')) { firstPh = i; break; }
+            if (intT[i] == QLatin1Char('0') || intT[i] == QLatin1Char('#')) {
+                firstPh = i;
+                break;
+            }
         for (int i = intT.size() - 1; i >= 0; --i) {
             const QChar c = intT[i];
             if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
                 if (di >= 0) {
-                    if (i == firstPh) { while (di >= 0) rev += ip[di--]; }
-                    else rev += ip[di--];
+                    if (i == firstPh) {
+                        while (di >= 0)
+                            rev += ip[di--];
+                    } else
+                        rev += ip[di--];
                 } else if (c == QLatin1Char('0')) {
                     rev += QLatin1Char('0');
                 }
             } else {
                 // a literal inside the digits: shown when digits or zeros are still to come on its left
                 bool zeroLeft = false;
-                for (int k = i - 1; k >= 0; --k) if (intT[k] == QLatin1Char('0')) { zeroLeft = true; break; }
-                if (di >= 0 || zeroLeft) rev += c;
+                for (int k = i - 1; k >= 0; --k)
+                    if (intT[k] == QLatin1Char('0')) {
+                        zeroLeft = true;
+                        break;
+                    }
+                if (di >= 0 || zeroLeft)
+                    rev += c;
             }
         }
         std::reverse(rev.begin(), rev.end());
         intOut = rev;
     }
     QString out = prefix + intOut;
-    if (!fp.isEmpty()) out += fs.decimalSeparator + fp;
+    if (!fp.isEmpty())
+        out += fs.decimalSeparator + fp;
     return out + suffix;
 }
 
-const char* const kMonths[] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho", "julho",
-                               "agosto", "setembro", "outubro", "novembro", "dezembro"};
-const char* const kDays[] = {"segunda-feira", "terça-feira", "quarta-feira", "quinta-feira",
-                             "sexta-feira", "sábado", "domingo"};
+const char* const kMonths[] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho", "julho", "agosto", "setembro",
+    "outubro", "novembro", "dezembro"};
+const char* const kDays[]
+    = {"segunda-feira", "terça-feira", "quarta-feira", "quinta-feira", "sexta-feira", "sábado", "domingo"};
 
-QString formatSection(const QString& sec, double v) {
+QString formatSection(const QString& sec, double v)
+{
     return formatSection(sec, [v](int decimals, QString& ip, QString& fp) {
         const QString num = QString::number(std::fabs(v), 'f', decimals);
         const int p = num.indexOf(QLatin1Char('.'));
@@ -118,7 +166,8 @@ QString formatSection(const QString& sec, double v) {
     });
 }
 
-QString formatSection(const QString& sec, const Decimal& v) {
+QString formatSection(const QString& sec, const Decimal& v)
+{
     return formatSection(sec, [&v](int decimals, QString& ip, QString& fp) {
         v.digitsFor(decimals, RoundingMode::HalfAwayFromZero, ip, fp);
     });
@@ -126,44 +175,63 @@ QString formatSection(const QString& sec, const Decimal& v) {
 
 } // namespace
 
-QString FormatDecimal(const QString& format, const Decimal& v) {
-    if (format.isEmpty()) return v.toText(true, false);
+QString FormatDecimal(const QString& format, const Decimal& v)
+{
+    if (format.isEmpty())
+        return v.toText(true, false);
     const QStringList secs = FormatSections(format);
-    if (v.isZero() && secs.size() >= 3 && !secs[2].isEmpty()) return formatSection(secs[2], Decimal());
+    if (v.isZero() && secs.size() >= 3 && !secs[2].isEmpty())
+        return formatSection(secs[2], Decimal());
     if (v.isNegative()) {
-        if (secs.size() >= 2 && !secs[1].isEmpty()) return formatSection(secs[1], v);
+        if (secs.size() >= 2 && !secs[1].isEmpty())
+            return formatSection(secs[1], v);
         const QString s = formatSection(secs[0], v);
         bool nonZero = false;
-        for (const QChar c : s) if (c.isDigit() && c != QLatin1Char('0')) { nonZero = true; break; }
+        for (const QChar c : s)
+            if (c.isDigit() && c != QLatin1Char('0')) {
+                nonZero = true;
+                break;
+            }
         return nonZero ? QLatin1Char('-') + s : s;
     }
     return formatSection(secs[0], v);
 }
 
-QString FormatFloat(const QString& format, double v) {
-    if (format.isEmpty()) return FloatToStr(v);
+QString FormatFloat(const QString& format, double v)
+{
+    if (format.isEmpty())
+        return FloatToStr(v);
     const QStringList secs = FormatSections(format);
-    if (std::isnan(v)) return QString();
+    if (std::isnan(v))
+        return QString();
     // rounding to the positive section's decimals decides whether the value is zero
-    if (v == 0.0 && secs.size() >= 3 && !secs[2].isEmpty()) return formatSection(secs[2], 0.0);
+    if (v == 0.0 && secs.size() >= 3 && !secs[2].isEmpty())
+        return formatSection(secs[2], 0.0);
     if (v < 0) {
-        if (secs.size() >= 2 && !secs[1].isEmpty()) return formatSection(secs[1], v);
+        if (secs.size() >= 2 && !secs[1].isEmpty())
+            return formatSection(secs[1], v);
         const QString s = formatSection(secs[0], v);
         // no minus for a value that shows as zero
         bool nonZero = false;
-        for (const QChar c : s) if (c.isDigit() && c != QLatin1Char('0')) { nonZero = true; break; }
+        for (const QChar c : s)
+            if (c.isDigit() && c != QLatin1Char('0')) {
+                nonZero = true;
+                break;
+            }
         return nonZero ? QLatin1Char('-') + s : s;
     }
     return formatSection(secs[0], v);
 }
 
-QStringList FormatSections(const QString& f) {
+QStringList FormatSections(const QString& f)
+{
     QStringList out;
     QString cur;
     QChar quote;
     for (const QChar c : f) {
         if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
+            if (c == quote)
+                quote = QChar();
             cur += c;
         } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
             quote = c;
@@ -179,14 +247,18 @@ QStringList FormatSections(const QString& f) {
     return out;
 }
 
-QString FormatDateTime(const QString& f, const QDate& d) {
+QString FormatDateTime(const QString& f, const QDate& d)
+{
     return FormatDateTime(f, QDateTime(d, QTime(0, 0)));
 }
 
-QString FormatDateTime(const QString& f, const QDateTime& dt) {
-    if (!dt.isValid()) return QString();
+QString FormatDateTime(const QString& f, const QDateTime& dt)
+{
+    if (!dt.isValid())
+        return QString();
     const FormatSettings& fs = FormatSettings::global();
-    if (f.isEmpty()) return DateTimeToStr(dt);
+    if (f.isEmpty())
+        return DateTimeToStr(dt);
     const QDate d = dt.date();
     const QTime t = dt.time();
     QString out;
@@ -195,7 +267,8 @@ QString FormatDateTime(const QString& f, const QDateTime& dt) {
     const int n = f.size();
     auto count = [&](QChar c) {
         int k = i;
-        while (k < n && f[k].toLower() == c) ++k;
+        while (k < n && f[k].toLower() == c)
+            ++k;
         return k - i;
     };
     bool ampm = false;
@@ -208,7 +281,8 @@ QString FormatDateTime(const QString& f, const QDateTime& dt) {
         const QChar lc = c.toLower();
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
             int k = i + 1;
-            while (k < n && f[k] != c) out += f[k++];
+            while (k < n && f[k] != c)
+                out += f[k++];
             i = k + 1;
             continue;
         }
@@ -224,19 +298,28 @@ QString FormatDateTime(const QString& f, const QDateTime& dt) {
         }
         const int k = count(lc);
         if (lc == QLatin1Char('d')) {
-            if (k == 1) out += QString::number(d.day());
-            else if (k == 2) out += QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0'));
-            else if (k == 3) out += QString::fromUtf8(kDays[d.dayOfWeek() - 1]).left(3);
-            else out += QString::fromUtf8(kDays[d.dayOfWeek() - 1]);
+            if (k == 1)
+                out += QString::number(d.day());
+            else if (k == 2)
+                out += QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0'));
+            else if (k == 3)
+                out += QString::fromUtf8(kDays[d.dayOfWeek() - 1]).left(3);
+            else
+                out += QString::fromUtf8(kDays[d.dayOfWeek() - 1]);
             i += k;
             lastWasHour = false;
         } else if (lc == QLatin1Char('m')) {
             if (lastWasHour && k <= 2) {
-                out += k == 1 ? QString::number(t.minute()) : QStringLiteral("%1").arg(t.minute(), 2, 10, QLatin1Char('0'));
-            } else if (k == 1) out += QString::number(d.month());
-            else if (k == 2) out += QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'));
-            else if (k == 3) out += QString::fromUtf8(kMonths[d.month() - 1]).left(3);
-            else out += QString::fromUtf8(kMonths[d.month() - 1]);
+                out += k == 1 ? QString::number(t.minute())
+                              : QStringLiteral("%1").arg(t.minute(), 2, 10, QLatin1Char('0'));
+            } else if (k == 1)
+                out += QString::number(d.month());
+            else if (k == 2)
+                out += QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0'));
+            else if (k == 3)
+                out += QString::fromUtf8(kMonths[d.month() - 1]).left(3);
+            else
+                out += QString::fromUtf8(kMonths[d.month() - 1]);
             i += k;
             lastWasHour = false;
         } else if (lc == QLatin1Char('y')) {
@@ -246,7 +329,11 @@ QString FormatDateTime(const QString& f, const QDateTime& dt) {
             lastWasHour = false;
         } else if (lc == QLatin1Char('h')) {
             int h = t.hour();
-            if (ampm) { h %= 12; if (h == 0) h = 12; }
+            if (ampm) {
+                h %= 12;
+                if (h == 0)
+                    h = 12;
+            }
             out += k == 1 ? QString::number(h) : QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
             i += k;
             lastWasHour = true;
@@ -270,25 +357,31 @@ QString FormatDateTime(const QString& f, const QDateTime& dt) {
         } else {
             out += c;
             ++i;
-            if (c != QLatin1Char(' ')) lastWasHour = lastWasHour && false;
+            if (c != QLatin1Char(' '))
+                lastWasHour = lastWasHour && false;
         }
     }
     Q_UNUSED(fs);
     return out;
 }
 
-QString FloatToStr(double v) {
-    if (std::isnan(v)) return QStringLiteral("NAN");
+QString FloatToStr(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("NAN");
     QString s = QString::number(v, 'g', 15);
-    if (s.contains(QLatin1Char('e'))) s = s.toUpper();
+    if (s.contains(QLatin1Char('e')))
+        s = s.toUpper();
     s.replace(QLatin1Char('.'), FormatSettings::global().decimalSeparator);
     return s;
 }
 
-bool TryStrToFloat(const QString& text, double& v) {
+bool TryStrToFloat(const QString& text, double& v)
+{
     const FormatSettings& fs = FormatSettings::global();
     QString s = text.trimmed();
-    if (s.isEmpty()) return false;
+    if (s.isEmpty())
+        return false;
     if (s.contains(fs.decimalSeparator)) {
         s.remove(fs.thousandSeparator);
         s.replace(fs.decimalSeparator, QLatin1Char('.'));
@@ -297,72 +390,90 @@ bool TryStrToFloat(const QString& text, double& v) {
         const QStringList parts = s.split(QLatin1Char('.'));
         bool grouped = parts.size() >= 2;
         for (int i = 1; i < parts.size() && grouped; ++i)
-            grouped = parts[i].size() == 3 && parts[i].toInt() >= 0 && !parts[i].contains(QLatin1Char('e'), Qt::CaseInsensitive);
-        if (grouped) s.remove(QLatin1Char('.'));
+            grouped = parts[i].size() == 3 && parts[i].toInt() >= 0
+                && !parts[i].contains(QLatin1Char('e'), Qt::CaseInsensitive);
+        if (grouped)
+            s.remove(QLatin1Char('.'));
     }
     bool ok = false;
     v = s.toDouble(&ok);
     return ok;
 }
 
-double StrToFloat(const QString& text) {
+double StrToFloat(const QString& text)
+{
     double v;
     if (!TryStrToFloat(text, v))
         throw EDatabaseError(QStringLiteral("'%1' não é um valor numérico válido").arg(text));
     return v;
 }
 
-bool TryStrToInt(const QString& text, qint64& v) {
+bool TryStrToInt(const QString& text, qint64& v)
+{
     bool ok = false;
     v = text.trimmed().toLongLong(&ok);
     return ok;
 }
 
-QString DateToStr(const QDate& d) {
+QString DateToStr(const QDate& d)
+{
     return d.isValid() ? d.toString(FormatSettings::global().shortDateFormat) : QString();
 }
 
-QString TimeToStr(const QTime& t) {
+QString TimeToStr(const QTime& t)
+{
     return t.isValid() ? t.toString(FormatSettings::global().longTimeFormat) : QString();
 }
 
-QString DateTimeToStr(const QDateTime& dt) {
-    if (!dt.isValid()) return QString();
-    if (dt.time() == QTime(0, 0)) return DateToStr(dt.date());
+QString DateTimeToStr(const QDateTime& dt)
+{
+    if (!dt.isValid())
+        return QString();
+    if (dt.time() == QTime(0, 0))
+        return DateToStr(dt.date());
     return DateToStr(dt.date()) + QLatin1Char(' ') + TimeToStr(dt.time());
 }
 
-bool TryStrToDate(const QString& text, QDate& d) {
+bool TryStrToDate(const QString& text, QDate& d)
+{
     const QString s = text.trimmed();
-    if (s.isEmpty()) return false;
+    if (s.isEmpty())
+        return false;
     if (s.size() == 10 && s[4] == QLatin1Char('-')) {
         d = QDate::fromString(s, Qt::ISODate);
         return d.isValid();
     }
     const QStringList p = s.split(QLatin1Char('/'));
-    if (p.size() != 3) return false;
+    if (p.size() != 3)
+        return false;
     bool ok1, ok2, ok3;
     const int day = p[0].toInt(&ok1), mon = p[1].toInt(&ok2);
     int year = p[2].toInt(&ok3);
-    if (!ok1 || !ok2 || !ok3) return false;
-    if (p[2].size() <= 2) year += year < 50 ? 2000 : 1900;
+    if (!ok1 || !ok2 || !ok3)
+        return false;
+    if (p[2].size() <= 2)
+        year += year < 50 ? 2000 : 1900;
     d = QDate(year, mon, day);
     return d.isValid();
 }
 
-bool TryStrToTime(const QString& text, QTime& t) {
+bool TryStrToTime(const QString& text, QTime& t)
+{
     const QString s = text.trimmed();
     const QStringList p = s.split(QLatin1Char(':'));
-    if (p.size() < 2 || p.size() > 3) return false;
+    if (p.size() < 2 || p.size() > 3)
+        return false;
     bool ok1, ok2, ok3 = true;
     const int h = p[0].toInt(&ok1), m = p[1].toInt(&ok2);
     double sec = p.size() == 3 ? QString(p[2]).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok3) : 0;
-    if (!ok1 || !ok2 || !ok3) return false;
+    if (!ok1 || !ok2 || !ok3)
+        return false;
     t = QTime(h, m, int(sec), int(std::lround((sec - std::floor(sec)) * 1000)));
     return t.isValid();
 }
 
-bool TryStrToDateTime(const QString& text, QDateTime& dt) {
+bool TryStrToDateTime(const QString& text, QDateTime& dt)
+{
     const QString s = text.trimmed();
     if (s.size() >= 19 && s[4] == QLatin1Char('-')) {
         dt = QDateTime::fromString(s.left(19), Qt::ISODate);
@@ -371,24 +482,28 @@ bool TryStrToDateTime(const QString& text, QDateTime& dt) {
     const int sp = s.indexOf(QLatin1Char(' '));
     QDate d;
     if (sp < 0) {
-        if (!TryStrToDate(s, d)) return false;
+        if (!TryStrToDate(s, d))
+            return false;
         dt = QDateTime(d, QTime(0, 0));
         return true;
     }
     QTime t;
-    if (!TryStrToDate(s.left(sp), d) || !TryStrToTime(s.mid(sp + 1), t)) return false;
+    if (!TryStrToDate(s.left(sp), d) || !TryStrToTime(s.mid(sp + 1), t))
+        return false;
     dt = QDateTime(d, t);
     return true;
 }
 
-double DateTimeToDouble(const QDateTime& dt) {
+double DateTimeToDouble(const QDateTime& dt)
+{
     static const qint64 base = QDate(1899, 12, 30).toJulianDay();
     const double days = double(dt.date().toJulianDay() - base);
     const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
     return days + frac;
 }
 
-QDateTime DoubleToDateTime(double d) {
+QDateTime DoubleToDateTime(double d)
+{
     static const qint64 base = QDate(1899, 12, 30).toJulianDay();
     const double days = std::floor(d);
     const qint64 ms = std::llround((d - days) * 86400000.0);

@@ -33,16 +33,16 @@ QString FormatDateTime(const QString& format, const QDate& value);
 // are kept in the sections).
 QStringList FormatSections(const QString& format);
 
-QString FloatToStr(double value);                 // "1234,5"
-bool TryStrToFloat(const QString& text, double& value);   // "1.234,5", "1234,5", "1234.5"
-double StrToFloat(const QString& text);           // raises EDatabaseError on bad text
+QString FloatToStr(double value); // "1234,5"
+bool TryStrToFloat(const QString& text, double& value); // "1.234,5", "1234,5", "1234.5"
+double StrToFloat(const QString& text); // raises EDatabaseError on bad text
 bool TryStrToInt(const QString& text, qint64& value);
-QString DateToStr(const QDate& d);                // "dd/MM/yyyy"
-QString TimeToStr(const QTime& t);                // "hh:mm:ss"
-QString DateTimeToStr(const QDateTime& dt);       // the time is left out at midnight
-bool TryStrToDate(const QString& text, QDate& d);           // "dd/MM/yyyy", "dd/MM/yy", "yyyy-MM-dd"
-bool TryStrToTime(const QString& text, QTime& t);           // "hh:mm[:ss[.zzz]]"
-bool TryStrToDateTime(const QString& text, QDateTime& dt);  // date [time]
+QString DateToStr(const QDate& d); // "dd/MM/yyyy"
+QString TimeToStr(const QTime& t); // "hh:mm:ss"
+QString DateTimeToStr(const QDateTime& dt); // the time is left out at midnight
+bool TryStrToDate(const QString& text, QDate& d); // "dd/MM/yyyy", "dd/MM/yy", "yyyy-MM-dd"
+bool TryStrToTime(const QString& text, QTime& t); // "hh:mm[:ss[.zzz]]"
+bool TryStrToDateTime(const QString& text, QDateTime& dt); // date [time]
 
 // Date-time numbers as the data packets and servers carry them (days since
 // 1899-12-30, the fraction is the time of day).

@@ -17,20 +17,20 @@ namespace qv::data {
 
 // Type names of the packet format ("integer", "bcd", "nested", ...).
 QString fieldTypeName(FieldType t);
-FieldType fieldTypeFromName(const QString& name);   // Unknown for an unknown name
+FieldType fieldTypeFromName(const QString& name); // Unknown for an unknown name
 
 // Field definitions as packet metadata, and back.
 QJsonObject fieldDefToJson(const TFieldDef& def);
-TFieldDef fieldDefFromJson(const QJsonObject& o);   // raises on a missing name or bad sizes
+TFieldDef fieldDefFromJson(const QJsonObject& o); // raises on a missing name or bad sizes
 // Bounds of the sizes a packet may declare (a fixed-width text is padded to its size).
 constexpr int kMaxFixedCharSize = 8192;
 constexpr int kMaxStringSize = 1 << 20;
-constexpr int kMaxDeclaredPrecision = 32;   // what packets may declare; values keep 18 digits
+constexpr int kMaxDeclaredPrecision = 32; // what packets may declare; values keep 18 digits
 // Raises "Pacote de dados inválido: ..." for a BCD precision outside 1..32 or a scale
 // outside 0..precision (a precision above 18 becomes 18), or a text size outside the
 // bounds above.
 void checkFieldAttributes(TFieldDef& def);
-QString fieldAttributesError(TFieldDef& def);   // the reason, or empty
+QString fieldAttributesError(TFieldDef& def); // the reason, or empty
 QJsonArray paramsToJson(const TParams& params);
 void paramsFromJson(const QJsonArray& a, TParams& params);
 // A value as the packet writes it for a field of that type (bcd as text with the scale...).
@@ -61,12 +61,12 @@ private:
     QJsonArray params_;
     const char* rows_ = nullptr;
     bool haveMeta_ = false;
-    bool restPending_ = false;   // the keys after the rows are read by readRows
+    bool restPending_ = false; // the keys after the rows are read by readRows
 
     [[noreturn]] void fail(const char* what) const;
     void ws();
     void expect(char c);
-    std::string_view rawString();           // an object key (no escapes expected)
+    std::string_view rawString(); // an object key (no escapes expected)
     void skipValue();
     void topKeys(bool tail);
     void readRowsAt(Table& t, const std::vector<int>& map, const QVector<TFieldDef>& defs);
@@ -75,7 +75,7 @@ private:
     QByteArray readStringBytes();
     std::string_view numberToken();
     const std::vector<int>& childMap(const TFieldDef& tableDef, const TFieldDef& packetDef);
-    std::deque<std::pair<const TFieldDef*, std::vector<int>>> childMaps_;   // stable references
+    std::deque<std::pair<const TFieldDef*, std::vector<int>>> childMaps_; // stable references
 };
 
 // Writers (the output is appended to out).

@@ -29,10 +29,10 @@ enum RowStatus : uint8_t {
     rsUnmodified = 0,
     rsModified = 1,
     rsInserted = 2,
-    rsDeleted = 3,    // deleted; kept for the delta
-    rsOriginal = 4,   // original values of a modified (or deleted modified) row
-    rsScratch = 5,    // edit buffer
-    rsFree = 6        // no longer used
+    rsDeleted = 3, // deleted; kept for the delta
+    rsOriginal = 4, // original values of a modified (or deleted modified) row
+    rsScratch = 5, // edit buffer
+    rsFree = 6 // no longer used
 };
 
 struct Table;
@@ -41,60 +41,79 @@ struct Column {
     FieldType type = FieldType::String;
     int size = 0;
     int scale = 0;
-    std::vector<quint64> v;          // one cell per slot
-    std::vector<quint64> nulls;      // bit set: null
-    std::vector<char16_t> arena;     // texts (String, FixedChar, Memo)
-    std::vector<QByteArray> blobs;   // Blob cells (index = slot) when type == Blob
-    std::vector<std::unique_ptr<Table>> nested;   // DataSet cells
+    std::vector<quint64> v; // one cell per slot
+    std::vector<quint64> nulls; // bit set: null
+    std::vector<char16_t> arena; // texts (String, FixedChar, Memo)
+    std::vector<QByteArray> blobs; // Blob cells (index = slot) when type == Blob
+    std::vector<std::unique_ptr<Table>> nested; // DataSet cells
 
     bool isText() const { return type == FieldType::String || type == FieldType::FixedChar || type == FieldType::Memo; }
     bool isNull(uint32_t s) const { return (nulls[s >> 6] >> (s & 63)) & 1u; }
-    void setNull(uint32_t s, bool n) {
-        if (n) nulls[s >> 6] |= (quint64(1) << (s & 63));
-        else nulls[s >> 6] &= ~(quint64(1) << (s & 63));
+    void setNull(uint32_t s, bool n)
+    {
+        if (n)
+            nulls[s >> 6] |= (quint64(1) << (s & 63));
+        else
+            nulls[s >> 6] &= ~(quint64(1) << (s & 63));
     }
-    QStringView text(uint32_t s) const {
+    QStringView text(uint32_t s) const
+    {
         const quint64 c = v[s];
         return QStringView(arena.data() + uint32_t(c), qsizetype(c >> 32));
     }
-    void setText(uint32_t s, QStringView t) {
+    void setText(uint32_t s, QStringView t)
+    {
         const size_t off = arena.size();
         arena.insert(arena.end(), reinterpret_cast<const char16_t*>(t.utf16()),
-                     reinterpret_cast<const char16_t*>(t.utf16()) + t.size());
+            reinterpret_cast<const char16_t*>(t.utf16()) + t.size());
         v[s] = quint64(uint32_t(off)) | (quint64(uint32_t(t.size())) << 32);
         setNull(s, false);
     }
-    double f64(uint32_t s) const { double d; std::memcpy(&d, &v[s], 8); return d; }
-    void setF64(uint32_t s, double d) { std::memcpy(&v[s], &d, 8); setNull(s, false); }
+    double f64(uint32_t s) const
+    {
+        double d;
+        std::memcpy(&d, &v[s], 8);
+        return d;
+    }
+    void setF64(uint32_t s, double d)
+    {
+        std::memcpy(&v[s], &d, 8);
+        setNull(s, false);
+    }
     qint64 i64(uint32_t s) const { return qint64(v[s]); }
-    void setI64(uint32_t s, qint64 x) { v[s] = quint64(x); setNull(s, false); }
+    void setI64(uint32_t s, qint64 x)
+    {
+        v[s] = quint64(x);
+        setNull(s, false);
+    }
     void resize(uint32_t nslots);
     void reserve(uint32_t nslots);
 };
 
 struct Table {
-    QVector<TFieldDef> defs;         // the stored fields (data, internal calculated, nested)
+    QVector<TFieldDef> defs; // the stored fields (data, internal calculated, nested)
     std::vector<Column> cols;
-    std::vector<uint8_t> status;     // per slot
-    std::vector<uint32_t> order;     // live rows in their natural order
-    QHash<uint32_t, uint32_t> original;   // modified/deleted-modified slot -> slot of its original values
-    uint64_t version = 1;            // changes whenever rows change
+    std::vector<uint8_t> status; // per slot
+    std::vector<uint32_t> order; // live rows in their natural order
+    QHash<uint32_t, uint32_t> original; // modified/deleted-modified slot -> slot of its original values
+    uint64_t version = 1; // changes whenever rows change
     uint32_t nslots = 0;
-    int changes = 0;                 // rows modified, inserted or deleted (own level)
+    int changes = 0; // rows modified, inserted or deleted (own level)
 
-    explicit Table(const QVector<TFieldDef>& fieldDefs);   // keeps the stored ones (data, internal calculated)
-    std::unique_ptr<Table> clone() const;   // deep copy (details included), same nslots
+    explicit Table(const QVector<TFieldDef>& fieldDefs); // keeps the stored ones (data, internal calculated)
+    std::unique_ptr<Table> clone() const; // deep copy (details included), same nslots
 
     uint32_t newSlot(uint8_t st);
-    void copyRow(uint32_t from, uint32_t to);          // cells only (nested deep-copied)
-    void clearRow(uint32_t s);                          // every cell null, empty details
+    void copyRow(uint32_t from, uint32_t to); // cells only (nested deep-copied)
+    void clearRow(uint32_t s); // every cell null, empty details
     void reserve(uint32_t n);
-    int changeCountDeep() const;                        // own changes plus those of the details of live rows
+    int changeCountDeep() const; // own changes plus those of the details of live rows
     bool hasDetailChanges(uint32_t s) const;
     void touch() { ++version; }
     int colIndex(const QString& name) const;
     size_t memoryBytes() const;
-    void shrink();                                      // gives back what growing left unused                         // heap held by the rows (details included)
+    void
+    shrink(); // gives back what growing left unused                         // heap held by the rows (details included)
 };
 
 // Values as the engine holds them, as a QVariant of the field's type.
@@ -109,19 +128,24 @@ int compareCells(const Column& c, uint32_t a, uint32_t b, bool caseInsensitive);
 // case first ("Álvaro" sits beside "Alvaro", before "Bruno"), then by accents and
 // case so that the order is total and stable.
 int collate(QStringView a, QStringView b, bool caseInsensitive);
-int collatePrimary(QStringView a, QStringView b);   // without accents and case only
+int collatePrimary(QStringView a, QStringView b); // without accents and case only
 bool primaryHasPrefix(QStringView s, QStringView prefix);
-quint64 collationPrefixKey(QStringView s);          // first four primary weights, for fast sorting
+quint64 collationPrefixKey(QStringView s); // first four primary weights, for fast sorting
 uint16_t primaryWeight(char16_t c);
 
 // Date and time cells: days since 0001-01-01 style julian day, msecs since midnight.
-inline qint64 dateTimeToCell(const QDateTime& dt) {
+inline qint64 dateTimeToCell(const QDateTime& dt)
+{
     return dt.date().toJulianDay() * 86400000LL + dt.time().msecsSinceStartOfDay();
 }
-inline QDateTime cellToDateTime(qint64 c) {
+inline QDateTime cellToDateTime(qint64 c)
+{
     qint64 jd = c / 86400000LL;
     qint64 ms = c % 86400000LL;
-    if (ms < 0) { ms += 86400000LL; --jd; }
+    if (ms < 0) {
+        ms += 86400000LL;
+        --jd;
+    }
     return QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 

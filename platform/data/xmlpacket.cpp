@@ -68,7 +68,9 @@ bool normalizeDecimal(QStringView in, int scale, QString& out)
     const int t = scale < 0 ? 0 : (scale > Decimal::kMaxScale ? Decimal::kMaxScale : scale);
     const Decimal::ParseResult r = Decimal::parse(in.trimmed(), d, t, RoundingMode::HalfAwayFromZero);
     if (r == Decimal::Overflow)
-        throw EDecimalOverflow(QStringLiteral("O valor %1 excede %2 dígitos decimais").arg(in.trimmed().toString()).arg(Decimal::kMaxDigits));
+        throw EDecimalOverflow(QStringLiteral("O valor %1 excede %2 dígitos decimais")
+                                   .arg(in.trimmed().toString())
+                                   .arg(Decimal::kMaxDigits));
     if (r != Decimal::Ok)
         return false;
     out = d.toString();
@@ -107,11 +109,13 @@ bool readDate(QStringView s, qsizetype& pos, QDate& out)
         return false;
     qsizetype p = pos + 4;
     const bool dashed = p < s.size() && s[p] == QLatin1Char('-');
-    if (dashed) ++p;
+    if (dashed)
+        ++p;
     const int m = fixedDigits(s, p, 2);
     p += 2;
     if (dashed) {
-        if (p >= s.size() || s[p] != QLatin1Char('-')) return false;
+        if (p >= s.size() || s[p] != QLatin1Char('-'))
+            return false;
         ++p;
     }
     const int d = fixedDigits(s, p, 2);
@@ -128,20 +132,25 @@ bool readTime(QStringView s, qsizetype& pos, QTime& out)
 {
     qsizetype p = pos;
     const int h = fixedDigits(s, p, 2);
-    if (h < 0 || p + 2 >= s.size() || s[p + 2] != QLatin1Char(':')) return false;
+    if (h < 0 || p + 2 >= s.size() || s[p + 2] != QLatin1Char(':'))
+        return false;
     const int mi = fixedDigits(s, p + 3, 2);
     p += 5;
     int sec = 0, ms = 0;
     if (p < s.size() && s[p] == QLatin1Char(':')) {
         sec = fixedDigits(s, p + 1, 2);
-        if (sec < 0) return false;
+        if (sec < 0)
+            return false;
         p += 3;
-        if (p < s.size() && (s[p] == QLatin1Char('.') || s[p] == QLatin1Char(','))) ++p;
+        if (p < s.size() && (s[p] == QLatin1Char('.') || s[p] == QLatin1Char(',')))
+            ++p;
         qsizetype n = 0;
-        while (p + n < s.size() && n < 3 && s[p + n].isDigit()) ++n;
+        while (p + n < s.size() && n < 3 && s[p + n].isDigit())
+            ++n;
         if (n > 0) {
             ms = fixedDigits(s, p, int(n));
-            for (qsizetype k = n; k < 3; ++k) ms *= 10;
+            for (qsizetype k = n; k < 3; ++k)
+                ms *= 10;
             p += n;
         }
     }
@@ -152,7 +161,10 @@ bool readTime(QStringView s, qsizetype& pos, QTime& out)
     return true;
 }
 
-QString xmlDate(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+QString xmlDate(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyyMMdd"));
+}
 QString xmlTime(const QTime& t)
 {
     return t.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
@@ -164,10 +176,9 @@ QString isoTime(const QTime& t)
 
 QString decodeCp1252(const QByteArray& bytes)
 {
-    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+        0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     QString out;
     out.resize(bytes.size());
     QChar* o = out.data();
@@ -216,7 +227,7 @@ QString xmlName(const QString& name)
             out += c;
         else
             out += QStringLiteral("_x") + QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper()
-                   + QLatin1Char('_');
+                + QLatin1Char('_');
     }
     return out;
 }
@@ -228,9 +239,9 @@ enum class BlobKind : quint8 { None, Binary, Text, WideText };
 struct Level {
     QVector<TFieldDef> defs;
     QVector<BlobKind> blob;
-    QVector<bool> wide;       // string.uni (written back as string)
-    QHash<QString, int> byName;   // exact and upper-case attribute names
-    QStringList attrNames;        // per field: its name as an XML attribute
+    QVector<bool> wide; // string.uni (written back as string)
+    QHash<QString, int> byName; // exact and upper-case attribute names
+    QStringList attrNames; // per field: its name as an XML attribute
     std::map<int, Level> children;
 
     int find(QStringView name) const
@@ -252,7 +263,7 @@ struct RawRow {
 
 class XmlReader {
 public:
-    explicit XmlReader(QXmlStreamReader& r) : r_(r) {}
+    explicit XmlReader(QXmlStreamReader& r) : r_(r) { }
 
     DataPacket run()
     {
@@ -281,7 +292,8 @@ public:
                                 continue;
                             }
                             if (n == QLatin1String("PRIMARY_KEY")) {
-                                for (const QString& k : a.value().toString().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                                for (const QString& k :
+                                    a.value().toString().split(QLatin1Char(' '), Qt::SkipEmptyParts))
                                     keys << k.toInt();
                                 continue;
                             }
@@ -352,7 +364,7 @@ private:
             if (a.hasAttribute(QLatin1String("PROVFLAGS"))) {
                 const int pf = a.value(QLatin1String("PROVFLAGS")).toInt();
                 def.providerFlags = (pf & 1 ? unsigned(pfInUpdate) : 0u) | (pf & 4 ? unsigned(pfInKey) : 0u)
-                                    | (pf & 8 ? unsigned(pfHidden) : 0u);
+                    | (pf & 8 ? unsigned(pfHidden) : 0u);
             }
             const int width = a.value(QLatin1String("WIDTH")).toInt();
             BlobKind blob = BlobKind::None;
@@ -372,8 +384,9 @@ private:
             } else if (t == QLatin1String("string") || t == QLatin1String("string.uni")) {
                 wide = t == QLatin1String("string.uni");
                 def.type = sub.compare(QLatin1String("FixedChar"), Qt::CaseInsensitive) == 0
-                                   || sub.compare(QLatin1String("FixedWideChar"), Qt::CaseInsensitive) == 0
-                               ? FieldType::FixedChar : FieldType::String;
+                        || sub.compare(QLatin1String("FixedWideChar"), Qt::CaseInsensitive) == 0
+                    ? FieldType::FixedChar
+                    : FieldType::String;
                 def.size = wide ? width / 2 : width;
             } else if (t == QLatin1String("boolean")) {
                 def.type = FieldType::Boolean;
@@ -406,7 +419,9 @@ private:
                         readFields(child, depth + 1);
                     else if (r_.name() == QLatin1String("PARAMS")) {
                         QVector<int> keys;
-                        for (const QString& k : r_.attributes().value(QLatin1String("PRIMARY_KEY")).toString()
+                        for (const QString& k : r_.attributes()
+                                                    .value(QLatin1String("PRIMARY_KEY"))
+                                                    .toString()
                                                     .split(QLatin1Char(' '), Qt::SkipEmptyParts))
                             keys << k.toInt();
                         for (int k : keys)
@@ -425,7 +440,7 @@ private:
             if (!sizeError.isEmpty())
                 failHere(sizeError);
             if (flag("linkfield"))
-                continue;   // the nested table's link to its master: internal to the format
+                continue; // the nested table's link to its master: internal to the format
             const int index = int(level.defs.size());
             if (level.find(name) >= 0)
                 failHere(QStringLiteral("campo '%1' repetido").arg(name));
@@ -451,29 +466,36 @@ private:
         switch (def.type) {
         case FieldType::Integer:
         case FieldType::SmallInt: {
-            if (text.trimmed().isEmpty()) return QVariant();
+            if (text.trimmed().isEmpty())
+                return QVariant();
             bool ok = false;
             const qlonglong v = text.trimmed().toLongLong(&ok);
-            if (!ok) return bad();
+            if (!ok)
+                return bad();
             if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
                 return QVariant(int(v));
             return QVariant(v);
         }
         case FieldType::Float: {
-            if (text.trimmed().isEmpty()) return QVariant();
+            if (text.trimmed().isEmpty())
+                return QVariant();
             double d;
-            if (!parseDouble(text, d)) return bad();
+            if (!parseDouble(text, d))
+                return bad();
             return QVariant(d);
         }
         case FieldType::BCD: {
-            if (text.trimmed().isEmpty()) return QVariant();
+            if (text.trimmed().isEmpty())
+                return QVariant();
             QString s;
-            if (!normalizeDecimal(text, def.scale, s)) return bad();
+            if (!normalizeDecimal(text, def.scale, s))
+                return bad();
             return QVariant(s);
         }
         case FieldType::Boolean: {
             const QStringView t = text.trimmed();
-            if (t.isEmpty()) return QVariant();
+            if (t.isEmpty())
+                return QVariant();
             if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")
                 || t.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0)
                 return QVariant(true);
@@ -482,7 +504,8 @@ private:
                 return QVariant(false);
             return bad();
         }
-        case FieldType::String: return QVariant(text.toString());
+        case FieldType::String:
+            return QVariant(text.toString());
         case FieldType::FixedChar: {
             QString s = text.toString();
             if (def.size > 0 && s.size() < def.size)
@@ -496,48 +519,60 @@ private:
                 return bad();
             const QByteArray& bytes = *dec;
             switch (level.blob[i]) {
-            case BlobKind::Text: return QVariant(bytesToText(bytes));
+            case BlobKind::Text:
+                return QVariant(bytesToText(bytes));
             case BlobKind::WideText: {
                 QString s(bytes.size() / 2, Qt::Uninitialized);
                 for (qsizetype k = 0; k + 1 < bytes.size(); k += 2)
                     s[k / 2] = QChar(char16_t(uchar(bytes[k]) | (uchar(bytes[k + 1]) << 8)));
                 return QVariant(s);
             }
-            default: return QVariant(bytes);
+            default:
+                return QVariant(bytes);
             }
         }
         case FieldType::Date: {
-            if (text.trimmed().isEmpty()) return QVariant();
+            if (text.trimmed().isEmpty())
+                return QVariant();
             qsizetype pos = 0;
             QDate d;
             const QStringView t = text.trimmed();
-            if (!readDate(t, pos, d) || pos != t.size()) return bad();
+            if (!readDate(t, pos, d) || pos != t.size())
+                return bad();
             return QVariant(d);
         }
         case FieldType::Time: {
             const QStringView t = text.trimmed();
-            if (t.isEmpty()) return QVariant();
+            if (t.isEmpty())
+                return QVariant();
             qsizetype pos = 0;
             QTime tm;
-            if (!readTime(t, pos, tm) || pos != t.size()) return bad();
+            if (!readTime(t, pos, tm) || pos != t.size())
+                return bad();
             return QVariant(tm);
         }
         case FieldType::DateTime: {
             const QStringView t = text.trimmed();
-            if (t.isEmpty()) return QVariant();
+            if (t.isEmpty())
+                return QVariant();
             qsizetype pos = 0;
             QDate d;
             QTime tm(0, 0);
-            if (!readDate(t, pos, d)) return bad();
+            if (!readDate(t, pos, d))
+                return bad();
             if (pos < t.size()) {
-                if (t[pos] != QLatin1Char('T') && t[pos] != QLatin1Char(' ')) return bad();
+                if (t[pos] != QLatin1Char('T') && t[pos] != QLatin1Char(' '))
+                    return bad();
                 ++pos;
-                if (!readTime(t, pos, tm)) return bad();
+                if (!readTime(t, pos, tm))
+                    return bad();
             }
-            if (pos != t.size()) return bad();
+            if (pos != t.size())
+                return bad();
             return QVariant(QDateTime(d, tm));
         }
-        default: return QVariant();
+        default:
+            return QVariant();
         }
     }
 
@@ -546,7 +581,7 @@ private:
         if (depth > kMaxNesting)
             failHere(QStringLiteral("tabelas aninhadas demais"));
         std::vector<RawRow> raw;
-        std::vector<int> guess;   // attribute position -> field
+        std::vector<int> guess; // attribute position -> field
         const int n = int(level.defs.size());
         while (r_.readNextStartElement()) {
             if (r_.name() != rowName && r_.name() != QLatin1String("ROW")) {
@@ -575,7 +610,7 @@ private:
                     guess[size_t(ai)] = i;
                 }
                 if (i < 0 || level.defs[i].type == FieldType::DataSet)
-                    continue;   // attributes of fields the metadata does not declare
+                    continue; // attributes of fields the metadata does not declare
                 row.values[i] = readValue(level, i, a.value());
                 row.present[size_t(i)] = true;
             }
@@ -678,13 +713,16 @@ QString xmlValue(const TFieldDef& def, const QVariant& v)
 {
     switch (def.type) {
     case FieldType::Integer:
-    case FieldType::SmallInt: return QString::number(v.toLongLong());
-    case FieldType::Float: return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case FieldType::SmallInt:
+        return QString::number(v.toLongLong());
+    case FieldType::Float:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     case FieldType::BCD: {
         QString s;
         if (v.typeId() == QMetaType::QString) {
             if (!normalizeDecimal(v.toString(), def.scale, s))
-                throw EDatabaseError(QStringLiteral("Valor '%1' inválido para o campo '%2'").arg(v.toString(), def.name));
+                throw EDatabaseError(
+                    QStringLiteral("Valor '%1' inválido para o campo '%2'").arg(v.toString(), def.name));
             return s;
         }
         Decimal d;
@@ -692,8 +730,10 @@ QString xmlValue(const TFieldDef& def, const QVariant& v)
             throw EDatabaseError(QStringLiteral("Valor '%1' inválido para o campo '%2'").arg(v.toString(), def.name));
         return d.rescaled(std::clamp(def.scale, 0, Decimal::kMaxScale), RoundingMode::HalfAwayFromZero).toString();
     }
-    case FieldType::Boolean: return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case FieldType::String: return v.toString();
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case FieldType::String:
+        return v.toString();
     case FieldType::FixedChar: {
         QString s = v.toString();
         return def.size > 0 && s.size() < def.size ? s.leftJustified(def.size, QLatin1Char(' ')) : s;
@@ -702,14 +742,18 @@ QString xmlValue(const TFieldDef& def, const QVariant& v)
         const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
         return QString::fromLatin1(bytes.toBase64());
     }
-    case FieldType::Blob: return QString::fromLatin1(v.toByteArray().toBase64());
-    case FieldType::Date: return xmlDate(v.toDate());
-    case FieldType::Time: return xmlTime(v.toTime());
+    case FieldType::Blob:
+        return QString::fromLatin1(v.toByteArray().toBase64());
+    case FieldType::Date:
+        return xmlDate(v.toDate());
+    case FieldType::Time:
+        return xmlTime(v.toTime());
     case FieldType::DateTime: {
         const QDateTime dt = v.toDateTime();
         return xmlDate(dt.date()) + QLatin1Char('T') + xmlTime(dt.time());
     }
-    default: return QString();
+    default:
+        return QString();
     }
 }
 
@@ -718,17 +762,21 @@ bool isNullValue(const TFieldDef& def, const QVariant& v)
     if (!v.isValid() || v.isNull())
         return true;
     switch (def.type) {
-    case FieldType::Date: return !v.toDate().isValid();
-    case FieldType::Time: return !v.toTime().isValid();
-    case FieldType::DateTime: return !v.toDateTime().isValid();
-    default: return false;
+    case FieldType::Date:
+        return !v.toDate().isValid();
+    case FieldType::Time:
+        return !v.toTime().isValid();
+    case FieldType::DateTime:
+        return !v.toDateTime().isValid();
+    default:
+        return false;
     }
 }
 
 bool writable(const TFieldDef& def)
 {
     return def.type != FieldType::Aggregate && def.type != FieldType::Unknown && def.kind != FieldKind::Aggregate
-           && def.kind != FieldKind::Calculated && def.kind != FieldKind::Lookup;
+        && def.kind != FieldKind::Calculated && def.kind != FieldKind::Lookup;
 }
 
 struct LogTree {
@@ -753,7 +801,9 @@ void collectLog(const std::vector<PacketRow>& rows, const QVector<TFieldDef>& fi
             ++log.counter;
             log.entries << QString::number(log.counter) << QStringLiteral("0") << QStringLiteral("2");
             break;
-        case UpdateStatus::Unmodified: ++log.counter; break;
+        case UpdateStatus::Unmodified:
+            ++log.counter;
+            break;
         }
         for (size_t i = 0; i < r.details.size() && i < size_t(fields.size()); ++i)
             if (fields[int(i)].type == FieldType::DataSet)
@@ -763,7 +813,7 @@ void collectLog(const std::vector<PacketRow>& rows, const QVector<TFieldDef>& fi
 
 class XmlWriter {
 public:
-    explicit XmlWriter(QXmlStreamWriter& w) : w_(w) {}
+    explicit XmlWriter(QXmlStreamWriter& w) : w_(w) { }
 
     void run(const DataPacket& p)
     {
@@ -778,18 +828,18 @@ public:
         writeFields(p.fields, changes ? &log : nullptr);
         w_.writeStartElement(QStringLiteral("PARAMS"));
         for (const auto& prop : p.properties) {
-            if (prop.first.isEmpty() || prop.first == QLatin1String("CHANGE_LOG") || prop.first == QLatin1String("PRIMARY_KEY")
-                || prop.first == QLatin1String("DATASET_DELTA"))
+            if (prop.first.isEmpty() || prop.first == QLatin1String("CHANGE_LOG")
+                || prop.first == QLatin1String("PRIMARY_KEY") || prop.first == QLatin1String("DATASET_DELTA"))
                 continue;
             w_.writeAttribute(xmlName(prop.first), prop.second);
         }
         writeParams(p.fields, changes ? &log : nullptr);
-        w_.writeEndElement();   // PARAMS
-        w_.writeEndElement();   // METADATA
+        w_.writeEndElement(); // PARAMS
+        w_.writeEndElement(); // METADATA
         w_.writeStartElement(QStringLiteral("ROWDATA"));
         writeRows(p.rows, p.fields, QStringLiteral("ROW"), changes);
-        w_.writeEndElement();   // ROWDATA
-        w_.writeEndElement();   // DATAPACKET
+        w_.writeEndElement(); // ROWDATA
+        w_.writeEndElement(); // DATAPACKET
         w_.writeEndDocument();
     }
 
@@ -818,24 +868,54 @@ private:
             QString type, sub;
             int width = -1, decimals = -1;
             switch (f.type) {
-            case FieldType::Integer: type = QStringLiteral("i4"); break;
-            case FieldType::SmallInt: type = QStringLiteral("i2"); break;
-            case FieldType::Float: type = QStringLiteral("r8"); break;
+            case FieldType::Integer:
+                type = QStringLiteral("i4");
+                break;
+            case FieldType::SmallInt:
+                type = QStringLiteral("i2");
+                break;
+            case FieldType::Float:
+                type = QStringLiteral("r8");
+                break;
             case FieldType::BCD:
                 type = QStringLiteral("fixed");
                 width = f.precision > 0 ? f.precision : Decimal::kMaxDigits;
                 decimals = f.scale;
                 break;
-            case FieldType::Boolean: type = QStringLiteral("boolean"); break;
-            case FieldType::String: type = QStringLiteral("string"); width = f.size; break;
-            case FieldType::FixedChar: type = QStringLiteral("string"); sub = QStringLiteral("FixedChar"); width = f.size; break;
-            case FieldType::Memo: type = QStringLiteral("bin.hex"); sub = QStringLiteral("Text"); break;
-            case FieldType::Blob: type = QStringLiteral("bin.hex"); sub = QStringLiteral("Binary"); break;
-            case FieldType::Date: type = QStringLiteral("date"); break;
-            case FieldType::Time: type = QStringLiteral("time"); break;
-            case FieldType::DateTime: type = QStringLiteral("dateTime"); break;
-            case FieldType::DataSet: type = QStringLiteral("nested"); break;
-            default: break;
+            case FieldType::Boolean:
+                type = QStringLiteral("boolean");
+                break;
+            case FieldType::String:
+                type = QStringLiteral("string");
+                width = f.size;
+                break;
+            case FieldType::FixedChar:
+                type = QStringLiteral("string");
+                sub = QStringLiteral("FixedChar");
+                width = f.size;
+                break;
+            case FieldType::Memo:
+                type = QStringLiteral("bin.hex");
+                sub = QStringLiteral("Text");
+                break;
+            case FieldType::Blob:
+                type = QStringLiteral("bin.hex");
+                sub = QStringLiteral("Binary");
+                break;
+            case FieldType::Date:
+                type = QStringLiteral("date");
+                break;
+            case FieldType::Time:
+                type = QStringLiteral("time");
+                break;
+            case FieldType::DateTime:
+                type = QStringLiteral("dateTime");
+                break;
+            case FieldType::DataSet:
+                type = QStringLiteral("nested");
+                break;
+            default:
+                break;
             }
             w_.writeAttribute(QStringLiteral("fieldtype"), type);
             if (f.required)
@@ -868,7 +948,7 @@ private:
     }
 
     void writeRow(const PacketRow& r, const QVariantList& values, const QVector<TFieldDef>& fields,
-                  const QString& rowName, int state, bool withDetails)
+        const QString& rowName, int state, bool withDetails)
     {
         w_.writeStartElement(rowName);
         if (state >= 0)
@@ -893,7 +973,8 @@ private:
         w_.writeEndElement();
     }
 
-    void writeRows(const std::vector<PacketRow>& rows, const QVector<TFieldDef>& fields, const QString& rowName, bool log)
+    void writeRows(
+        const std::vector<PacketRow>& rows, const QVector<TFieldDef>& fields, const QString& rowName, bool log)
     {
         for (const PacketRow& r : rows) {
             switch (r.status) {
@@ -904,8 +985,12 @@ private:
                 writeRow(r, r.original.isEmpty() ? r.values : r.original, fields, rowName, 1, false);
                 writeRow(r, r.values, fields, rowName, 8, true);
                 break;
-            case UpdateStatus::Inserted: writeRow(r, r.values, fields, rowName, 4, true); break;
-            case UpdateStatus::Deleted: writeRow(r, r.values, fields, rowName, 2, true); break;
+            case UpdateStatus::Inserted:
+                writeRow(r, r.values, fields, rowName, 4, true);
+                break;
+            case UpdateStatus::Deleted:
+                writeRow(r, r.values, fields, rowName, 2, true);
+                break;
             }
         }
     }
@@ -927,25 +1012,33 @@ QJsonValue jsonValue(const TFieldDef& def, const QVariant& v)
         return QJsonValue::Null;
     switch (def.type) {
     case FieldType::Integer:
-    case FieldType::SmallInt: return QJsonValue(v.toLongLong());
+    case FieldType::SmallInt:
+        return QJsonValue(v.toLongLong());
     case FieldType::Float: {
         const double d = v.toDouble();
         return std::isfinite(d) ? QJsonValue(d) : QJsonValue(QJsonValue::Null);
     }
-    case FieldType::BCD: return QJsonValue(xmlValue(def, v));
-    case FieldType::Boolean: return QJsonValue(v.toBool());
+    case FieldType::BCD:
+        return QJsonValue(xmlValue(def, v));
+    case FieldType::Boolean:
+        return QJsonValue(v.toBool());
     case FieldType::String:
-    case FieldType::FixedChar: return QJsonValue(xmlValue(def, v));
+    case FieldType::FixedChar:
+        return QJsonValue(xmlValue(def, v));
     case FieldType::Memo:
         return QJsonValue(v.typeId() == QMetaType::QByteArray ? bytesToText(v.toByteArray()) : v.toString());
-    case FieldType::Blob: return QJsonValue(QString::fromLatin1(v.toByteArray().toBase64()));
-    case FieldType::Date: return QJsonValue(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
-    case FieldType::Time: return QJsonValue(isoTime(v.toTime()));
+    case FieldType::Blob:
+        return QJsonValue(QString::fromLatin1(v.toByteArray().toBase64()));
+    case FieldType::Date:
+        return QJsonValue(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    case FieldType::Time:
+        return QJsonValue(isoTime(v.toTime()));
     case FieldType::DateTime: {
         const QDateTime dt = v.toDateTime();
         return QJsonValue(dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + isoTime(dt.time()));
     }
-    default: return QJsonValue::Null;
+    default:
+        return QJsonValue::Null;
     }
 }
 
@@ -964,9 +1057,12 @@ QJsonArray jsonFields(const QVector<TFieldDef>& fields)
             o.insert(QStringLiteral("precision"), f.precision);
             o.insert(QStringLiteral("scale"), f.scale);
         }
-        if (f.isKey()) o.insert(QStringLiteral("key"), true);
-        if (f.isReadOnly()) o.insert(QStringLiteral("readonly"), true);
-        if (f.required) o.insert(QStringLiteral("required"), true);
+        if (f.isKey())
+            o.insert(QStringLiteral("key"), true);
+        if (f.isReadOnly())
+            o.insert(QStringLiteral("readonly"), true);
+        if (f.required)
+            o.insert(QStringLiteral("required"), true);
         if (f.type == FieldType::DataSet)
             o.insert(QStringLiteral("fields"), jsonFields(f.childDefs));
         out.append(o);
@@ -998,7 +1094,7 @@ QJsonArray jsonRows(const std::vector<PacketRow>& rows, const QVector<TFieldDef>
 }
 
 QJsonObject jsonRecord(const QVector<TFieldDef>& fields, const QVariantList& values, bool skipNull, bool skipReadOnly,
-                       const QVariantList* compareWith = nullptr)
+    const QVariantList* compareWith = nullptr)
 {
     QJsonObject o;
     for (int i = 0; i < fields.size(); ++i) {
@@ -1036,9 +1132,10 @@ QJsonArray jsonDeltaRows(const std::vector<PacketRow>& rows, const QVector<TFiel
             break;
         case UpdateStatus::Modified:
             o.insert(QStringLiteral("status"), QStringLiteral("modified"));
-            o.insert(QStringLiteral("original"), jsonRecord(fields, r.original.isEmpty() ? r.values : r.original, false, false));
+            o.insert(QStringLiteral("original"),
+                jsonRecord(fields, r.original.isEmpty() ? r.values : r.original, false, false));
             o.insert(QStringLiteral("values"),
-                     jsonRecord(fields, r.values, false, true, r.original.isEmpty() ? &r.values : &r.original));
+                jsonRecord(fields, r.values, false, true, r.original.isEmpty() ? &r.values : &r.original));
             break;
         case UpdateStatus::Deleted:
             o.insert(QStringLiteral("status"), QStringLiteral("deleted"));
@@ -1093,7 +1190,7 @@ QVector<TFieldDef> parseJsonFields(const QJsonArray& arr, int depth)
             jsonFail(sizeError);
         f.required = o.value(QStringLiteral("required")).toBool();
         f.providerFlags = (o.value(QStringLiteral("readonly")).toBool() ? 0u : unsigned(pfInUpdate))
-                          | (o.value(QStringLiteral("key")).toBool() ? unsigned(pfInKey) : 0u);
+            | (o.value(QStringLiteral("key")).toBool() ? unsigned(pfInKey) : 0u);
         if (f.type == FieldType::DataSet)
             f.childDefs = parseJsonFields(o.value(QStringLiteral("fields")).toArray(), depth + 1);
         out.push_back(f);
@@ -1105,21 +1202,21 @@ QVariant parseJsonValue(const TFieldDef& f, const QJsonValue& v)
 {
     if (v.isNull() || v.isUndefined())
         return QVariant();
-    auto bad = [&]() -> QVariant {
-        jsonFail(QStringLiteral("valor inválido para o campo '%1'").arg(f.name));
-    };
+    auto bad = [&]() -> QVariant { jsonFail(QStringLiteral("valor inválido para o campo '%1'").arg(f.name)); };
     switch (f.type) {
     case FieldType::Integer:
     case FieldType::SmallInt: {
         qlonglong i;
         if (v.isDouble()) {
             const double d = v.toDouble();
-            if (d != std::floor(d) || std::fabs(d) > 9.0e15) return bad();
+            if (d != std::floor(d) || std::fabs(d) > 9.0e15)
+                return bad();
             i = qlonglong(d);
         } else if (v.isString()) {
             bool ok = false;
             i = v.toString().trimmed().toLongLong(&ok);
-            if (!ok) return bad();
+            if (!ok)
+                return bad();
         } else {
             return bad();
         }
@@ -1128,72 +1225,93 @@ QVariant parseJsonValue(const TFieldDef& f, const QJsonValue& v)
         return QVariant(i);
     }
     case FieldType::Float: {
-        if (v.isDouble()) return QVariant(v.toDouble());
+        if (v.isDouble())
+            return QVariant(v.toDouble());
         double d;
-        if (v.isString() && parseDouble(v.toString(), d)) return QVariant(d);
+        if (v.isString() && parseDouble(v.toString(), d))
+            return QVariant(d);
         return bad();
     }
     case FieldType::BCD: {
         QString s;
         if (v.isDouble()) {
             Decimal d;
-            if (!Decimal::tryFromDouble(v.toDouble(), d)) return bad();
+            if (!Decimal::tryFromDouble(v.toDouble(), d))
+                return bad();
             return QVariant(d.rescaled(std::clamp(f.scale, 0, Decimal::kMaxScale)).toString());
         }
-        if (v.isString() && normalizeDecimal(v.toString(), f.scale, s)) return QVariant(s);
+        if (v.isString() && normalizeDecimal(v.toString(), f.scale, s))
+            return QVariant(s);
         return bad();
     }
     case FieldType::Boolean:
-        if (v.isBool()) return QVariant(v.toBool());
-        if (v.isDouble()) return QVariant(v.toDouble() != 0);
+        if (v.isBool())
+            return QVariant(v.toBool());
+        if (v.isDouble())
+            return QVariant(v.toDouble() != 0);
         return bad();
     case FieldType::String:
     case FieldType::Memo:
-        if (!v.isString()) return bad();
+        if (!v.isString())
+            return bad();
         return QVariant(v.toString());
     case FieldType::FixedChar: {
-        if (!v.isString()) return bad();
+        if (!v.isString())
+            return bad();
         QString s = v.toString();
-        if (f.size > 0 && s.size() < f.size) s = s.leftJustified(f.size, QLatin1Char(' '));
+        if (f.size > 0 && s.size() < f.size)
+            s = s.leftJustified(f.size, QLatin1Char(' '));
         return QVariant(s);
     }
     case FieldType::Blob: {
-        if (!v.isString()) return bad();
-        const auto dec = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!dec) return bad();
+        if (!v.isString())
+            return bad();
+        const auto dec
+            = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!dec)
+            return bad();
         return QVariant(*dec);
     }
     case FieldType::Date: {
-        if (!v.isString()) return bad();
+        if (!v.isString())
+            return bad();
         const QString t = v.toString();
         QDate d;
         qsizetype pos = 0;
-        if (!readDate(t, pos, d)) return bad();
-        return QVariant(d);   // a time part after the date is ignored
+        if (!readDate(t, pos, d))
+            return bad();
+        return QVariant(d); // a time part after the date is ignored
     }
     case FieldType::Time: {
-        if (!v.isString()) return bad();
+        if (!v.isString())
+            return bad();
         const QString t = v.toString();
         QTime tm;
         qsizetype pos = 0;
-        if (!readTime(t, pos, tm) || pos != t.size()) return bad();
+        if (!readTime(t, pos, tm) || pos != t.size())
+            return bad();
         return QVariant(tm);
     }
     case FieldType::DateTime: {
-        if (!v.isString()) return bad();
+        if (!v.isString())
+            return bad();
         const QString t = v.toString();
         QDate d;
         QTime tm(0, 0);
         qsizetype pos = 0;
-        if (!readDate(t, pos, d)) return bad();
+        if (!readDate(t, pos, d))
+            return bad();
         if (pos < t.size()) {
-            if (t[pos] != QLatin1Char('T') && t[pos] != QLatin1Char(' ')) return bad();
+            if (t[pos] != QLatin1Char('T') && t[pos] != QLatin1Char(' '))
+                return bad();
             ++pos;
-            if (!readTime(t, pos, tm)) return bad();
+            if (!readTime(t, pos, tm))
+                return bad();
         }
         return QVariant(QDateTime(d, tm));
     }
-    default: return bad();
+    default:
+        return bad();
     }
 }
 
@@ -1239,21 +1357,36 @@ std::vector<PacketRow> parseJsonRows(const QJsonArray& arr, const QVector<TField
 QString jsonTypeName(FieldType type)
 {
     switch (type) {
-    case FieldType::Unknown: return QStringLiteral("unknown");
-    case FieldType::Integer: return QStringLiteral("integer");
-    case FieldType::SmallInt: return QStringLiteral("smallint");
-    case FieldType::Float: return QStringLiteral("float");
-    case FieldType::BCD: return QStringLiteral("bcd");
-    case FieldType::Boolean: return QStringLiteral("boolean");
-    case FieldType::String: return QStringLiteral("string");
-    case FieldType::FixedChar: return QStringLiteral("fixedchar");
-    case FieldType::Memo: return QStringLiteral("memo");
-    case FieldType::Blob: return QStringLiteral("blob");
-    case FieldType::Date: return QStringLiteral("date");
-    case FieldType::Time: return QStringLiteral("time");
-    case FieldType::DateTime: return QStringLiteral("datetime");
-    case FieldType::DataSet: return QStringLiteral("nested");
-    case FieldType::Aggregate: return QStringLiteral("aggregate");
+    case FieldType::Unknown:
+        return QStringLiteral("unknown");
+    case FieldType::Integer:
+        return QStringLiteral("integer");
+    case FieldType::SmallInt:
+        return QStringLiteral("smallint");
+    case FieldType::Float:
+        return QStringLiteral("float");
+    case FieldType::BCD:
+        return QStringLiteral("bcd");
+    case FieldType::Boolean:
+        return QStringLiteral("boolean");
+    case FieldType::String:
+        return QStringLiteral("string");
+    case FieldType::FixedChar:
+        return QStringLiteral("fixedchar");
+    case FieldType::Memo:
+        return QStringLiteral("memo");
+    case FieldType::Blob:
+        return QStringLiteral("blob");
+    case FieldType::Date:
+        return QStringLiteral("date");
+    case FieldType::Time:
+        return QStringLiteral("time");
+    case FieldType::DateTime:
+        return QStringLiteral("datetime");
+    case FieldType::DataSet:
+        return QStringLiteral("nested");
+    case FieldType::Aggregate:
+        return QStringLiteral("aggregate");
     }
     return QStringLiteral("unknown");
 }
@@ -1261,13 +1394,20 @@ QString jsonTypeName(FieldType type)
 FieldType jsonTypeFromName(const QString& name)
 {
     static const QHash<QString, FieldType> types = {
-        {QStringLiteral("integer"), FieldType::Integer},   {QStringLiteral("smallint"), FieldType::SmallInt},
-        {QStringLiteral("float"), FieldType::Float},       {QStringLiteral("bcd"), FieldType::BCD},
-        {QStringLiteral("boolean"), FieldType::Boolean},   {QStringLiteral("string"), FieldType::String},
-        {QStringLiteral("fixedchar"), FieldType::FixedChar}, {QStringLiteral("memo"), FieldType::Memo},
-        {QStringLiteral("blob"), FieldType::Blob},         {QStringLiteral("date"), FieldType::Date},
-        {QStringLiteral("time"), FieldType::Time},         {QStringLiteral("datetime"), FieldType::DateTime},
-        {QStringLiteral("nested"), FieldType::DataSet},    {QStringLiteral("aggregate"), FieldType::Aggregate},
+        {QStringLiteral("integer"), FieldType::Integer},
+        {QStringLiteral("smallint"), FieldType::SmallInt},
+        {QStringLiteral("float"), FieldType::Float},
+        {QStringLiteral("bcd"), FieldType::BCD},
+        {QStringLiteral("boolean"), FieldType::Boolean},
+        {QStringLiteral("string"), FieldType::String},
+        {QStringLiteral("fixedchar"), FieldType::FixedChar},
+        {QStringLiteral("memo"), FieldType::Memo},
+        {QStringLiteral("blob"), FieldType::Blob},
+        {QStringLiteral("date"), FieldType::Date},
+        {QStringLiteral("time"), FieldType::Time},
+        {QStringLiteral("datetime"), FieldType::DateTime},
+        {QStringLiteral("nested"), FieldType::DataSet},
+        {QStringLiteral("aggregate"), FieldType::Aggregate},
     };
     return types.value(name.toLower(), FieldType::Unknown);
 }
@@ -1312,7 +1452,8 @@ DataPacket loadXmlPacketFile(const QString& fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Não foi possível abrir o arquivo '%1': %2").arg(fileName, f.errorString()));
+        throw EDatabaseError(
+            QStringLiteral("Não foi possível abrir o arquivo '%1': %2").arg(fileName, f.errorString()));
     return parseXmlPacket(f.readAll());
 }
 
@@ -1321,7 +1462,8 @@ void saveXmlPacketFile(const DataPacket& packet, const QString& fileName)
     const QByteArray data = toXmlPacketUtf8(packet);
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        throw EDatabaseError(QStringLiteral("Não foi possível gravar o arquivo '%1': %2").arg(fileName, f.errorString()));
+        throw EDatabaseError(
+            QStringLiteral("Não foi possível gravar o arquivo '%1': %2").arg(fileName, f.errorString()));
 }
 
 bool looksLikeXmlPacket(const QByteArray& data)
@@ -1354,7 +1496,8 @@ DataPacket parseJsonPacket(const QByteArray& json)
     p.rows = parseJsonRows(rows.toArray(), p.fields, 0);
     const QJsonObject props = root.value(QStringLiteral("properties")).toObject();
     for (auto it = props.begin(); it != props.end(); ++it)
-        p.properties.append({it.key(), it.value().isString() ? it.value().toString() : it.value().toVariant().toString()});
+        p.properties.append(
+            {it.key(), it.value().isString() ? it.value().toString() : it.value().toVariant().toString()});
     return p;
 }
 

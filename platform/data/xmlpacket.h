@@ -76,8 +76,8 @@ namespace qv::data {
 //   A nested (DataSet) field's slot is null: its rows are in details[field].
 struct PacketRow {
     UpdateStatus status = UpdateStatus::Unmodified;
-    QVariantList values;     // current values; Deleted: the values as fetched
-    QVariantList original;   // Modified: the values as fetched; empty otherwise
+    QVariantList values; // current values; Deleted: the values as fetched
+    QVariantList original; // Modified: the values as fetched; empty otherwise
     // Per field index: the rows of a nested field (empty vector for other fields;
     // the whole vector may be empty when the packet has no nested field).
     std::vector<std::vector<PacketRow>> details;
@@ -88,12 +88,12 @@ struct PacketRow {
 
 struct DataPacket {
     QVector<TFieldDef> fields;
-    std::vector<PacketRow> rows;   // packet order; pending deletions included (status Deleted)
+    std::vector<PacketRow> rows; // packet order; pending deletions included (status Deleted)
     // PARAMS attributes of the packet (LCID, ...), other than the change log and
     // the key, which the reader interprets.
     QList<QPair<QString, QString>> properties;
 
-    bool hasChanges() const;       // any row (or detail row) not Unmodified
+    bool hasChanges() const; // any row (or detail row) not Unmodified
 };
 
 // --- XML
@@ -101,10 +101,10 @@ DataPacket parseXmlPacket(const QString& xml);
 // Bytes: honours the encoding declaration; an undeclared text that is not UTF-8 is
 // read as Windows-1252 (packets written by 8-bit programs).
 DataPacket parseXmlPacket(const QByteArray& xml);
-QString toXmlPacket(const DataPacket& packet);               // with the XML declaration
-QByteArray toXmlPacketUtf8(const DataPacket& packet);        // UTF-8, encoding declared
-DataPacket loadXmlPacketFile(const QString& fileName);       // raises when unreadable
-void saveXmlPacketFile(const DataPacket& packet, const QString& fileName);   // raises when unwritable
+QString toXmlPacket(const DataPacket& packet); // with the XML declaration
+QByteArray toXmlPacketUtf8(const DataPacket& packet); // UTF-8, encoding declared
+DataPacket loadXmlPacketFile(const QString& fileName); // raises when unreadable
+void saveXmlPacketFile(const DataPacket& packet, const QString& fileName); // raises when unwritable
 // True when the bytes look like an XML data packet (for loading by content).
 bool looksLikeXmlPacket(const QByteArray& data);
 
@@ -120,8 +120,8 @@ QByteArray toJsonPacket(const DataPacket& packet);
 QByteArray toJsonDelta(const DataPacket& packet);
 
 struct JsonPacketPair {
-    QByteArray packet;   // toJsonPacket
-    QByteArray delta;    // toJsonDelta: empty when the XML carried no change
+    QByteArray packet; // toJsonPacket
+    QByteArray delta; // toJsonDelta: empty when the XML carried no change
 };
 JsonPacketPair xmlToJsonPacket(const QString& xml);
 QString jsonToXmlPacket(const QByteArray& packetJson);
@@ -129,11 +129,11 @@ QString jsonToXmlPacket(const QByteArray& packetJson);
 // Shorthands for TClientDataSet::XMLData / SetXMLData over the JSON packet. The
 // JSON packet has no change log: jsonPacketFromXml drops pending changes of the XML
 // (parseXmlPacket keeps them) and xmlPacketFromJson writes every row unmodified.
-QString xmlPacketFromJson(const QByteArray& packetJson);   // jsonToXmlPacket
-QByteArray jsonPacketFromXml(const QString& xml);          // xmlToJsonPacket(xml).packet
+QString xmlPacketFromJson(const QByteArray& packetJson); // jsonToXmlPacket
+QByteArray jsonPacketFromXml(const QString& xml); // xmlToJsonPacket(xml).packet
 
 // Type names of both forms (for the engine's own packet code).
-QString jsonTypeName(FieldType type);               // "integer", "bcd", "nested", ...
-FieldType jsonTypeFromName(const QString& name);    // Unknown for an unknown name
+QString jsonTypeName(FieldType type); // "integer", "bcd", "nested", ...
+FieldType jsonTypeFromName(const QString& name); // Unknown for an unknown name
 
 } // namespace qv::data

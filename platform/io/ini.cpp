@@ -27,7 +27,9 @@ IniFile::IniFile(const QString& path) : m_path(path)
         m_eol = QStringLiteral("\n");
     // Lines end at "\n" (with the "\r" before it, when there is one); each keeps
     // its bytes and line end for the save.
-    struct RawLine { QByteArray bytes, eol; };
+    struct RawLine {
+        QByteArray bytes, eol;
+    };
     QVector<RawLine> rawLines;
     for (qsizetype at = 0; at < bytes.size();) {
         const qsizetype nl = bytes.indexOf('\n', at);
@@ -44,7 +46,8 @@ IniFile::IniFile(const QString& path) : m_path(path)
         rawLines.append(r);
     }
     for (const RawLine& rl : rawLines) {
-        const QString row = m_encoding == Encoding::Ansi ? qv::sys::fromWindows1252(rl.bytes) : QString::fromUtf8(rl.bytes);
+        const QString row
+            = m_encoding == Encoding::Ansi ? qv::sys::fromWindows1252(rl.bytes) : QString::fromUtf8(rl.bytes);
         Line line;
         line.raw = row;
         line.bytes = rl.bytes;
@@ -58,8 +61,9 @@ IniFile::IniFile(const QString& path) : m_path(path)
             line.kind = Line::Entry;
             line.name = t.left(eq).trimmed();
             QString v = t.mid(eq + 1).trimmed();
-            if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
-                                  || (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))))
+            if (v.size() >= 2
+                && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+                    || (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))))
                 v = v.mid(1, v.size() - 2);
             line.value = v;
             if (line.name.isEmpty())
@@ -100,7 +104,10 @@ int IniFile::findEntry(int sectionLine, const QString& key) const
     return -1;
 }
 
-bool IniFile::hasSection(const QString& section) const { return findSection(section) >= 0; }
+bool IniFile::hasSection(const QString& section) const
+{
+    return findSection(section) >= 0;
+}
 
 bool IniFile::contains(const QString& section, const QString& key) const
 {

@@ -31,10 +31,10 @@ public:
 private:
     struct Line {
         enum Kind { Other, Section, Entry } kind = Other;
-        QString raw;   // as read, for Other lines
+        QString raw; // as read, for Other lines
         QByteArray bytes; // as read, without its line end: written back when unchanged
-        QByteArray eol;   // its line end as read ("" for a last line without one, or a new line)
-        QString name;  // section name or key, as spelled
+        QByteArray eol; // its line end as read ("" for a last line without one, or a new line)
+        QString name; // section name or key, as spelled
         QString value; // entry value (trimmed, unquoted)
         bool changed = false; // written anew on save, else `raw` is kept
     };

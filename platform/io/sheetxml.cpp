@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
-constexpr qint64 kMaxCells = qint64(16) * 1024 * 1024;   // cells a sheet may list (about 1 GB held)
+constexpr qint64 kMaxCells = qint64(16) * 1024 * 1024; // cells a sheet may list (about 1 GB held)
 
 struct Attribute {
     std::string_view name, value;
@@ -60,11 +60,16 @@ bool appendText(std::string& out, std::string_view text)
         if (semi == std::string_view::npos || semi - amp > 12)
             return false;
         const std::string_view ref = text.substr(amp + 1, semi - amp - 1);
-        if (ref == "lt") out += '<';
-        else if (ref == "gt") out += '>';
-        else if (ref == "amp") out += '&';
-        else if (ref == "quot") out += '"';
-        else if (ref == "apos") out += '\'';
+        if (ref == "lt")
+            out += '<';
+        else if (ref == "gt")
+            out += '>';
+        else if (ref == "amp")
+            out += '&';
+        else if (ref == "quot")
+            out += '"';
+        else if (ref == "apos")
+            out += '\'';
         else if (ref.size() > 1 && ref[0] == '#') {
             unsigned long cp = 0;
             const bool hex = ref[1] == 'x' || ref[1] == 'X';
@@ -103,31 +108,45 @@ bool parseReference(std::string_view ref, int& row, int& column)
     for (; i < ref.size(); ++i) {
         const char ch = ref[i];
         int v;
-        if (ch >= 'A' && ch <= 'Z') v = ch - 'A' + 1;
-        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 1;
-        else break;
+        if (ch >= 'A' && ch <= 'Z')
+            v = ch - 'A' + 1;
+        else if (ch >= 'a' && ch <= 'z')
+            v = ch - 'a' + 1;
+        else
+            break;
         col = col * 26 + v;
-        if (col > kMaxColumns) return false;
+        if (col > kMaxColumns)
+            return false;
     }
-    if (i == 0 || i == ref.size()) return false;
+    if (i == 0 || i == ref.size())
+        return false;
     for (; i < ref.size(); ++i) {
         const char ch = ref[i];
-        if (ch < '0' || ch > '9') return false;
+        if (ch < '0' || ch > '9')
+            return false;
         r = r * 10 + (ch - '0');
-        if (r > kMaxRows) return false;
+        if (r > kMaxRows)
+            return false;
     }
-    if (r < 1) return false;
+    if (r < 1)
+        return false;
     row = r - 1;
     column = col - 1;
     return true;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool isNameChar(char c) { return !isSpace(c) && c != '>' && c != '/' && c != '=' && c != '<' && c != '"' && c != '\''; }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool isNameChar(char c)
+{
+    return !isSpace(c) && c != '>' && c != '/' && c != '=' && c != '<' && c != '"' && c != '\'';
+}
 
 // Thrown inside the scanner when an item runs past the bytes inflated so far
 // while more are coming: the item is read again from its start once they are.
-struct NeedMore {};
+struct NeedMore { };
 
 class SheetScanner {
 public:
@@ -158,7 +177,8 @@ public:
                 refill();
             }
         }
-        if (!m_stack.empty() || !m_rootSeen) damaged("documento incompleto");
+        if (!m_stack.empty() || !m_rootSeen)
+            damaged("documento incompleto");
         return std::move(m_sheet);
     }
 
@@ -200,14 +220,16 @@ private:
             m_p = lt ? static_cast<const char*>(lt) : m_end;
             const std::string_view text(start, size_t(m_p - start));
             if (m_capture) {
-                if (!appendText(*m_capture, text)) damaged("referência de entidade inválida");
+                if (!appendText(*m_capture, text))
+                    damaged("referência de entidade inválida");
             } else if (m_stack.empty() && !trim(text).empty()) {
                 damaged("texto fora do documento");
             }
             return;
         }
         needBytes(2);
-        if (m_end - m_p < 2) damaged("documento incompleto");
+        if (m_end - m_p < 2)
+            damaged("documento incompleto");
         const char c = m_p[1];
         if (c == '?') {
             skipPast("?>");
@@ -218,32 +240,39 @@ private:
             } else if (startsWith("<![CDATA[")) {
                 const char* start = m_p + 9;
                 skipPast("]]>");
-                if (m_capture) m_capture->append(start, size_t(m_p - 3 - start));
+                if (m_capture)
+                    m_capture->append(start, size_t(m_p - 3 - start));
             } else {
                 damaged("declaração de tipo de documento não permitida");
             }
         } else if (c == '/') {
             m_p += 2;
             const char* start = m_p;
-            while (m_p < m_end && isNameChar(*m_p)) ++m_p;
+            while (m_p < m_end && isNameChar(*m_p))
+                ++m_p;
             const std::string_view name(start, size_t(m_p - start));
-            while (m_p < m_end && isSpace(*m_p)) ++m_p;
-            if (atEnd() || *m_p != '>') damaged("marca de fim malformada");
+            while (m_p < m_end && isSpace(*m_p))
+                ++m_p;
+            if (atEnd() || *m_p != '>')
+                damaged("marca de fim malformada");
             ++m_p;
-            if (m_stack.empty() || m_stack.back() != name) damaged("marcas não correspondem");
+            if (m_stack.empty() || m_stack.back() != name)
+                damaged("marcas não correspondem");
             m_stack.pop_back();
             endElement(localName(name));
         } else {
             ++m_p;
             const char* start = m_p;
-            while (m_p < m_end && isNameChar(*m_p)) ++m_p;
+            while (m_p < m_end && isNameChar(*m_p))
+                ++m_p;
             const std::string_view name(start, size_t(m_p - start));
             if (name.empty()) {
                 atEnd();
                 damaged("marca malformada");
             }
             const bool selfClosing = readAttributes();
-            if (m_stack.empty() && m_rootSeen) damaged("mais de um elemento raiz");
+            if (m_stack.empty() && m_rootSeen)
+                damaged("mais de um elemento raiz");
             // The common cell, a plain value: <c ...><v>number</v></c>, read at once.
             if (!selfClosing && m_inRow && !m_inCell && name == "c" && plainValueCell())
                 return;
@@ -263,28 +292,41 @@ private:
     {
         m_attributes.clear();
         for (;;) {
-            while (m_p < m_end && isSpace(*m_p)) ++m_p;
-            if (atEnd()) damaged("documento incompleto");
-            if (*m_p == '>') { ++m_p; return false; }
+            while (m_p < m_end && isSpace(*m_p))
+                ++m_p;
+            if (atEnd())
+                damaged("documento incompleto");
+            if (*m_p == '>') {
+                ++m_p;
+                return false;
+            }
             if (*m_p == '/') {
                 needBytes(2);
-                if (m_p + 1 >= m_end || m_p[1] != '>') damaged("marca malformada");
+                if (m_p + 1 >= m_end || m_p[1] != '>')
+                    damaged("marca malformada");
                 m_p += 2;
                 return true;
             }
             const char* an = m_p;
-            while (m_p < m_end && isNameChar(*m_p)) ++m_p;
+            while (m_p < m_end && isNameChar(*m_p))
+                ++m_p;
             const std::string_view attrName(an, size_t(m_p - an));
-            while (m_p < m_end && isSpace(*m_p)) ++m_p;
-            if (attrName.empty() || atEnd() || *m_p != '=') damaged("atributo malformado");
+            while (m_p < m_end && isSpace(*m_p))
+                ++m_p;
+            if (attrName.empty() || atEnd() || *m_p != '=')
+                damaged("atributo malformado");
             ++m_p;
-            while (m_p < m_end && isSpace(*m_p)) ++m_p;
-            if (atEnd() || (*m_p != '"' && *m_p != '\'')) damaged("atributo malformado");
+            while (m_p < m_end && isSpace(*m_p))
+                ++m_p;
+            if (atEnd() || (*m_p != '"' && *m_p != '\''))
+                damaged("atributo malformado");
             const char quote = *m_p++;
             const char* vs = m_p;
             const void* q = std::memchr(m_p, quote, size_t(m_end - m_p));
-            if (!q && !m_final) throw NeedMore{};
-            if (!q) damaged("documento incompleto");
+            if (!q && !m_final)
+                throw NeedMore{};
+            if (!q)
+                damaged("documento incompleto");
             m_p = static_cast<const char*>(q);
             m_attributes.push_back({attrName, std::string_view(vs, size_t(m_p - vs))});
             ++m_p;
@@ -302,12 +344,14 @@ private:
         const char* vs = m_p + 3;
         const void* lt = std::memchr(vs, '<', size_t(m_end - vs));
         if (!lt) {
-            if (!m_final) throw NeedMore{};
+            if (!m_final)
+                throw NeedMore{};
             return false;
         }
         const char* ve = static_cast<const char*>(lt);
         if (size_t(m_end - ve) < 8) {
-            if (!m_final) throw NeedMore{};
+            if (!m_final)
+                throw NeedMore{};
             return false;
         }
         if (std::memcmp(ve, "</v></c>", 8) != 0)
@@ -326,7 +370,8 @@ private:
 
     [[noreturn]] void damaged(const char* why) const
     {
-        failSpreadsheet(m_ctx.label, QStringLiteral("a aba \"%1\" está danificada (%2)").arg(m_ctx.name, QString::fromUtf8(why)));
+        failSpreadsheet(
+            m_ctx.label, QStringLiteral("a aba \"%1\" está danificada (%2)").arg(m_ctx.name, QString::fromUtf8(why)));
     }
 
     bool startsWith(const char* s) const
@@ -339,14 +384,17 @@ private:
     {
         const std::string_view rest(m_p, size_t(m_end - m_p));
         const size_t at = rest.find(marker, 2);
-        if (at == std::string_view::npos && !m_final) throw NeedMore{};
-        if (at == std::string_view::npos) damaged("documento incompleto");
+        if (at == std::string_view::npos && !m_final)
+            throw NeedMore{};
+        if (at == std::string_view::npos)
+            damaged("documento incompleto");
         m_p += at + marker.size();
     }
 
     void beginCell(const std::vector<Attribute>& attributes)
     {
-        if (m_row < 0) m_row = 0;
+        if (m_row < 0)
+            m_row = 0;
         m_inCell = true;
         m_kind = Kind::Number;
         m_style = -1;
@@ -360,25 +408,33 @@ private:
                 continue;
             if (an[0] == 'r' && !a.value.empty()) {
                 int r, c;
-                if (!parseReference(a.value, r, c)) damaged("referência de célula inválida");
+                if (!parseReference(a.value, r, c))
+                    damaged("referência de célula inválida");
                 m_row = r;
                 m_column = c;
                 referenced = true;
             } else if (an[0] == 't') {
                 const std::string_view t = a.value;
-                if (t == "s") m_kind = Kind::Shared;
-                else if (t == "inlineStr") m_kind = Kind::Inline;
-                else if (t == "str") m_kind = Kind::String;
-                else if (t == "b") m_kind = Kind::Boolean;
-                else if (t == "e") m_kind = Kind::Error;
-                else if (t == "d") m_kind = Kind::Date;
+                if (t == "s")
+                    m_kind = Kind::Shared;
+                else if (t == "inlineStr")
+                    m_kind = Kind::Inline;
+                else if (t == "str")
+                    m_kind = Kind::String;
+                else if (t == "b")
+                    m_kind = Kind::Boolean;
+                else if (t == "e")
+                    m_kind = Kind::Error;
+                else if (t == "d")
+                    m_kind = Kind::Date;
             } else if (an[0] == 's' && !a.value.empty()) {
                 int s = -1;
                 std::from_chars(a.value.data(), a.value.data() + a.value.size(), s);
                 m_style = s;
             }
         }
-        if (!referenced && ++m_column >= kMaxColumns) damaged("colunas demais");
+        if (!referenced && ++m_column >= kMaxColumns)
+            damaged("colunas demais");
     }
 
     void endCell()
@@ -386,7 +442,8 @@ private:
         m_capture = nullptr;
         m_inCell = false;
         storeCell();
-        if (m_sheet.storedCells() > kMaxCells) damaged("células demais");
+        if (m_sheet.storedCells() > kMaxCells)
+            damaged("células demais");
     }
 
     void startElement(std::string_view name, const std::vector<Attribute>& attributes)
@@ -405,8 +462,10 @@ private:
                     numbered = true;
                 }
             }
-            if (!numbered) ++m_row;
-            if (m_row >= kMaxRows) damaged("linhas demais");
+            if (!numbered)
+                ++m_row;
+            if (m_row >= kMaxRows)
+                damaged("linhas demais");
             m_column = -1;
             m_inRow = true;
         } else if (name == "dimension") {
@@ -437,7 +496,7 @@ private:
             if (colon == std::string_view::npos || !parseReference(ref.substr(colon + 1), r, c))
                 return;
             const qint64 partBytes = m_feed ? qint64(m_feed->expectedSize()) : qint64(m_end - m_base);
-            const qint64 plausible = partBytes / 16;   // "<row r="1"></row>" at the least
+            const qint64 plausible = partBytes / 16; // "<row r="1"></row>" at the least
             m_sheet.reserveRows(int(std::min<qint64>(qint64(r) + 1, plausible)));
         }
     }
@@ -473,7 +532,8 @@ private:
         const std::string_view v = trim(m_value);
         switch (m_kind) {
         case Kind::Shared: {
-            if (!m_hasValue) return m_sheet.setCell(row, column, {});
+            if (!m_hasValue)
+                return m_sheet.setCell(row, column, {});
             int i = -1;
             const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), i);
             if (ec != std::errc() || ptr != v.data() + v.size() || i < 0 || i >= m_ctx.sharedStrings->size())
@@ -481,28 +541,37 @@ private:
             return m_sheet.setSharedText(row, column, i);
         }
         case Kind::Inline:
-            if (m_hasInline) return m_sheet.setCell(row, column, Cell::makeText(text(m_inline)));
+            if (m_hasInline)
+                return m_sheet.setCell(row, column, Cell::makeText(text(m_inline)));
             return m_sheet.setCell(row, column, m_hasValue ? Cell::makeText(text(m_value)) : Cell());
-        case Kind::String: return m_sheet.setCell(row, column, m_hasValue ? Cell::makeText(text(m_value)) : Cell());
+        case Kind::String:
+            return m_sheet.setCell(row, column, m_hasValue ? Cell::makeText(text(m_value)) : Cell());
         case Kind::Boolean:
-            if (!m_hasValue) return m_sheet.setCell(row, column, {});
+            if (!m_hasValue)
+                return m_sheet.setCell(row, column, {});
             return m_sheet.setValue(row, column, Cell::Type::Boolean, (v == "1" || v == "true") ? 1 : 0);
-        case Kind::Error: return m_sheet.setCell(row, column, m_hasValue ? Cell::makeError(text(m_value)) : Cell());
+        case Kind::Error:
+            return m_sheet.setCell(row, column, m_hasValue ? Cell::makeError(text(m_value)) : Cell());
         case Kind::Date: {
-            if (!m_hasValue) return m_sheet.setCell(row, column, {});
+            if (!m_hasValue)
+                return m_sheet.setCell(row, column, {});
             const QString s = text(m_value).trimmed();
             QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-            if (!dt.isValid()) dt = QDateTime(QDate::fromString(s, Qt::ISODate), QTime(0, 0));
-            return m_sheet.setCell(row, column, dt.isValid() ? Cell::makeDate(Cell::dateTimeToSerial(dt)) : Cell::makeText(s));
+            if (!dt.isValid())
+                dt = QDateTime(QDate::fromString(s, Qt::ISODate), QTime(0, 0));
+            return m_sheet.setCell(
+                row, column, dt.isValid() ? Cell::makeDate(Cell::dateTimeToSerial(dt)) : Cell::makeText(s));
         }
         case Kind::Number: {
-            if (!m_hasValue || v.empty()) return m_sheet.setCell(row, column, {});
+            if (!m_hasValue || v.empty())
+                return m_sheet.setCell(row, column, {});
             double number = 0;
             const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
             if (ec != std::errc() || ptr != v.data() + v.size()) {
                 bool ok = false;
                 number = QByteArray(v.data(), qsizetype(v.size())).toDouble(&ok);
-                if (!ok) return m_sheet.setCell(row, column, Cell::makeText(text(m_value)));
+                if (!ok)
+                    return m_sheet.setCell(row, column, Cell::makeText(text(m_value)));
             }
             if (m_style >= 0 && m_style < m_ctx.dateStyles->size() && m_ctx.dateStyles->at(m_style))
                 return m_sheet.setValue(row, column, Cell::Type::Date, m_ctx.date1904 ? number + 1462 : number);

@@ -43,12 +43,17 @@ double Cell::dateTimeToSerial(const QDateTime& moment)
 QVariant Cell::value() const
 {
     switch (type) {
-    case Type::Empty: return {};
-    case Type::Number: return number;
+    case Type::Empty:
+        return {};
+    case Type::Number:
+        return number;
     case Type::Text:
-    case Type::Error: return string;
-    case Type::Boolean: return number != 0;
-    case Type::Date: return dateTime();
+    case Type::Error:
+        return string;
+    case Type::Boolean:
+        return number != 0;
+    case Type::Date:
+        return dateTime();
     }
     return {};
 }
@@ -56,11 +61,15 @@ QVariant Cell::value() const
 QString Cell::text() const
 {
     switch (type) {
-    case Type::Empty: return {};
-    case Type::Number: return QString::number(number, 'g', 15);
+    case Type::Empty:
+        return {};
+    case Type::Number:
+        return QString::number(number, 'g', 15);
     case Type::Text:
-    case Type::Error: return string;
-    case Type::Boolean: return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case Type::Error:
+        return string;
+    case Type::Boolean:
+        return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case Type::Date: {
         const QDateTime dt = dateTime();
         if (!dt.isValid())
@@ -91,8 +100,7 @@ Cell Sheet::cell(int row, int column) const
     if (row < 0 || row >= m_rows.size())
         return {};
     const QVector<Entry>& r = m_rows.at(row);
-    const auto it = std::lower_bound(r.cbegin(), r.cend(), column,
-                                     [](const Entry& e, int c) { return e.column < c; });
+    const auto it = std::lower_bound(r.cbegin(), r.cend(), column, [](const Entry& e, int c) { return e.column < c; });
     return it != r.cend() && it->column == column ? toCell(*it) : Cell();
 }
 
@@ -134,8 +142,7 @@ Sheet::Entry* Sheet::slotFor(int row, int column)
         ++m_stored;
         return &r.last();
     }
-    const auto it = std::lower_bound(r.begin(), r.end(), column,
-                                     [](const Entry& x, int c) { return x.column < c; });
+    const auto it = std::lower_bound(r.begin(), r.end(), column, [](const Entry& x, int c) { return x.column < c; });
     if (it != r.end() && it->column == column)
         return &*it;
     ++m_stored;
@@ -149,7 +156,7 @@ void Sheet::setCell(int row, int column, Cell cell)
         return;
     e->type = cell.type;
     if (cell.type == Cell::Type::Text || cell.type == Cell::Type::Error) {
-        if (e->source == kOwn) {   // a cell listed again takes the place of its old text
+        if (e->source == kOwn) { // a cell listed again takes the place of its old text
             m_own[qsizetype(e->text)] = std::move(cell.string);
         } else {
             e->source = kOwn;
@@ -199,10 +206,22 @@ Workbook Workbook::open(const QString& path)
     failSpreadsheet(label, QStringLiteral("o arquivo não é uma planilha XLS ou XLSX"));
 }
 
-Workbook::Format Workbook::format() const { return d->format; }
-int Workbook::sheetCount() const { return int(d->names.size()); }
-QStringList Workbook::sheetNames() const { return d->names; }
-int Workbook::activeSheetIndex() const { return d->active; }
+Workbook::Format Workbook::format() const
+{
+    return d->format;
+}
+int Workbook::sheetCount() const
+{
+    return int(d->names.size());
+}
+QStringList Workbook::sheetNames() const
+{
+    return d->names;
+}
+int Workbook::activeSheetIndex() const
+{
+    return d->active;
+}
 
 Sheet Workbook::sheet(int index) const
 {

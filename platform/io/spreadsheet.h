@@ -23,8 +23,8 @@ public:
 struct Cell {
     enum class Type : quint8 { Empty, Number, Text, Boolean, Date, Error };
     Type type = Type::Empty;
-    double number = 0;  // Number; Date (serial, 1900 system); Boolean (0 or 1)
-    QString string;     // Text; Error (its code, e.g. "#N/A")
+    double number = 0; // Number; Date (serial, 1900 system); Boolean (0 or 1)
+    QString string; // Text; Error (its code, e.g. "#N/A")
 
     bool isEmpty() const { return type == Type::Empty; }
     // Number → double, Text/Error → QString, Boolean → bool, Date → QDateTime,
@@ -36,11 +36,41 @@ struct Cell {
     QString text() const;
     QDateTime dateTime() const { return serialToDateTime(number); }
 
-    static Cell makeNumber(double v) { Cell c; c.type = Type::Number; c.number = v; return c; }
-    static Cell makeText(const QString& s) { Cell c; c.type = Type::Text; c.string = s; return c; }
-    static Cell makeBoolean(bool b) { Cell c; c.type = Type::Boolean; c.number = b ? 1 : 0; return c; }
-    static Cell makeDate(double serial) { Cell c; c.type = Type::Date; c.number = serial; return c; }
-    static Cell makeError(const QString& code) { Cell c; c.type = Type::Error; c.string = code; return c; }
+    static Cell makeNumber(double v)
+    {
+        Cell c;
+        c.type = Type::Number;
+        c.number = v;
+        return c;
+    }
+    static Cell makeText(const QString& s)
+    {
+        Cell c;
+        c.type = Type::Text;
+        c.string = s;
+        return c;
+    }
+    static Cell makeBoolean(bool b)
+    {
+        Cell c;
+        c.type = Type::Boolean;
+        c.number = b ? 1 : 0;
+        return c;
+    }
+    static Cell makeDate(double serial)
+    {
+        Cell c;
+        c.type = Type::Date;
+        c.number = serial;
+        return c;
+    }
+    static Cell makeError(const QString& code)
+    {
+        Cell c;
+        c.type = Type::Error;
+        c.string = code;
+        return c;
+    }
 
     // Serial numbers of the 1900 date system (1 = 1900-01-01, with the
     // spreadsheet programs' phantom 1900-02-29 at 60), to the millisecond.
@@ -57,7 +87,7 @@ struct CellRange {
 class Sheet {
 public:
     Sheet() = default;
-    explicit Sheet(const QString& name) : m_name(name) {}
+    explicit Sheet(const QString& name) : m_name(name) { }
 
     const QString& name() const { return m_name; }
     // From A1 to the last used cell: the sheet's last used row and column, both
@@ -80,8 +110,8 @@ public:
     // workbook's shared strings, held by reference count), texts and values
     // set without building a Cell, and room for the rows to come.
     void setSharedTexts(const QVector<QString>& texts) { m_shared = texts; }
-    void setSharedText(int row, int column, int index);   // index into the shared texts
-    void setValue(int row, int column, Cell::Type type, double number);   // Number, Boolean or Date
+    void setSharedText(int row, int column, int index); // index into the shared texts
+    void setValue(int row, int column, Cell::Type type, double number); // Number, Boolean or Date
     void reserveRows(int rows);
 
 private:
@@ -90,7 +120,7 @@ private:
     struct Entry {
         qint32 column;
         Cell::Type type;
-        quint8 source;   // kNone, kShared, kOwn
+        quint8 source; // kNone, kShared, kOwn
         union {
             double number;
             quint32 text;
@@ -100,9 +130,9 @@ private:
     Entry* slotFor(int row, int column);
     Cell toCell(const Entry& e) const;
     QString m_name;
-    QVector<QVector<Entry>> m_rows;   // per row, its cells by column
-    QVector<QString> m_shared;        // texts the cells point into (the workbook's shared strings)
-    QVector<QString> m_own;           // texts set one by one
+    QVector<QVector<Entry>> m_rows; // per row, its cells by column
+    QVector<QString> m_shared; // texts the cells point into (the workbook's shared strings)
+    QVector<QString> m_own; // texts set one by one
     CellRange m_range;
     qint64 m_stored = 0;
 };
@@ -125,9 +155,8 @@ public:
     struct Impl;
 
 private:
-    explicit Workbook(std::shared_ptr<Impl> impl) : d(std::move(impl)) {}
+    explicit Workbook(std::shared_ptr<Impl> impl) : d(std::move(impl)) { }
     std::shared_ptr<Impl> d;
 };
-
 
 } // namespace qv::io

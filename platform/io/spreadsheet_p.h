@@ -27,7 +27,7 @@ struct SheetXmlContext {
     const QVector<bool>* dateStyles;
     bool date1904;
     QString label; // file name, for messages
-    QString name;  // sheet name
+    QString name; // sheet name
 };
 Sheet parseSheetXml(const QByteArray& xml, const SheetXmlContext& context);
 

@@ -20,7 +20,7 @@ namespace qv::io {
 namespace {
 
 constexpr qint64 kMaxFileBytes = qint64(512) << 20;
-constexpr qint64 kXlsMaxCells = qint64(16) << 20;     // cells one sheet may list
+constexpr qint64 kXlsMaxCells = qint64(16) << 20; // cells one sheet may list
 constexpr qsizetype kMaxStrings = qsizetype(16) << 20;
 constexpr int kXlsMaxRows = 65536;
 constexpr int kXlsMaxColumns = 256;
@@ -32,10 +32,19 @@ struct Damaged {
     QString why;
 };
 
-[[noreturn]] void damaged(const QString& why) { throw Damaged{why}; }
+[[noreturn]] void damaged(const QString& why)
+{
+    throw Damaged{why};
+}
 
-quint16 le16(const char* p) { return qFromLittleEndian<quint16>(p); }
-quint32 le32(const char* p) { return qFromLittleEndian<quint32>(p); }
+quint16 le16(const char* p)
+{
+    return qFromLittleEndian<quint16>(p);
+}
+quint32 le32(const char* p)
+{
+    return qFromLittleEndian<quint32>(p);
+}
 
 // ---------------------------------------------------------------------------
 // Compound file (the container of the workbook stream).
@@ -144,7 +153,8 @@ private:
     // Follows a chain of sectors (of the file, or of the mini stream) up to
     // limit bytes. A sector visited twice, or one outside the table or the
     // source, is damage: a loop would otherwise never end.
-    QByteArray chain(quint32 start, const std::vector<quint32>& fat, int unit, const QByteArray* mini, qint64 limit) const
+    QByteArray chain(
+        quint32 start, const std::vector<quint32>& fat, int unit, const QByteArray* mini, qint64 limit) const
     {
         const QByteArray& source = mini ? *mini : m_bytes;
         QByteArray out;
@@ -190,7 +200,7 @@ private:
 struct Record {
     quint16 id = 0;
     QByteArray data;
-    qsizetype next = -1;   // offset of the record after it
+    qsizetype next = -1; // offset of the record after it
 };
 
 // The record at `at`; false at the end of the stream or when the record would
@@ -211,7 +221,7 @@ bool readRecord(const QByteArray& stream, qsizetype at, Record& r)
 // Reads bytes across a record and the CONTINUE records that follow it.
 class Continued {
 public:
-    explicit Continued(std::vector<QByteArray> parts) : m_parts(std::move(parts)) {}
+    explicit Continued(std::vector<QByteArray> parts) : m_parts(std::move(parts)) { }
 
     bool atPartEnd() const { return m_part < m_parts.size() && m_pos >= m_parts[m_part].size(); }
     bool nextPart()
@@ -294,7 +304,7 @@ private:
 
 class Biff {
 public:
-    Biff(const QByteArray& stream, const QString& label) : m_stream(stream), m_label(label) {}
+    Biff(const QByteArray& stream, const QString& label) : m_stream(stream), m_label(label) { }
 
     QStringList names;
     int active = 0;
@@ -315,7 +325,9 @@ public:
             const QByteArray& d = r.data;
             switch (r.id) {
             case 0x002F: // FILEPASS
-                throw SpreadsheetError(QStringLiteral("Não foi possível ler a planilha \"%1\": a planilha está protegida por senha.").arg(m_label));
+                throw SpreadsheetError(
+                    QStringLiteral("Não foi possível ler a planilha \"%1\": a planilha está protegida por senha.")
+                        .arg(m_label));
             case 0x0042: // CODEPAGE
                 if (d.size() >= 2)
                     m_codepage = le16(d.constData());
@@ -339,7 +351,8 @@ public:
                 break;
             case 0x041E: // FORMAT
                 if (d.size() >= 3)
-                    customDate.insert(le16(d.constData()), isDateFormatCode(m_biff8 ? unicode16(d, 2) : byteString(d, 2, false)));
+                    customDate.insert(
+                        le16(d.constData()), isDateFormatCode(m_biff8 ? unicode16(d, 2) : byteString(d, 2, false)));
                 break;
             case 0x00E0: // XF
                 if (d.size() >= 4) {
@@ -454,10 +467,19 @@ public:
                     const auto* res = reinterpret_cast<const uchar*>(d.constData() + 6);
                     if (res[6] == 0xFF && res[7] == 0xFF) {
                         switch (res[0]) {
-                        case 0: pendingRow = row; pendingColumn = column; break; // text in the next STRING record
-                        case 1: put(row, column, Cell::makeBoolean(res[2] != 0)); break;
-                        case 2: put(row, column, Cell::makeError(errorCode(res[2]))); break;
-                        default: put(row, column, Cell::makeText(QString())); break;
+                        case 0:
+                            pendingRow = row;
+                            pendingColumn = column;
+                            break; // text in the next STRING record
+                        case 1:
+                            put(row, column, Cell::makeBoolean(res[2] != 0));
+                            break;
+                        case 2:
+                            put(row, column, Cell::makeError(errorCode(res[2])));
+                            break;
+                        default:
+                            put(row, column, Cell::makeText(QString()));
+                            break;
                         }
                     } else {
                         number(row, column, xf, toDouble(d.constData() + 6));
@@ -501,13 +523,20 @@ private:
     static QString errorCode(quint8 code)
     {
         switch (code) {
-        case 0x00: return QStringLiteral("#NULL!");
-        case 0x07: return QStringLiteral("#DIV/0!");
-        case 0x0F: return QStringLiteral("#VALUE!");
-        case 0x17: return QStringLiteral("#REF!");
-        case 0x1D: return QStringLiteral("#NAME?");
-        case 0x24: return QStringLiteral("#NUM!");
-        default: return QStringLiteral("#N/A");
+        case 0x00:
+            return QStringLiteral("#NULL!");
+        case 0x07:
+            return QStringLiteral("#DIV/0!");
+        case 0x0F:
+            return QStringLiteral("#VALUE!");
+        case 0x17:
+            return QStringLiteral("#REF!");
+        case 0x1D:
+            return QStringLiteral("#NAME?");
+        case 0x24:
+            return QStringLiteral("#NUM!");
+        default:
+            return QStringLiteral("#N/A");
         }
     }
 
@@ -543,8 +572,10 @@ private:
         const int count = length16 ? le16(d.constData() + at) : quint8(d.at(at));
         const quint8 flags = quint8(d.at(at + head - 1));
         qsizetype p = at + head;
-        if (flags & 0x08) p += 2;   // rich text runs count
-        if (flags & 0x04) p += 4;   // phonetic data size
+        if (flags & 0x08)
+            p += 2; // rich text runs count
+        if (flags & 0x04)
+            p += 4; // phonetic data size
         if (p > d.size())
             return {};
         const bool wide = flags & 0x01;
@@ -615,7 +646,8 @@ struct XlsBook final : Workbook::Impl {
         if (!file.open(QIODevice::ReadOnly))
             failSpreadsheet(label, QStringLiteral("arquivo não encontrado ou sem permissão de leitura"));
         if (file.size() > kMaxFileBytes)
-            failSpreadsheet(label, QStringLiteral("o arquivo é grande demais (o limite é %1 MB)").arg(kMaxFileBytes >> 20));
+            failSpreadsheet(
+                label, QStringLiteral("o arquivo é grande demais (o limite é %1 MB)").arg(kMaxFileBytes >> 20));
         const QByteArray bytes = file.readAll();
         try {
             const CompoundFile cfb(bytes);

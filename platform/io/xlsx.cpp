@@ -32,8 +32,13 @@ QString resolveTarget(const QString& sourceFolder, QString target)
     QString path = target.startsWith(QLatin1Char('/')) ? target.mid(1) : sourceFolder + target;
     QStringList out;
     for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String(".")) continue;
-        if (part == QLatin1String("..")) { if (!out.isEmpty()) out.removeLast(); continue; }
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!out.isEmpty())
+                out.removeLast();
+            continue;
+        }
         out << part;
     }
     return out.join(QLatin1Char('/'));
@@ -54,7 +59,8 @@ QHash<QString, Relationship> readRelationships(const QByteArray& xml, const QStr
         if (a.value(QLatin1String("TargetMode")) == u"External")
             continue;
         rels.insert(a.value(QLatin1String("Id")).toString(),
-                    {a.value(QLatin1String("Type")).toString(), resolveTarget(sourceFolder, a.value(QLatin1String("Target")).toString())});
+            {a.value(QLatin1String("Type")).toString(),
+                resolveTarget(sourceFolder, a.value(QLatin1String("Target")).toString())});
     }
     return rels;
 }
@@ -79,12 +85,23 @@ bool isDateFormatCode(const QString& code)
     bool quoted = false;
     for (int i = 0; i < code.size(); ++i) {
         const QChar c = code.at(i);
-        if (quoted) { if (c == QLatin1Char('"')) quoted = false; continue; }
-        if (c == QLatin1Char('"')) { quoted = true; continue; }
-        if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) { ++i; continue; }
+        if (quoted) {
+            if (c == QLatin1Char('"'))
+                quoted = false;
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            quoted = true;
+            continue;
+        }
+        if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;
+            continue;
+        }
         if (c == QLatin1Char('[')) {
             const int end = code.indexOf(QLatin1Char(']'), i);
-            if (end < 0) break;
+            if (end < 0)
+                break;
             const QString inner = code.mid(i + 1, end - i - 1).toLower();
             if (inner == QLatin1String("h") || inner == QLatin1String("hh") || inner == QLatin1String("m")
                 || inner == QLatin1String("mm") || inner == QLatin1String("s") || inner == QLatin1String("ss"))
@@ -93,8 +110,14 @@ bool isDateFormatCode(const QString& code)
             continue;
         }
         switch (c.toLower().unicode()) {
-        case 'd': case 'm': case 'y': case 'h': case 's': return true;
-        default: break;
+        case 'd':
+        case 'm':
+        case 'y':
+        case 'h':
+        case 's':
+            return true;
+        default:
+            break;
         }
     }
     return false;
@@ -116,7 +139,7 @@ class InflatingFeed final : public SheetFeed {
 public:
     static constexpr size_t kWakeStep = size_t(1) << 20;
 
-    explicit InflatingFeed(size_t capacity) : m_buffer(new char[capacity]), m_capacity(capacity) {}
+    explicit InflatingFeed(size_t capacity) : m_buffer(new char[capacity]), m_capacity(capacity) { }
 
     const char* data() const override { return m_buffer.get(); }
     size_t expectedSize() const override { return m_capacity; }
@@ -138,12 +161,12 @@ public:
     // On the inflating thread.
     void produce(const ZipReader& zip, const QString& name)
     {
-        struct Cancelled {};
+        struct Cancelled { };
         try {
             zip.readChunks(name, qint64(m_capacity), [this](const char* p, qint64 n) {
                 if (m_cancel.load(std::memory_order_relaxed))
                     throw Cancelled{};
-                if (size_t(n) > m_capacity - m_written)   // never past the buffer, whatever the archive says
+                if (size_t(n) > m_capacity - m_written) // never past the buffer, whatever the archive says
                     throw IoError(QStringLiteral("a parte é maior do que declara"));
                 std::memcpy(m_buffer.get() + m_written, p, size_t(n));
                 m_written += size_t(n);
@@ -173,11 +196,11 @@ public:
 private:
     std::unique_ptr<char[]> m_buffer;
     const size_t m_capacity;
-    size_t m_written = 0;   // the inflating thread's own count
+    size_t m_written = 0; // the inflating thread's own count
     std::mutex m_mutex;
     std::condition_variable m_changed;
     size_t m_available = 0;
-    size_t m_wanted = 0;   // what the waiting scanner waits for (0: not waiting)
+    size_t m_wanted = 0; // what the waiting scanner waits for (0: not waiting)
     bool m_done = false;
     std::exception_ptr m_error;
     std::atomic<bool> m_cancel{false};
@@ -272,12 +295,17 @@ struct XlsxBook final : Workbook::Impl {
             switch (x.readNext()) {
             case QXmlStreamReader::StartElement: {
                 const auto n = x.name();
-                if (n == u"si") { inItem = true; current.clear(); }
-                else if (n == u"rPh") ++phonetic;
-                else if (n == u"t" && inItem && phonetic == 0) current += x.readElementText();
+                if (n == u"si") {
+                    inItem = true;
+                    current.clear();
+                } else if (n == u"rPh")
+                    ++phonetic;
+                else if (n == u"t" && inItem && phonetic == 0)
+                    current += x.readElementText();
                 else if (n == u"sst") {
                     const int count = x.attributes().value(QLatin1String("uniqueCount")).toInt();
-                    if (count > 0 && count < 16 * 1024 * 1024) sharedStrings.reserve(count);
+                    if (count > 0 && count < 16 * 1024 * 1024)
+                        sharedStrings.reserve(count);
                 }
                 break;
             }
@@ -288,11 +316,12 @@ struct XlsxBook final : Workbook::Impl {
                         failSpreadsheet(label, QStringLiteral("a tabela de textos tem itens demais"));
                     sharedStrings.append(current);
                     inItem = false;
-                }
-                else if (n == u"rPh") --phonetic;
+                } else if (n == u"rPh")
+                    --phonetic;
                 break;
             }
-            default: break;
+            default:
+                break;
             }
         }
         if (x.hasError())
@@ -306,12 +335,15 @@ struct XlsxBook final : Workbook::Impl {
         int depthCellXfs = 0;
         while (!x.atEnd()) {
             const auto token = x.readNext();
-            if (token == QXmlStreamReader::EndElement && x.name() == u"cellXfs") depthCellXfs = 0;
-            if (token != QXmlStreamReader::StartElement) continue;
+            if (token == QXmlStreamReader::EndElement && x.name() == u"cellXfs")
+                depthCellXfs = 0;
+            if (token != QXmlStreamReader::StartElement)
+                continue;
             const auto n = x.name();
             const auto a = x.attributes();
             if (n == u"numFmt") {
-                customDate.insert(a.value(QLatin1String("numFmtId")).toInt(), isDateFormatCode(a.value(QLatin1String("formatCode")).toString()));
+                customDate.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                    isDateFormatCode(a.value(QLatin1String("formatCode")).toString()));
             } else if (n == u"cellXfs") {
                 depthCellXfs = 1;
             } else if (n == u"xf" && depthCellXfs) {

@@ -44,7 +44,9 @@ struct ZipReader::Impl {
     }
 };
 
-ZipReader::ZipReader() : d(std::make_unique<Impl>()) {}
+ZipReader::ZipReader() : d(std::make_unique<Impl>())
+{
+}
 
 ZipReader::ZipReader(const QString& path) : d(std::make_unique<Impl>())
 {
@@ -64,8 +66,8 @@ ZipReader ZipReader::fromData(const QByteArray& data)
     reader.d->data = data;
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(reader.d->data.constData(),
-                                                    zip_uint64_t(reader.d->data.size()), 0, &error);
+    zip_source_t* source
+        = zip_source_buffer_create(reader.d->data.constData(), zip_uint64_t(reader.d->data.size()), 0, &error);
     if (!source) {
         const QString text = zipErrorText(&error);
         zip_error_fini(&error);
@@ -124,8 +126,8 @@ QByteArray ZipReader::read(const QString& name, qint64 maxBytes) const
     return read(int(index), maxBytes);
 }
 
-void ZipReader::readChunks(const QString& name, qint64 maxBytes,
-                           const std::function<void(const char*, qint64)>& sink) const
+void ZipReader::readChunks(
+    const QString& name, qint64 maxBytes, const std::function<void(const char*, qint64)>& sink) const
 {
     const zip_int64_t index = zip_name_locate(d->archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
     if (index < 0)
@@ -141,8 +143,11 @@ void ZipReader::stream(int index, qint64 maxBytes, const std::function<void(cons
     const QString name = QString::fromUtf8(st.name ? st.name : "");
     const bool declared = st.valid & ZIP_STAT_SIZE;
     if (declared && st.size > zip_uint64_t(maxBytes))
-        failRead(d->label, QStringLiteral("a entrada \"%1\" é grande demais (%2 MB; o limite é %3 MB)")
-                               .arg(name).arg(qint64(st.size >> 20)).arg(maxBytes >> 20));
+        failRead(d->label,
+            QStringLiteral("a entrada \"%1\" é grande demais (%2 MB; o limite é %3 MB)")
+                .arg(name)
+                .arg(qint64(st.size >> 20))
+                .arg(maxBytes >> 20));
     zip_file_t* file = zip_fopen_index(d->archive, zip_uint64_t(index), 0);
     if (!file)
         failRead(d->label, zipErrorText(zip_get_error(d->archive)));
@@ -163,7 +168,8 @@ void ZipReader::stream(int index, qint64 maxBytes, const std::function<void(cons
         if (declared && total > st.size)
             failRead(d->label, QStringLiteral("a entrada %1 é maior do que declara").arg(index));
         if (total > zip_uint64_t(maxBytes))
-            failRead(d->label, QStringLiteral("a entrada \"%1\" é grande demais (o limite é %2 MB)").arg(name).arg(maxBytes >> 20));
+            failRead(d->label,
+                QStringLiteral("a entrada \"%1\" é grande demais (o limite é %2 MB)").arg(name).arg(maxBytes >> 20));
         sink(buffer, got);
     }
 }
@@ -219,7 +225,8 @@ QString linkOnTheWay(const QString& root, const QString& path)
 
 [[noreturn]] void failLink(const QString& label, const QString& link)
 {
-    throw IoError(QStringLiteral("Não foi possível extrair \"%1\": a pasta de destino contém um link simbólico em \"%2\". Nada foi extraído.")
+    throw IoError(QStringLiteral(
+        "Não foi possível extrair \"%1\": a pasta de destino contém um link simbólico em \"%2\". Nada foi extraído.")
                       .arg(label, link));
 }
 
@@ -230,7 +237,8 @@ QStringList ZipReader::extractAll(const QString& folder, qint64 maxBytes) const
     const QStringList names = entryNames();
     for (const QString& name : names) {
         if (!isSafeEntryName(name))
-            throw IoError(QStringLiteral("O arquivo compactado \"%1\" contém uma entrada que sairia da pasta de destino: \"%2\". Nada foi extraído.")
+            throw IoError(QStringLiteral("O arquivo compactado \"%1\" contém uma entrada que sairia da pasta de "
+                                         "destino: \"%2\". Nada foi extraído.")
                               .arg(d->label, name));
     }
     // What the entries declare, before anything is written.
@@ -240,8 +248,10 @@ QStringList ZipReader::extractAll(const QString& folder, qint64 maxBytes) const
         if (zip_stat_index(d->archive, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
             declared += st.size;
         if (declared > zip_uint64_t(maxBytes))
-            throw IoError(QStringLiteral("O arquivo compactado \"%1\" é grande demais para extrair (o limite é %2 MB). Nada foi extraído.")
-                              .arg(d->label).arg(maxBytes >> 20));
+            throw IoError(QStringLiteral(
+                "O arquivo compactado \"%1\" é grande demais para extrair (o limite é %2 MB). Nada foi extraído.")
+                              .arg(d->label)
+                              .arg(maxBytes >> 20));
     }
     QDir target(folder);
     const bool created = !target.exists();
@@ -252,8 +262,8 @@ QStringList ZipReader::extractAll(const QString& folder, qint64 maxBytes) const
         bool active = true;
         bool created;
         QString root;
-        QStringList files;  // moved into place
-        QStringList dirs;   // made, outer first
+        QStringList files; // moved into place
+        QStringList dirs; // made, outer first
         ~Undo()
         {
             if (!active)
@@ -293,15 +303,18 @@ QStringList ZipReader::extractAll(const QString& folder, qint64 maxBytes) const
         staged[i] = stage.filePath(QString::number(i));
         QFile out(staged[i]);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw IoError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(paths[i], out.errorString()));
+            throw IoError(
+                QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(paths[i], out.errorString()));
         stream(i, maxBytes - total, [&](const char* data, qint64 n) {
             if (out.write(data, n) != n)
-                throw IoError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(paths[i], out.errorString()));
+                throw IoError(
+                    QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(paths[i], out.errorString()));
         });
         total += out.size();
         out.close();
         if (out.error() != QFileDevice::NoError)
-            throw IoError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(paths[i], out.errorString()));
+            throw IoError(
+                QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(paths[i], out.errorString()));
     }
 
     auto makeDirs = [&](const QString& dir) {
@@ -315,7 +328,8 @@ QStringList ZipReader::extractAll(const QString& folder, qint64 maxBytes) const
             undo.dirs << m;
         }
         if (!QFileInfo(dir).isDir())
-            throw IoError(QStringLiteral("Não foi possível criar a pasta \"%1\": já existe um arquivo com esse nome.").arg(dir));
+            throw IoError(
+                QStringLiteral("Não foi possível criar a pasta \"%1\": já existe um arquivo com esse nome.").arg(dir));
     };
     // A folder where a file goes, or a file where a folder goes: refused before
     // anything is moved.
@@ -323,9 +337,13 @@ QStringList ZipReader::extractAll(const QString& folder, qint64 maxBytes) const
         const bool folder = path.endsWith(QLatin1Char('/'));
         const QFileInfo there(folder ? path.chopped(1) : path);
         if (folder && there.exists() && !there.isDir())
-            throw IoError(QStringLiteral("Não foi possível criar a pasta \"%1\": já existe um arquivo com esse nome. Nada foi extraído.").arg(there.filePath()));
+            throw IoError(QStringLiteral(
+                "Não foi possível criar a pasta \"%1\": já existe um arquivo com esse nome. Nada foi extraído.")
+                              .arg(there.filePath()));
         if (!folder && path != root && there.isDir())
-            throw IoError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": já existe uma pasta com esse nome. Nada foi extraído.").arg(path));
+            throw IoError(QStringLiteral(
+                "Não foi possível gravar o arquivo \"%1\": já existe uma pasta com esse nome. Nada foi extraído.")
+                              .arg(path));
     }
     QStringList written;
     for (int i = 0; i < paths.size(); ++i) {
@@ -342,7 +360,8 @@ QStringList ZipReader::extractAll(const QString& folder, qint64 maxBytes) const
             failLink(d->label, link);
         makeDirs(QFileInfo(path).path());
         if (QFileInfo(path).isDir())
-            throw IoError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": já existe uma pasta com esse nome.").arg(path));
+            throw IoError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": já existe uma pasta com esse nome.")
+                              .arg(path));
         if (QFileInfo::exists(path) && !QFile::remove(path))
             throw IoError(QStringLiteral("Não foi possível substituir o arquivo \"%1\".").arg(path));
         if (!QFile::rename(staged[i], path))
@@ -372,7 +391,8 @@ ZipWriter::ZipWriter(const QString& path, Mode mode) : d(std::make_unique<Impl>(
     int code = 0;
     d->archive = zip_open(QFile::encodeName(path).constData(), flags, &code);
     if (!d->archive)
-        throw IoError(QStringLiteral("Não foi possível criar o arquivo compactado \"%1\": %2.").arg(path, openErrorText(code)));
+        throw IoError(
+            QStringLiteral("Não foi possível criar o arquivo compactado \"%1\": %2.").arg(path, openErrorText(code)));
 }
 
 ZipWriter::~ZipWriter()
@@ -386,8 +406,8 @@ ZipWriter::~ZipWriter()
 namespace {
 void addSource(zip_t* archive, const QString& path, const QString& name, zip_source_t* source)
 {
-    const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source,
-                                           ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index
+        = zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
         throw IoError(QStringLiteral("Não foi possível incluir \"%1\" em \"%2\": %3.")

@@ -19,9 +19,9 @@ public:
     ZipReader& operator=(ZipReader&&) noexcept;
 
     int count() const;
-    QStringList entryNames() const;         // in archive order, directories included
+    QStringList entryNames() const; // in archive order, directories included
     bool contains(const QString& name) const;
-    qint64 size(const QString& name) const;  // uncompressed size; -1 when missing
+    qint64 size(const QString& name) const; // uncompressed size; -1 when missing
     // An entry's bytes; raises when it is missing or damaged, or when it holds
     // more than maxBytes (checked as it inflates, whatever the archive declares).
     static constexpr qint64 kDefaultMaxRead = qint64(1) << 30;

@@ -1,7 +1,7 @@
 #include "platform/net/http.h"
 
-#include "platform/sys/codepage.h"
 #include "platform/net/curlinit.h"
+#include "platform/sys/codepage.h"
 
 #include <QIODevice>
 #include <QJsonParseError>
@@ -15,22 +15,38 @@ namespace {
 QString describe(CURLcode code)
 {
     switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST: return QStringLiteral("o endereço do servidor não foi encontrado");
-    case CURLE_COULDNT_RESOLVE_PROXY: return QStringLiteral("o endereço do proxy não foi encontrado");
-    case CURLE_COULDNT_CONNECT: return QStringLiteral("a conexão foi recusada ou o servidor está inacessível");
-    case CURLE_OPERATION_TIMEDOUT: return QStringLiteral("o tempo de espera se esgotou");
-    case CURLE_PEER_FAILED_VERIFICATION: return QStringLiteral("o certificado do servidor não pôde ser verificado");
-    case CURLE_SSL_CONNECT_ERROR: return QStringLiteral("falha ao estabelecer a conexão segura (TLS)");
-    case CURLE_SSL_CACERT_BADFILE: return QStringLiteral("o arquivo de certificados de autoridade não pôde ser lido");
-    case CURLE_SEND_ERROR: return QStringLiteral("erro ao enviar dados");
-    case CURLE_RECV_ERROR: return QStringLiteral("erro ao receber dados");
-    case CURLE_GOT_NOTHING: return QStringLiteral("o servidor fechou a conexão sem responder");
-    case CURLE_TOO_MANY_REDIRECTS: return QStringLiteral("redirecionamentos demais");
-    case CURLE_UNSUPPORTED_PROTOCOL: return QStringLiteral("protocolo não suportado");
-    case CURLE_URL_MALFORMAT: return QStringLiteral("endereço inválido");
-    case CURLE_WRITE_ERROR: return QStringLiteral("a resposta excedeu o tamanho permitido");
-    case CURLE_PARTIAL_FILE: return QStringLiteral("a transferência terminou antes do tamanho anunciado");
-    default: return QString::fromUtf8(curl_easy_strerror(code));
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("o endereço do servidor não foi encontrado");
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("o endereço do proxy não foi encontrado");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("a conexão foi recusada ou o servidor está inacessível");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("o tempo de espera se esgotou");
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("o certificado do servidor não pôde ser verificado");
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("falha ao estabelecer a conexão segura (TLS)");
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("o arquivo de certificados de autoridade não pôde ser lido");
+    case CURLE_SEND_ERROR:
+        return QStringLiteral("erro ao enviar dados");
+    case CURLE_RECV_ERROR:
+        return QStringLiteral("erro ao receber dados");
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("o servidor fechou a conexão sem responder");
+    case CURLE_TOO_MANY_REDIRECTS:
+        return QStringLiteral("redirecionamentos demais");
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return QStringLiteral("protocolo não suportado");
+    case CURLE_URL_MALFORMAT:
+        return QStringLiteral("endereço inválido");
+    case CURLE_WRITE_ERROR:
+        return QStringLiteral("a resposta excedeu o tamanho permitido");
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("a transferência terminou antes do tamanho anunciado");
+    default:
+        return QString::fromUtf8(curl_easy_strerror(code));
     }
 }
 
@@ -38,11 +54,11 @@ struct Transfer {
     HttpResponse* response;
     qint64 limit;
     CURL* curl = nullptr;
-    QIODevice* sink = nullptr;            // downloads: where a 2xx body goes
+    QIODevice* sink = nullptr; // downloads: where a 2xx body goes
     const HttpClient::Progress* progress = nullptr;
-    qint64 received = 0;                  // bytes of the body written to the sink
-    qint64 announced = -1;                // Content-Length of the answer, -1 when none
-    int toSink = -1;                      // -1 not decided yet, 0 kept in memory, 1 to the sink
+    qint64 received = 0; // bytes of the body written to the sink
+    qint64 announced = -1; // Content-Length of the answer, -1 when none
+    int toSink = -1; // -1 not decided yet, 0 kept in memory, 1 to the sink
     bool overflow = false;
     bool sinkFailed = false;
     bool aborted = false;
@@ -121,7 +137,10 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
 
 } // namespace
 
-bool HttpError::isTimeout() const { return m_code == CURLE_OPERATION_TIMEDOUT; }
+bool HttpError::isTimeout() const
+{
+    return m_code == CURLE_OPERATION_TIMEDOUT;
+}
 
 QByteArray encodeForm(const FormFields& fields, TextEncoding encoding)
 {
@@ -249,7 +268,8 @@ HttpResponse HttpClient::perform(HttpRequest request, QIODevice* sink, const Pro
         throw HttpError(QStringLiteral("Endereço inválido: \"%1\".").arg(request.url.toString()), CURLE_URL_MALFORMAT);
     const QString scheme = request.url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        throw HttpError(QStringLiteral("Endereço inválido: \"%1\" (use http ou https).").arg(where), CURLE_UNSUPPORTED_PROTOCOL);
+        throw HttpError(
+            QStringLiteral("Endereço inválido: \"%1\" (use http ou https).").arg(where), CURLE_UNSUPPORTED_PROTOCOL);
 
     CURL* c = d->curl;
     curl_easy_reset(c);
@@ -277,7 +297,7 @@ HttpResponse HttpClient::perform(HttpRequest request, QIODevice* sink, const Pro
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(request.timeoutMs > 0 ? request.timeoutMs : m_timeoutMs));
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
-                     long(request.connectTimeoutMs > 0 ? request.connectTimeoutMs : m_connectTimeoutMs));
+        long(request.connectTimeoutMs > 0 ? request.connectTimeoutMs : m_connectTimeoutMs));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, request.verifyPeer ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, request.verifyPeer ? 2L : 0L);
     const QByteArray ca = request.caBundle.toLocal8Bit();
@@ -343,7 +363,7 @@ HttpResponse HttpClient::perform(HttpRequest request, QIODevice* sink, const Pro
                             .arg(where, describe(CURLE_PARTIAL_FILE))
                             .arg(transfer.received)
                             .arg(transfer.announced),
-                        int(CURLE_PARTIAL_FILE));
+            int(CURLE_PARTIAL_FILE));
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     response.status = int(status);
@@ -367,16 +387,16 @@ HttpResponse HttpClient::get(const QUrl& url, const QUrlQuery& query, const Head
     return send(std::move(r));
 }
 
-HttpResponse HttpClient::postForm(const QUrl& url, const FormFields& fields, TextEncoding encoding,
-                                  const Headers& headers)
+HttpResponse HttpClient::postForm(
+    const QUrl& url, const FormFields& fields, TextEncoding encoding, const Headers& headers)
 {
     HttpRequest r;
     r.method = "POST";
     r.url = url;
     r.headers = headers;
-    r.setHeader("Content-Type", encoding == TextEncoding::Utf8
-                                    ? "application/x-www-form-urlencoded; charset=UTF-8"
-                                    : "application/x-www-form-urlencoded; charset=windows-1252");
+    r.setHeader("Content-Type",
+        encoding == TextEncoding::Utf8 ? "application/x-www-form-urlencoded; charset=UTF-8"
+                                       : "application/x-www-form-urlencoded; charset=windows-1252");
     r.body = encodeForm(fields, encoding);
     return send(std::move(r));
 }

@@ -28,8 +28,7 @@ using FormFields = QList<QPair<QString, QString>>;
 
 class HttpError : public qv::sys::Error {
 public:
-    HttpError(const QString& message, int transportCode = 0)
-        : qv::sys::Error(message), m_code(transportCode) {}
+    HttpError(const QString& message, int transportCode = 0) : qv::sys::Error(message), m_code(transportCode) { }
     // libcurl's code, 0 for errors found after the transfer (e.g. bad JSON).
     int transportCode() const { return m_code; }
     bool isTimeout() const;
@@ -49,12 +48,12 @@ struct HttpRequest {
     QUrl url;
     Headers headers;
     QByteArray body;
-    int timeoutMs = 30000;        // whole transfer
+    int timeoutMs = 30000; // whole transfer
     int connectTimeoutMs = 10000;
-    bool verifyPeer = true;       // TLS certificate and host name
-    QString caBundle;             // extra CA file; empty for the system's
+    bool verifyPeer = true; // TLS certificate and host name
+    QString caBundle; // extra CA file; empty for the system's
     bool followRedirects = true;
-    bool decodeContent = true;    // ask for and undo gzip/deflate; off keeps sizes as sent
+    bool decodeContent = true; // ask for and undo gzip/deflate; off keeps sizes as sent
     qint64 maxResponseBytes = qint64(512) * 1024 * 1024;
 
     HttpRequest& setHeader(const QByteArray& name, const QByteArray& value);
@@ -62,7 +61,7 @@ struct HttpRequest {
 
 struct HttpResponse {
     int status = 0;
-    QUrl url;        // after redirects
+    QUrl url; // after redirects
     Headers headers; // of the last answer, names as sent
     QByteArray body;
 
@@ -100,8 +99,8 @@ public:
     HttpResponse download(HttpRequest request, QIODevice& sink, const Progress& progress = {});
 
     HttpResponse get(const QUrl& url, const QUrlQuery& query = {}, const Headers& headers = {});
-    HttpResponse postForm(const QUrl& url, const FormFields& fields,
-                          TextEncoding encoding = TextEncoding::Utf8, const Headers& headers = {});
+    HttpResponse postForm(const QUrl& url, const FormFields& fields, TextEncoding encoding = TextEncoding::Utf8,
+        const Headers& headers = {});
     HttpResponse postJson(const QUrl& url, const QJsonDocument& body, const Headers& headers = {});
 
 private:

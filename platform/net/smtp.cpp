@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QUuid>
-#include <curl/curl.h>
 #include <cstring>
+#include <curl/curl.h>
 #include <mutex>
 
 namespace qv::net {
@@ -150,7 +150,10 @@ QByteArray base64Lines(const QByteArray& data)
 QByteArray guessType(const QString& fileName)
 {
     const QString ext = QFileInfo(fileName).suffix().toLower();
-    static const struct { const char* ext; const char* type; } kTypes[] = {
+    static const struct {
+        const char* ext;
+        const char* type;
+    } kTypes[] = {
         {"pdf", "application/pdf"},
         {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
         {"xls", "application/vnd.ms-excel"},
@@ -178,8 +181,8 @@ QByteArray fileNameParameters(const QByteArray& key, const QString& fileName)
     QByteArray ascii;
     for (const QChar c : fileName)
         ascii += (c.unicode() >= 32 && c.unicode() < 127 && c != QLatin1Char('"') && c != QLatin1Char('\\'))
-                     ? char(c.unicode())
-                     : '_';
+            ? char(c.unicode())
+            : '_';
     QByteArray out = key + "=\"" + ascii + '"';
     const QByteArray utf8 = fileName.toUtf8();
     if (!isAscii(utf8) || ascii != utf8)
@@ -192,18 +195,22 @@ void checkSettings(const SmtpSettings& s)
     using K = SmtpError::Kind;
     const QString host = s.host.trimmed();
     if (host.isEmpty())
-        throw SmtpError(K::Settings, QStringLiteral("O servidor de e-mail (SMTP) não foi informado nas configurações."));
+        throw SmtpError(
+            K::Settings, QStringLiteral("O servidor de e-mail (SMTP) não foi informado nas configurações."));
     QUrl probe;
     probe.setScheme(QStringLiteral("smtp"));
     probe.setHost(host, QUrl::StrictMode);
-    if (!probe.isValid() || probe.host().isEmpty() || host.contains(QLatin1Char('/')) || host.contains(QLatin1Char('@')))
+    if (!probe.isValid() || probe.host().isEmpty() || host.contains(QLatin1Char('/'))
+        || host.contains(QLatin1Char('@')))
         throw SmtpError(K::Settings, QStringLiteral("O servidor de e-mail \"%1\" não é um endereço válido.").arg(host));
     if (s.port <= 0 || s.port > 65535)
         throw SmtpError(K::Settings, QStringLiteral("A porta do servidor de e-mail (%1) não é válida.").arg(s.port));
     if (!isMailAddress(bareAddress(s.sender)))
-        throw SmtpError(K::Settings, QStringLiteral("O remetente \"%1\" não é um endereço de e-mail válido.").arg(s.sender));
+        throw SmtpError(
+            K::Settings, QStringLiteral("O remetente \"%1\" não é um endereço de e-mail válido.").arg(s.sender));
     if (hasLineBreak(s.senderName) || hasLineBreak(s.user))
-        throw SmtpError(K::Settings, QStringLiteral("O nome do remetente ou o usuário do e-mail contém quebras de linha."));
+        throw SmtpError(
+            K::Settings, QStringLiteral("O nome do remetente ou o usuário do e-mail contém quebras de linha."));
 }
 
 void checkMessage(const MailMessage& m)
@@ -213,25 +220,30 @@ void checkMessage(const MailMessage& m)
     if (m.to.isEmpty() && m.cc.isEmpty() && m.bcc.isEmpty())
         throw SmtpError(K::Message, QStringLiteral("Informe ao menos um destinatário para o e-mail."));
     if (count > kMaxMailRecipients)
-        throw SmtpError(K::Message, QStringLiteral("O e-mail tem destinatários demais (%1; o limite é %2).")
-                                        .arg(count)
-                                        .arg(kMaxMailRecipients));
+        throw SmtpError(K::Message,
+            QStringLiteral("O e-mail tem destinatários demais (%1; o limite é %2).")
+                .arg(count)
+                .arg(kMaxMailRecipients));
     for (const QStringList* list : {&m.to, &m.cc, &m.bcc})
         for (const QString& item : *list)
             if (hasLineBreak(item) || !isMailAddress(bareAddress(item)))
-                throw SmtpError(K::Message, QStringLiteral("\"%1\" não é um endereço de e-mail válido.").arg(item.trimmed()));
+                throw SmtpError(
+                    K::Message, QStringLiteral("\"%1\" não é um endereço de e-mail válido.").arg(item.trimmed()));
     if (!m.replyTo.isEmpty() && (hasLineBreak(m.replyTo) || !isMailAddress(bareAddress(m.replyTo))))
-        throw SmtpError(K::Message, QStringLiteral("\"%1\" não é um endereço de e-mail válido.").arg(m.replyTo.trimmed()));
+        throw SmtpError(
+            K::Message, QStringLiteral("\"%1\" não é um endereço de e-mail válido.").arg(m.replyTo.trimmed()));
     if (hasLineBreak(m.subject))
         throw SmtpError(K::Message, QStringLiteral("O assunto do e-mail não pode ter quebras de linha."));
     qint64 total = m.body.size();
     for (const MailAttachment& a : m.attachments) {
-        if (a.fileName.trimmed().isEmpty() || hasLineBreak(a.fileName) || hasLineBreak(QString::fromLatin1(a.contentType)))
+        if (a.fileName.trimmed().isEmpty() || hasLineBreak(a.fileName)
+            || hasLineBreak(QString::fromLatin1(a.contentType)))
             throw SmtpError(K::Message, QStringLiteral("Um anexo do e-mail não tem um nome de arquivo válido."));
         total += a.data.size();
     }
     if (total > kMaxMailBytes)
-        throw SmtpError(K::Message, QStringLiteral("O e-mail passa do tamanho permitido (%1 MB).").arg(kMaxMailBytes / (1024 * 1024)));
+        throw SmtpError(K::Message,
+            QStringLiteral("O e-mail passa do tamanho permitido (%1 MB).").arg(kMaxMailBytes / (1024 * 1024)));
 }
 
 struct Upload {
@@ -284,17 +296,17 @@ bool isMailAddress(const QString& address)
             return false;
     }
     const QString domain = address.mid(at + 1);
-    return !domain.contains(QLatin1Char('@')) && !domain.startsWith(QLatin1Char('.')) && !domain.endsWith(QLatin1Char('.'))
-           && !domain.contains(QLatin1String(".."));
+    return !domain.contains(QLatin1Char('@')) && !domain.startsWith(QLatin1Char('.'))
+        && !domain.endsWith(QLatin1Char('.')) && !domain.contains(QLatin1String(".."));
 }
 
-QByteArray composeMail(const SmtpSettings& settings, const MailMessage& message, const QDateTime& date,
-                       const QByteArray& boundarySeed)
+QByteArray composeMail(
+    const SmtpSettings& settings, const MailMessage& message, const QDateTime& date, const QByteArray& boundarySeed)
 {
     const QByteArray seed = boundarySeed.isEmpty() ? QUuid::createUuid().toByteArray(QUuid::Id128) : boundarySeed;
     const QString from = settings.senderName.isEmpty()
-                             ? bareAddress(settings.sender)
-                             : settings.senderName + QStringLiteral(" <") + bareAddress(settings.sender) + QLatin1Char('>');
+        ? bareAddress(settings.sender)
+        : settings.senderName + QStringLiteral(" <") + bareAddress(settings.sender) + QLatin1Char('>');
     const QString senderAddress = bareAddress(settings.sender);
     const QString domain = senderAddress.mid(senderAddress.lastIndexOf(QLatin1Char('@')) + 1);
 
@@ -313,9 +325,10 @@ QByteArray composeMail(const SmtpSettings& settings, const MailMessage& message,
     out += "X-Mailer: Quilvane\r\n";
 
     const QByteArray textType = message.html ? "text/html" : "text/plain";
-    const QByteArray textPart = "Content-Type: " + textType + "; charset=UTF-8\r\n"
-                                "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
-                                + quotedPrintable(message.body) + "\r\n";
+    const QByteArray textPart = "Content-Type: " + textType
+        + "; charset=UTF-8\r\n"
+          "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+        + quotedPrintable(message.body) + "\r\n";
     if (message.attachments.isEmpty()) {
         out += textPart;
         return out;
@@ -337,7 +350,9 @@ QByteArray composeMail(const SmtpSettings& settings, const MailMessage& message,
     return out;
 }
 
-SmtpClient::SmtpClient(SmtpSettings settings) : m_settings(std::move(settings)) {}
+SmtpClient::SmtpClient(SmtpSettings settings) : m_settings(std::move(settings))
+{
+}
 
 void SmtpClient::send(const MailMessage& message)
 {
@@ -397,7 +412,8 @@ void SmtpClient::send(const MailMessage& message)
     curl_easy_setopt(c, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(m_settings.timeoutMs > 0 ? m_settings.timeoutMs : 60000));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(m_settings.connectTimeoutMs > 0 ? m_settings.connectTimeoutMs : 15000));
+    curl_easy_setopt(
+        c, CURLOPT_CONNECTTIMEOUT_MS, long(m_settings.connectTimeoutMs > 0 ? m_settings.connectTimeoutMs : 15000));
 
     const CURLcode rc = curl_easy_perform(c);
     long reply = 0;
@@ -414,40 +430,47 @@ void SmtpClient::send(const MailMessage& message)
     switch (rc) {
     case CURLE_USE_SSL_FAILED:
         throw SmtpError(K::Security,
-                        QStringLiteral("O servidor de e-mail %1 não oferece conexão segura (STARTTLS); "
-                                       "o e-mail não foi enviado para não expor a senha e a mensagem.")
-                            .arg(where),
-                        rc);
+            QStringLiteral("O servidor de e-mail %1 não oferece conexão segura (STARTTLS); "
+                           "o e-mail não foi enviado para não expor a senha e a mensagem.")
+                .arg(where),
+            rc);
     case CURLE_PEER_FAILED_VERIFICATION:
         throw SmtpError(K::Security,
-                        QStringLiteral("O certificado do servidor de e-mail %1 não pôde ser verificado; o e-mail não foi enviado.").arg(where),
-                        rc);
+            QStringLiteral("O certificado do servidor de e-mail %1 não pôde ser verificado; o e-mail não foi enviado.")
+                .arg(where),
+            rc);
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CACERT_BADFILE:
         throw SmtpError(K::Security,
-                        QStringLiteral("Falha ao estabelecer a conexão segura com o servidor de e-mail %1%2.").arg(where, suffix), rc);
+            QStringLiteral("Falha ao estabelecer a conexão segura com o servidor de e-mail %1%2.").arg(where, suffix),
+            rc);
     case CURLE_LOGIN_DENIED:
-        throw SmtpError(K::Authentication,
-                        QStringLiteral("O servidor de e-mail %1 recusou o usuário ou a senha.").arg(where), rc);
+        throw SmtpError(
+            K::Authentication, QStringLiteral("O servidor de e-mail %1 recusou o usuário ou a senha.").arg(where), rc);
     case CURLE_COULDNT_RESOLVE_HOST:
         throw SmtpError(K::Connection, QStringLiteral("O servidor de e-mail %1 não foi encontrado.").arg(where), rc);
     case CURLE_COULDNT_CONNECT:
         throw SmtpError(K::Connection,
-                        QStringLiteral("Não foi possível conectar ao servidor de e-mail %1: a conexão foi recusada ou o servidor está inacessível.").arg(where),
-                        rc);
+            QStringLiteral("Não foi possível conectar ao servidor de e-mail %1: a conexão foi recusada ou o servidor "
+                           "está inacessível.")
+                .arg(where),
+            rc);
     case CURLE_OPERATION_TIMEDOUT:
         throw SmtpError(K::Connection, QStringLiteral("O servidor de e-mail %1 não respondeu a tempo.").arg(where), rc);
     default:
         break;
     }
     if (reply == 530 || reply == 535 || reply == 534)
-        throw SmtpError(K::Authentication, QStringLiteral("O servidor de e-mail %1 exige autenticação ou recusou o usuário%2.").arg(where, suffix), rc);
+        throw SmtpError(K::Authentication,
+            QStringLiteral("O servidor de e-mail %1 exige autenticação ou recusou o usuário%2.").arg(where, suffix),
+            rc);
     if (reply >= 500 && reply < 600)
-        throw SmtpError(K::Refused, QStringLiteral("O servidor de e-mail %1 recusou a mensagem%2.").arg(where, suffix), rc);
+        throw SmtpError(
+            K::Refused, QStringLiteral("O servidor de e-mail %1 recusou a mensagem%2.").arg(where, suffix), rc);
     throw SmtpError(K::Other,
-                    QStringLiteral("Falha ao enviar o e-mail por %1: %2%3.")
-                        .arg(where, QString::fromUtf8(curl_easy_strerror(rc)), suffix),
-                    rc);
+        QStringLiteral("Falha ao enviar o e-mail por %1: %2%3.")
+            .arg(where, QString::fromUtf8(curl_easy_strerror(rc)), suffix),
+        rc);
 }
 
 } // namespace qv::net

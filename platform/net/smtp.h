@@ -33,7 +33,9 @@ class SmtpError : public qv::sys::Error {
 public:
     enum class Kind { Settings, Message, Connection, Security, Authentication, Refused, Other };
     SmtpError(Kind kind, const QString& message, int transportCode = 0)
-        : qv::sys::Error(message), m_kind(kind), m_code(transportCode) {}
+        : qv::sys::Error(message), m_kind(kind), m_code(transportCode)
+    {
+    }
     Kind kind() const { return m_kind; }
     int transportCode() const { return m_code; } // libcurl's code; 0 when found before sending
 
@@ -43,30 +45,30 @@ private:
 };
 
 struct SmtpSettings {
-    QString host;              // no default: a setting
+    QString host; // no default: a setting
     int port = 587;
-    QString user;              // empty: no AUTH
+    QString user; // empty: no AUTH
     QString password;
-    QString sender;            // the From address (and the envelope sender)
-    QString senderName;        // optional display name of the sender
-    QString caBundle;          // extra CA file; empty for the system's
-    bool verifyPeer = true;    // certificate and host name
-    int timeoutMs = 60000;     // whole session
+    QString sender; // the From address (and the envelope sender)
+    QString senderName; // optional display name of the sender
+    QString caBundle; // extra CA file; empty for the system's
+    bool verifyPeer = true; // certificate and host name
+    int timeoutMs = 60000; // whole session
     int connectTimeoutMs = 15000;
 };
 
 struct MailAttachment {
-    QString fileName;          // as the recipient sees it (no folders)
+    QString fileName; // as the recipient sees it (no folders)
     QByteArray data;
-    QByteArray contentType;    // empty: guessed from the file name
+    QByteArray contentType; // empty: guessed from the file name
 };
 
 struct MailMessage {
     QStringList to;
     QStringList cc;
-    QStringList bcc;           // envelope only, never in the headers
+    QStringList bcc; // envelope only, never in the headers
     QString subject;
-    QString body;              // plain text, or HTML when `html`
+    QString body; // plain text, or HTML when `html`
     bool html = false;
     QList<MailAttachment> attachments;
     QString replyTo;
@@ -86,7 +88,7 @@ constexpr qint64 kMaxMailBytes = qint64(25) * 1024 * 1024;
 // the body as quoted-printable, attachments in base64, CRLF line ends. `date`
 // and `boundarySeed` make the output reproducible for tests.
 QByteArray composeMail(const SmtpSettings& settings, const MailMessage& message,
-                       const QDateTime& date = QDateTime::currentDateTime(), const QByteArray& boundarySeed = {});
+    const QDateTime& date = QDateTime::currentDateTime(), const QByteArray& boundarySeed = {});
 
 // "nome@dominio" check used before sending; true when it looks like one address.
 bool isMailAddress(const QString& address);

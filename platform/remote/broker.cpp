@@ -17,20 +17,34 @@ QString typeName(qv::data::FieldType t)
 {
     using FT = qv::data::FieldType;
     switch (t) {
-    case FT::Unknown: return QStringLiteral("unknown");
-    case FT::Integer: return QStringLiteral("integer");
-    case FT::SmallInt: return QStringLiteral("smallint");
-    case FT::Float: return QStringLiteral("float");
-    case FT::BCD: return QStringLiteral("bcd");
-    case FT::Boolean: return QStringLiteral("boolean");
-    case FT::String: return QStringLiteral("string");
-    case FT::FixedChar: return QStringLiteral("fixedchar");
-    case FT::Memo: return QStringLiteral("memo");
-    case FT::Blob: return QStringLiteral("blob");
-    case FT::Date: return QStringLiteral("date");
-    case FT::Time: return QStringLiteral("time");
-    case FT::DateTime: return QStringLiteral("datetime");
-    default: return QStringLiteral("unknown");
+    case FT::Unknown:
+        return QStringLiteral("unknown");
+    case FT::Integer:
+        return QStringLiteral("integer");
+    case FT::SmallInt:
+        return QStringLiteral("smallint");
+    case FT::Float:
+        return QStringLiteral("float");
+    case FT::BCD:
+        return QStringLiteral("bcd");
+    case FT::Boolean:
+        return QStringLiteral("boolean");
+    case FT::String:
+        return QStringLiteral("string");
+    case FT::FixedChar:
+        return QStringLiteral("fixedchar");
+    case FT::Memo:
+        return QStringLiteral("memo");
+    case FT::Blob:
+        return QStringLiteral("blob");
+    case FT::Date:
+        return QStringLiteral("date");
+    case FT::Time:
+        return QStringLiteral("time");
+    case FT::DateTime:
+        return QStringLiteral("datetime");
+    default:
+        return QStringLiteral("unknown");
     }
 }
 
@@ -41,33 +55,56 @@ QJsonValue paramValue(const qv::data::TParam& p)
     if (!v.isValid() || v.isNull())
         return QJsonValue(QJsonValue::Null);
     switch (p.DataType) {
-    case FT::Integer: case FT::SmallInt: return double(v.toLongLong());
-    case FT::Float: return v.toDouble();
+    case FT::Integer:
+    case FT::SmallInt:
+        return double(v.toLongLong());
+    case FT::Float:
+        return v.toDouble();
     case FT::BCD: {
         // exact decimal text, as the value was given
         qv::data::Decimal d;
         if (!qv::data::Decimal::fromVariant(v, d))
-            throw qv::data::EDatabaseError(QStringLiteral("Parâmetro '%1': '%2' não é um valor numérico válido").arg(p.Name, v.toString()));
+            throw qv::data::EDatabaseError(
+                QStringLiteral("Parâmetro '%1': '%2' não é um valor numérico válido").arg(p.Name, v.toString()));
         return d.toString();
     }
-    case FT::Boolean: return v.toBool();
-    case FT::Blob: return QString::fromLatin1(v.toByteArray().toBase64());
-    case FT::Date: return v.toDate().toString(Qt::ISODate);
-    case FT::Time: return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    case FT::DateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    case FT::String: case FT::FixedChar: case FT::Memo: return v.toString();
-    default: break;
+    case FT::Boolean:
+        return v.toBool();
+    case FT::Blob:
+        return QString::fromLatin1(v.toByteArray().toBase64());
+    case FT::Date:
+        return v.toDate().toString(Qt::ISODate);
+    case FT::Time:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    case FT::DateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    case FT::String:
+    case FT::FixedChar:
+    case FT::Memo:
+        return v.toString();
+    default:
+        break;
     }
     // Untyped: by the value's own kind.
     switch (v.metaType().id()) {
-    case QMetaType::Bool: return v.toBool();
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UInt:
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
         return double(v.toLongLong());
-    case QMetaType::Double: case QMetaType::Float: return v.toDouble();
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
-    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    default: return v.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v.toDouble();
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    default:
+        return v.toString();
     }
 }
 
@@ -76,10 +113,10 @@ QJsonObject parseObject(const QByteArray& text, const char* what)
     QJsonParseError pe;
     const QJsonDocument d = QJsonDocument::fromJson(text, &pe);
     if (pe.error != QJsonParseError::NoError || !d.isObject())
-        throw qv::data::EDatabaseError(QStringLiteral("%1 inválido: %2")
-                                           .arg(QString::fromLatin1(what),
-                                                pe.error != QJsonParseError::NoError ? pe.errorString()
-                                                                                     : QStringLiteral("não é um objeto")));
+        throw qv::data::EDatabaseError(
+            QStringLiteral("%1 inválido: %2")
+                .arg(QString::fromLatin1(what),
+                    pe.error != QJsonParseError::NoError ? pe.errorString() : QStringLiteral("não é um objeto")));
     return d.object();
 }
 
@@ -99,8 +136,7 @@ QJsonArray paramsToJson(const qv::data::TParams& params)
     return a;
 }
 
-QByteArray TConnectionBroker::callPacket(const char* method, const QString& providerName,
-                                         const QJsonArray& parameters)
+QByteArray TConnectionBroker::callPacket(const char* method, const QString& providerName, const QJsonArray& parameters)
 {
     if (!Connection || !Connection->SQLConnection)
         throw qv::data::EDatabaseError(QString::fromLatin1(kSQLConnectionRequired));
@@ -119,24 +155,24 @@ QByteArray TConnectionBroker::callPacket(const char* method, const QString& prov
     return packet;
 }
 
-QByteArray TConnectionBroker::AS_GetRecords(const QString& providerName, const qv::data::TParams& params,
-                                            int packetRecords)
+QByteArray TConnectionBroker::AS_GetRecords(
+    const QString& providerName, const qv::data::TParams& params, int packetRecords)
 {
     return callPacket(kGetRecords, providerName, QJsonArray{providerName, paramsToJson(params), packetRecords});
 }
 
-QByteArray TConnectionBroker::AS_ApplyUpdates(const QString& providerName, const QByteArray& delta,
-                                              int maxErrors, const qv::data::TParams& params)
+QByteArray TConnectionBroker::AS_ApplyUpdates(
+    const QString& providerName, const QByteArray& delta, int maxErrors, const qv::data::TParams& params)
 {
     return callPacket(kApplyUpdates, providerName,
-                      QJsonArray{providerName, parseObject(delta, "Delta"), maxErrors, paramsToJson(params)});
+        QJsonArray{providerName, parseObject(delta, "Delta"), maxErrors, paramsToJson(params)});
 }
 
-QByteArray TConnectionBroker::AS_RowRequest(const QString& providerName, const QByteArray& keyPacket,
-                                            const qv::data::TParams& params)
+QByteArray TConnectionBroker::AS_RowRequest(
+    const QString& providerName, const QByteArray& keyPacket, const qv::data::TParams& params)
 {
     return callPacket(kRowRequest, providerName,
-                      QJsonArray{providerName, parseObject(keyPacket, "Pacote de chave"), paramsToJson(params)});
+        QJsonArray{providerName, parseObject(keyPacket, "Pacote de chave"), paramsToJson(params)});
 }
 
 } // namespace qv::remote

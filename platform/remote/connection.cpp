@@ -19,31 +19,29 @@ TDBXConnection::TDBXConnection(TSQLConnection* owner, std::unique_ptr<ITransport
 
 TDBXConnection::~TDBXConnection() = default;
 
-QJsonArray TDBXConnection::Call(const QString& serverClass, const QString& method,
-                                const QJsonArray& parameters)
+QJsonArray TDBXConnection::Call(const QString& serverClass, const QString& method, const QJsonArray& parameters)
 {
     if (!transport_)
-        throw ETransportError(QStringLiteral("%1 (%2.%3)")
-                                  .arg(QString::fromLatin1(kClosedGracefully), serverClass, method));
+        throw ETransportError(
+            QStringLiteral("%1 (%2.%3)").arg(QString::fromLatin1(kClosedGracefully), serverClass, method));
     return transport_->call(serverClass, method, parameters);
 }
 
-QByteArray TDBXConnection::CallForObject(const QString& serverClass, const QString& method,
-                                         const QJsonArray& parameters)
+QByteArray TDBXConnection::CallForObject(
+    const QString& serverClass, const QString& method, const QJsonArray& parameters)
 {
     if (!transport_)
-        throw ETransportError(QStringLiteral("%1 (%2.%3)")
-                                  .arg(QString::fromLatin1(kClosedGracefully), serverClass, method));
+        throw ETransportError(
+            QStringLiteral("%1 (%2.%3)").arg(QString::fromLatin1(kClosedGracefully), serverClass, method));
     return transport_->callForObject(serverClass, method, parameters);
 }
 
 QJsonArray TDBXConnection::CallStreaming(const QString& serverClass, const QString& method,
-                                         const QJsonArray& parameters, const std::vector<OutgoingStream>& streams,
-                                         const TransferProgress& progress)
+    const QJsonArray& parameters, const std::vector<OutgoingStream>& streams, const TransferProgress& progress)
 {
     if (!transport_)
-        throw ETransportError(QStringLiteral("%1 (%2.%3)")
-                                  .arg(QString::fromLatin1(kClosedGracefully), serverClass, method));
+        throw ETransportError(
+            QStringLiteral("%1 (%2.%3)").arg(QString::fromLatin1(kClosedGracefully), serverClass, method));
     return transport_->callStreaming(serverClass, method, parameters, streams, progress);
 }
 
@@ -76,7 +74,10 @@ void TSQLConnection::Open()
     if (dbx_ || opening_)
         return;
     opening_ = true;
-    struct Reset { bool& b; ~Reset() { b = false; } } reset{opening_};
+    struct Reset {
+        bool& b;
+        ~Reset() { b = false; }
+    } reset{opening_};
 
     if (BeforeConnect)
         BeforeConnect(this);
@@ -106,8 +107,7 @@ void TSQLConnection::Open()
     s.connectTimeoutMs = ConnectTimeout > 0 ? ConnectTimeout : 10000;
     s.callTimeoutMs = CommunicationTimeout > 0 ? CommunicationTimeout : 30000;
 
-    std::unique_ptr<ITransport> t =
-        s.protocol == QLatin1String("tcp/ip") ? makeTcpTransport(s) : makeHttpTransport(s);
+    std::unique_ptr<ITransport> t = s.protocol == QLatin1String("tcp/ip") ? makeTcpTransport(s) : makeHttpTransport(s);
     t->call(QStringLiteral("DSAdmin"), QStringLiteral("Connect"), QJsonArray());
     dbx_.reset(new TDBXConnection(this, std::move(t)));
 

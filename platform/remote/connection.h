@@ -39,7 +39,7 @@ public:
     QByteArray CallForObject(const QString& serverClass, const QString& method, const QJsonArray& parameters);
     // A call whose stream parameters follow the document as raw bytes.
     QJsonArray CallStreaming(const QString& serverClass, const QString& method, const QJsonArray& parameters,
-                             const std::vector<OutgoingStream>& streams, const TransferProgress& progress);
+        const std::vector<OutgoingStream>& streams, const TransferProgress& progress);
     bool IsOpen() const { return transport_ != nullptr; }
     QString SessionId() const;
     TSQLConnection* Owner() const { return owner_; }
@@ -65,14 +65,14 @@ public:
     QString ConnectionName = QStringLiteral("DSQUILVANE");
     QString DriverName = QStringLiteral("DataSnap");
     QString HostName = QStringLiteral("localhost");
-    QString Port = QStringLiteral("1213");                 // text, as the settings give it
+    QString Port = QStringLiteral("1213"); // text, as the settings give it
     QString CommunicationProtocol = QStringLiteral("http"); // "http" (any case), "https" or "tcp/ip"
     QString DatasnapContext = QStringLiteral("datasnap/");
-    QString DSAuthenticationUser;                          // installation settings
+    QString DSAuthenticationUser; // installation settings
     QString DSAuthenticationPassword;
     bool LoginPrompt = false;
-    int ConnectTimeout = 10000;          // ms
-    int CommunicationTimeout = 30000;    // ms, each call
+    int ConnectTimeout = 10000; // ms
+    int CommunicationTimeout = 30000; // ms, each call
 
     Event BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
 
@@ -80,7 +80,7 @@ public:
     // connection closed), then the transport and the session (DSAdmin.Connect),
     // then AfterConnect (its error reaches the caller; the connection stays open).
     void Open();
-    void Close();                 // ends the session (errors ignored); no-op when closed
+    void Close(); // ends the session (errors ignored); no-op when closed
     bool Connected() const { return dbx_ != nullptr; }
     void SetConnected(bool on) { on ? Open() : Close(); }
 
@@ -107,12 +107,11 @@ class TConnectionBroker : public qv::data::IAppServer {
 public:
     TDSProviderConnection* Connection = nullptr;
 
-    QByteArray AS_GetRecords(const QString& providerName, const qv::data::TParams& params,
-                             int packetRecords) override;
-    QByteArray AS_ApplyUpdates(const QString& providerName, const QByteArray& delta,
-                               int maxErrors, const qv::data::TParams& params) override;
-    QByteArray AS_RowRequest(const QString& providerName, const QByteArray& keyPacket,
-                             const qv::data::TParams& params) override;
+    QByteArray AS_GetRecords(const QString& providerName, const qv::data::TParams& params, int packetRecords) override;
+    QByteArray AS_ApplyUpdates(
+        const QString& providerName, const QByteArray& delta, int maxErrors, const qv::data::TParams& params) override;
+    QByteArray AS_RowRequest(
+        const QString& providerName, const QByteArray& keyPacket, const qv::data::TParams& params) override;
 
 private:
     QByteArray callPacket(const char* method, const QString& providerName, const QJsonArray& parameters);

@@ -13,44 +13,47 @@ inline constexpr const char kSessionExpiredText[] = "Session Expired";
 // The platform's invalid-operation error (a proxy created on no connection).
 class EInvalidOperation : public qv::data::EDatabaseError {
 public:
-    explicit EInvalidOperation(const QString& message)
-        : EDatabaseError(message, qv::sys::ErrorCategory::Transport) {}
+    explicit EInvalidOperation(const QString& message) : EDatabaseError(message, qv::sys::ErrorCategory::Transport) { }
 };
 
 // The server raised an exception in the method; Message() is the server's text.
 class EServerError : public qv::data::EDatabaseError {
 public:
     EServerError(const QString& message, int status)
-        : EDatabaseError(message, message.contains(QLatin1String(kSessionExpiredText), Qt::CaseInsensitive)
-                                      ? qv::sys::ErrorCategory::SessionExpired
-                                      : qv::sys::ErrorCategory::Server),
-          Status(status) {}
-    int Status;   // the HTTP status (500 for a method's exception)
+        : EDatabaseError(message,
+            message.contains(QLatin1String(kSessionExpiredText), Qt::CaseInsensitive)
+                ? qv::sys::ErrorCategory::SessionExpired
+                : qv::sys::ErrorCategory::Server),
+          Status(status)
+    {
+    }
+    int Status; // the HTTP status (500 for a method's exception)
 };
 
 // The call did not reach the server or its answer did not come back whole.
 class ETransportError : public qv::data::EDatabaseError {
 public:
-    explicit ETransportError(const QString& message)
-        : EDatabaseError(message, qv::sys::ErrorCategory::Transport) {}
+    explicit ETransportError(const QString& message) : EDatabaseError(message, qv::sys::ErrorCategory::Transport) { }
 };
 
 // The answer arrived but is not what the call expects.
 class EInvalidAnswer : public qv::data::EDatabaseError {
 public:
-    explicit EInvalidAnswer(const QString& message) : EDatabaseError(message, qv::sys::ErrorCategory::Server) {}
+    explicit EInvalidAnswer(const QString& message) : EDatabaseError(message, qv::sys::ErrorCategory::Server) { }
 };
 
 // The user cancelled a streamed call on its way (an abort: guards stay silent).
 // The connection stays usable; the server saw an incomplete request and did nothing.
 class ETransferCancelled : public qv::data::EDatabaseError {
 public:
-    ETransferCancelled() : EDatabaseError(QStringLiteral("Transferência cancelada pelo usuário."), qv::sys::ErrorCategory::Abort) {}
+    ETransferCancelled()
+        : EDatabaseError(QStringLiteral("Transferência cancelada pelo usuário."), qv::sys::ErrorCategory::Abort)
+    {
+    }
 };
 
 // Texts (exact spellings the reconnection logic looks for).
-inline const char* const kConnectionNil =
-    "Connection cannot be nil.  Make sure the connection has been opened.";
+inline const char* const kConnectionNil = "Connection cannot be nil.  Make sure the connection has been opened.";
 inline const char* const kSQLConnectionRequired = "SQLConnection property required for this operation";
 inline const char* const kClosedGracefully = "Connection Closed Gracefully.";
 inline const char* const kSessionExpired = "500 Session Expired";

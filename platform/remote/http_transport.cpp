@@ -72,7 +72,7 @@ struct Upload {
     const std::vector<OutgoingStream>* streams = nullptr;
     size_t current = 0;
     qint64 leftInCurrent = 0;
-    qint64 sent = 0;     // stream bytes
+    qint64 sent = 0; // stream bytes
     qint64 total = 0;
     const TransferProgress* progress = nullptr;
     bool cancelled = false;
@@ -126,9 +126,9 @@ public:
             ctx.append(QLatin1Char('/'));
         QString host = s.host;
         if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))
-            host = QLatin1Char('[') + host + QLatin1Char(']');   // IPv6 literal
+            host = QLatin1Char('[') + host + QLatin1Char(']'); // IPv6 literal
         root_ = (s.protocol.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? "https://" : "http://")
-              + host.toUtf8() + ':' + QByteArray::number(s.port) + ctx.toUtf8();
+            + host.toUtf8() + ':' + QByteArray::number(s.port) + ctx.toUtf8();
         base_ = root_ + "rest/";
         auth_ = basicAuthorization(s.user, s.password);
     }
@@ -139,28 +139,28 @@ public:
         curl_slist_free_all(headers_);
     }
 
-    QJsonArray call(const QString& serverClass, const QString& method,
-                    const QJsonArray& parameters) override
+    QJsonArray call(const QString& serverClass, const QString& method, const QJsonArray& parameters) override
     {
         QJsonArray out;
-        perform(serverClass, method, parameters, [&out](const Answer& a, long status, const QString& what, bool* expired) {
-            out = decodeAnswer(a.body, int(status), a.statusLine, what, expired);
-        });
+        perform(
+            serverClass, method, parameters, [&out](const Answer& a, long status, const QString& what, bool* expired) {
+                out = decodeAnswer(a.body, int(status), a.statusLine, what, expired);
+            });
         return out;
     }
 
-    QByteArray callForObject(const QString& serverClass, const QString& method,
-                             const QJsonArray& parameters) override
+    QByteArray callForObject(const QString& serverClass, const QString& method, const QJsonArray& parameters) override
     {
         QByteArray out;
-        perform(serverClass, method, parameters, [&out](const Answer& a, long status, const QString& what, bool* expired) {
-            out = decodeObjectAnswer(a.body, int(status), a.statusLine, what, expired);
-        });
+        perform(
+            serverClass, method, parameters, [&out](const Answer& a, long status, const QString& what, bool* expired) {
+                out = decodeObjectAnswer(a.body, int(status), a.statusLine, what, expired);
+            });
         return out;
     }
 
     QJsonArray callStreaming(const QString& serverClass, const QString& method, const QJsonArray& parameters,
-                             const std::vector<OutgoingStream>& streams, const TransferProgress& progress) override
+        const std::vector<OutgoingStream>& streams, const TransferProgress& progress) override
     {
         if (streams.empty())
             return call(serverClass, method, parameters);
@@ -313,7 +313,7 @@ private:
         curl_easy_setopt(h_, CURLOPT_TIMEOUT_MS, long(s_.callTimeoutMs));
         curl_easy_setopt(h_, CURLOPT_WRITEFUNCTION, onBody);
         curl_easy_setopt(h_, CURLOPT_HEADERFUNCTION, onHeader);
-        curl_easy_setopt(h_, CURLOPT_PROXY, "");   // the application server is never reached through a proxy
+        curl_easy_setopt(h_, CURLOPT_PROXY, ""); // the application server is never reached through a proxy
     }
 
     QString describe(CURLcode rc, long osErrno, const Answer& a, const QString& what) const
@@ -335,9 +335,11 @@ private:
         case CURLE_OPERATION_TIMEDOUT:
             if (a.statusLine.isEmpty() && a.body.isEmpty())
                 return QStringLiteral("Error receiving data: o servidor não respondeu em %1 ms (%2)")
-                    .arg(s_.callTimeoutMs).arg(what);
+                    .arg(s_.callTimeoutMs)
+                    .arg(what);
             return QStringLiteral("Error receiving data: a resposta não chegou inteira em %1 ms (%2)")
-                .arg(s_.callTimeoutMs).arg(what);
+                .arg(s_.callTimeoutMs)
+                .arg(what);
         case CURLE_SEND_ERROR:
             return QStringLiteral("Error sending data: %1 (%2)").arg(detail, what);
         case CURLE_GOT_NOTHING:
@@ -356,11 +358,11 @@ private:
 
     TransportSettings s_;
     CURL* h_ = nullptr;
-    QByteArray root_;   // scheme://host:port/context/
-    QByteArray base_;   // root_ + "rest/"
+    QByteArray root_; // scheme://host:port/context/
+    QByteArray base_; // root_ + "rest/"
     QByteArray auth_;
     QString session_;
-    curl_slist* headers_ = nullptr;   // the request headers of session headersSession_
+    curl_slist* headers_ = nullptr; // the request headers of session headersSession_
     QString headersSession_;
 };
 

@@ -25,9 +25,15 @@ TTransferProgressScope::TTransferProgressScope(Function f) : f_(std::move(f)), o
     t_progress = this;
 }
 
-TTransferProgressScope::~TTransferProgressScope() { t_progress = outer_; }
+TTransferProgressScope::~TTransferProgressScope()
+{
+    t_progress = outer_;
+}
 
-bool TTransferProgressScope::Active() { return t_progress != nullptr; }
+bool TTransferProgressScope::Active()
+{
+    return t_progress != nullptr;
+}
 
 bool TTransferProgressScope::Report(qint64 sent, qint64 total)
 {
@@ -39,8 +45,14 @@ bool TTransferProgressScope::Report(qint64 sent, qint64 total)
     return goOn;
 }
 
-qint64 StreamInlineLimit() { return g_inlineLimit.load(); }
-void SetStreamInlineLimit(qint64 bytes) { g_inlineLimit = qMax<qint64>(0, bytes); }
+qint64 StreamInlineLimit()
+{
+    return g_inlineLimit.load();
+}
+void SetStreamInlineLimit(qint64 bytes)
+{
+    g_inlineLimit = qMax<qint64>(0, bytes);
+}
 
 TServerMethodCommand::~TServerMethodCommand() = default;
 
@@ -49,8 +61,7 @@ QString TServerMethodCommand::CommandText() const
     return QString::fromLatin1(method_.serverClass) + QLatin1Char('.') + QString::fromLatin1(method_.name);
 }
 
-TDSAdminClient::TDSAdminClient(TDBXConnection* connection, bool instanceOwner)
-    : instanceOwner_(instanceOwner)
+TDSAdminClient::TDSAdminClient(TDBXConnection* connection, bool instanceOwner) : instanceOwner_(instanceOwner)
 {
     if (!connection)
         throw EInvalidOperation(QString::fromLatin1(kConnectionNil));
@@ -72,8 +83,7 @@ TServerMethodCommand& TDSAdminClient::Command(const char* serverClass, const cha
 }
 
 // ---------------------------------------------------------------------------
-TMethodCall::TMethodCall(TDSAdminClient& proxy, TServerMethodCommand& command)
-    : proxy_(proxy), cmd_(command)
+TMethodCall::TMethodCall(TDSAdminClient& proxy, TServerMethodCommand& command) : proxy_(proxy), cmd_(command)
 {
     // A new call: the previous result is no longer valid.
     cmd_.result_ = QJsonValue();
@@ -84,18 +94,27 @@ const ParamInfo& TMethodCall::next(WireType type, bool isVar)
     const auto& ps = cmd_.method_.params;
     if (ordinal_ >= int(ps.size()) || ps[size_t(ordinal_)].type != type || ps[size_t(ordinal_)].isVar != isVar)
         throw qv::data::EDatabaseError(QStringLiteral("%1: parâmetro %2 não confere com a tabela de métodos")
-                                           .arg(cmd_.CommandText()).arg(ordinal_));
+                                           .arg(cmd_.CommandText())
+                                           .arg(ordinal_));
     return ps[size_t(ordinal_++)];
 }
 
 void TMethodCall::invalid(const QString& why) const
 {
-    throw EInvalidAnswer(QStringLiteral("Resposta inválida do servidor de aplicação (%1): %2")
-                             .arg(cmd_.CommandText(), why));
+    throw EInvalidAnswer(
+        QStringLiteral("Resposta inválida do servidor de aplicação (%1): %2").arg(cmd_.CommandText(), why));
 }
 
-void TMethodCall::in(wt::Integer*, int v) { next(WireType::Integer, false); params_.append(v); }
-void TMethodCall::in(wt::Text*, const QString& v) { next(WireType::Text, false); params_.append(v); }
+void TMethodCall::in(wt::Integer*, int v)
+{
+    next(WireType::Integer, false);
+    params_.append(v);
+}
+void TMethodCall::in(wt::Text*, const QString& v)
+{
+    next(WireType::Text, false);
+    params_.append(v);
+}
 void TMethodCall::in(wt::DateTime*, const QDateTime& v)
 {
     next(WireType::DateTime, false);
@@ -109,10 +128,26 @@ void TMethodCall::in(wt::Double*, double v)
                                            .arg(cmd_.CommandText(), QString::fromLatin1(p.name)));
     params_.append(v);
 }
-void TMethodCall::in(wt::Boolean*, bool v) { next(WireType::Boolean, false); params_.append(v); }
-void TMethodCall::in(wt::JSONValue*, const QJsonValue& v) { next(WireType::JSONValue, false); params_.append(v); }
-void TMethodCall::in(wt::JSONObject*, const QJsonValue& v) { next(WireType::JSONObject, false); params_.append(v); }
-void TMethodCall::in(wt::JSONArray*, const QJsonValue& v) { next(WireType::JSONArray, false); params_.append(v); }
+void TMethodCall::in(wt::Boolean*, bool v)
+{
+    next(WireType::Boolean, false);
+    params_.append(v);
+}
+void TMethodCall::in(wt::JSONValue*, const QJsonValue& v)
+{
+    next(WireType::JSONValue, false);
+    params_.append(v);
+}
+void TMethodCall::in(wt::JSONObject*, const QJsonValue& v)
+{
+    next(WireType::JSONObject, false);
+    params_.append(v);
+}
+void TMethodCall::in(wt::JSONArray*, const QJsonValue& v)
+{
+    next(WireType::JSONArray, false);
+    params_.append(v);
+}
 
 void TMethodCall::in(wt::Stream*, QIODevice* v)
 {
@@ -151,56 +186,56 @@ void TMethodCall::var(wt::Integer*, int& v)
     next(WireType::Integer, true);
     params_.append(v);
     readers_.push_back({WireType::Integer, [](const QJsonValue& j) { return wire::toInt32(j).has_value(); },
-                        [&v](const QJsonValue& j) { v = *wire::toInt32(j); }});
+        [&v](const QJsonValue& j) { v = *wire::toInt32(j); }});
 }
 void TMethodCall::var(wt::Text*, QString& v)
 {
     next(WireType::Text, true);
     params_.append(v);
     readers_.push_back({WireType::Text, [](const QJsonValue& j) { return j.isString() || j.isNull(); },
-                        [&v](const QJsonValue& j) { v = j.toString(); }});
+        [&v](const QJsonValue& j) { v = j.toString(); }});
 }
 void TMethodCall::var(wt::DateTime*, QDateTime& v)
 {
     next(WireType::DateTime, true);
     params_.append(wire::fromDateTime(v));
     readers_.push_back({WireType::DateTime, [](const QJsonValue& j) { return wire::toDateTime(j).has_value(); },
-                        [&v](const QJsonValue& j) { v = *wire::toDateTime(j); }});
+        [&v](const QJsonValue& j) { v = *wire::toDateTime(j); }});
 }
 void TMethodCall::var(wt::Double*, double& v)
 {
     next(WireType::Double, true);
     params_.append(std::isfinite(v) ? QJsonValue(v) : QJsonValue(0.0));
     readers_.push_back({WireType::Double, [](const QJsonValue& j) { return j.isDouble(); },
-                        [&v](const QJsonValue& j) { v = j.toDouble(); }});
+        [&v](const QJsonValue& j) { v = j.toDouble(); }});
 }
 void TMethodCall::var(wt::Boolean*, bool& v)
 {
     next(WireType::Boolean, true);
     params_.append(v);
     readers_.push_back({WireType::Boolean, [](const QJsonValue& j) { return j.isBool(); },
-                        [&v](const QJsonValue& j) { v = j.toBool(); }});
+        [&v](const QJsonValue& j) { v = j.toBool(); }});
 }
 void TMethodCall::var(wt::JSONValue*, QJsonValue& v)
 {
     next(WireType::JSONValue, true);
     params_.append(v);
-    readers_.push_back({WireType::JSONValue, [](const QJsonValue&) { return true; },
-                        [&v](const QJsonValue& j) { v = j; }});
+    readers_.push_back(
+        {WireType::JSONValue, [](const QJsonValue&) { return true; }, [&v](const QJsonValue& j) { v = j; }});
 }
 void TMethodCall::var(wt::JSONObject*, QJsonValue& v)
 {
     next(WireType::JSONObject, true);
     params_.append(v);
     readers_.push_back({WireType::JSONObject, [](const QJsonValue& j) { return j.isObject() || j.isNull(); },
-                        [&v](const QJsonValue& j) { v = j; }});
+        [&v](const QJsonValue& j) { v = j; }});
 }
 void TMethodCall::var(wt::JSONArray*, QJsonValue& v)
 {
     next(WireType::JSONArray, true);
     params_.append(v);
     readers_.push_back({WireType::JSONArray, [](const QJsonValue& j) { return j.isArray() || j.isNull(); },
-                        [&v](const QJsonValue& j) { v = j; }});
+        [&v](const QJsonValue& j) { v = j; }});
 }
 
 QJsonValue TMethodCall::execute()
@@ -208,7 +243,9 @@ QJsonValue TMethodCall::execute()
     const MethodInfo& m = cmd_.method_;
     if (ordinal_ != int(m.params.size()))
         throw qv::data::EDatabaseError(QStringLiteral("%1: %2 parâmetros escritos, %3 declarados")
-                                           .arg(cmd_.CommandText()).arg(ordinal_).arg(m.params.size()));
+                                           .arg(cmd_.CommandText())
+                                           .arg(ordinal_)
+                                           .arg(m.params.size()));
     QJsonArray answer;
     if (streams_.empty()) {
         answer = proxy_.connection_->Call(QString::fromLatin1(m.serverClass), QString::fromLatin1(m.name), params_);
@@ -219,8 +256,8 @@ QJsonValue TMethodCall::execute()
         TransferProgress progress;
         if (TTransferProgressScope::Active())
             progress = [](qint64 sent, qint64 total) { return TTransferProgressScope::Report(sent, total); };
-        answer = proxy_.connection_->CallStreaming(QString::fromLatin1(m.serverClass), QString::fromLatin1(m.name),
-                                                   params_, out, progress);
+        answer = proxy_.connection_->CallStreaming(
+            QString::fromLatin1(m.serverClass), QString::fromLatin1(m.name), params_, out, progress);
     }
     const int expected = m.answerCount();
     if (answer.size() != expected)
@@ -229,38 +266,92 @@ QJsonValue TMethodCall::execute()
         if (!readers_[i].check(answer.at(qsizetype(i))))
             invalid(QStringLiteral("o valor %1 (%2) não é %3")
                         .arg(i)
-                        .arg(QString::fromUtf8(QJsonDocument(QJsonArray{answer.at(qsizetype(i))})
-                                                   .toJson(QJsonDocument::Compact)).mid(1).chopped(1).left(60),
-                             QString::fromLatin1(wireTypeName(readers_[i].type))));
+                        .arg(QString::fromUtf8(
+                                 QJsonDocument(QJsonArray{answer.at(qsizetype(i))}).toJson(QJsonDocument::Compact))
+                                 .mid(1)
+                                 .chopped(1)
+                                 .left(60),
+                            QString::fromLatin1(wireTypeName(readers_[i].type))));
     }
     QJsonValue result = m.result == WireType::Void ? QJsonValue(QJsonValue::Undefined) : answer.last();
     // Check the result before anything is written back.
-    const auto badResult = [&](const char* kind) {
-        invalid(QStringLiteral("o resultado não é %1").arg(QString::fromLatin1(kind)));
-    };
+    const auto badResult
+        = [&](const char* kind) { invalid(QStringLiteral("o resultado não é %1").arg(QString::fromLatin1(kind))); };
     switch (m.result) {
-    case WireType::Integer: if (!wire::toInt32(result)) badResult("Integer"); break;
-    case WireType::Text: if (!result.isString() && !result.isNull()) badResult("Text"); break;
-    case WireType::DateTime: if (!wire::toDateTime(result)) badResult("DateTime"); break;
-    case WireType::Double: if (!result.isDouble()) badResult("Double"); break;
-    case WireType::Boolean: if (!result.isBool()) badResult("Boolean"); break;
-    case WireType::JSONObject: if (!result.isObject() && !result.isNull()) badResult("JSONObject"); break;
-    case WireType::JSONArray: if (!result.isArray() && !result.isNull()) badResult("JSONArray"); break;
-    default: break;
+    case WireType::Integer:
+        if (!wire::toInt32(result))
+            badResult("Integer");
+        break;
+    case WireType::Text:
+        if (!result.isString() && !result.isNull())
+            badResult("Text");
+        break;
+    case WireType::DateTime:
+        if (!wire::toDateTime(result))
+            badResult("DateTime");
+        break;
+    case WireType::Double:
+        if (!result.isDouble())
+            badResult("Double");
+        break;
+    case WireType::Boolean:
+        if (!result.isBool())
+            badResult("Boolean");
+        break;
+    case WireType::JSONObject:
+        if (!result.isObject() && !result.isNull())
+            badResult("JSONObject");
+        break;
+    case WireType::JSONArray:
+        if (!result.isArray() && !result.isNull())
+            badResult("JSONArray");
+        break;
+    default:
+        break;
     }
     for (size_t i = 0; i < readers_.size(); ++i)
         readers_[i].store(answer.at(qsizetype(i)));
     return result;
 }
 
-void TMethodCall::finish(wt::Void*) { execute(); }
-int TMethodCall::finish(wt::Integer*) { return *wire::toInt32(execute()); }
-QString TMethodCall::finish(wt::Text*) { return execute().toString(); }
-QDateTime TMethodCall::finish(wt::DateTime*) { return *wire::toDateTime(execute()); }
-double TMethodCall::finish(wt::Double*) { return execute().toDouble(); }
-bool TMethodCall::finish(wt::Boolean*) { return execute().toBool(); }
-const QJsonValue& TMethodCall::finish(wt::JSONValue*) { cmd_.result_ = execute(); return cmd_.result_; }
-const QJsonValue& TMethodCall::finish(wt::JSONObject*) { cmd_.result_ = execute(); return cmd_.result_; }
-const QJsonValue& TMethodCall::finish(wt::JSONArray*) { cmd_.result_ = execute(); return cmd_.result_; }
+void TMethodCall::finish(wt::Void*)
+{
+    execute();
+}
+int TMethodCall::finish(wt::Integer*)
+{
+    return *wire::toInt32(execute());
+}
+QString TMethodCall::finish(wt::Text*)
+{
+    return execute().toString();
+}
+QDateTime TMethodCall::finish(wt::DateTime*)
+{
+    return *wire::toDateTime(execute());
+}
+double TMethodCall::finish(wt::Double*)
+{
+    return execute().toDouble();
+}
+bool TMethodCall::finish(wt::Boolean*)
+{
+    return execute().toBool();
+}
+const QJsonValue& TMethodCall::finish(wt::JSONValue*)
+{
+    cmd_.result_ = execute();
+    return cmd_.result_;
+}
+const QJsonValue& TMethodCall::finish(wt::JSONObject*)
+{
+    cmd_.result_ = execute();
+    return cmd_.result_;
+}
+const QJsonValue& TMethodCall::finish(wt::JSONArray*)
+{
+    cmd_.result_ = execute();
+    return cmd_.result_;
+}
 
 } // namespace qv::remote

@@ -60,16 +60,16 @@ void SetStreamInlineLimit(qint64 bytes);
 
 class TServerMethodCommand {
 public:
-    explicit TServerMethodCommand(const MethodInfo& method) : method_(method) {}
+    explicit TServerMethodCommand(const MethodInfo& method) : method_(method) { }
     ~TServerMethodCommand();
     const MethodInfo& Method() const { return method_; }
-    QString CommandText() const;   // "TsmPrincipal.Ping"
+    QString CommandText() const; // "TsmPrincipal.Ping"
     const QJsonValue& Result() const { return result_; }
 
 private:
     friend class TMethodCall;
     const MethodInfo& method_;
-    std::map<int, std::unique_ptr<QIODevice>> ownedStreams_;   // by ordinal
+    std::map<int, std::unique_ptr<QIODevice>> ownedStreams_; // by ordinal
     QJsonValue result_;
 };
 
@@ -137,7 +137,7 @@ public:
 
 private:
     const ParamInfo& next(WireType type, bool isVar);
-    QJsonValue execute();   // the result value (undefined for Void)
+    QJsonValue execute(); // the result value (undefined for Void)
     [[noreturn]] void invalid(const QString& why) const;
 
     TDSAdminClient& proxy_;
@@ -145,16 +145,15 @@ private:
     QJsonArray params_;
     struct Reader {
         WireType type;
-        std::function<bool(const QJsonValue&)> check;   // validates
-        std::function<void(const QJsonValue&)> store;   // writes back
+        std::function<bool(const QJsonValue&)> check; // validates
+        std::function<void(const QJsonValue&)> store; // writes back
     };
     std::vector<Reader> readers_;
-    std::vector<QIODevice*> streams_;   // the streamed parameters, by their "_stream" index
+    std::vector<QIODevice*> streams_; // the streamed parameters, by their "_stream" index
     int ordinal_ = 0;
 };
 
 } // namespace qv::remote
-
 
 // Iterating a PARAMS sequence more than once in one expansion: with QV_IN and
 // QV_VAR defined as QV_REMOTE_TUPLE_IN / QV_REMOTE_TUPLE_VAR, PARAMS becomes a
@@ -165,7 +164,7 @@ private:
 #define QV_REMOTE_PP_CAT(a, b) QV_REMOTE_PP_CAT_I(a, b)
 #define QV_REMOTE_PP_CAT_I(a, b) a##b
 
-#define QV_REMOTE_SEQ_ARGS(seq) QV_REMOTE_DROP_FIRST(_ QV_REMOTE_SA_A seq (_, _, END))
+#define QV_REMOTE_SEQ_ARGS(seq) QV_REMOTE_DROP_FIRST(_ QV_REMOTE_SA_A seq(_, _, END))
 #define QV_REMOTE_SA_A(T, n, k) QV_REMOTE_SA_##k(T, n) QV_REMOTE_SA_NEXT_B_##k
 #define QV_REMOTE_SA_B(T, n, k) QV_REMOTE_SA_##k(T, n) QV_REMOTE_SA_NEXT_A_##k
 #define QV_REMOTE_SA_NEXT_A_QVin QV_REMOTE_SA_A

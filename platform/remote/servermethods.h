@@ -29,8 +29,8 @@ namespace qv::remote {
 
 // Declared types of parameters and results.
 enum class WireType {
-    Void,        // results only: no result
-    Integer,     // 32-bit signed
+    Void, // results only: no result
+    Integer, // 32-bit signed
     Text,
     DateTime,
     Double,
@@ -38,24 +38,35 @@ enum class WireType {
     JSONValue,
     JSONObject,
     JSONArray,
-    Stream,      // parameters only: bytes
-    Object       // parameters only: an object of the program, marshalled
+    Stream, // parameters only: bytes
+    Object // parameters only: an object of the program, marshalled
 };
 
 inline const char* wireTypeName(WireType t)
 {
     switch (t) {
-    case WireType::Void: return "Void";
-    case WireType::Integer: return "Integer";
-    case WireType::Text: return "Text";
-    case WireType::DateTime: return "DateTime";
-    case WireType::Double: return "Double";
-    case WireType::Boolean: return "Boolean";
-    case WireType::JSONValue: return "JSONValue";
-    case WireType::JSONObject: return "JSONObject";
-    case WireType::JSONArray: return "JSONArray";
-    case WireType::Stream: return "Stream";
-    case WireType::Object: return "Object";
+    case WireType::Void:
+        return "Void";
+    case WireType::Integer:
+        return "Integer";
+    case WireType::Text:
+        return "Text";
+    case WireType::DateTime:
+        return "DateTime";
+    case WireType::Double:
+        return "Double";
+    case WireType::Boolean:
+        return "Boolean";
+    case WireType::JSONValue:
+        return "JSONValue";
+    case WireType::JSONObject:
+        return "JSONObject";
+    case WireType::JSONArray:
+        return "JSONArray";
+    case WireType::Stream:
+        return "Stream";
+    case WireType::Object:
+        return "Object";
     }
     return "?";
 }
@@ -63,14 +74,14 @@ inline const char* wireTypeName(WireType t)
 struct ParamInfo {
     const char* name;
     WireType type;
-    bool isVar;      // sent with its value and read back
+    bool isVar; // sent with its value and read back
 };
 
 struct MethodInfo {
-    const char* serverClass;     // "TsmPrincipal"
-    const char* name;            // "AutenticaUsuario"
+    const char* serverClass; // "TsmPrincipal"
+    const char* name; // "AutenticaUsuario"
     WireType result;
-    std::vector<ParamInfo> params;   // declared order
+    std::vector<ParamInfo> params; // declared order
 
     int varCount() const
     {
@@ -110,10 +121,9 @@ inline const MethodInfo* findMethod(const char* serverClass, const char* name)
 // The twelve server classes; the first eleven publish providers.
 inline const std::vector<const char*>& serverClasses()
 {
-    static const std::vector<const char*> classes = {
-        "TsmPrincipal", "TsmCadastro", "TsmAdmCadEmpresa", "TsmConsulta", "TsmClinico",
-        "TsmTecCadastro", "TsmAnaliseRisco", "TsmPCMSO", "TsmFinanceiro", "TsmComercial",
-        "TsmeSocial", "TsmRestBVAtendimento"};
+    static const std::vector<const char*> classes
+        = {"TsmPrincipal", "TsmCadastro", "TsmAdmCadEmpresa", "TsmConsulta", "TsmClinico", "TsmTecCadastro",
+            "TsmAnaliseRisco", "TsmPCMSO", "TsmFinanceiro", "TsmComercial", "TsmeSocial", "TsmRestBVAtendimento"};
     return classes;
 }
 
@@ -126,29 +136,76 @@ inline constexpr const char* kRowRequest = "AS_RowRequest";
 // C++ types of the declared types.
 
 namespace wt {
-struct Void; struct Integer; struct Text; struct DateTime; struct Double; struct Boolean;
-struct JSONValue; struct JSONObject; struct JSONArray; struct Stream; struct Object;
+struct Void;
+struct Integer;
+struct Text;
+struct DateTime;
+struct Double;
+struct Boolean;
+struct JSONValue;
+struct JSONObject;
+struct JSONArray;
+struct Stream;
+struct Object;
 } // namespace wt
 
 template <class T> struct CxxType;
-template <> struct CxxType<wt::Integer> { using in = int; using var = int&; using result = int; };
-template <> struct CxxType<wt::Text> { using in = const QString&; using var = QString&; using result = QString; };
-template <> struct CxxType<wt::DateTime> { using in = const QDateTime&; using var = QDateTime&; using result = QDateTime; };
-template <> struct CxxType<wt::Double> { using in = double; using var = double&; using result = double; };
-template <> struct CxxType<wt::Boolean> { using in = bool; using var = bool&; using result = bool; };
+template <> struct CxxType<wt::Integer> {
+    using in = int;
+    using var = int&;
+    using result = int;
+};
+template <> struct CxxType<wt::Text> {
+    using in = const QString&;
+    using var = QString&;
+    using result = QString;
+};
+template <> struct CxxType<wt::DateTime> {
+    using in = const QDateTime&;
+    using var = QDateTime&;
+    using result = QDateTime;
+};
+template <> struct CxxType<wt::Double> {
+    using in = double;
+    using var = double&;
+    using result = double;
+};
+template <> struct CxxType<wt::Boolean> {
+    using in = bool;
+    using var = bool&;
+    using result = bool;
+};
 // JSON values are implicitly shared values in Qt: the proxy keeps the received
 // value and hands out a reference to it (valid until the next call of the same
 // method on that proxy, or its destruction).
-template <> struct CxxType<wt::JSONValue> { using in = const QJsonValue&; using var = QJsonValue&; using result = const QJsonValue&; };
-template <> struct CxxType<wt::JSONObject> { using in = const QJsonValue&; using var = QJsonValue&; using result = const QJsonValue&; };
-template <> struct CxxType<wt::JSONArray> { using in = const QJsonValue&; using var = QJsonValue&; using result = const QJsonValue&; };
+template <> struct CxxType<wt::JSONValue> {
+    using in = const QJsonValue&;
+    using var = QJsonValue&;
+    using result = const QJsonValue&;
+};
+template <> struct CxxType<wt::JSONObject> {
+    using in = const QJsonValue&;
+    using var = QJsonValue&;
+    using result = const QJsonValue&;
+};
+template <> struct CxxType<wt::JSONArray> {
+    using in = const QJsonValue&;
+    using var = QJsonValue&;
+    using result = const QJsonValue&;
+};
 // Streams: the proxy reads the device from its current position to its end; with
 // the instance-owner flag set it takes the device over and deletes it.
-template <> struct CxxType<wt::Stream> { using in = QIODevice*; };
+template <> struct CxxType<wt::Stream> {
+    using in = QIODevice*;
+};
 // Objects: marshalled from their Qt properties; with the instance-owner flag set
 // the proxy deletes the object right after marshalling it. nullptr travels as null.
-template <> struct CxxType<wt::Object> { using in = QObject*; };
-template <> struct CxxType<wt::Void> { using result = void; };
+template <> struct CxxType<wt::Object> {
+    using in = QObject*;
+};
+template <> struct CxxType<wt::Void> {
+    using result = void;
+};
 
 template <class T> using InArg = typename CxxType<T>::in;
 template <class T> using VarArg = typename CxxType<T>::var;

@@ -18,10 +18,9 @@ constexpr quint32 kMaxFrame = 256u * 1024 * 1024;
 
 class TcpTransport final : public ITransport {
 public:
-    explicit TcpTransport(const TransportSettings& s) : s_(s), auth_(basicAuthorization(s.user, s.password)) {}
+    explicit TcpTransport(const TransportSettings& s) : s_(s), auth_(basicAuthorization(s.user, s.password)) { }
 
-    QJsonArray call(const QString& serverClass, const QString& method,
-                    const QJsonArray& parameters) override
+    QJsonArray call(const QString& serverClass, const QString& method, const QJsonArray& parameters) override
     {
         const QString what = serverClass + QLatin1Char('.') + method;
         ensureConnected();
@@ -44,7 +43,7 @@ public:
     QJsonArray decode(const QByteArray& answer, const QString& what)
     {
         // Session from the answer, status from the document.
-        QJsonParseError pe;   // parsed once, for the session and for the answer
+        QJsonParseError pe; // parsed once, for the session and for the answer
         const QJsonDocument ad = QJsonDocument::fromJson(answer, &pe);
         int status = 200;
         if (ad.isObject()) {
@@ -66,8 +65,7 @@ public:
 
     // The answer is read once (decode); its one result object is written out for
     // the caller's packet reader.
-    QByteArray callForObject(const QString& serverClass, const QString& method,
-                             const QJsonArray& parameters) override
+    QByteArray callForObject(const QString& serverClass, const QString& method, const QJsonArray& parameters) override
     {
         const QJsonArray r = call(serverClass, method, parameters);
         if (r.size() != 1 || !r.at(0).isObject())
@@ -76,7 +74,7 @@ public:
     }
 
     QJsonArray callStreaming(const QString& serverClass, const QString& method, const QJsonArray& parameters,
-                             const std::vector<OutgoingStream>& streams, const TransferProgress& progress) override
+        const std::vector<OutgoingStream>& streams, const TransferProgress& progress) override
     {
         if (streams.empty())
             return call(serverClass, method, parameters);
@@ -125,7 +123,8 @@ public:
                 if (got <= 0) {
                     shutdown();
                     everConnected_ = false;
-                    throw qv::data::EDatabaseError(QStringLiteral("Não foi possível ler o arquivo enviado (%1).").arg(what));
+                    throw qv::data::EDatabaseError(
+                        QStringLiteral("Não foi possível ler o arquivo enviado (%1).").arg(what));
                 }
                 writeAll(QByteArray::fromRawData(chunk.constData(), qsizetype(got)), what);
                 left -= got;
@@ -195,7 +194,9 @@ private:
             throw ETransportError(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(kClosedGracefully), what));
         case QAbstractSocket::SocketTimeoutError:
             throw ETransportError(QStringLiteral("%1: o servidor não respondeu em %2 ms (%3)")
-                                      .arg(phase).arg(s_.callTimeoutMs).arg(what));
+                                      .arg(phase)
+                                      .arg(s_.callTimeoutMs)
+                                      .arg(what));
         default:
             if (detail.contains(QLatin1String("reset"), Qt::CaseInsensitive))
                 throw ETransportError(QStringLiteral("Connection reset by peer (%1)").arg(what));
@@ -220,7 +221,7 @@ private:
         frame += doc;
         if (sock_->write(frame) != frame.size())
             fail(QStringLiteral("Error sending data"), what);
-        sock_->flush();   // straight to the socket when it takes it; waits only for what it does not
+        sock_->flush(); // straight to the socket when it takes it; waits only for what it does not
         while (sock_->bytesToWrite() > 0) {
             if (!sock_->waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
                 fail(QStringLiteral("Error sending data"), what);
@@ -233,7 +234,8 @@ private:
             if (deadline.hasExpired()) {
                 shutdown();
                 throw ETransportError(QStringLiteral("Error receiving data: o servidor não respondeu em %1 ms (%2)")
-                                          .arg(s_.callTimeoutMs).arg(what));
+                                          .arg(s_.callTimeoutMs)
+                                          .arg(what));
             }
             if (!sock_->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
                 if (sock_->error() == QAbstractSocket::SocketTimeoutError && !deadline.hasExpired())
@@ -241,7 +243,8 @@ private:
                 if (sock_->error() == QAbstractSocket::SocketTimeoutError) {
                     shutdown();
                     throw ETransportError(QStringLiteral("Error receiving data: o servidor não respondeu em %1 ms (%2)")
-                                              .arg(s_.callTimeoutMs).arg(what));
+                                              .arg(s_.callTimeoutMs)
+                                              .arg(what));
                 }
                 fail(QStringLiteral("Error receiving data"), what);
             }
@@ -257,7 +260,8 @@ private:
         if (len > kMaxFrame) {
             shutdown();
             throw EInvalidAnswer(QStringLiteral("Resposta inválida do servidor de aplicação (%1): quadro de %2 bytes")
-                                     .arg(what).arg(len));
+                                     .arg(what)
+                                     .arg(len));
         }
         waitFor(qint64(len), deadline, what);
         return sock_->read(qint64(len));

@@ -56,7 +56,7 @@ QJsonArray inlineStreams(const QJsonArray& parameters, const std::vector<Outgoin
 }
 
 QJsonArray ITransport::callStreaming(const QString& serverClass, const QString& method, const QJsonArray& parameters,
-                                     const std::vector<OutgoingStream>& streams, const TransferProgress&)
+    const std::vector<OutgoingStream>& streams, const TransferProgress&)
 {
     return call(serverClass, method, inlineStreams(parameters, streams));
 }
@@ -195,8 +195,8 @@ bool scanTopLevelMembers(const QByteArray& text, QVector<JsonMemberSpan>* member
     return skipSpace(p, n, i) == n;
 }
 
-QByteArray decodeObjectAnswer(const QByteArray& body, int httpStatus, const QString& statusLine,
-                              const QString& what, bool* sessionExpired)
+QByteArray decodeObjectAnswer(
+    const QByteArray& body, int httpStatus, const QString& statusLine, const QString& what, bool* sessionExpired)
 {
     QVector<JsonMemberSpan> members;
     if (httpStatus == 200 && scanTopLevelMembers(body, &members)) {
@@ -217,7 +217,7 @@ QByteArray decodeObjectAnswer(const QByteArray& body, int httpStatus, const QStr
                 return QByteArray();
             const qsizetype end = skipValue(p, result->end, first);
             if (end < 0 || skipSpace(p, result->end, end) != result->end - 1)
-                return QByteArray();   // more than one result
+                return QByteArray(); // more than one result
             return body.mid(first, end - first);
         }
     }
@@ -228,8 +228,8 @@ QByteArray decodeObjectAnswer(const QByteArray& body, int httpStatus, const QStr
     return QJsonDocument(r.at(0).toObject()).toJson(QJsonDocument::Compact);
 }
 
-QJsonArray decodeAnswer(const QByteArray& body, int httpStatus, const QString& statusLine,
-                        const QString& what, bool* sessionExpired)
+QJsonArray decodeAnswer(
+    const QByteArray& body, int httpStatus, const QString& statusLine, const QString& what, bool* sessionExpired)
 {
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &pe);
@@ -237,7 +237,7 @@ QJsonArray decodeAnswer(const QByteArray& body, int httpStatus, const QString& s
 }
 
 QJsonArray decodeAnswer(const QJsonDocument& doc, const QJsonParseError& pe, const QByteArray& body, int httpStatus,
-                        const QString& statusLine, const QString& what, bool* sessionExpired)
+    const QString& statusLine, const QString& what, bool* sessionExpired)
 {
     if (sessionExpired)
         *sessionExpired = false;
@@ -270,16 +270,15 @@ QJsonArray decodeAnswer(const QJsonDocument& doc, const QJsonParseError& pe, con
         const QString why = pe.error != QJsonParseError::NoError
             ? QStringLiteral("%1 na posição %2").arg(pe.errorString()).arg(pe.offset)
             : QStringLiteral("não é um objeto JSON");
-        throw EInvalidAnswer(QStringLiteral("Resposta inválida do servidor de aplicação (%1): %2")
-                                 .arg(what, why));
+        throw EInvalidAnswer(QStringLiteral("Resposta inválida do servidor de aplicação (%1): %2").arg(what, why));
     }
     const QJsonObject o = doc.object();
     if (o.contains(QStringLiteral("error")) && !o.contains(QStringLiteral("result")))
         throw EServerError(o.value(QStringLiteral("error")).toString(), httpStatus);
     const QJsonValue r = o.value(QStringLiteral("result"));
     if (!r.isArray())
-        throw EInvalidAnswer(QStringLiteral("Resposta inválida do servidor de aplicação (%1): sem \"result\"")
-                                 .arg(what));
+        throw EInvalidAnswer(
+            QStringLiteral("Resposta inválida do servidor de aplicação (%1): sem \"result\"").arg(what));
     return r.toArray();
 }
 

@@ -119,19 +119,31 @@ QJsonValue marshalValue(const QVariant& v, int& nextId, bool utcDates, bool plai
     if (!v.isValid() || v.isNull())
         return QJsonValue(QJsonValue::Null);
     switch (v.metaType().id()) {
-    case QMetaType::Bool: return v.toBool();
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::UInt:
-    case QMetaType::Long: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
         return static_cast<double>(v.toLongLong());
-    case QMetaType::Double: case QMetaType::Float: return v.toDouble();
-    case QMetaType::QString: return v.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v.toDouble();
+    case QMetaType::QString:
+        return v.toString();
     case QMetaType::QDateTime: {
         const QString t = dateTimeText(v.toDateTime(), utcDates);
         return t.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(t);
     }
-    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
-    case QMetaType::QStringList: return QJsonArray::fromStringList(v.toStringList());
-    case QMetaType::QByteArray: return QString::fromLatin1(v.toByteArray().toBase64());
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QStringList:
+        return QJsonArray::fromStringList(v.toStringList());
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(v.toByteArray().toBase64());
     case QMetaType::QVariantList: {
         QJsonArray a;
         for (const QVariant& e : v.toList())
@@ -145,7 +157,8 @@ QJsonValue marshalValue(const QVariant& v, int& nextId, bool utcDates, bool plai
             m.insert(it.key(), marshalValue(it.value(), nextId, utcDates, plain));
         return m;
     }
-    default: break;
+    default:
+        break;
     }
     if (v.metaType().flags() & QMetaType::PointerToQObject)
         return marshalObjectImpl(v.value<QObject*>(), nextId, utcDates, plain);
@@ -166,51 +179,67 @@ QJsonValue marshalValue(const QVariant& v, int& nextId, bool utcDates, bool plai
                              .arg(key, QString::fromLatin1(expected)));
 }
 
-QVariant jsonToVariant(const QJsonValue& v, const QMetaProperty& p, const QString& key,
-                       const JsonOptions& options)
+QVariant jsonToVariant(const QJsonValue& v, const QMetaProperty& p, const QString& key, const JsonOptions& options)
 {
     const int t = p.metaType().id();
     if (v.isNull() || v.isUndefined()) {
-        return QVariant(p.metaType());   // the type's default (0, "", invalid date)
+        return QVariant(p.metaType()); // the type's default (0, "", invalid date)
     }
     switch (t) {
     case QMetaType::Bool:
-        if (!v.isBool()) wrongKind(key, "um valor lógico");
+        if (!v.isBool())
+            wrongKind(key, "um valor lógico");
         return v.toBool();
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::LongLong: case QMetaType::UInt: {
-        if (!v.isDouble()) wrongKind(key, "um número");
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::LongLong:
+    case QMetaType::UInt: {
+        if (!v.isDouble())
+            wrongKind(key, "um número");
         const double d = v.toDouble();
-        if (d != std::floor(d)) wrongKind(key, "um número inteiro");
+        if (d != std::floor(d))
+            wrongKind(key, "um número inteiro");
         QVariant r = static_cast<qlonglong>(d);
         r.convert(p.metaType());
         return r;
     }
-    case QMetaType::Double: case QMetaType::Float:
-        if (!v.isDouble()) wrongKind(key, "um número");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (!v.isDouble())
+            wrongKind(key, "um número");
         return v.toDouble();
     case QMetaType::QString:
-        if (v.isString()) return v.toString();
-        if (v.isDouble()) return QString::number(v.toDouble(), 'g', 17);
-        if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        if (v.isString())
+            return v.toString();
+        if (v.isDouble())
+            return QString::number(v.toDouble(), 'g', 17);
+        if (v.isBool())
+            return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
         wrongKind(key, "um texto");
     case QMetaType::QDateTime: {
-        if (!v.isString()) wrongKind(key, "uma data");
+        if (!v.isString())
+            wrongKind(key, "uma data");
         const QString s = v.toString();
-        if (s.isEmpty()) return QDateTime();
+        if (s.isEmpty())
+            return QDateTime();
         QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-        if (!dt.isValid()) wrongKind(key, "uma data");
+        if (!dt.isValid())
+            wrongKind(key, "uma data");
         if (dt.timeSpec() == Qt::LocalTime && options.datesInUtc)
             dt.setTimeZone(QTimeZone::utc());
         return dt.toLocalTime();
     }
     case QMetaType::QDate: {
-        if (!v.isString()) wrongKind(key, "uma data");
+        if (!v.isString())
+            wrongKind(key, "uma data");
         QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
-        if (!d.isValid() && !v.toString().isEmpty()) wrongKind(key, "uma data");
+        if (!d.isValid() && !v.toString().isEmpty())
+            wrongKind(key, "uma data");
         return d;
     }
     case QMetaType::QStringList: {
-        if (!v.isArray()) wrongKind(key, "uma lista");
+        if (!v.isArray())
+            wrongKind(key, "uma lista");
         QStringList l;
         for (const QJsonValue& e : v.toArray())
             l << e.toString();

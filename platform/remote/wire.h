@@ -42,7 +42,7 @@ QJsonValue marshalObject(const QObject* object);
 // Plain JSON objects whose keys are field names with the first letter in lower
 // case ("serHost" for the property SerHost). Dates in UTC, ISO 8601.
 struct JsonOptions {
-    bool datesInUtc = true;      // date-times are written in UTC ("...Z") and read as such
+    bool datesInUtc = true; // date-times are written in UTC ("...Z") and read as such
 };
 
 // Sets each writable property of `object` from the key of its name (exact,

@@ -63,8 +63,8 @@ bool makeBarcode(const QString& barType, const QString& data, bool showText, Bar
     sym->show_hrt = showText ? 1 : 0;
     sym->whitespace_width = 0;
     const QByteArray utf8 = data.toUtf8();
-    const int rc = ZBarcode_Encode_and_Buffer_Vector(sym.get(), reinterpret_cast<const unsigned char*>(utf8.constData()),
-                                                     int(utf8.size()), 0);
+    const int rc = ZBarcode_Encode_and_Buffer_Vector(
+        sym.get(), reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()), 0);
     if (rc >= ZINT_ERROR) {
         error = QString::fromLatin1(sym->errtxt);
         return false;
@@ -82,7 +82,7 @@ bool makeBarcode(const QString& barType, const QString& data, bool showText, Bar
             out.bars.append(QRectF(r->x, r->y, r->width, r->height));
     for (const zint_vector_string* s = v->strings; s; s = s->next)
         out.texts.append({QPointF(s->x, s->y), s->fsize, s->halign,
-                          QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length)});
+            QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length)});
     return true;
 }
 

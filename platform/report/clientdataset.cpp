@@ -12,7 +12,7 @@ using qv::data::TDataSource;
 
 class ClientDataSetAdapter final : public IReportDataSet {
 public:
-    ClientDataSetAdapter(TClientDataSet* ds, TDataSource* src) : ds_(ds), src_(src) {}
+    ClientDataSetAdapter(TClientDataSet* ds, TDataSource* src) : ds_(ds), src_(src) { }
 
     void first() override
     {

@@ -9,7 +9,7 @@
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
-}
+} // namespace qv::data
 
 namespace qv::report {
 

@@ -37,8 +37,8 @@ public:
 
     // Called once before and once after a preparation that reads the dataset
     // (a client dataset stops notifying its controls meanwhile).
-    virtual void beginReport() {}
-    virtual void endReport() {}
+    virtual void beginReport() { }
+    virtual void endReport() { }
 };
 
 // A small dataset kept in memory: columns by name and rows of values. Used for
@@ -48,12 +48,17 @@ public:
 class MemoryDataSet : public IReportDataSet {
 public:
     MemoryDataSet() = default;
-    explicit MemoryDataSet(const QStringList& columns) : columns_(columns) {}
+    explicit MemoryDataSet(const QStringList& columns) : columns_(columns) { }
 
     void setColumns(const QStringList& columns) { columns_ = columns; }
     const QStringList& columns() const { return columns_; }
     void appendRow(const QVariantList& values) { rows_.append(values); }
-    void clearRows() { rows_.clear(); visible_.clear(); pos_ = 0; }
+    void clearRows()
+    {
+        rows_.clear();
+        visible_.clear();
+        pos_ = 0;
+    }
     int rowCount() const { return int(rows_.size()); }
     // Display text of a column, e.g. to mimic a display format.
     void setDisplay(const QString& column, std::function<QString(const QVariant&)> fn);

@@ -8,14 +8,14 @@
 #include "platform/sys/codepage.h"
 #include "platform/text/rtf.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCryptographicHash>
 #include <QDate>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QSet>
-#include <QAbstractTextDocumentLayout>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -38,8 +38,8 @@ constexpr double kMeasureScale = 10.0;
 // client may change them) or a dataset that would make more than this is
 // stopped with an error instead of taking the machine's memory.
 constexpr int kMaxPages = 10000;
-constexpr qint64 kMaxRows = 1000000;        // data band rows printed
-constexpr qint64 kMaxItems = 2000000;       // things drawn, over every page
+constexpr qint64 kMaxRows = 1000000; // data band rows printed
+constexpr qint64 kMaxItems = 2000000; // things drawn, over every page
 // Less room than this at the foot of a sheet: a band that may split starts on the next.
 constexpr double kMinSplitRoom = 12.0;
 // Rich texts taller than this are laid out as documents, which can be cut across sheets.
@@ -60,10 +60,14 @@ QImage& measureSurface()
 int dataLevel(BandType t)
 {
     switch (t) {
-    case BandType::MasterData: return 1;
-    case BandType::DetailData: return 2;
-    case BandType::SubdetailData: return 3;
-    default: return 0;
+    case BandType::MasterData:
+        return 1;
+    case BandType::DetailData:
+        return 2;
+    case BandType::SubdetailData:
+        return 3;
+    default:
+        return 0;
     }
 }
 
@@ -72,9 +76,9 @@ int dataLevel(BandType t)
 struct AggState {
     const ExprNode* node = nullptr;
     bool running = false;
-    double sum = 0;                 // floats
-    qint64 isum = 0;                // integers
-    qv::data::Decimal dsum;         // BCD values
+    double sum = 0; // floats
+    qint64 isum = 0; // integers
+    qv::data::Decimal dsum; // BCD values
     qint64 count = 0;
     QVariant min, max;
     bool integral = true;
@@ -116,7 +120,8 @@ struct AggState {
                 try {
                     return t.divide(count, s, qv::data::RoundingMode::HalfAwayFromZero).toVariant();
                 } catch (const qv::data::EDecimalOverflow&) {
-                    if (s <= t.scale()) throw ReportError(qv::data::Decimal::overflowMessage());
+                    if (s <= t.scale())
+                        throw ReportError(qv::data::Decimal::overflowMessage());
                 }
             }
         }
@@ -137,14 +142,14 @@ struct RBand {
     RBand* header = nullptr;
     RBand* footer = nullptr;
     RBand* child = nullptr;
-    RBand* owner = nullptr;               // footer / group band: its data band
-    std::vector<RBand*> groups;           // outer to inner
-    std::vector<RBand*> groupFooters;     // parallel to groups (may be null)
+    RBand* owner = nullptr; // footer / group band: its data band
+    std::vector<RBand*> groups; // outer to inner
+    std::vector<RBand*> groupFooters; // parallel to groups (may be null)
     int matchedGroupFooters = 0;
     std::vector<RBand*> details;
     std::vector<RObject> objects;
-    std::vector<AggState*> accumulate;    // aggregates that count this band's rows
-    std::vector<AggState*> contained;     // aggregates shown in this band
+    std::vector<AggState*> accumulate; // aggregates that count this band's rows
+    std::vector<AggState*> contained; // aggregates shown in this band
     IReportDataSet* ds = nullptr;
     QString dsName;
     int line = 0;
@@ -165,7 +170,7 @@ struct RPage {
 
 class Engine final : public EvalContext {
 public:
-    Engine(const PrepareInput& in, PreparedReport& out) : in_(in), out_(out) {}
+    Engine(const PrepareInput& in, PreparedReport& out) : in_(in), out_(out) { }
 
     void run(int knownTotal)
     {
@@ -289,7 +294,10 @@ private:
         }
         std::shared_ptr<ExprNode> node = it.value();
         ++varDepth_;
-        struct Dec { int& d; ~Dec() { --d; } } dec{varDepth_};
+        struct Dec {
+            int& d;
+            ~Dec() { --d; }
+        } dec{varDepth_};
         return evaluate(*node, *this);
     }
 
@@ -303,8 +311,10 @@ private:
         IReportDataSet* ds = in_.dataSet ? in_.dataSet(name) : nullptr;
         if (!ds) {
             if (who.isEmpty())
-                throw ReportError(QStringLiteral("O conjunto de dados \"%1\" não está disponível para o relatório").arg(name));
-            throw ReportError(QStringLiteral("%1: o conjunto de dados \"%2\" não está disponível para o relatório").arg(who, name));
+                throw ReportError(
+                    QStringLiteral("O conjunto de dados \"%1\" não está disponível para o relatório").arg(name));
+            throw ReportError(
+                QStringLiteral("%1: o conjunto de dados \"%2\" não está disponível para o relatório").arg(who, name));
         }
         resolved_.insert(key, ds);
         if (!opened_.contains(ds)) {
@@ -396,8 +406,8 @@ private:
             ordered.push_back(rb.get());
             rp->bands.push_back(std::move(rb));
         }
-        std::stable_sort(ordered.begin(), ordered.end(),
-                         [](const RBand* a, const RBand* b) { return a->def->top < b->def->top; });
+        std::stable_sort(
+            ordered.begin(), ordered.end(), [](const RBand* a, const RBand* b) { return a->def->top < b->def->top; });
         // Child bands hang from the band that names them.
         QSet<RBand*> children;
         for (RBand* b : ordered)
@@ -411,7 +421,7 @@ private:
         // A band's child chain must end: A -> B -> A would print for ever. Each
         // band is walked once: on the chain being followed, or already done.
         {
-            QHash<RBand*, int> state;   // 1: on the chain being followed, 2: done
+            QHash<RBand*, int> state; // 1: on the chain being followed, 2: done
             for (RBand* b : ordered) {
                 std::vector<RBand*> path;
                 RBand* c = b;
@@ -424,7 +434,8 @@ private:
                     for (RBand* p : path)
                         names << p->def->name;
                     names << c->def->name;
-                    throw ReportError(QStringLiteral("As bandas filhas formam um ciclo: %1").arg(names.join(QStringLiteral(" → "))));
+                    throw ReportError(
+                        QStringLiteral("As bandas filhas formam um ciclo: %1").arg(names.join(QStringLiteral(" → "))));
                 }
                 for (RBand* p : path)
                     state.insert(p, 2);
@@ -437,15 +448,40 @@ private:
             if (children.contains(b))
                 continue;
             switch (b->type) {
-            case BandType::ReportTitle: if (!rp->title) rp->title = b; break;
-            case BandType::ReportSummary: if (!rp->summary) rp->summary = b; break;
-            case BandType::PageHeader: if (!rp->pageHeader) rp->pageHeader = b; break;
-            case BandType::PageFooter: if (!rp->pageFooter) rp->pageFooter = b; break;
-            case BandType::ColumnHeader: if (!rp->columnHeader) rp->columnHeader = b; break;
-            case BandType::ColumnFooter: if (!rp->columnFooter) rp->columnFooter = b; break;
-            case BandType::Overlay: if (!rp->overlay) rp->overlay = b; break;
-            case BandType::Header: pendingHeader = b; break;
-            case BandType::GroupHeader: pendingGroups.push_back(b); break;
+            case BandType::ReportTitle:
+                if (!rp->title)
+                    rp->title = b;
+                break;
+            case BandType::ReportSummary:
+                if (!rp->summary)
+                    rp->summary = b;
+                break;
+            case BandType::PageHeader:
+                if (!rp->pageHeader)
+                    rp->pageHeader = b;
+                break;
+            case BandType::PageFooter:
+                if (!rp->pageFooter)
+                    rp->pageFooter = b;
+                break;
+            case BandType::ColumnHeader:
+                if (!rp->columnHeader)
+                    rp->columnHeader = b;
+                break;
+            case BandType::ColumnFooter:
+                if (!rp->columnFooter)
+                    rp->columnFooter = b;
+                break;
+            case BandType::Overlay:
+                if (!rp->overlay)
+                    rp->overlay = b;
+                break;
+            case BandType::Header:
+                pendingHeader = b;
+                break;
+            case BandType::GroupHeader:
+                pendingGroups.push_back(b);
+                break;
             case BandType::MasterData:
             case BandType::DetailData:
             case BandType::SubdetailData: {
@@ -512,8 +548,8 @@ private:
                     if (!n->band.isEmpty()) {
                         target = byName.value(n->band.toLower(), nullptr);
                         if (!target || !dataLevel(target->type))
-                            throw ReportError(QStringLiteral("%1: banda de dados \"%2\" não encontrada")
-                                                  .arg(o.def->name, n->band));
+                            throw ReportError(
+                                QStringLiteral("%1: banda de dados \"%2\" não encontrada").arg(o.def->name, n->band));
                     } else if (dataLevel(rb->type)) {
                         target = rb.get();
                     } else if (rb->owner) {
@@ -541,7 +577,8 @@ private:
     double footerReserve() const
     {
         double h = 0;
-        if (cur_->pageFooter && cur_->pageFooter->def->visible && (pageInDef_ > 1 || cur_->pageFooter->def->printOnFirstPage))
+        if (cur_->pageFooter && cur_->pageFooter->def->visible
+            && (pageInDef_ > 1 || cur_->pageFooter->def->printOnFirstPage))
             h += cur_->pageFooter->def->height;
         if (cur_->columnFooter && cur_->columnFooter->def->visible)
             h += cur_->columnFooter->def->height;
@@ -579,7 +616,8 @@ private:
     void startPage(bool first, size_t reprintCount = size_t(-1))
     {
         if (out_.pages.size() >= size_t(kMaxPages))
-            throw ReportError(QStringLiteral("O relatório passou de 10.000 páginas e foi interrompido. Restrinja a seleção e tente de novo."));
+            throw ReportError(QStringLiteral(
+                "O relatório passou de 10.000 páginas e foi interrompido. Restrinja a seleção e tente de novo."));
         PreparedPage pg;
         if (!out_.pages.empty())
             pg.items.reserve(out_.pages.back().items.size());
@@ -649,7 +687,7 @@ private:
     {
         if (cur_->columnFooter && cur_->columnFooter->def->visible) {
             const double y = pageBottom() - cur_->columnFooter->def->height
-                             - (cur_->pageFooter && cur_->pageFooter->def->visible ? cur_->pageFooter->def->height : 0);
+                - (cur_->pageFooter && cur_->pageFooter->def->visible ? cur_->pageFooter->def->height : 0);
             placeBandAt(cur_->columnFooter, y, true);
         }
         RBand* pf = cur_->pageFooter;
@@ -666,14 +704,14 @@ private:
         if (nextColumn())
             return;
         const bool move = keepDepth_ > 0 && !keepMoved_ && !keepAtStart_ && keepPage_ == out_.pages.size()
-                          && cur_->def->columns <= 1;
+            && cur_->def->columns <= 1;
         std::vector<PreparedItem> moved;
         double movedHeight = 0;
         RBand* cells = cellBand_;
         if (move) {
             auto& items = out_.pages.back().items;
             moved.assign(std::make_move_iterator(items.begin() + std::ptrdiff_t(keepItem_)),
-                         std::make_move_iterator(items.end()));
+                std::make_move_iterator(items.end()));
             items.erase(items.begin() + std::ptrdiff_t(keepItem_), items.end());
             movedHeight = curY_ - keepY_;
         }
@@ -751,7 +789,8 @@ private:
         const int fixedRows = b->def->rowCount;
         if (!ds && fixedRows > kMaxRows)
             throw ReportError(QStringLiteral("%1: %2 linhas pedidas (RowCount); o limite é 1.000.000.")
-                                  .arg(b->def->name).arg(fixedRows));
+                                  .arg(b->def->name)
+                                  .arg(fixedRows));
         auto atEnd = [&](int row) { return ds ? ds->eof() : row >= fixedRows; };
         if (atEnd(0))
             return;
@@ -814,7 +853,8 @@ private:
         const bool checkDetails = !b->def->printIfDetailEmpty && !b->details.empty();
         for (;;) {
             if (++rowsPrinted_ > kMaxRows)
-                throw ReportError(QStringLiteral("O relatório passou de 1.000.000 linhas e foi interrompido. Restrinja a seleção e tente de novo."));
+                throw ReportError(QStringLiteral(
+                    "O relatório passou de 1.000.000 linhas e foi interrompido. Restrinja a seleção e tente de novo."));
             if (!checkDetails || !detailsEmpty(b)) {
                 if (printed > 0 && b->def->startNewPage && !atPageStart_)
                     newPage();
@@ -870,7 +910,8 @@ private:
     QVariant groupConditionValue(const ExprNode& condition)
     {
         QVariant v = evaluate(condition, *this);
-        if (condition.kind != ExprNode::Kind::Var || v.typeId() != QMetaType::QString || !isReportVariable(condition.name))
+        if (condition.kind != ExprNode::Kind::Var || v.typeId() != QMetaType::QString
+            || !isReportVariable(condition.name))
             return v;
         const QString text = v.toString();
         if (text.trimmed().isEmpty())
@@ -954,8 +995,7 @@ private:
 
     static bool lessThan(const QVariant& a, const QVariant& b)
     {
-        if ((isNumeric(a) || isDateLike(a)) && (isNumeric(b) || isDateLike(b)))
-        {
+        if ((isNumeric(a) || isDateLike(a)) && (isNumeric(b) || isDateLike(b))) {
             qv::data::Decimal x, y;
             if (qv::data::Decimal::isDecimal(a) && qv::data::Decimal::isDecimal(b)
                 && qv::data::Decimal::fromVariant(a, x) && qv::data::Decimal::fromVariant(b, y))
@@ -1022,7 +1062,7 @@ private:
                 if (ti.text.contains(QLatin1Char('\v')))
                     ti.width = -1;
                 const int lines = int(ti.text.count(QLatin1Char('\n')) + ti.text.count(QLatin1Char('\v'))) + 1;
-                textHeight = lines * ts.lineHeight - d.lineSpacing + 2 * d.gapY;   // no spacing under the last line
+                textHeight = lines * ts.lineHeight - d.lineSpacing + 2 * d.gapY; // no spacing under the last line
                 if (!rotated && textHeight > r.height() + 0.5 && d.stretch == StretchMode::None)
                     clip = true;
             }
@@ -1053,7 +1093,7 @@ private:
             PreparedItem li;
             li.kind = PreparedItem::Line;
             li.style = o.boxStyle;
-            li.rect = r;   // from top-left to bottom-right (zero width or height: straight)
+            li.rect = r; // from top-left to bottom-right (zero width or height: straight)
             if (!d.diagonal) {
                 if (std::fabs(r.width()) >= std::fabs(r.height()))
                     li.rect.setHeight(0);
@@ -1068,9 +1108,16 @@ private:
             si.style = o.boxStyle;
             si.rect = r;
             switch (d.shape) {
-            case ShapeKind::Rectangle: si.kind = PreparedItem::Box; break;
-            case ShapeKind::RoundRectangle: si.kind = PreparedItem::RoundRect; si.ref = int(std::lround(d.curve)); break;
-            case ShapeKind::Ellipse: si.kind = PreparedItem::Ellipse; break;
+            case ShapeKind::Rectangle:
+                si.kind = PreparedItem::Box;
+                break;
+            case ShapeKind::RoundRectangle:
+                si.kind = PreparedItem::RoundRect;
+                si.ref = int(std::lround(d.curve));
+                break;
+            case ShapeKind::Ellipse:
+                si.kind = PreparedItem::Ellipse;
+                break;
             case ShapeKind::Triangle:
             case ShapeKind::Diamond:
             case ShapeKind::DiagonalDown:
@@ -1125,7 +1172,8 @@ private:
                 data = expandTemplate(*d.compiledText, nullptr);
             if (data.isEmpty())
                 return r.bottom();
-            const QString key = d.barType + QLatin1Char('\x1f') + (d.showText ? QLatin1Char('1') : QLatin1Char('0')) + data;
+            const QString key
+                = d.barType + QLatin1Char('\x1f') + (d.showText ? QLatin1Char('1') : QLatin1Char('0')) + data;
             int ref = barcodeCache_.value(key, -1);
             if (ref < 0) {
                 BarcodeShape shape;
@@ -1251,8 +1299,8 @@ private:
             if (i >= 0)
                 return ds->displayText(i);
         }
-        throw ReportError(QStringLiteral("o campo \"%1\" do texto formatado não existe no conjunto de dados da banda")
-                              .arg(name));
+        throw ReportError(
+            QStringLiteral("o campo \"%1\" do texto formatado não existe no conjunto de dados da banda").arg(name));
     }
 
     double buildRich(const RObject& o, std::vector<PreparedItem>& items)
@@ -1306,7 +1354,7 @@ private:
         } else {
             doc = src->doc;
             if (doc.use_count() > 2)
-                doc.reset(doc->clone());   // one layout per printed object
+                doc.reset(doc->clone()); // one layout per printed object
             doc->documentLayout()->setPaintDevice(richSurface());
         }
         doc->setDocumentMargin(0);
@@ -1343,15 +1391,15 @@ private:
         bool hasMerge = false;
         bool simple = false;
         struct Segment {
-            QString text;         // literal text, or
-            QString merge;        // the name of a merge field
+            QString text; // literal text, or
+            QString merge; // the name of a merge field
             int format = 0;
         };
         struct Paragraph {
             std::vector<Segment> segments;
             int alignment = 0;
             double topMargin = 0, bottomMargin = 0;
-            int blockFormat = 0;  // the paragraph mark's format (an empty paragraph's height)
+            int blockFormat = 0; // the paragraph mark's format (an empty paragraph's height)
         };
         std::vector<Paragraph> paragraphs;
         std::shared_ptr<std::vector<QTextCharFormat>> formats;
@@ -1376,8 +1424,9 @@ private:
         for (QTextBlock b = d.begin(); simple && b.isValid(); b = b.next()) {
             const QTextBlockFormat bf = b.blockFormat();
             const Qt::Alignment align = bf.alignment() & Qt::AlignHorizontal_Mask;
-            if (b.textList() || bf.leftMargin() != 0 || bf.rightMargin() != 0 || bf.textIndent() != 0 || bf.indent() != 0
-                || (align & Qt::AlignJustify) || bf.lineHeightType() != QTextBlockFormat::SingleHeight
+            if (b.textList() || bf.leftMargin() != 0 || bf.rightMargin() != 0 || bf.textIndent() != 0
+                || bf.indent() != 0 || (align & Qt::AlignJustify)
+                || bf.lineHeightType() != QTextBlockFormat::SingleHeight
                 || bf.pageBreakPolicy() != QTextFormat::PageBreak_Auto) {
                 simple = false;
                 break;
@@ -1395,7 +1444,8 @@ private:
                 if (!f.isValid())
                     continue;
                 const QTextCharFormat cf = f.charFormat();
-                if (cf.isImageFormat() || f.text().contains(QChar::ObjectReplacementCharacter) || formats->size() > 128) {
+                if (cf.isImageFormat() || f.text().contains(QChar::ObjectReplacementCharacter)
+                    || formats->size() > 128) {
                     simple = false;
                     break;
                 }
@@ -1530,7 +1580,8 @@ private:
 
     // Breaks the text into lines that fit avail; '\n' ends a paragraph and '\v'
     // a line broken by wrapping. clip is set when a line is wider than avail.
-    QString layoutText(const QString& text, int style, double avail, bool wrap, bool& clip, float* singleWidth = nullptr)
+    QString layoutText(
+        const QString& text, int style, double avail, bool wrap, bool& clip, float* singleWidth = nullptr)
     {
         // Short left-aligned texts that surely fit need no measuring.
         if (!singleWidth && text.size() * maxCharWidth_[size_t(style)] <= avail && !text.contains(QLatin1Char('\n')))
@@ -1609,7 +1660,7 @@ private:
         cellBand_ = nullptr;
         double h = buildBand(b, scratch_);
         const bool breaks = mayBreak && !inPageStart_ && b->type != BandType::PageHeader
-                            && b->type != BandType::PageFooter && b->type != BandType::Overlay;
+            && b->type != BandType::PageFooter && b->type != BandType::Overlay;
         if (breaks && curY_ + h > flowBottom() + 0.01) {
             // A band that may split starts here when a useful part of it fits.
             const bool splitHere = b->def->allowSplit && flowBottom() - curY_ >= kMinSplitRoom;
@@ -1711,7 +1762,8 @@ private:
             items = std::move(rest);
             height = std::max(restHeight, 0.0);
         }
-        throw ReportError(QStringLiteral("O relatório passou de 10.000 páginas e foi interrompido. Restrinja a seleção e tente de novo."));
+        throw ReportError(QStringLiteral(
+            "O relatório passou de 10.000 páginas e foi interrompido. Restrinja a seleção e tente de novo."));
     }
 
     // Cuts an item at `cut` (relative to its band): it keeps what is above,
@@ -1732,7 +1784,7 @@ private:
             if (ts.rotation != 0 || ts.lineHeight <= 0)
                 return false;
             const int fit = int(std::floor((above - 2 * ts.gapY + ts.spacing) / ts.lineHeight + 1e-6));
-            QVector<int> breaks;   // positions of the line ends
+            QVector<int> breaks; // positions of the line ends
             for (int i = 0; i < it.text.size(); ++i)
                 if (it.text[i] == QLatin1Char('\n') || it.text[i] == QLatin1Char('\v'))
                     breaks << i;
@@ -1752,11 +1804,11 @@ private:
         }
         case PreparedItem::Rich: {
             if (it.flags & ItemRuns)
-                return false;   // short by construction: it moves whole
+                return false; // short by construction: it moves whole
             const QTextDocument* doc = out_.richTexts[size_t(it.ref)].get();
             const double gapY = out_.textStyles[size_t(it.style)].gapY;
-            const double start = it.offset;                 // where this part begins in the text
-            const double limit = start + above - gapY;      // text that fits, in the text's coordinates
+            const double start = it.offset; // where this part begins in the text
+            const double limit = start + above - gapY; // text that fits, in the text's coordinates
             double best = -1;
             QAbstractTextDocumentLayout* layout = doc->documentLayout();
             for (QTextBlock blk = doc->begin(); blk.isValid(); blk = blk.next()) {
@@ -1772,7 +1824,7 @@ private:
                 return false;
             tail = it;
             tail.offset = float(best);
-            it.width = float(best);                         // this part ends there
+            it.width = float(best); // this part ends there
             const double restText = doc->size().height() - best + 2 * gapY;
             tail.rect = QRectF(it.rect.left(), 0, it.rect.width(), std::max(it.rect.bottom() - cut, restText));
             it.rect.setHeight(above);
@@ -1801,7 +1853,8 @@ private:
         auto& dst = out_.pages.back().items;
         itemsPlaced_ += qint64(items.size());
         if (itemsPlaced_ > kMaxItems)
-            throw ReportError(QStringLiteral("O relatório ficou grande demais (mais de 2.000.000 de elementos) e foi interrompido. Restrinja a seleção e tente de novo."));
+            throw ReportError(QStringLiteral("O relatório ficou grande demais (mais de 2.000.000 de elementos) e foi "
+                                             "interrompido. Restrinja a seleção e tente de novo."));
         for (PreparedItem& it : items) {
             it.rect.translate(x, y);
             dst.push_back(std::move(it));
@@ -1828,14 +1881,14 @@ private:
     QHash<QString, QString> rebound_;
     QSet<IReportDataSet*> opened_;
     QHash<QString, std::shared_ptr<ExprNode>> varCache_;
-    QHash<QString, std::shared_ptr<ExprNode>> textExpressions_;   // group conditions held by variables
+    QHash<QString, std::shared_ptr<ExprNode>> textExpressions_; // group conditions held by variables
     QHash<QString, int> imageCache_;
     QHash<QString, int> barcodeCache_;
     std::vector<RBand*> reprint_;
     std::vector<PreparedItem> scratch_;
     std::vector<size_t> maxHeightItems_;
-    RBand* band_ = nullptr;                                        // the band being built
-    QHash<QByteArray, std::shared_ptr<RichSource>> richCache_;     // rich texts read, by their RTF
+    RBand* band_ = nullptr; // the band being built
+    QHash<QByteArray, std::shared_ptr<RichSource>> richCache_; // rich texts read, by their RTF
     RPage* cur_ = nullptr;
     double curY_ = 0;
     int pageNumber_ = 0;
@@ -1848,7 +1901,7 @@ private:
     bool atPageStart_ = true;
     bool inPageStart_ = false;
     bool complexTotalPages_ = false;
-    bool titleOnPage_ = false;    // the report title was printed on this sheet
+    bool titleOnPage_ = false; // the report title was printed on this sheet
     // Page columns
     int pageCol_ = 0;
     double colX_ = 0;
@@ -1860,7 +1913,7 @@ private:
     double cellRowHeight_ = 0;
     // KeepTogether
     int keepDepth_ = 0;
-    size_t keepPage_ = 0;        // pages prepared when the stretch began
+    size_t keepPage_ = 0; // pages prepared when the stretch began
     size_t keepItem_ = 0;
     double keepY_ = 0;
     size_t keepReprint_ = 0;

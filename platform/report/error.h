@@ -11,7 +11,7 @@ namespace qv::report {
 
 class ReportError : public qv::sys::Error {
 public:
-    explicit ReportError(const QString& message) : Error(message) {}
+    explicit ReportError(const QString& message) : Error(message) { }
 };
 
 // Raised inside a preparation that was cancelled (the preview was closed while
@@ -19,7 +19,7 @@ public:
 // and every other handler swallows it as a silent abort.
 class ReportCancelled : public qv::sys::Error {
 public:
-    ReportCancelled() : Error(QStringLiteral("Preparação do relatório cancelada"), qv::sys::ErrorCategory::Abort) {}
+    ReportCancelled() : Error(QStringLiteral("Preparação do relatório cancelada"), qv::sys::ErrorCategory::Abort) { }
 };
 
 } // namespace qv::report

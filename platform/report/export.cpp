@@ -29,17 +29,17 @@ struct GridCell {
     int col = 0;
     QString text;
     int style = -1;
-    int rich = -1;          // index of the rich text, -1 for plain text
-    int runs = -1;          // index of the rich text kept as runs
-    double left = 0, right = 0;   // where the text's box lies, design pixels
+    int rich = -1; // index of the rich text, -1 for plain text
+    int runs = -1; // index of the rich text kept as runs
+    double left = 0, right = 0; // where the text's box lies, design pixels
 };
 
 struct Grid {
-    QVector<double> colX;           // design pixels from the paper's left edge
+    QVector<double> colX; // design pixels from the paper's left edge
     QVector<double> colWidth;
     QVector<double> rowHeight;
-    QVector<int> pageFirstRow;      // the first row of each page
-    std::vector<GridCell> cells;    // by row, then column
+    QVector<int> pageFirstRow; // the first row of each page
+    std::vector<GridCell> cells; // by row, then column
 };
 
 struct Piece {
@@ -99,7 +99,8 @@ Grid buildGrid(const PreparedReport& r, double tolerance)
             // Down to the next row of the page, or as tall as the row's texts.
             const double h = nextTop > rowTop ? nextTop - rowTop : rowBottom - rowTop;
             g.rowHeight << std::max(10.0, h);
-            std::stable_sort(rowCells.begin(), rowCells.end(), [](const GridCell& a, const GridCell& b) { return a.col < b.col; });
+            std::stable_sort(
+                rowCells.begin(), rowCells.end(), [](const GridCell& a, const GridCell& b) { return a.col < b.col; });
             for (GridCell& c : rowCells) {
                 if (!g.cells.empty() && g.cells.back().row == c.row && g.cells.back().col == c.col && c.rich < 0
                     && g.cells.back().rich < 0 && c.runs < 0 && g.cells.back().runs < 0) {
@@ -135,7 +136,8 @@ Grid buildGrid(const PreparedReport& r, double tolerance)
 // false for anything else (codes with leading zeros stay texts).
 bool brazilianNumber(const QString& text, double& value, QByteArray& format)
 {
-    static const QRegularExpression re(QStringLiteral("^(R\\$\\s*)?(-)?(0|[1-9]\\d{0,2}(?:\\.\\d{3})+|[1-9]\\d*)(?:,(\\d+))?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^(R\\$\\s*)?(-)?(0|[1-9]\\d{0,2}(?:\\.\\d{3})+|[1-9]\\d*)(?:,(\\d+))?$"));
     const QRegularExpressionMatch m = re.match(text.trimmed());
     if (!m.hasMatch())
         return false;
@@ -143,7 +145,7 @@ bool brazilianNumber(const QString& text, double& value, QByteArray& format)
     const bool grouped = integer.contains(QLatin1Char('.'));
     integer.remove(QLatin1Char('.'));
     const QString decimals = m.captured(4);
-    if (integer.size() + decimals.size() > 15)   // past a double's exact digits
+    if (integer.size() + decimals.size() > 15) // past a double's exact digits
         return false;
     bool ok = false;
     value = (integer + (decimals.isEmpty() ? QString() : QLatin1Char('.') + decimals)).toDouble(&ok);
@@ -168,7 +170,10 @@ QString sheetNameFor(const QString& name)
     return s.isEmpty() ? QStringLiteral("Relatório") : s;
 }
 
-lxw_color_t lxwColor(const QColor& c) { return lxw_color_t((c.red() << 16) | (c.green() << 8) | c.blue()); }
+lxw_color_t lxwColor(const QColor& c)
+{
+    return lxw_color_t((c.red() << 16) | (c.green() << 8) | c.blue());
+}
 
 } // namespace
 
@@ -180,7 +185,8 @@ QByteArray exportXlsxBytes(const PreparedReport& report, const QString& sheetNam
     for (double tol = 8; g.colX.size() > kMaxXlsxColumns && tol < 4096; tol *= 2)
         g = buildGrid(report, tol);
     if (g.rowHeight.size() > kMaxXlsxRows)
-        throw ReportError(QStringLiteral("O relatório tem linhas demais para uma planilha (o limite é 1.048.576). Restrinja a seleção e tente de novo."));
+        throw ReportError(QStringLiteral("O relatório tem linhas demais para uma planilha (o limite é 1.048.576). "
+                                         "Restrinja a seleção e tente de novo."));
 
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -188,7 +194,7 @@ QByteArray exportXlsxBytes(const PreparedReport& report, const QString& sheetNam
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("relatorio.xlsx")));
     const QByteArray tmp = QFile::encodeName(dir.path());
     lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;   // rows are written in order
+    options.constant_memory = LXW_TRUE; // rows are written in order
     options.tmpdir = const_cast<char*>(tmp.constData());
     options.use_zip64 = LXW_FALSE;
     lxw_workbook* wb = workbook_new_opt(path.constData(), &options);
@@ -210,7 +216,7 @@ QByteArray exportXlsxBytes(const PreparedReport& report, const QString& sheetNam
 
     // One format per text style (and number format), made on first use.
     std::map<std::pair<int, QByteArray>, lxw_format*> formats;
-    std::vector<QByteArray> keep;   // font names live until the workbook is written
+    std::vector<QByteArray> keep; // font names live until the workbook is written
     auto formatFor = [&](int style, const QByteArray& numFormat, bool wrap) -> lxw_format* {
         const auto key = std::make_pair(style * 2 + (wrap ? 1 : 0), numFormat);
         const auto it = formats.find(key);
@@ -234,10 +240,17 @@ QByteArray exportXlsxBytes(const PreparedReport& report, const QString& sheetNam
             if (ts.color.isValid() && ts.color != Qt::black)
                 format_set_font_color(f, lxwColor(ts.color));
             switch (HAlign(ts.hAlign)) {
-            case HAlign::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
-            case HAlign::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
-            case HAlign::Block: format_set_align(f, LXW_ALIGN_JUSTIFY); break;
-            default: break;
+            case HAlign::Right:
+                format_set_align(f, LXW_ALIGN_RIGHT);
+                break;
+            case HAlign::Center:
+                format_set_align(f, LXW_ALIGN_CENTER);
+                break;
+            case HAlign::Block:
+                format_set_align(f, LXW_ALIGN_JUSTIFY);
+                break;
+            default:
+                break;
             }
         }
         format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
@@ -272,16 +285,18 @@ QByteArray exportXlsxBytes(const PreparedReport& report, const QString& sheetNam
             QByteArray numFormat;
             lxw_error err;
             if (c.rich < 0 && brazilianNumber(text, number, numFormat)) {
-                err = worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(c.col), number, formatFor(c.style, numFormat, false));
+                err = worksheet_write_number(
+                    ws, lxw_row_t(row), lxw_col_t(c.col), number, formatFor(c.style, numFormat, false));
             } else {
-                if (text.size() > 32767)    // a cell's limit
+                if (text.size() > 32767) // a cell's limit
                     text.truncate(32767);
                 const QByteArray utf8 = text.toUtf8();
                 err = worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(c.col), utf8.constData(),
-                                             formatFor(c.style, {}, text.contains(QLatin1Char('\n'))));
+                    formatFor(c.style, {}, text.contains(QLatin1Char('\n'))));
             }
             if (err != LXW_NO_ERROR)
-                throw ReportError(QStringLiteral("Falha ao gerar a planilha: %1").arg(QString::fromUtf8(lxw_strerror(err))));
+                throw ReportError(
+                    QStringLiteral("Falha ao gerar a planilha: %1").arg(QString::fromUtf8(lxw_strerror(err))));
         }
     }
     closer.closed = true;
@@ -342,17 +357,20 @@ QByteArray exportRtfBytes(const PreparedReport& report)
                     documents.push_back(&c);
                     continue;
                 }
-                const TextStyle* ts = c.style >= 0 && size_t(c.style) < report.textStyles.size() ? &report.textStyles[size_t(c.style)] : nullptr;
+                const TextStyle* ts = c.style >= 0 && size_t(c.style) < report.textStyles.size()
+                    ? &report.textStyles[size_t(c.style)]
+                    : nullptr;
                 const HAlign align = ts ? HAlign(ts->hAlign) : HAlign::Left;
                 const double gap = ts ? ts->gapX : 2;
-                const double at = align == HAlign::Right    ? c.right - gap - leftPx
-                                  : align == HAlign::Center ? (c.left + c.right) / 2 - leftPx
-                                                            : c.left + gap - leftPx;
+                const double at = align == HAlign::Right ? c.right - gap - leftPx
+                    : align == HAlign::Center            ? (c.left + c.right) / 2 - leftPx
+                                                         : c.left + gap - leftPx;
                 const bool tabbed = any || at > 2;
                 if (tabbed)
-                    tabs.append(QTextOption::Tab(std::max(0.0, at), align == HAlign::Right    ? QTextOption::RightTab
-                                                                    : align == HAlign::Center ? QTextOption::CenterTab
-                                                                                              : QTextOption::LeftTab));
+                    tabs.append(QTextOption::Tab(std::max(0.0, at),
+                        align == HAlign::Right        ? QTextOption::RightTab
+                            : align == HAlign::Center ? QTextOption::CenterTab
+                                                      : QTextOption::LeftTab));
                 if (!any) {
                     if (firstBlock)
                         cur.setBlockFormat(bf);

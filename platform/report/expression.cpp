@@ -21,11 +21,24 @@ using qv::data::RoundingMode;
 namespace {
 
 enum Op {
-    OpNot = 1, OpNeg, OpPos,
-    OpMul, OpDiv, OpIntDiv, OpMod,
-    OpAdd, OpSub,
-    OpEq, OpNe, OpLt, OpGt, OpLe, OpGe,
-    OpAnd, OpOr, OpXor
+    OpNot = 1,
+    OpNeg,
+    OpPos,
+    OpMul,
+    OpDiv,
+    OpIntDiv,
+    OpMod,
+    OpAdd,
+    OpSub,
+    OpEq,
+    OpNe,
+    OpLt,
+    OpGt,
+    OpLe,
+    OpGe,
+    OpAnd,
+    OpOr,
+    OpXor
 };
 
 using NodePtr = std::unique_ptr<ExprNode>;
@@ -46,12 +59,18 @@ NodePtr makeConst(QVariant v)
     return n;
 }
 
-bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#'); }
+bool isIdentStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#');
+}
 
 class Parser {
 public:
-    explicit Parser(const QString& text) : s_(text) {}
+    explicit Parser(const QString& text) : s_(text) { }
 
     NodePtr parseAll()
     {
@@ -76,8 +95,9 @@ private:
         explicit Nest(Parser& parser) : p(parser)
         {
             if (++p.depth_ > kMaxNesting)
-                p.fail(QStringLiteral("expressão aninhada demais (mais de %1 níveis de parênteses, funções ou operadores)")
-                           .arg(kMaxNesting));
+                p.fail(
+                    QStringLiteral("expressão aninhada demais (mais de %1 níveis de parênteses, funções ou operadores)")
+                        .arg(kMaxNesting));
         }
         ~Nest() { --p.depth_; }
         Nest(const Nest&) = delete;
@@ -179,12 +199,21 @@ private:
             const QChar d = pos_ + 1 < s_.size() ? s_[pos_ + 1] : QChar();
             int op = 0;
             int len = 1;
-            if (c == QLatin1Char('=')) op = OpEq;
-            else if (c == QLatin1Char('<') && d == QLatin1Char('>')) { op = OpNe; len = 2; }
-            else if (c == QLatin1Char('<') && d == QLatin1Char('=')) { op = OpLe; len = 2; }
-            else if (c == QLatin1Char('>') && d == QLatin1Char('=')) { op = OpGe; len = 2; }
-            else if (c == QLatin1Char('<')) op = OpLt;
-            else if (c == QLatin1Char('>')) op = OpGt;
+            if (c == QLatin1Char('='))
+                op = OpEq;
+            else if (c == QLatin1Char('<') && d == QLatin1Char('>')) {
+                op = OpNe;
+                len = 2;
+            } else if (c == QLatin1Char('<') && d == QLatin1Char('=')) {
+                op = OpLe;
+                len = 2;
+            } else if (c == QLatin1Char('>') && d == QLatin1Char('=')) {
+                op = OpGe;
+                len = 2;
+            } else if (c == QLatin1Char('<'))
+                op = OpLt;
+            else if (c == QLatin1Char('>'))
+                op = OpGt;
             if (!op)
                 return n;
             pos_ += len;
@@ -288,7 +317,7 @@ private:
     // <ds."FIELD"> or <Variable name>
     NodePtr parseAngle()
     {
-        ++pos_;   // '<'
+        ++pos_; // '<'
         const int start = pos_;
         QChar quote;
         while (pos_ < s_.size()) {
@@ -306,10 +335,11 @@ private:
         if (pos_ >= s_.size())
             fail(QStringLiteral("\"<\" sem \">\""));
         const QString inner = s_.mid(start, pos_ - start).trimmed();
-        ++pos_;   // '>'
+        ++pos_; // '>'
         const int dot = int(inner.indexOf(QLatin1String(".\"")));
         if (dot > 0 && inner.endsWith(QLatin1Char('"')))
-            return fieldNode(inner.left(dot).trimmed(), inner.mid(dot + 2, inner.size() - dot - 3).replace(QLatin1String("\"\""), QLatin1String("\"")));
+            return fieldNode(inner.left(dot).trimmed(),
+                inner.mid(dot + 2, inner.size() - dot - 3).replace(QLatin1String("\"\""), QLatin1String("\"")));
         if (inner.isEmpty())
             fail(QStringLiteral("nome vazio entre \"<\" e \">\""));
         return varNode(inner);
@@ -433,10 +463,9 @@ private:
             if (!eatChar(QLatin1Char(')')))
                 fail(QStringLiteral("falta \")\" em %1").arg(name));
         }
-        static const QHash<QString, int> aggregates = {
-            {QStringLiteral("sum"), AggSum}, {QStringLiteral("count"), AggCount},
-            {QStringLiteral("avg"), AggAvg}, {QStringLiteral("min"), AggMin},
-            {QStringLiteral("max"), AggMax}};
+        static const QHash<QString, int> aggregates
+            = {{QStringLiteral("sum"), AggSum}, {QStringLiteral("count"), AggCount}, {QStringLiteral("avg"), AggAvg},
+                {QStringLiteral("min"), AggMin}, {QStringLiteral("max"), AggMax}};
         const int agg = aggregates.value(name.toLower(), 0);
         if (agg) {
             n->kind = ExprNode::Kind::Aggregate;
@@ -482,9 +511,8 @@ private:
 bool isIntegral(const QVariant& v)
 {
     const int t = v.typeId();
-    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt
-           || t == QMetaType::ULongLong || t == QMetaType::Short || t == QMetaType::UShort
-           || t == QMetaType::Long || t == QMetaType::ULong;
+    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::ULongLong
+        || t == QMetaType::Short || t == QMetaType::UShort || t == QMetaType::Long || t == QMetaType::ULong;
 }
 
 bool isText(const QVariant& v)
@@ -493,17 +521,21 @@ bool isText(const QVariant& v)
     return t == QMetaType::QString || t == QMetaType::QChar || t == QMetaType::QByteArray;
 }
 
-bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNull(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 // Integers and BCD values, as exact decimals.
 bool exactDecimal(const QVariant& v, Decimal& out)
 {
-    if (!Decimal::isDecimal(v) && !(isIntegral(v) && v.typeId() != QMetaType::ULongLong && v.typeId() != QMetaType::ULong))
+    if (!Decimal::isDecimal(v)
+        && !(isIntegral(v) && v.typeId() != QMetaType::ULongLong && v.typeId() != QMetaType::ULong))
         return false;
     try {
         return Decimal::fromVariant(v, out);
     } catch (const qv::data::EDatabaseError&) {
-        return false;   // an integer of more than 18 digits: compared as a float
+        return false; // an integer of more than 18 digits: compared as a float
     }
 }
 
@@ -516,11 +548,14 @@ bool toBool(const QVariant& v)
     if (isNumeric(v))
         return v.toDouble() != 0.0;
     const QString s = v.toString().trimmed().toLower();
-    return s == QLatin1String("true") || s == QLatin1String("1") || s == QLatin1String("s")
-           || s == QLatin1String("sim") || s == QLatin1String("t");
+    return s == QLatin1String("true") || s == QLatin1String("1") || s == QLatin1String("s") || s == QLatin1String("sim")
+        || s == QLatin1String("t");
 }
 
-QVariant dateFromNumber(double d) { return valueToDateTime(QVariant(d)); }
+QVariant dateFromNumber(double d)
+{
+    return valueToDateTime(QVariant(d));
+}
 
 int compareValues(const QVariant& a0, const QVariant& b0)
 {
@@ -585,7 +620,8 @@ constexpr double kLastDateSerial = 2958465.0;
 
 [[noreturn]] void dateOverflow()
 {
-    throw ReportError(QStringLiteral("Estouro de capacidade: a data resultante fica fora do intervalo de 01/01/0001 a 31/12/9999"));
+    throw ReportError(
+        QStringLiteral("Estouro de capacidade: a data resultante fica fora do intervalo de 01/01/0001 a 31/12/9999"));
 }
 
 qint64 checkedInt(double d)
@@ -605,11 +641,16 @@ bool decimalArith(int op, const QVariant& a, const QVariant& b, QVariant& out)
     if (!Decimal::isDecimal(a) && !Decimal::isDecimal(b))
         return false;
     const auto operand = [](const QVariant& v, Decimal& d) {
-        if (isNull(v)) { d = Decimal(); return true; }
-        if (Decimal::isDecimal(v) || isIntegral(v)) return Decimal::fromVariant(v, d);
+        if (isNull(v)) {
+            d = Decimal();
+            return true;
+        }
+        if (Decimal::isDecimal(v) || isIntegral(v))
+            return Decimal::fromVariant(v, d);
         if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-            if (!Decimal::tryFromDouble(v.toDouble(), d)) return false;
-            return d.scale() <= 8;   // a literal; anything longer is a float's fraction
+            if (!Decimal::tryFromDouble(v.toDouble(), d))
+                return false;
+            return d.scale() <= 8; // a literal; anything longer is a float's fraction
         }
         return false;
     };
@@ -622,24 +663,33 @@ bool decimalArith(int op, const QVariant& a, const QVariant& b, QVariant& out)
                 try {
                     return f(s);
                 } catch (const qv::data::EDecimalOverflow&) {
-                    if (s <= low) throw;
+                    if (s <= low)
+                        throw;
                 }
             }
         };
         const int big = std::max(x.scale(), y.scale());
         switch (op) {
-        case OpAdd: out = (x + y).toVariant(); return true;
-        case OpSub: out = (x - y).toVariant(); return true;
+        case OpAdd:
+            out = (x + y).toVariant();
+            return true;
+        case OpSub:
+            out = (x - y).toVariant();
+            return true;
         case OpMul:
-            out = bestScale(x.scale() + y.scale(), big,
-                            [&](int s) { return x.multiply(y, s, RoundingMode::HalfAwayFromZero); }).toVariant();
+            out = bestScale(x.scale() + y.scale(), big, [&](int s) {
+                return x.multiply(y, s, RoundingMode::HalfAwayFromZero);
+            }).toVariant();
             return true;
         case OpDiv:
             if (y.isZero())
                 throw ReportError(QStringLiteral("Divisão por zero"));
-            out = bestScale(big + 6, big, [&](int s) { return x.divide(y, s, RoundingMode::HalfAwayFromZero); }).toVariant();
+            out = bestScale(big + 6, big, [&](int s) {
+                return x.divide(y, s, RoundingMode::HalfAwayFromZero);
+            }).toVariant();
             return true;
-        default: return false;
+        default:
+            return false;
         }
     } catch (const qv::data::EDatabaseError& e) {
         throw ReportError(e.Message());
@@ -659,8 +709,10 @@ QVariant arith(int op, const QVariant& a, const QVariant& b)
             if (!(r >= kFirstDateSerial && r < kLastDateSerial + 1.0))
                 dateOverflow();
             const QVariant d = dateFromNumber(r);
-            return (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate) && d.toDateTime().time() == QTime(0, 0)
-                       ? QVariant(d.toDateTime().date()) : d;
+            return (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate)
+                    && d.toDateTime().time() == QTime(0, 0)
+                ? QVariant(d.toDateTime().date())
+                : d;
         }
     }
     if (isNull(a) && isNull(b))
@@ -672,16 +724,22 @@ QVariant arith(int op, const QVariant& a, const QVariant& b)
     qint64 r = 0;
     switch (op) {
     case OpAdd:
-        if (!ints) return QVariant(valueToNumber(a) + valueToNumber(b));
-        if (__builtin_add_overflow(a.toLongLong(), b.toLongLong(), &r)) integerOverflow();
+        if (!ints)
+            return QVariant(valueToNumber(a) + valueToNumber(b));
+        if (__builtin_add_overflow(a.toLongLong(), b.toLongLong(), &r))
+            integerOverflow();
         return QVariant(r);
     case OpSub:
-        if (!ints) return QVariant(valueToNumber(a) - valueToNumber(b));
-        if (__builtin_sub_overflow(a.toLongLong(), b.toLongLong(), &r)) integerOverflow();
+        if (!ints)
+            return QVariant(valueToNumber(a) - valueToNumber(b));
+        if (__builtin_sub_overflow(a.toLongLong(), b.toLongLong(), &r))
+            integerOverflow();
         return QVariant(r);
     case OpMul:
-        if (!ints) return QVariant(valueToNumber(a) * valueToNumber(b));
-        if (__builtin_mul_overflow(a.toLongLong(), b.toLongLong(), &r)) integerOverflow();
+        if (!ints)
+            return QVariant(valueToNumber(a) * valueToNumber(b));
+        if (__builtin_mul_overflow(a.toLongLong(), b.toLongLong(), &r))
+            integerOverflow();
         return QVariant(r);
     case OpDiv: {
         const double d = valueToNumber(b);
@@ -696,8 +754,9 @@ QVariant arith(int op, const QVariant& a, const QVariant& b)
         if (y == 0)
             throw ReportError(QStringLiteral("Divisão por zero"));
         if (y == -1)
-            return op == OpIntDiv ? (x == std::numeric_limits<qint64>::min() ? (integerOverflow(), QVariant()) : QVariant(-x))
-                                  : QVariant(qint64(0));
+            return op == OpIntDiv
+                ? (x == std::numeric_limits<qint64>::min() ? (integerOverflow(), QVariant()) : QVariant(-x))
+                : QVariant(qint64(0));
         return op == OpIntDiv ? QVariant(x / y) : QVariant(x % y);
     }
     default:
@@ -705,8 +764,14 @@ QVariant arith(int op, const QVariant& a, const QVariant& b)
     }
 }
 
-QString argText(const std::vector<QVariant>& a, size_t i) { return i < a.size() ? valueToText(a[i]) : QString(); }
-double argNum(const std::vector<QVariant>& a, size_t i) { return i < a.size() ? valueToNumber(a[i]) : 0.0; }
+QString argText(const std::vector<QVariant>& a, size_t i)
+{
+    return i < a.size() ? valueToText(a[i]) : QString();
+}
+double argNum(const std::vector<QVariant>& a, size_t i)
+{
+    return i < a.size() ? valueToNumber(a[i]) : 0.0;
+}
 
 QString nameCase(const QString& s)
 {
@@ -739,7 +804,8 @@ QString formatMaskText(const QString& mask, const QString& value)
             continue;
         }
         if (QStringLiteral("09#LlAaCc").contains(c)) {
-            out += v < value.size() ? value[v++] : QChar(parts.size() > 2 && !parts[2].isEmpty() ? parts[2][0] : QLatin1Char(' '));
+            out += v < value.size() ? value[v++]
+                                    : QChar(parts.size() > 2 && !parts[2].isEmpty() ? parts[2][0] : QLatin1Char(' '));
         } else if (c == QLatin1Char('!') || c == QLatin1Char('>') || c == QLatin1Char('<')) {
             continue;
         } else {
@@ -772,7 +838,7 @@ QVariant callFunction(const QString& name, const ExprNode& node, EvalContext& ct
     if (f == QLatin1String("formatfloat") || f == QLatin1String("formatcurr")) {
         need(2);
         if (Decimal::isDecimal(a[1]))
-            return formatDecimal(argText(a, 0), a[1].value<Decimal>());   // BCD values keep their digits
+            return formatDecimal(argText(a, 0), a[1].value<Decimal>()); // BCD values keep their digits
         return formatFloat(argText(a, 0), argNum(a, 1));
     }
     if (f == QLatin1String("formatdatetime")) {
@@ -792,7 +858,10 @@ QVariant callFunction(const QString& name, const ExprNode& node, EvalContext& ct
         }
         return formatText(argText(a, 0), list);
     }
-    if (f == QLatin1String("formatmasktext")) { need(2); return formatMaskText(argText(a, 0), argText(a, 1)); }
+    if (f == QLatin1String("formatmasktext")) {
+        need(2);
+        return formatMaskText(argText(a, 0), argText(a, 1));
+    }
     if (f == QLatin1String("copy")) {
         need(2);
         const QString s = argText(a, 0);
@@ -800,10 +869,22 @@ QVariant callFunction(const QString& name, const ExprNode& node, EvalContext& ct
         const int count = a.size() > 2 ? int(argNum(a, 2)) : int(s.size());
         return count <= 0 ? QString() : s.mid(from - 1, count);
     }
-    if (f == QLatin1String("uppercase") || f == QLatin1String("ansiuppercase")) { need(1); return argText(a, 0).toUpper(); }
-    if (f == QLatin1String("lowercase") || f == QLatin1String("ansilowercase")) { need(1); return argText(a, 0).toLower(); }
-    if (f == QLatin1String("namecase")) { need(1); return nameCase(argText(a, 0)); }
-    if (f == QLatin1String("trim")) { need(1); return argText(a, 0).trimmed(); }
+    if (f == QLatin1String("uppercase") || f == QLatin1String("ansiuppercase")) {
+        need(1);
+        return argText(a, 0).toUpper();
+    }
+    if (f == QLatin1String("lowercase") || f == QLatin1String("ansilowercase")) {
+        need(1);
+        return argText(a, 0).toLower();
+    }
+    if (f == QLatin1String("namecase")) {
+        need(1);
+        return nameCase(argText(a, 0));
+    }
+    if (f == QLatin1String("trim")) {
+        need(1);
+        return argText(a, 0).trimmed();
+    }
     if (f == QLatin1String("trimleft")) {
         need(1);
         QString s = argText(a, 0);
@@ -819,8 +900,14 @@ QVariant callFunction(const QString& name, const ExprNode& node, EvalContext& ct
             s.chop(1);
         return s;
     }
-    if (f == QLatin1String("length")) { need(1); return qint64(argText(a, 0).size()); }
-    if (f == QLatin1String("pos")) { need(2); return qint64(argText(a, 1).indexOf(argText(a, 0)) + 1); }
+    if (f == QLatin1String("length")) {
+        need(1);
+        return qint64(argText(a, 0).size());
+    }
+    if (f == QLatin1String("pos")) {
+        need(2);
+        return qint64(argText(a, 1).indexOf(argText(a, 0)) + 1);
+    }
     if (f == QLatin1String("stringreplace")) {
         need(3);
         QString s = argText(a, 0);
@@ -829,15 +916,31 @@ QVariant callFunction(const QString& name, const ExprNode& node, EvalContext& ct
             return s;
         return s.replace(from, to);
     }
-    if (f == QLatin1String("quotedstr")) { need(1); return quotedString(argText(a, 0)); }
-    if (f == QLatin1String("chr")) { need(1); return QString(QChar(int(argNum(a, 0)))); }
-    if (f == QLatin1String("ord")) { need(1); const QString s = argText(a, 0); return qint64(s.isEmpty() ? 0 : s[0].unicode()); }
-    if (f == QLatin1String("inttostr")) { need(1); return QString::number(qint64(std::llround(argNum(a, 0)))); }
+    if (f == QLatin1String("quotedstr")) {
+        need(1);
+        return quotedString(argText(a, 0));
+    }
+    if (f == QLatin1String("chr")) {
+        need(1);
+        return QString(QChar(int(argNum(a, 0))));
+    }
+    if (f == QLatin1String("ord")) {
+        need(1);
+        const QString s = argText(a, 0);
+        return qint64(s.isEmpty() ? 0 : s[0].unicode());
+    }
+    if (f == QLatin1String("inttostr")) {
+        need(1);
+        return QString::number(qint64(std::llround(argNum(a, 0))));
+    }
     if (f == QLatin1String("floattostr") || f == QLatin1String("currtostr")) {
         need(1);
         return valueToText(Decimal::isDecimal(a[0]) ? a[0] : QVariant(argNum(a, 0)));
     }
-    if (f == QLatin1String("vartostr")) { need(1); return valueToText(a[0]); }
+    if (f == QLatin1String("vartostr")) {
+        need(1);
+        return valueToText(a[0]);
+    }
     if (f == QLatin1String("strtoint") || f == QLatin1String("strtofloat") || f == QLatin1String("strtocurr")) {
         need(1);
         const double d = valueToNumber(argText(a, 0));
@@ -845,45 +948,135 @@ QVariant callFunction(const QString& name, const ExprNode& node, EvalContext& ct
     }
     if (f == QLatin1String("strtointdef")) {
         need(2);
-        try { return qint64(valueToNumber(argText(a, 0))); } catch (const ReportError&) { return qint64(argNum(a, 1)); }
+        try {
+            return qint64(valueToNumber(argText(a, 0)));
+        } catch (const ReportError&) {
+            return qint64(argNum(a, 1));
+        }
     }
     if (f == QLatin1String("validint") || f == QLatin1String("validfloat")) {
         need(1);
-        try { valueToNumber(argText(a, 0)); return !argText(a, 0).trimmed().isEmpty(); } catch (const ReportError&) { return false; }
+        try {
+            valueToNumber(argText(a, 0));
+            return !argText(a, 0).trimmed().isEmpty();
+        } catch (const ReportError&) {
+            return false;
+        }
     }
     if (f == QLatin1String("validdate")) {
         need(1);
-        try { return valueToDateTime(argText(a, 0)).isValid(); } catch (const ReportError&) { return false; }
+        try {
+            return valueToDateTime(argText(a, 0)).isValid();
+        } catch (const ReportError&) {
+            return false;
+        }
     }
-    if (f == QLatin1String("datetostr")) { need(1); return isNull(a[0]) ? QString() : valueToDateTime(a[0]).date().toString(QStringLiteral("dd/MM/yyyy")); }
-    if (f == QLatin1String("timetostr")) { need(1); return isNull(a[0]) ? QString() : valueToDateTime(a[0]).time().toString(QStringLiteral("hh:mm:ss")); }
-    if (f == QLatin1String("datetimetostr")) { need(1); return valueToText(valueToDateTime(a[0])); }
-    if (f == QLatin1String("strtodate")) { need(1); return valueToDateTime(argText(a, 0)).date(); }
-    if (f == QLatin1String("strtodatetime")) { need(1); return valueToDateTime(argText(a, 0)); }
-    if (f == QLatin1String("strtotime")) { need(1); return QTime::fromString(argText(a, 0).trimmed(), QStringLiteral("h:mm:ss")).isValid()
-                                                      ? QTime::fromString(argText(a, 0).trimmed(), QStringLiteral("h:mm:ss"))
-                                                      : QTime::fromString(argText(a, 0).trimmed(), QStringLiteral("h:mm")); }
-    if (f == QLatin1String("date")) return qv::sys::Clock::today();
-    if (f == QLatin1String("time")) return qv::sys::Clock::now().time();
-    if (f == QLatin1String("now")) return qv::sys::Clock::now();
-    if (f == QLatin1String("encodedate")) { need(3); return QDate(int(argNum(a, 0)), int(argNum(a, 1)), int(argNum(a, 2))); }
-    if (f == QLatin1String("yearof")) { need(1); return qint64(valueToDateTime(a[0]).date().year()); }
-    if (f == QLatin1String("monthof")) { need(1); return qint64(valueToDateTime(a[0]).date().month()); }
-    if (f == QLatin1String("dayof")) { need(1); return qint64(valueToDateTime(a[0]).date().day()); }
-    if (f == QLatin1String("dayofweek")) { need(1); return qint64(valueToDateTime(a[0]).date().dayOfWeek() % 7 + 1); }
-    if (f == QLatin1String("incday")) { need(1); return valueToDateTime(a[0]).addDays(a.size() > 1 ? qint64(argNum(a, 1)) : 1); }
-    if (f == QLatin1String("incmonth")) { need(1); return valueToDateTime(a[0]).addMonths(a.size() > 1 ? int(argNum(a, 1)) : 1); }
-    if (f == QLatin1String("daysbetween")) { need(2); return qint64(std::fabs(std::trunc(valueToNumber(valueToDateTime(a[0])) - valueToNumber(valueToDateTime(a[1]))))); }
-    if (f == QLatin1String("round")) { need(1); return qint64(std::llround(argNum(a, 0))); }
-    if (f == QLatin1String("trunc")) { need(1); return qint64(std::trunc(argNum(a, 0))); }
-    if (f == QLatin1String("int")) { need(1); return std::trunc(argNum(a, 0)); }
-    if (f == QLatin1String("frac")) { need(1); const double d = argNum(a, 0); return d - std::trunc(d); }
-    if (f == QLatin1String("abs")) { need(1); return isIntegral(a[0]) ? QVariant(std::llabs(a[0].toLongLong())) : QVariant(std::fabs(argNum(a, 0))); }
-    if (f == QLatin1String("sqrt")) { need(1); return std::sqrt(argNum(a, 0)); }
-    if (f == QLatin1String("power")) { need(2); return std::pow(argNum(a, 0), argNum(a, 1)); }
-    if (f == QLatin1String("isnull") || f == QLatin1String("varisnull")) { need(1); return isNull(a[0]); }
-    if (f == QLatin1String("strtobool")) { need(1); return toBool(a[0]); }
-    if (f == QLatin1String("booltostr")) { need(1); return toBool(a[0]) ? QStringLiteral("True") : QStringLiteral("False"); }
+    if (f == QLatin1String("datetostr")) {
+        need(1);
+        return isNull(a[0]) ? QString() : valueToDateTime(a[0]).date().toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    if (f == QLatin1String("timetostr")) {
+        need(1);
+        return isNull(a[0]) ? QString() : valueToDateTime(a[0]).time().toString(QStringLiteral("hh:mm:ss"));
+    }
+    if (f == QLatin1String("datetimetostr")) {
+        need(1);
+        return valueToText(valueToDateTime(a[0]));
+    }
+    if (f == QLatin1String("strtodate")) {
+        need(1);
+        return valueToDateTime(argText(a, 0)).date();
+    }
+    if (f == QLatin1String("strtodatetime")) {
+        need(1);
+        return valueToDateTime(argText(a, 0));
+    }
+    if (f == QLatin1String("strtotime")) {
+        need(1);
+        return QTime::fromString(argText(a, 0).trimmed(), QStringLiteral("h:mm:ss")).isValid()
+            ? QTime::fromString(argText(a, 0).trimmed(), QStringLiteral("h:mm:ss"))
+            : QTime::fromString(argText(a, 0).trimmed(), QStringLiteral("h:mm"));
+    }
+    if (f == QLatin1String("date"))
+        return qv::sys::Clock::today();
+    if (f == QLatin1String("time"))
+        return qv::sys::Clock::now().time();
+    if (f == QLatin1String("now"))
+        return qv::sys::Clock::now();
+    if (f == QLatin1String("encodedate")) {
+        need(3);
+        return QDate(int(argNum(a, 0)), int(argNum(a, 1)), int(argNum(a, 2)));
+    }
+    if (f == QLatin1String("yearof")) {
+        need(1);
+        return qint64(valueToDateTime(a[0]).date().year());
+    }
+    if (f == QLatin1String("monthof")) {
+        need(1);
+        return qint64(valueToDateTime(a[0]).date().month());
+    }
+    if (f == QLatin1String("dayof")) {
+        need(1);
+        return qint64(valueToDateTime(a[0]).date().day());
+    }
+    if (f == QLatin1String("dayofweek")) {
+        need(1);
+        return qint64(valueToDateTime(a[0]).date().dayOfWeek() % 7 + 1);
+    }
+    if (f == QLatin1String("incday")) {
+        need(1);
+        return valueToDateTime(a[0]).addDays(a.size() > 1 ? qint64(argNum(a, 1)) : 1);
+    }
+    if (f == QLatin1String("incmonth")) {
+        need(1);
+        return valueToDateTime(a[0]).addMonths(a.size() > 1 ? int(argNum(a, 1)) : 1);
+    }
+    if (f == QLatin1String("daysbetween")) {
+        need(2);
+        return qint64(
+            std::fabs(std::trunc(valueToNumber(valueToDateTime(a[0])) - valueToNumber(valueToDateTime(a[1])))));
+    }
+    if (f == QLatin1String("round")) {
+        need(1);
+        return qint64(std::llround(argNum(a, 0)));
+    }
+    if (f == QLatin1String("trunc")) {
+        need(1);
+        return qint64(std::trunc(argNum(a, 0)));
+    }
+    if (f == QLatin1String("int")) {
+        need(1);
+        return std::trunc(argNum(a, 0));
+    }
+    if (f == QLatin1String("frac")) {
+        need(1);
+        const double d = argNum(a, 0);
+        return d - std::trunc(d);
+    }
+    if (f == QLatin1String("abs")) {
+        need(1);
+        return isIntegral(a[0]) ? QVariant(std::llabs(a[0].toLongLong())) : QVariant(std::fabs(argNum(a, 0)));
+    }
+    if (f == QLatin1String("sqrt")) {
+        need(1);
+        return std::sqrt(argNum(a, 0));
+    }
+    if (f == QLatin1String("power")) {
+        need(2);
+        return std::pow(argNum(a, 0), argNum(a, 1));
+    }
+    if (f == QLatin1String("isnull") || f == QLatin1String("varisnull")) {
+        need(1);
+        return isNull(a[0]);
+    }
+    if (f == QLatin1String("strtobool")) {
+        need(1);
+        return toBool(a[0]);
+    }
+    if (f == QLatin1String("booltostr")) {
+        need(1);
+        return toBool(a[0]) ? QStringLiteral("True") : QStringLiteral("False");
+    }
     throw ReportError(QStringLiteral("Função desconhecida: %1").arg(name));
 }
 
@@ -897,7 +1090,10 @@ std::unique_ptr<ExprNode> parseExpression(const QString& text)
     return p.parseAll();
 }
 
-bool valuesEqual(const QVariant& a, const QVariant& b) { return compareValues(a, b) == 0; }
+bool valuesEqual(const QVariant& a, const QVariant& b)
+{
+    return compareValues(a, b) == 0;
+}
 
 namespace {
 
@@ -966,12 +1162,18 @@ QVariant applyBinary(const ExprNode& n, const QVariant& a, EvalContext& ctx)
         if (isIntegral(a) && isIntegral(b))
             return a.toLongLong() ^ b.toLongLong();
         return toBool(a) != toBool(b);
-    case OpEq: return compareValues(a, b) == 0;
-    case OpNe: return compareValues(a, b) != 0;
-    case OpLt: return compareValues(a, b) < 0;
-    case OpGt: return compareValues(a, b) > 0;
-    case OpLe: return compareValues(a, b) <= 0;
-    case OpGe: return compareValues(a, b) >= 0;
+    case OpEq:
+        return compareValues(a, b) == 0;
+    case OpNe:
+        return compareValues(a, b) != 0;
+    case OpLt:
+        return compareValues(a, b) < 0;
+    case OpGt:
+        return compareValues(a, b) > 0;
+    case OpLe:
+        return compareValues(a, b) <= 0;
+    case OpGe:
+        return compareValues(a, b) >= 0;
     default:
         return arith(n.op, a, b);
     }
@@ -986,7 +1188,8 @@ QVariant evaluate(const ExprNode& n, EvalContext& ctx)
         Depth()
         {
             if (depth >= kMaxEvalDepth)
-                throw ReportError(QStringLiteral("Expressão do relatório aninhada demais (variáveis e funções umas dentro das outras)"));
+                throw ReportError(QStringLiteral(
+                    "Expressão do relatório aninhada demais (variáveis e funções umas dentro das outras)"));
             ++depth;
         }
         ~Depth() { --depth; }

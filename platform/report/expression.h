@@ -25,22 +25,22 @@ class IReportDataSet;
 
 struct ExprNode {
     ExprNode() = default;
-    ~ExprNode();   // iterative: a tree may be thousands of levels tall
+    ~ExprNode(); // iterative: a tree may be thousands of levels tall
     ExprNode(const ExprNode&) = delete;
     ExprNode& operator=(const ExprNode&) = delete;
 
     enum class Kind { Const, Field, Var, Unary, Binary, Call, Aggregate };
     Kind kind = Kind::Const;
-    QVariant value;              // Const
-    QString name;                // Var / Call: the name; Field: the dataset
-    QString field;               // Field: the field
-    int op = 0;                  // Unary / Binary operator
+    QVariant value; // Const
+    QString name; // Var / Call: the name; Field: the dataset
+    QString field; // Field: the field
+    int op = 0; // Unary / Binary operator
     std::vector<std::unique_ptr<ExprNode>> args;
 
     // Aggregate: SUM(expr[, band[, flags]]), COUNT(band[, flags]) ...
-    int aggregate = 0;           // AggregateKind
-    QString band;                // band whose rows are counted ("" the nearest)
-    int flags = 0;               // 2: running total (not reset when printed)
+    int aggregate = 0; // AggregateKind
+    QString band; // band whose rows are counted ("" the nearest)
+    int flags = 0; // 2: running total (not reset when printed)
 
     // Field lookup cache (filled by the evaluator).
     mutable IReportDataSet* cacheDs = nullptr;
@@ -81,9 +81,9 @@ QString quotedString(const QString& text);
 // A memo's text: literal runs and bracketed expressions.
 struct TextTemplate {
     struct Segment {
-        QString literal;                       // when expr is null
+        QString literal; // when expr is null
         std::unique_ptr<ExprNode> expr;
-        QString source;                        // the expression's text
+        QString source; // the expression's text
     };
     std::vector<Segment> segments;
     bool hasExpressions = false;
@@ -92,8 +92,8 @@ struct TextTemplate {
 
     // Splits text at the delimiters (default "[" and "]"; nested brackets and
     // brackets inside quotes belong to the expression). Throws ReportError.
-    static TextTemplate parse(const QString& text, const QString& open = QStringLiteral("["),
-                              const QString& close = QStringLiteral("]"));
+    static TextTemplate parse(
+        const QString& text, const QString& open = QStringLiteral("["), const QString& close = QStringLiteral("]"));
 };
 
 } // namespace qv::report

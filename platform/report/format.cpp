@@ -18,13 +18,12 @@ namespace {
 const QChar kDecimal = QLatin1Char(',');
 const QChar kThousands = QLatin1Char('.');
 
-const char* const kMonthLong[] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho",
-                                  "julho", "agosto", "setembro", "outubro", "novembro", "dezembro"};
-const char* const kMonthShort[] = {"jan", "fev", "mar", "abr", "mai", "jun",
-                                   "jul", "ago", "set", "out", "nov", "dez"};
+const char* const kMonthLong[] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho", "julho", "agosto",
+    "setembro", "outubro", "novembro", "dezembro"};
+const char* const kMonthShort[] = {"jan", "fev", "mar", "abr", "mai", "jun", "jul", "ago", "set", "out", "nov", "dez"};
 // Indexed by QDate::dayOfWeek() % 7 (0 = Sunday).
-const char* const kDayLong[] = {"domingo", "segunda-feira", "terça-feira", "quarta-feira",
-                                "quinta-feira", "sexta-feira", "sábado"};
+const char* const kDayLong[]
+    = {"domingo", "segunda-feira", "terça-feira", "quarta-feira", "quinta-feira", "sexta-feira", "sábado"};
 const char* const kDayShort[] = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
 
 // Shortest text of a double with up to 15 significant digits, decimal comma.
@@ -84,7 +83,10 @@ void splitFixed(double v, int decimals, QString& intPart, QString& fracPart)
 QString formatFloatSection(const QString& fmt, double value, bool addMinus, const Decimal* exact = nullptr)
 {
     // Scan the section: literals, placeholders, decimal point, exponent.
-    struct Tok { enum K { Lit, Zero, Hash, Point, Comma, Exp } k; QString text; };
+    struct Tok {
+        enum K { Lit, Zero, Hash, Point, Comma, Exp } k;
+        QString text;
+    };
     QVector<Tok> toks;
     for (int i = 0; i < fmt.size(); ++i) {
         const QChar c = fmt[i];
@@ -102,7 +104,7 @@ QString formatFloatSection(const QString& fmt, double value, bool addMinus, cons
         } else if (c == QLatin1Char(',')) {
             toks.append(Tok{Tok::Comma, QString()});
         } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && i + 1 < fmt.size()
-                   && (fmt[i + 1] == QLatin1Char('+') || fmt[i + 1] == QLatin1Char('-'))) {
+            && (fmt[i + 1] == QLatin1Char('+') || fmt[i + 1] == QLatin1Char('-'))) {
             QString e = fmt.mid(i, 2);
             i += 2;
             while (i < fmt.size() && fmt[i] == QLatin1Char('0')) {
@@ -166,7 +168,7 @@ QString formatFloatSection(const QString& fmt, double value, bool addMinus, cons
 
     QString intDigits, fracDigits;
     if (exact && expAt < 0)
-        exact->digitsFor(maxDec, RoundingMode::HalfAwayFromZero, intDigits, fracDigits);   // the decimal's own digits
+        exact->digitsFor(maxDec, RoundingMode::HalfAwayFromZero, intDigits, fracDigits); // the decimal's own digits
     else
         splitFixed(v, maxDec, intDigits, fracDigits);
     if (expAt >= 0 && intDigits.size() > std::max(1, intPlaces)) {
@@ -181,8 +183,9 @@ QString formatFloatSection(const QString& fmt, double value, bool addMinus, cons
         intDigits.clear();
     while (intDigits.size() < intZeros)
         intDigits.prepend(QLatin1Char('0'));
-    const bool isZero = std::fabs(v) == 0.0 || (intDigits.count(QLatin1Char('0')) == intDigits.size()
-                                                 && fracDigits.count(QLatin1Char('0')) == fracDigits.size());
+    const bool isZero = std::fabs(v) == 0.0
+        || (intDigits.count(QLatin1Char('0')) == intDigits.size()
+            && fracDigits.count(QLatin1Char('0')) == fracDigits.size());
 
     QString out;
     if (addMinus && value < 0 && !isZero)
@@ -271,7 +274,10 @@ QString dayName(const QDate& d, bool longName)
     return QString::fromUtf8(longName ? kDayLong[i] : kDayShort[i]);
 }
 
-QString twoDigits(int n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); }
+QString twoDigits(int n)
+{
+    return QString::number(n).rightJustified(2, QLatin1Char('0'));
+}
 
 bool startsWithCI(const QString& s, int at, const char* what)
 {
@@ -301,9 +307,16 @@ bool isNumeric(const QVariant& v)
     if (Decimal::isDecimal(v))
         return true;
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
         return true;
     default:
         return false;
@@ -349,7 +362,7 @@ double valueToNumber(const QVariant& v)
         return v.toDouble();
     switch (v.typeId()) {
     case QMetaType::Bool:
-        return v.toBool() ? -1.0 : 0.0;   // as the Pascal-like expressions do
+        return v.toBool() ? -1.0 : 0.0; // as the Pascal-like expressions do
     case QMetaType::QDate:
     case QMetaType::QDateTime:
         // Days since 30/12/1899 with the time as the fraction, as date values
@@ -399,7 +412,7 @@ QDateTime valueToDateTime(const QVariant& v)
     }
     const QString s = v.toString().trimmed();
     for (const char* f : {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "dd/MM/yyyy", "yyyy-MM-ddThh:mm:ss",
-                          "yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd", "d/M/yyyy", "dd/MM/yy"}) {
+             "yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd", "d/M/yyyy", "dd/MM/yy"}) {
         const QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
         if (dt.isValid())
             return dt;
@@ -458,15 +471,24 @@ QString formatDateTime(const QString& format, const QDateTime& dt)
             ++run;
         if (lc == QLatin1Char('d')) {
             switch (run) {
-            case 1: out += QString::number(d.day()); break;
-            case 2: out += twoDigits(d.day()); break;
-            case 3: out += dayName(d, false); break;
-            case 4: out += dayName(d, true); break;
-            case 5: out += d.toString(QStringLiteral("dd/MM/yyyy")); break;
+            case 1:
+                out += QString::number(d.day());
+                break;
+            case 2:
+                out += twoDigits(d.day());
+                break;
+            case 3:
+                out += dayName(d, false);
+                break;
+            case 4:
+                out += dayName(d, true);
+                break;
+            case 5:
+                out += d.toString(QStringLiteral("dd/MM/yyyy"));
+                break;
             default:
-                out += dayName(d, true) + QStringLiteral(", ") + QString::number(d.day())
-                       + QStringLiteral(" de ") + monthName(d.month(), true) + QStringLiteral(" de ")
-                       + QString::number(d.year());
+                out += dayName(d, true) + QStringLiteral(", ") + QString::number(d.day()) + QStringLiteral(" de ")
+                    + monthName(d.month(), true) + QStringLiteral(" de ") + QString::number(d.year());
                 break;
             }
             lastWasHour = false;
@@ -475,10 +497,18 @@ QString formatDateTime(const QString& format, const QDateTime& dt)
                 out += run == 1 ? QString::number(t.minute()) : twoDigits(t.minute());
             } else {
                 switch (run) {
-                case 1: out += QString::number(d.month()); break;
-                case 2: out += twoDigits(d.month()); break;
-                case 3: out += monthName(d.month(), false); break;
-                default: out += monthName(d.month(), true); break;
+                case 1:
+                    out += QString::number(d.month());
+                    break;
+                case 2:
+                    out += twoDigits(d.month());
+                    break;
+                case 3:
+                    out += monthName(d.month(), false);
+                    break;
+                default:
+                    out += monthName(d.month(), true);
+                    break;
                 }
             }
             lastWasHour = false;
@@ -594,8 +624,8 @@ QString formatText(const QString& format, const QVariantList& args)
         switch (type.toLatin1()) {
         case 'd':
         case 'u': {
-            const qint64 v = Decimal::isDecimal(arg) ? arg.value<Decimal>().toInt()
-                                                    : qint64(std::llround(valueToNumber(arg)));
+            const qint64 v
+                = Decimal::isDecimal(arg) ? arg.value<Decimal>().toInt() : qint64(std::llround(valueToNumber(arg)));
             s = QString::number(std::llabs(v));
             if (prec > 0)
                 s = s.rightJustified(prec, QLatin1Char('0'));
@@ -609,7 +639,8 @@ QString formatText(const QString& format, const QVariantList& args)
                 const Decimal d = arg.value<Decimal>();
                 d.digitsFor(prec < 0 ? 2 : prec, RoundingMode::HalfAwayFromZero, i, f);
                 const bool zero = i.count(QLatin1Char('0')) == i.size() && f.count(QLatin1Char('0')) == f.size();
-                s = (d.isNegative() && !zero ? QStringLiteral("-") : QString()) + i + (f.isEmpty() ? QString() : kDecimal + f);
+                s = (d.isNegative() && !zero ? QStringLiteral("-") : QString()) + i
+                    + (f.isEmpty() ? QString() : kDecimal + f);
             } else {
                 s = QString::number(valueToNumber(arg), 'f', prec < 0 ? 2 : prec).replace(QLatin1Char('.'), kDecimal);
             }
@@ -623,7 +654,8 @@ QString formatText(const QString& format, const QVariantList& args)
             const double v = valueToNumber(arg);
             const bool exact = Decimal::isDecimal(arg);
             const Decimal magnitude = exact ? (v < 0 ? -arg.value<Decimal>() : arg.value<Decimal>()) : Decimal();
-            s = QStringLiteral("R$ ") + numberWithGrouping(std::fabs(v), prec < 0 ? 2 : prec, exact ? &magnitude : nullptr);
+            s = QStringLiteral("R$ ")
+                + numberWithGrouping(std::fabs(v), prec < 0 ? 2 : prec, exact ? &magnitude : nullptr);
             if (v < 0 && s != QStringLiteral("R$ ") + numberWithGrouping(0, prec < 0 ? 2 : prec))
                 s = QStringLiteral("-") + s;
             break;
@@ -701,8 +733,8 @@ QString applyDisplayFormat(const DisplayFormat& f, const QVariant& value)
     case DisplayKind::DateTime: {
         if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
             return {};
-        return formatDateTime(f.formatStr.isEmpty() ? QStringLiteral("dd/mm/yyyy") : f.formatStr,
-                              valueToDateTime(value));
+        return formatDateTime(
+            f.formatStr.isEmpty() ? QStringLiteral("dd/mm/yyyy") : f.formatStr, valueToDateTime(value));
     }
     case DisplayKind::Boolean: {
         const QStringList parts = f.formatStr.split(QLatin1Char(','));

@@ -41,8 +41,8 @@ QString formatText(const QString& format, const QVariantList& args);
 enum class DisplayKind { Text, Numeric, DateTime, Boolean };
 struct DisplayFormat {
     DisplayKind kind = DisplayKind::Text;
-    QString formatStr;            // "%2.2n", "#,##0.00", "dd/mm/yyyy", "Não,Sim"
-    QString decimalSeparator;     // empty: the setting's comma
+    QString formatStr; // "%2.2n", "#,##0.00", "dd/mm/yyyy", "Não,Sim"
+    QString decimalSeparator; // empty: the setting's comma
     bool isSet() const { return kind != DisplayKind::Text || !formatStr.isEmpty(); }
 };
 QString applyDisplayFormat(const DisplayFormat& f, const QVariant& value);

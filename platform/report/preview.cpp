@@ -8,20 +8,20 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
-#include <QLineEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -41,14 +41,17 @@ const double kZooms[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 
 } // namespace
 
-void setPreviewHook(PreviewHook hook) { previewHook() = std::move(hook); }
+void setPreviewHook(PreviewHook hook)
+{
+    previewHook() = std::move(hook);
+}
 
 PreviewWindow::PreviewWindow(Report& report, const PreviewOptions& options, QWidget* parent)
     : QDialog(parent), report_(report), options_(options)
 {
     setWindowTitle(options.title.isEmpty()
-                       ? QStringLiteral("Visualização - %1").arg(report.isLoaded() ? report.reportTemplate().name : QString())
-                       : options.title);
+            ? QStringLiteral("Visualização - %1").arg(report.isLoaded() ? report.reportTemplate().name : QString())
+            : options.title);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
     resize(900, 700);
@@ -111,7 +114,7 @@ PreviewWindow::PreviewWindow(Report& report, const PreviewOptions& options, QWid
     connect(findBox_, &QLineEdit::returnPressed, this, [this] {
         if (findText(findBox_->text()) < 0 && findText(findBox_->text(), true) < 0)
             QMessageBox::information(this, QStringLiteral("Localizar"),
-                                     QStringLiteral("O texto \"%1\" não foi encontrado.").arg(findBox_->text()));
+                QStringLiteral("O texto \"%1\" não foi encontrado.").arg(findBox_->text()));
     });
     bar->addSeparator();
     add(QStyle::SP_DialogCloseButton, QStringLiteral("Fechar"), &QDialog::reject);
@@ -134,7 +137,10 @@ PreviewWindow::PreviewWindow(Report& report, const PreviewOptions& options, QWid
 
 PreviewWindow::~PreviewWindow() = default;
 
-int PreviewWindow::pageCount() const { return report_.prepared().pageCount(); }
+int PreviewWindow::pageCount() const
+{
+    return report_.prepared().pageCount();
+}
 
 void PreviewWindow::run()
 {
@@ -164,7 +170,7 @@ void PreviewWindow::run()
         if (previewHook())
             previewHook()(*this);
     } else if (!cancelled_ && isVisible()) {
-        refresh();   // the total number of pages is known now
+        refresh(); // the total number of pages is known now
         if (previewHook())
             previewHook()(*this);
     }
@@ -200,8 +206,8 @@ void PreviewWindow::updateCounts()
     QSignalBlocker block(pageSpin_);
     pageSpin_->setRange(1, n);
     pageSpin_->setValue(page_ + 1);
-    countLabel_->setText(preparing_ ? QStringLiteral(" de %1...").arg(pageCount())
-                                    : QStringLiteral(" de %1").arg(pageCount()));
+    countLabel_->setText(
+        preparing_ ? QStringLiteral(" de %1...").arg(pageCount()) : QStringLiteral(" de %1").arg(pageCount()));
 }
 
 void PreviewWindow::setCurrentPage(int page)
@@ -262,10 +268,22 @@ void PreviewWindow::fitPage()
     refresh();
 }
 
-void PreviewWindow::firstPage() { setCurrentPage(0); }
-void PreviewWindow::priorPage() { setCurrentPage(page_ - 1); }
-void PreviewWindow::nextPage() { setCurrentPage(page_ + 1); }
-void PreviewWindow::lastPage() { setCurrentPage(pageCount() - 1); }
+void PreviewWindow::firstPage()
+{
+    setCurrentPage(0);
+}
+void PreviewWindow::priorPage()
+{
+    setCurrentPage(page_ - 1);
+}
+void PreviewWindow::nextPage()
+{
+    setCurrentPage(page_ + 1);
+}
+void PreviewWindow::lastPage()
+{
+    setCurrentPage(pageCount() - 1);
+}
 
 void PreviewWindow::zoomIn()
 {
@@ -303,8 +321,8 @@ void PreviewWindow::exportPdf()
 {
     if (preparing_)
         return;
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar PDF"), proposedPdfName(),
-                                                      QStringLiteral("Arquivos PDF (*.pdf)"));
+    const QString file = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Exportar PDF"), proposedPdfName(), QStringLiteral("Arquivos PDF (*.pdf)"));
     if (file.isEmpty())
         return;
     try {
@@ -314,9 +332,18 @@ void PreviewWindow::exportPdf()
     }
 }
 
-void PreviewWindow::exportPdfTo(const QString& fileName) { report_.exportPdf(fileName); }
-void PreviewWindow::exportXlsxTo(const QString& fileName) { report_.exportXlsx(fileName); }
-void PreviewWindow::exportRtfTo(const QString& fileName) { report_.exportRtf(fileName); }
+void PreviewWindow::exportPdfTo(const QString& fileName)
+{
+    report_.exportPdf(fileName);
+}
+void PreviewWindow::exportXlsxTo(const QString& fileName)
+{
+    report_.exportXlsx(fileName);
+}
+void PreviewWindow::exportRtfTo(const QString& fileName)
+{
+    report_.exportRtf(fileName);
+}
 
 QString PreviewWindow::proposedName(const QString& extension) const
 {
@@ -330,8 +357,8 @@ void PreviewWindow::exportXlsx()
 {
     if (preparing_)
         return;
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar Excel (XLSX)"), proposedName(QStringLiteral(".xlsx")),
-                                                      QStringLiteral("Planilhas do Excel (*.xlsx)"));
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar Excel (XLSX)"),
+        proposedName(QStringLiteral(".xlsx")), QStringLiteral("Planilhas do Excel (*.xlsx)"));
     if (file.isEmpty())
         return;
     try {
@@ -345,8 +372,8 @@ void PreviewWindow::exportRtf()
 {
     if (preparing_)
         return;
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar RTF"), proposedName(QStringLiteral(".rtf")),
-                                                      QStringLiteral("Documentos RTF (*.rtf)"));
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar RTF"),
+        proposedName(QStringLiteral(".rtf")), QStringLiteral("Documentos RTF (*.rtf)"));
     if (file.isEmpty())
         return;
     try {
@@ -366,7 +393,7 @@ void PreviewWindow::sendMail()
     o.smtp = qv::net::smtpSettingsFromEnvironment();
     if (o.smtp.host.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("Atenção"),
-                             QStringLiteral("O envio de e-mail não está configurado: informe o servidor SMTP em QUILVANE_SMTP_HOST."));
+            QStringLiteral("O envio de e-mail não está configurado: informe o servidor SMTP em QUILVANE_SMTP_HOST."));
         return;
     }
     QDialog dlg(this);
@@ -407,7 +434,8 @@ void PreviewWindow::sendMail()
         for (const QString& a : list) {
             // "Nome <nome@empresa.com.br>" or the bare address.
             const qsizetype open = a.lastIndexOf(QLatin1Char('<'));
-            const QString address = open >= 0 && a.endsWith(QLatin1Char('>')) ? a.mid(open + 1).chopped(1).trimmed() : a;
+            const QString address
+                = open >= 0 && a.endsWith(QLatin1Char('>')) ? a.mid(open + 1).chopped(1).trimmed() : a;
             if (problem.isEmpty() && !qv::net::isMailAddress(address))
                 problem = QStringLiteral("\"%1\" não é um endereço de e-mail válido.").arg(a);
         }
@@ -425,13 +453,15 @@ void PreviewWindow::sendMail()
     o.subject = subject->text();
     o.body = body->toPlainText();
     o.format = MailExportOptions::Format(format->currentIndex());
-    const QString ext = o.format == MailExportOptions::Format::Xlsx  ? QStringLiteral(".xlsx")
-                        : o.format == MailExportOptions::Format::Rtf ? QStringLiteral(".rtf")
-                                                                     : QStringLiteral(".pdf");
+    const QString ext = o.format == MailExportOptions::Format::Xlsx ? QStringLiteral(".xlsx")
+        : o.format == MailExportOptions::Format::Rtf                ? QStringLiteral(".rtf")
+                                                                    : QStringLiteral(".pdf");
     o.fileName = proposedName(ext);
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Restore { ~Restore() { QApplication::restoreOverrideCursor(); } } restore;
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
         report_.exportMail(o);
     } catch (const qv::sys::Error& e) {
         QMessageBox::critical(this, QStringLiteral("Atenção"), e.message());
@@ -487,11 +517,26 @@ void PreviewWindow::resizeEvent(QResizeEvent* event)
 void PreviewWindow::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_PageDown: nextPage(); return;
-    case Qt::Key_PageUp: priorPage(); return;
-    case Qt::Key_Home: if (event->modifiers() & Qt::ControlModifier) { firstPage(); return; } break;
-    case Qt::Key_End: if (event->modifiers() & Qt::ControlModifier) { lastPage(); return; } break;
-    default: break;
+    case Qt::Key_PageDown:
+        nextPage();
+        return;
+    case Qt::Key_PageUp:
+        priorPage();
+        return;
+    case Qt::Key_Home:
+        if (event->modifiers() & Qt::ControlModifier) {
+            firstPage();
+            return;
+        }
+        break;
+    case Qt::Key_End:
+        if (event->modifiers() & Qt::ControlModifier) {
+            lastPage();
+            return;
+        }
+        break;
+    default:
+        break;
     }
     QDialog::keyPressEvent(event);
 }

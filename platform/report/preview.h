@@ -28,14 +28,14 @@ public:
     // modally until the window is closed.
     void run();
 
-    int currentPage() const { return page_; }       // 0-based
+    int currentPage() const { return page_; } // 0-based
     int pageCount() const;
     bool preparing() const { return preparing_; }
     double zoom() const { return zoom_; }
-    QImage pageImage() const { return shown_; }      // the page as shown
+    QImage pageImage() const { return shown_; } // the page as shown
 
     void setCurrentPage(int page);
-    void setZoom(double zoom);                       // 1.0: actual size
+    void setZoom(double zoom); // 1.0: actual size
     void fitWidth();
     void fitPage();
     // Writes the whole report as PDF (the export button asks for the name first).

@@ -34,15 +34,33 @@ public:
         p_.setRenderHint(QPainter::SmoothPixmapTransform, true);
         for (const PreparedItem& it : page.items) {
             switch (it.kind) {
-            case PreparedItem::Text: text(it); break;
-            case PreparedItem::Box: box(it); break;
-            case PreparedItem::Line: line(it); break;
-            case PreparedItem::Ellipse: shape(it); break;
-            case PreparedItem::RoundRect: shape(it); break;
-            case PreparedItem::Polygon: shape(it); break;
-            case PreparedItem::Image: image(it); break;
-            case PreparedItem::Barcode: barcode(it); break;
-            case PreparedItem::Rich: rich(it); break;
+            case PreparedItem::Text:
+                text(it);
+                break;
+            case PreparedItem::Box:
+                box(it);
+                break;
+            case PreparedItem::Line:
+                line(it);
+                break;
+            case PreparedItem::Ellipse:
+                shape(it);
+                break;
+            case PreparedItem::RoundRect:
+                shape(it);
+                break;
+            case PreparedItem::Polygon:
+                shape(it);
+                break;
+            case PreparedItem::Image:
+                image(it);
+                break;
+            case PreparedItem::Barcode:
+                barcode(it);
+                break;
+            case PreparedItem::Rich:
+                rich(it);
+                break;
             }
         }
     }
@@ -107,7 +125,7 @@ private:
             for (const QChar c : t)
                 if (c == QLatin1Char('\n') || c == QLatin1Char('\v'))
                     ++lines;
-        const double blockH = lines * lh - st.spacing * s_;   // no spacing under the last line
+        const double blockH = lines * lh - st.spacing * s_; // no spacing under the last line
         double y = box.top() + gy;
         if (st.vAlign == int(VAlign::Center))
             y = box.top() + (box.height() - blockH) / 2;
@@ -136,7 +154,7 @@ private:
     }
 
     void drawLine(const QString& line, const TextStyle& st, const QRectF& box, double gx, double baseline, bool soft,
-                  double knownWidth = -1)
+        double knownWidth = -1)
     {
         if (line.isEmpty())
             return;
@@ -188,10 +206,14 @@ private:
             p_.drawRect(r);
             return;
         }
-        if (bs.sides & FrameTop) p_.drawLine(r.topLeft(), r.topRight());
-        if (bs.sides & FrameBottom) p_.drawLine(r.bottomLeft(), r.bottomRight());
-        if (bs.sides & FrameLeft) p_.drawLine(r.topLeft(), r.bottomLeft());
-        if (bs.sides & FrameRight) p_.drawLine(r.topRight(), r.bottomRight());
+        if (bs.sides & FrameTop)
+            p_.drawLine(r.topLeft(), r.topRight());
+        if (bs.sides & FrameBottom)
+            p_.drawLine(r.bottomLeft(), r.bottomRight());
+        if (bs.sides & FrameLeft)
+            p_.drawLine(r.topLeft(), r.bottomLeft());
+        if (bs.sides & FrameRight)
+            p_.drawLine(r.topRight(), r.bottomRight());
     }
 
     void line(const PreparedItem& it)
@@ -253,7 +275,8 @@ private:
         p_.save();
         // A part of a text split across pages shows the text from `offset` to `width`.
         const double start = it.offset;
-        const double visible = it.width > 0 ? std::min(it.rect.height() - gy, double(it.width) - start) : it.rect.height() - gy;
+        const double visible
+            = it.width > 0 ? std::min(it.rect.height() - gy, double(it.width) - start) : it.rect.height() - gy;
         p_.translate(it.rect.x() * s_ + gx * s_, it.rect.y() * s_ + gy * s_);
         p_.scale(s_, s_);
         p_.translate(0, -start);
@@ -359,8 +382,7 @@ QPaintDevice* runsDevice()
 }
 
 // Lays out each paragraph; `each` gets the layout of every paragraph in turn.
-template <typename Fn>
-double layoutRuns(const RichRuns& runs, Fn each)
+template <typename Fn> double layoutRuns(const RichRuns& runs, Fn each)
 {
     double y = 0;
     static const std::vector<QTextCharFormat> none;
@@ -419,7 +441,8 @@ QImage renderPageImage(const PreparedReport& report, int page, double dpi)
     if (page < 0 || page >= report.pageCount())
         return {};
     const PreparedPage& pg = report.pages[size_t(page)];
-    const QSize size(int(std::lround(pg.sizeMm.width() / 25.4 * dpi)), int(std::lround(pg.sizeMm.height() / 25.4 * dpi)));
+    const QSize size(
+        int(std::lround(pg.sizeMm.width() / 25.4 * dpi)), int(std::lround(pg.sizeMm.height() / 25.4 * dpi)));
     QImage img(size, QImage::Format_RGB32);
     const int dpm = int(std::lround(dpi / 0.0254));
     img.setDotsPerMeterX(dpm);

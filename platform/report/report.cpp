@@ -47,23 +47,29 @@ QPageLayout layoutFor(const PreparedPage& page)
         o = QPageLayout::Landscape;
     }
     return QPageLayout(QPageSize(size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch), o,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 } // namespace
 
-void setPrintDialogHook(PrintDialogHook hook) { dialogHook() = std::move(hook); }
-void setPrinterSetupHook(PrinterSetupHook hook) { setupHook() = std::move(hook); }
+void setPrintDialogHook(PrintDialogHook hook)
+{
+    dialogHook() = std::move(hook);
+}
+void setPrinterSetupHook(PrinterSetupHook hook)
+{
+    setupHook() = std::move(hook);
+}
 
 struct Report::Impl {
     QString pdfFileName;
     std::unique_ptr<ReportTemplate> tmpl;
     QString fileName;
-    std::map<QString, IReportDataSet*> dataSets;                      // lower-case name
-    std::map<QString, std::unique_ptr<IReportDataSet>> owned;         // lower-case name
+    std::map<QString, IReportDataSet*> dataSets; // lower-case name
+    std::map<QString, std::unique_ptr<IReportDataSet>> owned; // lower-case name
     std::function<IReportDataSet*(const QString&)> resolver;
-    QHash<QString, QString> variables;                                // lower-case name -> expression
-    QHash<QString, QString> variableNames;                            // lower-case -> as given
+    QHash<QString, QString> variables; // lower-case name -> expression
+    QHash<QString, QString> variableNames; // lower-case -> as given
     QHash<QString, bool> pageVisible;
     QHash<QString, QString> bandDataSets;
     PreparedReport prepared;
@@ -71,7 +77,9 @@ struct Report::Impl {
     std::function<void(const PreparedReport&, int)> pageFinished;
 };
 
-Report::Report(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
+Report::Report(QObject* parent) : QObject(parent), d(std::make_unique<Impl>())
+{
+}
 
 Report::~Report() = default;
 
@@ -79,7 +87,8 @@ void Report::loadFromFile(const QString& fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("Não foi possível abrir o relatório \"%1\": %2").arg(fileName, f.errorString()));
+        throw ReportError(
+            QStringLiteral("Não foi possível abrir o relatório \"%1\": %2").arg(fileName, f.errorString()));
     const QByteArray data = f.readAll();
     loadFromData(data, QFileInfo(fileName).fileName());
     d->fileName = fileName;
@@ -100,19 +109,29 @@ void Report::loadFromData(const QByteArray& data, const QString& name)
     d->isPrepared = false;
 }
 
-bool Report::isLoaded() const { return bool(d->tmpl); }
+bool Report::isLoaded() const
+{
+    return bool(d->tmpl);
+}
 
-void Report::setPdfFileName(const QString& name) { d->pdfFileName = name; }
+void Report::setPdfFileName(const QString& name)
+{
+    d->pdfFileName = name;
+}
 
 QString Report::pdfFileName() const
 {
     if (!d->pdfFileName.isEmpty())
-        return d->pdfFileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? d->pdfFileName
-                                                                                    : d->pdfFileName + QStringLiteral(".pdf");
+        return d->pdfFileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
+            ? d->pdfFileName
+            : d->pdfFileName + QStringLiteral(".pdf");
     const QString name = d->tmpl ? d->tmpl->name : QString();
     return (name.isEmpty() ? QStringLiteral("relatorio") : name) + QStringLiteral(".pdf");
 }
-QString Report::fileName() const { return d->fileName; }
+QString Report::fileName() const
+{
+    return d->fileName;
+}
 
 const ReportTemplate& Report::reportTemplate() const
 {
@@ -152,7 +171,10 @@ void Report::unregisterDataSet(const QString& userName)
     d->owned.erase(key);
 }
 
-IReportDataSet* Report::dataSet(const QString& userName) const { return findDataSet(userName); }
+IReportDataSet* Report::dataSet(const QString& userName) const
+{
+    return findDataSet(userName);
+}
 
 IReportDataSet* Report::findDataSet(const QString& userName) const
 {
@@ -216,7 +238,10 @@ void Report::clearVariables()
     d->variableNames.clear();
 }
 
-QString Report::quoted(const QString& text) { return quotedString(text); }
+QString Report::quoted(const QString& text)
+{
+    return quotedString(text);
+}
 
 QStringList Report::pageNames() const
 {
@@ -280,12 +305,12 @@ void Report::setObjectText(const QString& objectName, const QString& text)
 {
     ObjectDef* o = findObject(objectName);
     auto compiled = o->allowExpressions
-                        ? std::make_shared<TextTemplate>(TextTemplate::parse(text, o->openDelimiter, o->closeDelimiter))
-                        : nullptr;
+        ? std::make_shared<TextTemplate>(TextTemplate::parse(text, o->openDelimiter, o->closeDelimiter))
+        : nullptr;
     o->text = text;
     o->compiledText = compiled;
     o->plainField = compiled && compiled->segments.size() == 1 && compiled->segments[0].expr
-                    && compiled->segments[0].expr->kind == ExprNode::Kind::Field;
+        && compiled->segments[0].expr->kind == ExprNode::Kind::Field;
     d->isPrepared = false;
 }
 
@@ -319,9 +344,18 @@ void Report::prepare()
     d->isPrepared = true;
 }
 
-bool Report::isPrepared() const { return d->isPrepared; }
-const PreparedReport& Report::prepared() const { return d->prepared; }
-int Report::pageCount() const { return d->prepared.pageCount(); }
+bool Report::isPrepared() const
+{
+    return d->isPrepared;
+}
+const PreparedReport& Report::prepared() const
+{
+    return d->prepared;
+}
+int Report::pageCount() const
+{
+    return d->prepared.pageCount();
+}
 
 QVector<int> Report::parsePageNumbers(const QString& text, int pageCount)
 {
@@ -392,8 +426,8 @@ void printPages(const PreparedReport& report, const QVector<int>& pages, QPrinte
     printer.setPageLayout(layoutFor(report.pages[size_t(pages.first())]));
     QPainter painter;
     if (!painter.begin(&printer))
-        throw ReportError(QStringLiteral("Não foi possível imprimir em \"%1\"").arg(
-            printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName()));
+        throw ReportError(QStringLiteral("Não foi possível imprimir em \"%1\"")
+                              .arg(printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName()));
     QVector<int> order;
     if (collate || painted == 1) {
         for (int c = 0; c < painted; ++c)
@@ -445,7 +479,8 @@ bool Report::print(const PrintOptions& options, QWidget* parent)
             return false;
         // What the user chose in the dialog.
         if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-            pages = parsePageNumbers(QStringLiteral("%1-%2").arg(printer.fromPage()).arg(printer.toPage()), pageCount());
+            pages
+                = parsePageNumbers(QStringLiteral("%1-%2").arg(printer.fromPage()).arg(printer.toPage()), pageCount());
         }
         copies = std::max(1, printer.copyCount());
         collate = printer.collateCopies();
@@ -536,7 +571,10 @@ QString attachmentName(const QString& given, const QString& fallback, const QStr
 
 } // namespace
 
-void Report::exportXlsx(const QString& fileName) { saveBytes(fileName, exportXlsxData()); }
+void Report::exportXlsx(const QString& fileName)
+{
+    saveBytes(fileName, exportXlsxData());
+}
 
 QByteArray Report::exportXlsxData()
 {
@@ -545,7 +583,10 @@ QByteArray Report::exportXlsxData()
     return exportXlsxBytes(d->prepared, d->tmpl->name);
 }
 
-void Report::exportRtf(const QString& fileName) { saveBytes(fileName, exportRtfData()); }
+void Report::exportRtf(const QString& fileName)
+{
+    saveBytes(fileName, exportRtfData());
+}
 
 QByteArray Report::exportRtfData()
 {
@@ -561,13 +602,15 @@ void Report::exportMail(const MailExportOptions& options)
     qv::net::MailAttachment attachment;
     switch (options.format) {
     case MailExportOptions::Format::Pdf:
-        attachment = {attachmentName(options.fileName, base, QStringLiteral(".pdf")), exportPdfData(options.pdf), "application/pdf"};
+        attachment = {attachmentName(options.fileName, base, QStringLiteral(".pdf")), exportPdfData(options.pdf),
+            "application/pdf"};
         break;
     case MailExportOptions::Format::Xlsx:
         attachment = {attachmentName(options.fileName, base, QStringLiteral(".xlsx")), exportXlsxData(), {}};
         break;
     case MailExportOptions::Format::Rtf:
-        attachment = {attachmentName(options.fileName, base, QStringLiteral(".rtf")), exportRtfData(), "application/rtf"};
+        attachment
+            = {attachmentName(options.fileName, base, QStringLiteral(".rtf")), exportRtfData(), "application/rtf"};
         break;
     }
     qv::net::MailMessage m;

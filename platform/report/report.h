@@ -30,23 +30,23 @@ class QWidget;
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
-}
+} // namespace qv::data
 
 namespace qv::report {
 
 class PreviewWindow;
 
 struct PrintOptions {
-    bool showDialog = true;       // ask with the printer dialog first
-    QString pageNumbers;          // "1,3,5-7"; empty prints every page
+    bool showDialog = true; // ask with the printer dialog first
+    QString pageNumbers; // "1,3,5-7"; empty prints every page
     int copies = 1;
     bool collate = true;
-    QString printerName;          // empty: the default printer
+    QString printerName; // empty: the default printer
 };
 
 struct PdfOptions {
-    QString title;                // document title; empty: the template's name
-    int resolution = 1200;        // dots per inch of the page description
+    QString title; // document title; empty: the template's name
+    int resolution = 1200; // dots per inch of the page description
     // PDF/A-1b (ISO 19005-1, for archiving): fonts embedded, an sRGB output
     // intent and the identification in the document's XMP metadata.
     bool pdfA = false;
@@ -55,19 +55,19 @@ struct PdfOptions {
 // The report sent by e-mail as an attachment (the mail export).
 struct MailExportOptions {
     enum class Format { Pdf, Xlsx, Rtf };
-    qv::net::SmtpSettings smtp;       // host, port, account and sender: settings, never built in
+    qv::net::SmtpSettings smtp; // host, port, account and sender: settings, never built in
     QStringList to;
     QStringList cc;
-    QString subject;                  // empty: the template's name
+    QString subject; // empty: the template's name
     QString body;
     Format format = Format::Pdf;
-    QString fileName;                 // the attachment's name; empty: the template's name
-    PdfOptions pdf;                   // for Format::Pdf (PDF/A among them)
+    QString fileName; // the attachment's name; empty: the template's name
+    PdfOptions pdf; // for Format::Pdf (PDF/A among them)
 };
 
 struct PreviewOptions {
-    QString pageNumbers;          // what the preview's print button prints
-    QString title;                // window title; empty: the template's name
+    QString pageNumbers; // what the preview's print button prints
+    QString title; // window title; empty: the template's name
 };
 
 class Report : public QObject {
@@ -86,7 +86,7 @@ public:
     const ReportTemplate& reportTemplate() const;
 
     // --- datasets, by the user names templates use
-    void registerDataSet(const QString& userName, IReportDataSet* dataSet);      // not owned
+    void registerDataSet(const QString& userName, IReportDataSet* dataSet); // not owned
     void registerDataSet(const QString& userName, std::unique_ptr<IReportDataSet> dataSet);
     // A client dataset (the report reads its current rows; not owned).
     void registerDataSet(const QString& userName, qv::data::TClientDataSet* dataSet);
@@ -97,7 +97,7 @@ public:
 
     // --- variables: values are expressions, so texts go in quotes (see quoted())
     void setVariable(const QString& name, const QString& expression);
-    QString variable(const QString& name) const;     // the expression ("" when unset)
+    QString variable(const QString& name) const; // the expression ("" when unset)
     bool hasVariable(const QString& name) const;
     void clearVariables();
     // 'text' with each quote doubled: D'Ávila -> 'D''Ávila'.
@@ -105,7 +105,7 @@ public:
 
     // --- pages, bands and objects of the loaded template
     QStringList pageNames() const;
-    void setPageVisible(const QString& pageName, bool visible);   // throws for an unknown page
+    void setPageVisible(const QString& pageName, bool visible); // throws for an unknown page
     bool pageVisible(const QString& pageName) const;
     // Binds a data band to another dataset (by user name) for the next preparation.
     void setBandDataSet(const QString& bandName, const QString& userName);

@@ -11,12 +11,18 @@
 
 namespace qv::report {
 
-double mmToPx(double mm) { return mm * 96.0 / 25.4; }
-double pxToMm(double px) { return px * 25.4 / 96.0; }
+double mmToPx(double mm)
+{
+    return mm * 96.0 / 25.4;
+}
+double pxToMm(double px)
+{
+    return px * 25.4 / 96.0;
+}
 
 namespace {
 
-constexpr int kMaxColumns = 64;   // page and band columns
+constexpr int kMaxColumns = 64; // page and band columns
 
 using Attrs = QXmlStreamAttributes;
 
@@ -55,7 +61,8 @@ double numAttr(const Attrs& a, const char* name, double def)
     bool ok = false;
     const double d = v.toDouble(&ok);
     if (!ok || !std::isfinite(d))
-        throw ReportError(QStringLiteral("Valor inválido no atributo %1: \"%2\"").arg(QLatin1String(name), attr(a, name)));
+        throw ReportError(
+            QStringLiteral("Valor inválido no atributo %1: \"%2\"").arg(QLatin1String(name), attr(a, name)));
     return d;
 }
 
@@ -64,7 +71,8 @@ int intAttr(const Attrs& a, const char* name, int def)
 {
     const double d = numAttr(a, name, def);
     if (d < double(std::numeric_limits<int>::min()) || d > double(std::numeric_limits<int>::max()))
-        throw ReportError(QStringLiteral("Valor fora do intervalo no atributo %1: \"%2\"").arg(QLatin1String(name), attr(a, name)));
+        throw ReportError(
+            QStringLiteral("Valor fora do intervalo no atributo %1: \"%2\"").arg(QLatin1String(name), attr(a, name)));
     return int(d);
 }
 
@@ -77,20 +85,20 @@ QColor parseColor(const QString& text, bool* ok = nullptr)
     const QString t = text.trimmed();
     if (t.startsWith(QLatin1Char('#')))
         return QColor(t);
-    static const QHash<QString, QColor> names = {
-        {QStringLiteral("clblack"), QColor(0, 0, 0)}, {QStringLiteral("clmaroon"), QColor(128, 0, 0)},
-        {QStringLiteral("clgreen"), QColor(0, 128, 0)}, {QStringLiteral("clolive"), QColor(128, 128, 0)},
-        {QStringLiteral("clnavy"), QColor(0, 0, 128)}, {QStringLiteral("clpurple"), QColor(128, 0, 128)},
-        {QStringLiteral("clteal"), QColor(0, 128, 128)}, {QStringLiteral("clgray"), QColor(128, 128, 128)},
-        {QStringLiteral("clsilver"), QColor(192, 192, 192)}, {QStringLiteral("clred"), QColor(255, 0, 0)},
-        {QStringLiteral("cllime"), QColor(0, 255, 0)}, {QStringLiteral("clyellow"), QColor(255, 255, 0)},
-        {QStringLiteral("clblue"), QColor(0, 0, 255)}, {QStringLiteral("clfuchsia"), QColor(255, 0, 255)},
-        {QStringLiteral("claqua"), QColor(0, 255, 255)}, {QStringLiteral("clwhite"), QColor(255, 255, 255)},
-        {QStringLiteral("clltgray"), QColor(192, 192, 192)}, {QStringLiteral("cldkgray"), QColor(128, 128, 128)},
-        {QStringLiteral("clbtnface"), QColor(240, 240, 240)}, {QStringLiteral("clwindow"), QColor(255, 255, 255)},
-        {QStringLiteral("clwindowtext"), QColor(0, 0, 0)}, {QStringLiteral("clcream"), QColor(255, 251, 240)},
-        {QStringLiteral("clmoneygreen"), QColor(192, 220, 192)}, {QStringLiteral("clskyblue"), QColor(166, 202, 240)},
-        {QStringLiteral("clmedgray"), QColor(160, 160, 164)}, {QStringLiteral("clinfobk"), QColor(255, 255, 225)}};
+    static const QHash<QString, QColor> names = {{QStringLiteral("clblack"), QColor(0, 0, 0)},
+        {QStringLiteral("clmaroon"), QColor(128, 0, 0)}, {QStringLiteral("clgreen"), QColor(0, 128, 0)},
+        {QStringLiteral("clolive"), QColor(128, 128, 0)}, {QStringLiteral("clnavy"), QColor(0, 0, 128)},
+        {QStringLiteral("clpurple"), QColor(128, 0, 128)}, {QStringLiteral("clteal"), QColor(0, 128, 128)},
+        {QStringLiteral("clgray"), QColor(128, 128, 128)}, {QStringLiteral("clsilver"), QColor(192, 192, 192)},
+        {QStringLiteral("clred"), QColor(255, 0, 0)}, {QStringLiteral("cllime"), QColor(0, 255, 0)},
+        {QStringLiteral("clyellow"), QColor(255, 255, 0)}, {QStringLiteral("clblue"), QColor(0, 0, 255)},
+        {QStringLiteral("clfuchsia"), QColor(255, 0, 255)}, {QStringLiteral("claqua"), QColor(0, 255, 255)},
+        {QStringLiteral("clwhite"), QColor(255, 255, 255)}, {QStringLiteral("clltgray"), QColor(192, 192, 192)},
+        {QStringLiteral("cldkgray"), QColor(128, 128, 128)}, {QStringLiteral("clbtnface"), QColor(240, 240, 240)},
+        {QStringLiteral("clwindow"), QColor(255, 255, 255)}, {QStringLiteral("clwindowtext"), QColor(0, 0, 0)},
+        {QStringLiteral("clcream"), QColor(255, 251, 240)}, {QStringLiteral("clmoneygreen"), QColor(192, 220, 192)},
+        {QStringLiteral("clskyblue"), QColor(166, 202, 240)}, {QStringLiteral("clmedgray"), QColor(160, 160, 164)},
+        {QStringLiteral("clinfobk"), QColor(255, 255, 225)}};
     const QString l = t.toLower();
     if (l == QLatin1String("clnone") || l == QLatin1String("cldefault") || l.isEmpty())
         return QColor();
@@ -103,15 +111,19 @@ QColor parseColor(const QString& text, bool* ok = nullptr)
             *ok = false;
         return QColor();
     }
-    if (v == 0x1FFFFFFF || v == 0x20000000)   // none / default
+    if (v == 0x1FFFFFFF || v == 0x20000000) // none / default
         return QColor();
     if (v < 0 || (v & 0xFF000000)) {
         // System colours: the common ones.
         switch (v & 0xFF) {
-        case 5: return QColor(255, 255, 255);     // window
-        case 8: return QColor(0, 0, 0);           // window text
-        case 15: return QColor(240, 240, 240);    // button face
-        default: return QColor(0, 0, 0);
+        case 5:
+            return QColor(255, 255, 255); // window
+        case 8:
+            return QColor(0, 0, 0); // window text
+        case 15:
+            return QColor(240, 240, 240); // button face
+        default:
+            return QColor(0, 0, 0);
         }
     }
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
@@ -124,7 +136,8 @@ QColor colorAttr(const Attrs& a, const char* name, const QColor& def)
     bool ok = true;
     const QColor c = parseColor(attr(a, name), &ok);
     if (!ok)
-        throw ReportError(QStringLiteral("Cor inválida no atributo %1: \"%2\"").arg(QLatin1String(name), attr(a, name)));
+        throw ReportError(
+            QStringLiteral("Cor inválida no atributo %1: \"%2\"").arg(QLatin1String(name), attr(a, name)));
     return c;
 }
 
@@ -169,10 +182,14 @@ FrameDef readFrame(const Attrs& a)
     if (!fr.color.isValid())
         fr.color = Qt::black;
     const QString st = attr(a, "Frame.Style").toLower();
-    if (st == QLatin1String("fsdash")) fr.style = Qt::DashLine;
-    else if (st == QLatin1String("fsdot")) fr.style = Qt::DotLine;
-    else if (st == QLatin1String("fsdashdot")) fr.style = Qt::DashDotLine;
-    else if (st == QLatin1String("fsdashdotdot")) fr.style = Qt::DashDotDotLine;
+    if (st == QLatin1String("fsdash"))
+        fr.style = Qt::DashLine;
+    else if (st == QLatin1String("fsdot"))
+        fr.style = Qt::DotLine;
+    else if (st == QLatin1String("fsdashdot"))
+        fr.style = Qt::DashDotLine;
+    else if (st == QLatin1String("fsdashdotdot"))
+        fr.style = Qt::DashDotDotLine;
     return fr;
 }
 
@@ -181,9 +198,8 @@ QByteArray decodePropData(const QString& hex)
     const QByteArray raw = QByteArray::fromHex(hex.trimmed().toLatin1());
     // The picture is kept after a small header naming its class: find the
     // image itself by its signature.
-    static const QByteArray sigs[] = {QByteArray("\x89PNG", 4), QByteArray("\xFF\xD8\xFF", 3),
-                                      QByteArray("GIF8"), QByteArray("BM"), QByteArray("<svg"),
-                                      QByteArray("<?xml")};
+    static const QByteArray sigs[] = {QByteArray("\x89PNG", 4), QByteArray("\xFF\xD8\xFF", 3), QByteArray("GIF8"),
+        QByteArray("BM"), QByteArray("<svg"), QByteArray("<?xml")};
     int best = -1;
     for (const QByteArray& s : sigs) {
         const int at = int(raw.indexOf(s));
@@ -203,22 +219,15 @@ QString canonical(QStringView element)
 
 bool bandTypeOf(const QString& c, BandType& t)
 {
-    static const QHash<QString, BandType> map = {
-        {QStringLiteral("reporttitle"), BandType::ReportTitle},
+    static const QHash<QString, BandType> map = {{QStringLiteral("reporttitle"), BandType::ReportTitle},
         {QStringLiteral("reportsummary"), BandType::ReportSummary},
-        {QStringLiteral("pageheader"), BandType::PageHeader},
-        {QStringLiteral("pagefooter"), BandType::PageFooter},
-        {QStringLiteral("header"), BandType::Header},
-        {QStringLiteral("footer"), BandType::Footer},
-        {QStringLiteral("masterdata"), BandType::MasterData},
-        {QStringLiteral("detaildata"), BandType::DetailData},
+        {QStringLiteral("pageheader"), BandType::PageHeader}, {QStringLiteral("pagefooter"), BandType::PageFooter},
+        {QStringLiteral("header"), BandType::Header}, {QStringLiteral("footer"), BandType::Footer},
+        {QStringLiteral("masterdata"), BandType::MasterData}, {QStringLiteral("detaildata"), BandType::DetailData},
         {QStringLiteral("subdetaildata"), BandType::SubdetailData},
-        {QStringLiteral("groupheader"), BandType::GroupHeader},
-        {QStringLiteral("groupfooter"), BandType::GroupFooter},
-        {QStringLiteral("child"), BandType::Child},
-        {QStringLiteral("columnheader"), BandType::ColumnHeader},
-        {QStringLiteral("columnfooter"), BandType::ColumnFooter},
-        {QStringLiteral("overlay"), BandType::Overlay}};
+        {QStringLiteral("groupheader"), BandType::GroupHeader}, {QStringLiteral("groupfooter"), BandType::GroupFooter},
+        {QStringLiteral("child"), BandType::Child}, {QStringLiteral("columnheader"), BandType::ColumnHeader},
+        {QStringLiteral("columnfooter"), BandType::ColumnFooter}, {QStringLiteral("overlay"), BandType::Overlay}};
     auto it = map.find(c);
     if (it == map.end())
         return false;
@@ -236,7 +245,8 @@ bool objectTypeOf(const QString& c, ObjectType& t)
         t = ObjectType::Line;
     } else if (c == QLatin1String("shapeview") || c == QLatin1String("shape")) {
         t = ObjectType::Shape;
-    } else if (c == QLatin1String("barcodeview") || c == QLatin1String("barcode2dview") || c == QLatin1String("barcode")) {
+    } else if (c == QLatin1String("barcodeview") || c == QLatin1String("barcode2dview")
+        || c == QLatin1String("barcode")) {
         t = ObjectType::Barcode;
     } else if (c == QLatin1String("richview") || c == QLatin1String("rich")) {
         t = ObjectType::Rich;
@@ -253,8 +263,8 @@ void compileObject(ObjectDef& o)
             if (o.text.isEmpty() && !o.dataField.isEmpty() && !o.dataSet.isEmpty())
                 o.text = QStringLiteral("[%1.\"%2\"]").arg(o.dataSet, o.dataField);
             if (o.allowExpressions) {
-                o.compiledText = std::make_shared<TextTemplate>(
-                    TextTemplate::parse(o.text, o.openDelimiter, o.closeDelimiter));
+                o.compiledText
+                    = std::make_shared<TextTemplate>(TextTemplate::parse(o.text, o.openDelimiter, o.closeDelimiter));
                 const auto& segs = o.compiledText->segments;
                 o.plainField = segs.size() == 1 && segs[0].expr && segs[0].expr->kind == ExprNode::Kind::Field;
             }
@@ -303,15 +313,18 @@ ObjectDef readObject(ObjectType type, const Attrs& a, const QFont& defaultFont)
         }
         const QString ha = attr(a, "HAlign").toLower();
         o.hAlign = ha == QLatin1String("haright") ? HAlign::Right
-                   : ha == QLatin1String("hacenter") ? HAlign::Center
-                   : ha == QLatin1String("hablock") ? HAlign::Block : HAlign::Left;
+            : ha == QLatin1String("hacenter")     ? HAlign::Center
+            : ha == QLatin1String("hablock")      ? HAlign::Block
+                                                  : HAlign::Left;
         const QString va = attr(a, "VAlign").toLower();
         o.vAlign = va == QLatin1String("vabottom") ? VAlign::Bottom
-                   : va == QLatin1String("vacenter") ? VAlign::Center : VAlign::Top;
+            : va == QLatin1String("vacenter")      ? VAlign::Center
+                                                   : VAlign::Top;
         o.wordWrap = boolAttr(a, "WordWrap", true);
         const QString sm = attr(a, "StretchMode").toLower();
         o.stretch = sm == QLatin1String("smactualheight") ? StretchMode::ActualHeight
-                    : sm == QLatin1String("smmaxheight") ? StretchMode::MaxHeight : StretchMode::None;
+            : sm == QLatin1String("smmaxheight")          ? StretchMode::MaxHeight
+                                                          : StretchMode::None;
         o.gapX = numAttr(a, "GapX", 2);
         o.gapY = numAttr(a, "GapY", 1);
         o.lineSpacing = numAttr(a, "LineSpacing", 2);
@@ -319,8 +332,9 @@ ObjectDef readObject(ObjectType type, const Attrs& a, const QFont& defaultFont)
         o.clipped = boolAttr(a, "Clipped", true);
         const QString kind = attr(a, "DisplayFormat.Kind").toLower();
         o.displayFormat.kind = kind == QLatin1String("fknumeric") ? DisplayKind::Numeric
-                               : kind == QLatin1String("fkdatetime") ? DisplayKind::DateTime
-                               : kind == QLatin1String("fkboolean") ? DisplayKind::Boolean : DisplayKind::Text;
+            : kind == QLatin1String("fkdatetime")                 ? DisplayKind::DateTime
+            : kind == QLatin1String("fkboolean")                  ? DisplayKind::Boolean
+                                                                  : DisplayKind::Text;
         o.displayFormat.formatStr = attr(a, "DisplayFormat.FormatStr");
         o.displayFormat.decimalSeparator = attr(a, "DisplayFormat.DecimalSeparator");
         if (o.displayFormat.kind == DisplayKind::Text)
@@ -343,11 +357,12 @@ ObjectDef readObject(ObjectType type, const Attrs& a, const QFont& defaultFont)
     case ObjectType::Shape: {
         const QString s = attr(a, "Shape").toLower();
         o.shape = s == QLatin1String("skroundrectangle") ? ShapeKind::RoundRectangle
-                  : s == QLatin1String("skellipse") ? ShapeKind::Ellipse
-                  : s == QLatin1String("sktriangle") ? ShapeKind::Triangle
-                  : s == QLatin1String("skdiamond") ? ShapeKind::Diamond
-                  : s == QLatin1String("skdiagonal1") ? ShapeKind::DiagonalDown
-                  : s == QLatin1String("skdiagonal2") ? ShapeKind::DiagonalUp : ShapeKind::Rectangle;
+            : s == QLatin1String("skellipse")            ? ShapeKind::Ellipse
+            : s == QLatin1String("sktriangle")           ? ShapeKind::Triangle
+            : s == QLatin1String("skdiamond")            ? ShapeKind::Diamond
+            : s == QLatin1String("skdiagonal1")          ? ShapeKind::DiagonalDown
+            : s == QLatin1String("skdiagonal2")          ? ShapeKind::DiagonalUp
+                                                         : ShapeKind::Rectangle;
         o.curve = numAttr(a, "Curve", 2);
         break;
     }
@@ -362,7 +377,10 @@ ObjectDef readObject(ObjectType type, const Attrs& a, const QFont& defaultFont)
     return o;
 }
 
-void skipElement(QXmlStreamReader& xml) { xml.skipCurrentElement(); }
+void skipElement(QXmlStreamReader& xml)
+{
+    xml.skipCurrentElement();
+}
 
 BandDef readBand(BandType type, QXmlStreamReader& xml, const QFont& defaultFont)
 {
@@ -421,11 +439,24 @@ PageDef readPage(QXmlStreamReader& xml, const QFont& defaultFont)
     // Paper by its number when no size is given: 9 A4, 1 Letter, 5 Legal, 8 A3, 11 A5.
     double w = 210, h = 297;
     switch (intAttr(a, "PaperSize", 9)) {
-    case 1: w = 215.9; h = 279.4; break;
-    case 5: w = 215.9; h = 355.6; break;
-    case 8: w = 297; h = 420; break;
-    case 11: w = 148; h = 210; break;
-    default: break;
+    case 1:
+        w = 215.9;
+        h = 279.4;
+        break;
+    case 5:
+        w = 215.9;
+        h = 355.6;
+        break;
+    case 8:
+        w = 297;
+        h = 420;
+        break;
+    case 11:
+        w = 148;
+        h = 210;
+        break;
+    default:
+        break;
     }
     if (p.landscape)
         std::swap(w, h);
@@ -450,7 +481,8 @@ PageDef readPage(QXmlStreamReader& xml, const QFont& defaultFont)
     if (p.columnWidth < 0)
         throw ReportError(QStringLiteral("%1: largura de coluna inválida").arg(p.name));
     // "0&#13;&#10;95": one position per line, millimetres from the left margin.
-    for (const QString& line : attr(a, "ColumnPositions.Text", attr(a, "ColumnPositions")).split(QRegularExpression(QStringLiteral("[\\r\\n;]+")), Qt::SkipEmptyParts)) {
+    for (const QString& line : attr(a, "ColumnPositions.Text", attr(a, "ColumnPositions"))
+                                   .split(QRegularExpression(QStringLiteral("[\\r\\n;]+")), Qt::SkipEmptyParts)) {
         bool ok = false;
         const double mm = line.trimmed().toDouble(&ok);
         if (!ok || mm < 0 || !std::isfinite(mm))
@@ -481,8 +513,8 @@ ReportTemplate parseTemplate(const QByteArray& data)
         throw ReportError(QStringLiteral("Modelo de relatório inválido: %1")
                               .arg(xml.hasError() ? xml.errorString() : QStringLiteral("arquivo vazio")));
     if (canonical(xml.name()) != QLatin1String("report"))
-        throw ReportError(QStringLiteral("Modelo de relatório inválido: o elemento principal é \"%1\"")
-                              .arg(xml.name().toString()));
+        throw ReportError(
+            QStringLiteral("Modelo de relatório inválido: o elemento principal é \"%1\"").arg(xml.name().toString()));
     const Attrs ra = xml.attributes();
     t.scriptText = attr(ra, "ScriptText.Text");
     t.name = attr(ra, "ReportOptions.Name");
@@ -508,8 +540,8 @@ ReportTemplate parseTemplate(const QByteArray& data)
         }
     }
     if (xml.hasError())
-        throw ReportError(QStringLiteral("Modelo de relatório inválido: %1 (linha %2)")
-                              .arg(xml.errorString()).arg(xml.lineNumber()));
+        throw ReportError(
+            QStringLiteral("Modelo de relatório inválido: %1 (linha %2)").arg(xml.errorString()).arg(xml.lineNumber()));
     if (t.pages.empty())
         throw ReportError(QStringLiteral("Modelo de relatório inválido: nenhuma página"));
     return t;

@@ -18,9 +18,21 @@
 namespace qv::report {
 
 enum class BandType {
-    ReportTitle, ReportSummary, PageHeader, PageFooter,
-    Header, Footer, MasterData, DetailData, SubdetailData,
-    GroupHeader, GroupFooter, Child, ColumnHeader, ColumnFooter, Overlay
+    ReportTitle,
+    ReportSummary,
+    PageHeader,
+    PageFooter,
+    Header,
+    Footer,
+    MasterData,
+    DetailData,
+    SubdetailData,
+    GroupHeader,
+    GroupFooter,
+    Child,
+    ColumnHeader,
+    ColumnFooter,
+    Overlay
 };
 
 enum class ObjectType { Memo, Picture, Line, Shape, Barcode, Rich };
@@ -33,8 +45,8 @@ enum class ShapeKind { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond, Di
 enum class StretchMode { None, ActualHeight, MaxHeight };
 
 struct FrameDef {
-    int sides = 0;                   // FrameSide bits
-    double width = 1.0;              // design pixels
+    int sides = 0; // FrameSide bits
+    double width = 1.0; // design pixels
     QColor color = Qt::black;
     Qt::PenStyle style = Qt::SolidLine;
 };
@@ -42,34 +54,34 @@ struct FrameDef {
 struct ObjectDef {
     ObjectType type = ObjectType::Memo;
     QString name;
-    QRectF rect;                     // relative to the band
+    QRectF rect; // relative to the band
     bool visible = true;
-    QString dataSet;                 // DataSetName
-    QString dataField;               // DataField
+    QString dataSet; // DataSetName
+    QString dataField; // DataField
 
     // Memo
     QString text;
     bool allowExpressions = true;
     QString openDelimiter = QStringLiteral("[");
     QString closeDelimiter = QStringLiteral("]");
-    QFont font;                      // point size set
+    QFont font; // point size set
     QColor fontColor = Qt::black;
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true;
     StretchMode stretch = StretchMode::None;
     FrameDef frame;
-    QColor fill;                     // invalid: transparent
+    QColor fill; // invalid: transparent
     double gapX = 2.0, gapY = 1.0, lineSpacing = 2.0;
     bool hideZeros = false;
     bool clipped = true;
-    int rotation = 0;                // 0, 90, 180, 270
+    int rotation = 0; // 0, 90, 180, 270
     DisplayFormat displayFormat;
 
     // Picture
-    QString fileLink;                // expression or path of a picture file
-    QByteArray richText;             // rich text: the template's own RTF (RichText)
-    QByteArray pictureData;          // picture kept in the template
+    QString fileLink; // expression or path of a picture file
+    QByteArray richText; // rich text: the template's own RTF (RichText)
+    QByteArray pictureData; // picture kept in the template
     bool keepAspectRatio = true;
     bool center = false;
     bool stretched = true;
@@ -77,11 +89,11 @@ struct ObjectDef {
     // Line and shape
     bool diagonal = false;
     ShapeKind shape = ShapeKind::Rectangle;
-    double curve = 2.0;              // round-rectangle corner, in tenths of the shorter side
+    double curve = 2.0; // round-rectangle corner, in tenths of the shorter side
 
     // Barcode
-    QString barType;                 // "bcCode128", "bcCodeEAN13", "bcCodeQR", ...
-    QString expression;              // what to encode (an expression); else text
+    QString barType; // "bcCode128", "bcCodeEAN13", "bcCodeQR", ...
+    QString expression; // what to encode (an expression); else text
     bool showText = true;
 
     // Parsed once when the template is read.
@@ -96,8 +108,8 @@ struct BandDef {
     QString name;
     double top = 0, height = 0;
     bool visible = true;
-    QString dataSet;                 // data bands: the dataset's user name
-    int rowCount = 0;                // data bands without a dataset: rows to print
+    QString dataSet; // data bands: the dataset's user name
+    int rowCount = 0; // data bands without a dataset: rows to print
     bool startNewPage = false;
     bool printIfDetailEmpty = false;
     bool reprintOnNewPage = false;
@@ -105,28 +117,28 @@ struct BandDef {
     bool printOnFirstPage = true;
     bool printOnLastPage = true;
     bool keepTogether = false;
-    bool keepHeader = false;         // data bands: the header stays with the first row
-    bool allowSplit = false;         // may be cut at the foot of a sheet, the rest on the next
-    int columns = 1;                 // data bands: rows side by side, across then down
-    double columnWidth = 0;          // design pixels; 0: the band's objects' width
-    double columnGap = 0;            // design pixels
-    QString condition;               // group header
+    bool keepHeader = false; // data bands: the header stays with the first row
+    bool allowSplit = false; // may be cut at the foot of a sheet, the rest on the next
+    int columns = 1; // data bands: rows side by side, across then down
+    double columnWidth = 0; // design pixels; 0: the band's objects' width
+    double columnGap = 0; // design pixels
+    QString condition; // group header
     std::shared_ptr<ExprNode> compiledCondition;
-    QString child;                   // name of the child band printed after this one
+    QString child; // name of the child band printed after this one
     std::vector<ObjectDef> objects;
 };
 
 struct PageDef {
     QString name;
     bool visible = true;
-    double paperWidth = 210, paperHeight = 297;     // millimetres, as laid out
+    double paperWidth = 210, paperHeight = 297; // millimetres, as laid out
     bool landscape = false;
     double leftMargin = 10, topMargin = 10, rightMargin = 10, bottomMargin = 10;
     bool titleBeforeHeader = true;
     bool resetPageNumbers = false;
-    QString dataSet;                 // DataSet: the page is printed once per row of it
-    int columns = 1;                 // the data area in columns, filled down then across
-    double columnWidth = 0;          // millimetres; 0: the printable width / columns
+    QString dataSet; // DataSet: the page is printed once per row of it
+    int columns = 1; // the data area in columns, filled down then across
+    double columnWidth = 0; // millimetres; 0: the printable width / columns
     QVector<double> columnPositions; // millimetres from the left margin; empty: i * columnWidth
     std::vector<BandDef> bands;
 };

@@ -24,8 +24,14 @@ void OffsetClock::setLocalTime(const QDateTime& moment)
         m_offsetMs.store(QDateTime::currentDateTime().msecsTo(moment));
 }
 
-qint64 OffsetClock::offsetMs() const { return m_offsetMs.load(); }
-void OffsetClock::setOffsetMs(qint64 ms) { m_offsetMs.store(ms); }
+qint64 OffsetClock::offsetMs() const
+{
+    return m_offsetMs.load();
+}
+void OffsetClock::setOffsetMs(qint64 ms)
+{
+    m_offsetMs.store(ms);
+}
 
 ClockBackend& Clock::backend()
 {
@@ -33,15 +39,27 @@ ClockBackend& Clock::backend()
     return b ? *b : defaultClock();
 }
 
-void Clock::setBackend(ClockBackend* backend) { g_backend.store(backend); }
-QDateTime Clock::now() { return backend().now(); }
-void Clock::setLocalTime(const QDateTime& moment) { backend().setLocalTime(moment); }
+void Clock::setBackend(ClockBackend* backend)
+{
+    g_backend.store(backend);
+}
+QDateTime Clock::now()
+{
+    return backend().now();
+}
+void Clock::setLocalTime(const QDateTime& moment)
+{
+    backend().setLocalTime(moment);
+}
 
 ScopedClock::ScopedClock(ClockBackend& backend) : m_previous(g_backend.load())
 {
     g_backend.store(&backend);
 }
 
-ScopedClock::~ScopedClock() { g_backend.store(m_previous); }
+ScopedClock::~ScopedClock()
+{
+    g_backend.store(m_previous);
+}
 
 } // namespace qv::sys

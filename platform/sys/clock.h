@@ -32,7 +32,7 @@ private:
 // A clock that stands still until it is set or advanced (tests).
 class FixedClock final : public ClockBackend {
 public:
-    explicit FixedClock(const QDateTime& moment) : m_moment(moment) {}
+    explicit FixedClock(const QDateTime& moment) : m_moment(moment) { }
     QDateTime now() const override { return m_moment; }
     void setLocalTime(const QDateTime& moment) override { m_moment = moment; }
     void advance(qint64 ms) { m_moment = m_moment.addMSecs(ms); }

@@ -22,7 +22,9 @@ enum class ErrorCategory { General, Transport, Server, SessionExpired, Abort, Va
 class Error : public std::runtime_error {
 public:
     explicit Error(const QString& message, ErrorCategory category = ErrorCategory::General)
-        : std::runtime_error(message.toStdString()), m_message(message), m_category(category) {}
+        : std::runtime_error(message.toStdString()), m_message(message), m_category(category)
+    {
+    }
     const QString& message() const noexcept { return m_message; }
     ErrorCategory category() const noexcept { return m_category; }
     bool isAbort() const noexcept { return m_category == ErrorCategory::Abort; }

@@ -8,9 +8,9 @@
 #include <QThread>
 
 #if defined(Q_OS_WIN)
-#include <windows.h>
-#include <tlhelp32.h>
 #include <psapi.h>
+#include <tlhelp32.h>
+#include <windows.h>
 #elif defined(Q_OS_UNIX)
 #include <csignal>
 #include <sys/types.h>
@@ -160,10 +160,19 @@ bool SystemProcesses::isRunning(qint64 pid)
 
 #endif
 
-Processes& processes() { return g_processes ? *g_processes : systemProcesses(); }
+Processes& processes()
+{
+    return g_processes ? *g_processes : systemProcesses();
+}
 
-ScopedProcesses::ScopedProcesses(Processes& p) : m_previous(g_processes) { g_processes = &p; }
-ScopedProcesses::~ScopedProcesses() { g_processes = m_previous; }
+ScopedProcesses::ScopedProcesses(Processes& p) : m_previous(g_processes)
+{
+    g_processes = &p;
+}
+ScopedProcesses::~ScopedProcesses()
+{
+    g_processes = m_previous;
+}
 
 QList<qint64> endProcessesRunning(const QString& path, int graceMs)
 {

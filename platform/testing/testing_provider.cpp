@@ -8,13 +8,15 @@ namespace qv::data {
 
 namespace {
 
-QJsonArray rowToJson(const QVector<TFieldDef>& defs, const QVariantList& row) {
+QJsonArray rowToJson(const QVector<TFieldDef>& defs, const QVariantList& row)
+{
     QJsonArray out;
     for (int i = 0; i < defs.size(); ++i) {
         const QVariant v = row.value(i);
         if (defs[i].type == FieldType::DataSet) {
             QJsonArray child;
-            for (const QVariant& r : v.toList()) child.append(rowToJson(defs[i].childDefs, r.toList()));
+            for (const QVariant& r : v.toList())
+                child.append(rowToJson(defs[i].childDefs, r.toList()));
             out.append(child);
         } else {
             out.append(valueToJson(defs[i].type, defs[i].scale, v));
@@ -23,35 +25,49 @@ QJsonArray rowToJson(const QVector<TFieldDef>& defs, const QVariantList& row) {
     return out;
 }
 
-int fieldIndex(const QJsonArray& fields, const QString& name) {
+int fieldIndex(const QJsonArray& fields, const QString& name)
+{
     for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].toObject().value(QLatin1String("name")).toString().compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (fields[i].toObject().value(QLatin1String("name")).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 
-bool sameValue(const QJsonValue& a, const QJsonValue& b) {
-    if (a.isDouble() && b.isString()) return a.toDouble() == b.toString().toDouble();
-    if (a.isString() && b.isDouble()) return b.toDouble() == a.toString().toDouble();
-    if (a.isString() && b.isString()) return a.toString().trimmed() == b.toString().trimmed();
+bool sameValue(const QJsonValue& a, const QJsonValue& b)
+{
+    if (a.isDouble() && b.isString())
+        return a.toDouble() == b.toString().toDouble();
+    if (a.isString() && b.isDouble())
+        return b.toDouble() == a.toString().toDouble();
+    if (a.isString() && b.isString())
+        return a.toString().trimmed() == b.toString().trimmed();
     return a == b;
 }
 
-int findByKey(const QJsonArray& fields, const QJsonArray& rows, const QJsonObject& keyValues) {
+int findByKey(const QJsonArray& fields, const QJsonArray& rows, const QJsonObject& keyValues)
+{
     QVector<int> keys;
     for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].toObject().value(QLatin1String("key")).toBool()) keys << i;
+        if (fields[i].toObject().value(QLatin1String("key")).toBool())
+            keys << i;
     if (keys.isEmpty())
         for (int i = 0; i < fields.size(); ++i)
-            if (fields[i].toObject().value(QLatin1String("type")).toString() != QLatin1String("nested")) keys << i;
+            if (fields[i].toObject().value(QLatin1String("type")).toString() != QLatin1String("nested"))
+                keys << i;
     for (int r = 0; r < rows.size(); ++r) {
         const QJsonArray row = rows[r].toArray();
         bool ok = true;
         for (int k : keys) {
             const QString name = fields[k].toObject().value(QLatin1String("name")).toString();
-            if (!keyValues.contains(name)) continue;
-            if (!sameValue(row[k], keyValues.value(name))) { ok = false; break; }
+            if (!keyValues.contains(name))
+                continue;
+            if (!sameValue(row[k], keyValues.value(name))) {
+                ok = false;
+                break;
+            }
         }
-        if (ok) return r;
+        if (ok)
+            return r;
     }
     return -1;
 }
@@ -64,25 +80,30 @@ struct ApplyContext {
 };
 
 void applyRows(ApplyContext& ctx, const QJsonArray& fields, QJsonArray& rows, const QJsonArray& delta,
-               const QJsonObject& masterKeys);
+    const QJsonObject& masterKeys);
 
-void applyDetails(ApplyContext& ctx, const QJsonArray& fields, QJsonArray& row, const QJsonObject& details) {
+void applyDetails(ApplyContext& ctx, const QJsonArray& fields, QJsonArray& row, const QJsonObject& details)
+{
     QJsonObject keys;
     for (int i = 0; i < fields.size(); ++i) {
         const QJsonObject f = fields[i].toObject();
-        if (f.value(QLatin1String("key")).toBool()) keys.insert(f.value(QLatin1String("name")).toString(), row[i]);
+        if (f.value(QLatin1String("key")).toBool())
+            keys.insert(f.value(QLatin1String("name")).toString(), row[i]);
     }
     for (auto it = details.begin(); it != details.end(); ++it) {
         const int nf = fieldIndex(fields, it.key());
-        if (nf < 0) continue;
+        if (nf < 0)
+            continue;
         QJsonArray child = row[nf].toArray();
-        applyRows(ctx, fields[nf].toObject().value(QLatin1String("fields")).toArray(), child, it.value().toArray(), keys);
+        applyRows(
+            ctx, fields[nf].toObject().value(QLatin1String("fields")).toArray(), child, it.value().toArray(), keys);
         row[nf] = child;
     }
 }
 
 void applyRows(ApplyContext& ctx, const QJsonArray& fields, QJsonArray& rows, const QJsonArray& delta,
-               const QJsonObject& masterKeys) {
+    const QJsonObject& masterKeys)
+{
     for (const auto& x : delta) {
         const QJsonObject o = x.toObject();
         const int id = o.value(QLatin1String("id")).toInt();
@@ -90,35 +111,44 @@ void applyRows(ApplyContext& ctx, const QJsonArray& fields, QJsonArray& rows, co
         const QString refusal = *ctx.refuse ? (*ctx.refuse)(ctx.provider, status, o) : QString();
         auto refuseRow = [&](const QString& msg) {
             ++ctx.errors;
-            ctx.results.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("error"), msg},
-                                           {QStringLiteral("errorCode"), 0}});
+            ctx.results.append(QJsonObject{
+                {QStringLiteral("id"), id}, {QStringLiteral("error"), msg}, {QStringLiteral("errorCode"), 0}});
         };
-        if (!refusal.isEmpty()) { refuseRow(refusal); continue; }
+        if (!refusal.isEmpty()) {
+            refuseRow(refusal);
+            continue;
+        }
         const QJsonObject details = o.value(QLatin1String("details")).toObject();
         if (status == QLatin1String("inserted")) {
             QJsonArray row;
             for (int i = 0; i < fields.size(); ++i) {
                 const QJsonObject f = fields[i].toObject();
-                row.append(f.value(QLatin1String("type")).toString() == QLatin1String("nested") ? QJsonValue(QJsonArray())
-                                                                                                 : QJsonValue(QJsonValue::Null));
+                row.append(f.value(QLatin1String("type")).toString() == QLatin1String("nested")
+                        ? QJsonValue(QJsonArray())
+                        : QJsonValue(QJsonValue::Null));
             }
             const QJsonObject values = o.value(QLatin1String("values")).toObject();
             for (auto it = values.begin(); it != values.end(); ++it) {
                 const int i = fieldIndex(fields, it.key());
-                if (i >= 0) row[i] = it.value();
+                if (i >= 0)
+                    row[i] = it.value();
             }
             QJsonObject assigned;
             for (int i = 0; i < fields.size(); ++i) {
                 const QJsonObject f = fields[i].toObject();
                 const QString name = f.value(QLatin1String("name")).toString();
-                const bool empty = row[i].isNull() || (row[i].isDouble() && (row[i].toDouble() == 0 || row[i].toDouble() == -1));
-                if (!empty) continue;
+                const bool empty
+                    = row[i].isNull() || (row[i].isDouble() && (row[i].toDouble() == 0 || row[i].toDouble() == -1));
+                if (!empty)
+                    continue;
                 if (masterKeys.contains(name)) {
                     row[i] = masterKeys.value(name);
                     assigned.insert(name, row[i]);
-                } else if (f.value(QLatin1String("key")).toBool() && f.value(QLatin1String("type")).toString() == QLatin1String("integer")) {
+                } else if (f.value(QLatin1String("key")).toBool()
+                    && f.value(QLatin1String("type")).toString() == QLatin1String("integer")) {
                     double mx = 0;
-                    for (const auto& r : rows) mx = std::max(mx, r.toArray()[i].toDouble());
+                    for (const auto& r : rows)
+                        mx = std::max(mx, r.toArray()[i].toDouble());
                     row[i] = qint64(mx) + 1;
                     assigned.insert(name, row[i]);
                 }
@@ -130,7 +160,10 @@ void applyRows(ApplyContext& ctx, const QJsonArray& fields, QJsonArray& rows, co
             continue;
         }
         const int at = findByKey(fields, rows, o.value(QLatin1String("original")).toObject());
-        if (at < 0) { refuseRow(QStringLiteral("Registro não encontrado")); continue; }
+        if (at < 0) {
+            refuseRow(QStringLiteral("Registro não encontrado"));
+            continue;
+        }
         QJsonArray row = rows[at].toArray();
         if (status == QLatin1String("deleted")) {
             applyDetails(ctx, fields, row, details);
@@ -141,7 +174,8 @@ void applyRows(ApplyContext& ctx, const QJsonArray& fields, QJsonArray& rows, co
             const QJsonObject values = o.value(QLatin1String("values")).toObject();
             for (auto it = values.begin(); it != values.end(); ++it) {
                 const int i = fieldIndex(fields, it.key());
-                if (i >= 0) row[i] = it.value();
+                if (i >= 0)
+                    row[i] = it.value();
             }
         }
         applyDetails(ctx, fields, row, details);
@@ -151,7 +185,8 @@ void applyRows(ApplyContext& ctx, const QJsonArray& fields, QJsonArray& rows, co
 
 } // namespace
 
-void TestingAppServer::AddProvider(const QString& name, const QByteArray& packet) {
+void TestingAppServer::AddProvider(const QString& name, const QByteArray& packet)
+{
     const QJsonObject o = QJsonDocument::fromJson(packet).object();
     Provider p;
     p.fields = o.value(QLatin1String("metadata")).toObject().value(QLatin1String("fields")).toArray();
@@ -159,47 +194,72 @@ void TestingAppServer::AddProvider(const QString& name, const QByteArray& packet
     providers_.insert(name.toLower(), p);
 }
 
-void TestingAppServer::AddProvider(const QString& name, const QVector<TFieldDef>& fields, const QList<QVariantList>& rows) {
+void TestingAppServer::AddProvider(
+    const QString& name, const QVector<TFieldDef>& fields, const QList<QVariantList>& rows)
+{
     Provider p;
-    for (const auto& f : fields) p.fields.append(fieldDefToJson(f));
-    for (const auto& r : rows) p.rows.append(rowToJson(fields, r));
+    for (const auto& f : fields)
+        p.fields.append(fieldDefToJson(f));
+    for (const auto& r : rows)
+        p.rows.append(rowToJson(fields, r));
     providers_.insert(name.toLower(), p);
 }
 
-bool TestingAppServer::HasProvider(const QString& name) const { return providers_.contains(name.toLower()); }
+bool TestingAppServer::HasProvider(const QString& name) const
+{
+    return providers_.contains(name.toLower());
+}
 
-const TestingAppServer::Provider& TestingAppServer::provider(const QString& name) const {
+const TestingAppServer::Provider& TestingAppServer::provider(const QString& name) const
+{
     auto it = providers_.constFind(name.toLower());
-    if (it == providers_.constEnd()) throw EDatabaseError(QStringLiteral("Provedor '%1' não encontrado").arg(name));
+    if (it == providers_.constEnd())
+        throw EDatabaseError(QStringLiteral("Provedor '%1' não encontrado").arg(name));
     return it.value();
 }
 
-TestingAppServer::Provider& TestingAppServer::provider(const QString& name) {
+TestingAppServer::Provider& TestingAppServer::provider(const QString& name)
+{
     auto it = providers_.find(name.toLower());
-    if (it == providers_.end()) throw EDatabaseError(QStringLiteral("Provedor '%1' não encontrado").arg(name));
+    if (it == providers_.end())
+        throw EDatabaseError(QStringLiteral("Provedor '%1' não encontrado").arg(name));
     return it.value();
 }
 
-QJsonArray TestingAppServer::Rows(const QString& name) const { return provider(name).rows; }
-QJsonArray TestingAppServer::Fields(const QString& name) const { return provider(name).fields; }
-void TestingAppServer::SetRows(const QString& name, const QJsonArray& rows) { provider(name).rows = rows; }
+QJsonArray TestingAppServer::Rows(const QString& name) const
+{
+    return provider(name).rows;
+}
+QJsonArray TestingAppServer::Fields(const QString& name) const
+{
+    return provider(name).fields;
+}
+void TestingAppServer::SetRows(const QString& name, const QJsonArray& rows)
+{
+    provider(name).rows = rows;
+}
 
-QJsonValue TestingAppServer::Value(const QString& name, int row, const QString& field) const {
+QJsonValue TestingAppServer::Value(const QString& name, int row, const QString& field) const
+{
     const Provider& p = provider(name);
     const int i = fieldIndex(p.fields, field);
-    if (i < 0 || row < 0 || row >= p.rows.size()) return QJsonValue(QJsonValue::Undefined);
+    if (i < 0 || row < 0 || row >= p.rows.size())
+        return QJsonValue(QJsonValue::Undefined);
     return p.rows[row].toArray()[i];
 }
 
-QByteArray TestingAppServer::AS_GetRecords(const QString& providerName, const TParams& params, int packetRecords) {
+QByteArray TestingAppServer::AS_GetRecords(const QString& providerName, const TParams& params, int packetRecords)
+{
     const Provider& p = provider(providerName);
     ++GetRecordsCount;
     RequestParams.append(paramsToJson(params));
     QJsonArray rows;
     for (const auto& r : p.rows) {
-        if (Where && !Where(providerName, params, r.toArray())) continue;
+        if (Where && !Where(providerName, params, r.toArray()))
+            continue;
         rows.append(r);
-        if (packetRecords >= 0 && rows.size() >= packetRecords) break;
+        if (packetRecords >= 0 && rows.size() >= packetRecords)
+            break;
     }
     QJsonObject o;
     o.insert(QStringLiteral("metadata"), QJsonObject{{QStringLiteral("fields"), p.fields}});
@@ -207,8 +267,9 @@ QByteArray TestingAppServer::AS_GetRecords(const QString& providerName, const TP
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-QByteArray TestingAppServer::AS_ApplyUpdates(const QString& providerName, const QByteArray& delta, int maxErrors,
-                                             const TParams& params) {
+QByteArray TestingAppServer::AS_ApplyUpdates(
+    const QString& providerName, const QByteArray& delta, int maxErrors, const TParams& params)
+{
     Q_UNUSED(params);
     Provider& p = provider(providerName);
     Deltas.append(delta);
@@ -224,7 +285,8 @@ QByteArray TestingAppServer::AS_ApplyUpdates(const QString& providerName, const 
         p.rows = before;
         QJsonArray onlyErrors;
         for (const auto& r : ctx.results)
-            if (r.toObject().contains(QLatin1String("error"))) onlyErrors.append(r);
+            if (r.toObject().contains(QLatin1String("error")))
+                onlyErrors.append(r);
         ctx.results = onlyErrors;
     }
     QJsonObject res;
@@ -234,7 +296,9 @@ QByteArray TestingAppServer::AS_ApplyUpdates(const QString& providerName, const 
     return QJsonDocument(res).toJson(QJsonDocument::Compact);
 }
 
-QByteArray TestingAppServer::AS_RowRequest(const QString& providerName, const QByteArray& keyPacket, const TParams& params) {
+QByteArray TestingAppServer::AS_RowRequest(
+    const QString& providerName, const QByteArray& keyPacket, const TParams& params)
+{
     Q_UNUSED(params);
     const Provider& p = provider(providerName);
     ++RowRequestCount;
@@ -242,10 +306,12 @@ QByteArray TestingAppServer::AS_RowRequest(const QString& providerName, const QB
     const QJsonArray kf = k.value(QLatin1String("metadata")).toObject().value(QLatin1String("fields")).toArray();
     const QJsonArray kr = k.value(QLatin1String("rows")).toArray().first().toArray();
     QJsonObject keys;
-    for (int i = 0; i < kf.size(); ++i) keys.insert(kf[i].toObject().value(QLatin1String("name")).toString(), kr[i]);
+    for (int i = 0; i < kf.size(); ++i)
+        keys.insert(kf[i].toObject().value(QLatin1String("name")).toString(), kr[i]);
     const int at = findByKey(p.fields, p.rows, keys);
     QJsonArray rows;
-    if (at >= 0) rows.append(p.rows[at]);
+    if (at >= 0)
+        rows.append(p.rows[at]);
     QJsonObject o;
     o.insert(QStringLiteral("metadata"), QJsonObject{{QStringLiteral("fields"), p.fields}});
     o.insert(QStringLiteral("rows"), rows);

@@ -46,8 +46,8 @@ public:
     int RowRequestCount = 0;
 
     QByteArray AS_GetRecords(const QString& providerName, const TParams& params, int packetRecords) override;
-    QByteArray AS_ApplyUpdates(const QString& providerName, const QByteArray& delta, int maxErrors,
-                               const TParams& params) override;
+    QByteArray AS_ApplyUpdates(
+        const QString& providerName, const QByteArray& delta, int maxErrors, const TParams& params) override;
     QByteArray AS_RowRequest(const QString& providerName, const QByteArray& keyPacket, const TParams& params) override;
 
 private:

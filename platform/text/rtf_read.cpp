@@ -27,37 +27,37 @@ namespace qv::text {
 namespace {
 
 enum class Dest : quint8 {
-    Text,        // document text
-    Skip,        // read past
-    Object,      // embedded object: skipped but for its \result
+    Text, // document text
+    Skip, // read past
+    Object, // embedded object: skipped but for its \result
     FontTable,
     ColorTable,
     Pict,
     ListTable,
     ListOverride,
-    Pn,          // old-style paragraph numbering
+    Pn, // old-style paragraph numbering
 };
 
 struct CharState {
     int font = -1;
     int halfPoints = 24;
     bool bold = false, italic = false, underline = false, strike = false, deleted = false;
-    int fg = 0, bg = 0;          // colour table index, 0: automatic
-    int vpos = 0;                // 1 superscript, -1 subscript
+    int fg = 0, bg = 0; // colour table index, 0: automatic
+    int vpos = 0; // 1 superscript, -1 subscript
     bool operator==(const CharState&) const = default;
 };
 
 struct ParaState {
-    int align = 0;               // 0 left, 1 centre, 2 right, 3 justified
+    int align = 0; // 0 left, 1 centre, 2 right, 3 justified
     int li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0;
     bool slmult = false;
     bool inTable = false;
     bool pageBreak = false;
     int ls = 0, ilvl = 0;
-    int pnStyle = 0;             // QTextListFormat::Style of an old-style list, 0: none
+    int pnStyle = 0; // QTextListFormat::Style of an old-style list, 0: none
     int pnLevel = 0;
-    int tabKind = 0;             // of the next \tx: 0 left, 1 centre, 2 right, 3 decimal
-    std::vector<std::pair<int, int>> tabs;   // kind, position in twips
+    int tabKind = 0; // of the next \tx: 0 left, 1 centre, 2 right, 3 decimal
+    std::vector<std::pair<int, int>> tabs; // kind, position in twips
 };
 
 struct Group {
@@ -65,19 +65,19 @@ struct Group {
     ParaState p;
     Dest dest = Dest::Text;
     int uc = 1;
-    int sink = 0;                // index into the sink stack
+    int sink = 0; // index into the sink stack
 };
 
 struct Run {
     QString text;
     CharState c;
     QTextImageFormat image;
-    bool isImage = false;        // the run is one picture
+    bool isImage = false; // the run is one picture
 };
 
 struct Para {
     ParaState p;
-    CharState mark;              // format of the paragraph mark
+    CharState mark; // format of the paragraph mark
     std::vector<Run> runs;
 };
 
@@ -95,60 +95,86 @@ struct PictState {
     bool tooBig = false;
 };
 
-struct ListLevelDef { int nfc = 0; };
-struct ListDef { int id = 0; std::vector<ListLevelDef> levels; };
+struct ListLevelDef {
+    int nfc = 0;
+};
+struct ListDef {
+    int id = 0;
+    std::vector<ListLevelDef> levels;
+};
 
 // Where text goes: the document or one of its headers and footers.
 struct Sink {
     QTextDocument* doc = nullptr;
     QTextCursor cursor;
-    bool fresh = true;           // the cursor's block is empty and unused
-    bool emitted = false;        // a paragraph has ended here
-    Para para;                   // the paragraph being read
-    bool pendingBreak = false;   // \page seen: the next paragraph starts a page
-    std::vector<std::vector<Para>> row;   // cells of the row being read
+    bool fresh = true; // the cursor's block is empty and unused
+    bool emitted = false; // a paragraph has ended here
+    Para para; // the paragraph being read
+    bool pendingBreak = false; // \page seen: the next paragraph starts a page
+    std::vector<std::vector<Para>> row; // cells of the row being read
     QTextTable* table = nullptr;
     int tableCols = 0;
     std::map<std::pair<int, int>, QTextList*> lists;
-    int depth = 0;               // group depth at which a header/footer began
+    int depth = 0; // group depth at which a header/footer began
 };
 
 QTextListFormat::Style styleOfNfc(int nfc)
 {
     switch (nfc) {
-    case 1: return QTextListFormat::ListUpperRoman;
-    case 2: return QTextListFormat::ListLowerRoman;
-    case 3: return QTextListFormat::ListUpperAlpha;
-    case 4: return QTextListFormat::ListLowerAlpha;
-    case 23: case 255: return QTextListFormat::ListDisc;
-    default: return QTextListFormat::ListDecimal;
+    case 1:
+        return QTextListFormat::ListUpperRoman;
+    case 2:
+        return QTextListFormat::ListLowerRoman;
+    case 3:
+        return QTextListFormat::ListUpperAlpha;
+    case 4:
+        return QTextListFormat::ListLowerAlpha;
+    case 23:
+    case 255:
+        return QTextListFormat::ListDisc;
+    default:
+        return QTextListFormat::ListDecimal;
     }
 }
 
 int codePageOfCharset(int charset)
 {
     switch (charset) {
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    default: return 1252;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    default:
+        return 1252;
     }
 }
 
 bool isHeaderFooterWord(const QByteArray& w)
 {
-    static const char* const names[] = {"header", "headerl", "headerr", "headerf",
-                                        "footer", "footerl", "footerr", "footerf"};
+    static const char* const names[]
+        = {"header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf"};
     for (const char* n : names)
         if (w == n)
             return true;
@@ -157,7 +183,7 @@ bool isHeaderFooterWord(const QByteArray& w)
 
 class Reader {
 public:
-    Reader(const QByteArray& data, QTextDocument* doc) : data_(data), doc_(doc) {}
+    Reader(const QByteArray& data, QTextDocument* doc) : data_(data), doc_(doc) { }
     void run();
 
 private:
@@ -195,13 +221,16 @@ private:
     Group cur_;
     std::vector<Group> stack_;
     std::vector<Sink> sinks_;
-    QByteArray bytes_;            // \'hh bytes not yet decoded
+    QByteArray bytes_; // \'hh bytes not yet decoded
     int ucSkip = 0;
     bool done_ = false;
     bool star_ = false;
     int defaultFont_ = 0;
     int docCodePage_ = 1252;
-    struct Font { QString name; int codePage = 1252; };
+    struct Font {
+        QString name;
+        int codePage = 1252;
+    };
     std::map<int, Font> fonts_;
     int fontEntry_ = -1;
     QString fontName_;
@@ -213,7 +242,7 @@ private:
     PictState pict_;
     int pictures_ = 0;
     std::vector<ListDef> listDefs_;
-    std::map<int, int> overrides_;   // \ls -> \listid
+    std::map<int, int> overrides_; // \ls -> \listid
     int overrideListId_ = 0;
     RtfPageSetup page_;
 };
@@ -228,7 +257,7 @@ void Reader::run()
     sinks_[0].cursor.beginEditBlock();
 
     while (pos_ < data_.size() && (data_[pos_] != '{'))
-        ++pos_;   // a byte-order mark, blanks
+        ++pos_; // a byte-order mark, blanks
     while (pos_ < data_.size() && !done_) {
         const char ch = data_[pos_++];
         if (ch == '{') {
@@ -245,15 +274,15 @@ void Reader::run()
             const char n = data_[pos_];
             if ((n >= 'a' && n <= 'z') || (n >= 'A' && n <= 'Z')) {
                 const qsizetype start = pos_;
-                while (pos_ < data_.size() && pos_ - start < 32 &&
-                       ((data_[pos_] >= 'a' && data_[pos_] <= 'z') || (data_[pos_] >= 'A' && data_[pos_] <= 'Z')))
+                while (pos_ < data_.size() && pos_ - start < 32
+                    && ((data_[pos_] >= 'a' && data_[pos_] <= 'z') || (data_[pos_] >= 'A' && data_[pos_] <= 'Z')))
                     ++pos_;
                 const QByteArray word = data_.mid(start, pos_ - start);
                 bool hasParam = false;
                 bool negative = false;
                 qint64 value = 0;
-                if (pos_ < data_.size() && data_[pos_] == '-' && pos_ + 1 < data_.size() &&
-                    data_[pos_ + 1] >= '0' && data_[pos_ + 1] <= '9') {
+                if (pos_ < data_.size() && data_[pos_] == '-' && pos_ + 1 < data_.size() && data_[pos_ + 1] >= '0'
+                    && data_[pos_ + 1] <= '9') {
                     negative = true;
                     ++pos_;
                 }
@@ -283,9 +312,12 @@ void Reader::run()
                     while (got < 2 && pos_ < data_.size()) {
                         const char h = data_[pos_];
                         int d = -1;
-                        if (h >= '0' && h <= '9') d = h - '0';
-                        else if (h >= 'a' && h <= 'f') d = h - 'a' + 10;
-                        else if (h >= 'A' && h <= 'F') d = h - 'A' + 10;
+                        if (h >= '0' && h <= '9')
+                            d = h - '0';
+                        else if (h >= 'a' && h <= 'f')
+                            d = h - 'a' + 10;
+                        else if (h >= 'A' && h <= 'F')
+                            d = h - 'A' + 10;
                         if (d < 0)
                             break;
                         v = v * 16 + d;
@@ -316,8 +348,8 @@ void Reader::run()
                 --ucSkip;
                 continue;
             }
-            if (cur_.dest == Dest::Text && static_cast<unsigned char>(ch) >= 0x20 &&
-                static_cast<unsigned char>(ch) < 0x80) {
+            if (cur_.dest == Dest::Text && static_cast<unsigned char>(ch) >= 0x20
+                && static_cast<unsigned char>(ch) < 0x80) {
                 // A span of plain characters goes in at once.
                 const qsizetype start = pos_ - 1;
                 while (pos_ < data_.size()) {
@@ -353,9 +385,10 @@ void Reader::run()
 void Reader::pushGroup()
 {
     if (int(stack_.size()) >= maxRtfDepth)
-        throw RtfError(QStringLiteral(
-            "O texto formatado está danificado e não pode ser aberto: tem mais de %1 níveis de grupos "
-            "aninhados.").arg(maxRtfDepth));
+        throw RtfError(
+            QStringLiteral("O texto formatado está danificado e não pode ser aberto: tem mais de %1 níveis de grupos "
+                           "aninhados.")
+                .arg(maxRtfDepth));
     stack_.push_back(cur_);
     star_ = false;
 }
@@ -363,7 +396,7 @@ void Reader::pushGroup()
 void Reader::popGroup()
 {
     if (stack_.empty())
-        return;   // a closing brace too many: read past
+        return; // a closing brace too many: read past
     if (stack_.size() == 1) {
         // The document's own group closes. Anything but blanks after it means
         // a closing brace too many came earlier: it is read past, the text kept.
@@ -461,9 +494,12 @@ void Reader::addChar(QChar ch)
     case Dest::Pict: {
         const char16_t u = ch.unicode();
         int d = -1;
-        if (u >= '0' && u <= '9') d = u - '0';
-        else if (u >= 'a' && u <= 'f') d = u - 'a' + 10;
-        else if (u >= 'A' && u <= 'F') d = u - 'A' + 10;
+        if (u >= '0' && u <= '9')
+            d = u - '0';
+        else if (u >= 'a' && u <= 'f')
+            d = u - 'a' + 10;
+        else if (u >= 'A' && u <= 'F')
+            d = u - 'A' + 10;
         if (d < 0 || pict_.tooBig)
             break;
         if (pict_.nibble < 0) {
@@ -503,16 +539,32 @@ void Reader::appendText(const QString& s)
 void Reader::controlSymbol(char c)
 {
     switch (c) {
-    case '\\': case '{': case '}':
+    case '\\':
+    case '{':
+    case '}':
         addChar(QLatin1Char(c));
         break;
-    case '~': addChar(QChar(0x00A0)); break;
-    case '-': addChar(QChar(0x00AD)); break;
-    case '_': addChar(QChar(0x2011)); break;
-    case '*': star_ = true; break;
-    case '\n': case '\r': controlWord("par", false, 0); break;
-    case '\t': addChar(QLatin1Char('\t')); break;
-    default: break;   // \| \: and the like: read past
+    case '~':
+        addChar(QChar(0x00A0));
+        break;
+    case '-':
+        addChar(QChar(0x00AD));
+        break;
+    case '_':
+        addChar(QChar(0x2011));
+        break;
+    case '*':
+        star_ = true;
+        break;
+    case '\n':
+    case '\r':
+        controlWord("par", false, 0);
+        break;
+    case '\t':
+        addChar(QLatin1Char('\t'));
+        break;
+    default:
+        break; // \| \: and the like: read past
     }
 }
 
@@ -536,19 +588,40 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int param)
         }
         return;
     }
-    if (w == "fonttbl") { cur_.dest = Dest::FontTable; return; }
-    if (w == "colortbl") { cur_.dest = Dest::ColorTable; colorEntry_ = QColor(0, 0, 0); colorGiven_ = false; return; }
+    if (w == "fonttbl") {
+        cur_.dest = Dest::FontTable;
+        return;
+    }
+    if (w == "colortbl") {
+        cur_.dest = Dest::ColorTable;
+        colorEntry_ = QColor(0, 0, 0);
+        colorGiven_ = false;
+        return;
+    }
     if (w == "pict") {
         cur_.dest = Dest::Pict;
         pict_ = PictState{};
         return;
     }
-    if (w == "listtable") { cur_.dest = Dest::ListTable; return; }
-    if (w == "listoverridetable") { cur_.dest = Dest::ListOverride; return; }
-    if (w == "pn") { cur_.dest = Dest::Pn; p.pnStyle = int(QTextListFormat::ListDecimal); return; }
-    if (w == "object") { cur_.dest = Dest::Object; return; }
+    if (w == "listtable") {
+        cur_.dest = Dest::ListTable;
+        return;
+    }
+    if (w == "listoverridetable") {
+        cur_.dest = Dest::ListOverride;
+        return;
+    }
+    if (w == "pn") {
+        cur_.dest = Dest::Pn;
+        p.pnStyle = int(QTextListFormat::ListDecimal);
+        return;
+    }
+    if (w == "object") {
+        cur_.dest = Dest::Object;
+        return;
+    }
     if (w == "shppict" || w == "fldrslt" || w == "field" || w == "shprslt")
-        return;   // their text is the document's
+        return; // their text is the document's
     if (isHeaderFooterWord(w) && cur_.dest == Dest::Text) {
         flushBytes();
         QTextDocument* child = headerFooter(doc_, QString::fromLatin1(w), true);
@@ -561,13 +634,12 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int param)
         cur_.sink = int(sinks_.size()) - 1;
         return;
     }
-    static const char* const skipped[] = {
-        "stylesheet", "info", "fldinst", "pntext", "listtext", "nonshppict", "revtbl", "filetbl",
-        "xe", "tc", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "objdata", "datafield", "themedata",
-        "colorschememapping", "latentstyles", "rsidtbl", "generator", "xmlnstbl", "mmathPr", "userprops",
-        "template", "pgdsctbl", "bkmkstart", "bkmkend", "leveltext", "levelnumbers", "listname", "falt",
-        "panose", "pnseclvl", "shpinst", "picprop", "blipuid", "docvar", "fchars", "lchars", "atnid",
-        "atnauthor", "annotation", "atrfstart", "atrfend", "datastore", "passwordhash", "wgrffmtfilter"};
+    static const char* const skipped[] = {"stylesheet", "info", "fldinst", "pntext", "listtext", "nonshppict", "revtbl",
+        "filetbl", "xe", "tc", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "objdata", "datafield", "themedata",
+        "colorschememapping", "latentstyles", "rsidtbl", "generator", "xmlnstbl", "mmathPr", "userprops", "template",
+        "pgdsctbl", "bkmkstart", "bkmkend", "leveltext", "levelnumbers", "listname", "falt", "panose", "pnseclvl",
+        "shpinst", "picprop", "blipuid", "docvar", "fchars", "lchars", "atnid", "atnauthor", "annotation", "atrfstart",
+        "atrfend", "datastore", "passwordhash", "wgrffmtfilter"};
     for (const char* s : skipped) {
         if (w == s) {
             cur_.dest = Dest::Skip;
@@ -592,22 +664,38 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int param)
         }
         return;
     case Dest::ColorTable:
-        if (w == "red") { colorEntry_.setRed(qBound(0, param, 255)); colorGiven_ = true; }
-        else if (w == "green") { colorEntry_.setGreen(qBound(0, param, 255)); colorGiven_ = true; }
-        else if (w == "blue") { colorEntry_.setBlue(qBound(0, param, 255)); colorGiven_ = true; }
+        if (w == "red") {
+            colorEntry_.setRed(qBound(0, param, 255));
+            colorGiven_ = true;
+        } else if (w == "green") {
+            colorEntry_.setGreen(qBound(0, param, 255));
+            colorGiven_ = true;
+        } else if (w == "blue") {
+            colorEntry_.setBlue(qBound(0, param, 255));
+            colorGiven_ = true;
+        }
         return;
     case Dest::Pict:
-        if (w == "pngblip") pict_.kind = PictState::Png;
-        else if (w == "jpegblip") pict_.kind = PictState::Jpeg;
-        else if (w == "dibitmap") pict_.kind = PictState::Dib;
+        if (w == "pngblip")
+            pict_.kind = PictState::Png;
+        else if (w == "jpegblip")
+            pict_.kind = PictState::Jpeg;
+        else if (w == "dibitmap")
+            pict_.kind = PictState::Dib;
         else if (w == "wmetafile" || w == "emfblip" || w == "macpict" || w == "wbitmap" || w == "pmmetafile")
             pict_.kind = PictState::Other;
-        else if (w == "picw") pict_.picw = param;
-        else if (w == "pich") pict_.pich = param;
-        else if (w == "picwgoal") pict_.goalw = param;
-        else if (w == "pichgoal") pict_.goalh = param;
-        else if (w == "picscalex") pict_.scalex = param;
-        else if (w == "picscaley") pict_.scaley = param;
+        else if (w == "picw")
+            pict_.picw = param;
+        else if (w == "pich")
+            pict_.pich = param;
+        else if (w == "picwgoal")
+            pict_.goalw = param;
+        else if (w == "pichgoal")
+            pict_.goalh = param;
+        else if (w == "picscalex")
+            pict_.scalex = param;
+        else if (w == "picscaley")
+            pict_.scaley = param;
         else if (w == "bin" && hasParam && param > 0) {
             if (param > data_.size() - pos_)
                 throw RtfError(QStringLiteral("O texto formatado está danificado e não pode ser aberto: um bloco "
@@ -624,27 +712,42 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int param)
         }
         return;
     case Dest::ListTable:
-        if (w == "list") listDefs_.push_back(ListDef{});
-        else if (w == "listlevel" && !listDefs_.empty()) listDefs_.back().levels.push_back(ListLevelDef{});
+        if (w == "list")
+            listDefs_.push_back(ListDef{});
+        else if (w == "listlevel" && !listDefs_.empty())
+            listDefs_.back().levels.push_back(ListLevelDef{});
         else if ((w == "levelnfc" || w == "levelnfcn") && !listDefs_.empty() && !listDefs_.back().levels.empty())
             listDefs_.back().levels.back().nfc = param;
-        else if (w == "listid" && !listDefs_.empty()) listDefs_.back().id = param;
-        else if (starred) cur_.dest = Dest::Skip;
+        else if (w == "listid" && !listDefs_.empty())
+            listDefs_.back().id = param;
+        else if (starred)
+            cur_.dest = Dest::Skip;
         return;
     case Dest::ListOverride:
-        if (w == "listid") overrideListId_ = param;
-        else if (w == "ls") overrides_[param] = overrideListId_;
-        else if (starred) cur_.dest = Dest::Skip;
+        if (w == "listid")
+            overrideListId_ = param;
+        else if (w == "ls")
+            overrides_[param] = overrideListId_;
+        else if (starred)
+            cur_.dest = Dest::Skip;
         return;
     case Dest::Pn:
-        if (w == "pnlvlblt") p.pnStyle = int(QTextListFormat::ListDisc);
-        else if (w == "pnlvlbody" || w == "pndec") p.pnStyle = int(QTextListFormat::ListDecimal);
-        else if (w == "pnlcltr") p.pnStyle = int(QTextListFormat::ListLowerAlpha);
-        else if (w == "pnucltr") p.pnStyle = int(QTextListFormat::ListUpperAlpha);
-        else if (w == "pnlcrm") p.pnStyle = int(QTextListFormat::ListLowerRoman);
-        else if (w == "pnucrm") p.pnStyle = int(QTextListFormat::ListUpperRoman);
-        else if (w == "pnlvl") p.pnLevel = qBound(0, param - 1, 8);
-        else if (w == "pntxtb" || w == "pntxta") cur_.dest = Dest::Skip;
+        if (w == "pnlvlblt")
+            p.pnStyle = int(QTextListFormat::ListDisc);
+        else if (w == "pnlvlbody" || w == "pndec")
+            p.pnStyle = int(QTextListFormat::ListDecimal);
+        else if (w == "pnlcltr")
+            p.pnStyle = int(QTextListFormat::ListLowerAlpha);
+        else if (w == "pnucltr")
+            p.pnStyle = int(QTextListFormat::ListUpperAlpha);
+        else if (w == "pnlcrm")
+            p.pnStyle = int(QTextListFormat::ListLowerRoman);
+        else if (w == "pnucrm")
+            p.pnStyle = int(QTextListFormat::ListUpperRoman);
+        else if (w == "pnlvl")
+            p.pnLevel = qBound(0, param - 1, 8);
+        else if (w == "pntxtb" || w == "pntxta")
+            cur_.dest = Dest::Skip;
         return;
     default:
         break;
@@ -657,19 +760,59 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int param)
     }
 
     // Document and section
-    if (w == "ansicpg" && param > 0) { docCodePage_ = param; return; }
-    if (w == "mac") { docCodePage_ = 10000; return; }
-    if (w == "pc") { docCodePage_ = 437; return; }
-    if (w == "pca") { docCodePage_ = 850; return; }
-    if (w == "deff") { defaultFont_ = param; c.font = param; return; }
-    if (w == "uc") { cur_.uc = qBound(0, param, 10); return; }
-    if (w == "paperw" || w == "pgwsxn") { page_.paperWidth = qBound(0, param, 31680 * 2); return; }
-    if (w == "paperh" || w == "pghsxn") { page_.paperHeight = qBound(0, param, 31680 * 2); return; }
-    if (w == "margl" || w == "marglsxn") { page_.marginLeft = qBound(0, param, 31680); return; }
-    if (w == "margr" || w == "margrsxn") { page_.marginRight = qBound(0, param, 31680); return; }
-    if (w == "margt" || w == "margtsxn") { page_.marginTop = qBound(0, param, 31680); return; }
-    if (w == "margb" || w == "margbsxn") { page_.marginBottom = qBound(0, param, 31680); return; }
-    if (w == "landscape" || w == "lndscpsxn") { page_.landscape = true; return; }
+    if (w == "ansicpg" && param > 0) {
+        docCodePage_ = param;
+        return;
+    }
+    if (w == "mac") {
+        docCodePage_ = 10000;
+        return;
+    }
+    if (w == "pc") {
+        docCodePage_ = 437;
+        return;
+    }
+    if (w == "pca") {
+        docCodePage_ = 850;
+        return;
+    }
+    if (w == "deff") {
+        defaultFont_ = param;
+        c.font = param;
+        return;
+    }
+    if (w == "uc") {
+        cur_.uc = qBound(0, param, 10);
+        return;
+    }
+    if (w == "paperw" || w == "pgwsxn") {
+        page_.paperWidth = qBound(0, param, 31680 * 2);
+        return;
+    }
+    if (w == "paperh" || w == "pghsxn") {
+        page_.paperHeight = qBound(0, param, 31680 * 2);
+        return;
+    }
+    if (w == "margl" || w == "marglsxn") {
+        page_.marginLeft = qBound(0, param, 31680);
+        return;
+    }
+    if (w == "margr" || w == "margrsxn") {
+        page_.marginRight = qBound(0, param, 31680);
+        return;
+    }
+    if (w == "margt" || w == "margtsxn") {
+        page_.marginTop = qBound(0, param, 31680);
+        return;
+    }
+    if (w == "margb" || w == "margbsxn") {
+        page_.marginBottom = qBound(0, param, 31680);
+        return;
+    }
+    if (w == "landscape" || w == "lndscpsxn") {
+        page_.landscape = true;
+        return;
+    }
     if (w == "bin") {
         if (hasParam && param > 0) {
             if (param > data_.size() - pos_)
@@ -690,82 +833,243 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int param)
         ucSkip = cur_.uc;
         return;
     }
-    if (w == "par" || w == "sect") { endParagraph(); return; }
+    if (w == "par" || w == "sect") {
+        endParagraph();
+        return;
+    }
     if (w == "page") {
         if (!sink().para.runs.empty())
             endParagraph();
         sink().pendingBreak = true;
         return;
     }
-    if (w == "line") { addChar(QChar::LineSeparator); return; }
-    if (w == "tab") { addChar(QLatin1Char('\t')); return; }
-    if (w == "cell") { endCell(); return; }
-    if (w == "row") { endRow(); return; }
-    if (w == "nestcell" || w == "nestrow") { endParagraph(); return; }
-    if (w == "emdash") { addChar(QChar(0x2014)); return; }
-    if (w == "endash") { addChar(QChar(0x2013)); return; }
-    if (w == "bullet") { addChar(QChar(0x2022)); return; }
-    if (w == "lquote") { addChar(QChar(0x2018)); return; }
-    if (w == "rquote") { addChar(QChar(0x2019)); return; }
-    if (w == "ldblquote") { addChar(QChar(0x201C)); return; }
-    if (w == "rdblquote") { addChar(QChar(0x201D)); return; }
-    if (w == "emspace") { addChar(QChar(0x2003)); return; }
-    if (w == "enspace") { addChar(QChar(0x2002)); return; }
-    if (w == "qmspace") { addChar(QChar(0x2005)); return; }
+    if (w == "line") {
+        addChar(QChar::LineSeparator);
+        return;
+    }
+    if (w == "tab") {
+        addChar(QLatin1Char('\t'));
+        return;
+    }
+    if (w == "cell") {
+        endCell();
+        return;
+    }
+    if (w == "row") {
+        endRow();
+        return;
+    }
+    if (w == "nestcell" || w == "nestrow") {
+        endParagraph();
+        return;
+    }
+    if (w == "emdash") {
+        addChar(QChar(0x2014));
+        return;
+    }
+    if (w == "endash") {
+        addChar(QChar(0x2013));
+        return;
+    }
+    if (w == "bullet") {
+        addChar(QChar(0x2022));
+        return;
+    }
+    if (w == "lquote") {
+        addChar(QChar(0x2018));
+        return;
+    }
+    if (w == "rquote") {
+        addChar(QChar(0x2019));
+        return;
+    }
+    if (w == "ldblquote") {
+        addChar(QChar(0x201C));
+        return;
+    }
+    if (w == "rdblquote") {
+        addChar(QChar(0x201D));
+        return;
+    }
+    if (w == "emspace") {
+        addChar(QChar(0x2003));
+        return;
+    }
+    if (w == "enspace") {
+        addChar(QChar(0x2002));
+        return;
+    }
+    if (w == "qmspace") {
+        addChar(QChar(0x2005));
+        return;
+    }
 
     // Character formats
-    if (w == "plain") { c = CharState{}; c.font = defaultFont_; return; }
-    if (w == "b") { c.bold = on; return; }
-    if (w == "i") { c.italic = on; return; }
-    if (w == "strike" || w == "striked") { c.strike = on; return; }
-    if (w == "ulnone") { c.underline = false; return; }
-    if (w.startsWith("ul") && w != "ulc") { c.underline = on; return; }
-    if (w == "f") { c.font = param; return; }
-    if (w == "fs") { c.halfPoints = qBound(2, hasParam ? param : 24, 3276); return; }
-    if (w == "cf") { c.fg = qMax(0, param); return; }
-    if (w == "highlight" || w == "cb" || w == "chcbpat") { c.bg = qMax(0, param); return; }
-    if (w == "super") { c.vpos = 1; return; }
-    if (w == "sub") { c.vpos = -1; return; }
-    if (w == "nosupersub") { c.vpos = 0; return; }
-    if (w == "deleted") { c.deleted = on; return; }
+    if (w == "plain") {
+        c = CharState{};
+        c.font = defaultFont_;
+        return;
+    }
+    if (w == "b") {
+        c.bold = on;
+        return;
+    }
+    if (w == "i") {
+        c.italic = on;
+        return;
+    }
+    if (w == "strike" || w == "striked") {
+        c.strike = on;
+        return;
+    }
+    if (w == "ulnone") {
+        c.underline = false;
+        return;
+    }
+    if (w.startsWith("ul") && w != "ulc") {
+        c.underline = on;
+        return;
+    }
+    if (w == "f") {
+        c.font = param;
+        return;
+    }
+    if (w == "fs") {
+        c.halfPoints = qBound(2, hasParam ? param : 24, 3276);
+        return;
+    }
+    if (w == "cf") {
+        c.fg = qMax(0, param);
+        return;
+    }
+    if (w == "highlight" || w == "cb" || w == "chcbpat") {
+        c.bg = qMax(0, param);
+        return;
+    }
+    if (w == "super") {
+        c.vpos = 1;
+        return;
+    }
+    if (w == "sub") {
+        c.vpos = -1;
+        return;
+    }
+    if (w == "nosupersub") {
+        c.vpos = 0;
+        return;
+    }
+    if (w == "deleted") {
+        c.deleted = on;
+        return;
+    }
 
     // Paragraph formats
-    if (w == "pard") { p = ParaState{}; return; }
-    if (w == "ql") { p.align = 0; return; }
-    if (w == "qc") { p.align = 1; return; }
-    if (w == "qr") { p.align = 2; return; }
-    if (w == "qj" || w == "qd") { p.align = 3; return; }
-    if (w == "li" || w == "lin") { p.li = param; return; }
-    if (w == "ri" || w == "rin") { p.ri = param; return; }
-    if (w == "fi") { p.fi = param; return; }
-    if (w == "sb") { p.sb = param; return; }
-    if (w == "sa") { p.sa = param; return; }
-    if (w == "sl") { p.sl = param; return; }
-    if (w == "slmult") { p.slmult = on; return; }
-    if (w == "intbl") { p.inTable = true; return; }
-    if (w == "pagebb") { p.pageBreak = on; return; }
-    if (w == "tqc") { p.tabKind = 1; return; }
-    if (w == "tqr") { p.tabKind = 2; return; }
-    if (w == "tqdec") { p.tabKind = 3; return; }
+    if (w == "pard") {
+        p = ParaState{};
+        return;
+    }
+    if (w == "ql") {
+        p.align = 0;
+        return;
+    }
+    if (w == "qc") {
+        p.align = 1;
+        return;
+    }
+    if (w == "qr") {
+        p.align = 2;
+        return;
+    }
+    if (w == "qj" || w == "qd") {
+        p.align = 3;
+        return;
+    }
+    if (w == "li" || w == "lin") {
+        p.li = param;
+        return;
+    }
+    if (w == "ri" || w == "rin") {
+        p.ri = param;
+        return;
+    }
+    if (w == "fi") {
+        p.fi = param;
+        return;
+    }
+    if (w == "sb") {
+        p.sb = param;
+        return;
+    }
+    if (w == "sa") {
+        p.sa = param;
+        return;
+    }
+    if (w == "sl") {
+        p.sl = param;
+        return;
+    }
+    if (w == "slmult") {
+        p.slmult = on;
+        return;
+    }
+    if (w == "intbl") {
+        p.inTable = true;
+        return;
+    }
+    if (w == "pagebb") {
+        p.pageBreak = on;
+        return;
+    }
+    if (w == "tqc") {
+        p.tabKind = 1;
+        return;
+    }
+    if (w == "tqr") {
+        p.tabKind = 2;
+        return;
+    }
+    if (w == "tqdec") {
+        p.tabKind = 3;
+        return;
+    }
     if (w == "tx") {
         if (p.tabs.size() < 64 && param >= 0)
             p.tabs.emplace_back(p.tabKind, param);
         p.tabKind = 0;
         return;
     }
-    if (w == "ls") { p.ls = param; return; }
-    if (w == "ilvl") { p.ilvl = qBound(0, param, 8); return; }
+    if (w == "ls") {
+        p.ls = param;
+        return;
+    }
+    if (w == "ilvl") {
+        p.ilvl = qBound(0, param, 8);
+        return;
+    }
 
     // Table rows
-    if (w == "trowd") { rowDef_ = RowDef{}; borderTarget_ = false; return; }
+    if (w == "trowd") {
+        rowDef_ = RowDef{};
+        borderTarget_ = false;
+        return;
+    }
     if (w == "cellx") {
         if (rowDef_.cellx.size() < 64)
             rowDef_.cellx.push_back(param);
         return;
     }
-    if (w == "trleft") { rowDef_.left = param; return; }
-    if (w == "trgaph") { rowDef_.gap = qBound(0, param, 1440); return; }
-    if (w.startsWith("clbrdr") || w.startsWith("trbrdr")) { borderTarget_ = true; return; }
+    if (w == "trleft") {
+        rowDef_.left = param;
+        return;
+    }
+    if (w == "trgaph") {
+        rowDef_.gap = qBound(0, param, 1440);
+        return;
+    }
+    if (w.startsWith("clbrdr") || w.startsWith("trbrdr")) {
+        borderTarget_ = true;
+        return;
+    }
     if (w.startsWith("brdr") && w != "brdrw" && w != "brdrcf") {
         if (borderTarget_ && w != "brdrnil" && w != "brdrnone")
             rowDef_.borders = true;
@@ -782,16 +1086,22 @@ QTextCharFormat Reader::charFormat(const CharState& c)
     if (it != fonts_.end() && !it->second.name.isEmpty())
         f.setFontFamilies(QStringList{it->second.name});
     f.setFontPointSize(c.halfPoints / 2.0);
-    if (c.bold) f.setFontWeight(QFont::Bold);
-    if (c.italic) f.setFontItalic(true);
-    if (c.underline) f.setFontUnderline(true);
-    if (c.strike) f.setFontStrikeOut(true);
+    if (c.bold)
+        f.setFontWeight(QFont::Bold);
+    if (c.italic)
+        f.setFontItalic(true);
+    if (c.underline)
+        f.setFontUnderline(true);
+    if (c.strike)
+        f.setFontStrikeOut(true);
     if (c.fg > 0 && c.fg < int(colors_.size()) && colors_[size_t(c.fg)].isValid())
         f.setForeground(colors_[size_t(c.fg)]);
     if (c.bg > 0 && c.bg < int(colors_.size()) && colors_[size_t(c.bg)].isValid())
         f.setBackground(colors_[size_t(c.bg)]);
-    if (c.vpos > 0) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-    if (c.vpos < 0) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (c.vpos > 0)
+        f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    if (c.vpos < 0)
+        f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     return f;
 }
 
@@ -799,19 +1109,32 @@ QTextBlockFormat Reader::blockFormat(const ParaState& p) const
 {
     QTextBlockFormat b;
     switch (p.align) {
-    case 1: b.setAlignment(Qt::AlignHCenter); break;
-    case 2: b.setAlignment(Qt::AlignRight); break;
-    case 3: b.setAlignment(Qt::AlignJustify); break;
-    default: b.setAlignment(Qt::AlignLeft); break;
+    case 1:
+        b.setAlignment(Qt::AlignHCenter);
+        break;
+    case 2:
+        b.setAlignment(Qt::AlignRight);
+        break;
+    case 3:
+        b.setAlignment(Qt::AlignJustify);
+        break;
+    default:
+        b.setAlignment(Qt::AlignLeft);
+        break;
     }
     const bool listed = p.ls > 0 || p.pnStyle != 0;
     if (!listed) {
-        if (p.li) b.setLeftMargin(twipsToPx(p.li));
-        if (p.fi) b.setTextIndent(twipsToPx(p.fi));
+        if (p.li)
+            b.setLeftMargin(twipsToPx(p.li));
+        if (p.fi)
+            b.setTextIndent(twipsToPx(p.fi));
     }
-    if (p.ri) b.setRightMargin(twipsToPx(p.ri));
-    if (p.sb) b.setTopMargin(twipsToPx(p.sb));
-    if (p.sa) b.setBottomMargin(twipsToPx(p.sa));
+    if (p.ri)
+        b.setRightMargin(twipsToPx(p.ri));
+    if (p.sb)
+        b.setTopMargin(twipsToPx(p.sb));
+    if (p.sa)
+        b.setBottomMargin(twipsToPx(p.sa));
     if (p.sl != 0) {
         if (p.slmult && p.sl > 0)
             b.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
@@ -825,10 +1148,10 @@ QTextBlockFormat Reader::blockFormat(const ParaState& p) const
     if (!p.tabs.empty()) {
         QList<QTextOption::Tab> tabs;
         for (const auto& [kind, at] : p.tabs) {
-            const QTextOption::TabType type = kind == 1   ? QTextOption::CenterTab
-                                              : kind == 2 ? QTextOption::RightTab
-                                              : kind == 3 ? QTextOption::DelimiterTab
-                                                          : QTextOption::LeftTab;
+            const QTextOption::TabType type = kind == 1 ? QTextOption::CenterTab
+                : kind == 2                             ? QTextOption::RightTab
+                : kind == 3                             ? QTextOption::DelimiterTab
+                                                        : QTextOption::LeftTab;
             tabs.append(QTextOption::Tab(twipsToPx(at), type, kind == 3 ? QLatin1Char(',') : QChar()));
         }
         b.setTabPositions(tabs);
@@ -1015,7 +1338,7 @@ void Reader::finishPicture()
     PictState p = std::move(pict_);
     pict_ = PictState{};
     if (p.tooBig || p.data.isEmpty() || p.kind == PictState::Other || p.kind == PictState::None)
-        return;   // a picture this reader cannot show: the text goes on without it
+        return; // a picture this reader cannot show: the text goes on without it
     QByteArray bytes = std::move(p.data);
     if (p.kind == PictState::Dib)
         bytes = dibToBmp(bytes);
@@ -1048,8 +1371,8 @@ QByteArray dibToBmp(const QByteArray& dib)
     if (dib.size() < 40)
         return {};
     const auto u32 = [&](int at) {
-        return quint32(quint8(dib[at])) | quint32(quint8(dib[at + 1])) << 8 | quint32(quint8(dib[at + 2])) << 16 |
-               quint32(quint8(dib[at + 3])) << 24;
+        return quint32(quint8(dib[at])) | quint32(quint8(dib[at + 1])) << 8 | quint32(quint8(dib[at + 2])) << 16
+            | quint32(quint8(dib[at + 3])) << 24;
     };
     const quint32 headerSize = u32(0);
     if (headerSize < 12 || headerSize > quint32(dib.size()))
@@ -1068,11 +1391,9 @@ QByteArray dibToBmp(const QByteArray& dib)
     QByteArray out;
     out.reserve(dib.size() + 14);
     const quint32 total = quint32(dib.size()) + 14;
-    const char head[14] = {'B', 'M',
-                           char(total & 0xFF), char((total >> 8) & 0xFF), char((total >> 16) & 0xFF), char(total >> 24),
-                           0, 0, 0, 0,
-                           char(offset & 0xFF), char((offset >> 8) & 0xFF), char((offset >> 16) & 0xFF),
-                           char(offset >> 24)};
+    const char head[14]
+        = {'B', 'M', char(total & 0xFF), char((total >> 8) & 0xFF), char((total >> 16) & 0xFF), char(total >> 24), 0, 0,
+            0, 0, char(offset & 0xFF), char((offset >> 8) & 0xFF), char((offset >> 16) & 0xFF), char(offset >> 24)};
     out.append(head, 14);
     out.append(dib);
     return out;
@@ -1160,8 +1481,9 @@ RtfPageSetup pageSetup(const QTextDocument* doc)
 
 void setPageSetup(QTextDocument* doc, const RtfPageSetup& s)
 {
-    doc->setProperty("qvRtfPageSetup", QVariantList{s.paperWidth, s.paperHeight, s.marginLeft, s.marginRight,
-                                                    s.marginTop, s.marginBottom, s.landscape});
+    doc->setProperty("qvRtfPageSetup",
+        QVariantList{
+            s.paperWidth, s.paperHeight, s.marginLeft, s.marginRight, s.marginTop, s.marginBottom, s.landscape});
 }
 
 QList<QTextDocument*> headerFooters(const QTextDocument* doc)

@@ -84,18 +84,24 @@ void appendEscaped(QByteArray& out, const QString& text)
 int nfcOfStyle(QTextListFormat::Style s)
 {
     switch (s) {
-    case QTextListFormat::ListUpperRoman: return 1;
-    case QTextListFormat::ListLowerRoman: return 2;
-    case QTextListFormat::ListUpperAlpha: return 3;
-    case QTextListFormat::ListLowerAlpha: return 4;
-    case QTextListFormat::ListDecimal: return 0;
-    default: return 23;
+    case QTextListFormat::ListUpperRoman:
+        return 1;
+    case QTextListFormat::ListLowerRoman:
+        return 2;
+    case QTextListFormat::ListUpperAlpha:
+        return 3;
+    case QTextListFormat::ListLowerAlpha:
+        return 4;
+    case QTextListFormat::ListDecimal:
+        return 0;
+    default:
+        return 23;
     }
 }
 
 class Writer {
 public:
-    explicit Writer(const QTextDocument* doc) : doc_(doc) {}
+    explicit Writer(const QTextDocument* doc) : doc_(doc) { }
     QByteArray run();
 
 private:
@@ -135,7 +141,7 @@ int Writer::colorIndex(const QColor& c)
     if (it != colorIds_.constEnd())
         return it.value();
     colors_.push_back(c);
-    const int id = int(colors_.size());   // 0 is "automatic"
+    const int id = int(colors_.size()); // 0 is "automatic"
     colorIds_.insert(key, id);
     return id;
 }
@@ -286,16 +292,23 @@ void Writer::writeBlock(const QTextDocument* d, const QTextBlock& b, QByteArray&
         out.append("\\pagebb");
     for (const QTextOption::Tab& tab : bf.tabPositions()) {
         switch (tab.type) {
-        case QTextOption::CenterTab: out.append("\\tqc"); break;
-        case QTextOption::RightTab: out.append("\\tqr"); break;
-        case QTextOption::DelimiterTab: out.append("\\tqdec"); break;
-        default: break;
+        case QTextOption::CenterTab:
+            out.append("\\tqc");
+            break;
+        case QTextOption::RightTab:
+            out.append("\\tqr");
+            break;
+        case QTextOption::DelimiterTab:
+            out.append("\\tqdec");
+            break;
+        default:
+            break;
         }
         out.append("\\tx" + QByteArray::number(pxToTwips(tab.position)));
     }
     if (list) {
-        out.append("\\ls" + QByteArray::number(listIndex(list)) + "\\ilvl" +
-                   QByteArray::number(qBound(0, list->format().indent() - 1, 8)));
+        out.append("\\ls" + QByteArray::number(listIndex(list)) + "\\ilvl"
+            + QByteArray::number(qBound(0, list->format().indent() - 1, 8)));
         out.append("{\\listtext ");
         appendEscaped(out, list->itemText(b));
         out.append("\\tab}");
@@ -370,8 +383,8 @@ void Writer::writeTable(const QTextDocument* d, QTextTable* t, QByteArray& out)
                     firstBlock = false;
                 } else if (QTextFrame* f = it.currentFrame()) {
                     // A table inside a cell: its paragraphs stay, one after the other.
-                    for (QTextBlock b = d->findBlock(f->firstPosition()); b.isValid() && b.position() < f->lastPosition();
-                         b = b.next()) {
+                    for (QTextBlock b = d->findBlock(f->firstPosition());
+                         b.isValid() && b.position() < f->lastPosition(); b = b.next()) {
                         if (!firstBlock)
                             out.append("\\par\n");
                         writeBlock(d, b, out, true);
@@ -425,9 +438,9 @@ QByteArray Writer::run()
         ps.marginTop = 1701;
         ps.marginBottom = 1134;
     }
-    body.append("\\paperw" + QByteArray::number(ps.paperWidth) + "\\paperh" + QByteArray::number(ps.paperHeight) +
-                "\\margl" + QByteArray::number(ps.marginLeft) + "\\margr" + QByteArray::number(ps.marginRight) +
-                "\\margt" + QByteArray::number(ps.marginTop) + "\\margb" + QByteArray::number(ps.marginBottom));
+    body.append("\\paperw" + QByteArray::number(ps.paperWidth) + "\\paperh" + QByteArray::number(ps.paperHeight)
+        + "\\margl" + QByteArray::number(ps.marginLeft) + "\\margr" + QByteArray::number(ps.marginRight) + "\\margt"
+        + QByteArray::number(ps.marginTop) + "\\margb" + QByteArray::number(ps.marginBottom));
     if (ps.landscape)
         body.append("\\landscape");
     body.append('\n');
@@ -450,8 +463,8 @@ QByteArray Writer::run()
     }
     out.append("}\n{\\colortbl;");
     for (const QColor& c : colors_)
-        out.append("\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
-                   QByteArray::number(c.blue()) + ';');
+        out.append("\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue"
+            + QByteArray::number(c.blue()) + ';');
     out.append("}\n");
     if (!lists_.empty()) {
         out.append("{\\*\\listtable");
@@ -472,8 +485,8 @@ QByteArray Writer::run()
         }
         out.append("}\n{\\*\\listoverridetable");
         for (size_t i = 0; i < lists_.size(); ++i)
-            out.append("{\\listoverride\\listid" + QByteArray::number(int(i) + 1) + "\\listoverridecount0\\ls" +
-                       QByteArray::number(int(i) + 1) + '}');
+            out.append("{\\listoverride\\listid" + QByteArray::number(int(i) + 1) + "\\listoverridecount0\\ls"
+                + QByteArray::number(int(i) + 1) + '}');
         out.append("}\n");
     }
     out.append(body);

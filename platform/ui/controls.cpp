@@ -24,8 +24,14 @@ namespace qv::ui {
 
 // --- colours -----------------------------------------------------------------
 
-QColor WindowColor() { return QApplication::palette().color(QPalette::Base); }
-QColor ButtonFaceColor() { return QApplication::palette().color(QPalette::Button); }
+QColor WindowColor()
+{
+    return QApplication::palette().color(QPalette::Base);
+}
+QColor ButtonFaceColor()
+{
+    return QApplication::palette().color(QPalette::Button);
+}
 
 QColor ControlColor(const QWidget* w)
 {
@@ -95,23 +101,50 @@ QString DelphiMaskToQt(const QString& delphiMask)
     for (int i = 0; i < mask.size(); ++i) {
         const QChar c = mask[i];
         switch (c.unicode()) {
-        case '0': out += QLatin1Char('9'); break;   // digit required
-        case '9': out += QLatin1Char('0'); break;   // digit optional
-        case '#': out += QLatin1Char('#'); break;
-        case 'L': out += QLatin1Char('A'); break;
-        case 'l': out += QLatin1Char('a'); break;
-        case 'A': out += QLatin1Char('N'); break;
-        case 'a': out += QLatin1Char('n'); break;
-        case 'C': out += QLatin1Char('X'); break;
-        case 'c': out += QLatin1Char('x'); break;
-        case '!': break;                             // blank trimming: nothing in Qt
-        case '>': out += QLatin1Char('>'); break;
+        case '0':
+            out += QLatin1Char('9');
+            break; // digit required
+        case '9':
+            out += QLatin1Char('0');
+            break; // digit optional
+        case '#':
+            out += QLatin1Char('#');
+            break;
+        case 'L':
+            out += QLatin1Char('A');
+            break;
+        case 'l':
+            out += QLatin1Char('a');
+            break;
+        case 'A':
+            out += QLatin1Char('N');
+            break;
+        case 'a':
+            out += QLatin1Char('n');
+            break;
+        case 'C':
+            out += QLatin1Char('X');
+            break;
+        case 'c':
+            out += QLatin1Char('x');
+            break;
+        case '!':
+            break; // blank trimming: nothing in Qt
+        case '>':
+            out += QLatin1Char('>');
+            break;
         case '<':
-            if (i + 1 < mask.size() && mask[i + 1] == QLatin1Char('>')) { out += QLatin1Char('!'); ++i; }
-            else out += QLatin1Char('<');
+            if (i + 1 < mask.size() && mask[i + 1] == QLatin1Char('>')) {
+                out += QLatin1Char('!');
+                ++i;
+            } else
+                out += QLatin1Char('<');
             break;
         case '\\':
-            if (i + 1 < mask.size()) { out += QLatin1Char('\\'); out += mask[++i]; }
+            if (i + 1 < mask.size()) {
+                out += QLatin1Char('\\');
+                out += mask[++i];
+            }
             break;
         default:
             // Qt reads these letters as mask characters: escape them.
@@ -194,14 +227,18 @@ void TEdit::focusOutEvent(QFocusEvent* e)
     }
 }
 
-TMaskEdit::TMaskEdit(QWidget* parent) : TEdit(parent) {}
+TMaskEdit::TMaskEdit(QWidget* parent) : TEdit(parent)
+{
+}
 
 TcxTextEdit::TcxTextEdit(QWidget* parent) : TEdit(parent)
 {
     UseStyleController(this);
 }
 
-TLabeledEdit::TLabeledEdit(QWidget* parent) : TLabeledEdit(QString(), parent) {}
+TLabeledEdit::TLabeledEdit(QWidget* parent) : TLabeledEdit(QString(), parent)
+{
+}
 
 TLabeledEdit::TLabeledEdit(const QString& caption, QWidget* parent) : TEdit(parent)
 {
@@ -393,8 +430,8 @@ void TComboBox::focusOutEvent(QFocusEvent* e)
 void TComboBox::keyPressEvent(QKeyEvent* e)
 {
     QComboBox::keyPressEvent(e);
-    if (TidyOnEnter && isEditable() && lineEdit()
-        && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && Tag(this) == 0) {
+    if (TidyOnEnter && isEditable() && lineEdit() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        && Tag(this) == 0) {
         const QString before = currentText();
         TidyContext ctx = TidyContextOf(this);
         const QString after = TidyText(before, ctx);
@@ -768,8 +805,7 @@ QString RetornaTexto(const QLineEdit* edit)
 
 bool IsAccessButton(const QObject* o)
 {
-    return qobject_cast<const TcxButton*>(o) || qobject_cast<const TSpeedButton*>(o)
-        || qobject_cast<const TBitBtn*>(o);
+    return qobject_cast<const TcxButton*>(o) || qobject_cast<const TSpeedButton*>(o) || qobject_cast<const TBitBtn*>(o);
 }
 
 } // namespace qv::ui

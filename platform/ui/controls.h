@@ -37,8 +37,8 @@ namespace qv::ui {
 // controls, the window colour of a group.
 QColor ControlColor(const QWidget* w);
 void SetControlColor(QWidget* w, const QColor& c);
-QColor WindowColor();       // the window system colour (clWindow)
-QColor ButtonFaceColor();   // clBtnFace
+QColor WindowColor(); // the window system colour (clWindow)
+QColor ButtonFaceColor(); // clBtnFace
 
 // Remembers the colour on entering and brings it back on leaving; focus moves
 // to and from popups and other windows are not enter/exit.
@@ -47,8 +47,8 @@ struct FocusTint {
     QColor oldColor;
     bool entered = false;
     void init();
-    bool enter(QWidget* w, Qt::FocusReason reason);   // true: an enter happened
-    bool leaving(Qt::FocusReason reason) const;       // true: an exit is happening
+    bool enter(QWidget* w, Qt::FocusReason reason); // true: an enter happened
+    bool leaving(Qt::FocusReason reason) const; // true: an exit is happening
     void restore(QWidget* w);
 };
 
@@ -76,11 +76,13 @@ public:
 signals:
     void OnEnter();
     void OnExit();
+
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     virtual bool clearsOnDisable() const { return true; }
     FocusTint tint_;
+
 private:
     TEditCharCase charCase_ = TEditCharCase::ecNormal;
 };
@@ -109,6 +111,7 @@ class TcxTextEdit : public TEdit {
 public:
     explicit TcxTextEdit(QWidget* parent = nullptr);
     bool TidyOnEnter = false;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 };
@@ -129,10 +132,12 @@ public:
 signals:
     void OnEnter();
     void OnExit();
+
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     FocusTint tint_;
+
 private:
     TEditCharCase charCase_ = TEditCharCase::ecNormal;
 };
@@ -157,6 +162,7 @@ public:
 signals:
     void OnEnter();
     void OnExit();
+
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
@@ -175,7 +181,7 @@ public:
     void SetItems(const QStringList& items);
     int ItemIndex() const { return currentIndex(); }
     void SetItemIndex(int i) { setCurrentIndex(i); }
-    void SetStyleList(bool list);   // csDropDownList: choose only
+    void SetStyleList(bool list); // csDropDownList: choose only
     QColor Color() const { return ControlColor(this); }
     void SetColor(const QColor& c) { SetControlColor(this, c); }
     TEditCharCase CharCase() const { return charCase_; }
@@ -184,11 +190,13 @@ public:
 signals:
     void OnEnter();
     void OnExit();
+
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     FocusTint tint_;
+
 private:
     TEditCharCase charCase_ = TEditCharCase::ecNormal;
 };
@@ -202,6 +210,7 @@ public:
     bool Checked() const { return isChecked(); }
     void SetChecked(bool c) { setChecked(c); }
     QColor ColorFocused() const { return colorFocused_; }
+
 private:
     QColor colorFocused_;
 };
@@ -220,7 +229,7 @@ public:
     void SetItemIndex(int i);
     int Columns() const { return columns_; }
     void SetColumns(int c);
-    QString SelectedCaption() const;     // "" when none is selected
+    QString SelectedCaption() const; // "" when none is selected
     QRadioButton* Button(int i) const;
     QColor Color() const { return ControlColor(this); }
     void SetColor(const QColor& c) { SetControlColor(this, c); }
@@ -229,11 +238,12 @@ public:
 signals:
     void OnEnter();
     void OnExit();
-    void OnClick();   // the selection changed by the user
+    void OnClick(); // the selection changed by the user
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-    virtual void selectionChanged(int) {}
+    virtual void selectionChanged(int) { }
     FocusTint tint_;
+
 private:
     void rebuild();
     QStringList items_;
@@ -253,8 +263,8 @@ public:
     // The text shown ("" when nothing is typed).
     QString Text() const;
     void SetText(const QString& t);
-    QDate Date() const;             // invalid when blank or unreadable
-    void SetDate(const QDate& d);   // invalid: blank
+    QDate Date() const; // invalid when blank or unreadable
+    void SetDate(const QDate& d); // invalid: blank
     void Clear() { SetDate(QDate()); }
     bool IsBlank() const;
     QColor Color() const { return ControlColor(this); }
@@ -266,11 +276,13 @@ signals:
     void OnEnter();
     void OnExit();
     void dateChanged();
+
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void showCalendar();
     FocusTint tint_;
+
 private:
     bool checking_ = false;
 };
@@ -284,6 +296,7 @@ public:
 signals:
     void OnEnter();
     void OnExit();
+
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
@@ -298,6 +311,7 @@ public:
 signals:
     void OnEnter();
     void OnExit();
+
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
@@ -321,7 +335,7 @@ public:
     // DropDownOnClick is set).
     void SetDropDownMenu(QMenu* menu);
     QMenu* DropDownMenu() const { return dropDown_; }
-    bool Click();   // clicks when enabled; true when it did
+    bool Click(); // clicks when enabled; true when it did
 private:
     QMenu* dropDown_ = nullptr;
 };

@@ -21,18 +21,17 @@
 namespace qv::ui {
 
 // The pack's controls that behave as the platform interposer of their kind.
-template <typename Base>
-class TcxStyled : public Base {
+template <typename Base> class TcxStyled : public Base {
 public:
     explicit TcxStyled(QWidget* parent = nullptr) : Base(parent) { UseStyleController(this); }
 };
 
 using TcxComboBox = TcxStyled<TComboBox>;
 using TcxDBComboBox = TcxStyled<TDBComboBox>;
-using TcxLookupComboBox = TcxStyled<TDBLookupComboBox>;   // a lookup box without a bound field
+using TcxLookupComboBox = TcxStyled<TDBLookupComboBox>; // a lookup box without a bound field
 using TcxDBLookupComboBox = TcxStyled<TDBLookupComboBox>;
-using TcxDateEdit = TcxStyled<TDateEdit>;                   // checks the date on leaving
-using TcxDBDateEdit = TcxStyled<TDBDateEdit>;               // accepts any date
+using TcxDateEdit = TcxStyled<TDateEdit>; // checks the date on leaving
+using TcxDBDateEdit = TcxStyled<TDBDateEdit>; // accepts any date
 using TcxCalcEdit = TcxStyled<TCalcEdit>;
 using TcxDBCalcEdit = TcxStyled<TDBCalcEdit>;
 using TcxSpinEdit = TcxStyled<TSpinEdit>;

@@ -47,7 +47,9 @@ void keepFocus(QWidget* w)
 
 // --- TFieldDataLink -------------------------------------------------------------
 
-TFieldDataLink::TFieldDataLink(QWidget* control) : control_(control) {}
+TFieldDataLink::TFieldDataLink(QWidget* control) : control_(control)
+{
+}
 
 TFieldDataLink::~TFieldDataLink()
 {
@@ -203,7 +205,7 @@ TDBEdit::TDBEdit(QWidget* parent) : TEdit(parent)
     };
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (!link_.UserEdited())
-            showField();   // the field cannot change: the text comes back
+            showField(); // the field cannot change: the text comes back
     });
 }
 
@@ -261,7 +263,7 @@ void TDBEdit::focusInEvent(QFocusEvent* e)
 {
     TEdit::focusInEvent(e);
     if (!link_.IsModified() && Field())
-        showField();   // editing text while focused
+        showField(); // editing text while focused
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* e)
@@ -334,8 +336,7 @@ void TDBRichEdit::showField()
         loadError_.clear();
         clear();
     } else {
-        SetRtf(f->DataType() == qv::data::FieldType::Blob ? f->AsBytes()
-                                                          : qv::sys::toWindows1252(f->AsString()));
+        SetRtf(f->DataType() == qv::data::FieldType::Blob ? f->AsBytes() : qv::sys::toWindows1252(f->AsString()));
     }
     setReadOnly(!writes() || !loadError_.isEmpty() || !link_.CanModify());
     loading_ = false;
@@ -436,9 +437,21 @@ void TDBLookupComboBox::SetListSource(TDataSource* s)
     RefreshList();
 }
 
-void TDBLookupComboBox::SetKeyField(const QString& f) { keyField_ = f; RefreshList(); }
-void TDBLookupComboBox::SetListField(const QString& f) { listField_ = f; RefreshList(); }
-void TDBLookupComboBox::SetListFieldIndex(int i) { listFieldIndex_ = i; RefreshList(); }
+void TDBLookupComboBox::SetKeyField(const QString& f)
+{
+    keyField_ = f;
+    RefreshList();
+}
+void TDBLookupComboBox::SetListField(const QString& f)
+{
+    listField_ = f;
+    RefreshList();
+}
+void TDBLookupComboBox::SetListFieldIndex(int i)
+{
+    listFieldIndex_ = i;
+    RefreshList();
+}
 
 void TDBLookupComboBox::RefreshList()
 {
@@ -710,14 +723,14 @@ void bindNumberBox(Box* box, TFieldDataLink& link, bool& loading, Read read, Wri
 
 TDBSpinEdit::TDBSpinEdit(QWidget* parent) : TSpinEdit(parent)
 {
-    bindNumberBox(this, link_, loading_, [](TField* f) { return f->AsInteger(); },
-                  [](TField* f, int v) { f->SetAsInteger(v); });
+    bindNumberBox(
+        this, link_, loading_, [](TField* f) { return f->AsInteger(); }, [](TField* f, int v) { f->SetAsInteger(v); });
 }
 
 TDBCalcEdit::TDBCalcEdit(QWidget* parent) : TCalcEdit(parent)
 {
-    bindNumberBox(this, link_, loading_, [](TField* f) { return f->AsFloat(); },
-                  [](TField* f, double v) { f->SetAsFloat(v); });
+    bindNumberBox(
+        this, link_, loading_, [](TField* f) { return f->AsFloat(); }, [](TField* f, double v) { f->SetAsFloat(v); });
 }
 
 // --- TDBImage --------------------------------------------------------------------
@@ -745,8 +758,7 @@ void TDBImage::render()
         setPixmap(QPixmap());
         return;
     }
-    setPixmap(Stretch ? pixmap_.scaled(contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                      : pixmap_);
+    setPixmap(Stretch ? pixmap_.scaled(contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation) : pixmap_);
 }
 
 void TDBImage::resizeEvent(QResizeEvent* e)

@@ -39,10 +39,10 @@ public:
     void SetDataSource(TDataSource* source);
     QString FieldName() const { return fieldName_; }
     void SetFieldName(const QString& name);
-    TField* Field() const;       // nullptr while the dataset is closed or lacks the field
+    TField* Field() const; // nullptr while the dataset is closed or lacks the field
     bool Active() const;
-    bool Editing() const;        // the dataset is in Edit or Insert
-    bool CanModify() const;      // field and dataset writable, data source enabled
+    bool Editing() const; // the dataset is in Edit or Insert
+    bool CanModify() const; // field and dataset writable, data source enabled
     // Puts the dataset into Edit when it browses and AutoEdit allows; true when
     // it is editing afterwards.
     bool Edit();
@@ -59,9 +59,9 @@ public:
     // Reads the field into the control.
     void Reset();
 
-    std::function<void()> OnDataChange;     // show the field's value
-    std::function<void()> OnUpdateData;     // write the control's value (may raise)
-    std::function<void()> OnStateChange;    // read-only look and the like
+    std::function<void()> OnDataChange; // show the field's value
+    std::function<void()> OnUpdateData; // write the control's value (may raise)
+    std::function<void()> OnStateChange; // read-only look and the like
 
 private:
     void connectSource();
@@ -74,15 +74,35 @@ private:
 };
 
 // Declares the DataSource/DataField pair of a bound control.
-#define QV_DATA_BOUND                                                              \
-public:                                                                            \
-    TDataSource* DataSource() const { return link_.DataSource(); }                 \
-    void SetDataSource(TDataSource* s) { link_.SetDataSource(s); }                 \
-    QString DataField() const { return link_.FieldName(); }                        \
-    void SetDataField(const QString& f) { link_.SetFieldName(f); setProperty("DataField", f); } \
-    TField* Field() const { return link_.Field(); }                                \
-    TFieldDataLink& DataLink() { return link_; }                                   \
-protected:                                                                         \
+#define QV_DATA_BOUND                                                                                                  \
+public:                                                                                                                \
+    TDataSource* DataSource() const                                                                                    \
+    {                                                                                                                  \
+        return link_.DataSource();                                                                                     \
+    }                                                                                                                  \
+    void SetDataSource(TDataSource* s)                                                                                 \
+    {                                                                                                                  \
+        link_.SetDataSource(s);                                                                                        \
+    }                                                                                                                  \
+    QString DataField() const                                                                                          \
+    {                                                                                                                  \
+        return link_.FieldName();                                                                                      \
+    }                                                                                                                  \
+    void SetDataField(const QString& f)                                                                                \
+    {                                                                                                                  \
+        link_.SetFieldName(f);                                                                                         \
+        setProperty("DataField", f);                                                                                   \
+    }                                                                                                                  \
+    TField* Field() const                                                                                              \
+    {                                                                                                                  \
+        return link_.Field();                                                                                          \
+    }                                                                                                                  \
+    TFieldDataLink& DataLink()                                                                                         \
+    {                                                                                                                  \
+        return link_;                                                                                                  \
+    }                                                                                                                  \
+                                                                                                                       \
+protected:                                                                                                             \
     TFieldDataLink link_{this};
 
 class TDBEdit : public TEdit {
@@ -92,11 +112,13 @@ public:
     explicit TDBEdit(QWidget* parent = nullptr);
     // The text as tidying leaves it (tag 0), written to the field.
     void Normaliza();
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     bool clearsOnDisable() const override { return false; }
+
 private:
     void showField();
     void writeField();
@@ -107,9 +129,11 @@ class TDBMemo : public TMemo {
     QV_DATA_BOUND
 public:
     explicit TDBMemo(QWidget* parent = nullptr);
+
 protected:
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+
 private:
     bool loading_ = false;
 };
@@ -120,8 +144,10 @@ class TDBComboBox : public TComboBox {
     QV_DATA_BOUND
 public:
     explicit TDBComboBox(QWidget* parent = nullptr);
+
 protected:
     void focusOutEvent(QFocusEvent* e) override;
+
 private:
     bool loading_ = false;
 };
@@ -155,9 +181,11 @@ signals:
     void OnEnter();
     void OnExit();
     void OnChange();
+
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+
 private:
     void showField();
     QPointer<TDataSource> listSource_;
@@ -167,7 +195,7 @@ private:
     QTableView* view_ = nullptr;
     QList<QVariant> keys_;
     bool loading_ = false;
-    bool refreshing_ = false;   // the list dataset's own layout event while it is read
+    bool refreshing_ = false; // the list dataset's own layout event while it is read
     FocusTint tint_;
     QList<QMetaObject::Connection> listConns_;
 };
@@ -183,6 +211,7 @@ public:
     QString ValueChecked = QStringLiteral("True");
     QString ValueUnchecked = QStringLiteral("False");
     void SetValues(const QString& checked, const QString& unchecked);
+
 private:
     bool loading_ = false;
 };
@@ -197,8 +226,10 @@ public:
     QStringList Values() const { return values_; }
     void SetValues(const QStringList& v);
     QString Value() const;
+
 protected:
     void selectionChanged(int index) override;
+
 private:
     void showField();
     QStringList values_;
@@ -211,8 +242,10 @@ class TDBDateEdit : public TDateEdit {
     QV_DATA_BOUND
 public:
     explicit TDBDateEdit(QWidget* parent = nullptr);
+
 protected:
     void focusOutEvent(QFocusEvent* e) override;
+
 private:
     bool loading_ = false;
 };
@@ -222,6 +255,7 @@ class TDBSpinEdit : public TSpinEdit {
     QV_DATA_BOUND
 public:
     explicit TDBSpinEdit(QWidget* parent = nullptr);
+
 private:
     bool loading_ = false;
 };
@@ -231,6 +265,7 @@ class TDBCalcEdit : public TCalcEdit {
     QV_DATA_BOUND
 public:
     explicit TDBCalcEdit(QWidget* parent = nullptr);
+
 private:
     bool loading_ = false;
 };
@@ -241,12 +276,14 @@ class TDBImage : public QLabel {
     QV_DATA_BOUND
 public:
     explicit TDBImage(QWidget* parent = nullptr);
-    bool LoadFromFile(const QString& fileName);   // into the field
-    void Clear();                                 // clears the field
+    bool LoadFromFile(const QString& fileName); // into the field
+    void Clear(); // clears the field
     bool HasPicture() const { return !pixmap_.isNull(); }
     bool Stretch = true;
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
+
 private:
     void showField();
     void render();
@@ -260,6 +297,7 @@ class TDBRichEdit : public TRichEdit {
     QV_DATA_BOUND
 public:
     explicit TDBRichEdit(QWidget* parent = nullptr);
+
 protected:
     void focusOutEvent(QFocusEvent* e) override;
     virtual bool writes() const { return true; }
@@ -273,6 +311,7 @@ class TDBRichView : public TDBRichEdit {
     Q_OBJECT
 public:
     explicit TDBRichView(QWidget* parent = nullptr);
+
 protected:
     bool writes() const override { return false; }
 };

@@ -16,7 +16,9 @@ using qv::data::TField;
 
 // --- the grid's model ----------------------------------------------------------------
 
-TDBGridModel::TDBGridModel(TDBGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
+TDBGridModel::TDBGridModel(TDBGrid* grid) : QAbstractTableModel(grid), grid_(grid)
+{
+}
 
 int TDBGridModel::rowCount(const QModelIndex& parent) const
 {
@@ -70,8 +72,8 @@ void TDBGridModel::rebuild()
                 for (int k = r; k < n && src->data(src->index(k, gc)).toString() == v; ++k)
                     ++count;
                 const QString caption = grid_->Column(grid_->groupColumn_).Caption.isEmpty()
-                                            ? group->DisplayLabel()
-                                            : grid_->Column(grid_->groupColumn_).Caption;
+                    ? group->DisplayLabel()
+                    : grid_->Column(grid_->groupColumn_).Caption;
                 entries_.push_back({-1, QStringLiteral("%1: %2 (%3)").arg(caption, v).arg(count)});
                 last = v;
                 first = false;
@@ -233,15 +235,17 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent)
             }
         }
     });
-    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
-        emit OnCellClick(i.row(), i.column());
-    });
+    connect(this, &QAbstractItemView::clicked, this,
+        [this](const QModelIndex& i) { emit OnCellClick(i.row(), i.column()); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { onSelection(); });
 }
 
 TDBGrid::~TDBGrid() = default;
 
-qv::data::TDataSource* TDBGrid::DataSource() const { return dataSource_; }
+qv::data::TDataSource* TDBGrid::DataSource() const
+{
+    return dataSource_;
+}
 
 TClientDataSet* TDBGrid::DataSet() const
 {
@@ -314,8 +318,8 @@ int TDBGrid::AddColumn(const QString& fieldName, const QString& caption, int wid
     return AddColumn(c);
 }
 
-int TDBGrid::AddCheckColumn(const QString& fieldName, const QString& caption, const QString& checked,
-                            const QString& unchecked)
+int TDBGrid::AddCheckColumn(
+    const QString& fieldName, const QString& caption, const QString& checked, const QString& unchecked)
 {
     TGridColumn c;
     c.FieldName = fieldName;
@@ -335,9 +339,18 @@ void TDBGrid::ClearColumns()
     UpdateColumns();
 }
 
-int TDBGrid::ColumnCount() const { return columns_.size(); }
-const TGridColumn& TDBGrid::Column(int i) const { return columns_[i]; }
-TGridColumn& TDBGrid::Column(int i) { return columns_[i]; }
+int TDBGrid::ColumnCount() const
+{
+    return columns_.size();
+}
+const TGridColumn& TDBGrid::Column(int i) const
+{
+    return columns_[i];
+}
+TGridColumn& TDBGrid::Column(int i)
+{
+    return columns_[i];
+}
 
 void TDBGrid::UpdateColumns()
 {
@@ -442,9 +455,9 @@ void TDBGrid::syncCurrent()
     if (row >= 0) {
         const QModelIndex i = model_->index(row, qMax(0, currentIndex().column()));
         if (currentIndex().row() != row) {
-            selectionModel()->setCurrentIndex(i, MultiSelect() ? QItemSelectionModel::NoUpdate
-                                                               : QItemSelectionModel::ClearAndSelect
-                                                                     | QItemSelectionModel::Rows);
+            selectionModel()->setCurrentIndex(i,
+                MultiSelect() ? QItemSelectionModel::NoUpdate
+                              : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
         scrollTo(i);
     }

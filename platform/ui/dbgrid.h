@@ -26,13 +26,13 @@ namespace qv::ui {
 
 struct TGridColumn {
     QString FieldName;
-    QString Caption;         // "" : the field's display label
-    int Width = -1;          // -1: fit the contents
+    QString Caption; // "" : the field's display label
+    int Width = -1; // -1: fit the contents
     bool Visible = true;
-    bool CheckBox = false;   // a tick column storing ValueChecked / ValueUnchecked
+    bool CheckBox = false; // a tick column storing ValueChecked / ValueUnchecked
     QString ValueChecked = QStringLiteral("S");
     QString ValueUnchecked = QStringLiteral("N");
-    Qt::Alignment Alignment = {};   // none: by the field's type
+    Qt::Alignment Alignment = {}; // none: by the field's type
 };
 
 class TDBGrid;
@@ -54,9 +54,13 @@ public:
     int rowOf(int sourceRow) const;
     bool isGroupHeader(int row) const { return sourceRow(row) < 0 && row >= 0 && row < rowCount(); }
     void rebuild();
+
 private:
     friend class TDBGrid;
-    struct Entry { int source; QString header; };
+    struct Entry {
+        int source;
+        QString header;
+    };
     QModelIndex sourceIndex(int row, int column) const;
     TDBGrid* grid_;
     QVector<Entry> entries_;
@@ -76,7 +80,7 @@ public:
     int AddColumn(const TGridColumn& column);
     int AddColumn(const QString& fieldName, const QString& caption = QString(), int width = -1);
     int AddCheckColumn(const QString& fieldName, const QString& caption, const QString& checked = QStringLiteral("S"),
-                       const QString& unchecked = QStringLiteral("N"));
+        const QString& unchecked = QStringLiteral("N"));
     void ClearColumns();
     int ColumnCount() const;
     const TGridColumn& Column(int i) const;
@@ -103,7 +107,7 @@ public:
 
     void SetMultiSelect(bool on);
     bool MultiSelect() const;
-    QList<int> SelectedRows() const;   // grid rows, in order
+    QList<int> SelectedRows() const; // grid rows, in order
 
     // Groups the rows by a column's field (the dataset is ordered by it); -1 ends it.
     void SetGroupColumn(int column);
@@ -133,7 +137,7 @@ private:
     void syncCurrent();
     // Columns whose width is -1 take the width of their caption and contents.
     void fitColumns();
-    int fittedRows_ = 0;   // the rows the widths were fitted to
+    int fittedRows_ = 0; // the rows the widths were fitted to
     void onSelection();
     qv::data::TField* fieldOf(int column) const;
     QPointer<qv::data::TDataSource> dataSource_;

@@ -27,10 +27,18 @@ bool defaultDialog(const DialogRequest& r)
     box.setWindowTitle(r.caption);
     box.setText(r.text);
     switch (r.kind) {
-    case DialogKind::Information: box.setIcon(QMessageBox::Information); break;
-    case DialogKind::Warning: box.setIcon(QMessageBox::Warning); break;
-    case DialogKind::Error: box.setIcon(QMessageBox::Critical); break;
-    case DialogKind::Question: box.setIcon(QMessageBox::Question); break;
+    case DialogKind::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case DialogKind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case DialogKind::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case DialogKind::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     if (r.kind == DialogKind::Question) {
         QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);

@@ -16,7 +16,7 @@ struct DialogRequest {
     DialogKind kind = DialogKind::Information;
     QString caption;
     QString text;
-    bool defaultNo = false;   // questions: No is the default button
+    bool defaultNo = false; // questions: No is the default button
 };
 
 // Answers true for Yes (questions); the other kinds ignore the answer.

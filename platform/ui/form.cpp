@@ -28,7 +28,7 @@ public:
     }
 
 protected:
-    explicit KeyPreviewFilter(QObject* parent) : QObject(parent) {}
+    explicit KeyPreviewFilter(QObject* parent) : QObject(parent) { }
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
@@ -124,7 +124,9 @@ void TForm::reject()
     Close();
 }
 
-void TForm::FormKeyPressPreview(QWidget*, QChar&) {}
+void TForm::FormKeyPressPreview(QWidget*, QChar&)
+{
+}
 
 void TForm::SelectNext()
 {

@@ -1,7 +1,7 @@
 #pragma once
-// TForm: the screens' form class, on top of a Qt dialog: a tag, the modal result that ends ShowModal, Close, key preview (the
-// form sees each key before the focused control does), a show step each time the
-// form is shown and a close step each time it closes.
+// TForm: the screens' form class, on top of a Qt dialog: a tag, the modal result that ends ShowModal, Close, key
+// preview (the form sees each key before the focused control does), a show step each time the form is shown and a close
+// step each time it closes.
 
 #include "platform/ui/vcl.h"
 
@@ -42,9 +42,9 @@ public:
 protected:
     // The show step: runs each time the form is shown (not when it comes back
     // from being minimised).
-    virtual void DoShow() {}
+    virtual void DoShow() { }
     // The close step: runs once each time the form closes.
-    virtual void DoClose() {}
+    virtual void DoClose() { }
 
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
-#include <QWindow>
 #include <QTimerEvent>
+#include <QWindow>
 
 #include <cmath>
 
@@ -48,9 +48,8 @@ bool TfrmLigthBox::eventFilter(QObject* o, QEvent* e)
 QWidget* LightBoxTarget(QWidget* dialog)
 {
     auto usable = [dialog](QWidget* w) {
-        return w && w != dialog && w->isVisible() && !w->isMinimized() && w->isWindow()
-            && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip
-            && w->windowType() != Qt::SplashScreen;
+        return w && w != dialog && w->isVisible() && !w->isMinimized() && w->isWindow() && w->windowType() != Qt::Popup
+            && w->windowType() != Qt::ToolTip && w->windowType() != Qt::SplashScreen;
     };
     if (dialog && dialog->parentWidget() && usable(dialog->parentWidget()->window()))
         return dialog->parentWidget()->window();
@@ -193,8 +192,8 @@ void TActivityIndicator::paintEvent(QPaintEvent*)
         QColor col = base;
         col.setAlphaF(0.15 + 0.85 * (((i - step_ + 12) % 12) / 11.0));
         p.setPen(QPen(col, std::max(2.0, r / 5), Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(c + QPointF(std::cos(a) * r * 0.5, std::sin(a) * r * 0.5),
-                   c + QPointF(std::cos(a) * r, std::sin(a) * r));
+        p.drawLine(
+            c + QPointF(std::cos(a) * r * 0.5, std::sin(a) * r * 0.5), c + QPointF(std::cos(a) * r, std::sin(a) * r));
     }
 }
 

@@ -18,9 +18,11 @@ class TfrmLigthBox : public QWidget {
 public:
     explicit TfrmLigthBox(QWidget* covered);
     QWidget* Covered() const { return covered_; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     QWidget* covered_;
 };
@@ -45,7 +47,7 @@ public:
     ~TBusyCursor();
     TBusyCursor(const TBusyCursor&) = delete;
     TBusyCursor& operator=(const TBusyCursor&) = delete;
-    void Release();   // ends it early
+    void Release(); // ends it early
 private:
     bool active_ = true;
 };
@@ -61,9 +63,11 @@ public:
     bool Active() const { return active_; }
     void SetActive(bool on);
     QSize sizeHint() const override { return {32, 32}; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void timerEvent(QTimerEvent*) override;
+
 private:
     bool active_ = false;
     int timer_ = 0;

@@ -25,7 +25,7 @@ constexpr int kMaxTexts = 20000;
 
 class TLocalizer::Translator final : public QTranslator {
 public:
-    explicit Translator(const TLocalizer* owner) : owner_(owner) {}
+    explicit Translator(const TLocalizer* owner) : owner_(owner) { }
     QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override
     {
         (void)disambiguation;
@@ -34,7 +34,7 @@ public:
             return {};
         const QString source = QString::fromUtf8(sourceText);
         const QString out = owner_->Translate(QString::fromUtf8(context), source);
-        return out == source ? QString() : out;   // empty: not translated here
+        return out == source ? QString() : out; // empty: not translated here
     }
     bool isEmpty() const override { return false; }
 
@@ -42,7 +42,9 @@ private:
     const TLocalizer* owner_;
 };
 
-TLocalizer::TLocalizer(QObject* owner) : QObject(owner) {}
+TLocalizer::TLocalizer(QObject* owner) : QObject(owner)
+{
+}
 
 TLocalizer::~TLocalizer()
 {
@@ -73,14 +75,16 @@ void TLocalizer::LoadFromFile(const QString& fileName)
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             if (languages.size() >= kMaxLanguages)
-                refuse(QStringLiteral("O arquivo de tradução %1 tem mais de %2 idiomas.").arg(fileName).arg(kMaxLanguages));
+                refuse(QStringLiteral("O arquivo de tradução %1 tem mais de %2 idiomas.")
+                           .arg(fileName)
+                           .arg(kMaxLanguages));
             languages << line.mid(1, line.size() - 2).trimmed();
             texts.append(QHash<QString, QString>());
             continue;
         }
         const int eq = int(line.indexOf(QLatin1Char('=')));
         if (eq <= 0 || texts.isEmpty())
-            continue;   // a line outside any language, or without a key
+            continue; // a line outside any language, or without a key
         if (++count > kMaxTexts)
             refuse(QStringLiteral("O arquivo de tradução %1 tem mais de %2 textos.").arg(fileName).arg(kMaxTexts));
         texts.last().insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());

@@ -37,7 +37,7 @@ public:
 
     QStringList Languages() const { return languages_; }
     int LanguageIndex() const { return languageIndex_; }
-    void SetLanguageIndex(int index);   // out of range: no language
+    void SetLanguageIndex(int index); // out of range: no language
     bool Active() const { return active_; }
     // Installs (or removes) the translation in the application.
     void SetActive(bool active);

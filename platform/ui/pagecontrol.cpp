@@ -3,13 +3,13 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/validador.h"
 
+#include "platform/ui/pagestack.h"
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QStyleOptionTab>
 #include <QStylePainter>
-#include "platform/ui/pagestack.h"
 #include <QVBoxLayout>
 
 namespace qv::ui {
@@ -43,8 +43,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override
     {
         int step = 0;
-        if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Up) step = -1;
-        if (e->key() == Qt::Key_Right || e->key() == Qt::Key_Down) step = 1;
+        if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Up)
+            step = -1;
+        if (e->key() == Qt::Key_Right || e->key() == Qt::Key_Down)
+            step = 1;
         if (step) {
             const int i = currentIndex() + step;
             if (i >= 0 && i < count())
@@ -170,7 +172,10 @@ void TPageControl::removePage(TTabSheet* p)
     rebuildBar();
 }
 
-QTabBar* TPageControl::TabBar() const { return bar_; }
+QTabBar* TPageControl::TabBar() const
+{
+    return bar_;
+}
 
 void TPageControl::SetTabPosition(TTabPosition position)
 {
@@ -253,7 +258,9 @@ void TPageControl::syncBar()
 
 // --- wizard ----------------------------------------------------------------------
 
-TActivePageControl::TActivePageControl(QWidget* parent) : TPageControl(parent) {}
+TActivePageControl::TActivePageControl(QWidget* parent) : TPageControl(parent)
+{
+}
 
 void TActivePageControl::CancelaDataSource()
 {
@@ -323,20 +330,44 @@ void TActiveTabSheet::SetExibeGuia(bool v)
         btnAnterior_->setEnabled(PageControl()->ActivePageIndex() != 0);
 }
 
-bool TActiveTabSheet::BotaoAnterior() const { return btnAnterior_->isEnabled(); }
-void TActiveTabSheet::SetBotaoAnterior(bool v) { btnAnterior_->setEnabled(v); }
-bool TActiveTabSheet::BotaoProximo() const { return btnProximo_->isEnabled(); }
-void TActiveTabSheet::SetBotaoProximo(bool v) { btnProximo_->setEnabled(v); }
-bool TActiveTabSheet::BotaFinalizar() const { return btnFinalizar_->isEnabled(); }
-void TActiveTabSheet::SetBotaFinalizar(bool v) { btnFinalizar_->setEnabled(v); }
-bool TActiveTabSheet::BotaoFechar() const { return btnFechar_->isEnabled(); }
-void TActiveTabSheet::SetBotaoFechar(bool v) { btnFechar_->setEnabled(v); }
+bool TActiveTabSheet::BotaoAnterior() const
+{
+    return btnAnterior_->isEnabled();
+}
+void TActiveTabSheet::SetBotaoAnterior(bool v)
+{
+    btnAnterior_->setEnabled(v);
+}
+bool TActiveTabSheet::BotaoProximo() const
+{
+    return btnProximo_->isEnabled();
+}
+void TActiveTabSheet::SetBotaoProximo(bool v)
+{
+    btnProximo_->setEnabled(v);
+}
+bool TActiveTabSheet::BotaFinalizar() const
+{
+    return btnFinalizar_->isEnabled();
+}
+void TActiveTabSheet::SetBotaFinalizar(bool v)
+{
+    btnFinalizar_->setEnabled(v);
+}
+bool TActiveTabSheet::BotaoFechar() const
+{
+    return btnFechar_->isEnabled();
+}
+void TActiveTabSheet::SetBotaoFechar(bool v)
+{
+    btnFechar_->setEnabled(v);
+}
 
 void TActiveTabSheet::FocoNoBotao(TbBotao botao)
 {
     TcxButton* b = botao == TbBotao::bAnterior ? btnAnterior_
-                 : botao == TbBotao::bProximo  ? btnProximo_
-                 : botao == TbBotao::bFinalzar ? btnFinalizar_
+        : botao == TbBotao::bProximo           ? btnProximo_
+        : botao == TbBotao::bFinalzar          ? btnFinalizar_
                                                : btnFechar_;
     if (b->isEnabled() && b->isVisible())
         b->setFocus(Qt::OtherFocusReason);
@@ -368,8 +399,14 @@ QWidget* TActiveTabSheet::ownerForm() const
 void TActiveTabSheet::OnButtonClick(QObject* sender)
 {
     TActivePageControl* pc = WizardControl();
-    auto before = [&](TbBotao b) { if (BeforeClickBotao) BeforeClickBotao(this, b); };
-    auto after = [&](TbBotao b) { if (ClickBotao) ClickBotao(this, b); };
+    auto before = [&](TbBotao b) {
+        if (BeforeClickBotao)
+            BeforeClickBotao(this, b);
+    };
+    auto after = [&](TbBotao b) {
+        if (ClickBotao)
+            ClickBotao(this, b);
+    };
 
     if (sender == btnProximo_) {
         if (!pc || pc->ActivePage() != this)
@@ -403,7 +440,7 @@ void TActiveTabSheet::OnButtonClick(QObject* sender)
         after(TbBotao::bFechar);
         if (pc && pc->MensagemSaida
             && !ShowDialog({DialogKind::Question, QStringLiteral("Pergunta"),
-                            QStringLiteral("Deseja Cancelar as Alterações?"), true}))
+                QStringLiteral("Deseja Cancelar as Alterações?"), true}))
             return;
         if (pc)
             pc->CancelaDataSource();

@@ -11,8 +11,9 @@
 
 #include <functional>
 
-
-namespace qv::data { class TDataSource; }
+namespace qv::data {
+class TDataSource;
+}
 
 namespace qv::ui {
 
@@ -34,6 +35,7 @@ public:
     int PageIndex() const;
     int Tag() const { return qv::ui::Tag(this); }
     void SetTag(int t) { qv::ui::SetTag(this, t); }
+
 private:
     friend class TPageControl;
     TPageControl* pageControl_ = nullptr;
@@ -62,7 +64,7 @@ public:
     int PageCount() const { return pages_.size(); }
     TTabSheet* Pages(int i) const { return pages_.value(i); }
     TTabSheet* ActivePage() const;
-    void SetActivePage(TTabSheet* page);   // in code: no change check
+    void SetActivePage(TTabSheet* page); // in code: no change check
     int ActivePageIndex() const { return active_; }
     void SetActivePageIndex(int i);
     // The tab bar (its tabs are those of the pages whose tab is visible).
@@ -77,7 +79,7 @@ public:
     bool SelectPageByUser(TTabSheet* page);
 
 signals:
-    void OnChange();   // the active page changed
+    void OnChange(); // the active page changed
 
 protected:
     // The step that decides whether the active page may change (user changes).
@@ -109,14 +111,16 @@ class TActivePageControl : public TPageControl {
     Q_OBJECT
 public:
     explicit TActivePageControl(QWidget* parent = nullptr);
-    bool ValidaComponentes = true;   // validate the page left by its tab
-    bool MensagemSaida = false;      // ask before cancelling
+    bool ValidaComponentes = true; // validate the page left by its tab
+    bool MensagemSaida = false; // ask before cancelling
     qv::data::TDataSource* DataSource() const { return dataSource_; }
     void SetDataSource(qv::data::TDataSource* ds);
     // Cancels the data source's dataset edit (what "Cancelar" does with it).
     void CancelaDataSource();
+
 protected:
     bool CanChange() override;
+
 private:
     qv::data::TDataSource* dataSource_ = nullptr;
     std::function<void()> cancelData_;

@@ -4,7 +4,9 @@
 
 namespace qv::ui {
 
-TPageStack::TPageStack(QWidget* parent) : QFrame(parent) {}
+TPageStack::TPageStack(QWidget* parent) : QFrame(parent)
+{
+}
 
 void TPageStack::addWidget(QWidget* page)
 {

@@ -21,8 +21,10 @@ public:
     void setCurrentIndex(int i) { setCurrentWidget(pages_.value(i)); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
+
 private:
     QList<QWidget*> pages_;
     QWidget* current_ = nullptr;

@@ -1,24 +1,24 @@
 #include "platform/ui/ribbon.h"
 
+#include "platform/ui/pagestack.h"
 #include <QEvent>
-#include <QLayout>
-#include <climits>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include "platform/ui/pagestack.h"
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <climits>
 
 namespace qv::ui {
 
 namespace {
-const QColor kAccent(43, 87, 154);        // the blue of the application button and backstage
+const QColor kAccent(43, 87, 154); // the blue of the application button and backstage
 const QColor kGroupCaption(102, 102, 102);
 const QColor kLine(212, 212, 212);
 
@@ -34,7 +34,7 @@ void bind(QToolButton* b, QAction* a)
 // would otherwise elide the caption mid-word); large ones keep a common width.
 class RibbonButton : public QToolButton {
 public:
-    RibbonButton(QWidget* parent, bool large) : QToolButton(parent), large_(large) {}
+    RibbonButton(QWidget* parent, bool large) : QToolButton(parent), large_(large) { }
     QSize sizeHint() const override
     {
         QSize s = QToolButton::sizeHint();
@@ -43,6 +43,7 @@ public:
         return s;
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
+
 private:
     bool large_;
 };
@@ -67,8 +68,7 @@ QToolButton* makeButton(QWidget* parent, QAction* a, bool large)
     }
     b->setDefaultAction(a);
     if (a->menu())
-        b->setPopupMode(qobject_cast<TdxBarSubItem*>(a) ? QToolButton::InstantPopup
-                                                         : QToolButton::MenuButtonPopup);
+        b->setPopupMode(qobject_cast<TdxBarSubItem*>(a) ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
     return b;
 }
 
@@ -95,8 +95,7 @@ QMenu* newMenu(QObject* owner)
 
 // --- entries -------------------------------------------------------------------
 
-TdxBarItem::TdxBarItem(const QString& name, const QString& caption, QObject* parent)
-    : QAction(caption, parent)
+TdxBarItem::TdxBarItem(const QString& name, const QString& caption, QObject* parent) : QAction(caption, parent)
 {
     setObjectName(name);
     connect(this, &QAction::changed, this, &TdxBarItem::updateToolTip);
@@ -142,8 +141,7 @@ bool TdxBarItem::Click()
     return true;
 }
 
-TdxBarSubItem::TdxBarSubItem(const QString& name, const QString& caption, QObject* parent)
-    : QAction(caption, parent)
+TdxBarSubItem::TdxBarSubItem(const QString& name, const QString& caption, QObject* parent) : QAction(caption, parent)
 {
     setObjectName(name);
     menu_ = newMenu(this);
@@ -152,8 +150,8 @@ TdxBarSubItem::TdxBarSubItem(const QString& name, const QString& caption, QObjec
 
 TdxBarSubItem::~TdxBarSubItem() = default;
 
-TdxBarLargeButton* TdxBarSubItem::AddLargeButton(const QString& name, const QString& caption, int tag,
-                                                 const QIcon& icon)
+TdxBarLargeButton* TdxBarSubItem::AddLargeButton(
+    const QString& name, const QString& caption, int tag, const QIcon& icon)
 {
     auto* item = new TdxBarLargeButton(name, caption, this);
     item->SetTag(tag);
@@ -302,7 +300,7 @@ QMenu* TdxBar::buildCollapsedMenu()
         QAction* a = b->defaultAction();
         auto* item = qobject_cast<TdxBarItem*>(a);
         if (!item || !item->menu()) {
-            m->addAction(a);   // a plain entry, or a sub-menu with its entries
+            m->addAction(a); // a plain entry, or a sub-menu with its entries
             continue;
         }
         // A button with a drop-down: the button itself, then its drop-down entries.
@@ -574,10 +572,10 @@ TdxRibbon::TdxRibbon(QWidget* parent) : QWidget(parent)
     SetInternal(appButton_);
     appButton_->setText(QStringLiteral("Opções"));
     appButton_->setObjectName(QStringLiteral("applicationButton"));
-    appButton_->setStyleSheet(QStringLiteral(
-        "QToolButton { background: #2b579a; color: white; border: none; padding: 4px 16px; }"
-        "QToolButton:hover { background: #3e6db5; }"
-        "QToolButton:focus { background: #1e4380; border: 2px solid white; padding: 2px 14px; }"));
+    appButton_->setStyleSheet(
+        QStringLiteral("QToolButton { background: #2b579a; color: white; border: none; padding: 4px 16px; }"
+                       "QToolButton:hover { background: #3e6db5; }"
+                       "QToolButton:focus { background: #1e4380; border: 2px solid white; padding: 2px 14px; }"));
     top->addWidget(appButton_);
     tabs_ = new QTabBar(this);
     SetInternal(tabs_);
@@ -615,9 +613,18 @@ TdxRibbonTab* TdxRibbon::AddTab(const QString& name, const QString& caption)
     return t;
 }
 
-int TdxRibbon::TabCount() const { return tabList_.size(); }
-TdxRibbonTab* TdxRibbon::Tab(int i) const { return tabList_.value(i); }
-TdxRibbonTab* TdxRibbon::ActiveTab() const { return tabList_.value(tabs_->currentIndex()); }
+int TdxRibbon::TabCount() const
+{
+    return tabList_.size();
+}
+TdxRibbonTab* TdxRibbon::Tab(int i) const
+{
+    return tabList_.value(i);
+}
+TdxRibbonTab* TdxRibbon::ActiveTab() const
+{
+    return tabList_.value(tabs_->currentIndex());
+}
 
 void TdxRibbon::SetActiveTab(TdxRibbonTab* tab)
 {
@@ -639,8 +646,14 @@ bool TdxRibbon::TabVisible(TdxRibbonTab* tab) const
     return i >= 0 && tabs_->isTabVisible(i);
 }
 
-QString TdxRibbon::ApplicationButtonText() const { return appButton_->text(); }
-void TdxRibbon::SetApplicationButtonText(const QString& t) { appButton_->setText(t); }
+QString TdxRibbon::ApplicationButtonText() const
+{
+    return appButton_->text();
+}
+void TdxRibbon::SetApplicationButtonText(const QString& t)
+{
+    appButton_->setText(t);
+}
 
 void TdxRibbon::ShowBackstage()
 {
@@ -652,7 +665,8 @@ QList<QAction*> TdxRibbon::AllItems() const
     QList<QAction*> out;
     std::function<void(QObject*)> collect = [&](QObject* o) {
         for (QObject* c : o->children()) {
-            if (auto* a = qobject_cast<QAction*>(c); a && (qobject_cast<TdxBarItem*>(a) || qobject_cast<TdxBarSubItem*>(a)))
+            if (auto* a = qobject_cast<QAction*>(c);
+                a && (qobject_cast<TdxBarItem*>(a) || qobject_cast<TdxBarSubItem*>(a)))
                 out << a;
             if (!qobject_cast<QMenu*>(c))
                 collect(c);

@@ -46,6 +46,7 @@ public:
     // reason known, the tooltip is the caption alone).
     void SetDisabledReason(const QString& reason);
     QString DisabledReason() const { return disabledReason_; }
+
 private:
     void updateToolTip();
     QMenu* dropDown_ = nullptr;
@@ -71,12 +72,12 @@ public:
     TdxBarSubItem(const QString& name, const QString& caption, QObject* parent);
     ~TdxBarSubItem() override;
     QMenu* Menu() const { return menu_; }
-    TdxBarLargeButton* AddLargeButton(const QString& name, const QString& caption, int tag = 0,
-                                      const QIcon& icon = QIcon());
-    TdxBarButton* AddButton(const QString& name, const QString& caption, int tag = 0,
-                            const QIcon& icon = QIcon());
+    TdxBarLargeButton* AddLargeButton(
+        const QString& name, const QString& caption, int tag = 0, const QIcon& icon = QIcon());
+    TdxBarButton* AddButton(const QString& name, const QString& caption, int tag = 0, const QIcon& icon = QIcon());
     TdxBarSubItem* AddSubItem(const QString& name, const QString& caption, const QIcon& icon = QIcon());
     void AddSeparator(const QString& caption);
+
 private:
     QMenu* menu_ = nullptr;
 };
@@ -86,12 +87,11 @@ class TdxBar : public QFrame {
     Q_OBJECT
 public:
     TdxBar(const QString& name, const QString& caption, QWidget* parent);
-    TdxBarLargeButton* AddLargeButton(const QString& name, const QString& caption, int tag = 0,
-                                      const QIcon& icon = QIcon());
-    TdxBarButton* AddButton(const QString& name, const QString& caption, int tag = 0,
-                            const QIcon& icon = QIcon());
-    TdxBarSubItem* AddSubItem(const QString& name, const QString& caption, const QIcon& icon = QIcon(),
-                              bool large = true);
+    TdxBarLargeButton* AddLargeButton(
+        const QString& name, const QString& caption, int tag = 0, const QIcon& icon = QIcon());
+    TdxBarButton* AddButton(const QString& name, const QString& caption, int tag = 0, const QIcon& icon = QIcon());
+    TdxBarSubItem* AddSubItem(
+        const QString& name, const QString& caption, const QIcon& icon = QIcon(), bool large = true);
     QString Caption() const;
     QToolButton* ButtonFor(const QAction* item) const;
     QList<QToolButton*> Buttons() const { return buttons_; }
@@ -102,6 +102,7 @@ public:
     QToolButton* CollapsedButton() const { return collapsedButton_; }
     // The width the group takes laid out as it is now.
     int LayoutWidth() const;
+
 private:
     void placeLarge(QToolButton* b);
     void placeSmall(QToolButton* b);
@@ -127,9 +128,11 @@ public:
     // unfold again when there is room.
     void FitGroups();
     QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
+
 private:
     int neededWidth() const;
     QString caption_;
@@ -151,9 +154,11 @@ public:
     QWidget* Content() const { return content_; }
 signals:
     void closed();
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+
 private:
     QVBoxLayout* entries_ = nullptr;
     QWidget* content_ = nullptr;
@@ -181,6 +186,7 @@ public:
     // All entries of the ribbon in creation order (tabs, groups, sub-menus,
     // drop-downs and the backstage).
     QList<QAction*> AllItems() const;
+
 private:
     QTabBar* tabs_ = nullptr;
     TPageStack* pages_ = nullptr;

@@ -41,10 +41,11 @@ TBarraFormatacao::TBarraFormatacao(QTextEdit* editor, const Opcoes& opcoes, QWid
     btnItalico = botao("btnItalico", QStringLiteral("I"), QStringLiteral("Itálico"), curtos);
     estilo(btnItalico, &QFont::setItalic);
     btnEsquerda = botao("btnEsquerda", curtos ? QStringLiteral("E") : QStringLiteral("Esquerda"),
-                        QStringLiteral("Alinhar à esquerda"), curtos);
-    btnCentro = botao("btnCentro", curtos ? QStringLiteral("C") : QStringLiteral("Centro"), QStringLiteral("Centralizar"), curtos);
+        QStringLiteral("Alinhar à esquerda"), curtos);
+    btnCentro = botao(
+        "btnCentro", curtos ? QStringLiteral("C") : QStringLiteral("Centro"), QStringLiteral("Centralizar"), curtos);
     btnDireita = botao("btnDireita", curtos ? QStringLiteral("D") : QStringLiteral("Direita"),
-                       QStringLiteral("Alinhar à direita"), curtos);
+        QStringLiteral("Alinhar à direita"), curtos);
     SetTag(btnEsquerda, 0);
     SetTag(btnDireita, 1);
     SetTag(btnCentro, 2);
@@ -94,7 +95,10 @@ TBarraFormatacao::TBarraFormatacao(QTextEdit* editor, const Opcoes& opcoes, QWid
     atualiza(false);
 }
 
-void TBarraFormatacao::Atualiza() { atualiza(true); }
+void TBarraFormatacao::Atualiza()
+{
+    atualiza(true);
+}
 
 void TBarraFormatacao::atualiza(bool tamanhoDoEditor)
 {
@@ -109,8 +113,8 @@ void TBarraFormatacao::atualiza(bool tamanhoDoEditor)
     if (edtTamanho) {
         // Text without a size of its own shows in the editor's font.
         const double tamanho = c.fontPointSize() > 0 ? c.fontPointSize()
-                               : tamanhoDoEditor             ? editor_->font().pointSizeF()
-                                                             : 0;
+            : tamanhoDoEditor                        ? editor_->font().pointSizeF()
+                                                     : 0;
         if (tamanho > 0) {
             const QSignalBlocker b(edtTamanho);
             edtTamanho->setValue(qBound(5, int(tamanho + 0.5), 40));

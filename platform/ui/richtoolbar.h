@@ -23,17 +23,17 @@ class TBarraFormatacao : public QWidget {
     Q_OBJECT
 public:
     struct Opcoes {
-        bool tamanho = true;                        // the font-size spin
+        bool tamanho = true; // the font-size spin
         int tamanhoInicial = 10;
-        bool rotuloTamanho = false;                 // "Tamanho" before the spin
-        bool alinhamentoPorExtenso = false;         // "Esquerda", "Centro", "Direita" instead of E, C, D
-        QString nomeTamanho = QStringLiteral("edtTamanho");   // the spin's object name
+        bool rotuloTamanho = false; // "Tamanho" before the spin
+        bool alinhamentoPorExtenso = false; // "Esquerda", "Centro", "Direita" instead of E, C, D
+        QString nomeTamanho = QStringLiteral("edtTamanho"); // the spin's object name
     };
     TBarraFormatacao(QTextEdit* editor, const Opcoes& opcoes, QWidget* parent = nullptr);
 
     QToolButton *btnNegrito = nullptr, *btnSublinhado = nullptr, *btnItalico = nullptr;
     QToolButton *btnEsquerda = nullptr, *btnCentro = nullptr, *btnDireita = nullptr;
-    TSpinEdit* edtTamanho = nullptr;              // null without Opcoes::tamanho
+    TSpinEdit* edtTamanho = nullptr; // null without Opcoes::tamanho
 
     QTextEdit* Editor() const { return editor_; }
     // Shows the formatting under the cursor (done on every cursor, selection and format change).

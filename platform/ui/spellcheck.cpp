@@ -20,7 +20,7 @@ TCheckAsYouType* g_checker = nullptr;
 const QRegularExpression& wordPattern()
 {
     static const QRegularExpression re(QStringLiteral("[\\p{L}\\p{M}]+(?:['\\x{2019}-][\\p{L}\\p{M}]+)*"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
+        QRegularExpression::UseUnicodePropertiesOption);
     return re;
 }
 
@@ -29,13 +29,18 @@ struct Editor {
     QPlainTextEdit* plain = nullptr;
     QTextEdit* rich = nullptr;
     explicit Editor(QWidget* w)
-        : plain(qobject_cast<QPlainTextEdit*>(w)), rich(plain ? nullptr : qobject_cast<QTextEdit*>(w)) {}
+        : plain(qobject_cast<QPlainTextEdit*>(w)), rich(plain ? nullptr : qobject_cast<QTextEdit*>(w))
+    {
+    }
     bool valid() const { return plain || rich; }
     QWidget* widget() const { return plain ? static_cast<QWidget*>(plain) : rich; }
     QTextDocument* document() const { return plain ? plain->document() : rich->document(); }
     QWidget* viewport() const { return plain ? plain->viewport() : rich->viewport(); }
     bool readOnly() const { return plain ? plain->isReadOnly() : rich->isReadOnly(); }
-    QTextCursor cursorAt(const QPoint& p) const { return plain ? plain->cursorForPosition(p) : rich->cursorForPosition(p); }
+    QTextCursor cursorAt(const QPoint& p) const
+    {
+        return plain ? plain->cursorForPosition(p) : rich->cursorForPosition(p);
+    }
     QTextCursor cursor() const { return plain ? plain->textCursor() : rich->textCursor(); }
 };
 
@@ -102,7 +107,11 @@ public:
             highlighter_->setDocument(nullptr);
         delete highlighter_;
     }
-    void recheck() { if (highlighter_) highlighter_->rehighlight(); }
+    void recheck()
+    {
+        if (highlighter_)
+            highlighter_->rehighlight();
+    }
 
 protected:
     bool eventFilter(QObject* o, QEvent* ev) override
@@ -206,7 +215,10 @@ void SetCheckAsYouType(TCheckAsYouType* checker)
         RecheckAsYouType();
 }
 
-TCheckAsYouType* CheckAsYouType() { return g_checker; }
+TCheckAsYouType* CheckAsYouType()
+{
+    return g_checker;
+}
 
 bool StartCheckAsYouType(QWidget* editor)
 {
@@ -221,7 +233,10 @@ bool StartCheckAsYouType(QWidget* editor)
     return true;
 }
 
-bool IsCheckingAsYouType(const QWidget* editor) { return attachmentOf(editor) != nullptr; }
+bool IsCheckingAsYouType(const QWidget* editor)
+{
+    return attachmentOf(editor) != nullptr;
+}
 
 void RecheckAsYouType()
 {
@@ -255,7 +270,7 @@ QMenu* SpellMenu(QWidget* editor, const QPoint& viewportPos, QWidget* parent)
         r.setPosition(blockPos + start);
         r.setPosition(blockPos + start + length, QTextCursor::KeepAnchor);
         if (r.selectedText() != word)
-            return;   // the text changed under the menu
+            return; // the text changed under the menu
         r.insertText(by);
         if (remember && g_checker)
             g_checker->AddAutoCorrection(word, by);

@@ -30,13 +30,13 @@ QStyle* fusionStyle()
 {
     if (QStyle* s = QStyleFactory::create(QStringLiteral("Fusion")))
         return s;
-    return nullptr;   // QProxyStyle falls back to the application's style
+    return nullptr; // QProxyStyle falls back to the application's style
 }
 
 // Enter on a focused button clicks it, whatever the window.
 class ButtonKeys : public QObject {
 public:
-    explicit ButtonKeys(QObject* parent) : QObject(parent) {}
+    explicit ButtonKeys(QObject* parent) : QObject(parent) { }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
@@ -98,24 +98,24 @@ QPixmap DisabledPixmap(const QPixmap& pixmap)
     return out;
 }
 
-void TQuilvaneStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                                 const QWidget* widget) const
+void TQuilvaneStyle::drawControl(
+    ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     QProxyStyle::drawControl(element, option, painter, widget);
     if (element == CE_PushButton && (option->state & State_HasFocus) && (option->state & State_Enabled))
         DrawFocusMark(painter, option->rect);
 }
 
-void TQuilvaneStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                                        QPainter* painter, const QWidget* widget) const
+void TQuilvaneStyle::drawComplexControl(
+    ComplexControl control, const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
 {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     if (control == CC_ToolButton && (option->state & State_HasFocus) && (option->state & State_Enabled))
         DrawFocusMark(painter, option->rect);
 }
 
-void TQuilvaneStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                                   const QWidget* widget) const
+void TQuilvaneStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     // Buttons carry their own mark; the dotted frame would sit on top of it.
     if (element == PE_FrameFocusRect && qobject_cast<const QAbstractButton*>(widget)

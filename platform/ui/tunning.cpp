@@ -22,8 +22,7 @@ NameCaser& caser()
 }
 } // namespace
 
-TActiveTunning::TActiveTunning(QObject* owner)
-    : QObject(owner), FColorFocused(236, 243, 251)
+TActiveTunning::TActiveTunning(QObject* owner) : QObject(owner), FColorFocused(236, 243, 251)
 {
     instance() = this;
 }
@@ -71,14 +70,20 @@ void UseStyleController(QWidget* control)
 QString ApplyCharCase(const QString& text, TEditCharCase c)
 {
     switch (c) {
-    case TEditCharCase::ecUpperCase: return text.toUpper();
-    case TEditCharCase::ecLowerCase: return text.toLower();
-    case TEditCharCase::ecNormal: break;
+    case TEditCharCase::ecUpperCase:
+        return text.toUpper();
+    case TEditCharCase::ecLowerCase:
+        return text.toLower();
+    case TEditCharCase::ecNormal:
+        break;
     }
     return text;
 }
 
-void SetNameCaser(NameCaser c) { caser() = std::move(c); }
+void SetNameCaser(NameCaser c)
+{
+    caser() = std::move(c);
+}
 
 namespace {
 
@@ -131,11 +136,10 @@ bool IsTidyExempt(const QString& text, const TidyContext& ctx)
 {
     if (ctx.password || ctx.optOut)
         return true;
-    static const QStringList keyWords = {
-        QStringLiteral("EMAIL"), QStringLiteral("E_MAIL"), QStringLiteral("LOGIN"),
-        QStringLiteral("SENHA"), QStringLiteral("PASSWORD"), QStringLiteral("HASH"),
-        QStringLiteral("SALT"), QStringLiteral("TOKEN"), QStringLiteral("GUID"),
-        QStringLiteral("CHAVE"), QStringLiteral("URL"), QStringLiteral("SITE")};
+    static const QStringList keyWords
+        = {QStringLiteral("EMAIL"), QStringLiteral("E_MAIL"), QStringLiteral("LOGIN"), QStringLiteral("SENHA"),
+            QStringLiteral("PASSWORD"), QStringLiteral("HASH"), QStringLiteral("SALT"), QStringLiteral("TOKEN"),
+            QStringLiteral("GUID"), QStringLiteral("CHAVE"), QStringLiteral("URL"), QStringLiteral("SITE")};
     const QString field = ctx.fieldName.toUpper();
     for (const QString& k : keyWords)
         if (field.contains(k))

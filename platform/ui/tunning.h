@@ -63,9 +63,9 @@ QString DefaultNomeProprio(const QString& text);
 
 // What the tidying needs to know about the control besides its text.
 struct TidyContext {
-    QString fieldName;      // the bound field, when there is one
-    bool password = false;  // the text is hidden (password echo)
-    bool optOut = false;    // the screen asked that this control be left alone
+    QString fieldName; // the bound field, when there is one
+    bool password = false; // the text is hidden (password echo)
+    bool optOut = false; // the screen asked that this control be left alone
 };
 
 // The tidied form of a text: blank -> "", a whole integer -> as typed, anything

@@ -1,19 +1,19 @@
 #include "platform/ui/validador.h"
 
+#include "platform/sys/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/vcl.h"
-#include "platform/sys/clock.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QVBoxLayout>
-#include <QRegularExpression>
-#include <QDate>
 
 #include <optional>
 
@@ -78,25 +78,32 @@ std::optional<QDate> readDate(const QString& value)
     return date;
 }
 
-QColor scrollBarColor() { return QColor(200, 200, 200); }
+QColor scrollBarColor()
+{
+    return QColor(200, 200, 200);
+}
 
 bool disabledAndReadOnly(const QWidget* w)
 {
     if (w->isEnabled())
         return false;
-    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->isReadOnly();
-    if (auto* m = qobject_cast<const QPlainTextEdit*>(w)) return m->isReadOnly();
-    if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->isReadOnly();
-    if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return s->isReadOnly();
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->isReadOnly();
+    if (auto* m = qobject_cast<const QPlainTextEdit*>(w))
+        return m->isReadOnly();
+    if (auto* t = qobject_cast<const QTextEdit*>(w))
+        return t->isReadOnly();
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(w))
+        return s->isReadOnly();
     return false;
 }
 
 void paintNormal(QWidget* w)
 {
     if (auto* rg = qobject_cast<TRadioGroup*>(w)) {
-        SetControlColor(rg, rg->isEnabled() ? rg->parentWidget() ? rg->parentWidget()->palette().color(QPalette::Window)
-                                                                   : WindowColor()
-                                              : scrollBarColor());
+        SetControlColor(rg,
+            rg->isEnabled() ? rg->parentWidget() ? rg->parentWidget()->palette().color(QPalette::Window) : WindowColor()
+                            : scrollBarColor());
         rg->setAutoFillBackground(false);
         return;
     }
@@ -122,7 +129,10 @@ bool onPage(const QWidget* w, const QWidget* page)
 }
 } // namespace
 
-QColor CorErroValidacao() { return QColor(255, 106, 106); }
+QColor CorErroValidacao()
+{
+    return QColor(255, 106, 106);
+}
 
 ValidadorPresenter SetValidadorPresenter(ValidadorPresenter p)
 {
@@ -188,7 +198,7 @@ QStringList ValidaControles(QWidget* form, QWidget* tabSheet)
             if (!n || *n <= 0)
                 phrase = QStringLiteral("deve ser maior que zero");
         } else if (lower == QLatin1String(">hoje") || lower == QLatin1String(">=hoje")
-                   || lower == QLatin1String("<=hoje") || lower == QLatin1String("<hoje")) {
+            || lower == QLatin1String("<=hoje") || lower == QLatin1String("<hoje")) {
             const auto d = readDate(value);
             if (lower == QLatin1String(">hoje") && (!d || *d <= today))
                 phrase = QStringLiteral("deve ser maior que a data atual");

@@ -23,14 +23,38 @@ void walk(QObject* parent, const std::function<void(QObject*)>& visit)
 }
 } // namespace
 
-int Tag(const QObject* o) { return o ? o->property(kTag).toInt() : 0; }
-void SetTag(QObject* o, int tag) { o->setProperty(kTag, tag); }
-QString HelpKeyword(const QObject* o) { return o ? o->property(kHelpKeyword).toString() : QString(); }
-void SetHelpKeyword(QObject* o, const QString& keyword) { o->setProperty(kHelpKeyword, keyword); }
-QString Hint(const QObject* o) { return o ? o->property(kHint).toString() : QString(); }
-void SetHint(QObject* o, const QString& hint) { o->setProperty(kHint, hint); }
-void SetInternal(QObject* o, bool internal) { o->setProperty(kInternal, internal); }
-bool IsInternal(const QObject* o) { return o && o->property(kInternal).toBool(); }
+int Tag(const QObject* o)
+{
+    return o ? o->property(kTag).toInt() : 0;
+}
+void SetTag(QObject* o, int tag)
+{
+    o->setProperty(kTag, tag);
+}
+QString HelpKeyword(const QObject* o)
+{
+    return o ? o->property(kHelpKeyword).toString() : QString();
+}
+void SetHelpKeyword(QObject* o, const QString& keyword)
+{
+    o->setProperty(kHelpKeyword, keyword);
+}
+QString Hint(const QObject* o)
+{
+    return o ? o->property(kHint).toString() : QString();
+}
+void SetHint(QObject* o, const QString& hint)
+{
+    o->setProperty(kHint, hint);
+}
+void SetInternal(QObject* o, bool internal)
+{
+    o->setProperty(kInternal, internal);
+}
+bool IsInternal(const QObject* o)
+{
+    return o && o->property(kInternal).toBool();
+}
 
 void ForEachComponent(QObject* root, const std::function<void(QObject*)>& visit)
 {

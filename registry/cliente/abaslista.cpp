@@ -62,7 +62,7 @@ qv::ui::TcxButton* Botao(
 }
 
 qv::ui::TDBRadioGroup* Radios(QWidget* dono, const char* nome, const QString& titulo, qv::data::TDataSource* fonte,
-                              const char* campo, const QStringList& itens, const QStringList& valores, int colunas)
+    const char* campo, const QStringList& itens, const QStringList& valores, int colunas)
 {
     auto* r = new qv::ui::TDBRadioGroup(titulo, dono);
     r->setObjectName(QLatin1String(nome));
@@ -74,7 +74,8 @@ qv::ui::TDBRadioGroup* Radios(QWidget* dono, const char* nome, const QString& ti
     return r;
 }
 
-AbaLista MontaAbaLista(TfrmClienteCadastro*, qv::ui::TTabSheet* tab, const char* nomeGrade, qv::data::TDataSource* fonte)
+AbaLista MontaAbaLista(
+    TfrmClienteCadastro*, qv::ui::TTabSheet* tab, const char* nomeGrade, qv::data::TDataSource* fonte)
 {
     AbaLista a;
     auto* lay = new QVBoxLayout(tab);
@@ -181,7 +182,7 @@ bool ExcluiLinha(TClientDataSet* ds)
     ds->Delete();
     if (ds->ApplyUpdates(0) == 0 && ds->ChangeCount() == 0)
         return true;
-    ds->CancelUpdates();   // refused (the module showed why): the row stays listed
+    ds->CancelUpdates(); // refused (the module showed why): the row stays listed
     return false;
 }
 

@@ -19,13 +19,13 @@ namespace qv::data {
 class TClientDataSet;
 class TDataSource;
 class TField;
-}
+} // namespace qv::data
 namespace qv::ui {
 class TcxButton;
 class TDBGrid;
 class TDBRadioGroup;
 class TTabSheet;
-}
+} // namespace qv::ui
 
 namespace qv::registry::cliente {
 
@@ -44,7 +44,7 @@ qv::ui::TcxButton* Botao(
 
 // A radio group bound to `campo` of `fonte`, its items stored as `valores`.
 qv::ui::TDBRadioGroup* Radios(QWidget* dono, const char* nome, const QString& titulo, qv::data::TDataSource* fonte,
-                              const char* campo, const QStringList& itens, const QStringList& valores, int colunas);
+    const char* campo, const QStringList& itens, const QStringList& valores, int colunas);
 
 // A tab sheet holding the company's name, a grid over `fonte` and a button row.
 struct AbaLista {
@@ -53,8 +53,8 @@ struct AbaLista {
     QWidget* pnlBotoes = nullptr;
     QHBoxLayout* botoes = nullptr;
 };
-AbaLista MontaAbaLista(TfrmClienteCadastro* form, qv::ui::TTabSheet* tab, const char* nomeGrade,
-                       qv::data::TDataSource* fonte);
+AbaLista MontaAbaLista(
+    TfrmClienteCadastro* form, qv::ui::TTabSheet* tab, const char* nomeGrade, qv::data::TDataSource* fonte);
 
 // Runs `aoMostrar` (guarded) each time `tab` becomes the registry's active inner
 // tab (the company's name label of `aba`, when it has one, is refreshed first).

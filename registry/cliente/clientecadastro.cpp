@@ -19,20 +19,20 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
-#include "registry/cliente/contatos.h"
-#include "registry/cliente/postostrabalho.h"
-#include "registry/cliente/prestadores.h"
 #include "registry/cliente/abaslista.h"
 #include "registry/cliente/analiseativa.h"
+#include "registry/cliente/contatos.h"
 #include "registry/cliente/dadosmedicos.h"
 #include "registry/cliente/documentos.h"
-#include "registry/cliente/portalweb.h"
-#include "registry/nucleo/logo.h"
 #include "registry/cliente/faturamento.h"
 #include "registry/cliente/importacao.h"
+#include "registry/cliente/portalweb.h"
+#include "registry/cliente/postostrabalho.h"
+#include "registry/cliente/prestadores.h"
 #include "registry/cnpj/cliente.h"
 #include "registry/cnpj/clienteinputcnpj.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
+#include "registry/nucleo/logo.h"
 #include "registry/pesquisas/cnaepesquisa.h"
 #include "registry/pesquisas/terceiropesquisa.h"
 #include "registry/profissional/comum.h"
@@ -116,11 +116,12 @@ TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     SetCaption(QStringLiteral("Cadastro - Clientes"));
     SetTag(3001001);
     resize(1100, 720);
-    for (QObject* b : {static_cast<QObject*>(btnIncluir), static_cast<QObject*>(btnAlterar), static_cast<QObject*>(btnExcluir)})
+    for (QObject* b :
+        {static_cast<QObject*>(btnIncluir), static_cast<QObject*>(btnAlterar), static_cast<QObject*>(btnExcluir)})
         qv::ui::SetTag(b, 3001001);
     dsDados->SetDataSet(empresa());
-    cbxTipoPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Razão Social"), QStringLiteral("Fantasia"),
-                               QStringLiteral("CNPJ")});
+    cbxTipoPesquisa->SetItems(
+        {QStringLiteral("Código"), QStringLiteral("Razão Social"), QStringLiteral("Fantasia"), QStringLiteral("CNPJ")});
     cbxTipoPesquisa->setCurrentIndex(1);
 
     cxGridDados->AddColumn(QStringLiteral("EMPCODIGO"), QStringLiteral("Código"), 70);
@@ -134,7 +135,8 @@ TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(p
         cxGridDados->AddColumn(c);
     }
     cxGridDados->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        const QColor cor = CorLinha(g->Valor(row, QStringLiteral("EMPATIVA")), g->Valor(row, QStringLiteral("TPEEMPRESA")));
+        const QColor cor
+            = CorLinha(g->Valor(row, QStringLiteral("EMPATIVA")), g->Valor(row, QStringLiteral("TPEEMPRESA")));
         if (cor.isValid()) {
             fundo = cor;
             texto = Qt::black;
@@ -157,8 +159,10 @@ TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     btnLerAssinatura = BotaoPadrao(pnlManutBotoes, "btnLerAssinatura", QStringLiteral("Assinatura"), 1);
     if (auto* lb = qobject_cast<QBoxLayout*>(pnlManutBotoes->layout()))
         lb->insertWidget(0, btnLerAssinatura);
-    connect(btnLerAssinatura, &QPushButton::clicked, this, [this] { Protegido([this] { btnLerAssinaturaClick(btnLerAssinatura); }); });
-    auto* lm = pnlManutencao->layout() ? static_cast<QBoxLayout*>(pnlManutencao->layout()) : new QVBoxLayout(pnlManutencao);
+    connect(btnLerAssinatura, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnLerAssinaturaClick(btnLerAssinatura); }); });
+    auto* lm
+        = pnlManutencao->layout() ? static_cast<QBoxLayout*>(pnlManutencao->layout()) : new QVBoxLayout(pnlManutencao);
     pcCliente = new qv::ui::TPageControl(pnlManutencao);
     pcCliente->setObjectName(QStringLiteral("pcCliente"));
     lm->addWidget(pcCliente, 1);
@@ -206,15 +210,26 @@ TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     abasFaturamento = new TAbasFaturamentoCliente(this);
     importacao = new TImportacaoClienteMenu(this);
     // The tabs whose editing comes with their own dialogs: the rows they hold, read-only.
-    const struct { qv::ui::TTabSheet* tab; const char* ds; } listas[] = {
-        {tsDadosAdmMedicos, "cdsLibValidacao"},     {tsPortalWeb, "cdsEmpUsuario"},
-        {tsExames, "cdsEmpExame"},                  {tsAnaliseAtiva, "cdsEmpAnaliseAtiva"},
-        {tsPostoTrabalho, "cdsPostoTrabalho"},      {tsPrestadores, "cdsProfissional"},
-        {tsPrestadorExame, "cdsEmpProExame"},       {tsCargo, "cdsCargo"},
-        {tsAdicionais, "cdsEmpFaturamento"},        {tsFatFixo, "cdsEmpFaturamentoFixo"},
-        {tsServicos, "cdsEmpServicos"},             {tsDocumentos, "cdsEmpArquivo"},
-        {tsContFaturamento, "cdsEmpContFaturamento"}, {tsPAtendimento, "cdsEmpPAtendimento"},
-        {tsGrupoFaturamento, "cdsGrupoFaturamento"}, {tsVendedores, "cdsVendedorCliente"},
+    const struct {
+        qv::ui::TTabSheet* tab;
+        const char* ds;
+    } listas[] = {
+        {tsDadosAdmMedicos, "cdsLibValidacao"},
+        {tsPortalWeb, "cdsEmpUsuario"},
+        {tsExames, "cdsEmpExame"},
+        {tsAnaliseAtiva, "cdsEmpAnaliseAtiva"},
+        {tsPostoTrabalho, "cdsPostoTrabalho"},
+        {tsPrestadores, "cdsProfissional"},
+        {tsPrestadorExame, "cdsEmpProExame"},
+        {tsCargo, "cdsCargo"},
+        {tsAdicionais, "cdsEmpFaturamento"},
+        {tsFatFixo, "cdsEmpFaturamentoFixo"},
+        {tsServicos, "cdsEmpServicos"},
+        {tsDocumentos, "cdsEmpArquivo"},
+        {tsContFaturamento, "cdsEmpContFaturamento"},
+        {tsPAtendimento, "cdsEmpPAtendimento"},
+        {tsGrupoFaturamento, "cdsGrupoFaturamento"},
+        {tsVendedores, "cdsVendedorCliente"},
         {tsContatos, "cdsEmpContato"},
     };
     for (const auto& l : listas)
@@ -225,7 +240,7 @@ TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     });
     EscolheLogo = [this] {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Logo da Empresa"), QString(),
-                                            QStringLiteral("Arquivos de imagem JPEG (*.jpg *.jpeg)"));
+            QStringLiteral("Arquivos de imagem JPEG (*.jpg *.jpeg)"));
     };
     MontaMenuImportacao(this);
 }
@@ -282,7 +297,7 @@ void TfrmClienteCadastro::montaDadosGerais()
     rgTipoEmpresa = new qv::ui::TDBRadioGroup(QStringLiteral("Tipo de Empresa"), painel);
     rgTipoEmpresa->setObjectName(QStringLiteral("rgTipoEmpresa"));
     rgTipoEmpresa->SetItems({QStringLiteral("Administrada"), QStringLiteral("Avulsa"), QStringLiteral("Balcão"),
-                             QStringLiteral("Terceira")});
+        QStringLiteral("Terceira")});
     rgTipoEmpresa->SetValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     rgTipoEmpresa->SetColumns(4);
     rgTipoEmpresa->SetDataSource(dsDados);
@@ -308,8 +323,8 @@ void TfrmClienteCadastro::montaDadosGerais()
         .Campo({QStringLiteral("EMPRESPJURIDICO"), QStringLiteral("Responsável Jurídico")}, 2)
         .Campo({QStringLiteral("EMPCARGORESPJURIDICO"), QStringLiteral("Cargo Responsável Jurídico")}, 2)
         .Campo({QStringLiteral("EMPTIPOFONE"), QStringLiteral("Tipo"), 0, {}, TipoCampo::Lista,
-                {QStringLiteral("Comercial"), QStringLiteral("Residencial"), QStringLiteral("Celular"), QStringLiteral("Fax"),
-                 QStringLiteral("Recado")}})
+            {QStringLiteral("Comercial"), QStringLiteral("Residencial"), QStringLiteral("Celular"),
+                QStringLiteral("Fax"), QStringLiteral("Recado")}})
         .Campo({QStringLiteral("EMPDDD"), QStringLiteral("DDD")})
         .Campo({QStringLiteral("EMPTELEFONE"), QStringLiteral("Telefone")})
         .Campo({QStringLiteral("EMPGRAURISCO"), QStringLiteral("Grau de Risco")})
@@ -319,7 +334,8 @@ void TfrmClienteCadastro::montaDadosGerais()
         .Campo({QStringLiteral("TERCODIGO"), QStringLiteral("Tercerizada por")})
         .Widget(QString(), btnPesqTerceiro)
         .Campo({QStringLiteral("TERNOME"), QStringLiteral("Terceiro")}, 2)
-        .Campo({QStringLiteral("EMPOBSERVACAO"), QStringLiteral("Observações Administrativas"), 0, {}, TipoCampo::Memo}, 4)
+        .Campo(
+            {QStringLiteral("EMPOBSERVACAO"), QStringLiteral("Observações Administrativas"), 0, {}, TipoCampo::Memo}, 4)
         .Widget(QStringLiteral("Logo da Empresa"), logo, 2)
         .Widget(QString(), lblAtiva)
         .Widget(QString(), chkAtiva)
@@ -343,11 +359,13 @@ void TfrmClienteCadastro::montaDadosGerais()
         ter->setReadOnly(true);
 
     connect(btnPesqCNAE, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqCNAEClick(btnPesqCNAE); }); });
-    connect(btnPesqTerceiro, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqTerceiroClick(btnPesqTerceiro); }); });
-    connect(btnPesquisarLogo, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarLogoClick(btnPesquisarLogo); }); });
+    connect(btnPesqTerceiro, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnPesqTerceiroClick(btnPesqTerceiro); }); });
+    connect(btnPesquisarLogo, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnPesquisarLogoClick(btnPesquisarLogo); }); });
     connect(btnLimpar, &QPushButton::clicked, this, [this] { Protegido([this] { btnLimparClick(btnLimpar); }); });
     connect(btnOpeDesbloqTipoEmpresa, &QPushButton::clicked, this,
-            [this] { Protegido([this] { btnOpeDesbloqTipoEmpresaClick(btnOpeDesbloqTipoEmpresa); }); });
+        [this] { Protegido([this] { btnOpeDesbloqTipoEmpresaClick(btnOpeDesbloqTipoEmpresa); }); });
     if (edtCNAECodigo)
         new Gatilho(edtCNAECodigo, QEvent::KeyPress, [this] {
             QChar k(13);
@@ -359,8 +377,11 @@ void TfrmClienteCadastro::montaDadosGerais()
 void TfrmClienteCadastro::montaEnderecos()
 {
     auto* lay = new QVBoxLayout(tsEnderecos);
-    const struct { const char* suf; const char* titulo; } blocos[] = {
-        {"LOC", "Endereço de Localização"}, {"COR", "Endereço de Correspondência"}, {"COB", "Endereço de Cobrança"}};
+    const struct {
+        const char* suf;
+        const char* titulo;
+    } blocos[]
+        = {{"LOC", "Endereço de Localização"}, {"COR", "Endereço de Correspondência"}, {"COB", "Endereço de Cobrança"}};
     for (const auto& b : blocos) {
         const QString s = QLatin1String(b.suf);
         auto* g = new QGroupBox(QString::fromUtf8(b.titulo), tsEnderecos);
@@ -371,8 +392,9 @@ void TfrmClienteCadastro::montaEnderecos()
         auto* p = new TPainelCampos(corpo, dsDados, 8);
         p->Campo({QStringLiteral("EMPENDCEP") + s, QStringLiteral("CEP")})
             .Campo({QStringLiteral("EMPENDTIPO") + s, QStringLiteral("Tipo"), 0, {}, TipoCampo::Lista,
-                    {QStringLiteral("Rua"), QStringLiteral("Avenida"), QStringLiteral("Alameda"), QStringLiteral("Travessa"),
-                     QStringLiteral("Praça"), QStringLiteral("Rodovia"), QStringLiteral("Estrada")}})
+                {QStringLiteral("Rua"), QStringLiteral("Avenida"), QStringLiteral("Alameda"),
+                    QStringLiteral("Travessa"), QStringLiteral("Praça"), QStringLiteral("Rodovia"),
+                    QStringLiteral("Estrada")}})
             .Campo({QStringLiteral("EMPEND") + s, QStringLiteral("Endereço")}, 3)
             .Campo({QStringLiteral("EMPENDNUMERO") + s, QStringLiteral("Número")})
             .Campo({QStringLiteral("EMPENDCOMP") + s, QStringLiteral("Complemento")}, 2)
@@ -380,26 +402,28 @@ void TfrmClienteCadastro::montaEnderecos()
             .Campo({QStringLiteral("EMPENDBAIRRO") + s, QStringLiteral("Bairro")}, 3)
             .Campo({QStringLiteral("EMPENDCIDADE") + s, QStringLiteral("Cidade")}, 3)
             .Campo({QStringLiteral("EMPENDESTADO") + s, QStringLiteral("Estado"), 0, {}, TipoCampo::Lista,
-                    qv::registry::UnidadesFederacao()});
+                qv::registry::UnidadesFederacao()});
         p->Monta();
         auto* cep = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPENDCEP") + s);
         if (s == QLatin1String("LOC")) {
             edtEndCEPLoc = cep;
             cbxEstadoLoc = p->Controle<qv::ui::TDBComboBox>(QStringLiteral("EMPENDESTADOLOC"));
         } else {
-            qv::ui::TcxButton* copia = BotaoPadrao(g, s == QLatin1String("COR") ? "btnIncEnderecoCor" : "btnIncEndCobranca",
-                                                   QString(), 3001001, {}, false);
+            qv::ui::TcxButton* copia = BotaoPadrao(g,
+                s == QLatin1String("COR") ? "btnIncEnderecoCor" : "btnIncEndCobranca", QString(), 3001001, {}, false);
             copia->setIcon(imgPadrao16(0));
             copia->setToolTip(QStringLiteral("Copiar Endereço de Localização"));
             lg->addWidget(copia, 0, Qt::AlignTop);
             if (s == QLatin1String("COR")) {
                 edtEndCEPCor = cep;
                 btnIncEnderecoCor = copia;
-                connect(copia, &QPushButton::clicked, this, [this] { Protegido([this] { btnIncEnderecoCorClick(btnIncEnderecoCor); }); });
+                connect(copia, &QPushButton::clicked, this,
+                    [this] { Protegido([this] { btnIncEnderecoCorClick(btnIncEnderecoCor); }); });
             } else {
                 edtEndCEPCob = cep;
                 btnIncEndCobranca = copia;
-                connect(copia, &QPushButton::clicked, this, [this] { Protegido([this] { btnIncEndCobrancaClick(btnIncEndCobranca); }); });
+                connect(copia, &QPushButton::clicked, this,
+                    [this] { Protegido([this] { btnIncEndCobrancaClick(btnIncEndCobranca); }); });
             }
         }
         if (cep)
@@ -408,7 +432,8 @@ void TfrmClienteCadastro::montaEnderecos()
     }
     auto* entrega = new QWidget(tsEnderecos);
     auto* p = new TPainelCampos(entrega, dsDados, 1);
-    p->Campo({QStringLiteral("EMPFORMAENTREGAASO"), QStringLiteral("Dados para entrega de ASO"), 0, {}, TipoCampo::Memo});
+    p->Campo(
+        {QStringLiteral("EMPFORMAENTREGAASO"), QStringLiteral("Dados para entrega de ASO"), 0, {}, TipoCampo::Memo});
     p->Monta();
     lay->addWidget(entrega);
     lay->addStretch(1);
@@ -429,27 +454,36 @@ void TfrmClienteCadastro::montaDadosFinanceiro()
         lg->addWidget(c);
         return c;
     };
-    chkBloqueioGeral = marca("chkBloqueioGeral", QStringLiteral("Bloquear Empresa no Sistema"), "EMPBLOQGERAL", 3003002);
-    chkBloqComplementar = marca("chkBloqComplementar", QStringLiteral("Bloquear Exames Complementares"), "EMPBLOQCOMP", 3003003);
-    chkBloqFaturamento = marca("chkBloqFaturamento", QStringLiteral("Bloquear Faturamento"), "EMPBLOQFATURAMENTO", 3003001);
+    chkBloqueioGeral
+        = marca("chkBloqueioGeral", QStringLiteral("Bloquear Empresa no Sistema"), "EMPBLOQGERAL", 3003002);
+    chkBloqComplementar
+        = marca("chkBloqComplementar", QStringLiteral("Bloquear Exames Complementares"), "EMPBLOQCOMP", 3003003);
+    chkBloqFaturamento
+        = marca("chkBloqFaturamento", QStringLiteral("Bloquear Faturamento"), "EMPBLOQFATURAMENTO", 3003001);
     lay->addWidget(g);
     auto* f = new QGroupBox(QStringLiteral("Faturamento"), tsDadosFinanceiro);
     auto* lf = new QVBoxLayout(f);
-    for (const auto& [nome, texto, c] : {std::tuple{"chkSalvarAutoFat", "Salvar relatório de Faturamento automaticamente", "EMPSALVARAUTOFAT"},
-                                         std::tuple{"chkPublicarAutoFat", "Publicar relatório de Faturamento automaticamente na WEB", "EMPPUBLICARAUTOFAT"},
-                                         std::tuple{"chkEnviarEmailFat", "Enviar e-mail com os relatórios do Faturamento", "EMPENVIAREMAILFATURAMENTO"}}) {
+    for (const auto& [nome, texto, c] :
+        {std::tuple{"chkSalvarAutoFat", "Salvar relatório de Faturamento automaticamente", "EMPSALVARAUTOFAT"},
+            std::tuple{
+                "chkPublicarAutoFat", "Publicar relatório de Faturamento automaticamente na WEB", "EMPPUBLICARAUTOFAT"},
+            std::tuple{
+                "chkEnviarEmailFat", "Enviar e-mail com os relatórios do Faturamento", "EMPENVIAREMAILFATURAMENTO"}}) {
         auto* m = new qv::ui::TDBCheckBox(QString::fromUtf8(texto), f);
         m->setObjectName(QLatin1String(nome));
         m->SetDataSource(dsDados);
         m->SetDataField(QLatin1String(c));
         m->SetValues(QStringLiteral("1"), QStringLiteral("0"));
         lf->addWidget(m);
-        connect(m, &QCheckBox::clicked, this, [this] { Protegido([this] { chkBloqFaturamentoClick(chkBloqFaturamento); }); });
+        connect(m, &QCheckBox::clicked, this,
+            [this] { Protegido([this] { chkBloqFaturamentoClick(chkBloqFaturamento); }); });
     }
     lay->addWidget(f);
     lay->addStretch(1);
-    connect(chkBloqFaturamento, &QCheckBox::clicked, this, [this] { Protegido([this] { chkBloqFaturamentoClick(chkBloqFaturamento); }); });
-    connect(chkBloqueioGeral, &QCheckBox::clicked, this, [this] { Protegido([this] { chkBloqueioGeralClick(chkBloqueioGeral); }); });
+    connect(chkBloqFaturamento, &QCheckBox::clicked, this,
+        [this] { Protegido([this] { chkBloqFaturamentoClick(chkBloqFaturamento); }); });
+    connect(chkBloqueioGeral, &QCheckBox::clicked, this,
+        [this] { Protegido([this] { chkBloqueioGeralClick(chkBloqueioGeral); }); });
 }
 
 void TfrmClienteCadastro::montaMovimentacao()
@@ -473,7 +507,7 @@ void TfrmClienteCadastro::montaMovimentacao()
 
 void TfrmClienteCadastro::abreAoMostrar(qv::ui::TTabSheet* tab, const char* nome)
 {
-    if (tab->layout())   // a tab built in its own files
+    if (tab->layout()) // a tab built in its own files
         return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->DataSet(QLatin1String(nome));
     auto* lay = new QVBoxLayout(tab);
@@ -484,7 +518,7 @@ void TfrmClienteCadastro::abreAoMostrar(qv::ui::TTabSheet* tab, const char* nome
     auto* aviso = new QLabel(QStringLiteral("A edição desta aba chega com a próxima versão do cadastro."), tab);
     aviso->setObjectName(QStringLiteral("lblAvisoAba"));
     lay->addWidget(aviso);
-    if (ds->DataSetField())   // the contacts come with the company row
+    if (ds->DataSetField()) // the contacts come with the company row
         return;
     connect(pcCliente, &qv::ui::TPageControl::OnChange, this, [this, tab, ds] {
         if (pcCliente->ActivePage() != tab)
@@ -493,7 +527,9 @@ void TfrmClienteCadastro::abreAoMostrar(qv::ui::TTabSheet* tab, const char* nome
             ds->Close();
             ds->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(campo("EMPCODIGO")->AsInteger());
             if (ds == dmArqAdmCadEmpresa->cdsVendedorCliente) {
-                ds->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(QString::number(campo("EMPCODIGO")->AsInteger()));
+                ds->Params()
+                    .ParamByName(QStringLiteral("EMPCODIGO"))
+                    .SetValue(QString::number(campo("EMPCODIGO")->AsInteger()));
                 ds->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(QString::number(Sessao.NucCodigo));
             }
             ds->Open();
@@ -506,7 +542,8 @@ void TfrmClienteCadastro::abreAoMostrar(qv::ui::TTabSheet* tab, const char* nome
 bool TfrmClienteCadastro::EmpresaGravada()
 {
     if (campo("EMPCODIGO")->AsInteger() == 0) {
-        MensagemErro(QStringLiteral("É necessário gravar o cliente antes de continuar o cadastro"), QStringLiteral("Atenção"));
+        MensagemErro(
+            QStringLiteral("É necessário gravar o cliente antes de continuar o cadastro"), QStringLiteral("Atenção"));
         return false;
     }
     return true;
@@ -552,11 +589,16 @@ QColor TfrmClienteCadastro::CorLinha(const QVariant& ativa, const QVariant& tipo
     if (tipo.isNull())
         return {};
     switch (tipo.toInt()) {
-    case 1: return QColor(212, 212, 212);
-    case 2: return QColor(165, 194, 222);
-    case 3: return QColor(200, 230, 201);
-    case 4: return QColor(255, 249, 196);
-    default: return {};
+    case 1:
+        return QColor(212, 212, 212);
+    case 2:
+        return QColor(165, 194, 222);
+    case 3:
+        return QColor(200, 230, 201);
+    case 4:
+        return QColor(255, 249, 196);
+    default:
+        return {};
     }
 }
 
@@ -660,10 +702,12 @@ void TfrmClienteCadastro::preencheDoCliente(const TCliente& c)
     if (!tipos->Active())
         tipos->Open();
     QString tipo = TipoEndereco(c.Endereco);
-    tipos->SetFilter(QStringLiteral("ENDDESCRICAO like '%1%'").arg(tipo.replace(QLatin1Char('\''), QStringLiteral("''"))));
+    tipos->SetFilter(
+        QStringLiteral("ENDDESCRICAO like '%1%'").arg(tipo.replace(QLatin1Char('\''), QStringLiteral("''"))));
     tipos->SetFiltered(true);
     tipos->First();
-    const QString tipoLista = tipos->IsEmpty() ? QString() : tipos->FieldByName(QStringLiteral("ENDDESCRICAO"))->AsString();
+    const QString tipoLista
+        = tipos->IsEmpty() ? QString() : tipos->FieldByName(QStringLiteral("ENDDESCRICAO"))->AsString();
     for (const char* s : {"LOC", "COR", "COB"}) {
         const QString f = QLatin1String(s);
         auto set = [&](const QString& nome, const QString& v, int max) {
@@ -702,8 +746,9 @@ void TfrmClienteCadastro::btnIncluirClick(QObject* sender)
             p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(4);
             p.ParamByName(QStringLiteral("EMPCNPJ")).SetValue(cnpj);
             ds->Open();
-            if (ds->RecordCount() > 0 &&
-                MsgConfirma(QStringLiteral("Existe %1 empresa(s) cadastrado com esse CNPJ, deseja visualizar?").arg(ds->RecordCount()))) {
+            if (ds->RecordCount() > 0
+                && MsgConfirma(QStringLiteral("Existe %1 empresa(s) cadastrado com esse CNPJ, deseja visualizar?")
+                                   .arg(ds->RecordCount()))) {
                 fim();
                 return;
             }
@@ -805,7 +850,8 @@ void TfrmClienteCadastro::btnGravarClick(QObject* sender)
         return;
     }
     if (medico == 3 && (campo("TERCODIGO")->IsNull() || campo("TERCODIGO")->AsInteger() == 0)) {
-        falha(QStringLiteral("Existe(m) incompatibilidade(s) entre o Médico Coordenador e o Código do Terceiro!"), tsDadosAdmMedicos);
+        falha(QStringLiteral("Existe(m) incompatibilidade(s) entre o Médico Coordenador e o Código do Terceiro!"),
+            tsDadosAdmMedicos);
         return;
     }
     if (!campo("EMPVALLIBERACAO")->IsNull() && campo("EMPVALLIBERACAO")->AsInteger() == 2) {
@@ -953,9 +999,10 @@ void copiaLocalizacao(const QString& destino)
     TClientDataSet* ds = empresa();
     if (!editandoCliente(ds))
         ds->Edit();
-    for (const char* c : {"EMPENDCEP", "EMPENDTIPO", "EMPEND", "EMPENDNUMERO", "EMPENDCOMP", "EMPENDBAIRRO", "EMPENDCIDADE",
-                          "EMPENDESTADO"})
-        ds->FieldByName(QLatin1String(c) + destino)->SetValue(ds->FieldByName(QLatin1String(c) + QStringLiteral("LOC"))->Value());
+    for (const char* c : {"EMPENDCEP", "EMPENDTIPO", "EMPEND", "EMPENDNUMERO", "EMPENDCOMP", "EMPENDBAIRRO",
+             "EMPENDCIDADE", "EMPENDESTADO"})
+        ds->FieldByName(QLatin1String(c) + destino)
+            ->SetValue(ds->FieldByName(QLatin1String(c) + QStringLiteral("LOC"))->Value());
 }
 
 } // namespace
@@ -1005,7 +1052,8 @@ bool mestreAutenticado()
 bool motivoGravado()
 {
     QVariantMap v;
-    return qv::core::ChamaRotina(QStringLiteral("TfrmEmpMovMotivo"), v) && v.value(QStringLiteral("bMotivo"), true).toBool();
+    return qv::core::ChamaRotina(QStringLiteral("TfrmEmpMovMotivo"), v)
+        && v.value(QStringLiteral("bMotivo"), true).toBool();
 }
 
 } // namespace
@@ -1017,9 +1065,10 @@ void TfrmClienteCadastro::lblAtivaDblClick(QObject*)
     const bool ativa = campo("EMPATIVA")->AsInteger() == 1;
     const int mestre = Sessao.MestreCodigo.toInt();
     movimentacao(ativa ? QStringLiteral("Inativação da Empresa") : QStringLiteral("Ativação da Empresa"),
-                 (ativa ? QStringLiteral("Inativação da Empresa pelo Usuário ") : QStringLiteral("Ativação da Empresa pelo Usuário ")) +
-                     Sessao.MestreNome,
-                 mestre);
+        (ativa ? QStringLiteral("Inativação da Empresa pelo Usuário ")
+               : QStringLiteral("Ativação da Empresa pelo Usuário "))
+            + Sessao.MestreNome,
+        mestre);
     if (motivoGravado())
         chkAtiva->setEnabled(true);
     else
@@ -1032,8 +1081,8 @@ void TfrmClienteCadastro::btnOpeDesbloqTipoEmpresaClick(QObject*)
     if (empresa()->State() != DataSetState::Edit || !mestreAutenticado())
         return;
     movimentacao(QStringLiteral("Alteração no Tipo de Empresa"),
-                 QStringLiteral("Mudança no Tipo da Empresa Feita pelo Usuário ") + Sessao.MestreNome,
-                 Sessao.MestreCodigo.toInt());
+        QStringLiteral("Mudança no Tipo da Empresa Feita pelo Usuário ") + Sessao.MestreNome,
+        Sessao.MestreCodigo.toInt());
     if (motivoGravado())
         rgTipoEmpresa->setEnabled(true);
     else

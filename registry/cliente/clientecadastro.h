@@ -32,7 +32,7 @@ class TDBComboBox;
 class TDBImage;
 class TDBGrid;
 class TTabSheet;
-}
+} // namespace qv::ui
 
 class TfrmClienteCadastro : public TfrmPadraoCadastro {
     Q_OBJECT

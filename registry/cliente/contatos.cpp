@@ -31,7 +31,8 @@ namespace {
 TDataSource* fontePreCliente()
 {
     for (TModuloDados* m : ModulosDadosCriados())
-        if (m->objectName() == QLatin1String("dmArqComercial") && m->AchaDataSet(QStringLiteral("cdsCadClienteContato")))
+        if (m->objectName() == QLatin1String("dmArqComercial")
+            && m->AchaDataSet(QStringLiteral("cdsCadClienteContato")))
             return m->DataSource(QStringLiteral("dsCadClienteContato"));
     return nullptr;
 }
@@ -83,7 +84,7 @@ TfrmClienteContatoCadastro::TfrmClienteContatoCadastro(QWidget* parent) : TfrmPa
     edtConDDD = edit("edtConDDD", 5, 1, 1);
     edtTelefone = edit("edtTelefone", 5, 2, 1);
     edtConEmail = edit("edtConEmail", 5, 3, 1);
-    qv::ui::SetTag(edtConEmail, 1);   // the address stays as typed
+    qv::ui::SetTag(edtConEmail, 1); // the address stays as typed
     rotulo(QStringLiteral("Observação"), 6, 0, 4);
     mmObsContato = new qv::ui::TDBMemo(campos);
     mmObsContato->setObjectName(QStringLiteral("mmObsContato"));
@@ -118,10 +119,18 @@ TfrmClienteContatoCadastro::~TfrmClienteContatoCadastro() = default;
 void TfrmClienteContatoCadastro::vincula(TDataSource* fonte, const char* prefixo)
 {
     const QString p = QLatin1String(prefixo);
-    const struct { QObject* controle; const char* campo; } ligacoes[] = {
-        {edtConNome, "NOME"},         {edtConCargo, "CARGO"}, {edtConDepartamento, "DEPARTAMENTO"},
-        {cbxConTipoTel, "TIPOTELEFONE"}, {edtConDDD, "DDD"},  {edtTelefone, "TELEFONE"},
-        {edtConEmail, "EMAIL"},       {mmObsContato, "OBSERVACAO"},
+    const struct {
+        QObject* controle;
+        const char* campo;
+    } ligacoes[] = {
+        {edtConNome, "NOME"},
+        {edtConCargo, "CARGO"},
+        {edtConDepartamento, "DEPARTAMENTO"},
+        {cbxConTipoTel, "TIPOTELEFONE"},
+        {edtConDDD, "DDD"},
+        {edtTelefone, "TELEFONE"},
+        {edtConEmail, "EMAIL"},
+        {mmObsContato, "OBSERVACAO"},
     };
     for (const auto& l : ligacoes) {
         const QString campo = p + QLatin1String(l.campo);
@@ -168,7 +177,7 @@ void TfrmClienteContatoCadastro::FormShow(QObject* sender)
 void TfrmClienteContatoCadastro::done(int r)
 {
     if (!bAutorizado)
-        return;   // Esc and the close box wait for "Gravar" or "Cancelar"
+        return; // Esc and the close box wait for "Gravar" or "Cancelar"
     TfrmPadrao::done(r);
 }
 
@@ -187,7 +196,11 @@ void TfrmClienteContatoCadastro::btnGravarClick(QObject*)
             const QString nome = edtConNome->text().trimmed();
             bool existe = false;
             for (clone->First(); !clone->Eof() && !existe; clone->Next())
-                existe = clone->FieldByName(QStringLiteral("CECNOME"))->AsString().trimmed().compare(nome, Qt::CaseInsensitive) == 0;
+                existe = clone->FieldByName(QStringLiteral("CECNOME"))
+                             ->AsString()
+                             .trimmed()
+                             .compare(nome, Qt::CaseInsensitive)
+                    == 0;
             if (existe) {
                 MensagemErro(QStringLiteral("Já existe um contato com o nome informado!"), QStringLiteral("Atenção"));
                 edtConNome->setFocus(Qt::OtherFocusReason);
@@ -249,9 +262,12 @@ TClienteContatos::TClienteContatos(TfrmClienteCadastro* form) : QObject(form), f
     btnExcContato->setIcon(TfrmPadrao::imgPadrao16(3));
     for (auto* b : {btnIncContato, btnAltContato, btnExcContato})
         aba.botoes->addWidget(b);
-    connect(btnIncContato, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnIncContatoClick(btnIncContato); }); });
-    connect(btnAltContato, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnAltContatoClick(btnAltContato); }); });
-    connect(btnExcContato, &QPushButton::clicked, this, [this] { TfrmPadrao::Protegido([this] { btnExcContatoClick(btnExcContato); }); });
+    connect(btnIncContato, &QPushButton::clicked, this,
+        [this] { TfrmPadrao::Protegido([this] { btnIncContatoClick(btnIncContato); }); });
+    connect(btnAltContato, &QPushButton::clicked, this,
+        [this] { TfrmPadrao::Protegido([this] { btnAltContatoClick(btnAltContato); }); });
+    connect(btnExcContato, &QPushButton::clicked, this,
+        [this] { TfrmPadrao::Protegido([this] { btnExcContatoClick(btnExcContato); }); });
     connect(grdContatos, &qv::ui::TDBGrid::OnDblClick, this, [this] {
         if (btnAltContato->isEnabled())
             TfrmPadrao::Protegido([this] { btnAltContatoClick(btnAltContato); });

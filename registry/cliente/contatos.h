@@ -13,14 +13,14 @@ class TfrmClienteCadastro;
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
-}
+} // namespace qv::data
 namespace qv::ui {
 class TcxButton;
 class TDBEdit;
 class TDBMemo;
 class TDBGrid;
 class TDBLookupComboBox;
-}
+} // namespace qv::ui
 
 class TfrmClienteContatoCadastro : public TfrmPadrao {
     Q_OBJECT
@@ -28,8 +28,8 @@ public:
     explicit TfrmClienteContatoCadastro(QWidget* parent = nullptr);
     ~TfrmClienteContatoCadastro() override;
 
-    bool FPreCliente = false;   // bound to the pre-client's contacts
-    bool bAutorizado = false;   // "Gravar" or "Cancelar" decided: the dialog may close
+    bool FPreCliente = false; // bound to the pre-client's contacts
+    bool bAutorizado = false; // "Gravar" or "Cancelar" decided: the dialog may close
 
     // Binds every control to the pre-client's contacts (true) or the company's.
     void SetPreCliente(bool preCliente);

@@ -100,8 +100,8 @@ void TfrmEmpMovimentacao::btnGravarClick(QObject*)
     {
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
         valor("MOVDATE")->SetValue(proxy.AcertaDataHora());
-        proxy.Movimentacao(valor("EMPCODIGO")->AsInteger(), valor("USUCODIGO")->AsInteger(), valor("MOVDESCRICAO")->AsString(),
-                           valor("MOVMOTIVO")->AsString(), valor("ASSINA")->AsString());
+        proxy.Movimentacao(valor("EMPCODIGO")->AsInteger(), valor("USUCODIGO")->AsInteger(),
+            valor("MOVDESCRICAO")->AsString(), valor("MOVMOTIVO")->AsString(), valor("ASSINA")->AsString());
     }
     mov->Post();
     // A refusal was shown by the data module: the movement is not logged, so

@@ -16,7 +16,7 @@ namespace qv::ui {
 class TDBEdit;
 class TDBMemo;
 class TcxButton;
-}
+} // namespace qv::ui
 
 class TfrmEmpMovimentacao : public TfrmPadrao {
     Q_OBJECT

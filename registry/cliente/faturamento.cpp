@@ -35,9 +35,9 @@
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
 using qv::data::TField;
+using qv::registry::DefineParametro;
 using qv::ui::TcxButton;
 using qv::ui::TDBGrid;
-using qv::registry::DefineParametro;
 using namespace qv::registry::cliente;
 
 namespace {
@@ -63,7 +63,7 @@ QHBoxLayout* barra(QVBoxLayout* lay)
 
 // A button of a tab's row, calling `clique` guarded.
 TcxButton* botao(QWidget* pai, QHBoxLayout* barra, const char* nome, const QString& texto, int tag, int imagem,
-                 std::function<void()> clique)
+    std::function<void()> clique)
 {
     TcxButton* b = Botao(pai, nome, texto, tag, std::move(clique), imagem);
     b->setMinimumWidth(90);
@@ -74,8 +74,8 @@ TcxButton* botao(QWidget* pai, QHBoxLayout* barra, const char* nome, const QStri
 // The "Assinatura" button of a tab's row: the stamp of the list's current row.
 TcxButton* botaoAssinatura(QWidget* pai, QHBoxLayout* barra, const char* nome, TClientDataSet* ds)
 {
-    return botao(pai, barra, nome, QStringLiteral("Assinatura"), 1, -1,
-        [ds] { MostraAssinatura(AssinaturaDaLinha(ds)); });
+    return botao(
+        pai, barra, nome, QStringLiteral("Assinatura"), 1, -1, [ds] { MostraAssinatura(AssinaturaDaLinha(ds)); });
 }
 
 TDBGrid* grade(QWidget* pai, QVBoxLayout* lay, const char* nome, TClientDataSet* ds)
@@ -109,13 +109,14 @@ TAbasFaturamentoCliente::TAbasFaturamentoCliente(TfrmClienteCadastro* form) : QO
     montaGrupoFaturamento();
     montaVendedores();
     anterior_ = form_->pcCliente->ActivePage();
-    connect(form_->pcCliente, &qv::ui::TPageControl::OnChange, this, [this] { TfrmPadrao::Protegido([this] { aoMudarAba(); }); });
+    connect(form_->pcCliente, &qv::ui::TPageControl::OnChange, this,
+        [this] { TfrmPadrao::Protegido([this] { aoMudarAba(); }); });
 }
 
 bool TAbasFaturamentoCliente::Possui(qv::ui::TTabSheet* tab) const
 {
-    return tab == form_->tsExames || tab == form_->tsAdicionais || tab == form_->tsFatFixo || tab == form_->tsServicos ||
-           tab == form_->tsContFaturamento || tab == form_->tsGrupoFaturamento || tab == form_->tsVendedores;
+    return tab == form_->tsExames || tab == form_->tsAdicionais || tab == form_->tsFatFixo || tab == form_->tsServicos
+        || tab == form_->tsContFaturamento || tab == form_->tsGrupoFaturamento || tab == form_->tsVendedores;
 }
 
 void TAbasFaturamentoCliente::aoMudarAba()
@@ -123,7 +124,8 @@ void TAbasFaturamentoCliente::aoMudarAba()
     qv::ui::TTabSheet* deixada = anterior_;
     qv::ui::TTabSheet* atual = form_->pcCliente->ActivePage();
     anterior_ = atual;
-    if (deixada == form_->tsDadosFinanceiro && atual != deixada && form_->pcDadosGerais->ActivePage() == form_->tsManutencao)
+    if (deixada == form_->tsDadosFinanceiro && atual != deixada
+        && form_->pcDadosGerais->ActivePage() == form_->tsManutencao)
         GravaFinanceiro();
     if (atual == form_->tsDadosFinanceiro)
         tsDadosFinanceiroShow();
@@ -203,7 +205,7 @@ void TAbasFaturamentoCliente::montaDadosFinanceiro()
         return s;
     };
     auto lookup = [](QWidget* pai, const char* nome, qv::data::TDataSource* dados, const char* campo,
-                     qv::data::TDataSource* fonte, const char* chave, const char* mostra) {
+                      qv::data::TDataSource* fonte, const char* chave, const char* mostra) {
         auto* c = new qv::ui::TDBLookupComboBox(pai);
         c->setObjectName(QLatin1String(nome));
         if (fonte) {
@@ -223,16 +225,19 @@ void TAbasFaturamentoCliente::montaDadosFinanceiro()
     auto* gbTitulo = new QGroupBox(QStringLiteral("Geração do Título Financeiro"), tab);
     gbTitulo->setObjectName(QStringLiteral("gbTituloFinanceiro"));
     auto* lt = new QGridLayout(gbTitulo);
-    lcbContaCorrente = lookup(gbTitulo, "lcbContaCorrente", dados, "CCOCODIGO", lista("cdsListaContaCorrente"), "CCOCODIGO",
-                              "CCODESCRICAO");
-    lcbCentroCusto = lookup(gbTitulo, "lcbCentroCusto", dados, "CCUCODIGO", lista("cdsListaCentroCusto"), "CCUCODIGO", "CAMINHO");
-    lcbCondPagamento = lookup(gbTitulo, "lcbCondPagamento", dados, "CP_CODIGO", lista("cdsListaCondPagamento"), "CP_CODIGO",
-                              "CP_DESCRICAO");
-    lcbCategoria = lookup(gbTitulo, "lcbCategoria", dados, "CATCODIGO", lista("cdsListaCategoria"), "CATCODIGO", "CAMINHO");
-    const struct { const char* rotulo; QWidget* w; } titulo[] = {{"Conta Corrente Padrão", lcbContaCorrente},
-                                                                 {"Centro de Custo", lcbCentroCusto},
-                                                                 {"Condição de Pagamento", lcbCondPagamento},
-                                                                 {"Categoria Padrão", lcbCategoria}};
+    lcbContaCorrente = lookup(
+        gbTitulo, "lcbContaCorrente", dados, "CCOCODIGO", lista("cdsListaContaCorrente"), "CCOCODIGO", "CCODESCRICAO");
+    lcbCentroCusto
+        = lookup(gbTitulo, "lcbCentroCusto", dados, "CCUCODIGO", lista("cdsListaCentroCusto"), "CCUCODIGO", "CAMINHO");
+    lcbCondPagamento = lookup(
+        gbTitulo, "lcbCondPagamento", dados, "CP_CODIGO", lista("cdsListaCondPagamento"), "CP_CODIGO", "CP_DESCRICAO");
+    lcbCategoria
+        = lookup(gbTitulo, "lcbCategoria", dados, "CATCODIGO", lista("cdsListaCategoria"), "CATCODIGO", "CAMINHO");
+    const struct {
+        const char* rotulo;
+        QWidget* w;
+    } titulo[] = {{"Conta Corrente Padrão", lcbContaCorrente}, {"Centro de Custo", lcbCentroCusto},
+        {"Condição de Pagamento", lcbCondPagamento}, {"Categoria Padrão", lcbCategoria}};
     int i = 0;
     for (const auto& t : titulo) {
         lt->addWidget(new QLabel(QString::fromUtf8(t.rotulo), gbTitulo), 0, i);
@@ -246,7 +251,13 @@ void TAbasFaturamentoCliente::montaDadosFinanceiro()
     gbRPSImpostos = new QGroupBox(QStringLiteral("RPS e Impostos"), tab);
     gbRPSImpostos->setObjectName(QStringLiteral("gbRPSImpostos"));
     auto* lr = new QGridLayout(gbRPSImpostos);
-    const struct { const char* rotulo; const char* taxa; const char* marca; const char* nome; const char* retem; } taxas[] = {
+    const struct {
+        const char* rotulo;
+        const char* taxa;
+        const char* marca;
+        const char* nome;
+        const char* retem;
+    } taxas[] = {
         {"INSS", "FIN_INSS", "chkRetemINSS", "Retem INSS", "FIN_RETEMINSS"},
         {"CSSL", "FIN_CSSL", "chkRetemCSSL", "Retem CSSL", "FIN_RETEMCSSL"},
         {"COFINS", "FIN_COFINS", "chkRetemCOFINS", "Retem COFINS", "FIN_RETEMCOFINS"},
@@ -284,7 +295,7 @@ void TAbasFaturamentoCliente::montaDadosFinanceiro()
     auto* servicos = new qv::data::TDataSource(this);
     servicos->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsServicoNFSE")));
     lcbServico = lookup(gbRPSImpostos, "lcbServico", dsFinCliente, "FINSERVICOPADRAO", servicos, "SERCODIGO",
-                        "SERCODIGO;SERDESCRICAO;SERTRIBUTACAO");
+        "SERCODIGO;SERDESCRICAO;SERTRIBUTACAO");
     auto* descricaoRPS = new qv::ui::TDBEdit(gbRPSImpostos);
     descricaoRPS->setObjectName(QStringLiteral("edtDescricaoRPS"));
     descricaoRPS->SetDataSource(dsFinCliente);
@@ -313,7 +324,7 @@ void TAbasFaturamentoCliente::montaDadosFinanceiro()
         lblFinanceiroIndisponivel->hide();
     }
     connect(chkIgnorarParametro, &QCheckBox::toggled, this,
-            [this] { TfrmPadrao::Protegido([this] { chkIgnorarParametroPropertiesChange(); }); });
+        [this] { TfrmPadrao::Protegido([this] { chkIgnorarParametroPropertiesChange(); }); });
 
     auto* obs = new QWidget(tab);
     auto* lo = new QVBoxLayout(obs);
@@ -339,7 +350,8 @@ void TAbasFaturamentoCliente::tsDadosFinanceiroShow()
 {
     qv::ui::TBusyCursor espera;
     if (TModuloDados* fin = moduloFinanceiro())
-        for (const char* n : {"cdsListaContaCorrente", "cdsListaCentroCusto", "cdsListaCondPagamento", "cdsListaCategoria"})
+        for (const char* n :
+            {"cdsListaContaCorrente", "cdsListaCentroCusto", "cdsListaCondPagamento", "cdsListaCategoria"})
             if (TClientDataSet* l = fin->AchaDataSet(QLatin1String(n))) {
                 l->Close();
                 DefineParametro(l, "CLICODIGO", Sessao.CliCodigo);
@@ -351,7 +363,8 @@ void TAbasFaturamentoCliente::tsDadosFinanceiroShow()
     DefineParametro(servicos, "SERDESCRICAO", QString());
     servicos->Open();
     if (CodigoEmpresa() == 0) {
-        MensagemErro(QStringLiteral("É necessário gravar o cliente antes de lançar informações financeira"), QStringLiteral("Atenção"));
+        MensagemErro(QStringLiteral("É necessário gravar o cliente antes de lançar informações financeira"),
+            QStringLiteral("Atenção"));
         return;
     }
     TClientDataSet* fin = cdsFinCliente();
@@ -466,8 +479,8 @@ void TAbasFaturamentoCliente::montaAdicionais()
     QHBoxLayout* b = barra(lay);
     btnInFatFix = botao(tab, b, "btnInFatFix", QStringLiteral("Novo"), 3001007, 0, [this] { btnInFatFixClick(); });
     btnAltFatT = botao(tab, b, "btnAltFatT", QStringLiteral("Editar"), 3001007, 2, [this] { btnAltFatTClick(); });
-    btnExcFaturamento = botao(tab, b, "btnExcFaturamento", QStringLiteral("Excluir"), 3001007, 3,
-        [this] { btnExcFaturamentoClick(); });
+    btnExcFaturamento = botao(
+        tab, b, "btnExcFaturamento", QStringLiteral("Excluir"), 3001007, 3, [this] { btnExcFaturamentoClick(); });
     btnLerAssinaAdicionalFatura = botaoAssinatura(tab, b, "btnLerAssinaAdicionalFatura", ds);
     b->addStretch(1);
     grdEmpFaturamento = grade(tab, lay, "grdEmpFaturamento", ds);
@@ -496,10 +509,11 @@ bool periodoAberto(const QVariant& data)
 
 void TAbasFaturamentoCliente::btnInFatFixClick()
 {
-    if (!form_->EmpresaGravada() ||
-        !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")}))
+    if (!form_->EmpresaGravada()
+        || !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")}))
         return;
-    if (bloqueada(QStringLiteral("Não é possível cadastrar adicionais de faturamento"), false) || !form_->EmpresaAtiva())
+    if (bloqueada(QStringLiteral("Não é possível cadastrar adicionais de faturamento"), false)
+        || !form_->EmpresaAtiva())
         return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamento;
     if (!ds->Active())
@@ -520,7 +534,8 @@ void TAbasFaturamentoCliente::btnAltFatTClick()
     if (!TemLinhas(ds))
         return;
     if (!periodoAberto(ds->FieldByName(QStringLiteral("FATDATA"))->Value())) {
-        MsgInformacao(QStringLiteral("Não é possivel alterar o registro adicional de faturamento, período com faturamento já fechado."));
+        MsgInformacao(QStringLiteral(
+            "Não é possivel alterar o registro adicional de faturamento, período com faturamento já fechado."));
         return;
     }
     ds->Edit();
@@ -535,8 +550,10 @@ void TAbasFaturamentoCliente::btnExcFaturamentoClick()
     if (!TemLinhas(ds))
         return;
     if (!periodoAberto(ds->FieldByName(QStringLiteral("FATDATA"))->Value())) {
-        MensagemErro(QStringLiteral("Não é possivel excluir o registro adicional de faturamento, período com faturamento já fechado."),
-                     QStringLiteral("Atenção"));
+        MensagemErro(
+            QStringLiteral(
+                "Não é possivel excluir o registro adicional de faturamento, período com faturamento já fechado."),
+            QStringLiteral("Atenção"));
         return;
     }
     if (MsgConfirma(QStringLiteral("Confirma a exclusão do Adicional do Faturamento?")))
@@ -559,14 +576,14 @@ void TAbasFaturamentoCliente::montaFaturamentoFixo()
     auto* lay = new QVBoxLayout(tab);
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
     QHBoxLayout* b = barra(lay);
-    btnIncFatFixo = botao(tab, b, "btnIncFatFixo", QStringLiteral("Novo"), 3001008, 0,
-        [this] { btnIncFatFixoClick(); });
-    btnAltFatFixo = botao(tab, b, "btnAltFatFixo", QStringLiteral("Editar"), 3001008, 2,
-        [this] { btnAltFatFixoClick(); });
-    btnExcFatFixo = botao(tab, b, "btnExcFatFixo", QStringLiteral("Excluir"), 3001008, 3,
-        [this] { btnExcFatFixoClick(); });
-    btnOpcoes = botao(tab, b, "btnOpcoes", QStringLiteral("Opções"), 1, -1,
-                      [ds] { MostraAssinatura(AssinaturaDaLinha(ds)); });
+    btnIncFatFixo
+        = botao(tab, b, "btnIncFatFixo", QStringLiteral("Novo"), 3001008, 0, [this] { btnIncFatFixoClick(); });
+    btnAltFatFixo
+        = botao(tab, b, "btnAltFatFixo", QStringLiteral("Editar"), 3001008, 2, [this] { btnAltFatFixoClick(); });
+    btnExcFatFixo
+        = botao(tab, b, "btnExcFatFixo", QStringLiteral("Excluir"), 3001008, 3, [this] { btnExcFatFixoClick(); });
+    btnOpcoes = botao(
+        tab, b, "btnOpcoes", QStringLiteral("Opções"), 1, -1, [ds] { MostraAssinatura(AssinaturaDaLinha(ds)); });
     auto* menu = new QMenu(btnOpcoes);
     Reajustarfaturamentorecorrente1 = menu->addAction(QStringLiteral("Reajustar faturamento recorrente"));
     Reajustarfaturamentorecorrente1->setObjectName(QStringLiteral("Reajustarfaturamentorecorrente1"));
@@ -601,7 +618,7 @@ void TAbasFaturamentoCliente::montaFaturamentoFixo()
     ll->addStretch(1);
     lay->addWidget(legenda);
     connect(Reajustarfaturamentorecorrente1, &QAction::triggered, this,
-            [this] { TfrmPadrao::Protegido([this] { Reajustarfaturamentorecorrente1Click(); }); });
+        [this] { TfrmPadrao::Protegido([this] { Reajustarfaturamentorecorrente1Click(); }); });
 }
 
 void TAbasFaturamentoCliente::tsFaturamentoFixoShow()
@@ -615,7 +632,8 @@ void TAbasFaturamentoCliente::tsFaturamentoFixoShow()
         ds->First();
         while (!ds->Eof()) {
             ds->Edit();
-            ds->FieldByName(QStringLiteral("FATATIVO"))->SetValue(FaturamentoAtivo(ds->FieldByName(QStringLiteral("FATDATAFINAL"))->Value(), hoje));
+            ds->FieldByName(QStringLiteral("FATATIVO"))
+                ->SetValue(FaturamentoAtivo(ds->FieldByName(QStringLiteral("FATDATAFINAL"))->Value(), hoje));
             ds->Post();
             // A refusal is shown by the company module; that item keeps its stored value and the loop goes on.
             if (ds->ApplyUpdates(0) > 0 || ds->ChangeCount() > 0) {
@@ -635,18 +653,20 @@ void TAbasFaturamentoCliente::tsFaturamentoFixoShow()
 
 void TAbasFaturamentoCliente::btnIncFatFixoClick()
 {
-    if (!form_->EmpresaGravada() ||
-        !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")}))
+    if (!form_->EmpresaGravada()
+        || !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")}))
         return;
     if (bloqueada(QStringLiteral("Não é possível cadastrar faturamento fixo"), false) || !form_->EmpresaAtiva())
         return;
     const int tipo = campoEmpresa("TPEEMPRESA")->IsNull() ? 0 : campoEmpresa("TPEEMPRESA")->AsInteger();
     if (tipo == 2 || tipo == 3) {
-        MsgInformacao(QStringLiteral("Esse registro só pode ser cadastrado em empresas administradas ou em terceiras com faturamento de administradas"));
+        MsgInformacao(QStringLiteral("Esse registro só pode ser cadastrado em empresas administradas ou em terceiras "
+                                     "com faturamento de administradas"));
         return;
     }
     if (tipo == 4) {
-        const QString recusa = QStringLiteral("Esse registro só pode ser cadastrado em empresas terceiras com faturamento de administradas");
+        const QString recusa = QStringLiteral(
+            "Esse registro só pode ser cadastrado em empresas terceiras com faturamento de administradas");
         if (campoEmpresa("TERCODIGO")->IsNull()) {
             MsgInformacao(recusa);
             return;
@@ -762,7 +782,8 @@ void TAbasFaturamentoCliente::tsControleFaturamentoShow()
 
 void TAbasFaturamentoCliente::btnExcContFaturamentoClick()
 {
-    if (!form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")}) || !form_->EmpresaAtiva())
+    if (!form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")})
+        || !form_->EmpresaAtiva())
         return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpContFaturamento;
     if (!TemLinhas(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do registro?")))
@@ -864,12 +885,12 @@ void TAbasFaturamentoCliente::montaVendedores()
     auto* lay = new QVBoxLayout(tab);
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
     QHBoxLayout* b = barra(lay);
-    btnIncVendedor = botao(tab, b, "btnIncVendedor", QStringLiteral("Novo"), 3001022, 0,
-        [this] { btnIncVendedorClick(); });
-    btnAltVendedor = botao(tab, b, "btnAltVendedor", QStringLiteral("Editar"), 3001022, 2,
-        [this] { btnAltVendedorClick(); });
-    btnExcVendedor = botao(tab, b, "btnExcVendedor", QStringLiteral("Excluir"), 3001022, 3,
-        [this] { btnExcVendedorClick(); });
+    btnIncVendedor
+        = botao(tab, b, "btnIncVendedor", QStringLiteral("Novo"), 3001022, 0, [this] { btnIncVendedorClick(); });
+    btnAltVendedor
+        = botao(tab, b, "btnAltVendedor", QStringLiteral("Editar"), 3001022, 2, [this] { btnAltVendedorClick(); });
+    btnExcVendedor
+        = botao(tab, b, "btnExcVendedor", QStringLiteral("Excluir"), 3001022, 3, [this] { btnExcVendedorClick(); });
     btnAssinaturaVendedor = botaoAssinatura(tab, b, "btnAssinaturaVendedor", ds);
     b->addStretch(1);
     grdVendedorCliente = grade(tab, lay, "grdVendedorCliente", ds);

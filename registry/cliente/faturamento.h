@@ -20,7 +20,7 @@ class QAction;
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
-}
+} // namespace qv::data
 namespace qv::ui {
 class TcxButton;
 class TDBGrid;
@@ -28,7 +28,7 @@ class TDBCheckBox;
 class TDBLookupComboBox;
 class TDBMemo;
 class TTabSheet;
-}
+} // namespace qv::ui
 
 class TAbasFaturamentoCliente : public QObject {
     Q_OBJECT
@@ -55,7 +55,8 @@ public:
                       *btnLerAssinaAdicionalFatura = nullptr;
     // "Faturamento Recorrente".
     qv::ui::TDBGrid* grdEmpFaturamentoFixo = nullptr;
-    qv::ui::TcxButton *btnIncFatFixo = nullptr, *btnAltFatFixo = nullptr, *btnExcFatFixo = nullptr, *btnOpcoes = nullptr;
+    qv::ui::TcxButton *btnIncFatFixo = nullptr, *btnAltFatFixo = nullptr, *btnExcFatFixo = nullptr,
+                      *btnOpcoes = nullptr;
     QAction* Reajustarfaturamentorecorrente1 = nullptr;
     // "Serviços".
     qv::ui::TDBGrid* grdEmpServicos = nullptr;

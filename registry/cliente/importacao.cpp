@@ -32,9 +32,10 @@ TImportacaoClienteMenu::TImportacaoClienteMenu(TfrmClienteCadastro* form) : QObj
     form->btnIncluir->SetDropDownMenu(menu);
     connect(mnuImportar, &QAction::triggered, this, [this] { TfrmPadrao::Protegido([this] { mnuImportarClick(); }); });
     connect(ImportarExamesnaEmpresaSelecionadoa1, &QAction::triggered, this,
-            [this] { TfrmPadrao::Protegido([this] { ImportarExamesnaEmpresaSelecionadoa1Click(); }); });
+        [this] { TfrmPadrao::Protegido([this] { ImportarExamesnaEmpresaSelecionadoa1Click(); }); });
     EscolhePlanilha = [form] {
-        return QFileDialog::getOpenFileName(form, QStringLiteral("Importar"), QString(), QStringLiteral("Planilhas (*.xls *.xlsx)"));
+        return QFileDialog::getOpenFileName(
+            form, QStringLiteral("Importar"), QString(), QStringLiteral("Planilhas (*.xls *.xlsx)"));
     };
     AbreLog = [](const QString& arquivo) { QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); };
 }
@@ -59,7 +60,7 @@ void TImportacaoClienteMenu::mnuImportarClick()
         MsgInformacao(QStringLiteral("Planilha importada com sucesso."));
     } else {
         MensagemErro(QStringLiteral("Problemas na importação.\r\n") + v.value(QStringLiteral("pRetorno")).toString(),
-                     QStringLiteral("Atenção"));
+            QStringLiteral("Atenção"));
     }
 }
 
@@ -87,7 +88,7 @@ void TImportacaoClienteMenu::ImportarExamesnaEmpresaSelecionadoa1Click()
         MsgInformacao(QStringLiteral("Planilha importada com sucesso."));
     else
         MensagemErro(QStringLiteral("Problemas na importação.\r\n") + v.value(QStringLiteral("pRetorno")).toString(),
-                     QStringLiteral("Atenção"));
+            QStringLiteral("Atenção"));
     const QString log = v.value(QStringLiteral("pLog")).toString();
     if (!log.isEmpty() && MsgConfirma(QStringLiteral("Deseja visualizar o log de importação?")) && AbreLog)
         AbreLog(log);

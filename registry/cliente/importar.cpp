@@ -31,8 +31,10 @@ void MontaMenuImportacao(TfrmClienteCadastro* form)
     qv::ui::SetTag(importar, 3001001);
     QAction* exames = menu->addAction(QStringLiteral("Importar Exames na Cliente selecionado"));
     exames->setObjectName(QStringLiteral("mnuImportarExames"));
-    QObject::connect(importar, &QAction::triggered, form, [form] { TfrmPadrao::Protegido([form] { mnuImportarClick(form); }); });
-    QObject::connect(exames, &QAction::triggered, form, [form] { TfrmPadrao::Protegido([form] { mnuImportarExamesClick(form); }); });
+    QObject::connect(
+        importar, &QAction::triggered, form, [form] { TfrmPadrao::Protegido([form] { mnuImportarClick(form); }); });
+    QObject::connect(
+        exames, &QAction::triggered, form, [form] { TfrmPadrao::Protegido([form] { mnuImportarExamesClick(form); }); });
     form->btnIncluir->SetDropDownMenu(menu);
 }
 
@@ -41,21 +43,20 @@ void mnuImportarClick(TfrmClienteCadastro* form)
     const QString arquivo = escolhePlanilha(form);
     if (arquivo.isEmpty())
         return;
-    QVariantMap v{{QStringLiteral("NUCCODIGO"), Sessao.NucCodigo},
-                  {QStringLiteral("USUCODIGO"), Sessao.UsuCodigo},
-                  {QStringLiteral("ARQUIVO"), arquivo}};
+    QVariantMap v{{QStringLiteral("NUCCODIGO"), Sessao.NucCodigo}, {QStringLiteral("USUCODIGO"), Sessao.UsuCodigo},
+        {QStringLiteral("ARQUIVO"), arquivo}};
     if (!qv::core::RotinaValoresRegistrada(QStringLiteral("TImportacaoCliente.ImportarPlanilha"))) {
         qv::core::ChamaRotina(QStringLiteral("TImportacaoCliente.ImportarPlanilha"), v);
         return;
     }
     if (qv::core::ChamaRotina(QStringLiteral("TImportacaoCliente.ImportarPlanilha"), v)) {
-        form->cbxTipoPesquisa->setCurrentIndex(1);   // "Razão Social"
+        form->cbxTipoPesquisa->setCurrentIndex(1); // "Razão Social"
         form->edtPesquisa->setText(QString());
         form->btnPesquisarClick(form->btnPesquisar);
         MsgInformacao(QStringLiteral("Planilha importada com sucesso."));
     } else {
         MensagemErro(QStringLiteral("Problemas na importação.\r\n") + v.value(QStringLiteral("RETORNO")).toString(),
-                     QStringLiteral("Atenção"));
+            QStringLiteral("Atenção"));
     }
 }
 
@@ -69,11 +70,10 @@ void mnuImportarExamesClick(TfrmClienteCadastro* form)
     const QString arquivo = escolhePlanilha(form);
     if (arquivo.isEmpty())
         return;
-    QVariantMap v{{QStringLiteral("USUCODIGO"), Sessao.UsuCodigo},
-                  {QStringLiteral("CLICODIGO"), Sessao.CliCodigo},
-                  {QStringLiteral("NUCCODIGO"), Sessao.NucCodigo},
-                  {QStringLiteral("EMPCODIGO"), empresas->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger()},
-                  {QStringLiteral("ARQUIVO"), arquivo}};
+    QVariantMap v{{QStringLiteral("USUCODIGO"), Sessao.UsuCodigo}, {QStringLiteral("CLICODIGO"), Sessao.CliCodigo},
+        {QStringLiteral("NUCCODIGO"), Sessao.NucCodigo},
+        {QStringLiteral("EMPCODIGO"), empresas->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger()},
+        {QStringLiteral("ARQUIVO"), arquivo}};
     const QString rotina = QStringLiteral("TImportacaoFuncionario.ImportarPlanilha.Exames");
     if (!qv::core::RotinaValoresRegistrada(rotina)) {
         qv::core::ChamaRotina(rotina, v);
@@ -83,7 +83,7 @@ void mnuImportarExamesClick(TfrmClienteCadastro* form)
         MsgInformacao(QStringLiteral("Planilha importada com sucesso."));
     else
         MensagemErro(QStringLiteral("Problemas na importação.\r\n") + v.value(QStringLiteral("RETORNO")).toString(),
-                     QStringLiteral("Atenção"));
+            QStringLiteral("Atenção"));
     const QString log = v.value(QStringLiteral("LOG")).toString();
     if (!log.isEmpty() && MsgConfirma(QStringLiteral("Deseja visualizar o log de importação?")))
         QDesktopServices::openUrl(QUrl::fromLocalFile(log));

@@ -38,7 +38,7 @@ TClientDataSet* cargos()
 }
 
 qv::ui::TDBLookupComboBox* listaPosto(QWidget* dono, const char* nome, TDataSource* fonte, const char* campo,
-                                 TDataSource* listaFonte, const char* chave, const char* mostrado)
+    TDataSource* listaFonte, const char* chave, const char* mostrado)
 {
     auto* c = new qv::ui::TDBLookupComboBox(dono);
     c->setObjectName(QLatin1String(nome));
@@ -68,19 +68,18 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent) : TfrmPadraoManu
     cbxGrupoFaturamento
         = listaPosto(Panel2, "cbxGrupoFaturamento", fonte, "GRFCODIGO", dsGrupo_, "GRFCODIGO", "GRFDESCRICAO");
     rgTipoInscricao = Radios(Panel2, "rgTipoInscricao", QStringLiteral("Tipo de Inscrição"), fonte, "POSTPINSCRICAO",
-                             {QStringLiteral("CNPJ"), QStringLiteral("CAEPF"), QStringLiteral("CNO"), QStringLiteral("CEI")},
-                             {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}, 4);
+        {QStringLiteral("CNPJ"), QStringLiteral("CAEPF"), QStringLiteral("CNO"), QStringLiteral("CEI")},
+        {QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}, 4);
 
     // eSocial S-1060: where the environment is.
     auto* grupo = new QGroupBox(QStringLiteral("Informações para eSocial - S1060"), Panel2);
     grupo->setObjectName(QStringLiteral("gbESocial"));
     auto* lg = new QVBoxLayout(grupo);
     rgLocalAmbiente = Radios(grupo, "rgLocalAmbiente", QStringLiteral("Local do Ambiente"), fonte, "POSLOCALAMBIENTE",
-                             {QStringLiteral("Estabelecimento do próprio empregador"),
-                              QStringLiteral("Estabelecimento de terceiros"),
-                              QStringLiteral("Prestação de serviços em instalações de terceiros não consideradas como "
-                                             "lotações dos tipos 03 a 09 da Tabela 10")},
-                             {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 1);
+        {QStringLiteral("Estabelecimento do próprio empregador"), QStringLiteral("Estabelecimento de terceiros"),
+            QStringLiteral("Prestação de serviços em instalações de terceiros não consideradas como "
+                           "lotações dos tipos 03 a 09 da Tabela 10")},
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 1);
     lg->addWidget(rgLocalAmbiente);
     lg->addWidget(new QLabel(QStringLiteral("Codigo Lotação Tributária"), grupo));
     edtPosCodLotacao = new qv::ui::TDBEdit(grupo);
@@ -88,8 +87,9 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent) : TfrmPadraoManu
     edtPosCodLotacao->SetDataSource(fonte);
     edtPosCodLotacao->SetDataField(QStringLiteral("POSCODLOTACAO"));
     lg->addWidget(edtPosCodLotacao);
-    for (const QString& nota : {QStringLiteral("Se informado, deve ser um código existente em S-1020 - Tabela de Lotações"),
-                                QStringLiteral("Preenchimento obrigatório e exclusivo se Estabelecimento de terceiros")}) {
+    for (const QString& nota :
+        {QStringLiteral("Se informado, deve ser um código existente em S-1020 - Tabela de Lotações"),
+            QStringLiteral("Preenchimento obrigatório e exclusivo se Estabelecimento de terceiros")}) {
         auto* l = new QLabel(nota, grupo);
         l->setWordWrap(true);
         QFont f = l->font();
@@ -108,7 +108,7 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent) : TfrmPadraoManu
         .Campo({QStringLiteral("POSBAIRRO"), QStringLiteral("Bairro")}, 2)
         .Campo({QStringLiteral("POSCIDADE"), QStringLiteral("Cidade")}, 2)
         .Campo({QStringLiteral("POSESTADO"), QStringLiteral("Estado"), 0, {}, TipoCampo::Lista,
-                qv::registry::UnidadesFederacao()})
+            qv::registry::UnidadesFederacao()})
         .Campo({QStringLiteral("POSCNPJ"), QStringLiteral("Nº. Documento"), 18})
         .Quebra()
         .Widget(QString(), rgTipoInscricao, 4)
@@ -143,7 +143,8 @@ void TfrmPostoTrabalhoManut::FormShow(QObject* sender)
     // posts for a company other than the registry's.
     TClientDataSet* grupos = dsGrupo_->DataSet();
     grupos->Close();
-    grupos->Params().ParamByName(QStringLiteral("EMPCODIGO"))
+    grupos->Params()
+        .ParamByName(QStringLiteral("EMPCODIGO"))
         .SetValue(postosTrabalho()->Active() ? postosTrabalho()->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger()
                                              : CodigoEmpresa());
     grupos->Open();
@@ -260,28 +261,30 @@ void TfrmEmpCargoManut::DoClose()
 TClientePostos::TClientePostos(TfrmClienteCadastro* form) : QObject(form), form_(form)
 {
     setObjectName(QStringLiteral("abaPostos"));
-    auto botoes = [](const AbaLista& aba, const char* inc, const char* alt, const char* exc, const char* assina, int tag) {
-        QList<qv::ui::TcxButton*> b{Botao(aba.pnlBotoes, inc, QStringLiteral("Novo"), tag),
-                                    Botao(aba.pnlBotoes, alt, QStringLiteral("Editar"), tag),
-                                    Botao(aba.pnlBotoes, exc, QStringLiteral("Excluir"), tag),
-                                    Botao(aba.pnlBotoes, assina, QStringLiteral("Assinatura"), 1)};
-        for (int i = 0; i < 3; ++i)
-            b[i]->setIcon(TfrmPadrao::imgPadrao16(i == 0 ? 0 : i + 1));
-        aba.botoes->insertWidget(0, b[3]);
-        for (int i = 0; i < 3; ++i)
-            aba.botoes->addWidget(b[i]);
-        return b;
-    };
+    auto botoes
+        = [](const AbaLista& aba, const char* inc, const char* alt, const char* exc, const char* assina, int tag) {
+              QList<qv::ui::TcxButton*> b{Botao(aba.pnlBotoes, inc, QStringLiteral("Novo"), tag),
+                  Botao(aba.pnlBotoes, alt, QStringLiteral("Editar"), tag),
+                  Botao(aba.pnlBotoes, exc, QStringLiteral("Excluir"), tag),
+                  Botao(aba.pnlBotoes, assina, QStringLiteral("Assinatura"), 1)};
+              for (int i = 0; i < 3; ++i)
+                  b[i]->setIcon(TfrmPadrao::imgPadrao16(i == 0 ? 0 : i + 1));
+              aba.botoes->insertWidget(0, b[3]);
+              for (int i = 0; i < 3; ++i)
+                  aba.botoes->addWidget(b[i]);
+              return b;
+          };
     auto liga = [this](qv::ui::TcxButton* b, void (TClientePostos::*h)(QObject*)) {
-        connect(b, &QPushButton::clicked, this, [this, b, h] { TfrmPadrao::Protegido([this, b, h] { (this->*h)(b); }); });
+        connect(
+            b, &QPushButton::clicked, this, [this, b, h] { TfrmPadrao::Protegido([this, b, h] { (this->*h)(b); }); });
     };
 
     AbaLista p = MontaAbaLista(form, form->tsPostoTrabalho, "grdPostoTrabalho", dmArqAdmCadEmpresa->dsPostoTrabalho);
     grdPostoTrabalho = p.grade;
     grdPostoTrabalho->AddColumn(QStringLiteral("POSCODIGO"), QStringLiteral("Código"), 80);
     grdPostoTrabalho->AddColumn(QStringLiteral("POSNOME"), QStringLiteral("Posto de Trabalho"), 600);
-    auto bp = botoes(p, "btnIncPostoTrabalho", "btnAltPostoTrabalho", "btnExcPostoTrabalho", "btnLerAssinaPostoTrabalho",
-                     3001005);
+    auto bp = botoes(
+        p, "btnIncPostoTrabalho", "btnAltPostoTrabalho", "btnExcPostoTrabalho", "btnLerAssinaPostoTrabalho", 3001005);
     btnIncPostoTrabalho = bp[0];
     btnAltPostoTrabalho = bp[1];
     btnExcPostoTrabalho = bp[2];
@@ -325,8 +328,9 @@ void TClientePostos::tsPostoTrabalhoShow()
 
 void TClientePostos::btnIncPostoTrabalhoClick(QObject*)
 {
-    if (!form_->EmpresaGravada() || !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")}) ||
-        !form_->EmpresaAtiva(true))
+    if (!form_->EmpresaGravada()
+        || !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")})
+        || !form_->EmpresaAtiva(true))
         return;
     TClientDataSet* ds = postosTrabalho();
     if (!ds->Active())
@@ -361,8 +365,9 @@ void TClientePostos::btnExcPostoTrabalhoClick(QObject*)
         MsgInformacao(QStringLiteral("Sem registro para Excluir"));
         return;
     }
-    if (!MsgConfirma(QStringLiteral("Ao Excluir um Posto de Trabalho, poderá ocorrer problemas na visualização das Analise de "
-                                    "Riscos no Modulo Técnico, Confirma a Exclusão?")))
+    if (!MsgConfirma(
+            QStringLiteral("Ao Excluir um Posto de Trabalho, poderá ocorrer problemas na visualização das Analise de "
+                           "Riscos no Modulo Técnico, Confirma a Exclusão?")))
         return;
     ds->Delete();
     // A deletion the server refused puts the post back in the list.
@@ -377,8 +382,9 @@ void TClientePostos::tsCargoShow()
 
 void TClientePostos::btnIncCargoClick(QObject*)
 {
-    if (!form_->EmpresaGravada() || !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")}) ||
-        !form_->EmpresaAtiva())
+    if (!form_->EmpresaGravada()
+        || !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")})
+        || !form_->EmpresaAtiva())
         return;
     TClientDataSet* ds = cargos();
     if (!ds->Active())

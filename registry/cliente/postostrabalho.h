@@ -13,7 +13,7 @@ class QLabel;
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
-}
+} // namespace qv::data
 namespace qv::ui {
 class TcxButton;
 class TDBEdit;
@@ -21,7 +21,7 @@ class TDBGrid;
 class TDBComboBox;
 class TDBLookupComboBox;
 class TDBRadioGroup;
-}
+} // namespace qv::ui
 
 // "Manutenção - Posto de Trabalho", over the current row of cdsPostoTrabalho.
 class TfrmPostoTrabalhoManut : public TfrmPadraoManut {

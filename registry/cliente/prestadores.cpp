@@ -78,7 +78,10 @@ bool escolhePrestador(TClientDataSet* ds)
 // Runs `f` on Enter in a widget.
 class AoEnter : public QObject {
 public:
-    AoEnter(QWidget* alvo, std::function<void()> f) : QObject(alvo), f_(std::move(f)) { alvo->installEventFilter(this); }
+    AoEnter(QWidget* alvo, std::function<void()> f) : QObject(alvo), f_(std::move(f))
+    {
+        alvo->installEventFilter(this);
+    }
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() != QEvent::KeyPress)
@@ -95,7 +98,7 @@ private:
 };
 
 qv::ui::TDBEdit* editPrestador(QWidget* dono, QGridLayout* g, const char* nome, TDataSource* fonte, const char* campo,
-                               int linha, int coluna, int ocupa = 1)
+    int linha, int coluna, int ocupa = 1)
 {
     auto* e = new qv::ui::TDBEdit(dono);
     e->setObjectName(QLatin1String(nome));
@@ -155,7 +158,7 @@ TfrmEmpProfissionalManut::TfrmEmpProfissionalManut(QWidget* parent) : TfrmPadrao
     lb->addWidget(btnCancelar);
     lay->addWidget(pnl);
     connect(btnPesqProfissional, &QPushButton::clicked, this,
-            [this] { Protegido([this] { btnPesqProfissionalClick(btnPesqProfissional); }); });
+        [this] { Protegido([this] { btnPesqProfissionalClick(btnPesqProfissional); }); });
     connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(btnGravar); }); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(btnCancelar); }); });
     new AoEnter(edtProCodigo, [this] {
@@ -245,8 +248,9 @@ TfrmEmpProExameManut::TfrmEmpProExameManut(QWidget* parent) : TfrmPadraoManut(pa
     g->setRowStretch(5, 1);
     g->setColumnStretch(0, 1);
     connect(btnPesqProfissional, &QPushButton::clicked, this,
-            [this] { Protegido([this] { btnPesqProfissionalClick(btnPesqProfissional); }); });
-    connect(btnPesqExame, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqExameClick(btnPesqExame); }); });
+        [this] { Protegido([this] { btnPesqProfissionalClick(btnPesqProfissional); }); });
+    connect(
+        btnPesqExame, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqExameClick(btnPesqExame); }); });
 }
 
 void TfrmEmpProExameManut::btnPesqProfissionalClick(QObject*)
@@ -352,7 +356,8 @@ TClientePrestadores::TClientePrestadores(TfrmClienteCadastro* form) : QObject(fo
 {
     setObjectName(QStringLiteral("abaPrestadores"));
     auto liga = [this](qv::ui::TcxButton* b, void (TClientePrestadores::*h)(QObject*)) {
-        connect(b, &QPushButton::clicked, this, [this, b, h] { TfrmPadrao::Protegido([this, b, h] { (this->*h)(b); }); });
+        connect(
+            b, &QPushButton::clicked, this, [this, b, h] { TfrmPadrao::Protegido([this, b, h] { (this->*h)(b); }); });
     };
     auto botao = [](const AbaLista& aba, const char* nome, const QString& caption, int tag, int imagem) {
         auto* b = Botao(aba.pnlBotoes, nome, caption, tag);
@@ -400,11 +405,12 @@ TClientePrestadores::TClientePrestadores(TfrmClienteCadastro* form) : QObject(fo
     grdExamePrestador->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 320);
     grdExamePrestador->AddColumn(QStringLiteral("EXAVALOR"), QStringLiteral("Valor Cliente"), 120);
     grdExamePrestador->AddColumn(QStringLiteral("VALORTABELA"), QStringLiteral("Valor Tabela"), 120);
-    const int coordenador = grdExamePrestador->AddCheckColumn(QStringLiteral("EPECOORDENADOR"), QStringLiteral("Coordenador"),
-                                                              QStringLiteral("1"), QStringLiteral("0"));
+    const int coordenador = grdExamePrestador->AddCheckColumn(
+        QStringLiteral("EPECOORDENADOR"), QStringLiteral("Coordenador"), QStringLiteral("1"), QStringLiteral("0"));
     grdExamePrestador->Column(coordenador).Width = 100;
     grdExamePrestador->UpdateColumns();
-    grdExamePrestador->AddColumn(QStringLiteral("EPEVALORFUNCOORDENADOR"), QStringLiteral("Valor por Funcionário"), 150);
+    grdExamePrestador->AddColumn(
+        QStringLiteral("EPEVALORFUNCOORDENADOR"), QStringLiteral("Valor por Funcionário"), 150);
     btnIncProExame = botao(x, "btnIncProExame", QStringLiteral("Novo"), 3001002, 0);
     btnAltProExame = botao(x, "btnAltProExame", QStringLiteral("Editar"), 3001002, 2);
     btnExcProExame = botao(x, "btnExcProExame", QStringLiteral("Excluir"), 3001002, 3);
@@ -427,7 +433,7 @@ TClientePrestadores::TClientePrestadores(TfrmClienteCadastro* form) : QObject(fo
 
     // "Atendimentos Externos"
     AbaLista e = MontaAbaLista(form, form->tsAtendExternos, "grdAtendimentoExterno",
-                               dmArqConsulta->DataSource(QStringLiteral("dsAtendimentoExterno")));
+        dmArqConsulta->DataSource(QStringLiteral("dsAtendimentoExterno")));
     grdAtendimentoExterno = e.grade;
     grdAtendimentoExterno->AddColumn(QStringLiteral("EXTDATAREALIZACAO"), QStringLiteral("Data de realização"), 160);
     grdAtendimentoExterno->AddColumn(QStringLiteral("EXTDATAVALIDADE"), QStringLiteral("Data de validade"), 160);
@@ -450,8 +456,9 @@ void TClientePrestadores::tsPrestadoresShow()
 
 void TClientePrestadores::btnIncPrestadorClick(QObject*)
 {
-    if (!form_->EmpresaGravada() || !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")}) ||
-        !form_->EmpresaAtiva())
+    if (!form_->EmpresaGravada()
+        || !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")})
+        || !form_->EmpresaAtiva())
         return;
     TClientDataSet* ds = profissionais();
     if (!ds->Active())
@@ -632,10 +639,8 @@ namespace {
 void atendimentoExterno(const QDate& realizacao, const QDate& validade, bool edicao)
 {
     TClientDataSet* ds = consulta("cdsAtendimentoExterno");
-    QVariantMap v{{QStringLiteral("EMPCODIGO"), CodigoEmpresa()},
-                  {QStringLiteral("EXTDATAREALIZACAO"), realizacao},
-                  {QStringLiteral("EXTDATAVALIDADE"), validade},
-                  {QStringLiteral("EDICAO"), edicao}};
+    QVariantMap v{{QStringLiteral("EMPCODIGO"), CodigoEmpresa()}, {QStringLiteral("EXTDATAREALIZACAO"), realizacao},
+        {QStringLiteral("EXTDATAVALIDADE"), validade}, {QStringLiteral("EDICAO"), edicao}};
     qv::core::ChamaRotina(QStringLiteral("TfrmAtendimentoExterno"), v);
     // Whatever the dialog left unsaved is not kept.
     if (Editando(ds))
@@ -659,7 +664,7 @@ void TClientePrestadores::btnEditarAtendimentoClick(QObject*)
     }
     ds->Edit();
     atendimentoExterno(ds->FieldByName(QStringLiteral("EXTDATAREALIZACAO"))->AsDate(),
-                       ds->FieldByName(QStringLiteral("EXTDATAVALIDADE"))->AsDate(), true);
+        ds->FieldByName(QStringLiteral("EXTDATAVALIDADE"))->AsDate(), true);
 }
 
 void TClientePrestadores::btnExcAtendimentoClick(QObject*)

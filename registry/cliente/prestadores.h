@@ -15,13 +15,13 @@ class TfrmClienteCadastro;
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
-}
+} // namespace qv::data
 namespace qv::ui {
 class TcxButton;
 class TDBEdit;
 class TDBCheckBox;
 class TDBGrid;
-}
+} // namespace qv::ui
 
 // "Manutenção - Profissional de Empresa", over the current row of the company
 // module's cdsProfissional.
@@ -50,7 +50,8 @@ class TfrmEmpProExameManut : public TfrmPadraoManut {
 public:
     explicit TfrmEmpProExameManut(QWidget* parent = nullptr);
 
-    qv::ui::TDBEdit *edtProNome = nullptr, *edtExaNome = nullptr, *edtExaValor = nullptr, *edtValorFuncionario = nullptr;
+    qv::ui::TDBEdit *edtProNome = nullptr, *edtExaNome = nullptr, *edtExaValor = nullptr,
+                    *edtValorFuncionario = nullptr;
     qv::ui::TDBCheckBox* chkCoordenador = nullptr;
     qv::ui::TcxButton *btnPesqProfissional = nullptr, *btnPesqExame = nullptr;
 

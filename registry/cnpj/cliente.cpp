@@ -24,17 +24,12 @@ void TCliente::SetCEP(const QString& cep)
 QJsonObject TCliente::ToJSon() const
 {
     const QJsonObject f{{"FNaturezaJuridica", NaturezaJuridica}, {"FViewState", ViewState},
-                        {"FEmpresaTipo", EmpresaTipo},           {"FAbertura", data(Abertura)},
-                        {"FRazaoSocial", RazaoSocial},           {"FFantasia", Fantasia},
-                        {"FCNAE1", CNAE1},                       {"FCNAE2", CNAE2},
-                        {"FEndereco", Endereco},                 {"FNumero", Numero},
-                        {"FComplemento", Complemento},           {"FCEP", FCEP},
-                        {"FBairro", Bairro},                     {"FCidade", Cidade},
-                        {"FUF", UF},                             {"FSituacao", Situacao},
-                        {"FCNPJ", CNPJ},                         {"FDataSituacao", data(DataSituacao)},
-                        {"FEndEletronico", EndEletronico},       {"FTelefone", Telefone},
-                        {"FTelefone2", Telefone2},               {"FTelefone3", Telefone3},
-                        {"FEFR", EFR},                           {"FMotivoSituacaoCad", MotivoSituacaoCad}};
+        {"FEmpresaTipo", EmpresaTipo}, {"FAbertura", data(Abertura)}, {"FRazaoSocial", RazaoSocial},
+        {"FFantasia", Fantasia}, {"FCNAE1", CNAE1}, {"FCNAE2", CNAE2}, {"FEndereco", Endereco}, {"FNumero", Numero},
+        {"FComplemento", Complemento}, {"FCEP", FCEP}, {"FBairro", Bairro}, {"FCidade", Cidade}, {"FUF", UF},
+        {"FSituacao", Situacao}, {"FCNPJ", CNPJ}, {"FDataSituacao", data(DataSituacao)},
+        {"FEndEletronico", EndEletronico}, {"FTelefone", Telefone}, {"FTelefone2", Telefone2},
+        {"FTelefone3", Telefone3}, {"FEFR", EFR}, {"FMotivoSituacaoCad", MotivoSituacaoCad}};
     return {{"type", "UCliente.TCliente"}, {"id", 1}, {"fields", f}};
 }
 

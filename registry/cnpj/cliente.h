@@ -13,7 +13,7 @@ public:
     QDateTime Abertura;
     QString RazaoSocial, Fantasia, CNAE1, CNAE2, Endereco, Numero, Complemento;
     QString CEP() const { return FCEP; }
-    void SetCEP(const QString& cep);   // keeps only the digits
+    void SetCEP(const QString& cep); // keeps only the digits
     QString Bairro, Cidade, UF, Situacao, CNPJ;
     QDateTime DataSituacao;
     QString EndEletronico, Telefone, Telefone2, Telefone3, EFR, MotivoSituacaoCad;

@@ -66,9 +66,8 @@ TfrmClienteInputCNPJ::TfrmClienteInputCNPJ(QWidget* parent) : TfrmPadrao(parent)
     imgCaptcha->setAlignment(Qt::AlignCenter);
     imgCaptcha->setFrameShape(QFrame::StyledPanel);
     lay->addWidget(imgCaptcha, 1, 0, 1, 2);
-    lblAtualizaCaptcha = new RotuloLink(QStringLiteral("Atualiza Captcha"), this, [this] {
-        Protegido([this] { AtualizaCaptcha(); });
-    });
+    lblAtualizaCaptcha = new RotuloLink(
+        QStringLiteral("Atualiza Captcha"), this, [this] { Protegido([this] { AtualizaCaptcha(); }); });
     lblAtualizaCaptcha->setObjectName(QStringLiteral("lblAtualizaCaptcha"));
     lay->addWidget(lblAtualizaCaptcha, 2, 1, Qt::AlignRight);
     lblCaptcha = new QLabel(QStringLiteral("Digite o captcha"), this);
@@ -83,7 +82,8 @@ TfrmClienteInputCNPJ::TfrmClienteInputCNPJ(QWidget* parent) : TfrmPadrao(parent)
     btnConsultar = BotaoPadrao(this, "btnConsultar", QStringLiteral("Consultar"), 1);
     btnConsultar->setIcon(imgPadrao16(1));
     lay->addWidget(btnConsultar, 5, 1, Qt::AlignRight);
-    connect(btnConsultar, &QPushButton::clicked, this, [this] { Protegido([this] { btnConsultarClick(btnConsultar); }); });
+    connect(
+        btnConsultar, &QPushButton::clicked, this, [this] { Protegido([this] { btnConsultarClick(btnConsultar); }); });
 }
 
 TfrmClienteInputCNPJ::~TfrmClienteInputCNPJ() = default;
@@ -104,8 +104,9 @@ void TfrmClienteInputCNPJ::AtualizaCaptcha()
             throw qv::sys::Error(QStringLiteral("a imagem recebida não pôde ser lida"));
         imgCaptcha->setPixmap(imagem);
     } catch (const std::exception& e) {
-        MensagemErro(QStringLiteral("Ocorreu um erro ao carregar Imagem ! \r\rMotivo do Erro: ") + QString::fromUtf8(e.what()),
-                     QStringLiteral("Atenção"));
+        MensagemErro(
+            QStringLiteral("Ocorreu um erro ao carregar Imagem ! \r\rMotivo do Erro: ") + QString::fromUtf8(e.what()),
+            QStringLiteral("Atenção"));
     }
 }
 

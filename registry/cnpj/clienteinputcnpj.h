@@ -28,7 +28,7 @@ public:
     QCheckBox* ckRemoveEspacosDuplos = nullptr;
 
     TConsultaCNPJReceita ACBrConsultaCNPJ1;
-    TCliente* Cliente = nullptr;   // filled on a successful query (not owned)
+    TCliente* Cliente = nullptr; // filled on a successful query (not owned)
 
     // Clears the captcha box and shows a new image (an error box on failure).
     void AtualizaCaptcha();

@@ -29,7 +29,8 @@ QStringList valores(const QString& html, const QString& rotulo)
         return {};
     const int fim = html.indexOf(QLatin1String("</td>"), i);
     const QString bloco = html.mid(i, fim < 0 ? -1 : fim - i);
-    static const QRegularExpression negrito(QStringLiteral("<b>(.*?)</b>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression negrito(
+        QStringLiteral("<b>(.*?)</b>"), QRegularExpression::DotMatchesEverythingOption);
     QStringList r;
     for (auto it = negrito.globalMatch(bloco); it.hasNext();)
         r << textoDe(it.next().captured(1));
@@ -90,7 +91,8 @@ bool TConsultaCNPJReceita::Consulta(const QString& cnpj, const QString& captcha,
     req.setHeader("Content-Type", "application/x-www-form-urlencoded");
     if (!cookie_.isEmpty())
         req.setHeader("Cookie", cookie_);
-    req.body = qv::net::encodeForm({{QStringLiteral("cnpj"), cnpj.left(32)}, {QStringLiteral("captcha"), captcha.left(32)}});
+    req.body
+        = qv::net::encodeForm({{QStringLiteral("cnpj"), cnpj.left(32)}, {QStringLiteral("captcha"), captcha.left(32)}});
     const qv::net::HttpResponse r = http_->send(req);
     if (!r.isSuccess())
         throw qv::sys::Error(QStringLiteral("A consulta de CNPJ respondeu %1.").arg(r.status));
@@ -99,8 +101,8 @@ bool TConsultaCNPJReceita::Consulta(const QString& cnpj, const QString& captcha,
 
 bool TConsultaCNPJReceita::LePagina(const QString& html, bool removeEspacosDuplos)
 {
-    static const QRegularExpression mensagem(QStringLiteral("<span class=\"mensagem\">(.*?)</span>"),
-                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression mensagem(
+        QStringLiteral("<span class=\"mensagem\">(.*?)</span>"), QRegularExpression::DotMatchesEverythingOption);
     if (html.contains(QLatin1String("Erro na Consulta"))) {
         const auto m = mensagem.match(html);
         throw qv::sys::Error(m.hasMatch() ? textoDe(m.captured(1)) : QStringLiteral("Erro na consulta do CNPJ."));

@@ -126,8 +126,8 @@ void TdmArqAdmCadEmpresa::cdsEmpProExameAfterInsert(TClientDataSet* dataSet)
 
 void TdmArqAdmCadEmpresa::cdsPostoTrabalhoAfterInsert(TClientDataSet* dataSet)
 {
-    define(dataSet, "POSTPINSCRICAO", 1);     // CNPJ
-    define(dataSet, "POSLOCALAMBIENTE", 1);   // the employer's own establishment
+    define(dataSet, "POSTPINSCRICAO", 1); // CNPJ
+    define(dataSet, "POSLOCALAMBIENTE", 1); // the employer's own establishment
 }
 
 void TdmArqAdmCadEmpresa::cdsTerceiroAfterInsert(TClientDataSet* dataSet)

@@ -21,9 +21,9 @@ class TdmArqAdmCadEmpresa : public TModuloDados {
 public:
     explicit TdmArqAdmCadEmpresa(QObject* owner = nullptr, const qv::catalog::Catalog* catalogo = nullptr);
 
-    qv::data::TClientDataSet *cdsEmpresa, *cdsEmpContato, *cdsEmpExame, *cdsEmpAnaliseAtiva, *cdsPostoTrabalho, *cdsCargo,
-        *cdsProfissional, *cdsTerceiro, *cdsEmpFaturamento, *cdsEmpFaturamentoFixo, *cdsEmpArquivo, *cdsEmpUsuario,
-        *cdsEmpContFaturamento, *cdsLibValidacao, *cdsEmpRel, *cdsEmpExameRel, *cdsEmpFaturamentoRel,
+    qv::data::TClientDataSet *cdsEmpresa, *cdsEmpContato, *cdsEmpExame, *cdsEmpAnaliseAtiva, *cdsPostoTrabalho,
+        *cdsCargo, *cdsProfissional, *cdsTerceiro, *cdsEmpFaturamento, *cdsEmpFaturamentoFixo, *cdsEmpArquivo,
+        *cdsEmpUsuario, *cdsEmpContFaturamento, *cdsLibValidacao, *cdsEmpRel, *cdsEmpExameRel, *cdsEmpFaturamentoRel,
         *cdsEmpContFaturamentoRel, *cdsEmpPAtendimento, *cdsEmpServicos, *cdsNucleoEmpresa, *cdsEmpProExame,
         *cdsGrupoFaturamento, *cdsVendedorCliente, *cdsClone, *cdsEmpFatFixoDet;
     qv::data::TDataSource *dsEmpresa, *dsEmpContato, *dsEmpExame, *dsEmpAnaliseAtiva, *dsPostoTrabalho, *dsCargo,

@@ -58,8 +58,8 @@ QVariant ValorCampo(qv::data::TClientDataSet* ds, const char* campo)
     return ds->FieldByName(QLatin1String(campo))->Value();
 }
 
-void CopiaCampos(qv::data::TClientDataSet* destino, qv::data::TClientDataSet* origem,
-                 std::initializer_list<const char*> campos)
+void CopiaCampos(
+    qv::data::TClientDataSet* destino, qv::data::TClientDataSet* origem, std::initializer_list<const char*> campos)
 {
     for (const char* campo : campos)
         destino->FieldByName(QLatin1String(campo))->SetValue(ValorCampo(origem, campo));

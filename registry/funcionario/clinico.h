@@ -13,7 +13,7 @@ class TModuloDados;
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
-}
+} // namespace qv::data
 
 namespace qv::registry {
 
@@ -30,8 +30,8 @@ bool TemLinha(const qv::data::TClientDataSet* ds);
 // The value of a field of the current row.
 QVariant ValorCampo(qv::data::TClientDataSet* ds, const char* campo);
 // Copies the named fields of the current row of `origem` into `destino`'s.
-void CopiaCampos(qv::data::TClientDataSet* destino, qv::data::TClientDataSet* origem,
-                 std::initializer_list<const char*> campos);
+void CopiaCampos(
+    qv::data::TClientDataSet* destino, qv::data::TClientDataSet* origem, std::initializer_list<const char*> campos);
 // Drops what the dataset holds unsent: the row being edited and the changes logged.
 void DescartaAlteracoes(qv::data::TClientDataSet* ds);
 

@@ -34,13 +34,13 @@
 
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
-using qv::ui::mrCancel;
-using qv::ui::mrOk;
 using qv::registry::Clinico;
 using qv::registry::DescartaAlteracoes;
 using qv::registry::FonteClinico;
 using qv::registry::Reabre;
 using qv::registry::TemLinha;
+using qv::ui::mrCancel;
+using qv::ui::mrOk;
 
 TfrmFuncionarioCadastro* frmFuncionarioCadastro = nullptr;
 
@@ -54,7 +54,7 @@ const int kTelaCat = 5001005;
 const int kTelaAfastamento = 5001006;
 const int kTelaAtestado = 5001009;
 
-const QColor kVerdeAtivo(0x0E, 0x4D, 0x02);   // $024D0E
+const QColor kVerdeAtivo(0x0E, 0x4D, 0x02); // $024D0E
 
 QWidget* linhaBotoes(QWidget* parent, std::initializer_list<QWidget*> botoes)
 {
@@ -167,7 +167,7 @@ TfrmFuncionarioCadastro::TfrmFuncionarioCadastro(QWidget* parent) : TfrmPadrao(p
 
     EscolheArquivoKit = [this](const QString& sugerido) {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Selecione o Caminho para Salvar o Arquivo"), sugerido,
-                                            QStringLiteral("Arquivo ZIP (*.zip)"));
+            QStringLiteral("Arquivo ZIP (*.zip)"));
     };
 }
 
@@ -189,8 +189,10 @@ void TfrmFuncionarioCadastro::montaFuncionario()
     btnAltFuncionario->setIcon(imgPadrao16(2));
     btnExcFuncionario = BotaoPadrao(tsFuncionario, "btnExcFuncionario", QStringLiteral("Excluir"), kTelaFuncionario);
     btnExcFuncionario->setIcon(imgPadrao16(3));
-    btnVisAssinaturaFun = BotaoPadrao(tsFuncionario, "btnVisAssinaturaFun", QStringLiteral("Assinatura"), kTelaFuncionario);
-    btnConsultaFuncionario = BotaoPadrao(tsFuncionario, "btnConsultaFuncionario", QStringLiteral("Consultar Funcionários (F3)"), 1);
+    btnVisAssinaturaFun
+        = BotaoPadrao(tsFuncionario, "btnVisAssinaturaFun", QStringLiteral("Assinatura"), kTelaFuncionario);
+    btnConsultaFuncionario
+        = BotaoPadrao(tsFuncionario, "btnConsultaFuncionario", QStringLiteral("Consultar Funcionários (F3)"), 1);
     btnConsultaFuncionario->setIcon(imgPadrao16(1));
     lblStatus = new QLabel(QStringLiteral("Funcionário Ativo"), tsFuncionario);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -199,8 +201,8 @@ void TfrmFuncionarioCadastro::montaFuncionario()
     fs.setItalic(true);
     fs.setPointSize(fs.pointSize() + 2);
     lblStatus->setFont(fs);
-    auto* topo = linhaBotoes(tsFuncionario, {btnIncFuncionario, btnAltFuncionario, btnExcFuncionario,
-                                             btnVisAssinaturaFun, btnConsultaFuncionario});
+    auto* topo = linhaBotoes(tsFuncionario,
+        {btnIncFuncionario, btnAltFuncionario, btnExcFuncionario, btnVisAssinaturaFun, btnConsultaFuncionario});
     static_cast<QHBoxLayout*>(topo->layout())->addWidget(lblStatus);
     lay->addWidget(topo);
 
@@ -243,14 +245,18 @@ void TfrmFuncionarioCadastro::montaFuncionario()
     g->addWidget(imgFoto, 1, 4, 7, 1, Qt::AlignTop);
     g->setRowStretch(8, 1);
 
-    connect(btnIncFuncionario, &QPushButton::clicked, this, [this] { Protegido([this] { btnIncFuncionarioClick(btnIncFuncionario); }); });
-    connect(btnAltFuncionario, &QPushButton::clicked, this, [this] { Protegido([this] { btnAltFuncionarioClick(btnAltFuncionario); }); });
-    connect(btnExcFuncionario, &QPushButton::clicked, this, [this] { Protegido([this] { btnExcFuncionarioClick(btnExcFuncionario); }); });
-    connect(btnVisAssinaturaFun, &QPushButton::clicked, this, [this] { Protegido([this] { btnVisAssinaturaFunClick(btnVisAssinaturaFun); }); });
-    connect(btnConsultaFuncionario, &QPushButton::clicked, this, [this] { Protegido([this] { btnConsultaFuncionarioClick(btnConsultaFuncionario); }); });
-    connect(actImportarFuncionario, &QAction::triggered, this, [this] {
-        Protegido([this] { importa(QStringLiteral("TfrmFuncionarioCadastro.ExecutarImportacao")); });
-    });
+    connect(btnIncFuncionario, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnIncFuncionarioClick(btnIncFuncionario); }); });
+    connect(btnAltFuncionario, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnAltFuncionarioClick(btnAltFuncionario); }); });
+    connect(btnExcFuncionario, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnExcFuncionarioClick(btnExcFuncionario); }); });
+    connect(btnVisAssinaturaFun, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnVisAssinaturaFunClick(btnVisAssinaturaFun); }); });
+    connect(btnConsultaFuncionario, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnConsultaFuncionarioClick(btnConsultaFuncionario); }); });
+    connect(actImportarFuncionario, &QAction::triggered, this,
+        [this] { Protegido([this] { importa(QStringLiteral("TfrmFuncionarioCadastro.ExecutarImportacao")); }); });
 }
 
 void TfrmFuncionarioCadastro::montaLocacao()
@@ -265,7 +271,8 @@ void TfrmFuncionarioCadastro::montaLocacao()
     btnAltLocacao->setIcon(imgPadrao16(2));
     btnExcLocacao = BotaoPadrao(tsLocacao, "btnExcLocacao", QStringLiteral("Excluir"), kTelaLocacao);
     btnExcLocacao->setIcon(imgPadrao16(3));
-    btnVisAssinaturaLocacao = BotaoPadrao(tsLocacao, "btnVisAssinaturaLocacao", QStringLiteral("Assinatura"), kTelaLocacao);
+    btnVisAssinaturaLocacao
+        = BotaoPadrao(tsLocacao, "btnVisAssinaturaLocacao", QStringLiteral("Assinatura"), kTelaLocacao);
     auto* topo = linhaBotoes(tsLocacao, {btnIncLocacao, btnAltLocacao, btnExcLocacao, btnVisAssinaturaLocacao});
     auto* lt = static_cast<QHBoxLayout*>(topo->layout());
     lt->addWidget(legendaFuncionario(topo, QStringLiteral("Função Ativa"), kVerdeAtivo));
@@ -289,13 +296,16 @@ void TfrmFuncionarioCadastro::montaLocacao()
     };
     lay->addWidget(grdLocacao, 1);
 
-    connect(btnIncLocacao, &QPushButton::clicked, this, [this] { Protegido([this] { btnIncLocacaoClick(btnIncLocacao); }); });
-    connect(btnAltLocacao, &QPushButton::clicked, this, [this] { Protegido([this] { btnAltLocacaoClick(btnAltLocacao); }); });
-    connect(btnExcLocacao, &QPushButton::clicked, this, [this] { Protegido([this] { btnExcLocacaoClick(btnExcLocacao); }); });
-    connect(btnVisAssinaturaLocacao, &QPushButton::clicked, this, [this] { Protegido([this] { btnVisAssinaturaLocacaoClick(btnVisAssinaturaLocacao); }); });
-    connect(actImportarLocacao, &QAction::triggered, this, [this] {
-        Protegido([this] { importa(QStringLiteral("TfrmFuncionarioCadastro.ImportarLocacao")); });
-    });
+    connect(btnIncLocacao, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnIncLocacaoClick(btnIncLocacao); }); });
+    connect(btnAltLocacao, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnAltLocacaoClick(btnAltLocacao); }); });
+    connect(btnExcLocacao, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnExcLocacaoClick(btnExcLocacao); }); });
+    connect(btnVisAssinaturaLocacao, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnVisAssinaturaLocacaoClick(btnVisAssinaturaLocacao); }); });
+    connect(actImportarLocacao, &QAction::triggered, this,
+        [this] { Protegido([this] { importa(QStringLiteral("TfrmFuncionarioCadastro.ImportarLocacao")); }); });
 }
 
 void TfrmFuncionarioCadastro::montaExames()
@@ -323,9 +333,8 @@ void TfrmFuncionarioCadastro::montaExames()
         connect(b, &QPushButton::clicked, this, [this, b, m] { Protegido([this, b, m] { (this->*m)(b); }); });
     };
     auto ligaAssinatura = [this](qv::ui::TcxButton* b, const char* conjunto) {
-        connect(b, &QPushButton::clicked, this, [this, conjunto] {
-            Protegido([conjunto] { mostraAssinaturaFuncionario(Clinico(conjunto)); });
-        });
+        connect(b, &QPushButton::clicked, this,
+            [this, conjunto] { Protegido([conjunto] { mostraAssinaturaFuncionario(Clinico(conjunto)); }); });
     };
 
     // Clinical exams.
@@ -348,17 +357,22 @@ void TfrmFuncionarioCadastro::montaExames()
     liga(btnAltExaClinico, &TfrmFuncionarioCadastro::btnAltExaClinicoClick);
     liga(btnExcExaClinico, &TfrmFuncionarioCadastro::btnExcExaClinicoClick);
     connect(actASORapido, &QAction::triggered, this, [this] { Protegido([this] { actASORapidoClick(); }); });
-    connect(grdExaClinico, &qv::ui::TDBGrid::OnCellClick, this, [this](int, int) { Protegido([this] { RegraExclusao(true); }); });
+    connect(grdExaClinico, &qv::ui::TDBGrid::OnCellClick, this,
+        [this](int, int) { Protegido([this] { RegraExclusao(true); }); });
 
     // Complementary exams.
     tsExaComplementar = aba("tsExaComplementar", QStringLiteral("Exames Complementares"));
-    btnIncExaComplementar = botao(tsExaComplementar, "btnIncExaComplementar", QStringLiteral("Novo"), kTelaExaComplementar, 0);
-    btnExcExameComplementar = botao(tsExaComplementar, "btnExcExameComplementar", QStringLiteral("Excluir"), kTelaExaComplementar, 3);
-    btnOpeVisuExame = botao(tsExaComplementar, "btnOpeVisuExame", QStringLiteral("Visualizar Detalhes"), kTelaExaComplementar);
+    btnIncExaComplementar
+        = botao(tsExaComplementar, "btnIncExaComplementar", QStringLiteral("Novo"), kTelaExaComplementar, 0);
+    btnExcExameComplementar
+        = botao(tsExaComplementar, "btnExcExameComplementar", QStringLiteral("Excluir"), kTelaExaComplementar, 3);
+    btnOpeVisuExame
+        = botao(tsExaComplementar, "btnOpeVisuExame", QStringLiteral("Visualizar Detalhes"), kTelaExaComplementar);
     btnImpGuia = botao(tsExaComplementar, "btnImpGuia", QStringLiteral("Imprimir"), kTelaExaComplementar);
-    btnVisAssinaturaComp = botao(tsExaComplementar, "btnVisAssinaturaComp", QStringLiteral("Assinatura"), kTelaExaComplementar);
-    tsExaComplementar->layout()->addWidget(linhaBotoes(
-        tsExaComplementar, {btnIncExaComplementar, btnExcExameComplementar, btnOpeVisuExame, btnImpGuia, btnVisAssinaturaComp}));
+    btnVisAssinaturaComp
+        = botao(tsExaComplementar, "btnVisAssinaturaComp", QStringLiteral("Assinatura"), kTelaExaComplementar);
+    tsExaComplementar->layout()->addWidget(linhaBotoes(tsExaComplementar,
+        {btnIncExaComplementar, btnExcExameComplementar, btnOpeVisuExame, btnImpGuia, btnVisAssinaturaComp}));
     grdExaComplementar = grade(tsExaComplementar, "grdExaComplementar", FonteClinico("dsExaComplementar"));
     grdExaComplementar->setToolTip(QStringLiteral("Dê um duplo clique para marcar o exame como realizado"));
     grdExaComplementar->SetMultiSelect(true);
@@ -369,9 +383,9 @@ void TfrmFuncionarioCadastro::montaExames()
     grdExaComplementar->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Prestador"), 220);
     grdExaComplementar->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
         if (g->Valor(row, QStringLiteral("FEAREALIZADO")).toInt() == 0)
-            fundo = QColor(0xFF, 0xCC, 0xBC);   // $BCCCFF
+            fundo = QColor(0xFF, 0xCC, 0xBC); // $BCCCFF
         if (g->Valor(row, QStringLiteral("FEARESULTADOENTREGUE")).toInt() == 1)
-            texto = QColor(0x2E, 0x7D, 0x32);   // $20327D2E, its colour part
+            texto = QColor(0x2E, 0x7D, 0x32); // $20327D2E, its colour part
     };
     {
         auto* leg = new QWidget(tsExaComplementar);
@@ -379,7 +393,8 @@ void TfrmFuncionarioCadastro::montaExames()
         ll->setContentsMargins(0, 0, 0, 0);
         ll->addWidget(legendaFuncionario(leg, QStringLiteral("Exame não realizado"), QColor(0xFF, 0xCC, 0xBC)));
         ll->addWidget(new QLabel(QStringLiteral("Exame não realizado"), leg));
-        ll->addWidget(legendaFuncionario(leg, QStringLiteral("Resultado do Exames já recebido do prestador"), QColor(0x2E, 0x7D, 0x32)));
+        ll->addWidget(legendaFuncionario(
+            leg, QStringLiteral("Resultado do Exames já recebido do prestador"), QColor(0x2E, 0x7D, 0x32)));
         ll->addWidget(new QLabel(QStringLiteral("Resultado do Exames já recebido do prestador"), leg));
         ll->addStretch(1);
         tsExaComplementar->layout()->addWidget(leg);
@@ -389,8 +404,10 @@ void TfrmFuncionarioCadastro::montaExames()
     liga(btnOpeVisuExame, &TfrmFuncionarioCadastro::btnOpeVisuExameClick);
     liga(btnImpGuia, &TfrmFuncionarioCadastro::btnImpGuiaClick);
     ligaAssinatura(btnVisAssinaturaComp, "cdsExaComplementar");
-    connect(grdExaComplementar, &qv::ui::TDBGrid::OnDblClick, this, [this] { Protegido([this] { grdExaComplementarDblClick(); }); });
-    connect(grdExaComplementar, &qv::ui::TDBGrid::OnCellClick, this, [this](int, int) { Protegido([this] { RegraExclusao(false); }); });
+    connect(grdExaComplementar, &qv::ui::TDBGrid::OnDblClick, this,
+        [this] { Protegido([this] { grdExaComplementarDblClick(); }); });
+    connect(grdExaComplementar, &qv::ui::TDBGrid::OnCellClick, this,
+        [this](int, int) { Protegido([this] { RegraExclusao(false); }); });
     grdExaComplementar->installEventFilter(this);
 
     // CAT.
@@ -435,7 +452,8 @@ void TfrmFuncionarioCadastro::montaExames()
     btnAltAtestado = botao(tsAtestado, "btnAltAtestado", QStringLiteral("Editar"), kTelaAtestado, 2);
     btnExcAtestado = botao(tsAtestado, "btnExcAtestado", QStringLiteral("Excluir"), kTelaAtestado, 3);
     btnOpeAtestado = botao(tsAtestado, "btnOpeAtestado", QStringLiteral("Assinatura"), kTelaAtestado);
-    tsAtestado->layout()->addWidget(linhaBotoes(tsAtestado, {btnIncAtestado, btnAltAtestado, btnExcAtestado, btnOpeAtestado}));
+    tsAtestado->layout()->addWidget(
+        linhaBotoes(tsAtestado, {btnIncAtestado, btnAltAtestado, btnExcAtestado, btnOpeAtestado}));
     grdAtestado = grade(tsAtestado, "grdAtestado", FonteClinico("dsFunAtestado"));
     grdAtestado->AddColumn(QStringLiteral("ATSCID"), QStringLiteral("CID"), 90);
     grdAtestado->AddColumn(QStringLiteral("ATSMEDICO"), QStringLiteral("Médico"), 260);
@@ -562,9 +580,9 @@ QString TfrmFuncionarioCadastro::TextoStatus(const QVariant& status, const QVari
 QColor TfrmFuncionarioCadastro::CorStatus(const QVariant& status, const QVariant& demissao, bool aposEdicao)
 {
     if (!demissao.isNull() && demissao.isValid() && !demissao.toString().isEmpty())
-        return aposEdicao ? QColor(0xFF, 0x00, 0x00) : QColor(0xF4, 0x42, 0x42);   // $0000FF, $4242F4
+        return aposEdicao ? QColor(0xFF, 0x00, 0x00) : QColor(0xF4, 0x42, 0x42); // $0000FF, $4242F4
     if (!status.isNull() && status.isValid() && status.toInt() == 0)
-        return QColor(0xFF, 0xFF, 0x80);                                           // $80FFFF
+        return QColor(0xFF, 0xFF, 0x80); // $80FFFF
     return Qt::white;
 }
 
@@ -695,8 +713,9 @@ void TfrmFuncionarioCadastro::btnExcFuncionarioClick(QObject*)
     }
     const QVariant inicio = cdsFuncionario->FieldByName(QStringLiteral("FUNDTINICIAL"))->Value();
     if (!inicio.isNull() && inicio.isValid() && faturado(inicio)) {
-        MensagemErro(QStringLiteral("Funcionário foi incluido no ultimo faturamento.\n Não é possível excluir o funcionário."),
-                     QStringLiteral("Atenção"));
+        MensagemErro(
+            QStringLiteral("Funcionário foi incluido no ultimo faturamento.\n Não é possível excluir o funcionário."),
+            QStringLiteral("Atenção"));
         return;
     }
     if (!confirmaExclusaoFuncionario(QStringLiteral("Confirma a Exclusão do Funcionário?")))
@@ -722,7 +741,7 @@ void TfrmFuncionarioCadastro::tsLocacaoShow()
 {
     if (cdsFuncionario->Active() && !cdsFuncionario->IsEmpty()) {
         Reabre(cdsFunProfissiografia,
-               {{"FUNCODIGO", cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger()}});
+            {{"FUNCODIGO", cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger()}});
         return;
     }
     if (cdsFuncionario->Active())
@@ -739,7 +758,8 @@ void TfrmFuncionarioCadastro::btnIncLocacaoClick(QObject*)
     sEmpModulo = validaModulo(QStringLiteral("M"));
     sEmpModuloAdm = validaModulo(QStringLiteral("A"));
     sEmpModuloSeg = validaModulo(QStringLiteral("S"));
-    if (sEmpModulo != QLatin1String("S") && sEmpModuloAdm != QLatin1String("S") && sEmpModuloSeg != QLatin1String("S")) {
+    if (sEmpModulo != QLatin1String("S") && sEmpModuloAdm != QLatin1String("S")
+        && sEmpModuloSeg != QLatin1String("S")) {
         MsgInformacao(QStringLiteral("Empresa sem acesso a esse tipo de serviço !"));
         return;
     }
@@ -788,12 +808,10 @@ void TfrmFuncionarioCadastro::pcExamesChange()
     if (pcExames->ActivePage() == tsAtendimentos) {
         Reabre(dmArqConsulta->DataSet(QStringLiteral("cdsAteFuncionario")), {{"FUNCODIGO", codigo}});
     } else if (pcExames->ActivePage() == tsArquivos) {
-        Reabre(dmArqMain->cdsNucArquivos, {{"NUCCODIGO", Sessao.NucCodigo},
-                                           {"CLICODIGO", Sessao.CliCodigo},
-                                           {"ARQTABELA", QStringLiteral("ADMFUNCIONARIO")},
-                                           {"CHAVE1", codigo},
-                                           {"ARQLOCALIZADOR", QString()},
-                                           {"TP", 2}});
+        Reabre(dmArqMain->cdsNucArquivos,
+            {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo},
+                {"ARQTABELA", QStringLiteral("ADMFUNCIONARIO")}, {"CHAVE1", codigo}, {"ARQLOCALIZADOR", QString()},
+                {"TP", 2}});
     }
 }
 

@@ -20,7 +20,7 @@ class QAction;
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
-}
+} // namespace qv::data
 namespace qv::ui {
 class TcxButton;
 class TDBGrid;
@@ -28,7 +28,7 @@ class TDBImage;
 class TPageControl;
 class TTabSheet;
 class TcxTabSheet;
-}
+} // namespace qv::ui
 
 class TfrmFuncionarioCadastro : public TfrmPadrao {
     Q_OBJECT
@@ -47,12 +47,12 @@ public:
     QLabel* lblStatus = nullptr;
     QWidget* pnlFundo = nullptr;
     qv::ui::TDBImage* imgFoto = nullptr;
-    qv::ui::TPageControl* pcFuncionario = nullptr;   // "Funcionário", "Locação"
+    qv::ui::TPageControl* pcFuncionario = nullptr; // "Funcionário", "Locação"
     qv::ui::TTabSheet *tsFuncionario = nullptr, *tsLocacao = nullptr;
-    qv::ui::TPageControl* pcExames = nullptr;        // the lower tabs
-    qv::ui::TTabSheet *tsExaClinico = nullptr, *tsExaComplementar = nullptr, *tsCat = nullptr,
-                      *tsAfastamento = nullptr, *tsAtendimentos = nullptr, *tsArquivos = nullptr;
-    qv::ui::TcxTabSheet* tsAtestado = nullptr;       // shown only with the view permission of 05001009
+    qv::ui::TPageControl* pcExames = nullptr; // the lower tabs
+    qv::ui::TTabSheet *tsExaClinico = nullptr, *tsExaComplementar = nullptr, *tsCat = nullptr, *tsAfastamento = nullptr,
+                      *tsAtendimentos = nullptr, *tsArquivos = nullptr;
+    qv::ui::TcxTabSheet* tsAtestado = nullptr; // shown only with the view permission of 05001009
 
     qv::ui::TcxButton *btnIncFuncionario = nullptr, *btnAltFuncionario = nullptr, *btnExcFuncionario = nullptr,
                       *btnVisAssinaturaFun = nullptr, *btnConsultaFuncionario = nullptr;
@@ -60,8 +60,8 @@ public:
                       *btnVisAssinaturaLocacao = nullptr;
     qv::ui::TcxButton *btnIncExaClinico = nullptr, *btnAltExaClinico = nullptr, *btnExcExaClinico = nullptr,
                       *btnImpExaClinico = nullptr;
-    qv::ui::TcxButton *btnIncExaComplementar = nullptr, *btnExcExameComplementar = nullptr,
-                      *btnOpeVisuExame = nullptr, *btnImpGuia = nullptr, *btnVisAssinaturaComp = nullptr;
+    qv::ui::TcxButton *btnIncExaComplementar = nullptr, *btnExcExameComplementar = nullptr, *btnOpeVisuExame = nullptr,
+                      *btnImpGuia = nullptr, *btnVisAssinaturaComp = nullptr;
     qv::ui::TcxButton *btnIncCat = nullptr, *btnAltCat = nullptr, *btnExcCat = nullptr, *btnVisAssinaturaCAT = nullptr;
     qv::ui::TcxButton *btnIncAfastamento = nullptr, *btnAltAfastamento = nullptr, *btnExcAfastamento = nullptr,
                       *btnVisAfastamento = nullptr;
@@ -144,13 +144,13 @@ private:
     void montaExames();
     void montaOpcoes();
     void gerarKit();
-    bool faturado(const QVariant& data);   // Faturamento answered other than "S"
+    bool faturado(const QVariant& data); // Faturamento answered other than "S"
     int empresa() const;
-    bool integracao() const;               // registered by another núcleo
+    bool integracao() const; // registered by another núcleo
     QString validaModulo(const QString& modulo);
     void refreshFuncionario();
     void aplicaFuncionario();
-    void importa(const QString& rotina);   // the spreadsheet imports, by name
+    void importa(const QString& rotina); // the spreadsheet imports, by name
 };
 
 extern TfrmFuncionarioCadastro* frmFuncionarioCadastro;

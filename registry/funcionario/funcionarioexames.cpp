@@ -34,8 +34,6 @@
 #include <memory>
 
 using qv::data::TClientDataSet;
-using qv::ui::mrCancel;
-using qv::ui::mrOk;
 using qv::registry::Clinico;
 using qv::registry::CopiaCampos;
 using qv::registry::MostraTela;
@@ -43,6 +41,8 @@ using qv::registry::Reabre;
 using qv::registry::TelaDisponivel;
 using qv::registry::TemLinha;
 using qv::registry::ValorCampo;
+using qv::ui::mrCancel;
+using qv::ui::mrOk;
 
 namespace {
 
@@ -89,11 +89,9 @@ bool localizaRealizacaoExame(TClientDataSet* detalhe, const QVariant& realizado)
 // The referral guide of the exams by code; into a PDF file when `arquivo` is given.
 void imprimeGuiaExames(const QStringList& codigos, int origem, bool pergunta, const QString& arquivo = {})
 {
-    QVariantMap v{{QStringLiteral("LIMPA"), true},
-                  {QStringLiteral("CODIGOS"), codigos},
-                  {QStringLiteral("ORIGEM"), origem},
-                  {QStringLiteral("PERGUNTA"), pergunta},
-                  {QStringLiteral("PDF"), !arquivo.isEmpty()}};
+    QVariantMap v{{QStringLiteral("LIMPA"), true}, {QStringLiteral("CODIGOS"), codigos},
+        {QStringLiteral("ORIGEM"), origem}, {QStringLiteral("PERGUNTA"), pergunta},
+        {QStringLiteral("PDF"), !arquivo.isEmpty()}};
     if (!arquivo.isEmpty())
         v.insert(QStringLiteral("ARQUIVO"), arquivo);
     qv::core::ChamaRotina(QStringLiteral("ImprimirGuiaEncaminhamento"), v);
@@ -101,12 +99,11 @@ void imprimeGuiaExames(const QStringList& codigos, int origem, bool pergunta, co
 
 // The CAT or absence routine of occupational medicine over one of the employee's
 // records (`chave` its code field, 0 for a new one); true when it changed something.
-bool manterRegistroExames(const char* rotina, const QVariant& funcionario, bool incluir, const char* chave,
-                          const QVariant& codigo)
+bool manterRegistroExames(
+    const char* rotina, const QVariant& funcionario, bool incluir, const char* chave, const QVariant& codigo)
 {
-    QVariantMap v{{QStringLiteral("FUNCODIGO"), funcionario},
-                  {QStringLiteral("INCLUIR"), incluir},
-                  {QLatin1String(chave), codigo}};
+    QVariantMap v{{QStringLiteral("FUNCODIGO"), funcionario}, {QStringLiteral("INCLUIR"), incluir},
+        {QLatin1String(chave), codigo}};
     return qv::core::ChamaRotina(QLatin1String(rotina), v);
 }
 
@@ -122,7 +119,7 @@ void editaAtestadoExames(const std::function<void()>& prepara)
         MostraTela(form);
     } catch (const std::exception& e) {
         MensagemErro(QString::fromLatin1(typeid(e).name()) + QStringLiteral(" Erro: ") + QString::fromUtf8(e.what()),
-                     QStringLiteral("Atenção"));
+            QStringLiteral("Atenção"));
     }
 }
 
@@ -163,8 +160,8 @@ void TfrmFuncionarioCadastro::RegraExclusao(bool clinico)
         botao->setEnabled(permissao);
         return;
     }
-    botao->setEnabled(PodeExcluirPelaAssinatura(ValorCampo(exames, "ASSINA").toString(), ValorCampo(exames, "VALIDACAO"),
-                                                Sessao.UsuCodigo));
+    botao->setEnabled(PodeExcluirPelaAssinatura(
+        ValorCampo(exames, "ASSINA").toString(), ValorCampo(exames, "VALIDACAO"), Sessao.UsuCodigo));
 }
 
 // ---------------------------------------------------------------- clinical exams
@@ -184,17 +181,19 @@ void TfrmFuncionarioCadastro::btnIncExaClinicoClick(QObject*)
     exames->Append();
     exames->FieldByName(QStringLiteral("FEACODIGO"))->SetAsInteger(0);
     for (const char* h : {"FEADISPNEIA", "FEADORCOLUNAVERT", "FEAGASTRALGIA", "FEAAFPDM", "FEAAFPHAS", "FEAAFPAVC",
-                          "FEAAFPIAM", "FEAAFMDM", "FEAAFMHAS", "FEAAFMAVC", "FEAAFMIAM"})
+             "FEAAFPIAM", "FEAAFMDM", "FEAAFMHAS", "FEAAFMAVC", "FEAAFMIAM"})
         exames->FieldByName(QLatin1String(h))->SetAsInteger(0);
     QVariantMap senha{{QStringLiteral("TABELA"), QStringLiteral("ADMFUNEXAMECLINICO")}};
     if (qv::core::RotinaValoresRegistrada(QStringLiteral("GerarSenhaCodigo"))
         && qv::core::ChamaRotina(QStringLiteral("GerarSenhaCodigo"), senha))
-        exames->FieldByName(QStringLiteral("ATESENHACODIGO"))->SetAsString(senha.value(QStringLiteral("SENHA")).toString());
+        exames->FieldByName(QStringLiteral("ATESENHACODIGO"))
+            ->SetAsString(senha.value(QStringLiteral("SENHA")).toString());
     {
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
         int proCodigo = 0;
         QString proNome;
-        proxy.MedicoCoordenador(empresa(), Sessao.NucCodigo, ValorCampo(cdsFuncionario, "FUNCODIGO").toInt(), proCodigo, proNome);
+        proxy.MedicoCoordenador(
+            empresa(), Sessao.NucCodigo, ValorCampo(cdsFuncionario, "FUNCODIGO").toInt(), proCodigo, proNome);
         exames->FieldByName(QStringLiteral("FEAMEDICOCOORDENADOR"))->SetAsString(proNome);
         exames->FieldByName(QStringLiteral("PROCODIGOMEDCOORDENADOR"))->SetAsInteger(proCodigo);
     }
@@ -220,10 +219,8 @@ void TfrmFuncionarioCadastro::actASORapidoClick()
     if (!TemLinha(cdsFuncionario))
         return;
     QVariantMap v{{QStringLiteral("FUNCODIGO"), ValorCampo(cdsFuncionario, "FUNCODIGO")},
-                  {QStringLiteral("TIPOEXAME"), 0},
-                  {QStringLiteral("DATA"), 0},
-                  {QStringLiteral("ATECODIGO"), -1},
-                  {QStringLiteral("REFERENCIA"), false}};
+        {QStringLiteral("TIPOEXAME"), 0}, {QStringLiteral("DATA"), 0}, {QStringLiteral("ATECODIGO"), -1},
+        {QStringLiteral("REFERENCIA"), false}};
     if (qv::core::ChamaRotina(QStringLiteral("TfrmGeraASORapido.EmitirASOAtendimento"), v))
         refreshFuncionario();
 }
@@ -254,7 +251,8 @@ void TfrmFuncionarioCadastro::btnExcExaClinicoClick(QObject*)
     }
     const QVariant codigo = ValorCampo(exames, "FEACODIGO");
     if (faturado(ValorCampo(exames, "FEADATA"))) {
-        MensagemErro(QStringLiteral("Data do Exame Clínico incompatível com o último faturamento!"), QStringLiteral("Atenção"));
+        MensagemErro(
+            QStringLiteral("Data do Exame Clínico incompatível com o último faturamento!"), QStringLiteral("Atenção"));
     } else if (MsgConfirma(QStringLiteral("Confirma a exclusão do Exame Clínico?"))) {
         // The server calls may have let the grid move the cursor: back to the exam.
         if (exames->Locate(QStringLiteral("FEACODIGO"), codigo))
@@ -271,10 +269,10 @@ void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
     auto imprimeAso = [&](bool aso, bool ficha, bool marcas, bool tempo) {
         if (!temExame || !disponivel(QStringLiteral("ImprimirASO")))
             return;
-        QVariantMap v{{QStringLiteral("ASO"), aso},          {QStringLiteral("FICHA"), ficha},
-                      {QStringLiteral("MARCAS"), marcas},    {QStringLiteral("TEMPOEMPRESA"), tempo},
-                      {QStringLiteral("PREPARA"), true},     {QStringLiteral("DATASEXAMES"), true},
-                      {QStringLiteral("MODO"), QStringLiteral("V")}};
+        QVariantMap v{{QStringLiteral("ASO"), aso}, {QStringLiteral("FICHA"), ficha},
+            {QStringLiteral("MARCAS"), marcas}, {QStringLiteral("TEMPOEMPRESA"), tempo},
+            {QStringLiteral("PREPARA"), true}, {QStringLiteral("DATASEXAMES"), true},
+            {QStringLiteral("MODO"), QStringLiteral("V")}};
         qv::core::ChamaRotina(QStringLiteral("ImprimirASO"), v);
     };
     if (opcao == QStringLiteral("Imprimir ASO")) {
@@ -282,14 +280,13 @@ void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
     } else if (opcao == QStringLiteral("Imprimir Ficha Clínica")) {
         imprimeAso(false, true, false, false);
     } else if (opcao == QStringLiteral("Com Data de Exames Complementares")
-               || opcao == QStringLiteral("Sem Data de Exames Complementares")) {
+        || opcao == QStringLiteral("Sem Data de Exames Complementares")) {
         if (!temExame || !disponivel(QStringLiteral("ImprimirASOGrafica")))
             return;
         QVariantMap v{{QStringLiteral("FEATIPOEXAME"), ValorCampo(exames, "FEATIPOEXAME")},
-                      {QStringLiteral("DATASCOMPLEMENTARES"), opcao.startsWith(QStringLiteral("Com"))},
-                      {QStringLiteral("FLAG"), true},
-                      {QStringLiteral("DATA"), ValorCampo(exames, "FEADATAREALIZADO")},
-                      {QStringLiteral("MODO"), QStringLiteral("V")}};
+            {QStringLiteral("DATASCOMPLEMENTARES"), opcao.startsWith(QStringLiteral("Com"))},
+            {QStringLiteral("FLAG"), true}, {QStringLiteral("DATA"), ValorCampo(exames, "FEADATAREALIZADO")},
+            {QStringLiteral("MODO"), QStringLiteral("V")}};
         qv::core::ChamaRotina(QStringLiteral("ImprimirASOGrafica"), v);
     } else if (opcao == QStringLiteral("Imprimir Encaminhamento") || opcao == QStringLiteral("Imprimir Receituário")) {
         const bool encaminhamento = opcao == QStringLiteral("Imprimir Encaminhamento");
@@ -300,15 +297,15 @@ void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
         if (ValorCampo(exames, encaminhamento ? "FEAENCESPECIALISTA" : "FEARECEITAMED").toInt() != 1) {
             MensagemErro(encaminhamento ? QStringLiteral("O Exame selecionado não tem encaminhamento")
                                         : QStringLiteral("O Exame selecionado não tem receita prescrita"),
-                         QStringLiteral("Atenção"));
+                QStringLiteral("Atenção"));
             return;
         }
         if (!disponivel(QStringLiteral("PrepararImpressaoClinico")))
             return;
         QVariantMap v{{QStringLiteral("HOJE"), false},
-                      {QStringLiteral("RELATORIO"),
-                       encaminhamento ? QStringLiteral("Encaminhamento.fr3") : QStringLiteral("Receituario.fr3")},
-                      {QStringLiteral("MODO"), QStringLiteral("V")}};
+            {QStringLiteral("RELATORIO"),
+                encaminhamento ? QStringLiteral("Encaminhamento.fr3") : QStringLiteral("Receituario.fr3")},
+            {QStringLiteral("MODO"), QStringLiteral("V")}};
         qv::core::ChamaRotina(QStringLiteral("PrepararImpressaoClinico"), v);
     } else if (opcao == QStringLiteral("Imprimir Guia de Encaminhamento")) {
         if (!temExame || !disponivel(QStringLiteral("ImprimirGuiaEncaminhamento")))
@@ -327,8 +324,8 @@ void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
         }
         const int cli = ValorCampo(cdsFuncionario, "CLICODIGO").toInt();
         TfrmRelacionaArquivoAWS::RelacionarArquivo(cli, ValorCampo(cdsFuncionario, "NUCCODIGO").toInt(),
-                                                   QStringLiteral("ADMFUNEXAMECLINICO"), ValorCampo(exames, "FEACODIGO").toInt(),
-                                                   0, cli == Sessao.CliCodigo ? 2 : 1);
+            QStringLiteral("ADMFUNEXAMECLINICO"), ValorCampo(exames, "FEACODIGO").toInt(), 0,
+            cli == Sessao.CliCodigo ? 2 : 1);
     } else if (opcao == QStringLiteral("Visualizar Assinatura")) {
         if (temExame)
             MostraAssinatura(ValorCampo(exames, "ASSINA").toString());
@@ -360,21 +357,18 @@ void TfrmFuncionarioCadastro::gerarKit()
     const QString aso = pasta + nome + QStringLiteral("_ASO.pdf");
     const QString guia = pasta + nome + QStringLiteral("_GUIA.pdf");
     const QString zip = pasta + nome + QStringLiteral(".zip");
-    QVariantMap v{{QStringLiteral("FEACODIGO"), ValorCampo(exames, "FEACODIGO")},
-                  {QStringLiteral("ASO"), true},
-                  {QStringLiteral("FICHA"), true},
-                  {QStringLiteral("EXAMINADOR"), QString()},
-                  {QStringLiteral("REGISTRO"), QString()},
-                  {QStringLiteral("FEATPEXDESC"), ValorCampo(exames, "FEATPEXDESC")},
-                  {QStringLiteral("FEATIPOEXAME"), ValorCampo(exames, "FEATIPOEXAME")},
-                  {QStringLiteral("DATA"), 0},
-                  {QStringLiteral("PDF"), true},
-                  {QStringLiteral("ARQUIVO"), aso}};
+    QVariantMap v{{QStringLiteral("FEACODIGO"), ValorCampo(exames, "FEACODIGO")}, {QStringLiteral("ASO"), true},
+        {QStringLiteral("FICHA"), true}, {QStringLiteral("EXAMINADOR"), QString()},
+        {QStringLiteral("REGISTRO"), QString()}, {QStringLiteral("FEATPEXDESC"), ValorCampo(exames, "FEATPEXDESC")},
+        {QStringLiteral("FEATIPOEXAME"), ValorCampo(exames, "FEATIPOEXAME")}, {QStringLiteral("DATA"), 0},
+        {QStringLiteral("PDF"), true}, {QStringLiteral("ARQUIVO"), aso}};
     qv::core::ChamaRotina(QStringLiteral("ImprimirASOAgendamento"), v);
     // The complementary exams of this ASO get the referral guide.
     QStringList codigos;
     if (TClientDataSet* funAso = qv::registry::ModuloClinico()->AchaDataSet(QStringLiteral("cdsFunAso"))) {
-        Reabre(funAso, {{"FUNCODIGO", ValorCampo(cdsFuncionario, "FUNCODIGO")}, {"FEACODIGOCLINICO", ValorCampo(exames, "FEACODIGO")}});
+        Reabre(funAso,
+            {{"FUNCODIGO", ValorCampo(cdsFuncionario, "FUNCODIGO")},
+                {"FEACODIGOCLINICO", ValorCampo(exames, "FEACODIGO")}});
         for (funAso->First(); !funAso->Eof(); funAso->Next())
             codigos << funAso->FieldByName(QStringLiteral("FEACODIGOCOMPL"))->AsString();
     }
@@ -409,7 +403,8 @@ void TfrmFuncionarioCadastro::btnIncExaComplementarClick(QObject*)
 {
     if (!TemLinha(cdsFuncionario))
         return;
-    if (ValorCampo(cdsFuncionario, "EMPBLOQGERAL").toInt() == 1 || ValorCampo(cdsFuncionario, "EMPBLOQCOMP").toInt() == 1) {
+    if (ValorCampo(cdsFuncionario, "EMPBLOQGERAL").toInt() == 1
+        || ValorCampo(cdsFuncionario, "EMPBLOQCOMP").toInt() == 1) {
         MsgInformacao(QStringLiteral("Empresa com Restrição no Cadastro!"));
         return;
     }
@@ -445,7 +440,7 @@ void TfrmFuncionarioCadastro::btnExcExameComplementarClick(QObject*)
     const QVariant encaminhado = ValorCampo(exames, "FEADTENCAMINHADO");
     if (temValor(encaminhado) && faturado(encaminhado)) {
         MensagemErro(QStringLiteral("Data do Exame Complementar incompatível com o último faturamento!"),
-                     QStringLiteral("Atenção"));
+            QStringLiteral("Atenção"));
         btnExcExameComplementar->setEnabled(bAcessoExclusaoComp);
         return;
     }
@@ -454,8 +449,9 @@ void TfrmFuncionarioCadastro::btnExcExameComplementarClick(QObject*)
         const int tipo = ValorCampo(exames, "EXAATETIPO").toInt();
         const QVariant codigo = ValorCampo(exames, "FEACODIGO");
         const QVariant realizado = ValorCampo(exames, "FEADTREALIZADO");
-        TClientDataSet* detalhe =
-            tipo == 2 ? Clinico("cdsExaAudiometrico") : tipo == 1 ? Clinico("cdsExaAcuVisual") : nullptr;
+        TClientDataSet* detalhe = tipo == 2 ? Clinico("cdsExaAudiometrico")
+            : tipo == 1                     ? Clinico("cdsExaAcuVisual")
+                                            : nullptr;
         if (detalhe && localizaRealizacaoExame(detalhe, realizado))
             detalhe->Delete();
         // Editing a sibling detail may move this one's cursor: back to the exam.
@@ -486,7 +482,8 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
     qv::registry::DefineParametro(usuario, "USUCODIGO", Sessao.UsuCodigo);
     usuario->Open();
     const QVariant proUsuario = TemLinha(usuario) ? ValorCampo(usuario, "PROCODIGO") : QVariant();
-    const bool mesmoProfissional = temValor(proUsuario) && proUsuario.toInt() == ValorCampo(exames, "PROCODIGO").toInt();
+    const bool mesmoProfissional
+        = temValor(proUsuario) && proUsuario.toInt() == ValorCampo(exames, "PROCODIGO").toInt();
     const QVariant realizado = ValorCampo(exames, "FEADTREALIZADO");
     switch (ValorCampo(exames, "EXAATETIPO").toInt()) {
     case 2: {
@@ -549,9 +546,9 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
         if (!disponivel(editor))
             return;
         QVariantMap v{{QStringLiteral("FUNCODIGO"), ValorCampo(cdsFuncionario, "FUNCODIGO")},
-                      {QStringLiteral("FEACODIGO"), ValorCampo(exames, "FEACODIGO")},
-                      {QStringLiteral("PROCODIGO"), ValorCampo(exames, "PROCODIGO")},
-                      {QStringLiteral("EXACODIGO"), ValorCampo(exames, "EXACODIGO")}};
+            {QStringLiteral("FEACODIGO"), ValorCampo(exames, "FEACODIGO")},
+            {QStringLiteral("PROCODIGO"), ValorCampo(exames, "PROCODIGO")},
+            {QStringLiteral("EXACODIGO"), ValorCampo(exames, "EXACODIGO")}};
         if (!qv::core::ChamaRotina(editor, v) && v.contains(QStringLiteral("TEXTO")))
             MensagemErro(v.value(QStringLiteral("TEXTO")).toString(), QStringLiteral("Atenção"));
         break;
@@ -560,9 +557,8 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
         if (!disponivel(QStringLiteral("TfrmFunExaDinamometrico")))
             return;
         QVariantMap v{{QStringLiteral("FUNCODIGO"), ValorCampo(cdsFuncionario, "FUNCODIGO")},
-                      {QStringLiteral("FEACODIGO"), ValorCampo(exames, "FEACODIGO")},
-                      {QStringLiteral("PROCODIGO"), ValorCampo(exames, "PROCODIGO")},
-                      {QStringLiteral("FEADATA"), realizado}};
+            {QStringLiteral("FEACODIGO"), ValorCampo(exames, "FEACODIGO")},
+            {QStringLiteral("PROCODIGO"), ValorCampo(exames, "PROCODIGO")}, {QStringLiteral("FEADATA"), realizado}};
         qv::core::ChamaRotina(QStringLiteral("TfrmFunExaDinamometrico"), v);
         break;
     }
@@ -609,8 +605,8 @@ void TfrmFuncionarioCadastro::btnAltCatClick(QObject*)
         MensagemErro(QStringLiteral("Não existe CAT para editar!"), QStringLiteral("Atenção"));
         return;
     }
-    if (manterRegistroExames("ManterCAT", ValorCampo(cdsFuncionario, "FUNCODIGO"), false, "CATCODIGO",
-                             ValorCampo(cat, "CATCODIGO")))
+    if (manterRegistroExames(
+            "ManterCAT", ValorCampo(cdsFuncionario, "FUNCODIGO"), false, "CATCODIGO", ValorCampo(cat, "CATCODIGO")))
         refreshFuncionario();
 }
 
@@ -631,7 +627,7 @@ void TfrmFuncionarioCadastro::btnIncAfastamentoClick(QObject*)
     }
     TClientDataSet* afa = Clinico("cdsFunAfastamento");
     if (manterRegistroExames("ManterAfastamento", ValorCampo(cdsFuncionario, "FUNCODIGO"), true, "AFACODIGO",
-                             TemLinha(afa) ? ValorCampo(afa, "AFACODIGO") : QVariant(0)))
+            TemLinha(afa) ? ValorCampo(afa, "AFACODIGO") : QVariant(0)))
         refreshFuncionario();
 }
 
@@ -643,7 +639,7 @@ void TfrmFuncionarioCadastro::btnAltAfastamentoClick(QObject*)
         return;
     }
     if (manterRegistroExames("ManterAfastamento", ValorCampo(cdsFuncionario, "FUNCODIGO"), false, "AFACODIGO",
-                             ValorCampo(afa, "AFACODIGO")))
+            ValorCampo(afa, "AFACODIGO")))
         refreshFuncionario();
 }
 

@@ -30,8 +30,6 @@
 
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
-using qv::ui::mrCancel;
-using qv::ui::mrOk;
 using qv::registry::Clinico;
 using qv::registry::CopiaCampos;
 using qv::registry::DescartaAlteracoes;
@@ -41,6 +39,8 @@ using qv::registry::MostraTela;
 using qv::registry::Reabre;
 using qv::registry::TemLinha;
 using qv::registry::ValorCampo;
+using qv::ui::mrCancel;
+using qv::ui::mrOk;
 
 TfrmFuncionarioManut* frmFuncionarioManut = nullptr;
 TfrmFuncionarioInputRG* frmFuncionarioInputRG = nullptr;
@@ -102,7 +102,10 @@ QVariant codigoDigitadoProfissiografia(TClientDataSet* historico, const char* ca
 // Runs f on a double click of a label.
 class DuploClique : public QObject {
 public:
-    DuploClique(QWidget* alvo, std::function<void()> f) : QObject(alvo), f_(std::move(f)) { alvo->installEventFilter(this); }
+    DuploClique(QWidget* alvo, std::function<void()> f) : QObject(alvo), f_(std::move(f))
+    {
+        alvo->installEventFilter(this);
+    }
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::MouseButtonDblClick) {
@@ -178,12 +181,9 @@ void TfrmFuncionarioInputRG::btnCancelarClick(QObject*)
 void PesquisarRG(const QString& rg)
 {
     TClientDataSet* achados = dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario"));
-    Reabre(achados, {{"CLICODIGO", Sessao.CliCodigo},
-                     {"USUCODIGO", Sessao.UsuCodigo},
-                     {"NUCCODIGO", Sessao.NucCodigo},
-                     {"DEMITIDO", 3},
-                     {"TIPOPARAMETRO", 4},
-                     {"FUNRG", rg}});
+    Reabre(achados,
+        {{"CLICODIGO", Sessao.CliCodigo}, {"USUCODIGO", Sessao.UsuCodigo}, {"NUCCODIGO", Sessao.NucCodigo},
+            {"DEMITIDO", 3}, {"TIPOPARAMETRO", 4}, {"FUNRG", rg}});
 }
 
 int InformarRGFuncionario(QString& rg, bool& encontrado)
@@ -252,10 +252,14 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoManut(pa
         .Campo({QStringLiteral("FUNCODIGO"), QStringLiteral("Código"), 9})
         .Campo({QStringLiteral("FUNNOME"), QStringLiteral("Nome"), 60}, 2)
         .Widget(QString(), chkAfastado)
-        .Campo({QStringLiteral("FUNNASCIMENTO"), QStringLiteral("Nascimento"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
-        .Campo({QStringLiteral("FUNDTINICIAL"), QStringLiteral("Inicio"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
-        .Campo({QStringLiteral("FUNADMISSAO"), QStringLiteral("Admissão"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
-        .Campo({QStringLiteral("FUNDEMISSAO"), QStringLiteral("Demissão"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
+        .Campo({QStringLiteral("FUNNASCIMENTO"), QStringLiteral("Nascimento"), 10, QStringLiteral("!99/99/9999;1; "),
+            TipoCampo::Data})
+        .Campo({QStringLiteral("FUNDTINICIAL"), QStringLiteral("Inicio"), 10, QStringLiteral("!99/99/9999;1; "),
+            TipoCampo::Data})
+        .Campo({QStringLiteral("FUNADMISSAO"), QStringLiteral("Admissão"), 10, QStringLiteral("!99/99/9999;1; "),
+            TipoCampo::Data})
+        .Campo({QStringLiteral("FUNDEMISSAO"), QStringLiteral("Demissão"), 10, QStringLiteral("!99/99/9999;1; "),
+            TipoCampo::Data})
         .Widget(QString(), rgSexo, 2)
         .Widget(QStringLiteral("Estado Civil"), cbxEstadoCivil, 2)
         .Campo({QStringLiteral("FUNRG"), QStringLiteral("RG"), 12})
@@ -296,13 +300,14 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoManut(pa
     const QStringList telefones = listaDe("cdsTipoTelefone", "TELDESCRICAO");
     auto* c = new TPainelCampos(pc, fonte, 4);
     c->Campo({QStringLiteral("FUNTIPOEND"), QStringLiteral("Tipo Endereço"), 15, {}, TipoCampo::Lista,
-              listaDe("cdsTipoEndereco", "ENDDESCRICAO")})
+                 listaDe("cdsTipoEndereco", "ENDDESCRICAO")})
         .Campo({QStringLiteral("FUNENDERECO"), QStringLiteral("Endereço"), 60}, 2)
         .Campo({QStringLiteral("FUNENDERECONUM"), QStringLiteral("Número"), 10})
         .Campo({QStringLiteral("FUNENDERECOCOMPLEMENTO"), QStringLiteral("Complemento"), 25})
         .Campo({QStringLiteral("FUNBAIRRO"), QStringLiteral("Bairro"), 25})
         .Campo({QStringLiteral("FUNCIDADE"), QStringLiteral("Cidade"), 30})
-        .Campo({QStringLiteral("FUNESTADO"), QStringLiteral("Estado"), 2, {}, TipoCampo::Lista, qv::registry::UnidadesFederacao()})
+        .Campo({QStringLiteral("FUNESTADO"), QStringLiteral("Estado"), 2, {}, TipoCampo::Lista,
+            qv::registry::UnidadesFederacao()})
         .Campo({QStringLiteral("FUNCEP"), QStringLiteral("CEP"), 9, QStringLiteral("99999-999;0; ")})
         .Quebra()
         .Campo({QStringLiteral("FUNTIPOTEL1"), QStringLiteral("Tipo Telefone"), 15, {}, TipoCampo::Lista, telefones})
@@ -318,7 +323,8 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoManut(pa
     QWidget* pp = paginaFuncionarioManut(tsProfissiografia);
     rgDeficiencia = new qv::ui::TDBRadioGroup(QStringLiteral(" Deficiência "), pp);
     rgDeficiencia->setObjectName(QStringLiteral("rgDeficiencia"));
-    rgDeficiencia->SetItems({QStringLiteral("N/A"), QStringLiteral("Beneficiário Reabilitado"), QStringLiteral("Portador de Deficiência")});
+    rgDeficiencia->SetItems(
+        {QStringLiteral("N/A"), QStringLiteral("Beneficiário Reabilitado"), QStringLiteral("Portador de Deficiência")});
     rgDeficiencia->SetValues({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     rgDeficiencia->SetColumns(3);
     rgDeficiencia->SetDataSource(fonte);
@@ -335,8 +341,10 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoManut(pa
     if (auto* w = d->Controle(QStringLiteral("DEFDESCRICAO")))
         w->setEnabled(false);
 
-    connect(btnPesqEmpresa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqEmpresaClick(btnPesqEmpresa); }); });
-    connect(btnDeficiencia, &QPushButton::clicked, this, [this] { Protegido([this] { btnDeficienciaClick(btnDeficiencia); }); });
+    connect(btnPesqEmpresa, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnPesqEmpresaClick(btnPesqEmpresa); }); });
+    connect(btnDeficiencia, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnDeficienciaClick(btnDeficiencia); }); });
 
     if (funcionario()->State() == DataSetState::Insert)
         criacao();
@@ -378,7 +386,7 @@ void TfrmFuncionarioManut::criacao()
         consulta->ShowModal();
     }
     if (!TemLinha(achados))
-        return;   // nothing chosen: the dialog is not shown
+        return; // nothing chosen: the dialog is not shown
     if (MsgConfirma(QStringLiteral("O Funcionário selecionado é o que seria cadastrado?"))) {
         const int codigo = achados->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
         funcionario()->Cancel();
@@ -458,7 +466,8 @@ void TfrmFuncionarioManut::btnGravarClick(QObject* sender)
             return;
         }
     }
-    if ((novo || deInicio->isEnabled()) && proxy.Faturamento(empresa, ValorCampo(f, "FUNDTINICIAL").toDateTime()) == QLatin1String("N")) {
+    if ((novo || deInicio->isEnabled())
+        && proxy.Faturamento(empresa, ValorCampo(f, "FUNDTINICIAL").toDateTime()) == QLatin1String("N")) {
         falha(QStringLiteral("Data de Admissão incompatível com a data último faturamento!"), deInicio);
         return;
     }
@@ -549,7 +558,8 @@ void TfrmFuncionarioManut::reabreData(bool demissao)
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
     const QString descricao = (demissao ? QStringLiteral("Alterada a data de Demissão do Funcionário, ")
                                         : QStringLiteral("Alterada a data de Admissão do Funcionário, "))
-        + ValorCampo(f, "FUNNOME").toString() + QStringLiteral(", através da Senha Master pelo usuário ") + Sessao.MestreNome;
+        + ValorCampo(f, "FUNNOME").toString() + QStringLiteral(", através da Senha Master pelo usuário ")
+        + Sessao.MestreNome;
     mov->Append();
     mov->FieldByName(QStringLiteral("MOVCODIGO"))->SetAsInteger(0);
     mov->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
@@ -558,9 +568,10 @@ void TfrmFuncionarioManut::reabreData(bool demissao)
     mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(proxy.AcertaDataHora());
     mov->FieldByName(QStringLiteral("MOVDESCRICAO"))->SetAsString(descricao);
     mov->FieldByName(QStringLiteral("MOVTITULO"))
-        ->SetAsString(demissao ? QStringLiteral("Alteração na Data de Demissão") : QStringLiteral("Alteração na Data de Admissão"));
+        ->SetAsString(demissao ? QStringLiteral("Alteração na Data de Demissão")
+                               : QStringLiteral("Alteração na Data de Admissão"));
     proxy.Movimentacao(empresa, mestre, descricao, mov->FieldByName(QStringLiteral("MOVMOTIVO"))->AsString(),
-                       mov->FieldByName(QStringLiteral("ASSINA"))->AsString());
+        mov->FieldByName(QStringLiteral("ASSINA"))->AsString());
     auto motivo = std::make_unique<TfrmEmpMovMotivo>(nullptr);
     motivo->ShowModal();
     if (!motivo->bMotivo) {
@@ -620,16 +631,21 @@ TfrmManutProfissiografia::TfrmManutProfissiografia(QWidget* parent) : TfrmPadrao
     chkFuncaoAtiva->SetDataField(QStringLiteral("FUNATIVO"));
     chkFuncaoAtiva->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     auto* d = new TPainelCampos(datas, fonte, 3);
-    d->Campo({QStringLiteral("FUNDTINICIO"), QStringLiteral("Data Inicio"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
-        .Campo({QStringLiteral("FUNDTFIM"), QStringLiteral("Data Fim"), 10, QStringLiteral("!99/99/9999;1; "), TipoCampo::Data})
+    d->Campo({QStringLiteral("FUNDTINICIO"), QStringLiteral("Data Inicio"), 10, QStringLiteral("!99/99/9999;1; "),
+                 TipoCampo::Data})
+        .Campo({QStringLiteral("FUNDTFIM"), QStringLiteral("Data Fim"), 10, QStringLiteral("!99/99/9999;1; "),
+            TipoCampo::Data})
         .Widget(QString(), chkFuncaoAtiva);
     d->Monta();
     deDataInicio = d->Controle<qv::ui::TDBDateEdit>(QStringLiteral("FUNDTINICIO"));
     deDataFim = d->Controle<qv::ui::TDBDateEdit>(QStringLiteral("FUNDTFIM"));
     lay->addStretch(1);
-    connect(btnPesqSetor, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqSetorClick(btnPesqSetor); }); });
-    connect(btnPesqFuncao, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqSetorClick(btnPesqFuncao); }); });
-    connect(btnPesqCargo, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqCargoClick(btnPesqCargo); }); });
+    connect(
+        btnPesqSetor, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqSetorClick(btnPesqSetor); }); });
+    connect(btnPesqFuncao, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnPesqSetorClick(btnPesqFuncao); }); });
+    connect(
+        btnPesqCargo, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqCargoClick(btnPesqCargo); }); });
 }
 
 TfrmManutProfissiografia::~TfrmManutProfissiografia()
@@ -660,7 +676,8 @@ void TfrmManutProfissiografia::FormShow(QObject* sender)
         return;
     }
     if (!bHabilitaTotal)
-        MsgInformacao(QStringLiteral("Essa função não faz parte da Análise de Risco Ativa. Permitido apenas alteração de datas!"));
+        MsgInformacao(QStringLiteral(
+            "Essa função não faz parte da Análise de Risco Ativa. Permitido apenas alteração de datas!"));
     pnlFuncao->setEnabled(bHabilitaTotal);
     chkFuncaoAtiva->setEnabled(bHabilitaTotal);
 }
@@ -675,7 +692,8 @@ void TfrmManutProfissiografia::copiaFuncao(TClientDataSet* funcoes)
     } else {
         // The job title named after the function (the server creates it when missing).
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        h->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(proxy.VerificaCargo(ValorCampo(funcoes, "FCONOME").toString(), empresa));
+        h->FieldByName(QStringLiteral("CGOCODIGO"))
+            ->SetAsInteger(proxy.VerificaCargo(ValorCampo(funcoes, "FCONOME").toString(), empresa));
         h->FieldByName(QStringLiteral("CGONOME"))->SetValue(ValorCampo(funcoes, "FCONOME"));
     }
 }

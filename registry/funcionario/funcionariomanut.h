@@ -16,7 +16,7 @@ class QCheckBox;
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
-}
+} // namespace qv::data
 namespace qv::ui {
 class TcxButton;
 class TDBCheckBox;
@@ -28,7 +28,7 @@ class TDBLookupComboBox;
 class TEdit;
 class TPageControl;
 class TTabSheet;
-}
+} // namespace qv::ui
 
 class TfrmFuncionarioManut : public TfrmPadraoManut {
     Q_OBJECT

@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QUrl>
 
 #include <QAbstractItemModel>
@@ -42,8 +42,9 @@ void PlanilhaImportacao::Carrega(const QString& caminho)
     const qv::io::Workbook livro = qv::io::Workbook::open(caminho);
     folha_ = livro.activeSheet();
     if (folha_.rowCount() > kMaximoLinhas || folha_.columnCount() > kMaximoColunas)
-        throw qv::io::SpreadsheetError(
-            QStringLiteral("A planilha passa do limite de %1 linhas e %2 colunas.").arg(kMaximoLinhas).arg(kMaximoColunas));
+        throw qv::io::SpreadsheetError(QStringLiteral("A planilha passa do limite de %1 linhas e %2 colunas.")
+                                           .arg(kMaximoLinhas)
+                                           .arg(kMaximoColunas));
     grade_ = false;
     textos_.clear();
     linhas_ = folha_.rowCount();
@@ -77,13 +78,14 @@ void PlanilhaImportacao::MapeiaCabecalho(const QStringList& nomes, ModoCabecalho
         porChave.insert(n.toUpper(), n);
     const int colunas = grade_ ? (textos_.isEmpty() ? 0 : int(textos_.first().size())) : folha_.columnCount();
     for (int j = 0; j < colunas; ++j) {
-        QString t = grade_ ? textos_.first().at(j) : celula(0, j).type == qv::io::Cell::Type::Error ? QString()
-                                                                                                   : folha_.text(0, j);
+        QString t = grade_                                   ? textos_.first().at(j)
+            : celula(0, j).type == qv::io::Cell::Type::Error ? QString()
+                                                             : folha_.text(0, j);
         if (modo == ModoCabecalho::AparadoMaiusculas)
             t = t.trimmed();
         const auto it = porChave.constFind(t.toUpper());
         if (it != porChave.constEnd())
-            colunas_.insert(*it, j);   // a later column of the same name wins
+            colunas_.insert(*it, j); // a later column of the same name wins
     }
 }
 
@@ -106,7 +108,8 @@ QString PlanilhaImportacao::texto(int linha, int coluna) const
     const qv::io::Cell c = celula(linha, coluna);
     switch (c.type) {
     case qv::io::Cell::Type::Empty:
-    case qv::io::Cell::Type::Error: return {};
+    case qv::io::Cell::Type::Error:
+        return {};
     case qv::io::Cell::Type::Date: {
         const QDateTime dt = c.dateTime();
         if (!dt.isValid())
@@ -115,7 +118,8 @@ QString PlanilhaImportacao::texto(int linha, int coluna) const
             return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
         return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     }
-    default: return c.text().trimmed();
+    default:
+        return c.text().trimmed();
     }
 }
 
@@ -132,7 +136,7 @@ QDateTime DataDeTexto(const QString& texto)
     bool inteiro = false;
     const qlonglong dia = t.toLongLong(&inteiro);
     if (inteiro) {
-        if (dia <= 0 || dia > 2958465)   // 31/12/9999
+        if (dia <= 0 || dia > 2958465) // 31/12/9999
             return {};
         return qv::io::Cell::serialToDateTime(double(dia));
     }
@@ -173,7 +177,8 @@ void LogImportacao::Salva(const QString& caminho) const
 {
     QSaveFile f(caminho);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw qv::sys::Error(QStringLiteral("Não foi possível gravar o arquivo de log \"%1\": %2").arg(caminho, f.errorString()));
+        throw qv::sys::Error(
+            QStringLiteral("Não foi possível gravar o arquivo de log \"%1\": %2").arg(caminho, f.errorString()));
     for (const QString& l : linhas_) {
         f.write(l.toUtf8());
 #ifdef Q_OS_WIN
@@ -183,7 +188,8 @@ void LogImportacao::Salva(const QString& caminho) const
 #endif
     }
     if (!f.commit())
-        throw qv::sys::Error(QStringLiteral("Não foi possível gravar o arquivo de log \"%1\": %2").arg(caminho, f.errorString()));
+        throw qv::sys::Error(
+            QStringLiteral("Não foi possível gravar o arquivo de log \"%1\": %2").arg(caminho, f.errorString()));
 }
 
 // ---- applying ------------------------------------------------------------------
@@ -196,7 +202,7 @@ void Aplica(TClientDataSet* ds)
     auto anterior = topo->OnReconcileError;
     QString recusa;
     topo->OnReconcileError = [&recusa](TClientDataSet*, qv::data::EReconcileError& e, qv::data::UpdateKind,
-                                       qv::data::ReconcileAction& action) {
+                                 qv::data::ReconcileAction& action) {
         if (recusa.isEmpty())
             recusa = e.message();
         action = qv::data::ReconcileAction::Cancel;
@@ -215,7 +221,7 @@ void Aplica(TClientDataSet* ds)
         if (topo->ChangeCount() > 0)
             topo->CancelUpdates();
         throw qv::sys::Error(recusa.isEmpty() ? QStringLiteral("O servidor recusou a gravação.") : recusa,
-                             qv::sys::ErrorCategory::Server);
+            qv::sys::ErrorCategory::Server);
     }
 }
 
@@ -269,7 +275,7 @@ void LoteImportacao::Envia(const std::function<void(int linha, const QString& er
     QHash<qv::data::TBookmark, QString> recusas;
     auto anterior = ds_->OnReconcileError;
     ds_->OnReconcileError = [&recusas](TClientDataSet*, qv::data::EReconcileError& e, qv::data::UpdateKind,
-                                       qv::data::ReconcileAction& action) {
+                                qv::data::ReconcileAction& action) {
         if (!recusas.contains(e.Bookmark))
             recusas.insert(e.Bookmark, e.message());
         action = qv::data::ReconcileAction::Skip;
@@ -364,7 +370,7 @@ void LacoImportacao::Envia()
     // one position keep the order they came in.
     if (log_) {
         std::stable_sort(adiados_.begin(), adiados_.end(),
-                         [](const QPair<int, QString>& a, const QPair<int, QString>& b) { return a.first < b.first; });
+            [](const QPair<int, QString>& a, const QPair<int, QString>& b) { return a.first < b.first; });
         for (auto it = adiados_.crbegin(); it != adiados_.crend(); ++it)
             log_->Insere(it->first, it->second);
     }
@@ -444,7 +450,7 @@ QString ColunaAusente(const PlanilhaImportacao& p, const QList<QPair<QString, QS
 }
 
 QString CarregaPlanilha(PlanilhaImportacao& p, const QString& caminho, const QStringList& nomes,
-                        const QList<QPair<QString, QString>>& obrigatorias)
+    const QList<QPair<QString, QString>>& obrigatorias)
 {
     try {
         p.Carrega(caminho);
@@ -500,14 +506,15 @@ bool LeValor(const QString& texto, qv::data::Decimal& valor)
     }
     inteiros.remove(QLatin1Char('.'));
     if (decimais.size() > 2 && !QString(decimais.mid(2)).remove(QLatin1Char('0')).isEmpty())
-        return false;   // more than cents
+        return false; // more than cents
     decimais = decimais.left(2);
     while (inteiros.size() > 1 && inteiros.startsWith(QLatin1Char('0')))
         inteiros.remove(0, 1);
     if (inteiros.size() > 16)
         return false;
-    return qv::data::Decimal::parse(QString(inteiros + QLatin1Char('.') + decimais.leftJustified(2, QLatin1Char('0'))),
-                                    valor, 2) == qv::data::Decimal::ParseResult::Ok;
+    return qv::data::Decimal::parse(
+               QString(inteiros + QLatin1Char('.') + decimais.leftJustified(2, QLatin1Char('0'))), valor, 2)
+        == qv::data::Decimal::ParseResult::Ok;
 }
 
 FormatoDataCurta::FormatoDataCurta(const QString& formato)
@@ -521,13 +528,12 @@ FormatoDataCurta::~FormatoDataCurta()
     qv::data::FormatSettings::global().shortDateFormat = anterior_;
 }
 
-std::function<void(const QString&)> AbreArquivoLog = [](const QString& caminho) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
-};
+std::function<void(const QString&)> AbreArquivoLog
+    = [](const QString& caminho) { QDesktopServices::openUrl(QUrl::fromLocalFile(caminho)); };
 
 std::function<QString()> EscolhePlanilha = [] {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Importar"), QString(),
-                                        QStringLiteral("Planilhas (*.xls *.xlsx)"));
+        QStringLiteral("Planilhas (*.xls *.xlsx)"));
 };
 
 bool PodeIncluirSetorGHE()

@@ -46,8 +46,8 @@ constexpr int kMaximoColunas = 16384;
 
 // How a header cell is compared with a column name.
 enum class ModoCabecalho {
-    AparadoMaiusculas,   // trimmed, both sides upper-cased
-    Maiusculas,          // not trimmed, both sides upper-cased
+    AparadoMaiusculas, // trimmed, both sides upper-cased
+    Maiusculas, // not trimmed, both sides upper-cased
 };
 
 // A sheet read for an import: the active sheet of the workbook, row 0 the
@@ -84,7 +84,7 @@ private:
     qv::io::Cell celula(int linha, int coluna) const;
     bool grade_ = false;
     qv::io::Sheet folha_;
-    QVector<QStringList> textos_;   // grid imports: the grid's texts
+    QVector<QStringList> textos_; // grid imports: the grid's texts
     QHash<QString, int> colunas_;
     int linhas_ = 0;
 };
@@ -126,7 +126,7 @@ constexpr int kLinhasPorLote = 250;
 // a batch is for a set opened empty that the import appends to.
 class LoteImportacao {
 public:
-    explicit LoteImportacao(qv::data::TClientDataSet* ds, int tamanho = kLinhasPorLote) : ds_(ds), tamanho_(tamanho) {}
+    explicit LoteImportacao(qv::data::TClientDataSet* ds, int tamanho = kLinhasPorLote) : ds_(ds), tamanho_(tamanho) { }
     LoteImportacao(const LoteImportacao&) = delete;
     LoteImportacao& operator=(const LoteImportacao&) = delete;
 
@@ -205,8 +205,8 @@ private:
     LogImportacao* log_;
     const Acompanhamento& a_;
     std::vector<LoteImportacao*> lotes_;
-    QHash<int, int> fimLinha_;   // sheet row -> log size after its lines, while a batch may hold it
-    QList<QPair<int, QString>> adiados_;   // (log position, line) of the batch's refusals
+    QHash<int, int> fimLinha_; // sheet row -> log size after its lines, while a batch may hold it
+    QList<QPair<int, QString>> adiados_; // (log position, line) of the batch's refusals
     bool enviando_ = false;
 };
 
@@ -215,7 +215,7 @@ private:
 // name, and the name its text gives) present: "Não foi identificado a coluna
 // X". Empty when there is none.
 QString CarregaPlanilha(PlanilhaImportacao& p, const QString& caminho, const QStringList& nomes,
-                        const QList<QPair<QString, QString>>& obrigatorias);
+    const QList<QPair<QString, QString>>& obrigatorias);
 QString ColunaAusente(const PlanilhaImportacao& p, const QList<QPair<QString, QString>>& obrigatorias);
 
 // The characters "0" to "9".

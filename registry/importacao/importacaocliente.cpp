@@ -70,7 +70,8 @@ const QVector<ColunaEmpresa>& colunasPosto()
 
 // Writes the columns of the row into the current record: every column for a new
 // record; for a stored one, only the columns the sheet has.
-void escreve(TClientDataSet* ds, const PlanilhaImportacao& p, int linha, const QVector<ColunaEmpresa>& colunas, bool novo)
+void escreve(
+    TClientDataSet* ds, const PlanilhaImportacao& p, int linha, const QVector<ColunaEmpresa>& colunas, bool novo)
 {
     for (const ColunaEmpresa& c : colunas) {
         const QString nome = QString::fromUtf8(c.cabecalho);
@@ -79,7 +80,9 @@ void escreve(TClientDataSet* ds, const PlanilhaImportacao& p, int linha, const Q
         const QString celula = p.LerCelula(nome, linha);
         QVariant valor;
         switch (c.conversao) {
-        case Conversao::Texto: valor = celula.isEmpty() ? QVariant() : QVariant(celula); break;
+        case Conversao::Texto:
+            valor = celula.isEmpty() ? QVariant() : QVariant(celula);
+            break;
         case Conversao::Digitos: {
             const QString d = Digitos(celula);
             valor = d.isEmpty() ? QVariant() : QVariant(d);
@@ -91,7 +94,9 @@ void escreve(TClientDataSet* ds, const PlanilhaImportacao& p, int linha, const Q
             valor = ok ? g : 1;
             break;
         }
-        case Conversao::Tipo: valor = TImportacaoCliente::TipoEmpresa(celula); break;
+        case Conversao::Tipo:
+            valor = TImportacaoCliente::TipoEmpresa(celula);
+            break;
         }
         for (const QString& campo : c.campos) {
             qv::data::TField* f = ds->FindField(campo);
@@ -109,7 +114,9 @@ void escreve(TClientDataSet* ds, const PlanilhaImportacao& p, int linha, const Q
 
 QString linhaVazia(int linha, const char* campo)
 {
-    return QStringLiteral("O registro da planilha da linha %1 está com o campo %2 vazio.").arg(linha).arg(QString::fromUtf8(campo));
+    return QStringLiteral("O registro da planilha da linha %1 está com o campo %2 vazio.")
+        .arg(linha)
+        .arg(QString::fromUtf8(campo));
 }
 
 QStringList colunas()
@@ -128,7 +135,7 @@ void linha(const PlanilhaImportacao& p, int i, int pNucCodigo, int pUsuCodigo, Q
 {
     TClientDataSet* empresa = dmArqAdmCadEmpresa->cdsEmpresa;
     TClientDataSet* posto = dmArqAdmCadEmpresa->cdsPostoTrabalho;
-    const int numero = i + 1;   // the sheet's line number
+    const int numero = i + 1; // the sheet's line number
     razao = p.LerCelula(QStringLiteral("Razão Social"), i);
     if (razao.isEmpty())
         throw qv::sys::Error(linhaVazia(numero, "Razão Social"));
@@ -136,10 +143,9 @@ void linha(const PlanilhaImportacao& p, int i, int pNucCodigo, int pUsuCodigo, Q
     if (cnpj.isEmpty())
         throw qv::sys::Error(linhaVazia(numero, "CNPJ"));
 
-    Reabre(empresa, {{QStringLiteral("NUCCODIGO"), pNucCodigo},
-                     {QStringLiteral("USUCODIGO"), pUsuCodigo},
-                     {QStringLiteral("TIPOPARAMETRO"), 4},
-                     {QStringLiteral("EMPCNPJ"), cnpj}});
+    Reabre(empresa,
+        {{QStringLiteral("NUCCODIGO"), pNucCodigo}, {QStringLiteral("USUCODIGO"), pUsuCodigo},
+            {QStringLiteral("TIPOPARAMETRO"), 4}, {QStringLiteral("EMPCNPJ"), cnpj}});
     // The provider matches the start of the number; the company is the one
     // whose CNPJ is exactly the row's.
     const bool existe = empresa->Locate(QStringLiteral("EMPCNPJ"), cnpj);
@@ -176,7 +182,7 @@ void linha(const PlanilhaImportacao& p, int i, int pNucCodigo, int pUsuCodigo, Q
 }
 
 bool importa(int pNucCodigo, int pUsuCodigo, const QString& pCaminhoPlanilha, QString& pRetorno,
-             const Acompanhamento& acompanhamento)
+    const Acompanhamento& acompanhamento)
 {
     if (!QFileInfo(pCaminhoPlanilha).isFile()) {
         pRetorno = QStringLiteral("Problemas para localizar o Arquivo.");
@@ -197,8 +203,9 @@ bool importa(int pNucCodigo, int pUsuCodigo, const QString& pCaminhoPlanilha, QS
         PlanilhaImportacao p;
         p.CarregaGrade(grade);
         p.MapeiaCabecalho(colunas(), ModoCabecalho::Maiusculas);
-        const QString ausente = ColunaAusente(p, {{QStringLiteral("Razão Social"), QStringLiteral("Razão Social")},
-                                                  {QStringLiteral("CNPJ"), QStringLiteral("CNPJ")}});
+        const QString ausente = ColunaAusente(p,
+            {{QStringLiteral("Razão Social"), QStringLiteral("Razão Social")},
+                {QStringLiteral("CNPJ"), QStringLiteral("CNPJ")}});
         if (!ausente.isEmpty())
             throw qv::sys::Error(ausente);
 
@@ -251,8 +258,8 @@ int TImportacaoCliente::TipoEmpresa(const QString& texto)
 }
 
 bool TImportacaoCliente::ImportarPlanilha(int pNucCodigo, int pUsuCodigo, const QString& pCaminhoPlanilha,
-                                          QString& pRetorno, const qv::registry::importacao::Acompanhamento& acompanhamento)
+    QString& pRetorno, const qv::registry::importacao::Acompanhamento& acompanhamento)
 {
-    return qv::registry::importacao::importacaocliente::importa(pNucCodigo, pUsuCodigo, pCaminhoPlanilha, pRetorno,
-                                                                 acompanhamento);
+    return qv::registry::importacao::importacaocliente::importa(
+        pNucCodigo, pUsuCodigo, pCaminhoPlanilha, pRetorno, acompanhamento);
 }

@@ -12,7 +12,7 @@ public:
     // the import stopped (the rows before it stay on the server). A column that
     // the sheet lacks leaves the stored value of an existing company as it is.
     static bool ImportarPlanilha(int pNucCodigo, int pUsuCodigo, const QString& pCaminhoPlanilha, QString& pRetorno,
-                                 const qv::registry::importacao::Acompanhamento& acompanhamento = {});
+        const qv::registry::importacao::Acompanhamento& acompanhamento = {});
 
     // The recognised headers, in the sheet's documented order.
     static QStringList Colunas();

@@ -15,10 +15,13 @@ namespace {
 
 using qv::data::TClientDataSet;
 
-QString c(const char* s) { return QString::fromUtf8(s); }
+QString c(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 const char* const kColunas[] = {"CPF", "RG", "Funcionário", "Tipo de Exame", "Exames Realizados", "Data", "Resultado",
-                                "CNPJ", "CNPJ Prestador", "Sexo", "Nascimento", "Observação"};
+    "CNPJ", "CNPJ Prestador", "Sexo", "Nascimento", "Observação"};
 
 int codigoTipoExame(const QString& texto)
 {
@@ -40,7 +43,7 @@ QStringList colunasExame()
 
 class Pulada : public std::runtime_error {
 public:
-    explicit Pulada(const QString& linha) : std::runtime_error("linha pulada"), texto(linha) {}
+    explicit Pulada(const QString& linha) : std::runtime_error("linha pulada"), texto(linha) { }
     QString texto;
 };
 
@@ -58,12 +61,10 @@ int achaFuncionario(int empresa, const QString& cpf, const QString& rg)
 {
     TClientDataSet* q = dmArqConsulta->DataSet(QStringLiteral("cdsPesqFunImportacao"));
     auto procura = [&](int tp, const QVariant& funCpf, const QVariant& funRg) {
-        Reabre(q, {{QStringLiteral("EMPCODIGO"), empresa},
-                   {QStringLiteral("TP"), tp},
-                   {QStringLiteral("TP1"), 2},
-                   {QStringLiteral("FUNCPF"), funCpf},
-                   {QStringLiteral("FUNRG"), funRg},
-                   {QStringLiteral("FUNNOME"), QVariant()}});
+        Reabre(q,
+            {{QStringLiteral("EMPCODIGO"), empresa}, {QStringLiteral("TP"), tp}, {QStringLiteral("TP1"), 2},
+                {QStringLiteral("FUNCPF"), funCpf}, {QStringLiteral("FUNRG"), funRg},
+                {QStringLiteral("FUNNOME"), QVariant()}});
         return q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
     };
     const QString rgLimpo = RemoveMascara(rg).trimmed().left(12);
@@ -90,7 +91,7 @@ struct ConjuntosExame {
 // the row added when the employee lacks it on that date. A row that cannot be
 // imported is logged and skipped; an error stops the import.
 void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame& conjuntos, LogImportacao& log,
-                       int pUsuCodigo, int pNucCodigo, int pEmpCodigo, int pProCodigo)
+    int pUsuCodigo, int pNucCodigo, int pEmpCodigo, int pProCodigo)
 {
     TClientDataSet* funcionario = conjuntos.funcionario;
     TClientDataSet* clinicos = conjuntos.clinicos;
@@ -117,16 +118,17 @@ void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame&
         const QString cnpj = p.LerCelula(QStringLiteral("CNPJ"), n);
         if (!cnpj.isEmpty()) {
             TClientDataSet* emp = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
-            Reabre(emp, {{QStringLiteral("NUCCODIGO"), pNucCodigo},
-                         {QStringLiteral("TIPOPARAMETRO"), 4},
-                         {QStringLiteral("EMPCNPJ"), RemoveMascara(cnpj)},
-                         {QStringLiteral("USUCODIGO"), pUsuCodigo}});
+            Reabre(emp,
+                {{QStringLiteral("NUCCODIGO"), pNucCodigo}, {QStringLiteral("TIPOPARAMETRO"), 4},
+                    {QStringLiteral("EMPCNPJ"), RemoveMascara(cnpj)}, {QStringLiteral("USUCODIGO"), pUsuCodigo}});
             if (!emp->Locate(QStringLiteral("EMPCNPJ"), RemoveMascara(cnpj)))
-                throw Pulada(QStringLiteral("Não foi encontrada nenhuma empresa com o CNPJ \"") + cnpj + QLatin1Char('"'));
+                throw Pulada(
+                    QStringLiteral("Não foi encontrada nenhuma empresa com o CNPJ \"") + cnpj + QLatin1Char('"'));
         }
         const int codigo = achaFuncionario(pEmpCodigo, cpf, rg);
-        Reabre(funcionario, {{QStringLiteral("FUNCODIGO"), codigo > 0 ? codigo : -5},
-                             {QStringLiteral("FEADATA"), QDateTime(QDate::currentDate(), QTime())}});
+        Reabre(funcionario,
+            {{QStringLiteral("FUNCODIGO"), codigo > 0 ? codigo : -5},
+                {QStringLiteral("FEADATA"), QDateTime(QDate::currentDate(), QTime())}});
         if (funcionario->IsEmpty())
             throw Pulada(QStringLiteral("Funcionário da linha ") + linha + QStringLiteral(" não encontrado"));
 
@@ -142,12 +144,13 @@ void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame&
                 throw qv::sys::Error(QStringLiteral("'%1' não é uma data válida").arg(textoData));
             data = QDateTime(data.date(), QTime());
             if (!catalogo->Locate(QStringLiteral("EXANOMECOMERCIAL"), item.trimmed(), qv::data::loCaseInsensitive)) {
-                log.Adiciona(QStringLiteral("Exame ") + item + QStringLiteral(" da Linha ") + linha + QStringLiteral(" não localizado."));
+                log.Adiciona(QStringLiteral("Exame ") + item + QStringLiteral(" da Linha ") + linha
+                    + QStringLiteral(" não localizado."));
                 continue;
             }
             const int exacodigo = catalogo->FieldByName(QStringLiteral("EXACODIGO"))->AsInteger();
             QString nomeItem = item;
-            nomeItem.replace(QChar(0x00CD), QLatin1Char('I'));   // Í
+            nomeItem.replace(QChar(0x00CD), QLatin1Char('I')); // Í
             if (nomeItem == QLatin1String("CLINICO")) {
                 bool existe = false;
                 for (clinicos->First(); !clinicos->Eof(); clinicos->Next())
@@ -171,7 +174,8 @@ void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame&
             } else {
                 bool existe = false;
                 for (complementares->First(); !complementares->Eof(); complementares->Next())
-                    if (complementares->FieldByName(QStringLiteral("FEADTENCAMINHADO"))->AsDateTime().date() == data.date()
+                    if (complementares->FieldByName(QStringLiteral("FEADTENCAMINHADO"))->AsDateTime().date()
+                            == data.date()
                         && complementares->FieldByName(QStringLiteral("EXACODIGO"))->AsInteger() == exacodigo) {
                         existe = true;
                         break;
@@ -201,7 +205,7 @@ void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame&
 }
 
 bool importa(int pUsuCodigo, int pCliCodigo, int pNucCodigo, int pEmpCodigo, const QString& pCaminhoPlanilha,
-             QString& pRetorno, QString& pCaminhoLog, int pProCodigo, const Acompanhamento& acompanhamento)
+    QString& pRetorno, QString& pCaminhoLog, int pProCodigo, const Acompanhamento& acompanhamento)
 {
     ExecucaoImportacao execucao(pCaminhoPlanilha);
     LogImportacao log;
@@ -225,18 +229,16 @@ bool importa(int pUsuCodigo, int pCliCodigo, int pNucCodigo, int pEmpCodigo, con
             throw qv::sys::Error(QStringLiteral("Campo Resultado deve estar na planilha."));
 
         TClientDataSet* catalogo = dmArqCadastroGeral->cdsExame;
-        Reabre(catalogo, {{QStringLiteral("CLICODIGO"), pCliCodigo},
-                          {QStringLiteral("NUCCODIGO"), pNucCodigo},
-                          {QStringLiteral("TIPOPARAMETRO"), 2},
-                          {QStringLiteral("EXANOMECOMERCIAL"), QString()}});
+        Reabre(catalogo,
+            {{QStringLiteral("CLICODIGO"), pCliCodigo}, {QStringLiteral("NUCCODIGO"), pNucCodigo},
+                {QStringLiteral("TIPOPARAMETRO"), 2}, {QStringLiteral("EXANOMECOMERCIAL"), QString()}});
 
         // A row's error ends the import (the caller's text or the log has it).
         const ConjuntosExame conjuntos{funcionario, clinicos, complementares, catalogo};
         LacoImportacao laco(p, &log, acompanhamento);
         laco.CapturaErros = false;
-        laco.Linha = [&](int n) {
-            importaLinhaExame(p, n, conjuntos, log, pUsuCodigo, pNucCodigo, pEmpCodigo, pProCodigo);
-        };
+        laco.Linha
+            = [&](int n) { importaLinhaExame(p, n, conjuntos, log, pUsuCodigo, pNucCodigo, pEmpCodigo, pProCodigo); };
         laco.TextoProgresso = [](int n) { return QStringLiteral("Importando exames da linha %1").arg(n); };
         if (!laco.Executa()) {
             pRetorno = TextoCancelamento();
@@ -289,12 +291,11 @@ QStringList TImportacaoFuncionario::Colunas()
 }
 
 bool TImportacaoFuncionario::ImportarPlanilha(int pUsuCodigo, int pCliCodigo, int pNucCodigo, int pEmpCodigo,
-                                              const QString& pCaminhoPlanilha, QString& pRetorno, QString& pCaminhoLog,
-                                              int pProCodigo, const qv::registry::importacao::Acompanhamento& acompanhamento)
+    const QString& pCaminhoPlanilha, QString& pRetorno, QString& pCaminhoLog, int pProCodigo,
+    const qv::registry::importacao::Acompanhamento& acompanhamento)
 {
     return qv::registry::importacao::importacaoexame::importa(pUsuCodigo, pCliCodigo, pNucCodigo, pEmpCodigo,
-                                                               pCaminhoPlanilha, pRetorno, pCaminhoLog, pProCodigo,
-                                                               acompanhamento);
+        pCaminhoPlanilha, pRetorno, pCaminhoLog, pProCodigo, acompanhamento);
 }
 
 } // namespace exame

@@ -17,8 +17,8 @@ public:
     // company pEmpCodigo only, recorded under the professional pProCodigo (none
     // when 0). A missing file raises "Problemas para localizar o Arquivo.".
     static bool ImportarPlanilha(int pUsuCodigo, int pCliCodigo, int pNucCodigo, int pEmpCodigo,
-                                 const QString& pCaminhoPlanilha, QString& pRetorno, QString& pCaminhoLog,
-                                 int pProCodigo = 0, const qv::registry::importacao::Acompanhamento& acompanhamento = {});
+        const QString& pCaminhoPlanilha, QString& pRetorno, QString& pCaminhoLog, int pProCodigo = 0,
+        const qv::registry::importacao::Acompanhamento& acompanhamento = {});
 
     // "Admissional" 1, "Periódico" 2, "Demissional" 3, "Mudança de Função" 4,
     // "Retorno ao Trabalho" 5 (any case); anything else -1.

@@ -1,8 +1,8 @@
 #include "registry/importacao/importacaofuncionario.h"
 
 #include "core/datamodules/ArqConsulta.h"
-#include "core/remote/proxies.h"
 #include "core/datamodules/ArqMain.h"
+#include "core/remote/proxies.h"
 #include "core/session/sessao.h"
 #include "core/util/texto.h"
 #include "platform/sys/error.h"
@@ -20,14 +20,44 @@ using qv::data::TClientDataSet;
 using qv::data::TField;
 
 const char* const kColunas[] = {
-    "Empresa Cnpj", "Chapa", "Cpf", "RG", "Nome", "Estado Civil", "Admissão", "Situação", "Nascimento", "Sexo",
-    "Pis", "CTPS Número", "CTPS Série", "Seção", "Setor", "GHE", "Código do Setor Esocial",
-    "Cod. Locação Tributria", "Cargo", "Função", "Descrição da Função", "CBO", "Posto Cnpj", "Posto Nome",
-    "Posto Endereço", "Posto Número", "Posto Cidade", "Posto Cep", "Posto Estado", "Data Início", "Matricula",
+    "Empresa Cnpj",
+    "Chapa",
+    "Cpf",
+    "RG",
+    "Nome",
+    "Estado Civil",
+    "Admissão",
+    "Situação",
+    "Nascimento",
+    "Sexo",
+    "Pis",
+    "CTPS Número",
+    "CTPS Série",
+    "Seção",
+    "Setor",
+    "GHE",
+    "Código do Setor Esocial",
+    "Cod. Locação Tributria",
+    "Cargo",
+    "Função",
+    "Descrição da Função",
+    "CBO",
+    "Posto Cnpj",
+    "Posto Nome",
+    "Posto Endereço",
+    "Posto Número",
+    "Posto Cidade",
+    "Posto Cep",
+    "Posto Estado",
+    "Data Início",
+    "Matricula",
     "Demissão",
 };
 
-QString c(const char* s) { return QString::fromUtf8(s); }
+QString c(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 void define(TField* f, const QString& valor)
 {
@@ -51,25 +81,25 @@ void defineData(TField* f, const QDateTime& d)
 // company, post and sector do not ask the server again.
 struct Empresa {
     int codigo = 0;
-    int nucleo = 0;   // 0 when found through a post
+    int nucleo = 0; // 0 when found through a post
     QString nome;
-    QHash<QString, QVariant> linha;   // the lookup's company row (empty when found through a post)
+    QHash<QString, QVariant> linha; // the lookup's company row (empty when found through a post)
 };
 struct Funcao {
     int fco = 0, cgo = 0, ghe = 0;
     QString descricao;
 };
 struct Memoria {
-    QHash<QString, Empresa> empresas;   // by CNPJ digits (+ post CNPJ and name when found through one)
-    QHash<QString, int> postos;         // company|cnpj|name
-    QHash<QString, int> analises;       // company|post
-    QHash<QString, int> setores;        // analysis|NAME
-    QHash<QString, int> ghes;           // sector|NAME
-    QHash<QString, Funcao> funcoes;     // sector|group|name
-    QHash<QString, int> cargos;         // company|name
-    QHash<QString, int> estados;        // DESCRIPTION -> code
-    QHash<int, QHash<QString, int>> funcionarios;   // company -> CPF -> employee
-    bool linhaNova = false;             // cdsFuncionario holds rows this import added
+    QHash<QString, Empresa> empresas; // by CNPJ digits (+ post CNPJ and name when found through one)
+    QHash<QString, int> postos; // company|cnpj|name
+    QHash<QString, int> analises; // company|post
+    QHash<QString, int> setores; // analysis|NAME
+    QHash<QString, int> ghes; // sector|NAME
+    QHash<QString, Funcao> funcoes; // sector|group|name
+    QHash<QString, int> cargos; // company|name
+    QHash<QString, int> estados; // DESCRIPTION -> code
+    QHash<int, QHash<QString, int>> funcionarios; // company -> CPF -> employee
+    bool linhaNova = false; // cdsFuncionario holds rows this import added
 };
 
 // New employees go to the server in batches (and the job history of each
@@ -78,7 +108,10 @@ struct Memoria {
 class Importacao {
 public:
     Importacao(const PlanilhaImportacao& p, LogImportacao& log, bool direito)
-        : p_(p), log_(log), direito_(direito), novos_(dmArqImportacao->cdsFuncionario),
+        : p_(p),
+          log_(log),
+          direito_(direito),
+          novos_(dmArqImportacao->cdsFuncionario),
           historicos_(dmArqImportacao->cdsFunProfissiografia)
     {
     }
@@ -109,18 +142,18 @@ private:
     int funcionario(int i, const Empresa& e, const std::function<void(int codigo)>& gravado);
     void historico(int empresa, int analise, int setor, int funcionario, const Funcao& f, const QString& nomeFuncao);
     void preencheHistorico(TClientDataSet* h, int empresa, int analise, int setor, int funcionario, const Funcao& fn,
-                           const QString& nomeFuncao);
+        const QString& nomeFuncao);
 
     const PlanilhaImportacao& p_;
     LogImportacao& log_;
     bool direito_;
     Memoria m_;
-    QString nomeAtual_;   // the employee row's name after the last row
+    QString nomeAtual_; // the employee row's name after the last row
     LacoImportacao* laco_ = nullptr;
-    LoteImportacao novos_;        // new employees
-    LoteImportacao historicos_;   // the job history of the new ones the server stored
-    bool historicoDoLote_ = false;   // cdsFunProfissiografia is open empty for the batch
-    QHash<QString, int> cpfsNoLote_;   // company|CPF -> sheet row, of the batch's employees
+    LoteImportacao novos_; // new employees
+    LoteImportacao historicos_; // the job history of the new ones the server stored
+    bool historicoDoLote_ = false; // cdsFunProfissiografia is open empty for the batch
+    QHash<QString, int> cpfsNoLote_; // company|CPF -> sheet row, of the batch's employees
 };
 
 QString vazio(int linha, const char* campo)
@@ -136,7 +169,7 @@ void Importacao::CarregaEstados()
     m_.estados.clear();
     for (estados->First(); !estados->Eof(); estados->Next())
         m_.estados.insert(estados->FieldByName(QStringLiteral("ESTDESCRICAO"))->AsString().trimmed().toUpper(),
-                          estados->FieldByName(QStringLiteral("ESTCODIGO"))->AsInteger());
+            estados->FieldByName(QStringLiteral("ESTCODIGO"))->AsInteger());
 }
 
 Empresa Importacao::empresa(int i)
@@ -153,12 +186,10 @@ Empresa Importacao::empresa(int i)
         return *achada;
 
     TClientDataSet* emp = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
-    Reabre(emp, {{QStringLiteral("NUCCODIGO"), Sessao.NucCodigo},
-                 {QStringLiteral("TIPOPARAMETRO"), 4},
-                 {QStringLiteral("TIPOPARAMETRO2"), 2},
-                 {QStringLiteral("EMPCNPJ"), cnpj},
-                 {QStringLiteral("USUCODIGO"), Sessao.UsuCodigo},
-                 {QStringLiteral("CLICODIGO"), Sessao.CliCodigo}});
+    Reabre(emp,
+        {{QStringLiteral("NUCCODIGO"), Sessao.NucCodigo}, {QStringLiteral("TIPOPARAMETRO"), 4},
+            {QStringLiteral("TIPOPARAMETRO2"), 2}, {QStringLiteral("EMPCNPJ"), cnpj},
+            {QStringLiteral("USUCODIGO"), Sessao.UsuCodigo}, {QStringLiteral("CLICODIGO"), Sessao.CliCodigo}});
     Empresa e;
     // The provider matches the start of the number: the company is the one whose
     // CNPJ is the row's.
@@ -176,15 +207,16 @@ Empresa Importacao::empresa(int i)
     TClientDataSet* postos = dmArqConsulta->DataSet(QStringLiteral("cdsPostoTrabalho"));
     bool achou = false;
     if (!postoCnpj.isEmpty() && !postoNome.isEmpty()) {
-        Reabre(postos, {{QStringLiteral("TP"), 3},
-                        {QStringLiteral("EMPCODIGO"), QVariant()},
-                        {QStringLiteral("NUCCODIGO"), QVariant()},
-                        {QStringLiteral("CNPJ"), postoCnpj},
-                        {QStringLiteral("POSNOME"), postoNome}});
+        Reabre(postos,
+            {{QStringLiteral("TP"), 3}, {QStringLiteral("EMPCODIGO"), QVariant()},
+                {QStringLiteral("NUCCODIGO"), QVariant()}, {QStringLiteral("CNPJ"), postoCnpj},
+                {QStringLiteral("POSNOME"), postoNome}});
         achou = postos->Locate(QStringLiteral("POSNOME"), postoNome, qv::data::loCaseInsensitive);
     }
     if (!achou)
-        throw qv::sys::Error(QStringLiteral("O registro da planilha da linha %1 está com o campo inválido. Empresa não encontrada.").arg(i));
+        throw qv::sys::Error(
+            QStringLiteral("O registro da planilha da linha %1 está com o campo inválido. Empresa não encontrada.")
+                .arg(i));
     e.codigo = postos->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
     e.nome = postos->FieldByName(QStringLiteral("POSNOME"))->AsString();
     m_.empresas.insert(chavePosto, e);
@@ -201,11 +233,9 @@ int Importacao::posto(int i, const Empresa& e)
     if (auto it = m_.postos.constFind(chave); it != m_.postos.constEnd())
         return *it;
     TClientDataSet* q = dmArqConsulta->DataSet(QStringLiteral("cdsPostoTrabalho"));
-    Reabre(q, {{QStringLiteral("TP"), 3},
-               {QStringLiteral("EMPCODIGO"), e.codigo},
-               {QStringLiteral("NUCCODIGO"), e.nucleo},
-               {QStringLiteral("CNPJ"), cnpj.isEmpty() ? QVariant() : QVariant(cnpj)},
-               {QStringLiteral("POSNOME"), nome}});
+    Reabre(q,
+        {{QStringLiteral("TP"), 3}, {QStringLiteral("EMPCODIGO"), e.codigo}, {QStringLiteral("NUCCODIGO"), e.nucleo},
+            {QStringLiteral("CNPJ"), cnpj.isEmpty() ? QVariant() : QVariant(cnpj)}, {QStringLiteral("POSNOME"), nome}});
     int codigo = 0;
     if (q->Locate(QStringLiteral("POSNOME"), nome, qv::data::loCaseInsensitive)) {
         codigo = q->FieldByName(QStringLiteral("POSCODIGO"))->AsInteger();
@@ -237,14 +267,16 @@ int Importacao::analise(int i, const Empresa& e, int posto)
     if (auto it = m_.analises.constFind(chave); it != m_.analises.constEnd())
         return *it;
     TClientDataSet* a = dmArqImportacao->cdsAnaliseRisco;
-    Reabre(a, {{QStringLiteral("EMPCODIGO"), e.codigo}, {QStringLiteral("TP1"), 4}, {QStringLiteral("POSCODIGO"), posto}});
+    Reabre(
+        a, {{QStringLiteral("EMPCODIGO"), e.codigo}, {QStringLiteral("TP1"), 4}, {QStringLiteral("POSCODIGO"), posto}});
     int codigo = 0;
     if (!a->IsEmpty()) {
         a->First();
         codigo = a->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger();
     } else if (tem("Posto Nome")) {
         const QString nomePosto = celula("Posto Nome", i);
-        const QString nome = nomePosto.isEmpty() ? e.linha.value(QStringLiteral("EMPRAZAOSOCIAL")).toString() : nomePosto;
+        const QString nome
+            = nomePosto.isEmpty() ? e.linha.value(QStringLiteral("EMPRAZAOSOCIAL")).toString() : nomePosto;
         a->Append();
         a->FieldByName(QStringLiteral("ANACODIGO"))->SetAsInteger(0);
         a->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(e.codigo);
@@ -252,11 +284,22 @@ int Importacao::analise(int i, const Empresa& e, int posto)
         a->FieldByName(QStringLiteral("POSCODIGO"))->SetAsInteger(posto);
         define(a->FieldByName(QStringLiteral("POSNOME")), nome);
         define(a->FieldByName(QStringLiteral("ANARAZAOSOCIAL")), nome);
-        const struct { const char* ana; const char* emp; } copias[] = {
-            {"ANAENDCEP", "EMPENDCEPLOC"},         {"ANAENDTIPO", "EMPENDTIPOLOC"},     {"ANAENDERECO", "EMPENDLOC"},
-            {"ANAENDNUMERO", "EMPENDNUMEROLOC"},   {"ANAENDCOMPLEMENTO", "EMPENDCOMPLOC"}, {"ANAENDBAIRRO", "EMPENDBAIRROLOC"},
-            {"ANAENDCIDADE", "EMPENDCIDADELOC"},   {"ANAENDESTADO", "EMPENDESTADOLOC"}, {"ANAGRAURISCO", "EMPGRAURISCO"},
-            {"CNACODIGO", "CNACODIGO"},            {"ANATIPOFONE", "EMPTIPOFONE"},      {"ANADDD", "EMPDDD"},
+        const struct {
+            const char* ana;
+            const char* emp;
+        } copias[] = {
+            {"ANAENDCEP", "EMPENDCEPLOC"},
+            {"ANAENDTIPO", "EMPENDTIPOLOC"},
+            {"ANAENDERECO", "EMPENDLOC"},
+            {"ANAENDNUMERO", "EMPENDNUMEROLOC"},
+            {"ANAENDCOMPLEMENTO", "EMPENDCOMPLOC"},
+            {"ANAENDBAIRRO", "EMPENDBAIRROLOC"},
+            {"ANAENDCIDADE", "EMPENDCIDADELOC"},
+            {"ANAENDESTADO", "EMPENDESTADOLOC"},
+            {"ANAGRAURISCO", "EMPGRAURISCO"},
+            {"CNACODIGO", "CNACODIGO"},
+            {"ANATIPOFONE", "EMPTIPOFONE"},
+            {"ANADDD", "EMPDDD"},
             {"ANATELEFONE", "EMPTELEFONE"},
         };
         for (const auto& cp : copias) {
@@ -300,7 +343,7 @@ int Importacao::setor(int i, int analise, int empresa)
         Aplica(s);
         codigo = s->FieldByName(QStringLiteral("SETCODIGO"))->AsInteger();
     } else {
-        return -1;   // not kept: the right may be given while the program runs
+        return -1; // not kept: the right may be given while the program runs
     }
     m_.setores.insert(chave, codigo);
     return codigo;
@@ -365,15 +408,14 @@ Funcao Importacao::funcao(int i, int setor, int ghe, int empresa)
     if (ghe <= 0 || nome.isEmpty())
         return f;
     const QString chave = QString::number(setor) + QLatin1Char('|') + QString::number(ghe) + QLatin1Char('|') + nome;
-    if (auto it = m_.funcoes.constFind(chave); it != m_.funcoes.constEnd() && (descricao.isEmpty() || it->descricao == descricao))
+    if (auto it = m_.funcoes.constFind(chave);
+        it != m_.funcoes.constEnd() && (descricao.isEmpty() || it->descricao == descricao))
         return *it;
 
     TClientDataSet* pesquisa = dmArqConsulta->DataSet(QStringLiteral("cdsPesqSetorGheFuncaoImp"));
-    Reabre(pesquisa, {{QStringLiteral("SETCODIGO"), setor},
-                      {QStringLiteral("TP"), 1},
-                      {QStringLiteral("FCONOME"), nome},
-                      {QStringLiteral("TP1"), 1},
-                      {QStringLiteral("GHECODIGO"), ghe}});
+    Reabre(pesquisa,
+        {{QStringLiteral("SETCODIGO"), setor}, {QStringLiteral("TP"), 1}, {QStringLiteral("FCONOME"), nome},
+            {QStringLiteral("TP1"), 1}, {QStringLiteral("GHECODIGO"), ghe}});
     TClientDataSet* funcoes = dmArqImportacao->cdsGHEFuncao;
     if (!pesquisa->IsEmpty()) {
         f.ghe = pesquisa->FieldByName(QStringLiteral("GHECODIGO"))->AsInteger();
@@ -403,7 +445,7 @@ Funcao Importacao::funcao(int i, int setor, int ghe, int empresa)
         define(funcoes->FieldByName(QStringLiteral("FCODESCRICAO")), descricao);
         define(funcoes->FieldByName(QStringLiteral("FCOCBO")), celula("CBO", i));
         for (const char* n : {"FCOQTDHOMEMM18", "FCOQTDHOMEM18A45", "FCOQTDHOMEMM45", "FCOQTDMULHERM18",
-                              "FCOQTDMULHER18A45", "FCOQTDMULHERM45", "FCOQTDHOMEM", "FCOQTDMULHER"})
+                 "FCOQTDMULHER18A45", "FCOQTDMULHERM45", "FCOQTDHOMEM", "FCOQTDMULHER"})
             funcoes->FieldByName(QLatin1String(n))->SetAsInteger(0);
         funcoes->Post();
         Aplica(funcoes);
@@ -433,12 +475,10 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
         laco_->Envia();
     if (!m_.funcionarios.contains(e.codigo)) {
         TClientDataSet* pesquisa = dmArqConsulta->DataSet(QStringLiteral("cdsPesqFunImportacao"));
-        Reabre(pesquisa, {{QStringLiteral("EMPCODIGO"), e.codigo},
-                          {QStringLiteral("TP"), 0},
-                          {QStringLiteral("TP1"), 1},
-                          {QStringLiteral("FUNCPF"), QVariant()},
-                          {QStringLiteral("FUNRG"), QVariant()},
-                          {QStringLiteral("FUNNOME"), QVariant()}});
+        Reabre(pesquisa,
+            {{QStringLiteral("EMPCODIGO"), e.codigo}, {QStringLiteral("TP"), 0}, {QStringLiteral("TP1"), 1},
+                {QStringLiteral("FUNCPF"), QVariant()}, {QStringLiteral("FUNRG"), QVariant()},
+                {QStringLiteral("FUNNOME"), QVariant()}});
         QHash<QString, int>& porCpf = m_.funcionarios[e.codigo];
         for (pesquisa->First(); !pesquisa->Eof(); pesquisa->Next()) {
             const QString c = pesquisa->FieldByName(QStringLiteral("FUNCPF"))->AsString();
@@ -480,7 +520,8 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
         define(f->FieldByName(QStringLiteral("FUNRG")), Digitos(celula("RG", i)).trimmed());
     define(f->FieldByName(QStringLiteral("FUNNOME")), nome);
     if (escreve("Estado Civil"))
-        f->FieldByName(QStringLiteral("ESTCODIGO"))->SetAsInteger(m_.estados.value(celula("Estado Civil", i).toUpper(), 1));
+        f->FieldByName(QStringLiteral("ESTCODIGO"))
+            ->SetAsInteger(m_.estados.value(celula("Estado Civil", i).toUpper(), 1));
     if (const QDateTime d = p_.LerData(c("Admissão"), i); d.isValid())
         f->FieldByName(QStringLiteral("FUNADMISSAO"))->SetAsDateTime(d);
     if (escreve("Situação"))
@@ -488,11 +529,13 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
     if (const QDateTime d = p_.LerData(c("Nascimento"), i); d.isValid())
         f->FieldByName(QStringLiteral("FUNNASCIMENTO"))->SetAsDateTime(d);
     if (escreve("Sexo"))
-        f->FieldByName(QStringLiteral("FUNSEXO"))->SetValue(celula("Sexo", i).toUpper() == QLatin1String("MASCULINO") ? 1 : 2);
+        f->FieldByName(QStringLiteral("FUNSEXO"))
+            ->SetValue(celula("Sexo", i).toUpper() == QLatin1String("MASCULINO") ? 1 : 2);
     if (escreve("Pis"))
         define(f->FieldByName(QStringLiteral("FUNNIT")), celula("Pis", i));
     if (novo || tem("CTPS Número") || tem("CTPS Série"))
-        define(f->FieldByName(QStringLiteral("FUNCTPS")), (celula("CTPS Número", i) + celula("CTPS Série", i)).left(15));
+        define(
+            f->FieldByName(QStringLiteral("FUNCTPS")), (celula("CTPS Número", i) + celula("CTPS Série", i)).left(15));
     if (const QDateTime d = p_.LerData(c("Data Início"), i); d.isValid())
         f->FieldByName(QStringLiteral("FUNDTINICIAL"))->SetAsDateTime(d);
     else if (novo)
@@ -528,7 +571,8 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
 
 // A stored employee's job history, written at once: the first row overwritten,
 // or a new one.
-void Importacao::historico(int empresa, int analise, int setor, int funcionario, const Funcao& fn, const QString& nomeFuncao)
+void Importacao::historico(
+    int empresa, int analise, int setor, int funcionario, const Funcao& fn, const QString& nomeFuncao)
 {
     TClientDataSet* h = dmArqImportacao->cdsFunProfissiografia;
     historicoDoLote_ = false;
@@ -543,8 +587,8 @@ void Importacao::historico(int empresa, int analise, int setor, int funcionario,
     Aplica(h);
 }
 
-void Importacao::preencheHistorico(TClientDataSet* h, int empresa, int analise, int setor, int funcionario, const Funcao& fn,
-                                   const QString& nomeFuncao)
+void Importacao::preencheHistorico(TClientDataSet* h, int empresa, int analise, int setor, int funcionario,
+    const Funcao& fn, const QString& nomeFuncao)
 {
     h->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
     h->FieldByName(QStringLiteral("ANACODIGO"))->SetAsInteger(analise);
@@ -609,13 +653,14 @@ void Importacao::Linha(int i)
 void Importacao::CancelaPendentes()
 {
     for (TClientDataSet* ds : {dmArqImportacao->cdsFuncionario, dmArqImportacao->cdsFunProfissiografia,
-                               dmArqImportacao->cdsAnaliseRisco, dmArqImportacao->cdsSetor, dmArqImportacao->cdsGHE,
-                               dmArqImportacao->cdsGHEFuncao, dmArqAdmCadEmpresa->cdsPostoTrabalho}) {
+             dmArqImportacao->cdsAnaliseRisco, dmArqImportacao->cdsSetor, dmArqImportacao->cdsGHE,
+             dmArqImportacao->cdsGHEFuncao, dmArqAdmCadEmpresa->cdsPostoTrabalho}) {
         if (!ds->Active())
             continue;
         if (ds->State() != qv::data::DataSetState::Browse)
             ds->Cancel();
-        const bool doLote = (ds == novos_.DataSet() && !novos_.Vazio()) || (ds == historicos_.DataSet() && !historicos_.Vazio());
+        const bool doLote
+            = (ds == novos_.DataSet() && !novos_.Vazio()) || (ds == historicos_.DataSet() && !historicos_.Vazio());
         if (ds->ChangeCount() > 0 && !doLote)
             ds->CancelUpdates();
     }
@@ -630,7 +675,7 @@ QStringList colunas()
 }
 
 bool importa(const QString& pCaminhoPlanilha, const TImportacaoFuncionario::Progresso& pProc, QString& pRetorno,
-             const std::function<bool()>& cancelado)
+    const std::function<bool()>& cancelado)
 {
     ExecucaoImportacao execucao(pCaminhoPlanilha);
     LogImportacao log;
@@ -643,8 +688,7 @@ bool importa(const QString& pCaminhoPlanilha, const TImportacaoFuncionario::Prog
         ControlesSuspensos suspensos(dmArqImportacao->cdsFuncionario);
         PlanilhaImportacao p;
         const QString problema = CarregaPlanilha(p, pCaminhoPlanilha, colunas(),
-                                                 {{c("Empresa Cnpj"), c("Empresa Cnpj")}, {c("Nome"), c("Nome")},
-                                                  {c("Nascimento"), c("Nascimento")}});
+            {{c("Empresa Cnpj"), c("Empresa Cnpj")}, {c("Nome"), c("Nome")}, {c("Nascimento"), c("Nascimento")}});
         if (!problema.isEmpty()) {
             log.Adiciona(QStringLiteral("Erro: ") + problema);
             falha(problema);
@@ -685,12 +729,13 @@ QString TImportacaoFuncionario::ArquivoLog()
 
 QString TImportacaoFuncionario::TextoErros()
 {
-    return QStringLiteral("Importação concluído porém ocorreram erros. Verifique o arquivo \"LogImportacaoFuncionarios.txt\" "
-                          "na pasta do sistema.");
+    return QStringLiteral(
+        "Importação concluído porém ocorreram erros. Verifique o arquivo \"LogImportacaoFuncionarios.txt\" "
+        "na pasta do sistema.");
 }
 
-bool TImportacaoFuncionario::ImportarPlanilha(const QString& pCaminhoPlanilha, const Progresso& pProc, QString& pRetorno,
-                                              const std::function<bool()>& cancelado)
+bool TImportacaoFuncionario::ImportarPlanilha(
+    const QString& pCaminhoPlanilha, const Progresso& pProc, QString& pRetorno, const std::function<bool()>& cancelado)
 {
     return qv::registry::importacao::importacaofuncionario::importa(pCaminhoPlanilha, pProc, pRetorno, cancelado);
 }

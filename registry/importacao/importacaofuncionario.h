@@ -16,9 +16,9 @@ public:
     // "Problemas para localizar o Arquivo." (nothing written). `cancelado` is
     // asked between rows.
     static bool ImportarPlanilha(const QString& pCaminhoPlanilha, const Progresso& pProc, QString& pRetorno,
-                                 const std::function<bool()>& cancelado = {});
+        const std::function<bool()>& cancelado = {});
 
     static QStringList Colunas();
-    static QString ArquivoLog();   // "LogImportacaoFuncionarios.txt" in the current folder
+    static QString ArquivoLog(); // "LogImportacaoFuncionarios.txt" in the current folder
     static QString TextoErros();
 };

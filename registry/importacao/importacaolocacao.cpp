@@ -16,15 +16,21 @@ namespace {
 
 using qv::data::TClientDataSet;
 
-QString c(const char* s) { return QString::fromUtf8(s); }
+QString c(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 struct Coluna {
     const char* cabecalho;
-    const char* textoColuna;   // the missing-column text's name
+    const char* textoColuna; // the missing-column text's name
 };
 const Coluna kColunas[] = {
-    {"Código", "Código"}, {"Empresa CNPJ", "Empresa Cnpj"}, {"Posto de Trabalho", "Posto de Trabalho"},
-    {"Setor", "Setor"}, {"Função", "Função"},
+    {"Código", "Código"},
+    {"Empresa CNPJ", "Empresa Cnpj"},
+    {"Posto de Trabalho", "Posto de Trabalho"},
+    {"Setor", "Setor"},
+    {"Função", "Função"},
 };
 
 void define(qv::data::TField* f, const QString& v)
@@ -38,7 +44,7 @@ void define(qv::data::TField* f, const QString& v)
 void cancelaPendentes()
 {
     for (TClientDataSet* ds : {dmArqImportacao->cdsSetor, dmArqImportacao->cdsGHE, dmArqImportacao->cdsGHEFuncao,
-                               dmArqImportacao->cdsFunProfissiografia}) {
+             dmArqImportacao->cdsFunProfissiografia}) {
         if (!ds->Active())
             continue;
         if (ds->State() != qv::data::DataSetState::Browse)
@@ -53,7 +59,9 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
 {
     for (const Coluna& col : kColunas)
         if (p.LerCelula(c(col.cabecalho), i).isEmpty())
-            throw qv::sys::Error(QStringLiteral("O registro da planilha da linha %1 está com o campo %2 vazio.").arg(i).arg(c(col.cabecalho)));
+            throw qv::sys::Error(QStringLiteral("O registro da planilha da linha %1 está com o campo %2 vazio.")
+                                     .arg(i)
+                                     .arg(c(col.cabecalho)));
     const QString textoCodigo = p.LerCelula(QStringLiteral("Código"), i);
     bool inteiro = false;
     const int codigo = textoCodigo.toInt(&inteiro);
@@ -61,11 +69,10 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
         throw qv::sys::Error(QStringLiteral("'%1' não é um número inteiro válido").arg(textoCodigo));
 
     TClientDataSet* cons = dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario"));
-    Reabre(cons, {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo},
-                  {QStringLiteral("NUCCODIGO"), QVariant()},
-                  {QStringLiteral("DEMITIDO"), 3},
-                  {QStringLiteral("TIPOPARAMETRO"), 1},
-                  {QStringLiteral("FUNCODIGO"), codigo}});
+    Reabre(cons,
+        {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo}, {QStringLiteral("NUCCODIGO"), QVariant()},
+            {QStringLiteral("DEMITIDO"), 3}, {QStringLiteral("TIPOPARAMETRO"), 1},
+            {QStringLiteral("FUNCODIGO"), codigo}});
     if (cons->IsEmpty()) {
         log.Adiciona(QStringLiteral("Funcionário da Linha : %1 não encontrado").arg(i));
         return false;
@@ -75,18 +82,17 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
 
     const QString nomePosto = QStringLiteral("CR ") + p.LerCelula(QStringLiteral("Posto de Trabalho"), i);
     TClientDataSet* postos = dmArqConsulta->DataSet(QStringLiteral("cdsPostoTrabalho"));
-    Reabre(postos, {{QStringLiteral("TP"), 3},
-                    {QStringLiteral("EMPCODIGO"), empresa},
-                    {QStringLiteral("NUCCODIGO"), nucleo},
-                    {QStringLiteral("CNPJ"), QVariant()},
-                    {QStringLiteral("POSNOME"), nomePosto}});
+    Reabre(postos,
+        {{QStringLiteral("TP"), 3}, {QStringLiteral("EMPCODIGO"), empresa}, {QStringLiteral("NUCCODIGO"), nucleo},
+            {QStringLiteral("CNPJ"), QVariant()}, {QStringLiteral("POSNOME"), nomePosto}});
     // The post of that very name, not one whose name only holds it.
     if (!postos->Locate(QStringLiteral("POSNOME"), nomePosto, qv::data::loCaseInsensitive))
         throw qv::sys::Error(QStringLiteral("Funcionário da Linha: %1 posto de trabalho não encontrado").arg(i));
     const int posto = postos->FieldByName(QStringLiteral("POSCODIGO"))->AsInteger();
 
     TClientDataSet* a = dmArqImportacao->cdsAnaliseRisco;
-    Reabre(a, {{QStringLiteral("EMPCODIGO"), empresa}, {QStringLiteral("TP1"), 4}, {QStringLiteral("POSCODIGO"), posto}});
+    Reabre(
+        a, {{QStringLiteral("EMPCODIGO"), empresa}, {QStringLiteral("TP1"), 4}, {QStringLiteral("POSCODIGO"), posto}});
     if (a->IsEmpty())
         throw qv::sys::Error(QStringLiteral("Funcionário da Linha : %1 Análise de Risco não encontrada").arg(i));
     a->First();
@@ -118,11 +124,9 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
 
     int ghe = 0, fco = 0, cgo = 0;
     TClientDataSet* pesquisa = dmArqConsulta->DataSet(QStringLiteral("cdsPesqSetorGheFuncaoImp"));
-    Reabre(pesquisa, {{QStringLiteral("SETCODIGO"), setor},
-                      {QStringLiteral("TP"), 1},
-                      {QStringLiteral("TP1"), 2},
-                      {QStringLiteral("FCONOME"), nomeFuncao},
-                      {QStringLiteral("GHECODIGO"), QVariant()}});
+    Reabre(pesquisa,
+        {{QStringLiteral("SETCODIGO"), setor}, {QStringLiteral("TP"), 1}, {QStringLiteral("TP1"), 2},
+            {QStringLiteral("FCONOME"), nomeFuncao}, {QStringLiteral("GHECODIGO"), QVariant()}});
     if (!pesquisa->IsEmpty()) {
         ghe = pesquisa->FieldByName(QStringLiteral("GHECODIGO"))->AsInteger();
         fco = pesquisa->FieldByName(QStringLiteral("FCOCODIGO"))->AsInteger();
@@ -156,7 +160,7 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
         define(f->FieldByName(QStringLiteral("FCONOME")), nomeFuncao);
         define(f->FieldByName(QStringLiteral("CGONOME")), nomeFuncao);
         for (const char* n : {"FCOQTDHOMEMM18", "FCOQTDHOMEM18A45", "FCOQTDHOMEMM45", "FCOQTDMULHERM18",
-                              "FCOQTDMULHER18A45", "FCOQTDMULHERM45", "FCOQTDHOMEM", "FCOQTDMULHER"})
+                 "FCOQTDMULHER18A45", "FCOQTDMULHERM45", "FCOQTDHOMEM", "FCOQTDMULHER"})
             f->FieldByName(QLatin1String(n))->SetAsInteger(0);
         f->Post();
         Aplica(f);
@@ -240,8 +244,9 @@ QString TImportacaoLocacao::ArquivoLog()
 
 QString TImportacaoLocacao::TextoErros()
 {
-    return QStringLiteral("Importação concluído porém ocorreram erros. Verifique o arquivo \"LogImportacaoLocacao.txt\" na pasta "
-                          "do sistema.");
+    return QStringLiteral(
+        "Importação concluído porém ocorreram erros. Verifique o arquivo \"LogImportacaoLocacao.txt\" na pasta "
+        "do sistema.");
 }
 
 QString TImportacaoLocacao::Normaliza(const QString& texto)
@@ -250,7 +255,7 @@ QString TImportacaoLocacao::Normaliza(const QString& texto)
 }
 
 bool TImportacaoLocacao::ImportarPlanilha(int pNucCodigo, const QString& pCaminhoPlanilha, QString& pRetorno,
-                                          const qv::registry::importacao::Acompanhamento& acompanhamento)
+    const qv::registry::importacao::Acompanhamento& acompanhamento)
 {
     return qv::registry::importacao::importacaolocacao::importa(pNucCodigo, pCaminhoPlanilha, pRetorno, acompanhamento);
 }

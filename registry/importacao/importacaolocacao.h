@@ -13,7 +13,7 @@ public:
     // True when no column was missing and no row failed (an unknown employee is
     // not a failure). A missing file raises "Problemas para localizar o Arquivo.".
     static bool ImportarPlanilha(int pNucCodigo, const QString& pCaminhoPlanilha, QString& pRetorno,
-                                 const qv::registry::importacao::Acompanhamento& acompanhamento = {});
+        const qv::registry::importacao::Acompanhamento& acompanhamento = {});
     static QString ArquivoLog();
     static QString TextoErros();
     // Lower case, then each word capitalised but the connecting words.

@@ -17,8 +17,8 @@ using qv::data::TClientDataSet;
 
 struct Coluna {
     const char* cabecalho;
-    const char* campoPrestador;   // nullptr: not a provider field
-    const char* campoPosto;       // nullptr: not a post field
+    const char* campoPrestador; // nullptr: not a provider field
+    const char* campoPosto; // nullptr: not a post field
     bool digitos;
 };
 
@@ -93,7 +93,8 @@ struct ConjuntosPrestador {
 
 // One row: the provider found by its CNPJ (created or updated on a provider
 // row), its núcleo link, its attendance post and its exam price.
-void importaLinhaPrestador(const PlanilhaImportacao& p, int linha, int pCliCodigo, int pNucCodigo, const ConjuntosPrestador& c)
+void importaLinhaPrestador(
+    const PlanilhaImportacao& p, int linha, int pCliCodigo, int pNucCodigo, const ConjuntosPrestador& c)
 {
     TClientDataSet* prof = c.prof;
     TClientDataSet* nucleos = c.nucleos;
@@ -110,10 +111,9 @@ void importaLinhaPrestador(const PlanilhaImportacao& p, int linha, int pCliCodig
     const bool linhaPrestador = tipo == QStringLiteral("NÃO");
     const bool linhaPosto = tipo == QLatin1String("SIM");
 
-    Reabre(prof, {{QStringLiteral("NUCCODIGO"), pNucCodigo},
-                  {QStringLiteral("CLICODIGO"), pCliCodigo},
-                  {QStringLiteral("TIPOPARAMETRO"), 3},
-                  {QStringLiteral("PROCNPJ"), cnpj}});
+    Reabre(prof,
+        {{QStringLiteral("NUCCODIGO"), pNucCodigo}, {QStringLiteral("CLICODIGO"), pCliCodigo},
+            {QStringLiteral("TIPOPARAMETRO"), 3}, {QStringLiteral("PROCNPJ"), cnpj}});
     if (linhaPrestador) {
         const bool novo = prof->IsEmpty();
         if (novo) {
@@ -129,9 +129,10 @@ void importaLinhaPrestador(const PlanilhaImportacao& p, int linha, int pCliCodig
         prof->Post();
         Aplica(prof);
     } else if (prof->IsEmpty()) {
-        throw qv::sys::Error(QStringLiteral("O registro da planilha da linha %1 não tem prestador cadastrado com o CNPJ %2.")
-                                 .arg(linha)
-                                 .arg(cnpj));
+        throw qv::sys::Error(
+            QStringLiteral("O registro da planilha da linha %1 não tem prestador cadastrado com o CNPJ %2.")
+                .arg(linha)
+                .arg(cnpj));
     }
     const int procodigo = prof->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
 
@@ -166,7 +167,8 @@ void importaLinhaPrestador(const PlanilhaImportacao& p, int linha, int pCliCodig
             if (!exames->Locate(QStringLiteral("EXACODIGO"), codigoExame.toLongLong()))
                 throw qv::sys::Error(texto("Código do exame da planilha na linha %1 inválido.", linha));
         } else if (!exames->Locate(QStringLiteral("EXANOMECOMERCIAL"), nomeExame)) {
-            throw qv::sys::Error(QStringLiteral("Código do exame da planilha na linha %1- %2 inválido.").arg(linha).arg(nomeExame));
+            throw qv::sys::Error(
+                QStringLiteral("Código do exame da planilha na linha %1- %2 inválido.").arg(linha).arg(nomeExame));
         }
         const int exacodigo = exames->FieldByName(QStringLiteral("EXACODIGO"))->AsInteger();
         const bool temValor = p.Tem(QStringLiteral("Valor"));
@@ -178,8 +180,8 @@ void importaLinhaPrestador(const PlanilhaImportacao& p, int linha, int pCliCodig
         // The provider goes into edit first: doing so moves its nested sets to
         // their first row, which must not happen between the locate and the edit.
         prof->Edit();
-        const bool existe = servicos->Locate(QStringLiteral("SERCODIGO"), exacodigo) &&
-                            servicos->FieldByName(QStringLiteral("SERTIPO"))->AsInteger() == 1;
+        const bool existe = servicos->Locate(QStringLiteral("SERCODIGO"), exacodigo)
+            && servicos->FieldByName(QStringLiteral("SERTIPO"))->AsInteger() == 1;
         if (existe) {
             servicos->Edit();
         } else {
@@ -189,7 +191,7 @@ void importaLinhaPrestador(const PlanilhaImportacao& p, int linha, int pCliCodig
             servicos->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(exacodigo);
         }
         define(servicos->FieldByName(QStringLiteral("SERSERVICO")),
-               exames->FieldByName(QStringLiteral("EXANOMECOMERCIAL"))->AsString());
+            exames->FieldByName(QStringLiteral("EXANOMECOMERCIAL"))->AsString());
         if (temValor || !existe)
             servicos->FieldByName(QStringLiteral("SERVALOR"))->SetAsCurrency(valor);
         servicos->Post();
@@ -207,16 +209,16 @@ QStringList colunasPrestador()
 }
 
 bool importa(int pCliCodigo, int pNucCodigo, const QString& pCaminhoPlanilha, QString& pRetorno,
-             const Acompanhamento& acompanhamento)
+    const Acompanhamento& acompanhamento)
 {
     if (!QFileInfo(pCaminhoPlanilha).isFile()) {
         pRetorno = QStringLiteral("Problemas para localizar o Arquivo.");
         return false;
     }
     const ConjuntosPrestador c{dmArqCadastroGeral->DataSet(QStringLiteral("cdsProfissional")),
-                               dmArqCadastroGeral->DataSet(QStringLiteral("cdsProNucleo")),
-                               dmArqCadastroGeral->DataSet(QStringLiteral("cdsProPostoAtendimentoNuc")),
-                               dmArqCadastroGeral->DataSet(QStringLiteral("cdsProServico")), dmArqCadastroGeral->cdsExame};
+        dmArqCadastroGeral->DataSet(QStringLiteral("cdsProNucleo")),
+        dmArqCadastroGeral->DataSet(QStringLiteral("cdsProPostoAtendimentoNuc")),
+        dmArqCadastroGeral->DataSet(QStringLiteral("cdsProServico")), dmArqCadastroGeral->cdsExame};
     LogImportacao log;
     RelogioServidorImportacao relogio;
     bool resultado = true;
@@ -228,14 +230,14 @@ bool importa(int pCliCodigo, int pNucCodigo, const QString& pCaminhoPlanilha, QS
             ImportaPlanilhaGrid(grade, pCaminhoPlanilha);
             p.CarregaGrade(grade);
             p.MapeiaCabecalho(colunasPrestador(), ModoCabecalho::Maiusculas);
-            const QString ausente = ColunaAusente(p, {{QStringLiteral("Razão Social"), QStringLiteral("Razão Social")},
-                                                      {QStringLiteral("CNPJ"), QStringLiteral("CNPJ")}});
+            const QString ausente = ColunaAusente(p,
+                {{QStringLiteral("Razão Social"), QStringLiteral("Razão Social")},
+                    {QStringLiteral("CNPJ"), QStringLiteral("CNPJ")}});
             if (!ausente.isEmpty())
                 throw qv::sys::Error(ausente);
-            Reabre(c.exames, {{QStringLiteral("CLICODIGO"), pCliCodigo},
-                              {QStringLiteral("NUCCODIGO"), pNucCodigo},
-                              {QStringLiteral("TIPOPARAMETRO"), 2},
-                              {QStringLiteral("EXANOMECOMERCIAL"), QString()}});
+            Reabre(c.exames,
+                {{QStringLiteral("CLICODIGO"), pCliCodigo}, {QStringLiteral("NUCCODIGO"), pNucCodigo},
+                    {QStringLiteral("TIPOPARAMETRO"), 2}, {QStringLiteral("EXANOMECOMERCIAL"), QString()}});
         } catch (const qv::sys::Error& e) {
             if (e.isAbort())
                 throw;
@@ -282,8 +284,8 @@ QString TImportacaoPrestador::ArquivoLog()
 }
 
 bool TImportacaoPrestador::ImportarPlanilha(int pCliCodigo, int pNucCodigo, const QString& pCaminhoPlanilha,
-                                            QString& pRetorno, const qv::registry::importacao::Acompanhamento& acompanhamento)
+    QString& pRetorno, const qv::registry::importacao::Acompanhamento& acompanhamento)
 {
-    return qv::registry::importacao::importacaoprestador::importa(pCliCodigo, pNucCodigo, pCaminhoPlanilha, pRetorno,
-                                                                   acompanhamento);
+    return qv::registry::importacao::importacaoprestador::importa(
+        pCliCodigo, pNucCodigo, pCaminhoPlanilha, pRetorno, acompanhamento);
 }

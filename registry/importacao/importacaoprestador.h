@@ -12,7 +12,7 @@ public:
     // in "LogPrestador.txt" in the current folder); false when it stopped early,
     // with the reason in pRetorno.
     static bool ImportarPlanilha(int pCliCodigo, int pNucCodigo, const QString& pCaminhoPlanilha, QString& pRetorno,
-                                 const qv::registry::importacao::Acompanhamento& acompanhamento = {});
+        const qv::registry::importacao::Acompanhamento& acompanhamento = {});
     static QStringList Colunas();
-    static QString ArquivoLog();   // "LogPrestador.txt" in the current folder
+    static QString ArquivoLog(); // "LogPrestador.txt" in the current folder
 };

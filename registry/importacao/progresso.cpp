@@ -20,7 +20,7 @@ TfrmImportacaoFuncionario::TfrmImportacaoFuncionario(QWidget* parent, const QStr
     mmoLog = new QPlainTextEdit(this);
     mmoLog->setObjectName(QStringLiteral("mmoLog"));
     mmoLog->setReadOnly(true);
-    mmoLog->setMaximumBlockCount(2000);   // a long sheet keeps its last lines
+    mmoLog->setMaximumBlockCount(2000); // a long sheet keeps its last lines
     l->addWidget(mmoLog, 1);
     pbProgresso = new QProgressBar(this);
     pbProgresso->setObjectName(QStringLiteral("pbProgresso"));
@@ -66,8 +66,8 @@ void TfrmImportacaoFuncionario::reject()
     cancelado_ = true;
 }
 
-bool ExecutaComProgresso(const QString& titulo,
-                         const std::function<bool(const qv::registry::importacao::Acompanhamento&)>& importacao)
+bool ExecutaComProgresso(
+    const QString& titulo, const std::function<bool(const qv::registry::importacao::Acompanhamento&)>& importacao)
 {
     auto janela = std::make_unique<TfrmImportacaoFuncionario>(QApplication::activeWindow(), titulo);
     janela->show();

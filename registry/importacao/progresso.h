@@ -15,7 +15,7 @@ class TfrmImportacaoFuncionario : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmImportacaoFuncionario(QWidget* parent = nullptr,
-                                       const QString& titulo = QStringLiteral("Aguarde - Realizando importação de funcionários"));
+        const QString& titulo = QStringLiteral("Aguarde - Realizando importação de funcionários"));
 
     QPlainTextEdit* mmoLog = nullptr;
     QProgressBar* pbProgresso = nullptr;
@@ -38,5 +38,5 @@ private:
 
 // Runs an import with the progress window shown over the active window; the
 // window is freed in every case.
-bool ExecutaComProgresso(const QString& titulo,
-                         const std::function<bool(const qv::registry::importacao::Acompanhamento&)>& importacao);
+bool ExecutaComProgresso(
+    const QString& titulo, const std::function<bool(const qv::registry::importacao::Acompanhamento&)>& importacao);

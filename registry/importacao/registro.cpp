@@ -2,13 +2,13 @@
 
 #include "core/datamodules/modulodados.h"
 #include "core/main/telas.h"
+#include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "registry/importacao/ArqImportacao.h"
+#include "registry/importacao/importacaocliente.h"
+#include "registry/importacao/importacaoexame.h"
 #include "registry/importacao/importacaofuncionario.h"
 #include "registry/importacao/importacaolocacao.h"
-#include "registry/importacao/importacaoexame.h"
-#include "core/session/sessao.h"
-#include "registry/importacao/importacaocliente.h"
 #include "registry/importacao/importacaoprestador.h"
 #include "registry/importacao/progresso.h"
 
@@ -49,8 +49,8 @@ void ExecutarImportacaoFuncionarios(const QString& arquivo)
 
 void RegistraImportacoes()
 {
-    RegistraModuloDados<TdmArqImportacao>(QStringLiteral("Criando Modulo de Cadastro"), QStringLiteral("TdmArqImportacao"),
-                                          QStringLiteral("dmArqImportacao"), &dmArqImportacao);
+    RegistraModuloDados<TdmArqImportacao>(QStringLiteral("Criando Modulo de Cadastro"),
+        QStringLiteral("TdmArqImportacao"), QStringLiteral("dmArqImportacao"), &dmArqImportacao);
 
     // The employee register's "Importar" (employee "Novo" menu): the access
     // question, the file, the progress window and the result. Out: nothing.
@@ -79,46 +79,42 @@ void RegistraImportacoes()
     // USUCODIGO, CLICODIGO, NUCCODIGO, EMPCODIGO, ARQUIVO. Out: RETORNO, LOG (the
     // log's path when one was written). The exams are recorded under the
     // session's professional.
-    qv::core::RegistraRotinaValores(QStringLiteral("TImportacaoFuncionario.ImportarPlanilha.Exames"), [](QVariantMap& v) {
-        QString retorno, log;
-        const bool ok = ExecutaComProgresso(QStringLiteral("Aguarde - Realizando importação de exames"),
-                                            [&](const importacao::Acompanhamento& a) {
-                                                return exame::TImportacaoFuncionario::ImportarPlanilha(
-                                                    v.value(QStringLiteral("USUCODIGO")).toInt(),
-                                                    v.value(QStringLiteral("CLICODIGO")).toInt(),
-                                                    v.value(QStringLiteral("NUCCODIGO")).toInt(),
-                                                    v.value(QStringLiteral("EMPCODIGO")).toInt(),
-                                                    v.value(QStringLiteral("ARQUIVO")).toString(), retorno, log,
-                                                    Sessao.ProCodigo, a);
-                                            });
-        v.insert(QStringLiteral("RETORNO"), retorno);
-        v.insert(QStringLiteral("LOG"), log);
-        return ok;
-    });
+    qv::core::RegistraRotinaValores(
+        QStringLiteral("TImportacaoFuncionario.ImportarPlanilha.Exames"), [](QVariantMap& v) {
+            QString retorno, log;
+            const bool ok = ExecutaComProgresso(
+                QStringLiteral("Aguarde - Realizando importação de exames"), [&](const importacao::Acompanhamento& a) {
+                    return exame::TImportacaoFuncionario::ImportarPlanilha(v.value(QStringLiteral("USUCODIGO")).toInt(),
+                        v.value(QStringLiteral("CLICODIGO")).toInt(), v.value(QStringLiteral("NUCCODIGO")).toInt(),
+                        v.value(QStringLiteral("EMPCODIGO")).toInt(), v.value(QStringLiteral("ARQUIVO")).toString(),
+                        retorno, log, Sessao.ProCodigo, a);
+                });
+            v.insert(QStringLiteral("RETORNO"), retorno);
+            v.insert(QStringLiteral("LOG"), log);
+            return ok;
+        });
 
     // In: NUCCODIGO, USUCODIGO, ARQUIVO. Out: RETORNO.
     qv::core::RegistraRotinaValores(QStringLiteral("TImportacaoCliente.ImportarPlanilha"), [](QVariantMap& v) {
         QString retorno;
-        const bool ok = ExecutaComProgresso(QStringLiteral("Aguarde - Realizando importação de clientes"),
-                                            [&](const importacao::Acompanhamento& a) {
-                                                return TImportacaoCliente::ImportarPlanilha(
-                                                    v.value(QStringLiteral("NUCCODIGO")).toInt(),
-                                                    v.value(QStringLiteral("USUCODIGO")).toInt(),
-                                                    v.value(QStringLiteral("ARQUIVO")).toString(), retorno, a);
-                                            });
+        const bool ok = ExecutaComProgresso(
+            QStringLiteral("Aguarde - Realizando importação de clientes"), [&](const importacao::Acompanhamento& a) {
+                return TImportacaoCliente::ImportarPlanilha(v.value(QStringLiteral("NUCCODIGO")).toInt(),
+                    v.value(QStringLiteral("USUCODIGO")).toInt(), v.value(QStringLiteral("ARQUIVO")).toString(),
+                    retorno, a);
+            });
         v.insert(QStringLiteral("RETORNO"), retorno);
         return ok;
     });
     // In: CLICODIGO, NUCCODIGO, ARQUIVO. Out: RETORNO.
     qv::core::RegistraRotinaValores(QStringLiteral("TImportacaoPrestador.ImportarPlanilha"), [](QVariantMap& v) {
         QString retorno;
-        const bool ok = ExecutaComProgresso(QStringLiteral("Aguarde - Realizando importação de prestadores"),
-                                            [&](const importacao::Acompanhamento& a) {
-                                                return TImportacaoPrestador::ImportarPlanilha(
-                                                    v.value(QStringLiteral("CLICODIGO")).toInt(),
-                                                    v.value(QStringLiteral("NUCCODIGO")).toInt(),
-                                                    v.value(QStringLiteral("ARQUIVO")).toString(), retorno, a);
-                                            });
+        const bool ok = ExecutaComProgresso(
+            QStringLiteral("Aguarde - Realizando importação de prestadores"), [&](const importacao::Acompanhamento& a) {
+                return TImportacaoPrestador::ImportarPlanilha(v.value(QStringLiteral("CLICODIGO")).toInt(),
+                    v.value(QStringLiteral("NUCCODIGO")).toInt(), v.value(QStringLiteral("ARQUIVO")).toString(),
+                    retorno, a);
+            });
         v.insert(QStringLiteral("RETORNO"), retorno);
         return ok;
     });

@@ -8,4 +8,4 @@ namespace qv::registry {
 void RegistraImportacoes();
 // The employee import of a chosen file with its progress window and the result box.
 void ExecutarImportacaoFuncionarios(const QString& arquivo);
-}
+} // namespace qv::registry

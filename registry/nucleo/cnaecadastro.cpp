@@ -38,8 +38,8 @@ TfrmCnaeCadastro::TfrmCnaeCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
 {
     setObjectName(QStringLiteral("frmCnaeCadastro"));
     setWindowTitle(QStringLiteral("Cadastro - Classificação Nacional de Atividades Econômicas"));
-    for (QWidget* b : {static_cast<QWidget*>(btnIncluir), static_cast<QWidget*>(btnAlterar),
-                       static_cast<QWidget*>(btnExcluir)})
+    for (QWidget* b :
+        {static_cast<QWidget*>(btnIncluir), static_cast<QWidget*>(btnAlterar), static_cast<QWidget*>(btnExcluir)})
         qv::ui::SetTag(b, 1001013);
     cdsCNAE = dmArqCadastroGeral->DataSet(QStringLiteral("cdsCNAE"));
     dsDados->SetDataSet(cdsCNAE);
@@ -98,7 +98,8 @@ bool TfrmCnaeCadastro::CriarCNAE(QString& pCnae)
     tela.btnIncluirClick(tela.btnIncluir);
     QString codigo;
     QObject::connect(tela.btnGravar, &QPushButton::pressed, &tela, [&tela, &codigo] {
-        codigo = tela.cdsCNAE->Active() ? tela.cdsCNAE->FieldByName(QStringLiteral("CNACODIGO"))->AsString() : QString();
+        codigo
+            = tela.cdsCNAE->Active() ? tela.cdsCNAE->FieldByName(QStringLiteral("CNACODIGO"))->AsString() : QString();
     });
     if (tela.ShowModal() != qv::ui::mrOk)
         return false;
@@ -114,8 +115,8 @@ TfrmOcupacaoCadastro::TfrmOcupacaoCadastro(QWidget* parent) : TfrmPadraoCadastro
 {
     setObjectName(QStringLiteral("frmOcupacaoCadastro"));
     setWindowTitle(QStringLiteral("Cadastro - Ocupações"));
-    for (QWidget* b : {static_cast<QWidget*>(btnIncluir), static_cast<QWidget*>(btnAlterar),
-                       static_cast<QWidget*>(btnExcluir)})
+    for (QWidget* b :
+        {static_cast<QWidget*>(btnIncluir), static_cast<QWidget*>(btnAlterar), static_cast<QWidget*>(btnExcluir)})
         qv::ui::SetTag(b, 1001024);
     cdsOcupacao = dmArqCadastroGeral->cdsOcupacao;
     cdsPerfilOcupacional = dmArqCadastroGeral->cdsPerfilOcupacional;
@@ -139,7 +140,8 @@ TfrmOcupacaoCadastro::TfrmOcupacaoCadastro(QWidget* parent) : TfrmPadraoCadastro
     if (auto* l = qobject_cast<QBoxLayout*>(pnlManutencao->layout()))
         l->addWidget(extra, 1);
     perfil_ = std::make_unique<TPainelCampos>(extra, dsPerfil_, 1);
-    perfil_->Campo({QStringLiteral("POCDESCRICAO"), QStringLiteral("Descrição das Atividades"), 0, {}, TipoCampo::Memo});
+    perfil_->Campo(
+        {QStringLiteral("POCDESCRICAO"), QStringLiteral("Descrição das Atividades"), 0, {}, TipoCampo::Memo});
     perfil_->Monta();
 }
 
@@ -184,7 +186,7 @@ void TfrmOcupacaoCadastro::btnIncluirClick(QObject* sender)
 void TfrmOcupacaoCadastro::btnAlterarClick(QObject* sender)
 {
     if (cdsPerfilOcupacional->Active())
-        cdsPerfilOcupacional->Edit();   // on an empty profile set: a new profile row
+        cdsPerfilOcupacional->Edit(); // on an empty profile set: a new profile row
     TfrmPadraoCadastro::btnAlterarClick(sender);
 }
 
@@ -209,12 +211,12 @@ void TfrmOcupacaoCadastro::btnGravarClick(QObject* sender)
     if (cdsOcupacao->FieldByName(QStringLiteral("OCUCBO"))->AsString().trimmed().isEmpty())
         return falha(QStringLiteral("Código CBO inválido. Verifique!"), CamposManutencao(), QStringLiteral("OCUCBO"));
     if (cdsOcupacao->FieldByName(QStringLiteral("OCUTITULO"))->AsString().trimmed().isEmpty())
-        return falha(QStringLiteral("Título de Ocupação inválido. Verifique!"), CamposManutencao(),
-                     QStringLiteral("OCUTITULO"));
+        return falha(
+            QStringLiteral("Título de Ocupação inválido. Verifique!"), CamposManutencao(), QStringLiteral("OCUTITULO"));
     if (!cdsPerfilOcupacional->Active()
         || cdsPerfilOcupacional->FieldByName(QStringLiteral("POCDESCRICAO"))->AsString().trimmed().isEmpty())
-        return falha(QStringLiteral("Descrição de atividade inválido. Verifique!"), *perfil_,
-                     QStringLiteral("POCDESCRICAO"));
+        return falha(
+            QStringLiteral("Descrição de atividade inválido. Verifique!"), *perfil_, QStringLiteral("POCDESCRICAO"));
     if (!qv::registry::EmEdicao(cdsPerfilOcupacional))
         cdsPerfilOcupacional->Edit();
     cdsPerfilOcupacional->FieldByName(QStringLiteral("CLICODIGO"))
@@ -226,7 +228,7 @@ void TfrmOcupacaoCadastro::btnGravarClick(QObject* sender)
     cdsPerfilOcupacional->ApplyUpdates(0);
     if (cdsPerfilOcupacional->ChangeCount() > 0) {
         cdsPerfilOcupacional->Edit();
-        return;   // refused: both rows stay to be corrected
+        return; // refused: both rows stay to be corrected
     }
     TfrmPadraoCadastro::btnGravarClick(sender);
 }

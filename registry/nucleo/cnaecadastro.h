@@ -11,7 +11,7 @@
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
-}
+} // namespace qv::data
 
 class TfrmCnaeCadastro : public TfrmPadraoCadastro {
     Q_OBJECT

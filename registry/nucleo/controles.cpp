@@ -21,7 +21,7 @@ qv::ui::TDBEdit* EditDoCampo(QWidget* dono, qv::data::TDataSource* fonte, const 
 }
 
 qv::ui::TDBLookupComboBox* ListaDoCampo(QWidget* dono, qv::data::TDataSource* fonte, const QString& campo,
-                                        qv::data::TDataSource* listaFonte, const QString& chave)
+    qv::data::TDataSource* listaFonte, const QString& chave)
 {
     auto* c = new qv::ui::TDBLookupComboBox(dono);
     c->setObjectName(QStringLiteral("lcb") + campo);
@@ -34,7 +34,7 @@ qv::ui::TDBLookupComboBox* ListaDoCampo(QWidget* dono, qv::data::TDataSource* fo
 }
 
 qv::ui::TDBRadioGroup* RadiosDoCampo(QWidget* dono, qv::data::TDataSource* fonte, const QString& campo,
-                                     const QString& titulo, const QStringList& itens, const QStringList& valores)
+    const QString& titulo, const QStringList& itens, const QStringList& valores)
 {
     auto* r = new qv::ui::TDBRadioGroup(titulo, dono);
     r->setObjectName(QStringLiteral("rg") + campo);
@@ -57,13 +57,13 @@ QWidget* ComBotao(QWidget* dono, QWidget* controle, qv::ui::TcxButton* botao)
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(controle, 1);
     botao->setMinimumWidth(0);
-    botao->setFixedWidth(48);   // a pick button, not a command
+    botao->setFixedWidth(48); // a pick button, not a command
     l->addWidget(botao);
     return w;
 }
 
-void BotoesGravarCancelar(BotaoDoForm botao, QWidget* dono, QBoxLayout* linha, qv::ui::TcxButton*& gravar,
-                          qv::ui::TcxButton*& cancelar)
+void BotoesGravarCancelar(
+    BotaoDoForm botao, QWidget* dono, QBoxLayout* linha, qv::ui::TcxButton*& gravar, qv::ui::TcxButton*& cancelar)
 {
     linha->addStretch(1);
     gravar = botao(dono, "btnGravar", QStringLiteral("Gravar"), 1, CorBotaoGravar(), true);

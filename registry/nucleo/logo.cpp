@@ -26,8 +26,8 @@ bool ehJpegLogo(const QByteArray& bytes)
 
 } // namespace
 
-GrupoLogo MontaGrupoLogo(BotaoDoForm botao, QWidget* dono, qv::data::TDataSource* fonte, const QString& campo, int alturaMinima,
-                         bool comLimpar)
+GrupoLogo MontaGrupoLogo(BotaoDoForm botao, QWidget* dono, qv::data::TDataSource* fonte, const QString& campo,
+    int alturaMinima, bool comLimpar)
 {
     GrupoLogo g;
     g.grupo = new QGroupBox(QStringLiteral(" Logo "), dono);
@@ -65,8 +65,8 @@ void MostraLogoDoCampo(qv::ui::TDBImage* imagem, qv::data::TClientDataSet* ds, c
     imagem->DataLink().Reset();
 }
 
-bool CarregaLogoNoCampo(qv::ui::TDBImage* imagem, qv::data::TClientDataSet* ds, const QString& campo,
-                        const QString& arquivo)
+bool CarregaLogoNoCampo(
+    qv::ui::TDBImage* imagem, qv::data::TClientDataSet* ds, const QString& campo, const QString& arquivo)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) {

@@ -6,8 +6,8 @@
 #include "core/util/documentos.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
-#include "platform/ui/cxcontrols.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/cxcontrols.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
@@ -60,10 +60,10 @@ QWidget* painel(QWidget* dono, const char* nome)
 
 std::function<QString(QWidget*, const QString&, const QString&)>& TfrmNucleoCadastro::EscolheArquivo()
 {
-    static std::function<QString(QWidget*, const QString&, const QString&)> escolhe =
-        [](QWidget* dono, const QString& titulo, const QString& filtro) {
-            return QFileDialog::getOpenFileName(dono, titulo, QString(), filtro);
-        };
+    static std::function<QString(QWidget*, const QString&, const QString&)> escolhe
+        = [](QWidget* dono, const QString& titulo, const QString& filtro) {
+              return QFileDialog::getOpenFileName(dono, titulo, QString(), filtro);
+          };
     return escolhe;
 }
 
@@ -161,7 +161,7 @@ void TfrmNucleoCadastro::montaDadosCadastrais()
     edtSenhaMaster = EditDoCampo(p, dsDados, QStringLiteral("NUCSENHAMASTER"));
     edtSenhaMaster->setEchoMode(QLineEdit::Password);
     edtSenhaMaster->SetCharCase(TEditCharCase::ecUpperCase);
-    qv::ui::SetTag(edtSenhaMaster, 1);   // never tidied
+    qv::ui::SetTag(edtSenhaMaster, 1); // never tidied
     edtSenhaMaster->setPlaceholderText(QStringLiteral("(não alterada)"));
     auto* grpSenha = new QGroupBox(QStringLiteral(" Senha Master "), p);
     grpSenha->setObjectName(QStringLiteral("grpSenhaMaster"));
@@ -176,11 +176,13 @@ void TfrmNucleoCadastro::montaDadosCadastrais()
     btnExame = BotaoPadrao(p, "btnExame", QStringLiteral("..."), 1, {}, false);
     btnExame->setIcon(imgPadrao16(1));
 
-    auto tel = [&](const QString& campo) { return ListaDoCampo(p, dsDados, campo, dsTipoTelefone_, QStringLiteral("TELDESCRICAO")); };
+    auto tel = [&](const QString& campo) {
+        return ListaDoCampo(p, dsDados, campo, dsTipoTelefone_, QStringLiteral("TELDESCRICAO"));
+    };
     c.Campo({QStringLiteral("NUCCODIGO"), QStringLiteral("Código")})
         .Campo({QStringLiteral("NUCRAZAOSOCIAL"), QStringLiteral("Razão Social")}, 2)
         .Campo({QStringLiteral("NUCATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
-                {QStringLiteral("1"), QStringLiteral("0")}})
+            {QStringLiteral("1"), QStringLiteral("0")}})
         .Campo({QStringLiteral("NUCFANTASIA"), QStringLiteral("Nome Fantasia")}, 2)
         .Campo({QStringLiteral("NUCCNPJ"), QStringLiteral("CNPJ"), 20, QStringLiteral("99.999.999/9999-99;0;_")})
         .Campo({QStringLiteral("NUCCNES"), QStringLiteral("CNES"), 9})
@@ -197,13 +199,15 @@ void TfrmNucleoCadastro::montaDadosCadastrais()
         .Campo({QStringLiteral("NUCCEP"), QStringLiteral("CEP"), 10, QStringLiteral("99999-999;0;_")})
         .Quebra()
         .Widget(QStringLiteral("Tipo de Endereço"),
-                ListaDoCampo(p, dsDados, QStringLiteral("NUCTIPOENDERECO"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
+            ListaDoCampo(
+                p, dsDados, QStringLiteral("NUCTIPOENDERECO"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
         .Campo({QStringLiteral("NUCENDERECO"), QStringLiteral("Endereço")}, 2)
         .Campo({QStringLiteral("NUCENDERECONUMERO"), QStringLiteral("Número")})
         .Campo({QStringLiteral("NUCCOMPLEMENTO"), QStringLiteral("Complemento")})
         .Campo({QStringLiteral("NUCBAIRRO"), QStringLiteral("Bairro")})
         .Campo({QStringLiteral("NUCCIDADE"), QStringLiteral("Cidade")})
-        .Campo({QStringLiteral("NUCESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, qv::registry::UnidadesFederacao()})
+        .Campo({QStringLiteral("NUCESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista,
+            qv::registry::UnidadesFederacao()})
         .Campo({QStringLiteral("NUCCONTATO"), QStringLiteral("Contato")}, 2)
         .Campo({QStringLiteral("NUCCONTATODDD"), QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
         .Campo({QStringLiteral("NUCCONTATOTELEFONE"), QStringLiteral("Telefone"), 10, QStringLiteral("9999-9999;0;_")})
@@ -228,7 +232,8 @@ void TfrmNucleoCadastro::montaDadosCadastrais()
     connect(btnMedico, &QPushButton::clicked, this, [this] { Protegido([this] { btnMedicoClick(); }); });
     connect(btnExame, &QPushButton::clicked, this, [this] { Protegido([this] { btnExameClick(); }); });
     if (!qv::registry::PesquisaDisponivel(QStringLiteral("TfrmPrestadorPesquisa")))
-        btnMedico->setToolTip(qv::registry::TextoPesquisaIndisponivel(QStringLiteral("pesquisa de prestadores de serviço")));
+        btnMedico->setToolTip(
+            qv::registry::TextoPesquisaIndisponivel(QStringLiteral("pesquisa de prestadores de serviço")));
     if (!qv::registry::PesquisaDisponivel(QStringLiteral("TfrmExamePesquisa")))
         btnExame->setToolTip(qv::registry::TextoPesquisaIndisponivel(QStringLiteral("pesquisa de exames")));
 }
@@ -237,8 +242,8 @@ void TfrmNucleoCadastro::montaConfiguracoes()
 {
     auto* l = new QHBoxLayout(tsConfiguracoes);
     // The logo.
-    const qv::registry::GrupoLogo logo =
-        qv::registry::MontaGrupoLogo(BotaoPadrao, tsConfiguracoes, dsDados, QStringLiteral("NUCLOGO"), 140, false);
+    const qv::registry::GrupoLogo logo
+        = qv::registry::MontaGrupoLogo(BotaoPadrao, tsConfiguracoes, dsDados, QStringLiteral("NUCLOGO"), 140, false);
     imgLogo = logo.imagem;
     btnPesquisarLogo = logo.pesquisar;
     l->addWidget(logo.grupo);
@@ -283,13 +288,14 @@ void TfrmNucleoCadastro::montaConfiguracoes()
     painelCampos->Campo({QStringLiteral("NUCCONFSERCONTRATO"), QStringLiteral("Item no Contrato de Serviços"), 6})
         .Quebra()
         .Campo({QStringLiteral("NUCASOOBS"),
-                QStringLiteral("Frases Padrão do Atestado de Saúde Ocupacional (ASO) - Utilize ;(ponto e vírgula) para que "
-                               "seja pulada a linha no aso "),
-                0, {}, TipoCampo::Memo},
-               2)
+                   QStringLiteral(
+                       "Frases Padrão do Atestado de Saúde Ocupacional (ASO) - Utilize ;(ponto e vírgula) para que "
+                       "seja pulada a linha no aso "),
+                   0, {}, TipoCampo::Memo},
+            2)
         .Campo({QStringLiteral("NUCEMAILPADRAOPORTAL"), QStringLiteral("Email padrão de envio do portal web")})
         .Campo({QStringLiteral("NUCFUNSAVEEXAMPORTAL"), QStringLiteral("Gravar"), 0, {}, TipoCampo::Marca,
-                {QStringLiteral("1"), QStringLiteral("0")}});
+            {QStringLiteral("1"), QStringLiteral("0")}});
     painelCampos->Monta();
     if (QLabel* r = painelCampos->Rotulo(QStringLiteral("NUCFUNSAVEEXAMPORTAL")))
         r->setText(QStringLiteral("Gravar exames no funcionário ao gerar Agendamento"));
@@ -306,7 +312,7 @@ void TfrmNucleoCadastro::montaFilhos()
         QList<QPair<QString, QString>> colunas;
     };
     auto grade = [this](QWidget* dono, TDBGrid** g, const char* nome, TDataSource* fonte,
-                        const QList<QPair<QString, QString>>& colunas) {
+                     const QList<QPair<QString, QString>>& colunas) {
         *g = new TDBGrid(dono);
         (*g)->setObjectName(QString::fromLatin1(nome));
         (*g)->SetDataSource(fonte);
@@ -315,16 +321,16 @@ void TfrmNucleoCadastro::montaFilhos()
         return *g;
     };
     auto botoes = [this](QWidget* dono, QBoxLayout* l, std::initializer_list<std::pair<TcxButton**, const char*>> lista,
-                         int tag) {
+                      int tag) {
         auto* lb = new QHBoxLayout;
         for (const auto& [b, nome] : lista) {
             const QString n = QString::fromLatin1(nome);
             const QString texto = n.startsWith(QLatin1String("btnNov")) ? QStringLiteral("Novo")
-                                  : n.startsWith(QLatin1String("btnEditar")) ? QStringLiteral("Editar")
-                                                                             : QStringLiteral("Excluir");
+                : n.startsWith(QLatin1String("btnEditar"))              ? QStringLiteral("Editar")
+                                                                        : QStringLiteral("Excluir");
             const QColor cor = texto == QLatin1String("Novo") ? CorBotaoNovo()
-                               : texto == QLatin1String("Editar") ? CorBotaoEditar()
-                                                                  : CorBotaoExcluir();
+                : texto == QLatin1String("Editar")            ? CorBotaoEditar()
+                                                              : CorBotaoExcluir();
             *b = BotaoPadrao(dono, nome, texto, tag, cor);
             lb->addWidget(*b);
         }
@@ -339,28 +345,28 @@ void TfrmNucleoCadastro::montaFilhos()
         botoes(ts, l, lista, kTagNucleo);
     };
     pagina(tsRegistros, &grdRegistros, "grdRegistros", dsNucRegistro_,
-           {{"REGORGAO", "Orgão"}, {"REGNUMERO", "Número"}, {"REGESTADO", "UF"}},
-           {{&btnNovoRegistro, "btnNovoRegistro"}, {&btnEditarRegistro, "btnEditarRegistro"},
+        {{"REGORGAO", "Orgão"}, {"REGNUMERO", "Número"}, {"REGESTADO", "UF"}},
+        {{&btnNovoRegistro, "btnNovoRegistro"}, {&btnEditarRegistro, "btnEditarRegistro"},
             {&btnExcluirRegistro, "btnExcluirRegistro"}});
     pagina(tsAudiometro, &grdAudiometros, "grdAudiometros", dsNucAudiometro_,
-           {{"AUDCODIGO", "Código"}, {"AUDNOME", "Nome"}, {"AUDAFERICAO", "Data Aferição"}},
-           {{&btnNovoAudiometro, "btnNovoAudiometro"}, {&btnEditarAudiometro, "btnEditarAudiometro"},
+        {{"AUDCODIGO", "Código"}, {"AUDNOME", "Nome"}, {"AUDAFERICAO", "Data Aferição"}},
+        {{&btnNovoAudiometro, "btnNovoAudiometro"}, {&btnEditarAudiometro, "btnEditarAudiometro"},
             {&btnExcluirAudiometro, "btnExcluirAudiometro"}});
     pagina(tsTerceiros, &grdTerceiros, "grdTerceiros", dsNucTerceiro_,
-           {{"TERCODIGO", "Código"}, {"EMPCODIGO", "Cód. Empresa"}, {"TERNOME", "Razão Social"}},
-           {{&btnNovoTerceiro, "btnNovoTerceiro"}, {&btnEditarTerceiro, "btnEditarTerceiro"},
+        {{"TERCODIGO", "Código"}, {"EMPCODIGO", "Cód. Empresa"}, {"TERNOME", "Razão Social"}},
+        {{&btnNovoTerceiro, "btnNovoTerceiro"}, {&btnEditarTerceiro, "btnEditarTerceiro"},
             {&btnExcluirTerceiro, "btnExcluirTerceiro"}});
     pagina(tsDepartamento, &grdDepartamentos, "grdDepartamentos", dsNucDepartamento_,
-           {{"DEPCODIGO", "Código"}, {"DEPNOME", "Departamento"}},
-           {{&btnNovoDepartamento, "btnNovoDepartamento"}, {&btnEditarDepartamento, "btnEditarDepartamento"},
+        {{"DEPCODIGO", "Código"}, {"DEPNOME", "Departamento"}},
+        {{&btnNovoDepartamento, "btnNovoDepartamento"}, {&btnEditarDepartamento, "btnEditarDepartamento"},
             {&btnExcluirDepartamento, "btnExcluirDepartamento"}});
 
     // Posts, with the professionals who attend there and the days off.
     auto* lp = new QVBoxLayout(tsPostos);
     lp->addWidget(grade(tsPostos, &grdPostos, "grdPostos", dsPAtendimento_, {{"PATNOME", "Posto de Atendimento"}}), 1);
     botoes(tsPostos, lp,
-           {{&btnNovoPosto, "btnNovoPosto"}, {&btnEditarPosto, "btnEditarPosto"}, {&btnExcluirPosto, "btnExcluirPosto"}},
-           kTagNucleo);
+        {{&btnNovoPosto, "btnNovoPosto"}, {&btnEditarPosto, "btnEditarPosto"}, {&btnExcluirPosto, "btnExcluirPosto"}},
+        kTagNucleo);
     // Posts are kept, not deleted: a post carries attendances and users.
     btnExcluirPosto->setVisible(false);
     auto* pcPosto = new TPageControl(tsPostos);
@@ -369,18 +375,19 @@ void TfrmNucleoCadastro::montaFilhos()
     auto* tsDias = new TcxTabSheet(pcPosto, QStringLiteral("Dias Indisponíveis"));
     auto* l1 = new QVBoxLayout(tsProf);
     l1->addWidget(grade(tsProf, &grdProfissionais, "grdProfissionais", dsNucExame_,
-                        {{"PRONOME", "Profissional"}, {"EXANOMECOMERCIAL", "Exame"}}),
-                  1);
-    botoes(tsProf, l1, {{&btnNovoProfissional, "btnNovoProfissional"}, {&btnExcluirProfissional, "btnExcluirProfissional"}},
-           kTagNucleo);
+                      {{"PRONOME", "Profissional"}, {"EXANOMECOMERCIAL", "Exame"}}),
+        1);
+    botoes(tsProf, l1,
+        {{&btnNovoProfissional, "btnNovoProfissional"}, {&btnExcluirProfissional, "btnExcluirProfissional"}},
+        kTagNucleo);
     auto* l2 = new QVBoxLayout(tsDias);
     l2->addWidget(grade(tsDias, &grdIndisponibilidade, "grdIndisponibilidade", dsPADisponibilidade_,
-                        {{"DISDATA", "Data"}, {"DISHORAINI", "Hora Inicial"}, {"DISHORAFIN", "Hora Final"}}),
-                  1);
+                      {{"DISDATA", "Data"}, {"DISHORAINI", "Hora Inicial"}, {"DISHORAFIN", "Hora Final"}}),
+        1);
     botoes(tsDias, l2,
-           {{&btnNovaIndisponibilidade, "btnNovaIndisponibilidade"},
+        {{&btnNovaIndisponibilidade, "btnNovaIndisponibilidade"},
             {&btnExcluirIndisponibilidade, "btnExcluirIndisponibilidade"}},
-           kTagNucleo);
+        kTagNucleo);
     lp->addWidget(pcPosto, 1);
 
     auto liga = [this](TcxButton* b, void (TfrmNucleoCadastro::*h)()) {
@@ -422,7 +429,8 @@ void TfrmNucleoCadastro::montaFinanceiro()
     ls->addWidget(grdRPSSerie);
     auto* lb = new QHBoxLayout;
     btnNovaSerie = BotaoPadrao(grpSeries, "btnNovaSerie", QStringLiteral("Novo"), kTagFinanceiro, CorBotaoNovo());
-    btnExcluirSerie = BotaoPadrao(grpSeries, "btnExcluirSerie", QStringLiteral("Excluir"), kTagFinanceiro, CorBotaoExcluir());
+    btnExcluirSerie
+        = BotaoPadrao(grpSeries, "btnExcluirSerie", QStringLiteral("Excluir"), kTagFinanceiro, CorBotaoExcluir());
     lb->addWidget(btnNovaSerie);
     lb->addWidget(btnExcluirSerie);
     lb->addStretch(1);
@@ -440,7 +448,7 @@ void TfrmNucleoCadastro::montaFinanceiro()
     btnCertificado = BotaoPadrao(p, "btnCertificado", QStringLiteral("..."), 1, {}, false);
     edtSenhaCertificado = EditDoCampo(p, dsDados, QStringLiteral("NUCSENHACERTIFICADO"));
     edtSenhaCertificado->setEchoMode(QLineEdit::Password);
-    qv::ui::SetTag(edtSenhaCertificado, 1);   // never tidied
+    qv::ui::SetTag(edtSenhaCertificado, 1); // never tidied
     edtSenhaCertificado->setPlaceholderText(QStringLiteral("(não alterada)"));
     auto* dteVencimento = new TDBDateEdit(p);
     dteVencimento->setObjectName(QStringLiteral("dteNUCVENCCERTIFICADO"));
@@ -482,21 +490,21 @@ void TfrmNucleoCadastro::montaFinanceiro()
         *pa.botao = BotaoPadrao(grpXML, pa.nomeBotao, QStringLiteral("..."), 1, {}, false);
         lx->addWidget(new QLabel(QString::fromUtf8(pa.rotulo), grpXML), linha / 2 * 2, linha % 2);
         lx->addWidget(ComBotao(grpXML, *pa.edit, *pa.botao), linha / 2 * 2 + 1, linha % 2);
-        connect(*pa.botao, &QPushButton::clicked, this, [this, campo] { Protegido([this, campo] { pastaPara(campo); }); });
+        connect(
+            *pa.botao, &QPushButton::clicked, this, [this, campo] { Protegido([this, campo] { pastaPara(campo); }); });
         ++linha;
     }
 
     auto painelCampos = std::make_unique<TPainelCampos>(p, dsDados, 3);
     rgAmbienteNota = RadiosDoCampo(p, dsDados, QStringLiteral("NUCAMBIENTENOTA"), QStringLiteral(" Ambiente Nota "),
-                            {QStringLiteral("Produção"), QStringLiteral("Homologação")},
-                            {QStringLiteral("P"), QStringLiteral("H")});
+        {QStringLiteral("Produção"), QStringLiteral("Homologação")}, {QStringLiteral("P"), QStringLiteral("H")});
     rgSimplesNacional = RadiosDoCampo(p, dsDados, QStringLiteral("NUCSIMPLESNACIONAL"),
-                               QStringLiteral(" Optante pelo Simples Nacional"),
-                               {QStringLiteral("Sim"), QStringLiteral("Não")}, {QStringLiteral("1"), QStringLiteral("0")});
+        QStringLiteral(" Optante pelo Simples Nacional"), {QStringLiteral("Sim"), QStringLiteral("Não")},
+        {QStringLiteral("1"), QStringLiteral("0")});
     rgRegimeTributacao = RadiosDoCampo(p, dsDados, QStringLiteral("NUCREGIMETRIBUTACAO"),
-                                QStringLiteral(" Regime Especial de Tributação "),
-                                {QStringLiteral("Micro Empresa Municipal"), QStringLiteral("Estimativa")},
-                                {QStringLiteral("M"), QStringLiteral("E")});
+        QStringLiteral(" Regime Especial de Tributação "),
+        {QStringLiteral("Micro Empresa Municipal"), QStringLiteral("Estimativa")},
+        {QStringLiteral("M"), QStringLiteral("E")});
     auto* grpResp = new QGroupBox(QStringLiteral(" Responsável "), p);
     grpResp->setObjectName(QStringLiteral("grpResponsavel"));
     auto* lr = new QGridLayout(grpResp);
@@ -530,7 +538,8 @@ void TfrmNucleoCadastro::FormShow(QObject* sender)
 void TfrmNucleoCadastro::abreSeries()
 {
     cdsNucRPSSerie->Close();
-    cdsNucRPSSerie->Params().ParamByName(QStringLiteral("NUCCODIGO"))
+    cdsNucRPSSerie->Params()
+        .ParamByName(QStringLiteral("NUCCODIGO"))
         .SetAsInteger(cdsNucleo->Active() ? cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() : 0);
     cdsNucRPSSerie->Open();
 }
@@ -639,14 +648,16 @@ bool TfrmNucleoCadastro::CarregaLogo(const QString& arquivo)
 
 void TfrmNucleoCadastro::btnPesquisarLogoClick()
 {
-    const QString arquivo = EscolheArquivo()(this, QStringLiteral("Logo"), QStringLiteral("JPEG Image File (*.jpg *.jpeg)"));
+    const QString arquivo
+        = EscolheArquivo()(this, QStringLiteral("Logo"), QStringLiteral("JPEG Image File (*.jpg *.jpeg)"));
     if (!arquivo.isEmpty())
         CarregaLogo(arquivo);
 }
 
 void TfrmNucleoCadastro::btnCertificadoClick()
 {
-    const QString arquivo = EscolheArquivo()(this, QStringLiteral("Certificado Digital"), QStringLiteral("Arquivos PFX (*.pfx)"));
+    const QString arquivo
+        = EscolheArquivo()(this, QStringLiteral("Certificado Digital"), QStringLiteral("Arquivos PFX (*.pfx)"));
     if (arquivo.isEmpty())
         return;
     if (!EmEdicao(cdsNucleo))
@@ -739,8 +750,8 @@ bool TfrmNucleoCadastro::editaFilho(TClientDataSet* filho)
     return true;
 }
 
-void TfrmNucleoCadastro::excluiFilho(TClientDataSet* filho, const QString& pergunta,
-                                     std::initializer_list<TClientDataSet*> listas)
+void TfrmNucleoCadastro::excluiFilho(
+    TClientDataSet* filho, const QString& pergunta, std::initializer_list<TClientDataSet*> listas)
 {
     if (!temLinhas(filho) || !MsgConfirma(pergunta))
         return;
@@ -797,7 +808,8 @@ void TfrmNucleoCadastro::btnNovoProfissionalClick()
     TClientDataSet* ser = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProServico"));
     pro->Close();
     pro->Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(Sessao.CliCodigo);
-    pro->Params().ParamByName(QStringLiteral("NUCCODIGO"))
+    pro->Params()
+        .ParamByName(QStringLiteral("NUCCODIGO"))
         .SetAsInteger(cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
     pro->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(2);
     pro->Params().ParamByName(QStringLiteral("PRONOME")).SetAsString(QStringLiteral("%"));
@@ -851,7 +863,7 @@ void TfrmNucleoCadastro::btnNovaIndisponibilidadeClick()
 void TfrmNucleoCadastro::btnExcluirIndisponibilidadeClick()
 {
     excluiFilho(cdsPADisponibilidade, QStringLiteral("Confirma a exclusão da Indisponibilidade"),
-                {cdsPAtendimento, cdsPADisponibilidade});
+        {cdsPAtendimento, cdsPADisponibilidade});
 }
 
 void TfrmNucleoCadastro::btnNovoAudiometroClick()
@@ -886,7 +898,8 @@ void TfrmNucleoCadastro::btnNovoTerceiroClick()
 void TfrmNucleoCadastro::btnEditarTerceiroClick()
 {
     if (editaFilho(cdsNucTerceiro))
-        TfrmNucTerceiro(this, cdsNucTerceiro, cdsNucleo, dsTipoEndereco_->DataSet(), dsTipoTelefone_->DataSet()).Executa();
+        TfrmNucTerceiro(this, cdsNucTerceiro, cdsNucleo, dsTipoEndereco_->DataSet(), dsTipoTelefone_->DataSet())
+            .Executa();
 }
 
 void TfrmNucleoCadastro::btnExcluirTerceiroClick()

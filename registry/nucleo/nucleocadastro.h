@@ -23,7 +23,7 @@ class QToolButton;
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
-}
+} // namespace qv::data
 namespace qv::ui {
 class TBarraFormatacao;
 class TDBEdit;
@@ -34,7 +34,7 @@ class TDBRichEdit;
 class TDBRadioGroup;
 class TSpinEdit;
 class TDBGrid;
-}
+} // namespace qv::ui
 
 class TfrmNucleoCadastro : public TfrmPadraoCadastro {
     Q_OBJECT
@@ -60,16 +60,16 @@ public:
 
     qv::ui::TPageControl* pcNucleo = nullptr;
     qv::ui::TcxTabSheet *tsDadosCadastrais = nullptr, *tsConfiguracoes = nullptr, *tsRegistros = nullptr,
-                        *tsPostos = nullptr, *tsAudiometro = nullptr, *tsTerceiros = nullptr,
-                        *tsDepartamento = nullptr, *tsFinanceiro = nullptr;
-    qv::ui::TDBEdit *edtRazaoSocial = nullptr, *edtCNPJ = nullptr, *edtInscEstadual = nullptr, *edtSenhaMaster = nullptr,
-                    *edtSite = nullptr, *edtMedico = nullptr, *edtExame = nullptr, *edtCaminhoCertificado = nullptr,
-                    *edtSenhaCertificado = nullptr, *edtDirXML = nullptr, *edtDirSchema = nullptr, *edtDirNota = nullptr,
-                    *edtDirRPS = nullptr;
+                        *tsPostos = nullptr, *tsAudiometro = nullptr, *tsTerceiros = nullptr, *tsDepartamento = nullptr,
+                        *tsFinanceiro = nullptr;
+    qv::ui::TDBEdit *edtRazaoSocial = nullptr, *edtCNPJ = nullptr, *edtInscEstadual = nullptr,
+                    *edtSenhaMaster = nullptr, *edtSite = nullptr, *edtMedico = nullptr, *edtExame = nullptr,
+                    *edtCaminhoCertificado = nullptr, *edtSenhaCertificado = nullptr, *edtDirXML = nullptr,
+                    *edtDirSchema = nullptr, *edtDirNota = nullptr, *edtDirRPS = nullptr;
     qv::ui::TDBComboBox* cbxEstado = nullptr;
-    qv::ui::TcxButton *btnMedico = nullptr, *btnExame = nullptr, *btnPesquisarLogo = nullptr,
-                      *btnCertificado = nullptr, *btnDirXML = nullptr, *btnDirSchema = nullptr, *btnDirNota = nullptr,
-                      *btnDirRPS = nullptr, *btnParametros = nullptr;
+    qv::ui::TcxButton *btnMedico = nullptr, *btnExame = nullptr, *btnPesquisarLogo = nullptr, *btnCertificado = nullptr,
+                      *btnDirXML = nullptr, *btnDirSchema = nullptr, *btnDirNota = nullptr, *btnDirRPS = nullptr,
+                      *btnParametros = nullptr;
     qv::ui::TDBImage* imgLogo = nullptr;
     qv::ui::TDBRichEdit* rchCabecalho = nullptr;
     QToolButton *btnNegrito = nullptr, *btnSublinhado = nullptr, *btnItalico = nullptr, *btnEsquerda = nullptr,
@@ -151,7 +151,7 @@ private:
     // The current row of a child list deleted once the question is answered Yes,
     // and the núcleo applied; `listas` are the lists whose cursors are kept.
     void excluiFilho(qv::data::TClientDataSet* filho, const QString& pergunta,
-                     std::initializer_list<qv::data::TClientDataSet*> listas);
+        std::initializer_list<qv::data::TClientDataSet*> listas);
     void pastaPara(const QString& campo);
 
     std::vector<std::unique_ptr<TPainelCampos>> paineis_;

@@ -18,15 +18,16 @@
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
-using qv::ui::mrCancel;
-using qv::ui::mrOk;
 using qv::registry::EmEdicao;
 using qv::registry::ListaDoCampo;
 using qv::registry::RadiosDoCampo;
+using qv::ui::mrCancel;
+using qv::ui::mrOk;
 
 void ReabreConjunto(TClientDataSet* conjunto, const QString& chave)
 {
-    const QVariant valor = conjunto->Active() && !conjunto->IsEmpty() ? conjunto->FieldByName(chave)->Value() : QVariant();
+    const QVariant valor
+        = conjunto->Active() && !conjunto->IsEmpty() ? conjunto->FieldByName(chave)->Value() : QVariant();
     conjunto->Close();
     conjunto->Open();
     if (!valor.isNull())
@@ -106,7 +107,7 @@ void TfrmNucFilho::btnGravarClick()
     const bool novo = inserindo || linha_->GetUpdateStatus() == qv::data::UpdateStatus::Inserted;
     aplica_->ApplyUpdates(0);
     if (aplica_->ChangeCount() > 0)
-        return;   // refused: the reconcile box told why; the row stays here to be corrected
+        return; // refused: the reconcile box told why; the row stays here to be corrected
     // Read again, so that a new row carries the key the server gave it.
     if (novo)
         ReabreConjunto(aplica_, aplica_ == linha_ ? QStringLiteral("RPSSERIE") : QStringLiteral("NUCCODIGO"));
@@ -149,9 +150,9 @@ TfrmNucRegistroCadastro::TfrmNucRegistroCadastro(QWidget* parent, TClientDataSet
         .Campo({QStringLiteral("REGESTADO"), QStringLiteral("UF"), 4})
         .Quebra()
         .Campo({QStringLiteral("REGPPRA"), QStringLiteral("PPRA/Laudo"), 0, {}, TipoCampo::Marca,
-                {QStringLiteral("1"), QStringLiteral("0")}})
+            {QStringLiteral("1"), QStringLiteral("0")}})
         .Campo({QStringLiteral("REGPCMSO"), QStringLiteral("PCMSO"), 0, {}, TipoCampo::Marca,
-                {QStringLiteral("1"), QStringLiteral("0")}});
+            {QStringLiteral("1"), QStringLiteral("0")}});
     Campos().Monta();
     resize(460, 170);
 }
@@ -167,9 +168,8 @@ void TfrmNucRegistroCadastro::showEvent(QShowEvent* e)
 
 bool TfrmNucRegistroCadastro::Valida()
 {
-    return exigeTextos({{"REGORGAO", "Orgão inválido!"},
-                        {"REGNUMERO", "Número de Registro inválido!"},
-                        {"REGESTADO", "Estado de Registo inválido!"}});
+    return exigeTextos({{"REGORGAO", "Orgão inválido!"}, {"REGNUMERO", "Número de Registro inválido!"},
+        {"REGESTADO", "Estado de Registo inválido!"}});
 }
 
 void TfrmNucRegistroCadastro::Descarta()
@@ -182,28 +182,30 @@ void TfrmNucRegistroCadastro::Descarta()
 
 // --- Attendance posts -----------------------------------------------------------------
 
-TfrmPAtendimentoManut::TfrmPAtendimentoManut(QWidget* parent, TClientDataSet* posto, TClientDataSet* nucleo,
-                                             TClientDataSet* tiposEndereco)
+TfrmPAtendimentoManut::TfrmPAtendimentoManut(
+    QWidget* parent, TClientDataSet* posto, TClientDataSet* nucleo, TClientDataSet* tiposEndereco)
     : TfrmNucFilho(parent, QStringLiteral("Manutenção - Posto de Atendimento"), posto, nucleo)
 {
     setObjectName(QStringLiteral("frmPAtendimentoManut"));
     dsTipoEndereco_ = new TDataSource(tiposEndereco, this);
     auto* rgTipo = RadiosDoCampo(pnlCampos, dsLinha, QStringLiteral("PATTIPOAGENDA"), QStringLiteral("Tipo"),
-                          {QStringLiteral("Horário"), QStringLiteral("Chegada")}, {QStringLiteral("1"), QStringLiteral("2")});
+        {QStringLiteral("Horário"), QStringLiteral("Chegada")}, {QStringLiteral("1"), QStringLiteral("2")});
     Campos()
         .Campo({QStringLiteral("PATCODIGO"), QStringLiteral("Código")})
         .Campo({QStringLiteral("PATNOME"), QStringLiteral("Posto de Atendimento")}, 2)
         .Campo({QStringLiteral("PATATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
-                {QStringLiteral("1"), QStringLiteral("0")}})
+            {QStringLiteral("1"), QStringLiteral("0")}})
         .Campo({QStringLiteral("PATCEP"), QStringLiteral("CEP"), 10, QStringLiteral("99999-999;0;_")})
         .Widget(QStringLiteral("Tipo Endereço"),
-                ListaDoCampo(pnlCampos, dsLinha, QStringLiteral("PATTIPOEND"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
+            ListaDoCampo(
+                pnlCampos, dsLinha, QStringLiteral("PATTIPOEND"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
         .Campo({QStringLiteral("PATENDERECO"), QStringLiteral("Endereço")}, 2)
         .Campo({QStringLiteral("PATENDNUMERO"), QStringLiteral("Número")})
         .Campo({QStringLiteral("PATENDCOMP"), QStringLiteral("Complemento")})
         .Campo({QStringLiteral("PATENDBAIRRO"), QStringLiteral("Bairro")})
         .Campo({QStringLiteral("PATENDCIDADE"), QStringLiteral("Cidade")})
-        .Campo({QStringLiteral("PATENDESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, qv::registry::UnidadesFederacao()})
+        .Campo({QStringLiteral("PATENDESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista,
+            qv::registry::UnidadesFederacao()})
         .Quebra()
         .Campo({QStringLiteral("PATDESCRICAO"), QStringLiteral("Descrição"), 0, {}, TipoCampo::Memo}, 3)
         .Campo({QStringLiteral("PATHORAINICIO"), QStringLiteral("Horario Inicio"), 6, QStringLiteral("99:99;1;_")})
@@ -258,8 +260,8 @@ void TfrmPAIndisponibilidade::Descarta()
 
 // --- Audiometers ---------------------------------------------------------------------
 
-TfrmNucAudiometroCadastro::TfrmNucAudiometroCadastro(QWidget* parent, TClientDataSet* audiometro,
-                                                     TClientDataSet* nucleo)
+TfrmNucAudiometroCadastro::TfrmNucAudiometroCadastro(
+    QWidget* parent, TClientDataSet* audiometro, TClientDataSet* nucleo)
     : TfrmNucFilho(parent, QStringLiteral("Cadastro de Audiômetro"), audiometro, nucleo)
 {
     setObjectName(QStringLiteral("frmNucAudiometroCadastro"));
@@ -289,14 +291,15 @@ void TfrmNucAudiometroCadastro::Descarta()
 // --- Third parties of the núcleo ---------------------------------------------------------
 
 TfrmNucTerceiro::TfrmNucTerceiro(QWidget* parent, TClientDataSet* terceiro, TClientDataSet* nucleo,
-                                 TClientDataSet* tiposEndereco, TClientDataSet* tiposTelefone)
+    TClientDataSet* tiposEndereco, TClientDataSet* tiposTelefone)
     : TfrmNucFilho(parent, QStringLiteral("Cadastro de Terceiros"), terceiro, nucleo)
 {
     setObjectName(QStringLiteral("frmNucTerceiro"));
     dsTipoEndereco_ = new TDataSource(tiposEndereco, this);
     dsTipoTelefone_ = new TDataSource(tiposTelefone, this);
-    auto* rg = RadiosDoCampo(pnlCampos, dsLinha, QStringLiteral("TERTIPOFATURAMENTO"), QStringLiteral("Tipo de faturamento"),
-                      {QStringLiteral("Administrado"), QStringLiteral("Avulso")}, {QStringLiteral("0"), QStringLiteral("1")});
+    auto* rg
+        = RadiosDoCampo(pnlCampos, dsLinha, QStringLiteral("TERTIPOFATURAMENTO"), QStringLiteral("Tipo de faturamento"),
+            {QStringLiteral("Administrado"), QStringLiteral("Avulso")}, {QStringLiteral("0"), QStringLiteral("1")});
     Campos()
         .Campo({QStringLiteral("TERCODIGO"), QStringLiteral("Código")})
         .Campo({QStringLiteral("EMPCODIGO"), QStringLiteral("Cód. Empresa")})
@@ -304,8 +307,9 @@ TfrmNucTerceiro::TfrmNucTerceiro(QWidget* parent, TClientDataSet* terceiro, TCli
         .Campo({QStringLiteral("TERNOME"), QStringLiteral("Razão Social")}, 2)
         .Campo({QStringLiteral("TERCNPJ"), QStringLiteral("CNPJ"), 20, QStringLiteral("99.999.999/9999-99;0;_")})
         .Widget(QString(), rg, 3)
-        .Widget(QStringLiteral("Tipo de Endereço"), ListaDoCampo(pnlCampos, dsLinha, QStringLiteral("TERTIPOENDERECO"),
-                                                          dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
+        .Widget(QStringLiteral("Tipo de Endereço"),
+            ListaDoCampo(
+                pnlCampos, dsLinha, QStringLiteral("TERTIPOENDERECO"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
         .Campo({QStringLiteral("TERENDERECO"), QStringLiteral("Endereço")}, 2)
         .Campo({QStringLiteral("TERENDERECONUM"), QStringLiteral("Número")})
         .Campo({QStringLiteral("TERCOMPLEMENTO"), QStringLiteral("Complemento")})
@@ -313,12 +317,14 @@ TfrmNucTerceiro::TfrmNucTerceiro(QWidget* parent, TClientDataSet* terceiro, TCli
         .Campo({QStringLiteral("TERCIDADE"), QStringLiteral("Cidade")})
         .Campo({QStringLiteral("TERCEP"), QStringLiteral("CEP"), 10, QStringLiteral("99999-999;0;_")})
         .Quebra()
-        .Widget(QStringLiteral("Tipo de Telefone"), ListaDoCampo(pnlCampos, dsLinha, QStringLiteral("TERTIPOTEL1"),
-                                                          dsTipoTelefone_, QStringLiteral("TELDESCRICAO")))
+        .Widget(QStringLiteral("Tipo de Telefone"),
+            ListaDoCampo(
+                pnlCampos, dsLinha, QStringLiteral("TERTIPOTEL1"), dsTipoTelefone_, QStringLiteral("TELDESCRICAO")))
         .Campo({QStringLiteral("TERTIPODDD1"), QStringLiteral("DDD"), 3})
         .Campo({QStringLiteral("TERTELEFONE1"), QStringLiteral("Telefone"), 10})
-        .Widget(QStringLiteral("Tipo de Telefone"), ListaDoCampo(pnlCampos, dsLinha, QStringLiteral("TERTIPOTEL2"),
-                                                          dsTipoTelefone_, QStringLiteral("TELDESCRICAO")))
+        .Widget(QStringLiteral("Tipo de Telefone"),
+            ListaDoCampo(
+                pnlCampos, dsLinha, QStringLiteral("TERTIPOTEL2"), dsTipoTelefone_, QStringLiteral("TELDESCRICAO")))
         .Campo({QStringLiteral("TERTIPODDD2"), QStringLiteral("DDD"), 3})
         .Campo({QStringLiteral("TERTELEFONE2"), QStringLiteral("Telefone"), 10});
     Campos().Monta();
@@ -350,8 +356,8 @@ void TfrmNucTerceiro::Descarta()
 
 // --- Departments ---------------------------------------------------------------------
 
-TfrmNucDepartamentoManut::TfrmNucDepartamentoManut(QWidget* parent, TClientDataSet* departamento,
-                                                   TClientDataSet* nucleo)
+TfrmNucDepartamentoManut::TfrmNucDepartamentoManut(
+    QWidget* parent, TClientDataSet* departamento, TClientDataSet* nucleo)
     : TfrmNucFilho(parent, QStringLiteral("Manutenção - Departamentos do Núcleo"), departamento, nucleo)
 {
     setObjectName(QStringLiteral("frmNucDepartamentoManut"));
@@ -371,7 +377,7 @@ bool TfrmNucDepartamentoManut::Valida()
 
 void TfrmNucDepartamentoManut::Descarta()
 {
-    TfrmNucFilho::Descarta();   // the department row only
+    TfrmNucFilho::Descarta(); // the department row only
 }
 
 // --- RPS series ----------------------------------------------------------------------
@@ -384,7 +390,7 @@ TfrmCadSerieRPS::TfrmCadSerieRPS(QWidget* parent, TClientDataSet* serie)
         .Campo({QStringLiteral("RPSSERIE"), QStringLiteral("Série")})
         .Campo({QStringLiteral("RPSNUMERO"), QStringLiteral("Número do RPS")})
         .Campo({QStringLiteral("SERTIPODOC"), QStringLiteral("Tipo de Documento"), 12, {}, TipoCampo::Lista,
-                {QStringLiteral("NFSe"), QStringLiteral("Carta"), QStringLiteral("Outros")}});
+            {QStringLiteral("NFSe"), QStringLiteral("Carta"), QStringLiteral("Outros")}});
     Campos().Monta();
     if (auto* c = Campos().Controle<qv::ui::TDBComboBox>(QStringLiteral("SERTIPODOC"))) {
         c->SetStyleList(true);
@@ -395,9 +401,8 @@ TfrmCadSerieRPS::TfrmCadSerieRPS(QWidget* parent, TClientDataSet* serie)
 
 bool TfrmCadSerieRPS::Valida()
 {
-    return exigeTextos({{"RPSNUMERO", "Número inválido!"},
-                        {"RPSSERIE", "Série de RPS inválido!"},
-                        {"SERTIPODOC", "Tipo de Documento inválido!"}});
+    return exigeTextos({{"RPSNUMERO", "Número inválido!"}, {"RPSSERIE", "Série de RPS inválido!"},
+        {"SERTIPODOC", "Tipo de Documento inválido!"}});
 }
 
 void TfrmCadSerieRPS::Descarta()
@@ -408,8 +413,8 @@ void TfrmCadSerieRPS::Descarta()
 
 // --- The professionals' picker ---------------------------------------------------------
 
-TfrmPesqPrestadorNucleo::TfrmPesqPrestadorNucleo(QWidget* parent, TClientDataSet* profissionais,
-                                                 TClientDataSet* servicos)
+TfrmPesqPrestadorNucleo::TfrmPesqPrestadorNucleo(
+    QWidget* parent, TClientDataSet* profissionais, TClientDataSet* servicos)
     : TfrmPadrao(parent)
 {
     setObjectName(QStringLiteral("frmPesqPrestadorNucleo"));

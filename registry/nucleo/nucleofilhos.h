@@ -19,11 +19,11 @@ class QLabel;
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
-}
+} // namespace qv::data
 namespace qv::ui {
 class TcxButton;
 class TDBGrid;
-}
+} // namespace qv::ui
 
 // Reads a set again from the server (its parameters kept) and goes back to the
 // row of the same key: new rows, nested ones too, then carry the keys the server
@@ -38,8 +38,8 @@ class TfrmNucFilho : public TfrmPadrao {
     Q_OBJECT
 public:
     // linha: the set of the edited row; aplica: the set whose updates are sent.
-    TfrmNucFilho(QWidget* parent, const QString& titulo, qv::data::TClientDataSet* linha,
-                 qv::data::TClientDataSet* aplica);
+    TfrmNucFilho(
+        QWidget* parent, const QString& titulo, qv::data::TClientDataSet* linha, qv::data::TClientDataSet* aplica);
     ~TfrmNucFilho() override;
 
     qv::data::TDataSource* dsLinha = nullptr;
@@ -78,6 +78,7 @@ public:
     TfrmNucRegistroCadastro(QWidget* parent, qv::data::TClientDataSet* registro, qv::data::TClientDataSet* nucleo);
     bool Valida() override;
     void Descarta() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
 };
@@ -87,9 +88,10 @@ class TfrmPAtendimentoManut : public TfrmNucFilho {
     Q_OBJECT
 public:
     TfrmPAtendimentoManut(QWidget* parent, qv::data::TClientDataSet* posto, qv::data::TClientDataSet* nucleo,
-                          qv::data::TClientDataSet* tiposEndereco);
+        qv::data::TClientDataSet* tiposEndereco);
     bool Valida() override;
     void Descarta() override;
+
 private:
     qv::data::TDataSource* dsTipoEndereco_ = nullptr;
 };
@@ -116,9 +118,10 @@ class TfrmNucTerceiro : public TfrmNucFilho {
     Q_OBJECT
 public:
     TfrmNucTerceiro(QWidget* parent, qv::data::TClientDataSet* terceiro, qv::data::TClientDataSet* nucleo,
-                    qv::data::TClientDataSet* tiposEndereco, qv::data::TClientDataSet* tiposTelefone);
+        qv::data::TClientDataSet* tiposEndereco, qv::data::TClientDataSet* tiposTelefone);
     bool Valida() override;
     void Descarta() override;
+
 private:
     qv::data::TDataSource *dsTipoEndereco_ = nullptr, *dsTipoTelefone_ = nullptr;
 };
@@ -146,12 +149,13 @@ public:
 class TfrmPesqPrestadorNucleo : public TfrmPadrao {
     Q_OBJECT
 public:
-    TfrmPesqPrestadorNucleo(QWidget* parent, qv::data::TClientDataSet* profissionais,
-                            qv::data::TClientDataSet* servicos);
+    TfrmPesqPrestadorNucleo(
+        QWidget* parent, qv::data::TClientDataSet* profissionais, qv::data::TClientDataSet* servicos);
     qv::ui::TDBGrid* grdProfissionais = nullptr;
     qv::ui::TDBGrid* grdServicos = nullptr;
     qv::ui::TcxButton* btnOK = nullptr;
     qv::ui::TcxButton* btnCancelar = nullptr;
+
 private:
     qv::data::TDataSource *dsProfissionais_ = nullptr, *dsServicos_ = nullptr;
 };

@@ -150,7 +150,7 @@ TfrmNucleoParametroCadastro::TfrmNucleoParametroCadastro(QWidget* parent) : Tfrm
         auto* grade = static_cast<QGridLayout*>(g->layout());
         grade->addWidget(new QLabel(rotulo, g), l, coluna);
         grade->addWidget(w, l, coluna + 1);
-        grade->setColumnStretch(coluna + 1, 1);   // the labels keep their width, the controls take the rest
+        grade->setColumnStretch(coluna + 1, 1); // the labels keep their width, the controls take the rest
     };
 
     // Finance defaults.
@@ -200,7 +200,8 @@ TfrmNucleoParametroCadastro::TfrmNucleoParametroCadastro(QWidget* parent) : Tfrm
     static_cast<QGridLayout*>(g4->layout())
         ->addWidget(marca(g4, "ASO_IMP_FICHA", QStringLiteral("Imprimir ficha Clínica")), 1, 1);
     static_cast<QGridLayout*>(g4->layout())
-        ->addWidget(marca(g4, "TRIAGEM_AUTO", QStringLiteral("Selecionar realização de triagem automaticamente")), 2, 1);
+        ->addWidget(
+            marca(g4, "TRIAGEM_AUTO", QStringLiteral("Selecionar realização de triagem automaticamente")), 2, 1);
     lc->addWidget(g4);
     lc->addStretch(1);
 
@@ -220,7 +221,7 @@ void TfrmNucleoParametroCadastro::ParametrosNucleo()
     dlg.CarregaListas();
     dlg.CarregaParametros();
     dlg.pcParametros->SetActivePageIndex(0);
-    dlg.ShowModal();   // "Gravar" saves before it closes
+    dlg.ShowModal(); // "Gravar" saves before it closes
 }
 
 QWidget* TfrmNucleoParametroCadastro::Controle(const QString& parametro) const
@@ -246,18 +247,20 @@ void TfrmNucleoParametroCadastro::CarregaListas()
     const QStringList condicoes = {QStringLiteral("CPAPADRAO"), QStringLiteral("CPAPADRAOBALCAO")};
     const QList<Fonte> fontes = {
         {contas, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsContaCorrente"), QStringLiteral("CCOCODIGO"),
-         {QStringLiteral("CCODESCRICAO")}, QStringLiteral("CLICODIGO"), QString::number(Sessao.CliCodigo)},
+            {QStringLiteral("CCODESCRICAO")}, QStringLiteral("CLICODIGO"), QString::number(Sessao.CliCodigo)},
         {centros, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsCentroCusto"), QStringLiteral("CCUCODIGO"),
-         {QStringLiteral("CAMINHO")}, QStringLiteral("CLICODIGO"), QString::number(Sessao.CliCodigo)},
+            {QStringLiteral("CAMINHO")}, QStringLiteral("CLICODIGO"), QString::number(Sessao.CliCodigo)},
         {categorias, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsCategoria"), QStringLiteral("CATCODIGO"),
-         {QStringLiteral("CAMINHO")}, QStringLiteral("CLICODIGO"), QString::number(Sessao.CliCodigo)},
-        {condicoes, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsCondicaoPagamento"), QStringLiteral("CP_CODIGO"),
-         {QStringLiteral("CP_DESCRICAO")}, QStringLiteral("CLICODIGO"), QString::number(Sessao.CliCodigo)},
+            {QStringLiteral("CAMINHO")}, QStringLiteral("CLICODIGO"), QString::number(Sessao.CliCodigo)},
+        {condicoes, QStringLiteral("dmArqFinanceiro"), QStringLiteral("cdsCondicaoPagamento"),
+            QStringLiteral("CP_CODIGO"), {QStringLiteral("CP_DESCRICAO")}, QStringLiteral("CLICODIGO"),
+            QString::number(Sessao.CliCodigo)},
         {{QStringLiteral("RPSSERVICOPADRAO")}, QStringLiteral("dmArqConsulta"), QStringLiteral("cdsServicoNFSE"),
-         QStringLiteral("SERCODIGO"), {QStringLiteral("SERDESCRICAO")}, QStringLiteral("NUCCODIGO"),
-         QString::number(Sessao.NucCodigo)},
+            QStringLiteral("SERCODIGO"), {QStringLiteral("SERDESCRICAO")}, QStringLiteral("NUCCODIGO"),
+            QString::number(Sessao.NucCodigo)},
         {{QStringLiteral("RPSSERIEPADRAO")}, QStringLiteral("dmArqCadastroGeral"), QStringLiteral("cdsNucRPSSerie"),
-         QStringLiteral("RPSSERIE"), {QStringLiteral("SERTIPODOC"), QStringLiteral("RPSSERIE")}, QString(), QString()},
+            QStringLiteral("RPSSERIE"), {QStringLiteral("SERTIPODOC"), QStringLiteral("RPSSERIE")}, QString(),
+            QString()},
     };
     for (const Fonte& f : fontes) {
         TModuloDados* m = nullptr;
@@ -410,7 +413,7 @@ void TfrmNucleoParametroCadastro::SalvaParametros()
     }
     QStringList recusas;
     cdsParametro->OnReconcileError = [&recusas](TClientDataSet*, qv::data::EReconcileError& e, qv::data::UpdateKind,
-                                                qv::data::ReconcileAction&) { recusas << e.message(); };
+                                         qv::data::ReconcileAction&) { recusas << e.message(); };
     cdsParametro->ApplyUpdates(0);
     cdsParametro->OnReconcileError = nullptr;
     if (cdsParametro->ChangeCount() > 0)

@@ -24,7 +24,7 @@ class TClientDataSet;
 namespace qv::ui {
 class TcxButton;
 class TPageControl;
-}
+} // namespace qv::ui
 
 class TfrmNucleoParametroCadastro : public TfrmPadrao {
     Q_OBJECT
@@ -58,6 +58,6 @@ public:
     QString Valor(const QString& parametro) const;
 
 private:
-    QList<QWidget*> controles_;   // in the form's order
+    QList<QWidget*> controles_; // in the form's order
     std::unique_ptr<TModuloDados> modulo_;
 };

@@ -4,8 +4,8 @@
 #include "core/remote/proxies.h"
 #include "core/session/sessao.h"
 
-#include <QGuiApplication>
 #include <QCursor>
+#include <QGuiApplication>
 
 #include <cmath>
 

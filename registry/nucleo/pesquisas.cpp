@@ -43,7 +43,8 @@ qv::data::TClientDataSet* conjuntoConsulta(const QString& nome)
 
 bool PesquisaPrestador(Escolha& escolha, QWidget* dono)
 {
-    if (!AbrePesquisa(QStringLiteral("TfrmPrestadorPesquisa"), QStringLiteral("pesquisa de prestadores de serviço"), dono))
+    if (!AbrePesquisa(
+            QStringLiteral("TfrmPrestadorPesquisa"), QStringLiteral("pesquisa de prestadores de serviço"), dono))
         return false;
     qv::data::TClientDataSet* ds = conjuntoConsulta(QStringLiteral("cdsProfissional"));
     if (!ds)
@@ -70,8 +71,9 @@ bool AceitaMedicoCoordenador(const Escolha& escolha)
 {
     if (escolha.orgao.toUpper() == QLatin1String("CRM"))
         return true;
-    return MsgConfirma(QStringLiteral("Prestador selecionado não tem CRM configurado. Isso vai impedir que seja gerado o "
-                                      "eSocial dessa empresa.\r\nDeseja continuar?"));
+    return MsgConfirma(
+        QStringLiteral("Prestador selecionado não tem CRM configurado. Isso vai impedir que seja gerado o "
+                       "eSocial dessa empresa.\r\nDeseja continuar?"));
 }
 
 } // namespace qv::registry

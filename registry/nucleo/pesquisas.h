@@ -20,7 +20,7 @@ bool PesquisaDisponivel(const QString& classe);
 struct Escolha {
     int codigo = 0;
     QString nome;
-    QString orgao;   // registration organ of a provider (PRRORGAO)
+    QString orgao; // registration organ of a provider (PRRORGAO)
 };
 
 // PesquisaPrestador: the provider search; with OK and a current row of the query

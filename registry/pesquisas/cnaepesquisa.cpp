@@ -56,7 +56,8 @@ TfrmCNAEPesquisa::TfrmCNAEPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
     lay->addLayout(lado);
     qv::ui::SetTag(btnIncluir, 1001013);
     btnIncluir->show();
-    connect(btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
+    connect(
+        btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
     connect(btnIncluir, &QPushButton::clicked, this, [this] { Protegido([this] { btnIncluirClick(btnIncluir); }); });
 }
 

@@ -39,7 +39,8 @@ TfrmEmpresaPesquisa::TfrmEmpresaPesquisa(QWidget* parent) : TfrmPadraoPesquisa(p
     grdDados->Column(0).Visible = false;
     grdDados->UpdateColumns();
     ColoreGrade(grdDados);
-    connect(btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
+    connect(
+        btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
 }
 
 void TfrmEmpresaPesquisa::FormShow(QObject* sender)
@@ -95,11 +96,16 @@ void TfrmEmpresaPesquisa::btnPesquisarClick(QObject*)
 QColor TfrmEmpresaPesquisa::CorTipoEmpresa(int tipo)
 {
     switch (tipo) {
-    case 1: return QColor(212, 212, 212);
-    case 2: return QColor(165, 194, 222);
-    case 3: return QColor(200, 230, 201);
-    case 4: return QColor(255, 249, 196);
-    default: return {};
+    case 1:
+        return QColor(212, 212, 212);
+    case 2:
+        return QColor(165, 194, 222);
+    case 3:
+        return QColor(200, 230, 201);
+    case 4:
+        return QColor(255, 249, 196);
+    default:
+        return {};
     }
 }
 

@@ -19,8 +19,8 @@ class TfrmEmpresaPesquisa : public TfrmPadraoPesquisa {
 public:
     explicit TfrmEmpresaPesquisa(QWidget* parent = nullptr);
 
-    int pTipoEmpresa = -1;       // company type the search is restricted to; -1: any
-    bool pMultiSelect = false;   // shows the tick column
+    int pTipoEmpresa = -1; // company type the search is restricted to; -1: any
+    bool pMultiSelect = false; // shows the tick column
 
     void FormShow(QObject* sender) override;
     void FormClose(QObject* sender) override;

@@ -39,8 +39,9 @@ TfrmEmpSetorPesquisa::TfrmEmpSetorPesquisa(QWidget* parent) : TfrmPadraoPesquisa
     grdSetor->AddColumn(QStringLiteral("SETOR"), QStringLiteral("Setor"));
     lay->addWidget(grdSetor);
     connect(grdSetor, &qv::ui::TDBGrid::OnDblClick, this,
-            [this] { Protegido([this] { grdDadosDBTableView1DblClick(grdSetor); }); });
-    connect(btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
+        [this] { Protegido([this] { grdDadosDBTableView1DblClick(grdSetor); }); });
+    connect(
+        btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
 }
 
 TfrmEmpSetorPesquisa::~TfrmEmpSetorPesquisa()

@@ -51,7 +51,7 @@ TfrmFuncionarioConsulta::TfrmFuncionarioConsulta(QWidget* parent) : TfrmPadraoPe
     SetCaption(QStringLiteral("Consulta de Funcionários"));
     resize(900, 480);
     cbxPesquisa->addItems({QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Razão Social"),
-                           QStringLiteral("RG"), QStringLiteral("CPF"), QStringLiteral("CNPJ da Empresa")});
+        QStringLiteral("RG"), QStringLiteral("CPF"), QStringLiteral("CNPJ da Empresa")});
     cbxPesquisa->setCurrentIndex(Nome);
 
     auto* filtros = PainelPadrao(this, "pnlFiltros");
@@ -89,9 +89,10 @@ TfrmFuncionarioConsulta::TfrmFuncionarioConsulta(QWidget* parent) : TfrmPadraoPe
     }
     grdDados->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
         CorLinha(g->Valor(row, QStringLiteral("TPEEMPRESA")), g->Valor(row, QStringLiteral("FUNSTATUS")),
-                 g->Valor(row, QStringLiteral("FUNDEMISSAO")), fundo, texto);
+            g->Valor(row, QStringLiteral("FUNDEMISSAO")), fundo, texto);
     };
-    connect(btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
+    connect(
+        btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
 }
 
 int TfrmFuncionarioConsulta::Demitido(bool ativos, bool demitidos)
@@ -103,8 +104,8 @@ int TfrmFuncionarioConsulta::Demitido(bool ativos, bool demitidos)
     return 1;
 }
 
-void TfrmFuncionarioConsulta::CorLinha(const QVariant& tipoEmpresa, const QVariant& status, const QVariant& demissao,
-                                       QColor& fundo, QColor& texto)
+void TfrmFuncionarioConsulta::CorLinha(
+    const QVariant& tipoEmpresa, const QVariant& status, const QVariant& demissao, QColor& fundo, QColor& texto)
 {
     if (!tipoEmpresa.isNull()) {
         const QColor cor = TfrmEmpresaPesquisa::CorTipoEmpresa(tipoEmpresa.toInt());
@@ -157,11 +158,21 @@ void TfrmFuncionarioConsulta::btnPesquisarClick(QObject*)
         p.ParamByName(QStringLiteral("FUNCODIGO")).SetValue(ok ? codigo : 0);
         break;
     }
-    case Nome: p.ParamByName(QStringLiteral("FUNNOME")).SetValue(texto); break;
-    case RazaoSocial: p.ParamByName(QStringLiteral("EMPRAZAOSOCIAL")).SetValue(texto); break;
-    case RG: p.ParamByName(QStringLiteral("FUNRG")).SetValue(texto); break;
-    case CPF: p.ParamByName(QStringLiteral("FUNCPF")).SetValue(texto); break;
-    default: p.ParamByName(QStringLiteral("EMPCNPJ")).SetValue(texto); break;
+    case Nome:
+        p.ParamByName(QStringLiteral("FUNNOME")).SetValue(texto);
+        break;
+    case RazaoSocial:
+        p.ParamByName(QStringLiteral("EMPRAZAOSOCIAL")).SetValue(texto);
+        break;
+    case RG:
+        p.ParamByName(QStringLiteral("FUNRG")).SetValue(texto);
+        break;
+    case CPF:
+        p.ParamByName(QStringLiteral("FUNCPF")).SetValue(texto);
+        break;
+    default:
+        p.ParamByName(QStringLiteral("EMPCNPJ")).SetValue(texto);
+        break;
     }
     ds->Open();
 }

@@ -28,8 +28,8 @@ public:
     // DEMITIDO from the two boxes: 3 both, 2 only dismissed, 1 otherwise.
     static int Demitido(bool ativos, bool demitidos);
     // Colours of a row: by company type, then on leave, then dismissed (later wins).
-    static void CorLinha(const QVariant& tipoEmpresa, const QVariant& status, const QVariant& demissao, QColor& fundo,
-                         QColor& texto);
+    static void CorLinha(
+        const QVariant& tipoEmpresa, const QVariant& status, const QVariant& demissao, QColor& fundo, QColor& texto);
 };
 
 extern TfrmFuncionarioConsulta* frmFuncionarioConsulta;

@@ -40,16 +40,17 @@ TfrmPesqEmpPostoTrabalho::TfrmPesqEmpPostoTrabalho(QWidget* parent) : TfrmPadrao
     grdPosto->AddColumn(QStringLiteral("POSNOME"), QStringLiteral("Posto de Trabalho"));
     static_cast<QVBoxLayout*>(pnlGrade->layout())->addWidget(grdPosto);
     connect(grdPosto, &qv::ui::TDBGrid::OnDblClick, this,
-            [this] { Protegido([this] { grdDadosDBTableView1DblClick(grdPosto); }); });
+        [this] { Protegido([this] { grdDadosDBTableView1DblClick(grdPosto); }); });
 
     dsEmpresa = new qv::data::TDataSource(this);
     dsEmpresa->setObjectName(QStringLiteral("dsEmpresa"));
     dsEmpresa->OnDataChange = [this](qv::data::TDataSource*, qv::data::TField* campo) {
-        if (!campo)   // a move to another company, not a field edit
+        if (!campo) // a move to another company, not a field edit
             Protegido([this] { dsEmpresaDataChange(); });
     };
     dsEmpresa->SetDataSet(empresas);
-    connect(btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
+    connect(
+        btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
 }
 
 void TfrmPesqEmpPostoTrabalho::btnPesquisarClick(QObject*)
@@ -73,7 +74,9 @@ void TfrmPesqEmpPostoTrabalho::dsEmpresaDataChange()
     if (!empresas->Active() || empresas->IsEmpty())
         return;
     postos->Params().ParamByName(QStringLiteral("TP")).SetValue(1);
-    postos->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(empresas->FieldByName(QStringLiteral("EMPCODIGO"))->Value());
+    postos->Params()
+        .ParamByName(QStringLiteral("EMPCODIGO"))
+        .SetValue(empresas->FieldByName(QStringLiteral("EMPCODIGO"))->Value());
     postos->Params().ParamByName(QStringLiteral("CNPJ")).SetValue(QString());
     postos->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
     postos->Open();

@@ -12,7 +12,7 @@ public:
 
     qv::ui::TDBGrid* grdPosto = nullptr;
     qv::data::TDataSource* dsPosto = nullptr;
-    qv::data::TDataSource* dsEmpresa = nullptr;   // the form's own: reopens the posts
+    qv::data::TDataSource* dsEmpresa = nullptr; // the form's own: reopens the posts
 
     virtual void btnPesquisarClick(QObject* sender);
     void dsEmpresaDataChange();

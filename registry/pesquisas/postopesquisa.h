@@ -10,7 +10,7 @@ class TfrmPostoPesquisa : public TfrmPadraoPesquisa {
 public:
     explicit TfrmPostoPesquisa(QWidget* parent = nullptr);
 
-    int pEmpCodigo = 0;   // the company whose posts are searched
+    int pEmpCodigo = 0; // the company whose posts are searched
 
     virtual void btnPesquisarClick(QObject* sender);
     virtual void btnIncluirClick(QObject* sender);

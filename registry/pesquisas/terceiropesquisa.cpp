@@ -29,7 +29,8 @@ TfrmTerceiroPesquisa::TfrmTerceiroPesquisa(QWidget* parent) : TfrmPadraoPesquisa
     dsDados->SetDataSet(terceiros());
     grdDados->AddColumn(QStringLiteral("TERCNPJ"), QStringLiteral("CNPJ"));
     grdDados->AddColumn(QStringLiteral("TERNOME"), QStringLiteral("Razão Social"));
-    connect(btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
+    connect(
+        btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
 }
 
 void TfrmTerceiroPesquisa::FormShow(QObject* sender)

@@ -10,7 +10,7 @@
 #include <functional>
 
 struct TDadosCNPJ {
-    QString CNPJ;   // digits
+    QString CNPJ; // digits
     QString RazaoSocial, Fantasia, Telefone, Endereco, Numero, Complemento, Bairro, Cidade, UF, CEP;
 };
 

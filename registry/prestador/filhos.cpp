@@ -39,7 +39,7 @@ bool semDigitos(const QString& texto)
 // --- the common part ------------------------------------------------------------------
 
 TfrmFilhoPrestador::TfrmFilhoPrestador(QWidget* parent, const char* filho, const char* aplica, const char* nome,
-                                       const QString& titulo, int largura, int altura, Aviso aviso)
+    const QString& titulo, int largura, int altura, Aviso aviso)
     : TfrmPadraoManut(parent), aplica_(cadastroDialogo(aplica)), aviso_(aviso)
 {
     setObjectName(QString::fromLatin1(nome));
@@ -87,7 +87,7 @@ QWidget* TfrmFilhoPrestador::ComPesquisa(const char* campo, TcxButton*& botao, c
     botao = new TcxButton(w);
     botao->setObjectName(QString::fromLatin1(nomeBotao));
     botao->setText(QStringLiteral("..."));
-    botao->setFixedWidth(32);   // a pick button, not a command
+    botao->setFixedWidth(32); // a pick button, not a command
     qv::ui::SetTag(botao, 1);
     l->addWidget(botao);
     if (edit)
@@ -120,7 +120,7 @@ void TfrmFilhoPrestador::btnCancelarClick(QObject* sender)
 
 TfrmProfissionalRegCadastro::TfrmProfissionalRegCadastro(QWidget* parent)
     : TfrmFilhoPrestador(parent, "cdsProRegistro", "cdsProfissional", "frmProfissionalRegCadastro",
-                         QStringLiteral("Cadastro - Registro de Profissional"), 520, 240, Aviso::Erro)
+        QStringLiteral("Cadastro - Registro de Profissional"), 520, 240, Aviso::Erro)
 {
     QWidget* codigo = ComPesquisa("TPPCODIGO", btnPesqTipo, "btnPesqTipo", &edtTppCodigo);
     Campos(dsFilho, 3)
@@ -130,7 +130,7 @@ TfrmProfissionalRegCadastro::TfrmProfissionalRegCadastro(QWidget* parent)
         .Campo({QStringLiteral("PRRORGAO"), QStringLiteral("Orgão"), 15})
         .Campo({QStringLiteral("PRRNUMERO"), QStringLiteral("Número"), 15})
         .Campo({QStringLiteral("PRRESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista,
-                QStringList{QString()} + UnidadesFederacao()});
+            QStringList{QString()} + UnidadesFederacao()});
     Campos(dsFilho).Monta();
     if (auto* d = Campos(dsFilho).Controle<TDBEdit>(QStringLiteral("TPPDESCRICAO")))
         d->setReadOnly(true);
@@ -149,8 +149,12 @@ void TfrmProfissionalRegCadastro::btnPesqTipoClick()
         return;
     if (!EmEdicao(Filho()))
         Filho()->Edit();
-    Filho()->FieldByName(QStringLiteral("TPPCODIGO"))->SetAsInteger(tipos->FieldByName(QStringLiteral("TPPCODIGO"))->AsInteger());
-    Filho()->FieldByName(QStringLiteral("TPPDESCRICAO"))->SetAsString(tipos->FieldByName(QStringLiteral("TPPDESCRICAO"))->AsString());
+    Filho()
+        ->FieldByName(QStringLiteral("TPPCODIGO"))
+        ->SetAsInteger(tipos->FieldByName(QStringLiteral("TPPCODIGO"))->AsInteger());
+    Filho()
+        ->FieldByName(QStringLiteral("TPPDESCRICAO"))
+        ->SetAsString(tipos->FieldByName(QStringLiteral("TPPDESCRICAO"))->AsString());
 }
 
 void TfrmProfissionalRegCadastro::btnGravarClick(QObject*)
@@ -163,7 +167,7 @@ void TfrmProfissionalRegCadastro::btnGravarClick(QObject*)
 
 TfrmProfissionalServicoCadastro::TfrmProfissionalServicoCadastro(QWidget* parent)
     : TfrmFilhoPrestador(parent, "cdsProServico", "cdsProfissional", "frmProfissionalServicoCadastro",
-                         QStringLiteral("Manutenção - Serviço de Profissional"), 560, 280, Aviso::Informacao)
+        QStringLiteral("Manutenção - Serviço de Profissional"), 560, 280, Aviso::Informacao)
 {
     rgSerTipo = new TDBRadioGroup(QStringLiteral("Tipo de Serviço"), Panel2);
     rgSerTipo->setObjectName(QStringLiteral("rgSerTipo"));
@@ -180,7 +184,8 @@ TfrmProfissionalServicoCadastro::TfrmProfissionalServicoCadastro(QWidget* parent
         .Campo({QStringLiteral("SERSERVICO"), QStringLiteral("Serviço"), 60})
         .Quebra()
         .Campo({QStringLiteral("SERVALOR"), QStringLiteral("Valor à Pagar"), 14, {}, TipoCampo::Texto})
-        .Campo({QStringLiteral("SERVALORCLIENTE"), QStringLiteral("Valor à Cobrar no Portal"), 14, {}, TipoCampo::Texto});
+        .Campo(
+            {QStringLiteral("SERVALORCLIENTE"), QStringLiteral("Valor à Cobrar no Portal"), 14, {}, TipoCampo::Texto});
     Campos(dsFilho).Monta();
     edtSerServico = Campos(dsFilho).Controle<TDBEdit>(QStringLiteral("SERSERVICO"));
     edtSerValor = Campos(dsFilho).Controle<TDBEdit>(QStringLiteral("SERVALOR"));
@@ -222,7 +227,7 @@ void TfrmProfissionalServicoCadastro::btnGravarClick(QObject*)
     if (!Confere({
             {rgSerTipo->ItemIndex() < 0, QStringLiteral("Informe um tipo de Servico!"), rgSerTipo},
             {edtSerServico->text().trimmed().isEmpty(), QStringLiteral("Serviço inválido!"),
-             exame ? static_cast<QWidget*>(btnPesqServico) : edtSerServico},
+                exame ? static_cast<QWidget*>(btnPesqServico) : edtSerServico},
             {edtSerValor->text().trimmed().isEmpty(), QStringLiteral("Valor do Serviço inválido!"), edtSerValor},
         }))
         return;
@@ -247,7 +252,7 @@ void TfrmProfissionalServicoCadastro::btnGravarClick(QObject*)
 
 TfrmProfAdicionalManut::TfrmProfAdicionalManut(QWidget* parent)
     : TfrmFilhoPrestador(parent, "cdsProFatAdicionalNuc", "cdsProfissional", "frmProfAdicionalManut",
-                         QStringLiteral("Manutenção - Adicional de Faturamento"), 560, 240, Aviso::Erro)
+        QStringLiteral("Manutenção - Adicional de Faturamento"), 560, 240, Aviso::Erro)
 {
     Campos(dsFilho, 3)
         .Campo({QStringLiteral("FATCODIGO"), QStringLiteral("Código"), 8})
@@ -271,7 +276,7 @@ void TfrmProfAdicionalManut::btnGravarClick(QObject*)
     NormalizaEdits();
     if (Confere({
             {Filho()->FieldByName(QStringLiteral("FATDATA"))->IsNull() && edtFatData->IsBlank(),
-             QStringLiteral("Data inválida!"), edtFatData},
+                QStringLiteral("Data inválida!"), edtFatData},
             {edtFatDescricao->text().trimmed().isEmpty(), QStringLiteral("Descrição inváida!"), edtFatDescricao},
             {edtFatQuantidade->text().trimmed().isEmpty(), QStringLiteral("Quantidade Inválida!"), edtFatQuantidade},
             {edtFatValor->text().trimmed().isEmpty(), QStringLiteral("Valor Inválido"), edtFatValor},
@@ -283,7 +288,7 @@ void TfrmProfAdicionalManut::btnGravarClick(QObject*)
 
 TfrmProfissionalPostoAtendimentoManut::TfrmProfissionalPostoAtendimentoManut(QWidget* parent)
     : TfrmFilhoPrestador(parent, "cdsProPostoAtendimentoNuc", "cdsProfissional", "frmProfissionalPostoAtendimentoManut",
-                         QStringLiteral("Manutenção - Posto de Atendimento"), 680, 320, Aviso::Informacao)
+        QStringLiteral("Manutenção - Posto de Atendimento"), 680, 320, Aviso::Informacao)
 {
     auto lista = [](const char* ds, const char* campo) {
         TClientDataSet* d = cadastroDialogo(ds);
@@ -297,16 +302,16 @@ TfrmProfissionalPostoAtendimentoManut::TfrmProfissionalPostoAtendimentoManut(QWi
     Campos(dsFilho, 4)
         .Campo({QStringLiteral("PATNOME"), QStringLiteral("Nome"), 60, {}, TipoCampo::Texto}, 3)
         .Campo({QStringLiteral("PATATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
-                {QStringLiteral("1"), QStringLiteral("0")}})
+            {QStringLiteral("1"), QStringLiteral("0")}})
         .Quebra()
         .Campo({QStringLiteral("PATTIPOTELEFONE"), QStringLiteral("Tipo Telefone"), 15, {}, TipoCampo::Lista,
-                lista("cdsTipoTelefone", "TELDESCRICAO")})
+            lista("cdsTipoTelefone", "TELDESCRICAO")})
         .Campo({QStringLiteral("PATDDD"), QStringLiteral("DDD"), 3})
         .Campo({QStringLiteral("PATTELEFONE"), QStringLiteral("Telefone"), 10})
         .Quebra()
         .Campo({QStringLiteral("PATCEP"), QStringLiteral("CEP"), 9})
         .Campo({QStringLiteral("PATTIPOENDERECO"), QStringLiteral("Tipo Endereço"), 15, {}, TipoCampo::Lista,
-                lista("cdsTipoEndereco", "ENDDESCRICAO")})
+            lista("cdsTipoEndereco", "ENDDESCRICAO")})
         .Campo({QStringLiteral("PATENDERECO"), QStringLiteral("Endereço"), 60}, 2)
         .Quebra()
         .Campo({QStringLiteral("PATENDERECONUMERO"), QStringLiteral("Número"), 10})
@@ -325,8 +330,8 @@ void TfrmProfissionalPostoAtendimentoManut::btnGravarClick(QObject*)
 {
     NormalizaEdits();
     if (Confere({{Filho()->FieldByName(QStringLiteral("PATNOME"))->AsString().trimmed().isEmpty()
-                      && edtPatNome->text().trimmed().isEmpty(),
-                  QStringLiteral("Informe um Nome válido para o Posto de Atendimento!"), edtPatNome}}))
+                && edtPatNome->text().trimmed().isEmpty(),
+            QStringLiteral("Informe um Nome válido para o Posto de Atendimento!"), edtPatNome}}))
         gravaEFecha();
 }
 
@@ -334,16 +339,17 @@ void TfrmProfissionalPostoAtendimentoManut::btnGravarClick(QObject*)
 
 TfrmProfissionalCredenciadoManut::TfrmProfissionalCredenciadoManut(QWidget* parent)
     : TfrmFilhoPrestador(parent, "cdsProCredenciadosNuc", "cdsProfissional", "frmProfissionalCredenciadoManut",
-                         QStringLiteral("Manutenção - Profissional Credenciado"), 520, 200, Aviso::Informacao)
+        QStringLiteral("Manutenção - Profissional Credenciado"), 520, 200, Aviso::Informacao)
 {
     QWidget* credenciado = ComPesquisa("PRONOME", btnPesqCredenciado, "btnPesqCredenciado");
     Campos(dsFilho, 2)
         .Widget(QStringLiteral("Credenciado"), credenciado, 2)
         .Quebra()
         .Campo({QStringLiteral("CREDCOORDERNADOR"), QStringLiteral("Coordenador"), 0, {}, TipoCampo::Marca,
-                {QStringLiteral("1"), QStringLiteral("0")}});
+            {QStringLiteral("1"), QStringLiteral("0")}});
     Campos(dsFilho).Monta();
-    connect(btnPesqCredenciado, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqCredenciadoClick(); }); });
+    connect(
+        btnPesqCredenciado, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqCredenciadoClick(); }); });
 }
 
 void TfrmProfissionalCredenciadoManut::btnPesqCredenciadoClick()
@@ -356,29 +362,32 @@ void TfrmProfissionalCredenciadoManut::btnPesqCredenciadoClick()
     TClientDataSet* ds = Filho();
     if (!EmEdicao(ds))
         ds->Edit();
-    ds->FieldByName(QStringLiteral("PROCREDCODIGO"))->SetAsInteger(pesq->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
+    ds->FieldByName(QStringLiteral("PROCREDCODIGO"))
+        ->SetAsInteger(pesq->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
     ds->FieldByName(QStringLiteral("PRONOME"))->SetAsString(pesq->FieldByName(QStringLiteral("PRONOME"))->AsString());
-    ds->FieldByName(QStringLiteral("PROFANTASIA"))->SetAsString(pesq->FieldByName(QStringLiteral("PROFANTASIA"))->AsString());
+    ds->FieldByName(QStringLiteral("PROFANTASIA"))
+        ->SetAsString(pesq->FieldByName(QStringLiteral("PROFANTASIA"))->AsString());
 }
 
 void TfrmProfissionalCredenciadoManut::btnGravarClick(QObject*)
 {
     if (Confere({{Filho()->FieldByName(QStringLiteral("PROCREDCODIGO"))->AsInteger() == 0,
-                  QStringLiteral("Nenhum Profissional selecionado para Credenciamento. Verifique!"), btnPesqCredenciado}}))
+            QStringLiteral("Nenhum Profissional selecionado para Credenciamento. Verifique!"), btnPesqCredenciado}}))
         gravaEFecha();
 }
 
 // --- availability -------------------------------------------------------------------------
 
 TfrmProfissionalDisponibilidadeManut::TfrmProfissionalDisponibilidadeManut(QWidget* parent)
-    : TfrmFilhoPrestador(parent, "cdsProDisponibilidade", "cdsProDisponibilidade", "frmProfissionalDisponibilidadeManut",
-                         QStringLiteral("Disponibilidade de Prestador"), 620, 280, Aviso::Erro)
+    : TfrmFilhoPrestador(parent, "cdsProDisponibilidade", "cdsProDisponibilidade",
+        "frmProfissionalDisponibilidadeManut", QStringLiteral("Disponibilidade de Prestador"), 620, 280, Aviso::Erro)
 {
     auto* dia = new TDBRadioGroup(QStringLiteral("Dia da semana"), Panel2);
     dia->setObjectName(QStringLiteral("rgDiaSemana"));
-    dia->SetItems({QStringLiteral("Segunda"), QStringLiteral("Terça"), QStringLiteral("Quarta"), QStringLiteral("Quinta"),
-                   QStringLiteral("Sexta")});
-    dia->SetValues({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")});
+    dia->SetItems({QStringLiteral("Segunda"), QStringLiteral("Terça"), QStringLiteral("Quarta"),
+        QStringLiteral("Quinta"), QStringLiteral("Sexta")});
+    dia->SetValues(
+        {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")});
     dia->SetColumns(5);
     dia->SetDataSource(dsFilho);
     dia->SetDataField(QStringLiteral("PADDIASEMANA"));

@@ -33,7 +33,7 @@ public:
     // filho: the child dataset edited; aplica: the dataset applied on "Gravar";
     // nome, titulo, largura and altura: the dialog's object name, caption and size.
     TfrmFilhoPrestador(QWidget* parent, const char* filho, const char* aplica, const char* nome, const QString& titulo,
-                       int largura, int altura, Aviso aviso);
+        int largura, int altura, Aviso aviso);
     qv::data::TDataSource* dsFilho = nullptr;
     qv::data::TClientDataSet* Filho() const;
     qv::data::TClientDataSet* Aplica() const { return aplica_; }
@@ -52,8 +52,8 @@ protected:
     // Posts the child row, applies the tree and closes with OK.
     void gravaEFecha();
     // A read-only edit of a field of the child with its pick button beside it.
-    QWidget* ComPesquisa(const char* campo, qv::ui::TcxButton*& botao, const char* nomeBotao,
-                         qv::ui::TDBEdit** edit = nullptr);
+    QWidget* ComPesquisa(
+        const char* campo, qv::ui::TcxButton*& botao, const char* nomeBotao, qv::ui::TDBEdit** edit = nullptr);
 
 private:
     void falha(const QString& texto, QWidget* foco);

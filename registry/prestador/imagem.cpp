@@ -59,7 +59,8 @@ QImage escala(const QImage& origem, int largura, int altura)
 
 void RedimensionaImagem(const QString& arquivo, int largura)
 {
-    const QString erro = QStringLiteral("Não foi possível redimensionar a imagem \"%1\".").arg(QFileInfo(arquivo).fileName());
+    const QString erro
+        = QStringLiteral("Não foi possível redimensionar a imagem \"%1\".").arg(QFileInfo(arquivo).fileName());
     if (largura <= 0 || largura > kLadoMaximoImagem)
         throw qv::sys::Error(erro);
     QImageReader leitor(arquivo, "JPEG");
@@ -72,8 +73,8 @@ void RedimensionaImagem(const QString& arquivo, int largura)
         throw qv::sys::Error(erro);
     const int altura = qMax(1, int((qint64(largura) * origem.height() * 2 + origem.width()) / (2 * origem.width())));
     const QImage alvo = escala(origem, largura, altura);
-    const QString reserva = QFileInfo(arquivo).path() + QLatin1Char('/') + QFileInfo(arquivo).completeBaseName()
-                            + QStringLiteral(".$$$");
+    const QString reserva
+        = QFileInfo(arquivo).path() + QLatin1Char('/') + QFileInfo(arquivo).completeBaseName() + QStringLiteral(".$$$");
     QFile::remove(reserva);
     if (!QFile::rename(arquivo, reserva))
         throw qv::sys::Error(erro);

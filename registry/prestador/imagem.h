@@ -23,7 +23,7 @@ void RedimensionaImagem(const QString& arquivo, int largura);
 
 // The file the user chooses to open (empty: none).
 using EscolhaArquivo = std::function<QString(QWidget* pai, const QString& titulo, const QString& filtro)>;
-void DefineEscolhaArquivo(EscolhaArquivo escolha);   // empty: the platform's dialog
+void DefineEscolhaArquivo(EscolhaArquivo escolha); // empty: the platform's dialog
 QString EscolheArquivo(QWidget* pai, const QString& titulo, const QString& filtro);
 
 } // namespace qv::registry

@@ -90,7 +90,7 @@ TFiltroCodigo::TFiltroCodigo(QWidget* parent, bool limpar) : QWidget(parent)
     l->addWidget(edtTexto, 1);
     btnPesquisa = new TcxButton(this);
     btnPesquisa->setText(QStringLiteral("..."));
-    btnPesquisa->setFixedWidth(32);   // a pick button, not a command
+    btnPesquisa->setFixedWidth(32); // a pick button, not a command
     qv::ui::SetTag(btnPesquisa, 1);
     l->addWidget(btnPesquisa);
     if (limpar) {
@@ -161,9 +161,10 @@ TfrmIntegracaoGerenciar::TfrmIntegracaoGerenciar(QWidget* parent) : TfrmPadrao(p
     status.Width = 60;
     grdIntegracoes->AddColumn(status);
     lay->addWidget(grdIntegracoes, 1);
-    lblAviso = new QLabel(QStringLiteral("ATENÇÃO!  As integrações ATIVAS permitem ao PRESTADOR (Visualizar e Editar) às "
-                                         "Análises de Riscos da EMPRESA"),
-                          this);
+    lblAviso
+        = new QLabel(QStringLiteral("ATENÇÃO!  As integrações ATIVAS permitem ao PRESTADOR (Visualizar e Editar) às "
+                                    "Análises de Riscos da EMPRESA"),
+            this);
     lblAviso->setObjectName(QStringLiteral("lblAviso"));
     lblAviso->setStyleSheet(QStringLiteral("color: #C62828; font-weight: bold;"));
     lblAviso->setWordWrap(true);
@@ -178,9 +179,12 @@ TfrmIntegracaoGerenciar::TfrmIntegracaoGerenciar(QWidget* parent) : TfrmPadrao(p
     botoes->addWidget(btnSair);
     lay->addLayout(botoes);
 
-    connect(btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
-    connect(edtEmpresa->btnPesquisa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqEmpresaClick(); }); });
-    connect(edtDestino->btnPesquisa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqDestinoClick(); }); });
+    connect(
+        btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
+    connect(
+        edtEmpresa->btnPesquisa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqEmpresaClick(); }); });
+    connect(
+        edtDestino->btnPesquisa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqDestinoClick(); }); });
     connect(btnNovo, &QPushButton::clicked, this, [this] { Protegido([this] { btnNovoClick(); }); });
     connect(btnEditar, &QPushButton::clicked, this, [this] { Protegido([this] { btnEditarClick(); }); });
     connect(btnSair, &QPushButton::clicked, this, [this] { Close(); });
@@ -199,9 +203,8 @@ void TfrmIntegracaoGerenciar::DefineDestino(const QString& nome, int cliCodigo)
 void TfrmIntegracaoGerenciar::btnPesquisarClick(QObject*)
 {
     TBusyCursor cursor;
-    Reabre(integracoes(), {{"CLICODIGO", Sessao.CliCodigo},
-                           {"EMPCODIGO", edtEmpresa->Codigo},
-                           {"DESTCLICODIGO", edtDestino->Codigo}});
+    Reabre(integracoes(),
+        {{"CLICODIGO", Sessao.CliCodigo}, {"EMPCODIGO", edtEmpresa->Codigo}, {"DESTCLICODIGO", edtDestino->Codigo}});
 }
 
 void TfrmIntegracaoGerenciar::btnPesqEmpresaClick()
@@ -212,8 +215,9 @@ void TfrmIntegracaoGerenciar::btnPesqEmpresaClick()
     if (!e->Active() || e->IsEmpty())
         return;
     const int codigo = e->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
-    edtEmpresa->Define(QString::number(codigo) + QStringLiteral(" - ") + e->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString(),
-                       codigo);
+    edtEmpresa->Define(
+        QString::number(codigo) + QStringLiteral(" - ") + e->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString(),
+        codigo);
     focusNextChild();
 }
 
@@ -246,9 +250,9 @@ void TfrmIntegracaoGerenciar::btnEditarClick()
     ds->Edit();
     TfrmIntegracaoManut dlg(this);
     dlg.edtEmpresa->Define(ds->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString(),
-                           ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger());
+        ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger());
     dlg.edtDestino->Define(ds->FieldByName(QStringLiteral("DESTRAZAOSOCIAL"))->AsString(),
-                           ds->FieldByName(QStringLiteral("INTCLICODIGO"))->AsInteger());
+        ds->FieldByName(QStringLiteral("INTCLICODIGO"))->AsInteger());
     dlg.chkAtivo->setChecked(ds->FieldByName(QStringLiteral("INTSTATUS"))->AsInteger() == 1);
     if (dlg.ShowModal() == mrOk) {
         btnPesquisarClick(nullptr);
@@ -278,8 +282,10 @@ TfrmIntegracaoManut::TfrmIntegracaoManut(QWidget* parent) : TfrmPadraoManut(pare
     lay->addRow(QStringLiteral("Empresa"), edtEmpresa);
     lay->addRow(QStringLiteral("Destino da Integração"), edtDestino);
     lay->addRow(QString(), chkAtivo);
-    connect(edtEmpresa->btnPesquisa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqEmpresaClick(); }); });
-    connect(edtDestino->btnPesquisa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqDestinoClick(); }); });
+    connect(
+        edtEmpresa->btnPesquisa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqEmpresaClick(); }); });
+    connect(
+        edtDestino->btnPesquisa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqDestinoClick(); }); });
 }
 
 void TfrmIntegracaoManut::FormShow(QObject* sender)
@@ -353,7 +359,8 @@ void TfrmIntegracaoManut::btnGravarClick(QObject*)
             ds->Append();
             ds->FieldByName(QStringLiteral("INTCODIGO"))->SetAsInteger(-1);
             ds->FieldByName(QStringLiteral("CLICODIGO"))->SetAsInteger(Sessao.CliCodigo);
-            ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(e->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger());
+            ds->FieldByName(QStringLiteral("EMPCODIGO"))
+                ->SetAsInteger(e->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger());
             ds->FieldByName(QStringLiteral("INTCLICODIGO"))->SetAsInteger(edtDestino->Codigo);
             ds->FieldByName(QStringLiteral("INTSTATUS"))->SetAsInteger(status);
             ds->Post();

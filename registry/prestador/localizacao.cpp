@@ -43,7 +43,8 @@ QByteArray leArquivo(const QString& caminho, qint64 maximo, const QString& exced
 {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
-        throw qv::sys::Error(QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(QFileInfo(caminho).fileName()));
+        throw qv::sys::Error(
+            QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(QFileInfo(caminho).fileName()));
     if (f.size() > maximo)
         throw qv::sys::Error(excedido);
     return f.read(maximo);
@@ -67,10 +68,10 @@ void TfrmProfissionalCadastro::MostraImagensCertificado()
     TClientDataSet* ds = cdsProfissional();
     CepGeocodificado = ds->FieldByName(QStringLiteral("PROCEP"))->AsString();
     lblCoordenadas->setText(ds->FieldByName(QStringLiteral("PROLOCLAT"))->IsNull()
-                                ? QString()
-                                : QStringLiteral("Lat. %1\nLng. %2")
-                                      .arg(ds->FieldByName(QStringLiteral("PROLOCLAT"))->AsFloat(), 0, 'f', 6)
-                                      .arg(ds->FieldByName(QStringLiteral("PROLOCLNG"))->AsFloat(), 0, 'f', 6));
+            ? QString()
+            : QStringLiteral("Lat. %1\nLng. %2")
+                  .arg(ds->FieldByName(QStringLiteral("PROLOCLAT"))->AsFloat(), 0, 'f', 6)
+                  .arg(ds->FieldByName(QStringLiteral("PROLOCLNG"))->AsFloat(), 0, 'f', 6));
     const QString tipo = ds->FieldByName(QStringLiteral("PROTIPOCERTIFICADO"))->AsString();
     gbCertificadoA1->setEnabled(tipo == QLatin1String("A1"));
     gbCertificadoA3->setEnabled(tipo == QLatin1String("A3"));
@@ -130,7 +131,8 @@ void TfrmProfissionalCadastro::edtProCEPExit()
     QUrl url(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/'));
     url = url.resolved(QUrl(QStringLiteral("maps/api/geocode/json")));
     url.setQuery(QStringLiteral("key=%1&address=%2")
-                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(chave)), QString::fromLatin1(QUrl::toPercentEncoding(cep))));
+                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(chave)),
+                         QString::fromLatin1(QUrl::toPercentEncoding(cep))));
     qv::net::HttpResponse r;
     {
         qv::ui::TBusyCursor cursor;
@@ -148,8 +150,8 @@ void TfrmProfissionalCadastro::edtProCEPExit()
     // The answer's status comes first: anything but coordinates leaves the stored ones.
     if (!r.isSuccess() || !doc.isObject() || status != QLatin1String("OK") || resultados.isEmpty()) {
         const QString motivo = !r.isSuccess() ? QStringLiteral("HTTP %1").arg(r.status)
-                               : status.isEmpty() ? QStringLiteral("resposta inválida")
-                                                  : status;
+            : status.isEmpty()                ? QStringLiteral("resposta inválida")
+                                              : status;
         MsgInformacao(QStringLiteral("Não foi possível obter a localização do CEP %1 (%2). As coordenadas gravadas não "
                                      "foram alteradas.")
                           .arg(cep.trimmed(), motivo));
@@ -158,17 +160,19 @@ void TfrmProfissionalCadastro::edtProCEPExit()
     bool achou = false;
     double lat = 0, lng = 0;
     for (const QJsonValue& v : resultados) {
-        const QJsonObject loc = v.toObject().value(QStringLiteral("geometry")).toObject().value(QStringLiteral("location")).toObject();
+        const QJsonObject loc
+            = v.toObject().value(QStringLiteral("geometry")).toObject().value(QStringLiteral("location")).toObject();
         if (!loc.value(QStringLiteral("lat")).isDouble() || !loc.value(QStringLiteral("lng")).isDouble())
             continue;
         lat = loc.value(QStringLiteral("lat")).toDouble();
         lng = loc.value(QStringLiteral("lng")).toDouble();
-        achou = true;   // with several results the last one stays
+        achou = true; // with several results the last one stays
     }
     if (!achou || lat < -90 || lat > 90 || lng < -180 || lng > 180) {
-        MsgInformacao(QStringLiteral("Não foi possível obter a localização do CEP %1 (resposta inválida). As coordenadas "
-                                     "gravadas não foram alteradas.")
-                          .arg(cep.trimmed()));
+        MsgInformacao(
+            QStringLiteral("Não foi possível obter a localização do CEP %1 (resposta inválida). As coordenadas "
+                           "gravadas não foram alteradas.")
+                .arg(cep.trimmed()));
         return;
     }
     ds->FieldByName(QStringLiteral("PROLOCLAT"))->SetAsFloat(lat);
@@ -183,8 +187,8 @@ void TfrmProfissionalCadastro::btnPesquisarMapaClick()
     const QString arquivo = EscolheArquivo(this, QStringLiteral("Mapa de Arredores"), kFiltroJpeg);
     if (arquivo.isEmpty())
         return;
-    const QByteArray dados = leArquivo(arquivo, kTamanhoMaximoImagem,
-                                       QStringLiteral("O arquivo de imagem selecionado tem mais de 20 MB."));
+    const QByteArray dados = leArquivo(
+        arquivo, kTamanhoMaximoImagem, QStringLiteral("O arquivo de imagem selecionado tem mais de 20 MB."));
     if (!EmEdicao(ds))
         ds->Edit();
     const QString mapa = QDir(PastaTemporaria()).filePath(QStringLiteral("Mapa.JPG"));
@@ -215,12 +219,12 @@ void TfrmProfissionalCadastro::btnPesquisarAssinaturaClick()
     if (QFileInfo(arquivo).size() / 1024 > 200) {
         MensagemErro(QStringLiteral("Tamanho do Arquivo selecionado tem mais de 200kb, redimensione o arquivo para "
                                     "adequar esse caminho."),
-                     QStringLiteral("Atenção"));
+            QStringLiteral("Atenção"));
         return;
     }
     const QByteArray dados = leArquivo(arquivo, 205823,
-                                       QStringLiteral("Tamanho do Arquivo selecionado tem mais de 200kb, redimensione o "
-                                                      "arquivo para adequar esse caminho."));
+        QStringLiteral("Tamanho do Arquivo selecionado tem mais de 200kb, redimensione o "
+                       "arquivo para adequar esse caminho."));
     if (!EmEdicao(ds))
         ds->Edit();
     ds->FieldByName(QStringLiteral("PROASSINATURA"))->SetAsBytes(dados);
@@ -247,11 +251,12 @@ void TfrmProfissionalCadastro::cbxTipoCertificadoChange()
 void TfrmProfissionalCadastro::btnPesquisarA1Click()
 {
     TClientDataSet* ds = cdsProfissional();
-    const QString arquivo = EscolheArquivo(this, QStringLiteral("Certificado A1"), QStringLiteral("Arquivos PFX (*.pfx)"));
+    const QString arquivo
+        = EscolheArquivo(this, QStringLiteral("Certificado A1"), QStringLiteral("Arquivos PFX (*.pfx)"));
     if (arquivo.isEmpty())
         return;
     const QByteArray dados = leArquivo(arquivo, qv::cert::kTamanhoMaximoCertificado,
-                                       QStringLiteral("O arquivo selecionado não é um certificado A1 (mais de 256 KB)."));
+        QStringLiteral("O arquivo selecionado não é um certificado A1 (mais de 256 KB)."));
     if (!EmEdicao(ds))
         ds->Edit();
     ds->FieldByName(QStringLiteral("PROCERTA1BINARIO"))->SetAsBytes(dados);

@@ -103,7 +103,7 @@ TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadrao
     lm->setContentsMargins(0, 0, 0, 0);
     pcProfissional = new TPageControl(pnlManutencao);
     pcProfissional->setObjectName(QStringLiteral("pcProfissional"));
-    pcProfissional->SetTabPosition(TTabPosition::tpLeft);   // ten tabs: in a column, all in sight
+    pcProfissional->SetTabPosition(TTabPosition::tpLeft); // ten tabs: in a column, all in sight
     lm->addWidget(pcProfissional);
     auto aba = [this](const char* nome, const QString& titulo) {
         auto* t = new TcxTabSheet(pcProfissional, titulo);
@@ -120,9 +120,8 @@ TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadrao
     tsPostoAtendimento = aba("tsPostoAtendimento", QStringLiteral("Posto de Atendimento"));
     tsAssinatura = aba("tsAssinatura", QStringLiteral("Assinatura Eletrônica"));
     tsDisponibilidade = aba("tsDisponibilidade", QStringLiteral("Disponibilidade"));
-    pcProfissional->OnChanging = [this](TPageControl*, bool& allow) {
-        Protegido([&] { pcProfissionalChanging(allow); });
-    };
+    pcProfissional->OnChanging
+        = [this](TPageControl*, bool& allow) { Protegido([&] { pcProfissionalChanging(allow); }); };
     connect(pcProfissional, &TPageControl::OnChange, this, [this] {
         Protegido([this] {
             if (pcProfissional->ActivePage() == tsDisponibilidade)
@@ -182,10 +181,16 @@ TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadrao
 
     // Amounts are shown as currency; the posts' active flag as a word.
     for (const char* c : {"SERVALOR", "SERVALORCLIENTE"})
-        cadastro("cdsProServico")->FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("R$ ###,###,##0.00"));
-    cadastro("cdsProFatAdicionalNuc")->FieldByName(QStringLiteral("FATVALOR"))->SetDisplayFormat(QStringLiteral("R$ ###,###,##0.00"));
-    cadastro("cdsProPostoAtendimentoNuc")->FieldByName(QStringLiteral("PATATIVO"))->OnGetText =
-        [](TField* f, QString& texto, bool) { texto = f->AsInteger() == 1 ? QStringLiteral("Sim") : QStringLiteral("Não"); };
+        cadastro("cdsProServico")
+            ->FieldByName(QString::fromLatin1(c))
+            ->SetDisplayFormat(QStringLiteral("R$ ###,###,##0.00"));
+    cadastro("cdsProFatAdicionalNuc")
+        ->FieldByName(QStringLiteral("FATVALOR"))
+        ->SetDisplayFormat(QStringLiteral("R$ ###,###,##0.00"));
+    cadastro("cdsProPostoAtendimentoNuc")->FieldByName(QStringLiteral("PATATIVO"))->OnGetText
+        = [](TField* f, QString& texto, bool) {
+              texto = f->AsInteger() == 1 ? QStringLiteral("Sim") : QStringLiteral("Não");
+          };
 
     auto liga = [this](TcxButton* b, void (TfrmProfissionalCadastro::*h)()) {
         if (b)
@@ -251,7 +256,7 @@ void TfrmProfissionalCadastro::montaDados(QWidget* pagina)
     dados_->Campo({QStringLiteral("PROCODIGO"), QStringLiteral("Código"), 8})
         .Campo({QStringLiteral("PROCNPJ"), QStringLiteral("CPF/CNPJ"), 18, QStringLiteral("##############;0; ")})
         .Campo({QStringLiteral("PROATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
-                {QStringLiteral("1"), QStringLiteral("0")}})
+            {QStringLiteral("1"), QStringLiteral("0")}})
         .Quebra()
         .Campo({QStringLiteral("PRONOME"), QStringLiteral("Razão Social"), 60}, 2)
         .Campo({QStringLiteral("PROFANTASIA"), QStringLiteral("Fantasia"), 60}, 2);
@@ -273,15 +278,17 @@ void TfrmProfissionalCadastro::montaDados(QWidget* pagina)
         .Campo({QStringLiteral("PROCIDADE"), QStringLiteral("Cidade"), 30})
         .Quebra()
         .Campo({QStringLiteral("PROESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, ufs})
-        .Campo({QStringLiteral("PROEMAIL"), QStringLiteral("Email (separa emails por \",\")"), 80, {}, TipoCampo::Texto}, 3)
+        .Campo(
+            {QStringLiteral("PROEMAIL"), QStringLiteral("Email (separa emails por \",\")"), 80, {}, TipoCampo::Texto},
+            3)
         .Quebra()
         .Campo({QStringLiteral("PROMEDICO"), QStringLiteral("Médico do PCMSO"), 60}, 2)
         .Campo({QStringLiteral("PRONIS"), QStringLiteral("NIS"), 14})
         .Campo({QStringLiteral("PROUNIDADEMOVEL"), QStringLiteral("Unidade Móvel"), 0, {}, TipoCampo::Marca,
-                {QStringLiteral("1"), QStringLiteral("0")}})
+            {QStringLiteral("1"), QStringLiteral("0")}})
         .Quebra()
         .Campo({QStringLiteral("PROCOORDENADOR"), QStringLiteral("Coordenador"), 0, {}, TipoCampo::Marca,
-                {QStringLiteral("1"), QStringLiteral("0")}})
+            {QStringLiteral("1"), QStringLiteral("0")}})
         .Widget(QString(), integra, 3);
     dados_->Monta();
     edtProCNPJ = dados_->Controle<TDBEdit>(QStringLiteral("PROCNPJ"));
@@ -296,15 +303,15 @@ void TfrmProfissionalCadastro::montaDados(QWidget* pagina)
     cbxProEstado = dados_->Controle<TDBComboBox>(QStringLiteral("PROESTADO"));
     if (auto* c = dados_->Controle<TDBEdit>(QStringLiteral("PROCODIGO")))
         c->setReadOnly(true);
-    for (QWidget* w : {static_cast<QWidget*>(edtProCNPJ), static_cast<QWidget*>(edtProEmail),
-                       static_cast<QWidget*>(edtProCEP)})
+    for (QWidget* w :
+        {static_cast<QWidget*>(edtProCNPJ), static_cast<QWidget*>(edtProEmail), static_cast<QWidget*>(edtProCEP)})
         w->installEventFilter(this);
     connect(chkIntegracao, &QCheckBox::toggled, this, [this] {
         if (!mostrandoStatus_)
             Protegido([this] { chkIntegracaoChange(); });
     });
     connect(btnGerenciarIntegracao, &QPushButton::clicked, this,
-            [this] { Protegido([this] { btnGerenciarIntegracaoClick(btnGerenciarIntegracao); }); });
+        [this] { Protegido([this] { btnGerenciarIntegracaoClick(btnGerenciarIntegracao); }); });
 
     // The map of the surroundings and the coordinates found for the postal code.
     auto* mapa = new QGroupBox(QStringLiteral("Mapa de Arredores:"), pagina);
@@ -338,7 +345,7 @@ void TfrmProfissionalCadastro::montaFatura(QWidget* pagina)
     lay->addWidget(campos);
     lay->addStretch(1);
     auto lookup = [this, campos](const char* nome, const char* campo, TModuloDados* fin, const char* lista,
-                                 const char* chave, const char* mostra) {
+                      const char* chave, const char* mostra) {
         auto* c = new TDBLookupComboBox(campos);
         c->setObjectName(QString::fromLatin1(nome));
         if (fin)
@@ -375,11 +382,13 @@ void TfrmProfissionalCadastro::montaFatura(QWidget* pagina)
         .Quebra()
         .Campo({QStringLiteral("PROESTADO2"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, UnidadesFederacao()})
         .Widget(QStringLiteral("Conta Corrente Padrão"),
-                lookup("lcbContaCorrente", "CCOCODIGO", fin, "cdsListaContaCorrente", "CCOCODIGO", "BANCODIGO;CCODESCRICAO"))
+            lookup(
+                "lcbContaCorrente", "CCOCODIGO", fin, "cdsListaContaCorrente", "CCOCODIGO", "BANCODIGO;CCODESCRICAO"))
         .Widget(QStringLiteral("Centro de Custos"),
-                lookup("lcbCentroCusto", "CCUCODIGO", fin, "cdsListaCentroCusto", "CCUCODIGO", "CCUCODIGO;CAMINHO"))
+            lookup("lcbCentroCusto", "CCUCODIGO", fin, "cdsListaCentroCusto", "CCUCODIGO", "CCUCODIGO;CAMINHO"))
         .Widget(QStringLiteral("Condição de Pagamento"),
-                lookup("lcbCondPagamento", "CP_CODIGO", fin, "cdsListaCondPagamento", "CP_CODIGO", "CP_CODIGO;CP_DESCRICAO"))
+            lookup(
+                "lcbCondPagamento", "CP_CODIGO", fin, "cdsListaCondPagamento", "CP_CODIGO", "CP_CODIGO;CP_DESCRICAO"))
         .Quebra()
         .Campo({QStringLiteral("FPGTO"), QStringLiteral("Forma de Pagamento:"), 80}, 4);
     fatura_->Monta();
@@ -397,7 +406,7 @@ void TfrmProfissionalCadastro::montaAssinatura(QWidget* pagina)
     auto* la = new QVBoxLayout(assinatura);
     auto* aviso = new QLabel(QStringLiteral("Atenção, essa assinatura é apenas para impressão, não tem valor jurídico. "
                                             "Para ter valor jurídico, é necessário configurar os certificados."),
-                             assinatura);
+        assinatura);
     aviso->setWordWrap(true);
     la->addWidget(aviso);
     auto* linha = new QHBoxLayout;
@@ -408,7 +417,8 @@ void TfrmProfissionalCadastro::montaAssinatura(QWidget* pagina)
     imgAssinatura->setMinimumSize(240, 100);
     linha->addWidget(imgAssinatura, 1);
     auto* ba = new QVBoxLayout;
-    btnPesquisarAssinatura = BotaoPadrao(assinatura, "btnPesquisarAssinatura", QStringLiteral("Pesquisar"), 1, {}, false);
+    btnPesquisarAssinatura
+        = BotaoPadrao(assinatura, "btnPesquisarAssinatura", QStringLiteral("Pesquisar"), 1, {}, false);
     btnLimparAssinatura = BotaoPadrao(assinatura, "btnLimparAssinatura", QStringLiteral("Limpar"), 1, {}, false);
     ba->addWidget(btnPesquisarAssinatura);
     ba->addWidget(btnLimparAssinatura);
@@ -474,18 +484,19 @@ void TfrmProfissionalCadastro::montaAssinatura(QWidget* pagina)
     gbCertificadoA3->setEnabled(false);
 
     connect(btnPesquisarAssinatura, &QPushButton::clicked, this,
-            [this] { Protegido([this] { btnPesquisarAssinaturaClick(); }); });
-    connect(btnLimparAssinatura, &QPushButton::clicked, this, [this] { Protegido([this] { btnLimparAssinaturaClick(); }); });
+        [this] { Protegido([this] { btnPesquisarAssinaturaClick(); }); });
+    connect(btnLimparAssinatura, &QPushButton::clicked, this,
+        [this] { Protegido([this] { btnLimparAssinaturaClick(); }); });
     // The user's choice only: showing the row's value must not write it back.
     connect(cbxTipoCertificado, QOverload<int>::of(&QComboBox::activated), this,
-            [this] { Protegido([this] { cbxTipoCertificadoChange(); }); });
+        [this] { Protegido([this] { cbxTipoCertificadoChange(); }); });
     connect(btnPesquisarA1, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarA1Click(); }); });
     connect(cbxCertificadoA3, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int i) { Protegido([this, i] { cbxCertificadoA3Change(i); }); });
+        [this](int i) { Protegido([this, i] { cbxCertificadoA3Change(i); }); });
 }
 
-TDBGrid* TfrmProfissionalCadastro::montaLista(TcxTabSheet* aba, qv::data::TDataSource* dados, BotoesFilho& botoes,
-                                              int tag, bool comEditar)
+TDBGrid* TfrmProfissionalCadastro::montaLista(
+    TcxTabSheet* aba, qv::data::TDataSource* dados, BotoesFilho& botoes, int tag, bool comEditar)
 {
     auto* lay = new QVBoxLayout(aba);
     auto* grade = new TDBGrid(aba);
@@ -578,22 +589,23 @@ void TfrmProfissionalCadastro::btnIncluirClick(QObject* sender)
 {
     TClientDataSet* ds = cdsProfissional();
     TDadosCNPJ cli;
-    ConsultaCNPJ(cli);   // confirmed or not, what it left is used
+    ConsultaCNPJ(cli); // confirmed or not, what it left is used
     const QString cnpj = SomenteNumeros(cli.CNPJ);
     if (!cnpj.trimmed().isEmpty()) {
-        Reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo},
-                    {"CLICODIGO", Sessao.CliCodigo},
-                    {"TIPOPARAMETRO", 3},
-                    {"PROCNPJ", cnpj}});
+        Reabre(ds,
+            {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo}, {"TIPOPARAMETRO", 3},
+                {"PROCNPJ", cnpj}});
         if (!ds->IsEmpty()
             && MsgConfirma(QStringLiteral("Existe %1 prestador(s) cadastrado com esse CNPJ, deseja visualizar?")
                                .arg(ds->RecordCount())))
             return;
     }
     if (!ds->Active())
-        Reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo}, {"TIPOPARAMETRO", 1}, {"PROCODIGO", 0}});
+        Reabre(ds,
+            {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo}, {"TIPOPARAMETRO", 1}, {"PROCODIGO", 0}});
     TfrmPadraoCadastro::btnIncluirClick(sender);
-    auto define = [ds](const char* campo, const QVariant& v) { ds->FieldByName(QString::fromLatin1(campo))->SetValue(v); };
+    auto define
+        = [ds](const char* campo, const QVariant& v) { ds->FieldByName(QString::fromLatin1(campo))->SetValue(v); };
     define("PROCODIGO", 0);
     define("PROATIVO", 1);
     define("CLICODIGO", Sessao.CliCodigo);
@@ -665,14 +677,16 @@ void TfrmProfissionalCadastro::MostraStatusIntegracao(int status)
     StatusIntegracao = status;
     if (status == -1) {
         const QString site = qEnvironmentVariable("QUILVANE_URL_SITE");
-        lblStatusIntegracao->setText(QStringLiteral("O prestador não está disponível para integração. Indique o download "
-                                                    "do Quilvane através de nosso site ")
-                                     + site);
+        lblStatusIntegracao->setText(
+            QStringLiteral("O prestador não está disponível para integração. Indique o download "
+                           "do Quilvane através de nosso site ")
+            + site);
         lblStatusIntegracao->setStyleSheet(QStringLiteral("color: #BF360C;"));
         btnGerenciarIntegracao->setEnabled(false);
     } else if (status >= 0) {
-        lblStatusIntegracao->setText(QStringLiteral("Integração habilitada para este Prestador. Agora ele poderá receber "
-                                                    "dados destinados à ele."));
+        lblStatusIntegracao->setText(
+            QStringLiteral("Integração habilitada para este Prestador. Agora ele poderá receber "
+                           "dados destinados à ele."));
         lblStatusIntegracao->setStyleSheet(QStringLiteral("color: #2E7D32;"));
         btnGerenciarIntegracao->setEnabled(true);
     } else {
@@ -716,7 +730,7 @@ void TfrmProfissionalCadastro::btnGerenciarIntegracaoClick(QObject*)
     TClientDataSet* ds = cdsProfissional();
     TfrmIntegracaoGerenciar frm(this);
     frm.DefineDestino(ds->FieldByName(QStringLiteral("PRONOME"))->AsString(),
-                      ds->FieldByName(QStringLiteral("CLICODIGOINTEGRA"))->AsInteger());
+        ds->FieldByName(QStringLiteral("CLICODIGOINTEGRA"))->AsInteger());
     frm.btnPesquisarClick(nullptr);
     frm.ShowModal();
 }
@@ -839,7 +853,8 @@ void TfrmProfissionalCadastro::btnGravarClick(QObject* sender)
     TClientDataSet* nuc = cadastro("cdsProNucleo");
     TClientDataSet* nucleosUsuario = dmArqMain->cdsUsuNucleo;
     const bool semNucleo = !nuc->Active() || nuc->IsEmpty();
-    const bool automatico = semNucleo && nucleosUsuario && nucleosUsuario->Active() && nucleosUsuario->RecordCount() == 1;
+    const bool automatico
+        = semNucleo && nucleosUsuario && nucleosUsuario->Active() && nucleosUsuario->RecordCount() == 1;
     if (!ValidaCadastro(!automatico))
         return;
     TfrmPadraoCadastro::btnGravarClick(sender);
@@ -850,10 +865,12 @@ void TfrmProfissionalCadastro::btnGravarClick(QObject* sender)
     if (!EmEdicao(ds))
         ds->Edit();
     nuc->Append();
-    nuc->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(nucleosUsuario->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
+    nuc->FieldByName(QStringLiteral("NUCCODIGO"))
+        ->SetAsInteger(nucleosUsuario->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
     nuc->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))
         ->SetAsString(nucleosUsuario->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString());
-    nuc->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
+    nuc->FieldByName(QStringLiteral("PROCODIGO"))
+        ->SetAsInteger(ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
     nuc->Post();
     if (EmEdicao(ds))
         ds->Post();
@@ -862,27 +879,26 @@ void TfrmProfissionalCadastro::btnGravarClick(QObject* sender)
 
 void TfrmProfissionalCadastro::btnImportarClick(QObject*)
 {
-    const QString arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Importar"), QString(),
-                                                         QStringLiteral("Planilhas (*.xls *.xlsx)"));
+    const QString arquivo = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Importar"), QString(), QStringLiteral("Planilhas (*.xls *.xlsx)"));
     if (arquivo.isEmpty())
         return;
     // The import lives in the registry library, which links this one: by name.
-    QVariantMap v{{QStringLiteral("CLICODIGO"), Sessao.CliCodigo},
-                  {QStringLiteral("NUCCODIGO"), Sessao.NucCodigo},
-                  {QStringLiteral("ARQUIVO"), arquivo}};
+    QVariantMap v{{QStringLiteral("CLICODIGO"), Sessao.CliCodigo}, {QStringLiteral("NUCCODIGO"), Sessao.NucCodigo},
+        {QStringLiteral("ARQUIVO"), arquivo}};
     const QString rotina = QStringLiteral("TImportacaoPrestador.ImportarPlanilha");
     if (!qv::core::RotinaValoresRegistrada(rotina)) {
         qv::core::ChamaRotina(rotina, v);
         return;
     }
     if (qv::core::ChamaRotina(rotina, v)) {
-        cbxTipoPesquisa->SetItemIndex(1);   // "Nome/Fantasia"
+        cbxTipoPesquisa->SetItemIndex(1); // "Nome/Fantasia"
         edtPesquisa->setText(QString());
         btnPesquisarClick(btnPesquisar);
         MsgInformacao(QStringLiteral("Planilha importada com sucesso."));
     } else {
         MensagemErro(QStringLiteral("Problemas na importação.\r\n") + v.value(QStringLiteral("RETORNO")).toString(),
-                     QStringLiteral("Atenção"));
+            QStringLiteral("Atenção"));
     }
 }
 
@@ -890,5 +906,5 @@ void TfrmProfissionalCadastro::tsDisponibilidadeShow()
 {
     TBusyCursor cursor;
     Reabre(cadastro("cdsProDisponibilidade"),
-           {{"PROCODIGO", cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger()}});
+        {{"PROCODIGO", cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger()}});
 }

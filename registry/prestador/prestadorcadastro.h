@@ -39,9 +39,8 @@ public:
     // Inner tabs, in their order.
     qv::ui::TPageControl* pcProfissional = nullptr;
     qv::ui::TcxTabSheet *tsDadosProfissional = nullptr, *tsFatura = nullptr, *tsRegistros = nullptr,
-                        *tsServicos = nullptr, *tsNucleo = nullptr, *tsCredenciados = nullptr,
-                        *tsAdicionais = nullptr, *tsPostoAtendimento = nullptr, *tsAssinatura = nullptr,
-                        *tsDisponibilidade = nullptr;
+                        *tsServicos = nullptr, *tsNucleo = nullptr, *tsCredenciados = nullptr, *tsAdicionais = nullptr,
+                        *tsPostoAtendimento = nullptr, *tsAssinatura = nullptr, *tsDisponibilidade = nullptr;
 
     qv::data::TDataSource *dsProRegistro = nullptr, *dsProServico = nullptr, *dsProNucleo = nullptr,
                           *dsProCredenciados = nullptr, *dsProFatAdicional = nullptr, *dsProPosto = nullptr,
@@ -69,14 +68,13 @@ public:
     qv::ui::TcxButton* btnPesquisarA1 = nullptr;
     qv::ui::TDBEdit* edtSenhaA1 = nullptr;
     qv::ui::TComboBox* cbxCertificadoA3 = nullptr;
-    QStringList SeriesA3;   // the serial of each entry of cbxCertificadoA3
-    QLabel* lblDescricaoA1 = nullptr;   // the loaded A1 certificate, once its password opens it
-    QString CepGeocodificado;           // the postal code whose coordinates the row holds
+    QStringList SeriesA3; // the serial of each entry of cbxCertificadoA3
+    QLabel* lblDescricaoA1 = nullptr; // the loaded A1 certificate, once its password opens it
+    QString CepGeocodificado; // the postal code whose coordinates the row holds
 
     // Child lists and their buttons.
-    qv::ui::TDBGrid *grdRegistros = nullptr, *grdServicos = nullptr, *grdNucleos = nullptr,
-                    *grdCredenciados = nullptr, *grdAdicionais = nullptr, *grdPostos = nullptr,
-                    *grdDisponibilidade = nullptr;
+    qv::ui::TDBGrid *grdRegistros = nullptr, *grdServicos = nullptr, *grdNucleos = nullptr, *grdCredenciados = nullptr,
+                    *grdAdicionais = nullptr, *grdPostos = nullptr, *grdDisponibilidade = nullptr;
     struct BotoesFilho {
         qv::ui::TcxButton *novo = nullptr, *editar = nullptr, *excluir = nullptr;
     };
@@ -144,8 +142,8 @@ private:
     void montaDados(QWidget* pagina);
     void montaFatura(QWidget* pagina);
     void montaAssinatura(QWidget* pagina);
-    qv::ui::TDBGrid* montaLista(qv::ui::TcxTabSheet* aba, qv::data::TDataSource* fonte, BotoesFilho& botoes,
-                                int tag, bool comEditar);
+    qv::ui::TDBGrid* montaLista(
+        qv::ui::TcxTabSheet* aba, qv::data::TDataSource* fonte, BotoesFilho& botoes, int tag, bool comEditar);
     void gravaSeAlterado();
     void abreListas();
     void editaLinha();

@@ -27,8 +27,7 @@ bool temLinhaFilhos(const TClientDataSet* ds)
 }
 
 // Shows the dialog (over the overlay when asked) and frees it.
-template <class T>
-int mostra(QWidget* dono, bool sobreposto)
+template <class T> int mostra(QWidget* dono, bool sobreposto)
 {
     T dlg(dono);
     return sobreposto ? dlg.LightBox() : dlg.ShowModal();
@@ -73,21 +72,21 @@ void TfrmProfissionalCadastro::btnNovoRegistroClick()
 {
     gravaSeAlterado();
     cadastroFilhos("cdsProRegistro")->Append();
-    cadastroFilhos("cdsProRegistro")->FieldByName(QStringLiteral("PROCODIGO"))
+    cadastroFilhos("cdsProRegistro")
+        ->FieldByName(QStringLiteral("PROCODIGO"))
         ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
     mostra<TfrmProfissionalRegCadastro>(this, true);
 }
 
 void TfrmProfissionalCadastro::btnEditarRegistroClick()
 {
-    editaFilhoPrestador<TfrmProfissionalRegCadastro>(this, cadastroFilhos("cdsProRegistro"),
-                                                   QStringLiteral("Não existem registros para editar!"), true);
+    editaFilhoPrestador<TfrmProfissionalRegCadastro>(
+        this, cadastroFilhos("cdsProRegistro"), QStringLiteral("Não existem registros para editar!"), true);
 }
 
 void TfrmProfissionalCadastro::btnExcluirRegistroClick()
 {
-    if (excluiFilhoPrestador(cadastroFilhos("cdsProRegistro"),
-                             QStringLiteral("Confirma a exclusão do registro?")))
+    if (excluiFilhoPrestador(cadastroFilhos("cdsProRegistro"), QStringLiteral("Confirma a exclusão do registro?")))
         cdsProfissional()->ApplyUpdates(0);
 }
 
@@ -98,21 +97,21 @@ void TfrmProfissionalCadastro::btnNovoServicoClick()
     gravaSeAlterado();
     TClientDataSet* ds = cadastroFilhos("cdsProServico");
     ds->Append();
-    ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
+    ds->FieldByName(QStringLiteral("PROCODIGO"))
+        ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
     ds->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(0);
     mostra<TfrmProfissionalServicoCadastro>(this, true);
 }
 
 void TfrmProfissionalCadastro::btnEditarServicoClick()
 {
-    editaFilhoPrestador<TfrmProfissionalServicoCadastro>(this, cadastroFilhos("cdsProServico"),
-                                                       QStringLiteral("Não existem registros pra editar !"), true);
+    editaFilhoPrestador<TfrmProfissionalServicoCadastro>(
+        this, cadastroFilhos("cdsProServico"), QStringLiteral("Não existem registros pra editar !"), true);
 }
 
 void TfrmProfissionalCadastro::btnExcluirServicoClick()
 {
-    if (excluiFilhoPrestador(cadastroFilhos("cdsProServico"),
-                             QStringLiteral("Confirma a exclusão do Serviço?")))
+    if (excluiFilhoPrestador(cadastroFilhos("cdsProServico"), QStringLiteral("Confirma a exclusão do Serviço?")))
         cdsProfissional()->ApplyUpdates(0);
 }
 
@@ -135,8 +134,10 @@ void TfrmProfissionalCadastro::btnNovoNucleoClick()
     }
     ds->Append();
     ds->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(nucleo);
-    ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
-    ds->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->SetAsString(usuario->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString());
+    ds->FieldByName(QStringLiteral("PROCODIGO"))
+        ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
+    ds->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))
+        ->SetAsString(usuario->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString());
     ds->Post();
     cdsProfissional()->ApplyUpdates(0);
 }
@@ -144,8 +145,7 @@ void TfrmProfissionalCadastro::btnNovoNucleoClick()
 void TfrmProfissionalCadastro::btnExcluirNucleoClick()
 {
     // Applied with the next apply of the provider.
-    excluiFilhoPrestador(cadastroFilhos("cdsProNucleo"),
-                         QStringLiteral("Confirma a exclusão do Núcleo de Serviços ?"));
+    excluiFilhoPrestador(cadastroFilhos("cdsProNucleo"), QStringLiteral("Confirma a exclusão do Núcleo de Serviços ?"));
 }
 
 // --- accredited providers -------------------------------------------------------------
@@ -156,7 +156,8 @@ void TfrmProfissionalCadastro::btnNovoCredenciadoClick()
     TClientDataSet* ds = cadastroFilhos("cdsProCredenciadosNuc");
     ds->Append();
     ds->FieldByName(QStringLiteral("CREDCODIGO"))->SetAsInteger(0);
-    ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
+    ds->FieldByName(QStringLiteral("PROCODIGO"))
+        ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
     ds->FieldByName(QStringLiteral("PROCREDCODIGO"))->SetAsInteger(0);
     ds->FieldByName(QStringLiteral("CREDCOORDERNADOR"))->SetAsInteger(0);
     mostra<TfrmProfissionalCredenciadoManut>(this, false);
@@ -166,8 +167,8 @@ void TfrmProfissionalCadastro::btnNovoCredenciadoClick()
 void TfrmProfissionalCadastro::btnExcluirCredenciadoClick()
 {
     // Applied with the next apply of the provider.
-    excluiFilhoPrestador(cadastroFilhos("cdsProCredenciadosNuc"),
-                         QStringLiteral("Confirma a exclusão do Credenciado ?"));
+    excluiFilhoPrestador(
+        cadastroFilhos("cdsProCredenciadosNuc"), QStringLiteral("Confirma a exclusão do Credenciado ?"));
 }
 
 // --- billing additionals ----------------------------------------------------------------
@@ -178,20 +179,21 @@ void TfrmProfissionalCadastro::btnNovoAdicionalClick()
     TClientDataSet* ds = cadastroFilhos("cdsProFatAdicionalNuc");
     ds->Append();
     ds->FieldByName(QStringLiteral("FATCODIGO"))->SetAsInteger(0);
-    ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
+    ds->FieldByName(QStringLiteral("PROCODIGO"))
+        ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
     mostra<TfrmProfAdicionalManut>(this, true);
 }
 
 void TfrmProfissionalCadastro::btnEditarAdicionalClick()
 {
-    editaFilhoPrestador<TfrmProfAdicionalManut>(this, cadastroFilhos("cdsProFatAdicionalNuc"),
-                                              QStringLiteral("Não existem registros para editar !"), true);
+    editaFilhoPrestador<TfrmProfAdicionalManut>(
+        this, cadastroFilhos("cdsProFatAdicionalNuc"), QStringLiteral("Não existem registros para editar !"), true);
 }
 
 void TfrmProfissionalCadastro::btnExcluirAdicionalClick()
 {
-    if (excluiFilhoPrestador(cadastroFilhos("cdsProFatAdicionalNuc"),
-                             QStringLiteral("Confirma a exclusão do Faturamento?")))
+    if (excluiFilhoPrestador(
+            cadastroFilhos("cdsProFatAdicionalNuc"), QStringLiteral("Confirma a exclusão do Faturamento?")))
         cdsProfissional()->ApplyUpdates(0);
 }
 
@@ -203,21 +205,22 @@ void TfrmProfissionalCadastro::btnNovoPostoClick()
     TClientDataSet* ds = cadastroFilhos("cdsProPostoAtendimentoNuc");
     ds->Append();
     ds->FieldByName(QStringLiteral("PATCODIGO"))->SetAsInteger(-1);
-    ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
+    ds->FieldByName(QStringLiteral("PROCODIGO"))
+        ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
     ds->FieldByName(QStringLiteral("PATATIVO"))->SetAsInteger(1);
     mostra<TfrmProfissionalPostoAtendimentoManut>(this, false);
 }
 
 void TfrmProfissionalCadastro::btnEditarPostoClick()
 {
-    editaFilhoPrestador<TfrmProfissionalPostoAtendimentoManut>(this, cadastroFilhos("cdsProPostoAtendimentoNuc"),
-                                                             QStringLiteral("Não existem registros para editar!"), false);
+    editaFilhoPrestador<TfrmProfissionalPostoAtendimentoManut>(
+        this, cadastroFilhos("cdsProPostoAtendimentoNuc"), QStringLiteral("Não existem registros para editar!"), false);
 }
 
 void TfrmProfissionalCadastro::btnExcluirPostoClick()
 {
     if (excluiFilhoPrestador(cadastroFilhos("cdsProPostoAtendimentoNuc"),
-                             QStringLiteral("Confirma a exclusão do Posto de Atendimento?")))
+            QStringLiteral("Confirma a exclusão do Posto de Atendimento?")))
         cdsProfissional()->ApplyUpdates(0);
 }
 
@@ -228,7 +231,7 @@ void TfrmProfissionalCadastro::btnNovaDisponibilidadeClick()
     const int codigo = cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
     if (codigo == 0) {
         MensagemErro(QStringLiteral("Grave o cadastro do profissional antes de inserir disponibilidade."),
-                     QStringLiteral("Atenção"));
+            QStringLiteral("Atenção"));
         return;
     }
     TClientDataSet* ds = cadastroFilhos("cdsProDisponibilidade");
@@ -243,7 +246,7 @@ void TfrmProfissionalCadastro::btnEditarDisponibilidadeClick()
 {
     if (cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger() == 0) {
         MensagemErro(QStringLiteral("Grave o cadastro do profissional antes de editar disponibilidade."),
-                     QStringLiteral("Atenção"));
+            QStringLiteral("Atenção"));
         return;
     }
     TClientDataSet* ds = cadastroFilhos("cdsProDisponibilidade");

@@ -53,7 +53,7 @@ TfrmGerenciarMedicos::TfrmGerenciarMedicos(QWidget* parent) : TfrmPadrao(parent)
     baixo->addWidget(btnAtualizarLista);
     lay->addLayout(baixo);
     connect(btnAtualizarLista, &QPushButton::clicked, this,
-            [this] { Protegido([this] { btnAtualizarListaClick(btnAtualizarLista); }); });
+        [this] { Protegido([this] { btnAtualizarListaClick(btnAtualizarLista); }); });
     connect(btnFechar, &QPushButton::clicked, this, [this] { Close(); });
 }
 

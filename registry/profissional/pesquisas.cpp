@@ -156,7 +156,8 @@ TfrmTecnicoPesquisa::TfrmTecnicoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(p
     grdDados->UpdateColumns();
     // The selection column is the only thing edited here.
     for (int i = 0; i < ds->FieldCount(); ++i)
-        ds->Field(i)->SetReadOnly(ds->Field(i)->FieldName().compare(QLatin1String("SELECIONADO"), Qt::CaseInsensitive) != 0);
+        ds->Field(i)->SetReadOnly(
+            ds->Field(i)->FieldName().compare(QLatin1String("SELECIONADO"), Qt::CaseInsensitive) != 0);
     lblSelecionados = new QLabel(kSelecione, this);
     lblSelecionados->setObjectName(QStringLiteral("lblSelecionados"));
     lblSelecionados->setWordWrap(true);
@@ -202,9 +203,10 @@ void TfrmTecnicoPesquisa::SelecionadoAlterado()
     const int codigo = ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
     if (ds->FieldByName(QStringLiteral("SELECIONADO"))->AsString() == QLatin1String("S")) {
         if (!dicProfissional.contains(codigo)) {
-            dicProfissional.insert(codigo, TProfissional(codigo, ds->FieldByName(QStringLiteral("PRONOME"))->AsString(),
-                                                         ds->FieldByName(QStringLiteral("TPPCODIGO"))->AsInteger(),
-                                                         ds->FieldByName(QStringLiteral("TPPDESCRICAO"))->AsString()));
+            dicProfissional.insert(codigo,
+                TProfissional(codigo, ds->FieldByName(QStringLiteral("PRONOME"))->AsString(),
+                    ds->FieldByName(QStringLiteral("TPPCODIGO"))->AsInteger(),
+                    ds->FieldByName(QStringLiteral("TPPDESCRICAO"))->AsString()));
             ordem.append(codigo);
         }
     } else {
@@ -239,9 +241,9 @@ bool TfrmTecnicoPesquisa::SelecionarProfissional(QList<TProfissional>& objLista,
     if (!ds->Active() || ds->IsEmpty())
         return false;
     objLista.append(TProfissional(ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger(),
-                                  ds->FieldByName(QStringLiteral("PRONOME"))->AsString(),
-                                  ds->FieldByName(QStringLiteral("TPPCODIGO"))->AsInteger(),
-                                  ds->FieldByName(QStringLiteral("TPPDESCRICAO"))->AsString()));
+        ds->FieldByName(QStringLiteral("PRONOME"))->AsString(),
+        ds->FieldByName(QStringLiteral("TPPCODIGO"))->AsInteger(),
+        ds->FieldByName(QStringLiteral("TPPDESCRICAO"))->AsString()));
     return true;
 }
 
@@ -254,12 +256,12 @@ TfrmPesqEmpMedico::TfrmPesqEmpMedico(QWidget* parent) : TfrmPadraoPesquisa(paren
     pnlTop->hide();
     dsDados->SetDataSet(consulta("cdsEmpProfissional"));
     grdDados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Médico"));
-    btnRelacionarMedico = BotaoPadrao(pnlBottom, "btnRelacionarMedico", QStringLiteral("Relacionar Médico"), 3001006,
-                                      CorBotaoNovo());
+    btnRelacionarMedico
+        = BotaoPadrao(pnlBottom, "btnRelacionarMedico", QStringLiteral("Relacionar Médico"), 3001006, CorBotaoNovo());
     if (auto* lb = qobject_cast<QHBoxLayout*>(pnlBottom->layout()))
         lb->insertWidget(1, btnRelacionarMedico);
     connect(btnRelacionarMedico, &QPushButton::clicked, this,
-            [this] { Protegido([this] { btnRelacionarMedicoClick(btnRelacionarMedico); }); });
+        [this] { Protegido([this] { btnRelacionarMedicoClick(btnRelacionarMedico); }); });
 }
 
 void TfrmPesqEmpMedico::btnRelacionarMedicoClick(QObject*)
@@ -298,7 +300,7 @@ void TfrmPesqEmpMedico::btnRelacionarMedicoClick(QObject*)
 }
 
 bool TfrmPesqEmpMedico::RelacionarMedicoEmpresa(int pEmpCodigo, int& pCodigo, QString& pProNome, QString& pOrgao,
-                                                 QString& pNumeroRegistro, QString& pEstadoRegistro)
+    QString& pNumeroRegistro, QString& pEstadoRegistro)
 {
     TfrmPesqEmpMedico frm;
     frm.EmpCodigo = pEmpCodigo;
@@ -319,8 +321,8 @@ TfrmProfPostoAtendimentoPesquisa::TfrmProfPostoAtendimentoPesquisa(QWidget* pare
 {
     setObjectName(QStringLiteral("frmProfPostoAtendimentoPesquisa"));
     setWindowTitle(QStringLiteral("Pesquisa - Posto de Atendimento"));
-    for (QWidget* w : {static_cast<QWidget*>(edtPesquisa), static_cast<QWidget*>(cbxPesquisa),
-                       static_cast<QWidget*>(btnPesquisar)})
+    for (QWidget* w :
+        {static_cast<QWidget*>(edtPesquisa), static_cast<QWidget*>(cbxPesquisa), static_cast<QWidget*>(btnPesquisar)})
         w->hide();
     lblPesquisa->setText(QStringLiteral("Para qual Posto de Atendimento o funcionário será encaminhado ?"));
     dsDados->SetDataSet(consulta("cdsPesqProPAtendimento"));

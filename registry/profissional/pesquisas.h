@@ -71,7 +71,7 @@ public:
     // True with the chosen physician and registration; the caller opens
     // cdsEmpProfissional with the company first.
     static bool RelacionarMedicoEmpresa(int pEmpCodigo, int& pCodigo, QString& pProNome, QString& pOrgao,
-                                        QString& pNumeroRegistro, QString& pEstadoRegistro);
+        QString& pNumeroRegistro, QString& pEstadoRegistro);
 };
 
 // "Pesquisa - Posto de Atendimento" over the query module's cdsPesqProPAtendimento.

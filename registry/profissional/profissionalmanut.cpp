@@ -99,10 +99,8 @@ bool TfrmProfissionalManut::CriarProfissional(int& pProCodigo)
 {
     TfrmProfissionalManut frm;
     TClientDataSet* ds = frm.profissional();
-    Reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo},
-                {"CLICODIGO", Sessao.CliCodigo},
-                {"TIPOPARAMETRO", 1},
-                {"PROCODIGO", -1}});
+    Reabre(ds,
+        {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo}, {"TIPOPARAMETRO", 1}, {"PROCODIGO", -1}});
     ds->Append();
     ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(0);
     ds->FieldByName(QStringLiteral("CLICODIGO"))->SetAsInteger(Sessao.CliCodigo);
@@ -144,15 +142,14 @@ bool TfrmProfissionalManut::verificaDuplicado()
         return false;
     MensagemErro(QStringLiteral("Profissional já cadastrado!\r\nCaso tenha dificuldades de localizar, entre em contato "
                                 "com o responsável pelo cadastro"),
-                 QStringLiteral("Atenção"));
+        QStringLiteral("Atenção"));
     // The new row is dropped: the caller receives the stored professional.
     if (EmEdicao(ds))
         ds->Cancel();
     ds->CancelUpdates();
-    Reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo},
-                {"CLICODIGO", Sessao.CliCodigo},
-                {"TIPOPARAMETRO", 1},
-                {"PROCODIGO", codigo}});
+    Reabre(ds,
+        {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo}, {"TIPOPARAMETRO", 1},
+            {"PROCODIGO", codigo}});
     SetModalResult(mrOk);
     return true;
 }

@@ -34,7 +34,7 @@ public:
     qv::ui::TEdit* edtOrgao = nullptr;
     qv::ui::TEdit* edtNumero = nullptr;
     qv::ui::TComboBox* cbxEstado = nullptr;
-    int TppCodigo = 0;   // the chosen professional type; 0: none
+    int TppCodigo = 0; // the chosen professional type; 0: none
 
     void btnGravarClick(QObject* sender) override;
     void btnCancelarClick(QObject* sender) override;

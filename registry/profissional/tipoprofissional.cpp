@@ -48,7 +48,7 @@ TfrmTipoProfissionalCadastro::TfrmTipoProfissionalCadastro(QWidget* parent) : Tf
         .Quebra()
         .Widget(QStringLiteral("Caracteristica"), lcbCaracteristica)
         .Campo({QStringLiteral("TPPFLMEDICO"), QStringLiteral("Médico"), 0, {}, TipoCampo::Marca,
-                {QStringLiteral("S"), QStringLiteral("N")}});
+            {QStringLiteral("S"), QStringLiteral("N")}});
     CamposManutencao().Monta();
     edtTppDescricao = CamposManutencao().Controle<TDBEdit>(QStringLiteral("TPPDESCRICAO"));
     chkTppFlMedico = CamposManutencao().Controle<TDBCheckBox>(QStringLiteral("TPPFLMEDICO"));

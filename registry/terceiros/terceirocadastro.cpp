@@ -49,12 +49,18 @@ QString classeDoErro(const std::exception& e)
 {
     if (const auto* erro = dynamic_cast<const qv::sys::Error*>(&e)) {
         switch (erro->category()) {
-        case qv::sys::ErrorCategory::Transport: return QStringLiteral("EErroConexao");
-        case qv::sys::ErrorCategory::Server: return QStringLiteral("EErroServidor");
-        case qv::sys::ErrorCategory::SessionExpired: return QStringLiteral("ESessaoExpirada");
-        case qv::sys::ErrorCategory::Validation: return QStringLiteral("EErroValidacao");
-        case qv::sys::ErrorCategory::Abort: return QStringLiteral("EAbort");
-        case qv::sys::ErrorCategory::General: break;
+        case qv::sys::ErrorCategory::Transport:
+            return QStringLiteral("EErroConexao");
+        case qv::sys::ErrorCategory::Server:
+            return QStringLiteral("EErroServidor");
+        case qv::sys::ErrorCategory::SessionExpired:
+            return QStringLiteral("ESessaoExpirada");
+        case qv::sys::ErrorCategory::Validation:
+            return QStringLiteral("EErroValidacao");
+        case qv::sys::ErrorCategory::Abort:
+            return QStringLiteral("EAbort");
+        case qv::sys::ErrorCategory::General:
+            break;
         }
     }
     return QStringLiteral("Exception");
@@ -72,8 +78,8 @@ QString mensagemDoErro(const std::exception& e)
 std::function<QString(QWidget*)>& TfrmTerceiroCadastro::EscolheLogo()
 {
     static std::function<QString(QWidget*)> escolhe = [](QWidget* dono) {
-        return QFileDialog::getOpenFileName(dono, QStringLiteral("Logo"), QString(),
-                                            QStringLiteral("Arquivos de imagem JPEG (*.jpg *.jpeg)"));
+        return QFileDialog::getOpenFileName(
+            dono, QStringLiteral("Logo"), QString(), QStringLiteral("Arquivos de imagem JPEG (*.jpg *.jpeg)"));
     };
     return escolhe;
 }
@@ -83,8 +89,8 @@ TfrmTerceiroCadastro::TfrmTerceiroCadastro(QWidget* parent) : TfrmPadraoCadastro
     setObjectName(QStringLiteral("frmTerceiroCadastro"));
     setWindowTitle(QStringLiteral("Cadastro - Terceiros"));
     SetTag(kTagTerceiro);
-    for (QWidget* b : {static_cast<QWidget*>(btnIncluir), static_cast<QWidget*>(btnAlterar),
-                       static_cast<QWidget*>(btnExcluir)})
+    for (QWidget* b :
+        {static_cast<QWidget*>(btnIncluir), static_cast<QWidget*>(btnAlterar), static_cast<QWidget*>(btnExcluir)})
         qv::ui::SetTag(b, kTagTerceiro);
     resize(900, 600);
 
@@ -118,23 +124,22 @@ TfrmTerceiroCadastro::TfrmTerceiroCadastro(QWidget* parent) : TfrmPadraoCadastro
     btnMedico->setIcon(imgPadrao16(1));
     btnMedico->setToolTip(QStringLiteral("Pesquisar o médico coordenador"));
     rgTipoFaturamento = RadiosDoCampo(pnlCampos, dsDados, QStringLiteral("TERTIPOFATURAMENTO"),
-                               QStringLiteral("Tipo de Faturamento"),
-                               {QStringLiteral("Administrado"), QStringLiteral("Avulso")});
+        QStringLiteral("Tipo de Faturamento"), {QStringLiteral("Administrado"), QStringLiteral("Avulso")});
     rgTipoASO = RadiosDoCampo(pnlCampos, dsDados, QStringLiteral("TERASO"), QStringLiteral(" Tipo de ASO "),
-                       {QStringLiteral("Padrão"), QStringLiteral("Personalizado")});
-    lcbTipoEndereco = ListaDoCampo(pnlCampos, dsDados, QStringLiteral("TERTIPOENDERECO"), dsTipoEndereco_,
-                            QStringLiteral("ENDDESCRICAO"));
-    lcbTipoTelefone1 = ListaDoCampo(pnlCampos, dsDados, QStringLiteral("TERTIPOTEL1"), dsTipoTelefone_,
-                             QStringLiteral("TELDESCRICAO"));
-    lcbTipoTelefone2 = ListaDoCampo(pnlCampos, dsDados, QStringLiteral("TERTIPOTEL2"), dsTipoTelefone_,
-                             QStringLiteral("TELDESCRICAO"));
+        {QStringLiteral("Padrão"), QStringLiteral("Personalizado")});
+    lcbTipoEndereco = ListaDoCampo(
+        pnlCampos, dsDados, QStringLiteral("TERTIPOENDERECO"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO"));
+    lcbTipoTelefone1 = ListaDoCampo(
+        pnlCampos, dsDados, QStringLiteral("TERTIPOTEL1"), dsTipoTelefone_, QStringLiteral("TELDESCRICAO"));
+    lcbTipoTelefone2 = ListaDoCampo(
+        pnlCampos, dsDados, QStringLiteral("TERTIPOTEL2"), dsTipoTelefone_, QStringLiteral("TELDESCRICAO"));
 
     // The list of fields lives on its own panel, beside the logo.
     auto campos = std::make_unique<TPainelCampos>(pnlCampos, dsDados, 4);
     campos->Campo({QStringLiteral("TERCODIGO"), QStringLiteral("Código"), 8})
         .Widget(QStringLiteral("Cliente"), ComBotao(pnlCampos, edtCliente, btnCliente), 2)
         .Campo({QStringLiteral("TERATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
-                {QStringLiteral("1"), QStringLiteral("0")}})
+            {QStringLiteral("1"), QStringLiteral("0")}})
         .Campo({QStringLiteral("TERNOME"), QStringLiteral("Razão Social")}, 2)
         .Campo({QStringLiteral("TERCNPJ"), QStringLiteral("CPF/CNPJ"), 16})
         .Campo({QStringLiteral("TERABREVIACAO"), QStringLiteral("Abreviação"), 6})
@@ -166,8 +171,8 @@ TfrmTerceiroCadastro::TfrmTerceiroCadastro(QWidget* parent) : TfrmPadraoCadastro
     chkAtivo = campos->Controle<TDBCheckBox>(QStringLiteral("TERATIVO"));
     campos_ = std::move(campos);
 
-    const qv::registry::GrupoLogo logo =
-        qv::registry::MontaGrupoLogo(BotaoPadrao, pnlManutencao, dsDados, QStringLiteral("TERLOGO"), 150, true);
+    const qv::registry::GrupoLogo logo
+        = qv::registry::MontaGrupoLogo(BotaoPadrao, pnlManutencao, dsDados, QStringLiteral("TERLOGO"), 150, true);
     imgLogo = logo.imagem;
     btnPesquisarLogo = logo.pesquisar;
     btnLimparLogo = logo.limpar;
@@ -178,7 +183,8 @@ TfrmTerceiroCadastro::TfrmTerceiroCadastro(QWidget* parent) : TfrmPadraoCadastro
     connect(btnPesquisarLogo, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarLogoClick(); }); });
     connect(btnLimparLogo, &QPushButton::clicked, this, [this] { Protegido([this] { btnLimparLogoClick(); }); });
     if (!qv::registry::PesquisaDisponivel(QStringLiteral("TfrmPrestadorPesquisa")))
-        btnMedico->setToolTip(qv::registry::TextoPesquisaIndisponivel(QStringLiteral("pesquisa de prestadores de serviço")));
+        btnMedico->setToolTip(
+            qv::registry::TextoPesquisaIndisponivel(QStringLiteral("pesquisa de prestadores de serviço")));
 }
 
 TfrmTerceiroCadastro::~TfrmTerceiroCadastro() = default;
@@ -291,7 +297,7 @@ void TfrmTerceiroCadastro::btnGravarClick(QObject* sender)
         // The checks could not run to the end (the server call failed): the
         // save is tried all the same, and the server refuses a duplicate on its own.
         MensagemErro(classeDoErro(e) + QStringLiteral(" erro gerado, com mensagem ") + mensagemDoErro(e),
-                     QStringLiteral("Atenção"));
+            QStringLiteral("Atenção"));
     }
     TfrmPadraoCadastro::btnGravarClick(sender);
     MostraLogo();
@@ -299,7 +305,7 @@ void TfrmTerceiroCadastro::btnGravarClick(QObject* sender)
 
 void TfrmTerceiroCadastro::btnClienteClick()
 {
-    dsDados->updateData();   // what is typed stays in the row the pick changes
+    dsDados->updateData(); // what is typed stays in the row the pick changes
     TClientDataSet* empresas = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
     // Counter and third parties' companies are not offered.
     empresas->SetFilter(QStringLiteral("TPEEMPRESA <> 4 AND TPEEMPRESA <> 3"));
@@ -322,14 +328,21 @@ void TfrmTerceiroCadastro::btnClienteClick()
     auto emp = [empresas](const char* n) { return empresas->FieldByName(QString::fromLatin1(n)); };
     ter("EMPCODIGO")->SetAsInteger(codigo);
     ter("EMPRAZAOSOCIAL")->SetAsString(razao);
-    if (MsgConfirma(QStringLiteral("Deseja copiar os \"Dados Cadastrais\" relacionados ao cliente para o Terceiro ?"))) {
+    if (MsgConfirma(
+            QStringLiteral("Deseja copiar os \"Dados Cadastrais\" relacionados ao cliente para o Terceiro ?"))) {
         static const char* const kCopia[][2] = {
-            {"TERNOME", "EMPRAZAOSOCIAL"},        {"TERCNPJ", "EMPCNPJ"},
-            {"TERTIPOENDERECO", "EMPENDTIPOLOC"}, {"TERENDERECO", "EMPENDLOC"},
-            {"TERENDERECONUM", "EMPENDNUMEROLOC"}, {"TERCOMPLEMENTO", "EMPENDCOMPLOC"},
-            {"TERBAIRRO", "EMPENDBAIRROLOC"},     {"TERCIDADE", "EMPENDCIDADELOC"},
-            {"TERCEP", "EMPENDCEPLOC"},           {"TERTIPOTEL1", "EMPTIPOFONE"},
-            {"TERTIPODDD1", "EMPDDD"},            {"TERTELEFONE1", "EMPTELEFONE"},
+            {"TERNOME", "EMPRAZAOSOCIAL"},
+            {"TERCNPJ", "EMPCNPJ"},
+            {"TERTIPOENDERECO", "EMPENDTIPOLOC"},
+            {"TERENDERECO", "EMPENDLOC"},
+            {"TERENDERECONUM", "EMPENDNUMEROLOC"},
+            {"TERCOMPLEMENTO", "EMPENDCOMPLOC"},
+            {"TERBAIRRO", "EMPENDBAIRROLOC"},
+            {"TERCIDADE", "EMPENDCIDADELOC"},
+            {"TERCEP", "EMPENDCEPLOC"},
+            {"TERTIPOTEL1", "EMPTIPOFONE"},
+            {"TERTIPODDD1", "EMPDDD"},
+            {"TERTELEFONE1", "EMPTELEFONE"},
         };
         for (const auto& par : kCopia) {
             qv::data::TField* origem = emp(par[1]);
@@ -337,7 +350,8 @@ void TfrmTerceiroCadastro::btnClienteClick()
             if (origem->IsNull())
                 destino->Clear();
             else
-                destino->SetAsString(destino->Size() > 0 ? origem->AsString().left(destino->Size()) : origem->AsString());
+                destino->SetAsString(
+                    destino->Size() > 0 ? origem->AsString().left(destino->Size()) : origem->AsString());
         }
     }
     focusNextChild();

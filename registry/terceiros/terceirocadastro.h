@@ -16,14 +16,14 @@
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
-}
+} // namespace qv::data
 namespace qv::ui {
 class TDBEdit;
 class TDBImage;
 class TDBRadioGroup;
 class TDBLookupComboBox;
 class TDBCheckBox;
-}
+} // namespace qv::ui
 
 class TfrmTerceiroCadastro : public TfrmPadraoCadastro {
     Q_OBJECT

@@ -38,8 +38,7 @@ inline void QuandoModal(const QString& nome, std::function<void(QWidget*)> fn)
     QTimer::singleShot(0, *passo);
 }
 
-template <class T>
-T* Como(QWidget* w)
+template <class T> T* Como(QWidget* w)
 {
     T* t = qobject_cast<T*>(w);
     EXPECT_NE(t, nullptr);

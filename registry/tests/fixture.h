@@ -23,7 +23,10 @@
 #include <memory>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace registrytest {
@@ -79,8 +82,7 @@ inline QString ArquivoSaida(const QString& nome)
 // The screen registered under `classe` created by that name, as the menu does
 // (`tela` owns it), and shown; null, failing the test, when the class is not
 // registered or its form is no T.
-template <class T>
-T* MostraTelaRegistrada(std::unique_ptr<QDialog>& tela, const QString& classe)
+template <class T> T* MostraTelaRegistrada(std::unique_ptr<QDialog>& tela, const QString& classe)
 {
     EXPECT_TRUE(qv::core::TelaRegistrada(classe)) << classe.toStdString();
     tela = qv::core::CriaTela(classe, nullptr);

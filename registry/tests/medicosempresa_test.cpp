@@ -66,7 +66,7 @@ TEST_F(MedicosEmpresa, ListsTheCompanysPhysiciansAndRelatesOneThroughTheProfessi
     EXPECT_EQ(depois, QStringList({"Ana Beatriz Souza", "Carlos Eduardo Lima", "Clínica Saúde Ocupacional Ltda"}));
     EXPECT_GT(codigo, 0);
     EXPECT_EQ(nome, "Carlos Eduardo Lima");
-    EXPECT_FALSE(orgao.isEmpty());   // the professional's registration comes with the choice
+    EXPECT_FALSE(orgao.isEmpty()); // the professional's registration comes with the choice
 
     // Another company's physicians are not among them.
     medicos->Close();

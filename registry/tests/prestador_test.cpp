@@ -233,9 +233,9 @@ TEST_F(Prestadores, ChildListsTellWhenNothingIsThereAndDeleteOnlyAfterTheQuestio
     const Vazia vazias[] = {
         {"cdsProRegistro", &TfrmProfissionalCadastro::btnEditarRegistroClick, "Não existem registros para editar!"},
         {"cdsProFatAdicionalNuc", &TfrmProfissionalCadastro::btnEditarAdicionalClick,
-         "Não existem registros para editar !"},
+            "Não existem registros para editar !"},
         {"cdsProPostoAtendimentoNuc", &TfrmProfissionalCadastro::btnEditarPostoClick,
-         "Não existem registros para editar!"},
+            "Não existem registros para editar!"},
     };
     for (const Vazia& v : vazias) {
         ASSERT_TRUE(cadastro(v.conjunto)->IsEmpty()) << v.conjunto;
@@ -267,7 +267,7 @@ TEST_F(Prestadores, IntegrationEnabledCreatedAndRemoved)
 {
     TfrmProfissionalCadastro f;
     editaPrestador(f, QStringLiteral("1"));
-    f.chkIntegracao->setChecked(true);   // the provider's CNPJ is a customer of the server
+    f.chkIntegracao->setChecked(true); // the provider's CNPJ is a customer of the server
     EXPECT_EQ(f.StatusIntegracao, 101);
     EXPECT_TRUE(f.btnGerenciarIntegracao->isEnabled());
     f.btnGravar->click();
@@ -402,7 +402,8 @@ TEST_F(Localizacao, MapPictureResizedAndSignatureSizeRefused)
         ASSERT_TRUE(a.open(QIODevice::WriteOnly | QIODevice::Truncate));
         a.write(QByteArray(tamanho, 'x'));
         a.close();
-        qv::registry::DefineEscolhaArquivo([assinatura](QWidget*, const QString&, const QString&) { return assinatura; });
+        qv::registry::DefineEscolhaArquivo(
+            [assinatura](QWidget*, const QString&, const QString&) { return assinatura; });
         ds->FieldByName("PROASSINATURA")->Clear();
         caixas.clear();
         f.btnPesquisarAssinaturaClick();
@@ -411,8 +412,9 @@ TEST_F(Localizacao, MapPictureResizedAndSignatureSizeRefused)
             EXPECT_EQ(caixas.count(), 0);
         } else {
             EXPECT_TRUE(ds->FieldByName("PROASSINATURA")->IsNull());
-            EXPECT_EQ(caixas.last().text, "Tamanho do Arquivo selecionado tem mais de 200kb, redimensione o arquivo para "
-                                          "adequar esse caminho.");
+            EXPECT_EQ(caixas.last().text,
+                "Tamanho do Arquivo selecionado tem mais de 200kb, redimensione o arquivo para "
+                "adequar esse caminho.");
             EXPECT_EQ(caixas.last().caption, "Atenção");
         }
     }
@@ -431,14 +433,14 @@ TEST_F(Localizacao, A1CertificateLoadedAndDescribedAndTheStoreListed)
         return p.waitForFinished(30000) && p.exitCode() == 0;
     };
     ASSERT_TRUE(roda({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", chave, "-out", cert, "-days", "30",
-                      "-subj", "/CN=Clinica Nova Vida:11444777000161/O=Teste", "-set_serial", "0x1A2B3C"}));
+        "-subj", "/CN=Clinica Nova Vida:11444777000161/O=Teste", "-set_serial", "0x1A2B3C"}));
     ASSERT_TRUE(roda({"pkcs12", "-export", "-inkey", chave, "-in", cert, "-out", pfx, "-passout", "pass:Senha-a1"}));
     QFile in(pfx);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray bytes = in.readAll();
     const qv::cert::Certificado c = qv::cert::LePkcs12(bytes, "Senha-a1");
     EXPECT_EQ(DescricaoCertificado(c.sujeito, c.emissor, c.serie),
-              "Clinica Nova Vida:11444777000161, Clinica Nova Vida:11444777000161 - 1A2B3C");
+        "Clinica Nova Vida:11444777000161, Clinica Nova Vida:11444777000161 - 1A2B3C");
     EXPECT_THROW(qv::cert::LePkcs12(bytes, "errada"), qv::cert::CertificadoError);
 
     // Loaded into the row; the password stays as typed in its field only.

@@ -27,7 +27,7 @@ protected:
     TClientDataSet* cadastro(const char* n) { return dmArqCadastroGeral->DataSet(QString::fromLatin1(n)); }
     // Fills the quick entry; the type is set as its pick leaves it.
     static void preenche(TfrmProfissionalManut* f, const QString& cnpj, const QString& nome, const QString& fantasia,
-                         int tipo, const QString& descricao)
+        int tipo, const QString& descricao)
     {
         Digita(f->edtProNome, nome);
         Digita(f->edtProFantasia, fantasia);
@@ -61,7 +61,8 @@ TEST_F(Profissionais, TypeRegisterSearchesByKindAndStoresANewType)
         EXPECT_EQ(ds->RecordCount(), c.linhas);
     }
     frm.btnIncluir->Click();
-    ASSERT_EQ(ds->State(), qv::data::DataSetState::Insert) << frm.btnIncluir->isEnabled() << erros.join(QLatin1Char(10)).toStdString();
+    ASSERT_EQ(ds->State(), qv::data::DataSetState::Insert)
+        << frm.btnIncluir->isEnabled() << erros.join(QLatin1Char(10)).toStdString();
     frm.btnGravar->click();
     EXPECT_EQ(caixas.last().text, "Descrição inválida!");
     Digita(frm.edtTppDescricao, QStringLiteral("Psicólogo do Trabalho"));
@@ -84,7 +85,7 @@ TEST_F(Profissionais, QuickEntryStoresProfessionalRegistrationAndNucleoAndJoinsT
         auto* f = Como<TfrmProfissionalManut>(w);
         // Without a trade name the entry stops there and stays open.
         preenche(f, QStringLiteral("39053344705"), QStringLiteral("Marcos Tavares"), QString(), 1,
-                 QStringLiteral("Médico do Trabalho"));
+            QStringLiteral("Médico do Trabalho"));
         f->btnGravar->click();
         EXPECT_TRUE(f->isVisible());
         Digita(f->edtProFantasia, QStringLiteral("Dr. Marcos"));
@@ -129,8 +130,8 @@ TEST_F(Profissionais, QuickEntryStoresProfessionalRegistrationAndNucleoAndJoinsT
     EXPECT_TRUE(caixas.last().text.startsWith("Lista dos Médicos atualizada")) << caixas.last().text.toStdString();
     ASSERT_TRUE(fila->Locate("PROCODIGO", codigo));
     EXPECT_EQ(fila->FieldByName("PRONOME")->AsString(), "Marcos Tavares");
-    EXPECT_TRUE(fila->Locate("PROCODIGO", 2));   // the demo physician
-    EXPECT_FALSE(fila->Locate("PROCODIGO", 3));  // a technician is no physician
+    EXPECT_TRUE(fila->Locate("PROCODIGO", 2)); // the demo physician
+    EXPECT_FALSE(fila->Locate("PROCODIGO", 3)); // a technician is no physician
     // Marking the default physician is stored at once, with a new stamp.
     ASSERT_TRUE(fila->Locate("PROCODIGO", codigo));
     fila->Edit();
@@ -150,7 +151,7 @@ TEST_F(Profissionais, QuickEntryWithAStoredCpfHandsBackTheStoredProfessional)
         auto* f = Como<TfrmProfissionalManut>(w);
         f->edtProCNPJ->setFocus();
         Digita(f->edtProCNPJ, QStringLiteral("52998224725"));
-        f->edtProNome->setFocus();   // leaving the field runs the check
+        f->edtProNome->setFocus(); // leaving the field runs the check
         QApplication::processEvents();
         if (f->isVisible())
             f->btnGravar->click();
@@ -160,8 +161,8 @@ TEST_F(Profissionais, QuickEntryWithAStoredCpfHandsBackTheStoredProfessional)
     EXPECT_EQ(codigo, 2);
     ASSERT_FALSE(caixas.shown().isEmpty());
     EXPECT_EQ(caixas.shown().first().text,
-              "Profissional já cadastrado!\r\nCaso tenha dificuldades de localizar, entre em contato com o responsável "
-              "pelo cadastro");
+        "Profissional já cadastrado!\r\nCaso tenha dificuldades de localizar, entre em contato com o responsável "
+        "pelo cadastro");
     EXPECT_EQ(caixas.shown().first().caption, "Atenção");
     // Nothing new was stored.
     TClientDataSet* pesq = consulta("cdsProfissionalPesq");

@@ -75,8 +75,7 @@ protected:
         EXPECT_TRUE(faltas.isEmpty()) << nome.toStdString() << ": " << faltas.join("; ").toStdString();
     }
     // A child dialog on the current row of its dataset (put into edit mode).
-    template <class D>
-    void filho(const char* conjunto, const QString& nome)
+    template <class D> void filho(const char* conjunto, const QString& nome)
     {
         TClientDataSet* ds = cadastro(conjunto);
         if (!ds->Active())
@@ -110,11 +109,16 @@ TEST_F(Telas, ProviderRegistryTabsAndChildDialogs)
     ASSERT_TRUE(f.cdsProfissional()->Locate("PROCODIGO", 2));
     f.btnAlterarClick(nullptr);
     const std::pair<qv::ui::TcxTabSheet*, const char*> abas[] = {
-        {f.tsDadosProfissional, "prestador-dados"}, {f.tsFatura, "prestador-fatura"},
-        {f.tsRegistros, "prestador-registros"},     {f.tsServicos, "prestador-servicos"},
-        {f.tsNucleo, "prestador-nucleos"},          {f.tsCredenciados, "prestador-credenciados"},
-        {f.tsAdicionais, "prestador-adicionais"},   {f.tsPostoAtendimento, "prestador-postos"},
-        {f.tsAssinatura, "prestador-assinatura"},   {f.tsDisponibilidade, "prestador-disponibilidade"},
+        {f.tsDadosProfissional, "prestador-dados"},
+        {f.tsFatura, "prestador-fatura"},
+        {f.tsRegistros, "prestador-registros"},
+        {f.tsServicos, "prestador-servicos"},
+        {f.tsNucleo, "prestador-nucleos"},
+        {f.tsCredenciados, "prestador-credenciados"},
+        {f.tsAdicionais, "prestador-adicionais"},
+        {f.tsPostoAtendimento, "prestador-postos"},
+        {f.tsAssinatura, "prestador-assinatura"},
+        {f.tsDisponibilidade, "prestador-disponibilidade"},
     };
     for (const auto& [aba, nome] : abas) {
         f.pcProfissional->SetActivePage(aba);
@@ -126,7 +130,8 @@ TEST_F(Telas, ProviderRegistryTabsAndChildDialogs)
     filho<TfrmProfAdicionalManut>("cdsProFatAdicionalNuc", QStringLiteral("prestador-adicional"));
     filho<TfrmProfissionalPostoAtendimentoManut>("cdsProPostoAtendimentoNuc", QStringLiteral("prestador-posto"));
     filho<TfrmProfissionalCredenciadoManut>("cdsProCredenciadosNuc", QStringLiteral("prestador-credenciado"));
-    filho<TfrmProfissionalDisponibilidadeManut>("cdsProDisponibilidade", QStringLiteral("prestador-disponibilidade-dlg"));
+    filho<TfrmProfissionalDisponibilidadeManut>(
+        "cdsProDisponibilidade", QStringLiteral("prestador-disponibilidade-dlg"));
     {
         TfrmNucleoPesquisa n;
         confere(&n, QStringLiteral("prestador-nucleo-pesquisa"));

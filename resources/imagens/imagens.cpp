@@ -2,7 +2,10 @@
 
 #include <QFile>
 
-static void iniciaImagens() { Q_INIT_RESOURCE(imagens); }
+static void iniciaImagens()
+{
+    Q_INIT_RESOURCE(imagens);
+}
 
 namespace qv::resources {
 

@@ -2,13 +2,19 @@
 
 #include <QFile>
 
-static void iniciaRelatorios() { Q_INIT_RESOURCE(relatorios); }
+static void iniciaRelatorios()
+{
+    Q_INIT_RESOURCE(relatorios);
+}
 
 namespace qv::resources {
 
 QVector<ModeloRelatorio> modelosRelatorio()
 {
-    struct Item { const char* nome; const char* descricao; };
+    struct Item {
+        const char* nome;
+        const char* descricao;
+    };
     static const Item itens[] = {
         {"RestricaoFinanceira.fr3", "Empresas com Restrição Financeira"},
     };

@@ -8,9 +8,9 @@
 namespace qv::resources {
 
 struct ModeloRelatorio {
-    QString nome;          // RELNOME: the name the program fetches it by
-    QString descricao;     // RELDESCRICAO
-    QByteArray conteudo;   // RELRELATORIO: the template file
+    QString nome; // RELNOME: the name the program fetches it by
+    QString descricao; // RELDESCRICAO
+    QByteArray conteudo; // RELRELATORIO: the template file
 };
 
 QVector<ModeloRelatorio> modelosRelatorio();

@@ -14,14 +14,16 @@ namespace qv::standin {
 bool AnalyticsHit::has(const QString& name) const
 {
     for (const auto& f : fields)
-        if (f.first == name) return true;
+        if (f.first == name)
+            return true;
     return false;
 }
 
 QString AnalyticsHit::value(const QString& name) const
 {
     for (const auto& f : fields)
-        if (f.first == name) return f.second;
+        if (f.first == name)
+            return f.second;
     return {};
 }
 
@@ -77,16 +79,28 @@ AnalyticsStandin::AnalyticsStandin() : d(std::make_unique<Impl>())
     });
 }
 
-AnalyticsStandin::~AnalyticsStandin() { stop(); }
+AnalyticsStandin::~AnalyticsStandin()
+{
+    stop();
+}
 
-int AnalyticsStandin::start(int port) { return d->http.start(port); }
-void AnalyticsStandin::stop() { d->http.stop(); }
+int AnalyticsStandin::start(int port)
+{
+    return d->http.start(port);
+}
+void AnalyticsStandin::stop()
+{
+    d->http.stop();
+}
 
 QUrl AnalyticsStandin::collectUrl() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1/collect").arg(d->http.port()));
 }
-void AnalyticsStandin::setDelayMs(int ms) { d->delayMs.store(ms); }
+void AnalyticsStandin::setDelayMs(int ms)
+{
+    d->delayMs.store(ms);
+}
 
 QList<AnalyticsHit> AnalyticsStandin::hits() const
 {

@@ -13,9 +13,9 @@
 namespace qv::standin {
 
 struct AnalyticsHit {
-    QByteArray body;                        // as posted
+    QByteArray body; // as posted
     QByteArray contentType;
-    QList<QPair<QString, QString>> fields;  // decoded, in the order posted
+    QList<QPair<QString, QString>> fields; // decoded, in the order posted
     bool has(const QString& name) const;
     QString value(const QString& name) const;
     QStringList names() const;
@@ -28,10 +28,10 @@ public:
     AnalyticsStandin(const AnalyticsStandin&) = delete;
     AnalyticsStandin& operator=(const AnalyticsStandin&) = delete;
 
-    int start(int port = 0);  // loopback; 0 picks a free port; returns the port
+    int start(int port = 0); // loopback; 0 picks a free port; returns the port
     void stop();
-    QUrl collectUrl() const;  // "http://127.0.0.1:<port>/collect"
-    void setDelayMs(int ms);  // answers that late (a slow network)
+    QUrl collectUrl() const; // "http://127.0.0.1:<port>/collect"
+    void setDelayMs(int ms); // answers that late (a slow network)
 
     QList<AnalyticsHit> hits() const;
     // Waits until at least `count` hits arrived; false on timeout.

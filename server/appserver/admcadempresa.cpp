@@ -18,8 +18,9 @@ bool daSessao(MethodCall& c, int empresa)
     return c.server.db()
                .scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA e JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
                                       "WHERE e.EMPCODIGO = ? AND n.CLICODIGO = ?"),
-                       {empresa, c.session->customer})
-               .toLongLong() > 0;
+                   {empresa, c.session->customer})
+               .toLongLong()
+        > 0;
 }
 
 bool PermitirExcluirEmp(MethodCall& c, int PEmpCodigo, QString& pRetorno)
@@ -29,15 +30,20 @@ bool PermitirExcluirEmp(MethodCall& c, int PEmpCodigo, QString& pRetorno)
         return false;
     }
     Database& d = c.server.db();
-    const struct { const char* tabela; const char* texto; } dependentes[] = {
+    const struct {
+        const char* tabela;
+        const char* texto;
+    } dependentes[] = {
         {"FUNCIONARIO", "A empresa possui funcionários cadastrados e não pode ser excluída."},
         {"POSTOTRABALHO", "A empresa possui postos de trabalho cadastrados e não pode ser excluída."},
     };
     for (const auto& dep : dependentes) {
         if (!d.tableExists(QLatin1String(dep.tabela)))
             continue;
-        if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMPCODIGO = ?").arg(QLatin1String(dep.tabela)), {PEmpCodigo})
-                .toLongLong() > 0) {
+        if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMPCODIGO = ?").arg(QLatin1String(dep.tabela)),
+                 {PEmpCodigo})
+                .toLongLong()
+            > 0) {
             pRetorno = QString::fromUtf8(dep.texto);
             return false;
         }

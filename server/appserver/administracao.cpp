@@ -41,14 +41,14 @@ bool concede(const RowChange& c, const char* tela, Direito d)
         return true;
     static const char* const kColunas[] = {"NIVINCLUI", "NIVALTERA", "NIVEXCLUI"};
     const QString codigo = QString::fromLatin1(tela);
-    return c.db
-               .scalar(QStringLiteral("SELECT COUNT(*) FROM NIVELACESSO n JOIN USUARIO u ON u.GRUCODIGO = n.GRUCODIGO "
-                                      "WHERE u.USUCODIGO = ? AND u.CLICODIGO = ? AND n.MODCODIGO = ? AND n.ROTCODIGO = ? "
-                                      "AND n.SRTCODIGO = ? AND n.%1 = 1")
-                           .arg(QLatin1String(kColunas[int(d)])),
-                       {c.scope.user, c.scope.customer, codigo.left(2), codigo.mid(2, 3), codigo.mid(5, 3)})
+    return c.db.scalar(
+                   QStringLiteral("SELECT COUNT(*) FROM NIVELACESSO n JOIN USUARIO u ON u.GRUCODIGO = n.GRUCODIGO "
+                                  "WHERE u.USUCODIGO = ? AND u.CLICODIGO = ? AND n.MODCODIGO = ? AND n.ROTCODIGO = ? "
+                                  "AND n.SRTCODIGO = ? AND n.%1 = 1")
+                       .arg(QLatin1String(kColunas[int(d)])),
+                   {c.scope.user, c.scope.customer, codigo.left(2), codigo.mid(2, 3), codigo.mid(5, 3)})
                .toLongLong()
-           > 0;
+        > 0;
 }
 
 RowVerdict semDireito()
@@ -88,16 +88,17 @@ bool ehFlag(const QVariant& v)
 
 qint64 grupoDoUsuario(Database& db, qint64 usuario)
 {
-    return db.scalar(QStringLiteral("SELECT COALESCE(GRUCODIGO, 0) FROM USUARIO WHERE USUCODIGO = ?"), {usuario}).toLongLong();
+    return db.scalar(QStringLiteral("SELECT COALESCE(GRUCODIGO, 0) FROM USUARIO WHERE USUCODIGO = ?"), {usuario})
+        .toLongLong();
 }
 
 bool usuarioDoCliente(Database& db, qint64 usuario, qint64 cliente)
 {
     return usuario > 0
-           && db.scalar(QStringLiteral("SELECT COUNT(*) FROM USUARIO WHERE USUCODIGO = ? AND CLICODIGO = ?"),
-                        {usuario, cliente})
-                      .toLongLong()
-                  > 0;
+        && db.scalar(QStringLiteral("SELECT COUNT(*) FROM USUARIO WHERE USUCODIGO = ? AND CLICODIGO = ?"),
+                 {usuario, cliente})
+               .toLongLong()
+        > 0;
 }
 
 // --- users -------------------------------------------------------------------
@@ -107,9 +108,15 @@ bool usuarioDoCliente(Database& db, qint64 usuario, qint64 cliente)
 const QSet<QString>& camposProprios()
 {
     static const QSet<QString> s = {
-        QStringLiteral("TRACODIGO"),       QStringLiteral("USUNOME"),          QStringLiteral("USUUSUARIOEMAIL"),
-        QStringLiteral("USUEMAIL"),        QStringLiteral("USUSENHAEMAIL"),    QStringLiteral("USUSERVERSMTP"),
-        QStringLiteral("USUPEDIRSENHAEMAIL"), QStringLiteral("USUASSINATURA"), QStringLiteral("ASSINA"),
+        QStringLiteral("TRACODIGO"),
+        QStringLiteral("USUNOME"),
+        QStringLiteral("USUUSUARIOEMAIL"),
+        QStringLiteral("USUEMAIL"),
+        QStringLiteral("USUSENHAEMAIL"),
+        QStringLiteral("USUSERVERSMTP"),
+        QStringLiteral("USUPEDIRSENHAEMAIL"),
+        QStringLiteral("USUASSINATURA"),
+        QStringLiteral("ASSINA"),
     };
     return s;
 }
@@ -124,11 +131,12 @@ RowVerdict usuario(const RowChange& c)
     QHash<QString, QVariant> gravado;
     if (!novo) {
         static const QStringList kCampos = {QStringLiteral("GRUCODIGO"), QStringLiteral("USUVENDEDOR"),
-                                            QStringLiteral("USUVENDLIMITEDESCONTO"), QStringLiteral("USUMASTER")};
-        const auto rows = db.query(QStringLiteral("SELECT %1 FROM USUARIO WHERE USUCODIGO = ?").arg(kCampos.join(QStringLiteral(", "))),
-                                   {codigo});
+            QStringLiteral("USUVENDLIMITEDESCONTO"), QStringLiteral("USUMASTER")};
+        const auto rows = db.query(
+            QStringLiteral("SELECT %1 FROM USUARIO WHERE USUCODIGO = ?").arg(kCampos.join(QStringLiteral(", "))),
+            {codigo});
         if (rows.isEmpty())
-            return {};   // the generic apply reports the row as not found
+            return {}; // the generic apply reports the row as not found
         for (int i = 0; i < kCampos.size(); ++i)
             gravado.insert(kCampos[i], rows[0][i]);
     }
@@ -146,7 +154,9 @@ RowVerdict usuario(const RowChange& c)
 
     const qint64 cliente = clienteDe(c);
     if (toca("TRACODIGO")
-        && db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRATAMENTO WHERE TRACODIGO = ?"), {valor("TRACODIGO")}).toLongLong() == 0)
+        && db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRATAMENTO WHERE TRACODIGO = ?"), {valor("TRACODIGO")})
+                .toLongLong()
+            == 0)
         return RowVerdict::refuse(QStringLiteral("Tratamento inválido!"));
     if (toca("USUNOME") && vazio(valor("USUNOME")))
         return RowVerdict::refuse(QStringLiteral("Nome do Usuário Inválido!"));
@@ -154,22 +164,26 @@ RowVerdict usuario(const RowChange& c)
         const QString login = valor("USULOGIN").toString().trimmed();
         if (login.size() < 5)
             return RowVerdict::refuse(QStringLiteral("Login inválido, deve possuir no mínimo 5 caracteres!"));
-        const auto outro = db.query(QStringLiteral("SELECT USUNOME FROM USUARIO WHERE CLICODIGO = ? AND USULOGIN = ? AND USUCODIGO <> ?"),
-                                    {cliente, login, codigo});
+        const auto outro = db.query(
+            QStringLiteral("SELECT USUNOME FROM USUARIO WHERE CLICODIGO = ? AND USULOGIN = ? AND USUCODIGO <> ?"),
+            {cliente, login, codigo});
         if (!outro.isEmpty())
-            return RowVerdict::refuse(QStringLiteral("Login já cadastrado para o usuário %1. Verifique!").arg(outro[0][0].toString()));
+            return RowVerdict::refuse(
+                QStringLiteral("Login já cadastrado para o usuário %1. Verifique!").arg(outro[0][0].toString()));
     }
     if (toca("USUCPF") && !vazio(valor("USUCPF"))) {
-        const auto outro = db.query(QStringLiteral("SELECT USUNOME FROM USUARIO WHERE CLICODIGO = ? AND USUCPF = ? AND USUCODIGO <> ?"),
-                                    {cliente, valor("USUCPF").toString().trimmed(), codigo});
+        const auto outro = db.query(
+            QStringLiteral("SELECT USUNOME FROM USUARIO WHERE CLICODIGO = ? AND USUCPF = ? AND USUCODIGO <> ?"),
+            {cliente, valor("USUCPF").toString().trimmed(), codigo});
         if (!outro.isEmpty())
-            return RowVerdict::refuse(QStringLiteral("CPF já cadastrado para o usuário %1. Verifique!").arg(outro[0][0].toString()));
+            return RowVerdict::refuse(
+                QStringLiteral("CPF já cadastrado para o usuário %1. Verifique!").arg(outro[0][0].toString()));
     }
     if (toca("GRUCODIGO")) {
         if (proprio)
             return RowVerdict::refuse(QStringLiteral("Não é permitido alterar o próprio Grupo de Acesso."));
         if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM GRUPOACESSO WHERE GRUCODIGO = ? AND CLICODIGO = ?"),
-                      {valor("GRUCODIGO"), cliente})
+                  {valor("GRUCODIGO"), cliente})
                 .toLongLong()
             == 0)
             return RowVerdict::refuse(QStringLiteral("Grupo de Acesso inválido!"));
@@ -184,14 +198,16 @@ RowVerdict usuario(const RowChange& c)
     if (proprio && c.changes(QStringLiteral("USUVENDEDOR")) && flag(valor("USUVENDEDOR")) == 1
         && flag(gravado.value(QStringLiteral("USUVENDEDOR"))) != 1)
         return RowVerdict::refuse(QStringLiteral("Não é permitido aumentar o próprio limite de desconto."));
-    if ((novo && flag(valor("USUMASTER")) != 0) || (!novo && c.changes(QStringLiteral("USUMASTER"))
-                                                    && flag(valor("USUMASTER")) != flag(gravado.value(QStringLiteral("USUMASTER")))))
+    if ((novo && flag(valor("USUMASTER")) != 0)
+        || (!novo && c.changes(QStringLiteral("USUMASTER"))
+            && flag(valor("USUMASTER")) != flag(gravado.value(QStringLiteral("USUMASTER")))))
         return RowVerdict::refuse(QStringLiteral("O indicador de usuário master não é alterado por este cadastro."));
     // The password arrives only as its salted hash, with the salt it was made with.
     if (novo || c.changes(QStringLiteral("USUSENHA")) || c.changes(QStringLiteral("USUSALT"))) {
         static const QRegularExpression hash(QStringLiteral("^[0-9a-fA-F]{40}$"));
         if (!hash.match(valor("USUSENHA").toString()).hasMatch() || vazio(valor("USUSALT")))
-            return RowVerdict::refuse(QStringLiteral("A senha do usuário deve chegar ao servidor criptografada, com o seu salt."));
+            return RowVerdict::refuse(
+                QStringLiteral("A senha do usuário deve chegar ao servidor criptografada, com o seu salt."));
     }
     return {};
 }
@@ -220,19 +236,23 @@ RowVerdict grupo(const RowChange& c)
 RowVerdict nivel(const RowChange& c)
 {
     if (c.status != kAlterado)
-        return RowVerdict::refuse(QStringLiteral("Os níveis de acesso não são incluídos nem excluídos: altere as permissões."));
+        return RowVerdict::refuse(
+            QStringLiteral("Os níveis de acesso não são incluídos nem excluídos: altere as permissões."));
     if (!concede(c, kTelaNiveis, Direito::Altera))
         return semDireito();
-    static const char* const kPermissoes[] = {"NIVINCLUI", "NIVALTERA", "NIVEXCLUI", "NIVVISUALIZA", "NIVIMPRIME", "NIVOPERA"};
+    static const char* const kPermissoes[]
+        = {"NIVINCLUI", "NIVALTERA", "NIVEXCLUI", "NIVVISUALIZA", "NIVIMPRIME", "NIVOPERA"};
     const auto chave = [&](const char* campo) { return c.original.value(QLatin1String(campo)); };
     const QVariantList k = {chave("GRUCODIGO"), chave("MODCODIGO"), chave("ROTCODIGO"), chave("SRTCODIGO")};
     for (const char* campo : {"GRUCODIGO", "MODCODIGO", "ROTCODIGO", "SRTCODIGO"})
         if (c.changes(QLatin1String(campo)))
-            return RowVerdict::refuse(QStringLiteral("Os níveis de acesso não são incluídos nem excluídos: altere as permissões."));
-    const auto gravado = c.db.query(QStringLiteral("SELECT NIVINCLUI, NIVALTERA, NIVEXCLUI, NIVVISUALIZA, NIVIMPRIME, NIVOPERA "
-                                                   "FROM NIVELACESSO WHERE GRUCODIGO = ? AND MODCODIGO = ? AND ROTCODIGO = ? "
-                                                   "AND SRTCODIGO = ?"),
-                                    k);
+            return RowVerdict::refuse(
+                QStringLiteral("Os níveis de acesso não são incluídos nem excluídos: altere as permissões."));
+    const auto gravado
+        = c.db.query(QStringLiteral("SELECT NIVINCLUI, NIVALTERA, NIVEXCLUI, NIVVISUALIZA, NIVIMPRIME, NIVOPERA "
+                                    "FROM NIVELACESSO WHERE GRUCODIGO = ? AND MODCODIGO = ? AND ROTCODIGO = ? "
+                                    "AND SRTCODIGO = ?"),
+            k);
     const bool proprioGrupo = c.scope.restricted && grupoDoUsuario(c.db, c.scope.user) == k[0].toLongLong();
     for (int i = 0; i < 6; ++i) {
         const QString campo = QLatin1String(kPermissoes[i]);
@@ -242,17 +262,21 @@ RowVerdict nivel(const RowChange& c)
             return RowVerdict::refuse(QStringLiteral("Permissão inválida em %1: use 0 ou 1.").arg(campo));
         const int antes = gravado.isEmpty() ? 0 : flag(gravado[0][i]);
         if (proprioGrupo && flag(c.values.value(campo)) > antes)
-            return RowVerdict::refuse(QStringLiteral("Não é permitido ampliar os níveis de acesso do próprio Grupo de Acesso."));
+            return RowVerdict::refuse(
+                QStringLiteral("Não é permitido ampliar os níveis de acesso do próprio Grupo de Acesso."));
     }
     // The rows are those of the access tree: one that was never stored is made here.
     if (gravado.isEmpty()) {
-        if (c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM SUBROTINA WHERE MODCODIGO = ? AND ROTCODIGO = ? AND SRTCODIGO = ?"),
-                        {k[1], k[2], k[3]})
+        if (c.db.scalar(QStringLiteral(
+                            "SELECT COUNT(*) FROM SUBROTINA WHERE MODCODIGO = ? AND ROTCODIGO = ? AND SRTCODIGO = ?"),
+                    {k[1], k[2], k[3]})
                 .toLongLong()
             == 0)
             return RowVerdict::refuse(QStringLiteral("Sub-rotina não encontrada: %1%2%3.")
                                           .arg(k[1].toString(), k[2].toString(), k[3].toString()));
-        c.db.exec(QStringLiteral("INSERT INTO NIVELACESSO (GRUCODIGO, MODCODIGO, ROTCODIGO, SRTCODIGO) VALUES (?, ?, ?, ?)"), k);
+        c.db.exec(
+            QStringLiteral("INSERT INTO NIVELACESSO (GRUCODIGO, MODCODIGO, ROTCODIGO, SRTCODIGO) VALUES (?, ?, ?, ?)"),
+            k);
     }
     return {};
 }
@@ -263,16 +287,19 @@ RowVerdict usuarioNucleo(const RowChange& c)
 {
     if (!concede(c, kTelaUsuarios, direitoDe(c.status)))
         return semDireito();
-    const QVariant usuario = c.status == kInserido ? c.value(QStringLiteral("USUCODIGO")) : c.original.value(QStringLiteral("USUCODIGO"));
+    const QVariant usuario
+        = c.status == kInserido ? c.value(QStringLiteral("USUCODIGO")) : c.original.value(QStringLiteral("USUCODIGO"));
     if (c.scope.restricted && !usuarioDoCliente(c.db, usuario.toLongLong(), c.scope.customer))
-        return RowVerdict::refuse(QStringLiteral("Usuário não encontrado: grave o usuário antes dos seus Núcleos de Serviços."));
+        return RowVerdict::refuse(
+            QStringLiteral("Usuário não encontrado: grave o usuário antes dos seus Núcleos de Serviços."));
     if (c.status == kExcluido) {
         c.db.exec(QStringLiteral("DELETE FROM USUPATENDIMENTO WHERE USUCODIGO = ? AND NUCCODIGO = ?"),
-                  {usuario, c.original.value(QStringLiteral("NUCCODIGO"))});
+            {usuario, c.original.value(QStringLiteral("NUCCODIGO"))});
         return {};
     }
     if (c.status == kAlterado && (c.changes(QStringLiteral("NUCCODIGO")) || c.changes(QStringLiteral("USUCODIGO"))))
-        return RowVerdict::refuse(QStringLiteral("O Núcleo de Serviços de um vínculo não é alterado: exclua-o e inclua outro."));
+        return RowVerdict::refuse(
+            QStringLiteral("O Núcleo de Serviços de um vínculo não é alterado: exclua-o e inclua outro."));
     if (c.value(QStringLiteral("NUCCODIGO")).toLongLong() <= 0)
         return RowVerdict::refuse(QStringLiteral("Informe o Núcleo de Serviços"));
     const bool eraMaster = c.status == kAlterado && flag(c.original.value(QStringLiteral("USNMASTER"))) == 1;
@@ -285,7 +312,8 @@ RowVerdict usuarioNucleo(const RowChange& c)
 RowVerdict usuarioPosto(const RowChange& c)
 {
     if (c.status != kAlterado)
-        return RowVerdict::refuse(QStringLiteral("Os postos do usuário são os do Núcleo de Serviços: marque ou desmarque o posto."));
+        return RowVerdict::refuse(
+            QStringLiteral("Os postos do usuário são os do Núcleo de Serviços: marque ou desmarque o posto."));
     if (!concede(c, kTelaUsuarios, Direito::Altera))
         return semDireito();
     for (auto it = c.values.begin(); it != c.values.end(); ++it)
@@ -295,13 +323,16 @@ RowVerdict usuarioPosto(const RowChange& c)
         return RowVerdict::refuse(QStringLiteral("Valor inválido em \"Ativo\": use 0 ou 1."));
     const QVariant usuario = c.original.value(QStringLiteral("USUCODIGO"));
     const QVariant posto = c.original.value(QStringLiteral("PATCODIGO"));
-    const QVariant nucleo = c.db.scalar(QStringLiteral("SELECT p.NUCCODIGO FROM PATENDIMENTO p JOIN USUNUCLEO un ON "
-                                                       "un.NUCCODIGO = p.NUCCODIGO AND un.USUCODIGO = ? WHERE p.PATCODIGO = ?"),
-                                        {usuario, posto});
+    const QVariant nucleo
+        = c.db.scalar(QStringLiteral("SELECT p.NUCCODIGO FROM PATENDIMENTO p JOIN USUNUCLEO un ON "
+                                     "un.NUCCODIGO = p.NUCCODIGO AND un.USUCODIGO = ? WHERE p.PATCODIGO = ?"),
+            {usuario, posto});
     if (nucleo.isNull())
         return RowVerdict::refuse(QStringLiteral("O usuário não pertence ao Núcleo de Serviços deste posto."));
-    c.db.exec(QStringLiteral("INSERT OR IGNORE INTO USUPATENDIMENTO (USUCODIGO, PATCODIGO, NUCCODIGO, USUPATIVO) VALUES (?, ?, ?, 0)"),
-              {usuario, posto, nucleo});
+    c.db.exec(
+        QStringLiteral(
+            "INSERT OR IGNORE INTO USUPATENDIMENTO (USUCODIGO, PATCODIGO, NUCCODIGO, USUPATIVO) VALUES (?, ?, ?, 0)"),
+        {usuario, posto, nucleo});
     return {};
 }
 
@@ -312,12 +343,13 @@ RowVerdict usuarioEmpresa(const RowChange& c)
     if (c.status == kExcluido)
         return {};
     if (c.status == kAlterado)
-        return RowVerdict::refuse(QStringLiteral("O relacionamento entre Empresa e Usuário não é alterado: exclua-o e inclua outro."));
+        return RowVerdict::refuse(
+            QStringLiteral("O relacionamento entre Empresa e Usuário não é alterado: exclua-o e inclua outro."));
     const QVariant usuario = c.value(QStringLiteral("USUCODIGO"));
     if (c.scope.restricted && !usuarioDoCliente(c.db, usuario.toLongLong(), c.scope.customer))
         return RowVerdict::refuse(QStringLiteral("Usuário não encontrado: grave o usuário antes das suas empresas."));
     if (c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM USUEMPRESA WHERE USUCODIGO = ? AND EMPCODIGO = ?"),
-                    {usuario, c.value(QStringLiteral("EMPCODIGO"))})
+                {usuario, c.value(QStringLiteral("EMPCODIGO"))})
             .toLongLong()
         > 0)
         return RowVerdict::refuse(QStringLiteral("Empresa já informada. Verifique!"));
@@ -329,7 +361,8 @@ RowVerdict usuarioEmpresa(const RowChange& c)
 RowVerdict usuarioPerfil(const RowChange& c)
 {
     if (c.status != kAlterado)
-        return RowVerdict::refuse(QStringLiteral("Os perfis do usuário são marcados ou desmarcados, não incluídos nem excluídos."));
+        return RowVerdict::refuse(
+            QStringLiteral("Os perfis do usuário são marcados ou desmarcados, não incluídos nem excluídos."));
     if (!concede(c, kTelaUsuarios, Direito::Altera))
         return semDireito();
     const qint64 usuario = c.value(QStringLiteral("USUCODIGO")).toLongLong();
@@ -339,10 +372,12 @@ RowVerdict usuarioPerfil(const RowChange& c)
     if (c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM PERFIL WHERE PERCODIGO = ?"), {perfil}).toLongLong() == 0)
         return RowVerdict::refuse(QStringLiteral("Perfil não encontrado."));
     const int ativo = flag(c.value(QStringLiteral("USUPERATIVO")));
-    c.db.exec(QStringLiteral("UPDATE USUPERFIL SET USUPERATIVO = ? WHERE USUCODIGO = ? AND PERCODIGO = ?"), {ativo, usuario, perfil});
+    c.db.exec(QStringLiteral("UPDATE USUPERFIL SET USUPERATIVO = ? WHERE USUCODIGO = ? AND PERCODIGO = ?"),
+        {ativo, usuario, perfil});
     if (c.db.changes() == 0)
-        c.db.exec(QStringLiteral("INSERT INTO USUPERFIL (USUPERCODIGO, PERCODIGO, USUCODIGO, USUPERATIVO) VALUES (?, ?, ?, ?)"),
-                  {nextKey(c.db, QStringLiteral("USUPERFIL"), QStringLiteral("USUPERCODIGO")), perfil, usuario, ativo});
+        c.db.exec(QStringLiteral(
+                      "INSERT INTO USUPERFIL (USUPERCODIGO, PERCODIGO, USUCODIGO, USUPERATIVO) VALUES (?, ?, ?, ?)"),
+            {nextKey(c.db, QStringLiteral("USUPERFIL"), QStringLiteral("USUPERCODIGO")), perfil, usuario, ativo});
     RowVerdict v;
     v.handled = true;
     return v;

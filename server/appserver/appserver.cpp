@@ -108,18 +108,19 @@ QJsonValue asJsonValue(const QJsonValue& v)
 bool loginPathMethod(const QString& serverClass, const QString& method)
 {
     static const QStringList open = {QStringLiteral("AutenticaUsuario"), QStringLiteral("AutenticarAPIQV"),
-                                     QStringLiteral("VersaoServico"), QStringLiteral("Ping"),
-                                     QStringLiteral("AcertaDataHora")};
+        QStringLiteral("VersaoServico"), QStringLiteral("Ping"), QStringLiteral("AcertaDataHora")};
     return serverClass.compare(QLatin1String("TsmPrincipal"), Qt::CaseInsensitive) == 0
-           && open.contains(method, Qt::CaseInsensitive);
+        && open.contains(method, Qt::CaseInsensitive);
 }
 
 // A method argument that names a customer (CliCodigo, pCliCodigo, ...) must name the
 // session's; one that names a núcleo (NucCodigo, pNucCodigo, ...) one of its núcleos.
 void checkCustomerArguments(Database& db, const MethodSignature& sig, const QJsonArray& params, qint64 customer)
 {
-    static const QRegularExpression cli(QStringLiteral("^[pi]?cli_?codigo$"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression nuc(QStringLiteral("^[pi]?nuc_?codigo$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression cli(
+        QStringLiteral("^[pi]?cli_?codigo$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression nuc(
+        QStringLiteral("^[pi]?nuc_?codigo$"), QRegularExpression::CaseInsensitiveOption);
     for (int i = 0; i < sig.params.size() && i < params.size(); ++i) {
         const MethodParam& p = sig.params[i];
         if (p.type != ArgType::Integer || params.at(i).isNull())
@@ -129,8 +130,10 @@ void checkCustomerArguments(Database& db, const MethodSignature& sig, const QJso
         if (cli.match(p.name).hasMatch() && code != customer)
             throw MethodError(QStringLiteral("O cliente %1 não é o do usuário desta sessão.").arg(code));
         if (nuc.match(p.name).hasMatch() && code != 0
-            && db.scalar(QStringLiteral("SELECT COUNT(*) FROM NUCLEO WHERE NUCCODIGO = ? AND CLICODIGO = ?"), {code, customer})
-                       .toLongLong() == 0)
+            && db.scalar(QStringLiteral("SELECT COUNT(*) FROM NUCLEO WHERE NUCCODIGO = ? AND CLICODIGO = ?"),
+                     {code, customer})
+                    .toLongLong()
+                == 0)
             throw MethodError(QStringLiteral("O núcleo %1 não é do cliente do usuário desta sessão.").arg(code));
     }
 }
@@ -146,7 +149,8 @@ void checkCustomerArguments(Database& db, const MethodSignature& sig, const QJso
 class AppServer::HttpServer {
 public:
     explicit HttpServer(AppServer& owner)
-        : owner_(owner), server_(*this),
+        : owner_(owner),
+          server_(*this),
           work_(size_t(qMax(2, owner.config().maxConnections)), size_t(qMax(16, owner.config().maxConnections * 4))),
           parking_(work_, kMaxParked)
     {
@@ -169,14 +173,14 @@ public:
         server_.Put(pattern, handler);
         streamPrefix_ = (QLatin1Char('/') + c.context + QStringLiteral("stream/")).toStdString();
         server_.Post(prefix + "stream/([^/]+)/([^/]+)",
-                     [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-                         handleStreamed(req, res, reader);
-                     });
-        server_.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
-            return admit(req, res) ? 100 : res.status;
-        });
+            [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                handleStreamed(req, res, reader);
+            });
+        server_.set_expect_100_continue_handler(
+            [this](const httplib::Request& req, httplib::Response& res) { return admit(req, res) ? 100 : res.status; });
         server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-            return admit(req, res) ? httplib::Server::HandlerResponse::Unhandled : httplib::Server::HandlerResponse::Handled;
+            return admit(req, res) ? httplib::Server::HandlerResponse::Unhandled
+                                   : httplib::Server::HandlerResponse::Handled;
         });
         server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
             if (res.body.empty())
@@ -225,15 +229,16 @@ private:
         int fd = -1;
         net::DeadlineStream* stream = nullptr;
         std::shared_ptr<Session> session;
-        bool closeAfter = false;   // an unread body follows: the connection cannot go on
-        bool admitted = false;     // the request got as far as its admission (it parsed)
+        bool closeAfter = false; // an unread body follows: the connection cannot go on
+        bool admitted = false; // the request got as far as its admission (it parsed)
     };
     static thread_local Connection* current_;
 
     class Server final : public httplib::Server {
     public:
-        explicit Server(HttpServer& owner) : owner_(owner) {}
+        explicit Server(HttpServer& owner) : owner_(owner) { }
         int listeningSocket() const { return svr_sock_; }
+
     private:
         bool process_and_close_socket(socket_t sock) override { return owner_.serve(*this, sock); }
         friend class HttpServer;
@@ -252,8 +257,9 @@ private:
 
     void park(int fd, std::chrono::seconds wait, int left)
     {
-        if (stopping_ || !parking_.park(fd, net::Clock::now() + wait, [this, fd, left] { serveReady(fd, left); },
-                                        [this, fd] { end(fd); }))
+        if (stopping_
+            || !parking_.park(
+                fd, net::Clock::now() + wait, [this, fd, left] { serveReady(fd, left); }, [this, fd] { end(fd); }))
             end(fd);
     }
 
@@ -307,13 +313,20 @@ private:
     static QString statusText(int status)
     {
         switch (status) {
-        case 400: return QStringLiteral("Requisição HTTP malformada");
-        case 404: return QStringLiteral("Recurso não encontrado");
-        case 405: return QStringLiteral("Método HTTP não aceito");
-        case 413: return QStringLiteral("Corpo da requisição maior que o aceito pelo servidor");
-        case 414: return QStringLiteral("Endereço da requisição longo demais");
-        case 431: return QStringLiteral("Cabeçalhos da requisição grandes demais");
-        default: return QStringLiteral("Erro HTTP %1").arg(status);
+        case 400:
+            return QStringLiteral("Requisição HTTP malformada");
+        case 404:
+            return QStringLiteral("Recurso não encontrado");
+        case 405:
+            return QStringLiteral("Método HTTP não aceito");
+        case 413:
+            return QStringLiteral("Corpo da requisição maior que o aceito pelo servidor");
+        case 414:
+            return QStringLiteral("Endereço da requisição longo demais");
+        case 431:
+            return QStringLiteral("Cabeçalhos da requisição grandes demais");
+        default:
+            return QStringLiteral("Erro HTTP %1").arg(status);
         }
     }
 
@@ -322,7 +335,8 @@ private:
         QJsonObject o;
         o.insert(QStringLiteral("error"), text);
         res.status = status;
-        res.set_content(QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
+        res.set_content(
+            QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
     }
 
     static QString decode(const std::string& s)
@@ -355,7 +369,7 @@ private:
             return false;
         conn->admitted = true;
         if (conn->session)
-            return true;   // admitted at "Expect: 100-continue"
+            return true; // admitted at "Expect: 100-continue"
         const qint64 length = QByteArray::fromStdString(req.get_header_value("Content-Length")).toLongLong();
         // A streamed call (a file after the document) may be as large as a stored
         // file, and says its length up front.
@@ -377,8 +391,9 @@ private:
             conn->session = a.session;
             // The body may take its time in proportion to its size.
             if (length > 0)
-                conn->stream->setDeadline(net::Clock::now() + std::chrono::seconds(qMax(1, owner_.config().requestTimeoutSeconds))
-                                          + std::chrono::milliseconds(length / 1024));
+                conn->stream->setDeadline(net::Clock::now()
+                    + std::chrono::seconds(qMax(1, owner_.config().requestTimeoutSeconds))
+                    + std::chrono::milliseconds(length / 1024));
             return true;
         }
         if (a.status == 401)
@@ -388,7 +403,8 @@ private:
         if (a.expired)
             o.insert(QStringLiteral("SessionExpired"), true);
         res.status = a.status;
-        res.set_content(QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
+        res.set_content(
+            QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
         if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) {
             conn->closeAfter = true;
             res.set_header("Connection", "close");
@@ -413,10 +429,11 @@ private:
             return;
         }
         const std::shared_ptr<Session> session = conn->session;
-        res.set_header("Pragma", QStringLiteral("dssession=%1,dssessionexpires=%2")
-                                     .arg(session->id)
-                                     .arg(qint64(owner_.config().sessionTimeoutSeconds) * 1000)
-                                     .toStdString());
+        res.set_header("Pragma",
+            QStringLiteral("dssession=%1,dssessionexpires=%2")
+                .arg(session->id)
+                .arg(qint64(owner_.config().sessionTimeoutSeconds) * 1000)
+                .toStdString());
 
         const QString serverClass = decode(req.matches[1]);
         const QString method = decode(req.matches[2]);
@@ -438,7 +455,8 @@ private:
             QJsonObject o;
             o.insert(QStringLiteral("result"), result);
             res.status = 200;
-            res.set_content(QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
+            res.set_content(
+                QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
         } catch (const MethodError& e) {
             setError(res, 500, e.message());
         }
@@ -453,28 +471,30 @@ private:
             return;
         }
         const std::shared_ptr<Session> session = conn->session;
-        res.set_header("Pragma", QStringLiteral("dssession=%1,dssessionexpires=%2")
-                                     .arg(session->id)
-                                     .arg(qint64(owner_.config().sessionTimeoutSeconds) * 1000)
-                                     .toStdString());
+        res.set_header("Pragma",
+            QStringLiteral("dssession=%1,dssessionexpires=%2")
+                .arg(session->id)
+                .arg(qint64(owner_.config().sessionTimeoutSeconds) * 1000)
+                .toStdString());
         const Config& c = owner_.config();
         StreamedBody body(owner_.spoolDir(), c.maxRequestBytes, c.maxStoredFileBytes);
         const bool read = reader([&body](const char* data, size_t n) { return body.feed(data, qint64(n)); });
         if (!read || !body.complete()) {
             conn->closeAfter = true;
             res.set_header("Connection", "close");
-            setError(res, 400, QStringLiteral("Corpo da requisição inválido: %1")
-                                   .arg(body.error().isEmpty() ? QStringLiteral("incompleto") : body.error()));
+            setError(res, 400,
+                QStringLiteral("Corpo da requisição inválido: %1")
+                    .arg(body.error().isEmpty() ? QStringLiteral("incompleto") : body.error()));
             return;
         }
         try {
             const QJsonArray result = owner_.dispatch(decode(req.matches[1]), decode(req.matches[2]),
-                                                      body.document().value(QLatin1String("_parameters")).toArray(),
-                                                      session.get(), body.files());
+                body.document().value(QLatin1String("_parameters")).toArray(), session.get(), body.files());
             QJsonObject o;
             o.insert(QStringLiteral("result"), result);
             res.status = 200;
-            res.set_content(QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
+            res.set_content(
+                QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
         } catch (const MethodError& e) {
             setError(res, 500, e.message());
         }
@@ -483,7 +503,7 @@ private:
     AppServer& owner_;
     Server server_;
     std::string streamPrefix_;
-    std::atomic<net::WorkerPool*> pool_{nullptr};   // owned by server_ while it listens
+    std::atomic<net::WorkerPool*> pool_{nullptr}; // owned by server_ while it listens
     net::WorkerPool work_;
     net::Parking parking_;
     net::OpenSockets open_;
@@ -619,8 +639,9 @@ private:
     {
         const Config& c = owner_.config();
         const auto wait = std::chrono::seconds(qMax(1, trusted ? c.sessionTimeoutSeconds : c.requestTimeoutSeconds));
-        if (stopping_ || !parking_.park(fd, net::Clock::now() + wait, [this, fd, trusted] { serve(fd, trusted); },
-                                        [this, fd] { end(fd); }))
+        if (stopping_
+            || !parking_.park(
+                fd, net::Clock::now() + wait, [this, fd, trusted] { serve(fd, trusted); }, [this, fd] { end(fd); }))
             end(fd);
     }
 
@@ -658,11 +679,14 @@ private:
             if (!readExactly(fd, &ahead, &head, 4, deadline))
                 return false;
             const quint32 n = (quint32(uchar(head[0])) << 24) | (quint32(uchar(head[1])) << 16)
-                              | (quint32(uchar(head[2])) << 8) | uchar(head[3]);
+                | (quint32(uchar(head[2])) << 8) | uchar(head[3]);
             const qint64 limit = *trusted ? c.maxRequestBytes : kUntrustedFrameBytes;
             if (qint64(n) > limit) {
-                writeFrame(fd, error(QStringLiteral("Requisição de %1 bytes maior que o aceito pelo servidor (%2 bytes)")
-                                         .arg(n).arg(limit), 413));
+                writeFrame(fd,
+                    error(QStringLiteral("Requisição de %1 bytes maior que o aceito pelo servidor (%2 bytes)")
+                              .arg(n)
+                              .arg(limit),
+                        413));
                 return false;
             }
             QByteArray body;
@@ -693,7 +717,7 @@ private:
     {
         const qint64 total = body.remaining();
         const auto deadline = net::Clock::now() + std::chrono::seconds(qMax(1, owner_.config().requestTimeoutSeconds))
-                              + std::chrono::milliseconds(total / 1024);
+            + std::chrono::milliseconds(total / 1024);
         if (!ahead->isEmpty()) {
             const qint64 take = qMin<qint64>(ahead->size(), body.remaining());
             if (!body.feed(ahead->constData(), take))
@@ -702,8 +726,8 @@ private:
         }
         std::vector<char> chunk(256 * 1024);
         while (body.remaining() > 0) {
-            const long r = net::readSome(fd, chunk.data(), size_t(qMin<qint64>(qint64(chunk.size()), body.remaining())),
-                                         deadline);
+            const long r = net::readSome(
+                fd, chunk.data(), size_t(qMin<qint64>(qint64(chunk.size()), body.remaining())), deadline);
             if (r <= 0 || !body.feed(chunk.data(), r))
                 return false;
         }
@@ -724,8 +748,8 @@ private:
             // A streamed call never opens a session (the second admission below finds it).
             if (req.value(QLatin1String("session")).toString().isEmpty())
                 return error(QStringLiteral("Requisição com arquivo sem sessão aberta"), 401);
-            const Admission a = owner_.admit(req.value(QLatin1String("session")).toString(),
-                                             req.value(QLatin1String("authorization")).toString());
+            const Admission a = owner_.admit(
+                req.value(QLatin1String("session")).toString(), req.value(QLatin1String("authorization")).toString());
             if (!a.session) {
                 QJsonObject o = error(a.error, a.status);
                 if (a.expired)
@@ -741,9 +765,10 @@ private:
             if (!writeFrame(fd, QJsonObject{{QStringLiteral("continue"), true}}))
                 return error(QStringLiteral("Conexão perdida"), 400);
             if (!readStreams(fd, ahead, *streams))
-                return error(QStringLiteral("Requisição inválida: %1")
-                                 .arg(streams->error().isEmpty() ? QStringLiteral("arquivo incompleto") : streams->error()),
-                             400);
+                return error(
+                    QStringLiteral("Requisição inválida: %1")
+                        .arg(streams->error().isEmpty() ? QStringLiteral("arquivo incompleto") : streams->error()),
+                    400);
             *goesOn = true;
         }
         const QString path = req.value(QLatin1String("path")).toString();
@@ -762,8 +787,8 @@ private:
         QJsonObject o;
         try {
             const QJsonArray result = owner_.dispatch(path.left(slash), path.mid(slash + 1),
-                                                      req.value(QLatin1String("_parameters")).toArray(), a.session.get(),
-                                                      streams ? streams->files() : QStringList());
+                req.value(QLatin1String("_parameters")).toArray(), a.session.get(),
+                streams ? streams->files() : QStringList());
             o.insert(QStringLiteral("result"), result);
         } catch (const MethodError& e) {
             o = error(e.message(), 500);
@@ -813,13 +838,15 @@ void AppServer::start()
 {
     std::signal(SIGPIPE, SIG_IGN);
     if (config_.dsUser.isEmpty() || config_.dsPassword.isEmpty())
-        throw std::runtime_error("A autenticação DataSnap não foi configurada: informe --user e --password ou um arquivo de configuração.");
+        throw std::runtime_error(
+            "A autenticação DataSnap não foi configurada: informe --user e --password ou um arquivo de configuração.");
     if (!config_.context.endsWith(QLatin1Char('/')))
         config_.context += QLatin1Char('/');
     if (config_.context.startsWith(QLatin1Char('/')))
         config_.context = config_.context.mid(1);
     if (!config_.cepServiceUrl.isEmpty() && !cepServiceUrlValid(config_.cepServiceUrl))
-        throw std::runtime_error(QStringLiteral("Endereço do serviço de CEP inválido: %1").arg(config_.cepServiceUrl).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Endereço do serviço de CEP inválido: %1").arg(config_.cepServiceUrl).toStdString());
     db_ = std::make_unique<Database>(config_.dbPath);
     createSchema(*db_, catalog_);
     if (config_.demo) {
@@ -838,7 +865,10 @@ void AppServer::start()
         http_ = std::make_unique<HttpServer>(*this);
         httpPort_ = http_->bind(config_.host, config_.httpPort);
         if (httpPort_ <= 0)
-            throw std::runtime_error(QStringLiteral("Não foi possível escutar HTTP em %1:%2").arg(config_.host).arg(config_.httpPort).toStdString());
+            throw std::runtime_error(QStringLiteral("Não foi possível escutar HTTP em %1:%2")
+                                         .arg(config_.host)
+                                         .arg(config_.httpPort)
+                                         .toStdString());
         http_->run();
     }
     if (config_.tcpPort >= 0) {
@@ -850,7 +880,10 @@ void AppServer::start()
             return;
         }
         if (tcpPort_ <= 0)
-            throw std::runtime_error(QStringLiteral("Não foi possível escutar TCP/IP em %1:%2").arg(config_.host).arg(config_.tcpPort).toStdString());
+            throw std::runtime_error(QStringLiteral("Não foi possível escutar TCP/IP em %1:%2")
+                                         .arg(config_.host)
+                                         .arg(config_.tcpPort)
+                                         .toStdString());
         tcp_->run();
     }
 }
@@ -1009,7 +1042,7 @@ int AppServer::unknownLoginAttempt(const QString& key)
 {
     std::lock_guard<std::mutex> lock(unknownLoginsMutex_);
     if (unknownLogins_.size() >= 10000 && !unknownLogins_.contains(key))
-        unknownLogins_.clear();   // a flood of invented names: start the counts over
+        unknownLogins_.clear(); // a flood of invented names: start the counts over
     return ++unknownLogins_[key];
 }
 
@@ -1028,7 +1061,7 @@ QString AppServer::spoolDir() const
 }
 
 QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method, const QJsonArray& params,
-                               Session* session, const QStringList& streamFiles)
+    Session* session, const QStringList& streamFiles)
 {
     if (serverClass == QLatin1String("DSAdmin")) {
         if (method == QLatin1String("Connect"))
@@ -1044,23 +1077,23 @@ QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method
     if (session && !session->loggedIn() && !loginPathMethod(serverClass, method))
         throw MethodError(QStringLiteral("Nenhum usuário autenticado nesta sessão: faça o login antes de %1.%2.")
                               .arg(serverClass, method));
-    const CustomerScope scope =
-        session && !session->support ? CustomerScope::of(session->customer, session->userCode) : CustomerScope{};
+    const CustomerScope scope
+        = session && !session->support ? CustomerScope::of(session->customer, session->userCode) : CustomerScope{};
     std::lock_guard<std::recursive_mutex> lock(dbMutex_);
     try {
         if (method == QLatin1String("AS_GetRecords")) {
             const int packetRecords = params.size() > 2 && !params.at(2).isNull() ? params.at(2).toInt(-1) : -1;
-            return {providers_->getRecords(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(),
-                                           packetRecords, scope)};
+            return {providers_->getRecords(
+                serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(), packetRecords, scope)};
         }
         if (method == QLatin1String("AS_ApplyUpdates")) {
             const int maxErrors = params.size() > 2 ? params.at(2).toInt(0) : 0;
             return {providers_->applyUpdates(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toObject(),
-                                             maxErrors, asJsonValue(params.at(3)).toArray(), scope)};
+                maxErrors, asJsonValue(params.at(3)).toArray(), scope)};
         }
         if (method == QLatin1String("AS_RowRequest")) {
             return {providers_->rowRequest(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toObject(),
-                                           asJsonValue(params.at(2)).toArray(), scope)};
+                asJsonValue(params.at(2)).toArray(), scope)};
         }
         const MethodSignature* sig = methods_.signature(serverClass, method);
         if (!sig)

@@ -36,27 +36,28 @@ struct SupportLogin {
 
 struct Config {
     QString host = QStringLiteral("127.0.0.1");
-    int httpPort = 1213;            // 0: any free port; -1: no HTTP
-    int tcpPort = 211;              // 0: any free port; -1: no TCP/IP
-    bool tcpOptional = false;       // a TCP/IP port that cannot be bound only warns
+    int httpPort = 1213; // 0: any free port; -1: no HTTP
+    int tcpPort = 211; // 0: any free port; -1: no TCP/IP
+    bool tcpOptional = false; // a TCP/IP port that cannot be bound only warns
     QString context = QStringLiteral("datasnap/");
-    QString dsUser;                 // DataSnap authentication (required)
+    QString dsUser; // DataSnap authentication (required)
     QString dsPassword;
     QString dbPath = QStringLiteral(":memory:");
-    bool demo = false;              // seed the demo data into an empty database
+    bool demo = false; // seed the demo data into an empty database
     int sessionTimeoutSeconds = 1200;
-    int maxLoginAttempts = 5;       // refused authentications before the account is blocked
+    int maxLoginAttempts = 5; // refused authentications before the account is blocked
     QString serviceVersion = QStringLiteral(QUILVANE_VERSION);
     QVector<SupportLogin> supportLogins;
-    QString cepServiceUrl;          // base address of the postal-code service ConsultarCEP asks
-    QString fileStoreDir;           // folder of the stored files (EnviarArquivoAWS); empty: no storage
-    qint64 maxStoredFileBytes = qint64(512) * 1024 * 1024;   // an upload; the JSON download (BaixarArquivoAWS) is bounded by maxRequestBytes
-    int threads = 8;                // workers kept for database work (the pools grow to maxConnections)
-    int maxConnections = 256;       // connections served at once per transport; more wait
+    QString cepServiceUrl; // base address of the postal-code service ConsultarCEP asks
+    QString fileStoreDir; // folder of the stored files (EnviarArquivoAWS); empty: no storage
+    qint64 maxStoredFileBytes
+        = qint64(512) * 1024 * 1024; // an upload; the JSON download (BaixarArquivoAWS) is bounded by maxRequestBytes
+    int threads = 8; // workers kept for database work (the pools grow to maxConnections)
+    int maxConnections = 256; // connections served at once per transport; more wait
     int requestTimeoutSeconds = 10; // a request's headers (and a TCP/IP frame) must arrive within it
-    int keepAliveSeconds = 5;       // an idle HTTP keep-alive connection is closed after it
-    qint64 maxRequestBytes = 64ll * 1024 * 1024;   // largest request body or frame accepted
-    int maxSessionsPerCredential = 2000;           // open sessions per DataSnap user
+    int keepAliveSeconds = 5; // an idle HTTP keep-alive connection is closed after it
+    qint64 maxRequestBytes = 64ll * 1024 * 1024; // largest request body or frame accepted
+    int maxSessionsPerCredential = 2000; // open sessions per DataSnap user
 };
 
 // Reads a config file (INI, sections [server], [datasnap], [support]); faults are
@@ -71,27 +72,31 @@ enum class Fault { None, Close, Reset };
 struct Control {
     std::atomic<int> delayMs{0};
     std::atomic<int> fault{int(Fault::None)};
-    std::atomic<int> faultCount{-1};        // -1: every request; n: the next n requests
-    std::atomic<bool> refuseLogins{false};  // AutenticaUsuario refuses every login
-    std::atomic<bool> blockLogins{false};   // ... and says the account is blocked
-    std::atomic<bool> versionKnown{true};   // VersaoServico answers false when off
-    std::atomic<long long> requests{0};     // requests received over HTTP and TCP/IP (round trips)
-    void setFault(Fault f, int count = -1) { faultCount = count; fault = int(f); }
+    std::atomic<int> faultCount{-1}; // -1: every request; n: the next n requests
+    std::atomic<bool> refuseLogins{false}; // AutenticaUsuario refuses every login
+    std::atomic<bool> blockLogins{false}; // ... and says the account is blocked
+    std::atomic<bool> versionKnown{true}; // VersaoServico answers false when off
+    std::atomic<long long> requests{0}; // requests received over HTTP and TCP/IP (round trips)
+    void setFault(Fault f, int count = -1)
+    {
+        faultCount = count;
+        fault = int(f);
+    }
     // Consumes one faulted request; the fault to apply to this one.
     Fault take();
 };
 
 struct Session {
     QString id;
-    QString credential;             // the DataSnap user that opened it
+    QString credential; // the DataSnap user that opened it
     QDateTime created;
     QDateTime lastUsed;
-    QString login;                  // set by SessaoUsuarioIni
+    QString login; // set by SessaoUsuarioIni
     QString nucleo;
-    int userCode = -1;              // set by AutenticaUsuario (0: a support login)
-    qint64 customer = -1;           // the logged-in user's customer (CLICODIGO); -1 none
-    bool support = false;           // a support login: not bound to one customer
-    QString lastStoredGuid;         // the last file EnviarArquivoAWS stored (RetornaArqCodigo)
+    int userCode = -1; // set by AutenticaUsuario (0: a support login)
+    qint64 customer = -1; // the logged-in user's customer (CLICODIGO); -1 none
+    bool support = false; // a support login: not bound to one customer
+    QString lastStoredGuid; // the last file EnviarArquivoAWS stored (RetornaArqCodigo)
     bool loggedIn() const { return userCode >= 0; }
 };
 
@@ -137,7 +142,7 @@ public:
     // method (AS_GetRecords, AS_ApplyUpdates, AS_RowRequest or a server method) and
     // its parameters; returns the "result" array or raises MethodError.
     QJsonArray dispatch(const QString& serverClass, const QString& method, const QJsonArray& params, Session* session,
-                        const QStringList& streamFiles = {});
+        const QStringList& streamFiles = {});
     // Where streamed calls spool their streams (inside the file store, so that a
     // stored upload is a rename).
     QString spoolDir() const;
@@ -149,7 +154,7 @@ public:
     // A known session by its id, or a new one for valid credentials ("Basic ...").
     Admission admit(const QString& sessionId, const QString& authorization);
     bool checkCredentials(const QString& user, const QString& password) const;
-    bool checkAuthorization(const QString& basicHeader) const;   // "Basic base64(user:password)"
+    bool checkAuthorization(const QString& basicHeader) const; // "Basic base64(user:password)"
     void endSession(const QString& id);
     // Counts a refused login of an account that does not exist (key: customer and
     // login); the count after this one. Kept in memory, for a bounded number of keys.

@@ -20,8 +20,8 @@ namespace {
 // "{8-4-4-4-12}" (braces optional): the key of the object; empty when the text is no GUID.
 QString objectKey(const QString& guid)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^\\{?([0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12})\\}?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\{?([0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12})\\}?$"));
     const auto m = re.match(guid.trimmed());
     return m.hasMatch() ? m.captured(1).toLower() : QString();
 }
@@ -101,7 +101,7 @@ bool moveInto(const QString& from, const QString& to)
 }
 
 bool EnviarArquivoAWS(MethodCall& c, const StreamArg& pFile, const QString& pFileName, const QString& pGuid,
-                      const QString&, QString& pRetorno)
+    const QString&, QString& pRetorno)
 {
     const Acesso acesso = sessionAccess(c);
     const QString key = objectKey(pGuid);
@@ -151,9 +151,9 @@ int RetornaArqCodigo(MethodCall& c)
     if (!c.session || c.session->lastStoredGuid.isEmpty())
         return 0;
     const QString key = objectKey(c.session->lastStoredGuid);
-    const QVariant v = c.server.db().scalar(
-        QStringLiteral("SELECT MAX(ARQCODIGO) FROM NUCARQUIVO WHERE LOWER(ARQGUID) IN (?, ?)"),
-        {key, QLatin1Char('{') + key + QLatin1Char('}')});
+    const QVariant v
+        = c.server.db().scalar(QStringLiteral("SELECT MAX(ARQCODIGO) FROM NUCARQUIVO WHERE LOWER(ARQGUID) IN (?, ?)"),
+            {key, QLatin1Char('{') + key + QLatin1Char('}')});
     return v.isNull() ? 0 : int(v.toLongLong());
 }
 
@@ -228,8 +228,11 @@ bool DocumentoAssinado(MethodCall& c, int pArqCodigo, QString& pRetorno)
     sessionAccess(c);
     Database& d = c.server.db();
     tabelaAssinaturas(d);
-    const bool assinado = d.scalar(QStringLiteral("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ? AND ASSINADO = 1"),
-                                   {pArqCodigo}).toLongLong() > 0;
+    const bool assinado
+        = d.scalar(
+               QStringLiteral("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ? AND ASSINADO = 1"), {pArqCodigo})
+              .toLongLong()
+        > 0;
     pRetorno = assinado ? QStringLiteral("O documento já foi assinado digitalmente pelos responsáveis.") : QString();
     return assinado;
 }
@@ -244,7 +247,7 @@ bool GerarRegProfAssinatura(MethodCall& c, int pArqCodigo, int pCodigoRef, int p
     Database& d = c.server.db();
     tabelaAssinaturas(d);
     d.exec(QStringLiteral("INSERT INTO ARQASSINATURA (ARQCODIGO, CODIGOREF, TIPODOCUMENTO) VALUES (?, ?, ?)"),
-           {pArqCodigo, pCodigoRef, pTipoDocumento});
+        {pArqCodigo, pCodigoRef, pTipoDocumento});
     pRetorno.clear();
     return true;
 }

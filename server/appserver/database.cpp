@@ -98,8 +98,7 @@ bool Statement::step()
 
 void Statement::run()
 {
-    while (step()) {
-    }
+    while (step()) { }
 }
 
 int Statement::columnCount() const
@@ -110,15 +109,18 @@ int Statement::columnCount() const
 QVariant Statement::value(int c) const
 {
     switch (sqlite3_column_type(stmt_, c)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt_, c)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, c));
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt_, c)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt_, c));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c)),
-                                          sqlite3_column_bytes(stmt_, c)));
+        return QVariant(QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c)), sqlite3_column_bytes(stmt_, c)));
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, c)),
-                                   sqlite3_column_bytes(stmt_, c)));
-    default: return QVariant();
+        return QVariant(
+            QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, c)), sqlite3_column_bytes(stmt_, c)));
+    default:
+        return QVariant();
     }
 }
 
@@ -211,8 +213,11 @@ qint64 Database::lastInsertRowId() const
 
 bool Database::tableExists(const QString& table)
 {
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"),
-                  {table}).toLongLong() > 0;
+    return scalar(QStringLiteral(
+                      "SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"),
+               {table})
+               .toLongLong()
+        > 0;
 }
 
 QStringList Database::columns(const QString& table)

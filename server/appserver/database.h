@@ -18,10 +18,12 @@ namespace qv::appserver {
 class DbError : public std::runtime_error {
 public:
     DbError(const QString& message, int code)
-        : std::runtime_error(message.toStdString()), message_(message), code_(code) {}
+        : std::runtime_error(message.toStdString()), message_(message), code_(code)
+    {
+    }
     const QString& message() const { return message_; }
-    int code() const { return code_; }                     // SQLite extended result code
-    bool isConstraintViolation() const;                    // PRIMARY KEY / UNIQUE
+    int code() const { return code_; } // SQLite extended result code
+    bool isConstraintViolation() const; // PRIMARY KEY / UNIQUE
 private:
     QString message_;
     int code_;
@@ -38,10 +40,10 @@ public:
     // QString, QByteArray (blob).
     void bind(int position, const QVariant& value);
     void bindAll(const QVariantList& values);
-    bool step();                       // true while a row is available
-    void run();                        // steps to the end
+    bool step(); // true while a row is available
+    void run(); // steps to the end
     int columnCount() const;
-    QVariant value(int column) const;  // null, qint64, double, QString or QByteArray
+    QVariant value(int column) const; // null, qint64, double, QString or QByteArray
     QString columnName(int column) const;
     void reset();
 
@@ -59,7 +61,7 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    void exec(const QString& sql);     // statements without values (DDL)
+    void exec(const QString& sql); // statements without values (DDL)
     void exec(const QString& sql, const QVariantList& values);
     QVector<QVariantList> query(const QString& sql, const QVariantList& values = {});
     QVariant scalar(const QString& sql, const QVariantList& values = {});
@@ -84,6 +86,7 @@ public:
     ~Transaction();
     void commit();
     void rollback();
+
 private:
     Database& db_;
     bool open_ = true;

@@ -12,19 +12,23 @@ namespace {
 // Screen codes of the menu, the base forms and the screens that look codes up.
 const char* const kScreens[] = {
     "01001001", "01001002", "01001007", "01001008", "01001009", "01001013", "01001016", "01001019", "01001023",
-    "01001024", "02001001", "03001001", "03001005", "03001006", "03001009", "03001010", "03001019",
-    "03001020", "03003004", "03003005", "04001001", "04001002", "04001003", "04001004", "04001005",
-    "04001006", "04001007", "04001008", "04001009", "04001010", "04001011", "04001012", "04001014",
-    "04001015", "04003001", "04003002", "04003003", "04003004", "04003005", "04003006", "04004001",
-    "05001001", "05001002", "05001003", "05001004", "05001005", "05001006", "05001009", "05003001",
-    "05003002", "07001001", "07001002", "07001003", "07001004", "07001006",
-    "03001004", "03001011", "03001012", "03001018",
-    "03001002", "03001003",   // the client registry's child tabs
+    "01001024", "02001001", "03001001", "03001005", "03001006", "03001009", "03001010", "03001019", "03001020",
+    "03003004", "03003005", "04001001", "04001002", "04001003", "04001004", "04001005", "04001006", "04001007",
+    "04001008", "04001009", "04001010", "04001011", "04001012", "04001014", "04001015", "04003001", "04003002",
+    "04003003", "04003004", "04003005", "04003006", "04004001", "05001001", "05001002", "05001003", "05001004",
+    "05001005", "05001006", "05001009", "05003001", "05003002", "07001001", "07001002", "07001003", "07001004",
+    "07001006", "03001004", "03001011", "03001012", "03001018", "03001002",
+    "03001003", // the client registry's child tabs
 };
 
 const char* const kModules[][2] = {
-    {"01", "Administrativo"}, {"02", "Cadastros"}, {"03", "Técnico"}, {"04", "Clínico"},
-    {"05", "Exames"},         {"06", "eSocial"},   {"07", "Financeiro"},
+    {"01", "Administrativo"},
+    {"02", "Cadastros"},
+    {"03", "Técnico"},
+    {"04", "Clínico"},
+    {"05", "Exames"},
+    {"06", "eSocial"},
+    {"07", "Financeiro"},
 };
 
 } // namespace
@@ -35,44 +39,51 @@ bool seedDemo(Database& db)
         return false;
     Transaction tx(db);
     db.exec(QStringLiteral("INSERT INTO CLIENTE (CLICODIGO, CLIRAZAOSOCIAL, CLICNPJ, CLIATIVO) VALUES (1, ?, ?, 1)"),
-            {QStringLiteral("Clínica Demonstração Saúde Ocupacional Ltda"), QStringLiteral("11222333000181")});
+        {QStringLiteral("Clínica Demonstração Saúde Ocupacional Ltda"), QStringLiteral("11222333000181")});
     db.exec(QStringLiteral("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL, NUCFANTASIA, NUCATIVO, NUCCNPJ, "
                            "NUCTIPOENDERECO, NUCENDERECO, NUCENDERECONUMERO, NUCBAIRRO, NUCCIDADE, NUCESTADO, NUCCEP, "
                            "NUCDDD1, NUCTELEFONE1, NUCEMAIL) VALUES (1, 1, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {QStringLiteral("Núcleo Centro - Demonstração"), QStringLiteral("Demonstração Centro"),
-             QStringLiteral("11222333000181"), QStringLiteral("Rua"), QStringLiteral("das Flores"), QStringLiteral("100"),
-             QStringLiteral("Centro"), QStringLiteral("São Paulo"), QStringLiteral("SP"), QStringLiteral("01001000"),
-             QStringLiteral("11"), QStringLiteral("33334444"), QStringLiteral("contato@demonstracao.example")});
+        {QStringLiteral("Núcleo Centro - Demonstração"), QStringLiteral("Demonstração Centro"),
+            QStringLiteral("11222333000181"), QStringLiteral("Rua"), QStringLiteral("das Flores"),
+            QStringLiteral("100"), QStringLiteral("Centro"), QStringLiteral("São Paulo"), QStringLiteral("SP"),
+            QStringLiteral("01001000"), QStringLiteral("11"), QStringLiteral("33334444"),
+            QStringLiteral("contato@demonstracao.example")});
     db.exec(QStringLiteral("UPDATE NUCLEO SET NUCLOGO = ? WHERE NUCCODIGO = 1"), {qv::resources::logoDemonstracao()});
-    db.exec(QStringLiteral("INSERT INTO PATENDIMENTO (PATCODIGO, NUCCODIGO, PATNOME, PATATIVO, PATREALIZAATENDIMENTO) VALUES (1, 1, ?, 1, 1)"),
-            {QStringLiteral("Recepção Principal")});
+    db.exec(QStringLiteral("INSERT INTO PATENDIMENTO (PATCODIGO, NUCCODIGO, PATNOME, PATATIVO, PATREALIZAATENDIMENTO) "
+                           "VALUES (1, 1, ?, 1, 1)"),
+        {QStringLiteral("Recepção Principal")});
     db.exec(QStringLiteral("INSERT INTO TRATAMENTO (TRACODIGO, TRADESCRICAO) VALUES (1, 'Sr(a).'), (2, 'Dr(a).')"));
     db.exec(QStringLiteral("INSERT INTO GRUPOACESSO (GRUCODIGO, CLICODIGO, GRUNOME, GRUDESCRICAO) VALUES (1, 1, ?, ?)"),
-            {QStringLiteral("Administradores"), QStringLiteral("Acesso a todas as telas")});
+        {QStringLiteral("Administradores"), QStringLiteral("Acesso a todas as telas")});
     for (const auto& m : kModules)
         db.exec(QStringLiteral("INSERT INTO MODULO (MODCODIGO, MODDESCRICAO) VALUES (?, ?)"),
-                {QString::fromLatin1(m[0]), QString::fromUtf8(m[1])});
+            {QString::fromLatin1(m[0]), QString::fromUtf8(m[1])});
     for (const char* code : kScreens) {
         const QString c = QString::fromLatin1(code);
         const QString mod = c.left(2), rot = c.mid(2, 3), srt = c.mid(5, 3);
         db.exec(QStringLiteral("INSERT OR IGNORE INTO MODULO (MODCODIGO, MODDESCRICAO) VALUES (?, ?)"),
-                {mod, QStringLiteral("Módulo ") + mod});
+            {mod, QStringLiteral("Módulo ") + mod});
         db.exec(QStringLiteral("INSERT OR IGNORE INTO ROTINA (MODCODIGO, ROTCODIGO, ROTDESCRICAO) VALUES (?, ?, ?)"),
-                {mod, rot, QStringLiteral("Rotina ") + mod + rot});
-        db.exec(QStringLiteral("INSERT INTO SUBROTINA (MODCODIGO, ROTCODIGO, SRTCODIGO, SRTDESCRICAO) VALUES (?, ?, ?, ?)"),
-                {mod, rot, srt, QStringLiteral("Tela ") + c});
-        db.exec(QStringLiteral("INSERT INTO NIVELACESSO (GRUCODIGO, MODCODIGO, ROTCODIGO, SRTCODIGO, NIVINCLUI, NIVALTERA, "
-                               "NIVEXCLUI, NIVVISUALIZA, NIVIMPRIME, NIVOPERA) VALUES (1, ?, ?, ?, 1, 1, 1, 1, 1, 1)"),
-                {mod, rot, srt});
+            {mod, rot, QStringLiteral("Rotina ") + mod + rot});
+        db.exec(
+            QStringLiteral("INSERT INTO SUBROTINA (MODCODIGO, ROTCODIGO, SRTCODIGO, SRTDESCRICAO) VALUES (?, ?, ?, ?)"),
+            {mod, rot, srt, QStringLiteral("Tela ") + c});
+        db.exec(
+            QStringLiteral("INSERT INTO NIVELACESSO (GRUCODIGO, MODCODIGO, ROTCODIGO, SRTCODIGO, NIVINCLUI, NIVALTERA, "
+                           "NIVEXCLUI, NIVVISUALIZA, NIVIMPRIME, NIVOPERA) VALUES (1, ?, ?, ?, 1, 1, 1, 1, 1, 1)"),
+            {mod, rot, srt});
     }
     const QString salt = newSalt();
-    db.exec(QStringLiteral("INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, TRACODIGO, USUNOME, USULOGIN, USUSENHA, USUSALT, "
-                           "USUATIVO, USUREDEFINESENHA, FLUSUBLOQUEADO, USUEMAIL, USUMASTER) "
-                           "VALUES (1, 1, 1, 1, ?, 'demo', ?, ?, 1, 0, 'N', ?, 1)"),
-            {QStringLiteral("Usuário Demonstração"), hashPassword(QStringLiteral("demo123"), salt), salt,
-             QStringLiteral("demo@demonstracao.example")});
+    db.exec(
+        QStringLiteral(
+            "INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, TRACODIGO, USUNOME, USULOGIN, USUSENHA, USUSALT, "
+            "USUATIVO, USUREDEFINESENHA, FLUSUBLOQUEADO, USUEMAIL, USUMASTER) "
+            "VALUES (1, 1, 1, 1, ?, 'demo', ?, ?, 1, 0, 'N', ?, 1)"),
+        {QStringLiteral("Usuário Demonstração"), hashPassword(QStringLiteral("demo123"), salt), salt,
+            QStringLiteral("demo@demonstracao.example")});
     db.exec(QStringLiteral("INSERT INTO USUNUCLEO (USUCODIGO, NUCCODIGO, USNMASTER) VALUES (1, 1, 1)"));
-    db.exec(QStringLiteral("INSERT INTO USUPATENDIMENTO (USUCODIGO, PATCODIGO, NUCCODIGO, USUPATIVO) VALUES (1, 1, 1, 1)"));
+    db.exec(
+        QStringLiteral("INSERT INTO USUPATENDIMENTO (USUCODIGO, PATCODIGO, NUCCODIGO, USUPATIVO) VALUES (1, 1, 1, 1)"));
     seedDemoCadastros(db);
     tx.commit();
     return true;
@@ -97,9 +108,9 @@ int seedCatalogRows(Database& db, const qv::catalog::Catalog& catalog)
                 marks << QStringLiteral("?");
                 values << it.value().toVariant();
             }
-            db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.name, columns.join(QStringLiteral(", ")),
-                                                                          marks.join(QStringLiteral(", "))),
-                    values);
+            db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(t.name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                values);
             ++added;
         }
     }
@@ -113,13 +124,16 @@ int seedReportTemplates(Database& db)
     Transaction tx(db);
     int added = 0;
     for (const qv::resources::ModeloRelatorio& m : qv::resources::modelosRelatorio()) {
-        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM RELATORIO WHERE NUCCODIGO IS NULL AND RELNOME = ?"), {m.nome})
-                .toLongLong() > 0)
+        if (db.scalar(
+                  QStringLiteral("SELECT COUNT(*) FROM RELATORIO WHERE NUCCODIGO IS NULL AND RELNOME = ?"), {m.nome})
+                .toLongLong()
+            > 0)
             continue;
-        const qint64 next = db.scalar(QStringLiteral("SELECT COALESCE(MAX(RELCODIGO), 0) + 1 FROM RELATORIO")).toLongLong();
+        const qint64 next
+            = db.scalar(QStringLiteral("SELECT COALESCE(MAX(RELCODIGO), 0) + 1 FROM RELATORIO")).toLongLong();
         db.exec(QStringLiteral("INSERT INTO RELATORIO (RELCODIGO, NUCCODIGO, RELNOME, RELDESCRICAO, RELRELATORIO) "
                                "VALUES (?, NULL, ?, ?, ?)"),
-                {next, m.nome, m.descricao, m.conteudo});
+            {next, m.nome, m.descricao, m.conteudo});
         ++added;
     }
     tx.commit();

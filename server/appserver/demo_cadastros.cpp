@@ -9,8 +9,10 @@ namespace qv::appserver {
 void seedDemoCadastros(Database& db)
 {
     // A provider of the demo customer that runs the system itself: another customer of this server.
-    db.exec(QStringLiteral("INSERT INTO CLIENTE (CLICODIGO, CLIRAZAOSOCIAL, CLICNPJ, CLIATIVO) VALUES (101, ?, '03987654000149', 1)"),
-            {QStringLiteral("Clínica Saúde Ocupacional Ltda")});
+    db.exec(
+        QStringLiteral(
+            "INSERT INTO CLIENTE (CLICODIGO, CLIRAZAOSOCIAL, CLICNPJ, CLIATIVO) VALUES (101, ?, '03987654000149', 1)"),
+        {QStringLiteral("Clínica Saúde Ocupacional Ltda")});
     for (const char* t : {"Residencial", "Comercial", "Celular", "Fax", "Recado"})
         db.exec(QStringLiteral("INSERT INTO TIPOTELEFONE (TELDESCRICAO) VALUES (?)"), {QString::fromUtf8(t)});
     for (const char* t : {"Rua", "Avenida", "Alameda", "Travessa", "Praça", "Rodovia", "Estrada"})
@@ -18,24 +20,28 @@ void seedDemoCadastros(Database& db)
     int codigo = 0;
     for (const char* t : {"Solteiro(a)", "Casado(a)", "Separado(a)", "Divorciado(a)", "Viúvo(a)", "União Estável"})
         db.exec(QStringLiteral("INSERT INTO ESTADOCIVIL (ESTCODIGO, ESTDESCRICAO) VALUES (?, ?)"),
-                {++codigo, QString::fromUtf8(t)});
+            {++codigo, QString::fromUtf8(t)});
     codigo = 0;
-    for (const char* t : {"Médico do Trabalho", "Engenheiro de Segurança do Trabalho", "Técnico de Segurança do Trabalho",
-                          "Fonoaudiólogo", "Enfermeiro do Trabalho"})
-        db.exec(QStringLiteral("INSERT INTO TIPOPROFISSIONAL (TPPCODIGO, CLICODIGO, TPPDESCRICAO, TPPFLMEDICO) VALUES (?, 1, ?, ?)"),
-                {++codigo, QString::fromUtf8(t), QString::fromLatin1(codigo == 1 ? "S" : "N")});
+    for (const char* t : {"Médico do Trabalho", "Engenheiro de Segurança do Trabalho",
+             "Técnico de Segurança do Trabalho", "Fonoaudiólogo", "Enfermeiro do Trabalho"})
+        db.exec(
+            QStringLiteral(
+                "INSERT INTO TIPOPROFISSIONAL (TPPCODIGO, CLICODIGO, TPPDESCRICAO, TPPFLMEDICO) VALUES (?, 1, ?, ?)"),
+            {++codigo, QString::fromUtf8(t), QString::fromLatin1(codigo == 1 ? "S" : "N")});
     codigo = 0;
     for (const char* t : {"Físico", "Químico", "Biológico", "Ergonômico", "Acidente"})
         db.exec(QStringLiteral("INSERT INTO RISCO (RISCODIGO, CLICODIGO, RISDESCRICAO) VALUES (?, 1, ?)"),
-                {++codigo, QString::fromUtf8(t)});
-    db.exec(QStringLiteral("INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, TPEEMPRESA, EMPRAZAOSOCIAL, EMPFANTASIA, EMPCNPJ, "
-                           "EMPATIVA, EMPENDTIPOLOC, EMPENDLOC, EMPENDNUMEROLOC, EMPENDBAIRROLOC, EMPENDCIDADELOC, "
-                           "EMPENDESTADOLOC, EMPENDCEPLOC, EMPGRAURISCO, EMPBLOQGERAL, EMPBLOQFATURAMENTO) VALUES "
-                           "(1, 1, 1, ?, ?, '11444777000161', 1, 'Rua', ?, '250', 'Centro', ?, 'SP', '01002000', 2, 0, 0), "
-                           "(2, 1, 1, ?, ?, '45723174000110', 1, 'Avenida', ?, '1200', ?, ?, 'SP', '01310100', 3, 0, 1)"),
-            {QStringLiteral("Metalúrgica Exemplo Ltda"), QStringLiteral("Metalúrgica Exemplo"), QStringLiteral("Direita"),
-             QStringLiteral("São Paulo"), QStringLiteral("Transportes Modelo S.A."), QStringLiteral("Transportes Modelo"),
-             QStringLiteral("Paulista"), QStringLiteral("Bela Vista"), QStringLiteral("São Paulo")});
+            {++codigo, QString::fromUtf8(t)});
+    db.exec(
+        QStringLiteral("INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, TPEEMPRESA, EMPRAZAOSOCIAL, EMPFANTASIA, EMPCNPJ, "
+                       "EMPATIVA, EMPENDTIPOLOC, EMPENDLOC, EMPENDNUMEROLOC, EMPENDBAIRROLOC, EMPENDCIDADELOC, "
+                       "EMPENDESTADOLOC, EMPENDCEPLOC, EMPGRAURISCO, EMPBLOQGERAL, EMPBLOQFATURAMENTO) VALUES "
+                       "(1, 1, 1, ?, ?, '11444777000161', 1, 'Rua', ?, '250', 'Centro', ?, 'SP', '01002000', 2, 0, 0), "
+                       "(2, 1, 1, ?, ?, '45723174000110', 1, 'Avenida', ?, '1200', ?, ?, 'SP', '01310100', 3, 0, 1)"),
+        {QStringLiteral("Metalúrgica Exemplo Ltda"), QStringLiteral("Metalúrgica Exemplo"), QStringLiteral("Direita"),
+            QStringLiteral("São Paulo"), QStringLiteral("Transportes Modelo S.A."),
+            QStringLiteral("Transportes Modelo"), QStringLiteral("Paulista"), QStringLiteral("Bela Vista"),
+            QStringLiteral("São Paulo")});
 }
 
 } // namespace qv::appserver

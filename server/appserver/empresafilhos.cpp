@@ -37,7 +37,7 @@ QVariant clienteDaEmpresa(const RowChange& c)
 {
     return c.db.scalar(QStringLiteral("SELECT n.CLICODIGO FROM EMPRESA e JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
                                       "WHERE e.EMPCODIGO = ?"),
-                       {c.value(QStringLiteral("EMPCODIGO"))});
+        {c.value(QStringLiteral("EMPCODIGO"))});
 }
 
 bool profissionalDoCliente(const RowChange& c)
@@ -45,10 +45,10 @@ bool profissionalDoCliente(const RowChange& c)
     const QVariant cliente = clienteDaEmpresa(c);
     if (cliente.isNull() || vazioFilho(c.value(QStringLiteral("PROCODIGO"))))
         return false;
-    return c.db
-               .scalar(QStringLiteral("SELECT COUNT(*) FROM PROFISSIONAL WHERE PROCODIGO = ? AND CLICODIGO = ?"),
-                       {c.value(QStringLiteral("PROCODIGO")), cliente})
-               .toLongLong() > 0;
+    return c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM PROFISSIONAL WHERE PROCODIGO = ? AND CLICODIGO = ?"),
+                   {c.value(QStringLiteral("PROCODIGO")), cliente})
+               .toLongLong()
+        > 0;
 }
 
 RowVerdict postoTrabalho(const RowChange& c)
@@ -62,10 +62,11 @@ RowVerdict postoTrabalho(const RowChange& c)
     if (!umDe(c.value(QStringLiteral("POSLOCALAMBIENTE")), {1, 2, 3}))
         return RowVerdict::refuse(QStringLiteral("Local do Ambiente inválido."));
     const QVariant grupo = c.value(QStringLiteral("GRFCODIGO"));
-    if (!vazioFilho(grupo) &&
-        c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM GRUPOFATURAMENTO WHERE GRFCODIGO = ? AND EMPCODIGO = ?"),
-                    {grupo, c.value(QStringLiteral("EMPCODIGO"))})
-                .toLongLong() == 0)
+    if (!vazioFilho(grupo)
+        && c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM GRUPOFATURAMENTO WHERE GRFCODIGO = ? AND EMPCODIGO = ?"),
+                   {grupo, c.value(QStringLiteral("EMPCODIGO"))})
+                .toLongLong()
+            == 0)
         return RowVerdict::refuse(QStringLiteral("O Grupo de Faturamento não é desta empresa."));
     return {};
 }
@@ -102,13 +103,15 @@ RowVerdict pAtendimento(const RowChange& c)
     if (c.status == kFilhoExcluido)
         return {};
     if (c.status != kFilhoInserido)
-        return RowVerdict::refuse(QStringLiteral("O posto de atendimento da empresa não é alterado: exclua-o e inclua outro."));
+        return RowVerdict::refuse(
+            QStringLiteral("O posto de atendimento da empresa não é alterado: exclua-o e inclua outro."));
     const QVariant cliente = clienteDaEmpresa(c);
-    if (cliente.isNull() ||
-        c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM PATENDIMENTO p JOIN NUCLEO n ON n.NUCCODIGO = p.NUCCODIGO "
-                                   "WHERE p.PATCODIGO = ? AND n.CLICODIGO = ?"),
-                    {c.value(QStringLiteral("PATCODIGO")), cliente})
-                .toLongLong() == 0)
+    if (cliente.isNull()
+        || c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM PATENDIMENTO p JOIN NUCLEO n ON n.NUCCODIGO = p.NUCCODIGO "
+                                      "WHERE p.PATCODIGO = ? AND n.CLICODIGO = ?"),
+                   {c.value(QStringLiteral("PATCODIGO")), cliente})
+                .toLongLong()
+            == 0)
         return RowVerdict::refuse(QStringLiteral("Posto de Atendimento inválido."));
     return {};
 }

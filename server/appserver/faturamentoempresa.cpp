@@ -23,17 +23,17 @@ bool periodoFechado(Database& d, const QVariant& empresa, const QVariant& data)
         return false;
     return d.scalar(QStringLiteral("SELECT COUNT(*) FROM EMPCONTFATURAMENTO WHERE EMPCODIGO = ? "
                                    "AND substr(FATDATAINICIAL, 1, 10) <= ? AND substr(FATDATAFINAL, 1, 10) >= ?"),
-                    {empresa, dia, dia})
+                {empresa, dia, dia})
                .toLongLong()
-           > 0;
+        > 0;
 }
 
 bool bloqueada(Database& d, const QVariant& empresa)
 {
     return !empresa.isNull()
-           && d.scalar(QStringLiteral("SELECT COALESCE(EMPBLOQGERAL, 0) FROM EMPRESA WHERE EMPCODIGO = ?"), {empresa})
-                      .toLongLong()
-                  == 1;
+        && d.scalar(QStringLiteral("SELECT COALESCE(EMPBLOQGERAL, 0) FROM EMPRESA WHERE EMPCODIGO = ?"), {empresa})
+               .toLongLong()
+        == 1;
 }
 
 QString Faturamento(MethodCall& c, int EMPCODIGO, const QDateTime& DATA)
@@ -42,11 +42,11 @@ QString Faturamento(MethodCall& c, int EMPCODIGO, const QDateTime& DATA)
         throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
     if (!c.session->support
         && c.server.db()
-                   .scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA e JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
-                                          "WHERE e.EMPCODIGO = ? AND n.CLICODIGO = ?"),
-                           {EMPCODIGO, c.session->customer})
-                   .toLongLong()
-               == 0)
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA e JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
+                                       "WHERE e.EMPCODIGO = ? AND n.CLICODIGO = ?"),
+                    {EMPCODIGO, c.session->customer})
+                .toLongLong()
+            == 0)
         throw MethodError(QStringLiteral("Empresa não encontrada."));
     if (!DATA.isValid())
         return QStringLiteral("S");
@@ -60,8 +60,9 @@ RowVerdict adicional(const RowChange& c)
     const QVariant empresa = c.value(QStringLiteral("EMPCODIGO"));
     if (c.status != kFatExcluido && bloqueada(c.db, empresa))
         return RowVerdict::refuse(QStringLiteral("Empresa com faturamento bloqueado!"));
-    if (c.status != kFatInserido && periodoFechado(c.db, c.original.value(QStringLiteral("EMPCODIGO")),
-                                                c.original.value(QStringLiteral("FATDATA"))))
+    if (c.status != kFatInserido
+        && periodoFechado(
+            c.db, c.original.value(QStringLiteral("EMPCODIGO")), c.original.value(QStringLiteral("FATDATA"))))
         return RowVerdict::refuse(QStringLiteral("Período com faturamento já fechado."));
     if (c.status != kFatExcluido && periodoFechado(c.db, empresa, c.value(QStringLiteral("FATDATA"))))
         return RowVerdict::refuse(QStringLiteral("Período com faturamento já fechado."));
@@ -82,16 +83,19 @@ RowVerdict recorrente(const RowChange& c)
             return RowVerdict::refuse(QStringLiteral("Empresa com faturamento bloqueado!"));
     }
     if (c.status == kFatInserido) {
-        const int tipo = c.db.scalar(QStringLiteral("SELECT TPEEMPRESA FROM EMPRESA WHERE EMPCODIGO = ?"), {empresa}).toInt();
-        const QVariant terceiro = c.db.scalar(QStringLiteral("SELECT TERCODIGO FROM EMPRESA WHERE EMPCODIGO = ?"), {empresa});
-        const bool terceiraAdministrada =
-            tipo == 4 && !terceiro.isNull()
-            && c.db.scalar(QStringLiteral("SELECT COALESCE(TERTIPOFATURAMENTO, 0) FROM TERCEIRO WHERE TERCODIGO = ?"), {terceiro})
-                       .toLongLong()
-                   == 0;
+        const int tipo
+            = c.db.scalar(QStringLiteral("SELECT TPEEMPRESA FROM EMPRESA WHERE EMPCODIGO = ?"), {empresa}).toInt();
+        const QVariant terceiro
+            = c.db.scalar(QStringLiteral("SELECT TERCODIGO FROM EMPRESA WHERE EMPCODIGO = ?"), {empresa});
+        const bool terceiraAdministrada = tipo == 4 && !terceiro.isNull()
+            && c.db.scalar(QStringLiteral("SELECT COALESCE(TERTIPOFATURAMENTO, 0) FROM TERCEIRO WHERE TERCODIGO = ?"),
+                       {terceiro})
+                    .toLongLong()
+                == 0;
         if (tipo != 1 && !terceiraAdministrada)
-            return RowVerdict::refuse(QStringLiteral("Esse registro só pode ser cadastrado em empresas administradas ou em "
-                                                     "terceiras com faturamento de administradas"));
+            return RowVerdict::refuse(
+                QStringLiteral("Esse registro só pode ser cadastrado em empresas administradas ou em "
+                               "terceiras com faturamento de administradas"));
     }
     return {};
 }

@@ -16,12 +16,13 @@ void exigeEmpresa(MethodCall& c, int empresa)
         throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
     if (c.session->support)
         return;
-    const bool daSessao =
-        c.server.db()
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA e JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
-                                   "WHERE e.EMPCODIGO = ? AND n.CLICODIGO = ?"),
-                    {empresa, c.session->customer})
-            .toLongLong() > 0;
+    const bool daSessao
+        = c.server.db()
+              .scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA e JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
+                                     "WHERE e.EMPCODIGO = ? AND n.CLICODIGO = ?"),
+                  {empresa, c.session->customer})
+              .toLongLong()
+        > 0;
     if (!daSessao)
         throw MethodError(QStringLiteral("Empresa não encontrada."));
 }
@@ -44,8 +45,9 @@ bool ExisteFuncionario(MethodCall& c, int pEmpresa, int pFunCodigo, const QStrin
     return c.server.db()
                .scalar(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE EMPCODIGO = ? AND FUNCPF = ? "
                                       "AND FUNCODIGO <> ?"),
-                       {pEmpresa, cpf, pFunCodigo})
-               .toLongLong() > 0;
+                   {pEmpresa, cpf, pFunCodigo})
+               .toLongLong()
+        > 0;
 }
 
 // The company's coordinating physician: a professional linked to the company
@@ -54,8 +56,9 @@ bool MedicoCoordenador(MethodCall& c, int EmpCodigo, int, int, int& pProCodigo, 
 {
     exigeEmpresa(c, EmpCodigo);
     const auto rows = c.server.db().query(
-        QStringLiteral("SELECT p.PROCODIGO, p.PRONOME FROM EMPPROFISSIONAL ep JOIN PROFISSIONAL p ON p.PROCODIGO = ep.PROCODIGO "
-                       "WHERE ep.EMPCODIGO = ? AND COALESCE(p.PROCOORDENADOR, 0) = 1 ORDER BY p.PROCODIGO LIMIT 1"),
+        QStringLiteral(
+            "SELECT p.PROCODIGO, p.PRONOME FROM EMPPROFISSIONAL ep JOIN PROFISSIONAL p ON p.PROCODIGO = ep.PROCODIGO "
+            "WHERE ep.EMPCODIGO = ? AND COALESCE(p.PROCOORDENADOR, 0) = 1 ORDER BY p.PROCODIGO LIMIT 1"),
         {EmpCodigo});
     if (rows.isEmpty()) {
         pProCodigo = 0;
@@ -87,8 +90,9 @@ RowVerdict funcionario(const RowChange& c)
             const QVariant codigo = c.value(QStringLiteral("FUNCODIGO"));
             if (c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE EMPCODIGO = ? AND FUNCPF = ? "
                                            "AND FUNCODIGO <> ?"),
-                            {empresa, cpf, codigo.isNull() ? QVariant(0) : codigo})
-                    .toLongLong() > 0)
+                        {empresa, cpf, codigo.isNull() ? QVariant(0) : codigo})
+                    .toLongLong()
+                > 0)
                 return RowVerdict::refuse(QStringLiteral("CPF do funcionário já cadastrado nessa empresa."));
         }
     }
@@ -96,8 +100,9 @@ RowVerdict funcionario(const RowChange& c)
         const QVariant nucleo = c.value(QStringLiteral("NUCCODIGO"));
         if (!nucleo.isNull()
             && c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM NUCLEO WHERE NUCCODIGO = ? AND CLICODIGO = ?"),
-                           {nucleo, c.scope.customer})
-                       .toLongLong() == 0)
+                       {nucleo, c.scope.customer})
+                    .toLongLong()
+                == 0)
             return RowVerdict::refuse(QStringLiteral("Núcleo não encontrado."));
     }
     return {};

@@ -24,8 +24,9 @@ bool empresaDaSessao(MethodCall& c, int empresa)
     return c.server.db()
                .scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA e JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
                                       "WHERE e.EMPCODIGO = ? AND n.CLICODIGO = ?"),
-                       {empresa, c.session->customer})
-               .toLongLong() > 0;
+                   {empresa, c.session->customer})
+               .toLongLong()
+        > 0;
 }
 
 int VerificaCargo(MethodCall& c, const QString& Cargo, int EmpCodigo)
@@ -35,12 +36,14 @@ int VerificaCargo(MethodCall& c, const QString& Cargo, int EmpCodigo)
         return 0;
     Database& d = c.server.db();
     const QVariant achado = d.scalar(
-        QStringLiteral("SELECT CGOCODIGO FROM CARGO WHERE EMPCODIGO = ? AND UPPER(CGONOME) = UPPER(?) ORDER BY CGOCODIGO LIMIT 1"),
+        QStringLiteral(
+            "SELECT CGOCODIGO FROM CARGO WHERE EMPCODIGO = ? AND UPPER(CGONOME) = UPPER(?) ORDER BY CGOCODIGO LIMIT 1"),
         {EmpCodigo, nome});
     if (!achado.isNull())
         return achado.toInt();
     const qint64 codigo = nextKey(d, QStringLiteral("CARGO"), QStringLiteral("CGOCODIGO"));
-    d.exec(QStringLiteral("INSERT INTO CARGO (CGOCODIGO, CGONOME, EMPCODIGO) VALUES (?, ?, ?)"), {codigo, nome, EmpCodigo});
+    d.exec(QStringLiteral("INSERT INTO CARGO (CGOCODIGO, CGONOME, EMPCODIGO) VALUES (?, ?, ?)"),
+        {codigo, nome, EmpCodigo});
     return int(codigo);
 }
 
@@ -51,9 +54,10 @@ int RetornarGHECodigo(MethodCall& c, int pSetCodigo, const QString& pGHENome)
     const QVariant empresa = d.scalar(QStringLiteral("SELECT EMPCODIGO FROM SETOR WHERE SETCODIGO = ?"), {pSetCodigo});
     if (empresa.isNull() || !empresaDaSessao(c, empresa.toInt()))
         return 0;
-    return d.scalar(QStringLiteral("SELECT GHECODIGO FROM GHE WHERE SETCODIGO = ? AND UPPER(GHENOME) = UPPER(?) "
-                                   "ORDER BY GHECODIGO LIMIT 1"),
-                    {pSetCodigo, pGHENome.trimmed()})
+    return d
+        .scalar(QStringLiteral("SELECT GHECODIGO FROM GHE WHERE SETCODIGO = ? AND UPPER(GHENOME) = UPPER(?) "
+                               "ORDER BY GHECODIGO LIMIT 1"),
+            {pSetCodigo, pGHENome.trimmed()})
         .toInt();
 }
 

@@ -19,31 +19,52 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILVANE_VERSION));
 
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Servidor de aplicação local do Quilvane (HTTP e TCP/IP em loopback, SQLite)."));
+    p.setApplicationDescription(
+        QStringLiteral("Servidor de aplicação local do Quilvane (HTTP e TCP/IP em loopback, SQLite)."));
     p.addHelpOption();
-    const QCommandLineOption config({QStringLiteral("c"), QStringLiteral("config")}, QStringLiteral("Arquivo de configuração (INI)."), QStringLiteral("file"));
-    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Endereço de escuta (padrão 127.0.0.1)."), QStringLiteral("address"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Porta HTTP (padrão 1213; 0: qualquer; -1: sem HTTP)."), QStringLiteral("port"));
-    const QCommandLineOption tcpPort(QStringLiteral("tcp-port"), QStringLiteral("Porta TCP/IP (padrão 211; 0: qualquer; -1: sem TCP/IP)."), QStringLiteral("port"));
-    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Banco de dados SQLite: arquivo ou :memory:."), QStringLiteral("path"));
-    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Usuário da autenticação DataSnap."), QStringLiteral("user"));
-    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Senha da autenticação DataSnap."), QStringLiteral("password"));
-    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Grava os dados de demonstração num banco vazio."));
-    const QCommandLineOption timeout(QStringLiteral("session-timeout"), QStringLiteral("Expiração das sessões, em segundos."), QStringLiteral("seconds"));
-    const QCommandLineOption attempts(QStringLiteral("max-attempts"), QStringLiteral("Tentativas de login antes do bloqueio (0: sem bloqueio)."), QStringLiteral("n"));
-    const QCommandLineOption support(QStringLiteral("support"), QStringLiteral("Login de suporte: LOGIN:salt:hash (repetível)."), QStringLiteral("entry"));
-    const QCommandLineOption hash(QStringLiteral("hash-password"), QStringLiteral("Mostra salt:hash de uma senha e termina."), QStringLiteral("password"));
-    const QCommandLineOption version(QStringLiteral("service-version"), QStringLiteral("Versão informada por VersaoServico."), QStringLiteral("text"));
-    const QCommandLineOption noVersion(QStringLiteral("no-version"), QStringLiteral("Teste: VersaoServico responde falso."));
+    const QCommandLineOption config({QStringLiteral("c"), QStringLiteral("config")},
+        QStringLiteral("Arquivo de configuração (INI)."), QStringLiteral("file"));
+    const QCommandLineOption host(
+        QStringLiteral("host"), QStringLiteral("Endereço de escuta (padrão 127.0.0.1)."), QStringLiteral("address"));
+    const QCommandLineOption port(QStringLiteral("port"),
+        QStringLiteral("Porta HTTP (padrão 1213; 0: qualquer; -1: sem HTTP)."), QStringLiteral("port"));
+    const QCommandLineOption tcpPort(QStringLiteral("tcp-port"),
+        QStringLiteral("Porta TCP/IP (padrão 211; 0: qualquer; -1: sem TCP/IP)."), QStringLiteral("port"));
+    const QCommandLineOption db(
+        QStringLiteral("db"), QStringLiteral("Banco de dados SQLite: arquivo ou :memory:."), QStringLiteral("path"));
+    const QCommandLineOption user(
+        QStringLiteral("user"), QStringLiteral("Usuário da autenticação DataSnap."), QStringLiteral("user"));
+    const QCommandLineOption password(
+        QStringLiteral("password"), QStringLiteral("Senha da autenticação DataSnap."), QStringLiteral("password"));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"), QStringLiteral("Grava os dados de demonstração num banco vazio."));
+    const QCommandLineOption timeout(QStringLiteral("session-timeout"),
+        QStringLiteral("Expiração das sessões, em segundos."), QStringLiteral("seconds"));
+    const QCommandLineOption attempts(QStringLiteral("max-attempts"),
+        QStringLiteral("Tentativas de login antes do bloqueio (0: sem bloqueio)."), QStringLiteral("n"));
+    const QCommandLineOption support(QStringLiteral("support"),
+        QStringLiteral("Login de suporte: LOGIN:salt:hash (repetível)."), QStringLiteral("entry"));
+    const QCommandLineOption hash(QStringLiteral("hash-password"),
+        QStringLiteral("Mostra salt:hash de uma senha e termina."), QStringLiteral("password"));
+    const QCommandLineOption version(QStringLiteral("service-version"),
+        QStringLiteral("Versão informada por VersaoServico."), QStringLiteral("text"));
+    const QCommandLineOption noVersion(
+        QStringLiteral("no-version"), QStringLiteral("Teste: VersaoServico responde falso."));
     const QCommandLineOption refuse(QStringLiteral("refuse-login"), QStringLiteral("Teste: recusa todo login."));
-    const QCommandLineOption block(QStringLiteral("block-login"), QStringLiteral("Teste: recusa todo login como conta bloqueada."));
-    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Teste: close (fecha sem resposta) ou reset (RST) em cada pedido."), QStringLiteral("kind"));
-    const QCommandLineOption faultCount(QStringLiteral("fault-count"), QStringLiteral("Teste: só os próximos N pedidos sofrem a falha."), QStringLiteral("n"));
-    const QCommandLineOption delay(QStringLiteral("delay-ms"), QStringLiteral("Teste: atraso de cada resposta em milissegundos."), QStringLiteral("ms"));
-    const QCommandLineOption cepUrl(QStringLiteral("cep-url"), QStringLiteral("Endereço base do serviço de CEP (ConsultarCEP)."), QStringLiteral("url"));
-    const QCommandLineOption storeDir(QStringLiteral("storage-dir"), QStringLiteral("Pasta dos arquivos armazenados (EnviarArquivoAWS)."), QStringLiteral("dir"));
-    p.addOptions({storeDir, config, host, port, tcpPort, db, user, password, demo, timeout, attempts, support, hash, version, cepUrl,
-                  noVersion, refuse, block, fault, faultCount, delay});
+    const QCommandLineOption block(
+        QStringLiteral("block-login"), QStringLiteral("Teste: recusa todo login como conta bloqueada."));
+    const QCommandLineOption fault(QStringLiteral("fault"),
+        QStringLiteral("Teste: close (fecha sem resposta) ou reset (RST) em cada pedido."), QStringLiteral("kind"));
+    const QCommandLineOption faultCount(QStringLiteral("fault-count"),
+        QStringLiteral("Teste: só os próximos N pedidos sofrem a falha."), QStringLiteral("n"));
+    const QCommandLineOption delay(QStringLiteral("delay-ms"),
+        QStringLiteral("Teste: atraso de cada resposta em milissegundos."), QStringLiteral("ms"));
+    const QCommandLineOption cepUrl(QStringLiteral("cep-url"),
+        QStringLiteral("Endereço base do serviço de CEP (ConsultarCEP)."), QStringLiteral("url"));
+    const QCommandLineOption storeDir(QStringLiteral("storage-dir"),
+        QStringLiteral("Pasta dos arquivos armazenados (EnviarArquivoAWS)."), QStringLiteral("dir"));
+    p.addOptions({storeDir, config, host, port, tcpPort, db, user, password, demo, timeout, attempts, support, hash,
+        version, cepUrl, noVersion, refuse, block, fault, faultCount, delay});
     p.process(app);
 
     if (p.isSet(hash)) {
@@ -102,7 +123,8 @@ int main(int argc, char** argv)
             c.supportLogins.append({parts[0], parts[1], parts[2].toLower()});
     }
     if (c.dsUser.isEmpty() || c.dsPassword.isEmpty())
-        errors << QStringLiteral("Informe a autenticação DataSnap (--user e --password) ou --config com um arquivo de configuração (appserver-demo.ini traz a de demonstração).");
+        errors << QStringLiteral("Informe a autenticação DataSnap (--user e --password) ou --config com um arquivo de "
+                                 "configuração (appserver-demo.ini traz a de demonstração).");
     if (!errors.isEmpty()) {
         for (const QString& e : errors)
             std::cerr << e.toStdString() << std::endl;
@@ -146,7 +168,8 @@ int main(int argc, char** argv)
         if (server.tcpPort() > 0)
             std::cout << "Escutando TCP/IP em " << c.host.toStdString() << ':' << server.tcpPort() << std::endl;
         else if (c.tcpPort >= 0)
-            std::cout << "TCP/IP desligado: a porta " << c.tcpPort << " não pôde ser usada (use --tcp-port)" << std::endl;
+            std::cout << "TCP/IP desligado: a porta " << c.tcpPort << " não pôde ser usada (use --tcp-port)"
+                      << std::endl;
         std::cout.flush();
         int sig = 0;
         sigwait(&set, &sig);

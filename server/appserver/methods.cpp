@@ -6,8 +6,8 @@
 
 namespace qv::appserver {
 
-MethodCall::MethodCall(AppServer& s, Session* sess, const MethodSignature& sig, const QJsonArray& args,
-                       const QStringList& streamFiles)
+MethodCall::MethodCall(
+    AppServer& s, Session* sess, const MethodSignature& sig, const QJsonArray& args, const QStringList& streamFiles)
     : server(s), session(sess), signature(sig), args_(args), streamFiles_(streamFiles)
 {
     while (args_.size() < sig.params.size())
@@ -31,7 +31,7 @@ StreamArg MethodCall::argStream(int i) const
         out.fileSize = QFileInfo(out.file).size();
         return out;
     }
-    const QJsonArray a = v.toArray();   // null (no stream) reads as empty
+    const QJsonArray a = v.toArray(); // null (no stream) reads as empty
     out.bytes.reserve(qsizetype(a.size()));
     for (const QJsonValue& b : a)
         out.bytes.append(char(quint8(b.toInt())));

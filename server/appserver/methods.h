@@ -45,8 +45,9 @@ struct MethodSignature {
 // A failure inside a method: answered as the call's error with this text.
 class MethodError : public std::runtime_error {
 public:
-    explicit MethodError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit MethodError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) { }
     const QString& message() const { return message_; }
+
 private:
     QString message_;
 };
@@ -66,7 +67,7 @@ struct StreamArg {
 class MethodCall {
 public:
     MethodCall(AppServer& server, Session* session, const MethodSignature& sig, const QJsonArray& args,
-               const QStringList& streamFiles = {});
+        const QStringList& streamFiles = {});
 
     AppServer& server;
     Session* session;

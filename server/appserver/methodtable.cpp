@@ -13,17 +13,26 @@ ArgType fromWire(qv::remote::WireType t)
 {
     using W = qv::remote::WireType;
     switch (t) {
-    case W::Void: return ArgType::None;
-    case W::Integer: return ArgType::Integer;
-    case W::Text: return ArgType::Text;
-    case W::DateTime: return ArgType::DateTime;
-    case W::Double: return ArgType::Double;
-    case W::Boolean: return ArgType::Boolean;
+    case W::Void:
+        return ArgType::None;
+    case W::Integer:
+        return ArgType::Integer;
+    case W::Text:
+        return ArgType::Text;
+    case W::DateTime:
+        return ArgType::DateTime;
+    case W::Double:
+        return ArgType::Double;
+    case W::Boolean:
+        return ArgType::Boolean;
     case W::JSONValue:
     case W::JSONObject:
-    case W::JSONArray: return ArgType::Json;
-    case W::Stream: return ArgType::Stream;
-    case W::Object: return ArgType::Object;
+    case W::JSONArray:
+        return ArgType::Json;
+    case W::Stream:
+        return ArgType::Stream;
+    case W::Object:
+        return ArgType::Object;
     }
     return ArgType::None;
 }

@@ -35,7 +35,7 @@ bool waitFor(int fd, short events, Clock::time_point deadline)
         if (r < 0 && errno == EINTR)
             continue;
         if (r == 0 && ms == 60'000)
-            continue;   // a deadline beyond one poll
+            continue; // a deadline beyond one poll
         return false;
     }
 }
@@ -129,7 +129,7 @@ void WorkerPool::work()
         jobReady_.wait(lock, [this] { return !jobs_.empty() || shutdown_; });
         --idle_;
         if (jobs_.empty())
-            return;   // shut down with nothing left
+            return; // shut down with nothing left
         std::function<void()> job = std::move(jobs_.front());
         jobs_.pop_front();
         spaceFree_.notify_one();
@@ -166,7 +166,9 @@ void OpenSockets::shutdownAll()
 
 // ---------------------------------------------------------------------------
 
-Parking::Parking(WorkerPool& pool, size_t maxParked) : pool_(pool), maxParked_(std::max<size_t>(1, maxParked)) {}
+Parking::Parking(WorkerPool& pool, size_t maxParked) : pool_(pool), maxParked_(std::max<size_t>(1, maxParked))
+{
+}
 
 Parking::~Parking()
 {

@@ -56,7 +56,7 @@ class OpenSockets {
 public:
     void add(int fd);
     void remove(int fd);
-    void shutdownAll();   // SHUT_RDWR on each (their owners close them)
+    void shutdownAll(); // SHUT_RDWR on each (their owners close them)
 private:
     std::mutex mutex_;
     std::set<int> fds_;
@@ -73,7 +73,7 @@ public:
     Parking& operator=(const Parking&) = delete;
 
     void start();
-    void stop();   // expires every parked connection
+    void stop(); // expires every parked connection
     // False when the parking is full or stopped: the caller ends the connection.
     bool park(int fd, Clock::time_point deadline, std::function<void()> onReady, std::function<void()> onExpire);
     size_t parked() const;
@@ -116,7 +116,7 @@ bool acceptBackoff(int error, int* consecutive);
 // before the next read and at flush().
 class DeadlineStream final : public httplib::Stream {
 public:
-    explicit DeadlineStream(int fd) : fd_(fd) {}
+    explicit DeadlineStream(int fd) : fd_(fd) { }
 
     void setDeadline(Clock::time_point d) { deadline_ = d; }
     bool flush();
@@ -136,7 +136,7 @@ private:
     int fd_;
     Clock::time_point deadline_ = Clock::now();
     std::string out_;
-    std::string in_;       // read ahead: httplib reads its lines a byte at a time
+    std::string in_; // read ahead: httplib reads its lines a byte at a time
     size_t inPos_ = 0;
     bool failed_ = false;
 };

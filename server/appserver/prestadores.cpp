@@ -26,7 +26,7 @@ void exigeNucleoDoCliente(MethodCall& c, int nucleo)
         return;
     const qint64 n = c.server.db()
                          .scalar(QStringLiteral("SELECT COUNT(*) FROM NUCLEO WHERE NUCCODIGO = ? AND CLICODIGO = ?"),
-                                 {nucleo, c.session->customer})
+                             {nucleo, c.session->customer})
                          .toLongLong();
     if (n == 0)
         throw MethodError(QStringLiteral("Núcleo de Serviços %1 não encontrado.").arg(nucleo));
@@ -57,7 +57,8 @@ bool getClienteQuilvane(MethodCall& c, const QString& pCnpj, int& pCodigo)
     if (numero.size() != 14 && numero.size() != 11)
         return false;
     const auto rows = c.server.db().query(
-        QStringLiteral("SELECT CLICODIGO FROM CLIENTE WHERE CLICNPJ = ? AND COALESCE(CLIATIVO, 1) = 1 ORDER BY CLICODIGO"),
+        QStringLiteral(
+            "SELECT CLICODIGO FROM CLIENTE WHERE CLICNPJ = ? AND COALESCE(CLIATIVO, 1) = 1 ORDER BY CLICODIGO"),
         {numero});
     if (rows.isEmpty())
         return false;
@@ -70,7 +71,7 @@ bool GerarMedicosTemp(MethodCall& c, int NucCodigo, int PatCodigo, const QString
     exigeNucleoDoCliente(c, NucCodigo);
     Database& db = c.server.db();
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM PATENDIMENTO WHERE PATCODIGO = ? AND NUCCODIGO = ?"),
-                  {PatCodigo, NucCodigo})
+              {PatCodigo, NucCodigo})
             .toLongLong()
         == 0) {
         pRetorno = QStringLiteral("Posto de Atendimento %1 não encontrado no Núcleo de Serviços.").arg(PatCodigo);
@@ -78,13 +79,13 @@ bool GerarMedicosTemp(MethodCall& c, int NucCodigo, int PatCodigo, const QString
     }
     // The physicians of the núcleo: active professionals linked to it with a
     // registration of a physician's type.
-    const auto medicos = db.query(
-        QStringLiteral("SELECT DISTINCT p.PROCODIGO, p.PRONOME FROM PROFISSIONAL p "
-                       "JOIN PRONUCLEO pn ON pn.PROCODIGO = p.PROCODIGO AND pn.NUCCODIGO = ? "
-                       "JOIN PROREGISTRO r ON r.PROCODIGO = p.PROCODIGO "
-                       "JOIN TIPOPROFISSIONAL tp ON tp.TPPCODIGO = r.TPPCODIGO "
-                       "WHERE COALESCE(p.PROATIVO, 1) = 1 AND tp.TPPFLMEDICO = 'S' ORDER BY p.PRONOME"),
-        {NucCodigo});
+    const auto medicos
+        = db.query(QStringLiteral("SELECT DISTINCT p.PROCODIGO, p.PRONOME FROM PROFISSIONAL p "
+                                  "JOIN PRONUCLEO pn ON pn.PROCODIGO = p.PROCODIGO AND pn.NUCCODIGO = ? "
+                                  "JOIN PROREGISTRO r ON r.PROCODIGO = p.PROCODIGO "
+                                  "JOIN TIPOPROFISSIONAL tp ON tp.TPPCODIGO = r.TPPCODIGO "
+                                  "WHERE COALESCE(p.PROATIVO, 1) = 1 AND tp.TPPFLMEDICO = 'S' ORDER BY p.PRONOME"),
+            {NucCodigo});
     if (medicos.isEmpty()) {
         pRetorno = QStringLiteral("Nenhum médico vinculado ao Núcleo de Serviços foi encontrado.");
         return false;
@@ -95,24 +96,26 @@ bool GerarMedicosTemp(MethodCall& c, int NucCodigo, int PatCodigo, const QString
         codigos << m.at(0);
         const qint64 existe = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEMPFILACLINICO WHERE NUCCODIGO = ? AND "
                                                        "PATCODIGO = ? AND PROCODIGO = ?"),
-                                        {NucCodigo, PatCodigo, m.at(0)})
+                                    {NucCodigo, PatCodigo, m.at(0)})
                                   .toLongLong();
         if (existe)
             db.exec(QStringLiteral("UPDATE TEMPFILACLINICO SET PRONOME = ? WHERE NUCCODIGO = ? AND PATCODIGO = ? AND "
                                    "PROCODIGO = ?"),
-                    {m.at(1), NucCodigo, PatCodigo, m.at(0)});
+                {m.at(1), NucCodigo, PatCodigo, m.at(0)});
         else
             db.exec(QStringLiteral("INSERT INTO TEMPFILACLINICO (NUCCODIGO, PROCODIGO, PATCODIGO, PRONOME, PROPADRAO, "
                                    "ASSINA) VALUES (?, ?, ?, ?, 'N', ?)"),
-                    {NucCodigo, m.at(0), PatCodigo, m.at(1), Assina.left(23)});
+                {NucCodigo, m.at(0), PatCodigo, m.at(1), Assina.left(23)});
     }
     // Physicians no longer linked leave the list; the others keep their mark.
-    const auto atuais = db.query(QStringLiteral("SELECT PROCODIGO FROM TEMPFILACLINICO WHERE NUCCODIGO = ? AND PATCODIGO = ?"),
-                                 {NucCodigo, PatCodigo});
+    const auto atuais
+        = db.query(QStringLiteral("SELECT PROCODIGO FROM TEMPFILACLINICO WHERE NUCCODIGO = ? AND PATCODIGO = ?"),
+            {NucCodigo, PatCodigo});
     for (const QVariantList& a : atuais)
         if (!codigos.contains(a.at(0)))
-            db.exec(QStringLiteral("DELETE FROM TEMPFILACLINICO WHERE NUCCODIGO = ? AND PATCODIGO = ? AND PROCODIGO = ?"),
-                    {NucCodigo, PatCodigo, a.at(0)});
+            db.exec(
+                QStringLiteral("DELETE FROM TEMPFILACLINICO WHERE NUCCODIGO = ? AND PATCODIGO = ? AND PROCODIGO = ?"),
+                {NucCodigo, PatCodigo, a.at(0)});
     tx.commit();
     pRetorno = QStringLiteral("Lista dos Médicos atualizada com sucesso. %1 médico(s) no Posto de Atendimento.")
                    .arg(medicos.size());

@@ -30,8 +30,9 @@ bool passwordMatches(const QString& password, const QString& salt, const QString
 void history(Database& d, qint64 user, bool valid, const QString& text, const QString& when = QString())
 {
     const qint64 next = nextKey(d, QStringLiteral("AUTUSUHISTORICO"), QStringLiteral("AUTCODIGO"));
-    d.exec(QStringLiteral("INSERT INTO AUTUSUHISTORICO (AUTCODIGO, USUCODIGO, AUTDATA, AUTVALIDA, AUTHISTORICO) VALUES (?, ?, ?, ?, ?)"),
-           {next, user, when.isEmpty() ? now() : when, valid ? QStringLiteral("S") : QStringLiteral("N"), text.left(29)});
+    d.exec(QStringLiteral("INSERT INTO AUTUSUHISTORICO (AUTCODIGO, USUCODIGO, AUTDATA, AUTVALIDA, AUTHISTORICO) VALUES "
+                          "(?, ?, ?, ?, ?)"),
+        {next, user, when.isEmpty() ? now() : when, valid ? QStringLiteral("S") : QStringLiteral("N"), text.left(29)});
 }
 
 const QString kInvalid = QStringLiteral("Usuário ou senha inválidos. Verifique!");
@@ -51,8 +52,8 @@ struct Recusa {
     }
 };
 
-QJsonValue AutenticaUsuario(MethodCall& c, const QString& Login, const QString& Senha, int,
-                            int iCliCOdigo, QString& pRetorno, bool& pBloqueado, bool& bAutentica)
+QJsonValue AutenticaUsuario(MethodCall& c, const QString& Login, const QString& Senha, int, int iCliCOdigo,
+    QString& pRetorno, bool& pBloqueado, bool& bAutentica)
 {
     const QString login = Login.trimmed();
     const QString& senha = Senha;
@@ -65,10 +66,13 @@ QJsonValue AutenticaUsuario(MethodCall& c, const QString& Login, const QString& 
         return refuse(kInvalid, false);
 
     Database& d = db(c);
-    const auto rows = d.query(QStringLiteral(
-        "SELECT USUCODIGO, USUSENHA, USUSALT, COALESCE(USUATIVO, 1), COALESCE(FLUSUBLOQUEADO, 'N'), COALESCE(USUTENTATIVAS, 0), "
-        "USUNOME, USUEMAIL, USUASSINATURA, COALESCE(USUPERFIL, 0), COALESCE(USUREDEFINESENHA, 0), USULOGIN, "
-        "COALESCE(GRUCODIGO, 0), COALESCE(PROCODIGO, 0), CLICODIGO FROM USUARIO WHERE CLICODIGO = ? AND USULOGIN = ?"),
+    const auto rows = d.query(
+        QStringLiteral(
+            "SELECT USUCODIGO, USUSENHA, USUSALT, COALESCE(USUATIVO, 1), COALESCE(FLUSUBLOQUEADO, 'N'), "
+            "COALESCE(USUTENTATIVAS, 0), "
+            "USUNOME, USUEMAIL, USUASSINATURA, COALESCE(USUPERFIL, 0), COALESCE(USUREDEFINESENHA, 0), USULOGIN, "
+            "COALESCE(GRUCODIGO, 0), COALESCE(PROCODIGO, 0), CLICODIGO FROM USUARIO WHERE CLICODIGO = ? AND USULOGIN = "
+            "?"),
         {cli, login});
     const int max = c.server.config().maxLoginAttempts;
     if (rows.isEmpty()) {
@@ -79,8 +83,12 @@ QJsonValue AutenticaUsuario(MethodCall& c, const QString& Login, const QString& 
         if (max > 0 && attempts > max)
             return refuse(kBlocked, true);
         if (max > 0 && attempts == max)
-            return refuse(QStringLiteral("Usuário bloqueado após %1 tentativas inválidas! Procure o administrador do sistema.").arg(attempts), true);
-        return refuse(max > 0 ? kInvalid + QStringLiteral(" Tentativa %1 de %2.").arg(attempts).arg(max) : kInvalid, false);
+            return refuse(
+                QStringLiteral("Usuário bloqueado após %1 tentativas inválidas! Procure o administrador do sistema.")
+                    .arg(attempts),
+                true);
+        return refuse(
+            max > 0 ? kInvalid + QStringLiteral(" Tentativa %1 de %2.").arg(attempts).arg(max) : kInvalid, false);
     }
     const QVariantList& u = rows.first();
     const qint64 code = u[0].toLongLong();
@@ -95,9 +103,13 @@ QJsonValue AutenticaUsuario(MethodCall& c, const QString& Login, const QString& 
     if (!passwordMatches(senha, u[2].toString(), u[1].toString())) {
         const int attempts = int(u[5].toLongLong()) + 1;
         if (max > 0 && attempts >= max) {
-            d.exec(QStringLiteral("UPDATE USUARIO SET USUTENTATIVAS = ?, FLUSUBLOQUEADO = 'S' WHERE USUCODIGO = ?"), {attempts, code});
+            d.exec(QStringLiteral("UPDATE USUARIO SET USUTENTATIVAS = ?, FLUSUBLOQUEADO = 'S' WHERE USUCODIGO = ?"),
+                {attempts, code});
             history(d, code, false, QStringLiteral("Bloqueado por tentativas"));
-            return refuse(QStringLiteral("Usuário bloqueado após %1 tentativas inválidas! Procure o administrador do sistema.").arg(attempts), true);
+            return refuse(
+                QStringLiteral("Usuário bloqueado após %1 tentativas inválidas! Procure o administrador do sistema.")
+                    .arg(attempts),
+                true);
         }
         d.exec(QStringLiteral("UPDATE USUARIO SET USUTENTATIVAS = ? WHERE USUCODIGO = ?"), {attempts, code});
         history(d, code, false, QStringLiteral("Senha inválida"));
@@ -108,7 +120,7 @@ QJsonValue AutenticaUsuario(MethodCall& c, const QString& Login, const QString& 
     }
     const QDateTime moment = QDateTime::currentDateTime();
     d.exec(QStringLiteral("UPDATE USUARIO SET USUTENTATIVAS = 0, USUULTIMAAUTENTICACAO = ? WHERE USUCODIGO = ?"),
-           {dateTimeText(moment), code});
+        {dateTimeText(moment), code});
     // The authorised access carries the moment the session reports as its last
     // authentication, so the history up to that moment includes it.
     history(d, code, true, QStringLiteral("Acesso autorizado"), dateTimeText(moment));
@@ -127,7 +139,7 @@ QJsonValue AutenticaUsuario(MethodCall& c, const QString& Login, const QString& 
     user.insert(QStringLiteral("email"), u[7].toString());
     user.insert(QStringLiteral("codigo"), code);
     user.insert(QStringLiteral("ultimaAutenticacao"),
-                moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z'));
+        moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z'));
     user.insert(QStringLiteral("perfil"), u[9].toLongLong());
     user.insert(QStringLiteral("bloqueado"), false);
     user.insert(QStringLiteral("definirSenha"), u[10].toLongLong() == 1);
@@ -161,15 +173,17 @@ bool AutenticarAPIQV(MethodCall& c, const QString& pUsuario, const QString& pSen
     return ok;
 }
 
-bool AutenticaUsuMaster(MethodCall& c, int pCliCodigo, int pNucCodigo, const QString& pLogin,
-                        const QString& pSenha, QString& pRetorno)
+bool AutenticaUsuMaster(
+    MethodCall& c, int pCliCodigo, int pNucCodigo, const QString& pLogin, const QString& pSenha, QString& pRetorno)
 {
     const int cli = pCliCodigo;
     const int nuc = pNucCodigo;
-    const auto rows = db(c).query(QStringLiteral(
-        "SELECT u.USUCODIGO, u.USUNOME, u.USUSENHA, u.USUSALT, COALESCE(un.USNMASTER, 0), COALESCE(u.USUATIVO, 1), "
-        "COALESCE(u.FLUSUBLOQUEADO, 'N') FROM USUARIO u LEFT JOIN USUNUCLEO un ON un.USUCODIGO = u.USUCODIGO AND un.NUCCODIGO = ? "
-        "WHERE u.CLICODIGO = ? AND u.USULOGIN = ?"),
+    const auto rows = db(c).query(
+        QStringLiteral(
+            "SELECT u.USUCODIGO, u.USUNOME, u.USUSENHA, u.USUSALT, COALESCE(un.USNMASTER, 0), COALESCE(u.USUATIVO, 1), "
+            "COALESCE(u.FLUSUBLOQUEADO, 'N') FROM USUARIO u LEFT JOIN USUNUCLEO un ON un.USUCODIGO = u.USUCODIGO AND "
+            "un.NUCCODIGO = ? "
+            "WHERE u.CLICODIGO = ? AND u.USULOGIN = ?"),
         {nuc, cli, pLogin.trimmed()});
     if (rows.isEmpty() || !passwordMatches(pSenha, rows[0][3].toString(), rows[0][2].toString())
         || rows[0][5].toLongLong() != 1 || rows[0][6].toString().trimmed().toUpper() == QLatin1String("S")) {
@@ -189,7 +203,7 @@ void SessaoUsuarioIni(MethodCall& c, const QString& Login, const QString& Nucleo
     Database& d = db(c);
     const qint64 next = nextKey(d, QStringLiteral("SESSAOUSUARIO"), QStringLiteral("SESCODIGO"));
     d.exec(QStringLiteral("INSERT INTO SESSAOUSUARIO (SESCODIGO, SESLOGIN, SESNUCLEO, SESINICIO) VALUES (?, ?, ?, ?)"),
-           {next, Login, Nucleo, now()});
+        {next, Login, Nucleo, now()});
     if (c.session) {
         c.session->login = Login;
         c.session->nucleo = Nucleo;
@@ -198,12 +212,15 @@ void SessaoUsuarioIni(MethodCall& c, const QString& Login, const QString& Nucleo
 
 void SessaoUsuarioFim(MethodCall& c, const QString& Login, const QString& Nucleo)
 {
-    db(c).exec(QStringLiteral("UPDATE SESSAOUSUARIO SET SESFIM = ? WHERE SESCODIGO = (SELECT MAX(SESCODIGO) FROM SESSAOUSUARIO "
-                              "WHERE SESLOGIN = ? AND SESNUCLEO = ? AND SESFIM IS NULL)"),
-               {now(), Login, Nucleo});
+    db(c).exec(QStringLiteral(
+                   "UPDATE SESSAOUSUARIO SET SESFIM = ? WHERE SESCODIGO = (SELECT MAX(SESCODIGO) FROM SESSAOUSUARIO "
+                   "WHERE SESLOGIN = ? AND SESNUCLEO = ? AND SESFIM IS NULL)"),
+        {now(), Login, Nucleo});
 }
 
-void TrimAppMemorySize(MethodCall&) {}
+void TrimAppMemorySize(MethodCall&)
+{
+}
 
 void TrocaSenha(MethodCall& c, int UsuCodigo, int, const QString& SenhaNova, const QString& Salt)
 {
@@ -216,14 +233,14 @@ void TrocaSenha(MethodCall& c, int UsuCodigo, int, const QString& SenhaNova, con
     static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{40}$"));
     if (!hex.match(hash).hasMatch())
         throw MethodError(QStringLiteral("Senha nova inválida."));
-    db(c).exec(QStringLiteral("UPDATE USUARIO SET USUSENHA = ?, USUSALT = ?, USUREDEFINESENHA = 0, USUTENTATIVAS = 0 WHERE USUCODIGO = ?"),
-               {hash.toLower(), salt, user});
+    db(c).exec(QStringLiteral("UPDATE USUARIO SET USUSENHA = ?, USUSALT = ?, USUREDEFINESENHA = 0, USUTENTATIVAS = 0 "
+                              "WHERE USUCODIGO = ?"),
+        {hash.toLower(), salt, user});
     if (db(c).changes() == 0)
         throw MethodError(QStringLiteral("Usuário não encontrado."));
 }
 
-bool UsuarioExiste(MethodCall& c, const QString& UsuPesquisa, const QString& TipoPesq, int CliCodigo,
-                   QString& pRetorno)
+bool UsuarioExiste(MethodCall& c, const QString& UsuPesquisa, const QString& TipoPesq, int CliCodigo, QString& pRetorno)
 {
     const QString value = UsuPesquisa.trimmed();
     const QString kind = TipoPesq.trimmed();
@@ -297,12 +314,15 @@ bool RealizaAtendimentoNucleo(MethodCall& c, int NucCodigo, int PatCodigo, QStri
     const int pat = PatCodigo;
     Database& d = db(c);
     if (pat == 0) {
-        const bool exists = d.scalar(QStringLiteral("SELECT COUNT(*) FROM NUCLEO WHERE NUCCODIGO = ?"), {nuc}).toLongLong() > 0;
+        const bool exists
+            = d.scalar(QStringLiteral("SELECT COUNT(*) FROM NUCLEO WHERE NUCCODIGO = ?"), {nuc}).toLongLong() > 0;
         pRetorno = exists ? QString() : QStringLiteral("Núcleo de Serviços não encontrado.");
         return exists;
     }
-    const auto rows = d.query(QStringLiteral("SELECT COALESCE(PATREALIZAATENDIMENTO, 1) FROM PATENDIMENTO WHERE NUCCODIGO = ? AND PATCODIGO = ?"),
-                              {nuc, pat});
+    const auto rows = d.query(
+        QStringLiteral(
+            "SELECT COALESCE(PATREALIZAATENDIMENTO, 1) FROM PATENDIMENTO WHERE NUCCODIGO = ? AND PATCODIGO = ?"),
+        {nuc, pat});
     if (rows.isEmpty()) {
         pRetorno = QStringLiteral("Posto de Atendimento não encontrado neste Núcleo de Serviços.");
         return false;
@@ -317,16 +337,20 @@ bool RealizaAtendimentoNucleo(MethodCall& c, int NucCodigo, int PatCodigo, QStri
 
 bool ExisteSolicitacaoPendente(MethodCall& c, int pNucCodigo)
 {
-    return db(c).scalar(QStringLiteral("SELECT COUNT(*) FROM SOLICITACAOCLIENTE WHERE NUCCODIGO = ? AND SOLSTATUS = 1"),
-                        {pNucCodigo}).toLongLong() > 0;
+    return db(c)
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM SOLICITACAOCLIENTE WHERE NUCCODIGO = ? AND SOLSTATUS = 1"),
+                   {pNucCodigo})
+               .toLongLong()
+        > 0;
 }
 
 void logScreen(MethodCall& c, const QString& usuario, const QString& modulo, const QString& tela, const char* action)
 {
     Database& d = db(c);
     const qint64 next = nextKey(d, QStringLiteral("TELAACESSO"), QStringLiteral("TELCODIGO"));
-    d.exec(QStringLiteral("INSERT INTO TELAACESSO (TELCODIGO, TELUSUARIO, TELMODULO, TELTELA, TELACAO, TELDATAHORA) VALUES (?, ?, ?, ?, ?, ?)"),
-           {next, usuario, modulo, tela, QString::fromLatin1(action), now()});
+    d.exec(QStringLiteral("INSERT INTO TELAACESSO (TELCODIGO, TELUSUARIO, TELMODULO, TELTELA, TELACAO, TELDATAHORA) "
+                          "VALUES (?, ?, ?, ?, ?, ?)"),
+        {next, usuario, modulo, tela, QString::fromLatin1(action), now()});
 }
 
 void AbreTela(MethodCall& c, const QString& Usuario, const QString& Modulo, const QString& Tela)
@@ -349,7 +373,7 @@ QString RetornaAssina(MethodCall& c, const QString& ASSINA)
     const QString t = stamp.trimmed();
     static const QRegularExpression digits(QStringLiteral("^\\d{22}"));
     const QDateTime when(QDate(t.mid(0, 4).toInt(), t.mid(4, 2).toInt(), t.mid(6, 2).toInt()),
-                         QTime(t.mid(8, 2).toInt(), t.mid(10, 2).toInt()));
+        QTime(t.mid(8, 2).toInt(), t.mid(10, 2).toInt()));
     if (!digits.match(t).hasMatch() || !when.isValid())
         return QStringLiteral("Assinatura inválida: %1").arg(t);
     const int nuc = t.mid(12, 2).toInt();
@@ -359,13 +383,17 @@ QString RetornaAssina(MethodCall& c, const QString& ASSINA)
     // Names of the session's customer only.
     const bool any = !c.session || c.session->support;
     const qint64 cli = c.session ? c.session->customer : -1;
-    QString userName = user == 0 ? QStringLiteral("Suporte")
-                                 : d.scalar(QStringLiteral("SELECT USUNOME FROM USUARIO WHERE USUCODIGO = ? AND (? OR CLICODIGO = ?)"),
-                                            {user, any, cli}).toString();
+    QString userName = user == 0
+        ? QStringLiteral("Suporte")
+        : d.scalar(QStringLiteral("SELECT USUNOME FROM USUARIO WHERE USUCODIGO = ? AND (? OR CLICODIGO = ?)"),
+               {user, any, cli})
+              .toString();
     if (userName.isEmpty())
         userName = QStringLiteral("usuário %1").arg(user);
-    QString nucName = d.scalar(QStringLiteral("SELECT NUCRAZAOSOCIAL FROM NUCLEO WHERE NUCCODIGO = ? AND (? OR CLICODIGO = ?)"),
-                               {nuc, any, cli}).toString();
+    QString nucName
+        = d.scalar(QStringLiteral("SELECT NUCRAZAOSOCIAL FROM NUCLEO WHERE NUCCODIGO = ? AND (? OR CLICODIGO = ?)"),
+               {nuc, any, cli})
+              .toString();
     if (nucName.isEmpty())
         nucName = QStringLiteral("núcleo %1").arg(nuc);
     return QStringLiteral("Última alteração em %1 às %2 por %3 (%4), %5. Revisão %6.")
@@ -381,9 +409,10 @@ QString RetornaAssina(MethodCall& c, const QString& ASSINA)
 // matched ignoring case. Decimal numbers are written with a comma.
 QString parametro(MethodCall& c, int nucleo, const QString& nome)
 {
-    const auto rows = db(c).query(QStringLiteral("SELECT PARVARCHAR, PARLOGICO, PARINT, PARFLOAT, PARVALOR FROM NUCPARAMETRO "
-                                                 "WHERE NUCCODIGO = ? AND PARNOME = ?"),
-                                  {nucleo, nome.trimmed()});
+    const auto rows
+        = db(c).query(QStringLiteral("SELECT PARVARCHAR, PARLOGICO, PARINT, PARFLOAT, PARVALOR FROM NUCPARAMETRO "
+                                     "WHERE NUCCODIGO = ? AND PARNOME = ?"),
+            {nucleo, nome.trimmed()});
     if (rows.isEmpty())
         return QString();
     const QVariantList& r = rows.first();
@@ -416,8 +445,8 @@ double GetParametroFloat(MethodCall& c, int pNucCodigo, const QString& pParametr
 QJsonValue DadosNucleo(MethodCall& c, int pNucCodigo)
 {
     // TNucleo in the JSON form of its fields.
-    const auto rows = db(c).query(QStringLiteral(
-        "SELECT NUCCODIGO, CLICODIGO, NUCCERTIFICADODIGITAL, NUCSENHACERTIFICADO, NUCCNPJ FROM NUCLEO WHERE NUCCODIGO = ?"),
+    const auto rows = db(c).query(QStringLiteral("SELECT NUCCODIGO, CLICODIGO, NUCCERTIFICADODIGITAL, "
+                                                 "NUCSENHACERTIFICADO, NUCCNPJ FROM NUCLEO WHERE NUCCODIGO = ?"),
         {pNucCodigo});
     if (rows.isEmpty())
         throw MethodError(QStringLiteral("Núcleo de Serviços %1 não encontrado.").arg(pNucCodigo));
@@ -427,7 +456,9 @@ QJsonValue DadosNucleo(MethodCall& c, int pNucCodigo)
     if (c.session && !c.session->support
         && (n[1].toLongLong() != c.session->customer
             || db(c).scalar(QStringLiteral("SELECT COUNT(*) FROM USUNUCLEO WHERE USUCODIGO = ? AND NUCCODIGO = ?"),
-                            {c.session->userCode, n[0]}).toLongLong() == 0))
+                        {c.session->userCode, n[0]})
+                    .toLongLong()
+                == 0))
         throw MethodError(QStringLiteral("Núcleo de Serviços %1 não encontrado.").arg(pNucCodigo));
     QJsonObject o;
     o.insert(QStringLiteral("nucCodigo"), n[0].toLongLong());

@@ -53,8 +53,9 @@ public:
                 if (v.isNull())
                     v = scope.customer;
                 else if (v.toLongLong() != scope.customer)
-                    throw ProviderError(QStringLiteral("Parâmetro CLICODIGO: o cliente %1 não é o do usuário desta sessão.")
-                                            .arg(v.toLongLong()));
+                    throw ProviderError(
+                        QStringLiteral("Parâmetro CLICODIGO: o cliente %1 não é o do usuário desta sessão.")
+                            .arg(v.toLongLong()));
             }
             values_.append({d.name.toUpper(), occ, v});
         }
@@ -226,14 +227,14 @@ QString keyViolationText(const DbError& e, const QString& table)
 // nested details of each row.
 class Reader {
 public:
-    explicit Reader(Database& db) : db_(db) {}
+    explicit Reader(Database& db) : db_(db) { }
 
-    QJsonArray rows(const SourceDef& s, const Bindings& b, const QStringList& extra,
-                    const QVariantList& extraValues, int limit)
+    QJsonArray rows(
+        const SourceDef& s, const Bindings& b, const QStringList& extra, const QVariantList& extraValues, int limit)
     {
         QVariantList values;
         QStringList cols;
-        QVector<int> plain;   // index in fields of each selected column
+        QVector<int> plain; // index in fields of each selected column
         for (int i = 0; i < s.fields.size(); ++i) {
             const ProviderField& f = s.fields[i];
             if (f.isNested())
@@ -244,7 +245,7 @@ public:
         if (cols.isEmpty())
             cols << QStringLiteral("1");
         QString sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                      + b.expand(s.from, &values);
+            + b.expand(s.from, &values);
         QStringList where = conditions(s, b, &values);
         where << extra;
         values << extraValues;
@@ -312,8 +313,8 @@ public:
     }
 
     // false: the error tolerance was exceeded (the caller rolls back).
-    bool applyRows(const SourceDef& s, const QJsonArray& rows, const QHash<QString, QVariant>* master,
-                   const QString& masterError)
+    bool applyRows(
+        const SourceDef& s, const QJsonArray& rows, const QHash<QString, QVariant>* master, const QString& masterError)
     {
         for (const QJsonValue& rv : rows) {
             if (!applyRow(s, rv.toObject(), master, masterError))
@@ -403,12 +404,12 @@ private:
     }
 
     QString insert(const SourceDef& s, const QJsonObject& row, const QHash<QString, QVariant>* master,
-                   QHash<QString, QVariant>* current, QJsonObject* assigned)
+        QHash<QString, QVariant>* current, QJsonObject* assigned)
     {
         bool found = false;
         const QJsonObject values = member(row, QStringLiteral("values"), &found).toObject();
-        QHash<QString, QVariant> cols;   // column (upper) -> value
-        QHash<QString, QString> names;   // column (upper) -> spelling
+        QHash<QString, QVariant> cols; // column (upper) -> value
+        QHash<QString, QString> names; // column (upper) -> spelling
         const QHash<QString, QVariant> given = toMap(s, values);
         for (const ProviderField& f : s.fields) {
             if (!f.isWritten())
@@ -425,8 +426,8 @@ private:
                 const QVariant mv = master->value(l.second.toUpper());
                 if (!equalValues(cols.value(up), mv) && !(cols.value(up).isNull() && mv.isNull())) {
                     if (s.field(l.first))
-                        assigned->insert(s.field(l.first)->name, dbToJson(s.field(l.first)->type, mv, s.field(l.first)->size,
-                                                                          s.field(l.first)->scale));
+                        assigned->insert(s.field(l.first)->name,
+                            dbToJson(s.field(l.first)->type, mv, s.field(l.first)->size, s.field(l.first)->scale));
                 }
                 cols.insert(up, mv);
                 names.insert(up, l.first);
@@ -469,10 +470,9 @@ private:
             vals << it.value();
         }
         const QString sql = colNames.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(s.table))
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(quoteIdentifier(s.table), colNames.join(QStringLiteral(", ")),
-                                           marks.join(QStringLiteral(", ")));
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(s.table))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quoteIdentifier(s.table), colNames.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         const QString err = runRowStatement(s, sql, vals, nullptr);
         *current = given;
         for (auto it = cols.begin(); it != cols.end(); ++it)
@@ -501,8 +501,9 @@ private:
             return QString();
         const QString where = keyWhere(s, original, &vals);
         int n = 0;
-        const QString err = runRowStatement(
-            s, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoteIdentifier(s.table), sets.join(QStringLiteral(", ")), where),
+        const QString err = runRowStatement(s,
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                .arg(quoteIdentifier(s.table), sets.join(QStringLiteral(", ")), where),
             vals, &n);
         if (err.isEmpty() && n == 0)
             return notFound();
@@ -560,16 +561,19 @@ private:
             }
         }
         try {
-            return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(from, where.join(QStringLiteral(" AND "))),
-                              values).toLongLong() > 0;
+            return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                                  .arg(from, where.join(QStringLiteral(" AND "))),
+                          values)
+                       .toLongLong()
+                > 0;
         } catch (const DbError&) {
             return false;
         }
     }
 
     // Details of a row: per nested field name, the detail rows' deltas.
-    bool applyDetails(const SourceDef& s, const QJsonObject& row, const QHash<QString, QVariant>& current,
-                      const QString& masterError)
+    bool applyDetails(
+        const SourceDef& s, const QJsonObject& row, const QHash<QString, QVariant>& current, const QString& masterError)
     {
         bool found = false;
         const QJsonObject details = member(row, QStringLiteral("details"), &found).toObject();
@@ -583,8 +587,8 @@ private:
         return true;
     }
 
-    bool applyRow(const SourceDef& s, const QJsonObject& row, const QHash<QString, QVariant>* master,
-                  const QString& masterError)
+    bool applyRow(
+        const SourceDef& s, const QJsonObject& row, const QHash<QString, QVariant>* master, const QString& masterError)
     {
         bool found = false;
         const int id = member(row, QStringLiteral("id"), &found).toInt();
@@ -598,14 +602,17 @@ private:
         }
         if (s.readOnly && status != QLatin1String("unmodified"))
             return fail(id, QStringLiteral("Este cadastro não aceita alterações por aqui."))
-                   && applyDetailsRefused(s, row, QStringLiteral("Este cadastro não aceita alterações por aqui."));
+                && applyDetailsRefused(s, row, QStringLiteral("Este cadastro não aceita alterações por aqui."));
 
         // A row changed (or carrying changed details) must be one of the rows this
         // request may touch; a key from elsewhere is a row that is not there.
-        const bool checked = !(s.readOnly && master) && (status == QLatin1String("modified") || status == QLatin1String("deleted")
-                                                         || (status == QLatin1String("unmodified") && hasDetails));
+        const bool checked = !(s.readOnly && master)
+            && (status == QLatin1String("modified") || status == QLatin1String("deleted")
+                || (status == QLatin1String("unmodified") && hasDetails));
         if (checked && !belongs(s, toMap(s, member(row, QStringLiteral("original"), &found).toObject()), master))
-            return fail(id, notFound()) && (!hasDetails || applyDetailsRefused(s, row, QStringLiteral("Registro mestre recusado: ") + notFound()));
+            return fail(id, notFound())
+                && (!hasDetails
+                    || applyDetailsRefused(s, row, QStringLiteral("Registro mestre recusado: ") + notFound()));
 
         QHash<QString, QVariant> current;
         QJsonObject assigned;
@@ -630,15 +637,15 @@ private:
                 err = guardRow(s, status, row, master, &handled);
             if (!err.isEmpty() || handled) {
                 current = toMap(s, member(row, QStringLiteral("original"), &found).toObject());
-                const QHash<QString, QVariant> changed = toMap(s, member(row, QStringLiteral("values"), &found).toObject());
+                const QHash<QString, QVariant> changed
+                    = toMap(s, member(row, QStringLiteral("values"), &found).toObject());
                 for (auto it = changed.begin(); it != changed.end(); ++it)
                     current.insert(it.key(), it.value());
             } else if (status == QLatin1String("inserted")) {
                 err = insert(s, row, master, &current, &assigned);
                 if (err.isEmpty() && !master && !belongs(s, current, nullptr))
                     err = QStringLiteral("Registro recusado: não pertence ao cliente do usuário desta sessão.");
-            }
-            else if (status == QLatin1String("modified"))
+            } else if (status == QLatin1String("modified"))
                 err = modify(s, row, &current);
             else if (status == QLatin1String("unmodified"))
                 current = toMap(s, member(row, QStringLiteral("original"), &found).toObject());
@@ -663,7 +670,7 @@ private:
 
     // The provider's guard on one of its own rows (details are not guarded).
     QString guardRow(const SourceDef& s, const QString& status, const QJsonObject& row,
-                     const QHash<QString, QVariant>* master, bool* handled)
+        const QHash<QString, QVariant>* master, bool* handled)
     {
         *handled = false;
         if (!guard_ || master || &s != &b_.provider())
@@ -714,12 +721,14 @@ QVector<RequestParam> readParams(const QJsonArray& params)
     for (const QJsonValue& v : params) {
         const QJsonObject o = v.toObject();
         out.append({o.value(QLatin1String("name")).toString(), o.value(QLatin1String("type")).toString(),
-                    o.value(QLatin1String("value"))});
+            o.value(QLatin1String("value"))});
     }
     return out;
 }
 
-ProviderEngine::ProviderEngine(Database& db, const Catalog& catalog) : db_(db), catalog_(catalog) {}
+ProviderEngine::ProviderEngine(Database& db, const Catalog& catalog) : db_(db), catalog_(catalog)
+{
+}
 
 const ProviderDef& ProviderEngine::find(const QString& serverClass, const QString& provider) const
 {
@@ -763,16 +772,19 @@ void checkNucleoParams(Database& db, const ProviderDef& p, const Bindings& b)
         if (v.isNull() || v.toLongLong() == 0)
             continue;
         if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM NUCLEO WHERE NUCCODIGO = ? AND CLICODIGO = ?"),
-                      {v, b.scope().customer}).toLongLong() == 0)
-            throw ProviderError(QStringLiteral("Parâmetro NUCCODIGO: o núcleo %1 não é do cliente do usuário desta sessão.")
-                                    .arg(v.toLongLong()));
+                  {v, b.scope().customer})
+                .toLongLong()
+            == 0)
+            throw ProviderError(
+                QStringLiteral("Parâmetro NUCCODIGO: o núcleo %1 não é do cliente do usuário desta sessão.")
+                    .arg(v.toLongLong()));
     }
 }
 
 } // namespace
 
 QJsonObject ProviderEngine::getRecords(const QString& serverClass, const QString& provider, const QJsonArray& params,
-                                       int packetRecords, const CustomerScope& scope)
+    int packetRecords, const CustomerScope& scope)
 {
     const ProviderDef& p = find(serverClass, provider);
     const Bindings b(p, readParams(params), scope);
@@ -785,14 +797,15 @@ QJsonObject ProviderEngine::getRecords(const QString& serverClass, const QString
         Reader r(db_);
         QVariantList values;
         const QString customer = b.customerCondition(&values);
-        packet.insert(QStringLiteral("rows"), r.rows(p, b, customer.isEmpty() ? QStringList() : QStringList{customer}, values,
-                                                     packetRecords < 0 ? -1 : packetRecords));
+        packet.insert(QStringLiteral("rows"),
+            r.rows(p, b, customer.isEmpty() ? QStringList() : QStringList{customer}, values,
+                packetRecords < 0 ? -1 : packetRecords));
     }
     return packet;
 }
 
 QJsonObject ProviderEngine::applyUpdates(const QString& serverClass, const QString& provider, const QJsonObject& delta,
-                                         int maxErrors, const QJsonArray& params, const CustomerScope& scope)
+    int maxErrors, const QJsonArray& params, const CustomerScope& scope)
 {
     const ProviderDef& p = find(serverClass, provider);
     const Bindings b(p, readParams(params), scope);
@@ -836,13 +849,14 @@ QJsonObject ProviderEngine::applyUpdates(const QString& serverClass, const QStri
     return result;
 }
 
-QJsonObject ProviderEngine::rowRequest(const QString& serverClass, const QString& provider, const QJsonObject& keyPacket,
-                                       const QJsonArray& params, const CustomerScope& scope)
+QJsonObject ProviderEngine::rowRequest(const QString& serverClass, const QString& provider,
+    const QJsonObject& keyPacket, const QJsonArray& params, const CustomerScope& scope)
 {
     const ProviderDef& p = find(serverClass, provider);
     const Bindings b(p, readParams(params), scope);
     checkNucleoParams(db_, p, b);
-    const QJsonArray fields = keyPacket.value(QLatin1String("metadata")).toObject().value(QLatin1String("fields")).toArray();
+    const QJsonArray fields
+        = keyPacket.value(QLatin1String("metadata")).toObject().value(QLatin1String("fields")).toArray();
     const QJsonArray row = keyPacket.value(QLatin1String("rows")).toArray().at(0).toArray();
     if (fields.isEmpty() || row.isEmpty())
         throw ProviderError(QStringLiteral("Pedido de registro sem chave"));

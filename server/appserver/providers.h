@@ -6,9 +6,9 @@
 #include "platform/catalog/catalog.h"
 #include "server/appserver/database.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QHash>
 
 #include <functional>
 
@@ -19,8 +19,9 @@ namespace qv::appserver {
 // A request the provider refuses as a whole (unknown provider, malformed delta).
 class ProviderError : public std::runtime_error {
 public:
-    explicit ProviderError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit ProviderError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) { }
     const QString& message() const { return message_; }
+
 private:
     QString message_;
 };
@@ -30,7 +31,7 @@ private:
 struct CustomerScope {
     bool restricted = false;
     qint64 customer = -1;
-    qint64 user = -1;   // the session's logged-in user (-1: none known)
+    qint64 user = -1; // the session's logged-in user (-1: none known)
     static CustomerScope of(qint64 customer, qint64 user = -1) { return {true, customer, user}; }
 };
 
@@ -39,10 +40,10 @@ struct CustomerScope {
 struct RowChange {
     Database& db;
     const CustomerScope& scope;
-    const QJsonArray& params;                 // the apply's parameters
-    QString status;                           // "inserted", "modified" or "deleted"
-    QHash<QString, QVariant> original;        // modified and deleted rows: as read
-    QHash<QString, QVariant> values;          // inserted: the values given; modified: the changed ones
+    const QJsonArray& params; // the apply's parameters
+    QString status; // "inserted", "modified" or "deleted"
+    QHash<QString, QVariant> original; // modified and deleted rows: as read
+    QHash<QString, QVariant> values; // inserted: the values given; modified: the changed ones
     // The row's value after the change: the changed value, else the original.
     QVariant value(const QString& field) const
     {
@@ -71,13 +72,13 @@ public:
     // params: the request's parameter array ([{"name","type","value"}, ...]).
     // packetRecords: -1 all rows, 0 metadata only, n at most n rows.
     QJsonObject getRecords(const QString& serverClass, const QString& provider, const QJsonArray& params,
-                           int packetRecords, const CustomerScope& scope = {});
+        int packetRecords, const CustomerScope& scope = {});
     // One transaction per call; maxErrors -1 any, 0 none, n up to n.
     QJsonObject applyUpdates(const QString& serverClass, const QString& provider, const QJsonObject& delta,
-                             int maxErrors, const QJsonArray& params, const CustomerScope& scope = {});
+        int maxErrors, const QJsonArray& params, const CustomerScope& scope = {});
     // The row of the key packet (key fields only) among the provider's rows.
     QJsonObject rowRequest(const QString& serverClass, const QString& provider, const QJsonObject& keyPacket,
-                           const QJsonArray& params, const CustomerScope& scope = {});
+        const QJsonArray& params, const CustomerScope& scope = {});
 
     // Rules of a provider's top-level rows that the catalog cannot say (who may
     // change them, what values they accept), checked before each row is applied.

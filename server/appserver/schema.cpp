@@ -32,7 +32,8 @@ QString bcdLiteral(const qv::catalog::ColumnDef& c)
         return QString::number(d.rescaled(c.scale).mantissa());
     } catch (const std::exception&) {
         throw std::runtime_error(QStringLiteral("Valor padrão inválido na coluna decimal %1: %2")
-                                     .arg(c.name, c.defaultValue.toString()).toStdString());
+                                     .arg(c.name, c.defaultValue.toString())
+                                     .toStdString());
     }
 }
 
@@ -69,7 +70,8 @@ void createSchema(Database& db, const qv::catalog::Catalog& catalog)
                 parts << QStringLiteral("PRIMARY KEY (%1)").arg(list(t.primaryKey));
             for (const QStringList& u : t.unique)
                 parts << QStringLiteral("UNIQUE (%1)").arg(list(u));
-            db.exec(QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(quoteIdentifier(t.name), parts.join(QStringLiteral(",\n  "))));
+            db.exec(QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
+                        .arg(quoteIdentifier(t.name), parts.join(QStringLiteral(",\n  "))));
         } else {
             const QStringList have = db.columns(t.name);
             for (const auto& c : t.columns) {
@@ -79,18 +81,24 @@ void createSchema(Database& db, const qv::catalog::Catalog& catalog)
                 if (found && c.type == FieldType::BCD) {
                     // amounts kept as floating point by an older server cannot be told
                     // from scaled integers: refuse them rather than read them wrong
-                    const QString declared = db.scalar(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
-                                                       {t.name, c.name}).toString();
+                    const QString declared
+                        = db.scalar(
+                                QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"),
+                                {t.name, c.name})
+                              .toString();
                     if (declared.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) != 0)
-                        throw std::runtime_error(QStringLiteral("A coluna decimal %1.%2 do banco é do tipo %3, de uma versão anterior "
-                                                                "do servidor; recrie o banco para guardar os valores exatos")
-                                                     .arg(t.name, c.name, declared).toStdString());
+                        throw std::runtime_error(
+                            QStringLiteral("A coluna decimal %1.%2 do banco é do tipo %3, de uma versão anterior "
+                                           "do servidor; recrie o banco para guardar os valores exatos")
+                                .arg(t.name, c.name, declared)
+                                .toStdString());
                 }
                 if (!found) {
                     qv::catalog::ColumnDef added = c;
                     if (added.notNull && added.defaultValue.isNull())
-                        added.notNull = false;   // existing rows have no value for it
-                    db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdentifier(t.name), columnSql(added)));
+                        added.notNull = false; // existing rows have no value for it
+                    db.exec(
+                        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdentifier(t.name), columnSql(added)));
                 }
             }
         }

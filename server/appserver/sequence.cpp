@@ -13,7 +13,8 @@ constexpr int kProbes = 1000;
 
 qint64 nextKey(Database& db, const QString& table, const QString& column)
 {
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS QVSEQUENCIA (SEQNOME TEXT PRIMARY KEY, SEQVALOR INTEGER NOT NULL)"));
+    db.exec(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS QVSEQUENCIA (SEQNOME TEXT PRIMARY KEY, SEQVALOR INTEGER NOT NULL)"));
     const QString name = (table + QLatin1Char('.') + column).toUpper();
     const QString t = quoteIdentifier(table);
     const QString c = quoteIdentifier(column);
@@ -22,8 +23,10 @@ qint64 nextKey(Database& db, const QString& table, const QString& column)
     if (stored.isNull()) {
         // A new sequence starts after the keys there are (a key at the very top
         // left by someone else does not end it before it began).
-        value = db.scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2 WHERE typeof(%1) = 'integer' AND %1 < ?").arg(c, t),
-                          {kLast}).toLongLong();
+        value = db.scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2 WHERE typeof(%1) = 'integer' AND %1 < ?")
+                              .arg(c, t),
+                      {kLast})
+                    .toLongLong();
     } else {
         value = stored.toLongLong();
     }
@@ -37,7 +40,7 @@ qint64 nextKey(Database& db, const QString& table, const QString& column)
     }
     db.exec(QStringLiteral("INSERT INTO QVSEQUENCIA (SEQNOME, SEQVALOR) VALUES (?, ?) "
                            "ON CONFLICT(SEQNOME) DO UPDATE SET SEQVALOR = excluded.SEQVALOR"),
-            {name, value});
+        {name, value});
     return value;
 }
 

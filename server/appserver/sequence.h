@@ -14,8 +14,10 @@ namespace qv::appserver {
 // The sequence has no value left for this column.
 class SequenceExhausted : public std::runtime_error {
 public:
-    explicit SequenceExhausted(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit SequenceExhausted(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) { }
     const QString& message() const { return message_; }
+
 private:
     QString message_;
 };

@@ -11,18 +11,18 @@ namespace qv::appserver {
 
 namespace {
 
-bool GerarBoletoServico(MethodCall& c, int pAteCodigo, int pNucCodigo, const QString& pNucCNPJ, const QString&,
-                        QString& pRetorno)
+bool GerarBoletoServico(
+    MethodCall& c, int pAteCodigo, int pNucCodigo, const QString& pNucCNPJ, const QString&, QString& pRetorno)
 {
     if (!c.session || !c.session->loggedIn())
         throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
     Database& d = c.server.db();
     // Only a request of a núcleo of the session's customer.
-    const auto linhas = d.query(
-        QStringLiteral("SELECT a.ATEBOLETOGERADO, a.ATEVENCIMENTOBOLETO, a.SERVALOR, n.NUCCNPJ, n.CLICODIGO "
-                       "FROM ATESERVICO a JOIN NUCLEO n ON n.NUCCODIGO = a.NUCCODIGO "
-                       "WHERE a.ATECODIGO = ? AND a.NUCCODIGO = ?"),
-        {pAteCodigo, pNucCodigo});
+    const auto linhas
+        = d.query(QStringLiteral("SELECT a.ATEBOLETOGERADO, a.ATEVENCIMENTOBOLETO, a.SERVALOR, n.NUCCNPJ, n.CLICODIGO "
+                                 "FROM ATESERVICO a JOIN NUCLEO n ON n.NUCCODIGO = a.NUCCODIGO "
+                                 "WHERE a.ATECODIGO = ? AND a.NUCCODIGO = ?"),
+            {pAteCodigo, pNucCodigo});
     if (linhas.isEmpty() || (!c.session->support && linhas[0].value(4).toLongLong() != c.session->customer)) {
         pRetorno = QStringLiteral("Solicitação de serviço não encontrada.");
         return false;
@@ -50,9 +50,10 @@ bool GerarBoletoServico(MethodCall& c, int pAteCodigo, int pNucCodigo, const QSt
         pRetorno = QStringLiteral("A solicitação não tem valor a cobrar.");
         return false;
     }
-    const qint64 id = d.scalar(QStringLiteral("SELECT COALESCE(MAX(ATEBOLETOID), 70000) + 1 FROM ATESERVICO")).toLongLong();
+    const qint64 id
+        = d.scalar(QStringLiteral("SELECT COALESCE(MAX(ATEBOLETOID), 70000) + 1 FROM ATESERVICO")).toLongLong();
     d.exec(QStringLiteral("UPDATE ATESERVICO SET ATEBOLETOGERADO = 1, ATEBOLETOID = ? WHERE ATECODIGO = ?"),
-           {id, pAteCodigo});
+        {id, pAteCodigo});
     pRetorno.clear();
     return true;
 }

@@ -19,7 +19,7 @@ bool StreamedBody::refuse(const QString& why)
 {
     if (error_.isEmpty())
         error_ = why;
-    files_.clear();   // what was spooled goes
+    files_.clear(); // what was spooled goes
     return false;
 }
 
@@ -78,7 +78,7 @@ bool StreamedBody::feed(const char* data, qint64 n)
                 n -= take;
                 if (head_.size() == 4) {
                     documentLength_ = (qint64(uchar(head_[0])) << 24) | (qint64(uchar(head_[1])) << 16)
-                                      | (qint64(uchar(head_[2])) << 8) | qint64(uchar(head_[3]));
+                        | (qint64(uchar(head_[2])) << 8) | qint64(uchar(head_[3]));
                     if (documentLength_ > maxDocument_)
                         return refuse(QStringLiteral("documento de %1 bytes maior que o aceito pelo servidor")
                                           .arg(documentLength_));

@@ -69,10 +69,14 @@ struct TipoJson {
     static QJsonValue le(const MethodCall& c, int i) { return c.arg(i); }
     static QJsonValue json(const QJsonValue& v) { return v; }
 };
-template <> struct Tipo<wt::JSONValue> : TipoJson {};
-template <> struct Tipo<wt::JSONObject> : TipoJson {};
-template <> struct Tipo<wt::JSONArray> : TipoJson {};
-template <> struct Tipo<wt::Object> : TipoJson {};
+template <> struct Tipo<wt::JSONValue> : TipoJson {
+};
+template <> struct Tipo<wt::JSONObject> : TipoJson {
+};
+template <> struct Tipo<wt::JSONArray> : TipoJson {
+};
+template <> struct Tipo<wt::Object> : TipoJson {
+};
 template <> struct Tipo<wt::Stream> {
     // An array of byte values (null, no stream, reads as empty) or a spooled stream.
     using valor = StreamArg;
@@ -92,7 +96,7 @@ template <class T> struct In {
     // Numbers and flags by value, the others by const reference.
     using argumento = std::conditional_t<std::is_scalar_v<guardado>, guardado, const guardado&>;
     static guardado le(const MethodCall& c, int i) { return Tipo<T>::le(c, i); }
-    static void devolve(MethodCall&, int, const guardado&) {}
+    static void devolve(MethodCall&, int, const guardado&) { }
 };
 // A parameter sent with its value and read back.
 template <class T> struct Var {
@@ -102,11 +106,14 @@ template <class T> struct Var {
     static void devolve(MethodCall& c, int i, const guardado& v) { c.setVar(i, Tipo<T>::json(v)); }
 };
 
-template <class R> struct Resultado { using tipo = typename Tipo<R>::valor; };
-template <> struct Resultado<wt::Void> { using tipo = void; };
+template <class R> struct Resultado {
+    using tipo = typename Tipo<R>::valor;
+};
+template <> struct Resultado<wt::Void> {
+    using tipo = void;
+};
 
-template <class R, class... P>
-struct Metodo {
+template <class R, class... P> struct Metodo {
     using Funcao = typename Resultado<R>::tipo(MethodCall&, typename P::argumento...);
 
     static MethodImpl envolve(Funcao* f)
@@ -115,8 +122,7 @@ struct Metodo {
     }
 
 private:
-    template <std::size_t... I>
-    static void chama(MethodCall& c, Funcao* f, std::index_sequence<I...>)
+    template <std::size_t... I> static void chama(MethodCall& c, Funcao* f, std::index_sequence<I...>)
     {
         // Braced: the arguments are read in declared order.
         std::tuple<typename P::guardado...> a{P::le(c, int(I))...};
@@ -137,12 +143,12 @@ private:
 namespace metodos {
 #define QV_IN(T, n) , ::qv::appserver::stub::In<::qv::remote::wt::T>
 #define QV_VAR(T, n) , ::qv::appserver::stub::Var<::qv::remote::wt::T>
-#define QV_METHOD(S, M, R, P)                                                  \
-    namespace S {                                                              \
-    struct M : ::qv::appserver::stub::Metodo<::qv::remote::wt::R P> {          \
-        static constexpr const char* classe = #S;                             \
-        static constexpr const char* nome = #M;                               \
-    };                                                                         \
+#define QV_METHOD(S, M, R, P)                                                                                          \
+    namespace S {                                                                                                      \
+    struct M : ::qv::appserver::stub::Metodo<::qv::remote::wt::R P> {                                                  \
+        static constexpr const char* classe = #S;                                                                      \
+        static constexpr const char* nome = #M;                                                                        \
+    };                                                                                                                 \
     }
 #include "platform/remote/servermethods.def"
 #undef QV_METHOD
@@ -151,8 +157,7 @@ namespace metodos {
 } // namespace metodos
 
 // Implements the method M with f; f must have exactly the method's signature.
-template <class M>
-void implement(MethodRegistry& r, typename M::Funcao* f)
+template <class M> void implement(MethodRegistry& r, typename M::Funcao* f)
 {
     r.implement(QString::fromLatin1(M::classe), QString::fromLatin1(M::nome), M::envolve(f));
 }

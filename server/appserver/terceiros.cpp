@@ -23,12 +23,11 @@ QString digitos(const QString& s)
 // Another third party of the núcleo with that number (the one of code `excluido` aside).
 bool outroComDocumento(Database& db, int nucleo, const QString& numero, qint64 excluido)
 {
-    return db
-               .scalar(QStringLiteral("SELECT COUNT(*) FROM TERCEIRO WHERE NUCCODIGO = ? AND TERCNPJ = ? AND "
-                                      "TERCODIGO <> ?"),
-                       {nucleo, numero, excluido})
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM TERCEIRO WHERE NUCCODIGO = ? AND TERCNPJ = ? AND "
+                                    "TERCODIGO <> ?"),
+                 {nucleo, numero, excluido})
                .toLongLong()
-           > 0;
+        > 0;
 }
 
 bool ExisteTerceiroCadastrado(MethodCall& c, int pTerCodigo, int pNucCodigo, const QString& pCPFCNPJ)
@@ -52,8 +51,8 @@ RowVerdict terceiro(const RowChange& c)
     const QString numero = digitos(c.value(QStringLiteral("TERCNPJ")).toString());
     if (numero.isEmpty())
         return {};
-    const qint64 codigo = c.status == QLatin1String("inserted") ? 0
-                                                                : c.original.value(QStringLiteral("TERCODIGO")).toLongLong();
+    const qint64 codigo
+        = c.status == QLatin1String("inserted") ? 0 : c.original.value(QStringLiteral("TERCODIGO")).toLongLong();
     if (outroComDocumento(c.db, c.value(QStringLiteral("NUCCODIGO")).toInt(), numero, codigo))
         return RowVerdict::refuse(kDuplicado);
     return {};

@@ -16,15 +16,16 @@ namespace {
 [[noreturn]] void bad(const QJsonValue& v, const char* what)
 {
     const QString text = v.isString() ? v.toString() : QString::number(v.toDouble());
-    throw std::invalid_argument(QStringLiteral("Valor inválido para %1: %2").arg(QLatin1String(what), text).toStdString());
+    throw std::invalid_argument(
+        QStringLiteral("Valor inválido para %1: %2").arg(QLatin1String(what), text).toStdString());
 }
 
 } // namespace
 
 QString normalizeDateTime(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3}))?)?)?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3}))?)?)?$"));
     const auto m = re.match(text.trimmed());
     if (!m.hasMatch())
         return QString();
@@ -32,7 +33,7 @@ QString normalizeDateTime(const QString& text)
     if (!d.isValid())
         return QString();
     const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
-                  m.captured(7).isEmpty() ? 0 : m.captured(7).leftJustified(3, QLatin1Char('0')).toInt());
+        m.captured(7).isEmpty() ? 0 : m.captured(7).leftJustified(3, QLatin1Char('0')).toInt());
     if (!t.isValid())
         return QString();
     QString out = d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + t.toString(QStringLiteral("HH:mm:ss"));
@@ -49,9 +50,11 @@ qint64 decimalToDb(const QJsonValue& v, int scale)
     try {
         if (v.isString()) {
             const QString s = v.toString().trimmed();
-            const Decimal::ParseResult r = Decimal::parse(QStringView(s), d, sc, qv::data::RoundingMode::HalfAwayFromZero);
+            const Decimal::ParseResult r
+                = Decimal::parse(QStringView(s), d, sc, qv::data::RoundingMode::HalfAwayFromZero);
             if (r == Decimal::Overflow)
-                throw std::invalid_argument(QStringLiteral("Valor fora da capacidade decimal: %1").arg(s).toStdString());
+                throw std::invalid_argument(
+                    QStringLiteral("Valor fora da capacidade decimal: %1").arg(s).toStdString());
             if (r != Decimal::Ok)
                 bad(v, "número");
         } else if (v.isDouble()) {
@@ -74,23 +77,26 @@ QJsonValue decimalFromDb(const QVariant& v, int scale)
     const int sc = scale < 0 ? 0 : (scale > Decimal::kMaxScale ? Decimal::kMaxScale : scale);
     try {
         switch (v.typeId()) {
-        case QMetaType::LongLong: case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Int:
             return QJsonValue(Decimal(v.toLongLong(), sc).toString());
         case QMetaType::Double: {
             // an expression over scaled integers (AVG, a product): scaled as well
             const Decimal x = Decimal::fromDouble(v.toDouble());
             const int shifted = x.scale() + sc;
             const Decimal value = shifted <= Decimal::kMaxScale
-                                      ? Decimal(x.mantissa(), shifted)
-                                      : Decimal(x.rescaled(Decimal::kMaxScale - sc, qv::data::RoundingMode::HalfEven).mantissa(),
-                                                Decimal::kMaxScale);
+                ? Decimal(x.mantissa(), shifted)
+                : Decimal(x.rescaled(Decimal::kMaxScale - sc, qv::data::RoundingMode::HalfEven).mantissa(),
+                    Decimal::kMaxScale);
             return QJsonValue(value.rescaled(sc, qv::data::RoundingMode::HalfAwayFromZero).toString());
         }
         default: {
             // decimal text stored as it was given
             Decimal d;
-            if (Decimal::parse(QStringView(v.toString()), d, sc, qv::data::RoundingMode::HalfAwayFromZero) != Decimal::Ok)
-                throw std::invalid_argument(QStringLiteral("Valor decimal inválido no banco: %1").arg(v.toString()).toStdString());
+            if (Decimal::parse(QStringView(v.toString()), d, sc, qv::data::RoundingMode::HalfAwayFromZero)
+                != Decimal::Ok)
+                throw std::invalid_argument(
+                    QStringLiteral("Valor decimal inválido no banco: %1").arg(v.toString()).toStdString());
             return QJsonValue(d.toString());
         }
         }
@@ -236,11 +242,16 @@ QString sqlType(FieldType type)
     switch (type) {
     case FieldType::Integer:
     case FieldType::SmallInt:
-    case FieldType::Boolean: return QStringLiteral("INTEGER");
-    case FieldType::Float: return QStringLiteral("REAL");
-    case FieldType::BCD: return QStringLiteral("INTEGER");   // the value times 10^scale
-    case FieldType::Blob: return QStringLiteral("BLOB");
-    default: return QStringLiteral("TEXT");
+    case FieldType::Boolean:
+        return QStringLiteral("INTEGER");
+    case FieldType::Float:
+        return QStringLiteral("REAL");
+    case FieldType::BCD:
+        return QStringLiteral("INTEGER"); // the value times 10^scale
+    case FieldType::Blob:
+        return QStringLiteral("BLOB");
+    default:
+        return QStringLiteral("TEXT");
     }
 }
 

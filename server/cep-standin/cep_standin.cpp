@@ -20,13 +20,14 @@ struct CepStandin::Impl {
 CepStandin::CepStandin() : d(std::make_unique<Impl>())
 {
     addAddress(QStringLiteral("01001000"),
-               {{"cep", "01001-000"}, {"logradouro", QStringLiteral("Praça da Sé")}, {"complemento", QStringLiteral("lado ímpar")},
-                {"bairro", QStringLiteral("Sé")}, {"localidade", QStringLiteral("São Paulo")}, {"uf", "SP"},
-                {"unidade", ""}, {"ibge", "3550308"}, {"gia", "1004"}});
+        {{"cep", "01001-000"}, {"logradouro", QStringLiteral("Praça da Sé")},
+            {"complemento", QStringLiteral("lado ímpar")}, {"bairro", QStringLiteral("Sé")},
+            {"localidade", QStringLiteral("São Paulo")}, {"uf", "SP"}, {"unidade", ""}, {"ibge", "3550308"},
+            {"gia", "1004"}});
     addAddress(QStringLiteral("57020000"),
-               {{"cep", "57020-000"}, {"logradouro", QStringLiteral("Rua do Comércio")}, {"complemento", ""},
-                {"bairro", QStringLiteral("Centro")}, {"localidade", QStringLiteral("Maceió")}, {"uf", "AL"},
-                {"unidade", ""}, {"ibge", "2704302"}, {"gia", ""}});
+        {{"cep", "57020-000"}, {"logradouro", QStringLiteral("Rua do Comércio")}, {"complemento", ""},
+            {"bairro", QStringLiteral("Centro")}, {"localidade", QStringLiteral("Maceió")}, {"uf", "AL"},
+            {"unidade", ""}, {"ibge", "2704302"}, {"gia", ""}});
     d->http.server().Get(R"(/ws/([^/]*)/json/?)", [this](const httplib::Request& req, httplib::Response& res) {
         ++d->requests;
         const QString cep = QString::fromStdString(req.matches[1]);
@@ -43,12 +44,15 @@ CepStandin::CepStandin() : d(std::make_unique<Impl>())
             std::lock_guard lock(d->mutex);
             answer = d->addresses.value(cep, QJsonObject{{"erro", true}});
         }
-        res.set_content(QJsonDocument(answer).toJson(QJsonDocument::Indented).toStdString(),
-                        "application/json; charset=utf-8");
+        res.set_content(
+            QJsonDocument(answer).toJson(QJsonDocument::Indented).toStdString(), "application/json; charset=utf-8");
     });
 }
 
-CepStandin::~CepStandin() { stop(); }
+CepStandin::~CepStandin()
+{
+    stop();
+}
 
 void CepStandin::addAddress(const QString& cep, const QJsonObject& address)
 {
@@ -56,11 +60,23 @@ void CepStandin::addAddress(const QString& cep, const QJsonObject& address)
     d->addresses.insert(cep, address);
 }
 
-int CepStandin::start(int port) { return d->http.start(port); }
-void CepStandin::stop() { d->http.stop(); }
+int CepStandin::start(int port)
+{
+    return d->http.start(port);
+}
+void CepStandin::stop()
+{
+    d->http.stop();
+}
 
-QUrl CepStandin::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(d->http.port())); }
-int CepStandin::requestCount() const { return d->requests.load(); }
+QUrl CepStandin::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(d->http.port()));
+}
+int CepStandin::requestCount() const
+{
+    return d->requests.load();
+}
 
 bool ConsultarCEPServico(const QUrl& baseUrl, const QString& cep, QString& resposta)
 {

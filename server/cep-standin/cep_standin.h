@@ -11,7 +11,7 @@ namespace qv::standin {
 
 class CepStandin {
 public:
-    CepStandin();   // seeded with a few addresses
+    CepStandin(); // seeded with a few addresses
     ~CepStandin();
     CepStandin(const CepStandin&) = delete;
     CepStandin& operator=(const CepStandin&) = delete;

@@ -17,11 +17,16 @@ namespace {
 
 // 5 x 7 glyphs of the digits, one row per byte (bit 4 the leftmost pixel).
 const unsigned char kDigitos[10][7] = {
-    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
-    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
-    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
-    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
-    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E},
+    {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F},
+    {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02},
+    {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E},
+    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E},
+    {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
 };
 
 QByteArray imagem(const QString& texto)
@@ -30,7 +35,7 @@ QByteArray imagem(const QString& texto)
     QImage img(largura, altura, QImage::Format_RGB32);
     img.fill(qRgb(235, 240, 245));
     QRandomGenerator* r = QRandomGenerator::global();
-    for (int i = 0; i < largura * altura / 12; ++i)   // noise
+    for (int i = 0; i < largura * altura / 12; ++i) // noise
         img.setPixel(r->bounded(largura), r->bounded(altura), qRgb(r->bounded(120, 220), r->bounded(120, 220), 200));
     for (int c = 0; c < texto.size(); ++c) {
         const int d = texto.at(c).digitValue();
@@ -72,31 +77,35 @@ QString pagina(const QString& corpo)
 
 QString erro(const QString& texto)
 {
-    return pagina(QStringLiteral("<div id=\"erro\"><b>Erro na Consulta</b><br>\n<span class=\"mensagem\">%1</span></div>\n")
-                      .arg(escapa(texto)));
+    return pagina(
+        QStringLiteral("<div id=\"erro\"><b>Erro na Consulta</b><br>\n<span class=\"mensagem\">%1</span></div>\n")
+            .arg(escapa(texto)));
 }
 
 QString comprovante(const EmpresaReceita& e)
 {
-    const QString cnpj = e.cnpj.mid(0, 2) + QLatin1Char('.') + e.cnpj.mid(2, 3) + QLatin1Char('.') + e.cnpj.mid(5, 3) +
-                         QLatin1Char('/') + e.cnpj.mid(8, 4) + QLatin1Char('-') + e.cnpj.mid(12, 2);
+    const QString cnpj = e.cnpj.mid(0, 2) + QLatin1Char('.') + e.cnpj.mid(2, 3) + QLatin1Char('.') + e.cnpj.mid(5, 3)
+        + QLatin1Char('/') + e.cnpj.mid(8, 4) + QLatin1Char('-') + e.cnpj.mid(12, 2);
     const QString cep = e.cep.left(2) + QLatin1Char('.') + e.cep.mid(2, 3) + QLatin1Char('-') + e.cep.mid(5);
-    QString s = QStringLiteral("<table border=\"0\" width=\"100%\"><tr><td align=\"center\"><b>COMPROVANTE DE INSCRIÇÃO E DE "
-                               "SITUAÇÃO CADASTRAL</b></td></tr></table>\n<table border=\"1\">\n<tr>");
+    QString s
+        = QStringLiteral("<table border=\"0\" width=\"100%\"><tr><td align=\"center\"><b>COMPROVANTE DE INSCRIÇÃO E DE "
+                         "SITUAÇÃO CADASTRAL</b></td></tr></table>\n<table border=\"1\">\n<tr>");
     s += bloco("NÚMERO DE INSCRIÇÃO", cnpj) + bloco("", e.tipo) + bloco("DATA DE ABERTURA", e.abertura);
     s += QStringLiteral("</tr>\n<tr>") + bloco("NOME EMPRESARIAL", e.nome);
     s += QStringLiteral("</tr>\n<tr>") + bloco("TÍTULO DO ESTABELECIMENTO (NOME DE FANTASIA)", e.fantasia);
-    s += QStringLiteral("</tr>\n<tr>") + bloco("CÓDIGO E DESCRIÇÃO DA ATIVIDADE ECONÔMICA PRINCIPAL", e.atividadePrincipal);
-    s += QStringLiteral("</tr>\n<tr><td><font face=\"Arial\" style=\"font-size: 6pt\">CÓDIGO E DESCRIÇÃO DAS ATIVIDADES "
-                        "ECONÔMICAS SECUNDÁRIAS</font><br>");
-    for (const QString& a : e.atividadesSecundarias.isEmpty() ? QStringList{QStringLiteral("Não informada")}
-                                                               : e.atividadesSecundarias)
+    s += QStringLiteral("</tr>\n<tr>")
+        + bloco("CÓDIGO E DESCRIÇÃO DA ATIVIDADE ECONÔMICA PRINCIPAL", e.atividadePrincipal);
+    s += QStringLiteral(
+        "</tr>\n<tr><td><font face=\"Arial\" style=\"font-size: 6pt\">CÓDIGO E DESCRIÇÃO DAS ATIVIDADES "
+        "ECONÔMICAS SECUNDÁRIAS</font><br>");
+    for (const QString& a :
+        e.atividadesSecundarias.isEmpty() ? QStringList{QStringLiteral("Não informada")} : e.atividadesSecundarias)
         s += QStringLiteral("<font face=\"Arial\" style=\"font-size: 8pt\"><b>%1</b></font><br>").arg(escapa(a));
     s += QStringLiteral("</td></tr>\n<tr>") + bloco("CÓDIGO E DESCRIÇÃO DA NATUREZA JURÍDICA", e.naturezaJuridica);
-    s += QStringLiteral("</tr>\n<tr>") + bloco("LOGRADOURO", e.logradouro) + bloco("NÚMERO", e.numero) +
-         bloco("COMPLEMENTO", e.complemento.isEmpty() ? QStringLiteral("********") : e.complemento);
-    s += QStringLiteral("</tr>\n<tr>") + bloco("CEP", cep) + bloco("BAIRRO/DISTRITO", e.bairro) +
-         bloco("MUNICÍPIO", e.municipio) + bloco("UF", e.uf);
+    s += QStringLiteral("</tr>\n<tr>") + bloco("LOGRADOURO", e.logradouro) + bloco("NÚMERO", e.numero)
+        + bloco("COMPLEMENTO", e.complemento.isEmpty() ? QStringLiteral("********") : e.complemento);
+    s += QStringLiteral("</tr>\n<tr>") + bloco("CEP", cep) + bloco("BAIRRO/DISTRITO", e.bairro)
+        + bloco("MUNICÍPIO", e.municipio) + bloco("UF", e.uf);
     s += QStringLiteral("</tr>\n<tr>") + bloco("ENDEREÇO ELETRÔNICO", e.email) + bloco("TELEFONE", e.telefone);
     s += QStringLiteral("</tr>\n<tr>") + bloco("SITUAÇÃO CADASTRAL", e.situacao);
     s += QStringLiteral("</tr>\n</table>\n");
@@ -131,7 +140,7 @@ struct CnpjStandin::Impl {
     LoopbackHttpServer http;
     mutable std::mutex mutex;
     QHash<QString, EmpresaReceita> empresas;
-    QHash<QString, QString> captchas;   // session -> text
+    QHash<QString, QString> captchas; // session -> text
     QString ultimo;
     std::atomic<int> consultas{0};
 };
@@ -159,7 +168,7 @@ CnpjStandin::CnpjStandin() : d(std::make_unique<Impl>())
     e.situacao = QStringLiteral("ATIVA");
     addEmpresa(e);
     e = {};
-    e.cnpj = QStringLiteral("11444777000161");   // the demo's Metalúrgica Exemplo
+    e.cnpj = QStringLiteral("11444777000161"); // the demo's Metalúrgica Exemplo
     e.abertura = QStringLiteral("03/02/1998");
     e.tipo = QStringLiteral("MATRIZ");
     e.nome = QStringLiteral("METALURGICA EXEMPLO LTDA");
@@ -187,7 +196,7 @@ CnpjStandin::CnpjStandin() : d(std::make_unique<Impl>())
             texto += QChar(u'0' + QRandomGenerator::global()->bounded(10));
         {
             std::lock_guard lock(d->mutex);
-            if (d->captchas.size() > 10000)   // visitors that never came back
+            if (d->captchas.size() > 10000) // visitors that never came back
                 d->captchas.clear();
             d->captchas.insert(sessao, texto);
             d->ultimo = texto;
@@ -198,7 +207,8 @@ CnpjStandin::CnpjStandin() : d(std::make_unique<Impl>())
     });
     s.Post("/consulta", [this](const httplib::Request& req, httplib::Response& res) {
         ++d->consultas;
-        const QUrlQuery form(QString::fromUtf8(QByteArray::fromStdString(req.body)).replace(QLatin1Char('+'), QLatin1Char(' ')));
+        const QUrlQuery form(
+            QString::fromUtf8(QByteArray::fromStdString(req.body)).replace(QLatin1Char('+'), QLatin1Char(' ')));
         QString cnpj;
         for (const QChar c : form.queryItemValue(QStringLiteral("cnpj"), QUrl::FullyDecoded))
             if (c.isDigit())
@@ -208,7 +218,7 @@ CnpjStandin::CnpjStandin() : d(std::make_unique<Impl>())
         QString html;
         {
             std::lock_guard lock(d->mutex);
-            const QString esperado = d->captchas.take(sessao);   // one query per image
+            const QString esperado = d->captchas.take(sessao); // one query per image
             if (esperado.isEmpty() || captcha != esperado)
                 html = erro(textoCaptchaErrado());
             else if (!d->empresas.contains(cnpj))
@@ -220,7 +230,10 @@ CnpjStandin::CnpjStandin() : d(std::make_unique<Impl>())
     });
 }
 
-CnpjStandin::~CnpjStandin() { stop(); }
+CnpjStandin::~CnpjStandin()
+{
+    stop();
+}
 
 void CnpjStandin::addEmpresa(const EmpresaReceita& empresa)
 {
@@ -228,8 +241,14 @@ void CnpjStandin::addEmpresa(const EmpresaReceita& empresa)
     d->empresas.insert(empresa.cnpj, empresa);
 }
 
-int CnpjStandin::start(int port) { return d->http.start(port); }
-void CnpjStandin::stop() { d->http.stop(); }
+int CnpjStandin::start(int port)
+{
+    return d->http.start(port);
+}
+void CnpjStandin::stop()
+{
+    d->http.stop();
+}
 
 QUrl CnpjStandin::baseUrl() const
 {
@@ -242,6 +261,9 @@ QString CnpjStandin::ultimoCaptcha() const
     return d->ultimo;
 }
 
-int CnpjStandin::consultas() const { return d->consultas; }
+int CnpjStandin::consultas() const
+{
+    return d->consultas;
+}
 
 } // namespace qv::standin

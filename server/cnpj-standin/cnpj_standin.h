@@ -17,32 +17,32 @@
 namespace qv::standin {
 
 struct EmpresaReceita {
-    QString cnpj;              // 14 digits
-    QString abertura;          // "dd/MM/yyyy"
-    QString tipo;              // "MATRIZ" / "FILIAL"
+    QString cnpj; // 14 digits
+    QString abertura; // "dd/MM/yyyy"
+    QString tipo; // "MATRIZ" / "FILIAL"
     QString nome, fantasia;
-    QString atividadePrincipal;                  // "00.00-0-00 - descrição"
+    QString atividadePrincipal; // "00.00-0-00 - descrição"
     QStringList atividadesSecundarias;
     QString naturezaJuridica;
     QString logradouro, numero, complemento, cep, bairro, municipio, uf;
-    QString email, telefone;   // telephones separated by " / "
+    QString email, telefone; // telephones separated by " / "
     QString situacao;
 };
 
 class CnpjStandin {
 public:
-    CnpjStandin();   // seeded with a few companies
+    CnpjStandin(); // seeded with a few companies
     ~CnpjStandin();
     CnpjStandin(const CnpjStandin&) = delete;
     CnpjStandin& operator=(const CnpjStandin&) = delete;
 
     void addEmpresa(const EmpresaReceita& empresa);
-    int start(int port = 0);   // loopback; 0 picks a free port; the port, or -1
+    int start(int port = 0); // loopback; 0 picks a free port; the port, or -1
     void stop();
-    QUrl baseUrl() const;      // "http://127.0.0.1:<port>/"
+    QUrl baseUrl() const; // "http://127.0.0.1:<port>/"
     // The text of the captcha last issued (tests read it as a person would).
     QString ultimoCaptcha() const;
-    int consultas() const;     // queries answered
+    int consultas() const; // queries answered
 
 private:
     struct Impl;

@@ -16,8 +16,8 @@ namespace qv::standin {
 // the port, or -1 when it cannot be bound.
 inline int runOnThread(httplib::Server& server, std::thread& thread, const std::string& host, int port)
 {
-    const int bound = port > 0 ? (server.bind_to_port(host.c_str(), port) ? port : -1)
-                               : server.bind_to_any_port(host.c_str());
+    const int bound
+        = port > 0 ? (server.bind_to_port(host.c_str(), port) ? port : -1) : server.bind_to_any_port(host.c_str());
     if (bound <= 0)
         return -1;
     thread = std::thread([&server] { server.listen_after_bind(); });

@@ -37,7 +37,7 @@ GeocodingStandin::GeocodingStandin(const QString& key) : d(std::make_unique<Impl
             d->last = address;
             if (key != d->key) {
                 answer = {{"status", "REQUEST_DENIED"}, {"results", QJsonArray()},
-                          {"error_message", "The provided API key is invalid."}};
+                    {"error_message", "The provided API key is invalid."}};
             } else if (address.isEmpty() || address.size() > 200) {
                 answer = {{"status", "INVALID_REQUEST"}, {"results", QJsonArray()}};
             } else {
@@ -49,25 +49,40 @@ GeocodingStandin::GeocodingStandin(const QString& key) : d(std::make_unique<Impl
                 answer = {{"status", r.isEmpty() ? "ZERO_RESULTS" : "OK"}, {"results", r}};
             }
         }
-        res.set_content(QJsonDocument(answer).toJson(QJsonDocument::Indented).toStdString(),
-                        "application/json; charset=UTF-8");
+        res.set_content(
+            QJsonDocument(answer).toJson(QJsonDocument::Indented).toStdString(), "application/json; charset=UTF-8");
     });
 }
 
-GeocodingStandin::~GeocodingStandin() { stop(); }
+GeocodingStandin::~GeocodingStandin()
+{
+    stop();
+}
 
 void GeocodingStandin::addLocation(const QString& address, double lat, double lng)
 {
     std::lock_guard lock(d->mutex);
     QJsonObject location{{"lat", lat}, {"lng", lng}};
-    d->results[address].append(QJsonObject{{"geometry", QJsonObject{{"location", location}}},
-                                           {"formatted_address", address}});
+    d->results[address].append(
+        QJsonObject{{"geometry", QJsonObject{{"location", location}}}, {"formatted_address", address}});
 }
 
-int GeocodingStandin::start(int port) { return d->http.start(port); }
-void GeocodingStandin::stop() { d->http.stop(); }
-QUrl GeocodingStandin::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(d->http.port())); }
-int GeocodingStandin::requestCount() const { return d->requests.load(); }
+int GeocodingStandin::start(int port)
+{
+    return d->http.start(port);
+}
+void GeocodingStandin::stop()
+{
+    d->http.stop();
+}
+QUrl GeocodingStandin::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(d->http.port()));
+}
+int GeocodingStandin::requestCount() const
+{
+    return d->requests.load();
+}
 
 QString GeocodingStandin::lastAddress() const
 {

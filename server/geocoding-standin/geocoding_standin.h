@@ -14,7 +14,7 @@ namespace qv::standin {
 
 class GeocodingStandin {
 public:
-    explicit GeocodingStandin(const QString& key);   // seeded with a few postal codes
+    explicit GeocodingStandin(const QString& key); // seeded with a few postal codes
     ~GeocodingStandin();
     GeocodingStandin(const GeocodingStandin&) = delete;
     GeocodingStandin& operator=(const GeocodingStandin&) = delete;
@@ -24,7 +24,7 @@ public:
     // Listens on the loopback interface; 0 picks a free port. Returns the port.
     int start(int port = 0);
     void stop();
-    QUrl baseUrl() const;   // "http://127.0.0.1:<port>/"
+    QUrl baseUrl() const; // "http://127.0.0.1:<port>/"
     int requestCount() const;
     QString lastAddress() const;
 

@@ -9,7 +9,8 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString key = argc > 2 ? QString::fromLocal8Bit(argv[2]) : qEnvironmentVariable("QUILVANE_GEOCODIFICACAO_CHAVE");
+    const QString key
+        = argc > 2 ? QString::fromLocal8Bit(argv[2]) : qEnvironmentVariable("QUILVANE_GEOCODIFICACAO_CHAVE");
     if (key.isEmpty()) {
         std::fprintf(stderr, "geocoding-standin: informe a chave aceita\n");
         return 1;

@@ -40,7 +40,7 @@ struct InstallerStandin::Impl {
     int port = 0;
     QString host;
     mutable std::mutex mutex;
-    QHash<QString, PublicacaoInstalador> versoes;   // by the folder name ("3_0_8_279")
+    QHash<QString, PublicacaoInstalador> versoes; // by the folder name ("3_0_8_279")
     QList<Pedido> pedidos;
 
     void registra(const httplib::Request& req)
@@ -65,9 +65,14 @@ struct InstallerStandin::Impl {
     }
 };
 
-InstallerStandin::InstallerStandin() : d(std::make_unique<Impl>()) {}
+InstallerStandin::InstallerStandin() : d(std::make_unique<Impl>())
+{
+}
 
-InstallerStandin::~InstallerStandin() { stop(); }
+InstallerStandin::~InstallerStandin()
+{
+    stop();
+}
 
 void InstallerStandin::rotas()
 {
@@ -79,42 +84,42 @@ void InstallerStandin::rotas()
         res.set_content("<html><body><h1>404 Not Found</h1></body></html>", "text/html");
     };
     server.Get(R"(/([0-9A-Za-z_-]{1,64})/Quilvane\.ex_)",
-                  [this, naoEncontrado](const httplib::Request& req, httplib::Response& res) {
-        d->registra(req);
-        PublicacaoInstalador p;
-        if (!d->busca(req.matches[1], p)) {
-            naoEncontrado(res);
-            return;
-        }
-        if (p.modo != Modo::Truncado) {
-            res.set_content(*p.dados, "application/octet-stream");
-            return;
-        }
-        auto dados = p.dados;
-        res.set_content_provider(dados->size(), "application/octet-stream",
-                                 [dados](size_t offset, size_t, httplib::DataSink& sink) {
-                                     const size_t metade = dados->size() / 2;
-                                     if (offset >= metade)
-                                         return false;   // drops the connection
-                                     sink.write(dados->data() + offset, metade - offset);
-                                     return true;
-                                 });
-    });
+        [this, naoEncontrado](const httplib::Request& req, httplib::Response& res) {
+            d->registra(req);
+            PublicacaoInstalador p;
+            if (!d->busca(req.matches[1], p)) {
+                naoEncontrado(res);
+                return;
+            }
+            if (p.modo != Modo::Truncado) {
+                res.set_content(*p.dados, "application/octet-stream");
+                return;
+            }
+            auto dados = p.dados;
+            res.set_content_provider(
+                dados->size(), "application/octet-stream", [dados](size_t offset, size_t, httplib::DataSink& sink) {
+                    const size_t metade = dados->size() / 2;
+                    if (offset >= metade)
+                        return false; // drops the connection
+                    sink.write(dados->data() + offset, metade - offset);
+                    return true;
+                });
+        });
     server.Get(R"(/([0-9A-Za-z_-]{1,64})/Quilvane\.ex_\.sha256)",
-                  [this, naoEncontrado](const httplib::Request& req, httplib::Response& res) {
-        d->registra(req);
-        PublicacaoInstalador p;
-        if (!d->busca(req.matches[1], p) || p.modo == Modo::SemResumo) {
-            naoEncontrado(res);
-            return;
-        }
-        QByteArray conteudo = QByteArray::fromStdString(*p.dados);
-        if (p.modo == Modo::ResumoErrado)
-            conteudo.append('!');
-        const QByteArray linha =
-            QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256).toHex() + "  Quilvane.ex_\n";
-        res.set_content(linha.toStdString(), "text/plain");
-    });
+        [this, naoEncontrado](const httplib::Request& req, httplib::Response& res) {
+            d->registra(req);
+            PublicacaoInstalador p;
+            if (!d->busca(req.matches[1], p) || p.modo == Modo::SemResumo) {
+                naoEncontrado(res);
+                return;
+            }
+            QByteArray conteudo = QByteArray::fromStdString(*p.dados);
+            if (p.modo == Modo::ResumoErrado)
+                conteudo.append('!');
+            const QByteArray linha
+                = QCryptographicHash::hash(conteudo, QCryptographicHash::Sha256).toHex() + "  Quilvane.ex_\n";
+            res.set_content(linha.toStdString(), "text/plain");
+        });
     server.set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (res.status == 404) {
             d->registra(req);
@@ -136,8 +141,8 @@ int InstallerStandin::start(int port, const QString& host, const QString& certFi
     if (d->thread.joinable())
         return d->port;
     if (!certFile.isEmpty())
-        d->server = std::make_unique<httplib::SSLServer>(QFile::encodeName(certFile).constData(),
-                                                         QFile::encodeName(keyFile).constData());
+        d->server = std::make_unique<httplib::SSLServer>(
+            QFile::encodeName(certFile).constData(), QFile::encodeName(keyFile).constData());
     else
         d->server = std::make_unique<httplib::Server>();
     if (!d->server->is_valid())

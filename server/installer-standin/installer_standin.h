@@ -16,11 +16,11 @@ namespace qv::standin {
 class InstallerStandin {
 public:
     enum class Modo {
-        Normal,          // the executable and its digest
-        SemResumo,       // the executable, no digest published (404 for .sha256)
-        Ausente,         // 404 for both
-        Truncado,        // the body cut short
-        ResumoErrado,    // a digest of other bytes
+        Normal, // the executable and its digest
+        SemResumo, // the executable, no digest published (404 for .sha256)
+        Ausente, // 404 for both
+        Truncado, // the body cut short
+        ResumoErrado, // a digest of other bytes
     };
 
     struct Pedido {
@@ -41,7 +41,7 @@ public:
     // certificate and its key it serves HTTPS. Returns the port, or -1 when it
     // cannot be bound.
     int start(int port = 0, const QString& host = QStringLiteral("127.0.0.1"), const QString& certFile = {},
-              const QString& keyFile = {});
+        const QString& keyFile = {});
     void stop();
     QUrl baseUrl() const; // "http://127.0.0.1:<port>/" or "https://..."
 

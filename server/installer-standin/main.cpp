@@ -16,11 +16,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser p;
     p.addHelpOption();
-    p.addOption({QStringLiteral("host"), QStringLiteral("address to listen on"), QStringLiteral("host"), QStringLiteral("127.0.0.1")});
+    p.addOption({QStringLiteral("host"), QStringLiteral("address to listen on"), QStringLiteral("host"),
+        QStringLiteral("127.0.0.1")});
     p.addOption({QStringLiteral("port"), QStringLiteral("port (0: any)"), QStringLiteral("port"), QStringLiteral("0")});
     p.addOption({QStringLiteral("cert"), QStringLiteral("certificate (PEM): serve HTTPS"), QStringLiteral("file")});
     p.addOption({QStringLiteral("key"), QStringLiteral("the certificate's key (PEM)"), QStringLiteral("file")});
-    p.addOption({QStringLiteral("publica"), QStringLiteral("a version and the file served for it"), QStringLiteral("versao=arquivo")});
+    p.addOption({QStringLiteral("publica"), QStringLiteral("a version and the file served for it"),
+        QStringLiteral("versao=arquivo")});
     p.process(app);
     qv::standin::InstallerStandin standin;
     for (const QString& item : p.values(QStringLiteral("publica"))) {
@@ -33,7 +35,8 @@ int main(int argc, char** argv)
         standin.publica(item.left(igual), arquivo.readAll());
     }
     if (standin.start(p.value(QStringLiteral("port")).toInt(), p.value(QStringLiteral("host")),
-                      p.value(QStringLiteral("cert")), p.value(QStringLiteral("key"))) <= 0) {
+            p.value(QStringLiteral("cert")), p.value(QStringLiteral("key")))
+        <= 0) {
         std::fprintf(stderr, "cannot listen\n");
         return 1;
     }

@@ -14,8 +14,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser p;
     p.addHelpOption();
-    p.addOption({QStringLiteral("customers"), QStringLiteral("JSON file of customers by CNPJ"), QStringLiteral("file")});
-    p.addOption({QStringLiteral("host"), QStringLiteral("address to listen on"), QStringLiteral("host"), QStringLiteral("127.0.0.1")});
+    p.addOption(
+        {QStringLiteral("customers"), QStringLiteral("JSON file of customers by CNPJ"), QStringLiteral("file")});
+    p.addOption({QStringLiteral("host"), QStringLiteral("address to listen on"), QStringLiteral("host"),
+        QStringLiteral("127.0.0.1")});
     p.addOption({QStringLiteral("port"), QStringLiteral("port (0: any)"), QStringLiteral("port"), QStringLiteral("0")});
     p.addOption({QStringLiteral("cert"), QStringLiteral("TLS certificate (PEM)"), QStringLiteral("file")});
     p.addOption({QStringLiteral("key"), QStringLiteral("TLS key (PEM)"), QStringLiteral("file")});
@@ -29,7 +31,7 @@ int main(int argc, char** argv)
         }
     }
     if (!api.start(p.value(QStringLiteral("host")), p.value(QStringLiteral("port")).toInt(),
-                   p.value(QStringLiteral("cert")), p.value(QStringLiteral("key")))) {
+            p.value(QStringLiteral("cert")), p.value(QStringLiteral("key")))) {
         std::fprintf(stderr, "cannot listen\n");
         return 1;
     }

@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
-#include <mutex>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace qv::standin {
@@ -28,7 +28,9 @@ struct ManagementApi::Impl {
     bool tls = false;
 };
 
-ManagementApi::ManagementApi() : d(std::make_unique<Impl>()) {}
+ManagementApi::ManagementApi() : d(std::make_unique<Impl>())
+{
+}
 
 ManagementApi::~ManagementApi()
 {
@@ -72,8 +74,8 @@ int ManagementApi::start(const QString& host, int port, const QString& certFile,
 {
     stop();
     if (!certFile.isEmpty())
-        d->server = std::make_unique<httplib::SSLServer>(certFile.toLocal8Bit().constData(),
-                                                         keyFile.toLocal8Bit().constData());
+        d->server = std::make_unique<httplib::SSLServer>(
+            certFile.toLocal8Bit().constData(), keyFile.toLocal8Bit().constData());
     else
         d->server = std::make_unique<httplib::Server>();
     if (!d->server->is_valid())
@@ -131,7 +133,9 @@ int ManagementApi::port() const
 
 QString ManagementApi::baseUrl() const
 {
-    return QStringLiteral("%1://%2:%3/").arg(d->tls ? QStringLiteral("https") : QStringLiteral("http"), d->host).arg(d->port);
+    return QStringLiteral("%1://%2:%3/")
+        .arg(d->tls ? QStringLiteral("https") : QStringLiteral("http"), d->host)
+        .arg(d->port);
 }
 
 QStringList ManagementApi::requests() const

@@ -32,11 +32,11 @@ public:
 
     // Starts serving on host:port (0: an ephemeral port) in a background thread;
     // returns the port, or 0 when it could not listen.
-    int start(const QString& host = QStringLiteral("127.0.0.1"), int port = 0,
-              const QString& certFile = {}, const QString& keyFile = {});
+    int start(const QString& host = QStringLiteral("127.0.0.1"), int port = 0, const QString& certFile = {},
+        const QString& keyFile = {});
     void stop();
     int port() const;
-    QString baseUrl() const;   // "http(s)://host:port/"
+    QString baseUrl() const; // "http(s)://host:port/"
 
     // The CNPJs asked so far, in order.
     QStringList requests() const;

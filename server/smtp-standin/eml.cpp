@@ -18,7 +18,7 @@ QByteArray quotedPrintableDecode(const QByteArray& in)
             out += c;
             continue;
         }
-        if (i + 1 < in.size() && in[i + 1] == '\n') {   // soft line break
+        if (i + 1 < in.size() && in[i + 1] == '\n') { // soft line break
             i += 1;
             continue;
         }
@@ -59,7 +59,7 @@ QString decodeWords(const QByteArray& value)
         else
             bytes = quotedPrintableDecode(QByteArray(payload).replace('_', ' '));
         out += m.captured(1).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ? QString::fromUtf8(bytes)
-                                                                                        : QString::fromLatin1(bytes);
+                                                                                       : QString::fromLatin1(bytes);
         last = m.capturedEnd();
         previousWasWord = true;
     }
@@ -68,7 +68,7 @@ QString decodeWords(const QByteArray& value)
 }
 
 struct Parte {
-    QMap<QByteArray, QByteArray> cabecalhos;   // raw, unfolded
+    QMap<QByteArray, QByteArray> cabecalhos; // raw, unfolded
     QByteArray corpo;
 };
 
@@ -102,8 +102,9 @@ Parte separa(const QByteArray& dados)
 
 QByteArray parametro(const QByteArray& valor, const QByteArray& nome)
 {
-    const QRegularExpression re(QStringLiteral("(?:^|;)\\s*%1=\"?([^\";]*)\"?").arg(QRegularExpression::escape(QString::fromLatin1(nome))),
-                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression re(
+        QStringLiteral("(?:^|;)\\s*%1=\"?([^\";]*)\"?").arg(QRegularExpression::escape(QString::fromLatin1(nome))),
+        QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(QString::fromLatin1(valor));
     return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
 }
@@ -176,9 +177,10 @@ Eml lerEml(const QByteArray& mensagem)
         const QByteArray disp = p.cabecalhos.value("content-disposition");
         if (disp.toLower().startsWith("attachment")) {
             EmlAnexo a;
-            const QByteArray estendido = parametro(disp, "filename*");   // RFC 2231: UTF-8''percent-encoded
-            a.nome = estendido.toUpper().startsWith("UTF-8''") ? QString::fromUtf8(QByteArray::fromPercentEncoding(estendido.mid(7)))
-                                                                : decodeWords(parametro(disp, "filename"));
+            const QByteArray estendido = parametro(disp, "filename*"); // RFC 2231: UTF-8''percent-encoded
+            a.nome = estendido.toUpper().startsWith("UTF-8''")
+                ? QString::fromUtf8(QByteArray::fromPercentEncoding(estendido.mid(7)))
+                : decodeWords(parametro(disp, "filename"));
             a.tipo = ct.left(ct.indexOf(';')).trimmed().toLower();
             a.dados = decodifica(p);
             e.anexos << a;

@@ -13,16 +13,16 @@
 namespace qv::standin {
 
 struct EmlAnexo {
-    QString nome;              // filename of the Content-Disposition
-    QByteArray tipo;           // the Content-Type, without parameters
+    QString nome; // filename of the Content-Disposition
+    QByteArray tipo; // the Content-Type, without parameters
     QByteArray dados;
 };
 
 struct Eml {
-    QMap<QByteArray, QString> cabecalhos;   // lower-case name -> decoded value
-    QString texto;                          // the text part, with \n line ends
+    QMap<QByteArray, QString> cabecalhos; // lower-case name -> decoded value
+    QString texto; // the text part, with \n line ends
     QList<EmlAnexo> anexos;
-    QString arquivo;                        // the file it came from
+    QString arquivo; // the file it came from
 
     QString cabecalho(const char* nome) const { return cabecalhos.value(QByteArray(nome).toLower()); }
     // The addresses of To or Cc, bare ("nome@dominio").

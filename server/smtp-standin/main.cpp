@@ -18,13 +18,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser p;
     p.addHelpOption();
-    p.addOption({QStringLiteral("host"), QStringLiteral("address to listen on"), QStringLiteral("host"), QStringLiteral("127.0.0.1")});
+    p.addOption({QStringLiteral("host"), QStringLiteral("address to listen on"), QStringLiteral("host"),
+        QStringLiteral("127.0.0.1")});
     p.addOption({QStringLiteral("port"), QStringLiteral("port (0: any)"), QStringLiteral("port"), QStringLiteral("0")});
     p.addOption({QStringLiteral("cert"), QStringLiteral("certificate (PEM) for STARTTLS"), QStringLiteral("file")});
     p.addOption({QStringLiteral("key"), QStringLiteral("the certificate's key (PEM)"), QStringLiteral("file")});
     p.addOption({QStringLiteral("sem-starttls"), QStringLiteral("do not offer STARTTLS")});
     p.addOption({QStringLiteral("usuario"), QStringLiteral("the account AUTH accepts"), QStringLiteral("login")});
-    p.addOption({QStringLiteral("senha-arquivo"), QStringLiteral("file holding the account's password"), QStringLiteral("file")});
+    p.addOption({QStringLiteral("senha-arquivo"), QStringLiteral("file holding the account's password"),
+        QStringLiteral("file")});
     p.addOption({QStringLiteral("pasta"), QStringLiteral("folder for the .eml files"), QStringLiteral("dir")});
     p.process(app);
 

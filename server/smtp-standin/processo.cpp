@@ -30,8 +30,8 @@ bool SmtpStandinProcesso::inicia(int timeoutMs)
         erro_ = QStringLiteral("no temporary folder");
         return false;
     }
-    QStringList args{QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"),
-                     QStringLiteral("--pasta"), pasta_};
+    QStringList args{QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+        QStringLiteral("0"), QStringLiteral("--pasta"), pasta_};
     if (opcoes_.ofereceStartTls)
         args << QStringLiteral("--cert") << opcoes_.certFile << QStringLiteral("--key") << opcoes_.keyFile;
     else

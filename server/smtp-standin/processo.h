@@ -15,14 +15,14 @@ namespace qv::standin {
 class SmtpStandinProcesso {
 public:
     struct Opcoes {
-        QString programa;          // the quilvane-smtp-standin executable
+        QString programa; // the quilvane-smtp-standin executable
         QString certFile, keyFile; // PEM; unused without STARTTLS
         bool ofereceStartTls = true;
-        QString usuario;           // the account AUTH accepts
+        QString usuario; // the account AUTH accepts
         QString senha;
     };
     explicit SmtpStandinProcesso(Opcoes opcoes);
-    ~SmtpStandinProcesso();   // stops the program
+    ~SmtpStandinProcesso(); // stops the program
 
     // Starts it and waits for its "listening on" line; false (see erro()) when
     // it does not come up within the time.

@@ -26,7 +26,7 @@ namespace qv::standin {
 
 namespace {
 
-constexpr qsizetype kMaxLinha = 4096;       // commands and text lines
+constexpr qsizetype kMaxLinha = 4096; // commands and text lines
 constexpr int kMaxMensagensGuardadas = 1000;
 
 // A socket, in clear or under TLS once STARTTLS has run.
@@ -258,7 +258,8 @@ bool SmtpStandin::Impl::autentica(Canal& canal, const QByteArray& linha, QString
     } else {
         return canal.responde("504 5.5.4 Unrecognized authentication type"), false;
     }
-    const bool ok = iguaisTempoConstante(login, opcoes.usuario.toUtf8()) & iguaisTempoConstante(senha, opcoes.senha.toUtf8());
+    const bool ok
+        = iguaisTempoConstante(login, opcoes.usuario.toUtf8()) & iguaisTempoConstante(senha, opcoes.senha.toUtf8());
     senha.fill('\0');
     if (!ok) {
         ++falhasAutenticacao;
@@ -308,7 +309,8 @@ void SmtpStandin::Impl::atende(int fd)
                 canal.responde("250 localhost");
                 continue;
             }
-            QByteArray r = "250-localhost\r\n250-SIZE " + QByteArray::number(opcoes.maxMensagemBytes) + "\r\n250-8BITMIME\r\n";
+            QByteArray r
+                = "250-localhost\r\n250-SIZE " + QByteArray::number(opcoes.maxMensagemBytes) + "\r\n250-8BITMIME\r\n";
             if (podeTls && !tls)
                 r += "250-STARTTLS\r\n";
             if (exigeAuth && (tls || !podeTls))
@@ -479,7 +481,7 @@ void SmtpStandin::Impl::aceita()
                                 --ativas;
                                 terminou->store(true);
                             }),
-                            terminou});
+            terminou});
     }
 }
 
@@ -488,7 +490,10 @@ SmtpStandin::SmtpStandin(Opcoes opcoes) : d(std::make_unique<Impl>())
     d->opcoes = std::move(opcoes);
 }
 
-SmtpStandin::~SmtpStandin() { stop(); }
+SmtpStandin::~SmtpStandin()
+{
+    stop();
+}
 
 int SmtpStandin::start(int port, const QString& host)
 {
@@ -496,8 +501,10 @@ int SmtpStandin::start(int port, const QString& host)
     d->parar = false;
     if (!d->opcoes.certFile.isEmpty()) {
         d->ctx = SSL_CTX_new(TLS_server_method());
-        if (!d->ctx || SSL_CTX_use_certificate_chain_file(d->ctx, QFile::encodeName(d->opcoes.certFile).constData()) != 1
-            || SSL_CTX_use_PrivateKey_file(d->ctx, QFile::encodeName(d->opcoes.keyFile).constData(), SSL_FILETYPE_PEM) != 1) {
+        if (!d->ctx
+            || SSL_CTX_use_certificate_chain_file(d->ctx, QFile::encodeName(d->opcoes.certFile).constData()) != 1
+            || SSL_CTX_use_PrivateKey_file(d->ctx, QFile::encodeName(d->opcoes.keyFile).constData(), SSL_FILETYPE_PEM)
+                != 1) {
             if (d->ctx)
                 SSL_CTX_free(d->ctx);
             d->ctx = nullptr;
@@ -556,7 +563,10 @@ void SmtpStandin::stop()
     d->ctx = nullptr;
 }
 
-int SmtpStandin::port() const { return d->port; }
+int SmtpStandin::port() const
+{
+    return d->port;
+}
 
 QList<SmtpStandin::Mensagem> SmtpStandin::mensagens() const
 {
@@ -570,7 +580,13 @@ bool SmtpStandin::esperaMensagens(int count, int timeoutMs) const
     return d->mudou.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return d->mensagens.size() >= count; });
 }
 
-int SmtpStandin::authEmClaro() const { return d->authEmClaro.load(); }
-int SmtpStandin::falhasAutenticacao() const { return d->falhasAutenticacao.load(); }
+int SmtpStandin::authEmClaro() const
+{
+    return d->authEmClaro.load();
+}
+int SmtpStandin::falhasAutenticacao() const
+{
+    return d->falhasAutenticacao.load();
+}
 
 } // namespace qv::standin

@@ -21,26 +21,26 @@ namespace qv::standin {
 class SmtpStandin {
 public:
     struct Opcoes {
-        QString certFile;              // PEM; without it STARTTLS cannot be offered
+        QString certFile; // PEM; without it STARTTLS cannot be offered
         QString keyFile;
         bool ofereceStartTls = true;
-        QString usuario;               // empty: no AUTH asked
+        QString usuario; // empty: no AUTH asked
         QString senha;
-        QString pasta;                 // where the .eml files go; empty: memory only
+        QString pasta; // where the .eml files go; empty: memory only
         QStringList recusaDestinatarios; // RCPT answered 550
         qint64 maxMensagemBytes = qint64(40) * 1024 * 1024;
         int maxDestinatarios = 100;
         int maxConexoes = 32;
-        int timeoutMs = 30000;         // silence before a connection is dropped
+        int timeoutMs = 30000; // silence before a connection is dropped
     };
 
     struct Mensagem {
-        QString remetente;             // MAIL FROM
-        QStringList destinatarios;     // RCPT TO, in order
-        QByteArray dados;              // the message
-        QString arquivo;               // the .eml written, empty without a folder
+        QString remetente; // MAIL FROM
+        QStringList destinatarios; // RCPT TO, in order
+        QByteArray dados; // the message
+        QString arquivo; // the .eml written, empty without a folder
         bool tls = false;
-        QString usuario;               // as authenticated, empty when none
+        QString usuario; // as authenticated, empty when none
     };
 
     explicit SmtpStandin(Opcoes opcoes);
@@ -57,7 +57,7 @@ public:
     QList<Mensagem> mensagens() const;
     // Waits until at least `count` messages were accepted; false on time-out.
     bool esperaMensagens(int count, int timeoutMs = 10000) const;
-    int authEmClaro() const;       // AUTH commands received before TLS
+    int authEmClaro() const; // AUTH commands received before TLS
     int falhasAutenticacao() const;
 
 private:

@@ -15,10 +15,11 @@ namespace qv::standin {
 QString storageObjectName(const QString& guid)
 {
     QString t = guid.trimmed();
-    if (t.startsWith(QLatin1String("%7B"), Qt::CaseInsensitive) && t.endsWith(QLatin1String("%7D"), Qt::CaseInsensitive))
+    if (t.startsWith(QLatin1String("%7B"), Qt::CaseInsensitive)
+        && t.endsWith(QLatin1String("%7D"), Qt::CaseInsensitive))
         t = t.mid(3, t.size() - 6);
-    static const QRegularExpression re(QStringLiteral(
-        "^\\{?([0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12})\\}?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\{?([0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12})\\}?$"));
     const auto m = re.match(t);
     return m.hasMatch() ? m.captured(1).toLower() : QString();
 }
@@ -31,8 +32,8 @@ struct StorageStandin::Impl {
     std::atomic<qint64> cutAfter{-1};
     std::atomic<qint64> maxUpload{-1};
 
-    void store(const QString& dir, const httplib::Request& req, httplib::Response& res,
-               const httplib::ContentReader& reader)
+    void store(
+        const QString& dir, const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader)
     {
         ++requests;
         const QString name = storageObjectName(QString::fromStdString(req.matches[1]));
@@ -56,8 +57,8 @@ struct StorageStandin::Impl {
             return got <= length && f.write(data, qint64(n)) == qint64(n);
         });
         f.close();
-        if (!ok || got != length || ::rename(QFile::encodeName(f.fileName()).constData(),
-                                             QFile::encodeName(target).constData()) != 0) {
+        if (!ok || got != length
+            || ::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
             QFile::remove(f.fileName());
             res.status = 400;
             return;
@@ -80,20 +81,21 @@ struct StorageStandin::Impl {
         const QByteArray head = file->peek(4);
         const char* type = head.startsWith("PK\x03\x04") ? "application/zip" : "application/octet-stream";
         const qint64 cut = cutAfter.load();
-        res.set_content_provider(size_t(size), type, [file, cut](size_t offset, size_t length, httplib::DataSink& sink) {
-            if (cut >= 0 && qint64(offset) >= cut)
-                return false;   // the connection drops half-way
-            qint64 want = qMin<qint64>(qint64(length), 256 * 1024);
-            if (cut >= 0)
-                want = qMin(want, cut - qint64(offset));
-            QByteArray chunk(want, Qt::Uninitialized);
-            if (!file->seek(qint64(offset)))
-                return false;
-            const qint64 n = file->read(chunk.data(), want);
-            if (n <= 0)
-                return false;
-            return sink.write(chunk.constData(), size_t(n));
-        });
+        res.set_content_provider(
+            size_t(size), type, [file, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+                if (cut >= 0 && qint64(offset) >= cut)
+                    return false; // the connection drops half-way
+                qint64 want = qMin<qint64>(qint64(length), 256 * 1024);
+                if (cut >= 0)
+                    want = qMin(want, cut - qint64(offset));
+                QByteArray chunk(want, Qt::Uninitialized);
+                if (!file->seek(qint64(offset)))
+                    return false;
+                const qint64 n = file->read(chunk.data(), want);
+                if (n <= 0)
+                    return false;
+                return sink.write(chunk.constData(), size_t(n));
+            });
     }
 };
 
@@ -103,15 +105,16 @@ StorageStandin::StorageStandin(const QString& mainDir, const QString& companyDir
     d->companyDir = companyDir;
     QDir().mkpath(mainDir);
     QDir().mkpath(companyDir);
-    d->http.server().Get(R"(/principal/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
-        d->serve(d->mainDir, req, res);
-    });
-    d->http.server().Get(R"(/empresas/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
-        d->serve(d->companyDir, req, res);
-    });
+    d->http.server().Get(R"(/principal/([^/]+))",
+        [this](const httplib::Request& req, httplib::Response& res) { d->serve(d->mainDir, req, res); });
+    d->http.server().Get(R"(/empresas/([^/]+))",
+        [this](const httplib::Request& req, httplib::Response& res) { d->serve(d->companyDir, req, res); });
 }
 
-StorageStandin::~StorageStandin() { stop(); }
+StorageStandin::~StorageStandin()
+{
+    stop();
+}
 
 void StorageStandin::acceptUploads(qint64 maxBytes)
 {
@@ -119,16 +122,34 @@ void StorageStandin::acceptUploads(qint64 maxBytes)
         return;
     d->http.server().set_payload_max_length(size_t(maxBytes));
     d->http.server().Put(R"(/principal/([^/]+))",
-                         [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& r) {
-                             d->store(d->mainDir, req, res, r);
-                         });
+        [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& r) {
+            d->store(d->mainDir, req, res, r);
+        });
 }
 
-int StorageStandin::start(int port) { return d->http.start(port); }
-void StorageStandin::stop() { d->http.stop(); }
-QUrl StorageStandin::mainUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/principal/").arg(d->http.port())); }
-QUrl StorageStandin::companyUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/empresas/").arg(d->http.port())); }
-int StorageStandin::requestCount() const { return d->requests.load(); }
-void StorageStandin::setCutAfter(qint64 bytes) { d->cutAfter = bytes; }
+int StorageStandin::start(int port)
+{
+    return d->http.start(port);
+}
+void StorageStandin::stop()
+{
+    d->http.stop();
+}
+QUrl StorageStandin::mainUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/principal/").arg(d->http.port()));
+}
+QUrl StorageStandin::companyUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/empresas/").arg(d->http.port()));
+}
+int StorageStandin::requestCount() const
+{
+    return d->requests.load();
+}
+void StorageStandin::setCutAfter(qint64 bytes)
+{
+    d->cutAfter = bytes;
+}
 
 } // namespace qv::standin

@@ -21,8 +21,8 @@ public:
     // Listens on the loopback interface; 0 picks a free port. Returns the port, -1 on failure.
     int start(int port = 0);
     void stop();
-    QUrl mainUrl() const;      // "http://127.0.0.1:<port>/principal/"
-    QUrl companyUrl() const;   // "http://127.0.0.1:<port>/empresas/"
+    QUrl mainUrl() const; // "http://127.0.0.1:<port>/principal/"
+    QUrl companyUrl() const; // "http://127.0.0.1:<port>/empresas/"
     int requestCount() const;
     // Tests: answers after this many bytes of each object are cut (the connection
     // closes half-way); -1 serves whole objects.

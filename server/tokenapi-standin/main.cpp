@@ -14,7 +14,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser p;
     p.addHelpOption();
-    p.addOption({QStringLiteral("host"), QStringLiteral("address to listen on"), QStringLiteral("host"), QStringLiteral("127.0.0.1")});
+    p.addOption({QStringLiteral("host"), QStringLiteral("address to listen on"), QStringLiteral("host"),
+        QStringLiteral("127.0.0.1")});
     p.addOption({QStringLiteral("port"), QStringLiteral("port (0: any)"), QStringLiteral("port"), QStringLiteral("0")});
     p.process(app);
     qv::standin::TokenApi api;

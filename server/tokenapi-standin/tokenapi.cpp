@@ -4,8 +4,8 @@
 
 #include <QJsonDocument>
 #include <QUuid>
-#include <mutex>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace qv::standin {
@@ -21,7 +21,9 @@ struct TokenApi::Impl {
     QString host;
 };
 
-TokenApi::TokenApi() : d(std::make_unique<Impl>()) {}
+TokenApi::TokenApi() : d(std::make_unique<Impl>())
+{
+}
 
 TokenApi::~TokenApi()
 {

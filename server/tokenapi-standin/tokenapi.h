@@ -19,7 +19,7 @@ namespace qv::standin {
 struct TokenRequest {
     QByteArray body;
     QJsonObject json;
-    QByteArray authorization;   // empty when absent
+    QByteArray authorization; // empty when absent
 };
 
 class TokenApi {
@@ -32,7 +32,7 @@ public:
     int start(const QString& host = QStringLiteral("127.0.0.1"), int port = 0);
     void stop();
     int port() const;
-    QString baseUrl() const;   // "http://host:port"
+    QString baseUrl() const; // "http://host:port"
 
     void setRefuseLogins(bool refuse);
     QList<TokenRequest> requests() const;

@@ -26,7 +26,8 @@ using Modo = qv::standin::InstallerStandin::Modo;
 
 namespace {
 
-const QString kDownload = QStringLiteral("Ocorreu um erro inesperado ao download da versão atualizada. Verifique! \r\r");
+const QString kDownload
+    = QStringLiteral("Ocorreu um erro inesperado ao download da versão atualizada. Verifique! \r\r");
 
 QByteArray script(const QByteArray& palavra)
 {
@@ -62,7 +63,11 @@ QByteArray executa(const QString& programa)
 }
 
 struct DesktopSpy final : qv::sys::Desktop {
-    struct Start { QString program; QStringList args; QString folder; };
+    struct Start {
+        QString program;
+        QStringList args;
+        QString folder;
+    };
     QVector<Start> starts;
     bool result = true;
     bool openDocument(const QString&) override { return true; }
@@ -107,14 +112,16 @@ protected:
 
 TEST(LinhaComando, CommaListsQuotesAndDownloadNames)
 {
-    struct Caso { QString argumento; QStringList pastas; };
+    struct Caso {
+        QString argumento;
+        QStringList pastas;
+    };
     const Caso casos[] = {
-        {"", {}},
-        {R"(@@C:\Pasta A\@@,D:\Repo\)", {R"(C:\Pasta A\)", R"(D:\Repo\)"}},
-        {"/srv/a/ /srv/b/", {"/srv/a/", "/srv/b/"}},              // blanks separate outside quotes
-        {R"(@@/srv/x, y/@@ , /srv/z/)", {"/srv/x, y/", "/srv/z/"}},  // a quoted comma stays
-        {"/srv/a/,,/srv/b/,", {"/srv/a/", "/srv/b/"}},             // empty items name no folder
-        {R"(@@/a @@@@b@@@@/@@)", {R"(/a "b"/)"}},                  // a doubled quote inside quotes
+        {"", {}}, {R"(@@C:\Pasta A\@@,D:\Repo\)", {R"(C:\Pasta A\)", R"(D:\Repo\)"}},
+        {"/srv/a/ /srv/b/", {"/srv/a/", "/srv/b/"}}, // blanks separate outside quotes
+        {R"(@@/srv/x, y/@@ , /srv/z/)", {"/srv/x, y/", "/srv/z/"}}, // a quoted comma stays
+        {"/srv/a/,,/srv/b/,", {"/srv/a/", "/srv/b/"}}, // empty items name no folder
+        {R"(@@/a @@@@b@@@@/@@)", {R"(/a "b"/)"}}, // a doubled quote inside quotes
     };
     for (const Caso& c : casos)
         EXPECT_EQ(leRepositorios(c.argumento), c.pastas) << c.argumento.toStdString();
@@ -125,15 +132,17 @@ TEST(LinhaComando, CommaListsQuotesAndDownloadNames)
         muitas += QStringLiteral("/p%1/,").arg(i);
     EXPECT_THROW(leRepositorios(muitas), qv::sys::Error);
 
-    struct Nome { QString exe, download; };
+    struct Nome {
+        QString exe, download;
+    };
     for (const Nome& n : {Nome{"Quilvane.exe", "Quilvane.ex_"}, Nome{"Sistema.exe", "Sistema.ex_"},
-                          Nome{"Quilvane", "Quilvane.ex_"}, Nome{"meu.app.exe", "meu.app.ex_"}})
+             Nome{"Quilvane", "Quilvane.ex_"}, Nome{"meu.app.exe", "meu.app.ex_"}})
         EXPECT_EQ(trocaExtensao(n.exe, ".ex_"), n.download);
 
     EXPECT_EQ(enderecoDownload(QUrl("http://instalador.exemplo/versoes/"), "3.0.8.279").toString(),
-              "http://instalador.exemplo/versoes/3_0_8_279/Quilvane.ex_");
+        "http://instalador.exemplo/versoes/3_0_8_279/Quilvane.ex_");
     EXPECT_EQ(enderecoDownload(QUrl("https://instalador.exemplo/versoes"), "3.0.8.279").toString(),
-              "https://instalador.exemplo/versoes/3_0_8_279/Quilvane.ex_");
+        "https://instalador.exemplo/versoes/3_0_8_279/Quilvane.ex_");
 
     for (const char* v : {"3.0.8.279", "3.1-beta_2"})
         EXPECT_TRUE(versaoValida(v)) << v;
@@ -141,7 +150,8 @@ TEST(LinhaComando, CommaListsQuotesAndDownloadNames)
         EXPECT_FALSE(versaoValida(v)) << v;
     for (const char* n : {"Quilvane.exe", "Sistema.exe", "Quilvane"})
         EXPECT_TRUE(nomeExecutavelValido(n)) << n;
-    for (const char* n : {"", ".", "..", "../Quilvane.exe", "C:\\x\\Quilvane.exe", "/usr/bin/Quilvane", "C:Quilvane.exe"})
+    for (const char* n :
+        {"", ".", "..", "../Quilvane.exe", "C:\\x\\Quilvane.exe", "/usr/bin/Quilvane", "C:Quilvane.exe"})
         EXPECT_FALSE(nomeExecutavelValido(n)) << n;
 }
 
@@ -184,7 +194,7 @@ TEST_F(Atualizacao, AFullUpdateSwapsInAndStartsTheNewVersion)
     EXPECT_EQ(mensagens, QStringList{"Não foi possível copiar o arquivo para o repositório " + cheio});
     EXPECT_TRUE(janela.Atualizado());
     EXPECT_TRUE(antiga.state() == QProcess::NotRunning || antiga.waitForFinished(3000));
-    EXPECT_EQ(homonima.state(), QProcess::Running);   // same name, another program: untouched
+    EXPECT_EQ(homonima.state(), QProcess::Running); // same name, another program: untouched
     homonima.kill();
     homonima.waitForFinished();
 
@@ -225,7 +235,10 @@ TEST_F(Atualizacao, AFullUpdateSwapsInAndStartsTheNewVersion)
 // and nothing copied, backed up or started.
 TEST_F(Atualizacao, AFailedDownloadLeavesTheOldProgramIntact)
 {
-    struct Caso { Modo modo; const char* texto; };
+    struct Caso {
+        Modo modo;
+        const char* texto;
+    };
     const Caso casos[] = {
         {Modo::Ausente, "O servidor de instalação respondeu HTTP 404 para "},
         {Modo::Truncado, "a transferência terminou antes do tamanho anunciado"},
@@ -276,8 +289,9 @@ TEST_F(Atualizacao, ANewVersionThatDoesNotStartGivesWayToTheBackup)
     ASSERT_EQ(desktop.starts.size(), 1);
     EXPECT_EQ(desktop.starts[0].program, em("Quilvane.exe"));
     EXPECT_TRUE(desktop.starts[0].args.isEmpty());
-    EXPECT_EQ(mensagens, QStringList{"Erro durante a Atualização da versão\r"
-                                     "Não foi possível iniciar a nova versão. A versão anterior foi restaurada."});
+    EXPECT_EQ(mensagens,
+        QStringList{"Erro durante a Atualização da versão\r"
+                    "Não foi possível iniciar a nova versão. A versão anterior foi restaurada."});
     EXPECT_EQ(le(em("Quilvane.exe")), antiga);
     EXPECT_EQ(le(em("Quilvane.exe_old")), antiga);
     EXPECT_EQ(executa(em("Quilvane.exe")), "antiga");
@@ -291,19 +305,19 @@ TEST_F(Atualizacao, UpdatesThatMustNotStartTouchNothing)
     instalador.publica("3.0.8.282", script("nova"));
     struct Caso {
         QStringList argumentos;
-        QString base;          // "" the stand-in's; "-" none
+        QString base; // "" the stand-in's; "-" none
         bool outroAtualizador;
-        QString mensagem;      // the start of the one message
+        QString mensagem; // the start of the one message
     };
     const Caso casos[] = {
         {{"Quilvane", "3.0.8.282", ""}, "", true,
-         "Já existe um download da atualização em andamento. Aguarde alguns instantes e tente novamente"},
+            "Já existe um download da atualização em andamento. Aguarde alguns instantes e tente novamente"},
         {{"Quilvane", "../../3_0_8_282", ""}, "", false, kDownload + "Versão inválida: \"../../3_0_8_282\"."},
         {{"../Quilvane", "3.0.8.282", ""}, "", false, kDownload + "Nome do executável inválido: \"../Quilvane\"."},
         {{"Quilvane", "3.0.8.282", ""}, "-", false,
-         kDownload + "O endereço do servidor de instalação não está configurado (QUILVANE_URL_INSTALADOR)."},
+            kDownload + "O endereço do servidor de instalação não está configurado (QUILVANE_URL_INSTALADOR)."},
         {{"Quilvane", "3.0.8.282", ""}, "ftp://instalador.exemplo/", false,
-         kDownload + "Endereço do servidor de instalação inválido"},
+            kDownload + "Endereço do servidor de instalação inválido"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.mensagem.toStdString());

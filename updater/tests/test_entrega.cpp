@@ -22,7 +22,11 @@ using namespace qv::remote::testing;
 namespace {
 
 struct DesktopSpy final : qv::sys::Desktop {
-    struct Start { QString program; QStringList args; QString folder; };
+    struct Start {
+        QString program;
+        QStringList args;
+        QString folder;
+    };
     QVector<Start> starts;
     bool openDocument(const QString&) override { return true; }
     bool startProgram(const QString& p, const QStringList& a, const QString& f) override

@@ -11,8 +11,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -22,7 +22,10 @@
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace admintest {
@@ -49,8 +52,7 @@ public:
     // A value of the stand-in's database.
     QVariant valor(const QString& sql, const QVariantList& v = {}) { return app->db().scalar(sql, v); }
     // Runs fn once the next modal dialog of type T shows (fails the test when none does).
-    template <class T>
-    void quandoAbrir(std::function<void(T*)> fn)
+    template <class T> void quandoAbrir(std::function<void(T*)> fn)
     {
         auto tentativas = std::make_shared<int>(0);
         auto passo = std::make_shared<std::function<void()>>();

@@ -27,12 +27,14 @@ namespace {
 void criaUsuario(qv::appserver::Database& db, int codigo, int grupo, const QString& login, const QString& senha)
 {
     const QString salt = qv::appserver::newSalt();
-    db.exec(QStringLiteral("INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, TRACODIGO, USUNOME, USULOGIN, USUSENHA, "
-                           "USUSALT, USUATIVO, USUREDEFINESENHA, FLUSUBLOQUEADO) VALUES (?, 1, ?, 1, ?, ?, ?, ?, 1, 0, 'N')"),
-            {codigo, grupo, QStringLiteral("Usuária ") + login, login, qv::appserver::hashPassword(senha, salt), salt});
+    db.exec(QStringLiteral(
+                "INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, TRACODIGO, USUNOME, USULOGIN, USUSENHA, "
+                "USUSALT, USUATIVO, USUREDEFINESENHA, FLUSUBLOQUEADO) VALUES (?, 1, ?, 1, ?, ?, ?, ?, 1, 0, 'N')"),
+        {codigo, grupo, QStringLiteral("Usuária ") + login, login, qv::appserver::hashPassword(senha, salt), salt});
     db.exec(QStringLiteral("INSERT INTO USUNUCLEO (USUCODIGO, NUCCODIGO, USNMASTER) VALUES (?, 1, 0)"), {codigo});
-    db.exec(QStringLiteral("INSERT INTO USUPATENDIMENTO (USUCODIGO, PATCODIGO, NUCCODIGO, USUPATIVO) VALUES (?, 1, 1, 1)"),
-            {codigo});
+    db.exec(
+        QStringLiteral("INSERT INTO USUPATENDIMENTO (USUCODIGO, PATCODIGO, NUCCODIGO, USUPATIVO) VALUES (?, 1, 1, 1)"),
+        {codigo});
 }
 
 // Ticks one box of the editor's rows, as a click on it does.
@@ -81,7 +83,8 @@ TEST_F(AdminTest, GroupWithAccessRowsGatesTheMenuButtonsAndTabsOfItsUsers)
         EXPECT_TRUE(qv::ui::SaveScreenshot(&f, dir + QStringLiteral("/grupo_lista.png")));
         f.Close();
     }
-    const qint64 grupo = valor(QStringLiteral("SELECT GRUCODIGO FROM GRUPOACESSO WHERE GRUNOME = 'Recepcao'")).toLongLong();
+    const qint64 grupo
+        = valor(QStringLiteral("SELECT GRUCODIGO FROM GRUPOACESSO WHERE GRUNOME = 'Recepcao'")).toLongLong();
     ASSERT_GT(grupo, 1);
     EXPECT_EQ(valor(QStringLiteral("SELECT CLICODIGO FROM GRUPOACESSO WHERE GRUCODIGO = ?"), {grupo}).toLongLong(), 1);
 
@@ -98,12 +101,12 @@ TEST_F(AdminTest, GroupWithAccessRowsGatesTheMenuButtonsAndTabsOfItsUsers)
         EXPECT_GE(niveis->RecordCount(), 2);
         EXPECT_EQ(niveis->FieldByName(QStringLiteral("GRUCODIGO"))->AsInteger(), grupo);
         EXPECT_EQ(niveis->FieldByName(QStringLiteral("NIVVISUALIZA"))->AsInteger(), 0);
-        marca(niveis, QStringLiteral("001"), "NIVVISUALIZA");   // Clientes
+        marca(niveis, QStringLiteral("001"), "NIVVISUALIZA"); // Clientes
         // Leaving the routine with unsaved ticks asks; Yes stores them.
         caixas.answer(qv::Yes);
         escolheRotina(QStringLiteral("01"), QStringLiteral("001"));
         EXPECT_TRUE(caixas.last().text.startsWith(QStringLiteral("Antes de realizar esta operação")));
-        marca(niveis, QStringLiteral("001"), "NIVVISUALIZA");   // the groups register
+        marca(niveis, QStringLiteral("001"), "NIVVISUALIZA"); // the groups register
         // "Inc" grants the column on every row; the others stay as they were.
         f.btnInc->click();
         niveis->First();
@@ -122,9 +125,12 @@ TEST_F(AdminTest, GroupWithAccessRowsGatesTheMenuButtonsAndTabsOfItsUsers)
     }
     auto nivel = [&](const char* campo, const char* codigo) {
         const QString c = QLatin1String(codigo);
-        return valor(QStringLiteral("SELECT %1 FROM NIVELACESSO WHERE GRUCODIGO = ? AND MODCODIGO = ? AND ROTCODIGO = ? "
-                                    "AND SRTCODIGO = ?").arg(QLatin1String(campo)),
-                     {grupo, c.left(2), c.mid(2, 3), c.mid(5, 3)}).toInt();
+        return valor(
+            QStringLiteral("SELECT %1 FROM NIVELACESSO WHERE GRUCODIGO = ? AND MODCODIGO = ? AND ROTCODIGO = ? "
+                           "AND SRTCODIGO = ?")
+                .arg(QLatin1String(campo)),
+            {grupo, c.left(2), c.mid(2, 3), c.mid(5, 3)})
+            .toInt();
     };
     EXPECT_EQ(nivel("NIVVISUALIZA", "03001001"), 1);
     EXPECT_EQ(nivel("NIVVISUALIZA", "03001010"), 0);
@@ -135,7 +141,8 @@ TEST_F(AdminTest, GroupWithAccessRowsGatesTheMenuButtonsAndTabsOfItsUsers)
 
     // A user of that group logs in.
     criaUsuario(app->db(), 20, int(grupo), QStringLiteral("recepcao"), QStringLiteral("Recep2024"));
-    ASSERT_TRUE(entra(QStringLiteral("recepcao"), QStringLiteral("Recep2024"))) << textos().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(entra(QStringLiteral("recepcao"), QStringLiteral("Recep2024")))
+        << textos().join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(Sessao.UsuCodigo, 20);
     {
         TfrmMain m;
@@ -191,11 +198,15 @@ TEST_F(AdminTest, ServerRefusesWhatTheScreensRefuseAlsoWithoutThem)
     niveis->FieldByName(QStringLiteral("NIVOPERA"))->SetValue(1);
     niveis->Post();
     EXPECT_EQ(niveis->ApplyUpdates(0), 1);
-    EXPECT_TRUE(textos().join(QLatin1Char('\n')).contains(
-        QStringLiteral("Não é permitido ampliar os níveis de acesso do próprio Grupo de Acesso.")));
+    EXPECT_TRUE(
+        textos()
+            .join(QLatin1Char('\n'))
+            .contains(QStringLiteral("Não é permitido ampliar os níveis de acesso do próprio Grupo de Acesso.")));
     niveis->CancelUpdates();
     EXPECT_EQ(valor(QStringLiteral("SELECT NIVOPERA FROM NIVELACESSO WHERE GRUCODIGO = 1 AND MODCODIGO = '01' AND "
-                                   "ROTCODIGO = '001' AND SRTCODIGO = '002'")).toInt(), 0);
+                                   "ROTCODIGO = '001' AND SRTCODIGO = '002'"))
+                  .toInt(),
+        0);
 
     // A group name of blanks, sent without the screen, is refused by the server.
     TClientDataSet* grupos = dmArqCadastroGeral->cdsGrupoAcesso;
@@ -216,7 +227,9 @@ TEST_F(AdminTest, ServerRefusesWhatTheScreensRefuseAlsoWithoutThem)
     grupos->Delete();
     caixas.clear();
     EXPECT_EQ(grupos->ApplyUpdates(0), 1);
-    EXPECT_TRUE(textos().join(QLatin1Char('\n')).contains(QStringLiteral("Existem usuários neste Grupo de Acesso. Verifique!")));
+    EXPECT_TRUE(textos()
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("Existem usuários neste Grupo de Acesso. Verifique!")));
     grupos->CancelUpdates();
 
     // Without rights on the access-level screen nothing of it is taken.
@@ -228,6 +241,7 @@ TEST_F(AdminTest, ServerRefusesWhatTheScreensRefuseAlsoWithoutThem)
     niveis->Post();
     caixas.clear();
     EXPECT_EQ(niveis->ApplyUpdates(0), 1);
-    EXPECT_TRUE(textos().join(QLatin1Char('\n')).contains(QStringLiteral("Seu Grupo de Acesso não permite esta operação.")));
+    EXPECT_TRUE(
+        textos().join(QLatin1Char('\n')).contains(QStringLiteral("Seu Grupo de Acesso não permite esta operação.")));
     niveis->CancelUpdates();
 }

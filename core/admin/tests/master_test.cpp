@@ -38,7 +38,8 @@ TEST_F(AdminTest, MasterUserConsentIsAskedEachTimeAndTheServerDecides)
         EXPECT_EQ(caixas.last().text, QStringLiteral("Login Inválido!"));
         EXPECT_EQ(caixas.last().caption, QStringLiteral("Atenção"));
         EXPECT_TRUE(f->isVisible());
-        qv::ui::SaveScreenshot(f, qv::testing::outputDir(QStringLiteral("admin")) + QStringLiteral("/autentica_master.png"));
+        qv::ui::SaveScreenshot(
+            f, qv::testing::outputDir(QStringLiteral("admin")) + QStringLiteral("/autentica_master.png"));
         QTest::keyClicks(f->edtSenha, QStringLiteral("demo123"));
         teclaEnter(f->edtSenha);
     });
@@ -93,7 +94,8 @@ TEST_F(AdminTest, ReasonIsRecordedWithTheMovementOnlyWhenTheServerTakesIt)
         mov->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(Sessao.UsuCodigo);
         mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(QDateTime::currentDateTime());
         mov->FieldByName(QStringLiteral("MOVTITULO"))->SetValue(QStringLiteral("Ativação da empresa"));
-        mov->FieldByName(QStringLiteral("MOVDESCRICAO"))->SetValue(QStringLiteral("Empresa ativada com o usuário master"));
+        mov->FieldByName(QStringLiteral("MOVDESCRICAO"))
+            ->SetValue(QStringLiteral("Empresa ativada com o usuário master"));
     };
 
     // An empty reason is refused in the dialog; a typed one goes with the row.
@@ -109,10 +111,11 @@ TEST_F(AdminTest, ReasonIsRecordedWithTheMovementOnlyWhenTheServerTakesIt)
             d->btnGravar->click();
         });
         f.ShowModal();
-        EXPECT_TRUE(f.bMotivo) << textos().join(QLatin1Char('\n')).toStdString() << erros.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(f.bMotivo) << textos().join(QLatin1Char('\n')).toStdString()
+                               << erros.join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_EQ(valor(QStringLiteral("SELECT MOVMOTIVO FROM MOVIMENTACAO WHERE EMPCODIGO = 1")).toString(),
-              QStringLiteral("Liberada pela diretoria"));
+        QStringLiteral("Liberada pela diretoria"));
     EXPECT_GT(valor(QStringLiteral("SELECT MOVCODIGO FROM MOVIMENTACAO WHERE EMPCODIGO = 1")).toLongLong(), 0);
 
     // A row the server refuses (a company of no núcleo of this customer) is not

@@ -55,12 +55,14 @@ public:
     {
         AdminTest::SetUp();
         // A second núcleo of the customer with two posts.
-        app->db().exec(QStringLiteral("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL, NUCFANTASIA, NUCATIVO) "
-                                      "VALUES (2, 1, 'Núcleo Norte - Demonstração', 'Demonstração Norte', 1)"));
+        app->db().exec(
+            QStringLiteral("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL, NUCFANTASIA, NUCATIVO) "
+                           "VALUES (2, 1, 'Núcleo Norte - Demonstração', 'Demonstração Norte', 1)"));
         app->db().exec(QStringLiteral("INSERT INTO PATENDIMENTO (PATCODIGO, NUCCODIGO, PATNOME, PATATIVO) VALUES "
                                       "(21, 2, 'Recepção Norte', 1), (22, 2, 'Coleta Norte', 1)"));
-        app->db().exec(QStringLiteral("INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, TRACODIGO, USUNOME, USULOGIN, "
-                                      "USUATIVO, USUCPF) VALUES (30, 1, 1, 1, 'Ana Gerente', 'gerente', 1, '52998224725')"));
+        app->db().exec(
+            QStringLiteral("INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, TRACODIGO, USUNOME, USULOGIN, "
+                           "USUATIVO, USUCPF) VALUES (30, 1, 1, 1, 'Ana Gerente', 'gerente', 1, '52998224725')"));
         ASSERT_TRUE(entra());
         f = std::make_unique<TfrmUsuarioCadastro>();
         f->show();
@@ -131,7 +133,7 @@ TEST_F(UsuariosTest, NewUserIsValidatedAndSavedInactiveWithItsNucleoAndHashedPas
     EXPECT_TRUE(caixas.last().text.contains(QStringLiteral("8")));
     digita(f->edtSenha, QStringLiteral("Senha2024"));
     sai(f->edtSenha);
-    EXPECT_TRUE(f->edtSenha->text().isEmpty());   // hashed on entry: the text is not kept
+    EXPECT_TRUE(f->edtSenha->text().isEmpty()); // hashed on entry: the text is not kept
     f->btnGravar->click();
     EXPECT_EQ(caixas.last().text, QStringLiteral("Grupo de Acesso inválido!"));
     escolheGrupo(QStringLiteral("Administradores"));
@@ -151,19 +153,23 @@ TEST_F(UsuariosTest, NewUserIsValidatedAndSavedInactiveWithItsNucleoAndHashedPas
     f->btnGravar->click();
     EXPECT_EQ(f->pcDadosGerais->ActivePage(), f->tsCadastro) << textos().join(QLatin1Char('\n')).toStdString();
 
-    const QVariantList u = app->db().query(QStringLiteral("SELECT USUCODIGO, USUATIVO, USUSENHA, USUSALT, GRUCODIGO, "
-                                                          "USUVENDLIMITEDESCONTO, USUMASTER, USUSENHAEMAIL FROM USUARIO "
-                                                          "WHERE USULOGIN = 'maria'")).value(0);
+    const QVariantList u = app->db()
+                               .query(QStringLiteral("SELECT USUCODIGO, USUATIVO, USUSENHA, USUSALT, GRUCODIGO, "
+                                                     "USUVENDLIMITEDESCONTO, USUMASTER, USUSENHAEMAIL FROM USUARIO "
+                                                     "WHERE USULOGIN = 'maria'"))
+                               .value(0);
     ASSERT_EQ(u.size(), 8);
     const qint64 codigo = u[0].toLongLong();
     EXPECT_GT(codigo, 1);
-    EXPECT_EQ(u[1].toInt(), 0);   // stored inactive
+    EXPECT_EQ(u[1].toInt(), 0); // stored inactive
     EXPECT_EQ(u[2].toString(), qv::appserver::hashPassword(QStringLiteral("Senha2024"), u[3].toString()));
     EXPECT_EQ(u[4].toInt(), 1);
     EXPECT_EQ(u[5].toDouble(), 15.0);
     EXPECT_EQ(u[6].toInt(), 0);
     EXPECT_EQ(u[7].toString(), QStringLiteral("segredo-smtp"));
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM USUNUCLEO WHERE USUCODIGO = ? AND NUCCODIGO = 1"), {codigo}).toInt(), 1);
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT COUNT(*) FROM USUNUCLEO WHERE USUCODIGO = ? AND NUCCODIGO = 1"), {codigo}).toInt(),
+        1);
     // Nothing secret stays on the client.
     TClientDataSet* cds = dmArqCadastroGeral->cdsUsuario;
     ASSERT_TRUE(cds->Locate(QStringLiteral("USULOGIN"), QStringLiteral("maria")));
@@ -178,11 +184,13 @@ TEST_F(UsuariosTest, NewUserIsValidatedAndSavedInactiveWithItsNucleoAndHashedPas
     digita(f->edtNome, QStringLiteral("Maria Souza Lima"));
     f->btnGravar->click();
     EXPECT_EQ(valor(QStringLiteral("SELECT USUNOME FROM USUARIO WHERE USUCODIGO = ?"), {codigo}).toString(),
-              QStringLiteral("Maria Souza Lima"));
-    EXPECT_EQ(valor(QStringLiteral("SELECT USUSENHA FROM USUARIO WHERE USUCODIGO = ?"), {codigo}).toString(), u[2].toString());
-    EXPECT_EQ(valor(QStringLiteral("SELECT USUSALT FROM USUARIO WHERE USUCODIGO = ?"), {codigo}).toString(), u[3].toString());
+        QStringLiteral("Maria Souza Lima"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT USUSENHA FROM USUARIO WHERE USUCODIGO = ?"), {codigo}).toString(),
+        u[2].toString());
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT USUSALT FROM USUARIO WHERE USUCODIGO = ?"), {codigo}).toString(), u[3].toString());
     EXPECT_EQ(valor(QStringLiteral("SELECT USUSENHAEMAIL FROM USUARIO WHERE USUCODIGO = ?"), {codigo}).toString(),
-              QStringLiteral("segredo-smtp"));
+        QStringLiteral("segredo-smtp"));
     f->btnAlterar->click();
     digita(f->edtSenha, QStringLiteral("Outra2025"));
     sai(f->edtSenha);
@@ -190,7 +198,7 @@ TEST_F(UsuariosTest, NewUserIsValidatedAndSavedInactiveWithItsNucleoAndHashedPas
     const QString salt = valor(QStringLiteral("SELECT USUSALT FROM USUARIO WHERE USUCODIGO = ?"), {codigo}).toString();
     EXPECT_NE(salt, u[3].toString());
     EXPECT_EQ(valor(QStringLiteral("SELECT USUSENHA FROM USUARIO WHERE USUCODIGO = ?"), {codigo}).toString(),
-              qv::appserver::hashPassword(QStringLiteral("Outra2025"), salt));
+        qv::appserver::hashPassword(QStringLiteral("Outra2025"), salt));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -198,7 +206,8 @@ TEST_F(UsuariosTest, NucleosPostsAndCompaniesOfAUser)
 {
     preencheNovo(QStringLiteral("joao.silva"));
     f->btnGravar->click();
-    const qint64 codigo = valor(QStringLiteral("SELECT USUCODIGO FROM USUARIO WHERE USULOGIN = 'joao.silva'")).toLongLong();
+    const qint64 codigo
+        = valor(QStringLiteral("SELECT USUCODIGO FROM USUARIO WHERE USULOGIN = 'joao.silva'")).toLongLong();
     ASSERT_GT(codigo, 1);
     ASSERT_TRUE(dmArqCadastroGeral->cdsUsuario->Locate(QStringLiteral("USUCODIGO"), codigo));
     f->btnAlterar->click();
@@ -225,9 +234,16 @@ TEST_F(UsuariosTest, NucleosPostsAndCompaniesOfAUser)
     });
     f->btnIncNucleo->click();
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM USUNUCLEO WHERE USUCODIGO = ?"), {codigo}).toInt(), 2);
-    EXPECT_EQ(valor(QStringLiteral("SELECT USUPATIVO FROM USUPATENDIMENTO WHERE USUCODIGO = ? AND PATCODIGO = 22"), {codigo}).toInt(), 1);
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM USUPATENDIMENTO WHERE USUCODIGO = ? AND PATCODIGO = 21 AND USUPATIVO = 1"),
-                    {codigo}).toInt(), 0);
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT USUPATIVO FROM USUPATENDIMENTO WHERE USUCODIGO = ? AND PATCODIGO = 22"), {codigo})
+            .toInt(),
+        1);
+    EXPECT_EQ(
+        valor(QStringLiteral(
+                  "SELECT COUNT(*) FROM USUPATENDIMENTO WHERE USUCODIGO = ? AND PATCODIGO = 21 AND USUPATIVO = 1"),
+            {codigo})
+            .toInt(),
+        0);
     EXPECT_EQ(dmArqCadastroGeral->DataSet(QStringLiteral("cdsUsuNucleo"))->RecordCount(), 2);
     f->pcDadosGerais->SetActivePage(f->tsCadastro);
     f->pcDadosGerais->SetActivePage(f->tsManutencao);
@@ -255,7 +271,9 @@ TEST_F(UsuariosTest, NucleosPostsAndCompaniesOfAUser)
     });
     f->pcUsuario->SetActivePage(f->tsEmpresas);
     f->btnIncEmpresa->click();
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM USUEMPRESA WHERE USUCODIGO = ? AND EMPCODIGO = 1"), {codigo}).toInt(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM USUEMPRESA WHERE USUCODIGO = ? AND EMPCODIGO = 1"), {codigo})
+                  .toInt(),
+        1);
     EXPECT_EQ(f->grdEmpresas->Texto(0, QStringLiteral("EMPRAZAOSOCIAL")), QStringLiteral("Metalúrgica Exemplo Ltda"));
     f->btnIncEmpresa->click();
     EXPECT_EQ(caixas.last().text, QStringLiteral("Empresa já informada. Verifique!"));
@@ -299,8 +317,11 @@ TEST_F(UsuariosTest, SearchFiltersByGroupAndMyConfigurationsAndHistoryShowTheLog
         });
         m.ShowModal();
     }
-    EXPECT_EQ(valor(QStringLiteral("SELECT USUNOME FROM USUARIO WHERE USUCODIGO = 1")).toString(), QStringLiteral("Administrador Demo"));
-    EXPECT_TRUE(valor(QStringLiteral("SELECT USUASSINATURA FROM USUARIO WHERE USUCODIGO = 1")).toString().contains(QStringLiteral("CRM 12345")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT USUNOME FROM USUARIO WHERE USUCODIGO = 1")).toString(),
+        QStringLiteral("Administrador Demo"));
+    EXPECT_TRUE(valor(QStringLiteral("SELECT USUASSINATURA FROM USUARIO WHERE USUCODIGO = 1"))
+                    .toString()
+                    .contains(QStringLiteral("CRM 12345")));
 
     TfrmHistoricoAcesso h;
     h.show();
@@ -344,7 +365,8 @@ TEST_F(UsuariosTest, ServerRefusesUserRowsThatSkipTheScreen)
             << textos().join(QLatin1Char('\n')).toStdString();
         u->CancelUpdates();
     }
-    EXPECT_EQ(valor(QStringLiteral("SELECT USULOGIN FROM USUARIO WHERE USUCODIGO = 1")).toString(), QStringLiteral("demo"));
+    EXPECT_EQ(
+        valor(QStringLiteral("SELECT USULOGIN FROM USUARIO WHERE USUCODIGO = 1")).toString(), QStringLiteral("demo"));
     // Users are never deleted.
     ASSERT_TRUE(u->Locate(QStringLiteral("USUCODIGO"), 1));
     u->Delete();

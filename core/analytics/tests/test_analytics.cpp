@@ -41,7 +41,8 @@ TEST(Analytics, SessionHitsCarryTheSharedFieldsInOrder)
         EXPECT_FALSE(hit.has("uid")); // empty user identifier
         EXPECT_EQ(hit.value("v"), "1");
         EXPECT_EQ(hit.value("tid"), "UA-000000-1");
-        EXPECT_TRUE(QRegularExpression("^\\{[0-9A-F-]{36}\\}$").match(hit.value("cid")).hasMatch()) << hit.value("cid").toStdString();
+        EXPECT_TRUE(QRegularExpression("^\\{[0-9A-F-]{36}\\}$").match(hit.value("cid")).hasMatch())
+            << hit.value("cid").toStdString();
         EXPECT_EQ(hit.value("ul"), "pt-br");
         EXPECT_TRUE(QRegularExpression("^\\d+x\\d+$").match(hit.value("sr")).hasMatch());
         EXPECT_TRUE(hit.value("cs").startsWith("Quilvane "));
@@ -61,7 +62,8 @@ TEST(Analytics, PageViewsAreSentInTheAnsiCodePageEachWithItsOwnValues)
 {
     Fixture f;
     f.ga().UserID(QStringLiteral("u7"));
-    f.ga().PageView(QStringLiteral("Núcleo Centro"), QStringLiteral("frmClienteCadastro"), QStringLiteral("Cadastro de Clientes – Ação"));
+    f.ga().PageView(QStringLiteral("Núcleo Centro"), QStringLiteral("frmClienteCadastro"),
+        QStringLiteral("Cadastro de Clientes – Ação"));
     f.ga().PageView(QStringLiteral("Núcleo Centro"), QStringLiteral("frmFuncionario"), QStringLiteral("Funcionários"));
     ASSERT_TRUE(f.collector.waitForHits(2, 5000));
     QStringList seen;
@@ -74,8 +76,9 @@ TEST(Analytics, PageViewsAreSentInTheAnsiCodePageEachWithItsOwnValues)
         EXPECT_FALSE(hit.body.contains("%C3")); // not UTF-8
     }
     seen.sort();
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("frmClienteCadastro=Cadastro de Clientes – Ação"),
-                                 QStringLiteral("frmFuncionario=Funcionários")}));
+    EXPECT_EQ(seen,
+        (QStringList{QStringLiteral("frmClienteCadastro=Cadastro de Clientes – Ação"),
+            QStringLiteral("frmFuncionario=Funcionários")}));
     const QList<AnalyticsHit> hits = f.collector.hits();
     const AnalyticsHit& withDash = hits[0].value("dp") == "frmFuncionario" ? hits[1] : hits[0];
     EXPECT_TRUE(withDash.body.contains("dt=Cadastro+de+Clientes+%96+A%E7%E3o")) << withDash.body.toStdString();

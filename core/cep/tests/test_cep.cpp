@@ -78,9 +78,8 @@ TEST(Cep, ServiceDownIsTheServersMessageAndNoServerIsAnError)
         s.start();
         dead = s.baseUrl();
     }
-    DefineConsultarCEP([dead](const QString& cep, QString& answer) {
-        return qv::standin::ConsultarCEPServico(dead, cep, answer);
-    });
+    DefineConsultarCEP(
+        [dead](const QString& cep, QString& answer) { return qv::standin::ConsultarCEPServico(dead, cep, answer); });
     EXPECT_FALSE(ConsultaCEP(QStringLiteral("01001000"), message));
     EXPECT_TRUE(message.startsWith(QStringLiteral("Não foi possível consultar o CEP."))) << message.toStdString();
     DefineConsultarCEP({});

@@ -3,12 +3,12 @@
 #include "core/config/configuracao.h"
 #include "core/config/validaclientecnpj.h"
 #include "core/session/aplicacao.h"
-#include "core/util/arquivos.h"
-#include "core/util/mensagens.h"
 #include "core/session/qvconnectionconfig.h"
 #include "core/session/restconnection.h"
 #include "core/session/sessao.h"
 #include "core/session/transporte.h"
+#include "core/util/arquivos.h"
+#include "core/util/mensagens.h"
 #include "server/management-standin/managementapi.h"
 #include "server/tokenapi-standin/tokenapi.h"
 
@@ -69,14 +69,15 @@ protected:
     void startApi()
     {
         ASSERT_GT(api.start(QStringLiteral("127.0.0.1"), 0, testCa(QStringLiteral("server.pem")),
-                            testCa(QStringLiteral("server.key"))), 0);
+                      testCa(QStringLiteral("server.key"))),
+            0);
         DefineEnderecoAPIGerenciamento(api.baseUrl());
         api.setCustomer(QStringLiteral("12345678000195"),
-                        QJsonObject{{"serHost", "srv.cliente"}, {"cliCodigo", 17}, {"serPorta", 211}, {"msgErro", ""},
-                                    {"status", false}, {"cNPJ", ""}, {"serProtocolo", "http"}, {"serPortaHTTP", 8081}});
+            QJsonObject{{"serHost", "srv.cliente"}, {"cliCodigo", 17}, {"serPorta", 211}, {"msgErro", ""},
+                {"status", false}, {"cNPJ", ""}, {"serProtocolo", "http"}, {"serPortaHTTP", 8081}});
         api.setCustomer(QStringLiteral("11222333000181"),
-                        QJsonObject{{"serHost", "tcp.cliente"}, {"cliCodigo", 5}, {"serPorta", 212},
-                                    {"serProtocolo", "TCP"}, {"serPortaHTTP", 8082}});
+            QJsonObject{{"serHost", "tcp.cliente"}, {"cliCodigo", 5}, {"serPorta", 212}, {"serProtocolo", "TCP"},
+                {"serPortaHTTP", 8082}});
     }
 
     QTemporaryDir dir;
@@ -100,13 +101,19 @@ TEST_F(ConfigTest, ConfigIniVariants)
         bool provisiona;
     };
     const Caso casos[] = {
-        {"tcp without protocol", "[SERVIDOR]\r\nHOST=srv\r\nPORTA=211\r\n[CLIENTE]\r\nCODIGO=3\r\n", "srv", "tcp/ip", "211", 3, false},
-        {"HTTP upper case is tcp", "[SERVIDOR]\nHOST=srv\nPROTOCOLO=HTTP\nPORTA=211\nPORTAHTTP=8080\n[CLIENTE]\nCODIGO=3\n", "srv", "tcp/ip", "211", 3, false},
-        {"http", "[SERVIDOR]\nHOST=srv\nPROTOCOLO=http\nPORTA=211\nPORTAHTTP=8080\n[CLIENTE]\nCODIGO=3\n", "srv", "http", "8080", 3, false},
-        {"http without PORTAHTTP", "[SERVIDOR]\nHOST=srv\nPROTOCOLO=http\nPORTA=211\n[CLIENTE]\nCODIGO=3\n", "srv.cliente", "http", "8081", 17, true},
+        {"tcp without protocol", "[SERVIDOR]\r\nHOST=srv\r\nPORTA=211\r\n[CLIENTE]\r\nCODIGO=3\r\n", "srv", "tcp/ip",
+            "211", 3, false},
+        {"HTTP upper case is tcp",
+            "[SERVIDOR]\nHOST=srv\nPROTOCOLO=HTTP\nPORTA=211\nPORTAHTTP=8080\n[CLIENTE]\nCODIGO=3\n", "srv", "tcp/ip",
+            "211", 3, false},
+        {"http", "[SERVIDOR]\nHOST=srv\nPROTOCOLO=http\nPORTA=211\nPORTAHTTP=8080\n[CLIENTE]\nCODIGO=3\n", "srv",
+            "http", "8080", 3, false},
+        {"http without PORTAHTTP", "[SERVIDOR]\nHOST=srv\nPROTOCOLO=http\nPORTA=211\n[CLIENTE]\nCODIGO=3\n",
+            "srv.cliente", "http", "8081", 17, true},
         {"no host", "[SERVIDOR]\nPROTOCOLO=tcp/ip\nPORTA=211\n", "srv.cliente", "http", "8081", 17, true},
         {"customer 0", "[SERVIDOR]\nHOST=srv\nPROTOCOLO=tcp/ip\nPORTA=211\n", "srv", "tcp/ip", "211", 0, false},
-        {"customer -1", "[SERVIDOR]\nHOST=srv\nPROTOCOLO=tcp/ip\nPORTA=211\n[CLIENTE]\nCODIGO=-1\n", "srv.cliente", "http", "8081", 17, true},
+        {"customer -1", "[SERVIDOR]\nHOST=srv\nPROTOCOLO=tcp/ip\nPORTA=211\n[CLIENTE]\nCODIGO=-1\n", "srv.cliente",
+            "http", "8081", 17, true},
     };
     startApi();
     for (const Caso& c : casos) {
@@ -133,8 +140,8 @@ TEST_F(ConfigTest, EmptyProtocolIsWrittenBack)
     ParametrosConexao p;
     ConfiguraConexao(p);
     EXPECT_EQ(readAll(path("CONFIG.INI")),
-              QByteArray("; servidor\r\n[SERVIDOR]\r\nHOST=srv\r\nPORTA=211\r\nPROTOCOLO=tcp/ip\r\nPORTAHTTP=1211\r\n\r\n"
-                         "[CLIENTE]\r\nCODIGO=3\r\n"));
+        QByteArray("; servidor\r\n[SERVIDOR]\r\nHOST=srv\r\nPORTA=211\r\nPROTOCOLO=tcp/ip\r\nPORTAHTTP=1211\r\n\r\n"
+                   "[CLIENTE]\r\nCODIGO=3\r\n"));
     EXPECT_EQ(TQVConnectionConfig::GetInstance().URL(), QStringLiteral("http://localhost"));
 
     write(path("CONFIG.INI"), "[SERVIDOR]\nHOST=srv\nPORTA=abc\nURLAPI=http://api.local:9000\n");
@@ -151,11 +158,11 @@ TEST_F(ConfigTest, SettingsAreReadOnlyWhileCustomerCodeIsNotPositive)
     ParametrosConexao p;
     ConfiguraConexao(p);
     write(path("CONFIG.INI"), "[SERVIDOR]\nHOST=dois\nPROTOCOLO=tcp/ip\nPORTA=2\n[CLIENTE]\nCODIGO=9\n");
-    ConfiguraConexao(p);   // customer 0: read again
+    ConfiguraConexao(p); // customer 0: read again
     EXPECT_EQ(p.HostName, QStringLiteral("dois"));
     EXPECT_EQ(Sessao.CliCodigo, 9);
     write(path("CONFIG.INI"), "[SERVIDOR]\nHOST=tres\nPROTOCOLO=tcp/ip\nPORTA=3\n[CLIENTE]\nCODIGO=4\n");
-    ConfiguraConexao(p);   // customer above 0: the first connect's parameters stay
+    ConfiguraConexao(p); // customer above 0: the first connect's parameters stay
     EXPECT_EQ(p.HostName, QStringLiteral("dois"));
     EXPECT_EQ(Sessao.CliCodigo, 9);
 }
@@ -228,7 +235,8 @@ TEST_F(ConfigTest, RefusedAnswerRaisesItsJsonAndKeepsCfg)
         ConfiguraConexao(p);
         FAIL() << "no error";
     } catch (const std::exception& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral(R"({"msgErro":"Cliente não encontrado","status":false})"));
+        EXPECT_EQ(
+            QString::fromUtf8(e.what()), QStringLiteral(R"({"msgErro":"Cliente não encontrado","status":false})"));
     }
     EXPECT_EQ(readAll(path("CFG.CONFIG")), before);
     EXPECT_EQ(Sessao.CliCodigo, 0);
@@ -246,8 +254,9 @@ TEST_F(ConfigTest, WithoutTheApiSettingNoRequestIsMadeAndTheSettingIsNamed)
         ConfiguraConexao(p);
         ADD_FAILURE() << "no error";
     } catch (const std::exception& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("O endereço da API de gerenciamento não está configurado. "
-                                                               "Defina a variável de ambiente QUILVANE_API_GERENCIAMENTO."));
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+            QStringLiteral("O endereço da API de gerenciamento não está configurado. "
+                           "Defina a variável de ambiente QUILVANE_API_GERENCIAMENTO."));
     }
     if (!antes.isNull())
         qputenv("QUILVANE_API_GERENCIAMENTO", antes);
@@ -299,7 +308,8 @@ TEST_F(ConfigTest, TokenLoginKeepsTokenAndSendsBearerNextTime)
     LoginTokenAPI(QStringLiteral("Ana"), QStringLiteral("Senha123"), 2, 17);
     const auto reqs = token.requests();
     ASSERT_EQ(reqs.size(), 2);
-    EXPECT_EQ(reqs[0].body, QByteArray(R"({"jwtusername":"Ana","jwtpassword":"Senha123","NUCCODIGO":"2","CLICODIGO":"17"})"));
+    EXPECT_EQ(
+        reqs[0].body, QByteArray(R"({"jwtusername":"Ana","jwtpassword":"Senha123","NUCCODIGO":"2","CLICODIGO":"17"})"));
     EXPECT_TRUE(reqs[0].authorization.isEmpty());
     EXPECT_EQ(reqs[1].authorization, "Bearer " + first.toUtf8());
     EXPECT_NE(TQVConnectionConfig::GetInstance().Token(), first);

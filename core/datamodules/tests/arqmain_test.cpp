@@ -9,23 +9,23 @@
 #include "platform/catalog/builtin.h"
 #include "platform/remote/errors.h"
 #include "platform/sys/desktop/desktop.h"
+#include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/spellcheck.h"
-#include "platform/testing/testing.h"
 #include "server/appserver/appserver.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QFile>
-#include <QPlainTextEdit>
-#include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -37,7 +37,11 @@ using Protocol = FakeServer::Protocol;
 namespace {
 
 struct DesktopSpy final : qv::sys::Desktop {
-    struct Start { QString program; QStringList args; QString folder; };
+    struct Start {
+        QString program;
+        QStringList args;
+        QString folder;
+    };
     QVector<Start> starts;
     bool openDocument(const QString&) override { return true; }
     bool startProgram(const QString& p, const QStringList& a, const QString& f) override
@@ -100,7 +104,7 @@ TEST_F(ArqMainTest, SessionDatasetsComeFromTheCatalogWithTheirBrokers)
     EXPECT_EQ(dm->dsNucArquivo->DataSet(), dm->cdsNucArquivos);
     // Every broker of the module, each on its server class.
     for (const char* n : {"cbPrincipal", "cbCadastro", "cbAdmEmpresa", "cbConsulta", "cbFinanceiro", "cbClinico",
-                          "cbTecCadastro", "cbAnaliseRisco", "cbPCMSO", "cbeSocial", "cbComercial"}) {
+             "cbTecCadastro", "cbAnaliseRisco", "cbPCMSO", "cbeSocial", "cbComercial"}) {
         ASSERT_NE(dm->Broker(n), nullptr) << n;
         EXPECT_EQ(dm->Broker(n)->Connection->SQLConnection, &dm->sqlDataSnap);
     }
@@ -173,7 +177,10 @@ TEST(SpellChecker, QuestionsWaitForABackgroundLoadThatEndsWithOrWithoutADictiona
     refused.LoadDictionariesInBackground([](TSpellChecker&) { return false; });
     EXPECT_FALSE(refused.Check("casa"));
     // Destroyed while loading: the destructor waits.
-    { TSpellChecker gone; gone.LoadDictionariesInBackground([](TSpellChecker&) { return false; }); }
+    {
+        TSpellChecker gone;
+        gone.LoadDictionariesInBackground([](TSpellChecker&) { return false; });
+    }
 }
 
 TEST_F(ArqMainTest, MemoEditorsAreCheckedAsTheUserTypes)
@@ -184,7 +191,7 @@ TEST_F(ArqMainTest, MemoEditorsAreCheckedAsTheUserTypes)
     auto* edit = new qv::ui::TEdit(&janela);
     janela.show();
     edit->setFocus();
-    memo->setFocus();   // taking the focus starts the check
+    memo->setFocus(); // taking the focus starts the check
     QApplication::processEvents();
     ASSERT_TRUE(qv::ui::IsCheckingAsYouType(memo));
     EXPECT_FALSE(qv::ui::StartCheckAsYouType(edit));
@@ -251,7 +258,7 @@ TEST_F(ArqMainTest, MemoEditorsAreCheckedAsTheUserTypes)
 TEST_F(ArqMainTest, ADictionaryThatCannotBeWrittenLeavesTheProgramWithoutSpellChecking)
 {
     qputenv("TEMP", QDir(temp.path()).filePath("nao-existe/nem-isto").toLocal8Bit());
-    TdmArqMain other;   // no error
+    TdmArqMain other; // no error
     EXPECT_FALSE(other.dxSpellChecker1.Loaded());
     EXPECT_FALSE(other.dxSpellChecker1.Check("casa"));
 }
@@ -259,26 +266,27 @@ TEST_F(ArqMainTest, ADictionaryThatCannotBeWrittenLeavesTheProgramWithoutSpellCh
 TEST_F(ArqMainTest, VersionCheckAfterEveryConnect)
 {
     struct Case {
-        const char* server;     // nullptr: VersaoServico answers false
+        const char* server; // nullptr: VersaoServico answers false
         const char* exe;
         int cliCodigo;
-        int answer;             // qv::Yes / qv::No; 0: no question expected
+        int answer; // qv::Yes / qv::No; 0: no question expected
         bool started;
     };
     const Case cases[] = {
-        {"1.2.3.4", "1.2.3.4", 1, 0, false},
-        {"1.2.3.4", "1.2.3.4", 0, 0, false},
-        {"1.2.3.5", "1.2.3.4", 0, 0, false},      // customer code 0: no check
-        {"1.2.3.5", "1.2.3.4", -1, 0, false},
-        {nullptr, "1.2.3.4", 1, 0, false},        // no version from the server
-        {"V1.0", "v1.0", 1, 0, false},            // case does not count
-        {"", "", 1, 0, false},                    // both empty are equal
-        {"1.2.3.5", "1.2.3.4", 1, qv::No, false},
-        {"1.2.3.5", "1.2.3.4", 1, qv::Yes, true},
-        {"1.2.3.4", "", 1, qv::Yes, true},        // no version block: the update is offered
+        {"1.2.3.4", "1.2.3.4", 1, 0, false}, {"1.2.3.4", "1.2.3.4", 0, 0, false},
+        {"1.2.3.5", "1.2.3.4", 0, 0, false}, // customer code 0: no check
+        {"1.2.3.5", "1.2.3.4", -1, 0, false}, {nullptr, "1.2.3.4", 1, 0, false}, // no version from the server
+        {"V1.0", "v1.0", 1, 0, false}, // case does not count
+        {"", "", 1, 0, false}, // both empty are equal
+        {"1.2.3.5", "1.2.3.4", 1, qv::No, false}, {"1.2.3.5", "1.2.3.4", 1, qv::Yes, true},
+        {"1.2.3.4", "", 1, qv::Yes, true}, // no version block: the update is offered
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QString("%1 / %2 / %3 / %4").arg(c.server ? c.server : "-", c.exe).arg(c.cliCodigo).arg(c.answer).toStdString());
+        SCOPED_TRACE(QString("%1 / %2 / %3 / %4")
+                         .arg(c.server ? c.server : "-", c.exe)
+                         .arg(c.cliCodigo)
+                         .arg(c.answer)
+                         .toStdString());
         FakeServer s(Protocol::Http);
         s.handler = [&c](const FakeCall& call) -> QJsonArray {
             if (call.method == "VersaoServico")
@@ -383,8 +391,7 @@ TEST_F(ArqMainTest, TlsLibrariesAreWrittenOnlyWhenMissing)
     TQuilvaneResource::Pasta() = pasta.path();
     const auto saved = TQuilvaneResource::Bibliotecas();
     TQuilvaneResource::Bibliotecas() = {{"libeay32.dll", ":/quilvane/teste_tls"},
-                                        {"faltando.dll", ":/quilvane/nao-existe"},
-                                        {"ssleay32.dll", ":/quilvane/teste_tls"}};
+        {"faltando.dll", ":/quilvane/nao-existe"}, {"ssleay32.dll", ":/quilvane/teste_tls"}};
     {
         QFile existing(QDir(pasta.path()).filePath("ssleay32.dll"));
         ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
@@ -396,8 +403,8 @@ TEST_F(ArqMainTest, TlsLibrariesAreWrittenOnlyWhenMissing)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     };
     EXPECT_EQ(read("libeay32.dll"), "FAKE UPDATER");
-    EXPECT_EQ(read("ssleay32.dll"), "MINE");          // present: left as it is
-    EXPECT_EQ(read("faltando.dll"), "<none>");        // its failure did not stop the others
+    EXPECT_EQ(read("ssleay32.dll"), "MINE"); // present: left as it is
+    EXPECT_EQ(read("faltando.dll"), "<none>"); // its failure did not stop the others
     TQuilvaneResource::Bibliotecas() = saved;
     TQuilvaneResource::Pasta().clear();
 #ifndef Q_OS_WIN

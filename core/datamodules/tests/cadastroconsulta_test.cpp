@@ -83,13 +83,17 @@ TEST(CadastroConsultaCatalogo, DataSetsAsDeclared)
     QStringList nomes;
     for (const auto& p : emp->params)
         nomes << p.name;
-    EXPECT_EQ(nomes, QStringList({"NUCCODIGO", "TIPOPARAMETRO", "EMPRAZAOSOCIAL", "TIPOPARAMETRO", "EMPFANTASIA",
-                                  "TIPOPARAMETRO", "EMPCODIGO"}));
+    EXPECT_EQ(nomes,
+        QStringList({"NUCCODIGO", "TIPOPARAMETRO", "EMPRAZAOSOCIAL", "TIPOPARAMETRO", "EMPFANTASIA", "TIPOPARAMETRO",
+            "EMPCODIGO"}));
     int contagem[3] = {0, 0, 0};
     for (const auto& d : qv::catalog::builtin().dataSets()) {
-        if (d.module == "TdmArqCadastroGeral") ++contagem[0];
-        if (d.module == "TdmArqConsulta") ++contagem[1];
-        if (d.module == "TdmArqPesquisa") ++contagem[2];
+        if (d.module == "TdmArqCadastroGeral")
+            ++contagem[0];
+        if (d.module == "TdmArqConsulta")
+            ++contagem[1];
+        if (d.module == "TdmArqPesquisa")
+            ++contagem[2];
     }
     EXPECT_EQ(contagem[0], 88);
     EXPECT_EQ(contagem[1], 144);
@@ -98,14 +102,16 @@ TEST(CadastroConsultaCatalogo, DataSetsAsDeclared)
 
 TEST(CadastroConsultaCalculos, EnderecosDoNucleo)
 {
-    TdmArqCadastroGeral::Endereco e{"Rua", "das Flores", "120", "Sala 3", "Centro", "01310100",
-                                    "São Paulo", "SP", "11", "32345678"};
+    TdmArqCadastroGeral::Endereco e{
+        "Rua", "das Flores", "120", "Sala 3", "Centro", "01310100", "São Paulo", "SP", "11", "32345678"};
     EXPECT_EQ(TdmArqCadastroGeral::EnderecoCompleto(e),
-              "Rua das Flores, 120Sala 3 - Centro - 01310-100 - São Paulo - SP Tel: (11) 3234-5678");
+        "Rua das Flores, 120Sala 3 - Centro - 01310-100 - São Paulo - SP Tel: (11) 3234-5678");
     EXPECT_EQ(TdmArqCadastroGeral::EnderecoCompleto2(e),
-              "Rua das Flores, 120 - Sala 3 - Centro - 01310-100 - São Paulo - SP");
-    struct { const char* fone; const char* fim; } fones[] = {
-        {"987654321", "(11) 98765-4321"}, {"", "(11) 0000-0000"}, {"abc", "(11) 0000-0000"}};
+        "Rua das Flores, 120 - Sala 3 - Centro - 01310-100 - São Paulo - SP");
+    struct {
+        const char* fone;
+        const char* fim;
+    } fones[] = {{"987654321", "(11) 98765-4321"}, {"", "(11) 0000-0000"}, {"abc", "(11) 0000-0000"}};
     for (const auto& f : fones) {
         e.telefone = f.fone;
         e.complemento.clear();
@@ -121,11 +127,14 @@ TEST(CadastroConsultaCalculos, EnderecosDoNucleo)
 TEST(CadastroConsultaCalculos, EnderecoDoTerceiro)
 {
     using E = TdmArqConsulta::EnderecoTerceiro;
-    struct { E e; const char* texto; } casos[] = {
+    struct {
+        E e;
+        const char* texto;
+    } casos[] = {
         {{"Rua", "Direita", "10", "Sala 2", "Centro", "01310100", "São Paulo"},
-         "Rua Direita, 10 - Sala 2 - Centro - 01310-100 - São Paulo"},
+            "Rua Direita, 10 - Sala 2 - Centro - 01310-100 - São Paulo"},
         {{"Avenida", "Paulista", "1000", " ", "Bela Vista", "01310100", "São Paulo"},
-         "Avenida Paulista, 1000 - Bela Vista - 01310-100 - São Paulo"},
+            "Avenida Paulista, 1000 - Bela Vista - 01310-100 - São Paulo"},
         {{"", "Estrada Velha", "", "", "", "", "Cotia"}, "Estrada Velha - Cotia"},
         {{"", "", "", "", "", "123", ""}, "123"},
         {{}, ""},
@@ -137,7 +146,10 @@ TEST(CadastroConsultaCalculos, EnderecoDoTerceiro)
 TEST(CadastroConsultaCalculos, ClassificacaoAudiometrica)
 {
     using L = std::array<QVariant, 8>;
-    struct { L limiares; const char* texto; } casos[] = {
+    struct {
+        L limiares;
+        const char* texto;
+    } casos[] = {
         {{30, 30, 20, 20, 20, 80, 20, 20}, "Leve: 250Hz, 500Hz, Severo: 4 KHz"},
         {{25, 10, 0, 25, 20, 15, 5, 25}, "Normal"},
         {{42, 20, 20, 20, 20, 20, 20, 20}, "Normal"},
@@ -152,15 +164,15 @@ TEST(CadastroConsultaCalculos, ClassificacaoAudiometrica)
 }
 
 // The main data module logged in as the demo user on the stand-in.
-class CadastroConsultaServidor : public qvtest::ConexaoDemo {};
+class CadastroConsultaServidor : public qvtest::ConexaoDemo { };
 
 TEST_F(CadastroConsultaServidor, EveryProviderOpens)
 {
     TdmArqCadastroGeral cad;
     TdmArqConsulta cons;
     TdmArqPesquisa pesq;
-    for (TModuloDados* m : {static_cast<TModuloDados*>(&cad), static_cast<TModuloDados*>(&cons),
-                            static_cast<TModuloDados*>(&pesq)})
+    for (TModuloDados* m :
+        {static_cast<TModuloDados*>(&cad), static_cast<TModuloDados*>(&cons), static_cast<TModuloDados*>(&pesq)})
         for (TClientDataSet* ds : m->DataSets()) {
             if (ds->ProviderName().isEmpty())
                 continue;
@@ -203,7 +215,7 @@ TEST_F(CadastroConsultaServidor, DemoListsAndFinancialRestriction)
     ASSERT_TRUE(bloq->Locate("EMPCODIGO", 4));
     EXPECT_FALSE(bloq->FieldByName("TIPOBLOQUEIO")->AsString().isEmpty());
     bloq->Close();
-    bloq->Params().ParamByName("NUCCODIGO").SetAsInteger(2);   // not a núcleo of the session's customer
+    bloq->Params().ParamByName("NUCCODIGO").SetAsInteger(2); // not a núcleo of the session's customer
     EXPECT_THROW(bloq->Open(), std::exception);
 
     for (const char* n : {"cdsTipoTelefone", "cdsTipoEndereco", "cdsEstadoCivil"}) {
@@ -255,19 +267,20 @@ TEST_F(CadastroConsultaServidor, TipoParametroEscolheOFiltro)
         QVariant codigo;
         QList<int> esperados;
     } casos[] = {
-        {0, "metal", "", 2, {1, 2}},          // no filter chosen
-        {1, "metal", "", 2, {1}},             // by razão social; the code is not looked at
-        {1, "", "", QVariant(), {1, 2}},      // blank text: every company
-        {2, "", "modelo", QVariant(), {2}},   // by fantasy name
-        {3, "metal", "", 2, {2}},             // by code; the names are not looked at
-        {3, "", "", 0, {}},                   // a code that is not a number arrives as 0
-        {3, "", "", QVariant(), {}},          // by code without one
+        {0, "metal", "", 2, {1, 2}}, // no filter chosen
+        {1, "metal", "", 2, {1}}, // by razão social; the code is not looked at
+        {1, "", "", QVariant(), {1, 2}}, // blank text: every company
+        {2, "", "modelo", QVariant(), {2}}, // by fantasy name
+        {3, "metal", "", 2, {2}}, // by code; the names are not looked at
+        {3, "", "", 0, {}}, // a code that is not a number arrives as 0
+        {3, "", "", QVariant(), {}}, // by code without one
     };
     // Every company of núcleo 1, whatever the demo data holds.
     QList<int> todas;
     {
         std::lock_guard<std::recursive_mutex> lock(server->dbMutex());
-        for (const auto& row : server->db().query(QStringLiteral("SELECT EMPCODIGO FROM EMPRESA WHERE NUCCODIGO = 1 ORDER BY EMPCODIGO")))
+        for (const auto& row :
+            server->db().query(QStringLiteral("SELECT EMPCODIGO FROM EMPRESA WHERE NUCCODIGO = 1 ORDER BY EMPCODIGO")))
             todas << row.at(0).toInt();
     }
     ASSERT_TRUE(todas.contains(1) && todas.contains(2));
@@ -275,8 +288,9 @@ TEST_F(CadastroConsultaServidor, TipoParametroEscolheOFiltro)
         SCOPED_TRACE(c.tipo);
         if (c.esperados == QList<int>{1, 2})
             c.esperados = todas;
-        abre(emp, {{"NUCCODIGO", 1}, {"TIPOPARAMETRO", c.tipo}, {"EMPRAZAOSOCIAL", c.razao},
-                   {"EMPFANTASIA", c.fantasia}, {"EMPCODIGO", c.codigo}});
+        abre(emp,
+            {{"NUCCODIGO", 1}, {"TIPOPARAMETRO", c.tipo}, {"EMPRAZAOSOCIAL", c.razao}, {"EMPFANTASIA", c.fantasia},
+                {"EMPCODIGO", c.codigo}});
         EXPECT_EQ(codigos(emp, "EMPCODIGO"), c.esperados);
     }
 
@@ -284,8 +298,9 @@ TEST_F(CadastroConsultaServidor, TipoParametroEscolheOFiltro)
     // 2 only those of the núcleo.
     {
         std::lock_guard<std::recursive_mutex> lock(server->dbMutex());
-        server->db().exec(QStringLiteral("INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, USUNOME, USULOGIN, USUATIVO) "
-                                         "VALUES (2, 1, 1, 'Outro Usuário', 'outro', 1)"));
+        server->db().exec(
+            QStringLiteral("INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, USUNOME, USULOGIN, USUATIVO) "
+                           "VALUES (2, 1, 1, 'Outro Usuário', 'outro', 1)"));
     }
     abre(cad.cdsUsuario, {{"TIPOPARAMETRO", 2}, {"TIPOPARAMETRO2", 1}, {"USUNOME", "usuário"}, {"USUCODIGO", 9}});
     EXPECT_EQ(codigos(cad.cdsUsuario, "USUCODIGO"), (QList<int>{1, 2}));
@@ -303,20 +318,21 @@ TEST_F(CadastroConsultaServidor, TipoParametroEscolheOFiltro)
             "TERENDERECONUM, TERCOMPLEMENTO, TERBAIRRO, TERCEP, TERCIDADE) VALUES "
             "(7, 1, 'Apoio Terceirizado Ltda', '11444777000161', 1, 'Rua', 'Direita', '10', 'Sala 2', 'Centro', "
             "'01310100', 'São Paulo'), (8, 1, 'Antiga Parceira', '45723174000110', 0, '', '', '', '', '', '', '')"));
-        server->db().exec(QStringLiteral("INSERT INTO PREVIAFATADM (EMPCODIGO, EMPRAZAOSOCIAL, TOTAL) VALUES (1, 'M', 1234.5678)"));
+        server->db().exec(
+            QStringLiteral("INSERT INTO PREVIAFATADM (EMPCODIGO, EMPRAZAOSOCIAL, TOTAL) VALUES (1, 'M', 1234.5678)"));
     }
     TdmArqConsulta cons;
     TClientDataSet* ter = cons.DataSet("cdsTerceiro");
     abre(ter, {{"NUCCODIGO", 1}, {"TERATIVO", 0}});
-    EXPECT_EQ(codigos(ter, "TERCODIGO"), (QList<int>{8, 7}));  // in name order
+    EXPECT_EQ(codigos(ter, "TERCODIGO"), (QList<int>{8, 7})); // in name order
     abre(ter, {{"NUCCODIGO", 1}, {"TERATIVO", 1}});
     EXPECT_EQ(codigos(ter, "TERCODIGO"), QList<int>{7});
     abre(ter, {{"NUCCODIGO", 1}, {"TERATIVO", 0}, {"TIPOPARAMETRO", 2}, {"TERNOME", "antiga"}});
     EXPECT_EQ(codigos(ter, "TERCODIGO"), QList<int>{8});
     abre(ter, {{"NUCCODIGO", 1}, {"TERATIVO", 0}, {"TIPOPARAMETRO", 3}, {"TERCNPJ", "11444777"}});
     ASSERT_EQ(codigos(ter, "TERCODIGO"), QList<int>{7});
-    EXPECT_EQ(ter->FieldByName("ENDERECOCOMPLETO")->AsString(),
-              "Rua Direita, 10 - Sala 2 - Centro - 01310-100 - São Paulo");
+    EXPECT_EQ(
+        ter->FieldByName("ENDERECOCOMPLETO")->AsString(), "Rua Direita, 10 - Sala 2 - Centro - 01310-100 - São Paulo");
 
     TClientDataSet* previa = cons.DataSet("cdsPreviaFatAdm");
     abre(previa, {{"EMPCODIGO", 1}});
@@ -331,7 +347,8 @@ TEST_F(CadastroConsultaServidor, CamposLidosDeOutrasTabelas)
         std::lock_guard<std::recursive_mutex> lock(server->dbMutex());
         auto& db = server->db();
         db.exec(QStringLiteral("INSERT INTO TIPOEXAME (TEXCODIGO, CLICODIGO, TEXDESCRICAO) VALUES (3, 1, 'Imagem')"));
-        db.exec(QStringLiteral("INSERT INTO PORTEEXAME (PORCODIGO, CLICODIGO, PORDESCRICAO, PORVALOR) VALUES (4, 1, 'Porte 1A', 1250)"));
+        db.exec(QStringLiteral(
+            "INSERT INTO PORTEEXAME (PORCODIGO, CLICODIGO, PORDESCRICAO, PORVALOR) VALUES (4, 1, 'Porte 1A', 1250)"));
         db.exec(QStringLiteral("INSERT INTO EXAME (EXACODIGO, CLICODIGO, EXANOMECOMERCIAL, TEXCODIGO, PORCODIGO) "
                                "VALUES (11, 1, 'Raio X de Tórax', 3, 4), (12, 1, 'Audiometria', NULL, NULL)"));
     }

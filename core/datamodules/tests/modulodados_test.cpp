@@ -64,10 +64,10 @@ struct Servidor {
     Servidor()
     {
         s.AddProvider(QStringLiteral("dspTesteItem"),
-                      {qv::data::fieldDef(QStringLiteral("ITECODIGO"), FieldType::Integer),
-                       qv::data::fieldDef(QStringLiteral("ITENOME"), FieldType::String, 40),
-                       qv::data::fieldDef(QStringLiteral("ASSINA"), FieldType::String, 23)},
-                      {{1, QStringLiteral("Luva"), QString()}});
+            {qv::data::fieldDef(QStringLiteral("ITECODIGO"), FieldType::Integer),
+                qv::data::fieldDef(QStringLiteral("ITENOME"), FieldType::String, 40),
+                qv::data::fieldDef(QStringLiteral("ASSINA"), FieldType::String, 23)},
+            {{1, QStringLiteral("Luva"), QString()}});
     }
 };
 
@@ -90,7 +90,7 @@ TEST(ModuloDados, DatasetsFromTheCatalogFoundByNameOrAClearError)
     EXPECT_EQ(dm.DataSource(QStringLiteral("dsItem")), dm.dsItem);
     EXPECT_EQ(dm.AchaDataSet(QStringLiteral("cdsNada")), nullptr);
     for (auto busca : {+[](TdmArqTeste& m) { m.DataSet(QStringLiteral("cdsNada")); },
-                       +[](TdmArqTeste& m) { m.DataSource(QStringLiteral("cdsNada")); }}) {
+             +[](TdmArqTeste& m) { m.DataSource(QStringLiteral("cdsNada")); }}) {
         try {
             busca(dm);
             ADD_FAILURE() << "an unknown name was found";
@@ -123,7 +123,7 @@ TEST(ModuloDados, EachKindOfModuleHooksItsDatasetsWithTagZero)
     struct Caso {
         const char* nome;
         GanchosModulo g;
-        Qt::CursorShape abrindo;   // ArrowCursor: no cursor hook
+        Qt::CursorShape abrindo; // ArrowCursor: no cursor hook
         bool padrao, assina, reconcilia;
     };
     const Caso casos[] = {
@@ -172,9 +172,10 @@ TEST(ModuloDados, StampBeforePostAndTheServersRefusalInItsBox)
         SCOPED_TRACE(cadastro ? "cadastro" : "consulta");
         Servidor srv;
         srv.s.Refuse = [](const QString&, const QString&, const QJsonObject& row) {
-            return row[QStringLiteral("values")].toObject()[QStringLiteral("ITENOME")].toString() == QStringLiteral("Recusado")
-                       ? QStringLiteral("KEY VIOLATION: item repetido")
-                       : QString();
+            return row[QStringLiteral("values")].toObject()[QStringLiteral("ITENOME")].toString()
+                    == QStringLiteral("Recusado")
+                ? QStringLiteral("KEY VIOLATION: item repetido")
+                : QString();
         };
         TdmArqTeste dm(cadastro ? GanchosModulo::Cadastro() : GanchosModulo::Consulta(), &srv.s);
         dm.cdsItem->Open();
@@ -195,7 +196,7 @@ TEST(ModuloDados, StampBeforePostAndTheServersRefusalInItsBox)
         } else {
             EXPECT_EQ(caixas.count(), 0);
         }
-        EXPECT_GT(dm.cdsItem->ChangeCount(), 0);   // the refused change stays pending
+        EXPECT_GT(dm.cdsItem->ChangeCount(), 0); // the refused change stays pending
     }
     DefineContextoAssinatura({});
     CursorTela(Qt::ArrowCursor);

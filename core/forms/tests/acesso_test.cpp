@@ -38,25 +38,26 @@ TEST(Acesso, ScreenCodesHaveEightDigits)
 
 TEST(Acesso, ButtonsFollowTagsPrefixesAndRows)
 {
-    struct Case { const char* name; int tag; bool designed; bool expected; };
+    struct Case {
+        const char* name;
+        int tag;
+        bool designed;
+        bool expected;
+    };
     // Rows: 01001007 grants include and print only; 02000001 grants everything
     // with value 2 (which refuses); 03000001 has no row.
     const Case cases[] = {
-        {"btnGravar", 0, true, false},          // tag 0: disabled
-        {"btnFechar", 1, false, true},          // tag 1: enabled
-        {"btnSalvar", 1001007, false, false},   // no permission prefix: as designed
-        {"btnSalvar2", 1001007, true, true},
-        {"btnIncUsuNucleo", 1001007, false, true},
-        {"BtnImprimir", 1001007, false, true},  // case ignored
-        {"BTNIMPX", 1001007, false, true},
-        {"btnExcluir", 1001007, true, false},
-        {"btnAltera", 1001007, true, false},
-        {"btnVisualizar", 1001007, true, false},
-        {"btnOpera", 1001007, true, false},
-        {"btnInc", 1001007, true, true},        // exactly six letters
-        {"btnIn", 1001007, true, true},         // shorter than six: never matches
-        {"btnIncluir", 2000001, true, false},   // value 2 refuses like 0
-        {"btnIncluir", 3000001, true, false},   // no row: disabled
+        {"btnGravar", 0, true, false}, // tag 0: disabled
+        {"btnFechar", 1, false, true}, // tag 1: enabled
+        {"btnSalvar", 1001007, false, false}, // no permission prefix: as designed
+        {"btnSalvar2", 1001007, true, true}, {"btnIncUsuNucleo", 1001007, false, true},
+        {"BtnImprimir", 1001007, false, true}, // case ignored
+        {"BTNIMPX", 1001007, false, true}, {"btnExcluir", 1001007, true, false}, {"btnAltera", 1001007, true, false},
+        {"btnVisualizar", 1001007, true, false}, {"btnOpera", 1001007, true, false},
+        {"btnInc", 1001007, true, true}, // exactly six letters
+        {"btnIn", 1001007, true, true}, // shorter than six: never matches
+        {"btnIncluir", 2000001, true, false}, // value 2 refuses like 0
+        {"btnIncluir", 3000001, true, false}, // no row: disabled
     };
     Acesso acesso;
     acesso.Linha(QStringLiteral("01001007"), 1, 0, 0, 0, 1, 0);
@@ -125,7 +126,7 @@ TEST(Acesso, TheFormsOwnTagGivesItsPermissionsAndTheServerIsTold)
     Tela t;
     t.SetTag(1001007);
     t.SetCaption(QStringLiteral("Usuários"));
-    t.FormShow(&t);   // no row: unchanged
+    t.FormShow(&t); // no row: unchanged
     EXPECT_FALSE(t.bInc || t.bAlt || t.bOpe);
     acesso.Linha(QStringLiteral("01001007"), 1, 1, 0, 1, 0, 2);
     t.FormShow(&t);
@@ -167,12 +168,14 @@ TEST(Acesso, MainWindowGatesLargeButtonsAndTaggedMenuItemsOnly)
     auto* ribbon = new TdxRibbon(&w);
     TdxBar* g = ribbon->AddTab(QStringLiteral("tb"), QStringLiteral("Administrativo"))
                     ->AddGroup(QStringLiteral("bar"), QStringLiteral("Administrativo"));
-    TdxBarLargeButton* clientes = g->AddLargeButton(QStringLiteral("dxbtnClientes"), QStringLiteral("Clientes"), 3001001);
-    TdxBarLargeButton* terceiros = g->AddLargeButton(QStringLiteral("dxbtnTerceiros"), QStringLiteral("Terceiros"), 3001010);
+    TdxBarLargeButton* clientes
+        = g->AddLargeButton(QStringLiteral("dxbtnClientes"), QStringLiteral("Clientes"), 3001001);
+    TdxBarLargeButton* terceiros
+        = g->AddLargeButton(QStringLiteral("dxbtnTerceiros"), QStringLiteral("Terceiros"), 3001010);
     TdxBarLargeButton* semLinha = g->AddLargeButton(QStringLiteral("dxbtnX"), QStringLiteral("Sem linha"), 3001099);
     TdxBarLargeButton* zero = g->AddLargeButton(QStringLiteral("dxbtnZ"), QStringLiteral("Zero"), 0);
     TdxBarButton* pequeno = g->AddButton(QStringLiteral("btnRemessa"), QStringLiteral("Remessa"), 3001010);
-    semLinha->setEnabled(false);   // design state kept
+    semLinha->setEnabled(false); // design state kept
     auto* menuVisto = new QAction(QStringLiteral("Visto"), &w);
     SetTag(menuVisto, 3001001);
     auto* menuOculto = new QAction(QStringLiteral("Oculto"), &w);

@@ -37,16 +37,15 @@ struct Cadastro : ::testing::Test {
         server.AddProvider(QStringLiteral("dspFuncionario"), kFuncionarios);
         server.Refuse = [](const QString&, const QString&, const QJsonObject& row) {
             return row[QStringLiteral("values")].toObject()[QStringLiteral("FUNNOME")].toString()
-                           == QStringLiteral("Recusado")
-                       ? QStringLiteral("Nome recusado pelo servidor")
-                       : QString();
+                    == QStringLiteral("Recusado")
+                ? QStringLiteral("Nome recusado pelo servidor")
+                : QString();
         };
         cds.SetRemoteServer(&server);
         cds.SetProviderName(QStringLiteral("dspFuncionario"));
         // What the data module does on a refusal.
-        cds.OnReconcileError = [this](TClientDataSet*, EReconcileError& e, UpdateKind, ReconcileAction&) {
-            recusas << e.Message();
-        };
+        cds.OnReconcileError
+            = [this](TClientDataSet*, EReconcileError& e, UpdateKind, ReconcileAction&) { recusas << e.Message(); };
         form.dsDados->SetDataSet(&cds);
         edtNome = new TDBEdit(form.pnlManutencao);
         (new QVBoxLayout(form.pnlManutencao))->addWidget(edtNome);
@@ -80,7 +79,8 @@ TEST_F(Cadastro, NovoOpensTheDatasetAndGravarReturnsToTheList)
     EXPECT_EQ(cds.ChangeCount(), 0);
     ASSERT_EQ(serverRows(), 3);
     EXPECT_EQ(server.Value(QStringLiteral("dspFuncionario"), 2, QStringLiteral("FUNNOME")).toString(),
-              QStringLiteral("Carla de Souza")) << "Gravar tidies the bound edits first";
+        QStringLiteral("Carla de Souza"))
+        << "Gravar tidies the bound edits first";
 }
 
 TEST_F(Cadastro, RefusedGravarStaysInMaintenanceUntilCorrected)
@@ -109,8 +109,9 @@ TEST_F(Cadastro, EditarAndExcluirOnAnEmptyListOnlyInform)
     cds.Open();
     form.btnAlterar->click();
     form.btnExcluir->click();
-    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("Não existe registro para editar!"),
-                                          QStringLiteral("Não existe registro para excluir !")}));
+    EXPECT_EQ(boxes.texts(),
+        (QStringList{
+            QStringLiteral("Não existe registro para editar!"), QStringLiteral("Não existe registro para excluir !")}));
     EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("Informação"));
     EXPECT_EQ(form.pcDadosGerais->ActivePage(), form.tsCadastro);
     EXPECT_EQ(cds.State(), DataSetState::Browse);
@@ -233,7 +234,10 @@ TEST(Pesquisa, AdvancedSearchIsLayoutOnly)
     QApplication::processEvents();
     EXPECT_TRUE(f.isVisible());
     int saidas = 0;
-    QObject::connect(f.btnFechar, &QPushButton::clicked, &f, [&] { ++saidas; f.close(); });
+    QObject::connect(f.btnFechar, &QPushButton::clicked, &f, [&] {
+        ++saidas;
+        f.close();
+    });
     f.btnFechar->click();
     EXPECT_EQ(saidas, 1);
     EXPECT_FALSE(f.isVisible());
@@ -269,7 +273,10 @@ TEST(IndexDBGrid, ThreeClicksSortAscendingDescendingAndAscending)
     cds.CreateDataSet();
     for (const char* n : {"Bruno", "Ana", "Carla"})
         cds.AppendRecord({QString::fromLatin1(n)});
-    auto first = [&] { cds.First(); return cds.FieldByName(QStringLiteral("NOME"))->AsString(); };
+    auto first = [&] {
+        cds.First();
+        return cds.FieldByName(QStringLiteral("NOME"))->AsString();
+    };
     TfrmPadrao::IndexDBGrid(&cds, QStringLiteral("NOME"));
     EXPECT_EQ(first(), QStringLiteral("Ana"));
     TfrmPadrao::IndexDBGrid(&cds, QStringLiteral("NOME"));

@@ -74,9 +74,9 @@ TEST(PainelCampos, FieldsInColumnsBoundInTabOrderWithTheirLabelsAndMasks)
 
     struct Esperado {
         const char* campo;
-        const char* rotulo;   // the label above the control
+        const char* rotulo; // the label above the control
         const char* classe;
-        QPoint celula;        // column, grid row of the control
+        QPoint celula; // column, grid row of the control
     };
     const Esperado esperados[] = {
         {"EMPCODIGO", "Código", "qv::ui::TDBEdit", {0, 1}},
@@ -114,7 +114,7 @@ TEST(PainelCampos, FieldsInColumnsBoundInTabOrderWithTheirLabelsAndMasks)
     // Bound: the controls show and write the current row; sizes and masks from
     // the definitions unless the entry gave its own.
     cds.AppendRecord({7, QStringLiteral("Metalúrgica Alfa Ltda"), QStringLiteral("12345678000190"),
-                      QStringLiteral("57020000"), QDate(2024, 5, 2), 1, QStringLiteral("Cliente antigo")});
+        QStringLiteral("57020000"), QDate(2024, 5, 2), 1, QStringLiteral("Cliente antigo")});
     auto* razao = p.Controle<TDBEdit>(QStringLiteral("EMPRAZAOSOCIAL"));
     EXPECT_EQ(razao->text(), QStringLiteral("Metalúrgica Alfa Ltda"));
     EXPECT_EQ(razao->maxLength(), 60);
@@ -136,9 +136,11 @@ TEST(PainelCampos, EditDialogDeclaresItsPanelTheSameWay)
     defineCampos(cds);
     TDataSource fonte(&cds);
     TfrmPadraoManut dlg;
-    dlg.Campos(&fonte, 1).Campo({QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Nome")}).Campo({QStringLiteral("EMPCEP")});
+    dlg.Campos(&fonte, 1)
+        .Campo({QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Nome")})
+        .Campo({QStringLiteral("EMPCEP")});
     dlg.Campos(&fonte).Monta();
-    dlg.Campos(&fonte).Monta();   // once only
+    dlg.Campos(&fonte).Monta(); // once only
     ASSERT_EQ(dlg.Campos(&fonte).Ordem().size(), 2);
     EXPECT_EQ(dlg.Campos(&fonte).Rotulo(QStringLiteral("EMPCEP"))->text(), QStringLiteral("EMPCEP"));
     EXPECT_EQ(posicao(dlg.Panel2, dlg.Campos(&fonte).Controle(QStringLiteral("EMPCEP"))), QPoint(0, 3));

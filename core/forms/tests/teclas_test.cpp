@@ -8,8 +8,8 @@
 
 #include <QTimer>
 
-#include <functional>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace qv::ui;
@@ -81,7 +81,10 @@ template <class Form> struct TelaTeclas {
 TEST(Teclas, EnterTidiesABoundEditWithTagZeroAndMovesOn)
 {
     formstest::Acesso acesso;
-    struct Case { QString typed; QString stored; };
+    struct Case {
+        QString typed;
+        QString stored;
+    };
     const Case cases[] = {
         {QStringLiteral("   "), QString()},
         {QStringLiteral("maria da silva"), QStringLiteral("Maria da Silva")},
@@ -109,8 +112,8 @@ TEST(Teclas, EnterLeavesEmailsAndEditsWithATagAsTyped)
     t.email->setFocus();
     QTest::keyClicks(t.email, QStringLiteral("maria.silva@empresa.com.br"));
     QTest::keyClick(t.email, Qt::Key_Return);
-    EXPECT_EQ(t.dados.cds.FieldByName(QStringLiteral("FUNEMAIL"))->AsString(),
-              QStringLiteral("maria.silva@empresa.com.br"));
+    EXPECT_EQ(
+        t.dados.cds.FieldByName(QStringLiteral("FUNEMAIL"))->AsString(), QStringLiteral("maria.silva@empresa.com.br"));
     EXPECT_TRUE(t.codificado->hasFocus());
     QTest::keyClicks(t.codificado, QStringLiteral("   "));
     QTest::keyClick(t.codificado, Qt::Key_Return);
@@ -145,7 +148,11 @@ TEST(Teclas, MemosKeepEnterInTheBaseFormButNotInTheRegistry)
 TEST(Teclas, EnterStaysOnlyInTheRichEditAndTheMemoInterposersOfTheBaseForm)
 {
     formstest::Acesso acesso;
-    struct Case { const char* kind; std::function<QWidget*(QWidget*)> make; bool keeps; };
+    struct Case {
+        const char* kind;
+        std::function<QWidget*(QWidget*)> make;
+        bool keeps;
+    };
     const Case cases[] = {
         {"TRichEdit", [](QWidget* p) { return new TRichEdit(p); }, true},
         {"TMemo", [](QWidget* p) { return new TMemo(p); }, true},
@@ -204,7 +211,7 @@ TEST(Teclas, RefusedValuesAreReportedAndKeepTheFocus)
     QTRY_COMPARE(boxes.count(), 1);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Data inválida!"));
     QTRY_VERIFY(data->hasFocus());
-    data->SetText(QStringLiteral("31/12/1899"));   // the bound edit takes any real date
+    data->SetText(QStringLiteral("31/12/1899")); // the bound edit takes any real date
     depois->setFocus();
     QTest::qWait(5);
     EXPECT_EQ(boxes.count(), 1);

@@ -3,8 +3,8 @@
 #include "core/forms/padraopesquisa.h"
 #include "forms_test_support.h"
 #include "platform/testing/testing.h"
-#include "platform/ui/screenshot.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/screenshot.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -29,11 +29,11 @@ TEST(Telas, BaseFormsScreenshots)
     EXPECT_GT(QFileInfo(dir + QStringLiteral("/padrao_cadastro.png")).size(), 0);
 }
 
-#include "platform/data/dataset.h"
-#include "platform/ui/dbgrid.h"
-#include "platform/ui/dbcontrols.h"
-#include "platform/ui/pagecontrol.h"
 #include "core/util/texto.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
 
 #include <QFormLayout>
 
@@ -49,7 +49,7 @@ TEST(Telas, RegistryWithDataScreenshotAndCopy)
     cds.CreateDataSet();
     cds.AppendRecord({10, QStringLiteral("Metalúrgica Exemplo Ltda"), QStringLiteral("12.345.678/0001-95")});
     cds.AppendRecord({11, QStringLiteral("Comércio de Alimentos Boa Mesa"), QStringLiteral("98.765.432/0001-10")});
-    cds.MergeChangeLog();   // as if they came from the server
+    cds.MergeChangeLog(); // as if they came from the server
     cds.First();
     TfrmPadraoCadastro cad;
     cad.SetCaption(QStringLiteral("Clientes"));
@@ -77,6 +77,6 @@ TEST(Telas, RegistryWithDataScreenshotAndCopy)
     EXPECT_TRUE(qv::ui::SaveScreenshot(&cad, dir + QStringLiteral("/clientes_manutencao.png")));
     cad.btnCancelar->click();
     EXPECT_EQ(TextoGrade(*cad.cxGridDados->GridModel(), 1),
-              QStringLiteral("Razão Social\tCNPJ\r\nMetalúrgica Exemplo Ltda\t12.345.678/0001-95\r\n"
-                             "Comércio de Alimentos Boa Mesa\t98.765.432/0001-10\r\n"));
+        QStringLiteral("Razão Social\tCNPJ\r\nMetalúrgica Exemplo Ltda\t12.345.678/0001-95\r\n"
+                       "Comércio de Alimentos Boa Mesa\t98.765.432/0001-10\r\n"));
 }

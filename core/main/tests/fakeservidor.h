@@ -23,9 +23,9 @@ struct UsuarioFake {
 class FakeServidor : public ServidorAplicacao {
 public:
     QList<UsuarioFake> usuarios;
-    QStringList suporte = {QStringLiteral("SUPORTE")};   // logins accepted by AutenticarAPIQV (password "qv")
+    QStringList suporte = {QStringLiteral("SUPORTE")}; // logins accepted by AutenticarAPIQV (password "qv")
     QList<NucleoUsuario> nucleos;
-    QHash<QString, NivelAcesso> niveisGrupo;             // the rows of every group
+    QHash<QString, NivelAcesso> niveisGrupo; // the rows of every group
     QHash<QString, QString> modulos = {{"M", "S"}, {"S", "S"}, {"A", "S"}};
     DadosNucleo nucleo{true, QStringLiteral("Núcleo Centro"), {}};
     bool pendentes = false;
@@ -40,8 +40,8 @@ public:
     QString erroAbre = QStringLiteral("Connection refused");
     QString erroChamada;
 
-    QStringList chamadas;      // "Method(args)" in order
-    QList<int> tentativas;     // iTentativa of each AutenticaUsuario
+    QStringList chamadas; // "Method(args)" in order
+    QList<int> tentativas; // iTentativa of each AutenticaUsuario
     int aberturas = 0;
 
     bool conectado = false;
@@ -69,7 +69,7 @@ public:
     }
 
     QJsonValue AutenticaUsuario(const QString& Login, const QString& Senha, int iTentativa, int iCliCOdigo,
-                                QString& pRetorno, bool& pBloqueado, bool& bAutentica) override
+        QString& pRetorno, bool& pBloqueado, bool& bAutentica) override
     {
         chamada(QStringLiteral("AutenticaUsuario(%1,%2,%3)").arg(Login).arg(iTentativa).arg(iCliCOdigo));
         tentativas << iTentativa;

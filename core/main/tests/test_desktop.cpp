@@ -46,7 +46,8 @@ protected:
         Aplicacao::ReiniciaTerminate();
         qputenv("TEMP", temp.path().toLocal8Bit());
         fake.usuarios = {{QStringLiteral("Ana"), QStringLiteral("Senha123"), 5, 3, QStringLiteral("Ana Souza")}};
-        fake.nucleos = {nucleo(1, QStringLiteral("Núcleo Centro - Demonstração"), {{1, QStringLiteral("Recepção Principal")}})};
+        fake.nucleos
+            = {nucleo(1, QStringLiteral("Núcleo Centro - Demonstração"), {{1, QStringLiteral("Recepção Principal")}})};
         fake.conectado = true;
         DefineServidor(&fake);
     }
@@ -181,7 +182,8 @@ TEST_F(DesktopTest, RibbonFitsCommonScreens)
                     if (!b->isVisibleTo(aba))
                         continue;
                     const QString onde = QStringLiteral("%1x%2 %3 > %4")
-                                             .arg(tamanho.width()).arg(tamanho.height())
+                                             .arg(tamanho.width())
+                                             .arg(tamanho.height())
                                              .arg(aba->Caption(), b->defaultAction()->text());
                     EXPECT_GE(b->width(), b->sizeHint().width()) << onde.toStdString();
                     EXPECT_LE(b->mapTo(aba, QPoint(b->width(), 0)).x(), aba->width()) << onde.toStdString();
@@ -196,10 +198,12 @@ TEST_F(DesktopTest, RibbonFitsCommonScreens)
         }
         m.dxRibbon1->SetActiveTab(m.dxRibbon1->Tab(0));
         QApplication::processEvents();
-        EXPECT_TRUE(m.grab().save(pasta() + QStringLiteral("/main-%1x%2.png").arg(tamanho.width()).arg(tamanho.height())));
-        m.dxRibbon1->SetActiveTab(m.dxRibbon1->Tab(5));   // Cadastros, the widest
+        EXPECT_TRUE(
+            m.grab().save(pasta() + QStringLiteral("/main-%1x%2.png").arg(tamanho.width()).arg(tamanho.height())));
+        m.dxRibbon1->SetActiveTab(m.dxRibbon1->Tab(5)); // Cadastros, the widest
         QApplication::processEvents();
-        EXPECT_TRUE(m.grab().save(pasta() + QStringLiteral("/main-cadastros-%1x%2.png").arg(tamanho.width()).arg(tamanho.height())));
+        EXPECT_TRUE(m.grab().save(
+            pasta() + QStringLiteral("/main-cadastros-%1x%2.png").arg(tamanho.width()).arg(tamanho.height())));
     }
 }
 
@@ -249,7 +253,7 @@ TEST_F(DesktopTest, RestoredWindowAndStatusPanels)
     EXPECT_GE(m.height(), qMin(640, area.height()));
     EXPECT_TRUE(area.contains(m.geometry())) << "placed on the screen";
 
-    mostra(m, QSize(1088, 680));   // what a 1280 × 800 screen gives it
+    mostra(m, QSize(1088, 680)); // what a 1280 × 800 screen gives it
     int direita = 0;
     for (QLabel* painel : m.rbStatusBar) {
         const int texto = painel->fontMetrics().horizontalAdvance(painel->text());
@@ -291,7 +295,8 @@ TEST_F(DesktopTest, DialogOverTheDimmedMainWindow)
         QApplication::processEvents();
         const QPixmap tela = m.screen()->grabWindow(0);
         if (!tela.isNull())
-            tela.save(pasta() + QStringLiteral("/tela-dialogo-sobre-overlay-%1.png").arg(QGuiApplication::platformName()));
+            tela.save(
+                pasta() + QStringLiteral("/tela-dialogo-sobre-overlay-%1.png").arg(QGuiApplication::platformName()));
         login->btnSairClick();
     });
     sair.start(30);

@@ -75,7 +75,7 @@ TEST_F(E2ETest, DemoLoginAndMainWindow)
     ASSERT_TRUE(servidor->cdsConsNucleo->Active());
     EXPECT_TRUE(servidor->cdsConsNucleo->FieldByName(QStringLiteral("NUCLOGO"))->AsBytes().startsWith("BM"));
     EXPECT_EQ(servidor->cdsConsNucleo->FieldByName(QStringLiteral("ENDERECOCOMPLETO"))->AsString(),
-              QStringLiteral("Rua das Flores, 100 - Centro - 01001-000 - São Paulo - SP Tel: (11) 3333-4444"));
+        QStringLiteral("Rua das Flores, 100 - Centro - 01001-000 - São Paulo - SP Tel: (11) 3333-4444"));
     m.resize(1280, 720);
     m.grab().save(qv::testing::outputDir(QStringLiteral("login")) + QStringLiteral("/main-demo.png"));
 }
@@ -103,7 +103,7 @@ TEST_F(E2ETest, ServerRestartDuringWorkReconnectsAtOnce)
     entra();
     TfrmMain m;
     para();
-    inicia(porta_);   // back on the same port, its sessions forgotten
+    inicia(porta_); // back on the same port, its sessions forgotten
     try {
         servidor->ExisteSolicitacaoPendente(1);
         FAIL() << "the old session still answers";
@@ -144,7 +144,7 @@ TEST_F(E2ETest, ServerDownThenBackOnManualAttempt)
         FAIL() << "a stopped server answered";
     } catch (const std::exception& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Connection refused"), Qt::CaseInsensitive)
-                    || QString::fromUtf8(e.what()).contains(QStringLiteral("Connection"), Qt::CaseInsensitive))
+            || QString::fromUtf8(e.what()).contains(QStringLiteral("Connection"), Qt::CaseInsensitive))
             << e.what();
         m.ApplicationEvents1Exception(QString::fromUtf8(e.what()));
     }
@@ -178,8 +178,8 @@ TEST_F(E2ETest, ProvisioningByCnpjThenLogin)
     qv::standin::ManagementApi api;
     ASSERT_GT(api.start(), 0);
     api.setCustomer(QStringLiteral("11222333000181"),
-                    QJsonObject{{"serHost", "127.0.0.1"}, {"cliCodigo", 1}, {"serPorta", 211}, {"msgErro", ""},
-                                {"status", true}, {"serProtocolo", "http"}, {"serPortaHTTP", porta_}});
+        QJsonObject{{"serHost", "127.0.0.1"}, {"cliCodigo", 1}, {"serPorta", 211}, {"msgErro", ""}, {"status", true},
+            {"serProtocolo", "http"}, {"serPortaHTTP", porta_}});
     DefineEnderecoAPIGerenciamento(api.baseUrl());
     DefineSolicitaCNPJ([](QString& cnpj) {
         cnpj = QStringLiteral("11222333000181");
@@ -210,7 +210,7 @@ TEST_F(E2ETest, LeavingTheCnpjDialogEndsWithoutFurtherMessages)
 {
     QFile::remove(dir.filePath(QStringLiteral("CONFIG.INI")));
     DefineSolicitaCNPJ([](QString&) { return false; });
-    TfrmMain m;   // its handler receives the login's errors
+    TfrmMain m; // its handler receives the login's errors
     TfrmLoginAcesso f;
     Protegido([&] { f.FormShow(); });
     DefineSolicitaCNPJ(nullptr);

@@ -37,7 +37,7 @@ protected:
         TQVConnectionConfig::GetInstance().SetToken(QString());
         TQVConnectionConfig::GetInstance().SetURL(QString());
         fake.usuarios = {{QStringLiteral("ana"), QStringLiteral("Senha123"), 5, 3, QStringLiteral("Ana Souza")},
-                         {QStringLiteral("bia"), QStringLiteral("Senha456"), 6, 4, QStringLiteral("Bia Lima"), true}};
+            {QStringLiteral("bia"), QStringLiteral("Senha456"), 6, 4, QStringLiteral("Bia Lima"), true}};
         fake.nucleos = {nucleo(1, QStringLiteral("Núcleo Centro"), {{10, QStringLiteral("Recepção")}}, 44)};
         DefineServidor(&fake);
         DefineTratadorExcecao([this](const QString& m) { erros << m; });
@@ -86,7 +86,7 @@ TEST_F(LoginTest, OneNucleoOnePostEntersAtOnce)
     f.FormShow();
     autentica(f, QStringLiteral("ana"), QStringLiteral("Senha123"));
     EXPECT_TRUE(f.Logado());
-    EXPECT_EQ(Sessao.UsuLogin, QStringLiteral("Ana"));   // lower case through NomeProprio
+    EXPECT_EQ(Sessao.UsuLogin, QStringLiteral("Ana")); // lower case through NomeProprio
     EXPECT_EQ(Sessao.UsuSenha, QStringLiteral("Senha123"));
     EXPECT_EQ(Sessao.UsuCodigo, 5);
     EXPECT_EQ(Sessao.GruCodigo, 3);
@@ -145,7 +145,7 @@ TEST_F(LoginTest, SupportLogin)
     EXPECT_EQ(fake.conta(QStringLiteral("AbreNucleosUsuario(7,0)")), 1);
     EXPECT_EQ(fake.conta(QStringLiteral("AcertaDataHora")), 0);
     EXPECT_TRUE(LeUltimoLogin().isEmpty());
-    EXPECT_TRUE(f.comboNucleo->isEnabled());   // two núcleos: the user chooses
+    EXPECT_TRUE(f.comboNucleo->isEnabled()); // two núcleos: the user chooses
 
     TfrmLoginAcesso recusado;
     autentica(recusado, QStringLiteral("QV.outro"), QStringLiteral("qv"));
@@ -164,7 +164,7 @@ TEST_F(LoginTest, RefusalsCountAttemptsAndBlockedAccountEnds)
     EXPECT_FALSE(f.Logado());
     EXPECT_FALSE(Aplicacao::Terminated());
 
-    TfrmLoginAcesso novo;   // a new form starts again at 0
+    TfrmLoginAcesso novo; // a new form starts again at 0
     autentica(novo, QStringLiteral("bia"), QStringLiteral("Senha456"));
     EXPECT_EQ(fake.tentativas.last(), 0);
     EXPECT_EQ(caixas.last().text, QStringLiteral("Usuário bloqueado!"));
@@ -185,7 +185,7 @@ TEST_F(LoginTest, EmptyBoxesDoNotAuthenticate)
 TEST_F(LoginTest, NucleoAndPostChoice)
 {
     fake.nucleos = {nucleo(1, QStringLiteral("Sem Postos")),
-                    nucleo(2, QStringLiteral("Dois Postos"), {{20, QStringLiteral("Sala A")}, {21, QStringLiteral("Sala B")}}, 9)};
+        nucleo(2, QStringLiteral("Dois Postos"), {{20, QStringLiteral("Sala A")}, {21, QStringLiteral("Sala B")}}, 9)};
     TfrmLoginAcesso f;
     autentica(f, QStringLiteral("ana"), QStringLiteral("Senha123"));
     EXPECT_TRUE(f.comboNucleo->isEnabled());
@@ -236,7 +236,7 @@ TEST_F(LoginTest, ClosingRulesAndSair)
 {
     {
         TfrmLoginAcesso f;
-        f.reject();   // not authenticated: the form stays
+        f.reject(); // not authenticated: the form stays
         EXPECT_FALSE(Aplicacao::Terminated());
         EXPECT_NE(f.result(), QDialog::Rejected + 100);
     }
@@ -285,7 +285,7 @@ TEST_F(LoginTest, MustRedefinePasswordFirst)
         ASSERT_NE(dlg, nullptr);
         viu = true;
         EXPECT_FALSE(dlg->btnCancelar->isVisible());
-        dlg->edtSenhaAtual->setText(QStringLiteral("SENHA123"));   // another letter case is accepted
+        dlg->edtSenhaAtual->setText(QStringLiteral("SENHA123")); // another letter case is accepted
         dlg->edtNovaSenha->setText(QStringLiteral("NovaSenha9"));
         dlg->edtConfirmaNovaSenha->setText(QStringLiteral("novasenha9"));
         dlg->btnConfirmarClick();
@@ -345,7 +345,7 @@ TEST_F(LoginTest, TypingAndClickingEnter)
     f.show();
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    QTest::qWait(20);   // the show step (connection, last login)
+    QTest::qWait(20); // the show step (connection, last login)
     f.edtLogin->setFocus();
     f.edtLogin->clear();
     QTest::keyClicks(f.edtLogin, QStringLiteral("ana"));

@@ -1,5 +1,6 @@
 // The main window: menu table and gating, the handlers' gates, the show step,
 // the exception handler and the reconnection loop, and the start-up sequence.
+#include "core/config/configuracao.h"
 #include "core/login/loginacesso.h"
 #include "core/login/splash.h"
 #include "core/main/inicio.h"
@@ -8,16 +9,15 @@
 #include "core/main/principal.h"
 #include "core/main/telas.h"
 #include "core/main/tests/fakeservidor.h"
-#include "core/config/configuracao.h"
-#include "platform/ui/localizer.h"
 #include "core/session/aplicacao.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "platform/sys/desktop/desktop.h"
 #include "platform/testing/testing.h"
+#include "platform/ui/localizer.h"
 
-#include <QAction>
 #include "platform/ui/ribbon.h"
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -42,15 +42,19 @@ QStringList g_abertas;
 // A screen that records its opening and closes at once.
 class TelaFake : public QDialog {
 public:
-    explicit TelaFake(const QString& classe, QWidget* dono) : QDialog(dono), m_classe(classe) {}
+    explicit TelaFake(const QString& classe, QWidget* dono) : QDialog(dono), m_classe(classe) { }
+
 protected:
     void showEvent(QShowEvent* e) override
     {
         QDialog::showEvent(e);
-        g_abertas << m_classe + (property("iTipoFaturamento").isValid()
-                                     ? QStringLiteral(":%1").arg(property("iTipoFaturamento").toInt()) : QString());
+        g_abertas << m_classe
+                + (property("iTipoFaturamento").isValid()
+                        ? QStringLiteral(":%1").arg(property("iTipoFaturamento").toInt())
+                        : QString());
         QTimer::singleShot(0, this, &QDialog::reject);
     }
+
 private:
     QString m_classe;
 };
@@ -87,10 +91,9 @@ protected:
         fake.conectado = true;
         DefineServidor(&fake);
         for (const char* c : {"TfrmClienteCadastro", "TfrmTerceiroCadastro", "TfrmProfissionalCadastro",
-                              "TfrmFuncionarioCadastro", "TfrmGerenciamentoAtendimento", "TfrmLiberacao",
-                              "TfrmFinArquivoRemessa", "TfrmNucleoCadastro", "TfrmPreparacaoFaturamento",
-                              "TfrmDlgFuncionarioAtivo", "TfrmExaProtocolo", "TfrmCadFinTipoMovimento",
-                              "TfrmRelExternoVencido", "TfrmAtendimentoFuncionario"})
+                 "TfrmFuncionarioCadastro", "TfrmGerenciamentoAtendimento", "TfrmLiberacao", "TfrmFinArquivoRemessa",
+                 "TfrmNucleoCadastro", "TfrmPreparacaoFaturamento", "TfrmDlgFuncionarioAtivo", "TfrmExaProtocolo",
+                 "TfrmCadFinTipoMovimento", "TfrmRelExternoVencido", "TfrmAtendimentoFuncionario"})
             registraFake(QString::fromLatin1(c));
     }
     void TearDown() override { DefineServidor(nullptr); }
@@ -128,7 +131,8 @@ TEST(MenuTable, EntriesAreUniqueAndComplete)
     const EntradaMenu* agenda = EntradaPorComponente(QStringLiteral("btnAgendamento"));
     ASSERT_NE(agenda, nullptr);
     EXPECT_EQ(agenda->portao, unsigned(PortaoPosto | PortaoM | MsgInfoBox));
-    EXPECT_EQ(QString::fromUtf8(EntradaPorComponente(QStringLiteral("btnUsuários"))->abre), QStringLiteral("TfrmUsuarioCadastro"));
+    EXPECT_EQ(QString::fromUtf8(EntradaPorComponente(QStringLiteral("btnUsuários"))->abre),
+        QStringLiteral("TfrmUsuarioCadastro"));
     EXPECT_EQ(CodigoTela(3001001), QStringLiteral("03001001"));
     EXPECT_GT(grandes, 100);
 }
@@ -137,15 +141,17 @@ TEST_F(MainTest, RibbonHoldsTabsBackstageAndStatusBar)
 {
     TfrmMain m;
     ASSERT_EQ(m.dxRibbon1->TabCount(), 8);
-    const QStringList abas = {"Administrativo", "Clínico", "Comercial", "Financeiro", "Técnico", "Cadastros", "eSocial", "Ajuda"};
+    const QStringList abas
+        = {"Administrativo", "Clínico", "Comercial", "Financeiro", "Técnico", "Cadastros", "eSocial", "Ajuda"};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(m.dxRibbon1->Tab(i)->Caption(), abas[i]);
     EXPECT_EQ(m.dxRibbon1->ApplicationButtonText(), QStringLiteral("Opções"));
     QStringList backstage;
     for (QAction* a : m.dxRibbon1->Backstage()->Items())
         backstage << a->text();
-    EXPECT_EQ(backstage, (QStringList{"Minha Conta", "Trocar Senha", "Grupos de Acesso", "Níveis de Acesso",
-                                      "Usuários", "Logoff", "Relatorios"}));
+    EXPECT_EQ(backstage,
+        (QStringList{"Minha Conta", "Trocar Senha", "Grupos de Acesso", "Níveis de Acesso", "Usuários", "Logoff",
+            "Relatorios"}));
     // The drop-down of "Funcionários" and a nested sub-menu entry are in place.
     EXPECT_EQ(m.Entrada(QStringLiteral("btnIncCat"))->text(), QStringLiteral("Lançar CAT"));
     EXPECT_EQ(m.Entrada(QStringLiteral("dxbtnRelAdmFaturamento"))->text(), QStringLiteral("Faturamento"));
@@ -159,17 +165,17 @@ TEST_F(MainTest, RibbonHoldsTabsBackstageAndStatusBar)
 
 TEST_F(MainTest, GatingByAccessRows)
 {
-    fake.niveisGrupo = {{QStringLiteral("03001001"), visualiza(1)},   // Clientes
-                        {QStringLiteral("03001010"), visualiza(0)},   // Terceiros
-                        {QStringLiteral("07003001"), visualiza(0)}};  // Remessa (small)
+    fake.niveisGrupo = {{QStringLiteral("03001001"), visualiza(1)}, // Clientes
+        {QStringLiteral("03001010"), visualiza(0)}, // Terceiros
+        {QStringLiteral("07003001"), visualiza(0)}}; // Remessa (small)
     fake.AbreNiveisAcesso(3);
     TfrmMain m;
     m.GeraMenu();
     EXPECT_TRUE(m.Entrada(QStringLiteral("dxbtnClientes"))->isEnabled());
     EXPECT_FALSE(m.Entrada(QStringLiteral("dxbtnTerceiros"))->isEnabled());
-    EXPECT_TRUE(m.Entrada(QStringLiteral("dxbtnProfissionais"))->isEnabled());   // no row: as designed
-    EXPECT_TRUE(m.Entrada(QStringLiteral("btnRemessa"))->isEnabled());           // small buttons are never gated
-    EXPECT_TRUE(m.Entrada(QStringLiteral("btnExternoVencido"))->isEnabled());     // small, even with tag 0
+    EXPECT_TRUE(m.Entrada(QStringLiteral("dxbtnProfissionais"))->isEnabled()); // no row: as designed
+    EXPECT_TRUE(m.Entrada(QStringLiteral("btnRemessa"))->isEnabled()); // small buttons are never gated
+    EXPECT_TRUE(m.Entrada(QStringLiteral("btnExternoVencido"))->isEnabled()); // small, even with tag 0
     EXPECT_TRUE(m.Entrada(QStringLiteral("btnCadNucleoServico"))->isEnabled());
     // A later login with other rows re-gates on its show step.
     fake.niveisGrupo = {{QStringLiteral("03001010"), visualiza(1)}, {QStringLiteral("03001001"), visualiza(0)}};
@@ -185,7 +191,8 @@ TEST_F(MainTest, GatesOfTheHandlers)
     const QString semServico = QStringLiteral("Núcleo sem acesso a esse tipo de Serviço");
     // Every flag "N": the Any gates refuse, the ungated ones open.
     Sessao.ModuloM = Sessao.ModuloS = Sessao.ModuloA = QStringLiteral("N");
-    for (const char* c : {"dxbtnClientes", "dxbtnTerceiros", "dxbtnProfissionais", "dxbtnFuncionariosAtivos", "dxbtnProtocoloEntrega"}) {
+    for (const char* c :
+        {"dxbtnClientes", "dxbtnTerceiros", "dxbtnProfissionais", "dxbtnFuncionariosAtivos", "dxbtnProtocoloEntrega"}) {
         caixas.clear();
         abre(m, c);
         ASSERT_EQ(caixas.count(), 1) << c;
@@ -304,7 +311,7 @@ TEST_F(MainTest, HelpPortalAddress)
 {
     qputenv("QUILVANE_URL_PORTAL_AJUDA", "https://ajuda.teste");
     EXPECT_EQ(EnderecoPortalAjuda(QDate(2021, 3, 5), QStringLiteral("Ana")),
-              QStringLiteral("https://ajuda.teste/wiki/extwiki.php?app=202103057175696c76616e65&login=Ana"));
+        QStringLiteral("https://ajuda.teste/wiki/extwiki.php?app=202103057175696c76616e65&login=Ana"));
     qunsetenv("QUILVANE_URL_PORTAL_AJUDA");
     EXPECT_TRUE(EnderecoPortalAjuda(QDate(2021, 3, 5), QStringLiteral("Ana")).isEmpty());
 }
@@ -313,14 +320,22 @@ TEST_F(MainTest, HelpLinksWithoutTheirSettingOpenNothingAndNameTheSetting)
 {
     struct Abertos final : qv::sys::Desktop {
         QStringList enderecos;
-        bool openDocument(const QString& e) override { enderecos << e; return true; }
+        bool openDocument(const QString& e) override
+        {
+            enderecos << e;
+            return true;
+        }
         bool startProgram(const QString&, const QStringList&, const QString&) override { return false; }
         QString defaultPrinterName() override { return QStringLiteral("Padrão"); }
         QString pickFolder(const QString&, QWidget*) override { return {}; }
     } abertos;
     qv::sys::ScopedDesktop seam(abertos);
     TfrmMain m;
-    const struct { const char* rotina; const char* variavel; const char* link; } links[] = {
+    const struct {
+        const char* rotina;
+        const char* variavel;
+        const char* link;
+    } links[] = {
         {"AjudaAcessoRemoto", "QUILVANE_URL_ACESSO_REMOTO", "Acesso Remoto"},
         {"AjudaFaleConosco", "QUILVANE_URL_FALE_CONOSCO", "Fale Conosco"},
         {"AjudaReporteProblema", "QUILVANE_URL_SUPORTE", "Reporte um Problema"},
@@ -332,9 +347,10 @@ TEST_F(MainTest, HelpLinksWithoutTheirSettingOpenNothingAndNameTheSetting)
         caixas.clear();
         ASSERT_TRUE(ExecutaRotina(QString::fromLatin1(l.rotina)));
         ASSERT_EQ(caixas.count(), 1);
-        EXPECT_EQ(caixas.last().text, QStringLiteral("O endereço de \"%1\" não está configurado. "
-                                                     "Defina a variável de ambiente %2.")
-                                          .arg(QString::fromUtf8(l.link), QString::fromLatin1(l.variavel)));
+        EXPECT_EQ(caixas.last().text,
+            QStringLiteral("O endereço de \"%1\" não está configurado. "
+                           "Defina a variável de ambiente %2.")
+                .arg(QString::fromUtf8(l.link), QString::fromLatin1(l.variavel)));
     }
     EXPECT_TRUE(abertos.enderecos.isEmpty());
     qputenv("QUILVANE_URL_FALE_CONOSCO", "https://contato.teste/");
@@ -386,7 +402,8 @@ TEST_F(MainTest, ServerDownAsksAndEndsOnNo)
     m.ApplicationEvents1Exception(QStringLiteral("Error sending data: (10054) Connection reset"));
     EXPECT_EQ(fake.aberturas, 5);
     ASSERT_EQ(caixas.count(), 2);
-    EXPECT_EQ(caixas.shown()[0].text, QStringLiteral("Conexão Perdida com o Servidor de Aplicação!\rGostaria tentar reestabelecê-la?"));
+    EXPECT_EQ(caixas.shown()[0].text,
+        QStringLiteral("Conexão Perdida com o Servidor de Aplicação!\rGostaria tentar reestabelecê-la?"));
     EXPECT_EQ(caixas.shown()[1].text, QStringLiteral("Conexão perdida com o Servidor de Aplicação."));
     EXPECT_EQ(caixas.shown()[1].caption, QStringLiteral("Atenção"));
     EXPECT_EQ(m.rbStatusBar[2]->text(), QStringLiteral("Tentativa de Reconexão Automática 5 de 5"));
@@ -398,8 +415,8 @@ TEST_F(MainTest, ManualAttemptsThenQuestionAgainThenRecovery)
     fake.fora = true;
     TfrmMain m;
     int perguntas = 0;
-    caixas.answer(qv::Yes);   // first question: three manual attempts fail
-    caixas.answer(qv::Yes);   // second question: the server is back
+    caixas.answer(qv::Yes); // first question: three manual attempts fail
+    caixas.answer(qv::Yes); // second question: the server is back
     // The server comes back while the second question is asked.
     QObject::connect(&m, &QObject::destroyed, [] {});
     struct Volta : qv::MessageSink {
@@ -432,14 +449,15 @@ TEST_F(MainTest, RefusedConnectionGivingUpShowsConfigurationMessage)
     TfrmMain m;
     caixas.setDefaultAnswer(qv::No);
     m.ApplicationEvents1Exception(QStringLiteral("Socket Error # 10061 Connection refused."));
-    EXPECT_EQ(caixas.last().text, QStringLiteral("Não foi efetuada a conexão com o Servidor de Aplicação!\r\n"
-                                                 "Verifique os arquivos de configuração."));
+    EXPECT_EQ(caixas.last().text,
+        QStringLiteral("Não foi efetuada a conexão com o Servidor de Aplicação!\r\n"
+                       "Verifique os arquivos de configuração."));
     EXPECT_TRUE(Aplicacao::Terminated());
 }
 
 TEST_F(MainTest, RefusedReauthenticationEnds)
 {
-    Sessao.UsuSenha = QStringLiteral("mudada");   // changed on the server meanwhile
+    Sessao.UsuSenha = QStringLiteral("mudada"); // changed on the server meanwhile
     TfrmMain m;
     m.ApplicationEvents1Exception(QStringLiteral("500 Session Expired"));
     ASSERT_EQ(caixas.count(), 1);
@@ -495,11 +513,12 @@ TEST_F(MainTest, StartupSequenceAfterSairStillCreatesTheModules)
     const ResultadoInicio r = ExecutaInicio(&fake);
     EXPECT_TRUE(r.encerrar);
     EXPECT_EQ(criados, EtapasModulos());
-    QStringList esperado = {QStringLiteral("Criando Formulário Principal"), QStringLiteral("Criando Modulo de Aplicação")};
+    QStringList esperado
+        = {QStringLiteral("Criando Formulário Principal"), QStringLiteral("Criando Modulo de Aplicação")};
     esperado << EtapasModulos();
     EXPECT_EQ(StatusInicio(), esperado);
     EXPECT_EQ(frmSplash, nullptr);
-    EXPECT_TRUE(fake.conectado);   // showing the login connected
+    EXPECT_TRUE(fake.conectado); // showing the login connected
     delete r.principal;
 }
 
@@ -514,7 +533,8 @@ TEST_F(MainTest, Screenshots)
     EXPECT_EQ(splash.Gauge1->value(), 20);
     EXPECT_TRUE(splash.grab().save(pasta + QStringLiteral("/splash.png")));
 
-    fake.nucleos = {nucleo(1, QStringLiteral("Núcleo Centro - Demonstração"), {{1, QStringLiteral("Recepção Principal")}})};
+    fake.nucleos
+        = {nucleo(1, QStringLiteral("Núcleo Centro - Demonstração"), {{1, QStringLiteral("Recepção Principal")}})};
     TfrmLoginAcesso login;
     login.edtLogin->setText(QStringLiteral("Ana"));
     login.edtSenha->setText(QStringLiteral("Senha123"));
@@ -535,10 +555,11 @@ TEST_F(MainTest, LogoffRebuildsAfterNewLoginAndStopsAfterSair)
 {
     int liberados = 0;
     QStringList criados;
-    RegistraModulo(QStringLiteral("Criando Modulo de Cadastro"), QStringLiteral("cad"),
-                   [&] { criados << QStringLiteral("cad"); }, [&] { ++liberados; });
+    RegistraModulo(
+        QStringLiteral("Criando Modulo de Cadastro"), QStringLiteral("cad"), [&] { criados << QStringLiteral("cad"); },
+        [&] { ++liberados; });
     RegistraModulo(QStringLiteral("Criando Modulo Comercial"), QStringLiteral("com"),
-                   [&] { criados << QStringLiteral("com"); });   // not rebuilt by the logoff
+        [&] { criados << QStringLiteral("com"); }); // not rebuilt by the logoff
     TfrmMain m;
     EXPECT_EQ(m.tmrNotificacao->interval(), 3600000);
     EXPECT_TRUE(m.tmrNotificacao->isActive());

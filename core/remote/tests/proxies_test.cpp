@@ -87,7 +87,7 @@ TEST_P(ProxyTest, VarParametersAreSentAndReadBackInOrder)
     EXPECT_EQ(lastCall().serverClass, "TsmPrincipal");
     EXPECT_EQ(lastCall().params, (QJsonArray{3, 7, "Posto sem atendimento" == retorno ? "" : "?"}));
 
-    QString r2;   // sent empty, comes back written also when the result is true
+    QString r2; // sent empty, comes back written also when the result is true
     EXPECT_TRUE(p.UsuarioExiste("12345678909", "CPF", 1, r2));
     EXPECT_EQ(r2, "Usuário já cadastrado");
 
@@ -97,7 +97,7 @@ TEST_P(ProxyTest, VarParametersAreSentAndReadBackInOrder)
     EXPECT_EQ(r3, "baixado");
     const QJsonArray sent = lastCall().params;
     ASSERT_EQ(sent.size(), 12);
-    EXPECT_EQ(sent[0].toString(), "antes");   // pRetorno first
+    EXPECT_EQ(sent[0].toString(), "antes"); // pRetorno first
     EXPECT_EQ(sent[8].toDouble(), 150.25);
     EXPECT_EQ(sent[9].toString(), "2024-03-01T10:00:05.000");
     EXPECT_TRUE(sent[10].isNull());
@@ -139,13 +139,13 @@ TEST_P(ProxyTest, AJsonResultStaysWithTheProxyUntilTheSameMethodIsCalledAgain)
     };
     TsmPrincipalClient p(con.DBXConnection());
     const QJsonValue& first = p.DadosNucleo(1);
-    const QJsonValue keep = first;   // what a caller turns it into before the next call
+    const QJsonValue keep = first; // what a caller turns it into before the next call
     EXPECT_EQ(first.toObject().value("nucCodigo").toInt(), 1);
-    p.Ping();   // another method leaves it alone
+    p.Ping(); // another method leaves it alone
     EXPECT_EQ(first, keep);
     const QJsonValue& second = p.DadosNucleo(2);
-    EXPECT_EQ(&first, &second);                 // one command per method
-    EXPECT_EQ(first.toObject().value("nucCodigo").toInt(), 2);   // the first answer is gone
+    EXPECT_EQ(&first, &second); // one command per method
+    EXPECT_EQ(first.toObject().value("nucCodigo").toInt(), 2); // the first answer is gone
     EXPECT_EQ(keep.toObject().value("nucCodigo").toInt(), 1);
     EXPECT_EQ(p.CommandCount(), 2);
 
@@ -174,12 +174,12 @@ TEST_P(ProxyTest, StreamsAreTakenOverAndFreedWithTheNextCallOrTheProxy)
         EXPECT_TRUE(p.EnviarArquivoAWS(first, "a.zip", "{G}", "", ret));
         EXPECT_EQ(lastCall().params[0].toArray(), (QJsonArray{0, 1, 255, 32, 122, 105, 112}));
         EXPECT_EQ(p.RetornaArqCodigo(), 77);
-        EXPECT_FALSE(first.isNull());               // held until the parameter gets a new value
+        EXPECT_FALSE(first.isNull()); // held until the parameter gets a new value
         EXPECT_TRUE(p.EnviarArquivoAWS(second, "b.txt", "{H}", "", ret));
         EXPECT_TRUE(first.isNull());
         EXPECT_FALSE(second.isNull());
     }
-    EXPECT_TRUE(second.isNull());                   // freed with the proxy
+    EXPECT_TRUE(second.isNull()); // freed with the proxy
 
     // With the flag clear the caller keeps its stream.
     QBuffer mine;
@@ -215,7 +215,7 @@ TEST_P(ProxyTest, ObjectsAreMarshalledAndFreedBeforeTheCallEvenWhenItFails)
     nucleos = "antes";
     EXPECT_EQ(failureText([&] { p.EncerrarAcao(nullptr, nucleos, ret); }), "Ação não informada");
     EXPECT_TRUE(lastCall().params[0].isNull());
-    EXPECT_EQ(nucleos, "antes");   // nothing read back after a failure
+    EXPECT_EQ(nucleos, "antes"); // nothing read back after a failure
 }
 
 TEST_P(ProxyTest, JsonArraysAndValuesGoAsTheyAre)
@@ -234,7 +234,10 @@ TEST_P(ProxyTest, JsonArraysAndValuesGoAsTheyAre)
 
 TEST_P(ProxyTest, AnswersOfTheWrongShapeAreRefusedAndNothingIsWrittenBack)
 {
-    struct Case { QJsonArray answer; const char* expected; };
+    struct Case {
+        QJsonArray answer;
+        const char* expected;
+    };
     const Case cases[] = {
         {{"só um"}, "1 valores recebidos, 2 esperados"},
         {{"a", true, 3}, "3 valores recebidos, 2 esperados"},
@@ -246,7 +249,8 @@ TEST_P(ProxyTest, AnswersOfTheWrongShapeAreRefusedAndNothingIsWrittenBack)
         TsmPrincipalClient p(con.DBXConnection());
         QString ret = "intocado";
         const QString text = failureText([&] { p.RealizaAtendimentoNucleo(1, 1, ret); });
-        EXPECT_TRUE(text.startsWith("Resposta inválida do servidor de aplicação (TsmPrincipal.RealizaAtendimentoNucleo)"))
+        EXPECT_TRUE(
+            text.startsWith("Resposta inválida do servidor de aplicação (TsmPrincipal.RealizaAtendimentoNucleo)"))
             << text.toStdString();
         EXPECT_TRUE(text.contains(c.expected)) << text.toStdString();
         EXPECT_EQ(ret, "intocado");
@@ -275,7 +279,7 @@ TEST_P(ProxyTest, AClosedConnectionGivesNoProxyAndNoTraffic)
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, ProxyTest, ::testing::Values(Protocol::Http, Protocol::Tcp),
-                         [](const auto& info) { return info.param == Protocol::Http ? "Http" : "Tcp"; });
+    [](const auto& info) { return info.param == Protocol::Http ? "Http" : "Tcp"; });
 
 // --- against the stand-in application server --------------------------------
 
@@ -347,6 +351,6 @@ TEST_P(AppServerProxyTest, WrongDataSnapCredentialsAreRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, AppServerProxyTest, ::testing::Values(Protocol::Http, Protocol::Tcp),
-                         [](const auto& info) { return info.param == Protocol::Http ? "Http" : "Tcp"; });
+    [](const auto& info) { return info.param == Protocol::Http ? "Http" : "Tcp"; });
 
 #include "proxies_test.moc"

@@ -18,10 +18,10 @@ void ReportServer::addTemplate(int codigo, const QVariant& nucleo, const QString
 
 void ReportServer::publish()
 {
-    QVector<qv::data::TFieldDef> fields{
-        qv::data::fieldDef("RELCODIGO", FieldType::Integer), qv::data::fieldDef("NUCCODIGO", FieldType::Integer),
-        qv::data::fieldDef("RELNOME", FieldType::String, 60), qv::data::fieldDef("RELDESCRICAO", FieldType::String, 250),
-        qv::data::fieldDef("RELRELATORIO", FieldType::Blob), qv::data::fieldDef("ASSINA", FieldType::String, 23)};
+    QVector<qv::data::TFieldDef> fields{qv::data::fieldDef("RELCODIGO", FieldType::Integer),
+        qv::data::fieldDef("NUCCODIGO", FieldType::Integer), qv::data::fieldDef("RELNOME", FieldType::String, 60),
+        qv::data::fieldDef("RELDESCRICAO", FieldType::String, 250), qv::data::fieldDef("RELRELATORIO", FieldType::Blob),
+        qv::data::fieldDef("ASSINA", FieldType::String, 23)};
     fields[0].providerFlags |= qv::data::pfInKey;
     server.AddProvider("dspRelatorio", fields, rows);
     // The server answers the rows of the name asked, whatever their núcleo.
@@ -36,7 +36,7 @@ void ReportServer::publish()
 
 Environment::Environment()
 {
-    qv::core::RegistraSubsistema();   // the core's report datasets
+    qv::core::RegistraSubsistema(); // the core's report datasets
     oldTemp = qgetenv("TEMP");
     qputenv("TEMP", QDir::toNativeSeparators(temp.path()).toLocal8Bit());
     dmArqMain = std::make_unique<QObject>();
@@ -59,7 +59,10 @@ Environment::~Environment()
         qputenv("TEMP", oldTemp);
 }
 
-QString Environment::tempPath(const QString& name) const { return QDir(temp.path()).filePath(name); }
+QString Environment::tempPath(const QString& name) const
+{
+    return QDir(temp.path()).filePath(name);
+}
 
 QByteArray minimalTemplate(const QString& text)
 {
@@ -67,7 +70,9 @@ QByteArray minimalTemplate(const QString& text)
     t.replace('&', "&amp;").replace('"', "&quot;").replace('<', "&lt;");
     return QStringLiteral("<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxReportTitle Name=\"T\" Height=\"30\">"
                           "<TfrxMemoView Name=\"M\" Width=\"700\" Height=\"20\" Text=\"%1\"/></TfrxReportTitle>"
-                          "</TfrxReportPage></TfrxReport>").arg(t).toUtf8();
+                          "</TfrxReportPage></TfrxReport>")
+        .arg(t)
+        .toUtf8();
 }
 
 } // namespace qv::core::testing

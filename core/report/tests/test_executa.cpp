@@ -8,9 +8,9 @@
 #include "core/report/vinculos.h"
 #include "core/util/mensagens.h"
 #include "platform/report/error.h"
-#include "platform/sys/error.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
+#include "platform/sys/error.h"
 #include "platform/testing/testing.h"
 #include "resources/relatorios/relatorios.h"
 
@@ -89,7 +89,7 @@ TEST(ExecutaRelatorio, PdfToAFileAndIntoAStream)
     QBuffer stream(&bytes);
     stream.open(QIODevice::WriteOnly);
     EXPECT_TRUE(job.dm.ExecutaRelatorio("S", QString(), QString(), &stream));
-    EXPECT_TRUE(stream.isOpen());   // the caller's
+    EXPECT_TRUE(stream.isOpen()); // the caller's
     EXPECT_TRUE(bytes.startsWith("%PDF-"));
     EXPECT_TRUE(pdfText(bytes).contains("Olá D'Ávila"));
     EXPECT_EQ(job.dm.frxPDFExport1.Stream, nullptr);
@@ -170,11 +170,12 @@ TEST(RelatorioDataSets, UserNamesAreBoundAsModulesComeAndGo)
     dm.cdsTotalExameProtocolo->AppendRecord({10, "Acuidade visual", 5});
     dm.frxReport->loadFromData(
         "<TfrxReport><TfrxReportPage Name='P'><TfrxMasterData Name='M' Height='20' DataSetName='dsTotalExameProtocolo'>"
-        "<TfrxMemoView Name='A' Width='400' Height='18' Text='[dsTotalExameProtocolo.&#34;EXANOME&#34;]: [dsTotalExameProtocolo.&#34;TOTAL&#34;]'/>"
+        "<TfrxMemoView Name='A' Width='400' Height='18' Text='[dsTotalExameProtocolo.&#34;EXANOME&#34;]: "
+        "[dsTotalExameProtocolo.&#34;TOTAL&#34;]'/>"
         "</TfrxMasterData></TfrxReportPage></TfrxReport>");
     dm.frxReport->prepare();
     const QString text = dm.frxReport->prepared().pageText(0);
-    EXPECT_LT(text.indexOf("Acuidade visual: 5"), text.indexOf("Audiometria: 3")) << text.toStdString();   // by EXACODIGO
+    EXPECT_LT(text.indexOf("Acuidade visual: 5"), text.indexOf("Audiometria: 3")) << text.toStdString(); // by EXACODIGO
 }
 
 TEST(RelatorioDataSets, SecondReportShowsTheNucleoLogoAndTitle)
@@ -210,21 +211,24 @@ TEST(EmpresasRestricaoFinanceira, ShippedTemplateInThePreview)
     for (const auto& m : qv::resources::modelosRelatorio())
         env.reports.addTemplate(1, QVariant(), m.nome, m.conteudo);
     env.reports.publish();
-    env.reports.server.AddProvider(
-        "dspEmpBloqFaturamento",
-        {qv::data::fieldDef("EMPCODIGO", FieldType::Integer), qv::data::fieldDef("EMPRAZAOSOCIAL", FieldType::String, 60),
-         qv::data::fieldDef("TPEEMPRESA", FieldType::String, 20), qv::data::fieldDef("TIPOBLOQUEIO", FieldType::String, 40),
-         qv::data::fieldDef("NUCCODIGO", FieldType::Integer)},
+    env.reports.server.AddProvider("dspEmpBloqFaturamento",
+        {qv::data::fieldDef("EMPCODIGO", FieldType::Integer),
+            qv::data::fieldDef("EMPRAZAOSOCIAL", FieldType::String, 60),
+            qv::data::fieldDef("TPEEMPRESA", FieldType::String, 20),
+            qv::data::fieldDef("TIPOBLOQUEIO", FieldType::String, 40),
+            qv::data::fieldDef("NUCCODIGO", FieldType::Integer)},
         {{101, "Metalúrgica Horizonte Ltda", "ADMINISTRADA", "Inadimplência", 1},
-         {202, "Construtora Vale do Sol S/A com um nome muito comprido que passa da coluna", "AVULSA", "Bloqueio manual", 1},
-         {303, "Outra do núcleo 2", "AVULSA", "Inadimplência", 2}});
+            {202, "Construtora Vale do Sol S/A com um nome muito comprido que passa da coluna", "AVULSA",
+                "Bloqueio manual", 1},
+            {303, "Outra do núcleo 2", "AVULSA", "Inadimplência", 2}});
     auto previous = env.reports.server.Where;
-    env.reports.server.Where = [previous](const QString& provider, const qv::data::TParams& params, const QJsonArray& row) {
-        if (provider != QLatin1String("dspEmpBloqFaturamento"))
-            return previous(provider, params, row);
-        auto& p = const_cast<qv::data::TParams&>(params);
-        return row.at(4).toInt() == p.ParamByName("NUCCODIGO").AsInteger();
-    };
+    env.reports.server.Where
+        = [previous](const QString& provider, const qv::data::TParams& params, const QJsonArray& row) {
+              if (provider != QLatin1String("dspEmpBloqFaturamento"))
+                  return previous(provider, params, row);
+              auto& p = const_cast<qv::data::TParams&>(params);
+              return row.at(4).toInt() == p.ParamByName("NUCCODIGO").AsInteger();
+          };
     auto* cds = new TClientDataSet(env.dmArqConsulta.get());
     cds->setObjectName("cdsEmpBloqFaturamento");
     cds->SetProviderName("dspEmpBloqFaturamento");
@@ -245,14 +249,14 @@ TEST(EmpresasRestricaoFinanceira, ShippedTemplateInThePreview)
     EXPECT_EQ(dmArqRelatorioFast, nullptr);
     const QString text = pdfText(pdf);
     for (const char* part : {"Empresas com Restrição Financeira", "Emitido por D'Ávila", "Código", "Tipo de bloqueio",
-                             "101", "Metalúrgica Horizonte Ltda", "ADMINISTRADA", "Inadimplência", "202",
-                             "Bloqueio manual", "Total de empresas: 2", "Página 1 de 1"})
+             "101", "Metalúrgica Horizonte Ltda", "ADMINISTRADA", "Inadimplência", "202", "Bloqueio manual",
+             "Total de empresas: 2", "Página 1 de 1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("Outra do núcleo 2"));
     ASSERT_FALSE(page.isNull());
     page.save(qv::testing::outputDir("report") + "/restricao-financeira.png");
-    QProcess::execute("pdftoppm", {"-png", "-r", "80", "-singlefile", pdf,
-                                   qv::testing::outputDir("report") + "/restricao-financeira-pdf"});
+    QProcess::execute("pdftoppm",
+        {"-png", "-r", "80", "-singlefile", pdf, qv::testing::outputDir("report") + "/restricao-financeira-pdf"});
 
     // No blocked company: the message and no report.
     int previews = 0;

@@ -26,12 +26,16 @@ QByteArray readFile(const QString& path)
 
 TEST(CarregaRelatorio, PicksTheNucleosTemplateElseTheFirstTheServerReturned)
 {
-    struct Row { int codigo; QVariant nucleo; const char* conteudo; };
+    struct Row {
+        int codigo;
+        QVariant nucleo;
+        const char* conteudo;
+    };
     struct Case {
         const char* what;
         std::vector<Row> rows;
         int nucleo;
-        const char* expected;   // nullptr: none may be used
+        const char* expected; // nullptr: none may be used
     };
     const QVariant none;
     const std::vector<Case> cases = {
@@ -81,7 +85,7 @@ TEST(CarregaRelatorio, AsksByNameAndReplacesTheOlderFile)
     auto& params = const_cast<qv::data::TParams&>(sent);
     EXPECT_EQ(params.ParamByName("TIPOPARAMETRO").AsInteger(), 1);
     EXPECT_EQ(params.ParamByName("RELNOME").AsString(), "Lista.fr3");
-    EXPECT_EQ(params.Count(), 2);   // the name and its kind, nothing else
+    EXPECT_EQ(params.Count(), 2); // the name and its kind, nothing else
     // The filter on the núcleo stays until the next fetch.
     EXPECT_TRUE(env.cdsRelatorio->Filtered());
     EXPECT_EQ(env.cdsRelatorio->Filter(), "NUCCODIGO=1");
@@ -124,18 +128,19 @@ TEST(CarregaModelo, OwnTemplateOrTheStandardOneOfItsKind)
         Environment env;
         env.reports.addTemplate(1, 1, k.standard, "padrão");
         env.reports.publish();
-        env.reports.server.AddProvider(
-            k.provider,
+        env.reports.server.AddProvider(k.provider,
             {qv::data::fieldDef("MODCODIGO", FieldType::Integer), qv::data::fieldDef("NUCCODIGO", FieldType::Integer),
-             qv::data::fieldDef("MODCAMINHO", FieldType::String, 250), qv::data::fieldDef("MODFORMULARIO", FieldType::Blob)},
+                qv::data::fieldDef("MODCAMINHO", FieldType::String, 250),
+                qv::data::fieldDef("MODFORMULARIO", FieldType::Blob)},
             {{10, 1, "C:\\Modelos\\Meu Modelo.fr3", QByteArray("próprio")}, {11, 1, "   ", QByteArray("ignorado")}});
         auto previous = env.reports.server.Where;
-        env.reports.server.Where = [previous, k](const QString& provider, const qv::data::TParams& params, const QJsonArray& row) {
-            if (provider != QLatin1String(k.provider))
-                return previous(provider, params, row);
-            auto& p = const_cast<qv::data::TParams&>(params);
-            return row.at(0).toInt() == p.ParamByName("MODCODIGO").AsInteger();
-        };
+        env.reports.server.Where
+            = [previous, k](const QString& provider, const qv::data::TParams& params, const QJsonArray& row) {
+                  if (provider != QLatin1String(k.provider))
+                      return previous(provider, params, row);
+                  auto& p = const_cast<qv::data::TParams&>(params);
+                  return row.at(0).toInt() == p.ParamByName("MODCODIGO").AsInteger();
+              };
         auto* cds = new TClientDataSet(env.dmArqConsulta.get());
         cds->setObjectName(k.dataSet);
         cds->SetProviderName(k.provider);
@@ -146,11 +151,11 @@ TEST(CarregaModelo, OwnTemplateOrTheStandardOneOfItsKind)
         EXPECT_EQ(caminho, env.tempPath("Meu Modelo.fr3"));
         EXPECT_EQ(readFile(caminho), QByteArray("próprio"));
         caminho.clear();
-        k.fetch(11, 1, caminho);   // blank path: the standard template
+        k.fetch(11, 1, caminho); // blank path: the standard template
         EXPECT_EQ(caminho, env.tempPath(k.standard));
         EXPECT_EQ(readFile(caminho), QByteArray("padrão"));
         caminho.clear();
-        k.fetch(99, 1, caminho);   // no model row
+        k.fetch(99, 1, caminho); // no model row
         EXPECT_EQ(caminho, env.tempPath(k.standard));
     }
 }

@@ -24,9 +24,11 @@ TEST(Excecao, CategoriesOfTheErrorsOfEachLayer)
         {[] { throw EAbortar(); }, ErrorCategory::Abort},
         {[] { throw qv::report::ReportCancelled(); }, ErrorCategory::Abort},
         {[] { throw qv::remote::ETransportError(QStringLiteral("Connection refused")); }, ErrorCategory::Transport},
-        {[] { throw qv::remote::EInvalidOperation(QString::fromLatin1(qv::remote::kConnectionNil)); }, ErrorCategory::Transport},
+        {[] { throw qv::remote::EInvalidOperation(QString::fromLatin1(qv::remote::kConnectionNil)); },
+            ErrorCategory::Transport},
         {[] { throw qv::remote::EServerError(QStringLiteral("Núcleo não encontrado"), 500); }, ErrorCategory::Server},
-        {[] { throw qv::remote::EServerError(QString::fromLatin1(qv::remote::kSessionExpired), 500); }, ErrorCategory::SessionExpired},
+        {[] { throw qv::remote::EServerError(QString::fromLatin1(qv::remote::kSessionExpired), 500); },
+            ErrorCategory::SessionExpired},
         {[] { throw qv::data::EDatabaseError(QStringLiteral("Campo obrigatório")); }, ErrorCategory::Validation},
         {[] { throw qv::report::ReportError(QStringLiteral("Modelo ilegível")); }, ErrorCategory::General},
     };
@@ -59,8 +61,9 @@ TEST(Excecao, EveryGuardSwallowsAnAbortAndReportsTheRest)
         guarda([] { throw qv::remote::ETransportError(QStringLiteral("Connection Closed Gracefully.")); });
         guarda([] { throw std::runtime_error("falha interna"); });
         guarda([] { throw 42; });
-        EXPECT_EQ(tratados, (QStringList{QStringLiteral("Connection Closed Gracefully."), QStringLiteral("falha interna"),
-                                         QStringLiteral("Erro desconhecido")}));
+        EXPECT_EQ(tratados,
+            (QStringList{QStringLiteral("Connection Closed Gracefully."), QStringLiteral("falha interna"),
+                QStringLiteral("Erro desconhecido")}));
     }
     DefineTratadorExcecao(nullptr);
 

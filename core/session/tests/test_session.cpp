@@ -32,7 +32,8 @@ TEST(TCrypt, FreshSaltIsEightNumbersBelow256)
 {
     for (int i = 0; i < 50; ++i) {
         QString salt, hash;
-        const QString r = TCrypt::EncryptString(QStringLiteral("Senha123"), QStringLiteral("ignored"), true, salt, hash);
+        const QString r
+            = TCrypt::EncryptString(QStringLiteral("Senha123"), QStringLiteral("ignored"), true, salt, hash);
         ASSERT_GE(salt.size(), 8);
         ASSERT_LE(salt.size(), 24);
         for (const QChar c : salt)
@@ -50,22 +51,26 @@ TEST(TCrypt, NonAsciiCountsAsQuestionMark)
 
 TEST(ValidaRegraSenha, Rule)
 {
-    struct Caso { const char* senha; bool aceita; };
+    struct Caso {
+        const char* senha;
+        bool aceita;
+    };
     const Caso casos[] = {
-        {"abcdefgh", false},     // eight letters, no digit
-        {"abcdef1", false},      // seven characters
-        {"abcdefg1", true},      // seven letters and a digit
-        {"12345678", false},     // no letter
+        {"abcdefgh", false}, // eight letters, no digit
+        {"abcdef1", false}, // seven characters
+        {"abcdefg1", true}, // seven letters and a digit
+        {"12345678", false}, // no letter
         {"\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\x31\x32", false}, // accented letters do not count
-        {"\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\x61\x31\x32", true},       // one ASCII letter suffices
+        {"\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\xC3\xA7\x61\x31\x32", true}, // one ASCII letter suffices
         {"", false},
     };
     for (const Caso& c : casos) {
         QString msg;
         EXPECT_EQ(ValidaRegraSenha(QString::fromUtf8(c.senha), msg), c.aceita) << c.senha;
         if (!c.aceita)
-            EXPECT_EQ(msg, QStringLiteral("Sua senha deve possuir no mínimo 8 caracteres, sendo ao menos 1(um) "
-                                          "caractere alfabético e 1(um) numérico!"));
+            EXPECT_EQ(msg,
+                QStringLiteral("Sua senha deve possuir no mínimo 8 caracteres, sendo ao menos 1(um) "
+                               "caractere alfabético e 1(um) numérico!"));
         else
             EXPECT_TRUE(msg.isEmpty());
     }
@@ -83,8 +88,9 @@ TEST(TParametroConexao, JsonKeepsKeyOrderAndRoundTrips)
     p.SetSerProtocolo(QStringLiteral("http"));
     p.SetSerPortaHTTP(8080);
     const QByteArray json = p.ToJson();
-    EXPECT_EQ(json, QByteArray(R"({"serHost":"srv.example","cliCodigo":42,"serPorta":211,"msgErro":"sem \"erro\"",)"
-                               R"("status":true,"cNPJ":"12345678000195","serProtocolo":"http","serPortaHTTP":8080})"));
+    EXPECT_EQ(json,
+        QByteArray(R"({"serHost":"srv.example","cliCodigo":42,"serPorta":211,"msgErro":"sem \"erro\"",)"
+                   R"("status":true,"cNPJ":"12345678000195","serProtocolo":"http","serPortaHTTP":8080})"));
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("CFG.CONFIG"));
@@ -138,7 +144,7 @@ TEST(JsonParaUsuario, ReadsMarshalledForm)
 TEST(JsonParaUsuario, ReadsPlainProtocolForm)
 {
     const QJsonObject o{{"cliCodigo", 1}, {"codigo", 9}, {"grupo", 2}, {"nome", "Demo"}, {"definirSenha", true},
-                        {"ultimaAutenticacao", "2021-03-05T12:00:00.000Z"}, {"assinatura", "A"}};
+        {"ultimaAutenticacao", "2021-03-05T12:00:00.000Z"}, {"assinatura", "A"}};
     const auto u = JsonParaUsuario(o);
     EXPECT_EQ(u->Codigo(), 9);
     EXPECT_EQ(u->Grupo(), 2);

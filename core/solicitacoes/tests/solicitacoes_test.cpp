@@ -30,12 +30,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
-#include <QPointer>
-#include <QTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ protected:
                                       TsmPrincipalClient p(main->sqlDataSnap.DBXConnection());
                                       return p.AcertaDataHora();
                                   },
-                                  [] { return 1; }, [] { return 1; }, {}});
+            [] { return 1; }, [] { return 1; }, {}});
         DefineEnvioEmail([this](const EmailResposta& e) {
             if (!falhaEnvio.isEmpty())
                 throw qv::sys::Error(falhaEnvio);
@@ -91,9 +91,8 @@ protected:
     {
         DefineEnvioEmail({});
         DefineContextoAssinatura({});
-        TfrmSolicitacaoClienteManut::PedeSenha() = [](const QString& c, QString& s) {
-            return TfrmConfirmaSenhaEmail::Pede(c, s);
-        };
+        TfrmSolicitacaoClienteManut::PedeSenha()
+            = [](const QString& c, QString& s) { return TfrmConfirmaSenhaEmail::Pede(c, s); };
         delete frmSolicitacaoClienteManut;
         frmSolicitacaoClienteManut = nullptr;
         SetAcessoTelas({});
@@ -131,7 +130,7 @@ TEST_F(Solicitacoes, TheOpenRequestsOfTheNucleoAreListedAndAnAnswerIsMailedAndRe
     TfrmSolicitacaoCliente lista;
     lista.show();
     TClientDataSet* ds = cad->DataSet(QStringLiteral("cdsSolicitacaoCliente"));
-    ASSERT_EQ(ds->RecordCount(), 3);   // the answered one is not listed
+    ASSERT_EQ(ds->RecordCount(), 3); // the answered one is not listed
     EXPECT_EQ(lista.grdSolicitacao->Texto(0, "EMPRAZAOSOCIAL"), "Metalúrgica Exemplo Ltda");
 
     // Two requests answered one after the other: each requester gets only their own.
@@ -143,9 +142,10 @@ TEST_F(Solicitacoes, TheOpenRequestsOfTheNucleoAreListedAndAnAnswerIsMailedAndRe
     ASSERT_EQ(enviados.size(), 1) << msgs.texts().join('|').toStdString();
     EXPECT_EQ(enviados[0].destinatario, "carla.mendes@metalurgica.example");
     EXPECT_EQ(enviados[0].assunto, "Solicitação do Sistema da Web Atendida");
-    EXPECT_EQ(enviados[0].corpo, "Sua solicitação número 1 já foi atendida. Segue a resolução.\r\n"
-                                 "A segunda via foi enviada pelo portal.");
-    EXPECT_EQ(enviados[0].senha, "senha-da-conta");   // the stored one never reaches the client: asked
+    EXPECT_EQ(enviados[0].corpo,
+        "Sua solicitação número 1 já foi atendida. Segue a resolução.\r\n"
+        "A segunda via foi enviada pelo portal.");
+    EXPECT_EQ(enviados[0].senha, "senha-da-conta"); // the stored one never reaches the client: asked
     EXPECT_EQ(msgs.last().text, "Confirma a Resolução da Solicitação");
     EXPECT_EQ(msgs.last().caption, "Confirmação");
     EXPECT_FALSE(f.isVisible());
@@ -153,11 +153,11 @@ TEST_F(Solicitacoes, TheOpenRequestsOfTheNucleoAreListedAndAnAnswerIsMailedAndRe
     EXPECT_EQ(servidor("SELECT USUCODIGO FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = 1").toInt(), 1);
     EXPECT_FALSE(servidor("SELECT SOLDATAHORARESOLUCAO FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = 1").isNull());
     EXPECT_EQ(servidor("SELECT SOLRESOLUCAO FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = 1").toString(),
-              "A segunda via foi enviada pelo portal.");
-    EXPECT_EQ(ds->RecordCount(), 2);   // it left the list
+        "A segunda via foi enviada pelo portal.");
+    EXPECT_EQ(ds->RecordCount(), 2); // it left the list
 
     TfrmSolicitacaoClienteManut& g = abreResposta(lista, 2);
-    EXPECT_EQ(&g, &f);   // one form for every request
+    EXPECT_EQ(&g, &f); // one form for every request
     g.mmResolucao->setPlainText("Agenda aberta para 06/01.");
     g.btnGravarClick();
     ASSERT_EQ(enviados.size(), 2);
@@ -241,10 +241,10 @@ TEST_F(Solicitacoes, TheSearchSendsItsFiltersAndEditingSearchesAgain)
     EXPECT_EQ(f.edtDataFinal->Date(), QDate::currentDate());
     EXPECT_EQ(f.cbEstado->itemText(0), "<Todos>");
     EXPECT_EQ(f.cbEstado->count(), 28);
-    EXPECT_EQ(f.cbStatus->count(), 5);   // none chosen, and the four of the server
+    EXPECT_EQ(f.cbStatus->count(), 5); // none chosen, and the four of the server
     EXPECT_FALSE(f.btnCancelarServico->isEnabled());
     TClientDataSet* l = cons->DataSet("cdsAteServico");
-    EXPECT_FALSE(l->Active());   // nothing is searched on show
+    EXPECT_FALSE(l->Active()); // nothing is searched on show
 
     f.edtDataInicial->SetDate(QDate(2026, 12, 1));
     f.edtDataFinal->SetDate(QDate(2026, 12, 31));
@@ -310,7 +310,7 @@ TEST_F(Solicitacoes, ARequestWithoutItemsGetsItsPlanAndTheTotalFollowsTheItems)
     TfrmAteServicoManut& f = e.f;
     TClientDataSet* itens = cad->cdsAteServicoDetalhe;
     ASSERT_EQ(itens->RecordCount(), 1);
-    EXPECT_EQ(servidor("SELECT COUNT(*) FROM ATESERVICODETALHE WHERE ATECODIGO = 1").toInt(), 1);   // saved at once
+    EXPECT_EQ(servidor("SELECT COUNT(*) FROM ATESERVICODETALHE WHERE ATECODIGO = 1").toInt(), 1); // saved at once
     EXPECT_EQ(itens->FieldByName("SERNOMECOMERCIAL")->AsString(), "PGR - Programa de Gerenciamento de Riscos");
     EXPECT_EQ(itens->FieldByName("SDEQUANTIDADE")->AsInteger(), 1);
     EXPECT_EQ(itens->FieldByName("SDEVALOR")->AsDecimal().toString(), "1500.00");
@@ -352,8 +352,9 @@ TEST_F(Solicitacoes, ARequestWithoutItemsGetsItsPlanAndTheTotalFollowsTheItems)
     f.btnGravarItemClick();
     EXPECT_EQ(f.pcPagamento->ActivePage(), f.tsCadastro);
     EXPECT_EQ(itens->RecordCount(), 2);
-    EXPECT_EQ(servidor("SELECT SERNOMECOMERCIAL FROM ATESERVICODETALHE WHERE ATECODIGO = 1 AND SERCODIGO = 2").toString(),
-              "LTCAT");
+    EXPECT_EQ(
+        servidor("SELECT SERNOMECOMERCIAL FROM ATESERVICODETALHE WHERE ATECODIGO = 1 AND SERCODIGO = 2").toString(),
+        "LTCAT");
     // 1500.00 + 3 × 410.10, exact.
     EXPECT_EQ(cad->cdsAteServico->FieldByName("SERVALOR")->AsDecimal().toString(), "2730.30");
     EXPECT_EQ(servidor("SELECT SERVALOR FROM ATESERVICO WHERE ATECODIGO = 1").toLongLong(), 273030);
@@ -393,7 +394,7 @@ TEST_F(Solicitacoes, TheBoletoNeedsTwoDaysAndThenFreezesTheItems)
 
     // Frozen: every item action and a second boleto show the lock, the tabs stay.
     for (auto acao : {&TfrmAteServicoManut::btnNovoItemClick, &TfrmAteServicoManut::btnEditarItemClick,
-                      &TfrmAteServicoManut::btnExcluirItemClick, &TfrmAteServicoManut::btnGerarBoletoClick}) {
+             &TfrmAteServicoManut::btnExcluirItemClick, &TfrmAteServicoManut::btnGerarBoletoClick}) {
         msgs.clear();
         (f.*acao)();
         ASSERT_EQ(msgs.count(), 1);
@@ -405,8 +406,9 @@ TEST_F(Solicitacoes, TheBoletoNeedsTwoDaysAndThenFreezesTheItems)
     // "Visualizar Boleto": the browser at the invoice service's address.
     f.lblVisualizarBoletoClick();
     ASSERT_EQ(desktop.opened.size(), 1);
-    EXPECT_EQ(desktop.opened[0], "https://faturas.exemplo/api/invoice/render/"
-                                     + servidor("SELECT ATEBOLETOID FROM ATESERVICO WHERE ATECODIGO = 2").toString());
+    EXPECT_EQ(desktop.opened[0],
+        "https://faturas.exemplo/api/invoice/render/"
+            + servidor("SELECT ATEBOLETOID FROM ATESERVICO WHERE ATECODIGO = 2").toString());
     DefineEnderecoFaturas({});
 }
 
@@ -504,20 +506,20 @@ protected:
     void SetUp() override
     {
         Solicitacoes::SetUp();
-        DefineEnvioEmail({});   // the SMTP client itself
+        DefineEnvioEmail({}); // the SMTP client itself
         // The password comes from the real dialog.
-        TfrmSolicitacaoClienteManut::PedeSenha() = [](const QString& c, QString& s) {
-            return TfrmConfirmaSenhaEmail::Pede(c, s);
-        };
-        for (const char* v : {"QUILVANE_SMTP_HOST", "QUILVANE_SMTP_PORTA", "QUILVANE_SMTP_USUARIO", "QUILVANE_SMTP_SENHA",
-                              "QUILVANE_SMTP_REMETENTE", "QUILVANE_SMTP_NOME_REMETENTE"})
+        TfrmSolicitacaoClienteManut::PedeSenha()
+            = [](const QString& c, QString& s) { return TfrmConfirmaSenhaEmail::Pede(c, s); };
+        for (const char* v : {"QUILVANE_SMTP_HOST", "QUILVANE_SMTP_PORTA", "QUILVANE_SMTP_USUARIO",
+                 "QUILVANE_SMTP_SENHA", "QUILVANE_SMTP_REMETENTE", "QUILVANE_SMTP_NOME_REMETENTE"})
             ambiente.limpa(v);
         ambiente.define("QUILVANE_CA_BUNDLE", testca("ca.pem"));
         // The answering user's account in the user register; the server's name
         // matches the test certificate.
-        server->db().exec(QStringLiteral("UPDATE USUARIO SET USUSERVERSMTP = ?, USUUSUARIOEMAIL = ?, USUPEDIRSENHAEMAIL = 1 "
-                                         "WHERE USUCODIGO = 1"),
-                          {QStringLiteral("localhost"), kConta});
+        server->db().exec(
+            QStringLiteral("UPDATE USUARIO SET USUSERVERSMTP = ?, USUUSUARIOEMAIL = ?, USUPEDIRSENHAEMAIL = 1 "
+                           "WHERE USUCODIGO = 1"),
+            {QStringLiteral("localhost"), kConta});
     }
 
     static QString testca(const char* arquivo)
@@ -553,7 +555,7 @@ protected:
             [cancela](TfrmConfirmaSenhaEmail& d) {
                 EXPECT_EQ(d.lblConta->text(), QStringLiteral("Conta: ") + kConta);
                 if (cancela) {
-                    d.edtSenha->setText(kSenhaConta);   // typed, then the window closed
+                    d.edtSenha->setText(kSenhaConta); // typed, then the window closed
                     d.close();
                     return;
                 }
@@ -568,7 +570,8 @@ protected:
 
     int status(int solCodigo)
     {
-        return servidor(QStringLiteral("SELECT SOLSTATUS FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = ?"), {solCodigo}).toInt();
+        return servidor(QStringLiteral("SELECT SOLSTATUS FROM SOLICITACAOCLIENTE WHERE SOLCODIGO = ?"), {solCodigo})
+            .toInt();
     }
 
     Ambiente ambiente;
@@ -597,16 +600,16 @@ TEST_F(SolicitacoesSmtp, TheAnswersReachTheServerOverStartTlsWithSenderRecipient
     };
     const Esperado esperados[] = {
         {"carla.mendes@metalurgica.example",
-         "Sua solicitação número 1 já foi atendida. Segue a resolução.\n"
-         "A segunda via foi enviada pelo portal.\nConfira a área de documentos."},
+            "Sua solicitação número 1 já foi atendida. Segue a resolução.\n"
+            "A segunda via foi enviada pelo portal.\nConfira a área de documentos."},
         {"rafael.souza@transportesmodelo.example",
-         "Sua solicitação número 2 já foi atendida. Segue a resolução.\nAgenda aberta para 06/01."},
+            "Sua solicitação número 2 já foi atendida. Segue a resolução.\nAgenda aberta para 06/01."},
     };
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(emails[i].arquivo.toStdString());
         const qv::standin::Eml& e = emails[i];
         EXPECT_EQ(e.enderecos("From"), QStringList{kConta});
-        EXPECT_EQ(e.enderecos("To"), QStringList{QString::fromUtf8(esperados[i].para)});   // only their own
+        EXPECT_EQ(e.enderecos("To"), QStringList{QString::fromUtf8(esperados[i].para)}); // only their own
         EXPECT_TRUE(e.enderecos("Cc").isEmpty());
         EXPECT_EQ(e.cabecalho("Subject"), "Solicitação do Sistema da Web Atendida");
         EXPECT_EQ(e.texto, QString::fromUtf8(esperados[i].corpo));
@@ -630,8 +633,8 @@ TEST_F(SolicitacoesSmtp, AServerWithoutStartTlsOrWithoutHostIsRefusedAndTheAnswe
 
     struct Caso {
         const char* nome;
-        const char* host;      // the user register's SMTP server
-        const char* motivo;    // in the error box
+        const char* host; // the user register's SMTP server
+        const char* motivo; // in the error box
     };
     const Caso casos[] = {
         {"no host anywhere", "", "O servidor de e-mail (SMTP) não foi informado nas configurações."},
@@ -639,8 +642,8 @@ TEST_F(SolicitacoesSmtp, AServerWithoutStartTlsOrWithoutHostIsRefusedAndTheAnswe
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        server->db().exec(QStringLiteral("UPDATE USUARIO SET USUSERVERSMTP = ? WHERE USUCODIGO = 1"),
-                          {QString::fromUtf8(c.host)});
+        server->db().exec(
+            QStringLiteral("UPDATE USUARIO SET USUSERVERSMTP = ? WHERE USUCODIGO = 1"), {QString::fromUtf8(c.host)});
         msgs.clear();
         grava(f);
         ASSERT_FALSE(msgs.texts().isEmpty());

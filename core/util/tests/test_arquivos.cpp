@@ -64,7 +64,8 @@ TEST(Arquivos, IniValuesAndTheLastLogin)
     GravaUltimoLogin(QStringLiteral("maria.souza"));
     EXPECT_EQ(LeUltimoLogin(), QStringLiteral("maria.souza"));
     EXPECT_EQ(ArquivoUltimoLogin(), PastaTemporaria() + QStringLiteral("Quilvane.INI"));
-    EXPECT_EQ(LeINI(ArquivoUltimoLogin(), QStringLiteral("LOGIN"), QStringLiteral("USUARIO")), QStringLiteral("maria.souza"));
+    EXPECT_EQ(
+        LeINI(ArquivoUltimoLogin(), QStringLiteral("LOGIN"), QStringLiteral("USUARIO")), QStringLiteral("maria.souza"));
 }
 
 TEST(Arquivos, CompactaReplacesTheArchiveAndDescompactaExtractsIntoTheTargetFolder)
@@ -124,7 +125,8 @@ TEST(Arquivos, FolderPickerAndDefaultPrinterGoThroughTheDesktopSeam)
     qv::sys::ScopedDesktop scope(fake);
     EXPECT_EQ(SelecionaPasta(QStringLiteral("Escolha")), QString());
     fake.folder = QStringLiteral("  /tmp/destino ");
-    EXPECT_EQ(SelecionaPasta(QStringLiteral("Escolha")), QDir::toNativeSeparators(QStringLiteral("/tmp/destino")) + QDir::separator());
+    EXPECT_EQ(SelecionaPasta(QStringLiteral("Escolha")),
+        QDir::toNativeSeparators(QStringLiteral("/tmp/destino")) + QDir::separator());
     fake.folder = QStringLiteral("/tmp/destino/");
     EXPECT_EQ(SelecionaPasta(QStringLiteral("Escolha")), QDir::toNativeSeparators(QStringLiteral("/tmp/destino/")));
     EXPECT_FALSE(ExisteImpressoraPadrao());
@@ -143,8 +145,10 @@ TEST(Planilha, ImportaPlanilhaGridFillsTheModelFromA1ToTheLastUsedCell)
     spec.sheets << XlsxSheet{QStringLiteral("Outra"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"};
     spec.sheets << XlsxSheet{QStringLiteral("Clientes"),
         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
-        "<row r=\"2\"><c r=\"B2\"><v>12345678000195</v></c><c r=\"C2\"><v>1234.5</v></c><c r=\"D2\" s=\"1\"><v>44265</v></c></row>"
-        "<row r=\"3\"><c r=\"A3\" t=\"b\"><v>0</v></c><c r=\"B3\" s=\"2\"><v>44265.5</v></c><c r=\"C3\"><v>1E+20</v></c></row>"
+        "<row r=\"2\"><c r=\"B2\"><v>12345678000195</v></c><c r=\"C2\"><v>1234.5</v></c><c r=\"D2\" "
+        "s=\"1\"><v>44265</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\" t=\"b\"><v>0</v></c><c r=\"B3\" s=\"2\"><v>44265.5</v></c><c "
+        "r=\"C3\"><v>1E+20</v></c></row>"
         "<row r=\"20\"><c r=\"D20\" t=\"inlineStr\"><is><t>fim</t></is></c></row>"};
     spec.activeTab = 1;
     writeXlsx(dir.filePath("c.xlsx"), spec);
@@ -165,9 +169,10 @@ TEST(Planilha, ImportaPlanilhaGridFillsTheModelFromA1ToTheLastUsedCell)
     EXPECT_EQ(text(19, 3), QStringLiteral("fim"));
 
     // The same from an XLS file.
-    writeXls(dir.filePath("c.xls"), {XlsSheet{QStringLiteral("P"), {{XlsCell::Text, 0, 0, 0, QStringLiteral("CNPJ")},
-                                                                     {XlsCell::Number, 1, 0, 11222333000181.0, {}},
-                                                                     {XlsCell::Number, 3, 1, 0.25, {}}}}});
+    writeXls(dir.filePath("c.xls"),
+        {XlsSheet{QStringLiteral("P"),
+            {{XlsCell::Text, 0, 0, 0, QStringLiteral("CNPJ")}, {XlsCell::Number, 1, 0, 11222333000181.0, {}},
+                {XlsCell::Number, 3, 1, 0.25, {}}}}});
     ASSERT_TRUE(ImportaPlanilhaGrid(grid, dir.filePath("c.xls")));
     EXPECT_EQ(grid.rowCount(), 4);
     EXPECT_EQ(grid.columnCount(), 2);

@@ -11,9 +11,14 @@ class ServerContext {
 public:
     ServerContext(int nucleo, int usuario)
     {
-        DefineContextoAssinatura({[this] { ++calls; return kMoment; }, [nucleo] { return nucleo; },
-                                  [usuario] { return usuario; },
-                                  [](const QString& s) { return QStringLiteral("Alterado por 45 em ") + s + QChar(0) + QStringLiteral("lixo"); }});
+        DefineContextoAssinatura({[this] {
+                                      ++calls;
+                                      return kMoment;
+                                  },
+            [nucleo] { return nucleo; }, [usuario] { return usuario; },
+            [](const QString& s) {
+                return QStringLiteral("Alterado por 45 em ") + s + QChar(0) + QStringLiteral("lixo");
+            }});
     }
     ~ServerContext() { DefineContextoAssinatura({}); }
     int calls = 0;
@@ -22,15 +27,17 @@ public:
 
 TEST(Assinatura, LayoutAndRevisions)
 {
-    struct Case { const char* previous; const char* expected; };
+    struct Case {
+        const char* previous;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"", "20210310140507000450001"},
-        {"     ", "20210310140507000450001"},
-        {"20200101000001000010001", "20210310140507000450011"},   // revision 000 -> 001
+        {"", "20210310140507000450001"}, {"     ", "20210310140507000450001"},
+        {"20200101000001000010001", "20210310140507000450011"}, // revision 000 -> 001
         {"20200101000001000010411", "20210310140507000450421"},
-        {"2020010100000100001ABC1", "20210310140507000450011"},   // not digits -> 001
-        {"2020", "20210310140507000450011"},                      // short, not blank -> 001
-        {"20200101000001000019991", "20210310140507000459991"},   // stays at 999: 23 characters
+        {"2020010100000100001ABC1", "20210310140507000450011"}, // not digits -> 001
+        {"2020", "20210310140507000450011"}, // short, not blank -> 001
+        {"20200101000001000019991", "20210310140507000459991"}, // stays at 999: 23 characters
     };
     for (const Case& c : cases) {
         const QString stamp = GeraAssinatura(QString::fromLatin1(c.previous), kMoment, 7, 45);
@@ -68,7 +75,8 @@ TEST(Assinatura, UsesTheServerClockAndSessionAndFailsWithoutTheServer)
     }
     DefineContextoAssinatura({[] { return QDateTime(); }, {}, {}, {}});
     EXPECT_THROW(GeraAssinatura(QString()), qv::sys::Error);
-    DefineContextoAssinatura({[]() -> QDateTime { throw qv::sys::Error(QStringLiteral("Connection refused")); }, {}, {}, {}});
+    DefineContextoAssinatura(
+        {[]() -> QDateTime { throw qv::sys::Error(QStringLiteral("Connection refused")); }, {}, {}, {}});
     EXPECT_THROW(GeraAssinatura(QString()), qv::sys::Error);
     DefineContextoAssinatura({});
     EXPECT_THROW(GeraAssinatura(QString()), qv::sys::Error);
@@ -130,8 +138,8 @@ TEST(Assinatura, LeUsuarioERevisaoSoDoLayoutDe23)
         {QStringLiteral("20210310140507000009991"), true, 0, 999},
         // núcleo 123: 24 characters, the field keeps 23 (the final "1" is lost)
         {GeraAssinatura(QString(), QDateTime(QDate(2021, 3, 10), QTime(14, 5)), 123, 45).left(23), false, -1, -1},
-        {QStringLiteral("2021031014050700045001"), false, -1, -1},    // 22 characters
-        {QStringLiteral("20210310140507110450011"), false, -1, -1},   // no "00" after the núcleo
+        {QStringLiteral("2021031014050700045001"), false, -1, -1}, // 22 characters
+        {QStringLiteral("20210310140507110450011"), false, -1, -1}, // no "00" after the núcleo
         {QStringLiteral("2021031014050700A450011"), false, -1, -1},
         {QString(), false, -1, -1},
     };

@@ -19,12 +19,15 @@ TEST(MessageBoxes, EachKindGoesThroughTheSeamWithItsCaptionIconAndButtons)
     boxes.answer(qv::No);
     EXPECT_FALSE(MsgConfirma(QStringLiteral("Imprimir a Audiometria Tonal?"), QStringLiteral("Confirmação")));
     ASSERT_EQ(boxes.count(), 5);
-    struct Expected { qv::MessageIcon icon; const char* caption; int buttons; };
-    const Expected expected[] = {{qv::MessageIcon::Information, "Informação", qv::Ok},
-                                 {qv::MessageIcon::Warning, "Alerta", qv::Ok},
-                                 {qv::MessageIcon::Error, "Atenção", qv::Ok},
-                                 {qv::MessageIcon::Question, "Atenção", qv::Yes | qv::No},
-                                 {qv::MessageIcon::Question, "Confirmação", qv::Yes | qv::No}};
+    struct Expected {
+        qv::MessageIcon icon;
+        const char* caption;
+        int buttons;
+    };
+    const Expected expected[]
+        = {{qv::MessageIcon::Information, "Informação", qv::Ok}, {qv::MessageIcon::Warning, "Alerta", qv::Ok},
+            {qv::MessageIcon::Error, "Atenção", qv::Ok}, {qv::MessageIcon::Question, "Atenção", qv::Yes | qv::No},
+            {qv::MessageIcon::Question, "Confirmação", qv::Yes | qv::No}};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(boxes.shown()[i].icon, expected[i].icon) << i;
         EXPECT_EQ(boxes.shown()[i].caption, QString::fromUtf8(expected[i].caption)) << i;
@@ -34,9 +37,8 @@ TEST(MessageBoxes, EachKindGoesThroughTheSeamWithItsCaptionIconAndButtons)
     // Yes/No/Cancel questions use the same seam.
     boxes.answer(qv::Cancel);
     EXPECT_EQ(qv::showMessage({qv::MessageIcon::Warning, QStringLiteral("Atenção"),
-                               QStringLiteral("Deseja salvar as alterações no documento?"),
-                               qv::Yes | qv::No | qv::Cancel, qv::Yes}),
-              qv::Cancel);
+                  QStringLiteral("Deseja salvar as alterações no documento?"), qv::Yes | qv::No | qv::Cancel, qv::Yes}),
+        qv::Cancel);
 }
 
 TEST(MessageBoxes, RecordersNestAndRestoreThePreviousSink)
@@ -72,7 +74,9 @@ TEST(Texto, NomeProprioFollowsTheWordRules)
         {"12 de outubro", "12 de Outubro"},
         // A capital of two characters keeps both: no letter is lost.
         {"\xef\xac\x81lho de sousa", "Filho de Sousa"},
-        {"\xc3\x9f" "a", "Ssa"},
+        {"\xc3\x9f"
+         "a",
+            "Ssa"},
         {"jo\xc3\x9f", "Jo\xc3\x9f"},
     };
     for (const auto& [in, out] : cases)
@@ -93,7 +97,7 @@ TEST(Texto, RemoveAcentosReplacesAccentsAndSignsButKeepsQuestionMarks)
 {
     EXPECT_EQ(RemoveAcentos(QStringLiteral("Ação & Cia - 10%")), QStringLiteral("Acao E Cia   10_"));
     EXPECT_EQ(RemoveAcentos(QStringLiteral("ÁÀÂÃÄäáàãâËÉÈÊëéèêÏÍÌÎïíìîÖÓÒÔÕöóòôõÚÙÛÜúùûüÇç")),
-              QStringLiteral("AAAAAaaaaaEEEEeeeeIIIIiiiiOOOOOoooooUUUUuuuuCc"));
+        QStringLiteral("AAAAAaaaaaEEEEeeeeIIIIiiiiOOOOOoooooUUUUuuuuCc"));
     EXPECT_EQ(RemoveAcentos(QStringLiteral("€Æ¢µ¡_'´`")), QStringLiteral("CAOAI    "));
     EXPECT_EQ(RemoveAcentos(QStringLiteral("Está pronto?")), QStringLiteral("Esta pronto?"));
 }
@@ -101,9 +105,16 @@ TEST(Texto, RemoveAcentosReplacesAccentsAndSignsButKeepsQuestionMarks)
 TEST(Texto, ValidaEmailCases)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"a@b.co", false}, {"a@b.com", true}, {"a@abcde.f", false}, {"@dominio.com", false},
-        {"jo ao@dominio.com", false}, {"joao@dominio", false}, {"joao.silva_1-x@sub.dominio.com.br", true},
-        {"a@b@c.com", false}, {"joão@dominio.com", false}, {"semarroba.com", false},
+        {"a@b.co", false},
+        {"a@b.com", true},
+        {"a@abcde.f", false},
+        {"@dominio.com", false},
+        {"jo ao@dominio.com", false},
+        {"joao@dominio", false},
+        {"joao.silva_1-x@sub.dominio.com.br", true},
+        {"a@b@c.com", false},
+        {"joão@dominio.com", false},
+        {"semarroba.com", false},
     };
     for (const auto& [in, ok] : cases)
         EXPECT_EQ(ValidaEmail(QString::fromUtf8(in)), ok) << in;
@@ -139,12 +150,11 @@ TEST(Texto, FixedStatusTexts)
     EXPECT_EQ(StatusTitulo(10.5, QDate(2021, 3, 10)), QStringLiteral("Atrasado"));
     EXPECT_EQ(StatusTitulo(10.5, QDate(2021, 3, 11)), QStringLiteral("Aberto"));
     const std::pair<int, const char*> status[] = {{1, "Liberado para Atendimento"}, {2, "Aguardando Pagamento"},
-                                                  {3, ""}, {4, "Atendido"}, {8, "Atendido parcialmente"},
-                                                  {9, "Cancelado"}, {0, ""}};
+        {3, ""}, {4, "Atendido"}, {8, "Atendido parcialmente"}, {9, "Cancelado"}, {0, ""}};
     for (const auto& [code, text] : status)
         EXPECT_EQ(StatusAtendimento(code), QString::fromUtf8(text)) << code;
     EXPECT_EQ(DescricaoCertificado(QStringLiteral("CN=Clínica"), QStringLiteral("AC X"), QStringLiteral("0A1B")),
-              QStringLiteral("CN=Clínica, AC X - 0A1B"));
+        QStringLiteral("CN=Clínica, AC X - 0A1B"));
 }
 
 TEST(Texto, CopiaGridPutsTitlesAndRowsOnTheClipboardAndSaysSo)
@@ -161,7 +171,7 @@ TEST(Texto, CopiaGridPutsTitlesAndRowsOnTheClipboardAndSaysSo)
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().caption, QStringLiteral("Informação"));
     EXPECT_EQ(boxes.last().text,
-              QStringLiteral("Conteúdo da Listagem copiado para a Área de Transferência.\r\nUtilize o Ctrl+v para Colar."));
+        QStringLiteral("Conteúdo da Listagem copiado para a Área de Transferência.\r\nUtilize o Ctrl+v para Colar."));
     QStandardItemModel empty(0, 2);
     empty.setHorizontalHeaderLabels({QStringLiteral("A"), QStringLiteral("B")});
     EXPECT_EQ(TextoGrade(empty, 0), QStringLiteral("A\tB\r\n"));
@@ -172,7 +182,7 @@ TEST(Texto, CriptografaSenhaGivesTheSaltedHashOfTCrypt)
     QString hash, bare, salt;
     // With the salt given: SHA-1 of "abc1", the bare digest of "abc", salt "1".
     EXPECT_EQ(CriptografaSenha(QStringLiteral("abc"), QStringLiteral("1"), false, hash, bare, salt),
-              TCrypt::Sha1Hex(QStringLiteral("abc1")));
+        TCrypt::Sha1Hex(QStringLiteral("abc1")));
     EXPECT_EQ(hash, TCrypt::Sha1Hex(QStringLiteral("abc1")));
     EXPECT_EQ(bare, QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
     EXPECT_EQ(salt, QStringLiteral("1"));

@@ -39,7 +39,7 @@ TEST(Catalog, BuiltinCatalogIsSound)
     ASSERT_TRUE(c->provider(QStringLiteral("TsmPrincipal"), QStringLiteral("dspUsuNucleo")));
     ASSERT_TRUE(c->dataSet(QStringLiteral("TdmArqMain"), QStringLiteral("cdsRelatorio")));
     EXPECT_EQ(c->dataSet(QStringLiteral("TdmArqMain"), QStringLiteral("cdsRelatorio"))->serverClass,
-              QStringLiteral("TsmConsulta"));
+        QStringLiteral("TsmConsulta"));
 }
 
 TEST(Catalog, NestedDataSetFieldsComeFromProviderAndEntry)
@@ -88,69 +88,66 @@ TEST(Catalog, FaultsAreReported)
     };
     const Case cases[] = {
         {"{", "not a JSON object"},
-        {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"strng","size":1}]}]})",
-         "unknown type"},
-        {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"string"}]}]})",
-         "a text needs a size"},
+        {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"strng","size":1}]}]})", "unknown type"},
+        {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"string"}]}]})", "a text needs a size"},
         {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}],"primaryKey":["B"]}]})",
-         "key or index column B"},
+            "key or index column B"},
         {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
              "providers":[{"serverClass":"S","name":"p","table":"T","fields":[{"name":"A","type":"integer"}]}]})",
-         "needs a key field"},
+            "needs a key field"},
         {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
              "providers":[{"serverClass":"S","name":"p","table":"T","fields":[{"name":"B","type":"integer","key":true}]}]})",
-         "has no such column"},
+            "has no such column"},
         {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
              "providers":[{"serverClass":"S","name":"p","table":"T","where":[{"sql":"t.A = {X}"}],
                            "fields":[{"name":"A","type":"integer","key":true}]}]})",
-         "{X} names no declared parameter"},
+            "{X} names no declared parameter"},
         {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
              "providers":[{"serverClass":"S","name":"p","table":"T","params":[{"name":"X","type":"integer"}],
                            "where":[{"sql":"t.A = {X#2}"}],"fields":[{"name":"A","type":"integer","key":true}]}]})",
-         "{X#2} names no declared parameter"},
+            "{X#2} names no declared parameter"},
         {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
              "providers":[{"serverClass":"S","name":"p","table":"T","shared":true,"fields":[{"name":"A","type":"integer","key":true}]}],
              "datasets":[{"name":"cdsA","provider":"p","serverClass":"S","fields":[{"name":"Z"}]}]})",
-         "not a field of the provider"},
-        {R"({"module":"M","datasets":[{"name":"cdsA","provider":"p","broker":"cbNada"}]})",
-         "unknown broker"},
+            "not a field of the provider"},
+        {R"({"module":"M","datasets":[{"name":"cdsA","provider":"p","broker":"cbNada"}]})", "unknown broker"},
         {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
              "providers":[{"serverClass":"S","name":"p","table":"T","params":[{"name":"X","type":"integer"}],
                            "fields":[{"name":"A","type":"integer","key":true}]}],
              "datasets":[{"name":"cdsA","provider":"p","serverClass":"S","params":[{"name":"Y","type":"integer"}]}]})",
-         "parameters differ"},
+            "parameters differ"},
         {R"({"module":"M","tables":[{"name":"T","extends":true,"columns":[{"name":"A","type":"integer"}]}]})",
-         "extends a table that is not declared"},
+            "extends a table that is not declared"},
         {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
              "providers":[{"serverClass":"S","name":"p","table":"T","fields":[{"name":"A","type":"integer","key":true},
                {"name":"sdsD","type":"nested"}]}]})",
-         "a nested field without a detail"},
+            "a nested field without a detail"},
         {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
              "providers":[{"serverClass":"S","name":"p","table":"T","fields":[{"name":"A","type":"integer","key":true},
                {"name":"sdsD","type":"nested","detail":{"table":"T","link":{"A":"A"},"where":[{"sql":"{master.Q} = 1"}],
                  "fields":[{"name":"A","type":"integer","key":true}]}}]}]})",
-         "the master has no such field"},
+            "the master has no such field"},
         {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
              "providers":[{"serverClass":"S","name":"p","table":"T","fields":[{"name":"A","type":"integer","key":true}]}]})",
-         "neither customer nor shared"},
+            "neither customer nor shared"},
         {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
              "providers":[{"serverClass":"S","name":"p","table":"T","where":[{"sql":"t.A = {session.CLICODIGO}"}],
                            "customer":"t.A = {session.USUCODIGO}","fields":[{"name":"A","type":"integer","key":true}]}]})",
-         "{session.CLICODIGO} only in a provider's customer"},
+            "{session.CLICODIGO} only in a provider's customer"},
         {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
              "providers":[{"serverClass":"S","name":"p","table":"T","customer":"t.A = {session.USUCODIGO}",
                            "fields":[{"name":"A","type":"integer","key":true}]}]})",
-         "bad reference {session.USUCODIGO}"},
+            "bad reference {session.USUCODIGO}"},
         {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}],
              "demoRows":[{"A":1},{"B":2}]}]})",
-         "demo row column B is not declared"},
+            "demo row column B is not declared"},
         {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}],"demoRows":[3]}]})",
-         "a demo row must be an object"},
+            "a demo row must be an object"},
         {R"({"module":"M","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}]}],
              "providers":[{"serverClass":"S","name":"p","table":"T","shared":true,"fields":[{"name":"A","type":"integer","key":true}]}],
              "datasets":[{"name":"cdsA","provider":"p","serverClass":"S","reportNames":["dsA"]},
                          {"name":"cdsB","provider":"p","serverClass":"S","reportNames":["DSA"]}]})",
-         "report name DSA already names M.cdsA"},
+            "report name DSA already names M.cdsA"},
     };
     for (const Case& c : cases) {
         const QStringList errors = load(c.json);
@@ -163,9 +160,10 @@ TEST(Catalog, TableExtensionsAddColumns)
     Catalog c;
     QStringList errors;
     c.addJson(R"({"module":"A","tables":[{"name":"T","columns":[{"name":"A","type":"integer"}],"primaryKey":["A"]}]})",
-              QStringLiteral("a.json"), &errors);
-    c.addJson(R"({"module":"B","tables":[{"name":"T","extends":true,"columns":[{"name":"B","type":"string","size":5}]}]})",
-              QStringLiteral("b.json"), &errors);
+        QStringLiteral("a.json"), &errors);
+    c.addJson(
+        R"({"module":"B","tables":[{"name":"T","extends":true,"columns":[{"name":"B","type":"string","size":5}]}]})",
+        QStringLiteral("b.json"), &errors);
     ASSERT_TRUE(errors.isEmpty());
     EXPECT_TRUE(c.validate().isEmpty());
     ASSERT_TRUE(c.table(QStringLiteral("t")));

@@ -19,7 +19,8 @@ const char* kItems = R"({"metadata":{"fields":[
 struct ApplyFixture : ::testing::Test {
     TestingAppServer server;
     TClientDataSet cds;
-    void SetUp() override {
+    void SetUp() override
+    {
         server.AddProvider("dspItem", kItems);
         cds.SetRemoteServer(&server);
         cds.SetProviderName("dspItem");
@@ -30,7 +31,8 @@ struct ApplyFixture : ::testing::Test {
 
 using DataSetApply = ApplyFixture;
 
-TEST_F(DataSetApply, DeltaCarriesEachKindOfChange) {
+TEST_F(DataSetApply, DeltaCarriesEachKindOfChange)
+{
     cds.Edit();
     cds.FieldByName("ITENOME")->SetAsString("Um!");
     cds.Post();
@@ -44,7 +46,8 @@ TEST_F(DataSetApply, DeltaCarriesEachKindOfChange) {
     const QJsonArray rows = delta["rows"].toArray();
     ASSERT_EQ(rows.size(), 3);
     QSet<int> ids;
-    for (const auto& r : rows) ids.insert(r.toObject()["id"].toInt());
+    for (const auto& r : rows)
+        ids.insert(r.toObject()["id"].toInt());
     EXPECT_EQ(ids.size(), 3);
     const QJsonObject mod = rows[0].toObject();
     EXPECT_EQ(mod["status"].toString(), "modified");
@@ -61,7 +64,8 @@ TEST_F(DataSetApply, DeltaCarriesEachKindOfChange) {
     EXPECT_EQ(delta["metadata"].toObject()["fields"].toArray().size(), 3);
 }
 
-TEST_F(DataSetApply, AssignedKeysAreWrittenBackAndTheLogEmpties) {
+TEST_F(DataSetApply, AssignedKeysAreWrittenBackAndTheLogEmpties)
+{
     cds.Append();
     cds.FieldByName("ITECODIGO")->SetAsInteger(0);
     cds.FieldByName("ITENOME")->SetAsString("Quatro");
@@ -81,7 +85,8 @@ TEST_F(DataSetApply, AssignedKeysAreWrittenBackAndTheLogEmpties) {
     EXPECT_EQ(server.Deltas.size(), 1) << "nothing to send, nothing sent";
 }
 
-TEST_F(DataSetApply, RefusedRowsStayPendingAndAreSentAgain) {
+TEST_F(DataSetApply, RefusedRowsStayPendingAndAreSentAgain)
+{
     server.Refuse = [](const QString&, const QString& status, const QJsonObject& row) {
         if (status == "modified" && row["values"].toObject()["ITENOME"].toString() == "Ruim")
             return QStringLiteral("KEY VIOLATION: nome duplicado");
@@ -119,10 +124,12 @@ TEST_F(DataSetApply, RefusedRowsStayPendingAndAreSentAgain) {
 
 // With any number of errors tolerated, each refusal names its own row: the
 // bookmark of the refused row among rows the server stored.
-TEST_F(DataSetApply, RefusalCarriesTheBookmarkOfItsRow) {
+TEST_F(DataSetApply, RefusalCarriesTheBookmarkOfItsRow)
+{
     server.Refuse = [](const QString&, const QString&, const QJsonObject& row) {
-        return row["values"].toObject()["ITENOME"].toString().startsWith("Ruim") ? QStringLiteral("recusado: ") +
-                   row["values"].toObject()["ITENOME"].toString() : QString();
+        return row["values"].toObject()["ITENOME"].toString().startsWith("Ruim")
+            ? QStringLiteral("recusado: ") + row["values"].toObject()["ITENOME"].toString()
+            : QString();
     };
     QMap<QString, TBookmark> marcas;
     for (const char* nome : {"Novo 1", "Ruim 2", "Novo 3", "Ruim 4", "Novo 5"}) {
@@ -152,7 +159,8 @@ TEST_F(DataSetApply, RefusalCarriesTheBookmarkOfItsRow) {
     EXPECT_EQ(server.Rows("dspItem").size(), 6);
 }
 
-TEST_F(DataSetApply, RolledBackApplyLeavesEveryRowPending) {
+TEST_F(DataSetApply, RolledBackApplyLeavesEveryRowPending)
+{
     server.Refuse = [](const QString&, const QString& status, const QJsonObject&) {
         return status == "deleted" ? QStringLiteral("FK violation") : QString();
     };
@@ -172,18 +180,20 @@ TEST_F(DataSetApply, RolledBackApplyLeavesEveryRowPending) {
     EXPECT_EQ(server.Value("dspItem", 0, "ITENOME").toString(), "Um");
 }
 
-TEST_F(DataSetApply, ApplyAndRefreshEventsInOrder) {
+TEST_F(DataSetApply, ApplyAndRefreshEventsInOrder)
+{
     QStringList log;
     cds.BeforeApplyUpdates = [&](TClientDataSet*) { log << "BeforeApplyUpdates"; };
     cds.AfterApplyUpdates = [&](TClientDataSet*) { log << "AfterApplyUpdates"; };
     cds.BeforeRefresh = [&](TClientDataSet*) { log << "BeforeRefresh"; };
     cds.AfterRefresh = [&](TClientDataSet*) { log << "AfterRefresh"; };
     cds.BeforePost = [&](TClientDataSet*) { log << "BeforePost"; };
-    cds.OnReconcileError = [&](TClientDataSet*, EReconcileError& e, UpdateKind, ReconcileAction&) { log << e.Message(); };
+    cds.OnReconcileError
+        = [&](TClientDataSet*, EReconcileError& e, UpdateKind, ReconcileAction&) { log << e.Message(); };
     server.Refuse = [](const QString&, const QString&, const QJsonObject&) { return QStringLiteral("recusado"); };
     cds.Edit();
     cds.FieldByName("ITENOME")->SetAsString("X");
-    EXPECT_EQ(cds.ApplyUpdates(0), 1);   // posts the pending edit first
+    EXPECT_EQ(cds.ApplyUpdates(0), 1); // posts the pending edit first
     EXPECT_EQ(log, QStringList({"BeforePost", "BeforeApplyUpdates", "recusado", "AfterApplyUpdates"}));
     cds.CancelUpdates();
     log.clear();
@@ -191,9 +201,11 @@ TEST_F(DataSetApply, ApplyAndRefreshEventsInOrder) {
     EXPECT_EQ(log, QStringList({"BeforeRefresh", "AfterRefresh"}));
 }
 
-TEST_F(DataSetApply, ReconcileActionCancelRevertsTheRow) {
+TEST_F(DataSetApply, ReconcileActionCancelRevertsTheRow)
+{
     server.Refuse = [](const QString&, const QString&, const QJsonObject&) { return QStringLiteral("não"); };
-    cds.OnReconcileError = [&](TClientDataSet*, EReconcileError&, UpdateKind, ReconcileAction& a) { a = ReconcileAction::Cancel; };
+    cds.OnReconcileError
+        = [&](TClientDataSet*, EReconcileError&, UpdateKind, ReconcileAction& a) { a = ReconcileAction::Cancel; };
     cds.Edit();
     cds.FieldByName("ITENOME")->SetAsString("X");
     cds.Post();
@@ -202,14 +214,18 @@ TEST_F(DataSetApply, ReconcileActionCancelRevertsTheRow) {
     EXPECT_EQ(cds.FieldByName("ITENOME")->AsString(), "Um");
 }
 
-TEST_F(DataSetApply, ReconcileActionRefreshTakesTheServersRow) {
-    server.Refuse = [](const QString&, const QString&, const QJsonObject&) { return QStringLiteral("alterado por outro usuário"); };
+TEST_F(DataSetApply, ReconcileActionRefreshTakesTheServersRow)
+{
+    server.Refuse = [](const QString&, const QString&, const QJsonObject&) {
+        return QStringLiteral("alterado por outro usuário");
+    };
     QJsonArray rows = server.Rows("dspItem");
     QJsonArray r0 = rows[0].toArray();
     r0[1] = "Um (servidor)";
     rows[0] = r0;
     server.SetRows("dspItem", rows);
-    cds.OnReconcileError = [&](TClientDataSet*, EReconcileError&, UpdateKind, ReconcileAction& a) { a = ReconcileAction::Refresh; };
+    cds.OnReconcileError
+        = [&](TClientDataSet*, EReconcileError&, UpdateKind, ReconcileAction& a) { a = ReconcileAction::Refresh; };
     cds.Edit();
     cds.FieldByName("ITENOME")->SetAsString("Um (meu)");
     cds.Post();
@@ -218,7 +234,8 @@ TEST_F(DataSetApply, ReconcileActionRefreshTakesTheServersRow) {
     EXPECT_EQ(cds.FieldByName("ITENOME")->AsString(), "Um (servidor)");
 }
 
-TEST_F(DataSetApply, RefreshKeepsPositionByKeyAndRefreshRecord) {
+TEST_F(DataSetApply, RefreshKeepsPositionByKeyAndRefreshRecord)
+{
     cds.SetIndexFieldNames("ITENOME");
     cds.Locate("ITECODIGO", 3);
     QJsonArray rows = server.Rows("dspItem");
@@ -261,7 +278,8 @@ const char* kModules = R"({"metadata":{"fields":[
 struct Nested : ::testing::Test {
     TestingAppServer server;
     TClientDataSet modulo, rotina, sub;
-    void SetUp() override {
+    void SetUp() override
+    {
         server.AddProvider("dspModulo", kModules);
         modulo.SetRemoteServer(&server);
         modulo.SetProviderName("dspModulo");
@@ -271,7 +289,8 @@ struct Nested : ::testing::Test {
     }
 };
 
-TEST_F(Nested, DetailsFollowTheMasterRow) {
+TEST_F(Nested, DetailsFollowTheMasterRow)
+{
     ASSERT_TRUE(rotina.Active());
     ASSERT_TRUE(sub.Active());
     EXPECT_EQ(rotina.RecordCount(), 2);
@@ -285,7 +304,8 @@ TEST_F(Nested, DetailsFollowTheMasterRow) {
     EXPECT_EQ(modulo.FieldByName("sdsRotina")->NestedDataSet(), &rotina);
 }
 
-TEST_F(Nested, ChangesAtSeveralLevelsTravelInOneDelta) {
+TEST_F(Nested, ChangesAtSeveralLevelsTravelInOneDelta)
+{
     // a change two levels down puts the master rows into edit
     sub.Edit();
     EXPECT_EQ(modulo.State(), DataSetState::Edit);
@@ -297,7 +317,7 @@ TEST_F(Nested, ChangesAtSeveralLevelsTravelInOneDelta) {
     sub.FieldByName("SRTCODIGO")->SetAsInteger(0);
     sub.FieldByName("SRTDESCRICAO")->SetAsString("Excluir");
     sub.Post();
-    rotina.Append();   // posts the routine being edited first
+    rotina.Append(); // posts the routine being edited first
     rotina.FieldByName("MODCODIGO")->SetAsInteger(0);
     rotina.FieldByName("ROTCODIGO")->SetAsInteger(0);
     rotina.FieldByName("ROTDESCRICAO")->SetAsString("Profissionais");
@@ -333,16 +353,19 @@ TEST_F(Nested, ChangesAtSeveralLevelsTravelInOneDelta) {
     EXPECT_EQ(stored[0].toArray()[3].toArray().size(), 3);
 }
 
-TEST_F(Nested, DetailApplyGoesThroughTheMasterAndRefusalsStayPending) {
+TEST_F(Nested, DetailApplyGoesThroughTheMasterAndRefusalsStayPending)
+{
     server.Refuse = [](const QString&, const QString& status, const QJsonObject& row) {
-        return status == "deleted" && row["original"].toObject().contains("SRTCODIGO") ? QStringLiteral("em uso") : QString();
+        return status == "deleted" && row["original"].toObject().contains("SRTCODIGO") ? QStringLiteral("em uso")
+                                                                                       : QString();
     };
     QList<TBookmark> marcas;
-    modulo.OnReconcileError = [&](TClientDataSet*, EReconcileError& e, UpdateKind, ReconcileAction&) { marcas << e.Bookmark; };
+    modulo.OnReconcileError
+        = [&](TClientDataSet*, EReconcileError& e, UpdateKind, ReconcileAction&) { marcas << e.Bookmark; };
     sub.Delete();
     rotina.Edit();
     rotina.FieldByName("ROTDESCRICAO")->SetAsString("Clientes!");
-    EXPECT_EQ(sub.ApplyUpdates(-1), 1);   // applies the master
+    EXPECT_EQ(sub.ApplyUpdates(-1), 1); // applies the master
     EXPECT_EQ(marcas, QList<TBookmark>{TBookmark()}) << "a detail row has no bookmark in the master";
     EXPECT_EQ(modulo.State(), DataSetState::Browse);
     EXPECT_EQ(modulo.ChangeCount(), 1);
@@ -358,7 +381,8 @@ TEST_F(Nested, DetailApplyGoesThroughTheMasterAndRefusalsStayPending) {
 // The first change of a detail puts its master into edit, which moves the detail
 // onto the master's edit copy of its rows: the change is still the row the
 // cursor was on, not the first one.
-TEST_F(Nested, FirstDetailChangeActsOnTheCurrentRowNotTheFirst) {
+TEST_F(Nested, FirstDetailChangeActsOnTheCurrentRowNotTheFirst)
+{
     ASSERT_TRUE(sub.Locate("SRTCODIGO", 101));
     sub.Delete();
     ASSERT_EQ(sub.RecordCount(), 1);
@@ -374,7 +398,8 @@ TEST_F(Nested, FirstDetailChangeActsOnTheCurrentRowNotTheFirst) {
     EXPECT_EQ(rotina.FieldByName("ROTDESCRICAO")->AsString(), "Fornecedores!");
 }
 
-TEST_F(Nested, MasterCancelDiscardsDetailChanges) {
+TEST_F(Nested, MasterCancelDiscardsDetailChanges)
+{
     rotina.Edit();
     rotina.FieldByName("ROTDESCRICAO")->SetAsString("mudou");
     rotina.Post();
@@ -384,7 +409,8 @@ TEST_F(Nested, MasterCancelDiscardsDetailChanges) {
     EXPECT_EQ(modulo.ChangeCount(), 0);
 }
 
-TEST(NestedLayout, DetailFieldsDefinedInCodeMergeWithThePacket) {
+TEST(NestedLayout, DetailFieldsDefinedInCodeMergeWithThePacket)
+{
     TestingAppServer server;
     server.AddProvider("dspModulo", kModules);
     TClientDataSet modulo, rotina;
@@ -395,8 +421,8 @@ TEST(NestedLayout, DetailFieldsDefinedInCodeMergeWithThePacket) {
     TFieldDef calc = fieldDef("DESCRICAO2", FieldType::String, 70);
     calc.kind = FieldKind::Calculated;
     modulo.FieldDefs().Add(fieldDef("MODCODIGO", FieldType::Integer));
-    modulo.FieldDefs().Add(nestedDef("sdsRotina", {fieldDef("ROTDESCRICAO", FieldType::String, 60), sel,
-                                                   fieldDef("ROTCODIGO", FieldType::Integer), calc}));
+    modulo.FieldDefs().Add(nestedDef("sdsRotina",
+        {fieldDef("ROTDESCRICAO", FieldType::String, 60), sel, fieldDef("ROTCODIGO", FieldType::Integer), calc}));
     rotina.SetDataSetField(modulo.FieldByName("sdsRotina"));
     rotina.OnCalcFields = [](TClientDataSet* d) {
         d->FieldByName("DESCRICAO2")->SetAsString("> " + d->FieldByName("ROTDESCRICAO")->AsString());
@@ -407,7 +433,7 @@ TEST(NestedLayout, DetailFieldsDefinedInCodeMergeWithThePacket) {
     ASSERT_TRUE(rotina.Active());
     EXPECT_EQ(rotina.FieldByName("ROTDESCRICAO")->AsString(), "Clientes");
     EXPECT_EQ(rotina.FieldByName("ROTCODIGO")->AsInteger(), 10);
-    EXPECT_EQ(rotina.FieldByName("MODCODIGO")->AsInteger(), 1);   // in the packet, not declared
+    EXPECT_EQ(rotina.FieldByName("MODCODIGO")->AsInteger(), 1); // in the packet, not declared
     EXPECT_EQ(rotina.FieldByName("DESCRICAO2")->AsString(), "> Clientes");
     EXPECT_TRUE(rotina.FieldByName("SELECIONADO")->IsNull());
     rotina.Edit();
@@ -416,13 +442,19 @@ TEST(NestedLayout, DetailFieldsDefinedInCodeMergeWithThePacket) {
     rotina.Post();
     modulo.Post();
     EXPECT_EQ(modulo.ApplyUpdates(0), 0);
-    const QJsonObject rot = QJsonDocument::fromJson(server.Deltas.last()).object()["rows"].toArray()[0].toObject()
-                                ["details"].toObject()["sdsRotina"].toArray()[0].toObject();
+    const QJsonObject rot = QJsonDocument::fromJson(server.Deltas.last())
+                                .object()["rows"]
+                                .toArray()[0]
+                                .toObject()["details"]
+                                .toObject()["sdsRotina"]
+                                .toArray()[0]
+                                .toObject();
     EXPECT_EQ(rot["values"].toObject().keys(), QStringList({"ROTDESCRICAO"}));
     EXPECT_EQ(rotina.FieldByName("SELECIONADO")->AsString(), "S");
 }
 
-TEST(NestedInsert, DetailRowsOfANewMasterTravelWithIt) {
+TEST(NestedInsert, DetailRowsOfANewMasterTravelWithIt)
+{
     TestingAppServer server;
     server.AddProvider("dspModulo", kModules);
     server.Where = [](const QString&, const TParams&, const QJsonArray&) { return false; };
@@ -432,7 +464,7 @@ TEST(NestedInsert, DetailRowsOfANewMasterTravelWithIt) {
     modulo.Open();
     rotina.SetDataSetField(modulo.FieldByName("sdsRotina"));
     EXPECT_TRUE(modulo.IsEmpty());
-    rotina.Append();   // appends the master first
+    rotina.Append(); // appends the master first
     EXPECT_EQ(modulo.State(), DataSetState::Insert);
     rotina.FieldByName("ROTDESCRICAO")->SetAsString("Nova");
     rotina.Post();

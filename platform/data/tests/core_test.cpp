@@ -23,7 +23,8 @@ const char* kUsers = R"({"metadata":{"fields":[
 struct Fixture : ::testing::Test {
     TestingAppServer server;
     TClientDataSet cds;
-    void SetUp() override {
+    void SetUp() override
+    {
         server.AddProvider("dspUsuario", kUsers);
         cds.setObjectName("cdsUsuario");
         cds.SetRemoteServer(&server);
@@ -33,14 +34,15 @@ struct Fixture : ::testing::Test {
 
 using DataSetCore = Fixture;
 
-TEST_F(DataSetCore, OpensFromPacketWithTypedFields) {
+TEST_F(DataSetCore, OpensFromPacketWithTypedFields)
+{
     cds.Open();
     ASSERT_TRUE(cds.Active());
     EXPECT_EQ(cds.RecordCount(), 3);
     EXPECT_EQ(cds.FieldCount(), 6);
     EXPECT_EQ(cds.FieldByName("usucodigo")->AsInteger(), 1);
     EXPECT_EQ(cds.FieldByName("USUNOME")->AsString(), "Ana");
-    EXPECT_EQ(cds.FieldByName("FLBLOQ")->AsString(), "S  ");   // fixed text padded
+    EXPECT_EQ(cds.FieldByName("FLBLOQ")->AsString(), "S  "); // fixed text padded
     EXPECT_DOUBLE_EQ(cds.FieldByName("VALOR")->AsFloat(), 1250.5);
     EXPECT_EQ(cds.FieldByName("VALOR")->AsString(), "1250,5");
     EXPECT_EQ(cds.FieldByName("NASC")->AsString(), "17/05/1990");
@@ -59,7 +61,8 @@ TEST_F(DataSetCore, OpensFromPacketWithTypedFields) {
     EXPECT_EQ(cds.FieldByName("GRUNOME")->AsString(), QString::fromUtf8("Recepção"));
 }
 
-TEST_F(DataSetCore, NavigationEofBofRecNo) {
+TEST_F(DataSetCore, NavigationEofBofRecNo)
+{
     cds.Open();
     EXPECT_TRUE(cds.Bof());
     EXPECT_FALSE(cds.Eof());
@@ -85,13 +88,14 @@ TEST_F(DataSetCore, NavigationEofBofRecNo) {
     EXPECT_EQ(cds.FieldByName("USUCODIGO")->AsInteger(), 1);
 }
 
-TEST_F(DataSetCore, EditPostCancelAndStates) {
+TEST_F(DataSetCore, EditPostCancelAndStates)
+{
     cds.Open();
     EXPECT_EQ(cds.State(), DataSetState::Browse);
-    EXPECT_THROW(cds.FieldByName("USUNOME")->SetAsString("X"), EDatabaseError);   // not editing
+    EXPECT_THROW(cds.FieldByName("USUNOME")->SetAsString("X"), EDatabaseError); // not editing
     cds.Edit();
     EXPECT_EQ(cds.State(), DataSetState::Edit);
-    cds.FieldByName("USUNOME")->SetAsString("Ana Maria da Silva");   // cut to 10
+    cds.FieldByName("USUNOME")->SetAsString("Ana Maria da Silva"); // cut to 10
     EXPECT_TRUE(cds.Modified());
     EXPECT_EQ(cds.FieldByName("USUNOME")->AsString(), "Ana Maria ");
     cds.Cancel();
@@ -128,7 +132,7 @@ TEST_F(DataSetCore, EditPostCancelAndStates) {
 
     cds.First();
     cds.Next();
-    cds.Insert();   // before the current row
+    cds.Insert(); // before the current row
     cds.FieldByName("USUNOME")->SetAsString("Bia");
     cds.Post();
     EXPECT_EQ(cds.RecNo(), 2);
@@ -145,7 +149,8 @@ TEST_F(DataSetCore, EditPostCancelAndStates) {
     EXPECT_EQ(cds.FieldByName("USUNOME")->AsString(), "Ana");
 }
 
-TEST_F(DataSetCore, EditOnEmptyDataSetAppends) {
+TEST_F(DataSetCore, EditOnEmptyDataSetAppends)
+{
     server.Where = [](const QString&, const TParams&, const QJsonArray&) { return false; };
     cds.Open();
     EXPECT_TRUE(cds.IsEmpty());
@@ -157,7 +162,8 @@ TEST_F(DataSetCore, EditOnEmptyDataSetAppends) {
     EXPECT_THROW(cds.Delete(), EDatabaseError);
 }
 
-TEST_F(DataSetCore, RevertRecordAndMergeChangeLog) {
+TEST_F(DataSetCore, RevertRecordAndMergeChangeLog)
+{
     cds.Open();
     cds.Edit();
     cds.FieldByName("USUNOME")->SetAsString("Z");
@@ -174,7 +180,8 @@ TEST_F(DataSetCore, RevertRecordAndMergeChangeLog) {
     EXPECT_EQ(cds.RecordCount(), 2);
 }
 
-TEST(DataSetParams, RepeatedNamesSetOnlyTheFirstAndPersist) {
+TEST(DataSetParams, RepeatedNamesSetOnlyTheFirstAndPersist)
+{
     TestingAppServer server;
     server.AddProvider("dspEmpresa", kUsers);
     TClientDataSet cds;
@@ -191,7 +198,7 @@ TEST(DataSetParams, RepeatedNamesSetOnlyTheFirstAndPersist) {
     EXPECT_THROW(cds.Params().ParamByName("NADA"), EDatabaseError);
     cds.Open();
     cds.Close();
-    cds.Open();   // values persist between opens
+    cds.Open(); // values persist between opens
     ASSERT_EQ(server.RequestParams.size(), 2);
     for (const QJsonArray& p : server.RequestParams) {
         ASSERT_EQ(p.size(), 5);
@@ -206,7 +213,8 @@ TEST(DataSetParams, RepeatedNamesSetOnlyTheFirstAndPersist) {
     }
 }
 
-TEST_F(DataSetCore, BookmarksSurviveReordering) {
+TEST_F(DataSetCore, BookmarksSurviveReordering)
+{
     cds.Open();
     cds.Next();
     const TBookmark b = cds.GetBookmark();
@@ -225,31 +233,31 @@ TEST_F(DataSetCore, BookmarksSurviveReordering) {
     EXPECT_THROW(cds.GotoBookmark(b), EDatabaseError);
 }
 
-TEST_F(DataSetCore, LocateOptions) {
+TEST_F(DataSetCore, LocateOptions)
+{
     cds.Open();
-    struct Case { const char* fields; QVariant values; LocateOptions opt; int expectCode; };
+    struct Case {
+        const char* fields;
+        QVariant values;
+        LocateOptions opt;
+        int expectCode;
+    };
     const Case cases[] = {
-        {"USUNOME", "Bruno", loNone, 2},
-        {"USUNOME", "bruno", loNone, 0},
-        {"USUNOME", "bruno", loCaseInsensitive, 2},
-        {"USUNOME", "Car", loNone, 0},
-        {"USUNOME", "Car", loPartialKey, 3},
+        {"USUNOME", "Bruno", loNone, 2}, {"USUNOME", "bruno", loNone, 0}, {"USUNOME", "bruno", loCaseInsensitive, 2},
+        {"USUNOME", "Car", loNone, 0}, {"USUNOME", "Car", loPartialKey, 3},
         {"USUNOME", "car", loPartialKey | loCaseInsensitive, 3},
         {"GRUNOME;USUNOME", QVariantList{"Admin", "Carla"}, loNone, 3},
-        {"GRUNOME;USUNOME", QVariantList{"Admin", "Bruno"}, loNone, 0},
-        {"USUCODIGO", 2, loNone, 2},
-        {"USUCODIGO", "3", loNone, 3},
-        {"FLBLOQ", "N", loNone, 3},            // fixed text compares without its padding
-        {"NASC", QDate(2001, 1, 2), loNone, 3},
-        {"VALOR", 10.0, loNone, 2},
-        {"FLBLOQ", QVariant(), loNone, 2},      // null
+        {"GRUNOME;USUNOME", QVariantList{"Admin", "Bruno"}, loNone, 0}, {"USUCODIGO", 2, loNone, 2},
+        {"USUCODIGO", "3", loNone, 3}, {"FLBLOQ", "N", loNone, 3}, // fixed text compares without its padding
+        {"NASC", QDate(2001, 1, 2), loNone, 3}, {"VALOR", 10.0, loNone, 2}, {"FLBLOQ", QVariant(), loNone, 2}, // null
     };
     for (const auto& c : cases) {
         for (const char* index : {"", "USUNOME", "GRUNOME;USUNOME", "USUCODIGO"}) {
             cds.SetIndexFieldNames(index);
             cds.First();
             const bool found = cds.Locate(c.fields, c.values, c.opt);
-            EXPECT_EQ(found, c.expectCode != 0) << c.fields << " " << c.values.toString().toStdString() << " idx " << index;
+            EXPECT_EQ(found, c.expectCode != 0)
+                << c.fields << " " << c.values.toString().toStdString() << " idx " << index;
             if (found) {
                 EXPECT_EQ(cds.FieldByName("USUCODIGO")->AsInteger(), c.expectCode) << c.fields << " idx " << index;
             } else {
@@ -267,17 +275,27 @@ TEST_F(DataSetCore, LocateOptions) {
     EXPECT_TRUE(cds.Lookup("USUCODIGO", 99, "USUNOME").isNull());
 }
 
-TEST_F(DataSetCore, EventsInOrder) {
+TEST_F(DataSetCore, EventsInOrder)
+{
     QStringList log;
     auto rec = [&](const char* n) { return [&log, n](TClientDataSet*) { log << n; }; };
-    cds.BeforeOpen = rec("BeforeOpen"); cds.AfterOpen = rec("AfterOpen");
-    cds.BeforeClose = rec("BeforeClose"); cds.AfterClose = rec("AfterClose");
-    cds.BeforeInsert = rec("BeforeInsert"); cds.AfterInsert = rec("AfterInsert"); cds.OnNewRecord = rec("OnNewRecord");
-    cds.BeforeEdit = rec("BeforeEdit"); cds.AfterEdit = rec("AfterEdit");
-    cds.BeforePost = rec("BeforePost"); cds.AfterPost = rec("AfterPost");
-    cds.BeforeCancel = rec("BeforeCancel"); cds.AfterCancel = rec("AfterCancel");
-    cds.BeforeDelete = rec("BeforeDelete"); cds.AfterDelete = rec("AfterDelete");
-    cds.BeforeScroll = rec("BeforeScroll"); cds.AfterScroll = rec("AfterScroll");
+    cds.BeforeOpen = rec("BeforeOpen");
+    cds.AfterOpen = rec("AfterOpen");
+    cds.BeforeClose = rec("BeforeClose");
+    cds.AfterClose = rec("AfterClose");
+    cds.BeforeInsert = rec("BeforeInsert");
+    cds.AfterInsert = rec("AfterInsert");
+    cds.OnNewRecord = rec("OnNewRecord");
+    cds.BeforeEdit = rec("BeforeEdit");
+    cds.AfterEdit = rec("AfterEdit");
+    cds.BeforePost = rec("BeforePost");
+    cds.AfterPost = rec("AfterPost");
+    cds.BeforeCancel = rec("BeforeCancel");
+    cds.AfterCancel = rec("AfterCancel");
+    cds.BeforeDelete = rec("BeforeDelete");
+    cds.AfterDelete = rec("AfterDelete");
+    cds.BeforeScroll = rec("BeforeScroll");
+    cds.AfterScroll = rec("AfterScroll");
     cds.Open();
     EXPECT_EQ(log, QStringList({"BeforeOpen", "AfterOpen", "AfterScroll"}));
     log.clear();
@@ -310,13 +328,15 @@ TEST_F(DataSetCore, EventsInOrder) {
     EXPECT_EQ(log, QStringList({"BeforeClose", "AfterClose"}));
 }
 
-TEST_F(DataSetCore, FieldEventsAndValidation) {
+TEST_F(DataSetCore, FieldEventsAndValidation)
+{
     cds.Open();
     TField* f = cds.FieldByName("USUNOME");
     int changes = 0;
     f->OnChange = [&](TField*) { ++changes; };
     f->OnValidate = [](TField* x) {
-        if (x->AsString() == "Proibido") throw EDatabaseError("nome proibido");
+        if (x->AsString() == "Proibido")
+            throw EDatabaseError("nome proibido");
     };
     cds.Edit();
     f->SetAsString("Bom");
@@ -332,7 +352,8 @@ TEST_F(DataSetCore, FieldEventsAndValidation) {
     cds.Cancel();
 }
 
-TEST(DataSetFields, ConversionsUnderBrazilianSettings) {
+TEST(DataSetFields, ConversionsUnderBrazilianSettings)
+{
     TClientDataSet cds;
     cds.FieldDefs().Add(fieldDef("I", FieldType::Integer));
     cds.FieldDefs().Add(fieldDef("S", FieldType::SmallInt));
@@ -359,7 +380,7 @@ TEST(DataSetFields, ConversionsUnderBrazilianSettings) {
     F("BL")->SetAsBytes(QByteArray("\x00\x01\xff", 3));
     EXPECT_THROW(F("S")->SetAsInteger(40000), EDatabaseError);
     EXPECT_THROW(F("I")->SetAsString("abc"), EDatabaseError);
-    F("I")->SetAsString("");   // empty text nulls a number
+    F("I")->SetAsString(""); // empty text nulls a number
     EXPECT_TRUE(F("I")->IsNull());
     F("I")->SetAsInteger(42);
     cds.Post();
@@ -386,35 +407,49 @@ TEST(DataSetFields, ConversionsUnderBrazilianSettings) {
     EXPECT_EQ(F("DT")->DisplayText(), "02/01/24 13:45");
 }
 
-TEST(Formatting, FloatAndDateFormats) {
-    struct Case { const char* fmt; double v; const char* out; };
+TEST(Formatting, FloatAndDateFormats)
+{
+    struct Case {
+        const char* fmt;
+        double v;
+        const char* out;
+    };
     const Case cases[] = {
-        {"#000", 7, "007"},          {"#000", 1234, "1234"},
+        {"#000", 7, "007"},
+        {"#000", 1234, "1234"},
         {"R$ ###,###,##0.00", 1234567.891, "R$ 1.234.567,89"},
         {"R$ ###,###,##0.00", 0, "R$ 0,00"},
         {"#,##0.00", -1234.5, "-1.234,50"},
-        {"0.00", 0.005, "0,01"},     {"0.##", 2.5, "2,5"},   {"0.##", 2, "2"},
+        {"0.00", 0.005, "0,01"},
+        {"0.##", 2.5, "2,5"},
+        {"0.##", 2, "2"},
         {"0000-0000", 33334444, "3333-4444"},
         {"0000-0000", 933334444, "93333-4444"},
         {"0000-0000", 0, "0000-0000"},
-        {"0.00;(0.00);zero", -2, "(2,00)"}, {"0.00;(0.00);zero", 0, "zero"},
+        {"0.00;(0.00);zero", -2, "(2,00)"},
+        {"0.00;(0.00);zero", 0, "zero"},
         {"00", -0.001, "00"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.fmt, c.v), QString::fromUtf8(c.out)) << c.fmt << " " << c.v;
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatFloat(c.fmt, c.v), QString::fromUtf8(c.out)) << c.fmt << " " << c.v;
     const QDateTime dt(QDate(2024, 3, 5), QTime(9, 7, 3));
     EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss", dt), "05/03/2024 09:07:03");
     EXPECT_EQ(FormatDateTime("d/m/yy h:mm", dt), "5/3/24 9:07");
     EXPECT_EQ(FormatDateTime("dd 'de' mmmm 'de' yyyy", dt), QString::fromUtf8("05 de março de 2024"));
     EXPECT_EQ(FormatDateTime("yyyymmddhhnn", dt), "202403050907");
     double v;
-    EXPECT_TRUE(TryStrToFloat("1.234,56", v)); EXPECT_DOUBLE_EQ(v, 1234.56);
-    EXPECT_TRUE(TryStrToFloat("1.5", v)); EXPECT_DOUBLE_EQ(v, 1.5);
-    EXPECT_TRUE(TryStrToFloat("1.500", v)); EXPECT_DOUBLE_EQ(v, 1500);
+    EXPECT_TRUE(TryStrToFloat("1.234,56", v));
+    EXPECT_DOUBLE_EQ(v, 1234.56);
+    EXPECT_TRUE(TryStrToFloat("1.5", v));
+    EXPECT_DOUBLE_EQ(v, 1.5);
+    EXPECT_TRUE(TryStrToFloat("1.500", v));
+    EXPECT_DOUBLE_EQ(v, 1500);
     EXPECT_FALSE(TryStrToFloat("abc", v));
     EXPECT_EQ(FloatToStr(0.1), "0,1");
 }
 
-TEST_F(DataSetCore, DisableControlsSuppressesNotificationsUntilEnabled) {
+TEST_F(DataSetCore, DisableControlsSuppressesNotificationsUntilEnabled)
+{
     cds.Open();
     TDataSource ds(&cds);
     int dataChanges = 0, layouts = 0, states = 0;
@@ -437,7 +472,7 @@ TEST_F(DataSetCore, DisableControlsSuppressesNotificationsUntilEnabled) {
     EXPECT_EQ(dataChanges, 0);
     EXPECT_EQ(layouts, 0);
     EXPECT_EQ(states, 0);
-    EXPECT_GT(scrolls, 0);   // the dataset's own scroll events still run
+    EXPECT_GT(scrolls, 0); // the dataset's own scroll events still run
     cds.EnableControls();
     EXPECT_EQ(layouts, 0);
     cds.EnableControls();
@@ -446,7 +481,8 @@ TEST_F(DataSetCore, DisableControlsSuppressesNotificationsUntilEnabled) {
     EXPECT_EQ(dataChanges, 1);
 }
 
-TEST_F(DataSetCore, DataSourceFollowsStateAndFields) {
+TEST_F(DataSetCore, DataSourceFollowsStateAndFields)
+{
     cds.Open();
     TDataSource ds(&cds);
     QList<TField*> changed;
@@ -468,7 +504,8 @@ TEST_F(DataSetCore, DataSourceFollowsStateAndFields) {
     EXPECT_EQ(flushed, 1);
 }
 
-TEST(DataSetLocal, CreateDataSetCalculatedAndInternalCalcFields) {
+TEST(DataSetLocal, CreateDataSetCalculatedAndInternalCalcFields)
+{
     TClientDataSet cds;
     cds.FieldDefs().Add(fieldDef("QTD", FieldType::Integer));
     cds.FieldDefs().Add(fieldDef("VALOR", FieldType::Float));
@@ -500,7 +537,7 @@ TEST(DataSetLocal, CreateDataSetCalculatedAndInternalCalcFields) {
     cds.Next();
     EXPECT_DOUBLE_EQ(cds.FieldByName("TOTAL")->AsFloat(), 6.0);
     EXPECT_GT(calcs, 0);
-    EXPECT_THROW(cds.FieldByName("TOTAL")->SetAsFloat(1), EDatabaseError);   // not in calc state nor editing
+    EXPECT_THROW(cds.FieldByName("TOTAL")->SetAsFloat(1), EDatabaseError); // not in calc state nor editing
     const int before = cds.ChangeCount();
     cds.Edit();
     cds.FieldByName("SELECIONADO")->SetAsString("S");
@@ -511,7 +548,8 @@ TEST(DataSetLocal, CreateDataSetCalculatedAndInternalCalcFields) {
     EXPECT_TRUE(cds.IsEmpty());
 }
 
-TEST(DataSetLocal, LookupField) {
+TEST(DataSetLocal, LookupField)
+{
     TClientDataSet grupos;
     grupos.FieldDefs().Add(fieldDef("GRUCODIGO", FieldType::Integer));
     grupos.FieldDefs().Add(fieldDef("GRUNOME", FieldType::String, 30));

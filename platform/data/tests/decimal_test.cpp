@@ -22,7 +22,7 @@ TEST(Decimal, ArithmeticIsExact)
 {
     struct Case {
         Decimal result;
-        const char* expected;   // packet form
+        const char* expected; // packet form
     } cases[] = {
         {dec("0.1") + dec("0.2"), "0.3"},
         {dec("9007199254740993.01") + dec("0.00"), "9007199254740993.01"},
@@ -48,10 +48,14 @@ TEST(Decimal, HalvesRoundBothWays)
 {
     // value, scale, half to even, half away from zero
     const char* cases[][4] = {
-        {"0.125", "2", "0.12", "0.13"},   {"0.135", "2", "0.14", "0.14"},
-        {"-0.125", "2", "-0.12", "-0.13"}, {"-0.135", "2", "-0.14", "-0.14"},
-        {"10.005", "2", "10.00", "10.01"}, {"0.1251", "2", "0.13", "0.13"},
-        {"2.5", "0", "2", "3"},            {"-3.5", "0", "-4", "-4"},
+        {"0.125", "2", "0.12", "0.13"},
+        {"0.135", "2", "0.14", "0.14"},
+        {"-0.125", "2", "-0.12", "-0.13"},
+        {"-0.135", "2", "-0.14", "-0.14"},
+        {"10.005", "2", "10.00", "10.01"},
+        {"0.1251", "2", "0.13", "0.13"},
+        {"2.5", "0", "2", "3"},
+        {"-3.5", "0", "-4", "-4"},
         {"0.004999", "2", "0.00", "0.00"},
     };
     for (const auto& c : cases) {
@@ -71,8 +75,8 @@ TEST(Decimal, TextFormsAndDoubles)
 {
     struct Case {
         const char* text;
-        int result;          // Decimal::ParseResult
-        const char* packet;  // when Ok
+        int result; // Decimal::ParseResult
+        const char* packet; // when Ok
     } cases[] = {
         {"1.50", Decimal::Ok, "1.50"},
         {"+7", Decimal::Ok, "7"},
@@ -100,7 +104,8 @@ TEST(Decimal, TextFormsAndDoubles)
         }
     }
     // local form: comma decimals, dot grouping
-    EXPECT_EQ(dec("-1234567.8").toText(QLatin1Char(','), QLatin1Char('.'), false, true), QStringLiteral("-1.234.567,8"));
+    EXPECT_EQ(
+        dec("-1234567.8").toText(QLatin1Char(','), QLatin1Char('.'), false, true), QStringLiteral("-1.234.567,8"));
     EXPECT_EQ(dec("9007199254740993.01").toText(), QStringLiteral("9007199254740993,01"));
     EXPECT_EQ(dec("12.500").toText(), QStringLiteral("12,5"));
     Decimal d;
@@ -168,7 +173,7 @@ TEST(BcdField, KeepsEveryDigit)
         const char* typed;
         const char* asString;
         const char* packet;
-        const char* display;   // "R$ #,##0.00"
+        const char* display; // "R$ #,##0.00"
     } cases[] = {
         {"0,1", "0,1", "0.10", "R$ 0,10"},
         {"9007199254740993,01", "9007199254740993,01", "9007199254740993.01", "R$ 9.007.199.254.740.993,01"},
@@ -247,7 +252,7 @@ TEST(BcdPacket, ValuesReadExactlyAndBadOnesAreRefused)
     const char* fields = R"({"name":"V","type":"bcd","precision":18,"scale":2})";
     struct Case {
         const char* cell;
-        const char* value;   // AsDecimal, or nullptr: refused with this text
+        const char* value; // AsDecimal, or nullptr: refused with this text
         const char* error;
     } cases[] = {
         {"\"9007199254740993.01\"", "9007199254740993.01", nullptr},
@@ -283,25 +288,32 @@ TEST(BcdPacket, DeclaredSizesAreBoundedBeforeReading)
         bool xml;
         const char* error;
     } cases[] = {
-        {packet(R"({"name":"V","type":"bcd","precision":18,"scale":2000000000})", "[\"1.5\"]"), false, "escala 2000000000"},
-        {packet(R"({"name":"V","type":"bcd","precision":2000000000,"scale":2})", "[\"1.5\"]"), false, "precisão 2000000000"},
+        {packet(R"({"name":"V","type":"bcd","precision":18,"scale":2000000000})", "[\"1.5\"]"), false,
+            "escala 2000000000"},
+        {packet(R"({"name":"V","type":"bcd","precision":2000000000,"scale":2})", "[\"1.5\"]"), false,
+            "precisão 2000000000"},
         {packet(R"({"name":"V","type":"bcd","precision":18,"scale":-1})", "[\"1.5\"]"), false, "escala -1"},
         {packet(R"({"name":"X","type":"fixedchar","size":1500000000})", "[\"a\"]"), false, "tamanho 1500000000"},
         {QByteArray(R"(<?xml version="1.0"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)"
                     R"(<FIELD attrname="V" fieldtype="fixed" WIDTH="18" DECIMALS="1500000000"/>)"
-                    R"(</FIELDS></METADATA><ROWDATA><ROW V="1.5"/></ROWDATA></DATAPACKET>)"), true, "escala 1500000000"},
+                    R"(</FIELDS></METADATA><ROWDATA><ROW V="1.5"/></ROWDATA></DATAPACKET>)"),
+            true, "escala 1500000000"},
         {QByteArray(R"(<?xml version="1.0"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)"
                     R"(<FIELD attrname="V" fieldtype="fixed" WIDTH="1500000000" DECIMALS="2"/>)"
-                    R"(</FIELDS></METADATA><ROWDATA><ROW V="1.5"/></ROWDATA></DATAPACKET>)"), true, "precisão 1500000000"},
+                    R"(</FIELDS></METADATA><ROWDATA><ROW V="1.5"/></ROWDATA></DATAPACKET>)"),
+            true, "precisão 1500000000"},
         {QByteArray(R"(<?xml version="1.0"?><DATAPACKET Version="2.0"><METADATA><FIELDS>)"
                     R"(<FIELD attrname="X" fieldtype="string" SUBTYPE="FixedChar" WIDTH="1500000000"/>)"
-                    R"(</FIELDS></METADATA><ROWDATA><ROW X="a"/></ROWDATA></DATAPACKET>)"), true, "tamanho 1500000000"},
+                    R"(</FIELDS></METADATA><ROWDATA><ROW X="a"/></ROWDATA></DATAPACKET>)"),
+            true, "tamanho 1500000000"},
     };
     for (const Case& c : cases) {
         TClientDataSet cds;
         try {
-            if (c.xml) cds.SetXMLData(QString::fromUtf8(c.data));
-            else cds.SetData(c.data);
+            if (c.xml)
+                cds.SetXMLData(QString::fromUtf8(c.data));
+            else
+                cds.SetData(c.data);
             FAIL() << c.data.constData();
         } catch (const EDatabaseError& e) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.error))) << e.Message().toStdString();
@@ -332,7 +344,7 @@ TEST(BcdDataSet, FiltersIndexesAndSumsAreExact)
 {
     Amounts a;
     a.add(1, QStringLiteral("9007199254740993,01"));
-    a.add(2, QStringLiteral("9007199254740993,02"));   // the same double as row 1
+    a.add(2, QStringLiteral("9007199254740993,02")); // the same double as row 1
     a.add(3, QStringLiteral("0,1"));
     a.add(4, QStringLiteral("0,2"));
     a.add(5, QStringLiteral("-0,3"));
@@ -340,10 +352,18 @@ TEST(BcdDataSet, FiltersIndexesAndSumsAreExact)
         const char* filter;
         int count;
     } cases[] = {
-        {"VALOR = 9007199254740993.01", 1}, {"VALOR > 9007199254740993.01", 1},
-        {"VALOR = '9007199254740993,02'", 1}, {"VALOR + 0.2 = 0.3", 1}, {"VALOR - 0.1 = 0.1", 1},
-        {"-VALOR = 0.3", 1}, {"VALOR < 0", 1}, {"VALOR = 0.10", 1}, {"VALOR IN (0.1, 0.2, 7)", 2},
-        {"VALOR / 3 = -0.1", 1}, {"VALOR / 3 > 0.0333", 4}, {"VALOR * 0.5 = 0.05", 1},
+        {"VALOR = 9007199254740993.01", 1},
+        {"VALOR > 9007199254740993.01", 1},
+        {"VALOR = '9007199254740993,02'", 1},
+        {"VALOR + 0.2 = 0.3", 1},
+        {"VALOR - 0.1 = 0.1", 1},
+        {"-VALOR = 0.3", 1},
+        {"VALOR < 0", 1},
+        {"VALOR = 0.10", 1},
+        {"VALOR IN (0.1, 0.2, 7)", 2},
+        {"VALOR / 3 = -0.1", 1},
+        {"VALOR / 3 > 0.0333", 4},
+        {"VALOR * 0.5 = 0.05", 1},
     };
     for (const Case& c : cases) {
         a.cds.SetFilter(QString::fromLatin1(c.filter));
@@ -353,7 +373,8 @@ TEST(BcdDataSet, FiltersIndexesAndSumsAreExact)
     a.cds.SetFiltered(false);
     a.cds.SetIndexFieldNames(QStringLiteral("VALOR"));
     QList<int> order;
-    for (a.cds.First(); !a.cds.Eof(); a.cds.Next()) order << a.cds.FieldByName(QStringLiteral("ID"))->AsInteger();
+    for (a.cds.First(); !a.cds.Eof(); a.cds.Next())
+        order << a.cds.FieldByName(QStringLiteral("ID"))->AsInteger();
     EXPECT_EQ(order, QList<int>({5, 3, 4, 1, 2}));
     Amounts b;
     b.add(1, QStringLiteral("0,1"));
@@ -375,19 +396,21 @@ TEST(BcdDataSet, HundredThousandCentsSumToOneThousand)
     QByteArray rows;
     rows.reserve(100000 * 12);
     for (int i = 0; i < 100000; ++i) {
-        if (i) rows += ',';
+        if (i)
+            rows += ',';
         rows += "[" + QByteArray::number(i) + ",\"0.01\"]";
     }
     TClientDataSet cds;
-    cds.SetData(packet(R"({"name":"ID","type":"integer"},{"name":"VALOR","type":"bcd","precision":15,"scale":2})",
-                       rows.constData()));
+    cds.SetData(packet(
+        R"({"name":"ID","type":"integer"},{"name":"VALOR","type":"bcd","precision":15,"scale":2})", rows.constData()));
     TAggregate& total = cds.AddAggregate(QStringLiteral("T"), QStringLiteral("SUM(VALOR)"));
     TAggregate& avg = cds.AddAggregate(QStringLiteral("M"), QStringLiteral("AVG(VALOR)"));
     cds.SetAggregatesActive(true);
     EXPECT_EQ(total.Value().value<Decimal>().toString(), QStringLiteral("1000.00"));
     EXPECT_EQ(avg.Value().value<Decimal>(), dec("0.01"));
     double binary = 0;
-    for (int i = 0; i < 100000; ++i) binary += 0.01;
+    for (int i = 0; i < 100000; ++i)
+        binary += 0.01;
     EXPECT_NE(binary, 1000.0) << "the sum a double would give";
 }
 
@@ -399,8 +422,8 @@ TEST(Expression, IntegerArithmeticRaisesOnOverflow)
     cds.Append();
     cds.FieldByName(QStringLiteral("N"))->SetAsInteger(2);
     cds.Post();
-    const char* filters[] = {"N * 9223372036854775807 > 0", "N + 9223372036854775807 > 0",
-                             "-N - 9223372036854775807 < 0"};
+    const char* filters[]
+        = {"N * 9223372036854775807 > 0", "N + 9223372036854775807 > 0", "-N - 9223372036854775807 < 0"};
     for (const char* f : filters) {
         cds.SetFilter(QString::fromLatin1(f));
         try {

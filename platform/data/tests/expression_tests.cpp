@@ -21,24 +21,25 @@ struct Fixture {
 
     Fixture()
     {
-        defs = {fieldDef("ID", FieldType::Integer),     fieldDef("NOME", FieldType::String, 40),
-                fieldDef("VALOR", FieldType::Float),    bcdDef("PRECO", 15, 2),
-                fieldDef("ATIVO", FieldType::Boolean),  fieldDef("DATA", FieldType::Date),
-                fieldDef("HORA", FieldType::Time),      fieldDef("MOMENTO", FieldType::DateTime),
-                fieldDef("COD", FieldType::FixedChar, 5), fieldDef("FOTO", FieldType::Blob),
-                fieldDef("NOME COMPLETO", FieldType::String, 60), fieldDef("QTD", FieldType::SmallInt),
-                fieldDef("STATUS", FieldType::String, 2), fieldDef("OBS", FieldType::Memo)};
+        defs = {fieldDef("ID", FieldType::Integer), fieldDef("NOME", FieldType::String, 40),
+            fieldDef("VALOR", FieldType::Float), bcdDef("PRECO", 15, 2), fieldDef("ATIVO", FieldType::Boolean),
+            fieldDef("DATA", FieldType::Date), fieldDef("HORA", FieldType::Time),
+            fieldDef("MOMENTO", FieldType::DateTime), fieldDef("COD", FieldType::FixedChar, 5),
+            fieldDef("FOTO", FieldType::Blob), fieldDef("NOME COMPLETO", FieldType::String, 60),
+            fieldDef("QTD", FieldType::SmallInt), fieldDef("STATUS", FieldType::String, 2),
+            fieldDef("OBS", FieldType::Memo)};
         const QVariant n;
         rows = {
-            {1, "Ana", 10.5, "1250.00", true, QDate(2024, 1, 15), QTime(8, 30), QDateTime(QDate(2024, 1, 15), QTime(8, 30)),
-             "AB   ", QByteArray("\x01\x02", 2), "Ana Maria", 3, "3", QByteArray("nota longa")},
-            {2, "bruno", 20.0, "99.90", false, QDate(2023, 12, 31), QTime(17, 0), QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)),
-             "XY   ", n, "Bruno Souza", 0, "1", n},
+            {1, "Ana", 10.5, "1250.00", true, QDate(2024, 1, 15), QTime(8, 30),
+                QDateTime(QDate(2024, 1, 15), QTime(8, 30)), "AB   ", QByteArray("\x01\x02", 2), "Ana Maria", 3, "3",
+                QByteArray("nota longa")},
+            {2, "bruno", 20.0, "99.90", false, QDate(2023, 12, 31), QTime(17, 0),
+                QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)), "XY   ", n, "Bruno Souza", 0, "1", n},
             {3, "O'Neil", n, n, n, n, n, n, n, n, n, n, n, n},
-            {4, "Carla", -5.0, "0.00", true, QDate(2024, 2, 29), QTime(12, 0), QDateTime(QDate(2024, 2, 29), QTime(12, 0)),
-             "AB", n, "Carla", 7, "10", "50% de desconto"},
+            {4, "Carla", -5.0, "0.00", true, QDate(2024, 2, 29), QTime(12, 0),
+                QDateTime(QDate(2024, 2, 29), QTime(12, 0)), "AB", n, "Carla", 7, "10", "50% de desconto"},
             {5, n, 0.0, "10.5", false, QDate(2024, 1, 1), QTime(0, 0), QDateTime(QDate(2024, 1, 1), QTime(0, 0)),
-             "ZZ   ", n, "", 12, "x", n},
+                "ZZ   ", n, "", 12, "x", n},
         };
     }
 
@@ -100,7 +101,7 @@ void PrintTo(const FilterCase& c, std::ostream* os)
     *os << c.text;
 }
 
-class FilterTable : public ::testing::TestWithParam<FilterCase> {};
+class FilterTable : public ::testing::TestWithParam<FilterCase> { };
 
 TEST_P(FilterTable, SelectsTheExpectedRows)
 {
@@ -109,44 +110,37 @@ TEST_P(FilterTable, SelectsTheExpectedRows)
     EXPECT_EQ(fx.filter(QString::fromUtf8(c.text)), c.expected) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Comparisons, FilterTable,
-    ::testing::Values(
-        FilterCase{"ID = 2", {2}}, FilterCase{"ID <> 2", {1, 3, 4, 5}}, FilterCase{"ID != 2", {1, 3, 4, 5}},
-        FilterCase{"ID < 3", {1, 2}}, FilterCase{"ID > 3", {4, 5}}, FilterCase{"ID <= 3", {1, 2, 3}},
-        FilterCase{"ID >= 4", {4, 5}}, FilterCase{"2 < ID", {3, 4, 5}}, FilterCase{"3 >= ID", {1, 2, 3}},
-        FilterCase{"VALOR > 10", {1, 2}}, FilterCase{"VALOR = 10.5", {1}}, FilterCase{"VALOR < 0", {4}},
-        FilterCase{"ID = 2.0", {2}}, FilterCase{"ID < 2.5", {1, 2}}, FilterCase{"VALOR > ID", {1, 2}},
-        FilterCase{"PRECO >= 99.9", {1, 2}}, FilterCase{"QTD > ID", {1, 4, 5}},
+INSTANTIATE_TEST_SUITE_P(Comparisons, FilterTable,
+    ::testing::Values(FilterCase{"ID = 2", {2}}, FilterCase{"ID <> 2", {1, 3, 4, 5}},
+        FilterCase{"ID != 2", {1, 3, 4, 5}}, FilterCase{"ID < 3", {1, 2}}, FilterCase{"ID > 3", {4, 5}},
+        FilterCase{"ID <= 3", {1, 2, 3}}, FilterCase{"ID >= 4", {4, 5}}, FilterCase{"2 < ID", {3, 4, 5}},
+        FilterCase{"3 >= ID", {1, 2, 3}}, FilterCase{"VALOR > 10", {1, 2}}, FilterCase{"VALOR = 10.5", {1}},
+        FilterCase{"VALOR < 0", {4}}, FilterCase{"ID = 2.0", {2}}, FilterCase{"ID < 2.5", {1, 2}},
+        FilterCase{"VALOR > ID", {1, 2}}, FilterCase{"PRECO >= 99.9", {1, 2}}, FilterCase{"QTD > ID", {1, 4, 5}},
         // text literal compared with numeric fields, numeric texts with numbers
         FilterCase{"'5' = ID", {5}}, FilterCase{"ID = '2'", {2}}, FilterCase{"VALOR = '10.5'", {1}},
         FilterCase{"VALOR = '10,5'", {1}}, FilterCase{"ID > '3'", {4, 5}}, FilterCase{"ID = '2.5'", {}},
         FilterCase{"STATUS = 3", {1}}, FilterCase{"STATUS > 2", {1, 4}}, FilterCase{"STATUS = '3'", {1}},
         // texts: case-sensitive, quotes doubled, fixed-width without the blanks
         FilterCase{"NOME = 'Ana'", {1}}, FilterCase{"NOME = 'ana'", {}}, FilterCase{"NOME = 'O''Neil'", {3}},
-        FilterCase{"NOME > 'B'", {2, 3, 4}}, FilterCase{"NOME <> 'Ana'", {2, 3, 4}},
-        FilterCase{"COD = 'AB'", {1, 4}}, FilterCase{"COD = 'AB   '", {1, 4}}, FilterCase{"COD <> 'AB'", {2, 5}},
-        FilterCase{"NOME = 'An*'", {1}}, FilterCase{"NOME <> 'An*'", {2, 3, 4}},
-        FilterCase{"[NOME COMPLETO] = 'Carla'", {4}}, FilterCase{"\"NOME COMPLETO\" = 'Carla'", {4}}, FilterCase{"NOME = \"Carla\"", {4}},
+        FilterCase{"NOME > 'B'", {2, 3, 4}}, FilterCase{"NOME <> 'Ana'", {2, 3, 4}}, FilterCase{"COD = 'AB'", {1, 4}},
+        FilterCase{"COD = 'AB   '", {1, 4}}, FilterCase{"COD <> 'AB'", {2, 5}}, FilterCase{"NOME = 'An*'", {1}},
+        FilterCase{"NOME <> 'An*'", {2, 3, 4}}, FilterCase{"[NOME COMPLETO] = 'Carla'", {4}},
+        FilterCase{"\"NOME COMPLETO\" = 'Carla'", {4}}, FilterCase{"NOME = \"Carla\"", {4}},
         FilterCase{"nome = 'Ana'", {1}}, FilterCase{"[nome completo] = 'Ana Maria'", {1}},
         FilterCase{"NOME = [NOME COMPLETO]", {4}}, FilterCase{"OBS = 'nota longa'", {1}}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Logic, FilterTable,
-    ::testing::Values(
-        FilterCase{"ID > 1 AND ID < 4", {2, 3}}, FilterCase{"ID = 1 OR ID = 5", {1, 5}},
+INSTANTIATE_TEST_SUITE_P(Logic, FilterTable,
+    ::testing::Values(FilterCase{"ID > 1 AND ID < 4", {2, 3}}, FilterCase{"ID = 1 OR ID = 5", {1, 5}},
         FilterCase{"ID = 1 or ID = 2 and VALOR > 100", {1}}, FilterCase{"(ID = 1 OR ID = 2) AND VALOR > 15", {2}},
         FilterCase{"NOT ID = 1", {2, 3, 4, 5}}, FilterCase{"NOT (ID = 1 OR ID = 2)", {3, 4, 5}},
-        FilterCase{"not not ID = 1", {1}},
-        FilterCase{"1=2", {}}, FilterCase{"1=1", {1, 2, 3, 4, 5}}, FilterCase{"1=2 OR ID = 3", {3}},
-        FilterCase{"1=1 AND ID = 3", {3}},
-        FilterCase{"(ID>=2) and (ID<=3)", {2, 3}}, FilterCase{"ID IN (1, 3, 9)", {1, 3}},
-        FilterCase{"ID NOT IN (1, 3)", {2, 4, 5}}, FilterCase{"NOME IN ('Ana', 'Carla')", {1, 4}},
-        FilterCase{"ID IN ('2', 4)", {2, 4}}, FilterCase{"VALOR IN (20, 10.5)", {1, 2}},
-        FilterCase{"COD IN ('AB', 'ZZ')", {1, 4, 5}}));
+        FilterCase{"not not ID = 1", {1}}, FilterCase{"1=2", {}}, FilterCase{"1=1", {1, 2, 3, 4, 5}},
+        FilterCase{"1=2 OR ID = 3", {3}}, FilterCase{"1=1 AND ID = 3", {3}}, FilterCase{"(ID>=2) and (ID<=3)", {2, 3}},
+        FilterCase{"ID IN (1, 3, 9)", {1, 3}}, FilterCase{"ID NOT IN (1, 3)", {2, 4, 5}},
+        FilterCase{"NOME IN ('Ana', 'Carla')", {1, 4}}, FilterCase{"ID IN ('2', 4)", {2, 4}},
+        FilterCase{"VALOR IN (20, 10.5)", {1, 2}}, FilterCase{"COD IN ('AB', 'ZZ')", {1, 4, 5}}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Nulls, FilterTable,
+INSTANTIATE_TEST_SUITE_P(Nulls, FilterTable,
     ::testing::Values(
         // row 3 is null almost everywhere, row 5 has a null NOME
         FilterCase{"VALOR IS NULL", {3}}, FilterCase{"VALOR IS NOT NULL", {1, 2, 4, 5}},
@@ -158,15 +152,13 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"VALOR + 1 IS NULL", {3}}, FilterCase{"UPPER(NOME) IS NULL", {5}},
         FilterCase{"ID IN (1, NULL)", {1}}, FilterCase{"ID NOT IN (1, NULL)", {}}, FilterCase{"ATIVO IS NULL", {3}}));
 
-INSTANTIATE_TEST_SUITE_P(
-    BooleansAndDates, FilterTable,
-    ::testing::Values(
-        FilterCase{"ATIVO = True", {1, 4}}, FilterCase{"ATIVO = FALSE", {2, 5}}, FilterCase{"ATIVO", {1, 4}},
-        FilterCase{"NOT ATIVO", {2, 5}}, FilterCase{"ATIVO <> True", {2, 5}}, FilterCase{"ATIVO = 1", {1, 4}},
-        FilterCase{"ATIVO = 'T'", {1, 4}}, FilterCase{"ATIVO AND ID > 1", {4}},
+INSTANTIATE_TEST_SUITE_P(BooleansAndDates, FilterTable,
+    ::testing::Values(FilterCase{"ATIVO = True", {1, 4}}, FilterCase{"ATIVO = FALSE", {2, 5}},
+        FilterCase{"ATIVO", {1, 4}}, FilterCase{"NOT ATIVO", {2, 5}}, FilterCase{"ATIVO <> True", {2, 5}},
+        FilterCase{"ATIVO = 1", {1, 4}}, FilterCase{"ATIVO = 'T'", {1, 4}}, FilterCase{"ATIVO AND ID > 1", {4}},
         FilterCase{"DATA = '15/01/2024'", {1}}, FilterCase{"DATA > '31/12/2023'", {1, 4, 5}},
-        FilterCase{"DATA >= '31/12/2023' AND DATA < '01/02/2024'", {1, 2, 5}},
-        FilterCase{"DATA = '2024-02-29'", {4}}, FilterCase{"MOMENTO = '15/01/2024 08:30:00'", {1}},
+        FilterCase{"DATA >= '31/12/2023' AND DATA < '01/02/2024'", {1, 2, 5}}, FilterCase{"DATA = '2024-02-29'", {4}},
+        FilterCase{"MOMENTO = '15/01/2024 08:30:00'", {1}},
         FilterCase{"MOMENTO >= '31/12/2023 23:59:59'", {1, 2, 4, 5}}, FilterCase{"MOMENTO < '31/12/2023 23:59'", {}},
         FilterCase{"MOMENTO > '15/01/2024'", {1, 4}}, FilterCase{"HORA > '12:00:00'", {2}},
         FilterCase{"HORA <= '08:30'", {1, 5}}, FilterCase{"DATA < MOMENTO", {1, 2, 4}},
@@ -176,24 +168,23 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"DATE(MOMENTO) = DATA", {1, 2, 4, 5}}, FilterCase{"DATA < GETDATE()", {1, 2, 4, 5}},
         FilterCase{"DATA <= DATE", {1, 2, 4, 5}}));
 
-INSTANTIATE_TEST_SUITE_P(
-    LikeAndFunctions, FilterTable,
-    ::testing::Values(
-        FilterCase{"NOME LIKE 'A%'", {1}}, FilterCase{"NOME LIKE 'a%'", {}}, FilterCase{"NOME LIKE '%a'", {1, 4}},
-        FilterCase{"NOME LIKE '%r%'", {2, 4}}, FilterCase{"NOME LIKE '_na'", {1}}, FilterCase{"NOME LIKE 'C%l_'", {4}},
-        FilterCase{"NOME LIKE '%'", {1, 2, 3, 4}}, FilterCase{"NOME LIKE 'Ana'", {1}}, FilterCase{"NOME like 'ana'", {}},
-        FilterCase{"NOME NOT LIKE '%a%'", {2, 3}}, FilterCase{"NOME LIKE 'O''%'", {3}}, FilterCase{"COD LIKE 'AB'", {1, 4}},
-        FilterCase{"OBS LIKE '50%'", {4}}, FilterCase{"[NOME COMPLETO] LIKE '% %'", {1, 2}},
-        FilterCase{"NOME LIKE '%%n%%'", {1, 2}}, FilterCase{"NOME LIKE '_%_%_'", {1, 2, 3, 4}},
-        FilterCase{"UPPER(NOME) = 'BRUNO'", {2}}, FilterCase{"LOWER(NOME) LIKE 'c%'", {4}},
-        FilterCase{"UPPER(NOME) LIKE '%A%'", {1, 4}}, FilterCase{"TRIM(COD) = 'AB'", {1, 4}},
-        FilterCase{"SUBSTRING(NOME, 2, 2) = 'ar'", {4}}, FilterCase{"SUBSTRING(NOME, 3) = 'uno'", {2}},
-        FilterCase{"SUBSTRING(NOME, 10, 2) = ''", {1, 2, 3, 4}}, FilterCase{"NOME + '!' = 'Ana!'", {1}},
-        FilterCase{"NOME || ID = 'bruno2'", {2}}, FilterCase{"'#' + ID = '#4'", {4}},
-        FilterCase{"VALOR * 2 = 21", {1}}, FilterCase{"VALOR / 2 = 10", {2}}, FilterCase{"ID * QTD > 20", {4, 5}},
-        FilterCase{"ID - 1 = 0", {1}}, FilterCase{"-ID = -3", {3}}, FilterCase{"ID + 1.5 = 3.5", {2}},
-        FilterCase{"ID / 0 IS NULL", {1, 2, 3, 4, 5}}, FilterCase{"(ID + 1) * 2 = 6", {2}},
-        FilterCase{"upper(nome) = 'ANA' and not ativo = false", {1}}));
+INSTANTIATE_TEST_SUITE_P(LikeAndFunctions, FilterTable,
+    ::testing::Values(FilterCase{"NOME LIKE 'A%'", {1}}, FilterCase{"NOME LIKE 'a%'", {}},
+        FilterCase{"NOME LIKE '%a'", {1, 4}}, FilterCase{"NOME LIKE '%r%'", {2, 4}}, FilterCase{"NOME LIKE '_na'", {1}},
+        FilterCase{"NOME LIKE 'C%l_'", {4}}, FilterCase{"NOME LIKE '%'", {1, 2, 3, 4}},
+        FilterCase{"NOME LIKE 'Ana'", {1}}, FilterCase{"NOME like 'ana'", {}},
+        FilterCase{"NOME NOT LIKE '%a%'", {2, 3}}, FilterCase{"NOME LIKE 'O''%'", {3}},
+        FilterCase{"COD LIKE 'AB'", {1, 4}}, FilterCase{"OBS LIKE '50%'", {4}},
+        FilterCase{"[NOME COMPLETO] LIKE '% %'", {1, 2}}, FilterCase{"NOME LIKE '%%n%%'", {1, 2}},
+        FilterCase{"NOME LIKE '_%_%_'", {1, 2, 3, 4}}, FilterCase{"UPPER(NOME) = 'BRUNO'", {2}},
+        FilterCase{"LOWER(NOME) LIKE 'c%'", {4}}, FilterCase{"UPPER(NOME) LIKE '%A%'", {1, 4}},
+        FilterCase{"TRIM(COD) = 'AB'", {1, 4}}, FilterCase{"SUBSTRING(NOME, 2, 2) = 'ar'", {4}},
+        FilterCase{"SUBSTRING(NOME, 3) = 'uno'", {2}}, FilterCase{"SUBSTRING(NOME, 10, 2) = ''", {1, 2, 3, 4}},
+        FilterCase{"NOME + '!' = 'Ana!'", {1}}, FilterCase{"NOME || ID = 'bruno2'", {2}},
+        FilterCase{"'#' + ID = '#4'", {4}}, FilterCase{"VALOR * 2 = 21", {1}}, FilterCase{"VALOR / 2 = 10", {2}},
+        FilterCase{"ID * QTD > 20", {4, 5}}, FilterCase{"ID - 1 = 0", {1}}, FilterCase{"-ID = -3", {3}},
+        FilterCase{"ID + 1.5 = 3.5", {2}}, FilterCase{"ID / 0 IS NULL", {1, 2, 3, 4, 5}},
+        FilterCase{"(ID + 1) * 2 = 6", {2}}, FilterCase{"upper(nome) = 'ANA' and not ativo = false", {1}}));
 
 namespace {
 
@@ -215,13 +206,31 @@ struct FixtureColumns {
             const TFieldDef& d = fx.defs[f];
             ExprColumn& c = columns[size_t(f)];
             switch (d.type) {
-            case FieldType::Integer: case FieldType::SmallInt: c.kind = K::Int; break;
-            case FieldType::Float: c.kind = K::Float; break;
-            case FieldType::BCD: c.kind = K::Scaled; c.scale = d.scale; break;
-            case FieldType::Date: c.kind = K::Date; break;
-            case FieldType::Time: case FieldType::DateTime: c.kind = K::DateTime; break;
-            case FieldType::String: case FieldType::FixedChar: case FieldType::Memo: c.kind = K::Text; break;
-            default: break;
+            case FieldType::Integer:
+            case FieldType::SmallInt:
+                c.kind = K::Int;
+                break;
+            case FieldType::Float:
+                c.kind = K::Float;
+                break;
+            case FieldType::BCD:
+                c.kind = K::Scaled;
+                c.scale = d.scale;
+                break;
+            case FieldType::Date:
+                c.kind = K::Date;
+                break;
+            case FieldType::Time:
+            case FieldType::DateTime:
+                c.kind = K::DateTime;
+                break;
+            case FieldType::String:
+            case FieldType::FixedChar:
+            case FieldType::Memo:
+                c.kind = K::Text;
+                break;
+            default:
+                break;
             }
             for (size_t r = 0; r < n; ++r) {
                 const QVariant& v = fx.rows[int(r)][f];
@@ -231,10 +240,20 @@ struct FixtureColumns {
                 }
                 quint64& x = cells[size_t(f)][r];
                 switch (c.kind) {
-                case K::Int: x = quint64(v.toLongLong()); break;
-                case K::Float: { const double dv = v.toDouble(); std::memcpy(&x, &dv, 8); break; }
-                case K::Scaled: x = quint64(Decimal::fromString(v.toString()).rescaled(c.scale).mantissa()); break;
-                case K::Date: x = quint64(v.toDate().toJulianDay()); break;
+                case K::Int:
+                    x = quint64(v.toLongLong());
+                    break;
+                case K::Float: {
+                    const double dv = v.toDouble();
+                    std::memcpy(&x, &dv, 8);
+                    break;
+                }
+                case K::Scaled:
+                    x = quint64(Decimal::fromString(v.toString()).rescaled(c.scale).mantissa());
+                    break;
+                case K::Date:
+                    x = quint64(v.toDate().toJulianDay());
+                    break;
                 case K::DateTime:
                     x = quint64(d.type == FieldType::Time ? exprTime(v.toTime()) : exprDateTime(v.toDateTime()));
                     break;
@@ -244,7 +263,8 @@ struct FixtureColumns {
                     texts.insert(texts.end(), t.utf16(), t.utf16() + t.size());
                     break;
                 }
-                default: break;
+                default:
+                    break;
                 }
             }
         }
@@ -272,23 +292,57 @@ TEST(Filter, ComparisonsOverColumnsKeepTheRowsTheRowsKeep)
         bool overColumns;
     };
     const Case cases[] = {
-        {"ID = 2", true}, {"ID <> 2", true}, {"ID >= 4", true}, {"3 >= ID", true}, {"QTD > 2", true},
-        {"ID = 2.0", true}, {"ID < 2.5", true}, {"ID = '2'", true},
-        {"VALOR > 10", true}, {"VALOR < 0", true}, {"VALOR = 10.5", true}, {"VALOR <> 0", true},
-        {"PRECO >= 99.9", true}, {"PRECO = 10.50", true}, {"PRECO < 0.001", true}, {"PRECO > 99.899", true},
-        {"PRECO <> 0", true}, {"PRECO = 1250", true},
-        {"NOME = 'Ana'", true}, {"NOME = 'ana'", true}, {"NOME <> 'Ana'", true}, {"NOME > 'B'", true},
-        {"COD = 'AB'", true}, {"COD = 'AB   '", true}, {"COD <> 'AB'", true}, {"OBS = 'nota longa'", true},
-        {"DATA = '15/01/2024'", true}, {"DATA > '31/12/2023'", true}, {"MOMENTO >= '31/12/2023 23:59:59'", true},
-        {"MOMENTO > '15/01/2024'", true}, {"HORA > '12:00:00'", true}, {"HORA <= '08:30'", true},
-        {"ID > 1 AND ID < 4", true}, {"VALOR > 0 AND ID > 0", true}, {"ID > 0 AND NOME <> 'Ana' AND PRECO >= 0", true},
+        {"ID = 2", true},
+        {"ID <> 2", true},
+        {"ID >= 4", true},
+        {"3 >= ID", true},
+        {"QTD > 2", true},
+        {"ID = 2.0", true},
+        {"ID < 2.5", true},
+        {"ID = '2'", true},
+        {"VALOR > 10", true},
+        {"VALOR < 0", true},
+        {"VALOR = 10.5", true},
+        {"VALOR <> 0", true},
+        {"PRECO >= 99.9", true},
+        {"PRECO = 10.50", true},
+        {"PRECO < 0.001", true},
+        {"PRECO > 99.899", true},
+        {"PRECO <> 0", true},
+        {"PRECO = 1250", true},
+        {"NOME = 'Ana'", true},
+        {"NOME = 'ana'", true},
+        {"NOME <> 'Ana'", true},
+        {"NOME > 'B'", true},
+        {"COD = 'AB'", true},
+        {"COD = 'AB   '", true},
+        {"COD <> 'AB'", true},
+        {"OBS = 'nota longa'", true},
+        {"DATA = '15/01/2024'", true},
+        {"DATA > '31/12/2023'", true},
+        {"MOMENTO >= '31/12/2023 23:59:59'", true},
+        {"MOMENTO > '15/01/2024'", true},
+        {"HORA > '12:00:00'", true},
+        {"HORA <= '08:30'", true},
+        {"ID > 1 AND ID < 4", true},
+        {"VALOR > 0 AND ID > 0", true},
+        {"ID > 0 AND NOME <> 'Ana' AND PRECO >= 0", true},
         {"(ID >= 2) and (ID <= 3) and (DATA >= '31/12/2023' AND DATA < '01/02/2024')", true},
-        {"ID = 1 OR ID = 5", false}, {"NOT ID = 1", false}, {"NOME = 'An*'", false}, {"ID IN (1, 3)", false},
-        {"VALOR > ID", false}, {"NOME IS NULL", false}, {"ATIVO", false}, {"ATIVO AND ID > 1", false},
-        {"YEAR(DATA) = 2024", false}, {"1=1", false}, {"STATUS = 3", false},
+        {"ID = 1 OR ID = 5", false},
+        {"NOT ID = 1", false},
+        {"NOME = 'An*'", false},
+        {"ID IN (1, 3)", false},
+        {"VALOR > ID", false},
+        {"NOME IS NULL", false},
+        {"ATIVO", false},
+        {"ATIVO AND ID > 1", false},
+        {"YEAR(DATA) = 2024", false},
+        {"1=1", false},
+        {"STATUS = 3", false},
     };
     std::vector<uint32_t> all(fx.rows.size());
-    for (size_t i = 0; i < all.size(); ++i) all[i] = uint32_t(i);
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = uint32_t(i);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         for (const bool insensitive : {false, true}) {
@@ -301,15 +355,17 @@ TEST(Filter, ComparisonsOverColumnsKeepTheRowsTheRowsKeep)
             if (kept < 0)
                 continue;
             QList<int> ids;
-            for (qint64 i = 0; i < kept; ++i) ids << fx.rows[int(out[size_t(i)])][0].toInt();
+            for (qint64 i = 0; i < kept; ++i)
+                ids << fx.rows[int(out[size_t(i)])][0].toInt();
             EXPECT_EQ(ids, fx.ids(e));
             // In place, and with a field held otherwise: nothing is touched.
             std::vector<uint32_t> same = all;
             EXPECT_EQ(e.filterColumns(column, same.data(), same.size(), same.data()), kept);
             EXPECT_TRUE(std::equal(out.begin(), out.begin() + kept, same.begin()));
             std::vector<uint32_t> untouched = all;
-            EXPECT_EQ(e.filterColumns([](int) { return ExprColumn(); }, untouched.data(), untouched.size(),
-                                      untouched.data()), -1);
+            EXPECT_EQ(
+                e.filterColumns([](int) { return ExprColumn(); }, untouched.data(), untouched.size(), untouched.data()),
+                -1);
             EXPECT_EQ(untouched, all);
         }
     }
@@ -317,7 +373,8 @@ TEST(Filter, ComparisonsOverColumnsKeepTheRowsTheRowsKeep)
     std::vector<quint64> big(10000), bigNulls(10000 / 64 + 1, 0);
     for (size_t i = 0; i < big.size(); ++i) {
         big[i] = quint64(i % 97);
-        if (i % 2) bigNulls[i / 64] |= quint64(1) << (i % 64);
+        if (i % 2)
+            bigNulls[i / 64] |= quint64(1) << (i % 64);
     }
     ExprColumn bc;
     bc.kind = ExprColumn::Kind::Int;
@@ -326,11 +383,13 @@ TEST(Filter, ComparisonsOverColumnsKeepTheRowsTheRowsKeep)
     const QVector<TFieldDef> one = {Fixture::fieldDef("N", FieldType::Integer)};
     const Expression e = Expression::compileFilter(QStringLiteral("N > 10 AND N < 50"), fieldResolver(one));
     std::vector<uint32_t> rows(big.size());
-    for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint32_t(i);
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = uint32_t(i);
     const qint64 kept = e.filterColumns([&](int) { return bc; }, rows.data(), rows.size(), rows.data());
     std::vector<uint32_t> expected;
     for (uint32_t i = 0; i < big.size(); ++i)
-        if (i % 2 == 0 && big[i] > 10 && big[i] < 50) expected.push_back(i);
+        if (i % 2 == 0 && big[i] > 10 && big[i] < 50)
+            expected.push_back(i);
     ASSERT_EQ(kept, qint64(expected.size()));
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), rows.begin()));
 }
@@ -428,7 +487,7 @@ TEST(Expression, OverflowsRaiseOrGiveAValue)
 {
     const Fixture fx;
     const auto r = fieldResolver(fx.defs);
-    VariantRowReader row(fx.rows[0].constData(), int(fx.rows[0].size()));   // DATA = 15/01/2024
+    VariantRowReader row(fx.rows[0].constData(), int(fx.rows[0].size())); // DATA = 15/01/2024
     const qint64 toLast = QDate(2024, 1, 15).daysTo(QDate(9999, 12, 31));
     const qint64 toFirst = QDate(2024, 1, 15).daysTo(QDate(1, 1, 1));
     const QByteArray last = "DATA + " + QByteArray::number(toLast);
@@ -439,8 +498,8 @@ TEST(Expression, OverflowsRaiseOrGiveAValue)
     const char* const intRange = "o resultado da operação com inteiros excede 64 bits";
     struct Case {
         const char* text;
-        QVariant value;          // when no error is expected
-        const char* errorPart;   // nullptr: evaluates to value
+        QVariant value; // when no error is expected
+        const char* errorPart; // nullptr: evaluates to value
     } cases[] = {
         {last.constData(), QVariant(QDate(9999, 12, 31)), nullptr},
         {first.constData(), QVariant(QDate(1, 1, 1)), nullptr},
@@ -451,7 +510,7 @@ TEST(Expression, OverflowsRaiseOrGiveAValue)
         {"DATA + 1e300", {}, dateRange},
         {"DATA + 1e300 * 1e300", {}, dateRange},
         {"DATA + 0.5 - 0.5", QVariant(QDateTime(QDate(2024, 1, 15), QTime(0, 0))), nullptr},
-        {"HORA + 1", QVariant(QTime(8, 30)), nullptr},   // a time of day keeps its clock
+        {"HORA + 1", QVariant(QTime(8, 30)), nullptr}, // a time of day keeps its clock
         {"ID + 9223372036854775806", QVariant(qlonglong(9223372036854775807LL)), nullptr},
         {"ID + 9223372036854775807", {}, intRange},
         {"(ID + 2) * 3074457345618258603", {}, intRange},
@@ -459,7 +518,7 @@ TEST(Expression, OverflowsRaiseOrGiveAValue)
         // A literal past 64 bits is a floating-point number, not a wrapped one.
         {"ID + 98446744073709551615", QVariant(98446744073709551616.0), nullptr},
         {"+((X((0000000000000000800000000000000000000+0000000000000084467440737095585 27(E$a", {},
-         "Expressão de filtro inválida"},
+            "Expressão de filtro inválida"},
     };
     for (const Case& c : cases) {
         try {
@@ -512,7 +571,8 @@ TEST(Filter, ErrorsNameTheExpression)
             Expression::compileFilter(QString::fromUtf8(c.text), r);
             ADD_FAILURE() << "accepted: " << c.text;
         } catch (const EDatabaseError& e) {
-            const QString expected = QStringLiteral("Expressão de filtro inválida: %1 (").arg(QString::fromUtf8(c.text));
+            const QString expected
+                = QStringLiteral("Expressão de filtro inválida: %1 (").arg(QString::fromUtf8(c.text));
             EXPECT_TRUE(e.Message().startsWith(expected)) << e.what();
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.reasonPart))) << e.what();
             EXPECT_TRUE(e.Message().endsWith(QLatin1Char(')'))) << e.what();
@@ -575,9 +635,16 @@ TEST(Filter, DamagedTextsNeverCrash)
             for (int j = 0; j < edits; ++j) {
                 const int p = int(rng.bounded(t.size() + 1));
                 switch (rng.bounded(3)) {
-                case 0: t.remove(p, 1); break;
-                case 1: t.insert(p, alphabet[int(rng.bounded(alphabet.size()))]); break;
-                default: if (p < t.size()) t[p] = alphabet[int(rng.bounded(alphabet.size()))]; break;
+                case 0:
+                    t.remove(p, 1);
+                    break;
+                case 1:
+                    t.insert(p, alphabet[int(rng.bounded(alphabet.size()))]);
+                    break;
+                default:
+                    if (p < t.size())
+                        t[p] = alphabet[int(rng.bounded(alphabet.size()))];
+                    break;
                 }
             }
             attempt(t);
@@ -588,9 +655,9 @@ TEST(Filter, DamagedTextsNeverCrash)
 
 TEST(VariantRowReader, ReadsStoredRepresentations)
 {
-    const QVector<QVariant> row = {QVariant(qlonglong(7)), QVariant(QStringLiteral("12.34")), QVariant(QByteArray("bytes")),
-                                   QVariant(QStringLiteral("S")), QVariant(QDateTime(QDate(2020, 5, 6), QTime(1, 2, 3))),
-                                   QVariant(), QVariant(short(3))};
+    const QVector<QVariant> row = {QVariant(qlonglong(7)), QVariant(QStringLiteral("12.34")),
+        QVariant(QByteArray("bytes")), QVariant(QStringLiteral("S")),
+        QVariant(QDateTime(QDate(2020, 5, 6), QTime(1, 2, 3))), QVariant(), QVariant(short(3))};
     VariantRowReader r(row.constData(), int(row.size()));
     qint64 i = 0;
     double f = 0;
@@ -609,7 +676,7 @@ TEST(VariantRowReader, ReadsStoredRepresentations)
     EXPECT_EQ(exprToDateTime(dt), QDateTime(QDate(2020, 5, 6), QTime(1, 2, 3)));
     EXPECT_TRUE(r.isNull(5));
     EXPECT_FALSE(r.getInt(5, i));
-    EXPECT_TRUE(r.isNull(40));   // past the end of the row
+    EXPECT_TRUE(r.isNull(40)); // past the end of the row
     EXPECT_TRUE(r.getInt(6, i));
     EXPECT_EQ(i, 3);
 }
@@ -691,14 +758,15 @@ TEST(Aggregate, ErrorsNameTheExpression)
 {
     const Fixture fx;
     const auto r = fieldResolver(fx.defs);
-    const char* bad[] = {"ID", "SUM(ID) + VALOR", "SUM(SUM(ID))", "SUM(NOME)", "SUM(", "COUNT(*", "AVG(DATA)",
-                         "SUM(XPTO)", "MAX(FOTO)"};
+    const char* bad[] = {
+        "ID", "SUM(ID) + VALOR", "SUM(SUM(ID))", "SUM(NOME)", "SUM(", "COUNT(*", "AVG(DATA)", "SUM(XPTO)", "MAX(FOTO)"};
     for (const char* t : bad) {
         try {
             AggregateExpression::compile(QString::fromUtf8(t), r);
             ADD_FAILURE() << "accepted: " << t;
         } catch (const EDatabaseError& e) {
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Expressão de agregado inválida: %1 (").arg(QString::fromUtf8(t))))
+            EXPECT_TRUE(e.Message().startsWith(
+                QStringLiteral("Expressão de agregado inválida: %1 (").arg(QString::fromUtf8(t))))
                 << e.what();
         }
     }

@@ -12,7 +12,8 @@ namespace {
 struct ModelFixture : ::testing::Test {
     TClientDataSet cds;
     std::unique_ptr<TDataSource> ds;
-    void SetUp() override {
+    void SetUp() override
+    {
         TFieldDef cod = fieldDef("COD", FieldType::Integer);
         cod.displayLabel = QString::fromUtf8("Código");
         cod.displayFormat = "#000";
@@ -24,7 +25,9 @@ struct ModelFixture : ::testing::Test {
         TFieldDef calc = fieldDef("INICIAL", FieldType::String, 1);
         calc.kind = FieldKind::Calculated;
         cds.FieldDefs().Add(calc);
-        cds.OnCalcFields = [](TClientDataSet* d) { d->FieldByName("INICIAL")->SetAsString(d->FieldByName("NOME")->AsString().left(1)); };
+        cds.OnCalcFields = [](TClientDataSet* d) {
+            d->FieldByName("INICIAL")->SetAsString(d->FieldByName("NOME")->AsString().left(1));
+        };
         cds.CreateDataSet();
         cds.AppendRecord({1, "Ana"});
         cds.AppendRecord({2, "Bruno"});
@@ -34,7 +37,8 @@ struct ModelFixture : ::testing::Test {
     }
 };
 
-TEST_F(ModelFixture, ShowsVisibleFieldsWithoutMovingTheCursor) {
+TEST_F(ModelFixture, ShowsVisibleFieldsWithoutMovingTheCursor)
+{
     TDataSetModel model(ds.get());
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.columnCount(), 4);
@@ -48,7 +52,8 @@ TEST_F(ModelFixture, ShowsVisibleFieldsWithoutMovingTheCursor) {
     EXPECT_EQ(model.columnCount(), 3);
 }
 
-TEST_F(ModelFixture, FollowsCursorAndResetsOnLayoutChanges) {
+TEST_F(ModelFixture, FollowsCursorAndResetsOnLayoutChanges)
+{
     TDataSetModel model(ds.get());
     QSignalSpy current(&model, &TDataSetModel::currentRowChanged);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
@@ -70,7 +75,8 @@ TEST_F(ModelFixture, FollowsCursorAndResetsOnLayoutChanges) {
     EXPECT_EQ(model.rowCount(), 0);
 }
 
-TEST_F(ModelFixture, ShowsTheRowBeingInserted) {
+TEST_F(ModelFixture, ShowsTheRowBeingInserted)
+{
     TDataSetModel model(ds.get());
     cds.First();
     cds.Next();
@@ -86,7 +92,8 @@ TEST_F(ModelFixture, ShowsTheRowBeingInserted) {
     EXPECT_EQ(model.data(model.index(1, 1)).toString(), "Bruno");
 }
 
-TEST_F(ModelFixture, EditsGoThroughTheField) {
+TEST_F(ModelFixture, EditsGoThroughTheField)
+{
     TDataSetModel model(ds.get());
     EXPECT_TRUE(model.setData(model.index(1, 1), QStringLiteral("Bruna")));
     EXPECT_EQ(cds.State(), DataSetState::Browse);

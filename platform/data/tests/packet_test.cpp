@@ -25,7 +25,8 @@ const char* kAllTypes = R"({"metadata":{"fields":[
    [3, 0, -1e-3, 7, false, "", "", "", "", "1900-01-01", "00:00:00", "1899-12-30T00:00:00.001", []]
   ]})";
 
-TEST(DataPacket, ReadsEveryTypeAndWritesItBack) {
+TEST(DataPacket, ReadsEveryTypeAndWritesItBack)
+{
     TClientDataSet cds;
     cds.SetData(kAllTypes);
     ASSERT_EQ(cds.RecordCount(), 3);
@@ -70,9 +71,13 @@ TEST(DataPacket, ReadsEveryTypeAndWritesItBack) {
     EXPECT_TRUE(o["metadata"].toObject()["fields"].toArray()[0].toObject()["key"].toBool());
 }
 
-TEST(DataPacket, MalformedPacketsRaise) {
+TEST(DataPacket, MalformedPacketsRaise)
+{
     const char* bad[] = {
-        "", "{", R"({"rows":[]})", R"({"metadata":{"fields":[{"name":"A","type":"integer"}]},"rows":[[1,]]})",
+        "",
+        "{",
+        R"({"rows":[]})",
+        R"({"metadata":{"fields":[{"name":"A","type":"integer"}]},"rows":[[1,]]})",
         R"({"metadata":{"fields":[{"name":"A","type":"integer"}]},"rows":[["x"]]})",
         R"({"metadata":{"fields":[{"name":"A","type":"date"}]},"rows":[["31/12/2024"]]})",
         R"({"metadata":{"fields":[{"name":"A","type":"nada"}]},"rows":[]})",
@@ -87,7 +92,8 @@ TEST(DataPacket, MalformedPacketsRaise) {
 
 // The same metadata text read again gives the same fields; a text that differs in
 // any attribute gives its own, and a broken one still raises after a good one.
-TEST(DataPacket, MetadataReadAgainFollowsItsText) {
+TEST(DataPacket, MetadataReadAgainFollowsItsText)
+{
     const char* curto = R"({"metadata":{"fields":[{"name":"A","type":"integer"},{"name":"T","type":"string","size":3}]},
                            "rows":[[1,"abcdef"]]})";
     const char* longo = R"({"metadata":{"fields":[{"name":"A","type":"integer"},{"name":"T","type":"string","size":5}]},
@@ -100,21 +106,27 @@ TEST(DataPacket, MetadataReadAgainFollowsItsText) {
         EXPECT_EQ(cds.FieldByName("T")->AsString(), "abcde") << vez;
     }
     TClientDataSet quebrado;
-    EXPECT_THROW(quebrado.SetData(R"({"metadata":{"fields":[{"name":"A","type":"integer"}]],"rows":[]})"), EDatabaseError);
-    EXPECT_THROW(quebrado.SetData(R"({"metadata":{"fields":[{"name":"","type":"integer"}]},"rows":[]})"), EDatabaseError);
+    EXPECT_THROW(
+        quebrado.SetData(R"({"metadata":{"fields":[{"name":"A","type":"integer"}]],"rows":[]})"), EDatabaseError);
+    EXPECT_THROW(
+        quebrado.SetData(R"({"metadata":{"fields":[{"name":"","type":"integer"}]},"rows":[]})"), EDatabaseError);
 }
 
 // The keys of a packet in any order give the same dataset: rows read where they
 // are (after the metadata, before it), parameters after the rows included; a
 // damaged end after the rows still fails the whole packet.
-TEST(DataPacket, KeysInAnyOrderGiveTheSameRowsAndParams) {
-    const QByteArray meta = R"("metadata":{"fields":[{"name":"A","type":"integer"},{"name":"B","type":"string","size":5}]})";
+TEST(DataPacket, KeysInAnyOrderGiveTheSameRowsAndParams)
+{
+    const QByteArray meta
+        = R"("metadata":{"fields":[{"name":"A","type":"integer"},{"name":"B","type":"string","size":5}]})";
     const QByteArray rows = R"("rows":[[1,"um"],[2,"dois"],[3,null]])";
     const QByteArray params = R"("params":[{"name":"P","type":"integer","value":7}])";
     const QByteArray other = R"("extra":{"x":[1,{"y":"]"}]})";
     const QList<QByteArray> orders = {
-        "{" + meta + "," + rows + "," + params + "}", "{" + rows + "," + meta + "," + params + "}",
-        "{" + params + "," + meta + "," + rows + "}", "{" + meta + "," + rows + "," + other + "," + params + "}",
+        "{" + meta + "," + rows + "," + params + "}",
+        "{" + rows + "," + meta + "," + params + "}",
+        "{" + params + "," + meta + "," + rows + "}",
+        "{" + meta + "," + rows + "," + other + "," + params + "}",
         "{ " + meta + " ,\n " + rows + " \n, " + params + " }",
     };
     for (const QByteArray& text : orders) {
@@ -131,8 +143,10 @@ TEST(DataPacket, KeysInAnyOrderGiveTheSameRowsAndParams) {
         EXPECT_EQ(cds.Params().ParamByName(QStringLiteral("P")).AsInteger(), 7);
     }
     const QList<QByteArray> bad = {
-        "{" + meta + "," + rows + "," + R"("params":[)" + "}", "{" + meta + "," + rows + ",}",
-        "{" + meta + "," + rows + " " + params + "}", "{" + meta + "," + rows,
+        "{" + meta + "," + rows + "," + R"("params":[)" + "}",
+        "{" + meta + "," + rows + ",}",
+        "{" + meta + "," + rows + " " + params + "}",
+        "{" + meta + "," + rows,
     };
     for (const QByteArray& text : bad) {
         TClientDataSet cds;
@@ -141,7 +155,8 @@ TEST(DataPacket, KeysInAnyOrderGiveTheSameRowsAndParams) {
     }
 }
 
-TEST(DataPacket, FieldsDefinedInCodeKeepTheirAttributesAndOrder) {
+TEST(DataPacket, FieldsDefinedInCodeKeepTheirAttributesAndOrder)
+{
     TClientDataSet cds;
     TFieldDef cod = fieldDef("COD", FieldType::Integer);
     cod.displayLabel = QString::fromUtf8("Código");
@@ -151,8 +166,10 @@ TEST(DataPacket, FieldsDefinedInCodeKeepTheirAttributesAndOrder) {
     TFieldDef calc = fieldDef("CALC", FieldType::String, 10);
     calc.kind = FieldKind::Calculated;
     cds.FieldDefs().Add(calc);
-    cds.OnCalcFields = [](TClientDataSet* d) { d->FieldByName("CALC")->SetAsString(d->FieldByName("NOME")->AsString().left(2)); };
-    cds.SetData(R"({"metadata":{"fields":[{"name":"COD","type":"integer","key":true},{"name":"NOME","type":"string","size":20},
+    cds.OnCalcFields
+        = [](TClientDataSet* d) { d->FieldByName("CALC")->SetAsString(d->FieldByName("NOME")->AsString().left(2)); };
+    cds.SetData(
+        R"({"metadata":{"fields":[{"name":"COD","type":"integer","key":true},{"name":"NOME","type":"string","size":20},
                   {"name":"EXTRA","type":"integer"}]},"rows":[[5,"Maria",1]]})");
     EXPECT_EQ(cds.FieldNames(), QStringList({"NOME", "COD", "CALC", "EXTRA"}));
     EXPECT_EQ(cds.FieldByName("COD")->DisplayLabel(), QString::fromUtf8("Código"));
@@ -161,7 +178,8 @@ TEST(DataPacket, FieldsDefinedInCodeKeepTheirAttributesAndOrder) {
     EXPECT_TRUE(cds.FieldByName("COD")->GetProviderFlags() & pfInKey);
 }
 
-TEST(DataPacket, SavesAndLoadsFiles) {
+TEST(DataPacket, SavesAndLoadsFiles)
+{
     QTemporaryDir dir;
     TClientDataSet cds;
     cds.SetData(kAllTypes);
@@ -175,7 +193,8 @@ TEST(DataPacket, SavesAndLoadsFiles) {
     EXPECT_THROW(cds.SaveToFile(dir.filePath("x.cds"), TClientDataSet::PacketFormat::Binary), EDatabaseError);
 }
 
-TEST(DataPacket, InternalCalcFieldsSurviveALocalCopy) {
+TEST(DataPacket, InternalCalcFieldsSurviveALocalCopy)
+{
     TClientDataSet cds;
     cds.FieldDefs().Add(fieldDef("COD", FieldType::Integer));
     TFieldDef sel = fieldDef("SELECIONADO", FieldType::String, 1);
@@ -189,10 +208,12 @@ TEST(DataPacket, InternalCalcFieldsSurviveALocalCopy) {
     EXPECT_EQ(copy.FieldByName("SELECIONADO")->AsString(), "S");
 }
 
-TEST(DataPacket, XmlFilesKeepPendingChanges) {
+TEST(DataPacket, XmlFilesKeepPendingChanges)
+{
     QTemporaryDir dir;
     TClientDataSet cds;
-    cds.SetData(R"({"metadata":{"fields":[{"name":"COD","type":"integer","key":true},{"name":"NOME","type":"string","size":20},
+    cds.SetData(
+        R"({"metadata":{"fields":[{"name":"COD","type":"integer","key":true},{"name":"NOME","type":"string","size":20},
         {"name":"VALOR","type":"bcd","precision":12,"scale":2},
         {"name":"ITENS","type":"nested","fields":[{"name":"N","type":"integer"}]}]},
         "rows":[[1,"Ana","1.50",[[1],[2]]],[2,"Bia","2.00",[]],[3,"Cid",null,[]]]})");
@@ -207,7 +228,7 @@ TEST(DataPacket, XmlFilesKeepPendingChanges) {
     cds.Post();
     const QByteArray deltaBefore = cds.Delta();
     const QString path = dir.filePath("pendente.xml");
-    cds.SaveToFile(path);   // XML by default
+    cds.SaveToFile(path); // XML by default
     TClientDataSet back;
     back.LoadFromFile(path);
     EXPECT_EQ(back.RecordCount(), 3);

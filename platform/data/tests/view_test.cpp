@@ -8,7 +8,8 @@ using namespace qv::data;
 namespace {
 
 // A small local dataset: code, name, group, value, date.
-void fill(TClientDataSet& cds) {
+void fill(TClientDataSet& cds)
+{
     cds.FieldDefs().Add(fieldDef("COD", FieldType::Integer));
     cds.FieldDefs().Add(fieldDef("NOME", FieldType::String, 30));
     cds.FieldDefs().Add(fieldDef("GRUPO", FieldType::String, 10));
@@ -23,20 +24,26 @@ void fill(TClientDataSet& cds) {
     cds.AppendRecord({6, QVariant(), "C", 2.0, QDate(2024, 3, 1)});
 }
 
-QList<int> codes(TClientDataSet& cds) {
+QList<int> codes(TClientDataSet& cds)
+{
     QList<int> out;
-    for (cds.First(); !cds.Eof(); cds.Next()) out << cds.FieldByName("COD")->AsInteger();
+    for (cds.First(); !cds.Eof(); cds.Next())
+        out << cds.FieldByName("COD")->AsInteger();
     return out;
 }
 
-TEST(DataSetIndex, OrdersByOneOrSeveralFieldsStably) {
+TEST(DataSetIndex, OrdersByOneOrSeveralFieldsStably)
+{
     TClientDataSet cds;
     fill(cds);
-    struct Case { const char* fields; QList<int> expect; };
+    struct Case {
+        const char* fields;
+        QList<int> expect;
+    };
     const Case cases[] = {
         // nulls first; accents and case compare after the letters; lower before upper
         {"NOME", {6, 4, 2, 1, 5, 3}},
-        {"GRUPO", {2, 4, 1, 3, 5, 6}},           // ties keep the natural order
+        {"GRUPO", {2, 4, 1, 3, 5, 6}}, // ties keep the natural order
         {"GRUPO;VALOR", {2, 4, 3, 1, 5, 6}},
         {"DATA;COD", {4, 3, 1, 5, 2, 6}},
         {"VALOR", {3, 5, 6, 2, 4, 1}},
@@ -49,7 +56,8 @@ TEST(DataSetIndex, OrdersByOneOrSeveralFieldsStably) {
     EXPECT_THROW(cds.SetIndexFieldNames("NADA"), EDatabaseError);
 }
 
-TEST(DataSetIndex, DescendingIndexNamedInvAndKeepingOrderOnPost) {
+TEST(DataSetIndex, DescendingIndexNamedInvAndKeepingOrderOnPost)
+{
     TClientDataSet cds;
     fill(cds);
     cds.SetIndexFieldNames("GRUPO");
@@ -80,17 +88,19 @@ TEST(DataSetIndex, DescendingIndexNamedInvAndKeepingOrderOnPost) {
     EXPECT_EQ(cds.IndexDefs().size(), 1);
 }
 
-TEST(DataSetIndex, LocateOnIndexedFieldFindsFirstOfEqualKeys) {
+TEST(DataSetIndex, LocateOnIndexedFieldFindsFirstOfEqualKeys)
+{
     TClientDataSet cds;
     cds.FieldDefs().Add(fieldDef("K", FieldType::String, 10));
     cds.FieldDefs().Add(fieldDef("N", FieldType::Integer));
     cds.CreateDataSet();
     cds.DisableControls();
-    for (int i = 0; i < 2000; ++i) cds.AppendRecord({QStringLiteral("K%1").arg(i % 500, 4, 10, QLatin1Char('0')), i});
+    for (int i = 0; i < 2000; ++i)
+        cds.AppendRecord({QStringLiteral("K%1").arg(i % 500, 4, 10, QLatin1Char('0')), i});
     cds.EnableControls();
     cds.SetIndexFieldNames("K");
     ASSERT_TRUE(cds.Locate("K", "K0123"));
-    EXPECT_EQ(cds.FieldByName("N")->AsInteger(), 123);   // the first of the four equal keys, stable
+    EXPECT_EQ(cds.FieldByName("N")->AsInteger(), 123); // the first of the four equal keys, stable
     ASSERT_TRUE(cds.Locate("K", "k0499", loCaseInsensitive));
     EXPECT_EQ(cds.FieldByName("N")->AsInteger(), 499);
     ASSERT_TRUE(cds.Locate("K", "K02", loPartialKey));
@@ -100,7 +110,8 @@ TEST(DataSetIndex, LocateOnIndexedFieldFindsFirstOfEqualKeys) {
     EXPECT_EQ(cds.RecNo(), 7 * 4 + 4);
 }
 
-TEST(DataSetIndex, OrderSetBeforeOpeningAppliesOnOpen) {
+TEST(DataSetIndex, OrderSetBeforeOpeningAppliesOnOpen)
+{
     TClientDataSet cds;
     cds.SetIndexFieldNames("NOME");
     fill(cds);
@@ -112,7 +123,8 @@ TEST(DataSetIndex, OrderSetBeforeOpeningAppliesOnOpen) {
     EXPECT_EQ(codes(other), QList<int>({3, 5, 1, 2, 4, 6}));
 }
 
-TEST(DataSetClone, ClonesShareRowsAndCopiesDoNot) {
+TEST(DataSetClone, ClonesShareRowsAndCopiesDoNot)
+{
     TClientDataSet cds;
     fill(cds);
     TClientDataSet clone;
@@ -146,11 +158,13 @@ TEST(DataSetClone, ClonesShareRowsAndCopiesDoNot) {
     EXPECT_EQ(cds.FieldByName("NOME")->AsString(), "bruno");
 }
 
-TEST(DataSetMasterDetail, ClientSideMasterFields) {
+TEST(DataSetMasterDetail, ClientSideMasterFields)
+{
     TClientDataSet grupos;
     grupos.FieldDefs().Add(fieldDef("GRUPO", FieldType::String, 10));
     grupos.CreateDataSet();
-    for (const char* g : {"A", "B", "C", "D"}) grupos.AppendRecord({g});
+    for (const char* g : {"A", "B", "C", "D"})
+        grupos.AppendRecord({g});
     TDataSource dsGrupos(&grupos);
     TClientDataSet itens;
     fill(itens);
@@ -170,10 +184,14 @@ TEST(DataSetMasterDetail, ClientSideMasterFields) {
 
 #if __has_include("platform/data/expression.h")
 
-TEST(DataSetFilter, ExpressionsAndOnFilterRecord) {
+TEST(DataSetFilter, ExpressionsAndOnFilterRecord)
+{
     TClientDataSet cds;
     fill(cds);
-    struct Case { const char* filter; QList<int> expect; };
+    struct Case {
+        const char* filter;
+        QList<int> expect;
+    };
     const Case cases[] = {
         {"GRUPO = 'B'", {1, 3}},
         {"VALOR > 2 AND GRUPO <> 'A'", {1}},
@@ -211,7 +229,8 @@ TEST(DataSetFilter, ExpressionsAndOnFilterRecord) {
     EXPECT_EQ(codes(cds), QList<int>({1, 5}));
 }
 
-TEST(DataSetAggregates, MaintainedAsRowsChange) {
+TEST(DataSetAggregates, MaintainedAsRowsChange)
+{
     TClientDataSet cds;
     cds.FieldDefs().Add(fieldDef("QTD", FieldType::Integer));
     cds.FieldDefs().Add(fieldDef("VALOR", FieldType::Float));

@@ -51,33 +51,23 @@ DataPacket everyType()
     TFieldDef itemId = def("ITEID", FieldType::Integer);
     itemId.providerFlags |= pfInKey;
     itens.childDefs = {itemId, def("ITEDESC", FieldType::String, 30), bcd("ITEVALOR", 10, 3)};
-    p.fields = {id,
-                def("QTD", FieldType::SmallInt),
-                def("VALOR", FieldType::Float),
-                bcd("PRECO", 15, 2),
-                def("ATIVO", FieldType::Boolean),
-                def("NOME", FieldType::String, 40),
-                def("COD", FieldType::FixedChar, 5),
-                def("OBS", FieldType::Memo),
-                def("FOTO", FieldType::Blob),
-                def("DATA", FieldType::Date),
-                def("HORA", FieldType::Time),
-                def("MOMENTO", FieldType::DateTime),
-                grupo,
-                def("NOME COMPLETO", FieldType::String, 80),
-                itens};
+    p.fields = {id, def("QTD", FieldType::SmallInt), def("VALOR", FieldType::Float), bcd("PRECO", 15, 2),
+        def("ATIVO", FieldType::Boolean), def("NOME", FieldType::String, 40), def("COD", FieldType::FixedChar, 5),
+        def("OBS", FieldType::Memo), def("FOTO", FieldType::Blob), def("DATA", FieldType::Date),
+        def("HORA", FieldType::Time), def("MOMENTO", FieldType::DateTime), grupo,
+        def("NOME COMPLETO", FieldType::String, 80), itens};
     p.properties = {{"LCID", "1046"}};
     const QByteArray blob("\x00\x01\xFF<&>\"'", 8);
     PacketRow a = row({1, 3, 10.25, "1250.00", true, "Ana \"Bia\" <&> 'x'", "AB   ",
-                       QString::fromUtf8("Observação\nsegunda linha ç€"), blob, QDate(2024, 1, 15), QTime(8, 30, 5, 250),
-                       QDateTime(QDate(2024, 1, 15), QTime(23, 59, 59, 999)), "Administradores", "Ana Maria", QVariant()});
+        QString::fromUtf8("Observação\nsegunda linha ç€"), blob, QDate(2024, 1, 15), QTime(8, 30, 5, 250),
+        QDateTime(QDate(2024, 1, 15), QTime(23, 59, 59, 999)), "Administradores", "Ana Maria", QVariant()});
     a.details.resize(15);
     a.details[14] = {row({10, "Luvas", "1.500"}), row({11, QVariant(), QVariant()})};
     PacketRow b = row({2, QVariant(), QVariant(), QVariant(), false, "", QVariant(), QVariant(), QVariant(), QVariant(),
-                       QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
-    PacketRow c = row({-2147483647, -32768, -1.5e-7, "-0.05", QVariant(), QString::fromUtf8("Ωμέγα 日本"), "ZZZZZ", "",
-                       QByteArray(), QDate(1899, 12, 30), QTime(0, 0), QDateTime(QDate(2000, 2, 29), QTime(0, 0)), "",
-                       QVariant(), QVariant()});
+        QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+    PacketRow c = row(
+        {-2147483647, -32768, -1.5e-7, "-0.05", QVariant(), QString::fromUtf8("Ωμέγα 日本"), "ZZZZZ", "", QByteArray(),
+            QDate(1899, 12, 30), QTime(0, 0), QDateTime(QDate(2000, 2, 29), QTime(0, 0)), "", QVariant(), QVariant()});
     p.rows = {a, b, c};
     return p;
 }
@@ -220,7 +210,7 @@ TEST(XmlPacket, ReadsAPacketAsOtherProgramsWriteIt)
     EXPECT_EQ(p.fields[5].type, FieldType::Memo);
     EXPECT_EQ(p.fields[6].type, FieldType::Blob);
     EXPECT_EQ(p.fields[7].type, FieldType::BCD);
-    ASSERT_EQ(p.fields[8].childDefs.size(), 1);   // the link field is the format's business
+    ASSERT_EQ(p.fields[8].childDefs.size(), 1); // the link field is the format's business
     EXPECT_EQ(p.properties, (QList<QPair<QString, QString>>{{"LCID", "1046"}, {"DEFAULT_ORDER", "1"}}));
     ASSERT_EQ(p.rows.size(), 2u);
     const PacketRow& r = p.rows[0];
@@ -287,7 +277,7 @@ TEST(XmlPacket, RowStatesBecomeTheChangeLog)
     const JsonPacketPair json = xmlToJsonPacket(QString::fromUtf8(kChangeLog));
     const QJsonObject packet = QJsonDocument::fromJson(json.packet).object();
     const QJsonArray rows = packet.value("rows").toArray();
-    ASSERT_EQ(rows.size(), 4);   // the deleted row is gone
+    ASSERT_EQ(rows.size(), 4); // the deleted row is gone
     EXPECT_EQ(rows[0].toArray()[1].toString(), QStringLiteral("Ana Maria"));
     EXPECT_EQ(rows[3].toArray()[3].toArray().size(), 3);
     const QJsonObject meta0 = packet.value("metadata").toObject().value("fields").toArray()[0].toObject();
@@ -298,7 +288,7 @@ TEST(XmlPacket, RowStatesBecomeTheChangeLog)
     const QJsonObject mod = delta[0].toObject();
     EXPECT_EQ(mod.value("id").toInt(), 1);
     EXPECT_EQ(mod.value("status").toString(), QStringLiteral("modified"));
-    EXPECT_EQ(mod.value("values").toObject(), QJsonObject({{"USUNOME", "Ana Maria"}}));   // read-only GRUNOME left out
+    EXPECT_EQ(mod.value("values").toObject(), QJsonObject({{"USUNOME", "Ana Maria"}})); // read-only GRUNOME left out
     EXPECT_EQ(mod.value("original").toObject().value("GRUNOME").toString(), QStringLiteral("Adm"));
     const QJsonObject ins = delta[1].toObject();
     EXPECT_EQ(ins.value("status").toString(), QStringLiteral("inserted"));
@@ -384,7 +374,10 @@ TEST(JsonPacket, ReadersAcceptTheProtocolVariants)
     EXPECT_EQ(p.rows[1].values[1], QVariant(QTime(23, 59, 59, 999)));
     EXPECT_FALSE(p.rows[0].values[3].isValid());
     const char* bad[] = {
-        "", "[]", "{\"rows\":[]}", R"({"metadata":{"fields":[{"name":"A","type":"xyz"}]}})",
+        "",
+        "[]",
+        "{\"rows\":[]}",
+        R"({"metadata":{"fields":[{"name":"A","type":"xyz"}]}})",
         R"({"metadata":{"fields":[{"name":"A","type":"integer"}]},"rows":[[1,2]]})",
         R"({"metadata":{"fields":[{"name":"A","type":"integer"}]},"rows":[["x"]]})",
         R"({"metadata":{"fields":[{"name":"A","type":"date"}]},"rows":[["2024-13-01"]]})",
@@ -411,22 +404,28 @@ TEST(XmlPacket, DamagedInputGivesAClearError)
         {"não é xml", ""},
         {"<OUTRO/>", "DATAPACKET"},
         {"<DATAPACKET Version=\"2.0\"></DATAPACKET>", "METADATA"},
-        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW A=\"1\"/>",
-         "linha"},
-        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW A=\"x1\"/></ROWDATA></DATAPACKET>",
-         "valor 'x1' inválido para o campo 'A'"},
-        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"date\"/></FIELDS></METADATA><ROWDATA><ROW A=\"20241301\"/></ROWDATA></DATAPACKET>",
-         "inválido para o campo 'A'"},
-        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"bin.hex\"/></FIELDS></METADATA><ROWDATA><ROW A=\"@@\"/></ROWDATA></DATAPACKET>",
-         "inválido"},
+        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW "
+         "A=\"1\"/>",
+            "linha"},
+        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW "
+         "A=\"x1\"/></ROWDATA></DATAPACKET>",
+            "valor 'x1' inválido para o campo 'A'"},
+        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"date\"/></FIELDS></METADATA><ROWDATA><ROW "
+         "A=\"20241301\"/></ROWDATA></DATAPACKET>",
+            "inválido para o campo 'A'"},
+        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"bin.hex\"/></FIELDS></METADATA><ROWDATA><ROW "
+         "A=\"@@\"/></ROWDATA></DATAPACKET>",
+            "inválido"},
         {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"money\"/></FIELDS></METADATA></DATAPACKET>",
-         "tipo 'money' do campo 'A' desconhecido"},
+            "tipo 'money' do campo 'A' desconhecido"},
         {"<DATAPACKET><METADATA><FIELDS><FIELD fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>", "attrname"},
-        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/><FIELD attrname=\"a\" fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>",
-         "repetido"},
+        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/><FIELD attrname=\"a\" "
+         "fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>",
+            "repetido"},
         {"<DATAPACKET><ROWDATA/><METADATA/></DATAPACKET>", "ROWDATA antes de METADATA"},
-        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW RowState=\"x\"/></ROWDATA></DATAPACKET>",
-         "RowState"},
+        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW "
+         "RowState=\"x\"/></ROWDATA></DATAPACKET>",
+            "RowState"},
     };
     for (const Case& c : cases) {
         try {
@@ -480,8 +479,9 @@ TEST(XmlPacket, TruncatedAndScrambledPacketsNeverCrash)
 
 TEST(XmlPacket, UndeclaredEightBitTextIsReadAsWindows1252)
 {
-    QByteArray xml = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"N\" fieldtype=\"string\" WIDTH=\"20\"/>"
-                     "</FIELDS></METADATA><ROWDATA><ROW N=\"Jo\xE3o \x80 10\"/></ROWDATA></DATAPACKET>";
+    QByteArray xml
+        = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"N\" fieldtype=\"string\" WIDTH=\"20\"/>"
+          "</FIELDS></METADATA><ROWDATA><ROW N=\"Jo\xE3o \x80 10\"/></ROWDATA></DATAPACKET>";
     const DataPacket p = parseXmlPacket(xml);
     EXPECT_EQ(p.rows[0].values[0], QVariant(QString::fromUtf8("João € 10")));
     EXPECT_TRUE(looksLikeXmlPacket(xml));

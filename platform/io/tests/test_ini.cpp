@@ -25,8 +25,9 @@ TEST(Ini, SectionsAndKeysMatchIgnoringCaseAndValuesAreTakenAsWritten)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("CONFIG.INI");
-    writeAll(path, "; configuração\r\n[Servidor]\r\nHost = 10.0.0.1 \r\nPORTA=211\r\nURLAPI=\"http://a, b\"\r\n"
-                   "LISTA=a,b,c\r\nVAZIO=\r\n\r\n[CLIENTE]\r\ncodigo=7\r\n");
+    writeAll(path,
+        "; configuração\r\n[Servidor]\r\nHost = 10.0.0.1 \r\nPORTA=211\r\nURLAPI=\"http://a, b\"\r\n"
+        "LISTA=a,b,c\r\nVAZIO=\r\n\r\n[CLIENTE]\r\ncodigo=7\r\n");
     IniFile ini(path);
     EXPECT_TRUE(ini.existed());
     EXPECT_EQ(ini.value("SERVIDOR", "HOST"), "10.0.0.1");
@@ -61,7 +62,9 @@ TEST(Ini, WritingKeepsCommentsSpellingAndOtherLinesAndRoundTrips)
         ini.setValue("NOVA", "C", "linha1\nlinha2");
         ini.save();
     }
-    EXPECT_EQ(readAll(path).toStdString(), std::string("; topo\n[LOGIN]\nUsuario=novo\n; fim do login\nDATA=2021-03-10\n\n[OUTRA]\nA=1\nB=x=y\n\n[NOVA]\nC=linha1 linha2\n"));
+    EXPECT_EQ(readAll(path).toStdString(),
+        std::string("; topo\n[LOGIN]\nUsuario=novo\n; fim do "
+                    "login\nDATA=2021-03-10\n\n[OUTRA]\nA=1\nB=x=y\n\n[NOVA]\nC=linha1 linha2\n"));
     IniFile again(path);
     EXPECT_EQ(again.value("OUTRA", "B"), "x=y");
     EXPECT_EQ(again.value("NOVA", "C"), "linha1 linha2");
@@ -78,7 +81,8 @@ TEST(Ini, AnsiFilesAreReadAndWrittenBackInTheAnsiCodePage)
     ini.save();
     const QByteArray bytes = readAll(path);
     EXPECT_FALSE(qv::sys::isValidUtf8(bytes));
-    EXPECT_EQ(qv::sys::fromWindows1252(bytes), QStringLiteral("[NÚCLEO]\r\nNOME=Clínica São José – €\r\nCIDADE=Maceió\r\n"));
+    EXPECT_EQ(
+        qv::sys::fromWindows1252(bytes), QStringLiteral("[NÚCLEO]\r\nNOME=Clínica São José – €\r\nCIDADE=Maceió\r\n"));
     // UTF-8 with a byte-order mark stays so.
     writeAll(path, "\xEF\xBB\xBF[A]\nK=ação\n");
     IniFile utf(path);
@@ -93,9 +97,13 @@ TEST(Ini, UntouchedLinesAreWrittenBackByteForByte)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("CONFIG.INI");
-    const QByteArray password = QByteArray("ab\x90" "cd\x81\x8D\x8F\x9D" "\xE9", 10);
-    const QByteArray original = "; coment\xe1rio\r\n[BANCO]\r\nSENHA=" + password + "\r\nUSUARIO = sa \n\r\n"
-                                "[OUTRA]\r\nLIVRE=\x80\x9F\r\nULTIMA=1";
+    const QByteArray password = QByteArray("ab\x90"
+                                           "cd\x81\x8D\x8F\x9D"
+                                           "\xE9",
+        10);
+    const QByteArray original = "; coment\xe1rio\r\n[BANCO]\r\nSENHA=" + password
+        + "\r\nUSUARIO = sa \n\r\n"
+          "[OUTRA]\r\nLIVRE=\x80\x9F\r\nULTIMA=1";
     writeAll(path, original);
     {
         IniFile ini(path);
@@ -108,8 +116,10 @@ TEST(Ini, UntouchedLinesAreWrittenBackByteForByte)
         ini.setValue("BANCO", "USUARIO", "admin");
         ini.setValue("NOVA", "CHAVE", "v");
         ini.save();
-        EXPECT_EQ(readAll(path), "; coment\xe1rio\r\n[BANCO]\r\nSENHA=" + password + "\r\nUSUARIO=admin\n\r\n"
-                                 "[OUTRA]\r\nLIVRE=\x80\x9F\r\nULTIMA=1\r\n\r\n[NOVA]\r\nCHAVE=v\r\n");
+        EXPECT_EQ(readAll(path),
+            "; coment\xe1rio\r\n[BANCO]\r\nSENHA=" + password
+                + "\r\nUSUARIO=admin\n\r\n"
+                  "[OUTRA]\r\nLIVRE=\x80\x9F\r\nULTIMA=1\r\n\r\n[NOVA]\r\nCHAVE=v\r\n");
     }
     {
         // A changed value with those bytes is written with them too.
@@ -120,7 +130,8 @@ TEST(Ini, UntouchedLinesAreWrittenBackByteForByte)
     }
     // Files of odd shapes (the first from fuzzing: one byte, no line end) come
     // back unchanged when nothing was set.
-    const QByteArray shapes[] = {"\x08", "", "\r", "\n\n", "a\rb\r\n", "\xEF\xBB\xBF", "[A]\r\nK=\xff\xfe\n\r\n", "=x\n;[B]"};
+    const QByteArray shapes[]
+        = {"\x08", "", "\r", "\n\n", "a\rb\r\n", "\xEF\xBB\xBF", "[A]\r\nK=\xff\xfe\n\r\n", "=x\n;[B]"};
     for (const QByteArray& shape : shapes) {
         writeAll(path, shape);
         IniFile(path).save();

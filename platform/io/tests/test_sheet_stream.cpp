@@ -19,7 +19,7 @@ namespace {
 // Hands the bytes out `step` at a time.
 class SteppedFeed final : public SheetFeed {
 public:
-    SteppedFeed(const QByteArray& bytes, size_t step) : m_bytes(bytes), m_step(step) {}
+    SteppedFeed(const QByteArray& bytes, size_t step) : m_bytes(bytes), m_step(step) { }
     const char* data() const override { return m_bytes.constData(); }
     size_t expectedSize() const override { return size_t(m_bytes.size()); }
     size_t waitFor(size_t have, bool& final) override
@@ -39,7 +39,10 @@ private:
 const QVector<QString> kShared = {QStringLiteral("zero"), QStringLiteral("um"), QStringLiteral("dois")};
 const QVector<bool> kDateStyles = {false, true};
 
-SheetXmlContext context() { return {&kShared, &kDateStyles, false, QStringLiteral("t.xlsx"), QStringLiteral("P")}; }
+SheetXmlContext context()
+{
+    return {&kShared, &kDateStyles, false, QStringLiteral("t.xlsx"), QStringLiteral("P")};
+}
 
 // The whole sheet as text, cell by cell with its type, or the error raised.
 QString outcome(const std::function<Sheet()>& read)
@@ -47,7 +50,12 @@ QString outcome(const std::function<Sheet()>& read)
     try {
         const Sheet s = read();
         const CellRange& r = s.usedRange();
-        QString out = QStringLiteral("%1:%2-%3:%4 %5|").arg(r.firstRow).arg(r.firstColumn).arg(r.lastRow).arg(r.lastColumn).arg(s.storedCells());
+        QString out = QStringLiteral("%1:%2-%3:%4 %5|")
+                          .arg(r.firstRow)
+                          .arg(r.firstColumn)
+                          .arg(r.lastRow)
+                          .arg(r.lastColumn)
+                          .arg(s.storedCells());
         for (int row = r.firstRow; row <= r.lastRow; ++row)
             for (int c = r.firstColumn; c <= r.lastColumn; ++c) {
                 const Cell cell = s.cell(row, c);
@@ -60,19 +68,21 @@ QString outcome(const std::function<Sheet()>& read)
     }
 }
 
-const QByteArray kVaried =
-    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:x=\"urn:x\">"
-    "<dimension ref=\"A1:F4\"/><!-- comentário com <c> dentro --><sheetData>"
-    "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>2</v></c><c r=\"B1\"><v>1.5e3</v></c><c r=\"C1\" s=\"1\"><v>45000.5</v></c>"
-    "<c r=\"D1\" t=\"b\"><v>1</v></c><c r=\"E1\" t=\"e\"><v>#N/A</v></c><c r=\"F1\" t=\"str\"><v>a &amp; b</v></c></row>"
-    "<row r=\"2\" spans=\"1:3\"><c r=\"A2\" t=\"inlineStr\"><is><r><t>Jo</t></r><r><t xml:space=\"preserve\">ão </t></r>"
-    "<rPh sb=\"0\" eb=\"1\"><t>fon</t></rPh></is></c><c t='s'><v> 1 </v></c><c><f>A1</f><v>7</v></c>"
-    "<c r=\"E2\"/><c r=\"F2\"><v><![CDATA[12]]></v></c></row>"
-    "<row><x:c r=\"A3\"><x:v>3</x:v></x:c><c r=\"B3\" t=\"d\"><v>2024-02-29T10:30:00</v></c>"
-    "<c r=\"C3\" ><v >4</v ></c><c r=\"D3\"><v>texto?</v></c></row>"
-    "<row r=\"4\"><c r=\"A4\"><v>&#52;&#x32;</v></c><c r=\"B4\" t=\"s\"><v>0</v></c></row>"
-    "</sheetData></worksheet>\n";
+const QByteArray kVaried
+    = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:x=\"urn:x\">"
+      "<dimension ref=\"A1:F4\"/><!-- comentário com <c> dentro --><sheetData>"
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>2</v></c><c r=\"B1\"><v>1.5e3</v></c><c r=\"C1\" s=\"1\"><v>45000.5</v></c>"
+      "<c r=\"D1\" t=\"b\"><v>1</v></c><c r=\"E1\" t=\"e\"><v>#N/A</v></c><c r=\"F1\" t=\"str\"><v>a &amp; "
+      "b</v></c></row>"
+      "<row r=\"2\" spans=\"1:3\"><c r=\"A2\" t=\"inlineStr\"><is><r><t>Jo</t></r><r><t xml:space=\"preserve\">ão "
+      "</t></r>"
+      "<rPh sb=\"0\" eb=\"1\"><t>fon</t></rPh></is></c><c t='s'><v> 1 </v></c><c><f>A1</f><v>7</v></c>"
+      "<c r=\"E2\"/><c r=\"F2\"><v><![CDATA[12]]></v></c></row>"
+      "<row><x:c r=\"A3\"><x:v>3</x:v></x:c><c r=\"B3\" t=\"d\"><v>2024-02-29T10:30:00</v></c>"
+      "<c r=\"C3\" ><v >4</v ></c><c r=\"D3\"><v>texto?</v></c></row>"
+      "<row r=\"4\"><c r=\"A4\"><v>&#52;&#x32;</v></c><c r=\"B4\" t=\"s\"><v>0</v></c></row>"
+      "</sheetData></worksheet>\n";
 
 } // namespace
 
@@ -115,9 +125,9 @@ TEST(SheetStream, DamageIsReportedAlikeWhereverTheBytesAreCut)
     for (int n = 0; n < kVaried.size(); n += 3) {
         const QByteArray cut = kVaried.left(n);
         SteppedFeed feed(cut, 2);
-        EXPECT_EQ(outcome([&] { return parseSheetXml(feed, context()); }),
-                  outcome([&] { return parseSheetXml(cut, context()); }))
-            << n;
+        EXPECT_EQ(outcome([&] { return parseSheetXml(feed, context()); }), outcome([&] {
+            return parseSheetXml(cut, context());
+        })) << n;
     }
 }
 
@@ -128,9 +138,10 @@ QByteArray bigSheetData(int rows)
     QByteArray data;
     for (int r = 1; r <= rows; ++r) {
         const QByteArray n = QByteArray::number(r);
-        data += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(r % 3) + "</v></c><c r=\"B" + n
-                + "\"><v>" + QByteArray::number(r * 0.25) + "</v></c><c r=\"C" + n + "\" t=\"inlineStr\"><is><t>linha " + n
-                + " &amp; cia</t></is></c><c r=\"D" + n + "\" s=\"1\"><v>" + QByteArray::number(40000 + r) + "</v></c></row>";
+        data += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(r % 3) + "</v></c><c r=\"B"
+            + n + "\"><v>" + QByteArray::number(r * 0.25) + "</v></c><c r=\"C" + n + "\" t=\"inlineStr\"><is><t>linha "
+            + n + " &amp; cia</t></is></c><c r=\"D" + n + "\" s=\"1\"><v>" + QByteArray::number(40000 + r)
+            + "</v></c></row>";
     }
     return data;
 }
@@ -146,7 +157,7 @@ TEST(SheetStream, LargeSheetsReadOnTheirInflatingThreadMatchTheWholePart)
     const QString path = dir.filePath("grande.xlsx");
     writeXlsx(path, spec);
     const QByteArray xml = ZipReader(path).read(QStringLiteral("xl/worksheets/sheet1.xml"));
-    ASSERT_GT(xml.size(), 2 << 20);   // past the size read on a thread of its own
+    ASSERT_GT(xml.size(), 2 << 20); // past the size read on a thread of its own
 
     const Sheet s = Workbook::open(path).activeSheet();
     EXPECT_EQ(s.rowCount(), 30000);

@@ -13,13 +13,18 @@ namespace {
 XlsxSpec typicalBook()
 {
     XlsxSpec spec;
-    spec.sharedStrings = {QStringLiteral("Razão Social"), QStringLiteral("CNPJ"), QStringLiteral("Clínica & Cia <Ltda>")};
-    spec.sheets << XlsxSheet{QStringLiteral("Capa"), "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>capa</t></is></c></row>"};
+    spec.sharedStrings
+        = {QStringLiteral("Razão Social"), QStringLiteral("CNPJ"), QStringLiteral("Clínica & Cia <Ltda>")};
+    spec.sheets << XlsxSheet{
+        QStringLiteral("Capa"), "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>capa</t></is></c></row>"};
     spec.sheets << XlsxSheet{QStringLiteral("Empresas"),
-        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"inlineStr\"><is><r><t>Da</t></r><r><t>ta</t></r><rPh><t>x</t></rPh></is></c></row>"
-        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\"><v>12345678000195</v></c><c r=\"C2\" s=\"1\"><v>44265</v></c>"
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" "
+        "t=\"inlineStr\"><is><r><t>Da</t></r><r><t>ta</t></r><rPh><t>x</t></rPh></is></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\"><v>12345678000195</v></c><c r=\"C2\" "
+        "s=\"1\"><v>44265</v></c>"
         "<c r=\"D2\" s=\"2\"><v>44265.5</v></c><c r=\"E2\" t=\"b\"><v>1</v></c><c r=\"F2\" t=\"e\"><v>#N/A</v></c>"
-        "<c r=\"G2\"><f>1+1</f><v>2</v></c><c r=\"H2\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c><c r=\"I2\" s=\"3\"><v>1234.5</v></c></row>"
+        "<c r=\"G2\"><f>1+1</f><v>2</v></c><c r=\"H2\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c><c r=\"I2\" "
+        "s=\"3\"><v>1234.5</v></c></row>"
         "<row r=\"20\"><c r=\"D20\" s=\"3\"/></row>"};
     spec.activeTab = 1;
     return spec;
@@ -54,7 +59,7 @@ TEST(Xlsx, ReadsTheActiveSheetWithItsValuesAndUsedRange)
     EXPECT_EQ(s.value(1, 4).toBool(), true);
     EXPECT_EQ(s.cell(1, 5).type, Cell::Type::Error);
     EXPECT_EQ(s.text(1, 5), QStringLiteral("#N/A"));
-    EXPECT_EQ(s.value(1, 6).toDouble(), 2.0);   // formula result as stored
+    EXPECT_EQ(s.value(1, 6).toDouble(), 2.0); // formula result as stored
     EXPECT_EQ(s.text(1, 7), QStringLiteral("ab"));
     EXPECT_EQ(s.cell(1, 8).type, Cell::Type::Number); // "#,##0.00" is not a date
     EXPECT_TRUE(s.cell(19, 3).isEmpty());
@@ -64,7 +69,10 @@ TEST(Xlsx, ReadsTheActiveSheetWithItsValuesAndUsedRange)
 
 TEST(Xlsx, DateSerialsFollowTheWorkbookDateSystemAndThe1900Quirk)
 {
-    struct Case { double serial; QDateTime expected; };
+    struct Case {
+        double serial;
+        QDateTime expected;
+    };
     const Case cases[] = {
         {1, QDateTime(QDate(1900, 1, 1), QTime(0, 0))},
         {59, QDateTime(QDate(1900, 2, 28), QTime(0, 0))},
@@ -84,7 +92,8 @@ TEST(Xlsx, DateSerialsFollowTheWorkbookDateSystemAndThe1900Quirk)
     QTemporaryDir dir;
     XlsxSpec spec;
     spec.date1904 = true;
-    spec.sheets << XlsxSheet{QStringLiteral("P"), "<row><c s=\"1\"><v>0</v></c><c t=\"d\"><v>2021-03-10T08:30:00</v></c></row>"};
+    spec.sheets << XlsxSheet{
+        QStringLiteral("P"), "<row><c s=\"1\"><v>0</v></c><c t=\"d\"><v>2021-03-10T08:30:00</v></c></row>"};
     writeXlsx(dir.filePath("d.xlsx"), spec);
     const Sheet s = Workbook::open(dir.filePath("d.xlsx")).activeSheet();
     EXPECT_EQ(s.value(0, 0).toDateTime(), QDateTime(QDate(1904, 1, 1), QTime(0, 0)));
@@ -151,14 +160,10 @@ TEST(Xls, ReadsTextsNumbersDatesBooleansFormulaResultsAndTheActiveSheet)
     const QString path = dir.filePath("planilha.xls");
     XlsSheet first{QStringLiteral("Primeira"), {{XlsCell::Text, 0, 0, 0, QStringLiteral("x")}}};
     XlsSheet second{QStringLiteral("Funcionários"),
-                    {{XlsCell::Text, 0, 0, 0, QStringLiteral("Nome")},
-                     {XlsCell::Text, 0, 1, 0, QStringLiteral("Admissão")},
-                     {XlsCell::Text, 1, 0, 0, QStringLiteral("José Conceição")},
-                     {XlsCell::Date, 1, 1, 44265, {}},
-                     {XlsCell::Number, 1, 2, 1234.5, {}},
-                     {XlsCell::Boolean, 1, 3, 1, {}},
-                     {XlsCell::Formula, 1, 4, 2, {}},
-                     {XlsCell::Number, 19, 3, 7, {}}}};
+        {{XlsCell::Text, 0, 0, 0, QStringLiteral("Nome")}, {XlsCell::Text, 0, 1, 0, QStringLiteral("Admissão")},
+            {XlsCell::Text, 1, 0, 0, QStringLiteral("José Conceição")}, {XlsCell::Date, 1, 1, 44265, {}},
+            {XlsCell::Number, 1, 2, 1234.5, {}}, {XlsCell::Boolean, 1, 3, 1, {}}, {XlsCell::Formula, 1, 4, 2, {}},
+            {XlsCell::Number, 19, 3, 7, {}}}};
     writeXls(path, {first, second}, 1);
     const Workbook book = Workbook::open(path);
     EXPECT_EQ(book.format(), Workbook::Format::Xls);
@@ -186,7 +191,7 @@ TEST(Xls, DamagedCompoundFilesRaiseAPortugueseError)
     XlsSheet sheet{QStringLiteral("P"), {{XlsCell::Number, 0, 0, 1, {}}}};
     const QByteArray good = compoundFile(xlsWorkbookStream({sheet}, 0));
     const QList<QByteArray> bad{good.left(600), good.left(8) + QByteArray(1000, '\x7f'),
-                                good.left(512) + QByteArray(good.size() - 512, '\xff')};
+        good.left(512) + QByteArray(good.size() - 512, '\xff')};
     for (const QByteArray& bytes : bad) {
         QFile f(dir.filePath("ruim.xls"));
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -196,7 +201,8 @@ TEST(Xls, DamagedCompoundFilesRaiseAPortugueseError)
             (void)Workbook::open(dir.filePath("ruim.xls")).activeSheet();
             ADD_FAILURE() << "no error";
         } catch (const SpreadsheetError& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Não foi possível ler a planilha"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Não foi possível ler a planilha")))
+                << e.message().toStdString();
         }
     }
 }
@@ -211,7 +217,8 @@ TEST(Xlsx, SheetMarkupEdgeCases)
         writeXlsx(dir.filePath("e.xlsx"), spec);
         return Workbook::open(dir.filePath("e.xlsx")).activeSheet();
     };
-    const Sheet s = read("<!-- comentário --><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; b &lt;&#233;&#x4E2D;&gt; &quot;q&apos;</t></is></c>"
+    const Sheet s = read("<!-- comentário --><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a &amp; b "
+                         "&lt;&#233;&#x4E2D;&gt; &quot;q&apos;</t></is></c>"
                          "<c r='B1' t='str'><v><![CDATA[<cru> & ]]></v></c><c r=\"C1\"><v> 42 </v></c>"
                          "<c r=\"D1\"><f>A1</f></c><c r=\"E1\" t=\"s\"><v>0</v></c></row>");
     EXPECT_EQ(s.text(0, 0), QStringLiteral("a & b <é中> \"q'"));
@@ -222,7 +229,7 @@ TEST(Xlsx, SheetMarkupEdgeCases)
     EXPECT_EQ(s.columnCount(), 5);
 
     const QByteArray bad[] = {
-        "<row><c><v>1</v></row>",                  // mismatched tags
+        "<row><c><v>1</v></row>", // mismatched tags
         "<row><c r=\"A1\"><v>&bogus;</v></c></row>", // unknown entity
         "<row><c r=\"A1\" t=\"s\"><v>x</v></c></row>",
         "<row r=\"0\"><c><v>1</v></c></row>",
@@ -253,7 +260,8 @@ TEST(Xlsx, SheetMarkupEdgeCases)
     EXPECT_THROW(Workbook::open(dir.filePath("dtd2.xlsx")).activeSheet(), SpreadsheetError);
 
     // Random damage to the sheet part: an error or a sheet, never a crash.
-    const QByteArray good = sheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>x&amp;y</t></is></c></row>");
+    const QByteArray good = sheetXml(
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>x&amp;y</t></is></c></row>");
     QList<QPair<QString, QByteArray>> parts;
     {
         ZipReader r(dir.filePath("dtd.xlsx"));

@@ -18,9 +18,18 @@ using namespace qv::io::fixtures;
 
 namespace {
 
-void put16(QByteArray& b, quint16 v) { Biff::put16(b, v); }
-void put32(QByteArray& b, quint32 v) { Biff::put32(b, v); }
-void set32(QByteArray& b, qsizetype at, quint32 v) { qToLittleEndian(v, b.data() + at); }
+void put16(QByteArray& b, quint16 v)
+{
+    Biff::put16(b, v);
+}
+void put32(QByteArray& b, quint32 v)
+{
+    Biff::put32(b, v);
+}
+void set32(QByteArray& b, qsizetype at, quint32 v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -53,20 +62,23 @@ QByteArray cellHead(int row, int column, int xf)
 // A small BIFF8 workbook stream with one sheet "Dados" whose records are given.
 // The shared strings go in the SST record given (with its CONTINUE records).
 QByteArray smallStream(const QList<QPair<quint16, QByteArray>>& sst, const QList<QPair<quint16, QByteArray>>& cells,
-                       const QByteArray& sheetName = Biff::unicode(QStringLiteral("Dados"), false))
+    const QByteArray& sheetName = Biff::unicode(QStringLiteral("Dados"), false))
 {
     auto globals = [&](quint32 offset) {
         Biff g;
         g.record(0x0809, bof(0x0005));
         for (quint16 fmt : {quint16(0), quint16(14)}) { // XF 0 general, XF 1 date
             QByteArray xf;
-            put16(xf, 0); put16(xf, fmt); put16(xf, 1);
+            put16(xf, 0);
+            put16(xf, fmt);
+            put16(xf, 1);
             xf.append(QByteArray(14, '\0'));
             g.record(0x00E0, xf);
         }
         QByteArray bs;
         put32(bs, offset);
-        bs.append(char(0)); bs.append(char(0));
+        bs.append(char(0));
+        bs.append(char(0));
         bs += sheetName;
         g.record(0x0085, bs);
         for (const auto& r : sst)
@@ -97,18 +109,29 @@ QByteArray miniCompoundFile(const QByteArray& stream)
     qToLittleEndian(quint16(0xFFFE), header.data() + 0x1C);
     qToLittleEndian(quint16(9), header.data() + 0x1E);
     qToLittleEndian(quint16(6), header.data() + 0x20);
-    set32(header, 0x2C, 1); set32(header, 0x30, 1); set32(header, 0x38, 4096);
-    set32(header, 0x3C, 2); set32(header, 0x40, 1); set32(header, 0x44, 0xFFFFFFFE);
-    for (int i = 0; i < 109; ++i) set32(header, 0x4C + 4 * i, i == 0 ? 0 : 0xFFFFFFFF);
+    set32(header, 0x2C, 1);
+    set32(header, 0x30, 1);
+    set32(header, 0x38, 4096);
+    set32(header, 0x3C, 2);
+    set32(header, 0x40, 1);
+    set32(header, 0x44, 0xFFFFFFFE);
+    for (int i = 0; i < 109; ++i)
+        set32(header, 0x4C + 4 * i, i == 0 ? 0 : 0xFFFFFFFF);
     QByteArray fat;
-    put32(fat, 0xFFFFFFFD); put32(fat, 0xFFFFFFFE); put32(fat, 0xFFFFFFFE);
-    for (int i = 0; i < sectors; ++i) put32(fat, i == sectors - 1 ? 0xFFFFFFFE : quint32(4 + i));
-    while (fat.size() < 512) put32(fat, 0xFFFFFFFF);
+    put32(fat, 0xFFFFFFFD);
+    put32(fat, 0xFFFFFFFE);
+    put32(fat, 0xFFFFFFFE);
+    for (int i = 0; i < sectors; ++i)
+        put32(fat, i == sectors - 1 ? 0xFFFFFFFE : quint32(4 + i));
+    while (fat.size() < 512)
+        put32(fat, 0xFFFFFFFF);
     auto entry = [](const QString& name, int type, quint32 child, quint32 start, quint32 size) {
         QByteArray e(128, '\0');
-        for (int i = 0; i < name.size(); ++i) qToLittleEndian(quint16(name.at(i).unicode()), e.data() + 2 * i);
+        for (int i = 0; i < name.size(); ++i)
+            qToLittleEndian(quint16(name.at(i).unicode()), e.data() + 2 * i);
         qToLittleEndian(quint16((name.size() + 1) * 2), e.data() + 64);
-        e[66] = char(type); e[67] = char(1);
+        e[66] = char(type);
+        e[67] = char(1);
         qToLittleEndian(quint32(0xFFFFFFFF), e.data() + 68);
         qToLittleEndian(quint32(0xFFFFFFFF), e.data() + 72);
         qToLittleEndian(child, e.data() + 76);
@@ -118,10 +141,13 @@ QByteArray miniCompoundFile(const QByteArray& stream)
     };
     QByteArray dir = entry(QStringLiteral("Root Entry"), 5, 1, 3, quint32(minis * 64))
         + entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 0, quint32(stream.size()));
-    while (dir.size() < 512) dir += entry(QString(), 0, 0xFFFFFFFF, 0, 0);
+    while (dir.size() < 512)
+        dir += entry(QString(), 0, 0xFFFFFFFF, 0, 0);
     QByteArray miniFat;
-    for (int i = 0; i < minis; ++i) put32(miniFat, i == minis - 1 ? 0xFFFFFFFE : quint32(i + 1));
-    while (miniFat.size() < 512) put32(miniFat, 0xFFFFFFFF);
+    for (int i = 0; i < minis; ++i)
+        put32(miniFat, i == minis - 1 ? 0xFFFFFFFE : quint32(i + 1));
+    while (miniFat.size() < 512)
+        put32(miniFat, 0xFFFFFFFF);
     QByteArray body = stream;
     body.append(QByteArray(sectors * 512 - stream.size(), '\0'));
     return header + fat + dir + miniFat + body;
@@ -136,42 +162,78 @@ TEST(Xls, ReadsRkMulRkLabelsAndSharedStringsContinuedAcrossRecords)
     // a CONTINUE record (which opens with its own flags byte); the next string
     // starts at the top of a second CONTINUE; a rich string's runs are skipped.
     QByteArray sst;
-    put32(sst, 3); put32(sst, 3);
-    put16(sst, 9); sst.append(char(0)); sst += "Conce";
+    put32(sst, 3);
+    put32(sst, 3);
+    put16(sst, 9);
+    sst.append(char(0));
+    sst += "Conce";
     QByteArray c1;
     c1.append(char(1));
-    for (QChar ch : QStringLiteral("ição")) put16(c1, ch.unicode());
+    for (QChar ch : QStringLiteral("ição"))
+        put16(c1, ch.unicode());
     QByteArray c2;
-    put16(c2, 3); c2.append(char(0x08)); put16(c2, 1); c2 += "ASO"; put32(c2, 0x00010000);
-    put16(c2, 2); c2.append(char(0)); c2 += "ok";
+    put16(c2, 3);
+    c2.append(char(0x08));
+    put16(c2, 1);
+    c2 += "ASO";
+    put32(c2, 0x00010000);
+    put16(c2, 2);
+    c2.append(char(0));
+    c2 += "ok";
 
-    QByteArray rkInt = cellHead(0, 0, 0); put32(rkInt, quint32(-1234) << 2 | 2);
-    QByteArray rkCents = cellHead(0, 1, 0); put32(rkCents, quint32(12345) << 2 | 3);
+    QByteArray rkInt = cellHead(0, 0, 0);
+    put32(rkInt, quint32(-1234) << 2 | 2);
+    QByteArray rkCents = cellHead(0, 1, 0);
+    put32(rkCents, quint32(12345) << 2 | 3);
     QByteArray rkDouble = cellHead(0, 2, 0);
-    { const double v = 2.5; quint64 u; memcpy(&u, &v, 8); put32(rkDouble, quint32(u >> 32)); }
+    {
+        const double v = 2.5;
+        quint64 u;
+        memcpy(&u, &v, 8);
+        put32(rkDouble, quint32(u >> 32));
+    }
     QByteArray mulrk = cellHead(1, 0, 0).left(4);
-    for (int i = 0; i < 3; ++i) { put16(mulrk, i == 2 ? 1 : 0); put32(mulrk, quint32(10 + i) << 2 | 2); }
+    for (int i = 0; i < 3; ++i) {
+        put16(mulrk, i == 2 ? 1 : 0);
+        put32(mulrk, quint32(10 + i) << 2 | 2);
+    }
     put16(mulrk, 2);
-    QByteArray label = cellHead(2, 0, 0); label += Biff::unicode(QStringLiteral("Admissão"), true);
-    QByteArray sst0 = cellHead(3, 0, 0); put32(sst0, 0);
-    QByteArray sst1 = cellHead(3, 1, 0); put32(sst1, 1);
-    QByteArray sst2 = cellHead(3, 2, 0); put32(sst2, 2);
-    QByteArray sstPast = cellHead(3, 3, 0); put32(sstPast, 99);
+    QByteArray label = cellHead(2, 0, 0);
+    label += Biff::unicode(QStringLiteral("Admissão"), true);
+    QByteArray sst0 = cellHead(3, 0, 0);
+    put32(sst0, 0);
+    QByteArray sst1 = cellHead(3, 1, 0);
+    put32(sst1, 1);
+    QByteArray sst2 = cellHead(3, 2, 0);
+    put32(sst2, 2);
+    QByteArray sstPast = cellHead(3, 3, 0);
+    put32(sstPast, 99);
     // A LABEL whose character count runs far past its record, and a record cut short.
-    QByteArray overlong = cellHead(4, 0, 0); put16(overlong, 65535); overlong.append(char(1)); put16(overlong, 'x');
-    QByteArray dims; put32(dims, 0); put32(dims, 10); put16(dims, 0); put16(dims, 6); put16(dims, 0);
+    QByteArray overlong = cellHead(4, 0, 0);
+    put16(overlong, 65535);
+    overlong.append(char(1));
+    put16(overlong, 'x');
+    QByteArray dims;
+    put32(dims, 0);
+    put32(dims, 10);
+    put16(dims, 0);
+    put16(dims, 6);
+    put16(dims, 0);
 
     const QByteArray stream = smallStream({{0x00FC, sst}, {0x003C, c1}, {0x003C, c2}},
-                                          {{0x0200, dims}, {0x027E, rkInt}, {0x027E, rkCents}, {0x027E, rkDouble},
-                                           {0x00BD, mulrk}, {0x0204, label}, {0x00FD, sst0}, {0x00FD, sst1},
-                                           {0x00FD, sst2}, {0x00FD, sstPast}, {0x0204, overlong}, {0x0203, "\x01"}});
+        {{0x0200, dims}, {0x027E, rkInt}, {0x027E, rkCents}, {0x027E, rkDouble}, {0x00BD, mulrk}, {0x0204, label},
+            {0x00FD, sst0}, {0x00FD, sst1}, {0x00FD, sst2}, {0x00FD, sstPast}, {0x0204, overlong}, {0x0203, "\x01"}});
     ASSERT_LT(stream.size(), 4096) << "the stream should live in the mini stream";
     const QString path = dir.filePath("mini.xls");
     writeBytes(path, miniCompoundFile(stream));
     const Workbook book = Workbook::open(path);
     ASSERT_EQ(book.sheetNames(), QStringList{"Dados"});
     const Sheet s = book.sheet(0);
-    struct Want { int row, column; Cell::Type type; QVariant value; };
+    struct Want {
+        int row, column;
+        Cell::Type type;
+        QVariant value;
+    };
     const Want wants[] = {
         {0, 0, Cell::Type::Number, -1234.0},
         {0, 1, Cell::Type::Number, 123.45},
@@ -198,7 +260,9 @@ TEST(Xls, ReadsRkMulRkLabelsAndSharedStringsContinuedAcrossRecords)
     // Names and strings that claim more characters than their records hold are
     // cut at the record (a sheet name of 255 characters with 2 in the record).
     QByteArray longName;
-    longName.append(char(255)); longName.append(char(0)); longName += "ab";
+    longName.append(char(255));
+    longName.append(char(0));
+    longName += "ab";
     writeBytes(path, miniCompoundFile(smallStream({}, {}, longName)));
     EXPECT_EQ(Workbook::open(path).sheetNames(), QStringList{"ab"});
 
@@ -217,27 +281,36 @@ TEST(Xls, DamagedSectorChainsAndSizesFailFast)
     XlsSheet sheet{QStringLiteral("P"), {{XlsCell::Number, 0, 0, 1, {}}}};
     const QByteArray good = compoundFile(xlsWorkbookStream({sheet}, 0));
     const qsizetype fat = 512, dirEntry1 = 1024 + 128;
-    struct Case { const char* what; std::function<void(QByteArray&)> damage; const char* want; };
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+        const char* want;
+    };
     const Case cases[] = {
         {"stream sector pointing to itself", [&](QByteArray& b) { set32(b, fat + 4 * 2, 2); }, "volta sobre si mesma"},
         {"stream sector pointing back", [&](QByteArray& b) { set32(b, fat + 4 * 4, 2); }, "volta sobre si mesma"},
         {"directory chain in a loop", [&](QByteArray& b) { set32(b, fat + 4 * 1, 1); }, "volta sobre si mesma"},
         {"stream sector past the file", [&](QByteArray& b) { set32(b, fat + 4 * 2, 100000); }, "fora do arquivo"},
         {"FAT sector listed twice", [&](QByteArray& b) { set32(b, 0x4C + 4, 0); }, "tabela de setores"},
-        {"DIFAT chain in a loop", [&](QByteArray& b) {
-             const quint32 extra = quint32(b.size() / 512 - 1);
-             QByteArray sector(512, '\xff');
-             set32(sector, 508, extra);
-             b += sector;
-             set32(b, 0x44, extra);
-             set32(b, 0x48, 1);
-         }, "cadeia em ciclo"},
-        {"stream larger than the file", [&](QByteArray& b) { set32(b, dirEntry1 + 120, 0x7FFFFFFF); }, "mais bytes do que o arquivo"},
+        {"DIFAT chain in a loop",
+            [&](QByteArray& b) {
+                const quint32 extra = quint32(b.size() / 512 - 1);
+                QByteArray sector(512, '\xff');
+                set32(sector, 508, extra);
+                b += sector;
+                set32(b, 0x44, extra);
+                set32(b, 0x48, 1);
+            },
+            "cadeia em ciclo"},
+        {"stream larger than the file", [&](QByteArray& b) { set32(b, dirEntry1 + 120, 0x7FFFFFFF); },
+            "mais bytes do que o arquivo"},
         {"stream cut short", [&](QByteArray& b) { set32(b, fat + 4 * 3, 0xFFFFFFFE); }, "incompleto"},
-        {"sheet offset outside the stream", [&](QByteArray& b) {
-             const qsizetype at = b.indexOf(QByteArray("\x85\x00", 2), 1536);
-             set32(b, at + 4, 0x00FFFFFF);
-         }, "não foi encontrada"},
+        {"sheet offset outside the stream",
+            [&](QByteArray& b) {
+                const qsizetype at = b.indexOf(QByteArray("\x85\x00", 2), 1536);
+                set32(b, at + 4, 0x00FFFFFF);
+            },
+            "não foi encontrada"},
     };
     const QString path = dir.filePath("ruim.xls");
     for (const Case& c : cases) {
@@ -248,7 +321,8 @@ TEST(Xls, DamagedSectorChainsAndSizesFailFast)
         QElapsedTimer timer;
         timer.start();
         const QString why = openError(path);
-        EXPECT_TRUE(why.startsWith(QStringLiteral("Não foi possível ler a planilha")) && why.contains(QString::fromUtf8(c.want)))
+        EXPECT_TRUE(why.startsWith(QStringLiteral("Não foi possível ler a planilha"))
+            && why.contains(QString::fromUtf8(c.want)))
             << why.toStdString();
         EXPECT_LT(timer.elapsed(), 2000);
     }
@@ -262,8 +336,8 @@ TEST(Xlsx, CellsFarApartAreStoredSparse)
     XlsxSpec spec;
     QByteArray data;
     for (int r = 1; r <= 4000; ++r)
-        data += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r)
-                + "</v></c><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+        data += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>"
+            + QByteArray::number(r) + "</v></c><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
     spec.sheets << XlsxSheet{QStringLiteral("Larga"), data};
     writeXlsx(dir.filePath("larga.xlsx"), spec);
     const Sheet s = Workbook::open(dir.filePath("larga.xlsx")).sheet(0);
@@ -299,7 +373,8 @@ TEST(Xlsx, RelationshipPartsThatInflateHugelyAreRefused)
         writeXlsx(path, spec);
         {
             ZipWriter zip(path, ZipWriter::Mode::Append);
-            zip.addData(QString::fromLatin1(part), QByteArray("<Relationships>") + QByteArray(66 << 20, ' ') + "</Relationships>");
+            zip.addData(QString::fromLatin1(part),
+                QByteArray("<Relationships>") + QByteArray(66 << 20, ' ') + "</Relationships>");
         }
         EXPECT_LT(QFileInfo(path).size(), 1 << 20);
         const QString why = openError(path);

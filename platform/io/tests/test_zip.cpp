@@ -45,7 +45,8 @@ TEST(Zip, RoundTripOfFilesDataAndFoldersKeepsNamesAndBytes)
 {
     QTemporaryDir dir;
     QByteArray big;
-    for (int i = 0; i < 20000; ++i) big += QByteArray::number(i) + ';';
+    for (int i = 0; i < 20000; ++i)
+        big += QByteArray::number(i) + ';';
     writeFile(dir.filePath("src/relatório.txt"), big);
     const QString archive = dir.filePath("a.zip");
     {
@@ -84,7 +85,8 @@ TEST(Zip, EntriesThatWouldLeaveTheTargetFolderAreRefusedAndNothingIsWritten)
             r.extractAll(dir.filePath("alvo/sub"));
             FAIL() << "extraction should have been refused";
         } catch (const IoError& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("sairia da pasta de destino"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("sairia da pasta de destino")))
+                << e.message().toStdString();
         }
         EXPECT_FALSE(QFile::exists(dir.filePath("alvo/sub/bom.txt")));
         EXPECT_FALSE(QFile::exists(dir.filePath("alvo/fora.txt")));
@@ -109,7 +111,8 @@ TEST(Zip, MissingDamagedAndNonZipInputsRaiseClearErrors)
     {
         ZipWriter w(good);
         QByteArray data;
-        for (int i = 0; i < 5000; ++i) data += QByteArray::number(i * 7919);
+        for (int i = 0; i < 5000; ++i)
+            data += QByteArray::number(i * 7919);
         w.addData(QStringLiteral("x.txt"), data);
     }
     QByteArray bytes = readFile(good);
@@ -136,8 +139,8 @@ QString extractError(const ZipReader& r, const QString& folder, qint64 maxBytes 
 QStringList listing(const QString& dir)
 {
     QStringList out;
-    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext())
         out << QDir(dir).relativeFilePath(it.next());
     out.sort();
@@ -174,7 +177,7 @@ TEST(Zip, ExtractionNeverFollowsALinkInsideTheDestination)
     ASSERT_TRUE(QFile::link(outside + "/alvo.txt", dest + "/arquivo.txt"));
     const QString archive = dir.filePath("links.zip");
     for (const QByteArray& name : {QByteArray("pasta/novo.txt"), QByteArray("pasta/sub/novo.txt"),
-                                   QByteArray("arquivo.txt"), QByteArray("pasta/alvo.txt")}) {
+             QByteArray("arquivo.txt"), QByteArray("pasta/alvo.txt")}) {
         SCOPED_TRACE(name.constData());
         rawZip(archive, {{"antes.txt", "ok"}, {name, "escrito"}});
         const QString why = extractError(ZipReader(archive), dest);
@@ -194,29 +197,42 @@ TEST(Zip, FailedExtractionRemovesWhatItWroteAndSizesAreCapped)
     writeFile(dest + "/existente.txt", "antigo");
     const QByteArray big(8 << 20, 'z');
 
-    struct Case { const char* what; std::function<void(const QString&)> make; qint64 max; const char* want; };
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+        qint64 max;
+        const char* want;
+    };
     const Case cases[] = {
-        {"damaged second entry", [&](const QString& p) {
-             rawZip(p, {{"a/um.txt", "1"}, {"existente.txt", "novo"}, {"b/grande.bin", big}});
-             QByteArray z = readFile(p);
-             const qsizetype at = z.lastIndexOf("b/grande.bin", z.indexOf("PK\x01\x02")) + 12;
-             for (int i = 0; i < 64; ++i)
-                 z[at + 40 + i] = char(z[at + 40 + i] ^ 0x5A);
-             writeFile(p, z);
-         }, ZipReader::kDefaultMaxExtract, "Não foi possível ler"},
-        {"declared total over the cap", [&](const QString& p) {
-             rawZip(p, {{"a/um.txt", "1"}, {"b/grande.bin", big}});
-         }, 4 << 20, "grande demais para extrair"},
-        {"entry inflating past what it declares", [&](const QString& p) {
-             rawZip(p, {{"a/um.txt", "1"}, {"b/grande.bin", big}});
-             QByteArray z = readFile(p);
-             patchDeclaredSize(z, 1, 1 << 20);
-             writeFile(p, z);
-         }, 4 << 20, "maior do que declara"},
-        {"a folder where a file goes", [&](const QString& p) {
-             QDir().mkpath(dest + "/ocupado");
-             rawZip(p, {{"a/um.txt", "1"}, {"existente.txt", "novo"}, {"ocupado", "x"}});
-         }, ZipReader::kDefaultMaxExtract, "já existe uma pasta"},
+        {"damaged second entry",
+            [&](const QString& p) {
+                rawZip(p, {{"a/um.txt", "1"}, {"existente.txt", "novo"}, {"b/grande.bin", big}});
+                QByteArray z = readFile(p);
+                const qsizetype at = z.lastIndexOf("b/grande.bin", z.indexOf("PK\x01\x02")) + 12;
+                for (int i = 0; i < 64; ++i)
+                    z[at + 40 + i] = char(z[at + 40 + i] ^ 0x5A);
+                writeFile(p, z);
+            },
+            ZipReader::kDefaultMaxExtract, "Não foi possível ler"},
+        {"declared total over the cap",
+            [&](const QString& p) {
+                rawZip(p, {{"a/um.txt", "1"}, {"b/grande.bin", big}});
+            },
+            4 << 20, "grande demais para extrair"},
+        {"entry inflating past what it declares",
+            [&](const QString& p) {
+                rawZip(p, {{"a/um.txt", "1"}, {"b/grande.bin", big}});
+                QByteArray z = readFile(p);
+                patchDeclaredSize(z, 1, 1 << 20);
+                writeFile(p, z);
+            },
+            4 << 20, "maior do que declara"},
+        {"a folder where a file goes",
+            [&](const QString& p) {
+                QDir().mkpath(dest + "/ocupado");
+                rawZip(p, {{"a/um.txt", "1"}, {"existente.txt", "novo"}, {"ocupado", "x"}});
+            },
+            ZipReader::kDefaultMaxExtract, "já existe uma pasta"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -113,7 +113,8 @@ TEST(Http, TransportFailuresRaiseClearPortugueseErrors)
         client.get(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(freePort)));
         FAIL();
     } catch (const HttpError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Falha na comunicação com http://127.0.0.1"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Falha na comunicação com http://127.0.0.1")))
+            << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("recusada"))) << e.message().toStdString();
     }
     EXPECT_THROW(client.get(QUrl(QStringLiteral("ftp://127.0.0.1/x"))), HttpError);
@@ -169,22 +170,21 @@ TEST(Http, DownloadsStreamIntoTheSinkWithProgressAndRefuseShortBodies)
 {
     const std::string payload(300000, 'x');
     LocalServer s;
-    s.server.Get("/whole", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(payload, "application/octet-stream");
-    });
+    s.server.Get("/whole",
+        [&](const httplib::Request&, httplib::Response& res) { res.set_content(payload, "application/octet-stream"); });
     s.server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
         res.status = 404;
         res.set_content("<h1>Not Found</h1>", "text/html");
     });
     s.server.Get("/short", [&](const httplib::Request&, httplib::Response& res) {
         // Announces the whole payload, sends half of it and drops the connection.
-        res.set_content_provider(payload.size(), "application/octet-stream",
-                                 [&](size_t offset, size_t, httplib::DataSink& sink) {
-                                     if (offset >= payload.size() / 2)
-                                         return false;
-                                     sink.write(payload.data() + offset, payload.size() / 2);
-                                     return true;
-                                 });
+        res.set_content_provider(
+            payload.size(), "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset >= payload.size() / 2)
+                    return false;
+                sink.write(payload.data() + offset, payload.size() / 2);
+                return true;
+            });
     });
     s.start();
     HttpClient client;
@@ -229,7 +229,8 @@ TEST(Http, DownloadsStreamIntoTheSinkWithProgressAndRefuseShortBodies)
             client.download(r, sink);
             ADD_FAILURE() << "a short body was accepted";
         } catch (const HttpError& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("antes do tamanho anunciado"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("antes do tamanho anunciado")))
+                << e.message().toStdString();
         }
     }
     {

@@ -18,7 +18,10 @@ namespace {
 
 const char kSenha[] = "s3nh@-Secreta!";
 
-QString testca(const char* file) { return qv::testing::sourceDir() + QStringLiteral("/server/testca/") + QLatin1String(file); }
+QString testca(const char* file)
+{
+    return qv::testing::sourceDir() + QStringLiteral("/server/testca/") + QLatin1String(file);
+}
 
 SmtpStandin::Opcoes opcoes(const QString& pasta = {})
 {
@@ -121,7 +124,8 @@ TEST(Smtp, SendsOverStartTlsWithAuthAndTheStandInRecordsTheMessage)
     EXPECT_TRUE(r.tls);
     EXPECT_EQ(r.usuario, QStringLiteral("relatorios@quilvane.test"));
     EXPECT_EQ(r.remetente, QStringLiteral("relatorios@quilvane.test"));
-    EXPECT_EQ(r.destinatarios, (QStringList{"ana@cliente.test", "rh@cliente.test", "copia@cliente.test", "oculto@quilvane.test"}));
+    EXPECT_EQ(r.destinatarios,
+        (QStringList{"ana@cliente.test", "rh@cliente.test", "copia@cliente.test", "oculto@quilvane.test"}));
     EXPECT_EQ(standin.authEmClaro(), 0);
 
     // The .eml on disk is the message as received.
@@ -172,7 +176,8 @@ TEST(Smtp, RefusesServersWithoutStartTlsBeforeSendingTheAccount)
         FAIL() << "sent over a clear-text session";
     } catch (const SmtpError& e) {
         EXPECT_EQ(e.kind(), SmtpError::Kind::Security);
-        EXPECT_TRUE(e.message().contains(QString::fromUtf8("não oferece conexão segura (STARTTLS)"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8("não oferece conexão segura (STARTTLS)")))
+            << e.message().toStdString();
         EXPECT_FALSE(e.message().contains(QString::fromUtf8(kSenha)));
     }
     EXPECT_EQ(standin.authEmClaro(), 0);
@@ -198,29 +203,33 @@ TEST(Smtp, FailuresAreClearAndNeverShowThePassword)
     };
     const Case cases[] = {
         {"wrong password", [](SmtpSettings& s, MailMessage&) { s.password = QStringLiteral("errada"); },
-         SmtpError::Kind::Authentication, "recusou o usuário ou a senha"},
+            SmtpError::Kind::Authentication, "recusou o usuário ou a senha"},
         {"certificate not trusted", [](SmtpSettings& s, MailMessage&) { s.caBundle.clear(); },
-         SmtpError::Kind::Security, "certificado"},
+            SmtpError::Kind::Security, "certificado"},
         {"recipient refused", [](SmtpSettings&, MailMessage& m) { m.to = QStringList{"inexistente@cliente.test"}; },
-         SmtpError::Kind::Refused, "recusou a mensagem"},
-        {"nobody listening", [](SmtpSettings& s, MailMessage&) { s.host = QStringLiteral("127.0.0.1"); s.port = 1; },
-         SmtpError::Kind::Connection, "Não foi possível conectar"},
+            SmtpError::Kind::Refused, "recusou a mensagem"},
+        {"nobody listening",
+            [](SmtpSettings& s, MailMessage&) {
+                s.host = QStringLiteral("127.0.0.1");
+                s.port = 1;
+            },
+            SmtpError::Kind::Connection, "Não foi possível conectar"},
         {"no host", [](SmtpSettings& s, MailMessage&) { s.host.clear(); }, SmtpError::Kind::Settings,
-         "não foi informado"},
+            "não foi informado"},
         {"host with a path", [](SmtpSettings& s, MailMessage&) { s.host = QStringLiteral("a/b"); },
-         SmtpError::Kind::Settings, "não é um endereço válido"},
+            SmtpError::Kind::Settings, "não é um endereço válido"},
         {"bad sender", [](SmtpSettings& s, MailMessage&) { s.sender = QStringLiteral("sem-arroba"); },
-         SmtpError::Kind::Settings, "remetente"},
+            SmtpError::Kind::Settings, "remetente"},
         {"no recipient", [](SmtpSettings&, MailMessage& m) { m.to.clear(); }, SmtpError::Kind::Message,
-         "ao menos um destinatário"},
+            "ao menos um destinatário"},
         {"bad recipient", [](SmtpSettings&, MailMessage& m) { m.to = QStringList{"ana@cliente.test, b@c.test"}; },
-         SmtpError::Kind::Message, "não é um endereço de e-mail válido"},
+            SmtpError::Kind::Message, "não é um endereço de e-mail válido"},
         {"header injection in the subject",
-         [](SmtpSettings&, MailMessage& m) { m.subject = QStringLiteral("Oi\r\nBcc: vitima@x.test"); },
-         SmtpError::Kind::Message, "quebras de linha"},
+            [](SmtpSettings&, MailMessage& m) { m.subject = QStringLiteral("Oi\r\nBcc: vitima@x.test"); },
+            SmtpError::Kind::Message, "quebras de linha"},
         {"header injection in a recipient",
-         [](SmtpSettings&, MailMessage& m) { m.to = QStringList{"a@b.test\r\nBcc: vitima@x.test"}; },
-         SmtpError::Kind::Message, "não é um endereço"},
+            [](SmtpSettings&, MailMessage& m) { m.to = QStringList{"a@b.test\r\nBcc: vitima@x.test"}; },
+            SmtpError::Kind::Message, "não é um endereço"},
     };
     for (const Case& c : cases) {
         SmtpSettings s = settings(port);
@@ -308,5 +317,6 @@ TEST(Smtp, ComposedMessagesEncodeHeadersAndBreakLongLines)
     for (const QByteArray& line : mail.split('\n'))
         EXPECT_LE(line.size(), 78);
     const QByteArray body = mail.mid(mail.indexOf("\r\n\r\n") + 4);
-    EXPECT_EQ(QString::fromUtf8(decodeQuotedPrintable(body)).replace(QLatin1String("\r\n"), QLatin1String("\n")), m.body + "\n");
+    EXPECT_EQ(QString::fromUtf8(decodeQuotedPrintable(body)).replace(QLatin1String("\r\n"), QLatin1String("\n")),
+        m.body + "\n");
 }

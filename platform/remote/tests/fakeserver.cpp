@@ -70,7 +70,7 @@ void resetClose(int fd)
 
 struct FakeServer::Impl {
     FakeServer& s;
-    explicit Impl(FakeServer& owner) : s(owner) {}
+    explicit Impl(FakeServer& owner) : s(owner) { }
     // HTTP
     std::unique_ptr<httplib::Server> http;
     std::thread httpThread;
@@ -89,7 +89,7 @@ struct FakeServer::Impl {
             if (!readExact(fd, head, 4))
                 break;
             const quint32 len = (quint32(uchar(head[0])) << 24) | (quint32(uchar(head[1])) << 16)
-                              | (quint32(uchar(head[2])) << 8) | quint32(uchar(head[3]));
+                | (quint32(uchar(head[2])) << 8) | quint32(uchar(head[3]));
             QByteArray body(int(len), '\0');
             if (!readExact(fd, body.data(), len))
                 break;
@@ -111,15 +111,26 @@ struct FakeServer::Impl {
             Fault f = Fault::None;
             const bool faulty = c.serverClass != "DSAdmin" && s.takeFault(f);
             if (faulty) {
-                if (f == Fault::CloseBeforeAnswer) { ::close(fd); return; }
-                if (f == Fault::ResetConnection) { resetClose(fd); return; }
-                if (f == Fault::Garbage) answer = "<html>not json</html>";
-                if (f == Fault::TruncatedJson) answer.chop(answer.size() / 2);
-                if (f == Fault::Delay) std::this_thread::sleep_for(std::chrono::milliseconds(s.delayMs.load()));
+                if (f == Fault::CloseBeforeAnswer) {
+                    ::close(fd);
+                    return;
+                }
+                if (f == Fault::ResetConnection) {
+                    resetClose(fd);
+                    return;
+                }
+                if (f == Fault::Garbage)
+                    answer = "<html>not json</html>";
+                if (f == Fault::TruncatedJson)
+                    answer.chop(answer.size() / 2);
+                if (f == Fault::Delay)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(s.delayMs.load()));
             }
             QByteArray frame(4, '\0');
-            frame[0] = char(answer.size() >> 24); frame[1] = char(answer.size() >> 16);
-            frame[2] = char(answer.size() >> 8); frame[3] = char(answer.size());
+            frame[0] = char(answer.size() >> 24);
+            frame[1] = char(answer.size() >> 16);
+            frame[2] = char(answer.size() >> 8);
+            frame[3] = char(answer.size());
             frame += answer;
             if (faulty && f == Fault::CloseMidAnswer) {
                 writeAll(fd, frame.left(frame.size() / 2));
@@ -139,43 +150,52 @@ FakeServer::FakeServer(Protocol protocol) : protocol_(protocol), d_(std::make_un
         // through httplib. The raw part shares the listening socket logic below.
         d_->http = std::make_unique<httplib::Server>();
         d_->http->set_keep_alive_max_count(1000000);
-        d_->http->set_keep_alive_timeout(1);   // lets stop() end soon
+        d_->http->set_keep_alive_timeout(1); // lets stop() end soon
         d_->http->set_tcp_nodelay(true);
         d_->http->Post(R"(/datasnap/rest/([^/]+)/(?:%22|")([^/"%]+)(?:%22|"))",
-                       [this](const httplib::Request& req, httplib::Response& res) {
-            FakeCall c;
-            c.serverClass = QString::fromStdString(req.matches[1]);
-            c.method = QString::fromStdString(req.matches[2]);
-            c.params = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object()
-                           .value("_parameters").toArray();
-            const std::string pragma = req.get_header_value("Pragma");
-            if (pragma.rfind("dssession=", 0) == 0)
-                c.session = QString::fromStdString(pragma.substr(10));
-            c.authorization = QByteArray::fromStdString(req.get_header_value("Authorization"));
-            int status = 200;
-            QByteArray answer = answerFor(c, &status);
-            res.status = status;
-            if (c.serverClass == "DSAdmin" && c.method == "Connect" && status == 200)
-                res.set_header("Pragma", ("dssession=" + QString::number(++sessionCounter_) + ",dssessionexpires=1200000").toStdString());
-            Fault f = Fault::None;
-            if (c.serverClass != "DSAdmin" && takeFault(f)) {
-                if (f == Fault::Garbage) { res.set_content("<html>not json</html>", "text/html"); return; }
-                if (f == Fault::TruncatedJson) answer.chop(answer.size() / 2);
-                if (f == Fault::Delay) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
-                if (f == Fault::CloseMidAnswer || f == Fault::CloseBeforeAnswer || f == Fault::ResetConnection) {
-                    const std::string full = answer.toStdString();
-                    const bool before = f != Fault::CloseMidAnswer;
-                    res.set_content_provider(full.size(), "application/json",
-                        [full, before](size_t, size_t, httplib::DataSink& sink) {
-                            if (!before)
-                                sink.write(full.data(), full.size() / 2);
-                            return false;   // abort: the connection is closed
-                        });
-                    return;
+            [this](const httplib::Request& req, httplib::Response& res) {
+                FakeCall c;
+                c.serverClass = QString::fromStdString(req.matches[1]);
+                c.method = QString::fromStdString(req.matches[2]);
+                c.params = QJsonDocument::fromJson(QByteArray::fromStdString(req.body))
+                               .object()
+                               .value("_parameters")
+                               .toArray();
+                const std::string pragma = req.get_header_value("Pragma");
+                if (pragma.rfind("dssession=", 0) == 0)
+                    c.session = QString::fromStdString(pragma.substr(10));
+                c.authorization = QByteArray::fromStdString(req.get_header_value("Authorization"));
+                int status = 200;
+                QByteArray answer = answerFor(c, &status);
+                res.status = status;
+                if (c.serverClass == "DSAdmin" && c.method == "Connect" && status == 200)
+                    res.set_header("Pragma",
+                        ("dssession=" + QString::number(++sessionCounter_) + ",dssessionexpires=1200000")
+                            .toStdString());
+                Fault f = Fault::None;
+                if (c.serverClass != "DSAdmin" && takeFault(f)) {
+                    if (f == Fault::Garbage) {
+                        res.set_content("<html>not json</html>", "text/html");
+                        return;
+                    }
+                    if (f == Fault::TruncatedJson)
+                        answer.chop(answer.size() / 2);
+                    if (f == Fault::Delay)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
+                    if (f == Fault::CloseMidAnswer || f == Fault::CloseBeforeAnswer || f == Fault::ResetConnection) {
+                        const std::string full = answer.toStdString();
+                        const bool before = f != Fault::CloseMidAnswer;
+                        res.set_content_provider(
+                            full.size(), "application/json", [full, before](size_t, size_t, httplib::DataSink& sink) {
+                                if (!before)
+                                    sink.write(full.data(), full.size() / 2);
+                                return false; // abort: the connection is closed
+                            });
+                        return;
+                    }
                 }
-            }
-            res.set_content(answer.toStdString(), "application/json");
-        });
+                res.set_content(answer.toStdString(), "application/json");
+            });
         port_ = d_->http->bind_to_any_port("127.0.0.1");
         d_->httpThread = std::thread([this] { d_->http->listen_after_bind(); });
         while (!d_->http->is_running())
@@ -222,8 +242,7 @@ FakeServer::~FakeServer()
 bool FakeServer::takeOne(std::atomic<int>& count)
 {
     int n = count.load();
-    while (n > 0 && !count.compare_exchange_weak(n, n - 1)) {
-    }
+    while (n > 0 && !count.compare_exchange_weak(n, n - 1)) { }
     return n > 0;
 }
 

@@ -18,7 +18,7 @@ struct FakeCall {
     QString serverClass;
     QString method;
     QJsonArray params;
-    QString session;          // the session the request carried
+    QString session; // the session the request carried
     QByteArray authorization; // the authorization it carried
 };
 
@@ -30,12 +30,12 @@ struct FakeError {
 
 enum class Fault {
     None,
-    CloseBeforeAnswer,   // reads the request, closes without a byte
-    CloseMidAnswer,      // sends half of the answer, closes
-    Garbage,             // a body that is not JSON
-    TruncatedJson,       // a whole frame / body holding cut JSON
-    Delay,               // answers after delayMs
-    ResetConnection,     // closes with RST
+    CloseBeforeAnswer, // reads the request, closes without a byte
+    CloseMidAnswer, // sends half of the answer, closes
+    Garbage, // a body that is not JSON
+    TruncatedJson, // a whole frame / body holding cut JSON
+    Delay, // answers after delayMs
+    ResetConnection, // closes with RST
 };
 
 class FakeServer {
@@ -49,8 +49,8 @@ public:
     Protocol protocol() const { return protocol_; }
     QString protocolName() const { return protocol_ == Protocol::Http ? "http" : "tcp/ip"; }
 
-    Handler handler;                     // DSAdmin calls are answered by the server itself
-    QString requiredAuthorization;       // e.g. "Basic dXNlcjpwYXNz"; empty: none checked
+    Handler handler; // DSAdmin calls are answered by the server itself
+    QString requiredAuthorization; // e.g. "Basic dXNlcjpwYXNz"; empty: none checked
     std::atomic<Fault> fault{Fault::None};
     std::atomic<int> faultCount{1 << 30}; // how many answers misbehave
     std::atomic<int> delayMs{0};
@@ -59,7 +59,7 @@ public:
     // each, whatever thread the client calls from; then the server answers again.
     std::atomic<int> expireNextCalls{0};
 
-    std::vector<FakeCall> calls() const;     // every call received (DSAdmin too)
+    std::vector<FakeCall> calls() const; // every call received (DSAdmin too)
     int connectionsAccepted() const { return accepted_; }
 
     // For the tests' own checks of raw answers.

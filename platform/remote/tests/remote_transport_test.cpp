@@ -79,7 +79,7 @@ TEST(MethodTable, EveryClassAndSignatureIsConsistent)
     EXPECT_TRUE(mf->params[0].isVar);
     EXPECT_STREQ(mf->params[0].name, "pRetorno");
     EXPECT_EQ(mf->answerCount(), 2);
-    EXPECT_EQ(findMethod("TsmPrincipal", "GetMaxIDTabela"), nullptr);   // never called: not built
+    EXPECT_EQ(findMethod("TsmPrincipal", "GetMaxIDTabela"), nullptr); // never called: not built
     // The counts per class of the callable methods.
     QMap<QString, int> perClass;
     for (const MethodInfo& m : t)
@@ -100,13 +100,17 @@ TEST(MethodTable, EveryClassAndSignatureIsConsistent)
 TEST(Answers, TheOneResultObjectIsCutFromTheAnswerText)
 {
     const QByteArray fundo = QByteArray(600, '[') + QByteArray(600, ']');
-    struct { QByteArray answer; QByteArray object; } casos[] = {
+    struct {
+        QByteArray answer;
+        QByteArray object;
+    } casos[] = {
         {"{\"result\":[{\"a\":1,\"b\":\"x}]\"}]}", "{\"a\":1,\"b\":\"x}]\"}"},
         {" {\n \"session\" : \"S1\",\r\n \"result\" : [ {\"a\" : [1, {\"c\":null}]} ] } \n",
-         "{\"a\" : [1, {\"c\":null}]}"},
-        {"{\"result\":[{\"t\":\"aspas \\\" e \\\\ barra }\"}],\"extra\":[true,false]}", "{\"t\":\"aspas \\\" e \\\\ barra }\"}"},
-        {"{\"result\":[{\"a\":1},{\"b\":2}]}", ""},   // two results
-        {"{\"result\":[{\"a\":1}],\"error\":\"Aviso\"}", "{\"a\":1}"},   // a result wins over an error
+            "{\"a\" : [1, {\"c\":null}]}"},
+        {"{\"result\":[{\"t\":\"aspas \\\" e \\\\ barra }\"}],\"extra\":[true,false]}",
+            "{\"t\":\"aspas \\\" e \\\\ barra }\"}"},
+        {"{\"result\":[{\"a\":1},{\"b\":2}]}", ""}, // two results
+        {"{\"result\":[{\"a\":1}],\"error\":\"Aviso\"}", "{\"a\":1}"}, // a result wins over an error
         {"{\"result\":[]}", ""},
         {"{\"result\":[5]}", ""},
         // deeper than the scan goes: read as a document, same object
@@ -123,11 +127,17 @@ TEST(Answers, TheOneResultObjectIsCutFromTheAnswerText)
             EXPECT_EQ(obj, c.object);
     }
 
-    struct { QByteArray answer; int status; const char* statusLine; bool servidor; bool expira; } erros[] = {
+    struct {
+        QByteArray answer;
+        int status;
+        const char* statusLine;
+        bool servidor;
+        bool expira;
+    } erros[] = {
         {"{\"error\":\"Falhou no servidor\"}", 200, "", true, false},
-        {"{\"result\":[{\"a\":1}", 200, "", false, false},            // cut short
-        {"{\"result\":[{\"a\":1}]} lixo", 200, "", false, false},    // text after the answer
-        {"{\"result\":[{\"a\":1]}]}", 200, "", false, false},        // brackets that do not match
+        {"{\"result\":[{\"a\":1}", 200, "", false, false}, // cut short
+        {"{\"result\":[{\"a\":1}]} lixo", 200, "", false, false}, // text after the answer
+        {"{\"result\":[{\"a\":1]}]}", 200, "", false, false}, // brackets that do not match
         {"{\"error\":\"Session Expired\",\"SessionExpired\":true}", 500, "500 Session Expired", true, true},
         {"", 200, "", false, false},
     };
@@ -135,9 +145,11 @@ TEST(Answers, TheOneResultObjectIsCutFromTheAnswerText)
         SCOPED_TRACE(e.answer.toStdString());
         bool expirou = false;
         if (e.servidor)
-            EXPECT_THROW(decodeObjectAnswer(e.answer, e.status, QLatin1String(e.statusLine), "X.Y", &expirou), EServerError);
+            EXPECT_THROW(
+                decodeObjectAnswer(e.answer, e.status, QLatin1String(e.statusLine), "X.Y", &expirou), EServerError);
         else
-            EXPECT_THROW(decodeObjectAnswer(e.answer, e.status, QLatin1String(e.statusLine), "X.Y", &expirou), EInvalidAnswer);
+            EXPECT_THROW(
+                decodeObjectAnswer(e.answer, e.status, QLatin1String(e.statusLine), "X.Y", &expirou), EInvalidAnswer);
         EXPECT_EQ(expirou, e.expira);
     }
 }
@@ -164,8 +176,8 @@ TEST(Wire, StreamsAreArraysOfBytes)
         all.append(char(i));
     EXPECT_EQ(*wire::toBytes(wire::fromBytes(all)), all);
     EXPECT_EQ(wire::fromBytes("AB"), (QJsonArray{65, 66}));
-    for (const QJsonValue& bad : {QJsonValue(QJsonArray{256}), QJsonValue(QJsonArray{-1}),
-                                  QJsonValue(QJsonArray{1.5}), QJsonValue(QJsonArray{"a"}), QJsonValue("AB")})
+    for (const QJsonValue& bad : {QJsonValue(QJsonArray{256}), QJsonValue(QJsonArray{-1}), QJsonValue(QJsonArray{1.5}),
+             QJsonValue(QJsonArray{"a"}), QJsonValue("AB")})
         EXPECT_FALSE(wire::toBytes(bad).has_value());
     EXPECT_TRUE(wire::toBytes(QJsonValue::Null)->isEmpty());
 }
@@ -224,10 +236,10 @@ TEST(Wire, ObjectsAreMarshalledWithTypeIdAndFields)
 TEST(Wire, JsonToObjectReadsLowerCaseKeysAndUtcDates)
 {
     TAcao a;
-    a.Valor = 99;   // no key: kept
-    wire::jsonToObject(QJsonObject{{"acaCodigo", 3}, {"acadescricao", "x"},
-                                   {"acaData", "2024-05-01T12:00:00.000Z"}, {"ativo", true}, {"outro", 1}},
-                       &a);
+    a.Valor = 99; // no key: kept
+    wire::jsonToObject(QJsonObject{{"acaCodigo", 3}, {"acadescricao", "x"}, {"acaData", "2024-05-01T12:00:00.000Z"},
+                           {"ativo", true}, {"outro", 1}},
+        &a);
     EXPECT_EQ(a.AcaCodigo, 3);
     EXPECT_EQ(a.AcaDescricao, "x");
     EXPECT_EQ(a.AcaData, QDateTime(QDate(2024, 5, 1), QTime(12, 0), QTimeZone::utc()).toLocalTime());
@@ -244,7 +256,7 @@ TEST(Wire, JsonToObjectReadsLowerCaseKeysAndUtcDates)
 
 // --- the connection over both protocols ------------------------------------
 
-class ConnectionTest : public ::testing::TestWithParam<Protocol> {};
+class ConnectionTest : public ::testing::TestWithParam<Protocol> { };
 
 TEST_P(ConnectionTest, OpenStartsASessionThatEveryCallCarries)
 {
@@ -257,7 +269,10 @@ TEST_P(ConnectionTest, OpenStartsASessionThatEveryCallCarries)
     con.DSAuthenticationPassword = "s3nh@:x";
     int before = 0, after = 0;
     con.BeforeConnect = [&](TSQLConnection*) { ++before; };
-    con.AfterConnect = [&](TSQLConnection* c) { ++after; EXPECT_NE(c->DBXConnection(), nullptr); };
+    con.AfterConnect = [&](TSQLConnection* c) {
+        ++after;
+        EXPECT_NE(c->DBXConnection(), nullptr);
+    };
     EXPECT_EQ(con.DBXConnection(), nullptr);
     con.Open();
     EXPECT_TRUE(con.Connected());
@@ -267,7 +282,7 @@ TEST_P(ConnectionTest, OpenStartsASessionThatEveryCallCarries)
     EXPECT_FALSE(session.isEmpty());
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(con.DBXConnection()->Call("TsmPrincipal", "Eco", QJsonArray{"olá ção"}), QJsonArray{"olá ção!"});
-    con.Open();   // already open: nothing happens
+    con.Open(); // already open: nothing happens
     EXPECT_EQ(before, 1);
     con.Close();
     EXPECT_FALSE(con.Connected());
@@ -283,7 +298,7 @@ TEST_P(ConnectionTest, OpenStartsASessionThatEveryCallCarries)
     }
     EXPECT_EQ(calls[4].method, "Disconnect");
     if (GetParam() == Protocol::Tcp) {
-        EXPECT_EQ(s.connectionsAccepted(), 1);   // one persistent socket
+        EXPECT_EQ(s.connectionsAccepted(), 1); // one persistent socket
     }
 }
 
@@ -313,7 +328,8 @@ TEST_P(ConnectionTest, BeforeConnectSetsTheParametersAndItsErrorLeavesItClosed)
     con.Open();
     EXPECT_TRUE(con.Connected());
     con.Close();
-    con.BeforeConnect = [](TSQLConnection*) { throw qv::data::EDatabaseError("Dados do Cliente informado incorretamente"); };
+    con.BeforeConnect
+        = [](TSQLConnection*) { throw qv::data::EDatabaseError("Dados do Cliente informado incorretamente"); };
     EXPECT_EQ(failureText([&] { con.Open(); }), "Dados do Cliente informado incorretamente");
     EXPECT_FALSE(con.Connected());
     // An error of AfterConnect reaches the caller; the connection is open.
@@ -336,7 +352,7 @@ TEST_P(ConnectionTest, ServerErrorsAndLostSessions)
     con.Open();
     TDBXConnection* d = con.DBXConnection();
     EXPECT_EQ(failureText([&] { d->Call("TsmPrincipal", "Falha", {}); }), "KEY VIOLATION: registro duplicado");
-    EXPECT_EQ(d->Call("TsmPrincipal", "Ok", {}), QJsonArray{1});   // still usable
+    EXPECT_EQ(d->Call("TsmPrincipal", "Ok", {}), QJsonArray{1}); // still usable
     s.expireSessions = true;
     EXPECT_EQ(failureText([&] { d->Call("TsmPrincipal", "Ok", {}); }), "500 Session Expired");
     EXPECT_TRUE(d->SessionId().isEmpty());
@@ -349,7 +365,10 @@ TEST_P(ConnectionTest, ServerErrorsAndLostSessions)
 
 TEST_P(ConnectionTest, TransportFailuresCarryTheTextsOfALostConnection)
 {
-    struct Case { Fault fault; const char* expected; };
+    struct Case {
+        Fault fault;
+        const char* expected;
+    };
     const Case cases[] = {
         {Fault::CloseBeforeAnswer, "Connection Closed Gracefully."},
         {Fault::CloseMidAnswer, "Connection Closed Gracefully."},
@@ -372,7 +391,7 @@ TEST_P(ConnectionTest, TransportFailuresCarryTheTextsOfALostConnection)
         t.start();
         const QString text = failureText([&] { con.DBXConnection()->Call("TsmPrincipal", "Ping", {}); });
         EXPECT_TRUE(text.contains(c.expected)) << text.toStdString();
-        EXPECT_LT(t.elapsed(), 1400);   // never waits past the time-out
+        EXPECT_LT(t.elapsed(), 1400); // never waits past the time-out
         EXPECT_TRUE(con.Connected());
         if (GetParam() == Protocol::Http) {
             // HTTP reconnects under the same session on the next call.
@@ -401,14 +420,14 @@ TEST_P(ConnectionTest, AServerGoneAfterTheOpenIsALostConnection)
     s.reset();
     const QString text = failureText([&] { con.DBXConnection()->Call("TsmPrincipal", "Ping", {}); });
     EXPECT_TRUE(text.contains("Connection refused") || text.contains("Connection Closed Gracefully.")
-                || text.contains("Connection reset by peer"))
+        || text.contains("Connection reset by peer"))
         << text.toStdString();
-    con.Close();   // the Disconnect fails quietly
+    con.Close(); // the Disconnect fails quietly
     EXPECT_FALSE(con.Connected());
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, ConnectionTest, ::testing::Values(Protocol::Http, Protocol::Tcp),
-                         [](const auto& info) { return info.param == Protocol::Http ? "Http" : "Tcp"; });
+    [](const auto& info) { return info.param == Protocol::Http ? "Http" : "Tcp"; });
 
 TEST(ConnectionTcp, AResetIsConnectionResetByPeerAndTheSocketIsNotReused)
 {
@@ -423,8 +442,9 @@ TEST(ConnectionTcp, AResetIsConnectionResetByPeerAndTheSocketIsNotReused)
     EXPECT_TRUE(text.contains("Connection reset by peer") || text.contains("Connection Closed Gracefully."))
         << text.toStdString();
     // The session lived on that socket: the next call says so until a reopen.
-    EXPECT_TRUE(failureText([&] { con.DBXConnection()->Call("TsmPrincipal", "Ping", {}); })
-                    .contains("Connection Closed Gracefully."));
+    EXPECT_TRUE(failureText([&] {
+        con.DBXConnection()->Call("TsmPrincipal", "Ping", {});
+    }).contains("Connection Closed Gracefully."));
     con.Close();
     con.Open();
     EXPECT_EQ(con.DBXConnection()->Call("TsmPrincipal", "Ping", {}), QJsonArray{"pong"});
@@ -448,7 +468,7 @@ TEST(ConnectionHttp, AnErrorPageThatIsNotJsonNamesTheStatus)
     FakeServer s(Protocol::Http);
     TSQLConnection con;
     configure(con, s);
-    con.DatasnapContext = "outro/";   // nothing answers there
+    con.DatasnapContext = "outro/"; // nothing answers there
     const QString text = failureText([&] { con.Open(); });
     EXPECT_TRUE(text.startsWith("404")) << text.toStdString();
 }

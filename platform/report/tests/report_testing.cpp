@@ -53,9 +53,9 @@ QString pdfPageToPng(const QString& pdfFile, int page, const QString& baseName)
 {
     const QString base = qv::testing::outputDir(QStringLiteral("report")) + QLatin1Char('/') + baseName;
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
-                                         QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(page),
-                                         QStringLiteral("-l"), QString::number(page), pdfFile, base});
+    p.start(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-singlefile"),
+            QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), pdfFile, base});
     p.waitForFinished(30000);
     return base + QStringLiteral(".png");
 }

@@ -52,9 +52,8 @@ TEST(ReportClientDataSet, FillsFromClientDatasetsAndLeavesThemAsTheyWere)
     rep.prepare();
     const QString text = rep.prepared().pageText(0).simplified();
     for (const char* part : {"001 ALFA INDÚSTRIA LTDA 1.250,50 Contato: Ana Contato: Bruno 002 BETA SERVIÇOS 300,00",
-                             "2 empresa(s) do tipo ADMINISTRADA, soma 1.550,50",
-                             "003 GAMA COMÉRCIO 99,99 Contato: Carla",
-                             "Total geral: 3 empresa(s), 1650,49"})
+             "2 empresa(s) do tipo ADMINISTRADA, soma 1.550,50", "003 GAMA COMÉRCIO 99,99 Contato: Carla",
+             "Total geral: 3 empresa(s), 1650,49"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
     EXPECT_EQ(empresas.RecNo(), 2);
     EXPECT_FALSE(empresas.ControlsDisabled());

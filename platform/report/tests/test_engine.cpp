@@ -52,26 +52,17 @@ TEST(ReportEngine, BandsGroupsDetailsAndFootersFromDatasets)
     const QByteArray pdf = rep.exportPdfData();
     ASSERT_EQ(rep.pageCount(), 2);
     const QString page1 = squeeze(pdfText(pdf, 1));
-    expectInOrder(page1, {
-        "Empresas por tipo",
-        "Código", "Razão social", "Emitido por Operador",
-        "Tipo: ADMINISTRADA",
-        "1 ALFA INDÚSTRIA LTDA 1.250,50", "Contato: Ana", "Contato: Bruno",
-        "2 BETA SERVIÇOS 300,00",
-        "2 empresa(s) do tipo ADMINISTRADA, soma 1.550,50",
-        "Tipo: AVULSA",
-        "3 GAMA COMÉRCIO 99,99", "Contato: Carla",
-        "4 DELTA TRANSPORTES 1.000,00",
-        "2 empresa(s) do tipo AVULSA, soma 1.099,99",
-        "Tipo: TERCEIRA",
-        "5 ÉPSILON OBRAS 0,00", "Contato: D'Ávila",
-        "1 empresa(s) do tipo TERCEIRA, soma 0,00",
-        "Total geral: 5 empresa(s), 2650,49",
-        "Página 1 de 2"});
+    expectInOrder(page1,
+        {"Empresas por tipo", "Código", "Razão social", "Emitido por Operador", "Tipo: ADMINISTRADA",
+            "1 ALFA INDÚSTRIA LTDA 1.250,50", "Contato: Ana", "Contato: Bruno", "2 BETA SERVIÇOS 300,00",
+            "2 empresa(s) do tipo ADMINISTRADA, soma 1.550,50", "Tipo: AVULSA", "3 GAMA COMÉRCIO 99,99",
+            "Contato: Carla", "4 DELTA TRANSPORTES 1.000,00", "2 empresa(s) do tipo AVULSA, soma 1.099,99",
+            "Tipo: TERCEIRA", "5 ÉPSILON OBRAS 0,00", "Contato: D'Ávila", "1 empresa(s) do tipo TERCEIRA, soma 0,00",
+            "Total geral: 5 empresa(s), 2650,49", "Página 1 de 2"});
     EXPECT_EQ(page1.count("Contato:"), 4);
     const QString page2 = squeeze(pdfText(pdf, 2));
     EXPECT_TRUE(page2.contains("Anexo para Operador")) << page2.toStdString();
-    EXPECT_TRUE(page2.contains("QV-12345")) << page2.toStdString();   // the barcode's text
+    EXPECT_TRUE(page2.contains("QV-12345")) << page2.toStdString(); // the barcode's text
     EXPECT_FALSE(page2.contains("Página"));
 }
 
@@ -79,7 +70,8 @@ TEST(ReportEngine, LongListsBreakIntoPagesWithHeadersAndNumbers)
 {
     MemoryDataSet empresas({"EMPCODIGO", "EMPRAZAOSOCIAL", "TPEEMPRESA", "VALOR"});
     for (int i = 1; i <= 150; ++i)
-        empresas.appendRow({i, QString("Empresa %1").arg(i, 3, 10, QLatin1Char('0')), i <= 100 ? "ADMINISTRADA" : "AVULSA", 1.0});
+        empresas.appendRow(
+            {i, QString("Empresa %1").arg(i, 3, 10, QLatin1Char('0')), i <= 100 ? "ADMINISTRADA" : "AVULSA", 1.0});
     MemoryDataSet contatos({"EMPCODIGO", "CONNOME"});
     contatos.setMasterLink(&empresas, "EMPCODIGO", "EMPCODIGO");
     Report rep;
@@ -97,7 +89,7 @@ TEST(ReportEngine, LongListsBreakIntoPagesWithHeadersAndNumbers)
         EXPECT_TRUE(text.contains(QString("Página %1 de %2").arg(p + 1).arg(pages))) << text.toStdString();
         rows += int(text.count(QRegularExpression("EMPRESA \\d{3}")));
     }
-    EXPECT_EQ(rows, 150);   // every row once, none lost at a page break
+    EXPECT_EQ(rows, 150); // every row once, none lost at a page break
     const QString last = rep.prepared().pageText(pages - 1);
     EXPECT_TRUE(last.contains("50 empresa(s) do tipo AVULSA, soma 50")) << last.toStdString();
     EXPECT_TRUE(last.contains("Total geral: 150 empresa(s), 150")) << last.toStdString();
@@ -207,9 +199,9 @@ TEST(ReportEngine, StretchWrapAndEmptyData)
             secondRow = &it;
     }
     ASSERT_TRUE(longText && secondRow);
-    EXPECT_GE(longText->text.count('\v'), 2);                       // wrapped
-    EXPECT_GT(longText->rect.height(), 40);                         // grown
-    EXPECT_GE(secondRow->rect.top(), longText->rect.bottom() - 1);  // next row below it
+    EXPECT_GE(longText->text.count('\v'), 2); // wrapped
+    EXPECT_GT(longText->rect.height(), 40); // grown
+    EXPECT_GE(secondRow->rect.top(), longText->rect.bottom() - 1); // next row below it
     EXPECT_TRUE(rep.prepared().pageText(0).contains("linhas: 2"));
 
     // No rows: the data band and its footer are left out, one empty page remains.
@@ -261,24 +253,25 @@ TEST(ReportEngine, PreparationIsBoundedAndChildCyclesAreRefused)
     const QByteArray tail = "</TfrxReportPage></TfrxReport>";
     const QByteArray memo = "<TfrxMemoView Name='M1' Width='100' Height='18' Text='[Line#]'/>";
     const QByteArray line = "<TfrxLineView Name='L1' Width='100' Height='0'/>";
-    struct Case { QByteArray bands; const char* want; };
+    struct Case {
+        QByteArray bands;
+        const char* want;
+    };
     const Case cases[] = {
         // A billion rows are refused before the first is printed.
-        {"<TfrxMasterData Name='Dados' Height='20' RowCount='1000000000'>" + memo + "</TfrxMasterData>",
-         "RowCount"},
+        {"<TfrxMasterData Name='Dados' Height='20' RowCount='1000000000'>" + memo + "</TfrxMasterData>", "RowCount"},
         // Rows that fit but would make too many pages.
-        {"<TfrxMasterData Name='Dados' Height='1000' RowCount='10500'>" + memo + "</TfrxMasterData>",
-         "10.000 páginas"},
+        {"<TfrxMasterData Name='Dados' Height='1000' RowCount='10500'>" + memo + "</TfrxMasterData>", "10.000 páginas"},
         // Bands without height never break the page; the count of what is drawn stops them.
         {"<TfrxMasterData Name='Dados' Height='0' RowCount='300000'>" + line.repeated(8) + "</TfrxMasterData>",
-         "grande demais"},
+            "grande demais"},
         // Rows of details under a master add up.
         {"<TfrxMasterData Name='Mestre' Height='0' RowCount='1000'/>"
          "<TfrxDetailData Name='Detalhe' Top='10' Height='0' RowCount='1001'/>",
-         "1.000.000 linhas"},
+            "1.000.000 linhas"},
         {"<TfrxMasterData Name='Dados' Height='20' RowCount='1' Child='A'/>"
          "<TfrxChild Name='A' Top='30' Height='20' Child='B'/><TfrxChild Name='B' Top='60' Height='20' Child='A'/>",
-         "ciclo: Dados → A → B → A"},
+            "ciclo: Dados → A → B → A"},
     };
     for (const Case& c : cases) {
         const QString got = message(head + c.bands + tail);
@@ -289,8 +282,9 @@ TEST(ReportEngine, PreparationIsBoundedAndChildCyclesAreRefused)
     QByteArray chain = "<TfrxMasterData Name='Dados' Height='20' RowCount='1' Child='C0'/>";
     for (int i = 0; i < 3000; ++i)
         chain += "<TfrxChild Name='C" + QByteArray::number(i) + "' Top='" + QByteArray::number(30 + i)
-                 + "' Height='0' Child='C" + QByteArray::number(i + 1) + "'/>";
-    chain += "<TfrxChild Name='C3000' Top='4000' Height='20'><TfrxMemoView Name='Fim' Width='100' Height='18' Text='fim'/></TfrxChild>";
+            + "' Height='0' Child='C" + QByteArray::number(i + 1) + "'/>";
+    chain += "<TfrxChild Name='C3000' Top='4000' Height='20'><TfrxMemoView Name='Fim' Width='100' Height='18' "
+             "Text='fim'/></TfrxChild>";
     Report rep;
     rep.loadFromData(head + chain + tail);
     rep.prepare();
@@ -304,14 +298,15 @@ TEST(ReportEngine, APageWithADataSetIsPrintedOncePerRow)
     vias.appendRow({1, "Empresa"});
     vias.appendRow({2, "Funcionário"});
     vias.appendRow({3, "Prontuário"});
-    const QByteArray xml =
-        "<TfrxReport>"
-        "<TfrxReportPage Name=\"Capa\"><TfrxReportTitle Name=\"T0\" Top=\"0\" Height=\"20\">"
-        "<TfrxMemoView Name=\"M0\" Width=\"300\" Height=\"18\" Text=\"Capa\"/></TfrxReportTitle></TfrxReportPage>"
-        "<TfrxReportPage Name=\"ASO\" DataSet=\"dsVia\">"
-        "<TfrxPageHeader Name=\"PH\" Top=\"0\" Height=\"20\">"
-        "<TfrxMemoView Name=\"M1\" Width=\"400\" Height=\"18\" Text=\"[dsVia.&quot;VIA&quot;]ª via: [dsVia.&quot;DESTINO&quot;]\"/>"
-        "</TfrxPageHeader></TfrxReportPage></TfrxReport>";
+    const QByteArray xml
+        = "<TfrxReport>"
+          "<TfrxReportPage Name=\"Capa\"><TfrxReportTitle Name=\"T0\" Top=\"0\" Height=\"20\">"
+          "<TfrxMemoView Name=\"M0\" Width=\"300\" Height=\"18\" Text=\"Capa\"/></TfrxReportTitle></TfrxReportPage>"
+          "<TfrxReportPage Name=\"ASO\" DataSet=\"dsVia\">"
+          "<TfrxPageHeader Name=\"PH\" Top=\"0\" Height=\"20\">"
+          "<TfrxMemoView Name=\"M1\" Width=\"400\" Height=\"18\" Text=\"[dsVia.&quot;VIA&quot;]ª via: "
+          "[dsVia.&quot;DESTINO&quot;]\"/>"
+          "</TfrxPageHeader></TfrxReportPage></TfrxReport>";
     Report rep;
     rep.loadFromData(xml);
     rep.registerDataSet("dsVia", &vias);

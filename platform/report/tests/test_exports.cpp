@@ -18,16 +18,16 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QTimer>
-#include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -66,15 +66,16 @@ ToolRun run(const QString& program, const QStringList& args)
 }
 
 // A report with a rich text, so that the PDF carries more than one font.
-const char kRichTemplate[] =
-    "<TfrxReport ReportOptions.Name='Certificado'><TfrxReportPage Name='P'>"
-    "<TfrxReportTitle Name='T' Top='0' Height='200'>"
-    "<TfrxMemoView Name='Titulo' Width='700' Height='30' Font.Name='DejaVu Sans' Font.Size='16' Font.Style='1' "
-    "Text='Certificado de Treinamento'/>"
-    "<TfrxRichView Name='Corpo' Top='40' Width='700' Height='100' StretchMode='smActualHeight' "
-    "RichText='{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24 Certificamos que {\\b Ana Concei\\&apos;e7\\&apos;e3o} "
-    "concluiu o treinamento de {\\i NR-35}.\\par}'/>"
-    "</TfrxReportTitle></TfrxReportPage></TfrxReport>";
+const char kRichTemplate[]
+    = "<TfrxReport ReportOptions.Name='Certificado'><TfrxReportPage Name='P'>"
+      "<TfrxReportTitle Name='T' Top='0' Height='200'>"
+      "<TfrxMemoView Name='Titulo' Width='700' Height='30' Font.Name='DejaVu Sans' Font.Size='16' Font.Style='1' "
+      "Text='Certificado de Treinamento'/>"
+      "<TfrxRichView Name='Corpo' Top='40' Width='700' Height='100' StretchMode='smActualHeight' "
+      "RichText='{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24 Certificamos que {\\b Ana "
+      "Concei\\&apos;e7\\&apos;e3o} "
+      "concluiu o treinamento de {\\i NR-35}.\\par}'/>"
+      "</TfrxReportTitle></TfrxReportPage></TfrxReport>";
 
 // A file of the test certificate authority (server/testca).
 QString caDeTeste(const char* arquivo)
@@ -184,7 +185,8 @@ TEST(ReportExports, RtfReadsBackWithTablesPageBreaksAndRichFormats)
     QTextDocument doc;
     qv::text::readRtf(rtf, &doc);
     const QString text = doc.toPlainText();
-    for (const char* want : {"Empresas por tipo", "ALFA INDÚSTRIA LTDA", "1.250,50", "Contato: D'Ávila", "Anexo para Operador"})
+    for (const char* want :
+        {"Empresas por tipo", "ALFA INDÚSTRIA LTDA", "1.250,50", "Contato: D'Ávila", "Anexo para Operador"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(want))) << want << "\n" << text.toStdString();
     // A paragraph per row, the texts at tab stops (amounts at right-aligned ones),
     // and the second page after a page break.
@@ -309,7 +311,7 @@ void onModals(std::vector<std::function<void(QWidget*)>> steps)
             *tries = 0;
             auto step = queue->front();
             queue->erase(queue->begin());
-            QTimer::singleShot(10, *poll);   // for a window the step opens
+            QTimer::singleShot(10, *poll); // for a window the step opens
             QPointer<QWidget> alive(w);
             step(w);
             if (alive && alive->isVisible()) {
@@ -329,8 +331,7 @@ void onModals(std::vector<std::function<void(QWidget*)>> steps)
     QTimer::singleShot(0, *poll);
 }
 
-template <class T>
-T* child(QWidget* w, const char* name)
+template <class T> T* child(QWidget* w, const char* name)
 {
     T* c = w->findChild<T*>(QLatin1String(name));
     EXPECT_TRUE(c) << name;
@@ -383,34 +384,36 @@ TEST(ReportExports, ThePreviewsMailDialogSendsTheReportThroughTheStandIn)
         warnings << box->text();
         box->accept();
     };
-    onModals({[&](QWidget* d) {
-                  ASSERT_EQ(d->objectName(), "dlgEnviarEmail");
-                  EXPECT_EQ(d->windowTitle(), "Enviar por e-mail");
-                  auto* para = child<QLineEdit>(d, "edtPara");
-                  auto* ok = child<QDialogButtonBox>(d, "")->button(QDialogButtonBox::Ok);
-                  child<QLineEdit>(d, "edtAssunto")->setText(QStringLiteral("Relação de empresas — março"));
-                  child<QPlainTextEdit>(d, "mmMensagem")->setPlainText(QStringLiteral("Segue a relação.\nAtenciosamente."));
-                  EXPECT_EQ(child<QComboBox>(d, "cbFormato")->currentText(), "PDF");
-                  para->setText(QStringLiteral(" ; "));
-                  ok->click();
-                  para->setText(QStringLiteral("cliente@empresa.test; rh.empresa.test"));
-                  ok->click();
-                  EXPECT_TRUE(d->isVisible());
-                  EXPECT_EQ(child<QPlainTextEdit>(d, "mmMensagem")->toPlainText(), "Segue a relação.\nAtenciosamente.");
-                  para->setText(QStringLiteral("cliente@empresa.test; RH <rh@empresa.test>"));
-                  d->grab().save(shot);
-                  ok->click();
-              },
-              warning, warning,
-              [&](QWidget* m) {
-                  auto* box = qobject_cast<QMessageBox*>(m);
-                  ASSERT_TRUE(box);
-                  info = box->text();
-                  box->accept();
-              }});
+    onModals(
+        {[&](QWidget* d) {
+             ASSERT_EQ(d->objectName(), "dlgEnviarEmail");
+             EXPECT_EQ(d->windowTitle(), "Enviar por e-mail");
+             auto* para = child<QLineEdit>(d, "edtPara");
+             auto* ok = child<QDialogButtonBox>(d, "")->button(QDialogButtonBox::Ok);
+             child<QLineEdit>(d, "edtAssunto")->setText(QStringLiteral("Relação de empresas — março"));
+             child<QPlainTextEdit>(d, "mmMensagem")->setPlainText(QStringLiteral("Segue a relação.\nAtenciosamente."));
+             EXPECT_EQ(child<QComboBox>(d, "cbFormato")->currentText(), "PDF");
+             para->setText(QStringLiteral(" ; "));
+             ok->click();
+             para->setText(QStringLiteral("cliente@empresa.test; rh.empresa.test"));
+             ok->click();
+             EXPECT_TRUE(d->isVisible());
+             EXPECT_EQ(child<QPlainTextEdit>(d, "mmMensagem")->toPlainText(), "Segue a relação.\nAtenciosamente.");
+             para->setText(QStringLiteral("cliente@empresa.test; RH <rh@empresa.test>"));
+             d->grab().save(shot);
+             ok->click();
+         },
+            warning, warning,
+            [&](QWidget* m) {
+                auto* box = qobject_cast<QMessageBox*>(m);
+                ASSERT_TRUE(box);
+                info = box->text();
+                box->accept();
+            }});
     w.sendMail();
-    EXPECT_EQ(warnings, (QStringList{QStringLiteral("Informe ao menos um destinatário para o e-mail."),
-                                     QStringLiteral("\"rh.empresa.test\" não é um endereço de e-mail válido.")}));
+    EXPECT_EQ(warnings,
+        (QStringList{QStringLiteral("Informe ao menos um destinatário para o e-mail."),
+            QStringLiteral("\"rh.empresa.test\" não é um endereço de e-mail válido.")}));
     EXPECT_EQ(info, "O e-mail foi enviado.");
     ASSERT_TRUE(standin.esperaMensagens(1));
     const auto got = standin.mensagens();
@@ -421,7 +424,8 @@ TEST(ReportExports, ThePreviewsMailDialogSendsTheReportThroughTheStandIn)
     const qv::standin::Eml& e = emls[0];
     EXPECT_EQ(e.cabecalho("From"), QStringLiteral("Clínica Exemplo <relatorios@clinica.test>"));
     EXPECT_EQ(e.enderecos("To"), (QStringList{"cliente@empresa.test", "rh@empresa.test"}));
-    EXPECT_TRUE(e.cabecalho("To").contains(QStringLiteral("\"RH\" <rh@empresa.test>"))) << e.cabecalho("To").toStdString();
+    EXPECT_TRUE(e.cabecalho("To").contains(QStringLiteral("\"RH\" <rh@empresa.test>")))
+        << e.cabecalho("To").toStdString();
     EXPECT_EQ(e.cabecalho("Subject"), QStringLiteral("Relação de empresas — março"));
     EXPECT_EQ(e.texto, QStringLiteral("Segue a relação.\nAtenciosamente."));
     ASSERT_EQ(e.anexos.size(), 1);

@@ -13,8 +13,8 @@ namespace {
 
 class Ctx : public EvalContext {
 public:
-    QHash<QString, QVariant> fields;      // "ds.FIELD" lower case
-    QHash<QString, QVariant> vars;        // lower case
+    QHash<QString, QVariant> fields; // "ds.FIELD" lower case
+    QHash<QString, QVariant> vars; // lower case
     QVariant field(const ExprNode& n, bool display) override
     {
         const QString key = (n.name + QLatin1Char('.') + n.field).toLower();
@@ -31,7 +31,10 @@ public:
     QVariant aggregate(const ExprNode&) override { return 0; }
 };
 
-QString eval(const QString& expr, Ctx& ctx) { return valueToText(evaluate(*parseExpression(expr), ctx)); }
+QString eval(const QString& expr, Ctx& ctx)
+{
+    return valueToText(evaluate(*parseExpression(expr), ctx));
+}
 
 } // namespace
 
@@ -44,7 +47,10 @@ TEST(ReportExpression, EvaluatesTable)
     ctx.fields.insert("ds.data", QDate(2024, 2, 28));
     ctx.fields.insert("ds.vazio", QVariant());
     ctx.vars.insert("usuario", "D'Ávila");
-    struct Case { const char* expr; const char* want; };
+    struct Case {
+        const char* expr;
+        const char* want;
+    };
     const Case cases[] = {
         {"1 + 2 * 3", "7"},
         {"(1 + 2) * 3", "9"},
@@ -110,11 +116,12 @@ TEST(ReportExpression, ArithmeticOutOfRangeRaises)
     Ctx ctx;
     ctx.fields.insert("ds.data", QDate(2024, 1, 15));
     const char* const intRange = "Estouro de capacidade: o resultado da operação com inteiros excede 64 bits";
-    const char* const dateRange = "Estouro de capacidade: a data resultante fica fora do intervalo de 01/01/0001 a 31/12/9999";
+    const char* const dateRange
+        = "Estouro de capacidade: a data resultante fica fora do intervalo de 01/01/0001 a 31/12/9999";
     struct Case {
         const char* expr;
-        const char* want;        // the printed value, when no error is expected
-        const char* errorPart;   // nullptr: evaluates to want
+        const char* want; // the printed value, when no error is expected
+        const char* errorPart; // nullptr: evaluates to want
     };
     const Case cases[] = {
         {"+033333*333333333333333", nullptr, intRange},
@@ -138,7 +145,8 @@ TEST(ReportExpression, ArithmeticOutOfRangeRaises)
             }
         } catch (const ReportError& e) {
             ASSERT_NE(c.errorPart, nullptr) << c.expr << ": " << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.errorPart))) << c.expr << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.errorPart)))
+                << c.expr << ": " << e.message().toStdString();
         }
     }
     // The memo form the input arrived in.
@@ -159,7 +167,8 @@ TEST(ReportExpression, QuotedValuesRoundTrip)
 
 TEST(ReportExpression, MemoTextSegments)
 {
-    const TextTemplate t = TextTemplate::parse("Total: [SUM(<ds.\"V\">, MasterData1)] de [Copy('a]b', 1, 3)] [TotalPages#] []");
+    const TextTemplate t
+        = TextTemplate::parse("Total: [SUM(<ds.\"V\">, MasterData1)] de [Copy('a]b', 1, 3)] [TotalPages#] []");
     ASSERT_EQ(t.segments.size(), 7u);
     EXPECT_EQ(t.segments[0].literal, "Total: ");
     ASSERT_TRUE(t.segments[1].expr);
@@ -181,7 +190,11 @@ TEST(ReportExpression, MemoTextSegments)
 TEST(ReportExpression, DeepNestingFailsCleanlyAndLongChainsEvaluate)
 {
     Ctx ctx;
-    struct Deep { const char* open; const char* inner; const char* close; };
+    struct Deep {
+        const char* open;
+        const char* inner;
+        const char* close;
+    };
     const Deep deep[] = {{"(", "1", ")"}, {"Trim(", "'a'", ")"}, {"[", "1", "]"}, {"-", "1", ""}, {"not ", "True", ""}};
     for (const Deep& d : deep) {
         const QString text = QString(d.open).repeated(10000) + d.inner + QString(d.close).repeated(10000);
@@ -212,7 +225,8 @@ TEST(ReportExpression, DeepNestingFailsCleanlyAndLongChainsEvaluate)
     // Variables that read one another are evaluated one inside the other: the
     // depth over all of them is bounded too.
     struct Recursive : Ctx {
-        std::unique_ptr<ExprNode> again = parseExpression(QString("Trim(").repeated(40) + "Outra" + QString(")").repeated(40));
+        std::unique_ptr<ExprNode> again
+            = parseExpression(QString("Trim(").repeated(40) + "Outra" + QString(")").repeated(40));
         QVariant variable(const QString&) override { return evaluate(*again, *this); }
     } recursive;
     try {
@@ -223,5 +237,5 @@ TEST(ReportExpression, DeepNestingFailsCleanlyAndLongChainsEvaluate)
     }
     // A 20 KB memo of nested brackets gives the error, not a crash.
     EXPECT_THROW(TextTemplate::parse("[" + QString("(").repeated(10000) + "1" + QString(")").repeated(10000) + "]"),
-                 ReportError);
+        ReportError);
 }

@@ -8,7 +8,11 @@ using namespace qv::report;
 
 TEST(ReportFormat, FormatFloatCases)
 {
-    struct Case { const char* fmt; double v; const char* want; };
+    struct Case {
+        const char* fmt;
+        double v;
+        const char* want;
+    };
     const Case cases[] = {
         {"#,##0.00", 1234567.891, "1.234.567,89"},
         {"#,##0.00", -1234.5, "-1.234,50"},
@@ -32,7 +36,10 @@ TEST(ReportFormat, FormatFloatCases)
 TEST(ReportFormat, FormatDateTimeCases)
 {
     const QDateTime dt(QDate(2024, 3, 5), QTime(14, 7, 9));
-    struct Case { const char* fmt; const char* want; };
+    struct Case {
+        const char* fmt;
+        const char* want;
+    };
     const Case cases[] = {
         {"dd/mm/yyyy", "05/03/2024"},
         {"d/m/yy", "5/3/24"},

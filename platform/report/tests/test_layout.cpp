@@ -9,10 +9,10 @@
 #include "platform/testing/testing.h"
 #include "platform/text/rtf.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
-#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -25,7 +25,8 @@ namespace {
 QByteArray page(const QByteArray& attrs, const QByteArray& bands)
 {
     return "<TfrxReport><TfrxReportPage Name='P' PaperWidth='210' PaperHeight='297' LeftMargin='10' TopMargin='10' "
-           "RightMargin='10' BottomMargin='10' " + attrs + ">" + bands + "</TfrxReportPage></TfrxReport>";
+           "RightMargin='10' BottomMargin='10' "
+        + attrs + ">" + bands + "</TfrxReportPage></TfrxReport>";
 }
 
 MemoryDataSet numbered(int rows, const QString& prefix)
@@ -65,11 +66,12 @@ TEST(ReportLayout, LabelsInThreeBandColumnsGoAcrossThenDown)
     MemoryDataSet etiquetas = numbered(31, QStringLiteral("Etiqueta"));
     Report rep;
     // 64 mm labels, 3 mm apart, 34 mm tall: 3 across, 8 down on an A4 sheet.
-    rep.loadFromData(page("", "<TfrxMasterData Name='Etiquetas' Top='0' Height='128.5' DataSetName='dsEtiqueta' "
-                              "Columns='3' ColumnWidth='241.9' ColumnGap='11.3'>"
-                              "<TfrxMemoView Name='Nome' Left='4' Top='4' Width='230' Height='40' Text='[dsEtiqueta.&quot;NOME&quot;]' "
-                              "Frame.Typ='15'/>"
-                              "</TfrxMasterData>"));
+    rep.loadFromData(page("",
+        "<TfrxMasterData Name='Etiquetas' Top='0' Height='128.5' DataSetName='dsEtiqueta' "
+        "Columns='3' ColumnWidth='241.9' ColumnGap='11.3'>"
+        "<TfrxMemoView Name='Nome' Left='4' Top='4' Width='230' Height='40' Text='[dsEtiqueta.&quot;NOME&quot;]' "
+        "Frame.Typ='15'/>"
+        "</TfrxMasterData>"));
     rep.registerDataSet("dsEtiqueta", &etiquetas);
     rep.prepare();
     const PreparedReport& pr = rep.prepared();
@@ -77,7 +79,7 @@ TEST(ReportLayout, LabelsInThreeBandColumnsGoAcrossThenDown)
     ASSERT_EQ(labels.size(), 31u);
     const double left = mmToPx(10);
     for (size_t i = 0; i < labels.size(); ++i) {
-        const int n = int(i) % 24;                 // 24 labels a sheet
+        const int n = int(i) % 24; // 24 labels a sheet
         EXPECT_EQ(labels[i].page, int(i) / 24) << i;
         EXPECT_NEAR(labels[i].rect.left(), left + 4 + (n % 3) * (241.9 + 11.3), 0.01) << i;
         EXPECT_NEAR(labels[i].rect.top(), mmToPx(10) + 4 + (n / 3) * 128.5, 0.01) << i;
@@ -91,10 +93,10 @@ TEST(ReportLayout, PageColumnsFillDownThenAcrossUnderTheHeader)
     MemoryDataSet linhas = numbered(100, QStringLiteral("Linha"));
     Report rep;
     rep.loadFromData(page("Columns='2' ColumnWidth='95'",
-                          "<TfrxPageHeader Name='PH' Top='0' Height='30'>"
-                          "<TfrxMemoView Name='T' Width='700' Height='20' Text='Lista em duas colunas'/></TfrxPageHeader>"
-                          "<TfrxMasterData Name='D' Top='50' Height='20' DataSetName='dsLinha'>"
-                          "<TfrxMemoView Name='M' Width='300' Height='18' Text='[dsLinha.&quot;NOME&quot;]'/></TfrxMasterData>"));
+        "<TfrxPageHeader Name='PH' Top='0' Height='30'>"
+        "<TfrxMemoView Name='T' Width='700' Height='20' Text='Lista em duas colunas'/></TfrxPageHeader>"
+        "<TfrxMasterData Name='D' Top='50' Height='20' DataSetName='dsLinha'>"
+        "<TfrxMemoView Name='M' Width='300' Height='18' Text='[dsLinha.&quot;NOME&quot;]'/></TfrxMasterData>"));
     rep.registerDataSet("dsLinha", &linhas);
     rep.prepare();
     const PreparedReport& pr = rep.prepared();
@@ -122,13 +124,14 @@ TEST(ReportLayout, ABandTallerThanASheetContinuesOnTheNextOnesWithNothingLost)
     MemoryDataSet laudo({"TEXTO"});
     laudo.appendRow({lines.join(QLatin1Char('\n'))});
     Report rep;
-    rep.loadFromData(page("", "<TfrxPageFooter Name='PF' Top='500' Height='20'>"
-                              "<TfrxMemoView Name='Pg' Width='200' Height='18' Text='Página [Page#]'/></TfrxPageFooter>"
-                              "<TfrxMasterData Name='D' Top='50' Height='40' DataSetName='dsLaudo'>"
-                              "<TfrxMemoView Name='Texto' Width='700' Height='30' StretchMode='smActualHeight' "
-                              "DataSetName='dsLaudo' DataField='TEXTO' Frame.Typ='15'/>"
-                              "<TfrxMemoView Name='Fim' Top='30' Width='200' Height='10' Text='x'/>"
-                              "</TfrxMasterData>"));
+    rep.loadFromData(page("",
+        "<TfrxPageFooter Name='PF' Top='500' Height='20'>"
+        "<TfrxMemoView Name='Pg' Width='200' Height='18' Text='Página [Page#]'/></TfrxPageFooter>"
+        "<TfrxMasterData Name='D' Top='50' Height='40' DataSetName='dsLaudo'>"
+        "<TfrxMemoView Name='Texto' Width='700' Height='30' StretchMode='smActualHeight' "
+        "DataSetName='dsLaudo' DataField='TEXTO' Frame.Typ='15'/>"
+        "<TfrxMemoView Name='Fim' Top='30' Width='200' Height='10' Text='x'/>"
+        "</TfrxMasterData>"));
     rep.registerDataSet("dsLaudo", &laudo);
     rep.prepare();
     const PreparedReport& pr = rep.prepared();
@@ -164,11 +167,13 @@ TEST(ReportLayout, AllowSplitStartsABandInTheRoomLeftOtherBandsMoveWhole)
         ds.appendRow({lines.join(QLatin1Char('\n'))});
     for (const bool split : {false, true}) {
         Report rep;
-        rep.loadFromData(page("", QByteArray("<TfrxReportTitle Name='T' Top='0' Height='") + QByteArray::number(mmToPx(277) - 200)
-                                      + "'/><TfrxMasterData Name='D' Top='50' Height='20' DataSetName='ds' AllowSplit='"
-                                      + (split ? "True" : "False") + "'>"
-                                      "<TfrxMemoView Name='Texto' Width='700' Height='20' StretchMode='smActualHeight' "
-                                      "DataSetName='ds' DataField='TEXTO'/></TfrxMasterData>"));
+        rep.loadFromData(page("",
+            QByteArray("<TfrxReportTitle Name='T' Top='0' Height='") + QByteArray::number(mmToPx(277) - 200)
+                + "'/><TfrxMasterData Name='D' Top='50' Height='20' DataSetName='ds' AllowSplit='"
+                + (split ? "True" : "False")
+                + "'>"
+                  "<TfrxMemoView Name='Texto' Width='700' Height='20' StretchMode='smActualHeight' "
+                  "DataSetName='ds' DataField='TEXTO'/></TfrxMasterData>"));
         rep.registerDataSet("ds", &ds);
         rep.prepare();
         const PreparedReport& pr = rep.prepared();
@@ -192,9 +197,10 @@ TEST(ReportLayout, RichTextTallerThanTheSheetContinuesOnTheNext)
     MemoryDataSet modelo({"MODELO"});
     modelo.appendRow({rtf});
     Report rep;
-    rep.loadFromData(page("", "<TfrxMasterData Name='D' Top='0' Height='40' DataSetName='dsModelo'>"
-                              "<TfrxRichView Name='R' Width='700' Height='40' StretchMode='smActualHeight' "
-                              "DataSetName='dsModelo' DataField='MODELO'/></TfrxMasterData>"));
+    rep.loadFromData(page("",
+        "<TfrxMasterData Name='D' Top='0' Height='40' DataSetName='dsModelo'>"
+        "<TfrxRichView Name='R' Width='700' Height='40' StretchMode='smActualHeight' "
+        "DataSetName='dsModelo' DataField='MODELO'/></TfrxMasterData>"));
     rep.registerDataSet("dsModelo", &modelo);
     rep.prepare();
     const PreparedReport& pr = rep.prepared();
@@ -217,7 +223,8 @@ TEST(ReportLayout, RichTextTallerThanTheSheetContinuesOnTheNext)
     // The PDF holds every item once.
     const QString text = pdfText(rep.exportPdfData());
     for (int i : {1, 60, 120})
-        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("Item %1:").arg(i) + QStringLiteral("(?!\\d)"))), 1) << i;
+        EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("Item %1:").arg(i) + QStringLiteral("(?!\\d)"))), 1)
+            << i;
 }
 
 TEST(ReportLayout, KeepTogetherMovesAGroupThatWouldBreakToTheNextSheet)
@@ -228,13 +235,17 @@ TEST(ReportLayout, KeepTogetherMovesAGroupThatWouldBreakToTheNextSheet)
             ds.appendRow({g, QStringLiteral("G%1 item %2").arg(g).arg(i)});
     for (const bool keep : {false, true}) {
         Report rep;
-        rep.loadFromData(page("", QByteArray("<TfrxGroupHeader Name='GH' Top='0' Height='24' Condition='ds.&quot;GRUPO&quot;' KeepTogether='")
-                                      + (keep ? "True" : "False") + "' ReprintOnNewPage='True'>"
-                                      "<TfrxMemoView Name='H' Width='300' Height='20' Text='Grupo [ds.&quot;GRUPO&quot;]'/></TfrxGroupHeader>"
-                                      "<TfrxMasterData Name='D' Top='40' Height='20' DataSetName='ds'>"
-                                      "<TfrxMemoView Name='M' Width='300' Height='18' Text='[ds.&quot;NOME&quot;]'/></TfrxMasterData>"
-                                      "<TfrxGroupFooter Name='GF' Top='80' Height='20'>"
-                                      "<TfrxMemoView Name='F' Width='300' Height='18' Text='fim do grupo [ds.&quot;GRUPO&quot;]'/></TfrxGroupFooter>"));
+        rep.loadFromData(page("",
+            QByteArray("<TfrxGroupHeader Name='GH' Top='0' Height='24' Condition='ds.&quot;GRUPO&quot;' KeepTogether='")
+                + (keep ? "True" : "False")
+                + "' ReprintOnNewPage='True'>"
+                  "<TfrxMemoView Name='H' Width='300' Height='20' Text='Grupo "
+                  "[ds.&quot;GRUPO&quot;]'/></TfrxGroupHeader>"
+                  "<TfrxMasterData Name='D' Top='40' Height='20' DataSetName='ds'>"
+                  "<TfrxMemoView Name='M' Width='300' Height='18' Text='[ds.&quot;NOME&quot;]'/></TfrxMasterData>"
+                  "<TfrxGroupFooter Name='GF' Top='80' Height='20'>"
+                  "<TfrxMemoView Name='F' Width='300' Height='18' Text='fim do grupo "
+                  "[ds.&quot;GRUPO&quot;]'/></TfrxGroupFooter>"));
         rep.registerDataSet("ds", &ds);
         rep.prepare();
         const PreparedReport& pr = rep.prepared();
@@ -279,12 +290,17 @@ TEST(ReportLayout, AKeptHeaderMovesToTheNextSheetWithItsFirstRow)
         SCOPED_TRACE(c.name);
         Report rep;
         // The sheet holds 277 mm (1046.9 px): 1010 + 24 fits, 1010 + 24 + 20 does not.
-        rep.loadFromData(page("", QByteArray("<TfrxReportTitle Name='T' Top='0' Height='1010'>"
-                                             "<TfrxMemoView Name='MT' Width='300' Height='20' Text='Título'/></TfrxReportTitle>"
-                                             "<TfrxHeader Name='H' Top='1020' Height='24'") + c.headerAttrs + ">"
-                                  "<TfrxMemoView Name='MH' Width='300' Height='20' Text='Cabeçalho da lista'/></TfrxHeader>"
-                                  "<TfrxMasterData Name='D' Top='1060' Height='20' DataSetName='ds'" + c.dataAttrs + ">"
-                                  "<TfrxMemoView Name='MD' Width='300' Height='18' Text='[ds.&quot;NOME&quot;]'/></TfrxMasterData>"));
+        rep.loadFromData(page("",
+            QByteArray("<TfrxReportTitle Name='T' Top='0' Height='1010'>"
+                       "<TfrxMemoView Name='MT' Width='300' Height='20' Text='Título'/></TfrxReportTitle>"
+                       "<TfrxHeader Name='H' Top='1020' Height='24'")
+                + c.headerAttrs
+                + ">"
+                  "<TfrxMemoView Name='MH' Width='300' Height='20' Text='Cabeçalho da lista'/></TfrxHeader>"
+                  "<TfrxMasterData Name='D' Top='1060' Height='20' DataSetName='ds'"
+                + c.dataAttrs
+                + ">"
+                  "<TfrxMemoView Name='MD' Width='300' Height='18' Text='[ds.&quot;NOME&quot;]'/></TfrxMasterData>"));
         rep.registerDataSet("ds", &ds);
         rep.prepare();
         const PreparedReport& pr = rep.prepared();
@@ -317,16 +333,17 @@ TEST(ReportLayout, AKeptHeaderAtTheTopOfASheetStaysThere)
 {
     MemoryDataSet ds = numbered(80, QStringLiteral("Linha"));
     Report rep;
-    rep.loadFromData(page("", "<TfrxHeader Name='H' Top='0' Height='24' KeepTogether='True' ReprintOnNewPage='True'>"
-                              "<TfrxMemoView Name='MH' Width='300' Height='20' Text='Cabeçalho da lista'/></TfrxHeader>"
-                              "<TfrxMasterData Name='D' Top='40' Height='20' DataSetName='ds' KeepTogether='True'>"
-                              "<TfrxMemoView Name='MD' Width='300' Height='18' Text='[ds.&quot;NOME&quot;]'/></TfrxMasterData>"));
+    rep.loadFromData(page("",
+        "<TfrxHeader Name='H' Top='0' Height='24' KeepTogether='True' ReprintOnNewPage='True'>"
+        "<TfrxMemoView Name='MH' Width='300' Height='20' Text='Cabeçalho da lista'/></TfrxHeader>"
+        "<TfrxMasterData Name='D' Top='40' Height='20' DataSetName='ds' KeepTogether='True'>"
+        "<TfrxMemoView Name='MD' Width='300' Height='18' Text='[ds.&quot;NOME&quot;]'/></TfrxMasterData>"));
     rep.registerDataSet("ds", &ds);
     rep.prepare();
     const PreparedReport& pr = rep.prepared();
     ASSERT_EQ(pr.pageCount(), 2);
     const auto headers = find(pr, QRegularExpression(QStringLiteral("^Cabeçalho da lista$")));
-    ASSERT_EQ(headers.size(), 2u);   // the first sheet's and the reprint on the second
+    ASSERT_EQ(headers.size(), 2u); // the first sheet's and the reprint on the second
     EXPECT_EQ(headers[0].page, 0);
     EXPECT_EQ(headers[1].page, 1);
     EXPECT_EQ(find(pr, QRegularExpression(QStringLiteral("^Linha 001$")))[0].page, 0);
@@ -338,11 +355,15 @@ TEST(ReportLayout, MasterRowsWithoutDetailRowsPrintOnlyWithPrintIfDetailEmpty)
     for (const bool print : {false, true}) {
         SampleData data;
         Report rep;
-        rep.loadFromData(page("", QByteArray("<TfrxMasterData Name='M' Top='0' Height='20' DataSetName='dsEmpresa' PrintIfDetailEmpty='")
-                                      + (print ? "True" : "False") + "'>"
-                                      "<TfrxMemoView Name='E' Width='300' Height='18' Text='[dsEmpresa.&quot;EMPRAZAOSOCIAL&quot;]'/></TfrxMasterData>"
-                                      "<TfrxDetailData Name='D' Top='30' Height='20' DataSetName='dsContato'>"
-                                      "<TfrxMemoView Name='C' Left='20' Width='300' Height='18' Text='[Line#]. [dsContato.&quot;CONNOME&quot;]'/></TfrxDetailData>"));
+        rep.loadFromData(page("",
+            QByteArray("<TfrxMasterData Name='M' Top='0' Height='20' DataSetName='dsEmpresa' PrintIfDetailEmpty='")
+                + (print ? "True" : "False")
+                + "'>"
+                  "<TfrxMemoView Name='E' Width='300' Height='18' "
+                  "Text='[dsEmpresa.&quot;EMPRAZAOSOCIAL&quot;]'/></TfrxMasterData>"
+                  "<TfrxDetailData Name='D' Top='30' Height='20' DataSetName='dsContato'>"
+                  "<TfrxMemoView Name='C' Left='20' Width='300' Height='18' Text='[Line#]. "
+                  "[dsContato.&quot;CONNOME&quot;]'/></TfrxDetailData>"));
         rep.registerDataSet("dsEmpresa", &data.empresas);
         rep.registerDataSet("dsContato", &data.contatos);
         rep.prepare();
@@ -363,16 +384,21 @@ TEST(ReportLayout, PageListsChooseByPrintedPageNumber)
     for (int i = 1; i <= 3; ++i)
         vias.appendRow({i});
     Report rep;
-    rep.loadFromData("<TfrxReport>"
-                     "<TfrxReportPage Name='ASO' DataSet='dsVia'><TfrxPageHeader Name='A' Top='0' Height='20'>"
-                     "<TfrxMemoView Name='MA' Width='300' Height='18' Text='ASO via [dsVia.&quot;VIA&quot;] pág. [Page#]'/></TfrxPageHeader></TfrxReportPage>"
-                     "<TfrxReportPage Name='FichaClinica' ResetPageNumbers='True'><TfrxPageHeader Name='F' Top='0' Height='20'>"
-                     "<TfrxMemoView Name='MF' Width='300' Height='18' Text='Ficha pág. [Page#]'/></TfrxPageHeader></TfrxReportPage>"
-                     "</TfrxReport>");
+    rep.loadFromData(
+        "<TfrxReport>"
+        "<TfrxReportPage Name='ASO' DataSet='dsVia'><TfrxPageHeader Name='A' Top='0' Height='20'>"
+        "<TfrxMemoView Name='MA' Width='300' Height='18' Text='ASO via [dsVia.&quot;VIA&quot;] pág. "
+        "[Page#]'/></TfrxPageHeader></TfrxReportPage>"
+        "<TfrxReportPage Name='FichaClinica' ResetPageNumbers='True'><TfrxPageHeader Name='F' Top='0' Height='20'>"
+        "<TfrxMemoView Name='MF' Width='300' Height='18' Text='Ficha pág. [Page#]'/></TfrxPageHeader></TfrxReportPage>"
+        "</TfrxReport>");
     rep.registerDataSet("dsVia", &vias);
     rep.prepare();
     ASSERT_EQ(rep.pageCount(), 4);
-    struct Case { const char* list; QVector<int> pages; };
+    struct Case {
+        const char* list;
+        QVector<int> pages;
+    };
     const Case cases[] = {
         {"1,2", {0, 1, 3}},
         {"", {0, 1, 2, 3}},
@@ -393,11 +419,15 @@ TEST(ReportLayout, AGroupConditionCanBeAnExpressionHeldByAVariable)
     ds.appendRow({1, 1, "Hemograma"});
     ds.appendRow({1, 2, "Raio X"});
     ds.appendRow({2, 1, "Glicemia"});
-    const QByteArray xml = page("", "<TfrxGroupHeader Name='G' Top='0' Height='20' Condition='AGRUPADOR'>"
-                                    "<TfrxMemoView Name='H' Width='300' Height='18' Text='Grupo'/></TfrxGroupHeader>"
-                                    "<TfrxMasterData Name='D' Top='30' Height='20' DataSetName='dsFicha'>"
-                                    "<TfrxMemoView Name='E' Width='300' Height='18' Text='[dsFicha.&quot;EXAME&quot;]'/></TfrxMasterData>");
-    struct Case { const char* expression; int groups; };
+    const QByteArray xml = page("",
+        "<TfrxGroupHeader Name='G' Top='0' Height='20' Condition='AGRUPADOR'>"
+        "<TfrxMemoView Name='H' Width='300' Height='18' Text='Grupo'/></TfrxGroupHeader>"
+        "<TfrxMasterData Name='D' Top='30' Height='20' DataSetName='dsFicha'>"
+        "<TfrxMemoView Name='E' Width='300' Height='18' Text='[dsFicha.&quot;EXAME&quot;]'/></TfrxMasterData>");
+    struct Case {
+        const char* expression;
+        int groups;
+    };
     const Case cases[] = {
         {"VarToStr(<dsFicha.\"FUNCODIGO\">)", 2},
         {"VarToStr(<dsFicha.\"FUNCODIGO\">)+'.'+VarToStr(<dsFicha.\"TEXCODIGO\">)", 3},
@@ -427,15 +457,17 @@ TEST(ReportLayout, PlainRichParagraphsMeasureAsTheirDocumentWould)
 {
     // Rich memos of plain paragraphs are kept as runs of text (one document per
     // printed row would be far dearer); they must grow as the document would.
-    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\pard\\qc\\fs28{\\b T\\'cdTULO}\\par"
-                           "\\pard\\sa120\\fs20 O funcion\\'e1rio {\\b [<NOME>]} trabalha no setor {\\i [<SETOR>]} desde 2019, "
-                           "exposto a ru\\'eddo cont\\'ednuo acima do limite de toler\\'e2ncia.\\par\\pard\\fs20\\par Fim.\\par}";
+    const QByteArray rtf
+        = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\pard\\qc\\fs28{\\b T\\'cdTULO}\\par"
+          "\\pard\\sa120\\fs20 O funcion\\'e1rio {\\b [<NOME>]} trabalha no setor {\\i [<SETOR>]} desde 2019, "
+          "exposto a ru\\'eddo cont\\'ednuo acima do limite de toler\\'e2ncia.\\par\\pard\\fs20\\par Fim.\\par}";
     MemoryDataSet ds({"NOME", "SETOR"});
     ds.appendRow({"Ana Conceição", "Caldeiraria\nTurno B"});
     Report rep;
-    rep.loadFromData(page("", "<TfrxMasterData Name='D' Top='0' Height='20' DataSetName='ds'>"
-                              "<TfrxRichView Name='R' Width='300' Height='20' GapX='2' GapY='1' StretchMode='smActualHeight' RichText=\""
-                              + QString::fromLatin1(rtf).toHtmlEscaped().toUtf8() + "\"/></TfrxMasterData>"));
+    rep.loadFromData(page("",
+        "<TfrxMasterData Name='D' Top='0' Height='20' DataSetName='ds'>"
+        "<TfrxRichView Name='R' Width='300' Height='20' GapX='2' GapY='1' StretchMode='smActualHeight' RichText=\""
+            + QString::fromLatin1(rtf).toHtmlEscaped().toUtf8() + "\"/></TfrxMasterData>"));
     rep.registerDataSet("ds", &ds);
     rep.prepare();
     const PreparedReport& pr = rep.prepared();
@@ -445,15 +477,19 @@ TEST(ReportLayout, PlainRichParagraphsMeasureAsTheirDocumentWould)
             rich = &it;
     ASSERT_NE(rich, nullptr);
     EXPECT_TRUE(rich->flags & ItemRuns);
-    EXPECT_EQ(rich->text.toStdString(), QString::fromUtf8("TÍTULO\nO funcionário Ana Conceição trabalha no setor Caldeiraria\nTurno B desde 2019, "
-                                            "exposto a ruído contínuo acima do limite de tolerância.\n\nFim.\n").toStdString());
+    EXPECT_EQ(rich->text.toStdString(),
+        QString::fromUtf8("TÍTULO\nO funcionário Ana Conceição trabalha no setor Caldeiraria\nTurno B desde 2019, "
+                          "exposto a ruído contínuo acima do limite de tolerância.\n\nFim.\n")
+            .toStdString());
     // The same text as a document, laid out at the same width on the same kind of surface.
     QTextDocument doc;
     QImage surface(4, 4, QImage::Format_RGB32);
     surface.setDotsPerMeterX(3780);
     surface.setDotsPerMeterY(3780);
     doc.documentLayout()->setPaintDevice(&surface);
-    qv::text::readRtf(QByteArray(rtf).replace("[<NOME>]", "Ana Concei\\'e7\\'e3o").replace("[<SETOR>]", "Caldeiraria\\line Turno B"), &doc);
+    qv::text::readRtf(
+        QByteArray(rtf).replace("[<NOME>]", "Ana Concei\\'e7\\'e3o").replace("[<SETOR>]", "Caldeiraria\\line Turno B"),
+        &doc);
     doc.setDocumentMargin(0);
     doc.setTextWidth(300 - 4);
     EXPECT_NEAR(rich->rect.height(), doc.size().height() + 2, 3.0);

@@ -67,7 +67,8 @@ TEST(ReportOutput, PdfFileReplacesAnExistingFileWithEmbeddedFonts)
     const QStringList lines = QString::fromUtf8(fonts.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 3) << "no fonts listed";
     for (int i = 2; i < lines.size(); ++i)
-        EXPECT_TRUE(lines[i].contains(QRegularExpression("\\byes\\b"))) << "font not embedded: " << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains(QRegularExpression("\\byes\\b")))
+            << "font not embedded: " << lines[i].toStdString();
 
     // A folder that does not exist: an error, nothing written.
     EXPECT_THROW(f.rep.exportPdf(dir.filePath("nao/existe/b.pdf")), ReportError);
@@ -82,7 +83,7 @@ TEST(ReportOutput, PdfIntoTheCallersStream)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-    buffer.write("HEAD");   // the stream's earlier content stays
+    buffer.write("HEAD"); // the stream's earlier content stays
     f.rep.exportPdf(&buffer);
     EXPECT_TRUE(buffer.isOpen());
     ASSERT_TRUE(bytes.startsWith("HEAD%PDF-"));
@@ -145,12 +146,12 @@ TEST(ReportOutput, PreviewShowsPagesNavigatesAndExports)
         EXPECT_EQ(w.currentPage(), 0);
         first = w.pageImage();
         if (w.preparing())
-            return;   // called again once every page is ready
+            return; // called again once every page is ready
         EXPECT_EQ(w.pageCount(), 2);
         w.nextPage();
         EXPECT_EQ(w.currentPage(), 1);
         w.nextPage();
-        EXPECT_EQ(w.currentPage(), 1);   // stays on the last page
+        EXPECT_EQ(w.currentPage(), 1); // stays on the last page
         w.setZoom(2.0);
         EXPECT_GT(w.pageImage().width(), first.width());
         w.exportPdfTo(dir.filePath("preview.pdf"));
@@ -173,7 +174,7 @@ TEST(ReportOutput, PreviewShowsPagesNavigatesAndExports)
     for (int i = 0; i < 3000; ++i)
         many.appendRow({i, "Empresa", "A", 1});
     f.rep.registerDataSet("dsEmpresa", &many);
-    f.rep.prepare();   // a fresh report is prepared by the preview itself
+    f.rep.prepare(); // a fresh report is prepared by the preview itself
     Report fresh;
     fresh.loadFromFile(fixture("empresas.fr3"));
     fresh.registerDataSet("dsEmpresa", &many);
@@ -190,7 +191,7 @@ TEST(ReportOutput, RenderedPageLooksLikeAPage)
     f.rep.prepare();
     const QImage img = renderPageImage(f.rep.prepared(), 0, 96);
     ASSERT_FALSE(img.isNull());
-    EXPECT_EQ(img.width(), 794);    // A4 at 96 dpi
+    EXPECT_EQ(img.width(), 794); // A4 at 96 dpi
     EXPECT_EQ(img.height(), 1123);
     // Ink near the top (title) and none in the right margin.
     int inkTop = 0, inkMargin = 0;
@@ -211,17 +212,19 @@ TEST(ReportOutput, RichTextPrintsWithItsFormatsAndMergeFields)
     // rich object bound to a field that holds RTF.
     MemoryDataSet alunos({"NOME", "CURSO", "MODELO"});
     alunos.appendRow({"Maria Souza", "NR-35 Trabalho em Altura",
-                      QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\qc Carga hor\\'e1ria: {\\b 8 horas}\\par}")});
+        QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\qc Carga hor\\'e1ria: {\\b 8 horas}\\par}")});
     alunos.appendRow({"João Lima", "NR-10", QByteArray("{\\rtf1 Carga hor\\u225?ria: 40 horas}")});
-    const QByteArray model =
-        "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}"
-        "\\pard\\qc\\fs32{\\b CERTIFICADO}\\par\\pard\\fs22 Certificamos que {\\b\\cf1 [<NOME>]} concluiu o curso "
-        "{\\i [<CURSO>]} com aproveitamento.\\par}";
+    const QByteArray model
+        = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}"
+          "\\pard\\qc\\fs32{\\b CERTIFICADO}\\par\\pard\\fs22 Certificamos que {\\b\\cf1 [<NOME>]} concluiu o curso "
+          "{\\i [<CURSO>]} com aproveitamento.\\par}";
     QString xml = QStringLiteral(
         "<TfrxReport><TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">"
         "<TfrxMasterData Name=\"MasterData1\" Top=\"20\" Height=\"80\" DataSetName=\"dsAluno\" StartNewPage=\"True\">"
-        "<TfrxRichView Name=\"Rich1\" Left=\"0\" Top=\"0\" Width=\"600\" Height=\"50\" StretchMode=\"smActualHeight\" RichText=\"%1\"/>"
-        "<TfrxRichView Name=\"Rich2\" Left=\"0\" Top=\"55\" Width=\"600\" Height=\"20\" DataSetName=\"dsAluno\" DataField=\"MODELO\"/>"
+        "<TfrxRichView Name=\"Rich1\" Left=\"0\" Top=\"0\" Width=\"600\" Height=\"50\" StretchMode=\"smActualHeight\" "
+        "RichText=\"%1\"/>"
+        "<TfrxRichView Name=\"Rich2\" Left=\"0\" Top=\"55\" Width=\"600\" Height=\"20\" DataSetName=\"dsAluno\" "
+        "DataField=\"MODELO\"/>"
         "</TfrxMasterData></TfrxReportPage></TfrxReport>")
                       .arg(QString::fromLatin1(model).toHtmlEscaped());
     Report rep;
@@ -232,13 +235,14 @@ TEST(ReportOutput, RichTextPrintsWithItsFormatsAndMergeFields)
     rep.exportPdf(path);
     const QString text = pdfText(path).simplified();
     EXPECT_TRUE(text.contains("CERTIFICADO")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Certificamos que Maria Souza concluiu o curso NR-35 Trabalho em Altura com aproveitamento."))
+    EXPECT_TRUE(
+        text.contains("Certificamos que Maria Souza concluiu o curso NR-35 Trabalho em Altura com aproveitamento."))
         << text.toStdString();
     EXPECT_TRUE(text.contains("João Lima concluiu o curso NR-10")) << text.toStdString();
     EXPECT_TRUE(text.contains("Carga horária: 8 horas")) << text.toStdString();
     EXPECT_TRUE(text.contains("Carga horária: 40 horas")) << text.toStdString();
     EXPECT_FALSE(text.contains("[<")) << text.toStdString();
-    EXPECT_FALSE(text.contains("rtf1")) << text.toStdString();   // no raw RTF printed
+    EXPECT_FALSE(text.contains("rtf1")) << text.toStdString(); // no raw RTF printed
     const QString png = pdfPageToPng(path, 1, "rich-page1");
     EXPECT_TRUE(QFile::exists(png));
 
@@ -259,14 +263,15 @@ TEST(ReportOutput, RichTextPrintsWithItsFormatsAndMergeFields)
 TEST(ReportOutput, PreviewProposesTheCallersPdfName)
 {
     Seams seams;
-    struct Case { QString given; QString proposed; };
+    struct Case {
+        QString given;
+        QString proposed;
+    };
     Fixture f;
     const QString byTemplate = f.rep.reportTemplate().name + ".pdf";
     const Case cases[] = {
-        {QString(), byTemplate},
-        {QString::fromUtf8("ASO_Maria Souza"), QString::fromUtf8("ASO_Maria Souza.pdf")},
-        {"Certificado.PDF", "Certificado.PDF"},
-        {"../../etc/laudo", ".._.._etc_laudo.pdf"},   // a name, never a folder
+        {QString(), byTemplate}, {QString::fromUtf8("ASO_Maria Souza"), QString::fromUtf8("ASO_Maria Souza.pdf")},
+        {"Certificado.PDF", "Certificado.PDF"}, {"../../etc/laudo", ".._.._etc_laudo.pdf"}, // a name, never a folder
     };
     for (const Case& c : cases) {
         f.rep.setPdfFileName(c.given);
@@ -278,7 +283,9 @@ TEST(ReportOutput, PreviewProposesTheCallersPdfName)
         });
         f.rep.showPreview();
         EXPECT_EQ(proposed, c.proposed) << c.given.toStdString();
-        EXPECT_EQ(sheet, QString(c.proposed).replace(QRegularExpression("\\.pdf$", QRegularExpression::CaseInsensitiveOption), ".xlsx"));
+        EXPECT_EQ(sheet,
+            QString(c.proposed)
+                .replace(QRegularExpression("\\.pdf$", QRegularExpression::CaseInsensitiveOption), ".xlsx"));
     }
 }
 
@@ -290,10 +297,10 @@ TEST(ReportOutput, PreviewFindsATextAndShowsItsPage)
     setPreviewHook([&](PreviewWindow& w) {
         if (w.preparing())
             return;
-        found.push_back(w.findText("anexo para operador"));    // page 2, case ignored
+        found.push_back(w.findText("anexo para operador")); // page 2, case ignored
         found.push_back(w.currentPage());
-        found.push_back(w.findText("Anexo para Operador"));    // nothing after it
-        found.push_back(w.findText("alfa indústria", true));   // from the start
+        found.push_back(w.findText("Anexo para Operador")); // nothing after it
+        found.push_back(w.findText("alfa indústria", true)); // from the start
         found.push_back(w.findText("não existe em página alguma", true));
         found.push_back(w.currentPage());
         w.accept();

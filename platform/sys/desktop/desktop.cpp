@@ -30,8 +30,7 @@ bool QtDesktop::openDocument(const QString& pathOrUrl)
     return QDesktopServices::openUrl(url);
 }
 
-bool QtDesktop::startProgram(const QString& program, const QStringList& arguments,
-                             const QString& workingFolder)
+bool QtDesktop::startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder)
 {
     return QProcess::startDetached(program, arguments, workingFolder);
 }
@@ -43,14 +42,25 @@ QString QtDesktop::defaultPrinterName()
 
 QString QtDesktop::pickFolder(const QString& caption, QWidget* parent)
 {
-    return QFileDialog::getExistingDirectory(parent, caption, QString(),
-                                             QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(parent, caption, QString(), QFileDialog::ShowDirsOnly);
 }
 
-Desktop& desktop() { return g_desktop ? *g_desktop : qtDesktop(); }
-void setDesktop(Desktop* d) { g_desktop = d; }
+Desktop& desktop()
+{
+    return g_desktop ? *g_desktop : qtDesktop();
+}
+void setDesktop(Desktop* d)
+{
+    g_desktop = d;
+}
 
-ScopedDesktop::ScopedDesktop(Desktop& d) : m_previous(g_desktop) { g_desktop = &d; }
-ScopedDesktop::~ScopedDesktop() { g_desktop = m_previous; }
+ScopedDesktop::ScopedDesktop(Desktop& d) : m_previous(g_desktop)
+{
+    g_desktop = &d;
+}
+ScopedDesktop::~ScopedDesktop()
+{
+    g_desktop = m_previous;
+}
 
 } // namespace qv::sys

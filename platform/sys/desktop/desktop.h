@@ -17,8 +17,7 @@ public:
     // when the window system refused it.
     virtual bool openDocument(const QString& pathOrUrl) = 0;
     // Starts a program detached; empty working folder means the current one.
-    virtual bool startProgram(const QString& program, const QStringList& arguments,
-                              const QString& workingFolder) = 0;
+    virtual bool startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) = 0;
     // The device name of the default printer; empty when there is none.
     virtual QString defaultPrinterName() = 0;
     // Shows the folder picker; an empty text when cancelled.
@@ -29,8 +28,7 @@ public:
 class QtDesktop final : public Desktop {
 public:
     bool openDocument(const QString& pathOrUrl) override;
-    bool startProgram(const QString& program, const QStringList& arguments,
-                      const QString& workingFolder) override;
+    bool startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder) override;
     QString defaultPrinterName() override;
     QString pickFolder(const QString& caption, QWidget* parent) override;
 };

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace qv::sys;
@@ -64,7 +64,11 @@ TEST(Environment, TemporaryFolderComesFromTempAndHasNoTrailingSeparator)
 namespace {
 struct FakeDesktop : Desktop {
     QStringList opened;
-    bool openDocument(const QString& p) override { opened << p; return true; }
+    bool openDocument(const QString& p) override
+    {
+        opened << p;
+        return true;
+    }
     bool startProgram(const QString&, const QStringList&, const QString&) override { return false; }
     QString defaultPrinterName() override { return QStringLiteral("PDF"); }
     QString pickFolder(const QString&, QWidget*) override { return QStringLiteral("/tmp"); }
@@ -99,7 +103,7 @@ TEST(Processes, AreFoundByTheirExecutableFileAndEndedByProcessId)
 
     QProcess stubborn, polite, other;
     stubborn.start(a, {"-c", "trap '' TERM; while :; do sleep 0.05; done"});
-    polite.start(a, {"-c", "exec sleep 30"});   // exec: the process now runs sleep, not the copy
+    polite.start(a, {"-c", "exec sleep 30"}); // exec: the process now runs sleep, not the copy
     other.start(b, {"-c", "while :; do sleep 0.05; done"});
     ASSERT_TRUE(stubborn.waitForStarted() && polite.waitForStarted() && other.waitForStarted());
     QThread::msleep(200);
@@ -113,9 +117,9 @@ TEST(Processes, AreFoundByTheirExecutableFileAndEndedByProcessId)
     const QList<qint64> left = endProcessesRunning(a, 300);
     EXPECT_TRUE(left.isEmpty());
     EXPECT_TRUE(stubborn.waitForFinished(2000));
-    EXPECT_EQ(stubborn.exitStatus(), QProcess::CrashExit);   // forced, it did not listen
+    EXPECT_EQ(stubborn.exitStatus(), QProcess::CrashExit); // forced, it did not listen
     EXPECT_FALSE(p.isRunning(stubborn.processId()));
-    EXPECT_TRUE(p.isRunning(other.processId()));                // same name, other file: untouched
+    EXPECT_TRUE(p.isRunning(other.processId())); // same name, other file: untouched
     EXPECT_EQ(polite.state(), QProcess::Running);
 
     EXPECT_TRUE(p.requestEnd(other.processId()));

@@ -19,7 +19,10 @@
 
 using namespace qv::text;
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -85,24 +88,31 @@ TEST(Rtf, CharacterAndParagraphFormatsSurviveARoundTrip)
 {
     roundTrip(fixture("formats.rtf"), [](const QTextDocument& doc) {
         EXPECT_TRUE(doc.toPlainText().startsWith(QStringLiteral("Normal negrito itálico sublinhado riscado\n")));
-        struct Case { const char* text; std::function<bool(const QTextCharFormat&)> has; };
+        struct Case {
+            const char* text;
+            std::function<bool(const QTextCharFormat&)> has;
+        };
         const Case cases[] = {
-            {"Normal", [](const QTextCharFormat& f) {
-                 return f.fontFamilies().toStringList().value(0) == QLatin1String("Arial") && f.fontPointSize() == 10 &&
-                        f.fontWeight() < QFont::DemiBold && !f.fontItalic();
-             }},
+            {"Normal",
+                [](const QTextCharFormat& f) {
+                    return f.fontFamilies().toStringList().value(0) == QLatin1String("Arial") && f.fontPointSize() == 10
+                        && f.fontWeight() < QFont::DemiBold && !f.fontItalic();
+                }},
             {"negrito", [](const QTextCharFormat& f) { return f.fontWeight() >= QFont::Bold; }},
             {"itálico", [](const QTextCharFormat& f) { return f.fontItalic() && f.fontWeight() < QFont::DemiBold; }},
             {"sublinhado", [](const QTextCharFormat& f) { return f.fontUnderline() && !f.fontStrikeOut(); }},
             {"riscado", [](const QTextCharFormat& f) { return f.fontStrikeOut() && !f.fontUnderline(); }},
-            {"vermelho", [](const QTextCharFormat& f) {
-                 return f.foreground().color() == QColor(255, 0, 0) && f.fontPointSize() == 16 &&
-                        f.fontFamilies().toStringList().value(0) == QLatin1String("Times New Roman");
-             }},
-            {"azul em", [](const QTextCharFormat& f) {
-                 return f.foreground().color() == QColor(0, 0, 255) && f.background().color() == QColor(255, 255, 0);
-             }},
-            {"2 H", [](const QTextCharFormat& f) { return f.verticalAlignment() == QTextCharFormat::AlignSuperScript; }},
+            {"vermelho",
+                [](const QTextCharFormat& f) {
+                    return f.foreground().color() == QColor(255, 0, 0) && f.fontPointSize() == 16
+                        && f.fontFamilies().toStringList().value(0) == QLatin1String("Times New Roman");
+                }},
+            {"azul em",
+                [](const QTextCharFormat& f) {
+                    return f.foreground().color() == QColor(0, 0, 255) && f.background().color() == QColor(255, 255, 0);
+                }},
+            {"2 H",
+                [](const QTextCharFormat& f) { return f.verticalAlignment() == QTextCharFormat::AlignSuperScript; }},
             {"2O", [](const QTextCharFormat& f) { return f.verticalAlignment() == QTextCharFormat::AlignSubScript; }},
         };
         for (const Case& c : cases)
@@ -111,7 +121,7 @@ TEST(Rtf, CharacterAndParagraphFormatsSurviveARoundTrip)
         EXPECT_EQ(blockOf(doc, QStringLiteral("vermelho")).alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
         const QTextBlockFormat right = blockOf(doc, QStringLiteral("Direita"));
         EXPECT_EQ(right.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-        EXPECT_DOUBLE_EQ(right.leftMargin(), 48);     // 720 twips
+        EXPECT_DOUBLE_EQ(right.leftMargin(), 48); // 720 twips
         EXPECT_DOUBLE_EQ(right.rightMargin(), 24);
         EXPECT_DOUBLE_EQ(right.textIndent(), -24);
         EXPECT_DOUBLE_EQ(right.topMargin(), 8);
@@ -120,10 +130,10 @@ TEST(Rtf, CharacterAndParagraphFormatsSurviveARoundTrip)
         EXPECT_EQ(justified.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
         EXPECT_EQ(justified.lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
         EXPECT_DOUBLE_EQ(justified.lineHeight(), 150);
-        EXPECT_TRUE(blockOf(doc, QStringLiteral("Depois da quebra")).pageBreakPolicy() &
-                    QTextFormat::PageBreak_AlwaysBefore);
-        EXPECT_FALSE(blockOf(doc, QStringLiteral("Justificado")).pageBreakPolicy() &
-                     QTextFormat::PageBreak_AlwaysBefore);
+        EXPECT_TRUE(
+            blockOf(doc, QStringLiteral("Depois da quebra")).pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+        EXPECT_FALSE(
+            blockOf(doc, QStringLiteral("Justificado")).pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
 
         // The numbered list: one list of two items, the fallback numbers not doubled into the text.
         QTextList* one = doc.find(QStringLiteral("Um"), 0, QTextDocument::FindCaseSensitively).block().textList();
@@ -131,25 +141,27 @@ TEST(Rtf, CharacterAndParagraphFormatsSurviveARoundTrip)
         EXPECT_EQ(one, doc.find(QStringLiteral("Dois"), 0, QTextDocument::FindCaseSensitively).block().textList());
         EXPECT_EQ(one->format().style(), QTextListFormat::ListDecimal);
         EXPECT_EQ(one->count(), 2);
-        EXPECT_EQ(one->itemText(doc.find(QStringLiteral("Dois"), 0, QTextDocument::FindCaseSensitively).block()), QStringLiteral("2."));
-        EXPECT_EQ(doc.find(QStringLiteral("Um"), 0, QTextDocument::FindCaseSensitively).block().text(), QStringLiteral("Um"));
+        EXPECT_EQ(one->itemText(doc.find(QStringLiteral("Dois"), 0, QTextDocument::FindCaseSensitively).block()),
+            QStringLiteral("2."));
+        EXPECT_EQ(
+            doc.find(QStringLiteral("Um"), 0, QTextDocument::FindCaseSensitively).block().text(), QStringLiteral("Um"));
     });
 }
 
 TEST(Rtf, TabStopsOfEachKindSurviveARoundTrip)
 {
     roundTrip("{\\rtf1\\ansi\\pard\\tx1440\\tqc\\tx4320\\tqr\\tx7200 C\\'f3digo\\tab Nome\\tab Valor\\par}",
-              [](const QTextDocument& doc) {
-                  const QTextBlock b = doc.begin();
-                  EXPECT_EQ(b.text(), QString::fromUtf8("Código\tNome\tValor"));
-                  const QList<QTextOption::Tab> tabs = b.blockFormat().tabPositions();
-                  ASSERT_EQ(tabs.size(), 3);
-                  EXPECT_DOUBLE_EQ(tabs[0].position, 96);   // 1440 twips
-                  EXPECT_EQ(tabs[0].type, QTextOption::LeftTab);
-                  EXPECT_EQ(tabs[1].type, QTextOption::CenterTab);
-                  EXPECT_DOUBLE_EQ(tabs[2].position, 480);
-                  EXPECT_EQ(tabs[2].type, QTextOption::RightTab);
-              });
+        [](const QTextDocument& doc) {
+            const QTextBlock b = doc.begin();
+            EXPECT_EQ(b.text(), QString::fromUtf8("Código\tNome\tValor"));
+            const QList<QTextOption::Tab> tabs = b.blockFormat().tabPositions();
+            ASSERT_EQ(tabs.size(), 3);
+            EXPECT_DOUBLE_EQ(tabs[0].position, 96); // 1440 twips
+            EXPECT_EQ(tabs[0].type, QTextOption::LeftTab);
+            EXPECT_EQ(tabs[1].type, QTextOption::CenterTab);
+            EXPECT_DOUBLE_EQ(tabs[2].position, 480);
+            EXPECT_EQ(tabs[2].type, QTextOption::RightTab);
+        });
 }
 
 TEST(Rtf, ListsKeepTheirStyleAndLevel)
@@ -194,13 +206,13 @@ TEST(Rtf, TableRowsCellsAndBordersSurviveARoundTrip)
         };
         EXPECT_EQ(cellText(0, 0), QStringLiteral("Nome"));
         EXPECT_EQ(cellText(0, 1), QStringLiteral("Função"));
-        EXPECT_EQ(cellText(1, 1), QStringLiteral("Enfermeira") + QChar(QChar::ParagraphSeparator) +
-                                      QStringLiteral("segunda linha"));
+        EXPECT_EQ(cellText(1, 1),
+            QStringLiteral("Enfermeira") + QChar(QChar::ParagraphSeparator) + QStringLiteral("segunda linha"));
         EXPECT_GE(formatOf(doc, QStringLiteral("Função")).fontWeight(), QFont::Bold);
         EXPECT_GT(t->format().border(), 0);
         const QList<QTextLength> widths = t->format().columnWidthConstraints();
         ASSERT_EQ(widths.size(), 2);
-        EXPECT_DOUBLE_EQ(widths[0].rawValue(), 192);   // 2880 twips
+        EXPECT_DOUBLE_EQ(widths[0].rawValue(), 192); // 2880 twips
         // Text before and after the table stays outside it, in order.
         EXPECT_EQ(doc.find(QStringLiteral("Antes da tabela")).currentTable(), nullptr);
         EXPECT_EQ(doc.find(QStringLiteral("Depois da tabela")).currentTable(), nullptr);
@@ -222,29 +234,31 @@ TEST(Rtf, PicturesOfEachKindAreShownAndKept)
     QBuffer bb;
     bb.open(QIODevice::WriteOnly);
     bmpImage.save(&bb, "BMP");
-    const QByteArray dib = bb.data().mid(14);   // RTF holds the bitmap without its file header
+    const QByteArray dib = bb.data().mid(14); // RTF holds the bitmap without its file header
 
     const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard A "
-                           "{\\*\\shppict{\\pict\\pngblip\\picw4\\pich3\\picwgoal1500\\pichgoal750 " +
-                           png.toHex() + "}}{\\nonshppict{\\pict\\wmetafile8 0102}} B "
-                           "{\\pict\\jpegblip\\picwgoal240\\pichgoal240\n" + jb.data().toHex() +
-                           "} C {\\pict\\dibitmap0\\picw5\\pich2 " + dib.toHex() + "} D}";
+                           "{\\*\\shppict{\\pict\\pngblip\\picw4\\pich3\\picwgoal1500\\pichgoal750 "
+        + png.toHex()
+        + "}}{\\nonshppict{\\pict\\wmetafile8 0102}} B "
+          "{\\pict\\jpegblip\\picwgoal240\\pichgoal240\n"
+        + jb.data().toHex() + "} C {\\pict\\dibitmap0\\picw5\\pich2 " + dib.toHex() + "} D}";
     roundTrip(rtf, [&](const QTextDocument& doc) {
         EXPECT_EQ(doc.toPlainText(), QStringLiteral("A %1 B %1 C %1 D").arg(QChar(QChar::ObjectReplacementCharacter)));
         std::vector<QTextImageFormat> images;
         for (auto it = doc.begin().begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().isImageFormat())
                 images.push_back(it.fragment().charFormat().toImageFormat());
-        ASSERT_EQ(images.size(), 3u);   // the metafile stand-in is not doubled in
+        ASSERT_EQ(images.size(), 3u); // the metafile stand-in is not doubled in
         EXPECT_DOUBLE_EQ(images[0].width(), 100);
         EXPECT_DOUBLE_EQ(images[0].height(), 50);
         EXPECT_DOUBLE_EQ(images[1].width(), 16);
         const QVariant first = doc.resource(QTextDocument::ImageResource, QUrl(images[0].name()));
-        EXPECT_EQ(first.toByteArray(), png);   // the stored picture, byte for byte
+        EXPECT_EQ(first.toByteArray(), png); // the stored picture, byte for byte
         const QByteArray second = doc.resource(QTextDocument::ImageResource, QUrl(images[1].name())).toByteArray();
         EXPECT_EQ(second, jb.data());
         QImage third;
-        ASSERT_TRUE(third.loadFromData(doc.resource(QTextDocument::ImageResource, QUrl(images[2].name())).toByteArray()));
+        ASSERT_TRUE(
+            third.loadFromData(doc.resource(QTextDocument::ImageResource, QUrl(images[2].name())).toByteArray()));
         EXPECT_EQ(third.size(), QSize(5, 2));
         EXPECT_EQ(third.pixelColor(0, 0), QColor(Qt::green));
     });
@@ -256,7 +270,7 @@ TEST(Rtf, PortugueseTextThroughCodePageAndUnicodeEscapes)
         const QStringList lines = doc.toPlainText().split(QLatin1Char('\n'));
         ASSERT_GE(lines.size(), 3);
         EXPECT_EQ(lines[0], QStringLiteral("Avaliação médica – € 10"));
-        EXPECT_TRUE(doc.toRawText().contains(QStringLiteral("–\u00A0€")));   // the no-break space is kept
+        EXPECT_TRUE(doc.toRawText().contains(QStringLiteral("–\u00A0€"))); // the no-break space is kept
         EXPECT_EQ(lines[1], QStringLiteral("Avaliação \U0001F600 fim"));
         EXPECT_EQ(lines[2], QStringLiteral("Doisé caracteres"));
     });
@@ -276,7 +290,7 @@ TEST(Rtf, TrackedDeletionIsLeftOutAndInsertionKept)
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("O exame novo foi aprovado.\n"));
     roundTrip(fixture("deletion.rtf"), [](const QTextDocument& d) {
         EXPECT_FALSE(d.toPlainText().contains(QStringLiteral("antigo")));
-        EXPECT_FALSE(d.toPlainText().contains(QStringLiteral("Maria")));   // the revision authors are no text
+        EXPECT_FALSE(d.toPlainText().contains(QStringLiteral("Maria"))); // the revision authors are no text
     });
 }
 
@@ -320,9 +334,13 @@ TEST(Rtf, NothingAFileNamesIsRunAndUnknownWordsKeepTheirText)
 
 TEST(Rtf, DamagedTextIsRefusedWithAClearMessageOrReadAsFarAsItGoes)
 {
-    struct Case { const char* what; QByteArray rtf; };
+    struct Case {
+        const char* what;
+        QByteArray rtf;
+    };
     const Case refused[] = {
-        {"nesting past the limit", "{\\rtf1 " + QByteArray(maxRtfDepth + 5, '{') + "x" + QByteArray(maxRtfDepth + 5, '}') + "}"},
+        {"nesting past the limit",
+            "{\\rtf1 " + QByteArray(maxRtfDepth + 5, '{') + "x" + QByteArray(maxRtfDepth + 5, '}') + "}"},
         {"binary block past the end", "{\\rtf1 {\\pict\\pngblip\\bin99999 abc}}"},
         {"binary block outside a picture", "{\\rtf1 texto \\bin500 ab}"},
     };
@@ -343,9 +361,14 @@ TEST(Rtf, DamagedTextIsRefusedWithAClearMessageOrReadAsFarAsItGoes)
     EXPECT_EQ(deep.toPlainText(), QStringLiteral("fundo"));
 
     // Cut short, braces unbalanced, a picture that is no picture: the text stays.
-    struct Kept { const char* what; QByteArray rtf; const char* text; };
+    struct Kept {
+        const char* what;
+        QByteArray rtf;
+        const char* text;
+    };
     const Kept kept[] = {
-        {"cut in the middle", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Primeira\\par\\pard Segun", "Primeira\nSegun"},
+        {"cut in the middle", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Primeira\\par\\pard Segun",
+            "Primeira\nSegun"},
         {"a closing brace too many", "{\\rtf1 um}} dois}", "um dois"},
         {"picture data that is garbage", "{\\rtf1 antes {\\pict\\pngblip 0011223344zz} depois}", "antes  depois"},
         {"huge control parameter", "{\\rtf1\\fs99999999999999 grande \\u99999999999?ok}", "grande ok"},
@@ -359,11 +382,20 @@ TEST(Rtf, DamagedTextIsRefusedWithAClearMessageOrReadAsFarAsItGoes)
 
 TEST(Rtf, TextThatIsNotRtfIsReadAsPlainText)
 {
-    struct Case { QByteArray in; QString text; };
+    struct Case {
+        QByteArray in;
+        QString text;
+    };
     const Case cases[] = {
-        {QByteArray("Exame peri\xC3\xB3" "dico\nlinha 2"), QStringLiteral("Exame periódico\nlinha 2")},
-        {QByteArray("Exame peri\xF3" "dico {\\b nada}"), QStringLiteral("Exame periódico {\\b nada}")},
-        {QByteArray("\xEF\xBB\xBF" "com marca"), QStringLiteral("com marca")},
+        {QByteArray("Exame peri\xC3\xB3"
+                    "dico\nlinha 2"),
+            QStringLiteral("Exame periódico\nlinha 2")},
+        {QByteArray("Exame peri\xF3"
+                    "dico {\\b nada}"),
+            QStringLiteral("Exame periódico {\\b nada}")},
+        {QByteArray("\xEF\xBB\xBF"
+                    "com marca"),
+            QStringLiteral("com marca")},
         {QByteArray(), QString()},
     };
     for (const Case& c : cases) {
@@ -373,7 +405,7 @@ TEST(Rtf, TextThatIsNotRtfIsReadAsPlainText)
         EXPECT_EQ(rtfToPlainText(c.in), c.text);
     }
     QTextDocument doc;
-    readRtf(QStringLiteral("  {\\rtf1 Olá \\'e9}"), &doc);   // a memo field holding RTF as text
+    readRtf(QStringLiteral("  {\\rtf1 Olá \\'e9}"), &doc); // a memo field holding RTF as text
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("Olá é"));
     EXPECT_FALSE(isRtf("{\\rt"));
     EXPECT_TRUE(isRtf("\r\n {\\rtf1}"));

@@ -1,16 +1,16 @@
+#include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/cxcontrols.h"
-#include "platform/data/dataset.h"
 #include "platform/ui/tunning.h"
 #include "ui_test_support.h"
 
+#include "platform/text/rtf.h"
 #include <QApplication>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QVBoxLayout>
-#include "platform/text/rtf.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,11 @@ const QColor kFocus(236, 243, 251);
 struct Window {
     QWidget w;
     QVBoxLayout* lay = new QVBoxLayout(&w);
-    template <class T> T* add(T* c) { lay->addWidget(c); return c; }
+    template <class T> T* add(T* c)
+    {
+        lay->addWidget(c);
+        return c;
+    }
 };
 
 } // namespace
@@ -37,10 +41,13 @@ TEST(Interposers, FocusTintAndRestoreOfTheColourTheControlHad)
     auto* b = win.add(new TEdit);
     auto* memo = win.add(new TMemo);
     auto* combo = win.add(new TComboBox);
-    a->SetColor(QColor(255, 255, 200));   // not the window colour
+    a->SetColor(QColor(255, 255, 200)); // not the window colour
     int entered = 0;
     QColor colourAtEnter;
-    QObject::connect(a, &TEdit::OnEnter, [&] { ++entered; colourAtEnter = a->Color(); });
+    QObject::connect(a, &TEdit::OnEnter, [&] {
+        ++entered;
+        colourAtEnter = a->Color();
+    });
     ASSERT_TRUE(showActive(&win.w));
     a->setFocus();
     EXPECT_EQ(a->Color(), kFocus);
@@ -69,7 +76,7 @@ TEST(Interposers, RadioGroupShowsItsParentsColourAgainAfterLeaving)
     rg->Button(0)->setFocus();
     EXPECT_FALSE(rg->ParentBackground());
     EXPECT_EQ(rg->Color(), kFocus);
-    rg->Button(1)->setFocus();   // inside the group: still entered
+    rg->Button(1)->setFocus(); // inside the group: still entered
     EXPECT_TRUE(rg->Entered());
     edit->setFocus();
     EXPECT_TRUE(rg->ParentBackground());
@@ -84,15 +91,18 @@ TEST(Interposers, DateEditBeforeNineteenHundredCannotBeLeft)
     auto* date = win.add(new TDateEdit);
     auto* next = win.add(new TEdit);
     auto* bound = win.add(new TDateEdit);
-    bound->CheckOnExit = false;   // the data-bound kind accepts any date
+    bound->CheckOnExit = false; // the data-bound kind accepts any date
     ASSERT_TRUE(showActive(&win.w));
 
-    struct Case { QString text; bool refused; };
+    struct Case {
+        QString text;
+        bool refused;
+    };
     const Case cases[] = {
         {QStringLiteral("31/12/1899"), true},
         {QStringLiteral("01/01/1900"), false},
         {QString(), false},
-        {QStringLiteral("31/02/2020"), true},   // no such day
+        {QStringLiteral("31/02/2020"), true}, // no such day
         {QStringLiteral("15/06/2024"), false},
     };
     for (const Case& c : cases) {
@@ -164,7 +174,7 @@ TEST(Interposers, SharedCharacterCaseAtCreationAndDesignCaseWins)
     t->SetCharCase(TEditCharCase::ecUpperCase);
     TEdit shared;
     TEdit designed;
-    designed.SetCharCase(TEditCharCase::ecNormal);   // the screen's design
+    designed.SetCharCase(TEditCharCase::ecNormal); // the screen's design
     t->SetCharCase(TEditCharCase::ecNormal);
     QTest::keyClicks(&shared, QStringLiteral("abc"));
     QTest::keyClicks(&designed, QStringLiteral("abc"));
@@ -176,15 +186,14 @@ TEST(Interposers, ComponentPackControlsTakeTheStyleControllersDisabledLook)
 {
     Window win;
     std::vector<QWidget*> pack = {win.add(new TcxTextEdit), win.add(new TcxButtonEdit), win.add(new TcxDateEdit),
-                                  win.add(new TcxDBTextEdit), win.add(new TcxMemo), win.add(new TcxDBMemo),
-                                  win.add(new TcxDBLookupComboBox), win.add(new TcxComboBox), win.add(new TcxCalcEdit),
-                                  win.add(new TcxDBSpinEdit), win.add(new TcxCheckBox)};
+        win.add(new TcxDBTextEdit), win.add(new TcxMemo), win.add(new TcxDBMemo), win.add(new TcxDBLookupComboBox),
+        win.add(new TcxComboBox), win.add(new TcxCalcEdit), win.add(new TcxDBSpinEdit), win.add(new TcxCheckBox)};
     for (QWidget* w : pack) {
         SCOPED_TRACE(w->metaObject()->className());
         w->setEnabled(false);
         EXPECT_EQ(w->palette().color(QPalette::Disabled, QPalette::Base), ButtonFaceColor());
         EXPECT_EQ(w->palette().color(QPalette::Disabled, QPalette::Text),
-                  QApplication::palette().color(QPalette::WindowText));
+            QApplication::palette().color(QPalette::WindowText));
     }
     // The pack's button edit reports its button.
     auto* be = static_cast<TcxButtonEdit*>(pack[1]);
@@ -228,7 +237,10 @@ TEST(Interposers, DataBoundRichEditShowsTheStoredRtfAndWritesRtfBack)
 
 TEST(Tidying, NamesAreCapitalisedAndParticlesLowered)
 {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"maria da silva", "Maria da Silva"},
         {"JOSE DA SILVA", "JOSE DA SILVA"},
@@ -239,7 +251,9 @@ TEST(Tidying, NamesAreCapitalisedAndParticlesLowered)
         {"joão   ", "João"},
         {"ÉRICA dos santos", "ÉRICA dos Santos"},
         {"\xef\xac\x81lho", "Filho"},
-        {"\xc3\x9f" "a", "Ssa"},
+        {"\xc3\x9f"
+         "a",
+            "Ssa"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DefaultNomeProprio(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
@@ -247,12 +261,21 @@ TEST(Tidying, NamesAreCapitalisedAndParticlesLowered)
 
 TEST(Tidying, TextsThatAreNotNamesAreLeftAsTyped)
 {
-    struct Case { QString text; TidyContext ctx; QString out; };
-    TidyContext login; login.fieldName = QStringLiteral("USULOGIN");
-    TidyContext senha; senha.fieldName = QStringLiteral("USUSENHA");
-    TidyContext pass; pass.password = true;
-    TidyContext email; email.fieldName = QStringLiteral("EMPEMAIL");
-    TidyContext nome; nome.fieldName = QStringLiteral("FUNNOME");
+    struct Case {
+        QString text;
+        TidyContext ctx;
+        QString out;
+    };
+    TidyContext login;
+    login.fieldName = QStringLiteral("USULOGIN");
+    TidyContext senha;
+    senha.fieldName = QStringLiteral("USUSENHA");
+    TidyContext pass;
+    pass.password = true;
+    TidyContext email;
+    email.fieldName = QStringLiteral("EMPEMAIL");
+    TidyContext nome;
+    nome.fieldName = QStringLiteral("FUNNOME");
     const Case cases[] = {
         {QStringLiteral("   "), nome, QString()},
         {QStringLiteral("123"), nome, QStringLiteral("123")},
@@ -265,7 +288,7 @@ TEST(Tidying, TextsThatAreNotNamesAreLeftAsTyped)
         {QStringLiteral("fulano de tal"), email, QStringLiteral("fulano de tal")},
         {QStringLiteral("http://exemplo.com/a"), nome, QStringLiteral("http://exemplo.com/a")},
         {QStringLiteral("5baa61e4c9b93f3f0682250b6cf8331b7ee68fd8"), nome,
-         QStringLiteral("5baa61e4c9b93f3f0682250b6cf8331b7ee68fd8")},
+            QStringLiteral("5baa61e4c9b93f3f0682250b6cf8331b7ee68fd8")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TidyText(c.text, c.ctx), c.out) << c.text.toStdString();

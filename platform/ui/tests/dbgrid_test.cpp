@@ -111,7 +111,8 @@ TEST(Grade, CursorAndSelectionFollowEachOther)
     EXPECT_EQ(g.grid.currentIndex().row(), 2);
     g.grid.selectRow(0);
     EXPECT_EQ(g.cds.RecNo(), 1);
-    QTest::mouseDClick(g.grid.viewport(), Qt::LeftButton, {}, g.grid.visualRect(g.grid.GridModel()->index(1, 1)).center());
+    QTest::mouseDClick(
+        g.grid.viewport(), Qt::LeftButton, {}, g.grid.visualRect(g.grid.GridModel()->index(1, 1)).center());
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(g.cds.RecNo(), 2);
     g.grid.SetMultiSelect(true);
@@ -134,7 +135,8 @@ TEST(Grade, IncrementalSearchAndGrouping)
     EXPECT_EQ(g.cell(0, 0), QStringLiteral("Setor: Administrativo (1)"));
     EXPECT_EQ(g.cell(2, 0), QStringLiteral("Setor: Produção (2)"));
     EXPECT_EQ(g.cell(3, 1), QStringLiteral("Bruno Lima"));
-    EXPECT_TRUE(SaveScreenshot(&g.grid, qv::testing::outputDir(QStringLiteral("ui")) + QStringLiteral("/grade_grupos.png")));
+    EXPECT_TRUE(
+        SaveScreenshot(&g.grid, qv::testing::outputDir(QStringLiteral("ui")) + QStringLiteral("/grade_grupos.png")));
     g.grid.SetGroupColumn(-1);
     EXPECT_EQ(m->rowCount(), 3);
 }
@@ -160,7 +162,7 @@ TEST(Grade, ColumnsWithoutAWidthFitTheirCaptionAndContents)
     g.grid.AddColumn(QStringLiteral("ATIVO"), QStringLiteral("Ativo"));
     g.grid.show();
     const QFontMetrics fm = g.grid.fontMetrics();
-    EXPECT_EQ(g.grid.columnWidth(0), 60);   // a width given stays
+    EXPECT_EQ(g.grid.columnWidth(0), 60); // a width given stays
     // The longest text of the column, and a caption longer than every cell.
     EXPECT_GE(g.grid.columnWidth(1), fm.horizontalAdvance(QStringLiteral("Bruno Lima")));
     EXPECT_GE(g.grid.columnWidth(2), fm.horizontalAdvance(QStringLiteral("Setor do funcionário na empresa")));

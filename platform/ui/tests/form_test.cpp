@@ -1,14 +1,14 @@
+#include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/screenshot.h"
-#include "platform/testing/testing.h"
 #include "ui_test_support.h"
 
 #include <QFileInfo>
 #include <QTimer>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace qv::ui;
@@ -88,7 +88,7 @@ TEST(Form, ModalResultsEndTheShowing)
     EXPECT_EQ(f.shows, 2);
     EXPECT_EQ(f.closes, 2);
 
-    QTimer::singleShot(0, &f, [&] { f.close(); });   // the close box
+    QTimer::singleShot(0, &f, [&] { f.close(); }); // the close box
     EXPECT_EQ(f.ShowModal(), mrCancel);
     EXPECT_EQ(f.closes, 3);
 }

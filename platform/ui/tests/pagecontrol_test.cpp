@@ -35,7 +35,9 @@ struct Wizard {
         SetHint(nome, QStringLiteral("Nome"));
         l1->addWidget(nome);
         for (TActiveTabSheet* p : {p1, p2, p3}) {
-            p->BeforeClickBotao = [this](QObject* s, TbBotao b) { before.push_back({static_cast<TActiveTabSheet*>(s), b}); };
+            p->BeforeClickBotao = [this](QObject* s, TbBotao b) {
+                before.push_back({static_cast<TActiveTabSheet*>(s), b});
+            };
             p->ClickBotao = [this](QObject* s, TbBotao b) { after.push_back({static_cast<TActiveTabSheet*>(s), b}); };
         }
         previous = SetValidadorPresenter([this](TfrmValidador*, const QStringList& m) { shown << m; });
@@ -82,7 +84,7 @@ TEST(Wizard, NextOnTheLastPageRaisesBothEventsAndStays)
 TEST(Wizard, BackGoesToThePreviousOrTheNamedPageWithoutValidating)
 {
     Wizard w;
-    w.p1->btnAnterior()->click();   // first page, no GuiaAnterior
+    w.p1->btnAnterior()->click(); // first page, no GuiaAnterior
     EXPECT_EQ(w.pc->ActivePage(), w.p1);
     EXPECT_EQ(w.before.size(), 1u);
     EXPECT_EQ(w.after.size(), 1u);
@@ -194,10 +196,10 @@ TEST(PageControl, TabsOnTheLeftAreAllInSightWithTheirCaptionsAcross)
     auto* pc = new TPageControl(&form);
     lay->addWidget(pc);
     const QStringList captions = {QStringLiteral("Dados de Profissionais"), QStringLiteral("Dados Fatura/Pagamento"),
-                                  QStringLiteral("Registros"),             QStringLiteral("Serviços Prestados"),
-                                  QStringLiteral("Núcleo de Serviços"),    QStringLiteral("Credenciados"),
-                                  QStringLiteral("Adicionais de Faturamento"), QStringLiteral("Posto de Atendimento"),
-                                  QStringLiteral("Assinatura Eletrônica"), QStringLiteral("Disponibilidade")};
+        QStringLiteral("Registros"), QStringLiteral("Serviços Prestados"), QStringLiteral("Núcleo de Serviços"),
+        QStringLiteral("Credenciados"), QStringLiteral("Adicionais de Faturamento"),
+        QStringLiteral("Posto de Atendimento"), QStringLiteral("Assinatura Eletrônica"),
+        QStringLiteral("Disponibilidade")};
     for (const QString& c : captions)
         new TTabSheet(pc, c);
     form.resize(600, 420);
@@ -213,7 +215,7 @@ TEST(PageControl, TabsOnTheLeftAreAllInSightWithTheirCaptionsAcross)
         EXPECT_GE(bar->tabRect(i).width(), fm.horizontalAdvance(captions[i])) << captions[i].toStdString();
         EXPECT_LT(bar->tabRect(i).height(), bar->tabRect(i).width()) << captions[i].toStdString();
     }
-    EXPECT_LE(bar->geometry().right(), pc->Pages(0)->mapTo(pc, QPoint(0, 0)).x());   // the column is beside the page
+    EXPECT_LE(bar->geometry().right(), pc->Pages(0)->mapTo(pc, QPoint(0, 0)).x()); // the column is beside the page
     // Clicking a tab still goes through the page control.
     EXPECT_TRUE(pc->SelectPageByUser(pc->Pages(3)));
     EXPECT_EQ(bar->currentIndex(), 3);

@@ -1,6 +1,6 @@
+#include "platform/testing/testing.h"
 #include "platform/ui/ribbon.h"
 #include "platform/ui/screenshot.h"
-#include "platform/testing/testing.h"
 #include "ui_test_support.h"
 
 #include <QMainWindow>
@@ -20,8 +20,10 @@ struct MainWindow {
     TdxRibbonTab* adm = ribbon->AddTab(QStringLiteral("tbAdministrativo"), QStringLiteral("Administrativo"));
     TdxRibbonTab* cli = ribbon->AddTab(QStringLiteral("tbClinico"), QStringLiteral("Clínico"));
     TdxBar* gAdm = adm->AddGroup(QStringLiteral("barAdministrativo"), QStringLiteral("Administrativo"));
-    TdxBarLargeButton* clientes = gAdm->AddLargeButton(QStringLiteral("dxbtnClientes"), QStringLiteral("Clientes"), 3001001);
-    TdxBarLargeButton* terceiros = gAdm->AddLargeButton(QStringLiteral("dxbtnTerceiros"), QStringLiteral("Terceiros"), 3001010);
+    TdxBarLargeButton* clientes
+        = gAdm->AddLargeButton(QStringLiteral("dxbtnClientes"), QStringLiteral("Clientes"), 3001001);
+    TdxBarLargeButton* terceiros
+        = gAdm->AddLargeButton(QStringLiteral("dxbtnTerceiros"), QStringLiteral("Terceiros"), 3001010);
     TdxBarSubItem* relatorios = gAdm->AddSubItem(QStringLiteral("sbRelatorios"), QStringLiteral("Relatórios"));
     TdxBarLargeButton* anual = nullptr;
     TdxBarButton* vidas = nullptr;
@@ -38,7 +40,8 @@ struct MainWindow {
         adms->AddLargeButton(QStringLiteral("dxbtnRelAdmFaturamento"), QStringLiteral("Faturamento"), 3002002);
         pequeno = gAdm->AddButton(QStringLiteral("btnRemessa"), QStringLiteral("Remessa"));
         TdxBar* gCli = cli->AddGroup(QStringLiteral("barClinico"), QStringLiteral("Clínico"));
-        funcionarios = gCli->AddLargeButton(QStringLiteral("btnCadFuncionario"), QStringLiteral("Funcionários"), 5001001);
+        funcionarios
+            = gCli->AddLargeButton(QStringLiteral("btnCadFuncionario"), QStringLiteral("Funcionários"), 5001001);
         lancarCat = funcionarios->AddDropDownButton(QStringLiteral("btnIncCat"), QStringLiteral("Lançar CAT"), 1);
         TdxRibbonBackstageView* bs = ribbon->Backstage();
         bs->AddItem(QStringLiteral("dxbtnMinhaConta"), QStringLiteral("Minha Conta"));
@@ -62,10 +65,10 @@ TEST(Ribbon, EntriesAreActionsInCreationOrder)
     QStringList names;
     for (QAction* a : m.ribbon->AllItems())
         names << a->objectName();
-    EXPECT_EQ(names, (QStringList{"dxbtnClientes", "dxbtnTerceiros", "sbRelatorios", "dxbtnRelAnual",
-                                  "dxBtnRelVidasAtivas", "sbAdm", "dxbtnRelAdmFaturamento", "btnRemessa",
-                                  "btnCadFuncionario", "btnIncCat", "dxbtnMinhaConta", "dxbtnTrocarSenha",
-                                  "dxbtnGrupos", "dxbtnLogoff", "dxbtnRelatorios"}));
+    EXPECT_EQ(names,
+        (QStringList{"dxbtnClientes", "dxbtnTerceiros", "sbRelatorios", "dxbtnRelAnual", "dxBtnRelVidasAtivas", "sbAdm",
+            "dxbtnRelAdmFaturamento", "btnRemessa", "btnCadFuncionario", "btnIncCat", "dxbtnMinhaConta",
+            "dxbtnTrocarSenha", "dxbtnGrupos", "dxbtnLogoff", "dxbtnRelatorios"}));
     EXPECT_EQ(m.clientes->Tag(), 3001001);
     EXPECT_TRUE(qobject_cast<TdxBarLargeButton*>(m.anual));
     EXPECT_TRUE(qobject_cast<TdxBarButton*>(m.lancarCat));

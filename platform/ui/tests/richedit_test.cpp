@@ -6,8 +6,8 @@
 #include "platform/ui/vcl.h"
 #include "ui_test_support.h"
 
-#include <QTextCursor>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -25,10 +25,11 @@ struct Modelos {
         cds.FieldDefs().Add(fieldDef(QStringLiteral("MEMO"), FieldType::Memo));
         cds.FieldDefs().Add(fieldDef(QStringLiteral("BLOB"), FieldType::Blob));
         cds.CreateDataSet();
-        cds.AppendRecord({QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard {\\b Atesto} que o paciente\\par}"),
-                          QByteArray("{\\rtf1 Laudo {\\i assinado} por Ana}")});
-        cds.AppendRecord({QStringLiteral("{\\rtf1 " ) + QString(300, QLatin1Char('{')) + QStringLiteral("x}"),
-                          QByteArray("texto simples, sem formata\xE7\xE3o")});
+        cds.AppendRecord(
+            {QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard {\\b Atesto} que o paciente\\par}"),
+                QByteArray("{\\rtf1 Laudo {\\i assinado} por Ana}")});
+        cds.AppendRecord({QStringLiteral("{\\rtf1 ") + QString(300, QLatin1Char('{')) + QStringLiteral("x}"),
+            QByteArray("texto simples, sem formata\xE7\xE3o")});
         cds.First();
     }
 };
@@ -45,7 +46,9 @@ bool boldAt(const QTextDocument* doc, const QString& word)
 
 TEST(DBRichEdit, ShowsTheFieldsRtfAndStoresTheEditedTextAsRtf)
 {
-    struct Case { const char* field; };
+    struct Case {
+        const char* field;
+    };
     for (const Case& k : {Case{"MEMO"}, Case{"BLOB"}}) {
         Modelos m;
         TDBRichEdit edit;
@@ -84,7 +87,7 @@ TEST(DBRichEdit, DamagedRtfIsShownAsItIsAndNeverWrittenOver)
     edit.SetDataField(QStringLiteral("MEMO"));
     EXPECT_TRUE(edit.LoadError().startsWith(QStringLiteral("O texto formatado está danificado")));
     EXPECT_TRUE(edit.isReadOnly());
-    EXPECT_EQ(edit.toPlainText(), stored);   // all of it, as it is
+    EXPECT_EQ(edit.toPlainText(), stored); // all of it, as it is
     m.cds.Edit();
     m.cds.Post();
     EXPECT_EQ(m.cds.FieldByName(QStringLiteral("MEMO"))->AsString(), stored);
@@ -102,7 +105,7 @@ TEST(DBRichView, ShowsFormattedTextAndNeverWritesTheField)
     view.SetDataField(QStringLiteral("BLOB"));
     EXPECT_EQ(view.toPlainText(), QStringLiteral("Laudo assinado por Ana"));
     EXPECT_TRUE(view.isReadOnly());
-    m.cds.Next();   // a plain text in the field is shown as such
+    m.cds.Next(); // a plain text in the field is shown as such
     EXPECT_EQ(view.toPlainText(), QStringLiteral("texto simples, sem formatação"));
     m.cds.Edit();
     m.cds.FieldByName(QStringLiteral("MEMO"))->SetAsString(QStringLiteral("outro"));
@@ -148,7 +151,7 @@ TEST(BarraFormatacao, ActsOnTheSelectionAndFollowsTheCursor)
         editor->setPlainText(QStringLiteral("Dr. Demo CRM 12345"));
         QTextCursor cur(editor->document());
         cur.setPosition(4);
-        cur.setPosition(8, QTextCursor::KeepAnchor);   // "Demo"
+        cur.setPosition(8, QTextCursor::KeepAnchor); // "Demo"
         editor->setTextCursor(cur);
         barra.btnNegrito->click();
         barra.btnItalico->click();
@@ -163,7 +166,7 @@ TEST(BarraFormatacao, ActsOnTheSelectionAndFollowsTheCursor)
         editor->setTextCursor(cur);
         EXPECT_FALSE(barra.btnNegrito->isChecked());
         EXPECT_FALSE(barra.btnItalico->isChecked());
-        EXPECT_TRUE(barra.btnCentro->isChecked());   // one paragraph
+        EXPECT_TRUE(barra.btnCentro->isChecked()); // one paragraph
         if (barra.edtTamanho) {
             EXPECT_EQ(barra.edtTamanho->value(), qBound(5, int(editor->font().pointSizeF() + 0.5), 40));
         }
@@ -177,7 +180,7 @@ TEST(BarraFormatacao, ActsOnTheSelectionAndFollowsTheCursor)
             EXPECT_EQ(barra.edtTamanho->value(), 18);
         }
         const QTextCharFormat f = editor->document()->begin().begin().fragment().charFormat();
-        EXPECT_NE(f.fontWeight(), QFont::Bold);   // "Dr. " untouched
+        EXPECT_NE(f.fontWeight(), QFont::Bold); // "Dr. " untouched
 
         barra.btnDireita->click();
         EXPECT_EQ(editor->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);

@@ -1,10 +1,10 @@
 // The program's look: the focused button carries a visible mark, disabled
 // buttons and ribbon entries show greyed labels and pictures, Enter on a focused
 // button clicks it in any dialog, and the ribbon never cuts a caption.
+#include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/ribbon.h"
 #include "platform/ui/style.h"
-#include "platform/testing/testing.h"
 #include "ui_test_support.h"
 
 #include <QCheckBox>
@@ -155,7 +155,7 @@ TEST(Ribbon, CaptionsWrapAtWordsOnly)
         bool quebra;
     } casos[] = {
         {"Clientes", false},
-        {"Periculosidade", false},               // one word: never split
+        {"Periculosidade", false}, // one word: never split
         {"Contas a pagar/receber", true},
         {"Empresas com Restrição Financeira", true},
         {"Faturamento x Pagamento", true},

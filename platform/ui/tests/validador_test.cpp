@@ -1,6 +1,6 @@
+#include "platform/sys/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/validador.h"
-#include "platform/sys/clock.h"
 
 #include <QDate>
 #include <QGroupBox>
@@ -54,7 +54,12 @@ TEST(Validador, APageWithoutRulesPassesSilently)
 
 TEST(Validador, RulesAndTheirMessages)
 {
-    struct Case { QString rule; QString value; bool passes; QString phrase; };
+    struct Case {
+        QString rule;
+        QString value;
+        bool passes;
+        QString phrase;
+    };
     const QString vazio = QStringLiteral("não pode estar vazio");
     const QString maior0 = QStringLiteral("deve ser maior que zero");
     const QString maiorIgual0 = QStringLiteral("deve ser maior ou igual a zero");
@@ -80,11 +85,12 @@ TEST(Validador, RulesAndTheirMessages)
         {QStringLiteral("<=hoje"), QString(), true, {}},
         {QStringLiteral("<=hoje"), today(1), false, QStringLiteral("deve ser menor ou igual a data atual")},
         // An unreadable date is refused, not read as 31/12/1899.
-        {QStringLiteral("<=hoje"), QStringLiteral("31/02/2020"), false, QStringLiteral("deve ser menor ou igual a data atual")},
+        {QStringLiteral("<=hoje"), QStringLiteral("31/02/2020"), false,
+            QStringLiteral("deve ser menor ou igual a data atual")},
         {QStringLiteral("<hoje"), today(), false, QStringLiteral("deve ser menor que a data atual")},
         {QStringLiteral("<hoje"), today(-1), true, {}},
         {QStringLiteral(">HOJE"), today(), false, QStringLiteral("deve ser maior que a data atual")},
-        {QStringLiteral("<>\"\""), QString(), true, {}},   // not a rule
+        {QStringLiteral("<>\"\""), QString(), true, {}}, // not a rule
         {QStringLiteral("<>''x"), QString(), true, {}},
     };
     for (const Case& c : cases) {
@@ -124,10 +130,11 @@ TEST(Validador, EmptyDateMasksAndMissingHints)
     SetHelpKeyword(rg, QStringLiteral("<>''"));
     SetHint(rg, QStringLiteral("Houve afastamento"));
     EXPECT_FALSE(ValidaGuia(&p.form, p.page));
-    EXPECT_EQ(p.shown, (QStringList{QStringLiteral("Campo \"Data do Acidente\" não pode estar vazio"),
-                                    QStringLiteral("Campo \"Admissão\" não pode estar vazio"),
-                                    QStringLiteral("Campo \"\" não pode estar vazio"),
-                                    QStringLiteral("Campo \"Houve afastamento\" não pode estar vazio")}));
+    EXPECT_EQ(p.shown,
+        (QStringList{QStringLiteral("Campo \"Data do Acidente\" não pode estar vazio"),
+            QStringLiteral("Campo \"Admissão\" não pode estar vazio"),
+            QStringLiteral("Campo \"\" não pode estar vazio"),
+            QStringLiteral("Campo \"Houve afastamento\" não pode estar vazio")}));
     rg->SetItemIndex(1);
     EXPECT_EQ(ValorDoControle(rg), QStringLiteral("Não"));
 }

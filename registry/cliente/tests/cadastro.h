@@ -20,7 +20,10 @@
 #include <memory>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace registrotest {
@@ -48,7 +51,7 @@ protected:
         Servidor::TearDown();
     }
     // What a suite sets up once the screens are registered, before the form exists.
-    virtual void AntesDoForm() {}
+    virtual void AntesDoForm() { }
 
     qv::data::TClientDataSet* e() { return emp->cdsEmpresa; }
     QVariant v(const char* c) { return e()->FieldByName(QLatin1String(c))->Value(); }
@@ -95,7 +98,7 @@ protected:
         EXPECT_TRUE(qv::ui::SaveScreenshot(w, qv::testing::outputDir("registry") + "/" + nome)) << nome;
     }
 
-    qv::ScopedMessageRecorder caixas;   // a box no case expects never blocks the run
+    qv::ScopedMessageRecorder caixas; // a box no case expects never blocks the run
     TTabelaNivelAcesso acesso;
     std::unique_ptr<TfrmClienteCadastro> form;
 };

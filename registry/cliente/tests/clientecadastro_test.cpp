@@ -70,8 +70,11 @@ TEST_F(Clientes, ListSearchKindsAndColours)
 {
     EXPECT_EQ(form->windowTitle(), "Cadastro - Clientes");
     EXPECT_EQ(frmClienteCadastro, form.get());
-    struct { int tipo; const char* texto; QList<int> codigos; } casos[] = {
-        {0, "4", {4}}, {0, "quatro", {}}, {1, "ltda", {3, 1, 4}}, {2, "santa", {5}}, {3, "4572", {2}}};
+    struct {
+        int tipo;
+        const char* texto;
+        QList<int> codigos;
+    } casos[] = {{0, "4", {4}}, {0, "quatro", {}}, {1, "ltda", {3, 1, 4}}, {2, "santa", {5}}, {3, "4572", {2}}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
         pesquisa(c.tipo, QString::fromUtf8(c.texto));
@@ -80,8 +83,10 @@ TEST_F(Clientes, ListSearchKindsAndColours)
             r << e()->FieldByName("EMPCODIGO")->AsInteger();
         EXPECT_EQ(r, c.codigos);
     }
-    struct { QVariant ativa, tipo; QColor cor; } cores[] = {
-        {0, 1, QColor(255, 204, 188)}, {2, 1, QColor(168, 55, 134)}, {1, 1, QColor(212, 212, 212)},
+    struct {
+        QVariant ativa, tipo;
+        QColor cor;
+    } cores[] = {{0, 1, QColor(255, 204, 188)}, {2, 1, QColor(168, 55, 134)}, {1, 1, QColor(212, 212, 212)},
         {1, 4, QColor(255, 249, 196)}, {QVariant(), QVariant(), QColor()}, {1, 9, QColor()}};
     for (const auto& c : cores)
         EXPECT_EQ(TfrmClienteCadastro::CorLinha(c.ativa, c.tipo), c.cor);
@@ -106,7 +111,7 @@ TEST_F(Clientes, NewCompanyFromTheCnpjLookupAddressesSavedReopenedAndDeleted)
     EXPECT_EQ(v("EMPATIVA").toInt(), 1);
     EXPECT_TRUE(form->rgTipoEmpresa->isEnabled());
     EXPECT_FALSE(form->chkAtiva->isEnabled());
-    EXPECT_TRUE(v("CNACODIGO").toString().isEmpty());   // the lookup's CNAE is not among the customer's
+    EXPECT_TRUE(v("CNACODIGO").toString().isEmpty()); // the lookup's CNAE is not among the customer's
 
     // The checks, in order, before the company can be saved.
     form->btnGravar->click();
@@ -132,8 +137,8 @@ TEST_F(Clientes, NewCompanyFromTheCnpjLookupAddressesSavedReopenedAndDeleted)
     EXPECT_EQ(v("EMPENDCOR").toString(), "Rua do Comércio");
     EXPECT_EQ(v("EMPENDCIDADECOR").toString(), "Maceió");
     EXPECT_EQ(v("EMPENDNUMEROCOR").toString(), "77");
-    EXPECT_EQ(v("EMPENDCIDADELOC").toString(), "Sao Paulo");   // only that set
-    define("EMPENDCEPCOB", "1234567");                         // seven digits: nothing
+    EXPECT_EQ(v("EMPENDCIDADELOC").toString(), "Sao Paulo"); // only that set
+    define("EMPENDCEPCOB", "1234567"); // seven digits: nothing
     form->ConsultaCEP("COB", QChar(13));
     EXPECT_EQ(v("EMPENDCOB").toString(), "das Olarias");
     define("EMPENDCOB", "Outra");
@@ -172,7 +177,7 @@ TEST_F(Clientes, NewWithACnpjAlreadyRegisteredOrNothingTyped)
     EXPECT_EQ(e()->RecordCount(), 1);
     EXPECT_EQ(v("EMPCODIGO").toInt(), 1);
 
-    novo("", false);   // cancelled with nothing typed
+    novo("", false); // cancelled with nothing typed
     ASSERT_EQ(e()->State(), qv::data::DataSetState::Insert);
     EXPECT_TRUE(v("EMPCNPJ").toString().isEmpty());
     EXPECT_TRUE(v("EMPRAZAOSOCIAL").toString().isEmpty());
@@ -216,7 +221,7 @@ TEST_F(Clientes, EveryCheckOfGravarWithItsMessageAndTab)
         EXPECT_EQ(form->pcDadosGerais->ActivePage(), form->tsManutencao);
         define(c.campo, antes);
     }
-    {   // a state registration needs the location state
+    { // a state registration needs the location state
         define("EMPINSCESTADUAL", "110042490114");
         define("EMPENDESTADOLOC", "");
         qv::ScopedMessageRecorder caixas;
@@ -230,7 +235,8 @@ TEST_F(Clientes, EveryCheckOfGravarWithItsMessageAndTab)
         define("TERCODIGO", 0);
         qv::ScopedMessageRecorder caixas;
         form->btnGravar->click();
-        EXPECT_EQ(caixas.last().text, "Existe(m) incompatibilidade(s) entre o Médico Coordenador e o Código do Terceiro!");
+        EXPECT_EQ(
+            caixas.last().text, "Existe(m) incompatibilidade(s) entre o Médico Coordenador e o Código do Terceiro!");
         define("EMPMEDICO", 1);
     }
     // A valid state registration of São Paulo and billing blocked: saved with the three blocks.
@@ -243,7 +249,7 @@ TEST_F(Clientes, EveryCheckOfGravarWithItsMessageAndTab)
     foto(form->tsDadosFinanceiro, "clientes_financeiro.png");
     form->chkBloqFaturamento->click();
     EXPECT_TRUE(form->chkBloqueioGeral->isEnabled());
-    EXPECT_TRUE(form->chkBloqueioGeral->isChecked());   // left as they were
+    EXPECT_TRUE(form->chkBloqueioGeral->isChecked()); // left as they were
     define("EMPBLOQGERAL", 0);
     define("EMPBLOQCOMP", 0);
     define("EMPBLOQFATURAMENTO", 1);
@@ -252,13 +258,13 @@ TEST_F(Clientes, EveryCheckOfGravarWithItsMessageAndTab)
     EXPECT_EQ(caixas.count(), 0) << caixas.texts().join("|").toStdString();
     pesquisa(0, "3");
     EXPECT_EQ(QList<int>({v("EMPBLOQFATURAMENTO").toInt(), v("EMPBLOQGERAL").toInt(), v("EMPBLOQCOMP").toInt()}),
-              QList<int>({1, 1, 1}));
+        QList<int>({1, 1, 1}));
     EXPECT_EQ(v("EMPINSCESTADUAL").toString(), "110042490114");
 }
 
 TEST_F(Clientes, DeleteRefusedByTheServerAsksNothing)
 {
-    pesquisa(0, "1");   // a company with employees
+    pesquisa(0, "1"); // a company with employees
     qv::ScopedMessageRecorder caixas;
     form->btnExcluir->click();
     ASSERT_EQ(caixas.count(), 1);
@@ -309,9 +315,10 @@ TEST_F(Clientes, StatusChangeWithTheMasterUserAndTheMovementLog)
 {
     pesquisa(0, "3");
     form->btnAlterar->click();
-    {   // the master-user dialog is not in this version: the user is told, nothing is written
+    { // the master-user dialog is not in this version: the user is told, nothing is written
         qv::ScopedMessageRecorder caixas;
-        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent dbl(
+            QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(form->lblAtiva, &dbl);
         ASSERT_EQ(caixas.count(), 1);
         EXPECT_EQ(caixas.last().text, qv::core::RecursoIndisponivel("AutenticaUsuarioMaster"));

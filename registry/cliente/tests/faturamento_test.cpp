@@ -11,9 +11,9 @@
 #include "registry/cliente/tests/cadastro.h"
 
 #include "core/main/telas.h"
-#include "finance/faturamento/ajustefatfixo.h"
 #include "core/testing/nivelacesso.h"
 #include "core/util/mensagens.h"
+#include "finance/faturamento/ajustefatfixo.h"
 #include "platform/data/dataset.h"
 #include "platform/data/decimal.h"
 #include "platform/testing/testing.h"
@@ -42,7 +42,7 @@ namespace {
 // the row the registry prepared, it runs `acao` once shown and ends with its result.
 class DialogoTeste : public qv::ui::TForm {
 public:
-    DialogoTeste(QWidget* dono, std::function<int()> acao) : qv::ui::TForm(dono), acao_(std::move(acao)) {}
+    DialogoTeste(QWidget* dono, std::function<int()> acao) : qv::ui::TForm(dono), acao_(std::move(acao)) { }
 
 protected:
     void DoShow() override
@@ -59,7 +59,8 @@ private:
 
 void registraDialogo(const char* classe, std::function<int()> acao)
 {
-    qv::core::RegistraTela(QString::fromLatin1(classe), [acao](QWidget* dono) -> QDialog* { return new DialogoTeste(dono, acao); });
+    qv::core::RegistraTela(
+        QString::fromLatin1(classe), [acao](QWidget* dono) -> QDialog* { return new DialogoTeste(dono, acao); });
 }
 
 // The dialogs' own "Gravar": post and apply; mrOk only when the server took it.
@@ -76,8 +77,7 @@ QDateTime dia(int ano, int mes, int d)
 
 // Runs f on the dialog of type T once it is showing (polled from the event loop
 // of its modal showing); gives up, closing what is modal, after a few seconds.
-template <class T>
-void quandoAparecer(std::function<void(T*)> f, int tentativas = 500)
+template <class T> void quandoAparecer(std::function<void(T*)> f, int tentativas = 500)
 {
     QTimer::singleShot(10, [f, tentativas] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -108,10 +108,10 @@ protected:
     void AntesDoForm() override
     {
         for (const char* c : {"TfrmEmpExameManut", "TfrmEmpFaturamento", "TfrmEmpFaturamentoFixo", "TfrmAjusteFatFixo",
-                              "TfrmGrupoFaturamentoManut"})
+                 "TfrmGrupoFaturamentoManut"})
             qv::core::EsqueceRegistro(QString::fromLatin1(c));
         for (const char* r : {"TfrmVendedorClienteModal.ModalVendedorCliente", "TImportacaoCliente.ImportarPlanilha",
-                              "TImportacaoFuncionarioExame.ImportarPlanilha"})
+                 "TImportacaoFuncionarioExame.ImportarPlanilha"})
             qv::core::EsqueceRegistro(QString::fromLatin1(r));
     }
     // The company of that code in maintenance, as "Editar" leaves it.
@@ -162,7 +162,7 @@ TEST_F(Faturamento, BillingAdditionalsAddEditDeleteClosedPeriodsAndBlocks)
     ASSERT_TRUE(localiza(ad, "FATCODIGO", 2));
     EXPECT_EQ(ad->FieldByName("FATVALOR")->AsDecimal(), Decimal::fromString(u"1200.50"));
 
-    {   // the dialog of the billing subsystem is not in this version: told, nothing left pending
+    { // the dialog of the billing subsystem is not in this version: told, nothing left pending
         qv::ScopedMessageRecorder caixas;
         abas->btnInFatFix->click();
         ASSERT_EQ(caixas.count(), 1);
@@ -219,9 +219,9 @@ TEST_F(Faturamento, BillingAdditionalsAddEditDeleteClosedPeriodsAndBlocks)
         abas->btnExcFaturamento->click();
         ASSERT_EQ(caixas.count(), 2);
         EXPECT_EQ(caixas.shown().at(0).text,
-                  "Não é possivel alterar o registro adicional de faturamento, período com faturamento já fechado.");
+            "Não é possivel alterar o registro adicional de faturamento, período com faturamento já fechado.");
         EXPECT_EQ(caixas.shown().at(1).text,
-                  "Não é possivel excluir o registro adicional de faturamento, período com faturamento já fechado.");
+            "Não é possivel excluir o registro adicional de faturamento, período com faturamento já fechado.");
         EXPECT_EQ(caixas.shown().at(1).caption, "Atenção");
         EXPECT_EQ(ad->RecordCount(), 3);
     }
@@ -236,7 +236,8 @@ TEST_F(Faturamento, BillingAdditionalsAddEditDeleteClosedPeriodsAndBlocks)
         ad->Post();
         EXPECT_GT(ad->ApplyUpdates(0), 0);
         ASSERT_GE(caixas.count(), 1);
-        EXPECT_TRUE(caixas.last().text.contains("Período com faturamento já fechado.")) << caixas.last().text.toStdString();
+        EXPECT_TRUE(caixas.last().text.contains("Período com faturamento já fechado."))
+            << caixas.last().text.toStdString();
         ad->CancelUpdates();
     }
 
@@ -260,8 +261,10 @@ TEST_F(Faturamento, BillingAdditionalsAddEditDeleteClosedPeriodsAndBlocks)
     abas->btnInFatFix->click();
     abas->btnAltFatT->click();
     ASSERT_EQ(caixas.count(), 2);
-    EXPECT_EQ(caixas.shown().at(0).text, "Empresa com faturamento bloqueado!\rNão é possível cadastrar adicionais de faturamento");
-    EXPECT_EQ(caixas.shown().at(1).text, "Empresa com faturamento bloqueado!\rNão é possível editar adicionais de faturamento");
+    EXPECT_EQ(caixas.shown().at(0).text,
+        "Empresa com faturamento bloqueado!\rNão é possível cadastrar adicionais de faturamento");
+    EXPECT_EQ(caixas.shown().at(1).text,
+        "Empresa com faturamento bloqueado!\rNão é possível editar adicionais de faturamento");
     EXPECT_EQ(ad->RecordCount(), 0);
 }
 
@@ -275,7 +278,7 @@ TEST_F(Faturamento, AmountsOfManyAdditionalsSumExactly)
     const int antes = ad->RecordCount();
     qint64 centavos = 0;
     for (int i = 0; i < 1000; ++i) {
-        const qint64 c = 10 + (i % 7) * 11 + (i % 3);   // 0,10 .. 0,78
+        const qint64 c = 10 + (i % 7) * 11 + (i % 3); // 0,10 .. 0,78
         centavos += c;
         ad->Append();
         ad->FieldByName("EMPCODIGO")->SetValue(2);
@@ -305,8 +308,10 @@ TEST_F(Faturamento, RecurringBillingActiveFlagTypeRulesBlocksAndAdjustment)
 {
     // The flag by the final date: on and after it, ended; without one, always active.
     const QDate hoje = QDate::currentDate();
-    struct { QVariant fim; int ativo; } casos[] = {
-        {QVariant(), 1}, {QDateTime(hoje.addDays(-1), QTime()), 0}, {QDateTime(hoje, QTime(18, 0)), 0},
+    struct {
+        QVariant fim;
+        int ativo;
+    } casos[] = {{QVariant(), 1}, {QDateTime(hoje.addDays(-1), QTime()), 0}, {QDateTime(hoje, QTime(18, 0)), 0},
         {QDateTime(hoje.addDays(1), QTime()), 1}};
     for (const auto& c : casos)
         EXPECT_EQ(TAbasFaturamentoCliente::FaturamentoAtivo(c.fim, hoje), c.ativo) << c.fim.toString().toStdString();
@@ -329,7 +334,7 @@ TEST_F(Faturamento, RecurringBillingActiveFlagTypeRulesBlocksAndAdjustment)
         fx->Post();
     }
     ASSERT_EQ(fx->ApplyUpdates(0), 0);
-    mostra(form->tsFatFixo);   // shown again: every item rewritten with its flag
+    mostra(form->tsFatFixo); // shown again: every item rewritten with its flag
     fx->Close();
     fx->Open();
     QMap<QString, int> ativos;
@@ -369,7 +374,8 @@ TEST_F(Faturamento, RecurringBillingActiveFlagTypeRulesBlocksAndAdjustment)
     QVariantMap visto;
     registraDialogo("TfrmAjusteFatFixo", [&] {
         TClientDataSet* det = emp->cdsEmpFatFixoDet;
-        visto.insert("det", det->Active() && det->RecordCount() == 1 ? det->FieldByName("FATDESCRICAO")->AsString() : QString());
+        visto.insert(
+            "det", det->Active() && det->RecordCount() == 1 ? det->FieldByName("FATDESCRICAO")->AsString() : QString());
         visto.insert("estado", int(fx->State()));
         visto.insert("FATCODIGO", fx->FieldByName("FATCODIGO")->Value());
         return int(qv::ui::mrCancel);
@@ -379,7 +385,7 @@ TEST_F(Faturamento, RecurringBillingActiveFlagTypeRulesBlocksAndAdjustment)
     EXPECT_EQ(visto.value("det").toString(), "Mensalidade PCMSO");
     EXPECT_EQ(visto.value("estado").toInt(), int(qv::data::DataSetState::Insert));
     EXPECT_EQ(visto.value("FATCODIGO").toInt(), 0);
-    EXPECT_EQ(fx->State(), qv::data::DataSetState::Browse);   // cancelled: nothing pending
+    EXPECT_EQ(fx->State(), qv::data::DataSetState::Browse); // cancelled: nothing pending
     EXPECT_EQ(fx->ChangeCount(), 0);
 
     // "Excluir" asks and deletes.
@@ -395,10 +401,11 @@ TEST_F(Faturamento, RecurringBillingActiveFlagTypeRulesBlocksAndAdjustment)
     EXPECT_FALSE(fx->Locate("FATDESCRICAO", "Exames periódicos"));
 
     // Types: one-off and counter companies never; a third party's only with administered billing.
-    const char* const administradas =
-        "Esse registro só pode ser cadastrado em empresas administradas ou em terceiras com faturamento de administradas";
-    const char* const terceiras = "Esse registro só pode ser cadastrado em empresas terceiras com faturamento de administradas";
-    abre(3);   // Avulsa
+    const char* const administradas = "Esse registro só pode ser cadastrado em empresas administradas ou em terceiras "
+                                      "com faturamento de administradas";
+    const char* const terceiras
+        = "Esse registro só pode ser cadastrado em empresas terceiras com faturamento de administradas";
+    abre(3); // Avulsa
     {
         qv::ScopedMessageRecorder caixas;
         abas->btnIncFatFixo->click();
@@ -408,14 +415,14 @@ TEST_F(Faturamento, RecurringBillingActiveFlagTypeRulesBlocksAndAdjustment)
         form->abasFaturamento->Reajustarfaturamentorecorrente1->trigger();
         EXPECT_EQ(caixas.last().text, "Não há faturamento recorrente para reajustar");
     }
-    abre(5);   // Terceira; its third party bills as a partner
+    abre(5); // Terceira; its third party bills as a partner
     {
         qv::ScopedMessageRecorder caixas;
         abas->btnIncFatFixo->click();
         ASSERT_EQ(caixas.count(), 1);
         EXPECT_EQ(caixas.last().text, terceiras);
     }
-    {   // once the third party bills as administered, the dialog opens
+    { // once the third party bills as administered, the dialog opens
         TClientDataSet* ter = emp->cdsTerceiro;
         ter->Close();
         ter->Params().ParamByName("NUCCODIGO").SetValue(1);
@@ -480,8 +487,9 @@ TEST_F(Faturamento, ServicesAndTheLoggedDeletionOfABillingControlPeriod)
         noDialogo([&](TfrmEmpMovimentacao* d) {
             EXPECT_EQ(d->windowTitle(), "Empresa - Movimentação");
             EXPECT_EQ(d->edtEmpCodigo->text(), "1");
-            EXPECT_EQ(d->mmoDescricao->toPlainText(), "Exclusão no Controle de Faturamento pelo usuário " + Sessao.UsuNome);
-            d->btnGravar->click();   // no reason yet
+            EXPECT_EQ(
+                d->mmoDescricao->toPlainText(), "Exclusão no Controle de Faturamento pelo usuário " + Sessao.UsuNome);
+            d->btnGravar->click(); // no reason yet
             vistos << caixas.last().text;
             d->mmoDescricao->setPlainText("  ");
             d->mmoMotivo->setPlainText("Lançado em duplicidade");
@@ -504,7 +512,8 @@ TEST_F(Faturamento, ServicesAndTheLoggedDeletionOfABillingControlPeriod)
         noDialogo([](TfrmEmpMovimentacao* d) {
             d->mmoMotivo->setPlainText("Período lançado em duplicidade");
             QApplication::processEvents();
-            EXPECT_TRUE(qv::ui::SaveScreenshot(d, qv::testing::outputDir("registry") + "/clientes_movimentacao_dialogo.png"));
+            EXPECT_TRUE(
+                qv::ui::SaveScreenshot(d, qv::testing::outputDir("registry") + "/clientes_movimentacao_dialogo.png"));
             d->btnGravar->click();
         });
         cf->First();
@@ -517,7 +526,7 @@ TEST_F(Faturamento, ServicesAndTheLoggedDeletionOfABillingControlPeriod)
     EXPECT_EQ(cf->FieldByName("FATDATAINICIAL")->AsDateTime().date(), QDate(2026, 4, 1));
     mostra(form->tsMovimentacao);
     TClientDataSet* log = consulta->DataSet("cdsMovimentacao");
-    ASSERT_EQ(log->RecordCount(), 1);   // written once, with its reason
+    ASSERT_EQ(log->RecordCount(), 1); // written once, with its reason
     EXPECT_EQ(log->FieldByName("MOVTITULO")->AsString(), "Exclusão no Controle de Faturamento");
     EXPECT_EQ(log->FieldByName("MOVMOTIVO")->AsString(), "Período lançado em duplicidade");
     EXPECT_EQ(log->FieldByName("USUCODIGO")->AsInteger(), Sessao.UsuCodigo);
@@ -566,7 +575,8 @@ TEST_F(Faturamento, BillingGroupsAndSellers)
     }
     registraDialogo("TfrmGrupoFaturamentoManut", [&] {
         EXPECT_EQ(gr->FieldByName("EMPCODIGO")->AsInteger(), 3);
-        gr->FieldByName("GRFDESCRICAO")->SetAsString(gr->State() == qv::data::DataSetState::Insert ? "Obra Centro" : "Obra Norte");
+        gr->FieldByName("GRFDESCRICAO")
+            ->SetAsString(gr->State() == qv::data::DataSetState::Insert ? "Obra Centro" : "Obra Norte");
         return grava(gr);
     });
     abas->btnIncGrupoFaturamento->click();
@@ -592,11 +602,12 @@ TEST_F(Faturamento, BillingGroupsAndSellers)
         qv::ScopedMessageRecorder caixas;
         abas->btnAltVendedor->click();
         abas->btnExcVendedor->click();
-        abas->btnIncVendedor->click();   // not in this version
+        abas->btnIncVendedor->click(); // not in this version
         ASSERT_EQ(caixas.count(), 3);
         EXPECT_EQ(caixas.shown().at(0).text, "Não existe registro para editar!");
         EXPECT_EQ(caixas.shown().at(1).text, "Não existem registros para exclusão!");
-        EXPECT_EQ(caixas.shown().at(2).text, qv::core::RecursoIndisponivel("TfrmVendedorClienteModal.ModalVendedorCliente"));
+        EXPECT_EQ(
+            caixas.shown().at(2).text, qv::core::RecursoIndisponivel("TfrmVendedorClienteModal.ModalVendedorCliente"));
         EXPECT_EQ(vd->ChangeCount(), 0);
         EXPECT_EQ(vd->RecordCount(), 0);
     }
@@ -614,7 +625,7 @@ TEST_F(Faturamento, BillingGroupsAndSellers)
     QList<int> clones;
     qv::core::RegistraRotinaValores("TfrmVendedorClienteModal.ModalVendedorCliente", [&](QVariantMap& v) {
         recebido = v;
-        clones << emp->cdsClone->RecordCount();   // the rows as they were
+        clones << emp->cdsClone->RecordCount(); // the rows as they were
         if (!erro.isEmpty()) {
             v.insert("pRetorno", erro);
             return false;
@@ -630,7 +641,7 @@ TEST_F(Faturamento, BillingGroupsAndSellers)
     abas->btnIncVendedor->click();
     EXPECT_EQ(recebido.value("pEmpCodigo").toInt(), 2);
     EXPECT_EQ(recebido.value("pNucCodigo").toInt(), 1);
-    ASSERT_EQ(vd->RecordCount(), 2);   // refreshed
+    ASSERT_EQ(vd->RecordCount(), 2); // refreshed
     EXPECT_EQ(clones, QList<int>({1}));
     ASSERT_TRUE(localiza(vd, "USUVENDCODIGO", 501));
     EXPECT_EQ(vd->FieldByName("USUNOME")->AsString(), "Carla Mendes");
@@ -672,7 +683,7 @@ TEST_F(Faturamento, ExamPricesAndTheSharedChecks)
     abas->btnIncExame->click();
     EXPECT_TRUE(aberto);
     EXPECT_EQ(ex->ChangeCount(), 0);
-    {   // an empty list: "Editar" and "Excluir" do nothing
+    { // an empty list: "Editar" and "Excluir" do nothing
         qv::ScopedMessageRecorder caixas;
         if (ex->IsEmpty()) {
             abas->btnAltExame->click();
@@ -733,7 +744,7 @@ TEST_F(Faturamento, FinanceTabWithoutTheFinanceModule)
     EXPECT_FALSE(abas->lcbContaCorrente->isEnabled());
     EXPECT_TRUE(consulta->DataSet("cdsServicoNFSE")->Active());
     foto(form->tsDadosFinanceiro, "clientes_dados_financeiro.png");
-    form->pcCliente->SetActivePage(form->tsEnderecos);   // leaving it saves nothing and says nothing
+    form->pcCliente->SetActivePage(form->tsEnderecos); // leaving it saves nothing and says nothing
     EXPECT_EQ(caixas.count(), 0);
 }
 
@@ -744,7 +755,10 @@ TEST_F(Faturamento, StateRegistrationOfACompanyRegisteredByCpf)
     abre(3);
     e()->FieldByName("EMPCNPJ")->SetAsString("52998224725");
     e()->FieldByName("EMPENDESTADOLOC")->SetAsString("SP");
-    struct { const char* ie; const char* texto; } casos[] = {
+    struct {
+        const char* ie;
+        const char* texto;
+    } casos[] = {
         {"P011004245002", "Inscrição Estadual inválida!"},
         {"110042490115", "Inscrição Estadual inválida!"},
         {"P011004243002", nullptr},
@@ -777,7 +791,7 @@ TEST_F(Faturamento, ImportsOfTheNewMenuCalledByName)
     imp->EscolhePlanilha = [] { return QStringLiteral("/tmp/clientes.xlsx"); };
     QString aberto;
     imp->AbreLog = [&](const QString& a) { aberto = a; };
-    {   // the imports are not in this version: told so, no file asked
+    { // the imports are not in this version: told so, no file asked
         qv::ScopedMessageRecorder caixas;
         imp->mnuImportar->trigger();
         ASSERT_EQ(caixas.count(), 1);
@@ -808,7 +822,7 @@ TEST_F(Faturamento, ImportsOfTheNewMenuCalledByName)
         EXPECT_EQ(caixas.last().text, "Problemas na importação.\r\nLinha 3: CNPJ inválido");
         EXPECT_EQ(caixas.last().caption, "Atenção");
     }
-    {   // the exams: a company must be selected; the log offered afterwards
+    { // the exams: a company must be selected; the log offered afterwards
         e()->Close();
         qv::ScopedMessageRecorder caixas;
         imp->ImportarExamesnaEmpresaSelecionadoa1->trigger();
@@ -829,13 +843,16 @@ TEST_F(Faturamento, ImportsOfTheNewMenuCalledByName)
 TEST_F(Faturamento, AdjustmentOfARecurringItemAndTheGroupDialog)
 {
     // Amounts raised to the cent, half away from zero (the half cent of 1,265 goes up).
-    struct { const char* valor; const char* percentual; const char* esperado; } casos[] = {
-        {"100.00", "10", "110.00"}, {"1.15", "10", "1.27"}, {"890.00", "7.35", "955.42"},
+    struct {
+        const char* valor;
+        const char* percentual;
+        const char* esperado;
+    } casos[] = {{"100.00", "10", "110.00"}, {"1.15", "10", "1.27"}, {"890.00", "7.35", "955.42"},
         {"12.50", "7.35", "13.42"}, {"100.00", "-10", "90.00"}, {"0.01", "0.0001", "0.01"}};
     for (const auto& c : casos)
         EXPECT_EQ(TfrmAjusteFatFixo::Reajusta(Decimal::fromString(QString::fromLatin1(c.valor)),
-                                              Decimal::fromString(QString::fromLatin1(c.percentual))),
-                  Decimal::fromString(QString::fromLatin1(c.esperado)))
+                      Decimal::fromString(QString::fromLatin1(c.percentual))),
+            Decimal::fromString(QString::fromLatin1(c.esperado)))
             << c.valor << " + " << c.percentual << "%";
 
     qv::finance::RegistraDialogosFaturamentoEmpresa();
@@ -851,7 +868,7 @@ TEST_F(Faturamento, AdjustmentOfARecurringItemAndTheGroupDialog)
         d->btnGravar->click();
         vistos << caixas.last().text;
         d->edtPercentual->setValue(7.35);
-        d->edtDataInicial->SetDate(QDate(2024, 12, 1));   // before the item began
+        d->edtDataInicial->SetDate(QDate(2024, 12, 1)); // before the item began
         d->btnGravar->click();
         vistos << caixas.last().text;
         d->edtDataInicial->SetDate(QDate(2027, 1, 1));
@@ -869,7 +886,8 @@ TEST_F(Faturamento, AdjustmentOfARecurringItemAndTheGroupDialog)
     EXPECT_EQ(fx->FieldByName("FATVALOR")->AsDecimal(), Decimal::fromString(u"890.00"));
     bool achou = false;
     for (fx->First(); !fx->Eof(); fx->Next())
-        if (fx->FieldByName("FATDESCRICAO")->AsString() == "Mensalidade PCMSO" && fx->FieldByName("FATCODIGO")->AsInteger() != antigo) {
+        if (fx->FieldByName("FATDESCRICAO")->AsString() == "Mensalidade PCMSO"
+            && fx->FieldByName("FATCODIGO")->AsInteger() != antigo) {
             achou = true;
             EXPECT_EQ(fx->FieldByName("FATDATA")->AsDateTime().date(), QDate(2027, 1, 1));
             EXPECT_TRUE(fx->FieldByName("FATDATAFINAL")->IsNull());
@@ -904,7 +922,10 @@ TEST_F(Faturamento, TheServerRefusesRecurringBillingTheScreenWouldNotOffer)
     // A client that skips the registry's checks: recurring billing for a one-off
     // company, or for a company blocked in the system, is refused by the server.
     TClientDataSet* fx = emp->cdsEmpFaturamentoFixo;
-    struct { int empresa; const char* texto; } casos[] = {
+    struct {
+        int empresa;
+        const char* texto;
+    } casos[] = {
         {3, "Esse registro só pode ser cadastrado em empresas administradas"},
         {4, "Empresa com faturamento bloqueado!"},
     };

@@ -5,12 +5,12 @@
 // photographed.
 #include "core/datamodules/modulodados.h"
 #include "core/forms/padraomanut.h"
-#include "core/main/modulos.h"
-#include "platform/catalog/catalog.h"
 #include "core/forms/padraopesquisa.h"
+#include "core/main/modulos.h"
 #include "core/main/telas.h"
 #include "core/testing/nivelacesso.h"
 #include "core/util/mensagens.h"
+#include "platform/catalog/catalog.h"
 #include "platform/data/dataset.h"
 #include "platform/data/decimal.h"
 #include "platform/testing/testing.h"
@@ -20,11 +20,11 @@
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/screenshot.h"
 #include "registry/cliente/abaslista.h"
-#include "registry/cliente/tests/cadastro.h"
 #include "registry/cliente/clientecadastro.h"
 #include "registry/cliente/contatos.h"
 #include "registry/cliente/postostrabalho.h"
 #include "registry/cliente/prestadores.h"
+#include "registry/cliente/tests/cadastro.h"
 #include "registry/profissional/pesquisas.h"
 #include "registry/subsistema.h"
 #include "registry/testing/modal.h"
@@ -108,7 +108,8 @@ TEST_F(Filhos, ContactsAddedTidiedSavedWithTheCompanyEditedAndDeletedAtOnce)
     });
     form->abaContatos->btnIncContato->click();
     ASSERT_TRUE(visto) << caixas.texts().join('|').toStdString();
-    ASSERT_EQ(c->RecordCount(), 3) << int(c->State()) << " " << int(e()->State()) << " " << e()->ChangeCount() << caixas.texts().join('|').toStdString();
+    ASSERT_EQ(c->RecordCount(), 3) << int(c->State()) << " " << int(e()->State()) << " " << e()->ChangeCount()
+                                   << caixas.texts().join('|').toStdString();
     EXPECT_EQ(c->FieldByName("CTONOME")->AsString(), "João da Silva");
     EXPECT_EQ(c->FieldByName("CTOCARGO")->AsString(), "GERENTE DE RH");
     EXPECT_EQ(c->FieldByName("CTOTELEFONE")->AsString(), "912345678");
@@ -212,10 +213,10 @@ TEST_F(Filhos, WorkPostsDefaultsLotacaoCodeNameCheckAddEditAndDelete)
         EXPECT_EQ(p->FieldByName("POSLOCALAMBIENTE")->AsInteger(), 2);
         EXPECT_TRUE(d->edtPosCodLotacao->isEnabled());
         digita(d->edtPosCodLotacao, "LOT-01");
-        d->rgLocalAmbiente->Button(2)->setFocus();   // the click takes the focus from the code
+        d->rgLocalAmbiente->Button(2)->setFocus(); // the click takes the focus from the code
         d->rgLocalAmbiente->Button(2)->click();
         EXPECT_FALSE(d->edtPosCodLotacao->isEnabled());
-        EXPECT_EQ(p->FieldByName("POSCODLOTACAO")->AsString(), "LOT-01");   // the typed code stays
+        EXPECT_EQ(p->FieldByName("POSCODLOTACAO")->AsString(), "LOT-01"); // the typed code stays
         d->rgLocalAmbiente->Button(1)->click();
         digita(d->edtPosNome, "   ");
         d->btnGravar->click();
@@ -262,8 +263,9 @@ TEST_F(Filhos, WorkPostsDefaultsLotacaoCodeNameCheckAddEditAndDelete)
 
     caixas.answer(qv::No);
     form->abaPostos->btnExcPostoTrabalho->click();
-    EXPECT_EQ(caixas.last().text, "Ao Excluir um Posto de Trabalho, poderá ocorrer problemas na visualização das Analise "
-                                  "de Riscos no Modulo Técnico, Confirma a Exclusão?");
+    EXPECT_EQ(caixas.last().text,
+        "Ao Excluir um Posto de Trabalho, poderá ocorrer problemas na visualização das Analise "
+        "de Riscos no Modulo Técnico, Confirma a Exclusão?");
     EXPECT_TRUE(p->Locate("POSCODIGO", novo));
     caixas.answer(qv::Yes);
     form->abaPostos->btnExcPostoTrabalho->click();
@@ -273,7 +275,7 @@ TEST_F(Filhos, WorkPostsDefaultsLotacaoCodeNameCheckAddEditAndDelete)
     // An inactive company is refused with an error box.
     e()->FieldByName("EMPATIVA")->SetAsInteger(0);
     for (qv::ui::TcxButton* b : {form->abaPostos->btnIncPostoTrabalho, form->abaPostos->btnAltPostoTrabalho,
-                                 form->abaPostos->btnExcPostoTrabalho}) {
+             form->abaPostos->btnExcPostoTrabalho}) {
         caixas.clear();
         b->click();
         ASSERT_EQ(caixas.count(), 1) << b->objectName().toStdString();
@@ -386,7 +388,7 @@ TEST_F(Filhos, ProfessionalsLinkedThroughTheProviderSearchOnceAndUnlinked)
                 ps->btnOK->click();
             });
             d->btnPesqProfissional->click();
-            caixas.answer(qv::No);   // Enter in the code asks before saving
+            caixas.answer(qv::No); // Enter in the code asks before saving
             tecla(d->edtProCodigo, Qt::Key_Return);
             EXPECT_EQ(caixas.last().text, "Deseja gravar os dados?");
             EXPECT_TRUE(d->isVisible());
@@ -609,7 +611,7 @@ TEST_F(Filhos, TabsGatedByTheirScreenCodes)
     EXPECT_TRUE(f.abaPrestadores->btnIncPrestador->isEnabled());
     EXPECT_FALSE(f.abaPrestadores->btnAltPrestador->isEnabled());
     EXPECT_TRUE(f.abaContatos->btnExcContato->isEnabled());
-    EXPECT_FALSE(f.abaPrestadores->btnIncProExame->isEnabled());   // 3001002: no row
+    EXPECT_FALSE(f.abaPrestadores->btnIncProExame->isEnabled()); // 3001002: no row
     f.close();
     SetAcessoTelas({});
     acesso.Instala();
@@ -685,7 +687,7 @@ TEST_F(Filhos, PreClientContactsRefuseANameAlreadyGivenInAnotherCase)
     EXPECT_FALSE(fechou);
     EXPECT_EQ(caixas.last().text, "Já existe um contato com o nome informado!");
     EXPECT_EQ(caixas.last().caption, "Atenção");
-    EXPECT_EQ(contatos->RecordCount(), 0);   // "Cancelar" discarded the row
+    EXPECT_EQ(contatos->RecordCount(), 0); // "Cancelar" discarded the row
 
     contatos->Append();
     cadastra("joana d'arc", fechou);
@@ -714,23 +716,44 @@ TEST_F(Filhos, TheServerRefusesChildRowsTheDialogsWouldRefuse)
     auto define = [](TClientDataSet* ds, const char* campo, const QVariant& v) { ds->FieldByName(campo)->SetValue(v); };
     const Caso casos[] = {
         {"post without a name", emp->cdsPostoTrabalho,
-         [&](TClientDataSet* d) { define(d, "POSCODIGO", 0); define(d, "POSNOME", "  "); }, "Nome do Posto de Trabalho Inválido!"},
+            [&](TClientDataSet* d) {
+                define(d, "POSCODIGO", 0);
+                define(d, "POSNOME", "  ");
+            },
+            "Nome do Posto de Trabalho Inválido!"},
         {"post of an unknown inscription kind", emp->cdsPostoTrabalho,
-         [&](TClientDataSet* d) { define(d, "POSCODIGO", 0); define(d, "POSNOME", "X"); define(d, "POSTPINSCRICAO", 2); },
-         "Tipo de Inscrição inválido"},
+            [&](TClientDataSet* d) {
+                define(d, "POSCODIGO", 0);
+                define(d, "POSNOME", "X");
+                define(d, "POSTPINSCRICAO", 2);
+            },
+            "Tipo de Inscrição inválido"},
         {"post with another company's billing group", emp->cdsPostoTrabalho,
-         [&](TClientDataSet* d) { define(d, "POSCODIGO", 0); define(d, "POSNOME", "X"); define(d, "GRFCODIGO", 999); },
-         "O Grupo de Faturamento não é desta empresa."},
-        {"job title without a name", emp->cdsCargo, [&](TClientDataSet* d) { define(d, "CGOCODIGO", 0); }, "Cargo Inválido"},
+            [&](TClientDataSet* d) {
+                define(d, "POSCODIGO", 0);
+                define(d, "POSNOME", "X");
+                define(d, "GRFCODIGO", 999);
+            },
+            "O Grupo de Faturamento não é desta empresa."},
+        {"job title without a name", emp->cdsCargo, [&](TClientDataSet* d) { define(d, "CGOCODIGO", 0); },
+            "Cargo Inválido"},
         {"unknown professional", emp->cdsProfissional, [&](TClientDataSet* d) { define(d, "PROCODIGO", 999); },
-         "Profissional Inválido!"},
+            "Profissional Inválido!"},
         {"price without a value", emp->cdsEmpProExame,
-         [&](TClientDataSet* d) { define(d, "PROCODIGO", 1); define(d, "EXACODIGO", 1); }, "Informe um valor para o Exame"},
+            [&](TClientDataSet* d) {
+                define(d, "PROCODIGO", 1);
+                define(d, "EXACODIGO", 1);
+            },
+            "Informe um valor para o Exame"},
         {"price of an unknown provider", emp->cdsEmpProExame,
-         [&](TClientDataSet* d) { define(d, "PROCODIGO", 999); define(d, "EXACODIGO", 1); define(d, "EXAVALOR", 10); },
-         "Informe um Prestador"},
+            [&](TClientDataSet* d) {
+                define(d, "PROCODIGO", 999);
+                define(d, "EXACODIGO", 1);
+                define(d, "EXAVALOR", 10);
+            },
+            "Informe um Prestador"},
         {"unknown attendance post", emp->cdsEmpPAtendimento, [&](TClientDataSet* d) { define(d, "PATCODIGO", 999); },
-         "Posto de Atendimento inválido."},
+            "Posto de Atendimento inválido."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

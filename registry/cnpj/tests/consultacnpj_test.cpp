@@ -103,7 +103,10 @@ TEST_F(ConsultaCNPJTeste, RecordFromTheAnswerAndItsJsonForm)
     r.CEP = "01.001-000";
     r.Abertura = "12/05/2009";
     r.CNAE2 = {"46.79-6-99 - Comércio atacadista", "X"};
-    struct { const char* fones; const char *t1, *t2, *t3; } casos[] = {
+    struct {
+        const char* fones;
+        const char *t1, *t2, *t3;
+    } casos[] = {
         {"(11) 1111-1111 / (11) 2222-2222 / (11) 3333-3333", "(11) 1111-1111 ", " (11) 2222-2222 ", " (11) 3333-3333"},
         {"1/2/3/4", "1", "2", "3"},
         {"(11) 3456-7890", "(11) 3456-7890", "", ""},

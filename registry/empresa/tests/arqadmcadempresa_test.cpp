@@ -60,7 +60,7 @@ TEST_F(EmpresaServidor, SearchKindsOfTheRegistry)
         {3, "EMPCODIGO", 3, {3}},
         {3, "EMPCODIGO", 999, {}},
         {1, "EMPRAZAOSOCIAL", "horizonte", {3}},
-        {1, "EMPRAZAOSOCIAL", "", {3, 5, 1, 4, 2}},   // every company of the núcleo, by razão social
+        {1, "EMPRAZAOSOCIAL", "", {3, 5, 1, 4, 2}}, // every company of the núcleo, by razão social
         {2, "EMPFANTASIA", "Pão", {4}},
         {4, "EMPCNPJ", "1144477", {1}},
     };
@@ -96,7 +96,7 @@ TEST_F(EmpresaServidor, NewCompanyWithContactsIsSavedStampedAndRestamped)
     EXPECT_EQ(ProximaRevisaoAssinatura(primeira), 1);
     for (const char* nome : {"Joana Prado", "Rui Tavares"}) {
         emp->cdsEmpContato->Append();
-        emp->cdsEmpContato->FieldByName("EMPCODIGO")->SetAsInteger(0);   // the server links it to the new company
+        emp->cdsEmpContato->FieldByName("EMPCODIGO")->SetAsInteger(0); // the server links it to the new company
         emp->cdsEmpContato->FieldByName("CTONOME")->SetAsString(nome);
         emp->cdsEmpContato->FieldByName("CTOEMAIL")->SetAsString("contato@novaera.com.br");
         emp->cdsEmpContato->Post();
@@ -130,7 +130,7 @@ TEST_F(EmpresaServidor, RefusedContactIsShownOnceAndStaysPending)
     pesquisa(3, "EMPCODIGO", 1);
     emp->cdsEmpContato->Append();
     emp->cdsEmpContato->FieldByName("EMPCODIGO")->SetAsInteger(1);
-    emp->cdsEmpContato->FieldByName("CTONOME")->SetAsString("Ana Paula Ribeiro");   // already a contact of the company
+    emp->cdsEmpContato->FieldByName("CTONOME")->SetAsString("Ana Paula Ribeiro"); // already a contact of the company
     emp->cdsEmpContato->Post();
     qv::ScopedMessageRecorder caixas;
     EXPECT_GT(emp->cdsEmpresa->ApplyUpdates(0), 0);
@@ -147,8 +147,10 @@ TEST_F(EmpresaServidor, DefaultsOfNewRowsAndTheCommissionText)
         const char* campo;
         QVariant valor;
     } casos[] = {
-        {emp->cdsPostoTrabalho, "POSTPINSCRICAO", 1}, {emp->cdsPostoTrabalho, "POSLOCALAMBIENTE", 1},
-        {emp->cdsEmpExame, "TIPODESC", "1"},          {emp->cdsEmpProExame, "EPECOORDENADOR", 0},
+        {emp->cdsPostoTrabalho, "POSTPINSCRICAO", 1},
+        {emp->cdsPostoTrabalho, "POSLOCALAMBIENTE", 1},
+        {emp->cdsEmpExame, "TIPODESC", "1"},
+        {emp->cdsEmpProExame, "EPECOORDENADOR", 0},
         {emp->cdsTerceiro, "TERATIVO", 1},
     };
     for (const Caso& c : casos) {

@@ -41,7 +41,10 @@ using qv::data::TClientDataSet;
 using qv::registry::Reabre;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -114,8 +117,8 @@ void seleciona(qv::ui::TDBGrid* g, TClientDataSet* ds, int codigo)
 {
     ASSERT_TRUE(ds->Locate("FEACODIGO", codigo));
     const int r = g->GridModel()->rowOf(ds->RecNo() - 1);
-    g->selectionModel()->setCurrentIndex(g->model()->index(r, 0),
-                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    g->selectionModel()->setCurrentIndex(
+        g->model()->index(r, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QApplication::processEvents();
     ASSERT_EQ(ds->FieldByName("FEACODIGO")->AsInteger(), codigo);
 }
@@ -150,7 +153,10 @@ protected:
     TClientDataSet* f() { return clinico->cdsFuncionario; }
     TClientDataSet* h() { return clinico->cdsFunProfissiografia; }
     QVariant v(const char* c) { return f()->FieldByName(QLatin1String(c))->Value(); }
-    static void define(TClientDataSet* ds, const char* c, const QVariant& x) { ds->FieldByName(QLatin1String(c))->SetValue(x); }
+    static void define(TClientDataSet* ds, const char* c, const QVariant& x)
+    {
+        ds->FieldByName(QLatin1String(c))->SetValue(x);
+    }
     qlonglong conta(const QString& sql, const QVariantList& valores = {})
     {
         return server->db().scalar(sql, valores).toLongLong();
@@ -180,7 +186,7 @@ protected:
         define(ds, "FUNADMISSAO", QDateTime(QDate::currentDate(), QTime(0, 0)));
     }
 
-    qv::ScopedMessageRecorder caixas;   // a box no case expects never blocks the run
+    qv::ScopedMessageRecorder caixas; // a box no case expects never blocks the run
     TTabelaNivelAcesso acesso;
     std::unique_ptr<TdmArqClinico> clinico;
     std::unique_ptr<TfrmFuncionarioCadastro> form;
@@ -194,7 +200,7 @@ TEST_F(Funcionarios, SearchAndStatusDisplay)
     EXPECT_EQ(form->windowTitle(), "Cadastro de Funcionários");
     EXPECT_TRUE(f()->Active());
     EXPECT_TRUE(f()->IsEmpty());
-    {   // empty screen: "Editar" says so, "Excluir" does nothing
+    { // empty screen: "Editar" says so, "Excluir" does nothing
         qv::ScopedMessageRecorder c;
         form->btnAltFuncionario->click();
         ASSERT_EQ(c.count(), 1);
@@ -218,10 +224,13 @@ TEST_F(Funcionarios, SearchAndStatusDisplay)
     EXPECT_EQ(form->lblStatus->text(), "Funcionário Demitido");
     EXPECT_EQ(form->pnlFundo->palette().color(QPalette::Window), QColor(0xF4, 0x42, 0x42));
 
-    struct { int codigo; const char* texto; QColor cor; } casos[] = {
-        {1, "Funcionário Ativo", Qt::white},
-        {3, "Funcionário Inativo", QColor(0xFF, 0xFF, 0x80)},
-        {6, "Funcionário Demitido", QColor(0xF4, 0x42, 0x42)},   // dismissed and on leave: dismissed wins
+    struct {
+        int codigo;
+        const char* texto;
+        QColor cor;
+    } casos[] = {
+        {1, "Funcionário Ativo", Qt::white}, {3, "Funcionário Inativo", QColor(0xFF, 0xFF, 0x80)},
+        {6, "Funcionário Demitido", QColor(0xF4, 0x42, 0x42)}, // dismissed and on leave: dismissed wins
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.codigo);
@@ -283,8 +292,8 @@ TEST_F(Funcionarios, NewEmployeeGetsHisFirstJobHistoryRow)
     EXPECT_EQ(v("NUCCODIGO").toInt(), 1);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE FUNCODIGO = ? AND SETCODIGO = 4 AND FCOCODIGO = 5 "
                     "AND CGOCODIGO = 5 AND FUNATIVO = 1",
-                    {codigo}),
-              1);
+                  {codigo}),
+        1);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE FUNCODIGO <= 0"), 0);
 }
 
@@ -308,12 +317,14 @@ TEST_F(Funcionarios, EveryCheckOfTheEditDialogInItsOrder)
             {"FUNSEXO", QVariant(), "Selecione o Sexo!!"},
             {"FUNRG", " ", "Rg do funcionário Inválido!"},
             {"FUNCPF", "11111111111", "CPF inválido!"},
-            {"FUNCPF", "", "CPF inválido!"},   // a new employee needs one
+            {"FUNCPF", "", "CPF inválido!"}, // a new employee needs one
             {"FUNADMISSAO", QVariant(), "Data de Admissão inválida!"},
             {"FUNDTINICIAL", QVariant(), "Data de Admissão inválida!"},
             {"FUNNASCIMENTO", QVariant(), "Data de Nascimento inválida!"},
-            {"FUNNASCIMENTO", QDateTime(QDate::currentDate().addYears(-13), QTime(0, 0)), "Data de nascimento Inválida!"},
-            {"FUNNASCIMENTO", QDateTime(QDate::currentDate().addYears(-101), QTime(0, 0)), "Data de nascimento Inválida!"},
+            {"FUNNASCIMENTO", QDateTime(QDate::currentDate().addYears(-13), QTime(0, 0)),
+                "Data de nascimento Inválida!"},
+            {"FUNNASCIMENTO", QDateTime(QDate::currentDate().addYears(-101), QTime(0, 0)),
+                "Data de nascimento Inválida!"},
         };
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.texto);
@@ -340,7 +351,7 @@ TEST_F(Funcionarios, EveryCheckOfTheEditDialogInItsOrder)
             EXPECT_EQ(ultimo(m), "Data de Admissão incompatível com a data último faturamento!");
         }
         define(f(), "FUNDTINICIAL", QDateTime(QDate::currentDate(), QTime(0, 0)));
-        define(f(), "FUNCPF", "12345678909");   // employee 1's
+        define(f(), "FUNCPF", "12345678909"); // employee 1's
         {
             qv::ScopedMessageRecorder m;
             frmFuncionarioManut->btnGravar->click();
@@ -353,14 +364,15 @@ TEST_F(Funcionarios, EveryCheckOfTheEditDialogInItsOrder)
     form->btnIncFuncionario->click();
     EXPECT_TRUE(visto);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNNOME = 'Teste de Checagens'"), 0);
-    EXPECT_TRUE(f()->IsEmpty());   // a cancelled insert leaves the screen empty
+    EXPECT_TRUE(f()->IsEmpty()); // a cancelled insert leaves the screen empty
 
     // The same CPF in another company is accepted; an existing employee with
     // an empty CPF saves.
     respondeRG(QStringLiteral("66554434"));
     quandoAbrir(QStringLiteral("frmFuncionarioManut"), [](QWidget*) {
         preencheNovo(QStringLiteral("Mesmo CPF Outra Empresa"), QStringLiteral("12345678909"));
-        quandoAbrir(QStringLiteral("frmManutProfissiografia"), [](QWidget*) { frmManutProfissiografia->btnCancelar->click(); });
+        quandoAbrir(
+            QStringLiteral("frmManutProfissiografia"), [](QWidget*) { frmManutProfissiografia->btnCancelar->click(); });
         frmFuncionarioManut->btnGravar->click();
     });
     form->btnIncFuncionario->click();
@@ -372,9 +384,9 @@ TEST_F(Funcionarios, EveryCheckOfTheEditDialogInItsOrder)
     quandoAbrir(QStringLiteral("frmFuncionarioManut"), [this](QWidget*) {
         EXPECT_FALSE(frmFuncionarioManut->edtEmpCodigo->isEnabled());
         EXPECT_FALSE(frmFuncionarioManut->btnPesqEmpresa->isEnabled());
-        EXPECT_FALSE(frmFuncionarioManut->deInicio->isEnabled());   // locked: no billing check on it
+        EXPECT_FALSE(frmFuncionarioManut->deInicio->isEnabled()); // locked: no billing check on it
         define(f(), "FUNCPF", "");
-        define(f(), "FUNNASCIMENTO", dia(2015, 1, 1));           // no age check for an existing employee
+        define(f(), "FUNNASCIMENTO", dia(2015, 1, 1)); // no age check for an existing employee
         frmFuncionarioManut->btnGravar->click();
     });
     form->btnAltFuncionario->click();
@@ -433,7 +445,7 @@ TEST_F(Funcionarios, TheRgPromptTakesAnExistingEmployeeOver)
 {
     abre();
     const qlonglong antes = conta("SELECT COUNT(*) FROM FUNCIONARIO");
-    {   // an empty RG keeps the prompt open
+    { // an empty RG keeps the prompt open
         quandoAbrir(QStringLiteral("frmFuncionarioInputRG"), [](QWidget*) {
             qv::ScopedMessageRecorder m;
             frmFuncionarioInputRG->edtRG->setText(QStringLiteral("  "));
@@ -447,7 +459,8 @@ TEST_F(Funcionarios, TheRgPromptTakesAnExistingEmployeeOver)
     }
     // Yes: the employee of that RG is shown, nothing is created, no dialog opens.
     respondeRG(QStringLiteral("283456781"));
-    quandoAbrir(QStringLiteral("frmFuncionarioConsulta"), [](QWidget* w) { qobject_cast<TfrmFuncionarioConsulta*>(w)->btnOK->click(); });
+    quandoAbrir(QStringLiteral("frmFuncionarioConsulta"),
+        [](QWidget* w) { qobject_cast<TfrmFuncionarioConsulta*>(w)->btnOK->click(); });
     {
         qv::ScopedMessageRecorder m;
         m.answer(qv::Yes);
@@ -460,7 +473,8 @@ TEST_F(Funcionarios, TheRgPromptTakesAnExistingEmployeeOver)
     EXPECT_EQ(frmFuncionarioManut, nullptr);
     // No: the new employee keeps the typed RG and the dialog opens.
     respondeRG(QStringLiteral("283456781"));
-    quandoAbrir(QStringLiteral("frmFuncionarioConsulta"), [](QWidget* w) { qobject_cast<TfrmFuncionarioConsulta*>(w)->btnOK->click(); });
+    quandoAbrir(QStringLiteral("frmFuncionarioConsulta"),
+        [](QWidget* w) { qobject_cast<TfrmFuncionarioConsulta*>(w)->btnOK->click(); });
     bool aberto = false;
     quandoAbrir(QStringLiteral("frmFuncionarioManut"), [this, &aberto](QWidget*) {
         aberto = true;
@@ -487,12 +501,12 @@ TEST_F(Funcionarios, DeleteRules)
     abre();
     struct Caso {
         int codigo;
-        const char* texto;   // nullptr: confirmed and deleted
+        const char* texto; // nullptr: confirmed and deleted
     } casos[] = {
         {7, "Não é possível excluir um Funcionário gerado por integração. Verifique."},
         {2, "Funcionário foi incluido no ultimo faturamento.\n Não é possível excluir o funcionário."},
-        {5, nullptr},   // no start date: not checked against company 2's billing
-        {8, nullptr},   // company 4 was never billed
+        {5, nullptr}, // no start date: not checked against company 2's billing
+        {8, nullptr}, // company 4 was never billed
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.codigo);
@@ -516,7 +530,8 @@ TEST_F(Funcionarios, JobHistoryKeptAcrossAChangeOfFunction)
     // A row of an older analysis of the company (not its active one).
     server->db().exec(QStringLiteral(
         "INSERT INTO FUNPROFISSIOGRAFIA (FUNCODIGO, EMPCODIGO, ANACODIGO, SETCODIGO, FCOCODIGO, CGOCODIGO, GHECODIGO, "
-        "FUNATIVO, FUNDTINICIO, FUNDTFIM) VALUES (1, 1, 90, 1, 2, 2, 1, 0, '2018-01-08T00:00:00', '2019-06-02T00:00:00')"));
+        "FUNATIVO, FUNDTINICIO, FUNDTFIM) VALUES (1, 1, 90, 1, 2, 2, 1, 0, '2018-01-08T00:00:00', "
+        "'2019-06-02T00:00:00')"));
     abre();
     form->AbreFuncionario(1);
     form->pcFuncionario->SetActivePage(form->tsLocacao);
@@ -545,7 +560,7 @@ TEST_F(Funcionarios, JobHistoryKeptAcrossAChangeOfFunction)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE FUNCODIGO = 1"), 3);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE FUNCODIGO = 1 AND FCOCODIGO = 2 AND SETCODIGO = 1 "
                     "AND substr(FUNDTINICIO, 1, 10) = '2026-01-05'"),
-              1);
+        1);
 
     // A row of an older analysis: only its dates change.
     ASSERT_TRUE(h()->Locate("ANACODIGO", 90));
@@ -561,11 +576,11 @@ TEST_F(Funcionarios, JobHistoryKeptAcrossAChangeOfFunction)
         form->btnAltLocacao->click();
         ASSERT_GE(m.count(), 1);
         EXPECT_EQ(m.shown().first().text,
-                  "Essa função não faz parte da Análise de Risco Ativa. Permitido apenas alteração de datas!");
+            "Essa função não faz parte da Análise de Risco Ativa. Permitido apenas alteração de datas!");
     }
     EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE FUNCODIGO = 1 AND ANACODIGO = 90 "
                     "AND substr(FUNDTFIM, 1, 10) = '2019-06-01'"),
-              1);
+        1);
 
     // A function without a job title: the job title named after it.
     server->db().exec(QStringLiteral("INSERT INTO GHEFUNCAO (FCOCODIGO, FCONOME, SETCODIGO, GHECODIGO, GHENOME) "
@@ -583,7 +598,8 @@ TEST_F(Funcionarios, JobHistoryKeptAcrossAChangeOfFunction)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM CARGO WHERE EMPCODIGO = 1 AND CGONOME = 'Inspetor de Qualidade'"), 1);
 
     // A company that takes none of the three services.
-    server->db().exec(QStringLiteral("UPDATE EMPRESA SET EMPMEDICINA = 0, EMPSEGURANCA = 0, EMPADMINTERNA = 0 WHERE EMPCODIGO = 2"));
+    server->db().exec(
+        QStringLiteral("UPDATE EMPRESA SET EMPMEDICINA = 0, EMPSEGURANCA = 0, EMPADMINTERNA = 0 WHERE EMPCODIGO = 2"));
     form->AbreFuncionario(5);
     form->pcFuncionario->SetActivePage(form->tsLocacao);
     qv::ScopedMessageRecorder m;
@@ -611,7 +627,7 @@ TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
     TClientDataSet* comp = clinico->cdsExaComplementar;
     ASSERT_EQ(cli->RecordCount(), 2);
     ASSERT_EQ(comp->RecordCount(), 3);
-    EXPECT_EQ(cli->FieldByName("FEATPEXDESC")->AsString(), "Periódico");   // newest first
+    EXPECT_EQ(cli->FieldByName("FEATPEXDESC")->AsString(), "Periódico"); // newest first
     form->pcExames->SetActivePage(form->tsExaComplementar);
     foto(form.get(), "funcionarios_exames_complementares.png");
     form->pcExames->SetActivePage(form->tsExaClinico);
@@ -619,22 +635,28 @@ TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
 
     // Who may delete a clinical exam: its creator while it is unchanged and validated.
     EXPECT_FALSE(form->btnExcExaClinico->isEnabled());
-    seleciona(form->grdExaClinico, cli, 1);   // user 1, revision 0, validated
-    form->RegraExclusao(true);   // what a click on the row runs
+    seleciona(form->grdExaClinico, cli, 1); // user 1, revision 0, validated
+    form->RegraExclusao(true); // what a click on the row runs
     EXPECT_TRUE(form->btnExcExaClinico->isEnabled());
-    seleciona(form->grdExaClinico, cli, 2);   // changed since (revision 1)
-    form->RegraExclusao(true);   // what a click on the row runs
+    seleciona(form->grdExaClinico, cli, 2); // changed since (revision 1)
+    form->RegraExclusao(true); // what a click on the row runs
     EXPECT_FALSE(form->btnExcExaClinico->isEnabled());
-    struct { const char* assina; int validacao; int usuario; bool pode; } regras[] = {
+    struct {
+        const char* assina;
+        int validacao;
+        int usuario;
+        bool pode;
+    } regras[] = {
         {"20190603090001000010001", 1, 1, true},
-        {"20190603090001000010011", 1, 1, false},   // revision 1
-        {"20190603090001000010001", 0, 1, false},   // not validated
-        {"20190603090001000020001", 1, 1, false},   // another user's
-        {"2019060309001230004500", 1, 45, false},   // núcleo 123: the field cut the stamp
+        {"20190603090001000010011", 1, 1, false}, // revision 1
+        {"20190603090001000010001", 0, 1, false}, // not validated
+        {"20190603090001000020001", 1, 1, false}, // another user's
+        {"2019060309001230004500", 1, 45, false}, // núcleo 123: the field cut the stamp
         {"", 1, 0, false},
     };
     for (const auto& r : regras)
-        EXPECT_EQ(TfrmFuncionarioCadastro::PodeExcluirPelaAssinatura(r.assina, r.validacao, r.usuario), r.pode) << r.assina;
+        EXPECT_EQ(TfrmFuncionarioCadastro::PodeExcluirPelaAssinatura(r.assina, r.validacao, r.usuario), r.pode)
+            << r.assina;
 
     // Deleting the audiometry takes its audiometric record along; first the billed period refuses.
     seleciona(form->grdExaComplementar, comp, 1);
@@ -661,10 +683,13 @@ TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
     }
     EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNEXAMECOMPLEMENTAR WHERE FEACODIGO = 1"), 0);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNEXAAUDIOMETRICO WHERE FUNCODIGO = 1"), 0);
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNEXAACUVISUAL WHERE FUNCODIGO = 1"), 1);   // another date's kind
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNEXAACUVISUAL WHERE FUNCODIGO = 1"), 1); // another date's kind
 
     // Details: by kind, and only for a company with the medical module.
-    struct { int feacodigo; QString texto; } detalhes[] = {
+    struct {
+        int feacodigo;
+        QString texto;
+    } detalhes[] = {
         {2, QStringLiteral("Não existe detalhes desse exame!")},
         {3, qv::core::RecursoIndisponivel(QStringLiteral("TfrmFunExaAcuidade"))},
     };
@@ -684,7 +709,7 @@ TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
 
     // A clinical exam deleted by its creator, without the delete permission.
     seleciona(form->grdExaClinico, cli, 1);
-    form->RegraExclusao(true);   // what a click on the row runs
+    form->RegraExclusao(true); // what a click on the row runs
     {
         qv::ScopedMessageRecorder m;
         form->btnExcExaClinico->click();
@@ -692,7 +717,7 @@ TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
     }
     EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNEXAMECLINICO WHERE FEACODIGO = 1"), 0);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNEXAMECLINICO WHERE FEACODIGO = 2"), 1);
-    EXPECT_FALSE(form->btnExcExaClinico->isEnabled());   // back to the permission
+    EXPECT_FALSE(form->btnExcExaClinico->isEnabled()); // back to the permission
 
     // The printing menu's checks.
     {
@@ -717,7 +742,8 @@ TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
     EXPECT_TRUE(form->tsAtestado->TabVisible());
     EXPECT_EQ(clinico->cdsFunCat->RecordCount(), 1);
     EXPECT_EQ(clinico->cdsFunAfastamento->RecordCount(), 2);
-    EXPECT_EQ(clinico->cdsFunAfastamento->FieldByName("MOADESCRICAO")->AsString(), "Doença não relacionada ao trabalho");
+    EXPECT_EQ(
+        clinico->cdsFunAfastamento->FieldByName("MOADESCRICAO")->AsString(), "Doença não relacionada ao trabalho");
     EXPECT_EQ(clinico->cdsFunAtestado->RecordCount(), 1);
     form->pcExames->SetActivePage(form->tsAfastamento);
     foto(form.get(), "funcionarios_afastamentos.png");
@@ -749,8 +775,10 @@ TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
 
 TEST_F(Funcionarios, ThePartnerKitIsSavedUnderOneZipName)
 {
-    struct { const char* escolhido; const char* final; } nomes[] = {
-        {"/tmp/kit", "/tmp/kit.zip"}, {"/tmp/kit.zip", "/tmp/kit.zip"}, {"/tmp/Kit.ZIP", "/tmp/Kit.ZIP"}};
+    struct {
+        const char* escolhido;
+        const char* final;
+    } nomes[] = {{"/tmp/kit", "/tmp/kit.zip"}, {"/tmp/kit.zip", "/tmp/kit.zip"}, {"/tmp/Kit.ZIP", "/tmp/Kit.ZIP"}};
     for (const auto& n : nomes)
         EXPECT_EQ(TfrmFuncionarioCadastro::NomeKit(n.escolhido), n.final);
 
@@ -783,7 +811,7 @@ TEST_F(Funcionarios, ALockedStartDateReopenedByAMasterUserWithTheMovementLog)
     bool reaberto = false;
     quandoAbrir(QStringLiteral("frmFuncionarioManut"), [this, &reaberto](QWidget*) {
         EXPECT_FALSE(frmFuncionarioManut->deInicio->isEnabled());
-        EXPECT_TRUE(frmFuncionarioManut->deDemissao->isEnabled());   // no dismissal yet
+        EXPECT_TRUE(frmFuncionarioManut->deDemissao->isEnabled()); // no dismissal yet
         quandoAbrir(QStringLiteral("frmAutenticaUsuMaster"), [](QWidget* w) {
             auto* m = qobject_cast<TfrmAutenticaUsuMaster*>(w);
             m->edtUsuario->setText(QStringLiteral("DEMO"));
@@ -791,7 +819,9 @@ TEST_F(Funcionarios, ALockedStartDateReopenedByAMasterUserWithTheMovementLog)
             m->btnAutentica->click();
         });
         quandoAbrir(QStringLiteral("frmEmpMovMotivo"), [](QWidget* w) {
-            dmArqCadastroGeral->DataSet("cdsMovimentacao")->FieldByName("MOVMOTIVO")->SetAsString("Data digitada errada");
+            dmArqCadastroGeral->DataSet("cdsMovimentacao")
+                ->FieldByName("MOVMOTIVO")
+                ->SetAsString("Data digitada errada");
             qobject_cast<TfrmEmpMovMotivo*>(w)->btnGravar->click();
         });
         frmFuncionarioManut->lblInicioDblClick(frmFuncionarioManut->lblInicio);
@@ -800,13 +830,14 @@ TEST_F(Funcionarios, ALockedStartDateReopenedByAMasterUserWithTheMovementLog)
     });
     form->btnAltFuncionario->click();
     EXPECT_TRUE(reaberto);
-    const auto linhas = server->db().query(QStringLiteral(
-        "SELECT USUCODIGO, MOVTITULO, MOVDESCRICAO, MOVMOTIVO FROM MOVIMENTACAO WHERE EMPCODIGO = 1 "
-        "AND MOVTITULO = 'Alteração na Data de Admissão'"));
+    const auto linhas = server->db().query(
+        QStringLiteral("SELECT USUCODIGO, MOVTITULO, MOVDESCRICAO, MOVMOTIVO FROM MOVIMENTACAO WHERE EMPCODIGO = 1 "
+                       "AND MOVTITULO = 'Alteração na Data de Admissão'"));
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(linhas[0][0].toInt(), 1);
-    EXPECT_EQ(linhas[0][2].toString(), "Alterada a data de Admissão do Funcionário, Maria Aparecida Souza, através da "
-                                       "Senha Master pelo usuário Usuário Demonstração");
+    EXPECT_EQ(linhas[0][2].toString(),
+        "Alterada a data de Admissão do Funcionário, Maria Aparecida Souza, através da "
+        "Senha Master pelo usuário Usuário Demonstração");
     EXPECT_EQ(linhas[0][3].toString(), "Data digitada errada");
 }
 
@@ -814,8 +845,12 @@ TEST_F(Funcionarios, ALockedStartDateReopenedByAMasterUserWithTheMovementLog)
 TEST_F(Funcionarios, TheServerRefusesWhatTheDialogWouldHave)
 {
     Reabre(f(), {{"FUNCODIGO", 0}, {"FEADATA", dia(2026, 1, 1)}});
-    struct { const char* campo; QVariant valor; const char* texto; } casos[] = {
-        {"FUNCPF", "12345678909", "CPF do funcionário já cadastrado nessa empresa."},   // employee 1's, company 1
+    struct {
+        const char* campo;
+        QVariant valor;
+        const char* texto;
+    } casos[] = {
+        {"FUNCPF", "12345678909", "CPF do funcionário já cadastrado nessa empresa."}, // employee 1's, company 1
         {"FUNCPF", "1234567890A", "CPF inválido!"},
         {"FUNNOME", "  ", "Nome de Funcionario inválido!"},
         {"NUCCODIGO", 77, "Núcleo não encontrado."},

@@ -15,7 +15,6 @@
 
 using namespace importacaotest;
 
-
 namespace {
 
 class Importacao : public registrotest::Servidor {
@@ -34,7 +33,8 @@ protected:
     QString arquivo(const char* nome) const { return pasta.filePath(QLatin1String(nome)); }
     QVariant empresa(const char* campo, const QString& cnpj)
     {
-        return server->db().scalar(QStringLiteral("SELECT %1 FROM EMPRESA WHERE EMPCNPJ = ?").arg(QLatin1String(campo)), {cnpj});
+        return server->db().scalar(
+            QStringLiteral("SELECT %1 FROM EMPRESA WHERE EMPCNPJ = ?").arg(QLatin1String(campo)), {cnpj});
     }
     qlonglong conta(const QString& sql, const QVariantList& v = {}) { return server->db().scalar(sql, v).toLongLong(); }
     QStringList log() const
@@ -50,9 +50,8 @@ protected:
 };
 
 const Linha kCabecalhoCliente = {QStringLiteral("razão social"), QStringLiteral("CNPJ"), QStringLiteral("FANTASIA"),
-                                 QStringLiteral("Grau de Risco"), QStringLiteral("tipo de empresa"),
-                                 QStringLiteral("Número"), QStringLiteral("Cidade"), QStringLiteral("Posto Nome"),
-                                 QStringLiteral("Posto Cidade")};
+    QStringLiteral("Grau de Risco"), QStringLiteral("tipo de empresa"), QStringLiteral("Número"),
+    QStringLiteral("Cidade"), QStringLiteral("Posto Nome"), QStringLiteral("Posto Cidade")};
 
 } // namespace
 
@@ -61,16 +60,18 @@ TEST_F(Importacao, ClientsCreatedAndUpdatedFromXlsxAndXls)
     for (const char* formato : {"xlsx", "xls"}) {
         SCOPED_TRACE(formato);
         const QString novo = QString::fromLatin1(formato) == QLatin1String("xlsx") ? QStringLiteral("11222333000181")
-                                                                                  : QStringLiteral("44555666000199");
+                                                                                   : QStringLiteral("44555666000199");
         const QVector<Linha> linhas = {
             kCabecalhoCliente,
-            {QStringLiteral("Metalúrgica Nova Ltda"), QStringLiteral("%1.%2.%3/%4-%5").arg(novo.left(2), novo.mid(2, 3), novo.mid(5, 3), novo.mid(8, 4), novo.right(2)),
-             QStringLiteral("Nova"), 3, QStringLiteral("balcão"), QStringLiteral("120"), QStringLiteral("Campinas"),
-             QStringLiteral("Galpão 1"), QStringLiteral("Sumaré")},
+            {QStringLiteral("Metalúrgica Nova Ltda"),
+                QStringLiteral("%1.%2.%3/%4-%5")
+                    .arg(novo.left(2), novo.mid(2, 3), novo.mid(5, 3), novo.mid(8, 4), novo.right(2)),
+                QStringLiteral("Nova"), 3, QStringLiteral("balcão"), QStringLiteral("120"), QStringLiteral("Campinas"),
+                QStringLiteral("Galpão 1"), QStringLiteral("Sumaré")},
             // the stored company 3, its CNPJ unformatted; its post in other capitals
-            {QStringLiteral("Construtora Horizonte Ltda"), QStringLiteral("33445566000186"), QStringLiteral("Horizonte"),
-             QStringLiteral("alto"), QStringLiteral("AVULSA"), QStringLiteral("7"), QStringLiteral("Santos"),
-             QStringLiteral("OBRA RESIDENCIAL JARDINS"), QStringLiteral("Guarujá")},
+            {QStringLiteral("Construtora Horizonte Ltda"), QStringLiteral("33445566000186"),
+                QStringLiteral("Horizonte"), QStringLiteral("alto"), QStringLiteral("AVULSA"), QStringLiteral("7"),
+                QStringLiteral("Santos"), QStringLiteral("OBRA RESIDENCIAL JARDINS"), QStringLiteral("Guarujá")},
         };
         const QString caminho = arquivo(formato == QByteArray("xlsx") ? "clientes.xlsx" : "clientes.xls");
         if (QByteArray(formato) == "xlsx")
@@ -89,17 +90,21 @@ TEST_F(Importacao, ClientsCreatedAndUpdatedFromXlsxAndXls)
             EXPECT_EQ(empresa(numero, novo).toString(), QStringLiteral("120")) << numero;
         const int codigo = empresa("EMPCODIGO", novo).toInt();
         EXPECT_GT(codigo, 5);
-        EXPECT_EQ(server->db().scalar(QStringLiteral("SELECT POSCIDADE FROM POSTOTRABALHO WHERE EMPCODIGO = ? AND POSNOME = ?"),
-                                      {codigo, QStringLiteral("Galpão 1")}).toString(), QStringLiteral("Sumaré"));
+        EXPECT_EQ(server->db()
+                      .scalar(QStringLiteral("SELECT POSCIDADE FROM POSTOTRABALHO WHERE EMPCODIGO = ? AND POSNOME = ?"),
+                          {codigo, QStringLiteral("Galpão 1")})
+                      .toString(),
+            QStringLiteral("Sumaré"));
 
         const QString horizonte = QStringLiteral("33445566000186");
         EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE EMPCNPJ = ?"), {horizonte}), 1);
         EXPECT_EQ(empresa("EMPFANTASIA", horizonte).toString(), QStringLiteral("Horizonte"));
-        EXPECT_EQ(empresa("EMPGRAURISCO", horizonte).toInt(), 1);   // a word is not a degree
+        EXPECT_EQ(empresa("EMPGRAURISCO", horizonte).toInt(), 1); // a word is not a degree
         EXPECT_EQ(empresa("TPEEMPRESA", horizonte).toInt(), 2);
         EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM POSTOTRABALHO WHERE EMPCODIGO = 3")), 1);
-        EXPECT_EQ(server->db().scalar(QStringLiteral("SELECT POSCIDADE FROM POSTOTRABALHO WHERE POSCODIGO = 4")).toString(),
-                  QStringLiteral("Guarujá"));
+        EXPECT_EQ(
+            server->db().scalar(QStringLiteral("SELECT POSCIDADE FROM POSTOTRABALHO WHERE POSCODIGO = 4")).toString(),
+            QStringLiteral("Guarujá"));
     }
 }
 
@@ -107,8 +112,9 @@ TEST_F(Importacao, ClientColumnMissingFromTheSheetKeepsTheStoredValue)
 {
     server->db().exec(QStringLiteral("UPDATE EMPRESA SET EMPSITE = 'www.horizonte.com.br', EMPGRAURISCO = 4, "
                                      "TPEEMPRESA = 4, EMPENDCIDADELOC = 'Santos' WHERE EMPCODIGO = 3"));
-    escreveXlsx(arquivo("parcial.xlsx"), {{QStringLiteral("Razão Social"), QStringLiteral("CNPJ"), QStringLiteral("Fantasia")},
-                                          {QStringLiteral("Construtora Horizonte Ltda"), QStringLiteral("33.445.566/0001-86"), QString()}});
+    escreveXlsx(arquivo("parcial.xlsx"),
+        {{QStringLiteral("Razão Social"), QStringLiteral("CNPJ"), QStringLiteral("Fantasia")},
+            {QStringLiteral("Construtora Horizonte Ltda"), QStringLiteral("33.445.566/0001-86"), QString()}});
     QString retorno;
     ASSERT_TRUE(TImportacaoCliente::ImportarPlanilha(1, 1, arquivo("parcial.xlsx"), retorno)) << retorno.toStdString();
     const QString cnpj = QStringLiteral("33445566000186");
@@ -116,27 +122,36 @@ TEST_F(Importacao, ClientColumnMissingFromTheSheetKeepsTheStoredValue)
     EXPECT_EQ(empresa("EMPGRAURISCO", cnpj).toInt(), 4);
     EXPECT_EQ(empresa("TPEEMPRESA", cnpj).toInt(), 4);
     EXPECT_EQ(empresa("EMPENDCIDADELOC", cnpj).toString(), QStringLiteral("Santos"));
-    EXPECT_TRUE(empresa("EMPFANTASIA", cnpj).isNull());   // the column is there, its cell empty
+    EXPECT_TRUE(empresa("EMPFANTASIA", cnpj).isNull()); // the column is there, its cell empty
 }
 
 TEST_F(Importacao, ClientImportStopsWithItsOwnTexts)
 {
-    struct Caso { const char* nome; QVector<Linha> linhas; const char* texto; int novas; };
+    struct Caso {
+        const char* nome;
+        QVector<Linha> linhas;
+        const char* texto;
+        int novas;
+    };
     const Caso casos[] = {
-        {"sem_cnpj.xlsx", {{QStringLiteral("Razão Social"), QStringLiteral(" CNPJ")}, {QStringLiteral("A"), QStringLiteral("1")}},
-         "Não foi identificado a coluna CNPJ", 0},
-        {"sem_razao.xlsx", {{QStringLiteral("Razao Social"), QStringLiteral("CNPJ")}, {QStringLiteral("A"), QStringLiteral("1")}},
-         "Não foi identificado a coluna Razão Social", 0},
+        {"sem_cnpj.xlsx",
+            {{QStringLiteral("Razão Social"), QStringLiteral(" CNPJ")}, {QStringLiteral("A"), QStringLiteral("1")}},
+            "Não foi identificado a coluna CNPJ", 0},
+        {"sem_razao.xlsx",
+            {{QStringLiteral("Razao Social"), QStringLiteral("CNPJ")}, {QStringLiteral("A"), QStringLiteral("1")}},
+            "Não foi identificado a coluna Razão Social", 0},
         {"vazia.xlsx",
-         {{QStringLiteral("Razão Social"), QStringLiteral("CNPJ")},
-          {QStringLiteral("Primeira"), QStringLiteral("70111222000101")},
-          {QStringLiteral("Segunda"), QStringLiteral("70111222000102")},
-          {QStringLiteral("Terceira"), QStringLiteral("70111222000103")},
-          {QString(), QStringLiteral("70111222000104")},
-          {QStringLiteral("Quinta"), QStringLiteral("70111222000105")}},
-         "O registro da planilha da linha 5 está com o campo Razão Social vazio.", 3},
-        {"cnpj_vazio.xlsx", {{QStringLiteral("Razão Social"), QStringLiteral("CNPJ")}, {QStringLiteral("Sem número"), QStringLiteral("--")}},
-         "O registro da planilha da linha 2 está com o campo CNPJ vazio.", 0},
+            {{QStringLiteral("Razão Social"), QStringLiteral("CNPJ")},
+                {QStringLiteral("Primeira"), QStringLiteral("70111222000101")},
+                {QStringLiteral("Segunda"), QStringLiteral("70111222000102")},
+                {QStringLiteral("Terceira"), QStringLiteral("70111222000103")},
+                {QString(), QStringLiteral("70111222000104")},
+                {QStringLiteral("Quinta"), QStringLiteral("70111222000105")}},
+            "O registro da planilha da linha 5 está com o campo Razão Social vazio.", 3},
+        {"cnpj_vazio.xlsx",
+            {{QStringLiteral("Razão Social"), QStringLiteral("CNPJ")},
+                {QStringLiteral("Sem número"), QStringLiteral("--")}},
+            "O registro da planilha da linha 2 está com o campo CNPJ vazio.", 0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -182,8 +197,8 @@ void exames(qv::appserver::AppServer& s)
 }
 
 const Linha kCabecalhoPrestador = {QStringLiteral("razão social"), QStringLiteral("FANTASIA"), QStringLiteral("Cnpj"),
-                                   QStringLiteral("Cidade"), QStringLiteral("Email"), QStringLiteral("Código do Exame"),
-                                   QStringLiteral("Exame"), QStringLiteral("Valor"), QStringLiteral("Posto de Atendimento")};
+    QStringLiteral("Cidade"), QStringLiteral("Email"), QStringLiteral("Código do Exame"), QStringLiteral("Exame"),
+    QStringLiteral("Valor"), QStringLiteral("Posto de Atendimento")};
 
 } // namespace
 
@@ -194,19 +209,20 @@ TEST_F(Importacao, ProvidersPostsNucleoLinksAndPrices)
     const QVector<Linha> linhas = {
         kCabecalhoPrestador,
         // a post row before its provider's row finds no provider
-        {QStringLiteral("Clínica Vida"), QStringLiteral("Unidade Centro"), QStringLiteral("60.701.190/0001-04"), QStringLiteral("Recife"),
-         QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("SIM")},
-        {QStringLiteral("Clínica Vida"), QStringLiteral("Vida"), QStringLiteral("60.701.190/0001-04"), QStringLiteral("Olinda"),
-         QStringLiteral("contato@vida.com.br"), QStringLiteral("901"), QStringLiteral("Hemograma"), QStringLiteral("150"),
-         QStringLiteral("não")},
-        {QStringLiteral("Clínica Vida"), QStringLiteral("Unidade Centro"), QStringLiteral("60701190000104"), QStringLiteral("Recife"),
-         QVariant(), QVariant(), QStringLiteral("Hemograma"), QStringLiteral("R$ 1.234,56"), QStringLiteral("SIM")},
-        {QStringLiteral("Clínica Vida"), QStringLiteral("Unidade Centro"), QStringLiteral("60701190000104"), QStringLiteral("Recife"),
-         QVariant(), QStringLiteral("903"), QVariant(), 87.5, QStringLiteral("sim")},
-        {QStringLiteral("Clínica Vida"), QString(), QStringLiteral("60701190000104"), QVariant(), QVariant(), QStringLiteral("999"),
-         QVariant(), QStringLiteral("10,00"), QVariant()},
-        {QStringLiteral("Clínica Vida"), QString(), QStringLiteral("60701190000104"), QVariant(), QVariant(), QVariant(),
-         QStringLiteral("hemograma"), QStringLiteral("10,00"), QVariant()},
+        {QStringLiteral("Clínica Vida"), QStringLiteral("Unidade Centro"), QStringLiteral("60.701.190/0001-04"),
+            QStringLiteral("Recife"), QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("SIM")},
+        {QStringLiteral("Clínica Vida"), QStringLiteral("Vida"), QStringLiteral("60.701.190/0001-04"),
+            QStringLiteral("Olinda"), QStringLiteral("contato@vida.com.br"), QStringLiteral("901"),
+            QStringLiteral("Hemograma"), QStringLiteral("150"), QStringLiteral("não")},
+        {QStringLiteral("Clínica Vida"), QStringLiteral("Unidade Centro"), QStringLiteral("60701190000104"),
+            QStringLiteral("Recife"), QVariant(), QVariant(), QStringLiteral("Hemograma"),
+            QStringLiteral("R$ 1.234,56"), QStringLiteral("SIM")},
+        {QStringLiteral("Clínica Vida"), QStringLiteral("Unidade Centro"), QStringLiteral("60701190000104"),
+            QStringLiteral("Recife"), QVariant(), QStringLiteral("903"), QVariant(), 87.5, QStringLiteral("sim")},
+        {QStringLiteral("Clínica Vida"), QString(), QStringLiteral("60701190000104"), QVariant(), QVariant(),
+            QStringLiteral("999"), QVariant(), QStringLiteral("10,00"), QVariant()},
+        {QStringLiteral("Clínica Vida"), QString(), QStringLiteral("60701190000104"), QVariant(), QVariant(),
+            QVariant(), QStringLiteral("hemograma"), QStringLiteral("10,00"), QVariant()},
         {QString(), QString(), QStringLiteral("60701190000104")},
         {QStringLiteral("Sem CNPJ")},
     };
@@ -215,9 +231,11 @@ TEST_F(Importacao, ProvidersPostsNucleoLinksAndPrices)
         SCOPED_TRACE(vez);
         QFile::remove(QDir::current().filePath(QStringLiteral("LogPrestador.txt")));
         QString retorno;
-        ASSERT_TRUE(TImportacaoPrestador::ImportarPlanilha(1, 1, arquivo("prestadores.xlsx"), retorno)) << retorno.toStdString();
+        ASSERT_TRUE(TImportacaoPrestador::ImportarPlanilha(1, 1, arquivo("prestadores.xlsx"), retorno))
+            << retorno.toStdString();
         const QStringList esperado = {
-            vez == 0 ? QStringLiteral("O registro da planilha da linha 1 não tem prestador cadastrado com o CNPJ 60701190000104.")
+            vez == 0 ? QStringLiteral(
+                "O registro da planilha da linha 1 não tem prestador cadastrado com o CNPJ 60701190000104.")
                      : QString(),
             QStringLiteral("Código do exame da planilha na linha 5 inválido."),
             QStringLiteral("Código do exame da planilha na linha 6- hemograma inválido."),
@@ -229,50 +247,67 @@ TEST_F(Importacao, ProvidersPostsNucleoLinksAndPrices)
         EXPECT_EQ(log(), semVazias);
 
         EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM PROFISSIONAL WHERE PROCNPJ = ?"), {cnpj}), 1);
-        const int codigo = server->db().scalar(QStringLiteral("SELECT PROCODIGO FROM PROFISSIONAL WHERE PROCNPJ = ?"), {cnpj}).toInt();
-        EXPECT_EQ(server->db().scalar(QStringLiteral("SELECT PROCIDADE FROM PROFISSIONAL WHERE PROCODIGO = ?"), {codigo}).toString(),
-                  QStringLiteral("Olinda"));
-        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM PRONUCLEO WHERE PROCODIGO = ? AND NUCCODIGO = 1"), {codigo}), 1);
-        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM PROPOSTOATENDIMENTONUC WHERE PROCODIGO = ?"), {codigo}), 1);
-        EXPECT_EQ(server->db().scalar(QStringLiteral("SELECT PATCIDADE FROM PROPOSTOATENDIMENTONUC WHERE PROCODIGO = ?"), {codigo}).toString(),
-                  QStringLiteral("Recife"));
+        const int codigo = server->db()
+                               .scalar(QStringLiteral("SELECT PROCODIGO FROM PROFISSIONAL WHERE PROCNPJ = ?"), {cnpj})
+                               .toInt();
+        EXPECT_EQ(server->db()
+                      .scalar(QStringLiteral("SELECT PROCIDADE FROM PROFISSIONAL WHERE PROCODIGO = ?"), {codigo})
+                      .toString(),
+            QStringLiteral("Olinda"));
+        EXPECT_EQ(
+            conta(QStringLiteral("SELECT COUNT(*) FROM PRONUCLEO WHERE PROCODIGO = ? AND NUCCODIGO = 1"), {codigo}), 1);
+        EXPECT_EQ(
+            conta(QStringLiteral("SELECT COUNT(*) FROM PROPOSTOATENDIMENTONUC WHERE PROCODIGO = ?"), {codigo}), 1);
+        EXPECT_EQ(
+            server->db()
+                .scalar(QStringLiteral("SELECT PATCIDADE FROM PROPOSTOATENDIMENTONUC WHERE PROCODIGO = ?"), {codigo})
+                .toString(),
+            QStringLiteral("Recife"));
         // bcd at scale 2: the integer of cents; the code wins over the name
         const auto precos = server->db().query(
-            QStringLiteral("SELECT SERCODIGO, SERVALOR, SERSERVICO FROM PROSERVICO WHERE PROCODIGO = ? ORDER BY SERCODIGO"), {codigo});
+            QStringLiteral(
+                "SELECT SERCODIGO, SERVALOR, SERSERVICO FROM PROSERVICO WHERE PROCODIGO = ? ORDER BY SERCODIGO"),
+            {codigo});
         ASSERT_EQ(precos.size(), 3);
         EXPECT_EQ(precos[0][0].toInt(), 901);
-        EXPECT_EQ(precos[0][1].toLongLong(), 15000);   // "150" is 150.00
+        EXPECT_EQ(precos[0][1].toLongLong(), 15000); // "150" is 150.00
         EXPECT_EQ(precos[0][2].toString(), QStringLiteral("Audiometria"));
         EXPECT_EQ(precos[1][0].toInt(), 902);
         EXPECT_EQ(precos[1][1].toLongLong(), 123456);
         EXPECT_EQ(precos[2][0].toInt(), 903);
-        EXPECT_EQ(precos[2][1].toLongLong(), 8750);    // a number cell
+        EXPECT_EQ(precos[2][1].toLongLong(), 8750); // a number cell
     }
 }
 
 TEST_F(Importacao, ProviderColumnMissingFromTheSheetKeepsTheStoredValue)
 {
     exames(*server);
-    escreveXls(arquivo("p1.xls"), {kCabecalhoPrestador,
-                                   {QStringLiteral("Laboratório Sul"), QStringLiteral("Sul"), QStringLiteral("12.345.678/0001-95"),
-                                    QStringLiteral("Curitiba"), QStringLiteral("sul@lab.com"), QStringLiteral("902"), QVariant(),
-                                    QStringLiteral("45,90"), QStringLiteral("NÃO")}});
+    escreveXls(arquivo("p1.xls"),
+        {kCabecalhoPrestador,
+            {QStringLiteral("Laboratório Sul"), QStringLiteral("Sul"), QStringLiteral("12.345.678/0001-95"),
+                QStringLiteral("Curitiba"), QStringLiteral("sul@lab.com"), QStringLiteral("902"), QVariant(),
+                QStringLiteral("45,90"), QStringLiteral("NÃO")}});
     QString retorno;
     ASSERT_TRUE(TImportacaoPrestador::ImportarPlanilha(1, 1, arquivo("p1.xls"), retorno)) << retorno.toStdString();
-    escreveXls(arquivo("p2.xls"), {{QStringLiteral("Razão Social"), QStringLiteral("CNPJ"), QStringLiteral("Código do Exame"),
-                                    QStringLiteral("Posto de Atendimento")},
-                                   {QStringLiteral("Laboratório Sul Ltda"), QStringLiteral("12345678000195"), QStringLiteral("902"),
-                                    QStringLiteral("NÃO")}});
+    escreveXls(arquivo("p2.xls"),
+        {{QStringLiteral("Razão Social"), QStringLiteral("CNPJ"), QStringLiteral("Código do Exame"),
+             QStringLiteral("Posto de Atendimento")},
+            {QStringLiteral("Laboratório Sul Ltda"), QStringLiteral("12345678000195"), QStringLiteral("902"),
+                QStringLiteral("NÃO")}});
     ASSERT_TRUE(TImportacaoPrestador::ImportarPlanilha(1, 1, arquivo("p2.xls"), retorno)) << retorno.toStdString();
-    const auto r = server->db().query(QStringLiteral("SELECT PRONOME, PROCIDADE, PROEMAIL, PROFANTASIA, p.PROCODIGO FROM PROFISSIONAL p "
-                                                     "WHERE PROCNPJ = '12345678000195'"));
+    const auto r = server->db().query(
+        QStringLiteral("SELECT PRONOME, PROCIDADE, PROEMAIL, PROFANTASIA, p.PROCODIGO FROM PROFISSIONAL p "
+                       "WHERE PROCNPJ = '12345678000195'"));
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r[0][0].toString(), QStringLiteral("Laboratório Sul Ltda"));
     EXPECT_EQ(r[0][1].toString(), QStringLiteral("Curitiba"));
     EXPECT_EQ(r[0][2].toString(), QStringLiteral("sul@lab.com"));
     EXPECT_EQ(r[0][3].toString(), QStringLiteral("Sul"));
-    EXPECT_EQ(server->db().scalar(QStringLiteral("SELECT SERVALOR FROM PROSERVICO WHERE PROCODIGO = ? AND SERCODIGO = 902"),
-                                  {r[0][4]}).toLongLong(), 4590);
+    EXPECT_EQ(server->db()
+                  .scalar(QStringLiteral("SELECT SERVALOR FROM PROSERVICO WHERE PROCODIGO = ? AND SERCODIGO = 902"),
+                      {r[0][4]})
+                  .toLongLong(),
+        4590);
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("LogPrestador.txt"))));
 }
 
@@ -294,13 +329,29 @@ TEST_F(Importacao, ProviderImportStopsOnlyForFileAndHeader)
 
 TEST(ImportacaoValores, AmountsAsPeopleTypeThem)
 {
-    struct { const char* texto; bool ok; const char* valor; } casos[] = {
-        {"150", true, "150.00"},        {"150,00", true, "150.00"},    {"150,5", true, "150.50"},
-        {"150.50", true, "150.50"},     {"R$ 1.234,56", true, "1234.56"}, {"1234,56", true, "1234.56"},
-        {"1.234", true, "1234.00"},     {"1.234.567,8", true, "1234567.80"}, {"", true, "0.00"},
-        {"abc", false, ""},             {"12,345,6", false, ""},       {"1,999", false, ""},
-        {"0,015", false, ""},           {"1,5", true, "1.50"},         {"2.000", true, "2000.00"},
-        {"2.000,5", true, "2000.50"},   {"1.234,560", true, "1234.56"}, {"-5", false, ""},
+    struct {
+        const char* texto;
+        bool ok;
+        const char* valor;
+    } casos[] = {
+        {"150", true, "150.00"},
+        {"150,00", true, "150.00"},
+        {"150,5", true, "150.50"},
+        {"150.50", true, "150.50"},
+        {"R$ 1.234,56", true, "1234.56"},
+        {"1234,56", true, "1234.56"},
+        {"1.234", true, "1234.00"},
+        {"1.234.567,8", true, "1234567.80"},
+        {"", true, "0.00"},
+        {"abc", false, ""},
+        {"12,345,6", false, ""},
+        {"1,999", false, ""},
+        {"0,015", false, ""},
+        {"1,5", true, "1.50"},
+        {"2.000", true, "2000.00"},
+        {"2.000,5", true, "2000.50"},
+        {"1.234,560", true, "1234.56"},
+        {"-5", false, ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -341,7 +392,8 @@ TEST_F(Importacao, ClientRegistryNovoMenuOpensTheImports)
     QStringList entradas;
     for (QAction* a : form->btnIncluir->DropDownMenu()->actions())
         entradas << a->text();
-    EXPECT_EQ(entradas, (QStringList{QStringLiteral("Importar"), QStringLiteral("Importar Exames na Cliente selecionado")}));
+    EXPECT_EQ(
+        entradas, (QStringList{QStringLiteral("Importar"), QStringLiteral("Importar Exames na Cliente selecionado")}));
 
     // nothing selected: the exams import asks for a company
     form->dsDados->DataSet()->Close();
@@ -350,8 +402,9 @@ TEST_F(Importacao, ClientRegistryNovoMenuOpensTheImports)
     EXPECT_EQ(caixas.last().text, QStringLiteral("Selecione um cliente para importar os exames."));
     EXPECT_EQ(caixas.last().caption, QStringLiteral("Atenção"));
 
-    escreveXlsx(arquivo("ok.xlsx"), {{QStringLiteral("Razão Social"), QStringLiteral("CNPJ")},
-                                     {QStringLiteral("Importada pelo Menu Ltda"), QStringLiteral("61222333000144")}});
+    escreveXlsx(arquivo("ok.xlsx"),
+        {{QStringLiteral("Razão Social"), QStringLiteral("CNPJ")},
+            {QStringLiteral("Importada pelo Menu Ltda"), QStringLiteral("61222333000144")}});
     escreveXlsx(arquivo("ruim.xlsx"), {{QStringLiteral("Razão Social")}, {QStringLiteral("Sem CNPJ")}});
     QString escolhido = arquivo("ok.xlsx");
     qv::registry::importacao::EscolhePlanilha = [&] { return escolhido; };
@@ -367,7 +420,7 @@ TEST_F(Importacao, ClientRegistryNovoMenuOpensTheImports)
     EXPECT_EQ(caixas.last().caption, QStringLiteral("Atenção"));
     escolhido.clear();
     const int antes = caixas.count();
-    mnuImportarClick(form.get());   // the dialog cancelled: nothing happens
+    mnuImportarClick(form.get()); // the dialog cancelled: nothing happens
     EXPECT_EQ(caixas.count(), antes);
     qv::registry::importacao::EscolhePlanilha = [] { return QString(); };
     form.reset();
@@ -386,10 +439,11 @@ TEST(ImportacaoJanela, ProgressWindowShowsRowsDoneAndStopsOnCancel)
     EXPECT_EQ(janela.pbProgresso->maximum(), 40);
     EXPECT_EQ(janela.pbProgresso->value(), 12);
     EXPECT_EQ(janela.mmoLog->blockCount(), 13);
-    EXPECT_TRUE(qv::ui::SaveScreenshot(&janela, qv::testing::outputDir(QStringLiteral("registry")) + QStringLiteral("/importacao_progresso.png")));
+    EXPECT_TRUE(qv::ui::SaveScreenshot(
+        &janela, qv::testing::outputDir(QStringLiteral("registry")) + QStringLiteral("/importacao_progresso.png")));
     EXPECT_FALSE(a.Cancelado());
     janela.btnCancelar->click();
     EXPECT_TRUE(a.Cancelado());
-    janela.close();   // closing during an import asks the same, and waits for it
+    janela.close(); // closing during an import asks the same, and waits for it
     EXPECT_TRUE(janela.isVisible());
 }

@@ -69,7 +69,7 @@ protected:
     QStandardItemModel grade;
     PlanilhaImportacao p;
     LogImportacao log;
-    QList<QPair<int, int>> gravados;   // sheet row, key given by the server
+    QList<QPair<int, int>> gravados; // sheet row, key given by the server
 };
 
 } // namespace
@@ -91,8 +91,9 @@ TEST_F(LacoComLote, RefusalsGoAfterTheirRowAndAFailedRowTakesItsRecordBack)
     laco.TextoProgresso = [](int i) { return QString::number(i); };
     EXPECT_TRUE(laco.Executa());
 
-    EXPECT_EQ(log.Linhas(), (QStringList{"linha 1", "linha 2", "Erro: falhou 2", "linha 3", "linha 4", "Erro: recusado 4",
-                                         "linha 5", "linha 6", "linha 7"}));
+    EXPECT_EQ(log.Linhas(),
+        (QStringList{"linha 1", "linha 2", "Erro: falhou 2", "linha 3", "linha 4", "Erro: recusado 4", "linha 5",
+            "linha 6", "linha 7"}));
     EXPECT_EQ(erros, (QStringList{"falhou 2", "recusado 4"}));
     EXPECT_EQ(progresso, (QList<int>{1, 1, 2, 3, 4, 5, 6, 7}));
     // rows 1, 3, 4 filled the first batch; 5, 6, 7 the second
@@ -127,8 +128,8 @@ TEST_F(LacoComLote, StopAndUncaughtErrorSendTheRowsBeforeThem)
         laco.TextoProgresso = [](int i) { return QString::number(i); };
         if (captura) {
             EXPECT_FALSE(laco.Executa());
-            EXPECT_EQ(log.Linhas(), (QStringList{"linha 1", "linha 2", "linha 3",
-                                                 qv::registry::importacao::LinhaCancelamento(4)}));
+            EXPECT_EQ(log.Linhas(),
+                (QStringList{"linha 1", "linha 2", "linha 3", qv::registry::importacao::LinhaCancelamento(4)}));
             EXPECT_EQ(nomesNoServidor(), (QStringList{"Item 1", "Item 2", "Item 3"}));
         } else {
             EXPECT_THROW(laco.Executa(), qv::sys::Error);

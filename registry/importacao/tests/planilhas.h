@@ -19,16 +19,22 @@ struct Erro {
     QString codigo;
 };
 
-}
+} // namespace importacaotest
 Q_DECLARE_METATYPE(importacaotest::Erro)
 
 namespace importacaotest {
 
 using Linha = QVector<QVariant>;
 
-inline QVariant erro(const char* codigo) { return QVariant::fromValue(Erro{QString::fromLatin1(codigo)}); }
+inline QVariant erro(const char* codigo)
+{
+    return QVariant::fromValue(Erro{QString::fromLatin1(codigo)});
+}
 
-inline double serial(const QDate& d) { return double(QDate(1899, 12, 30).daysTo(d)); }
+inline double serial(const QDate& d)
+{
+    return double(QDate(1899, 12, 30).daysTo(d));
+}
 
 inline void escreveXlsx(const QString& caminho, const QVector<Linha>& linhas)
 {
@@ -78,7 +84,8 @@ inline void escreveXlsxComErros(const QString& caminho, const QVector<Linha>& li
             if (v.canConvert<Erro>() && v.metaType().id() == qMetaTypeId<Erro>())
                 dados += "<c r=\"" + ref + "\" t=\"e\"><v>" + v.value<Erro>().codigo.toLatin1() + "</v></c>";
             else if (v.metaType().id() == QMetaType::QString)
-                dados += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + xmlEscape(v.toString()).toUtf8() + "</t></is></c>";
+                dados += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + xmlEscape(v.toString()).toUtf8()
+                    + "</t></is></c>";
             else if (v.metaType().id() == QMetaType::QDate)
                 dados += "<c r=\"" + ref + "\" s=\"1\"><v>" + QByteArray::number(serial(v.toDate())) + "</v></c>";
             else
@@ -122,5 +129,8 @@ inline void escreveXls(const QString& caminho, const QVector<Linha>& linhas)
 #include <QString>
 #include <ostream>
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE

@@ -159,16 +159,16 @@ TEST_F(CnaeOcupacao, CriarCnaeFromTheCnaeSearchSavesOrCancels)
     QuandoModal(QStringLiteral("frmCnaeCadastro"), [&](QWidget* w) {
         auto* c = Como<TfrmCnaeCadastro>(w);
         escreve(c->CamposManutencao().Controle(QStringLiteral("CNACODIGO")), QStringLiteral("8640202"));
-        c->btnGravar->click();   // refused: no description, the screen stays
+        c->btnGravar->click(); // refused: no description, the screen stays
         EXPECT_EQ(textos().value(textos().size() - 1), "Informe uma Descrição válida");
         EXPECT_TRUE(c->isVisible());
         escreve(c->CamposManutencao().Controle(QStringLiteral("CNADESCRICAO")),
-                QStringLiteral("Serviços de diagnóstico por imagem com uso de radiação ionizante"));
+            QStringLiteral("Serviços de diagnóstico por imagem com uso de radiação ionizante"));
         c->btnGravar->click();
     });
     pesquisa.btnIncluir->click();
     EXPECT_EQ(banco("SELECT CNADESCRICAO FROM CNAE WHERE CNACODIGO = '8640202'").value(0).value(0).toString(),
-              "Serviços de diagnóstico por imagem com uso de radiação ionizante");
+        "Serviços de diagnóstico por imagem com uso de radiação ionizante");
     ASSERT_TRUE(consulta->Active());
     EXPECT_EQ(consulta->FieldByName("CNACODIGO")->AsString(), "8640202");
     EXPECT_TRUE(erros.isEmpty()) << erros.join('|').toStdString();
@@ -268,15 +268,16 @@ TEST_F(CnaeOcupacao, OccupationSearchesChecksProfileAndDelete)
     escreve(titulo, QStringLiteral("Faxineiro (limpeza)"));
     escreve(descricao, QStringLiteral("Limpa ambientes."));
     f->btnCancelar->click();
-    EXPECT_EQ(banco("SELECT OCUTITULO FROM OCUPACAO WHERE OCUCBO = '514320'").value(0).value(0).toString(), "Faxineiro");
+    EXPECT_EQ(
+        banco("SELECT OCUTITULO FROM OCUPACAO WHERE OCUCBO = '514320'").value(0).value(0).toString(), "Faxineiro");
     f->btnAlterar->click();
     escreve(titulo, QStringLiteral("Faxineiro (limpeza)"));
     escreve(descricao, QStringLiteral("Limpa ambientes."));
     f->btnGravar->click();
     EXPECT_EQ(banco("SELECT OCUTITULO FROM OCUPACAO WHERE OCUCBO = '514320'").value(0).value(0).toString(),
-              "Faxineiro (limpeza)");
+        "Faxineiro (limpeza)");
     EXPECT_EQ(banco("SELECT POCDESCRICAO FROM PERFILOCUPACIONAL WHERE POCCBO = '514320'").value(0).value(0).toString(),
-              "Limpa ambientes.");
+        "Limpa ambientes.");
     qv::ui::SaveScreenshot(f, ArquivoSaida(QStringLiteral("ocupacao-lista.png")));
 
     // Deleted with its profile, after the question.

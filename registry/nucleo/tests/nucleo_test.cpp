@@ -9,11 +9,11 @@
 #include "core/main/modulos.h"
 #include "core/main/principal.h"
 #include "core/main/telas.h"
+#include "core/remote/proxies.h"
 #include "core/session/aplicacao.h"
 #include "core/session/excecao.h"
 #include "core/session/sessao.h"
 #include "core/testing/servidordemo.h"
-#include "core/remote/proxies.h"
 #include "core/util/arquivos.h"
 #include "core/util/assinatura.h"
 #include "core/util/mensagens.h"
@@ -40,10 +40,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTimer>
@@ -64,8 +64,7 @@ QString arquivoSaida(const QString& nome)
 }
 
 // Runs `acao` on the first visible dialog of type D once the event loop shows it.
-template <class D>
-void noDialogo(std::function<void(D*)> acao, bool* visto = nullptr)
+template <class D> void noDialogo(std::function<void(D*)> acao, bool* visto = nullptr)
 {
     auto tenta = std::make_shared<std::function<void(int)>>();
     *tenta = [acao, visto, tenta](int vezes) {
@@ -161,10 +160,10 @@ TEST(ListaNucleo, OwnsItsEntriesAndIgnoresPositionsOutsideTheList)
     lista.Add(b);
     EXPECT_EQ(lista.Count(), 2);
     EXPECT_EQ(lista.Nucleos(1), b);
-    EXPECT_EQ(lista.Nucleos(2), nullptr);   // at Count: nothing
+    EXPECT_EQ(lista.Nucleos(2), nullptr); // at Count: nothing
     EXPECT_EQ(lista.Nucleos(-1), nullptr);
     auto* c = new TNucleo;
-    lista.SetNucleos(2, c);   // outside: ignored
+    lista.SetNucleos(2, c); // outside: ignored
     EXPECT_EQ(lista.Count(), 2);
     delete c;
     TNucleo n;
@@ -174,7 +173,8 @@ TEST(ListaNucleo, OwnsItsEntriesAndIgnoresPositionsOutsideTheList)
     n.SetNucSenhaCertificado(QStringLiteral("s"));
     n.SetNucCNPJ(QStringLiteral("11222333000181"));
     const QJsonObject o = n.ToJson();
-    EXPECT_EQ(o.keys(), (QStringList{"cliCodigo", "nucCNPJ", "nucCertificadoDigital", "nucCodigo", "nucSenhaCertificado"}));
+    EXPECT_EQ(
+        o.keys(), (QStringList{"cliCodigo", "nucCNPJ", "nucCertificadoDigital", "nucCodigo", "nucSenhaCertificado"}));
     const TNucleo m = TNucleo::FromJson(o);
     EXPECT_EQ(m.NucCodigo(), 7);
     EXPECT_EQ(m.CliCodigo(), 3);
@@ -211,7 +211,7 @@ TEST_F(NucleoTest, NucleoEditedOnEveryTabIsSavedAndItsLogoReachesTheMainWindowAf
     // Registry data.
     campo(n, "NUCFANTASIA", QStringLiteral("Centro Editado"));
     campo(n, "NUCCNES", QStringLiteral("1234567"));
-    campo(n, "NUCINSCESTADUAL", QStringLiteral("110042490114"));   // valid for SP
+    campo(n, "NUCINSCESTADUAL", QStringLiteral("110042490114")); // valid for SP
     campo(n, "NUCSITE", QStringLiteral("https://demo.example"));
     t->edtSenhaMaster->setFocus();
     t->edtSenhaMaster->setText(QStringLiteral("MESTRE1"));
@@ -262,14 +262,15 @@ TEST_F(NucleoTest, NucleoEditedOnEveryTabIsSavedAndItsLogoReachesTheMainWindowAf
     EXPECT_EQ(t->pcDadosGerais->ActivePage(), t->tsCadastro);
     EXPECT_EQ(sql("SELECT NUCFANTASIA FROM NUCLEO WHERE NUCCODIGO = 1").toString(), QStringLiteral("Centro Editado"));
     EXPECT_EQ(sql("SELECT NUCSENHAMASTER FROM NUCLEO WHERE NUCCODIGO = 1").toString(), QStringLiteral("MESTRE1"));
-    EXPECT_EQ(sql("SELECT NUCSENHACERTIFICADO FROM NUCLEO WHERE NUCCODIGO = 1").toString(), QStringLiteral("senha-do-pfx"));
+    EXPECT_EQ(
+        sql("SELECT NUCSENHACERTIFICADO FROM NUCLEO WHERE NUCCODIGO = 1").toString(), QStringLiteral("senha-do-pfx"));
     EXPECT_EQ(sql("SELECT NUCNUMSERIECERTIFICADO FROM NUCLEO WHERE NUCCODIGO = 1").toString(),
-              QDir::toNativeSeparators(dir.filePath(QStringLiteral("cert.pfx"))));
+        QDir::toNativeSeparators(dir.filePath(QStringLiteral("cert.pfx"))));
     EXPECT_EQ(sql("SELECT NUCDIRXML FROM NUCLEO WHERE NUCCODIGO = 1").toString(),
-              QDir::toNativeSeparators(dir.filePath(QStringLiteral("xml"))) + QDir::separator());
+        QDir::toNativeSeparators(dir.filePath(QStringLiteral("xml"))) + QDir::separator());
     EXPECT_EQ(sql("SELECT NUCAMBIENTENOTA || NUCSIMPLESNACIONAL || NUCREGIMETRIBUTACAO FROM NUCLEO WHERE NUCCODIGO = 1")
                   .toString(),
-              QStringLiteral("H1M"));
+        QStringLiteral("H1M"));
     const QString rtf = sql("SELECT NUCCABECALHORELATORIO FROM NUCLEO WHERE NUCCODIGO = 1").toString();
     EXPECT_TRUE(rtf.startsWith(QStringLiteral("{\\rtf"))) << rtf.toStdString();
     EXPECT_TRUE(rtf.contains(QStringLiteral("\\b"))) << rtf.toStdString();
@@ -277,12 +278,11 @@ TEST_F(NucleoTest, NucleoEditedOnEveryTabIsSavedAndItsLogoReachesTheMainWindowAf
     {
         // The saved header prints in a report: a rich view over the núcleo's field.
         qv::report::Report rep;
-        rep.loadFromData(
-            "<TfrxReport><TfrxReportPage Name='Page1' PaperWidth='210' PaperHeight='297'>"
-            "<TfrxMasterData Name='D' Top='0' Height='60' DataSetName='dsNucleo'>"
-            "<TfrxRichView Name='Cabecalho' Width='700' Height='40' StretchMode='smActualHeight' "
-            "DataSetName='dsNucleo' DataField='NUCCABECALHORELATORIO'/></TfrxMasterData>"
-            "</TfrxReportPage></TfrxReport>");
+        rep.loadFromData("<TfrxReport><TfrxReportPage Name='Page1' PaperWidth='210' PaperHeight='297'>"
+                         "<TfrxMasterData Name='D' Top='0' Height='60' DataSetName='dsNucleo'>"
+                         "<TfrxRichView Name='Cabecalho' Width='700' Height='40' StretchMode='smActualHeight' "
+                         "DataSetName='dsNucleo' DataField='NUCCABECALHORELATORIO'/></TfrxMasterData>"
+                         "</TfrxReportPage></TfrxReport>");
         rep.registerDataSet(QStringLiteral("dsNucleo"), n);
         rep.prepare();
         const QString pdf = arquivoSaida(QStringLiteral("nucleo-cabecalho.pdf"));
@@ -324,14 +324,13 @@ TEST_F(NucleoTest, SaveChecksStopAtTheFirstFailure)
         const char* cnpj;
         const char* estado;
         const char* ie;
-        const char* mensagem;   // nullptr: saved
+        const char* mensagem; // nullptr: saved
     };
     const Caso casos[] = {
-        {"  ", "", "SP", "", "Razão Social Inválida"},
-        {"Núcleo Norte", "11222333000100", "SP", "", "CNPJ Inválido"},
-        {"Núcleo Norte", "", "", "110042490114", "Estado inválido"},   // no state: check 3 before check 4
+        {"  ", "", "SP", "", "Razão Social Inválida"}, {"Núcleo Norte", "11222333000100", "SP", "", "CNPJ Inválido"},
+        {"Núcleo Norte", "", "", "110042490114", "Estado inválido"}, // no state: check 3 before check 4
         {"Núcleo Norte", "", "SP", "123", "Inscrição Estadual inválida"},
-        {"Núcleo Norte", "", "SP", "", nullptr},   // empty CNPJ and state registration pass
+        {"Núcleo Norte", "", "SP", "", nullptr}, // empty CNPJ and state registration pass
     };
     auto t = abre();
     for (const Caso& c : casos) {
@@ -376,7 +375,7 @@ TEST_F(NucleoTest, LogoMustBeAJpegFile)
 TEST_F(NucleoTest, ChildRecordsAreAddedEditedAndDeletedWithTheirChecks)
 {
     auto t = abre();
-    t->btnAlterarClick(t->btnAlterar);   // maintenance tab on the demo núcleo
+    t->btnAlterarClick(t->btnAlterar); // maintenance tab on the demo núcleo
     t->btnCancelarClick(t->btnCancelar);
     t->pcDadosGerais->SetActivePage(t->tsManutencao);
 
@@ -401,7 +400,8 @@ TEST_F(NucleoTest, ChildRecordsAreAddedEditedAndDeletedWithTheirChecks)
         &visto);
     t->btnNovoRegistroClick();
     EXPECT_TRUE(visto);
-    EXPECT_EQ(sql("SELECT COUNT(*) FROM NUCREGISTRO WHERE NUCCODIGO = 1 AND REGORGAO = 'CRP' AND REGPPRA = 0").toInt(), 1);
+    EXPECT_EQ(
+        sql("SELECT COUNT(*) FROM NUCREGISTRO WHERE NUCCODIGO = 1 AND REGORGAO = 'CRP' AND REGPPRA = 0").toInt(), 1);
     EXPECT_EQ(t->cdsNucleo->ChangeCount(), 0);
 
     // Cancelling a new audiometer adds nothing; a partly typed date is refused only when empty.
@@ -453,7 +453,7 @@ TEST_F(NucleoTest, ChildRecordsAreAddedEditedAndDeletedWithTheirChecks)
     noDialogo<TfrmNucDepartamentoManut>([&](TfrmNucDepartamentoManut* d) {
         d->btnGravar->click();
         EXPECT_EQ(caixas.last().text, QStringLiteral("Nome do Departamento inválido!"));
-        EXPECT_EQ(t->cdsNucDepartamento->RecNo(), 3);   // appended after the two demo departments
+        EXPECT_EQ(t->cdsNucDepartamento->RecNo(), 3); // appended after the two demo departments
         campo(t->cdsNucDepartamento, "DEPNOME", QStringLiteral("Audiometria"));
         d->btnGravar->click();
     });
@@ -474,7 +474,9 @@ TEST_F(NucleoTest, ChildRecordsAreAddedEditedAndDeletedWithTheirChecks)
     const int postoSul = t->cdsPAtendimento->FieldByName(QStringLiteral("PATCODIGO"))->AsInteger();
     noDialogo<TfrmPesqPrestadorNucleo>([](TfrmPesqPrestadorNucleo* d) { d->btnOK->click(); });
     t->btnNovoProfissionalClick();
-    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM NUCEXAME WHERE NUCCODIGO = 1 AND PATCODIGO = %1").arg(postoSul)).toInt(), 1);
+    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM NUCEXAME WHERE NUCCODIGO = 1 AND PATCODIGO = %1").arg(postoSul))
+                  .toInt(),
+        1);
     EXPECT_EQ(t->cdsNucleo->ChangeCount(), 0);
     ASSERT_TRUE(t->cdsPAtendimento->Locate(QStringLiteral("PATNOME"), QStringLiteral("Posto Zona Sul")));
     // A day off of the post, then deleted.
@@ -490,7 +492,7 @@ TEST_F(NucleoTest, ChildRecordsAreAddedEditedAndDeletedWithTheirChecks)
     ASSERT_TRUE(t->cdsPADisponibilidade->Locate(QStringLiteral("DISHORAINI"), QStringLiteral("08:00")));
     t->btnExcluirIndisponibilidadeClick();
     EXPECT_EQ(sql("SELECT COUNT(*) FROM PADISPONIBILIDADE WHERE DISHORAINI = '08:00'").toInt(), 0);
-    EXPECT_EQ(sql("SELECT COUNT(*) FROM PADISPONIBILIDADE WHERE DISHORAINI = '12:00'").toInt(), 1);   // the other post's
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM PADISPONIBILIDADE WHERE DISHORAINI = '12:00'").toInt(), 1); // the other post's
 
     // RPS series: with the núcleo's code, its checks, then deleted.
     t->pcNucleo->SetActivePage(t->tsFinanceiro);
@@ -530,7 +532,7 @@ TEST_F(NucleoTest, ARefusedChildSaveKeepsTheDialogOpenWithItsChanges)
     t->pcDadosGerais->SetActivePage(t->tsManutencao);
     // A registration whose key the server already holds is refused ("KEY VIOLATION").
     noDialogo<TfrmNucRegistroCadastro>([&](TfrmNucRegistroCadastro* d) {
-        campo(t->cdsNucRegistro, "REGCODIGO", 1);   // the demo registration's key
+        campo(t->cdsNucRegistro, "REGCODIGO", 1); // the demo registration's key
         campo(t->cdsNucRegistro, "REGORGAO", QStringLiteral("CRM"));
         campo(t->cdsNucRegistro, "REGNUMERO", QStringLiteral("1"));
         campo(t->cdsNucRegistro, "REGESTADO", QStringLiteral("RJ"));
@@ -556,7 +558,7 @@ TEST_F(NucleoTest, ParametersOfEachTypeAreSavedAndReadBackThroughTheAccessor)
     EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.Controle(QStringLiteral("ASO_PAG_IMP")))->text(), QStringLiteral("1,2"));
     EXPECT_TRUE(qobject_cast<QCheckBox*>(dlg.Controle(QStringLiteral("TRIAGEM_AUTO")))->isChecked());
     EXPECT_FALSE(qobject_cast<QCheckBox*>(dlg.Controle(QStringLiteral("ASO_IMP_FICHA")))->isChecked());
-    EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.Controle(QStringLiteral("ALIQ_IRRF")))->text(), QString());   // missing
+    EXPECT_EQ(qobject_cast<QLineEdit*>(dlg.Controle(QStringLiteral("ALIQ_IRRF")))->text(), QString()); // missing
 
     auto edt = [&](const char* n) { return qobject_cast<QLineEdit*>(dlg.Controle(QString::fromLatin1(n))); };
     edt("ASO_PAG_IMP")->setText(QStringLiteral("1,2,3"));
@@ -573,14 +575,14 @@ TEST_F(NucleoTest, ParametersOfEachTypeAreSavedAndReadBackThroughTheAccessor)
     auto linha = [&](const char* nome) {
         const auto r = app->db().query(QStringLiteral("SELECT PARNOME, PARVARCHAR, PARLOGICO, PARINT, PARFLOAT, ASSINA "
                                                       "FROM NUCPARAMETRO WHERE NUCCODIGO = 1 AND PARNOME = ?"),
-                                       {QString::fromLatin1(nome)});
+            {QString::fromLatin1(nome)});
         return r.isEmpty() ? QVariantList() : r.first();
     };
-    EXPECT_EQ(linha("ASO_PAG_IMP").value(1).toString(), QStringLiteral("1,2,3"));   // "1,2,3" is text
-    EXPECT_EQ(linha("ALIQ_INSS").value(3).toInt(), 11);                             // integer
-    EXPECT_DOUBLE_EQ(linha("ALIQ_IRRF").value(4).toDouble(), 1.5);                  // decimal with a comma
-    EXPECT_EQ(linha("ASO_IMP_FICHA").value(2).toInt(), 1);                           // check box
-    EXPECT_EQ(linha("RETEM_PIS").value(2).toInt(), 0);   // an unticked box is saved as 0, stamped
+    EXPECT_EQ(linha("ASO_PAG_IMP").value(1).toString(), QStringLiteral("1,2,3")); // "1,2,3" is text
+    EXPECT_EQ(linha("ALIQ_INSS").value(3).toInt(), 11); // integer
+    EXPECT_DOUBLE_EQ(linha("ALIQ_IRRF").value(4).toDouble(), 1.5); // decimal with a comma
+    EXPECT_EQ(linha("ASO_IMP_FICHA").value(2).toInt(), 1); // check box
+    EXPECT_EQ(linha("RETEM_PIS").value(2).toInt(), 0); // an unticked box is saved as 0, stamped
     EXPECT_FALSE(linha("RETEM_PIS").value(5).toString().isEmpty());
     // A list left empty: a row with no value and no stamp.
     const QVariantList vazia = linha("CCOPADRAO");
@@ -605,4 +607,3 @@ TEST_F(NucleoTest, ParametersOfEachTypeAreSavedAndReadBackThroughTheAccessor)
     EXPECT_EQ(qobject_cast<QLineEdit*>(outro.Controle(QStringLiteral("ALIQ_IRRF")))->text(), QStringLiteral("1,5"));
     EXPECT_TRUE(qobject_cast<QCheckBox*>(outro.Controle(QStringLiteral("ASO_IMP_FICHA")))->isChecked());
 }
-

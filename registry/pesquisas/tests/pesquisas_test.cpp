@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         registrotest::Servidor::SetUp();
-        acesso.Suporte = true;   // every button enabled
+        acesso.Suporte = true; // every button enabled
         acesso.Instala();
         qv::registry::RegistraSubsistema();
     }
@@ -63,7 +63,8 @@ protected:
     }
     static void foto(QWidget* w, const char* nome)
     {
-        const QString arquivo = qv::testing::outputDir(QStringLiteral("registry")) + QLatin1Char('/') + QLatin1String(nome);
+        const QString arquivo
+            = qv::testing::outputDir(QStringLiteral("registry")) + QLatin1Char('/') + QLatin1String(nome);
         EXPECT_TRUE(qv::ui::SaveScreenshot(w, arquivo)) << nome;
     }
     TClientDataSet* ds(const char* nome) { return dmArqConsulta->DataSet(QLatin1String(nome)); }
@@ -72,8 +73,7 @@ protected:
 };
 
 // Runs `passo` on the modal dialog once it is shown, then lets it close.
-template <typename F>
-void quandoAberto(F passo)
+template <typename F> void quandoAberto(F passo)
 {
     QTimer::singleShot(0, [passo] {
         auto* d = qobject_cast<TfrmPadraoPesquisa*>(QApplication::activeModalWidget());
@@ -97,7 +97,7 @@ TEST_F(Pesquisas, CompanySearchByEveryKindAndTypeRestriction)
         QList<int> codigos;
     } casos[] = {
         {TfrmEmpresaPesquisa::Codigo, "2", {2}},
-        {TfrmEmpresaPesquisa::Codigo, "abc", {}},   // not a number: code 0
+        {TfrmEmpresaPesquisa::Codigo, "abc", {}}, // not a number: code 0
         {TfrmEmpresaPesquisa::Fantasia, "pão", {4}},
         {TfrmEmpresaPesquisa::RazaoSocial, "ltda", {3, 1, 4}},
         {TfrmEmpresaPesquisa::RazaoSocial, "", {3, 5, 1, 4, 2}},
@@ -133,8 +133,8 @@ TEST_F(Pesquisas, MultiSelectTicksAndTheBlockedCompanyWarningOnCancel)
         const int linha = d->grdDados->currentIndex().row();
         d->grdDados->GridModel()->setData(d->grdDados->GridModel()->index(linha, 0), Qt::Checked, Qt::CheckStateRole);
         EXPECT_EQ(e->FieldByName("SELECIONA")->AsString(), "S");
-        EXPECT_EQ(e->State(), qv::data::DataSetState::Browse);   // posted at once
-        ASSERT_TRUE(e->Locate("EMPCODIGO", 4));                  // the blocked company
+        EXPECT_EQ(e->State(), qv::data::DataSetState::Browse); // posted at once
+        ASSERT_TRUE(e->Locate("EMPCODIGO", 4)); // the blocked company
         foto(d, "pesquisa_empresa_multipla.png");
         d->btnCancelar->click();
     });
@@ -142,7 +142,7 @@ TEST_F(Pesquisas, MultiSelectTicksAndTheBlockedCompanyWarningOnCancel)
     ASSERT_EQ(caixas.count(), 1);
     EXPECT_EQ(caixas.last().text, "Empresa com Restrição no Cadastro");
     EXPECT_EQ(caixas.last().caption, "Atenção");
-    EXPECT_EQ(ds("cdsEmpresa")->FieldByName("EMPCODIGO")->AsInteger(), 4);   // still the row returned
+    EXPECT_EQ(ds("cdsEmpresa")->FieldByName("EMPCODIGO")->AsInteger(), 4); // still the row returned
 }
 
 TEST_F(Pesquisas, EntryRoutinesReturnTheChoiceOrLeaveTheValues)
@@ -174,7 +174,7 @@ TEST_F(Pesquisas, EntryRoutinesReturnTheChoiceOrLeaveTheValues)
     int ter = 5, emp = 6, fat = 7;
     QString nome = "x";
     quandoAberto([](TfrmPadraoPesquisa* d) {
-        EXPECT_FALSE(dmArqConsulta->DataSet("cdsTerceiro")->Active());   // the list starts empty
+        EXPECT_FALSE(dmArqConsulta->DataSet("cdsTerceiro")->Active()); // the list starts empty
         d->btnCancelar->click();
     });
     EXPECT_FALSE(TfrmTerceiroPesquisa::PesquisarTerceiro(ter, nome, emp, fat));
@@ -219,7 +219,7 @@ TEST_F(Pesquisas, WorkPostsOfACompanyAndNewPostThroughTheEditor)
     EXPECT_EQ(codigos(p, "POSCODIGO"), QList<int>({2, 1}));
     foto(&f, "pesquisa_posto.png");
 
-    {   // the registry's work-post editor, by name: cancelled, nothing changes
+    { // the registry's work-post editor, by name: cancelled, nothing changes
         qv::ScopedMessageRecorder caixas;
         bool aberto = false;
         QTimer::singleShot(0, [&aberto] {
@@ -340,7 +340,7 @@ TEST_F(Pesquisas, EmployeesByEveryKindAndStatus)
         {T::RazaoSocial, "metalúrgica", true, false, {1, 2, 3}},
         {T::RazaoSocial, "metalúrgica", true, true, {1, 4, 2, 3}},
         {T::RazaoSocial, "metalúrgica", false, true, {4}},
-        {T::RazaoSocial, "metalúrgica", false, false, {1, 2, 3}},   // as "Ativos" alone
+        {T::RazaoSocial, "metalúrgica", false, false, {1, 2, 3}}, // as "Ativos" alone
         {T::RG, "2834", true, false, {1}},
         {T::CPF, "2345678", true, false, {2}},
         {T::CNPJEmpresa, "45723174", true, true, {5, 6}},
@@ -370,11 +370,9 @@ TEST_F(Pesquisas, EmployeeRowColoursLaterRulesWin)
         QVariant tipo, status, demissao;
         QColor fundo, texto;
     } casos[] = {
-        {1, 1, QVariant(), QColor(212, 212, 212), Qt::black},
-        {4, 1, QVariant(), QColor(255, 249, 196), Qt::black},
-        {9, 1, QVariant(), QColor(), QColor()},
-        {2, 0, QVariant(), QColor(249, 254, 186), Qt::black},
-        {2, 0, QDateTime(QDate(2025, 1, 2), QTime()), QColor(244, 66, 66), Qt::white},   // dismissed and on leave
+        {1, 1, QVariant(), QColor(212, 212, 212), Qt::black}, {4, 1, QVariant(), QColor(255, 249, 196), Qt::black},
+        {9, 1, QVariant(), QColor(), QColor()}, {2, 0, QVariant(), QColor(249, 254, 186), Qt::black},
+        {2, 0, QDateTime(QDate(2025, 1, 2), QTime()), QColor(244, 66, 66), Qt::white}, // dismissed and on leave
     };
     for (const Caso& c : casos) {
         QColor fundo, texto;
@@ -387,7 +385,7 @@ TEST_F(Pesquisas, EmployeeRowColoursLaterRulesWin)
 TEST_F(Pesquisas, EmployeeDialogRefreshesOnShowAndWarnsOfABlockedCompany)
 {
     quandoAberto([](TfrmPadraoPesquisa* d) {
-        pesquisa(*d, TfrmFuncionarioConsulta::Nome, "beatriz");   // an employee of the blocked company
+        pesquisa(*d, TfrmFuncionarioConsulta::Nome, "beatriz"); // an employee of the blocked company
         d->btnCancelar->click();
     });
     qv::ScopedMessageRecorder caixas;
@@ -401,12 +399,13 @@ TEST_F(Pesquisas, EmployeeDialogRefreshesOnShowAndWarnsOfABlockedCompany)
     EXPECT_EQ(codigos(c, "FUNCODIGO"), QList<int>({8}));
 
     // Renamed on the server meanwhile: reopening shows it updated, with an empty search text.
-    server->db().exec(QStringLiteral("UPDATE FUNCIONARIO SET FUNNOME = 'Beatriz Nogueira Alves Lima' WHERE FUNCODIGO = 8"));
+    server->db().exec(
+        QStringLiteral("UPDATE FUNCIONARIO SET FUNNOME = 'Beatriz Nogueira Alves Lima' WHERE FUNCODIGO = 8"));
     caixas.clear();
     quandoAberto([](TfrmPadraoPesquisa* d) {
         EXPECT_TRUE(d->edtPesquisa->text().isEmpty());
         EXPECT_EQ(dmArqConsulta->DataSet("cdsConsFuncionario")->FieldByName("FUNNOME")->AsString(),
-                  "Beatriz Nogueira Alves Lima");
+            "Beatriz Nogueira Alves Lima");
         d->btnOK->click();
     });
     TfrmFuncionarioConsulta g;

@@ -14,8 +14,8 @@
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/screenshot.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
-#include "registry/profissional/pesquisas.h"
 #include "registry/pesquisas/empresapesquisa.h"
+#include "registry/profissional/pesquisas.h"
 #include "registry/terceiros/terceirocadastro.h"
 
 #include <QBuffer>
@@ -91,8 +91,9 @@ TEST_F(Terceiros, MenuEntryOpensTheRegisterAndEachSearchKindFinds)
     EXPECT_TRUE(dmArqConsulta->DataSet("cdsTipoEndereco")->Active());
 
     // An inactive third party is listed too.
-    app->db().exec(QStringLiteral("INSERT INTO TERCEIRO (TERCODIGO, NUCCODIGO, TERNOME, TERCNPJ, TERATIVO, "
-                                  "TERTIPOFATURAMENTO) VALUES (7001, 1, 'Parceira Inativa Ltda', '45723174000110', 0, 0)"));
+    app->db().exec(
+        QStringLiteral("INSERT INTO TERCEIRO (TERCODIGO, NUCCODIGO, TERNOME, TERCNPJ, TERATIVO, "
+                       "TERTIPOFATURAMENTO) VALUES (7001, 1, 'Parceira Inativa Ltda', '45723174000110', 0, 0)"));
     struct Caso {
         int tipo;
         const char* texto;
@@ -101,7 +102,7 @@ TEST_F(Terceiros, MenuEntryOpensTheRegisterAndEachSearchKindFinds)
     const Caso casos[] = {
         {TfrmTerceiroCadastro::RazaoSocial, "parceira", {7001, 1}},
         {TfrmTerceiroCadastro::Codigo, "1", {1}},
-        {TfrmTerceiroCadastro::Codigo, "abc", {}},   // not a number: code 0
+        {TfrmTerceiroCadastro::Codigo, "abc", {}}, // not a number: code 0
         {TfrmTerceiroCadastro::CNPJ, "99.887.766", {1}},
         {TfrmTerceiroCadastro::CNPJ, "45.723.174/0001-10", {7001}},
     };
@@ -130,21 +131,21 @@ TEST_F(Terceiros, GravarChecksInOrderThenStoresEditsAndDeletes)
 
     // Each check in turn: its message, the focus on its field, nothing sent.
     struct Passo {
-        std::function<void()> corrige;   // what the user fills before the next try
+        std::function<void()> corrige; // what the user fills before the next try
         const char* mensagem;
         QWidget* foco;
     };
     const Passo passos[] = {
         {[] {}, "Não é possivel gravar sem Razão Social!", f.edtRazaoSocial},
         {[&] { Digita(f.edtRazaoSocial, QStringLiteral("  ")); }, "Não é possivel gravar sem Razão Social!",
-         f.edtRazaoSocial},
+            f.edtRazaoSocial},
         {[&] { Digita(f.edtRazaoSocial, QStringLiteral("Medicina Parceira Norte")); },
-         "Não é possivel gravar sem Tipo de Faturamento!", f.rgTipoFaturamento},
+            "Não é possivel gravar sem Tipo de Faturamento!", f.rgTipoFaturamento},
         {[&] { f.rgTipoFaturamento->Button(0)->click(); }, "Não foi possível gravar. CPF/CNPJ Inválido!", f.edtCNPJ},
         {[&] { Digita(f.edtCNPJ, QStringLiteral("52998224724")); }, "Não foi possível gravar. CPF/CNPJ Inválido!",
-         f.edtCNPJ},
-        {[&] { Digita(f.edtCNPJ, QStringLiteral("99887766000105")); },   // the demo third party's
-         "CPF/CNPJ já cadastrado. Não é possível incluir o registro!", f.edtCNPJ},
+            f.edtCNPJ},
+        {[&] { Digita(f.edtCNPJ, QStringLiteral("99887766000105")); }, // the demo third party's
+            "CPF/CNPJ já cadastrado. Não é possível incluir o registro!", f.edtCNPJ},
     };
     for (const Passo& p : passos) {
         p.corrige();
@@ -170,8 +171,9 @@ TEST_F(Terceiros, GravarChecksInOrderThenStoresEditsAndDeletes)
     EXPECT_EQ(f.pcDadosGerais->ActivePage(), f.tsCadastro);
     const int codigo = ds->FieldByName("TERCODIGO")->AsInteger();
     ASSERT_GT(codigo, 1);
-    auto gravado = linha(codigo, QStringLiteral("NUCCODIGO, TERNOME, TERCNPJ, TERTIPOFATURAMENTO, TERASO, TERATIVO, "
-                                                "TERABREVIACAO, ASSINA"));
+    auto gravado = linha(codigo,
+        QStringLiteral("NUCCODIGO, TERNOME, TERCNPJ, TERTIPOFATURAMENTO, TERASO, TERATIVO, "
+                       "TERABREVIACAO, ASSINA"));
     ASSERT_EQ(gravado.size(), 1);
     EXPECT_EQ(gravado[0][0].toInt(), 1);
     EXPECT_EQ(gravado[0][1].toString(), "Medicina Parceira Norte");
@@ -231,7 +233,7 @@ TEST_F(Terceiros, FailingDuplicateCheckIsReportedAndTheSaveStillRuns)
     ASSERT_EQ(caixas.count(), 1);
     EXPECT_EQ(caixas.last().caption, "Atenção");
     EXPECT_TRUE(caixas.last().text.contains(" erro gerado, com mensagem ")) << caixas.last().text.toStdString();
-    EXPECT_TRUE(caixas.last().text.contains("999")) << caixas.last().text.toStdString();   // the server's reason
+    EXPECT_TRUE(caixas.last().text.contains("999")) << caixas.last().text.toStdString(); // the server's reason
     EXPECT_EQ(f.cdsTerceiro->ChangeCount(), 0);
     EXPECT_EQ(app->db().query("SELECT NUCCODIGO FROM TERCEIRO WHERE TERCNPJ = '11144477735'").size(), 1);
 }
@@ -245,9 +247,9 @@ TEST_F(Terceiros, ServerAnswersDuplicatesAndRefusesThemWithoutTheScreen)
         bool existe;
     };
     const Caso casos[] = {
-        {0, 1, "99887766000105", true},        // the demo third party's CNPJ
-        {0, 1, "99.887.766/0001-05", true},    // typed with its punctuation
-        {1, 1, "99887766000105", false},       // its own number
+        {0, 1, "99887766000105", true}, // the demo third party's CNPJ
+        {0, 1, "99.887.766/0001-05", true}, // typed with its punctuation
+        {1, 1, "99887766000105", false}, // its own number
         {0, 1, "11444777000161", false},
         {0, 1, "", false},
     };
@@ -301,8 +303,8 @@ TEST_F(Terceiros, ClientButtonFiltersTheSearchAndCopiesTheCompanyData)
     });
     f.btnCliente->click();
     EXPECT_FALSE(oferecidas.isEmpty());
-    EXPECT_FALSE(oferecidas.contains(4));   // a counter company
-    EXPECT_FALSE(oferecidas.contains(5));   // a third party's company
+    EXPECT_FALSE(oferecidas.contains(4)); // a counter company
+    EXPECT_FALSE(oferecidas.contains(5)); // a third party's company
     EXPECT_TRUE(oferecidas.contains(3));
     EXPECT_FALSE(empresas->Filtered());
     EXPECT_TRUE(empresas->Filter().isEmpty());
@@ -334,9 +336,14 @@ TEST_F(Terceiros, ClientButtonFiltersTheSearchAndCopiesTheCompanyData)
     escolhe("Metalúrgica");
     EXPECT_EQ(ds->FieldByName("EMPCODIGO")->AsInteger(), 1);
     const QList<std::pair<const char*, const char*>> copiados = {
-        {"TERNOME", "Metalúrgica Exemplo Ltda"}, {"TERCNPJ", "11444777000161"}, {"TERTIPOENDERECO", "Rua"},
-        {"TERENDERECO", "Direita"},              {"TERENDERECONUM", "250"},     {"TERBAIRRO", "Centro"},
-        {"TERCIDADE", "São Paulo"},              {"TERCEP", "01002000"},
+        {"TERNOME", "Metalúrgica Exemplo Ltda"},
+        {"TERCNPJ", "11444777000161"},
+        {"TERTIPOENDERECO", "Rua"},
+        {"TERENDERECO", "Direita"},
+        {"TERENDERECONUM", "250"},
+        {"TERBAIRRO", "Centro"},
+        {"TERCIDADE", "São Paulo"},
+        {"TERCEP", "01002000"},
     };
     for (const auto& [campo, valor] : copiados)
         EXPECT_EQ(ds->FieldByName(QLatin1String(campo))->AsString(), QString::fromUtf8(valor)) << campo;
@@ -369,8 +376,9 @@ TEST_F(Terceiros, PhysicianWithoutCrmNeedsConsentAndTheLogoIsJpegOnly)
     caixas.clear();
     caixas.answer(qv::No);
     escolhe("Carlos Eduardo");
-    EXPECT_EQ(textos(), QStringList{"Prestador selecionado não tem CRM configurado. Isso vai impedir que seja gerado o "
-                                    "eSocial dessa empresa.\r\nDeseja continuar?"});
+    EXPECT_EQ(textos(),
+        QStringList{"Prestador selecionado não tem CRM configurado. Isso vai impedir que seja gerado o "
+                    "eSocial dessa empresa.\r\nDeseja continuar?"});
     EXPECT_TRUE(ds->FieldByName("PROCODIGOMEDCOORDENADOR")->IsNull());
     caixas.clear();
     escolhe("Ana Paula");

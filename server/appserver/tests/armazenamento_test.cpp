@@ -2,19 +2,19 @@
 // this server's file methods and the object-storage stand-in.
 #include "server/appserver/tests/support.h"
 
+#include "core/forms/acesso.h"
+#include "core/forms/gerenciamentoarquivo.h"
+#include "core/forms/relacionaarquivoaws.h"
 #include "core/remote/proxies.h"
 #include "core/util/armazenamento.h"
 #include "core/util/mensagens.h"
 #include "platform/catalog/builtin.h"
-#include "core/forms/acesso.h"
-#include "core/forms/gerenciamentoarquivo.h"
-#include "core/forms/relacionaarquivoaws.h"
 #include "platform/data/dataset.h"
-#include "platform/testing/testing_provider.h"
 #include "platform/io/zip.h"
 #include "platform/remote/connection.h"
 #include "platform/remote/proxybase.h"
 #include "platform/sys/desktop/desktop.h"
+#include "platform/testing/testing_provider.h"
 #include "server/storage-standin/storage_standin.h"
 
 #include <QBuffer>
@@ -93,8 +93,8 @@ struct Fixture {
         server = std::make_unique<TestServer>(c);
         con.HostName = QStringLiteral("127.0.0.1");
         con.CommunicationProtocol = protocolo;
-        con.Port = QString::number(protocolo == QLatin1String("http") ? server->server().httpPort()
-                                                                      : server->server().tcpPort());
+        con.Port = QString::number(
+            protocolo == QLatin1String("http") ? server->server().httpPort() : server->server().tcpPort());
         con.DSAuthenticationUser = QStringLiteral("teste");
         con.DSAuthenticationPassword = QStringLiteral("segredo");
         con.CommunicationTimeout = 10000;
@@ -103,13 +103,15 @@ struct Fixture {
             TsmPrincipalClient proxy(con.DBXConnection());
             QString retorno;
             bool bloqueado = false, autentica = false;
-            proxy.AutenticaUsuario(QStringLiteral("demo"), QStringLiteral("demo123"), 0, 1, retorno, bloqueado, autentica);
+            proxy.AutenticaUsuario(
+                QStringLiteral("demo"), QStringLiteral("demo123"), 0, 1, retorno, bloqueado, autentica);
             EXPECT_TRUE(autentica) << retorno.toStdString();
         }
         dsc.ServerClassName = QStringLiteral("TsmPrincipal");
         dsc.SQLConnection = &con;
         broker.Connection = &dsc;
-        const qv::catalog::DataSetDef* def = qv::catalog::builtin().dataSet(QStringLiteral("TdmArqMain"), QStringLiteral("cdsNucArquivos"));
+        const qv::catalog::DataSetDef* def
+            = qv::catalog::builtin().dataSet(QStringLiteral("TdmArqMain"), QStringLiteral("cdsNucArquivos"));
         EXPECT_TRUE(def);
         for (const qv::data::TFieldDef& f : qv::catalog::fieldDefs(*def))
             arquivos.FieldDefs().Add(f);
@@ -174,7 +176,7 @@ TEST(Armazenamento, UploadListDownloadViewAndDeleteThroughServerAndStorage)
     ASSERT_TRUE(BaixarArquivoAWS(guid, destino, QStringLiteral("relatorio.pdf"), QString(), true));
     EXPECT_EQ(readFile(destino + QStringLiteral("/relatorio.pdf")), pdf);
     EXPECT_EQ(f.desktop.opened, QStringList{destino + QStringLiteral("/relatorio.pdf")});
-    EXPECT_EQ(f.storage.requestCount(), 1);   // the first address answered
+    EXPECT_EQ(f.storage.requestCount(), 1); // the first address answered
     EXPECT_EQ(QDir(destino).entryList(QDir::Files), QStringList{QStringLiteral("relatorio.pdf")});
 
     // Through the server: the stored bytes (the archive) saved as ArqDir / ArqNome.
@@ -197,7 +199,7 @@ TEST(Armazenamento, UploadListDownloadViewAndDeleteThroughServerAndStorage)
     EXPECT_EQ(f.msgs.texts(), QStringList{QStringLiteral("Arquivo não encontrado no repositório!")});
     f.msgs.clear();
     EXPECT_FALSE(BaixarArquivoAWS(guid, destino, QStringLiteral("outro.pdf"), QString(), true));
-    EXPECT_EQ(f.msgs.count(), 0);   // none of the addresses answered: silent
+    EXPECT_EQ(f.msgs.count(), 0); // none of the addresses answered: silent
     EXPECT_EQ(f.storage.requestCount(), 5);
 }
 
@@ -234,13 +236,16 @@ TEST(Armazenamento, DirectDownloadTriesTheFourAddressesInOrder)
 
     // Blank GUID: the message, true, nothing asked.
     EXPECT_TRUE(BaixarArquivoAWS(QStringLiteral("   "), f.work, QStringLiteral("x.txt"), QString(), true));
-    EXPECT_EQ(f.msgs.texts(), QStringList{QStringLiteral("Não será possível realizar leitura do arquivo. GUID inválido!")});
+    EXPECT_EQ(
+        f.msgs.texts(), QStringList{QStringLiteral("Não será possível realizar leitura do arquivo. GUID inválido!")});
     // A GUID that is not one never reaches an address.
-    EXPECT_FALSE(BaixarArquivoAWS(QStringLiteral("../../etc/passwd"), f.work, QStringLiteral("x.txt"), QString(), true));
+    EXPECT_FALSE(
+        BaixarArquivoAWS(QStringLiteral("../../etc/passwd"), f.work, QStringLiteral("x.txt"), QString(), true));
     EXPECT_EQ(f.storage.requestCount(), 7);
 
     // Only the configured plain-HTTP addresses are read.
-    DefineEnderecosArmazenamento({QUrl(QStringLiteral("ftp://127.0.0.1/")), QUrl(QStringLiteral("https://127.0.0.1/"))});
+    DefineEnderecosArmazenamento(
+        {QUrl(QStringLiteral("ftp://127.0.0.1/")), QUrl(QStringLiteral("https://127.0.0.1/"))});
     EXPECT_FALSE(BaixarArquivoAWS(guid, f.work, QStringLiteral("nota2.txt"), QString(), false));
     EXPECT_EQ(f.storage.requestCount(), 7);
 }
@@ -254,7 +259,7 @@ TEST(Armazenamento, ADownloadCutHalfWayLeavesTheEarlierFileInPlace)
     f.storage.setCutAfter(50000);
     EXPECT_FALSE(BaixarArquivoAWS(guid, f.work, QStringLiteral("laudo.pdf"), QString(), true));
     EXPECT_EQ(readFile(f.work + QStringLiteral("/laudo.pdf")), "versao anterior");
-    EXPECT_EQ(QDir(f.work).entryList(QDir::Files), QStringList{QStringLiteral("laudo.pdf")});   // no partial file left
+    EXPECT_EQ(QDir(f.work).entryList(QDir::Files), QStringList{QStringLiteral("laudo.pdf")}); // no partial file left
     EXPECT_TRUE(f.desktop.opened.isEmpty());
 
     f.storage.setCutAfter(-1);
@@ -286,7 +291,7 @@ TEST(Armazenamento, ServerNamesAndArchiveEntriesStayInTheirFolder)
         const char* in;
         const char* out;
     } names[] = {{"a.pdf", "a.pdf"}, {"../../x.pdf", "x.pdf"}, {"C:\\dir\\y.doc", "y.doc"}, {"..", ""}, {"  ", ""},
-                 {"/etc/", ""}, {"a\nb.txt", "ab.txt"}, {"rel.pdf.", "rel.pdf"}};
+        {"/etc/", ""}, {"a\nb.txt", "ab.txt"}, {"rel.pdf.", "rel.pdf"}};
     for (const auto& n : names)
         EXPECT_EQ(NomeArquivoSeguro(QString::fromUtf8(n.in)), QString::fromUtf8(n.out)) << n.in;
 }
@@ -298,7 +303,7 @@ TEST(Armazenamento, OnlyDocumentsAreOpenedWithTheDesktop)
         const char* name;
         bool opened;
     } cases[] = {{"laudo.PDF", true}, {"foto.jpeg", true}, {"planilha.xlsx", true}, {"nota.txt", true},
-                 {"setup.exe", false}, {"script.sh", false}, {"lote.bat", false}, {"macro.js", false}, {"semtipo", false}};
+        {"setup.exe", false}, {"script.sh", false}, {"lote.bat", false}, {"macro.js", false}, {"semtipo", false}};
     for (const auto& c : cases) {
         f.desktop.opened.clear();
         f.msgs.clear();
@@ -366,13 +371,9 @@ TEST(Armazenamento, ServerAnswersAndRefusals)
     const struct {
         QJsonValue answer;
         bool ok;
-    } answers[] = {{QJsonArray{"1,2,3", 3, "a"}, true},
-                   {QJsonArray{"1,2,3", 2, "a"}, true},
-                   {QJsonArray{"1,2,300", 3, "a"}, false},
-                   {QJsonArray{"1,,3", 3, "a"}, false},
-                   {QJsonArray{"1,2", 5000000, "a"}, false},
-                   {QJsonArray{"1,2"}, false},
-                   {QJsonValue("x"), false}};
+    } answers[] = {{QJsonArray{"1,2,3", 3, "a"}, true}, {QJsonArray{"1,2,3", 2, "a"}, true},
+        {QJsonArray{"1,2,300", 3, "a"}, false}, {QJsonArray{"1,,3", 3, "a"}, false},
+        {QJsonArray{"1,2", 5000000, "a"}, false}, {QJsonArray{"1,2"}, false}, {QJsonValue("x"), false}};
     for (const auto& a : answers) {
         std::unique_ptr<QBuffer> stream;
         QString nome;
@@ -409,7 +410,7 @@ struct Empresa : Fixture {
         emp.Params().CreateParam(qv::data::FieldType::Integer, QStringLiteral("EMPCODIGO"));
         writeFile(documento, "%PDF nova versao");
         DefineContextoArmazenamento({[this] { return con.DBXConnection(); }, &arquivos, &emp,
-                                     [this](TfrmGerenciamentoArquivo& f) { escolha(f); }});
+            [this](TfrmGerenciamentoArquivo& f) { escolha(f); }});
     }
 
     // A stored namesake: object and row.
@@ -435,7 +436,7 @@ struct Empresa : Fixture {
     void anexa(int tipo, int chave)
     {
         AnexarArquivoEmpresa(QStringLiteral("Laudo"), QStringLiteral("Laudo.pdf"), work, QStringLiteral("Laudo.zip"), 7,
-                             tipo, false, true, chave);
+            tipo, false, true, chave);
     }
     int assinaturas()
     {
@@ -469,10 +470,11 @@ TEST(ArmazenamentoEmpresa, NewDocumentIsFiledAfterTheQuestion)
     ASSERT_EQ(f.local.Rows(QStringLiteral("dspEmpArquivo")).size(), 1);
     const QString guid = f.local.Value(QStringLiteral("dspEmpArquivo"), 0, QStringLiteral("ARQGUID")).toString();
     EXPECT_TRUE(f.armazenado(guid));
-    EXPECT_EQ(f.local.Value(QStringLiteral("dspEmpArquivo"), 0, QStringLiteral("ARQNOME")).toString(), QStringLiteral("Laudo.pdf"));
+    EXPECT_EQ(f.local.Value(QStringLiteral("dspEmpArquivo"), 0, QStringLiteral("ARQNOME")).toString(),
+        QStringLiteral("Laudo.pdf"));
     EXPECT_EQ(f.desktop.opened, QStringList{f.documento});
-    EXPECT_FALSE(QFile::exists(f.work + QStringLiteral("/Laudo.zip")));   // the archive is deleted after use
-    EXPECT_EQ(f.assinaturas(), 1);   // kind 4 with a reference key
+    EXPECT_FALSE(QFile::exists(f.work + QStringLiteral("/Laudo.zip"))); // the archive is deleted after use
+    EXPECT_EQ(f.assinaturas(), 1); // kind 4 with a reference key
 }
 
 TEST(ArmazenamentoEmpresa, KeepBothStoresANumberedCopyAndAsksForSignatures)
@@ -484,14 +486,15 @@ TEST(ArmazenamentoEmpresa, KeepBothStoresANumberedCopyAndAsksForSignatures)
         detalhe = d.mmDetalhe->toPlainText();
         d.btnManter->click();
     };
-    f.anexa(1, 0);   // substring match: "Laudo" is in "Laudo Técnico"
+    f.anexa(1, 0); // substring match: "Laudo" is in "Laudo Técnico"
     EXPECT_EQ(detalhe, QStringLiteral("O destino já tem um arquivo chamado \"Laudo\""));
     const QJsonArray rows = f.local.Rows(QStringLiteral("dspEmpArquivo"));
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(f.local.Value(QStringLiteral("dspEmpArquivo"), 1, QStringLiteral("ARQDESCRICAO")).toString(), QStringLiteral("Laudo - (1)"));
+    EXPECT_EQ(f.local.Value(QStringLiteral("dspEmpArquivo"), 1, QStringLiteral("ARQDESCRICAO")).toString(),
+        QStringLiteral("Laudo - (1)"));
     EXPECT_TRUE(f.armazenado(antigo));
     EXPECT_TRUE(f.armazenado(f.local.Value(QStringLiteral("dspEmpArquivo"), 1, QStringLiteral("ARQGUID")).toString()));
-    EXPECT_EQ(f.assinaturas(), 1);   // kind 1 asks even with reference key 0
+    EXPECT_EQ(f.assinaturas(), 1); // kind 1 asks even with reference key 0
     EXPECT_FALSE(QFile::exists(f.work + QStringLiteral("/Laudo.zip")));
 }
 
@@ -518,9 +521,11 @@ TEST(ArmazenamentoEmpresa, ReplaceUploadsFirstAndIgnoreStoresNothing)
     const QString novo = f.local.Value(QStringLiteral("dspEmpArquivo"), 0, QStringLiteral("ARQGUID")).toString();
     EXPECT_NE(novo, antigo);
     EXPECT_EQ(f.objetos(), QStringList{objectName(novo)});
-    EXPECT_EQ(f.local.Value(QStringLiteral("dspEmpArquivo"), 0, QStringLiteral("ARQNOME")).toString(), QStringLiteral("Laudo.pdf"));
-    EXPECT_EQ(f.assinaturas(), 0);   // reference key 0: nothing asked about signatures
-    ASSERT_TRUE(BaixarArquivoAWS(novo, f.dir.filePath(QStringLiteral("b")), QStringLiteral("Laudo.pdf"), QString(), false));
+    EXPECT_EQ(f.local.Value(QStringLiteral("dspEmpArquivo"), 0, QStringLiteral("ARQNOME")).toString(),
+        QStringLiteral("Laudo.pdf"));
+    EXPECT_EQ(f.assinaturas(), 0); // reference key 0: nothing asked about signatures
+    ASSERT_TRUE(
+        BaixarArquivoAWS(novo, f.dir.filePath(QStringLiteral("b")), QStringLiteral("Laudo.pdf"), QString(), false));
     EXPECT_EQ(readFile(f.dir.filePath(QStringLiteral("b/Laudo.pdf"))), "%PDF nova versao");
 }
 
@@ -544,7 +549,8 @@ TEST(ArmazenamentoEmpresa, ReplacingASignedDocumentAnsweredNoKeepsTheDialogOpen)
     EXPECT_TRUE(aberto);
     ASSERT_GE(f.msgs.count(), 1);
     EXPECT_EQ(f.msgs.shown().first().text,
-              QStringLiteral("O documento já foi assinado digitalmente pelos responsáveis.\r\n\r\nTem certeza que deseja substituir o documento?"));
+        QStringLiteral("O documento já foi assinado digitalmente pelos responsáveis.\r\n\r\nTem certeza que deseja "
+                       "substituir o documento?"));
     EXPECT_EQ(f.objetos(), QStringList{objectName(antigo)});
     EXPECT_EQ(f.assinaturas(), 1);
 }
@@ -577,8 +583,8 @@ TEST(ArmazenamentoLista, NewViewAndDeleteFromTheAttachmentList)
         ASSERT_EQ(f.arquivos.RecordCount(), 1);
         const QString guid = f.arquivos.FieldByName(QStringLiteral("ARQGUID"))->AsString();
         EXPECT_EQ(f.arquivos.FieldByName(QStringLiteral("ARQDESCRICAO"))->AsString(), QStringLiteral("exame.pdf"));
-        EXPECT_EQ(f.arquivos.FieldByName(QStringLiteral("ARQWEB"))->AsInteger(), 1);   // "Exibir Web" checked
-        EXPECT_TRUE(readFile(QDir(f.mainDir).filePath(objectName(guid))).startsWith("PK\x03\x04"));   // zipped
+        EXPECT_EQ(f.arquivos.FieldByName(QStringLiteral("ARQWEB"))->AsInteger(), 1); // "Exibir Web" checked
+        EXPECT_TRUE(readFile(QDir(f.mainDir).filePath(objectName(guid))).startsWith("PK\x03\x04")); // zipped
 
         form.btnVisAnexoClick();
         ASSERT_EQ(f.desktop.opened.size(), 1);
@@ -624,7 +630,7 @@ QStringList restosDeRecebimento(const QString& store)
     return QDir(QDir(store).filePath(QStringLiteral(".recebendo"))).entryList(QDir::Files);
 }
 
-class ArmazenamentoFluxo : public ::testing::TestWithParam<const char*> {};
+class ArmazenamentoFluxo : public ::testing::TestWithParam<const char*> { };
 
 } // namespace
 
@@ -701,7 +707,8 @@ TEST_P(ArmazenamentoFluxo, AFileAboveTheServersLimitIsRefusedWithItsSize)
         SubirArquivoAWS(f.work, "grande.pdf", guid);
         ADD_FAILURE() << "no refusal";
     } catch (const qv::data::EDatabaseError& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("maior que o aceito pelo servidor"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("maior que o aceito pelo servidor")))
+            << e.Message().toStdString();
     }
     EXPECT_FALSE(QFile::exists(QDir(f.mainDir).filePath(objectName(guid))));
     EXPECT_TRUE(restosDeRecebimento(f.mainDir).isEmpty());

@@ -48,7 +48,7 @@ struct CepClient {
     ~CepClient() { DefineConsultarCEP({}); }
 };
 
-class CepTest : public ::testing::TestWithParam<bool> {};
+class CepTest : public ::testing::TestWithParam<bool> { };
 
 } // namespace
 
@@ -131,4 +131,4 @@ TEST(CepConfig, ServiceAddressIsASettingAndMustBeHttp)
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, CepTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Tcp" : "Http"; });
+    [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Tcp" : "Http"; });

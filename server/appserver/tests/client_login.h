@@ -9,10 +9,10 @@
 namespace qv::appserver::testing {
 
 inline bool logIn(qv::remote::TDBXConnection* con, const QString& login = QStringLiteral("demo"),
-                  const QString& password = QStringLiteral("demo123"), int customer = 1)
+    const QString& password = QStringLiteral("demo123"), int customer = 1)
 {
     const QJsonArray r = con->Call(QStringLiteral("TsmPrincipal"), QStringLiteral("AutenticaUsuario"),
-                                   {login, password, 0, customer, QString(), false, false});
+        {login, password, 0, customer, QString(), false, false});
     return r.at(2).toBool();
 }
 

@@ -42,7 +42,7 @@ void define(TClientDataSet& ds, const QString& module, const QString& name)
     ds.SetProviderName(def->provider);
 }
 
-class ClientTest : public ::testing::TestWithParam<bool> {};
+class ClientTest : public ::testing::TestWithParam<bool> { };
 
 } // namespace
 
@@ -58,8 +58,8 @@ TEST_P(ClientTest, LoginAndDatasetsThroughTheClientStack)
         TsmPrincipalClient proxy(con.DBXConnection());
         QString retorno;
         bool bloqueado = true, autentica = false;
-        const QJsonValue user = proxy.AutenticaUsuario(QStringLiteral("demo"), QStringLiteral("demo123"), 0, 1, retorno,
-                                                       bloqueado, autentica);
+        const QJsonValue user = proxy.AutenticaUsuario(
+            QStringLiteral("demo"), QStringLiteral("demo123"), 0, 1, retorno, bloqueado, autentica);
         EXPECT_TRUE(autentica);
         EXPECT_FALSE(bloqueado);
         EXPECT_EQ(user.toObject().value(QStringLiteral("codigo")).toInt(), 1);
@@ -83,7 +83,8 @@ TEST_P(ClientTest, LoginAndDatasetsThroughTheClientStack)
     nucleos.Params().ParamByName(QStringLiteral("USUCODIGO")).SetAsInteger(1);
     nucleos.Open();
     ASSERT_EQ(nucleos.RecordCount(), 1);
-    EXPECT_EQ(nucleos.FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString(), QStringLiteral("Núcleo Centro - Demonstração"));
+    EXPECT_EQ(nucleos.FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString(),
+        QStringLiteral("Núcleo Centro - Demonstração"));
     TClientDataSet* postos = nucleos.FieldByName(QStringLiteral("sdsUsuPAtendimento"))->NestedDataSet();
     ASSERT_TRUE(postos);
     EXPECT_EQ(postos->RecordCount(), 1);
@@ -161,8 +162,9 @@ TEST_P(ClientTest, LostSessionsAndConnectionsCarryTheTextsTheClientRecognises)
         ADD_FAILURE() << "no error";
     } catch (const qv::data::EDatabaseError& e) {
         const QString m = e.Message().toUpper();
-        EXPECT_TRUE(m.contains(QStringLiteral("CONNECTION RESET BY PEER")) || m.contains(QStringLiteral("ERROR RECEIVING DATA"))
-                    || m.contains(QStringLiteral("CONNECTION CLOSED GRACEFULLY")))
+        EXPECT_TRUE(m.contains(QStringLiteral("CONNECTION RESET BY PEER"))
+            || m.contains(QStringLiteral("ERROR RECEIVING DATA"))
+            || m.contains(QStringLiteral("CONNECTION CLOSED GRACEFULLY")))
             << e.Message().toStdString();
     }
 }
@@ -185,4 +187,4 @@ TEST_P(ClientTest, CallsOnAReusedConnectionAreNotHeldBackByTheNetwork)
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ClientTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Tcp" : "Http"; });
+    [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Tcp" : "Http"; });

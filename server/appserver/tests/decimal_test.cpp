@@ -1,7 +1,7 @@
 // BCD values through the stand-in: stored as scaled integers, summed and compared
 // exactly by SQLite, and back through a client dataset without drift.
-#include "server/appserver/tests/support.h"
 #include "server/appserver/tests/client_login.h"
+#include "server/appserver/tests/support.h"
 
 #include "platform/data/dataset.h"
 #include "platform/remote/connection.h"
@@ -42,15 +42,18 @@ const QByteArray kAmounts = R"json({
 
 QJsonObject insertRow(int id, int code, const QJsonValue& valor)
 {
-    return QJsonObject{{"id", id}, {"status", "inserted"}, {"values", QJsonObject{{"LANCODIGO", code}, {"LANVALOR", valor}}}};
+    return QJsonObject{
+        {"id", id}, {"status", "inserted"}, {"values", QJsonObject{{"LANCODIGO", code}, {"LANVALOR", valor}}}};
 }
 
 QJsonObject deltaOf(const QJsonArray& rows)
 {
-    return QJsonObject{{"metadata", QJsonObject{{"fields", QJsonArray{
-                            QJsonObject{{"name", "LANCODIGO"}, {"type", "integer"}, {"key", true}},
-                            QJsonObject{{"name", "LANVALOR"}, {"type", "bcd"}, {"precision", 18}, {"scale", 2}}}}}},
-                       {"rows", rows}};
+    return QJsonObject{
+        {"metadata",
+            QJsonObject{{"fields",
+                QJsonArray{QJsonObject{{"name", "LANCODIGO"}, {"type", "integer"}, {"key", true}},
+                    QJsonObject{{"name", "LANVALOR"}, {"type", "bcd"}, {"precision", 18}, {"scale", 2}}}}}},
+        {"rows", rows}};
 }
 
 const QString V = QStringLiteral("TsmValores");
@@ -83,8 +86,9 @@ TEST(StandInDecimal, StoredSummedAndComparedExactly)
     QJsonObject r = s.apply(V, "dspLanc", deltaOf(rowsIn), 0);
     ASSERT_TRUE(r.value("committed").toBool()) << QJsonDocument(r).toJson().toStdString();
     // stored as the integer of value * 100
-    EXPECT_EQ(s.server().db().scalar("SELECT typeof(LANVALOR) || ':' || LANVALOR FROM TLANC WHERE LANCODIGO = 1").toString(),
-              QStringLiteral("integer:900719925474099301"));
+    EXPECT_EQ(
+        s.server().db().scalar("SELECT typeof(LANVALOR) || ':' || LANVALOR FROM TLANC WHERE LANCODIGO = 1").toString(),
+        QStringLiteral("integer:900719925474099301"));
 
     const QJsonArray all = rows(s.getRecords(V, "dspLanc", {param("MINIMO", "bcd", QJsonValue())}));
     ASSERT_EQ(all.size(), int(std::size(cases)));
@@ -103,17 +107,20 @@ TEST(StandInDecimal, StoredSummedAndComparedExactly)
     EXPECT_NE(over.status, 200);
     EXPECT_TRUE(over.errorText().contains(QStringLiteral("Estouro"))) << over.errorText().toStdString();
     // without one of the two large amounts it fits, to the cent
-    r = s.apply(V, "dspLanc", deltaOf({QJsonObject{{"id", 1}, {"status", "deleted"},
-                                                  {"original", QJsonObject{{"LANCODIGO", 2}, {"LANVALOR", "9007199254740993.02"}}}}}), 0);
+    r = s.apply(V, "dspLanc",
+        deltaOf({QJsonObject{{"id", 1}, {"status", "deleted"},
+            {"original", QJsonObject{{"LANCODIGO", 2}, {"LANVALOR", "9007199254740993.02"}}}}}),
+        0);
     ASSERT_TRUE(r.value("committed").toBool()) << QJsonDocument(r).toJson().toStdString();
     const QJsonArray total = rows(s.getRecords(V, "dspTotal", {}));
     EXPECT_EQ(total.at(0).toArray().at(1).toString(), QStringLiteral("9007199254739758.81"));
 
     // a value past the field's 18 digits is refused with a reason, nothing stored
     const Answer refused = s.call(V, QStringLiteral("AS_ApplyUpdates"),
-                                  {QStringLiteral("dspLanc"), deltaOf({insertRow(1, 99, "99999999999999999999999")}), 0, QJsonArray()});
+        {QStringLiteral("dspLanc"), deltaOf({insertRow(1, 99, "99999999999999999999999")}), 0, QJsonArray()});
     EXPECT_NE(refused.status, 200);
-    EXPECT_TRUE(refused.errorText().contains(QStringLiteral("capacidade decimal"))) << refused.errorText().toStdString();
+    EXPECT_TRUE(refused.errorText().contains(QStringLiteral("capacidade decimal")))
+        << refused.errorText().toStdString();
     EXPECT_EQ(s.server().db().scalar("SELECT COUNT(*) FROM TLANC WHERE LANCODIGO = 99").toInt(), 0);
 }
 
@@ -161,7 +168,9 @@ TEST(StandInDecimal, HundredThousandCentsThroughTheClient)
     cds.Post();
     ASSERT_EQ(cds.ApplyUpdates(0), 0);
     EXPECT_EQ(s.server().db().scalar("SELECT MAX(LANVALOR) FROM TLANC").toLongLong(), 900719925474099301LL);
-    cds.Params().ParamByName(QStringLiteral("MINIMO")).SetValue(Decimal::fromString(u"9007199254740993.01").toVariant());
+    cds.Params()
+        .ParamByName(QStringLiteral("MINIMO"))
+        .SetValue(Decimal::fromString(u"9007199254740993.01").toVariant());
     cds.Close();
     cds.Open();
     EXPECT_EQ(cds.RecordCount(), 1);
@@ -175,7 +184,8 @@ TEST(StandInDecimal, OldFloatingPointColumnsAreRefusedAtStart)
     const QString path = dir.filePath(QStringLiteral("antigo.db"));
     {
         Database old(path);
-        old.exec(QStringLiteral("CREATE TABLE TLANC (LANCODIGO INTEGER NOT NULL, LANVALOR NUMERIC, PRIMARY KEY (LANCODIGO))"));
+        old.exec(QStringLiteral(
+            "CREATE TABLE TLANC (LANCODIGO INTEGER NOT NULL, LANVALOR NUMERIC, PRIMARY KEY (LANCODIGO))"));
         old.exec(QStringLiteral("INSERT INTO TLANC VALUES (1, 12.5)"));
     }
     Config config = TestServer::defaultConfig();

@@ -7,10 +7,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QJsonDocument>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,8 @@ QJsonObject readFrame(QTcpSocket& sock, int ms = 5000)
     t.start();
     while (t.elapsed() < ms) {
         if (in.size() >= 4) {
-            const quint32 m = (quint32(uchar(in[0])) << 24) | (quint32(uchar(in[1])) << 16) | (quint32(uchar(in[2])) << 8)
-                              | uchar(in[3]);
+            const quint32 m = (quint32(uchar(in[0])) << 24) | (quint32(uchar(in[1])) << 16)
+                | (quint32(uchar(in[2])) << 8) | uchar(in[3]);
             if (quint32(in.size()) >= m + 4)
                 return QJsonDocument::fromJson(in.mid(4, int(m))).object();
         }
@@ -155,15 +155,15 @@ TEST(HostileClients, AnnouncedSizesAreCheckedBeforeAnythingIsRead)
     c.maxRequestBytes = 1024 * 1024;
     TestServer s(c);
     struct Case {
-        bool connectFirst;   // a request with the credentials went first on this connection
+        bool connectFirst; // a request with the credentials went first on this connection
         quint32 announced;
-        int status;          // of the answer; 0: a normal answer
+        int status; // of the answer; 0: a normal answer
     };
     const Case cases[] = {
         {false, 200u * 1024 * 1024, 413},
-        {false, 100 * 1024, 413},          // more than a login needs, before any login
+        {false, 100 * 1024, 413}, // more than a login needs, before any login
         {true, 100 * 1024, 0},
-        {true, 2 * 1024 * 1024, 413},      // beyond the configured limit
+        {true, 2 * 1024 * 1024, 413}, // beyond the configured limit
         {true, 0xFFFFFFFFu, 413},
     };
     for (const Case& k : cases) {
@@ -172,13 +172,15 @@ TEST(HostileClients, AnnouncedSizesAreCheckedBeforeAnythingIsRead)
         ASSERT_TRUE(sock);
         QString session;
         if (k.connectFirst) {
-            const QJsonObject r = tcpCall(*sock, {{"path", "DSAdmin/Connect"}, {"authorization", kAuth}, {"_parameters", QJsonArray{}}});
+            const QJsonObject r = tcpCall(
+                *sock, {{"path", "DSAdmin/Connect"}, {"authorization", kAuth}, {"_parameters", QJsonArray{}}});
             session = r.value("session").toString();
             ASSERT_FALSE(session.isEmpty());
         }
         // The document, padded with blanks up to the size it announces.
-        QByteArray body = QJsonDocument(QJsonObject{{"path", "TsmPrincipal/Ping"}, {"session", session},
-                                                    {"_parameters", QJsonArray{}}}).toJson(QJsonDocument::Compact);
+        QByteArray body = QJsonDocument(
+            QJsonObject{{"path", "TsmPrincipal/Ping"}, {"session", session}, {"_parameters", QJsonArray{}}})
+                              .toJson(QJsonDocument::Compact);
         const bool sendsAll = k.status == 0;
         if (sendsAll)
             body += QByteArray(int(k.announced) - body.size(), ' ');
@@ -189,7 +191,8 @@ TEST(HostileClients, AnnouncedSizesAreCheckedBeforeAnythingIsRead)
             EXPECT_EQ(r.value("result").toArray().at(0).toString(), QStringLiteral("OK"));
         } else {
             EXPECT_EQ(r.value("status").toInt(), k.status);
-            EXPECT_TRUE(r.value("error").toString().contains("maior que o aceito")) << r.value("error").toString().toStdString();
+            EXPECT_TRUE(r.value("error").toString().contains("maior que o aceito"))
+                << r.value("error").toString().toStdString();
             EXPECT_TRUE(closedWithin(*sock, 2000));
         }
     }
@@ -198,12 +201,15 @@ TEST(HostileClients, AnnouncedSizesAreCheckedBeforeAnythingIsRead)
     // authenticated one is held to the limit by its announced length.
     QElapsedTimer t;
     t.start();
-    QByteArray answer = rawHttp(s.server().httpPort(), "POST /datasnap/rest/TsmPrincipal/%22Ping%22 HTTP/1.1\r\n"
-                                                       "Host: x\r\nContent-Length: 250000000\r\n\r\n{");
+    QByteArray answer = rawHttp(s.server().httpPort(),
+        "POST /datasnap/rest/TsmPrincipal/%22Ping%22 HTTP/1.1\r\n"
+        "Host: x\r\nContent-Length: 250000000\r\n\r\n{");
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 401")) << answer.toStdString();
     EXPECT_LT(t.elapsed(), 2000);
-    answer = rawHttp(s.server().httpPort(), "POST /datasnap/rest/TsmPrincipal/%22Ping%22 HTTP/1.1\r\nHost: x\r\n"
-                                            "Authorization: " + kAuth.toLatin1() + "\r\nContent-Length: 250000000\r\n\r\n{");
+    answer = rawHttp(s.server().httpPort(),
+        "POST /datasnap/rest/TsmPrincipal/%22Ping%22 HTTP/1.1\r\nHost: x\r\n"
+        "Authorization: "
+            + kAuth.toLatin1() + "\r\nContent-Length: 250000000\r\n\r\n{");
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.toStdString();
     EXPECT_TRUE(answer.contains("maior que o aceito"));
 }
@@ -220,12 +226,14 @@ TEST(HostileClients, MalformedRequestsSayWhatIsWrong)
     const Case cases[] = {
         {"GARBAGE\r\n\r\n", "HTTP/1.1 400", QStringLiteral("Requisição HTTP malformada")},
         {"GET /" + QByteArray(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 414",
-         QStringLiteral("Endereço da requisição longo demais")},
+            QStringLiteral("Endereço da requisição longo demais")},
         {"POST /datasnap/rest/TsmPrincipal/%22Ping%22 HTTP/1.1\r\nHost: x\r\n" + auth + "Content-Length: 3\r\n\r\n[1]",
-         "HTTP/1.1 400", QStringLiteral("o documento não é um objeto JSON")},
-        {"POST /datasnap/rest/TsmPrincipal/%22Ping%22 HTTP/1.1\r\nHost: x\r\n" + auth + "Content-Length: 5\r\n\r\n{\"a\":",
-         "HTTP/1.1 400", QStringLiteral("Corpo da requisição inválido")},
-        {"GET /outro HTTP/1.1\r\nHost: x\r\n" + auth + "\r\n", "HTTP/1.1 404", QStringLiteral("Recurso não encontrado")},
+            "HTTP/1.1 400", QStringLiteral("o documento não é um objeto JSON")},
+        {"POST /datasnap/rest/TsmPrincipal/%22Ping%22 HTTP/1.1\r\nHost: x\r\n" + auth
+                + "Content-Length: 5\r\n\r\n{\"a\":",
+            "HTTP/1.1 400", QStringLiteral("Corpo da requisição inválido")},
+        {"GET /outro HTTP/1.1\r\nHost: x\r\n" + auth + "\r\n", "HTTP/1.1 404",
+            QStringLiteral("Recurso não encontrado")},
     };
     for (const Case& k : cases) {
         const QByteArray answer = rawHttp(s.server().httpPort(), k.request);
@@ -255,7 +263,7 @@ TEST(HostileClients, SessionsWithoutAnIdAreCappedAndUsersKeepTheirs)
     }
     EXPECT_LE(s.server().sessionCount(), 5);
     s.session = user;
-    EXPECT_EQ(s.call(P, "GetParametro", {1, "X"}).status, 200);   // still logged in
+    EXPECT_EQ(s.call(P, "GetParametro", {1, "X"}).status, 200); // still logged in
 
     // When every session has a user, a newcomer is refused rather than one of them.
     Config d = TestServer::defaultConfig();
@@ -277,7 +285,7 @@ TEST(HostileClients, ServerAssignedKeysGoOnPastAKeyAtTheTop)
     auto insert = [&](qint64 code) {
         const QJsonObject values{{"RELCODIGO", code}, {"NUCCODIGO", 1}, {"RELNOME", "K.fr3"}};
         return s.apply(C, "dspRelatorio",
-                       QJsonObject{{"rows", QJsonArray{QJsonObject{{"id", 1}, {"status", "inserted"}, {"values", values}}}}}, 0);
+            QJsonObject{{"rows", QJsonArray{QJsonObject{{"id", 1}, {"status", "inserted"}, {"values", values}}}}}, 0);
     };
     const qint64 top = std::numeric_limits<qint64>::max();
     {
@@ -287,7 +295,8 @@ TEST(HostileClients, ServerAssignedKeysGoOnPastAKeyAtTheTop)
     for (int i = 0; i < 3; ++i) {
         const QJsonObject r = insert(0);
         ASSERT_TRUE(r.value("committed").toBool()) << QJsonDocument(r).toJson().toStdString();
-        const qint64 k = qint64(r.value("rows").toArray().at(0).toObject().value("values").toObject().value("RELCODIGO").toDouble());
+        const qint64 k = qint64(
+            r.value("rows").toArray().at(0).toObject().value("values").toObject().value("RELCODIGO").toDouble());
         EXPECT_GT(k, 0);
         EXPECT_LT(k, top);
     }
@@ -307,7 +316,8 @@ TEST(HostileClients, AnUnknownLoginIsAnsweredAsAWrongPassword)
     TestServer s;
     for (int attempt = 1; attempt <= 5; ++attempt) {
         const QJsonArray known = s.call(P, "AutenticaUsuario", {"demo", "errada", 0, 1, "", false, false}).result();
-        const QJsonArray unknown = s.call(P, "AutenticaUsuario", {"ninguem", "errada", 0, 1, "", false, false}).result();
+        const QJsonArray unknown
+            = s.call(P, "AutenticaUsuario", {"ninguem", "errada", 0, 1, "", false, false}).result();
         EXPECT_EQ(known, unknown) << attempt;
         if (attempt == 1) {
             EXPECT_TRUE(unknown.at(0).toString().contains("Tentativa 1 de 5"));
@@ -325,12 +335,15 @@ TEST(HostileClients, ASessionSeesAndChangesOnlyItsCustomersRows)
         db.exec("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL, NUCCERTIFICADODIGITAL, NUCSENHACERTIFICADO) "
                 "VALUES (2, 2, 'Do outro', 'outro.pfx', 'segredo-do-outro')");
         db.exec("INSERT INTO RELATORIO (RELCODIGO, NUCCODIGO, RELNOME) VALUES (50, 2, 'Outro.fr3')");
-        db.exec("INSERT INTO NUCARQUIVO (ARQCODIGO, CLICODIGO, NUCCODIGO, ARQTABELA, ARQCHAVE1) VALUES (70, 2, 2, 'T', 1)");
+        db.exec(
+            "INSERT INTO NUCARQUIVO (ARQCODIGO, CLICODIGO, NUCCODIGO, ARQTABELA, ARQCHAVE1) VALUES (70, 2, 2, 'T', 1)");
     }
     // Nothing but the login path before a user logs in.
     for (const QString& m : {QStringLiteral("DadosNucleo"), QStringLiteral("GetParametro")})
         EXPECT_TRUE(s.call(P, m, {1, "X"}).errorText().contains("Nenhum usuário autenticado")) << m.toStdString();
-    EXPECT_EQ(s.call(P, "AS_GetRecords", {"dspControleNivelAcesso", QJsonArray{param("GRUCODIGO", "integer", 1)}, -1}).status, 500);
+    EXPECT_EQ(
+        s.call(P, "AS_GetRecords", {"dspControleNivelAcesso", QJsonArray{param("GRUCODIGO", "integer", 1)}, -1}).status,
+        500);
     EXPECT_EQ(s.call(P, "Ping").status, 200);
     ASSERT_TRUE(s.logIn());
 
@@ -343,19 +356,23 @@ TEST(HostileClients, ASessionSeesAndChangesOnlyItsCustomersRows)
         const char* text;
     };
     const QJsonObject keyOf50{{"metadata", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "RELCODIGO"}}}}}},
-                              {"rows", QJsonArray{QJsonArray{50}}}};
+        {"rows", QJsonArray{QJsonArray{50}}}};
     const QJsonObject byName{{"metadata", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "RELNOME"}}}}}},
-                             {"rows", QJsonArray{QJsonArray{"Outro.fr3"}}}};
+        {"rows", QJsonArray{QJsonArray{"Outro.fr3"}}}};
     const Refused refused[] = {
         {P, "DadosNucleo", {2}, "não é do cliente"},
         {P, "GetParametro", {2, "X"}, "não é do cliente"},
         {P, "UsuarioExiste", {"demo", "LOGIN", 2, ""}, "não é o do usuário"},
         {P, "AutenticaUsuMaster", {2, 2, "demo", "demo123", ""}, "não é o do usuário"},
-        {P, "AS_GetRecords", {"dspUsuNucleo", QJsonArray{param("CLICODIGO", "integer", 2), param("USUCODIGO", "integer", 0)}, -1},
-         "CLICODIGO"},
-        {P, "AS_GetRecords", {"dspNucArquivos", QJsonArray{param("CLICODIGO", "integer", 1), param("NUCCODIGO", "integer", 2),
-                                                           param("ARQTABELA", "string", "T"), param("CHAVE1", "integer", 1)}, -1},
-         "NUCCODIGO"},
+        {P, "AS_GetRecords",
+            {"dspUsuNucleo", QJsonArray{param("CLICODIGO", "integer", 2), param("USUCODIGO", "integer", 0)}, -1},
+            "CLICODIGO"},
+        {P, "AS_GetRecords",
+            {"dspNucArquivos",
+                QJsonArray{param("CLICODIGO", "integer", 1), param("NUCCODIGO", "integer", 2),
+                    param("ARQTABELA", "string", "T"), param("CHAVE1", "integer", 1)},
+                -1},
+            "NUCCODIGO"},
         {C, "AS_RowRequest", {"dspRelatorio", byName, relParams(1, "Outro.fr3")}, "Campo de chave desconhecido"},
     };
     for (const Refused& k : refused) {
@@ -366,7 +383,9 @@ TEST(HostileClients, ASessionSeesAndChangesOnlyItsCustomersRows)
 
     // Another customer's rows are neither read nor refreshed nor changed.
     EXPECT_EQ(rows(s.getRecords(C, "dspRelatorio", relParams(1, "Outro.fr3"))).size(), 0);
-    EXPECT_EQ(rows(s.call(C, "AS_RowRequest", {"dspRelatorio", keyOf50, relParams(3, "50")}).result().at(0).toObject()).size(), 0);
+    EXPECT_EQ(rows(s.call(C, "AS_RowRequest", {"dspRelatorio", keyOf50, relParams(3, "50")}).result().at(0).toObject())
+                  .size(),
+        0);
     const QJsonObject original{{"RELCODIGO", 50}, {"NUCCODIGO", 2}, {"RELNOME", "Outro.fr3"}};
     struct Change {
         QJsonObject row;
@@ -374,10 +393,11 @@ TEST(HostileClients, ASessionSeesAndChangesOnlyItsCustomersRows)
     };
     const Change changes[] = {
         {{{"id", 1}, {"status", "modified"}, {"original", original}, {"values", QJsonObject{{"RELNOME", "Meu.fr3"}}}},
-         "Registro não encontrado"},
+            "Registro não encontrado"},
         {{{"id", 1}, {"status", "deleted"}, {"original", original}}, "Registro não encontrado"},
-        {{{"id", 1}, {"status", "inserted"}, {"values", QJsonObject{{"RELCODIGO", 0}, {"NUCCODIGO", 2}, {"RELNOME", "X.fr3"}}}},
-         "não pertence ao cliente"},
+        {{{"id", 1}, {"status", "inserted"},
+             {"values", QJsonObject{{"RELCODIGO", 0}, {"NUCCODIGO", 2}, {"RELNOME", "X.fr3"}}}},
+            "não pertence ao cliente"},
     };
     for (const Change& k : changes) {
         const QJsonObject r = s.apply(C, "dspRelatorio", QJsonObject{{"rows", QJsonArray{k.row}}}, 0);
@@ -387,7 +407,8 @@ TEST(HostileClients, ASessionSeesAndChangesOnlyItsCustomersRows)
     }
     {
         std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
-        EXPECT_EQ(s.server().db().scalar("SELECT RELNOME FROM RELATORIO WHERE RELCODIGO = 50").toString(), QStringLiteral("Outro.fr3"));
+        EXPECT_EQ(s.server().db().scalar("SELECT RELNOME FROM RELATORIO WHERE RELCODIGO = 50").toString(),
+            QStringLiteral("Outro.fr3"));
     }
 
     // The own núcleo's certificate still reaches its user; no parameter names the customer: the session's.
@@ -401,10 +422,10 @@ TEST(HostileClients, AcceptErrorsBackOffInsteadOfSpinning)
     struct Case {
         int error;
         bool retry;
-        int minMs;   // the pause of the first failure
+        int minMs; // the pause of the first failure
     };
     const Case cases[] = {{EINTR, true, 0}, {ECONNABORTED, true, 0}, {EMFILE, true, 10}, {ENFILE, true, 10},
-                          {ENOMEM, true, 10}, {EBADF, false, 0}, {EINVAL, false, 0}};
+        {ENOMEM, true, 10}, {EBADF, false, 0}, {EINVAL, false, 0}};
     for (const Case& k : cases) {
         int failures = 0;
         QElapsedTimer t;
@@ -450,29 +471,34 @@ TEST(HostileClients, StreamedCallsAreBoundedBeforeTheirStreamsAreRead)
         SCOPED_TRACE(k.what);
         auto sock = connectTo(s.server().tcpPort());
         ASSERT_TRUE(sock);
-        const QJsonObject r = tcpCall(*sock, {{"path", "DSAdmin/Connect"}, {"authorization", kAuth}, {"_parameters", QJsonArray{}}});
+        const QJsonObject r
+            = tcpCall(*sock, {{"path", "DSAdmin/Connect"}, {"authorization", kAuth}, {"_parameters", QJsonArray{}}});
         const QString session = r.value("session").toString();
-        const QJsonObject a = tcpCall(*sock, {{"path", "TsmPrincipal/EnviarArquivoAWS"}, {"session", session},
-                                              {"_parameters", QJsonArray{QJsonObject{{"_stream", 0}}, "a", "{x}", "", ""}},
-                                              {"_streams", k.streams}});
+        const QJsonObject a = tcpCall(*sock,
+            {{"path", "TsmPrincipal/EnviarArquivoAWS"}, {"session", session},
+                {"_parameters", QJsonArray{QJsonObject{{"_stream", 0}}, "a", "{x}", "", ""}}, {"_streams", k.streams}});
         EXPECT_FALSE(a.value("continue").toBool());
-        EXPECT_TRUE(a.value("error").toString().contains(QString::fromUtf8(k.error))) << a.value("error").toString().toStdString();
+        EXPECT_TRUE(a.value("error").toString().contains(QString::fromUtf8(k.error)))
+            << a.value("error").toString().toStdString();
         EXPECT_TRUE(closedWithin(*sock, 2000));
     }
     // Without a session nothing is read at all.
     {
         auto sock = connectTo(s.server().tcpPort());
-        const QJsonObject a = tcpCall(*sock, {{"path", "TsmPrincipal/EnviarArquivoAWS"}, {"authorization", kAuth},
-                                              {"_parameters", QJsonArray{}}, {"_streams", QJsonArray{10}}});
+        const QJsonObject a = tcpCall(*sock,
+            {{"path", "TsmPrincipal/EnviarArquivoAWS"}, {"authorization", kAuth}, {"_parameters", QJsonArray{}},
+                {"_streams", QJsonArray{10}}});
         EXPECT_EQ(a.value("status").toInt(), 401);
     }
     // A stream cut short: the connection ends and its spool file goes.
     {
         auto sock = connectTo(s.server().tcpPort());
-        const QJsonObject r = tcpCall(*sock, {{"path", "DSAdmin/Connect"}, {"authorization", kAuth}, {"_parameters", QJsonArray{}}});
-        const QJsonObject go = tcpCall(*sock, {{"path", "TsmPrincipal/EnviarArquivoAWS"}, {"session", r.value("session")},
-                                               {"_parameters", QJsonArray{QJsonObject{{"_stream", 0}}, "a", "{x}", "", ""}},
-                                               {"_streams", QJsonArray{100000}}});
+        const QJsonObject r
+            = tcpCall(*sock, {{"path", "DSAdmin/Connect"}, {"authorization", kAuth}, {"_parameters", QJsonArray{}}});
+        const QJsonObject go = tcpCall(*sock,
+            {{"path", "TsmPrincipal/EnviarArquivoAWS"}, {"session", r.value("session")},
+                {"_parameters", QJsonArray{QJsonObject{{"_stream", 0}}, "a", "{x}", "", ""}},
+                {"_streams", QJsonArray{100000}}});
         ASSERT_TRUE(go.value("continue").toBool());
         sock->write(QByteArray(5000, 'x'));
         sock->waitForBytesWritten(2000);
@@ -484,25 +510,33 @@ TEST(HostileClients, StreamedCallsAreBoundedBeforeTheirStreamsAreRead)
 
     // Over HTTP: a session is needed before the body, the length must be told,
     // and it is held to the file limit.
-    QByteArray answer = rawHttp(s.server().httpPort(), "POST /datasnap/stream/TsmPrincipal/%22EnviarArquivoAWS%22 HTTP/1.1\r\n"
-                                                       "Host: x\r\nContent-Length: 250000000\r\n\r\n{");
+    QByteArray answer = rawHttp(s.server().httpPort(),
+        "POST /datasnap/stream/TsmPrincipal/%22EnviarArquivoAWS%22 HTTP/1.1\r\n"
+        "Host: x\r\nContent-Length: 250000000\r\n\r\n{");
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 401")) << answer.toStdString();
-    answer = rawHttp(s.server().httpPort(), "POST /datasnap/stream/TsmPrincipal/%22EnviarArquivoAWS%22 HTTP/1.1\r\nHost: x\r\n"
-                                            "Authorization: " + kAuth.toLatin1() + "\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n");
+    answer = rawHttp(s.server().httpPort(),
+        "POST /datasnap/stream/TsmPrincipal/%22EnviarArquivoAWS%22 HTTP/1.1\r\nHost: x\r\n"
+        "Authorization: "
+            + kAuth.toLatin1() + "\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n");
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 411")) << answer.toStdString();
-    answer = rawHttp(s.server().httpPort(), "POST /datasnap/stream/TsmPrincipal/%22EnviarArquivoAWS%22 HTTP/1.1\r\nHost: x\r\n"
-                                            "Authorization: " + kAuth.toLatin1() + "\r\nContent-Length: 250000000\r\n\r\n{");
+    answer = rawHttp(s.server().httpPort(),
+        "POST /datasnap/stream/TsmPrincipal/%22EnviarArquivoAWS%22 HTTP/1.1\r\nHost: x\r\n"
+        "Authorization: "
+            + kAuth.toLatin1() + "\r\nContent-Length: 250000000\r\n\r\n{");
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.toStdString();
     // A body whose document announces more than it carries.
-    QByteArray doc = QJsonDocument(QJsonObject{{"_parameters", QJsonArray{QJsonObject{{"_stream", 0}}, "a", "{x}", "", ""}},
-                                               {"_streams", QJsonArray{50}}}).toJson(QJsonDocument::Compact);
+    QByteArray doc
+        = QJsonDocument(QJsonObject{{"_parameters", QJsonArray{QJsonObject{{"_stream", 0}}, "a", "{x}", "", ""}},
+                            {"_streams", QJsonArray{50}}})
+              .toJson(QJsonDocument::Compact);
     QByteArray body(4, '\0');
     body[2] = char(doc.size() >> 8);
     body[3] = char(doc.size());
     body += doc + QByteArray(10, 'y');
-    answer = rawHttp(s.server().httpPort(), "POST /datasnap/stream/TsmPrincipal/%22EnviarArquivoAWS%22 HTTP/1.1\r\nHost: x\r\n"
-                                            "Authorization: " + kAuth.toLatin1() + "\r\nContent-Length: "
-                                                + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    answer = rawHttp(s.server().httpPort(),
+        "POST /datasnap/stream/TsmPrincipal/%22EnviarArquivoAWS%22 HTTP/1.1\r\nHost: x\r\n"
+        "Authorization: "
+            + kAuth.toLatin1() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 400")) << answer.toStdString();
     EXPECT_TRUE(sobras().isEmpty());
 }

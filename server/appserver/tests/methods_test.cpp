@@ -35,9 +35,9 @@ TEST(Login, GoodPasswordAnswersTheUserRecord)
     EXPECT_FALSE(u.value("definirSenha").toBool());
     EXPECT_TRUE(QDateTime::fromString(u.value("ultimaAutenticacao").toString(), Qt::ISODateWithMs).isValid());
     // The access history records it.
-    const QJsonObject h = s.getRecords(P, "dspAutUsuHistorico", {param("USUCODIGO", "integer", 1),
-                                                                 param("TIPOPARAMETRO", "integer", 1),
-                                                                 param("DTULTACESSO", "datetime", QJsonValue())});
+    const QJsonObject h = s.getRecords(P, "dspAutUsuHistorico",
+        {param("USUCODIGO", "integer", 1), param("TIPOPARAMETRO", "integer", 1),
+            param("DTULTACESSO", "datetime", QJsonValue())});
     ASSERT_EQ(rows(h).size(), 1);
     EXPECT_EQ(rows(h).at(0).toArray().at(3).toString(), QStringLiteral("S"));
 }
@@ -57,7 +57,7 @@ TEST(Login, RefusalsCountAttemptsAndBlock)
     Answer a = login(s, "demo", "errada", 0);
     EXPECT_FALSE(a.result().at(2).toBool());
     EXPECT_TRUE(a.result().at(0).toString().contains("Tentativa 1 de 3"));
-    a = login(s, "demo", "Demo123", 1);   // passwords are case-sensitive
+    a = login(s, "demo", "Demo123", 1); // passwords are case-sensitive
     EXPECT_TRUE(a.result().at(0).toString().contains("Tentativa 2 de 3"));
     a = login(s, "demo", "errada", 2);
     EXPECT_TRUE(a.result().at(1).toBool());
@@ -81,7 +81,7 @@ TEST(Login, PasswordChangeOnlyForTheAuthenticatedUser)
     const QString salt = newSalt();
     const QString hash = hashPassword("nova2024", salt);
     Answer a = s.call(P, "TrocaSenha", {1, 1, hash, salt});
-    EXPECT_EQ(a.status, 500);   // not authenticated on this session
+    EXPECT_EQ(a.status, 500); // not authenticated on this session
     ASSERT_TRUE(login(s, "demo", "demo123").result().at(2).toBool());
     EXPECT_EQ(s.call(P, "TrocaSenha", {2, 1, hash, salt}).status, 500);
     a = s.call(P, "TrocaSenha", {1, 1, hash, salt});

@@ -33,12 +33,14 @@ void emptyReportTable(TestServer& s)
 void secondNucleo(TestServer& s)
 {
     std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
-    s.server().db().exec(QStringLiteral("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL) VALUES (2, 1, 'Filial')"));
+    s.server().db().exec(
+        QStringLiteral("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL) VALUES (2, 1, 'Filial')"));
 }
 
 QJsonObject report(int code, const QString& name, int nucleo)
 {
-    return QJsonObject{{"RELCODIGO", code}, {"NUCCODIGO", nucleo}, {"RELNOME", name}, {"RELDESCRICAO", "Modelo " + name}};
+    return QJsonObject{
+        {"RELCODIGO", code}, {"NUCCODIGO", nucleo}, {"RELNOME", name}, {"RELDESCRICAO", "Modelo " + name}};
 }
 
 QJsonArray relParams(const QJsonValue& tipo, const QJsonValue& nome)
@@ -98,12 +100,13 @@ TEST(Providers, UserNucleosWithNestedPostsAndSupportView)
 {
     TestServer s;
     ASSERT_TRUE(s.logIn());
-    QJsonObject p = s.getRecords(P, "dspUsuNucleo", {param("CLICODIGO", "integer", 1), param("USUCODIGO", "integer", 1)});
+    QJsonObject p
+        = s.getRecords(P, "dspUsuNucleo", {param("CLICODIGO", "integer", 1), param("USUCODIGO", "integer", 1)});
     ASSERT_EQ(rows(p).size(), 1);
     QJsonArray row = rows(p).at(0).toArray();
     EXPECT_EQ(row.at(1).toInt(), 1);
-    EXPECT_EQ(row.at(5).toInt(), 1);                       // USNMASTER
-    ASSERT_EQ(row.at(7).toArray().size(), 1);             // the user's post
+    EXPECT_EQ(row.at(5).toInt(), 1); // USNMASTER
+    ASSERT_EQ(row.at(7).toArray().size(), 1); // the user's post
     EXPECT_EQ(row.at(7).toArray().at(0).toArray().at(3).toString(), QStringLiteral("Recepção Principal"));
     const QJsonArray meta = p.value("metadata").toObject().value("fields").toArray();
     EXPECT_EQ(meta.at(7).toObject().value("type").toString(), QStringLiteral("nested"));
@@ -138,13 +141,13 @@ TEST(Providers, AccessLevelsByGroupAndPacketRecords)
     EXPECT_EQ(rows(s.getRecords(P, "dspControleNivelAcesso", g1, 3)).size(), 3);
     EXPECT_EQ(rows(s.getRecords(P, "dspControleNivelAcesso", {param("GRUCODIGO", "integer", 0)})).size(), 0);
     // A value that is not a number is refused, not spliced into the query.
-    const Answer bad = s.call(P, "AS_GetRecords", {"dspControleNivelAcesso",
-                                                   QJsonArray{param("GRUCODIGO", "integer", "1 OR 1=1")}, -1});
+    const Answer bad = s.call(
+        P, "AS_GetRecords", {"dspControleNivelAcesso", QJsonArray{param("GRUCODIGO", "integer", "1 OR 1=1")}, -1});
     EXPECT_EQ(bad.status, 500);
     EXPECT_TRUE(bad.errorText().contains("GRUCODIGO"));
     // Untyped parameters take the declared type.
-    EXPECT_EQ(rows(s.getRecords(P, "dspControleNivelAcesso", {param("GRUCODIGO", "unknown", "1")})).size(),
-              rows(p).size());
+    EXPECT_EQ(
+        rows(s.getRecords(P, "dspControleNivelAcesso", {param("GRUCODIGO", "unknown", "1")})).size(), rows(p).size());
 }
 
 TEST(Providers, KeysAssignedAndVariantsOfTipoParametro)
@@ -153,10 +156,10 @@ TEST(Providers, KeysAssignedAndVariantsOfTipoParametro)
     ASSERT_TRUE(s.logIn());
     emptyReportTable(s);
     secondNucleo(s);
-    const QJsonObject r = s.apply(C, "dspRelatorio", delta({inserted(1, report(0, "ASO.fr3", 1)),
-                                                            inserted(2, report(-1, "ASO.fr3", 2)),
-                                                            inserted(3, report(0, "Guia.fr3", 1))}),
-                                  0);
+    const QJsonObject r = s.apply(C, "dspRelatorio",
+        delta({inserted(1, report(0, "ASO.fr3", 1)), inserted(2, report(-1, "ASO.fr3", 2)),
+            inserted(3, report(0, "Guia.fr3", 1))}),
+        0);
     EXPECT_TRUE(r.value("committed").toBool());
     EXPECT_EQ(r.value("errorCount").toInt(), 0);
     const QJsonArray res = r.value("rows").toArray();
@@ -173,11 +176,11 @@ TEST(Providers, KeysAssignedAndVariantsOfTipoParametro)
     };
     const Case cases[] = {
         {1, "ASO.fr3", {"ASO.fr3", "ASO.fr3"}},
-        {1, "aso.FR3", {"ASO.fr3", "ASO.fr3"}},          // names compare ignoring case
+        {1, "aso.FR3", {"ASO.fr3", "ASO.fr3"}}, // names compare ignoring case
         {1, "ASO", {}},
         {2, "fr3", {"ASO.fr3", "ASO.fr3", "Guia.fr3"}},
         {2, "Gui", {"Guia.fr3"}},
-        {2, "", {"ASO.fr3", "ASO.fr3", "Guia.fr3"}},     // an optional filter left blank
+        {2, "", {"ASO.fr3", "ASO.fr3", "Guia.fr3"}}, // an optional filter left blank
         {3, "3", {"Guia.fr3"}},
         {QJsonValue(), "nada", {"ASO.fr3", "ASO.fr3", "Guia.fr3"}},
         {2, "' OR '1'='1", {}},
@@ -194,19 +197,19 @@ TEST(Providers, RepeatedAndOptionalParametersOfStoredFiles)
     secondNucleo(s);
     auto file = [](int nuc, int k1, int k2) {
         return QJsonObject{{"ARQCODIGO", 0}, {"CLICODIGO", 1}, {"NUCCODIGO", nuc}, {"ARQTABELA", "ADMFUNCIONARIO"},
-                           {"ARQCHAVE1", k1}, {"ARQCHAVE2", k2}, {"ARQGUID", "{G}"}, {"ARQNOME", "a.pdf"}, {"ARQWEB", 1}};
+            {"ARQCHAVE1", k1}, {"ARQCHAVE2", k2}, {"ARQGUID", "{G}"}, {"ARQNOME", "a.pdf"}, {"ARQWEB", 1}};
     };
-    s.apply(P, "dspNucArquivos", delta({inserted(1, file(1, 10, 0)), inserted(2, file(2, 10, 0)),
-                                        inserted(3, file(1, 10, 5)), inserted(4, file(1, 11, 0))}),
-            0);
+    s.apply(P, "dspNucArquivos",
+        delta({inserted(1, file(1, 10, 0)), inserted(2, file(2, 10, 0)), inserted(3, file(1, 10, 5)),
+            inserted(4, file(1, 11, 0))}),
+        0);
     auto params = [](QJsonValue chave2, int tp) {
-        return QJsonArray{param("CLICODIGO", "integer", 1),     param("NUCCODIGO", "integer", 1),
-                          param("ARQTABELA", "string", "ADMFUNCIONARIO"), param("ARQLOCALIZADOR", "string", ""),
-                          param("CHAVE1", "integer", 10),       param("CHAVE2", "integer", chave2),
-                          param("TP", "integer", tp)};
+        return QJsonArray{param("CLICODIGO", "integer", 1), param("NUCCODIGO", "integer", 1),
+            param("ARQTABELA", "string", "ADMFUNCIONARIO"), param("ARQLOCALIZADOR", "string", ""),
+            param("CHAVE1", "integer", 10), param("CHAVE2", "integer", chave2), param("TP", "integer", tp)};
     };
-    EXPECT_EQ(rows(s.getRecords(P, "dspNucArquivos", params(QJsonValue(), 2))).size(), 2);   // own núcleo
-    EXPECT_EQ(rows(s.getRecords(P, "dspNucArquivos", params(QJsonValue(), 1))).size(), 3);   // any núcleo
+    EXPECT_EQ(rows(s.getRecords(P, "dspNucArquivos", params(QJsonValue(), 2))).size(), 2); // own núcleo
+    EXPECT_EQ(rows(s.getRecords(P, "dspNucArquivos", params(QJsonValue(), 1))).size(), 3); // any núcleo
     EXPECT_EQ(rows(s.getRecords(P, "dspNucArquivos", params(5, 2))).size(), 1);
 }
 
@@ -218,7 +221,8 @@ TEST(Providers, KeyViolationAndErrorTolerance)
     s.apply(C, "dspRelatorio", delta({inserted(1, report(7, "A.fr3", 1))}), 0);
 
     // maxErrors 0: the first refusal rolls everything back.
-    QJsonObject r = s.apply(C, "dspRelatorio", delta({inserted(1, report(0, "B.fr3", 1)), inserted(2, report(7, "C.fr3", 1))}), 0);
+    QJsonObject r = s.apply(
+        C, "dspRelatorio", delta({inserted(1, report(0, "B.fr3", 1)), inserted(2, report(7, "C.fr3", 1))}), 0);
     EXPECT_FALSE(r.value("committed").toBool());
     EXPECT_EQ(r.value("errorCount").toInt(), 1);
     ASSERT_EQ(r.value("rows").toArray().size(), 1);
@@ -227,18 +231,20 @@ TEST(Providers, KeyViolationAndErrorTolerance)
     EXPECT_EQ(rows(s.getRecords(C, "dspRelatorio", relParams(QJsonValue(), ""))).size(), 1);
 
     // maxErrors -1: the good rows are committed.
-    r = s.apply(C, "dspRelatorio", delta({inserted(1, report(0, "B.fr3", 1)), inserted(2, report(7, "C.fr3", 1)),
-                                         inserted(3, report(0, "D.fr3", 1))}),
-                -1);
+    r = s.apply(C, "dspRelatorio",
+        delta({inserted(1, report(0, "B.fr3", 1)), inserted(2, report(7, "C.fr3", 1)),
+            inserted(3, report(0, "D.fr3", 1))}),
+        -1);
     EXPECT_TRUE(r.value("committed").toBool());
     EXPECT_EQ(r.value("errorCount").toInt(), 1);
     EXPECT_EQ(names(s.getRecords(C, "dspRelatorio", relParams(QJsonValue(), "")), 2),
-              (QStringList{"A.fr3", "B.fr3", "D.fr3"}));
+        (QStringList{"A.fr3", "B.fr3", "D.fr3"}));
 
     // maxErrors 1 with two refusals: rolled back.
-    r = s.apply(C, "dspRelatorio", delta({inserted(1, report(7, "E.fr3", 1)), inserted(2, report(0, "F.fr3", 1)),
-                                         inserted(3, report(8, "G.fr3", 1)), inserted(4, report(8, "H.fr3", 1))}),
-                1);
+    r = s.apply(C, "dspRelatorio",
+        delta({inserted(1, report(7, "E.fr3", 1)), inserted(2, report(0, "F.fr3", 1)),
+            inserted(3, report(8, "G.fr3", 1)), inserted(4, report(8, "H.fr3", 1))}),
+        1);
     EXPECT_FALSE(r.value("committed").toBool());
     EXPECT_EQ(r.value("errorCount").toInt(), 2);
     EXPECT_EQ(rows(s.getRecords(C, "dspRelatorio", relParams(QJsonValue(), ""))).size(), 3);
@@ -246,10 +252,10 @@ TEST(Providers, KeyViolationAndErrorTolerance)
     // Modify and delete find rows by their original keys; a row gone is refused.
     const QJsonObject original{{"RELCODIGO", 7}, {"NUCCODIGO", 1}, {"RELNOME", "A.fr3"}};
     r = s.apply(C, "dspRelatorio",
-                delta({QJsonObject{{"id", 1}, {"status", "modified"}, {"original", original},
-                                   {"values", QJsonObject{{"RELDESCRICAO", "Nova"}, {"RELRELATORIO", "AAEC"}}}},
-                       QJsonObject{{"id", 2}, {"status", "deleted"}, {"original", QJsonObject{{"RELCODIGO", 99}}}}}),
-                -1);
+        delta({QJsonObject{{"id", 1}, {"status", "modified"}, {"original", original},
+                   {"values", QJsonObject{{"RELDESCRICAO", "Nova"}, {"RELRELATORIO", "AAEC"}}}},
+            QJsonObject{{"id", 2}, {"status", "deleted"}, {"original", QJsonObject{{"RELCODIGO", 99}}}}}),
+        -1);
     EXPECT_EQ(r.value("errorCount").toInt(), 1);
     EXPECT_TRUE(r.value("rows").toArray().at(0).toObject().value("error").toString().contains("não encontrado"));
     const QJsonArray a = rows(s.getRecords(C, "dspRelatorio", relParams(1, "A.fr3"))).at(0).toArray();
@@ -273,12 +279,14 @@ TEST(Providers, NestedDetailsAppliedInOrderWithMasterKeys)
     TestServer s(TestServer::defaultConfig(), {kNestedCatalog});
     ASSERT_TRUE(s.logIn());
     const QString T = QStringLiteral("TsmTeste");
-    QJsonObject sub{{"id", 3}, {"status", "inserted"}, {"values", QJsonObject{{"SUBCODIGO", 0}, {"DETCODIGO", 0}, {"SUBVALOR", "12.50"}}}};
-    QJsonObject det{{"id", 2}, {"status", "inserted"}, {"values", QJsonObject{{"DETCODIGO", 0}, {"MESCODIGO", 0}, {"DETNOME", "d1"}}},
-                    {"details", QJsonObject{{"sdsSub", QJsonArray{sub}}}}};
+    QJsonObject sub{{"id", 3}, {"status", "inserted"},
+        {"values", QJsonObject{{"SUBCODIGO", 0}, {"DETCODIGO", 0}, {"SUBVALOR", "12.50"}}}};
+    QJsonObject det{{"id", 2}, {"status", "inserted"},
+        {"values", QJsonObject{{"DETCODIGO", 0}, {"MESCODIGO", 0}, {"DETNOME", "d1"}}},
+        {"details", QJsonObject{{"sdsSub", QJsonArray{sub}}}}};
     QJsonObject det2{{"id", 4}, {"status", "inserted"}, {"values", QJsonObject{{"DETCODIGO", -1}, {"DETNOME", "d2"}}}};
     QJsonObject master{{"id", 1}, {"status", "inserted"}, {"values", QJsonObject{{"MESCODIGO", 0}, {"MESNOME", "m1"}}},
-                       {"details", QJsonObject{{"sdsDetalhe", QJsonArray{det, det2}}}}};
+        {"details", QJsonObject{{"sdsDetalhe", QJsonArray{det, det2}}}}};
     QJsonObject r = s.apply(T, "dspMestre", delta({master}), 0);
     ASSERT_TRUE(r.value("committed").toBool()) << QJsonDocument(r).toJson().toStdString();
     QHash<int, QJsonObject> values;
@@ -300,11 +308,12 @@ TEST(Providers, NestedDetailsAppliedInOrderWithMasterKeys)
     // deleted master goes first.
     const QJsonObject mOrig{{"MESCODIGO", 1}, {"MESNOME", "m1"}};
     QJsonObject modDet{{"id", 2}, {"status", "modified"}, {"original", QJsonObject{{"DETCODIGO", 1}, {"MESCODIGO", 1}}},
-                       {"values", QJsonObject{{"DETNOME", "d1b"}}}};
+        {"values", QJsonObject{{"DETNOME", "d1b"}}}};
     QJsonObject dupDet{{"id", 3}, {"status", "inserted"}, {"values", QJsonObject{{"DETCODIGO", 0}, {"DETNOME", "d2"}}}};
-    r = s.apply(T, "dspMestre", delta({QJsonObject{{"id", 1}, {"status", "unmodified"}, {"original", mOrig},
-                                                   {"details", QJsonObject{{"sdsDetalhe", QJsonArray{modDet, dupDet}}}}}}),
-                -1);
+    r = s.apply(T, "dspMestre",
+        delta({QJsonObject{{"id", 1}, {"status", "unmodified"}, {"original", mOrig},
+            {"details", QJsonObject{{"sdsDetalhe", QJsonArray{modDet, dupDet}}}}}}),
+        -1);
     EXPECT_TRUE(r.value("committed").toBool());
     EXPECT_EQ(r.value("errorCount").toInt(), 1);
     EXPECT_TRUE(r.value("rows").toArray().last().toObject().value("error").toString().contains("KEY VIOLATION"));
@@ -313,28 +322,36 @@ TEST(Providers, NestedDetailsAppliedInOrderWithMasterKeys)
 
     // A row inserted two levels down under an unmodified master and an unmodified
     // detail reaches its table with the detail's key.
-    QJsonObject subNovo{{"id", 3}, {"status", "inserted"}, {"values", QJsonObject{{"SUBCODIGO", 0}, {"SUBVALOR", "7.25"}}}};
-    QJsonObject detIntacto{{"id", 2}, {"status", "unmodified"}, {"original", QJsonObject{{"DETCODIGO", 2}, {"MESCODIGO", 1}}},
-                           {"details", QJsonObject{{"sdsSub", QJsonArray{subNovo}}}}};
-    r = s.apply(T, "dspMestre", delta({QJsonObject{{"id", 1}, {"status", "unmodified"}, {"original", mOrig},
-                                                   {"details", QJsonObject{{"sdsDetalhe", QJsonArray{detIntacto}}}}}}),
-                0);
+    QJsonObject subNovo{
+        {"id", 3}, {"status", "inserted"}, {"values", QJsonObject{{"SUBCODIGO", 0}, {"SUBVALOR", "7.25"}}}};
+    QJsonObject detIntacto{{"id", 2}, {"status", "unmodified"},
+        {"original", QJsonObject{{"DETCODIGO", 2}, {"MESCODIGO", 1}}},
+        {"details", QJsonObject{{"sdsSub", QJsonArray{subNovo}}}}};
+    r = s.apply(T, "dspMestre",
+        delta({QJsonObject{{"id", 1}, {"status", "unmodified"}, {"original", mOrig},
+            {"details", QJsonObject{{"sdsDetalhe", QJsonArray{detIntacto}}}}}}),
+        0);
     ASSERT_TRUE(r.value("committed").toBool()) << QJsonDocument(r).toJson().toStdString();
     EXPECT_EQ(r.value("errorCount").toInt(), 0);
     EXPECT_EQ(s.server().db().scalar("SELECT COUNT(*) FROM TSUB WHERE DETCODIGO = 2").toInt(), 1);
     // Under a detail that is not there it is refused, not dropped.
-    QJsonObject detAlheio{{"id", 2}, {"status", "unmodified"}, {"original", QJsonObject{{"DETCODIGO", 99}, {"MESCODIGO", 1}}},
-                          {"details", QJsonObject{{"sdsSub", QJsonArray{subNovo}}}}};
-    r = s.apply(T, "dspMestre", delta({QJsonObject{{"id", 1}, {"status", "unmodified"}, {"original", mOrig},
-                                                   {"details", QJsonObject{{"sdsDetalhe", QJsonArray{detAlheio}}}}}}),
-                -1);
+    QJsonObject detAlheio{{"id", 2}, {"status", "unmodified"},
+        {"original", QJsonObject{{"DETCODIGO", 99}, {"MESCODIGO", 1}}},
+        {"details", QJsonObject{{"sdsSub", QJsonArray{subNovo}}}}};
+    r = s.apply(T, "dspMestre",
+        delta({QJsonObject{{"id", 1}, {"status", "unmodified"}, {"original", mOrig},
+            {"details", QJsonObject{{"sdsDetalhe", QJsonArray{detAlheio}}}}}}),
+        -1);
     EXPECT_EQ(r.value("errorCount").toInt(), 2);
     EXPECT_EQ(s.server().db().scalar("SELECT COUNT(*) FROM TSUB WHERE DETCODIGO = 99").toInt(), 0);
 
     // A master insert that fails takes its details with it.
-    QJsonObject badMaster{{"id", 1}, {"status", "inserted"}, {"values", QJsonObject{{"MESCODIGO", 1}, {"MESNOME", "dup"}}},
-                          {"details", QJsonObject{{"sdsDetalhe", QJsonArray{QJsonObject{{"id", 2}, {"status", "inserted"},
-                                                                                           {"values", QJsonObject{{"DETNOME", "x"}}}}}}}}};
+    QJsonObject badMaster{{"id", 1}, {"status", "inserted"},
+        {"values", QJsonObject{{"MESCODIGO", 1}, {"MESNOME", "dup"}}},
+        {"details",
+            QJsonObject{{"sdsDetalhe",
+                QJsonArray{
+                    QJsonObject{{"id", 2}, {"status", "inserted"}, {"values", QJsonObject{{"DETNOME", "x"}}}}}}}}};
     r = s.apply(T, "dspMestre", delta({badMaster}), -1);
     EXPECT_EQ(r.value("errorCount").toInt(), 2);
     EXPECT_EQ(s.server().db().scalar("SELECT COUNT(*) FROM TDETALHE").toInt(), 2);
@@ -346,8 +363,9 @@ TEST(Providers, RowRequestRefreshesOneRow)
     ASSERT_TRUE(s.logIn());
     s.apply(C, "dspRelatorio", delta({inserted(1, report(5, "X.fr3", 1))}), 0);
     auto keyPacket = [](int code) {
-        return QJsonObject{{"metadata", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "RELCODIGO"}, {"type", "integer"}}}}}},
-                           {"rows", QJsonArray{QJsonArray{code}}}};
+        return QJsonObject{
+            {"metadata", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "RELCODIGO"}, {"type", "integer"}}}}}},
+            {"rows", QJsonArray{QJsonArray{code}}}};
     };
     // The key finds the row among the provider's rows: its filters still apply.
     Answer a = s.call(C, "AS_RowRequest", {"dspRelatorio", keyPacket(5), relParams(2, "X")});

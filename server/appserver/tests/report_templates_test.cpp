@@ -63,7 +63,8 @@ struct ReportClient {
         dscConsulta.SQLConnection = &con;
         cbConsulta.Connection = &dscConsulta;
 
-        const qv::catalog::DataSetDef* def = qv::catalog::builtin().dataSet(QStringLiteral("TdmArqMain"), QStringLiteral("cdsRelatorio"));
+        const qv::catalog::DataSetDef* def
+            = qv::catalog::builtin().dataSet(QStringLiteral("TdmArqMain"), QStringLiteral("cdsRelatorio"));
         auto* cds = new TClientDataSet(&dmArqMain);
         cds->setObjectName(QStringLiteral("cdsRelatorio"));
         if (def) {
@@ -107,8 +108,9 @@ TEST(ReportTemplates, ShippedTemplatesAreGeneralRowsOfTheDemoAndOnRequest)
         std::lock_guard<std::recursive_mutex> lock(demo.server().dbMutex());
         Database& db = demo.server().db();
         for (const qv::resources::ModeloRelatorio& m : qv::resources::modelosRelatorio()) {
-            const auto rows = db.query(QStringLiteral("SELECT NUCCODIGO, RELDESCRICAO, RELRELATORIO FROM RELATORIO WHERE RELNOME = ?"),
-                                       {m.nome});
+            const auto rows = db.query(
+                QStringLiteral("SELECT NUCCODIGO, RELDESCRICAO, RELRELATORIO FROM RELATORIO WHERE RELNOME = ?"),
+                {m.nome});
             ASSERT_EQ(rows.size(), 1) << m.nome.toStdString();
             EXPECT_TRUE(rows[0][0].isNull());
             EXPECT_EQ(rows[0][1].toString(), m.descricao);
@@ -127,9 +129,10 @@ TEST(ReportTemplates, ShippedTemplatesAreGeneralRowsOfTheDemoAndOnRequest)
     // A núcleo's own template of the name does not stand for the general one.
     db.exec(QStringLiteral("INSERT INTO RELATORIO (RELCODIGO, NUCCODIGO, RELNOME) VALUES (7, 3, ?)"), {kRestricao});
     EXPECT_EQ(seedReportTemplates(db), int(qv::resources::modelosRelatorio().size()));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT RELCODIGO FROM RELATORIO WHERE NUCCODIGO IS NULL AND RELNOME = ?"), {kRestricao})
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT RELCODIGO FROM RELATORIO WHERE NUCCODIGO IS NULL AND RELNOME = ?"),
+                    {kRestricao})
                   .toLongLong(),
-              8);
+        8);
 }
 
 TEST(ReportTemplates, CarregaRelatorioWritesTheShippedTemplateFromTheServer)
@@ -146,22 +149,23 @@ TEST(ReportTemplates, CarregaRelatorioWritesTheShippedTemplateFromTheServer)
 TEST(ReportTemplates, TheNucleosOwnTemplateElseTheFirstRowOfTheName)
 {
     ReportClient c;
-    c.sql(QStringLiteral("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL) VALUES (2, 1, 'Filial'), (5, 1, 'Outra')"));
+    c.sql(QStringLiteral(
+        "INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL) VALUES (2, 1, 'Filial'), (5, 1, 'Outra')"));
     // The filial's own version of a shipped template and a template only the filial has.
     c.sql(QStringLiteral("INSERT INTO RELATORIO (RELCODIGO, NUCCODIGO, RELNOME, RELRELATORIO) VALUES "
                          "(100, 2, ?, X'66696C69616C'), (102, 2, 'DaFilial.fr3', X'66696C69616C')"),
-          {kRestricao});
+        {kRestricao});
 
     struct Case {
         const char* nome;
         int nucleo;
-        QByteArray conteudo;   // empty: not found
+        QByteArray conteudo; // empty: not found
     };
     const Case cases[] = {
-        {"RestricaoFinanceira.fr3", 2, "filial"},              // the núcleo's own
-        {"RestricaoFinanceira.fr3", 1, shipped(kRestricao)},   // the general row comes first
+        {"RestricaoFinanceira.fr3", 2, "filial"}, // the núcleo's own
+        {"RestricaoFinanceira.fr3", 1, shipped(kRestricao)}, // the general row comes first
         {"DaFilial.fr3", 2, "filial"},
-        {"DaFilial.fr3", 5, "filial"},                         // stored only for núcleo 2
+        {"DaFilial.fr3", 5, "filial"}, // stored only for núcleo 2
         {"Inexistente.fr3", 1, {}},
     };
     for (const Case& k : cases) {

@@ -38,8 +38,7 @@ Config TestServer::defaultConfig()
     return c;
 }
 
-TestServer::TestServer(Config config, const QList<QByteArray>& extraCatalog)
-    : catalog_(makeCatalog(extraCatalog))
+TestServer::TestServer(Config config, const QList<QByteArray>& extraCatalog) : catalog_(makeCatalog(extraCatalog))
 {
     server_ = std::make_unique<AppServer>(std::move(config), *catalog_);
     server_->start();
@@ -54,18 +53,19 @@ TestServer::~TestServer()
 }
 
 Answer TestServer::callAs(const std::string& user, const std::string& password, const QString& cls,
-                          const QString& method, const QJsonArray& params)
+    const QString& method, const QJsonArray& params)
 {
     httplib::Headers headers;
     if (!session.empty())
         headers.emplace("Pragma", "dssession=" + session);
     if (!user.empty())
-        headers.emplace("Authorization", "Basic " + QByteArray::fromStdString(user + ":" + password).toBase64().toStdString());
+        headers.emplace(
+            "Authorization", "Basic " + QByteArray::fromStdString(user + ":" + password).toBase64().toStdString());
     QJsonObject body;
     body.insert(QStringLiteral("_parameters"), params);
     const std::string path = "/datasnap/rest/" + cls.toStdString() + "/%22" + method.toStdString() + "%22";
-    auto res = client_->Post(path.c_str(), headers, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
-                             "application/json");
+    auto res = client_->Post(
+        path.c_str(), headers, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
     Answer a;
     if (!res) {
         a.error = res.error();
@@ -91,21 +91,21 @@ Answer TestServer::call(const QString& cls, const QString& method, const QJsonAr
 bool TestServer::logIn(const QString& login, const QString& password, int customer)
 {
     const Answer a = call(QStringLiteral("TsmPrincipal"), QStringLiteral("AutenticaUsuario"),
-                          {login, password, 0, customer, "", false, false});
+        {login, password, 0, customer, "", false, false});
     EXPECT_EQ(a.status, 200) << a.errorText().toStdString();
     return a.result().at(2).toBool();
 }
 
-QJsonObject TestServer::getRecords(const QString& cls, const QString& provider, const QJsonArray& params,
-                                   int packetRecords)
+QJsonObject TestServer::getRecords(
+    const QString& cls, const QString& provider, const QJsonArray& params, int packetRecords)
 {
     const Answer a = call(cls, QStringLiteral("AS_GetRecords"), {provider, params, packetRecords});
     EXPECT_EQ(a.status, 200) << a.errorText().toStdString();
     return a.result().at(0).toObject();
 }
 
-QJsonObject TestServer::apply(const QString& cls, const QString& provider, const QJsonObject& delta, int maxErrors,
-                              const QJsonArray& params)
+QJsonObject TestServer::apply(
+    const QString& cls, const QString& provider, const QJsonObject& delta, int maxErrors, const QJsonArray& params)
 {
     const Answer a = call(cls, QStringLiteral("AS_ApplyUpdates"), {provider, delta, maxErrors, params});
     EXPECT_EQ(a.status, 200) << a.errorText().toStdString();

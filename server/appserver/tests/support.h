@@ -22,7 +22,7 @@ inline const QString C = QStringLiteral("TsmConsulta");
 std::unique_ptr<qv::catalog::Catalog> makeCatalog(const QList<QByteArray>& extra = {});
 
 struct Answer {
-    int status = 0;        // HTTP status; 0 when the connection failed
+    int status = 0; // HTTP status; 0 when the connection failed
     QJsonObject body;
     std::string pragma;
     httplib::Error error = httplib::Error::Success;
@@ -35,7 +35,7 @@ public:
     explicit TestServer(Config config = defaultConfig(), const QList<QByteArray>& extraCatalog = {});
     ~TestServer();
 
-    static Config defaultConfig();   // demo data, user "teste", password "segredo"
+    static Config defaultConfig(); // demo data, user "teste", password "segredo"
 
     AppServer& server() { return *server_; }
     Control& control() { return server_->control(); }
@@ -43,20 +43,20 @@ public:
     // POST /datasnap/rest/<cls>/%22<method>%22 with {"_parameters": params}, sending
     // the kept session (or the credentials when there is none).
     Answer call(const QString& cls, const QString& method, const QJsonArray& params = {});
-    Answer callAs(const std::string& user, const std::string& password, const QString& cls,
-                  const QString& method, const QJsonArray& params = {});
+    Answer callAs(const std::string& user, const std::string& password, const QString& cls, const QString& method,
+        const QJsonArray& params = {});
 
     // AutenticaUsuario on the kept session (the demo user of customer 1 by default):
     // the session then has a logged-in user. True when the login was accepted.
     bool logIn(const QString& login = QStringLiteral("demo"), const QString& password = QStringLiteral("demo123"),
-               int customer = 1);
+        int customer = 1);
 
-    QJsonObject getRecords(const QString& cls, const QString& provider, const QJsonArray& params,
-                           int packetRecords = -1);
+    QJsonObject getRecords(
+        const QString& cls, const QString& provider, const QJsonArray& params, int packetRecords = -1);
     QJsonObject apply(const QString& cls, const QString& provider, const QJsonObject& delta, int maxErrors,
-                      const QJsonArray& params = {});
+        const QJsonArray& params = {});
 
-    std::string session;     // the kept session id
+    std::string session; // the kept session id
 
 private:
     std::unique_ptr<qv::catalog::Catalog> catalog_;

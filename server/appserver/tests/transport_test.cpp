@@ -32,7 +32,8 @@ QJsonObject framedCall(QTcpSocket& sock, const QJsonObject& request)
         in += sock.readAll();
     if (in.size() < 4)
         return {};
-    const quint32 m = (quint32(uchar(in[0])) << 24) | (quint32(uchar(in[1])) << 16) | (quint32(uchar(in[2])) << 8) | uchar(in[3]);
+    const quint32 m
+        = (quint32(uchar(in[0])) << 24) | (quint32(uchar(in[1])) << 16) | (quint32(uchar(in[2])) << 8) | uchar(in[3]);
     while (quint32(in.size()) < m + 4 && sock.waitForReadyRead(5000))
         in += sock.readAll();
     return QJsonDocument::fromJson(in.mid(4, int(m))).object();
@@ -47,8 +48,8 @@ TEST(Transport, BasicAuthenticationIsRequiredToOpenASession)
         std::string user, password;
         int status;
     };
-    const Case cases[] = {{"", "", 401}, {"teste", "errada", 401}, {"outro", "segredo", 401},
-                          {"teste", "segredo", 200}};
+    const Case cases[]
+        = {{"", "", 401}, {"teste", "errada", 401}, {"outro", "segredo", 401}, {"teste", "segredo", 200}};
     for (const Case& c : cases) {
         s.session.clear();
         const Answer a = s.callAs(c.user, c.password, P, "Ping");
@@ -73,7 +74,7 @@ TEST(Transport, SessionsExpireAndDisconnectEndsThem)
     TestServer s(c);
     ASSERT_EQ(s.call("DSAdmin", "Connect").status, 200);
     s.server().ageSessions(30);
-    EXPECT_EQ(s.call(P, "Ping").status, 200);     // use renews it
+    EXPECT_EQ(s.call(P, "Ping").status, 200); // use renews it
     s.server().ageSessions(61);
     Answer a = s.call(P, "Ping");
     EXPECT_EQ(a.status, 500);
@@ -95,19 +96,23 @@ TEST(Transport, TcpFramesCarryTheSameDocuments)
     sock.connectToHost("127.0.0.1", quint16(s.server().tcpPort()));
     ASSERT_TRUE(sock.waitForConnected(5000));
     const QString auth = "Basic " + QString::fromLatin1(QByteArray("teste:segredo").toBase64());
-    QJsonObject r = framedCall(sock, {{"path", "TsmPrincipal/Ping"}, {"authorization", "Basic eDp5"}, {"_parameters", QJsonArray{}}});
+    QJsonObject r = framedCall(
+        sock, {{"path", "TsmPrincipal/Ping"}, {"authorization", "Basic eDp5"}, {"_parameters", QJsonArray{}}});
     EXPECT_EQ(r.value("status").toInt(), 401);
     r = framedCall(sock, {{"path", "DSAdmin/Connect"}, {"authorization", auth}, {"_parameters", QJsonArray{}}});
     EXPECT_TRUE(r.value("result").toArray().at(0).toBool());
     const QString session = r.value("session").toString();
     ASSERT_FALSE(session.isEmpty());
-    r = framedCall(sock, {{"path", "TsmPrincipal/AutenticaUsuario"}, {"session", session},
-                       {"_parameters", QJsonArray{"demo", "demo123", 0, 1, "", false, false}}});
+    r = framedCall(sock,
+        {{"path", "TsmPrincipal/AutenticaUsuario"}, {"session", session},
+            {"_parameters", QJsonArray{"demo", "demo123", 0, 1, "", false, false}}});
     EXPECT_TRUE(r.value("result").toArray().at(2).toBool());
-    r = framedCall(sock, {{"path", "TsmPrincipal/AS_GetRecords"}, {"session", session},
-                       {"_parameters", QJsonArray{"dspControleNivelAcesso", QJsonArray{param("GRUCODIGO", "integer", 1)}, 2}}});
+    r = framedCall(sock,
+        {{"path", "TsmPrincipal/AS_GetRecords"}, {"session", session},
+            {"_parameters", QJsonArray{"dspControleNivelAcesso", QJsonArray{param("GRUCODIGO", "integer", 1)}, 2}}});
     EXPECT_EQ(rows(r.value("result").toArray().at(0).toObject()).size(), 2);
-    r = framedCall(sock, {{"path", "TsmPrincipal/NucValor"}, {"session", session}, {"_parameters", QJsonArray{1, "X"}}});
+    r = framedCall(
+        sock, {{"path", "TsmPrincipal/NucValor"}, {"session", session}, {"_parameters", QJsonArray{1, "X"}}});
     EXPECT_EQ(r.value("status").toInt(), 500);
     r = framedCall(sock, {{"path", "TsmPrincipal/Ping"}, {"session", "VELHA"}, {"_parameters", QJsonArray{}}});
     EXPECT_TRUE(r.value("SessionExpired").toBool());
@@ -122,7 +127,7 @@ TEST(Switches, ConnectionsClosedOrResetWithoutAnswer)
         const Answer a = s.call(P, "Ping");
         EXPECT_EQ(a.status, 0) << int(f);
         EXPECT_NE(a.error, httplib::Error::Success);
-        EXPECT_EQ(s.call(P, "Ping").status, 200);   // only the next request was hit
+        EXPECT_EQ(s.call(P, "Ping").status, 200); // only the next request was hit
     }
 
     // Over TCP/IP: the reset reaches the client as such.
@@ -172,8 +177,8 @@ TEST(Program, DemoServerOnEphemeralPorts)
     ASSERT_TRUE(dir.isValid());
     QProcess proc;
     proc.start(QStringLiteral(QUILVANE_APPSERVER_EXE),
-               {"--demo", "--db", dir.filePath("demo.db"), "--user", "teste", "--password", "segredo", "--port", "0",
-                "--tcp-port", "0"});
+        {"--demo", "--db", dir.filePath("demo.db"), "--user", "teste", "--password", "segredo", "--port", "0",
+            "--tcp-port", "0"});
     ASSERT_TRUE(proc.waitForStarted(5000));
     QByteArray out;
     static const QRegularExpression re("HTTP em http://127\\.0\\.0\\.1:(\\d+)/datasnap/");
@@ -190,10 +195,15 @@ TEST(Program, DemoServerOnEphemeralPorts)
     httplib::Client cli("127.0.0.1", m.captured(1).toInt());
     cli.set_basic_auth("teste", "segredo");
     auto res = cli.Post("/datasnap/rest/TsmPrincipal/%22AutenticaUsuario%22",
-                        R"({"_parameters":["demo","demo123",0,1,"",false,false]})", "application/json");
+        R"({"_parameters":["demo","demo123",0,1,"",false,false]})", "application/json");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
-    EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object().value("result").toArray().at(2).toBool());
+    EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(res->body))
+                    .object()
+                    .value("result")
+                    .toArray()
+                    .at(2)
+                    .toBool());
     proc.terminate();
     EXPECT_TRUE(proc.waitForFinished(20000));
     EXPECT_EQ(proc.exitCode(), 0);
