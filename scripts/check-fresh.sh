@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Proves that scripts/deps.sh is enough on a machine that has nothing else:
 # makes a clean Debian 12 root (minbase) in a temporary folder, copies this tree
-# in, runs scripts/deps.sh there, then configures the build and builds one small
-# library and one test executable, and runs that test. Says which step failed.
+# in, runs scripts/deps.sh there, checks the formatting, then configures the build,
+# builds one small library and one test executable, and runs that test. Says which
+# step failed.
 #
 # Needs root (it uses chroot and mounts /proc and /dev in the new root) and
 # Debian's package archive; it takes several minutes. Not part of the tests.
@@ -113,6 +114,9 @@ run_step "copy the tree into the root" copy_tree
 # 5. The dependencies, exactly as a new user installs them.
 run_step "scripts/deps.sh" in_root "cd /src/quilvane && ./scripts/deps.sh"
 
+# The format check needs nothing but what deps.sh installs (clang-format).
+run_step "scripts/check-format.sh" in_root "cd /src/quilvane && ./scripts/check-format.sh --all"
+
 # 6. Configure the whole tree (every find_package and pkg-config check).
 run_step "configure (cmake)" in_root \
   "cd /src/quilvane && cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1"
@@ -123,4 +127,4 @@ run_step "build $test_target" in_root "cd /src/quilvane && cmake --build build -
 run_step "run $test_target" in_root "cd /src/quilvane/build && ./tests/$test_target"
 
 trap - ERR
-echo "check-fresh: passed (deps.sh, configure, $target, $test_target)"
+echo "check-fresh: passed (deps.sh, format check, configure, $target, $test_target)"

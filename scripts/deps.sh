@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git ca-certificates
+  build-essential cmake ninja-build ccache pkg-config git ca-certificates clang-format
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl1-mesa-dev
   libcurl4-openssl-dev libssl-dev libzip-dev libhunspell-dev hunspell-pt-br
   libzint-dev libpodofo-dev libxmlsec1-dev libxml2-dev libxlsxwriter-dev
