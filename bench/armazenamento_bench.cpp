@@ -6,8 +6,8 @@
 //
 // The application server and the storage stand-in run as child processes
 // (build/bin), so the memory figures are the client's own.
+#include "core/arquivos/armazenamento.h"
 #include "core/remote/proxies/TsmPrincipalClient.h"
-#include "core/util/armazenamento.h"
 #include "core/util/mensagens.h"
 #include "platform/remote/connection.h"
 #include "platform/remote/proxybase.h"

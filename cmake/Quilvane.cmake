@@ -92,7 +92,8 @@ endfunction()
 #   Registers dataset-catalog files (docs/catalog.md), paths relative to the calling
 #   folder. At the end of configuration all of them become the Qt resource library
 #   `quilvane_catalog` (resource folder :/quilvane/catalog/), which provides
-#   qv::catalog::builtin() (platform/catalog/builtin.h) to whoever links it.
+#   qv::catalog::builtin() (platform/catalog/builtin.h) to whoever links it, and
+#   the typed names of each file (platform/catalog/nomes.h) to whoever includes them.
 function(quilvane_catalog)
   foreach(_f IN LISTS ARGN)
     get_filename_component(_abs "${_f}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -116,9 +117,24 @@ function(_quilvane_catalog_finalize)
   string(APPEND _qrc "</qresource>\n</RCC>\n")
   file(CONFIGURE OUTPUT "${_dir}/quilvane_catalog.qrc" CONTENT "${_qrc}")
   configure_file("${CMAKE_SOURCE_DIR}/cmake/catalog_builtin.cpp.in" "${_dir}/catalog_builtin.cpp" COPYONLY)
-  add_library(quilvane_catalog STATIC "${_dir}/quilvane_catalog.qrc" "${_dir}/catalog_builtin.cpp")
+  # The typed names (platform/catalog/nomes.h): a header per file, beside it in
+  # ${CMAKE_BINARY_DIR}/generated (core/catalog/ArqMain.json: "core/catalog/ArqMain.h").
+  set(_gen "${CMAKE_BINARY_DIR}/generated")
+  set(_headers "")
+  foreach(_f IN LISTS _files)
+    file(RELATIVE_PATH _rel "${CMAKE_SOURCE_DIR}" "${_f}")
+    string(REGEX REPLACE "\\.json$" ".h" _rel "${_rel}")
+    list(APPEND _headers "${_gen}/${_rel}")
+  endforeach()
+  add_custom_command(OUTPUT ${_headers}
+    COMMAND catalog_nomes "${_gen}" "${CMAKE_SOURCE_DIR}" ${_files}
+    DEPENDS catalog_nomes ${_files}
+    COMMENT "Typed names of the dataset catalog"
+    VERBATIM)
+  add_library(quilvane_catalog STATIC "${_dir}/quilvane_catalog.qrc" "${_dir}/catalog_builtin.cpp" ${_headers})
   set_target_properties(quilvane_catalog PROPERTIES AUTORCC ON)
   target_link_libraries(quilvane_catalog PUBLIC platform_catalog Qt6::Core)
+  target_include_directories(quilvane_catalog PUBLIC "${_gen}")
 endfunction()
 
 if(NOT _QUILVANE_CATALOG_DEFERRED)

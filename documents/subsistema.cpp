@@ -1,6 +1,6 @@
 #include "documents/subsistema.h"
 
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "documents/richeditor.h"
 
 namespace qv::documents {

@@ -1,8 +1,10 @@
 #include "registry/subsistema.h"
 
+#include "core/catalog/ArqConsulta.h"
+#include "core/contratos/cadastro.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/modulodados.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/solicitacoes/ateservico.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/vcl.h"
@@ -47,15 +49,8 @@ void RegistraPesquisas()
 
     // Entry routines by name: out values EMPCODIGO/EMPRAZAOSOCIAL, and
     // TERCODIGO/TERNOME/EMPCODIGO/TERTIPOFATURAMENTO (kept when nothing is chosen).
-    qv::core::RegistraRotinaValores(QStringLiteral("PesquisaEmpresa"), [](QVariantMap& v) {
-        int codigo = v.value(QStringLiteral("EMPCODIGO")).toInt();
-        QString razao = v.value(QStringLiteral("EMPRAZAOSOCIAL")).toString();
-        if (!PesquisaEmpresa(codigo, razao))
-            return false;
-        v.insert(QStringLiteral("EMPCODIGO"), codigo);
-        v.insert(QStringLiteral("EMPRAZAOSOCIAL"), razao);
-        return true;
-    });
+    qv::contratos::Registra<qv::contratos::cadastro::PesquisaEmpresa>(
+        [](qv::contratos::cadastro::PesquisaEmpresa& e) { return PesquisaEmpresa(e.EMPCODIGO, e.EMPRAZAOSOCIAL); });
     qv::core::RegistraRotinaValores(QStringLiteral("TfrmTerceiroPesquisa.PesquisarTerceiro"), [](QVariantMap& v) {
         int codigo = v.value(QStringLiteral("TERCODIGO")).toInt();
         QString nome = v.value(QStringLiteral("TERNOME")).toString();
@@ -92,17 +87,20 @@ void RegistraPesquisasProfissionais()
     qv::core::RegistraTela<TfrmProfPesquisa>("TfrmProfPesquisa");
     qv::core::RegistraTela<TfrmPrestadorPesquisa>("TfrmPrestadorPesquisa");
     qv::core::RegistraTela<TfrmTecnicoPesquisa>("TfrmTecnicoPesquisa");
-    qv::core::RegistraRotinaValores(QStringLiteral("PesquisaProfissionais"), [](QVariantMap& v) {
-        if (::PesquisaProfissionais(v.value(QStringLiteral("SELECAO")).toBool()) != qv::ui::mrOk)
-            return false;
-        qv::data::TClientDataSet* ds = dmArqConsulta->DataSet(QStringLiteral("cdsProfissionalPesq"));
-        if (!ds->Active() || ds->IsEmpty())
-            return false;
-        for (const char* campo : {"PROCODIGO", "PRONOME", "PROFANTASIA", "PROCNPJ", "CLICODIGOINTEGRA"})
-            if (qv::data::TField* f = ds->FindField(QLatin1String(campo)))
-                v.insert(QLatin1String(campo), f->Value());
-        return true;
-    });
+    qv::contratos::Registra<qv::contratos::cadastro::PesquisaProfissionais>(
+        [](qv::contratos::cadastro::PesquisaProfissionais& p) {
+            if (::PesquisaProfissionais(p.SELECAO) != qv::ui::mrOk)
+                return false;
+            const auto ds = catalogo::ArqConsulta::cdsProfissionalPesq::De(dmArqConsulta);
+            if (!ds->Active() || ds->IsEmpty())
+                return false;
+            p.PROCODIGO = ds.PROCODIGO()->Value();
+            p.PRONOME = ds.PRONOME()->Value();
+            p.PROFANTASIA = ds.PROFANTASIA()->Value();
+            p.PROCNPJ = ds.PROCNPJ()->Value();
+            p.CLICODIGOINTEGRA = ds.CLICODIGOINTEGRA()->Value();
+            return true;
+        });
     qv::core::RegistraRotinaValores(QStringLiteral("PesquisaPrestador"), [](QVariantMap& v) {
         int codigo = 0;
         QString nome;

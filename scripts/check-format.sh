@@ -40,7 +40,7 @@ if ! git rev-parse --git-dir >/dev/null 2>&1; then
   mapfile -t files < <(find . -path ./build -prune -o -path './build-*' -prune -o -type f -print |
     sed 's|^\./||' | is_cxx | sort)
 elif $all; then
-  mapfile -t files < <(git ls-files | is_cxx)
+  mapfile -t files < <(git ls-files --cached --others --exclude-standard | is_cxx)
 else
   if ! merge_base=$(git merge-base "$base" HEAD 2>/dev/null); then
     echo "check-format: no merge base with '$base'" >&2

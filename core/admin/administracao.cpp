@@ -6,7 +6,7 @@
 #include "core/admin/usuariocadastro.h"
 #include "core/admin/usuariomanut.h"
 #include "core/admin/usuariomaster.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 
 namespace qv::core {
 

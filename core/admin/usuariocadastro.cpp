@@ -2,11 +2,13 @@
 
 #include "core/admin/grupoacesso.h"
 #include "core/admin/usuarionucleo.h"
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/contratos/cadastro.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/forms/painelcampos.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/session/crypt.h"
 #include "core/session/sessao.h"
@@ -33,6 +35,8 @@ using qv::data::DataSetState;
 using qv::data::TClientDataSet;
 
 namespace {
+
+namespace nomesUsuario = catalogo::ArqCadastroGeral;
 
 constexpr int kTelaUsuarios = 1001007;
 
@@ -308,17 +312,16 @@ void TfrmUsuarioCadastro::FormShow(QObject* sender)
     TClientDataSet* t = ds("cdsTratamento");
     t->Close();
     t->Open();
-    TClientDataSet* g = dmArqCadastroGeral->cdsGrupoAcesso;
+    const nomesUsuario::cdsGrupoAcesso g(dmArqCadastroGeral->cdsGrupoAcesso);
     g->Close();
-    g->Params().ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
-    g->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(2);
-    g->Params().ParamByName(QStringLiteral("GRUNOME")).SetValue(edtPesquisa->text());
+    g.Params().CLICODIGO().SetValue(Sessao.CliCodigo);
+    g.Params().TIPOPARAMETRO().SetValue(nomesUsuario::dspGrupo::TIPOPARAMETRO::GRUNOME);
+    g.Params().GRUNOME().SetValue(edtPesquisa->text());
     g->Open();
     cbxGrupoAcesso->clear();
     cbxGrupoAcesso->addItem(QString(), QVariant());
     for (g->First(); !g->Eof(); g->Next())
-        cbxGrupoAcesso->addItem(g->FieldByName(QStringLiteral("GRUNOME"))->AsString(),
-            g->FieldByName(QStringLiteral("GRUCODIGO"))->Value());
+        cbxGrupoAcesso->addItem(g.GRUNOME()->AsString(), g.GRUCODIGO()->Value());
 }
 
 void TfrmUsuarioCadastro::FormClose(QObject* sender)
@@ -330,14 +333,14 @@ void TfrmUsuarioCadastro::FormClose(QObject* sender)
 void TfrmUsuarioCadastro::btnPesquisarClick(QObject* sender)
 {
     TfrmPadraoCadastro::btnPesquisarClick(sender);
-    TClientDataSet* u = usuario();
+    const nomesUsuario::cdsUsuario u(usuario());
     u->Close();
     u->SetFiltered(false);
-    u->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(2);
-    u->Params().ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
-    u->Params().ParamByName(QStringLiteral("TIPOPARAMETRO2")).SetValue(1);
-    u->Params().ParamByName(QStringLiteral("USUNOME")).SetValue(edtPesquisa->text());
-    u->Params().ParamByName(QStringLiteral("USUCODIGO")).SetValue(QVariant());
+    u.Params().TIPOPARAMETRO().SetValue(nomesUsuario::dspUsuario::TIPOPARAMETRO::USUNOME);
+    u.Params().CLICODIGO().SetValue(Sessao.CliCodigo);
+    u.Params().TIPOPARAMETRO2().SetValue(1); // every user of the customer
+    u.Params().USUNOME().SetValue(edtPesquisa->text());
+    u.Params().USUCODIGO().SetValue(QVariant());
     u->Open();
     const QVariant grupo = cbxGrupoAcesso->currentData();
     if (grupo.isValid() && !grupo.isNull()) {
@@ -708,11 +711,11 @@ void TfrmUsuarioCadastro::btnExcNucleoClick()
 
 void TfrmUsuarioCadastro::btnIncEmpresaClick()
 {
-    QVariantMap escolha;
-    if (!qv::core::ChamaRotina(QStringLiteral("PesquisaEmpresa"), escolha))
+    qv::contratos::cadastro::PesquisaEmpresa escolha;
+    if (!qv::contratos::Chama(escolha))
         return;
     TClientDataSet* e = ds("cdsUsuEmpresa");
-    const QVariant empresa = escolha.value(QStringLiteral("EMPCODIGO"));
+    const QVariant empresa = escolha.EMPCODIGO;
     if (e->Active() && e->Locate(QStringLiteral("EMPCODIGO"), empresa)) {
         MsgInformacao(QStringLiteral("Empresa já informada. Verifique!"));
         return;
@@ -724,7 +727,7 @@ void TfrmUsuarioCadastro::btnIncEmpresaClick()
     e->Append();
     e->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(codigoUsuario());
     e->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(empresa);
-    e->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(escolha.value(QStringLiteral("EMPRAZAOSOCIAL")));
+    e->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(escolha.EMPRAZAOSOCIAL);
     e->Post();
     e->ApplyUpdates(0);
 }

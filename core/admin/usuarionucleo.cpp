@@ -1,8 +1,9 @@
 #include "core/admin/usuarionucleo.h"
 
+#include "core/contratos/cadastro.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/forms/padraocadastro.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
@@ -131,14 +132,14 @@ void TfrmUsuarioNucleoManut::btnPesquisaNucleoClick(QObject* sender)
 
 void TfrmUsuarioNucleoManut::btnPesquisaProfissionalClick(QObject*)
 {
-    QVariantMap escolha;
-    if (!qv::core::ChamaRotina(QStringLiteral("PesquisaProfissionais"), escolha))
+    qv::contratos::cadastro::PesquisaProfissionais escolha;
+    if (!qv::contratos::Chama(escolha))
         return;
     TClientDataSet* n = usuNucleo();
     if (n->State() != DataSetState::Insert && n->State() != DataSetState::Edit)
         n->Edit();
-    n->FieldByName(QStringLiteral("PROCODIGO"))->SetValue(escolha.value(QStringLiteral("PROCODIGO")));
-    n->FieldByName(QStringLiteral("PRONOME"))->SetValue(escolha.value(QStringLiteral("PRONOME")));
+    n->FieldByName(QStringLiteral("PROCODIGO"))->SetValue(escolha.PROCODIGO);
+    n->FieldByName(QStringLiteral("PRONOME"))->SetValue(escolha.PRONOME);
 }
 
 void TfrmUsuarioNucleoManut::btnGravarClick(QObject*)

@@ -2,7 +2,7 @@
 
 #include "core/config/configuracao.h"
 #include "core/session/aplicacao.h"
-#include "core/session/excecao.h"
+#include "core/util/excecao.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,10 @@
 #include "core/datamodules/ArqCadastroGeral.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
+
+namespace nomesCadastroGeral = catalogo::ArqCadastroGeral;
 
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
@@ -159,7 +162,7 @@ TdmArqCadastroGeral::TdmArqCadastroGeral(QObject* owner, const qv::catalog::Cata
             {{QStringLiteral("MODCODIGO"), d->FieldByName(QStringLiteral("MODCODIGO"))->Value()},
                 {QStringLiteral("TIPO"), 2}});
     };
-    DataSet(QStringLiteral("cdsProCredenciadosNuc"))->AfterScroll = [](TClientDataSet*) {};
+    DataSet(nomesCadastroGeral::cdsProCredenciadosNuc::Nome)->AfterScroll = [](TClientDataSet*) {};
 
     // Data changes of the data sources.
     dsRisco->OnDataChange = [this](TDataSource*, TField*) {

@@ -1,5 +1,6 @@
 #include "core/datamodules/ArqConsulta.h"
 
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqMain.h"
 
@@ -12,6 +13,8 @@
 #include <QStringList>
 
 #include <cmath>
+
+namespace nomesConsulta = catalogo::ArqConsulta;
 
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
@@ -147,13 +150,13 @@ void TdmArqConsulta::liga(const QString& nome, const std::function<void(TClientD
 
 int TdmArqConsulta::BuscaCodigoRisco(const QString& sRisco)
 {
-    TClientDataSet* cdsRisco = DataSet(QStringLiteral("cdsRisco"));
+    const auto cdsRisco = nomesConsulta::cdsRisco::De(this);
     reabreConsulta(
         cdsRisco, {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo}, {QStringLiteral("RISDESCRICAO"), sRisco}});
     if (cdsRisco->IsEmpty())
         return -1;
     cdsRisco->First();
-    return cdsRisco->FieldByName(QStringLiteral("RISCODIGO"))->AsInteger();
+    return cdsRisco.RISCODIGO()->AsInteger();
 }
 
 TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catalogo)
@@ -169,59 +172,58 @@ TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catal
     CriaDoCatalogo(GanchosModulo::Consulta());
     for (TClientDataSet* ds : DataSets())
         CriaDataSource(ds->objectName().mid(1), ds);
-    CriaDataSource(QStringLiteral("dsRelAudioConduta"), DataSet(QStringLiteral("cdsHistoricoAudiometrico")));
+    CriaDataSource(QStringLiteral("dsRelAudioConduta"), DataSet(nomesConsulta::cdsHistoricoAudiometrico::Nome));
 
-    DataSet(QStringLiteral("cdsCNAE"))->ReadOnly = true;
-    DataSet(QStringLiteral("cdsTipoTelefone"))->ReadOnly = true;
+    DataSet(nomesConsulta::cdsCNAE::Nome)->ReadOnly = true;
+    DataSet(nomesConsulta::cdsTipoTelefone::Nome)->ReadOnly = true;
     // Only the discounts.
-    TClientDataSet* desc = DataSet(QStringLiteral("cdsEmpFatAdicionalDesc"));
+    TClientDataSet* desc = DataSet(nomesConsulta::cdsEmpFatAdicionalDesc::Nome);
     desc->SetFilter(QStringLiteral("FATVALORTOTAL < 0"));
     desc->SetFiltered(true);
 
     // Dependent lists, while their screen exists.
-    DataSet(QStringLiteral("cdsEmpresa"))->AfterScroll = [this](TClientDataSet* d) {
+    DataSet(nomesConsulta::cdsEmpresa::Nome)->AfterScroll = [this](TClientDataSet* d) {
         if (existe("TfrmPesquisaAnaliseRisco"))
-            reabreConsulta(DataSet(QStringLiteral("cdsEmpAnaliseRisco")),
-                {{QStringLiteral("EMPCODIGO"), d->FieldByName(QStringLiteral("EMPCODIGO"))->Value()}});
+            reabreConsulta(DataSet(nomesConsulta::cdsEmpAnaliseRisco::Nome),
+                {{QStringLiteral("EMPCODIGO"), nomesConsulta::cdsEmpresa(d).EMPCODIGO()->Value()}});
     };
     DataSource(QStringLiteral("dsEmpresa"))->OnDataChange = [this](TDataSource*, TField*) {
         if (existe("TfrmEmpSetorPesquisa"))
-            reabreConsulta(DataSet(QStringLiteral("cdsSetor")),
-                {{QStringLiteral("EMPCODIGO"),
-                    DataSet(QStringLiteral("cdsEmpresa"))->FieldByName(QStringLiteral("EMPCODIGO"))->Value()}});
+            reabreConsulta(DataSet(nomesConsulta::cdsSetor::Nome),
+                {{QStringLiteral("EMPCODIGO"), nomesConsulta::cdsEmpresa::De(this).EMPCODIGO()->Value()}});
     };
-    DataSet(QStringLiteral("cdsRelEmpTerceiros"))->AfterScroll = [this](TClientDataSet* d) {
+    DataSet(nomesConsulta::cdsRelEmpTerceiros::Nome)->AfterScroll = [this](TClientDataSet* d) {
         if (!existe("TfrmRelControleFaturamento"))
             return;
         const QPair<QDate, QDate> periodo
             = PeriodoControleFaturamento ? PeriodoControleFaturamento() : QPair<QDate, QDate>();
-        reabreConsulta(DataSet(QStringLiteral("cdsRelAdicionalTerceiros")),
-            {{QStringLiteral("EMPCODIGO"), d->FieldByName(QStringLiteral("EMPCODIGO"))->Value()},
+        reabreConsulta(DataSet(nomesConsulta::cdsRelAdicionalTerceiros::Nome),
+            {{QStringLiteral("EMPCODIGO"), nomesConsulta::cdsRelEmpTerceiros(d).EMPCODIGO()->Value()},
                 {QStringLiteral("DATAINICIAL"), periodo.first}, {QStringLiteral("DATAFINAL"), periodo.second}});
     };
-    TClientDataSet* aprovacao = DataSet(QStringLiteral("cdsAtendimentoAprovacao"));
+    TClientDataSet* aprovacao = DataSet(nomesConsulta::cdsAtendimentoAprovacao::Nome);
     aprovacao->AfterScroll = [this](TClientDataSet* d) {
         if (d->ControlsDisabled())
             return;
-        reabreConsulta(DataSet(QStringLiteral("cdsArqAtendimento")),
+        reabreConsulta(DataSet(nomesConsulta::cdsArqAtendimento::Nome),
             {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo}, {QStringLiteral("NUCCODIGO"), Sessao.NucCodigo},
-                {QStringLiteral("ARQCHAVE"), d->FieldByName(QStringLiteral("ATECODIGO"))->Value()},
-                {QStringLiteral("ARQLOCALIZADOR"), d->FieldByName(QStringLiteral("LOCALIZADOR"))->Value()}});
+                {QStringLiteral("ARQCHAVE"), nomesConsulta::cdsAtendimentoAprovacao(d).ATECODIGO()->Value()},
+                {QStringLiteral("ARQLOCALIZADOR"), nomesConsulta::cdsAtendimentoAprovacao(d).LOCALIZADOR()->Value()}});
     };
     aprovacao->AfterPost = [](TClientDataSet* d) { d->ApplyUpdates(0); };
-    TClientDataSet* fila = DataSet(QStringLiteral("cdsTempFilaClinico"));
+    TClientDataSet* fila = DataSet(nomesConsulta::cdsTempFilaClinico::Nome);
     fila->BeforePost = [](TClientDataSet* d) {
         if (TField* f = d->FindField(QStringLiteral("ASSINA")))
             f->SetAsString(GeraAssinatura(f->AsString()));
     };
     fila->AfterPost = [](TClientDataSet* d) { d->ApplyUpdates(0); };
-    DataSet(QStringLiteral("cdsAtendimentoExterno"))->AfterInsert
+    DataSet(nomesConsulta::cdsAtendimentoExterno::Nome)->AfterInsert
         = [](TClientDataSet* d) { defineConsulta(d, "ATECODIGO", 0); };
-    TClientDataSet* exaRealizado = DataSet(QStringLiteral("cdsRelExaRealizado"));
+    TClientDataSet* exaRealizado = DataSet(nomesConsulta::cdsRelExaRealizado::Nome);
     exaRealizado->AfterOpen = [](TClientDataSet*) { QCoreApplication::processEvents(); };
     exaRealizado->AfterRefresh = [](TClientDataSet*) { QCoreApplication::processEvents(); };
-    DataSet(QStringLiteral("cdsPreviaFatAdm"))->AfterScroll = [](TClientDataSet*) {};
-    DataSet(QStringLiteral("cdsPreviaFatAvulso"))->AfterScroll = [](TClientDataSet*) {};
+    DataSet(nomesConsulta::cdsPreviaFatAdm::Nome)->AfterScroll = [](TClientDataSet*) {};
+    DataSet(nomesConsulta::cdsPreviaFatAvulso::Nome)->AfterScroll = [](TClientDataSet*) {};
 
     // Calculated fields.
     liga(QStringLiteral("cdsAtendimentoAprovacao"), [](TClientDataSet* d) {

@@ -1,5 +1,6 @@
 #include "core/datamodules/ArqMain.h"
 
+#include "core/catalog/ArqMain.h"
 #include "core/cep/consultacep.h"
 #include "core/datamodules/catalogo.h"
 #include "core/remote/proxies/TsmPrincipalClient.h"
@@ -17,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
+
+namespace nomesMain = catalogo::ArqMain;
 
 TdmArqMain* dmArqMain = nullptr;
 
@@ -77,12 +80,12 @@ TdmArqMain::TdmArqMain(QObject* owner, const qv::catalog::Catalog* catalog)
     // The module's own brokers serve its datasets (and every other module's).
     Brokers = [this](const QString& b) -> qv::data::IAppServer* { return Broker(b); };
     CriaDoCatalogo(GanchosModulo::Nenhum());
-    cdsControleNivelAcesso = DataSet(QStringLiteral("cdsControleNivelAcesso"));
-    cdsUsuNucleo = DataSet(QStringLiteral("cdsUsuNucleo"));
-    cdsUsuPAtendimento = DataSet(QStringLiteral("cdsUsuPAtendimento"));
-    cdsRelatorio = DataSet(QStringLiteral("cdsRelatorio"));
-    cdsAutUsuHistorico = DataSet(QStringLiteral("cdsAutUsuHistorico"));
-    cdsNucArquivos = DataSet(QStringLiteral("cdsNucArquivos"));
+    cdsControleNivelAcesso = DataSet(nomesMain::cdsControleNivelAcesso::Nome);
+    cdsUsuNucleo = DataSet(nomesMain::cdsUsuNucleo::Nome);
+    cdsUsuPAtendimento = DataSet(nomesMain::cdsUsuPAtendimento::Nome);
+    cdsRelatorio = DataSet(nomesMain::cdsRelatorio::Nome);
+    cdsAutUsuHistorico = DataSet(nomesMain::cdsAutUsuHistorico::Nome);
+    cdsNucArquivos = DataSet(nomesMain::cdsNucArquivos::Nome);
     dsUsuNucleo = CriaDataSource(QStringLiteral("dsUsuNucleo"), cdsUsuNucleo);
     dsUsuPAtendimento = CriaDataSource(QStringLiteral("dsUsuPAtendimento"), cdsUsuPAtendimento);
     dsAutUsuHistorico = CriaDataSource(QStringLiteral("dsAutUsuHistorico"), cdsAutUsuHistorico);

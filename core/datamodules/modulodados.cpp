@@ -2,7 +2,7 @@
 
 #include "core/datamodules/ArqMain.h"
 #include "core/datamodules/catalogo.h"
-#include "core/main/modulos.h"
+#include "core/registro/modulos.h"
 #include "core/report/vinculos.h"
 #include "core/util/assinatura.h"
 #include "core/util/cursor.h"

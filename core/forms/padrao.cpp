@@ -1,6 +1,6 @@
 #include "core/forms/padrao.h"
 
-#include "core/session/excecao.h"
+#include "core/util/excecao.h"
 #include "core/util/icones.h"
 #include "core/util/mensagens.h"
 #include "core/util/texto.h"

@@ -45,7 +45,7 @@ public:
     // 3 delete, 4 save, 5 cancel, 6 close, 7 OK.
     static QIcon imgPadrao16(int index);
 
-    // The event guard of the screens: qv::core::Protegido (core/session/excecao.h),
+    // The event guard of the screens: qv::core::Protegido (core/util/excecao.h),
     // so a failure reaches the application's handler and a silent abort shows nothing.
     static void Protegido(const std::function<void()>& handler);
 

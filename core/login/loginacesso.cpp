@@ -2,11 +2,11 @@
 
 #include "core/login/redefinesenha.h"
 #include "core/session/aplicacao.h"
-#include "core/session/excecao.h"
 #include "core/session/restconnection.h"
 #include "core/session/sessao.h"
 #include "core/session/usuario.h"
 #include "core/util/arquivos.h"
+#include "core/util/excecao.h"
 #include "core/util/mensagens.h"
 #include "core/util/texto.h"
 #include "platform/sys/clock.h"

@@ -2,8 +2,8 @@
 
 #include "core/login/servidor.h"
 #include "core/session/crypt.h"
-#include "core/session/excecao.h"
 #include "core/session/sessao.h"
+#include "core/util/excecao.h"
 #include "core/util/mensagens.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/style.h"

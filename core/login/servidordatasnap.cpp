@@ -1,13 +1,15 @@
 #include "core/login/servidordatasnap.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqMain.h"
 #include "core/config/configuracao.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/datamodules/catalogo.h"
 #include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/session/aplicacao.h"
-#include "core/session/excecao.h"
 #include "core/session/sessao.h"
 #include "core/util/arquivos.h"
+#include "core/util/excecao.h"
 #include "core/util/mensagens.h"
 #include "platform/catalog/builtin.h"
 #include "platform/data/errors.h"
@@ -149,67 +151,69 @@ bool ServidorDataSnap::ExisteSolicitacaoPendente(int pNucCodigo)
 
 void ServidorDataSnap::AbreNiveisAcesso(int GruCodigo)
 {
-    dm->cdsControleNivelAcesso->Params().ParamByName(QStringLiteral("GRUCODIGO")).SetAsInteger(GruCodigo);
-    reabre(*dm->cdsControleNivelAcesso);
+    const catalogo::ArqMain::cdsControleNivelAcesso niveis(dm->cdsControleNivelAcesso);
+    niveis.Params().GRUCODIGO().SetAsInteger(GruCodigo);
+    reabre(*niveis.get());
     m_niveis.clear();
-    for (dm->cdsControleNivelAcesso->First(); !dm->cdsControleNivelAcesso->Eof(); dm->cdsControleNivelAcesso->Next()) {
+    for (niveis->First(); !niveis->Eof(); niveis->Next()) {
         NivelAcesso n;
-        n.Inclui = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("NIVINCLUI"))->AsInteger();
-        n.Altera = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("NIVALTERA"))->AsInteger();
-        n.Exclui = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("NIVEXCLUI"))->AsInteger();
-        n.Visualiza = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("NIVVISUALIZA"))->AsInteger();
-        n.Imprime = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("NIVIMPRIME"))->AsInteger();
-        n.Opera = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("NIVOPERA"))->AsInteger();
-        const QString codigo
-            = dm->cdsControleNivelAcesso->FieldByName(QStringLiteral("SRTCODIGO"))->AsString().trimmed();
+        n.Inclui = niveis.NIVINCLUI()->AsInteger();
+        n.Altera = niveis.NIVALTERA()->AsInteger();
+        n.Exclui = niveis.NIVEXCLUI()->AsInteger();
+        n.Visualiza = niveis.NIVVISUALIZA()->AsInteger();
+        n.Imprime = niveis.NIVIMPRIME()->AsInteger();
+        n.Opera = niveis.NIVOPERA()->AsInteger();
+        const QString codigo = niveis.SRTCODIGO()->AsString().trimmed();
         if (!m_niveis.contains(codigo))
             m_niveis.insert(codigo, n);
     }
-    dm->cdsControleNivelAcesso->First();
+    niveis->First();
 }
 
 QList<NucleoUsuario> ServidorDataSnap::AbreNucleosUsuario(int CliCodigo, int UsuCodigo)
 {
-    dm->cdsUsuNucleo->Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(CliCodigo);
-    dm->cdsUsuNucleo->Params().ParamByName(QStringLiteral("USUCODIGO")).SetAsInteger(UsuCodigo);
-    reabre(*dm->cdsUsuNucleo);
+    using UsuNucleo = catalogo::ArqMain::cdsUsuNucleo;
+    const UsuNucleo nucleos(dm->cdsUsuNucleo);
+    nucleos.Params().CLICODIGO().SetAsInteger(CliCodigo);
+    nucleos.Params().USUCODIGO().SetAsInteger(UsuCodigo);
+    reabre(*nucleos.get());
     QList<NucleoUsuario> lista;
-    for (dm->cdsUsuNucleo->First(); !dm->cdsUsuNucleo->Eof(); dm->cdsUsuNucleo->Next()) {
+    for (nucleos->First(); !nucleos->Eof(); nucleos->Next()) {
         NucleoUsuario n;
-        n.NucCodigo = dm->cdsUsuNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger();
-        n.RazaoSocial = dm->cdsUsuNucleo->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString();
-        n.Fantasia = dm->cdsUsuNucleo->FieldByName(QStringLiteral("NUCFANTASIA"))->AsString();
-        n.CNPJ = dm->cdsUsuNucleo->FieldByName(QStringLiteral("NUCCNPJ"))->AsString();
-        n.ProCodigo = dm->cdsUsuNucleo->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
+        n.NucCodigo = nucleos.NUCCODIGO()->AsInteger();
+        n.RazaoSocial = nucleos.NUCRAZAOSOCIAL()->AsString();
+        n.Fantasia = nucleos.NUCFANTASIA()->AsString();
+        n.CNPJ = nucleos.NUCCNPJ()->AsString();
+        n.ProCodigo = nucleos.PROCODIGO()->AsInteger();
         qv::data::TClientDataSet* postos = dm->cdsUsuPAtendimento;
-        if (qv::data::TField* f = dm->cdsUsuNucleo->FindField(QStringLiteral("sdsUsuPAtendimento")))
+        if (qv::data::TField* f = nucleos->FindField(UsuNucleo::Campo::sdsUsuPAtendimento))
             if (f->NestedDataSet())
                 postos = f->NestedDataSet();
         if (postos && postos->Active()) {
+            const catalogo::ArqMain::cdsUsuPAtendimento p(postos);
             for (postos->First(); !postos->Eof(); postos->Next())
-                n.Postos.append({postos->FieldByName(QStringLiteral("PATCODIGO"))->AsInteger(),
-                    postos->FieldByName(QStringLiteral("PATNOME"))->AsString()});
+                n.Postos.append({p.PATCODIGO()->AsInteger(), p.PATNOME()->AsString()});
             postos->First();
         }
         lista.append(n);
     }
-    dm->cdsUsuNucleo->First();
+    nucleos->First();
     return lista;
 }
 
 DadosNucleo ServidorDataSnap::AbreNucleo(int CliCodigo, int NucCodigo)
 {
-    qv::data::TParams& p = cdsConsNucleo->Params();
-    p.ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(CliCodigo);
-    p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(1);
-    p.ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(NucCodigo);
+    const catalogo::ArqCadastroGeral::cdsConsNucleo nucleo(cdsConsNucleo.get());
+    nucleo.Params().CLICODIGO().SetAsInteger(CliCodigo);
+    nucleo.Params().TIPOPARAMETRO().SetAsInteger(catalogo::ArqCadastroGeral::dspNucleo::TIPOPARAMETRO::NUCCODIGO);
+    nucleo.Params().NUCCODIGO().SetAsInteger(NucCodigo);
     reabre(*cdsConsNucleo); // a provider error reaches the caller
     DadosNucleo d;
     if (cdsConsNucleo->IsEmpty())
         return d;
     d.Existe = true;
-    d.RazaoSocial = cdsConsNucleo->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString();
-    d.Logo = cdsConsNucleo->FieldByName(QStringLiteral("NUCLOGO"))->AsBytes();
+    d.RazaoSocial = nucleo.NUCRAZAOSOCIAL()->AsString();
+    d.Logo = nucleo.NUCLOGO()->AsBytes();
     return d;
 }
 
@@ -218,7 +222,7 @@ void ServidorDataSnap::TrocaLogoNucleo(const QByteArray& logo)
     if (!cdsConsNucleo->Active() || cdsConsNucleo->IsEmpty())
         return;
     cdsConsNucleo->Edit();
-    cdsConsNucleo->FieldByName(QStringLiteral("NUCLOGO"))->SetAsBytes(logo);
+    catalogo::ArqCadastroGeral::cdsConsNucleo(cdsConsNucleo.get()).NUCLOGO()->SetAsBytes(logo);
     cdsConsNucleo->Post(); // the client's copy only: never applied
 }
 
@@ -239,10 +243,10 @@ void cdsConsNucleoCalcFields(qv::data::TClientDataSet& ds)
         + (digitos.size() > 8 ? digitos.left(digitos.size() - 4) + QLatin1Char('-') + digitos.right(4)
                               : digitos.left(4) + QLatin1Char('-') + digitos.mid(4));
     const bool temComplemento = !complemento.trimmed().isEmpty();
-    ds.FieldByName(QStringLiteral("ENDERECOCOMPLETO"))
-        ->SetAsString(base + (temComplemento ? complemento : QString()) + resto + fone);
-    ds.FieldByName(QStringLiteral("ENDERECOCOMPLETO2"))
-        ->SetAsString(base + (temComplemento ? QStringLiteral(" - ") + complemento : QString()) + resto);
+    const catalogo::ArqCadastroGeral::cdsConsNucleo nucleo(&ds);
+    nucleo.ENDERECOCOMPLETO()->SetAsString(base + (temComplemento ? complemento : QString()) + resto + fone);
+    nucleo.ENDERECOCOMPLETO2()->SetAsString(
+        base + (temComplemento ? QStringLiteral(" - ") + complemento : QString()) + resto);
 }
 
 } // namespace qv::core

@@ -1,5 +1,6 @@
 #include "core/solicitacoes/solicitacaocliente.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/forms/painelcampos.h"
@@ -25,9 +26,11 @@ TfrmSolicitacaoClienteManut* frmSolicitacaoClienteManut = nullptr;
 
 namespace {
 
-TClientDataSet* solicitacoes()
+namespace nomesSolicitacao = catalogo::ArqCadastroGeral;
+
+nomesSolicitacao::cdsSolicitacaoCliente solicitacoes()
 {
-    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsSolicitacaoCliente"));
+    return nomesSolicitacao::cdsSolicitacaoCliente::De(dmArqCadastroGeral);
 }
 
 QString textoSolicitacao(TClientDataSet* ds, const char* campo)
@@ -65,11 +68,11 @@ TfrmSolicitacaoCliente::~TfrmSolicitacaoCliente() = default;
 void TfrmSolicitacaoCliente::FormShow(QObject* sender)
 {
     TfrmPadrao::FormShow(sender);
-    TClientDataSet* ds = solicitacoes();
+    const auto ds = solicitacoes();
     ds->Close();
-    ds->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
-    ds->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(1);
-    ds->Params().ParamByName(QStringLiteral("SOLSTATUS")).SetAsInteger(1);
+    ds.Params().NUCCODIGO().SetAsInteger(Sessao.NucCodigo);
+    ds.Params().TIPOPARAMETRO().SetAsInteger(nomesSolicitacao::dspSolicitacaoCliente::TIPOPARAMETRO::SOLSTATUS);
+    ds.Params().SOLSTATUS().SetAsInteger(1);
     ds->Open();
 }
 
@@ -155,27 +158,29 @@ std::function<bool(const QString&, QString&)>& TfrmSolicitacaoClienteManut::Pede
 
 bool TfrmSolicitacaoClienteManut::enviaEmail()
 {
-    TClientDataSet* ds = solicitacoes();
+    const auto ds = solicitacoes();
     EmailResposta email;
     {
         CursorTela(Qt::WaitCursor);
         struct Volta {
             ~Volta() { CursorTela(Qt::ArrowCursor); }
         } volta;
-        TClientDataSet* usu = dmArqCadastroGeral->cdsUsuario;
+        const nomesSolicitacao::cdsUsuario usu(dmArqCadastroGeral->cdsUsuario);
+        using TipoUsuario = nomesSolicitacao::dspUsuario::TIPOPARAMETRO;
+        using NucleoUsuario = nomesSolicitacao::dspUsuario::TIPOPARAMETRO2;
         usu->Close();
-        usu->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(3);
-        usu->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
-        usu->Params().ParamByName(QStringLiteral("TIPOPARAMETRO2")).SetAsInteger(2);
-        usu->Params().ParamByName(QStringLiteral("USUCODIGO")).SetAsInteger(Sessao.UsuCodigo);
+        usu.Params().TIPOPARAMETRO().SetAsInteger(TipoUsuario::USUCODIGO);
+        usu.Params().NUCCODIGO().SetAsInteger(Sessao.NucCodigo);
+        usu.Params().TIPOPARAMETRO2().SetAsInteger(NucleoUsuario::NUCCODIGO);
+        usu.Params().USUCODIGO().SetAsInteger(Sessao.UsuCodigo);
         usu->Open();
         email.host = textoSolicitacao(usu, "USUSERVERSMTP").trimmed();
         email.usuario = textoSolicitacao(usu, "USUUSUARIOEMAIL").trimmed();
         email.remetente = email.usuario;
-        email.senha = usu->FieldByName(QStringLiteral("USUSENHAEMAIL"))->AsString();
+        email.senha = usu.USUSENHAEMAIL()->AsString();
         // The stored password never reaches the client: it is asked whenever
         // the user asked for it or none came.
-        if (usu->FieldByName(QStringLiteral("USUPEDIRSENHAEMAIL"))->AsInteger() == 1 || email.senha.isEmpty()) {
+        if (usu.USUPEDIRSENHAEMAIL()->AsInteger() == 1 || email.senha.isEmpty()) {
             QString senha;
             CursorTela(Qt::ArrowCursor);
             if (!PedeSenha()(email.usuario, senha))
@@ -205,7 +210,7 @@ bool TfrmSolicitacaoClienteManut::enviaEmail()
 
 void TfrmSolicitacaoClienteManut::btnGravarClick()
 {
-    TClientDataSet* ds = solicitacoes();
+    const auto ds = solicitacoes();
     if (mmResolucao->toPlainText().trimmed().isEmpty()) {
         MensagemErro(QStringLiteral("Resolução Inválida!"), QStringLiteral("Atenção"));
         mmResolucao->setFocus(Qt::OtherFocusReason);
@@ -219,7 +224,7 @@ void TfrmSolicitacaoClienteManut::btnGravarClick()
     // The typed answer into the row before anything is asked.
     if (ds->State() == qv::data::DataSetState::Browse)
         ds->Edit();
-    ds->FieldByName(QStringLiteral("SOLRESOLUCAO"))->SetAsString(mmResolucao->toPlainText());
+    ds.SOLRESOLUCAO()->SetAsString(mmResolucao->toPlainText());
     if (!MsgConfirma(QStringLiteral("Confirma a Resolução da Solicitação"), QStringLiteral("Confirmação"))) {
         ds->Cancel();
         return;
@@ -233,9 +238,9 @@ void TfrmSolicitacaoClienteManut::btnGravarClick()
     }
     if (ds->State() == qv::data::DataSetState::Browse)
         ds->Edit();
-    ds->FieldByName(QStringLiteral("USUCODIGO"))->SetAsInteger(Sessao.UsuCodigo);
-    ds->FieldByName(QStringLiteral("SOLDATAHORARESOLUCAO"))->SetAsDateTime(agora);
-    ds->FieldByName(QStringLiteral("SOLSTATUS"))->SetAsInteger(2);
+    ds.USUCODIGO()->SetAsInteger(Sessao.UsuCodigo);
+    ds.SOLDATAHORARESOLUCAO()->SetAsDateTime(agora);
+    ds.SOLSTATUS()->SetAsInteger(2);
     ds->Post();
     ds->ApplyUpdates(0);
     ds->Refresh();

@@ -1,7 +1,7 @@
 #include "finance/faturamento/ajustefatfixo.h"
 
 #include "core/forms/painelcampos.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
 #include "platform/data/decimal.h"

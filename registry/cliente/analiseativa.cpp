@@ -1,7 +1,7 @@
 #include "registry/cliente/analiseativa.h"
 
 #include "core/datamodules/ArqConsulta.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/session/sessao.h"
 #include "core/util/assinatura.h"
 #include "core/util/mensagens.h"

@@ -6,7 +6,7 @@
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/forms/painelcampos.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/remote/proxies.h"
 #include "core/session/sessao.h"
 #include "core/util/assinatura.h"

@@ -2,7 +2,7 @@
 
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/modulodados.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"

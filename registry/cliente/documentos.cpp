@@ -1,8 +1,8 @@
 #include "registry/cliente/documentos.h"
 
+#include "core/arquivos/armazenamento.h"
 #include "core/forms/painelcampos.h"
-#include "core/main/telas.h"
-#include "core/util/armazenamento.h"
+#include "core/registro/telas.h"
 #include "core/util/arquivos.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"

@@ -1,6 +1,6 @@
 #include "registry/cliente/importacao.h"
 
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"

@@ -1,7 +1,7 @@
 #include "registry/cliente/importar.h"
 
 #include "core/forms/padrao.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "platform/ui/controls.h"

@@ -3,7 +3,7 @@
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/modulodados.h"
 #include "core/forms/painelcampos.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/session/sessao.h"
 #include "core/util/assinatura.h"
 #include "core/util/mensagens.h"

@@ -1,7 +1,7 @@
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
+#include "core/arquivos/armazenamento.h"
 #include "core/datamodules/ArqMain.h"
-#include "core/util/armazenamento.h"
 #include "platform/data/formatting.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "registry/funcionario/clinico.h"
 
 #include "core/datamodules/modulodados.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/form.h"

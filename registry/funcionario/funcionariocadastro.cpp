@@ -1,11 +1,11 @@
 #include "registry/funcionario/funcionariocadastro.h"
 
+#include "core/arquivos/armazenamento.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/remote/proxies.h"
 #include "core/session/sessao.h"
-#include "core/util/armazenamento.h"
 #include "core/util/assinatura.h"
 #include "core/util/cursor.h"
 #include "core/util/mensagens.h"

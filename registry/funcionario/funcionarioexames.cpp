@@ -5,13 +5,13 @@
 // routines of occupational medicine, reached by name.
 #include "registry/funcionario/funcionariocadastro.h"
 
+#include "core/arquivos/relacionaarquivoaws.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/datamodules/modulodados.h"
 #include "core/forms/acesso.h"
-#include "core/forms/relacionaarquivoaws.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/remote/proxies.h"
 #include "core/session/sessao.h"
 #include "core/util/arquivos.h"

@@ -1,11 +1,13 @@
 #include "registry/importacao/importacaofuncionario.h"
 
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/remote/proxies.h"
 #include "core/session/sessao.h"
 #include "core/util/texto.h"
 #include "platform/sys/error.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/importacao/ArqImportacao.h"
 
@@ -18,6 +20,8 @@ namespace {
 
 using qv::data::TClientDataSet;
 using qv::data::TField;
+namespace consultaFuncionario = catalogo::ArqConsulta;
+namespace empresaFuncionario = catalogo::ArqAdmCadEmpresa;
 
 const char* const kColunas[] = {
     "Empresa Cnpj",
@@ -163,13 +167,12 @@ QString vazio(int linha, const char* campo)
 
 void Importacao::CarregaEstados()
 {
-    TClientDataSet* estados = dmArqConsulta->DataSet(QStringLiteral("cdsEstadoCivil"));
+    const auto estados = consultaFuncionario::cdsEstadoCivil::De(dmArqConsulta);
     estados->Close();
     estados->Open();
     m_.estados.clear();
     for (estados->First(); !estados->Eof(); estados->Next())
-        m_.estados.insert(estados->FieldByName(QStringLiteral("ESTDESCRICAO"))->AsString().trimmed().toUpper(),
-            estados->FieldByName(QStringLiteral("ESTCODIGO"))->AsInteger());
+        m_.estados.insert(estados.ESTDESCRICAO()->AsString().trimmed().toUpper(), estados.ESTCODIGO()->AsInteger());
 }
 
 Empresa Importacao::empresa(int i)
@@ -185,18 +188,20 @@ Empresa Importacao::empresa(int i)
     if (achada != m_.empresas.constEnd())
         return *achada;
 
-    TClientDataSet* emp = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
+    using Emp = consultaFuncionario::cdsEmpresa;
+    const auto emp = Emp::De(dmArqConsulta);
     Reabre(emp,
-        {{QStringLiteral("NUCCODIGO"), Sessao.NucCodigo}, {QStringLiteral("TIPOPARAMETRO"), 4},
-            {QStringLiteral("TIPOPARAMETRO2"), 2}, {QStringLiteral("EMPCNPJ"), cnpj},
-            {QStringLiteral("USUCODIGO"), Sessao.UsuCodigo}, {QStringLiteral("CLICODIGO"), Sessao.CliCodigo}});
+        {{Emp::Param::NUCCODIGO, Sessao.NucCodigo},
+            {Emp::Param::TIPOPARAMETRO, consultaFuncionario::dspEmpresa::TIPOPARAMETRO::EMPCNPJ},
+            {Emp::Param::TIPOPARAMETRO2, 2}, {Emp::Param::EMPCNPJ, cnpj}, {Emp::Param::USUCODIGO, Sessao.UsuCodigo},
+            {Emp::Param::CLICODIGO, Sessao.CliCodigo}});
     Empresa e;
     // The provider matches the start of the number: the company is the one whose
     // CNPJ is the row's.
-    if (emp->Locate(QStringLiteral("EMPCNPJ"), cnpj)) {
-        e.codigo = emp->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
-        e.nucleo = emp->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger();
-        e.nome = emp->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString();
+    if (emp->Locate(Emp::Campo::EMPCNPJ, cnpj)) {
+        e.codigo = emp.EMPCODIGO()->AsInteger();
+        e.nucleo = emp.NUCCODIGO()->AsInteger();
+        e.nome = emp.EMPRAZAOSOCIAL()->AsString();
         for (int f = 0; f < emp->FieldCount(); ++f)
             e.linha.insert(emp->Field(f)->FieldName().toUpper(), emp->Field(f)->Value());
         m_.empresas.insert(cnpj, e);
@@ -204,21 +209,22 @@ Empresa Importacao::empresa(int i)
     }
     // Through a post of the customer's companies: only a post named by its CNPJ
     // and its name, so that a common name ("Matriz") picks no stranger's company.
-    TClientDataSet* postos = dmArqConsulta->DataSet(QStringLiteral("cdsPostoTrabalho"));
+    using Postos = consultaFuncionario::cdsPostoTrabalho;
+    const auto postos = Postos::De(dmArqConsulta);
     bool achou = false;
     if (!postoCnpj.isEmpty() && !postoNome.isEmpty()) {
         Reabre(postos,
-            {{QStringLiteral("TP"), 3}, {QStringLiteral("EMPCODIGO"), QVariant()},
-                {QStringLiteral("NUCCODIGO"), QVariant()}, {QStringLiteral("CNPJ"), postoCnpj},
-                {QStringLiteral("POSNOME"), postoNome}});
-        achou = postos->Locate(QStringLiteral("POSNOME"), postoNome, qv::data::loCaseInsensitive);
+            {{Postos::Param::TP, consultaFuncionario::dspPostoTrabalho::TP::POSNOME},
+                {Postos::Param::EMPCODIGO, QVariant()}, {Postos::Param::NUCCODIGO, QVariant()},
+                {Postos::Param::CNPJ, postoCnpj}, {Postos::Param::POSNOME, postoNome}});
+        achou = postos->Locate(Postos::Campo::POSNOME, postoNome, qv::data::loCaseInsensitive);
     }
     if (!achou)
         throw qv::sys::Error(
             QStringLiteral("O registro da planilha da linha %1 está com o campo inválido. Empresa não encontrada.")
                 .arg(i));
-    e.codigo = postos->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
-    e.nome = postos->FieldByName(QStringLiteral("POSNOME"))->AsString();
+    e.codigo = postos.EMPCODIGO()->AsInteger();
+    e.nome = postos.POSNOME()->AsString();
     m_.empresas.insert(chavePosto, e);
     return e;
 }
@@ -232,30 +238,33 @@ int Importacao::posto(int i, const Empresa& e)
     const QString chave = QString::number(e.codigo) + QLatin1Char('|') + cnpj + QLatin1Char('|') + nome.toUpper();
     if (auto it = m_.postos.constFind(chave); it != m_.postos.constEnd())
         return *it;
-    TClientDataSet* q = dmArqConsulta->DataSet(QStringLiteral("cdsPostoTrabalho"));
+    using Postos = consultaFuncionario::cdsPostoTrabalho;
+    const auto q = Postos::De(dmArqConsulta);
     Reabre(q,
-        {{QStringLiteral("TP"), 3}, {QStringLiteral("EMPCODIGO"), e.codigo}, {QStringLiteral("NUCCODIGO"), e.nucleo},
-            {QStringLiteral("CNPJ"), cnpj.isEmpty() ? QVariant() : QVariant(cnpj)}, {QStringLiteral("POSNOME"), nome}});
+        {{Postos::Param::TP, consultaFuncionario::dspPostoTrabalho::TP::POSNOME}, {Postos::Param::EMPCODIGO, e.codigo},
+            {Postos::Param::NUCCODIGO, e.nucleo}, {Postos::Param::CNPJ, cnpj.isEmpty() ? QVariant() : QVariant(cnpj)},
+            {Postos::Param::POSNOME, nome}});
     int codigo = 0;
-    if (q->Locate(QStringLiteral("POSNOME"), nome, qv::data::loCaseInsensitive)) {
-        codigo = q->FieldByName(QStringLiteral("POSCODIGO"))->AsInteger();
+    if (q->Locate(Postos::Campo::POSNOME, nome, qv::data::loCaseInsensitive)) {
+        codigo = q.POSCODIGO()->AsInteger();
     } else {
-        TClientDataSet* pt = dmArqAdmCadEmpresa->cdsPostoTrabalho;
-        Reabre(pt, {{QStringLiteral("EMPCODIGO"), e.codigo}});
+        using Posto = empresaFuncionario::cdsPostoTrabalho;
+        const Posto pt(dmArqAdmCadEmpresa->cdsPostoTrabalho);
+        Reabre(pt, {{Posto::Param::EMPCODIGO, e.codigo}});
         pt->Append();
-        pt->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(e.codigo);
-        pt->FieldByName(QStringLiteral("POSCODIGO"))->SetAsInteger(-1);
-        define(pt->FieldByName(QStringLiteral("POSNOME")), nome);
-        define(pt->FieldByName(QStringLiteral("POSCNPJ")), cnpj);
-        define(pt->FieldByName(QStringLiteral("POSCEP")), Digitos(celula("Posto Cep", i)));
-        define(pt->FieldByName(QStringLiteral("POSENDERECO")), celula("Posto Endereço", i));
-        define(pt->FieldByName(QStringLiteral("POSENDNUMERO")), celula("Posto Número", i));
-        define(pt->FieldByName(QStringLiteral("POSCIDADE")), celula("Posto Cidade", i));
-        define(pt->FieldByName(QStringLiteral("POSESTADO")), celula("Posto Estado", i));
-        define(pt->FieldByName(QStringLiteral("POSCODLOTACAO")), celula("Cod. Locação Tributria", i));
+        pt.EMPCODIGO()->SetAsInteger(e.codigo);
+        pt.POSCODIGO()->SetAsInteger(-1);
+        define(pt.POSNOME(), nome);
+        define(pt.POSCNPJ(), cnpj);
+        define(pt.POSCEP(), Digitos(celula("Posto Cep", i)));
+        define(pt.POSENDERECO(), celula("Posto Endereço", i));
+        define(pt.POSENDNUMERO(), celula("Posto Número", i));
+        define(pt.POSCIDADE(), celula("Posto Cidade", i));
+        define(pt.POSESTADO(), celula("Posto Estado", i));
+        define(pt.POSCODLOTACAO(), celula("Cod. Locação Tributria", i));
         pt->Post();
         Aplica(pt);
-        codigo = pt->FieldByName(QStringLiteral("POSCODIGO"))->AsInteger();
+        codigo = pt.POSCODIGO()->AsInteger();
     }
     m_.postos.insert(chave, codigo);
     return codigo;

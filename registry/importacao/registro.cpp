@@ -1,7 +1,7 @@
 #include "registry/importacao/registro.h"
 
 #include "core/datamodules/modulodados.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "registry/importacao/ArqImportacao.h"

@@ -1,7 +1,7 @@
 #include "registry/nucleo/pesquisas.h"
 
 #include "core/datamodules/ArqConsulta.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
 

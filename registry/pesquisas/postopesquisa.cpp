@@ -1,7 +1,7 @@
 #include "registry/pesquisas/postopesquisa.h"
 
 #include "core/datamodules/ArqConsulta.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/session/sessao.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"

@@ -1,6 +1,6 @@
 #include "registry/prestador/consultacnpj.h"
 
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/util/mensagens.h"
 
 #include <QVariantMap>

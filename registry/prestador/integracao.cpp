@@ -2,7 +2,7 @@
 
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"

@@ -5,7 +5,7 @@
 #include "core/datamodules/ArqMain.h"
 #include "core/datamodules/modulodados.h"
 #include "core/forms/painelcampos.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/session/sessao.h"
 #include "core/util/documentos.h"

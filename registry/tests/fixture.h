@@ -3,7 +3,7 @@
 // demo database, logged in as the demo administrator, every data module of
 // start-up created; and a helper that acts on a modal dialog once it shows.
 #include "app/subsistemas.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/testing/nivelacesso.h"
 #include "core/testing/servidordemo.h"
 #include "platform/testing/testing.h"

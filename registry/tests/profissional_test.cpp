@@ -4,7 +4,7 @@
 
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/solicitacoes/ateservico.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"

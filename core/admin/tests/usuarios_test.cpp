@@ -10,7 +10,7 @@
 #include "core/admin/usuarionucleo.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"

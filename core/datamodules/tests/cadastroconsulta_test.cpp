@@ -1,6 +1,7 @@
 // The registry, query and search data modules: their datasets as the catalog
 // declares them, every provider opened against the stand-in server, the
 // calculated fields and the risk lookup.
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -378,4 +379,42 @@ TEST_F(CadastroConsultaServidor, CamposLidosDeOutrasTabelas)
     abre(up, {{"USUCODIGO", 1}, {"NUCCODIGO", 1}});
     ASSERT_FALSE(up->IsEmpty());
     EXPECT_EQ(up->FieldByName("PATNOME")->AsString(), "Recepção Principal");
+}
+
+// The typed names: a kind named after a search parameter chooses that parameter,
+// and each accessor is the field or parameter of its name.
+TEST_F(CadastroConsultaServidor, NamedSearchKindsChooseTheirParameter)
+{
+    namespace cg = catalogo::ArqCadastroGeral;
+    using Tipo = cg::dspEmpresa::TIPOPARAMETRO;
+    TdmArqCadastroGeral cad;
+    const auto emp = cg::cdsEmpresa::De(&cad);
+    ASSERT_EQ(emp.get(), cad.cdsEmpresa);
+    emp->AfterScroll = nullptr;
+    EXPECT_EQ(emp.EMPCODIGO(), emp->FieldByName("EMPCODIGO"));
+    EXPECT_EQ(&emp.Params().TIPOPARAMETRO(), &emp->Params().ParamByName("TIPOPARAMETRO"));
+    EXPECT_EQ(QString(cg::cdsEmpresa::Campo::EMPRAZAOSOCIAL), "EMPRAZAOSOCIAL");
+
+    struct {
+        int tipo;
+        const char* razao;
+        const char* fantasia;
+        QVariant codigo;
+        QList<int> esperados;
+    } casos[] = {
+        {Tipo::EMPRAZAOSOCIAL, "metal", "modelo", 2, {1}},
+        {Tipo::EMPFANTASIA, "metal", "modelo", 1, {2}},
+        {Tipo::EMPCODIGO, "metal", "", 2, {2}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        emp->Close();
+        emp.Params().NUCCODIGO().SetValue(1);
+        emp.Params().TIPOPARAMETRO().SetValue(c.tipo);
+        emp.Params().EMPRAZAOSOCIAL().SetValue(QString::fromUtf8(c.razao));
+        emp.Params().EMPFANTASIA().SetValue(QString::fromUtf8(c.fantasia));
+        emp.Params().EMPCODIGO().SetValue(c.codigo);
+        emp->Open();
+        EXPECT_EQ(codigos(emp, "EMPCODIGO"), c.esperados);
+    }
 }

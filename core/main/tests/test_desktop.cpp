@@ -3,10 +3,10 @@
 // dialog over the dimmed main window. Pictures go to build/test-output/desktop.
 #include "core/login/loginacesso.h"
 #include "core/main/inicio.h"
-#include "core/main/modulos.h"
 #include "core/main/principal.h"
-#include "core/main/telas.h"
 #include "core/main/tests/fakeservidor.h"
+#include "core/registro/modulos.h"
+#include "core/registro/telas.h"
 #include "core/session/aplicacao.h"
 #include "core/session/sessao.h"
 #include "core/util/icones.h"

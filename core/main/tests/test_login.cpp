@@ -4,10 +4,10 @@
 #include "core/main/tests/fakeservidor.h"
 #include "core/session/aplicacao.h"
 #include "core/session/crypt.h"
-#include "core/session/excecao.h"
 #include "core/session/qvconnectionconfig.h"
 #include "core/session/sessao.h"
 #include "core/util/arquivos.h"
+#include "core/util/excecao.h"
 #include "core/util/mensagens.h"
 #include "server/tokenapi-standin/tokenapi.h"
 

@@ -10,9 +10,9 @@
 #include "registry/cliente/portalweb.h"
 #include "registry/cliente/tests/cadastro.h"
 
-#include "core/main/telas.h"
+#include "core/arquivos/armazenamento.h"
+#include "core/registro/telas.h"
 #include "core/testing/nivelacesso.h"
-#include "core/util/armazenamento.h"
 #include "core/util/arquivos.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"

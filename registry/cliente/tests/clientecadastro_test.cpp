@@ -5,7 +5,7 @@
 #include "registry/cliente/clientecadastro.h"
 #include "registry/cliente/tests/cadastro.h"
 
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/testing/nivelacesso.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"

@@ -10,7 +10,7 @@
 #include "registry/cliente/importacao.h"
 #include "registry/cliente/tests/cadastro.h"
 
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/testing/nivelacesso.h"
 #include "core/util/mensagens.h"
 #include "finance/faturamento/ajustefatfixo.h"

@@ -1,7 +1,7 @@
 // The CNPJ lookup against the stand-in of the revenue's query: the captcha
 // image, a wrong captcha and an unknown CNPJ answered as the page does, a found
 // company read into TCliente, the dialog's flow and the JSON hand-over.
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/testing/nivelacesso.h"
 #include "core/util/mensagens.h"
 #include "platform/testing/testing.h"

@@ -6,7 +6,7 @@
 #include "registry/funcionario/funcionariocadastro.h"
 
 #include "core/admin/usuariomaster.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/testing/nivelacesso.h"
 #include "core/util/assinatura.h"
 #include "core/util/mensagens.h"

@@ -675,7 +675,7 @@ TEST_F(Exames, StopsWithTheTextWhenTheLogIsShort)
 
 // ---- by name, as the registries call them --------------------------------------------------
 
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/util/mensagens.h"
 #include "registry/subsistema.h"
 

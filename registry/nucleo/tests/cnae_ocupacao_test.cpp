@@ -7,7 +7,7 @@
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/forms/painelcampos.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "platform/data/dataset.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"

@@ -3,7 +3,7 @@
 // warning on close, the entry routines, "Novo" through the registry by name,
 // and a screenshot of each.
 #include "core/forms/padraomanut.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/testing/nivelacesso.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"

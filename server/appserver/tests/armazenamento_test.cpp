@@ -2,11 +2,11 @@
 // this server's file methods and the object-storage stand-in.
 #include "server/appserver/tests/support.h"
 
+#include "core/arquivos/armazenamento.h"
+#include "core/arquivos/relacionaarquivoaws.h"
 #include "core/forms/acesso.h"
 #include "core/forms/gerenciamentoarquivo.h"
-#include "core/forms/relacionaarquivoaws.h"
 #include "core/remote/proxies.h"
-#include "core/util/armazenamento.h"
 #include "core/util/mensagens.h"
 #include "platform/catalog/builtin.h"
 #include "platform/data/dataset.h"

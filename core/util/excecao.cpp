@@ -1,4 +1,4 @@
-#include "core/session/excecao.h"
+#include "core/util/excecao.h"
 
 #include "core/util/mensagens.h"
 #include "platform/sys/error.h"

@@ -1,4 +1,4 @@
-#include "core/main/modulos.h"
+#include "core/registro/modulos.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 // silent in every guard, the others reach the application's handler with their
 // own text.
 #include "core/forms/padrao.h"
-#include "core/session/excecao.h"
+#include "core/util/excecao.h"
 #include "core/util/mensagens.h"
 #include "platform/remote/errors.h"
 #include "platform/report/error.h"

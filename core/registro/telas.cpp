@@ -1,4 +1,4 @@
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 
 #include "core/util/mensagens.h"
 

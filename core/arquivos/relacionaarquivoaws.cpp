@@ -1,7 +1,7 @@
-#include "core/forms/relacionaarquivoaws.h"
+#include "core/arquivos/relacionaarquivoaws.h"
 
+#include "core/arquivos/armazenamento.h"
 #include "core/datamodules/ArqMain.h"
-#include "core/util/armazenamento.h"
 #include "core/util/arquivos.h"
 #include "core/util/cursor.h"
 #include "core/util/mensagens.h"

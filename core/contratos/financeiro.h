@@ -1,0 +1,37 @@
+#pragma once
+// What the finance and commercial subsystem (finance/) offers by name to the
+// registry and others that do not link it: its billing dialogs, created by class
+// name (qv::core::CriaTela) over the row the caller prepared in the company data
+// module, and the seller dialog, a typed contract (core/contratos/contrato.h).
+#include "core/contratos/contrato.h"
+
+#include <QLatin1String>
+#include <QString>
+
+namespace qv::contratos::financeiro {
+
+// The billing dialogs and the dataset of dmArqAdmCadEmpresa each works on.
+inline constexpr QLatin1String TelaEmpExameManut("TfrmEmpExameManut"); // cdsEmpExame
+inline constexpr QLatin1String TelaEmpFaturamento("TfrmEmpFaturamento"); // cdsEmpFaturamento
+inline constexpr QLatin1String TelaEmpFaturamentoFixo("TfrmEmpFaturamentoFixo"); // cdsEmpFaturamentoFixo
+// cdsEmpFatFixoDet open on the item, the new row inserted in cdsEmpFaturamentoFixo.
+inline constexpr QLatin1String TelaAjusteFatFixo("TfrmAjusteFatFixo");
+inline constexpr QLatin1String TelaGrupoFaturamentoManut("TfrmGrupoFaturamentoManut"); // cdsGrupoFaturamento
+
+// The seller dialog of a client company over the row prepared in its seller
+// list: true when it applied the row or was cancelled; pRetorno explains a refusal.
+struct ModalVendedorCliente {
+    static QString Rotina() { return QStringLiteral("TfrmVendedorClienteModal.ModalVendedorCliente"); }
+    int pEmpCodigo = 0;
+    int pNucCodigo = 0;
+    QString pRetorno;
+    static constexpr auto Entradas()
+    {
+        return std::tuple{Chave("pEmpCodigo", &ModalVendedorCliente::pEmpCodigo),
+            Chave("pNucCodigo", &ModalVendedorCliente::pNucCodigo)};
+    }
+    static constexpr auto Saidas() { return std::tuple{}; }
+    static constexpr auto Recusa() { return std::tuple{Chave("pRetorno", &ModalVendedorCliente::pRetorno)}; }
+};
+
+} // namespace qv::contratos::financeiro

@@ -1,0 +1,93 @@
+// The typed contracts of routines called by name: what goes in reaches the
+// offering side, what comes out reaches the caller (only when the routine gives
+// true, its refusal text always), and a routine not registered tells the user.
+#include "core/contratos/cadastro.h"
+#include "core/contratos/risco.h"
+#include "core/registro/telas.h"
+#include "core/util/mensagens.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace cadastro = qv::contratos::cadastro;
+namespace risco = qv::contratos::risco;
+
+struct ContratosRotinas : ::testing::Test {
+    void TearDown() override
+    {
+        qv::core::EsqueceRegistro(cadastro::PesquisaEmpresa::Rotina());
+        qv::core::EsqueceRegistro(cadastro::PesquisaProfissionais::Rotina());
+        qv::core::EsqueceRegistro(risco::ConfEmpresa::Rotina());
+    }
+    qv::ScopedMessageRecorder caixas;
+};
+
+TEST_F(ContratosRotinas, ValuesGoInAndComeOutUnderTheirKeys)
+{
+    QVariantMap recebido;
+    qv::core::RegistraRotinaValores(risco::ConfEmpresa::Rotina(), [&](QVariantMap& v) {
+        recebido = v;
+        v.insert(QStringLiteral("pRetorno"), QStringLiteral("Empresa sem setores"));
+        return false;
+    });
+    risco::ConfEmpresa c;
+    c.pEmpCodigo = 12;
+    c.pGerarSetor = true;
+    c.pPostoLocalAmbiente = 1;
+    c.pAssina = QStringLiteral("demo 16/12/2026");
+    EXPECT_FALSE(qv::contratos::Chama(c));
+    // Every value that goes in, under the key the offering side reads, and nothing else.
+    EXPECT_EQ(recebido.keys(),
+        QStringList({"pAssina", "pCNPJPosto", "pEmpCodigo", "pGerarSetor", "pNovaAnalise", "pPostoCodLotacao",
+            "pPostoLocalAmbiente"}));
+    EXPECT_EQ(recebido.value("pEmpCodigo").toInt(), 12);
+    EXPECT_TRUE(recebido.value("pGerarSetor").toBool());
+    EXPECT_EQ(recebido.value("pAssina").toString(), "demo 16/12/2026");
+    // The refusal's reason comes back although the routine gave false.
+    EXPECT_EQ(c.pRetorno, "Empresa sem setores");
+    EXPECT_EQ(caixas.count(), 0);
+}
+
+TEST_F(ContratosRotinas, TheOfferingSideAnswersOnlyWhenItGivesTrue)
+{
+    bool escolhe = true;
+    qv::contratos::Registra<cadastro::PesquisaProfissionais>([&](cadastro::PesquisaProfissionais& p) {
+        EXPECT_TRUE(p.SELECAO);
+        p.PROCODIGO = 3;
+        p.PRONOME = QStringLiteral("Carlos Eduardo Lima");
+        return escolhe;
+    });
+    ASSERT_TRUE(qv::contratos::Disponivel<cadastro::PesquisaProfissionais>());
+
+    // A caller by name (a subsystem that has not moved onto the contract) sees the same map.
+    QVariantMap v{{QStringLiteral("SELECAO"), true}};
+    ASSERT_TRUE(qv::core::ChamaRotina(cadastro::PesquisaProfissionais::Rotina(), v));
+    EXPECT_EQ(v.value("PROCODIGO").toInt(), 3);
+    EXPECT_EQ(v.value("PRONOME").toString(), "Carlos Eduardo Lima");
+
+    escolhe = false;
+    QVariantMap nada{{QStringLiteral("SELECAO"), true}};
+    EXPECT_FALSE(qv::core::ChamaRotina(cadastro::PesquisaProfissionais::Rotina(), nada));
+    EXPECT_EQ(nada.keys(), QStringList({"SELECAO"}));
+
+    cadastro::PesquisaProfissionais p;
+    p.SELECAO = true;
+    EXPECT_FALSE(qv::contratos::Chama(p));
+    EXPECT_FALSE(p.PROCODIGO.isValid());
+}
+
+TEST_F(ContratosRotinas, ARoutineNotRegisteredTellsTheUserAndGivesFalse)
+{
+    ASSERT_FALSE(qv::contratos::Disponivel<cadastro::PesquisaEmpresa>());
+    cadastro::PesquisaEmpresa e;
+    e.EMPCODIGO = 7;
+    e.EMPRAZAOSOCIAL = QStringLiteral("Atual");
+    EXPECT_FALSE(qv::contratos::Chama(e));
+    EXPECT_EQ(caixas.texts(), QStringList({qv::core::RecursoIndisponivel("PesquisaEmpresa")}));
+    // In-out values are those the map held: the current ones went in and came back.
+    EXPECT_EQ(e.EMPCODIGO, 7);
+    EXPECT_EQ(e.EMPRAZAOSOCIAL, "Atual");
+}
+
+} // namespace
