@@ -127,7 +127,9 @@ function(_quilvane_catalog_finalize)
     list(APPEND _headers "${_gen}/${_rel}")
   endforeach()
   add_custom_command(OUTPUT ${_headers}
-    COMMAND catalog_nomes "${_gen}" "${CMAKE_SOURCE_DIR}" ${_files}
+    # Under the sanitizers of a fuzzing build a leak report at exit would fail the step.
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:catalog_nomes> "${_gen}" "${CMAKE_SOURCE_DIR}" ${_files}
     DEPENDS catalog_nomes ${_files}
     COMMENT "Typed names of the dataset catalog"
     VERBATIM)

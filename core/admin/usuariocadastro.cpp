@@ -338,7 +338,7 @@ void TfrmUsuarioCadastro::btnPesquisarClick(QObject* sender)
     u->SetFiltered(false);
     u.Params().TIPOPARAMETRO().SetValue(nomesUsuario::dspUsuario::TIPOPARAMETRO::USUNOME);
     u.Params().CLICODIGO().SetValue(Sessao.CliCodigo);
-    u.Params().TIPOPARAMETRO2().SetValue(1); // every user of the customer
+    u.Params().TIPOPARAMETRO2().SetValue(nomesUsuario::dspUsuario::TIPOPARAMETRO2::TODOS);
     u.Params().USUNOME().SetValue(edtPesquisa->text());
     u.Params().USUCODIGO().SetValue(QVariant());
     u->Open();

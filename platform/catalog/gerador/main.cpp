@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -88,6 +91,44 @@ QMap<QString, QMap<QString, int>> tiposDeBusca(const ProviderDef& p)
     return r;
 }
 
+// Names the file gives itself to values that no condition tells apart (a value
+// that lists every row in scope): a provider's "kinds", {"TIPOPARAMETRO2":
+// {"TODOS": 1}}. A name is a C++ name, its parameter one of the provider's.
+void tiposDoArquivo(const QJsonObject& raiz, const ProviderDef& p, QMap<QString, QMap<QString, int>>& tipos,
+    const QString& relativo, QStringList* erros)
+{
+    for (const QJsonValue& v : raiz.value(QStringLiteral("providers")).toArray()) {
+        const QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("name")).toString() != p.name
+            || o.value(QStringLiteral("serverClass")).toString() != p.serverClass)
+            continue;
+        const QJsonObject kinds = o.value(QStringLiteral("kinds")).toObject();
+        for (auto k = kinds.constBegin(); k != kinds.constEnd(); ++k) {
+            const QString param = k.key().toUpper();
+            const bool declarado = std::any_of(p.params.cbegin(), p.params.cend(),
+                [&](const ParamDef& d) { return d.name.compare(param, Qt::CaseInsensitive) == 0; });
+            if (!declarado || !identificador(param)) {
+                *erros << QStringLiteral("%1: %2 kinds: no parameter %3").arg(relativo, p.name, k.key());
+                continue;
+            }
+            const QJsonObject nomes = k.value().toObject();
+            for (auto n = nomes.constBegin(); n != nomes.constEnd(); ++n) {
+                if (!identificador(n.key()) || !n.value().isDouble()) {
+                    *erros << QStringLiteral("%1: %2 kinds of %3: \"%4\" is no name with a number")
+                                  .arg(relativo, p.name, param, n.key());
+                    continue;
+                }
+                if (tipos[param].contains(n.key()) && tipos[param].value(n.key()) != n.value().toInt()) {
+                    *erros << QStringLiteral("%1: %2 kinds of %3: %4 names another value than its condition")
+                                  .arg(relativo, p.name, param, n.key());
+                    continue;
+                }
+                tipos[param].insert(n.key(), n.value().toInt());
+            }
+        }
+    }
+}
+
 QString namespaceDoModulo(const QString& modulo)
 {
     if (modulo.startsWith(QLatin1String("Tdm")))
@@ -132,14 +173,14 @@ QString cabecalho(const Catalog& cat, const QString& arquivo, const QString& rel
       << ", written by the build (platform/catalog/nomes.h).\n#include \"platform/catalog/nomes.h\"\n";
     if (dataSets.isEmpty() && provedores.isEmpty())
         return s;
-    if (modulo.isEmpty()) {
-        // Providers only: the module the file names.
+    QJsonObject raiz;
+    {
         QFile f(arquivo);
-        if (f.open(QIODevice::ReadOnly)) {
-            static const QRegularExpression re(QStringLiteral("\"module\"\\s*:\\s*\"([^\"]+)\""));
-            modulo = re.match(QString::fromUtf8(f.readAll())).captured(1);
-        }
+        if (f.open(QIODevice::ReadOnly))
+            raiz = QJsonDocument::fromJson(f.readAll()).object();
     }
+    if (modulo.isEmpty()) // providers only: the module the file names
+        modulo = raiz.value(QStringLiteral("module")).toString();
     const QString ns = namespaceDoModulo(modulo);
     if (!identificador(ns)) {
         *erros << QStringLiteral("%1: module \"%2\" gives no namespace").arg(relativo, modulo);
@@ -150,7 +191,8 @@ QString cabecalho(const Catalog& cat, const QString& arquivo, const QString& rel
 
     QSet<QString> usados;
     for (const ProviderDef* p : provedores) {
-        const auto tipos = tiposDeBusca(*p);
+        auto tipos = tiposDeBusca(*p);
+        tiposDoArquivo(raiz, *p, tipos, relativo, erros);
         if (tipos.isEmpty())
             continue;
         if (usados.contains(p->name) || !identificador(p->name)) {
