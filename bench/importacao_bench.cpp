@@ -12,6 +12,7 @@
 #include "core/util/assinatura.h"
 #include "pairs.h"
 #include "platform/catalog/builtin.h"
+#include "platform/sys/clock.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/importacao/ArqImportacao.h"
 #include "registry/importacao/importacaofuncionario.h"
@@ -141,7 +142,7 @@ int main(int argc, char** argv)
             f->FieldByName(QStringLiteral("FUNSTATUS"))->SetAsInteger(1);
             f->FieldByName(QStringLiteral("ESTCODIGO"))->SetAsInteger(1);
             f->FieldByName(QStringLiteral("FUNMATRICULA"))->SetAsString(QStringLiteral("B%1").arg(i));
-            f->FieldByName(QStringLiteral("FUNDTINICIAL"))->SetAsDateTime(QDateTime(QDate::currentDate(), QTime()));
+            f->FieldByName(QStringLiteral("FUNDTINICIAL"))->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime()));
             f->FieldByName(QStringLiteral("ASSINA"))->SetAsString(assina);
             f->Post();
         }

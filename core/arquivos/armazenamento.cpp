@@ -234,13 +234,14 @@ namespace {
 // One attempt at an address: the body streamed into a temporary file in the
 // folder; true with the file when a 2xx answer arrived whole.
 bool tentaBaixar(
-    qv::net::HttpClient& http, const QUrl& url, const QString& pasta, std::unique_ptr<QTemporaryFile>& corpo)
+    qv::net::HttpClient& http, const QByteArray& url, const QString& pasta, std::unique_ptr<QTemporaryFile>& corpo)
 {
     auto f = std::make_unique<QTemporaryFile>(QDir(pasta).filePath(QStringLiteral("quilvane-download-XXXXXX.parcial")));
     if (!f->open())
         return false;
     qv::net::HttpRequest req;
-    req.url = url;
+    req.url = QUrl::fromEncoded(url);
+    req.encodedUrl = url;
     req.followRedirects = false; // only the configured addresses are read
     req.timeoutMs = 30 * 60 * 1000;
     req.setHeader("Content-Type", "application/x-www-form-urlencoded");
@@ -286,13 +287,15 @@ bool BaixarArquivoAWS(const QString& guid, const QString& pasta, const QString& 
             throw qv::io::IoError(QStringLiteral("Nome de arquivo inválido: \"%1\".").arg(nome));
         JanelaTransferencia janela;
         const EnderecosArmazenamento e = EnderecosArmazenamentoConfigurados();
-        const QString semChaves = g.mid(1, g.size() - 2);
-        QList<QUrl> enderecos;
+        // Two forms per storage, told apart on the wire: the GUID with its braces
+        // as they are, and with them written %7B and %7D.
+        const QByteArray semChaves = g.mid(1, g.size() - 2).toLatin1();
+        QList<QByteArray> enderecos;
         for (const QUrl& base : {e.principal, e.empresas}) {
             if (!enderecoAceito(base))
                 continue;
-            enderecos << QUrl(base.toString() + g)
-                      << QUrl(base.toString() + QStringLiteral("%7B") + semChaves + QStringLiteral("%7D"));
+            const QByteArray b = base.toEncoded();
+            enderecos << b + '{' + semChaves + '}' << b + "%7B" + semChaves + "%7D";
         }
         QString p = pasta;
         p.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -300,7 +303,7 @@ bool BaixarArquivoAWS(const QString& guid, const QString& pasta, const QString& 
             throw qv::io::IoError(QStringLiteral("Problema para criar o diretório"));
         qv::net::HttpClient http;
         std::unique_ptr<QTemporaryFile> corpo;
-        for (const QUrl& url : enderecos) {
+        for (const QByteArray& url : enderecos) {
             if (tentaBaixar(http, url, p, corpo))
                 break;
             if (frmGerenciamentoArquivo && frmGerenciamentoArquivo->Cancelado())

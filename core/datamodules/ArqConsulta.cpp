@@ -1,4 +1,5 @@
 #include "core/datamodules/ArqConsulta.h"
+#include "platform/sys/clock.h"
 
 #include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqCadastroGeral.h"
@@ -305,7 +306,7 @@ TdmArqConsulta::TdmArqConsulta(QObject* owner, const qv::catalog::Catalog* catal
         defineConsulta(d, "CLASSIFICACAOOD", ouvido("OD"));
         defineConsulta(d, "CLASSIFICACAOOE", ouvido("OE"));
         TField* nasc = d->FindField(QStringLiteral("FUNNASCIMENTO"));
-        const QString idade = nasc ? CalculaIdade(nasc->AsDateTime().date(), QDate::currentDate()) : QString();
+        const QString idade = nasc ? CalculaIdade(nasc->AsDateTime().date(), qv::sys::Clock::today()) : QString();
         bool ok = false;
         const int anos = idade.toInt(&ok);
         defineConsulta(d, "IDADE", ok ? QVariant(anos) : QVariant());

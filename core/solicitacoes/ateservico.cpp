@@ -1,4 +1,5 @@
 #include "core/solicitacoes/ateservico.h"
+#include "platform/sys/clock.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
@@ -197,8 +198,8 @@ void TfrmAteServicoCadastro::carregaStatus()
 void TfrmAteServicoCadastro::FormShow(QObject* sender)
 {
     TfrmPadrao::FormShow(sender);
-    edtDataInicial->SetDate(QDate::currentDate().addDays(-7));
-    edtDataFinal->SetDate(QDate::currentDate());
+    edtDataInicial->SetDate(qv::sys::Clock::today().addDays(-7));
+    edtDataFinal->SetDate(qv::sys::Clock::today());
     carregaStatus();
 }
 
@@ -668,7 +669,7 @@ void TfrmAteServicoManut::btnGerarBoletoClick()
         return;
     TClientDataSet* s = solicitacao();
     const QDate vencimento = s->FieldByName(QStringLiteral("ATEVENCIMENTOBOLETO"))->AsDateTime().date();
-    if (!vencimento.isValid() || vencimento < QDate::currentDate().addDays(2)) {
+    if (!vencimento.isValid() || vencimento < qv::sys::Clock::today().addDays(2)) {
         MensagemErro(QStringLiteral("A data mínima de vencimento do boleto deve ser 2 dias a mais da data atual."),
             QStringLiteral("Atenção"));
         return;

@@ -1,4 +1,5 @@
 #include "finance/faturamento/ajustefatfixo.h"
+#include "platform/sys/clock.h"
 
 #include "core/forms/painelcampos.h"
 #include "core/registro/telas.h"
@@ -106,7 +107,8 @@ TfrmAjusteFatFixo::TfrmAjusteFatFixo(QWidget* parent) : TfrmPadraoManut(parent)
     edtPercentual->setRange(-99.9999, 999.9999);
     edtDataInicial = new qv::ui::TDateEdit(Panel2);
     edtDataInicial->setObjectName(QStringLiteral("edtDataInicial"));
-    edtDataInicial->SetDate(QDate::currentDate().addMonths(1).addDays(1 - QDate::currentDate().addMonths(1).day()));
+    edtDataInicial->SetDate(
+        qv::sys::Clock::today().addMonths(1).addDays(1 - qv::sys::Clock::today().addMonths(1).day()));
     l->addWidget(new QLabel(QStringLiteral("Faturamento recorrente"), Panel2), 0, 0, 1, 2);
     l->addWidget(item, 1, 0, 1, 2);
     l->addWidget(new QLabel(QStringLiteral("Percentual de reajuste (%)"), Panel2), 2, 0);
@@ -147,12 +149,12 @@ void TfrmAjusteFatFixo::btnGravarClick(QObject*)
             para(c)->SetAsDecimal(Reajusta(de(c)->AsDecimal(), percentual));
     para("FATDATA")->SetValue(QDateTime(inicio, QTime(0, 0)));
     para("FATATIVO")
-        ->SetValue(TAbasFaturamentoCliente::FaturamentoAtivo(para("FATDATAFINAL")->Value(), QDate::currentDate()));
+        ->SetValue(TAbasFaturamentoCliente::FaturamentoAtivo(para("FATDATAFINAL")->Value(), qv::sys::Clock::today()));
     det->Edit();
     const QDate fim = inicio.addDays(-1);
     de("FATDATAFINAL")->SetValue(QDateTime(fim, QTime(0, 0)));
     de("FATATIVO")
-        ->SetValue(TAbasFaturamentoCliente::FaturamentoAtivo(de("FATDATAFINAL")->Value(), QDate::currentDate()));
+        ->SetValue(TAbasFaturamentoCliente::FaturamentoAtivo(de("FATDATAFINAL")->Value(), qv::sys::Clock::today()));
     det->Post();
     if (!aplica(fx)) {
         fx->Edit();

@@ -32,6 +32,12 @@ TdmArqClinico::TdmArqClinico(QObject* owner, const qv::catalog::Catalog* catalog
     dsExaAcuVisual = src("dsExaAcuVisual");
     dsFunAtestado = src("dsFunAtestado");
     dsFunProfissiografia = src("dsFunProfissiografia");
+    cdsFuncionario->OnCalcFields = [](TClientDataSet* d) {
+        auto texto = [d](const char* n) { return d->FieldByName(QLatin1String(n))->AsString(); };
+        d->FieldByName(QStringLiteral("EMPDESCFONE"))
+            ->SetAsString(texto("EMPTIPOFONE") + QStringLiteral(" (") + texto("EMPDDD") + QStringLiteral(") ")
+                + d->FieldByName(QStringLiteral("EMPTELEFONE"))->DisplayText());
+    };
     qv::registry::DefineModuloClinico(this);
 }
 

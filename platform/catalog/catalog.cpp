@@ -570,14 +570,18 @@ bool needsSize(FieldType t)
     return t == FieldType::String || t == FieldType::FixedChar;
 }
 
+constexpr int kMaxBcdPrecision = 32;
+
 void checkTypeAttrs(FieldType t, int size, int precision, const QString& where, QStringList* errors)
 {
     if (needsSize(t) && size <= 0)
         errors->append(where + QStringLiteral(": a text needs a size"));
     if (t == FieldType::BCD && precision <= 0)
         errors->append(where + QStringLiteral(": a bcd needs a precision"));
-    if (t == FieldType::BCD && precision > 18)
-        errors->append(where + QStringLiteral(": a bcd holds at most 18 digits"));
+    // A bcd may declare up to what a data packet may carry; its values keep at most
+    // 18 digits whatever it declares.
+    if (t == FieldType::BCD && precision > kMaxBcdPrecision)
+        errors->append(where + QStringLiteral(": a bcd declares at most %1 digits").arg(kMaxBcdPrecision));
 }
 
 // Checks the references of an SQL fragment against the parameters (and, in a

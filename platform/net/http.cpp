@@ -280,7 +280,7 @@ HttpResponse HttpClient::perform(HttpRequest request, QIODevice* sink, const Pro
     transfer.progress = progress;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
 
-    const QByteArray url = request.url.toEncoded();
+    const QByteArray url = request.encodedUrl.isEmpty() ? request.url.toEncoded() : request.encodedUrl;
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
 #if LIBCURL_VERSION_NUM >= 0x075500
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");

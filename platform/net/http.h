@@ -46,6 +46,10 @@ QByteArray encodeForm(const FormFields& fields, TextEncoding encoding = TextEnco
 struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
+    // When set, the address exactly as sent, for a peer that tells apart forms QUrl
+    // would make the same (a "{" kept as it is rather than written %7B); `url` then
+    // only names it.
+    QByteArray encodedUrl;
     Headers headers;
     QByteArray body;
     int timeoutMs = 30000; // whole transfer

@@ -19,6 +19,7 @@
 //     qv::net::SmtpClient(s).send(m);
 //
 // Failures raise SmtpError with a Portuguese text.
+#include "platform/sys/clock.h"
 #include "platform/sys/error.h"
 
 #include <QByteArray>
@@ -88,7 +89,7 @@ constexpr qint64 kMaxMailBytes = qint64(25) * 1024 * 1024;
 // the body as quoted-printable, attachments in base64, CRLF line ends. `date`
 // and `boundarySeed` make the output reproducible for tests.
 QByteArray composeMail(const SmtpSettings& settings, const MailMessage& message,
-    const QDateTime& date = QDateTime::currentDateTime(), const QByteArray& boundarySeed = {});
+    const QDateTime& date = qv::sys::Clock::now(), const QByteArray& boundarySeed = {});
 
 // "nome@dominio" check used before sending; true when it looks like one address.
 bool isMailAddress(const QString& address);

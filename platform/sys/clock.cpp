@@ -13,15 +13,20 @@ OffsetClock& defaultClock()
 std::atomic<ClockBackend*> g_backend{nullptr};
 } // namespace
 
+QDateTime machineNow()
+{
+    return QDateTime::currentDateTime();
+}
+
 QDateTime OffsetClock::now() const
 {
-    return QDateTime::currentDateTime().addMSecs(m_offsetMs.load());
+    return machineNow().addMSecs(m_offsetMs.load());
 }
 
 void OffsetClock::setLocalTime(const QDateTime& moment)
 {
     if (moment.isValid())
-        m_offsetMs.store(QDateTime::currentDateTime().msecsTo(moment));
+        m_offsetMs.store(machineNow().msecsTo(moment));
 }
 
 qint64 OffsetClock::offsetMs() const

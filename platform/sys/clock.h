@@ -41,6 +41,11 @@ private:
     QDateTime m_moment;
 };
 
+// The machine's own clock, for the few that must see it rather than the
+// program's: tests that check the machine clock is left alone, or compare with a
+// stand-in that keeps its own machine's time. Everything else asks Clock.
+QDateTime machineNow();
+
 class Clock {
 public:
     static QDateTime now();

@@ -494,10 +494,9 @@ void TDBGrid::keyboardSearch(const QString& search)
 {
     // Incremental search in the current column: the typed letters accumulate
     // while they come less than a second apart.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - searchTime_ > 1000)
+    if (!searchTime_.isValid() || searchTime_.elapsed() > 1000)
         search_.clear();
-    searchTime_ = now;
+    searchTime_.start();
     search_ += search;
     const int column = qMax(0, currentIndex().column());
     for (int r = 0; r < model_->rowCount(); ++r) {

@@ -10,6 +10,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTableView>
 
@@ -147,7 +148,7 @@ private:
     bool autoColumns_ = true;
     int groupColumn_ = -1;
     QString search_;
-    qint64 searchTime_ = 0;
+    QElapsedTimer searchTime_;
     bool syncing_ = false;
 };
 

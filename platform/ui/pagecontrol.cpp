@@ -223,7 +223,10 @@ bool TPageControl::SelectPageByUser(TTabSheet* page)
 {
     if (!page || page == ActivePage() || !page->isEnabled())
         return false;
-    if (!CanChange()) {
+    changingTo_ = page;
+    const bool allow = CanChange();
+    changingTo_ = nullptr;
+    if (!allow) {
         syncBar();
         return false;
     }

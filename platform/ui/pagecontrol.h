@@ -77,6 +77,8 @@ public:
 
     // Picks a page as a click on its tab does (goes through CanChange).
     bool SelectPageByUser(TTabSheet* page);
+    // While a user change is being asked (OnChanging): the page it would go to.
+    TTabSheet* ChangingTo() const { return changingTo_; }
 
 signals:
     void OnChange(); // the active page changed
@@ -97,6 +99,7 @@ private:
     Bar* bar_ = nullptr;
     TPageStack* stack_ = nullptr;
     bool syncing_ = false;
+    TTabSheet* changingTo_ = nullptr;
     TTabPosition tabPosition_ = TTabPosition::tpTop;
 };
 

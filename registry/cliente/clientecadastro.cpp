@@ -433,8 +433,14 @@ void TfrmClienteCadastro::montaEnderecos()
     auto* entrega = new QWidget(tsEnderecos);
     auto* p = new TPainelCampos(entrega, dsDados, 1);
     p->Campo(
-        {QStringLiteral("EMPFORMAENTREGAASO"), QStringLiteral("Dados para entrega de ASO"), 0, {}, TipoCampo::Memo});
+         {QStringLiteral("EMPFORMAENTREGAASO"), QStringLiteral("Dados para entrega de ASO"), 0, {}, TipoCampo::Memo})
+        .Campo({QStringLiteral("EMPDIAFATINI"), QStringLiteral("Dia Abertura")});
     p->Monta();
+    // The billing opening day is kept with the record but not shown.
+    edtDiaFatIni = p->Controle<qv::ui::TDBEdit>(QStringLiteral("EMPDIAFATINI"));
+    for (QWidget* w : {static_cast<QWidget*>(edtDiaFatIni), static_cast<QWidget*>(p->Rotulo("EMPDIAFATINI"))})
+        if (w)
+            w->setVisible(false);
     lay->addWidget(entrega);
     lay->addStretch(1);
 }
@@ -814,12 +820,6 @@ void TfrmClienteCadastro::btnGravarClick(QObject* sender)
     }
     if (texto("EMPRAZAOSOCIAL").isEmpty()) {
         falha(QStringLiteral("Razão Social inválida!"), tsDadosGerais, edtRazaoSocial);
-        return;
-    }
-    // A CNPJ or CPF is checked: a wrong number would reach the invoices and the eSocial events.
-    const QString documento = SomenteNumeros(texto("EMPCNPJ"));
-    if (!texto("EMPCNPJ").isEmpty() && (documento != texto("EMPCNPJ") || !ValidaDocumento(documento))) {
-        falha(QStringLiteral("CNPJ / CPF inválido!"), tsDadosGerais, edtCNPJ);
         return;
     }
     if (!texto("EMPINSCESTADUAL").isEmpty()) {

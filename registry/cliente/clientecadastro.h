@@ -64,6 +64,7 @@ public:
                           *rgValLiberacao = nullptr;
     // Addresses: the three blocks' CEP and state edits.
     qv::ui::TDBEdit *edtEndCEPLoc = nullptr, *edtEndCEPCor = nullptr, *edtEndCEPCob = nullptr;
+    qv::ui::TDBEdit* edtDiaFatIni = nullptr; // "Dia Abertura", hidden
     qv::ui::TDBComboBox* cbxEstadoLoc = nullptr;
     qv::ui::TcxButton *btnIncEnderecoCor = nullptr, *btnIncEndCobranca = nullptr;
     // Blocks.

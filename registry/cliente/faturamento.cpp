@@ -1,4 +1,5 @@
 #include "registry/cliente/faturamento.h"
+#include "platform/sys/clock.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
@@ -626,7 +627,7 @@ void TAbasFaturamentoCliente::tsFaturamentoFixoShow()
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
     AbreDaEmpresa(ds);
     // Each item's active flag follows its final date; every item is written again.
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = qv::sys::Clock::today();
     ds->DisableControls();
     try {
         ds->First();
@@ -802,7 +803,7 @@ void TAbasFaturamentoCliente::btnExcContFaturamentoClick()
     mov->FieldByName(QStringLiteral("MOVTITULO"))->SetValue(QStringLiteral("Exclusão no Controle de Faturamento"));
     mov->FieldByName(QStringLiteral("MOVDESCRICAO"))
         ->SetValue(QStringLiteral("Exclusão no Controle de Faturamento pelo usuário ") + Sessao.UsuNome);
-    mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(QDateTime::currentDateTime());
+    mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(qv::sys::Clock::now());
     {
         TfrmEmpMovimentacao dialogo(nullptr);
         try {

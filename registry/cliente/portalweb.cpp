@@ -3,7 +3,6 @@
 #include "core/forms/painelcampos.h"
 #include "core/util/assinatura.h"
 #include "core/util/mensagens.h"
-#include "core/util/texto.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
@@ -71,13 +70,11 @@ qv::ui::TEdit* caixaSenha(QWidget* dono, const char* nome)
     return e;
 }
 
-// The salted hash of a typed password into the row's password and salt fields.
-void gravaHash(TClientDataSet* ds, const char* senha, const char* salt, const QString& digitada)
+// A typed password goes to the server as typed (the portal checks it there); the
+// server keeps only its salted hash and never sends it back.
+void gravaSenha(TClientDataSet* ds, const char* senha, const QString& digitada)
 {
-    QString hash, nua, sal;
-    CriptografaSenha(digitada, QString(), true, hash, nua, sal);
-    ds->FieldByName(QLatin1String(senha))->SetValue(hash);
-    ds->FieldByName(QLatin1String(salt))->SetValue(sal);
+    ds->FieldByName(QLatin1String(senha))->SetValue(digitada);
 }
 
 } // namespace
@@ -161,8 +158,9 @@ TAbaPortalWeb::TAbaPortalWeb(TfrmClienteCadastro* form) : QObject(form), form_(f
     ll->addLayout(lb);
     lay->addWidget(lista, 1);
 
+    // The box's text, once it has put what was typed in upper case.
     connect(edtSenhaWeb, &QLineEdit::textEdited, this,
-        [this](const QString& t) { TfrmPadrao::Protegido([this, t] { edtSenhaWebChange(t); }); });
+        [this](const QString&) { TfrmPadrao::Protegido([this] { edtSenhaWebChange(edtSenhaWeb->text()); }); });
     connect(edtSenhaWeb, &QLineEdit::editingFinished, this, [this] {
         if (senhaAlterada_ && !edtSenhaWeb->text().isEmpty()) {
             edtSenhaWeb->clear();
@@ -193,17 +191,14 @@ void TAbaPortalWeb::edtSenhaWebChange(const QString& digitada)
     if (!empresa()->Active())
         return;
     editaEmpresa();
-    if (!senhaAlterada_) {
+    if (!senhaAlterada_)
         senhaAntes_ = campoEmpresa("EMPSENHA")->Value();
-        saltAntes_ = campoEmpresa("EMPSALT")->Value();
-    }
     if (digitada.isEmpty()) { // everything erased: the password stays as it was
         campoEmpresa("EMPSENHA")->SetValue(senhaAntes_);
-        campoEmpresa("EMPSALT")->SetValue(saltAntes_);
         senhaAlterada_ = false;
         return;
     }
-    gravaHash(empresa(), "EMPSENHA", "EMPSALT", digitada);
+    gravaSenha(empresa(), "EMPSENHA", digitada);
     senhaAlterada_ = true;
 }
 
@@ -344,7 +339,7 @@ void TfrmEmpUsuario::btnGravarClick(QObject*)
     if (!digitada.isEmpty()) {
         if (!Editando(ds))
             ds->Edit();
-        gravaHash(ds, "USUSENHA", "USUSALT", digitada);
+        gravaSenha(ds, "USUSENHA", digitada);
         edtSenha->clear();
         edtSenha->setPlaceholderText(QStringLiteral("(nova senha: será gravada)"));
     }

@@ -32,7 +32,7 @@ public:
 
     qv::ui::TDBEdit* edtRazaoSocialWeb = nullptr;
     qv::ui::TDBCheckBox* chkAcessoWeb = nullptr;
-    qv::ui::TEdit* edtSenhaWeb = nullptr; // never bound: what is typed becomes a salted hash
+    qv::ui::TEdit* edtSenhaWeb = nullptr; // never bound: what is typed is sent, never shown again
     qv::ui::TDBSpinEdit* edtLimAgenda = nullptr;
     qv::ui::TDBGrid* cxGridDBTableView7 = nullptr;
     qv::ui::TcxButton *btnIncUsuario = nullptr, *btnAltUsuario = nullptr, *btnExcUsuario = nullptr,
@@ -52,7 +52,7 @@ public:
 private:
     TfrmClienteCadastro* form_;
     bool senhaAlterada_ = false;
-    QVariant senhaAntes_, saltAntes_;
+    QVariant senhaAntes_;
     void mostraDialogo();
 };
 
@@ -64,7 +64,7 @@ public:
     ~TfrmEmpUsuario() override;
 
     qv::ui::TDBEdit *edtNome = nullptr, *edtLogin = nullptr, *edtCPF = nullptr, *edtRG = nullptr;
-    qv::ui::TEdit* edtSenha = nullptr; // never bound: hashed on "Gravar"
+    qv::ui::TEdit* edtSenha = nullptr; // never bound: sent on "Gravar", never shown again
     qv::ui::TDBCheckBox *chkAtivo = nullptr, *chkRedefineSenha = nullptr;
 
     void btnGravarClick(QObject* sender) override;

@@ -1,4 +1,5 @@
 #include "registry/cliente/prestadores.h"
+#include "platform/sys/clock.h"
 
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/modulodados.h"
@@ -651,7 +652,7 @@ void atendimentoExterno(const QDate& realizacao, const QDate& validade, bool edi
 
 void TClientePrestadores::btnNovoAtendimentoClick(QObject*)
 {
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = qv::sys::Clock::today();
     atendimentoExterno(hoje, hoje.addDays(365), false);
 }
 

@@ -1,4 +1,5 @@
 #include "registry/funcionario/funcionariocadastro.h"
+#include "platform/sys/clock.h"
 
 #include "core/arquivos/armazenamento.h"
 #include "core/datamodules/ArqConsulta.h"
@@ -110,7 +111,7 @@ void acrescentaLocacaoFuncionario(TClientDataSet* historico, int funcionario, in
     historico->Append();
     historico->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(funcionario);
     historico->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
-    historico->FieldByName(QStringLiteral("FUNDTINICIO"))->SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    historico->FieldByName(QStringLiteral("FUNDTINICIO"))->SetValue(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
     historico->FieldByName(QStringLiteral("FUNATIVO"))->SetAsInteger(1);
 }
 
@@ -532,10 +533,15 @@ bool TfrmFuncionarioCadastro::integracao() const
     return cdsFuncionario->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() != Sessao.NucCodigo;
 }
 
-bool TfrmFuncionarioCadastro::faturado(const QVariant& data)
+QString TfrmFuncionarioCadastro::faturamento(const QVariant& data)
 {
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-    return proxy.Faturamento(empresa(), data.toDateTime()) != QLatin1String("S");
+    return proxy.Faturamento(empresa(), data.toDateTime());
+}
+
+bool TfrmFuncionarioCadastro::faturado(const QVariant& data)
+{
+    return faturamento(data) != QLatin1String("S");
 }
 
 QString TfrmFuncionarioCadastro::validaModulo(const QString& modulo)
@@ -546,7 +552,7 @@ QString TfrmFuncionarioCadastro::validaModulo(const QString& modulo)
 
 void TfrmFuncionarioCadastro::AbreFuncionario(int codigo)
 {
-    Reabre(cdsFuncionario, {{"FUNCODIGO", codigo}, {"FEADATA", QDateTime(QDate::currentDate(), QTime(0, 0))}});
+    Reabre(cdsFuncionario, {{"FUNCODIGO", codigo}, {"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}});
     lblEmpresa->setText(cdsFuncionario->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString());
     const QString fone = cdsFuncionario->FieldByName(QStringLiteral("EMPDESCFONE"))->AsString();
     lblContato->setText(TemLinha(cdsFuncionario) ? QStringLiteral("Contato: ") + fone : QString());
@@ -635,7 +641,8 @@ void TfrmFuncionarioCadastro::btnIncFuncionarioClick(QObject*)
     cdsFuncionario->FieldByName(QStringLiteral("FUNSEXO"))->SetAsInteger(1);
     cdsFuncionario->FieldByName(QStringLiteral("FUNTPDEF"))->SetAsInteger(1);
     cdsFuncionario->FieldByName(QStringLiteral("FUNSTATUS"))->SetAsInteger(1);
-    cdsFuncionario->FieldByName(QStringLiteral("FUNDTINICIAL"))->SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    cdsFuncionario->FieldByName(QStringLiteral("FUNDTINICIAL"))
+        ->SetValue(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
     // The núcleo and customer that register him.
     cdsFuncionario->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(Sessao.NucCodigo);
     cdsFuncionario->FieldByName(QStringLiteral("CLICODIGO"))->SetAsInteger(Sessao.CliCodigo);

@@ -144,6 +144,7 @@ private:
     void montaExames();
     void montaOpcoes();
     void gerarKit();
+    QString faturamento(const QVariant& data); // the server's Faturamento answer for the date
     bool faturado(const QVariant& data); // Faturamento answered other than "S"
     int empresa() const;
     bool integracao() const; // registered by another núcleo

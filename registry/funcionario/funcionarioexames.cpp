@@ -237,7 +237,7 @@ void TfrmFuncionarioCadastro::btnAltExaClinicoClick(QObject*)
         return;
     exames->Edit();
     const QVariant data = ValorCampo(exames, "FEADATA");
-    mostraExameComDataBloqueada(form, temValor(data) && faturado(data), "deDataCadastro");
+    mostraExameComDataBloqueada(form, temValor(data) && faturamento(data) == QLatin1String("N"), "deDataCadastro");
 }
 
 void TfrmFuncionarioCadastro::btnExcExaClinicoClick(QObject*)
@@ -424,7 +424,7 @@ void TfrmFuncionarioCadastro::grdExaComplementarDblClick()
     if (!TelaDisponivel(form))
         return;
     const QVariant data = ValorCampo(exames, "FEADTENCAMINHADO");
-    mostraExameComDataBloqueada(form, temValor(data) && faturado(data), "meDataEncaminhado");
+    mostraExameComDataBloqueada(form, temValor(data) && faturamento(data) == QLatin1String("N"), "meDataEncaminhado");
 }
 
 void TfrmFuncionarioCadastro::btnExcExameComplementarClick(QObject*)
@@ -470,7 +470,8 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
     if (!TemLinha(exames))
         return;
     if (validaModulo(QStringLiteral("M")) == QLatin1String("N")) {
-        MsgInformacao(QStringLiteral("Empresa sem acesso a esse tipo de serviço !"));
+        qv::showMessage({qv::MessageIcon::Information, QStringLiteral("Atenção"),
+            QStringLiteral("Empresa sem acesso a esse tipo de serviço !"), qv::Ok, qv::Ok});
         return;
     }
     // The current user's own row (his professional code and access group).

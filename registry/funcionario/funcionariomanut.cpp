@@ -1,4 +1,5 @@
 #include "registry/funcionario/funcionariomanut.h"
+#include "platform/sys/clock.h"
 
 #include "core/admin/usuariomaster.h"
 #include "core/datamodules/ArqCadastroGeral.h"
@@ -60,7 +61,7 @@ bool vazio(const QVariant& v)
 
 QDateTime hoje()
 {
-    return QDateTime(QDate::currentDate(), QTime(0, 0));
+    return QDateTime(qv::sys::Clock::today(), QTime(0, 0));
 }
 
 // The content of a tab of the edit dialog: a panel at the top of the tab.
@@ -460,7 +461,7 @@ void TfrmFuncionarioManut::btnGravarClick(QObject* sender)
         return;
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
     if (novo) {
-        const int idade = CalculaIdade(ValorCampo(f, "FUNNASCIMENTO").toDate(), QDate::currentDate()).toInt();
+        const int idade = CalculaIdade(ValorCampo(f, "FUNNASCIMENTO").toDate(), qv::sys::Clock::today()).toInt();
         if (idade < 14 || idade > 100) {
             falha(QStringLiteral("Data de nascimento Inválida!"), deNascimento);
             return;

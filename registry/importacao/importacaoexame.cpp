@@ -1,4 +1,5 @@
 #include "registry/importacao/importacaoexame.h"
+#include "platform/sys/clock.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
@@ -22,6 +23,12 @@ QString c(const char* s)
 
 const char* const kColunas[] = {"CPF", "RG", "Funcionário", "Tipo de Exame", "Exames Realizados", "Data", "Resultado",
     "CNPJ", "CNPJ Prestador", "Sexo", "Nascimento", "Observação"};
+
+// The professional the imported exams are recorded under, and the company that
+// holds employees brought in by imports: rows of the server's database that this
+// import expects.
+constexpr int kProfissionalImportacao = 573;
+constexpr int kEmpresaImportacao = 280;
 
 int codigoTipoExame(const QString& texto)
 {
@@ -55,14 +62,14 @@ void define(qv::data::TField* f, const QString& v)
         f->SetAsString(v);
 }
 
-// Finds the employee of the company: the first try by CPF (or RG when there is no
-// CPF), the second with the two cells swapped. 0 when nobody.
-int achaFuncionario(int empresa, const QString& cpf, const QString& rg)
+// Finds the employee among the customer's: the first try by CPF (or RG when there
+// is no CPF), the second with the two cells swapped. 0 when nobody.
+int achaFuncionario(const QString& cpf, const QString& rg)
 {
     TClientDataSet* q = dmArqConsulta->DataSet(QStringLiteral("cdsPesqFunImportacao"));
     auto procura = [&](int tp, const QVariant& funCpf, const QVariant& funRg) {
         Reabre(q,
-            {{QStringLiteral("EMPCODIGO"), empresa}, {QStringLiteral("TP"), tp}, {QStringLiteral("TP1"), 2},
+            {{QStringLiteral("EMPCODIGO"), QVariant()}, {QStringLiteral("TP"), tp}, {QStringLiteral("TP1"), 2},
                 {QStringLiteral("FUNCPF"), funCpf}, {QStringLiteral("FUNRG"), funRg},
                 {QStringLiteral("FUNNOME"), QVariant()}});
         return q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
@@ -91,7 +98,7 @@ struct ConjuntosExame {
 // the row added when the employee lacks it on that date. A row that cannot be
 // imported is logged and skipped; an error stops the import.
 void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame& conjuntos, LogImportacao& log,
-    int pUsuCodigo, int pNucCodigo, int pEmpCodigo, int pProCodigo)
+    int pUsuCodigo, int pNucCodigo)
 {
     TClientDataSet* funcionario = conjuntos.funcionario;
     TClientDataSet* clinicos = conjuntos.clinicos;
@@ -125,12 +132,15 @@ void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame&
                 throw Pulada(
                     QStringLiteral("Não foi encontrada nenhuma empresa com o CNPJ \"") + cnpj + QLatin1Char('"'));
         }
-        const int codigo = achaFuncionario(pEmpCodigo, cpf, rg);
+        const int codigo = achaFuncionario(cpf, rg);
         Reabre(funcionario,
             {{QStringLiteral("FUNCODIGO"), codigo > 0 ? codigo : -5},
-                {QStringLiteral("FEADATA"), QDateTime(QDate::currentDate(), QTime())}});
+                {QStringLiteral("FEADATA"), QDateTime(qv::sys::Clock::today(), QTime())}});
         if (funcionario->IsEmpty())
             throw Pulada(QStringLiteral("Funcionário da linha ") + linha + QStringLiteral(" não encontrado"));
+        if (funcionario->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger() == kEmpresaImportacao)
+            throw Pulada(
+                QStringLiteral("Funcionário da linha ") + linha + QStringLiteral(" encontrado na empresa IMPORTAÇÃO"));
 
         QString lista = exames.toUpper();
         lista.replace(QStringLiteral(" E "), QStringLiteral(","));
@@ -166,8 +176,7 @@ void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame&
                 clinicos->FieldByName(QStringLiteral("FEATIPOEXAME"))->SetAsInteger(tipoExame);
                 clinicos->FieldByName(QStringLiteral("FEADATA"))->SetAsDateTime(data);
                 clinicos->FieldByName(QStringLiteral("FEADATAREALIZADO"))->SetAsDateTime(data);
-                if (pProCodigo > 0)
-                    clinicos->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(pProCodigo);
+                clinicos->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(kProfissionalImportacao);
                 clinicos->FieldByName(QStringLiteral("FEARESULTADO"))->SetAsInteger(codigoResultado);
                 define(clinicos->FieldByName(QStringLiteral("FEAANAMNESE")), observacao);
                 clinicos->Post();
@@ -189,8 +198,7 @@ void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame&
                 complementares->FieldByName(QStringLiteral("EXACODIGO"))->SetAsInteger(exacodigo);
                 complementares->FieldByName(QStringLiteral("FEADTENCAMINHADO"))->SetAsDateTime(data);
                 complementares->FieldByName(QStringLiteral("FEADTREALIZADO"))->SetAsDateTime(data);
-                if (pProCodigo > 0)
-                    complementares->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(pProCodigo);
+                complementares->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(kProfissionalImportacao);
                 complementares->FieldByName(QStringLiteral("FEARESULTADO"))->SetAsInteger(codigoResultado);
                 complementares->FieldByName(QStringLiteral("FEAREALIZADO"))->SetAsInteger(1);
                 define(complementares->FieldByName(QStringLiteral("FEAOBSERVACAO")), observacao);
@@ -204,8 +212,8 @@ void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame&
     }
 }
 
-bool importa(int pUsuCodigo, int pCliCodigo, int pNucCodigo, int pEmpCodigo, const QString& pCaminhoPlanilha,
-    QString& pRetorno, QString& pCaminhoLog, int pProCodigo, const Acompanhamento& acompanhamento)
+bool importa(int pUsuCodigo, int pCliCodigo, int pNucCodigo, const QString& pCaminhoPlanilha, QString& pRetorno,
+    QString& pCaminhoLog, const Acompanhamento& acompanhamento)
 {
     ExecucaoImportacao execucao(pCaminhoPlanilha);
     LogImportacao log;
@@ -237,8 +245,7 @@ bool importa(int pUsuCodigo, int pCliCodigo, int pNucCodigo, int pEmpCodigo, con
         const ConjuntosExame conjuntos{funcionario, clinicos, complementares, catalogo};
         LacoImportacao laco(p, &log, acompanhamento);
         laco.CapturaErros = false;
-        laco.Linha
-            = [&](int n) { importaLinhaExame(p, n, conjuntos, log, pUsuCodigo, pNucCodigo, pEmpCodigo, pProCodigo); };
+        laco.Linha = [&](int n) { importaLinhaExame(p, n, conjuntos, log, pUsuCodigo, pNucCodigo); };
         laco.TextoProgresso = [](int n) { return QStringLiteral("Importando exames da linha %1").arg(n); };
         if (!laco.Executa()) {
             pRetorno = TextoCancelamento();
@@ -290,12 +297,12 @@ QStringList TImportacaoFuncionario::Colunas()
     return qv::registry::importacao::importacaoexame::colunasExame();
 }
 
-bool TImportacaoFuncionario::ImportarPlanilha(int pUsuCodigo, int pCliCodigo, int pNucCodigo, int pEmpCodigo,
-    const QString& pCaminhoPlanilha, QString& pRetorno, QString& pCaminhoLog, int pProCodigo,
+bool TImportacaoFuncionario::ImportarPlanilha(int pUsuCodigo, int pCliCodigo, int pNucCodigo, int /*pEmpCodigo*/,
+    const QString& pCaminhoPlanilha, QString& pRetorno, QString& pCaminhoLog,
     const qv::registry::importacao::Acompanhamento& acompanhamento)
 {
-    return qv::registry::importacao::importacaoexame::importa(pUsuCodigo, pCliCodigo, pNucCodigo, pEmpCodigo,
-        pCaminhoPlanilha, pRetorno, pCaminhoLog, pProCodigo, acompanhamento);
+    return qv::registry::importacao::importacaoexame::importa(
+        pUsuCodigo, pCliCodigo, pNucCodigo, pCaminhoPlanilha, pRetorno, pCaminhoLog, acompanhamento);
 }
 
 } // namespace exame

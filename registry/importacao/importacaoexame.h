@@ -13,11 +13,12 @@ class TImportacaoFuncionario {
 public:
     // True when the import ran to its end, even with skipped rows; false with the
     // reason in pRetorno (when the log is short) or in the log. pCaminhoLog gets
-    // the log's path when one was written. The exams go to the employees of the
-    // company pEmpCodigo only, recorded under the professional pProCodigo (none
-    // when 0). A missing file raises "Problemas para localizar o Arquivo.".
+    // the log's path when one was written. Employees are found by CPF or RG among
+    // all of the customer's companies (pEmpCodigo is taken and not used); the exams
+    // are recorded under the import's professional, 573. A missing file raises
+    // "Problemas para localizar o Arquivo.".
     static bool ImportarPlanilha(int pUsuCodigo, int pCliCodigo, int pNucCodigo, int pEmpCodigo,
-        const QString& pCaminhoPlanilha, QString& pRetorno, QString& pCaminhoLog, int pProCodigo = 0,
+        const QString& pCaminhoPlanilha, QString& pRetorno, QString& pCaminhoLog,
         const qv::registry::importacao::Acompanhamento& acompanhamento = {});
 
     // "Admissional" 1, "Periódico" 2, "Demissional" 3, "Mudança de Função" 4,

@@ -1,4 +1,5 @@
 #include "registry/importacao/importacaofuncionario.h"
+#include "platform/sys/clock.h"
 
 #include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqConsulta.h"
@@ -500,14 +501,14 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
     const bool existe = achado > 0;
     if (existe) {
         laco_->Envia();
-        Reabre(f, {{QStringLiteral("FUNCODIGO"), achado}, {QStringLiteral("FEADATA"), QDateTime::currentDateTime()}});
+        Reabre(f, {{QStringLiteral("FUNCODIGO"), achado}, {QStringLiteral("FEADATA"), qv::sys::Clock::now()}});
         m_.linhaNova = false;
         log_.Adiciona(QStringLiteral("Funcionário encontrado | Editando | ") + nome);
         f->Edit();
     } else {
         // A set already holding this import's new rows takes the next one as it is.
         if (!m_.linhaNova || !f->Active()) {
-            Reabre(f, {{QStringLiteral("FUNCODIGO"), -1}, {QStringLiteral("FEADATA"), QDateTime::currentDateTime()}});
+            Reabre(f, {{QStringLiteral("FUNCODIGO"), -1}, {QStringLiteral("FEADATA"), qv::sys::Clock::now()}});
             m_.linhaNova = true;
         }
         f->Append();
@@ -548,7 +549,7 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
     if (const QDateTime d = p_.LerData(c("Data Início"), i); d.isValid())
         f->FieldByName(QStringLiteral("FUNDTINICIAL"))->SetAsDateTime(d);
     else if (novo)
-        f->FieldByName(QStringLiteral("FUNDTINICIAL"))->SetAsDateTime(QDateTime(QDate::currentDate(), QTime()));
+        f->FieldByName(QStringLiteral("FUNDTINICIAL"))->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime()));
     if (escreve("Matricula"))
         define(f->FieldByName(QStringLiteral("FUNMATRICULA")), celula("Matricula", i));
     if (escreve("Demissão"))
@@ -607,7 +608,7 @@ void Importacao::preencheHistorico(TClientDataSet* h, int empresa, int analise, 
     h->FieldByName(QStringLiteral("GHECODIGO"))->SetAsInteger(fn.ghe);
     h->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(fn.cgo);
     if (h->FieldByName(QStringLiteral("FUNDTINICIO"))->IsNull())
-        h->FieldByName(QStringLiteral("FUNDTINICIO"))->SetAsDateTime(QDateTime(QDate::currentDate(), QTime()));
+        h->FieldByName(QStringLiteral("FUNDTINICIO"))->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime()));
     h->FieldByName(QStringLiteral("FUNATIVO"))->SetAsInteger(1);
     if (TField* nome = h->FindField(QStringLiteral("FCONOME")); nome && !nome->ReadOnly())
         nome->SetAsString(nomeFuncao);

@@ -1,4 +1,5 @@
 #include "registry/importacao/importacaolocacao.h"
+#include "platform/sys/clock.h"
 
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -188,7 +189,7 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
     h->FieldByName(QStringLiteral("FCOCODIGO"))->SetAsInteger(fco);
     h->FieldByName(QStringLiteral("GHECODIGO"))->SetAsInteger(ghe);
     h->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(cgo);
-    h->FieldByName(QStringLiteral("FUNDTINICIO"))->SetAsDateTime(QDateTime(QDate::currentDate(), QTime()));
+    h->FieldByName(QStringLiteral("FUNDTINICIO"))->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime()));
     h->FieldByName(QStringLiteral("FUNATIVO"))->SetAsInteger(1);
     h->Post();
     Aplica(h);

@@ -180,8 +180,10 @@ void importaLinhaPrestador(
         // The provider goes into edit first: doing so moves its nested sets to
         // their first row, which must not happen between the locate and the edit.
         prof->Edit();
-        const bool existe = servicos->Locate(QStringLiteral("SERCODIGO"), exacodigo)
-            && servicos->FieldByName(QStringLiteral("SERTIPO"))->AsInteger() == 1;
+        // The exam's price among the provider's exam services (type 1): a service of
+        // another type may carry the same code, and is neither overwritten nor
+        // mistaken for a missing price.
+        const bool existe = servicos->Locate(QStringLiteral("SERTIPO;SERCODIGO"), QVariant(QVariantList{1, exacodigo}));
         if (existe) {
             servicos->Edit();
         } else {

@@ -77,8 +77,7 @@ void RegistraImportacoes()
 
     // The client registry's "Importar Exames na Cliente selecionado". In:
     // USUCODIGO, CLICODIGO, NUCCODIGO, EMPCODIGO, ARQUIVO. Out: RETORNO, LOG (the
-    // log's path when one was written). The exams are recorded under the
-    // session's professional.
+    // log's path when one was written).
     qv::core::RegistraRotinaValores(
         QStringLiteral("TImportacaoFuncionario.ImportarPlanilha.Exames"), [](QVariantMap& v) {
             QString retorno, log;
@@ -87,7 +86,7 @@ void RegistraImportacoes()
                     return exame::TImportacaoFuncionario::ImportarPlanilha(v.value(QStringLiteral("USUCODIGO")).toInt(),
                         v.value(QStringLiteral("CLICODIGO")).toInt(), v.value(QStringLiteral("NUCCODIGO")).toInt(),
                         v.value(QStringLiteral("EMPCODIGO")).toInt(), v.value(QStringLiteral("ARQUIVO")).toString(),
-                        retorno, log, Sessao.ProCodigo, a);
+                        retorno, log, a);
                 });
             v.insert(QStringLiteral("RETORNO"), retorno);
             v.insert(QStringLiteral("LOG"), log);

@@ -831,6 +831,9 @@ bool TfrmProfissionalCadastro::ValidaCadastro(bool comNucleo)
 
 void TfrmProfissionalCadastro::pcProfissionalChanging(bool& allowChange)
 {
+    // Back to the main tab is always allowed; any other tab needs a stored provider.
+    if (pcProfissional->ChangingTo() == tsDadosProfissional)
+        return;
     if (!ValidaCadastro(false)) {
         allowChange = false;
         return;

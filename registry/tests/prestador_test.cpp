@@ -5,6 +5,7 @@
 
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
 #include "core/util/texto.h"
 #include "platform/cert/certificados.h"
 #include "platform/data/dataset.h"
@@ -23,6 +24,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 using namespace registrytest;
 using qv::data::TClientDataSet;
@@ -88,9 +90,24 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
     EXPECT_FALSE(f.pcProfissional->SelectPageByUser(f.tsRegistros));
     EXPECT_EQ(caixas.last().text, "Email inválido");
     Digita(f.edtProEmail, QStringLiteral("contato@novavida.com.br"));
-    Digita(f.edtProCNPJ, QStringLiteral("12345678901"));
-    EXPECT_FALSE(f.ValidaCadastro(false));
-    EXPECT_EQ(caixas.last().text, "CPF/CNPJ Inválido");
+    // "CPF/CNPJ" takes a valid CNPJ or a valid CPF, masked or not.
+    const struct {
+        const char* documento;
+        bool valido;
+    } documentos[] = {
+        {"12345678901", false},
+        {"52998224725", true},
+        {"529.982.247-25", true},
+        {"52998224726", false},
+        {"11444777000160", false},
+    };
+    for (const auto& d : documentos) {
+        SCOPED_TRACE(d.documento);
+        caixas.clear();
+        Digita(f.edtProCNPJ, QString::fromLatin1(d.documento));
+        EXPECT_EQ(f.ValidaCadastro(false), d.valido);
+        EXPECT_EQ(caixas.texts(), d.valido ? QStringList() : QStringList{"CPF/CNPJ Inválido"});
+    }
     Digita(f.edtProCNPJ, QStringLiteral("11444777000161"));
 
     // The user has one núcleo: saving links it.
@@ -104,6 +121,17 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
 
     // Child records on the stored provider.
     f.btnAlterarClick(nullptr);
+    ASSERT_TRUE(f.pcProfissional->SelectPageByUser(f.tsRegistros));
+    // Back to the main tab is allowed whatever it holds; leaving it again checks it.
+    const QString email = ds->FieldByName("PROEMAIL")->AsString();
+    Digita(f.edtProEmail, QString());
+    caixas.clear();
+    EXPECT_TRUE(f.pcProfissional->SelectPageByUser(f.tsDadosProfissional));
+    EXPECT_TRUE(caixas.shown().isEmpty()) << textos().join('|').toStdString();
+    EXPECT_FALSE(f.pcProfissional->SelectPageByUser(f.tsRegistros));
+    EXPECT_EQ(caixas.last().text, "Email inválido");
+    EXPECT_EQ(f.pcProfissional->ActivePage(), f.tsDadosProfissional);
+    Digita(f.edtProEmail, email);
     ASSERT_TRUE(f.pcProfissional->SelectPageByUser(f.tsRegistros));
     QuandoModal(QStringLiteral("frmProfissionalRegCadastro"), [this](QWidget* w) {
         auto* d = Como<TfrmProfissionalRegCadastro>(w);
@@ -195,6 +223,60 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
     EXPECT_EQ(disp->FieldByName("PADINTERVALO")->AsInteger(), 20);
 }
 
+TEST_F(Prestadores, WithTwoNucleosSavingAsksForOneAndAPickedNucleoIsTakenOnce)
+{
+    // The user reaches a second núcleo.
+    app->db().exec(QStringLiteral("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL, NUCFANTASIA, NUCATIVO) "
+                                  "VALUES (2, 1, 'Núcleo Zona Sul', 'Zona Sul', 1)"));
+    app->db().exec(QStringLiteral("INSERT INTO USUNUCLEO (USUCODIGO, NUCCODIGO, USNMASTER) VALUES (1, 2, 0)"));
+    TClientDataSet* nucleosUsuario = dmArqMain->cdsUsuNucleo;
+    nucleosUsuario->Close();
+    nucleosUsuario->Open();
+    ASSERT_EQ(nucleosUsuario->RecordCount(), 2);
+
+    TfrmProfissionalCadastro f;
+    f.show();
+    QApplication::processEvents();
+    TClientDataSet* ds = f.cdsProfissional();
+    novo(f, QStringLiteral("11444777000161"), QStringLiteral("R Barão de Itapetininga"));
+    Digita(f.edtProEmail, QStringLiteral("contato@novavida.com.br"));
+    f.btnGravar->click();
+    EXPECT_EQ(caixas.last().text, "Favor informe o Núcleo de Serviços do profissional!");
+    EXPECT_EQ(f.pcProfissional->ActivePage(), f.tsNucleo);
+    TClientDataSet* nuc = cadastro("cdsProNucleo");
+    EXPECT_TRUE(!nuc->Active() || nuc->IsEmpty()); // nothing linked on its own
+    const int codigo = ds->FieldByName("PROCODIGO")->AsInteger();
+    ASSERT_GT(codigo, 0); // stored on the way to the tab
+
+    // The second núcleo picked in the search (a click on its row, then OK), then picked again.
+    auto escolhe = [&](int nucleo) {
+        QuandoModal(QStringLiteral("frmNucleoPesquisa"), [nucleosUsuario, nucleo](QWidget* w) {
+            auto* p = Como<TfrmNucleoPesquisa>(w);
+            int linha = -1;
+            for (int i = 0; i < p->grdDados->model()->rowCount(); ++i)
+                if (p->grdDados->Valor(i, QStringLiteral("NUCCODIGO")).toInt() == nucleo)
+                    linha = i;
+            ASSERT_GE(linha, 0);
+            const QRect r = p->grdDados->visualRect(p->grdDados->model()->index(linha, 0));
+            QTest::mouseClick(p->grdDados->viewport(), Qt::LeftButton, {}, r.center());
+            EXPECT_EQ(nucleosUsuario->FieldByName("NUCCODIGO")->AsInteger(), nucleo);
+            p->btnOK->click();
+        });
+        f.btnNucleo.novo->click();
+    };
+    escolhe(2);
+    ASSERT_EQ(nuc->RecordCount(), 1);
+    EXPECT_EQ(nuc->FieldByName("NUCRAZAOSOCIAL")->AsString(), "Núcleo Zona Sul");
+    caixas.clear();
+    escolhe(2);
+    EXPECT_EQ(caixas.texts(), QStringList{"Núcleo de Serviços já informado. Verifique!"});
+    EXPECT_EQ(nuc->RecordCount(), 1);
+    escolhe(1);
+    EXPECT_EQ(nuc->RecordCount(), 2);
+    EXPECT_EQ(
+        app->db().scalar(QStringLiteral("SELECT COUNT(*) FROM PRONUCLEO WHERE PROCODIGO = ?"), {codigo}).toInt(), 2);
+}
+
 TEST_F(Prestadores, EmailListAndDuplicateCnpj)
 {
     TfrmProfissionalCadastro f;
@@ -206,6 +288,15 @@ TEST_F(Prestadores, EmailListAndDuplicateCnpj)
     ASSERT_FALSE(caixas.shown().isEmpty());
     EXPECT_EQ(caixas.last().text, "Existe 1 prestador(s) cadastrado com esse CNPJ, deseja visualizar?");
     EXPECT_NE(f.cdsProfissional()->State(), qv::data::DataSetState::Insert);
+    // With a second provider of that CNPJ the question counts both.
+    const QVariant outro = app->db().scalar(QStringLiteral("SELECT MAX(PROCODIGO) + 1 FROM PROFISSIONAL"));
+    app->db().exec(QStringLiteral("INSERT INTO PROFISSIONAL (PROCODIGO, CLICODIGO, PRONOME, PROCNPJ, PROATIVO) "
+                                  "SELECT ?, CLICODIGO, 'Filial', PROCNPJ, 1 FROM PROFISSIONAL WHERE PROCNPJ = ?"),
+        {outro, QStringLiteral("27419358000100")});
+    app->db().exec(QStringLiteral("INSERT INTO PRONUCLEO (PROCODIGO, NUCCODIGO) VALUES (?, 1)"), {outro});
+    novo(f, QStringLiteral("27419358000100"), QStringLiteral("Avenida Paulista"));
+    EXPECT_EQ(caixas.last().text, "Existe 2 prestador(s) cadastrado com esse CNPJ, deseja visualizar?");
+    EXPECT_EQ(f.cdsProfissional()->RecordCount(), 2);
     f.btnAlterarClick(nullptr);
     caixas.clear();
     Digita(f.edtProEmail, QStringLiteral("a@b.com.br, c@d.com.br"));

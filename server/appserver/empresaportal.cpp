@@ -1,11 +1,10 @@
 // The rules of the client registry's child records that the generic providers
 // cannot say: the web-portal passwords of a company and of its portal users
-// arrive only as salted hashes (never as typed), and an active risk analysis is
-// one of the company's own analyses. A client that skips the screens meets the
-// same refusals here.
+// arrive as typed (the portal checks them) and are kept only as a salted hash,
+// never read back; an active risk analysis is one of the company's own analyses.
+// A client that skips the screens meets the same refusals here.
+#include "server/appserver/appserver.h"
 #include "server/appserver/providers.h"
-
-#include <QRegularExpression>
 
 namespace qv::appserver {
 
@@ -16,37 +15,36 @@ bool vazioPortal(const QVariant& v)
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
-// A password column changed (or given on insert) must hold a 40-digit hex hash
-// and come with its salt; clearing both is allowed (no portal password).
-QString senhaRecusada(const RowChange& c, const char* senha, const char* salt, const QString& texto)
+// How a portal password is kept: "<salt>:<salted SHA-1 in hex>".
+QString senhaGuardada(const QString& digitada)
 {
-    const QString s = QLatin1String(senha), sal = QLatin1String(salt);
-    const bool novo = c.status == QLatin1String("inserted");
-    if (c.status == QLatin1String("deleted") || !(c.changes(s) || c.changes(sal) || (novo && !vazioPortal(c.value(s)))))
-        return {};
-    const QVariant v = c.value(s);
-    if (vazioPortal(v) && vazioPortal(c.value(sal)))
-        return {};
-    static const QRegularExpression hash(QStringLiteral("^[0-9a-fA-F]{40}$"));
-    if (!hash.match(v.toString()).hasMatch() || vazioPortal(c.value(sal)))
-        return texto;
-    return {};
+    const QString sal = newSalt();
+    return sal + QLatin1Char(':') + hashPassword(digitada, sal);
+}
+
+// A password given (on insert, or changed) is written as its salted hash; an
+// empty one clears it (no portal password).
+RowVerdict guardaSenha(const RowChange& c, const char* campo)
+{
+    const QString nome = QLatin1String(campo);
+    RowVerdict v;
+    if (c.status == QLatin1String("deleted") || !c.changes(nome))
+        return v;
+    const QVariant digitada = c.value(nome);
+    v.written.insert(nome, vazioPortal(digitada) ? QVariant() : QVariant(senhaGuardada(digitada.toString())));
+    return v;
 }
 
 RowVerdict empresa(const RowChange& c)
 {
-    const QString r = senhaRecusada(c, "EMPSENHA", "EMPSALT",
-        QStringLiteral("A senha do Portal WEB deve chegar ao servidor criptografada, com o seu salt."));
-    return r.isEmpty() ? RowVerdict{} : RowVerdict::refuse(r);
+    return guardaSenha(c, "EMPSENHA");
 }
 
 RowVerdict usuarioPortal(const RowChange& c)
 {
     if (c.status == QLatin1String("inserted") && vazioPortal(c.value(QStringLiteral("USUSENHA"))))
         return RowVerdict::refuse(QStringLiteral("Senha inválida"));
-    const QString r = senhaRecusada(c, "USUSENHA", "USUSALT",
-        QStringLiteral("A senha do usuário deve chegar ao servidor criptografada, com o seu salt."));
-    return r.isEmpty() ? RowVerdict{} : RowVerdict::refuse(r);
+    return guardaSenha(c, "USUSENHA");
 }
 
 RowVerdict analiseAtiva(const RowChange& c)

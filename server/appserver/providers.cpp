@@ -587,9 +587,10 @@ private:
         return true;
     }
 
-    bool applyRow(
-        const SourceDef& s, const QJsonObject& row, const QHash<QString, QVariant>* master, const QString& masterError)
+    bool applyRow(const SourceDef& s, const QJsonObject& given, const QHash<QString, QVariant>* master,
+        const QString& masterError)
     {
+        QJsonObject row = given; // a guard may write some values otherwise
         bool found = false;
         const int id = member(row, QStringLiteral("id"), &found).toInt();
         const QString status = member(row, QStringLiteral("status"), &found).toString();
@@ -669,7 +670,7 @@ private:
     }
 
     // The provider's guard on one of its own rows (details are not guarded).
-    QString guardRow(const SourceDef& s, const QString& status, const QJsonObject& row,
+    QString guardRow(const SourceDef& s, const QString& status, QJsonObject& row,
         const QHash<QString, QVariant>* master, bool* handled)
     {
         *handled = false;
@@ -684,6 +685,19 @@ private:
         try {
             const RowVerdict v = (*guard_)(change);
             *handled = v.refusal.isEmpty() && v.handled;
+            if (v.refusal.isEmpty() && !v.written.isEmpty()) {
+                QJsonObject values = member(row, QStringLiteral("values"), &found).toObject();
+                for (auto it = v.written.begin(); it != v.written.end(); ++it) {
+                    const ProviderField* f = s.field(it.key());
+                    if (!f)
+                        throw ProviderError(QStringLiteral("Campo desconhecido: %1").arg(it.key()));
+                    for (const QString& k : values.keys())
+                        if (same(k, f->name))
+                            values.remove(k);
+                    values.insert(f->name, QJsonValue::fromVariant(it.value()));
+                }
+                row.insert(QStringLiteral("values"), values);
+            }
             return v.refusal;
         } catch (const DbError& e) {
             return e.message();

@@ -59,7 +59,10 @@ struct RowChange {
 struct RowVerdict {
     QString refusal;
     bool handled = false;
-    static RowVerdict refuse(const QString& text) { return {text, false}; }
+    // Values the row is written with in place of those given (a password kept as
+    // its salted hash); provider fields only.
+    QHash<QString, QVariant> written;
+    static RowVerdict refuse(const QString& text) { return {text, false, {}}; }
 };
 using RowGuard = std::function<RowVerdict(const RowChange&)>;
 

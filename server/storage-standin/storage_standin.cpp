@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 namespace qv::standin {
 
@@ -31,6 +32,8 @@ struct StorageStandin::Impl {
     std::atomic<int> requests{0};
     std::atomic<qint64> cutAfter{-1};
     std::atomic<qint64> maxUpload{-1};
+    mutable std::mutex targetsMutex;
+    QStringList targets;
 
     void store(
         const QString& dir, const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader)
@@ -69,6 +72,11 @@ struct StorageStandin::Impl {
     void serve(const QString& dir, const httplib::Request& req, httplib::Response& res)
     {
         ++requests;
+        {
+            std::lock_guard<std::mutex> lock(targetsMutex);
+            if (targets.size() < 10000)
+                targets << QString::fromStdString(req.target);
+        }
         const QString name = storageObjectName(QString::fromStdString(req.matches[1]));
         const QString path = QDir(dir).filePath(name);
         auto file = std::make_shared<QFile>(path);
@@ -143,6 +151,12 @@ QUrl StorageStandin::companyUrl() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1/empresas/").arg(d->http.port()));
 }
+QStringList StorageStandin::requestTargets() const
+{
+    std::lock_guard<std::mutex> lock(d->targetsMutex);
+    return d->targets;
+}
+
 int StorageStandin::requestCount() const
 {
     return d->requests.load();

@@ -5,6 +5,7 @@
 // <base>empresas/<guid> answer an object, the GUID written braced, bare or with
 // its braces as %7B/%7D; anything else is 404. Objects are streamed from disk.
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <memory>
 
@@ -24,6 +25,8 @@ public:
     QUrl mainUrl() const; // "http://127.0.0.1:<port>/principal/"
     QUrl companyUrl() const; // "http://127.0.0.1:<port>/empresas/"
     int requestCount() const;
+    // The request targets of the downloads asked so far, as they came on the wire.
+    QStringList requestTargets() const;
     // Tests: answers after this many bytes of each object are cut (the connection
     // closes half-way); -1 serves whole objects.
     void setCutAfter(qint64 bytes);

@@ -1,6 +1,7 @@
 // Master-user consent and the reason of a guarded change, through the dialogs
 // against the stand-in server.
 #include "admin_test_support.h"
+#include "platform/sys/clock.h"
 
 #include "core/admin/usuariomaster.h"
 #include "core/datamodules/ArqCadastroGeral.h"
@@ -92,7 +93,7 @@ TEST_F(AdminTest, ReasonIsRecordedWithTheMovementOnlyWhenTheServerTakesIt)
         mov->FieldByName(QStringLiteral("MOVCODIGO"))->SetValue(0);
         mov->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(empresa);
         mov->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(Sessao.UsuCodigo);
-        mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(QDateTime::currentDateTime());
+        mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(qv::sys::Clock::now());
         mov->FieldByName(QStringLiteral("MOVTITULO"))->SetValue(QStringLiteral("Ativação da empresa"));
         mov->FieldByName(QStringLiteral("MOVDESCRICAO"))
             ->SetValue(QStringLiteral("Empresa ativada com o usuário master"));

@@ -10,6 +10,7 @@
 #include "core/testing/servidordemo.h"
 #include "platform/catalog/builtin.h"
 #include "platform/catalog/catalog.h"
+#include "platform/sys/clock.h"
 #include "server/appserver/appserver.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,33 @@ TEST(CadastroConsultaCalculos, ClassificacaoAudiometrica)
 
 // The main data module logged in as the demo user on the stand-in.
 class CadastroConsultaServidor : public qvtest::ConexaoDemo { };
+
+TEST_F(CadastroConsultaServidor, IdadeIsCountedToTheProgramClocksToday)
+{
+    qv::sys::FixedClock relogio(QDateTime(QDate(2030, 6, 15), QTime(9, 0)));
+    qv::sys::ScopedClock usa(relogio);
+    TdmArqConsulta m;
+    TClientDataSet* d = m.DataSet(QStringLiteral("cdsHistoricoAudiometrico"));
+    d->CreateDataSet();
+    struct {
+        QDate nascimento;
+        QVariant idade;
+    } casos[] = {
+        {QDate(2000, 6, 15), 30}, // the birthday
+        {QDate(2000, 6, 16), 29}, // the day before it
+        {QDate(2000, 6, 14), 30},
+        {QDate(2000, 7, 1), 29},
+        {QDate(1990, 2, 28), 40},
+        {QDate(2030, 6, 15), 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nascimento.toString(Qt::ISODate).toStdString());
+        d->Append();
+        d->FieldByName(QStringLiteral("FUNNASCIMENTO"))->SetAsDateTime(QDateTime(c.nascimento, QTime()));
+        d->Post();
+        EXPECT_EQ(d->FieldByName(QStringLiteral("IDADE"))->Value(), c.idade);
+    }
+}
 
 TEST_F(CadastroConsultaServidor, EveryProviderOpens)
 {

@@ -2,6 +2,7 @@
 // results and their lifetime, streams and objects and who frees them, failures;
 // against a fake server and against the stand-in application server.
 #include "fakeserver.h"
+#include "platform/sys/clock.h"
 
 #include "core/remote/proxies.h"
 #include "platform/catalog/builtin.h"
@@ -331,7 +332,8 @@ TEST_P(AppServerProxyTest, LoginPathMethods)
     EXPECT_TRUE(p.VersaoServico(versao));
     EXPECT_EQ(versao, "9.8.7.6");
     const QDateTime agora = p.AcertaDataHora();
-    EXPECT_LT(qAbs(agora.secsTo(QDateTime::currentDateTime())), 5);
+    // The stand-in answers with its own machine's time.
+    EXPECT_LT(qAbs(agora.secsTo(qv::sys::machineNow())), 5);
     QString ret;
     bool bloqueado = true, autentica = false;
     const QJsonValue& usuario = p.AutenticaUsuario("nenhum.usuario", "x", 1, 1, ret, bloqueado, autentica);

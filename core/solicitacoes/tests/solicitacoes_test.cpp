@@ -17,6 +17,7 @@
 #include "platform/catalog/builtin.h"
 #include "platform/data/dataset.h"
 #include "platform/data/decimal.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/desktop/desktop.h"
 #include "platform/sys/error.h"
 #include "platform/testing/testing.h"
@@ -235,10 +236,14 @@ TEST_F(Solicitacoes, ARequesterWithoutAddressIsAnsweredWithoutMail)
 
 TEST_F(Solicitacoes, TheSearchSendsItsFiltersAndEditingSearchesAgain)
 {
+    // The default dates are the program clock's (the server's), not the machine's.
+    qv::sys::OffsetClock adiantado;
+    adiantado.setOffsetMs(qint64(20) * 24 * 3600 * 1000);
+    qv::sys::ScopedClock relogio(adiantado);
     TfrmAteServicoCadastro f;
     f.show();
-    EXPECT_EQ(f.edtDataInicial->Date(), QDate::currentDate().addDays(-7));
-    EXPECT_EQ(f.edtDataFinal->Date(), QDate::currentDate());
+    EXPECT_EQ(f.edtDataInicial->Date(), qv::sys::Clock::today().addDays(-7));
+    EXPECT_EQ(f.edtDataFinal->Date(), qv::sys::Clock::today());
     EXPECT_EQ(f.cbEstado->itemText(0), "<Todos>");
     EXPECT_EQ(f.cbEstado->count(), 28);
     EXPECT_EQ(f.cbStatus->count(), 5); // none chosen, and the four of the server
@@ -378,12 +383,17 @@ TEST_F(Solicitacoes, TheBoletoNeedsTwoDaysAndThenFreezesTheItems)
     Edicao e(*cad, 2);
     TfrmAteServicoManut& f = e.f;
     TClientDataSet* s = cad->cdsAteServico;
-    s->FieldByName("ATEVENCIMENTOBOLETO")->SetAsDateTime(QDate::currentDate().addDays(1).startOfDay());
+    // The server's day is five days after the machine's: two days from the
+    // server's today, not the machine's.
+    qv::sys::OffsetClock adiantado;
+    adiantado.setOffsetMs(qint64(5) * 24 * 3600 * 1000);
+    qv::sys::ScopedClock relogio(adiantado);
+    s->FieldByName("ATEVENCIMENTOBOLETO")->SetAsDateTime(qv::sys::Clock::today().addDays(1).startOfDay());
     f.btnGerarBoletoClick();
     EXPECT_EQ(msgs.last().text, "A data mínima de vencimento do boleto deve ser 2 dias a mais da data atual.");
     EXPECT_EQ(servidor("SELECT ATEBOLETOGERADO FROM ATESERVICO WHERE ATECODIGO = 2").toInt(), 0);
 
-    s->FieldByName("ATEVENCIMENTOBOLETO")->SetAsDateTime(QDate::currentDate().addDays(2).startOfDay());
+    s->FieldByName("ATEVENCIMENTOBOLETO")->SetAsDateTime(qv::sys::Clock::today().addDays(2).startOfDay());
     const int antes = msgs.count();
     f.btnGerarBoletoClick();
     EXPECT_EQ(msgs.count(), antes) << msgs.texts().join('|').toStdString();

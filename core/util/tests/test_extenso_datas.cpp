@@ -128,10 +128,10 @@ TEST(Datas, AcertaRelogioMovesTheProgramClockOnly)
 {
     qv::sys::OffsetClock clock;
     qv::sys::ScopedClock scope(clock);
-    const QDateTime machineBefore = QDateTime::currentDateTime();
+    const QDateTime machineBefore = qv::sys::machineNow();
     AcertaRelogio(QDate(2020, 1, 2), QTime(3, 4, 5));
     EXPECT_LE(qAbs(qv::sys::Clock::now().msecsTo(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)))), 2000);
-    EXPECT_LE(qAbs(QDateTime::currentDateTime().msecsTo(machineBefore)), 5000);
+    EXPECT_LE(qAbs(qv::sys::machineNow().msecsTo(machineBefore)), 5000);
 }
 
 TEST(Datas, ExamPriceFormulas)

@@ -39,7 +39,7 @@ struct Page {
 
 QString today(int offset = 0)
 {
-    return QDate::currentDate().addDays(offset).toString(QStringLiteral("dd/MM/yyyy"));
+    return qv::sys::Clock::today().addDays(offset).toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 } // namespace
@@ -188,7 +188,7 @@ TEST(Validador, TodayIsTheProgramClocksDate)
 {
     // The server's clock is ten days behind the machine's: "hoje" is the server's day.
     qv::sys::OffsetClock skewed;
-    skewed.setLocalTime(QDateTime::currentDateTime().addDays(-10));
+    skewed.setOffsetMs(-qint64(10) * 24 * 3600 * 1000);
     qv::sys::ScopedClock scope(skewed);
     const QString serverToday = qv::sys::Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
     const QString serverTomorrow = qv::sys::Clock::today().addDays(1).toString(QStringLiteral("dd/MM/yyyy"));

@@ -29,6 +29,7 @@
 #include "server/storage-standin/storage_standin.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -104,7 +105,16 @@ protected:
     }
 };
 
-const QRegularExpression kHash(QStringLiteral("^[0-9a-f]{40}$"));
+// A portal password as the server keeps it: "<salt>:<SHA-1 of password + salt>".
+bool guardadaDe(const QString& guardada, const QString& digitada)
+{
+    const qsizetype dois = guardada.indexOf(QLatin1Char(':'));
+    if (dois <= 0)
+        return false;
+    const QString sal = guardada.left(dois);
+    return guardada.mid(dois + 1)
+        == QString::fromLatin1(QCryptographicHash::hash((digitada + sal).toLatin1(), QCryptographicHash::Sha1).toHex());
+}
 
 } // namespace
 
@@ -259,7 +269,7 @@ TEST_F(Abas, PhysicianChecksOfGravarPointAtTheMedicalTab)
 
 // --- "Portal WEB" ------------------------------------------------------------------------
 
-TEST_F(Abas, PortalUsersAddedInactiveEditedAndDeletedWithHashedPasswords)
+TEST_F(Abas, PortalUsersAddedInactiveEditedAndDeletedWithPasswordsKeptHashed)
 {
     abre(1, form->tsPortalWeb);
     TClientDataSet* u = emp->cdsEmpUsuario;
@@ -299,16 +309,15 @@ TEST_F(Abas, PortalUsersAddedInactiveEditedAndDeletedWithHashedPasswords)
     form->abaPortalWeb->btnIncUsuario->click();
     EXPECT_EQ(vistas, QStringList({"Senha inválida"}));
     EXPECT_EQ(caixas.count(), 1) << caixas.texts().join("|").toStdString();
+    // Sent as typed; the server keeps only its salted hash.
     const QVariantList salva = {sql("SELECT USUSENHA FROM EMPUSUARIO WHERE USULOGIN = 'JOANA.PRADO'"),
-        sql("SELECT USUSALT FROM EMPUSUARIO WHERE USULOGIN = 'JOANA.PRADO'"),
         sql("SELECT USUATIVO FROM EMPUSUARIO WHERE USULOGIN = 'JOANA.PRADO'"),
         sql("SELECT USUNOME FROM EMPUSUARIO WHERE USULOGIN = 'JOANA.PRADO'")};
-    EXPECT_TRUE(kHash.match(salva[0].toString()).hasMatch()) << salva[0].toString().toStdString();
-    EXPECT_FALSE(salva[1].toString().isEmpty());
-    EXPECT_EQ(salva[2].toInt(), 0);
-    EXPECT_EQ(salva[3].toString(), "Joana Prado");
+    EXPECT_TRUE(guardadaDe(salva[0].toString(), "JOANA2026")) << salva[0].toString().toStdString();
+    EXPECT_EQ(salva[1].toInt(), 0);
+    EXPECT_EQ(salva[2].toString(), "Joana Prado");
     ASSERT_TRUE(u->Locate("USULOGIN", "JOANA.PRADO"));
-    EXPECT_TRUE(u->FieldByName("USUSENHA")->IsNull()); // the hash is not kept on the client either
+    EXPECT_TRUE(u->FieldByName("USUSENHA")->IsNull()); // nor kept on the client after saving
     EXPECT_EQ(corDaLinha(u->RecNo() - 1).first, QColor(244, 66, 66));
 
     // Activated through "Editar"; the password left blank stays as it was.
@@ -355,7 +364,7 @@ TEST_F(Abas, PortalUsersAddedInactiveEditedAndDeletedWithHashedPasswords)
     form->btnCancelar->click();
 }
 
-TEST_F(Abas, CompanyPortalPasswordIsHashedAsTypedAndNeverShown)
+TEST_F(Abas, CompanyPortalPasswordIsSentAsTypedKeptHashedAndNeverShown)
 {
     abre(3, form->tsPortalWeb);
     TAbaPortalWeb* aba = form->abaPortalWeb;
@@ -366,9 +375,7 @@ TEST_F(Abas, CompanyPortalPasswordIsHashedAsTypedAndNeverShown)
     aba->edtSenhaWeb->setFocus();
     QTest::keyClicks(aba->edtSenhaWeb, "web2026x");
     EXPECT_EQ(aba->edtSenhaWeb->text(), "WEB2026X");
-    const QString hash = v("EMPSENHA").toString();
-    EXPECT_TRUE(kHash.match(hash).hasMatch()) << hash.toStdString();
-    EXPECT_NE(hash.toUpper(), "WEB2026X");
+    EXPECT_EQ(v("EMPSENHA").toString(), "WEB2026X");
     emit aba->edtSenhaWeb->editingFinished();
     EXPECT_TRUE(aba->edtSenhaWeb->text().isEmpty()); // nothing typed stays in the box
     aba->edtLimAgenda->setValue(-1);
@@ -376,24 +383,29 @@ TEST_F(Abas, CompanyPortalPasswordIsHashedAsTypedAndNeverShown)
     qv::ScopedMessageRecorder caixas;
     form->btnGravar->click();
     EXPECT_EQ(caixas.count(), 0) << caixas.texts().join("|").toStdString();
-    EXPECT_EQ(sql("SELECT EMPSENHA FROM EMPRESA WHERE EMPCODIGO = 3").toString(), hash);
-    EXPECT_FALSE(sql("SELECT EMPSALT FROM EMPRESA WHERE EMPCODIGO = 3").toString().isEmpty());
+    const QString guardada = sql("SELECT EMPSENHA FROM EMPRESA WHERE EMPCODIGO = 3").toString();
+    EXPECT_TRUE(guardadaDe(guardada, "WEB2026X")) << guardada.toStdString();
     EXPECT_EQ(sql("SELECT EMPACESSOWEB || '/' || EMPLIMAGENDA FROM EMPRESA WHERE EMPCODIGO = 3").toString(), "1/-1");
     abre(3, form->tsPortalWeb);
     EXPECT_TRUE(v("EMPSENHA").isNull());
     EXPECT_EQ(v("EMPTEMSENHA").toInt(), 1);
     EXPECT_TRUE(aba->edtSenhaWeb->text().isEmpty());
 
-    // A client that skips the screen and sends a password as typed is refused.
-    define("EMPSENHA", "WEB2026X");
-    define("EMPSALT", QVariant());
-    e()->Post();
-    caixas.clear();
-    EXPECT_GT(e()->ApplyUpdates(0), 0);
-    ASSERT_EQ(caixas.count(), 1);
-    EXPECT_EQ(caixas.last().text, "A senha do Portal WEB deve chegar ao servidor criptografada, com o seu salt.");
-    e()->CancelUpdates();
-    EXPECT_EQ(sql("SELECT EMPSENHA FROM EMPRESA WHERE EMPCODIGO = 3").toString(), hash);
+    // The same password typed again is kept under a fresh salt; erasing what was
+    // typed leaves the stored one alone.
+    QTest::keyClicks(aba->edtSenhaWeb, "web2026x");
+    form->btnGravar->click();
+    const QString outra = sql("SELECT EMPSENHA FROM EMPRESA WHERE EMPCODIGO = 3").toString();
+    EXPECT_TRUE(guardadaDe(outra, "WEB2026X"));
+    EXPECT_NE(outra, guardada);
+    abre(3, form->tsPortalWeb);
+    aba->edtSenhaWeb->setFocus();
+    QTest::keyClicks(aba->edtSenhaWeb, "x");
+    QTest::keyClick(aba->edtSenhaWeb, Qt::Key_Backspace);
+    EXPECT_TRUE(e()->FieldByName("EMPSENHA")->IsNull());
+    form->btnGravar->click();
+    EXPECT_EQ(sql("SELECT EMPSENHA FROM EMPRESA WHERE EMPCODIGO = 3").toString(), outra);
+    EXPECT_EQ(caixas.count(), 0) << caixas.texts().join("|").toStdString();
 }
 
 // --- "Documentos" ------------------------------------------------------------------------

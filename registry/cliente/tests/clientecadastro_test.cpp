@@ -7,6 +7,7 @@
 
 #include "core/registro/telas.h"
 #include "core/testing/nivelacesso.h"
+#include "core/util/assinatura.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
 #include "platform/testing/testing.h"
@@ -145,6 +146,11 @@ TEST_F(Clientes, NewCompanyFromTheCnpjLookupAddressesSavedReopenedAndDeleted)
     form->btnIncEndCobranca->click();
     EXPECT_EQ(v("EMPENDCOB").toString(), "das Olarias");
     foto(form->tsEnderecos, "clientes_enderecos.png");
+    // "Dia Abertura" is on the tab, bound but hidden.
+    ASSERT_NE(form->edtDiaFatIni, nullptr);
+    EXPECT_TRUE(form->edtDiaFatIni->isHidden());
+    EXPECT_EQ(form->edtDiaFatIni->DataField(), "EMPDIAFATINI");
+    EXPECT_TRUE(form->tsEnderecos->isAncestorOf(form->edtDiaFatIni));
     foto(form->tsDadosGerais, "clientes_dados_gerais.png");
 
     caixas.clear();
@@ -177,6 +183,15 @@ TEST_F(Clientes, NewWithACnpjAlreadyRegisteredOrNothingTyped)
     EXPECT_EQ(e()->RecordCount(), 1);
     EXPECT_EQ(v("EMPCODIGO").toInt(), 1);
 
+    // Two more companies with that CNPJ: the question counts all three.
+    server->db().exec(
+        QStringLiteral("INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, EMPRAZAOSOCIAL, EMPCNPJ) VALUES "
+                       "(7001, 1, 'Filial A', '11444777000161'), (7002, 1, 'Filial B', '11444777000161')"));
+    novo("11444777000161", true);
+    EXPECT_EQ(caixas.last().text, "Existe 3 empresa(s) cadastrado com esse CNPJ, deseja visualizar?");
+    EXPECT_EQ(e()->RecordCount(), 3);
+    server->db().exec(QStringLiteral("DELETE FROM EMPRESA WHERE EMPCODIGO IN (7001, 7002)"));
+
     novo("", false); // cancelled with nothing typed
     ASSERT_EQ(e()->State(), qv::data::DataSetState::Insert);
     EXPECT_TRUE(v("EMPCNPJ").toString().isEmpty());
@@ -200,8 +215,6 @@ TEST_F(Clientes, EveryCheckOfGravarWithItsMessageAndTab)
         qv::ui::TTabSheet* aba;
     } casos[] = {
         {"EMPRAZAOSOCIAL", "   ", "Razão Social inválida!", form->tsDadosGerais},
-        {"EMPCNPJ", "33445566000100", "CNPJ / CPF inválido!", form->tsDadosGerais},
-        {"EMPCNPJ", "12345678900", "CNPJ / CPF inválido!", form->tsDadosGerais},
         {"EMPINSCESTADUAL", "110042490115", "Inscrição Estadual inválida!", form->tsDadosGerais},
         {"EMPGRAURISCO", QVariant(), "Grau de Risco inválido!", form->tsDadosGerais},
         {"CNADESCRICAO", "", "CNAE Inválido!!", form->tsDadosGerais},
@@ -253,6 +266,8 @@ TEST_F(Clientes, EveryCheckOfGravarWithItsMessageAndTab)
     define("EMPBLOQGERAL", 0);
     define("EMPBLOQCOMP", 0);
     define("EMPBLOQFATURAMENTO", 1);
+    // "Gravar" takes the CNPJ as it is (an old number whose check digits fail).
+    define("EMPCNPJ", "33445566000100");
     qv::ScopedMessageRecorder caixas;
     form->btnGravar->click();
     EXPECT_EQ(caixas.count(), 0) << caixas.texts().join("|").toStdString();
@@ -260,6 +275,7 @@ TEST_F(Clientes, EveryCheckOfGravarWithItsMessageAndTab)
     EXPECT_EQ(QList<int>({v("EMPBLOQFATURAMENTO").toInt(), v("EMPBLOQGERAL").toInt(), v("EMPBLOQCOMP").toInt()}),
         QList<int>({1, 1, 1}));
     EXPECT_EQ(v("EMPINSCESTADUAL").toString(), "110042490114");
+    EXPECT_EQ(v("EMPCNPJ").toString(), "33445566000100");
 }
 
 TEST_F(Clientes, DeleteRefusedByTheServerAsksNothing)
@@ -350,8 +366,21 @@ TEST_F(Clientes, StatusChangeWithTheMasterUserAndTheMovementLog)
     form->pcCliente->SetActivePage(form->tsMovimentacao);
     TClientDataSet* log = consulta->DataSet("cdsMovimentacao");
     ASSERT_TRUE(log->Active());
-    ASSERT_EQ(log->RecordCount(), 1);
-    EXPECT_EQ(log->FieldByName("MOVTITULO")->AsString(), "Inativação da Empresa");
+    // Two entries: the server's, when the change was announced (before the
+    // reason), and the one saved with the reason.
+    ASSERT_EQ(log->RecordCount(), 2);
+    for (log->First(); !log->Eof() && !log->FieldByName("MOVTITULO")->AsString().isEmpty();)
+        log->Next();
+    ASSERT_FALSE(log->Eof());
+    EXPECT_EQ(log->FieldByName("MOVDESCRICAO")->AsString(), "Inativação da Empresa pelo Usuário Administrador");
+    EXPECT_TRUE(log->FieldByName("MOVMOTIVO")->AsString().isEmpty());
+    EXPECT_EQ(log->FieldByName("USUCODIGO")->AsInteger(), 1);
+    int usuario = -1, revisao = -1;
+    EXPECT_TRUE(LeAssinatura(log->FieldByName("ASSINA")->AsString(), usuario, revisao))
+        << log->FieldByName("ASSINA")->AsString().toStdString();
+    EXPECT_EQ(usuario, 1);
+    EXPECT_EQ(revisao, 0);
+    ASSERT_TRUE(log->Locate("MOVTITULO", "Inativação da Empresa"));
     EXPECT_EQ(log->FieldByName("MOVDESCRICAO")->AsString(), "Inativação da Empresa pelo Usuário Administrador");
     EXPECT_EQ(log->FieldByName("MOVMOTIVO")->AsString(), "Contrato encerrado");
     EXPECT_EQ(log->FieldByName("USUCODIGO")->AsInteger(), 1);

@@ -4,6 +4,7 @@
 // registry's checks and messages, the recurring-billing rules, the logged
 // deletion of a billing-control period, amounts summed exactly, and a
 // screenshot of each tab.
+#include "platform/sys/clock.h"
 #include "registry/cliente/clientecadastro.h"
 #include "registry/cliente/empmovimentacao.h"
 #include "registry/cliente/faturamento.h"
@@ -307,7 +308,11 @@ TEST_F(Faturamento, AmountsOfManyAdditionalsSumExactly)
 TEST_F(Faturamento, RecurringBillingActiveFlagTypeRulesBlocksAndAdjustment)
 {
     // The flag by the final date: on and after it, ended; without one, always active.
-    const QDate hoje = QDate::currentDate();
+    // "Today" is the program clock's, here three days after the machine's.
+    qv::sys::OffsetClock adiantado;
+    adiantado.setOffsetMs(qint64(3) * 24 * 3600 * 1000);
+    qv::sys::ScopedClock relogio(adiantado);
+    const QDate hoje = qv::sys::Clock::today();
     struct {
         QVariant fim;
         int ativo;
@@ -526,8 +531,15 @@ TEST_F(Faturamento, ServicesAndTheLoggedDeletionOfABillingControlPeriod)
     EXPECT_EQ(cf->FieldByName("FATDATAINICIAL")->AsDateTime().date(), QDate(2026, 4, 1));
     mostra(form->tsMovimentacao);
     TClientDataSet* log = consulta->DataSet("cdsMovimentacao");
-    ASSERT_EQ(log->RecordCount(), 1); // written once, with its reason
-    EXPECT_EQ(log->FieldByName("MOVTITULO")->AsString(), "Exclusão no Controle de Faturamento");
+    // The server's entry for the movement method and the row applied with its title.
+    ASSERT_EQ(log->RecordCount(), 2);
+    for (log->First(); !log->Eof(); log->Next()) {
+        EXPECT_EQ(log->FieldByName("MOVMOTIVO")->AsString(), "Período lançado em duplicidade");
+        EXPECT_EQ(log->FieldByName("MOVDESCRICAO")->AsString(),
+            "Exclusão no Controle de Faturamento pelo usuário " + Sessao.UsuNome);
+        EXPECT_FALSE(log->FieldByName("ASSINA")->AsString().isEmpty());
+    }
+    ASSERT_TRUE(log->Locate("MOVTITULO", "Exclusão no Controle de Faturamento"));
     EXPECT_EQ(log->FieldByName("MOVMOTIVO")->AsString(), "Período lançado em duplicidade");
     EXPECT_EQ(log->FieldByName("USUCODIGO")->AsInteger(), Sessao.UsuCodigo);
     EXPECT_FALSE(log->FieldByName("ASSINA")->AsString().isEmpty());
@@ -856,6 +868,9 @@ TEST_F(Faturamento, AdjustmentOfARecurringItemAndTheGroupDialog)
             << c.valor << " + " << c.percentual << "%";
 
     qv::finance::RegistraDialogosFaturamentoEmpresa();
+    // The program's today (the server's) is in February 2027, whatever the machine says.
+    qv::sys::FixedClock relogio(QDateTime(QDate(2027, 2, 10), QTime(10, 0)));
+    qv::sys::ScopedClock usa(relogio);
     TClientDataSet* fx = emp->cdsEmpFaturamentoFixo;
     abre(1);
     mostra(form->tsFatFixo);
@@ -863,6 +878,7 @@ TEST_F(Faturamento, AdjustmentOfARecurringItemAndTheGroupDialog)
     const int antigo = fx->FieldByName("FATCODIGO")->AsInteger();
     QStringList vistos;
     quandoAparecer<TfrmAjusteFatFixo>([&](TfrmAjusteFatFixo* d) {
+        EXPECT_EQ(d->edtDataInicial->Date(), QDate(2027, 3, 1)); // the first of next month
         qv::ScopedMessageRecorder caixas;
         d->edtPercentual->setValue(0);
         d->btnGravar->click();
@@ -883,6 +899,7 @@ TEST_F(Faturamento, AdjustmentOfARecurringItemAndTheGroupDialog)
     fx->Open();
     ASSERT_TRUE(localiza(fx, "FATCODIGO", antigo));
     EXPECT_EQ(fx->FieldByName("FATDATAFINAL")->AsDateTime().date(), QDate(2026, 12, 31));
+    EXPECT_EQ(fx->FieldByName("FATATIVO")->AsInteger(), 0); // ended before the program's today
     EXPECT_EQ(fx->FieldByName("FATVALOR")->AsDecimal(), Decimal::fromString(u"890.00"));
     bool achou = false;
     for (fx->First(); !fx->Eof(); fx->Next())

@@ -13,6 +13,7 @@
 #include "platform/catalog/catalog.h"
 #include "platform/data/dataset.h"
 #include "platform/data/decimal.h"
+#include "platform/sys/clock.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
@@ -575,8 +576,8 @@ TEST_F(Filhos, ExternalAttendancesOpenTheMedicineDialogByNameWithAYearOfValidity
     });
     form->abaPrestadores->btnNovoAtendimento->click();
     EXPECT_EQ(recebido.value("EMPCODIGO").toInt(), 1);
-    EXPECT_EQ(recebido.value("EXTDATAREALIZACAO").toDate(), QDate::currentDate());
-    EXPECT_EQ(recebido.value("EXTDATAVALIDADE").toDate(), QDate::currentDate().addDays(365));
+    EXPECT_EQ(recebido.value("EXTDATAREALIZACAO").toDate(), qv::sys::Clock::today());
+    EXPECT_EQ(recebido.value("EXTDATAVALIDADE").toDate(), qv::sys::Clock::today().addDays(365));
     form->abaPrestadores->btnEditarAtendimento->click();
     EXPECT_EQ(recebido.value("EXTDATAVALIDADE").toDate(), QDate(2027, 3, 10));
     EXPECT_TRUE(recebido.value("EDICAO").toBool());

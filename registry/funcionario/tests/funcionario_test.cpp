@@ -3,6 +3,7 @@
 // check of the edit dialog, a refused save that keeps the dialog open and adds
 // no history, the RG prompt taking an employee over, deleting with its rules,
 // the job history, and the exams and occurrences lists with their rules.
+#include "platform/sys/clock.h"
 #include "registry/funcionario/funcionariocadastro.h"
 
 #include "core/admin/usuariomaster.h"
@@ -183,7 +184,7 @@ protected:
         define(ds, "FUNNOME", nome);
         define(ds, "FUNCPF", umCpf);
         define(ds, "FUNNASCIMENTO", dia(1990, 5, 4));
-        define(ds, "FUNADMISSAO", QDateTime(QDate::currentDate(), QTime(0, 0)));
+        define(ds, "FUNADMISSAO", QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
     }
 
     qv::ScopedMessageRecorder caixas; // a box no case expects never blocks the run
@@ -217,10 +218,13 @@ TEST_F(Funcionarios, SearchAndStatusDisplay)
         c->btnPesquisar->click();
         c->btnOK->click();
     });
+    server->db().exec(QStringLiteral(
+        "UPDATE EMPRESA SET EMPTIPOFONE = 'Comercial', EMPDDD = '11', EMPTELEFONE = '33334444' WHERE EMPCODIGO = 1"));
     form->btnConsultaFuncionario->click();
     EXPECT_EQ(v("FUNCODIGO").toInt(), 4);
     EXPECT_EQ(form->lblEmpresa->text(), "Metalúrgica Exemplo Ltda");
-    EXPECT_TRUE(form->lblContato->text().startsWith("Contato: ")) << form->lblContato->text().toStdString();
+    // The company's phone line is put together on the client from its three parts.
+    EXPECT_EQ(form->lblContato->text(), "Contato: Comercial (11) 33334444");
     EXPECT_EQ(form->lblStatus->text(), "Funcionário Demitido");
     EXPECT_EQ(form->pnlFundo->palette().color(QPalette::Window), QColor(0xF4, 0x42, 0x42));
 
@@ -255,6 +259,10 @@ TEST_F(Funcionarios, SearchAndStatusDisplay)
 
 TEST_F(Funcionarios, NewEmployeeGetsHisFirstJobHistoryRow)
 {
+    // The start dates are the program clock's today, here a week after the machine's.
+    qv::sys::OffsetClock adiantado;
+    adiantado.setOffsetMs(qint64(7) * 24 * 3600 * 1000);
+    qv::sys::ScopedClock relogio(adiantado);
     abre();
     const QString umCpf = cpf("529982247");
     bool historico = false;
@@ -263,14 +271,14 @@ TEST_F(Funcionarios, NewEmployeeGetsHisFirstJobHistoryRow)
         EXPECT_EQ(f()->State(), DataSetState::Insert);
         EXPECT_EQ(v("FUNRG").toString(), "55443322");
         EXPECT_EQ(v("FUNSEXO").toInt(), 1);
-        EXPECT_EQ(v("FUNDTINICIAL").toDateTime().date(), QDate::currentDate());
+        EXPECT_EQ(v("FUNDTINICIAL").toDateTime().date(), qv::sys::Clock::today());
         preencheNovo(QStringLiteral("Rafael Teixeira Gomes"), umCpf);
         foto(w, "funcionarios_manut.png");
         quandoAbrir(QStringLiteral("frmManutProfissiografia"), [this, &historico](QWidget* d) {
             historico = true;
             EXPECT_EQ(h()->State(), DataSetState::Insert);
             EXPECT_GT(h()->FieldByName("FUNCODIGO")->AsInteger(), 8);
-            EXPECT_EQ(h()->FieldByName("FUNDTINICIO")->AsDateTime().date(), QDate::currentDate());
+            EXPECT_EQ(h()->FieldByName("FUNDTINICIO")->AsDateTime().date(), qv::sys::Clock::today());
             // Codes typed: the sector and its function fill the names and the job title.
             define(h(), "SETCODIGO", 4);
             frmManutProfissiografia->SetorDigitado();
@@ -299,12 +307,18 @@ TEST_F(Funcionarios, NewEmployeeGetsHisFirstJobHistoryRow)
 
 TEST_F(Funcionarios, EveryCheckOfTheEditDialogInItsOrder)
 {
+    // The program's clock (the server's) is 40 days ahead of the machine's: the
+    // age is counted to the program's today.
+    qv::sys::OffsetClock adiantado;
+    adiantado.setOffsetMs(qint64(40) * 24 * 3600 * 1000);
+    qv::sys::ScopedClock relogio(adiantado);
+    const QDate hoje = qv::sys::Clock::today();
     server->db().exec(QStringLiteral("INSERT INTO EMPCONTFATURAMENTO (EMPCODIGO, FATDATAINICIAL, FATDATAFINAL) "
                                      "VALUES (1, '2025-11-01T00:00:00', '2025-11-30T00:00:00')"));
     abre();
     respondeRG(QStringLiteral("66554433"));
     bool visto = false;
-    quandoAbrir(QStringLiteral("frmFuncionarioManut"), [this, &visto](QWidget*) {
+    quandoAbrir(QStringLiteral("frmFuncionarioManut"), [this, &visto, hoje](QWidget*) {
         visto = true;
         preencheNovo(QStringLiteral("Teste de Checagens"), cpf("111444777"));
         struct Caso {
@@ -321,10 +335,12 @@ TEST_F(Funcionarios, EveryCheckOfTheEditDialogInItsOrder)
             {"FUNADMISSAO", QVariant(), "Data de Admissão inválida!"},
             {"FUNDTINICIAL", QVariant(), "Data de Admissão inválida!"},
             {"FUNNASCIMENTO", QVariant(), "Data de Nascimento inválida!"},
-            {"FUNNASCIMENTO", QDateTime(QDate::currentDate().addYears(-13), QTime(0, 0)),
-                "Data de nascimento Inválida!"},
-            {"FUNNASCIMENTO", QDateTime(QDate::currentDate().addYears(-101), QTime(0, 0)),
-                "Data de nascimento Inválida!"},
+            {"FUNNASCIMENTO", QDateTime(hoje.addYears(-13), QTime(0, 0)), "Data de nascimento Inválida!"},
+            // 14 tomorrow: still 13 today
+            {"FUNNASCIMENTO", QDateTime(hoje.addYears(-14).addDays(1), QTime(0, 0)), "Data de nascimento Inválida!"},
+            {"FUNNASCIMENTO", QDateTime(hoje.addYears(-101), QTime(0, 0)), "Data de nascimento Inválida!"},
+            // 101 yesterday
+            {"FUNNASCIMENTO", QDateTime(hoje.addYears(-101).addDays(-1), QTime(0, 0)), "Data de nascimento Inválida!"},
         };
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.texto);
@@ -338,19 +354,21 @@ TEST_F(Funcionarios, EveryCheckOfTheEditDialogInItsOrder)
             EXPECT_TRUE(frmFuncionarioManut->isVisible());
             define(f(), c.campo, antes);
         }
-        // 14 and 100 years pass the age check and stop at the next one: a start
+        // 14 to 100 years pass the age check and stop at the next one: a start
         // date inside company 1's billed period, then a CPF of that company.
         define(f(), "EMPCODIGO", 1);
         define(f(), "EMPRAZAOSOCIAL", "Metalúrgica Exemplo Ltda");
         define(f(), "FUNDTINICIAL", dia(2025, 11, 15));
-        for (int anos : {14, 100}) {
-            define(f(), "FUNNASCIMENTO", QDateTime(QDate::currentDate().addYears(-anos), QTime(0, 0)));
+        for (const QDate& nascimento : {hoje.addYears(-14), hoje.addYears(-14).addDays(-1), hoje.addYears(-57),
+                 hoje.addYears(-100), hoje.addYears(-101).addDays(1)}) {
+            SCOPED_TRACE(nascimento.toString(Qt::ISODate).toStdString());
+            define(f(), "FUNNASCIMENTO", QDateTime(nascimento, QTime(0, 0)));
             qv::ScopedMessageRecorder m;
             frmFuncionarioManut->btnGravar->click();
             ASSERT_EQ(m.count(), 1);
             EXPECT_EQ(ultimo(m), "Data de Admissão incompatível com a data último faturamento!");
         }
-        define(f(), "FUNDTINICIAL", QDateTime(QDate::currentDate(), QTime(0, 0)));
+        define(f(), "FUNDTINICIAL", QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
         define(f(), "FUNCPF", "12345678909"); // employee 1's
         {
             qv::ScopedMessageRecorder m;
@@ -705,6 +723,8 @@ TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
         qv::ScopedMessageRecorder m;
         form->btnOpeVisuExame->click();
         EXPECT_EQ(ultimo(m), "Empresa sem acesso a esse tipo de serviço !");
+        EXPECT_EQ(m.last().caption, "Atenção");
+        EXPECT_EQ(m.last().icon, qv::MessageIcon::Information);
     }
 
     // A clinical exam deleted by its creator, without the delete permission.

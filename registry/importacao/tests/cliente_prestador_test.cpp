@@ -289,6 +289,12 @@ TEST_F(Importacao, ProviderColumnMissingFromTheSheetKeepsTheStoredValue)
                 QStringLiteral("45,90"), QStringLiteral("NÃO")}});
     QString retorno;
     ASSERT_TRUE(TImportacaoPrestador::ImportarPlanilha(1, 1, arquivo("p1.xls"), retorno)) << retorno.toStdString();
+    // A service of another kind that happens to carry the exam's code stays as it is.
+    const QVariant prestador
+        = server->db().scalar(QStringLiteral("SELECT PROCODIGO FROM PROFISSIONAL WHERE PROCNPJ = '12345678000195'"));
+    server->db().exec(QStringLiteral("INSERT INTO PROSERVICO (PROCODIGO, SERTIPO, SERCODIGO, SERSERVICO) "
+                                     "VALUES (?, 2, 902, 'Consulta ocupacional')"),
+        {prestador});
     escreveXls(arquivo("p2.xls"),
         {{QStringLiteral("Razão Social"), QStringLiteral("CNPJ"), QStringLiteral("Código do Exame"),
              QStringLiteral("Posto de Atendimento")},
@@ -303,11 +309,19 @@ TEST_F(Importacao, ProviderColumnMissingFromTheSheetKeepsTheStoredValue)
     EXPECT_EQ(r[0][1].toString(), QStringLiteral("Curitiba"));
     EXPECT_EQ(r[0][2].toString(), QStringLiteral("sul@lab.com"));
     EXPECT_EQ(r[0][3].toString(), QStringLiteral("Sul"));
-    EXPECT_EQ(server->db()
-                  .scalar(QStringLiteral("SELECT SERVALOR FROM PROSERVICO WHERE PROCODIGO = ? AND SERCODIGO = 902"),
-                      {r[0][4]})
-                  .toLongLong(),
+    EXPECT_EQ(
+        server->db()
+            .scalar(QStringLiteral(
+                        "SELECT SERVALOR FROM PROSERVICO WHERE PROCODIGO = ? AND SERTIPO = 1 AND SERCODIGO = 902"),
+                {r[0][4]})
+            .toLongLong(),
         4590);
+    EXPECT_EQ(server->db()
+                  .scalar(QStringLiteral("SELECT SERSERVICO || '/' || COUNT(*) OVER () FROM PROSERVICO "
+                                         "WHERE PROCODIGO = ? AND SERTIPO = 2"),
+                      {r[0][4]})
+                  .toString(),
+        QStringLiteral("Consulta ocupacional/1"));
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("LogPrestador.txt"))));
 }
 

@@ -4,6 +4,7 @@
 // texts (a cell error not sticking to the next row), the missing-column cases,
 // the access right, dates as text and as day numbers, XLS, cancelling between
 // rows and a 10,000-row sheet with its progress.
+#include "platform/sys/clock.h"
 #include "registry/importacao/importacaofuncionario.h"
 
 #include "core/testing/nivelacesso.h"
@@ -462,6 +463,9 @@ QStringList logLocacao()
 
 TEST_F(Funcionarios, WorkPostAssignmentsFromTheSheet)
 {
+    // A new history row starts on the program clock's today, not the machine's.
+    qv::sys::FixedClock relogio(QDateTime(QDate(2031, 5, 4), QTime(8, 0)));
+    qv::sys::ScopedClock usa(relogio);
     server->db().exec(
         QStringLiteral("INSERT INTO POSTOTRABALHO (POSCODIGO, EMPCODIGO, POSNOME) VALUES (901, 1, 'CR Fábrica'), "
                        "(902, 1, 'Depósito')"));
@@ -515,7 +519,7 @@ TEST_F(Funcionarios, WorkPostAssignmentsFromTheSheet)
             {f});
         ASSERT_EQ(h.size(), 1);
         EXPECT_EQ(h[0][0], setores[1][0]);
-        EXPECT_TRUE(h[0][1].toString().startsWith(QDate::currentDate().toString(Qt::ISODate)));
+        EXPECT_TRUE(h[0][1].toString().startsWith(QLatin1String("2031-05-04"))) << h[0][1].toString().toStdString();
         EXPECT_EQ(h[0][2].toInt(), 901);
     }
 }
@@ -553,7 +557,7 @@ protected:
     }
     bool importa(const QString& caminho, QString& retorno, QString& log)
     {
-        return exame::TImportacaoFuncionario::ImportarPlanilha(1, 1, 1, 1, caminho, retorno, log, 0);
+        return exame::TImportacaoFuncionario::ImportarPlanilha(1, 1, 1, 1, caminho, retorno, log);
     }
     QStringList linhasLog(const QString& caminho) const
     {
@@ -578,6 +582,12 @@ TEST_F(Exames, PerformedExamsAddedOnceWithSkippedRowsLogged)
         = um(QStringLiteral("SELECT FUNCPF FROM FUNCIONARIO WHERE EMPCODIGO = 2 AND FUNCPF IS NOT NULL LIMIT 1"))
               .toString();
     ASSERT_FALSE(deOutra.isEmpty());
+    const int funDeOutra = um(QStringLiteral("SELECT FUNCODIGO FROM FUNCIONARIO WHERE FUNCPF = ?"), {deOutra}).toInt();
+    // An employee kept in the company of imports is not given exams.
+    server->db().exec(QStringLiteral("INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, EMPRAZAOSOCIAL) VALUES "
+                                     "(280, 1, 'IMPORTAÇÃO')"));
+    server->db().exec(QStringLiteral("INSERT INTO FUNCIONARIO (FUNCODIGO, EMPCODIGO, NUCCODIGO, FUNNOME, FUNCPF) "
+                                     "VALUES (9280, 280, 1, 'Importado', '52998224725')"));
     const Linha cabecalho = {QStringLiteral("CNPJ"), QStringLiteral("cpf"), QStringLiteral(" RG "),
         QStringLiteral("Funcionário"), QStringLiteral("TIPO DE EXAME"), QStringLiteral("Exames Realizados"),
         QStringLiteral("Data"), QStringLiteral("Resultado"), QStringLiteral("OBSERVAÇÃO")};
@@ -600,15 +610,17 @@ TEST_F(Exames, PerformedExamsAddedOnceWithSkippedRowsLogged)
             {QVariant(), deOutra, QString(), QString(), QStringLiteral("Periódico"), QStringLiteral("Hemograma"),
                 QStringLiteral("10/02/2024"), QStringLiteral("Apto")},
             {cnpj1, QStringLiteral("12345678909"), QString(), QString(), QStringLiteral("Demissional"),
-                QStringLiteral("Raio X"), QStringLiteral("10/02/2024"), QStringLiteral("Apto")}});
+                QStringLiteral("Raio X"), QStringLiteral("10/02/2024"), QStringLiteral("Apto")},
+            {QVariant(), QStringLiteral("529.982.247-25"), QString(), QString(), QStringLiteral("Periódico"),
+                QStringLiteral("Hemograma"), QStringLiteral("10/02/2024"), QStringLiteral("Apto")}});
     const QStringList esperado = {
         QStringLiteral("Exame  CLINICO da Linha 2 não localizado."),
         QStringLiteral("Funcionário da linha 3 não encontrado"),
         QStringLiteral("Linha 4 não tem CPF/RG válido."),
         QStringLiteral("Linha 5 não Exames válido."),
         QStringLiteral("Não foi encontrada nenhuma empresa com o CNPJ \"00.000.000/0001-00\""),
-        QStringLiteral("Funcionário da linha 7 não encontrado"), // an employee of another company
         QStringLiteral("Exame RAIO X da Linha 8 não localizado."),
+        QStringLiteral("Funcionário da linha 9 encontrado na empresa IMPORTAÇÃO"),
     };
     for (int vez = 0; vez < 2; ++vez) {
         SCOPED_TRACE(vez);
@@ -620,6 +632,9 @@ TEST_F(Exames, PerformedExamsAddedOnceWithSkippedRowsLogged)
         EXPECT_EQ(exames(1, "FUNEXACOMPLEMENTAR"), 1);
         EXPECT_EQ(exames(2, "FUNEXACLINICO"), 0);
         EXPECT_EQ(exames(2, "FUNEXACOMPLEMENTAR"), 2);
+        // Employees are looked up among all of the customer's companies.
+        EXPECT_EQ(exames(funDeOutra, "FUNEXACOMPLEMENTAR"), 1);
+        EXPECT_EQ(exames(9280, "FUNEXACOMPLEMENTAR") + exames(9280, "FUNEXACLINICO"), 0);
     }
     const auto clinico
         = server->db().query(QStringLiteral("SELECT FEATIPOEXAME, FEADATA, FEARESULTADO, FEAANAMNESE, PROCODIGO "
@@ -628,7 +643,7 @@ TEST_F(Exames, PerformedExamsAddedOnceWithSkippedRowsLogged)
     EXPECT_TRUE(clinico[0][1].toString().startsWith(QLatin1String("2024-02-10")));
     EXPECT_EQ(clinico[0][2].toInt(), 1);
     EXPECT_EQ(clinico[0][3].toString(), QStringLiteral("sem queixas"));
-    EXPECT_TRUE(clinico[0][4].isNull()); // no professional of its own choosing
+    EXPECT_EQ(clinico[0][4].toInt(), 573); // the import's own professional
     const auto maria = server->db().query(
         QStringLiteral("SELECT EXACODIGO, FEATIPOEXAME, FEADTENCAMINHADO, FEARESULTADO, FEAREALIZADO "
                        "FROM FUNEXACOMPLEMENTAR WHERE FUNCODIGO = 2 ORDER BY EXACODIGO"));
@@ -639,6 +654,10 @@ TEST_F(Exames, PerformedExamsAddedOnceWithSkippedRowsLogged)
     EXPECT_TRUE(maria[0][2].toString().startsWith(QLatin1String("2024-02-10"))); // a day number
     EXPECT_EQ(maria[0][3].toInt(), 2); // "inapto" does not begin with a capital I
     EXPECT_EQ(maria[0][4].toInt(), 1);
+    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNEXACOMPLEMENTAR WHERE FEADTENCAMINHADO LIKE '2024-02-10%' AND "
+                                "PROCODIGO IS NOT 573"))
+                  .toInt(),
+        0);
 }
 
 TEST_F(Exames, StopsWithTheTextWhenTheLogIsShort)

@@ -228,6 +228,10 @@ TEST(Armazenamento, DirectDownloadTriesTheFourAddressesInOrder)
     ASSERT_TRUE(BaixarArquivoAWS(guid, f.work, QStringLiteral("nota.txt"), QString(), false));
     EXPECT_EQ(readFile(f.work + QStringLiteral("/nota.txt")), "texto simples");
     EXPECT_EQ(f.storage.requestCount(), 3);
+    // The braces as given, then written %7B and %7D: two requests on the wire.
+    const QString bare = guid.mid(1, guid.size() - 2);
+    EXPECT_EQ(f.storage.requestTargets(),
+        QStringList({"/principal/" + guid, "/principal/%7B" + bare + "%7D", "/empresas/" + guid}));
 
     // Unknown: all four asked, false, nothing opened.
     EXPECT_FALSE(BaixarArquivoAWS(NovoGuid(), f.work, QStringLiteral("x.txt"), QString(), true));
