@@ -133,10 +133,35 @@ void TfrmPadrao::TeclaPadrao(QObject* sender, QChar& key, bool escCancela)
         NormalizaEdit(focused);
         SelectNext();
     } else if (key == QChar(27)) {
+        if (!ConfirmaSaida())
+            return;
         if (escCancela)
             SetModalResult(mrCancel);
         Close();
     }
+}
+
+bool TfrmPadrao::TemAlteracoes() const
+{
+    return UserEditedWindow(this) && HasPendingEdits(this);
+}
+
+bool TfrmPadrao::ConfirmaSaida()
+{
+    if (!TemAlteracoes())
+        return true;
+    if (!MsgConfirma(QStringLiteral("Existem alterações que não foram gravadas. Deseja sair e descartá-las?")))
+        return false;
+    DescartaAoSair();
+    ClearUserEdits(this);
+    return true;
+}
+
+bool TfrmPadrao::CanCloseByUser()
+{
+    bool sai = false;
+    Protegido([&] { sai = ConfirmaSaida(); });
+    return sai;
 }
 
 TcxButton* TfrmPadrao::BotaoPadrao(
