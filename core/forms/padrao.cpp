@@ -171,7 +171,17 @@ TcxButton* TfrmPadrao::BotaoPadrao(
     b->setObjectName(QString::fromLatin1(name));
     qv::ui::SetTag(b, tag);
     b->SetBold(bold);
-    b->setMinimumWidth(90);
+    if (caption.isEmpty()) {
+        // A picture alone (the search beside a code): a small square button,
+        // which says what it does when the mouse rests on it.
+        b->setFixedWidth(30);
+        if (qstrncmp(name, "btnPesq", 7) == 0) {
+            b->setIcon(imgPadrao16(1));
+            b->setToolTip(QStringLiteral("Pesquisar"));
+        }
+    } else {
+        b->setMinimumWidth(90);
+    }
     // The standard buttons carry the picture of what they do.
     static const struct {
         const char* botao;

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/style.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -481,7 +482,17 @@ void TComboBox::SetItems(const QStringList& items)
 
 void TComboBox::SetStyleList(bool list)
 {
+    if (isEditable() == !list)
+        return;
+    // The choice stays what it was: a list style does not pick the first item
+    // for a combo that shows nothing yet.
+    const QString t = currentText();
+    const QSignalBlocker block(this);
     setEditable(!list);
+    if (list)
+        setCurrentIndex(findText(t));
+    else
+        setEditText(t);
 }
 
 void TComboBox::SetCharCase(TEditCharCase c)
@@ -904,6 +915,8 @@ void TcxButton::paintEvent(QPaintEvent* e)
     a.initFrom(this);
     a.rect = QRect(arrow.left() + 5, arrow.center().y() - 4, arrow.width() - 10, 8);
     p.drawPrimitive(QStyle::PE_IndicatorArrowDown, a);
+    if (hasFocus() && isEnabled())
+        DrawFocusMark(&p, rect());
 }
 
 bool TcxButton::hitButton(const QPoint& pos) const
@@ -926,8 +939,7 @@ void TcxButton::mousePressEvent(QMouseEvent* e)
 
 void TcxButton::keyPressEvent(QKeyEvent* e)
 {
-    if (dropDown_
-        && (e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier)))) {
+    if (dropDown_ && (e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier)))) {
         e->accept();
         OpenDropDown();
         return;
