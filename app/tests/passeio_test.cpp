@@ -6,6 +6,9 @@
 // CNAE, an address type nobody chose, Esc losing typed work, drop-down menus
 // that never opened).
 #include "app/subsistemas.h"
+#include "core/main/menu.h"
+#include "core/main/telas.h"
+#include "core/session/excecao.h"
 #include "core/testing/passeio.h"
 #include "platform/data/dataset.h"
 #include "platform/testing/testing.h"
@@ -16,6 +19,7 @@
 
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -64,13 +68,13 @@ public:
 // and deleted.
 TEST_F(Passeio, ClientesNovoGravarReabrirExcluir)
 {
-    const QString razao = QStringLiteral("Padaria São João da Conceição Indústria e Comércio de Pães Ltda");
+    const QString razao = QStringLiteral("Padaria São João da Conceição Indústria e Comércio Ltda");
     abreTela("dxbtnClientes", "frmClienteCadastro", [&](QWidget* tela) {
         auto* novo = acha<qv::ui::TcxButton>(tela, "btnIncluir");
         // The drop-down part opens the import entries; the button part is "Novo".
         ASSERT_NE(novo->DropDownMenu(), nullptr);
         QTest::mouseClick(novo, Qt::LeftButton, {}, novo->DropDownArrowRect().center());
-        QTRY_VERIFY(novo->DropDownMenu()->isVisible());
+        EXPECT_TRUE(espera([&] { return novo->DropDownMenu()->isVisible(); }));
         QStringList itens;
         for (QAction* a : novo->DropDownMenu()->actions())
             itens << a->text();
@@ -89,7 +93,7 @@ TEST_F(Passeio, ClientesNovoGravarReabrirExcluir)
         tab();
         digita(acha<QLineEdit>(tela, "edtCNACODIGO"), QStringLiteral("2539001"));
         tecla(Qt::Key_Return);
-        QTRY_COMPARE(acha<QPlainTextEdit>(tela, "mmoCNADESCRICAO")->toPlainText(),
+        EXPECT_EQ(acha<QPlainTextEdit>(tela, "mmoCNADESCRICAO")->toPlainText(),
             QStringLiteral("Serviços de usinagem, tornearia e solda"));
         auto* tipo = acha<qv::ui::TRadioGroup>(tela, "rgTipoEmpresa");
         ASSERT_TRUE(tipo->isEnabled());
@@ -102,7 +106,7 @@ TEST_F(Passeio, ClientesNovoGravarReabrirExcluir)
         digita(cep, QStringLiteral("57020000"));
         EXPECT_EQ(cep->displayText(), QStringLiteral("57020-000"));
         tecla(Qt::Key_Return);
-        QTRY_COMPARE(acha<QLineEdit>(tela, "edtEMPENDCIDADELOC")->text(), QStringLiteral("Maceió"));
+        EXPECT_EQ(acha<QLineEdit>(tela, "edtEMPENDCIDADELOC")->text(), QStringLiteral("Maceió"));
         EXPECT_EQ(cep->displayText(), QStringLiteral("57020-000"));
         digita(acha<QLineEdit>(tela, "edtEMPENDNUMEROLOC"), QStringLiteral("1500"));
         tab();
@@ -112,8 +116,12 @@ TEST_F(Passeio, ClientesNovoGravarReabrirExcluir)
         clica(acha<QAbstractButton>(tela, "btnGravar"));
         EXPECT_EQ(caixas.count(), 0) << textos().toStdString();
         EXPECT_EQ(acha<qv::ui::TPageControl>(tela, "pcDadosGerais")->ActivePage(), acha<QWidget>(tela, "tsCadastro"));
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
     });
-    ASSERT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE EMPRAZAOSOCIAL = ?"), {razao}).toInt(), 1);
+    ASSERT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE EMPRAZAOSOCIAL = ?"), {razao}).toInt(), 1)
+        << banco(QStringLiteral("SELECT EMPRAZAOSOCIAL FROM EMPRESA WHERE EMPENDCEPLOC = '57020000'"))
+               .toString()
+               .toStdString();
     const QVariantList chave{razao};
     EXPECT_EQ(banco(QStringLiteral("SELECT EMPENDCEPLOC FROM EMPRESA WHERE EMPRAZAOSOCIAL = ?"), chave).toString(),
         QStringLiteral("57020000"));
@@ -137,7 +145,7 @@ TEST_F(Passeio, ClientesNovoGravarReabrirExcluir)
         foca(tipo);
         tecla(Qt::Key_Return);
         auto* grade = acha<qv::ui::TDBGrid>(tela, "cxGridDados");
-        QTRY_COMPARE(grade->DataSource()->DataSet()->RecordCount(), 1);
+        EXPECT_EQ(grade->DataSource()->DataSet()->RecordCount(), 1);
         clica(acha<QAbstractButton>(tela, "btnAlterar"));
         EXPECT_EQ(acha<QLineEdit>(tela, "edtEMPRAZAOSOCIAL")->text(), razao);
         abreAba(tela, "tsEnderecos");
@@ -176,7 +184,7 @@ TEST_F(Passeio, ProfissionaisNovoGravarReabrirExcluir)
         auto* novo = acha<qv::ui::TcxButton>(tela, "btnIncluir");
         ASSERT_NE(novo->DropDownMenu(), nullptr);
         QTest::mouseClick(novo, Qt::LeftButton, {}, novo->DropDownArrowRect().center());
-        QTRY_VERIFY(novo->DropDownMenu()->isVisible());
+        EXPECT_TRUE(espera([&] { return novo->DropDownMenu()->isVisible(); }));
         EXPECT_EQ(novo->DropDownMenu()->actions().value(0)->text(), QStringLiteral("Importar"));
         novo->DropDownMenu()->hide();
 
@@ -228,7 +236,7 @@ TEST_F(Passeio, ProfissionaisNovoGravarReabrirExcluir)
         tipo->setCurrentIndex(1);
         foca(tipo);
         tecla(Qt::Key_Return);
-        QTRY_COMPARE(acha<qv::ui::TDBGrid>(tela, "cxGridDados")->DataSource()->DataSet()->RecordCount(), 1);
+        EXPECT_EQ(acha<qv::ui::TDBGrid>(tela, "cxGridDados")->DataSource()->DataSet()->RecordCount(), 1);
         clica(acha<QAbstractButton>(tela, "btnAlterar"));
         EXPECT_EQ(acha<QLineEdit>(tela, "edtPRONOME")->text(), nome);
         EXPECT_EQ(acha<QLineEdit>(tela, "edtPROCNPJ")->displayText().trimmed(), QStringLiteral("52998224725"));
@@ -290,7 +298,7 @@ TEST_F(Passeio, FuncionariosNovoComCodigoDaEmpresaECpf)
         clica(acha<QAbstractButton>(tela, "btnIncFuncionario"));
         EXPECT_TRUE(dialogo);
         foto(tela, QStringLiteral("funcionarios.png"));
-        QTest::keyClick(tela, Qt::Key_Escape);
+        tecla(Qt::Key_Escape);
     });
     const QVariantList chave{nome};
     ASSERT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toInt(), 1)
@@ -300,4 +308,65 @@ TEST_F(Passeio, FuncionariosNovoComCodigoDaEmpresaECpf)
     EXPECT_EQ(banco(QStringLiteral("SELECT EMPCODIGO FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toInt(), 1);
     EXPECT_EQ(banco(QStringLiteral("SELECT FUNRG FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toString(),
         QStringLiteral("MG1234567"));
+}
+
+// Every screen of the registry's and the core's menu entries, each of its tabs
+// in front in turn: every drop-down button's arrow opens its menu, and every
+// button that shows only a picture says what it does when the mouse rests on it.
+TEST_F(Passeio, MenusDosBotoesAbremEBotoesDeFiguraDizemOQueFazem)
+{
+    int menus = 0;
+    for (const qv::core::EntradaMenu& e : qv::core::EntradasMenu()) {
+        const QString classe = QString::fromUtf8(e.abre);
+        if (e.abertura == qv::core::Abertura::Rotina || !qv::core::TelaRegistrada(classe))
+            continue;
+        SCOPED_TRACE(classe.toStdString());
+        std::unique_ptr<QDialog> tela;
+        qv::core::Protegido([&] {
+            tela = qv::core::CriaTela(classe);
+            if (tela && e.campo)
+                tela->setProperty(e.campo, e.valor);
+            if (tela)
+                tela->show();
+        });
+        if (!tela)
+            continue;
+        QApplication::processEvents();
+        QList<qv::ui::TTabSheet*> paginas{nullptr};
+        for (auto* pc : tela->findChildren<qv::ui::TPageControl*>())
+            for (int i = 0; i < pc->PageCount(); ++i)
+                if (pc->Pages(i)->TabVisible() && pc->Pages(i)->isEnabled())
+                    paginas << pc->Pages(i);
+        QSet<QObject*> vistos;
+        for (qv::ui::TTabSheet* pagina : paginas) {
+            if (pagina) {
+                for (QWidget* p = pagina->parentWidget(); p; p = p->parentWidget())
+                    if (auto* pc = qobject_cast<qv::ui::TPageControl*>(p)) {
+                        pc->SetActivePage(pagina);
+                        break;
+                    }
+                QApplication::processEvents();
+            }
+            for (auto* b : tela->findChildren<qv::ui::TcxButton*>()) {
+                if (!b->isVisible() || vistos.contains(b))
+                    continue;
+                vistos.insert(b);
+                if (b->text().isEmpty()) {
+                    EXPECT_FALSE(b->toolTip().isEmpty())
+                        << b->objectName().toStdString() << " shows no caption nor hint";
+                }
+                if (!b->DropDownMenu() || !b->isEnabled())
+                    continue;
+                QTest::mouseClick(b, Qt::LeftButton, {}, b->DropDownArrowRect().center());
+                EXPECT_TRUE(espera([&] { return b->DropDownMenu()->isVisible(); })) << b->objectName().toStdString();
+                EXPECT_FALSE(b->DropDownMenu()->actions().isEmpty()) << b->objectName().toStdString();
+                b->DropDownMenu()->hide();
+                ++menus;
+            }
+        }
+        tela->reject();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(menus, 4);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('|').toStdString();
 }

@@ -17,9 +17,11 @@
 //   }
 #include "core/login/loginacesso.h"
 #include "core/login/servidor.h"
+#include "core/main/inicio.h"
 #include "core/main/principal.h"
 #include "core/testing/servidordemo.h"
 #include "platform/ui/controls.h"
+#include "server/cep-standin/cep_standin.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -52,6 +54,16 @@ template <class T> T* acha(QObject* root, const char* nome)
     return acha<T>(root, QString::fromUtf8(nome));
 }
 
+// Waits, letting events run, until cond holds (at most ms); whether it holds.
+template <class F> bool espera(F cond, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < ms)
+        QTest::qWait(10);
+    return cond();
+}
+
 // Gives the focus to a control as Tab does and makes its window the active one.
 inline void foca(QWidget* w)
 {
@@ -71,8 +83,13 @@ inline void digita(QWidget* w, const QString& texto)
     QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
     if (texto.isEmpty())
         QTest::keyClick(w, Qt::Key_Delete);
-    else
-        QTest::keyClicks(w, texto);
+    for (const QChar c : texto) {
+        // Accented letters come as the text of a key, as a keyboard layout gives them.
+        if (c.unicode() < 128)
+            QTest::keyClick(w, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 // Leaves the focused control as Tab does.
@@ -87,8 +104,13 @@ inline void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
 {
     QWidget* w = QApplication::focusWidget();
     if (!w)
+        w = QApplication::activeModalWidget();
+    if (!w)
         w = QApplication::activeWindow();
     ASSERT_NE(w, nullptr);
+    // The window's own focused control, as the keyboard reaches it.
+    if (QWidget* f = w->focusWidget())
+        w = f;
     QTest::keyClick(w, k, m);
 }
 
@@ -165,6 +187,8 @@ public:
         if (HasFatalFailure())
             return;
         Registra();
+        // The screens' access rules and record stamp, as start-up installs them.
+        qv::core::InstalaContextosModuloPrincipal(modulo.get());
         ASSERT_TRUE(entraPeloLogin(QStringLiteral("demo"), QStringLiteral("demo123"))) << falhas().toStdString();
         criaModulos();
         principal = std::make_unique<TfrmMain>();
@@ -181,6 +205,12 @@ public:
     }
     // The subsystems' registrations (the program's entry points).
     virtual void Registra() = 0;
+    // The postal-code service the stand-in asks, as scripts/run.sh sets it.
+    void Configura(qv::appserver::Config& c) override
+    {
+        c.cepServiceUrl = QStringLiteral("http://127.0.0.1:%1/").arg(cep.start());
+    }
+    qv::standin::CepStandin cep;
 
     // The login form shown as start-up shows it; the login and the password
     // typed key by key, Tab out of the password (which authenticates) and a

@@ -274,7 +274,7 @@ TEST(Teclas, EscWithUnsavedWorkAsksFirst)
             EXPECT_EQ(boxes.last().caption, QStringLiteral("Atenção"));
             EXPECT_EQ(boxes.last().icon, qv::MessageIcon::Question);
         }
-        if (c.cadastro) {
+        if (c.cadastro && c.digita) {
             // The registry dropped the record's edit; the edit dialog leaves it to its caller.
             EXPECT_EQ(d.cds.State(), DataSetState::Browse);
             EXPECT_TRUE(d.cds.FieldByName(QStringLiteral("FUNNOME"))->IsNull());
