@@ -57,6 +57,22 @@ public:
         QApplication::processEvents();
     }
     QString textos() const { return caixas.texts().join(QLatin1Char('|')); }
+    // "Novo" of a registry whose "Novo" starts with the CNPJ lookup: its arrow
+    // opens the menu with "Importar"; its button part, the CNPJ dialog left with Esc.
+    static void novoSemCnpj(QWidget* tela)
+    {
+        auto* novo = acha<qv::ui::TcxButton>(tela, "btnIncluir");
+        ASSERT_NE(novo->DropDownMenu(), nullptr);
+        QTest::mouseClick(novo, Qt::LeftButton, {}, novo->DropDownArrowRect().center());
+        EXPECT_TRUE(espera([&] { return novo->DropDownMenu()->isVisible(); }));
+        QStringList itens;
+        for (QAction* a : novo->DropDownMenu()->actions())
+            itens << a->text();
+        EXPECT_TRUE(itens.contains(QStringLiteral("Importar"))) << itens.join('|').toStdString();
+        novo->DropDownMenu()->hide();
+        quandoModal(QStringLiteral("frmClienteInputCNPJ"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        clica(novo);
+    }
 };
 
 } // namespace
@@ -70,20 +86,9 @@ TEST_F(Passeio, ClientesNovoGravarReabrirExcluir)
 {
     const QString razao = QStringLiteral("Padaria São João da Conceição Indústria e Comércio Ltda");
     abreTela("dxbtnClientes", "frmClienteCadastro", [&](QWidget* tela) {
-        auto* novo = acha<qv::ui::TcxButton>(tela, "btnIncluir");
-        // The drop-down part opens the import entries; the button part is "Novo".
-        ASSERT_NE(novo->DropDownMenu(), nullptr);
-        QTest::mouseClick(novo, Qt::LeftButton, {}, novo->DropDownArrowRect().center());
-        EXPECT_TRUE(espera([&] { return novo->DropDownMenu()->isVisible(); }));
-        QStringList itens;
-        for (QAction* a : novo->DropDownMenu()->actions())
-            itens << a->text();
-        EXPECT_TRUE(itens.contains(QStringLiteral("Importar"))) << itens.join('|').toStdString();
-        novo->DropDownMenu()->hide();
-
-        // "Novo": the CNPJ dialog left with Esc, nothing looked up.
-        quandoModal(QStringLiteral("frmClienteInputCNPJ"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
-        clica(novo);
+        // The drop-down part opens the import entries; the button part is "Novo",
+        // whose CNPJ dialog is left with Esc: nothing looked up.
+        novoSemCnpj(tela);
         foto(tela, QStringLiteral("clientes_novo.png"));
         EXPECT_TRUE(acha<QLineEdit>(tela, "edtCNACODIGO")->text().isEmpty()) << "a CNAE found by no code";
 
@@ -181,15 +186,7 @@ TEST_F(Passeio, ProfissionaisNovoGravarReabrirExcluir)
 {
     const QString nome = QStringLiteral("Clínica Ocupacional Araújo & Filhos");
     abreTela("dxbtnProfissionais", "frmProfissionalCadastro", [&](QWidget* tela) {
-        auto* novo = acha<qv::ui::TcxButton>(tela, "btnIncluir");
-        ASSERT_NE(novo->DropDownMenu(), nullptr);
-        QTest::mouseClick(novo, Qt::LeftButton, {}, novo->DropDownArrowRect().center());
-        EXPECT_TRUE(espera([&] { return novo->DropDownMenu()->isVisible(); }));
-        EXPECT_EQ(novo->DropDownMenu()->actions().value(0)->text(), QStringLiteral("Importar"));
-        novo->DropDownMenu()->hide();
-
-        quandoModal(QStringLiteral("frmClienteInputCNPJ"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
-        clica(novo);
+        novoSemCnpj(tela);
         auto* cnpj = acha<QLineEdit>(tela, "edtPROCNPJ");
         digita(cnpj, QStringLiteral("52998224725"));
         tab();

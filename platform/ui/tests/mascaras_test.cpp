@@ -160,3 +160,33 @@ TEST(BotaoMenu, ArrowOpensTheMenuAndTheRestClicks)
     b->SetDropDownMenu(nullptr);
     EXPECT_TRUE(b->DropDownArrowRect().isEmpty());
 }
+
+// A list of states made a choose-only list on a field that holds nothing
+// shows nothing and writes nothing: the first item is no choice; a stored
+// state is shown as stored.
+TEST(Combos, AListStyleComboOnAnEmptyFieldShowsNoItem)
+{
+    for (const char* guardado : {"", "SP"}) {
+        SCOPED_TRACE(guardado);
+        TClientDataSet cds;
+        TDataSource ds(&cds);
+        cds.FieldDefs().Add(fieldDef(QStringLiteral("UF"), FieldType::String, 2));
+        cds.CreateDataSet();
+        cds.Append();
+        if (*guardado)
+            cds.FieldByName(QStringLiteral("UF"))->SetAsString(QString::fromLatin1(guardado));
+        cds.Post();
+        TDBComboBox combo;
+        {
+            const QSignalBlocker semSinais(&combo);
+            combo.addItems({QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("SP")});
+        }
+        combo.SetDataSource(&ds);
+        combo.SetDataField(QStringLiteral("UF"));
+        combo.SetStyleList(true);
+        EXPECT_EQ(combo.currentText(), QString::fromLatin1(guardado));
+        cds.Edit();
+        cds.Post();
+        EXPECT_EQ(cds.FieldByName(QStringLiteral("UF"))->AsString(), QString::fromLatin1(guardado));
+    }
+}
