@@ -96,26 +96,12 @@ TfrmGrupoAcessoPesquisa::TfrmGrupoAcessoPesquisa(QWidget* parent) : TfrmPadraoPe
     edtPesquisa->setToolTip(QStringLiteral("Digie o Grupo de Acesso"));
     dsDados->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsGrupoAcesso")));
     grdDados->AddColumn(QStringLiteral("GRUNOME"), QStringLiteral("Grupo de Acesso"), 560);
-    edtPesquisa->installEventFilter(this);
     connect(btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { Pesquisar(); }); });
 }
 
 void TfrmGrupoAcessoPesquisa::Pesquisar()
 {
     abreGrupos(dmArqConsulta->DataSet(QStringLiteral("cdsGrupoAcesso")), edtPesquisa->text());
-}
-
-bool TfrmGrupoAcessoPesquisa::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == edtPesquisa && e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            QChar key(13);
-            Protegido([&] { edtPesquisaKeyPress(o, key); });
-            return true;
-        }
-    }
-    return TfrmPadraoPesquisa::eventFilter(o, e);
 }
 
 int PesquisaGrupoAcesso()

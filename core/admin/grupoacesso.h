@@ -28,9 +28,6 @@ class TfrmGrupoAcessoPesquisa : public TfrmPadraoPesquisa {
 public:
     explicit TfrmGrupoAcessoPesquisa(QWidget* parent = nullptr);
     void Pesquisar();
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
 };
 
 // The group search, opened with every group of the customer; its modal result.

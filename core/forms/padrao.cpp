@@ -133,10 +133,35 @@ void TfrmPadrao::TeclaPadrao(QObject* sender, QChar& key, bool escCancela)
         NormalizaEdit(focused);
         SelectNext();
     } else if (key == QChar(27)) {
+        if (!ConfirmaSaida())
+            return;
         if (escCancela)
             SetModalResult(mrCancel);
         Close();
     }
+}
+
+bool TfrmPadrao::TemAlteracoes() const
+{
+    return UserEditedWindow(this) && HasPendingEdits(this);
+}
+
+bool TfrmPadrao::ConfirmaSaida()
+{
+    if (!TemAlteracoes())
+        return true;
+    if (!MsgConfirma(QStringLiteral("Existem alterações que não foram gravadas. Deseja sair e descartá-las?")))
+        return false;
+    DescartaAoSair();
+    ClearUserEdits(this);
+    return true;
+}
+
+bool TfrmPadrao::CanCloseByUser()
+{
+    bool sai = false;
+    Protegido([&] { sai = ConfirmaSaida(); });
+    return sai;
 }
 
 TcxButton* TfrmPadrao::BotaoPadrao(
@@ -146,7 +171,17 @@ TcxButton* TfrmPadrao::BotaoPadrao(
     b->setObjectName(QString::fromLatin1(name));
     qv::ui::SetTag(b, tag);
     b->SetBold(bold);
-    b->setMinimumWidth(90);
+    if (caption.isEmpty()) {
+        // A picture alone (the search beside a code): a small square button,
+        // which says what it does when the mouse rests on it.
+        b->setFixedWidth(30);
+        if (qstrncmp(name, "btnPesq", 7) == 0) {
+            b->setIcon(imgPadrao16(1));
+            b->setToolTip(QStringLiteral("Pesquisar"));
+        }
+    } else {
+        b->setMinimumWidth(90);
+    }
     // The standard buttons carry the picture of what they do.
     static const struct {
         const char* botao;

@@ -54,6 +54,18 @@ public:
     // Tidies every bound edit with tag 0 the form owns, in creation order.
     void NormalizaEdits();
 
+    // Whether closing now would lose what the user typed: a bound control of
+    // the form was changed since it was shown and its data is not saved.
+    virtual bool TemAlteracoes() const;
+    // Leaving without saving (Esc, the close box, "Sair"): with unsaved work,
+    // asks first; Yes discards it (DescartaAoSair) and gives true, No keeps
+    // the form as it is and gives false. Without unsaved work, true.
+    bool ConfirmaSaida();
+    // What leaving after that question undoes (the registry and edit forms
+    // cancel their record); nothing by default.
+    virtual void DescartaAoSair() { }
+    bool CanCloseByUser() override;
+
     // The module name told to the server.
     static QString Modulo() { return QStringLiteral("Quilvane"); }
 

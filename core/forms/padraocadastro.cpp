@@ -229,7 +229,16 @@ void TfrmPadraoCadastro::btnPesquisarClick(QObject*)
 
 void TfrmPadraoCadastro::btnFecharClick(QObject*)
 {
-    Close();
+    if (ConfirmaSaida())
+        Close();
+}
+
+void TfrmPadraoCadastro::DescartaAoSair()
+{
+    if (qv::data::TClientDataSet* ds = ListDataSet(); ds && ds->Active()) {
+        ds->Cancel();
+        ds->CancelUpdates();
+    }
 }
 
 void TfrmPadraoCadastro::cxComboBox1KeyPress(QObject*, QChar& key)

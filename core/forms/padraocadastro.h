@@ -82,6 +82,8 @@ public:
     virtual void cbxTipoPesquisaKeyPress(QObject* sender, QChar& key);
     virtual void cxGridDadosDBTableView1DblClick(QObject* sender);
     virtual void pcDadosGeraisPageChanging(QObject* sender, bool& allowChange);
+    // Leaving with unsaved work: "Cancelar" (the record's edit and pending changes dropped).
+    void DescartaAoSair() override;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

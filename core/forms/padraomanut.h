@@ -27,6 +27,8 @@ public:
     qv::ui::TcxButton* btnCancelar = nullptr;
     virtual void btnGravarClick(QObject* sender);
     virtual void btnCancelarClick(QObject* sender);
+    // Leaving with unsaved work does what "Cancelar" does.
+    void DescartaAoSair() override;
 
     // Panel2 declared as a list of fields over a data source (painelcampos.h):
     // the first call creates it; the descendant lists its fields and calls Monta().

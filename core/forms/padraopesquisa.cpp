@@ -115,6 +115,13 @@ bool TfrmPadraoPesquisa::EnterMoveFoco(QWidget* focused) const
 
 void TfrmPadraoPesquisa::FormKeyPress(QObject* sender, QChar& key)
 {
+    // Enter in the search text searches (and the focus stays there) instead of
+    // moving on.
+    if (key == QChar(13) && sender == edtPesquisa) {
+        edtPesquisaKeyPress(sender, key);
+        key = QChar();
+        return;
+    }
     TeclaPadrao(sender, key, false);
 }
 
@@ -202,6 +209,11 @@ void TfrmPadraoManut::btnCancelarClick(QObject*)
 {
     SetModalResult(mrCancel);
     Close();
+}
+
+void TfrmPadraoManut::DescartaAoSair()
+{
+    btnCancelarClick(btnCancelar);
 }
 
 #include "moc_padraopesquisa.cpp"

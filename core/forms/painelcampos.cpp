@@ -3,6 +3,7 @@
 #include "platform/data/dataset.h"
 #include "platform/ui/dbcontrols.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -56,6 +57,13 @@ TipoCampo tipoDe(const CampoPainel& c, const TFieldDef* def)
     default:
         return TipoCampo::Texto;
     }
+}
+
+// A picture button with no caption nor label of its own.
+bool botaoAoLado(const TPainelCampos::Entrada& e)
+{
+    auto* b = qobject_cast<QAbstractButton*>(e.widget);
+    return b && b->text().isEmpty() && e.campo.rotulo.isEmpty() && !e.quebra;
 }
 
 template <typename T> T* liga(QWidget* pai, qv::data::TDataSource* fonte, const QString& campo, const char* prefixo)
@@ -160,7 +168,8 @@ void TPainelCampos::Monta()
 
     qv::data::TClientDataSet* ds = fonte_ ? fonte_->DataSet() : nullptr;
     int linha = 0, coluna = 0;
-    for (Entrada& e : entradas_) {
+    for (int indice = 0; indice < entradas_.size(); ++indice) {
+        Entrada& e = entradas_[indice];
         if (e.quebra) {
             if (coluna > 0) {
                 linha += 2;
@@ -168,7 +177,11 @@ void TPainelCampos::Monta()
             }
             continue;
         }
-        const int ocupa = std::min(std::max(e.ocupa, 1), colunas_);
+        // A button without caption or label right after a field (the search
+        // beside a code) sits at the field's box, in the cell of both.
+        const bool comBotao = !e.widget && indice + 1 < entradas_.size() && botaoAoLado(entradas_[indice + 1]);
+        const int ocupa
+            = std::min(std::max(e.ocupa, 1) + (comBotao ? std::max(entradas_[indice + 1].ocupa, 1) : 0), colunas_);
         if (coluna + ocupa > colunas_) {
             linha += 2;
             coluna = 0;
@@ -200,22 +213,44 @@ void TPainelCampos::Monta()
         } else if (qobject_cast<qv::ui::TDBCheckBox*>(controle)) {
             estreito = true;
         } else if (!qobject_cast<qv::ui::TDBMemo*>(controle)) {
-            // A mask's literals widen the text ("99.999.999/9999-99" for 14 digits).
+            // A mask's literals widen the text ("99.999.999/9999-99" for 14 digits);
+            // a masked text is digits, wider than the average letter, and its box
+            // never narrows below the whole of it.
             const QString mascara = def ? def->editMask.section(QLatin1Char(';'), 0, 0) : QString();
             const int chars = std::min(std::max(largura(e.campo, def), int(mascara.size())), 80);
             const int botao = qobject_cast<qv::ui::TDBDateEdit*>(controle) ? 28 : 0; // the calendar button
-            const int px = controle->fontMetrics().averageCharWidth() * chars + 16 + botao;
-            controle->setMinimumWidth(std::min(px, 120));
-            if (chars <= 30 && ocupa == 1) {
+            const QFontMetrics fm = controle->fontMetrics();
+            const int texto = mascara.isEmpty() ? fm.averageCharWidth() * chars
+                                                : fm.horizontalAdvance(QString(chars, QLatin1Char('0')));
+            const int px = texto + 16 + botao;
+            controle->setMinimumWidth(mascara.isEmpty() ? std::min(px, 120) : px);
+            if (chars <= 30 && std::max(e.ocupa, 1) == 1) {
                 controle->setMaximumWidth(std::max(px, 60));
                 estreito = true;
             }
         }
         e.rotulo->setBuddy(controle);
         grade->addWidget(e.rotulo, linha, coluna, 1, ocupa);
-        grade->addWidget(
-            controle, linha + 1, coluna, 1, ocupa, estreito ? Qt::AlignLeft | Qt::AlignTop : Qt::Alignment());
         ordem_.append(controle);
+        QWidget* celula = controle;
+        if (comBotao) {
+            Entrada& b = entradas_[indice + 1];
+            celula = new QWidget(painel_);
+            auto* caixa = new QHBoxLayout(celula);
+            caixa->setContentsMargins(0, 0, 0, 0);
+            caixa->setSpacing(2);
+            caixa->addWidget(controle);
+            b.widget->setParent(celula);
+            b.widget->setFixedHeight(controle->sizeHint().height());
+            caixa->addWidget(b.widget);
+            caixa->addStretch(estreito ? 1 : 0);
+            if (estreito)
+                celula->setMaximumWidth(controle->maximumWidth() + 2 + b.widget->width());
+            ordem_.append(b.widget);
+            ++indice;
+        }
+        grade->addWidget(
+            celula, linha + 1, coluna, 1, ocupa, estreito ? Qt::AlignLeft | Qt::AlignTop : Qt::Alignment());
         coluna += ocupa;
     }
     for (int c = 0; c < colunas_; ++c)

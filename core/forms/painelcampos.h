@@ -74,7 +74,6 @@ public:
     // The controls in tab order.
     const QVector<QWidget*>& Ordem() const { return ordem_; }
 
-private:
     struct Entrada {
         CampoPainel campo;
         QWidget* widget = nullptr; // a custom widget
@@ -82,6 +81,8 @@ private:
         int ocupa = 1;
         bool quebra = false;
     };
+
+private:
     QWidget* criaControle(Entrada& e, const qv::data::TFieldDef* def);
 
     QWidget* painel_;

@@ -1,5 +1,7 @@
 #include "core/util/mensagens.h"
 
+#include "platform/ui/dialogs.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -72,6 +74,7 @@ MessageButton QtMessageSink::show(const MessageRequest& request)
         if (id == escape)
             box.setEscapeButton(button);
     }
+    qv::ui::FitTitle(&box);
     box.exec();
     for (const auto& [button, id] : made) {
         if (box.clickedButton() == button)

@@ -662,6 +662,21 @@ QString TField::DisplayText() const
             break;
         }
     }
+    // A text kept without its mask's literals (the digits of a CPF, a CEP) is
+    // shown through the mask, as its edit box shows it.
+    if ((d->def.type == FieldType::String || d->def.type == FieldType::FixedChar) && !d->def.editMask.isEmpty()
+        && d->def.editMask.section(QLatin1Char(';'), 1, 1).trimmed() == QLatin1String("0")) {
+        const QString s = v.toString();
+        bool dataOnly = !s.isEmpty();
+        for (const QChar c : s)
+            dataOnly = dataOnly && c.isLetterOrNumber();
+        if (dataOnly) {
+            QString out = FormatMaskText(d->def.editMask, s);
+            while (out.endsWith(QLatin1Char(' ')) || out.endsWith(QLatin1Char('_')))
+                out.chop(1);
+            return out;
+        }
+    }
     return AsString();
 }
 

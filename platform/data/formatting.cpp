@@ -510,4 +510,28 @@ QDateTime DoubleToDateTime(double d)
     return QDateTime(QDate::fromJulianDay(base + qint64(days)), QTime(0, 0)).addMSecs(ms);
 }
 
+QString FormatMaskText(const QString& mask, const QString& value)
+{
+    const QStringList parts = mask.split(QLatin1Char(';'));
+    const QString m = parts.value(0);
+    QString out;
+    int v = 0;
+    for (int i = 0; i < m.size(); ++i) {
+        const QChar c = m[i];
+        if (c == QLatin1Char('\\') && i + 1 < m.size()) {
+            out += m[++i];
+            continue;
+        }
+        if (QStringLiteral("09#LlAaCc").contains(c)) {
+            out += v < value.size() ? value[v++]
+                                    : QChar(parts.size() > 2 && !parts[2].isEmpty() ? parts[2][0] : QLatin1Char(' '));
+        } else if (c == QLatin1Char('!') || c == QLatin1Char('>') || c == QLatin1Char('<')) {
+            continue;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace qv::data

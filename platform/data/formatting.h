@@ -44,6 +44,12 @@ bool TryStrToDate(const QString& text, QDate& d); // "dd/MM/yyyy", "dd/MM/yy", "
 bool TryStrToTime(const QString& text, QTime& t); // "hh:mm[:ss[.zzz]]"
 bool TryStrToDateTime(const QString& text, QDateTime& dt); // date [time]
 
+// A value written through an edit mask ("000.000.000-00;0;_" and
+// "12345678901" give "123.456.789-01"): the value's characters in turn at the
+// mask's input places, the literals kept, the blank character where the value
+// ran out.
+QString FormatMaskText(const QString& mask, const QString& value);
+
 // Date-time numbers as the data packets and servers carry them (days since
 // 1899-12-30, the fraction is the time of day).
 double DateTimeToDouble(const QDateTime& dt);

@@ -1,5 +1,6 @@
 #include "platform/report/expression.h"
 
+#include "platform/data/formatting.h"
 #include "platform/report/error.h"
 #include "platform/report/format.h"
 #include "platform/sys/clock.h"
@@ -789,32 +790,6 @@ QString nameCase(const QString& s)
     return out;
 }
 
-// Edit-mask text: "000.000.000-00;0;_" takes the characters of value for the
-// placeholders (0 9 # L l A a C c) and keeps the literals.
-QString formatMaskText(const QString& mask, const QString& value)
-{
-    const QStringList parts = mask.split(QLatin1Char(';'));
-    const QString m = parts.value(0);
-    QString out;
-    int v = 0;
-    for (int i = 0; i < m.size(); ++i) {
-        const QChar c = m[i];
-        if (c == QLatin1Char('\\') && i + 1 < m.size()) {
-            out += m[++i];
-            continue;
-        }
-        if (QStringLiteral("09#LlAaCc").contains(c)) {
-            out += v < value.size() ? value[v++]
-                                    : QChar(parts.size() > 2 && !parts[2].isEmpty() ? parts[2][0] : QLatin1Char(' '));
-        } else if (c == QLatin1Char('!') || c == QLatin1Char('>') || c == QLatin1Char('<')) {
-            continue;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 QVariant callFunction(const QString& name, const ExprNode& node, EvalContext& ctx)
 {
     const QString f = name.toLower();
@@ -860,7 +835,7 @@ QVariant callFunction(const QString& name, const ExprNode& node, EvalContext& ct
     }
     if (f == QLatin1String("formatmasktext")) {
         need(2);
-        return formatMaskText(argText(a, 0), argText(a, 1));
+        return qv::data::FormatMaskText(argText(a, 0), argText(a, 1));
     }
     if (f == QLatin1String("copy")) {
         need(2);

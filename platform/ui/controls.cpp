@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/style.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -13,10 +14,13 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -154,6 +158,84 @@ QString DelphiMaskToQt(const QString& delphiMask)
         }
     }
     return out + QLatin1Char(';') + blank.left(1);
+}
+
+bool MaskSavesLiterals(const QString& delphiMask)
+{
+    const QStringList parts = delphiMask.split(QLatin1Char(';'));
+    return parts.size() < 2 || parts.at(1).trimmed() != QLatin1String("0");
+}
+
+namespace {
+// For each character a Qt input mask shows, whether the user types it (false:
+// a literal); the case and escape marks take no place.
+QVector<bool> inputPositions(const QString& qtMask)
+{
+    QString mask = qtMask;
+    const int semi = mask.lastIndexOf(QLatin1Char(';'));
+    if (semi >= 0)
+        mask.truncate(semi);
+    QVector<bool> out;
+    for (int i = 0; i < mask.size(); ++i) {
+        const QChar c = mask[i];
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 < mask.size()) {
+                out << false;
+                ++i;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('>') || c == QLatin1Char('<') || c == QLatin1Char('!'))
+            continue;
+        out << QStringLiteral("AaNnXx90Dd#HhBb").contains(c);
+    }
+    return out;
+}
+} // namespace
+
+QString MaskedValue(const QLineEdit* edit, bool saveLiterals)
+{
+    const QString mask = edit->inputMask();
+    if (mask.isEmpty())
+        return edit->text();
+    const QChar blank = mask.size() > 1 && mask[mask.size() - 2] == QLatin1Char(';') ? mask.back() : QChar(' ');
+    const QVector<bool> input = inputPositions(mask);
+    const QString shown = edit->displayText();
+    QString typed, withLiterals;
+    for (int i = 0; i < shown.size(); ++i) {
+        const bool isInput = i < input.size() && input[i];
+        const QChar c = shown[i];
+        if (isInput && c != blank) {
+            typed += c;
+            withLiterals += c;
+        } else {
+            withLiterals += isInput ? QChar(' ') : c;
+        }
+    }
+    if (typed.trimmed().isEmpty())
+        return QString();
+    if (!saveLiterals)
+        return typed;
+    while (withLiterals.endsWith(QLatin1Char(' ')))
+        withLiterals.chop(1);
+    return withLiterals;
+}
+
+void MoveToFirstBlank(QLineEdit* edit)
+{
+    const QString mask = edit->inputMask();
+    if (mask.isEmpty())
+        return;
+    const QChar blank = mask.size() > 1 && mask[mask.size() - 2] == QLatin1Char(';') ? mask.back() : QChar(' ');
+    const QVector<bool> input = inputPositions(mask);
+    const QString shown = edit->displayText();
+    for (int i = 0; i < shown.size() && i < input.size(); ++i) {
+        if (input[i] && shown[i] == blank) {
+            edit->setCursorPosition(i);
+            return;
+        }
+    }
+    edit->setCursorPosition(int(shown.size()));
 }
 
 void TidyLineEdit(QLineEdit* e)
@@ -400,7 +482,17 @@ void TComboBox::SetItems(const QStringList& items)
 
 void TComboBox::SetStyleList(bool list)
 {
+    if (isEditable() == !list)
+        return;
+    // The choice stays what it was: a list style does not pick the first item
+    // for a combo that shows nothing yet.
+    const QString t = currentText();
+    const QSignalBlocker block(this);
     setEditable(!list);
+    if (list)
+        setCurrentIndex(findText(t));
+    else
+        setEditText(t);
 }
 
 void TComboBox::SetCharCase(TEditCharCase c)
@@ -764,6 +856,95 @@ void TcxButton::SetBold(bool bold)
 void TcxButton::SetDropDownMenu(QMenu* menu)
 {
     dropDown_ = menu;
+    updateGeometry();
+    update();
+}
+
+int TcxButton::arrowWidth() const
+{
+    return dropDown_ ? 20 : 0;
+}
+
+QRect TcxButton::DropDownArrowRect() const
+{
+    const int w = arrowWidth();
+    return w ? QRect(width() - w, 0, w, height()) : QRect();
+}
+
+void TcxButton::OpenDropDown()
+{
+    if (!dropDown_ || !isEnabled())
+        return;
+    dropDown_->popup(mapToGlobal(QPoint(0, height())));
+}
+
+QSize TcxButton::sizeHint() const
+{
+    QSize s = QPushButton::sizeHint();
+    s.rwidth() += arrowWidth();
+    return s;
+}
+
+QSize TcxButton::minimumSizeHint() const
+{
+    QSize s = QPushButton::minimumSizeHint();
+    s.rwidth() += arrowWidth();
+    return s;
+}
+
+void TcxButton::paintEvent(QPaintEvent* e)
+{
+    if (!dropDown_) {
+        QPushButton::paintEvent(e);
+        return;
+    }
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    p.drawControl(QStyle::CE_PushButtonBevel, opt);
+    // The caption and picture centred in the button part.
+    const QRect arrow = DropDownArrowRect();
+    QStyleOptionButton label = opt;
+    label.rect = opt.rect.adjusted(0, 0, -arrow.width(), 0);
+    p.drawControl(QStyle::CE_PushButtonLabel, label);
+    // A line between the parts, and the arrow.
+    const QColor line = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Mid);
+    p.setPen(line);
+    p.drawLine(arrow.left(), arrow.top() + 5, arrow.left(), arrow.bottom() - 5);
+    QStyleOption a;
+    a.initFrom(this);
+    a.rect = QRect(arrow.left() + 5, arrow.center().y() - 4, arrow.width() - 10, 8);
+    p.drawPrimitive(QStyle::PE_IndicatorArrowDown, a);
+    if (hasFocus() && isEnabled())
+        DrawFocusMark(&p, rect());
+}
+
+bool TcxButton::hitButton(const QPoint& pos) const
+{
+    // The arrow part opens the menu; only the rest is the button.
+    if (dropDown_ && DropDownArrowRect().contains(pos))
+        return false;
+    return QPushButton::hitButton(pos);
+}
+
+void TcxButton::mousePressEvent(QMouseEvent* e)
+{
+    if (dropDown_ && e->button() == Qt::LeftButton && DropDownArrowRect().contains(e->position().toPoint())) {
+        e->accept();
+        OpenDropDown();
+        return;
+    }
+    QPushButton::mousePressEvent(e);
+}
+
+void TcxButton::keyPressEvent(QKeyEvent* e)
+{
+    if (dropDown_ && (e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier)))) {
+        e->accept();
+        OpenDropDown();
+        return;
+    }
+    QPushButton::keyPressEvent(e);
 }
 
 bool TcxButton::Click()
@@ -793,8 +974,8 @@ void AbreMenuBotao(TcxButton* button)
 {
     QPointer<TcxButton> b(button);
     QTimer::singleShot(0, button, [b] {
-        if (b && b->DropDownMenu())
-            b->DropDownMenu()->popup(b->mapToGlobal(QPoint(0, b->height())));
+        if (b)
+            b->OpenDropDown();
     });
 }
 

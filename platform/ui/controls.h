@@ -18,7 +18,9 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStringList>
@@ -29,7 +31,6 @@ class QButtonGroup;
 class QGridLayout;
 class QLabel;
 class QRadioButton;
-class QMenu;
 
 namespace qv::ui {
 
@@ -54,6 +55,18 @@ struct FocusTint {
 
 // Delphi mask ("!99/99/0000;1;_") in Qt's inputMask form ("99/99/9999;_").
 QString DelphiMaskToQt(const QString& delphiMask);
+// Whether a Delphi mask keeps its literals in the value: its second part is
+// "0" for a value of the characters typed alone ("999.999.999-99;0; " holds the
+// eleven digits); anything else, or no second part, keeps them ("99:99;1;_").
+bool MaskSavesLiterals(const QString& delphiMask);
+// What a masked edit holds as its value: without the literals, the characters
+// typed at the mask's input positions; with them, the text as shown with the
+// blanks as spaces and the trailing ones left out. Empty when nothing is typed.
+// An edit without a mask gives its text.
+QString MaskedValue(const QLineEdit* edit, bool saveLiterals);
+// Puts the cursor of a masked edit where typing goes on: at its first blank
+// input position (at the end when it is full). No effect without a mask.
+void MoveToFirstBlank(QLineEdit* edit);
 
 // Tidies the text of an edit-like control, keeping the cursor at the end.
 void TidyLineEdit(QLineEdit* e);
@@ -331,13 +344,29 @@ public:
     void SetCaption(const QString& c) { setText(c); }
     void SetCaptionColor(const QColor& c);
     void SetBold(bool bold);
-    // A drop-down button: the menu opens from AbreMenuBotao (or a click when
-    // DropDownOnClick is set).
+    // A drop-down button: an arrow part at its right opens the menu (so do
+    // Alt+Down and F4); the rest of the button clicks as any button does. A
+    // button whose own click should open the menu connects it to AbreMenuBotao.
+    // nullptr makes it a plain button again.
     void SetDropDownMenu(QMenu* menu);
     QMenu* DropDownMenu() const { return dropDown_; }
+    // Where the arrow part is (empty without a menu).
+    QRect DropDownArrowRect() const;
+    // Shows the menu under the button (nothing without a menu or disabled).
+    void OpenDropDown();
     bool Click(); // clicks when enabled; true when it did
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool hitButton(const QPoint& pos) const override;
+
 private:
-    QMenu* dropDown_ = nullptr;
+    int arrowWidth() const;
+    QPointer<QMenu> dropDown_;
 };
 
 class TSpeedButton : public QToolButton {

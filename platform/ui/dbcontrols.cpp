@@ -47,12 +47,52 @@ void keepFocus(QWidget* w)
 
 // --- TFieldDataLink -------------------------------------------------------------
 
+namespace {
+const char* const kDataLink = "qvDataLink";
+const char* const kUserEdited = "qvUserEdited";
+} // namespace
+
+TFieldDataLink* DataLinkOf(const QObject* control)
+{
+    return control ? static_cast<TFieldDataLink*>(control->property(kDataLink).value<void*>()) : nullptr;
+}
+
+bool UserEditedWindow(const QWidget* window)
+{
+    return window && window->property(kUserEdited).toBool();
+}
+
+void ClearUserEdits(QWidget* window)
+{
+    if (window)
+        window->setProperty(kUserEdited, false);
+}
+
+bool HasPendingEdits(const QWidget* root)
+{
+    if (!root)
+        return false;
+    for (const QWidget* w : root->findChildren<QWidget*>()) {
+        const TFieldDataLink* link = DataLinkOf(w);
+        if (!link || !link->DataSource())
+            continue;
+        if (link->IsModified() || link->Editing())
+            return true;
+        const TClientDataSet* ds = link->DataSource()->DataSet();
+        if (ds && ds->Active() && ds->ChangeCount() > 0)
+            return true;
+    }
+    return false;
+}
+
 TFieldDataLink::TFieldDataLink(QWidget* control) : control_(control)
 {
+    control->setProperty(kDataLink, QVariant::fromValue(static_cast<void*>(this)));
 }
 
 TFieldDataLink::~TFieldDataLink()
 {
+    control_->setProperty(kDataLink, QVariant());
     for (auto& c : conns_)
         QObject::disconnect(c);
 }
@@ -153,6 +193,7 @@ bool TFieldDataLink::UserEdited(bool writeNow)
     if (!Edit())
         return false;
     Modified();
+    control_->window()->setProperty(kUserEdited, true);
     if (writeNow)
         UpdateRecord();
     return true;
@@ -230,15 +271,17 @@ void TDBEdit::writeField()
     TField* f = Field();
     if (!f)
         return;
-    QString t = f->EditMask().isEmpty() ? text() : displayText();
-    // An empty masked text is no value at all.
-    if (!inputMask().isEmpty() && t.trimmed().isEmpty())
-        t.clear();
-    f->SetAsString(t);
+    // A masked text gives what its mask keeps: the digits alone of a CPF or a
+    // CEP, a time with its colon; nothing typed is no value at all.
+    f->SetAsString(inputMask().isEmpty() ? text() : MaskedValue(this, MaskSavesLiterals(f->EditMask())));
 }
 
 void TDBEdit::Normaliza()
 {
+    // A masked text is digits and literals: there is nothing to tidy, and
+    // writing it back through the mask would move its characters.
+    if (!inputMask().isEmpty())
+        return;
     const QString before = text();
     const QString after = TidyText(before, TidyContextOf(this));
     if (after == before)
@@ -262,8 +305,13 @@ void TDBEdit::keyPressEvent(QKeyEvent* e)
 void TDBEdit::focusInEvent(QFocusEvent* e)
 {
     TEdit::focusInEvent(e);
-    if (!link_.IsModified() && Field())
+    if (!link_.IsModified() && Field()) {
         showField(); // editing text while focused
+        // Shown again, a masked text is typed on from its first blank, not
+        // from its end where no key would fit.
+        if (e->reason() != Qt::MouseFocusReason)
+            MoveToFirstBlank(this);
+    }
 }
 
 void TDBEdit::focusOutEvent(QFocusEvent* e)

@@ -73,6 +73,17 @@ private:
     QList<QMetaObject::Connection> conns_;
 };
 
+// The data link of a bound control; nullptr for any other widget.
+TFieldDataLink* DataLinkOf(const QObject* control);
+// Whether the user changed a bound control of this window since it was last
+// shown (ClearUserEdits forgets it).
+bool UserEditedWindow(const QWidget* window);
+void ClearUserEdits(QWidget* window);
+// Whether what the bound controls under root show is not saved: a control holds
+// a text not yet written, or a dataset one of them shows is being edited or
+// inserted, or has changes not yet applied.
+bool HasPendingEdits(const QWidget* root);
+
 // Declares the DataSource/DataField pair of a bound control.
 #define QV_DATA_BOUND                                                                                                  \
 public:                                                                                                                \

@@ -1,8 +1,11 @@
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QWidget>
 
 namespace qv::ui {
@@ -44,10 +47,12 @@ bool defaultDialog(const DialogRequest& r)
         QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
         box.setDefaultButton(r.defaultNo ? no : yes);
+        FitTitle(&box);
         box.exec();
         return box.clickedButton() == static_cast<QAbstractButton*>(yes);
     }
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    FitTitle(&box);
     box.exec();
     return true;
 }
@@ -106,6 +111,7 @@ Choice AskYesNoCancel(const QString& caption, const QString& text, DialogKind ki
     QPushButton* cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(cancel);
+    FitTitle(&box);
     box.exec();
     if (box.clickedButton() == static_cast<QAbstractButton*>(yes))
         return Choice::Yes;
@@ -132,6 +138,21 @@ void ReportError(const QString& message)
         reporter()(message);
     else
         ShowError(QStringLiteral("Atenção"), message);
+}
+
+void FitTitle(QMessageBox* box)
+{
+    // The title bar's font is the system's title font, bolder and larger than
+    // the box's own; its icon and buttons take about 120 pixels.
+    QFont titulo = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titulo.setBold(true);
+    titulo.setPointSizeF(std::max(titulo.pointSizeF(), box->font().pointSizeF()) * 1.25);
+    const int largura = QFontMetrics(titulo).horizontalAdvance(box->windowTitle()) + 120;
+    auto* grade = qobject_cast<QGridLayout*>(box->layout());
+    if (!grade)
+        return;
+    grade->addItem(new QSpacerItem(largura, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grade->rowCount(), 0, 1,
+        grade->columnCount());
 }
 
 } // namespace qv::ui

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QMessageBox;
+
 namespace qv::ui {
 
 enum class DialogKind { Information, Warning, Error, Question };
@@ -45,5 +47,9 @@ Choice AskYesNoCancel(const QString& caption, const QString& text, DialogKind ki
 using ErrorReporter = std::function<void(const QString& message)>;
 ErrorReporter SetErrorReporter(ErrorReporter reporter);
 void ReportError(const QString& message);
+
+// Widens a message box so that the window manager's title bar, with its own
+// larger font and its buttons, shows the whole caption.
+void FitTitle(QMessageBox* box);
 
 } // namespace qv::ui

@@ -1,5 +1,6 @@
 #include "platform/ui/form.h"
 
+#include "platform/ui/dbcontrols.h"
 #include "platform/ui/style.h"
 
 #include <QAbstractButton>
@@ -136,8 +137,10 @@ void TForm::SelectNext()
 void TForm::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!e->spontaneous())
+    if (!e->spontaneous()) {
+        ClearUserEdits(this);
         DoShow();
+    }
 }
 
 void TForm::closeEvent(QCloseEvent* e)
@@ -145,7 +148,8 @@ void TForm::closeEvent(QCloseEvent* e)
     // The close box: like Close.
     if (!closing_ && isVisible()) {
         e->ignore();
-        Close();
+        if (CanCloseByUser())
+            Close();
         return;
     }
     QDialog::closeEvent(e);

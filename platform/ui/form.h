@@ -39,6 +39,9 @@ public:
     // Gives the focus to the next control in tab order (from the focused one).
     void SelectNext();
 
+    // Asked before the window's close box closes the form: false keeps it open.
+    virtual bool CanCloseByUser() { return true; }
+
 protected:
     // The show step: runs each time the form is shown (not when it comes back
     // from being minimised).

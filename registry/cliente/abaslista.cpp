@@ -55,8 +55,11 @@ qv::ui::TcxButton* Botao(
     qv::ui::SetTag(b, tag);
     if (imagem >= 0)
         b->setIcon(TfrmPadrao::imgPadrao16(imagem));
-    if (texto.isEmpty())
+    if (texto.isEmpty()) {
         b->setFixedSize(26, 24);
+        if (qstrncmp(nome, "btnPesq", 7) == 0)
+            b->setToolTip(QStringLiteral("Pesquisar"));
+    }
     QObject::connect(b, &QPushButton::clicked, b, [clique] { TfrmPadrao::Protegido(clique); });
     return b;
 }

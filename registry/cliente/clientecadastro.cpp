@@ -282,7 +282,9 @@ void TfrmClienteCadastro::montaDadosGerais()
     ll->addStretch(1);
     lblAtiva = new QLabel(QStringLiteral("Ativa"), painel);
     lblAtiva->setObjectName(QStringLiteral("lblAtiva"));
-    chkAtiva = new qv::ui::TDBCheckBox(QStringLiteral("Ativa"), painel);
+    // The label is the check box's caption (a double click on it unlocks the
+    // box), so the box itself carries none.
+    chkAtiva = new qv::ui::TDBCheckBox(painel);
     chkAtiva->setObjectName(QStringLiteral("chkAtiva"));
     chkAtiva->SetDataSource(dsDados);
     chkAtiva->SetDataField(QStringLiteral("EMPATIVA"));
@@ -306,6 +308,14 @@ void TfrmClienteCadastro::montaDadosGerais()
     btnOpeDesbloqTipoEmpresa = BotaoPadrao(painel, "btnOpeDesbloqTipoEmpresa", QString(), 1, {}, false);
     btnOpeDesbloqTipoEmpresa->setIcon(imgPadrao16(2));
     btnOpeDesbloqTipoEmpresa->setToolTip(QStringLiteral("Alterar o Tipo de Empresa"));
+    auto* ativa = new QWidget(painel);
+    ativa->setObjectName(QStringLiteral("pnlAtiva"));
+    auto* la = new QHBoxLayout(ativa);
+    la->setContentsMargins(0, 0, 0, 0);
+    la->addWidget(chkAtiva);
+    la->addWidget(lblAtiva);
+    la->addStretch(1);
+    lblAtiva->setBuddy(chkAtiva);
     auto* tipo = new QWidget(painel);
     auto* lt = new QHBoxLayout(tipo);
     lt->setContentsMargins(0, 0, 0, 0);
@@ -337,8 +347,7 @@ void TfrmClienteCadastro::montaDadosGerais()
         .Campo(
             {QStringLiteral("EMPOBSERVACAO"), QStringLiteral("Observações Administrativas"), 0, {}, TipoCampo::Memo}, 4)
         .Widget(QStringLiteral("Logo da Empresa"), logo, 2)
-        .Widget(QString(), lblAtiva)
-        .Widget(QString(), chkAtiva)
+        .Widget(QString(), ativa)
         .Widget(QString(), rgRamoAtividade, 2)
         .Widget(QString(), tipo, 2);
     p->Monta();
@@ -678,6 +687,10 @@ void TfrmClienteCadastro::btnPesquisarClick(QObject* sender)
 
 void TfrmClienteCadastro::procuraCNAE(const QString& codigo, bool comCliente)
 {
+    // No code finds nothing: the search's empty text, which lists every CNAE,
+    // is no lookup.
+    if (codigo.trimmed().isEmpty())
+        return;
     TClientDataSet* cnae = dmArqConsulta->DataSet(QStringLiteral("cdsCNAE"));
     cnae->Close();
     if (comCliente)
@@ -708,12 +721,17 @@ void TfrmClienteCadastro::preencheDoCliente(const TCliente& c)
     if (!tipos->Active())
         tipos->Open();
     QString tipo = TipoEndereco(c.Endereco);
-    tipos->SetFilter(
-        QStringLiteral("ENDDESCRICAO like '%1%'").arg(tipo.replace(QLatin1Char('\''), QStringLiteral("''"))));
-    tipos->SetFiltered(true);
-    tipos->First();
-    const QString tipoLista
-        = tipos->IsEmpty() ? QString() : tipos->FieldByName(QStringLiteral("ENDDESCRICAO"))->AsString();
+    QString tipoLista;
+    // An address without a first word gives no type: the list's first type
+    // would be stored though nobody chose it.
+    if (!tipo.trimmed().isEmpty()) {
+        tipos->SetFilter(
+            QStringLiteral("ENDDESCRICAO like '%1%'").arg(tipo.replace(QLatin1Char('\''), QStringLiteral("''"))));
+        tipos->SetFiltered(true);
+        tipos->First();
+        if (!tipos->IsEmpty())
+            tipoLista = tipos->FieldByName(QStringLiteral("ENDDESCRICAO"))->AsString();
+    }
     for (const char* s : {"LOC", "COR", "COB"}) {
         const QString f = QLatin1String(s);
         auto set = [&](const QString& nome, const QString& v, int max) {

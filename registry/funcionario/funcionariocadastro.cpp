@@ -140,6 +140,8 @@ TfrmFuncionarioCadastro::TfrmFuncionarioCadastro(QWidget* parent) : TfrmPadrao(p
     lblContato->setAlignment(Qt::AlignCenter);
     raiz->addWidget(lblEmpresa);
     raiz->addWidget(lblContato);
+    lblEmpresa->hide();
+    lblContato->hide();
 
     pcFuncionario = new qv::ui::TPageControl(this);
     pcFuncionario->setObjectName(QStringLiteral("pcFuncionario"));
@@ -556,6 +558,14 @@ void TfrmFuncionarioCadastro::AbreFuncionario(int codigo)
     lblEmpresa->setText(cdsFuncionario->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString());
     const QString fone = cdsFuncionario->FieldByName(QStringLiteral("EMPDESCFONE"))->AsString();
     lblContato->setText(TemLinha(cdsFuncionario) ? QStringLiteral("Contato: ") + fone : QString());
+    mostraCabecalho();
+}
+
+void TfrmFuncionarioCadastro::mostraCabecalho()
+{
+    // No employee, no band: the lines above the tabs show only when they say something.
+    lblEmpresa->setVisible(!lblEmpresa->text().isEmpty());
+    lblContato->setVisible(!lblContato->text().isEmpty());
 }
 
 void TfrmFuncionarioCadastro::importa(const QString& rotina)
@@ -734,6 +744,7 @@ void TfrmFuncionarioCadastro::btnExcFuncionarioClick(QObject*)
     }
     lblEmpresa->clear();
     lblContato->clear();
+    mostraCabecalho();
     MostraStatus(false);
 }
 

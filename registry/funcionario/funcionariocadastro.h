@@ -139,6 +139,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void mostraCabecalho();
     void montaFuncionario();
     void montaLocacao();
     void montaExames();

@@ -284,6 +284,8 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoManut(pa
     lblInicio = p->Rotulo(QStringLiteral("FUNDTINICIAL"));
     lblDemissao = p->Rotulo(QStringLiteral("FUNDEMISSAO"));
     edtEmpCodigo->installEventFilter(this);
+    connect(
+        edtEmpCodigo, &qv::ui::TEdit::OnExit, this, [this] { Protegido([this] { edtEmpCodigoExit(edtEmpCodigo); }); });
     new DuploClique(lblInicio, [this] { lblInicioDblClick(lblInicio); });
     new DuploClique(lblDemissao, [this] { lblDemissaoDblClick(lblDemissao); });
 
@@ -510,18 +512,49 @@ void TfrmFuncionarioManut::btnPesqEmpresaClick(QObject*)
         codigo = empresas->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
     if (codigo <= 0)
         return;
-    TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-    bool algum = false;
-    for (const char* m : {"M", "S", "A"})
-        if (proxy.ValidaModulo(Sessao.NucCodigo, codigo, QLatin1String(m)) != QLatin1String("N"))
-            algum = true;
-    if (!algum) {
+    if (!atendeEmpresa(codigo)) {
         MsgInformacao(QStringLiteral("Empresa sem acesso a esse tipo de serviço!"));
         btnCancelarClick(btnCancelar);
         return;
     }
     funcionario()->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(codigo);
     funcionario()->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetAsString(razao);
+}
+
+bool TfrmFuncionarioManut::atendeEmpresa(int empresa)
+{
+    TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    for (const char* m : {"M", "S", "A"})
+        if (proxy.ValidaModulo(Sessao.NucCodigo, empresa, QLatin1String(m)) != QLatin1String("N"))
+            return true;
+    return false;
+}
+
+void TfrmFuncionarioManut::edtEmpCodigoExit(QObject*)
+{
+    TClientDataSet* f = funcionario();
+    if (!EmEdicao(f) || edtEmpCodigo->isReadOnly())
+        return;
+    const QString texto = edtEmpCodigo->text().trimmed();
+    bool numero = false;
+    const int codigo = texto.toInt(&numero);
+    qv::data::TField* razao = f->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"));
+    // The name shown is always the company of the code shown.
+    if (numero && codigo == ValorCampo(f, "EMPCODIGO").toInt() && !razao->AsString().trimmed().isEmpty())
+        return;
+    QString nome;
+    const bool achou = numero && ProcuraEmpresaPorCodigo(codigo, nome);
+    if (achou && atendeEmpresa(codigo)) {
+        f->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(codigo);
+        razao->SetAsString(nome);
+        return;
+    }
+    if (!razao->IsNull())
+        razao->Clear();
+    if (texto.isEmpty())
+        return;
+    MsgInformacao(achou ? QStringLiteral("Empresa sem acesso a esse tipo de serviço!")
+                        : QStringLiteral("Empresa não encontrada!"));
 }
 
 void TfrmFuncionarioManut::btnDeficienciaClick(QObject*)

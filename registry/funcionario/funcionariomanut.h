@@ -54,6 +54,8 @@ public:
     void btnGravarClick(QObject* sender) override;
     void btnCancelarClick(QObject* sender) override;
     void btnPesqEmpresaClick(QObject* sender);
+    // A company code typed and left: the company of that code, or none.
+    void edtEmpCodigoExit(QObject* sender);
     void btnDeficienciaClick(QObject* sender);
     // Double click on "Inicio" / "Demissão" while the date is locked.
     void lblInicioDblClick(QObject* sender);
@@ -70,6 +72,8 @@ private:
     void criacao();
     bool falha(const QString& texto, QWidget* foco, bool dadosGerais = true, bool comoErro = false);
     void reabreData(bool demissao);
+    // Whether a company takes one of the services of the employee dialog.
+    static bool atendeEmpresa(int empresa);
     int resultadoCriacao_ = 0;
 };
 

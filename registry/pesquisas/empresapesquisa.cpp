@@ -78,19 +78,36 @@ void TfrmEmpresaPesquisa::ParametroTipo(TClientDataSet* ds, int tipo, const QStr
     }
 }
 
-void TfrmEmpresaPesquisa::btnPesquisarClick(QObject*)
+void TfrmEmpresaPesquisa::Pesquisa(int tipoEmpresa, int tipo, const QString& texto)
 {
     TClientDataSet* ds = empresas();
     qv::data::TParams& p = ds->Params();
     ds->Close();
     p.ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
     p.ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
-    const int tipo = cbxPesquisa->currentIndex();
-    p.ParamByName(QStringLiteral("TIPOPARAMETRO2")).SetValue(pTipoEmpresa > 0 ? 1 : 2);
-    p.ParamByName(QStringLiteral("TPEMPRESA")).SetValue(pTipoEmpresa);
-    ParametroTipo(ds, tipo, edtPesquisa->text());
+    p.ParamByName(QStringLiteral("TIPOPARAMETRO2")).SetValue(tipoEmpresa > 0 ? 1 : 2);
+    p.ParamByName(QStringLiteral("TPEMPRESA")).SetValue(tipoEmpresa);
+    ParametroTipo(ds, tipo, texto);
     p.ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
     ds->Open();
+}
+
+void TfrmEmpresaPesquisa::btnPesquisarClick(QObject*)
+{
+    Pesquisa(pTipoEmpresa, cbxPesquisa->currentIndex(), edtPesquisa->text());
+}
+
+bool ProcuraEmpresaPorCodigo(int pEmpCodigo, QString& pEmpRazaoSocial)
+{
+    if (pEmpCodigo <= 0)
+        return false;
+    TfrmEmpresaPesquisa::Pesquisa(-1, TfrmEmpresaPesquisa::Codigo, QString::number(pEmpCodigo));
+    TClientDataSet* ds = empresas();
+    if (ds->IsEmpty())
+        return false;
+    ds->First();
+    pEmpRazaoSocial = ds->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString();
+    return true;
 }
 
 QColor TfrmEmpresaPesquisa::CorTipoEmpresa(int tipo)

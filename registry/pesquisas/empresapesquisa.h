@@ -32,6 +32,9 @@ public:
     // provider for a kind (2 code, read as an integer, 0 when it is not one;
     // 3 trade name; 1 razão social; texts as typed).
     static void ParametroTipo(qv::data::TClientDataSet* ds, int tipo, const QString& texto);
+    // Reopens the query module's company set as the search does, for the
+    // session's núcleo and user: kind tipo with the text given.
+    static void Pesquisa(int tipoEmpresa, int tipo, const QString& texto);
     // Background of a company row by its TPEEMPRESA (black text); invalid for
     // another type.
     static QColor CorTipoEmpresa(int tipo);
@@ -46,3 +49,8 @@ extern TfrmEmpresaPesquisa* frmEmpresaPesquisa;
 // Shows the company search over the overlay; on OK with a current row gives its
 // code and razão social and true, otherwise false leaving both unchanged.
 bool PesquisaEmpresa(int& pEmpCodigo, QString& pEmpRazaoSocial);
+
+// The company of a code typed into a code box: true with its razão social when
+// the session's núcleo has it (the company set then holds that one row); a code
+// of 0 or below finds nothing and asks the server nothing.
+bool ProcuraEmpresaPorCodigo(int pEmpCodigo, QString& pEmpRazaoSocial);

@@ -199,19 +199,19 @@ TEST(Pesquisa, SearchTextIsEmptyAtEveryShowAndEnterSearches)
         EXPECT_TRUE(f.edtPesquisa->text().isEmpty());
         f.edtPesquisa->setFocus();
         QTest::keyClicks(f.edtPesquisa, QStringLiteral("ana"));
-        // The search text's key handler is left to descendants: Enter moves on.
+        // Enter in the search text clicks "Pesquisar" and the focus stays there.
         QTest::keyClick(f.edtPesquisa, Qt::Key_Return);
-        EXPECT_EQ(buscas, 0);
-        EXPECT_NE(f.focusWidget(), f.edtPesquisa);
+        EXPECT_EQ(buscas, 1);
+        EXPECT_EQ(f.focusWidget(), f.edtPesquisa);
         // Enter in the combo searches and puts the focus back into the text;
         // the free handlers behave the same when a descendant binds them.
         f.cbxPesquisa->setFocus();
         QTest::keyClick(f.cbxPesquisa, Qt::Key_Return);
-        EXPECT_EQ(buscas, 1);
+        EXPECT_EQ(buscas, 2);
         EXPECT_EQ(f.focusWidget(), f.edtPesquisa);
         QChar enter(13);
         f.edtPesquisaKeyPress(f.edtPesquisa, enter);
-        EXPECT_EQ(buscas, 2);
+        EXPECT_EQ(buscas, 3);
         f.grdDadosDBTableView1DblClick(&f);
     });
     EXPECT_EQ(f.ShowModal(), mrOk);

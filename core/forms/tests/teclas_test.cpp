@@ -1,5 +1,6 @@
 #include "core/forms/padrao.h"
 #include "core/forms/padraocadastro.h"
+#include "core/forms/padraomanut.h"
 #include "forms_test_support.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/cxcontrols.h"
@@ -216,4 +217,67 @@ TEST(Teclas, RefusedValuesAreReportedAndKeepTheFocus)
     QTest::qWait(5);
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_EQ(d.cds.FieldByName(QStringLiteral("FUNNASCIMENTO"))->AsDate(), QDate(1899, 12, 31));
+}
+
+// Esc after typing into a registry record or an edit dialog asks before the
+// typed work is lost: No keeps the form and the text, Yes drops the record's
+// changes and closes. A form left untouched closes without a question.
+TEST(Teclas, EscWithUnsavedWorkAsksFirst)
+{
+    formstest::Acesso acesso;
+    struct Caso {
+        bool cadastro;
+        bool digita;
+    };
+    for (const Caso c : {Caso{true, true}, Caso{false, true}, Caso{true, false}, Caso{false, false}}) {
+        SCOPED_TRACE(std::string(c.cadastro ? "registry" : "edit dialog") + (c.digita ? ", typed" : ", untouched"));
+        qv::ScopedMessageRecorder boxes;
+        Dados d;
+        std::unique_ptr<TfrmPadrao> f;
+        QWidget* painel = nullptr;
+        if (c.cadastro) {
+            auto* cad = new TfrmPadraoCadastro;
+            cad->dsDados->SetDataSet(&d.cds);
+            painel = cad->pnlManutencao;
+            f.reset(cad);
+        } else {
+            auto* manut = new TfrmPadraoManut;
+            painel = manut->Panel2;
+            f.reset(manut);
+        }
+        auto* lay = new QVBoxLayout(painel);
+        auto* nome = new TDBEdit(painel);
+        lay->addWidget(nome);
+        nome->SetDataSource(c.cadastro ? static_cast<TfrmPadraoCadastro*>(f.get())->dsDados : &d.ds);
+        nome->SetDataField(QStringLiteral("FUNNOME"));
+        bool ficou = false;
+        QTimer::singleShot(0, f.get(), [&] {
+            if (auto* cad = dynamic_cast<TfrmPadraoCadastro*>(f.get()))
+                cad->pcDadosGerais->SetActivePage(cad->tsManutencao);
+            d.cds.Edit();
+            nome->setFocus();
+            if (c.digita)
+                QTest::keyClicks(nome, QStringLiteral("Ana Souza"));
+            boxes.answer(qv::No);
+            QTest::keyClick(nome, Qt::Key_Escape);
+            ficou = f->isVisible();
+            if (ficou) {
+                EXPECT_EQ(nome->text(), QStringLiteral("Ana Souza"));
+                boxes.answer(qv::Yes);
+                QTest::keyClick(nome, Qt::Key_Escape);
+            }
+        });
+        EXPECT_EQ(f->ShowModal(), mrCancel);
+        EXPECT_EQ(ficou, c.digita);
+        EXPECT_EQ(boxes.count(), c.digita ? 2 : 0);
+        if (c.digita) {
+            EXPECT_EQ(boxes.last().caption, QStringLiteral("Atenção"));
+            EXPECT_EQ(boxes.last().icon, qv::MessageIcon::Question);
+        }
+        if (c.cadastro && c.digita) {
+            // The registry dropped the record's edit; the edit dialog leaves it to its caller.
+            EXPECT_EQ(d.cds.State(), DataSetState::Browse);
+            EXPECT_TRUE(d.cds.FieldByName(QStringLiteral("FUNNOME"))->IsNull());
+        }
+    }
 }

@@ -577,3 +577,36 @@ TEST(DataSetLocal, LookupField)
 }
 
 } // namespace
+
+// A text kept without its mask's literals is shown through the mask (the grids
+// show a CPF, a CNPJ, a CEP as typed); one kept with them, or holding
+// something else than its digits, is shown as stored.
+TEST(Field, DisplayTextOfATextWithAnEditMask)
+{
+    struct Caso {
+        const char* mascara;
+        const char* valor;
+        const char* mostrado;
+    };
+    const Caso casos[] = {
+        {"999.999.999-99;0; ", "52998224725", "529.982.247-25"},
+        {"99.999.999/9999-99;0;_", "11222333000181", "11.222.333/0001-81"},
+        {"99999-999;0; ", "01310100", "01310-100"},
+        {"##############;0; ", "52998224725", "52998224725"},
+        {"99999-999;0; ", "01310-10", "01310-10"},
+        {"99:99;1;_", "08:30", "08:30"},
+        {"999.999.999-99;0; ", "", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mascara);
+        TClientDataSet cds;
+        TFieldDef d = fieldDef(QStringLiteral("T"), FieldType::String, 20);
+        d.editMask = QString::fromLatin1(c.mascara);
+        cds.FieldDefs().Add(d);
+        cds.CreateDataSet();
+        cds.Append();
+        cds.FieldByName(QStringLiteral("T"))->SetAsString(QString::fromLatin1(c.valor));
+        EXPECT_EQ(cds.FieldByName(QStringLiteral("T"))->DisplayText(), QString::fromLatin1(c.mostrado));
+        EXPECT_EQ(cds.FieldByName(QStringLiteral("T"))->AsString(), QString::fromLatin1(c.valor));
+    }
+}

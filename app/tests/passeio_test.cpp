@@ -1,0 +1,369 @@
+// Walks of the registry screens as a user makes them: logged in through the
+// login form, each screen opened from its menu entry, a record created by
+// typing into its boxes and clicking its buttons, saved, read back from the
+// stand-in's database, opened again and compared, and deleted; with the inputs
+// that went wrong before (masked boxes losing digits, empty lookups filling a
+// CNAE, an address type nobody chose, Esc losing typed work, drop-down menus
+// that never opened).
+#include "app/subsistemas.h"
+#include "core/main/menu.h"
+#include "core/main/telas.h"
+#include "core/session/excecao.h"
+#include "core/testing/passeio.h"
+#include "platform/data/dataset.h"
+#include "platform/testing/testing.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
+
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace qvtest;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+class Passeio : public PasseioPrograma {
+public:
+    void Registra() override { qv::app::RegistraSubsistemas(); }
+
+    // A screenshot of a window for a person to look at.
+    static void foto(QWidget* w, const QString& nome)
+    {
+        w->grab().save(qv::testing::outputDir(QStringLiteral("passeio")) + QLatin1Char('/') + nome);
+    }
+    // The page of a page control shown by a click on its tab.
+    static void abreAba(QWidget* tela, const char* pagina)
+    {
+        auto* aba = acha<QWidget>(tela, pagina);
+        ASSERT_NE(aba, nullptr);
+        for (QWidget* p = aba->parentWidget(); p; p = p->parentWidget()) {
+            if (auto* pc = qobject_cast<qv::ui::TPageControl*>(p)) {
+                pc->SetActivePage(qobject_cast<qv::ui::TTabSheet*>(aba));
+                break;
+            }
+        }
+        QApplication::processEvents();
+    }
+    QString textos() const { return caixas.texts().join(QLatin1Char('|')); }
+    // "Novo" of a registry whose "Novo" starts with the CNPJ lookup: its arrow
+    // opens the menu with "Importar"; its button part, the CNPJ dialog left with Esc.
+    static void novoSemCnpj(QWidget* tela)
+    {
+        auto* novo = acha<qv::ui::TcxButton>(tela, "btnIncluir");
+        ASSERT_NE(novo->DropDownMenu(), nullptr);
+        QTest::mouseClick(novo, Qt::LeftButton, {}, novo->DropDownArrowRect().center());
+        EXPECT_TRUE(espera([&] { return novo->DropDownMenu()->isVisible(); }));
+        QStringList itens;
+        for (QAction* a : novo->DropDownMenu()->actions())
+            itens << a->text();
+        EXPECT_TRUE(itens.contains(QStringLiteral("Importar"))) << itens.join('|').toStdString();
+        novo->DropDownMenu()->hide();
+        quandoModal(QStringLiteral("frmClienteInputCNPJ"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        clica(novo);
+    }
+};
+
+} // namespace
+
+// "Cadastro - Clientes": the "Novo" menu, a company typed in without a CNPJ
+// lookup, its CEP filling the address, its CNAE looked up by code, saved,
+// stored with the digits of the CEP and no CNAE or address type nobody chose,
+// opened again showing what was typed, Esc asking before typed work is lost,
+// and deleted.
+TEST_F(Passeio, ClientesNovoGravarReabrirExcluir)
+{
+    const QString razao = QStringLiteral("Padaria São João da Conceição Indústria e Comércio Ltda");
+    abreTela("dxbtnClientes", "frmClienteCadastro", [&](QWidget* tela) {
+        // The drop-down part opens the import entries; the button part is "Novo",
+        // whose CNPJ dialog is left with Esc: nothing looked up.
+        novoSemCnpj(tela);
+        foto(tela, QStringLiteral("clientes_novo.png"));
+        EXPECT_TRUE(acha<QLineEdit>(tela, "edtCNACODIGO")->text().isEmpty()) << "a CNAE found by no code";
+
+        digita(acha<QLineEdit>(tela, "edtEMPRAZAOSOCIAL"), razao);
+        tab();
+        digita(acha<QLineEdit>(tela, "edtEMPGRAURISCO"), QStringLiteral("2"));
+        tab();
+        digita(acha<QLineEdit>(tela, "edtCNACODIGO"), QStringLiteral("2539001"));
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(acha<QPlainTextEdit>(tela, "mmoCNADESCRICAO")->toPlainText(),
+            QStringLiteral("Serviços de usinagem, tornearia e solda"));
+        auto* tipo = acha<qv::ui::TRadioGroup>(tela, "rgTipoEmpresa");
+        ASSERT_TRUE(tipo->isEnabled());
+        QTest::mouseClick(tipo->Button(0), Qt::LeftButton, {}, QPoint(6, tipo->Button(0)->height() / 2));
+
+        // The location CEP typed as digits: the box shows the mask, Enter asks
+        // the server for the address.
+        abreAba(tela, "tsEnderecos");
+        auto* cep = acha<QLineEdit>(tela, "edtEMPENDCEPLOC");
+        digita(cep, QStringLiteral("57020000"));
+        EXPECT_EQ(cep->displayText(), QStringLiteral("57020-000"));
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(acha<QLineEdit>(tela, "edtEMPENDCIDADELOC")->text(), QStringLiteral("Maceió"));
+        EXPECT_EQ(cep->displayText(), QStringLiteral("57020-000"));
+        digita(acha<QLineEdit>(tela, "edtEMPENDNUMEROLOC"), QStringLiteral("1500"));
+        tab();
+        foto(tela, QStringLiteral("clientes_enderecos.png"));
+
+        caixas.clear();
+        clica(acha<QAbstractButton>(tela, "btnGravar"));
+        EXPECT_EQ(caixas.count(), 0) << textos().toStdString();
+        EXPECT_EQ(acha<qv::ui::TPageControl>(tela, "pcDadosGerais")->ActivePage(), acha<QWidget>(tela, "tsCadastro"));
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
+    ASSERT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE EMPRAZAOSOCIAL = ?"), {razao}).toInt(), 1)
+        << banco(QStringLiteral("SELECT EMPRAZAOSOCIAL FROM EMPRESA WHERE EMPENDCEPLOC = '57020000'"))
+               .toString()
+               .toStdString();
+    const QVariantList chave{razao};
+    EXPECT_EQ(banco(QStringLiteral("SELECT EMPENDCEPLOC FROM EMPRESA WHERE EMPRAZAOSOCIAL = ?"), chave).toString(),
+        QStringLiteral("57020000"));
+    EXPECT_EQ(banco(QStringLiteral("SELECT EMPENDNUMEROLOC FROM EMPRESA WHERE EMPRAZAOSOCIAL = ?"), chave).toString(),
+        QStringLiteral("1500"));
+    EXPECT_EQ(banco(QStringLiteral("SELECT CNACODIGO FROM EMPRESA WHERE EMPRAZAOSOCIAL = ?"), chave).toString(),
+        QStringLiteral("2539001"));
+    for (const char* s : {"LOC", "COR", "COB"})
+        EXPECT_TRUE(banco(QStringLiteral("SELECT COALESCE(EMPENDTIPO%1, '') FROM EMPRESA WHERE EMPRAZAOSOCIAL = ?")
+                              .arg(QLatin1String(s)),
+            chave)
+                        .toString()
+                        .isEmpty())
+            << "an address type nobody chose, " << s;
+
+    abreTela("dxbtnClientes", "frmClienteCadastro", [&](QWidget* tela) {
+        // Found again by its razão social (Enter in the search kind searches).
+        digita(acha<QLineEdit>(tela, "edtPesquisa"), QStringLiteral("São João da Conceição"));
+        auto* tipo = acha<QComboBox>(tela, "cbxTipoPesquisa");
+        tipo->setCurrentIndex(1);
+        foca(tipo);
+        tecla(Qt::Key_Return);
+        auto* grade = acha<qv::ui::TDBGrid>(tela, "cxGridDados");
+        EXPECT_EQ(grade->DataSource()->DataSet()->RecordCount(), 1);
+        clica(acha<QAbstractButton>(tela, "btnAlterar"));
+        EXPECT_EQ(acha<QLineEdit>(tela, "edtEMPRAZAOSOCIAL")->text(), razao);
+        abreAba(tela, "tsEnderecos");
+        EXPECT_EQ(acha<QLineEdit>(tela, "edtEMPENDCEPLOC")->displayText(), QStringLiteral("57020-000"));
+
+        // Typed work and Esc: asked first; No keeps it, the record still in edit.
+        digita(acha<QLineEdit>(tela, "edtEMPENDNUMEROLOC"), QStringLiteral("1600"));
+        caixas.clear();
+        caixas.answer(qv::No);
+        tecla(Qt::Key_Escape);
+        ASSERT_EQ(caixas.count(), 1);
+        EXPECT_EQ(caixas.last().icon, qv::MessageIcon::Question);
+        EXPECT_TRUE(tela->isVisible());
+        EXPECT_EQ(acha<QLineEdit>(tela, "edtEMPENDNUMEROLOC")->text(), QStringLiteral("1600"));
+        clica(acha<QAbstractButton>(tela, "btnCancelar"));
+
+        caixas.clear();
+        caixas.answer(qv::Yes);
+        clica(acha<QAbstractButton>(tela, "btnExcluir"));
+        EXPECT_TRUE(caixas.texts().contains(QStringLiteral("Deseja excluir o registro ?"))) << textos().toStdString();
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE EMPRAZAOSOCIAL = ?"), {razao}).toInt(), 0);
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT EMPENDNUMEROLOC FROM EMPRESA WHERE EMPRAZAOSOCIAL = ?"), {razao}), QVariant());
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+// "Cadastro - Profissionais": the "Importar" entry of "Novo" reachable from its
+// arrow, a provider typed in (a CPF in the CPF/CNPJ box of fourteen places),
+// saved with the CPF's eleven digits and no blanks, opened again and deleted.
+TEST_F(Passeio, ProfissionaisNovoGravarReabrirExcluir)
+{
+    const QString nome = QStringLiteral("Clínica Ocupacional Araújo & Filhos");
+    abreTela("dxbtnProfissionais", "frmProfissionalCadastro", [&](QWidget* tela) {
+        novoSemCnpj(tela);
+        auto* cnpj = acha<QLineEdit>(tela, "edtPROCNPJ");
+        digita(cnpj, QStringLiteral("52998224725"));
+        tab();
+        EXPECT_EQ(cnpj->displayText().trimmed(), QStringLiteral("52998224725"));
+        const struct {
+            const char* caixa;
+            const char* texto;
+        } campos[] = {{"edtPRONOME", nullptr}, {"edtPROEMAIL", "contato@araujo.com.br"}, {"edtPROCEP", "01001000"},
+            {"edtPROENDERECO", "Praça da Sé"}, {"edtPROENDERECONUMERO", "100"}, {"edtPROBAIRRO", "Sé"},
+            {"edtPROCIDADE", "São Paulo"}};
+        for (const auto& c : campos) {
+            digita(acha<QLineEdit>(tela, c.caixa), c.texto ? QString::fromUtf8(c.texto) : nome);
+            tab();
+        }
+        for (const auto& [caixa, texto] : {std::pair{"cbxPROTIPOENDERECO", "Praça"}, std::pair{"cbxPROESTADO", "SP"}}) {
+            auto* combo = acha<QComboBox>(tela, caixa);
+            ASSERT_NE(combo, nullptr);
+            foca(combo);
+            if (combo->isEditable())
+                digita(combo->lineEdit(), QString::fromUtf8(texto));
+            else
+                QTest::keyClicks(combo, QString::fromUtf8(texto));
+            tab();
+        }
+        foto(tela, QStringLiteral("profissionais_novo.png"));
+        caixas.clear();
+        clica(acha<QAbstractButton>(tela, "btnGravar"));
+        EXPECT_EQ(caixas.count(), 0) << textos().toStdString();
+        EXPECT_EQ(acha<qv::ui::TPageControl>(tela, "pcDadosGerais")->ActivePage(), acha<QWidget>(tela, "tsCadastro"));
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
+    const QVariantList chave{nome};
+    ASSERT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM PROFISSIONAL WHERE PRONOME = ?"), chave).toInt(), 1);
+    EXPECT_EQ(banco(QStringLiteral("SELECT PROCNPJ FROM PROFISSIONAL WHERE PRONOME = ?"), chave).toString(),
+        QStringLiteral("52998224725"));
+    EXPECT_EQ(banco(QStringLiteral("SELECT PROTIPOENDERECO FROM PROFISSIONAL WHERE PRONOME = ?"), chave).toString(),
+        QStringLiteral("Praça"));
+    EXPECT_EQ(banco(QStringLiteral("SELECT PROCIDADE FROM PROFISSIONAL WHERE PRONOME = ?"), chave).toString(),
+        QStringLiteral("São Paulo"));
+
+    abreTela("dxbtnProfissionais", "frmProfissionalCadastro", [&](QWidget* tela) {
+        digita(acha<QLineEdit>(tela, "edtPesquisa"), QStringLiteral("Araújo"));
+        auto* tipo = acha<QComboBox>(tela, "cbxTipoPesquisa");
+        tipo->setCurrentIndex(1);
+        foca(tipo);
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(acha<qv::ui::TDBGrid>(tela, "cxGridDados")->DataSource()->DataSet()->RecordCount(), 1);
+        clica(acha<QAbstractButton>(tela, "btnAlterar"));
+        EXPECT_EQ(acha<QLineEdit>(tela, "edtPRONOME")->text(), nome);
+        EXPECT_EQ(acha<QLineEdit>(tela, "edtPROCNPJ")->displayText().trimmed(), QStringLiteral("52998224725"));
+        clica(acha<QAbstractButton>(tela, "btnCancelar"));
+        caixas.clear();
+        caixas.answer(qv::Yes);
+        clica(acha<QAbstractButton>(tela, "btnExcluir"));
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM PROFISSIONAL WHERE PRONOME = ?"), chave).toInt(), 0);
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+// "Cadastro de Funcionários": a new employee through the RG prompt and the edit
+// dialog, the company looked up from a code typed into its box (a code of no
+// company is refused and clears the name), the CPF typed as digits kept whole
+// after Tab, saved with its eleven digits.
+TEST_F(Passeio, FuncionariosNovoComCodigoDaEmpresaECpf)
+{
+    const QString nome = QStringLiteral("José Antônio da Conceição Araújo");
+    abreTela("btnCadFuncionario", "frmFuncionarioCadastro", [&](QWidget* tela) {
+        quandoModal(QStringLiteral("frmFuncionarioInputRG"), [](QWidget* d) {
+            digita(acha<QLineEdit>(d, "edtRG"), QStringLiteral("MG1234567"));
+            tecla(Qt::Key_Return);
+        });
+        bool dialogo = false;
+        quandoModal(QStringLiteral("frmFuncionarioManut"), [&](QWidget* d) {
+            dialogo = true;
+            auto* empresa = acha<QLineEdit>(d, "edtEMPCODIGO");
+            auto* razao = acha<QLineEdit>(d, "edtEMPRAZAOSOCIAL");
+            caixas.clear();
+            digita(empresa, QStringLiteral("99999"));
+            tab();
+            EXPECT_EQ(caixas.texts(), QStringList{QStringLiteral("Empresa não encontrada!")});
+            EXPECT_TRUE(razao->text().isEmpty());
+            digita(empresa, QStringLiteral("1"));
+            tab();
+            EXPECT_EQ(razao->text(), QStringLiteral("Metalúrgica Exemplo Ltda"));
+            digita(acha<QLineEdit>(d, "edtFUNNOME"), nome);
+            tab();
+            auto* cpf = acha<QLineEdit>(d, "edtFUNCPF");
+            digita(cpf, QStringLiteral("52998224725"));
+            tab();
+            EXPECT_EQ(cpf->displayText(), QStringLiteral("529.982.247-25"));
+            for (const auto& [caixa, data] :
+                {std::pair{"dteFUNNASCIMENTO", "15031985"}, std::pair{"dteFUNADMISSAO", "01022024"}}) {
+                digita(acha<QLineEdit>(d, caixa), QString::fromLatin1(data));
+                tab();
+            }
+            foto(d, QStringLiteral("funcionarios_manut.png"));
+            quandoModal(QStringLiteral("frmManutProfissiografia"),
+                [](QWidget* h) { clica(acha<QAbstractButton>(h, "btnCancelar")); });
+            caixas.clear();
+            clica(acha<QAbstractButton>(d, "btnGravar"));
+            EXPECT_FALSE(caixas.texts().contains(QStringLiteral("CPF inválido!"))) << textos().toStdString();
+            if (d->isVisible())
+                clica(acha<QAbstractButton>(d, "btnCancelar"));
+        });
+        clica(acha<QAbstractButton>(tela, "btnIncFuncionario"));
+        EXPECT_TRUE(dialogo);
+        foto(tela, QStringLiteral("funcionarios.png"));
+        tecla(Qt::Key_Escape);
+    });
+    const QVariantList chave{nome};
+    ASSERT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toInt(), 1)
+        << textos().toStdString();
+    EXPECT_EQ(banco(QStringLiteral("SELECT FUNCPF FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toString(),
+        QStringLiteral("52998224725"));
+    EXPECT_EQ(banco(QStringLiteral("SELECT EMPCODIGO FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toInt(), 1);
+    EXPECT_EQ(banco(QStringLiteral("SELECT FUNRG FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toString(),
+        QStringLiteral("MG1234567"));
+}
+
+// Every screen of the registry's and the core's menu entries, each of its tabs
+// in front in turn: every drop-down button's arrow opens its menu, and every
+// button that shows only a picture says what it does when the mouse rests on it.
+TEST_F(Passeio, MenusDosBotoesAbremEBotoesDeFiguraDizemOQueFazem)
+{
+    int menus = 0;
+    for (const qv::core::EntradaMenu& e : qv::core::EntradasMenu()) {
+        const QString classe = QString::fromUtf8(e.abre);
+        if (e.abertura == qv::core::Abertura::Rotina || !qv::core::TelaRegistrada(classe))
+            continue;
+        SCOPED_TRACE(classe.toStdString());
+        std::unique_ptr<QDialog> tela;
+        qv::core::Protegido([&] {
+            tela = qv::core::CriaTela(classe);
+            if (tela && e.campo)
+                tela->setProperty(e.campo, e.valor);
+            if (tela)
+                tela->show();
+        });
+        if (!tela)
+            continue;
+        QApplication::processEvents();
+        QList<qv::ui::TTabSheet*> paginas{nullptr};
+        for (auto* pc : tela->findChildren<qv::ui::TPageControl*>())
+            for (int i = 0; i < pc->PageCount(); ++i)
+                if (pc->Pages(i)->TabVisible() && pc->Pages(i)->isEnabled())
+                    paginas << pc->Pages(i);
+        QSet<QObject*> vistos;
+        for (qv::ui::TTabSheet* pagina : paginas) {
+            if (pagina) {
+                for (QWidget* p = pagina->parentWidget(); p; p = p->parentWidget())
+                    if (auto* pc = qobject_cast<qv::ui::TPageControl*>(p)) {
+                        pc->SetActivePage(pagina);
+                        break;
+                    }
+                QApplication::processEvents();
+            }
+            for (auto* b : tela->findChildren<qv::ui::TcxButton*>()) {
+                if (!b->isVisible() || vistos.contains(b))
+                    continue;
+                vistos.insert(b);
+                if (b->text().isEmpty()) {
+                    EXPECT_FALSE(b->toolTip().isEmpty())
+                        << b->objectName().toStdString() << " shows no caption nor hint";
+                }
+                if (!b->DropDownMenu() || !b->isEnabled())
+                    continue;
+                QTest::mouseClick(b, Qt::LeftButton, {}, b->DropDownArrowRect().center());
+                EXPECT_TRUE(espera([&] { return b->DropDownMenu()->isVisible(); })) << b->objectName().toStdString();
+                EXPECT_FALSE(b->DropDownMenu()->actions().isEmpty()) << b->objectName().toStdString();
+                b->DropDownMenu()->hide();
+                ++menus;
+            }
+        }
+        tela->reject();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(menus, 4);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('|').toStdString();
+}
