@@ -7,9 +7,9 @@
 // that never opened).
 #include "app/subsistemas.h"
 #include "core/main/menu.h"
-#include "core/main/telas.h"
-#include "core/session/excecao.h"
+#include "core/registro/telas.h"
 #include "core/testing/passeio.h"
+#include "core/util/excecao.h"
 #include "platform/data/dataset.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
