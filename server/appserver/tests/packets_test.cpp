@@ -3,6 +3,7 @@
 // position; and what a delete leaves behind: no row refers to a row that is gone.
 #include "server/appserver/tests/support.h"
 
+#include "core/datamodules/catalogo.h"
 #include "core/remote/proxies/TsmPrincipalClient.h"
 #include "platform/catalog/builtin.h"
 #include "platform/data/dataset.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 using namespace qv::appserver;
@@ -64,33 +66,28 @@ protected:
         const qv::catalog::DataSetDef* def
             = qv::catalog::builtin().dataSet(QStringLiteral("TdmArqAdmCadEmpresa"), QStringLiteral("cdsEmpresa"));
         ASSERT_TRUE(def);
-        for (const qv::data::TFieldDef& f : qv::catalog::fieldDefs(*def))
-            empresas.FieldDefs().Add(f);
-        for (const qv::catalog::ParamDef& p : def->params)
-            empresas.Params().CreateParam(p.type, p.name);
-        empresas.SetProviderName(def->provider);
-        empresas.SetRemoteServer(&broker);
-        empresas.PacketRecords = def->packetRecords;
-        empresas.Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(1);
-        empresas.Params().ParamByName(QStringLiteral("USUCODIGO")).SetAsInteger(1);
-        empresas.Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(1); // by razão social
-        empresas.Params().ParamByName(QStringLiteral("EMPRAZAOSOCIAL")).SetAsString(QString());
+        lista.reset(qv::core::CriaDataSet(*def, &broker, nullptr));
+        TClientDataSet& d = *lista;
+        d.Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(1);
+        d.Params().ParamByName(QStringLiteral("USUCODIGO")).SetAsInteger(1);
+        d.Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(1); // by razão social
+        d.Params().ParamByName(QStringLiteral("EMPRAZAOSOCIAL")).SetAsString(QString());
     }
 
     void reopen()
     {
-        empresas.Close();
-        empresas.SetFiltered(false);
-        empresas.Open();
-        ASSERT_EQ(empresas.RecordCount(), 50);
+        empresas().Close();
+        empresas().SetFiltered(false);
+        empresas().Open();
+        ASSERT_EQ(empresas().RecordCount(), 50);
     }
 
     // Every company code from the first row to the end.
     std::vector<int> walk()
     {
         std::vector<int> out;
-        for (empresas.First(); !empresas.Eof(); empresas.Next())
-            out.push_back(empresas.FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger());
+        for (empresas().First(); !empresas().Eof(); empresas().Next())
+            out.push_back(empresas().FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger());
         return out;
     }
 
@@ -98,18 +95,19 @@ protected:
     qv::remote::TSQLConnection con;
     qv::remote::TDSProviderConnection dsc;
     qv::remote::TConnectionBroker broker;
-    TClientDataSet empresas;
+    std::unique_ptr<TClientDataSet> lista;
+    TClientDataSet& empresas() { return *lista; }
 };
 
 TEST_P(PacketTest, TheCompanyListReachesItsLastRow)
 {
-    ASSERT_EQ(empresas.PacketRecords, 50);
+    ASSERT_EQ(empresas().PacketRecords, 50);
     reopen();
-    empresas.Last();
-    EXPECT_EQ(empresas.RecordCount(), kCompanies);
-    EXPECT_EQ(empresas.RecNo(), kCompanies);
+    empresas().Last();
+    EXPECT_EQ(empresas().RecordCount(), kCompanies);
+    EXPECT_EQ(empresas().RecNo(), kCompanies);
     EXPECT_EQ(
-        empresas.FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString(), QStringLiteral("Zeta Carga 10000 Ltda"));
+        empresas().FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString(), QStringLiteral("Zeta Carga 10000 Ltda"));
 
     reopen();
     const std::vector<int> seen = walk();
@@ -119,19 +117,19 @@ TEST_P(PacketTest, TheCompanyListReachesItsLastRow)
 
     // Locate and a filter find rows far beyond the first packet.
     reopen();
-    ASSERT_TRUE(empresas.Locate(QStringLiteral("EMPCODIGO"), 9876));
-    EXPECT_EQ(empresas.FieldByName(QStringLiteral("EMPFANTASIA"))->AsString(), QStringLiteral("Carga 8876"));
+    ASSERT_TRUE(empresas().Locate(QStringLiteral("EMPCODIGO"), 9876));
+    EXPECT_EQ(empresas().FieldByName(QStringLiteral("EMPFANTASIA"))->AsString(), QStringLiteral("Carga 8876"));
     reopen();
-    empresas.SetFilter(QStringLiteral("EMPFANTASIA = 'Carga 9999'"));
-    empresas.SetFiltered(true);
-    ASSERT_EQ(empresas.RecordCount(), 1);
-    EXPECT_EQ(empresas.FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger(), 10999);
+    empresas().SetFilter(QStringLiteral("EMPFANTASIA = 'Carga 9999'"));
+    empresas().SetFiltered(true);
+    ASSERT_EQ(empresas().RecordCount(), 1);
+    EXPECT_EQ(empresas().FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger(), 10999);
 }
 
 TEST_P(PacketTest, RowsChangedBetweenPacketsAreNeitherRepeatedNorLost)
 {
     reopen();
-    const int fetched = empresas.FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+    const int fetched = empresas().FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
     {
         // Another user meanwhile: one company after the cursor, one deleted there,
         // one fetched already moved to the end of the order.
@@ -154,18 +152,18 @@ TEST_P(PacketTest, RowsChangedBetweenPacketsAreNeitherRepeatedNorLost)
 TEST_P(PacketTest, ChangesApplyAfterAPartialFetch)
 {
     reopen();
-    empresas.SetRecNo(120);
-    const int code = empresas.FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
-    EXPECT_EQ(empresas.RecordCount(), 150);
-    empresas.Edit();
-    empresas.FieldByName(QStringLiteral("EMPFANTASIA"))->SetAsString(QStringLiteral("Alterada"));
-    empresas.Post();
-    ASSERT_EQ(empresas.ApplyUpdates(0), 0);
+    empresas().SetRecNo(120);
+    const int code = empresas().FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+    EXPECT_EQ(empresas().RecordCount(), 150);
+    empresas().Edit();
+    empresas().FieldByName(QStringLiteral("EMPFANTASIA"))->SetAsString(QStringLiteral("Alterada"));
+    empresas().Post();
+    ASSERT_EQ(empresas().ApplyUpdates(0), 0);
     EXPECT_EQ(count(s, QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE EMPCODIGO = ? AND EMPFANTASIA = 'Alterada'"),
                   {code}),
         1);
-    empresas.Last();
-    EXPECT_EQ(empresas.RecordCount(), kCompanies);
+    empresas().Last();
+    EXPECT_EQ(empresas().RecordCount(), kCompanies);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, PacketTest, ::testing::Values(false, true),
