@@ -894,7 +894,17 @@ int TClientDataSet::Impl::fetchRows(int count, bool notify)
     }
     const bool viewInSync = viewTable == table && viewVersion == t.version;
     const size_t before = t.order.size();
-    r.readRows(t, map);
+    try {
+        r.readRows(t, map);
+    } catch (...) {
+        // a packet that breaks off adds none of its rows
+        for (size_t i = before; i < t.order.size(); ++i) {
+            t.clearRow(t.order[i]);
+            t.status[t.order[i]] = rsFree;
+        }
+        t.order.resize(before);
+        throw;
+    }
     // a provider that answers the same position again would never end
     nextPacket = r.next() == nextPacket ? QByteArray() : r.next();
     if (!keyCols.empty()) {
@@ -945,11 +955,15 @@ int TClientDataSet::Impl::fetchRows(int count, bool notify)
 
 void TClientDataSet::Impl::fetchUntil(size_t viewRows)
 {
-    const int per = q->PacketRecords > 0 ? q->PacketRecords : -1;
     while (view.size() < viewRows && canFetch()) {
         syncView();
         if (view.size() >= viewRows)
             break;
+        // the rows missing in one request, at least a packet
+        const size_t missing = viewRows - view.size();
+        const int per = q->PacketRecords > 0 ? int(std::min<size_t>(std::max<size_t>(size_t(q->PacketRecords), missing),
+                            size_t(std::numeric_limits<int>::max() - 1)))
+                                             : -1;
         fetchRows(per, true);
     }
 }

@@ -4,6 +4,7 @@
 #include "server/appserver/values.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -435,6 +436,35 @@ void readPosition(const QJsonValue& position, Page* page)
     }
 }
 
+// The master fields (upper case) that a source's nested details read: their links
+// and their {master.FIELD} references.
+QSet<QString> masterFieldsOfDetails(const SourceDef& s)
+{
+    QSet<QString> out;
+    for (const ProviderField& f : s.fields) {
+        if (!f.isNested() || !f.detail)
+            continue;
+        const DetailDef& d = *f.detail;
+        for (const auto& l : d.link)
+            out.insert(l.second.toUpper());
+        QStringList sql{d.from, d.orderBy};
+        for (const Condition& c : d.where) {
+            sql << c.sql;
+            for (const QVector<ValueTest>* tests : {&c.when, &c.unless})
+                for (const ValueTest& t : *tests)
+                    if (t.ref.master)
+                        out.insert(t.ref.name.toUpper());
+        }
+        for (const ProviderField& df : d.fields)
+            sql << df.expr;
+        for (const QString& text : sql)
+            for (const ValueRef& r : referencesIn(text))
+                if (r.master)
+                    out.insert(r.name.toUpper());
+    }
+    return out;
+}
+
 // Reads rows of a source: the select with its conditions plus extra ones, and the
 // nested details of each row.
 class Reader {
@@ -483,6 +513,15 @@ public:
             sql += QStringLiteral(" LIMIT ") + QString::number(limit);
         }
 
+        // the values of each row that its details read, by upper-case name
+        const QSet<QString> needed = masterFieldsOfDetails(s);
+        QVector<QString> forDetails(plain.size());
+        for (int c = 0; c < plain.size(); ++c) {
+            const QString up = s.fields[plain[c]].name.toUpper();
+            if (needed.contains(up))
+                forDetails[c] = up;
+        }
+
         auto st = db_.prepare(sql);
         st->bindAll(values);
         QJsonArray out;
@@ -501,7 +540,8 @@ public:
             for (int c = 0; c < plain.size(); ++c) {
                 const ProviderField& f = s.fields[plain[c]];
                 const QVariant v = st->value(c);
-                rowValues.insert(f.name.toUpper(), v);
+                if (!forDetails[c].isEmpty())
+                    rowValues.insert(forDetails[c], v);
                 row[plain[c]] = dbToJson(f.type, v, f.size, f.scale);
             }
             for (int i = 0; i < s.fields.size(); ++i) {
