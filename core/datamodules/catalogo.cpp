@@ -11,6 +11,7 @@ TClientDataSet* CriaDataSet(const qv::catalog::DataSetDef& def, qv::data::IAppSe
     auto* ds = new TClientDataSet(owner);
     ds->setObjectName(def.name);
     ds->Tag = def.tag;
+    ds->PacketRecords = def.packetRecords;
     for (const qv::data::TFieldDef& f : qv::catalog::fieldDefs(def))
         ds->FieldDefs().Add(f);
     for (const qv::catalog::ParamDef& p : def.params)

@@ -1,7 +1,7 @@
 #pragma once
 // Client datasets built from the dataset catalog (docs/catalog.md): fields in the
 // entry's order (types from the provider), parameters in order with their types,
-// provider name, broker, tag, indexes, aggregates and nested details.
+// provider name, broker, tag, rows per packet, indexes, aggregates and nested details.
 //
 //   TClientDataSet* cds = qv::core::CriaDataSet(def, broker, owner);
 //   qv::core::CriaDataSetsDoModulo("TdmArqMain", brokerByName, owner);   // every dataset, by name

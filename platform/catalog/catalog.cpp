@@ -122,6 +122,18 @@ public:
             t.unique << names(u);
         for (const QJsonValue& u : o.value(QLatin1String("indexes")).toArray())
             t.indexes << names(u);
+        for (const QJsonValue& rv : o.value(QLatin1String("references")).toArray()) {
+            const QJsonObject r = rv.toObject();
+            ReferenceDef ref;
+            ref.columns = names(r.value(QLatin1String("columns")));
+            ref.table = str(r, "table");
+            ref.refColumns = names(r.value(QLatin1String("refColumns")));
+            const QString onDelete = str(r, "onDelete");
+            ref.cascade = onDelete == QLatin1String("cascade");
+            if (!ref.cascade && onDelete != QLatin1String("restrict"))
+                fail(where, QStringLiteral("a reference's onDelete must be \"cascade\" or \"restrict\""));
+            t.references << ref;
+        }
         for (const QJsonValue& r : o.value(QLatin1String("demoRows")).toArray()) {
             if (!r.isObject())
                 fail(where, QStringLiteral("a demo row must be an object of column values"));
@@ -312,6 +324,7 @@ public:
         d.masterField = str(o, "masterField");
         d.memory = o.value(QLatin1String("memory")).toBool();
         d.tag = o.value(QLatin1String("tag")).toInt();
+        d.packetRecords = o.value(QLatin1String("packetRecords")).toInt(-1);
         for (const QJsonValue& rv : o.value(QLatin1String("reportNames")).toArray()) {
             if (!rv.isString() || rv.toString().trimmed().isEmpty())
                 fail(where, QStringLiteral("a report name must be a non-empty text"));
@@ -826,6 +839,7 @@ QStringList Catalog::validate()
                     base->columns << c;
             }
             base->indexes << ext.indexes;
+            base->references << ext.references;
             base->unique << ext.unique;
             base->demoRows << ext.demoRows;
         }
@@ -856,6 +870,27 @@ QStringList Catalog::validate()
             for (const QString& c : k)
                 if (!t.column(c))
                     errors << where + QStringLiteral(": key or index column %1 is not declared").arg(c);
+        for (const ReferenceDef& r : t.references) {
+            const TableDef* to = nullptr;
+            for (const TableDef& x : tables_)
+                if (same(x.name, r.table))
+                    to = &x;
+            const QStringList refCols = r.refColumns.isEmpty() && to ? to->primaryKey : r.refColumns;
+            if (!to)
+                errors << where + QStringLiteral(": reference to table %1, which is not declared").arg(r.table);
+            else if (r.columns.isEmpty() || r.columns.size() != refCols.size())
+                errors << where
+                        + QStringLiteral(": reference to %1 gives %2 columns for a key of %3")
+                              .arg(r.table)
+                              .arg(r.columns.size())
+                              .arg(refCols.size());
+            for (const QString& c : r.columns)
+                if (!t.column(c))
+                    errors << where + QStringLiteral(": reference column %1 is not declared").arg(c);
+            for (const QString& c : refCols)
+                if (to && !to->column(c))
+                    errors << where + QStringLiteral(": referenced column %1.%2 is not declared").arg(r.table, c);
+        }
         for (const QJsonObject& r : t.demoRows) {
             if (r.isEmpty())
                 errors << where + QStringLiteral(": an empty demo row");

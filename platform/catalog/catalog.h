@@ -49,9 +49,20 @@ struct ColumnDef {
     QVariant defaultValue; // null: none
 };
 
+// A foreign key of a table: its columns hold the key of a row of another table.
+// Deleting that row deletes the rows that refer to it ("cascade") or is refused
+// while they exist ("restrict").
+struct ReferenceDef {
+    QStringList columns; // of the referring table
+    QString table; // the referred table
+    QStringList refColumns; // its columns (default: its primary key)
+    bool cascade = false;
+};
+
 struct TableDef {
     QString name;
     QVector<ColumnDef> columns;
+    QVector<ReferenceDef> references;
     QStringList primaryKey;
     QVector<QStringList> unique;
     QVector<QStringList> indexes;
@@ -206,6 +217,7 @@ struct DataSetDef {
     QString masterField;
     bool memory = false;
     int tag = 0;
+    int packetRecords = -1; // rows per request (-1: all at once)
     // The names report templates know this dataset by ("dsEmpresa"); unique in
     // the whole catalog, compared ignoring case.
     QStringList reportNames;

@@ -295,6 +295,9 @@ void TClientDataSet::Impl::rebuildView(uint32_t keepRow)
 {
     if (filtered && !filter && !filterText.trimmed().isEmpty())
         filter = compileFilter(this, filterText);
+    // an order or a choice among the rows is one over every row
+    if (q->FetchOnDemand && needsEveryRow() && canFetch())
+        fetchRows(-1, false);
     view.clear();
     viewTable = table;
     ++viewStamp;
@@ -830,11 +833,158 @@ void TClientDataSet::Impl::loadPacket(const QByteArray& packet)
 
     r.readRows(*t, map);
     t->shrink();
+    d->loadedNext = r.next();
     if (r.hasParams() && d->params.Count() == 0)
         paramsFromJson(r.params(), d->params);
     d->own = std::move(t);
     d->table = d->own.get();
     d->buildFields();
+}
+
+// --- packet fetching
+
+bool TClientDataSet::Impl::canFetch() const
+{
+    return !nextPacket.isEmpty() && !fetchingPacket && active && server && own && table == own.get()
+        && state == DataSetState::Browse;
+}
+
+QByteArray TClientDataSet::Impl::rowKey(uint32_t slot, const std::vector<int>& keyCols) const
+{
+    QByteArray k;
+    for (const int c : keyCols) {
+        const Column& col = table->cols[size_t(c)];
+        if (col.isNull(slot))
+            k += '\x01';
+        else
+            k += cellValue(col, slot).toString().toUtf8();
+        k += '\x1f';
+    }
+    return k;
+}
+
+int TClientDataSet::Impl::fetchRows(int count, bool notify)
+{
+    if (!canFetch())
+        return 0;
+    fetchingPacket = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{fetchingPacket};
+    const QByteArray packet = server->AS_GetNextPacket(providerName, params, count > 0 ? count : -1, nextPacket);
+    JsonPacketReader r(packet);
+    r.parseTop();
+    Table& t = *own;
+    std::vector<int> map(size_t(r.fields().size()));
+    for (int i = 0; i < r.fields().size(); ++i) {
+        const int c = t.colIndex(r.fields()[i].name);
+        map[size_t(i)] = c >= 0 && t.defs[c].kind == FieldKind::Data ? c : -1;
+    }
+    std::vector<int> keyCols;
+    for (int i = 0; i < t.defs.size(); ++i)
+        if (t.defs[i].kind == FieldKind::Data && t.defs[i].isKey() && t.cols[size_t(i)].type != FieldType::DataSet)
+            keyCols.push_back(i);
+    if (!keyCols.empty() && fetchedKeysVersion != t.version) {
+        // the rows changed here since the last packet (edits, inserts, applied keys)
+        fetchedKeys.clear();
+        for (uint32_t s = 0; s < t.nslots; ++s)
+            if (t.status[s] <= rsDeleted)
+                fetchedKeys.insert(rowKey(s, keyCols));
+    }
+    const bool viewInSync = viewTable == table && viewVersion == t.version;
+    const size_t before = t.order.size();
+    try {
+        r.readRows(t, map);
+    } catch (...) {
+        // a packet that breaks off adds none of its rows
+        for (size_t i = before; i < t.order.size(); ++i) {
+            t.clearRow(t.order[i]);
+            t.status[t.order[i]] = rsFree;
+        }
+        t.order.resize(before);
+        throw;
+    }
+    // a provider that answers the same position again would never end
+    nextPacket = r.next() == nextPacket ? QByteArray() : r.next();
+    if (!keyCols.empty()) {
+        size_t w = before;
+        for (size_t i = before; i < t.order.size(); ++i) {
+            const uint32_t s = t.order[i];
+            const QByteArray k = rowKey(s, keyCols);
+            if (fetchedKeys.contains(k)) {
+                t.clearRow(s);
+                t.status[s] = rsFree;
+                continue;
+            }
+            fetchedKeys.insert(k);
+            t.order[w++] = s;
+        }
+        t.order.resize(w);
+    }
+    const size_t added = t.order.size() - before;
+    if (added == 0)
+        return 0;
+    t.touch();
+    fetchedKeysVersion = t.version;
+    if (!notify)
+        return int(added);
+    const bool range = masterSource && masterSource->DataSet() && !MasterFieldsEmpty();
+    if (viewInSync && keys.empty() && !range && !(filtered && (filter || q->OnFilterRecord))) {
+        // rows in their natural order go after the visible ones
+        const size_t first = view.size();
+        view.insert(view.end(), t.order.begin() + qsizetype(before), t.order.end());
+        viewVersion = t.version;
+        ++viewStamp;
+        if (eof && pos >= 0)
+            eof = false;
+        if (disableCount > 0) {
+            pendingLayout = true;
+        } else {
+            const auto srcs = sources;
+            for (TDataSource* s : srcs)
+                if (s->Enabled())
+                    emit s->rowsAppended(int(first), int(view.size() - first));
+        }
+    } else {
+        rebuildView(currentRow());
+        layoutEvent();
+    }
+    return int(added);
+}
+
+void TClientDataSet::Impl::fetchUntil(size_t viewRows)
+{
+    while (view.size() < viewRows && canFetch()) {
+        syncView();
+        if (view.size() >= viewRows)
+            break;
+        // the rows missing in one request, at least a packet
+        const size_t missing = viewRows - view.size();
+        const int per = q->PacketRecords > 0 ? int(std::min<size_t>(std::max<size_t>(size_t(q->PacketRecords), missing),
+                            size_t(std::numeric_limits<int>::max() - 1)))
+                                             : -1;
+        fetchRows(per, true);
+    }
+}
+
+bool TClientDataSet::Impl::needsEveryRow() const
+{
+    return !keys.empty() || (filtered && (filter || q->OnFilterRecord))
+        || (masterSource && masterSource->DataSet() && !MasterFieldsEmpty())
+        || (aggregatesActive && !aggregates.empty());
+}
+
+int TClientDataSet::GetNextPacket()
+{
+    d->checkActive();
+    CheckBrowseMode();
+    return d->fetchRows(PacketRecords > 0 ? PacketRecords : -1, true);
+}
+
+bool TClientDataSet::CanFetchMore() const
+{
+    return d->active && !d->nextPacket.isEmpty();
 }
 
 void TClientDataSet::Open()
@@ -856,6 +1006,7 @@ void TClientDataSet::Open()
     } else if (d->server && !d->providerName.isEmpty()) {
         const QByteArray packet = d->server->AS_GetRecords(d->providerName, d->params, PacketRecords);
         d->loadPacket(packet);
+        d->nextPacket = PacketRecords > 0 ? d->loadedNext : QByteArray();
         d->active = true;
         d->state = DataSetState::Browse;
         d->rebuildView(kNone);
@@ -907,6 +1058,9 @@ void TClientDataSet::Close()
     d->viewTable = nullptr;
     // a provider's rows are fetched again on the next open; local rows are dropped as well
     d->own.reset();
+    d->nextPacket.clear();
+    d->fetchedKeys.clear();
+    d->fetchedKeysVersion = 0;
     d->invalidateCalc();
     for (TDataSource* s : d->sources)
         emit s->activeChanged(false);
@@ -955,6 +1109,7 @@ void TClientDataSet::EmptyDataSet()
     }
     auto t = std::make_shared<Table>(d->table->defs);
     d->detachDetails();
+    d->nextPacket.clear(); // the rows left on the provider are dropped too
     d->own = t;
     d->table = t.get();
     d->scratch = kNone;
@@ -1353,6 +1508,8 @@ void TClientDataSet::Last()
     d->checkActive();
     CheckBrowseMode();
     d->doEvent(BeforeScroll);
+    if (FetchOnDemand)
+        d->fetchAll();
     d->syncView();
     d->pos = int(d->view.size()) - 1;
     d->eof = true;
@@ -1367,6 +1524,8 @@ int TClientDataSet::MoveBy(int distance)
     CheckBrowseMode();
     d->doEvent(BeforeScroll);
     d->syncView();
+    if (distance > 0 && FetchOnDemand && d->pos >= 0)
+        d->fetchUntil(size_t(d->pos) + size_t(distance) + 1);
     int moved = 0;
     const int n = int(d->view.size());
     if (n == 0) {
@@ -1429,6 +1588,8 @@ void TClientDataSet::SetRecNo(int recNo)
     d->checkActive();
     CheckBrowseMode();
     d->syncView();
+    if (recNo > int(d->view.size()) && FetchOnDemand)
+        d->fetchUntil(size_t(recNo));
     if (recNo < 1 || recNo > int(d->view.size()) || recNo == d->pos + 1)
         return;
     d->doEvent(BeforeScroll);

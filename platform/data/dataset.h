@@ -245,8 +245,14 @@ private:
 class IAppServer {
 public:
     virtual ~IAppServer() = default;
-    // The rows of the provider for these parameters (packetRecords -1: all).
+    // The rows of the provider for these parameters (packetRecords -1: all; n > 0:
+    // the first n, and while more follow the packet's "next" says where they begin).
     virtual QByteArray AS_GetRecords(const QString& providerName, const TParams& params, int packetRecords) = 0;
+    // The packet that begins at position (the JSON text of a packet's "next", handed
+    // back unchanged): packetRecords rows, or every row left with -1.
+    virtual QByteArray AS_GetNextPacket(
+        const QString& providerName, const TParams& params, int packetRecords, const QByteArray& position)
+        = 0;
     // Applies a delta; returns the apply result.
     virtual QByteArray AS_ApplyUpdates(
         const QString& providerName, const QByteArray& delta, int maxErrors, const TParams& params)
@@ -337,7 +343,22 @@ public:
     IAppServer* RemoteServer() const;
     void SetRemoteServer(IAppServer* server);
     TParams& Params();
+    // Rows per request: -1 every row at Open; n > 0 the first n, and the next
+    // packets when they are needed (FetchOnDemand): moving past the last row
+    // fetched (Next, MoveBy, SetRecNo, a grid scrolled to its end) fetches the
+    // next packet; Last, Locate and Lookup that find nothing yet, an index, a
+    // filter, a client-side master range, active aggregates, Data()/XMLData()/
+    // saving and cloning fetch every row left, so that each behaves as over all
+    // rows. RecordCount counts the rows fetched so far. A row the provider sends
+    // again (its order changed, or this client inserted it) is kept once, by its
+    // key fields.
     int PacketRecords = -1;
+    bool FetchOnDemand = true;
+    // Fetches the next packet (PacketRecords rows; every row left when it is not
+    // above 0); returns how many rows it added, 0 when none was left.
+    int GetNextPacket();
+    // Whether the provider holds rows not fetched yet.
+    bool CanFetchMore() const;
     int Tag = 0;
 
     // --- open / close
@@ -515,6 +536,9 @@ signals:
     void layoutChanged(); // opened, closed, reordered, filtered, rows added/removed
     void updateData(); // before post: bound controls flush their editors
     void activeChanged(bool active);
+    // Rows fetched from the provider were appended to the visible rows at index
+    // first (0-based), count of them; nothing else changed.
+    void rowsAppended(int first, int count);
 
 private:
     friend class TClientDataSet;

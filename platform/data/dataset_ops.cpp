@@ -230,7 +230,11 @@ bool TClientDataSet::Locate(const QString& keyFields, const QVariant& keyValues,
 {
     d->checkActive();
     CheckBrowseMode();
-    const int at = findRow(this, d.get(), keyFields, keyValues, options);
+    int at = findRow(this, d.get(), keyFields, keyValues, options);
+    if (at < 0 && FetchOnDemand && d->canFetch()) {
+        d->fetchAll(); // the row may be among those not fetched yet
+        at = findRow(this, d.get(), keyFields, keyValues, options);
+    }
     if (at < 0)
         return false;
     d->doEvent(BeforeScroll);
@@ -243,7 +247,11 @@ bool TClientDataSet::Locate(const QString& keyFields, const QVariant& keyValues,
 
 QVariant TClientDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)
 {
-    const int at = findRow(this, d.get(), keyFields, keyValues, loNone);
+    int at = findRow(this, d.get(), keyFields, keyValues, loNone);
+    if (at < 0 && FetchOnDemand && d->canFetch()) {
+        d->fetchAll();
+        at = findRow(this, d.get(), keyFields, keyValues, loNone);
+    }
     if (at < 0)
         return QVariant();
     const uint32_t saved = d->readOverride;
@@ -542,6 +550,8 @@ void TClientDataSet::Impl::recomputeAggregates()
 
 QVariant TClientDataSet::Impl::aggregateValue(const TAggregate* a)
 {
+    if (aggregatesActive && q->FetchOnDemand && canFetch())
+        fetchAll(); // an aggregate is over every row
     syncView();
     if (!active || !aggregatesActive || !a->Active)
         return QVariant();
@@ -1008,13 +1018,18 @@ void TClientDataSet::Refresh()
             keyValues << f->Value();
         }
     const int recNo = RecNo();
+    const size_t held = d->view.size();
     if (d->server && !d->providerName.isEmpty()) {
         const QByteArray packet = d->server->AS_GetRecords(d->providerName, d->params, PacketRecords);
         d->pendingDefs = d->defs.items();
         d->loadPacket(packet);
+        d->nextPacket = PacketRecords > 0 ? d->loadedNext : QByteArray();
+        d->fetchedKeysVersion = 0;
     }
     d->scratch = kNone;
     d->rebuildView(kNone);
+    if (FetchOnDemand)
+        d->fetchUntil(held); // as many rows as were there, so that the row kept is among them
     int at = -1;
     if (!keyNames.isEmpty() && !keyValues.isEmpty() && !keyValues[0].isNull()) {
         try {
@@ -1105,6 +1120,8 @@ void TClientDataSet::Impl::refreshRow(uint32_t r)
 
 QByteArray TClientDataSet::Data() const
 {
+    if (FetchOnDemand)
+        d->fetchAll(); // the data is every row, not the packets fetched so far
     if (!d->active || !d->table) {
         if (d->defs.Count() == 0)
             return QByteArray();
@@ -1220,6 +1237,8 @@ void TClientDataSet::CloneCursor(TClientDataSet* source, bool reset, bool keepSe
         throw EDatabaseError(QStringLiteral("%1: não é possível clonar um conjunto detalhe").arg(dsName(this)));
     Close();
     Impl* s = source->impl();
+    if (source->FetchOnDemand)
+        s->fetchAll(); // a clone walks every row; packets are fetched by the source only
     d->defs.Clear();
     for (const auto& x : s->defs.items())
         d->defs.Add(x);

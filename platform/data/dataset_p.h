@@ -4,6 +4,8 @@
 #include "platform/data/dataset.h"
 #include "platform/data/rowstore.h"
 
+#include <QSet>
+
 #include <cstring>
 #include <limits>
 
@@ -178,6 +180,21 @@ struct TClientDataSet::Impl {
     uint32_t detachedRow = detail::kNone; // before the rows under the details are replaced or freed // this edit or a
                                           // detail's pending edit changed something
     QVector<TFieldDef> pendingDefs;
+
+    // --- packet fetching (dataset.cpp)
+    QByteArray nextPacket; // where the provider's next packet begins (JSON text); empty: every row fetched
+    QByteArray loadedNext; // the "next" of the packet loadPacket read
+    bool fetchingPacket = false;
+    QSet<QByteArray> fetchedKeys; // key values of the rows held, to keep a row sent again once
+    uint64_t fetchedKeysVersion = 0; // table version the keys were gathered at
+    bool canFetch() const;
+    // Fetches count rows (-1: every row left) into the rows; notify: updates the
+    // view and tells the data sources. Returns the rows added.
+    int fetchRows(int count, bool notify);
+    void fetchAll() { fetchRows(-1, true); }
+    void fetchUntil(size_t viewRows); // until the view holds viewRows rows or nothing is left
+    bool needsEveryRow() const; // the view orders or picks among every row
+    QByteArray rowKey(uint32_t slot, const std::vector<int>& keyCols) const;
     bool dropMissingDefs = false; // SetData: defined fields the packet lacks go away              // definitions the
                                   // next packet is merged into
 };

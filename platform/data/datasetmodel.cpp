@@ -38,6 +38,16 @@ void TDataSetModel::setDataSource(TDataSource* source)
     if (source) {
         conns_ << connect(source, &TDataSource::layoutChanged, this, [this] { relayout(); });
         conns_ << connect(source, &TDataSource::activeChanged, this, [this](bool) { relayout(); });
+        conns_ << connect(source, &TDataSource::rowsAppended, this, [this](int first, int count) {
+            // the next packet's rows: inserted at the end, so that the view keeps its place
+            if (insertRow_ >= 0 || first != rows_ || count <= 0) {
+                relayout();
+                return;
+            }
+            beginInsertRows(QModelIndex(), first, first + count - 1);
+            rows_ += count;
+            endInsertRows();
+        });
         conns_ << connect(source, &TDataSource::stateChanged, this, [this] {
             TClientDataSet* ds = dataSet();
             const bool inserting = ds && ds->State() == DataSetState::Insert;
@@ -60,6 +70,19 @@ TDataSource* TDataSetModel::dataSource() const
 TClientDataSet* TDataSetModel::dataSet() const
 {
     return source_ ? source_->DataSet() : nullptr;
+}
+
+bool TDataSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    TClientDataSet* ds = dataSet();
+    return !parent.isValid() && ds && ds->Active() && ds->FetchOnDemand && ds->CanFetchMore()
+        && ds->State() == DataSetState::Browse;
+}
+
+void TDataSetModel::fetchMore(const QModelIndex& parent)
+{
+    if (canFetchMore(parent))
+        dataSet()->GetNextPacket();
 }
 
 void TDataSetModel::relayout()

@@ -13,6 +13,8 @@
 // Boolean fields and one-character internal calculated "S"/"N" tick columns
 // also answer Qt::CheckStateRole. While the dataset inserts, the row being
 // inserted is shown at its place (an extra row until it is posted or cancelled).
+// A dataset that fetches its rows a packet at a time answers canFetchMore; the
+// rows of each packet are inserted at the end instead of resetting the model.
 
 #include "platform/data/dataset.h"
 
@@ -45,6 +47,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // The rows of the provider not fetched yet: a view scrolled to its end asks for the next packet.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 signals:
     void currentRowChanged(int row);

@@ -551,6 +551,11 @@ void JsonPacketReader::topKeys(bool tail)
             haveMeta_ = true;
             if (!fieldsOfMetadata(start, qsizetype(p_ - start), &fields_))
                 fail("metadados inválidos");
+        } else if (key == "next") {
+            skipValue();
+            next_ = QByteArray(start, qsizetype(p_ - start));
+            if (next_ == "null")
+                next_.clear();
         } else if (key == "params") {
             skipValue();
             QJsonParseError err;

@@ -48,6 +48,9 @@ public:
     const QVector<TFieldDef>& fields() const { return fields_; }
     bool hasParams() const { return hasParams_; }
     const QJsonArray& params() const { return params_; }
+    // The packet's "next" (where the provider's next packet begins) as JSON text;
+    // empty when no packet follows. Known once readRows ran.
+    const QByteArray& next() const { return next_; }
     // Reads the rows into t; colOfField maps each packet field to a column of t (-1: skip).
     void readRows(Table& t, const std::vector<int>& colOfField);
 
@@ -59,6 +62,7 @@ private:
     QVector<TFieldDef> fields_;
     bool hasParams_ = false;
     QJsonArray params_;
+    QByteArray next_;
     const char* rows_ = nullptr;
     bool haveMeta_ = false;
     bool restPending_ = false; // the keys after the rows are read by readRows

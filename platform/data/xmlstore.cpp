@@ -178,6 +178,8 @@ using namespace detail;
 
 QString TClientDataSet::XMLData() const
 {
+    if (FetchOnDemand)
+        d->fetchAll();
     if (!d->active || !d->table) {
         Table empty(d->storedDefs());
         return tableToXml(empty);

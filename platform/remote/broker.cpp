@@ -161,6 +161,18 @@ QByteArray TConnectionBroker::AS_GetRecords(
     return callPacket(kGetRecords, providerName, QJsonArray{providerName, paramsToJson(params), packetRecords});
 }
 
+QByteArray TConnectionBroker::AS_GetNextPacket(
+    const QString& providerName, const qv::data::TParams& params, int packetRecords, const QByteArray& position)
+{
+    // the position travels back as the value the server gave
+    QJsonParseError pe;
+    const QJsonDocument d = QJsonDocument::fromJson("[" + position + "]", &pe);
+    if (pe.error != QJsonParseError::NoError || d.array().size() != 1)
+        throw qv::data::EDatabaseError(QStringLiteral("Posição de pacote inválida"));
+    return callPacket(
+        kGetNextPacket, providerName, QJsonArray{providerName, paramsToJson(params), packetRecords, d.array().at(0)});
+}
+
 QByteArray TConnectionBroker::AS_ApplyUpdates(
     const QString& providerName, const QByteArray& delta, int maxErrors, const qv::data::TParams& params)
 {

@@ -108,6 +108,8 @@ public:
     TDSProviderConnection* Connection = nullptr;
 
     QByteArray AS_GetRecords(const QString& providerName, const qv::data::TParams& params, int packetRecords) override;
+    QByteArray AS_GetNextPacket(const QString& providerName, const qv::data::TParams& params, int packetRecords,
+        const QByteArray& position) override;
     QByteArray AS_ApplyUpdates(
         const QString& providerName, const QByteArray& delta, int maxErrors, const qv::data::TParams& params) override;
     QByteArray AS_RowRequest(

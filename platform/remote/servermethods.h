@@ -129,6 +129,7 @@ inline const std::vector<const char*>& serverClasses()
 
 // The provider calls every provider class answers (docs/protocol.md, "Providers").
 inline constexpr const char* kGetRecords = "AS_GetRecords";
+inline constexpr const char* kGetNextPacket = "AS_GetNextPacket";
 inline constexpr const char* kApplyUpdates = "AS_ApplyUpdates";
 inline constexpr const char* kRowRequest = "AS_RowRequest";
 

@@ -250,20 +250,64 @@ QJsonValue TestingAppServer::Value(const QString& name, int row, const QString& 
 
 QByteArray TestingAppServer::AS_GetRecords(const QString& providerName, const TParams& params, int packetRecords)
 {
-    const Provider& p = provider(providerName);
     ++GetRecordsCount;
     RequestParams.append(paramsToJson(params));
+    return packet(providerName, params, packetRecords, 0, QJsonValue(QJsonValue::Undefined));
+}
+
+QByteArray TestingAppServer::AS_GetNextPacket(
+    const QString& providerName, const TParams& params, int packetRecords, const QByteArray& position)
+{
+    ++GetNextPacketCount;
+    RequestParams.append(paramsToJson(params));
+    const QJsonObject o = QJsonDocument::fromJson(position).object();
+    const int offset = o.value(QLatin1String("offset")).toInt(-1);
+    if (offset < 0)
+        throw EDatabaseError(QStringLiteral("Posição de pacote inválida"));
+    return packet(providerName, params, packetRecords < 0 ? -1 : packetRecords, offset, o.value(QLatin1String("key")));
+}
+
+QByteArray TestingAppServer::packet(
+    const QString& providerName, const TParams& params, int packetRecords, int offset, const QJsonValue& after)
+{
+    const Provider& p = provider(providerName);
+    int keyField = -1;
+    for (int i = 0; i < p.fields.size() && keyField < 0; ++i)
+        if (p.fields[i].toObject().value(QLatin1String("key")).toBool())
+            keyField = i;
+    QVector<QJsonArray> matching;
+    for (const auto& r : p.rows)
+        if (!Where || Where(providerName, params, r.toArray()))
+            matching << r.toArray();
+    // the next packet begins after the last row sent while it is there, else at its offset
+    int start = offset;
+    if (keyField >= 0 && !after.isUndefined())
+        for (int i = 0; i < matching.size(); ++i)
+            if (matching[i].at(keyField) == after)
+                start = i + 1;
     QJsonArray rows;
-    for (const auto& r : p.rows) {
-        if (Where && !Where(providerName, params, r.toArray()))
+    int matched = 0;
+    bool more = false;
+    for (const QJsonArray& r : matching) {
+        if (matched++ < start)
             continue;
-        rows.append(r);
-        if (packetRecords >= 0 && rows.size() >= packetRecords)
+        if (packetRecords > 0 && rows.size() >= packetRecords) {
+            more = true;
             break;
+        }
+        if (packetRecords == 0)
+            break;
+        rows.append(r);
     }
     QJsonObject o;
     o.insert(QStringLiteral("metadata"), QJsonObject{{QStringLiteral("fields"), p.fields}});
     o.insert(QStringLiteral("rows"), rows);
+    if (more) {
+        QJsonObject next{{QStringLiteral("offset"), start + int(rows.size())}};
+        if (keyField >= 0)
+            next.insert(QStringLiteral("key"), rows.last().toArray().at(keyField));
+        o.insert(QStringLiteral("next"), next);
+    }
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 

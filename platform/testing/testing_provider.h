@@ -43,9 +43,14 @@ public:
     QList<QByteArray> Deltas;
     QList<QJsonArray> RequestParams;
     int GetRecordsCount = 0;
+    int GetNextPacketCount = 0;
     int RowRequestCount = 0;
 
     QByteArray AS_GetRecords(const QString& providerName, const TParams& params, int packetRecords) override;
+    // Packets after the first begin after the last row sent, found by its first key
+    // field, or at its offset when it is gone ("next": {"offset": n, "key": v}).
+    QByteArray AS_GetNextPacket(
+        const QString& providerName, const TParams& params, int packetRecords, const QByteArray& position) override;
     QByteArray AS_ApplyUpdates(
         const QString& providerName, const QByteArray& delta, int maxErrors, const TParams& params) override;
     QByteArray AS_RowRequest(const QString& providerName, const QByteArray& keyPacket, const TParams& params) override;
@@ -56,6 +61,8 @@ private:
         QJsonArray rows;
     };
     const Provider& provider(const QString& name) const;
+    QByteArray packet(
+        const QString& providerName, const TParams& params, int packetRecords, int offset, const QJsonValue& after);
     Provider& provider(const QString& name);
     QHash<QString, Provider> providers_;
 };

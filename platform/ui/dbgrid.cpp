@@ -88,6 +88,30 @@ void TDBGridModel::rebuild()
             grid_->setSpan(i, 0, 1, qMax(1, columnCount()));
 }
 
+bool TDBGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && grid_->source_ && grid_->source_->canFetchMore(QModelIndex());
+}
+
+void TDBGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (canFetchMore(parent))
+        grid_->source_->fetchMore(QModelIndex());
+}
+
+void TDBGridModel::appendRows(int first, int count)
+{
+    const bool inOrder = entries_.isEmpty() || entries_.back().source == first - 1;
+    if (grid_->groupColumn_ >= 0 || !inOrder || count <= 0) {
+        rebuild();
+        return;
+    }
+    beginInsertRows(QModelIndex(), int(entries_.size()), int(entries_.size()) + count - 1);
+    for (int r = first; r < first + count; ++r)
+        entries_.push_back({r, QString()});
+    endInsertRows();
+}
+
 QVariant TDBGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= entries_.size())
@@ -276,6 +300,8 @@ void TDBGrid::SetDataSource(qv::data::TDataSource* source)
                 emit model_->dataChanged(model_->index(r0, 0), model_->index(r1, qMax(0, ColumnCount() - 1)));
         });
         connect(source_, &qv::data::TDataSetModel::currentRowChanged, this, [this] { syncCurrent(); });
+        connect(source_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { model_->appendRows(first, last - first + 1); });
     }
     source_->setDataSource(source);
     if (autoColumns_)

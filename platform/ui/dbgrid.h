@@ -55,6 +55,10 @@ public:
     int rowOf(int sourceRow) const;
     bool isGroupHeader(int row) const { return sourceRow(row) < 0 && row >= 0 && row < rowCount(); }
     void rebuild();
+    // The dataset's next packet, asked when the grid is scrolled to its end.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    void appendRows(int first, int count); // dataset rows first.. appended after the others
 
 private:
     friend class TDBGrid;

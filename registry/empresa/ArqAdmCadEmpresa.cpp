@@ -98,10 +98,6 @@ TdmArqAdmCadEmpresa::TdmArqAdmCadEmpresa(QObject* owner, const qv::catalog::Cata
     dsClone = src("dsClone");
     dsEmpFatFixoDet = src("dsEmpFatFixoDet");
 
-    // The companies and their contacts come 50 rows at a time.
-    cdsEmpresa->PacketRecords = 50;
-    cdsEmpContato->PacketRecords = 50;
-
     cdsEmpExame->AfterInsert = [this](TClientDataSet* d) { cdsEmpExameAfterInsert(d); };
     cdsEmpProExame->AfterInsert = [this](TClientDataSet* d) { cdsEmpProExameAfterInsert(d); };
     cdsPostoTrabalho->AfterInsert = [this](TClientDataSet* d) { cdsPostoTrabalhoAfterInsert(d); };

@@ -1086,6 +1086,11 @@ QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method
             return {providers_->getRecords(
                 serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(), packetRecords, scope)};
         }
+        if (method == QLatin1String("AS_GetNextPacket")) {
+            const int packetRecords = params.size() > 2 && !params.at(2).isNull() ? params.at(2).toInt(-1) : -1;
+            return {providers_->getNextPacket(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(),
+                packetRecords, asJsonValue(params.at(3)), scope)};
+        }
         if (method == QLatin1String("AS_ApplyUpdates")) {
             const int maxErrors = params.size() > 2 ? params.at(2).toInt(0) : 0;
             return {providers_->applyUpdates(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toObject(),

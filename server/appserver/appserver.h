@@ -139,7 +139,7 @@ public:
     int sessionCount() const;
 
     // One request of either transport, after authentication: the server class, the
-    // method (AS_GetRecords, AS_ApplyUpdates, AS_RowRequest or a server method) and
+    // method (AS_GetRecords, AS_GetNextPacket, AS_ApplyUpdates, AS_RowRequest or a server method) and
     // its parameters; returns the "result" array or raises MethodError.
     QJsonArray dispatch(const QString& serverClass, const QString& method, const QJsonArray& params, Session* session,
         const QStringList& streamFiles = {});

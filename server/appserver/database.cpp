@@ -37,9 +37,46 @@ Statement::Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql)
     }
 }
 
+Statement::Statement(Database& db, const QString& sql) : db_(db.handle()), sql_(sql)
+{
+    stmt_ = db.takeCached(sql);
+    if (!stmt_) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK) {
+            const int code = sqlite3_extended_errcode(db_);
+            const QString msg = errorText(db_) + QStringLiteral(" [") + sql + QLatin1Char(']');
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
+            throw DbError(msg, code);
+        }
+    }
+    cache_ = &db;
+}
+
 Statement::~Statement()
 {
+    if (cache_ && stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        cache_->giveBack(sql_, stmt_);
+        return;
+    }
     sqlite3_finalize(stmt_);
+}
+
+sqlite3_stmt* Database::takeCached(const QString& sql)
+{
+    return cache_.take(sql);
+}
+
+void Database::giveBack(const QString& sql, sqlite3_stmt* stmt)
+{
+    // texts built per request (lists of values) would grow it without end
+    if (cache_.size() >= 512 || cache_.contains(sql)) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    cache_.insert(sql, stmt);
 }
 
 void Statement::bind(int position, const QVariant& v)
@@ -154,6 +191,8 @@ Database::Database(const QString& path) : path_(path)
 
 Database::~Database()
 {
+    for (sqlite3_stmt* s : std::as_const(cache_))
+        sqlite3_finalize(s);
     sqlite3_close(db_);
 }
 
@@ -170,14 +209,14 @@ void Database::exec(const QString& sql)
 
 void Database::exec(const QString& sql, const QVariantList& values)
 {
-    Statement st(db_, sql);
+    Statement st(*this, sql);
     st.bindAll(values);
     st.run();
 }
 
 QVector<QVariantList> Database::query(const QString& sql, const QVariantList& values)
 {
-    Statement st(db_, sql);
+    Statement st(*this, sql);
     st.bindAll(values);
     QVector<QVariantList> rows;
     while (st.step()) {
@@ -191,14 +230,14 @@ QVector<QVariantList> Database::query(const QString& sql, const QVariantList& va
 
 QVariant Database::scalar(const QString& sql, const QVariantList& values)
 {
-    Statement st(db_, sql);
+    Statement st(*this, sql);
     st.bindAll(values);
     return st.step() ? st.value(0) : QVariant();
 }
 
 std::unique_ptr<Statement> Database::prepare(const QString& sql)
 {
-    return std::make_unique<Statement>(db_, sql);
+    return std::make_unique<Statement>(*this, sql);
 }
 
 int Database::changes() const

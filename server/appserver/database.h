@@ -3,6 +3,7 @@
 // prepared statements with bound values only, transactions and savepoints.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -29,9 +30,14 @@ private:
     int code_;
 };
 
+class Database;
+
 class Statement {
 public:
     Statement(sqlite3* db, const QString& sql);
+    // Prepared once per text: taken from the database's cache and given back, reset,
+    // when destroyed (a text in use twice at once is prepared again).
+    Statement(Database& db, const QString& sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -51,6 +57,7 @@ private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
     QString sql_;
+    Database* cache_ = nullptr;
 };
 
 class Database {
@@ -75,8 +82,12 @@ public:
     const QString& path() const { return path_; }
 
 private:
+    friend class Statement;
+    sqlite3_stmt* takeCached(const QString& sql);
+    void giveBack(const QString& sql, sqlite3_stmt* stmt);
     sqlite3* db_ = nullptr;
     QString path_;
+    QHash<QString, sqlite3_stmt*> cache_; // prepared statements not in use, by text
 };
 
 // Rolls back unless committed.

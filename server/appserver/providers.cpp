@@ -4,8 +4,10 @@
 #include "server/appserver/values.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
+#include <limits>
 
 namespace qv::appserver {
 
@@ -223,14 +225,256 @@ QString keyViolationText(const DbError& e, const QString& table)
     return QStringLiteral("KEY VIOLATION: registro já cadastrado em %1 (%2)").arg(table, e.message());
 }
 
+// One packet of a provider's rows and where the next one begins. The rows are
+// read in the provider's order with its key added, so that the order is total,
+// and the next packet begins after the last row's values of those terms: rows
+// inserted or deleted meanwhile neither repeat nor hide others. A provider
+// without a key pages by offset.
+struct OrderTerm {
+    QString sql;
+    bool desc = false;
+};
+
+struct Page {
+    QVector<OrderTerm> terms; // keyset paging; empty: by offset
+    QString offsetOrder; // the order by offset
+    QVariantList after; // the packet begins after these values (empty: at the first row)
+    qint64 offset = 0;
+    QVariantList last; // the terms' values in the last row read
+    bool more = false; // another packet follows
+
+    QString orderBy() const
+    {
+        if (terms.isEmpty())
+            return offsetOrder;
+        QStringList parts;
+        for (const OrderTerm& t : terms)
+            parts << (t.desc ? t.sql + QStringLiteral(" DESC") : t.sql);
+        return parts.join(QStringLiteral(", "));
+    }
+
+    // Rows after `after` in the order of the terms (ascending: nulls first).
+    QString afterCondition(const Bindings& b, QVariantList* values) const
+    {
+        QStringList alternatives;
+        for (int i = 0; i < terms.size(); ++i) {
+            const QVariant& v = after[i];
+            if (terms[i].desc && v.isNull())
+                continue; // nothing sorts after a null in descending order
+            QStringList parts;
+            for (int j = 0; j < i; ++j) {
+                parts << QLatin1Char('(') + b.expand(terms[j].sql, values) + QStringLiteral(") IS ?");
+                values->append(after[j]);
+            }
+            if (!terms[i].desc) {
+                if (v.isNull()) {
+                    parts << QLatin1Char('(') + b.expand(terms[i].sql, values) + QStringLiteral(") IS NOT NULL");
+                } else {
+                    parts << QLatin1Char('(') + b.expand(terms[i].sql, values) + QStringLiteral(") > ?");
+                    values->append(v);
+                }
+            } else {
+                QString t = b.expand(terms[i].sql, values);
+                values->append(v);
+                parts << QStringLiteral("((") + t + QStringLiteral(") < ? OR (") + b.expand(terms[i].sql, values)
+                        + QStringLiteral(") IS NULL)");
+            }
+            alternatives << QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        }
+        return alternatives.isEmpty() ? QStringLiteral("0")
+                                      : QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+};
+
+// The order of a source split into its terms; false when it cannot be paged by
+// its values (a term with NULLS FIRST/LAST).
+bool orderTerms(const QString& orderBy, QVector<OrderTerm>* out)
+{
+    QStringList parts;
+    int depth = 0;
+    bool quoted = false;
+    QString cur;
+    for (const QChar c : orderBy) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('('))
+            ++depth;
+        else if (!quoted && c == QLatin1Char(')'))
+            --depth;
+        if (!quoted && depth == 0 && c == QLatin1Char(',')) {
+            parts << cur;
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    if (!cur.trimmed().isEmpty())
+        parts << cur;
+    for (QString t : parts) {
+        t = t.trimmed();
+        const QString up = t.toUpper();
+        if (up.contains(QLatin1String("NULLS ")))
+            return false;
+        OrderTerm term;
+        if (up.endsWith(QLatin1String(" DESC"))) {
+            term.desc = true;
+            t.chop(5);
+        } else if (up.endsWith(QLatin1String(" ASC"))) {
+            t.chop(4);
+        }
+        term.sql = t.trimmed();
+        if (!term.sql.isEmpty())
+            out->append(term);
+    }
+    return true;
+}
+
+QString squeezed(const QString& sql)
+{
+    QString out;
+    for (const QChar c : sql)
+        if (!c.isSpace())
+            out += c.toUpper();
+    return out;
+}
+
+// How a source's rows are paged.
+Page pageOf(const SourceDef& s)
+{
+    Page page;
+    QVector<OrderTerm> terms;
+    const QVector<const ProviderField*> keys = s.keyFields();
+    if (keys.isEmpty() || !orderTerms(s.orderBy, &terms)) {
+        page.offsetOrder = s.orderBy;
+        return page;
+    }
+    for (const ProviderField* k : keys) {
+        const QString expr = s.selectExpr(*k);
+        bool there = false;
+        for (const OrderTerm& t : terms)
+            there = there || squeezed(t.sql) == squeezed(expr);
+        if (!there)
+            terms.append({expr, false});
+    }
+    page.terms = terms;
+    return page;
+}
+
+// Where the next packet begins, as the client hands it back unchanged:
+// {"after": [value, ...]} with integers as {"i": "text"}, blobs as {"b": base64},
+// or {"offset": n}.
+QJsonObject positionOf(const Page& page, qint64 rowsRead)
+{
+    QJsonObject o;
+    if (page.terms.isEmpty()) {
+        o.insert(QStringLiteral("offset"), double(page.offset + rowsRead));
+        return o;
+    }
+    QJsonArray after;
+    for (const QVariant& v : page.last) {
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            after.append(QJsonObject{{QStringLiteral("i"), QString::number(v.toLongLong())}});
+            break;
+        case QMetaType::Double:
+            after.append(v.toDouble());
+            break;
+        case QMetaType::QByteArray:
+            after.append(QJsonObject{{QStringLiteral("b"), QString::fromLatin1(v.toByteArray().toBase64())}});
+            break;
+        default:
+            if (v.isNull())
+                after.append(QJsonValue(QJsonValue::Null));
+            else
+                after.append(v.toString());
+        }
+    }
+    o.insert(QStringLiteral("after"), after);
+    return o;
+}
+
+// The position a client sent back, checked against the source's paging.
+void readPosition(const QJsonValue& position, Page* page)
+{
+    const auto invalid = [] { return ProviderError(QStringLiteral("Posição de pacote inválida")); };
+    if (!position.isObject())
+        throw invalid();
+    const QJsonObject o = position.toObject();
+    if (page->terms.isEmpty()) {
+        const double n = o.value(QLatin1String("offset")).toDouble(-1);
+        if (o.size() != 1 || !(n >= 0 && n <= 9.0e15) || n != std::floor(n))
+            throw invalid();
+        page->offset = qint64(n);
+        return;
+    }
+    const QJsonValue after = o.value(QLatin1String("after"));
+    if (o.size() != 1 || !after.isArray() || after.toArray().size() != page->terms.size())
+        throw invalid();
+    for (const QJsonValue& v : after.toArray()) {
+        if (v.isNull()) {
+            page->after << QVariant();
+        } else if (v.isString()) {
+            page->after << v.toString();
+        } else if (v.isDouble()) {
+            page->after << v.toDouble();
+        } else if (v.isObject() && v.toObject().size() == 1 && v.toObject().value(QLatin1String("i")).isString()) {
+            bool ok = false;
+            const qint64 i = v.toObject().value(QLatin1String("i")).toString().toLongLong(&ok);
+            if (!ok)
+                throw invalid();
+            page->after << i;
+        } else if (v.isObject() && v.toObject().size() == 1 && v.toObject().value(QLatin1String("b")).isString()) {
+            const auto r = QByteArray::fromBase64Encoding(
+                v.toObject().value(QLatin1String("b")).toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (!r)
+                throw invalid();
+            page->after << *r;
+        } else {
+            throw invalid();
+        }
+    }
+}
+
+// The master fields (upper case) that a source's nested details read: their links
+// and their {master.FIELD} references.
+QSet<QString> masterFieldsOfDetails(const SourceDef& s)
+{
+    QSet<QString> out;
+    for (const ProviderField& f : s.fields) {
+        if (!f.isNested() || !f.detail)
+            continue;
+        const DetailDef& d = *f.detail;
+        for (const auto& l : d.link)
+            out.insert(l.second.toUpper());
+        QStringList sql{d.from, d.orderBy};
+        for (const Condition& c : d.where) {
+            sql << c.sql;
+            for (const QVector<ValueTest>* tests : {&c.when, &c.unless})
+                for (const ValueTest& t : *tests)
+                    if (t.ref.master)
+                        out.insert(t.ref.name.toUpper());
+        }
+        for (const ProviderField& df : d.fields)
+            sql << df.expr;
+        for (const QString& text : sql)
+            for (const ValueRef& r : referencesIn(text))
+                if (r.master)
+                    out.insert(r.name.toUpper());
+    }
+    return out;
+}
+
 // Reads rows of a source: the select with its conditions plus extra ones, and the
 // nested details of each row.
 class Reader {
 public:
     explicit Reader(Database& db) : db_(db) { }
 
-    QJsonArray rows(
-        const SourceDef& s, const Bindings& b, const QStringList& extra, const QVariantList& extraValues, int limit)
+    // page: read one packet of the rows in the order of the page's terms; the
+    // values of those terms in the last row read go to page->last.
+    QJsonArray rows(const SourceDef& s, const Bindings& b, const QStringList& extra, const QVariantList& extraValues,
+        int limit, Page* page = nullptr)
     {
         QVariantList values;
         QStringList cols;
@@ -242,6 +486,10 @@ public:
             cols << b.expand(s.selectExpr(f), &values) + QStringLiteral(" AS ") + quoteIdentifier(f.name);
             plain << i;
         }
+        if (page) {
+            for (int i = 0; i < page->terms.size(); ++i)
+                cols << b.expand(page->terms[i].sql, &values) + QStringLiteral(" AS _qv_pos%1").arg(i);
+        }
         if (cols.isEmpty())
             cols << QStringLiteral("1");
         QString sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
@@ -249,23 +497,51 @@ public:
         QStringList where = conditions(s, b, &values);
         where << extra;
         values << extraValues;
+        if (page && !page->after.isEmpty())
+            where << page->afterCondition(b, &values);
         if (!where.isEmpty())
             sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-        if (!s.orderBy.isEmpty())
-            sql += QStringLiteral(" ORDER BY ") + b.expand(s.orderBy, &values);
-        if (limit >= 0)
+        const QString orderBy = page ? page->orderBy() : s.orderBy;
+        if (!orderBy.isEmpty())
+            sql += QStringLiteral(" ORDER BY ") + b.expand(orderBy, &values);
+        if (page) {
+            // one row more than the packet tells whether another packet follows
+            sql += QStringLiteral(" LIMIT ") + QString::number(qint64(limit) + 1);
+            if (page->offset > 0)
+                sql += QStringLiteral(" OFFSET ") + QString::number(page->offset);
+        } else if (limit >= 0) {
             sql += QStringLiteral(" LIMIT ") + QString::number(limit);
+        }
+
+        // the values of each row that its details read, by upper-case name
+        const QSet<QString> needed = masterFieldsOfDetails(s);
+        QVector<QString> forDetails(plain.size());
+        for (int c = 0; c < plain.size(); ++c) {
+            const QString up = s.fields[plain[c]].name.toUpper();
+            if (needed.contains(up))
+                forDetails[c] = up;
+        }
 
         auto st = db_.prepare(sql);
         st->bindAll(values);
         QJsonArray out;
         while (st->step()) {
+            if (page) {
+                if (out.size() >= limit) {
+                    page->more = true;
+                    break;
+                }
+                page->last.clear();
+                for (int i = 0; i < page->terms.size(); ++i)
+                    page->last << st->value(plain.size() + i);
+            }
             QHash<QString, QVariant> rowValues;
             QVector<QJsonValue> row(s.fields.size());
             for (int c = 0; c < plain.size(); ++c) {
                 const ProviderField& f = s.fields[plain[c]];
                 const QVariant v = st->value(c);
-                rowValues.insert(f.name.toUpper(), v);
+                if (!forDetails[c].isEmpty())
+                    rowValues.insert(forDetails[c], v);
                 row[plain[c]] = dbToJson(f.type, v, f.size, f.scale);
             }
             for (int i = 0; i < s.fields.size(); ++i) {
@@ -307,8 +583,9 @@ struct RowResult {
 // Applies one delta, row by row, each under a savepoint.
 class Applier {
 public:
-    Applier(Database& db, const Bindings& b, int maxErrors, const RowGuard* guard, const QJsonArray& params)
-        : db_(db), b_(b), maxErrors_(maxErrors), guard_(guard), params_(params)
+    Applier(Database& db, const Bindings& b, int maxErrors, const RowGuard* guard, const QJsonArray& params,
+        const QVector<ForeignKey>& keys)
+        : db_(db), b_(b), maxErrors_(maxErrors), guard_(guard), params_(params), keys_(keys)
     {
     }
 
@@ -516,6 +793,14 @@ private:
         *current = toMap(s, member(row, QStringLiteral("original"), &found).toObject());
         QVariantList vals;
         const QString where = keyWhere(s, *current, &vals);
+        // what refers to the row goes with it, or keeps it, as the schema's keys say
+        try {
+            const QString refused = deleteDependents(db_, keys_, s.table, where, vals);
+            if (!refused.isEmpty())
+                return refused;
+        } catch (const DbError& e) {
+            return e.message();
+        }
         int n = 0;
         const QString err = runRowStatement(
             s, QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoteIdentifier(s.table), where), vals, &n);
@@ -725,6 +1010,7 @@ private:
     int maxErrors_;
     const RowGuard* guard_;
     const QJsonArray& params_;
+    const QVector<ForeignKey>& keys_;
 };
 
 } // namespace
@@ -740,8 +1026,119 @@ QVector<RequestParam> readParams(const QJsonArray& params)
     return out;
 }
 
-ProviderEngine::ProviderEngine(Database& db, const Catalog& catalog) : db_(db), catalog_(catalog)
+ProviderEngine::ProviderEngine(Database& db, const Catalog& catalog)
+    : db_(db), catalog_(catalog), foreignKeys_(foreignKeys(catalog))
 {
+}
+
+namespace {
+
+bool sameColumns(const QStringList& a, const QStringList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const QString& x : a)
+        if (!b.contains(x, Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
+void nestedKeys(const Catalog& catalog, const SourceDef& master, QVector<ForeignKey>* out)
+{
+    for (const ProviderField& f : master.fields) {
+        if (!f.isNested() || !f.detail)
+            continue;
+        const DetailDef& d = *f.detail;
+        nestedKeys(catalog, d, out);
+        const TableDef* parent = catalog.table(master.table);
+        const TableDef* child = catalog.table(d.table);
+        if (master.readOnly || d.readOnly || !parent || !child || same(parent->name, child->name))
+            continue;
+        ForeignKey k;
+        k.parent = parent->name;
+        k.child = child->name;
+        k.cascade = true;
+        bool columns = true;
+        for (const auto& l : d.link) {
+            // the master field must be the parent table's own column of that name
+            const ProviderField* mf = master.field(l.second);
+            columns = columns && mf && mf->isWritten() && parent->column(l.second) && child->column(l.first);
+            k.childColumns << l.first;
+            k.parentColumns << l.second;
+        }
+        // a link that is the parent's whole key, or its serial key (a number of its
+        // own beside the customer's code): the details belong to that row
+        bool serialKey = false;
+        for (const QString& c : k.parentColumns) {
+            const ProviderField* mf = master.field(c);
+            serialKey
+                = serialKey || (mf && mf->key && mf->serial && parent->primaryKey.contains(c, Qt::CaseInsensitive));
+        }
+        if (!columns || parent->primaryKey.isEmpty()
+            || !(sameColumns(k.parentColumns, parent->primaryKey) || (serialKey && k.parentColumns.size() == 1)))
+            continue;
+        bool known = false;
+        for (const ForeignKey& x : *out)
+            known = known
+                || (same(x.parent, k.parent) && same(x.child, k.child) && sameColumns(x.childColumns, k.childColumns));
+        if (!known)
+            out->append(k);
+    }
+}
+
+} // namespace
+
+QVector<ForeignKey> foreignKeys(const Catalog& catalog)
+{
+    QVector<ForeignKey> out;
+    for (const TableDef& t : catalog.tables()) {
+        for (const ReferenceDef& r : t.references) {
+            const TableDef* to = catalog.table(r.table);
+            if (!to)
+                continue;
+            out.append(
+                {to->name, r.refColumns.isEmpty() ? to->primaryKey : r.refColumns, t.name, r.columns, r.cascade});
+        }
+    }
+    for (const ProviderDef& p : catalog.providers())
+        nestedKeys(catalog, p, &out);
+    return out;
+}
+
+QString deleteDependents(Database& db, const QVector<ForeignKey>& keys, const QString& table, const QString& where,
+    const QVariantList& values, int depth)
+{
+    if (depth > 16)
+        return QStringLiteral("Registro não excluído: dependências encadeadas demais a partir de %1.").arg(table);
+    for (const ForeignKey& k : keys) {
+        if (!same(k.parent, table))
+            continue;
+        QStringList parentCols, match;
+        for (int i = 0; i < k.parentColumns.size(); ++i) {
+            parentCols << QStringLiteral("p.") + quoteIdentifier(k.parentColumns[i]);
+            match << QStringLiteral("c.%1 = p.%2")
+                         .arg(quoteIdentifier(k.childColumns[i]), quoteIdentifier(k.parentColumns[i]));
+        }
+        // the child rows of every parent row about to go
+        const QString children
+            = QStringLiteral("SELECT c.rowid FROM %1 c WHERE EXISTS (SELECT 1 FROM %2 p WHERE (%3) AND %4)")
+                  .arg(quoteIdentifier(k.child), quoteIdentifier(k.parent), where, match.join(QStringLiteral(" AND ")));
+        if (!k.cascade) {
+            const qint64 n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (") + children + QLatin1Char(')'), values)
+                                 .toLongLong();
+            if (n > 0)
+                return QStringLiteral("Registro não excluído: há %1 registro(s) de %2 que se referem a ele.")
+                    .arg(n)
+                    .arg(k.child);
+            continue;
+        }
+        const QString childWhere = QStringLiteral("rowid IN (") + children + QLatin1Char(')');
+        const QString err = deleteDependents(db, keys, k.child, childWhere, values, depth + 1);
+        if (!err.isEmpty())
+            return err;
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE ").arg(quoteIdentifier(k.child)) + childWhere, values);
+    }
+    return QString();
 }
 
 const ProviderDef& ProviderEngine::find(const QString& serverClass, const QString& provider) const
@@ -795,6 +1192,36 @@ void checkNucleoParams(Database& db, const ProviderDef& p, const Bindings& b)
     }
 }
 
+// A packet of the provider's rows: all of them, or one packet from a position.
+QJsonObject readPacket(
+    Database& db, const ProviderDef& p, const Bindings& b, int packetRecords, const QJsonValue* position)
+{
+    QJsonObject packet;
+    packet.insert(QStringLiteral("metadata"), ProviderEngine::metadata(p));
+    if (packetRecords == 0) {
+        packet.insert(QStringLiteral("rows"), QJsonArray());
+        return packet;
+    }
+    Reader r(db);
+    QVariantList values;
+    const QString customer = b.customerCondition(&values);
+    const QStringList extra = customer.isEmpty() ? QStringList() : QStringList{customer};
+    if (packetRecords < 0 && !position) {
+        packet.insert(QStringLiteral("rows"), r.rows(p, b, extra, values, -1));
+        return packet;
+    }
+    Page page = pageOf(p);
+    if (position)
+        readPosition(*position, &page);
+    // the rest of the rows at once: a limit no table reaches
+    const int limit = packetRecords < 0 ? std::numeric_limits<int>::max() - 1 : packetRecords;
+    const QJsonArray rows = r.rows(p, b, extra, values, limit, &page);
+    packet.insert(QStringLiteral("rows"), rows);
+    if (page.more)
+        packet.insert(QStringLiteral("next"), positionOf(page, rows.size()));
+    return packet;
+}
+
 } // namespace
 
 QJsonObject ProviderEngine::getRecords(const QString& serverClass, const QString& provider, const QJsonArray& params,
@@ -803,19 +1230,16 @@ QJsonObject ProviderEngine::getRecords(const QString& serverClass, const QString
     const ProviderDef& p = find(serverClass, provider);
     const Bindings b(p, readParams(params), scope);
     checkNucleoParams(db_, p, b);
-    QJsonObject packet;
-    packet.insert(QStringLiteral("metadata"), metadata(p));
-    if (packetRecords == 0) {
-        packet.insert(QStringLiteral("rows"), QJsonArray());
-    } else {
-        Reader r(db_);
-        QVariantList values;
-        const QString customer = b.customerCondition(&values);
-        packet.insert(QStringLiteral("rows"),
-            r.rows(p, b, customer.isEmpty() ? QStringList() : QStringList{customer}, values,
-                packetRecords < 0 ? -1 : packetRecords));
-    }
-    return packet;
+    return readPacket(db_, p, b, packetRecords, nullptr);
+}
+
+QJsonObject ProviderEngine::getNextPacket(const QString& serverClass, const QString& provider, const QJsonArray& params,
+    int packetRecords, const QJsonValue& position, const CustomerScope& scope)
+{
+    const ProviderDef& p = find(serverClass, provider);
+    const Bindings b(p, readParams(params), scope);
+    checkNucleoParams(db_, p, b);
+    return readPacket(db_, p, b, packetRecords, &position);
 }
 
 QJsonObject ProviderEngine::applyUpdates(const QString& serverClass, const QString& provider, const QJsonObject& delta,
@@ -826,7 +1250,7 @@ QJsonObject ProviderEngine::applyUpdates(const QString& serverClass, const QStri
     checkNucleoParams(db_, p, b);
     if (!delta.value(QLatin1String("rows")).isArray())
         throw ProviderError(QStringLiteral("Delta sem linhas"));
-    Applier a(db_, b, maxErrors, guard(serverClass, provider), params);
+    Applier a(db_, b, maxErrors, guard(serverClass, provider), params, foreignKeys_);
     Transaction tx(db_);
     const bool ok = a.applyRows(p, delta.value(QLatin1String("rows")).toArray(), nullptr, QString());
     QJsonArray rows;

@@ -66,6 +66,25 @@ struct RowVerdict {
 };
 using RowGuard = std::function<RowVerdict(const RowChange&)>;
 
+// A parent-child pair of tables as a schema's foreign key would hold it: the
+// child's columns hold the parent's key. From the catalog: every nested detail
+// that is edited with its master and whose link covers the master table's
+// primary key (cascade), and every table's declared references.
+struct ForeignKey {
+    QString parent;
+    QStringList parentColumns;
+    QString child;
+    QStringList childColumns;
+    bool cascade = false;
+};
+QVector<ForeignKey> foreignKeys(const qv::catalog::Catalog& catalog);
+
+// Before a row of `table` (found by where/values) is deleted: deletes the rows that
+// refer to it by cascade keys (and theirs, in turn) or refuses while rows refer to
+// it by restrict keys. Returns the refusal text, empty when the delete may go on.
+QString deleteDependents(Database& db, const QVector<ForeignKey>& keys, const QString& table, const QString& where,
+    const QVariantList& values, int depth = 0);
+
 class ProviderEngine {
 public:
     ProviderEngine(Database& db, const qv::catalog::Catalog& catalog);
@@ -76,6 +95,10 @@ public:
     // packetRecords: -1 all rows, 0 metadata only, n at most n rows.
     QJsonObject getRecords(const QString& serverClass, const QString& provider, const QJsonArray& params,
         int packetRecords, const CustomerScope& scope = {});
+    // A packet of n > 0 rows carries "next", where the following packet begins,
+    // while more rows follow; getNextPacket reads from there (n -1: every row left).
+    QJsonObject getNextPacket(const QString& serverClass, const QString& provider, const QJsonArray& params,
+        int packetRecords, const QJsonValue& position, const CustomerScope& scope = {});
     // One transaction per call; maxErrors -1 any, 0 none, n up to n.
     QJsonObject applyUpdates(const QString& serverClass, const QString& provider, const QJsonObject& delta,
         int maxErrors, const QJsonArray& params, const CustomerScope& scope = {});
@@ -94,6 +117,7 @@ private:
     const RowGuard* guard(const QString& serverClass, const QString& provider) const;
     Database& db_;
     const qv::catalog::Catalog& catalog_;
+    QVector<ForeignKey> foreignKeys_;
     QHash<QString, RowGuard> guards_;
 };
 

@@ -5,7 +5,10 @@
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
 #include "core/util/mensagens.h"
+#include "platform/ui/dbgrid.h"
 #include "registry/testing/servidor.h"
+
+#include <QScrollBar>
 
 using qv::data::TClientDataSet;
 
@@ -181,4 +184,43 @@ TEST_F(EmpresaServidor, DefaultsOfNewRowsAndTheCommissionText)
     emp->CopiaParaClone(v);
     EXPECT_EQ(emp->cdsClone->RecordCount(), 1);
     EXPECT_EQ(emp->cdsClone->FieldByName("USUVENDCODIGO")->AsInteger(), 1);
+}
+
+TEST_F(EmpresaServidor, TenThousandCompaniesReachTheEndOfTheGridAndLast)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(server->dbMutex());
+        server->db().exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                           "INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, EMPRAZAOSOCIAL) "
+                           "SELECT 1000 + i, 1, printf('Zeta Carga %05d Ltda', i) FROM n"));
+    }
+    TClientDataSet* d = emp->cdsEmpresa;
+    pesquisa(1, "EMPRAZAOSOCIAL", "");
+    ASSERT_EQ(d->RecordCount(), 50);
+
+    // The grid asks for the next packet each time it is scrolled to its end.
+    qv::ui::TDBGrid grade;
+    grade.SetDataSource(emp->dsEmpresa);
+    grade.resize(640, 400);
+    grade.show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 1000 && d->CanFetchMore(); ++i) {
+        grade.verticalScrollBar()->setValue(grade.verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(d->CanFetchMore());
+    ASSERT_EQ(grade.model()->rowCount(), 10005);
+    int razao = -1;
+    for (int c = 0; c < grade.ColumnCount(); ++c)
+        if (grade.Column(c).FieldName == QLatin1String("EMPRAZAOSOCIAL"))
+            razao = c;
+    ASSERT_GE(razao, 0);
+    EXPECT_EQ(grade.model()->data(grade.model()->index(10004, razao)).toString(), "Zeta Carga 10000 Ltda");
+    EXPECT_EQ(d->RecNo(), 1); // scrolling does not move the cursor
+
+    pesquisa(1, "EMPRAZAOSOCIAL", "");
+    d->Last();
+    EXPECT_EQ(d->RecNo(), 10005);
+    EXPECT_EQ(d->FieldByName("EMPRAZAOSOCIAL")->AsString(), "Zeta Carga 10000 Ltda");
 }

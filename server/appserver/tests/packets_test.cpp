@@ -1,0 +1,334 @@
+// Rows a packet at a time through the client's own connection, over HTTP and
+// TCP/IP, against 10,005 companies; what a client may hand back as a packet's
+// position; and what a delete leaves behind: no row refers to a row that is gone.
+#include "server/appserver/tests/support.h"
+
+#include "core/datamodules/catalogo.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
+#include "platform/catalog/builtin.h"
+#include "platform/data/dataset.h"
+#include "platform/remote/connection.h"
+#include "server/appserver/providers.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+using namespace qv::appserver;
+using namespace qv::appserver::testing;
+using qv::data::TClientDataSet;
+
+namespace {
+
+const QString kEmpresa = QStringLiteral("TsmAdmCadEmpresa");
+constexpr int kCompanies = 10005;
+
+// 10,000 companies besides the demo's five, named so that their order is known.
+void addCompanies(TestServer& s)
+{
+    std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+    s.server().db().exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                       "INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, EMPRAZAOSOCIAL, EMPFANTASIA) "
+                       "SELECT 1000 + i, 1, printf('Zeta Carga %05d Ltda', i), printf('Carga %d', i) FROM n"));
+}
+
+qint64 count(TestServer& s, const QString& sql, const QVariantList& values = {})
+{
+    std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+    return s.server().db().scalar(sql, values).toLongLong();
+}
+
+class PacketTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        addCompanies(s);
+        con.HostName = QStringLiteral("127.0.0.1");
+        con.CommunicationProtocol = GetParam() ? QStringLiteral("tcp/ip") : QStringLiteral("http");
+        con.Port = QString::number(GetParam() ? s.server().tcpPort() : s.server().httpPort());
+        con.DSAuthenticationUser = QStringLiteral("teste");
+        con.DSAuthenticationPassword = QStringLiteral("segredo");
+        con.CommunicationTimeout = 20000;
+        con.Open();
+        TsmPrincipalClient proxy(con.DBXConnection());
+        QString retorno;
+        bool bloqueado = true, autentica = false;
+        proxy.AutenticaUsuario(QStringLiteral("demo"), QStringLiteral("demo123"), 0, 1, retorno, bloqueado, autentica);
+        ASSERT_TRUE(autentica);
+        dsc.ServerClassName = kEmpresa;
+        dsc.SQLConnection = &con;
+        broker.Connection = &dsc;
+
+        const qv::catalog::DataSetDef* def
+            = qv::catalog::builtin().dataSet(QStringLiteral("TdmArqAdmCadEmpresa"), QStringLiteral("cdsEmpresa"));
+        ASSERT_TRUE(def);
+        lista.reset(qv::core::CriaDataSet(*def, &broker, nullptr));
+        TClientDataSet& d = *lista;
+        d.Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(1);
+        d.Params().ParamByName(QStringLiteral("USUCODIGO")).SetAsInteger(1);
+        d.Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(1); // by razão social
+        d.Params().ParamByName(QStringLiteral("EMPRAZAOSOCIAL")).SetAsString(QString());
+    }
+
+    void reopen()
+    {
+        empresas().Close();
+        empresas().SetFiltered(false);
+        empresas().Open();
+        ASSERT_EQ(empresas().RecordCount(), 50);
+    }
+
+    // Every company code from the first row to the end.
+    std::vector<int> walk()
+    {
+        std::vector<int> out;
+        for (empresas().First(); !empresas().Eof(); empresas().Next())
+            out.push_back(empresas().FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger());
+        return out;
+    }
+
+    TestServer s;
+    qv::remote::TSQLConnection con;
+    qv::remote::TDSProviderConnection dsc;
+    qv::remote::TConnectionBroker broker;
+    std::unique_ptr<TClientDataSet> lista;
+    TClientDataSet& empresas() { return *lista; }
+};
+
+TEST_P(PacketTest, TheCompanyListReachesItsLastRow)
+{
+    ASSERT_EQ(empresas().PacketRecords, 50);
+    reopen();
+    empresas().Last();
+    EXPECT_EQ(empresas().RecordCount(), kCompanies);
+    EXPECT_EQ(empresas().RecNo(), kCompanies);
+    EXPECT_EQ(
+        empresas().FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString(), QStringLiteral("Zeta Carga 10000 Ltda"));
+
+    reopen();
+    const std::vector<int> seen = walk();
+    ASSERT_EQ(int(seen.size()), kCompanies);
+    EXPECT_EQ(std::set<int>(seen.begin(), seen.end()).size(), seen.size());
+    EXPECT_EQ(seen.back(), 11000);
+
+    // Locate and a filter find rows far beyond the first packet.
+    reopen();
+    ASSERT_TRUE(empresas().Locate(QStringLiteral("EMPCODIGO"), 9876));
+    EXPECT_EQ(empresas().FieldByName(QStringLiteral("EMPFANTASIA"))->AsString(), QStringLiteral("Carga 8876"));
+    reopen();
+    empresas().SetFilter(QStringLiteral("EMPFANTASIA = 'Carga 9999'"));
+    empresas().SetFiltered(true);
+    ASSERT_EQ(empresas().RecordCount(), 1);
+    EXPECT_EQ(empresas().FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger(), 10999);
+}
+
+TEST_P(PacketTest, RowsChangedBetweenPacketsAreNeitherRepeatedNorLost)
+{
+    reopen();
+    const int fetched = empresas().FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+    {
+        // Another user meanwhile: one company after the cursor, one deleted there,
+        // one fetched already moved to the end of the order.
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        Database& db = s.server().db();
+        db.exec(QStringLiteral(
+            "INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, EMPRAZAOSOCIAL) VALUES (20000, 1, 'Zeta Carga 05000a')"));
+        db.exec(QStringLiteral("DELETE FROM EMPRESA WHERE EMPCODIGO = 7000"));
+        db.exec(QStringLiteral("UPDATE EMPRESA SET EMPRAZAOSOCIAL = 'Zzz Renomeada' WHERE EMPCODIGO = ?"), {fetched});
+    }
+    const std::vector<int> seen = walk();
+    const std::set<int> unique(seen.begin(), seen.end());
+    EXPECT_EQ(unique.size(), seen.size());
+    EXPECT_EQ(int(seen.size()), kCompanies); // one more, one fewer
+    EXPECT_TRUE(unique.count(20000));
+    EXPECT_FALSE(unique.count(7000));
+    EXPECT_TRUE(unique.count(fetched));
+}
+
+TEST_P(PacketTest, ChangesApplyAfterAPartialFetch)
+{
+    reopen();
+    empresas().SetRecNo(120);
+    const int code = empresas().FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+    EXPECT_EQ(empresas().RecordCount(), 120); // the rows missing came in one request
+    empresas().Edit();
+    empresas().FieldByName(QStringLiteral("EMPFANTASIA"))->SetAsString(QStringLiteral("Alterada"));
+    empresas().Post();
+    ASSERT_EQ(empresas().ApplyUpdates(0), 0);
+    EXPECT_EQ(count(s, QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE EMPCODIGO = ? AND EMPFANTASIA = 'Alterada'"),
+                  {code}),
+        1);
+    empresas().Last();
+    EXPECT_EQ(empresas().RecordCount(), kCompanies);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, PacketTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Tcp" : "Http"; });
+
+QJsonArray searchAll()
+{
+    return QJsonArray{param("NUCCODIGO", "integer", 1), param("TIPOPARAMETRO", "integer", 1),
+        param("EMPRAZAOSOCIAL", "string", ""), param("USUCODIGO", "integer", 1)};
+}
+
+TEST(PacketPositions, WhatAClientHandsBackIsOnlyAValue)
+{
+    TestServer s;
+    ASSERT_TRUE(s.logIn());
+    addCompanies(s);
+    const QJsonObject first = s.getRecords(kEmpresa, "dspEmpresa", searchAll(), 50);
+    ASSERT_EQ(rows(first).size(), 50);
+    const QJsonValue next = first.value("next");
+    ASSERT_TRUE(next.isObject());
+    const Answer second = s.call(kEmpresa, "AS_GetNextPacket", {"dspEmpresa", searchAll(), 50, next});
+    ASSERT_EQ(second.status, 200) << second.errorText().toStdString();
+    const QJsonArray more = rows(second.result().at(0).toObject());
+    ASSERT_EQ(more.size(), 50);
+    EXPECT_NE(more.at(0).toArray().at(0), rows(first).last().toArray().at(0));
+
+    const int terms = next.toObject().value("after").toArray().size();
+    QJsonArray injected;
+    for (int i = 0; i < terms; ++i)
+        injected.append(QStringLiteral("') OR 1=1 --"));
+    struct Case {
+        const char* what;
+        QJsonValue position;
+        bool refused;
+    } cases[] = {
+        {"not an object", QJsonValue(7), true},
+        {"too few values", QJsonObject{{"after", QJsonArray{"x"}}}, true},
+        {"an offset where values go", QJsonObject{{"offset", 10}}, true},
+        {"a nested value", QJsonObject{{"after", QJsonArray{QJsonArray{1}, 2}}}, true},
+        {"a bad integer", QJsonObject{{"after", QJsonArray{QJsonObject{{"i", "1x"}}, 2}}}, true},
+        {"text that looks like SQL", QJsonObject{{"after", injected}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Answer a = s.call(kEmpresa, "AS_GetNextPacket", {"dspEmpresa", searchAll(), 50, c.position});
+        if (c.refused) {
+            EXPECT_EQ(a.status, 500);
+            EXPECT_TRUE(a.errorText().contains(QStringLiteral("Posição de pacote inválida")))
+                << a.errorText().toStdString();
+        } else {
+            EXPECT_EQ(a.status, 200) << a.errorText().toStdString();
+        }
+    }
+    EXPECT_EQ(count(s, QStringLiteral("SELECT COUNT(*) FROM EMPRESA")), kCompanies);
+}
+
+// Rows of a child table whose parent row is gone.
+qint64 orphans(TestServer& s, const ForeignKey& k)
+{
+    QStringList notNull, match;
+    for (int i = 0; i < k.childColumns.size(); ++i) {
+        notNull << QStringLiteral("c.%1 IS NOT NULL").arg(k.childColumns[i]);
+        match << QStringLiteral("p.%1 = c.%2").arg(k.parentColumns[i], k.childColumns[i]);
+    }
+    return count(s,
+        QStringLiteral("SELECT COUNT(*) FROM %1 c WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 p WHERE %4)")
+            .arg(k.child, notNull.join(" AND "), k.parent, match.join(" AND ")));
+}
+
+TEST(ForeignKeys, RegistryDeletesLeaveNoOrphans)
+{
+    TestServer s;
+    const QVector<ForeignKey> keys = foreignKeys(qv::catalog::builtin());
+    // Pairs a schema would hold, among them the company's contacts and the employee's company.
+    const auto has = [&](const char* parent, const char* child, bool cascade) {
+        for (const ForeignKey& k : keys)
+            if (k.parent == QLatin1String(parent) && k.child == QLatin1String(child) && k.cascade == cascade)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has("EMPRESA", "EMPCONTATO", true));
+    EXPECT_TRUE(has("EMPRESA", "EMPUSUARIO", true));
+    EXPECT_TRUE(has("EMPRESA", "FUNCIONARIO", false));
+    EXPECT_TRUE(has("NUCLEO", "PATENDIMENTO", true));
+    EXPECT_TRUE(has("FUNCIONARIO", "FUNATESTADO", true));
+    EXPECT_FALSE(has("USUNUCLEO", "PATENDIMENTO", true)); // a list shown beside, not owned
+    for (const ForeignKey& k : keys)
+        ASSERT_EQ(orphans(s, k), 0) << "demo data: " << k.child.toStdString() << " -> " << k.parent.toStdString();
+
+    // One row of each cascading child table for a row of its parent, then the
+    // registry's delete of that parent row through its provider.
+    struct Case {
+        const char* what;
+        QString serverClass, provider, table, keyField;
+        QJsonArray params;
+    } cases[] = {
+        {"company", kEmpresa, "dspEmpresa", "EMPRESA", "EMPCODIGO", searchAll()},
+        {"núcleo", "TsmCadastro", "dspNucleo", "NUCLEO", "NUCCODIGO",
+            {param("CLICODIGO", "integer", 1), param("TIPOPARAMETRO", "integer", 2)}},
+    };
+    ASSERT_TRUE(s.logIn());
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        Database& db = s.server().db();
+        db.exec(QStringLiteral(
+            "INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, EMPRAZAOSOCIAL) VALUES (900, 1, 'Apagar Ltda')"));
+        db.exec(QStringLiteral("INSERT INTO EMPCONTATO (EMPCODIGO, CTONOME) VALUES (900, 'Ana'), (900, 'Rui')"));
+        db.exec(QStringLiteral("INSERT INTO EMPUSUARIO (EMPCODIGO, USUCODIGO) VALUES (900, 1)"));
+        db.exec(QStringLiteral("INSERT INTO VENDEDORCLIENTE (EMPCODIGO, USUVENDCODIGO) VALUES (900, 1)"));
+        db.exec(QStringLiteral(
+            "INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL) VALUES (900, 1, 'Núcleo a apagar')"));
+        db.exec(QStringLiteral("INSERT INTO PATENDIMENTO (PATCODIGO, NUCCODIGO, PATNOME) VALUES (900, 900, 'Posto')"));
+        db.exec(QStringLiteral("INSERT INTO NUCDEPARTAMENTO (DEPCODIGO, NUCCODIGO) VALUES (900, 900)"));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QJsonObject packet = s.getRecords(c.serverClass, c.provider, c.params);
+        const QJsonArray fields = packet.value("metadata").toObject().value("fields").toArray();
+        QJsonObject original;
+        for (const QJsonValue& r : rows(packet)) {
+            int key = -1;
+            for (int i = 0; i < fields.size(); ++i)
+                if (fields[i].toObject().value("name").toString() == c.keyField)
+                    key = i;
+            if (r.toArray().at(key).toInt() != 900)
+                continue;
+            for (int i = 0; i < fields.size(); ++i)
+                if (fields[i].toObject().value("type").toString() != "nested")
+                    original.insert(fields[i].toObject().value("name").toString(), r.toArray().at(i));
+        }
+        ASSERT_FALSE(original.isEmpty());
+        const QJsonObject delta{{"metadata", packet.value("metadata")},
+            {"rows", QJsonArray{QJsonObject{{"id", 1}, {"status", "deleted"}, {"original", original}}}}};
+        const QJsonObject result = s.apply(c.serverClass, c.provider, delta, 0, c.params);
+        EXPECT_EQ(result.value("errorCount").toInt(), 0) << QJsonDocument(result).toJson().toStdString();
+        EXPECT_EQ(count(s, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 900").arg(c.table, c.keyField)), 0);
+        for (const ForeignKey& k : keys)
+            EXPECT_EQ(orphans(s, k), 0) << k.child.toStdString() << " -> " << k.parent.toStdString();
+    }
+    EXPECT_EQ(count(s, QStringLiteral("SELECT COUNT(*) FROM EMPCONTATO WHERE EMPCODIGO = 900")), 0);
+    EXPECT_EQ(count(s, QStringLiteral("SELECT COUNT(*) FROM PATENDIMENTO WHERE PATCODIGO = 900")), 0);
+
+    // A company with employees stays, and so do its contacts.
+    const qint64 withEmployees = count(s, QStringLiteral("SELECT MIN(EMPCODIGO) FROM FUNCIONARIO"));
+    ASSERT_GT(withEmployees, 0);
+    const qint64 contacts
+        = count(s, QStringLiteral("SELECT COUNT(*) FROM EMPCONTATO WHERE EMPCODIGO = ?"), {withEmployees});
+    const QJsonObject packet = s.getRecords(kEmpresa, "dspEmpresa",
+        {param("NUCCODIGO", "integer", 1), param("TIPOPARAMETRO", "integer", 3),
+            param("EMPCODIGO", "integer", withEmployees), param("USUCODIGO", "integer", 1)});
+    ASSERT_EQ(rows(packet).size(), 1);
+    const QJsonArray fields = packet.value("metadata").toObject().value("fields").toArray();
+    QJsonObject original;
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].toObject().value("type").toString() != "nested")
+            original.insert(fields[i].toObject().value("name").toString(), rows(packet).at(0).toArray().at(i));
+    const QJsonObject result = s.apply(kEmpresa, "dspEmpresa",
+        {{"metadata", packet.value("metadata")},
+            {"rows", QJsonArray{QJsonObject{{"id", 1}, {"status", "deleted"}, {"original", original}}}}},
+        -1, searchAll());
+    ASSERT_EQ(result.value("errorCount").toInt(), 1);
+    EXPECT_TRUE(result.value("rows").toArray().at(0).toObject().value("error").toString().contains("FUNCIONARIO"));
+    EXPECT_EQ(count(s, QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE EMPCODIGO = ?"), {withEmployees}), 1);
+    EXPECT_EQ(
+        count(s, QStringLiteral("SELECT COUNT(*) FROM EMPCONTATO WHERE EMPCODIGO = ?"), {withEmployees}), contacts);
+}
+
+} // namespace
