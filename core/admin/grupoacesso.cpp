@@ -97,7 +97,7 @@ TfrmGrupoAcessoPesquisa::TfrmGrupoAcessoPesquisa(QWidget* parent) : TfrmPadraoPe
     dsDados->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsGrupoAcesso")));
     grdDados->AddColumn(QStringLiteral("GRUNOME"), QStringLiteral("Grupo de Acesso"), 560);
     edtPesquisa->installEventFilter(this);
-    connect(btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { Pesquisar(); }); });
+    TfrmPadrao::LigaBotao(btnPesquisar, this, &TfrmGrupoAcessoPesquisa::Pesquisar);
 }
 
 void TfrmGrupoAcessoPesquisa::Pesquisar()
