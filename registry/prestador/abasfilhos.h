@@ -42,8 +42,11 @@ public:
     // The availability list read again for the provider.
     void tsDisponibilidadeShow();
 
-private:
+    // The provider's pending changes posted and applied (before a child is added,
+    // or another tab is shown).
     void gravaSeAlterado();
+
+private:
     TContextoAbas* form_;
     qv::ui::TDBGrid* grdCredenciados_;
 };

@@ -510,15 +510,6 @@ TDBGrid* TfrmProfissionalCadastro::montaLista(
     return lista.grade;
 }
 
-void TfrmProfissionalCadastro::gravaSeAlterado()
-{
-    TClientDataSet* ds = cdsProfissional();
-    if (EmEdicao(ds))
-        ds->Post();
-    if (ds->ChangeCount() > 0)
-        ds->ApplyUpdates(0);
-}
-
 int TfrmProfissionalCadastro::Codigo() const
 {
     return temLinha(cdsProfissional()) ? cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger() : 0;
@@ -844,7 +835,8 @@ void TfrmProfissionalCadastro::pcProfissionalChanging(bool& allowChange)
         return;
     }
     NormalizaEdits();
-    gravaSeAlterado();
+    if (abasFilhos)
+        abasFilhos->gravaSeAlterado();
     TClientDataSet* ds = cdsProfissional();
     // Refused by the server: the provider stays on its main tab, still pending.
     if (ds->ChangeCount() > 0) {

@@ -135,7 +135,6 @@ private:
     void montaAssinatura(QWidget* pagina);
     qv::ui::TDBGrid* montaLista(
         qv::ui::TcxTabSheet* aba, qv::data::TDataSource* fonte, BotoesFilho& botoes, int tag, bool comEditar);
-    void gravaSeAlterado();
     void abreListas();
     void editaLinha();
     TPainelCampos* dados_ = nullptr;
