@@ -8,7 +8,7 @@ namespace qv::documents {
 void RegistraSubsistema()
 {
     // The rich-text model editor; callers reach it through TRichEditor.
-    qv::core::RegistraTela<TfrmRibbonRichEditMain>("TfrmRibbonRichEditMain");
+    qv::core::RegistraTela<TfrmRibbonRichEditMain>();
 }
 
 } // namespace qv::documents

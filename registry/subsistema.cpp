@@ -39,13 +39,13 @@ namespace {
 // The search dialogs every subsystem creates by class name.
 void RegistraPesquisas()
 {
-    qv::core::RegistraTela<TfrmEmpresaPesquisa>("TfrmEmpresaPesquisa");
-    qv::core::RegistraTela<TfrmPostoPesquisa>("TfrmPostoPesquisa");
-    qv::core::RegistraTela<TfrmEmpSetorPesquisa>("TfrmEmpSetorPesquisa");
-    qv::core::RegistraTela<TfrmPesqEmpPostoTrabalho>("TfrmPesqEmpPostoTrabalho");
-    qv::core::RegistraTela<TfrmCNAEPesquisa>("TfrmCNAEPesquisa");
-    qv::core::RegistraTela<TfrmTerceiroPesquisa>("TfrmTerceiroPesquisa");
-    qv::core::RegistraTela<TfrmFuncionarioConsulta>("TfrmFuncionarioConsulta");
+    qv::core::RegistraTela<TfrmEmpresaPesquisa>();
+    qv::core::RegistraTela<TfrmPostoPesquisa>();
+    qv::core::RegistraTela<TfrmEmpSetorPesquisa>();
+    qv::core::RegistraTela<TfrmPesqEmpPostoTrabalho>();
+    qv::core::RegistraTela<TfrmCNAEPesquisa>();
+    qv::core::RegistraTela<TfrmTerceiroPesquisa>();
+    qv::core::RegistraTela<TfrmFuncionarioConsulta>();
 
     // Entry routines by name: out values EMPCODIGO/EMPRAZAOSOCIAL, and
     // TERCODIGO/TERNOME/EMPCODIGO/TERTIPOFATURAMENTO (kept when nothing is chosen).
@@ -84,9 +84,9 @@ void RegistraPesquisas()
 // PROFANTASIA, PROCNPJ and CLICODIGOINTEGRA; in: SELECAO shows the tick column).
 void RegistraPesquisasProfissionais()
 {
-    qv::core::RegistraTela<TfrmProfPesquisa>("TfrmProfPesquisa");
-    qv::core::RegistraTela<TfrmPrestadorPesquisa>("TfrmPrestadorPesquisa");
-    qv::core::RegistraTela<TfrmTecnicoPesquisa>("TfrmTecnicoPesquisa");
+    qv::core::RegistraTela<TfrmProfPesquisa>();
+    qv::core::RegistraTela<TfrmPrestadorPesquisa>();
+    qv::core::RegistraTela<TfrmTecnicoPesquisa>();
     qv::contratos::Registra<qv::contratos::cadastro::PesquisaProfissionais>(
         [](qv::contratos::cadastro::PesquisaProfissionais& p) {
             if (::PesquisaProfissionais(p.SELECAO) != qv::ui::mrOk)
@@ -144,7 +144,7 @@ void RegistraFilhosCliente()
         CadastraContato(v.value(QStringLiteral("PRECLIENTE")).toBool());
         return true;
     });
-    qv::core::RegistraTela<TfrmEmpProfissionalManut>("TfrmEmpProfissionalManut");
+    qv::core::RegistraTela<TfrmEmpProfissionalManut>();
 }
 
 } // namespace
@@ -158,22 +158,22 @@ void RegistraSubsistema()
     RegistraImportacoes();
 
     // Professionals and service providers.
-    qv::core::RegistraTela<TfrmTipoProfissionalCadastro>("TfrmTipoProfissionalCadastro");
-    qv::core::RegistraTela<TfrmGerenciarMedicos>("TfrmGerenciarMedicos");
-    qv::core::RegistraTela<TfrmProfissionalCadastro>("TfrmProfissionalCadastro");
-    qv::core::RegistraTela<TfrmIntegracaoGerenciar>("TfrmIntegracaoGerenciar");
+    qv::core::RegistraTela<TfrmTipoProfissionalCadastro>();
+    qv::core::RegistraTela<TfrmGerenciarMedicos>();
+    qv::core::RegistraTela<TfrmProfissionalCadastro>();
+    qv::core::RegistraTela<TfrmIntegracaoGerenciar>();
     RegistraPesquisasProfissionais();
 
     // Third parties.
-    qv::core::RegistraTela<TfrmTerceiroCadastro>("TfrmTerceiroCadastro");
+    qv::core::RegistraTela<TfrmTerceiroCadastro>();
 
     // Núcleos, CNAE and occupations.
-    qv::core::RegistraTela<TfrmNucleoCadastro>("TfrmNucleoCadastro");
-    qv::core::RegistraTela<TfrmCnaeCadastro>("TfrmCnaeCadastro");
-    qv::core::RegistraTela<TfrmOcupacaoCadastro>("TfrmOcupacaoCadastro");
-    qv::core::RegistraTela<TfrmClienteCadastro>("TfrmClienteCadastro");
+    qv::core::RegistraTela<TfrmNucleoCadastro>();
+    qv::core::RegistraTela<TfrmCnaeCadastro>();
+    qv::core::RegistraTela<TfrmOcupacaoCadastro>();
+    qv::core::RegistraTela<TfrmClienteCadastro>();
     // The employee register, and its opener on one employee (FUNCODIGO in).
-    qv::core::RegistraTela<TfrmFuncionarioCadastro>("TfrmFuncionarioCadastro");
+    qv::core::RegistraTela<TfrmFuncionarioCadastro>();
     qv::core::RegistraRotinaValores(QStringLiteral("MostraCadastroFuncionario"), [](QVariantMap& v) {
         MostraCadastroFuncionario(v.value(QStringLiteral("FUNCODIGO")).toInt());
         return true;

@@ -12,11 +12,11 @@ namespace qv::core {
 
 void RegistraAdministracao()
 {
-    RegistraTela<TfrmGrupoAcessoCadastro>("TfrmGrupoAcessoCadastro");
-    RegistraTela<TfrmNivelAcesso>("TfrmNivelAcesso");
-    RegistraTela<TfrmUsuarioCadastro>("TfrmUsuarioCadastro");
-    RegistraTela<TfrmUsuarioManut>("TfrmUsuarioManut");
-    RegistraTela<TfrmHistoricoAcesso>("TfrmHistoricoAcesso");
+    RegistraTela<TfrmGrupoAcessoCadastro>();
+    RegistraTela<TfrmNivelAcesso>();
+    RegistraTela<TfrmUsuarioCadastro>();
+    RegistraTela<TfrmUsuarioManut>();
+    RegistraTela<TfrmHistoricoAcesso>();
 }
 
 } // namespace qv::core

@@ -96,7 +96,7 @@ TfrmGrupoAcessoPesquisa::TfrmGrupoAcessoPesquisa(QWidget* parent) : TfrmPadraoPe
     edtPesquisa->setToolTip(QStringLiteral("Digie o Grupo de Acesso"));
     dsDados->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsGrupoAcesso")));
     grdDados->AddColumn(QStringLiteral("GRUNOME"), QStringLiteral("Grupo de Acesso"), 560);
-    connect(btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { Pesquisar(); }); });
+    TfrmPadrao::LigaBotao(btnPesquisar, this, &TfrmGrupoAcessoPesquisa::Pesquisar);
 }
 
 void TfrmGrupoAcessoPesquisa::Pesquisar()

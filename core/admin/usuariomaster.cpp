@@ -64,8 +64,9 @@ TfrmAutenticaUsuMaster::TfrmAutenticaUsuMaster(QWidget* parent) : TfrmPadrao(par
     edtSenha = new TEdit(this);
     edtSenha->setObjectName(QStringLiteral("edtSenha"));
     edtSenha->setEchoMode(QLineEdit::Password);
-    btnAutentica = BotaoPadrao(this, "btnAutentica", QStringLiteral("Autenticar"), 1, CorBotaoGravar());
-    btnCancelar = BotaoPadrao(this, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    btnAutentica = Botao(this, "btnAutentica", QStringLiteral("Autenticar"), 1,
+        &TfrmAutenticaUsuMaster::btnAutenticaClick, CorBotaoGravar());
+    btnCancelar = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmAutenticaUsuMaster::btnCancelarClick);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(16, 12, 16, 12);
     l->addWidget(lblUsuario);
@@ -76,9 +77,6 @@ TfrmAutenticaUsuMaster::TfrmAutenticaUsuMaster(QWidget* parent) : TfrmPadrao(par
     l->addLayout(linhaBotoes(this, {btnAutentica, btnCancelar}));
     edtUsuario->installEventFilter(this);
     edtSenha->installEventFilter(this);
-    connect(
-        btnAutentica, &QPushButton::clicked, this, [this] { Protegido([this] { btnAutenticaClick(btnAutentica); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(btnCancelar); }); });
 }
 
 void TfrmAutenticaUsuMaster::FormKeyPress(QObject*, QChar&)
@@ -193,15 +191,14 @@ TfrmEmpMovMotivo::TfrmEmpMovMotivo(QWidget* parent) : TfrmPadrao(parent)
     mmMotivo->setObjectName(QStringLiteral("mmMotivo"));
     mmMotivo->SetDataSource(dmArqCadastroGeral->DataSource(QStringLiteral("dsMovimentacao")));
     mmMotivo->SetDataField(QStringLiteral("MOVMOTIVO"));
-    btnGravar = BotaoPadrao(this, "btnGravar", QStringLiteral("Gravar"), 1, CorBotaoGravar());
-    btnCancelar = BotaoPadrao(this, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    btnGravar
+        = Botao(this, "btnGravar", QStringLiteral("Gravar"), 1, &TfrmEmpMovMotivo::btnGravarClick, CorBotaoGravar());
+    btnCancelar = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmEmpMovMotivo::btnCancelarClick);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(12, 10, 12, 10);
     l->addWidget(lblMotivo);
     l->addWidget(mmMotivo, 1);
     l->addLayout(linhaBotoes(this, {btnGravar, btnCancelar}));
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(btnGravar); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(btnCancelar); }); });
 }
 
 void TfrmEmpMovMotivo::btnGravarClick(QObject*)

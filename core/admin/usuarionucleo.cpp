@@ -64,14 +64,16 @@ TfrmUsuarioNucleoManut::TfrmUsuarioNucleoManut(QWidget* parent) : TfrmPadraoManu
     edtNucleo->SetDataSource(fonte);
     edtNucleo->SetDataField(QStringLiteral("NUCRAZAOSOCIAL"));
     edtNucleo->setReadOnly(true);
-    btnPesquisaNucleo = BotaoPadrao(Panel2, "btnPesquisaNucleo", QStringLiteral("..."), 1, {}, false);
+    btnPesquisaNucleo = Botao(Panel2, "btnPesquisaNucleo", QStringLiteral("..."), 1,
+        &TfrmUsuarioNucleoManut::btnPesquisaNucleoClick, {}, false);
     btnPesquisaNucleo->setMinimumWidth(32);
     edtProfissional = new TDBEdit(Panel2);
     edtProfissional->setObjectName(QStringLiteral("edtProfissional"));
     edtProfissional->SetDataSource(fonte);
     edtProfissional->SetDataField(QStringLiteral("PRONOME"));
     edtProfissional->setReadOnly(true);
-    btnPesquisaProfissional = BotaoPadrao(Panel2, "btnPesquisaProfissional", QStringLiteral("..."), 1, {}, false);
+    btnPesquisaProfissional = Botao(Panel2, "btnPesquisaProfissional", QStringLiteral("..."), 1,
+        &TfrmUsuarioNucleoManut::btnPesquisaProfissionalClick, {}, false);
     btnPesquisaProfissional->setMinimumWidth(32);
     chkMaster = new TDBCheckBox(QStringLiteral("Usuário Master"), Panel2);
     chkMaster->setObjectName(QStringLiteral("chkMaster"));
@@ -93,10 +95,6 @@ TfrmUsuarioNucleoManut::TfrmUsuarioNucleoManut(QWidget* parent) : TfrmPadraoManu
     g->addWidget(chkMaster, 4, 0, 1, 2);
     g->addWidget(grdPostos, 5, 0, 1, 2);
     g->setRowStretch(5, 1);
-    connect(btnPesquisaNucleo, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnPesquisaNucleoClick(btnPesquisaNucleo); }); });
-    connect(btnPesquisaProfissional, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnPesquisaProfissionalClick(btnPesquisaProfissional); }); });
 }
 
 void TfrmUsuarioNucleoManut::FormShow(QObject* sender)

@@ -54,9 +54,12 @@ TfrmRelacionaArquivoAWS::TfrmRelacionaArquivoAWS(QWidget* parent) : TfrmPadrao(p
         QStringLiteral("ARQWEB"), QStringLiteral("Exibir Web"), QStringLiteral("1"), QStringLiteral("0"));
     root->addWidget(grdArquivos);
     auto* botoes = new QHBoxLayout;
-    btnIncluir = BotaoPadrao(this, "btnIncluir", QStringLiteral("Novo"), kTelaArquivos);
-    btnExcluir = BotaoPadrao(this, "btnExcluir", QStringLiteral("Excluir"), kTelaArquivos);
-    btnVisAnexo = BotaoPadrao(this, "btnVisAnexo", QStringLiteral("Visualizar Arquivo"), 1);
+    btnIncluir
+        = Botao(this, "btnIncluir", QStringLiteral("Novo"), kTelaArquivos, &TfrmRelacionaArquivoAWS::btnIncluirClick);
+    btnExcluir = Botao(
+        this, "btnExcluir", QStringLiteral("Excluir"), kTelaArquivos, &TfrmRelacionaArquivoAWS::btnExcluirClick);
+    btnVisAnexo = Botao(
+        this, "btnVisAnexo", QStringLiteral("Visualizar Arquivo"), 1, &TfrmRelacionaArquivoAWS::btnVisAnexoClick);
     btnFechar = BotaoPadrao(this, "btnFechar", QStringLiteral("Sair"), 1);
     for (QWidget* b :
         {static_cast<QWidget*>(btnIncluir), static_cast<QWidget*>(btnExcluir), static_cast<QWidget*>(btnVisAnexo)})
@@ -64,9 +67,6 @@ TfrmRelacionaArquivoAWS::TfrmRelacionaArquivoAWS(QWidget* parent) : TfrmPadrao(p
     botoes->addStretch();
     botoes->addWidget(btnFechar);
     root->addLayout(botoes);
-    connect(btnIncluir, &QPushButton::clicked, this, [this] { Protegido([this] { btnIncluirClick(); }); });
-    connect(btnExcluir, &QPushButton::clicked, this, [this] { Protegido([this] { btnExcluirClick(); }); });
-    connect(btnVisAnexo, &QPushButton::clicked, this, [this] { Protegido([this] { btnVisAnexoClick(); }); });
     connect(btnFechar, &QPushButton::clicked, this, [this] { Close(); });
     connect(grdArquivos, &qv::ui::TDBGrid::OnCellClick, this, [this](int, int coluna) {
         if (coluna == 1)

@@ -202,6 +202,11 @@ TcxButton* TfrmPadrao::BotaoPadrao(
     return b;
 }
 
+QAbstractButton* TfrmPadrao::ComoBotao(TcxButton* b)
+{
+    return b;
+}
+
 QWidget* TfrmPadrao::PainelPadrao(QWidget* parent, const char* name)
 {
     auto* w = new QWidget(parent);

@@ -8,9 +8,11 @@
 #include "core/forms/acesso.h"
 #include "platform/ui/form.h"
 
+#include <QAbstractButton>
 #include <QColor>
 
 #include <functional>
+#include <type_traits>
 
 namespace qv::data {
 class TClientDataSet;
@@ -90,12 +92,40 @@ protected:
         return false;
     }
 
+    // A standard button (BotaoPadrao) whose click runs `handler` of this form
+    // through Protegido, with the button as the sender when the handler takes one:
+    //   btnGravar = Botao(Panel1, "btnGravar", QStringLiteral("Gravar"), 1, &TfrmX::btnGravarClick);
+    template <class T, class H>
+    qv::ui::TcxButton* Botao(QWidget* parent, const char* name, const QString& caption, int tag, H T::*handler,
+        const QColor& cor = {}, bool bold = true)
+    {
+        qv::ui::TcxButton* b = BotaoPadrao(parent, name, caption, tag, cor, bold);
+        LigaBotao(ComoBotao(b), static_cast<T*>(this), handler);
+        return b;
+    }
+    // A plain named panel.
+    static QWidget* PainelPadrao(QWidget* parent, const char* name);
+
+public:
     // A button of the standard forms: bold caption (unless told otherwise), white
     // face, the caption in cor while enabled.
     static qv::ui::TcxButton* BotaoPadrao(
         QWidget* parent, const char* name, const QString& caption, int tag, const QColor& cor = {}, bool bold = true);
-    // A plain named panel.
-    static QWidget* PainelPadrao(QWidget* parent, const char* name);
+    static QAbstractButton* ComoBotao(qv::ui::TcxButton* b);
+    // Runs `handler` of `dono` through Protegido on each click of `botao`
+    // (the button is the sender when the handler takes one); the connection
+    // ends with `dono`. For forms and the tab objects of a form alike.
+    template <class T, class H> static void LigaBotao(QAbstractButton* botao, T* dono, H T::*handler)
+    {
+        QObject::connect(botao, &QAbstractButton::clicked, dono, [botao, dono, handler] {
+            Protegido([&] {
+                if constexpr (std::is_invocable_v<H T::*, T*, QObject*>)
+                    (dono->*handler)(botao);
+                else
+                    (dono->*handler)();
+            });
+        });
+    }
 };
 
 // Installs what the platform's controls take from the core: the message boxes

@@ -181,13 +181,12 @@ TfrmPadraoManut::TfrmPadraoManut(QWidget* parent) : TfrmPadrao(parent)
     auto* lb = new QHBoxLayout(Panel1);
     lb->setContentsMargins(8, 6, 8, 8);
     lb->addStretch(1);
-    btnGravar = BotaoPadrao(Panel1, "btnGravar", QStringLiteral("Gravar"), 1, CorBotaoGravar());
-    btnCancelar = BotaoPadrao(Panel1, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    btnGravar
+        = Botao(Panel1, "btnGravar", QStringLiteral("Gravar"), 1, &TfrmPadraoManut::btnGravarClick, CorBotaoGravar());
+    btnCancelar = Botao(Panel1, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmPadraoManut::btnCancelarClick);
     lb->addWidget(btnGravar);
     lb->addWidget(btnCancelar);
     lay->addWidget(Panel1);
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(btnGravar); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(btnCancelar); }); });
 }
 
 TfrmPadraoManut::~TfrmPadraoManut() = default;

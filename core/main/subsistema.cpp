@@ -55,11 +55,11 @@ void RegistraSubsistema()
     RegistraModulosCadastroConsulta();
     RegistraAdministracao();
     // The stored-file forms, for callers that open them by name.
-    RegistraTela<TfrmGerenciamentoArquivo>("TfrmGerenciamentoArquivo");
-    RegistraTela<TfrmRelacionaArquivoAWS>("TfrmRelacionaArquivoAWS");
+    RegistraTela<TfrmGerenciamentoArquivo>();
+    RegistraTela<TfrmRelacionaArquivoAWS>();
     // The web portal's requests (the "Solicitações" button and its drop-down).
-    RegistraTela<TfrmSolicitacaoCliente>("TfrmSolicitacaoCliente");
-    RegistraTela<TfrmAteServicoCadastro>("TfrmAteServicoCadastro");
+    RegistraTela<TfrmSolicitacaoCliente>();
+    RegistraTela<TfrmAteServicoCadastro>();
     RegistraRotina(QStringLiteral("RelatorioRestricaoFinanceira"),
         [] { RelatorioEmpresasRestricaoFinanceira(Sessao.NucCodigo, Sessao.UsuNome); });
     // Report templates' user names that the catalog cannot carry: the report data

@@ -41,10 +41,14 @@ QString RecursoIndisponivel(const QString& nome);
 // that check what a caller does while a subsystem is not in the program).
 void EsqueceRegistro(const QString& nome);
 
-// Registers a form class constructed from its owner: RegistraTela<TfrmX>("TfrmX").
-template <typename T> void RegistraTela(const char* classe)
+// Registers a form class constructed from its owner under its own class name
+// (the name its menu row gives): RegistraTela<TfrmX>().
+template <typename T> void RegistraTela()
 {
-    RegistraTela(QString::fromLatin1(classe), [](QWidget* dono) -> QDialog* { return new T(dono); });
+    static_assert(
+        QtPrivate::HasQ_OBJECT_Macro<T>::Value, "a registered screen declares Q_OBJECT: its class name is its key");
+    RegistraTela(
+        QString::fromLatin1(T::staticMetaObject.className()), [](QWidget* dono) -> QDialog* { return new T(dono); });
 }
 
 } // namespace qv::core

@@ -137,7 +137,8 @@ TfrmAteServicoCadastro::TfrmAteServicoCadastro(QWidget* parent) : TfrmPadrao(par
     cbStatus = new QComboBox(this);
     cbStatus->setObjectName(QStringLiteral("cbStatus"));
     cbStatus->setMinimumWidth(200);
-    btnPesquisar = BotaoPadrao(this, "btnPesquisar", QStringLiteral("Pesquisar"), 1);
+    btnPesquisar
+        = Botao(this, "btnPesquisar", QStringLiteral("Pesquisar"), 1, &TfrmAteServicoCadastro::btnPesquisarClick);
     btnPesquisar->setIcon(imgPadrao16(1));
     const QStringList rotulos = {QStringLiteral("Data Inicial"), QStringLiteral("Data Final"), QStringLiteral("Estado"),
         QStringLiteral("Status")};
@@ -160,7 +161,7 @@ TfrmAteServicoCadastro::TfrmAteServicoCadastro(QWidget* parent) : TfrmPadrao(par
     coluna(grdServicos, "PLANO", QStringLiteral("Plano"), 300);
     root->addWidget(grdServicos);
     auto* botoes = new QHBoxLayout;
-    btnEditar = BotaoPadrao(this, "btnEditar", QStringLiteral("Editar"), 1);
+    btnEditar = Botao(this, "btnEditar", QStringLiteral("Editar"), 1, &TfrmAteServicoCadastro::btnEditarClick);
     btnEditar->setIcon(imgPadrao16(2));
     // Tag 0 and no action: the access rule keeps it disabled.
     btnCancelarServico = BotaoPadrao(this, "btnCancelarServico", QStringLiteral("Cancelar Serviço"), 0);
@@ -169,8 +170,6 @@ TfrmAteServicoCadastro::TfrmAteServicoCadastro(QWidget* parent) : TfrmPadrao(par
     botoes->addWidget(btnCancelarServico);
     botoes->addStretch();
     root->addLayout(botoes);
-    connect(btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(); }); });
-    connect(btnEditar, &QPushButton::clicked, this, [this] { Protegido([this] { btnEditarClick(); }); });
     connect(grdServicos, &qv::ui::TDBGrid::OnDblClick, this, [this] { Protegido([this] { btnEditarClick(); }); });
     resize(1100, 560);
 }
@@ -300,7 +299,8 @@ TfrmAteServicoManut::TfrmAteServicoManut(QWidget* parent) : TfrmPadraoManut(pare
         edtPrestador->SetDataSource(fonte);
         edtPrestador->SetDataField(QStringLiteral("PRONOME"));
         edtPrestador->setReadOnly(true);
-        btnPesqPrestador = BotaoPadrao(tsInformacoes, "btnPesqPrestador", QString(), 1);
+        btnPesqPrestador
+            = Botao(tsInformacoes, "btnPesqPrestador", QString(), 1, &TfrmAteServicoManut::btnPesqPrestadorClick);
         btnPesqPrestador->setIcon(imgPadrao16(1));
         btnPesqPrestador->setToolTip(QStringLiteral("Pesquisar prestador de serviço"));
         g->addWidget(new QLabel(QStringLiteral("Status"), tsInformacoes), 0, 0);
@@ -316,8 +316,6 @@ TfrmAteServicoManut::TfrmAteServicoManut(QWidget* parent) : TfrmPadraoManut(pare
         g->addLayout(linha, 3, 0, 1, 3);
         g->setRowStretch(4, 1);
         g->setColumnStretch(3, 1);
-        connect(
-            btnPesqPrestador, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqPrestadorClick(); }); });
     }
 
     // Pagamento.
@@ -341,11 +339,14 @@ TfrmAteServicoManut::TfrmAteServicoManut(QWidget* parent) : TfrmPadraoManut(pare
         coluna(grdItens, "SDEDESCRICAO", QStringLiteral("Descrição"), 200);
         c->addWidget(grdItens);
         auto* bi = new QHBoxLayout;
-        btnNovoItem = BotaoPadrao(tsCadastro, "btnNovoItem", QStringLiteral("Novo"), 1);
+        btnNovoItem
+            = Botao(tsCadastro, "btnNovoItem", QStringLiteral("Novo"), 1, &TfrmAteServicoManut::btnNovoItemClick);
         btnNovoItem->setIcon(imgPadrao16(0));
-        btnEditarItem = BotaoPadrao(tsCadastro, "btnEditarItem", QStringLiteral("Editar"), 1);
+        btnEditarItem
+            = Botao(tsCadastro, "btnEditarItem", QStringLiteral("Editar"), 1, &TfrmAteServicoManut::btnEditarItemClick);
         btnEditarItem->setIcon(imgPadrao16(2));
-        btnExcluirItem = BotaoPadrao(tsCadastro, "btnExcluirItem", QStringLiteral("Excluir"), 1);
+        btnExcluirItem = Botao(
+            tsCadastro, "btnExcluirItem", QStringLiteral("Excluir"), 1, &TfrmAteServicoManut::btnExcluirItemClick);
         btnExcluirItem->setIcon(imgPadrao16(3));
         bi->addWidget(btnNovoItem);
         bi->addWidget(btnEditarItem);
@@ -383,9 +384,11 @@ TfrmAteServicoManut::TfrmAteServicoManut(QWidget* parent) : TfrmPadraoManut(pare
         m->addWidget(new QLabel(QStringLiteral("Descrição"), tsManutencao), 6, 0);
         m->addWidget(edtDescricao, 7, 0, 1, 3);
         auto* bm = new QHBoxLayout;
-        btnGravarItem = BotaoPadrao(tsManutencao, "btnGravarItem", QStringLiteral("Gravar"), 1);
+        btnGravarItem = Botao(
+            tsManutencao, "btnGravarItem", QStringLiteral("Gravar"), 1, &TfrmAteServicoManut::btnGravarItemClick);
         btnGravarItem->setIcon(imgPadrao16(4));
-        btnCancelarItem = BotaoPadrao(tsManutencao, "btnCancelarItem", QStringLiteral("Cancelar"), 1);
+        btnCancelarItem = Botao(
+            tsManutencao, "btnCancelarItem", QStringLiteral("Cancelar"), 1, &TfrmAteServicoManut::btnCancelarItemClick);
         btnCancelarItem->setIcon(imgPadrao16(5));
         bm->addStretch();
         bm->addWidget(btnGravarItem);
@@ -412,7 +415,8 @@ TfrmAteServicoManut::TfrmAteServicoManut(QWidget* parent) : TfrmPadraoManut(pare
         edtBoletoGerado->setReadOnly(true);
         lblVisualizarBoleto = new QLabel(QStringLiteral("<a href=\"#\">Visualizar Boleto</a>"), lado);
         lblVisualizarBoleto->setObjectName(QStringLiteral("lblVisualizarBoleto"));
-        btnGerarBoleto = BotaoPadrao(lado, "btnGerarBoleto", QStringLiteral("Gerar Boleto"), 1);
+        btnGerarBoleto = Botao(
+            lado, "btnGerarBoleto", QStringLiteral("Gerar Boleto"), 1, &TfrmAteServicoManut::btnGerarBoletoClick);
         v->addWidget(new QLabel(QStringLiteral("Valor Total"), lado));
         v->addWidget(edtValorTotal);
         v->addWidget(new QLabel(QStringLiteral("Vencimento do Boleto"), lado));
@@ -423,16 +427,8 @@ TfrmAteServicoManut::TfrmAteServicoManut(QWidget* parent) : TfrmPadraoManut(pare
         v->addStretch();
         v->addWidget(btnGerarBoleto);
         h->addWidget(lado);
-
-        connect(btnNovoItem, &QPushButton::clicked, this, [this] { Protegido([this] { btnNovoItemClick(); }); });
-        connect(btnEditarItem, &QPushButton::clicked, this, [this] { Protegido([this] { btnEditarItemClick(); }); });
-        connect(btnExcluirItem, &QPushButton::clicked, this, [this] { Protegido([this] { btnExcluirItemClick(); }); });
         connect(cbGrupo, qOverload<int>(&QComboBox::activated), this,
             [this](int) { Protegido([this] { cbGrupoChange(); }); });
-        connect(btnGravarItem, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarItemClick(); }); });
-        connect(
-            btnCancelarItem, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarItemClick(); }); });
-        connect(btnGerarBoleto, &QPushButton::clicked, this, [this] { Protegido([this] { btnGerarBoletoClick(); }); });
         connect(lblVisualizarBoleto, &QLabel::linkActivated, this,
             [this](const QString&) { Protegido([this] { lblVisualizarBoletoClick(); }); });
     }

@@ -135,15 +135,14 @@ TfrmSolicitacaoClienteManut::TfrmSolicitacaoClienteManut(QWidget* parent) : Tfrm
 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
-    btnGravar = BotaoPadrao(this, "btnGravar", QStringLiteral("Gravar"), 1);
+    btnGravar = Botao(this, "btnGravar", QStringLiteral("Gravar"), 1, &TfrmSolicitacaoClienteManut::btnGravarClick);
     btnGravar->setIcon(imgPadrao16(4));
-    btnCancelar = BotaoPadrao(this, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    btnCancelar
+        = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmSolicitacaoClienteManut::btnCancelarClick);
     btnCancelar->setIcon(imgPadrao16(5));
     botoes->addWidget(btnGravar);
     botoes->addWidget(btnCancelar);
     root->addLayout(botoes);
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(); }); });
     resize(760, 560);
 }
 

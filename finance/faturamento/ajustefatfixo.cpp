@@ -178,8 +178,8 @@ namespace qv::finance {
 
 void RegistraDialogosFaturamentoEmpresa()
 {
-    qv::core::RegistraTela<TfrmGrupoFaturamentoManut>("TfrmGrupoFaturamentoManut");
-    qv::core::RegistraTela<TfrmAjusteFatFixo>("TfrmAjusteFatFixo");
+    qv::core::RegistraTela<TfrmGrupoFaturamentoManut>();
+    qv::core::RegistraTela<TfrmAjusteFatFixo>();
 }
 
 } // namespace qv::finance

@@ -5,7 +5,6 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
-#include "registry/cliente/clientecadastro.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
 #include <QHBoxLayout>
@@ -16,15 +15,6 @@ using qv::data::DataSetState;
 using qv::data::TClientDataSet;
 
 namespace qv::registry::cliente {
-
-namespace {
-
-// The base form's button maker, which is the descendants' own.
-struct FormPadrao : TfrmPadrao {
-    using TfrmPadrao::BotaoPadrao;
-};
-
-} // namespace
 
 TClientDataSet* empresa()
 {
@@ -40,11 +30,6 @@ void editaEmpresa()
 {
     if (!Editando(empresa()))
         empresa()->Edit();
-}
-
-qv::ui::TcxButton* Botao(QWidget* parent, const char* nome, const QString& caption, int tag)
-{
-    return FormPadrao::BotaoPadrao(parent, nome, caption, tag);
 }
 
 qv::ui::TcxButton* Botao(
@@ -77,46 +62,22 @@ qv::ui::TDBRadioGroup* Radios(QWidget* dono, const char* nome, const QString& ti
     return r;
 }
 
-AbaLista MontaAbaLista(
-    TfrmClienteCadastro*, qv::ui::TTabSheet* tab, const char* nomeGrade, qv::data::TDataSource* fonte)
+TAbaLista MontaAbaLista(qv::ui::TTabSheet* tab, const char* nomeGrade, qv::data::TDataSource* fonte)
 {
-    AbaLista a;
-    auto* lay = new QVBoxLayout(tab);
-    a.lblEmpresa = new QLabel(tab);
-    a.lblEmpresa->setObjectName(QStringLiteral("lblEmpresa") + QLatin1String(nomeGrade).mid(3));
-    QFont f = a.lblEmpresa->font();
-    f.setBold(true);
-    a.lblEmpresa->setFont(f);
-    lay->addWidget(a.lblEmpresa);
-    a.grade = new qv::ui::TDBGrid(tab);
-    a.grade->setObjectName(QLatin1String(nomeGrade));
-    a.grade->SetDataSource(fonte);
-    lay->addWidget(a.grade, 1);
-    a.pnlBotoes = new QWidget(tab);
-    a.botoes = new QHBoxLayout(a.pnlBotoes);
-    a.botoes->setContentsMargins(0, 4, 0, 0);
-    a.botoes->addStretch(1);
-    lay->addWidget(a.pnlBotoes);
-    return a;
+    const QByteArray rotulo = "lblEmpresa" + QByteArray(nomeGrade).mid(3);
+    TAbaLista::Disposicao d;
+    d.rotulo = rotulo.constData();
+    return TAbaLista(tab, fonte, nomeGrade, d);
 }
 
-void AoMostrar(TfrmClienteCadastro* form, qv::ui::TTabSheet* tab, const AbaLista& aba, std::function<void()> aoMostrar)
+void AoMostrar(TContextoCliente* form, qv::ui::TTabSheet* tab, const TAbaLista* aba, std::function<void()> aoMostrar)
 {
-    QLabel* rotulo = aba.lblEmpresa;
-    QObject::connect(form->pcCliente, &qv::ui::TPageControl::OnChange, tab, [form, tab, rotulo, aoMostrar] {
-        if (form->pcCliente->ActivePage() != tab)
-            return;
-        TfrmPadrao::Protegido([rotulo, aoMostrar] {
-            if (rotulo)
-                rotulo->setText(RazaoSocialEmpresa());
-            aoMostrar();
-        });
+    QLabel* rotulo = aba ? aba->lblTitulo : nullptr;
+    form->AoMostrar(tab, [rotulo, aoMostrar] {
+        if (rotulo)
+            rotulo->setText(RazaoSocialEmpresa());
+        aoMostrar();
     });
-}
-
-void AoMostrar(TfrmClienteCadastro* form, qv::ui::TTabSheet* tab, std::function<void()> aoMostrar)
-{
-    AoMostrar(form, tab, AbaLista{}, std::move(aoMostrar));
 }
 
 int CodigoEmpresa()
@@ -151,42 +112,6 @@ bool Editando(TClientDataSet* ds)
 QString AssinaturaDaLinha(TClientDataSet* ds)
 {
     return TemLinhas(ds) ? ds->FieldByName(QStringLiteral("ASSINA"))->AsString() : QString();
-}
-
-void Descarta(TClientDataSet* ds)
-{
-    if (!ds || !ds->Active())
-        return;
-    if (Editando(ds))
-        ds->Cancel();
-    if (ds->ChangeCount() > 0)
-        ds->CancelUpdates();
-}
-
-bool AplicaAba(TClientDataSet* ds)
-{
-    if (Editando(ds))
-        ds->Post();
-    return ds->ApplyUpdates(0) == 0 && ds->ChangeCount() == 0;
-}
-
-bool AplicaLinha(TClientDataSet* ds)
-{
-    if (Editando(ds))
-        ds->Post();
-    if (ds->ChangeCount() == 0 || ds->ApplyUpdates(0) == 0)
-        return true;
-    ds->Edit();
-    return false;
-}
-
-bool ExcluiLinha(TClientDataSet* ds)
-{
-    ds->Delete();
-    if (ds->ApplyUpdates(0) == 0 && ds->ChangeCount() == 0)
-        return true;
-    ds->CancelUpdates(); // refused (the module showed why): the row stays listed
-    return false;
 }
 
 } // namespace qv::registry::cliente

@@ -11,7 +11,6 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
 #include "registry/cliente/abaslista.h"
-#include "registry/cliente/clientecadastro.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
 #include <QGridLayout>
@@ -56,12 +55,13 @@ qv::ui::TDBEdit* somenteLeitura(QWidget* dono, qv::data::TDataSource* fonte, con
 
 } // namespace
 
-TAbaAnaliseAtiva::TAbaAnaliseAtiva(TfrmClienteCadastro* form) : QObject(form), form_(form)
+TAbaAnaliseAtiva::TAbaAnaliseAtiva(TContextoCliente* form, qv::ui::TTabSheet* tsAnaliseAtiva)
+    : QObject(form->Dono()), form_(form)
 {
     setObjectName(QStringLiteral("abaAnaliseAtiva"));
-    qv::ui::TTabSheet* tab = form->tsAnaliseAtiva;
+    qv::ui::TTabSheet* tab = tsAnaliseAtiva;
     auto* lay = new QVBoxLayout(tab);
-    edtRazaoSocialAna = somenteLeitura(tab, form->dsDados, "edtRazaoSocialAna", "EMPRAZAOSOCIAL");
+    edtRazaoSocialAna = somenteLeitura(tab, form->Dados(), "edtRazaoSocialAna", "EMPRAZAOSOCIAL");
     lay->addWidget(edtRazaoSocialAna);
     auto* lista = new QWidget(tab);
     auto* ll = new QHBoxLayout(lista);
@@ -98,7 +98,7 @@ TAbaAnaliseAtiva::TAbaAnaliseAtiva(TfrmClienteCadastro* form) : QObject(form), f
     lay->addWidget(lista, 1);
     connect(cxGridDBTableView3, &qv::ui::TDBGrid::OnDblClick, this,
         [this] { TfrmPadrao::Protegido([this] { cxGridDBTableView3DblClick(); }); });
-    AoMostrar(form, tab, [this] { tsAnaliseAtivaShow(); });
+    AoMostrar(form, tab, nullptr, [this] { tsAnaliseAtivaShow(); });
 }
 
 void TAbaAnaliseAtiva::tsAnaliseAtivaShow()
@@ -108,10 +108,10 @@ void TAbaAnaliseAtiva::tsAnaliseAtivaShow()
 
 void TAbaAnaliseAtiva::mostraDialogo()
 {
-    std::unique_ptr<TfrmEmpAnaliseManut> frm(new TfrmEmpAnaliseManut(form_));
+    std::unique_ptr<TfrmEmpAnaliseManut> frm(new TfrmEmpAnaliseManut(form_->Dono()));
     frm->LightBox();
     if (Editando(ativas()))
-        Descarta(ativas());
+        TAbaLista::Descarta(ativas());
 }
 
 void TAbaAnaliseAtiva::btnIncAnaliseRiscoClick()
@@ -164,7 +164,7 @@ void TAbaAnaliseAtiva::btnExcAnaliseRiscoClick()
             "Não será possível excluir esta Analise de Risco, pois existem funcionários vinculados à mesma!"));
         return;
     }
-    ExcluiLinha(ativas());
+    TAbaLista::AplicaExclusao(ativas());
 }
 
 void TAbaAnaliseAtiva::btnAltTecAnaliseClick()
@@ -231,15 +231,16 @@ void TAbaAnaliseAtiva::btnOpeAnaliseRiscoClick()
 
 // --- TfrmEmpAnaliseManut --------------------------------------------------------------
 
-TfrmEmpAnaliseManut::TfrmEmpAnaliseManut(QWidget* parent) : TfrmPadrao(parent)
+TfrmEmpAnaliseManut::TfrmEmpAnaliseManut(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsEmpAnaliseAtiva)
 {
     setObjectName(QStringLiteral("frmEmpAnaliseManut"));
     frmEmpAnaliseManut = this;
     setWindowTitle(QStringLiteral("Manutenção - Analise de Risco"));
     resize(560, 220);
-    qv::data::TDataSource* fonte = dmArqAdmCadEmpresa->dsEmpAnaliseAtiva;
-    auto* lay = new QVBoxLayout(this);
-    QWidget* pnl = PainelPadrao(this, "pnlCampos");
+    ReeditaNaRecusa(true);
+    qv::data::TDataSource* fonte = dsLinha;
+    QWidget* pnl = Panel2;
     auto* g = new QGridLayout(pnl);
     edtDataRealizacao = somenteLeitura(pnl, fonte, "edtDataRealizacao", "ANADATAREALIZACAO");
     edtDataValidade = somenteLeitura(pnl, fonte, "edtDataValidade", "ANADATAVALIDADE");
@@ -260,19 +261,10 @@ TfrmEmpAnaliseManut::TfrmEmpAnaliseManut(QWidget* parent) : TfrmPadrao(parent)
     g->addWidget(edtPosNome, 3, 1, 1, 2);
     g->setColumnStretch(1, 1);
     g->setRowStretch(4, 1);
-    lay->addWidget(pnl, 1);
-    QWidget* botoes = PainelPadrao(this, "pnlBotoes");
-    auto* lb = new QHBoxLayout(botoes);
-    lb->addStretch(1);
-    btnGravar = BotaoPadrao(botoes, "btnGravar", QStringLiteral("Gravar"), 1);
-    btnCancelar = BotaoPadrao(botoes, "btnCancelar", QStringLiteral("Cancelar"), 1);
-    lb->addWidget(btnGravar);
-    lb->addWidget(btnCancelar);
-    lay->addWidget(botoes);
-    connect(btnPesqAnaliseRisco, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnPesqAnaliseRiscoClick(); }); });
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(); }); });
+    LigaBotao(btnPesqAnaliseRisco, this, &TfrmEmpAnaliseManut::btnPesqAnaliseRiscoClick);
+    // The same analysis twice is the server's to refuse ("Exceção do Servidor");
+    // the dialog then stays open on the row.
+    Exige({{QStringLiteral("POSNOME"), QStringLiteral("Analise de Risco inválida!")}});
 }
 
 TfrmEmpAnaliseManut::~TfrmEmpAnaliseManut()
@@ -299,28 +291,6 @@ void TfrmEmpAnaliseManut::btnPesqAnaliseRiscoClick()
         ds->Edit();
     for (const char* c : {"ANACODIGO", "ANADATAREALIZACAO", "ANADATAVALIDADE", "POSCODIGO", "POSNOME"})
         ds->FieldByName(QLatin1String(c))->SetValue(lista->FieldByName(QLatin1String(c))->Value());
-}
-
-void TfrmEmpAnaliseManut::btnGravarClick()
-{
-    TClientDataSet* ds = ativas();
-    if (ds->FieldByName(QStringLiteral("POSNOME"))->AsString().trimmed().isEmpty()) {
-        MensagemErro(QStringLiteral("Analise de Risco inválida!"), QStringLiteral("Atenção"));
-        return;
-    }
-    // The same analysis twice is the server's to refuse ("Exceção do Servidor");
-    // the dialog then stays open on the row.
-    if (!AplicaLinha(ds))
-        return;
-    SetModalResult(qv::ui::mrOk);
-    Close();
-}
-
-void TfrmEmpAnaliseManut::btnCancelarClick()
-{
-    Descarta(ativas());
-    SetModalResult(qv::ui::mrCancel);
-    Close();
 }
 
 // --- TfrmAnaliseEmpresaPesquisa --------------------------------------------------------

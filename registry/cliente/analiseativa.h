@@ -7,13 +7,15 @@
 // risk-analysis registry are services of the risk-analysis subsystem, reached
 // by name ("AbreAnaliseRisco", "ConfEmpresa").
 #include "core/forms/padrao.h"
+#include "core/forms/padraofilho.h"
 #include "core/forms/padraopesquisa.h"
 
 #include <QObject>
 
-class TfrmClienteCadastro;
+class TContextoCliente;
 
 namespace qv::ui {
+class TTabSheet;
 class TDBEdit;
 class TDBGrid;
 class TcxButton;
@@ -22,7 +24,7 @@ class TcxButton;
 class TAbaAnaliseAtiva : public QObject {
     Q_OBJECT
 public:
-    explicit TAbaAnaliseAtiva(TfrmClienteCadastro* form);
+    TAbaAnaliseAtiva(TContextoCliente* form, qv::ui::TTabSheet* tsAnaliseAtiva);
 
     qv::ui::TDBEdit* edtRazaoSocialAna = nullptr;
     qv::ui::TDBGrid* cxGridDBTableView3 = nullptr;
@@ -40,12 +42,12 @@ public:
     void btnLerAssinaAnaliseClick();
 
 private:
-    TfrmClienteCadastro* form_;
+    TContextoCliente* form_;
     void mostraDialogo();
 };
 
 // "Manutenção - Analise de Risco": links one of the company's analyses as active.
-class TfrmEmpAnaliseManut : public TfrmPadrao {
+class TfrmEmpAnaliseManut : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmEmpAnaliseManut(QWidget* parent = nullptr);
@@ -53,11 +55,9 @@ public:
 
     qv::ui::TDBEdit *edtDataRealizacao = nullptr, *edtDataValidade = nullptr, *edtPosCodigo = nullptr,
                     *edtPosNome = nullptr;
-    qv::ui::TcxButton *btnPesqAnaliseRisco = nullptr, *btnGravar = nullptr, *btnCancelar = nullptr;
+    qv::ui::TcxButton* btnPesqAnaliseRisco = nullptr;
 
     void btnPesqAnaliseRiscoClick();
-    void btnGravarClick();
-    void btnCancelarClick();
 };
 
 // "Pesquisa de Analise de Risco": the company's analyses (the query module's cdsAnaliseEmpresa).

@@ -34,6 +34,7 @@
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/nucleo/logo.h"
 #include "registry/pesquisas/cnaepesquisa.h"
+#include "registry/pesquisas/empresapesquisa.h"
 #include "registry/pesquisas/terceiropesquisa.h"
 #include "registry/profissional/comum.h"
 
@@ -43,6 +44,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using qv::data::DataSetState;
@@ -52,6 +54,10 @@ using qv::data::TField;
 TfrmClienteCadastro* frmClienteCadastro = nullptr;
 
 namespace {
+
+// The list's colour of an inactive company (the types' colours are the company
+// search's, TfrmEmpresaPesquisa::CorTipoEmpresa).
+const QColor kCorEmpresaInativa(255, 204, 188);
 
 using qv::registry::cliente::empresa;
 
@@ -146,21 +152,20 @@ TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     auto* leg = PainelPadrao(pnlGrade, "pnlLegenda");
     auto* ll = new QHBoxLayout(leg);
     ll->setContentsMargins(0, 4, 0, 0);
-    ll->addWidget(legenda(leg, QStringLiteral("Administradas"), QColor(212, 212, 212)));
-    ll->addWidget(legenda(leg, QStringLiteral("Avulsas"), QColor(165, 194, 222)));
-    ll->addWidget(legenda(leg, QStringLiteral("Balcão"), QColor(200, 230, 201)));
-    ll->addWidget(legenda(leg, QStringLiteral("Terceiras"), QColor(255, 249, 196)));
-    ll->addWidget(legenda(leg, QStringLiteral("Inativas"), QColor(255, 204, 188)));
+    ll->addWidget(legenda(leg, QStringLiteral("Administradas"), TfrmEmpresaPesquisa::CorTipoEmpresa(1)));
+    ll->addWidget(legenda(leg, QStringLiteral("Avulsas"), TfrmEmpresaPesquisa::CorTipoEmpresa(2)));
+    ll->addWidget(legenda(leg, QStringLiteral("Balcão"), TfrmEmpresaPesquisa::CorTipoEmpresa(3)));
+    ll->addWidget(legenda(leg, QStringLiteral("Terceiras"), TfrmEmpresaPesquisa::CorTipoEmpresa(4)));
+    ll->addWidget(legenda(leg, QStringLiteral("Inativas"), kCorEmpresaInativa));
     ll->addWidget(legenda(leg, QStringLiteral("Em análise"), QColor(225, 190, 231)));
     ll->addStretch(1);
     pnlGrade->layout()->addWidget(leg);
 
     // Maintenance: the stamp button beside "Gravar" and "Cancelar", the inner tabs.
-    btnLerAssinatura = BotaoPadrao(pnlManutBotoes, "btnLerAssinatura", QStringLiteral("Assinatura"), 1);
+    btnLerAssinatura = Botao(pnlManutBotoes, "btnLerAssinatura", QStringLiteral("Assinatura"), 1,
+        &TfrmClienteCadastro::btnLerAssinaturaClick);
     if (auto* lb = qobject_cast<QBoxLayout*>(pnlManutBotoes->layout()))
         lb->insertWidget(0, btnLerAssinatura);
-    connect(btnLerAssinatura, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnLerAssinaturaClick(btnLerAssinatura); }); });
     auto* lm
         = pnlManutencao->layout() ? static_cast<QBoxLayout*>(pnlManutencao->layout()) : new QVBoxLayout(pnlManutencao);
     pcCliente = new qv::ui::TPageControl(pnlManutencao);
@@ -200,40 +205,19 @@ TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     montaEnderecos();
     montaDadosFinanceiro();
     montaMovimentacao();
-    abaContatos = new TClienteContatos(this);
-    abaPostos = new TClientePostos(this);
-    abaPrestadores = new TClientePrestadores(this);
-    abaDadosMedicos = new TAbaDadosMedicos(this);
-    abaPortalWeb = new TAbaPortalWeb(this);
-    abaDocumentos = new TAbaDocumentos(this);
-    abaAnaliseAtiva = new TAbaAnaliseAtiva(this);
-    abasFaturamento = new TAbasFaturamentoCliente(this);
+    abaContatos = new TClienteContatos(this, tsContatos);
+    abaPostos = new TClientePostos(this, tsPostoTrabalho, tsCargo);
+    abaPrestadores = new TClientePrestadores(this, tsPrestadores, tsPrestadorExame, tsPAtendimento, tsAtendExternos);
+    abaDadosMedicos = new TAbaDadosMedicos(this, tsDadosAdmMedicos);
+    rgMedico = abaDadosMedicos->rgMedico;
+    rgValLiberacao = abaDadosMedicos->rgValLiberacao;
+    abaPortalWeb = new TAbaPortalWeb(this, tsPortalWeb);
+    abaDocumentos = new TAbaDocumentos(this, tsDocumentos);
+    abaAnaliseAtiva = new TAbaAnaliseAtiva(this, tsAnaliseAtiva);
+    abasFaturamento = new TAbasFaturamentoCliente(this,
+        {tsDadosFinanceiro, tsExames, tsAdicionais, tsFatFixo, tsServicos, tsContFaturamento, tsGrupoFaturamento,
+            tsVendedores});
     importacao = new TImportacaoClienteMenu(this);
-    // The tabs whose editing comes with their own dialogs: the rows they hold, read-only.
-    const struct {
-        qv::ui::TTabSheet* tab;
-        const char* ds;
-    } listas[] = {
-        {tsDadosAdmMedicos, "cdsLibValidacao"},
-        {tsPortalWeb, "cdsEmpUsuario"},
-        {tsExames, "cdsEmpExame"},
-        {tsAnaliseAtiva, "cdsEmpAnaliseAtiva"},
-        {tsPostoTrabalho, "cdsPostoTrabalho"},
-        {tsPrestadores, "cdsProfissional"},
-        {tsPrestadorExame, "cdsEmpProExame"},
-        {tsCargo, "cdsCargo"},
-        {tsAdicionais, "cdsEmpFaturamento"},
-        {tsFatFixo, "cdsEmpFaturamentoFixo"},
-        {tsServicos, "cdsEmpServicos"},
-        {tsDocumentos, "cdsEmpArquivo"},
-        {tsContFaturamento, "cdsEmpContFaturamento"},
-        {tsPAtendimento, "cdsEmpPAtendimento"},
-        {tsGrupoFaturamento, "cdsGrupoFaturamento"},
-        {tsVendedores, "cdsVendedorCliente"},
-        {tsContatos, "cdsEmpContato"},
-    };
-    for (const auto& l : listas)
-        abreAoMostrar(l.tab, l.ds);
     connect(pcCliente, &qv::ui::TPageControl::OnChange, this, [this] {
         if (pcCliente->ActivePage() == tsMovimentacao)
             Protegido([this] { tsMovimentacaoShow(); });
@@ -257,9 +241,10 @@ void TfrmClienteCadastro::montaDadosGerais()
     auto* painel = new QWidget(tsDadosGerais);
     lay->addWidget(painel);
     lay->addStretch(1);
-    btnPesqCNAE = BotaoPadrao(painel, "btnPesqCNAE", QString(), 1, {}, false);
+    btnPesqCNAE = Botao(painel, "btnPesqCNAE", QString(), 1, &TfrmClienteCadastro::btnPesqCNAEClick, {}, false);
     btnPesqCNAE->setIcon(imgPadrao16(1));
-    btnPesqTerceiro = BotaoPadrao(painel, "btnPesqTerceiro", QString(), 1, {}, false);
+    btnPesqTerceiro
+        = Botao(painel, "btnPesqTerceiro", QString(), 1, &TfrmClienteCadastro::btnPesqTerceiroClick, {}, false);
     btnPesqTerceiro->setIcon(imgPadrao16(1));
     imgLogo = new qv::ui::TDBImage(painel);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
@@ -267,9 +252,11 @@ void TfrmClienteCadastro::montaDadosGerais()
     imgLogo->setFrameShape(QFrame::StyledPanel);
     imgLogo->SetDataSource(dsDados);
     imgLogo->SetDataField(QStringLiteral("EMPLOGO"));
-    btnPesquisarLogo = BotaoPadrao(painel, "btnPesquisarLogo", QStringLiteral("Pesquisar"), 1, {}, false);
+    btnPesquisarLogo = Botao(painel, "btnPesquisarLogo", QStringLiteral("Pesquisar"), 1,
+        &TfrmClienteCadastro::btnPesquisarLogoClick, {}, false);
     btnPesquisarLogo->setToolTip(QStringLiteral("As imagens deverão obrigatoriamente estar na extenção JPEG"));
-    btnLimpar = BotaoPadrao(painel, "btnLimpar", QStringLiteral("Limpar"), 1, {}, false);
+    btnLimpar
+        = Botao(painel, "btnLimpar", QStringLiteral("Limpar"), 1, &TfrmClienteCadastro::btnLimparClick, {}, false);
     auto* logo = new QWidget(painel);
     auto* ll = new QHBoxLayout(logo);
     ll->setContentsMargins(0, 0, 0, 0);
@@ -305,7 +292,8 @@ void TfrmClienteCadastro::montaDadosGerais()
     rgTipoEmpresa->SetDataSource(dsDados);
     rgTipoEmpresa->SetDataField(QStringLiteral("TPEEMPRESA"));
     rgTipoEmpresa->setEnabled(false);
-    btnOpeDesbloqTipoEmpresa = BotaoPadrao(painel, "btnOpeDesbloqTipoEmpresa", QString(), 1, {}, false);
+    btnOpeDesbloqTipoEmpresa = Botao(painel, "btnOpeDesbloqTipoEmpresa", QString(), 1,
+        &TfrmClienteCadastro::btnOpeDesbloqTipoEmpresaClick, {}, false);
     btnOpeDesbloqTipoEmpresa->setIcon(imgPadrao16(2));
     btnOpeDesbloqTipoEmpresa->setToolTip(QStringLiteral("Alterar o Tipo de Empresa"));
     auto* ativa = new QWidget(painel);
@@ -366,15 +354,6 @@ void TfrmClienteCadastro::montaDadosGerais()
     }
     if (auto* ter = p->Controle<qv::ui::TDBEdit>(QStringLiteral("TERNOME")))
         ter->setReadOnly(true);
-
-    connect(btnPesqCNAE, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqCNAEClick(btnPesqCNAE); }); });
-    connect(btnPesqTerceiro, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnPesqTerceiroClick(btnPesqTerceiro); }); });
-    connect(btnPesquisarLogo, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnPesquisarLogoClick(btnPesquisarLogo); }); });
-    connect(btnLimpar, &QPushButton::clicked, this, [this] { Protegido([this] { btnLimparClick(btnLimpar); }); });
-    connect(btnOpeDesbloqTipoEmpresa, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnOpeDesbloqTipoEmpresaClick(btnOpeDesbloqTipoEmpresa); }); });
     if (edtCNAECodigo)
         new Gatilho(edtCNAECodigo, QEvent::KeyPress, [this] {
             QChar k(13);
@@ -520,41 +499,24 @@ void TfrmClienteCadastro::montaMovimentacao()
     lay->addWidget(memos);
 }
 
-void TfrmClienteCadastro::abreAoMostrar(qv::ui::TTabSheet* tab, const char* nome)
-{
-    if (tab->layout()) // a tab built in its own files
-        return;
-    TClientDataSet* ds = dmArqAdmCadEmpresa->DataSet(QLatin1String(nome));
-    auto* lay = new QVBoxLayout(tab);
-    auto* g = new qv::ui::TDBGrid(tab);
-    g->setObjectName(QStringLiteral("grd") + QLatin1String(nome).mid(3));
-    g->SetDataSource(dmArqAdmCadEmpresa->DataSource(QStringLiteral("ds") + QLatin1String(nome).mid(3)));
-    lay->addWidget(g, 1);
-    auto* aviso = new QLabel(QStringLiteral("A edição desta aba chega com a próxima versão do cadastro."), tab);
-    aviso->setObjectName(QStringLiteral("lblAvisoAba"));
-    lay->addWidget(aviso);
-    if (ds->DataSetField()) // the contacts come with the company row
-        return;
-    connect(pcCliente, &qv::ui::TPageControl::OnChange, this, [this, tab, ds] {
-        if (pcCliente->ActivePage() != tab)
-            return;
-        Protegido([this, ds] {
-            ds->Close();
-            ds->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(campo("EMPCODIGO")->AsInteger());
-            if (ds == dmArqAdmCadEmpresa->cdsVendedorCliente) {
-                ds->Params()
-                    .ParamByName(QStringLiteral("EMPCODIGO"))
-                    .SetValue(QString::number(campo("EMPCODIGO")->AsInteger()));
-                ds->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(QString::number(Sessao.NucCodigo));
-            }
-            ds->Open();
-        });
-    });
-}
-
 // --- checks --------------------------------------------------------------------------
 
-bool TfrmClienteCadastro::EmpresaGravada()
+int TfrmClienteCadastro::Codigo() const
+{
+    return qv::registry::cliente::CodigoEmpresa();
+}
+
+bool TfrmClienteCadastro::EmManutencao() const
+{
+    return pcDadosGerais->ActivePage() == tsManutencao;
+}
+
+void TfrmClienteCadastro::Edita()
+{
+    editaEmpresa();
+}
+
+bool TfrmClienteCadastro::Gravado()
 {
     if (campo("EMPCODIGO")->AsInteger() == 0) {
         MensagemErro(
@@ -564,7 +526,7 @@ bool TfrmClienteCadastro::EmpresaGravada()
     return true;
 }
 
-bool TfrmClienteCadastro::EmpresaAtiva(bool comoErro)
+bool TfrmClienteCadastro::Ativo(bool comoErro)
 {
     if (!campo("EMPATIVA")->IsNull() && campo("EMPATIVA")->AsInteger() == 0) {
         if (comoErro)
@@ -598,23 +560,10 @@ bool TfrmClienteCadastro::ValidaServico(const QStringList& modulos)
 QColor TfrmClienteCadastro::CorLinha(const QVariant& ativa, const QVariant& tipo)
 {
     if (!ativa.isNull() && ativa.toInt() == 0)
-        return QColor(255, 204, 188);
+        return kCorEmpresaInativa;
     if (!ativa.isNull() && ativa.toInt() == 2)
         return QColor(168, 55, 134);
-    if (tipo.isNull())
-        return {};
-    switch (tipo.toInt()) {
-    case 1:
-        return QColor(212, 212, 212);
-    case 2:
-        return QColor(165, 194, 222);
-    case 3:
-        return QColor(200, 230, 201);
-    case 4:
-        return QColor(255, 249, 196);
-    default:
-        return {};
-    }
+    return tipo.isNull() ? QColor() : TfrmEmpresaPesquisa::CorTipoEmpresa(tipo.toInt());
 }
 
 QString TfrmClienteCadastro::CodigoCNAE(const QString& cnae1)
@@ -757,11 +706,11 @@ void TfrmClienteCadastro::btnIncluirClick(QObject* sender)
     const std::unique_ptr<TCliente> cliente = JsonParaCliente(json);
     TClientDataSet* ds = empresa();
     TClientDataSet* tipos = dmArqConsulta->DataSet(QStringLiteral("cdsTipoEndereco"));
-    auto fim = [tipos] {
+    const auto fim = qScopeGuard([tipos] {
         tipos->SetFiltered(false);
         tipos->SetFilter(QString());
-    };
-    try {
+    });
+    {
         qv::data::TParams& p = ds->Params();
         if (!cnpj.trimmed().isEmpty()) {
             ds->Close();
@@ -773,7 +722,6 @@ void TfrmClienteCadastro::btnIncluirClick(QObject* sender)
             if (ds->RecordCount() > 0
                 && MsgConfirma(QStringLiteral("Existe %1 empresa(s) cadastrado com esse CNPJ, deseja visualizar?")
                                    .arg(ds->RecordCount()))) {
-                fim();
                 return;
             }
         }
@@ -795,11 +743,7 @@ void TfrmClienteCadastro::btnIncluirClick(QObject* sender)
         preencheDoCliente(*cliente);
         rgTipoEmpresa->setEnabled(true);
         chkAtiva->setEnabled(false);
-    } catch (...) {
-        fim();
-        throw;
     }
-    fim();
 }
 
 void TfrmClienteCadastro::btnAlterarClick(QObject* sender)
@@ -940,17 +884,14 @@ void TfrmClienteCadastro::btnLimparClick(QObject*)
 void TfrmClienteCadastro::btnPesqTerceiroClick(QObject*)
 {
     editaEmpresa();
-    frmTerceiroPesquisa = new TfrmTerceiroPesquisa(nullptr);
     int resultado = qv::ui::mrCancel;
-    try {
-        resultado = frmTerceiroPesquisa->LightBox();
-    } catch (...) {
-        delete frmTerceiroPesquisa;
-        frmTerceiroPesquisa = nullptr;
-        throw;
+    {
+        // The search's variable names it only while it is shown.
+        std::unique_ptr<TfrmTerceiroPesquisa> pesquisa(new TfrmTerceiroPesquisa(nullptr));
+        frmTerceiroPesquisa = pesquisa.get();
+        const auto esquece = qScopeGuard([] { frmTerceiroPesquisa = nullptr; });
+        resultado = pesquisa->LightBox();
     }
-    delete frmTerceiroPesquisa;
-    frmTerceiroPesquisa = nullptr;
     TClientDataSet* t = dmArqConsulta->DataSet(QStringLiteral("cdsTerceiro"));
     if (resultado == qv::ui::mrOk && t->Active() && !t->IsEmpty()) {
         campo("TERCODIGO")->SetValue(t->FieldByName(QStringLiteral("TERCODIGO"))->Value());
@@ -968,17 +909,14 @@ void TfrmClienteCadastro::edtCNAECodigoKeyPress(QObject*, QChar& key)
 void TfrmClienteCadastro::btnPesqCNAEClick(QObject*)
 {
     editaEmpresa();
-    frmCNAEPesquisa = new TfrmCNAEPesquisa(nullptr);
     int resultado = qv::ui::mrCancel;
-    try {
-        resultado = frmCNAEPesquisa->LightBox();
-    } catch (...) {
-        delete frmCNAEPesquisa;
-        frmCNAEPesquisa = nullptr;
-        throw;
+    {
+        // The search's variable names it only while it is shown.
+        std::unique_ptr<TfrmCNAEPesquisa> pesquisa(new TfrmCNAEPesquisa(nullptr));
+        frmCNAEPesquisa = pesquisa.get();
+        const auto esquece = qScopeGuard([] { frmCNAEPesquisa = nullptr; });
+        resultado = pesquisa->LightBox();
     }
-    delete frmCNAEPesquisa;
-    frmCNAEPesquisa = nullptr;
     TClientDataSet* c = dmArqConsulta->DataSet(QStringLiteral("cdsCNAE"));
     if (resultado == qv::ui::mrOk && c->Active() && !c->IsEmpty()) {
         campo("CNACODIGO")->SetValue(c->FieldByName(QStringLiteral("CNACODIGO"))->Value());

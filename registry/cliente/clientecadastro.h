@@ -6,6 +6,7 @@
 // the server first. Status and type changes need a master user and a reason and
 // are written to the movement log.
 #include "core/forms/padraocadastro.h"
+#include "registry/cliente/contexto.h"
 
 #include <QColor>
 #include <QString>
@@ -34,14 +35,13 @@ class TDBGrid;
 class TTabSheet;
 } // namespace qv::ui
 
-class TfrmClienteCadastro : public TfrmPadraoCadastro {
+class TfrmClienteCadastro : public TfrmPadraoCadastro, public TContextoCliente {
     Q_OBJECT
 public:
     explicit TfrmClienteCadastro(QWidget* parent = nullptr);
     ~TfrmClienteCadastro() override;
 
     QString sEmpModulo, sEmpModuloSeg, sEmpModuloAdm;
-    bool ConfirmaExc = false;
 
     qv::ui::TPageControl* pcCliente = nullptr;
     qv::ui::TcxTabSheet *tsDadosGerais = nullptr, *tsEnderecos = nullptr, *tsContatos = nullptr,
@@ -107,10 +107,17 @@ public:
     void chkBloqueioGeralClick(QObject* sender);
     void tsMovimentacaoShow();
 
-    // The shared checks of the child operations.
-    bool EmpresaGravada();
-    bool EmpresaAtiva(bool comoErro = false);
-    bool ValidaServico(const QStringList& modulos);
+    // What the tabs ask of the form (contexto.h): the company's code, whether it
+    // is saved ("É necessário gravar o cliente...") and active ("Empresa
+    // Inativa"), and its services.
+    int Codigo() const override;
+    bool Gravado() override;
+    bool Ativo(bool comoErro = false) override;
+    void Edita() override;
+    QWidget* Dono() override { return this; }
+    bool ValidaServico(const QStringList& modulos) override;
+    qv::data::TDataSource* Dados() override { return dsDados; }
+    bool EmManutencao() const override;
 
     // The background of a list row; invalid: the grid's own.
     static QColor CorLinha(const QVariant& ativa, const QVariant& tipo);
@@ -129,7 +136,6 @@ private:
     void montaEnderecos();
     void montaDadosFinanceiro();
     void montaMovimentacao();
-    void abreAoMostrar(qv::ui::TTabSheet* tab, const char* dataSet);
     void editaEmpresa();
     void preencheDoCliente(const TCliente& c);
     void procuraCNAE(const QString& codigo, bool comCliente);

@@ -10,7 +10,6 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
 #include "registry/cliente/abaslista.h"
-#include "registry/cliente/clientecadastro.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
 #include <QApplication>
@@ -18,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
@@ -98,8 +99,10 @@ TfrmClienteContatoCadastro::TfrmClienteContatoCadastro(QWidget* parent) : TfrmPa
     auto* lb = new QHBoxLayout(pnl);
     lb->setContentsMargins(0, 6, 0, 0);
     lb->addStretch(1);
-    btnGravar = BotaoPadrao(pnl, "btnGravar", QStringLiteral("Gravar"), 1, QColor(0x2E, 0x7D, 0x32));
-    btnCancelar = BotaoPadrao(pnl, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    btnGravar = Botao(pnl, "btnGravar", QStringLiteral("Gravar"), 1, &TfrmClienteContatoCadastro::btnGravarClick,
+        QColor(0x2E, 0x7D, 0x32));
+    btnCancelar
+        = Botao(pnl, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmClienteContatoCadastro::btnCancelarClick);
     lb->addWidget(btnGravar);
     lb->addWidget(btnCancelar);
     lay->addWidget(pnl);
@@ -109,9 +112,6 @@ TfrmClienteContatoCadastro::TfrmClienteContatoCadastro(QWidget* parent) : TfrmPa
     cbxConTipoTel->SetKeyField(QStringLiteral("TELDESCRICAO"));
     cbxConTipoTel->SetListField(QStringLiteral("TELDESCRICAO"));
     SetPreCliente(false);
-
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(btnGravar); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(btnCancelar); }); });
 }
 
 TfrmClienteContatoCadastro::~TfrmClienteContatoCadastro() = default;
@@ -222,57 +222,48 @@ void TfrmClienteContatoCadastro::btnCancelarClick(QObject*)
 
 void CadastraContato(bool preCliente)
 {
-    auto* frm = new TfrmClienteContatoCadastro(nullptr);
     // The wait cursors are scoped to their own operations: nothing to reset here.
-    auto fim = [frm] { delete frm; };
-    try {
-        frm->SetPreCliente(preCliente);
-        TClientDataSet* ds = frm->Contatos();
-        if (!ds) {
-            fim();
-            MsgInformacao(qv::core::RecursoIndisponivel(QStringLiteral("dmArqComercial.cdsCadClienteContato")));
-            return;
-        }
-        if (frm->ShowModal() == qv::ui::mrOk && Editando(ds))
-            ds->Post();
-    } catch (...) {
-        fim();
-        throw;
+    auto frm = std::make_unique<TfrmClienteContatoCadastro>(nullptr);
+    frm->SetPreCliente(preCliente);
+    TClientDataSet* ds = frm->Contatos();
+    if (!ds) {
+        frm.reset();
+        MsgInformacao(qv::core::RecursoIndisponivel(QStringLiteral("dmArqComercial.cdsCadClienteContato")));
+        return;
     }
-    fim();
+    if (frm->ShowModal() == qv::ui::mrOk && Editando(ds))
+        ds->Post();
 }
 
 // --- the tab --------------------------------------------------------------------------
 
-TClienteContatos::TClienteContatos(TfrmClienteCadastro* form) : QObject(form), form_(form)
+TClienteContatos::TClienteContatos(TContextoCliente* form, qv::ui::TTabSheet* tsContatos)
+    : QObject(form->Dono()), form_(form)
 {
     setObjectName(QStringLiteral("abaContatos"));
-    AbaLista aba = MontaAbaLista(form, form->tsContatos, "grdContatos", dmArqAdmCadEmpresa->dsEmpContato);
+    TAbaLista aba = MontaAbaLista(tsContatos, "grdContatos", dmArqAdmCadEmpresa->dsEmpContato);
     grdContatos = aba.grade;
     grdContatos->AddColumn(QStringLiteral("CTONOME"), QStringLiteral("Nome"), 220);
     grdContatos->AddColumn(QStringLiteral("CTOCARGO"), QStringLiteral("Cargo"), 160);
     grdContatos->AddColumn(QStringLiteral("CTOTIPOTELEFONE"), QStringLiteral("Tipo"), 100);
     grdContatos->AddColumn(QStringLiteral("CTOTELEFONE"), QStringLiteral("Telefone"), 110);
     grdContatos->AddColumn(QStringLiteral("CTOEMAIL"), QStringLiteral("Email"), 260);
-    btnIncContato = Botao(aba.pnlBotoes, "btnIncContato", QStringLiteral("Novo"), 3001001);
-    btnAltContato = Botao(aba.pnlBotoes, "btnAltContato", QStringLiteral("Editar"), 3001001);
-    btnExcContato = Botao(aba.pnlBotoes, "btnExcContato", QStringLiteral("Excluir"), 3001001);
+    btnIncContato = TfrmPadrao::BotaoPadrao(aba.pnlBotoes, "btnIncContato", QStringLiteral("Novo"), 3001001);
+    btnAltContato = TfrmPadrao::BotaoPadrao(aba.pnlBotoes, "btnAltContato", QStringLiteral("Editar"), 3001001);
+    btnExcContato = TfrmPadrao::BotaoPadrao(aba.pnlBotoes, "btnExcContato", QStringLiteral("Excluir"), 3001001);
     btnIncContato->setIcon(TfrmPadrao::imgPadrao16(0));
     btnAltContato->setIcon(TfrmPadrao::imgPadrao16(2));
     btnExcContato->setIcon(TfrmPadrao::imgPadrao16(3));
     for (auto* b : {btnIncContato, btnAltContato, btnExcContato})
         aba.botoes->addWidget(b);
-    connect(btnIncContato, &QPushButton::clicked, this,
-        [this] { TfrmPadrao::Protegido([this] { btnIncContatoClick(btnIncContato); }); });
-    connect(btnAltContato, &QPushButton::clicked, this,
-        [this] { TfrmPadrao::Protegido([this] { btnAltContatoClick(btnAltContato); }); });
-    connect(btnExcContato, &QPushButton::clicked, this,
-        [this] { TfrmPadrao::Protegido([this] { btnExcContatoClick(btnExcContato); }); });
+    TfrmPadrao::LigaBotao(btnIncContato, this, &TClienteContatos::btnIncContatoClick);
+    TfrmPadrao::LigaBotao(btnAltContato, this, &TClienteContatos::btnAltContatoClick);
+    TfrmPadrao::LigaBotao(btnExcContato, this, &TClienteContatos::btnExcContatoClick);
     connect(grdContatos, &qv::ui::TDBGrid::OnDblClick, this, [this] {
         if (btnAltContato->isEnabled())
             TfrmPadrao::Protegido([this] { btnAltContatoClick(btnAltContato); });
     });
-    AoMostrar(form, form->tsContatos, aba, [] {});
+    AoMostrar(form, tsContatos, &aba, [] {});
 }
 
 void TClienteContatos::btnIncContatoClick(QObject*)

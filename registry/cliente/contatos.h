@@ -8,13 +8,14 @@
 #include <QObject>
 
 class QLabel;
-class TfrmClienteCadastro;
+class TContextoCliente;
 
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
 } // namespace qv::data
 namespace qv::ui {
+class TTabSheet;
 class TcxButton;
 class TDBEdit;
 class TDBMemo;
@@ -63,7 +64,7 @@ void CadastraContato(bool preCliente);
 class TClienteContatos : public QObject {
     Q_OBJECT
 public:
-    explicit TClienteContatos(TfrmClienteCadastro* form);
+    TClienteContatos(TContextoCliente* form, qv::ui::TTabSheet* tsContatos);
 
     qv::ui::TDBGrid* grdContatos = nullptr;
     qv::ui::TcxButton *btnIncContato = nullptr, *btnAltContato = nullptr, *btnExcContato = nullptr;
@@ -73,5 +74,5 @@ public:
     void btnExcContatoClick(QObject* sender);
 
 private:
-    TfrmClienteCadastro* form_;
+    TContextoCliente* form_;
 };

@@ -10,7 +10,6 @@
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/tunning.h"
 #include "registry/cliente/abaslista.h"
-#include "registry/cliente/clientecadastro.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/profissional/pesquisas.h"
 
@@ -44,11 +43,12 @@ bool TAbaDadosMedicos::TemCRM(const QString& orgao)
     return orgao.trimmed().toUpper() == QLatin1String("CRM");
 }
 
-TAbaDadosMedicos::TAbaDadosMedicos(TfrmClienteCadastro* form) : QObject(form), form_(form)
+TAbaDadosMedicos::TAbaDadosMedicos(TContextoCliente* form, qv::ui::TTabSheet* tsDadosAdmMedicos)
+    : QObject(form->Dono()), form_(form)
 {
     setObjectName(QStringLiteral("abaDadosMedicos"));
-    qv::ui::TTabSheet* tab = form->tsDadosAdmMedicos;
-    qv::data::TDataSource* fonte = form->dsDados;
+    qv::ui::TTabSheet* tab = tsDadosAdmMedicos;
+    qv::data::TDataSource* fonte = form->Dados();
     auto* lay = new QVBoxLayout(tab);
 
     auto* inicio = new QWidget(tab);
@@ -147,9 +147,7 @@ TAbaDadosMedicos::TAbaDadosMedicos(TfrmClienteCadastro* form) : QObject(form), f
     lay->addStretch(1);
 
     // The registry's own checks name these groups.
-    form->rgMedico = rgMedico;
-    form->rgValLiberacao = rgValLiberacao;
-    AoMostrar(form, tab, [this] { tsDadosMedicosShow(); });
+    AoMostrar(form, tab, nullptr, [this] { tsDadosMedicosShow(); });
 }
 
 void TAbaDadosMedicos::tsDadosMedicosShow()
@@ -197,11 +195,11 @@ void TAbaDadosMedicos::btnIncValidacaoClick()
     ds->Append();
     ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
     ds->FieldByName(QStringLiteral("VALCODIGO"))->SetValue(-1);
-    std::unique_ptr<TfrmEmpRegraLiberacao> frm(new TfrmEmpRegraLiberacao(form_));
+    std::unique_ptr<TfrmEmpRegraLiberacao> frm(new TfrmEmpRegraLiberacao(form_->Dono()));
     frm->ShowModal();
     // However the dialog ended, no half-typed rule stays behind.
     if (Editando(ds))
-        Descarta(ds);
+        TAbaLista::Descarta(ds);
 }
 
 void TAbaDadosMedicos::btnExcValidacaoClick()
@@ -211,18 +209,20 @@ void TAbaDadosMedicos::btnExcValidacaoClick()
         return;
     if (!MsgConfirma(QStringLiteral("Confirma a Exclusão da Regra?")))
         return;
-    ExcluiLinha(ds);
+    TAbaLista::AplicaExclusao(ds);
 }
 
 // --- TfrmEmpRegraLiberacao ---------------------------------------------------------
 
-TfrmEmpRegraLiberacao::TfrmEmpRegraLiberacao(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmEmpRegraLiberacao::TfrmEmpRegraLiberacao(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsLibValidacao)
 {
     setObjectName(QStringLiteral("frmEmpRegraLiberacao"));
     frmEmpRegraLiberacao = this;
     setWindowTitle(QStringLiteral("Regra para Liberação"));
     resize(520, 170);
-    TPainelCampos& p = Campos(dmArqAdmCadEmpresa->dsLibValidacao, 1);
+    ReeditaNaRecusa(true);
+    TPainelCampos& p = Campos(1);
     p.Campo({QStringLiteral("VALDESCRICAO"), QStringLiteral("Descrição"), 60})
         .Campo({QStringLiteral("VALPARAMETRO"), QStringLiteral("Parametro"), 40});
     p.Monta();
@@ -230,6 +230,7 @@ TfrmEmpRegraLiberacao::TfrmEmpRegraLiberacao(QWidget* parent) : TfrmPadraoManut(
     edtParametro = p.Controle<qv::ui::TDBEdit>(QStringLiteral("VALPARAMETRO"));
     if (edtParametro)
         edtParametro->SetCharCase(qv::ui::TEditCharCase::ecUpperCase);
+    Exige({{QStringLiteral("VALDESCRICAO"), QStringLiteral("Descrição inválida!"), edtDescricao}});
 }
 
 TfrmEmpRegraLiberacao::~TfrmEmpRegraLiberacao()
@@ -238,31 +239,9 @@ TfrmEmpRegraLiberacao::~TfrmEmpRegraLiberacao()
         frmEmpRegraLiberacao = nullptr;
 }
 
-void TfrmEmpRegraLiberacao::btnGravarClick(QObject*)
+void TfrmEmpRegraLiberacao::DepoisDeAplicar(bool)
 {
-    NormalizaEdits();
-    TClientDataSet* ds = regras();
-    if (edtDescricao)
-        edtDescricao->DataLink().UpdateRecord();
-    if (edtParametro)
-        edtParametro->DataLink().UpdateRecord();
-    if (ds->FieldByName(QStringLiteral("VALDESCRICAO"))->AsString().trimmed().isEmpty()) {
-        MensagemErro(QStringLiteral("Descrição inválida!"), QStringLiteral("Atenção"));
-        if (edtDescricao)
-            edtDescricao->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (!AplicaLinha(ds))
-        return;
-    ds->Refresh();
-    SetModalResult(qv::ui::mrOk);
-    Close();
-}
-
-void TfrmEmpRegraLiberacao::btnCancelarClick(QObject* sender)
-{
-    Descarta(regras());
-    TfrmPadraoManut::btnCancelarClick(sender);
+    regras()->Refresh();
 }
 
 #include "moc_dadosmedicos.cpp"

@@ -7,14 +7,15 @@
 // risk is printed and the standard phrases. The dialog TfrmEmpRegraLiberacao
 // edits one rule. The server delivers the steps of each release; the client
 // only keeps these settings.
-#include "core/forms/padraomanut.h"
+#include "core/forms/padraofilho.h"
 
 #include <QObject>
 
 class QLabel;
-class TfrmClienteCadastro;
+class TContextoCliente;
 
 namespace qv::ui {
+class TTabSheet;
 class TDBEdit;
 class TDBGrid;
 class TDBMemo;
@@ -27,7 +28,7 @@ class TcxButton;
 class TAbaDadosMedicos : public QObject {
     Q_OBJECT
 public:
-    explicit TAbaDadosMedicos(TfrmClienteCadastro* form);
+    TAbaDadosMedicos(TContextoCliente* form, qv::ui::TTabSheet* tsDadosAdmMedicos);
 
     qv::ui::TDBDateEdit* edtDataInicio = nullptr;
     qv::ui::TDBRadioGroup *rgValLiberacao = nullptr, *rgMedico = nullptr, *rgTipoAsoObs = nullptr;
@@ -46,12 +47,12 @@ public:
     static bool TemCRM(const QString& orgao);
 
 private:
-    TfrmClienteCadastro* form_;
+    TContextoCliente* form_;
 };
 
 // "Regra para Liberação": the description and parameter of one release rule,
 // saved to the server on "Gravar".
-class TfrmEmpRegraLiberacao : public TfrmPadraoManut {
+class TfrmEmpRegraLiberacao : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmEmpRegraLiberacao(QWidget* parent = nullptr);
@@ -59,8 +60,7 @@ public:
 
     qv::ui::TDBEdit *edtDescricao = nullptr, *edtParametro = nullptr;
 
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
+    void DepoisDeAplicar(bool novo) override;
 };
 
 extern TfrmEmpRegraLiberacao* frmEmpRegraLiberacao;

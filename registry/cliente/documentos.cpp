@@ -12,7 +12,6 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
 #include "registry/cliente/abaslista.h"
-#include "registry/cliente/clientecadastro.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
 #include <QDir>
@@ -86,14 +85,15 @@ QString TAbaDocumentos::PastaTemp()
     return temp.isEmpty() ? QDir::tempPath() : temp;
 }
 
-TAbaDocumentos::TAbaDocumentos(TfrmClienteCadastro* form) : QObject(form), form_(form)
+TAbaDocumentos::TAbaDocumentos(TContextoCliente* form, qv::ui::TTabSheet* tsDocumentos)
+    : QObject(form->Dono()), form_(form)
 {
     setObjectName(QStringLiteral("abaDocumentos"));
-    qv::ui::TTabSheet* tab = form->tsDocumentos;
+    qv::ui::TTabSheet* tab = tsDocumentos;
     auto* lay = new QVBoxLayout(tab);
     edtRazaoSocialDoc = new qv::ui::TDBEdit(tab);
     edtRazaoSocialDoc->setObjectName(QStringLiteral("edtRazaoSocialDoc"));
-    edtRazaoSocialDoc->SetDataSource(form->dsDados);
+    edtRazaoSocialDoc->SetDataSource(form->Dados());
     edtRazaoSocialDoc->SetDataField(QStringLiteral("EMPRAZAOSOCIAL"));
     edtRazaoSocialDoc->setReadOnly(true);
     qv::ui::SetTag(edtRazaoSocialDoc, 1);
@@ -157,7 +157,7 @@ TAbaDocumentos::TAbaDocumentos(TfrmClienteCadastro* form) : QObject(form), form_
 
     connect(rgTipoDocumento, &qv::ui::TRadioGroup::OnClick, this,
         [this] { TfrmPadrao::Protegido([this] { rgTipoDocumentoPropertiesChange(); }); });
-    AoMostrar(form, tab, [this] { tsArquivoShow(); });
+    AoMostrar(form, tab, nullptr, [this] { tsArquivoShow(); });
 }
 
 void TAbaDocumentos::tsArquivoShow()
@@ -208,11 +208,11 @@ void TAbaDocumentos::btnIncArquivoClick()
     int resultado = qv::ui::mrCancel;
     QString nome;
     {
-        std::unique_ptr<TfrmEmpArquivo> frm(new TfrmEmpArquivo(form_));
+        std::unique_ptr<TfrmEmpArquivo> frm(new TfrmEmpArquivo(form_->Dono()));
         resultado = frm->LightBox();
         nome = frm->ArqNomeGravado;
         if (Editando(ds))
-            Descarta(ds);
+            TAbaLista::Descarta(ds);
     }
     // Viewed by what was saved: the type filter may hide the new row.
     if (resultado == qv::ui::mrOk && MsgConfirma(QStringLiteral("Deseja visualizar o documento inserido?")))
@@ -233,10 +233,10 @@ void TAbaDocumentos::btnAltArquivoClick()
     ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
     int resultado = qv::ui::mrCancel;
     {
-        std::unique_ptr<TfrmEmpArquivo> frm(new TfrmEmpArquivo(form_));
+        std::unique_ptr<TfrmEmpArquivo> frm(new TfrmEmpArquivo(form_->Dono()));
         resultado = frm->LightBox();
         if (Editando(ds))
-            Descarta(ds);
+            TAbaLista::Descarta(ds);
     }
     if (resultado == qv::ui::mrOk
         && MsgConfirma(QStringLiteral("Deseja confirmar o documento que foi inserido no cadastro?")))
@@ -256,7 +256,7 @@ void TAbaDocumentos::btnExcArquivoClick()
     // The row goes only once its stored file is gone (the storage's refusal is shown).
     if (!ExcluirArquivoAWS(campoDoc("ARQGUID")))
         return;
-    ExcluiLinha(documentos());
+    TAbaLista::AplicaExclusao(documentos());
     tsArquivoShow();
 }
 
@@ -282,13 +282,15 @@ void TAbaDocumentos::btnOpeGerenciaAssinaturaClick()
 
 // --- TfrmEmpArquivo ------------------------------------------------------------------
 
-TfrmEmpArquivo::TfrmEmpArquivo(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmEmpArquivo::TfrmEmpArquivo(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsEmpArquivo, nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmEmpArquivo"));
     frmEmpArquivo = this;
     setWindowTitle(QStringLiteral("Cadastro - Documentos de Empresa"));
     resize(620, 330);
-    qv::data::TDataSource* fonte = dmArqAdmCadEmpresa->dsEmpArquivo;
+    ReeditaNaRecusa(true);
+    qv::data::TDataSource* fonte = dsLinha;
     auto* caminho = new QWidget(Panel2);
     auto* lc = new QHBoxLayout(caminho);
     lc->setContentsMargins(0, 0, 0, 0);
@@ -297,7 +299,7 @@ TfrmEmpArquivo::TfrmEmpArquivo(QWidget* parent) : TfrmPadraoManut(parent)
     edtCaminho->setReadOnly(true);
     qv::ui::SetTag(edtCaminho, 1);
     lc->addWidget(edtCaminho, 1);
-    btnPesqArquivo = Botao(
+    btnPesqArquivo = qv::registry::cliente::Botao(
         caminho, "btnPesqArquivo", QString(), 1, [this] { btnPesqArquivoClick(); }, 1);
     lc->addWidget(btnPesqArquivo);
     rgTipoDocumento = new qv::ui::TDBRadioGroup(QStringLiteral(" Tipo de Documento "), Panel2);
@@ -313,7 +315,7 @@ TfrmEmpArquivo::TfrmEmpArquivo(QWidget* parent) : TfrmPadraoManut(parent)
     chkWeb->SetDataSource(fonte);
     chkWeb->SetDataField(QStringLiteral("ARQWEB"));
     chkWeb->SetValues(QStringLiteral("1"), QStringLiteral("0"));
-    TPainelCampos& p = Campos(fonte, 1);
+    TPainelCampos& p = Campos(1);
     p.Campo({QStringLiteral("ARQDESCRICAO"), QStringLiteral("Descrição"), 70})
         .Widget(QStringLiteral("Caminho do Arquivo"), caminho)
         .Widget(QString(), rgTipoDocumento)
@@ -340,7 +342,7 @@ bool TfrmEmpArquivo::inserindo() const
 
 void TfrmEmpArquivo::FormShow(QObject* sender)
 {
-    TfrmPadraoManut::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     if (inserindo())
         return;
     // The stored file of a document is not replaced by editing it.
@@ -374,54 +376,35 @@ bool TfrmEmpArquivo::Valida()
     TClientDataSet* ds = documentos();
     if (edtDescricao)
         edtDescricao->DataLink().UpdateRecord();
-    auto falha = [](const QString& texto, QWidget* foco) {
-        MsgInformacao(texto);
-        if (foco)
-            foco->setFocus(Qt::OtherFocusReason);
-        return false;
-    };
-    if (ds->FieldByName(QStringLiteral("ARQDESCRICAO"))->AsString().trimmed().isEmpty())
-        return falha(QStringLiteral("Descrição do Documento inválida!"), edtDescricao);
     const qv::data::TField* tipo = ds->FieldByName(QStringLiteral("ARQTIPODOCUMENTO"));
-    if (tipo->IsNull() || tipo->AsInteger() < 1 || tipo->AsInteger() > 6)
-        return falha(QStringLiteral("Tipo de Documento inválido"), rgTipoDocumento);
-    if (inserindo() && edtCaminho->text().trimmed().isEmpty())
-        return falha(QStringLiteral("Selecione um Arquivo."), btnPesqArquivo);
-    return true;
+    return Confere({
+        {ds->FieldByName(QStringLiteral("ARQDESCRICAO"))->AsString().trimmed().isEmpty(),
+            QStringLiteral("Descrição do Documento inválida!"), edtDescricao},
+        {tipo->IsNull() || tipo->AsInteger() < 1 || tipo->AsInteger() > 6, QStringLiteral("Tipo de Documento inválido"),
+            rgTipoDocumento},
+        {inserindo() && edtCaminho->text().trimmed().isEmpty(), QStringLiteral("Selecione um Arquivo."),
+            btnPesqArquivo},
+    });
 }
 
-void TfrmEmpArquivo::btnGravarClick(QObject*)
+bool TfrmEmpArquivo::AntesDeAplicar()
 {
-    NormalizaEdits();
-    if (!Valida()) {
-        SetModalResult(qv::ui::mrNone);
-        return;
-    }
     TClientDataSet* ds = documentos();
     if (inserindo()) {
         const QString pasta = TAbaDocumentos::PastaTemp();
         // A document without its stored file could be neither viewed nor deleted:
         // a refused upload (reported by the upload) keeps the dialog open.
-        if (!SubirArquivoAWS(pasta, kZip, ds->FieldByName(QStringLiteral("ARQGUID"))->AsString())) {
-            SetModalResult(qv::ui::mrNone);
-            return;
-        }
+        if (!SubirArquivoAWS(pasta, kZip, ds->FieldByName(QStringLiteral("ARQGUID"))->AsString()))
+            return false;
         QFile::remove(QDir(pasta).filePath(kZip));
     }
     ArqNomeGravado = ds->FieldByName(QStringLiteral("ARQNOME"))->AsString();
-    if (!AplicaLinha(ds)) {
-        SetModalResult(qv::ui::mrNone);
-        return;
-    }
-    ds->Refresh();
-    SetModalResult(qv::ui::mrOk);
-    Close();
+    return true;
 }
 
-void TfrmEmpArquivo::btnCancelarClick(QObject* sender)
+void TfrmEmpArquivo::DepoisDeAplicar(bool)
 {
-    Descarta(documentos());
-    TfrmPadraoManut::btnCancelarClick(sender);
+    documentos()->Refresh();
 }
 
 #include "moc_documentos.cpp"

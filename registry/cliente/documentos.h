@@ -5,7 +5,7 @@
 // the management of their digital signatures. The dialog TfrmEmpArquivo edits
 // one document; the file of a new one is zipped into "Adm.zip" in the TEMP
 // folder and uploaded under the row's GUID.
-#include "core/forms/padraomanut.h"
+#include "core/forms/padraofilho.h"
 
 #include <QColor>
 #include <QObject>
@@ -14,9 +14,10 @@
 #include <functional>
 
 class QLabel;
-class TfrmClienteCadastro;
+class TContextoCliente;
 
 namespace qv::ui {
+class TTabSheet;
 class TDBEdit;
 class TDBGrid;
 class TDBCheckBox;
@@ -29,7 +30,7 @@ class TcxButton;
 class TAbaDocumentos : public QObject {
     Q_OBJECT
 public:
-    explicit TAbaDocumentos(TfrmClienteCadastro* form);
+    TAbaDocumentos(TContextoCliente* form, qv::ui::TTabSheet* tsDocumentos);
 
     qv::ui::TDBEdit* edtRazaoSocialDoc = nullptr;
     qv::ui::TRadioGroup* rgTipoDocumento = nullptr;
@@ -56,12 +57,12 @@ public:
     static std::function<QString(QWidget*)> EscolheArquivo;
 
 private:
-    TfrmClienteCadastro* form_;
+    TContextoCliente* form_;
     void visualiza(const QString& guid, const QString& nome);
 };
 
 // "Cadastro - Documentos de Empresa": one document of the company.
-class TfrmEmpArquivo : public TfrmPadraoManut {
+class TfrmEmpArquivo : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmEmpArquivo(QWidget* parent = nullptr);
@@ -77,9 +78,9 @@ public:
 
     void FormShow(QObject* sender) override;
     void btnPesqArquivoClick();
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
-    bool Valida();
+    bool Valida() override;
+    bool AntesDeAplicar() override;
+    void DepoisDeAplicar(bool novo) override;
 
 private:
     bool inserindo() const;

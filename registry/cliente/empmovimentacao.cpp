@@ -53,17 +53,15 @@ TfrmEmpMovimentacao::TfrmEmpMovimentacao(QWidget* parent) : TfrmPadrao(parent)
     edtEmpCodigo->setReadOnly(true);
     edtEmpRazaoSocial->setReadOnly(true);
     l->addWidget(corpo, 1);
-    btnGravar = BotaoPadrao(this, "btnGravar", QStringLiteral("Gravar"), 1);
+    btnGravar = Botao(this, "btnGravar", QStringLiteral("Gravar"), 1, &TfrmEmpMovimentacao::btnGravarClick);
     btnGravar->setIcon(imgPadrao16(4));
-    btnCancelar = BotaoPadrao(this, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    btnCancelar = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmEmpMovimentacao::btnCancelarClick);
     btnCancelar->setIcon(imgPadrao16(5));
     auto* botoes = new QHBoxLayout;
     botoes->addStretch(1);
     botoes->addWidget(btnGravar);
     botoes->addWidget(btnCancelar);
     l->addLayout(botoes);
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(btnGravar); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(btnCancelar); }); });
 }
 
 TfrmEmpMovimentacao::~TfrmEmpMovimentacao()

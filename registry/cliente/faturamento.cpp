@@ -18,7 +18,6 @@
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
 #include "registry/cliente/abaslista.h"
-#include "registry/cliente/clientecadastro.h"
 #include "registry/cliente/empmovimentacao.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/profissional/comum.h"
@@ -31,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using qv::data::DataSetState;
@@ -98,7 +98,8 @@ void colunaOculta(TDBGrid* g, const char* campo)
 
 } // namespace
 
-TAbasFaturamentoCliente::TAbasFaturamentoCliente(TfrmClienteCadastro* form) : QObject(form), form_(form)
+TAbasFaturamentoCliente::TAbasFaturamentoCliente(TContextoCliente* form, const Abas& abas)
+    : QObject(form->Dono()), form_(form), abas_(abas)
 {
     setObjectName(QStringLiteral("abasFaturamento"));
     montaDadosFinanceiro();
@@ -109,65 +110,43 @@ TAbasFaturamentoCliente::TAbasFaturamentoCliente(TfrmClienteCadastro* form) : QO
     montaContFaturamento();
     montaGrupoFaturamento();
     montaVendedores();
-    anterior_ = form_->pcCliente->ActivePage();
-    connect(form_->pcCliente, &qv::ui::TPageControl::OnChange, this,
-        [this] { TfrmPadrao::Protegido([this] { aoMudarAba(); }); });
+    // The finance record is saved on leaving its tab while a company is open.
+    form_->AoDeixar(abas_.tsDadosFinanceiro, [this] {
+        if (form_->EmManutencao())
+            GravaFinanceiro();
+    });
+    form_->AoMostrar(abas_.tsDadosFinanceiro, [this] { tsDadosFinanceiroShow(); });
+    form_->AoMostrar(abas_.tsExames, [this] { tsExamesShow(); });
+    form_->AoMostrar(abas_.tsAdicionais, [this] { tsFaturamentoShow(); });
+    form_->AoMostrar(abas_.tsFatFixo, [this] { tsFaturamentoFixoShow(); });
+    form_->AoMostrar(abas_.tsServicos, [this] { tsServicosShow(); });
+    form_->AoMostrar(abas_.tsContFaturamento, [this] { tsControleFaturamentoShow(); });
+    form_->AoMostrar(abas_.tsGrupoFaturamento, [this] { tsGrupoFaturamentoShow(); });
+    form_->AoMostrar(abas_.tsVendedores, [this] { tsVendedorClienteShow(); });
 }
 
 bool TAbasFaturamentoCliente::Possui(qv::ui::TTabSheet* tab) const
 {
-    return tab == form_->tsExames || tab == form_->tsAdicionais || tab == form_->tsFatFixo || tab == form_->tsServicos
-        || tab == form_->tsContFaturamento || tab == form_->tsGrupoFaturamento || tab == form_->tsVendedores;
-}
-
-void TAbasFaturamentoCliente::aoMudarAba()
-{
-    qv::ui::TTabSheet* deixada = anterior_;
-    qv::ui::TTabSheet* atual = form_->pcCliente->ActivePage();
-    anterior_ = atual;
-    if (deixada == form_->tsDadosFinanceiro && atual != deixada
-        && form_->pcDadosGerais->ActivePage() == form_->tsManutencao)
-        GravaFinanceiro();
-    if (atual == form_->tsDadosFinanceiro)
-        tsDadosFinanceiroShow();
-    else if (atual == form_->tsExames)
-        tsExamesShow();
-    else if (atual == form_->tsAdicionais)
-        tsFaturamentoShow();
-    else if (atual == form_->tsFatFixo)
-        tsFaturamentoFixoShow();
-    else if (atual == form_->tsServicos)
-        tsServicosShow();
-    else if (atual == form_->tsContFaturamento)
-        tsControleFaturamentoShow();
-    else if (atual == form_->tsGrupoFaturamento)
-        tsGrupoFaturamentoShow();
-    else if (atual == form_->tsVendedores)
-        tsVendedorClienteShow();
+    return tab == abas_.tsExames || tab == abas_.tsAdicionais || tab == abas_.tsFatFixo || tab == abas_.tsServicos
+        || tab == abas_.tsContFaturamento || tab == abas_.tsGrupoFaturamento || tab == abas_.tsVendedores;
 }
 
 int TAbasFaturamentoCliente::mostraDialogo(const QString& classe, TClientDataSet* ds, bool sobreposto)
 {
     std::unique_ptr<QDialog> d = qv::core::CriaTela(classe, nullptr);
     if (!d) {
-        Descarta(ds);
+        TAbaLista::Descarta(ds);
         MsgInformacao(qv::core::RecursoIndisponivel(classe));
         return qv::ui::mrCancel;
     }
-    int resultado = qv::ui::mrCancel;
-    try {
-        if (auto* f = qobject_cast<qv::ui::TForm*>(d.get()))
-            resultado = sobreposto ? qv::ui::MostraComLightBox(f) : f->ShowModal();
-        else
-            resultado = sobreposto ? qv::ui::MostraComLightBox(d.get()) : d->exec();
-    } catch (...) {
+    // However the dialog ends, it goes first and leaves no row pending.
+    const auto fim = qScopeGuard([&] {
         d.reset();
-        Descarta(ds);
-        throw;
-    }
-    d.reset();
-    Descarta(ds);
-    return resultado;
+        TAbaLista::Descarta(ds);
+    });
+    if (auto* f = qobject_cast<qv::ui::TForm*>(d.get()))
+        return sobreposto ? qv::ui::MostraComLightBox(f) : f->ShowModal();
+    return sobreposto ? qv::ui::MostraComLightBox(d.get()) : d->exec();
 }
 
 bool TAbasFaturamentoCliente::bloqueada(const QString& texto, bool comoErro)
@@ -192,7 +171,7 @@ TClientDataSet* TAbasFaturamentoCliente::cdsFinCliente() const
 
 void TAbasFaturamentoCliente::montaDadosFinanceiro()
 {
-    QWidget* tab = form_->tsDadosFinanceiro;
+    QWidget* tab = abas_.tsDadosFinanceiro;
     auto* lay = qobject_cast<QVBoxLayout*>(tab->layout());
     if (!lay)
         lay = new QVBoxLayout(tab);
@@ -220,7 +199,7 @@ void TAbasFaturamentoCliente::montaDadosFinanceiro()
         c->SetDataField(QLatin1String(campo));
         return c;
     };
-    qv::data::TDataSource* dados = form_->dsDados;
+    qv::data::TDataSource* dados = form_->Dados();
 
     // Defaults of the financial title: fields of the company, over the finance lists.
     auto* gbTitulo = new QGroupBox(QStringLiteral("Geração do Título Financeiro"), tab);
@@ -405,7 +384,7 @@ void TAbasFaturamentoCliente::GravaFinanceiro()
 
 void TAbasFaturamentoCliente::montaExames()
 {
-    QWidget* tab = form_->tsExames;
+    QWidget* tab = abas_.tsExames;
     auto* lay = new QVBoxLayout(tab);
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpExame;
     QHBoxLayout* b = barra(lay);
@@ -467,14 +446,14 @@ void TAbasFaturamentoCliente::btnExcExameClick()
         return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpExame;
     if (TemLinhas(ds) && MsgConfirma(QStringLiteral("Confirma a Exclusão do Registro?")))
-        ExcluiLinha(ds);
+        TAbaLista::AplicaExclusao(ds);
 }
 
 // --- "Adicionais de Faturamento" ---------------------------------------------------------
 
 void TAbasFaturamentoCliente::montaAdicionais()
 {
-    QWidget* tab = form_->tsAdicionais;
+    QWidget* tab = abas_.tsAdicionais;
     auto* lay = new QVBoxLayout(tab);
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamento;
     QHBoxLayout* b = barra(lay);
@@ -558,7 +537,7 @@ void TAbasFaturamentoCliente::btnExcFaturamentoClick()
         return;
     }
     if (MsgConfirma(QStringLiteral("Confirma a exclusão do Adicional do Faturamento?")))
-        ExcluiLinha(ds);
+        TAbaLista::AplicaExclusao(ds);
 }
 
 // --- "Faturamento Recorrente" -------------------------------------------------------------
@@ -573,7 +552,7 @@ int TAbasFaturamentoCliente::FaturamentoAtivo(const QVariant& dataFinal, const Q
 
 void TAbasFaturamentoCliente::montaFaturamentoFixo()
 {
-    QWidget* tab = form_->tsFatFixo;
+    QWidget* tab = abas_.tsFatFixo;
     auto* lay = new QVBoxLayout(tab);
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
     QHBoxLayout* b = barra(lay);
@@ -629,7 +608,8 @@ void TAbasFaturamentoCliente::tsFaturamentoFixoShow()
     // Each item's active flag follows its final date; every item is written again.
     const QDate hoje = qv::sys::Clock::today();
     ds->DisableControls();
-    try {
+    const auto reativa = qScopeGuard([ds] { ds->EnableControls(); });
+    {
         ds->First();
         while (!ds->Eof()) {
             ds->Edit();
@@ -645,11 +625,7 @@ void TAbasFaturamentoCliente::tsFaturamentoFixoShow()
             ds->Next();
         }
         ds->First();
-    } catch (...) {
-        ds->EnableControls();
-        throw;
     }
-    ds->EnableControls();
 }
 
 void TAbasFaturamentoCliente::btnIncFatFixoClick()
@@ -714,7 +690,7 @@ void TAbasFaturamentoCliente::btnExcFatFixoClick()
         return;
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
     if (TemLinhas(ds) && MsgConfirma(QStringLiteral("Confirma a exclusão do Faturamento?")))
-        ExcluiLinha(ds);
+        TAbaLista::AplicaExclusao(ds);
 }
 
 void TAbasFaturamentoCliente::Reajustarfaturamentorecorrente1Click()
@@ -736,14 +712,14 @@ void TAbasFaturamentoCliente::Reajustarfaturamentorecorrente1Click()
     ds->FieldByName(QStringLiteral("FATCODIGO"))->SetValue(0);
     ds->FieldByName(QStringLiteral("FATTIPO"))->SetValue(det->FieldByName(QStringLiteral("FATTIPO"))->Value());
     mostraDialogo(QStringLiteral("TfrmAjusteFatFixo"), ds, false);
-    Descarta(det);
+    TAbaLista::Descarta(det);
 }
 
 // --- "Serviços" and "Controle de Faturamento" ------------------------------------------------
 
 void TAbasFaturamentoCliente::montaServicos()
 {
-    QWidget* tab = form_->tsServicos;
+    QWidget* tab = abas_.tsServicos;
     auto* lay = new QVBoxLayout(tab);
     grdEmpServicos = grade(tab, lay, "grdEmpServicos", dmArqAdmCadEmpresa->cdsEmpServicos);
     grdEmpServicos->AddColumn(QStringLiteral("SERDESCRICAO"), QStringLiteral("Descrição do Serviço"), 300);
@@ -762,7 +738,7 @@ void TAbasFaturamentoCliente::tsServicosShow()
 
 void TAbasFaturamentoCliente::montaContFaturamento()
 {
-    QWidget* tab = form_->tsContFaturamento;
+    QWidget* tab = abas_.tsContFaturamento;
     auto* lay = new QVBoxLayout(tab);
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpContFaturamento;
     QHBoxLayout* b = barra(lay);
@@ -805,25 +781,20 @@ void TAbasFaturamentoCliente::btnExcContFaturamentoClick()
         ->SetValue(QStringLiteral("Exclusão no Controle de Faturamento pelo usuário ") + Sessao.UsuNome);
     mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(qv::sys::Clock::now());
     {
+        // However the dialog ends, no movement row stays pending.
+        const auto descarta = qScopeGuard([mov] { TAbaLista::Descarta(mov); });
         TfrmEmpMovimentacao dialogo(nullptr);
-        try {
-            dialogo.LightBox();
-        } catch (...) {
-            Descarta(mov);
-            throw;
-        }
+        dialogo.LightBox();
     }
-    // However the dialog ended, no movement row stays pending.
-    Descarta(mov);
     if (form_->ConfirmaExc)
-        ExcluiLinha(ds);
+        TAbaLista::AplicaExclusao(ds);
 }
 
 // --- "Grupo de Faturamento" ---------------------------------------------------------------
 
 void TAbasFaturamentoCliente::montaGrupoFaturamento()
 {
-    QWidget* tab = form_->tsGrupoFaturamento;
+    QWidget* tab = abas_.tsGrupoFaturamento;
     auto* lay = new QVBoxLayout(tab);
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsGrupoFaturamento;
     QHBoxLayout* b = barra(lay);
@@ -875,14 +846,14 @@ void TAbasFaturamentoCliente::btnExcGrupoFaturamentoClick()
         return;
     }
     if (MsgConfirma(QStringLiteral("Deseha excluir o registro?")))
-        ExcluiLinha(ds);
+        TAbaLista::AplicaExclusao(ds);
 }
 
 // --- "Vendedores responsáveis" -------------------------------------------------------------
 
 void TAbasFaturamentoCliente::montaVendedores()
 {
-    QWidget* tab = form_->tsVendedores;
+    QWidget* tab = abas_.tsVendedores;
     auto* lay = new QVBoxLayout(tab);
     TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
     QHBoxLayout* b = barra(lay);
@@ -919,23 +890,19 @@ bool modalVendedor(TClientDataSet* ds, QString& retorno, bool& disponivel)
 {
     disponivel = qv::core::RotinaValoresRegistrada(kVendedor);
     if (!disponivel) {
-        Descarta(ds);
+        TAbaLista::Descarta(ds);
         MsgInformacao(qv::core::RecursoIndisponivel(kVendedor));
         return true;
     }
     QVariantMap v;
     v.insert(QStringLiteral("pEmpCodigo"), CodigoEmpresa());
     v.insert(QStringLiteral("pNucCodigo"), campoEmpresa("NUCCODIGO")->AsInteger());
-    bool ok = false;
-    try {
-        ok = qv::core::ChamaRotina(kVendedor, v);
-    } catch (...) {
-        Descarta(ds);
-        throw;
-    }
+    // A failure, thrown or told, leaves no row pending.
+    auto descarta = qScopeGuard([ds] { TAbaLista::Descarta(ds); });
+    const bool ok = qv::core::ChamaRotina(kVendedor, v);
     retorno = v.value(QStringLiteral("pRetorno")).toString();
-    if (!ok)
-        Descarta(ds);
+    if (ok)
+        descarta.dismiss();
     return ok;
 }
 
@@ -987,7 +954,7 @@ void TAbasFaturamentoCliente::btnExcVendedorClick()
         return;
     }
     if (MsgConfirma(QStringLiteral("Confirma a exclusão do vendedor?")))
-        ExcluiLinha(ds);
+        TAbaLista::AplicaExclusao(ds);
 }
 
 #include "moc_faturamento.cpp"

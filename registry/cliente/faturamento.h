@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QString>
 
-class TfrmClienteCadastro;
+class TContextoCliente;
 class QLabel;
 class QGroupBox;
 class QAction;
@@ -33,7 +33,12 @@ class TTabSheet;
 class TAbasFaturamentoCliente : public QObject {
     Q_OBJECT
 public:
-    explicit TAbasFaturamentoCliente(TfrmClienteCadastro* form);
+    // The registry's sheets these tabs fill.
+    struct Abas {
+        qv::ui::TTabSheet *tsDadosFinanceiro, *tsExames, *tsAdicionais, *tsFatFixo, *tsServicos, *tsContFaturamento,
+            *tsGrupoFaturamento, *tsVendedores;
+    };
+    TAbasFaturamentoCliente(TContextoCliente* form, const Abas& abas);
 
     // "Dados Financeiro".
     qv::ui::TDBLookupComboBox *lcbContaCorrente = nullptr, *lcbCentroCusto = nullptr, *lcbCondPagamento = nullptr,
@@ -124,13 +129,12 @@ private:
     void montaContFaturamento();
     void montaGrupoFaturamento();
     void montaVendedores();
-    void aoMudarAba();
     // Shows a dialog of the billing subsystem over the row prepared in ds; the
     // row is dropped when the dialog is not in the program or left it pending.
     int mostraDialogo(const QString& classe, qv::data::TClientDataSet* ds, bool sobreposto);
     // Whether the company is blocked in the system, telling the user with texto.
     bool bloqueada(const QString& texto, bool comoErro);
 
-    TfrmClienteCadastro* form_;
-    qv::ui::TTabSheet* anterior_ = nullptr;
+    TContextoCliente* form_;
+    Abas abas_;
 };

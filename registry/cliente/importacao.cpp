@@ -1,11 +1,11 @@
 #include "registry/cliente/importacao.h"
 
+#include "core/forms/padraocadastro.h"
 #include "core/registro/telas.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
-#include "registry/cliente/clientecadastro.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
 #include <QAction>
@@ -21,7 +21,7 @@ const QString kImportaExames = QStringLiteral("TImportacaoFuncionarioExame.Impor
 
 } // namespace
 
-TImportacaoClienteMenu::TImportacaoClienteMenu(TfrmClienteCadastro* form) : QObject(form), form_(form)
+TImportacaoClienteMenu::TImportacaoClienteMenu(TfrmPadraoCadastro* form) : QObject(form), form_(form)
 {
     setObjectName(QStringLiteral("importacaoClientes"));
     auto* menu = new QMenu(form->btnIncluir);

@@ -15,13 +15,13 @@
 
 #include <functional>
 
-class TfrmClienteCadastro;
+class TfrmPadraoCadastro;
 class QAction;
 
 class TImportacaoClienteMenu : public QObject {
     Q_OBJECT
 public:
-    explicit TImportacaoClienteMenu(TfrmClienteCadastro* form);
+    explicit TImportacaoClienteMenu(TfrmPadraoCadastro* form);
 
     QAction* mnuImportar = nullptr;
     QAction* ImportarExamesnaEmpresaSelecionadoa1 = nullptr;
@@ -36,5 +36,5 @@ public:
     std::function<void(const QString&)> AbreLog;
 
 private:
-    TfrmClienteCadastro* form_;
+    TfrmPadraoCadastro* form_;
 };

@@ -10,7 +10,6 @@
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/tunning.h"
 #include "registry/cliente/abaslista.h"
-#include "registry/cliente/clientecadastro.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
 #include <QCoreApplication>
@@ -87,11 +86,12 @@ void TAbaPortalWeb::CorUsuario(const QVariant& ativo, QColor& fundo, QColor& tex
     }
 }
 
-TAbaPortalWeb::TAbaPortalWeb(TfrmClienteCadastro* form) : QObject(form), form_(form)
+TAbaPortalWeb::TAbaPortalWeb(TContextoCliente* form, qv::ui::TTabSheet* tsPortalWeb)
+    : QObject(form->Dono()), form_(form)
 {
     setObjectName(QStringLiteral("abaPortalWeb"));
-    qv::ui::TTabSheet* tab = form->tsPortalWeb;
-    qv::data::TDataSource* fonte = form->dsDados;
+    qv::ui::TTabSheet* tab = tsPortalWeb;
+    qv::data::TDataSource* fonte = form->Dados();
     auto* lay = new QVBoxLayout(tab);
     edtRazaoSocialWeb = new qv::ui::TDBEdit(tab);
     edtRazaoSocialWeb->setObjectName(QStringLiteral("edtRazaoSocialWeb"));
@@ -168,14 +168,14 @@ TAbaPortalWeb::TAbaPortalWeb(TfrmClienteCadastro* form) : QObject(form), form_(f
         }
     });
     // Another company, or the company saved or cancelled: the box starts empty again.
-    connect(form->dsDados, &qv::data::TDataSource::stateChanged, this, [this] {
+    connect(form->Dados(), &qv::data::TDataSource::stateChanged, this, [this] {
         if (!Editando(empresa())) {
             senhaAlterada_ = false;
             edtSenhaWeb->clear();
             edtSenhaWeb->setPlaceholderText(QString());
         }
     });
-    AoMostrar(form, tab, [this] { tsDadosWebShow(); });
+    AoMostrar(form, tab, nullptr, [this] { tsDadosWebShow(); });
 }
 
 void TAbaPortalWeb::tsDadosWebShow()
@@ -204,10 +204,10 @@ void TAbaPortalWeb::edtSenhaWebChange(const QString& digitada)
 
 void TAbaPortalWeb::mostraDialogo()
 {
-    std::unique_ptr<TfrmEmpUsuario> frm(new TfrmEmpUsuario(form_));
+    std::unique_ptr<TfrmEmpUsuario> frm(new TfrmEmpUsuario(form_->Dono()));
     frm->LightBox();
     if (Editando(usuarios()))
-        Descarta(usuarios());
+        TAbaLista::Descarta(usuarios());
 }
 
 void TAbaPortalWeb::btnIncUsuarioClick()
@@ -248,7 +248,7 @@ void TAbaPortalWeb::btnExcUsuarioClick()
         return;
     }
     if (MsgConfirma(QStringLiteral("Confirma a exclusão do registro?")))
-        ExcluiLinha(ds);
+        TAbaLista::AplicaExclusao(ds);
 }
 
 void TAbaPortalWeb::btnLerAssinaUsuWebClick()
@@ -260,12 +260,13 @@ void TAbaPortalWeb::btnLerAssinaUsuWebClick()
 
 // --- TfrmEmpUsuario -----------------------------------------------------------------
 
-TfrmEmpUsuario::TfrmEmpUsuario(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmEmpUsuario::TfrmEmpUsuario(QWidget* parent) : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsEmpUsuario)
 {
     setObjectName(QStringLiteral("frmEmpUsuario"));
     frmEmpUsuario = this;
     setWindowTitle(QStringLiteral("Usuários da Empresa"));
     resize(560, 270);
+    ReeditaNaRecusa(true);
     edtSenha = caixaSenha(Panel2, "edtSenha");
     chkAtivo = new qv::ui::TDBCheckBox(QStringLiteral("Conta de Usuário Ativa"), Panel2);
     chkAtivo->setObjectName(QStringLiteral("chkAtivo"));
@@ -276,7 +277,7 @@ TfrmEmpUsuario::TfrmEmpUsuario(QWidget* parent) : TfrmPadraoManut(parent)
         c->SetDataField(QLatin1String(campo));
         c->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     }
-    TPainelCampos& p = Campos(dmArqAdmCadEmpresa->dsEmpUsuario, 2);
+    TPainelCampos& p = Campos(2);
     p.Campo({QStringLiteral("USUNOME"), QStringLiteral("Nome"), 60}, 2)
         .Campo({QStringLiteral("USULOGIN"), QStringLiteral("Login"), 30})
         .Widget(QStringLiteral("Senha"), edtSenha)
@@ -291,6 +292,8 @@ TfrmEmpUsuario::TfrmEmpUsuario(QWidget* parent) : TfrmPadraoManut(parent)
     edtRG = p.Controle<qv::ui::TDBEdit>(QStringLiteral("USURG"));
     if (edtLogin)
         edtLogin->SetCharCase(qv::ui::TEditCharCase::ecUpperCase);
+    Exige({{QStringLiteral("USUNOME"), QStringLiteral("Nome do usuário Inváldo"), edtNome},
+        {QStringLiteral("USULOGIN"), QStringLiteral("Login do usuário Inválido"), edtLogin}});
     TClientDataSet* ds = usuarios();
     if (ds->State() != qv::data::DataSetState::Insert
         && ds->FieldByName(QStringLiteral("USUTEMSENHA"))->AsInteger() == 1)
@@ -303,39 +306,21 @@ TfrmEmpUsuario::~TfrmEmpUsuario()
         frmEmpUsuario = nullptr;
 }
 
-bool TfrmEmpUsuario::falha(const QString& texto, QWidget* foco)
+bool TfrmEmpUsuario::Valida()
 {
-    MensagemErro(texto, QStringLiteral("Atenção"));
-    if (foco)
-        foco->setFocus(Qt::OtherFocusReason);
-    return false;
-}
-
-void TfrmEmpUsuario::btnGravarClick(QObject*)
-{
-    NormalizaEdits();
     TClientDataSet* ds = usuarios();
-    for (qv::ui::TDBEdit* e : {edtNome, edtLogin, edtCPF, edtRG})
-        if (e)
-            e->DataLink().UpdateRecord();
-    auto texto = [ds](const char* c) { return ds->FieldByName(QLatin1String(c))->AsString().trimmed(); };
-    if (texto("USUNOME").isEmpty()) {
-        falha(QStringLiteral("Nome do usuário Inváldo"), edtNome);
-        return;
-    }
-    if (texto("USULOGIN").isEmpty()) {
-        falha(QStringLiteral("Login do usuário Inválido"), edtLogin);
-        return;
-    }
     // Nothing typed keeps the password the user has (a new user must be given one).
     const QString digitada = edtSenha->text().trimmed();
     const bool temSenha = !ds->FieldByName(QStringLiteral("USUSENHA"))->IsNull()
         || (ds->State() != qv::data::DataSetState::Insert
             && ds->FieldByName(QStringLiteral("USUTEMSENHA"))->AsInteger() == 1);
-    if (digitada.isEmpty() && !temSenha) {
-        falha(QStringLiteral("Senha inválida"), edtSenha);
-        return;
-    }
+    return Confere({{digitada.isEmpty() && !temSenha, QStringLiteral("Senha inválida"), edtSenha}});
+}
+
+bool TfrmEmpUsuario::AntesDeAplicar()
+{
+    TClientDataSet* ds = usuarios();
+    const QString digitada = edtSenha->text().trimmed();
     if (!digitada.isEmpty()) {
         if (!Editando(ds))
             ds->Edit();
@@ -345,18 +330,18 @@ void TfrmEmpUsuario::btnGravarClick(QObject*)
     }
     // A refusal (a login another user has) is shown by the module; the dialog stays
     // open on the row so that it can be corrected or cancelled.
-    if (!AplicaLinha(ds))
-        return;
-    ds->Refresh(); // the hash does not stay on the client either
-    SetModalResult(qv::ui::mrOk);
-    Close();
+    return true;
 }
 
-void TfrmEmpUsuario::btnCancelarClick(QObject* sender)
+void TfrmEmpUsuario::DepoisDeAplicar(bool)
+{
+    usuarios()->Refresh(); // the hash does not stay on the client either
+}
+
+void TfrmEmpUsuario::Descarta()
 {
     edtSenha->clear();
-    Descarta(usuarios());
-    TfrmPadraoManut::btnCancelarClick(sender);
+    TfrmPadraoFilho::Descarta();
 }
 
 #include "moc_portalweb.cpp"

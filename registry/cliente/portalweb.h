@@ -5,18 +5,19 @@
 // in TfrmEmpUsuario. Passwords are hashed with a fresh salt as soon as they are
 // typed; neither the typed text nor the stored hash is ever shown, and the
 // server never sends them back.
-#include "core/forms/padraomanut.h"
+#include "core/forms/padraofilho.h"
 
 #include <QColor>
 #include <QObject>
 #include <QVariant>
 
-class TfrmClienteCadastro;
+class TContextoCliente;
 
 namespace qv::data {
 class TClientDataSet;
 }
 namespace qv::ui {
+class TTabSheet;
 class TDBEdit;
 class TDBGrid;
 class TDBCheckBox;
@@ -28,7 +29,7 @@ class TcxButton;
 class TAbaPortalWeb : public QObject {
     Q_OBJECT
 public:
-    explicit TAbaPortalWeb(TfrmClienteCadastro* form);
+    TAbaPortalWeb(TContextoCliente* form, qv::ui::TTabSheet* tsPortalWeb);
 
     qv::ui::TDBEdit* edtRazaoSocialWeb = nullptr;
     qv::ui::TDBCheckBox* chkAcessoWeb = nullptr;
@@ -50,14 +51,14 @@ public:
     static void CorUsuario(const QVariant& ativo, QColor& fundo, QColor& texto);
 
 private:
-    TfrmClienteCadastro* form_;
+    TContextoCliente* form_;
     bool senhaAlterada_ = false;
     QVariant senhaAntes_;
     void mostraDialogo();
 };
 
 // "Usuários da Empresa": one portal user of the company.
-class TfrmEmpUsuario : public TfrmPadraoManut {
+class TfrmEmpUsuario : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmEmpUsuario(QWidget* parent = nullptr);
@@ -67,11 +68,10 @@ public:
     qv::ui::TEdit* edtSenha = nullptr; // never bound: sent on "Gravar", never shown again
     qv::ui::TDBCheckBox *chkAtivo = nullptr, *chkRedefineSenha = nullptr;
 
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
-
-private:
-    bool falha(const QString& texto, QWidget* foco);
+    bool Valida() override;
+    bool AntesDeAplicar() override;
+    void DepoisDeAplicar(bool novo) override;
+    void Descarta() override;
 };
 
 extern TfrmEmpUsuario* frmEmpUsuario;

@@ -11,7 +11,6 @@
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
 #include "registry/cliente/abaslista.h"
-#include "registry/cliente/clientecadastro.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/profissional/comum.h"
 
@@ -54,7 +53,8 @@ qv::ui::TDBLookupComboBox* listaPosto(QWidget* dono, const char* nome, TDataSour
 
 // --- TfrmPostoTrabalhoManut ---------------------------------------------------------------
 
-TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsPostoTrabalho)
 {
     setObjectName(QStringLiteral("frmPostoTrabalhoManut"));
     SetCaption(QStringLiteral("Manutenção - Posto de Trabalho"));
@@ -98,7 +98,7 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent) : TfrmPadraoManu
         lg->addWidget(l);
     }
 
-    Campos(fonte, 4)
+    Campos(4)
         .Campo({QStringLiteral("POSNOME"), QStringLiteral("Posto de Trabalho"), 0, {}, TipoCampo::Texto}, 4)
         .Campo({QStringLiteral("POSCEP"), QStringLiteral("CEP"), 10})
         .Widget(QStringLiteral("Tipo"), cbxPosEndTipo)
@@ -114,12 +114,13 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent) : TfrmPadraoManu
         .Widget(QString(), rgTipoInscricao, 4)
         .Widget(QString(), grupo, 4)
         .Widget(QStringLiteral("Grupo de Faturamento"), cbxGrupoFaturamento, 2);
-    Campos(fonte).Monta();
+    Campos().Monta();
     if (Panel2->layout())
         Panel2->layout()->setContentsMargins(10, 10, 10, 4);
-    edtPosNome = Campos(fonte).Controle<qv::ui::TDBEdit>(QStringLiteral("POSNOME"));
-    edtPosCNPJ = Campos(fonte).Controle<qv::ui::TDBEdit>(QStringLiteral("POSCNPJ"));
-    cbxPosEstado = Campos(fonte).Controle<qv::ui::TDBComboBox>(QStringLiteral("POSESTADO"));
+    edtPosNome = Campos().Controle<qv::ui::TDBEdit>(QStringLiteral("POSNOME"));
+    edtPosCNPJ = Campos().Controle<qv::ui::TDBEdit>(QStringLiteral("POSCNPJ"));
+    cbxPosEstado = Campos().Controle<qv::ui::TDBComboBox>(QStringLiteral("POSESTADO"));
+    Exige({{QStringLiteral("POSNOME"), QStringLiteral("Nome do Posto de Trabalho Inválido!"), edtPosNome}});
     if (cbxPosEstado)
         cbxPosEstado->SetStyleList(true);
 
@@ -134,7 +135,7 @@ TfrmPostoTrabalhoManut::~TfrmPostoTrabalhoManut() = default;
 
 void TfrmPostoTrabalhoManut::FormShow(QObject* sender)
 {
-    TfrmPadraoManut::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     qv::ui::TBusyCursor espera;
     TClientDataSet* tipos = dsTipoEndereco_->DataSet();
     tipos->Close();
@@ -163,39 +164,6 @@ void TfrmPostoTrabalhoManut::rgLocalAmbientePropertiesChange(QObject*)
     edtPosCodLotacao->setEnabled(terceiros);
 }
 
-void TfrmPostoTrabalhoManut::btnGravarClick(QObject* sender)
-{
-    NormalizaEdits();
-    TClientDataSet* ds = postosTrabalho();
-    if (Editando(ds))
-        emit dmArqAdmCadEmpresa->dsPostoTrabalho->updateData();
-    if (ds->FieldByName(QStringLiteral("POSNOME"))->AsString().trimmed().isEmpty()) {
-        MensagemErro(QStringLiteral("Nome do Posto de Trabalho Inválido!"), QStringLiteral("Atenção"));
-        if (edtPosNome)
-            edtPosNome->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    // A post the server refused stays here to be corrected or cancelled, rather
-    // than closing as if it had been saved.
-    if (!AplicaAba(ds))
-        return;
-    TfrmPadraoManut::btnGravarClick(sender);
-}
-
-void TfrmPostoTrabalhoManut::btnCancelarClick(QObject* sender)
-{
-    Descarta(postosTrabalho());
-    TfrmPadraoManut::btnCancelarClick(sender);
-}
-
-void TfrmPostoTrabalhoManut::DoClose()
-{
-    // Esc and the close box cancel like "Cancelar".
-    if (ModalResult() != qv::ui::mrOk)
-        Descarta(postosTrabalho());
-    TfrmPadraoManut::DoClose();
-}
-
 bool TfrmPostoTrabalhoManut::CriarPostoTrabalho(int pEmpCodigo, int& pPostCodigo)
 {
     TfrmPostoTrabalhoManut frm;
@@ -213,60 +181,32 @@ bool TfrmPostoTrabalhoManut::CriarPostoTrabalho(int pEmpCodigo, int& pPostCodigo
 
 // --- TfrmEmpCargoManut ----------------------------------------------------------------
 
-TfrmEmpCargoManut::TfrmEmpCargoManut(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmEmpCargoManut::TfrmEmpCargoManut(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsCargo, nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmEmpCargoManut"));
     SetCaption(QStringLiteral("Manutenção - Cargo"));
     resize(460, 140);
-    TDataSource* fonte = dmArqAdmCadEmpresa->dsCargo;
-    Campos(fonte, 1).Campo({QStringLiteral("CGONOME"), QStringLiteral("Cargo")});
-    Campos(fonte).Monta();
+    Campos(1).Campo({QStringLiteral("CGONOME"), QStringLiteral("Cargo")});
+    Campos().Monta();
     if (Panel2->layout())
         Panel2->layout()->setContentsMargins(10, 10, 10, 4);
-    edtCgoNome = Campos(fonte).Controle<qv::ui::TDBEdit>(QStringLiteral("CGONOME"));
-}
-
-void TfrmEmpCargoManut::btnGravarClick(QObject* sender)
-{
-    NormalizaEdits();
-    TClientDataSet* ds = cargos();
-    if (Editando(ds))
-        emit dmArqAdmCadEmpresa->dsCargo->updateData();
-    if (ds->FieldByName(QStringLiteral("CGONOME"))->AsString().trimmed().isEmpty()) {
-        MsgInformacao(QStringLiteral("Cargo Inválido"));
-        if (edtCgoNome)
-            edtCgoNome->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (!AplicaAba(ds))
-        return;
-    TfrmPadraoManut::btnGravarClick(sender);
-}
-
-void TfrmEmpCargoManut::btnCancelarClick(QObject* sender)
-{
-    Descarta(cargos());
-    TfrmPadraoManut::btnCancelarClick(sender);
-}
-
-void TfrmEmpCargoManut::DoClose()
-{
-    if (ModalResult() != qv::ui::mrOk)
-        Descarta(cargos());
-    TfrmPadraoManut::DoClose();
+    edtCgoNome = Campos().Controle<qv::ui::TDBEdit>(QStringLiteral("CGONOME"));
+    Exige({{QStringLiteral("CGONOME"), QStringLiteral("Cargo Inválido"), edtCgoNome}});
 }
 
 // --- the tabs -----------------------------------------------------------------------------
 
-TClientePostos::TClientePostos(TfrmClienteCadastro* form) : QObject(form), form_(form)
+TClientePostos::TClientePostos(TContextoCliente* form, qv::ui::TTabSheet* tsPostoTrabalho, qv::ui::TTabSheet* tsCargo)
+    : QObject(form->Dono()), form_(form)
 {
     setObjectName(QStringLiteral("abaPostos"));
     auto botoes
-        = [](const AbaLista& aba, const char* inc, const char* alt, const char* exc, const char* assina, int tag) {
-              QList<qv::ui::TcxButton*> b{Botao(aba.pnlBotoes, inc, QStringLiteral("Novo"), tag),
-                  Botao(aba.pnlBotoes, alt, QStringLiteral("Editar"), tag),
-                  Botao(aba.pnlBotoes, exc, QStringLiteral("Excluir"), tag),
-                  Botao(aba.pnlBotoes, assina, QStringLiteral("Assinatura"), 1)};
+        = [](const TAbaLista& aba, const char* inc, const char* alt, const char* exc, const char* assina, int tag) {
+              QList<qv::ui::TcxButton*> b{TfrmPadrao::BotaoPadrao(aba.pnlBotoes, inc, QStringLiteral("Novo"), tag),
+                  TfrmPadrao::BotaoPadrao(aba.pnlBotoes, alt, QStringLiteral("Editar"), tag),
+                  TfrmPadrao::BotaoPadrao(aba.pnlBotoes, exc, QStringLiteral("Excluir"), tag),
+                  TfrmPadrao::BotaoPadrao(aba.pnlBotoes, assina, QStringLiteral("Assinatura"), 1)};
               for (int i = 0; i < 3; ++i)
                   b[i]->setIcon(TfrmPadrao::imgPadrao16(i == 0 ? 0 : i + 1));
               aba.botoes->insertWidget(0, b[3]);
@@ -274,12 +214,8 @@ TClientePostos::TClientePostos(TfrmClienteCadastro* form) : QObject(form), form_
                   aba.botoes->addWidget(b[i]);
               return b;
           };
-    auto liga = [this](qv::ui::TcxButton* b, void (TClientePostos::*h)(QObject*)) {
-        connect(
-            b, &QPushButton::clicked, this, [this, b, h] { TfrmPadrao::Protegido([this, b, h] { (this->*h)(b); }); });
-    };
 
-    AbaLista p = MontaAbaLista(form, form->tsPostoTrabalho, "grdPostoTrabalho", dmArqAdmCadEmpresa->dsPostoTrabalho);
+    TAbaLista p = MontaAbaLista(tsPostoTrabalho, "grdPostoTrabalho", dmArqAdmCadEmpresa->dsPostoTrabalho);
     grdPostoTrabalho = p.grade;
     grdPostoTrabalho->AddColumn(QStringLiteral("POSCODIGO"), QStringLiteral("Código"), 80);
     grdPostoTrabalho->AddColumn(QStringLiteral("POSNOME"), QStringLiteral("Posto de Trabalho"), 600);
@@ -289,18 +225,18 @@ TClientePostos::TClientePostos(TfrmClienteCadastro* form) : QObject(form), form_
     btnAltPostoTrabalho = bp[1];
     btnExcPostoTrabalho = bp[2];
     btnLerAssinaPostoTrabalho = bp[3];
-    liga(btnIncPostoTrabalho, &TClientePostos::btnIncPostoTrabalhoClick);
-    liga(btnAltPostoTrabalho, &TClientePostos::btnAltPostoTrabalhoClick);
-    liga(btnExcPostoTrabalho, &TClientePostos::btnExcPostoTrabalhoClick);
+    TfrmPadrao::LigaBotao(btnIncPostoTrabalho, this, &TClientePostos::btnIncPostoTrabalhoClick);
+    TfrmPadrao::LigaBotao(btnAltPostoTrabalho, this, &TClientePostos::btnAltPostoTrabalhoClick);
+    TfrmPadrao::LigaBotao(btnExcPostoTrabalho, this, &TClientePostos::btnExcPostoTrabalhoClick);
     connect(btnLerAssinaPostoTrabalho, &QPushButton::clicked, this, [] {
         TfrmPadrao::Protegido([] {
             if (TemLinhas(postosTrabalho()))
                 MostraAssinatura(postosTrabalho()->FieldByName(QStringLiteral("ASSINA"))->AsString());
         });
     });
-    AoMostrar(form, form->tsPostoTrabalho, p, [this] { tsPostoTrabalhoShow(); });
+    AoMostrar(form, tsPostoTrabalho, &p, [this] { tsPostoTrabalhoShow(); });
 
-    AbaLista c = MontaAbaLista(form, form->tsCargo, "grdCargo", dmArqAdmCadEmpresa->dsCargo);
+    TAbaLista c = MontaAbaLista(tsCargo, "grdCargo", dmArqAdmCadEmpresa->dsCargo);
     grdCargo = c.grade;
     grdCargo->AddColumn(QStringLiteral("CGOCODIGO"), QStringLiteral("Código"), 80);
     grdCargo->AddColumn(QStringLiteral("CGONOME"), QStringLiteral("Cargo"), 500);
@@ -309,16 +245,16 @@ TClientePostos::TClientePostos(TfrmClienteCadastro* form) : QObject(form), form_
     btnAltCargo = bc[1];
     btnExcCargo = bc[2];
     btnLerAssinaCargos = bc[3];
-    liga(btnIncCargo, &TClientePostos::btnIncCargoClick);
-    liga(btnAltCargo, &TClientePostos::btnAltCargoClick);
-    liga(btnExcCargo, &TClientePostos::btnExcCargoClick);
+    TfrmPadrao::LigaBotao(btnIncCargo, this, &TClientePostos::btnIncCargoClick);
+    TfrmPadrao::LigaBotao(btnAltCargo, this, &TClientePostos::btnAltCargoClick);
+    TfrmPadrao::LigaBotao(btnExcCargo, this, &TClientePostos::btnExcCargoClick);
     connect(btnLerAssinaCargos, &QPushButton::clicked, this, [] {
         TfrmPadrao::Protegido([] {
             if (TemLinhas(cargos()))
                 MostraAssinatura(cargos()->FieldByName(QStringLiteral("ASSINA"))->AsString());
         });
     });
-    AoMostrar(form, form->tsCargo, c, [this] { tsCargoShow(); });
+    AoMostrar(form, tsCargo, &c, [this] { tsCargoShow(); });
 }
 
 void TClientePostos::tsPostoTrabalhoShow()
@@ -338,7 +274,7 @@ void TClientePostos::btnIncPostoTrabalhoClick(QObject*)
     ds->Insert();
     ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(CodigoEmpresa());
     ds->FieldByName(QStringLiteral("POSCODIGO"))->SetAsInteger(0);
-    TfrmPostoTrabalhoManut frm(form_);
+    TfrmPostoTrabalhoManut frm(form_->Dono());
     frm.ShowModal();
 }
 
@@ -352,7 +288,7 @@ void TClientePostos::btnAltPostoTrabalhoClick(QObject*)
         return;
     }
     ds->Edit();
-    TfrmPostoTrabalhoManut frm(form_);
+    TfrmPostoTrabalhoManut frm(form_->Dono());
     frm.ShowModal();
 }
 
@@ -369,10 +305,7 @@ void TClientePostos::btnExcPostoTrabalhoClick(QObject*)
             QStringLiteral("Ao Excluir um Posto de Trabalho, poderá ocorrer problemas na visualização das Analise de "
                            "Riscos no Modulo Técnico, Confirma a Exclusão?")))
         return;
-    ds->Delete();
-    // A deletion the server refused puts the post back in the list.
-    if (!AplicaAba(ds))
-        Descarta(ds);
+    TAbaLista::AplicaExclusao(ds);
 }
 
 void TClientePostos::tsCargoShow()
@@ -419,9 +352,7 @@ void TClientePostos::btnExcCargoClick(QObject*)
     TClientDataSet* ds = cargos();
     if (!TemLinhas(ds) || !MsgConfirma(QStringLiteral("Confirma a Exclusão do Cargo?")))
         return;
-    ds->Delete();
-    if (!AplicaAba(ds))
-        Descarta(ds);
+    TAbaLista::AplicaExclusao(ds);
 }
 
 #include "moc_postostrabalho.cpp"

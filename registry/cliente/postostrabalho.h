@@ -3,11 +3,11 @@
 // and "Cargo" of the client registry and their edit dialogs. The work-post
 // dialog also creates a post for any company from the work-post search
 // (CriarPostoTrabalho, registered by name).
-#include "core/forms/padraomanut.h"
+#include "core/forms/padraofilho.h"
 
 #include <QObject>
 
-class TfrmClienteCadastro;
+class TContextoCliente;
 class QLabel;
 
 namespace qv::data {
@@ -15,6 +15,7 @@ class TClientDataSet;
 class TDataSource;
 } // namespace qv::data
 namespace qv::ui {
+class TTabSheet;
 class TcxButton;
 class TDBEdit;
 class TDBGrid;
@@ -24,7 +25,7 @@ class TDBRadioGroup;
 } // namespace qv::ui
 
 // "Manutenção - Posto de Trabalho", over the current row of cdsPostoTrabalho.
-class TfrmPostoTrabalhoManut : public TfrmPadraoManut {
+class TfrmPostoTrabalhoManut : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmPostoTrabalhoManut(QWidget* parent = nullptr);
@@ -41,35 +42,25 @@ public:
     qv::ui::TDBRadioGroup *rgTipoInscricao = nullptr, *rgLocalAmbiente = nullptr;
 
     void FormShow(QObject* sender) override;
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
     void rgLocalAmbientePropertiesChange(QObject* sender);
-
-protected:
-    void DoClose() override;
 
 private:
     qv::data::TDataSource *dsTipoEndereco_ = nullptr, *dsGrupo_ = nullptr;
 };
 
 // "Manutenção - Cargo", over the current row of cdsCargo.
-class TfrmEmpCargoManut : public TfrmPadraoManut {
+class TfrmEmpCargoManut : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmEmpCargoManut(QWidget* parent = nullptr);
     qv::ui::TDBEdit* edtCgoNome = nullptr;
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
-
-protected:
-    void DoClose() override;
 };
 
 // The tabs "Postos de Trabalho" and "Cargo".
 class TClientePostos : public QObject {
     Q_OBJECT
 public:
-    explicit TClientePostos(TfrmClienteCadastro* form);
+    TClientePostos(TContextoCliente* form, qv::ui::TTabSheet* tsPostoTrabalho, qv::ui::TTabSheet* tsCargo);
 
     qv::ui::TDBGrid *grdPostoTrabalho = nullptr, *grdCargo = nullptr;
     qv::ui::TcxButton *btnIncPostoTrabalho = nullptr, *btnAltPostoTrabalho = nullptr, *btnExcPostoTrabalho = nullptr,
@@ -87,5 +78,5 @@ public:
     void btnExcCargoClick(QObject* sender);
 
 private:
-    TfrmClienteCadastro* form_;
+    TContextoCliente* form_;
 };

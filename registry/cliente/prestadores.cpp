@@ -15,7 +15,6 @@
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
 #include "registry/cliente/abaslista.h"
-#include "registry/cliente/clientecadastro.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/profissional/pesquisas.h"
 
@@ -25,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using qv::data::TClientDataSet;
@@ -111,7 +111,7 @@ qv::ui::TDBEdit* editPrestador(QWidget* dono, QGridLayout* g, const char* nome, 
 
 qv::ui::TcxButton* botaoPesquisa(QWidget* dono, const char* nome)
 {
-    auto* b = Botao(dono, nome, QString(), 1);
+    auto* b = TfrmPadrao::BotaoPadrao(dono, nome, QString(), 1);
     b->setIcon(TfrmPadrao::imgPadrao16(1));
     b->setMinimumWidth(32);
     b->setMaximumWidth(36);
@@ -122,16 +122,16 @@ qv::ui::TcxButton* botaoPesquisa(QWidget* dono, const char* nome)
 
 // --- TfrmEmpProfissionalManut -------------------------------------------------------------
 
-TfrmEmpProfissionalManut::TfrmEmpProfissionalManut(QWidget* parent) : TfrmPadrao(parent)
+TfrmEmpProfissionalManut::TfrmEmpProfissionalManut(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsProfissional, nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmEmpProfissionalManut"));
     SetCaption(QStringLiteral("Manutenção - Profissional de Empresa"));
     resize(520, 170);
-    TDataSource* fonte = dmArqAdmCadEmpresa->dsProfissional;
-    auto* lay = new QVBoxLayout(this);
-    auto* campos = new QWidget(this);
+    TDataSource* fonte = dsLinha;
+    QWidget* campos = Panel2;
     auto* g = new QGridLayout(campos);
-    g->setContentsMargins(0, 0, 0, 0);
+    g->setContentsMargins(10, 10, 10, 4);
     g->addWidget(new QLabel(QStringLiteral("Código"), campos), 0, 0, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Profissional"), campos), 0, 2);
     edtProCodigo = editPrestador(campos, g, "edtProCodigo", fonte, "PROCODIGO", 1, 0);
@@ -148,20 +148,9 @@ TfrmEmpProfissionalManut::TfrmEmpProfissionalManut(QWidget* parent) : TfrmPadrao
     g->addWidget(chkExibeSite, 2, 0, 1, 3);
     g->setColumnStretch(2, 1);
     g->setRowStretch(3, 1);
-    lay->addWidget(campos, 1);
-    auto* pnl = PainelPadrao(this, "pnlBotoes");
-    auto* lb = new QHBoxLayout(pnl);
-    lb->setContentsMargins(0, 6, 0, 0);
-    lb->addStretch(1);
-    btnGravar = BotaoPadrao(pnl, "btnGravar", QStringLiteral("Gravar"), 1, QColor(0x2E, 0x7D, 0x32));
-    btnCancelar = BotaoPadrao(pnl, "btnCancelar", QStringLiteral("Cancelar"), 1);
-    lb->addWidget(btnGravar);
-    lb->addWidget(btnCancelar);
-    lay->addWidget(pnl);
-    connect(btnPesqProfissional, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnPesqProfissionalClick(btnPesqProfissional); }); });
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(btnGravar); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(btnCancelar); }); });
+    LigaBotao(btnPesqProfissional, this, &TfrmEmpProfissionalManut::btnPesqProfissionalClick);
+    Exige({{QStringLiteral("PROCODIGO"), QStringLiteral("Profissional Inválido!"), edtProCodigo},
+        {QStringLiteral("PRONOME"), QStringLiteral("Profissional Inválido!"), edtProCodigo}});
     new AoEnter(edtProCodigo, [this] {
         QChar k(13);
         edtProCodigoKeyPress(edtProCodigo, k);
@@ -182,39 +171,10 @@ void TfrmEmpProfissionalManut::edtProCodigoKeyPress(QObject*, QChar& key)
         btnGravarClick(btnGravar);
 }
 
-void TfrmEmpProfissionalManut::btnGravarClick(QObject*)
-{
-    NormalizaEdits();
-    TClientDataSet* ds = profissionais();
-    if (Editando(ds))
-        emit dmArqAdmCadEmpresa->dsProfissional->updateData();
-    if (textoPrestador(ds, "PROCODIGO").isEmpty() || textoPrestador(ds, "PRONOME").isEmpty()) {
-        MsgInformacao(QStringLiteral("Profissional Inválido!"));
-        edtProCodigo->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    // A link the server refused (the professional already linked) stays here.
-    if (!AplicaAba(ds))
-        return;
-    SetModalResult(mrOk);
-}
-
-void TfrmEmpProfissionalManut::btnCancelarClick(QObject*)
-{
-    Descarta(profissionais());
-    SetModalResult(mrCancel);
-}
-
-void TfrmEmpProfissionalManut::DoClose()
-{
-    if (ModalResult() != mrOk)
-        Descarta(profissionais());
-    TfrmPadrao::DoClose();
-}
-
 // --- TfrmEmpProExameManut -----------------------------------------------------------------
 
-TfrmEmpProExameManut::TfrmEmpProExameManut(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmEmpProExameManut::TfrmEmpProExameManut(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->dsEmpProExame, nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmEmpProExameManut"));
     SetCaption(QStringLiteral("Manutenção - Exames do Prestador na Empresa"));
@@ -248,10 +208,8 @@ TfrmEmpProExameManut::TfrmEmpProExameManut(QWidget* parent) : TfrmPadraoManut(pa
     g->addWidget(valores, 4, 0, 1, 2);
     g->setRowStretch(5, 1);
     g->setColumnStretch(0, 1);
-    connect(btnPesqProfissional, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnPesqProfissionalClick(btnPesqProfissional); }); });
-    connect(
-        btnPesqExame, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqExameClick(btnPesqExame); }); });
+    TfrmPadrao::LigaBotao(btnPesqProfissional, this, &TfrmEmpProExameManut::btnPesqProfissionalClick);
+    TfrmPadrao::LigaBotao(btnPesqExame, this, &TfrmEmpProExameManut::btnPesqExameClick);
 }
 
 void TfrmEmpProExameManut::btnPesqProfissionalClick(QObject*)
@@ -281,44 +239,15 @@ void TfrmEmpProExameManut::btnPesqExameClick(QObject*)
     edtExaValor->setFocus(Qt::OtherFocusReason);
 }
 
-void TfrmEmpProExameManut::btnGravarClick(QObject* sender)
+bool TfrmEmpProExameManut::Valida()
 {
-    NormalizaEdits();
     TClientDataSet* ds = proExames();
-    if (Editando(ds))
-        emit dmArqAdmCadEmpresa->dsEmpProExame->updateData();
-    if (textoPrestador(ds, "PRONOME").isEmpty()) {
-        MsgInformacao(QStringLiteral("Informe um Prestador"));
-        btnPesqProfissional->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (textoPrestador(ds, "EXANOMECOMERCIAL").isEmpty()) {
-        MsgInformacao(QStringLiteral("Informe um Exame"));
-        btnPesqExame->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (ds->FieldByName(QStringLiteral("EXAVALOR"))->IsNull()) {
-        MsgInformacao(QStringLiteral("Informe um valor para o Exame"));
-        edtExaValor->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (!AplicaAba(ds))
-        return;
-    TfrmPadraoManut::btnGravarClick(sender);
-}
-
-void TfrmEmpProExameManut::btnCancelarClick(QObject* sender)
-{
-    // Every pending change of the prices, not only this row's.
-    Descarta(proExames());
-    TfrmPadraoManut::btnCancelarClick(sender);
-}
-
-void TfrmEmpProExameManut::DoClose()
-{
-    if (ModalResult() != mrOk)
-        Descarta(proExames());
-    TfrmPadraoManut::DoClose();
+    return Confere({
+        {textoPrestador(ds, "PRONOME").isEmpty(), QStringLiteral("Informe um Prestador"), btnPesqProfissional},
+        {textoPrestador(ds, "EXANOMECOMERCIAL").isEmpty(), QStringLiteral("Informe um Exame"), btnPesqExame},
+        {ds->FieldByName(QStringLiteral("EXAVALOR"))->IsNull(), QStringLiteral("Informe um valor para o Exame"),
+            edtExaValor},
+    });
 }
 
 // --- the pick lists --------------------------------------------------------------------------
@@ -353,22 +282,20 @@ TfrmPAtendimentoConsulta::TfrmPAtendimentoConsulta(QWidget* parent) : TfrmPadrao
 
 // --- the tabs -----------------------------------------------------------------------------
 
-TClientePrestadores::TClientePrestadores(TfrmClienteCadastro* form) : QObject(form), form_(form)
+TClientePrestadores::TClientePrestadores(TContextoCliente* form, qv::ui::TTabSheet* tsPrestadores,
+    qv::ui::TTabSheet* tsPrestadorExame, qv::ui::TTabSheet* tsPAtendimento, qv::ui::TTabSheet* tsAtendExternos)
+    : QObject(form->Dono()), form_(form)
 {
     setObjectName(QStringLiteral("abaPrestadores"));
-    auto liga = [this](qv::ui::TcxButton* b, void (TClientePrestadores::*h)(QObject*)) {
-        connect(
-            b, &QPushButton::clicked, this, [this, b, h] { TfrmPadrao::Protegido([this, b, h] { (this->*h)(b); }); });
-    };
-    auto botao = [](const AbaLista& aba, const char* nome, const QString& caption, int tag, int imagem) {
-        auto* b = Botao(aba.pnlBotoes, nome, caption, tag);
+    auto botao = [](const TAbaLista& aba, const char* nome, const QString& caption, int tag, int imagem) {
+        auto* b = TfrmPadrao::BotaoPadrao(aba.pnlBotoes, nome, caption, tag);
         if (imagem >= 0)
             b->setIcon(TfrmPadrao::imgPadrao16(imagem));
         aba.botoes->addWidget(b);
         return b;
     };
-    auto assinatura = [](const AbaLista& aba, const char* nome, TClientDataSet* ds) {
-        auto* b = Botao(aba.pnlBotoes, nome, QStringLiteral("Assinatura"), 1);
+    auto assinatura = [](const TAbaLista& aba, const char* nome, TClientDataSet* ds) {
+        auto* b = TfrmPadrao::BotaoPadrao(aba.pnlBotoes, nome, QStringLiteral("Assinatura"), 1);
         aba.botoes->insertWidget(0, b);
         QObject::connect(b, &QPushButton::clicked, b, [ds] {
             TfrmPadrao::Protegido([ds] {
@@ -380,7 +307,7 @@ TClientePrestadores::TClientePrestadores(TfrmClienteCadastro* form) : QObject(fo
     };
 
     // "Prestadores"
-    AbaLista p = MontaAbaLista(form, form->tsPrestadores, "grdPrestadores", dmArqAdmCadEmpresa->dsProfissional);
+    TAbaLista p = MontaAbaLista(tsPrestadores, "grdPrestadores", dmArqAdmCadEmpresa->dsProfissional);
     grdPrestadores = p.grade;
     grdPrestadores->AddColumn(QStringLiteral("PROCODIGO"), QStringLiteral("Código"), 80);
     grdPrestadores->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"), 500);
@@ -388,13 +315,13 @@ TClientePrestadores::TClientePrestadores(TfrmClienteCadastro* form) : QObject(fo
     btnIncPrestador = botao(p, "btnIncPrestador", QStringLiteral("Novo"), 3001006, 0);
     btnAltPrestador = botao(p, "btnAltPrestador", QStringLiteral("Editar"), 3001006, 2);
     btnExcPrestador = botao(p, "btnExcPrestador", QStringLiteral("Excluir"), 3001006, 3);
-    liga(btnIncPrestador, &TClientePrestadores::btnIncPrestadorClick);
-    liga(btnAltPrestador, &TClientePrestadores::btnAltPrestadorClick);
-    liga(btnExcPrestador, &TClientePrestadores::btnExcPrestadorClick);
-    AoMostrar(form, form->tsPrestadores, p, [this] { tsPrestadoresShow(); });
+    TfrmPadrao::LigaBotao(btnIncPrestador, this, &TClientePrestadores::btnIncPrestadorClick);
+    TfrmPadrao::LigaBotao(btnAltPrestador, this, &TClientePrestadores::btnAltPrestadorClick);
+    TfrmPadrao::LigaBotao(btnExcPrestador, this, &TClientePrestadores::btnExcPrestadorClick);
+    AoMostrar(form, tsPrestadores, &p, [this] { tsPrestadoresShow(); });
 
     // "Prestador <> Exame"
-    AbaLista x = MontaAbaLista(form, form->tsPrestadorExame, "grdExamePrestador", dmArqAdmCadEmpresa->dsEmpProExame);
+    TAbaLista x = MontaAbaLista(tsPrestadorExame, "grdExamePrestador", dmArqAdmCadEmpresa->dsEmpProExame);
     grdExamePrestador = x.grade;
     {
         qv::ui::TGridColumn c;
@@ -415,26 +342,26 @@ TClientePrestadores::TClientePrestadores(TfrmClienteCadastro* form) : QObject(fo
     btnIncProExame = botao(x, "btnIncProExame", QStringLiteral("Novo"), 3001002, 0);
     btnAltProExame = botao(x, "btnAltProExame", QStringLiteral("Editar"), 3001002, 2);
     btnExcProExame = botao(x, "btnExcProExame", QStringLiteral("Excluir"), 3001002, 3);
-    liga(btnIncProExame, &TClientePrestadores::btnIncProExameClick);
-    liga(btnAltProExame, &TClientePrestadores::btnAltProExameClick);
-    liga(btnExcProExame, &TClientePrestadores::btnExcProExameClick);
-    AoMostrar(form, form->tsPrestadorExame, x, [this] { tsExamePrestadorShow(); });
+    TfrmPadrao::LigaBotao(btnIncProExame, this, &TClientePrestadores::btnIncProExameClick);
+    TfrmPadrao::LigaBotao(btnAltProExame, this, &TClientePrestadores::btnAltProExameClick);
+    TfrmPadrao::LigaBotao(btnExcProExame, this, &TClientePrestadores::btnExcProExameClick);
+    AoMostrar(form, tsPrestadorExame, &x, [this] { tsExamePrestadorShow(); });
 
     // "Posto de Atendimento"
-    AbaLista a = MontaAbaLista(form, form->tsPAtendimento, "grdPAtendimento", dmArqAdmCadEmpresa->dsEmpPAtendimento);
+    TAbaLista a = MontaAbaLista(tsPAtendimento, "grdPAtendimento", dmArqAdmCadEmpresa->dsEmpPAtendimento);
     grdPAtendimento = a.grade;
     grdPAtendimento->AddColumn(QStringLiteral("PATCODIGO"), QStringLiteral("Código"), 80);
     grdPAtendimento->AddColumn(QStringLiteral("PATNOME"), QStringLiteral("Posto"), 400);
     btnLerAssinaPAtendimento = assinatura(a, "btnLerAssinaPAtendimento", pAtendimentos());
     btnIncPAtendimento = botao(a, "btnIncPAtendimento", QStringLiteral("Novo"), 3001012, 0);
     btnExcPAtendimento = botao(a, "btnExcPAtendimento", QStringLiteral("Excluir"), 3001012, 3);
-    liga(btnIncPAtendimento, &TClientePrestadores::btnIncPAtendimentoClick);
-    liga(btnExcPAtendimento, &TClientePrestadores::btnExcPAtendimentoClick);
-    AoMostrar(form, form->tsPAtendimento, a, [this] { tsPostoAtendimentoShow(); });
+    TfrmPadrao::LigaBotao(btnIncPAtendimento, this, &TClientePrestadores::btnIncPAtendimentoClick);
+    TfrmPadrao::LigaBotao(btnExcPAtendimento, this, &TClientePrestadores::btnExcPAtendimentoClick);
+    AoMostrar(form, tsPAtendimento, &a, [this] { tsPostoAtendimentoShow(); });
 
     // "Atendimentos Externos"
-    AbaLista e = MontaAbaLista(form, form->tsAtendExternos, "grdAtendimentoExterno",
-        dmArqConsulta->DataSource(QStringLiteral("dsAtendimentoExterno")));
+    TAbaLista e = MontaAbaLista(
+        tsAtendExternos, "grdAtendimentoExterno", dmArqConsulta->DataSource(QStringLiteral("dsAtendimentoExterno")));
     grdAtendimentoExterno = e.grade;
     grdAtendimentoExterno->AddColumn(QStringLiteral("EXTDATAREALIZACAO"), QStringLiteral("Data de realização"), 160);
     grdAtendimentoExterno->AddColumn(QStringLiteral("EXTDATAVALIDADE"), QStringLiteral("Data de validade"), 160);
@@ -442,10 +369,10 @@ TClientePrestadores::TClientePrestadores(TfrmClienteCadastro* form) : QObject(fo
     btnNovoAtendimento = botao(e, "btnIncAtendimentoExterno", QStringLiteral("Novo"), 3001002, 0);
     btnEditarAtendimento = botao(e, "btnAltAtendimentoExterno", QStringLiteral("Editar"), 3001002, 2);
     btnExcAtendimento = botao(e, "btnExcAtendimentoExterno", QStringLiteral("Excluir"), 3001002, 3);
-    liga(btnNovoAtendimento, &TClientePrestadores::btnNovoAtendimentoClick);
-    liga(btnEditarAtendimento, &TClientePrestadores::btnEditarAtendimentoClick);
-    liga(btnExcAtendimento, &TClientePrestadores::btnExcAtendimentoClick);
-    AoMostrar(form, form->tsAtendExternos, e, [this] { tsExternoShow(); });
+    TfrmPadrao::LigaBotao(btnNovoAtendimento, this, &TClientePrestadores::btnNovoAtendimentoClick);
+    TfrmPadrao::LigaBotao(btnEditarAtendimento, this, &TClientePrestadores::btnEditarAtendimentoClick);
+    TfrmPadrao::LigaBotao(btnExcAtendimento, this, &TClientePrestadores::btnExcAtendimentoClick);
+    AoMostrar(form, tsAtendExternos, &e, [this] { tsExternoShow(); });
 }
 
 // --- professionals of the company ---------------------------------------------------------
@@ -493,9 +420,7 @@ void TClientePrestadores::btnExcPrestadorClick(QObject*)
     TClientDataSet* ds = profissionais();
     if (!TemLinhas(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do profissional?")))
         return;
-    ds->Delete();
-    if (!AplicaAba(ds))
-        Descarta(ds);
+    TAbaLista::AplicaExclusao(ds);
 }
 
 // --- provider exam prices -----------------------------------------------------------------
@@ -514,7 +439,7 @@ void TClientePrestadores::btnIncProExameClick(QObject*)
         AbreDaEmpresa(ds);
     ds->Append();
     ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(CodigoEmpresa());
-    TfrmEmpProExameManut frm(form_);
+    TfrmEmpProExameManut frm(form_->Dono());
     frm.ShowModal();
 }
 
@@ -528,7 +453,7 @@ void TClientePrestadores::btnAltProExameClick(QObject*)
         return;
     }
     ds->Edit();
-    TfrmEmpProExameManut frm(form_);
+    TfrmEmpProExameManut frm(form_->Dono());
     frm.ShowModal();
 }
 
@@ -541,9 +466,7 @@ void TClientePrestadores::btnExcProExameClick(QObject*)
         MsgInformacao(QStringLiteral("Sem registro para Excluir"));
         return;
     }
-    ds->Delete();
-    if (!AplicaAba(ds))
-        Descarta(ds);
+    TAbaLista::AplicaExclusao(ds);
 }
 
 // --- attendance posts of the company ---------------------------------------------------------
@@ -579,7 +502,7 @@ void TClientePrestadores::btnIncPAtendimentoClick(QObject*)
         const auto* erro = dynamic_cast<const qv::sys::Error*>(&e);
         if (erro && erro->isAbort())
             throw;
-        Descarta(pAtendimentos());
+        TAbaLista::Descarta(pAtendimentos());
         MensagemErro(TextoErro(e), QStringLiteral("Atenção"));
     }
 }
@@ -612,8 +535,8 @@ void TClientePrestadores::incluiPAtendimento()
     ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(CodigoEmpresa());
     for (const char* c : {"PATCODIGO", "PATNOME", "PATATIVO"})
         ds->FieldByName(QLatin1String(c))->SetValue(lista->FieldByName(QLatin1String(c))->Value());
-    if (!AplicaAba(ds))
-        Descarta(ds);
+    if (!TAbaLista::Aplica(ds))
+        TAbaLista::Descarta(ds);
 }
 
 void TClientePrestadores::btnExcPAtendimentoClick(QObject*)
@@ -621,9 +544,7 @@ void TClientePrestadores::btnExcPAtendimentoClick(QObject*)
     TClientDataSet* ds = pAtendimentos();
     if (!TemLinhas(ds) || !MsgConfirma(QStringLiteral("Deseja Excluir o Posto de Atendimento da Empresa?")))
         return;
-    ds->Delete();
-    if (!AplicaAba(ds))
-        Descarta(ds);
+    TAbaLista::AplicaExclusao(ds);
 }
 
 // --- external attendances -----------------------------------------------------------------
@@ -684,17 +605,16 @@ void TClientePrestadores::btnExcAtendimentoClick(QObject*)
     auto anterior = ds->OnReconcileError;
     if (!anterior)
         ds->OnReconcileError = &TModuloDados::DataSetReconcileError;
-    bool ok = false;
-    try {
-        ok = AplicaAba(ds);
-    } catch (...) {
+    // Whatever the apply gives, the dataset keeps its own refusal handler and
+    // a refused deletion does not stay pending.
+    auto fim = qScopeGuard([ds, anterior] {
         ds->OnReconcileError = anterior;
-        Descarta(ds);
-        throw;
+        TAbaLista::Descarta(ds);
+    });
+    if (TAbaLista::Aplica(ds)) {
+        fim.dismiss();
+        ds->OnReconcileError = anterior;
     }
-    ds->OnReconcileError = anterior;
-    if (!ok)
-        Descarta(ds);
 }
 
 #include "moc_prestadores.cpp"

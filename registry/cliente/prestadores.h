@@ -5,18 +5,19 @@
 // that serve it) and "Atendimentos Externos" of the client registry, with their
 // dialogs. TfrmEmpProfissionalManut is registered by name: the search of a
 // company's physicians opens it on a row it appended.
-#include "core/forms/padraomanut.h"
+#include "core/forms/padraofilho.h"
 #include "core/forms/padraopesquisa.h"
 
 #include <QObject>
 
-class TfrmClienteCadastro;
+class TContextoCliente;
 
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
 } // namespace qv::data
 namespace qv::ui {
+class TTabSheet;
 class TcxButton;
 class TDBEdit;
 class TDBCheckBox;
@@ -25,27 +26,22 @@ class TDBGrid;
 
 // "Manutenção - Profissional de Empresa", over the current row of the company
 // module's cdsProfissional.
-class TfrmEmpProfissionalManut : public TfrmPadrao {
+class TfrmEmpProfissionalManut : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmEmpProfissionalManut(QWidget* parent = nullptr);
 
     qv::ui::TDBEdit *edtProCodigo = nullptr, *edtProNome = nullptr;
     qv::ui::TDBCheckBox* chkExibeSite = nullptr;
-    qv::ui::TcxButton *btnPesqProfissional = nullptr, *btnGravar = nullptr, *btnCancelar = nullptr;
+    qv::ui::TcxButton* btnPesqProfissional = nullptr;
 
     void btnPesqProfissionalClick(QObject* sender);
     void edtProCodigoKeyPress(QObject* sender, QChar& key);
-    void btnGravarClick(QObject* sender);
-    void btnCancelarClick(QObject* sender);
-
-protected:
-    void DoClose() override;
 };
 
 // "Manutenção - Exames do Prestador na Empresa", over the current row of
 // cdsEmpProExame.
-class TfrmEmpProExameManut : public TfrmPadraoManut {
+class TfrmEmpProExameManut : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmEmpProExameManut(QWidget* parent = nullptr);
@@ -57,11 +53,7 @@ public:
 
     void btnPesqProfissionalClick(QObject* sender);
     void btnPesqExameClick(QObject* sender);
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
-
-protected:
-    void DoClose() override;
+    bool Valida() override;
 };
 
 // "Pesquisa - Exames do Prestador": the exams the provider pProCodigo performs.
@@ -84,7 +76,8 @@ public:
 class TClientePrestadores : public QObject {
     Q_OBJECT
 public:
-    explicit TClientePrestadores(TfrmClienteCadastro* form);
+    TClientePrestadores(TContextoCliente* form, qv::ui::TTabSheet* tsPrestadores, qv::ui::TTabSheet* tsPrestadorExame,
+        qv::ui::TTabSheet* tsPAtendimento, qv::ui::TTabSheet* tsAtendExternos);
 
     qv::ui::TDBGrid *grdPrestadores = nullptr, *grdExamePrestador = nullptr, *grdPAtendimento = nullptr,
                     *grdAtendimentoExterno = nullptr;
@@ -115,5 +108,5 @@ public:
 
 private:
     void incluiPAtendimento();
-    TfrmClienteCadastro* form_;
+    TContextoCliente* form_;
 };

@@ -79,11 +79,10 @@ TfrmClienteInputCNPJ::TfrmClienteInputCNPJ(QWidget* parent) : TfrmPadrao(parent)
     ckRemoveEspacosDuplos = new QCheckBox(QStringLiteral("Remover espaços duplos"), this);
     ckRemoveEspacosDuplos->setObjectName(QStringLiteral("ckRemoveEspacosDuplos"));
     lay->addWidget(ckRemoveEspacosDuplos, 4, 1);
-    btnConsultar = BotaoPadrao(this, "btnConsultar", QStringLiteral("Consultar"), 1);
+    btnConsultar
+        = Botao(this, "btnConsultar", QStringLiteral("Consultar"), 1, &TfrmClienteInputCNPJ::btnConsultarClick);
     btnConsultar->setIcon(imgPadrao16(1));
     lay->addWidget(btnConsultar, 5, 1, Qt::AlignRight);
-    connect(
-        btnConsultar, &QPushButton::clicked, this, [this] { Protegido([this] { btnConsultarClick(btnConsultar); }); });
 }
 
 TfrmClienteInputCNPJ::~TfrmClienteInputCNPJ() = default;

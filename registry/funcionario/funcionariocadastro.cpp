@@ -183,19 +183,22 @@ TfrmFuncionarioCadastro::~TfrmFuncionarioCadastro()
 void TfrmFuncionarioCadastro::montaFuncionario()
 {
     auto* lay = new QVBoxLayout(tsFuncionario);
-    btnIncFuncionario = BotaoPadrao(tsFuncionario, "btnIncFuncionario", QStringLiteral("Novo"), kTelaFuncionario);
+    btnIncFuncionario = Botao(tsFuncionario, "btnIncFuncionario", QStringLiteral("Novo"), kTelaFuncionario,
+        &TfrmFuncionarioCadastro::btnIncFuncionarioClick);
     btnIncFuncionario->setIcon(imgPadrao16(0));
     pmNovoFuncionario = new QMenu(btnIncFuncionario);
     actImportarFuncionario = pmNovoFuncionario->addAction(QStringLiteral("Importar"));
     btnIncFuncionario->SetDropDownMenu(pmNovoFuncionario);
-    btnAltFuncionario = BotaoPadrao(tsFuncionario, "btnAltFuncionario", QStringLiteral("Editar"), kTelaFuncionario);
+    btnAltFuncionario = Botao(tsFuncionario, "btnAltFuncionario", QStringLiteral("Editar"), kTelaFuncionario,
+        &TfrmFuncionarioCadastro::btnAltFuncionarioClick);
     btnAltFuncionario->setIcon(imgPadrao16(2));
-    btnExcFuncionario = BotaoPadrao(tsFuncionario, "btnExcFuncionario", QStringLiteral("Excluir"), kTelaFuncionario);
+    btnExcFuncionario = Botao(tsFuncionario, "btnExcFuncionario", QStringLiteral("Excluir"), kTelaFuncionario,
+        &TfrmFuncionarioCadastro::btnExcFuncionarioClick);
     btnExcFuncionario->setIcon(imgPadrao16(3));
-    btnVisAssinaturaFun
-        = BotaoPadrao(tsFuncionario, "btnVisAssinaturaFun", QStringLiteral("Assinatura"), kTelaFuncionario);
-    btnConsultaFuncionario
-        = BotaoPadrao(tsFuncionario, "btnConsultaFuncionario", QStringLiteral("Consultar Funcionários (F3)"), 1);
+    btnVisAssinaturaFun = Botao(tsFuncionario, "btnVisAssinaturaFun", QStringLiteral("Assinatura"), kTelaFuncionario,
+        &TfrmFuncionarioCadastro::btnVisAssinaturaFunClick);
+    btnConsultaFuncionario = Botao(tsFuncionario, "btnConsultaFuncionario",
+        QStringLiteral("Consultar Funcionários (F3)"), 1, &TfrmFuncionarioCadastro::btnConsultaFuncionarioClick);
     btnConsultaFuncionario->setIcon(imgPadrao16(1));
     lblStatus = new QLabel(QStringLiteral("Funcionário Ativo"), tsFuncionario);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -247,17 +250,6 @@ void TfrmFuncionarioCadastro::montaFuncionario()
     g->addWidget(new QLabel(QStringLiteral("Foto"), pnlFundo), 0, 4);
     g->addWidget(imgFoto, 1, 4, 7, 1, Qt::AlignTop);
     g->setRowStretch(8, 1);
-
-    connect(btnIncFuncionario, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnIncFuncionarioClick(btnIncFuncionario); }); });
-    connect(btnAltFuncionario, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnAltFuncionarioClick(btnAltFuncionario); }); });
-    connect(btnExcFuncionario, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnExcFuncionarioClick(btnExcFuncionario); }); });
-    connect(btnVisAssinaturaFun, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnVisAssinaturaFunClick(btnVisAssinaturaFun); }); });
-    connect(btnConsultaFuncionario, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnConsultaFuncionarioClick(btnConsultaFuncionario); }); });
     connect(actImportarFuncionario, &QAction::triggered, this,
         [this] { Protegido([this] { importa(QStringLiteral("TfrmFuncionarioCadastro.ExecutarImportacao")); }); });
 }
@@ -265,17 +257,20 @@ void TfrmFuncionarioCadastro::montaFuncionario()
 void TfrmFuncionarioCadastro::montaLocacao()
 {
     auto* lay = new QVBoxLayout(tsLocacao);
-    btnIncLocacao = BotaoPadrao(tsLocacao, "btnIncLocacao", QStringLiteral("Novo"), kTelaLocacao);
+    btnIncLocacao = Botao(
+        tsLocacao, "btnIncLocacao", QStringLiteral("Novo"), kTelaLocacao, &TfrmFuncionarioCadastro::btnIncLocacaoClick);
     btnIncLocacao->setIcon(imgPadrao16(0));
     pmNovoLocacao = new QMenu(btnIncLocacao);
     actImportarLocacao = pmNovoLocacao->addAction(QStringLiteral("Importar"));
     btnIncLocacao->SetDropDownMenu(pmNovoLocacao);
-    btnAltLocacao = BotaoPadrao(tsLocacao, "btnAltLocacao", QStringLiteral("Editar"), kTelaLocacao);
+    btnAltLocacao = Botao(tsLocacao, "btnAltLocacao", QStringLiteral("Editar"), kTelaLocacao,
+        &TfrmFuncionarioCadastro::btnAltLocacaoClick);
     btnAltLocacao->setIcon(imgPadrao16(2));
-    btnExcLocacao = BotaoPadrao(tsLocacao, "btnExcLocacao", QStringLiteral("Excluir"), kTelaLocacao);
+    btnExcLocacao = Botao(tsLocacao, "btnExcLocacao", QStringLiteral("Excluir"), kTelaLocacao,
+        &TfrmFuncionarioCadastro::btnExcLocacaoClick);
     btnExcLocacao->setIcon(imgPadrao16(3));
-    btnVisAssinaturaLocacao
-        = BotaoPadrao(tsLocacao, "btnVisAssinaturaLocacao", QStringLiteral("Assinatura"), kTelaLocacao);
+    btnVisAssinaturaLocacao = Botao(tsLocacao, "btnVisAssinaturaLocacao", QStringLiteral("Assinatura"), kTelaLocacao,
+        &TfrmFuncionarioCadastro::btnVisAssinaturaLocacaoClick);
     auto* topo = linhaBotoes(tsLocacao, {btnIncLocacao, btnAltLocacao, btnExcLocacao, btnVisAssinaturaLocacao});
     auto* lt = static_cast<QHBoxLayout*>(topo->layout());
     lt->addWidget(legendaFuncionario(topo, QStringLiteral("Função Ativa"), kVerdeAtivo));
@@ -298,15 +293,6 @@ void TfrmFuncionarioCadastro::montaLocacao()
         }
     };
     lay->addWidget(grdLocacao, 1);
-
-    connect(btnIncLocacao, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnIncLocacaoClick(btnIncLocacao); }); });
-    connect(btnAltLocacao, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnAltLocacaoClick(btnAltLocacao); }); });
-    connect(btnExcLocacao, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnExcLocacaoClick(btnExcLocacao); }); });
-    connect(btnVisAssinaturaLocacao, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnVisAssinaturaLocacaoClick(btnVisAssinaturaLocacao); }); });
     connect(actImportarLocacao, &QAction::triggered, this,
         [this] { Protegido([this] { importa(QStringLiteral("TfrmFuncionarioCadastro.ImportarLocacao")); }); });
 }

@@ -136,9 +136,9 @@ TfrmFuncionarioInputRG::TfrmFuncionarioInputRG(QWidget* parent) : TfrmPadrao(par
     edtRG->setObjectName(QStringLiteral("edtRG"));
     edtRG->setToolTip(QStringLiteral("Informe o RG do Funcionário"));
     edtRG->setMaxLength(12);
-    btnOK = BotaoPadrao(this, "btnOK", QStringLiteral("OK"), 1);
+    btnOK = Botao(this, "btnOK", QStringLiteral("OK"), 1, &TfrmFuncionarioInputRG::btnOKClick);
     btnOK->setIcon(imgPadrao16(7));
-    btnCancelar = BotaoPadrao(this, "btnCancelar", QStringLiteral("Cancelar"), 1);
+    btnCancelar = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmFuncionarioInputRG::btnCancelarClick);
     btnCancelar->setIcon(imgPadrao16(5));
     lay->addWidget(lblRG);
     lay->addWidget(edtRG);
@@ -147,8 +147,6 @@ TfrmFuncionarioInputRG::TfrmFuncionarioInputRG(QWidget* parent) : TfrmPadrao(par
     lb->addWidget(btnOK);
     lb->addWidget(btnCancelar);
     lay->addLayout(lb);
-    connect(btnOK, &QPushButton::clicked, this, [this] { Protegido([this] { btnOKClick(btnOK); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(btnCancelar); }); });
     resize(340, 130);
 }
 
@@ -200,13 +198,15 @@ int InformarRGFuncionario(QString& rg, bool& encontrado)
 
 // ---------------------------------------------------------------- the edit dialog
 
-TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoFilho(parent, FonteClinico("dsFuncionario"))
 {
     setObjectName(QStringLiteral("frmFuncionarioManut"));
     frmFuncionarioManut = this;
     SetCaption(QStringLiteral("Manutenção - Cadastro de Funcionários"));
     resize(820, 520);
-    qv::data::TDataSource* fonte = FonteClinico("dsFuncionario");
+    ReeditaNaRecusa(true);
+    SemNormalizar();
+    qv::data::TDataSource* fonte = dsLinha;
     auto* lay = Panel2->layout() ? static_cast<QBoxLayout*>(Panel2->layout()) : new QVBoxLayout(Panel2);
     pcDados = new qv::ui::TPageControl(Panel2);
     pcDados->setObjectName(QStringLiteral("pcDados"));
@@ -344,10 +344,8 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoManut(pa
     if (auto* w = d->Controle(QStringLiteral("DEFDESCRICAO")))
         w->setEnabled(false);
 
-    connect(btnPesqEmpresa, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnPesqEmpresaClick(btnPesqEmpresa); }); });
-    connect(btnDeficiencia, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnDeficienciaClick(btnDeficiencia); }); });
+    TfrmPadrao::LigaBotao(btnPesqEmpresa, this, &TfrmFuncionarioManut::btnPesqEmpresaClick);
+    TfrmPadrao::LigaBotao(btnDeficiencia, this, &TfrmFuncionarioManut::btnDeficienciaClick);
 
     if (funcionario()->State() == DataSetState::Insert)
         criacao();
@@ -366,7 +364,7 @@ bool TfrmFuncionarioManut::eventFilter(QObject* o, QEvent* e)
             Protegido([this] { btnPesqEmpresaClick(edtEmpCodigo); });
         return true;
     }
-    return TfrmPadraoManut::eventFilter(o, e);
+    return TfrmPadraoFilho::eventFilter(o, e);
 }
 
 void TfrmFuncionarioManut::criacao()
@@ -407,7 +405,7 @@ void TfrmFuncionarioManut::FormShow(QObject* sender)
     // The register may have locked the company search before showing; the
     // access rule of the show step does not reopen it.
     const bool pesquisa = btnPesqEmpresa->isEnabled();
-    TfrmPadraoManut::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     if (!pesquisa)
         btnPesqEmpresa->setEnabled(false);
     for (const char* ds : {"cdsTipoTelefone", "cdsTipoEndereco", "cdsEstadoCivil"}) {
@@ -434,7 +432,7 @@ bool TfrmFuncionarioManut::falha(const QString& texto, QWidget* foco, bool dados
     return false;
 }
 
-void TfrmFuncionarioManut::btnGravarClick(QObject* sender)
+bool TfrmFuncionarioManut::Valida()
 {
     pcDados->SetActivePage(tsDadosGerais);
     edtFunCodigo->setFocus();
@@ -451,54 +449,42 @@ void TfrmFuncionarioManut::btnGravarClick(QObject* sender)
         || falta("FUNNOME", QStringLiteral("Nome de Funcionario inválido!"), edtFunNome)
         || falta("FUNSEXO", QStringLiteral("Selecione o Sexo!!"), rgSexo)
         || falta("FUNRG", QStringLiteral("Rg do funcionário Inválido!"), edtRG))
-        return;
+        return false;
     const QString cpf = ValorCampo(f, "FUNCPF").toString().trimmed();
     if ((novo || !cpf.isEmpty()) && !ValidaCPF(cpf)) {
         falha(QStringLiteral("CPF inválido!"), edtCPF, false, true);
-        return;
+        return false;
     }
     if (falta("FUNADMISSAO", QStringLiteral("Data de Admissão inválida!"), nullptr)
         || falta("FUNDTINICIAL", QStringLiteral("Data de Admissão inválida!"), deInicio)
         || falta("FUNNASCIMENTO", QStringLiteral("Data de Nascimento inválida!"), deNascimento))
-        return;
+        return false;
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
     if (novo) {
         const int idade = CalculaIdade(ValorCampo(f, "FUNNASCIMENTO").toDate(), qv::sys::Clock::today()).toInt();
         if (idade < 14 || idade > 100) {
             falha(QStringLiteral("Data de nascimento Inválida!"), deNascimento);
-            return;
+            return false;
         }
     }
     if ((novo || deInicio->isEnabled())
         && proxy.Faturamento(empresa, ValorCampo(f, "FUNDTINICIAL").toDateTime()) == QLatin1String("N")) {
         falha(QStringLiteral("Data de Admissão incompatível com a data último faturamento!"), deInicio);
-        return;
+        return false;
     }
     if (deDemissao->isEnabled() && !vazio(ValorCampo(f, "FUNDEMISSAO"))
         && proxy.Faturamento(empresa, ValorCampo(f, "FUNDEMISSAO").toDateTime()) == QLatin1String("N")) {
         falha(QStringLiteral("Data de Demissão incompatível com a data último faturamento!"), deDemissao);
-        return;
+        return false;
     }
     if (!cpf.isEmpty() && proxy.ExisteFuncionario(empresa, ValorCampo(f, "FUNCODIGO").toInt(), cpf)) {
         falha(QStringLiteral("CPF do funcionário já cadastrado nessa empresa."), edtCPF, true, true);
-        return;
+        return false;
     }
-    f->Post();
-    // A refusal of the server was shown by the module's reconcile handler; the
-    // change stays pending, the row goes back to edit and the dialog stays open.
-    if (f->ApplyUpdates(0) != 0) {
-        f->Edit();
-        return;
-    }
-    SetModalResult(mrOk);
-    TfrmPadraoManut::btnGravarClick(sender);
-}
-
-void TfrmFuncionarioManut::btnCancelarClick(QObject* sender)
-{
-    DescartaAlteracoes(funcionario());
-    SetModalResult(mrCancel);
-    TfrmPadraoManut::btnCancelarClick(sender);
+    // Then posted and applied: a refusal of the server was shown by the module's
+    // reconcile handler; the change stays pending, the row goes back to edit and
+    // the dialog stays open.
+    return true;
 }
 
 void TfrmFuncionarioManut::btnPesqEmpresaClick(QObject*)
@@ -620,13 +606,16 @@ void TfrmFuncionarioManut::reabreData(bool demissao)
 
 // ---------------------------------------------------------------- the job history
 
-TfrmManutProfissiografia::TfrmManutProfissiografia(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmManutProfissiografia::TfrmManutProfissiografia(QWidget* parent)
+    : TfrmPadraoFilho(parent, FonteClinico("dsFunProfissiografia"), nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmManutProfissiografia"));
     frmManutProfissiografia = this;
     SetCaption(QStringLiteral("Mantenção - Profissiografia"));
     resize(640, 300);
-    qv::data::TDataSource* fonte = FonteClinico("dsFunProfissiografia");
+    ReeditaNaRecusa(true);
+    SemNormalizar();
+    qv::data::TDataSource* fonte = dsLinha;
     auto* lay = Panel2->layout() ? static_cast<QBoxLayout*>(Panel2->layout()) : new QVBoxLayout(Panel2);
     pnlFuncao = new QWidget(Panel2);
     pnlFuncao->setObjectName(QStringLiteral("pnlFuncao"));
@@ -674,12 +663,9 @@ TfrmManutProfissiografia::TfrmManutProfissiografia(QWidget* parent) : TfrmPadrao
     deDataInicio = d->Controle<qv::ui::TDBDateEdit>(QStringLiteral("FUNDTINICIO"));
     deDataFim = d->Controle<qv::ui::TDBDateEdit>(QStringLiteral("FUNDTFIM"));
     lay->addStretch(1);
-    connect(
-        btnPesqSetor, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqSetorClick(btnPesqSetor); }); });
-    connect(btnPesqFuncao, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnPesqSetorClick(btnPesqFuncao); }); });
-    connect(
-        btnPesqCargo, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqCargoClick(btnPesqCargo); }); });
+    TfrmPadrao::LigaBotao(btnPesqSetor, this, &TfrmManutProfissiografia::btnPesqSetorClick);
+    TfrmPadrao::LigaBotao(btnPesqFuncao, this, &TfrmManutProfissiografia::btnPesqSetorClick);
+    TfrmPadrao::LigaBotao(btnPesqCargo, this, &TfrmManutProfissiografia::btnPesqCargoClick);
 }
 
 TfrmManutProfissiografia::~TfrmManutProfissiografia()
@@ -698,12 +684,12 @@ bool TfrmManutProfissiografia::eventFilter(QObject* o, QEvent* e)
         else if (o == edtCgoCodigo)
             Protegido([this] { CargoDigitado(); });
     }
-    return TfrmPadraoManut::eventFilter(o, e);
+    return TfrmPadraoFilho::eventFilter(o, e);
 }
 
 void TfrmManutProfissiografia::FormShow(QObject* sender)
 {
-    TfrmPadraoManut::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     TClientDataSet* h = Clinico("cdsFunProfissiografia");
     if (h->State() == DataSetState::Insert) {
         h->FieldByName(QStringLiteral("FUNDTINICIO"))->SetValue(hoje());
@@ -809,7 +795,7 @@ void TfrmManutProfissiografia::btnPesqCargoClick(QObject*)
     CopiaCampos(Clinico("cdsFunProfissiografia"), cargos, {"CGOCODIGO", "CGONOME"});
 }
 
-void TfrmManutProfissiografia::btnGravarClick(QObject* sender)
+bool TfrmManutProfissiografia::Valida()
 {
     TClientDataSet* h = Clinico("cdsFunProfissiografia");
     // The checks in order: the first field left empty is reported and takes the focus.
@@ -828,31 +814,22 @@ void TfrmManutProfissiografia::btnGravarClick(QObject* sender)
         if (vazio(ValorCampo(h, e.codigo)) || (e.nome && vazio(ValorCampo(h, e.nome)))) {
             MsgInformacao(QString::fromUtf8(e.texto));
             e.foco->setFocus();
-            return;
+            return false;
         }
     }
     // A row of no employee is never sent.
     if (h->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger() <= 0) {
         MsgInformacao(QStringLiteral("Selecione um funcionário"));
-        return;
+        return false;
     }
-    if (EmEdicao(h))
-        h->Post();
-    // Refused by the server: shown by the reconcile handler; the row stays
-    // pending and the dialog open.
-    if (h->ApplyUpdates(0) != 0) {
-        h->Edit();
-        return;
-    }
-    h->Refresh();
-    SetModalResult(mrOk);
-    TfrmPadraoManut::btnGravarClick(sender);
+    // Then posted and applied: refused by the server, shown by the reconcile
+    // handler, the row stays pending and the dialog open.
+    return true;
 }
 
-void TfrmManutProfissiografia::btnCancelarClick(QObject* sender)
+void TfrmManutProfissiografia::DepoisDeAplicar(bool)
 {
-    DescartaAlteracoes(Clinico("cdsFunProfissiografia"));
-    TfrmPadraoManut::btnCancelarClick(sender);
+    Clinico("cdsFunProfissiografia")->Refresh();
 }
 
 #include "moc_funcionariomanut.cpp"

@@ -6,7 +6,7 @@
 // prompt that comes before a new employee, and the job-history row dialog.
 // All work on rows the register put in insert or edit in dmArqClinico and
 // apply them themselves; a refused apply keeps the dialog open.
-#include "core/forms/padraomanut.h"
+#include "core/forms/padraofilho.h"
 
 #include <QString>
 
@@ -30,7 +30,7 @@ class TPageControl;
 class TTabSheet;
 } // namespace qv::ui
 
-class TfrmFuncionarioManut : public TfrmPadraoManut {
+class TfrmFuncionarioManut : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmFuncionarioManut(QWidget* parent = nullptr);
@@ -51,8 +51,7 @@ public:
     qv::ui::TcxButton *btnPesqEmpresa = nullptr, *btnDeficiencia = nullptr;
 
     void FormShow(QObject* sender) override;
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
+    bool Valida() override;
     void btnPesqEmpresaClick(QObject* sender);
     // A company code typed and left: the company of that code, or none.
     void edtEmpCodigoExit(QObject* sender);
@@ -100,7 +99,7 @@ int InformarRGFuncionario(QString& rg, bool& encontrado);
 // The prompt's search: the employee search set by RG (active and dismissed).
 void PesquisarRG(const QString& rg);
 
-class TfrmManutProfissiografia : public TfrmPadraoManut {
+class TfrmManutProfissiografia : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmManutProfissiografia(QWidget* parent = nullptr);
@@ -117,8 +116,8 @@ public:
     qv::ui::TDBCheckBox* chkFuncaoAtiva = nullptr;
 
     void FormShow(QObject* sender) override;
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
+    bool Valida() override;
+    void DepoisDeAplicar(bool novo) override;
     void btnPesqSetorClick(QObject* sender);
     void btnPesqCargoClick(QObject* sender);
     // A code typed and left: the sector, function or job title of that code.

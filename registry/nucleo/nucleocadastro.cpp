@@ -132,10 +132,10 @@ TfrmNucleoCadastro::TfrmNucleoCadastro(QWidget* parent) : TfrmPadraoCadastro(par
     montaFilhos();
     montaFinanceiro();
 
-    btnParametros = BotaoPadrao(pnlManutBotoes, "btnParametros", QStringLiteral("Parâmetros"), 1);
+    btnParametros = Botao(
+        pnlManutBotoes, "btnParametros", QStringLiteral("Parâmetros"), 1, &TfrmNucleoCadastro::btnParametrosClick);
     if (auto* lb = qobject_cast<QHBoxLayout*>(pnlManutBotoes->layout()))
         lb->insertWidget(0, btnParametros);
-    connect(btnParametros, &QPushButton::clicked, this, [this] { Protegido([this] { btnParametrosClick(); }); });
 
     connect(pcDadosGerais, &TPageControl::OnChange, this, [this] {
         Protegido([this] {
@@ -169,11 +169,11 @@ void TfrmNucleoCadastro::montaDadosCadastrais()
 
     edtMedico = EditDoCampo(p, dsDados, QStringLiteral("PRONOME"));
     edtMedico->setReadOnly(true);
-    btnMedico = BotaoPadrao(p, "btnMedico", QStringLiteral("..."), 1, {}, false);
+    btnMedico = Botao(p, "btnMedico", QStringLiteral("..."), 1, &TfrmNucleoCadastro::btnMedicoClick, {}, false);
     btnMedico->setIcon(imgPadrao16(1));
     edtExame = EditDoCampo(p, dsDados, QStringLiteral("EXANOMECLINICO"));
     edtExame->setReadOnly(true);
-    btnExame = BotaoPadrao(p, "btnExame", QStringLiteral("..."), 1, {}, false);
+    btnExame = Botao(p, "btnExame", QStringLiteral("..."), 1, &TfrmNucleoCadastro::btnExameClick, {}, false);
     btnExame->setIcon(imgPadrao16(1));
 
     auto tel = [&](const QString& campo) {
@@ -229,8 +229,6 @@ void TfrmNucleoCadastro::montaDadosCadastrais()
     if (auto* cod = c.Controle<TDBEdit>(QStringLiteral("NUCCODIGO")))
         cod->setReadOnly(true);
     paineis_.push_back(std::move(painelCampos));
-    connect(btnMedico, &QPushButton::clicked, this, [this] { Protegido([this] { btnMedicoClick(); }); });
-    connect(btnExame, &QPushButton::clicked, this, [this] { Protegido([this] { btnExameClick(); }); });
     if (!qv::registry::PesquisaDisponivel(QStringLiteral("TfrmPrestadorPesquisa")))
         btnMedico->setToolTip(
             qv::registry::TextoPesquisaIndisponivel(QStringLiteral("pesquisa de prestadores de serviço")));
@@ -247,7 +245,7 @@ void TfrmNucleoCadastro::montaConfiguracoes()
     imgLogo = logo.imagem;
     btnPesquisarLogo = logo.pesquisar;
     l->addWidget(logo.grupo);
-    connect(btnPesquisarLogo, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarLogoClick(); }); });
+    TfrmPadrao::LigaBotao(btnPesquisarLogo, this, &TfrmNucleoCadastro::btnPesquisarLogoClick);
 
     QWidget* direita = painel(tsConfiguracoes, "pnlConfiguracoes");
     l->addWidget(direita, 1);
@@ -428,16 +426,15 @@ void TfrmNucleoCadastro::montaFinanceiro()
     grdRPSSerie->setMinimumHeight(90);
     ls->addWidget(grdRPSSerie);
     auto* lb = new QHBoxLayout;
-    btnNovaSerie = BotaoPadrao(grpSeries, "btnNovaSerie", QStringLiteral("Novo"), kTagFinanceiro, CorBotaoNovo());
-    btnExcluirSerie
-        = BotaoPadrao(grpSeries, "btnExcluirSerie", QStringLiteral("Excluir"), kTagFinanceiro, CorBotaoExcluir());
+    btnNovaSerie = Botao(grpSeries, "btnNovaSerie", QStringLiteral("Novo"), kTagFinanceiro,
+        &TfrmNucleoCadastro::btnNovaSerieClick, CorBotaoNovo());
+    btnExcluirSerie = Botao(grpSeries, "btnExcluirSerie", QStringLiteral("Excluir"), kTagFinanceiro,
+        &TfrmNucleoCadastro::btnExcluirSerieClick, CorBotaoExcluir());
     lb->addWidget(btnNovaSerie);
     lb->addWidget(btnExcluirSerie);
     lb->addStretch(1);
     ls->addLayout(lb);
     l->addWidget(grpSeries);
-    connect(btnNovaSerie, &QPushButton::clicked, this, [this] { Protegido([this] { btnNovaSerieClick(); }); });
-    connect(btnExcluirSerie, &QPushButton::clicked, this, [this] { Protegido([this] { btnExcluirSerieClick(); }); });
 
     QWidget* p = painel(tsFinanceiro, "pnlFinanceiro");
     l->addWidget(p);
@@ -445,7 +442,8 @@ void TfrmNucleoCadastro::montaFinanceiro()
 
     edtCaminhoCertificado = EditDoCampo(p, dsDados, QStringLiteral("NUCNUMSERIECERTIFICADO"));
     edtCaminhoCertificado->setReadOnly(true);
-    btnCertificado = BotaoPadrao(p, "btnCertificado", QStringLiteral("..."), 1, {}, false);
+    btnCertificado
+        = Botao(p, "btnCertificado", QStringLiteral("..."), 1, &TfrmNucleoCadastro::btnCertificadoClick, {}, false);
     edtSenhaCertificado = EditDoCampo(p, dsDados, QStringLiteral("NUCSENHACERTIFICADO"));
     edtSenhaCertificado->setEchoMode(QLineEdit::Password);
     qv::ui::SetTag(edtSenhaCertificado, 1); // never tidied
@@ -465,7 +463,6 @@ void TfrmNucleoCadastro::montaFinanceiro()
     lcert->addWidget(dteVencimento, 1, 2);
     lcert->setColumnStretch(0, 3);
     lcert->setColumnStretch(1, 1);
-    connect(btnCertificado, &QPushButton::clicked, this, [this] { Protegido([this] { btnCertificadoClick(); }); });
 
     auto* grpXML = new QGroupBox(QStringLiteral(" Configuração do XML "), p);
     grpXML->setObjectName(QStringLiteral("grpXML"));

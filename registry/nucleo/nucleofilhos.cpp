@@ -24,127 +24,25 @@ using qv::registry::RadiosDoCampo;
 using qv::ui::mrCancel;
 using qv::ui::mrOk;
 
-void ReabreConjunto(TClientDataSet* conjunto, const QString& chave)
+namespace {
+
+// The fields' margins of the núcleo's dialogs.
+void margensFilhoNucleo(QWidget* painel)
 {
-    const QVariant valor
-        = conjunto->Active() && !conjunto->IsEmpty() ? conjunto->FieldByName(chave)->Value() : QVariant();
-    conjunto->Close();
-    conjunto->Open();
-    if (!valor.isNull())
-        conjunto->Locate(chave, valor);
+    if (painel->layout())
+        painel->layout()->setContentsMargins(10, 10, 10, 4);
 }
 
-void PostaComMestres(TClientDataSet* conjunto)
-{
-    for (TClientDataSet* ds = conjunto; ds; ds = ds->DataSetField() ? ds->DataSetField()->DataSet() : nullptr)
-        if (EmEdicao(ds))
-            ds->Post();
-}
-
-// --- TfrmNucFilho ------------------------------------------------------------------
-
-TfrmNucFilho::TfrmNucFilho(QWidget* parent, const QString& titulo, TClientDataSet* linha, TClientDataSet* aplica)
-    : TfrmPadrao(parent), linha_(linha), aplica_(aplica)
-{
-    setWindowTitle(titulo);
-    dsLinha = new TDataSource(linha, this);
-    dsLinha->setObjectName(QStringLiteral("dsLinha"));
-    auto* lay = new QVBoxLayout(this);
-    pnlCampos = PainelPadrao(this, "pnlCampos");
-    new QVBoxLayout(pnlCampos);
-    pnlCampos->layout()->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(pnlCampos, 1);
-    QWidget* pnlBotoes = PainelPadrao(this, "pnlBotoes");
-    auto* lb = new QHBoxLayout(pnlBotoes);
-    lb->setContentsMargins(0, 6, 0, 0);
-    qv::registry::BotoesGravarCancelar(BotaoPadrao, pnlBotoes, lb, btnGravar, btnCancelar);
-    lay->addWidget(pnlBotoes);
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { Protegido([this] { btnCancelarClick(); }); });
-}
-
-TfrmNucFilho::~TfrmNucFilho() = default;
-
-TPainelCampos& TfrmNucFilho::Campos()
-{
-    if (!campos_)
-        campos_ = std::make_unique<TPainelCampos>(pnlCampos, dsLinha, 3);
-    return *campos_;
-}
-
-QString TfrmNucFilho::texto(const QString& campo) const
-{
-    qv::data::TField* f = linha_->FindField(campo);
-    return f ? f->AsString().trimmed() : QString();
-}
-
-bool TfrmNucFilho::falha(const QString& campo, const QString& mensagem)
-{
-    MensagemErro(mensagem, QStringLiteral("Atenção"));
-    if (campos_)
-        if (QWidget* w = campos_->Controle(campo))
-            w->setFocus(Qt::OtherFocusReason);
-    return false;
-}
-
-bool TfrmNucFilho::exigeTextos(std::initializer_list<std::pair<const char*, const char*>> campos)
-{
-    for (const auto& [campo, mensagem] : campos)
-        if (texto(QLatin1String(campo)).isEmpty())
-            return falha(QLatin1String(campo), QString::fromUtf8(mensagem));
-    return true;
-}
-
-void TfrmNucFilho::btnGravarClick()
-{
-    NormalizaEdits();
-    if (EmEdicao(linha_))
-        dsLinha->updateData();
-    if (!Valida())
-        return;
-    const bool inserindo = linha_->State() == DataSetState::Insert;
-    PostaComMestres(linha_);
-    const bool novo = inserindo || linha_->GetUpdateStatus() == qv::data::UpdateStatus::Inserted;
-    aplica_->ApplyUpdates(0);
-    if (aplica_->ChangeCount() > 0)
-        return; // refused: the reconcile box told why; the row stays here to be corrected
-    // Read again, so that a new row carries the key the server gave it.
-    if (novo)
-        ReabreConjunto(aplica_, aplica_ == linha_ ? QStringLiteral("RPSSERIE") : QStringLiteral("NUCCODIGO"));
-    SetModalResult(mrOk);
-}
-
-void TfrmNucFilho::btnCancelarClick()
-{
-    SetModalResult(mrCancel);
-}
-
-void TfrmNucFilho::Descarta()
-{
-    // The row's edit, and what a refused apply left pending: the set held no
-    // other pending change when the dialog opened (the caller saved it first).
-    if (EmEdicao(linha_))
-        linha_->Cancel();
-    if (EmEdicao(aplica_))
-        aplica_->Cancel();
-    aplica_->CancelUpdates();
-}
-
-int TfrmNucFilho::Executa()
-{
-    const int r = ShowModal();
-    if (r != mrOk)
-        Descarta();
-    return r;
-}
+} // namespace
 
 // --- Registrations ---------------------------------------------------------------------
 
 TfrmNucRegistroCadastro::TfrmNucRegistroCadastro(QWidget* parent, TClientDataSet* registro, TClientDataSet* nucleo)
-    : TfrmNucFilho(parent, QStringLiteral("Manutenção - Registros do Núcleo"), registro, nucleo)
+    : TfrmPadraoFilho(parent, registro, nucleo)
 {
+    setWindowTitle(QStringLiteral("Manutenção - Registros do Núcleo"));
     setObjectName(QStringLiteral("frmNucRegistroCadastro"));
-    Campos()
+    Campos(3)
         .Campo({QStringLiteral("REGORGAO"), QStringLiteral("Orgão")})
         .Campo({QStringLiteral("REGNUMERO"), QStringLiteral("Número")})
         .Campo({QStringLiteral("REGESTADO"), QStringLiteral("UF"), 4})
@@ -154,43 +52,35 @@ TfrmNucRegistroCadastro::TfrmNucRegistroCadastro(QWidget* parent, TClientDataSet
         .Campo({QStringLiteral("REGPCMSO"), QStringLiteral("PCMSO"), 0, {}, TipoCampo::Marca,
             {QStringLiteral("1"), QStringLiteral("0")}});
     Campos().Monta();
+    margensFilhoNucleo(Panel2);
+    Exige({{QStringLiteral("REGORGAO"), QStringLiteral("Orgão inválido!")},
+        {QStringLiteral("REGNUMERO"), QStringLiteral("Número de Registro inválido!")},
+        {QStringLiteral("REGESTADO"), QStringLiteral("Estado de Registo inválido!")}});
+    ReabreAoInserir(QStringLiteral("NUCCODIGO"));
     resize(460, 170);
 }
 
 void TfrmNucRegistroCadastro::showEvent(QShowEvent* e)
 {
-    TfrmNucFilho::showEvent(e);
+    TfrmPadraoFilho::showEvent(e);
     QTimer::singleShot(0, this, [this] {
         if (QWidget* w = Campos().Controle(QStringLiteral("REGORGAO")))
             w->setFocus(Qt::OtherFocusReason);
     });
 }
 
-bool TfrmNucRegistroCadastro::Valida()
-{
-    return exigeTextos({{"REGORGAO", "Orgão inválido!"}, {"REGNUMERO", "Número de Registro inválido!"},
-        {"REGESTADO", "Estado de Registo inválido!"}});
-}
-
-void TfrmNucRegistroCadastro::Descarta()
-{
-    // The núcleo row's pending change goes with the nested row's.
-    TfrmNucFilho::Descarta();
-    if (EmEdicao(aplica_))
-        aplica_->Cancel();
-}
-
 // --- Attendance posts -----------------------------------------------------------------
 
 TfrmPAtendimentoManut::TfrmPAtendimentoManut(
     QWidget* parent, TClientDataSet* posto, TClientDataSet* nucleo, TClientDataSet* tiposEndereco)
-    : TfrmNucFilho(parent, QStringLiteral("Manutenção - Posto de Atendimento"), posto, nucleo)
+    : TfrmPadraoFilho(parent, posto, nucleo)
 {
+    setWindowTitle(QStringLiteral("Manutenção - Posto de Atendimento"));
     setObjectName(QStringLiteral("frmPAtendimentoManut"));
     dsTipoEndereco_ = new TDataSource(tiposEndereco, this);
-    auto* rgTipo = RadiosDoCampo(pnlCampos, dsLinha, QStringLiteral("PATTIPOAGENDA"), QStringLiteral("Tipo"),
+    auto* rgTipo = RadiosDoCampo(Panel2, dsLinha, QStringLiteral("PATTIPOAGENDA"), QStringLiteral("Tipo"),
         {QStringLiteral("Horário"), QStringLiteral("Chegada")}, {QStringLiteral("1"), QStringLiteral("2")});
-    Campos()
+    Campos(3)
         .Campo({QStringLiteral("PATCODIGO"), QStringLiteral("Código")})
         .Campo({QStringLiteral("PATNOME"), QStringLiteral("Posto de Atendimento")}, 2)
         .Campo({QStringLiteral("PATATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
@@ -198,7 +88,7 @@ TfrmPAtendimentoManut::TfrmPAtendimentoManut(
         .Campo({QStringLiteral("PATCEP"), QStringLiteral("CEP"), 10, QStringLiteral("99999-999;0;_")})
         .Widget(QStringLiteral("Tipo Endereço"),
             ListaDoCampo(
-                pnlCampos, dsLinha, QStringLiteral("PATTIPOEND"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
+                Panel2, dsLinha, QStringLiteral("PATTIPOEND"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
         .Campo({QStringLiteral("PATENDERECO"), QStringLiteral("Endereço")}, 2)
         .Campo({QStringLiteral("PATENDNUMERO"), QStringLiteral("Número")})
         .Campo({QStringLiteral("PATENDCOMP"), QStringLiteral("Complemento")})
@@ -218,89 +108,70 @@ TfrmPAtendimentoManut::TfrmPAtendimentoManut(
         .Campo({QStringLiteral("PATLIMAGENDAEMPRESA"), QStringLiteral("Limite de Atendimento Diário por Empresa")})
         .Widget(QStringLiteral("Agenda Online"), rgTipo);
     Campos().Monta();
+    margensFilhoNucleo(Panel2);
     if (auto* c = Campos().Controle<qv::ui::TDBEdit>(QStringLiteral("PATCODIGO")))
         c->setReadOnly(true);
+    Exige({{QStringLiteral("PATNOME"), QStringLiteral("Posto de Atendimento inválido!")}});
+    ReabreAoInserir(QStringLiteral("NUCCODIGO"));
     resize(640, 480);
-}
-
-bool TfrmPAtendimentoManut::Valida()
-{
-    return exigeTextos({{"PATNOME", "Posto de Atendimento inválido!"}});
-}
-
-void TfrmPAtendimentoManut::Descarta()
-{
-    TfrmNucFilho::Descarta();
-    if (EmEdicao(aplica_))
-        aplica_->Cancel();
-    aplica_->CancelUpdates();
 }
 
 // --- Days off of a post -----------------------------------------------------------------
 
 TfrmPAIndisponibilidade::TfrmPAIndisponibilidade(QWidget* parent, TClientDataSet* dia, TClientDataSet* nucleo)
-    : TfrmNucFilho(parent, QStringLiteral("Cadastro de Indisponibilidade"), dia, nucleo)
+    : TfrmPadraoFilho(parent, dia, nucleo)
 {
+    setWindowTitle(QStringLiteral("Cadastro de Indisponibilidade"));
     setObjectName(QStringLiteral("frmPAIndisponibilidade"));
-    Campos()
+    Campos(3)
         .Campo({QStringLiteral("DISDATA"), QStringLiteral("Data"), 0, {}, TipoCampo::Data})
         .Campo({QStringLiteral("DISHORAINI"), QStringLiteral("Hora Inicial"), 6, QStringLiteral("99:99;1;_")})
         .Campo({QStringLiteral("DISHORAFIN"), QStringLiteral("Hora Final"), 6, QStringLiteral("99:99;1;_")});
     Campos().Monta();
+    margensFilhoNucleo(Panel2);
+    ReabreAoInserir(QStringLiteral("NUCCODIGO"));
     resize(420, 130);
-}
-
-void TfrmPAIndisponibilidade::Descarta()
-{
-    TfrmNucFilho::Descarta();
-    if (EmEdicao(aplica_))
-        aplica_->Cancel();
-    aplica_->CancelUpdates();
 }
 
 // --- Audiometers ---------------------------------------------------------------------
 
 TfrmNucAudiometroCadastro::TfrmNucAudiometroCadastro(
     QWidget* parent, TClientDataSet* audiometro, TClientDataSet* nucleo)
-    : TfrmNucFilho(parent, QStringLiteral("Cadastro de Audiômetro"), audiometro, nucleo)
+    : TfrmPadraoFilho(parent, audiometro, nucleo)
 {
+    setWindowTitle(QStringLiteral("Cadastro de Audiômetro"));
     setObjectName(QStringLiteral("frmNucAudiometroCadastro"));
-    Campos()
+    Campos(3)
         .Campo({QStringLiteral("AUDNOME"), QStringLiteral("Nome"), 40}, 2)
         .Campo({QStringLiteral("AUDAFERICAO"), QStringLiteral("Data Aferição"), 0, {}, TipoCampo::Data});
     Campos().Monta();
+    margensFilhoNucleo(Panel2);
+    Exige({{QStringLiteral("AUDNOME"), QStringLiteral("Nome do Aparelho Audiômetro inválido!")}});
+    ReabreAoInserir(QStringLiteral("NUCCODIGO"));
     resize(520, 130);
 }
 
 bool TfrmNucAudiometroCadastro::Valida()
 {
-    if (!exigeTextos({{"AUDNOME", "Nome do Aparelho Audiômetro inválido!"}}))
-        return false;
     if (linha_->FieldByName(QStringLiteral("AUDAFERICAO"))->IsNull())
-        return falha(QStringLiteral("AUDAFERICAO"), QStringLiteral("Data da Aferição inválida!"));
+        return Falha(QStringLiteral("Data da Aferição inválida!"), Campos().Controle(QStringLiteral("AUDAFERICAO")));
     return true;
-}
-
-void TfrmNucAudiometroCadastro::Descarta()
-{
-    TfrmNucFilho::Descarta();
-    if (EmEdicao(aplica_))
-        aplica_->Cancel();
 }
 
 // --- Third parties of the núcleo ---------------------------------------------------------
 
 TfrmNucTerceiro::TfrmNucTerceiro(QWidget* parent, TClientDataSet* terceiro, TClientDataSet* nucleo,
     TClientDataSet* tiposEndereco, TClientDataSet* tiposTelefone)
-    : TfrmNucFilho(parent, QStringLiteral("Cadastro de Terceiros"), terceiro, nucleo)
+    : TfrmPadraoFilho(parent, terceiro, nucleo)
 {
+    setWindowTitle(QStringLiteral("Cadastro de Terceiros"));
     setObjectName(QStringLiteral("frmNucTerceiro"));
     dsTipoEndereco_ = new TDataSource(tiposEndereco, this);
     dsTipoTelefone_ = new TDataSource(tiposTelefone, this);
     auto* rg
-        = RadiosDoCampo(pnlCampos, dsLinha, QStringLiteral("TERTIPOFATURAMENTO"), QStringLiteral("Tipo de faturamento"),
+        = RadiosDoCampo(Panel2, dsLinha, QStringLiteral("TERTIPOFATURAMENTO"), QStringLiteral("Tipo de faturamento"),
             {QStringLiteral("Administrado"), QStringLiteral("Avulso")}, {QStringLiteral("0"), QStringLiteral("1")});
-    Campos()
+    Campos(3)
         .Campo({QStringLiteral("TERCODIGO"), QStringLiteral("Código")})
         .Campo({QStringLiteral("EMPCODIGO"), QStringLiteral("Cód. Empresa")})
         .Quebra()
@@ -309,7 +180,7 @@ TfrmNucTerceiro::TfrmNucTerceiro(QWidget* parent, TClientDataSet* terceiro, TCli
         .Widget(QString(), rg, 3)
         .Widget(QStringLiteral("Tipo de Endereço"),
             ListaDoCampo(
-                pnlCampos, dsLinha, QStringLiteral("TERTIPOENDERECO"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
+                Panel2, dsLinha, QStringLiteral("TERTIPOENDERECO"), dsTipoEndereco_, QStringLiteral("ENDDESCRICAO")))
         .Campo({QStringLiteral("TERENDERECO"), QStringLiteral("Endereço")}, 2)
         .Campo({QStringLiteral("TERENDERECONUM"), QStringLiteral("Número")})
         .Campo({QStringLiteral("TERCOMPLEMENTO"), QStringLiteral("Complemento")})
@@ -319,25 +190,26 @@ TfrmNucTerceiro::TfrmNucTerceiro(QWidget* parent, TClientDataSet* terceiro, TCli
         .Quebra()
         .Widget(QStringLiteral("Tipo de Telefone"),
             ListaDoCampo(
-                pnlCampos, dsLinha, QStringLiteral("TERTIPOTEL1"), dsTipoTelefone_, QStringLiteral("TELDESCRICAO")))
+                Panel2, dsLinha, QStringLiteral("TERTIPOTEL1"), dsTipoTelefone_, QStringLiteral("TELDESCRICAO")))
         .Campo({QStringLiteral("TERTIPODDD1"), QStringLiteral("DDD"), 3})
         .Campo({QStringLiteral("TERTELEFONE1"), QStringLiteral("Telefone"), 10})
         .Widget(QStringLiteral("Tipo de Telefone"),
             ListaDoCampo(
-                pnlCampos, dsLinha, QStringLiteral("TERTIPOTEL2"), dsTipoTelefone_, QStringLiteral("TELDESCRICAO")))
+                Panel2, dsLinha, QStringLiteral("TERTIPOTEL2"), dsTipoTelefone_, QStringLiteral("TELDESCRICAO")))
         .Campo({QStringLiteral("TERTIPODDD2"), QStringLiteral("DDD"), 3})
         .Campo({QStringLiteral("TERTELEFONE2"), QStringLiteral("Telefone"), 10});
     Campos().Monta();
+    margensFilhoNucleo(Panel2);
     for (const char* c : {"TERCODIGO", "EMPCODIGO"})
         if (auto* e = Campos().Controle<qv::ui::TDBEdit>(QString::fromLatin1(c)))
             e->setReadOnly(true);
+    Exige({{QStringLiteral("TERNOME"), QStringLiteral("Digite a Razão Social da Empresa")}});
+    ReabreAoInserir(QStringLiteral("NUCCODIGO"));
     resize(640, 420);
 }
 
 bool TfrmNucTerceiro::Valida()
 {
-    if (!exigeTextos({{"TERNOME", "Digite a Razão Social da Empresa"}}))
-        return false;
     if (linha_->FieldByName(QStringLiteral("TERTIPOFATURAMENTO"))->IsNull()) {
         MensagemErro(QStringLiteral("Selecione o Tipo de Faturamento!"), QStringLiteral("Atenção"));
         if (auto* rg = findChild<qv::ui::TDBRadioGroup*>(QStringLiteral("rgTERTIPOFATURAMENTO")))
@@ -347,68 +219,48 @@ bool TfrmNucTerceiro::Valida()
     return true;
 }
 
-void TfrmNucTerceiro::Descarta()
-{
-    TfrmNucFilho::Descarta();
-    if (EmEdicao(aplica_))
-        aplica_->Cancel();
-}
-
 // --- Departments ---------------------------------------------------------------------
 
 TfrmNucDepartamentoManut::TfrmNucDepartamentoManut(
     QWidget* parent, TClientDataSet* departamento, TClientDataSet* nucleo)
-    : TfrmNucFilho(parent, QStringLiteral("Manutenção - Departamentos do Núcleo"), departamento, nucleo)
+    : TfrmPadraoFilho(parent, departamento, nucleo)
 {
+    setWindowTitle(QStringLiteral("Manutenção - Departamentos do Núcleo"));
     setObjectName(QStringLiteral("frmNucDepartamentoManut"));
-    Campos()
+    Campos(3)
         .Campo({QStringLiteral("DEPCODIGO"), QStringLiteral("Código")})
         .Campo({QStringLiteral("DEPNOME"), QStringLiteral("Departamento")}, 2);
     Campos().Monta();
+    margensFilhoNucleo(Panel2);
     if (auto* c = Campos().Controle<qv::ui::TDBEdit>(QStringLiteral("DEPCODIGO")))
         c->setReadOnly(true);
+    Exige({{QStringLiteral("DEPNOME"), QStringLiteral("Nome do Departamento inválido!")}});
+    ReabreAoInserir(QStringLiteral("NUCCODIGO"));
     resize(480, 120);
-}
-
-bool TfrmNucDepartamentoManut::Valida()
-{
-    return exigeTextos({{"DEPNOME", "Nome do Departamento inválido!"}});
-}
-
-void TfrmNucDepartamentoManut::Descarta()
-{
-    TfrmNucFilho::Descarta(); // the department row only
 }
 
 // --- RPS series ----------------------------------------------------------------------
 
-TfrmCadSerieRPS::TfrmCadSerieRPS(QWidget* parent, TClientDataSet* serie)
-    : TfrmNucFilho(parent, QStringLiteral("Serie de RPS"), serie, serie)
+TfrmCadSerieRPS::TfrmCadSerieRPS(QWidget* parent, TClientDataSet* serie) : TfrmPadraoFilho(parent, serie, serie)
 {
+    setWindowTitle(QStringLiteral("Serie de RPS"));
     setObjectName(QStringLiteral("frmCadSerieRPS"));
-    Campos()
+    Campos(3)
         .Campo({QStringLiteral("RPSSERIE"), QStringLiteral("Série")})
         .Campo({QStringLiteral("RPSNUMERO"), QStringLiteral("Número do RPS")})
         .Campo({QStringLiteral("SERTIPODOC"), QStringLiteral("Tipo de Documento"), 12, {}, TipoCampo::Lista,
             {QStringLiteral("NFSe"), QStringLiteral("Carta"), QStringLiteral("Outros")}});
     Campos().Monta();
+    margensFilhoNucleo(Panel2);
     if (auto* c = Campos().Controle<qv::ui::TDBComboBox>(QStringLiteral("SERTIPODOC"))) {
         c->SetStyleList(true);
         c->DataLink().Reset();
     }
+    Exige({{QStringLiteral("RPSNUMERO"), QStringLiteral("Número inválido!")},
+        {QStringLiteral("RPSSERIE"), QStringLiteral("Série de RPS inválido!")},
+        {QStringLiteral("SERTIPODOC"), QStringLiteral("Tipo de Documento inválido!")}});
+    ReabreAoInserir(QStringLiteral("RPSSERIE"));
     resize(460, 120);
-}
-
-bool TfrmCadSerieRPS::Valida()
-{
-    return exigeTextos({{"RPSNUMERO", "Número inválido!"}, {"RPSSERIE", "Série de RPS inválido!"},
-        {"SERTIPODOC", "Tipo de Documento inválido!"}});
-}
-
-void TfrmCadSerieRPS::Descarta()
-{
-    TfrmNucFilho::Descarta();
-    linha_->CancelUpdates();
 }
 
 // --- The professionals' picker ---------------------------------------------------------

@@ -208,7 +208,7 @@ TfrmNucleoParametroCadastro::TfrmNucleoParametroCadastro(QWidget* parent) : Tfrm
     auto* lb = new QHBoxLayout;
     qv::registry::BotoesGravarCancelar(BotaoPadrao, this, lb, btnGravar, btnCancelar);
     lay->addLayout(lb);
-    connect(btnGravar, &QPushButton::clicked, this, [this] { Protegido([this] { btnGravarClick(); }); });
+    TfrmPadrao::LigaBotao(btnGravar, this, &TfrmNucleoParametroCadastro::btnGravarClick);
     connect(btnCancelar, &QPushButton::clicked, this, [this] { SetModalResult(qv::ui::mrCancel); });
     pcParametros->SetActivePageIndex(0);
 }

@@ -56,9 +56,8 @@ TfrmCNAEPesquisa::TfrmCNAEPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
     lay->addLayout(lado);
     qv::ui::SetTag(btnIncluir, 1001013);
     btnIncluir->show();
-    connect(
-        btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
-    connect(btnIncluir, &QPushButton::clicked, this, [this] { Protegido([this] { btnIncluirClick(btnIncluir); }); });
+    TfrmPadrao::LigaBotao(btnPesquisar, this, &TfrmCNAEPesquisa::btnPesquisarClick);
+    TfrmPadrao::LigaBotao(btnIncluir, this, &TfrmCNAEPesquisa::btnIncluirClick);
 }
 
 void TfrmCNAEPesquisa::btnPesquisarClick(QObject*)

@@ -39,8 +39,7 @@ TfrmEmpresaPesquisa::TfrmEmpresaPesquisa(QWidget* parent) : TfrmPadraoPesquisa(p
     grdDados->Column(0).Visible = false;
     grdDados->UpdateColumns();
     ColoreGrade(grdDados);
-    connect(
-        btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
+    TfrmPadrao::LigaBotao(btnPesquisar, this, &TfrmEmpresaPesquisa::btnPesquisarClick);
 }
 
 void TfrmEmpresaPesquisa::FormShow(QObject* sender)

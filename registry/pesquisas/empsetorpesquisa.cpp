@@ -40,8 +40,7 @@ TfrmEmpSetorPesquisa::TfrmEmpSetorPesquisa(QWidget* parent) : TfrmPadraoPesquisa
     lay->addWidget(grdSetor);
     connect(grdSetor, &qv::ui::TDBGrid::OnDblClick, this,
         [this] { Protegido([this] { grdDadosDBTableView1DblClick(grdSetor); }); });
-    connect(
-        btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
+    TfrmPadrao::LigaBotao(btnPesquisar, this, &TfrmEmpSetorPesquisa::btnPesquisarClick);
 }
 
 TfrmEmpSetorPesquisa::~TfrmEmpSetorPesquisa()

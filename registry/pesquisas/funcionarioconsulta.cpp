@@ -91,8 +91,7 @@ TfrmFuncionarioConsulta::TfrmFuncionarioConsulta(QWidget* parent) : TfrmPadraoPe
         CorLinha(g->Valor(row, QStringLiteral("TPEEMPRESA")), g->Valor(row, QStringLiteral("FUNSTATUS")),
             g->Valor(row, QStringLiteral("FUNDEMISSAO")), fundo, texto);
     };
-    connect(
-        btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
+    TfrmPadrao::LigaBotao(btnPesquisar, this, &TfrmFuncionarioConsulta::btnPesquisarClick);
 }
 
 int TfrmFuncionarioConsulta::Demitido(bool ativos, bool demitidos)

@@ -49,8 +49,7 @@ TfrmPesqEmpPostoTrabalho::TfrmPesqEmpPostoTrabalho(QWidget* parent) : TfrmPadrao
             Protegido([this] { dsEmpresaDataChange(); });
     };
     dsEmpresa->SetDataSet(empresas);
-    connect(
-        btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
+    LigaBotao(btnPesquisar, this, &TfrmPesqEmpPostoTrabalho::btnPesquisarClick);
 }
 
 void TfrmPesqEmpPostoTrabalho::btnPesquisarClick(QObject*)

@@ -31,9 +31,8 @@ TfrmPostoPesquisa::TfrmPostoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(paren
     grdDados->AddColumn(QStringLiteral("POSNOME"), QStringLiteral("Posto"));
     qv::ui::SetTag(btnIncluir, 3001005);
     btnIncluir->show();
-    connect(
-        btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
-    connect(btnIncluir, &QPushButton::clicked, this, [this] { Protegido([this] { btnIncluirClick(btnIncluir); }); });
+    TfrmPadrao::LigaBotao(btnPesquisar, this, &TfrmPostoPesquisa::btnPesquisarClick);
+    TfrmPadrao::LigaBotao(btnIncluir, this, &TfrmPostoPesquisa::btnIncluirClick);
 }
 
 void TfrmPostoPesquisa::btnPesquisarClick(QObject*)

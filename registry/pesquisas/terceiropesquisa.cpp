@@ -29,8 +29,7 @@ TfrmTerceiroPesquisa::TfrmTerceiroPesquisa(QWidget* parent) : TfrmPadraoPesquisa
     dsDados->SetDataSet(terceiros());
     grdDados->AddColumn(QStringLiteral("TERCNPJ"), QStringLiteral("CNPJ"));
     grdDados->AddColumn(QStringLiteral("TERNOME"), QStringLiteral("Razão Social"));
-    connect(
-        btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
+    TfrmPadrao::LigaBotao(btnPesquisar, this, &TfrmTerceiroPesquisa::btnPesquisarClick);
 }
 
 void TfrmTerceiroPesquisa::FormShow(QObject* sender)

@@ -34,53 +34,16 @@ bool semDigitos(const QString& texto)
     return SomenteNumeros(texto).isEmpty();
 }
 
-} // namespace
-
-// --- the common part ------------------------------------------------------------------
-
-TfrmFilhoPrestador::TfrmFilhoPrestador(QWidget* parent, const char* filho, const char* aplica, const char* nome,
-    const QString& titulo, int largura, int altura, Aviso aviso)
-    : TfrmPadraoManut(parent), aplica_(cadastroDialogo(aplica)), aviso_(aviso)
+// A read-only edit of a field of the dialog's row with its pick button beside it.
+QWidget* comPesquisa(
+    TfrmPadraoFilho* dlg, const char* campo, TcxButton*& botao, const char* nomeBotao, TDBEdit** edit = nullptr)
 {
-    setObjectName(QString::fromLatin1(nome));
-    setWindowTitle(titulo);
-    resize(largura, altura);
-    dsFilho = new qv::data::TDataSource(this);
-    dsFilho->SetDataSet(cadastroDialogo(filho));
-}
-
-TClientDataSet* TfrmFilhoPrestador::Filho() const
-{
-    return dsFilho->DataSet();
-}
-
-void TfrmFilhoPrestador::gravaEFecha()
-{
-    NormalizaEdits();
-    if (EmEdicao(Filho()))
-        Filho()->Post();
-    aplica_->ApplyUpdates(0);
-    SetModalResult(mrOk);
-}
-
-bool TfrmFilhoPrestador::Confere(std::initializer_list<Regra> regras)
-{
-    for (const Regra& r : regras)
-        if (r.falha) {
-            falha(r.texto, r.foco);
-            return false;
-        }
-    return true;
-}
-
-QWidget* TfrmFilhoPrestador::ComPesquisa(const char* campo, TcxButton*& botao, const char* nomeBotao, TDBEdit** edit)
-{
-    auto* w = new QWidget(Panel2);
+    auto* w = new QWidget(dlg->Panel2);
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     auto* e = new TDBEdit(w);
     e->setObjectName(QStringLiteral("edt") + QString::fromLatin1(campo));
-    e->SetDataSource(dsFilho);
+    e->SetDataSource(dlg->dsLinha);
     e->SetDataField(QString::fromLatin1(campo));
     e->setReadOnly(true);
     l->addWidget(e, 1);
@@ -95,35 +58,24 @@ QWidget* TfrmFilhoPrestador::ComPesquisa(const char* campo, TcxButton*& botao, c
     return w;
 }
 
-void TfrmFilhoPrestador::falha(const QString& texto, QWidget* foco)
+// The dialog's object name, caption and size.
+void apresenta(QWidget* dlg, const char* nome, const QString& titulo, int largura, int altura)
 {
-    if (aviso_ == Aviso::Erro)
-        MensagemErro(texto, QStringLiteral("Atenção"));
-    else
-        MsgInformacao(texto);
-    if (foco)
-        foco->setFocus(Qt::OtherFocusReason);
+    dlg->setObjectName(QString::fromLatin1(nome));
+    dlg->setWindowTitle(titulo);
+    dlg->resize(largura, altura);
 }
 
-void TfrmFilhoPrestador::btnCancelarClick(QObject* sender)
-{
-    // What is pending in the tree now is the row being added or edited: the
-    // provider itself was stored before the dialog opened.
-    if (EmEdicao(Filho()))
-        Filho()->Cancel();
-    if (aplica_->Active())
-        aplica_->CancelUpdates();
-    TfrmPadraoManut::btnCancelarClick(sender);
-}
+} // namespace
 
 // --- registration -----------------------------------------------------------------------
 
 TfrmProfissionalRegCadastro::TfrmProfissionalRegCadastro(QWidget* parent)
-    : TfrmFilhoPrestador(parent, "cdsProRegistro", "cdsProfissional", "frmProfissionalRegCadastro",
-        QStringLiteral("Cadastro - Registro de Profissional"), 520, 240, Aviso::Erro)
+    : TfrmPadraoFilho(parent, cadastroDialogo("cdsProRegistro"), cadastroDialogo("cdsProfissional"), Aviso::Erro)
 {
-    QWidget* codigo = ComPesquisa("TPPCODIGO", btnPesqTipo, "btnPesqTipo", &edtTppCodigo);
-    Campos(dsFilho, 3)
+    apresenta(this, "frmProfissionalRegCadastro", QStringLiteral("Cadastro - Registro de Profissional"), 520, 240);
+    QWidget* codigo = comPesquisa(this, "TPPCODIGO", btnPesqTipo, "btnPesqTipo", &edtTppCodigo);
+    Campos(3)
         .Widget(QStringLiteral("Código"), codigo)
         .Campo({QStringLiteral("TPPDESCRICAO"), QStringLiteral("Descrição"), 40}, 2)
         .Quebra()
@@ -131,12 +83,12 @@ TfrmProfissionalRegCadastro::TfrmProfissionalRegCadastro(QWidget* parent)
         .Campo({QStringLiteral("PRRNUMERO"), QStringLiteral("Número"), 15})
         .Campo({QStringLiteral("PRRESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista,
             QStringList{QString()} + UnidadesFederacao()});
-    Campos(dsFilho).Monta();
-    if (auto* d = Campos(dsFilho).Controle<TDBEdit>(QStringLiteral("TPPDESCRICAO")))
+    Campos().Monta();
+    if (auto* d = Campos().Controle<TDBEdit>(QStringLiteral("TPPDESCRICAO")))
         d->setReadOnly(true);
-    if (auto* uf = Campos(dsFilho).Controle<TDBComboBox>(QStringLiteral("PRRESTADO")))
+    if (auto* uf = Campos().Controle<TDBComboBox>(QStringLiteral("PRRESTADO")))
         uf->SetStyleList(true);
-    connect(btnPesqTipo, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqTipoClick(); }); });
+    TfrmPadrao::LigaBotao(btnPesqTipo, this, &TfrmProfissionalRegCadastro::btnPesqTipoClick);
 }
 
 void TfrmProfissionalRegCadastro::btnPesqTipoClick()
@@ -147,37 +99,36 @@ void TfrmProfissionalRegCadastro::btnPesqTipoClick()
     TClientDataSet* tipos = dmArqConsulta->DataSet(QStringLiteral("cdsTipoProfissional"));
     if (!tipos->Active() || tipos->IsEmpty())
         return;
-    if (!EmEdicao(Filho()))
-        Filho()->Edit();
-    Filho()
+    if (!EmEdicao(Linha()))
+        Linha()->Edit();
+    Linha()
         ->FieldByName(QStringLiteral("TPPCODIGO"))
         ->SetAsInteger(tipos->FieldByName(QStringLiteral("TPPCODIGO"))->AsInteger());
-    Filho()
+    Linha()
         ->FieldByName(QStringLiteral("TPPDESCRICAO"))
         ->SetAsString(tipos->FieldByName(QStringLiteral("TPPDESCRICAO"))->AsString());
 }
 
-void TfrmProfissionalRegCadastro::btnGravarClick(QObject*)
+bool TfrmProfissionalRegCadastro::Valida()
 {
-    if (Confere({{edtTppCodigo->text().trimmed().isEmpty(), QStringLiteral("Digite um Código!"), btnPesqTipo}}))
-        gravaEFecha();
+    return Confere({{edtTppCodigo->text().trimmed().isEmpty(), QStringLiteral("Digite um Código!"), btnPesqTipo}});
 }
 
 // --- service ----------------------------------------------------------------------------
 
 TfrmProfissionalServicoCadastro::TfrmProfissionalServicoCadastro(QWidget* parent)
-    : TfrmFilhoPrestador(parent, "cdsProServico", "cdsProfissional", "frmProfissionalServicoCadastro",
-        QStringLiteral("Manutenção - Serviço de Profissional"), 560, 280, Aviso::Informacao)
+    : TfrmPadraoFilho(parent, cadastroDialogo("cdsProServico"), cadastroDialogo("cdsProfissional"), Aviso::Informacao)
 {
+    apresenta(this, "frmProfissionalServicoCadastro", QStringLiteral("Manutenção - Serviço de Profissional"), 560, 280);
     rgSerTipo = new TDBRadioGroup(QStringLiteral("Tipo de Serviço"), Panel2);
     rgSerTipo->setObjectName(QStringLiteral("rgSerTipo"));
     rgSerTipo->SetItems({QStringLiteral("Exames"), QStringLiteral("Outros Serviço")});
     rgSerTipo->SetValues({QStringLiteral("1"), QStringLiteral("2")});
     rgSerTipo->SetColumns(2);
-    rgSerTipo->SetDataSource(dsFilho);
+    rgSerTipo->SetDataSource(dsLinha);
     rgSerTipo->SetDataField(QStringLiteral("SERTIPO"));
-    QWidget* cod = ComPesquisa("SERCODIGO", btnPesqServico, "btnPesqServico");
-    Campos(dsFilho, 2)
+    QWidget* cod = comPesquisa(this, "SERCODIGO", btnPesqServico, "btnPesqServico");
+    Campos(2)
         .Widget(QString(), rgSerTipo, 2)
         .Quebra()
         .Widget(QStringLiteral("Código"), cod)
@@ -186,17 +137,17 @@ TfrmProfissionalServicoCadastro::TfrmProfissionalServicoCadastro(QWidget* parent
         .Campo({QStringLiteral("SERVALOR"), QStringLiteral("Valor à Pagar"), 14, {}, TipoCampo::Texto})
         .Campo(
             {QStringLiteral("SERVALORCLIENTE"), QStringLiteral("Valor à Cobrar no Portal"), 14, {}, TipoCampo::Texto});
-    Campos(dsFilho).Monta();
-    edtSerServico = Campos(dsFilho).Controle<TDBEdit>(QStringLiteral("SERSERVICO"));
-    edtSerValor = Campos(dsFilho).Controle<TDBEdit>(QStringLiteral("SERVALOR"));
+    Campos().Monta();
+    edtSerServico = Campos().Controle<TDBEdit>(QStringLiteral("SERSERVICO"));
+    edtSerValor = Campos().Controle<TDBEdit>(QStringLiteral("SERVALOR"));
     edtSerServico->setReadOnly(true);
     connect(rgSerTipo, &TRadioGroup::OnClick, this, [this] { Protegido([this] { rgSerTipoChange(); }); });
-    connect(btnPesqServico, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqServicoClick(); }); });
+    TfrmPadrao::LigaBotao(btnPesqServico, this, &TfrmProfissionalServicoCadastro::btnPesqServicoClick);
 }
 
 void TfrmProfissionalServicoCadastro::rgSerTipoChange()
 {
-    TClientDataSet* ds = Filho();
+    TClientDataSet* ds = Linha();
     const bool outros = rgSerTipo->ItemIndex() == 1;
     // Other services are named by hand (there is no list of them to pick from).
     edtSerServico->setReadOnly(!outros);
@@ -214,24 +165,27 @@ void TfrmProfissionalServicoCadastro::btnPesqServicoClick()
     QString nome;
     if (!PesquisaExameServico(codigo, nome))
         return;
-    TClientDataSet* ds = Filho();
+    TClientDataSet* ds = Linha();
     if (!EmEdicao(ds))
         ds->Edit();
     ds->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(codigo);
     ds->FieldByName(QStringLiteral("SERSERVICO"))->SetAsString(nome);
 }
 
-void TfrmProfissionalServicoCadastro::btnGravarClick(QObject*)
+bool TfrmProfissionalServicoCadastro::Valida()
 {
     const bool exame = rgSerTipo->ItemIndex() == 0;
-    if (!Confere({
-            {rgSerTipo->ItemIndex() < 0, QStringLiteral("Informe um tipo de Servico!"), rgSerTipo},
-            {edtSerServico->text().trimmed().isEmpty(), QStringLiteral("Serviço inválido!"),
-                exame ? static_cast<QWidget*>(btnPesqServico) : edtSerServico},
-            {edtSerValor->text().trimmed().isEmpty(), QStringLiteral("Valor do Serviço inválido!"), edtSerValor},
-        }))
-        return;
-    TClientDataSet* ds = Filho();
+    return Confere({
+        {rgSerTipo->ItemIndex() < 0, QStringLiteral("Informe um tipo de Servico!"), rgSerTipo},
+        {edtSerServico->text().trimmed().isEmpty(), QStringLiteral("Serviço inválido!"),
+            exame ? static_cast<QWidget*>(btnPesqServico) : edtSerServico},
+        {edtSerValor->text().trimmed().isEmpty(), QStringLiteral("Valor do Serviço inválido!"), edtSerValor},
+    });
+}
+
+bool TfrmProfissionalServicoCadastro::AntesDeAplicar()
+{
+    TClientDataSet* ds = Linha();
     // A service of the second kind has no code of its own: it takes the next free
     // one among the provider's other services, so that two of them never share a key.
     if (rgSerTipo->ItemIndex() == 1 && ds->FieldByName(QStringLiteral("SERCODIGO"))->AsInteger() == 0) {
@@ -245,16 +199,16 @@ void TfrmProfissionalServicoCadastro::btnGravarClick(QObject*)
         ds->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(maior + 1);
         ds->FieldByName(QStringLiteral("SERSERVICO"))->SetValue(atual);
     }
-    gravaEFecha();
+    return true;
 }
 
 // --- billing additional -----------------------------------------------------------------
 
 TfrmProfAdicionalManut::TfrmProfAdicionalManut(QWidget* parent)
-    : TfrmFilhoPrestador(parent, "cdsProFatAdicionalNuc", "cdsProfissional", "frmProfAdicionalManut",
-        QStringLiteral("Manutenção - Adicional de Faturamento"), 560, 240, Aviso::Erro)
+    : TfrmPadraoFilho(parent, cadastroDialogo("cdsProFatAdicionalNuc"), cadastroDialogo("cdsProfissional"), Aviso::Erro)
 {
-    Campos(dsFilho, 3)
+    apresenta(this, "frmProfAdicionalManut", QStringLiteral("Manutenção - Adicional de Faturamento"), 560, 240);
+    Campos(3)
         .Campo({QStringLiteral("FATCODIGO"), QStringLiteral("Código"), 8})
         .Campo({QStringLiteral("FATDATA"), QStringLiteral("Data"), 12, {}, TipoCampo::Data})
         .Quebra()
@@ -262,8 +216,8 @@ TfrmProfAdicionalManut::TfrmProfAdicionalManut(QWidget* parent)
         .Quebra()
         .Campo({QStringLiteral("FATQUANTIDADE"), QStringLiteral("Quantidade"), 8, {}, TipoCampo::Texto})
         .Campo({QStringLiteral("FATVALOR"), QStringLiteral("Valor"), 14, {}, TipoCampo::Texto});
-    Campos(dsFilho).Monta();
-    TPainelCampos& c = Campos(dsFilho);
+    Campos().Monta();
+    TPainelCampos& c = Campos();
     c.Controle<TDBEdit>(QStringLiteral("FATCODIGO"))->setReadOnly(true);
     edtFatData = c.Controle<TDBDateEdit>(QStringLiteral("FATDATA"));
     edtFatDescricao = c.Controle<TDBEdit>(QStringLiteral("FATDESCRICAO"));
@@ -271,25 +225,25 @@ TfrmProfAdicionalManut::TfrmProfAdicionalManut(QWidget* parent)
     edtFatValor = c.Controle<TDBEdit>(QStringLiteral("FATVALOR"));
 }
 
-void TfrmProfAdicionalManut::btnGravarClick(QObject*)
+bool TfrmProfAdicionalManut::Valida()
 {
-    NormalizaEdits();
-    if (Confere({
-            {Filho()->FieldByName(QStringLiteral("FATDATA"))->IsNull() && edtFatData->IsBlank(),
-                QStringLiteral("Data inválida!"), edtFatData},
-            {edtFatDescricao->text().trimmed().isEmpty(), QStringLiteral("Descrição inváida!"), edtFatDescricao},
-            {edtFatQuantidade->text().trimmed().isEmpty(), QStringLiteral("Quantidade Inválida!"), edtFatQuantidade},
-            {edtFatValor->text().trimmed().isEmpty(), QStringLiteral("Valor Inválido"), edtFatValor},
-        }))
-        gravaEFecha();
+    return Confere({
+        {Linha()->FieldByName(QStringLiteral("FATDATA"))->IsNull() && edtFatData->IsBlank(),
+            QStringLiteral("Data inválida!"), edtFatData},
+        {edtFatDescricao->text().trimmed().isEmpty(), QStringLiteral("Descrição inváida!"), edtFatDescricao},
+        {edtFatQuantidade->text().trimmed().isEmpty(), QStringLiteral("Quantidade Inválida!"), edtFatQuantidade},
+        {edtFatValor->text().trimmed().isEmpty(), QStringLiteral("Valor Inválido"), edtFatValor},
+    });
 }
 
 // --- attendance post ----------------------------------------------------------------------
 
 TfrmProfissionalPostoAtendimentoManut::TfrmProfissionalPostoAtendimentoManut(QWidget* parent)
-    : TfrmFilhoPrestador(parent, "cdsProPostoAtendimentoNuc", "cdsProfissional", "frmProfissionalPostoAtendimentoManut",
-        QStringLiteral("Manutenção - Posto de Atendimento"), 680, 320, Aviso::Informacao)
+    : TfrmPadraoFilho(
+        parent, cadastroDialogo("cdsProPostoAtendimentoNuc"), cadastroDialogo("cdsProfissional"), Aviso::Informacao)
 {
+    apresenta(
+        this, "frmProfissionalPostoAtendimentoManut", QStringLiteral("Manutenção - Posto de Atendimento"), 680, 320);
     auto lista = [](const char* ds, const char* campo) {
         TClientDataSet* d = cadastroDialogo(ds);
         if (!d->Active())
@@ -299,7 +253,7 @@ TfrmProfissionalPostoAtendimentoManut::TfrmProfissionalPostoAtendimentoManut(QWi
             d->ReadRow(i, [&] { l << d->FieldByName(QString::fromLatin1(campo))->AsString(); });
         return l;
     };
-    Campos(dsFilho, 4)
+    Campos(4)
         .Campo({QStringLiteral("PATNOME"), QStringLiteral("Nome"), 60, {}, TipoCampo::Texto}, 3)
         .Campo({QStringLiteral("PATATIVO"), QStringLiteral("Ativo"), 0, {}, TipoCampo::Marca,
             {QStringLiteral("1"), QStringLiteral("0")}})
@@ -320,36 +274,35 @@ TfrmProfissionalPostoAtendimentoManut::TfrmProfissionalPostoAtendimentoManut(QWi
         .Campo({QStringLiteral("PATCIDADE"), QStringLiteral("Cidade"), 30})
         .Quebra()
         .Campo({QStringLiteral("PATESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, UnidadesFederacao()});
-    Campos(dsFilho).Monta();
-    edtPatNome = Campos(dsFilho).Controle<TDBEdit>(QStringLiteral("PATNOME"));
-    if (auto* uf = Campos(dsFilho).Controle<TDBComboBox>(QStringLiteral("PATESTADO")))
+    Campos().Monta();
+    edtPatNome = Campos().Controle<TDBEdit>(QStringLiteral("PATNOME"));
+    if (auto* uf = Campos().Controle<TDBComboBox>(QStringLiteral("PATESTADO")))
         uf->SetStyleList(true);
 }
 
-void TfrmProfissionalPostoAtendimentoManut::btnGravarClick(QObject*)
+bool TfrmProfissionalPostoAtendimentoManut::Valida()
 {
-    NormalizaEdits();
-    if (Confere({{Filho()->FieldByName(QStringLiteral("PATNOME"))->AsString().trimmed().isEmpty()
-                && edtPatNome->text().trimmed().isEmpty(),
-            QStringLiteral("Informe um Nome válido para o Posto de Atendimento!"), edtPatNome}}))
-        gravaEFecha();
+    return Confere({{Linha()->FieldByName(QStringLiteral("PATNOME"))->AsString().trimmed().isEmpty()
+            && edtPatNome->text().trimmed().isEmpty(),
+        QStringLiteral("Informe um Nome válido para o Posto de Atendimento!"), edtPatNome}});
 }
 
 // --- accredited provider ------------------------------------------------------------------
 
 TfrmProfissionalCredenciadoManut::TfrmProfissionalCredenciadoManut(QWidget* parent)
-    : TfrmFilhoPrestador(parent, "cdsProCredenciadosNuc", "cdsProfissional", "frmProfissionalCredenciadoManut",
-        QStringLiteral("Manutenção - Profissional Credenciado"), 520, 200, Aviso::Informacao)
+    : TfrmPadraoFilho(
+        parent, cadastroDialogo("cdsProCredenciadosNuc"), cadastroDialogo("cdsProfissional"), Aviso::Informacao)
 {
-    QWidget* credenciado = ComPesquisa("PRONOME", btnPesqCredenciado, "btnPesqCredenciado");
-    Campos(dsFilho, 2)
+    apresenta(
+        this, "frmProfissionalCredenciadoManut", QStringLiteral("Manutenção - Profissional Credenciado"), 520, 200);
+    QWidget* credenciado = comPesquisa(this, "PRONOME", btnPesqCredenciado, "btnPesqCredenciado");
+    Campos(2)
         .Widget(QStringLiteral("Credenciado"), credenciado, 2)
         .Quebra()
         .Campo({QStringLiteral("CREDCOORDERNADOR"), QStringLiteral("Coordenador"), 0, {}, TipoCampo::Marca,
             {QStringLiteral("1"), QStringLiteral("0")}});
-    Campos(dsFilho).Monta();
-    connect(
-        btnPesqCredenciado, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqCredenciadoClick(); }); });
+    Campos().Monta();
+    TfrmPadrao::LigaBotao(btnPesqCredenciado, this, &TfrmProfissionalCredenciadoManut::btnPesqCredenciadoClick);
 }
 
 void TfrmProfissionalCredenciadoManut::btnPesqCredenciadoClick()
@@ -359,7 +312,7 @@ void TfrmProfissionalCredenciadoManut::btnPesqCredenciadoClick()
     TClientDataSet* pesq = dmArqConsulta->DataSet(QStringLiteral("cdsProfissionalPesq"));
     if (!pesq->Active() || pesq->IsEmpty())
         return;
-    TClientDataSet* ds = Filho();
+    TClientDataSet* ds = Linha();
     if (!EmEdicao(ds))
         ds->Edit();
     ds->FieldByName(QStringLiteral("PROCREDCODIGO"))
@@ -369,19 +322,18 @@ void TfrmProfissionalCredenciadoManut::btnPesqCredenciadoClick()
         ->SetAsString(pesq->FieldByName(QStringLiteral("PROFANTASIA"))->AsString());
 }
 
-void TfrmProfissionalCredenciadoManut::btnGravarClick(QObject*)
+bool TfrmProfissionalCredenciadoManut::Valida()
 {
-    if (Confere({{Filho()->FieldByName(QStringLiteral("PROCREDCODIGO"))->AsInteger() == 0,
-            QStringLiteral("Nenhum Profissional selecionado para Credenciamento. Verifique!"), btnPesqCredenciado}}))
-        gravaEFecha();
+    return Confere({{Linha()->FieldByName(QStringLiteral("PROCREDCODIGO"))->AsInteger() == 0,
+        QStringLiteral("Nenhum Profissional selecionado para Credenciamento. Verifique!"), btnPesqCredenciado}});
 }
 
 // --- availability -------------------------------------------------------------------------
 
 TfrmProfissionalDisponibilidadeManut::TfrmProfissionalDisponibilidadeManut(QWidget* parent)
-    : TfrmFilhoPrestador(parent, "cdsProDisponibilidade", "cdsProDisponibilidade",
-        "frmProfissionalDisponibilidadeManut", QStringLiteral("Disponibilidade de Prestador"), 620, 280, Aviso::Erro)
+    : TfrmPadraoFilho(parent, cadastroDialogo("cdsProDisponibilidade"), nullptr, Aviso::Erro)
 {
+    apresenta(this, "frmProfissionalDisponibilidadeManut", QStringLiteral("Disponibilidade de Prestador"), 620, 280);
     auto* dia = new TDBRadioGroup(QStringLiteral("Dia da semana"), Panel2);
     dia->setObjectName(QStringLiteral("rgDiaSemana"));
     dia->SetItems({QStringLiteral("Segunda"), QStringLiteral("Terça"), QStringLiteral("Quarta"),
@@ -389,9 +341,9 @@ TfrmProfissionalDisponibilidadeManut::TfrmProfissionalDisponibilidadeManut(QWidg
     dia->SetValues(
         {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")});
     dia->SetColumns(5);
-    dia->SetDataSource(dsFilho);
+    dia->SetDataSource(dsLinha);
     dia->SetDataField(QStringLiteral("PADDIASEMANA"));
-    Campos(dsFilho, 4)
+    Campos(4)
         .Widget(QString(), dia, 4)
         .Quebra()
         .Campo({QStringLiteral("PADHORAINICIAL"), QStringLiteral("Hora Inicial"), 6, QStringLiteral("!90:00;1;_")})
@@ -400,8 +352,8 @@ TfrmProfissionalDisponibilidadeManut::TfrmProfissionalDisponibilidadeManut(QWidg
         .Campo({QStringLiteral("PADCAPACIDADE"), QStringLiteral("Capacidade"), 6, {}, TipoCampo::Texto})
         .Quebra()
         .Campo({QStringLiteral("PADDESCRICAO"), QStringLiteral("Descrição"), 60}, 4);
-    Campos(dsFilho).Monta();
-    TPainelCampos& c = Campos(dsFilho);
+    Campos().Monta();
+    TPainelCampos& c = Campos();
     edtHoraInicial = c.Controle<TDBEdit>(QStringLiteral("PADHORAINICIAL"));
     edtHoraFinal = c.Controle<TDBEdit>(QStringLiteral("PADHORAFINAL"));
     edtIntervalo = c.Controle<TDBEdit>(QStringLiteral("PADINTERVALO"));
@@ -410,16 +362,14 @@ TfrmProfissionalDisponibilidadeManut::TfrmProfissionalDisponibilidadeManut(QWidg
         d->setToolTip(QStringLiteral("Ex.: Manhã, Tarde"));
 }
 
-void TfrmProfissionalDisponibilidadeManut::btnGravarClick(QObject*)
+bool TfrmProfissionalDisponibilidadeManut::Valida()
 {
-    NormalizaEdits();
-    if (Confere({
-            {semDigitos(edtHoraInicial->text()), QStringLiteral("Hora inicial inválida!"), edtHoraInicial},
-            {semDigitos(edtHoraFinal->text()), QStringLiteral("Hora final inválida!"), edtHoraFinal},
-            {TextoComoCodigo(edtIntervalo->text()) <= 0, QStringLiteral("Intervalo inválido!"), edtIntervalo},
-            {TextoComoCodigo(edtCapacidade->text()) <= 0, QStringLiteral("Capacidade inválido!"), edtCapacidade},
-        }))
-        gravaEFecha();
+    return Confere({
+        {semDigitos(edtHoraInicial->text()), QStringLiteral("Hora inicial inválida!"), edtHoraInicial},
+        {semDigitos(edtHoraFinal->text()), QStringLiteral("Hora final inválida!"), edtHoraFinal},
+        {TextoComoCodigo(edtIntervalo->text()) <= 0, QStringLiteral("Intervalo inválido!"), edtIntervalo},
+        {TextoComoCodigo(edtCapacidade->text()) <= 0, QStringLiteral("Capacidade inválido!"), edtCapacidade},
+    });
 }
 
 // --- núcleo pick --------------------------------------------------------------------------

@@ -140,7 +140,8 @@ TfrmIntegracaoGerenciar::TfrmIntegracaoGerenciar(QWidget* parent) : TfrmPadrao(p
     };
     filtros->addWidget(rotulado(QStringLiteral("Empresa"), edtEmpresa), 1);
     filtros->addWidget(rotulado(QStringLiteral("Prestador - Destino da Integração"), edtDestino), 1);
-    btnPesquisar = BotaoPadrao(this, "btnPesquisar", QStringLiteral("Pesquisar"), 1, {}, false);
+    btnPesquisar = Botao(
+        this, "btnPesquisar", QStringLiteral("Pesquisar"), 1, &TfrmIntegracaoGerenciar::btnPesquisarClick, {}, false);
     btnPesquisar->setIcon(imgPadrao16(1));
     filtros->addWidget(btnPesquisar, 0, Qt::AlignBottom);
     lay->addLayout(filtros);
@@ -170,23 +171,16 @@ TfrmIntegracaoGerenciar::TfrmIntegracaoGerenciar(QWidget* parent) : TfrmPadrao(p
     lblAviso->setWordWrap(true);
     lay->addWidget(lblAviso);
     auto* botoes = new QHBoxLayout;
-    btnNovo = BotaoPadrao(this, "btnNovo", QStringLiteral("Novo"), 1);
-    btnEditar = BotaoPadrao(this, "btnEditar", QStringLiteral("Editar"), 1);
+    btnNovo = Botao(this, "btnNovo", QStringLiteral("Novo"), 1, &TfrmIntegracaoGerenciar::btnNovoClick);
+    btnEditar = Botao(this, "btnEditar", QStringLiteral("Editar"), 1, &TfrmIntegracaoGerenciar::btnEditarClick);
     btnSair = BotaoPadrao(this, "btnSair", QStringLiteral("Sair"), 1);
     botoes->addWidget(btnNovo);
     botoes->addWidget(btnEditar);
     botoes->addStretch(1);
     botoes->addWidget(btnSair);
     lay->addLayout(botoes);
-
-    connect(
-        btnPesquisar, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarClick(btnPesquisar); }); });
-    connect(
-        edtEmpresa->btnPesquisa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqEmpresaClick(); }); });
-    connect(
-        edtDestino->btnPesquisa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqDestinoClick(); }); });
-    connect(btnNovo, &QPushButton::clicked, this, [this] { Protegido([this] { btnNovoClick(); }); });
-    connect(btnEditar, &QPushButton::clicked, this, [this] { Protegido([this] { btnEditarClick(); }); });
+    TfrmPadrao::LigaBotao(edtEmpresa->btnPesquisa, this, &TfrmIntegracaoGerenciar::btnPesqEmpresaClick);
+    TfrmPadrao::LigaBotao(edtDestino->btnPesquisa, this, &TfrmIntegracaoGerenciar::btnPesqDestinoClick);
     connect(btnSair, &QPushButton::clicked, this, [this] { Close(); });
 
     // The set is reopened with the parameters it holds.
@@ -282,10 +276,8 @@ TfrmIntegracaoManut::TfrmIntegracaoManut(QWidget* parent) : TfrmPadraoManut(pare
     lay->addRow(QStringLiteral("Empresa"), edtEmpresa);
     lay->addRow(QStringLiteral("Destino da Integração"), edtDestino);
     lay->addRow(QString(), chkAtivo);
-    connect(
-        edtEmpresa->btnPesquisa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqEmpresaClick(); }); });
-    connect(
-        edtDestino->btnPesquisa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqDestinoClick(); }); });
+    TfrmPadrao::LigaBotao(edtEmpresa->btnPesquisa, this, &TfrmIntegracaoManut::btnPesqEmpresaClick);
+    TfrmPadrao::LigaBotao(edtDestino->btnPesquisa, this, &TfrmIntegracaoManut::btnPesqDestinoClick);
 }
 
 void TfrmIntegracaoManut::FormShow(QObject* sender)

@@ -4,6 +4,7 @@
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/datamodules/modulodados.h"
+#include "core/forms/abalista.h"
 #include "core/forms/painelcampos.h"
 #include "core/registro/telas.h"
 #include "core/remote/proxies/TsmPrincipalClient.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
+#include "registry/prestador/abasfilhos.h"
 #include "registry/prestador/consultacnpj.h"
 #include "registry/prestador/filhos.h"
 #include "registry/prestador/integracao.h"
@@ -192,29 +194,30 @@ TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadrao
               texto = f->AsInteger() == 1 ? QStringLiteral("Sim") : QStringLiteral("Não");
           };
 
-    auto liga = [this](TcxButton* b, void (TfrmProfissionalCadastro::*h)()) {
+    abasFilhos = new TAbasFilhosPrestador(this, grdCredenciados);
+    auto liga = [this](TcxButton* b, void (TAbasFilhosPrestador::*h)()) {
         if (b)
-            connect(b, &QPushButton::clicked, this, [this, h] { Protegido([this, h] { (this->*h)(); }); });
+            LigaBotao(b, abasFilhos, h);
     };
-    liga(btnRegistro.novo, &TfrmProfissionalCadastro::btnNovoRegistroClick);
-    liga(btnRegistro.editar, &TfrmProfissionalCadastro::btnEditarRegistroClick);
-    liga(btnRegistro.excluir, &TfrmProfissionalCadastro::btnExcluirRegistroClick);
-    liga(btnServico.novo, &TfrmProfissionalCadastro::btnNovoServicoClick);
-    liga(btnServico.editar, &TfrmProfissionalCadastro::btnEditarServicoClick);
-    liga(btnServico.excluir, &TfrmProfissionalCadastro::btnExcluirServicoClick);
-    liga(btnNucleo.novo, &TfrmProfissionalCadastro::btnNovoNucleoClick);
-    liga(btnNucleo.excluir, &TfrmProfissionalCadastro::btnExcluirNucleoClick);
-    liga(btnCredenciado.novo, &TfrmProfissionalCadastro::btnNovoCredenciadoClick);
-    liga(btnCredenciado.excluir, &TfrmProfissionalCadastro::btnExcluirCredenciadoClick);
-    liga(btnAdicional.novo, &TfrmProfissionalCadastro::btnNovoAdicionalClick);
-    liga(btnAdicional.editar, &TfrmProfissionalCadastro::btnEditarAdicionalClick);
-    liga(btnAdicional.excluir, &TfrmProfissionalCadastro::btnExcluirAdicionalClick);
-    liga(btnPosto.novo, &TfrmProfissionalCadastro::btnNovoPostoClick);
-    liga(btnPosto.editar, &TfrmProfissionalCadastro::btnEditarPostoClick);
-    liga(btnPosto.excluir, &TfrmProfissionalCadastro::btnExcluirPostoClick);
-    liga(btnDisponibilidade.novo, &TfrmProfissionalCadastro::btnNovaDisponibilidadeClick);
-    liga(btnDisponibilidade.editar, &TfrmProfissionalCadastro::btnEditarDisponibilidadeClick);
-    liga(btnDisponibilidade.excluir, &TfrmProfissionalCadastro::btnExcluirDisponibilidadeClick);
+    liga(btnRegistro.novo, &TAbasFilhosPrestador::btnNovoRegistroClick);
+    liga(btnRegistro.editar, &TAbasFilhosPrestador::btnEditarRegistroClick);
+    liga(btnRegistro.excluir, &TAbasFilhosPrestador::btnExcluirRegistroClick);
+    liga(btnServico.novo, &TAbasFilhosPrestador::btnNovoServicoClick);
+    liga(btnServico.editar, &TAbasFilhosPrestador::btnEditarServicoClick);
+    liga(btnServico.excluir, &TAbasFilhosPrestador::btnExcluirServicoClick);
+    liga(btnNucleo.novo, &TAbasFilhosPrestador::btnNovoNucleoClick);
+    liga(btnNucleo.excluir, &TAbasFilhosPrestador::btnExcluirNucleoClick);
+    liga(btnCredenciado.novo, &TAbasFilhosPrestador::btnNovoCredenciadoClick);
+    liga(btnCredenciado.excluir, &TAbasFilhosPrestador::btnExcluirCredenciadoClick);
+    liga(btnAdicional.novo, &TAbasFilhosPrestador::btnNovoAdicionalClick);
+    liga(btnAdicional.editar, &TAbasFilhosPrestador::btnEditarAdicionalClick);
+    liga(btnAdicional.excluir, &TAbasFilhosPrestador::btnExcluirAdicionalClick);
+    liga(btnPosto.novo, &TAbasFilhosPrestador::btnNovoPostoClick);
+    liga(btnPosto.editar, &TAbasFilhosPrestador::btnEditarPostoClick);
+    liga(btnPosto.excluir, &TAbasFilhosPrestador::btnExcluirPostoClick);
+    liga(btnDisponibilidade.novo, &TAbasFilhosPrestador::btnNovaDisponibilidadeClick);
+    liga(btnDisponibilidade.editar, &TAbasFilhosPrestador::btnEditarDisponibilidadeClick);
+    liga(btnDisponibilidade.excluir, &TAbasFilhosPrestador::btnExcluirDisponibilidadeClick);
     pcProfissional->SetActivePage(tsDadosProfissional);
 }
 
@@ -242,7 +245,8 @@ void TfrmProfissionalCadastro::montaDados(QWidget* pagina)
     lblStatusIntegracao = new QLabel(QStringLiteral("Prestador ainda não foi  credenciado para o Quilvane"), pagina);
     lblStatusIntegracao->setObjectName(QStringLiteral("lblStatusIntegracao"));
     lblStatusIntegracao->setWordWrap(true);
-    btnGerenciarIntegracao = BotaoPadrao(pagina, "btnGerenciarIntegracao", QStringLiteral("Gerenciar Integração"), 1);
+    btnGerenciarIntegracao = Botao(pagina, "btnGerenciarIntegracao", QStringLiteral("Gerenciar Integração"), 1,
+        &TfrmProfissionalCadastro::btnGerenciarIntegracaoClick);
     btnGerenciarIntegracao->setEnabled(false);
     auto* integra = new QWidget(pagina);
     auto* li = new QHBoxLayout(integra);
@@ -310,8 +314,6 @@ void TfrmProfissionalCadastro::montaDados(QWidget* pagina)
         if (!mostrandoStatus_)
             Protegido([this] { chkIntegracaoChange(); });
     });
-    connect(btnGerenciarIntegracao, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnGerenciarIntegracaoClick(btnGerenciarIntegracao); }); });
 
     // The map of the surroundings and the coordinates found for the postal code.
     auto* mapa = new QGroupBox(QStringLiteral("Mapa de Arredores:"), pagina);
@@ -324,8 +326,10 @@ void TfrmProfissionalCadastro::montaDados(QWidget* pagina)
     imgMapa->setMinimumSize(240, 150);
     lmapa->addWidget(imgMapa, 1);
     auto* bm = new QVBoxLayout;
-    btnPesquisarMapa = BotaoPadrao(mapa, "btnPesquisarMapa", QStringLiteral("Pesquisar"), 1, {}, false);
-    btnLimparMapa = BotaoPadrao(mapa, "btnLimparMapa", QStringLiteral("Limpar"), 1, {}, false);
+    btnPesquisarMapa = Botao(mapa, "btnPesquisarMapa", QStringLiteral("Pesquisar"), 1,
+        &TfrmProfissionalCadastro::btnPesquisarMapaClick, {}, false);
+    btnLimparMapa = Botao(
+        mapa, "btnLimparMapa", QStringLiteral("Limpar"), 1, &TfrmProfissionalCadastro::btnLimparMapaClick, {}, false);
     lblCoordenadas = new QLabel(mapa);
     lblCoordenadas->setObjectName(QStringLiteral("lblCoordenadas"));
     bm->addWidget(btnPesquisarMapa);
@@ -334,8 +338,6 @@ void TfrmProfissionalCadastro::montaDados(QWidget* pagina)
     bm->addStretch(1);
     lmapa->addLayout(bm);
     lay->addWidget(mapa, 1);
-    connect(btnPesquisarMapa, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarMapaClick(); }); });
-    connect(btnLimparMapa, &QPushButton::clicked, this, [this] { Protegido([this] { btnLimparMapaClick(); }); });
 }
 
 void TfrmProfissionalCadastro::montaFatura(QWidget* pagina)
@@ -417,9 +419,10 @@ void TfrmProfissionalCadastro::montaAssinatura(QWidget* pagina)
     imgAssinatura->setMinimumSize(240, 100);
     linha->addWidget(imgAssinatura, 1);
     auto* ba = new QVBoxLayout;
-    btnPesquisarAssinatura
-        = BotaoPadrao(assinatura, "btnPesquisarAssinatura", QStringLiteral("Pesquisar"), 1, {}, false);
-    btnLimparAssinatura = BotaoPadrao(assinatura, "btnLimparAssinatura", QStringLiteral("Limpar"), 1, {}, false);
+    btnPesquisarAssinatura = Botao(assinatura, "btnPesquisarAssinatura", QStringLiteral("Pesquisar"), 1,
+        &TfrmProfissionalCadastro::btnPesquisarAssinaturaClick, {}, false);
+    btnLimparAssinatura = Botao(assinatura, "btnLimparAssinatura", QStringLiteral("Limpar"), 1,
+        &TfrmProfissionalCadastro::btnLimparAssinaturaClick, {}, false);
     ba->addWidget(btnPesquisarAssinatura);
     ba->addWidget(btnLimparAssinatura);
     ba->addStretch(1);
@@ -446,7 +449,8 @@ void TfrmProfissionalCadastro::montaAssinatura(QWidget* pagina)
     auto* l1 = new QGridLayout(gbCertificadoA1);
     lblCertificadoA1 = new QLabel(gbCertificadoA1);
     lblCertificadoA1->setObjectName(QStringLiteral("lblCertificadoA1"));
-    btnPesquisarA1 = BotaoPadrao(gbCertificadoA1, "btnPesquisarA1", QStringLiteral("+"), 1, {}, false);
+    btnPesquisarA1 = Botao(gbCertificadoA1, "btnPesquisarA1", QStringLiteral("+"), 1,
+        &TfrmProfissionalCadastro::btnPesquisarA1Click, {}, false);
     btnPesquisarA1->setToolTip(QStringLiteral("Pesquisar"));
     edtSenhaA1 = new TDBEdit(gbCertificadoA1);
     edtSenhaA1->setObjectName(QStringLiteral("edtSenhaA1"));
@@ -482,15 +486,9 @@ void TfrmProfissionalCadastro::montaAssinatura(QWidget* pagina)
     lay->addWidget(cert);
     gbCertificadoA1->setEnabled(false);
     gbCertificadoA3->setEnabled(false);
-
-    connect(btnPesquisarAssinatura, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnPesquisarAssinaturaClick(); }); });
-    connect(btnLimparAssinatura, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnLimparAssinaturaClick(); }); });
     // The user's choice only: showing the row's value must not write it back.
     connect(cbxTipoCertificado, QOverload<int>::of(&QComboBox::activated), this,
         [this] { Protegido([this] { cbxTipoCertificadoChange(); }); });
-    connect(btnPesquisarA1, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarA1Click(); }); });
     connect(cbxCertificadoA3, QOverload<int>::of(&QComboBox::activated), this,
         [this](int i) { Protegido([this, i] { cbxCertificadoA3Change(i); }); });
 }
@@ -498,28 +496,29 @@ void TfrmProfissionalCadastro::montaAssinatura(QWidget* pagina)
 TDBGrid* TfrmProfissionalCadastro::montaLista(
     TcxTabSheet* aba, qv::data::TDataSource* dados, BotoesFilho& botoes, int tag, bool comEditar)
 {
-    auto* lay = new QVBoxLayout(aba);
-    auto* grade = new TDBGrid(aba);
-    grade->setObjectName(QStringLiteral("grd") + aba->objectName().mid(2));
-    grade->SetDataSource(dados);
-    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lay->addWidget(grade, 1);
-    auto* lb = new QHBoxLayout;
-    const QString base = aba->objectName().mid(2);
-    botoes.novo = BotaoPadrao(aba, "", QStringLiteral("Novo"), tag, CorBotaoNovo());
-    botoes.novo->setObjectName(QStringLiteral("btnInc") + base);
-    lb->addWidget(botoes.novo);
-    if (comEditar) {
-        botoes.editar = BotaoPadrao(aba, "", QStringLiteral("Editar"), tag, CorBotaoEditar());
-        botoes.editar->setObjectName(QStringLiteral("btnAlt") + base);
-        lb->addWidget(botoes.editar);
-    }
-    botoes.excluir = BotaoPadrao(aba, "", QStringLiteral("Excluir"), tag, CorBotaoExcluir());
-    botoes.excluir->setObjectName(QStringLiteral("btnExc") + base);
-    lb->addWidget(botoes.excluir);
-    lb->addStretch(1);
-    lay->addLayout(lb);
-    return grade;
+    TAbaLista::Disposicao d;
+    d.botoesADireita = false;
+    d.somenteLeitura = true;
+    d.espacoBotoes = 0;
+    const QByteArray nome = "grd" + aba->objectName().mid(2).toLatin1();
+    TAbaLista lista(aba, dados, nome.constData(), d);
+    const QByteArray base = aba->objectName().mid(2).toLatin1();
+    botoes.novo = lista.NovoBotao(("btnInc" + base).constData(), QStringLiteral("Novo"), tag, CorBotaoNovo());
+    if (comEditar)
+        botoes.editar = lista.NovoBotao(("btnAlt" + base).constData(), QStringLiteral("Editar"), tag, CorBotaoEditar());
+    botoes.excluir = lista.NovoBotao(("btnExc" + base).constData(), QStringLiteral("Excluir"), tag, CorBotaoExcluir());
+    return lista.grade;
+}
+
+int TfrmProfissionalCadastro::Codigo() const
+{
+    return temLinha(cdsProfissional()) ? cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger() : 0;
+}
+
+void TfrmProfissionalCadastro::Edita()
+{
+    if (!EmEdicao(cdsProfissional()))
+        cdsProfissional()->Edit();
 }
 
 void TfrmProfissionalCadastro::abreListas()
@@ -839,7 +838,8 @@ void TfrmProfissionalCadastro::pcProfissionalChanging(bool& allowChange)
         return;
     }
     NormalizaEdits();
-    gravaSeAlterado();
+    if (abasFilhos)
+        abasFilhos->gravaSeAlterado();
     TClientDataSet* ds = cdsProfissional();
     // Refused by the server: the provider stays on its main tab, still pending.
     if (ds->ChangeCount() > 0) {

@@ -6,6 +6,7 @@
 // availability. The provider row and its nested children live in the registry
 // data module's cdsProfissional; leaving the main tab stores the provider, so
 // every child tab works on a stored provider.
+#include "core/forms/contextoabas.h"
 #include "core/forms/padraocadastro.h"
 
 class QLabel;
@@ -30,7 +31,9 @@ class TcxButton;
 class TEdit;
 } // namespace qv::ui
 
-class TfrmProfissionalCadastro : public TfrmPadraoCadastro {
+class TAbasFilhosPrestador;
+
+class TfrmProfissionalCadastro : public TfrmPadraoCadastro, public TContextoPaginas {
     Q_OBJECT
 public:
     explicit TfrmProfissionalCadastro(QWidget* parent = nullptr);
@@ -101,26 +104,14 @@ public:
     void pcProfissionalChanging(bool& allowChange);
     void tsDisponibilidadeShow();
 
-    // Child tabs.
-    void btnNovoRegistroClick();
-    void btnEditarRegistroClick();
-    void btnExcluirRegistroClick();
-    void btnNovoServicoClick();
-    void btnEditarServicoClick();
-    void btnExcluirServicoClick();
-    void btnNovoNucleoClick();
-    void btnExcluirNucleoClick();
-    void btnNovoCredenciadoClick();
-    void btnExcluirCredenciadoClick();
-    void btnNovoAdicionalClick();
-    void btnEditarAdicionalClick();
-    void btnExcluirAdicionalClick();
-    void btnNovoPostoClick();
-    void btnEditarPostoClick();
-    void btnExcluirPostoClick();
-    void btnNovaDisponibilidadeClick();
-    void btnEditarDisponibilidadeClick();
-    void btnExcluirDisponibilidadeClick();
+    // What the child tabs ask of the form (contextoabas.h): the provider's code.
+    int Codigo() const override;
+    bool Gravado() override { return Codigo() != 0; }
+    bool Ativo(bool) override { return true; }
+    void Edita() override;
+    QWidget* Dono() override { return this; }
+    // The child tabs (abasfilhos.h).
+    TAbasFilhosPrestador* abasFilhos = nullptr;
 
     // Location, pictures and certificate (the handlers that reach outside the row).
     void CarregaCertificadosA3();
@@ -144,7 +135,6 @@ private:
     void montaAssinatura(QWidget* pagina);
     qv::ui::TDBGrid* montaLista(
         qv::ui::TcxTabSheet* aba, qv::data::TDataSource* fonte, BotoesFilho& botoes, int tag, bool comEditar);
-    void gravaSeAlterado();
     void abreListas();
     void editaLinha();
     TPainelCampos* dados_ = nullptr;

@@ -49,11 +49,10 @@ TfrmGerenciarMedicos::TfrmGerenciarMedicos(QWidget* parent) : TfrmPadrao(parent)
     lay->addWidget(grdMedicos, 1);
     auto* baixo = new QHBoxLayout;
     baixo->addStretch(1);
-    btnAtualizarLista = BotaoPadrao(this, "btnAtualizarLista", QStringLiteral("Atualizar Lista"), 1);
+    btnAtualizarLista = Botao(
+        this, "btnAtualizarLista", QStringLiteral("Atualizar Lista"), 1, &TfrmGerenciarMedicos::btnAtualizarListaClick);
     baixo->addWidget(btnAtualizarLista);
     lay->addLayout(baixo);
-    connect(btnAtualizarLista, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnAtualizarListaClick(btnAtualizarLista); }); });
     connect(btnFechar, &QPushButton::clicked, this, [this] { Close(); });
 }
 

@@ -166,7 +166,7 @@ TfrmTecnicoPesquisa::TfrmTecnicoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(p
     btnIncluir->show();
     qv::ui::SetTag(btnIncluir, 3001009);
     ligaPesquisar(this, [this] { btnPesquisarClick(btnPesquisar); });
-    connect(btnIncluir, &QPushButton::clicked, this, [this] { Protegido([this] { btnIncluirClick(btnIncluir); }); });
+    TfrmPadrao::LigaBotao(btnIncluir, this, &TfrmTecnicoPesquisa::btnIncluirClick);
     ds->FieldByName(QStringLiteral("SELECIONADO"))->OnChange = [this](qv::data::TField*) { SelecionadoAlterado(); };
 }
 
@@ -256,12 +256,10 @@ TfrmPesqEmpMedico::TfrmPesqEmpMedico(QWidget* parent) : TfrmPadraoPesquisa(paren
     pnlTop->hide();
     dsDados->SetDataSet(consulta("cdsEmpProfissional"));
     grdDados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Médico"));
-    btnRelacionarMedico
-        = BotaoPadrao(pnlBottom, "btnRelacionarMedico", QStringLiteral("Relacionar Médico"), 3001006, CorBotaoNovo());
+    btnRelacionarMedico = Botao(pnlBottom, "btnRelacionarMedico", QStringLiteral("Relacionar Médico"), 3001006,
+        &TfrmPesqEmpMedico::btnRelacionarMedicoClick, CorBotaoNovo());
     if (auto* lb = qobject_cast<QHBoxLayout*>(pnlBottom->layout()))
         lb->insertWidget(1, btnRelacionarMedico);
-    connect(btnRelacionarMedico, &QPushButton::clicked, this,
-        [this] { Protegido([this] { btnRelacionarMedicoClick(btnRelacionarMedico); }); });
 }
 
 void TfrmPesqEmpMedico::btnRelacionarMedicoClick(QObject*)

@@ -23,13 +23,14 @@ using namespace qv::ui;
 using qv::data::TClientDataSet;
 using namespace qv::registry;
 
-TfrmProfissionalManut::TfrmProfissionalManut(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmProfissionalManut::TfrmProfissionalManut(QWidget* parent)
+    : TfrmPadraoFilho(
+        parent, dmArqCadastroGeral->DataSet(QStringLiteral("cdsProfissional")), nullptr, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmProfissionalManut"));
     setWindowTitle(QStringLiteral("Manutenção - Profissionais"));
     resize(620, 330);
-    dsProfissional = new qv::data::TDataSource(this);
-    dsProfissional->SetDataSet(dmArqCadastroGeral->DataSet(QStringLiteral("cdsProfissional")));
+    dsProfissional = dsLinha;
 
     edtTppDescricao = new TEdit(Panel2);
     edtTppDescricao->setObjectName(QStringLiteral("edtTppDescricao"));
@@ -54,7 +55,7 @@ TfrmProfissionalManut::TfrmProfissionalManut(QWidget* parent) : TfrmPadraoManut(
     cbxEstado->SetStyleList(true);
     cbxEstado->SetItems(QStringList{QString()} + UnidadesFederacao());
 
-    Campos(dsProfissional, 3)
+    Campos(3)
         .Campo({QStringLiteral("PRONOME"), QStringLiteral("Razão Social"), 60}, 2)
         .Campo({QStringLiteral("PROCNPJ"), QStringLiteral("CPF/CNPJ"), 18, QStringLiteral("##############;0; ")})
         .Quebra()
@@ -68,15 +69,15 @@ TfrmProfissionalManut::TfrmProfissionalManut(QWidget* parent) : TfrmPadraoManut(
         .Widget(QStringLiteral("Número"), edtNumero)
         .Quebra()
         .Widget(QStringLiteral("Estado"), cbxEstado);
-    Campos(dsProfissional).Monta();
-    TPainelCampos& c = Campos(dsProfissional);
+    Campos().Monta();
+    TPainelCampos& c = Campos();
     edtProNome = c.Controle<TDBEdit>(QStringLiteral("PRONOME"));
     edtProFantasia = c.Controle<TDBEdit>(QStringLiteral("PROFANTASIA"));
     edtProNis = c.Controle<TDBEdit>(QStringLiteral("PRONIS"));
     edtProEmail = c.Controle<TDBEdit>(QStringLiteral("PROEMAIL"));
     edtProCNPJ = c.Controle<TDBEdit>(QStringLiteral("PROCNPJ"));
     edtProCNPJ->installEventFilter(this);
-    connect(btnPesqTipo, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesqTipoClick(btnPesqTipo); }); });
+    TfrmPadrao::LigaBotao(btnPesqTipo, this, &TfrmProfissionalManut::btnPesqTipoClick);
 }
 
 TClientDataSet* TfrmProfissionalManut::profissional() const
@@ -161,30 +162,23 @@ void TfrmProfissionalManut::edtProCNPJExit(QObject*)
     verificaDuplicado();
 }
 
-void TfrmProfissionalManut::btnGravarClick(QObject*)
+bool TfrmProfissionalManut::Valida()
 {
-    TClientDataSet* ds = profissional();
     if (verificaDuplicado())
-        return;
-    auto falha = [](const QString& texto, QWidget* foco) {
-        MsgInformacao(texto);
-        if (foco)
-            foco->setFocus(Qt::OtherFocusReason);
-    };
-    if (edtProCNPJ->text().trimmed().isEmpty())
-        return falha(QStringLiteral("CPF ou CNPJ inválido"), edtProCNPJ);
-    if (edtProNome->text().trimmed().isEmpty())
-        return falha(QStringLiteral("Razão Social inválida"), edtProNome);
-    if (edtProFantasia->text().trimmed().isEmpty())
-        return falha(QStringLiteral("Fantasia inválida"), edtProFantasia);
-    if (TppCodigo <= 0)
-        return falha(QStringLiteral("Tipo de Profissional inválido"), btnPesqTipo);
+        return false;
+    return Confere({
+        {edtProCNPJ->text().trimmed().isEmpty(), QStringLiteral("CPF ou CNPJ inválido"), edtProCNPJ},
+        {edtProNome->text().trimmed().isEmpty(), QStringLiteral("Razão Social inválida"), edtProNome},
+        {edtProFantasia->text().trimmed().isEmpty(), QStringLiteral("Fantasia inválida"), edtProFantasia},
+        {TppCodigo <= 0, QStringLiteral("Tipo de Profissional inválido"), btnPesqTipo},
+    });
+}
 
-    NormalizaEdits();
-    // The professional, then its registration, then its link to the current núcleo.
-    if (EmEdicao(ds))
-        ds->Post();
-    ds->ApplyUpdates(0);
+void TfrmProfissionalManut::DepoisDeAplicar(bool)
+{
+    // The professional was applied; then its registration, then its link to the
+    // current núcleo.
+    TClientDataSet* ds = profissional();
     const int codigo = ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
     TClientDataSet* registro = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProRegistro"));
     registro->Append();
@@ -202,15 +196,4 @@ void TfrmProfissionalManut::btnGravarClick(QObject*)
     nucleo->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(codigo);
     nucleo->Post();
     ds->ApplyUpdates(0);
-    SetModalResult(mrOk);
-}
-
-void TfrmProfissionalManut::btnCancelarClick(QObject* sender)
-{
-    TClientDataSet* ds = profissional();
-    if (EmEdicao(ds))
-        ds->Cancel();
-    if (ds->Active())
-        ds->CancelUpdates();
-    TfrmPadraoManut::btnCancelarClick(sender);
 }

@@ -2,7 +2,7 @@
 // The quick professional entry: a professional with one registration, created
 // from inside a search and linked to the current núcleo. A CPF or CNPJ already
 // registered for the núcleo hands back the stored professional instead.
-#include "core/forms/padraomanut.h"
+#include "core/forms/padraofilho.h"
 
 namespace qv::data {
 class TClientDataSet;
@@ -15,7 +15,7 @@ class TComboBox;
 class TcxButton;
 } // namespace qv::ui
 
-class TfrmProfissionalManut : public TfrmPadraoManut {
+class TfrmProfissionalManut : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmProfissionalManut(QWidget* parent = nullptr);
@@ -36,8 +36,8 @@ public:
     qv::ui::TComboBox* cbxEstado = nullptr;
     int TppCodigo = 0; // the chosen professional type; 0: none
 
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
+    bool Valida() override;
+    void DepoisDeAplicar(bool novo) override;
     void btnPesqTipoClick(QObject* sender);
     void edtProCNPJExit(QObject* sender);
 

@@ -116,11 +116,13 @@ TfrmTerceiroCadastro::TfrmTerceiroCadastro(QWidget* parent) : TfrmPadraoCadastro
     lm->addWidget(pnlCampos, 1);
 
     edtCliente = EditDoCampo(pnlCampos, dsDados, QStringLiteral("EMPRAZAOSOCIAL"), true);
-    btnCliente = BotaoPadrao(pnlCampos, "btnCliente", QStringLiteral("..."), 1, {}, false);
+    btnCliente
+        = Botao(pnlCampos, "btnCliente", QStringLiteral("..."), 1, &TfrmTerceiroCadastro::btnClienteClick, {}, false);
     btnCliente->setIcon(imgPadrao16(1));
     btnCliente->setToolTip(QStringLiteral("Pesquisar o cliente"));
     edtMedico = EditDoCampo(pnlCampos, dsDados, QStringLiteral("PRONOME"), true);
-    btnMedico = BotaoPadrao(pnlCampos, "btnMedico", QStringLiteral("..."), 1, {}, false);
+    btnMedico
+        = Botao(pnlCampos, "btnMedico", QStringLiteral("..."), 1, &TfrmTerceiroCadastro::btnMedicoClick, {}, false);
     btnMedico->setIcon(imgPadrao16(1));
     btnMedico->setToolTip(QStringLiteral("Pesquisar o médico coordenador"));
     rgTipoFaturamento = RadiosDoCampo(pnlCampos, dsDados, QStringLiteral("TERTIPOFATURAMENTO"),
@@ -177,11 +179,8 @@ TfrmTerceiroCadastro::TfrmTerceiroCadastro(QWidget* parent) : TfrmPadraoCadastro
     btnPesquisarLogo = logo.pesquisar;
     btnLimparLogo = logo.limpar;
     lm->addWidget(logo.grupo);
-
-    connect(btnCliente, &QPushButton::clicked, this, [this] { Protegido([this] { btnClienteClick(); }); });
-    connect(btnMedico, &QPushButton::clicked, this, [this] { Protegido([this] { btnMedicoClick(); }); });
-    connect(btnPesquisarLogo, &QPushButton::clicked, this, [this] { Protegido([this] { btnPesquisarLogoClick(); }); });
-    connect(btnLimparLogo, &QPushButton::clicked, this, [this] { Protegido([this] { btnLimparLogoClick(); }); });
+    TfrmPadrao::LigaBotao(btnPesquisarLogo, this, &TfrmTerceiroCadastro::btnPesquisarLogoClick);
+    TfrmPadrao::LigaBotao(btnLimparLogo, this, &TfrmTerceiroCadastro::btnLimparLogoClick);
     if (!qv::registry::PesquisaDisponivel(QStringLiteral("TfrmPrestadorPesquisa")))
         btnMedico->setToolTip(
             qv::registry::TextoPesquisaIndisponivel(QStringLiteral("pesquisa de prestadores de serviço")));

@@ -14,6 +14,7 @@
 #include "platform/ui/cxcontrols.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/pagecontrol.h"
+#include "registry/prestador/abasfilhos.h"
 #include "registry/prestador/consultacnpj.h"
 #include "registry/prestador/filhos.h"
 #include "registry/prestador/imagem.h"
@@ -137,7 +138,7 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
         auto* d = Como<TfrmProfissionalRegCadastro>(w);
         d->btnGravar->click();
         EXPECT_EQ(caixas.last().text, "Digite um Código!");
-        TClientDataSet* r = d->Filho();
+        TClientDataSet* r = d->Linha();
         r->FieldByName("TPPCODIGO")->SetAsInteger(1);
         r->FieldByName("TPPDESCRICAO")->SetAsString("Médico do Trabalho");
         r->FieldByName("PRRORGAO")->SetAsString("CRM");
@@ -161,7 +162,7 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
         Digita(d->edtFatValor, QStringLiteral("0,10"));
         d->btnGravar->click();
         EXPECT_EQ(caixas.last().text, "Data inválida!");
-        d->Filho()->FieldByName("FATDATA")->SetAsDateTime(QDateTime(QDate(2026, 12, 1), QTime()));
+        d->Linha()->FieldByName("FATDATA")->SetAsDateTime(QDateTime(QDate(2026, 12, 1), QTime()));
         d->btnGravar->click();
     });
     f.btnAdicional.novo->click();
@@ -178,15 +179,15 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
         auto* d = Como<TfrmProfissionalCredenciadoManut>(w);
         d->btnGravar->click();
         EXPECT_EQ(caixas.last().text, "Nenhum Profissional selecionado para Credenciamento. Verifique!");
-        d->Filho()->FieldByName("PROCREDCODIGO")->SetAsInteger(2);
-        d->Filho()->FieldByName("CREDCOORDERNADOR")->SetAsInteger(1);
+        d->Linha()->FieldByName("PROCREDCODIGO")->SetAsInteger(2);
+        d->Linha()->FieldByName("CREDCOORDERNADOR")->SetAsInteger(1);
         d->btnGravar->click();
     });
     f.btnCredenciado.novo->click();
     ASSERT_TRUE(f.pcProfissional->SelectPageByUser(f.tsDisponibilidade));
     QuandoModal(QStringLiteral("frmProfissionalDisponibilidadeManut"), [this](QWidget* w) {
         auto* d = Como<TfrmProfissionalDisponibilidadeManut>(w);
-        EXPECT_EQ(d->Filho()->FieldByName("PADDIASEMANA")->AsInteger(), 2);
+        EXPECT_EQ(d->Linha()->FieldByName("PADDIASEMANA")->AsInteger(), 2);
         Digita(d->edtHoraInicial, QStringLiteral("08:00"));
         Digita(d->edtHoraFinal, QStringLiteral("12:00"));
         Digita(d->edtIntervalo, QStringLiteral("0"));
@@ -318,20 +319,19 @@ TEST_F(Prestadores, ChildListsTellWhenNothingIsThereAndDeleteOnlyAfterTheQuestio
     // "Editar" on an empty list: its message, no dialog.
     struct Vazia {
         const char* conjunto;
-        void (TfrmProfissionalCadastro::*editar)();
+        void (TAbasFilhosPrestador::*editar)();
         const char* mensagem;
     };
     const Vazia vazias[] = {
-        {"cdsProRegistro", &TfrmProfissionalCadastro::btnEditarRegistroClick, "Não existem registros para editar!"},
-        {"cdsProFatAdicionalNuc", &TfrmProfissionalCadastro::btnEditarAdicionalClick,
+        {"cdsProRegistro", &TAbasFilhosPrestador::btnEditarRegistroClick, "Não existem registros para editar!"},
+        {"cdsProFatAdicionalNuc", &TAbasFilhosPrestador::btnEditarAdicionalClick,
             "Não existem registros para editar !"},
-        {"cdsProPostoAtendimentoNuc", &TfrmProfissionalCadastro::btnEditarPostoClick,
-            "Não existem registros para editar!"},
+        {"cdsProPostoAtendimentoNuc", &TAbasFilhosPrestador::btnEditarPostoClick, "Não existem registros para editar!"},
     };
     for (const Vazia& v : vazias) {
         ASSERT_TRUE(cadastro(v.conjunto)->IsEmpty()) << v.conjunto;
         caixas.clear();
-        (f.*v.editar)();
+        (f.abasFilhos->*v.editar)();
         EXPECT_EQ(textos(), QStringList{QString::fromUtf8(v.mensagem)}) << v.conjunto;
         EXPECT_NE(cadastro(v.conjunto)->State(), qv::data::DataSetState::Edit) << v.conjunto;
     }
@@ -345,11 +345,11 @@ TEST_F(Prestadores, ChildListsTellWhenNothingIsThereAndDeleteOnlyAfterTheQuestio
     ASSERT_FALSE(cadastro("cdsProServico")->IsEmpty());
     caixas.clear();
     caixas.answer(qv::No);
-    f.btnExcluirServicoClick();
+    f.abasFilhos->btnExcluirServicoClick();
     EXPECT_EQ(textos(), QStringList{"Confirma a exclusão do Serviço?"});
     EXPECT_EQ(servicos(), antes);
     caixas.answer(qv::Yes);
-    f.btnExcluirServicoClick();
+    f.abasFilhos->btnExcluirServicoClick();
     EXPECT_EQ(servicos(), antes - 1);
     EXPECT_TRUE(erros.isEmpty()) << erros.join('|').toStdString();
 }

@@ -1,10 +1,9 @@
-// The child tabs of the provider registry: "Novo", "Editar" and "Excluir" of the
-// registrations, services, núcleos, accredited providers, billing additionals,
-// attendance posts and availability.
-#include "registry/prestador/prestadorcadastro.h"
+#include "registry/prestador/abasfilhos.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqMain.h"
+#include "core/forms/abalista.h"
+#include "core/forms/contextoabas.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/dbgrid.h"
@@ -23,41 +22,43 @@ TClientDataSet* cadastroFilhos(const char* nome)
 
 bool temLinhaFilhos(const TClientDataSet* ds)
 {
-    return ds && ds->Active() && !ds->IsEmpty();
+    return TAbaLista::TemLinhas(ds);
 }
 
-// Shows the dialog (over the overlay when asked) and frees it.
+// Shows the dialog (over the overlay when asked); it discards its row unless saved.
 template <class T> int mostra(QWidget* dono, bool sobreposto)
 {
     T dlg(dono);
-    return sobreposto ? dlg.LightBox() : dlg.ShowModal();
+    return dlg.Executa(sobreposto);
 }
 
 // The current row of a child list in its dialog; without one, the user is told so.
 template <class T>
 void editaFilhoPrestador(QWidget* dono, TClientDataSet* ds, const QString& semLinhas, bool sobreposto)
 {
-    if (!temLinhaFilhos(ds)) {
-        MsgInformacao(semLinhas);
-        return;
-    }
-    ds->Edit();
-    mostra<T>(dono, sobreposto);
+    if (TAbaLista::EditaLinha(ds, semLinhas))
+        mostra<T>(dono, sobreposto);
 }
 
-// The current row of a child list deleted once the question is answered Yes;
-// false when there is none or the answer was No.
-bool excluiFilhoPrestador(TClientDataSet* ds, const QString& pergunta)
+TClientDataSet* cdsProfissional()
 {
-    if (!temLinhaFilhos(ds) || !MsgConfirma(pergunta))
-        return false;
-    ds->Delete();
-    return true;
+    return cadastroFilhos("cdsProfissional");
 }
 
 } // namespace
 
-void TfrmProfissionalCadastro::gravaSeAlterado()
+TAbasFilhosPrestador::TAbasFilhosPrestador(TContextoAbas* form, qv::ui::TDBGrid* grdCredenciados)
+    : QObject(form->Dono()), form_(form), grdCredenciados_(grdCredenciados)
+{
+    setObjectName(QStringLiteral("abasFilhos"));
+}
+
+void TAbasFilhosPrestador::tsDisponibilidadeShow()
+{
+    TAbaLista::Reabre(cadastroFilhos("cdsProDisponibilidade"), QStringLiteral("PROCODIGO"), form_->Codigo());
+}
+
+void TAbasFilhosPrestador::gravaSeAlterado()
 {
     TClientDataSet* ds = cdsProfissional();
     if (EmEdicao(ds))
@@ -68,31 +69,31 @@ void TfrmProfissionalCadastro::gravaSeAlterado()
 
 // --- registrations -----------------------------------------------------------------
 
-void TfrmProfissionalCadastro::btnNovoRegistroClick()
+void TAbasFilhosPrestador::btnNovoRegistroClick()
 {
     gravaSeAlterado();
     cadastroFilhos("cdsProRegistro")->Append();
     cadastroFilhos("cdsProRegistro")
         ->FieldByName(QStringLiteral("PROCODIGO"))
         ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
-    mostra<TfrmProfissionalRegCadastro>(this, true);
+    mostra<TfrmProfissionalRegCadastro>(form_->Dono(), true);
 }
 
-void TfrmProfissionalCadastro::btnEditarRegistroClick()
+void TAbasFilhosPrestador::btnEditarRegistroClick()
 {
     editaFilhoPrestador<TfrmProfissionalRegCadastro>(
-        this, cadastroFilhos("cdsProRegistro"), QStringLiteral("Não existem registros para editar!"), true);
+        form_->Dono(), cadastroFilhos("cdsProRegistro"), QStringLiteral("Não existem registros para editar!"), true);
 }
 
-void TfrmProfissionalCadastro::btnExcluirRegistroClick()
+void TAbasFilhosPrestador::btnExcluirRegistroClick()
 {
-    if (excluiFilhoPrestador(cadastroFilhos("cdsProRegistro"), QStringLiteral("Confirma a exclusão do registro?")))
-        cdsProfissional()->ApplyUpdates(0);
+    TAbaLista::ExcluiLinha(
+        cadastroFilhos("cdsProRegistro"), {}, QStringLiteral("Confirma a exclusão do registro?"), cdsProfissional());
 }
 
 // --- services ------------------------------------------------------------------------
 
-void TfrmProfissionalCadastro::btnNovoServicoClick()
+void TAbasFilhosPrestador::btnNovoServicoClick()
 {
     gravaSeAlterado();
     TClientDataSet* ds = cadastroFilhos("cdsProServico");
@@ -100,29 +101,29 @@ void TfrmProfissionalCadastro::btnNovoServicoClick()
     ds->FieldByName(QStringLiteral("PROCODIGO"))
         ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
     ds->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(0);
-    mostra<TfrmProfissionalServicoCadastro>(this, true);
+    mostra<TfrmProfissionalServicoCadastro>(form_->Dono(), true);
 }
 
-void TfrmProfissionalCadastro::btnEditarServicoClick()
+void TAbasFilhosPrestador::btnEditarServicoClick()
 {
     editaFilhoPrestador<TfrmProfissionalServicoCadastro>(
-        this, cadastroFilhos("cdsProServico"), QStringLiteral("Não existem registros pra editar !"), true);
+        form_->Dono(), cadastroFilhos("cdsProServico"), QStringLiteral("Não existem registros pra editar !"), true);
 }
 
-void TfrmProfissionalCadastro::btnExcluirServicoClick()
+void TAbasFilhosPrestador::btnExcluirServicoClick()
 {
-    if (excluiFilhoPrestador(cadastroFilhos("cdsProServico"), QStringLiteral("Confirma a exclusão do Serviço?")))
-        cdsProfissional()->ApplyUpdates(0);
+    TAbaLista::ExcluiLinha(
+        cadastroFilhos("cdsProServico"), {}, QStringLiteral("Confirma a exclusão do Serviço?"), cdsProfissional());
 }
 
 // --- núcleos --------------------------------------------------------------------------
 
-void TfrmProfissionalCadastro::btnNovoNucleoClick()
+void TAbasFilhosPrestador::btnNovoNucleoClick()
 {
     gravaSeAlterado();
     TClientDataSet* usuario = dmArqMain->cdsUsuNucleo;
     {
-        TfrmNucleoPesquisa pesquisa(this);
+        TfrmNucleoPesquisa pesquisa(form_->Dono());
         if (pesquisa.LightBox() != qv::ui::mrOk || !temLinhaFilhos(usuario))
             return;
     }
@@ -142,15 +143,16 @@ void TfrmProfissionalCadastro::btnNovoNucleoClick()
     cdsProfissional()->ApplyUpdates(0);
 }
 
-void TfrmProfissionalCadastro::btnExcluirNucleoClick()
+void TAbasFilhosPrestador::btnExcluirNucleoClick()
 {
     // Applied with the next apply of the provider.
-    excluiFilhoPrestador(cadastroFilhos("cdsProNucleo"), QStringLiteral("Confirma a exclusão do Núcleo de Serviços ?"));
+    TAbaLista::ExcluiLinha(
+        cadastroFilhos("cdsProNucleo"), {}, QStringLiteral("Confirma a exclusão do Núcleo de Serviços ?"), nullptr);
 }
 
 // --- accredited providers -------------------------------------------------------------
 
-void TfrmProfissionalCadastro::btnNovoCredenciadoClick()
+void TAbasFilhosPrestador::btnNovoCredenciadoClick()
 {
     gravaSeAlterado();
     TClientDataSet* ds = cadastroFilhos("cdsProCredenciadosNuc");
@@ -160,20 +162,20 @@ void TfrmProfissionalCadastro::btnNovoCredenciadoClick()
         ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
     ds->FieldByName(QStringLiteral("PROCREDCODIGO"))->SetAsInteger(0);
     ds->FieldByName(QStringLiteral("CREDCOORDERNADOR"))->SetAsInteger(0);
-    mostra<TfrmProfissionalCredenciadoManut>(this, false);
-    grdCredenciados->viewport()->update();
+    mostra<TfrmProfissionalCredenciadoManut>(form_->Dono(), false);
+    grdCredenciados_->viewport()->update();
 }
 
-void TfrmProfissionalCadastro::btnExcluirCredenciadoClick()
+void TAbasFilhosPrestador::btnExcluirCredenciadoClick()
 {
     // Applied with the next apply of the provider.
-    excluiFilhoPrestador(
-        cadastroFilhos("cdsProCredenciadosNuc"), QStringLiteral("Confirma a exclusão do Credenciado ?"));
+    TAbaLista::ExcluiLinha(
+        cadastroFilhos("cdsProCredenciadosNuc"), {}, QStringLiteral("Confirma a exclusão do Credenciado ?"), nullptr);
 }
 
 // --- billing additionals ----------------------------------------------------------------
 
-void TfrmProfissionalCadastro::btnNovoAdicionalClick()
+void TAbasFilhosPrestador::btnNovoAdicionalClick()
 {
     gravaSeAlterado();
     TClientDataSet* ds = cadastroFilhos("cdsProFatAdicionalNuc");
@@ -181,25 +183,24 @@ void TfrmProfissionalCadastro::btnNovoAdicionalClick()
     ds->FieldByName(QStringLiteral("FATCODIGO"))->SetAsInteger(0);
     ds->FieldByName(QStringLiteral("PROCODIGO"))
         ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
-    mostra<TfrmProfAdicionalManut>(this, true);
+    mostra<TfrmProfAdicionalManut>(form_->Dono(), true);
 }
 
-void TfrmProfissionalCadastro::btnEditarAdicionalClick()
+void TAbasFilhosPrestador::btnEditarAdicionalClick()
 {
-    editaFilhoPrestador<TfrmProfAdicionalManut>(
-        this, cadastroFilhos("cdsProFatAdicionalNuc"), QStringLiteral("Não existem registros para editar !"), true);
+    editaFilhoPrestador<TfrmProfAdicionalManut>(form_->Dono(), cadastroFilhos("cdsProFatAdicionalNuc"),
+        QStringLiteral("Não existem registros para editar !"), true);
 }
 
-void TfrmProfissionalCadastro::btnExcluirAdicionalClick()
+void TAbasFilhosPrestador::btnExcluirAdicionalClick()
 {
-    if (excluiFilhoPrestador(
-            cadastroFilhos("cdsProFatAdicionalNuc"), QStringLiteral("Confirma a exclusão do Faturamento?")))
-        cdsProfissional()->ApplyUpdates(0);
+    TAbaLista::ExcluiLinha(cadastroFilhos("cdsProFatAdicionalNuc"), {},
+        QStringLiteral("Confirma a exclusão do Faturamento?"), cdsProfissional());
 }
 
 // --- attendance posts ------------------------------------------------------------------
 
-void TfrmProfissionalCadastro::btnNovoPostoClick()
+void TAbasFilhosPrestador::btnNovoPostoClick()
 {
     gravaSeAlterado();
     TClientDataSet* ds = cadastroFilhos("cdsProPostoAtendimentoNuc");
@@ -208,25 +209,24 @@ void TfrmProfissionalCadastro::btnNovoPostoClick()
     ds->FieldByName(QStringLiteral("PROCODIGO"))
         ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
     ds->FieldByName(QStringLiteral("PATATIVO"))->SetAsInteger(1);
-    mostra<TfrmProfissionalPostoAtendimentoManut>(this, false);
+    mostra<TfrmProfissionalPostoAtendimentoManut>(form_->Dono(), false);
 }
 
-void TfrmProfissionalCadastro::btnEditarPostoClick()
+void TAbasFilhosPrestador::btnEditarPostoClick()
 {
-    editaFilhoPrestador<TfrmProfissionalPostoAtendimentoManut>(
-        this, cadastroFilhos("cdsProPostoAtendimentoNuc"), QStringLiteral("Não existem registros para editar!"), false);
+    editaFilhoPrestador<TfrmProfissionalPostoAtendimentoManut>(form_->Dono(),
+        cadastroFilhos("cdsProPostoAtendimentoNuc"), QStringLiteral("Não existem registros para editar!"), false);
 }
 
-void TfrmProfissionalCadastro::btnExcluirPostoClick()
+void TAbasFilhosPrestador::btnExcluirPostoClick()
 {
-    if (excluiFilhoPrestador(cadastroFilhos("cdsProPostoAtendimentoNuc"),
-            QStringLiteral("Confirma a exclusão do Posto de Atendimento?")))
-        cdsProfissional()->ApplyUpdates(0);
+    TAbaLista::ExcluiLinha(cadastroFilhos("cdsProPostoAtendimentoNuc"), {},
+        QStringLiteral("Confirma a exclusão do Posto de Atendimento?"), cdsProfissional());
 }
 
 // --- availability -----------------------------------------------------------------------
 
-void TfrmProfissionalCadastro::btnNovaDisponibilidadeClick()
+void TAbasFilhosPrestador::btnNovaDisponibilidadeClick()
 {
     const int codigo = cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
     if (codigo == 0) {
@@ -239,10 +239,10 @@ void TfrmProfissionalCadastro::btnNovaDisponibilidadeClick()
         tsDisponibilidadeShow();
     ds->Insert();
     ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(codigo);
-    mostra<TfrmProfissionalDisponibilidadeManut>(this, false);
+    mostra<TfrmProfissionalDisponibilidadeManut>(form_->Dono(), false);
 }
 
-void TfrmProfissionalCadastro::btnEditarDisponibilidadeClick()
+void TAbasFilhosPrestador::btnEditarDisponibilidadeClick()
 {
     if (cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger() == 0) {
         MensagemErro(QStringLiteral("Grave o cadastro do profissional antes de editar disponibilidade."),
@@ -253,12 +253,11 @@ void TfrmProfissionalCadastro::btnEditarDisponibilidadeClick()
     if (!temLinhaFilhos(ds))
         return;
     ds->Edit();
-    mostra<TfrmProfissionalDisponibilidadeManut>(this, false);
+    mostra<TfrmProfissionalDisponibilidadeManut>(form_->Dono(), false);
 }
 
-void TfrmProfissionalCadastro::btnExcluirDisponibilidadeClick()
+void TAbasFilhosPrestador::btnExcluirDisponibilidadeClick()
 {
     TClientDataSet* ds = cadastroFilhos("cdsProDisponibilidade");
-    if (excluiFilhoPrestador(ds, QStringLiteral("Deseja excluir a disponibilidade?")))
-        ds->ApplyUpdates(0);
+    TAbaLista::ExcluiLinha(ds, {}, QStringLiteral("Deseja excluir a disponibilidade?"), ds);
 }

@@ -1,0 +1,136 @@
+#pragma once
+// TfrmPadraoFilho: the edit dialog of one child row. The caller appends the row
+// or puts it into edit mode and shows the dialog; the dialog holds the row's
+// dataset (dsLinha, the source of its fields) and the dataset its updates are
+// sent through (the row's own, or the master that carries it). "Gravar" tidies
+// the bound edits, checks the required fields of its table and the dialog's own
+// checks, posts the row (and every master above it being edited), applies, and
+// closes with OK only when the server took every change: a refusal was shown
+// with the server's reason by the data module and the dialog stays open with the
+// changes. "Cancelar" discards the row's edit and whatever a refused apply left
+// pending; Executa() does the same when the dialog closes any other way.
+//
+//   class TfrmEmpCargoManut : public TfrmPadraoFilho {
+//   public:
+//       explicit TfrmEmpCargoManut(QWidget* parent = nullptr)
+//           : TfrmPadraoFilho(parent, dmArqAdmCadEmpresa->cdsEmpCargo)
+//       {
+//           setObjectName(QStringLiteral("frmEmpCargoManut"));
+//           Campos(2).Campo({QStringLiteral("CARNOME"), QStringLiteral("Cargo")}, 2);
+//           Campos().Monta();
+//           Exige({{QStringLiteral("CARNOME"), QStringLiteral("Cargo inválido!")}});
+//       }
+//   };
+#include "core/forms/padraomanut.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <initializer_list>
+
+namespace qv::data {
+class TClientDataSet;
+class TDataSource;
+} // namespace qv::data
+
+// Reads a set again from the server (its parameters kept) and goes back to the
+// row of the same key: new rows, nested ones too, then carry the keys the server
+// gave them.
+void ReabreConjunto(qv::data::TClientDataSet* conjunto, const QString& chave);
+
+// Posts a row and every master above it that is being edited, from the
+// innermost out: the masters carry their details' changes.
+void PostaComMestres(qv::data::TClientDataSet* conjunto);
+
+class TfrmPadraoFilho : public TfrmPadraoManut {
+    Q_OBJECT
+public:
+    // How a failed check is told: an error box captioned "Atenção", or an
+    // information box.
+    enum class Aviso { Erro, Informacao };
+
+    // linha: the dataset of the edited row; aplica: the dataset applied (null:
+    // linha itself).
+    TfrmPadraoFilho(QWidget* parent, qv::data::TClientDataSet* linha, qv::data::TClientDataSet* aplica = nullptr,
+        Aviso aviso = Aviso::Erro);
+    // Over a data source of the caller's (a data module's), which becomes dsLinha.
+    TfrmPadraoFilho(QWidget* parent, qv::data::TDataSource* fonte, qv::data::TClientDataSet* aplica = nullptr,
+        Aviso aviso = Aviso::Erro);
+    ~TfrmPadraoFilho() override;
+
+    qv::data::TDataSource* dsLinha = nullptr;
+    qv::data::TClientDataSet* Linha() const { return linha_; }
+    qv::data::TClientDataSet* Aplica() const { return aplica_; }
+
+    // The dialog's fields over dsLinha on Panel2 (painelcampos.h).
+    TPainelCampos& Campos(int colunas = 2);
+
+    // A field that must be filled: its message, and the control that takes the
+    // focus when it is blank (null: the field's control in Campos()).
+    struct Exigido {
+        QString campo;
+        QString mensagem;
+        QWidget* foco = nullptr;
+    };
+    // The required fields, checked in order before the dialog's own checks.
+    void Exige(std::initializer_list<Exigido> campos);
+
+    // One check: when `falha` holds, `texto` is told and `foco` takes the focus.
+    struct Regra {
+        bool falha;
+        QString texto;
+        QWidget* foco = nullptr;
+    };
+    // The first failing check is told (false); true when all pass.
+    bool Confere(std::initializer_list<Regra> regras);
+    // Tells a failed check as the dialog's Aviso says and moves the focus; false.
+    bool Falha(const QString& texto, QWidget* foco = nullptr);
+    // The trimmed text of a field of the row (empty when there is no such field).
+    QString Texto(const QString& campo) const;
+
+    // The steps of "Gravar": checks after the required fields, then what comes
+    // before the post (false from either keeps the dialog open), then what comes
+    // after the server took the row (novo: it was inserted).
+    virtual bool Valida() { return true; }
+    virtual bool AntesDeAplicar() { return true; }
+    // (By default, a new row's set is read again when ReabreAoInserir named its key.)
+    virtual void DepoisDeAplicar(bool novo);
+    // What "Cancelar" discards.
+    virtual void Descarta();
+
+    // Checks, posts and applies; true when the server took every change.
+    bool Grava();
+    // The show step: the focus on the first control of the fields (the
+    // descendant may move it after this).
+    void FormShow(QObject* sender) override;
+    void btnGravarClick(QObject* sender) override;
+    void btnCancelarClick(QObject* sender) override;
+
+    // Shows the dialog modally (over the overlay when sobreposto); discards when
+    // it did not close with OK. The modal result.
+    int Executa(bool sobreposto = false);
+
+protected:
+    // Closing other than with OK (Esc, the close box) discards like "Cancelar".
+    void DoClose() override;
+    // After a refused apply the row goes back into edit mode (lists that apply
+    // at once and whose row stays pending).
+    void ReeditaNaRecusa(bool sim) { reedita_ = sim; }
+    // "Gravar" takes the bound edits as typed (the dialog tidies what it must).
+    void SemNormalizar() { normaliza_ = false; }
+    // After a new row was taken, the applied set is read again and goes back to
+    // the row of this key, so that the new row carries the key the server gave it.
+    void ReabreAoInserir(const QString& chave) { chaveReabre_ = chave; }
+
+    qv::data::TClientDataSet* linha_;
+    qv::data::TClientDataSet* aplica_;
+
+private:
+    QList<Exigido> exigidos_;
+    Aviso aviso_;
+    bool reedita_ = false;
+    bool temCampos_ = false;
+    bool normaliza_ = true;
+    QString chaveReabre_;
+};
