@@ -371,8 +371,6 @@ private:
         current_ = nullptr;
         --p.left;
         p.in = stream.takeBuffered();
-        if (conn.session)
-            open_.trust(p.fd);
         // A request that did not parse (or timed out) ends the connection: what
         // follows it cannot be trusted to be the next request.
         return ok && !closed && !conn.closeAfter && conn.admitted && !stream.failed();
@@ -457,6 +455,7 @@ private:
         }
         if (a.session) {
             conn->session = a.session;
+            open_.trust(conn->fd); // before its answer leaves
             // The body may take its time in proportion to its size.
             if (length > 0)
                 conn->stream->setDeadline(net::Clock::now()
@@ -790,12 +789,14 @@ private:
             bool admitted = false;
             bool goesOn = true;
             QByteArray ahead; // a frame is read to its end and no further
-            if (!writeFrame(fd, answer(fd, &ahead, body, &admitted, &goesOn)) || !goesOn)
-                return false;
+            const QJsonObject reply = answer(fd, &ahead, body, &admitted, &goesOn);
+            // Trusted before the answer leaves: the client may open more at once.
             if (admitted && !p.trusted) {
                 p.trusted = true;
                 open_.trust(fd);
             }
+            if (!writeFrame(fd, reply) || !goesOn)
+                return false;
             if (!net::waitReadable(fd, net::Clock::now() + kLinger)) {
                 p.deadline = net::Clock::now()
                     + std::chrono::seconds(qMax(1, p.trusted ? c.sessionTimeoutSeconds : c.requestTimeoutSeconds));
