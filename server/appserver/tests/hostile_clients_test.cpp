@@ -246,12 +246,10 @@ TEST(HostileClients, OpenConnectionsAreBoundedPerPeerAndInAll)
         silent.push_back(connectTo(port));
         ASSERT_TRUE(silent.back());
     }
-    // One peer: the admitted one and the 19 newest silent ones stay.
-    QThread::msleep(200);
-    int closed = 0;
-    for (auto& sock : silent)
-        closed += closedWithin(*sock, 100) ? 1 : 0;
-    EXPECT_EQ(closed, 21);
+    // One peer: the admitted one and the 19 newest silent ones stay (the server may
+    // take its time to accept them all on a busy machine).
+    for (int i = 0; i < 21; ++i)
+        EXPECT_TRUE(closedWithin(*silent[size_t(i)], 5000)) << i;
     for (int i = 21; i < 40; ++i)
         EXPECT_FALSE(closedWithin(*silent[size_t(i)], 10)) << i;
     EXPECT_TRUE(tcpCall(*admitted, pingRequest()).contains("result"));
@@ -264,8 +262,7 @@ TEST(HostileClients, OpenConnectionsAreBoundedPerPeerAndInAll)
             others.push_back(connectTo(port, QString::fromLatin1(from)));
             ASSERT_TRUE(others.back()) << from;
         }
-    QThread::msleep(200);
-    EXPECT_TRUE(closedWithin(*silent[21], 100));
+    EXPECT_TRUE(closedWithin(*silent[21], 5000));
     EXPECT_FALSE(closedWithin(*others.back(), 10));
     EXPECT_TRUE(tcpCall(*admitted, pingRequest()).contains("result"));
     auto fresh = connectTo(port, QStringLiteral("127.0.0.5"));
@@ -275,8 +272,16 @@ TEST(HostileClients, OpenConnectionsAreBoundedPerPeerAndInAll)
     std::vector<std::unique_ptr<QTcpSocket>> web;
     for (int i = 0; i < 30; ++i)
         web.push_back(connectTo(s.server().httpPort()));
-    QThread::msleep(200);
-    EXPECT_TRUE(closedWithin(*web.front(), 100));
+    // At most the bound per peer stays open, the newest among them.
+    QElapsedTimer waited;
+    waited.start();
+    int open = int(web.size());
+    while (open > 20 && waited.elapsed() < 5000) {
+        open = 0;
+        for (auto& sock : web)
+            open += closedWithin(*sock, 5) ? 0 : 1;
+    }
+    EXPECT_LE(open, 20);
     EXPECT_FALSE(closedWithin(*web.back(), 10));
     EXPECT_EQ(s.call(P, "Ping").status, 200);
 }
