@@ -373,6 +373,10 @@ bool TfrmAtualizador::BaixarArquivo()
                         QStringLiteral("O resumo SHA-256 publicado pelo servidor de instalação é inválido."));
             } else if (r.status != 404) {
                 throw qv::sys::Error(statusHttp(r, pedido.url));
+            } else if (ExigeResumo) {
+                throw qv::sys::Error(QStringLiteral("O servidor de instalação não publica o resumo SHA-256 do arquivo "
+                                                    "(%1), exigido nesta instalação.")
+                                         .arg(pedido.url.toDisplayString(QUrl::RemoveUserInfo)));
             }
         }
 
@@ -386,12 +390,34 @@ bool TfrmAtualizador::BaixarArquivo()
         pedido.caBundle = ArquivoCA;
         pedido.timeoutMs = 60 * 60 * 1000;
         pedido.connectTimeoutMs = 15000;
-        const qv::net::HttpResponse r = http.download(pedido, arquivo, [this](qint64 recebidos, qint64 total) {
-            gaugeStatus->setMaximum(total >= 0 ? int(qMin<qint64>(total, INT_MAX)) : 0);
-            gaugeStatus->setValue(int(qMin<qint64>(recebidos, INT_MAX)));
-            QCoreApplication::processEvents();
-            return true;
-        });
+        const qint64 limite = qMax<qint64>(1, TamanhoMaximo);
+        pedido.maxResponseBytes = limite + 1024 * 1024; // a backstop: the progress below cuts at the bound
+        // The bound holds for the size announced (refused before a byte is
+        // written) and for what arrives (cut as it passes the bound).
+        qint64 excesso = -1;
+        auto grandeDemais = [&](qint64 tamanho) {
+            return qv::sys::Error(QStringLiteral("O arquivo do servidor de instalação (%1 MB) passa do limite de %2 MB "
+                                                 "desta instalação (QUILVANE_INSTALADOR_LIMITE_MB).")
+                                      .arg((tamanho + 1024 * 1024 - 1) / (1024 * 1024))
+                                      .arg(limite / (1024 * 1024)));
+        };
+        qv::net::HttpResponse r;
+        try {
+            r = http.download(pedido, arquivo, [&](qint64 recebidos, qint64 total) {
+                if (total > limite || recebidos > limite) {
+                    excesso = qMax(total, recebidos);
+                    return false;
+                }
+                gaugeStatus->setMaximum(total >= 0 ? int(qMin<qint64>(total, INT_MAX)) : 0);
+                gaugeStatus->setValue(int(qMin<qint64>(recebidos, INT_MAX)));
+                QCoreApplication::processEvents();
+                return true;
+            });
+        } catch (const qv::sys::Error&) {
+            if (excesso >= 0)
+                throw grandeDemais(excesso);
+            throw;
+        }
         bool gravado = arquivo.flush();
 #ifdef Q_OS_UNIX
         gravado = gravado && ::fsync(arquivo.handle()) == 0;
@@ -426,8 +452,13 @@ bool TfrmAtualizador::BaixarArquivo()
         }
         return true;
     } catch (const qv::sys::Error& e) {
+        QFile::remove(download);
         mostra(kErroDownload + e.message());
         return false;
+    } catch (...) {
+        // Whatever stopped the download, nothing of it stays behind.
+        QFile::remove(download);
+        throw;
     }
 }
 

@@ -11,7 +11,10 @@
 //
 // When the server publishes "<version>/Quilvane.ex_.sha256" beside the download
 // (the sha256sum form: the digest in hexadecimal first), the download is
-// accepted only when its SHA-256 matches.
+// accepted only when its SHA-256 matches; QUILVANE_INSTALADOR_EXIGE_SHA256=1
+// refuses a download without one. QUILVANE_INSTALADOR_LIMITE_MB bounds the
+// download (default 256 MiB): an answer announcing more is refused before a byte
+// is written, one without a size is cut at the bound.
 #include <QFrame>
 #include <QString>
 #include <QStringList>
@@ -36,6 +39,8 @@ public:
     QUrl EnderecoBase; // the installer server's base address
     QString ArquivoCA; // extra CA file for https; empty for the system's
     int EsperaEncerramentoMs = 5000; // how long the main program is given to end
+    qint64 TamanhoMaximo = qint64(256) * 1024 * 1024; // largest download accepted
+    bool ExigeResumo = false; // refuse a download the server publishes no SHA-256 for
     // Every message of the updater; the default is an information box
     // captioned "Informação".
     std::function<void(const QString&)> MsgInformacao;

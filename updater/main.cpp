@@ -16,6 +16,12 @@ int main(int argc, char** argv)
         base = QStringLiteral(QUILVANE_URL_INSTALADOR_PADRAO);
     janela.EnderecoBase = QUrl(base.trimmed());
     janela.ArquivoCA = qEnvironmentVariable("QUILVANE_CA_BUNDLE");
+    bool ok = false;
+    const qint64 limiteMb = qEnvironmentVariable("QUILVANE_INSTALADOR_LIMITE_MB").trimmed().toLongLong(&ok);
+    if (ok && limiteMb > 0)
+        janela.TamanhoMaximo = qMin<qint64>(limiteMb, 64 * 1024) * 1024 * 1024;
+    const QString exige = qEnvironmentVariable("QUILVANE_INSTALADOR_EXIGE_SHA256").trimmed().toLower();
+    janela.ExigeResumo = exige == QLatin1String("1") || exige == QLatin1String("true") || exige == QLatin1String("sim");
     QObject::connect(
         &janela, &qv::updater::TfrmAtualizador::terminou, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     janela.show();

@@ -16,9 +16,15 @@ QUrl enderecoConfigurado()
     return QUrl(url.endsWith(QLatin1Char('/')) ? url : url + QLatin1Char('/'));
 }
 
+// A page is the peer's: its values are bounded in number and length before they
+// are read as HTML (no field of a company holds more).
+constexpr int kMaxValores = 1000;
+constexpr int kMaxHtmlValor = 4096;
+constexpr int kMaxTextoValor = 1000;
+
 QString textoDe(const QString& html)
 {
-    return QTextDocumentFragment::fromHtml(html).toPlainText().trimmed();
+    return QTextDocumentFragment::fromHtml(html.left(kMaxHtmlValor)).toPlainText().trimmed().left(kMaxTextoValor);
 }
 
 // The values shown under a label: the bold texts of its block.
@@ -32,7 +38,7 @@ QStringList valores(const QString& html, const QString& rotulo)
     static const QRegularExpression negrito(
         QStringLiteral("<b>(.*?)</b>"), QRegularExpression::DotMatchesEverythingOption);
     QStringList r;
-    for (auto it = negrito.globalMatch(bloco); it.hasNext();)
+    for (auto it = negrito.globalMatch(bloco); it.hasNext() && r.size() < kMaxValores;)
         r << textoDe(it.next().captured(1));
     return r;
 }

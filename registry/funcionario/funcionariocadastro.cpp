@@ -831,7 +831,8 @@ void TfrmFuncionarioCadastro::grdArquivosDblClick()
     a.SetNucCodigo(Sessao.NucCodigo);
     a.SetChave1(cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger());
     a.SetTabela(QStringLiteral("ADMFUNCIONARIO"));
-    a.SetArqDir(QDir::toNativeSeparators(qEnvironmentVariable("TEMP") + QLatin1Char('/')));
+    // The system's temporary folder (TEMP on Windows, TMPDIR or /tmp elsewhere), never "/".
+    a.SetArqDir(QDir::toNativeSeparators(QDir::tempPath() + QLatin1Char('/')));
     QString texto;
     if (!VisualizarArquivo(qEnvironmentVariable("QUILVANE_BUCKET_ARQUIVOS_EMPRESAS"), a, true, texto))
         MensagemErro(texto, QStringLiteral("Atenção"));

@@ -17,6 +17,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,7 +127,11 @@ void checkCustomerArguments(Database& db, const MethodSignature& sig, const QJso
         if (p.type != ArgType::Integer || params.at(i).isNull())
             continue;
         const QJsonValue v = params.at(i);
-        const qint64 code = v.isString() ? v.toString().trimmed().toLongLong() : qint64(v.toDouble());
+        // A value out of the parameter's range is refused by the call itself.
+        const double d = v.toDouble();
+        if (v.isDouble() && !(d >= -2147483648.0 && d <= 2147483647.0))
+            continue;
+        const qint64 code = v.isString() ? v.toString().trimmed().toLongLong() : qint64(d);
         if (cli.match(p.name).hasMatch() && code != customer)
             throw MethodError(QStringLiteral("O cliente %1 não é o do usuário desta sessão.").arg(code));
         if (nuc.match(p.name).hasMatch() && code != 0
@@ -155,6 +160,7 @@ public:
           parking_(work_, kMaxParked)
     {
         const Config& c = owner.config();
+        open_.setLimits(size_t(qMax(1, c.maxOpenConnections)), size_t(qMax(1, c.maxConnectionsPerPeer)));
         // httplib's own queue only hands each accepted socket to the parking.
         server_.new_task_queue = [this] {
             auto* pool = new net::WorkerPool(2, 256);
@@ -245,21 +251,40 @@ private:
         HttpServer& owner_;
     };
 
+    // One connection between its requests: what arrived of the next request head,
+    // and until when the rest may take.
+    struct Pending {
+        int fd = -1;
+        std::string in;
+        net::Clock::time_point deadline;
+        int left = 1000; // requests it may still make (keep-alive)
+    };
+
     // A new connection waits in the parking until its first bytes arrive (within
-    // the request time); a kept one between requests (the keep-alive time).
+    // the request time); a kept one between requests (the keep-alive time). A head
+    // that comes in pieces is gathered piece by piece, each time the connection is
+    // readable, so a slow sender never holds a worker.
     bool serve(Server&, int fd)
     {
-        open_.add(fd);
+        if (!open_.add(fd, net::peerAddress(fd))) {
+            ::close(fd);
+            return true;
+        }
         net::setNoDelay(fd);
-        park(fd, std::chrono::seconds(qMax(1, owner_.config().requestTimeoutSeconds)), 1000);
+        auto p = std::make_shared<Pending>();
+        p->fd = fd;
+        p->deadline = net::Clock::now() + std::chrono::seconds(qMax(1, owner_.config().requestTimeoutSeconds));
+        park(std::move(p));
         return true;
     }
 
-    void park(int fd, std::chrono::seconds wait, int left)
+    void park(std::shared_ptr<Pending> p)
     {
+        const int fd = p->fd;
+        const net::Clock::time_point deadline = p->deadline;
         if (stopping_
             || !parking_.park(
-                fd, net::Clock::now() + wait, [this, fd, left] { serveReady(fd, left); }, [this, fd] { end(fd); }))
+                fd, deadline, [this, p] { serveReady(p); }, [this, fd] { end(fd); }))
             end(fd);
     }
 
@@ -270,44 +295,85 @@ private:
         ::close(fd);
     }
 
-    // Requests while they come back to back; then back to the parking.
-    void serveReady(int fd, int left)
+    static bool headComplete(const std::string& in)
+    {
+        return in.find("\r\n\r\n") != std::string::npos || in.find("\n\n") != std::string::npos;
+    }
+
+    // A head that outgrew what any request of ours needs: answered here (httplib
+    // never sees it) and the connection ends.
+    void refuseHead(int fd, const std::string& in)
+    {
+        const bool lineWhole = in.find('\n') != std::string::npos;
+        const int status = lineWhole ? 431 : 414;
+        QJsonObject o;
+        o.insert(QStringLiteral("error"), statusText(status));
+        const QByteArray body = QJsonDocument(o).toJson(QJsonDocument::Compact);
+        const QByteArray answer = QByteArray("HTTP/1.1 ") + QByteArray::number(status)
+            + (lineWhole ? " Request Header Fields Too Large" : " URI Too Long")
+            + "\r\nContent-Type: application/json; charset=utf-8\r\nConnection: close\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        net::sendAll(fd, answer.constData(), size_t(answer.size()), net::Clock::now() + std::chrono::seconds(5));
+    }
+
+    // Gathers the head of the next request without waiting; serves requests while
+    // they come back to back; then back to the parking.
+    void serveReady(const std::shared_ptr<Pending>& p)
     {
         const Config& c = owner_.config();
         const auto requestTime = std::chrono::seconds(qMax(1, c.requestTimeoutSeconds));
-        net::DeadlineStream stream(fd);
-        Connection conn;
-        conn.fd = fd;
-        conn.stream = &stream;
-        current_ = &conn;
-        bool again = false;
+        const int fd = p->fd;
         try {
-            for (; left > 0 && !stopping_; --left) {
-                stream.setDeadline(net::Clock::now() + requestTime);
-                conn.session.reset();
-                conn.closeAfter = false;
-                conn.admitted = false;
-                bool closed = false;
-                const bool ok = server_.process_request(stream, left == 1, closed, nullptr);
-                stream.flush();
-                // A request that did not parse (or timed out) ends the connection:
-                // what follows it cannot be trusted to be the next request.
-                if (!ok || closed || conn.closeAfter || !conn.admitted || stream.failed())
+            while (!stopping_) {
+                if (!headComplete(p->in)) {
+                    const bool wasEmpty = p->in.empty();
+                    const bool open = net::readAvailable(fd, &p->in, kMaxHead + 1);
+                    if (wasEmpty && !p->in.empty())
+                        p->deadline = net::Clock::now() + requestTime;
+                    if (!headComplete(p->in)) {
+                        if (p->in.size() > kMaxHead)
+                            refuseHead(fd, p->in);
+                        if (!open || p->in.size() > kMaxHead)
+                            break;
+                        park(p);
+                        return;
+                    }
+                }
+                if (!serveOne(*p))
                     break;
-                if (stream.buffered() == 0 && !net::waitReadable(fd, net::Clock::now() + kLinger)) {
-                    again = left > 1;
-                    --left;
+                if (p->left <= 0)
                     break;
+                if (p->in.empty() && !net::waitReadable(fd, net::Clock::now() + kLinger)) {
+                    p->deadline = net::Clock::now() + std::chrono::seconds(qMax(1, c.keepAliveSeconds));
+                    park(p);
+                    return;
                 }
             }
         } catch (const std::bad_alloc&) {
-            again = false;
         }
+        end(fd);
+    }
+
+    // One request whose head is in p.in; false when the connection cannot go on.
+    bool serveOne(Pending& p)
+    {
+        const auto requestTime = std::chrono::seconds(qMax(1, owner_.config().requestTimeoutSeconds));
+        net::DeadlineStream stream(p.fd, std::move(p.in));
+        p.in.clear();
+        Connection conn;
+        conn.fd = p.fd;
+        conn.stream = &stream;
+        current_ = &conn;
+        stream.setDeadline(net::Clock::now() + requestTime);
+        bool closed = false;
+        const bool ok = server_.process_request(stream, p.left == 1, closed, nullptr);
+        stream.flush();
         current_ = nullptr;
-        if (again && !stopping_)
-            park(fd, std::chrono::seconds(qMax(1, c.keepAliveSeconds)), left);
-        else
-            end(fd);
+        --p.left;
+        p.in = stream.takeBuffered();
+        // A request that did not parse (or timed out) ends the connection: what
+        // follows it cannot be trusted to be the next request.
+        return ok && !closed && !conn.closeAfter && conn.admitted && !stream.failed();
     }
 
     static QString statusText(int status)
@@ -389,6 +455,7 @@ private:
         }
         if (a.session) {
             conn->session = a.session;
+            open_.trust(conn->fd); // before its answer leaves
             // The body may take its time in proportion to its size.
             if (length > 0)
                 conn->stream->setDeadline(net::Clock::now()
@@ -508,6 +575,7 @@ private:
     net::Parking parking_;
     net::OpenSockets open_;
     static constexpr size_t kMaxParked = 20000;
+    static constexpr size_t kMaxHead = 64 * 1024; // request line and headers
     static constexpr int kBacklog = 1024;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
@@ -526,6 +594,8 @@ public:
           pool_(size_t(qMax(2, owner.config().maxConnections)), size_t(qMax(16, owner.config().maxConnections * 4))),
           parking_(pool_, kMaxParked)
     {
+        const Config& c = owner.config();
+        open_.setLimits(size_t(qMax(1, c.maxOpenConnections)), size_t(qMax(1, c.maxConnectionsPerPeer)));
     }
     ~TcpServer() { stop(); }
 
@@ -585,9 +655,15 @@ private:
                 continue;
             }
             failures = 0;
-            open_.add(fd);
+            if (!open_.add(fd, net::peerAddress(fd))) {
+                ::close(fd);
+                continue;
+            }
             net::setNoDelay(fd);
-            park(fd, false);
+            auto p = std::make_shared<Pending>();
+            p->fd = fd;
+            p->deadline = net::Clock::now() + std::chrono::seconds(qMax(1, owner_.config().requestTimeoutSeconds));
+            park(std::move(p));
         }
     }
 
@@ -612,36 +688,25 @@ private:
         return o;
     }
 
-    // Reads exactly n bytes before the deadline; the buffer grows with what
-    // arrives, never ahead of it.
-    // What arrived beyond it stays in ahead (a frame's length and document usually
-    // come in one segment); reads never ask for more than 64 KiB past what is needed.
-    static bool readExactly(int fd, QByteArray* ahead, QByteArray* out, size_t n, net::Clock::time_point deadline)
-    {
-        char chunk[64 * 1024];
-        const size_t fromAhead = std::min(n, size_t(ahead->size()));
-        out->append(ahead->constData(), int(fromAhead));
-        ahead->remove(0, int(fromAhead));
-        while (size_t(out->size()) < n) {
-            const long r = net::readSome(fd, chunk, sizeof chunk, deadline);
-            if (r <= 0)
-                return false;
-            const size_t use = std::min(size_t(r), n - size_t(out->size()));
-            out->append(chunk, int(use));
-            ahead->append(chunk + use, int(size_t(r) - use));
-        }
-        return true;
-    }
+    // One connection between its frames: what arrived of the next frame, and until
+    // when the rest may take.
+    struct Pending {
+        int fd = -1;
+        std::string in;
+        net::Clock::time_point deadline;
+        bool trusted = false; // a request on it was admitted
+        bool sized = false; // the frame's length arrived and its time was extended
+    };
 
     // Until a request was admitted (credentials or a known session) a connection
     // gets little time and little room; then it may idle as long as a session.
-    void park(int fd, bool trusted)
+    void park(std::shared_ptr<Pending> p)
     {
-        const Config& c = owner_.config();
-        const auto wait = std::chrono::seconds(qMax(1, trusted ? c.sessionTimeoutSeconds : c.requestTimeoutSeconds));
+        const int fd = p->fd;
+        const net::Clock::time_point deadline = p->deadline;
         if (stopping_
             || !parking_.park(
-                fd, net::Clock::now() + wait, [this, fd, trusted] { serve(fd, trusted); }, [this, fd] { end(fd); }))
+                fd, deadline, [this, p] { serve(p); }, [this, fd] { end(fd); }))
             end(fd);
     }
 
@@ -652,46 +717,67 @@ private:
         ::close(fd);
     }
 
-    void serve(int fd, bool trusted)
+    void serve(const std::shared_ptr<Pending>& p)
     {
         bool again = false;
         try {
-            again = serveFrames(fd, &trusted);
+            again = serveFrames(*p);
         } catch (const std::bad_alloc&) {
             // Out of memory for this connection: it ends, the server goes on.
         }
         if (again && !stopping_)
-            park(fd, trusted);
+            park(p);
         else
-            end(fd);
+            end(p->fd);
     }
 
-    // Frames while they come back to back; true when the connection goes back to
-    // the parking, false when it ends.
-    bool serveFrames(int fd, bool* trusted)
+    // Gathers what arrived of the next frame without waiting, and answers frames
+    // while they come whole and back to back; true when the connection goes back
+    // to the parking, false when it ends. A frame's length is checked before its
+    // document is read, and the buffer grows only with what arrives.
+    bool serveFrames(Pending& p)
     {
         const Config& c = owner_.config();
         const auto requestTime = std::chrono::seconds(qMax(1, c.requestTimeoutSeconds));
-        QByteArray ahead;
+        const int fd = p.fd;
         while (!stopping_) {
-            const auto deadline = net::Clock::now() + requestTime;
-            QByteArray head;
-            if (!readExactly(fd, &ahead, &head, 4, deadline))
-                return false;
-            const quint32 n = (quint32(uchar(head[0])) << 24) | (quint32(uchar(head[1])) << 16)
-                | (quint32(uchar(head[2])) << 8) | uchar(head[3]);
-            const qint64 limit = *trusted ? c.maxRequestBytes : kUntrustedFrameBytes;
-            if (qint64(n) > limit) {
-                writeFrame(fd,
-                    error(QStringLiteral("Requisição de %1 bytes maior que o aceito pelo servidor (%2 bytes)")
-                              .arg(n)
-                              .arg(limit),
-                        413));
-                return false;
+            quint32 n = 0;
+            for (;;) {
+                if (p.in.size() >= 4) {
+                    n = (quint32(uchar(p.in[0])) << 24) | (quint32(uchar(p.in[1])) << 16)
+                        | (quint32(uchar(p.in[2])) << 8) | uchar(p.in[3]);
+                    const qint64 limit = p.trusted ? c.maxRequestBytes : kUntrustedFrameBytes;
+                    if (qint64(n) > limit) {
+                        writeFrame(fd,
+                            error(QStringLiteral("Requisição de %1 bytes maior que o aceito pelo servidor (%2 bytes)")
+                                      .arg(n)
+                                      .arg(limit),
+                                413));
+                        return false;
+                    }
+                    if (!p.sized) {
+                        p.sized = true;
+                        p.deadline += std::chrono::milliseconds(n / 1024);
+                    }
+                    if (p.in.size() >= size_t(n) + 4)
+                        break;
+                }
+                const size_t want = p.in.size() < 4 ? 4 : size_t(n) + 4;
+                const bool wasEmpty = p.in.empty();
+                const bool open = net::readAvailable(fd, &p.in, want);
+                if (wasEmpty && !p.in.empty()) {
+                    p.deadline = net::Clock::now() + requestTime;
+                    p.sized = false;
+                }
+                if (p.in.size() < want) {
+                    if (!open)
+                        return false;
+                    return true; // the rest when it comes (the parking holds the deadline)
+                }
             }
-            QByteArray body;
-            if (!readExactly(fd, &ahead, &body, n, deadline + std::chrono::milliseconds(n / 1024)))
-                return false;
+            const QByteArray body(p.in.data() + 4, qsizetype(n));
+            p.in.clear();
+            p.sized = false;
             Control& ctl = owner_.control();
             ++ctl.requests;
             if (const int ms = ctl.delayMs.load(); ms > 0)
@@ -702,11 +788,20 @@ private:
             }
             bool admitted = false;
             bool goesOn = true;
-            if (!writeFrame(fd, answer(fd, &ahead, body, &admitted, &goesOn)) || !goesOn)
+            QByteArray ahead; // a frame is read to its end and no further
+            const QJsonObject reply = answer(fd, &ahead, body, &admitted, &goesOn);
+            // Trusted before the answer leaves: the client may open more at once.
+            if (admitted && !p.trusted) {
+                p.trusted = true;
+                open_.trust(fd);
+            }
+            if (!writeFrame(fd, reply) || !goesOn)
                 return false;
-            *trusted = *trusted || admitted;
-            if (ahead.isEmpty() && !net::waitReadable(fd, net::Clock::now() + kLinger))
+            if (!net::waitReadable(fd, net::Clock::now() + kLinger)) {
+                p.deadline = net::Clock::now()
+                    + std::chrono::seconds(qMax(1, p.trusted ? c.sessionTimeoutSeconds : c.requestTimeoutSeconds));
                 return true;
+            }
         }
         return false;
     }
@@ -847,6 +942,12 @@ void AppServer::start()
     if (!config_.cepServiceUrl.isEmpty() && !cepServiceUrlValid(config_.cepServiceUrl))
         throw std::runtime_error(
             QStringLiteral("Endereço do serviço de CEP inválido: %1").arg(config_.cepServiceUrl).toStdString());
+    // Each transport keeps to its share of the descriptors the process may open, so
+    // that the bound on connections is met before accept() runs out of them.
+    if (rlimit nofile{}; getrlimit(RLIMIT_NOFILE, &nofile) == 0 && nofile.rlim_cur != RLIM_INFINITY) {
+        const qint64 share = (qint64(nofile.rlim_cur) - 256) / 2;
+        config_.maxOpenConnections = int(qMin<qint64>(config_.maxOpenConnections, qMax<qint64>(16, share)));
+    }
     db_ = std::make_unique<Database>(config_.dbPath);
     createSchema(*db_, catalog_);
     if (config_.demo) {
@@ -934,9 +1035,8 @@ void AppServer::sweepSessions(const QDateTime& now)
     lastSweep_ = now;
     for (auto it = sessions_.begin(); it != sessions_.end();) {
         if ((*it)->lastUsed.secsTo(now) > config_.sessionTimeoutSeconds) {
-            if (--sessionsPerCredential_[(*it)->credential] <= 0)
-                sessionsPerCredential_.remove((*it)->credential);
-            it = sessions_.erase(it);
+            const auto gone = it++;
+            dropSession(gone);
         } else {
             ++it;
         }
@@ -960,13 +1060,13 @@ std::shared_ptr<Session> AppServer::openSession(const QString& credential)
         }
         if (victim == sessions_.end())
             return nullptr;
-        sessions_.erase(victim);
-        --sessionsPerCredential_[credential];
+        dropSession(victim);
     }
     auto s = std::make_shared<Session>();
     s->id = QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-')).toUpper();
     s->credential = credential;
     s->created = now;
+    s->serial = ++sessionsOpened_;
     s->lastUsed = now;
     sessions_.insert(s->id, s);
     ++sessionsPerCredential_[credential];
@@ -1031,11 +1131,56 @@ void AppServer::endSession(const QString& id)
 {
     std::lock_guard<std::mutex> lock(sessionMutex_);
     const auto it = sessions_.find(id);
-    if (it == sessions_.end())
-        return;
+    if (it != sessions_.end())
+        dropSession(it);
+}
+
+void AppServer::dropSession(QHash<QString, std::shared_ptr<Session>>::iterator it)
+{
     if (--sessionsPerCredential_[(*it)->credential] <= 0)
         sessionsPerCredential_.remove((*it)->credential);
     sessions_.erase(it);
+}
+
+void AppServer::bindUser(Session* session, int userCode, qint64 customer, const QString& supportLogin)
+{
+    std::lock_guard<std::mutex> lock(sessionMutex_);
+    const bool support = !supportLogin.isEmpty();
+    session->userCode = userCode;
+    session->customer = customer;
+    session->support = support;
+    session->supportLogin = supportLogin;
+    const auto sameUser = [&](const Session& o) {
+        return o.loggedIn() && o.support == support && o.userCode == userCode && o.customer == customer
+            && o.supportLogin == supportLogin;
+    };
+    const auto sameCustomer = [&](const Session& o) { return o.loggedIn() && !o.support && o.customer == customer; };
+    // The oldest session (first opened) among those that match, other than this one.
+    const auto oldest = [&](const auto& matches, int* count) {
+        auto found = sessions_.end();
+        *count = 0;
+        for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+            if (it->get() == session || !matches(**it))
+                continue;
+            ++*count;
+            if (found == sessions_.end() || (*it)->serial < (*found)->serial)
+                found = it;
+        }
+        return found;
+    };
+    int count = 0;
+    for (auto it = oldest(sameUser, &count); count >= qMax(1, config_.maxSessionsPerUser);
+         it = oldest(sameUser, &count))
+        dropSession(it);
+    if (support)
+        return;
+    for (auto it = oldest(sameCustomer, &count); count >= qMax(1, config_.maxSessionsPerCustomer);
+         it = oldest(sameCustomer, &count)) {
+        // The user's own oldest session goes before another user's of his customer.
+        int own = 0;
+        const auto mine = oldest(sameUser, &own);
+        dropSession(own > 0 ? mine : it);
+    }
 }
 
 int AppServer::unknownLoginAttempt(const QString& key)
@@ -1164,9 +1309,13 @@ bool loadConfigFile(const QString& path, Config* c, QStringList* errors)
     intValue(QStringLiteral("server/session_timeout"), &c->sessionTimeoutSeconds);
     intValue(QStringLiteral("server/max_login_attempts"), &c->maxLoginAttempts);
     intValue(QStringLiteral("server/max_connections"), &c->maxConnections);
+    intValue(QStringLiteral("server/max_open_connections"), &c->maxOpenConnections);
+    intValue(QStringLiteral("server/max_connections_per_peer"), &c->maxConnectionsPerPeer);
     intValue(QStringLiteral("server/request_timeout"), &c->requestTimeoutSeconds);
     intValue(QStringLiteral("server/keep_alive"), &c->keepAliveSeconds);
     intValue(QStringLiteral("server/max_sessions"), &c->maxSessionsPerCredential);
+    intValue(QStringLiteral("server/max_sessions_per_user"), &c->maxSessionsPerUser);
+    intValue(QStringLiteral("server/max_sessions_per_customer"), &c->maxSessionsPerCustomer);
     int maxRequestMiB = int(c->maxRequestBytes / (1024 * 1024));
     intValue(QStringLiteral("server/max_request_mib"), &maxRequestMiB);
     c->maxRequestBytes = qint64(qBound(1, maxRequestMiB, 256)) * 1024 * 1024;

@@ -54,10 +54,18 @@ struct Config {
         = qint64(512) * 1024 * 1024; // an upload; the JSON download (BaixarArquivoAWS) is bounded by maxRequestBytes
     int threads = 8; // workers kept for database work (the pools grow to maxConnections)
     int maxConnections = 256; // connections served at once per transport; more wait
+    // Connections open at once per transport, in all and from one peer address; at
+    // either bound the oldest one that had no admitted request makes room.
+    int maxOpenConnections = 16000;
+    int maxConnectionsPerPeer = 2000;
     int requestTimeoutSeconds = 10; // a request's headers (and a TCP/IP frame) must arrive within it
     int keepAliveSeconds = 5; // an idle HTTP keep-alive connection is closed after it
     qint64 maxRequestBytes = 64ll * 1024 * 1024; // largest request body or frame accepted
-    int maxSessionsPerCredential = 2000; // open sessions per DataSnap user
+    int maxSessionsPerCredential = 2000; // open sessions per DataSnap user (the installation's)
+    // Sessions with a logged-in user, per user and per customer: at either cap a
+    // new login ends the oldest one of that user (or of that customer).
+    int maxSessionsPerUser = 10;
+    int maxSessionsPerCustomer = 200;
 };
 
 // Reads a config file (INI, sections [server], [datasnap], [support]); faults are
@@ -90,12 +98,14 @@ struct Session {
     QString id;
     QString credential; // the DataSnap user that opened it
     QDateTime created;
+    quint64 serial = 0; // order of opening (several may open within a millisecond)
     QDateTime lastUsed;
     QString login; // set by SessaoUsuarioIni
     QString nucleo;
     int userCode = -1; // set by AutenticaUsuario (0: a support login)
     qint64 customer = -1; // the logged-in user's customer (CLICODIGO); -1 none
     bool support = false; // a support login: not bound to one customer
+    QString supportLogin; // which one
     QString lastStoredGuid; // the last file EnviarArquivoAWS stored (RetornaArqCodigo)
     bool loggedIn() const { return userCode >= 0; }
 };
@@ -156,6 +166,9 @@ public:
     bool checkCredentials(const QString& user, const QString& password) const;
     bool checkAuthorization(const QString& basicHeader) const; // "Basic base64(user:password)"
     void endSession(const QString& id);
+    // Binds a session to the user who logged in on it (a support login: its name,
+    // user code 0, no customer) and keeps that user and his customer within their caps.
+    void bindUser(Session* session, int userCode, qint64 customer, const QString& supportLogin = {});
     // Counts a refused login of an account that does not exist (key: customer and
     // login); the count after this one. Kept in memory, for a bounded number of keys.
     int unknownLoginAttempt(const QString& key);
@@ -176,10 +189,12 @@ private:
     int tcpPort_ = -1;
     std::shared_ptr<Session> openSession(const QString& credential);
     void sweepSessions(const QDateTime& now);
+    void dropSession(QHash<QString, std::shared_ptr<Session>>::iterator it);
 
     mutable std::mutex sessionMutex_;
     QHash<QString, std::shared_ptr<Session>> sessions_;
     QHash<QString, int> sessionsPerCredential_;
+    quint64 sessionsOpened_ = 0;
     QDateTime lastSweep_;
     std::recursive_mutex dbMutex_;
     std::mutex unknownLoginsMutex_;

@@ -129,12 +129,18 @@ bool EnviarArquivoAWS(MethodCall& c, const StreamArg& pFile, const QString& pFil
     const QString name = pFileName.left(250).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     bool ok = meta.open(QIODevice::WriteOnly)
         && meta.write((QString::number(customer) + QLatin1Char('\n') + name).toUtf8()) >= 0;
+    // The bytes first, whole, then what names them: a new object without its
+    // companion is taken away again, so a failed upload leaves nothing behind.
     if (ok && pFile.isFile()) {
-        ok = meta.commit() && moveInto(pFile.file, dir.filePath(key));
+        ok = moveInto(pFile.file, dir.filePath(key));
     } else if (ok) {
         QSaveFile data(dir.filePath(key));
-        ok = data.open(QIODevice::WriteOnly) && data.write(pFile.bytes) == pFile.bytes.size() && meta.commit()
-            && data.commit();
+        ok = data.open(QIODevice::WriteOnly) && data.write(pFile.bytes) == pFile.bytes.size() && data.commit();
+    }
+    if (ok && !meta.commit()) {
+        ok = false;
+        if (!exists)
+            QFile::remove(dir.filePath(key));
     }
     if (!ok) {
         pRetorno = QStringLiteral("Não foi possível gravar o arquivo no armazenamento.");

@@ -11,6 +11,15 @@ QString errorText(sqlite3* db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// Names compared as people read them: letters of any alphabet without regard to
+// case ("TÉCNICO" is "Técnico"), which SQLite's own NOCASE does only for ASCII.
+int compareNames(void*, int na, const void* a, int nb, const void* b)
+{
+    const QString x = QString::fromUtf8(static_cast<const char*>(a), na);
+    const QString y = QString::fromUtf8(static_cast<const char*>(b), nb);
+    return x.compare(y, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 bool DbError::isConstraintViolation() const
@@ -184,6 +193,7 @@ Database::Database(const QString& path) : path_(path)
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
+    sqlite3_create_collation(db_, kNameCollation, SQLITE_UTF8, nullptr, compareNames);
     exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     if (path != QLatin1String(":memory:"))
         exec(QStringLiteral("PRAGMA journal_mode = WAL"));

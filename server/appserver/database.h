@@ -16,6 +16,10 @@ struct sqlite3_stmt;
 
 namespace qv::appserver {
 
+// The collation of names (job titles, groups, logins, ...) on every connection:
+// case-insensitive for every alphabet. Write "= ? COLLATE QVNOME" in a lookup by name.
+inline constexpr const char* kNameCollation = "QVNOME";
+
 class DbError : public std::runtime_error {
 public:
     DbError(const QString& message, int code)

@@ -35,9 +35,8 @@ int VerificaCargo(MethodCall& c, const QString& Cargo, int EmpCodigo)
     if (nome.isEmpty() || !empresaDaSessao(c, EmpCodigo))
         return 0;
     Database& d = c.server.db();
-    const QVariant achado = d.scalar(
-        QStringLiteral(
-            "SELECT CGOCODIGO FROM CARGO WHERE EMPCODIGO = ? AND UPPER(CGONOME) = UPPER(?) ORDER BY CGOCODIGO LIMIT 1"),
+    const QVariant achado = d.scalar(QStringLiteral("SELECT CGOCODIGO FROM CARGO WHERE EMPCODIGO = ? AND CGONOME = ? "
+                                                    "COLLATE QVNOME ORDER BY CGOCODIGO LIMIT 1"),
         {EmpCodigo, nome});
     if (!achado.isNull())
         return achado.toInt();
@@ -55,7 +54,7 @@ int RetornarGHECodigo(MethodCall& c, int pSetCodigo, const QString& pGHENome)
     if (empresa.isNull() || !empresaDaSessao(c, empresa.toInt()))
         return 0;
     return d
-        .scalar(QStringLiteral("SELECT GHECODIGO FROM GHE WHERE SETCODIGO = ? AND UPPER(GHENOME) = UPPER(?) "
+        .scalar(QStringLiteral("SELECT GHECODIGO FROM GHE WHERE SETCODIGO = ? AND GHENOME = ? COLLATE QVNOME "
                                "ORDER BY GHECODIGO LIMIT 1"),
             {pSetCodigo, pGHENome.trimmed()})
         .toInt();

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -15,6 +17,11 @@ using namespace qv::appserver;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Every descriptor the system allows: the bounds on connections are set from it.
+    if (rlimit nofile{}; getrlimit(RLIMIT_NOFILE, &nofile) == 0 && nofile.rlim_cur < nofile.rlim_max) {
+        nofile.rlim_cur = nofile.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &nofile);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("quilvane-appserver"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILVANE_VERSION));
 

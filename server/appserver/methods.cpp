@@ -2,6 +2,9 @@
 
 #include <QFileInfo>
 
+#include <cmath>
+#include <limits>
+
 #include "server/appserver/values.h"
 
 namespace qv::appserver {
@@ -31,19 +34,62 @@ StreamArg MethodCall::argStream(int i) const
         out.fileSize = QFileInfo(out.file).size();
         return out;
     }
-    const QJsonArray a = v.toArray(); // null (no stream) reads as empty
+    if (v.isNull() || v.isUndefined())
+        return out; // no stream
+    // Bytes travel as an array of numbers 0..255 and nothing else: any other form
+    // would store something other than what was sent.
+    if (!v.isArray())
+        throw MethodError(QStringLiteral("Parâmetro %1: um fluxo de bytes deve ser uma lista de números de 0 a 255.")
+                              .arg(paramName(i)));
+    const QJsonArray a = v.toArray();
     out.bytes.reserve(qsizetype(a.size()));
-    for (const QJsonValue& b : a)
-        out.bytes.append(char(quint8(b.toInt())));
+    for (qsizetype k = 0; k < a.size(); ++k) {
+        const QJsonValue b = a.at(k);
+        const double d = b.toDouble(-1);
+        if (!b.isDouble() || d < 0 || d > 255 || d != std::floor(d))
+            throw MethodError(QStringLiteral("Parâmetro %1: byte %2 inválido (%3); use números de 0 a 255.")
+                                  .arg(paramName(i))
+                                  .arg(k)
+                                  .arg(b.isDouble() ? QString::number(d) : QStringLiteral("não numérico")));
+        out.bytes.append(char(quint8(d)));
+    }
     return out;
+}
+
+QString MethodCall::paramName(int i) const
+{
+    return i < signature.params.size() ? signature.params[i].name : QString::number(i);
+}
+
+// The value as an integer of the given range; null or an empty text is 0.
+qint64 MethodCall::integerArg(int i, qint64 lowest, qint64 highest) const
+{
+    const QJsonValue v = args_.at(i);
+    qint64 n = 0;
+    bool ok = true;
+    if (v.isNull() || v.isUndefined() || (v.isString() && v.toString().trimmed().isEmpty()))
+        return 0;
+    if (v.isString()) {
+        n = v.toString().trimmed().toLongLong(&ok);
+    } else if (v.isDouble()) {
+        const double d = v.toDouble();
+        ok = std::isfinite(d) && d == std::floor(d) && d >= double(lowest) && d <= double(highest);
+        n = ok ? qint64(d) : 0;
+    } else if (v.isBool()) {
+        n = v.toBool() ? 1 : 0;
+    } else {
+        ok = false;
+    }
+    if (!ok || n < lowest || n > highest)
+        throw MethodError(
+            QStringLiteral("Parâmetro %1: Valor inválido para inteiro: %2")
+                .arg(paramName(i), v.isString() ? v.toString().left(40) : QString::number(v.toDouble(), 'g', 17)));
+    return n;
 }
 
 int MethodCall::argInt(int i) const
 {
-    const QJsonValue v = args_.at(i);
-    if (v.isString())
-        return v.toString().trimmed().toInt();
-    return v.toInt();
+    return int(integerArg(i, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 QString MethodCall::argText(int i) const
@@ -59,9 +105,16 @@ QString MethodCall::argText(int i) const
 double MethodCall::argDouble(int i) const
 {
     const QJsonValue v = args_.at(i);
+    if (v.isNull() || v.isUndefined() || (v.isString() && v.toString().trimmed().isEmpty()))
+        return 0;
+    bool ok = v.isDouble();
+    double d = v.toDouble();
     if (v.isString())
-        return v.toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-    return v.toDouble();
+        d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        throw MethodError(QStringLiteral("Parâmetro %1: Valor inválido para número: %2")
+                              .arg(paramName(i), v.isString() ? v.toString().left(40) : QStringLiteral("?")));
+    return d;
 }
 
 bool MethodCall::argBool(int i) const
@@ -74,8 +127,15 @@ bool MethodCall::argBool(int i) const
 
 QDateTime MethodCall::argDateTime(int i) const
 {
-    const QString n = normalizeDateTime(args_.at(i).toString());
-    return n.isEmpty() ? QDateTime() : QDateTime::fromString(n, Qt::ISODateWithMs);
+    const QJsonValue v = args_.at(i);
+    if (v.isNull() || v.isUndefined() || (v.isString() && v.toString().trimmed().isEmpty()))
+        return QDateTime();
+    const QString n = v.isString() ? normalizeDateTime(v.toString()) : QString();
+    if (n.isEmpty())
+        throw MethodError(
+            QStringLiteral("Parâmetro %1: Valor inválido para data: %2")
+                .arg(paramName(i), v.isString() ? v.toString().left(40) : QStringLiteral("não é um texto")));
+    return QDateTime::fromString(n, Qt::ISODateWithMs);
 }
 
 void MethodCall::setVar(int i, const QJsonValue& v)

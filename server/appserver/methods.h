@@ -74,6 +74,8 @@ public:
     const MethodSignature& signature;
 
     int argInt(int i) const;
+    // The declared name of parameter i (for messages).
+    QString paramName(int i) const;
     QString argText(int i) const;
     double argDouble(int i) const;
     bool argBool(int i) const;
@@ -89,6 +91,8 @@ public:
     QJsonArray answer() const;
 
 private:
+    qint64 integerArg(int i, qint64 lowest, qint64 highest) const;
+
     QJsonArray args_;
     QStringList streamFiles_;
     QJsonValue result_;

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -145,23 +146,128 @@ void WorkerPool::work()
 
 // ---------------------------------------------------------------------------
 
-void OpenSockets::add(int fd)
+void OpenSockets::setLimits(size_t maxTotal, size_t maxPerPeer)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    fds_.insert(fd);
+    maxTotal_ = std::max<size_t>(1, maxTotal);
+    maxPerPeer_ = std::max<size_t>(1, maxPerPeer);
+}
+
+void OpenSockets::evict(std::map<uint64_t, int>& pending)
+{
+    const int fd = pending.begin()->second;
+    Open& o = fds_.at(fd);
+    forget(fd, o);
+    ++evicted_;
+    ::shutdown(fd, SHUT_RDWR);
+}
+
+// Takes a connection out of the counts (it is still in fds_ until remove()).
+void OpenSockets::forget(int, Open& o)
+{
+    if (!o.counted)
+        return; // shut down to make room earlier
+    if (o.order != 0) {
+        pending_.erase(o.order);
+        auto pp = pendingPerPeer_.find(o.peer);
+        if (pp != pendingPerPeer_.end()) {
+            pp->second.erase(o.order);
+            if (pp->second.empty())
+                pendingPerPeer_.erase(pp);
+        }
+        o.order = 0;
+    }
+    auto n = perPeer_.find(o.peer);
+    if (n != perPeer_.end() && --n->second == 0)
+        perPeer_.erase(n);
+    --counted_;
+    o.counted = false;
+}
+
+bool OpenSockets::add(int fd, const std::string& peer)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (perPeer_[peer] >= maxPerPeer_) {
+        auto pp = pendingPerPeer_.find(peer);
+        if (pp == pendingPerPeer_.end() || pp->second.empty()) {
+            if (perPeer_[peer] == 0)
+                perPeer_.erase(peer);
+            return false;
+        }
+        evict(pp->second);
+    }
+    if (counted_ >= maxTotal_) {
+        if (pending_.empty()) {
+            if (perPeer_[peer] == 0)
+                perPeer_.erase(peer);
+            return false;
+        }
+        evict(pending_);
+    }
+    const uint64_t order = next_++;
+    fds_[fd] = Open{peer, order, true};
+    pending_.emplace(order, fd);
+    pendingPerPeer_[peer].emplace(order, fd);
+    ++perPeer_[peer];
+    ++counted_;
+    return true;
+}
+
+void OpenSockets::trust(int fd)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = fds_.find(fd);
+    if (it == fds_.end() || it->second.order == 0)
+        return;
+    Open& o = it->second;
+    pending_.erase(o.order);
+    auto pp = pendingPerPeer_.find(o.peer);
+    if (pp != pendingPerPeer_.end()) {
+        pp->second.erase(o.order);
+        if (pp->second.empty())
+            pendingPerPeer_.erase(pp);
+    }
+    o.order = 0;
 }
 
 void OpenSockets::remove(int fd)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    fds_.erase(fd);
+    const auto it = fds_.find(fd);
+    if (it == fds_.end())
+        return;
+    forget(fd, it->second);
+    fds_.erase(it);
 }
 
 void OpenSockets::shutdownAll()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (int fd : fds_)
+    for (const auto& [fd, o] : fds_)
         ::shutdown(fd, SHUT_RDWR);
+}
+
+size_t OpenSockets::count() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return counted_;
+}
+
+size_t OpenSockets::evicted() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return evicted_;
+}
+
+std::string peerAddress(int fd)
+{
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    std::string ip;
+    int port = 0;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        ipAndPort(a, ip, port);
+    return ip;
 }
 
 // ---------------------------------------------------------------------------
@@ -180,6 +286,13 @@ void Parking::start()
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd_ < 0)
         throw std::system_error(errno, std::generic_category(), "eventfd");
+    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epollFd_ < 0)
+        throw std::system_error(errno, std::generic_category(), "epoll_create1");
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = 0;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &ev);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -194,27 +307,40 @@ void Parking::stop()
     wake();
     if (thread_.joinable())
         thread_.join();
-    if (wakeFd_ >= 0)
-        ::close(wakeFd_);
-    wakeFd_ = -1;
+    for (int* fd : {&wakeFd_, &epollFd_}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }
 
 size_t Parking::parked() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return count_;
+    return entries_.size();
 }
 
 bool Parking::park(int fd, Clock::time_point deadline, std::function<void()> onReady, std::function<void()> onExpire)
 {
+    bool earliest = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_ || wakeFd_ < 0 || count_ >= maxParked_)
+        if (stopping_ || epollFd_ < 0 || entries_.size() >= maxParked_)
             return false;
-        incoming_.push_back({fd, deadline, std::move(onReady), std::move(onExpire)});
-        ++count_;
+        const uint64_t id = nextId_++;
+        earliest = deadlines_.empty() || deadline < deadlines_.begin()->first;
+        const auto due = deadlines_.emplace(deadline, id);
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLRDHUP;
+        ev.data.u64 = id;
+        if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev) != 0) {
+            deadlines_.erase(due);
+            return false;
+        }
+        entries_.emplace(id, Entry{fd, due, std::move(onReady), std::move(onExpire)});
     }
-    wake();
+    if (earliest)
+        wake();
     return true;
 }
 
@@ -226,62 +352,85 @@ void Parking::wake()
     }
 }
 
+Parking::Entry Parking::take(std::unordered_map<uint64_t, Entry>::iterator it)
+{
+    Entry e = std::move(it->second);
+    entries_.erase(it);
+    deadlines_.erase(e.due);
+    ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, e.fd, nullptr);
+    return e;
+}
+
 void Parking::run()
 {
-    std::vector<Entry> entries;
-    std::vector<pollfd> fds;
+    std::vector<epoll_event> events(256);
+    std::vector<Entry> ready;
+    std::vector<Entry> expired;
     for (;;) {
+        Clock::time_point next = Clock::now() + std::chrono::seconds(60);
         bool stopping = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stopping = stopping_;
-            for (Entry& e : incoming_)
-                entries.push_back(std::move(e));
-            incoming_.clear();
-        }
-        if (stopping) {
-            for (Entry& e : entries)
-                e.onExpire();
-            std::lock_guard<std::mutex> lock(mutex_);
-            count_ = 0;
-            return;
-        }
-        Clock::time_point next = Clock::now() + std::chrono::seconds(60);
-        fds.assign(1, pollfd{wakeFd_, POLLIN, 0});
-        for (const Entry& e : entries) {
-            fds.push_back(pollfd{e.fd, POLLIN, 0});
-            next = std::min(next, e.deadline);
-        }
-        const int r = ::poll(fds.data(), nfds_t(fds.size()), remainingMs(next));
-        if (r < 0 && errno != EINTR)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (fds[0].revents & POLLIN) {
-            uint64_t n;
-            [[maybe_unused]] const ssize_t got = ::read(wakeFd_, &n, sizeof n);
-        }
-        const Clock::time_point now = Clock::now();
-        size_t kept = 0;
-        size_t gone = 0;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            Entry& e = entries[i];
-            if (r > 0 && fds[i + 1].revents != 0) {
-                pool_.enqueue(std::move(e.onReady));
-                ++gone;
-            } else if (e.deadline <= now) {
-                e.onExpire();
-                ++gone;
-            } else {
-                if (kept != i)
-                    entries[kept] = std::move(e);
-                ++kept;
+            if (stopping) {
+                while (!entries_.empty())
+                    expired.push_back(take(entries_.begin()));
+            } else if (!deadlines_.empty()) {
+                next = std::min(next, deadlines_.begin()->first);
             }
         }
-        entries.resize(kept);
-        if (gone > 0) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            count_ -= std::min(count_, gone);
+        if (stopping) {
+            for (Entry& e : expired)
+                e.onExpire();
+            return;
         }
+        const int n = ::epoll_wait(epollFd_, events.data(), int(events.size()), remainingMs(next));
+        if (n < 0 && errno != EINTR)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (int i = 0; i < n; ++i) {
+                const uint64_t id = events[size_t(i)].data.u64;
+                if (id == 0) {
+                    uint64_t count;
+                    [[maybe_unused]] const ssize_t got = ::read(wakeFd_, &count, sizeof count);
+                    continue;
+                }
+                const auto it = entries_.find(id);
+                if (it != entries_.end())
+                    ready.push_back(take(it));
+            }
+            const Clock::time_point now = Clock::now();
+            while (!deadlines_.empty() && deadlines_.begin()->first <= now)
+                expired.push_back(take(entries_.find(deadlines_.begin()->second)));
+        }
+        for (Entry& e : ready)
+            pool_.enqueue(std::move(e.onReady));
+        ready.clear();
+        for (Entry& e : expired)
+            e.onExpire();
+        expired.clear();
     }
+}
+
+// ---------------------------------------------------------------------------
+
+bool readAvailable(int fd, std::string* buf, size_t maxSize)
+{
+    char chunk[64 * 1024];
+    while (buf->size() < maxSize) {
+        const ssize_t r = ::recv(fd, chunk, std::min(sizeof chunk, maxSize - buf->size()), MSG_DONTWAIT);
+        if (r > 0) {
+            buf->append(chunk, size_t(r));
+            continue;
+        }
+        if (r == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

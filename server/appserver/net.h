@@ -8,12 +8,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace qv::appserver::net {
@@ -51,20 +53,51 @@ private:
     bool shutdown_ = false;
 };
 
-// The open connections of a listener, so that stop() can wake every one that waits.
+// The open connections of a listener, bounded per peer address and in all. A
+// connection counts as pending until one of its requests was admitted (credentials
+// or a known session); at either bound the oldest pending connection (of that peer,
+// or of any) is shut down to make room, and when none is pending the newcomer is
+// refused. Shut-down connections wake their owners, who close them (and remove
+// them here first, so no other descriptor with the same number is ever hit).
 class OpenSockets {
 public:
-    void add(int fd);
+    void setLimits(size_t maxTotal, size_t maxPerPeer);
+    // False when the connection must be closed at once (every one at the bound is trusted).
+    bool add(int fd, const std::string& peer);
+    void trust(int fd); // a request on it was admitted: never shut down to make room
     void remove(int fd);
     void shutdownAll(); // SHUT_RDWR on each (their owners close them)
+    size_t count() const;
+    size_t evicted() const; // connections shut down to make room, since the start
+
 private:
-    std::mutex mutex_;
-    std::set<int> fds_;
+    struct Open {
+        std::string peer;
+        uint64_t order = 0; // 0 once trusted or shut down
+        bool counted = true; // false once shut down to make room
+    };
+    void evict(std::map<uint64_t, int>& pending);
+    void forget(int fd, Open& o);
+
+    mutable std::mutex mutex_;
+    std::unordered_map<int, Open> fds_;
+    std::map<uint64_t, int> pending_; // order -> fd, oldest first
+    std::unordered_map<std::string, std::map<uint64_t, int>> pendingPerPeer_;
+    std::unordered_map<std::string, size_t> perPeer_;
+    size_t counted_ = 0; // open and not shut down to make room
+    size_t maxTotal_ = 20000;
+    size_t maxPerPeer_ = 20000;
+    uint64_t next_ = 1;
+    size_t evicted_ = 0;
 };
 
-// Connections waiting for their next bytes, watched by one thread instead of
-// holding a worker each: when one becomes readable its job goes to the pool; when
-// its deadline passes first (or the parking stops) its expiry runs (it closes it).
+// The peer address of a connected socket (no port), "" when unknown.
+std::string peerAddress(int fd);
+
+// Connections waiting for their next bytes, watched by one thread (epoll) instead
+// of holding a worker each: when one becomes readable its job goes to the pool;
+// when its deadline passes first (or the parking stops) its expiry runs (it closes
+// it).
 class Parking {
 public:
     Parking(WorkerPool& pool, size_t maxParked);
@@ -81,22 +114,29 @@ public:
 private:
     struct Entry {
         int fd;
-        Clock::time_point deadline;
+        std::multimap<Clock::time_point, uint64_t>::iterator due;
         std::function<void()> onReady;
         std::function<void()> onExpire;
     };
     void run();
     void wake();
+    Entry take(std::unordered_map<uint64_t, Entry>::iterator it); // under the lock
 
     WorkerPool& pool_;
     const size_t maxParked_;
     mutable std::mutex mutex_;
-    std::vector<Entry> incoming_;
-    size_t count_ = 0;
+    std::unordered_map<uint64_t, Entry> entries_;
+    std::multimap<Clock::time_point, uint64_t> deadlines_;
+    uint64_t nextId_ = 1;
     bool stopping_ = false;
     int wakeFd_ = -1;
+    int epollFd_ = -1;
     std::thread thread_;
 };
+
+// Appends what the socket holds, without waiting, until buf holds maxSize bytes;
+// false when the peer ended its stream or the connection failed.
+bool readAvailable(int fd, std::string* buf, size_t maxSize);
 
 // Waits until fd is readable (or has hung up) or the deadline passes; false on time-out.
 bool waitReadable(int fd, Clock::time_point deadline);
@@ -117,12 +157,21 @@ bool acceptBackoff(int error, int* consecutive);
 class DeadlineStream final : public httplib::Stream {
 public:
     explicit DeadlineStream(int fd) : fd_(fd) { }
+    // Bytes already read from the socket (a request head gathered while parked).
+    DeadlineStream(int fd, std::string readAhead) : fd_(fd), in_(std::move(readAhead)) { }
 
     void setDeadline(Clock::time_point d) { deadline_ = d; }
     bool flush();
     bool failed() const { return failed_; }
     // Bytes read from the socket that no request consumed yet.
     size_t buffered() const { return in_.size() - inPos_; }
+    std::string takeBuffered()
+    {
+        std::string rest = in_.substr(inPos_);
+        in_.clear();
+        inPos_ = 0;
+        return rest;
+    }
 
     bool is_readable() const override;
     bool is_writable() const override;

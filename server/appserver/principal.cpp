@@ -124,11 +124,8 @@ QJsonValue AutenticaUsuario(MethodCall& c, const QString& Login, const QString& 
     // The authorised access carries the moment the session reports as its last
     // authentication, so the history up to that moment includes it.
     history(d, code, true, QStringLiteral("Acesso autorizado"), dateTimeText(moment));
-    if (c.session) {
-        c.session->userCode = int(code);
-        c.session->customer = u[14].toLongLong();
-        c.session->support = false;
-    }
+    if (c.session)
+        c.server.bindUser(c.session, int(code), u[14].toLongLong());
 
     // TUsuario in the JSON form of its fields (names without the leading "F", first
     // letter in lower case; dates as ISO 8601 in UTC).
@@ -166,9 +163,7 @@ bool AutenticarAPIQV(MethodCall& c, const QString& pUsuario, const QString& pSen
     }
     if (ok && c.session) {
         // Support serves every customer of the installation.
-        c.session->userCode = 0;
-        c.session->customer = -1;
-        c.session->support = true;
+        c.server.bindUser(c.session, 0, -1, login.toLower());
     }
     return ok;
 }

@@ -1311,7 +1311,7 @@ QJsonObject ProviderEngine::rowRequest(const QString& serverClass, const QString
         try {
             values << jsonToDb(f->type, row.at(i), f->scale);
         } catch (const std::invalid_argument& e) {
-            throw ProviderError(QString::fromStdString(e.what()));
+            throw ProviderError(QStringLiteral("Campo %1: %2").arg(f->name, QString::fromStdString(e.what())));
         }
     }
     // The key finds the row among the provider's rows: its own conditions and the

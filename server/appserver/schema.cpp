@@ -41,7 +41,7 @@ QString columnSql(const qv::catalog::ColumnDef& c)
 {
     QString s = quoteIdentifier(c.name) + QLatin1Char(' ') + sqlType(c.type);
     if (c.nocase)
-        s += QStringLiteral(" COLLATE NOCASE");
+        s += QStringLiteral(" COLLATE ") + QLatin1String(kNameCollation);
     if (c.notNull)
         s += QStringLiteral(" NOT NULL");
     if (!c.defaultValue.isNull())

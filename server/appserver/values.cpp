@@ -113,8 +113,10 @@ QVariant jsonToDb(FieldType type, const QJsonValue& v, int scale)
     case FieldType::Integer:
     case FieldType::SmallInt: {
         if (v.isDouble()) {
+            // Within the 64-bit range (2^63 itself is not): a cast of anything
+            // beyond it is undefined and stored the smallest value.
             const double d = v.toDouble();
-            if (d != std::floor(d))
+            if (!std::isfinite(d) || d != std::floor(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
                 bad(v, "inteiro");
             return qint64(d);
         }
@@ -137,8 +139,11 @@ QVariant jsonToDb(FieldType type, const QJsonValue& v, int scale)
             return QVariant();
         return decimalToDb(v, scale);
     case FieldType::Float: {
-        if (v.isDouble())
+        if (v.isDouble()) {
+            if (!std::isfinite(v.toDouble()))
+                bad(v, "número");
             return v.toDouble();
+        }
         if (v.isString()) {
             QString s = v.toString().trimmed();
             if (s.isEmpty())
@@ -146,7 +151,7 @@ QVariant jsonToDb(FieldType type, const QJsonValue& v, int scale)
             s.replace(QLatin1Char(','), QLatin1Char('.'));
             bool ok = false;
             const double d = s.toDouble(&ok);
-            if (!ok)
+            if (!ok || !std::isfinite(d))
                 bad(v, "número");
             return d;
         }
@@ -177,14 +182,21 @@ QVariant jsonToDb(FieldType type, const QJsonValue& v, int scale)
             bad(v, "data");
         return type == FieldType::Date ? n.left(10) : n;
     }
-    case FieldType::Time:
+    case FieldType::Time: {
         if (!v.isString())
             bad(v, "hora");
-        return v.toString().trimmed();
+        const QString t = v.toString().trimmed();
+        if (t.isEmpty())
+            return t;
+        if (!QTime::fromString(t, Qt::ISODateWithMs).isValid())
+            bad(v, "hora");
+        return t;
+    }
     case FieldType::Unknown:
         if (v.isDouble()) {
             const double d = v.toDouble();
-            return d == std::floor(d) ? QVariant(qint64(d)) : QVariant(d);
+            const bool integral = d == std::floor(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+            return integral ? QVariant(qint64(d)) : QVariant(d);
         }
         if (v.isBool())
             return qint64(v.toBool() ? 1 : 0);
@@ -194,7 +206,8 @@ QVariant jsonToDb(FieldType type, const QJsonValue& v, int scale)
             return v.toString();
         if (v.isDouble()) {
             const double d = v.toDouble();
-            return d == std::floor(d) ? QString::number(qint64(d)) : QString::number(d);
+            const bool integral = d == std::floor(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+            return integral ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
         }
         if (v.isBool())
             return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");

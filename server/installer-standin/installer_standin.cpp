@@ -10,6 +10,7 @@
 
 #include "server/common/loopback_http.h"
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -91,11 +92,23 @@ void InstallerStandin::rotas()
                 naoEncontrado(res);
                 return;
             }
-            if (p.modo != Modo::Truncado) {
-                res.set_content(*p.dados, "application/octet-stream");
+            auto dados = p.dados;
+            if (p.modo == Modo::SemTamanho) {
+                res.set_chunked_content_provider(
+                    "application/octet-stream", [dados](size_t offset, httplib::DataSink& sink) {
+                        if (offset >= dados->size()) {
+                            sink.done();
+                            return true;
+                        }
+                        const size_t n = std::min<size_t>(64 * 1024, dados->size() - offset);
+                        return sink.write(dados->data() + offset, n);
+                    });
                 return;
             }
-            auto dados = p.dados;
+            if (p.modo != Modo::Truncado) {
+                res.set_content(*dados, "application/octet-stream");
+                return;
+            }
             res.set_content_provider(
                 dados->size(), "application/octet-stream", [dados](size_t offset, size_t, httplib::DataSink& sink) {
                     const size_t metade = dados->size() / 2;

@@ -21,6 +21,7 @@ public:
         Ausente, // 404 for both
         Truncado, // the body cut short
         ResumoErrado, // a digest of other bytes
+        SemTamanho, // the executable in chunks, no size announced
     };
 
     struct Pedido {

@@ -181,6 +181,9 @@ struct SmtpStandin::Impl {
     struct Conexao {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> terminou;
+        int fd = -1; // closed (and terminou set) under the mutex
+        std::shared_ptr<std::atomic<bool>> autenticado;
+        bool expulsa = false;
     };
     std::list<Conexao> conexoes;
     std::atomic<int> ativas{0};
@@ -192,7 +195,7 @@ struct SmtpStandin::Impl {
     std::atomic<int> falhasAutenticacao{0};
 
     void aceita();
-    void atende(int fd);
+    void atende(int fd, std::atomic<bool>& autenticado);
     bool autentica(Canal& canal, const QByteArray& linha, QString& usuario);
     void guarda(Mensagem m);
 };
@@ -271,7 +274,7 @@ bool SmtpStandin::Impl::autentica(Canal& canal, const QByteArray& linha, QString
     return true;
 }
 
-void SmtpStandin::Impl::atende(int fd)
+void SmtpStandin::Impl::atende(int fd, std::atomic<bool>& autenticado)
 {
     Canal canal;
     canal.fd = fd;
@@ -345,7 +348,9 @@ void SmtpStandin::Impl::atende(int fd)
                 canal.responde("530 5.7.0 Must issue a STARTTLS command first");
             } else if (!usuario.isEmpty()) {
                 canal.responde("503 5.5.1 Already authenticated");
-            } else if (!autentica(canal, linha, usuario) && ++falhas >= 3) {
+            } else if (autentica(canal, linha, usuario)) {
+                autenticado.store(true);
+            } else if (++falhas >= 3) {
                 break;
             }
         } else if (verbo == "MAIL") {
@@ -457,14 +462,23 @@ void SmtpStandin::Impl::aceita()
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
+        std::lock_guard lock(mutex);
         if (ativas.load() >= opcoes.maxConexoes) {
-            static const char ocupado[] = "421 4.3.2 Too many connections\r\n";
-            (void)::send(fd, ocupado, sizeof ocupado - 1, MSG_NOSIGNAL);
-            ::close(fd);
-            continue;
+            // The oldest connection that has not authenticated makes room: silent or
+            // slow clients never keep an account's mail out.
+            auto vaga = std::find_if(conexoes.begin(), conexoes.end(),
+                [](const Conexao& c) { return !c.terminou->load() && !c.autenticado->load() && !c.expulsa; });
+            if (vaga == conexoes.end()) {
+                static const char ocupado[] = "421 4.3.2 Too many connections\r\n";
+                (void)::send(fd, ocupado, sizeof ocupado - 1, MSG_NOSIGNAL);
+                ::close(fd);
+                continue;
+            }
+            vaga->expulsa = true;
+            ::shutdown(vaga->fd, SHUT_RDWR);
+            --ativas; // it ends within a poll slice
         }
         ++ativas;
-        std::lock_guard lock(mutex);
         // Threads of connections already closed are joined here, so the list stays short.
         for (auto it = conexoes.begin(); it != conexoes.end();) {
             if (it->terminou->load()) {
@@ -475,13 +489,19 @@ void SmtpStandin::Impl::aceita()
             }
         }
         auto terminou = std::make_shared<std::atomic<bool>>(false);
-        conexoes.push_back({std::thread([this, fd, terminou] {
-                                atende(fd);
-                                ::close(fd);
-                                --ativas;
-                                terminou->store(true);
-                            }),
-            terminou});
+        auto autenticado = std::make_shared<std::atomic<bool>>(false);
+        Conexao& c = conexoes.emplace_back();
+        c.terminou = terminou;
+        c.autenticado = autenticado;
+        c.fd = fd;
+        c.thread = std::thread([this, fd, terminou, autenticado, &c] {
+            atende(fd, *autenticado);
+            std::lock_guard fim(mutex);
+            ::close(fd);
+            if (!c.expulsa)
+                --ativas;
+            terminou->store(true);
+        });
     }
 }
 

@@ -273,6 +273,56 @@ TEST_F(Atualizacao, AFailedDownloadLeavesTheOldProgramIntact)
     }
 }
 
+// The download is bounded: a size announced above the bound is refused before a
+// byte is written, a body without a size is cut at the bound, and a digest the
+// installation requires must be published; each time nothing of the download stays.
+TEST_F(Atualizacao, ADownloadBeyondItsBoundsOrWithoutARequiredDigestIsRefused)
+{
+    struct Caso {
+        Modo modo;
+        qint64 limite;
+        bool exigeResumo;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {Modo::Normal, 50000, false, "passa do limite"},
+        {Modo::SemTamanho, 50000, false, "passa do limite"},
+        {Modo::SemResumo, 0, true, "não publica o resumo SHA-256"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const QByteArray antiga = script("antiga");
+        grava(em("Quilvane"), antiga, true);
+        instalador.publica("3.0.8.281", script("nova") + QByteArray(300000, '#'), c.modo);
+        DesktopSpy desktop;
+        qv::sys::ScopedDesktop spy(desktop);
+        TfrmAtualizador janela;
+        janela.EnderecoBase = instalador.baseUrl();
+        if (c.limite > 0)
+            janela.TamanhoMaximo = c.limite;
+        janela.ExigeResumo = c.exigeResumo;
+        const QStringList mensagens = roda(janela, {"Quilvane", "3.0.8.281", ""});
+        ASSERT_EQ(mensagens.size(), 1);
+        EXPECT_TRUE(mensagens[0].startsWith(kDownload)) << mensagens[0].toStdString();
+        EXPECT_TRUE(mensagens[0].contains(QString::fromUtf8(c.texto))) << mensagens[0].toStdString();
+        EXPECT_FALSE(janela.Atualizado());
+        EXPECT_EQ(le(em("Quilvane")), antiga);
+        EXPECT_FALSE(QFileInfo::exists(em("Quilvane.ex_")));
+        EXPECT_FALSE(QFileInfo::exists(em("Quilvane_old")));
+        EXPECT_TRUE(desktop.starts.isEmpty());
+    }
+    // Within the bound, without a size announced, the update goes through.
+    grava(em("Quilvane"), script("antiga"), true);
+    instalador.publica("3.0.8.282", script("nova") + QByteArray(30000, '#'), Modo::SemTamanho);
+    DesktopSpy desktop;
+    qv::sys::ScopedDesktop spy(desktop);
+    TfrmAtualizador janela;
+    janela.EnderecoBase = instalador.baseUrl();
+    janela.TamanhoMaximo = 50000;
+    EXPECT_TRUE(roda(janela, {"Quilvane", "3.0.8.282", ""}).isEmpty());
+    EXPECT_TRUE(janela.Atualizado());
+}
+
 // When the new version cannot be started, the old one is put back.
 TEST_F(Atualizacao, ANewVersionThatDoesNotStartGivesWayToTheBackup)
 {

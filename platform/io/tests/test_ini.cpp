@@ -142,3 +142,38 @@ TEST(Ini, UntouchedLinesAreWrittenBackByteForByte)
         EXPECT_EQ(qv::sys::toWindows1252(qv::sys::fromWindows1252(one)), one) << b;
     }
 }
+
+// The encoding is one decision for the whole file, whatever its last bytes are: a
+// value ending in a byte that only begins a UTF-8 sequence reads the same with and
+// without a final line end, and a save (which ends the last line) keeps every
+// untouched key reading as before.
+TEST(Ini, TheEncodingIsDecidedOnceWithOrWithoutAFinalLineEnd)
+{
+    QTemporaryDir dir;
+    const struct {
+        QByteArray bytes;
+        QString value;
+    } cases[] = {
+        {"[A]\r\nK=ab\xEA", QStringLiteral("abê")},
+        {"[A]\r\nK=ab\xEA\r\n", QStringLiteral("abê")},
+        {"[A]\nK=ab\xC3", QStringLiteral("abÃ")},
+        {"[A]\r\nK=S\xC3\xA3o", QStringLiteral("São")}, // whole UTF-8 stays UTF-8
+        {"[A]\r\nK=S\xC3\xA3o\r\n", QStringLiteral("São")},
+        {"\xEF\xBB\xBF[A]\r\nK=\xC3\xA9", QStringLiteral("é")},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        const QString path = dir.filePath(QStringLiteral("c%1.ini").arg(++n));
+        writeAll(path, k.bytes);
+        {
+            IniFile ini(path);
+            EXPECT_EQ(ini.value("A", "K"), k.value) << k.bytes.toHex().toStdString();
+            ini.setValue("B", "NOVO", QStringLiteral("ção"));
+            ini.save();
+        }
+        IniFile again(path);
+        EXPECT_EQ(again.value("A", "K"), k.value) << k.bytes.toHex().toStdString();
+        EXPECT_EQ(again.value("B", "NOVO"), QStringLiteral("ção"));
+        EXPECT_TRUE(readAll(path).startsWith(k.bytes)) << k.bytes.toHex().toStdString();
+    }
+}

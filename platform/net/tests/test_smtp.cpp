@@ -3,13 +3,18 @@
 #include "server/smtp-standin/smtp_standin.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 using namespace qv::net;
 using qv::standin::SmtpStandin;
@@ -319,4 +324,36 @@ TEST(Smtp, ComposedMessagesEncodeHeadersAndBreakLongLines)
     const QByteArray body = mail.mid(mail.indexOf("\r\n\r\n") + 4);
     EXPECT_EQ(QString::fromUtf8(decodeQuotedPrintable(body)).replace(QLatin1String("\r\n"), QLatin1String("\n")),
         m.body + "\n");
+}
+
+// Connections that open and say nothing (or only EHLO) fill the stand-in's slots;
+// the oldest of those that never authenticated makes room, so a real client's mail
+// still goes through at once instead of meeting "421 Too many connections".
+TEST(Smtp, SilentConnectionsNeverKeepAnAccountsMailOut)
+{
+    SmtpStandin::Opcoes o = opcoes();
+    o.maxConexoes = 4;
+    SmtpStandin standin(o);
+    const int port = standin.start();
+    ASSERT_GT(port, 0);
+    std::vector<std::unique_ptr<QTcpSocket>> silentes;
+    for (int i = 0; i < 12; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+        ASSERT_TRUE(s->waitForConnected(5000));
+        if (i % 2)
+            s->write("EHLO atacante\r\n");
+        s->waitForReadyRead(500);
+        silentes.push_back(std::move(s));
+    }
+    QElapsedTimer t;
+    t.start();
+    MailMessage m;
+    m.to << QStringLiteral("ana@cliente.test");
+    m.subject = QStringLiteral("Entregue");
+    m.body = QStringLiteral("Corpo\n");
+    SmtpClient(settings(port)).send(m);
+    EXPECT_LT(t.elapsed(), 3000);
+    ASSERT_TRUE(standin.esperaMensagens(1));
+    EXPECT_EQ(standin.mensagens().size(), 1);
 }

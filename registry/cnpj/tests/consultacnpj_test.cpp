@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -181,4 +182,29 @@ TEST_F(ConsultaCNPJTeste, DialogRefreshesWrongCaptchaAndReturnsTheCompany)
     EXPECT_FALSE(ConsultaCNPJ(cnpj, json));
     EXPECT_EQ(cnpj, "11444777000161");
     EXPECT_EQ(JsonParaCliente(json)->RazaoSocial, "");
+}
+
+// A hostile answer page (as large as the reader takes): thousands of values under
+// one label, one enormous value and deeply nested tags are read in bounded time
+// into bounded fields.
+TEST_F(ConsultaCNPJTeste, AHostilePageIsReadInBoundedTimeAndSize)
+{
+    const QString numero = QStringLiteral("<td>>NÚMERO DE INSCRIÇÃO<<b>11.444.777/0001-61</b></td>");
+    const QString muitos = numero + QStringLiteral("<td>>CÓDIGO E DESCRIÇÃO DAS ATIVIDADES ECONÔMICAS SECUNDÁRIAS<")
+        + QStringLiteral("<b>01.11-3-01 Cultivo</b>").repeated(80000);
+    const QString enorme = numero + QStringLiteral("<td>>NOME EMPRESARIAL<<b>") + QStringLiteral("A").repeated(1900000)
+        + QStringLiteral("</b></td>");
+    const QString aninhado = numero + QStringLiteral("<td>>NOME EMPRESARIAL<<b>")
+        + QStringLiteral("<i>").repeated(200000) + QStringLiteral("X</b></td>");
+    for (const QString* pagina : {&muitos, &enorme, &aninhado}) {
+        ASSERT_LE(pagina->toUtf8().size(), TConsultaCNPJReceita::kMaxPagina);
+        TConsultaCNPJReceita c;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_TRUE(c.LePagina(*pagina));
+        EXPECT_LT(t.elapsed(), 3000);
+        EXPECT_EQ(c.CNPJ, QStringLiteral("11.444.777/0001-61"));
+        EXPECT_LE(c.CNAE2.size(), 1000);
+        EXPECT_LE(c.RazaoSocial.size(), 1000);
+    }
 }

@@ -190,6 +190,17 @@ TEST(Armazenamento, UploadListDownloadViewAndDeleteThroughServerAndStorage)
     EXPECT_EQ(nome, QStringLiteral("relatorio.pdf"));
     EXPECT_EQ(readFile(v.ArqDir() + QStringLiteral("/copia.zip")), readFile(stored));
     EXPECT_FALSE(f.arquivos.Filtered());
+    // A name that climbs out of the folder (as a row or the server may give it)
+    // does not choose where the file goes: it lands in the folder, under its last part.
+    for (const QString& hostil :
+        {QStringLiteral("../../fora.zip"), QStringLiteral("..\\..\\fora.zip"), QStringLiteral("/tmp/../fora.zip")}) {
+        v.SetArqNome(hostil);
+        ASSERT_TRUE(VisualizarArquivo(QString(), v, false, nome)) << hostil.toStdString();
+        EXPECT_EQ(readFile(v.ArqDir() + QStringLiteral("/fora.zip")), readFile(stored)) << hostil.toStdString();
+        EXPECT_FALSE(QFile::exists(f.dir.filePath(QStringLiteral("fora.zip"))));
+        EXPECT_FALSE(QFile::exists(QDir(f.dir.path()).absoluteFilePath(QStringLiteral("../fora.zip"))));
+        QFile::remove(v.ArqDir() + QStringLiteral("/fora.zip"));
+    }
 
     // Deleted: gone from the storage; a second deletion is refused in the server's words.
     ASSERT_TRUE(ExcluirArquivoAWS(guid));

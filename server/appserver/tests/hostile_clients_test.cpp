@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -61,11 +63,18 @@ QJsonObject tcpCall(QTcpSocket& sock, const QJsonObject& request)
     return readFrame(sock);
 }
 
-std::unique_ptr<QTcpSocket> connectTo(int port)
+std::unique_ptr<QTcpSocket> connectTo(int port, const QString& from = {})
 {
     auto s = std::make_unique<QTcpSocket>();
+    if (!from.isEmpty() && !s->bind(QHostAddress(from)))
+        return nullptr;
     s->connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
     return s->waitForConnected(5000) ? std::move(s) : nullptr;
+}
+
+QJsonObject pingRequest()
+{
+    return QJsonObject{{"path", "TsmPrincipal/Ping"}, {"authorization", kAuth}, {"_parameters", QJsonArray{}}};
 }
 
 // Whether the server closed the socket within ms.
@@ -146,6 +155,134 @@ TEST(HostileClients, IdleAndSlowConnectionsAreCutAndNeverStarveANormalCall)
         ASSERT_TRUE(sock);
         EXPECT_TRUE(closedWithin(*sock, 3000));
     }
+    EXPECT_EQ(s.call(P, "Ping").status, 200);
+}
+
+// Half a frame's length or only a request line, on many more connections than
+// there are workers: none of them holds a worker, so a fresh call is answered at
+// once; a request that arrives in pieces is still answered; the halves are cut at
+// the request time.
+TEST(HostileClients, HalfSentRequestsHoldNoWorker)
+{
+    Config c = quick();
+    c.requestTimeoutSeconds = 3;
+    TestServer s(c);
+    std::vector<std::unique_ptr<QTcpSocket>> half;
+    for (int i = 0; i < 64; ++i) {
+        auto tcp = connectTo(s.server().tcpPort());
+        auto http = connectTo(s.server().httpPort());
+        ASSERT_TRUE(tcp && http);
+        tcp->write(QByteArray("\0\0", 2));
+        http->write("POST /datasnap/rest/TsmPrincipal/%22Ping%22 HTTP/1.1\r\n");
+        tcp->flush();
+        http->flush();
+        half.push_back(std::move(tcp));
+        half.push_back(std::move(http));
+    }
+    QThread::msleep(200); // every half has reached the server
+
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(s.call(P, "Ping").status, 200);
+    EXPECT_LT(t.elapsed(), 1000);
+    t.restart();
+    auto fresh = connectTo(s.server().tcpPort());
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(tcpCall(*fresh, pingRequest()).contains("result"));
+    EXPECT_LT(t.elapsed(), 1000);
+
+    // The same requests in pieces, with pauses, within the request time.
+    {
+        const QByteArray body = QJsonDocument(pingRequest()).toJson(QJsonDocument::Compact);
+        const QByteArray whole = frame(body, quint32(body.size()));
+        auto sock = connectTo(s.server().tcpPort());
+        ASSERT_TRUE(sock);
+        for (const QByteArray& piece : {whole.left(2), whole.mid(2, 5), whole.mid(7)}) {
+            sock->write(piece);
+            sock->flush();
+            QThread::msleep(150);
+        }
+        EXPECT_TRUE(readFrame(*sock).contains("result"));
+    }
+    {
+        const QByteArray head = "POST /datasnap/rest/TsmPrincipal/%22Ping%22 HTTP/1.1\r\nHost: x\r\nAuthorization: "
+            + kAuth.toLatin1() + "\r\nContent-Length: 2\r\n";
+        auto sock = connectTo(s.server().httpPort());
+        ASSERT_TRUE(sock);
+        for (const QByteArray& piece : {head.left(10), head.mid(10), QByteArray("\r\n{}")}) {
+            sock->write(piece);
+            sock->flush();
+            QThread::msleep(150);
+        }
+        QByteArray in;
+        for (int i = 0; i < 40 && !in.contains("\r\n\r\n{"); ++i) {
+            sock->waitForReadyRead(50);
+            in += sock->readAll();
+        }
+        EXPECT_TRUE(in.startsWith("HTTP/1.1 200")) << in.left(200).toStdString();
+    }
+    for (auto& sock : half)
+        EXPECT_TRUE(closedWithin(*sock, 5000));
+}
+
+// Connections are bounded per peer address and in all: at a bound the oldest one
+// that never had a request admitted makes room, so a newcomer always gets in, and
+// a connection that was admitted is never taken away.
+TEST(HostileClients, OpenConnectionsAreBoundedPerPeerAndInAll)
+{
+    Config c = quick();
+    c.requestTimeoutSeconds = 30; // silent connections go only to make room
+    c.maxConnectionsPerPeer = 20;
+    c.maxOpenConnections = 50;
+    TestServer s(c);
+    const int port = s.server().tcpPort();
+
+    auto admitted = connectTo(port);
+    ASSERT_TRUE(admitted);
+    ASSERT_TRUE(tcpCall(*admitted, pingRequest()).contains("result"));
+
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < 40; ++i) {
+        silent.push_back(connectTo(port));
+        ASSERT_TRUE(silent.back());
+    }
+    // One peer: the admitted one and the 19 newest silent ones stay (the server may
+    // take its time to accept them all on a busy machine).
+    for (int i = 0; i < 21; ++i)
+        EXPECT_TRUE(closedWithin(*silent[size_t(i)], 5000)) << i;
+    for (int i = 21; i < 40; ++i)
+        EXPECT_FALSE(closedWithin(*silent[size_t(i)], 10)) << i;
+    EXPECT_TRUE(tcpCall(*admitted, pingRequest()).contains("result"));
+
+    // Other peers fill the bound in all: the oldest silent ones make room, again
+    // never the admitted one, and a fresh call still gets through.
+    std::vector<std::unique_ptr<QTcpSocket>> others;
+    for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4"})
+        for (int i = 0; i < 15; ++i) {
+            others.push_back(connectTo(port, QString::fromLatin1(from)));
+            ASSERT_TRUE(others.back()) << from;
+        }
+    EXPECT_TRUE(closedWithin(*silent[21], 5000));
+    EXPECT_FALSE(closedWithin(*others.back(), 10));
+    EXPECT_TRUE(tcpCall(*admitted, pingRequest()).contains("result"));
+    auto fresh = connectTo(port, QStringLiteral("127.0.0.5"));
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(tcpCall(*fresh, pingRequest()).contains("result"));
+    // The same bounds on HTTP.
+    std::vector<std::unique_ptr<QTcpSocket>> web;
+    for (int i = 0; i < 30; ++i)
+        web.push_back(connectTo(s.server().httpPort()));
+    // At most the bound per peer stays open, the newest among them.
+    QElapsedTimer waited;
+    waited.start();
+    int open = int(web.size());
+    while (open > 20 && waited.elapsed() < 5000) {
+        open = 0;
+        for (auto& sock : web)
+            open += closedWithin(*sock, 5) ? 0 : 1;
+    }
+    EXPECT_LE(open, 20);
+    EXPECT_FALSE(closedWithin(*web.back(), 10));
     EXPECT_EQ(s.call(P, "Ping").status, 200);
 }
 
@@ -276,6 +413,68 @@ TEST(HostileClients, SessionsWithoutAnIdAreCappedAndUsersKeepTheirs)
     const Answer refused = t.call(P, "Ping");
     EXPECT_EQ(refused.status, 503);
     EXPECT_TRUE(refused.errorText().contains("Limite de sessões"));
+}
+
+// Logins are capped per user and per customer, the user's oldest session going
+// first, so one user logging in over and over never takes the installation's
+// sessions from another customer.
+TEST(HostileClients, SessionsAreCappedPerUserAndPerCustomer)
+{
+    Config c = TestServer::defaultConfig();
+    c.maxSessionsPerCredential = 12;
+    c.maxSessionsPerUser = 3;
+    c.maxSessionsPerCustomer = 5;
+    TestServer s(c);
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        Database& db = s.server().db();
+        db.exec("INSERT INTO CLIENTE (CLICODIGO, CLIRAZAOSOCIAL) VALUES (2, 'Outro Cliente')");
+        const QString salt = newSalt();
+        for (int code : {2, 3, 4}) {
+            db.exec("INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, USUNOME, USULOGIN, USUSENHA, USUSALT, "
+                    "USUATIVO, USUREDEFINESENHA, FLUSUBLOQUEADO, USUMASTER) VALUES (?, ?, 1, ?, ?, ?, ?, 1, 0, 'N', 0)",
+                {code, code == 4 ? 2 : 1, QStringLiteral("Usuário %1").arg(code), QStringLiteral("u%1").arg(code),
+                    hashPassword("senha", salt), salt});
+        }
+    }
+    auto logInAs = [&](const QString& login, const QString& password, int customer) {
+        s.session.clear();
+        EXPECT_TRUE(s.logIn(login, password, customer)) << login.toStdString();
+        return s.session;
+    };
+    auto alive = [&](const std::string& id) {
+        s.session = id;
+        return s.call(P, "Ping").status == 200;
+    };
+    // One user, many logins: only his three newest stay.
+    std::vector<std::string> demo;
+    for (int i = 0; i < 40; ++i)
+        demo.push_back(logInAs("demo", "demo123", 1));
+    for (size_t i = 0; i < demo.size(); ++i)
+        EXPECT_EQ(alive(demo[i]), i + 3 >= demo.size()) << i;
+
+    // A second user of the same customer: at the customer's cap of five his own
+    // oldest session goes first; a user with none takes the customer's oldest.
+    std::vector<std::string> u2;
+    for (int i = 0; i < 3; ++i)
+        u2.push_back(logInAs("u2", "senha", 1));
+    EXPECT_FALSE(alive(u2[0]));
+    EXPECT_TRUE(alive(u2[1]) && alive(u2[2]));
+    EXPECT_TRUE(alive(demo[37]) && alive(demo[38]) && alive(demo[39]));
+    const std::string u3 = logInAs("u3", "senha", 1);
+    EXPECT_TRUE(alive(u3));
+    EXPECT_FALSE(alive(demo[37]));
+    EXPECT_TRUE(alive(demo[38]));
+
+    // Another customer logs in as often as its own caps allow, whatever the first did.
+    for (int i = 0; i < 20; ++i)
+        logInAs("demo", "demo123", 1);
+    std::vector<std::string> other;
+    for (int i = 0; i < 3; ++i)
+        other.push_back(logInAs("u4", "senha", 2));
+    for (const std::string& id : other)
+        EXPECT_TRUE(alive(id));
+    EXPECT_LE(s.server().sessionCount(), 12);
 }
 
 TEST(HostileClients, ServerAssignedKeysGoOnPastAKeyAtTheTop)
@@ -539,4 +738,113 @@ TEST(HostileClients, StreamedCallsAreBoundedBeforeTheirStreamsAreRead)
             + kAuth.toLatin1() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 400")) << answer.toStdString();
     EXPECT_TRUE(sobras().isEmpty());
+}
+
+// Numbers, dates and decimals beyond what their field or parameter holds are
+// refused with its name, never wrapped or cut: in a provider's rows and in every
+// method's parameters (one conversion serves them all).
+TEST(HostileClients, ValuesOutOfRangeAreRefusedWithTheFieldsName)
+{
+    TestServer s;
+    ASSERT_TRUE(s.logIn());
+    auto insert = [&](const QJsonValue& code) {
+        const QJsonObject values{{"RELCODIGO", code}, {"NUCCODIGO", 1}, {"RELNOME", "Faixa.fr3"}};
+        const QJsonObject delta{
+            {"rows", QJsonArray{QJsonObject{{"id", 1}, {"status", "inserted"}, {"values", values}}}}};
+        return s.call(C, "AS_ApplyUpdates", {"dspRelatorio", delta, 0, QJsonArray{}});
+    };
+    for (const QJsonValue& code : {QJsonValue(1e19), QJsonValue(-1e19), QJsonValue(9223372036854775808.0),
+             QJsonValue(1.5), QJsonValue("99999999999999999999"), QJsonValue("12x")}) {
+        const Answer a = insert(code);
+        const QJsonObject r = a.result().at(0).toObject();
+        EXPECT_FALSE(r.value("committed").toBool()) << QJsonDocument(a.body).toJson().toStdString();
+        const QString error = a.errorText() + r.value("rows").toArray().at(0).toObject().value("error").toString();
+        EXPECT_TRUE(error.contains("RELCODIGO") && error.contains("Valor inválido para inteiro"))
+            << error.toStdString();
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        EXPECT_EQ(s.server().db().scalar("SELECT COUNT(*) FROM RELATORIO WHERE RELNOME = 'Faixa.fr3'").toLongLong(), 0);
+    }
+    // The largest key that fits is taken as it is.
+    const Answer top = insert(QJsonValue(qint64(1) << 62));
+    EXPECT_TRUE(top.result().at(0).toObject().value("committed").toBool())
+        << QJsonDocument(top.body).toJson().toStdString();
+
+    // Method parameters of each kind, through a signature of every type.
+    MethodSignature sig;
+    sig.serverClass = P;
+    sig.name = QStringLiteral("Faixas");
+    sig.params = {{"pCodigo", ArgType::Integer}, {"pValor", ArgType::Double}, {"pData", ArgType::DateTime},
+        {"pArquivo", ArgType::Stream}};
+    struct Case {
+        int param;
+        QJsonValue value;
+        bool ok;
+    };
+    const Case cases[] = {{0, 2147483647, true}, {0, -2147483648.0, true}, {0, "  42 ", true}, {0, QJsonValue(), true},
+        {0, 2147483648.0, false}, {0, 1e19, false}, {0, "3000000000", false}, {0, "abc", false}, {0, 1.5, false},
+        {1, 1.5, true}, {1, "2,5", true}, {1, "muito", false}, {1, "inf", false}, {1, "nan", false},
+        {2, "2024-02-29T10:00:00", true}, {2, QJsonValue(), true}, {2, "2023-02-29", false},
+        {2, "2024-13-01T00:00:00", false}, {2, "ontem", false}, {2, 45000, false}, {3, QJsonArray{0, 255}, true},
+        {3, QJsonValue(), true}, {3, "AAEC", false}, {3, QJsonArray{256}, false}, {3, QJsonArray{-1}, false},
+        {3, QJsonArray{1.5}, false}, {3, QJsonArray{"1"}, false}};
+    for (const Case& k : cases) {
+        QJsonArray args{QJsonValue(), QJsonValue(), QJsonValue(), QJsonValue()};
+        args[k.param] = k.value;
+        MethodCall call(s.server(), nullptr, sig, args);
+        QString error;
+        try {
+            switch (k.param) {
+            case 0:
+                call.argInt(0);
+                break;
+            case 1:
+                call.argDouble(1);
+                break;
+            case 2:
+                call.argDateTime(2);
+                break;
+            default:
+                call.argStream(3);
+            }
+        } catch (const MethodError& e) {
+            error = e.message();
+        }
+        const std::string what = QJsonDocument(QJsonArray{k.value}).toJson(QJsonDocument::Compact).toStdString();
+        EXPECT_EQ(error.isEmpty(), k.ok) << sig.params[k.param].name.toStdString() << " " << what;
+        if (!k.ok) {
+            EXPECT_TRUE(error.contains(sig.params[k.param].name)) << error.toStdString();
+        }
+    }
+    // And over the wire, a method's integer parameter out of range.
+    const Answer a = s.call(P, "GetParametro", {3e9, "X"});
+    EXPECT_TRUE(a.errorText().contains("pNucCodigo") && a.errorText().contains("Valor inválido para inteiro"))
+        << a.errorText().toStdString();
+}
+
+// A stored file is exactly the bytes sent or nothing: a text where the byte list
+// goes, or a number that is no byte, is refused and stores nothing.
+TEST(HostileClients, StoredFilesAreTheBytesSentOrNothing)
+{
+    QTemporaryDir store;
+    Config c = TestServer::defaultConfig();
+    c.fileStoreDir = store.path();
+    TestServer s(c);
+    ASSERT_TRUE(s.logIn());
+    const QString guid = QStringLiteral("{0b3e4a52-6f55-4c8e-9a3c-1d2e3f405060}");
+    const QString key = QStringLiteral("0b3e4a52-6f55-4c8e-9a3c-1d2e3f405060");
+    for (const QJsonValue& bytes : {QJsonValue("YWJj"), QJsonValue(QJsonArray{97, 300}), QJsonValue(QJsonArray{-3}),
+             QJsonValue(QJsonArray{97, 1.25}), QJsonValue(QJsonObject{{"x", 1}})}) {
+        const Answer a = s.call(P, "EnviarArquivoAWS", {bytes, "a.txt", guid, "", ""});
+        EXPECT_FALSE(a.result().last().toBool() && a.errorText().isEmpty())
+            << QJsonDocument(a.body).toJson().toStdString();
+        EXPECT_FALSE(QFile::exists(QDir(store.path()).filePath(key)));
+        EXPECT_FALSE(QFile::exists(QDir(store.path()).filePath(key + ".meta")));
+    }
+    const Answer ok = s.call(P, "EnviarArquivoAWS", {QJsonArray{97, 0, 255}, "a.txt", guid, "", ""});
+    ASSERT_TRUE(ok.result().last().toBool()) << QJsonDocument(ok.body).toJson().toStdString();
+    QFile stored(QDir(store.path()).filePath(key));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), QByteArray("a\0\xff", 3));
 }

@@ -206,3 +206,45 @@ TEST(Switches, VersionAndLoginRefusals)
     s.control().blockLogins = false;
     EXPECT_TRUE(login(s, "demo", "demo123").result().at(2).toBool());
 }
+
+// Names are looked up ignoring case in every alphabet: a job title or an exposure
+// group written in capitals finds the one written in lower case with accents
+// instead of becoming a second one; so does a login.
+TEST(Methods, NamesAreFoundIgnoringCaseInEveryAlphabet)
+{
+    TestServer s;
+    ASSERT_TRUE(s.logIn());
+    qint64 before = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        Database& db = s.server().db();
+        before = db.scalar("SELECT COUNT(*) FROM CARGO WHERE EMPCODIGO = 1").toLongLong();
+        db.exec(
+            "INSERT INTO CARGO (CGOCODIGO, CGONOME, EMPCODIGO) VALUES (7, ?, 1)", {QString("Técnico de Segurança")});
+        db.exec("INSERT INTO SETOR (SETCODIGO, EMPCODIGO, SETNOME) VALUES (5, 1, 'Produção')");
+        db.exec("INSERT INTO GHE (GHECODIGO, SETCODIGO, GHENOME) VALUES (9, 5, ?)", {QString("Soldagem Elétrica")});
+    }
+    const struct {
+        const char* name;
+        int cargo;
+    } cargos[] = {{"TÉCNICO DE SEGURANÇA", 7}, {"técnico de segurança", 7}, {"  Técnico De Segurança ", 7}};
+    for (const auto& k : cargos) {
+        const Answer a = s.call(P, "VerificaCargo", {QString::fromUtf8(k.name), 1});
+        EXPECT_EQ(a.result().last().toInt(), k.cargo) << k.name << " " << a.errorText().toStdString();
+    }
+    // Accents still count: another title is another title.
+    const int outro = s.call(P, "VerificaCargo", {QString("TECNICO DE SEGURANCA"), 1}).result().last().toInt();
+    EXPECT_GT(outro, 0);
+    EXPECT_NE(outro, 7);
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        EXPECT_EQ(s.server().db().scalar("SELECT COUNT(*) FROM CARGO WHERE EMPCODIGO = 1").toLongLong(), before + 2);
+    }
+    for (const char* g : {"SOLDAGEM ELÉTRICA", "soldagem elétrica"})
+        EXPECT_EQ(s.call(C, "RetornarGHECodigo", {5, QString::fromUtf8(g)}).result().last().toInt(), 9) << g;
+    EXPECT_LT(s.call(C, "RetornarGHECodigo", {5, QString("Pintura")}).result().last().toInt(), 1);
+
+    // A login in capitals is the same login (the column's collation).
+    s.session.clear();
+    EXPECT_TRUE(s.logIn(QStringLiteral("DEMO"), QStringLiteral("demo123")));
+}
