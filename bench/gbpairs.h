@@ -48,27 +48,8 @@ inline double runCase(const std::string& regex)
 // iteration over B's, pair by pair.
 inline Ratios interleaveCases(const std::string& a, const std::string& b, int pairs)
 {
-    std::vector<double> ra, rb, r;
-    for (int i = 0; i < pairs; ++i) {
-        double ta, tb;
-        if (i % 2 == 0) {
-            ta = runCase("^" + a + "(/.*)?$");
-            tb = runCase("^" + b + "(/.*)?$");
-        } else {
-            tb = runCase("^" + b + "(/.*)?$");
-            ta = runCase("^" + a + "(/.*)?$");
-        }
-        ra.push_back(ta);
-        rb.push_back(tb);
-        r.push_back(tb > 0 ? ta / tb : 0);
-    }
-    Ratios out;
-    out.median = median(r);
-    out.min = *std::min_element(r.begin(), r.end());
-    out.max = *std::max_element(r.begin(), r.end());
-    out.medianA = median(ra);
-    out.medianB = median(rb);
-    return out;
+    return interleaveMeasured(
+        [&] { return runCase("^" + a + "(/.*)?$"); }, [&] { return runCase("^" + b + "(/.*)?$"); }, pairs);
 }
 
 } // namespace qvbench

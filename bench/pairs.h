@@ -55,6 +55,23 @@ inline double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The ratios of the pairs (seconds of A and of B, pair by pair).
+inline Ratios summarise(const std::vector<double>& ra, const std::vector<double>& rb)
+{
+    std::vector<double> r;
+    for (size_t i = 0; i < ra.size() && i < rb.size(); ++i)
+        r.push_back(rb[i] > 0 ? ra[i] / rb[i] : 0);
+    Ratios out;
+    if (r.empty())
+        return out;
+    out.median = median(r);
+    out.min = *std::min_element(r.begin(), r.end());
+    out.max = *std::max_element(r.begin(), r.end());
+    out.medianA = median(ra);
+    out.medianB = median(rb);
+    return out;
+}
+
 template <class F> double secondsOf(F&& f, int reps)
 {
     const auto t0 = std::chrono::steady_clock::now();
@@ -63,33 +80,34 @@ template <class F> double secondsOf(F&& f, int reps)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps;
 }
 
-// Times `a` and `b` (`reps` calls each per sample) in `pairs` interleaved pairs;
-// one warm-up call of each comes first.
-template <class A, class B> Ratios interleave(A&& a, B&& b, int pairs, int reps = 1)
+// Runs `a` and `b` alternately in `pairs` pairs, the order swapped every other
+// pair, after one warm-up call of each. Each returns the seconds of its own
+// subject (the time to a first page, say, rather than the whole call).
+template <class A, class B> Ratios interleaveMeasured(A&& a, B&& b, int pairs)
 {
     a();
     b();
-    std::vector<double> ra, rb, r;
+    std::vector<double> ra, rb;
     for (int i = 0; i < pairs; ++i) {
         double ta, tb;
         if (i % 2 == 0) {
-            ta = secondsOf(a, reps);
-            tb = secondsOf(b, reps);
+            ta = a();
+            tb = b();
         } else {
-            tb = secondsOf(b, reps);
-            ta = secondsOf(a, reps);
+            tb = b();
+            ta = a();
         }
         ra.push_back(ta);
         rb.push_back(tb);
-        r.push_back(tb > 0 ? ta / tb : 0);
     }
-    Ratios out;
-    out.median = median(r);
-    out.min = *std::min_element(r.begin(), r.end());
-    out.max = *std::max_element(r.begin(), r.end());
-    out.medianA = median(ra);
-    out.medianB = median(rb);
-    return out;
+    return summarise(ra, rb);
+}
+
+// Times `a` and `b` (`reps` calls each per sample) in `pairs` interleaved pairs;
+// one warm-up sample of each comes first.
+template <class A, class B> Ratios interleave(A&& a, B&& b, int pairs, int reps = 1)
+{
+    return interleaveMeasured([&] { return secondsOf(a, reps); }, [&] { return secondsOf(b, reps); }, pairs);
 }
 
 // Prints one line: the label, the median ratio with min..max, the medians of A
@@ -103,6 +121,14 @@ inline bool report(
         r.max, r.medianA * scale, unit, r.medianB * scale, unit, atMost ? "<=" : ">=", target, ok ? "met" : "NOT MET");
     std::fflush(stdout);
     return ok;
+}
+
+// The same line for a pair printed for reference, without a target.
+inline void note(const char* label, const Ratios& r, const char* unit = "ms", double scale = 1e3)
+{
+    std::printf("%-46s median %.2fx (%.2f..%.2f)  A %.3f %s  B %.3f %s  (reference, no target)\n", label, r.median,
+        r.min, r.max, r.medianA * scale, unit, r.medianB * scale, unit);
+    std::fflush(stdout);
 }
 
 } // namespace qvbench
