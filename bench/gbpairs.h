@@ -5,6 +5,7 @@
 #include "pairs.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <string>
 #include <vector>
@@ -36,9 +37,15 @@ public:
     }
 };
 
-// Seconds per iteration of the benchmarks whose names match `regex`.
+// Seconds per iteration of the benchmarks whose names match `regex`. Each run
+// starts from a heap whose free memory has gone back to the system: a case
+// run after one that left a large heap behind would otherwise find its memory
+// already mapped, and one run after a case that unmapped its memory would pay
+// for mapping it again (on a virtual machine, page faults can cost more than
+// the work measured).
 inline double runCase(const std::string& regex)
 {
+    malloc_trim(0);
     CaptureReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep, regex);
     return rep.seconds;

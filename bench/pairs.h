@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -72,12 +73,35 @@ inline Ratios summarise(const std::vector<double>& ra, const std::vector<double>
     return out;
 }
 
+// QUILVANE_BENCH_CLOCK=cpu times the process's CPU (all its threads) instead
+// of the wall clock: on a machine other work keeps busy, a side's wall time
+// holds the waits for a core. A side whose work is spread over threads to
+// finish sooner (the XLSX read) is better timed by the wall clock.
+inline bool cpuClock()
+{
+    static const bool cpu = [] {
+        const char* e = std::getenv("QUILVANE_BENCH_CLOCK");
+        return e && std::strcmp(e, "cpu") == 0;
+    }();
+    return cpu;
+}
+
+inline double now()
+{
+    if (cpuClock()) {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 template <class F> double secondsOf(F&& f, int reps)
 {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = now();
     for (int i = 0; i < reps; ++i)
         f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps;
+    return (now() - t0) / reps;
 }
 
 // Runs `a` and `b` alternately in `pairs` pairs, the order swapped every other
@@ -117,8 +141,9 @@ inline bool report(
     const char* label, const Ratios& r, double target, bool atMost = true, const char* unit = "ms", double scale = 1e3)
 {
     const bool ok = atMost ? r.median <= target : r.median >= target;
-    std::printf("%-46s median %.2fx (%.2f..%.2f)  A %.3f %s  B %.3f %s  target %s %.2f: %s\n", label, r.median, r.min,
-        r.max, r.medianA * scale, unit, r.medianB * scale, unit, atMost ? "<=" : ">=", target, ok ? "met" : "NOT MET");
+    std::printf("%-46s median %.2fx (%.2f..%.2f)  A %.3f %s  B %.3f %s  target %s %.2f: %s%s\n", label, r.median, r.min,
+        r.max, r.medianA * scale, unit, r.medianB * scale, unit, atMost ? "<=" : ">=", target, ok ? "met" : "NOT MET",
+        cpuClock() ? " (CPU time)" : "");
     std::fflush(stdout);
     return ok;
 }

@@ -195,14 +195,13 @@ double previewOnce()
     Report r;
     r.loadFromData(kTemplate);
     r.registerDataSet("ds", &d.ds);
-    QElapsedTimer t;
     double seconds = 0;
+    const double t0 = qvbench::now();
     setPreviewHook([&](PreviewWindow& w) {
         if (seconds == 0)
-            seconds = double(t.nsecsElapsed()) / 1e9;
+            seconds = qvbench::now() - t0;
         w.reject();
     });
-    t.start();
     r.showPreview();
     setPreviewHook(nullptr);
     return seconds;
@@ -210,10 +209,9 @@ double previewOnce()
 
 double baselineTwentyPagesTimed()
 {
-    QElapsedTimer t;
-    t.start();
+    const double t0 = qvbench::now();
     baselineTwentyPages();
-    return double(t.nsecsElapsed()) / 1e9;
+    return qvbench::now() - t0;
 }
 
 } // namespace
