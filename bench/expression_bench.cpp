@@ -151,7 +151,8 @@ void streamReaderRows()
         if (x.readNext() != QXmlStreamReader::StartElement || x.name() != u"ROW")
             continue;
         const QXmlStreamAttributes a = x.attributes();
-        rows.push_back({a.value(u"ID").toInt(), a.value(u"NOME").toString(), a.value(u"VALOR").toDouble()});
+        rows.push_back({a.value(QLatin1String("ID")).toInt(), a.value(QLatin1String("NOME")).toString(),
+            a.value(QLatin1String("VALOR")).toDouble()});
     }
     if (x.hasError() || rows.size() != 10000) {
         std::fprintf(stderr, "the XML baseline read %zu rows\n", rows.size());
