@@ -23,6 +23,9 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -338,8 +341,22 @@ int main(int argc, char** argv)
         {"BCD filter / hand loop over the columns", "BM_FilterBcd", "BM_HandLoopFilterBcd", 3.0},
         {"Locate indexed / Locate scanning", "BM_LocateIndexed", "BM_LocateScan", 1.0},
     };
-    for (const auto& c : cases)
-        qvbench::report(c.what, qvbench::interleaveCases(c.a, c.b, pairs), c.limit);
+    // Each case in a process of its own, forked from this one once the packet
+    // is made: what one case leaves behind (a large heap, an opened dataset)
+    // never reaches the next.
+    (void)opened();
+    for (const auto& c : cases) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            qvbench::report(c.what, qvbench::interleaveCases(c.a, c.b, pairs), c.limit);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        int status = 0;
+        if (child > 0)
+            waitpid(child, &status, 0);
+    }
     const auto* t = opened().impl()->table;
     const double mem = double(t->memoryBytes());
     std::printf("%-46s %6.2fx (limit 1.8x) %s   (%.1f MB of rows for %.1f MB of packet)\n",

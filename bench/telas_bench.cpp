@@ -7,7 +7,8 @@
 //            from the stand-in, shown until painted (B); target A/B <= 2, and
 //            the client registry's first open under 0.3 s
 //   growth   the heap held after opening and closing each registered screen
-//            QUILVANE_BENCH_CALLS times (150), per open (target: none)
+//            QUILVANE_BENCH_CALLS times (150), per open, beside a bare dialog
+//            shown and closed as often (target: no more than the bare dialog)
 //   scroll   a grid over 100,000 rows scrolled a page at a time from the
 //            first row to the last, each frame the scroll and its paint (A),
 //            beside a QTableView over a QStandardItemModel of the same rows
@@ -24,6 +25,9 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -192,19 +196,53 @@ void medeAberturas(const QStringList& classes, int pares)
     }
 }
 
-void medeCrescimento(const QStringList& classes, int vezes)
+// What the set-up itself keeps of an open: the message boxes and errors it
+// collects, the access calls it records.
+void esqueceRegistros(AmbienteTelas& ambiente)
+{
+    ambiente.caixas.clear();
+    ambiente.erros.clear();
+    ambiente.acesso.Chamadas.clear();
+}
+
+void medeCrescimento(AmbienteTelas& ambiente, const QStringList& classes, int vezes)
 {
     std::printf("-- heap kept per open and close, %d opens per screen\n", vezes);
+    // The baseline: what showing and closing any dialog keeps on this platform.
+    auto dialogoSimples = [] {
+        auto d = std::make_unique<QDialog>();
+        d->resize(1000, 700);
+        auto* layout = new QVBoxLayout(d.get());
+        layout->addWidget(new QLabel(QStringLiteral("Nome"), d.get()));
+        layout->addWidget(new QLineEdit(d.get()));
+        layout->addWidget(new QPushButton(QStringLiteral("Gravar"), d.get()));
+        d->show();
+        QApplication::processEvents();
+        d->close();
+        d.reset();
+        descarta();
+    };
+    for (int i = 0; i < 3; ++i)
+        dialogoSimples();
+    const size_t antesSimples = heapEmUso();
+    for (int i = 0; i < vezes; ++i)
+        dialogoSimples();
+    const double base = (double(heapEmUso()) - double(antesSimples)) / vezes / 1024.0;
+    std::printf("%-46s %+8.2f KB per open (the baseline)\n", "bare QDialog", base);
     for (const QString& classe : classes) {
         for (int i = 0; i < 3; ++i)
             abreTela(classe); // caches filled once
+        esqueceRegistros(ambiente);
         const size_t antes = heapEmUso();
-        for (int i = 0; i < vezes; ++i)
+        for (int i = 0; i < vezes; ++i) {
             abreTela(classe);
+            esqueceRegistros(ambiente);
+        }
         const size_t depois = heapEmUso();
         const double porAbertura = (double(depois) - double(antes)) / vezes / 1024.0;
-        std::printf("%-46s %+8.2f KB per open (%+.0f KB in all): %s\n", classe.toUtf8().constData(), porAbertura,
-            (double(depois) - double(antes)) / 1024.0, porAbertura <= 1.0 ? "met" : "NOT MET");
+        std::printf("%-46s %+8.2f KB per open (%+.0f KB in all), %.2fx the bare dialog's: %s\n",
+            classe.toUtf8().constData(), porAbertura, (double(depois) - double(antes)) / 1024.0,
+            base > 0 ? porAbertura / base : 0.0, porAbertura <= base + 1.0 ? "met" : "NOT MET");
         std::fflush(stdout);
     }
 }
@@ -296,7 +334,10 @@ int main(int argc, char** argv)
     qvbench::preencheEmpresas(ambiente.app->db(), int(empresas));
     std::printf("companies added: %ld\n", empresas);
     const int pares = qvbench::pairCount(5);
-    const QStringList classes = qv::core::TelasRegistradas();
+    // QUILVANE_BENCH_CLASSES: the screens to measure (names separated by commas).
+    QStringList classes = qv::core::TelasRegistradas();
+    if (const QString so = qEnvironmentVariable("QUILVANE_BENCH_CLASSES"); !so.isEmpty())
+        classes = so.split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QString so = qEnvironmentVariable("QUILVANE_BENCH_TELAS"); // one part: abrir, crescimento, rolagem
     if (so.isEmpty() || so == QLatin1String("abrir"))
         medeAberturas(classes, pares);
@@ -304,7 +345,7 @@ int main(int argc, char** argv)
         medeRolagem(100000, pares);
     if (so.isEmpty() || so == QLatin1String("crescimento")) {
         const char* e = std::getenv("QUILVANE_BENCH_CALLS");
-        medeCrescimento(classes, e && std::atoi(e) > 0 ? std::atoi(e) : 150);
+        medeCrescimento(ambiente, classes, e && std::atoi(e) > 0 ? std::atoi(e) : 150);
     }
     ambiente.TearDown();
     return 0;
