@@ -142,19 +142,27 @@ void baselineTwentyPages()
     g_sink = baselinePdf(20);
 }
 
-void engineOnce()
+// The report of `tmpl` over the rows to PDF; `prepareMs` takes the time of
+// its preparation.
+int reportToPdf(const QByteArray& tmpl, double& prepareMs)
 {
     Data& d = data();
     Report r;
-    r.loadFromData(kTemplate);
+    r.loadFromData(tmpl);
     r.registerDataSet("ds", &d.ds);
     QElapsedTimer tp;
     tp.start();
     r.prepare();
-    g_prepare = tp.nsecsElapsed() / 1e6;
+    prepareMs = tp.nsecsElapsed() / 1e6;
     g_sink = r.exportPdfData();
-    if (r.pageCount() != kPages) {
-        std::fprintf(stderr, "the engine laid out %d pages, not %d\n", r.pageCount(), kPages);
+    return r.pageCount();
+}
+
+void engineOnce()
+{
+    const int pages = reportToPdf(kTemplate, g_prepare);
+    if (pages != kPages) {
+        std::fprintf(stderr, "the engine laid out %d pages, not %d\n", pages, kPages);
         std::abort();
     }
 }
@@ -177,15 +185,7 @@ std::string richTemplate()
 void richOnce()
 {
     static const QByteArray tmpl = QByteArray::fromStdString(richTemplate());
-    Data& d = data();
-    Report r;
-    r.loadFromData(tmpl);
-    r.registerDataSet("ds", &d.ds);
-    QElapsedTimer tp;
-    tp.start();
-    r.prepare();
-    g_richPrepare = tp.nsecsElapsed() / 1e6;
-    g_sink = r.exportPdfData();
+    reportToPdf(tmpl, g_richPrepare);
 }
 
 // Seconds from the call to the first page shown in the preview window.
