@@ -3,8 +3,8 @@
 //                                      into the same typed columns              (<= 1.3x)
 //                                      and vs QJsonDocument parsing it          (<= 1.5x)
 //     (two of its columns BCD amounts in decimal text, one of them negative)
-//   index on a text field             vs the same prefix sort written by hand over
-//                                      the same store                           (<= 1.2x)
+//   index on a text field             vs std::sort over ICU sort keys of the same
+//                                      texts, made beforehand                   (<= 1.2x)
 //                                      and vs std::stable_sort of the keys      (<= 1.2x)
 //   filter of two comparisons         vs a hand-written loop over the engine's
 //                                      own columns, same predicate              (<= 2x)
@@ -20,8 +20,15 @@
 
 #include "gbpairs.h"
 
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 using namespace qv::data;
@@ -153,38 +160,40 @@ void BM_StableSortKeys(benchmark::State& state)
 }
 BENCHMARK(BM_StableSortKeys)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
-// The engine's own way to sort on a text field, written out by hand over the
-// same store: entries of a 4-letter primary prefix and the text, stable-sorted.
-void BM_HandPrefixSort(benchmark::State& state)
+// An independent sort of the same texts: ICU's collator for Brazilian
+// Portuguese makes a sort key per row beforehand (not timed), and std::sort
+// orders the rows by those keys, ties by row number (the index is stable).
+void BM_IcuKeySort(benchmark::State& state)
 {
-    const Table& t = *opened().impl()->table;
-    const Column& c = t.cols[size_t(t.colIndex(QStringLiteral("FUNNOME")))];
-    struct Entry {
-        quint64 prefix;
-        const char16_t* text;
-        uint32_t len;
-        uint32_t row;
-    };
-    std::vector<uint32_t> rows;
+    TClientDataSet& cds = opened();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale("pt", "BR"), status));
+    if (U_FAILURE(status)) {
+        state.SkipWithError("no ICU collator for pt_BR");
+        return;
+    }
+    collator->setStrength(icu::Collator::TERTIARY);
+    std::vector<std::string> keys;
+    keys.reserve(size_t(kRows));
+    for (cds.First(); !cds.Eof(); cds.Next()) {
+        const QString s = cds.FieldByName("FUNNOME")->AsString();
+        const icu::UnicodeString u(reinterpret_cast<const UChar*>(s.utf16()), int32_t(s.size()));
+        std::string key(size_t(collator->getSortKey(u, nullptr, 0)), '\0');
+        collator->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+        keys.push_back(std::move(key));
+    }
+    std::vector<uint32_t> rows(keys.size());
     for (auto _ : state) {
-        rows = t.order;
-        std::vector<Entry> kv(rows.size());
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const uint32_t r = rows[i];
-            const QStringView s = c.text(r);
-            kv[i] = {collationPrefixKey(s), reinterpret_cast<const char16_t*>(s.utf16()), uint32_t(s.size()), r};
-        }
-        std::stable_sort(kv.begin(), kv.end(), [](const Entry& a, const Entry& b) {
-            if (a.prefix != b.prefix)
-                return a.prefix < b.prefix;
-            return collate(QStringView(a.text, a.len), QStringView(b.text, b.len), false) < 0;
-        });
         for (size_t i = 0; i < rows.size(); ++i)
-            rows[i] = kv[i].row;
+            rows[i] = uint32_t(i);
+        std::sort(rows.begin(), rows.end(), [&](uint32_t a, uint32_t b) {
+            const int c = std::strcmp(keys[a].c_str(), keys[b].c_str());
+            return c != 0 ? c < 0 : a < b;
+        });
         benchmark::DoNotOptimize(rows.data());
     }
 }
-BENCHMARK(BM_HandPrefixSort)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_IcuKeySort)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 void BM_IndexOnTextField(benchmark::State& state)
 {
@@ -326,14 +335,28 @@ int main(int argc, char** argv)
     } const cases[] = {
         {"open packet / simdjson On-Demand decode", "BM_OpenPacket", "BM_SimdjsonDecode", 1.3},
         {"open packet / QJsonDocument parse", "BM_OpenPacket", "BM_QJsonDocumentParse", 1.5},
-        {"index on text field / hand prefix sort", "BM_IndexOnTextField", "BM_HandPrefixSort", 1.2},
+        {"index on text field / ICU keys std::sort", "BM_IndexOnTextField", "BM_IcuKeySort", 1.2},
         {"index on text field / std::stable_sort", "BM_IndexOnTextField", "BM_StableSortKeys", 1.2},
         {"filter / hand loop over the columns", "BM_Filter", "BM_HandLoopFilter", 2.0},
         {"BCD filter / hand loop over the columns", "BM_FilterBcd", "BM_HandLoopFilterBcd", 3.0},
         {"Locate indexed / Locate scanning", "BM_LocateIndexed", "BM_LocateScan", 1.0},
     };
-    for (const auto& c : cases)
-        qvbench::report(c.what, qvbench::interleaveCases(c.a, c.b, pairs), c.limit);
+    // Each case in a process of its own, forked from this one once the packet
+    // is made: what one case leaves behind (a large heap, an opened dataset)
+    // never reaches the next.
+    (void)opened();
+    for (const auto& c : cases) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            qvbench::report(c.what, qvbench::interleaveCases(c.a, c.b, pairs), c.limit);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        int status = 0;
+        if (child > 0)
+            waitpid(child, &status, 0);
+    }
     const auto* t = opened().impl()->table;
     const double mem = double(t->memoryBytes());
     std::printf("%-46s %6.2fx (limit 1.8x) %s   (%.1f MB of rows for %.1f MB of packet)\n",

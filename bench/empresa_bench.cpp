@@ -30,29 +30,6 @@ namespace {
 const char* kUser = "bench";
 const char* kPassword = "bench-only";
 
-// Companies of the demo núcleo with names built from a few words, so that a
-// search for one rare word finds a few dozen and a common one thousands.
-void preenche(qv::appserver::Database& db, int total)
-{
-    static const char* const a[] = {"Metalúrgica", "Comércio", "Transportes", "Construtora", "Indústria", "Serviços",
-        "Distribuidora", "Laticínios", "Confecções", "Agropecuária"};
-    static const char* const b[] = {"Alfa", "Horizonte", "Paulista", "Central", "Nova Era", "Boa Vista", "Progresso",
-        "Aurora", "Bandeirante", "Litoral", "Serrana", "Vale Verde"};
-    db.exec(QStringLiteral("BEGIN"));
-    for (int i = 0; i < total; ++i) {
-        const int codigo = 1000 + i;
-        const QString razao = QStringLiteral("%1 %2 %3 Ltda")
-                                  .arg(QString::fromUtf8(a[i % 10]), QString::fromUtf8(b[(i / 10) % 12]))
-                                  .arg(i);
-        db.exec(QStringLiteral(
-                    "INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, TPEEMPRESA, EMPRAZAOSOCIAL, EMPFANTASIA, EMPCNPJ, "
-                    "EMPATIVA, EMPBLOQGERAL) VALUES (?, 1, ?, ?, ?, ?, 1, 0)"),
-            {codigo, 1 + i % 4, razao, razao.left(30),
-                QStringLiteral("%1").arg(10000000000000LL + i, 14, 10, QLatin1Char('0'))});
-    }
-    db.exec(QStringLiteral("COMMIT"));
-}
-
 QJsonObject param(const char* name, const char* type, const QJsonValue& v)
 {
     return {{"name", QLatin1String(name)}, {"type", QLatin1String(type)}, {"value", v}};
@@ -68,7 +45,7 @@ int main(int argc, char** argv)
     qputenv("TEMP", temp.path().toLocal8Bit());
     qv::appserver::AppServer server(qvbench::configDemo(kUser, kPassword), qv::catalog::builtin());
     server.start();
-    preenche(server.db(), int(total));
+    qvbench::preencheEmpresas(server.db(), int(total));
 
     TdmArqMain main;
     qvbench::conectaDemo(main, server.httpPort(), kUser, kPassword);

@@ -1,18 +1,24 @@
-// Filter expressions against the same predicate written by hand, over 100 000 rows
-// stored as QVariants; and the parse of an XML data packet of 10 000 rows.
+// Filter expressions over 100 000 rows stored as QVariants, each beside the
+// same predicate written by hand over the same rows; an aggregate beside the
+// same sum written by hand; and the parse of an XML data packet of 10 000 rows
+// beside a plain QXmlStreamReader pass that reads the same rows' attributes
+// into values of their types. Interleaved pairs (pairs.h), medians and verdicts.
+#include "pairs.h"
 #include "platform/data/expression.h"
 #include "platform/data/xmlpacket.h"
 
-#include <benchmark/benchmark.h>
+#include <QXmlStreamReader>
+
+#include <cstdio>
 
 using namespace qv::data;
 
 namespace {
 
-struct Rows {
+struct ExpressionRows {
     QVector<TFieldDef> defs;
     QVector<QVector<QVariant>> rows;
-    Rows()
+    ExpressionRows()
     {
         TFieldDef id;
         id.name = QStringLiteral("ID");
@@ -31,77 +37,145 @@ struct Rows {
     }
 };
 
-const Rows& data()
+const ExpressionRows& expressionRows()
 {
-    static const Rows r;
+    static const ExpressionRows r;
     return r;
 }
 
-void BM_HandWritten(benchmark::State& state)
+volatile long g_expressionSink = 0;
+
+// The rows the compiled filter matches.
+auto compiledFilter(const char* text)
 {
-    const Rows& d = data();
+    const ExpressionRows& d = expressionRows();
+    auto e = std::make_shared<Expression>(Expression::compileFilter(QString::fromUtf8(text), fieldResolver(d.defs)));
+    return [e, &d] {
+        VariantRowReader r;
+        long count = 0;
+        for (const auto& row : d.rows) {
+            r.setRow(row.constData(), int(row.size()));
+            count += e->matches(r) ? 1 : 0;
+        }
+        g_expressionSink = count;
+    };
+}
+
+// The same predicates by hand: nulls never match, as in the filters.
+void handTwoComparisons()
+{
     const QString carla = QStringLiteral("Carla");
-    for (auto _ : state) {
-        int count = 0;
-        for (const auto& row : d.rows)
-            if (!row[0].isNull() && !row[1].isNull() && row[0].toInt() > 500 && row[1].toString() == carla)
-                ++count;
-        benchmark::DoNotOptimize(count);
-    }
+    long count = 0;
+    for (const auto& row : expressionRows().rows)
+        if (!row[0].isNull() && !row[1].isNull() && row[0].toInt() > 500 && row[1].toString() == carla)
+            ++count;
+    g_expressionSink = count;
 }
-BENCHMARK(BM_HandWritten)->Unit(benchmark::kMillisecond);
 
-void filterBench(benchmark::State& state, const char* text)
+void handLikeAndArithmetic()
 {
-    const Rows& d = data();
-    const Expression e = Expression::compileFilter(QString::fromUtf8(text), fieldResolver(d.defs));
+    long count = 0;
+    for (const auto& row : expressionRows().rows)
+        if (!row[1].isNull() && !row[2].isNull() && row[1].toString().startsWith(QLatin1Char('C'))
+            && row[2].toDouble() * 2 > 100)
+            ++count;
+    g_expressionSink = count;
+}
+
+void handUpperIn()
+{
+    long count = 0;
+    for (const auto& row : expressionRows().rows) {
+        const QString upper = row[1].isNull() ? QString() : row[1].toString().toUpper();
+        const bool in = !row[1].isNull() && (upper == QLatin1String("ANA") || upper == QLatin1String("DAVI"));
+        if (in || (!row[0].isNull() && row[0].toInt() < 10))
+            ++count;
+    }
+    g_expressionSink = count;
+}
+
+void compiledAggregate()
+{
+    static AggregateExpression a
+        = AggregateExpression::compile(QStringLiteral("SUM(VALOR*ID)/COUNT(*)"), fieldResolver(expressionRows().defs));
     VariantRowReader r;
-    for (auto _ : state) {
-        int count = 0;
-        for (const auto& row : d.rows) {
-            r.setRow(row.constData(), int(row.size()));
-            count += e.matches(r) ? 1 : 0;
-        }
-        benchmark::DoNotOptimize(count);
+    a.reset();
+    for (const auto& row : expressionRows().rows) {
+        r.setRow(row.constData(), int(row.size()));
+        a.accumulate(r);
     }
+    g_expressionSink = long(a.result().toDouble());
 }
-BENCHMARK_CAPTURE(filterBench, TwoComparisons, "ID > 500 AND NOME = 'Carla'")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(filterBench, LikeAndArithmetic, "NOME LIKE 'C%' AND VALOR * 2 > 100")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(filterBench, UpperIn, "UPPER(NOME) IN ('ANA', 'DAVI') OR ID < 10")->Unit(benchmark::kMillisecond);
 
-void BM_Aggregate(benchmark::State& state)
+void handAggregate()
 {
-    const Rows& d = data();
-    AggregateExpression a
-        = AggregateExpression::compile(QStringLiteral("SUM(VALOR*ID)/COUNT(*)"), fieldResolver(d.defs));
-    VariantRowReader r;
-    for (auto _ : state) {
-        a.reset();
-        for (const auto& row : d.rows) {
-            r.setRow(row.constData(), int(row.size()));
-            a.accumulate(r);
-        }
-        benchmark::DoNotOptimize(a.result());
+    double sum = 0;
+    long count = 0;
+    for (const auto& row : expressionRows().rows) {
+        if (!row[2].isNull() && !row[0].isNull())
+            sum += row[2].toDouble() * row[0].toInt();
+        ++count;
     }
+    g_expressionSink = long(count ? sum / double(count) : 0);
 }
-BENCHMARK(BM_Aggregate)->Unit(benchmark::kMillisecond);
 
-void BM_XmlPacketParse(benchmark::State& state)
+const QByteArray& xmlPacket()
 {
-    const Rows& d = data();
-    DataPacket p;
-    p.fields = d.defs;
-    for (int i = 0; i < 10000; ++i) {
-        PacketRow row;
-        row.values = QVariantList(d.rows[i].begin(), d.rows[i].end());
-        p.rows.push_back(row);
-    }
-    const QByteArray xml = toXmlPacketUtf8(p);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(parseXmlPacket(xml).rows.size());
+    static const QByteArray xml = [] {
+        const ExpressionRows& d = expressionRows();
+        DataPacket p;
+        p.fields = d.defs;
+        for (int i = 0; i < 10000; ++i) {
+            PacketRow row;
+            row.values = QVariantList(d.rows[i].begin(), d.rows[i].end());
+            p.rows.push_back(row);
+        }
+        return toXmlPacketUtf8(p);
+    }();
+    return xml;
 }
-BENCHMARK(BM_XmlPacketParse)->Unit(benchmark::kMillisecond);
+
+void parsePacket()
+{
+    g_expressionSink = long(parseXmlPacket(xmlPacket()).rows.size());
+}
+
+// Every ROW's attributes read by the toolkit's XML reader into values of the
+// fields' types.
+void streamReaderRows()
+{
+    QXmlStreamReader x(xmlPacket());
+    std::vector<QVariantList> rows;
+    rows.reserve(10000);
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement || x.name() != u"ROW")
+            continue;
+        const QXmlStreamAttributes a = x.attributes();
+        rows.push_back({a.value(QLatin1String("ID")).toInt(), a.value(QLatin1String("NOME")).toString(),
+            a.value(QLatin1String("VALOR")).toDouble()});
+    }
+    if (x.hasError() || rows.size() != 10000) {
+        std::fprintf(stderr, "the XML baseline read %zu rows\n", rows.size());
+        std::abort();
+    }
+    g_expressionSink = long(rows.size());
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main()
+{
+    const int pairs = qvbench::pairCount(9);
+    std::printf("100000 rows of QVariants, %d pairs\n", pairs);
+    qvbench::report("filter ID > 500 AND NOME = 'Carla' / by hand",
+        qvbench::interleave(compiledFilter("ID > 500 AND NOME = 'Carla'"), handTwoComparisons, pairs), 2.0);
+    qvbench::report("filter LIKE and arithmetic / by hand",
+        qvbench::interleave(compiledFilter("NOME LIKE 'C%' AND VALOR * 2 > 100"), handLikeAndArithmetic, pairs), 2.0);
+    qvbench::report("filter UPPER(...) IN (...) OR ... / by hand",
+        qvbench::interleave(compiledFilter("UPPER(NOME) IN ('ANA', 'DAVI') OR ID < 10"), handUpperIn, pairs), 2.0);
+    qvbench::report("aggregate SUM(VALOR*ID)/COUNT(*) / by hand",
+        qvbench::interleave(compiledAggregate, handAggregate, pairs), 2.0);
+    qvbench::report(
+        "XML packet of 10000 rows / QXmlStreamReader", qvbench::interleave(parsePacket, streamReaderRows, pairs), 2.0);
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include "pairs.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <string>
 #include <vector>
@@ -36,9 +37,15 @@ public:
     }
 };
 
-// Seconds per iteration of the benchmarks whose names match `regex`.
+// Seconds per iteration of the benchmarks whose names match `regex`. Each run
+// starts from a heap whose free memory has gone back to the system: a case
+// run after one that left a large heap behind would otherwise find its memory
+// already mapped, and one run after a case that unmapped its memory would pay
+// for mapping it again (on a virtual machine, page faults can cost more than
+// the work measured).
 inline double runCase(const std::string& regex)
 {
+    malloc_trim(0);
     CaptureReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep, regex);
     return rep.seconds;
@@ -48,27 +55,8 @@ inline double runCase(const std::string& regex)
 // iteration over B's, pair by pair.
 inline Ratios interleaveCases(const std::string& a, const std::string& b, int pairs)
 {
-    std::vector<double> ra, rb, r;
-    for (int i = 0; i < pairs; ++i) {
-        double ta, tb;
-        if (i % 2 == 0) {
-            ta = runCase("^" + a + "(/.*)?$");
-            tb = runCase("^" + b + "(/.*)?$");
-        } else {
-            tb = runCase("^" + b + "(/.*)?$");
-            ta = runCase("^" + a + "(/.*)?$");
-        }
-        ra.push_back(ta);
-        rb.push_back(tb);
-        r.push_back(tb > 0 ? ta / tb : 0);
-    }
-    Ratios out;
-    out.median = median(r);
-    out.min = *std::min_element(r.begin(), r.end());
-    out.max = *std::max_element(r.begin(), r.end());
-    out.medianA = median(ra);
-    out.medianB = median(rb);
-    return out;
+    return interleaveMeasured(
+        [&] { return runCase("^" + a + "(/.*)?$"); }, [&] { return runCase("^" + b + "(/.*)?$"); }, pairs);
 }
 
 } // namespace qvbench

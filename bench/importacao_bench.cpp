@@ -1,4 +1,4 @@
-// The employee spreadsheet import of 10,000 rows against the stand-in server (in
+// The employee spreadsheet import (10,000 rows unless --size=N) against the stand-in server (in
 // this process, over loopback HTTP), beside the same employees applied to the
 // same provider as one raw delta, interleaved in pairs in the same run (target:
 // the import at most 2 times the raw delta). Each sample imports new employees
@@ -153,7 +153,9 @@ int main(int argc, char** argv)
         ++amostraB;
     };
     const qvbench::Ratios r = qvbench::interleave(importa, delta, pairs);
-    qvbench::report("import 10,000 employees / one raw delta", r, 2.0, true, "s", 1.0);
+    char rotulo[64];
+    std::snprintf(rotulo, sizeof rotulo, "import %ld employees / one raw delta", linhas);
+    qvbench::report(rotulo, r, 2.0, true, "s", 1.0);
     std::printf("per row: import %.3f ms, raw delta %.3f ms%s\n", r.medianA * 1e3 / double(linhas),
         r.medianB * 1e3 / double(linhas), falhou ? "  (a sample failed)" : "");
     std::printf("round trips per row: import %.4f, raw delta %.4f\n", double(idasA) / double(amostraA) / double(linhas),

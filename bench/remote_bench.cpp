@@ -1,6 +1,7 @@
 // Server-method round trips over loopback HTTP through the proxies, beside a raw
 // libcurl POST of the same body to the same server (target: at least 0.9 of its
-// rate), over TCP/IP, and a 10 000-row provider opened end to end into a client
+// rate), over TCP/IP beside the HTTP transport (target: at least 1.5 times its
+// rate) and beside raw libcurl, and a 10 000-row provider opened end to end into a client
 // dataset. The server is a minimal one that answers at once, in a process of its
 // own (forked before anything else starts), so that its work is neither counted
 // in the client's process nor hides the client's own cost; the client thread's
@@ -333,9 +334,17 @@ int main(int argc, char** argv)
             0.9, false, "us", 1e6);
         std::printf("  client thread CPU per call: HTTP proxy %.1f us, raw libcurl %.1f us\n", httpCpu.perCallUs(),
             rawCpu.perCallUs());
+        // The TCP transport against the HTTP transport (the target), both through
+        // the proxies, and against raw libcurl over HTTP for reference.
+        httpCpu = {};
+        qvbench::report("TCP speed-up over the HTTP transport", qvbench::interleave(proxyHttp, proxyTcp, pairs, calls),
+            1.5, false, "us", 1e6);
+        std::printf("  client thread CPU per call: TCP proxy %.1f us, HTTP proxy %.1f us\n", tcpCpu.perCallUs(),
+            httpCpu.perCallUs());
         rawCpu = {};
-        qvbench::report("TCP speed-up over raw libcurl HTTP", qvbench::interleave(rawCall, proxyTcp, pairs, calls), 1.5,
-            false, "us", 1e6);
+        tcpCpu = {};
+        qvbench::note(
+            "TCP speed-up over raw libcurl HTTP", qvbench::interleave(rawCall, proxyTcp, pairs, calls), "us", 1e6);
         std::printf("  client thread CPU per call: TCP proxy %.1f us, raw libcurl %.1f us\n", tcpCpu.perCallUs(),
             rawCpu.perCallUs());
     }

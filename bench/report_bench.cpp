@@ -1,8 +1,10 @@
 // bench_report: the report engine against a baseline that paints the same text
 // with QPainter straight into QPdfWriter, in the same run.
 //   engine/baseline      a 1,000-page list report to PDF (target: at most 2)
-//   preview/20 pages     the preview's first page shown, against the time of
-//                        20 baseline pages (target: below 1)
+//   rich/baseline        the same with a rich-text memo per row (at most 3)
+//   preview/20 pages     the preview's first page shown, against 20 baseline
+//                        pages painted (target: at most 1)
+// in interleaved pairs (pairs.h).
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
 
@@ -12,7 +14,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <benchmark/benchmark.h>
+#include "pairs.h"
 
 #include <cstdio>
 #include <string>
@@ -74,9 +76,6 @@ Data& data()
     return d;
 }
 
-double g_prepare = 0;
-double g_engine = 0, g_baseline = 0, g_preview = 0;
-
 QFont font(bool bold)
 {
     QFont f(QStringLiteral("DejaVu Sans"));
@@ -86,7 +85,7 @@ QFont font(bool bold)
 }
 
 // The same texts at the same places, painted directly.
-QByteArray baselinePdf()
+QByteArray baselinePdf(int pages)
 {
     Data& d = data();
     QByteArray out;
@@ -103,7 +102,7 @@ QByteArray baselinePdf()
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     int row = 0;
     d.ds.first();
-    for (int page = 0; page < kPages; ++page) {
+    for (int page = 0; page < pages; ++page) {
         if (page)
             w.newPage();
         p.setFont(bold);
@@ -124,54 +123,52 @@ QByteArray baselinePdf()
             d.ds.next();
         }
         p.drawText(QPointF((left + 600) * s, (297 - 10 - 20 + 13) / 25.4 * 96 * s),
-            QStringLiteral("Página %1 de %2").arg(page + 1).arg(kPages));
+            QStringLiteral("Página %1 de %2").arg(page + 1).arg(pages));
     }
     p.end();
     return out;
 }
 
-void BM_Baseline(benchmark::State& state)
+QByteArray g_sink;
+double g_prepare = 0, g_richPrepare = 0;
+
+void baselineOnce()
 {
-    data();
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const QByteArray pdf = baselinePdf();
-        benchmark::DoNotOptimize(pdf.size());
-        state.counters["bytes"] = double(pdf.size());
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        g_baseline = g_baseline == 0 ? t.nsecsElapsed() / 1e6 : std::min(g_baseline, t.nsecsElapsed() / 1e6);
-    }
+    g_sink = baselinePdf(kPages);
 }
 
-void BM_EnginePdf(benchmark::State& state)
+void baselineTwentyPages()
+{
+    g_sink = baselinePdf(20);
+}
+
+// The report of `tmpl` over the rows to PDF; `prepareMs` takes the time of
+// its preparation.
+int reportToPdf(const QByteArray& tmpl, double& prepareMs)
 {
     Data& d = data();
-    int pages = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        Report r;
-        r.loadFromData(kTemplate);
-        r.registerDataSet("ds", &d.ds);
-        QElapsedTimer tp;
-        tp.start();
-        r.prepare();
-        g_prepare = tp.nsecsElapsed() / 1e6;
-        const QByteArray pdf = r.exportPdfData();
-        pages = r.pageCount();
-        benchmark::DoNotOptimize(pdf.size());
-        state.counters["bytes"] = double(pdf.size());
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        g_engine = g_engine == 0 ? t.nsecsElapsed() / 1e6 : std::min(g_engine, t.nsecsElapsed() / 1e6);
+    Report r;
+    r.loadFromData(tmpl);
+    r.registerDataSet("ds", &d.ds);
+    QElapsedTimer tp;
+    tp.start();
+    r.prepare();
+    prepareMs = tp.nsecsElapsed() / 1e6;
+    g_sink = r.exportPdfData();
+    return r.pageCount();
+}
+
+void engineOnce()
+{
+    const int pages = reportToPdf(kTemplate, g_prepare);
+    if (pages != kPages) {
+        std::fprintf(stderr, "the engine laid out %d pages, not %d\n", pages, kPages);
+        std::abort();
     }
-    state.counters["pages"] = pages;
 }
 
 // The same report with the company name as a rich-text memo (bold merge field
 // in an RTF model) in the detail band (target: at most 3x the baseline).
-double g_rich = 0;
-double g_richPrepare = 0;
 std::string richTemplate()
 {
     std::string t = kTemplate;
@@ -185,91 +182,55 @@ std::string richTemplate()
     return t;
 }
 
-void BM_EngineRichPdf(benchmark::State& state)
+void richOnce()
 {
-    Data& d = data();
-    const std::string tmpl = richTemplate();
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        Report r;
-        r.loadFromData(QByteArray::fromStdString(tmpl));
-        r.registerDataSet("ds", &d.ds);
-        QElapsedTimer tp;
-        tp.start();
-        r.prepare();
-        g_richPrepare = tp.nsecsElapsed() / 1e6;
-        const QByteArray pdf = r.exportPdfData();
-        benchmark::DoNotOptimize(pdf.size());
-        state.counters["pages"] = r.pageCount();
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        g_rich = g_rich == 0 ? t.nsecsElapsed() / 1e6 : std::min(g_rich, t.nsecsElapsed() / 1e6);
-    }
+    static const QByteArray tmpl = QByteArray::fromStdString(richTemplate());
+    reportToPdf(tmpl, g_richPrepare);
 }
 
-// Preparation alone (no painting), to see where the engine's time goes.
-void BM_Prepare(benchmark::State& state)
+// Seconds from the call to the first page shown in the preview window.
+double previewOnce()
 {
     Data& d = data();
-    for (auto _ : state) {
-        Report r;
-        r.loadFromData(kTemplate);
-        r.registerDataSet("ds", &d.ds);
-        r.prepare();
-        benchmark::DoNotOptimize(r.pageCount());
-    }
+    Report r;
+    r.loadFromData(kTemplate);
+    r.registerDataSet("ds", &d.ds);
+    double seconds = 0;
+    const double t0 = qvbench::now();
+    setPreviewHook([&](PreviewWindow& w) {
+        if (seconds == 0)
+            seconds = qvbench::now() - t0;
+        w.reject();
+    });
+    r.showPreview();
+    setPreviewHook(nullptr);
+    return seconds;
 }
 
-void BM_PreviewFirstPage(benchmark::State& state)
+double baselineTwentyPagesTimed()
 {
-    Data& d = data();
-    for (auto _ : state) {
-        Report r;
-        r.loadFromData(kTemplate);
-        r.registerDataSet("ds", &d.ds);
-        QElapsedTimer t;
-        double ms = 0;
-        setPreviewHook([&](PreviewWindow& w) {
-            if (ms == 0)
-                ms = t.nsecsElapsed() / 1e6;
-            w.reject();
-        });
-        t.start();
-        r.showPreview();
-        setPreviewHook(nullptr);
-        state.SetIterationTime(ms / 1e3);
-        g_preview = g_preview == 0 ? ms : std::min(g_preview, ms);
-    }
+    const double t0 = qvbench::now();
+    baselineTwentyPages();
+    return qvbench::now() - t0;
 }
 
 } // namespace
-
-BENCHMARK(BM_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EnginePdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EngineRichPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PreviewFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_baseline > 0 && g_engine > 0)
-        std::printf("report to PDF, %d pages: engine %.0f ms (of which preparation %.0f ms), baseline %.0f ms, ratio "
-                    "%.2f (target <= 2)\n",
-            kPages, g_engine, g_prepare, g_baseline, g_engine / g_baseline);
-    if (g_baseline > 0 && g_rich > 0)
-        std::printf("report with rich-text memos to PDF: engine %.0f ms (of which preparation %.0f ms), baseline %.0f "
-                    "ms, ratio %.2f (target <= 3)\n",
-            g_rich, g_richPrepare, g_baseline, g_rich / g_baseline);
-    if (g_baseline > 0 && g_preview > 0) {
-        const double twenty = g_baseline / kPages * 20;
-        std::printf("preview first page: %.1f ms, 20 baseline pages %.1f ms, ratio %.2f (target < 1)\n", g_preview,
-            twenty, g_preview / twenty);
-    }
+    data(); // the rows are made before the timings
+    const int pairs = qvbench::pairCount(5);
+    std::printf("%d pages of %d rows, %d pairs\n", kPages, data().rowsPerPage, pairs);
+    const qvbench::Ratios pdf = qvbench::interleave(engineOnce, baselineOnce, pairs);
+    qvbench::report("report to PDF / QPainter into QPdfWriter", pdf, 2.0);
+    std::printf("  of which preparation %.0f ms (last sample)\n", g_prepare);
+    const qvbench::Ratios rich = qvbench::interleave(richOnce, baselineOnce, pairs);
+    qvbench::report("rich-text report to PDF / QPainter", rich, 3.0);
+    std::printf("  of which preparation %.0f ms (last sample)\n", g_richPrepare);
+    const qvbench::Ratios preview = qvbench::interleaveMeasured(previewOnce, baselineTwentyPagesTimed, pairs);
+    qvbench::report("preview first page / 20 QPainter pages", preview, 1.0);
     return 0;
 }

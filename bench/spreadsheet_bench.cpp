@@ -1,6 +1,9 @@
 // bench_spreadsheet: time to read an N x 32 XLSX sheet into cells (N from
-// --size=N or QUILVANE_BENCH_ROWS, 50,000 by default), against the time libzip
-// alone takes to inflate that sheet's XML (the baseline), in interleaved pairs.
+// --size=N or QUILVANE_BENCH_ROWS, 50,000 by default), against raw zlib
+// inflating that sheet's XML (the baseline), in interleaved pairs. The baseline
+// is written here over zlib alone: the archive read from the file, the entry
+// found through the central directory, inflated into a fresh buffer and its
+// CRC checked; it shares no code with the reader.
 #include "pairs.h"
 #include "platform/io/spreadsheet.h"
 #include "platform/io/spreadsheet_p.h"
@@ -8,8 +11,13 @@
 #include "platform/io/zip.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
+#include <zlib.h>
+
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -67,7 +75,82 @@ const QString& workbookPath()
     return path;
 }
 
+quint32 le32(const unsigned char* p)
+{
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+quint16 le16(const unsigned char* p)
+{
+    return quint16(p[0] | p[1] << 8);
+}
+
+[[noreturn]] void baselineFails(const char* why)
+{
+    std::fprintf(stderr, "raw inflate: %s\n", why);
+    std::abort();
+}
+
+// The sheet's XML by zlib alone: the file read whole, the entry found in the
+// central directory, its deflated bytes inflated into a new buffer of the
+// declared size and the CRC compared with the directory's.
 void inflateOnce()
+{
+    const QByteArray path = QFile::encodeName(workbookPath());
+    std::FILE* f = std::fopen(path.constData(), "rb");
+    if (!f)
+        baselineFails("open");
+    std::fseek(f, 0, SEEK_END);
+    const long fileSize = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    std::unique_ptr<unsigned char[]> file(new unsigned char[size_t(fileSize)]);
+    if (std::fread(file.get(), 1, size_t(fileSize), f) != size_t(fileSize))
+        baselineFails("read");
+    std::fclose(f);
+    const unsigned char* eocd = nullptr;
+    for (long i = fileSize - 22; i >= 0 && i >= fileSize - 22 - 65535; --i) {
+        if (le32(file.get() + i) == 0x06054b50) {
+            eocd = file.get() + i;
+            break;
+        }
+    }
+    if (!eocd)
+        baselineFails("no end of central directory");
+    const unsigned entries = le16(eocd + 10);
+    const unsigned char* cd = file.get() + le32(eocd + 16);
+    static const char kName[] = "xl/worksheets/sheet1.xml";
+    for (unsigned e = 0; e < entries; ++e) {
+        if (le32(cd) != 0x02014b50)
+            baselineFails("bad central directory");
+        const unsigned nameLen = le16(cd + 28), extraLen = le16(cd + 30), commentLen = le16(cd + 32);
+        if (nameLen == sizeof kName - 1 && std::memcmp(cd + 46, kName, nameLen) == 0) {
+            const quint32 crc = le32(cd + 16), packed = le32(cd + 20), size = le32(cd + 24);
+            const unsigned char* local = file.get() + le32(cd + 42);
+            if (le32(local) != 0x04034b50 || le16(cd + 10) != 8)
+                baselineFails("not a deflated local entry");
+            const unsigned char* data = local + 30 + le16(local + 26) + le16(local + 28);
+            std::unique_ptr<unsigned char[]> out(new unsigned char[size]);
+            z_stream z{};
+            if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+                baselineFails("inflateInit2");
+            z.next_in = const_cast<unsigned char*>(data);
+            z.avail_in = packed;
+            z.next_out = out.get();
+            z.avail_out = size;
+            const int rc = inflate(&z, Z_FINISH);
+            inflateEnd(&z);
+            if (rc != Z_STREAM_END || z.total_out != size)
+                baselineFails("inflate");
+            if (crc32(crc32(0, nullptr, 0), out.get(), size) != crc)
+                baselineFails("CRC");
+            return;
+        }
+        cd += 46 + nameLen + extraLen + commentLen;
+    }
+    baselineFails("entry not found");
+}
+
+// The same inflate through the project's zip reader, for comparison.
+void zipReaderInflateOnce()
 {
     qv::io::ZipReader zip(workbookPath());
     const QByteArray xml = zip.read(QStringLiteral("xl/worksheets/sheet1.xml"));
@@ -122,13 +205,16 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     (void)workbookPath(); // the file is written before the timings
     std::printf("sheet: %d rows x %d columns\n", kRows, kColumns);
-    const qvbench::Ratios r = qvbench::interleave(readOnce, inflateOnce, qvbench::pairCount(7));
-    qvbench::report("XLSX read into cells / inflate only", r, 2.0);
+    const int pairs = qvbench::pairCount(7);
+    const qvbench::Ratios r = qvbench::interleave(readOnce, inflateOnce, pairs);
+    qvbench::report("XLSX read into cells / raw zlib inflate", r, 2.0);
     // What bounds it: the parts, each beside the same inflate.
-    const qvbench::Ratios open = qvbench::interleave(openOnly, inflateOnce, qvbench::pairCount(7));
-    const qvbench::Ratios scan = qvbench::interleave(scanOnly, inflateOnce, qvbench::pairCount(7));
-    std::printf("  parts: workbook open %.1f ms (%.2fx inflate), scan of the inflated XML alone %.1f ms (%.2fx), "
-                "inflate %.1f ms\n",
-        open.medianA * 1e3, open.median, scan.medianA * 1e3, scan.median, r.medianB * 1e3);
+    const qvbench::Ratios zip = qvbench::interleave(zipReaderInflateOnce, inflateOnce, pairs);
+    const qvbench::Ratios open = qvbench::interleave(openOnly, inflateOnce, pairs);
+    const qvbench::Ratios scan = qvbench::interleave(scanOnly, inflateOnce, pairs);
+    std::printf("  parts: zip reader's inflate %.1f ms (%.2fx raw zlib), workbook open %.1f ms (%.2fx), scan of the "
+                "inflated XML alone %.1f ms (%.2fx), raw zlib %.1f ms\n",
+        zip.medianA * 1e3, zip.median, open.medianA * 1e3, open.median, scan.medianA * 1e3, scan.median,
+        r.medianB * 1e3);
     return 0;
 }

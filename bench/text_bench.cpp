@@ -1,6 +1,7 @@
 // RTF read and write of a 200-page model (formatted paragraphs, a table every
-// few pages), beside loading the same text as HTML into QTextDocument: the
-// baseline is the toolkit's own rich-text import.
+// few pages), beside loading the same text as HTML into QTextDocument (and
+// writing it back as HTML): the baseline is the toolkit's own rich-text import
+// and export. Interleaved pairs (pairs.h), medians and verdicts.
 #include "platform/text/rtf.h"
 
 #include <QGuiApplication>
@@ -8,7 +9,9 @@
 #include <QTextDocument>
 #include <QTextTable>
 
-#include <benchmark/benchmark.h>
+#include "pairs.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -70,47 +73,47 @@ const Model& model()
     return m;
 }
 
-void BM_HtmlLoad(benchmark::State& state)
-{
-    const QString& html = model().html;
-    for (auto _ : state) {
-        QTextDocument doc;
-        doc.setHtml(html);
-        benchmark::DoNotOptimize(doc.characterCount());
-    }
-}
-BENCHMARK(BM_HtmlLoad)->Unit(benchmark::kMillisecond);
+volatile int g_textSink = 0;
 
-void BM_RtfRead(benchmark::State& state)
+void htmlLoad()
 {
-    const QByteArray& rtf = model().rtf;
-    for (auto _ : state) {
-        QTextDocument doc;
-        qv::text::readRtf(rtf, &doc);
-        benchmark::DoNotOptimize(doc.characterCount());
-    }
-    state.counters["bytes"] = double(rtf.size());
+    QTextDocument doc;
+    doc.setHtml(model().html);
+    g_textSink = doc.characterCount();
 }
-BENCHMARK(BM_RtfRead)->Unit(benchmark::kMillisecond);
 
-void BM_RtfReadWrite(benchmark::State& state)
+void rtfRead()
 {
-    const QByteArray& rtf = model().rtf;
-    for (auto _ : state) {
-        QTextDocument doc;
-        qv::text::readRtf(rtf, &doc);
-        benchmark::DoNotOptimize(qv::text::writeRtf(&doc).size());
-    }
+    QTextDocument doc;
+    qv::text::readRtf(model().rtf, &doc);
+    g_textSink = doc.characterCount();
 }
-BENCHMARK(BM_RtfReadWrite)->Unit(benchmark::kMillisecond);
+
+// The baseline of the round trip: the same HTML loaded and written back.
+void htmlLoadAndWrite()
+{
+    QTextDocument doc;
+    doc.setHtml(model().html);
+    g_textSink = int(doc.toHtml().size());
+}
+
+void rtfReadAndWrite()
+{
+    QTextDocument doc;
+    qv::text::readRtf(model().rtf, &doc);
+    g_textSink = int(qv::text::writeRtf(&doc).size());
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int pairs = qvbench::pairCount(7);
+    std::printf("200-page model: %.1f MB of RTF, %.1f MB of HTML, %d pairs\n", model().rtf.size() / 1048576.0,
+        model().html.toUtf8().size() / 1048576.0, pairs);
+    qvbench::report("RTF read / HTML load into QTextDocument", qvbench::interleave(rtfRead, htmlLoad, pairs), 1.5);
+    qvbench::report(
+        "RTF read and write / HTML load and write", qvbench::interleave(rtfReadAndWrite, htmlLoadAndWrite, pairs), 1.5);
     return 0;
 }

@@ -38,6 +38,13 @@ bool TelaRegistrada(const QString& classe)
     return telas().contains(classe);
 }
 
+QStringList TelasRegistradas()
+{
+    QStringList classes = telas().keys();
+    classes.sort();
+    return classes;
+}
+
 std::unique_ptr<QDialog> CriaTela(const QString& classe, QWidget* dono)
 {
     const auto it = telas().constFind(classe);

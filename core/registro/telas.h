@@ -7,6 +7,7 @@
 // registered stays disabled.
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -18,6 +19,8 @@ using Rotina = std::function<void()>;
 
 void RegistraTela(const QString& classe, FabricaTela fabrica);
 bool TelaRegistrada(const QString& classe);
+// The class names registered, sorted.
+QStringList TelasRegistradas();
 // A new form of the class (the caller owns it); nullptr when unknown.
 std::unique_ptr<QDialog> CriaTela(const QString& classe, QWidget* dono = nullptr);
 

@@ -139,9 +139,49 @@ bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
-bool isNameChar(char c)
+// Bytes that end a tag's or an attribute's name: spaces and markup.
+struct NameStops {
+    bool stop[256] = {};
+    constexpr NameStops()
+    {
+        for (const char c : {' ', '\t', '\r', '\n', '>', '/', '=', '<', '"', '\''})
+            stop[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr NameStops kNameStops;
+
+inline bool isNameChar(char c)
 {
-    return !isSpace(c) && c != '>' && c != '/' && c != '=' && c != '<' && c != '"' && c != '\'';
+    return !kNameStops.stop[static_cast<unsigned char>(c)];
+}
+
+// The first `c` in [p, end), or null: a plain loop, as the spans searched
+// inside a tag or a value are a few bytes long.
+inline const char* findByte(const char* p, const char* end, char c)
+{
+    for (; p < end; ++p) {
+        if (*p == c)
+            return p;
+    }
+    return nullptr;
+}
+
+// A value of up to 15 digits, with an optional minus sign, is exactly the
+// integer it spells: read without the general conversion.
+inline bool smallInteger(std::string_view v, double& out)
+{
+    size_t i = !v.empty() && v[0] == '-' ? 1 : 0;
+    if (v.size() == i || v.size() - i > 15)
+        return false;
+    qint64 n = 0;
+    for (; i < v.size(); ++i) {
+        const unsigned d = unsigned(v[i] - '0');
+        if (d > 9)
+            return false;
+        n = n * 10 + qint64(d);
+    }
+    out = v[0] == '-' ? -double(n) : double(n);
+    return true;
 }
 
 // Thrown inside the scanner when an item runs past the bytes inflated so far
@@ -322,12 +362,12 @@ private:
                 damaged("atributo malformado");
             const char quote = *m_p++;
             const char* vs = m_p;
-            const void* q = std::memchr(m_p, quote, size_t(m_end - m_p));
+            const char* q = findByte(m_p, m_end, quote);
             if (!q && !m_final)
                 throw NeedMore{};
             if (!q)
                 damaged("documento incompleto");
-            m_p = static_cast<const char*>(q);
+            m_p = q;
             m_attributes.push_back({attrName, std::string_view(vs, size_t(m_p - vs))});
             ++m_p;
         }
@@ -339,16 +379,15 @@ private:
     bool plainValueCell()
     {
         needBytes(3);
-        if (size_t(m_end - m_p) < 3 || std::memcmp(m_p, "<v>", 3) != 0)
+        if (size_t(m_end - m_p) < 3 || m_p[0] != '<' || m_p[1] != 'v' || m_p[2] != '>')
             return false;
         const char* vs = m_p + 3;
-        const void* lt = std::memchr(vs, '<', size_t(m_end - vs));
-        if (!lt) {
+        const char* ve = findByte(vs, m_end, '<');
+        if (!ve) {
             if (!m_final)
                 throw NeedMore{};
             return false;
         }
-        const char* ve = static_cast<const char*>(lt);
         if (size_t(m_end - ve) < 8) {
             if (!m_final)
                 throw NeedMore{};
@@ -361,10 +400,9 @@ private:
             return false;
         m_rootSeen = true;
         beginCell(m_attributes);
-        m_value.assign(value);
         m_hasValue = true;
         m_p = ve + 8;
-        endCell();
+        endCell(value);
         return true;
     }
 
@@ -437,11 +475,12 @@ private:
             damaged("colunas demais");
     }
 
-    void endCell()
+    // `value` is the text of the cell's <v>.
+    void endCell(std::string_view value)
     {
         m_capture = nullptr;
         m_inCell = false;
-        storeCell();
+        storeCell(value);
         if (m_sheet.storedCells() > kMaxCells)
             damaged("células demais");
     }
@@ -520,16 +559,16 @@ private:
             m_inIs = false;
             m_hasInline = true;
         } else if (name == "c") {
-            endCell();
+            endCell(m_value);
         }
     }
 
-    QString text(const std::string& s) const { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+    QString text(std::string_view s) const { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-    void storeCell()
+    void storeCell(std::string_view value)
     {
         const int row = m_row, column = m_column;
-        const std::string_view v = trim(m_value);
+        const std::string_view v = trim(value);
         switch (m_kind) {
         case Kind::Shared: {
             if (!m_hasValue)
@@ -543,19 +582,19 @@ private:
         case Kind::Inline:
             if (m_hasInline)
                 return m_sheet.setCell(row, column, Cell::makeText(text(m_inline)));
-            return m_sheet.setCell(row, column, m_hasValue ? Cell::makeText(text(m_value)) : Cell());
+            return m_sheet.setCell(row, column, m_hasValue ? Cell::makeText(text(value)) : Cell());
         case Kind::String:
-            return m_sheet.setCell(row, column, m_hasValue ? Cell::makeText(text(m_value)) : Cell());
+            return m_sheet.setCell(row, column, m_hasValue ? Cell::makeText(text(value)) : Cell());
         case Kind::Boolean:
             if (!m_hasValue)
                 return m_sheet.setCell(row, column, {});
             return m_sheet.setValue(row, column, Cell::Type::Boolean, (v == "1" || v == "true") ? 1 : 0);
         case Kind::Error:
-            return m_sheet.setCell(row, column, m_hasValue ? Cell::makeError(text(m_value)) : Cell());
+            return m_sheet.setCell(row, column, m_hasValue ? Cell::makeError(text(value)) : Cell());
         case Kind::Date: {
             if (!m_hasValue)
                 return m_sheet.setCell(row, column, {});
-            const QString s = text(m_value).trimmed();
+            const QString s = text(value).trimmed();
             QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
             if (!dt.isValid())
                 dt = QDateTime(QDate::fromString(s, Qt::ISODate), QTime(0, 0));
@@ -566,12 +605,14 @@ private:
             if (!m_hasValue || v.empty())
                 return m_sheet.setCell(row, column, {});
             double number = 0;
-            const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
-            if (ec != std::errc() || ptr != v.data() + v.size()) {
-                bool ok = false;
-                number = QByteArray(v.data(), qsizetype(v.size())).toDouble(&ok);
-                if (!ok)
-                    return m_sheet.setCell(row, column, Cell::makeText(text(m_value)));
+            if (!smallInteger(v, number)) {
+                const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
+                if (ec != std::errc() || ptr != v.data() + v.size()) {
+                    bool ok = false;
+                    number = QByteArray(v.data(), qsizetype(v.size())).toDouble(&ok);
+                    if (!ok)
+                        return m_sheet.setCell(row, column, Cell::makeText(text(value)));
+                }
             }
             if (m_style >= 0 && m_style < m_ctx.dateStyles->size() && m_ctx.dateStyles->at(m_style))
                 return m_sheet.setValue(row, column, Cell::Type::Date, m_ctx.date1904 ? number + 1462 : number);

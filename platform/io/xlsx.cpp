@@ -158,22 +158,19 @@ public:
         return m_available;
     }
 
-    // On the inflating thread.
+    // On the inflating thread: inflated straight into the buffer, never past it
+    // whatever the archive says.
     void produce(const ZipReader& zip, const QString& name)
     {
         struct Cancelled { };
         try {
-            zip.readChunks(name, qint64(m_capacity), [this](const char* p, qint64 n) {
+            zip.readInto(name, m_buffer.get(), qint64(m_capacity), [this](qint64 written) {
                 if (m_cancel.load(std::memory_order_relaxed))
                     throw Cancelled{};
-                if (size_t(n) > m_capacity - m_written) // never past the buffer, whatever the archive says
-                    throw IoError(QStringLiteral("a parte é maior do que declara"));
-                std::memcpy(m_buffer.get() + m_written, p, size_t(n));
-                m_written += size_t(n);
                 bool wake;
                 {
                     std::lock_guard<std::mutex> lock(m_mutex);
-                    m_available = m_written;
+                    m_available = size_t(written);
                     wake = m_wanted != 0 && m_available >= m_wanted;
                 }
                 if (wake)
@@ -196,7 +193,6 @@ public:
 private:
     std::unique_ptr<char[]> m_buffer;
     const size_t m_capacity;
-    size_t m_written = 0; // the inflating thread's own count
     std::mutex m_mutex;
     std::condition_variable m_changed;
     size_t m_available = 0;

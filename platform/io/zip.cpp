@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace qv::io {
 
@@ -178,12 +182,130 @@ QByteArray ZipReader::read(int index, qint64 maxBytes) const
 {
     QByteArray out;
     zip_stat_t st;
-    // The declared size is only a hint for the buffer: a damaged archive may lie about it.
+    // The declared size is only a hint for the buffer: a damaged archive may lie
+    // about it, and the entry may not inflate to more than it declares.
     if (index >= 0 && index < count() && zip_stat_index(d->archive, zip_uint64_t(index), 0, &st) == 0
-        && (st.valid & ZIP_STAT_SIZE) && st.size <= zip_uint64_t(qMin(maxBytes, qint64(64) << 20)))
-        out.reserve(qsizetype(st.size));
+        && (st.valid & ZIP_STAT_SIZE) && st.size <= zip_uint64_t(qMin(maxBytes, qint64(64) << 20))) {
+        out.resize(qsizetype(st.size));
+        out.resize(qsizetype(readInto(index, out.data(), qint64(st.size), nullptr)));
+        return out;
+    }
     stream(index, maxBytes, [&](const char* data, qint64 n) { out.append(data, qsizetype(n)); });
     return out;
+}
+
+qint64 ZipReader::readInto(
+    const QString& name, char* dest, qint64 capacity, const std::function<void(qint64)>& progress) const
+{
+    const zip_int64_t index = zip_name_locate(d->archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+    if (index < 0)
+        failRead(d->label, QStringLiteral("não contém \"%1\"").arg(name));
+    return readInto(int(index), dest, capacity, progress);
+}
+
+qint64 ZipReader::readInto(int index, char* dest, qint64 capacity, const std::function<void(qint64)>& progress) const
+{
+    zip_stat_t st;
+    if (index < 0 || index >= count() || zip_stat_index(d->archive, zip_uint64_t(index), 0, &st) != 0)
+        failRead(d->label, QStringLiteral("entrada %1 inexistente").arg(index));
+    constexpr zip_uint64_t kKnown
+        = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+    if ((st.valid & kKnown) == kKnown && st.comp_method == ZIP_CM_DEFLATE && st.encryption_method == ZIP_EM_NONE)
+        return inflateInto(index, dest, capacity, progress);
+    // Stored, encrypted or otherwise compressed entries go through libzip.
+    qint64 written = 0;
+    stream(index, capacity, [&](const char* p, qint64 n) {
+        if (n > capacity - written)
+            failRead(d->label, QStringLiteral("a entrada %1 é maior do que declara").arg(index));
+        std::memcpy(dest + written, p, size_t(n));
+        written += n;
+        if (progress)
+            progress(written);
+    });
+    return written;
+}
+
+qint64 ZipReader::inflateInto(int index, char* dest, qint64 capacity, const std::function<void(qint64)>& progress) const
+{
+    zip_stat_t st;
+    zip_stat_index(d->archive, zip_uint64_t(index), 0, &st);
+    const QString name = QString::fromUtf8(st.name ? st.name : "");
+    if (st.size > zip_uint64_t(capacity))
+        failRead(d->label,
+            QStringLiteral("a entrada \"%1\" é grande demais (%2 MB; o limite é %3 MB)")
+                .arg(name)
+                .arg(qint64(st.size >> 20))
+                .arg(capacity >> 20));
+    const auto damaged = [&](const QString& why) {
+        failRead(d->label, QStringLiteral("a entrada \"%1\" está danificada (%2)").arg(name, why));
+    };
+    // The stored bytes as they are in the archive, inflated here.
+    zip_file_t* file = zip_fopen_index(d->archive, zip_uint64_t(index), ZIP_FL_COMPRESSED);
+    if (!file)
+        failRead(d->label, zipErrorText(zip_get_error(d->archive)));
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+        zip_fclose(file);
+        failRead(d->label, QStringLiteral("memória insuficiente"));
+    }
+    struct Close {
+        zip_file_t* f;
+        z_stream& z;
+        ~Close()
+        {
+            inflateEnd(&z);
+            zip_fclose(f);
+        }
+    } close{file, z};
+    // Never past what the entry declares: more is a damaged or hostile archive.
+    const qint64 limit = qint64(st.size);
+    constexpr qint64 kStretch = qint64(256) << 10;
+    unsigned char input[65536];
+    zip_uint64_t readIn = 0;
+    uLong crc = crc32(0, nullptr, 0);
+    qint64 written = 0;
+    for (;;) {
+        if (z.avail_in == 0) {
+            const zip_int64_t got = zip_fread(file, input, sizeof input);
+            if (got < 0)
+                failRead(d->label, zipErrorText(zip_file_get_error(file)));
+            if (got == 0)
+                damaged(QStringLiteral("dados incompletos"));
+            readIn += zip_uint64_t(got);
+            if (readIn > st.comp_size)
+                damaged(QStringLiteral("dados além do tamanho compactado"));
+            z.next_in = input;
+            z.avail_in = uInt(got);
+        }
+        const qint64 room = std::min(limit - written, kStretch);
+        unsigned char probe;
+        // With the declared size written, one byte more is asked for: the stream
+        // must end there.
+        z.next_out = room > 0 ? reinterpret_cast<unsigned char*>(dest + written) : &probe;
+        z.avail_out = room > 0 ? uInt(room) : 1;
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+            damaged(QString::fromLatin1(z.msg ? z.msg : "inflate"));
+        if (room == 0) {
+            if (z.avail_out == 0)
+                failRead(d->label, QStringLiteral("a entrada %1 é maior do que declara").arg(index));
+        } else {
+            const qint64 n = room - qint64(z.avail_out);
+            crc = crc32(crc, reinterpret_cast<const unsigned char*>(dest + written), uInt(n));
+            written += n;
+            if (progress && n > 0)
+                progress(written);
+        }
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc == Z_BUF_ERROR && z.avail_in > 0)
+            damaged(QStringLiteral("inflate"));
+    }
+    if (written != limit)
+        damaged(QStringLiteral("tamanho diferente do declarado"));
+    if (crc != st.crc)
+        damaged(QStringLiteral("CRC"));
+    return written;
 }
 
 bool ZipReader::isSafeEntryName(const QString& name)

@@ -29,6 +29,11 @@ public:
     QByteArray read(int index, qint64 maxBytes = kDefaultMaxRead) const;
     // The same, handed to sink chunk by chunk as it inflates (same checks).
     void readChunks(const QString& name, qint64 maxBytes, const std::function<void(const char*, qint64)>& sink) const;
+    // The same, inflated straight into `dest` (room for `capacity` bytes), with
+    // the checks of read() and `capacity` as the cap; returns the entry's size.
+    // `progress` is told the count written so far after each stretch of bytes.
+    qint64 readInto(
+        const QString& name, char* dest, qint64 capacity, const std::function<void(qint64)>& progress = nullptr) const;
     // Extracts every entry below `folder` (created when missing) and returns the
     // paths written. Entries are inflated straight to disk, never whole in
     // memory. The extraction fails before anything is written when an entry
@@ -49,6 +54,9 @@ private:
     ZipReader();
     // Inflates an entry chunk by chunk into sink; raises past maxBytes.
     void stream(int index, qint64 maxBytes, const std::function<void(const char*, qint64)>& sink) const;
+    qint64 readInto(int index, char* dest, qint64 capacity, const std::function<void(qint64)>& progress) const;
+    // readInto() for a deflated entry: zlib inflates the stored bytes into dest.
+    qint64 inflateInto(int index, char* dest, qint64 capacity, const std::function<void(qint64)>& progress) const;
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -255,3 +255,99 @@ TEST(Zip, FailedExtractionRemovesWhatItWroteAndSizesAreCapped)
     EXPECT_EQ(QFileInfo(written[0]).size(), big.size());
     EXPECT_EQ(listing(dir.filePath("ok")), QStringList{"grande.bin"});
 }
+
+namespace {
+// Sets a 32-bit field of the index-th entry in both its local and its central
+// header (offsets from each header's signature).
+void patchBothHeaders(QByteArray& zip, int index, int localOffset, int centralOffset, quint32 value)
+{
+    for (const QByteArray& sig : {QByteArray("PK\x03\x04"), QByteArray("PK\x01\x02")}) {
+        qsizetype at = -1;
+        for (int i = 0; i <= index; ++i)
+            at = zip.indexOf(sig, at + 1);
+        ASSERT_GE(at, 0);
+        const qsizetype field = at + (sig[2] == 3 ? localOffset : centralOffset);
+        for (int b = 0; b < 4; ++b)
+            zip[field + b] = char((value >> (8 * b)) & 0xFF);
+    }
+}
+} // namespace
+
+// Entries are inflated into a buffer of the size the archive declares: more
+// bytes, fewer bytes, a wrong CRC or damaged deflate data fail the read, as
+// does a declared size over the caller's room; stored entries read the same.
+TEST(Zip, ReadsIntoABufferCheckSizeAndCrcAgainstTheArchive)
+{
+    QTemporaryDir dir;
+    QByteArray big;
+    for (int i = 0; i < 400000; ++i)
+        big += QByteArray::number(i * 7) + ',';
+    const QString good = dir.filePath("bom.zip");
+    rawZip(good, {{"um.txt", "1"}, {"dados.csv", big}});
+    const QByteArray bytes = readFile(good);
+
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"declares less than it holds", [](QByteArray& z) { patchBothHeaders(z, 1, 22, 24, 1 << 20); },
+            "maior do que declara"},
+        {"declares more than it holds",
+            [&](QByteArray& z) { patchBothHeaders(z, 1, 22, 24, quint32(big.size() + 10)); }, "danificada"},
+        {"wrong CRC", [](QByteArray& z) { patchBothHeaders(z, 1, 14, 16, 0x12345678); }, "CRC"},
+        {"damaged deflate data",
+            [](QByteArray& z) {
+                for (qsizetype i = z.size() / 2; i < z.size() / 2 + 64; ++i)
+                    z[i] = char(z[i] ^ 0x5A);
+            },
+            "Não foi possível ler"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray z = bytes;
+        c.damage(z);
+        const QString path = dir.filePath("ruim.zip");
+        writeFile(path, z);
+        QString why;
+        try {
+            (void)ZipReader(path).read(QStringLiteral("dados.csv"));
+        } catch (const IoError& e) {
+            why = e.message();
+        }
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.want))) << why.toStdString();
+    }
+
+    const ZipReader r(good);
+    QByteArray into(big.size(), '\0');
+    qint64 last = 0;
+    int calls = 0;
+    EXPECT_EQ(r.readInto(QStringLiteral("dados.csv"), into.data(), into.size(),
+                  [&](qint64 n) {
+                      EXPECT_GT(n, last);
+                      last = n;
+                      ++calls;
+                  }),
+        big.size());
+    EXPECT_EQ(into, big);
+    EXPECT_EQ(last, big.size());
+    EXPECT_GT(calls, 1); // told as it goes, not once at the end
+    QByteArray small(1000, '\0');
+    EXPECT_THROW(r.readInto(QStringLiteral("dados.csv"), small.data(), small.size()), IoError);
+    EXPECT_THROW(r.readInto(QStringLiteral("nada.csv"), small.data(), small.size()), IoError);
+
+    // A stored (not deflated) entry goes through libzip, with the same results.
+    const QString stored = dir.filePath("guardado.zip");
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(stored).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    const zip_int64_t at = zip_file_add(
+        z, "dados.csv", zip_source_buffer(z, big.constData(), zip_uint64_t(big.size()), 0), ZIP_FL_ENC_RAW);
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(zip_set_file_compression(z, zip_uint64_t(at), ZIP_CM_STORE, 0), 0);
+    ASSERT_EQ(zip_close(z), 0);
+    const ZipReader s(stored);
+    EXPECT_EQ(s.read(QStringLiteral("dados.csv")), big);
+    EXPECT_THROW(s.readInto(QStringLiteral("dados.csv"), small.data(), small.size()), IoError);
+}

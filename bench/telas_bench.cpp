@@ -1,0 +1,352 @@
+// bench_telas: the screen layer, against the stand-in application server with
+// its demo data and 10,000 more companies (--size=N), logged in as the demo
+// administrator with every data module of start-up created, as the program is.
+//   open     every registered screen with a grid, created by its class name as
+//            the menu does and shown until its first grid has painted (A),
+//            beside a bare dialog with one grid over the same dataset, reopened
+//            from the stand-in, shown until painted (B); target A/B <= 2, and
+//            the client registry's first open under 0.3 s
+//   growth   the heap held after opening and closing each registered screen
+//            QUILVANE_BENCH_CALLS times (150), per open, beside a bare dialog
+//            shown and closed as often (target: no more than the bare dialog)
+//   scroll   a grid over 100,000 rows scrolled a page at a time from the
+//            first row to the last, each frame the scroll and its paint (A),
+//            beside a QTableView over a QStandardItemModel of the same rows
+//            (B); target: the median frame under 16 ms
+#include "pairs.h"
+#include "servidordemo.h"
+
+#include "core/main/telas.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/dbgrid.h"
+#include "registry/tests/fixture.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The program's start-up against the stand-in (the registry tests' set-up).
+class AmbienteTelas : public registrytest::ServidorDemo {
+public:
+    void TestBody() override { }
+};
+
+// Notes the first paint of a grid inside `janela` (or of the window itself
+// when it has no grid).
+class EsperaPintura : public QObject {
+public:
+    explicit EsperaPintura(QWidget* janela) : m_janela(janela) { qApp->installEventFilter(this); }
+    ~EsperaPintura() override { qApp->removeEventFilter(this); }
+
+    // Processes events until the paint or `limiteMs`; false on the time limit.
+    bool espera(int limiteMs = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!m_pintou && t.elapsed() < limiteMs)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        return m_pintou;
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Paint || m_pintou || !o->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (w->window() != m_janela)
+            return false;
+        const bool temGrade = !m_janela->findChildren<QTableView*>().isEmpty();
+        if (!temGrade || qobject_cast<QTableView*>(w->parentWidget()))
+            m_pintou = true; // a grid's viewport
+        return false;
+    }
+
+private:
+    QWidget* m_janela;
+    bool m_pintou = false;
+};
+
+void descarta()
+{
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+// Creates the screen as the menu does, shows it and waits for its grid.
+double abreTela(const QString& classe)
+{
+    const double t0 = qvbench::now();
+    std::unique_ptr<QDialog> tela = qv::core::CriaTela(classe, nullptr);
+    if (!tela)
+        return 0;
+    tela->resize(1000, 700);
+    EsperaPintura pintura(tela.get());
+    tela->show();
+    pintura.espera();
+    const double s = qvbench::now() - t0;
+    tela->close();
+    tela.reset();
+    descarta();
+    return s;
+}
+
+// The dataset of the screen's first visible grid, when a data module (not the
+// screen) owns it; null otherwise.
+qv::data::TClientDataSet* conjuntoDaGrade(const QString& classe)
+{
+    std::unique_ptr<QDialog> tela = qv::core::CriaTela(classe, nullptr);
+    if (!tela)
+        return nullptr;
+    tela->resize(1000, 700);
+    tela->show();
+    QApplication::processEvents();
+    qv::data::TClientDataSet* achado = nullptr;
+    for (qv::ui::TDBGrid* g : tela->findChildren<qv::ui::TDBGrid*>()) {
+        qv::data::TClientDataSet* ds = g->DataSet();
+        if (!ds || !g->isVisible())
+            continue;
+        bool daTela = false;
+        for (QObject* o = ds; o; o = o->parent())
+            daTela |= o == tela.get();
+        if (!daTela) {
+            achado = ds;
+            break;
+        }
+    }
+    tela->close();
+    tela.reset();
+    descarta();
+    return achado;
+}
+
+// A bare dialog with one grid over `ds`, reopened from the stand-in.
+double abreFormaSimples(qv::data::TClientDataSet* ds)
+{
+    const double t0 = qvbench::now();
+    QDialog d;
+    d.resize(1000, 700);
+    auto* layout = new QVBoxLayout(&d);
+    auto* grade = new qv::ui::TDBGrid(&d);
+    layout->addWidget(grade);
+    qv::data::TDataSource fonte(&d);
+    ds->Close();
+    ds->Open();
+    fonte.SetDataSet(ds);
+    grade->SetDataSource(&fonte);
+    EsperaPintura pintura(&d);
+    d.show();
+    pintura.espera();
+    const double s = qvbench::now() - t0;
+    grade->SetDataSource(nullptr);
+    d.close();
+    descarta();
+    return s;
+}
+
+size_t heapEmUso()
+{
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+
+void medeAberturas(const QStringList& classes, int pares)
+{
+    std::printf("-- menu entry to painted grid, %d pairs\n", pares);
+    for (const QString& classe : classes) {
+        qv::data::TClientDataSet* ds = conjuntoDaGrade(classe);
+        const QByteArray nome = classe.toUtf8();
+        if (!ds) {
+            std::printf(
+                "%-46s no grid over a data module's dataset: first open %.3f s\n", nome.constData(), abreTela(classe));
+            continue;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        abreTela(classe);
+        const double primeira = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const qvbench::Ratios r = qvbench::interleaveMeasured(
+            [&] { return abreTela(classe); }, [&] { return abreFormaSimples(ds); }, pares);
+        const QByteArray rotulo = (classe + QStringLiteral(" / bare grid")).toUtf8();
+        qvbench::report(rotulo.constData(), r, 2.0);
+        // The first open is the one right after the screen was opened once to
+        // find its grid; timed by the wall clock, as the user waits for it.
+        std::printf("  %s: %d rows; first open %.3f s by the wall clock%s\n", ds->objectName().toUtf8().constData(),
+            ds->RecordCount(), primeira,
+            classe == QLatin1String("TfrmClienteCadastro")
+                ? (primeira < 0.3 ? " (target under 0.3 s: met)" : " (target under 0.3 s: NOT MET)")
+                : "");
+    }
+}
+
+// What the set-up itself keeps of an open: the message boxes and errors it
+// collects, the access calls it records.
+void esqueceRegistros(AmbienteTelas& ambiente)
+{
+    ambiente.caixas.clear();
+    ambiente.erros.clear();
+    ambiente.acesso.Chamadas.clear();
+}
+
+void medeCrescimento(AmbienteTelas& ambiente, const QStringList& classes, int vezes)
+{
+    std::printf("-- heap kept per open and close, %d opens per screen\n", vezes);
+    // The baseline: what showing and closing any dialog keeps on this platform.
+    auto dialogoSimples = [] {
+        auto d = std::make_unique<QDialog>();
+        d->resize(1000, 700);
+        auto* layout = new QVBoxLayout(d.get());
+        layout->addWidget(new QLabel(QStringLiteral("Nome"), d.get()));
+        layout->addWidget(new QLineEdit(d.get()));
+        layout->addWidget(new QPushButton(QStringLiteral("Gravar"), d.get()));
+        d->show();
+        QApplication::processEvents();
+        d->close();
+        d.reset();
+        descarta();
+    };
+    for (int i = 0; i < 3; ++i)
+        dialogoSimples();
+    const size_t antesSimples = heapEmUso();
+    for (int i = 0; i < vezes; ++i)
+        dialogoSimples();
+    const double base = (double(heapEmUso()) - double(antesSimples)) / vezes / 1024.0;
+    std::printf("%-46s %+8.2f KB per open (the baseline)\n", "bare QDialog", base);
+    for (const QString& classe : classes) {
+        for (int i = 0; i < 3; ++i)
+            abreTela(classe); // caches filled once
+        esqueceRegistros(ambiente);
+        const size_t antes = heapEmUso();
+        for (int i = 0; i < vezes; ++i) {
+            abreTela(classe);
+            esqueceRegistros(ambiente);
+        }
+        const size_t depois = heapEmUso();
+        const double porAbertura = (double(depois) - double(antes)) / vezes / 1024.0;
+        std::printf("%-46s %+8.2f KB per open (%+.0f KB in all), %.2fx the bare dialog's: %s\n",
+            classe.toUtf8().constData(), porAbertura, (double(depois) - double(antes)) / 1024.0,
+            base > 0 ? porAbertura / base : 0.0, porAbertura <= base + 1.0 ? "met" : "NOT MET");
+        std::fflush(stdout);
+    }
+}
+
+// Frame by frame from the first row to the last; returns the median frame.
+double rolaAteOFim(QTableView* grade, std::vector<double>* quadros)
+{
+    QScrollBar* barra = grade->verticalScrollBar();
+    barra->setValue(0);
+    grade->viewport()->repaint();
+    std::vector<double> t;
+    while (barra->value() < barra->maximum()) {
+        const double t0 = qvbench::now();
+        barra->setValue(barra->value() + barra->pageStep());
+        grade->viewport()->repaint();
+        t.push_back(qvbench::now() - t0);
+    }
+    if (quadros)
+        *quadros = t;
+    return qvbench::median(t);
+}
+
+void medeRolagem(int linhas, int pares)
+{
+    using namespace qv::data;
+    TClientDataSet ds;
+    const struct {
+        const char* nome;
+        FieldType tipo;
+        int tamanho;
+    } campos[] = {{"EMPCODIGO", FieldType::Integer, 0}, {"EMPRAZAOSOCIAL", FieldType::String, 60},
+        {"EMPCNPJ", FieldType::String, 14}, {"EMPCIDADE", FieldType::String, 30}, {"EMPVALOR", FieldType::Float, 0}};
+    for (const auto& c : campos) {
+        TFieldDef d;
+        d.name = QString::fromLatin1(c.nome);
+        d.type = c.tipo;
+        d.size = c.tamanho;
+        ds.FieldDefs().Add(d);
+    }
+    ds.CreateDataSet();
+    QStandardItemModel modelo(linhas, 5);
+    for (int i = 0; i < linhas; ++i) {
+        const QVariant v[] = {1000 + i, QStringLiteral("Empresa Cliente Número %1 Ltda").arg(i),
+            QStringLiteral("%1").arg(10000000000000LL + i, 14, 10, QLatin1Char('0')),
+            i % 3 ? QStringLiteral("São Paulo") : QStringLiteral("Belo Horizonte"), 1000.0 + i * 1.25};
+        ds.AppendRecord({v[0], v[1], v[2], v[3], v[4]});
+        for (int c = 0; c < 5; ++c)
+            modelo.setItem(i, c, new QStandardItem(v[c].toString()));
+    }
+    ds.First();
+    QDialog a, b;
+    for (QDialog* d : {&a, &b})
+        d->resize(1000, 700);
+    auto* grade = new qv::ui::TDBGrid(&a);
+    TDataSource fonte(&ds, &a);
+    grade->SetDataSource(&fonte);
+    (new QVBoxLayout(&a))->addWidget(grade);
+    auto* tabela = new QTableView(&b);
+    tabela->setModel(&modelo);
+    (new QVBoxLayout(&b))->addWidget(tabela);
+    a.show();
+    b.show();
+    QApplication::processEvents();
+    std::vector<double> quadros;
+    rolaAteOFim(grade, &quadros);
+    std::printf("-- %d rows scrolled a page at a time: %zu frames\n", linhas, quadros.size());
+    const qvbench::Ratios r = qvbench::interleaveMeasured(
+        [&] { return rolaAteOFim(grade, nullptr); }, [&] { return rolaAteOFim(tabela, nullptr); }, pares);
+    qvbench::report("grid frame / QTableView frame", r, 2.0);
+    std::printf("  median frame %.2f ms (target under 16 ms: %s), slowest frame of one pass %.2f ms\n", r.medianA * 1e3,
+        r.medianA < 0.016 ? "met" : "NOT MET", *std::max_element(quadros.begin(), quadros.end()) * 1e3);
+    grade->SetDataSource(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const long empresas = qvbench::sizeArg(argc, argv, "QUILVANE_BENCH_EMPRESAS", 10000);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AmbienteTelas ambiente;
+    ambiente.SetUp();
+    if (!ambiente.app) {
+        std::fprintf(stderr, "the stand-in did not start\n");
+        return 1;
+    }
+    qvbench::preencheEmpresas(ambiente.app->db(), int(empresas));
+    std::printf("companies added: %ld\n", empresas);
+    const int pares = qvbench::pairCount(5);
+    // QUILVANE_BENCH_CLASSES: the screens to measure (names separated by commas).
+    QStringList classes = qv::core::TelasRegistradas();
+    if (const QString so = qEnvironmentVariable("QUILVANE_BENCH_CLASSES"); !so.isEmpty())
+        classes = so.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QString so = qEnvironmentVariable("QUILVANE_BENCH_TELAS"); // one part: abrir, crescimento, rolagem
+    if (so.isEmpty() || so == QLatin1String("abrir"))
+        medeAberturas(classes, pares);
+    if (so.isEmpty() || so == QLatin1String("rolagem"))
+        medeRolagem(100000, pares);
+    if (so.isEmpty() || so == QLatin1String("crescimento")) {
+        const char* e = std::getenv("QUILVANE_BENCH_CALLS");
+        medeCrescimento(ambiente, classes, e && std::atoi(e) > 0 ? std::atoi(e) : 150);
+    }
+    ambiente.TearDown();
+    return 0;
+}
