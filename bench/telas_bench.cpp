@@ -16,7 +16,7 @@
 #include "pairs.h"
 #include "servidordemo.h"
 
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/dbgrid.h"
 #include "registry/tests/fixture.h"
