@@ -44,7 +44,7 @@ const Esperado kConjuntos[] = {
     {"TdmArqAnaliseRisco", "cdsImportaFCO", "dspImportaFCO", "ANACODIGO,FCONOME,SETCODIGO", "", 0},
     {"TdmArqAnaliseRisco", "cdsConsFcoExaAnt", "cdsConsFcoARAnt.sdsConsFcoExaAnt", "", "", 0},
     {"TdmArqAnaliseRisco", "cdsLaudoSetRisQuimico", "cdsLaudoFuncao.sdsLaudoGHERisQuimico", "", "", 1},
-    {"TdmArqAnaliseRisco", "cdsPPRAMedConforto", "cdsPPRASetor.dsPPRASetMedConforto", "", "", 0},
+    {"TdmArqAnaliseRisco", "cdsPPRAMedConforto", "cdsPPRASetor.dsPPRASetMedConforto", "", "SETCODIGO,CONDESCRICAO", 0},
     {"TdmArqAnaliseRisco", "cdsPPRAGHERisErg", "cdsPPRAGHE.sdsPPRAGHERisErg", "", "", 0},
     {"TdmArqAnaliseRisco", "cdsRisDanoSaude", "dspRisDanoSaude", "ANACODIGO,ANACODIGO,ANACODIGO,ANACODIGO,ANACODIGO",
         "", 0},
