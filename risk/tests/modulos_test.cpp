@@ -14,7 +14,7 @@
 #include "registry/testing/servidor.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
-#include "risk/subsistema.h"
+#include "risk/tests/subsistema.h"
 
 #include <QSet>
 
@@ -480,18 +480,9 @@ TEST_F(Modulos, DeletionIsRefusedWhileJobHistoryPointsAtTheRow)
     }
 }
 
-// The subsystem's entry point, once in this process.
-void registraSubsistema()
-{
-    static bool feito = false;
-    if (!feito)
-        qv::risk::RegistraSubsistema();
-    feito = true;
-}
-
 TEST_F(Modulos, StartUpCreatesBothModulesUnderTheirLineAndLogoffCreatesThemAgain)
 {
-    registraSubsistema();
+    risktest::RegistraSubsistemaUmaVez();
     ar.reset();
     pcmso.reset();
     const QString etapa = QStringLiteral("Criando Modulo de Segurança do Trabalho");
@@ -520,7 +511,7 @@ TEST_F(Modulos, StartUpCreatesBothModulesUnderTheirLineAndLogoffCreatesThemAgain
 
 TEST_F(Modulos, CompanySetUpByNameGivesAnAnalysisWithASectorPerPost)
 {
-    registraSubsistema();
+    risktest::RegistraSubsistemaUmaVez();
     QVariantMap v{{"pEmpCodigo", 1}, {"pNovaAnalise", false}, {"pGerarSetor", true}, {"pCNPJPosto", QString()},
         {"pPostoLocalAmbiente", 1}, {"pPostoCodLotacao", QString()}, {"pAssina", GeraAssinatura(QString())}};
     // The metal works has an active analysis.
@@ -547,7 +538,6 @@ TEST_F(Modulos, CompanySetUpByNameGivesAnAnalysisWithASectorPerPost)
     v["pEmpCodigo"] = 4;
     EXPECT_FALSE(qv::core::ChamaRotina(QStringLiteral("ConfEmpresa"), v));
     EXPECT_EQ(v.value("pRetorno").toString(), "Empresa sem postos de trabalho cadastrados.");
-    qv::core::EsqueceRegistro(QStringLiteral("ConfEmpresa"));
 }
 
 TEST_F(Modulos, TheImportsAndTheRegistryReadTheSameAnalyses)

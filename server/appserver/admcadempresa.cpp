@@ -2,30 +2,16 @@
 // (TsmAdmCadEmpresa.PermitirExcluirEmp) and the movement log of a company
 // (TsmPrincipal.Movimentacao, which checks the company). A session reaches only its customer's companies.
 #include "server/appserver/appserver.h"
+#include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
 
 namespace qv::appserver {
 
 namespace {
 
-// Whether the session's customer owns the company (a support login reaches all).
-bool daSessao(MethodCall& c, int empresa)
-{
-    if (!c.session || !c.session->loggedIn())
-        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
-    if (c.session->support)
-        return true;
-    return c.server.db()
-               .scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA e JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
-                                      "WHERE e.EMPCODIGO = ? AND n.CLICODIGO = ?"),
-                   {empresa, c.session->customer})
-               .toLongLong()
-        > 0;
-}
-
 bool PermitirExcluirEmp(MethodCall& c, int PEmpCodigo, QString& pRetorno)
 {
-    if (!daSessao(c, PEmpCodigo)) {
+    if (!empresaDoClienteDaSessao(c, PEmpCodigo)) {
         pRetorno = QStringLiteral("Empresa não encontrada.");
         return false;
     }
@@ -57,7 +43,7 @@ bool PermitirExcluirEmp(MethodCall& c, int PEmpCodigo, QString& pRetorno)
 // through dspMovimentacao, so nothing is written twice.
 void Movimentacao(MethodCall& c, int EMPCODIGO, int, const QString&, const QString&, const QString&)
 {
-    if (!daSessao(c, EMPCODIGO))
+    if (!empresaDoClienteDaSessao(c, EMPCODIGO))
         throw MethodError(QStringLiteral("Empresa não encontrada."));
 }
 

@@ -13,21 +13,44 @@ namespace qv::appserver {
 
 namespace {
 
-// The company of a row of the analysis tree, 0 when there is none.
-int empresaDaLinhaAR(Database& d, const QString& sql, int codigo)
-{
-    return d.scalar(sql, {codigo}).toInt();
-}
-
 // A company of the session's customer; none (0) never is.
 bool empresaAnalisavel(MethodCall& c, int empresa)
 {
     return empresa > 0 && empresaDoClienteDaSessao(c, empresa);
 }
 
-qint64 contaLinhasAR(Database& d, const QString& sql, int codigo)
+// One level of the analysis tree a row may be deleted from: how its company is
+// found, what keeps it (each query counts, the code bound to every "?"), and the
+// words of the refusal.
+struct NivelExclusaoAR {
+    const char* empresa;
+    const char* ativa; // an active analysis is kept; nullptr: no such check
+    const char* historico;
+    const char* nome;
+};
+
+const NivelExclusaoAR kNiveisExclusaoAR[] = {
+    {"SELECT a.EMPCODIGO FROM GHEFUNCAO f JOIN GHE g ON g.GHECODIGO = f.GHECODIGO JOIN SETOR s ON s.SETCODIGO = "
+     "g.SETCODIGO JOIN ANALISERISCO a ON a.ANACODIGO = s.ANACODIGO WHERE f.FCOCODIGO = ?",
+        nullptr, "SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE FCOCODIGO = ?", "esta função"},
+    {"SELECT a.EMPCODIGO FROM GHE g JOIN SETOR s ON s.SETCODIGO = g.SETCODIGO JOIN ANALISERISCO a ON a.ANACODIGO = "
+     "s.ANACODIGO WHERE g.GHECODIGO = ?",
+        nullptr,
+        "SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE GHECODIGO = ? OR FCOCODIGO IN (SELECT f.FCOCODIGO FROM "
+        "GHEFUNCAO f WHERE f.GHECODIGO = ?)",
+        "este GHE"},
+    {"SELECT a.EMPCODIGO FROM SETOR s JOIN ANALISERISCO a ON a.ANACODIGO = s.ANACODIGO WHERE s.SETCODIGO = ?", nullptr,
+        "SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE SETCODIGO = ?", "este setor"},
+    {"SELECT EMPCODIGO FROM ANALISERISCO WHERE ANACODIGO = ?",
+        "SELECT COALESCE(ANAATIVA, 0) FROM ANALISERISCO WHERE ANACODIGO = ?",
+        "SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE ANACODIGO = ?", "esta Análise de Risco"},
+};
+
+// A count (or flag) of one query, the code bound to each of its marks.
+qint64 valorPorCodigoAR(Database& d, const char* sql, int codigo)
 {
-    return d.scalar(sql, {codigo}).toLongLong();
+    const QString texto = QString::fromUtf8(sql);
+    return d.scalar(texto, QVariantList(texto.count(QLatin1Char('?')), codigo)).toLongLong();
 }
 
 bool PermitirExcluirRegistroAR(
@@ -35,79 +58,26 @@ bool PermitirExcluirRegistroAR(
 {
     exigeSessaoAutenticada(c);
     Database& d = c.server.db();
-    const QString naoEncontrado = QStringLiteral("Registro não encontrado.");
-    // Job history (active or closed) that points at the row keeps it.
-    const QString historico = QStringLiteral("Existem funcionários com histórico profissional vinculado a %1. "
-                                             "Exclusão não permitida!");
-    if (pFcoCodigo > 0) {
-        const int empresa = empresaDaLinhaAR(d,
-            QStringLiteral("SELECT a.EMPCODIGO FROM GHEFUNCAO f JOIN GHE g ON g.GHECODIGO = f.GHECODIGO JOIN SETOR s "
-                           "ON s.SETCODIGO = g.SETCODIGO JOIN ANALISERISCO a ON a.ANACODIGO = s.ANACODIGO "
-                           "WHERE f.FCOCODIGO = ?"),
-            pFcoCodigo);
-        if (!empresaAnalisavel(c, empresa)) {
-            pRetorno = naoEncontrado;
+    // The first code given is the one tested: function, GHE, sector, analysis.
+    const int codigos[] = {pFcoCodigo, pGHECodigo, pSetCodigo, pAnaCodigo};
+    for (int i = 0; i < 4; ++i) {
+        const int codigo = codigos[i];
+        if (codigo <= 0)
+            continue;
+        const NivelExclusaoAR& n = kNiveisExclusaoAR[i];
+        if (!empresaAnalisavel(c, int(valorPorCodigoAR(d, n.empresa, codigo)))) {
+            pRetorno = QStringLiteral("Registro não encontrado.");
             return false;
         }
-        if (contaLinhasAR(d, QStringLiteral("SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE FCOCODIGO = ?"), pFcoCodigo)
-            > 0) {
-            pRetorno = historico.arg(QStringLiteral("esta função"));
-            return false;
-        }
-        return true;
-    }
-    if (pGHECodigo > 0) {
-        const int empresa = empresaDaLinhaAR(d,
-            QStringLiteral(
-                "SELECT a.EMPCODIGO FROM GHE g JOIN SETOR s ON s.SETCODIGO = g.SETCODIGO JOIN ANALISERISCO a "
-                "ON a.ANACODIGO = s.ANACODIGO WHERE g.GHECODIGO = ?"),
-            pGHECodigo);
-        if (!empresaAnalisavel(c, empresa)) {
-            pRetorno = naoEncontrado;
-            return false;
-        }
-        if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE GHECODIGO = ? OR FCOCODIGO IN "
-                                    "(SELECT f.FCOCODIGO FROM GHEFUNCAO f WHERE f.GHECODIGO = ?)"),
-                 {pGHECodigo, pGHECodigo})
-                .toLongLong()
-            > 0) {
-            pRetorno = historico.arg(QStringLiteral("este GHE"));
-            return false;
-        }
-        return true;
-    }
-    if (pSetCodigo > 0) {
-        const int empresa = empresaDaLinhaAR(d,
-            QStringLiteral("SELECT a.EMPCODIGO FROM SETOR s JOIN ANALISERISCO a ON a.ANACODIGO = s.ANACODIGO "
-                           "WHERE s.SETCODIGO = ?"),
-            pSetCodigo);
-        if (!empresaAnalisavel(c, empresa)) {
-            pRetorno = naoEncontrado;
-            return false;
-        }
-        if (contaLinhasAR(d, QStringLiteral("SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE SETCODIGO = ?"), pSetCodigo)
-            > 0) {
-            pRetorno = historico.arg(QStringLiteral("este setor"));
-            return false;
-        }
-        return true;
-    }
-    if (pAnaCodigo > 0) {
-        const int empresa
-            = empresaDaLinhaAR(d, QStringLiteral("SELECT EMPCODIGO FROM ANALISERISCO WHERE ANACODIGO = ?"), pAnaCodigo);
-        if (!empresaAnalisavel(c, empresa)) {
-            pRetorno = naoEncontrado;
-            return false;
-        }
-        if (contaLinhasAR(
-                d, QStringLiteral("SELECT COALESCE(ANAATIVA, 0) FROM ANALISERISCO WHERE ANACODIGO = ?"), pAnaCodigo)
-            > 0) {
+        if (n.ativa && valorPorCodigoAR(d, n.ativa, codigo) > 0) {
             pRetorno = QStringLiteral("Análise de Risco ativa. Exclusão não permitida!");
             return false;
         }
-        if (contaLinhasAR(d, QStringLiteral("SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE ANACODIGO = ?"), pAnaCodigo)
-            > 0) {
-            pRetorno = historico.arg(QStringLiteral("esta Análise de Risco"));
+        // Job history (active or closed) that points at the row keeps it.
+        if (valorPorCodigoAR(d, n.historico, codigo) > 0) {
+            pRetorno = QStringLiteral("Existem funcionários com histórico profissional vinculado a %1. "
+                                      "Exclusão não permitida!")
+                           .arg(QString::fromUtf8(n.nome));
             return false;
         }
         return true;
