@@ -548,7 +548,7 @@ TEST_F(Modulos, TheImportsAndTheRegistryReadTheSameAnalyses)
     EXPECT_EQ(coluna(lista, "ANACODIGO"), QStringList({"3", "4"}));
     reabre(dmArqConsulta->DataSet(QStringLiteral("cdsSetor")), "EMPCODIGO", 1);
     EXPECT_EQ(coluna(dmArqConsulta->DataSet(QStringLiteral("cdsSetor")), "SETOR"),
-        QStringList({"Produção", "Administrativo", "Produção", "Administrativo"}));
+        QStringList({"Produção", "Administrativo"}));
     ar.reset();
     dmArqAnaliseRisco = nullptr;
     EXPECT_THROW(qv::registry::importacao::ModuloAnaliseRisco(), qv::data::EDatabaseError);
