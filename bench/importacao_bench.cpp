@@ -16,6 +16,7 @@
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/importacao/ArqImportacao.h"
 #include "registry/importacao/importacaofuncionario.h"
+#include "risk/datamodules/ArqAnaliseRisco.h"
 #include "server/appserver/appserver.h"
 #include "servidordemo.h"
 
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
     dmArqAdmCadEmpresa = &empresa;
     TdmArqImportacao importacao;
     dmArqImportacao = &importacao;
+    TdmArqAnaliseRisco analise;
     TTabelaNivelAcesso acesso;
     acesso.Linhas[QStringLiteral("04001002")] = TNivelAcesso{1, 1, 1, 1, 1, 1};
     acesso.Instala();

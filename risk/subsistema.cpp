@@ -1,56 +1,49 @@
 #include "risk/subsistema.h"
 
-#include "core/report/vinculos.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/datamodules/modulodados.h"
+#include "core/main/telas.h"
+#include "core/remote/proxies.h"
+#include "risk/datamodules/ArqAnaliseRisco.h"
+#include "risk/datamodules/ArqPCMSO.h"
 
 namespace qv::risk {
 
+namespace {
+
+// TsmPrincipal.ConfEmpresa by name: in pEmpCodigo, pNovaAnalise, pGerarSetor,
+// pCNPJPosto, pPostoLocalAmbiente, pPostoCodLotacao, pAssina; out pAnaCodigo (the
+// analysis set up) and pRetorno (the reason when it was not).
+bool ConfEmpresa(QVariantMap& v)
+{
+    int anaCodigo = v.value(QStringLiteral("pAnaCodigo")).toInt();
+    QString retorno;
+    bool ok = false;
+    {
+        TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        ok = proxy.ConfEmpresa(v.value(QStringLiteral("pEmpCodigo")).toInt(),
+            v.value(QStringLiteral("pNovaAnalise")).toBool(), v.value(QStringLiteral("pGerarSetor")).toBool(),
+            v.value(QStringLiteral("pCNPJPosto")).toString(), v.value(QStringLiteral("pPostoLocalAmbiente")).toInt(),
+            v.value(QStringLiteral("pPostoCodLotacao")).toString(), v.value(QStringLiteral("pAssina")).toString(),
+            anaCodigo, retorno);
+    }
+    v.insert(QStringLiteral("pAnaCodigo"), anaCodigo);
+    v.insert(QStringLiteral("pRetorno"), retorno);
+    return ok;
+}
+
+} // namespace
+
 void RegistraSubsistema()
 {
-    // The datasets of the subsystem's modules and forms that report templates
-    // show, by their user names.
-    RegistraDataSetsRelatorio({
-        {"dsEmpresa", "dmArqAnaliseRisco", "cdsEmpresa"},
-        {"dsNucRegistro", "dmArqAnaliseRisco", "cdsNucRegistro"},
-        {"dsAnaCronograma", "dmArqAnaliseRisco", "cdsAnaCronograma"},
-        {"dsRisDanoSaude", "dmArqAnaliseRisco", "cdsRisDanoSaude"},
-        {"dsRelAnaCronograma", "dmArqAnaliseRisco", "cdsRelAnaCronograma"},
-        {"dsLaudoFuncao", "dmArqAnaliseRisco", "cdsLaudoFuncao"},
-        {"dsLaudoSetCaracteristica", "dmArqAnaliseRisco", "cdsLaudoSetCaracteristica"},
-        {"dsGHEPericulosidade", "dmArqAnaliseRisco", "cdsGHEPericulosidade"},
-        {"dsPPRASetFoto", "dmArqAnaliseRisco", "cdsPPRASetFoto"},
-        {"dsEmpresaAR", "dmArqAnaliseRisco", "cdsAnaliseRisco"},
-        {"dsAnaProfissional", "dmArqAnaliseRisco", "cdsAnaProfInf"},
-        {"dsSetor", "dmArqAnaliseRisco", "cdsPPRASetor"},
-        {"dsSetCaracteristica", "dmArqAnaliseRisco", "cdsPPRASetCarac"},
-        {"dsSetCondConforto", "dmArqAnaliseRisco", "cdsPPRAMedConforto"},
-        {"dsSetEPC", "dmArqAnaliseRisco", "cdsPPRASetEPC"},
-        {"dsSetFuncionario", "dmArqAnaliseRisco", "cdsPPRASetFuncionario"},
-        {"dsGHE", "dmArqAnaliseRisco", "cdsPPRAGHE"},
-        {"dsGHEFuncao", "dmArqAnaliseRisco", "cdsPPRAGHEFuncao"},
-        {"dsGHERisFisico", "dmArqAnaliseRisco", "cdsPPRAGHERisFis"},
-        {"dsGHERisQuimico", "dmArqAnaliseRisco", "cdsPPRAGHERisQui"},
-        {"dsGHERisBiologico", "dmArqAnaliseRisco", "cdsPPRAGHERisBio"},
-        {"dsGHERisErgonomico", "dmArqAnaliseRisco", "cdsPPRAGHERisErg"},
-        {"dsGHERisAcidente", "dmArqAnaliseRisco", "cdsPPRAGHERisAci"},
-        {"dsGHEEPI", "dmArqAnaliseRisco", "cdsPPRAGHEEPI"},
-        {"dsLaudoRiscoFisico", "dmArqAnaliseRisco", "cdsLaudoSetRisFisico"},
-        {"dsLaudoRiscoQuimico", "dmArqAnaliseRisco", "cdsLaudoSetRisQuimico"},
-        {"dsLaudoRiscoBiologico", "dmArqAnaliseRisco", "cdsLaudoSetRisBiologico"},
-        {"dsLaudoRiscoErgonomico", "dmArqAnaliseRisco", "cdsLaudoSetRisErgonomico"},
-        {"dsLaudoRiscoAcidente", "dmArqAnaliseRisco", "cdsLaudoSetRisAcidente"},
-        {"dsLaudoSETEPI", "dmArqAnaliseRisco", "cdsLaudoSetEPI"},
-        {"dsLaudoPericulo", "dmArqAnaliseRisco", "cdsLaudoPericulosidade"},
-        {"dsLaudoSETEPC", "dmArqAnaliseRisco", "cdsLaudoSetEPC"},
-        {"dsPPRAEquipamento", "dmArqAnaliseRisco", "cdsAnaEquipamento"},
-        {"dsGHECaracteristica", "dmArqAnaliseRisco", "cdsPPRAGHECarac"},
-        {"dsConsFcoExaClinico", "dmArqPCMSO", "cdsConsFcoExaClinico"},
-        {"dsConsSetExame", "dmArqPCMSO", "cdsConsSetExame"},
-        {"dsPrograma", "dmArqPCMSO", "cdsPrograma"},
-        {"dsGHEFcoRel", "dmArqPCMSO", "cdsGHEFcoRel"},
-        {"dsGHEExameRel", "dmArqPCMSO", "cdsGHEExameRel"},
-        {"dsGHEExameRiscoRel", "dmArqPCMSO", "cdsGHEExameRiscoRel"},
-        {"dsGHEFcoFuncionario", "dmArqPCMSO", "cdsGHEFuncionario"},
-    });
+    // The risk-analysis module first, the PCMSO module right after it; both are
+    // re-created at logoff. Their report names come from their catalog entries.
+    RegistraModuloDados<TdmArqAnaliseRisco>(QStringLiteral("Criando Modulo de Segurança do Trabalho"),
+        QStringLiteral("TdmArqAnaliseRisco"), QStringLiteral("dmArqAnaliseRisco"), &dmArqAnaliseRisco);
+    RegistraModuloDados<TdmArqPCMSO>(QStringLiteral("Criando Modulo de Segurança do Trabalho"),
+        QStringLiteral("TdmArqPCMSO"), QStringLiteral("dmArqPCMSO"), &dmArqPCMSO);
+
+    qv::core::RegistraRotinaValores(QStringLiteral("ConfEmpresa"), &ConfEmpresa);
 }
 
 } // namespace qv::risk

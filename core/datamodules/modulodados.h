@@ -47,8 +47,8 @@ struct GanchosModulo {
     static GanchosModulo Cadastro() { return {Cursor::Ampulheta, true, true, true}; }
     // Company, finance and commercial modules: database-wait cursor, stamp, refusal box.
     static GanchosModulo Empresa() { return {Cursor::EsperaBanco, true, true, true}; }
-    // Risk-analysis module: as the company module, without the refusal box.
-    static GanchosModulo AnaliseRisco() { return {Cursor::EsperaBanco, true, true, false}; }
+    // Risk-analysis module: hourglass and stamp; it gives its datasets their own refusal boxes.
+    static GanchosModulo AnaliseRisco() { return {Cursor::Ampulheta, true, true, false}; }
     // Query module: the database-wait cursor only.
     static GanchosModulo Consulta() { return {Cursor::EsperaBanco, true, false, false}; }
 };

@@ -11,6 +11,7 @@
 #include "registry/catalog/ArqAdmCadEmpresa.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/importacao/ArqImportacao.h"
+#include "registry/importacao/moduloanalise.h"
 
 #include <QDir>
 #include <QHash>
@@ -276,7 +277,7 @@ int Importacao::analise(int i, const Empresa& e, int posto)
     const QString chave = QString::number(e.codigo) + QLatin1Char('|') + QString::number(posto);
     if (auto it = m_.analises.constFind(chave); it != m_.analises.constEnd())
         return *it;
-    TClientDataSet* a = dmArqImportacao->cdsAnaliseRisco;
+    TClientDataSet* a = AnaliseRisco("cdsAnaliseRisco");
     Reabre(
         a, {{QStringLiteral("EMPCODIGO"), e.codigo}, {QStringLiteral("TP1"), 4}, {QStringLiteral("POSCODIGO"), posto}});
     int codigo = 0;
@@ -335,7 +336,7 @@ int Importacao::setor(int i, int analise, int empresa)
     const QString chave = QString::number(analise) + QLatin1Char('|') + nome.toUpper();
     if (auto it = m_.setores.constFind(chave); it != m_.setores.constEnd())
         return *it;
-    TClientDataSet* s = dmArqImportacao->cdsSetor;
+    TClientDataSet* s = AnaliseRisco("cdsSetor");
     Reabre(s, {{QStringLiteral("ANACODIGO"), analise}});
     int codigo = -1;
     if (s->Locate(QStringLiteral("SETNOME"), nome, qv::data::loCaseInsensitive)) {
@@ -346,7 +347,6 @@ int Importacao::setor(int i, int analise, int empresa)
         s->FieldByName(QStringLiteral("ANACODIGO"))->SetAsInteger(analise);
         s->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
         define(s->FieldByName(QStringLiteral("SETNOME")), nome);
-        define(s->FieldByName(QStringLiteral("SETOR")), nome);
         define(s->FieldByName(QStringLiteral("SETCODAMBESOCIAL")), celula("Código do Setor Esocial", i));
         s->FieldByName(QStringLiteral("TECACAOESOCIAL"))->SetAsInteger(2);
         s->Post();
@@ -373,7 +373,7 @@ int Importacao::ghe(int i, int setor)
         codigo = proxy.RetornarGHECodigo(setor, nome);
     }
     if (codigo < 1) {
-        TClientDataSet* g = dmArqImportacao->cdsGHE;
+        TClientDataSet* g = AnaliseRisco("cdsGHE");
         Reabre(g, {{QStringLiteral("SETCODIGO"), setor}});
         if (g->Locate(QStringLiteral("GHENOME"), nome, qv::data::loCaseInsensitive)) {
             codigo = g->FieldByName(QStringLiteral("GHECODIGO"))->AsInteger();
@@ -426,7 +426,7 @@ Funcao Importacao::funcao(int i, int setor, int ghe, int empresa)
     Reabre(pesquisa,
         {{QStringLiteral("SETCODIGO"), setor}, {QStringLiteral("TP"), 1}, {QStringLiteral("FCONOME"), nome},
             {QStringLiteral("TP1"), 1}, {QStringLiteral("GHECODIGO"), ghe}});
-    TClientDataSet* funcoes = dmArqImportacao->cdsGHEFuncao;
+    TClientDataSet* funcoes = AnaliseRisco("cdsGHEFuncao");
     if (!pesquisa->IsEmpty()) {
         f.ghe = pesquisa->FieldByName(QStringLiteral("GHECODIGO"))->AsInteger();
         f.fco = pesquisa->FieldByName(QStringLiteral("FCOCODIGO"))->AsInteger();
@@ -455,7 +455,7 @@ Funcao Importacao::funcao(int i, int setor, int ghe, int empresa)
         define(funcoes->FieldByName(QStringLiteral("FCODESCRICAO")), descricao);
         define(funcoes->FieldByName(QStringLiteral("FCOCBO")), celula("CBO", i));
         for (const char* n : {"FCOQTDHOMEMM18", "FCOQTDHOMEM18A45", "FCOQTDHOMEMM45", "FCOQTDMULHERM18",
-                 "FCOQTDMULHER18A45", "FCOQTDMULHERM45", "FCOQTDHOMEM", "FCOQTDMULHER"})
+                 "FCOQTDMULHER18A45", "FCOQTDMULHERM45"})
             funcoes->FieldByName(QLatin1String(n))->SetAsInteger(0);
         funcoes->Post();
         Aplica(funcoes);
@@ -663,8 +663,8 @@ void Importacao::Linha(int i)
 void Importacao::CancelaPendentes()
 {
     for (TClientDataSet* ds : {dmArqImportacao->cdsFuncionario, dmArqImportacao->cdsFunProfissiografia,
-             dmArqImportacao->cdsAnaliseRisco, dmArqImportacao->cdsSetor, dmArqImportacao->cdsGHE,
-             dmArqImportacao->cdsGHEFuncao, dmArqAdmCadEmpresa->cdsPostoTrabalho}) {
+             AnaliseRisco("cdsAnaliseRisco"), AnaliseRisco("cdsSetor"), AnaliseRisco("cdsGHE"),
+             AnaliseRisco("cdsGHEFuncao"), dmArqAdmCadEmpresa->cdsPostoTrabalho}) {
         if (!ds->Active())
             continue;
         if (ds->State() != qv::data::DataSetState::Browse)

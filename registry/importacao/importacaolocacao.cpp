@@ -8,6 +8,7 @@
 #include "core/util/texto.h"
 #include "platform/sys/error.h"
 #include "registry/importacao/ArqImportacao.h"
+#include "registry/importacao/moduloanalise.h"
 
 #include <QDir>
 
@@ -44,7 +45,7 @@ void define(qv::data::TField* f, const QString& v)
 
 void cancelaPendentes()
 {
-    for (TClientDataSet* ds : {dmArqImportacao->cdsSetor, dmArqImportacao->cdsGHE, dmArqImportacao->cdsGHEFuncao,
+    for (TClientDataSet* ds : {AnaliseRisco("cdsSetor"), AnaliseRisco("cdsGHE"), AnaliseRisco("cdsGHEFuncao"),
              dmArqImportacao->cdsFunProfissiografia}) {
         if (!ds->Active())
             continue;
@@ -91,7 +92,7 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
         throw qv::sys::Error(QStringLiteral("Funcionário da Linha: %1 posto de trabalho não encontrado").arg(i));
     const int posto = postos->FieldByName(QStringLiteral("POSCODIGO"))->AsInteger();
 
-    TClientDataSet* a = dmArqImportacao->cdsAnaliseRisco;
+    TClientDataSet* a = AnaliseRisco("cdsAnaliseRisco");
     Reabre(
         a, {{QStringLiteral("EMPCODIGO"), empresa}, {QStringLiteral("TP1"), 4}, {QStringLiteral("POSCODIGO"), posto}});
     if (a->IsEmpty())
@@ -102,7 +103,7 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
         return true;
 
     const QString nomeSetor = TImportacaoLocacao::Normaliza(p.LerCelula(QStringLiteral("Setor"), i));
-    TClientDataSet* s = dmArqImportacao->cdsSetor;
+    TClientDataSet* s = AnaliseRisco("cdsSetor");
     Reabre(s, {{QStringLiteral("ANACODIGO"), analise}});
     int setor = 0;
     if (s->Locate(QStringLiteral("SETNOME"), nomeSetor)) {
@@ -113,7 +114,6 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
         s->FieldByName(QStringLiteral("ANACODIGO"))->SetAsInteger(analise);
         s->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
         define(s->FieldByName(QStringLiteral("SETNOME")), nomeSetor);
-        define(s->FieldByName(QStringLiteral("SETOR")), nomeSetor);
         s->FieldByName(QStringLiteral("TECACAOESOCIAL"))->SetAsInteger(2);
         s->Post();
         Aplica(s);
@@ -133,7 +133,7 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
         fco = pesquisa->FieldByName(QStringLiteral("FCOCODIGO"))->AsInteger();
         cgo = pesquisa->FieldByName(QStringLiteral("CGOCODIGO"))->AsInteger();
     } else {
-        TClientDataSet* g = dmArqImportacao->cdsGHE;
+        TClientDataSet* g = AnaliseRisco("cdsGHE");
         Reabre(g, {{QStringLiteral("SETCODIGO"), setor}});
         g->First();
         if (g->IsEmpty()) {
@@ -151,7 +151,7 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
             TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
             cargo = proxy.VerificaCargo(nomeFuncao, empresa);
         }
-        TClientDataSet* f = dmArqImportacao->cdsGHEFuncao;
+        TClientDataSet* f = AnaliseRisco("cdsGHEFuncao");
         Reabre(f, {{QStringLiteral("GHECODIGO"), grupo}});
         f->Append();
         f->FieldByName(QStringLiteral("FCOCODIGO"))->SetAsInteger(0);
@@ -161,7 +161,7 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
         define(f->FieldByName(QStringLiteral("FCONOME")), nomeFuncao);
         define(f->FieldByName(QStringLiteral("CGONOME")), nomeFuncao);
         for (const char* n : {"FCOQTDHOMEMM18", "FCOQTDHOMEM18A45", "FCOQTDHOMEMM45", "FCOQTDMULHERM18",
-                 "FCOQTDMULHER18A45", "FCOQTDMULHERM45", "FCOQTDHOMEM", "FCOQTDMULHER"})
+                 "FCOQTDMULHER18A45", "FCOQTDMULHERM45"})
             f->FieldByName(QLatin1String(n))->SetAsInteger(0);
         f->Post();
         Aplica(f);

@@ -4,30 +4,16 @@
 // and users.
 #include "server/appserver/appserver.h"
 #include "server/appserver/sequence.h"
+#include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
 
 namespace qv::appserver {
 
 namespace {
 
-// Whether the session's customer owns the company (a support login reaches all).
-bool daSessao(MethodCall& c, int empresa)
-{
-    if (!c.session || !c.session->loggedIn())
-        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
-    if (c.session->support)
-        return true;
-    return c.server.db()
-               .scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA e JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
-                                      "WHERE e.EMPCODIGO = ? AND n.CLICODIGO = ?"),
-                   {empresa, c.session->customer})
-               .toLongLong()
-        > 0;
-}
-
 bool PermitirExcluirEmp(MethodCall& c, int PEmpCodigo, QString& pRetorno)
 {
-    if (!daSessao(c, PEmpCodigo)) {
+    if (!empresaDoClienteDaSessao(c, PEmpCodigo)) {
         pRetorno = QStringLiteral("Empresa não encontrada.");
         return false;
     }
@@ -61,7 +47,7 @@ bool PermitirExcluirEmp(MethodCall& c, int PEmpCodigo, QString& pRetorno)
 void Movimentacao(
     MethodCall& c, int EMPCODIGO, int USUCODIGO, const QString& MOVDESCRICAO, const QString& MOVMOTIVO, const QString&)
 {
-    if (!daSessao(c, EMPCODIGO))
+    if (!empresaDoClienteDaSessao(c, EMPCODIGO))
         throw MethodError(QStringLiteral("Empresa não encontrada."));
     Database& d = c.server.db();
     if (!c.session->support

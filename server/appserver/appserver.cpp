@@ -922,6 +922,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerFuncionarioMethods(methods_);
     registerFaturamentoEmpresaMethods(methods_);
     registerImportacaoMethods(methods_);
+    registerAnaliseRiscoMethods(methods_);
 }
 
 AppServer::~AppServer()

@@ -51,9 +51,9 @@ RowVerdict analiseAtiva(const RowChange& c)
 {
     if (c.status == QLatin1String("deleted"))
         return {};
-    if (!c.db.tableExists(QStringLiteral("ANALISEEMPRESA")))
+    if (!c.db.tableExists(QStringLiteral("ANALISERISCO")))
         return {};
-    if (c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ANALISEEMPRESA WHERE ANACODIGO = ? AND EMPCODIGO = ?"),
+    if (c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ANALISERISCO WHERE ANACODIGO = ? AND EMPCODIGO = ?"),
                 {c.value(QStringLiteral("ANACODIGO")), c.value(QStringLiteral("EMPCODIGO"))})
             .toLongLong()
         == 0)

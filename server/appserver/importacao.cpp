@@ -4,35 +4,17 @@
 // session reaches only its customer's companies and sectors.
 #include "server/appserver/appserver.h"
 #include "server/appserver/sequence.h"
+#include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
 
 namespace qv::appserver {
 
 namespace {
 
-void exigeSessao(MethodCall& c)
-{
-    if (!c.session || !c.session->loggedIn())
-        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
-}
-
-bool empresaDaSessao(MethodCall& c, int empresa)
-{
-    exigeSessao(c);
-    if (c.session->support)
-        return true;
-    return c.server.db()
-               .scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA e JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
-                                      "WHERE e.EMPCODIGO = ? AND n.CLICODIGO = ?"),
-                   {empresa, c.session->customer})
-               .toLongLong()
-        > 0;
-}
-
 int VerificaCargo(MethodCall& c, const QString& Cargo, int EmpCodigo)
 {
     const QString nome = Cargo.trimmed().left(60);
-    if (nome.isEmpty() || !empresaDaSessao(c, EmpCodigo))
+    if (nome.isEmpty() || !empresaDoClienteDaSessao(c, EmpCodigo))
         return 0;
     Database& d = c.server.db();
     const QVariant achado = d.scalar(QStringLiteral("SELECT CGOCODIGO FROM CARGO WHERE EMPCODIGO = ? AND CGONOME = ? "
@@ -48,10 +30,10 @@ int VerificaCargo(MethodCall& c, const QString& Cargo, int EmpCodigo)
 
 int RetornarGHECodigo(MethodCall& c, int pSetCodigo, const QString& pGHENome)
 {
-    exigeSessao(c);
+    exigeSessaoAutenticada(c);
     Database& d = c.server.db();
     const QVariant empresa = d.scalar(QStringLiteral("SELECT EMPCODIGO FROM SETOR WHERE SETCODIGO = ?"), {pSetCodigo});
-    if (empresa.isNull() || !empresaDaSessao(c, empresa.toInt()))
+    if (empresa.isNull() || !empresaDoClienteDaSessao(c, empresa.toInt()))
         return 0;
     return d
         .scalar(QStringLiteral("SELECT GHECODIGO FROM GHE WHERE SETCODIGO = ? AND GHENOME = ? COLLATE QVNOME "

@@ -138,6 +138,8 @@ void registerFuncionarioMethods(MethodRegistry& r);
 void registerFaturamentoEmpresaMethods(MethodRegistry& r);
 // The methods of the spreadsheet imports (job titles, exposure groups).
 void registerImportacaoMethods(MethodRegistry& r);
+// The risk-analysis methods (deleting rows of an analysis, a company's set-up).
+void registerAnaliseRiscoMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 

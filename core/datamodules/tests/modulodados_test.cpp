@@ -129,7 +129,7 @@ TEST(ModuloDados, EachKindOfModuleHooksItsDatasetsWithTagZero)
     const Caso casos[] = {
         {"cadastro", GanchosModulo::Cadastro(), Qt::WaitCursor, true, true, true},
         {"empresa", GanchosModulo::Empresa(), Qt::BusyCursor, true, true, true},
-        {"analise de risco", GanchosModulo::AnaliseRisco(), Qt::BusyCursor, true, true, false},
+        {"analise de risco", GanchosModulo::AnaliseRisco(), Qt::WaitCursor, true, true, false},
         {"consulta", GanchosModulo::Consulta(), Qt::BusyCursor, true, false, false},
         {"principal", GanchosModulo::Nenhum(), Qt::ArrowCursor, false, false, false},
     };

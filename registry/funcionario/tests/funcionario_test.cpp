@@ -601,8 +601,8 @@ TEST_F(Funcionarios, JobHistoryKeptAcrossAChangeOfFunction)
         1);
 
     // A function without a job title: the job title named after it.
-    server->db().exec(QStringLiteral("INSERT INTO GHEFUNCAO (FCOCODIGO, FCONOME, SETCODIGO, GHECODIGO, GHENOME) "
-                                     "VALUES (9, 'Inspetor de Qualidade', 1, 1, 'GHE 01 - Solda')"));
+    server->db().exec(QStringLiteral("INSERT INTO GHEFUNCAO (FCOCODIGO, FCONOME, SETCODIGO, GHECODIGO) "
+                                     "VALUES (9, 'Inspetor de Qualidade', 1, 1)"));
     quandoAbrir(QStringLiteral("frmManutProfissiografia"), [this](QWidget*) {
         define(h(), "SETCODIGO", 1);
         frmManutProfissiografia->SetorDigitado();

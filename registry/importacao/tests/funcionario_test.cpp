@@ -12,6 +12,7 @@
 #include "registry/importacao/comum.h"
 #include "registry/importacao/tests/planilhas.h"
 #include "registry/testing/servidor.h"
+#include "risk/datamodules/ArqAnaliseRisco.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,7 @@ protected:
         registrotest::Servidor::SetUp();
         imp = std::make_unique<TdmArqImportacao>();
         dmArqImportacao = imp.get();
+        analise = std::make_unique<TdmArqAnaliseRisco>();
         anterior = QDir::currentPath();
         QDir::setCurrent(pasta.path());
         qv::registry::importacao::AbreArquivoLog = [this](const QString& c) { abertos << c; };
@@ -40,6 +42,7 @@ protected:
         qv::registry::importacao::AbreArquivoLog = [](const QString&) {};
         SetAcessoTelas({});
         QDir::setCurrent(anterior);
+        analise.reset();
         dmArqImportacao = nullptr;
         imp.reset();
         registrotest::Servidor::TearDown();
@@ -67,6 +70,7 @@ protected:
     }
 
     std::unique_ptr<TdmArqImportacao> imp;
+    std::unique_ptr<TdmArqAnaliseRisco> analise; // the analyses, sectors, GHE and functions
     TTabelaNivelAcesso acesso;
     QTemporaryDir pasta;
     QString anterior;
@@ -471,8 +475,8 @@ TEST_F(Funcionarios, WorkPostAssignmentsFromTheSheet)
                        "(902, 1, 'Depósito')"));
     server->db().exec(QStringLiteral(
         "INSERT INTO ANALISERISCO (ANACODIGO, EMPCODIGO, NUCCODIGO, POSCODIGO) VALUES (901, 1, 1, 901)"));
-    server->db().exec(QStringLiteral("INSERT INTO SETOR (SETCODIGO, ANACODIGO, EMPCODIGO, SETOR, SETNOME) VALUES (901, "
-                                     "901, 1, 'MONTAGEM', 'MONTAGEM')"));
+    server->db().exec(QStringLiteral("INSERT INTO SETOR (SETCODIGO, ANACODIGO, EMPCODIGO, SETNOME) VALUES (901, "
+                                     "901, 1, 'MONTAGEM')"));
     const Linha cabecalho = {QStringLiteral("código"), QStringLiteral(" Empresa CNPJ"),
         QStringLiteral("POSTO DE TRABALHO"), QStringLiteral("Setor"), QStringLiteral("função")};
     escreveXlsx(arquivo("locacao.xlsx"),

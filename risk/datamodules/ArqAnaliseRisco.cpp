@@ -1,0 +1,326 @@
+#include "risk/datamodules/ArqAnaliseRisco.h"
+
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/remote/proxies.h"
+#include "core/session/sessao.h"
+#include "core/util/mensagens.h"
+#include "platform/data/errors.h"
+#include "registry/importacao/moduloanalise.h"
+#include "risk/datamodules/comum.h"
+
+#include <QDateTime>
+
+#include <memory>
+
+using qv::data::TClientDataSet;
+using qv::data::TField;
+
+TdmArqAnaliseRisco* dmArqAnaliseRisco = nullptr;
+std::function<void(const QImage&)> TdmArqAnaliseRisco::MostraFotoGHE;
+
+namespace {
+
+bool telaAbertaAR(const char* classe)
+{
+    return TdmArqConsulta::TelaExiste && TdmArqConsulta::TelaExiste(QLatin1String(classe));
+}
+
+QString textoCampoAR(TClientDataSet* ds, const char* campo)
+{
+    return ds->FieldByName(QLatin1String(campo))->AsString();
+}
+
+void defineCampoAR(TClientDataSet* ds, const char* campo, const QVariant& v)
+{
+    ds->FieldByName(QLatin1String(campo))->SetValue(v);
+}
+
+// The server's refusal in the box "Exceção do Servidor" with the warning icon;
+// the row stays pending.
+void excecaoServidor(TClientDataSet*, qv::data::EReconcileError& e, qv::data::UpdateKind, qv::data::ReconcileAction&)
+{
+    qv::MessageRequest r;
+    r.icon = qv::MessageIcon::Warning;
+    r.caption = QStringLiteral("Exceção do Servidor");
+    r.text = e.Message();
+    qv::showMessage(r);
+}
+
+// The refusal text alone, in a plain box.
+void mensagemSimples(TClientDataSet*, qv::data::EReconcileError& e, qv::data::UpdateKind, qv::data::ReconcileAction&)
+{
+    qv::MessageRequest r;
+    r.icon = qv::MessageIcon::Information;
+    r.text = e.Message();
+    qv::showMessage(r);
+}
+
+// Head counts: men, women (and their total where the dataset has it).
+void somaFuncionarios(TClientDataSet* ds)
+{
+    auto n = [ds](const char* c) { return ds->FieldByName(QLatin1String(c))->AsInteger(); };
+    const int homens = n("FCOQTDHOMEMM18") + n("FCOQTDHOMEM18A45") + n("FCOQTDHOMEMM45");
+    const int mulheres = n("FCOQTDMULHERM18") + n("FCOQTDMULHER18A45") + n("FCOQTDMULHERM45");
+    ds->FieldByName(QStringLiteral("FCOQTDHOMEM"))->SetAsInteger(homens);
+    ds->FieldByName(QStringLiteral("FCOQTDMULHER"))->SetAsInteger(mulheres);
+    if (TField* total = ds->FindField(QStringLiteral("FCOQTDTOTAL")))
+        total->SetAsInteger(homens + mulheres);
+}
+
+void tiposDocumento(TClientDataSet* ds)
+{
+    defineCampoAR(
+        ds, "SETTIPODOCTODESC", qv::risk::TipoDocumentoAcompanhante(textoCampoAR(ds, "SETTIPODOCACOMPANHANTE")));
+    defineCampoAR(
+        ds, "SETTIPODOCTODESC2", qv::risk::TipoDocumentoAcompanhante(textoCampoAR(ds, "SETTIPODOCACOMPANHANTE2")));
+}
+
+void rotulo(TClientDataSet* ds, const char* calculado, const char* campo)
+{
+    defineCampoAR(ds, calculado, textoCampoAR(ds, campo) + QStringLiteral(": "));
+}
+
+void descricaoEPI(TClientDataSet* ds)
+{
+    defineCampoAR(ds, "EPIDESC", textoCampoAR(ds, "EPIDESCRICAO").left(160));
+}
+
+} // namespace
+
+namespace qv::risk {
+
+QString NomeDocumento(const QString& prefixo, const QDateTime& realizacao)
+{
+    if (!realizacao.isValid())
+        return {};
+    const QDate d = realizacao.date();
+    return prefixo + QLatin1Char(' ') + QString::number(d.year()) + QStringLiteral(" / ")
+        + QString::number(d.addMonths(12).year());
+}
+
+QString TipoDocumentoAcompanhante(const QString& tipo)
+{
+    return tipo.isEmpty() ? QString() : tipo + QLatin1Char(':');
+}
+
+QString TextoExposicao(const QString& tempo, const QString& tipo, const QString& frequencia)
+{
+    QString t = tempo + QLatin1Char(' ') + tipo;
+    if (!frequencia.isEmpty())
+        t += QStringLiteral(" por ") + frequencia;
+    t = t.trimmed();
+    return t.isEmpty() ? QStringLiteral("--") : t;
+}
+
+} // namespace qv::risk
+
+TdmArqAnaliseRisco::TdmArqAnaliseRisco(QObject* owner, const qv::catalog::Catalog* catalogo)
+    : TModuloDados(QStringLiteral("TdmArqAnaliseRisco"), QStringLiteral("dmArqAnaliseRisco"), owner, catalogo)
+{
+    CriaDoCatalogo(GanchosModulo::AnaliseRisco());
+    auto ds = [this](const char* n) { return DataSet(QLatin1String(n)); };
+    cdsEmpresa = ds("cdsEmpresa");
+    cdsAnaliseRisco = ds("cdsAnaliseRisco");
+    cdsSetor = ds("cdsSetor");
+    cdsSetCondConforto = ds("cdsSetCondConforto");
+    cdsSetCaracteristica = ds("cdsSetCaracteristica");
+    cdsSetEPC = ds("cdsSetEPC");
+    cdsSetCronograma = ds("cdsSetCronograma");
+    cdsSetFoto = ds("cdsSetFoto");
+    cdsGHE = ds("cdsGHE");
+    cdsGHEEPI = ds("cdsGHEEPI");
+    cdsGHECronograma = ds("cdsGHECronograma");
+    cdsGHECaracteristica = ds("cdsGHECaracteristica");
+    cdsGHEFoto = ds("cdsGHEFoto");
+    cdsGHEPericulosidade = ds("cdsGHEPericulosidade");
+    cdsGHEFuncao = ds("cdsGHEFuncao");
+    cdsGHERiscos = ds("cdsGHERiscos");
+    cdsGHEAgtRiscos = ds("cdsGHEAgtRiscos");
+    cdsAnaEquipamento = ds("cdsAnaEquipamento");
+    cdsConsEquipamento = ds("cdsConsEquipamento");
+    cdsAnaCronograma = ds("cdsAnaCronograma");
+    cdsAnaProfissional = ds("cdsAnaProfissional");
+    cdsAnaProfInf = ds("cdsAnaProfInf");
+    cdsARStatus = ds("cdsARStatus");
+    cdsConsAnaliseAtiva = ds("cdsConsAnaliseAtiva");
+    cdsImportaFCO = ds("cdsImportaFCO");
+    cdsValidaAR = ds("cdsValidaAR");
+    cdsCadMedPCMSO = ds("cdsCadMedPCMSO");
+    cdsLaudoFuncao = ds("cdsLaudoFuncao");
+    cdsPPRASetor = ds("cdsPPRASetor");
+    cdsPPRAGHE = ds("cdsPPRAGHE");
+    cdsConsSetGHE = ds("cdsConsSetGHE");
+    dsEmpresa = CriaDataSource(QStringLiteral("dsEmpresa"), cdsEmpresa);
+    dsAnaliseRisco = CriaDataSource(QStringLiteral("dsAnaliseRisco"), cdsAnaliseRisco);
+    dsSetor = CriaDataSource(QStringLiteral("dsSetor"), cdsSetor);
+    dsGHE = CriaDataSource(QStringLiteral("dsGHE"), cdsGHE);
+    dsGHEFuncao = CriaDataSource(QStringLiteral("dsGHEFuncao"), cdsGHEFuncao);
+    // The employee and work-post imports write through this module.
+    qv::registry::importacao::DefineModuloAnaliseRisco(this);
+
+    // Refusals of the editing sets: the server's text under "Exceção do Servidor";
+    // the professionals' in a plain box.
+    for (TClientDataSet* d : {cdsEmpresa, cdsAnaliseRisco, cdsSetor, cdsSetEPC, cdsSetCaracteristica,
+             cdsSetCondConforto, cdsGHE, cdsGHEFuncao, cdsGHECronograma, cdsGHEEPI})
+        d->OnReconcileError = &excecaoServidor;
+    cdsAnaProfissional->OnReconcileError = &mensagemSimples;
+
+    // Defaults of new rows.
+    cdsAnaliseRisco->AfterInsert = [this](TClientDataSet* d) {
+        const QVariant empresa = qv::risk::ValorLinhaAtual(cdsEmpresa, "EMPCODIGO");
+        if (!empresa.isNull())
+            defineCampoAR(d, "EMPCODIGO", empresa);
+        defineCampoAR(d, "POSENDERECO", 0);
+    };
+    cdsSetor->AfterInsert = [this](TClientDataSet* d) {
+        defineCampoAR(d, "TECACAOESOCIAL", 2);
+        // The sector's company is its analysis's (the queries by company read it).
+        if (qv::risk::ValorLinhaAtual(cdsAnaliseRisco, "ANACODIGO")
+                == d->Params().ParamByName(QStringLiteral("ANACODIGO")).Value
+            && !qv::risk::ValorLinhaAtual(cdsAnaliseRisco, "ANACODIGO").isNull())
+            defineCampoAR(d, "EMPCODIGO", qv::risk::ValorLinhaAtual(cdsAnaliseRisco, "EMPCODIGO"));
+    };
+    cdsGHE->AfterInsert = [](TClientDataSet* d) { defineCampoAR(d, "GHEUTILIZAEPC", 1); };
+    cdsGHEFuncao->AfterInsert = [this](TClientDataSet* d) {
+        const QVariant ghe = d->Params().ParamByName(QStringLiteral("GHECODIGO")).Value;
+        if (!ghe.isNull() && qv::risk::ValorLinhaAtual(cdsGHE, "GHECODIGO") == ghe)
+            defineCampoAR(d, "SETCODIGO", qv::risk::ValorLinhaAtual(cdsGHE, "SETCODIGO"));
+    };
+    // A professional is linked to the company's data as saved.
+    cdsAnaProfissional->BeforeInsert = [this](TClientDataSet*) {
+        if (cdsEmpresa->Active() && cdsEmpresa->ChangeCount() > 0) {
+            cdsEmpresa->ApplyUpdates(0);
+            cdsEmpresa->Refresh();
+        }
+    };
+
+    // Scroll chains.
+    cdsEmpresa->AfterScroll = [this](TClientDataSet* d) {
+        const QVariant empresa = qv::risk::ValorLinhaAtual(d, "EMPCODIGO");
+        if (telaAbertaAR("TfrmEmpCertificado") && dmArqCadastroGeral)
+            qv::risk::ReabreConjunto(
+                dmArqCadastroGeral->DataSet(QStringLiteral("cdsEmpCertificado")), {{"EMPCODIGO", empresa}});
+        if (telaAbertaAR("TfrmAnaliseRiscoCadastro"))
+            qv::risk::ReabreConjunto(cdsAnaliseRisco, {{"EMPCODIGO", empresa}, {"TP1", 3}, {"POSNOME", QString()}});
+    };
+    dsSetor->OnDataChange = [this](qv::data::TDataSource*, TField* campo) {
+        if (campo || telaAbertaAR("TfrmAnaliseRiscoManut") || !cdsSetor->Active())
+            return;
+        if (cdsSetor->State() != qv::data::DataSetState::Browse)
+            return;
+        qv::risk::ReabreConjunto(cdsGHE, {{"SETCODIGO", qv::risk::ValorLinhaAtual(cdsSetor, "SETCODIGO")}});
+    };
+    cdsGHE->AfterScroll = [this](TClientDataSet*) { recarregaDetalhesGHE(); };
+    cdsGHEFoto->AfterScroll = [](TClientDataSet* d) {
+        if (!telaAbertaAR("TfrmAnaliseRiscoManut") || !MostraFotoGHE)
+            return;
+        const QByteArray foto = d->IsEmpty() ? QByteArray() : d->FieldByName(QStringLiteral("FOTO"))->AsBytes();
+        MostraFotoGHE(foto.isEmpty() ? QImage() : QImage::fromData(foto, "JPEG"));
+    };
+
+    // One hazard item of a type per GHE.
+    cdsGHEPericulosidade->BeforeInsert = [this](TClientDataSet* d) { pXMLGHE = d->XMLData(); };
+    cdsGHEPericulosidade->BeforeEdit = [this](TClientDataSet* d) {
+        // The nested rows are those of the current GHE (a new one has no GHE code
+        // before it is applied): the type alone tells the items apart.
+        TClientDataSet copia;
+        copia.SetXMLData(d->XMLData());
+        if (copia.Locate(QStringLiteral("TPPERCODIGO"), qv::risk::ValorLinhaAtual(d, "TPPERCODIGO")))
+            copia.Delete();
+        pXMLGHE = copia.XMLData();
+    };
+    cdsGHEPericulosidade->BeforePost = [this](TClientDataSet* d) { verificaPericulosidade(d); };
+
+    // Calculated fields.
+    cdsAnaliseRisco->OnCalcFields = [](TClientDataSet* d) {
+        const QDateTime realizacao = d->FieldByName(QStringLiteral("ANADATAREALIZACAO"))->AsDateTime();
+        defineCampoAR(d, "DESCNOMEPPRA", qv::risk::NomeDocumento(QStringLiteral("PPRA"), realizacao));
+        defineCampoAR(d, "DESCNOMELAUDO", qv::risk::NomeDocumento(QStringLiteral("LAUDO"), realizacao));
+    };
+    for (TClientDataSet* d : {cdsSetor, cdsPPRASetor})
+        d->OnCalcFields = &tiposDocumento;
+    cdsLaudoFuncao->OnCalcFields = [](TClientDataSet* d) {
+        tiposDocumento(d);
+        somaFuncionarios(d);
+    };
+    for (const char* n : {"cdsSetCaracteristica", "cdsPPRASetCarac"})
+        DataSet(QLatin1String(n))->OnCalcFields
+            = [](TClientDataSet* d) { rotulo(d, "CARDESCRICAOCALC", "CARDESCRICAO"); };
+    for (const char* n : {"cdsSetCondConforto", "cdsPPRAMedConforto"})
+        DataSet(QLatin1String(n))->OnCalcFields
+            = [](TClientDataSet* d) { rotulo(d, "CONDESCRICAOCALC", "CONDESCRICAO"); };
+    for (const char* n : {"cdsGHEEPI", "cdsPPRAGHEEPI"})
+        DataSet(QLatin1String(n))->OnCalcFields = &descricaoEPI;
+    for (const char* n : {"cdsGHEFuncao", "cdsPPRAGHEFuncao", "cdsConsSetGHE"})
+        DataSet(QLatin1String(n))->OnCalcFields = &somaFuncionarios;
+    cdsGHERiscos->OnCalcFields = [](TClientDataSet* d) {
+        defineCampoAR(d, "CALC_FREQEXP",
+            qv::risk::TextoExposicao(textoCampoAR(d, "RISTEMPOEXPOSICAO"), textoCampoAR(d, "RISTEMPOEXPTIPO"),
+                textoCampoAR(d, "RISFREQEXP")));
+    };
+}
+
+TdmArqAnaliseRisco::~TdmArqAnaliseRisco()
+{
+    if (qv::registry::importacao::ModuloAnaliseRiscoDefinido() == this)
+        qv::registry::importacao::DefineModuloAnaliseRisco(nullptr);
+}
+
+void TdmArqAnaliseRisco::recarregaDetalhesGHE()
+{
+    if (cdsGHE->ControlsDisabled())
+        return;
+    const QVariant ghe = qv::risk::ValorLinhaAtual(cdsGHE, "GHECODIGO");
+    const auto estado = cdsGHEFuncao->State();
+    if (estado != qv::data::DataSetState::Edit && estado != qv::data::DataSetState::Insert)
+        qv::risk::ReabreConjunto(cdsGHEFuncao, {{"GHECODIGO", ghe}});
+    qv::risk::ReabreConjunto(cdsGHERiscos, {{"GHECODIGO", ghe}});
+}
+
+void TdmArqAnaliseRisco::verificaPericulosidade(TClientDataSet* ds)
+{
+    TClientDataSet outros;
+    outros.SetXMLData(pXMLGHE);
+    if (!outros.Locate(QStringLiteral("TPPERCODIGO"), ds->FieldByName(QStringLiteral("TPPERCODIGO"))->Value()))
+        return;
+    // The type is part of the item's key: a second item of it is refused here,
+    // the row staying in edit for another type.
+    MsgInformacao(QStringLiteral("Tipo de Periculosidade já informado. Verifique!"));
+    throw qv::data::EAbort();
+}
+
+bool TdmArqAnaliseRisco::ARStatus(int AnaCodigo, const QString& StaAcao, const QString& StaComentario)
+{
+    qv::risk::ReabreConjunto(cdsARStatus, {{"ANACODIGO", -1}});
+    QDateTime agora;
+    {
+        TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        agora = proxy.AcertaDataHora();
+    }
+    cdsARStatus->Append();
+    defineCampoAR(cdsARStatus, "STACONTROLE", 0);
+    defineCampoAR(cdsARStatus, "ANACODIGO", AnaCodigo);
+    defineCampoAR(cdsARStatus, "USUCODIGO", Sessao.UsuCodigo);
+    defineCampoAR(cdsARStatus, "STAACAO", StaAcao);
+    defineCampoAR(cdsARStatus, "STACOMENTARIO", StaComentario);
+    cdsARStatus->FieldByName(QStringLiteral("STADATAHORA"))->SetAsDateTime(agora);
+    cdsARStatus->Post();
+    return cdsARStatus->ApplyUpdates(0) == 0;
+}
+
+bool TdmArqAnaliseRisco::PermitirExcluirRegistroAR(
+    int pFcoCodigo, int pGHECodigo, int pSetCodigo, int pAnaCodigo, QString& pRetorno)
+{
+    TsmAnaliseRiscoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    return proxy.PermitirExcluirRegistroAR(pFcoCodigo, pGHECodigo, pSetCodigo, pAnaCodigo, pRetorno);
+}
+
+void AbreDadosAnaliseRisco(int pAnaCodigo)
+{
+    TdmArqAnaliseRisco* m = dmArqAnaliseRisco;
+    for (TClientDataSet* d :
+        {m->cdsSetor, m->cdsAnaEquipamento, m->cdsConsEquipamento, m->cdsAnaCronograma, m->cdsAnaProfissional})
+        qv::risk::ReabreConjunto(d, {{"ANACODIGO", pAnaCodigo}});
+}

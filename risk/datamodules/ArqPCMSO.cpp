@@ -1,0 +1,138 @@
+#include "risk/datamodules/ArqPCMSO.h"
+
+#include "core/datamodules/ArqConsulta.h"
+#include "core/util/mensagens.h"
+#include "platform/sys/clock.h"
+#include "risk/datamodules/comum.h"
+
+#include <QStringList>
+
+using qv::data::TClientDataSet;
+
+TdmArqPCMSO* dmArqPCMSO = nullptr;
+std::function<void(const QString&)> TdmArqPCMSO::DicaGHE;
+
+namespace {
+
+const char* const kFlags[] = {"EXAADMISSIONAL", "EXAPERIODICO", "EXADEMISSIONAL", "EXARETTRAB", "EXAMUDRISCO"};
+const char* const kMarcas[] = {"ADM", "PER", "DEM", "RET", "MUD"};
+
+void atencao(TClientDataSet*, qv::data::EReconcileError& e, qv::data::UpdateKind, qv::data::ReconcileAction&)
+{
+    MensagemErro(e.Message(), QStringLiteral("Atenção"));
+}
+
+// A new exam is for admission, periodic, return to work and change of risk, not dismissal.
+void novoExame(TClientDataSet* d)
+{
+    const int valores[] = {1, 1, 0, 1, 1};
+    for (int i = 0; i < 5; ++i)
+        d->FieldByName(QLatin1String(kFlags[i]))->SetAsInteger(valores[i]);
+}
+
+} // namespace
+
+TdmArqPCMSO::TdmArqPCMSO(QObject* owner, const qv::catalog::Catalog* catalogo)
+    : TModuloDados(QStringLiteral("TdmArqPCMSO"), QStringLiteral("dmArqPCMSO"), owner, catalogo)
+{
+    CriaDoCatalogo(GanchosModulo::Nenhum());
+    auto ds = [this](const char* n) { return DataSet(QLatin1String(n)); };
+    cdsSetor = ds("cdsSetor");
+    cdsGHE = ds("cdsGHE");
+    cdsFuncao = ds("cdsFuncao");
+    cdsGHERisco = ds("cdsGHERisco");
+    cdsGHERisExame = ds("cdsGHERisExame");
+    cdsExame = ds("cdsExame");
+    cdsGHERisExaSugestao = ds("cdsGHERisExaSugestao");
+    cdsGHEExame = ds("cdsGHEExame");
+    cdsPrograma = ds("cdsPrograma");
+    cdsConsFcoExaClinico = ds("cdsConsFcoExaClinico");
+    cdsConsSetExame = ds("cdsConsSetExame");
+    cdsGHEFcoRel = ds("cdsGHEFcoRel");
+    cdsGHEExameRel = ds("cdsGHEExameRel");
+    cdsGHEExameRiscoRel = ds("cdsGHEExameRiscoRel");
+    cdsGHEFuncionario = ds("cdsGHEFuncionario");
+    cdsRecomendacao = ds("cdsRecomendacao");
+    cdsValidaPCMSO = ds("cdsValidaPCMSO");
+    cdsProfUtilizado = ds("cdsProfUtilizado");
+    cdsTempExame = ds("cdsTempExame");
+    auto src = [this](const char* n, TClientDataSet* d) { return CriaDataSource(QLatin1String(n), d); };
+    dsSetor = src("dsSetor", cdsSetor);
+    dsGHE = src("dsGHE", cdsGHE);
+    dsFuncao = src("dsFuncao", cdsFuncao);
+    dsGHERisco = src("dsGHERisco", cdsGHERisco);
+    dsGHERisExame = src("dsGHERisExame", cdsGHERisExame);
+    dsExame = src("dsExame", cdsExame);
+    dsGHEExame = src("dsGHEExame", cdsGHEExame);
+    dsPrograma = src("dsPrograma", cdsPrograma);
+
+    // The document's exam sets split one provider's rows by the sign of the code.
+    cdsGHEExameRel->SetFilter(QStringLiteral("EXACODIGO>=0"));
+    cdsGHEExameRel->SetFiltered(true);
+    cdsGHEExameRiscoRel->SetFilter(QStringLiteral("EXACODIGO<0"));
+    cdsGHEExameRiscoRel->SetFiltered(true);
+    // The copy list lives with the module.
+    cdsTempExame->CreateDataSet();
+
+    for (TClientDataSet* d : {cdsSetor, cdsGHE, cdsFuncao, cdsGHERisco, cdsGHERisExame, cdsExame, cdsGHERisExaSugestao,
+             cdsGHEExame, cdsPrograma, cdsRecomendacao})
+        d->OnReconcileError = &atencao;
+
+    // Scroll chains: sector -> GHE -> functions, risks, the risk's exams, all exams.
+    cdsSetor->AfterScroll = [this](TClientDataSet* d) {
+        qv::risk::ReabreConjunto(cdsGHE, {{"SETCODIGO", qv::risk::ValorLinhaAtual(d, "SETCODIGO")}});
+    };
+    cdsGHE->AfterScroll = [this](TClientDataSet* d) {
+        const QVariant ghe = qv::risk::ValorLinhaAtual(d, "GHECODIGO");
+        qv::risk::ReabreConjunto(cdsFuncao, {{"GHECODIGO", ghe}});
+        qv::risk::ReabreConjunto(cdsGHERisco, {{"GHECODIGO", ghe}});
+        qv::risk::ReabreConjunto(cdsGHERisExame,
+            {{"GHECODIGO", ghe}, {"RISCODIGO", qv::risk::ValorLinhaAtual(cdsGHERisco, "RISCODIGO")},
+                {"AGTCODIGO", qv::risk::ValorLinhaAtual(cdsGHERisco, "AGTCODIGO")}});
+        qv::risk::ReabreConjunto(cdsExame, {{"GHECODIGO", ghe}});
+        if (!DicaGHE || !TdmArqConsulta::TelaExiste
+            || !TdmArqConsulta::TelaExiste(QStringLiteral("TfrmAnaliseRiscoPCMSOManut")))
+            return;
+        QStringList nomes;
+        for (cdsFuncao->First(); !cdsFuncao->Eof(); cdsFuncao->Next())
+            nomes << cdsFuncao->FieldByName(QStringLiteral("FCONOME"))->AsString();
+        cdsFuncao->First();
+        DicaGHE(nomes.join(QLatin1Char('\r')));
+    };
+    cdsGHERisco->AfterScroll = [this](TClientDataSet* d) {
+        qv::risk::ReabreConjunto(cdsGHERisExame,
+            {{"GHECODIGO", qv::risk::ValorLinhaAtual(d, "GHECODIGO")},
+                {"RISCODIGO", qv::risk::ValorLinhaAtual(d, "RISCODIGO")},
+                {"AGTCODIGO", qv::risk::ValorLinhaAtual(d, "AGTCODIGO")}});
+    };
+    cdsGHEFcoRel->AfterScroll = [this](TClientDataSet* d) {
+        const QVariant ghe = qv::risk::ValorLinhaAtual(d, "GHECODIGO");
+        qv::risk::ReabreConjunto(cdsGHEExameRel, {{"GHECODIGO", ghe}});
+        qv::risk::ReabreConjunto(cdsGHEExameRiscoRel, {{"GHECODIGO", ghe}});
+        qv::risk::ReabreConjunto(
+            cdsGHEFuncionario, {{"GHECODIGO", ghe}, {"FCOCODIGO", qv::risk::ValorLinhaAtual(d, "FCOCODIGO")}});
+    };
+
+    cdsGHEExame->AfterInsert = &novoExame;
+    cdsGHERisExame->AfterInsert = &novoExame;
+    cdsPrograma->AfterInsert
+        = [](TClientDataSet* d) { d->FieldByName(QStringLiteral("PRODATA"))->SetValue(qv::sys::Clock::today()); };
+    cdsPrograma->OnCalcFields = [](TClientDataSet* d) {
+        const QDate data = d->FieldByName(QStringLiteral("PRODATA"))->AsDate();
+        d->FieldByName(QStringLiteral("PROMES"))
+            ->SetAsString(data.isValid() ? data.toString(QStringLiteral("MM/yyyy")) : QString());
+    };
+    cdsExame->OnCalcFields = [](TClientDataSet* d) {
+        for (int i = 0; i < 5; ++i)
+            d->FieldByName(QLatin1String(kMarcas[i]))
+                ->SetAsBoolean(d->FieldByName(QLatin1String(kFlags[i]))->AsInteger() == 1);
+    };
+    cdsGHEExameRel->OnCalcFields = [](TClientDataSet* d) {
+        for (int i = 0; i < 5; ++i)
+            d->FieldByName(QLatin1String(kMarcas[i]))
+                ->SetAsString(
+                    d->FieldByName(QLatin1String(kFlags[i]))->AsInteger() == 1 ? QStringLiteral("X") : QString());
+    };
+}
+
+TdmArqPCMSO::~TdmArqPCMSO() = default;

@@ -1,0 +1,168 @@
+// The risk-analysis methods: whether a function, GHE, sector or analysis may be
+// deleted (TsmAnaliseRisco.PermitirExcluirRegistroAR) and the set-up of a
+// company's analysis from its registry data (TsmPrincipal.ConfEmpresa). A session
+// reaches only its customer's companies; values are always bound.
+#include "server/appserver/appserver.h"
+#include "server/appserver/sequence.h"
+#include "server/appserver/sessaoempresa.h"
+#include "server/appserver/stubs.h"
+
+#include <QDateTime>
+
+namespace qv::appserver {
+
+namespace {
+
+// A company of the session's customer; none (0) never is.
+bool empresaAnalisavel(MethodCall& c, int empresa)
+{
+    return empresa > 0 && empresaDoClienteDaSessao(c, empresa);
+}
+
+// One level of the analysis tree a row may be deleted from: how its company is
+// found, what keeps it (each query counts, the code bound to every "?"), and the
+// words of the refusal.
+struct NivelExclusaoAR {
+    const char* empresa;
+    const char* ativa; // an active analysis is kept; nullptr: no such check
+    const char* historico;
+    const char* nome;
+};
+
+const NivelExclusaoAR kNiveisExclusaoAR[] = {
+    {"SELECT a.EMPCODIGO FROM GHEFUNCAO f JOIN GHE g ON g.GHECODIGO = f.GHECODIGO JOIN SETOR s ON s.SETCODIGO = "
+     "g.SETCODIGO JOIN ANALISERISCO a ON a.ANACODIGO = s.ANACODIGO WHERE f.FCOCODIGO = ?",
+        nullptr, "SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE FCOCODIGO = ?", "esta função"},
+    {"SELECT a.EMPCODIGO FROM GHE g JOIN SETOR s ON s.SETCODIGO = g.SETCODIGO JOIN ANALISERISCO a ON a.ANACODIGO = "
+     "s.ANACODIGO WHERE g.GHECODIGO = ?",
+        nullptr,
+        "SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE GHECODIGO = ? OR FCOCODIGO IN (SELECT f.FCOCODIGO FROM "
+        "GHEFUNCAO f WHERE f.GHECODIGO = ?)",
+        "este GHE"},
+    {"SELECT a.EMPCODIGO FROM SETOR s JOIN ANALISERISCO a ON a.ANACODIGO = s.ANACODIGO WHERE s.SETCODIGO = ?", nullptr,
+        "SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE SETCODIGO = ?", "este setor"},
+    {"SELECT EMPCODIGO FROM ANALISERISCO WHERE ANACODIGO = ?",
+        "SELECT COALESCE(ANAATIVA, 0) FROM ANALISERISCO WHERE ANACODIGO = ?",
+        "SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE ANACODIGO = ?", "esta Análise de Risco"},
+};
+
+// A count (or flag) of one query, the code bound to each of its marks.
+qint64 valorPorCodigoAR(Database& d, const char* sql, int codigo)
+{
+    const QString texto = QString::fromUtf8(sql);
+    return d.scalar(texto, QVariantList(texto.count(QLatin1Char('?')), codigo)).toLongLong();
+}
+
+bool PermitirExcluirRegistroAR(
+    MethodCall& c, int pFcoCodigo, int pGHECodigo, int pSetCodigo, int pAnaCodigo, QString& pRetorno)
+{
+    exigeSessaoAutenticada(c);
+    Database& d = c.server.db();
+    // The first code given is the one tested: function, GHE, sector, analysis.
+    const int codigos[] = {pFcoCodigo, pGHECodigo, pSetCodigo, pAnaCodigo};
+    for (int i = 0; i < 4; ++i) {
+        const int codigo = codigos[i];
+        if (codigo <= 0)
+            continue;
+        const NivelExclusaoAR& n = kNiveisExclusaoAR[i];
+        if (!empresaAnalisavel(c, int(valorPorCodigoAR(d, n.empresa, codigo)))) {
+            pRetorno = QStringLiteral("Registro não encontrado.");
+            return false;
+        }
+        if (n.ativa && valorPorCodigoAR(d, n.ativa, codigo) > 0) {
+            pRetorno = QStringLiteral("Análise de Risco ativa. Exclusão não permitida!");
+            return false;
+        }
+        // Job history (active or closed) that points at the row keeps it.
+        if (valorPorCodigoAR(d, n.historico, codigo) > 0) {
+            pRetorno = QStringLiteral("Existem funcionários com histórico profissional vinculado a %1. "
+                                      "Exclusão não permitida!")
+                           .arg(QString::fromUtf8(n.nome));
+            return false;
+        }
+        return true;
+    }
+    pRetorno = QStringLiteral("Nenhum registro informado.");
+    return false;
+}
+
+bool ConfEmpresa(MethodCall& c, int pEmpCodigo, bool pNovaAnalise, bool pGerarSetor, const QString& pCNPJPosto,
+    int pPostoLocalAmbiente, const QString& pPostoCodLotacao, const QString& pAssina, int& pAnaCodigo,
+    QString& pRetorno)
+{
+    Q_UNUSED(pPostoLocalAmbiente);
+    Q_UNUSED(pPostoCodLotacao);
+    exigeSessaoAutenticada(c);
+    Database& d = c.server.db();
+    if (!empresaAnalisavel(c, pEmpCodigo)) {
+        pRetorno = QStringLiteral("Empresa não encontrada.");
+        return false;
+    }
+    if (!pNovaAnalise
+        && d.scalar(
+                QStringLiteral("SELECT COUNT(*) FROM ANALISERISCO WHERE EMPCODIGO = ? AND COALESCE(ANAATIVA, 0) > 0"),
+                {pEmpCodigo})
+                .toLongLong()
+            > 0) {
+        pRetorno = QStringLiteral("A empresa já possui Análise de Risco ativa.");
+        return false;
+    }
+    QString cnpj;
+    for (const QChar ch : pCNPJPosto)
+        if (ch.isDigit())
+            cnpj += ch;
+    const QVector<QVariantList> postos = d.query(
+        QStringLiteral("SELECT POSCODIGO, POSNOME FROM POSTOTRABALHO WHERE EMPCODIGO = ? AND (? = '' OR POSCNPJ = ?) "
+                       "ORDER BY POSCODIGO"),
+        {pEmpCodigo, cnpj, cnpj});
+    if (postos.isEmpty()) {
+        pRetorno = cnpj.isEmpty() ? QStringLiteral("Empresa sem postos de trabalho cadastrados.")
+                                  : QStringLiteral("Posto de trabalho do CNPJ %1 não encontrado.").arg(cnpj);
+        return false;
+    }
+    const QVector<QVariantList> empresa = d.query(
+        QStringLiteral("SELECT NUCCODIGO, EMPRAZAOSOCIAL, EMPENDCEPLOC, EMPENDTIPOLOC, EMPENDLOC, EMPENDNUMEROLOC, "
+                       "EMPENDCOMPLOC, EMPENDBAIRROLOC, EMPENDCIDADELOC, EMPENDESTADOLOC, EMPGRAURISCO, CNACODIGO, "
+                       "EMPTIPOFONE, EMPDDD, EMPTELEFONE FROM EMPRESA WHERE EMPCODIGO = ?"),
+        {pEmpCodigo});
+    const QVariantList& e = empresa.first();
+    const QDate hoje = QDateTime::currentDateTime().date();
+    const QString realizacao = hoje.toString(Qt::ISODate) + QStringLiteral("T00:00:00");
+    const QString validade = hoje.addYears(1).toString(Qt::ISODate) + QStringLiteral("T00:00:00");
+    const QString assina = pAssina.left(23);
+    Transaction tx(d);
+    const qint64 analise = nextKey(d, QStringLiteral("ANALISERISCO"), QStringLiteral("ANACODIGO"));
+    d.exec(QStringLiteral("INSERT INTO ANALISERISCO (ANACODIGO, EMPCODIGO, NUCCODIGO, POSCODIGO, POSNOME, POSENDERECO, "
+                          "ANARAZAOSOCIAL, ANAENDCEP, ANAENDTIPO, ANAENDERECO, ANAENDNUMERO, ANAENDCOMPLEMENTO, "
+                          "ANAENDBAIRRO, ANAENDCIDADE, ANAENDESTADO, ANAGRAURISCO, CNACODIGO, ANATIPOFONE, ANADDD, "
+                          "ANATELEFONE, ANADATAREALIZACAO, ANADATAVALIDADE, ANAATIVA, ANASTATUS, ANAPPRA, ANALAUDO, "
+                          "ANAPCMSO, ASSINA) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                          "1, 1, 1, 1, 1, ?)"),
+        {analise, pEmpCodigo, e[0], postos.first()[0], postos.first()[1].toString().left(60), e[1].toString().left(100),
+            e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14].toString().left(8),
+            realizacao, validade, assina});
+    // The registry's list of the company's active analyses.
+    d.exec(QStringLiteral("INSERT INTO EMPANALISEATIVA (EMPCODIGO, ANACODIGO, ASSINA) VALUES (?, ?, ?)"),
+        {pEmpCodigo, analise, assina});
+    if (pGerarSetor) {
+        for (const QVariantList& p : postos) {
+            const qint64 setor = nextKey(d, QStringLiteral("SETOR"), QStringLiteral("SETCODIGO"));
+            d.exec(QStringLiteral("INSERT INTO SETOR (SETCODIGO, ANACODIGO, EMPCODIGO, SETNOME, SETDATALEVANTAMENTO, "
+                                  "TECACAOESOCIAL, ASSINA) VALUES (?, ?, ?, ?, ?, 1, ?)"),
+                {setor, analise, pEmpCodigo, p[1].toString().left(60), realizacao, assina});
+        }
+    }
+    tx.commit();
+    pAnaCodigo = int(analise);
+    return true;
+}
+
+} // namespace
+
+void registerAnaliseRiscoMethods(MethodRegistry& r)
+{
+    implement<metodos::TsmAnaliseRisco::PermitirExcluirRegistroAR>(r, PermitirExcluirRegistroAR);
+    implement<metodos::TsmPrincipal::ConfEmpresa>(r, ConfEmpresa);
+}
+
+} // namespace qv::appserver
