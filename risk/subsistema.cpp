@@ -2,7 +2,7 @@
 
 #include "core/datamodules/ArqMain.h"
 #include "core/datamodules/modulodados.h"
-#include "core/main/telas.h"
+#include "core/registro/telas.h"
 #include "core/remote/proxies.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"

@@ -3,8 +3,8 @@
 // included), the calculated fields, the stamp of tag-0 posts, the refusal boxes,
 // the status history, the hazard-type rule, the deletion check, the company's
 // set-up by name and the modules' life at start-up and logoff.
-#include "core/main/modulos.h"
-#include "core/main/telas.h"
+#include "core/registro/modulos.h"
+#include "core/registro/telas.h"
 #include "core/util/assinatura.h"
 #include "core/util/mensagens.h"
 #include "platform/catalog/builtin.h"
