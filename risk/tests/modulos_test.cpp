@@ -398,7 +398,7 @@ TEST_F(Modulos, RefusedRowsShowTheirBoxAndStayPending)
 
 TEST_F(Modulos, StatusHistoryRowCarriesTheServersTime)
 {
-    const QDateTime antes = QDateTime::currentDateTime().addSecs(-2);
+    const QDateTime antes = qv::sys::machineNow().addSecs(-2);
     ASSERT_TRUE(ar->ARStatus(6, QStringLiteral("Conferência"), QStringLiteral("Enviado para conferência.")));
     // The dataset holds only the new row, which the server stored.
     ASSERT_EQ(ar->cdsARStatus->RecordCount(), 1);
@@ -412,7 +412,7 @@ TEST_F(Modulos, StatusHistoryRowCarriesTheServersTime)
     EXPECT_EQ(linhas[0][2].toString(), "Enviado para conferência.");
     const QDateTime gravado = QDateTime::fromString(linhas[0][3].toString(), Qt::ISODateWithMs);
     EXPECT_GE(gravado, antes);
-    EXPECT_LE(gravado, QDateTime::currentDateTime().addSecs(2));
+    EXPECT_LE(gravado, qv::sys::machineNow().addSecs(2));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM ARSTATUS WHERE ANACODIGO = 6")), 2);
     // The history shows it with the user's name.
     reabre(ar->cdsARStatus, "ANACODIGO", 6);
