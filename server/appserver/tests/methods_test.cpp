@@ -220,14 +220,14 @@ TEST(Methods, NamesAreFoundIgnoringCaseInEveryAlphabet)
         Database& db = s.server().db();
         before = db.scalar("SELECT COUNT(*) FROM CARGO WHERE EMPCODIGO = 1").toLongLong();
         db.exec(
-            "INSERT INTO CARGO (CGOCODIGO, CGONOME, EMPCODIGO) VALUES (7, ?, 1)", {QString("Técnico de Segurança")});
-        db.exec("INSERT INTO SETOR (SETCODIGO, EMPCODIGO, SETNOME) VALUES (5, 1, 'Produção')");
-        db.exec("INSERT INTO GHE (GHECODIGO, SETCODIGO, GHENOME) VALUES (9, 5, ?)", {QString("Soldagem Elétrica")});
+            "INSERT INTO CARGO (CGOCODIGO, CGONOME, EMPCODIGO) VALUES (907, ?, 1)", {QString("Técnico de Segurança")});
+        db.exec("INSERT INTO SETOR (SETCODIGO, EMPCODIGO, SETNOME) VALUES (905, 1, 'Produção')");
+        db.exec("INSERT INTO GHE (GHECODIGO, SETCODIGO, GHENOME) VALUES (909, 905, ?)", {QString("Soldagem Elétrica")});
     }
     const struct {
         const char* name;
         int cargo;
-    } cargos[] = {{"TÉCNICO DE SEGURANÇA", 7}, {"técnico de segurança", 7}, {"  Técnico De Segurança ", 7}};
+    } cargos[] = {{"TÉCNICO DE SEGURANÇA", 907}, {"técnico de segurança", 907}, {"  Técnico De Segurança ", 907}};
     for (const auto& k : cargos) {
         const Answer a = s.call(P, "VerificaCargo", {QString::fromUtf8(k.name), 1});
         EXPECT_EQ(a.result().last().toInt(), k.cargo) << k.name << " " << a.errorText().toStdString();
@@ -235,14 +235,14 @@ TEST(Methods, NamesAreFoundIgnoringCaseInEveryAlphabet)
     // Accents still count: another title is another title.
     const int outro = s.call(P, "VerificaCargo", {QString("TECNICO DE SEGURANCA"), 1}).result().last().toInt();
     EXPECT_GT(outro, 0);
-    EXPECT_NE(outro, 7);
+    EXPECT_NE(outro, 907);
     {
         std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
         EXPECT_EQ(s.server().db().scalar("SELECT COUNT(*) FROM CARGO WHERE EMPCODIGO = 1").toLongLong(), before + 2);
     }
     for (const char* g : {"SOLDAGEM ELÉTRICA", "soldagem elétrica"})
-        EXPECT_EQ(s.call(C, "RetornarGHECodigo", {5, QString::fromUtf8(g)}).result().last().toInt(), 9) << g;
-    EXPECT_LT(s.call(C, "RetornarGHECodigo", {5, QString("Pintura")}).result().last().toInt(), 1);
+        EXPECT_EQ(s.call(C, "RetornarGHECodigo", {905, QString::fromUtf8(g)}).result().last().toInt(), 909) << g;
+    EXPECT_LT(s.call(C, "RetornarGHECodigo", {905, QString("Pintura")}).result().last().toInt(), 1);
 
     // A login in capitals is the same login (the column's collation).
     s.session.clear();
