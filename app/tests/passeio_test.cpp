@@ -70,7 +70,7 @@ public:
             itens << a->text();
         EXPECT_TRUE(itens.contains(QStringLiteral("Importar"))) << itens.join('|').toStdString();
         novo->DropDownMenu()->hide();
-        quandoModal(QStringLiteral("frmClienteInputCNPJ"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        QuandoModal(QStringLiteral("frmClienteInputCNPJ"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
         clica(novo);
     }
 };
@@ -255,12 +255,12 @@ TEST_F(Passeio, FuncionariosNovoComCodigoDaEmpresaECpf)
 {
     const QString nome = QStringLiteral("José Antônio da Conceição Araújo");
     abreTela("btnCadFuncionario", "frmFuncionarioCadastro", [&](QWidget* tela) {
-        quandoModal(QStringLiteral("frmFuncionarioInputRG"), [](QWidget* d) {
+        QuandoModal(QStringLiteral("frmFuncionarioInputRG"), [](QWidget* d) {
             digita(acha<QLineEdit>(d, "edtRG"), QStringLiteral("MG1234567"));
             tecla(Qt::Key_Return);
         });
         bool dialogo = false;
-        quandoModal(QStringLiteral("frmFuncionarioManut"), [&](QWidget* d) {
+        QuandoModal(QStringLiteral("frmFuncionarioManut"), [&](QWidget* d) {
             dialogo = true;
             auto* empresa = acha<QLineEdit>(d, "edtEMPCODIGO");
             auto* razao = acha<QLineEdit>(d, "edtEMPRAZAOSOCIAL");
@@ -284,7 +284,7 @@ TEST_F(Passeio, FuncionariosNovoComCodigoDaEmpresaECpf)
                 tab();
             }
             foto(d, QStringLiteral("funcionarios_manut.png"));
-            quandoModal(QStringLiteral("frmManutProfissiografia"),
+            QuandoModal(QStringLiteral("frmManutProfissiografia"),
                 [](QWidget* h) { clica(acha<QAbstractButton>(h, "btnCancelar")); });
             caixas.clear();
             clica(acha<QAbstractButton>(d, "btnGravar"));

@@ -19,6 +19,7 @@
 #include "core/login/servidor.h"
 #include "core/main/inicio.h"
 #include "core/main/principal.h"
+#include "core/testing/modal.h"
 #include "core/testing/servidordemo.h"
 #include "platform/ui/controls.h"
 #include "server/cep-standin/cep_standin.h"
@@ -150,32 +151,6 @@ inline bool clicaMenu(qv::ui::TcxButton* b, const QString& item)
     return false;
 }
 
-// Once the active modal window is the named one, runs fn on it (from that
-// window's event loop); gives up after a few seconds, failing the test.
-inline void quandoModal(const QString& nome, std::function<void(QWidget*)> fn)
-{
-    auto relogio = std::make_shared<QElapsedTimer>();
-    relogio->start();
-    auto passo = std::make_shared<std::function<void()>>();
-    *passo = [nome, fn, relogio, passo] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w && w->objectName() == nome && w->isVisible()) {
-            fn(w);
-            *passo = nullptr; // ends the cycle of the step holding itself
-            return;
-        }
-        if (relogio->elapsed() > 10000) {
-            ADD_FAILURE() << "window never shown: " << nome.toStdString();
-            if (auto* d = qobject_cast<QDialog*>(w))
-                d->reject();
-            *passo = nullptr;
-            return;
-        }
-        QTimer::singleShot(10, *passo);
-    };
-    QTimer::singleShot(0, *passo);
-}
-
 // The program with its subsystems registered by the test (before SetUp's end),
 // entered through the login form, the data modules of start-up created and the
 // main window shown.
@@ -244,7 +219,7 @@ public:
         ASSERT_NE(a, nullptr) << componente;
         ASSERT_TRUE(a->isEnabled()) << componente;
         bool andou = false;
-        quandoModal(QString::fromLatin1(tela), [&, fn](QWidget* w) {
+        QuandoModal(QString::fromLatin1(tela), [&, fn](QWidget* w) {
             andou = true;
             fn(w);
             if (w->isVisible()) {
