@@ -4,6 +4,7 @@
 // memory of this whole process before and after), and a normal call beside 8 and
 // 64 connections that send one header line every 2 s.
 //   bench_appserver_load [threads] [calls] [flood]
+#include "bench/loopback.h"
 #include "platform/catalog/builtin.h"
 #include "server/appserver/appserver.h"
 
@@ -50,22 +51,7 @@ long residentKiB()
 
 int connectTo(int port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(quint16(port));
-    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    timeval tv{10, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    return fd;
+    return benchloopback::conecta(port);
 }
 
 struct Figures {
@@ -291,11 +277,7 @@ void flood(int httpPort, int tcpPort, int count)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // Numbers only: the options other benchmarks take (--benchmark_...) are ignored.
-    std::vector<int> numbers;
-    for (int i = 1; i < argc; ++i)
-        if (argv[i][0] >= '0' && argv[i][0] <= '9')
-            numbers.push_back(std::max(1, std::min(std::atoi(argv[i]), 20000)));
+    const std::vector<int> numbers = benchloopback::numeros(argc, argv, 20000);
     const int threads = numbers.size() > 0 ? std::min(numbers[0], 200) : 50;
     const int calls = numbers.size() > 1 ? numbers[1] : 200;
     int floodCount = numbers.size() > 2 ? numbers[2] : 2000;

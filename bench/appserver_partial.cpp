@@ -7,6 +7,7 @@
 // The server runs in a child process (its own descriptors); the program ends by
 // itself, and the child with it.
 //   bench_appserver_partial [connections]   (default 10000, at most 16000)
+#include "bench/loopback.h"
 #include "platform/catalog/builtin.h"
 #include "server/appserver/appserver.h"
 
@@ -86,26 +87,7 @@ void raiseDescriptorLimit()
 
 int connectFrom(const char* from, int port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in src{};
-    src.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &src.sin_addr);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(quint16(port));
-    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0
-        || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    timeval tv{10, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    return fd;
+    return benchloopback::conecta(port, from);
 }
 
 bool readAll(int fd, char* p, size_t n)

@@ -7,6 +7,7 @@
 // in packets of the catalog's size; the baseline beside it, in the same run on a
 // fresh server, reads every row at each open.
 //   bench_appserver_rows [clients] [rounds] [seconds]
+#include "bench/loopback.h"
 #include "core/datamodules/catalogo.h"
 #include "platform/catalog/builtin.h"
 #include "platform/data/dataset.h"
@@ -190,10 +191,7 @@ void measure(const char* label, int clients, int rounds, int seconds, int packet
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<int> numbers;
-    for (int i = 1; i < argc; ++i)
-        if (argv[i][0] >= '0' && argv[i][0] <= '9')
-            numbers.push_back(std::max(1, std::min(std::atoi(argv[i]), 10000)));
+    const std::vector<int> numbers = benchloopback::numeros(argc, argv, 10000);
     const int clients = numbers.size() > 0 ? std::min(numbers[0], 200) : 50;
     const int rounds = numbers.size() > 1 ? numbers[1] : 40;
     const int seconds = numbers.size() > 2 ? numbers[2] : 300;
