@@ -1,3 +1,3 @@
 pkg_check_modules(XLSXWRITER_BENCH REQUIRED IMPORTED_TARGET xlsxwriter)
 quilvane_bench(bench_importacao SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/importacao_bench.cpp
-  LIBS quilvane_risk quilvane_registry quilvane_core quilvane_core_testing quilvane_appserver quilvane_catalog PkgConfig::XLSXWRITER_BENCH)
+  LIBS quilvane_medicine quilvane_risk quilvane_registry quilvane_core quilvane_core_testing quilvane_appserver quilvane_catalog PkgConfig::XLSXWRITER_BENCH)

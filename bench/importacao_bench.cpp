@@ -10,11 +10,11 @@
 #include "core/session/sessao.h"
 #include "core/testing/nivelacesso.h"
 #include "core/util/assinatura.h"
+#include "medicine/datamodules/ArqClinico.h"
 #include "pairs.h"
 #include "platform/catalog/builtin.h"
 #include "platform/sys/clock.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
-#include "registry/importacao/ArqImportacao.h"
 #include "registry/importacao/importacaofuncionario.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "server/appserver/appserver.h"
@@ -89,8 +89,7 @@ int main(int argc, char** argv)
     dmArqConsulta = &consulta;
     TdmArqAdmCadEmpresa empresa;
     dmArqAdmCadEmpresa = &empresa;
-    TdmArqImportacao importacao;
-    dmArqImportacao = &importacao;
+    TdmArqClinico clinico;
     TdmArqAnaliseRisco analise;
     TTabelaNivelAcesso acesso;
     acesso.Linhas[QStringLiteral("04001002")] = TNivelAcesso{1, 1, 1, 1, 1, 1};
@@ -119,7 +118,7 @@ int main(int argc, char** argv)
         ++amostraA;
     };
     // The same employees (fields as the import writes them) in one delta of the provider.
-    qv::data::TClientDataSet* f = importacao.cdsFuncionario;
+    qv::data::TClientDataSet* f = clinico.cdsFuncionario;
     auto delta = [&] {
         const long long pedidos = server.control().requests.load();
         // Raw: no per-post hooks; the stamp is written once for all rows.
@@ -162,7 +161,6 @@ int main(int argc, char** argv)
         r.medianB * 1e3 / double(linhas), falhou ? "  (a sample failed)" : "");
     std::printf("round trips per row: import %.4f, raw delta %.4f\n", double(idasA) / double(amostraA) / double(linhas),
         double(idasB) / double(amostraB - 50) / double(linhas));
-    dmArqImportacao = nullptr;
     dmArqAdmCadEmpresa = nullptr;
     dmArqConsulta = nullptr;
     dmArqCadastroGeral = nullptr;

@@ -6,7 +6,7 @@
 #include "core/util/arquivos.h"
 #include "core/util/texto.h"
 #include "platform/sys/error.h"
-#include "registry/importacao/ArqImportacao.h"
+#include "registry/funcionario/clinico.h"
 
 #include <QDir>
 
@@ -218,9 +218,9 @@ bool importa(int pUsuCodigo, int pCliCodigo, int pNucCodigo, const QString& pCam
     ExecucaoImportacao execucao(pCaminhoPlanilha);
     LogImportacao log;
     bool resultado = true;
-    TClientDataSet* funcionario = dmArqImportacao->cdsFuncionario;
-    TClientDataSet* clinicos = dmArqImportacao->cdsExaClinico;
-    TClientDataSet* complementares = dmArqImportacao->cdsExaComplementar;
+    TClientDataSet* funcionario = qv::registry::Clinico("cdsFuncionario");
+    TClientDataSet* clinicos = qv::registry::Clinico("cdsExaClinico");
+    TClientDataSet* complementares = qv::registry::Clinico("cdsExaComplementar");
     try {
         PlanilhaImportacao p;
         p.Carrega(pCaminhoPlanilha);

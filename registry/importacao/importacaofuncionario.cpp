@@ -10,7 +10,7 @@
 #include "platform/sys/error.h"
 #include "registry/catalog/ArqAdmCadEmpresa.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
-#include "registry/importacao/ArqImportacao.h"
+#include "registry/funcionario/clinico.h"
 #include "registry/importacao/moduloanalise.h"
 
 #include <QDir>
@@ -117,8 +117,8 @@ public:
         : p_(p),
           log_(log),
           direito_(direito),
-          novos_(dmArqImportacao->cdsFuncionario),
-          historicos_(dmArqImportacao->cdsFunProfissiografia)
+          novos_(qv::registry::Clinico("cdsFuncionario")),
+          historicos_(qv::registry::Clinico("cdsFunProfissiografia"))
     {
     }
 
@@ -497,7 +497,7 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
         }
     }
     const int achado = m_.funcionarios.value(e.codigo).value(cpf, 0);
-    TClientDataSet* f = dmArqImportacao->cdsFuncionario;
+    TClientDataSet* f = qv::registry::Clinico("cdsFuncionario");
     const bool existe = achado > 0;
     if (existe) {
         laco_->Envia();
@@ -584,7 +584,7 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
 void Importacao::historico(
     int empresa, int analise, int setor, int funcionario, const Funcao& fn, const QString& nomeFuncao)
 {
-    TClientDataSet* h = dmArqImportacao->cdsFunProfissiografia;
+    TClientDataSet* h = qv::registry::Clinico("cdsFunProfissiografia");
     historicoDoLote_ = false;
     Reabre(h, {{QStringLiteral("FUNCODIGO"), funcionario}});
     if (h->IsEmpty()) {
@@ -646,7 +646,7 @@ void Importacao::Linha(int i)
     auto novoHistorico = [this, i, comHistorico, empresa = e.codigo, ana, set, fn, nomeFuncao](int codigo) {
         if (!comHistorico)
             return;
-        TClientDataSet* h = dmArqImportacao->cdsFunProfissiografia;
+        TClientDataSet* h = qv::registry::Clinico("cdsFunProfissiografia");
         if (!historicoDoLote_ || !h->Active()) {
             Reabre(h, {{QStringLiteral("FUNCODIGO"), -1}});
             historicoDoLote_ = true;
@@ -662,7 +662,7 @@ void Importacao::Linha(int i)
 
 void Importacao::CancelaPendentes()
 {
-    for (TClientDataSet* ds : {dmArqImportacao->cdsFuncionario, dmArqImportacao->cdsFunProfissiografia,
+    for (TClientDataSet* ds : {qv::registry::Clinico("cdsFuncionario"), qv::registry::Clinico("cdsFunProfissiografia"),
              AnaliseRisco("cdsAnaliseRisco"), AnaliseRisco("cdsSetor"), AnaliseRisco("cdsGHE"),
              AnaliseRisco("cdsGHEFuncao"), dmArqAdmCadEmpresa->cdsPostoTrabalho}) {
         if (!ds->Active())
@@ -695,7 +695,7 @@ bool importa(const QString& pCaminhoPlanilha, const TImportacaoFuncionario::Prog
         pRetorno = TImportacaoFuncionario::TextoErros();
     };
     {
-        ControlesSuspensos suspensos(dmArqImportacao->cdsFuncionario);
+        ControlesSuspensos suspensos(qv::registry::Clinico("cdsFuncionario"));
         PlanilhaImportacao p;
         const QString problema = CarregaPlanilha(p, pCaminhoPlanilha, colunas(),
             {{c("Empresa Cnpj"), c("Empresa Cnpj")}, {c("Nome"), c("Nome")}, {c("Nascimento"), c("Nascimento")}});

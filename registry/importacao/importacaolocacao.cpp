@@ -7,7 +7,7 @@
 #include "core/session/sessao.h"
 #include "core/util/texto.h"
 #include "platform/sys/error.h"
-#include "registry/importacao/ArqImportacao.h"
+#include "registry/funcionario/clinico.h"
 #include "registry/importacao/moduloanalise.h"
 
 #include <QDir>
@@ -46,7 +46,7 @@ void define(qv::data::TField* f, const QString& v)
 void cancelaPendentes()
 {
     for (TClientDataSet* ds : {AnaliseRisco("cdsSetor"), AnaliseRisco("cdsGHE"), AnaliseRisco("cdsGHEFuncao"),
-             dmArqImportacao->cdsFunProfissiografia}) {
+             qv::registry::Clinico("cdsFunProfissiografia")}) {
         if (!ds->Active())
             continue;
         if (ds->State() != qv::data::DataSetState::Browse)
@@ -174,7 +174,7 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
     }
     if (funcionario <= 0 || fco <= 0 || ghe <= 0 || cgo <= 0)
         return true;
-    TClientDataSet* h = dmArqImportacao->cdsFunProfissiografia;
+    TClientDataSet* h = qv::registry::Clinico("cdsFunProfissiografia");
     Reabre(h, {{QStringLiteral("FUNCODIGO"), funcionario}});
     if (h->IsEmpty()) {
         h->Append();
@@ -206,7 +206,7 @@ bool importa(int pNucCodigo, const QString& pCaminhoPlanilha, QString& pRetorno,
         pRetorno = TImportacaoLocacao::TextoErros();
     };
     {
-        ControlesSuspensos suspensos(dmArqImportacao->cdsFuncionario);
+        ControlesSuspensos suspensos(qv::registry::Clinico("cdsFuncionario"));
         PlanilhaImportacao p;
         QStringList nomes;
         QList<QPair<QString, QString>> obrigatorias;

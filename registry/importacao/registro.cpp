@@ -4,7 +4,6 @@
 #include "core/registro/telas.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
-#include "registry/importacao/ArqImportacao.h"
 #include "registry/importacao/importacaocliente.h"
 #include "registry/importacao/importacaoexame.h"
 #include "registry/importacao/importacaofuncionario.h"
@@ -15,8 +14,6 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QVariantMap>
-
-TdmArqImportacao* dmArqImportacao = nullptr;
 
 namespace qv::registry {
 
@@ -49,9 +46,6 @@ void ExecutarImportacaoFuncionarios(const QString& arquivo)
 
 void RegistraImportacoes()
 {
-    RegistraModuloDados<TdmArqImportacao>(QStringLiteral("Criando Modulo de Cadastro"),
-        QStringLiteral("TdmArqImportacao"), QStringLiteral("dmArqImportacao"), &dmArqImportacao);
-
     // The employee register's "Importar" (employee "Novo" menu): the access
     // question, the file, the progress window and the result. Out: nothing.
     qv::core::RegistraRotina(QStringLiteral("TfrmFuncionarioCadastro.ExecutarImportacao"), [] {

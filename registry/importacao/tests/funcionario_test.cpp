@@ -8,7 +8,7 @@
 #include "registry/importacao/importacaofuncionario.h"
 
 #include "core/testing/nivelacesso.h"
-#include "registry/importacao/ArqImportacao.h"
+#include "medicine/datamodules/ArqClinico.h"
 #include "registry/importacao/comum.h"
 #include "registry/importacao/tests/planilhas.h"
 #include "registry/testing/servidor.h"
@@ -26,8 +26,7 @@ protected:
     void SetUp() override
     {
         registrotest::Servidor::SetUp();
-        imp = std::make_unique<TdmArqImportacao>();
-        dmArqImportacao = imp.get();
+        moduloClinico = std::make_unique<TdmArqClinico>();
         analise = std::make_unique<TdmArqAnaliseRisco>();
         anterior = QDir::currentPath();
         QDir::setCurrent(pasta.path());
@@ -43,8 +42,7 @@ protected:
         SetAcessoTelas({});
         QDir::setCurrent(anterior);
         analise.reset();
-        dmArqImportacao = nullptr;
-        imp.reset();
+        moduloClinico.reset();
         registrotest::Servidor::TearDown();
     }
     void direito(bool inclui)
@@ -69,7 +67,7 @@ protected:
         return TImportacaoFuncionario::ImportarPlanilha(caminho, p, retorno, cancela);
     }
 
-    std::unique_ptr<TdmArqImportacao> imp;
+    std::unique_ptr<TdmArqClinico> moduloClinico; // the employee, his exams and job history
     std::unique_ptr<TdmArqAnaliseRisco> analise; // the analyses, sectors, GHE and functions
     TTabelaNivelAcesso acesso;
     QTemporaryDir pasta;
@@ -558,6 +556,9 @@ protected:
             QStringLiteral("INSERT INTO EXAME (EXACODIGO, CLICODIGO, NUCCODIGO, EXANOMECOMERCIAL) VALUES "
                            "(951, 1, 1, 'Clínico'), (952, 1, 1, 'Audiometria'), (953, 1, 1, 'Hemograma'), "
                            "(954, 1, 1, 'Glicemia')"));
+        // The stand-in's own exams of its demo employees: the counts below are the import's.
+        server->db().exec(QStringLiteral("DELETE FROM FUNEXAMECLINICO"));
+        server->db().exec(QStringLiteral("DELETE FROM FUNEXAMECOMPLEMENTAR"));
     }
     bool importa(const QString& caminho, QString& retorno, QString& log)
     {
@@ -632,17 +633,17 @@ TEST_F(Exames, PerformedExamsAddedOnceWithSkippedRowsLogged)
         EXPECT_TRUE(importa(arquivo("exames.xlsx"), retorno, log)) << retorno.toStdString();
         EXPECT_EQ(log, QDir(PastaTemporaria()).filePath(QStringLiteral("LogImportaExame.txt")));
         EXPECT_EQ(linhasLog(log), esperado);
-        EXPECT_EQ(exames(1, "FUNEXACLINICO"), 1);
-        EXPECT_EQ(exames(1, "FUNEXACOMPLEMENTAR"), 1);
-        EXPECT_EQ(exames(2, "FUNEXACLINICO"), 0);
-        EXPECT_EQ(exames(2, "FUNEXACOMPLEMENTAR"), 2);
+        EXPECT_EQ(exames(1, "FUNEXAMECLINICO"), 1);
+        EXPECT_EQ(exames(1, "FUNEXAMECOMPLEMENTAR"), 1);
+        EXPECT_EQ(exames(2, "FUNEXAMECLINICO"), 0);
+        EXPECT_EQ(exames(2, "FUNEXAMECOMPLEMENTAR"), 2);
         // Employees are looked up among all of the customer's companies.
-        EXPECT_EQ(exames(funDeOutra, "FUNEXACOMPLEMENTAR"), 1);
-        EXPECT_EQ(exames(9280, "FUNEXACOMPLEMENTAR") + exames(9280, "FUNEXACLINICO"), 0);
+        EXPECT_EQ(exames(funDeOutra, "FUNEXAMECOMPLEMENTAR"), 1);
+        EXPECT_EQ(exames(9280, "FUNEXAMECOMPLEMENTAR") + exames(9280, "FUNEXAMECLINICO"), 0);
     }
     const auto clinico
         = server->db().query(QStringLiteral("SELECT FEATIPOEXAME, FEADATA, FEARESULTADO, FEAANAMNESE, PROCODIGO "
-                                            "FROM FUNEXACLINICO WHERE FUNCODIGO = 1"));
+                                            "FROM FUNEXAMECLINICO WHERE FUNCODIGO = 1"));
     EXPECT_EQ(clinico[0][0].toInt(), 2);
     EXPECT_TRUE(clinico[0][1].toString().startsWith(QLatin1String("2024-02-10")));
     EXPECT_EQ(clinico[0][2].toInt(), 1);
@@ -650,7 +651,7 @@ TEST_F(Exames, PerformedExamsAddedOnceWithSkippedRowsLogged)
     EXPECT_EQ(clinico[0][4].toInt(), 573); // the import's own professional
     const auto maria = server->db().query(
         QStringLiteral("SELECT EXACODIGO, FEATIPOEXAME, FEADTENCAMINHADO, FEARESULTADO, FEAREALIZADO "
-                       "FROM FUNEXACOMPLEMENTAR WHERE FUNCODIGO = 2 ORDER BY EXACODIGO"));
+                       "FROM FUNEXAMECOMPLEMENTAR WHERE FUNCODIGO = 2 ORDER BY EXACODIGO"));
     ASSERT_EQ(maria.size(), 2);
     EXPECT_EQ(maria[0][0].toInt(), 953);
     EXPECT_EQ(maria[1][0].toInt(), 954);
@@ -658,9 +659,10 @@ TEST_F(Exames, PerformedExamsAddedOnceWithSkippedRowsLogged)
     EXPECT_TRUE(maria[0][2].toString().startsWith(QLatin1String("2024-02-10"))); // a day number
     EXPECT_EQ(maria[0][3].toInt(), 2); // "inapto" does not begin with a capital I
     EXPECT_EQ(maria[0][4].toInt(), 1);
-    EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNEXACOMPLEMENTAR WHERE FEADTENCAMINHADO LIKE '2024-02-10%' AND "
-                                "PROCODIGO IS NOT 573"))
-                  .toInt(),
+    EXPECT_EQ(
+        um(QStringLiteral("SELECT COUNT(*) FROM FUNEXAMECOMPLEMENTAR WHERE FEADTENCAMINHADO LIKE '2024-02-10%' AND "
+                          "PROCODIGO IS NOT 573"))
+            .toInt(),
         0);
 }
 
@@ -716,7 +718,7 @@ TEST_F(Exames, ImportsRegisteredByNameForTheRegistries)
     EXPECT_TRUE(qv::core::ChamaRotina(QStringLiteral("TImportacaoFuncionario.ImportarPlanilha.Exames"), v));
     EXPECT_EQ(linhasLog(v.value(QStringLiteral("LOG")).toString()),
         QStringList{QStringLiteral("Exame TOMOGRAFIA da Linha 1 não localizado.")});
-    EXPECT_EQ(exames(1, "FUNEXACOMPLEMENTAR"), 1);
+    EXPECT_EQ(exames(1, "FUNEXAMECOMPLEMENTAR"), 1);
 
     escreveXlsx(arquivo("p.xlsx"),
         {{QStringLiteral("Razão Social"), QStringLiteral("CNPJ"), QStringLiteral("Posto de Atendimento")},
