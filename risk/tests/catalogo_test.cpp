@@ -192,8 +192,18 @@ TEST(CatalogoAnaliseRisco, ReportNamesOfTheTemplates)
         EXPECT_EQ(conjunto(c.modulo, c.dataSet).reportNames, QStringList({QLatin1String(c.nome)})) << c.dataSet;
 }
 
-TEST(CatalogoAnaliseRisco, TheImportModuleHoldsNoRiskDataset)
+// The analyses, sectors, GHE and functions other modules read are declared once,
+// by the risk catalog, and only the risk module's datasets write through them.
+TEST(CatalogoAnaliseRisco, TheRiskProvidersAreDeclaredOnceAndUsedByTheRiskModuleOnly)
 {
-    for (const char* n : {"cdsAnaliseRisco", "cdsSetor", "cdsGHE", "cdsGHEFuncao"})
-        EXPECT_EQ(builtin().dataSet(QStringLiteral("TdmArqImportacao"), QLatin1String(n)), nullptr) << n;
+    for (const char* n : {"dspAnaliseRisco", "dspSetor", "dspGHE", "dspGHEFuncao"}) {
+        const auto* p = builtin().provider(QStringLiteral("TsmAnaliseRisco"), QLatin1String(n));
+        ASSERT_NE(p, nullptr) << n;
+        EXPECT_TRUE(p->sourceFile.endsWith(QStringLiteral("ArqAnaliseRisco.json"))) << n;
+        for (const auto& d : builtin().dataSets()) {
+            if (d.serverClass == QStringLiteral("TsmAnaliseRisco") && d.provider == QLatin1String(n)) {
+                EXPECT_EQ(d.module, QStringLiteral("TdmArqAnaliseRisco")) << n << " " << d.name.toStdString();
+            }
+        }
+    }
 }
