@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QSet>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace qvtest;
@@ -366,4 +368,111 @@ TEST_F(Passeio, MenusDosBotoesAbremEBotoesDeFiguraDizemOQueFazem)
     }
     EXPECT_GE(menus, 4);
     EXPECT_TRUE(erros.isEmpty()) << erros.join('|').toStdString();
+}
+
+// The registers of one table and a few boxes ("Cadastro - Classificação Nacional
+// de Atividades Econômicas", "Cadastro - Ocupações", "Cadastro - Terceiros"):
+// "Novo", every box typed
+// into (long texts with accents in the memos), saved, each column read back from
+// the stand-in, found again by its code, each box showing what was typed,
+// deleted, and nothing of it left behind.
+TEST_F(Passeio, CadastrosSimplesNovoGravarReabrirExcluir)
+{
+    struct Caixa {
+        const char* nome;
+        const char* texto;
+        const char* consulta; // the stored value, by the record's code
+    };
+    const struct {
+        const char* entrada;
+        const char* tela;
+        const char* codigo; // what the search box finds it by
+        int tipoPesquisa; // the search kind chosen first; -1, none to choose
+        std::vector<Caixa> caixas;
+        std::vector<const char*> radios; // the first choice of each clicked
+        std::vector<const char*> restos; // what must be gone after the delete
+    } casos[] = {
+        {"btnVisCNAE", "frmCnaeCadastro", "8630503", -1,
+            {{"edtCNACODIGO", "8630503", "SELECT CNACODIGO FROM CNAE WHERE CNACODIGO = ?"},
+                {"edtCNAGRAURISCO", "3", "SELECT CNAGRAURISCO FROM CNAE WHERE CNACODIGO = ?"},
+                {"mmoCNADESCRICAO",
+                    "Atividade médica ambulatorial restrita a consultas, com exames "
+                    "complementares de audiometria, espirometria e acuidade visual — "
+                    "saúde ocupacional em São Paulo e Maceió",
+                    "SELECT CNADESCRICAO FROM CNAE WHERE CNACODIGO = ?"}},
+            {}, {"SELECT COUNT(*) FROM CNAE WHERE CNACODIGO = ?"}},
+        {"btnVisOcupacao", "frmOcupacaoCadastro", "514320", 0,
+            {{"edtOCUCBO", "514320", "SELECT OCUCBO FROM OCUPACAO WHERE OCUCBO = ?"},
+                {"mmoOCUTITULO", "Faxineiro de manutenção e conservação predial",
+                    "SELECT OCUTITULO FROM OCUPACAO WHERE OCUCBO = ?"},
+                {"mmoPOCDESCRICAO",
+                    "Executa serviços de limpeza e conservação em áreas internas e externas, "
+                    "higieniza banheiros, recolhe resíduos e repõe materiais de higiene; "
+                    "trabalha com produtos químicos de limpeza, em pé, por longos períodos",
+                    "SELECT POCDESCRICAO FROM PERFILOCUPACIONAL WHERE POCCBO = ?"}},
+            {},
+            {"SELECT COUNT(*) FROM OCUPACAO WHERE OCUCBO = ?",
+                "SELECT COUNT(*) FROM PERFILOCUPACIONAL WHERE POCCBO = ?"}},
+        {"dxbtnTerceiros", "frmTerceiroCadastro", "11222333000181", 2,
+            {{"edtTERNOME", "Serviços Técnicos de Segurança do Trabalho Araújo & Filhos",
+                 "SELECT TERNOME FROM TERCEIRO WHERE TERCNPJ = ?"},
+                {"edtTERCNPJ", "11222333000181", "SELECT TERCNPJ FROM TERCEIRO WHERE TERCNPJ = ?"},
+                {"edtTERABREVIACAO", "SÉTÃO", "SELECT TERABREVIACAO FROM TERCEIRO WHERE TERCNPJ = ?"},
+                {"edtTERENDERECO", "Avenida Presidente Getúlio Vargas, Praça da Sé",
+                    "SELECT TERENDERECO FROM TERCEIRO WHERE TERCNPJ = ?"},
+                {"edtTERBAIRRO", "São Cristóvão", "SELECT TERBAIRRO FROM TERCEIRO WHERE TERCNPJ = ?"},
+                {"edtTERCIDADE", "Maceió", "SELECT TERCIDADE FROM TERCEIRO WHERE TERCNPJ = ?"}},
+            {"rgTERTIPOFATURAMENTO"}, {"SELECT COUNT(*) FROM TERCEIRO WHERE TERCNPJ = ?"}},
+    };
+    const auto texto = [](QWidget* w) {
+        if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+            return m->toPlainText();
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            return e->text();
+        return QString();
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.tela);
+        const QVariantList chave{QString::fromLatin1(caso.codigo)};
+        abreTela(caso.entrada, caso.tela, [&](QWidget* tela) {
+            clica(acha<QAbstractButton>(tela, "btnIncluir"));
+            for (const Caixa& c : caso.caixas) {
+                digita(acha<QWidget>(tela, c.nome), QString::fromUtf8(c.texto));
+                tab();
+            }
+            for (const char* nome : caso.radios) {
+                auto* grupo = acha<qv::ui::TRadioGroup>(tela, nome);
+                ASSERT_NE(grupo, nullptr);
+                QTest::mouseClick(grupo->Button(0), Qt::LeftButton, {}, QPoint(6, grupo->Button(0)->height() / 2));
+            }
+            foto(tela, QString::fromLatin1(caso.tela) + QStringLiteral("_novo.png"));
+            caixas.clear();
+            clica(acha<QAbstractButton>(tela, "btnGravar"));
+            EXPECT_EQ(caixas.count(), 0) << textos().toStdString();
+            clica(acha<QAbstractButton>(tela, "btnFechar"));
+        });
+        for (const Caixa& c : caso.caixas)
+            EXPECT_EQ(banco(QString::fromLatin1(c.consulta), chave).toString(), QString::fromUtf8(c.texto)) << c.nome;
+
+        abreTela(caso.entrada, caso.tela, [&](QWidget* tela) {
+            if (caso.tipoPesquisa >= 0)
+                acha<QComboBox>(tela, "cbxTipoPesquisa")->setCurrentIndex(caso.tipoPesquisa);
+            digita(acha<QLineEdit>(tela, "edtPesquisa"), QString::fromLatin1(caso.codigo));
+            clica(acha<QAbstractButton>(tela, "btnPesquisar"));
+            EXPECT_EQ(acha<qv::ui::TDBGrid>(tela, "cxGridDados")->DataSource()->DataSet()->RecordCount(), 1);
+            clica(acha<QAbstractButton>(tela, "btnAlterar"));
+            for (const Caixa& c : caso.caixas)
+                EXPECT_EQ(texto(acha<QWidget>(tela, c.nome)), QString::fromUtf8(c.texto)) << c.nome;
+            clica(acha<QAbstractButton>(tela, "btnCancelar"));
+            caixas.clear();
+            caixas.answer(qv::Yes);
+            clica(acha<QAbstractButton>(tela, "btnExcluir"));
+            EXPECT_TRUE(caixas.texts().contains(QStringLiteral("Deseja excluir o registro ?")))
+                << textos().toStdString();
+            clica(acha<QAbstractButton>(tela, "btnFechar"));
+        });
+        for (const char* resto : caso.restos)
+            EXPECT_EQ(banco(QString::fromLatin1(resto), chave).toInt(), 0) << resto;
+    }
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }
