@@ -252,7 +252,8 @@ TEST_F(Passeio, ProfissionaisNovoGravarReabrirExcluir)
 // "Cadastro de Funcionários": a new employee through the RG prompt and the edit
 // dialog, the company looked up from a code typed into its box (a code of no
 // company is refused and clears the name), the CPF typed as digits kept whole
-// after Tab, saved with its eleven digits.
+// after Tab, saved with its eleven digits, opened again showing what was typed,
+// and deleted.
 TEST_F(Passeio, FuncionariosNovoComCodigoDaEmpresaECpf)
 {
     const QString nome = QStringLiteral("José Antônio da Conceição Araújo");
@@ -297,16 +298,40 @@ TEST_F(Passeio, FuncionariosNovoComCodigoDaEmpresaECpf)
         clica(acha<QAbstractButton>(tela, "btnIncFuncionario"));
         EXPECT_TRUE(dialogo);
         foto(tela, QStringLiteral("funcionarios.png"));
+
+        // What the stand-in stored, before the same employee is opened again.
+        const QVariantList chave{nome};
+        ASSERT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toInt(), 1)
+            << textos().toStdString();
+        EXPECT_EQ(banco(QStringLiteral("SELECT FUNCPF FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toString(),
+            QStringLiteral("52998224725"));
+        EXPECT_EQ(banco(QStringLiteral("SELECT EMPCODIGO FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toInt(), 1);
+        EXPECT_EQ(banco(QStringLiteral("SELECT FUNRG FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toString(),
+            QStringLiteral("MG1234567"));
+
+        // "Editar" shows what was typed; "Cancelar" leaves it as stored.
+        bool reaberto = false;
+        QuandoModal(QStringLiteral("frmFuncionarioManut"), [&](QWidget* d) {
+            reaberto = true;
+            EXPECT_EQ(acha<QLineEdit>(d, "edtFUNNOME")->text(), nome);
+            EXPECT_EQ(acha<QLineEdit>(d, "edtFUNCPF")->displayText(), QStringLiteral("529.982.247-25"));
+            EXPECT_EQ(acha<QLineEdit>(d, "edtEMPCODIGO")->text().trimmed(), QStringLiteral("1"));
+            EXPECT_EQ(acha<QLineEdit>(d, "edtEMPRAZAOSOCIAL")->text(), QStringLiteral("Metalúrgica Exemplo Ltda"));
+            clica(acha<QAbstractButton>(d, "btnCancelar"));
+        });
+        clica(acha<QAbstractButton>(tela, "btnAltFuncionario"));
+        EXPECT_TRUE(reaberto);
+
+        // "Excluir", confirmed.
+        caixas.clear();
+        caixas.answer(qv::Yes);
+        clica(acha<QAbstractButton>(tela, "btnExcFuncionario"));
+        EXPECT_TRUE(caixas.texts().contains(QStringLiteral("Confirma a Exclusão do Funcionário?")))
+            << textos().toStdString();
         tecla(Qt::Key_Escape);
     });
-    const QVariantList chave{nome};
-    ASSERT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toInt(), 1)
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNNOME = ?"), {nome}).toInt(), 0)
         << textos().toStdString();
-    EXPECT_EQ(banco(QStringLiteral("SELECT FUNCPF FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toString(),
-        QStringLiteral("52998224725"));
-    EXPECT_EQ(banco(QStringLiteral("SELECT EMPCODIGO FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toInt(), 1);
-    EXPECT_EQ(banco(QStringLiteral("SELECT FUNRG FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toString(),
-        QStringLiteral("MG1234567"));
 }
 
 // Every screen of the registry's and the core's menu entries, each of its tabs
