@@ -501,3 +501,72 @@ TEST_F(Passeio, CadastrosSimplesNovoGravarReabrirExcluir)
     }
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }
+
+// The work-post dialog of "Cadastro - Clientes": a company found by its name and
+// opened with "Editar", "Novo" of its work posts (no state shown before one is chosen), the dialog's boxes typed into,
+// saved, stored under the company, "Editar" showing what was typed, and the post deleted.
+TEST_F(Passeio, ClientesPostoDeTrabalhoNovoGravarReabrirExcluir)
+{
+    const QString posto = QStringLiteral("Galpão de Usinagem e Soldagem — Linha de Produção Nº 2");
+    const struct {
+        const char* caixa;
+        const char* texto;
+    } campos[] = {{"edtPOSENDERECO", "Rua da Conceição"}, {"edtPOSENDNUMERO", "250"}, {"edtPOSBAIRRO", "Jaraguá"},
+        {"edtPOSCIDADE", "Maceió"}};
+    const QString consulta = QStringLiteral("SELECT %1 FROM POSTOTRABALHO WHERE POSNOME = ? AND EMPCODIGO = 1");
+    abreTela("dxbtnClientes", "frmClienteCadastro", [&](QWidget* tela) {
+        digita(acha<QLineEdit>(tela, "edtPesquisa"), QStringLiteral("Metalúrgica Exemplo"));
+        auto* tipo = acha<QComboBox>(tela, "cbxTipoPesquisa");
+        tipo->setCurrentIndex(1);
+        foca(tipo);
+        tecla(Qt::Key_Return);
+        ASSERT_GE(acha<qv::ui::TDBGrid>(tela, "cxGridDados")->DataSource()->DataSet()->RecordCount(), 1);
+        clica(acha<QAbstractButton>(tela, "btnAlterar"));
+        abreAba(tela, "tsPostoTrabalho");
+
+        bool novo = false;
+        QuandoModal(QStringLiteral("frmPostoTrabalhoManut"), [&](QWidget* d) {
+            novo = true;
+            // No state chosen yet: the box shows none.
+            EXPECT_EQ(acha<QComboBox>(d, "cbxPOSESTADO")->currentText(), QString());
+            digita(acha<QLineEdit>(d, "edtPOSNOME"), posto);
+            tab();
+            for (const auto& c : campos) {
+                digita(acha<QLineEdit>(d, c.caixa), QString::fromUtf8(c.texto));
+                tab();
+            }
+            foto(d, QStringLiteral("clientes_posto.png"));
+            caixas.clear();
+            clica(acha<QAbstractButton>(d, "btnGravar"));
+            EXPECT_EQ(caixas.count(), 0) << textos().toStdString();
+            if (d->isVisible())
+                clica(acha<QAbstractButton>(d, "btnCancelar"));
+        });
+        clica(acha<QAbstractButton>(tela, "btnIncPostoTrabalho"));
+        ASSERT_TRUE(novo);
+        ASSERT_EQ(banco(consulta.arg(QStringLiteral("COUNT(*)")), {posto}).toInt(), 1) << textos().toStdString();
+        for (const auto& c : campos)
+            EXPECT_EQ(banco(consulta.arg(QLatin1String(c.caixa + 3)), {posto}).toString(), QString::fromUtf8(c.texto))
+                << c.caixa;
+
+        bool reaberto = false;
+        QuandoModal(QStringLiteral("frmPostoTrabalhoManut"), [&](QWidget* d) {
+            reaberto = true;
+            EXPECT_EQ(acha<QLineEdit>(d, "edtPOSNOME")->text(), posto);
+            for (const auto& c : campos)
+                EXPECT_EQ(acha<QLineEdit>(d, c.caixa)->text(), QString::fromUtf8(c.texto)) << c.caixa;
+            clica(acha<QAbstractButton>(d, "btnCancelar"));
+        });
+        clica(acha<QAbstractButton>(tela, "btnAltPostoTrabalho"));
+        EXPECT_TRUE(reaberto);
+
+        caixas.clear();
+        caixas.answer(qv::Yes);
+        clica(acha<QAbstractButton>(tela, "btnExcPostoTrabalho"));
+        EXPECT_EQ(caixas.count(), 1) << textos().toStdString();
+        clica(acha<QAbstractButton>(tela, "btnCancelar"));
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
+    EXPECT_EQ(banco(consulta.arg(QStringLiteral("COUNT(*)")), {posto}).toInt(), 0);
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
