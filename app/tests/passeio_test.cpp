@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QSet>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace qvtest;
@@ -250,7 +252,8 @@ TEST_F(Passeio, ProfissionaisNovoGravarReabrirExcluir)
 // "Cadastro de Funcionários": a new employee through the RG prompt and the edit
 // dialog, the company looked up from a code typed into its box (a code of no
 // company is refused and clears the name), the CPF typed as digits kept whole
-// after Tab, saved with its eleven digits.
+// after Tab, saved with its eleven digits, opened again showing what was typed,
+// and deleted.
 TEST_F(Passeio, FuncionariosNovoComCodigoDaEmpresaECpf)
 {
     const QString nome = QStringLiteral("José Antônio da Conceição Araújo");
@@ -295,16 +298,40 @@ TEST_F(Passeio, FuncionariosNovoComCodigoDaEmpresaECpf)
         clica(acha<QAbstractButton>(tela, "btnIncFuncionario"));
         EXPECT_TRUE(dialogo);
         foto(tela, QStringLiteral("funcionarios.png"));
+
+        // What the stand-in stored, before the same employee is opened again.
+        const QVariantList chave{nome};
+        ASSERT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toInt(), 1)
+            << textos().toStdString();
+        EXPECT_EQ(banco(QStringLiteral("SELECT FUNCPF FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toString(),
+            QStringLiteral("52998224725"));
+        EXPECT_EQ(banco(QStringLiteral("SELECT EMPCODIGO FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toInt(), 1);
+        EXPECT_EQ(banco(QStringLiteral("SELECT FUNRG FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toString(),
+            QStringLiteral("MG1234567"));
+
+        // "Editar" shows what was typed; "Cancelar" leaves it as stored.
+        bool reaberto = false;
+        QuandoModal(QStringLiteral("frmFuncionarioManut"), [&](QWidget* d) {
+            reaberto = true;
+            EXPECT_EQ(acha<QLineEdit>(d, "edtFUNNOME")->text(), nome);
+            EXPECT_EQ(acha<QLineEdit>(d, "edtFUNCPF")->displayText(), QStringLiteral("529.982.247-25"));
+            EXPECT_EQ(acha<QLineEdit>(d, "edtEMPCODIGO")->text().trimmed(), QStringLiteral("1"));
+            EXPECT_EQ(acha<QLineEdit>(d, "edtEMPRAZAOSOCIAL")->text(), QStringLiteral("Metalúrgica Exemplo Ltda"));
+            clica(acha<QAbstractButton>(d, "btnCancelar"));
+        });
+        clica(acha<QAbstractButton>(tela, "btnAltFuncionario"));
+        EXPECT_TRUE(reaberto);
+
+        // "Excluir", confirmed.
+        caixas.clear();
+        caixas.answer(qv::Yes);
+        clica(acha<QAbstractButton>(tela, "btnExcFuncionario"));
+        EXPECT_TRUE(caixas.texts().contains(QStringLiteral("Confirma a Exclusão do Funcionário?")))
+            << textos().toStdString();
         tecla(Qt::Key_Escape);
     });
-    const QVariantList chave{nome};
-    ASSERT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toInt(), 1)
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNNOME = ?"), {nome}).toInt(), 0)
         << textos().toStdString();
-    EXPECT_EQ(banco(QStringLiteral("SELECT FUNCPF FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toString(),
-        QStringLiteral("52998224725"));
-    EXPECT_EQ(banco(QStringLiteral("SELECT EMPCODIGO FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toInt(), 1);
-    EXPECT_EQ(banco(QStringLiteral("SELECT FUNRG FROM FUNCIONARIO WHERE FUNNOME = ?"), chave).toString(),
-        QStringLiteral("MG1234567"));
 }
 
 // Every screen of the registry's and the core's menu entries, each of its tabs
@@ -366,4 +393,180 @@ TEST_F(Passeio, MenusDosBotoesAbremEBotoesDeFiguraDizemOQueFazem)
     }
     EXPECT_GE(menus, 4);
     EXPECT_TRUE(erros.isEmpty()) << erros.join('|').toStdString();
+}
+
+// The registers of one table and a few boxes ("Cadastro - Classificação Nacional
+// de Atividades Econômicas", "Cadastro - Ocupações", "Cadastro - Terceiros"):
+// "Novo", every box typed
+// into (long texts with accents in the memos), saved, each column read back from
+// the stand-in, found again by its code, each box showing what was typed,
+// deleted, and nothing of it left behind.
+TEST_F(Passeio, CadastrosSimplesNovoGravarReabrirExcluir)
+{
+    struct Caixa {
+        const char* nome;
+        const char* texto;
+        const char* consulta; // the stored value, by the record's code
+    };
+    const struct {
+        const char* entrada;
+        const char* tela;
+        const char* codigo; // what the search box finds it by
+        int tipoPesquisa; // the search kind chosen first; -1, none to choose
+        std::vector<Caixa> caixas;
+        std::vector<const char*> radios; // the first choice of each clicked
+        std::vector<const char*> restos; // what must be gone after the delete
+    } casos[] = {
+        {"btnVisCNAE", "frmCnaeCadastro", "8630503", -1,
+            {{"edtCNACODIGO", "8630503", "SELECT CNACODIGO FROM CNAE WHERE CNACODIGO = ?"},
+                {"edtCNAGRAURISCO", "3", "SELECT CNAGRAURISCO FROM CNAE WHERE CNACODIGO = ?"},
+                {"mmoCNADESCRICAO",
+                    "Atividade médica ambulatorial restrita a consultas, com exames "
+                    "complementares de audiometria, espirometria e acuidade visual — "
+                    "saúde ocupacional em São Paulo e Maceió",
+                    "SELECT CNADESCRICAO FROM CNAE WHERE CNACODIGO = ?"}},
+            {}, {"SELECT COUNT(*) FROM CNAE WHERE CNACODIGO = ?"}},
+        {"btnVisOcupacao", "frmOcupacaoCadastro", "514320", 0,
+            {{"edtOCUCBO", "514320", "SELECT OCUCBO FROM OCUPACAO WHERE OCUCBO = ?"},
+                {"mmoOCUTITULO", "Faxineiro de manutenção e conservação predial",
+                    "SELECT OCUTITULO FROM OCUPACAO WHERE OCUCBO = ?"},
+                {"mmoPOCDESCRICAO",
+                    "Executa serviços de limpeza e conservação em áreas internas e externas, "
+                    "higieniza banheiros, recolhe resíduos e repõe materiais de higiene; "
+                    "trabalha com produtos químicos de limpeza, em pé, por longos períodos",
+                    "SELECT POCDESCRICAO FROM PERFILOCUPACIONAL WHERE POCCBO = ?"}},
+            {},
+            {"SELECT COUNT(*) FROM OCUPACAO WHERE OCUCBO = ?",
+                "SELECT COUNT(*) FROM PERFILOCUPACIONAL WHERE POCCBO = ?"}},
+        {"dxbtnTerceiros", "frmTerceiroCadastro", "11222333000181", 2,
+            {{"edtTERNOME", "Serviços Técnicos de Segurança do Trabalho Araújo & Filhos",
+                 "SELECT TERNOME FROM TERCEIRO WHERE TERCNPJ = ?"},
+                {"edtTERCNPJ", "11222333000181", "SELECT TERCNPJ FROM TERCEIRO WHERE TERCNPJ = ?"},
+                {"edtTERABREVIACAO", "SÉTÃO", "SELECT TERABREVIACAO FROM TERCEIRO WHERE TERCNPJ = ?"},
+                {"edtTERENDERECO", "Avenida Presidente Getúlio Vargas, Praça da Sé",
+                    "SELECT TERENDERECO FROM TERCEIRO WHERE TERCNPJ = ?"},
+                {"edtTERBAIRRO", "São Cristóvão", "SELECT TERBAIRRO FROM TERCEIRO WHERE TERCNPJ = ?"},
+                {"edtTERCIDADE", "Maceió", "SELECT TERCIDADE FROM TERCEIRO WHERE TERCNPJ = ?"}},
+            {"rgTERTIPOFATURAMENTO"}, {"SELECT COUNT(*) FROM TERCEIRO WHERE TERCNPJ = ?"}},
+    };
+    const auto texto = [](QWidget* w) {
+        if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+            return m->toPlainText();
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            return e->text();
+        return QString();
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.tela);
+        const QVariantList chave{QString::fromLatin1(caso.codigo)};
+        abreTela(caso.entrada, caso.tela, [&](QWidget* tela) {
+            clica(acha<QAbstractButton>(tela, "btnIncluir"));
+            for (const Caixa& c : caso.caixas) {
+                digita(acha<QWidget>(tela, c.nome), QString::fromUtf8(c.texto));
+                tab();
+            }
+            for (const char* nome : caso.radios) {
+                auto* grupo = acha<qv::ui::TRadioGroup>(tela, nome);
+                ASSERT_NE(grupo, nullptr);
+                QTest::mouseClick(grupo->Button(0), Qt::LeftButton, {}, QPoint(6, grupo->Button(0)->height() / 2));
+            }
+            foto(tela, QString::fromLatin1(caso.tela) + QStringLiteral("_novo.png"));
+            caixas.clear();
+            clica(acha<QAbstractButton>(tela, "btnGravar"));
+            EXPECT_EQ(caixas.count(), 0) << textos().toStdString();
+            clica(acha<QAbstractButton>(tela, "btnFechar"));
+        });
+        for (const Caixa& c : caso.caixas)
+            EXPECT_EQ(banco(QString::fromLatin1(c.consulta), chave).toString(), QString::fromUtf8(c.texto)) << c.nome;
+
+        abreTela(caso.entrada, caso.tela, [&](QWidget* tela) {
+            if (caso.tipoPesquisa >= 0)
+                acha<QComboBox>(tela, "cbxTipoPesquisa")->setCurrentIndex(caso.tipoPesquisa);
+            digita(acha<QLineEdit>(tela, "edtPesquisa"), QString::fromLatin1(caso.codigo));
+            clica(acha<QAbstractButton>(tela, "btnPesquisar"));
+            EXPECT_EQ(acha<qv::ui::TDBGrid>(tela, "cxGridDados")->DataSource()->DataSet()->RecordCount(), 1);
+            clica(acha<QAbstractButton>(tela, "btnAlterar"));
+            for (const Caixa& c : caso.caixas)
+                EXPECT_EQ(texto(acha<QWidget>(tela, c.nome)), QString::fromUtf8(c.texto)) << c.nome;
+            clica(acha<QAbstractButton>(tela, "btnCancelar"));
+            caixas.clear();
+            caixas.answer(qv::Yes);
+            clica(acha<QAbstractButton>(tela, "btnExcluir"));
+            EXPECT_TRUE(caixas.texts().contains(QStringLiteral("Deseja excluir o registro ?")))
+                << textos().toStdString();
+            clica(acha<QAbstractButton>(tela, "btnFechar"));
+        });
+        for (const char* resto : caso.restos)
+            EXPECT_EQ(banco(QString::fromLatin1(resto), chave).toInt(), 0) << resto;
+    }
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+// The work-post dialog of "Cadastro - Clientes": a company found by its name and
+// opened with "Editar", "Novo" of its work posts (no state shown before one is chosen), the dialog's boxes typed into,
+// saved, stored under the company, "Editar" showing what was typed, and the post deleted.
+TEST_F(Passeio, ClientesPostoDeTrabalhoNovoGravarReabrirExcluir)
+{
+    const QString posto = QStringLiteral("Galpão de Usinagem e Soldagem — Linha de Produção Nº 2");
+    const struct {
+        const char* caixa;
+        const char* texto;
+    } campos[] = {{"edtPOSENDERECO", "Rua da Conceição"}, {"edtPOSENDNUMERO", "250"}, {"edtPOSBAIRRO", "Jaraguá"},
+        {"edtPOSCIDADE", "Maceió"}};
+    const QString consulta = QStringLiteral("SELECT %1 FROM POSTOTRABALHO WHERE POSNOME = ? AND EMPCODIGO = 1");
+    abreTela("dxbtnClientes", "frmClienteCadastro", [&](QWidget* tela) {
+        digita(acha<QLineEdit>(tela, "edtPesquisa"), QStringLiteral("Metalúrgica Exemplo"));
+        auto* tipo = acha<QComboBox>(tela, "cbxTipoPesquisa");
+        tipo->setCurrentIndex(1);
+        foca(tipo);
+        tecla(Qt::Key_Return);
+        ASSERT_GE(acha<qv::ui::TDBGrid>(tela, "cxGridDados")->DataSource()->DataSet()->RecordCount(), 1);
+        clica(acha<QAbstractButton>(tela, "btnAlterar"));
+        abreAba(tela, "tsPostoTrabalho");
+
+        bool novo = false;
+        QuandoModal(QStringLiteral("frmPostoTrabalhoManut"), [&](QWidget* d) {
+            novo = true;
+            // No state chosen yet: the box shows none.
+            EXPECT_EQ(acha<QComboBox>(d, "cbxPOSESTADO")->currentText(), QString());
+            digita(acha<QLineEdit>(d, "edtPOSNOME"), posto);
+            tab();
+            for (const auto& c : campos) {
+                digita(acha<QLineEdit>(d, c.caixa), QString::fromUtf8(c.texto));
+                tab();
+            }
+            foto(d, QStringLiteral("clientes_posto.png"));
+            caixas.clear();
+            clica(acha<QAbstractButton>(d, "btnGravar"));
+            EXPECT_EQ(caixas.count(), 0) << textos().toStdString();
+            if (d->isVisible())
+                clica(acha<QAbstractButton>(d, "btnCancelar"));
+        });
+        clica(acha<QAbstractButton>(tela, "btnIncPostoTrabalho"));
+        ASSERT_TRUE(novo);
+        ASSERT_EQ(banco(consulta.arg(QStringLiteral("COUNT(*)")), {posto}).toInt(), 1) << textos().toStdString();
+        for (const auto& c : campos)
+            EXPECT_EQ(banco(consulta.arg(QLatin1String(c.caixa + 3)), {posto}).toString(), QString::fromUtf8(c.texto))
+                << c.caixa;
+
+        bool reaberto = false;
+        QuandoModal(QStringLiteral("frmPostoTrabalhoManut"), [&](QWidget* d) {
+            reaberto = true;
+            EXPECT_EQ(acha<QLineEdit>(d, "edtPOSNOME")->text(), posto);
+            for (const auto& c : campos)
+                EXPECT_EQ(acha<QLineEdit>(d, c.caixa)->text(), QString::fromUtf8(c.texto)) << c.caixa;
+            clica(acha<QAbstractButton>(d, "btnCancelar"));
+        });
+        clica(acha<QAbstractButton>(tela, "btnAltPostoTrabalho"));
+        EXPECT_TRUE(reaberto);
+
+        caixas.clear();
+        caixas.answer(qv::Yes);
+        clica(acha<QAbstractButton>(tela, "btnExcPostoTrabalho"));
+        EXPECT_EQ(caixas.count(), 1) << textos().toStdString();
+        clica(acha<QAbstractButton>(tela, "btnCancelar"));
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
+    EXPECT_EQ(banco(consulta.arg(QStringLiteral("COUNT(*)")), {posto}).toInt(), 0);
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }

@@ -339,6 +339,8 @@ void TcxTextEdit::keyPressEvent(QKeyEvent* e)
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
 {
+    // Tab goes on to the next control, as in every other box; a memo keeps no tab characters.
+    setTabChangesFocus(true);
     tint_.init();
     charCase_ = TActiveTunning::Instance()->CharCase();
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
