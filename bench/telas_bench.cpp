@@ -9,7 +9,7 @@
 //   growth   the heap held after opening and closing each registered screen
 //            QUILVANE_BENCH_CALLS times (150), per open, beside a bare dialog
 //            shown and closed as often (target: no more than the bare dialog)
-//   scroll   a grid over 100,000 rows scrolled a page at a time from the
+//   scroll   a grid over QUILVANE_BENCH_LINHAS rows (100,000) scrolled a page at a time from the
 //            first row to the last, each frame the scroll and its paint (A),
 //            beside a QTableView over a QStandardItemModel of the same rows
 //            (B); target: the median frame under 16 ms
@@ -308,7 +308,9 @@ void medeRolagem(int linhas, int pares)
     QApplication::processEvents();
     std::vector<double> quadros;
     rolaAteOFim(grade, &quadros);
-    std::printf("-- %d rows scrolled a page at a time: %zu frames\n", linhas, quadros.size());
+    std::printf("-- %d rows scrolled a page at a time: %zu frames, median %.2f ms, slowest %.2f ms\n", linhas,
+        quadros.size(), qvbench::median(quadros) * 1e3, *std::max_element(quadros.begin(), quadros.end()) * 1e3);
+    std::fflush(stdout);
     const qvbench::Ratios r = qvbench::interleaveMeasured(
         [&] { return rolaAteOFim(grade, nullptr); }, [&] { return rolaAteOFim(tabela, nullptr); }, pares);
     qvbench::report("grid frame / QTableView frame", r, 2.0);
@@ -342,7 +344,7 @@ int main(int argc, char** argv)
     if (so.isEmpty() || so == QLatin1String("abrir"))
         medeAberturas(classes, pares);
     if (so.isEmpty() || so == QLatin1String("rolagem"))
-        medeRolagem(100000, pares);
+        medeRolagem(int(qvbench::sizeArg(argc, argv, "QUILVANE_BENCH_LINHAS", 100000)), pares);
     if (so.isEmpty() || so == QLatin1String("crescimento")) {
         const char* e = std::getenv("QUILVANE_BENCH_CALLS");
         medeCrescimento(ambiente, classes, e && std::atoi(e) > 0 ? std::atoi(e) : 150);
