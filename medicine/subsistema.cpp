@@ -1,6 +1,7 @@
 #include "medicine/subsistema.h"
 
 #include "core/datamodules/modulodados.h"
+#include "core/registro/telas.h"
 #include "core/report/vinculos.h"
 #include "medicine/datamodules/ArqClinico.h"
 
@@ -8,29 +9,21 @@ namespace qv::medicine {
 
 void RegistraSubsistema()
 {
-    // The clinical module also holds the employees the registry shows.
+    // The clinical module also holds the employees the registry shows; its
+    // datasets' report names come with it from the catalog.
     RegistraModuloDados<TdmArqClinico>(QStringLiteral("Criando Modulo de Cadastro"), QStringLiteral("TdmArqClinico"),
         QStringLiteral("dmArqClinico"), &dmArqClinico);
 
-    // The datasets of the subsystem's modules and forms that report templates
-    // show, by their user names.
+    // The access code of a new exam record, for the registry's screens:
+    // TABELA in, SENHA out.
+    qv::core::RegistraRotinaValores(QStringLiteral("GerarSenhaCodigo"), [](QVariantMap& v) {
+        v.insert(QStringLiteral("SENHA"), GerarSenhaCodigo(v.value(QStringLiteral("TABELA")).toString()));
+        return true;
+    });
+
+    // The datasets of the subsystem's forms that report templates show, by
+    // their user names, bound while the form exists.
     RegistraDataSetsRelatorio({
-        {"dsAtendimento", "dmArqClinico", "cdsAtendimento"},
-        {"dsAteFuncionario", "dmArqClinico", "cdsAteFuncionario"},
-        {"dsTempASO", "dmArqClinico", "cdsTempASO"},
-        {"dsFunAnamnese", "dmArqClinico", "cdsFunAnamnese"},
-        {"dsRisAso", "dmArqClinico", "cdsRisAso"},
-        {"dsAvaliacaoClinica", "dmArqClinico", "cdsAvaliacaoClinica"},
-        {"dsAvaliacaoPsicologica", "dmArqClinico", "cdsAvaliacaoPsicologica"},
-        {"dsExaClinico", "dmArqClinico", "cdsImpExaClinico"},
-        {"dsFunPPP", "dmArqClinico", "cdsImpPPP"},
-        {"dsFunPPPRiscos", "dmArqClinico", "cdsPPPRisco"},
-        {"dsFunPPPRespAmb", "dmArqClinico", "cdsPPPRespAmb"},
-        {"dsFunPPPLotacao", "dmArqClinico", "cdsPPPLotacao"},
-        {"dsFunPPPRespBio", "dmArqClinico", "cdsPPPRespBio"},
-        {"dsFuncionario", "dmArqClinico", "cdsImpFuncionario"},
-        {"dsExaCompASO", "dmArqClinico", "cdsExaCompAso"},
-        {"dsFunDinanometrico", "dmArqClinico", "cdsFunDinamometrico"},
         {"dsGuia", "frmDlgRelGuia", "cdsExameComplementarImp"},
         {"dsGrafAudiometria", "frmFunExaAudiometria", "cdsAudGrafigo"},
         {"dsFichaEncaminhamentoPro", "frmImpEncaminhamento", "cdsProfissional"},

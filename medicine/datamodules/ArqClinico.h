@@ -1,10 +1,21 @@
 #pragma once
-// The clinical data module: the employee in view with his exams, work-accident
-// reports, absences and sick notes nested in his row, and his job history. Its
+// The clinical data module: the employee in view with every per-employee health
+// record (CAT, absences, sick notes, clinical, complementary, audiometric and
+// visual-acuity exams, anamnesis) nested in his row, his job history, the day's
+// schedulings with the exams each needs, the attendance queue with its order,
+// triage and release steps, the exam records and evaluations, the links of an ASO
+// to its complementary exams, the PPP records, the print copies and scratch
+// tables of the clinical reports and the lookups of the referral guides. Its
 // datasets come from the catalog (medicine/catalog/ArqClinico.json). One
-// process-wide instance, dmArqClinico, created under "Criando Modulo de Cadastro";
-// the registry's screens find it by that name.
+// process-wide instance, dmArqClinico, created under "Criando Modulo de
+// Cadastro" and re-created at logoff; the registry's screens find it by name.
 #include "core/datamodules/modulodados.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
 
 namespace qv::catalog {
 class Catalog;
@@ -16,10 +27,72 @@ public:
     explicit TdmArqClinico(QObject* owner = nullptr, const qv::catalog::Catalog* catalogo = nullptr);
     ~TdmArqClinico() override;
 
+    // Employee and per-employee records.
     qv::data::TClientDataSet *cdsFuncionario, *cdsFunCat, *cdsFunAfastamento, *cdsExaComplementar, *cdsExaClinico,
-        *cdsExaAudiometrico, *cdsExaAcuVisual, *cdsFunAtestado, *cdsFunProfissiografia;
+        *cdsExaAudiometrico, *cdsExaAcuVisual, *cdsFunAtestado, *cdsFunAnamnese, *cdsFunProfissiografia,
+        *cdsFunCatParteAtingida, *cdsFunCatAgenteCausador, *cdsFunAfastamentoAtestado, *cdsImpFuncionario,
+        *cdsImpExaClinico;
+    // Attendance, queue and release.
+    qv::data::TClientDataSet *cdsAtendimento, *cdsExameNecessario, *cdsFilaExame, *cdsFilaAtendimento,
+        *cdsAteFuncionario, *cdsOrdemFila, *cdsOrdemFilaInc, *cdsTriagem, *cdsLibValidacao, *cdsLiberacao,
+        *cdsRevisaClinico;
+    // Exam records, ASO links and evaluations.
+    qv::data::TClientDataSet *cdsExaCompAso, *cdsRisAso, *cdsFunAso, *cdsExameASO, *cdsExamesDisponiveis,
+        *cdsRecExameComplementar, *cdsAvaliacaoClinica, *cdsAvaliacaoPsicologica, *cdsFunDinamometrico, *cdsFunRiscos;
+    // Guides and providers.
+    qv::data::TClientDataSet *cdsExaEmpProfissional, *cdsExaEmpGuia, *cdsExaEmpFora, *cdsExameComplementarImp;
+    // PPP.
+    qv::data::TClientDataSet *cdsPPP, *cdsPPPLotacao, *cdsPPPRisco, *cdsPPPResponsavel, *cdsPPPListaLotacao, *cdsImpPPP,
+        *cdsPPPRespAmb, *cdsPPPRespBio;
+    // Print scratch and billing.
+    qv::data::TClientDataSet *cdsTempASO, *cdsAudGrafico, *cdsFatFinanceiro, *cdsDetFatFinanceiro;
+
+    // The data sources the screens bind (dsImpFuncionario has no dataset).
     qv::data::TDataSource *dsFuncionario, *dsFunCat, *dsFunAfastamento, *dsExaComplementar, *dsExaClinico,
-        *dsExaAudiometrico, *dsExaAcuVisual, *dsFunAtestado, *dsFunProfissiografia;
+        *dsExaAudiometrico, *dsExaAcuVisual, *dsFunAtestado, *dsFunAnamnese, *dsFunProfissiografia, *dsImpFuncionario;
+
+private:
+    void cdsAtendimentoAfterInsert(qv::data::TClientDataSet* DataSet);
+    void cdsExaClinicoAfterInsert(qv::data::TClientDataSet* DataSet);
+    void cdsExaClinicoBeforePost(qv::data::TClientDataSet* DataSet);
+    void cdsExaEmpForaAfterScroll(qv::data::TClientDataSet* DataSet);
+    void cdsExameNecessarioAfterScroll(qv::data::TClientDataSet* DataSet);
+    void cdsFunAfastamentoAfterScroll(qv::data::TClientDataSet* DataSet);
+    void cdsFunAnamneseAfterInsert(qv::data::TClientDataSet* DataSet);
+    void cdsFunCatAfterInsert(qv::data::TClientDataSet* DataSet);
+    void cdsPPPAfterScroll(qv::data::TClientDataSet* DataSet);
+    // The providers that perform the exam for the current scheduling's company.
+    void reabreProfissionaisExame(const QVariant& exame);
 };
 
 extern TdmArqClinico* dmArqClinico;
+
+// The access code of a new exam record, for its ATESENHACODIGO: the session's
+// núcleo, "-", the kind of the table ("ADMFUNEXAMECLINICO" 1,
+// "ADMFUNEXAMECOMPLEMENTAR" 2, any other 0), "-" and six characters the server
+// accepts (TsmClinico.SenhaExiste). Raises when the server refuses every one of
+// a bounded number of draws, or when it fails.
+QString GerarSenhaCodigo(const QString& tabela);
+
+namespace qv::medicine {
+
+// The draws GerarSenhaCodigo makes before it gives up.
+constexpr int kTentativasSenhaCodigo = 50;
+// The six characters of one draw (GeraCodigoAleatorio; tests replace it).
+std::function<QString()>& SorteioSenhaCodigo();
+
+// The texts of the calculated fields, by themselves (the module's handlers and
+// the tests use them); `hoje` is the program clock's date.
+// The time in the company: "Início" from 30 days before to 10 days after the
+// admission, otherwise the elapsed time to today; empty without an admission.
+QString TempoEmpresa(const QDate& admissao, const QDate& hoje);
+// The time in the function: from the first day of month/year when both are set
+// (and make a date), otherwise from the admission; "Inicio" without either.
+QString TempoFuncao(const QVariant& mes, const QVariant& ano, const QDate& admissao, const QDate& hoje);
+// The group of a PPP risk type ("F" "Físico", ...; other codes empty) and the
+// text of its evaluation type ("L" "Qualitativa", "T" "Quantitativa",
+// "N" "Não Quantificado", anything else "NA").
+QString GrupoRiscoPPP(const QString& tipo);
+QString TipoAvaliacaoPPP(const QString& tipo);
+
+} // namespace qv::medicine

@@ -920,6 +920,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerSolicitacaoMethods(methods_);
     registerAdmCadEmpresaMethods(methods_);
     registerFuncionarioMethods(methods_);
+    registerClinicoMethods(methods_);
     registerFaturamentoEmpresaMethods(methods_);
     registerImportacaoMethods(methods_);
     registerAnaliseRiscoMethods(methods_);

@@ -134,6 +134,8 @@ void registerSolicitacaoMethods(MethodRegistry& r);
 void registerAdmCadEmpresaMethods(MethodRegistry& r);
 // The employee register's methods (CPF in the company, coordinating physician).
 void registerFuncionarioMethods(MethodRegistry& r);
+// The clinical module's methods (exam access codes, ASO phrases, default clinical exam).
+void registerClinicoMethods(MethodRegistry& r);
 // TsmPrincipal.Faturamento: whether a date of a company lies in a billed period.
 void registerFaturamentoEmpresaMethods(MethodRegistry& r);
 // The methods of the spreadsheet imports (job titles, exposure groups).

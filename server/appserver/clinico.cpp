@@ -1,0 +1,92 @@
+// The clinical module's methods: whether an exam access code may be used
+// (TsmClinico.SenhaExiste), the ASO recommendation phrases of an employee
+// (TsmClinico.CarregarFrasesASO) and a núcleo's default clinical exam
+// (TsmPrincipal.ExaClinicoPadrao). A session reaches only its customer's
+// employees and núcleos.
+#include "server/appserver/appserver.h"
+#include "server/appserver/stubs.h"
+
+namespace qv::appserver {
+
+namespace {
+
+// The longest access code a client may ask about: the field that keeps it.
+constexpr int kMaxSenha = 20;
+
+void exigeSessao(MethodCall& c)
+{
+    if (!c.session || !c.session->loggedIn())
+        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
+}
+
+// True when the code is free: no clinical or complementary exam keeps it as the
+// random part of its access code.
+bool SenhaExiste(MethodCall& c, const QString& pSenha)
+{
+    exigeSessao(c);
+    const QString senha = pSenha.trimmed().toUpper();
+    if (senha.isEmpty() || senha.size() > kMaxSenha)
+        throw MethodError(QStringLiteral("Código de acesso inválido."));
+    for (QChar ch : senha)
+        if (!((ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'))))
+            throw MethodError(QStringLiteral("Código de acesso inválido."));
+    const QString sufixo = QStringLiteral("%-") + senha;
+    const qint64 usados
+        = c.server.db()
+              .scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM FUNEXAMECLINICO WHERE ATESENHACODIGO LIKE ?) "
+                                     "+ (SELECT COUNT(*) FROM FUNEXAMECOMPLEMENTAR WHERE ATESENHACODIGO LIKE ?)"),
+                  {sufixo, sufixo})
+              .toLongLong();
+    return usados == 0;
+}
+
+// The ASO remarks of the employee's company, or of its núcleo when the company
+// has none.
+QString CarregarFrasesASO(MethodCall& c, int pFunCodigo)
+{
+    exigeSessao(c);
+    QString sql
+        = QStringLiteral("SELECT COALESCE(NULLIF(e.EMPASOOBS, ''), n.NUCASOOBS, '') FROM FUNCIONARIO f "
+                         "JOIN EMPRESA e ON e.EMPCODIGO = f.EMPCODIGO JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
+                         "WHERE f.FUNCODIGO = ?");
+    QVariantList v{pFunCodigo};
+    if (!c.session->support) {
+        sql += QStringLiteral(" AND n.CLICODIGO = ?");
+        v << c.session->customer;
+    }
+    const auto rows = c.server.db().query(sql, v);
+    if (rows.isEmpty())
+        throw MethodError(QStringLiteral("Funcionário não encontrado."));
+    return rows[0][0].toString();
+}
+
+// The núcleo's default clinical exam; without one, the customer's first exam
+// attended as a clinical exam; 0 when there is none.
+int ExaClinicoPadrao(MethodCall& c, int pNucCodigo)
+{
+    exigeSessao(c);
+    QString sql
+        = QStringLiteral("SELECT COALESCE(NULLIF(n.EXACODIGOCLIPADRAO, 0), (SELECT MIN(x.EXACODIGO) FROM EXAME x "
+                         "WHERE x.CLICODIGO = n.CLICODIGO AND x.EXAATETIPO = 3), 0) FROM NUCLEO n "
+                         "WHERE n.NUCCODIGO = ?");
+    QVariantList v{pNucCodigo};
+    if (!c.session->support) {
+        sql += QStringLiteral(" AND n.CLICODIGO = ?");
+        v << c.session->customer;
+    }
+    const auto rows = c.server.db().query(sql, v);
+    if (rows.isEmpty())
+        throw MethodError(QStringLiteral("Núcleo não encontrado."));
+    return rows[0][0].toInt();
+}
+
+} // namespace
+
+void registerClinicoMethods(MethodRegistry& r)
+{
+    implement<metodos::TsmClinico::SenhaExiste>(r, SenhaExiste);
+    implement<metodos::TsmClinico::CarregarFrasesASO>(r, CarregarFrasesASO);
+    implement<metodos::TsmPrincipal::ExaClinicoPadrao>(r, ExaClinicoPadrao);
+}
+
+} // namespace qv::appserver
