@@ -116,30 +116,30 @@ QString TempoFuncao(const QVariant& mes, const QVariant& ano, const QDate& admis
     return TempoDecorrido(admissao, hoje);
 }
 
+namespace {
+
+// The text of a one-letter code among the pairs given; `outro` for any other.
+QString textoDoCodigo(
+    const QString& codigo, std::initializer_list<std::pair<const char*, const char*>> textos, const QString& outro)
+{
+    for (const auto& [c, texto] : textos)
+        if (codigo == QLatin1String(c))
+            return QString::fromUtf8(texto);
+    return outro;
+}
+
+} // namespace
+
 QString GrupoRiscoPPP(const QString& tipo)
 {
-    if (tipo == QLatin1String("F"))
-        return QStringLiteral("Físico");
-    if (tipo == QLatin1String("Q"))
-        return QStringLiteral("Químico");
-    if (tipo == QLatin1String("B"))
-        return QStringLiteral("Biológico");
-    if (tipo == QLatin1String("E"))
-        return QStringLiteral("Ergonômico");
-    if (tipo == QLatin1String("A"))
-        return QStringLiteral("Acidente");
-    return {};
+    return textoDoCodigo(tipo,
+        {{"F", "Físico"}, {"Q", "Químico"}, {"B", "Biológico"}, {"E", "Ergonômico"}, {"A", "Acidente"}}, QString());
 }
 
 QString TipoAvaliacaoPPP(const QString& tipo)
 {
-    if (tipo == QLatin1String("L"))
-        return QStringLiteral("Qualitativa");
-    if (tipo == QLatin1String("T"))
-        return QStringLiteral("Quantitativa");
-    if (tipo == QLatin1String("N"))
-        return QStringLiteral("Não Quantificado");
-    return QStringLiteral("NA");
+    return textoDoCodigo(
+        tipo, {{"L", "Qualitativa"}, {"T", "Quantitativa"}, {"N", "Não Quantificado"}}, QStringLiteral("NA"));
 }
 
 } // namespace qv::medicine
@@ -335,7 +335,7 @@ void TdmArqClinico::cdsExaClinicoAfterInsert(TClientDataSet* DataSet)
     QString frases;
     {
         TsmClinicoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        frases = proxy.CarregarFrasesASO(nc::cdsFuncionario(cdsFuncionario).FUNCODIGO()->AsInteger());
+        frases = proxy.CarregarFrasesASO(valorAtual(cdsFuncionario, nc::cdsFuncionario::Campo::FUNCODIGO).toInt());
     }
     // One line of a list of lines: the memo ends with a line break.
     e.FEARECOMENDACAOASO()->SetAsString(frases + QStringLiteral("\r\n"));

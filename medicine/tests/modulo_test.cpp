@@ -100,18 +100,6 @@ protected:
             ds->Params().ParamByName(QLatin1String(nome)).SetValue(valor);
         ds->Open();
     }
-    static QStringList coluna(TClientDataSet* ds, const char* campo)
-    {
-        if (!ds->Active())
-            return {QStringLiteral("<fechado>")};
-        QStringList out;
-        const auto marca = ds->GetBookmark();
-        for (ds->First(); !ds->Eof(); ds->Next())
-            out << ds->FieldByName(QLatin1String(campo))->AsString();
-        if (!ds->IsEmpty())
-            ds->GotoBookmark(marca);
-        return out;
-    }
     static QString valor(TClientDataSet* ds, const char* campo)
     {
         return ds->FieldByName(QLatin1String(campo))->AsString();
@@ -679,4 +667,63 @@ TEST_F(Clinico, StartUpCreatesTheModuleAndLogoffCreatesItAgainWithNothingLeft)
     EXPECT_TRUE(dmArqClinico->cdsTempASO->IsEmpty());
     EXPECT_EQ(qv::registry::ModuloClinico(), dmArqClinico);
     qv::core::LiberaModulos();
+}
+
+TEST_F(Clinico, QueriesAnswerAsTheScreensReadThem)
+{
+    const QDate dia(2026, 12, 16);
+    // Per professional and exam of the day: waiting and attended.
+    reabre(clinico->cdsFilaExame, {{"NUCCODIGO", 1}, {"PATCODIGO", 1}, {"DATA", dia}});
+    EXPECT_EQ(
+        coluna(clinico->cdsFilaExame, "EXANOMECOMERCIAL"), QStringList({"Hemograma Completo", "Audiometria Tonal"}));
+    EXPECT_EQ(coluna(clinico->cdsFilaExame, "TOTAL"), QStringList({"2", "1"}));
+    EXPECT_EQ(coluna(clinico->cdsFilaExame, "NAOATENDIDOS"), QStringList({"2", "0"}));
+    EXPECT_EQ(coluna(clinico->cdsFilaExame, "ATENDIDOS"), QStringList({"0", "1"}));
+    reabre(clinico->cdsFilaExame, {{"NUCCODIGO", 1}, {"PATCODIGO", 1}, {"DATA", dia.addDays(1)}});
+    EXPECT_TRUE(clinico->cdsFilaExame->IsEmpty());
+    // One professional's queue, in arrival order, with its length.
+    reabre(clinico->cdsAteFuncionario, {{"FILATENDIDO", 0}, {"PROCODIGO", 2}, {"PATCODIGO", 1}, {"NUCCODIGO", 1}});
+    EXPECT_EQ(
+        coluna(clinico->cdsAteFuncionario, "FUNNOME"), QStringList({"João Carlos da Silva", "Beatriz Nogueira Alves"}));
+    EXPECT_EQ(coluna(clinico->cdsAteFuncionario, "FEATPEXDESC"), QStringList({"Periódico", "Admissional"}));
+    EXPECT_EQ(coluna(clinico->cdsAteFuncionario, "ATEREFERENCIA"), QStringList({"0", "1"}));
+    EXPECT_EQ(clinico->cdsAteFuncionario->FieldByName(QStringLiteral("TOTALFILA"))->AsInteger(), 2);
+    // The exam order of an attendance, with what was attended; the release queue.
+    reabre(clinico->cdsOrdemFila, {{"ATECODIGO", 1}});
+    EXPECT_EQ(
+        coluna(clinico->cdsOrdemFila, "PRONOME"), QStringList({"Laboratório Análises Vida Ltda", "Ana Paula Ribeiro"}));
+    EXPECT_EQ(coluna(clinico->cdsOrdemFila, "FILATENDIDO"), QStringList({"1", "0"}));
+    reabre(clinico->cdsLiberacao, {{"DATA", dia}, {"NUCCODIGO", 1}, {"PATCODIGO", 1}});
+    EXPECT_EQ(coluna(clinico->cdsLiberacao, "FUNNOME"), QStringList({"Beatriz Nogueira Alves"}));
+    reabre(clinico->cdsLibValidacao, {{"ATECODIGO", 2}});
+    EXPECT_EQ(coluna(clinico->cdsLibValidacao, "VALVALIDADO"), QStringList({"1", "0"}));
+    // Earlier complementary exams still valid at a date (12 months by default).
+    reabre(clinico->cdsExamesDisponiveis, {{"DATABASE", QDateTime(QDate(2026, 1, 5), QTime())}, {"FUNCODIGO", 1}});
+    EXPECT_EQ(coluna(clinico->cdsExamesDisponiveis, "FEACODIGO"), QStringList({"3", "1"}));
+    EXPECT_EQ(coluna(clinico->cdsExamesDisponiveis, "DATAVALIDADE").value(0).left(10), "12/06/2026");
+    reabre(clinico->cdsExamesDisponiveis, {{"DATABASE", QDateTime(QDate(2026, 7, 1), QTime())}, {"FUNCODIGO", 1}});
+    EXPECT_TRUE(clinico->cdsExamesDisponiveis->IsEmpty());
+    // The complementary exams linked to an ASO, and those of an attendance's ASO.
+    reabre(clinico->cdsFunAso, {{"FUNCODIGO", 1}, {"FEACODIGOCLINICO", 2}});
+    EXPECT_EQ(coluna(clinico->cdsFunAso, "EXANOMECOMERCIAL"), QStringList({"Audiometria Tonal", "Acuidade Visual"}));
+    reabre(clinico->cdsExaCompAso, {{"FEACODIGOCLINICO", 2}, {"FUNCODIGO", 1}});
+    EXPECT_EQ(coluna(clinico->cdsExaCompAso, "EXACODIGO"), QStringList({"501", "502"}));
+    // The risks on the welder's ASO: his GHE's.
+    reabre(clinico->cdsRisAso, {{"FUNCODIGO", 1}});
+    EXPECT_FALSE(clinico->cdsRisAso->IsEmpty());
+    reabre(clinico->cdsFunRiscos, {{"GHECODIGO", 1}});
+    EXPECT_EQ(clinico->cdsFunRiscos->RecordCount(), 3);
+    // The PPP filled from the job history, and its printed header.
+    reabre(clinico->cdsPPPListaLotacao, {{"NUCCODIGO", 1}, {"FUNCODIGO", 1}});
+    EXPECT_EQ(coluna(clinico->cdsPPPListaLotacao, "FCONOME"), QStringList({"Soldador"}));
+    reabre(clinico->cdsImpPPP, {{"PPPCODIGO", 1}});
+    EXPECT_EQ(coluna(clinico->cdsImpPPP, "FUNNOME"), QStringList({"João Carlos da Silva"}));
+    // Another customer's employee is out of reach.
+    server->db().exec(QStringLiteral("UPDATE NUCLEO SET CLICODIGO = 99 WHERE NUCCODIGO = 1"), {});
+    abreFuncionario(1);
+    EXPECT_TRUE(clinico->cdsFuncionario->IsEmpty());
+    TsmClinicoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    EXPECT_EQ(proxy.CarregarFrasesASO(1), "");
+    TsmPrincipalClient principal(dmArqMain->sqlDataSnap.DBXConnection());
+    EXPECT_THROW(principal.ExaClinicoPadrao(1), qv::data::EDatabaseError);
 }

@@ -10,6 +10,8 @@
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "server/cep-standin/cep_standin.h"
 
+#include <QStringList>
+
 #include <memory>
 
 namespace registrotest {
@@ -45,6 +47,21 @@ protected:
     {
         c.fileStoreDir = temp.filePath(QStringLiteral("armazenamento"));
         c.cepServiceUrl = QStringLiteral("http://127.0.0.1:%1/").arg(cep.start());
+    }
+
+    // The values of one field down the rows ("<fechado>" for a closed dataset);
+    // the current row is kept.
+    static QStringList coluna(qv::data::TClientDataSet* ds, const char* campo)
+    {
+        if (!ds->Active())
+            return {QStringLiteral("<fechado>")};
+        QStringList out;
+        const auto marca = ds->GetBookmark();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            out << ds->FieldByName(QLatin1String(campo))->AsString();
+        if (!ds->IsEmpty())
+            ds->GotoBookmark(marca);
+        return out;
     }
 
     qv::standin::CepStandin cep;

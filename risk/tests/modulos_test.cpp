@@ -55,18 +55,6 @@ protected:
         ds->Params().ParamByName(QLatin1String(parametro)).SetValue(valor);
         ds->Open();
     }
-    static QStringList coluna(TClientDataSet* ds, const char* campo)
-    {
-        QStringList out;
-        if (!ds->Active())
-            return {QStringLiteral("<fechado>")};
-        const auto marca = ds->GetBookmark();
-        for (ds->First(); !ds->Eof(); ds->Next())
-            out << ds->FieldByName(QLatin1String(campo))->AsString();
-        if (!ds->IsEmpty())
-            ds->GotoBookmark(marca);
-        return out;
-    }
     static QString valor(TClientDataSet* ds, const char* campo)
     {
         return ds->FieldByName(QLatin1String(campo))->AsString();

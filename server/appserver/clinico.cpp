@@ -19,6 +19,24 @@ void exigeSessao(MethodCall& c)
         throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
 }
 
+// The first value of the first row of a query that names the núcleo as `n`,
+// limited to the session's customer unless it is a support session; `falta` is
+// the error when there is no row (none: a null value).
+QVariant daSessao(MethodCall& c, QString sql, QVariantList v, const QString& falta)
+{
+    if (!c.session->support) {
+        sql += QStringLiteral(" AND n.CLICODIGO = ?");
+        v << c.session->customer;
+    }
+    const auto rows = c.server.db().query(sql, v);
+    if (rows.isEmpty()) {
+        if (!falta.isEmpty())
+            throw MethodError(falta);
+        return {};
+    }
+    return rows[0][0];
+}
+
 // True when the code is free: no clinical or complementary exam keeps it as the
 // random part of its access code.
 bool SenhaExiste(MethodCall& c, const QString& pSenha)
@@ -41,23 +59,17 @@ bool SenhaExiste(MethodCall& c, const QString& pSenha)
 }
 
 // The ASO remarks of the employee's company, or of its núcleo when the company
-// has none.
+// has none; nothing for an employee the session does not reach (a new one not
+// saved yet has no code).
 QString CarregarFrasesASO(MethodCall& c, int pFunCodigo)
 {
     exigeSessao(c);
-    QString sql
-        = QStringLiteral("SELECT COALESCE(NULLIF(e.EMPASOOBS, ''), n.NUCASOOBS, '') FROM FUNCIONARIO f "
-                         "JOIN EMPRESA e ON e.EMPCODIGO = f.EMPCODIGO JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
-                         "WHERE f.FUNCODIGO = ?");
-    QVariantList v{pFunCodigo};
-    if (!c.session->support) {
-        sql += QStringLiteral(" AND n.CLICODIGO = ?");
-        v << c.session->customer;
-    }
-    const auto rows = c.server.db().query(sql, v);
-    if (rows.isEmpty())
-        throw MethodError(QStringLiteral("Funcionário não encontrado."));
-    return rows[0][0].toString();
+    return daSessao(c,
+        QStringLiteral("SELECT COALESCE(NULLIF(e.EMPASOOBS, ''), n.NUCASOOBS, '') FROM FUNCIONARIO f "
+                       "JOIN EMPRESA e ON e.EMPCODIGO = f.EMPCODIGO JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
+                       "WHERE f.FUNCODIGO = ?"),
+        {pFunCodigo}, QString())
+        .toString();
 }
 
 // The núcleo's default clinical exam; without one, the customer's first exam
@@ -65,19 +77,11 @@ QString CarregarFrasesASO(MethodCall& c, int pFunCodigo)
 int ExaClinicoPadrao(MethodCall& c, int pNucCodigo)
 {
     exigeSessao(c);
-    QString sql
-        = QStringLiteral("SELECT COALESCE(NULLIF(n.EXACODIGOCLIPADRAO, 0), (SELECT MIN(x.EXACODIGO) FROM EXAME x "
-                         "WHERE x.CLICODIGO = n.CLICODIGO AND x.EXAATETIPO = 3), 0) FROM NUCLEO n "
-                         "WHERE n.NUCCODIGO = ?");
-    QVariantList v{pNucCodigo};
-    if (!c.session->support) {
-        sql += QStringLiteral(" AND n.CLICODIGO = ?");
-        v << c.session->customer;
-    }
-    const auto rows = c.server.db().query(sql, v);
-    if (rows.isEmpty())
-        throw MethodError(QStringLiteral("Núcleo não encontrado."));
-    return rows[0][0].toInt();
+    return daSessao(c,
+        QStringLiteral("SELECT COALESCE(NULLIF(n.EXACODIGOCLIPADRAO, 0), (SELECT MIN(x.EXACODIGO) FROM EXAME x "
+                       "WHERE x.CLICODIGO = n.CLICODIGO AND x.EXAATETIPO = 3), 0) FROM NUCLEO n WHERE n.NUCCODIGO = ?"),
+        {pNucCodigo}, QStringLiteral("Núcleo não encontrado."))
+        .toInt();
 }
 
 } // namespace
