@@ -79,8 +79,7 @@ protected:
         registrotest::Servidor::SetUp();
         if (HasFatalFailure())
             return;
-        anteriorTela = TdmArqConsulta::TelaExiste;
-        TdmArqConsulta::TelaExiste = [this](const QString& t) { return telas.contains(t); };
+        telas = std::make_unique<registrotest::TelasAbertas>();
         anteriorSorteio = qv::medicine::SorteioSenhaCodigo();
         clinico = std::make_unique<TdmArqClinico>();
         dmArqClinico = clinico.get();
@@ -90,7 +89,7 @@ protected:
         dmArqClinico = nullptr;
         clinico.reset();
         qv::medicine::SorteioSenhaCodigo() = anteriorSorteio;
-        TdmArqConsulta::TelaExiste = anteriorTela;
+        telas.reset();
         registrotest::Servidor::TearDown();
     }
     static void reabre(TClientDataSet* ds, std::initializer_list<std::pair<const char*, QVariant>> parametros)
@@ -115,8 +114,7 @@ protected:
     }
 
     std::unique_ptr<TdmArqClinico> clinico;
-    QSet<QString> telas;
-    std::function<bool(const QString&)> anteriorTela;
+    std::unique_ptr<registrotest::TelasAbertas> telas;
     std::function<QString()> anteriorSorteio;
 };
 
@@ -565,7 +563,7 @@ TEST_F(Clinico, ScrollChains)
     reabre(clinico->cdsExameNecessario, {{"FUNCODIGO", 1}, {"FCOCODIGO", 1}, {"TIPOEXAME", 2}});
     clinico->cdsExameNecessario->First();
     EXPECT_FALSE(clinico->cdsExaEmpProfissional->Active());
-    telas.insert(QStringLiteral("TfrmDlgRelGuia"));
+    telas->nomes.insert(QStringLiteral("TfrmDlgRelGuia"));
     clinico->cdsExameNecessario->First();
     ASSERT_TRUE(clinico->cdsExaEmpProfissional->Active());
     auto parametro = [this](const char* n) {
@@ -580,7 +578,7 @@ TEST_F(Clinico, ScrollChains)
         clinico->cdsExaEmpFora, {{"CLICODIGO", 1}, {"NUCCODIGO", 1}, {"EXANOMECOMERCIAL", QStringLiteral("Espiro")}});
     ASSERT_EQ(coluna(clinico->cdsExaEmpFora, "EXACODIGO"), QStringList({"504"}));
     EXPECT_FALSE(clinico->cdsExaEmpProfissional->Active());
-    telas.insert(QStringLiteral("TfrmDlgRelGuiaExtra"));
+    telas->nomes.insert(QStringLiteral("TfrmDlgRelGuiaExtra"));
     clinico->cdsExaEmpFora->First();
     ASSERT_TRUE(clinico->cdsExaEmpProfissional->Active());
     EXPECT_EQ(parametro("EXACODIGO"), 504);

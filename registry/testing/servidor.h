@@ -10,11 +10,31 @@
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "server/cep-standin/cep_standin.h"
 
+#include <QSet>
 #include <QStringList>
+
+#include <functional>
 
 #include <memory>
 
 namespace registrotest {
+
+// The screens the data modules believe open (TdmArqConsulta::TelaExiste) while
+// the object lives: those named in `nomes`.
+struct TelasAbertas {
+    TelasAbertas() : anterior_(TdmArqConsulta::TelaExiste)
+    {
+        TdmArqConsulta::TelaExiste = [this](const QString& t) { return nomes.contains(t); };
+    }
+    ~TelasAbertas() { TdmArqConsulta::TelaExiste = anterior_; }
+    TelasAbertas(const TelasAbertas&) = delete;
+    TelasAbertas& operator=(const TelasAbertas&) = delete;
+
+    QSet<QString> nomes;
+
+private:
+    std::function<bool(const QString&)> anterior_;
+};
 
 class Servidor : public qvtest::ConexaoDemo {
 protected:

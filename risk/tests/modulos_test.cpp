@@ -31,8 +31,7 @@ protected:
         registrotest::Servidor::SetUp();
         if (HasFatalFailure())
             return;
-        anteriorTela = TdmArqConsulta::TelaExiste;
-        TdmArqConsulta::TelaExiste = [this](const QString& t) { return telas.contains(t); };
+        telas = std::make_unique<registrotest::TelasAbertas>();
         ar = std::make_unique<TdmArqAnaliseRisco>();
         dmArqAnaliseRisco = ar.get();
         pcmso = std::make_unique<TdmArqPCMSO>();
@@ -44,7 +43,7 @@ protected:
         pcmso.reset();
         dmArqAnaliseRisco = nullptr;
         ar.reset();
-        TdmArqConsulta::TelaExiste = anteriorTela;
+        telas.reset();
         TdmArqAnaliseRisco::MostraFotoGHE = {};
         TdmArqPCMSO::DicaGHE = {};
         registrotest::Servidor::TearDown();
@@ -63,8 +62,7 @@ protected:
 
     std::unique_ptr<TdmArqAnaliseRisco> ar;
     std::unique_ptr<TdmArqPCMSO> pcmso;
-    QSet<QString> telas;
-    std::function<bool(const QString&)> anteriorTela;
+    std::unique_ptr<registrotest::TelasAbertas> telas;
 };
 
 } // namespace
@@ -117,10 +115,10 @@ TEST_F(Modulos, RiskScrollChainFollowsSectorAndGHE)
         coluna(ar->cdsGHERiscos, "AGTDESCRICAO"), QStringList({"Postura inadequada", "Ausência de agente nocivo"}));
 
     // While the editor is open it reloads the GHE itself.
-    telas.insert(QStringLiteral("TfrmAnaliseRiscoManut"));
+    telas->nomes.insert(QStringLiteral("TfrmAnaliseRiscoManut"));
     ar->cdsSetor->First();
     EXPECT_EQ(coluna(ar->cdsGHE, "GHENOME"), QStringList({"GHE 02 - Escritório"}));
-    telas.clear();
+    telas->nomes.clear();
 
     // An analysis without sectors: empty GHE and functions, still open.
     AbreDadosAnaliseRisco(4);
@@ -147,7 +145,7 @@ TEST_F(Modulos, CompanyScrollReopensTheAnalysesWhileTheListIsOpen)
     ar->cdsEmpresa->Open();
     ASSERT_TRUE(ar->cdsEmpresa->Locate(QStringLiteral("EMPCODIGO"), 1));
     EXPECT_FALSE(ar->cdsAnaliseRisco->Active());
-    telas.insert(QStringLiteral("TfrmAnaliseRiscoCadastro"));
+    telas->nomes.insert(QStringLiteral("TfrmAnaliseRiscoCadastro"));
     ar->cdsEmpresa->First();
     ASSERT_TRUE(ar->cdsEmpresa->Locate(QStringLiteral("EMPCODIGO"), 1));
     EXPECT_EQ(coluna(ar->cdsAnaliseRisco, "ANACODIGO"), QStringList({"1", "6"}));
@@ -169,7 +167,7 @@ TEST_F(Modulos, PcmsoScrollChainAtEachLevel)
     // and every exam of the GHE; no editor, no hint.
     EXPECT_EQ(coluna(pcmso->cdsGHE, "GHENOME"), QStringList({"GHE 02 - Escritório"}));
     EXPECT_EQ(dica, "<nenhuma>");
-    telas.insert(QStringLiteral("TfrmAnaliseRiscoPCMSOManut"));
+    telas->nomes.insert(QStringLiteral("TfrmAnaliseRiscoPCMSOManut"));
     pcmso->cdsSetor->Next(); // Produção
     EXPECT_EQ(coluna(pcmso->cdsGHE, "GHENOME"), QStringList({"GHE 01 - Solda"}));
     EXPECT_EQ(coluna(pcmso->cdsFuncao, "FCONOME"), QStringList({"Operador de Torno", "Soldador"}));
