@@ -220,6 +220,15 @@ QString Report::variable(const QString& name) const
     return {};
 }
 
+QStringList Report::variableNames() const
+{
+    QStringList out;
+    for (auto it = d->variableNames.cbegin(); it != d->variableNames.cend(); ++it)
+        out << it.value();
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+
 bool Report::hasVariable(const QString& name) const
 {
     if (d->variables.contains(name.toLower()))
