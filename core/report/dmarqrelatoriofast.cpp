@@ -82,7 +82,7 @@ QStringList camposDoDataSet(TClientDataSet* cds)
     QStringList campos = cds->FieldNames();
     if (campos.isEmpty())
         for (int i = 0; i < cds->FieldDefs().Count(); ++i)
-            campos << cds->FieldDefs()[i].Name;
+            campos << cds->FieldDefs()[i].name;
     return campos;
 }
 

@@ -117,15 +117,6 @@ const DesignerObjectKind& designerObjectKind(ObjectType t)
     return kDesignerObjectKinds[0];
 }
 
-double designerNumber(const TemplateNode& n, const char* name, double def)
-{
-    bool ok = false;
-    QString v = n.attribute(QLatin1String(name));
-    v.replace(QLatin1Char(','), QLatin1Char('.'));
-    const double d = v.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : def;
-}
-
 void collectDesignerNames(const TemplateNode& n, QSet<QString>& names)
 {
     if (n.isElement() && n.hasAttribute(u"Name"))
@@ -625,12 +616,18 @@ void ReportDesigner::setCurrentPage(int page)
 
 void ReportDesigner::refreshPages()
 {
+    // Tabs are renamed in place (this may run inside the tab bar's own signal).
     const QSignalBlocker block(pages_);
-    while (pages_->count() > 0)
-        pages_->removeTab(0);
-    for (int i = 0; i < pageCount(); ++i) {
+    const int n = pageCount();
+    while (pages_->count() > n)
+        pages_->removeTab(pages_->count() - 1);
+    for (int i = 0; i < n; ++i) {
         const QString name = pageNode(i)->attribute(u"Name");
-        pages_->addTab(name.isEmpty() ? QStringLiteral("Página %1").arg(i + 1) : name);
+        const QString caption = name.isEmpty() ? QStringLiteral("Página %1").arg(i + 1) : name;
+        if (i < pages_->count())
+            pages_->setTabText(i, caption);
+        else
+            pages_->addTab(caption);
     }
     pages_->setCurrentIndex(page_);
 }
@@ -819,9 +816,8 @@ std::vector<TemplateNode*> ReportDesigner::bands()
         for (TemplateNode* c : page->elements())
             if (isBand(c))
                 out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const TemplateNode* a, const TemplateNode* b) {
-        return designerNumber(*a, "Top", 0) < designerNumber(*b, "Top", 0);
-    });
+    std::stable_sort(out.begin(), out.end(),
+        [](const TemplateNode* a, const TemplateNode* b) { return a->number(u"Top", 0) < b->number(u"Top", 0); });
     return out;
 }
 
@@ -968,24 +964,24 @@ void ReportDesigner::afterChange()
     emit documentChanged();
 }
 
+void ReportDesigner::travel(std::deque<Snapshot>& from, std::deque<Snapshot>& to)
+{
+    if (from.empty())
+        return;
+    to.push_back(snapshot());
+    Snapshot s = std::move(from.back());
+    from.pop_back();
+    restore(std::move(s));
+}
+
 void ReportDesigner::undo()
 {
-    if (undo_.empty())
-        return;
-    redo_.push_back(snapshot());
-    Snapshot s = std::move(undo_.back());
-    undo_.pop_back();
-    restore(std::move(s));
+    travel(undo_, redo_);
 }
 
 void ReportDesigner::redo()
 {
-    if (redo_.empty())
-        return;
-    undo_.push_back(snapshot());
-    Snapshot s = std::move(redo_.back());
-    redo_.pop_back();
-    restore(std::move(s));
+    travel(redo_, undo_);
 }
 
 void ReportDesigner::refresh()
@@ -1138,7 +1134,7 @@ void ReportDesigner::bindField(const QString& dataSet, const QString& field, qui
         double right = 0;
         for (const TemplateNode* o : band->elements())
             if (isObject(o))
-                right = std::max(right, designerNumber(*o, "Left", 0) + designerNumber(*o, "Width", 0));
+                right = std::max(right, o->number(u"Left", 0) + o->number(u"Width", 0));
         at = QPointF(right, 0);
     }
     const quint32 bid = band->id;
@@ -1229,8 +1225,8 @@ void ReportDesigner::paste()
             for (TemplateNode& o : objects) {
                 renameDesignerPasted(o, this, taken);
                 // A little right and below the original, when pasted beside it.
-                o.setAttribute(QStringLiteral("Left"), templateNumber(designerNumber(o, "Left", 0) + gridSize_ * 2));
-                o.setAttribute(QStringLiteral("Top"), templateNumber(designerNumber(o, "Top", 0) + gridSize_ * 2));
+                o.setAttribute(QStringLiteral("Left"), templateNumber(o.number(u"Left", 0) + gridSize_ * 2));
+                o.setAttribute(QStringLiteral("Top"), templateNumber(o.number(u"Top", 0) + gridSize_ * 2));
                 target->children.push_back(std::move(o));
             }
             nextId_ = numberTemplateNodes(doc_.root, nextId_);
@@ -1261,8 +1257,8 @@ void ReportDesigner::moveSelection(double dx, double dy)
     edit([&] {
         for (quint32 id : objs) {
             TemplateNode* n = node(id);
-            n->setAttribute(QStringLiteral("Left"), templateNumber(designerNumber(*n, "Left", 0) + dx));
-            n->setAttribute(QStringLiteral("Top"), templateNumber(designerNumber(*n, "Top", 0) + dy));
+            n->setAttribute(QStringLiteral("Left"), templateNumber(n->number(u"Left", 0) + dx));
+            n->setAttribute(QStringLiteral("Top"), templateNumber(n->number(u"Top", 0) + dy));
         }
     });
 }
@@ -1278,8 +1274,7 @@ void ReportDesigner::resizeSelection(double dw, double dh)
             const quint32 id = b->id;
             edit([&] {
                 TemplateNode* n = node(id);
-                n->setAttribute(
-                    QStringLiteral("Height"), templateNumber(std::max(0.0, designerNumber(*n, "Height", 0) + dh)));
+                n->setAttribute(QStringLiteral("Height"), templateNumber(std::max(0.0, n->number(u"Height", 0) + dh)));
             });
         }
         return;
@@ -1287,10 +1282,8 @@ void ReportDesigner::resizeSelection(double dw, double dh)
     edit([&] {
         for (quint32 id : objs) {
             TemplateNode* n = node(id);
-            n->setAttribute(
-                QStringLiteral("Width"), templateNumber(std::max(0.0, designerNumber(*n, "Width", 0) + dw)));
-            n->setAttribute(
-                QStringLiteral("Height"), templateNumber(std::max(0.0, designerNumber(*n, "Height", 0) + dh)));
+            n->setAttribute(QStringLiteral("Width"), templateNumber(std::max(0.0, n->number(u"Width", 0) + dw)));
+            n->setAttribute(QStringLiteral("Height"), templateNumber(std::max(0.0, n->number(u"Height", 0) + dh)));
         }
     });
 }
@@ -1337,13 +1330,13 @@ void ReportDesigner::placeNewBand(TemplateNode& page, TemplateNode&& band, Templ
     const auto all = bands();
     const TemplateNode* anchor = after ? after : (all.empty() ? nullptr : all.back());
     const double gap = DesignerCanvas::kCaption + 4;
-    const double top = anchor ? designerNumber(*anchor, "Top", 0) + designerNumber(*anchor, "Height", 0) + gap : gap;
-    const double height = designerNumber(band, "Height", 20);
+    const double top = anchor ? anchor->number(u"Top", 0) + anchor->number(u"Height", 0) + gap : gap;
+    const double height = band.number(u"Height", 20);
     if (anchor) {
-        const double anchorTop = designerNumber(*anchor, "Top", 0);
+        const double anchorTop = anchor->number(u"Top", 0);
         for (TemplateNode* b : all)
-            if (b != anchor && designerNumber(*b, "Top", 0) > anchorTop)
-                b->setAttribute(QStringLiteral("Top"), templateNumber(designerNumber(*b, "Top", 0) + height + gap));
+            if (b != anchor && b->number(u"Top", 0) > anchorTop)
+                b->setAttribute(QStringLiteral("Top"), templateNumber(b->number(u"Top", 0) + height + gap));
     }
     band.setAttribute(QStringLiteral("Top"), templateNumber(top));
     // After the page's last band element, so that unknown elements keep their place.

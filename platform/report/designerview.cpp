@@ -25,15 +25,6 @@ namespace {
 
 const char* const kDesignerFieldFormat = "application/x-quilvane-report-field";
 
-double canvasNumber(const TemplateNode& n, const char* name, double def)
-{
-    bool ok = false;
-    QString v = n.attribute(QLatin1String(name));
-    v.replace(QLatin1Char(','), QLatin1Char('.'));
-    const double d = v.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : def;
-}
-
 QString bandCaptionText(const TemplateNode& band)
 {
     static const QHash<QString, QString> captions = {{QStringLiteral("reporttitle"), QStringLiteral("Título")},
@@ -145,50 +136,39 @@ DesignerCanvas::DesignerCanvas(ReportDesigner* designer) : QWidget(designer), d_
     setPalette(pal);
 }
 
-QRectF DesignerCanvas::pageRectDesign() const
+PageDef DesignerCanvas::pageDef() const
 {
     PageDef p;
     if (TemplateNode* n = d_->currentPageNode()) {
         try {
             p = readTemplatePage(*n);
         } catch (const ReportError&) {
+            // A page the engine refuses is shown on the default paper.
         }
     }
-    return QRectF(0, 0, mmToPx(p.paperWidth), mmToPx(p.paperHeight));
+    return p;
 }
 
-double DesignerCanvas::bandAreaTop() const
+QRectF DesignerCanvas::pageRectDesign() const
 {
-    PageDef p;
-    if (TemplateNode* n = d_->currentPageNode()) {
-        try {
-            p = readTemplatePage(*n);
-        } catch (const ReportError&) {
-        }
-    }
-    return mmToPx(p.topMargin);
+    const PageDef p = pageDef();
+    return QRectF(0, 0, mmToPx(p.paperWidth), mmToPx(p.paperHeight));
 }
 
 QRectF DesignerCanvas::bandRect(const TemplateNode& band) const
 {
-    PageDef p;
-    if (TemplateNode* n = d_->currentPageNode()) {
-        try {
-            p = readTemplatePage(*n);
-        } catch (const ReportError&) {
-        }
-    }
+    const PageDef p = pageDef();
     const double left = mmToPx(p.leftMargin);
     const double width = mmToPx(p.paperWidth - p.leftMargin - p.rightMargin);
-    return QRectF(left, mmToPx(p.topMargin) + canvasNumber(band, "Top", 0), std::max(width, 10.0),
-        std::max(0.0, canvasNumber(band, "Height", 0)));
+    return QRectF(left, mmToPx(p.topMargin) + band.number(u"Top", 0), std::max(width, 10.0),
+        std::max(0.0, band.number(u"Height", 0)));
 }
 
 QRectF DesignerCanvas::objectRect(const TemplateNode& band, const TemplateNode& object) const
 {
     const QRectF b = bandRect(band);
-    return QRectF(b.left() + canvasNumber(object, "Left", 0), b.top() + canvasNumber(object, "Top", 0),
-        canvasNumber(object, "Width", 0), canvasNumber(object, "Height", 0));
+    return QRectF(b.left() + object.number(u"Left", 0), b.top() + object.number(u"Top", 0), object.number(u"Width", 0),
+        object.number(u"Height", 0));
 }
 
 QPointF DesignerCanvas::toWidget(QPointF design) const
@@ -492,11 +472,7 @@ void DesignerCanvas::paintEvent(QPaintEvent*)
     // The paper with a shadow, the margins dashed.
     p.fillRect(widgetRect(paper).translated(4, 4), QColor(110, 110, 110));
     p.fillRect(widgetRect(paper), Qt::white);
-    PageDef def;
-    try {
-        def = readTemplatePage(*page);
-    } catch (const ReportError&) {
-    }
+    const PageDef def = pageDef();
     const QRectF printable(mmToPx(def.leftMargin), mmToPx(def.topMargin),
         mmToPx(def.paperWidth - def.leftMargin - def.rightMargin),
         mmToPx(def.paperHeight - def.topMargin - def.bottomMargin));
@@ -594,7 +570,7 @@ void DesignerCanvas::mousePressEvent(QMouseEvent* e)
                 && !d_->isObject(d_->node(elementAt(wp)))) {
                 drag_ = Drag::BandHeight;
                 dragBand_ = b->id;
-                startHeight_ = canvasNumber(*b, "Height", 0);
+                startHeight_ = b->number(u"Height", 0);
                 d_->select({b->id});
                 d_->beginStep();
                 return;
@@ -638,8 +614,8 @@ void DesignerCanvas::mousePressEvent(QMouseEvent* e)
                 for (const TemplateNode* o : b->elements())
                     if (o->id == id && d_->isObject(o))
                         start_ << Start{id,
-                            QRectF(canvasNumber(*o, "Left", 0), canvasNumber(*o, "Top", 0),
-                                canvasNumber(*o, "Width", 0), canvasNumber(*o, "Height", 0))};
+                            QRectF(o->number(u"Left", 0), o->number(u"Top", 0), o->number(u"Width", 0),
+                                o->number(u"Height", 0))};
         d_->beginStep();
     }
 }
@@ -700,12 +676,12 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent* e)
     case Drag::BandHeight:
         if (TemplateNode* b = d_->node(dragBand_)) {
             const double h = std::max(0.0, d_->snap(startHeight_ + dy));
-            const double delta = h - canvasNumber(*b, "Height", 0);
-            const double top = canvasNumber(*b, "Top", 0);
+            const double delta = h - b->number(u"Height", 0);
+            const double top = b->number(u"Top", 0);
             // The bands below follow.
             for (TemplateNode* other : d_->bands())
-                if (other != b && canvasNumber(*other, "Top", 0) > top)
-                    other->setAttribute(QStringLiteral("Top"), templateNumber(canvasNumber(*other, "Top", 0) + delta));
+                if (other != b && other->number(u"Top", 0) > top)
+                    other->setAttribute(QStringLiteral("Top"), templateNumber(other->number(u"Top", 0) + delta));
             b->setAttribute(QStringLiteral("Height"), templateNumber(h));
         }
         break;

@@ -168,6 +168,8 @@ private:
     };
     Snapshot snapshot() const;
     void restore(Snapshot&& s);
+    // Undo and redo: the state now goes to `to`, the last of `from` comes back.
+    void travel(std::deque<Snapshot>& from, std::deque<Snapshot>& to);
     void afterChange();
     void refresh();
     void refreshPages();
@@ -259,7 +261,7 @@ protected:
 private:
     enum class Drag { None, Move, Resize, BandHeight, Rubber };
     QRectF pageRectDesign() const;
-    double bandAreaTop() const; // design y where band Top 0 is
+    PageDef pageDef() const; // the current page as the engine reads it
     int handleAt(QPointF widget) const; // 0..7 on the single selected object, -1 none
     QVector<QRectF> handleRects(QRectF widgetRect) const;
     TemplateNode* bandAtDesignY(double y, double* bandTop = nullptr) const;

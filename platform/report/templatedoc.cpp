@@ -43,6 +43,15 @@ void TemplateNode::setAttribute(const QString& n, const QString& value)
     attributes.append({n, value});
 }
 
+double TemplateNode::number(QAnyStringView n, double def) const
+{
+    QString v = attribute(n);
+    v.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double d = v.trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? d : def;
+}
+
 bool TemplateNode::removeAttribute(QAnyStringView n)
 {
     for (qsizetype i = 0; i < attributes.size(); ++i)

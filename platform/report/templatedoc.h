@@ -36,6 +36,8 @@ struct TemplateNode {
     // Replaces the value where the attribute stands (keeping its spelling) or
     // appends the attribute.
     void setAttribute(const QString& name, const QString& value);
+    // A number attribute ("12", "1.5", also "1,5"); def when missing or not a number.
+    double number(QAnyStringView name, double def) const;
     bool removeAttribute(QAnyStringView name);
 
     // The element children, in order.
