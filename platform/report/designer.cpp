@@ -1065,7 +1065,10 @@ void ReportDesigner::refreshDataTree()
 {
     // Built again only when what it lists changed (not under an item's own click).
     QString signature;
-    const QVector<DesignerDataSet> sets = dataSets();
+    QVector<DesignerDataSet> sets = dataSets();
+    std::stable_sort(sets.begin(), sets.end(), [](const DesignerDataSet& a, const DesignerDataSet& b) {
+        return a.userName.compare(b.userName, Qt::CaseInsensitive) < 0;
+    });
     const auto vars = variables();
     for (const DesignerDataSet& ds : sets)
         signature += ds.userName + QLatin1Char(':') + ds.fields.join(QLatin1Char(',')) + QLatin1Char(';');
@@ -1252,8 +1255,17 @@ void ReportDesigner::moveSelection(double dx, double dy)
     for (quint32 id : selection_)
         if (isObject(node(id)))
             objs << id;
-    if (objs.isEmpty())
+    if (objs.isEmpty()) {
+        // A selected band moves up or down among the others.
+        if (TemplateNode* b = selectedBand(); b && selection_.size() == 1 && selection_.first() == b->id && dy != 0) {
+            const quint32 id = b->id;
+            edit([&] {
+                TemplateNode* n = node(id);
+                n->setAttribute(QStringLiteral("Top"), templateNumber(std::max(0.0, n->number(u"Top", 0) + dy)));
+            });
+        }
         return;
+    }
     edit([&] {
         for (quint32 id : objs) {
             TemplateNode* n = node(id);

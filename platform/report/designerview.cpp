@@ -594,8 +594,13 @@ void DesignerCanvas::mousePressEvent(QMouseEvent* e)
         } else if (d_->isBand(n)) {
             const QRectF br = bandRect(*n);
             if (dp.y() < br.top()) {
-                d_->select({id}); // the caption selects the band
-                drag_ = Drag::None;
+                // The caption selects the band; dragged, it moves the band
+                // among the others (its Top is its place in the print order).
+                d_->select({id});
+                drag_ = Drag::BandMove;
+                dragBand_ = id;
+                startHeight_ = n->number(u"Top", 0);
+                d_->beginStep();
             } else {
                 if (!add)
                     d_->select({id});
@@ -685,6 +690,10 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent* e)
             b->setAttribute(QStringLiteral("Height"), templateNumber(h));
         }
         break;
+    case Drag::BandMove:
+        if (TemplateNode* b = d_->node(dragBand_))
+            b->setAttribute(QStringLiteral("Top"), templateNumber(std::max(0.0, d_->snap(startHeight_ + dy))));
+        break;
     case Drag::Rubber:
         rubber_ = QRectF(pressDesign_, dp).normalized();
         break;
@@ -738,7 +747,7 @@ void DesignerCanvas::mouseReleaseEvent(QMouseEvent* e)
             }
         }
     }
-    if (was == Drag::Move || was == Drag::Resize || was == Drag::BandHeight)
+    if (was == Drag::Move || was == Drag::Resize || was == Drag::BandHeight || was == Drag::BandMove)
         d_->commitStep();
 }
 

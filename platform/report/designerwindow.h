@@ -218,7 +218,8 @@ private:
 // The canvas of the current page: paper, margins, grid, bands with their
 // captions and objects, the selection and its handles. Mouse: click selects
 // (Shift or Ctrl adds), drag moves (snapped to the grid), the handles resize,
-// a band's lower edge changes its height, a drag on an empty part of a band
+// a band's lower edge changes its height, its caption dragged moves it among
+// the others, a drag on an empty part of a band
 // selects what it encloses, a double click edits. Keys: arrows move (Ctrl: by
 // one pixel), Shift+arrows resize, Delete deletes, Esc clears, Tab walks the
 // objects of the page.
@@ -259,7 +260,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    enum class Drag { None, Move, Resize, BandHeight, Rubber };
+    enum class Drag { None, Move, Resize, BandHeight, BandMove, Rubber };
     QRectF pageRectDesign() const;
     PageDef pageDef() const; // the current page as the engine reads it
     int handleAt(QPointF widget) const; // 0..7 on the single selected object, -1 none
@@ -280,7 +281,7 @@ private:
         QRectF rect;
     };
     QVector<Start> start_; // the dragged objects as they were
-    double startHeight_ = 0;
+    double startHeight_ = 0; // the band's height (or Top, when it moves) at the press
 };
 
 // The rulers above and left of the canvas, in centimetres with millimetre

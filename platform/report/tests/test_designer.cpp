@@ -528,6 +528,14 @@ TEST_F(DesignerWalk, CopiesPastesAndDeletesObjectsAndBands)
     EXPECT_GT(named(QStringLiteral("MasterData1"))->attribute(u"Top").toDouble(), masterTop);
     designer->undo();
     EXPECT_EQ(idByName(designer->document().root, QStringLiteral("PageHeader2")), 0u);
+    // A band moved by its caption, and with the keys.
+    const QPoint caption = canvas->bandCaptionPoint(header);
+    dragOn(canvas, caption, caption + QPoint(0, 21));
+    EXPECT_EQ(named(QStringLiteral("PageHeader1"))->attribute(u"Top"), QStringLiteral("112"));
+    QTest::keyClick(canvas, Qt::Key_Up);
+    EXPECT_EQ(named(QStringLiteral("PageHeader1"))->attribute(u"Top"), QStringLiteral("108"));
+    designer->undo();
+    designer->undo();
     EXPECT_EQ(named(QStringLiteral("MasterData1"))->attribute(u"Top").toDouble(), masterTop);
     // Closing with changes asks, and No leaves the file as it was.
     const QByteArray onDisk = readAll(file);
