@@ -1251,51 +1251,38 @@ void ReportDesigner::paste()
 
 void ReportDesigner::moveSelection(double dx, double dy)
 {
-    QVector<quint32> objs;
-    for (quint32 id : selection_)
-        if (isObject(node(id)))
-            objs << id;
-    if (objs.isEmpty()) {
-        // A selected band moves up or down among the others.
-        if (TemplateNode* b = selectedBand(); b && selection_.size() == 1 && selection_.first() == b->id && dy != 0) {
-            const quint32 id = b->id;
-            edit([&] {
-                TemplateNode* n = node(id);
-                n->setAttribute(QStringLiteral("Top"), templateNumber(std::max(0.0, n->number(u"Top", 0) + dy)));
-            });
-        }
-        return;
-    }
-    edit([&] {
-        for (quint32 id : objs) {
-            TemplateNode* n = node(id);
-            n->setAttribute(QStringLiteral("Left"), templateNumber(n->number(u"Left", 0) + dx));
-            n->setAttribute(QStringLiteral("Top"), templateNumber(n->number(u"Top", 0) + dy));
-        }
-    });
+    shiftSelection(false, dx, dy);
 }
 
 void ReportDesigner::resizeSelection(double dw, double dh)
 {
-    QVector<quint32> objs;
+    shiftSelection(true, dw, dh);
+}
+
+void ReportDesigner::shiftSelection(bool resize, double dx, double dy)
+{
+    const QString xName = resize ? QStringLiteral("Width") : QStringLiteral("Left");
+    const QString yName = resize ? QStringLiteral("Height") : QStringLiteral("Top");
+    QVector<quint32> ids;
     for (quint32 id : selection_)
         if (isObject(node(id)))
-            objs << id;
-    if (objs.isEmpty()) {
-        if (TemplateNode* b = selectedBand(); b && selection_.size() == 1 && selection_.first() == b->id && dh != 0) {
-            const quint32 id = b->id;
-            edit([&] {
-                TemplateNode* n = node(id);
-                n->setAttribute(QStringLiteral("Height"), templateNumber(std::max(0.0, n->number(u"Height", 0) + dh)));
-            });
-        }
-        return;
+            ids << id;
+    bool band = false;
+    if (ids.isEmpty()) {
+        // A selected band moves up or down among the others, or changes its height.
+        TemplateNode* b = selectedBand();
+        if (!b || selection_.size() != 1 || selection_.first() != b->id || dy == 0)
+            return;
+        ids << b->id;
+        band = true;
     }
     edit([&] {
-        for (quint32 id : objs) {
+        for (quint32 id : ids) {
             TemplateNode* n = node(id);
-            n->setAttribute(QStringLiteral("Width"), templateNumber(std::max(0.0, n->number(u"Width", 0) + dw)));
-            n->setAttribute(QStringLiteral("Height"), templateNumber(std::max(0.0, n->number(u"Height", 0) + dh)));
+            const double x = n->number(xName, 0) + dx, y = n->number(yName, 0) + dy;
+            if (!band)
+                n->setAttribute(xName, templateNumber(resize ? std::max(0.0, x) : x));
+            n->setAttribute(yName, templateNumber(resize || band ? std::max(0.0, y) : y));
         }
     });
 }

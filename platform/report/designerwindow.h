@@ -171,6 +171,8 @@ private:
     // Undo and redo: the state now goes to `to`, the last of `from` comes back.
     void travel(std::deque<Snapshot>& from, std::deque<Snapshot>& to);
     void afterChange();
+    // Moves (or resizes) the selected objects, or a selected band up and down (its height).
+    void shiftSelection(bool resize, double dx, double dy);
     void refresh();
     void refreshPages();
     void refreshDataTree();
