@@ -29,6 +29,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -597,4 +598,49 @@ TEST(TemplateDesigner, PageSettingsAndEveryObjectKindOnAPageOfSeveralBands)
     EXPECT_EQ(objects, 7);
     EXPECT_TRUE(rep.reportTemplate().pages[0].landscape);
     d.close();
+}
+
+TEST_F(DesignerWalk, RichTextsInTheRichEditorAndPicturesFromAFile)
+{
+    const quint32 summary = idByName(designer->document().root, QStringLiteral("ReportSummary1"));
+    // A rich text placed with its tool, its text typed in the rich-text editor.
+    designer->action(QStringLiteral("actObjetoRich"))->trigger();
+    const QRectF sr = canvas->widgetRect(canvas->bandRect(*designer->node(summary)));
+    click((sr.topLeft() + QPointF(420, 2)).toPoint());
+    ASSERT_EQ(designer->selection().size(), 1);
+    const quint32 rich = designer->selection().first();
+    EXPECT_EQ(designer->node(rich)->name, QStringLiteral("TfrxRichView"));
+    whenModal("frmEditorTextoFormatado", [](QWidget* dlg) {
+        auto* edit = dlg->findChild<QTextEdit*>(QStringLiteral("RichEditControl"));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("Nota formatada"));
+        QTest::mouseClick(dlg->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    });
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, canvas->centreOf(rich));
+    EXPECT_TRUE(designer->node(rich)->attribute(u"RichText").startsWith(QStringLiteral("{\\rtf")));
+
+    // A picture from a file, kept in the template.
+    const quint32 pic = designer->addObject(ObjectType::Picture, summary, QPointF(640, 0));
+    const QString png = dir.filePath(QStringLiteral("logo.png"));
+    QFile f(png);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(samplePng());
+    f.close();
+    EXPECT_TRUE(designer->loadPicture(pic, png));
+    EXPECT_EQ(designer->node(pic)->attribute(u"Picture.PropData"), QString::fromLatin1(samplePng().toHex()));
+    ASSERT_TRUE(designer->save());
+
+    Report rep;
+    rep.loadFromFile(file);
+    MemoryDataSet rows({QStringLiteral("EMPCODIGO"), QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("TPEEMPRESA"),
+        QStringLiteral("TIPOBLOQUEIO")});
+    rep.registerDataSet(QStringLiteral("dsEmpBloqFaturamento"), &rows);
+    const QString text = pdfText(rep.exportPdfData());
+    EXPECT_TRUE(text.contains(QStringLiteral("Nota formatada"))) << text.toStdString();
+    bool picture = false;
+    for (const BandDef& b : rep.reportTemplate().pages[0].bands)
+        for (const ObjectDef& o : b.objects)
+            picture = picture || (o.type == ObjectType::Picture && !QImage::fromData(o.pictureData).isNull());
+    EXPECT_TRUE(picture);
 }
