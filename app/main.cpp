@@ -6,6 +6,7 @@
 #include "core/login/servidor.h"
 #include "core/main/inicio.h"
 #include "core/main/principal.h"
+#include "core/report/dmarqrelatoriofast.h"
 #include "core/session/aplicacao.h"
 #include "core/session/sessao.h"
 #include "core/session/transporte.h"
@@ -132,6 +133,12 @@ int main(int argc, char** argv)
     // Every subsystem registers its screens, routines, data modules and report
     // datasets before anything is created.
     qv::app::RegistraSubsistemas();
+
+    // "--designer <arquivo.fr3>": the report designer on a template file for a
+    // support session, without login or server (docs/reports.md).
+    const QStringList argumentos = QApplication::arguments();
+    if (argumentos.size() > 2 && argumentos.at(1) == QLatin1String("--designer"))
+        return DesenhaRelatorioAvulso(argumentos.at(2));
 
     const qv::core::ResultadoInicio inicio = qv::core::ExecutaInicio();
     if (inicio.encerrar)

@@ -1,25 +1,15 @@
 #pragma once
 // The word-processor window in which every rich-text model is edited, and the
 // one way into it (TRichEditor). The caller hands over the model's RTF; the
-// edited RTF comes back only when the user agrees to save it.
-#include <QDialog>
-#include <QImage>
-#include <QPointer>
+// edited RTF comes back only when the user agrees to save it. The editor itself
+// is the platform's rich-text editor widget (platform/ui/richeditor.h).
+#include "platform/ui/richeditor.h"
 
-class QAction;
-class QComboBox;
-class QFontComboBox;
-class QLabel;
-class QSlider;
-class QTextCharFormat;
-class QTextDocument;
-class QToolButton;
+#include <QDialog>
 
 namespace qv::ui {
 class TRichEdit;
 class TdxRibbon;
-class TdxRibbonTab;
-class TdxBarItem;
 } // namespace qv::ui
 
 namespace qv::documents {
@@ -29,34 +19,35 @@ class TfrmRibbonRichEditMain : public QDialog {
 public:
     explicit TfrmRibbonRichEditMain(QWidget* parent = nullptr);
 
-    qv::ui::TRichEdit* Editor() const { return edit_; }
-    qv::ui::TdxRibbon* Ribbon() const { return ribbon_; }
+    qv::ui::TRichTextEditor* RichEditor() const { return editor_; }
+    qv::ui::TRichEdit* Editor() const { return editor_->Editor(); }
+    qv::ui::TdxRibbon* Ribbon() const { return editor_->Ribbon(); }
     // Replaces the document by an RTF (or plain) text, unmodified afterwards.
-    void LoadRtf(const QByteArray& rtf);
-    QByteArray SaveRtf() const;
+    void LoadRtf(const QByteArray& rtf) { editor_->LoadRtf(rtf); }
+    QByteArray SaveRtf() const { return editor_->SaveRtf(); }
 
     // Zoom in percent (10 to 500), shown on the track bar as "%3d %%".
-    int ZoomPercent() const;
-    void SetZoomFactor(double factor);
-    QString ZoomCaption() const;
+    int ZoomPercent() const { return editor_->ZoomPercent(); }
+    void SetZoomFactor(double factor) { editor_->SetZoomFactor(factor); }
+    QString ZoomCaption() const { return editor_->ZoomCaption(); }
 
     // The ribbon's commands by their caption (tests, the quick-access bar).
-    QAction* Command(const QString& caption) const;
+    QAction* Command(const QString& caption) const { return editor_->Command(caption); }
     // The context tabs shown for the selection.
-    bool PictureToolsVisible() const;
-    bool TableToolsVisible() const;
-    bool HeaderFooterToolsVisible() const;
+    bool PictureToolsVisible() const { return editor_->PictureToolsVisible(); }
+    bool TableToolsVisible() const { return editor_->TableToolsVisible(); }
+    bool HeaderFooterToolsVisible() const { return editor_->HeaderFooterToolsVisible(); }
 
     // The three colour pickers: font colour, page colour, text highlight.
     // An invalid colour is the "No Color" choice.
-    void ApplyFontColor(const QColor& c);
-    void ApplyPageColor(const QColor& c);
-    void ApplyHighlight(const QColor& c);
-    QColor PickerColor(int which) const; // 0 font, 1 page, 2 highlight
+    void ApplyFontColor(const QColor& c) { editor_->ApplyFontColor(c); }
+    void ApplyPageColor(const QColor& c) { editor_->ApplyPageColor(c); }
+    void ApplyHighlight(const QColor& c) { editor_->ApplyHighlight(c); }
+    QColor PickerColor(int which) const { return editor_->PickerColor(which); } // 0 font, 1 page, 2 highlight
 
     // Editing a header or footer of the document (kind "header", "footer"),
     // back to the body with an empty kind.
-    void EditHeaderFooter(const QString& kind);
+    void EditHeaderFooter(const QString& kind) { editor_->EditHeaderFooter(kind); }
 
     // The close check: asks about unsaved changes; false when the window stays.
     bool CloseQuery();
@@ -65,43 +56,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    void buildRibbon();
-    void mergeFormat(const QTextCharFormat& f);
-    void updateContextTabs();
-    void updateButtons();
-    QToolButton* colorPicker(int which, const QString& caption, const QColor& automatic);
-    void paintPickerBar(int which);
-    void fontDialog();
-    void paragraphDialog();
-    void insertTableDialog();
-    void tablePropertiesDialog();
-    void insertCellsDialog();
-    void pageSetupDialog();
-    void insertPicture();
-    void pictureLayoutDialog();
-    void print();
-    void printPreview();
-    void applyZoom(int percent);
-
-    qv::ui::TRichEdit* edit_ = nullptr;
-    qv::ui::TdxRibbon* ribbon_ = nullptr;
-    qv::ui::TdxRibbonTab* home_ = nullptr;
-    qv::ui::TdxRibbonTab* pictureTools_ = nullptr;
-    qv::ui::TdxRibbonTab* tableTools_ = nullptr;
-    qv::ui::TdxRibbonTab* headerFooterTools_ = nullptr;
-    QFontComboBox* fontBox_ = nullptr;
-    QComboBox* sizeBox_ = nullptr;
-    QSlider* zoom_ = nullptr;
-    QLabel* zoomLabel_ = nullptr;
-    QToolButton* pickers_[3] = {nullptr, nullptr, nullptr};
-    QColor pickerColors_[3];
-    QString editingPart_; // header/footer being edited, empty: the body
-    QTextDocument* body_ = nullptr; // the document (headers and footers are its children)
-    QImage zoomDevice_; // layout surface whose resolution makes the zoom
-    int zoomPercent_ = 100;
+    qv::ui::TRichTextEditor* editor_ = nullptr;
 };
 
 class TRichEditor {

@@ -1,8 +1,10 @@
 #include "core/report/dmarqrelatoriofast.h"
 
 #include "core/report/vinculos.h"
+#include "platform/catalog/builtin.h"
 #include "platform/data/dataset.h"
 #include "platform/report/clientdataset.h"
+#include "platform/report/designer.h"
 #include "platform/report/error.h"
 
 #include <QDir>
@@ -48,6 +50,106 @@ void separaCaminho(const QString& caminho, QString& pasta, QString& arquivo)
 const QVector<TRelatorioDataSet>& TdmArqRelatorioFast::RelatorioDataSets()
 {
     return DataSetsRelatorio();
+}
+
+namespace {
+
+QStringList camposDoCatalogo(const TRelatorioDataSet& e)
+{
+    const qv::catalog::Catalog& cat = qv::catalog::builtin();
+    const QString classe = QStringLiteral("T") + e.Modulo;
+    const qv::catalog::DataSetDef* achado = nullptr;
+    for (const qv::catalog::DataSetDef& def : cat.dataSets()) {
+        if (def.reportNames.contains(e.UserName, Qt::CaseInsensitive)) {
+            achado = &def;
+            break;
+        }
+        if (!achado && def.name.compare(e.DataSet, Qt::CaseInsensitive) == 0
+            && def.module.compare(classe, Qt::CaseInsensitive) == 0)
+            achado = &def;
+    }
+    QStringList campos;
+    if (achado)
+        for (const qv::catalog::DataSetField& f : achado->fields)
+            campos << f.name;
+    return campos;
+}
+
+QStringList camposDoDataSet(TClientDataSet* cds)
+{
+    if (!cds)
+        return {};
+    QStringList campos = cds->FieldNames();
+    if (campos.isEmpty())
+        for (int i = 0; i < cds->FieldDefs().Count(); ++i)
+            campos << cds->FieldDefs()[i].name;
+    return campos;
+}
+
+} // namespace
+
+QVector<qv::report::DesignerDataSet> TdmArqRelatorioFast::DataSetsDesigner()
+{
+    QVector<qv::report::DesignerDataSet> lista;
+    for (const TRelatorioDataSet& e : DataSetsRelatorio()) {
+        QStringList campos = camposDoCatalogo(e);
+        if (campos.isEmpty()) {
+            TClientDataSet* cds = nullptr;
+            if (e.Modulo == QLatin1String("TdmArqRelatorioFast"))
+                cds = findChild<TClientDataSet*>(e.DataSet, Qt::FindDirectChildrenOnly);
+            else if (e.DataSource) {
+                if (qv::data::TDataSource* src = DataSourceDoModulo(e.Modulo, e.DataSet))
+                    cds = src->DataSet();
+            } else {
+                cds = DataSetDoModulo(e.Modulo, e.DataSet);
+            }
+            campos = camposDoDataSet(cds);
+        }
+        lista.append({e.UserName, campos});
+    }
+    return lista;
+}
+
+namespace {
+
+qv::report::DesignerOptions opcoesDesigner(TdmArqRelatorioFast* modulo, const QString& titulo)
+{
+    qv::report::DesignerOptions o;
+    o.dataSets = modulo->DataSetsDesigner();
+    for (const QString& nome : modulo->frxReport->variableNames())
+        o.variables.append({nome, modulo->frxReport->variable(nome)});
+    o.previewData = [modulo](const QString& userName) { return modulo->RelatorioDataSet(userName); };
+    o.caption = titulo;
+    return o;
+}
+
+} // namespace
+
+bool TRelatorioDesigner::DesignReport(const QString& pArquivo, QWidget* parent)
+{
+    return qv::report::designReport(pArquivo, opcoesDesigner(modulo_, Caption), parent);
+}
+
+bool TRelatorioDesigner::DesignReport(QWidget* parent)
+{
+    const QString arquivo = modulo_->frxReport->isLoaded() ? modulo_->frxReport->fileName() : QString();
+    if (arquivo.isEmpty())
+        throw qv::report::ReportError(QStringLiteral("Nenhum modelo de relatório carregado"));
+    return DesignReport(arquivo, parent);
+}
+
+int DesenhaRelatorioAvulso(const QString& pArquivo)
+{
+    TdmArqRelatorioFast modulo;
+    switch (qv::report::designReportFile(pArquivo, opcoesDesigner(&modulo, QString()))) {
+    case qv::report::DesignOutcome::Saved:
+        return 0;
+    case qv::report::DesignOutcome::NotSaved:
+        return 1;
+    case qv::report::DesignOutcome::NotOpened:
+        break;
+    }
+    return 2;
 }
 
 TdmArqRelatorioFast::TdmArqRelatorioFast(QObject* owner) : QObject(owner)

@@ -8,6 +8,7 @@
 // (CarregaRelatorio), set the variables, call ExecutaRelatorio or show the
 // preview, then free the module and clear the variable.
 #include "core/report/vinculos.h"
+#include "platform/report/designer.h"
 #include "platform/report/report.h"
 
 #include <QObject>
@@ -39,6 +40,25 @@ struct TRelatorioPDFExport {
     bool Background = false;
 };
 
+class TdmArqRelatorioFast;
+
+// The template designer of the module (frxDesigner1): a template file opened
+// modally with the report datasets' fields (from the catalog, no server needed)
+// and the variables set on frxReport, previewed with the datasets of the
+// modules that exist.
+class TRelatorioDesigner {
+public:
+    explicit TRelatorioDesigner(TdmArqRelatorioFast* modulo) : modulo_(modulo) { }
+    // Opens the designer on the file; true when the user saved it.
+    bool DesignReport(const QString& pArquivo, QWidget* parent = nullptr);
+    // The same on the file frxReport was loaded from.
+    bool DesignReport(QWidget* parent = nullptr);
+    QString Caption;
+
+private:
+    TdmArqRelatorioFast* modulo_;
+};
+
 class TdmArqRelatorioFast : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +68,7 @@ public:
     qv::report::Report* frxReport;
     qv::report::Report* frxReportPrint;
     TRelatorioPDFExport frxPDFExport1;
+    TRelatorioDesigner frxDesigner1{this};
 
     qv::data::TClientDataSet* cdsProHoraAtendimento;
     qv::data::TClientDataSet* cdsExamAlterado;
@@ -69,6 +90,9 @@ public:
 
     // Every report dataset registered by the subsystems (vinculos.h).
     static const QVector<TRelatorioDataSet>& RelatorioDataSets();
+    // The registered report datasets with their fields, as the designer offers
+    // them: the fields of the catalog's dataset, else of the dataset that exists.
+    QVector<qv::report::DesignerDataSet> DataSetsDesigner();
     // The dataset a user name shows now; nullptr when its module is not there.
     qv::report::IReportDataSet* RelatorioDataSet(const QString& userName);
 
@@ -82,3 +106,9 @@ private:
 
 // The module of the print job in progress (nullptr between jobs).
 extern TdmArqRelatorioFast* dmArqRelatorioFast;
+
+// The designer on a template file for a support session ("Quilvane --designer
+// <arquivo.fr3>"): every registered report dataset with its catalog fields, no
+// login and no server. The exit code: 0 saved, 1 closed without saving, 2 the
+// file could not be opened.
+int DesenhaRelatorioAvulso(const QString& pArquivo);

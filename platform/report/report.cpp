@@ -89,6 +89,9 @@ void Report::loadFromFile(const QString& fileName)
     if (!f.open(QIODevice::ReadOnly))
         throw ReportError(
             QStringLiteral("Não foi possível abrir o relatório \"%1\": %2").arg(fileName, f.errorString()));
+    if (f.size() > kMaxTemplateBytes)
+        throw ReportError(QStringLiteral("Modelo de relatório inválido: o arquivo passa de %1 MB")
+                              .arg(kMaxTemplateBytes / (1024 * 1024)));
     const QByteArray data = f.readAll();
     loadFromData(data, QFileInfo(fileName).fileName());
     d->fileName = fileName;
@@ -218,6 +221,15 @@ QString Report::variable(const QString& name) const
             if (v.first.compare(name, Qt::CaseInsensitive) == 0)
                 return v.second;
     return {};
+}
+
+QStringList Report::variableNames() const
+{
+    QStringList out;
+    for (auto it = d->variableNames.cbegin(); it != d->variableNames.cend(); ++it)
+        out << it.value();
+    out.sort(Qt::CaseInsensitive);
+    return out;
 }
 
 bool Report::hasVariable(const QString& name) const

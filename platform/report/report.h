@@ -99,6 +99,8 @@ public:
     void setVariable(const QString& name, const QString& expression);
     QString variable(const QString& name) const; // the expression ("" when unset)
     bool hasVariable(const QString& name) const;
+    // The variables the caller set (as given), in alphabetical order.
+    QStringList variableNames() const;
     void clearVariables();
     // 'text' with each quote doubled: D'Ávila -> 'D''Ávila'.
     static QString quoted(const QString& text);

@@ -1,10 +1,10 @@
 #include "platform/report/template.h"
 
 #include "platform/report/error.h"
+#include "platform/report/templatedoc.h"
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #include <cmath>
 #include <limits>
@@ -24,24 +24,16 @@ namespace {
 
 constexpr int kMaxColumns = 64; // page and band columns
 
-using Attrs = QXmlStreamAttributes;
+using Attrs = TemplateNode;
 
 QString attr(const Attrs& a, const char* name, const QString& def = QString())
 {
-    const QLatin1String n(name);
-    for (const auto& x : a)
-        if (x.name().compare(n, Qt::CaseInsensitive) == 0)
-            return x.value().toString();
-    return def;
+    return a.attribute(QLatin1String(name), def);
 }
 
 bool has(const Attrs& a, const char* name)
 {
-    const QLatin1String n(name);
-    for (const auto& x : a)
-        if (x.name().compare(n, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return a.hasAttribute(QLatin1String(name));
 }
 
 bool boolAttr(const Attrs& a, const char* name, bool def)
@@ -76,65 +68,12 @@ int intAttr(const Attrs& a, const char* name, int def)
     return int(d);
 }
 
-// Colours: a number in blue-green-red order (as the window system keeps them),
-// a "cl" name, or "#RRGGBB". Returns an invalid colour for "none".
-QColor parseColor(const QString& text, bool* ok = nullptr)
-{
-    if (ok)
-        *ok = true;
-    const QString t = text.trimmed();
-    if (t.startsWith(QLatin1Char('#')))
-        return QColor(t);
-    static const QHash<QString, QColor> names = {{QStringLiteral("clblack"), QColor(0, 0, 0)},
-        {QStringLiteral("clmaroon"), QColor(128, 0, 0)}, {QStringLiteral("clgreen"), QColor(0, 128, 0)},
-        {QStringLiteral("clolive"), QColor(128, 128, 0)}, {QStringLiteral("clnavy"), QColor(0, 0, 128)},
-        {QStringLiteral("clpurple"), QColor(128, 0, 128)}, {QStringLiteral("clteal"), QColor(0, 128, 128)},
-        {QStringLiteral("clgray"), QColor(128, 128, 128)}, {QStringLiteral("clsilver"), QColor(192, 192, 192)},
-        {QStringLiteral("clred"), QColor(255, 0, 0)}, {QStringLiteral("cllime"), QColor(0, 255, 0)},
-        {QStringLiteral("clyellow"), QColor(255, 255, 0)}, {QStringLiteral("clblue"), QColor(0, 0, 255)},
-        {QStringLiteral("clfuchsia"), QColor(255, 0, 255)}, {QStringLiteral("claqua"), QColor(0, 255, 255)},
-        {QStringLiteral("clwhite"), QColor(255, 255, 255)}, {QStringLiteral("clltgray"), QColor(192, 192, 192)},
-        {QStringLiteral("cldkgray"), QColor(128, 128, 128)}, {QStringLiteral("clbtnface"), QColor(240, 240, 240)},
-        {QStringLiteral("clwindow"), QColor(255, 255, 255)}, {QStringLiteral("clwindowtext"), QColor(0, 0, 0)},
-        {QStringLiteral("clcream"), QColor(255, 251, 240)}, {QStringLiteral("clmoneygreen"), QColor(192, 220, 192)},
-        {QStringLiteral("clskyblue"), QColor(166, 202, 240)}, {QStringLiteral("clmedgray"), QColor(160, 160, 164)},
-        {QStringLiteral("clinfobk"), QColor(255, 255, 225)}};
-    const QString l = t.toLower();
-    if (l == QLatin1String("clnone") || l == QLatin1String("cldefault") || l.isEmpty())
-        return QColor();
-    if (names.contains(l))
-        return names.value(l);
-    bool isNum = false;
-    qlonglong v = t.startsWith(QLatin1Char('$')) ? t.mid(1).toLongLong(&isNum, 16) : t.toLongLong(&isNum);
-    if (!isNum) {
-        if (ok)
-            *ok = false;
-        return QColor();
-    }
-    if (v == 0x1FFFFFFF || v == 0x20000000) // none / default
-        return QColor();
-    if (v < 0 || (v & 0xFF000000)) {
-        // System colours: the common ones.
-        switch (v & 0xFF) {
-        case 5:
-            return QColor(255, 255, 255); // window
-        case 8:
-            return QColor(0, 0, 0); // window text
-        case 15:
-            return QColor(240, 240, 240); // button face
-        default:
-            return QColor(0, 0, 0);
-        }
-    }
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
-
 QColor colorAttr(const Attrs& a, const char* name, const QColor& def)
 {
     if (!has(a, name))
         return def;
     bool ok = true;
-    const QColor c = parseColor(attr(a, name), &ok);
+    const QColor c = parseTemplateColor(attr(a, name), &ok);
     if (!ok)
         throw ReportError(
             QStringLiteral("Cor inválida no atributo %1: \"%2\"").arg(QLatin1String(name), attr(a, name)));
@@ -207,14 +146,6 @@ QByteArray decodePropData(const QString& hex)
             best = at;
     }
     return best < 0 ? raw : raw.mid(best);
-}
-
-QString canonical(QStringView element)
-{
-    QString n = element.toString();
-    if (n.startsWith(QLatin1String("Tfrx"), Qt::CaseInsensitive))
-        n = n.mid(4);
-    return n.toLower();
 }
 
 bool bandTypeOf(const QString& c, BandType& t)
@@ -377,14 +308,8 @@ ObjectDef readObject(ObjectType type, const Attrs& a, const QFont& defaultFont)
     return o;
 }
 
-void skipElement(QXmlStreamReader& xml)
+BandDef readBandAttrs(BandType type, const Attrs& a)
 {
-    xml.skipCurrentElement();
-}
-
-BandDef readBand(BandType type, QXmlStreamReader& xml, const QFont& defaultFont)
-{
-    const Attrs a = xml.attributes();
     BandDef b;
     b.type = type;
     b.name = attr(a, "Name");
@@ -420,18 +345,22 @@ BandDef readBand(BandType type, QXmlStreamReader& xml, const QFont& defaultFont)
             throw ReportError(QStringLiteral("%1: %2").arg(b.name, e.message()));
         }
     }
-    while (xml.readNextStartElement()) {
+    return b;
+}
+
+BandDef readBand(BandType type, const TemplateNode& node, const QFont& defaultFont)
+{
+    BandDef b = readBandAttrs(type, node);
+    for (const TemplateNode* c : node.elements()) {
         ObjectType ot;
-        if (objectTypeOf(canonical(xml.name()), ot))
-            b.objects.push_back(readObject(ot, xml.attributes(), defaultFont));
-        skipElement(xml);
+        if (objectTypeOf(c->kindName(), ot))
+            b.objects.push_back(readObject(ot, *c, defaultFont));
     }
     return b;
 }
 
-PageDef readPage(QXmlStreamReader& xml, const QFont& defaultFont)
+PageDef readPageAttrs(const Attrs& a)
 {
-    const Attrs a = xml.attributes();
     PageDef p;
     p.name = attr(a, "Name");
     p.visible = boolAttr(a, "Visible", true);
@@ -490,61 +419,113 @@ PageDef readPage(QXmlStreamReader& xml, const QFont& defaultFont)
         if (p.columnPositions.size() < kMaxColumns)
             p.columnPositions << mm;
     }
+    return p;
+}
+
+QFont defaultTemplateFont()
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(10);
+    return f;
+}
+
+QFont pageFontOf(const TemplateNode& page)
+{
     QColor unused;
-    const QFont pageFont = readFont(a, defaultFont, unused);
-    while (xml.readNextStartElement()) {
+    return readFont(page, defaultTemplateFont(), unused);
+}
+
+PageDef readPage(const TemplateNode& node)
+{
+    PageDef p = readPageAttrs(node);
+    const QFont pageFont = pageFontOf(node);
+    for (const TemplateNode* c : node.elements()) {
         BandType bt;
-        if (bandTypeOf(canonical(xml.name()), bt)) {
-            p.bands.push_back(readBand(bt, xml, pageFont));
-        } else {
-            skipElement(xml);
-        }
+        if (bandTypeOf(c->kindName(), bt))
+            p.bands.push_back(readBand(bt, *c, pageFont));
     }
     return p;
 }
 
 } // namespace
 
-ReportTemplate parseTemplate(const QByteArray& data)
+ReportTemplate parseTemplate(const TemplateDocument& doc)
 {
-    QXmlStreamReader xml(data);
+    const TemplateNode& root = doc.root;
+    if (root.kindName() != QLatin1String("report"))
+        throw ReportError(QStringLiteral("Modelo de relatório inválido: o elemento principal é \"%1\"").arg(root.name));
     ReportTemplate t;
-    if (!xml.readNextStartElement())
-        throw ReportError(QStringLiteral("Modelo de relatório inválido: %1")
-                              .arg(xml.hasError() ? xml.errorString() : QStringLiteral("arquivo vazio")));
-    if (canonical(xml.name()) != QLatin1String("report"))
-        throw ReportError(
-            QStringLiteral("Modelo de relatório inválido: o elemento principal é \"%1\"").arg(xml.name().toString()));
-    const Attrs ra = xml.attributes();
-    t.scriptText = attr(ra, "ScriptText.Text");
-    t.name = attr(ra, "ReportOptions.Name");
-    QFont defaultFont(QStringLiteral("Arial"));
-    defaultFont.setPointSizeF(10);
-    while (xml.readNextStartElement()) {
-        const QString c = canonical(xml.name());
-        if (c == QLatin1String("reportpage")) {
-            t.pages.push_back(readPage(xml, defaultFont));
-        } else if (c == QLatin1String("variables")) {
-            while (xml.readNextStartElement()) {
-                const Attrs va = xml.attributes();
-                const QString name = attr(va, "Name");
+    t.scriptText = attr(root, "ScriptText.Text");
+    t.name = attr(root, "ReportOptions.Name");
+    for (const TemplateNode* c : root.elements()) {
+        const QString k = c->kindName();
+        if (k == QLatin1String("reportpage")) {
+            t.pages.push_back(readPage(*c));
+        } else if (k == QLatin1String("variables")) {
+            for (const TemplateNode* v : c->elements()) {
+                const QString name = attr(*v, "Name");
                 // Names starting with a blank are categories of the designer.
                 if (!name.isEmpty() && !name.startsWith(QLatin1Char(' ')))
-                    t.variables.append({name, attr(va, "Value")});
-                skipElement(xml);
+                    t.variables.append({name, attr(*v, "Value")});
             }
-        } else {
-            // Data pages, dialog pages (scripted forms), styles, scripts and
-            // anything else are not part of the output.
-            skipElement(xml);
         }
+        // Data pages, dialog pages (scripted forms), styles, scripts and
+        // anything else are not part of the output.
     }
-    if (xml.hasError())
-        throw ReportError(
-            QStringLiteral("Modelo de relatório inválido: %1 (linha %2)").arg(xml.errorString()).arg(xml.lineNumber()));
     if (t.pages.empty())
         throw ReportError(QStringLiteral("Modelo de relatório inválido: nenhuma página"));
     return t;
+}
+
+ReportTemplate parseTemplate(const QByteArray& data)
+{
+    return parseTemplate(readTemplateDocument(data));
+}
+
+bool templateBandType(const TemplateNode& node, BandType* type)
+{
+    BandType t;
+    if (!node.isElement() || !bandTypeOf(node.kindName(), t))
+        return false;
+    if (type)
+        *type = t;
+    return true;
+}
+
+bool templateObjectType(const TemplateNode& node, ObjectType* type)
+{
+    ObjectType t;
+    if (!node.isElement() || !objectTypeOf(node.kindName(), t))
+        return false;
+    if (type)
+        *type = t;
+    return true;
+}
+
+PageDef readTemplatePage(const TemplateNode& page)
+{
+    return readPageAttrs(page);
+}
+
+QFont templatePageFont(const TemplateNode& page)
+{
+    return pageFontOf(page);
+}
+
+BandDef readTemplateBand(const TemplateNode& band)
+{
+    BandType t;
+    if (!templateBandType(band, &t))
+        throw ReportError(QStringLiteral("\"%1\" não é uma banda").arg(band.name));
+    return readBandAttrs(t, band);
+}
+
+ObjectDef readTemplateObject(const TemplateNode& object, const QFont& pageFont)
+{
+    ObjectType t;
+    if (!templateObjectType(object, &t))
+        throw ReportError(QStringLiteral("\"%1\" não é um objeto de relatório").arg(object.name));
+    return readObject(t, object, pageFont);
 }
 
 } // namespace qv::report

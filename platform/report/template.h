@@ -4,6 +4,7 @@
 // design pixels (1/96 inch); paper sizes and margins in millimetres.
 #include "platform/report/expression.h"
 #include "platform/report/format.h"
+#include "platform/report/templatedoc.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -154,6 +155,16 @@ struct ReportTemplate {
 
 // Reads a template from its XML text; throws ReportError naming what is wrong.
 ReportTemplate parseTemplate(const QByteArray& xml);
+ReportTemplate parseTemplate(const TemplateDocument& doc);
+
+// One element of a template document as the engine reads it (what the designer
+// shows of what it edits); each throws ReportError as parseTemplate does.
+bool templateBandType(const TemplateNode& node, BandType* type);
+bool templateObjectType(const TemplateNode& node, ObjectType* type);
+PageDef readTemplatePage(const TemplateNode& page); // without its bands
+QFont templatePageFont(const TemplateNode& page); // the default font of its objects
+BandDef readTemplateBand(const TemplateNode& band); // without its objects
+ObjectDef readTemplateObject(const TemplateNode& object, const QFont& pageFont);
 
 double mmToPx(double mm);
 double pxToMm(double px);

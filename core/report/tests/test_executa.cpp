@@ -7,6 +7,7 @@
 #include "core/report/restricaofinanceira.h"
 #include "core/report/vinculos.h"
 #include "core/util/mensagens.h"
+#include "platform/report/designerwindow.h"
 #include "platform/report/error.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
@@ -21,7 +22,9 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +179,56 @@ TEST(RelatorioDataSets, UserNamesAreBoundAsModulesComeAndGo)
     dm.frxReport->prepare();
     const QString text = dm.frxReport->prepared().pageText(0);
     EXPECT_LT(text.indexOf("Acuidade visual: 5"), text.indexOf("Audiometria: 3")) << text.toStdString(); // by EXACODIGO
+}
+
+TEST(RelatorioDesigner, OffersTheCatalogFieldsAndTheVariablesAndTellsWhetherSaved)
+{
+    RegistraDataSetRelatorio("dsTotalExameProtocolo", "TdmArqRelatorioFast", "cdsTotalExameProtocolo");
+    RegistraDataSetRelatorio("dsTerceiro", "dmArqConsulta", "cdsTerceiro"); // described by the catalog
+    TdmArqRelatorioFast dm;
+    QHash<QString, QStringList> campos;
+    for (const qv::report::DesignerDataSet& ds : dm.DataSetsDesigner())
+        campos.insert(ds.userName, ds.fields);
+    EXPECT_TRUE(campos.value("dsTerceiro").contains("TERCODIGO")) << campos.value("dsTerceiro").join(',').toStdString();
+    // The module's own in-memory dataset, which no catalog entry describes.
+    EXPECT_EQ(campos.value("dsTotalExameProtocolo"), QStringList({"EXACODIGO", "EXANOME", "TOTAL"}));
+
+    QTemporaryDir dir;
+    const QString caminho = dir.filePath("RestricaoFinanceira.fr3");
+    for (const qv::resources::ModeloRelatorio& m : qv::resources::modelosRelatorio())
+        if (m.nome == "RestricaoFinanceira.fr3") {
+            QFile f(caminho);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(m.conteudo);
+        }
+    dm.frxReport->loadFromFile(caminho);
+    dm.frxReport->setVariable("Periodo", QStringLiteral("'marco'"));
+    QStringList variaveis, conjuntos;
+    bool salvar = true;
+    const auto anterior = qv::report::setDesignerShownHook([&](qv::report::ReportDesigner* d) {
+        QTimer::singleShot(0, d, [&, d] {
+            for (const auto& v : d->variables())
+                variaveis << v.first;
+            for (const auto& ds : d->dataSets())
+                conjuntos << ds.userName;
+            if (salvar) {
+                d->select({});
+                d->setSelectedAttribute("LeftMargin", "15");
+                d->save();
+            }
+            d->Close();
+        });
+    });
+    // Modal on the file frxReport was loaded from: true only when saved.
+    EXPECT_TRUE(dm.frxDesigner1.DesignReport());
+    EXPECT_TRUE(variaveis.contains("Usuario"));
+    EXPECT_TRUE(variaveis.contains("Periodo"));
+    EXPECT_TRUE(conjuntos.contains("dsTerceiro"));
+    dm.frxReport->loadFromFile(caminho);
+    EXPECT_DOUBLE_EQ(dm.frxReport->reportTemplate().pages[0].leftMargin, 15);
+    salvar = false;
+    EXPECT_FALSE(dm.frxDesigner1.DesignReport(caminho));
+    qv::report::setDesignerShownHook(anterior);
 }
 
 TEST(RelatorioDataSets, SecondReportShowsTheNucleoLogoAndTitle)
