@@ -1,5 +1,6 @@
 #include "registry/nucleo/nucleocadastro.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/forms/painelcampos.h"
 #include "core/session/sessao.h"
@@ -41,6 +42,7 @@ using qv::registry::EditDoCampo;
 using qv::registry::EmEdicao;
 using qv::registry::ListaDoCampo;
 using qv::registry::RadiosDoCampo;
+namespace nomesGeral = catalogo::ArqCadastroGeral;
 
 namespace {
 
@@ -78,15 +80,15 @@ TfrmNucleoCadastro::TfrmNucleoCadastro(QWidget* parent) : TfrmPadraoCadastro(par
     resize(980, 680);
 
     auto* m = dmArqCadastroGeral;
-    cdsNucleo = m->DataSet(QStringLiteral("cdsNucleo"));
-    cdsNucRegistro = m->DataSet(QStringLiteral("cdsNucRegistro"));
-    cdsNucAudiometro = m->DataSet(QStringLiteral("cdsNucAudiometro"));
-    cdsNucTerceiro = m->DataSet(QStringLiteral("cdsNucTerceiro"));
-    cdsNucDepartamento = m->DataSet(QStringLiteral("cdsNucDepartamento"));
-    cdsPAtendimento = m->DataSet(QStringLiteral("cdsPAtendimento"));
-    cdsNucExame = m->DataSet(QStringLiteral("cdsNucExame"));
-    cdsPADisponibilidade = m->DataSet(QStringLiteral("cdsPADisponibilidade"));
-    cdsNucRPSSerie = m->DataSet(QStringLiteral("cdsNucRPSSerie"));
+    cdsNucleo = nomesGeral::cdsNucleo::De(m);
+    cdsNucRegistro = nomesGeral::cdsNucRegistro::De(m);
+    cdsNucAudiometro = nomesGeral::cdsNucAudiometro::De(m);
+    cdsNucTerceiro = nomesGeral::cdsNucTerceiro::De(m);
+    cdsNucDepartamento = nomesGeral::cdsNucDepartamento::De(m);
+    cdsPAtendimento = nomesGeral::cdsPAtendimento::De(m);
+    cdsNucExame = nomesGeral::cdsNucExame::De(m);
+    cdsPADisponibilidade = nomesGeral::cdsPADisponibilidade::De(m);
+    cdsNucRPSSerie = nomesGeral::cdsNucRPSSerie::De(m);
     dsDados->SetDataSet(cdsNucleo);
     auto fonte = [this](TClientDataSet* ds, const char* nome) {
         auto* s = new TDataSource(ds, this);
@@ -101,8 +103,8 @@ TfrmNucleoCadastro::TfrmNucleoCadastro(QWidget* parent) : TfrmPadraoCadastro(par
     dsNucExame_ = fonte(cdsNucExame, "dsNucExame");
     dsPADisponibilidade_ = fonte(cdsPADisponibilidade, "dsPADisponibilidade");
     dsNucRPSSerie_ = fonte(cdsNucRPSSerie, "dsNucRPSSerie");
-    dsTipoTelefone_ = fonte(m->DataSet(QStringLiteral("cdsTipoTelefone")), "dsTipoTelefone");
-    dsTipoEndereco_ = fonte(m->DataSet(QStringLiteral("cdsTipoEndereco")), "dsTipoEndereco");
+    dsTipoTelefone_ = fonte(nomesGeral::cdsTipoTelefone::De(m), "dsTipoTelefone");
+    dsTipoEndereco_ = fonte(nomesGeral::cdsTipoEndereco::De(m), "dsTipoEndereco");
 
     // The list: code, razão social and trade name; no search panel.
     cxGridDados->AddColumn(QStringLiteral("NUCCODIGO"), QStringLiteral("Código"), 70);
@@ -240,8 +242,8 @@ void TfrmNucleoCadastro::montaConfiguracoes()
 {
     auto* l = new QHBoxLayout(tsConfiguracoes);
     // The logo.
-    const qv::registry::GrupoLogo logo
-        = qv::registry::MontaGrupoLogo(BotaoPadrao, tsConfiguracoes, dsDados, QStringLiteral("NUCLOGO"), 140, false);
+    const qv::registry::GrupoLogo logo = qv::registry::MontaGrupoLogo(
+        BotaoPadrao, tsConfiguracoes, dsDados, nomesGeral::cdsNucleo::Campo::NUCLOGO, 140, false);
     imgLogo = logo.imagem;
     btnPesquisarLogo = logo.pesquisar;
     l->addWidget(logo.grupo);
@@ -468,21 +470,22 @@ void TfrmNucleoCadastro::montaFinanceiro()
     grpXML->setObjectName(QStringLiteral("grpXML"));
     auto* lx = new QGridLayout(grpXML);
     struct Pasta {
-        const char* campo;
+        QLatin1String campo;
         const char* rotulo;
         TDBEdit** edit;
         TcxButton** botao;
         const char* nomeBotao;
     };
     const Pasta pastas[] = {
-        {"NUCDIRXML", "Diretório do XML", &edtDirXML, &btnDirXML, "btnDirXML"},
-        {"NUCDIRXMLSCHEMA", "Diretório dos Schemas(XSD)", &edtDirSchema, &btnDirSchema, "btnDirSchema"},
-        {"NUCDIRXMLNOTA", "Diretórios das Notas", &edtDirNota, &btnDirNota, "btnDirNota"},
-        {"NUCDIRXMLRPS", "Diretórios dos RPS", &edtDirRPS, &btnDirRPS, "btnDirRPS"},
+        {nomesGeral::cdsNucleo::Campo::NUCDIRXML, "Diretório do XML", &edtDirXML, &btnDirXML, "btnDirXML"},
+        {nomesGeral::cdsNucleo::Campo::NUCDIRXMLSCHEMA, "Diretório dos Schemas(XSD)", &edtDirSchema, &btnDirSchema,
+            "btnDirSchema"},
+        {nomesGeral::cdsNucleo::Campo::NUCDIRXMLNOTA, "Diretórios das Notas", &edtDirNota, &btnDirNota, "btnDirNota"},
+        {nomesGeral::cdsNucleo::Campo::NUCDIRXMLRPS, "Diretórios dos RPS", &edtDirRPS, &btnDirRPS, "btnDirRPS"},
     };
     int linha = 0;
     for (const Pasta& pa : pastas) {
-        const QString campo = QString::fromLatin1(pa.campo);
+        const QString campo = pa.campo;
         *pa.edit = EditDoCampo(grpXML, dsDados, campo);
         *pa.botao = BotaoPadrao(grpXML, pa.nomeBotao, QStringLiteral("..."), 1, {}, false);
         lx->addWidget(new QLabel(QString::fromUtf8(pa.rotulo), grpXML), linha / 2 * 2, linha % 2);
@@ -523,8 +526,8 @@ void TfrmNucleoCadastro::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
     cdsNucleo->Close();
-    cdsNucleo->Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(Sessao.CliCodigo);
-    cdsNucleo->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(2);
+    nomesGeral::cdsNucleo(cdsNucleo).Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
+    nomesGeral::cdsNucleo(cdsNucleo).Params().TIPOPARAMETRO().SetAsInteger(nomesGeral::dspNucleo::TIPOPARAMETRO::TODOS);
     cdsNucleo->Open();
     for (TDataSource* s : {dsTipoTelefone_, dsTipoEndereco_})
         if (!s->DataSet()->Active())
@@ -535,22 +538,23 @@ void TfrmNucleoCadastro::FormShow(QObject* sender)
 void TfrmNucleoCadastro::abreSeries()
 {
     cdsNucRPSSerie->Close();
-    cdsNucRPSSerie->Params()
-        .ParamByName(QStringLiteral("NUCCODIGO"))
-        .SetAsInteger(cdsNucleo->Active() ? cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() : 0);
+    nomesGeral::cdsNucRPSSerie(cdsNucRPSSerie)
+        .Params()
+        .NUCCODIGO()
+        .SetAsInteger(cdsNucleo->Active() ? nomesGeral::cdsNucleo(cdsNucleo).NUCCODIGO()->AsInteger() : 0);
     cdsNucRPSSerie->Open();
 }
 
 void TfrmNucleoCadastro::MostraLogo()
 {
-    qv::registry::MostraLogoDoCampo(imgLogo, cdsNucleo, QStringLiteral("NUCLOGO"));
+    qv::registry::MostraLogoDoCampo(imgLogo, cdsNucleo, nomesGeral::cdsNucleo::Campo::NUCLOGO);
 }
 
 void TfrmNucleoCadastro::btnIncluirClick(QObject* sender)
 {
     TfrmPadraoCadastro::btnIncluirClick(sender);
-    cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(0);
-    cdsNucleo->FieldByName(QStringLiteral("NUCATIVO"))->SetAsInteger(0);
+    nomesGeral::cdsNucleo(cdsNucleo).NUCCODIGO()->SetAsInteger(0);
+    nomesGeral::cdsNucleo(cdsNucleo).NUCATIVO()->SetAsInteger(0);
     imgLogo->clear();
     pcNucleo->SetActivePage(tsDadosCadastrais);
 }
@@ -564,7 +568,8 @@ void TfrmNucleoCadastro::btnAlterarClick(QObject* sender)
 bool TfrmNucleoCadastro::ValidaNucleo()
 {
     dsDados->updateData();
-    auto campo = [this](const char* n) { return cdsNucleo->FieldByName(QString::fromLatin1(n))->AsString().trimmed(); };
+    const nomesGeral::cdsNucleo nucleo(cdsNucleo);
+    auto texto = [](const qv::data::TField* f) { return f->AsString().trimmed(); };
     auto erro = [this](const QString& texto, QWidget* foco, bool seleciona, qv::MessageIcon icone) {
         qv::MessageRequest r;
         r.icon = icone;
@@ -578,15 +583,15 @@ bool TfrmNucleoCadastro::ValidaNucleo()
                 e->selectAll();
         return false;
     };
-    if (campo("NUCRAZAOSOCIAL").isEmpty())
+    if (texto(nucleo.NUCRAZAOSOCIAL()).isEmpty())
         return erro(QStringLiteral("Razão Social Inválida"), edtRazaoSocial, false, qv::MessageIcon::Warning);
-    const QString cnpj = campo("NUCCNPJ");
+    const QString cnpj = texto(nucleo.NUCCNPJ());
     if (!cnpj.isEmpty() && !ValidaCNPJ(cnpj))
         return erro(QStringLiteral("CNPJ Inválido"), edtCNPJ, true, qv::MessageIcon::Error);
-    const QString uf = campo("NUCESTADO");
+    const QString uf = texto(nucleo.NUCESTADO());
     if (uf.isEmpty())
         return erro(QStringLiteral("Estado inválido"), cbxEstado, false, qv::MessageIcon::Error);
-    const QString ie = campo("NUCINSCESTADUAL");
+    const QString ie = texto(nucleo.NUCINSCESTADUAL());
     if (!ie.isEmpty() && !ValidaInscricaoEstadual(uf, ie))
         return erro(QStringLiteral("Inscrição Estadual inválida"), edtInscEstadual, true, qv::MessageIcon::Error);
     return true;
@@ -623,8 +628,8 @@ void TfrmNucleoCadastro::btnMedicoClick()
         return;
     if (!qv::registry::AceitaMedicoCoordenador(e))
         return;
-    cdsNucleo->FieldByName(QStringLiteral("PROCODIGOMEDCOORDENADOR"))->SetAsInteger(e.codigo);
-    cdsNucleo->FieldByName(QStringLiteral("PRONOME"))->SetAsString(e.nome);
+    nomesGeral::cdsNucleo(cdsNucleo).PROCODIGOMEDCOORDENADOR()->SetAsInteger(e.codigo);
+    nomesGeral::cdsNucleo(cdsNucleo).PRONOME()->SetAsString(e.nome);
 }
 
 void TfrmNucleoCadastro::btnExameClick()
@@ -634,13 +639,13 @@ void TfrmNucleoCadastro::btnExameClick()
     qv::registry::Escolha e;
     if (!qv::registry::PesquisaExame(e, this))
         return;
-    cdsNucleo->FieldByName(QStringLiteral("EXACODIGOCLIPADRAO"))->SetAsInteger(e.codigo);
-    cdsNucleo->FieldByName(QStringLiteral("EXANOMECLINICO"))->SetAsString(e.nome);
+    nomesGeral::cdsNucleo(cdsNucleo).EXACODIGOCLIPADRAO()->SetAsInteger(e.codigo);
+    nomesGeral::cdsNucleo(cdsNucleo).EXANOMECLINICO()->SetAsString(e.nome);
 }
 
 bool TfrmNucleoCadastro::CarregaLogo(const QString& arquivo)
 {
-    return qv::registry::CarregaLogoNoCampo(imgLogo, cdsNucleo, QStringLiteral("NUCLOGO"), arquivo);
+    return qv::registry::CarregaLogoNoCampo(imgLogo, cdsNucleo, nomesGeral::cdsNucleo::Campo::NUCLOGO, arquivo);
 }
 
 void TfrmNucleoCadastro::btnPesquisarLogoClick()
@@ -659,7 +664,7 @@ void TfrmNucleoCadastro::btnCertificadoClick()
         return;
     if (!EmEdicao(cdsNucleo))
         cdsNucleo->Edit();
-    cdsNucleo->FieldByName(QStringLiteral("NUCNUMSERIECERTIFICADO"))->SetAsString(QDir::toNativeSeparators(arquivo));
+    nomesGeral::cdsNucleo(cdsNucleo).NUCNUMSERIECERTIFICADO()->SetAsString(QDir::toNativeSeparators(arquivo));
 }
 
 void TfrmNucleoCadastro::pastaPara(const QString& campo)
@@ -762,9 +767,9 @@ void TfrmNucleoCadastro::btnNovoRegistroClick()
     if (!gravaNucleoAntesDoFilho())
         return;
     cdsNucRegistro->Insert();
-    cdsNucRegistro->FieldByName(QStringLiteral("REGPPRA"))->SetAsInteger(0);
-    cdsNucRegistro->FieldByName(QStringLiteral("REGPCMSO"))->SetAsInteger(0);
-    cdsNucRegistro->FieldByName(QStringLiteral("REGCODIGO"))->SetAsInteger(0);
+    nomesGeral::cdsNucRegistro(cdsNucRegistro).REGPPRA()->SetAsInteger(0);
+    nomesGeral::cdsNucRegistro(cdsNucRegistro).REGPCMSO()->SetAsInteger(0);
+    nomesGeral::cdsNucRegistro(cdsNucRegistro).REGCODIGO()->SetAsInteger(0);
     TfrmNucRegistroCadastro(this, cdsNucRegistro, cdsNucleo).Executa();
 }
 
@@ -784,7 +789,7 @@ void TfrmNucleoCadastro::btnNovoPostoClick()
     if (!temLinhas(cdsNucleo) || !gravaNucleoAntesDoFilho())
         return;
     cdsPAtendimento->Insert();
-    cdsPAtendimento->FieldByName(QStringLiteral("PATCODIGO"))->SetAsInteger(0);
+    nomesGeral::cdsPAtendimento(cdsPAtendimento).PATCODIGO()->SetAsInteger(0);
     TfrmPAtendimentoManut(this, cdsPAtendimento, cdsNucleo, dsTipoEndereco_->DataSet()).Executa();
 }
 
@@ -801,15 +806,13 @@ void TfrmNucleoCadastro::btnNovoProfissionalClick()
     // The pick comes first and the row is added after it, under the post that
     // was current: a cancelled pick leaves nothing to drop.
     const int posto = cdsPAtendimento->RecNo();
-    TClientDataSet* pro = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProfissional"));
-    TClientDataSet* ser = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProServico"));
+    const auto pro = nomesGeral::cdsProfissional::De(dmArqCadastroGeral);
+    const auto ser = nomesGeral::cdsProServico::De(dmArqCadastroGeral);
     pro->Close();
-    pro->Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(Sessao.CliCodigo);
-    pro->Params()
-        .ParamByName(QStringLiteral("NUCCODIGO"))
-        .SetAsInteger(cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
-    pro->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(2);
-    pro->Params().ParamByName(QStringLiteral("PRONOME")).SetAsString(QStringLiteral("%"));
+    pro.Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
+    pro.Params().NUCCODIGO().SetAsInteger(nomesGeral::cdsNucleo(cdsNucleo).NUCCODIGO()->AsInteger());
+    pro.Params().TIPOPARAMETRO().SetAsInteger(nomesGeral::dspProfissionalNuc::TIPOPARAMETRO::PRONOME);
+    pro.Params().PRONOME().SetAsString(QStringLiteral("%"));
     pro->Open();
     int proCodigo = 0, exaCodigo = 0;
     QString proNome, exaNome;
@@ -817,24 +820,26 @@ void TfrmNucleoCadastro::btnNovoProfissionalClick()
         TfrmPesqPrestadorNucleo picker(this, pro, ser);
         if (picker.ShowModal() != mrOk || !temLinhas(pro) || !temLinhas(ser))
             return;
-        proCodigo = pro->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
-        proNome = pro->FieldByName(QStringLiteral("PRONOME"))->AsString();
-        exaCodigo = ser->FieldByName(QStringLiteral("SERCODIGO"))->AsInteger();
-        exaNome = ser->FieldByName(QStringLiteral("SERSERVICO"))->AsString();
+        proCodigo = pro.PROCODIGO()->AsInteger();
+        proNome = pro.PRONOME()->AsString();
+        exaCodigo = ser.SERCODIGO()->AsInteger();
+        exaNome = ser.SERSERVICO()->AsString();
     }
     if (!EmEdicao(cdsNucleo))
         cdsNucleo->Edit();
     if (posto > 0 && cdsPAtendimento->RecNo() != posto)
         cdsPAtendimento->SetRecNo(posto);
     cdsNucExame->Append();
-    cdsNucExame->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(proCodigo);
-    cdsNucExame->FieldByName(QStringLiteral("PRONOME"))->SetAsString(proNome);
-    cdsNucExame->FieldByName(QStringLiteral("EXACODIGO"))->SetAsInteger(exaCodigo);
-    cdsNucExame->FieldByName(QStringLiteral("EXANOMECOMERCIAL"))->SetAsString(exaNome);
-    cdsNucExame->FieldByName(QStringLiteral("PATCODIGO"))
-        ->SetAsInteger(cdsPAtendimento->FieldByName(QStringLiteral("PATCODIGO"))->AsInteger());
-    cdsNucExame->FieldByName(QStringLiteral("NUCCODIGO"))
-        ->SetAsInteger(cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
+    nomesGeral::cdsNucExame(cdsNucExame).PROCODIGO()->SetAsInteger(proCodigo);
+    nomesGeral::cdsNucExame(cdsNucExame).PRONOME()->SetAsString(proNome);
+    nomesGeral::cdsNucExame(cdsNucExame).EXACODIGO()->SetAsInteger(exaCodigo);
+    nomesGeral::cdsNucExame(cdsNucExame).EXANOMECOMERCIAL()->SetAsString(exaNome);
+    nomesGeral::cdsNucExame(cdsNucExame)
+        .PATCODIGO()
+        ->SetAsInteger(nomesGeral::cdsPAtendimento(cdsPAtendimento).PATCODIGO()->AsInteger());
+    nomesGeral::cdsNucExame(cdsNucExame)
+        .NUCCODIGO()
+        ->SetAsInteger(nomesGeral::cdsNucleo(cdsNucleo).NUCCODIGO()->AsInteger());
     cdsNucExame->Post();
     if (aplicaNucleo())
         ReabreConjunto(cdsNucleo, QStringLiteral("NUCCODIGO"));
@@ -851,9 +856,10 @@ void TfrmNucleoCadastro::btnNovaIndisponibilidadeClick()
         return;
     editaNucleo(cdsNucleo, {cdsPAtendimento});
     cdsPADisponibilidade->Insert();
-    cdsPADisponibilidade->FieldByName(QStringLiteral("DISCODIGO"))->SetAsInteger(0);
-    cdsPADisponibilidade->FieldByName(QStringLiteral("NUCCODIGO"))
-        ->SetAsInteger(cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
+    nomesGeral::cdsPADisponibilidade(cdsPADisponibilidade).DISCODIGO()->SetAsInteger(0);
+    nomesGeral::cdsPADisponibilidade(cdsPADisponibilidade)
+        .NUCCODIGO()
+        ->SetAsInteger(nomesGeral::cdsNucleo(cdsNucleo).NUCCODIGO()->AsInteger());
     TfrmPAIndisponibilidade(this, cdsPADisponibilidade, cdsNucleo).Executa();
 }
 
@@ -868,7 +874,7 @@ void TfrmNucleoCadastro::btnNovoAudiometroClick()
     if (!gravaNucleoAntesDoFilho())
         return;
     cdsNucAudiometro->Insert();
-    cdsNucAudiometro->FieldByName(QStringLiteral("AUDCODIGO"))->SetAsInteger(0);
+    nomesGeral::cdsNucAudiometro(cdsNucAudiometro).AUDCODIGO()->SetAsInteger(0);
     TfrmNucAudiometroCadastro(this, cdsNucAudiometro, cdsNucleo).Executa();
 }
 
@@ -888,7 +894,7 @@ void TfrmNucleoCadastro::btnNovoTerceiroClick()
     if (!gravaNucleoAntesDoFilho())
         return;
     cdsNucTerceiro->Insert();
-    cdsNucTerceiro->FieldByName(QStringLiteral("TERCODIGO"))->SetAsInteger(0);
+    nomesGeral::cdsNucTerceiro(cdsNucTerceiro).TERCODIGO()->SetAsInteger(0);
     TfrmNucTerceiro(this, cdsNucTerceiro, cdsNucleo, dsTipoEndereco_->DataSet(), dsTipoTelefone_->DataSet()).Executa();
 }
 
@@ -909,7 +915,7 @@ void TfrmNucleoCadastro::btnNovoDepartamentoClick()
     if (!gravaNucleoAntesDoFilho())
         return;
     cdsNucDepartamento->Append();
-    cdsNucDepartamento->FieldByName(QStringLiteral("DEPCODIGO"))->SetAsInteger(0);
+    nomesGeral::cdsNucDepartamento(cdsNucDepartamento).DEPCODIGO()->SetAsInteger(0);
     TfrmNucDepartamentoManut(this, cdsNucDepartamento, cdsNucleo).Executa();
 }
 
@@ -941,8 +947,9 @@ void TfrmNucleoCadastro::btnNovaSerieClick()
     if (!temLinhas(cdsNucleo) || !cdsNucRPSSerie->Active())
         return;
     cdsNucRPSSerie->Insert();
-    cdsNucRPSSerie->FieldByName(QStringLiteral("NUCCODIGO"))
-        ->SetAsInteger(cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
+    nomesGeral::cdsNucRPSSerie(cdsNucRPSSerie)
+        .NUCCODIGO()
+        ->SetAsInteger(nomesGeral::cdsNucleo(cdsNucleo).NUCCODIGO()->AsInteger());
     TfrmCadSerieRPS(this, cdsNucRPSSerie).Executa();
 }
 
