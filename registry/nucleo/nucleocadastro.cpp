@@ -2,6 +2,7 @@
 
 #include "core/catalog/ArqCadastroGeral.h"
 #include "core/datamodules/ArqCadastroGeral.h"
+#include "core/forms/abalista.h"
 #include "core/forms/painelcampos.h"
 #include "core/session/sessao.h"
 #include "core/util/documentos.h"
@@ -304,113 +305,78 @@ void TfrmNucleoCadastro::montaConfiguracoes()
 
 void TfrmNucleoCadastro::montaFilhos()
 {
-    struct Lista {
-        TcxTabSheet* pagina;
-        TDBGrid** grade;
+    using Handler = void (TfrmNucleoCadastro::*)();
+    struct BotaoLista {
+        TcxButton** botao;
         const char* nome;
-        TDataSource* fonte;
-        QList<QPair<QString, QString>> colunas;
+        Handler clique;
     };
-    auto grade = [this](QWidget* dono, TDBGrid** g, const char* nome, TDataSource* fonte,
-                     const QList<QPair<QString, QString>>& colunas) {
-        *g = new TDBGrid(dono);
-        (*g)->setObjectName(QString::fromLatin1(nome));
-        (*g)->SetDataSource(fonte);
+    // A list of the núcleo's child rows: the grid, and its buttons at the left.
+    auto lista = [this](TcxTabSheet* ts, TDBGrid** g, const char* nome, TDataSource* fonte,
+                     const QList<QPair<QString, QString>>& colunas, std::initializer_list<BotaoLista> botoes) {
+        TAbaLista::Disposicao d;
+        d.botoesADireita = false;
+        d.espacoBotoes = 0;
+        TAbaLista aba(ts, fonte, nome, d);
+        *g = aba.grade;
         for (const auto& c : colunas)
-            (*g)->AddColumn(c.first, c.second, 180);
-        return *g;
-    };
-    auto botoes = [this](QWidget* dono, QBoxLayout* l, std::initializer_list<std::pair<TcxButton**, const char*>> lista,
-                      int tag) {
-        auto* lb = new QHBoxLayout;
-        for (const auto& [b, nome] : lista) {
-            const QString n = QString::fromLatin1(nome);
+            aba.grade->AddColumn(c.first, c.second, 180);
+        for (const BotaoLista& b : botoes) {
+            const QString n = QString::fromLatin1(b.nome);
             const QString texto = n.startsWith(QLatin1String("btnNov")) ? QStringLiteral("Novo")
                 : n.startsWith(QLatin1String("btnEditar"))              ? QStringLiteral("Editar")
                                                                         : QStringLiteral("Excluir");
             const QColor cor = texto == QLatin1String("Novo") ? CorBotaoNovo()
                 : texto == QLatin1String("Editar")            ? CorBotaoEditar()
                                                               : CorBotaoExcluir();
-            *b = BotaoPadrao(dono, nome, texto, tag, cor);
-            lb->addWidget(*b);
+            *b.botao = b.clique ? aba.Botao(b.nome, texto, kTagNucleo, this, b.clique, cor)
+                                : aba.NovoBotao(b.nome, texto, kTagNucleo, cor);
         }
-        lb->addStretch(1);
-        l->addLayout(lb);
+        return aba;
     };
-    auto pagina = [&](TcxTabSheet* ts, TDBGrid** g, const char* nome, TDataSource* fonte,
-                      const QList<QPair<QString, QString>>& colunas,
-                      std::initializer_list<std::pair<TcxButton**, const char*>> lista) {
-        auto* l = new QVBoxLayout(ts);
-        l->addWidget(grade(ts, g, nome, fonte, colunas), 1);
-        botoes(ts, l, lista, kTagNucleo);
-    };
-    pagina(tsRegistros, &grdRegistros, "grdRegistros", dsNucRegistro_,
+    using N = TfrmNucleoCadastro;
+    lista(tsRegistros, &grdRegistros, "grdRegistros", dsNucRegistro_,
         {{"REGORGAO", "Orgão"}, {"REGNUMERO", "Número"}, {"REGESTADO", "UF"}},
-        {{&btnNovoRegistro, "btnNovoRegistro"}, {&btnEditarRegistro, "btnEditarRegistro"},
-            {&btnExcluirRegistro, "btnExcluirRegistro"}});
-    pagina(tsAudiometro, &grdAudiometros, "grdAudiometros", dsNucAudiometro_,
+        {{&btnNovoRegistro, "btnNovoRegistro", &N::btnNovoRegistroClick},
+            {&btnEditarRegistro, "btnEditarRegistro", &N::btnEditarRegistroClick},
+            {&btnExcluirRegistro, "btnExcluirRegistro", &N::btnExcluirRegistroClick}});
+    lista(tsAudiometro, &grdAudiometros, "grdAudiometros", dsNucAudiometro_,
         {{"AUDCODIGO", "Código"}, {"AUDNOME", "Nome"}, {"AUDAFERICAO", "Data Aferição"}},
-        {{&btnNovoAudiometro, "btnNovoAudiometro"}, {&btnEditarAudiometro, "btnEditarAudiometro"},
-            {&btnExcluirAudiometro, "btnExcluirAudiometro"}});
-    pagina(tsTerceiros, &grdTerceiros, "grdTerceiros", dsNucTerceiro_,
+        {{&btnNovoAudiometro, "btnNovoAudiometro", &N::btnNovoAudiometroClick},
+            {&btnEditarAudiometro, "btnEditarAudiometro", &N::btnEditarAudiometroClick},
+            {&btnExcluirAudiometro, "btnExcluirAudiometro", &N::btnExcluirAudiometroClick}});
+    lista(tsTerceiros, &grdTerceiros, "grdTerceiros", dsNucTerceiro_,
         {{"TERCODIGO", "Código"}, {"EMPCODIGO", "Cód. Empresa"}, {"TERNOME", "Razão Social"}},
-        {{&btnNovoTerceiro, "btnNovoTerceiro"}, {&btnEditarTerceiro, "btnEditarTerceiro"},
-            {&btnExcluirTerceiro, "btnExcluirTerceiro"}});
-    pagina(tsDepartamento, &grdDepartamentos, "grdDepartamentos", dsNucDepartamento_,
+        {{&btnNovoTerceiro, "btnNovoTerceiro", &N::btnNovoTerceiroClick},
+            {&btnEditarTerceiro, "btnEditarTerceiro", &N::btnEditarTerceiroClick},
+            {&btnExcluirTerceiro, "btnExcluirTerceiro", &N::btnExcluirTerceiroClick}});
+    lista(tsDepartamento, &grdDepartamentos, "grdDepartamentos", dsNucDepartamento_,
         {{"DEPCODIGO", "Código"}, {"DEPNOME", "Departamento"}},
-        {{&btnNovoDepartamento, "btnNovoDepartamento"}, {&btnEditarDepartamento, "btnEditarDepartamento"},
-            {&btnExcluirDepartamento, "btnExcluirDepartamento"}});
+        {{&btnNovoDepartamento, "btnNovoDepartamento", &N::btnNovoDepartamentoClick},
+            {&btnEditarDepartamento, "btnEditarDepartamento", &N::btnEditarDepartamentoClick},
+            {&btnExcluirDepartamento, "btnExcluirDepartamento", &N::btnExcluirDepartamentoClick}});
 
     // Posts, with the professionals who attend there and the days off.
-    auto* lp = new QVBoxLayout(tsPostos);
-    lp->addWidget(grade(tsPostos, &grdPostos, "grdPostos", dsPAtendimento_, {{"PATNOME", "Posto de Atendimento"}}), 1);
-    botoes(tsPostos, lp,
-        {{&btnNovoPosto, "btnNovoPosto"}, {&btnEditarPosto, "btnEditarPosto"}, {&btnExcluirPosto, "btnExcluirPosto"}},
-        kTagNucleo);
+    lista(tsPostos, &grdPostos, "grdPostos", dsPAtendimento_, {{"PATNOME", "Posto de Atendimento"}},
+        {{&btnNovoPosto, "btnNovoPosto", &N::btnNovoPostoClick},
+            {&btnEditarPosto, "btnEditarPosto", &N::btnEditarPostoClick},
+            {&btnExcluirPosto, "btnExcluirPosto", nullptr}});
     // Posts are kept, not deleted: a post carries attendances and users.
     btnExcluirPosto->setVisible(false);
     auto* pcPosto = new TPageControl(tsPostos);
     pcPosto->setObjectName(QStringLiteral("pcPosto"));
     auto* tsProf = new TcxTabSheet(pcPosto, QStringLiteral("Profissionais que Atendem no Posto"));
     auto* tsDias = new TcxTabSheet(pcPosto, QStringLiteral("Dias Indisponíveis"));
-    auto* l1 = new QVBoxLayout(tsProf);
-    l1->addWidget(grade(tsProf, &grdProfissionais, "grdProfissionais", dsNucExame_,
-                      {{"PRONOME", "Profissional"}, {"EXANOMECOMERCIAL", "Exame"}}),
-        1);
-    botoes(tsProf, l1,
-        {{&btnNovoProfissional, "btnNovoProfissional"}, {&btnExcluirProfissional, "btnExcluirProfissional"}},
-        kTagNucleo);
-    auto* l2 = new QVBoxLayout(tsDias);
-    l2->addWidget(grade(tsDias, &grdIndisponibilidade, "grdIndisponibilidade", dsPADisponibilidade_,
-                      {{"DISDATA", "Data"}, {"DISHORAINI", "Hora Inicial"}, {"DISHORAFIN", "Hora Final"}}),
-        1);
-    botoes(tsDias, l2,
-        {{&btnNovaIndisponibilidade, "btnNovaIndisponibilidade"},
-            {&btnExcluirIndisponibilidade, "btnExcluirIndisponibilidade"}},
-        kTagNucleo);
-    lp->addWidget(pcPosto, 1);
-
-    auto liga = [this](TcxButton* b, void (TfrmNucleoCadastro::*h)()) {
-        connect(b, &QPushButton::clicked, this, [this, h] { Protegido([this, h] { (this->*h)(); }); });
-    };
-    liga(btnNovoRegistro, &TfrmNucleoCadastro::btnNovoRegistroClick);
-    liga(btnEditarRegistro, &TfrmNucleoCadastro::btnEditarRegistroClick);
-    liga(btnExcluirRegistro, &TfrmNucleoCadastro::btnExcluirRegistroClick);
-    liga(btnNovoPosto, &TfrmNucleoCadastro::btnNovoPostoClick);
-    liga(btnEditarPosto, &TfrmNucleoCadastro::btnEditarPostoClick);
-    liga(btnNovoProfissional, &TfrmNucleoCadastro::btnNovoProfissionalClick);
-    liga(btnExcluirProfissional, &TfrmNucleoCadastro::btnExcluirProfissionalClick);
-    liga(btnNovaIndisponibilidade, &TfrmNucleoCadastro::btnNovaIndisponibilidadeClick);
-    liga(btnExcluirIndisponibilidade, &TfrmNucleoCadastro::btnExcluirIndisponibilidadeClick);
-    liga(btnNovoAudiometro, &TfrmNucleoCadastro::btnNovoAudiometroClick);
-    liga(btnEditarAudiometro, &TfrmNucleoCadastro::btnEditarAudiometroClick);
-    liga(btnExcluirAudiometro, &TfrmNucleoCadastro::btnExcluirAudiometroClick);
-    liga(btnNovoTerceiro, &TfrmNucleoCadastro::btnNovoTerceiroClick);
-    liga(btnEditarTerceiro, &TfrmNucleoCadastro::btnEditarTerceiroClick);
-    liga(btnExcluirTerceiro, &TfrmNucleoCadastro::btnExcluirTerceiroClick);
-    liga(btnNovoDepartamento, &TfrmNucleoCadastro::btnNovoDepartamentoClick);
-    liga(btnEditarDepartamento, &TfrmNucleoCadastro::btnEditarDepartamentoClick);
-    liga(btnExcluirDepartamento, &TfrmNucleoCadastro::btnExcluirDepartamentoClick);
+    lista(tsProf, &grdProfissionais, "grdProfissionais", dsNucExame_,
+        {{"PRONOME", "Profissional"}, {"EXANOMECOMERCIAL", "Exame"}},
+        {{&btnNovoProfissional, "btnNovoProfissional", &N::btnNovoProfissionalClick},
+            {&btnExcluirProfissional, "btnExcluirProfissional", &N::btnExcluirProfissionalClick}});
+    lista(tsDias, &grdIndisponibilidade, "grdIndisponibilidade", dsPADisponibilidade_,
+        {{"DISDATA", "Data"}, {"DISHORAINI", "Hora Inicial"}, {"DISHORAFIN", "Hora Final"}},
+        {{&btnNovaIndisponibilidade, "btnNovaIndisponibilidade", &N::btnNovaIndisponibilidadeClick},
+            {&btnExcluirIndisponibilidade, "btnExcluirIndisponibilidade", &N::btnExcluirIndisponibilidadeClick}});
+    if (auto* lp = qobject_cast<QVBoxLayout*>(tsPostos->layout()))
+        lp->addWidget(pcPosto, 1);
 }
 
 void TfrmNucleoCadastro::montaFinanceiro()
