@@ -610,12 +610,9 @@ void TfrmClienteCadastro::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
     qv::ui::TBusyCursor espera;
+    // The tabs open what they show when they first come to the front; the lists
+    // of address and phone types are opened by the dialogs and steps that use them.
     pcCliente->SetActivePage(tsDadosGerais);
-    for (TClientDataSet* ds : {nomesConsulta::cdsTipoEndereco::De(dmArqConsulta).get(),
-             nomesConsulta::cdsTipoTelefone::De(dmArqConsulta).get()}) {
-        if (!ds->Active())
-            ds->Open();
-    }
 }
 
 void TfrmClienteCadastro::btnPesquisarClick(QObject* sender)

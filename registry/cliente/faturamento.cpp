@@ -122,6 +122,9 @@ TAbasFaturamentoCliente::TAbasFaturamentoCliente(TContextoCliente* form, const A
         if (form_->EmManutencao())
             GravaFinanceiro();
     });
+    // The session's lists the financial data picks from are read once, the
+    // company's own record each time the tab comes to the front.
+    form_->NaPrimeiraVez(abas_.tsDadosFinanceiro, [this] { abreListasFinanceiro(); });
     form_->AoMostrar(abas_.tsDadosFinanceiro, [this] { tsDadosFinanceiroShow(); });
     form_->AoMostrar(abas_.tsExames, [this] { tsExamesShow(); });
     form_->AoMostrar(abas_.tsAdicionais, [this] { tsFaturamentoShow(); });
@@ -333,7 +336,7 @@ void TAbasFaturamentoCliente::montaDadosFinanceiro()
     lay->insertWidget(pos + 2, obs);
 }
 
-void TAbasFaturamentoCliente::tsDadosFinanceiroShow()
+void TAbasFaturamentoCliente::abreListasFinanceiro()
 {
     qv::ui::TBusyCursor espera;
     if (TModuloDados* fin = moduloFinanceiro())
@@ -349,6 +352,11 @@ void TAbasFaturamentoCliente::tsDadosFinanceiroShow()
     servicos.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
     servicos.Params().SERDESCRICAO().SetValue(QString());
     servicos->Open();
+}
+
+void TAbasFaturamentoCliente::tsDadosFinanceiroShow()
+{
+    qv::ui::TBusyCursor espera;
     if (CodigoEmpresa() == 0) {
         MensagemErro(QStringLiteral("É necessário gravar o cliente antes de lançar informações financeira"),
             QStringLiteral("Atenção"));
