@@ -59,6 +59,17 @@ public:
         QApplication::processEvents();
     }
     QString textos() const { return caixas.texts().join(QLatin1Char('|')); }
+    // The record in maintenance left with "Cancelar", deleted with "Excluir"
+    // (the question answered Yes) and the screen closed.
+    void cancelaExcluiFecha(QWidget* tela)
+    {
+        clica(acha<QAbstractButton>(tela, "btnCancelar"));
+        caixas.clear();
+        caixas.answer(qv::Yes);
+        clica(acha<QAbstractButton>(tela, "btnExcluir"));
+        EXPECT_TRUE(caixas.texts().contains(QStringLiteral("Deseja excluir o registro ?"))) << textos().toStdString();
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    }
     // "Novo" of a registry whose "Novo" starts with the CNPJ lookup: its arrow
     // opens the menu with "Importar"; its button part, the CNPJ dialog left with Esc.
     static void novoSemCnpj(QWidget* tela)
@@ -167,13 +178,7 @@ TEST_F(Passeio, ClientesNovoGravarReabrirExcluir)
         EXPECT_EQ(caixas.last().icon, qv::MessageIcon::Question);
         EXPECT_TRUE(tela->isVisible());
         EXPECT_EQ(acha<QLineEdit>(tela, "edtEMPENDNUMEROLOC")->text(), QStringLiteral("1600"));
-        clica(acha<QAbstractButton>(tela, "btnCancelar"));
-
-        caixas.clear();
-        caixas.answer(qv::Yes);
-        clica(acha<QAbstractButton>(tela, "btnExcluir"));
-        EXPECT_TRUE(caixas.texts().contains(QStringLiteral("Deseja excluir o registro ?"))) << textos().toStdString();
-        clica(acha<QAbstractButton>(tela, "btnFechar"));
+        cancelaExcluiFecha(tela);
     });
     EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE EMPRAZAOSOCIAL = ?"), {razao}).toInt(), 0);
     EXPECT_EQ(
@@ -488,13 +493,7 @@ TEST_F(Passeio, CadastrosSimplesNovoGravarReabrirExcluir)
             clica(acha<QAbstractButton>(tela, "btnAlterar"));
             for (const Caixa& c : caso.caixas)
                 EXPECT_EQ(texto(acha<QWidget>(tela, c.nome)), QString::fromUtf8(c.texto)) << c.nome;
-            clica(acha<QAbstractButton>(tela, "btnCancelar"));
-            caixas.clear();
-            caixas.answer(qv::Yes);
-            clica(acha<QAbstractButton>(tela, "btnExcluir"));
-            EXPECT_TRUE(caixas.texts().contains(QStringLiteral("Deseja excluir o registro ?")))
-                << textos().toStdString();
-            clica(acha<QAbstractButton>(tela, "btnFechar"));
+            cancelaExcluiFecha(tela);
         });
         for (const char* resto : caso.restos)
             EXPECT_EQ(banco(QString::fromLatin1(resto), chave).toInt(), 0) << resto;
@@ -630,12 +629,7 @@ TEST_F(Passeio, NucleoNovoGravarReabrirExcluir)
         for (const auto& c : campos)
             EXPECT_EQ(acha<QLineEdit>(tela, c.caixa)->text(), texto(c.texto)) << c.caixa;
         EXPECT_EQ(acha<QComboBox>(tela, "cbxNUCESTADO")->currentText(), QStringLiteral("AL"));
-        clica(acha<QAbstractButton>(tela, "btnCancelar"));
-        caixas.clear();
-        caixas.answer(qv::Yes);
-        clica(acha<QAbstractButton>(tela, "btnExcluir"));
-        EXPECT_TRUE(caixas.texts().contains(QStringLiteral("Deseja excluir o registro ?"))) << textos().toStdString();
-        clica(acha<QAbstractButton>(tela, "btnFechar"));
+        cancelaExcluiFecha(tela);
     });
     EXPECT_EQ(banco(consulta.arg(QStringLiteral("COUNT(*)")), {razao}).toInt(), 0);
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
