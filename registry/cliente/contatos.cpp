@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -68,7 +69,9 @@ TfrmClienteContatoCadastro::TfrmClienteContatoCadastro(QWidget* parent, bool pre
     // The row is posted by the caller, and saved with its company.
     SemAplicar();
     auto* g = new QGridLayout(Panel2);
-    g->setContentsMargins(0, 0, 0, 0);
+    // The fields keep the dialog's own margins above the button band.
+    const int margem = style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, this);
+    g->setContentsMargins(margem, margem, margem, 0);
     auto rotulo = [&](const QString& texto, int linha, int coluna, int ocupa = 1) {
         auto* l = new QLabel(texto, Panel2);
         g->addWidget(l, linha, coluna, 1, ocupa);
