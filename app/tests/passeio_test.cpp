@@ -59,6 +59,17 @@ public:
         QApplication::processEvents();
     }
     QString textos() const { return caixas.texts().join(QLatin1Char('|')); }
+    // The record in maintenance left with "Cancelar", deleted with "Excluir"
+    // (the question answered Yes) and the screen closed.
+    void cancelaExcluiFecha(QWidget* tela)
+    {
+        clica(acha<QAbstractButton>(tela, "btnCancelar"));
+        caixas.clear();
+        caixas.answer(qv::Yes);
+        clica(acha<QAbstractButton>(tela, "btnExcluir"));
+        EXPECT_TRUE(caixas.texts().contains(QStringLiteral("Deseja excluir o registro ?"))) << textos().toStdString();
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    }
     // "Novo" of a registry whose "Novo" starts with the CNPJ lookup: its arrow
     // opens the menu with "Importar"; its button part, the CNPJ dialog left with Esc.
     static void novoSemCnpj(QWidget* tela)
@@ -167,13 +178,7 @@ TEST_F(Passeio, ClientesNovoGravarReabrirExcluir)
         EXPECT_EQ(caixas.last().icon, qv::MessageIcon::Question);
         EXPECT_TRUE(tela->isVisible());
         EXPECT_EQ(acha<QLineEdit>(tela, "edtEMPENDNUMEROLOC")->text(), QStringLiteral("1600"));
-        clica(acha<QAbstractButton>(tela, "btnCancelar"));
-
-        caixas.clear();
-        caixas.answer(qv::Yes);
-        clica(acha<QAbstractButton>(tela, "btnExcluir"));
-        EXPECT_TRUE(caixas.texts().contains(QStringLiteral("Deseja excluir o registro ?"))) << textos().toStdString();
-        clica(acha<QAbstractButton>(tela, "btnFechar"));
+        cancelaExcluiFecha(tela);
     });
     EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE EMPRAZAOSOCIAL = ?"), {razao}).toInt(), 0);
     EXPECT_EQ(
@@ -488,13 +493,7 @@ TEST_F(Passeio, CadastrosSimplesNovoGravarReabrirExcluir)
             clica(acha<QAbstractButton>(tela, "btnAlterar"));
             for (const Caixa& c : caso.caixas)
                 EXPECT_EQ(texto(acha<QWidget>(tela, c.nome)), QString::fromUtf8(c.texto)) << c.nome;
-            clica(acha<QAbstractButton>(tela, "btnCancelar"));
-            caixas.clear();
-            caixas.answer(qv::Yes);
-            clica(acha<QAbstractButton>(tela, "btnExcluir"));
-            EXPECT_TRUE(caixas.texts().contains(QStringLiteral("Deseja excluir o registro ?")))
-                << textos().toStdString();
-            clica(acha<QAbstractButton>(tela, "btnFechar"));
+            cancelaExcluiFecha(tela);
         });
         for (const char* resto : caso.restos)
             EXPECT_EQ(banco(QString::fromLatin1(resto), chave).toInt(), 0) << resto;
@@ -568,5 +567,70 @@ TEST_F(Passeio, ClientesPostoDeTrabalhoNovoGravarReabrirExcluir)
         clica(acha<QAbstractButton>(tela, "btnFechar"));
     });
     EXPECT_EQ(banco(consulta.arg(QStringLiteral("COUNT(*)")), {posto}).toInt(), 0);
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+// "Cadastro - Núcleo de Serviços": a new núcleo typed in with long accented
+// texts, its state chosen in its list, saved, every box read back from the
+// stand-in, found again by its name in the list (which shows every núcleo and has
+// no search), opened showing what was typed, and deleted.
+TEST_F(Passeio, NucleoNovoGravarReabrirExcluir)
+{
+    const QString razao = QStringLiteral("Núcleo de Saúde Ocupacional São João Batista & Associados");
+    const struct {
+        const char* caixa;
+        const char* texto;
+    } campos[] = {{"edtNUCRAZAOSOCIAL", nullptr}, {"edtNUCFANTASIA", "Saúde São João — Unidade Jaraguá"},
+        {"edtNUCENDERECO", "Avenida Comendador Gustavo Paiva, Conceição"}, {"edtNUCENDERECONUMERO", "2789"},
+        {"edtNUCCOMPLEMENTO", "Sala 1203, Torre Açaí"}, {"edtNUCBAIRRO", "Mangabeiras"}, {"edtNUCCIDADE", "Maceió"},
+        {"edtNUCCONTATO", "Antônia Conceição Araújo"}, {"edtNUCEMAIL", "atendimento@saudesaojoao.com.br"}};
+    const auto texto = [&](const char* t) { return t ? QString::fromUtf8(t) : razao; };
+    const QString consulta = QStringLiteral("SELECT %1 FROM NUCLEO WHERE NUCRAZAOSOCIAL = ?");
+    abreTela("btnCadNucleoServico", "frmNucleoCadastro", [&](QWidget* tela) {
+        clica(acha<QAbstractButton>(tela, "btnIncluir"));
+        for (const auto& c : campos) {
+            digita(acha<QLineEdit>(tela, c.caixa), texto(c.texto));
+            tab();
+        }
+        auto* estado = acha<QComboBox>(tela, "cbxNUCESTADO");
+        ASSERT_NE(estado, nullptr);
+        EXPECT_EQ(estado->currentText(), QString()); // no state before one is chosen
+        foca(estado);
+        QTest::keyClicks(estado, QStringLiteral("AL"));
+        tab();
+        foto(tela, QStringLiteral("nucleo_novo.png"));
+        caixas.clear();
+        clica(acha<QAbstractButton>(tela, "btnGravar"));
+        EXPECT_EQ(caixas.count(), 0) << textos().toStdString();
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
+    ASSERT_EQ(banco(consulta.arg(QStringLiteral("COUNT(*)")), {razao}).toInt(), 1) << textos().toStdString();
+    for (const auto& c : campos)
+        EXPECT_EQ(banco(consulta.arg(QLatin1String(c.caixa + 3)), {razao}).toString(), texto(c.texto)) << c.caixa;
+    EXPECT_EQ(banco(consulta.arg(QStringLiteral("NUCESTADO")), {razao}).toString(), QStringLiteral("AL"));
+
+    abreTela("btnCadNucleoServico", "frmNucleoCadastro", [&](QWidget* tela) {
+        // Every núcleo is listed: the new one is found by its name in the grid.
+        auto* grade = acha<qv::ui::TDBGrid>(tela, "cxGridDados");
+        ASSERT_NE(grade, nullptr);
+        QAbstractItemModel* modelo = grade->model();
+        int linha = -1;
+        for (int r = 0; r < modelo->rowCount() && linha < 0; ++r)
+            for (int c = 0; c < modelo->columnCount(); ++c)
+                if (modelo->index(r, c).data().toString() == razao)
+                    linha = r;
+        ASSERT_GE(linha, 0) << "the new núcleo is not in the list";
+        EXPECT_GT(modelo->rowCount(), 1);
+        const QModelIndex indice = modelo->index(linha, 1);
+        grade->scrollTo(indice);
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(indice).center());
+        EXPECT_EQ(grade->DataSource()->DataSet()->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString(), razao);
+        clica(acha<QAbstractButton>(tela, "btnAlterar"));
+        for (const auto& c : campos)
+            EXPECT_EQ(acha<QLineEdit>(tela, c.caixa)->text(), texto(c.texto)) << c.caixa;
+        EXPECT_EQ(acha<QComboBox>(tela, "cbxNUCESTADO")->currentText(), QStringLiteral("AL"));
+        cancelaExcluiFecha(tela);
+    });
+    EXPECT_EQ(banco(consulta.arg(QStringLiteral("COUNT(*)")), {razao}).toInt(), 0);
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }

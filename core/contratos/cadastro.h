@@ -38,4 +38,49 @@ struct PesquisaProfissionais {
     }
 };
 
+// --- The spreadsheet imports the client registry's "Novo" menu starts ---------------------
+
+// The client companies of a spreadsheet, for the núcleo: true when imported;
+// RETORNO explains a failure.
+struct ImportacaoClientes {
+    static QString Rotina() { return QStringLiteral("TImportacaoCliente.ImportarPlanilha"); }
+    int NUCCODIGO = 0;
+    int USUCODIGO = 0;
+    QString ARQUIVO;
+    QString RETORNO;
+    static constexpr auto Entradas()
+    {
+        using I = ImportacaoClientes;
+        return std::tuple{
+            Chave("NUCCODIGO", &I::NUCCODIGO), Chave("USUCODIGO", &I::USUCODIGO), Chave("ARQUIVO", &I::ARQUIVO)};
+    }
+    static constexpr auto Saidas() { return std::tuple{}; }
+    static constexpr auto Recusa() { return std::tuple{Chave("RETORNO", &ImportacaoClientes::RETORNO)}; }
+};
+
+// The exams performed by a company's employees, from a spreadsheet: true when
+// imported; RETORNO explains a failure, LOG is the log written either way (empty
+// when none was).
+struct ImportacaoExames {
+    static QString Rotina() { return QStringLiteral("TImportacaoFuncionario.ImportarPlanilha.Exames"); }
+    int USUCODIGO = 0;
+    int CLICODIGO = 0;
+    int NUCCODIGO = 0;
+    int EMPCODIGO = 0;
+    QString ARQUIVO;
+    QString RETORNO;
+    QString LOG;
+    static constexpr auto Entradas()
+    {
+        using I = ImportacaoExames;
+        return std::tuple{Chave("USUCODIGO", &I::USUCODIGO), Chave("CLICODIGO", &I::CLICODIGO),
+            Chave("NUCCODIGO", &I::NUCCODIGO), Chave("EMPCODIGO", &I::EMPCODIGO), Chave("ARQUIVO", &I::ARQUIVO)};
+    }
+    static constexpr auto Saidas() { return std::tuple{}; }
+    static constexpr auto Recusa()
+    {
+        return std::tuple{Chave("RETORNO", &ImportacaoExames::RETORNO), Chave("LOG", &ImportacaoExames::LOG)};
+    }
+};
+
 } // namespace qv::contratos::cadastro

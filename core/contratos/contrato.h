@@ -51,13 +51,17 @@ template <typename C, typename Lista> void EscreveValores(const C& c, const List
         lista);
 }
 
+// A value that did not come leaves its member as it was.
 template <typename C, typename Lista> void LeValores(C& c, const Lista& lista, const QVariantMap& valores)
 {
     std::apply(
         [&](const auto&... chave) {
-            ((c.*(chave.membro) = valores.value(QLatin1String(chave.nome))
-                                      .template value<std::remove_reference_t<decltype(c.*(chave.membro))>>()),
-                ...);
+            [[maybe_unused]] auto le = [&](const auto& k) {
+                const auto it = valores.constFind(QLatin1String(k.nome));
+                if (it != valores.constEnd())
+                    c.*(k.membro) = it->template value<std::remove_reference_t<decltype(c.*(k.membro))>>();
+            };
+            (le(chave), ...);
         },
         lista);
 }

@@ -106,6 +106,8 @@ void TfrmPadraoFilho::Descarta()
     // other pending change when the dialog opened (the caller saved it first).
     if (filhoEditando(linha_))
         linha_->Cancel();
+    if (!aplicar_)
+        return;
     if (filhoEditando(aplica_))
         aplica_->Cancel();
     if (aplica_->Active() && aplica_->ChangeCount() > 0)
@@ -125,6 +127,8 @@ bool TfrmPadraoFilho::Grava()
         return false;
     if (!AntesDeAplicar())
         return false;
+    if (!aplicar_)
+        return true;
     const bool novo = linha_->State() == DataSetState::Insert;
     PostaComMestres(linha_);
     const bool inserido = novo || (linha_->Active() && linha_->GetUpdateStatus() == qv::data::UpdateStatus::Inserted);

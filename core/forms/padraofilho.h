@@ -119,6 +119,10 @@ protected:
     void ReeditaNaRecusa(bool sim) { reedita_ = sim; }
     // "Gravar" takes the bound edits as typed (the dialog tidies what it must).
     void SemNormalizar() { normaliza_ = false; }
+    // "Gravar" checks and closes with OK, leaving the row in its edit for the
+    // caller to post, and "Cancelar" cancels only the row's edit: a row saved
+    // later with its master.
+    void SemAplicar() { aplicar_ = false; }
     // After a new row was taken, the applied set is read again and goes back to
     // the row of this key, so that the new row carries the key the server gave it.
     void ReabreAoInserir(const QString& chave) { chaveReabre_ = chave; }
@@ -132,5 +136,6 @@ private:
     bool reedita_ = false;
     bool temCampos_ = false;
     bool normaliza_ = true;
+    bool aplicar_ = true;
     QString chaveReabre_;
 };

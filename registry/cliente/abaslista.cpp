@@ -21,9 +21,9 @@ TClientDataSet* empresa()
     return dmArqAdmCadEmpresa->cdsEmpresa;
 }
 
-qv::data::TField* campoEmpresa(const char* nome)
+catalogo::ArqAdmCadEmpresa::cdsEmpresa CamposEmpresa()
 {
-    return empresa()->FieldByName(QLatin1String(nome));
+    return catalogo::ArqAdmCadEmpresa::cdsEmpresa(empresa());
 }
 
 void editaEmpresa()
@@ -82,14 +82,14 @@ void AoMostrar(TContextoCliente* form, qv::ui::TTabSheet* tab, const TAbaLista* 
 
 int CodigoEmpresa()
 {
-    TClientDataSet* e = empresa();
-    return e->Active() ? e->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger() : 0;
+    const auto e = CamposEmpresa();
+    return e->Active() ? e.EMPCODIGO()->AsInteger() : 0;
 }
 
 QString RazaoSocialEmpresa()
 {
-    TClientDataSet* e = empresa();
-    return e->Active() ? e->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString() : QString();
+    const auto e = CamposEmpresa();
+    return e->Active() ? e.EMPRAZAOSOCIAL()->AsString() : QString();
 }
 
 void AbreDaEmpresa(TClientDataSet* ds)

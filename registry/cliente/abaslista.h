@@ -4,6 +4,7 @@
 // reopened for the current company when the tab comes to the front, and the
 // buttons of the tabs. The edit dialogs are TfrmPadraoFilho (padraofilho.h).
 #include "core/forms/abalista.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
 #include "registry/cliente/contexto.h"
 
 #include <QString>
@@ -25,9 +26,9 @@ class TTabSheet;
 
 namespace qv::registry::cliente {
 
-// The company's row (cdsEmpresa) and one of its fields.
+// The company's row (cdsEmpresa), and the same with its fields by name.
 qv::data::TClientDataSet* empresa();
-qv::data::TField* campoEmpresa(const char* nome);
+catalogo::ArqAdmCadEmpresa::cdsEmpresa CamposEmpresa();
 // The company into edit mode unless it is already being edited or inserted.
 void editaEmpresa();
 

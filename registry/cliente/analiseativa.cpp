@@ -1,5 +1,7 @@
 #include "registry/cliente/analiseativa.h"
 
+#include "core/catalog/ArqConsulta.h"
+#include "core/contratos/risco.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/registro/telas.h"
 #include "core/session/sessao.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
 #include "registry/cliente/abaslista.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
@@ -22,6 +25,8 @@
 
 using qv::data::TClientDataSet;
 using namespace qv::registry::cliente;
+namespace nomesConsulta = catalogo::ArqConsulta;
+namespace nomesEmpresa = catalogo::ArqAdmCadEmpresa;
 
 TfrmEmpAnaliseManut* frmEmpAnaliseManut = nullptr;
 TfrmAnaliseEmpresaPesquisa* frmAnaliseEmpresaPesquisa = nullptr;
@@ -32,9 +37,9 @@ namespace {
 constexpr int kTelaAnalises = 3001004;
 constexpr int kTelaAnaliseRisco = 4001001;
 
-TClientDataSet* ativas()
+nomesEmpresa::cdsEmpAnaliseAtiva ativas()
 {
-    return dmArqAdmCadEmpresa->cdsEmpAnaliseAtiva;
+    return nomesEmpresa::cdsEmpAnaliseAtiva(dmArqAdmCadEmpresa->cdsEmpAnaliseAtiva);
 }
 
 bool temLinhaAnalise()
@@ -122,11 +127,11 @@ void TAbaAnaliseAtiva::btnIncAnaliseRiscoClick()
         return;
     if (!form_->EmpresaAtiva())
         return;
-    TClientDataSet* ds = ativas();
+    const auto ds = ativas();
     if (!ds->Active())
         AbreDaEmpresa(ds);
     ds->Append();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
+    ds.EMPCODIGO()->SetValue(CodigoEmpresa());
     mostraDialogo();
 }
 
@@ -153,11 +158,9 @@ void TAbaAnaliseAtiva::btnExcAnaliseRiscoClick()
             QStringLiteral("Ao Excluir uma analise Ativa na Empresa, poderá ocorrer problemas na visualização dos "
                            "funcionários no módulo Clínico, Confirma a Exclusão?")))
         return;
-    TClientDataSet* funcionarios = dmArqConsulta->DataSet(QStringLiteral("cdsFunAnaliseAtiva"));
+    const auto funcionarios = nomesConsulta::cdsFunAnaliseAtiva::De(dmArqConsulta);
     funcionarios->Close();
-    funcionarios->Params()
-        .ParamByName(QStringLiteral("ANACODIGO"))
-        .SetValue(ativas()->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger());
+    funcionarios.Params().ANACODIGO().SetValue(ativas().ANACODIGO()->AsInteger());
     funcionarios->Open();
     if (!funcionarios->IsEmpty()) {
         MsgInformacao(QStringLiteral(
@@ -178,11 +181,14 @@ void TAbaAnaliseAtiva::btnAltTecAnaliseRiscoClick()
         return;
     // The risk-analysis editor opens the analysis on the company for the session's
     // user, in its editing mode (1).
-    QVariantMap v{{QStringLiteral("TIPOPARAMETRO"), 3}, {QStringLiteral("EMPCODIGO"), CodigoEmpresa()},
-        {QStringLiteral("USUCODIGO"), Sessao.UsuCodigo},
-        {QStringLiteral("ANACODIGO"), ativas()->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger()},
-        {QStringLiteral("TP1"), 1}, {QStringLiteral("POSNOME"), QString()}, {QStringLiteral("MODO"), 1}};
-    qv::core::ChamaRotina(QStringLiteral("AbreAnaliseRisco"), v);
+    qv::contratos::risco::AbreAnaliseRisco analise;
+    analise.TIPOPARAMETRO = 3;
+    analise.EMPCODIGO = CodigoEmpresa();
+    analise.USUCODIGO = Sessao.UsuCodigo;
+    analise.ANACODIGO = ativas().ANACODIGO()->AsInteger();
+    analise.TP1 = 1;
+    analise.MODO = 1;
+    qv::contratos::Chama(analise);
 }
 
 void TAbaAnaliseAtiva::cxGridDBTableView3DblClick()
@@ -194,7 +200,7 @@ void TAbaAnaliseAtiva::cxGridDBTableView3DblClick()
 void TAbaAnaliseAtiva::btnLerAssinaAnaliseClick()
 {
     if (temLinhaAnalise())
-        MostraAssinatura(ativas()->FieldByName(QStringLiteral("ASSINA"))->AsString());
+        MostraAssinatura(ativas().ASSINA()->AsString());
 }
 
 void TAbaAnaliseAtiva::btnOpeAnaliseRiscoClick()
@@ -203,7 +209,7 @@ void TAbaAnaliseAtiva::btnOpeAnaliseRiscoClick()
         return;
     if (!form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S")}))
         return;
-    if (!campoEmpresa("EMPATIVA")->IsNull() && campoEmpresa("EMPATIVA")->AsInteger() == 0) {
+    if (!CamposEmpresa().EMPATIVA()->IsNull() && CamposEmpresa().EMPATIVA()->AsInteger() == 0) {
         MsgInformacao(QStringLiteral("Empresa Inativa. Verifique !"));
         return;
     }
@@ -214,19 +220,21 @@ void TAbaAnaliseAtiva::btnOpeAnaliseRiscoClick()
     // A company that already has an active analysis is left as it is.
     if (!ativas()->IsEmpty())
         return;
-    const QString rotina = QStringLiteral("ConfEmpresa");
-    QVariantMap v{{QStringLiteral("pEmpCodigo"), CodigoEmpresa()}, {QStringLiteral("pNovaAnalise"), false},
-        {QStringLiteral("pGerarSetor"), true}, {QStringLiteral("pCNPJPosto"), QString()},
-        {QStringLiteral("pPostoLocalAmbiente"), 1}, {QStringLiteral("pPostoCodLotacao"), QString()},
-        {QStringLiteral("pAssina"), GeraAssinatura(QString())}};
-    if (!qv::core::RotinaValoresRegistrada(rotina)) {
-        qv::core::ChamaRotina(rotina, v); // tells the user the service is not in this version
+    using qv::contratos::risco::ConfEmpresa;
+    ConfEmpresa geracao;
+    geracao.pEmpCodigo = CodigoEmpresa();
+    geracao.pNovaAnalise = false;
+    geracao.pGerarSetor = true;
+    geracao.pPostoLocalAmbiente = 1;
+    geracao.pAssina = GeraAssinatura(QString());
+    if (!qv::contratos::Disponivel<ConfEmpresa>()) {
+        qv::contratos::Chama(geracao); // tells the user the service is not in this version
         return;
     }
-    if (qv::core::ChamaRotina(rotina, v))
+    if (qv::contratos::Chama(geracao))
         MsgInformacao(QStringLiteral("Cadastro Gerado com sucesso!"));
     else
-        MensagemErro(v.value(QStringLiteral("pRetorno")).toString(), QStringLiteral("Atenção"));
+        MensagemErro(geracao.pRetorno, QStringLiteral("Atenção"));
 }
 
 // --- TfrmEmpAnaliseManut --------------------------------------------------------------
@@ -275,9 +283,9 @@ TfrmEmpAnaliseManut::~TfrmEmpAnaliseManut()
 
 void TfrmEmpAnaliseManut::btnPesqAnaliseRiscoClick()
 {
-    TClientDataSet* lista = dmArqConsulta->DataSet(QStringLiteral("cdsAnaliseEmpresa"));
+    const auto lista = nomesConsulta::cdsAnaliseEmpresa::De(dmArqConsulta);
     lista->Close();
-    lista->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(CodigoEmpresa());
+    lista.Params().EMPCODIGO().SetValue(CodigoEmpresa());
     lista->Open();
     int resultado = qv::ui::mrCancel;
     {
@@ -286,11 +294,14 @@ void TfrmEmpAnaliseManut::btnPesqAnaliseRiscoClick()
     }
     if (resultado != qv::ui::mrOk || lista->IsEmpty())
         return;
-    TClientDataSet* ds = ativas();
+    const auto ds = ativas();
     if (!Editando(ds))
         ds->Edit();
-    for (const char* c : {"ANACODIGO", "ANADATAREALIZACAO", "ANADATAVALIDADE", "POSCODIGO", "POSNOME"})
-        ds->FieldByName(QLatin1String(c))->SetValue(lista->FieldByName(QLatin1String(c))->Value());
+    const std::pair<qv::data::TField*, qv::data::TField*> copias[] = {{ds.ANACODIGO(), lista.ANACODIGO()},
+        {ds.ANADATAREALIZACAO(), lista.ANADATAREALIZACAO()}, {ds.ANADATAVALIDADE(), lista.ANADATAVALIDADE()},
+        {ds.POSCODIGO(), lista.POSCODIGO()}, {ds.POSNOME(), lista.POSNOME()}};
+    for (const auto& [campo, escolhido] : copias)
+        campo->SetValue(escolhido->Value());
 }
 
 // --- TfrmAnaliseEmpresaPesquisa --------------------------------------------------------
@@ -302,7 +313,7 @@ TfrmAnaliseEmpresaPesquisa::TfrmAnaliseEmpresaPesquisa(QWidget* parent) : TfrmPa
     setWindowTitle(QStringLiteral("Pesquisa de Analise de Risco"));
     resize(760, 420);
     pnlTop->hide();
-    dsDados->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsAnaliseEmpresa")));
+    dsDados->SetDataSet(nomesConsulta::cdsAnaliseEmpresa::De(dmArqConsulta));
     grdDados->AddColumn(QStringLiteral("ANARAZAOSOCIAL"), QStringLiteral("Razão Social"), 240);
     grdDados->AddColumn(QStringLiteral("POSNOME"), QStringLiteral("Posto de Trabalho"), 240);
     grdDados->AddColumn(QStringLiteral("ANADATAREALIZACAO"), QStringLiteral("Realização"), 110);

@@ -1,7 +1,9 @@
 #include "registry/cliente/clientecadastro.h"
-#include "registry/cliente/importar.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
 #include "core/cep/consultacep.h"
+#include "core/contratos/administracao.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -50,6 +52,9 @@
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
 using qv::data::TField;
+namespace nomesConsulta = catalogo::ArqConsulta;
+namespace nomesEmpresa = catalogo::ArqAdmCadEmpresa;
+namespace nomesGeral = catalogo::ArqCadastroGeral;
 
 TfrmClienteCadastro* frmClienteCadastro = nullptr;
 
@@ -59,11 +64,26 @@ namespace {
 // search's, TfrmEmpresaPesquisa::CorTipoEmpresa).
 const QColor kCorEmpresaInativa(255, 204, 188);
 
+using qv::registry::cliente::CamposEmpresa;
 using qv::registry::cliente::empresa;
 
-TField* campo(const char* nome)
+// The company's address fields of one kind: "LOC" (the location), "COR" (for
+// mail) or "COB" (for billing).
+struct CamposEndereco {
+    TField *cep, *tipo, *logradouro, *numero, *complemento, *bairro, *cidade, *estado;
+};
+
+CamposEndereco endereco(const QString& sufixo)
 {
-    return empresa()->FieldByName(QLatin1String(nome));
+    const auto e = CamposEmpresa();
+    if (sufixo == QLatin1String("COR"))
+        return {e.EMPENDCEPCOR(), e.EMPENDTIPOCOR(), e.EMPENDCOR(), e.EMPENDNUMEROCOR(), e.EMPENDCOMPCOR(),
+            e.EMPENDBAIRROCOR(), e.EMPENDCIDADECOR(), e.EMPENDESTADOCOR()};
+    if (sufixo == QLatin1String("COB"))
+        return {e.EMPENDCEPCOB(), e.EMPENDTIPOCOB(), e.EMPENDCOB(), e.EMPENDNUMEROCOB(), e.EMPENDCOMPCOB(),
+            e.EMPENDBAIRROCOB(), e.EMPENDCIDADECOB(), e.EMPENDESTADOCOB()};
+    return {e.EMPENDCEPLOC(), e.EMPENDTIPOLOC(), e.EMPENDLOC(), e.EMPENDNUMEROLOC(), e.EMPENDCOMPLOC(),
+        e.EMPENDBAIRROLOC(), e.EMPENDCIDADELOC(), e.EMPENDESTADOLOC()};
 }
 
 bool editandoCliente(TClientDataSet* ds)
@@ -226,7 +246,6 @@ TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(p
         return QFileDialog::getOpenFileName(this, QStringLiteral("Logo da Empresa"), QString(),
             QStringLiteral("Arquivos de imagem JPEG (*.jpg *.jpeg)"));
     };
-    MontaMenuImportacao(this);
 }
 
 TfrmClienteCadastro::~TfrmClienteCadastro()
@@ -518,7 +537,7 @@ void TfrmClienteCadastro::Edita()
 
 bool TfrmClienteCadastro::Gravado()
 {
-    if (campo("EMPCODIGO")->AsInteger() == 0) {
+    if (CamposEmpresa().EMPCODIGO()->AsInteger() == 0) {
         MensagemErro(
             QStringLiteral("É necessário gravar o cliente antes de continuar o cadastro"), QStringLiteral("Atenção"));
         return false;
@@ -528,7 +547,7 @@ bool TfrmClienteCadastro::Gravado()
 
 bool TfrmClienteCadastro::Ativo(bool comoErro)
 {
-    if (!campo("EMPATIVA")->IsNull() && campo("EMPATIVA")->AsInteger() == 0) {
+    if (!CamposEmpresa().EMPATIVA()->IsNull() && CamposEmpresa().EMPATIVA()->AsInteger() == 0) {
         if (comoErro)
             MensagemErro(QStringLiteral("Empresa Inativa"), QStringLiteral("Atenção"));
         else
@@ -543,7 +562,7 @@ bool TfrmClienteCadastro::ValidaServico(const QStringList& modulos)
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
     bool algum = false;
     for (const QString& m : modulos) {
-        const QString r = proxy.ValidaModulo(Sessao.NucCodigo, campo("EMPCODIGO")->AsInteger(), m.toUpper());
+        const QString r = proxy.ValidaModulo(Sessao.NucCodigo, CamposEmpresa().EMPCODIGO()->AsInteger(), m.toUpper());
         if (m.toUpper() == QLatin1String("M"))
             sEmpModulo = r;
         else if (m.toUpper() == QLatin1String("S"))
@@ -591,42 +610,40 @@ void TfrmClienteCadastro::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
     qv::ui::TBusyCursor espera;
+    // The tabs open what they show when they first come to the front; the lists
+    // of address and phone types are opened by the dialogs and steps that use them.
     pcCliente->SetActivePage(tsDadosGerais);
-    for (const char* n : {"cdsTipoEndereco", "cdsTipoTelefone"}) {
-        TClientDataSet* ds = dmArqConsulta->DataSet(QLatin1String(n));
-        if (!ds->Active())
-            ds->Open();
-    }
 }
 
 void TfrmClienteCadastro::btnPesquisarClick(QObject* sender)
 {
     TfrmPadraoCadastro::btnPesquisarClick(sender);
     TClientDataSet* ds = empresa();
-    qv::data::TParams& p = ds->Params();
+    const auto p = CamposEmpresa().Params();
     ds->Close();
-    p.ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
-    p.ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
+    p.NUCCODIGO().SetValue(Sessao.NucCodigo);
+    p.USUCODIGO().SetValue(Sessao.UsuCodigo);
     const QString texto = edtPesquisa->text();
+    using tipo = nomesEmpresa::dspEmpresa::TIPOPARAMETRO;
     switch (cbxTipoPesquisa->currentIndex()) {
     case 0: {
         bool ok = false;
         const int codigo = texto.trimmed().toInt(&ok);
-        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(3);
-        p.ParamByName(QStringLiteral("EMPCODIGO")).SetValue(ok ? codigo : 0);
+        p.TIPOPARAMETRO().SetValue(tipo::EMPCODIGO);
+        p.EMPCODIGO().SetValue(ok ? codigo : 0);
         break;
     }
     case 2:
-        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(2);
-        p.ParamByName(QStringLiteral("EMPFANTASIA")).SetValue(texto);
+        p.TIPOPARAMETRO().SetValue(tipo::EMPFANTASIA);
+        p.EMPFANTASIA().SetValue(texto);
         break;
     case 3:
-        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(4);
-        p.ParamByName(QStringLiteral("EMPCNPJ")).SetValue(texto);
+        p.TIPOPARAMETRO().SetValue(tipo::EMPCNPJ);
+        p.EMPCNPJ().SetValue(texto);
         break;
     default:
-        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(1);
-        p.ParamByName(QStringLiteral("EMPRAZAOSOCIAL")).SetValue(texto);
+        p.TIPOPARAMETRO().SetValue(tipo::EMPRAZAOSOCIAL);
+        p.EMPRAZAOSOCIAL().SetValue(texto);
         break;
     }
     ds->Open();
@@ -640,33 +657,33 @@ void TfrmClienteCadastro::procuraCNAE(const QString& codigo, bool comCliente)
     // is no lookup.
     if (codigo.trimmed().isEmpty())
         return;
-    TClientDataSet* cnae = dmArqConsulta->DataSet(QStringLiteral("cdsCNAE"));
+    const auto cnae = nomesConsulta::cdsCNAE::De(dmArqConsulta);
     cnae->Close();
     if (comCliente)
-        cnae->Params().ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
-    cnae->Params().ParamByName(QStringLiteral("CNACODIGO")).SetValue(codigo);
+        cnae.Params().CLICODIGO().SetValue(Sessao.CliCodigo);
+    cnae.Params().CNACODIGO().SetValue(codigo);
     cnae->Open();
     if (cnae->IsEmpty())
         return;
     TClientDataSet* ds = empresa();
     if (!editandoCliente(ds))
         ds->Edit();
-    campo("CNACODIGO")->SetValue(cnae->FieldByName(QStringLiteral("CNACODIGO"))->Value());
-    campo("CNADESCRICAO")->SetValue(cnae->FieldByName(QStringLiteral("CNADESCRICAO"))->Value());
-    if (!cnae->FieldByName(QStringLiteral("CNAGRAURISCO"))->IsNull())
-        campo("EMPGRAURISCO")->SetValue(cnae->FieldByName(QStringLiteral("CNAGRAURISCO"))->AsInteger());
+    CamposEmpresa().CNACODIGO()->SetValue(cnae.CNACODIGO()->Value());
+    CamposEmpresa().CNADESCRICAO()->SetValue(cnae.CNADESCRICAO()->Value());
+    if (!cnae.CNAGRAURISCO()->IsNull())
+        CamposEmpresa().EMPGRAURISCO()->SetValue(cnae.CNAGRAURISCO()->AsInteger());
 }
 
 void TfrmClienteCadastro::preencheDoCliente(const TCliente& c)
 {
-    campo("EMPRAZAOSOCIAL")->SetValue(c.RazaoSocial.left(60));
-    campo("EMPFANTASIA")->SetValue(c.Fantasia.left(60));
-    campo("EMPTIPOFONE")->SetValue(QStringLiteral("Comercial"));
-    campo("EMPDDD")->SetValue(c.Telefone.mid(1, 2));
-    campo("EMPTELEFONE")->SetValue(SomenteNumeros(c.Telefone.mid(3)).left(9));
-    campo("EMPSITE")->SetValue(c.EndEletronico);
+    CamposEmpresa().EMPRAZAOSOCIAL()->SetValue(c.RazaoSocial.left(60));
+    CamposEmpresa().EMPFANTASIA()->SetValue(c.Fantasia.left(60));
+    CamposEmpresa().EMPTIPOFONE()->SetValue(QStringLiteral("Comercial"));
+    CamposEmpresa().EMPDDD()->SetValue(c.Telefone.mid(1, 2));
+    CamposEmpresa().EMPTELEFONE()->SetValue(SomenteNumeros(c.Telefone.mid(3)).left(9));
+    CamposEmpresa().EMPSITE()->SetValue(c.EndEletronico);
     // The address type: the first word, as the list of address types has it.
-    TClientDataSet* tipos = dmArqConsulta->DataSet(QStringLiteral("cdsTipoEndereco"));
+    const auto tipos = nomesConsulta::cdsTipoEndereco::De(dmArqConsulta);
     if (!tipos->Active())
         tipos->Open();
     QString tipo = TipoEndereco(c.Endereco);
@@ -674,26 +691,24 @@ void TfrmClienteCadastro::preencheDoCliente(const TCliente& c)
     // An address without a first word gives no type: the list's first type
     // would be stored though nobody chose it.
     if (!tipo.trimmed().isEmpty()) {
-        tipos->SetFilter(
-            QStringLiteral("ENDDESCRICAO like '%1%'").arg(tipo.replace(QLatin1Char('\''), QStringLiteral("''"))));
+        tipos->SetFilter(QStringLiteral("%1 like '%2%'")
+                             .arg(nomesConsulta::cdsTipoEndereco::Campo::ENDDESCRICAO)
+                             .arg(tipo.replace(QLatin1Char('\''), QStringLiteral("''"))));
         tipos->SetFiltered(true);
         tipos->First();
         if (!tipos->IsEmpty())
-            tipoLista = tipos->FieldByName(QStringLiteral("ENDDESCRICAO"))->AsString();
+            tipoLista = tipos.ENDDESCRICAO()->AsString();
     }
     for (const char* s : {"LOC", "COR", "COB"}) {
-        const QString f = QLatin1String(s);
-        auto set = [&](const QString& nome, const QString& v, int max) {
-            empresa()->FieldByName(nome + f)->SetValue(v.left(max));
-        };
-        set(QStringLiteral("EMPENDTIPO"), tipoLista, 15);
-        set(QStringLiteral("EMPEND"), Logradouro(c.Endereco), 60);
-        set(QStringLiteral("EMPENDNUMERO"), c.Numero, 10);
-        set(QStringLiteral("EMPENDCOMP"), c.Complemento, 25);
-        set(QStringLiteral("EMPENDBAIRRO"), c.Bairro, 25);
-        set(QStringLiteral("EMPENDCIDADE"), c.Cidade, 30);
-        set(QStringLiteral("EMPENDESTADO"), c.UF, 2);
-        set(QStringLiteral("EMPENDCEP"), c.CEP(), 8);
+        const CamposEndereco e = endereco(QLatin1String(s));
+        e.tipo->SetValue(tipoLista.left(15));
+        e.logradouro->SetValue(Logradouro(c.Endereco).left(60));
+        e.numero->SetValue(c.Numero.left(10));
+        e.complemento->SetValue(c.Complemento.left(25));
+        e.bairro->SetValue(c.Bairro.left(25));
+        e.cidade->SetValue(c.Cidade.left(30));
+        e.estado->SetValue(c.UF.left(2));
+        e.cep->SetValue(c.CEP().left(8));
     }
     procuraCNAE(CodigoCNAE(c.CNAE1), true);
 }
@@ -705,19 +720,20 @@ void TfrmClienteCadastro::btnIncluirClick(QObject* sender)
     ConsultaCNPJ(cnpj, json);
     const std::unique_ptr<TCliente> cliente = JsonParaCliente(json);
     TClientDataSet* ds = empresa();
-    TClientDataSet* tipos = dmArqConsulta->DataSet(QStringLiteral("cdsTipoEndereco"));
+    TClientDataSet* tipos = nomesConsulta::cdsTipoEndereco::De(dmArqConsulta);
     const auto fim = qScopeGuard([tipos] {
         tipos->SetFiltered(false);
         tipos->SetFilter(QString());
     });
     {
-        qv::data::TParams& p = ds->Params();
+        const auto p = CamposEmpresa().Params();
+        using tipo = nomesEmpresa::dspEmpresa::TIPOPARAMETRO;
         if (!cnpj.trimmed().isEmpty()) {
             ds->Close();
-            p.ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
-            p.ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
-            p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(4);
-            p.ParamByName(QStringLiteral("EMPCNPJ")).SetValue(cnpj);
+            p.NUCCODIGO().SetValue(Sessao.NucCodigo);
+            p.USUCODIGO().SetValue(Sessao.UsuCodigo);
+            p.TIPOPARAMETRO().SetValue(tipo::EMPCNPJ);
+            p.EMPCNPJ().SetValue(cnpj);
             ds->Open();
             if (ds->RecordCount() > 0
                 && MsgConfirma(QStringLiteral("Existe %1 empresa(s) cadastrado com esse CNPJ, deseja visualizar?")
@@ -726,20 +742,21 @@ void TfrmClienteCadastro::btnIncluirClick(QObject* sender)
             }
         }
         if (!ds->Active()) {
-            p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(3);
-            p.ParamByName(QStringLiteral("EMPCODIGO")).SetValue(-1);
+            p.TIPOPARAMETRO().SetValue(tipo::EMPCODIGO);
+            p.EMPCODIGO().SetValue(-1);
             ds->Open();
         }
         TfrmPadraoCadastro::btnIncluirClick(sender);
         pcCliente->SetActivePage(tsDadosGerais);
-        campo("EMPCODIGO")->SetValue(0);
-        campo("NUCCODIGO")->SetValue(Sessao.NucCodigo);
-        campo("EMPATIVA")->SetValue(1);
-        campo("EMPCNPJ")->SetValue(cnpj);
-        for (const char* f : {"EMPMEDICINA", "EMPSEGURANCA", "EMPADMINTERNA"})
-            campo(f)->SetValue(1);
-        campo("EMPASORISINEXISTENTE")->SetValue(0);
-        campo("EMPMEDICO")->SetValue(1);
+        CamposEmpresa().EMPCODIGO()->SetValue(0);
+        CamposEmpresa().NUCCODIGO()->SetValue(Sessao.NucCodigo);
+        CamposEmpresa().EMPATIVA()->SetValue(1);
+        CamposEmpresa().EMPCNPJ()->SetValue(cnpj);
+        const auto e = CamposEmpresa();
+        for (TField* f : {e.EMPMEDICINA(), e.EMPSEGURANCA(), e.EMPADMINTERNA()})
+            f->SetValue(1);
+        CamposEmpresa().EMPASORISINEXISTENTE()->SetValue(0);
+        CamposEmpresa().EMPMEDICO()->SetValue(1);
         preencheDoCliente(*cliente);
         rgTipoEmpresa->setEnabled(true);
         chkAtiva->setEnabled(false);
@@ -771,55 +788,58 @@ void TfrmClienteCadastro::btnGravarClick(QObject* sender)
     if (!ds->Active())
         return;
     NormalizaEdits();
-    auto texto = [](const char* n) { return campo(n)->AsString().trimmed(); };
+    const auto e = CamposEmpresa();
+    auto texto = [](const TField* f) { return f->AsString().trimmed(); };
     {
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        sEmpModulo = proxy.ValidaModulo(Sessao.NucCodigo, campo("EMPCODIGO")->AsInteger(), QStringLiteral("M"));
+        sEmpModulo
+            = proxy.ValidaModulo(Sessao.NucCodigo, CamposEmpresa().EMPCODIGO()->AsInteger(), QStringLiteral("M"));
     }
     if (sEmpModulo == QLatin1String("N")) {
         falha(QStringLiteral("Empresa sem acesso a esse tipo de Serviço!"), tsDadosGerais);
         return;
     }
-    if (texto("EMPRAZAOSOCIAL").isEmpty()) {
+    if (texto(e.EMPRAZAOSOCIAL()).isEmpty()) {
         falha(QStringLiteral("Razão Social inválida!"), tsDadosGerais, edtRazaoSocial);
         return;
     }
-    if (!texto("EMPINSCESTADUAL").isEmpty()) {
-        if (texto("EMPENDESTADOLOC").isEmpty()) {
+    if (!texto(e.EMPINSCESTADUAL()).isEmpty()) {
+        if (texto(e.EMPENDESTADOLOC()).isEmpty()) {
             falha(QStringLiteral("Estado inválido!"), tsEnderecos, cbxEstadoLoc);
             return;
         }
-        if (!ValidaInscricaoEstadual(texto("EMPENDESTADOLOC"), texto("EMPINSCESTADUAL"))) {
+        if (!ValidaInscricaoEstadual(texto(e.EMPENDESTADOLOC()), texto(e.EMPINSCESTADUAL()))) {
             falha(QStringLiteral("Inscrição Estadual inválida!"), tsDadosGerais, edtInscEstadual);
             return;
         }
     }
-    if (texto("EMPGRAURISCO").isEmpty()) {
+    if (texto(e.EMPGRAURISCO()).isEmpty()) {
         falha(QStringLiteral("Grau de Risco inválido!"), tsDadosGerais, edtGrauRisco);
         return;
     }
-    if (texto("CNACODIGO").isEmpty() || texto("CNADESCRICAO").isEmpty()) {
+    if (texto(e.CNACODIGO()).isEmpty() || texto(e.CNADESCRICAO()).isEmpty()) {
         falha(QStringLiteral("CNAE Inválido!!"), tsDadosGerais, edtCNAECodigo);
         return;
     }
-    if (campo("TPEEMPRESA")->IsNull() || campo("TPEEMPRESA")->AsInteger() < 1 || campo("TPEEMPRESA")->AsInteger() > 4) {
+    if (CamposEmpresa().TPEEMPRESA()->IsNull() || CamposEmpresa().TPEEMPRESA()->AsInteger() < 1
+        || CamposEmpresa().TPEEMPRESA()->AsInteger() > 4) {
         falha(QStringLiteral("Tipo de Empresa inválida."), tsDadosGerais, rgTipoEmpresa);
         return;
     }
-    const int medico = campo("EMPMEDICO")->IsNull() ? 0 : campo("EMPMEDICO")->AsInteger();
+    const int medico = CamposEmpresa().EMPMEDICO()->IsNull() ? 0 : CamposEmpresa().EMPMEDICO()->AsInteger();
     if (medico < 1 || medico > 3) {
         falha(QStringLiteral("Médico Coordenador Inválido!"), tsDadosAdmMedicos, rgMedico);
         return;
     }
-    if (medico == 3 && (campo("TERCODIGO")->IsNull() || campo("TERCODIGO")->AsInteger() == 0)) {
+    if (medico == 3 && (CamposEmpresa().TERCODIGO()->IsNull() || CamposEmpresa().TERCODIGO()->AsInteger() == 0)) {
         falha(QStringLiteral("Existe(m) incompatibilidade(s) entre o Médico Coordenador e o Código do Terceiro!"),
             tsDadosAdmMedicos);
         return;
     }
-    if (!campo("EMPVALLIBERACAO")->IsNull() && campo("EMPVALLIBERACAO")->AsInteger() == 2) {
+    if (!CamposEmpresa().EMPVALLIBERACAO()->IsNull() && CamposEmpresa().EMPVALLIBERACAO()->AsInteger() == 2) {
         TClientDataSet* regras = dmArqAdmCadEmpresa->cdsLibValidacao;
         regras->Close();
-        regras->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(campo("EMPCODIGO")->AsInteger());
+        nomesEmpresa::cdsLibValidacao(regras).Params().EMPCODIGO().SetValue(CamposEmpresa().EMPCODIGO()->AsInteger());
         regras->Open();
         if (regras->IsEmpty()) {
             falha(QStringLiteral("Regra de Liberação inválida!"), tsDadosAdmMedicos);
@@ -828,10 +848,10 @@ void TfrmClienteCadastro::btnGravarClick(QObject* sender)
     }
     if (!editandoCliente(ds))
         ds->Edit();
-    if (campo("EMPBLOQFATURAMENTO")->AsInteger() == 1)
-        campo("EMPBLOQGERAL")->SetValue(1);
-    if (campo("EMPBLOQGERAL")->AsInteger() == 1)
-        campo("EMPBLOQCOMP")->SetValue(1);
+    if (CamposEmpresa().EMPBLOQFATURAMENTO()->AsInteger() == 1)
+        CamposEmpresa().EMPBLOQGERAL()->SetValue(1);
+    if (CamposEmpresa().EMPBLOQGERAL()->AsInteger() == 1)
+        CamposEmpresa().EMPBLOQCOMP()->SetValue(1);
     TfrmPadraoCadastro::btnGravarClick(sender);
     abasFaturamento->GravaFinanceiro();
 }
@@ -842,7 +862,7 @@ void TfrmClienteCadastro::btnExcluirClick(QObject* sender)
     if (ds->Active() && !ds->IsEmpty()) {
         QString retorno;
         TsmAdmCadEmpresaClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        if (!proxy.PermitirExcluirEmp(campo("EMPCODIGO")->AsInteger(), retorno)) {
+        if (!proxy.PermitirExcluirEmp(CamposEmpresa().EMPCODIGO()->AsInteger(), retorno)) {
             MensagemErro(retorno, QStringLiteral("Atenção"));
             return;
         }
@@ -864,7 +884,7 @@ void TfrmClienteCadastro::editaEmpresa()
 
 void TfrmClienteCadastro::btnLerAssinaturaClick(QObject*)
 {
-    MostraAssinatura(campo("ASSINA")->AsString());
+    MostraAssinatura(CamposEmpresa().ASSINA()->AsString());
 }
 
 void TfrmClienteCadastro::btnPesquisarLogoClick(QObject*)
@@ -872,13 +892,13 @@ void TfrmClienteCadastro::btnPesquisarLogoClick(QObject*)
     editaEmpresa();
     const QString arquivo = EscolheLogo ? EscolheLogo() : QString();
     if (!arquivo.isEmpty())
-        qv::registry::CarregaLogoNoCampo(imgLogo, empresa(), QStringLiteral("EMPLOGO"), arquivo);
+        qv::registry::CarregaLogoNoCampo(imgLogo, empresa(), nomesEmpresa::cdsEmpresa::Campo::EMPLOGO, arquivo);
 }
 
 void TfrmClienteCadastro::btnLimparClick(QObject*)
 {
     editaEmpresa();
-    qv::registry::LimpaLogoDoCampo(imgLogo, empresa(), QStringLiteral("EMPLOGO"));
+    qv::registry::LimpaLogoDoCampo(imgLogo, empresa(), nomesEmpresa::cdsEmpresa::Campo::EMPLOGO);
 }
 
 void TfrmClienteCadastro::btnPesqTerceiroClick(QObject*)
@@ -892,10 +912,10 @@ void TfrmClienteCadastro::btnPesqTerceiroClick(QObject*)
         const auto esquece = qScopeGuard([] { frmTerceiroPesquisa = nullptr; });
         resultado = pesquisa->LightBox();
     }
-    TClientDataSet* t = dmArqConsulta->DataSet(QStringLiteral("cdsTerceiro"));
+    const auto t = nomesConsulta::cdsTerceiro::De(dmArqConsulta);
     if (resultado == qv::ui::mrOk && t->Active() && !t->IsEmpty()) {
-        campo("TERCODIGO")->SetValue(t->FieldByName(QStringLiteral("TERCODIGO"))->Value());
-        campo("TERNOME")->SetValue(t->FieldByName(QStringLiteral("TERNOME"))->Value());
+        CamposEmpresa().TERCODIGO()->SetValue(t.TERCODIGO()->Value());
+        CamposEmpresa().TERNOME()->SetValue(t.TERNOME()->Value());
     }
 }
 
@@ -917,12 +937,12 @@ void TfrmClienteCadastro::btnPesqCNAEClick(QObject*)
         const auto esquece = qScopeGuard([] { frmCNAEPesquisa = nullptr; });
         resultado = pesquisa->LightBox();
     }
-    TClientDataSet* c = dmArqConsulta->DataSet(QStringLiteral("cdsCNAE"));
+    const auto c = nomesConsulta::cdsCNAE::De(dmArqConsulta);
     if (resultado == qv::ui::mrOk && c->Active() && !c->IsEmpty()) {
-        campo("CNACODIGO")->SetValue(c->FieldByName(QStringLiteral("CNACODIGO"))->Value());
-        campo("CNADESCRICAO")->SetValue(c->FieldByName(QStringLiteral("CNADESCRICAO"))->Value());
-        if (!c->FieldByName(QStringLiteral("CNAGRAURISCO"))->IsNull())
-            campo("EMPGRAURISCO")->SetValue(c->FieldByName(QStringLiteral("CNAGRAURISCO"))->AsInteger());
+        CamposEmpresa().CNACODIGO()->SetValue(c.CNACODIGO()->Value());
+        CamposEmpresa().CNADESCRICAO()->SetValue(c.CNADESCRICAO()->Value());
+        if (!c.CNAGRAURISCO()->IsNull())
+            CamposEmpresa().EMPGRAURISCO()->SetValue(c.CNAGRAURISCO()->AsInteger());
     }
 }
 
@@ -932,7 +952,8 @@ void TfrmClienteCadastro::ConsultaCEP(const QString& s, QChar key)
 {
     if (key != QChar(13))
         return;
-    const QString cep = campo(("EMPENDCEP" + s).toLatin1().constData())->AsString();
+    const CamposEndereco e = endereco(s);
+    const QString cep = e.cep->AsString();
     if (cep.trimmed().size() != 8)
         return;
     qv::ui::TBusyCursor espera;
@@ -942,10 +963,10 @@ void TfrmClienteCadastro::ConsultaCEP(const QString& s, QChar key)
         return;
     const std::unique_ptr<TCEPRetorno> r = TCEPRetorno::FromJSON(retorno);
     editaEmpresa();
-    empresa()->FieldByName(QStringLiteral("EMPEND") + s)->SetValue(r->Logradouro().left(60));
-    empresa()->FieldByName(QStringLiteral("EMPENDBAIRRO") + s)->SetValue(r->Bairro().left(25));
-    empresa()->FieldByName(QStringLiteral("EMPENDCIDADE") + s)->SetValue(r->Localidade().left(30));
-    empresa()->FieldByName(QStringLiteral("EMPENDESTADO") + s)->SetValue(r->UF().left(2));
+    e.logradouro->SetValue(r->Logradouro().left(60));
+    e.bairro->SetValue(r->Bairro().left(25));
+    e.cidade->SetValue(r->Localidade().left(30));
+    e.estado->SetValue(r->UF().left(2));
 }
 
 namespace {
@@ -955,10 +976,13 @@ void copiaLocalizacao(const QString& destino)
     TClientDataSet* ds = empresa();
     if (!editandoCliente(ds))
         ds->Edit();
-    for (const char* c : {"EMPENDCEP", "EMPENDTIPO", "EMPEND", "EMPENDNUMERO", "EMPENDCOMP", "EMPENDBAIRRO",
-             "EMPENDCIDADE", "EMPENDESTADO"})
-        ds->FieldByName(QLatin1String(c) + destino)
-            ->SetValue(ds->FieldByName(QLatin1String(c) + QStringLiteral("LOC"))->Value());
+    const CamposEndereco de = endereco(QStringLiteral("LOC"));
+    const CamposEndereco para = endereco(destino);
+    const std::pair<TField*, TField*> pares[] = {{de.cep, para.cep}, {de.tipo, para.tipo},
+        {de.logradouro, para.logradouro}, {de.numero, para.numero}, {de.complemento, para.complemento},
+        {de.bairro, para.bairro}, {de.cidade, para.cidade}, {de.estado, para.estado}};
+    for (const auto& [origem, copia] : pares)
+        copia->SetValue(origem->Value());
 }
 
 } // namespace
@@ -977,21 +1001,21 @@ void TfrmClienteCadastro::btnIncEndCobrancaClick(QObject*)
 
 void TfrmClienteCadastro::movimentacao(const QString& titulo, const QString& descricao, int usuario)
 {
-    TClientDataSet* mov = dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
+    const auto mov = nomesGeral::cdsMovimentacao::De(dmArqCadastroGeral);
     mov->Close();
-    mov->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(campo("EMPCODIGO")->AsInteger());
-    mov->Params().ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
+    mov.Params().EMPCODIGO().SetValue(CamposEmpresa().EMPCODIGO()->AsInteger());
+    mov.Params().USUCODIGO().SetValue(Sessao.UsuCodigo);
     mov->Open();
     mov->Append();
-    mov->FieldByName(QStringLiteral("MOVCODIGO"))->SetValue(0);
-    mov->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(campo("EMPCODIGO")->AsInteger());
-    mov->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(campo("EMPRAZAOSOCIAL")->AsString());
-    mov->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(usuario);
+    mov.MOVCODIGO()->SetValue(0);
+    mov.EMPCODIGO()->SetValue(CamposEmpresa().EMPCODIGO()->AsInteger());
+    mov.EMPRAZAOSOCIAL()->SetValue(CamposEmpresa().EMPRAZAOSOCIAL()->AsString());
+    mov.USUCODIGO()->SetValue(usuario);
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-    mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(proxy.AcertaDataHora());
-    mov->FieldByName(QStringLiteral("MOVDESCRICAO"))->SetValue(descricao);
-    mov->FieldByName(QStringLiteral("MOVTITULO"))->SetValue(titulo);
-    proxy.Movimentacao(campo("EMPCODIGO")->AsInteger(), usuario, descricao, QString(), QString());
+    mov.MOVDATE()->SetValue(proxy.AcertaDataHora());
+    mov.MOVDESCRICAO()->SetValue(descricao);
+    mov.MOVTITULO()->SetValue(titulo);
+    proxy.Movimentacao(CamposEmpresa().EMPCODIGO()->AsInteger(), usuario, descricao, QString(), QString());
 }
 
 namespace {
@@ -1000,16 +1024,15 @@ namespace {
 // user's code and name in the session.
 bool mestreAutenticado()
 {
-    QVariantMap v;
-    return qv::core::ChamaRotina(QStringLiteral("AutenticaUsuarioMaster"), v);
+    qv::contratos::administracao::AutenticaUsuarioMaster mestre;
+    return qv::contratos::Chama(mestre);
 }
 
 // The reason dialog over the pending movement row: true when a reason was saved.
 bool motivoGravado()
 {
-    QVariantMap v;
-    return qv::core::ChamaRotina(QStringLiteral("TfrmEmpMovMotivo"), v)
-        && v.value(QStringLiteral("bMotivo"), true).toBool();
+    qv::contratos::administracao::EmpMovMotivo motivo;
+    return qv::contratos::Chama(motivo) && motivo.bMotivo;
 }
 
 } // namespace
@@ -1018,7 +1041,7 @@ void TfrmClienteCadastro::lblAtivaDblClick(QObject*)
 {
     if (empresa()->State() != DataSetState::Edit || !mestreAutenticado())
         return;
-    const bool ativa = campo("EMPATIVA")->AsInteger() == 1;
+    const bool ativa = CamposEmpresa().EMPATIVA()->AsInteger() == 1;
     const int mestre = Sessao.MestreCodigo.toInt();
     movimentacao(ativa ? QStringLiteral("Inativação da Empresa") : QStringLiteral("Ativação da Empresa"),
         (ativa ? QStringLiteral("Inativação da Empresa pelo Usuário ")
@@ -1049,8 +1072,8 @@ void TfrmClienteCadastro::chkBloqFaturamentoClick(QObject*)
 {
     if (chkBloqFaturamento->isChecked()) {
         editaEmpresa();
-        campo("EMPBLOQGERAL")->SetValue(1);
-        campo("EMPBLOQCOMP")->SetValue(1);
+        CamposEmpresa().EMPBLOQGERAL()->SetValue(1);
+        CamposEmpresa().EMPBLOQCOMP()->SetValue(1);
         chkBloqueioGeral->setEnabled(false);
         chkBloqComplementar->setEnabled(false);
     } else {
@@ -1063,7 +1086,7 @@ void TfrmClienteCadastro::chkBloqueioGeralClick(QObject*)
 {
     if (chkBloqueioGeral->isChecked()) {
         editaEmpresa();
-        campo("EMPBLOQCOMP")->SetValue(1);
+        CamposEmpresa().EMPBLOQCOMP()->SetValue(1);
         chkBloqComplementar->setEnabled(false);
     } else {
         chkBloqComplementar->setEnabled(true);
@@ -1072,9 +1095,9 @@ void TfrmClienteCadastro::chkBloqueioGeralClick(QObject*)
 
 void TfrmClienteCadastro::tsMovimentacaoShow()
 {
-    TClientDataSet* mov = dmArqConsulta->DataSet(QStringLiteral("cdsMovimentacao"));
+    const auto mov = nomesConsulta::cdsMovimentacao::De(dmArqConsulta);
     mov->Close();
-    mov->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(campo("EMPCODIGO")->AsInteger());
+    mov.Params().EMPCODIGO().SetValue(CamposEmpresa().EMPCODIGO()->AsInteger());
     mov->Open();
 }
 

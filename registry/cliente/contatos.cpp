@@ -1,5 +1,6 @@
 #include "registry/cliente/contatos.h"
 
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
 #include "registry/cliente/abaslista.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
@@ -16,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -24,6 +27,8 @@ using qv::data::DataSetState;
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
 using namespace qv::registry::cliente;
+namespace nomesEmpresa = catalogo::ArqAdmCadEmpresa;
+namespace nomesConsulta = catalogo::ArqConsulta;
 
 namespace {
 
@@ -50,21 +55,29 @@ TClientDataSet* cloneContatos()
 
 // --- the dialog ---------------------------------------------------------------------
 
-TfrmClienteContatoCadastro::TfrmClienteContatoCadastro(QWidget* parent) : TfrmPadrao(parent)
+TDataSource* TfrmClienteContatoCadastro::FonteContatos(bool preCliente)
+{
+    return preCliente ? fontePreCliente() : dmArqAdmCadEmpresa->dsEmpContato;
+}
+
+TfrmClienteContatoCadastro::TfrmClienteContatoCadastro(QWidget* parent, bool preCliente)
+    : TfrmPadraoFilho(parent, FonteContatos(preCliente), nullptr, Aviso::Informacao), FPreCliente(preCliente)
 {
     setObjectName(QStringLiteral("frmClienteContatoCadastro"));
     SetCaption(QStringLiteral("Contatos - Cadastro"));
     resize(560, 330);
-    auto* lay = new QVBoxLayout(this);
-    auto* campos = new QWidget(this);
-    auto* g = new QGridLayout(campos);
-    g->setContentsMargins(0, 0, 0, 0);
+    // The row is posted by the caller, and saved with its company.
+    SemAplicar();
+    auto* g = new QGridLayout(Panel2);
+    // The fields keep the dialog's own margins above the button band.
+    const int margem = style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, this);
+    g->setContentsMargins(margem, margem, margem, 0);
     auto rotulo = [&](const QString& texto, int linha, int coluna, int ocupa = 1) {
-        auto* l = new QLabel(texto, campos);
+        auto* l = new QLabel(texto, Panel2);
         g->addWidget(l, linha, coluna, 1, ocupa);
     };
     auto edit = [&](const char* nome, int linha, int coluna, int ocupa) {
-        auto* e = new qv::ui::TDBEdit(campos);
+        auto* e = new qv::ui::TDBEdit(Panel2);
         e->setObjectName(QLatin1String(nome));
         g->addWidget(e, linha, coluna, 1, ocupa);
         return e;
@@ -79,7 +92,7 @@ TfrmClienteContatoCadastro::TfrmClienteContatoCadastro(QWidget* parent) : TfrmPa
     rotulo(QStringLiteral("DDD"), 4, 1);
     rotulo(QStringLiteral("Telefone"), 4, 2);
     rotulo(QStringLiteral("Email"), 4, 3);
-    cbxConTipoTel = new qv::ui::TDBLookupComboBox(campos);
+    cbxConTipoTel = new qv::ui::TDBLookupComboBox(Panel2);
     cbxConTipoTel->setObjectName(QStringLiteral("cbxConTipoTel"));
     g->addWidget(cbxConTipoTel, 5, 0);
     edtConDDD = edit("edtConDDD", 5, 1, 1);
@@ -87,36 +100,28 @@ TfrmClienteContatoCadastro::TfrmClienteContatoCadastro(QWidget* parent) : TfrmPa
     edtConEmail = edit("edtConEmail", 5, 3, 1);
     qv::ui::SetTag(edtConEmail, 1); // the address stays as typed
     rotulo(QStringLiteral("Observação"), 6, 0, 4);
-    mmObsContato = new qv::ui::TDBMemo(campos);
+    mmObsContato = new qv::ui::TDBMemo(Panel2);
     mmObsContato->setObjectName(QStringLiteral("mmObsContato"));
     g->addWidget(mmObsContato, 7, 0, 1, 4);
     g->setColumnStretch(0, 2);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(2, 2);
     g->setColumnStretch(3, 3);
-    lay->addWidget(campos, 1);
-    auto* pnl = PainelPadrao(this, "pnlBotoes");
-    auto* lb = new QHBoxLayout(pnl);
-    lb->setContentsMargins(0, 6, 0, 0);
-    lb->addStretch(1);
-    btnGravar = Botao(pnl, "btnGravar", QStringLiteral("Gravar"), 1, &TfrmClienteContatoCadastro::btnGravarClick,
-        QColor(0x2E, 0x7D, 0x32));
-    btnCancelar
-        = Botao(pnl, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmClienteContatoCadastro::btnCancelarClick);
-    lb->addWidget(btnGravar);
-    lb->addWidget(btnCancelar);
-    lay->addWidget(pnl);
 
-    dsTipoTelefone_ = new TDataSource(dmArqConsulta->DataSet(QStringLiteral("cdsTipoTelefone")), this);
+    dsTipoTelefone_ = new TDataSource(nomesConsulta::cdsTipoTelefone::De(dmArqConsulta), this);
     cbxConTipoTel->SetListSource(dsTipoTelefone_);
-    cbxConTipoTel->SetKeyField(QStringLiteral("TELDESCRICAO"));
-    cbxConTipoTel->SetListField(QStringLiteral("TELDESCRICAO"));
-    SetPreCliente(false);
+    cbxConTipoTel->SetKeyField(nomesConsulta::cdsTipoTelefone::Campo::TELDESCRICAO);
+    cbxConTipoTel->SetListField(nomesConsulta::cdsTipoTelefone::Campo::TELDESCRICAO);
+    vincula(preCliente ? "CEC" : "CTO");
+    Exige({{(preCliente ? QStringLiteral("CEC") : QStringLiteral("CTO")) + QStringLiteral("NOME"),
+        QStringLiteral("Nome de Contato inválido!"), edtConNome}});
 }
 
 TfrmClienteContatoCadastro::~TfrmClienteContatoCadastro() = default;
 
-void TfrmClienteContatoCadastro::vincula(TDataSource* fonte, const char* prefixo)
+// The company's contacts (CTO...) and the pre-client's (CEC...) have the same
+// fields under their own prefix.
+void TfrmClienteContatoCadastro::vincula(const char* prefixo)
 {
     const QString p = QLatin1String(prefixo);
     const struct {
@@ -135,41 +140,24 @@ void TfrmClienteContatoCadastro::vincula(TDataSource* fonte, const char* prefixo
     for (const auto& l : ligacoes) {
         const QString campo = p + QLatin1String(l.campo);
         if (auto* e = qobject_cast<qv::ui::TDBEdit*>(l.controle)) {
-            e->SetDataSource(fonte);
+            e->SetDataSource(dsLinha);
             e->SetDataField(campo);
         } else if (auto* m = qobject_cast<qv::ui::TDBMemo*>(l.controle)) {
-            m->SetDataSource(fonte);
+            m->SetDataSource(dsLinha);
             m->SetDataField(campo);
         } else if (auto* c = qobject_cast<qv::ui::TDBLookupComboBox*>(l.controle)) {
-            c->SetDataSource(fonte);
+            c->SetDataSource(dsLinha);
             c->SetDataField(campo);
         }
     }
 }
 
-void TfrmClienteContatoCadastro::SetPreCliente(bool preCliente)
-{
-    FPreCliente = preCliente;
-    if (preCliente)
-        vincula(fontePreCliente(), "CEC");
-    else
-        vincula(dmArqAdmCadEmpresa->dsEmpContato, "CTO");
-}
-
-TClientDataSet* TfrmClienteContatoCadastro::Contatos() const
-{
-    if (!FPreCliente)
-        return dmArqAdmCadEmpresa->cdsEmpContato;
-    TDataSource* f = fontePreCliente();
-    return f ? f->DataSet() : nullptr;
-}
-
 void TfrmClienteContatoCadastro::FormShow(QObject* sender)
 {
-    TfrmPadrao::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     bAutorizado = false;
     edtConNome->setFocus(Qt::OtherFocusReason);
-    TClientDataSet* tipos = dmArqConsulta->DataSet(QStringLiteral("cdsTipoTelefone"));
+    const auto tipos = nomesConsulta::cdsTipoTelefone::De(dmArqConsulta);
     if (!tipos->Active())
         tipos->Open();
 }
@@ -178,60 +166,52 @@ void TfrmClienteContatoCadastro::done(int r)
 {
     if (!bAutorizado)
         return; // Esc and the close box wait for "Gravar" or "Cancelar"
-    TfrmPadrao::done(r);
+    TfrmPadraoFilho::done(r);
 }
 
-void TfrmClienteContatoCadastro::btnGravarClick(QObject*)
+bool TfrmClienteContatoCadastro::Valida()
 {
-    NormalizaEdits();
-    if (edtConNome->text().trimmed().isEmpty()) {
-        MsgInformacao(QStringLiteral("Nome de Contato inválido!"));
-        edtConNome->setFocus(Qt::OtherFocusReason);
-        return;
-    }
     TClientDataSet* ds = Contatos();
-    if (FPreCliente && ds && ds->State() == DataSetState::Insert) {
-        if (TClientDataSet* clone = cloneContatos(); clone && clone->Active()) {
-            clone->SetIndexFieldNames(QStringLiteral("CECNOME"));
-            const QString nome = edtConNome->text().trimmed();
-            bool existe = false;
-            for (clone->First(); !clone->Eof() && !existe; clone->Next())
-                existe = clone->FieldByName(QStringLiteral("CECNOME"))
-                             ->AsString()
-                             .trimmed()
-                             .compare(nome, Qt::CaseInsensitive)
-                    == 0;
-            if (existe) {
-                MensagemErro(QStringLiteral("Já existe um contato com o nome informado!"), QStringLiteral("Atenção"));
-                edtConNome->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-        }
+    if (!FPreCliente || ds->State() != DataSetState::Insert)
+        return true;
+    TClientDataSet* clone = cloneContatos();
+    if (!clone || !clone->Active())
+        return true;
+    clone->SetIndexFieldNames(QStringLiteral("CECNOME"));
+    const QString nome = edtConNome->text().trimmed();
+    bool existe = false;
+    for (clone->First(); !clone->Eof() && !existe; clone->Next())
+        existe = clone->FieldByName(QStringLiteral("CECNOME"))->AsString().trimmed().compare(nome, Qt::CaseInsensitive)
+            == 0;
+    if (existe) {
+        MensagemErro(QStringLiteral("Já existe um contato com o nome informado!"), QStringLiteral("Atenção"));
+        edtConNome->setFocus(Qt::OtherFocusReason);
+        return false;
     }
-    bAutorizado = true;
-    SetModalResult(qv::ui::mrOk);
+    return true;
 }
 
-void TfrmClienteContatoCadastro::btnCancelarClick(QObject*)
+bool TfrmClienteContatoCadastro::AntesDeAplicar()
 {
-    if (TClientDataSet* ds = Contatos(); Editando(ds))
-        ds->Cancel();
     bAutorizado = true;
-    SetModalResult(qv::ui::mrCancel);
+    return true;
+}
+
+void TfrmClienteContatoCadastro::btnCancelarClick(QObject* sender)
+{
+    bAutorizado = true;
+    TfrmPadraoFilho::btnCancelarClick(sender);
 }
 
 void CadastraContato(bool preCliente)
 {
-    // The wait cursors are scoped to their own operations: nothing to reset here.
-    auto frm = std::make_unique<TfrmClienteContatoCadastro>(nullptr);
-    frm->SetPreCliente(preCliente);
-    TClientDataSet* ds = frm->Contatos();
-    if (!ds) {
-        frm.reset();
+    if (!TfrmClienteContatoCadastro::FonteContatos(preCliente)) {
         MsgInformacao(qv::core::RecursoIndisponivel(QStringLiteral("dmArqComercial.cdsCadClienteContato")));
         return;
     }
-    if (frm->ShowModal() == qv::ui::mrOk && Editando(ds))
+    TfrmClienteContatoCadastro frm(nullptr, preCliente);
+    TClientDataSet* ds = frm.Contatos();
+    if (frm.ShowModal() == qv::ui::mrOk && Editando(ds))
         ds->Post();
 }
 
@@ -270,21 +250,21 @@ void TClienteContatos::btnIncContatoClick(QObject*)
 {
     if (!form_->EmpresaGravada())
         return;
-    TClientDataSet* empresa = dmArqAdmCadEmpresa->cdsEmpresa;
+    const nomesEmpresa::cdsEmpresa empresa(dmArqAdmCadEmpresa->cdsEmpresa);
     if (Editando(empresa) || empresa->ChangeCount() > 0) {
         if (Editando(empresa))
             empresa->Post();
         empresa->ApplyUpdates(0);
     }
-    TClientDataSet* contatos = dmArqAdmCadEmpresa->cdsEmpContato;
+    const nomesEmpresa::cdsEmpContato contatos(dmArqAdmCadEmpresa->cdsEmpContato);
     contatos->Insert();
-    contatos->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(CodigoEmpresa());
+    contatos.EMPCODIGO()->SetAsInteger(CodigoEmpresa());
     CadastraContato(false);
 }
 
 void TClienteContatos::btnAltContatoClick(QObject*)
 {
-    TClientDataSet* c = dmArqAdmCadEmpresa->cdsEmpContato;
+    const nomesEmpresa::cdsEmpContato c(dmArqAdmCadEmpresa->cdsEmpContato);
     if (!TemLinhas(c)) {
         MsgInformacao(QStringLiteral("Sem registro para Editar!"));
         return;
@@ -295,7 +275,7 @@ void TClienteContatos::btnAltContatoClick(QObject*)
 
 void TClienteContatos::btnExcContatoClick(QObject*)
 {
-    TClientDataSet* c = dmArqAdmCadEmpresa->cdsEmpContato;
+    const nomesEmpresa::cdsEmpContato c(dmArqAdmCadEmpresa->cdsEmpContato);
     if (!TemLinhas(c)) {
         MsgInformacao(QStringLiteral("Não existem contatos para excluir!"));
         return;
@@ -303,7 +283,7 @@ void TClienteContatos::btnExcContatoClick(QObject*)
     if (!MsgConfirma(QStringLiteral("Confirma a Exclusão do Contato?")))
         return;
     c->Delete();
-    TClientDataSet* empresa = dmArqAdmCadEmpresa->cdsEmpresa;
+    const nomesEmpresa::cdsEmpresa empresa(dmArqAdmCadEmpresa->cdsEmpresa);
     if (Editando(empresa))
         empresa->Post();
     empresa->ApplyUpdates(0);

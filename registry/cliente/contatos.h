@@ -3,7 +3,7 @@
 // (the contacts travel nested in the company's row and are saved with it) and
 // the contact dialog "Contatos - Cadastro", which also edits the contacts of a
 // pre-client of the commercial module (CadastraContato with its flag set).
-#include "core/forms/padrao.h"
+#include "core/forms/padraofilho.h"
 
 #include <QObject>
 
@@ -23,41 +23,46 @@ class TDBGrid;
 class TDBLookupComboBox;
 } // namespace qv::ui
 
-class TfrmClienteContatoCadastro : public TfrmPadrao {
+class TfrmClienteContatoCadastro : public TfrmPadraoFilho {
     Q_OBJECT
 public:
-    explicit TfrmClienteContatoCadastro(QWidget* parent = nullptr);
+    // Over the company's contacts, or the pre-client's of the commercial module
+    // (which must exist: CadastraContato checks it).
+    explicit TfrmClienteContatoCadastro(QWidget* parent = nullptr, bool preCliente = false);
     ~TfrmClienteContatoCadastro() override;
 
     bool FPreCliente = false; // bound to the pre-client's contacts
     bool bAutorizado = false; // "Gravar" or "Cancelar" decided: the dialog may close
 
-    // Binds every control to the pre-client's contacts (true) or the company's.
-    void SetPreCliente(bool preCliente);
-    // The dataset the controls edit in the current mode.
-    qv::data::TClientDataSet* Contatos() const;
+    // The dataset the controls edit.
+    qv::data::TClientDataSet* Contatos() const { return Linha(); }
+    // The data source of the contacts of that kind; null for the pre-client's
+    // when the commercial module is not in this version.
+    static qv::data::TDataSource* FonteContatos(bool preCliente);
 
     qv::ui::TDBEdit *edtConNome = nullptr, *edtConCargo = nullptr, *edtConDepartamento = nullptr, *edtConDDD = nullptr,
                     *edtTelefone = nullptr, *edtConEmail = nullptr;
     qv::ui::TDBLookupComboBox* cbxConTipoTel = nullptr;
     qv::ui::TDBMemo* mmObsContato = nullptr;
-    qv::ui::TcxButton *btnGravar = nullptr, *btnCancelar = nullptr;
 
     void FormShow(QObject* sender) override;
-    void btnGravarClick(QObject* sender);
-    void btnCancelarClick(QObject* sender);
+    // A new pre-client contact may not take a name the pre-client has already.
+    bool Valida() override;
+    bool AntesDeAplicar() override;
+    void btnCancelarClick(QObject* sender) override;
 
 protected:
     // The close query: only once "Gravar" or "Cancelar" has decided.
     void done(int r) override;
 
 private:
-    void vincula(qv::data::TDataSource* fonte, const char* prefixo);
+    void vincula(const char* prefixo);
     qv::data::TDataSource* dsTipoTelefone_ = nullptr;
 };
 
 // Shows the contact dialog for the current row of the bound contacts, which the
-// caller has put into insert or edit mode; on OK the row is posted (not applied).
+// caller has put into insert or edit mode; on OK the row is posted (not applied:
+// the company's contacts go with the company's "Gravar").
 void CadastraContato(bool preCliente);
 
 // The tab "Contatos" of the client registry.

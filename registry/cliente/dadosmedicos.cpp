@@ -1,5 +1,6 @@
 #include "registry/cliente/dadosmedicos.h"
 
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/forms/painelcampos.h"
 #include "core/util/mensagens.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/tunning.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
 #include "registry/cliente/abaslista.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/profissional/pesquisas.h"
@@ -23,6 +25,8 @@
 
 using qv::data::TClientDataSet;
 using namespace qv::registry::cliente;
+namespace nomesConsulta = catalogo::ArqConsulta;
+namespace nomesEmpresa = catalogo::ArqAdmCadEmpresa;
 
 TfrmEmpRegraLiberacao* frmEmpRegraLiberacao = nullptr;
 
@@ -31,9 +35,9 @@ namespace {
 // Screen code of the release rules' include and delete buttons.
 constexpr int kTelaRegras = 3001018;
 
-TClientDataSet* regras()
+nomesEmpresa::cdsLibValidacao regras()
 {
-    return dmArqAdmCadEmpresa->cdsLibValidacao;
+    return nomesEmpresa::cdsLibValidacao(dmArqAdmCadEmpresa->cdsLibValidacao);
 }
 
 } // namespace
@@ -154,13 +158,13 @@ void TAbaDadosMedicos::tsDadosMedicosShow()
 {
     AbreDaEmpresa(regras());
     // A new company uses the núcleo's phrases until told otherwise.
-    if (empresa()->State() == qv::data::DataSetState::Insert && campoEmpresa("EMPTIPOASOOBS")->IsNull())
-        campoEmpresa("EMPTIPOASOOBS")->SetValue(0);
+    if (empresa()->State() == qv::data::DataSetState::Insert && CamposEmpresa().EMPTIPOASOOBS()->IsNull())
+        CamposEmpresa().EMPTIPOASOOBS()->SetValue(0);
 }
 
 void TAbaDadosMedicos::btnPesqMedCoordenadorClick()
 {
-    if (campoEmpresa("EMPMEDICO")->IsNull() || campoEmpresa("EMPMEDICO")->AsInteger() != 2) {
+    if (CamposEmpresa().EMPMEDICO()->IsNull() || CamposEmpresa().EMPMEDICO()->AsInteger() != 2) {
         MensagemErro(QStringLiteral("Para escolher um Médico Coordenador, é necessário esconlher o tipo Próprio."),
             QStringLiteral("Atenção"));
         return;
@@ -170,17 +174,15 @@ void TAbaDadosMedicos::btnPesqMedCoordenadorClick()
     QString nome;
     if (!PesquisaPrestador(codigo, nome))
         return;
-    TClientDataSet* escolhido = dmArqConsulta->DataSet(QStringLiteral("cdsProfissional"));
-    const QString orgao = escolhido->Active() && !escolhido->IsEmpty()
-        ? escolhido->FieldByName(QStringLiteral("PRRORGAO"))->AsString()
-        : QString();
+    const auto escolhido = nomesConsulta::cdsProfissional::De(dmArqConsulta);
+    const QString orgao = escolhido->Active() && !escolhido->IsEmpty() ? escolhido.PRRORGAO()->AsString() : QString();
     if (!TemCRM(orgao)
         && !MsgConfirma(
             QStringLiteral("Prestador selecionado não tem CRM configurado. Isso vai impedir que seja gerado o "
                            "eSocial dessa empresa.\nDeseja continuar?")))
         return;
-    campoEmpresa("PROCODIGOMEDCOORDENADOR")->SetValue(codigo);
-    campoEmpresa("PRONOME")->SetValue(nome);
+    CamposEmpresa().PROCODIGOMEDCOORDENADOR()->SetValue(codigo);
+    CamposEmpresa().PRONOME()->SetValue(nome);
 }
 
 void TAbaDadosMedicos::btnIncValidacaoClick()
@@ -189,12 +191,12 @@ void TAbaDadosMedicos::btnIncValidacaoClick()
     // filed under no company and lost.
     if (!form_->EmpresaGravada())
         return;
-    TClientDataSet* ds = regras();
+    const auto ds = regras();
     if (!ds->Active())
         AbreDaEmpresa(ds);
     ds->Append();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
-    ds->FieldByName(QStringLiteral("VALCODIGO"))->SetValue(-1);
+    ds.EMPCODIGO()->SetValue(CodigoEmpresa());
+    ds.VALCODIGO()->SetValue(-1);
     std::unique_ptr<TfrmEmpRegraLiberacao> frm(new TfrmEmpRegraLiberacao(form_->Dono()));
     frm->ShowModal();
     // However the dialog ended, no half-typed rule stays behind.
@@ -204,7 +206,7 @@ void TAbaDadosMedicos::btnIncValidacaoClick()
 
 void TAbaDadosMedicos::btnExcValidacaoClick()
 {
-    TClientDataSet* ds = regras();
+    const auto ds = regras();
     if (!ds->Active() || ds->IsEmpty())
         return;
     if (!MsgConfirma(QStringLiteral("Confirma a Exclusão da Regra?")))

@@ -1,6 +1,7 @@
 #include "registry/cliente/documentos.h"
 
 #include "core/arquivos/armazenamento.h"
+#include "core/contratos/documentos.h"
 #include "core/forms/painelcampos.h"
 #include "core/registro/telas.h"
 #include "core/util/arquivos.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
 #include "registry/cliente/abaslista.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
@@ -27,6 +29,7 @@
 
 using qv::data::TClientDataSet;
 using namespace qv::registry::cliente;
+namespace nomesEmpresa = catalogo::ArqAdmCadEmpresa;
 
 TfrmEmpArquivo* frmEmpArquivo = nullptr;
 
@@ -48,14 +51,9 @@ const QStringList& tipos()
     return t;
 }
 
-TClientDataSet* documentos()
+nomesEmpresa::cdsEmpArquivo documentos()
 {
-    return dmArqAdmCadEmpresa->cdsEmpArquivo;
-}
-
-QString campoDoc(const char* nome)
-{
-    return documentos()->FieldByName(QLatin1String(nome))->AsString();
+    return nomesEmpresa::cdsEmpArquivo(dmArqAdmCadEmpresa->cdsEmpArquivo);
 }
 
 bool temLinhaDocumento()
@@ -170,7 +168,7 @@ void TAbaDocumentos::rgTipoDocumentoPropertiesChange()
     const int i = rgTipoDocumento->ItemIndex();
     if (i < 0)
         return;
-    TClientDataSet* ds = documentos();
+    const auto ds = documentos();
     ds->SetFiltered(false);
     ds->SetFilter(QStringLiteral("ARQTIPODOCUMENTO = %1").arg(i + 1));
     ds->SetFiltered(true);
@@ -195,16 +193,16 @@ void TAbaDocumentos::btnIncArquivoClick()
         return;
     if (!form_->EmpresaAtiva())
         return;
-    TClientDataSet* ds = documentos();
+    const auto ds = documentos();
     if (!ds->Active())
         AbreDaEmpresa(ds);
     ds->Append();
-    ds->FieldByName(QStringLiteral("ARQTIPODOCUMENTO"))->SetValue(1);
-    ds->FieldByName(QStringLiteral("ARQWEB"))->SetValue(1);
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
-    ds->FieldByName(QStringLiteral("NUCCODIGO"))->SetValue(campoEmpresa("NUCCODIGO")->Value());
+    ds.ARQTIPODOCUMENTO()->SetValue(1);
+    ds.ARQWEB()->SetValue(1);
+    ds.EMPCODIGO()->SetValue(CodigoEmpresa());
+    ds.NUCCODIGO()->SetValue(CamposEmpresa().NUCCODIGO()->Value());
     const QString guid = NovoGuid();
-    ds->FieldByName(QStringLiteral("ARQGUID"))->SetValue(guid);
+    ds.ARQGUID()->SetValue(guid);
     int resultado = qv::ui::mrCancel;
     QString nome;
     {
@@ -227,10 +225,10 @@ void TAbaDocumentos::btnAltArquivoClick()
         MsgInformacao(QStringLiteral("Sem registro para Editar"));
         return;
     }
-    TClientDataSet* ds = documentos();
-    const QString guid = campoDoc("ARQGUID"), nome = campoDoc("ARQNOME");
+    const auto ds = documentos();
+    const QString guid = documentos().ARQGUID()->AsString(), nome = documentos().ARQNOME()->AsString();
     ds->Edit();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
+    ds.EMPCODIGO()->SetValue(CodigoEmpresa());
     int resultado = qv::ui::mrCancel;
     {
         std::unique_ptr<TfrmEmpArquivo> frm(new TfrmEmpArquivo(form_->Dono()));
@@ -254,7 +252,7 @@ void TAbaDocumentos::btnExcArquivoClick()
     if (!MsgConfirma(QStringLiteral("Confirma a exclusão do Documento?")))
         return;
     // The row goes only once its stored file is gone (the storage's refusal is shown).
-    if (!ExcluirArquivoAWS(campoDoc("ARQGUID")))
+    if (!ExcluirArquivoAWS(documentos().ARQGUID()->AsString()))
         return;
     TAbaLista::AplicaExclusao(documentos());
     tsArquivoShow();
@@ -263,21 +261,22 @@ void TAbaDocumentos::btnExcArquivoClick()
 void TAbaDocumentos::btnVisArquivoClick()
 {
     if (temLinhaDocumento())
-        visualiza(campoDoc("ARQGUID"), campoDoc("ARQNOME"));
+        visualiza(documentos().ARQGUID()->AsString(), documentos().ARQNOME()->AsString());
 }
 
 void TAbaDocumentos::btnOpeGerenciaAssinaturaClick()
 {
     if (!temLinhaDocumento())
         return;
-    if (!ArquivoPDF(campoDoc("ARQNOME"))) {
+    if (!ArquivoPDF(documentos().ARQNOME()->AsString())) {
         MensagemErro(
             QStringLiteral("Atenção, só é possível gerenciar assinaturar de arquivos PDFs"), QStringLiteral("Atenção"));
         return;
     }
     // The signature management of the documents subsystem, by name.
-    QVariantMap v{{QStringLiteral("pArqCodigo"), documentos()->FieldByName(QStringLiteral("ARQCODIGO"))->AsInteger()}};
-    qv::core::ChamaRotina(QStringLiteral("RelacionarProfissionalAssinatura"), v);
+    qv::contratos::documentos::RelacionarProfissionalAssinatura assinatura;
+    assinatura.pArqCodigo = documentos().ARQCODIGO()->AsInteger();
+    qv::contratos::Chama(assinatura);
 }
 
 // --- TfrmEmpArquivo ------------------------------------------------------------------
@@ -364,22 +363,22 @@ void TfrmEmpArquivo::btnPesqArquivoClick()
         throw qv::io::IoError(QStringLiteral("Não foi possível apagar o arquivo \"%1\".").arg(zip));
     edtCaminho->clear();
     CompactaArquivo(arquivo, zip);
-    TClientDataSet* ds = documentos();
+    const auto ds = documentos();
     if (!Editando(ds))
         ds->Edit();
-    ds->FieldByName(QStringLiteral("ARQNOME"))->SetValue(QFileInfo(arquivo).fileName().left(250));
+    ds.ARQNOME()->SetValue(QFileInfo(arquivo).fileName().left(250));
     edtCaminho->setText(QDir::toNativeSeparators(arquivo));
 }
 
 bool TfrmEmpArquivo::Valida()
 {
-    TClientDataSet* ds = documentos();
+    const auto ds = documentos();
     if (edtDescricao)
         edtDescricao->DataLink().UpdateRecord();
-    const qv::data::TField* tipo = ds->FieldByName(QStringLiteral("ARQTIPODOCUMENTO"));
+    const qv::data::TField* tipo = ds.ARQTIPODOCUMENTO();
     return Confere({
-        {ds->FieldByName(QStringLiteral("ARQDESCRICAO"))->AsString().trimmed().isEmpty(),
-            QStringLiteral("Descrição do Documento inválida!"), edtDescricao},
+        {ds.ARQDESCRICAO()->AsString().trimmed().isEmpty(), QStringLiteral("Descrição do Documento inválida!"),
+            edtDescricao},
         {tipo->IsNull() || tipo->AsInteger() < 1 || tipo->AsInteger() > 6, QStringLiteral("Tipo de Documento inválido"),
             rgTipoDocumento},
         {inserindo() && edtCaminho->text().trimmed().isEmpty(), QStringLiteral("Selecione um Arquivo."),
@@ -389,16 +388,16 @@ bool TfrmEmpArquivo::Valida()
 
 bool TfrmEmpArquivo::AntesDeAplicar()
 {
-    TClientDataSet* ds = documentos();
+    const auto ds = documentos();
     if (inserindo()) {
         const QString pasta = TAbaDocumentos::PastaTemp();
         // A document without its stored file could be neither viewed nor deleted:
         // a refused upload (reported by the upload) keeps the dialog open.
-        if (!SubirArquivoAWS(pasta, kZip, ds->FieldByName(QStringLiteral("ARQGUID"))->AsString()))
+        if (!SubirArquivoAWS(pasta, kZip, ds.ARQGUID()->AsString()))
             return false;
         QFile::remove(QDir(pasta).filePath(kZip));
     }
-    ArqNomeGravado = ds->FieldByName(QStringLiteral("ARQNOME"))->AsString();
+    ArqNomeGravado = ds.ARQNOME()->AsString();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "registry/cliente/empmovimentacao.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/forms/painelcampos.h"
@@ -15,14 +16,15 @@
 
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
+namespace nomesGeral = catalogo::ArqCadastroGeral;
 
 TfrmEmpMovimentacao* frmEmpMovimentacao = nullptr;
 
 namespace {
 
-TClientDataSet* movimentacao()
+nomesGeral::cdsMovimentacao movimentacao()
 {
-    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
+    return nomesGeral::cdsMovimentacao::De(dmArqCadastroGeral);
 }
 
 } // namespace
@@ -72,7 +74,7 @@ TfrmEmpMovimentacao::~TfrmEmpMovimentacao()
 
 void TfrmEmpMovimentacao::btnGravarClick(QObject*)
 {
-    TClientDataSet* mov = movimentacao();
+    const auto mov = movimentacao();
     auto recusa = [](const QString& texto, QWidget* foco) {
         MensagemErro(texto, QStringLiteral("Atenção"));
         if (foco)
@@ -94,12 +96,11 @@ void TfrmEmpMovimentacao::btnGravarClick(QObject*)
         mov->Edit();
     mmoDescricao->DataLink().UpdateRecord();
     mmoMotivo->DataLink().UpdateRecord();
-    auto valor = [mov](const char* c) { return mov->FieldByName(QLatin1String(c)); };
     {
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        valor("MOVDATE")->SetValue(proxy.AcertaDataHora());
-        proxy.Movimentacao(valor("EMPCODIGO")->AsInteger(), valor("USUCODIGO")->AsInteger(),
-            valor("MOVDESCRICAO")->AsString(), valor("MOVMOTIVO")->AsString(), valor("ASSINA")->AsString());
+        mov.MOVDATE()->SetValue(proxy.AcertaDataHora());
+        proxy.Movimentacao(mov.EMPCODIGO()->AsInteger(), mov.USUCODIGO()->AsInteger(), mov.MOVDESCRICAO()->AsString(),
+            mov.MOVMOTIVO()->AsString(), mov.ASSINA()->AsString());
     }
     mov->Post();
     // A refusal was shown by the data module: the movement is not logged, so

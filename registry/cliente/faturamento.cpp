@@ -1,6 +1,9 @@
 #include "registry/cliente/faturamento.h"
 #include "platform/sys/clock.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
+#include "core/contratos/financeiro.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -17,6 +20,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
 #include "registry/cliente/abaslista.h"
 #include "registry/cliente/empmovimentacao.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
@@ -40,6 +44,9 @@ using qv::registry::DefineParametro;
 using qv::ui::TcxButton;
 using qv::ui::TDBGrid;
 using namespace qv::registry::cliente;
+namespace nomesEmpresa = catalogo::ArqAdmCadEmpresa;
+namespace nomesGeral = catalogo::ArqCadastroGeral;
+namespace nomesConsulta = catalogo::ArqConsulta;
 
 namespace {
 
@@ -115,6 +122,9 @@ TAbasFaturamentoCliente::TAbasFaturamentoCliente(TContextoCliente* form, const A
         if (form_->EmManutencao())
             GravaFinanceiro();
     });
+    // The session's lists the financial data picks from are read once, the
+    // company's own record each time the tab comes to the front.
+    form_->NaPrimeiraVez(abas_.tsDadosFinanceiro, [this] { abreListasFinanceiro(); });
     form_->AoMostrar(abas_.tsDadosFinanceiro, [this] { tsDadosFinanceiroShow(); });
     form_->AoMostrar(abas_.tsExames, [this] { tsExamesShow(); });
     form_->AoMostrar(abas_.tsAdicionais, [this] { tsFaturamentoShow(); });
@@ -151,7 +161,7 @@ int TAbasFaturamentoCliente::mostraDialogo(const QString& classe, TClientDataSet
 
 bool TAbasFaturamentoCliente::bloqueada(const QString& texto, bool comoErro)
 {
-    if (campoEmpresa("EMPBLOQGERAL")->IsNull() || campoEmpresa("EMPBLOQGERAL")->AsInteger() != 1)
+    if (CamposEmpresa().EMPBLOQGERAL()->IsNull() || CamposEmpresa().EMPBLOQGERAL()->AsInteger() != 1)
         return false;
     const QString t = QStringLiteral("Empresa com faturamento bloqueado!\r") + texto;
     if (comoErro)
@@ -273,7 +283,7 @@ void TAbasFaturamentoCliente::montaDadosFinanceiro()
     chkIgnorarParametro->SetDataField(QStringLiteral("FINIGNORAPARAMETRO"));
     chkIgnorarParametro->SetValues(QStringLiteral("1"), QStringLiteral("0"));
     auto* servicos = new qv::data::TDataSource(this);
-    servicos->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsServicoNFSE")));
+    servicos->SetDataSet(nomesConsulta::cdsServicoNFSE::De(dmArqConsulta));
     lcbServico = lookup(gbRPSImpostos, "lcbServico", dsFinCliente, "FINSERVICOPADRAO", servicos, "SERCODIGO",
         "SERCODIGO;SERDESCRICAO;SERTRIBUTACAO");
     auto* descricaoRPS = new qv::ui::TDBEdit(gbRPSImpostos);
@@ -326,7 +336,7 @@ void TAbasFaturamentoCliente::montaDadosFinanceiro()
     lay->insertWidget(pos + 2, obs);
 }
 
-void TAbasFaturamentoCliente::tsDadosFinanceiroShow()
+void TAbasFaturamentoCliente::abreListasFinanceiro()
 {
     qv::ui::TBusyCursor espera;
     if (TModuloDados* fin = moduloFinanceiro())
@@ -337,11 +347,16 @@ void TAbasFaturamentoCliente::tsDadosFinanceiroShow()
                 DefineParametro(l, "CLICODIGO", Sessao.CliCodigo);
                 l->Open();
             }
-    TClientDataSet* servicos = dmArqConsulta->DataSet(QStringLiteral("cdsServicoNFSE"));
+    const auto servicos = nomesConsulta::cdsServicoNFSE::De(dmArqConsulta);
     servicos->Close();
-    DefineParametro(servicos, "NUCCODIGO", Sessao.NucCodigo);
-    DefineParametro(servicos, "SERDESCRICAO", QString());
+    servicos.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
+    servicos.Params().SERDESCRICAO().SetValue(QString());
     servicos->Open();
+}
+
+void TAbasFaturamentoCliente::tsDadosFinanceiroShow()
+{
+    qv::ui::TBusyCursor espera;
     if (CodigoEmpresa() == 0) {
         MensagemErro(QStringLiteral("É necessário gravar o cliente antes de lançar informações financeira"),
             QStringLiteral("Atenção"));
@@ -356,7 +371,7 @@ void TAbasFaturamentoCliente::tsDadosFinanceiroShow()
     if (fin->IsEmpty()) {
         fin->Append();
         fin->FieldByName(QStringLiteral("FIN_CODIGO"))->SetValue(CodigoEmpresa());
-        fin->FieldByName(QStringLiteral("FIN_NUCLEO"))->SetValue(campoEmpresa("NUCCODIGO")->Value());
+        fin->FieldByName(QStringLiteral("FIN_NUCLEO"))->SetValue(CamposEmpresa().NUCCODIGO()->Value());
     }
     chkIgnorarParametroPropertiesChange();
 }
@@ -386,7 +401,7 @@ void TAbasFaturamentoCliente::montaExames()
 {
     QWidget* tab = abas_.tsExames;
     auto* lay = new QVBoxLayout(tab);
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpExame;
+    const nomesEmpresa::cdsEmpExame ds(dmArqAdmCadEmpresa->cdsEmpExame);
     QHBoxLayout* b = barra(lay);
     btnIncExame = botao(tab, b, "btnIncExame", QStringLiteral("Novo"), 3001002, 0, [this] { btnIncExameClick(); });
     btnAltExame = botao(tab, b, "btnAltExame", QStringLiteral("Editar"), 3001002, 2, [this] { btnAltExameClick(); });
@@ -421,30 +436,30 @@ void TAbasFaturamentoCliente::btnIncExameClick()
         return;
     if (!empresa()->Active())
         return;
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpExame;
+    const nomesEmpresa::cdsEmpExame ds(dmArqAdmCadEmpresa->cdsEmpExame);
     if (!ds->Active())
         AbreDaEmpresa(ds);
     ds->Append();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
-    mostraDialogo(QStringLiteral("TfrmEmpExameManut"), ds, true);
+    ds.EMPCODIGO()->SetValue(CodigoEmpresa());
+    mostraDialogo(qv::contratos::financeiro::TelaEmpExameManut, ds, true);
 }
 
 void TAbasFaturamentoCliente::btnAltExameClick()
 {
     if (!form_->EmpresaAtiva())
         return;
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpExame;
+    const nomesEmpresa::cdsEmpExame ds(dmArqAdmCadEmpresa->cdsEmpExame);
     if (!empresa()->Active() || !TemLinhas(ds))
         return;
     ds->Edit();
-    mostraDialogo(QStringLiteral("TfrmEmpExameManut"), ds, true);
+    mostraDialogo(qv::contratos::financeiro::TelaEmpExameManut, ds, true);
 }
 
 void TAbasFaturamentoCliente::btnExcExameClick()
 {
     if (!form_->EmpresaAtiva())
         return;
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpExame;
+    const nomesEmpresa::cdsEmpExame ds(dmArqAdmCadEmpresa->cdsEmpExame);
     if (TemLinhas(ds) && MsgConfirma(QStringLiteral("Confirma a Exclusão do Registro?")))
         TAbaLista::AplicaExclusao(ds);
 }
@@ -455,7 +470,7 @@ void TAbasFaturamentoCliente::montaAdicionais()
 {
     QWidget* tab = abas_.tsAdicionais;
     auto* lay = new QVBoxLayout(tab);
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamento;
+    const nomesEmpresa::cdsEmpFaturamento ds(dmArqAdmCadEmpresa->cdsEmpFaturamento);
     QHBoxLayout* b = barra(lay);
     btnInFatFix = botao(tab, b, "btnInFatFix", QStringLiteral("Novo"), 3001007, 0, [this] { btnInFatFixClick(); });
     btnAltFatT = botao(tab, b, "btnAltFatT", QStringLiteral("Editar"), 3001007, 2, [this] { btnAltFatTClick(); });
@@ -495,13 +510,13 @@ void TAbasFaturamentoCliente::btnInFatFixClick()
     if (bloqueada(QStringLiteral("Não é possível cadastrar adicionais de faturamento"), false)
         || !form_->EmpresaAtiva())
         return;
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamento;
+    const nomesEmpresa::cdsEmpFaturamento ds(dmArqAdmCadEmpresa->cdsEmpFaturamento);
     if (!ds->Active())
         AbreDaEmpresa(ds);
     ds->Append();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
-    ds->FieldByName(QStringLiteral("FATCODIGO"))->SetValue(0);
-    mostraDialogo(QStringLiteral("TfrmEmpFaturamento"), ds, true);
+    ds.EMPCODIGO()->SetValue(CodigoEmpresa());
+    ds.FATCODIGO()->SetValue(0);
+    mostraDialogo(qv::contratos::financeiro::TelaEmpFaturamento, ds, true);
 }
 
 void TAbasFaturamentoCliente::btnAltFatTClick()
@@ -510,26 +525,26 @@ void TAbasFaturamentoCliente::btnAltFatTClick()
         return;
     if (bloqueada(QStringLiteral("Não é possível editar adicionais de faturamento"), false))
         return;
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamento;
+    const nomesEmpresa::cdsEmpFaturamento ds(dmArqAdmCadEmpresa->cdsEmpFaturamento);
     if (!TemLinhas(ds))
         return;
-    if (!periodoAberto(ds->FieldByName(QStringLiteral("FATDATA"))->Value())) {
+    if (!periodoAberto(ds.FATDATA()->Value())) {
         MsgInformacao(QStringLiteral(
             "Não é possivel alterar o registro adicional de faturamento, período com faturamento já fechado."));
         return;
     }
     ds->Edit();
-    mostraDialogo(QStringLiteral("TfrmEmpFaturamento"), ds, true);
+    mostraDialogo(qv::contratos::financeiro::TelaEmpFaturamento, ds, true);
 }
 
 void TAbasFaturamentoCliente::btnExcFaturamentoClick()
 {
     if (!form_->EmpresaAtiva(true))
         return;
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamento;
+    const nomesEmpresa::cdsEmpFaturamento ds(dmArqAdmCadEmpresa->cdsEmpFaturamento);
     if (!TemLinhas(ds))
         return;
-    if (!periodoAberto(ds->FieldByName(QStringLiteral("FATDATA"))->Value())) {
+    if (!periodoAberto(ds.FATDATA()->Value())) {
         MensagemErro(
             QStringLiteral(
                 "Não é possivel excluir o registro adicional de faturamento, período com faturamento já fechado."),
@@ -554,7 +569,7 @@ void TAbasFaturamentoCliente::montaFaturamentoFixo()
 {
     QWidget* tab = abas_.tsFatFixo;
     auto* lay = new QVBoxLayout(tab);
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
+    const nomesEmpresa::cdsEmpFaturamentoFixo ds(dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo);
     QHBoxLayout* b = barra(lay);
     btnIncFatFixo
         = botao(tab, b, "btnIncFatFixo", QStringLiteral("Novo"), 3001008, 0, [this] { btnIncFatFixoClick(); });
@@ -603,7 +618,7 @@ void TAbasFaturamentoCliente::montaFaturamentoFixo()
 
 void TAbasFaturamentoCliente::tsFaturamentoFixoShow()
 {
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
+    const nomesEmpresa::cdsEmpFaturamentoFixo ds(dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo);
     AbreDaEmpresa(ds);
     // Each item's active flag follows its final date; every item is written again.
     const QDate hoje = qv::sys::Clock::today();
@@ -613,8 +628,7 @@ void TAbasFaturamentoCliente::tsFaturamentoFixoShow()
         ds->First();
         while (!ds->Eof()) {
             ds->Edit();
-            ds->FieldByName(QStringLiteral("FATATIVO"))
-                ->SetValue(FaturamentoAtivo(ds->FieldByName(QStringLiteral("FATDATAFINAL"))->Value(), hoje));
+            ds.FATATIVO()->SetValue(FaturamentoAtivo(ds.FATDATAFINAL()->Value(), hoje));
             ds->Post();
             // A refusal is shown by the company module; that item keeps its stored value and the loop goes on.
             if (ds->ApplyUpdates(0) > 0 || ds->ChangeCount() > 0) {
@@ -635,7 +649,7 @@ void TAbasFaturamentoCliente::btnIncFatFixoClick()
         return;
     if (bloqueada(QStringLiteral("Não é possível cadastrar faturamento fixo"), false) || !form_->EmpresaAtiva())
         return;
-    const int tipo = campoEmpresa("TPEEMPRESA")->IsNull() ? 0 : campoEmpresa("TPEEMPRESA")->AsInteger();
+    const int tipo = CamposEmpresa().TPEEMPRESA()->IsNull() ? 0 : CamposEmpresa().TPEEMPRESA()->AsInteger();
     if (tipo == 2 || tipo == 3) {
         MsgInformacao(QStringLiteral("Esse registro só pode ser cadastrado em empresas administradas ou em terceiras "
                                      "com faturamento de administradas"));
@@ -644,29 +658,29 @@ void TAbasFaturamentoCliente::btnIncFatFixoClick()
     if (tipo == 4) {
         const QString recusa = QStringLiteral(
             "Esse registro só pode ser cadastrado em empresas terceiras com faturamento de administradas");
-        if (campoEmpresa("TERCODIGO")->IsNull()) {
+        if (CamposEmpresa().TERCODIGO()->IsNull()) {
             MsgInformacao(recusa);
             return;
         }
-        TClientDataSet* ter = dmArqAdmCadEmpresa->cdsTerceiro;
+        const nomesEmpresa::cdsTerceiro ter(dmArqAdmCadEmpresa->cdsTerceiro);
         ter->Close();
-        DefineParametro(ter, "NUCCODIGO", Sessao.NucCodigo);
-        DefineParametro(ter, "TIPOPARAMETRO", 1);
-        DefineParametro(ter, "TERCODIGO", campoEmpresa("TERCODIGO")->AsInteger());
+        ter.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
+        ter.Params().TIPOPARAMETRO().SetValue(nomesEmpresa::dspTerceiro::TIPOPARAMETRO::TERCODIGO);
+        ter.Params().TERCODIGO().SetValue(CamposEmpresa().TERCODIGO()->AsInteger());
         ter->Open();
-        if (!ter->IsEmpty() && ter->FieldByName(QStringLiteral("TERTIPOFATURAMENTO"))->AsInteger() != 0) {
+        if (!ter->IsEmpty() && ter.TERTIPOFATURAMENTO()->AsInteger() != 0) {
             MsgInformacao(recusa);
             return;
         }
     }
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
+    const nomesEmpresa::cdsEmpFaturamentoFixo ds(dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo);
     if (!ds->Active())
         AbreDaEmpresa(ds);
     ds->Append();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
-    ds->FieldByName(QStringLiteral("FATCODIGO"))->SetValue(0);
-    ds->FieldByName(QStringLiteral("FATTIPO"))->SetValue(1);
-    mostraDialogo(QStringLiteral("TfrmEmpFaturamentoFixo"), ds, true);
+    ds.EMPCODIGO()->SetValue(CodigoEmpresa());
+    ds.FATCODIGO()->SetValue(0);
+    ds.FATTIPO()->SetValue(1);
+    mostraDialogo(qv::contratos::financeiro::TelaEmpFaturamentoFixo, ds, true);
 }
 
 void TAbasFaturamentoCliente::btnAltFatFixoClick()
@@ -675,11 +689,11 @@ void TAbasFaturamentoCliente::btnAltFatFixoClick()
         return;
     if (bloqueada(QStringLiteral("Não é possível cadastrar faturamento fixo"), false))
         return;
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
+    const nomesEmpresa::cdsEmpFaturamentoFixo ds(dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo);
     if (!TemLinhas(ds))
         return;
     ds->Edit();
-    mostraDialogo(QStringLiteral("TfrmEmpFaturamentoFixo"), ds, true);
+    mostraDialogo(qv::contratos::financeiro::TelaEmpFaturamentoFixo, ds, true);
 }
 
 void TAbasFaturamentoCliente::btnExcFatFixoClick()
@@ -688,30 +702,30 @@ void TAbasFaturamentoCliente::btnExcFatFixoClick()
         return;
     if (bloqueada(QStringLiteral("Não é possível cadastrar faturamento fixo"), true))
         return;
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
+    const nomesEmpresa::cdsEmpFaturamentoFixo ds(dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo);
     if (TemLinhas(ds) && MsgConfirma(QStringLiteral("Confirma a exclusão do Faturamento?")))
         TAbaLista::AplicaExclusao(ds);
 }
 
 void TAbasFaturamentoCliente::Reajustarfaturamentorecorrente1Click()
 {
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo;
+    const nomesEmpresa::cdsEmpFaturamentoFixo ds(dmArqAdmCadEmpresa->cdsEmpFaturamentoFixo);
     if (!TemLinhas(ds)) {
         MsgInformacao(QStringLiteral("Não há faturamento recorrente para reajustar"));
         return;
     }
-    TClientDataSet* det = dmArqAdmCadEmpresa->cdsEmpFatFixoDet;
+    const nomesEmpresa::cdsEmpFatFixoDet det(dmArqAdmCadEmpresa->cdsEmpFatFixoDet);
     det->Close();
-    DefineParametro(det, "EMPCODIGO", ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger());
-    DefineParametro(det, "FATCODIGO", ds->FieldByName(QStringLiteral("FATCODIGO"))->AsInteger());
+    det.Params().EMPCODIGO().SetValue(ds.EMPCODIGO()->AsInteger());
+    det.Params().FATCODIGO().SetValue(ds.FATCODIGO()->AsInteger());
     det->Open();
     if (det->IsEmpty())
         return;
     ds->Append();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(det->FieldByName(QStringLiteral("EMPCODIGO"))->Value());
-    ds->FieldByName(QStringLiteral("FATCODIGO"))->SetValue(0);
-    ds->FieldByName(QStringLiteral("FATTIPO"))->SetValue(det->FieldByName(QStringLiteral("FATTIPO"))->Value());
-    mostraDialogo(QStringLiteral("TfrmAjusteFatFixo"), ds, false);
+    ds.EMPCODIGO()->SetValue(det.EMPCODIGO()->Value());
+    ds.FATCODIGO()->SetValue(0);
+    ds.FATTIPO()->SetValue(det.FATTIPO()->Value());
+    mostraDialogo(qv::contratos::financeiro::TelaAjusteFatFixo, ds, false);
     TAbaLista::Descarta(det);
 }
 
@@ -740,7 +754,7 @@ void TAbasFaturamentoCliente::montaContFaturamento()
 {
     QWidget* tab = abas_.tsContFaturamento;
     auto* lay = new QVBoxLayout(tab);
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpContFaturamento;
+    const nomesEmpresa::cdsEmpContFaturamento ds(dmArqAdmCadEmpresa->cdsEmpContFaturamento);
     QHBoxLayout* b = barra(lay);
     btnExcContFaturamento = botao(tab, b, "btnExcContFaturamento", QStringLiteral("Excluir"), 3001013, 3,
         [this] { btnExcContFaturamentoClick(); });
@@ -762,24 +776,23 @@ void TAbasFaturamentoCliente::btnExcContFaturamentoClick()
     if (!form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")})
         || !form_->EmpresaAtiva())
         return;
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpContFaturamento;
+    const nomesEmpresa::cdsEmpContFaturamento ds(dmArqAdmCadEmpresa->cdsEmpContFaturamento);
     if (!TemLinhas(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do registro?")))
         return;
     form_->ConfirmaExc = false;
-    TClientDataSet* mov = dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
+    const auto mov = nomesGeral::cdsMovimentacao::De(dmArqCadastroGeral);
     mov->Close();
-    DefineParametro(mov, "EMPCODIGO", CodigoEmpresa());
-    DefineParametro(mov, "USUCODIGO", Sessao.UsuCodigo);
+    mov.Params().EMPCODIGO().SetValue(CodigoEmpresa());
+    mov.Params().USUCODIGO().SetValue(Sessao.UsuCodigo);
     mov->Open();
     mov->Append();
-    mov->FieldByName(QStringLiteral("MOVCODIGO"))->SetValue(0);
-    mov->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
-    mov->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(campoEmpresa("EMPRAZAOSOCIAL")->AsString());
-    mov->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(Sessao.UsuCodigo);
-    mov->FieldByName(QStringLiteral("MOVTITULO"))->SetValue(QStringLiteral("Exclusão no Controle de Faturamento"));
-    mov->FieldByName(QStringLiteral("MOVDESCRICAO"))
-        ->SetValue(QStringLiteral("Exclusão no Controle de Faturamento pelo usuário ") + Sessao.UsuNome);
-    mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(qv::sys::Clock::now());
+    mov.MOVCODIGO()->SetValue(0);
+    mov.EMPCODIGO()->SetValue(CodigoEmpresa());
+    mov.EMPRAZAOSOCIAL()->SetValue(CamposEmpresa().EMPRAZAOSOCIAL()->AsString());
+    mov.USUCODIGO()->SetValue(Sessao.UsuCodigo);
+    mov.MOVTITULO()->SetValue(QStringLiteral("Exclusão no Controle de Faturamento"));
+    mov.MOVDESCRICAO()->SetValue(QStringLiteral("Exclusão no Controle de Faturamento pelo usuário ") + Sessao.UsuNome);
+    mov.MOVDATE()->SetValue(qv::sys::Clock::now());
     {
         // However the dialog ends, no movement row stays pending.
         const auto descarta = qScopeGuard([mov] { TAbaLista::Descarta(mov); });
@@ -796,7 +809,7 @@ void TAbasFaturamentoCliente::montaGrupoFaturamento()
 {
     QWidget* tab = abas_.tsGrupoFaturamento;
     auto* lay = new QVBoxLayout(tab);
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsGrupoFaturamento;
+    const nomesEmpresa::cdsGrupoFaturamento ds(dmArqAdmCadEmpresa->cdsGrupoFaturamento);
     QHBoxLayout* b = barra(lay);
     btnIncGrupoFaturamento = botao(tab, b, "btnIncGrupoFaturamento", QStringLiteral("Novo"), 3001021, 0,
         [this] { btnIncGrupoFaturamentoClick(); });
@@ -819,28 +832,28 @@ void TAbasFaturamentoCliente::btnIncGrupoFaturamentoClick()
 {
     if (!form_->EmpresaGravada())
         return;
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsGrupoFaturamento;
+    const nomesEmpresa::cdsGrupoFaturamento ds(dmArqAdmCadEmpresa->cdsGrupoFaturamento);
     if (!ds->Active())
         AbreDaEmpresa(ds);
     ds->Append();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
-    mostraDialogo(QStringLiteral("TfrmGrupoFaturamentoManut"), ds, false);
+    ds.EMPCODIGO()->SetValue(CodigoEmpresa());
+    mostraDialogo(qv::contratos::financeiro::TelaGrupoFaturamentoManut, ds, false);
 }
 
 void TAbasFaturamentoCliente::btnAltGrupoFaturamentoClick()
 {
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsGrupoFaturamento;
+    const nomesEmpresa::cdsGrupoFaturamento ds(dmArqAdmCadEmpresa->cdsGrupoFaturamento);
     if (!TemLinhas(ds)) {
         MensagemErro(QStringLiteral("Não existe registro para editar!"), QStringLiteral("Atenção"));
         return;
     }
     ds->Edit();
-    mostraDialogo(QStringLiteral("TfrmGrupoFaturamentoManut"), ds, false);
+    mostraDialogo(qv::contratos::financeiro::TelaGrupoFaturamentoManut, ds, false);
 }
 
 void TAbasFaturamentoCliente::btnExcGrupoFaturamentoClick()
 {
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsGrupoFaturamento;
+    const nomesEmpresa::cdsGrupoFaturamento ds(dmArqAdmCadEmpresa->cdsGrupoFaturamento);
     if (!TemLinhas(ds)) {
         MensagemErro(QStringLiteral("Não existe registro para excluir!"), QStringLiteral("Atenção"));
         return;
@@ -855,7 +868,7 @@ void TAbasFaturamentoCliente::montaVendedores()
 {
     QWidget* tab = abas_.tsVendedores;
     auto* lay = new QVBoxLayout(tab);
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
+    const nomesEmpresa::cdsVendedorCliente ds(dmArqAdmCadEmpresa->cdsVendedorCliente);
     QHBoxLayout* b = barra(lay);
     btnIncVendedor
         = botao(tab, b, "btnIncVendedor", QStringLiteral("Novo"), 3001022, 0, [this] { btnIncVendedorClick(); });
@@ -872,35 +885,34 @@ void TAbasFaturamentoCliente::montaVendedores()
 
 void TAbasFaturamentoCliente::tsVendedorClienteShow()
 {
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
+    const nomesEmpresa::cdsVendedorCliente ds(dmArqAdmCadEmpresa->cdsVendedorCliente);
     ds->Close();
-    DefineParametro(ds, "EMPCODIGO", QString::number(CodigoEmpresa()));
-    DefineParametro(ds, "NUCCODIGO", QString::number(campoEmpresa("NUCCODIGO")->AsInteger()));
+    ds.Params().EMPCODIGO().SetValue(QString::number(CodigoEmpresa()));
+    ds.Params().NUCCODIGO().SetValue(QString::number(CamposEmpresa().NUCCODIGO()->AsInteger()));
     ds->Open();
 }
 
 namespace {
-
-const QString kVendedor = QStringLiteral("TfrmVendedorClienteModal.ModalVendedorCliente");
 
 // The seller dialog of the commercial subsystem over the prepared row: true when
 // it applied the row or was cancelled, false with the error in retorno.
 // Not in the program yet: the user is told and the row is dropped.
 bool modalVendedor(TClientDataSet* ds, QString& retorno, bool& disponivel)
 {
-    disponivel = qv::core::RotinaValoresRegistrada(kVendedor);
+    using qv::contratos::financeiro::ModalVendedorCliente;
+    disponivel = qv::contratos::Disponivel<ModalVendedorCliente>();
     if (!disponivel) {
         TAbaLista::Descarta(ds);
-        MsgInformacao(qv::core::RecursoIndisponivel(kVendedor));
+        MsgInformacao(qv::core::RecursoIndisponivel(ModalVendedorCliente::Rotina()));
         return true;
     }
-    QVariantMap v;
-    v.insert(QStringLiteral("pEmpCodigo"), CodigoEmpresa());
-    v.insert(QStringLiteral("pNucCodigo"), campoEmpresa("NUCCODIGO")->AsInteger());
+    ModalVendedorCliente vendedor;
+    vendedor.pEmpCodigo = CodigoEmpresa();
+    vendedor.pNucCodigo = CamposEmpresa().NUCCODIGO()->AsInteger();
     // A failure, thrown or told, leaves no row pending.
     auto descarta = qScopeGuard([ds] { TAbaLista::Descarta(ds); });
-    const bool ok = qv::core::ChamaRotina(kVendedor, v);
-    retorno = v.value(QStringLiteral("pRetorno")).toString();
+    const bool ok = qv::contratos::Chama(vendedor);
+    retorno = vendedor.pRetorno;
     if (ok)
         descarta.dismiss();
     return ok;
@@ -926,7 +938,7 @@ void TAbasFaturamentoCliente::btnIncVendedorClick()
 {
     if (!form_->EmpresaGravada())
         return;
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
+    const nomesEmpresa::cdsVendedorCliente ds(dmArqAdmCadEmpresa->cdsVendedorCliente);
     if (!ds->Active())
         tsVendedorClienteShow();
     dmArqAdmCadEmpresa->CopiaParaClone(ds);
@@ -936,7 +948,7 @@ void TAbasFaturamentoCliente::btnIncVendedorClick()
 
 void TAbasFaturamentoCliente::btnAltVendedorClick()
 {
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
+    const nomesEmpresa::cdsVendedorCliente ds(dmArqAdmCadEmpresa->cdsVendedorCliente);
     if (!TemLinhas(ds)) {
         MsgInformacao(QStringLiteral("Não existe registro para editar!"));
         return;
@@ -948,7 +960,7 @@ void TAbasFaturamentoCliente::btnAltVendedorClick()
 
 void TAbasFaturamentoCliente::btnExcVendedorClick()
 {
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsVendedorCliente;
+    const nomesEmpresa::cdsVendedorCliente ds(dmArqAdmCadEmpresa->cdsVendedorCliente);
     if (!TemLinhas(ds)) {
         MsgInformacao(QStringLiteral("Não existem registros para exclusão!"));
         return;

@@ -80,6 +80,8 @@ public:
     // Whether a tab sheet is one of these (its content is built here).
     bool Possui(qv::ui::TTabSheet* tab) const;
 
+    // The session's lists of the financial data (its first showing).
+    void abreListasFinanceiro();
     void tsDadosFinanceiroShow();
     void chkIgnorarParametroPropertiesChange();
     // Leaving "Dados Financeiro", and the registry's "Gravar" after the company:

@@ -1,25 +1,21 @@
 #include "registry/cliente/importacao.h"
 
+#include "core/contratos/cadastro.h"
 #include "core/forms/padraocadastro.h"
-#include "core/registro/telas.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
-#include "registry/empresa/ArqAdmCadEmpresa.h"
+#include "registry/cliente/abaslista.h"
+#include "registry/importacao/comum.h"
 
 #include <QAction>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QMenu>
 #include <QUrl>
 
-namespace {
-
-const QString kImportaClientes = QStringLiteral("TImportacaoCliente.ImportarPlanilha");
-const QString kImportaExames = QStringLiteral("TImportacaoFuncionarioExame.ImportarPlanilha");
-
-} // namespace
+using qv::contratos::cadastro::ImportacaoClientes;
+using qv::contratos::cadastro::ImportacaoExames;
 
 TImportacaoClienteMenu::TImportacaoClienteMenu(TfrmPadraoCadastro* form) : QObject(form), form_(form)
 {
@@ -27,71 +23,66 @@ TImportacaoClienteMenu::TImportacaoClienteMenu(TfrmPadraoCadastro* form) : QObje
     auto* menu = new QMenu(form->btnIncluir);
     mnuImportar = menu->addAction(QStringLiteral("Importar"));
     mnuImportar->setObjectName(QStringLiteral("mnuImportar"));
+    qv::ui::SetTag(mnuImportar, 3001001);
     ImportarExamesnaEmpresaSelecionadoa1 = menu->addAction(QStringLiteral("Importar Exames na Cliente selecionado"));
-    ImportarExamesnaEmpresaSelecionadoa1->setObjectName(QStringLiteral("ImportarExamesnaEmpresaSelecionadoa1"));
+    ImportarExamesnaEmpresaSelecionadoa1->setObjectName(QStringLiteral("mnuImportarExames"));
     form->btnIncluir->SetDropDownMenu(menu);
     connect(mnuImportar, &QAction::triggered, this, [this] { TfrmPadrao::Protegido([this] { mnuImportarClick(); }); });
     connect(ImportarExamesnaEmpresaSelecionadoa1, &QAction::triggered, this,
         [this] { TfrmPadrao::Protegido([this] { ImportarExamesnaEmpresaSelecionadoa1Click(); }); });
-    EscolhePlanilha = [form] {
-        return QFileDialog::getOpenFileName(
-            form, QStringLiteral("Importar"), QString(), QStringLiteral("Planilhas (*.xls *.xlsx)"));
-    };
+    EscolhePlanilha = [] { return qv::registry::importacao::EscolhePlanilha(); };
     AbreLog = [](const QString& arquivo) { QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); };
 }
 
 void TImportacaoClienteMenu::mnuImportarClick()
 {
-    if (!qv::core::RotinaValoresRegistrada(kImportaClientes)) {
-        MsgInformacao(qv::core::RecursoIndisponivel(kImportaClientes));
+    if (!qv::contratos::Disponivel<ImportacaoClientes>()) {
+        MsgInformacao(qv::core::RecursoIndisponivel(ImportacaoClientes::Rotina()));
         return;
     }
     const QString arquivo = EscolhePlanilha ? EscolhePlanilha() : QString();
     if (arquivo.isEmpty())
         return;
-    QVariantMap v;
-    v.insert(QStringLiteral("NUCCODIGO"), Sessao.NucCodigo);
-    v.insert(QStringLiteral("USUCODIGO"), Sessao.UsuCodigo);
-    v.insert(QStringLiteral("ARQUIVO"), arquivo);
-    if (qv::core::ChamaRotina(kImportaClientes, v)) {
-        form_->cbxTipoPesquisa->setCurrentIndex(1);
+    ImportacaoClientes importacao;
+    importacao.NUCCODIGO = Sessao.NucCodigo;
+    importacao.USUCODIGO = Sessao.UsuCodigo;
+    importacao.ARQUIVO = arquivo;
+    if (qv::contratos::Chama(importacao)) {
+        form_->cbxTipoPesquisa->setCurrentIndex(1); // "Razão Social"
         form_->edtPesquisa->clear();
         form_->btnPesquisarClick(form_->btnPesquisar);
         MsgInformacao(QStringLiteral("Planilha importada com sucesso."));
     } else {
-        MensagemErro(QStringLiteral("Problemas na importação.\r\n") + v.value(QStringLiteral("pRetorno")).toString(),
-            QStringLiteral("Atenção"));
+        MensagemErro(QStringLiteral("Problemas na importação.\r\n") + importacao.RETORNO, QStringLiteral("Atenção"));
     }
 }
 
 void TImportacaoClienteMenu::ImportarExamesnaEmpresaSelecionadoa1Click()
 {
-    qv::data::TClientDataSet* ds = dmArqAdmCadEmpresa->cdsEmpresa;
-    if (!ds->Active() || ds->IsEmpty()) {
+    const auto empresa = qv::registry::cliente::CamposEmpresa();
+    if (!empresa->Active() || empresa->IsEmpty()) {
         MensagemErro(QStringLiteral("Selecione um cliente para importar os exames."), QStringLiteral("Atenção"));
         return;
     }
-    if (!qv::core::RotinaValoresRegistrada(kImportaExames)) {
-        MsgInformacao(qv::core::RecursoIndisponivel(kImportaExames));
+    if (!qv::contratos::Disponivel<ImportacaoExames>()) {
+        MsgInformacao(qv::core::RecursoIndisponivel(ImportacaoExames::Rotina()));
         return;
     }
     const QString arquivo = EscolhePlanilha ? EscolhePlanilha() : QString();
     if (arquivo.isEmpty())
         return;
-    QVariantMap v;
-    v.insert(QStringLiteral("USUCODIGO"), Sessao.UsuCodigo);
-    v.insert(QStringLiteral("CLICODIGO"), Sessao.CliCodigo);
-    v.insert(QStringLiteral("NUCCODIGO"), Sessao.NucCodigo);
-    v.insert(QStringLiteral("EMPCODIGO"), ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger());
-    v.insert(QStringLiteral("ARQUIVO"), arquivo);
-    if (qv::core::ChamaRotina(kImportaExames, v))
+    ImportacaoExames importacao;
+    importacao.USUCODIGO = Sessao.UsuCodigo;
+    importacao.CLICODIGO = Sessao.CliCodigo;
+    importacao.NUCCODIGO = Sessao.NucCodigo;
+    importacao.EMPCODIGO = empresa.EMPCODIGO()->AsInteger();
+    importacao.ARQUIVO = arquivo;
+    if (qv::contratos::Chama(importacao))
         MsgInformacao(QStringLiteral("Planilha importada com sucesso."));
     else
-        MensagemErro(QStringLiteral("Problemas na importação.\r\n") + v.value(QStringLiteral("pRetorno")).toString(),
-            QStringLiteral("Atenção"));
-    const QString log = v.value(QStringLiteral("pLog")).toString();
-    if (!log.isEmpty() && MsgConfirma(QStringLiteral("Deseja visualizar o log de importação?")) && AbreLog)
-        AbreLog(log);
+        MensagemErro(QStringLiteral("Problemas na importação.\r\n") + importacao.RETORNO, QStringLiteral("Atenção"));
+    if (!importacao.LOG.isEmpty() && MsgConfirma(QStringLiteral("Deseja visualizar o log de importação?")) && AbreLog)
+        AbreLog(importacao.LOG);
 }
 
 #include "moc_importacao.cpp"

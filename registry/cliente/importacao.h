@@ -1,15 +1,9 @@
 #pragma once
 // The "Novo" menu of the client registry: "Importar" (the client spreadsheet
 // import) and "Importar Exames na Cliente selecionado" (the performed-exams
-// import for the selected company). Both imports are reached by name
-// (ChamaRotina), so the registry does not link them: until they are in the
-// program the user is told they are not available.
-//
-//   "TImportacaoCliente.ImportarPlanilha": in NUCCODIGO, USUCODIGO, ARQUIVO;
-//       out pRetorno (the failure's text); result true when imported.
-//   "TImportacaoFuncionarioExame.ImportarPlanilha": in USUCODIGO, CLICODIGO,
-//       NUCCODIGO, EMPCODIGO, ARQUIVO; out pRetorno, pLog (the log file, when
-//       one was written); result true when imported.
+// import for the company selected in the list). Both imports are reached through
+// their contracts (core/contratos/cadastro.h); until one is in the program the
+// user is told it is not available, before any file is asked for.
 #include <QObject>
 #include <QString>
 
@@ -29,8 +23,8 @@ public:
     void mnuImportarClick();
     void ImportarExamesnaEmpresaSelecionadoa1Click();
 
-    // The spreadsheet chosen by the user ("Planilhas|*.xls;*.xlsx"); empty when
-    // cancelled (tests replace it).
+    // The spreadsheet chosen by the user; empty when cancelled (the imports' one
+    // file-choice seam unless a test replaces it here).
     std::function<QString()> EscolhePlanilha;
     // Opens the import log with the shell (tests replace it).
     std::function<void(const QString&)> AbreLog;

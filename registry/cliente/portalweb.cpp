@@ -9,6 +9,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/tunning.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
 #include "registry/cliente/abaslista.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
@@ -25,6 +26,7 @@
 
 using qv::data::TClientDataSet;
 using namespace qv::registry::cliente;
+namespace nomesEmpresa = catalogo::ArqAdmCadEmpresa;
 
 TfrmEmpUsuario* frmEmpUsuario = nullptr;
 
@@ -35,9 +37,9 @@ constexpr int kTelaUsuarios = 3001012;
 // The longest portal password the portal takes.
 constexpr int kTamanhoSenha = 10;
 
-TClientDataSet* usuarios()
+nomesEmpresa::cdsEmpUsuario usuarios()
 {
-    return dmArqAdmCadEmpresa->cdsEmpUsuario;
+    return nomesEmpresa::cdsEmpUsuario(dmArqAdmCadEmpresa->cdsEmpUsuario);
 }
 
 // The password boxes mask what is typed with "#".
@@ -71,9 +73,9 @@ qv::ui::TEdit* caixaSenha(QWidget* dono, const char* nome)
 
 // A typed password goes to the server as typed (the portal checks it there); the
 // server keeps only its salted hash and never sends it back.
-void gravaSenha(TClientDataSet* ds, const char* senha, const QString& digitada)
+void gravaSenha(qv::data::TField* senha, const QString& digitada)
 {
-    ds->FieldByName(QLatin1String(senha))->SetValue(digitada);
+    senha->SetValue(digitada);
 }
 
 } // namespace
@@ -181,7 +183,7 @@ TAbaPortalWeb::TAbaPortalWeb(TContextoCliente* form, qv::ui::TTabSheet* tsPortal
 void TAbaPortalWeb::tsDadosWebShow()
 {
     AbreDaEmpresa(usuarios());
-    const bool temSenha = empresa()->Active() && campoEmpresa("EMPTEMSENHA")->AsInteger() == 1;
+    const bool temSenha = empresa()->Active() && CamposEmpresa().EMPTEMSENHA()->AsInteger() == 1;
     if (!senhaAlterada_)
         edtSenhaWeb->setPlaceholderText(temSenha ? QStringLiteral("(senha definida)") : QString());
 }
@@ -192,13 +194,13 @@ void TAbaPortalWeb::edtSenhaWebChange(const QString& digitada)
         return;
     editaEmpresa();
     if (!senhaAlterada_)
-        senhaAntes_ = campoEmpresa("EMPSENHA")->Value();
+        senhaAntes_ = CamposEmpresa().EMPSENHA()->Value();
     if (digitada.isEmpty()) { // everything erased: the password stays as it was
-        campoEmpresa("EMPSENHA")->SetValue(senhaAntes_);
+        CamposEmpresa().EMPSENHA()->SetValue(senhaAntes_);
         senhaAlterada_ = false;
         return;
     }
-    gravaSenha(empresa(), "EMPSENHA", digitada);
+    gravaSenha(CamposEmpresa().EMPSENHA(), digitada);
     senhaAlterada_ = true;
 }
 
@@ -214,14 +216,14 @@ void TAbaPortalWeb::btnIncUsuarioClick()
 {
     if (!form_->EmpresaGravada() || !form_->EmpresaAtiva())
         return;
-    TClientDataSet* ds = usuarios();
+    const auto ds = usuarios();
     if (!ds->Active())
         AbreDaEmpresa(ds);
     ds->Append();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetValue(CodigoEmpresa());
-    ds->FieldByName(QStringLiteral("USUCODIGO"))->SetValue(0);
-    ds->FieldByName(QStringLiteral("USUATIVO"))->SetValue(0); // a new user starts inactive
-    ds->FieldByName(QStringLiteral("USUREDEFINESENHA"))->SetValue(0);
+    ds.EMPCODIGO()->SetValue(CodigoEmpresa());
+    ds.USUCODIGO()->SetValue(0);
+    ds.USUATIVO()->SetValue(0); // a new user starts inactive
+    ds.USUREDEFINESENHA()->SetValue(0);
     mostraDialogo();
 }
 
@@ -229,7 +231,7 @@ void TAbaPortalWeb::btnAltUsuarioClick()
 {
     if (!form_->EmpresaAtiva())
         return;
-    TClientDataSet* ds = usuarios();
+    const auto ds = usuarios();
     if (!ds->Active() || ds->IsEmpty()) {
         MsgInformacao(QStringLiteral("Sem registro para Editar"));
         return;
@@ -242,7 +244,7 @@ void TAbaPortalWeb::btnExcUsuarioClick()
 {
     if (!form_->EmpresaAtiva(true))
         return;
-    TClientDataSet* ds = usuarios();
+    const auto ds = usuarios();
     if (!ds->Active() || ds->IsEmpty()) {
         MsgInformacao(QStringLiteral("Sem registro para Excluir"));
         return;
@@ -253,9 +255,9 @@ void TAbaPortalWeb::btnExcUsuarioClick()
 
 void TAbaPortalWeb::btnLerAssinaUsuWebClick()
 {
-    TClientDataSet* ds = usuarios();
+    const auto ds = usuarios();
     if (ds->Active() && !ds->IsEmpty())
-        MostraAssinatura(ds->FieldByName(QStringLiteral("ASSINA"))->AsString());
+        MostraAssinatura(ds.ASSINA()->AsString());
 }
 
 // --- TfrmEmpUsuario -----------------------------------------------------------------
@@ -294,9 +296,8 @@ TfrmEmpUsuario::TfrmEmpUsuario(QWidget* parent) : TfrmPadraoFilho(parent, dmArqA
         edtLogin->SetCharCase(qv::ui::TEditCharCase::ecUpperCase);
     Exige({{QStringLiteral("USUNOME"), QStringLiteral("Nome do usuário Inváldo"), edtNome},
         {QStringLiteral("USULOGIN"), QStringLiteral("Login do usuário Inválido"), edtLogin}});
-    TClientDataSet* ds = usuarios();
-    if (ds->State() != qv::data::DataSetState::Insert
-        && ds->FieldByName(QStringLiteral("USUTEMSENHA"))->AsInteger() == 1)
+    const auto ds = usuarios();
+    if (ds->State() != qv::data::DataSetState::Insert && ds.USUTEMSENHA()->AsInteger() == 1)
         edtSenha->setPlaceholderText(QStringLiteral("(senha definida)"));
 }
 
@@ -308,23 +309,22 @@ TfrmEmpUsuario::~TfrmEmpUsuario()
 
 bool TfrmEmpUsuario::Valida()
 {
-    TClientDataSet* ds = usuarios();
+    const auto ds = usuarios();
     // Nothing typed keeps the password the user has (a new user must be given one).
     const QString digitada = edtSenha->text().trimmed();
-    const bool temSenha = !ds->FieldByName(QStringLiteral("USUSENHA"))->IsNull()
-        || (ds->State() != qv::data::DataSetState::Insert
-            && ds->FieldByName(QStringLiteral("USUTEMSENHA"))->AsInteger() == 1);
+    const bool temSenha = !ds.USUSENHA()->IsNull()
+        || (ds->State() != qv::data::DataSetState::Insert && ds.USUTEMSENHA()->AsInteger() == 1);
     return Confere({{digitada.isEmpty() && !temSenha, QStringLiteral("Senha inválida"), edtSenha}});
 }
 
 bool TfrmEmpUsuario::AntesDeAplicar()
 {
-    TClientDataSet* ds = usuarios();
+    const auto ds = usuarios();
     const QString digitada = edtSenha->text().trimmed();
     if (!digitada.isEmpty()) {
         if (!Editando(ds))
             ds->Edit();
-        gravaSenha(ds, "USUSENHA", digitada);
+        gravaSenha(ds.USUSENHA(), digitada);
         edtSenha->clear();
         edtSenha->setPlaceholderText(QStringLiteral("(nova senha: será gravada)"));
     }

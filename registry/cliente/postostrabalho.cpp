@@ -1,5 +1,6 @@
 #include "registry/cliente/postostrabalho.h"
 
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/forms/painelcampos.h"
 #include "core/util/assinatura.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
 #include "registry/cliente/abaslista.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/profissional/comum.h"
@@ -23,17 +25,19 @@ using qv::data::TClientDataSet;
 using qv::data::TDataSource;
 using qv::data::TField;
 using namespace qv::registry::cliente;
+namespace nomesConsulta = catalogo::ArqConsulta;
+namespace nomesEmpresa = catalogo::ArqAdmCadEmpresa;
 
 namespace {
 
-TClientDataSet* postosTrabalho()
+nomesEmpresa::cdsPostoTrabalho postosTrabalho()
 {
-    return dmArqAdmCadEmpresa->cdsPostoTrabalho;
+    return nomesEmpresa::cdsPostoTrabalho(dmArqAdmCadEmpresa->cdsPostoTrabalho);
 }
 
-TClientDataSet* cargos()
+nomesEmpresa::cdsCargo cargos()
 {
-    return dmArqAdmCadEmpresa->cdsCargo;
+    return nomesEmpresa::cdsCargo(dmArqAdmCadEmpresa->cdsCargo);
 }
 
 qv::ui::TDBLookupComboBox* listaPosto(QWidget* dono, const char* nome, TDataSource* fonte, const char* campo,
@@ -60,7 +64,7 @@ TfrmPostoTrabalhoManut::TfrmPostoTrabalhoManut(QWidget* parent)
     SetCaption(QStringLiteral("Manutenção - Posto de Trabalho"));
     resize(760, 560);
     TDataSource* fonte = dmArqAdmCadEmpresa->dsPostoTrabalho;
-    dsTipoEndereco_ = new TDataSource(dmArqConsulta->DataSet(QStringLiteral("cdsTipoEndereco")), this);
+    dsTipoEndereco_ = new TDataSource(nomesConsulta::cdsTipoEndereco::De(dmArqConsulta), this);
     dsGrupo_ = dmArqAdmCadEmpresa->dsGrupoFaturamento;
 
     cbxPosEndTipo
@@ -144,10 +148,8 @@ void TfrmPostoTrabalhoManut::FormShow(QObject* sender)
     // posts for a company other than the registry's.
     TClientDataSet* grupos = dsGrupo_->DataSet();
     grupos->Close();
-    grupos->Params()
-        .ParamByName(QStringLiteral("EMPCODIGO"))
-        .SetValue(postosTrabalho()->Active() ? postosTrabalho()->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger()
-                                             : CodigoEmpresa());
+    nomesEmpresa::cdsGrupoFaturamento(grupos).Params().EMPCODIGO().SetValue(
+        postosTrabalho()->Active() ? postosTrabalho().EMPCODIGO()->AsInteger() : CodigoEmpresa());
     grupos->Open();
     rgLocalAmbientePropertiesChange(rgLocalAmbiente);
     if (edtPosNome)
@@ -156,8 +158,8 @@ void TfrmPostoTrabalhoManut::FormShow(QObject* sender)
 
 void TfrmPostoTrabalhoManut::rgLocalAmbientePropertiesChange(QObject*)
 {
-    TClientDataSet* ds = postosTrabalho();
-    const bool terceiros = ds->Active() && ds->FieldByName(QStringLiteral("POSLOCALAMBIENTE"))->AsInteger() == 2;
+    const auto ds = postosTrabalho();
+    const bool terceiros = ds->Active() && ds.POSLOCALAMBIENTE()->AsInteger() == 2;
     // A code typed before the place changed is kept, not lost with the focus.
     if (!terceiros && edtPosCodLotacao->isEnabled() && Editando(ds))
         emit dmArqAdmCadEmpresa->dsPostoTrabalho->updateData();
@@ -167,15 +169,15 @@ void TfrmPostoTrabalhoManut::rgLocalAmbientePropertiesChange(QObject*)
 bool TfrmPostoTrabalhoManut::CriarPostoTrabalho(int pEmpCodigo, int& pPostCodigo)
 {
     TfrmPostoTrabalhoManut frm;
-    TClientDataSet* ds = postosTrabalho();
+    const auto ds = postosTrabalho();
     ds->Close();
-    ds->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(pEmpCodigo);
+    ds.Params().EMPCODIGO().SetValue(pEmpCodigo);
     ds->Open();
     ds->Append();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(pEmpCodigo);
-    ds->FieldByName(QStringLiteral("POSCODIGO"))->SetAsInteger(0);
+    ds.EMPCODIGO()->SetAsInteger(pEmpCodigo);
+    ds.POSCODIGO()->SetAsInteger(0);
     const bool ok = frm.ShowModal() == qv::ui::mrOk;
-    pPostCodigo = ok ? ds->FieldByName(QStringLiteral("POSCODIGO"))->AsInteger() : -1;
+    pPostCodigo = ok ? ds.POSCODIGO()->AsInteger() : -1;
     return ok;
 }
 
@@ -231,7 +233,7 @@ TClientePostos::TClientePostos(TContextoCliente* form, qv::ui::TTabSheet* tsPost
     connect(btnLerAssinaPostoTrabalho, &QPushButton::clicked, this, [] {
         TfrmPadrao::Protegido([] {
             if (TemLinhas(postosTrabalho()))
-                MostraAssinatura(postosTrabalho()->FieldByName(QStringLiteral("ASSINA"))->AsString());
+                MostraAssinatura(postosTrabalho().ASSINA()->AsString());
         });
     });
     AoMostrar(form, tsPostoTrabalho, &p, [this] { tsPostoTrabalhoShow(); });
@@ -251,7 +253,7 @@ TClientePostos::TClientePostos(TContextoCliente* form, qv::ui::TTabSheet* tsPost
     connect(btnLerAssinaCargos, &QPushButton::clicked, this, [] {
         TfrmPadrao::Protegido([] {
             if (TemLinhas(cargos()))
-                MostraAssinatura(cargos()->FieldByName(QStringLiteral("ASSINA"))->AsString());
+                MostraAssinatura(cargos().ASSINA()->AsString());
         });
     });
     AoMostrar(form, tsCargo, &c, [this] { tsCargoShow(); });
@@ -268,12 +270,12 @@ void TClientePostos::btnIncPostoTrabalhoClick(QObject*)
         || !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")})
         || !form_->EmpresaAtiva(true))
         return;
-    TClientDataSet* ds = postosTrabalho();
+    const auto ds = postosTrabalho();
     if (!ds->Active())
         AbreDaEmpresa(ds);
     ds->Insert();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(CodigoEmpresa());
-    ds->FieldByName(QStringLiteral("POSCODIGO"))->SetAsInteger(0);
+    ds.EMPCODIGO()->SetAsInteger(CodigoEmpresa());
+    ds.POSCODIGO()->SetAsInteger(0);
     TfrmPostoTrabalhoManut frm(form_->Dono());
     frm.ShowModal();
 }
@@ -282,7 +284,7 @@ void TClientePostos::btnAltPostoTrabalhoClick(QObject*)
 {
     if (!form_->EmpresaAtiva(true))
         return;
-    TClientDataSet* ds = postosTrabalho();
+    const auto ds = postosTrabalho();
     if (!TemLinhas(ds)) {
         MsgInformacao(QStringLiteral("Sem registro para Editar"));
         return;
@@ -296,7 +298,7 @@ void TClientePostos::btnExcPostoTrabalhoClick(QObject*)
 {
     if (!form_->EmpresaAtiva(true))
         return;
-    TClientDataSet* ds = postosTrabalho();
+    const auto ds = postosTrabalho();
     if (!TemLinhas(ds)) {
         MsgInformacao(QStringLiteral("Sem registro para Excluir"));
         return;
@@ -319,12 +321,12 @@ void TClientePostos::btnIncCargoClick(QObject*)
         || !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")})
         || !form_->EmpresaAtiva())
         return;
-    TClientDataSet* ds = cargos();
+    const auto ds = cargos();
     if (!ds->Active())
         AbreDaEmpresa(ds);
     ds->Insert();
-    ds->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(0);
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(CodigoEmpresa());
+    ds.CGOCODIGO()->SetAsInteger(0);
+    ds.EMPCODIGO()->SetAsInteger(CodigoEmpresa());
     TfrmEmpCargoManut frm(nullptr);
     frm.LightBox();
 }
@@ -333,7 +335,7 @@ void TClientePostos::btnAltCargoClick(QObject*)
 {
     if (!form_->EmpresaAtiva(true))
         return;
-    TClientDataSet* ds = cargos();
+    const auto ds = cargos();
     // An empty list has no title to edit (editing it would start a new one
     // without its company).
     if (!TemLinhas(ds)) {
@@ -349,7 +351,7 @@ void TClientePostos::btnExcCargoClick(QObject*)
 {
     if (!form_->EmpresaAtiva(true))
         return;
-    TClientDataSet* ds = cargos();
+    const auto ds = cargos();
     if (!TemLinhas(ds) || !MsgConfirma(QStringLiteral("Confirma a Exclusão do Cargo?")))
         return;
     TAbaLista::AplicaExclusao(ds);

@@ -1,6 +1,8 @@
 #include "registry/cliente/prestadores.h"
 #include "platform/sys/clock.h"
 
+#include "core/catalog/ArqConsulta.h"
+#include "core/contratos/medicina.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/modulodados.h"
 #include "core/forms/painelcampos.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
 #include "registry/cliente/abaslista.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/profissional/pesquisas.h"
@@ -32,32 +35,29 @@ using qv::data::TDataSource;
 using qv::ui::mrCancel;
 using qv::ui::mrOk;
 using namespace qv::registry::cliente;
+namespace nomesEmpresa = catalogo::ArqAdmCadEmpresa;
+namespace nomesConsulta = catalogo::ArqConsulta;
 
 namespace {
 
-TClientDataSet* profissionais()
+nomesEmpresa::cdsProfissional profissionais()
 {
-    return dmArqAdmCadEmpresa->cdsProfissional;
+    return nomesEmpresa::cdsProfissional(dmArqAdmCadEmpresa->cdsProfissional);
 }
 
-TClientDataSet* proExames()
+nomesEmpresa::cdsEmpProExame proExames()
 {
-    return dmArqAdmCadEmpresa->cdsEmpProExame;
+    return nomesEmpresa::cdsEmpProExame(dmArqAdmCadEmpresa->cdsEmpProExame);
 }
 
-TClientDataSet* pAtendimentos()
+nomesEmpresa::cdsEmpPAtendimento pAtendimentos()
 {
-    return dmArqAdmCadEmpresa->cdsEmpPAtendimento;
+    return nomesEmpresa::cdsEmpPAtendimento(dmArqAdmCadEmpresa->cdsEmpPAtendimento);
 }
 
-TClientDataSet* consulta(const char* nome)
+QString textoPrestador(const qv::data::TField* campo)
 {
-    return dmArqConsulta->DataSet(QLatin1String(nome));
-}
-
-QString textoPrestador(TClientDataSet* ds, const char* campo)
-{
-    return ds->FieldByName(QLatin1String(campo))->AsString().trimmed();
+    return campo->AsString().trimmed();
 }
 
 // The provider search; on OK with a provider chosen, its code and name go into
@@ -66,13 +66,14 @@ bool escolhePrestador(TClientDataSet* ds)
 {
     TfrmPrestadorPesquisa frm;
     const int r = frm.ShowModal();
-    TClientDataSet* p = consulta("cdsProfissional");
+    const auto p = nomesConsulta::cdsProfissional::De(dmArqConsulta);
     if (r != mrOk || !TemLinhas(p))
         return false;
     if (!Editando(ds))
         ds->Edit();
-    ds->FieldByName(QStringLiteral("PROCODIGO"))->SetValue(p->FieldByName(QStringLiteral("PROCODIGO"))->Value());
-    ds->FieldByName(QStringLiteral("PRONOME"))->SetValue(p->FieldByName(QStringLiteral("PRONOME"))->Value());
+    // The provider list and the provider-exam list name the provider alike.
+    ds->FieldByName(nomesEmpresa::cdsProfissional::Campo::PROCODIGO)->SetValue(p.PROCODIGO()->Value());
+    ds->FieldByName(nomesEmpresa::cdsProfissional::Campo::PRONOME)->SetValue(p.PRONOME()->Value());
     return true;
 }
 
@@ -220,33 +221,33 @@ void TfrmEmpProExameManut::btnPesqProfissionalClick(QObject*)
 
 void TfrmEmpProExameManut::btnPesqExameClick(QObject*)
 {
-    TClientDataSet* ds = proExames();
-    if (textoPrestador(ds, "PRONOME").isEmpty()) {
+    const auto ds = proExames();
+    if (textoPrestador(ds.PRONOME()).isEmpty()) {
         MsgInformacao(QStringLiteral("Informe um Prestador antes de selecionar o exame"));
         btnPesqProfissional->setFocus(Qt::OtherFocusReason);
         return;
     }
     TfrmProExamePesquisa frm;
-    frm.pProCodigo = ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
+    frm.pProCodigo = ds.PROCODIGO()->AsInteger();
     const int r = frm.ShowModal();
-    TClientDataSet* x = consulta("cdsPesqProExame");
+    const auto x = nomesConsulta::cdsPesqProExame::De(dmArqConsulta);
     if (r != mrOk || !TemLinhas(x))
         return;
     if (!Editando(ds))
         ds->Edit();
-    for (const char* c : {"EXACODIGO", "EXANOMECOMERCIAL", "EXANOMETECNICO"})
-        ds->FieldByName(QLatin1String(c))->SetValue(x->FieldByName(QLatin1String(c))->Value());
+    ds.EXACODIGO()->SetValue(x.EXACODIGO()->Value());
+    ds.EXANOMECOMERCIAL()->SetValue(x.EXANOMECOMERCIAL()->Value());
+    ds.EXANOMETECNICO()->SetValue(x.EXANOMETECNICO()->Value());
     edtExaValor->setFocus(Qt::OtherFocusReason);
 }
 
 bool TfrmEmpProExameManut::Valida()
 {
-    TClientDataSet* ds = proExames();
+    const auto ds = proExames();
     return Confere({
-        {textoPrestador(ds, "PRONOME").isEmpty(), QStringLiteral("Informe um Prestador"), btnPesqProfissional},
-        {textoPrestador(ds, "EXANOMECOMERCIAL").isEmpty(), QStringLiteral("Informe um Exame"), btnPesqExame},
-        {ds->FieldByName(QStringLiteral("EXAVALOR"))->IsNull(), QStringLiteral("Informe um valor para o Exame"),
-            edtExaValor},
+        {textoPrestador(ds.PRONOME()).isEmpty(), QStringLiteral("Informe um Prestador"), btnPesqProfissional},
+        {textoPrestador(ds.EXANOMECOMERCIAL()).isEmpty(), QStringLiteral("Informe um Exame"), btnPesqExame},
+        {ds.EXAVALOR()->IsNull(), QStringLiteral("Informe um valor para o Exame"), edtExaValor},
     });
 }
 
@@ -257,16 +258,16 @@ TfrmProExamePesquisa::TfrmProExamePesquisa(QWidget* parent) : TfrmPadraoPesquisa
     setObjectName(QStringLiteral("frmProExamePesquisa"));
     SetCaption(QStringLiteral("Pesquisa - Exames do Prestador"));
     pnlTop->hide();
-    dsDados->SetDataSet(consulta("cdsPesqProExame"));
+    dsDados->SetDataSet(nomesConsulta::cdsPesqProExame::De(dmArqConsulta));
     grdDados->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 400);
 }
 
 void TfrmProExamePesquisa::FormShow(QObject* sender)
 {
     TfrmPadraoPesquisa::FormShow(sender);
-    TClientDataSet* ds = dsDados->DataSet();
+    const nomesConsulta::cdsPesqProExame ds(dsDados->DataSet());
     ds->Close();
-    ds->Params().ParamByName(QStringLiteral("PROCODIGO")).SetValue(pProCodigo);
+    ds.Params().PROCODIGO().SetValue(pProCodigo);
     ds->Open();
     ds->First();
 }
@@ -276,7 +277,7 @@ TfrmPAtendimentoConsulta::TfrmPAtendimentoConsulta(QWidget* parent) : TfrmPadrao
     setObjectName(QStringLiteral("frmPAtendimentoConsulta"));
     SetCaption(QStringLiteral("Consulta - Posto de Atendimento"));
     pnlTop->hide();
-    dsDados->SetDataSet(consulta("cdsPAtendimento"));
+    dsDados->SetDataSet(nomesConsulta::cdsPAtendimento::De(dmArqConsulta));
     grdDados->AddColumn(QStringLiteral("PATNOME"), QStringLiteral("Posto de Atendimento"), 400);
 }
 
@@ -300,7 +301,7 @@ TClientePrestadores::TClientePrestadores(TContextoCliente* form, qv::ui::TTabShe
         QObject::connect(b, &QPushButton::clicked, b, [ds] {
             TfrmPadrao::Protegido([ds] {
                 if (TemLinhas(ds))
-                    MostraAssinatura(ds->FieldByName(QStringLiteral("ASSINA"))->AsString());
+                    MostraAssinatura(AssinaturaDaLinha(ds));
             });
         });
         return b;
@@ -388,12 +389,12 @@ void TClientePrestadores::btnIncPrestadorClick(QObject*)
         || !form_->ValidaServico({QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("A")})
         || !form_->EmpresaAtiva())
         return;
-    TClientDataSet* ds = profissionais();
+    const auto ds = profissionais();
     if (!ds->Active())
         AbreDaEmpresa(ds);
     ds->Insert();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(CodigoEmpresa());
-    ds->FieldByName(QStringLiteral("EPSEXIBESITE"))->SetAsInteger(0);
+    ds.EMPCODIGO()->SetAsInteger(CodigoEmpresa());
+    ds.EPSEXIBESITE()->SetAsInteger(0);
     TfrmEmpProfissionalManut frm(nullptr);
     frm.LightBox();
 }
@@ -402,7 +403,7 @@ void TClientePrestadores::btnAltPrestadorClick(QObject*)
 {
     if (!form_->EmpresaAtiva())
         return;
-    TClientDataSet* ds = profissionais();
+    const auto ds = profissionais();
     // An empty list has no link to edit (editing it would start a new one).
     if (!TemLinhas(ds)) {
         MsgInformacao(QStringLiteral("Sem registro para Editar"));
@@ -417,7 +418,7 @@ void TClientePrestadores::btnExcPrestadorClick(QObject*)
 {
     if (!form_->EmpresaAtiva(true))
         return;
-    TClientDataSet* ds = profissionais();
+    const auto ds = profissionais();
     if (!TemLinhas(ds) || !MsgConfirma(QStringLiteral("Confirma a exclusão do profissional?")))
         return;
     TAbaLista::AplicaExclusao(ds);
@@ -434,11 +435,11 @@ void TClientePrestadores::btnIncProExameClick(QObject*)
 {
     if (!form_->EmpresaGravada() || !form_->EmpresaAtiva())
         return;
-    TClientDataSet* ds = proExames();
+    const auto ds = proExames();
     if (!ds->Active())
         AbreDaEmpresa(ds);
     ds->Append();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(CodigoEmpresa());
+    ds.EMPCODIGO()->SetAsInteger(CodigoEmpresa());
     TfrmEmpProExameManut frm(form_->Dono());
     frm.ShowModal();
 }
@@ -447,7 +448,7 @@ void TClientePrestadores::btnAltProExameClick(QObject*)
 {
     if (!form_->EmpresaAtiva())
         return;
-    TClientDataSet* ds = proExames();
+    const auto ds = proExames();
     if (!TemLinhas(ds)) {
         MsgInformacao(QStringLiteral("Sem registo para Editar"));
         return;
@@ -461,7 +462,7 @@ void TClientePrestadores::btnExcProExameClick(QObject*)
 {
     if (!form_->EmpresaAtiva(true))
         return;
-    TClientDataSet* ds = proExames();
+    const auto ds = proExames();
     if (!TemLinhas(ds)) {
         MsgInformacao(QStringLiteral("Sem registro para Excluir"));
         return;
@@ -509,9 +510,9 @@ void TClientePrestadores::btnIncPAtendimentoClick(QObject*)
 
 void TClientePrestadores::incluiPAtendimento()
 {
-    TClientDataSet* lista = consulta("cdsPAtendimento");
+    const auto lista = nomesConsulta::cdsPAtendimento::De(dmArqConsulta);
     lista->Close();
-    lista->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
+    lista.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
     lista->Open();
     int r = mrCancel;
     {
@@ -520,28 +521,29 @@ void TClientePrestadores::incluiPAtendimento()
     }
     if (r != mrOk || !TemLinhas(lista))
         return;
-    TClientDataSet* ds = pAtendimentos();
+    const auto ds = pAtendimentos();
     if (!ds->Active())
         AbreDaEmpresa(ds);
-    const QVariant posto = lista->FieldByName(QStringLiteral("PATCODIGO"))->Value();
+    const QVariant posto = lista.PATCODIGO()->Value();
     bool existe = false;
     for (int i = 1; i <= ds->RecordCount() && !existe; ++i)
-        ds->ReadRow(i, [&] { existe = ds->FieldByName(QStringLiteral("PATCODIGO"))->Value() == posto; });
+        ds->ReadRow(i, [&] { existe = ds.PATCODIGO()->Value() == posto; });
     if (existe) {
         MsgInformacao(QStringLiteral("Posto de Atendimento já cadastrado na Empresa. Verifique !"));
         return;
     }
     ds->Insert();
-    ds->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(CodigoEmpresa());
-    for (const char* c : {"PATCODIGO", "PATNOME", "PATATIVO"})
-        ds->FieldByName(QLatin1String(c))->SetValue(lista->FieldByName(QLatin1String(c))->Value());
+    ds.EMPCODIGO()->SetAsInteger(CodigoEmpresa());
+    ds.PATCODIGO()->SetValue(lista.PATCODIGO()->Value());
+    ds.PATNOME()->SetValue(lista.PATNOME()->Value());
+    ds.PATATIVO()->SetValue(lista.PATATIVO()->Value());
     if (!TAbaLista::Aplica(ds))
         TAbaLista::Descarta(ds);
 }
 
 void TClientePrestadores::btnExcPAtendimentoClick(QObject*)
 {
-    TClientDataSet* ds = pAtendimentos();
+    const auto ds = pAtendimentos();
     if (!TemLinhas(ds) || !MsgConfirma(QStringLiteral("Deseja Excluir o Posto de Atendimento da Empresa?")))
         return;
     TAbaLista::AplicaExclusao(ds);
@@ -551,7 +553,7 @@ void TClientePrestadores::btnExcPAtendimentoClick(QObject*)
 
 void TClientePrestadores::tsExternoShow()
 {
-    AbreDaEmpresa(consulta("cdsAtendimentoExterno"));
+    AbreDaEmpresa(nomesConsulta::cdsAtendimentoExterno::De(dmArqConsulta));
 }
 
 namespace {
@@ -560,10 +562,13 @@ namespace {
 // it proposes and the company in, the dataset applied by the dialog itself.
 void atendimentoExterno(const QDate& realizacao, const QDate& validade, bool edicao)
 {
-    TClientDataSet* ds = consulta("cdsAtendimentoExterno");
-    QVariantMap v{{QStringLiteral("EMPCODIGO"), CodigoEmpresa()}, {QStringLiteral("EXTDATAREALIZACAO"), realizacao},
-        {QStringLiteral("EXTDATAVALIDADE"), validade}, {QStringLiteral("EDICAO"), edicao}};
-    qv::core::ChamaRotina(QStringLiteral("TfrmAtendimentoExterno"), v);
+    TClientDataSet* ds = nomesConsulta::cdsAtendimentoExterno::De(dmArqConsulta);
+    qv::contratos::medicina::AtendimentoExterno atendimento;
+    atendimento.EMPCODIGO = CodigoEmpresa();
+    atendimento.EXTDATAREALIZACAO = realizacao;
+    atendimento.EXTDATAVALIDADE = validade;
+    atendimento.EDICAO = edicao;
+    qv::contratos::Chama(atendimento);
     // Whatever the dialog left unsaved is not kept.
     if (Editando(ds))
         ds->Cancel();
@@ -579,19 +584,18 @@ void TClientePrestadores::btnNovoAtendimentoClick(QObject*)
 
 void TClientePrestadores::btnEditarAtendimentoClick(QObject*)
 {
-    TClientDataSet* ds = consulta("cdsAtendimentoExterno");
+    const auto ds = nomesConsulta::cdsAtendimentoExterno::De(dmArqConsulta);
     if (!TemLinhas(ds)) {
         MsgInformacao(QStringLiteral("Sem registro para Editar"));
         return;
     }
     ds->Edit();
-    atendimentoExterno(ds->FieldByName(QStringLiteral("EXTDATAREALIZACAO"))->AsDate(),
-        ds->FieldByName(QStringLiteral("EXTDATAVALIDADE"))->AsDate(), true);
+    atendimentoExterno(ds.EXTDATAREALIZACAO()->AsDate(), ds.EXTDATAVALIDADE()->AsDate(), true);
 }
 
 void TClientePrestadores::btnExcAtendimentoClick(QObject*)
 {
-    TClientDataSet* ds = consulta("cdsAtendimentoExterno");
+    TClientDataSet* ds = nomesConsulta::cdsAtendimentoExterno::De(dmArqConsulta);
     // Nothing to ask about on an empty list.
     if (!TemLinhas(ds)) {
         MsgInformacao(QStringLiteral("Sem registro para Excluir"));

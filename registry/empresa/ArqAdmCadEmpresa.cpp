@@ -3,24 +3,16 @@
 #include "core/arquivos/armazenamento.h"
 #include "core/datamodules/ArqMain.h"
 #include "platform/data/formatting.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
 
 #include <QPointer>
 
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
-using qv::data::TField;
+
+namespace nomesEmpresa = catalogo::ArqAdmCadEmpresa;
 
 TdmArqAdmCadEmpresa* dmArqAdmCadEmpresa = nullptr;
-
-namespace {
-
-void define(TClientDataSet* ds, const char* campo, const QVariant& v)
-{
-    if (TField* f = ds->FindField(QLatin1String(campo)))
-        f->SetValue(v);
-}
-
-} // namespace
 
 QString TdmArqAdmCadEmpresa::PercentualComissao(const QVariant& comissao)
 {
@@ -43,34 +35,33 @@ TdmArqAdmCadEmpresa::TdmArqAdmCadEmpresa(QObject* owner, const qv::catalog::Cata
     for (TClientDataSet* ds : DataSets())
         CriaDataSource(ds->objectName().mid(1), ds);
 
-    auto ds = [this](const char* n) { return DataSet(QLatin1String(n)); };
     auto src = [this](const char* n) { return DataSource(QLatin1String(n)); };
-    cdsEmpresa = ds("cdsEmpresa");
-    cdsEmpContato = ds("cdsEmpContato");
-    cdsEmpExame = ds("cdsEmpExame");
-    cdsEmpAnaliseAtiva = ds("cdsEmpAnaliseAtiva");
-    cdsPostoTrabalho = ds("cdsPostoTrabalho");
-    cdsCargo = ds("cdsCargo");
-    cdsProfissional = ds("cdsProfissional");
-    cdsTerceiro = ds("cdsTerceiro");
-    cdsEmpFaturamento = ds("cdsEmpFaturamento");
-    cdsEmpFaturamentoFixo = ds("cdsEmpFaturamentoFixo");
-    cdsEmpArquivo = ds("cdsEmpArquivo");
-    cdsEmpUsuario = ds("cdsEmpUsuario");
-    cdsEmpContFaturamento = ds("cdsEmpContFaturamento");
-    cdsLibValidacao = ds("cdsLibValidacao");
-    cdsEmpRel = ds("cdsEmpRel");
-    cdsEmpExameRel = ds("cdsEmpExameRel");
-    cdsEmpFaturamentoRel = ds("cdsEmpFaturamentoRel");
-    cdsEmpContFaturamentoRel = ds("cdsEmpContFaturamentoRel");
-    cdsEmpPAtendimento = ds("cdsEmpPAtendimento");
-    cdsEmpServicos = ds("cdsEmpServicos");
-    cdsNucleoEmpresa = ds("cdsNucleoEmpresa");
-    cdsEmpProExame = ds("cdsEmpProExame");
-    cdsGrupoFaturamento = ds("cdsGrupoFaturamento");
-    cdsVendedorCliente = ds("cdsVendedorCliente");
-    cdsClone = ds("cdsClone");
-    cdsEmpFatFixoDet = ds("cdsEmpFatFixoDet");
+    cdsEmpresa = nomesEmpresa::cdsEmpresa::De(this);
+    cdsEmpContato = nomesEmpresa::cdsEmpContato::De(this);
+    cdsEmpExame = nomesEmpresa::cdsEmpExame::De(this);
+    cdsEmpAnaliseAtiva = nomesEmpresa::cdsEmpAnaliseAtiva::De(this);
+    cdsPostoTrabalho = nomesEmpresa::cdsPostoTrabalho::De(this);
+    cdsCargo = nomesEmpresa::cdsCargo::De(this);
+    cdsProfissional = nomesEmpresa::cdsProfissional::De(this);
+    cdsTerceiro = nomesEmpresa::cdsTerceiro::De(this);
+    cdsEmpFaturamento = nomesEmpresa::cdsEmpFaturamento::De(this);
+    cdsEmpFaturamentoFixo = nomesEmpresa::cdsEmpFaturamentoFixo::De(this);
+    cdsEmpArquivo = nomesEmpresa::cdsEmpArquivo::De(this);
+    cdsEmpUsuario = nomesEmpresa::cdsEmpUsuario::De(this);
+    cdsEmpContFaturamento = nomesEmpresa::cdsEmpContFaturamento::De(this);
+    cdsLibValidacao = nomesEmpresa::cdsLibValidacao::De(this);
+    cdsEmpRel = nomesEmpresa::cdsEmpRel::De(this);
+    cdsEmpExameRel = nomesEmpresa::cdsEmpExameRel::De(this);
+    cdsEmpFaturamentoRel = nomesEmpresa::cdsEmpFaturamentoRel::De(this);
+    cdsEmpContFaturamentoRel = nomesEmpresa::cdsEmpContFaturamentoRel::De(this);
+    cdsEmpPAtendimento = nomesEmpresa::cdsEmpPAtendimento::De(this);
+    cdsEmpServicos = nomesEmpresa::cdsEmpServicos::De(this);
+    cdsNucleoEmpresa = nomesEmpresa::cdsNucleoEmpresa::De(this);
+    cdsEmpProExame = nomesEmpresa::cdsEmpProExame::De(this);
+    cdsGrupoFaturamento = nomesEmpresa::cdsGrupoFaturamento::De(this);
+    cdsVendedorCliente = nomesEmpresa::cdsVendedorCliente::De(this);
+    cdsClone = nomesEmpresa::cdsClone::De(this);
+    cdsEmpFatFixoDet = nomesEmpresa::cdsEmpFatFixoDet::De(this);
     dsEmpresa = src("dsEmpresa");
     dsEmpContato = src("dsEmpContato");
     dsEmpExame = src("dsEmpExame");
@@ -112,28 +103,30 @@ TdmArqAdmCadEmpresa::TdmArqAdmCadEmpresa(QObject* owner, const qv::catalog::Cata
 
 void TdmArqAdmCadEmpresa::cdsEmpExameAfterInsert(TClientDataSet* dataSet)
 {
-    define(dataSet, "TIPODESC", QStringLiteral("1"));
+    nomesEmpresa::cdsEmpExame(dataSet).TIPODESC()->SetValue(QStringLiteral("1"));
 }
 
 void TdmArqAdmCadEmpresa::cdsEmpProExameAfterInsert(TClientDataSet* dataSet)
 {
-    define(dataSet, "EPECOORDENADOR", 0);
+    nomesEmpresa::cdsEmpProExame(dataSet).EPECOORDENADOR()->SetValue(0);
 }
 
 void TdmArqAdmCadEmpresa::cdsPostoTrabalhoAfterInsert(TClientDataSet* dataSet)
 {
-    define(dataSet, "POSTPINSCRICAO", 1); // CNPJ
-    define(dataSet, "POSLOCALAMBIENTE", 1); // the employer's own establishment
+    const nomesEmpresa::cdsPostoTrabalho posto(dataSet);
+    posto.POSTPINSCRICAO()->SetValue(1); // CNPJ
+    posto.POSLOCALAMBIENTE()->SetValue(1); // the employer's own establishment
 }
 
 void TdmArqAdmCadEmpresa::cdsTerceiroAfterInsert(TClientDataSet* dataSet)
 {
-    define(dataSet, "TERATIVO", 1);
+    nomesEmpresa::cdsTerceiro(dataSet).TERATIVO()->SetValue(1);
 }
 
 void TdmArqAdmCadEmpresa::cdsVendedorClienteCalcFields(TClientDataSet* dataSet)
 {
-    define(dataSet, "PCCOMISSAO", PercentualComissao(dataSet->FieldByName(QStringLiteral("AEVCOMISSAO"))->Value()));
+    const nomesEmpresa::cdsVendedorCliente vendedor(dataSet);
+    vendedor.PCCOMISSAO()->SetValue(PercentualComissao(vendedor.AEVCOMISSAO()->Value()));
 }
 
 void TdmArqAdmCadEmpresa::CopiaParaClone(TClientDataSet* origem)

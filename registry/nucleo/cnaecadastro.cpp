@@ -1,5 +1,6 @@
 #include "registry/nucleo/cnaecadastro.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/forms/painelcampos.h"
 #include "core/session/sessao.h"
@@ -16,6 +17,7 @@
 
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
+namespace nomesGeral = catalogo::ArqCadastroGeral;
 
 namespace {
 
@@ -41,7 +43,7 @@ TfrmCnaeCadastro::TfrmCnaeCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
     for (QWidget* b :
         {static_cast<QWidget*>(btnIncluir), static_cast<QWidget*>(btnAlterar), static_cast<QWidget*>(btnExcluir)})
         qv::ui::SetTag(b, 1001013);
-    cdsCNAE = dmArqCadastroGeral->DataSet(QStringLiteral("cdsCNAE"));
+    cdsCNAE = nomesGeral::cdsCNAE::De(dmArqCadastroGeral);
     dsDados->SetDataSet(cdsCNAE);
     cbxTipoPesquisa->setVisible(false);
     cxGridDados->AddColumn(QStringLiteral("CNACODIGO"), QStringLiteral("CNAE"), 110);
@@ -59,15 +61,15 @@ void TfrmCnaeCadastro::btnPesquisarClick(QObject* sender)
 {
     TfrmPadraoCadastro::btnPesquisarClick(sender);
     cdsCNAE->Close();
-    cdsCNAE->Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(Sessao.CliCodigo);
-    cdsCNAE->Params().ParamByName(QStringLiteral("CNACODIGO")).SetAsString(edtPesquisa->text());
+    nomesGeral::cdsCNAE(cdsCNAE).Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
+    nomesGeral::cdsCNAE(cdsCNAE).Params().CNACODIGO().SetAsString(edtPesquisa->text());
     cdsCNAE->Open();
 }
 
 void TfrmCnaeCadastro::btnIncluirClick(QObject* sender)
 {
     TfrmPadraoCadastro::btnIncluirClick(sender);
-    cdsCNAE->FieldByName(QStringLiteral("CLICODIGO"))->SetAsInteger(Sessao.CliCodigo);
+    nomesGeral::cdsCNAE(cdsCNAE).CLICODIGO()->SetAsInteger(Sessao.CliCodigo);
 }
 
 void TfrmCnaeCadastro::btnGravarClick(QObject* sender)
@@ -75,12 +77,12 @@ void TfrmCnaeCadastro::btnGravarClick(QObject* sender)
     if (qv::registry::EmEdicao(cdsCNAE)) {
         NormalizaEdits();
         dsDados->updateData();
-        if (cdsCNAE->FieldByName(QStringLiteral("CNACODIGO"))->AsString().trimmed().isEmpty()) {
+        if (nomesGeral::cdsCNAE(cdsCNAE).CNACODIGO()->AsString().trimmed().isEmpty()) {
             MsgInformacao(QStringLiteral("Informe um CNAE válido"));
             foco(CamposManutencao(), QStringLiteral("CNACODIGO"));
             return;
         }
-        if (cdsCNAE->FieldByName(QStringLiteral("CNADESCRICAO"))->AsString().trimmed().isEmpty()) {
+        if (nomesGeral::cdsCNAE(cdsCNAE).CNADESCRICAO()->AsString().trimmed().isEmpty()) {
             MsgInformacao(QStringLiteral("Informe uma Descrição válida"));
             foco(CamposManutencao(), QStringLiteral("CNADESCRICAO"));
             return;
@@ -98,13 +100,12 @@ bool TfrmCnaeCadastro::CriarCNAE(QString& pCnae)
     tela.btnIncluirClick(tela.btnIncluir);
     QString codigo;
     QObject::connect(tela.btnGravar, &QPushButton::pressed, &tela, [&tela, &codigo] {
-        codigo
-            = tela.cdsCNAE->Active() ? tela.cdsCNAE->FieldByName(QStringLiteral("CNACODIGO"))->AsString() : QString();
+        codigo = tela.cdsCNAE->Active() ? nomesGeral::cdsCNAE(tela.cdsCNAE).CNACODIGO()->AsString() : QString();
     });
     if (tela.ShowModal() != qv::ui::mrOk)
         return false;
     if (tela.cdsCNAE->Active() && !tela.cdsCNAE->IsEmpty())
-        codigo = tela.cdsCNAE->FieldByName(QStringLiteral("CNACODIGO"))->AsString();
+        codigo = nomesGeral::cdsCNAE(tela.cdsCNAE).CNACODIGO()->AsString();
     pCnae = codigo;
     return true;
 }
@@ -157,14 +158,14 @@ void TfrmOcupacaoCadastro::btnPesquisarClick(QObject* sender)
     TfrmPadraoCadastro::btnPesquisarClick(sender);
     Ampulheta ampulheta;
     const QString t = edtPesquisa->text();
-    int tp = 2;
+    int tp = nomesGeral::dspOcupacao::TP::TITULO;
     if (cbxTipoPesquisa->ItemIndex() == 0 && !t.trimmed().isEmpty())
-        tp = 1;
+        tp = nomesGeral::dspOcupacao::TP::CBO;
     cdsOcupacao->Close();
-    cdsOcupacao->Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(Sessao.CliCodigo);
-    cdsOcupacao->Params().ParamByName(QStringLiteral("TP")).SetAsInteger(tp);
-    cdsOcupacao->Params().ParamByName(QStringLiteral("CBO")).SetAsString(t);
-    cdsOcupacao->Params().ParamByName(QStringLiteral("TITULO")).SetAsString(t);
+    nomesGeral::cdsOcupacao(cdsOcupacao).Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
+    nomesGeral::cdsOcupacao(cdsOcupacao).Params().TP().SetAsInteger(tp);
+    nomesGeral::cdsOcupacao(cdsOcupacao).Params().CBO().SetAsString(t);
+    nomesGeral::cdsOcupacao(cdsOcupacao).Params().TITULO().SetAsString(t);
     cdsOcupacao->Open();
     cdsOcupacao->First();
 }
@@ -172,8 +173,8 @@ void TfrmOcupacaoCadastro::btnPesquisarClick(QObject* sender)
 void TfrmOcupacaoCadastro::btnIncluirClick(QObject* sender)
 {
     if (!cdsOcupacao->Active()) {
-        cdsOcupacao->Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(Sessao.CliCodigo);
-        cdsOcupacao->Params().ParamByName(QStringLiteral("TP")).SetAsInteger(2);
+        nomesGeral::cdsOcupacao(cdsOcupacao).Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
+        nomesGeral::cdsOcupacao(cdsOcupacao).Params().TP().SetAsInteger(nomesGeral::dspOcupacao::TP::TITULO);
         cdsOcupacao->Open();
     }
     TfrmPadraoCadastro::btnIncluirClick(sender);
@@ -208,23 +209,25 @@ void TfrmOcupacaoCadastro::btnGravarClick(QObject* sender)
         MsgInformacao(texto);
         foco(p, campo);
     };
-    if (cdsOcupacao->FieldByName(QStringLiteral("OCUCBO"))->AsString().trimmed().isEmpty())
+    if (nomesGeral::cdsOcupacao(cdsOcupacao).OCUCBO()->AsString().trimmed().isEmpty())
         return falha(QStringLiteral("Código CBO inválido. Verifique!"), CamposManutencao(), QStringLiteral("OCUCBO"));
-    if (cdsOcupacao->FieldByName(QStringLiteral("OCUTITULO"))->AsString().trimmed().isEmpty())
+    if (nomesGeral::cdsOcupacao(cdsOcupacao).OCUTITULO()->AsString().trimmed().isEmpty())
         return falha(
             QStringLiteral("Título de Ocupação inválido. Verifique!"), CamposManutencao(), QStringLiteral("OCUTITULO"));
     if (!cdsPerfilOcupacional->Active()
-        || cdsPerfilOcupacional->FieldByName(QStringLiteral("POCDESCRICAO"))->AsString().trimmed().isEmpty())
+        || nomesGeral::cdsPerfilOcupacional(cdsPerfilOcupacional).POCDESCRICAO()->AsString().trimmed().isEmpty())
         return falha(
             QStringLiteral("Descrição de atividade inválido. Verifique!"), *perfil_, QStringLiteral("POCDESCRICAO"));
     if (!qv::registry::EmEdicao(cdsPerfilOcupacional))
         cdsPerfilOcupacional->Edit();
-    cdsPerfilOcupacional->FieldByName(QStringLiteral("CLICODIGO"))
-        ->SetValue(cdsOcupacao->FieldByName(QStringLiteral("CLICODIGO"))->Value());
-    cdsPerfilOcupacional->FieldByName(QStringLiteral("POCCBO"))
-        ->SetAsString(cdsOcupacao->FieldByName(QStringLiteral("OCUCBO"))->AsString());
+    nomesGeral::cdsPerfilOcupacional(cdsPerfilOcupacional)
+        .CLICODIGO()
+        ->SetValue(nomesGeral::cdsOcupacao(cdsOcupacao).CLICODIGO()->Value());
+    nomesGeral::cdsPerfilOcupacional(cdsPerfilOcupacional)
+        .POCCBO()
+        ->SetAsString(nomesGeral::cdsOcupacao(cdsOcupacao).OCUCBO()->AsString());
     cdsPerfilOcupacional->Post();
-    cdsPerfilOcupacional->Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(Sessao.CliCodigo);
+    nomesGeral::cdsPerfilOcupacional(cdsPerfilOcupacional).Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
     cdsPerfilOcupacional->ApplyUpdates(0);
     if (cdsPerfilOcupacional->ChangeCount() > 0) {
         cdsPerfilOcupacional->Edit();

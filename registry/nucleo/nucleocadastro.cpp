@@ -1,6 +1,8 @@
 #include "registry/nucleo/nucleocadastro.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/datamodules/ArqCadastroGeral.h"
+#include "core/forms/abalista.h"
 #include "core/forms/painelcampos.h"
 #include "core/session/sessao.h"
 #include "core/util/documentos.h"
@@ -41,6 +43,7 @@ using qv::registry::EditDoCampo;
 using qv::registry::EmEdicao;
 using qv::registry::ListaDoCampo;
 using qv::registry::RadiosDoCampo;
+namespace nomesGeral = catalogo::ArqCadastroGeral;
 
 namespace {
 
@@ -78,15 +81,15 @@ TfrmNucleoCadastro::TfrmNucleoCadastro(QWidget* parent) : TfrmPadraoCadastro(par
     resize(980, 680);
 
     auto* m = dmArqCadastroGeral;
-    cdsNucleo = m->DataSet(QStringLiteral("cdsNucleo"));
-    cdsNucRegistro = m->DataSet(QStringLiteral("cdsNucRegistro"));
-    cdsNucAudiometro = m->DataSet(QStringLiteral("cdsNucAudiometro"));
-    cdsNucTerceiro = m->DataSet(QStringLiteral("cdsNucTerceiro"));
-    cdsNucDepartamento = m->DataSet(QStringLiteral("cdsNucDepartamento"));
-    cdsPAtendimento = m->DataSet(QStringLiteral("cdsPAtendimento"));
-    cdsNucExame = m->DataSet(QStringLiteral("cdsNucExame"));
-    cdsPADisponibilidade = m->DataSet(QStringLiteral("cdsPADisponibilidade"));
-    cdsNucRPSSerie = m->DataSet(QStringLiteral("cdsNucRPSSerie"));
+    cdsNucleo = nomesGeral::cdsNucleo::De(m);
+    cdsNucRegistro = nomesGeral::cdsNucRegistro::De(m);
+    cdsNucAudiometro = nomesGeral::cdsNucAudiometro::De(m);
+    cdsNucTerceiro = nomesGeral::cdsNucTerceiro::De(m);
+    cdsNucDepartamento = nomesGeral::cdsNucDepartamento::De(m);
+    cdsPAtendimento = nomesGeral::cdsPAtendimento::De(m);
+    cdsNucExame = nomesGeral::cdsNucExame::De(m);
+    cdsPADisponibilidade = nomesGeral::cdsPADisponibilidade::De(m);
+    cdsNucRPSSerie = nomesGeral::cdsNucRPSSerie::De(m);
     dsDados->SetDataSet(cdsNucleo);
     auto fonte = [this](TClientDataSet* ds, const char* nome) {
         auto* s = new TDataSource(ds, this);
@@ -101,8 +104,8 @@ TfrmNucleoCadastro::TfrmNucleoCadastro(QWidget* parent) : TfrmPadraoCadastro(par
     dsNucExame_ = fonte(cdsNucExame, "dsNucExame");
     dsPADisponibilidade_ = fonte(cdsPADisponibilidade, "dsPADisponibilidade");
     dsNucRPSSerie_ = fonte(cdsNucRPSSerie, "dsNucRPSSerie");
-    dsTipoTelefone_ = fonte(m->DataSet(QStringLiteral("cdsTipoTelefone")), "dsTipoTelefone");
-    dsTipoEndereco_ = fonte(m->DataSet(QStringLiteral("cdsTipoEndereco")), "dsTipoEndereco");
+    dsTipoTelefone_ = fonte(nomesGeral::cdsTipoTelefone::De(m), "dsTipoTelefone");
+    dsTipoEndereco_ = fonte(nomesGeral::cdsTipoEndereco::De(m), "dsTipoEndereco");
 
     // The list: code, razão social and trade name; no search panel.
     cxGridDados->AddColumn(QStringLiteral("NUCCODIGO"), QStringLiteral("Código"), 70);
@@ -240,8 +243,8 @@ void TfrmNucleoCadastro::montaConfiguracoes()
 {
     auto* l = new QHBoxLayout(tsConfiguracoes);
     // The logo.
-    const qv::registry::GrupoLogo logo
-        = qv::registry::MontaGrupoLogo(BotaoPadrao, tsConfiguracoes, dsDados, QStringLiteral("NUCLOGO"), 140, false);
+    const qv::registry::GrupoLogo logo = qv::registry::MontaGrupoLogo(
+        BotaoPadrao, tsConfiguracoes, dsDados, nomesGeral::cdsNucleo::Campo::NUCLOGO, 140, false);
     imgLogo = logo.imagem;
     btnPesquisarLogo = logo.pesquisar;
     l->addWidget(logo.grupo);
@@ -302,113 +305,78 @@ void TfrmNucleoCadastro::montaConfiguracoes()
 
 void TfrmNucleoCadastro::montaFilhos()
 {
-    struct Lista {
-        TcxTabSheet* pagina;
-        TDBGrid** grade;
+    using Handler = void (TfrmNucleoCadastro::*)();
+    struct BotaoLista {
+        TcxButton** botao;
         const char* nome;
-        TDataSource* fonte;
-        QList<QPair<QString, QString>> colunas;
+        Handler clique;
     };
-    auto grade = [this](QWidget* dono, TDBGrid** g, const char* nome, TDataSource* fonte,
-                     const QList<QPair<QString, QString>>& colunas) {
-        *g = new TDBGrid(dono);
-        (*g)->setObjectName(QString::fromLatin1(nome));
-        (*g)->SetDataSource(fonte);
+    // A list of the núcleo's child rows: the grid, and its buttons at the left.
+    auto lista = [this](TcxTabSheet* ts, TDBGrid** g, const char* nome, TDataSource* fonte,
+                     const QList<QPair<QString, QString>>& colunas, std::initializer_list<BotaoLista> botoes) {
+        TAbaLista::Disposicao d;
+        d.botoesADireita = false;
+        d.espacoBotoes = 0;
+        TAbaLista aba(ts, fonte, nome, d);
+        *g = aba.grade;
         for (const auto& c : colunas)
-            (*g)->AddColumn(c.first, c.second, 180);
-        return *g;
-    };
-    auto botoes = [this](QWidget* dono, QBoxLayout* l, std::initializer_list<std::pair<TcxButton**, const char*>> lista,
-                      int tag) {
-        auto* lb = new QHBoxLayout;
-        for (const auto& [b, nome] : lista) {
-            const QString n = QString::fromLatin1(nome);
+            aba.grade->AddColumn(c.first, c.second, 180);
+        for (const BotaoLista& b : botoes) {
+            const QString n = QString::fromLatin1(b.nome);
             const QString texto = n.startsWith(QLatin1String("btnNov")) ? QStringLiteral("Novo")
                 : n.startsWith(QLatin1String("btnEditar"))              ? QStringLiteral("Editar")
                                                                         : QStringLiteral("Excluir");
             const QColor cor = texto == QLatin1String("Novo") ? CorBotaoNovo()
                 : texto == QLatin1String("Editar")            ? CorBotaoEditar()
                                                               : CorBotaoExcluir();
-            *b = BotaoPadrao(dono, nome, texto, tag, cor);
-            lb->addWidget(*b);
+            *b.botao = b.clique ? aba.Botao(b.nome, texto, kTagNucleo, this, b.clique, cor)
+                                : aba.NovoBotao(b.nome, texto, kTagNucleo, cor);
         }
-        lb->addStretch(1);
-        l->addLayout(lb);
+        return aba;
     };
-    auto pagina = [&](TcxTabSheet* ts, TDBGrid** g, const char* nome, TDataSource* fonte,
-                      const QList<QPair<QString, QString>>& colunas,
-                      std::initializer_list<std::pair<TcxButton**, const char*>> lista) {
-        auto* l = new QVBoxLayout(ts);
-        l->addWidget(grade(ts, g, nome, fonte, colunas), 1);
-        botoes(ts, l, lista, kTagNucleo);
-    };
-    pagina(tsRegistros, &grdRegistros, "grdRegistros", dsNucRegistro_,
+    using N = TfrmNucleoCadastro;
+    lista(tsRegistros, &grdRegistros, "grdRegistros", dsNucRegistro_,
         {{"REGORGAO", "Orgão"}, {"REGNUMERO", "Número"}, {"REGESTADO", "UF"}},
-        {{&btnNovoRegistro, "btnNovoRegistro"}, {&btnEditarRegistro, "btnEditarRegistro"},
-            {&btnExcluirRegistro, "btnExcluirRegistro"}});
-    pagina(tsAudiometro, &grdAudiometros, "grdAudiometros", dsNucAudiometro_,
+        {{&btnNovoRegistro, "btnNovoRegistro", &N::btnNovoRegistroClick},
+            {&btnEditarRegistro, "btnEditarRegistro", &N::btnEditarRegistroClick},
+            {&btnExcluirRegistro, "btnExcluirRegistro", &N::btnExcluirRegistroClick}});
+    lista(tsAudiometro, &grdAudiometros, "grdAudiometros", dsNucAudiometro_,
         {{"AUDCODIGO", "Código"}, {"AUDNOME", "Nome"}, {"AUDAFERICAO", "Data Aferição"}},
-        {{&btnNovoAudiometro, "btnNovoAudiometro"}, {&btnEditarAudiometro, "btnEditarAudiometro"},
-            {&btnExcluirAudiometro, "btnExcluirAudiometro"}});
-    pagina(tsTerceiros, &grdTerceiros, "grdTerceiros", dsNucTerceiro_,
+        {{&btnNovoAudiometro, "btnNovoAudiometro", &N::btnNovoAudiometroClick},
+            {&btnEditarAudiometro, "btnEditarAudiometro", &N::btnEditarAudiometroClick},
+            {&btnExcluirAudiometro, "btnExcluirAudiometro", &N::btnExcluirAudiometroClick}});
+    lista(tsTerceiros, &grdTerceiros, "grdTerceiros", dsNucTerceiro_,
         {{"TERCODIGO", "Código"}, {"EMPCODIGO", "Cód. Empresa"}, {"TERNOME", "Razão Social"}},
-        {{&btnNovoTerceiro, "btnNovoTerceiro"}, {&btnEditarTerceiro, "btnEditarTerceiro"},
-            {&btnExcluirTerceiro, "btnExcluirTerceiro"}});
-    pagina(tsDepartamento, &grdDepartamentos, "grdDepartamentos", dsNucDepartamento_,
+        {{&btnNovoTerceiro, "btnNovoTerceiro", &N::btnNovoTerceiroClick},
+            {&btnEditarTerceiro, "btnEditarTerceiro", &N::btnEditarTerceiroClick},
+            {&btnExcluirTerceiro, "btnExcluirTerceiro", &N::btnExcluirTerceiroClick}});
+    lista(tsDepartamento, &grdDepartamentos, "grdDepartamentos", dsNucDepartamento_,
         {{"DEPCODIGO", "Código"}, {"DEPNOME", "Departamento"}},
-        {{&btnNovoDepartamento, "btnNovoDepartamento"}, {&btnEditarDepartamento, "btnEditarDepartamento"},
-            {&btnExcluirDepartamento, "btnExcluirDepartamento"}});
+        {{&btnNovoDepartamento, "btnNovoDepartamento", &N::btnNovoDepartamentoClick},
+            {&btnEditarDepartamento, "btnEditarDepartamento", &N::btnEditarDepartamentoClick},
+            {&btnExcluirDepartamento, "btnExcluirDepartamento", &N::btnExcluirDepartamentoClick}});
 
     // Posts, with the professionals who attend there and the days off.
-    auto* lp = new QVBoxLayout(tsPostos);
-    lp->addWidget(grade(tsPostos, &grdPostos, "grdPostos", dsPAtendimento_, {{"PATNOME", "Posto de Atendimento"}}), 1);
-    botoes(tsPostos, lp,
-        {{&btnNovoPosto, "btnNovoPosto"}, {&btnEditarPosto, "btnEditarPosto"}, {&btnExcluirPosto, "btnExcluirPosto"}},
-        kTagNucleo);
+    lista(tsPostos, &grdPostos, "grdPostos", dsPAtendimento_, {{"PATNOME", "Posto de Atendimento"}},
+        {{&btnNovoPosto, "btnNovoPosto", &N::btnNovoPostoClick},
+            {&btnEditarPosto, "btnEditarPosto", &N::btnEditarPostoClick},
+            {&btnExcluirPosto, "btnExcluirPosto", nullptr}});
     // Posts are kept, not deleted: a post carries attendances and users.
     btnExcluirPosto->setVisible(false);
     auto* pcPosto = new TPageControl(tsPostos);
     pcPosto->setObjectName(QStringLiteral("pcPosto"));
     auto* tsProf = new TcxTabSheet(pcPosto, QStringLiteral("Profissionais que Atendem no Posto"));
     auto* tsDias = new TcxTabSheet(pcPosto, QStringLiteral("Dias Indisponíveis"));
-    auto* l1 = new QVBoxLayout(tsProf);
-    l1->addWidget(grade(tsProf, &grdProfissionais, "grdProfissionais", dsNucExame_,
-                      {{"PRONOME", "Profissional"}, {"EXANOMECOMERCIAL", "Exame"}}),
-        1);
-    botoes(tsProf, l1,
-        {{&btnNovoProfissional, "btnNovoProfissional"}, {&btnExcluirProfissional, "btnExcluirProfissional"}},
-        kTagNucleo);
-    auto* l2 = new QVBoxLayout(tsDias);
-    l2->addWidget(grade(tsDias, &grdIndisponibilidade, "grdIndisponibilidade", dsPADisponibilidade_,
-                      {{"DISDATA", "Data"}, {"DISHORAINI", "Hora Inicial"}, {"DISHORAFIN", "Hora Final"}}),
-        1);
-    botoes(tsDias, l2,
-        {{&btnNovaIndisponibilidade, "btnNovaIndisponibilidade"},
-            {&btnExcluirIndisponibilidade, "btnExcluirIndisponibilidade"}},
-        kTagNucleo);
-    lp->addWidget(pcPosto, 1);
-
-    auto liga = [this](TcxButton* b, void (TfrmNucleoCadastro::*h)()) {
-        connect(b, &QPushButton::clicked, this, [this, h] { Protegido([this, h] { (this->*h)(); }); });
-    };
-    liga(btnNovoRegistro, &TfrmNucleoCadastro::btnNovoRegistroClick);
-    liga(btnEditarRegistro, &TfrmNucleoCadastro::btnEditarRegistroClick);
-    liga(btnExcluirRegistro, &TfrmNucleoCadastro::btnExcluirRegistroClick);
-    liga(btnNovoPosto, &TfrmNucleoCadastro::btnNovoPostoClick);
-    liga(btnEditarPosto, &TfrmNucleoCadastro::btnEditarPostoClick);
-    liga(btnNovoProfissional, &TfrmNucleoCadastro::btnNovoProfissionalClick);
-    liga(btnExcluirProfissional, &TfrmNucleoCadastro::btnExcluirProfissionalClick);
-    liga(btnNovaIndisponibilidade, &TfrmNucleoCadastro::btnNovaIndisponibilidadeClick);
-    liga(btnExcluirIndisponibilidade, &TfrmNucleoCadastro::btnExcluirIndisponibilidadeClick);
-    liga(btnNovoAudiometro, &TfrmNucleoCadastro::btnNovoAudiometroClick);
-    liga(btnEditarAudiometro, &TfrmNucleoCadastro::btnEditarAudiometroClick);
-    liga(btnExcluirAudiometro, &TfrmNucleoCadastro::btnExcluirAudiometroClick);
-    liga(btnNovoTerceiro, &TfrmNucleoCadastro::btnNovoTerceiroClick);
-    liga(btnEditarTerceiro, &TfrmNucleoCadastro::btnEditarTerceiroClick);
-    liga(btnExcluirTerceiro, &TfrmNucleoCadastro::btnExcluirTerceiroClick);
-    liga(btnNovoDepartamento, &TfrmNucleoCadastro::btnNovoDepartamentoClick);
-    liga(btnEditarDepartamento, &TfrmNucleoCadastro::btnEditarDepartamentoClick);
-    liga(btnExcluirDepartamento, &TfrmNucleoCadastro::btnExcluirDepartamentoClick);
+    lista(tsProf, &grdProfissionais, "grdProfissionais", dsNucExame_,
+        {{"PRONOME", "Profissional"}, {"EXANOMECOMERCIAL", "Exame"}},
+        {{&btnNovoProfissional, "btnNovoProfissional", &N::btnNovoProfissionalClick},
+            {&btnExcluirProfissional, "btnExcluirProfissional", &N::btnExcluirProfissionalClick}});
+    lista(tsDias, &grdIndisponibilidade, "grdIndisponibilidade", dsPADisponibilidade_,
+        {{"DISDATA", "Data"}, {"DISHORAINI", "Hora Inicial"}, {"DISHORAFIN", "Hora Final"}},
+        {{&btnNovaIndisponibilidade, "btnNovaIndisponibilidade", &N::btnNovaIndisponibilidadeClick},
+            {&btnExcluirIndisponibilidade, "btnExcluirIndisponibilidade", &N::btnExcluirIndisponibilidadeClick}});
+    if (auto* lp = qobject_cast<QVBoxLayout*>(tsPostos->layout()))
+        lp->addWidget(pcPosto, 1);
 }
 
 void TfrmNucleoCadastro::montaFinanceiro()
@@ -468,21 +436,22 @@ void TfrmNucleoCadastro::montaFinanceiro()
     grpXML->setObjectName(QStringLiteral("grpXML"));
     auto* lx = new QGridLayout(grpXML);
     struct Pasta {
-        const char* campo;
+        QLatin1String campo;
         const char* rotulo;
         TDBEdit** edit;
         TcxButton** botao;
         const char* nomeBotao;
     };
     const Pasta pastas[] = {
-        {"NUCDIRXML", "Diretório do XML", &edtDirXML, &btnDirXML, "btnDirXML"},
-        {"NUCDIRXMLSCHEMA", "Diretório dos Schemas(XSD)", &edtDirSchema, &btnDirSchema, "btnDirSchema"},
-        {"NUCDIRXMLNOTA", "Diretórios das Notas", &edtDirNota, &btnDirNota, "btnDirNota"},
-        {"NUCDIRXMLRPS", "Diretórios dos RPS", &edtDirRPS, &btnDirRPS, "btnDirRPS"},
+        {nomesGeral::cdsNucleo::Campo::NUCDIRXML, "Diretório do XML", &edtDirXML, &btnDirXML, "btnDirXML"},
+        {nomesGeral::cdsNucleo::Campo::NUCDIRXMLSCHEMA, "Diretório dos Schemas(XSD)", &edtDirSchema, &btnDirSchema,
+            "btnDirSchema"},
+        {nomesGeral::cdsNucleo::Campo::NUCDIRXMLNOTA, "Diretórios das Notas", &edtDirNota, &btnDirNota, "btnDirNota"},
+        {nomesGeral::cdsNucleo::Campo::NUCDIRXMLRPS, "Diretórios dos RPS", &edtDirRPS, &btnDirRPS, "btnDirRPS"},
     };
     int linha = 0;
     for (const Pasta& pa : pastas) {
-        const QString campo = QString::fromLatin1(pa.campo);
+        const QString campo = pa.campo;
         *pa.edit = EditDoCampo(grpXML, dsDados, campo);
         *pa.botao = BotaoPadrao(grpXML, pa.nomeBotao, QStringLiteral("..."), 1, {}, false);
         lx->addWidget(new QLabel(QString::fromUtf8(pa.rotulo), grpXML), linha / 2 * 2, linha % 2);
@@ -523,8 +492,8 @@ void TfrmNucleoCadastro::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
     cdsNucleo->Close();
-    cdsNucleo->Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(Sessao.CliCodigo);
-    cdsNucleo->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(2);
+    nomesGeral::cdsNucleo(cdsNucleo).Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
+    nomesGeral::cdsNucleo(cdsNucleo).Params().TIPOPARAMETRO().SetAsInteger(nomesGeral::dspNucleo::TIPOPARAMETRO::TODOS);
     cdsNucleo->Open();
     for (TDataSource* s : {dsTipoTelefone_, dsTipoEndereco_})
         if (!s->DataSet()->Active())
@@ -535,22 +504,23 @@ void TfrmNucleoCadastro::FormShow(QObject* sender)
 void TfrmNucleoCadastro::abreSeries()
 {
     cdsNucRPSSerie->Close();
-    cdsNucRPSSerie->Params()
-        .ParamByName(QStringLiteral("NUCCODIGO"))
-        .SetAsInteger(cdsNucleo->Active() ? cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() : 0);
+    nomesGeral::cdsNucRPSSerie(cdsNucRPSSerie)
+        .Params()
+        .NUCCODIGO()
+        .SetAsInteger(cdsNucleo->Active() ? nomesGeral::cdsNucleo(cdsNucleo).NUCCODIGO()->AsInteger() : 0);
     cdsNucRPSSerie->Open();
 }
 
 void TfrmNucleoCadastro::MostraLogo()
 {
-    qv::registry::MostraLogoDoCampo(imgLogo, cdsNucleo, QStringLiteral("NUCLOGO"));
+    qv::registry::MostraLogoDoCampo(imgLogo, cdsNucleo, nomesGeral::cdsNucleo::Campo::NUCLOGO);
 }
 
 void TfrmNucleoCadastro::btnIncluirClick(QObject* sender)
 {
     TfrmPadraoCadastro::btnIncluirClick(sender);
-    cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(0);
-    cdsNucleo->FieldByName(QStringLiteral("NUCATIVO"))->SetAsInteger(0);
+    nomesGeral::cdsNucleo(cdsNucleo).NUCCODIGO()->SetAsInteger(0);
+    nomesGeral::cdsNucleo(cdsNucleo).NUCATIVO()->SetAsInteger(0);
     imgLogo->clear();
     pcNucleo->SetActivePage(tsDadosCadastrais);
 }
@@ -564,7 +534,8 @@ void TfrmNucleoCadastro::btnAlterarClick(QObject* sender)
 bool TfrmNucleoCadastro::ValidaNucleo()
 {
     dsDados->updateData();
-    auto campo = [this](const char* n) { return cdsNucleo->FieldByName(QString::fromLatin1(n))->AsString().trimmed(); };
+    const nomesGeral::cdsNucleo nucleo(cdsNucleo);
+    auto texto = [](const qv::data::TField* f) { return f->AsString().trimmed(); };
     auto erro = [this](const QString& texto, QWidget* foco, bool seleciona, qv::MessageIcon icone) {
         qv::MessageRequest r;
         r.icon = icone;
@@ -578,15 +549,15 @@ bool TfrmNucleoCadastro::ValidaNucleo()
                 e->selectAll();
         return false;
     };
-    if (campo("NUCRAZAOSOCIAL").isEmpty())
+    if (texto(nucleo.NUCRAZAOSOCIAL()).isEmpty())
         return erro(QStringLiteral("Razão Social Inválida"), edtRazaoSocial, false, qv::MessageIcon::Warning);
-    const QString cnpj = campo("NUCCNPJ");
+    const QString cnpj = texto(nucleo.NUCCNPJ());
     if (!cnpj.isEmpty() && !ValidaCNPJ(cnpj))
         return erro(QStringLiteral("CNPJ Inválido"), edtCNPJ, true, qv::MessageIcon::Error);
-    const QString uf = campo("NUCESTADO");
+    const QString uf = texto(nucleo.NUCESTADO());
     if (uf.isEmpty())
         return erro(QStringLiteral("Estado inválido"), cbxEstado, false, qv::MessageIcon::Error);
-    const QString ie = campo("NUCINSCESTADUAL");
+    const QString ie = texto(nucleo.NUCINSCESTADUAL());
     if (!ie.isEmpty() && !ValidaInscricaoEstadual(uf, ie))
         return erro(QStringLiteral("Inscrição Estadual inválida"), edtInscEstadual, true, qv::MessageIcon::Error);
     return true;
@@ -623,8 +594,8 @@ void TfrmNucleoCadastro::btnMedicoClick()
         return;
     if (!qv::registry::AceitaMedicoCoordenador(e))
         return;
-    cdsNucleo->FieldByName(QStringLiteral("PROCODIGOMEDCOORDENADOR"))->SetAsInteger(e.codigo);
-    cdsNucleo->FieldByName(QStringLiteral("PRONOME"))->SetAsString(e.nome);
+    nomesGeral::cdsNucleo(cdsNucleo).PROCODIGOMEDCOORDENADOR()->SetAsInteger(e.codigo);
+    nomesGeral::cdsNucleo(cdsNucleo).PRONOME()->SetAsString(e.nome);
 }
 
 void TfrmNucleoCadastro::btnExameClick()
@@ -634,13 +605,13 @@ void TfrmNucleoCadastro::btnExameClick()
     qv::registry::Escolha e;
     if (!qv::registry::PesquisaExame(e, this))
         return;
-    cdsNucleo->FieldByName(QStringLiteral("EXACODIGOCLIPADRAO"))->SetAsInteger(e.codigo);
-    cdsNucleo->FieldByName(QStringLiteral("EXANOMECLINICO"))->SetAsString(e.nome);
+    nomesGeral::cdsNucleo(cdsNucleo).EXACODIGOCLIPADRAO()->SetAsInteger(e.codigo);
+    nomesGeral::cdsNucleo(cdsNucleo).EXANOMECLINICO()->SetAsString(e.nome);
 }
 
 bool TfrmNucleoCadastro::CarregaLogo(const QString& arquivo)
 {
-    return qv::registry::CarregaLogoNoCampo(imgLogo, cdsNucleo, QStringLiteral("NUCLOGO"), arquivo);
+    return qv::registry::CarregaLogoNoCampo(imgLogo, cdsNucleo, nomesGeral::cdsNucleo::Campo::NUCLOGO, arquivo);
 }
 
 void TfrmNucleoCadastro::btnPesquisarLogoClick()
@@ -659,7 +630,7 @@ void TfrmNucleoCadastro::btnCertificadoClick()
         return;
     if (!EmEdicao(cdsNucleo))
         cdsNucleo->Edit();
-    cdsNucleo->FieldByName(QStringLiteral("NUCNUMSERIECERTIFICADO"))->SetAsString(QDir::toNativeSeparators(arquivo));
+    nomesGeral::cdsNucleo(cdsNucleo).NUCNUMSERIECERTIFICADO()->SetAsString(QDir::toNativeSeparators(arquivo));
 }
 
 void TfrmNucleoCadastro::pastaPara(const QString& campo)
@@ -762,9 +733,9 @@ void TfrmNucleoCadastro::btnNovoRegistroClick()
     if (!gravaNucleoAntesDoFilho())
         return;
     cdsNucRegistro->Insert();
-    cdsNucRegistro->FieldByName(QStringLiteral("REGPPRA"))->SetAsInteger(0);
-    cdsNucRegistro->FieldByName(QStringLiteral("REGPCMSO"))->SetAsInteger(0);
-    cdsNucRegistro->FieldByName(QStringLiteral("REGCODIGO"))->SetAsInteger(0);
+    nomesGeral::cdsNucRegistro(cdsNucRegistro).REGPPRA()->SetAsInteger(0);
+    nomesGeral::cdsNucRegistro(cdsNucRegistro).REGPCMSO()->SetAsInteger(0);
+    nomesGeral::cdsNucRegistro(cdsNucRegistro).REGCODIGO()->SetAsInteger(0);
     TfrmNucRegistroCadastro(this, cdsNucRegistro, cdsNucleo).Executa();
 }
 
@@ -784,7 +755,7 @@ void TfrmNucleoCadastro::btnNovoPostoClick()
     if (!temLinhas(cdsNucleo) || !gravaNucleoAntesDoFilho())
         return;
     cdsPAtendimento->Insert();
-    cdsPAtendimento->FieldByName(QStringLiteral("PATCODIGO"))->SetAsInteger(0);
+    nomesGeral::cdsPAtendimento(cdsPAtendimento).PATCODIGO()->SetAsInteger(0);
     TfrmPAtendimentoManut(this, cdsPAtendimento, cdsNucleo, dsTipoEndereco_->DataSet()).Executa();
 }
 
@@ -801,15 +772,13 @@ void TfrmNucleoCadastro::btnNovoProfissionalClick()
     // The pick comes first and the row is added after it, under the post that
     // was current: a cancelled pick leaves nothing to drop.
     const int posto = cdsPAtendimento->RecNo();
-    TClientDataSet* pro = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProfissional"));
-    TClientDataSet* ser = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProServico"));
+    const auto pro = nomesGeral::cdsProfissional::De(dmArqCadastroGeral);
+    const auto ser = nomesGeral::cdsProServico::De(dmArqCadastroGeral);
     pro->Close();
-    pro->Params().ParamByName(QStringLiteral("CLICODIGO")).SetAsInteger(Sessao.CliCodigo);
-    pro->Params()
-        .ParamByName(QStringLiteral("NUCCODIGO"))
-        .SetAsInteger(cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
-    pro->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(2);
-    pro->Params().ParamByName(QStringLiteral("PRONOME")).SetAsString(QStringLiteral("%"));
+    pro.Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
+    pro.Params().NUCCODIGO().SetAsInteger(nomesGeral::cdsNucleo(cdsNucleo).NUCCODIGO()->AsInteger());
+    pro.Params().TIPOPARAMETRO().SetAsInteger(nomesGeral::dspProfissionalNuc::TIPOPARAMETRO::PRONOME);
+    pro.Params().PRONOME().SetAsString(QStringLiteral("%"));
     pro->Open();
     int proCodigo = 0, exaCodigo = 0;
     QString proNome, exaNome;
@@ -817,24 +786,26 @@ void TfrmNucleoCadastro::btnNovoProfissionalClick()
         TfrmPesqPrestadorNucleo picker(this, pro, ser);
         if (picker.ShowModal() != mrOk || !temLinhas(pro) || !temLinhas(ser))
             return;
-        proCodigo = pro->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
-        proNome = pro->FieldByName(QStringLiteral("PRONOME"))->AsString();
-        exaCodigo = ser->FieldByName(QStringLiteral("SERCODIGO"))->AsInteger();
-        exaNome = ser->FieldByName(QStringLiteral("SERSERVICO"))->AsString();
+        proCodigo = pro.PROCODIGO()->AsInteger();
+        proNome = pro.PRONOME()->AsString();
+        exaCodigo = ser.SERCODIGO()->AsInteger();
+        exaNome = ser.SERSERVICO()->AsString();
     }
     if (!EmEdicao(cdsNucleo))
         cdsNucleo->Edit();
     if (posto > 0 && cdsPAtendimento->RecNo() != posto)
         cdsPAtendimento->SetRecNo(posto);
     cdsNucExame->Append();
-    cdsNucExame->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(proCodigo);
-    cdsNucExame->FieldByName(QStringLiteral("PRONOME"))->SetAsString(proNome);
-    cdsNucExame->FieldByName(QStringLiteral("EXACODIGO"))->SetAsInteger(exaCodigo);
-    cdsNucExame->FieldByName(QStringLiteral("EXANOMECOMERCIAL"))->SetAsString(exaNome);
-    cdsNucExame->FieldByName(QStringLiteral("PATCODIGO"))
-        ->SetAsInteger(cdsPAtendimento->FieldByName(QStringLiteral("PATCODIGO"))->AsInteger());
-    cdsNucExame->FieldByName(QStringLiteral("NUCCODIGO"))
-        ->SetAsInteger(cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
+    nomesGeral::cdsNucExame(cdsNucExame).PROCODIGO()->SetAsInteger(proCodigo);
+    nomesGeral::cdsNucExame(cdsNucExame).PRONOME()->SetAsString(proNome);
+    nomesGeral::cdsNucExame(cdsNucExame).EXACODIGO()->SetAsInteger(exaCodigo);
+    nomesGeral::cdsNucExame(cdsNucExame).EXANOMECOMERCIAL()->SetAsString(exaNome);
+    nomesGeral::cdsNucExame(cdsNucExame)
+        .PATCODIGO()
+        ->SetAsInteger(nomesGeral::cdsPAtendimento(cdsPAtendimento).PATCODIGO()->AsInteger());
+    nomesGeral::cdsNucExame(cdsNucExame)
+        .NUCCODIGO()
+        ->SetAsInteger(nomesGeral::cdsNucleo(cdsNucleo).NUCCODIGO()->AsInteger());
     cdsNucExame->Post();
     if (aplicaNucleo())
         ReabreConjunto(cdsNucleo, QStringLiteral("NUCCODIGO"));
@@ -851,9 +822,10 @@ void TfrmNucleoCadastro::btnNovaIndisponibilidadeClick()
         return;
     editaNucleo(cdsNucleo, {cdsPAtendimento});
     cdsPADisponibilidade->Insert();
-    cdsPADisponibilidade->FieldByName(QStringLiteral("DISCODIGO"))->SetAsInteger(0);
-    cdsPADisponibilidade->FieldByName(QStringLiteral("NUCCODIGO"))
-        ->SetAsInteger(cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
+    nomesGeral::cdsPADisponibilidade(cdsPADisponibilidade).DISCODIGO()->SetAsInteger(0);
+    nomesGeral::cdsPADisponibilidade(cdsPADisponibilidade)
+        .NUCCODIGO()
+        ->SetAsInteger(nomesGeral::cdsNucleo(cdsNucleo).NUCCODIGO()->AsInteger());
     TfrmPAIndisponibilidade(this, cdsPADisponibilidade, cdsNucleo).Executa();
 }
 
@@ -868,7 +840,7 @@ void TfrmNucleoCadastro::btnNovoAudiometroClick()
     if (!gravaNucleoAntesDoFilho())
         return;
     cdsNucAudiometro->Insert();
-    cdsNucAudiometro->FieldByName(QStringLiteral("AUDCODIGO"))->SetAsInteger(0);
+    nomesGeral::cdsNucAudiometro(cdsNucAudiometro).AUDCODIGO()->SetAsInteger(0);
     TfrmNucAudiometroCadastro(this, cdsNucAudiometro, cdsNucleo).Executa();
 }
 
@@ -888,7 +860,7 @@ void TfrmNucleoCadastro::btnNovoTerceiroClick()
     if (!gravaNucleoAntesDoFilho())
         return;
     cdsNucTerceiro->Insert();
-    cdsNucTerceiro->FieldByName(QStringLiteral("TERCODIGO"))->SetAsInteger(0);
+    nomesGeral::cdsNucTerceiro(cdsNucTerceiro).TERCODIGO()->SetAsInteger(0);
     TfrmNucTerceiro(this, cdsNucTerceiro, cdsNucleo, dsTipoEndereco_->DataSet(), dsTipoTelefone_->DataSet()).Executa();
 }
 
@@ -909,7 +881,7 @@ void TfrmNucleoCadastro::btnNovoDepartamentoClick()
     if (!gravaNucleoAntesDoFilho())
         return;
     cdsNucDepartamento->Append();
-    cdsNucDepartamento->FieldByName(QStringLiteral("DEPCODIGO"))->SetAsInteger(0);
+    nomesGeral::cdsNucDepartamento(cdsNucDepartamento).DEPCODIGO()->SetAsInteger(0);
     TfrmNucDepartamentoManut(this, cdsNucDepartamento, cdsNucleo).Executa();
 }
 
@@ -941,8 +913,9 @@ void TfrmNucleoCadastro::btnNovaSerieClick()
     if (!temLinhas(cdsNucleo) || !cdsNucRPSSerie->Active())
         return;
     cdsNucRPSSerie->Insert();
-    cdsNucRPSSerie->FieldByName(QStringLiteral("NUCCODIGO"))
-        ->SetAsInteger(cdsNucleo->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
+    nomesGeral::cdsNucRPSSerie(cdsNucRPSSerie)
+        .NUCCODIGO()
+        ->SetAsInteger(nomesGeral::cdsNucleo(cdsNucleo).NUCCODIGO()->AsInteger());
     TfrmCadSerieRPS(this, cdsNucRPSSerie).Executa();
 }
 

@@ -1,5 +1,6 @@
 #include "registry/nucleo/nucleofilhos.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/forms/painelcampos.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
@@ -23,6 +24,7 @@ using qv::registry::ListaDoCampo;
 using qv::registry::RadiosDoCampo;
 using qv::ui::mrCancel;
 using qv::ui::mrOk;
+namespace nomesGeral = catalogo::ArqCadastroGeral;
 
 namespace {
 
@@ -153,7 +155,7 @@ TfrmNucAudiometroCadastro::TfrmNucAudiometroCadastro(
 
 bool TfrmNucAudiometroCadastro::Valida()
 {
-    if (linha_->FieldByName(QStringLiteral("AUDAFERICAO"))->IsNull())
+    if (nomesGeral::cdsNucAudiometro(linha_).AUDAFERICAO()->IsNull())
         return Falha(QStringLiteral("Data da Aferição inválida!"), Campos().Controle(QStringLiteral("AUDAFERICAO")));
     return true;
 }
@@ -210,7 +212,7 @@ TfrmNucTerceiro::TfrmNucTerceiro(QWidget* parent, TClientDataSet* terceiro, TCli
 
 bool TfrmNucTerceiro::Valida()
 {
-    if (linha_->FieldByName(QStringLiteral("TERTIPOFATURAMENTO"))->IsNull()) {
+    if (nomesGeral::cdsNucTerceiro(linha_).TERTIPOFATURAMENTO()->IsNull()) {
         MensagemErro(QStringLiteral("Selecione o Tipo de Faturamento!"), QStringLiteral("Atenção"));
         if (auto* rg = findChild<qv::ui::TDBRadioGroup*>(QStringLiteral("rgTERTIPOFATURAMENTO")))
             rg->setFocus(Qt::OtherFocusReason);

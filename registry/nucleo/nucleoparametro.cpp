@@ -12,6 +12,7 @@
 #include "platform/ui/cxcontrols.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/vcl.h"
+#include "registry/catalog/NucleoParametro.h"
 #include "registry/nucleo/controles.h"
 
 #include <QComboBox>
@@ -26,6 +27,7 @@
 
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
+namespace nomesParametro = catalogo::frmNucleoParametroCadastro;
 
 namespace {
 
@@ -99,7 +101,7 @@ TfrmNucleoParametroCadastro::TfrmNucleoParametroCadastro(QWidget* parent) : Tfrm
     setWindowTitle(QStringLiteral("Parâmetros do Núcleo"));
     resize(760, 520);
     modulo_ = std::make_unique<TdmNucleoParametro>();
-    cdsParametro = modulo_->DataSet(QStringLiteral("cdsParametro"));
+    cdsParametro = nomesParametro::cdsParametro::De(modulo_.get());
 
     auto* lay = new QVBoxLayout(this);
     pcParametros = new qv::ui::TPageControl(this);
@@ -315,17 +317,17 @@ void TfrmNucleoParametroCadastro::CarregaListas()
 QString TfrmNucleoParametroCadastro::Valor(const QString& parametro) const
 {
     if (!cdsParametro->Active()
-        || !cdsParametro->Locate(QStringLiteral("PARNOME"), parametro, qv::data::loCaseInsensitive))
+        || !cdsParametro->Locate(nomesParametro::cdsParametro::Campo::PARNOME, parametro, qv::data::loCaseInsensitive))
         return QString();
-    auto f = [this](const char* n) { return cdsParametro->FieldByName(QString::fromLatin1(n)); };
-    if (!f("PARVARCHAR")->IsNull())
-        return f("PARVARCHAR")->AsString();
-    if (!f("PARLOGICO")->IsNull())
-        return QString::number(f("PARLOGICO")->AsInteger());
-    if (!f("PARINT")->IsNull())
-        return QString::number(f("PARINT")->AsInteger());
-    if (!f("PARFLOAT")->IsNull())
-        return textoDecimal(f("PARFLOAT")->AsFloat());
+    const nomesParametro::cdsParametro par(cdsParametro);
+    if (!par.PARVARCHAR()->IsNull())
+        return par.PARVARCHAR()->AsString();
+    if (!par.PARLOGICO()->IsNull())
+        return QString::number(par.PARLOGICO()->AsInteger());
+    if (!par.PARINT()->IsNull())
+        return QString::number(par.PARINT()->AsInteger());
+    if (!par.PARFLOAT()->IsNull())
+        return textoDecimal(par.PARFLOAT()->AsFloat());
     return QString();
 }
 
@@ -333,7 +335,7 @@ void TfrmNucleoParametroCadastro::CarregaParametros()
 {
     Cursor cursor;
     cdsParametro->Close();
-    cdsParametro->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetAsInteger(Sessao.NucCodigo);
+    nomesParametro::cdsParametro(cdsParametro).Params().NUCCODIGO().SetAsInteger(Sessao.NucCodigo);
     cdsParametro->Open();
     cdsParametro->First();
     for (QWidget* w : controles_) {
@@ -360,12 +362,14 @@ void TfrmNucleoParametroCadastro::CarregaParametros()
 void TfrmNucleoParametroCadastro::SalvaParametros()
 {
     Cursor cursor;
+    const nomesParametro::cdsParametro par(cdsParametro);
     for (QWidget* w : controles_) {
         const QString nome = qv::ui::HelpKeyword(w);
-        QString valor, campo;
+        QString valor;
+        qv::data::TField* campo = nullptr;
         if (auto* k = qobject_cast<QCheckBox*>(w)) {
             valor = k->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-            campo = QStringLiteral("PARLOGICO");
+            campo = par.PARLOGICO();
         } else {
             if (auto* c = qobject_cast<QComboBox*>(w))
                 valor = c->currentIndex() < 0 ? QString() : c->currentData().toString();
@@ -374,40 +378,40 @@ void TfrmNucleoParametroCadastro::SalvaParametros()
             bool inteiro = false;
             valor.trimmed().toInt(&inteiro);
             if (valor.isEmpty())
-                campo = QStringLiteral("PARVARCHAR");
+                campo = par.PARVARCHAR();
             else if (inteiro)
-                campo = QStringLiteral("PARINT");
+                campo = par.PARINT();
             else if (ehDecimal(valor, nullptr))
-                campo = QStringLiteral("PARFLOAT");
+                campo = par.PARFLOAT();
             else
-                campo = QStringLiteral("PARVARCHAR");
+                campo = par.PARVARCHAR();
         }
-        if (nome.isEmpty() || campo.isEmpty())
+        if (nome.isEmpty() || !campo)
             continue;
         cdsParametro->First();
         QString anterior;
-        if (cdsParametro->Locate(QStringLiteral("PARNOME"), nome, qv::data::loCaseInsensitive)) {
-            anterior = cdsParametro->FieldByName(QStringLiteral("ASSINA"))->AsString();
+        if (cdsParametro->Locate(nomesParametro::cdsParametro::Campo::PARNOME, nome, qv::data::loCaseInsensitive)) {
+            anterior = par.ASSINA()->AsString();
             cdsParametro->Edit();
         } else {
             cdsParametro->Insert();
         }
-        for (const char* n : {"PARVARCHAR", "PARLOGICO", "PARINT", "PARFLOAT", "PARVALOR"})
-            cdsParametro->FieldByName(QString::fromLatin1(n))->Clear();
-        cdsParametro->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(Sessao.NucCodigo);
-        cdsParametro->FieldByName(QStringLiteral("PARNOME"))->SetAsString(nome);
+        for (qv::data::TField* f : {par.PARVARCHAR(), par.PARLOGICO(), par.PARINT(), par.PARFLOAT(), par.PARVALOR()})
+            f->Clear();
+        par.NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
+        par.PARNOME()->SetAsString(nome);
         if (!valor.isEmpty()) {
-            qv::data::TField* f = cdsParametro->FieldByName(campo);
-            if (campo == QLatin1String("PARFLOAT")) {
+            qv::data::TField* f = campo;
+            if (campo == par.PARFLOAT()) {
                 double v = 0;
                 ehDecimal(valor, &v);
                 f->SetAsFloat(v);
-            } else if (campo == QLatin1String("PARINT") || campo == QLatin1String("PARLOGICO")) {
+            } else if (campo == par.PARINT() || campo == par.PARLOGICO()) {
                 f->SetAsInteger(valor.trimmed().toInt());
             } else {
                 f->SetAsString(valor);
             }
-            cdsParametro->FieldByName(QStringLiteral("ASSINA"))->SetAsString(GeraAssinatura(anterior));
+            par.ASSINA()->SetAsString(GeraAssinatura(anterior));
         }
         cdsParametro->Post();
     }

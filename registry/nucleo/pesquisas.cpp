@@ -1,5 +1,6 @@
 #include "registry/nucleo/pesquisas.h"
 
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/registro/telas.h"
 #include "core/util/mensagens.h"
@@ -8,6 +9,8 @@
 #include <QDialog>
 
 namespace qv::registry {
+
+namespace nomesConsulta = catalogo::ArqConsulta;
 
 QString TextoPesquisaIndisponivel(const QString& descricao)
 {
@@ -46,12 +49,14 @@ bool PesquisaPrestador(Escolha& escolha, QWidget* dono)
     if (!AbrePesquisa(
             QStringLiteral("TfrmPrestadorPesquisa"), QStringLiteral("pesquisa de prestadores de serviço"), dono))
         return false;
-    qv::data::TClientDataSet* ds = conjuntoConsulta(QStringLiteral("cdsProfissional"));
+    using nomesConsulta::cdsProfissional;
+    qv::data::TClientDataSet* ds = conjuntoConsulta(cdsProfissional::Nome);
     if (!ds)
         return false;
-    escolha.codigo = ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
-    escolha.nome = ds->FieldByName(QStringLiteral("PRONOME"))->AsString();
-    escolha.orgao = ds->FieldByName(QStringLiteral("PRRORGAO"))->AsString();
+    const cdsProfissional pro(ds);
+    escolha.codigo = pro.PROCODIGO()->AsInteger();
+    escolha.nome = pro.PRONOME()->AsString();
+    escolha.orgao = pro.PRRORGAO()->AsString();
     return true;
 }
 
@@ -59,11 +64,13 @@ bool PesquisaExame(Escolha& escolha, QWidget* dono)
 {
     if (!AbrePesquisa(QStringLiteral("TfrmExamePesquisa"), QStringLiteral("pesquisa de exames"), dono))
         return false;
-    qv::data::TClientDataSet* ds = conjuntoConsulta(QStringLiteral("cdsExame"));
+    using nomesConsulta::cdsExame;
+    qv::data::TClientDataSet* ds = conjuntoConsulta(cdsExame::Nome);
     if (!ds)
         return false;
-    escolha.codigo = ds->FieldByName(QStringLiteral("EXACODIGO"))->AsInteger();
-    escolha.nome = ds->FieldByName(QStringLiteral("EXANOMECOMERCIAL"))->AsString();
+    const cdsExame exame(ds);
+    escolha.codigo = exame.EXACODIGO()->AsInteger();
+    escolha.nome = exame.EXANOMECOMERCIAL()->AsString();
     return true;
 }
 

@@ -3,7 +3,9 @@
 #include "admin_test_support.h"
 #include "platform/sys/clock.h"
 
+#include "core/admin/administracao.h"
 #include "core/admin/usuariomaster.h"
+#include "core/contratos/administracao.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/controls.h"
@@ -150,4 +152,25 @@ TEST_F(AdminTest, EmailPasswordPromptReturnsWhatWasTyped)
     EXPECT_EQ(f.ShowModal(), qv::ui::mrOk);
     EXPECT_EQ(f.edtSenha->text(), QString());
     EXPECT_EQ(f.edtSenha->echoMode(), QLineEdit::Password);
+}
+
+// The subsystems' screens ask for the consent by name: the administration
+// offers it through its contract, with the same dialog.
+TEST_F(AdminTest, TheConsentAndTheReasonAreOfferedByName)
+{
+    ASSERT_TRUE(entra());
+    qv::core::RegistraAdministracao();
+    ASSERT_TRUE(qv::contratos::Disponivel<qv::contratos::administracao::EmpMovMotivo>());
+    quandoAbrir<TfrmAutenticaUsuMaster>([](TfrmAutenticaUsuMaster* f) {
+        f->edtUsuario->setFocus();
+        QTest::keyClicks(f->edtUsuario, QStringLiteral("demo"));
+        teclaEnter(f->edtUsuario);
+        QTest::keyClicks(f->edtSenha, QStringLiteral("demo123"));
+        teclaEnter(f->edtSenha);
+    });
+    qv::contratos::administracao::AutenticaUsuarioMaster mestre;
+    EXPECT_TRUE(qv::contratos::Chama(mestre));
+    EXPECT_EQ(Sessao.MestreNome, QStringLiteral("Usuário Demonstração"));
+    qv::core::EsqueceRegistro(qv::contratos::administracao::AutenticaUsuarioMaster::Rotina());
+    qv::core::EsqueceRegistro(qv::contratos::administracao::EmpMovMotivo::Rotina());
 }

@@ -1,6 +1,7 @@
 // The typed contracts of routines called by name: what goes in reaches the
 // offering side, what comes out reaches the caller (only when the routine gives
 // true, its refusal text always), and a routine not registered tells the user.
+#include "core/contratos/administracao.h"
 #include "core/contratos/cadastro.h"
 #include "core/contratos/risco.h"
 #include "core/registro/telas.h"
@@ -19,6 +20,7 @@ struct ContratosRotinas : ::testing::Test {
         qv::core::EsqueceRegistro(cadastro::PesquisaEmpresa::Rotina());
         qv::core::EsqueceRegistro(cadastro::PesquisaProfissionais::Rotina());
         qv::core::EsqueceRegistro(risco::ConfEmpresa::Rotina());
+        qv::core::EsqueceRegistro(qv::contratos::administracao::EmpMovMotivo::Rotina());
     }
     qv::ScopedMessageRecorder caixas;
 };
@@ -88,6 +90,25 @@ TEST_F(ContratosRotinas, ARoutineNotRegisteredTellsTheUserAndGivesFalse)
     // In-out values are those the map held: the current ones went in and came back.
     EXPECT_EQ(e.EMPCODIGO, 7);
     EXPECT_EQ(e.EMPRAZAOSOCIAL, "Atual");
+}
+
+// A value the routine did not send back leaves its member as the caller set it
+// (the reason dialog's answer is "saved" unless it says otherwise).
+TEST_F(ContratosRotinas, AValueThatDidNotComeKeepsItsMember)
+{
+    using qv::contratos::administracao::EmpMovMotivo;
+    QVariantMap resposta;
+    qv::core::RegistraRotinaValores(EmpMovMotivo::Rotina(), [&](QVariantMap& v) {
+        for (auto it = resposta.cbegin(); it != resposta.cend(); ++it)
+            v.insert(it.key(), it.value());
+        return true;
+    });
+    EmpMovMotivo m;
+    EXPECT_TRUE(qv::contratos::Chama(m));
+    EXPECT_TRUE(m.bMotivo);
+    resposta.insert(QStringLiteral("bMotivo"), false);
+    EXPECT_TRUE(qv::contratos::Chama(m));
+    EXPECT_FALSE(m.bMotivo);
 }
 
 } // namespace

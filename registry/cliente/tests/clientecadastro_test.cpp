@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using qv::data::TClientDataSet;
@@ -422,4 +423,69 @@ TEST_F(Clientes, InnerTabsGatedByTheirCodesAndOpenedForTheCompany)
     f.btnCancelar->click();
     SetAcessoTelas({});
     acesso.Instala();
+}
+
+// The tabs read their rows when they first come to the front: a company opened,
+// changed on "Dados Gerais" and saved, another opened and cancelled, the first
+// saved again and the form closed, with no other tab ever shown, keeps every
+// child row and every other column exactly as stored.
+TEST_F(Clientes, SavedWithTabsNeverShownLosesNothing)
+{
+    auto sql = [this](const QString& consulta, const QVariantList& valores = {}) {
+        return server->db().scalar(consulta, valores).toString();
+    };
+    // Every column of the company's rows of a table but those named, one row a line.
+    auto linhas = [&](const QString& tabela, const QStringList& fora) {
+        QStringList colunas;
+        for (const QString& c :
+            sql(QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info(?)"), {tabela}).split(','))
+            if (!fora.contains(c))
+                colunas << QStringLiteral("quote(%1)").arg(c);
+        return sql(QStringLiteral("SELECT group_concat(r, char(10)) FROM (SELECT %1 AS r FROM %2 WHERE EMPCODIGO = 1 "
+                                  "ORDER BY r)")
+                       .arg(colunas.join(QStringLiteral(" || '|' || ")), tabela));
+    };
+    // The company's checks on "Gravar" want a CNAE and a coordinating doctor.
+    server->db().exec(QStringLiteral("UPDATE EMPRESA SET CNACODIGO = '2539001', CNADESCRICAO = 'Serviços de usinagem', "
+                                     "EMPGRAURISCO = 3, EMPMEDICO = 1 WHERE EMPCODIGO = 1"),
+        {});
+    const QStringList filhos{"EMPCONTATO", "EMPANALISEATIVA", "EMPARQUIVO", "POSTOTRABALHO", "CARGO", "EMPADICIONAL",
+        "EMPFATURAMENTOFIXO", "EMPUSUARIO", "EMPCONTFATURAMENTO", "EMPSERVICOS", "GRUPOFATURAMENTO", "EMPPROFISSIONAL",
+        "EMPPROEXAME", "ATENDIMENTOEXTERNO"};
+    const QStringList mudam{"EMPFANTASIA", "ASSINA"};
+    QMap<QString, QString> antes;
+    for (const QString& t : filhos) {
+        antes[t] = linhas(t, {});
+        EXPECT_FALSE(antes[t].isEmpty()) << t.toStdString(); // the demo company has rows of each
+    }
+    const QString empresa = linhas(QStringLiteral("EMPRESA"), mudam);
+
+    auto* fantasia = form->findChild<QLineEdit*>(QStringLiteral("edtEMPFANTASIA"));
+    ASSERT_NE(fantasia, nullptr);
+    auto grava = [&](const QString& texto) {
+        edita(1);
+        ASSERT_EQ(form->pcCliente->ActivePage(), form->tsDadosGerais);
+        fantasia->setFocus();
+        fantasia->selectAll();
+        for (const QChar c : texto) {
+            if (c.unicode() < 128)
+                QTest::keyClick(fantasia, char(c.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, fantasia, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        form->btnGravar->click();
+        EXPECT_EQ(caixas.count(), 0) << caixas.texts().join('|').toStdString();
+    };
+    grava(QStringLiteral("Horizonte Obras e Reformas"));
+    edita(3);
+    form->btnCancelar->click();
+    grava(QStringLiteral("Horizonte Construções e Reformas"));
+    form->close();
+    EXPECT_EQ(caixas.count(), 0) << caixas.texts().join('|').toStdString();
+
+    EXPECT_EQ(sql(QStringLiteral("SELECT EMPFANTASIA FROM EMPRESA WHERE EMPCODIGO = 1")),
+        QStringLiteral("Horizonte Construções e Reformas"));
+    EXPECT_EQ(linhas(QStringLiteral("EMPRESA"), mudam), empresa);
+    for (const QString& t : filhos)
+        EXPECT_EQ(linhas(t, {}), antes[t]) << t.toStdString();
 }

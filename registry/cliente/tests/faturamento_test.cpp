@@ -112,7 +112,7 @@ protected:
                  "TfrmGrupoFaturamentoManut"})
             qv::core::EsqueceRegistro(QString::fromLatin1(c));
         for (const char* r : {"TfrmVendedorClienteModal.ModalVendedorCliente", "TImportacaoCliente.ImportarPlanilha",
-                 "TImportacaoFuncionarioExame.ImportarPlanilha"})
+                 "TImportacaoFuncionario.ImportarPlanilha.Exames"})
             qv::core::EsqueceRegistro(QString::fromLatin1(r));
     }
     // The company of that code in maintenance, as "Editar" leaves it.
@@ -813,12 +813,12 @@ TEST_F(Faturamento, ImportsOfTheNewMenuCalledByName)
     bool sucesso = true;
     qv::core::RegistraRotinaValores("TImportacaoCliente.ImportarPlanilha", [&](QVariantMap& v) {
         recebido = v;
-        v.insert("pRetorno", "Linha 3: CNPJ inválido");
+        v.insert("RETORNO", "Linha 3: CNPJ inválido");
         return sucesso;
     });
-    qv::core::RegistraRotinaValores("TImportacaoFuncionarioExame.ImportarPlanilha", [&](QVariantMap& v) {
+    qv::core::RegistraRotinaValores("TImportacaoFuncionario.ImportarPlanilha.Exames", [&](QVariantMap& v) {
         recebido = v;
-        v.insert("pLog", "/tmp/LogImportaExame.txt");
+        v.insert("LOG", "/tmp/LogImportaExame.txt");
         return sucesso;
     });
     {
