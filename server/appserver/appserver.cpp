@@ -949,14 +949,27 @@ void AppServer::start()
         const qint64 share = (qint64(nofile.rlim_cur) - 256) / 2;
         config_.maxOpenConnections = int(qMin<qint64>(config_.maxOpenConnections, qMax<qint64>(16, share)));
     }
-    db_ = std::make_unique<Database>(config_.dbPath);
+    // Readers beside the writer need a file in WAL mode: ":memory:" is a file of its
+    // own, removed at the end, that nothing needs to outlive a crash.
+    QString path = config_.dbPath;
+    if (path == QLatin1String(":memory:")) {
+        scratch_
+            = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("quilvane-db-XXXXXX")));
+        if (!scratch_->isValid())
+            throw std::runtime_error("Não foi possível criar a pasta temporária do banco de dados.");
+        path = scratch_->filePath(QStringLiteral("appserver.db"));
+    }
+    db_ = std::make_unique<Database>(path);
+    if (scratch_)
+        db_->exec(QStringLiteral("PRAGMA synchronous = OFF"));
     createSchema(*db_, catalog_);
     if (config_.demo) {
         if (seedDemo(*db_))
             seedCatalogRows(*db_, catalog_);
         seedReportTemplates(*db_);
     }
-    providers_ = std::make_unique<ProviderEngine>(*db_, catalog_);
+    readers_ = std::make_unique<ReadPool>(path, qBound(1, config_.readConnections, 64));
+    providers_ = std::make_unique<ProviderEngine>([this]() -> Database& { return db(); }, catalog_);
     registerAdministracaoGuards(*providers_);
     registerFuncionarioGuards(*providers_);
     registerTerceiroGuards(*providers_);
@@ -1206,6 +1219,45 @@ QString AppServer::spoolDir() const
                            : QDir(store).filePath(QStringLiteral(".recebendo"));
 }
 
+namespace {
+
+// The connection a call on this thread works on; a read-only call takes one from
+// the pool when it first needs it (a call that asks the database nothing takes none).
+struct CallConnection {
+    AppServer* server = nullptr;
+    Database* db = nullptr;
+    ReadPool* lentBy = nullptr;
+    static thread_local CallConnection* current;
+    // Binds a call to this thread; gives its read connection back at the end.
+    struct Scope {
+        explicit Scope(CallConnection* c) : previous(current) { current = c; }
+        ~Scope()
+        {
+            if (current->lentBy)
+                current->lentBy->giveBack(*current->db);
+            current = previous;
+        }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        CallConnection* previous;
+    };
+};
+thread_local CallConnection* CallConnection::current = nullptr;
+
+} // namespace
+
+Database& AppServer::db()
+{
+    CallConnection* c = CallConnection::current;
+    if (!c || c->server != this)
+        return *db_;
+    if (!c->db) {
+        c->db = &readers_->take();
+        c->lentBy = readers_.get();
+    }
+    return *c->db;
+}
+
 QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method, const QJsonArray& params,
     Session* session, const QStringList& streamFiles)
 {
@@ -1225,38 +1277,23 @@ QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method
                               .arg(serverClass, method));
     const CustomerScope scope
         = session && !session->support ? CustomerScope::of(session->customer, session->userCode) : CustomerScope{};
-    std::lock_guard<std::recursive_mutex> lock(dbMutex_);
     try {
-        if (method == QLatin1String("AS_GetRecords")) {
-            const int packetRecords = params.size() > 2 && !params.at(2).isNull() ? params.at(2).toInt(-1) : -1;
-            return {providers_->getRecords(
-                serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(), packetRecords, scope)};
-        }
-        if (method == QLatin1String("AS_GetNextPacket")) {
-            const int packetRecords = params.size() > 2 && !params.at(2).isNull() ? params.at(2).toInt(-1) : -1;
-            return {providers_->getNextPacket(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(),
-                packetRecords, asJsonValue(params.at(3)), scope)};
-        }
-        if (method == QLatin1String("AS_ApplyUpdates")) {
-            const int maxErrors = params.size() > 2 ? params.at(2).toInt(0) : 0;
-            return {providers_->applyUpdates(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toObject(),
-                maxErrors, asJsonValue(params.at(3)).toArray(), scope)};
-        }
-        if (method == QLatin1String("AS_RowRequest")) {
-            return {providers_->rowRequest(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toObject(),
-                asJsonValue(params.at(2)).toArray(), scope)};
-        }
-        const MethodSignature* sig = methods_.signature(serverClass, method);
-        if (!sig)
-            throw MethodError(QStringLiteral("Método %1.%2 não existe no servidor").arg(serverClass, method));
-        const MethodImpl* impl = methods_.implementation(serverClass, method);
-        if (!impl)
-            throw MethodError(QStringLiteral("Método %1.%2 não implementado neste servidor").arg(serverClass, method));
-        if (scope.restricted && !loginPathMethod(serverClass, method))
-            checkCustomerArguments(*db_, *sig, params, scope.customer);
-        MethodCall call(*this, session, *sig, params, streamFiles);
-        (*impl)(call);
-        return call.answer();
+        // Packets and the methods marked as reading only go to a read connection;
+        // everything else, and whatever is unknown, to the writer.
+        const bool reads = method == QLatin1String("AS_GetRecords") || method == QLatin1String("AS_GetNextPacket")
+            || method == QLatin1String("AS_RowRequest")
+            || (!method.startsWith(QLatin1String("AS_")) && methods_.readsOnly(serverClass, method));
+        CallConnection call{this, reads ? nullptr : db_.get(), nullptr};
+        const CallConnection::Scope bound(&call);
+        if (reads)
+            return run(serverClass, method, params, session, scope, streamFiles);
+        std::lock_guard<std::recursive_mutex> lock(dbMutex_);
+        // The whole call is one transaction: readers never see it half done, and a
+        // call that fails leaves nothing behind.
+        Transaction tx(*db_);
+        const QJsonArray answer = run(serverClass, method, params, session, scope, streamFiles);
+        tx.commit();
+        return answer;
     } catch (const ProviderError& e) {
         throw MethodError(e.message());
     } catch (const DbError& e) {
@@ -1264,6 +1301,41 @@ QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method
     } catch (const std::invalid_argument& e) {
         throw MethodError(QString::fromStdString(e.what()));
     }
+}
+
+QJsonArray AppServer::run(const QString& serverClass, const QString& method, const QJsonArray& params, Session* session,
+    const CustomerScope& scope, const QStringList& streamFiles)
+{
+    if (method == QLatin1String("AS_GetRecords")) {
+        const int packetRecords = params.size() > 2 && !params.at(2).isNull() ? params.at(2).toInt(-1) : -1;
+        return {providers_->getRecords(
+            serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(), packetRecords, scope)};
+    }
+    if (method == QLatin1String("AS_GetNextPacket")) {
+        const int packetRecords = params.size() > 2 && !params.at(2).isNull() ? params.at(2).toInt(-1) : -1;
+        return {providers_->getNextPacket(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(),
+            packetRecords, asJsonValue(params.at(3)), scope)};
+    }
+    if (method == QLatin1String("AS_ApplyUpdates")) {
+        const int maxErrors = params.size() > 2 ? params.at(2).toInt(0) : 0;
+        return {providers_->applyUpdates(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toObject(),
+            maxErrors, asJsonValue(params.at(3)).toArray(), scope)};
+    }
+    if (method == QLatin1String("AS_RowRequest")) {
+        return {providers_->rowRequest(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toObject(),
+            asJsonValue(params.at(2)).toArray(), scope)};
+    }
+    const MethodSignature* sig = methods_.signature(serverClass, method);
+    if (!sig)
+        throw MethodError(QStringLiteral("Método %1.%2 não existe no servidor").arg(serverClass, method));
+    const MethodImpl* impl = methods_.implementation(serverClass, method);
+    if (!impl)
+        throw MethodError(QStringLiteral("Método %1.%2 não implementado neste servidor").arg(serverClass, method));
+    if (scope.restricted && !loginPathMethod(serverClass, method))
+        checkCustomerArguments(db(), *sig, params, scope.customer);
+    MethodCall call(*this, session, *sig, params, streamFiles);
+    (*impl)(call);
+    return call.answer();
 }
 
 // ---------------------------------------------------------------------------
@@ -1310,6 +1382,7 @@ bool loadConfigFile(const QString& path, Config* c, QStringList* errors)
     intValue(QStringLiteral("server/session_timeout"), &c->sessionTimeoutSeconds);
     intValue(QStringLiteral("server/max_login_attempts"), &c->maxLoginAttempts);
     intValue(QStringLiteral("server/max_connections"), &c->maxConnections);
+    intValue(QStringLiteral("server/read_connections"), &c->readConnections);
     intValue(QStringLiteral("server/max_open_connections"), &c->maxOpenConnections);
     intValue(QStringLiteral("server/max_connections_per_peer"), &c->maxConnectionsPerPeer);
     intValue(QStringLiteral("server/request_timeout"), &c->requestTimeoutSeconds);
