@@ -184,8 +184,10 @@ void Statement::reset()
 Database::Database(const QString& path, Mode mode) : path_(path)
 {
     const QByteArray p = path.toUtf8();
-    const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
-        | SQLITE_OPEN_FULLMUTEX;
+    // A read-only connection is lent to one thread at a time (ReadPool): it needs no
+    // mutex of its own. The writer may be reached from several (under the server's lock).
+    const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
+                                             : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(p.constData(), &db_, flags, nullptr) != SQLITE_OK) {
         const QString msg = db_ ? errorText(db_) : QStringLiteral("out of memory");
         sqlite3_close(db_);
@@ -200,6 +202,9 @@ Database::Database(const QString& path, Mode mode) : path_(path)
         exec(QStringLiteral("PRAGMA query_only = 1"));
     else if (path != QLatin1String(":memory:"))
         exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    // Pages of the file read in place rather than copied into each connection's cache.
+    if (path != QLatin1String(":memory:"))
+        exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
 }
 
 Database::~Database()
