@@ -1,8 +1,9 @@
 #include "server/appserver/appserver.h"
 
-#include "server/appserver/net.h"
 #include "server/appserver/schema.h"
 #include "server/appserver/streams.h"
+#include "server/common/gathering_http.h"
+#include "server/common/net.h"
 
 #include <httplib.h>
 
@@ -29,6 +30,8 @@
 #include <thread>
 
 namespace qv::appserver {
+
+namespace net = qv::standin::net;
 
 // ---------------------------------------------------------------------------
 // Faults
@@ -153,24 +156,11 @@ void checkCustomerArguments(Database& db, const MethodSignature& sig, const QJso
 // written in one piece.
 class AppServer::HttpServer {
 public:
-    explicit HttpServer(AppServer& owner)
-        : owner_(owner),
-          server_(*this),
-          work_(size_t(qMax(2, owner.config().maxConnections)), size_t(qMax(16, owner.config().maxConnections * 4))),
-          parking_(work_, kMaxParked)
+    explicit HttpServer(AppServer& owner) : owner_(owner), server_(*this, limitsOf(owner.config()))
     {
         const Config& c = owner.config();
-        open_.setLimits(size_t(qMax(1, c.maxOpenConnections)), size_t(qMax(1, c.maxConnectionsPerPeer)));
-        // httplib's own queue only hands each accepted socket to the parking.
-        server_.new_task_queue = [this] {
-            auto* pool = new net::WorkerPool(2, 256);
-            pool_ = pool;
-            return pool;
-        };
-        server_.set_keep_alive_max_count(1000);
         // Bodies are bounded per route at admission (admit); this is only the ceiling.
         server_.set_payload_max_length(size_t(qMax<qint64>(1024, c.maxRequestBytes + c.maxStoredFileBytes)));
-        server_.set_tcp_nodelay(true);
         const std::string prefix = QRegularExpression::escape(QLatin1Char('/') + c.context).toStdString();
         const std::string pattern = prefix + "rest/([^/]+)/([^/]+)(/.*)?";
         auto handler = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
@@ -194,40 +184,9 @@ public:
         });
     }
 
-    int bind(const QString& host, int port)
-    {
-        const int bound = port == 0 ? server_.bind_to_any_port(host.toStdString())
-                                    : (server_.bind_to_port(host.toStdString(), port) ? port : -1);
-        // httplib listens with a backlog of 5: a burst of clients connecting at
-        // once would see connections dropped before they are accepted.
-        if (bound > 0)
-            ::listen(server_.listeningSocket(), kBacklog);
-        return bound;
-    }
-
-    void run()
-    {
-        parking_.start();
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // A stop() before the listener runs would be lost and leave it in accept().
-        for (int i = 0; i < 5000 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-
-    void stop()
-    {
-        stopping_ = true;
-        if (net::WorkerPool* pool = pool_.load())
-            pool->stopping();
-        work_.stopping();
-        server_.stop();
-        if (thread_.joinable())
-            thread_.join();
-        pool_ = nullptr;
-        parking_.stop();
-        open_.shutdownAll();
-        work_.shutdown();
-    }
+    int bind(const QString& host, int port) { return server_.bindTo(host.toStdString(), port); }
+    void run() { server_.run(); }
+    void stop() { server_.halt(); }
 
 private:
     // The connection served on this worker thread.
@@ -240,122 +199,42 @@ private:
     };
     static thread_local Connection* current_;
 
-    class Server final : public httplib::Server {
+    static qv::standin::GatheringLimits limitsOf(const Config& c)
+    {
+        qv::standin::GatheringLimits l;
+        l.requestTimeoutSeconds = c.requestTimeoutSeconds;
+        l.keepAliveSeconds = c.keepAliveSeconds;
+        l.maxWorkers = size_t(qMax(2, c.maxConnections));
+        l.maxQueued = size_t(qMax(16, c.maxConnections * 4));
+        l.maxOpenConnections = size_t(qMax(1, c.maxOpenConnections));
+        l.maxConnectionsPerPeer = size_t(qMax(1, c.maxConnectionsPerPeer));
+        return l;
+    }
+
+    // Heads gathered without a worker; each request then admitted (session or
+    // credentials) before its body is read.
+    class Server final : public qv::standin::GatheringHttpServer {
     public:
-        explicit Server(HttpServer& owner) : owner_(owner) { }
-        int listeningSocket() const { return svr_sock_; }
+        Server(HttpServer& owner, const qv::standin::GatheringLimits& limits)
+            : GatheringHttpServer(limits), owner_(owner)
+        {
+        }
 
     private:
-        bool process_and_close_socket(socket_t sock) override { return owner_.serve(*this, sock); }
+        bool serveOne(Pending& p) override { return owner_.serveOne(*this, p); }
+        std::string refusalBody(int status) const override
+        {
+            QJsonObject o;
+            o.insert(QStringLiteral("error"), statusText(status));
+            return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+        }
+        std::string refusalType() const override { return "application/json; charset=utf-8"; }
         friend class HttpServer;
         HttpServer& owner_;
     };
 
-    // One connection between its requests: what arrived of the next request head,
-    // and until when the rest may take.
-    struct Pending {
-        int fd = -1;
-        std::string in;
-        net::Clock::time_point deadline;
-        int left = 1000; // requests it may still make (keep-alive)
-    };
-
-    // A new connection waits in the parking until its first bytes arrive (within
-    // the request time); a kept one between requests (the keep-alive time). A head
-    // that comes in pieces is gathered piece by piece, each time the connection is
-    // readable, so a slow sender never holds a worker.
-    bool serve(Server&, int fd)
-    {
-        if (!open_.add(fd, net::peerAddress(fd))) {
-            ::close(fd);
-            return true;
-        }
-        net::setNoDelay(fd);
-        auto p = std::make_shared<Pending>();
-        p->fd = fd;
-        p->deadline = net::Clock::now() + std::chrono::seconds(qMax(1, owner_.config().requestTimeoutSeconds));
-        park(std::move(p));
-        return true;
-    }
-
-    void park(std::shared_ptr<Pending> p)
-    {
-        const int fd = p->fd;
-        const net::Clock::time_point deadline = p->deadline;
-        if (stopping_
-            || !parking_.park(
-                fd, deadline, [this, p] { serveReady(p); }, [this, fd] { end(fd); }))
-            end(fd);
-    }
-
-    void end(int fd)
-    {
-        open_.remove(fd);
-        ::shutdown(fd, SHUT_RDWR);
-        ::close(fd);
-    }
-
-    static bool headComplete(const std::string& in)
-    {
-        return in.find("\r\n\r\n") != std::string::npos || in.find("\n\n") != std::string::npos;
-    }
-
-    // A head that outgrew what any request of ours needs: answered here (httplib
-    // never sees it) and the connection ends.
-    void refuseHead(int fd, const std::string& in)
-    {
-        const bool lineWhole = in.find('\n') != std::string::npos;
-        const int status = lineWhole ? 431 : 414;
-        QJsonObject o;
-        o.insert(QStringLiteral("error"), statusText(status));
-        const QByteArray body = QJsonDocument(o).toJson(QJsonDocument::Compact);
-        const QByteArray answer = QByteArray("HTTP/1.1 ") + QByteArray::number(status)
-            + (lineWhole ? " Request Header Fields Too Large" : " URI Too Long")
-            + "\r\nContent-Type: application/json; charset=utf-8\r\nConnection: close\r\nContent-Length: "
-            + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-        net::sendAll(fd, answer.constData(), size_t(answer.size()), net::Clock::now() + std::chrono::seconds(5));
-    }
-
-    // Gathers the head of the next request without waiting; serves requests while
-    // they come back to back; then back to the parking.
-    void serveReady(const std::shared_ptr<Pending>& p)
-    {
-        const Config& c = owner_.config();
-        const auto requestTime = std::chrono::seconds(qMax(1, c.requestTimeoutSeconds));
-        const int fd = p->fd;
-        try {
-            while (!stopping_) {
-                if (!headComplete(p->in)) {
-                    const bool wasEmpty = p->in.empty();
-                    const bool open = net::readAvailable(fd, &p->in, kMaxHead + 1);
-                    if (wasEmpty && !p->in.empty())
-                        p->deadline = net::Clock::now() + requestTime;
-                    if (!headComplete(p->in)) {
-                        if (p->in.size() > kMaxHead)
-                            refuseHead(fd, p->in);
-                        if (!open || p->in.size() > kMaxHead)
-                            break;
-                        park(p);
-                        return;
-                    }
-                }
-                if (!serveOne(*p))
-                    break;
-                if (p->left <= 0)
-                    break;
-                if (p->in.empty() && !net::waitReadable(fd, net::Clock::now() + kLinger)) {
-                    p->deadline = net::Clock::now() + std::chrono::seconds(qMax(1, c.keepAliveSeconds));
-                    park(p);
-                    return;
-                }
-            }
-        } catch (const std::bad_alloc&) {
-        }
-        end(fd);
-    }
-
     // One request whose head is in p.in; false when the connection cannot go on.
-    bool serveOne(Pending& p)
+    bool serveOne(Server& server, qv::standin::GatheringHttpServer::Pending& p)
     {
         const auto requestTime = std::chrono::seconds(qMax(1, owner_.config().requestTimeoutSeconds));
         net::DeadlineStream stream(p.fd, std::move(p.in));
@@ -366,7 +245,7 @@ private:
         current_ = &conn;
         stream.setDeadline(net::Clock::now() + requestTime);
         bool closed = false;
-        const bool ok = server_.process_request(stream, p.left == 1, closed, nullptr);
+        const bool ok = server.processOn(stream, p.left == 1, closed);
         stream.flush();
         current_ = nullptr;
         --p.left;
@@ -455,7 +334,7 @@ private:
         }
         if (a.session) {
             conn->session = a.session;
-            open_.trust(conn->fd); // before its answer leaves
+            server_.openSockets().trust(conn->fd); // before its answer leaves
             // The body may take its time in proportion to its size.
             if (length > 0)
                 conn->stream->setDeadline(net::Clock::now()
@@ -570,15 +449,6 @@ private:
     AppServer& owner_;
     Server server_;
     std::string streamPrefix_;
-    std::atomic<net::WorkerPool*> pool_{nullptr}; // owned by server_ while it listens
-    net::WorkerPool work_;
-    net::Parking parking_;
-    net::OpenSockets open_;
-    static constexpr size_t kMaxParked = 20000;
-    static constexpr size_t kMaxHead = 64 * 1024; // request line and headers
-    static constexpr int kBacklog = 1024;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
 };
 
 thread_local AppServer::HttpServer::Connection* AppServer::HttpServer::current_ = nullptr;
