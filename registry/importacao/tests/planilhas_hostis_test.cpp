@@ -12,6 +12,7 @@
 #include "platform/sys/error.h"
 #include "registry/importacao/comum.h"
 #include "registry/importacao/tests/planilhas.h"
+#include "registry/importacao/tests/servidorcompasta.h"
 #include "registry/testing/servidor.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 
@@ -49,20 +50,8 @@ const QStringList kHostis = {
     QStringLiteral("Tab\tQuebra\nde linha"),
 };
 
-class Hostis : public registrotest::Servidor {
+class Hostis : public ServidorComPasta {
 protected:
-    void SetUp() override
-    {
-        registrotest::Servidor::SetUp();
-        anterior = QDir::currentPath();
-        QDir::setCurrent(pasta.path());
-    }
-    void TearDown() override
-    {
-        QDir::setCurrent(anterior);
-        registrotest::Servidor::TearDown();
-    }
-    QString arquivo(const char* nome) const { return pasta.filePath(QLatin1String(nome)); }
     qlonglong conta(const QString& sql, const QVariantList& v = {}) { return server->db().scalar(sql, v).toLongLong(); }
     QStringList log(const char* nome) const
     {
@@ -80,9 +69,6 @@ protected:
                                    "(SELECT group_concat(EMPRAZAOSOCIAL, '|') FROM EMPRESA)"))
             .toString();
     }
-
-    QTemporaryDir pasta;
-    QString anterior;
 };
 
 TEST_F(Hostis, ClientTextsAreStoredAsTheyAreAndFindNothingElse)
