@@ -187,15 +187,19 @@ TEST(LoopbackHttp, ConnectionsAreBoundedAndHalfHeadsCut)
         ASSERT_GE(silent.back()->fd, 0);
         silent.back()->send("GET /ping HTTP/1.1\r\n");
     }
-    // The oldest silent ones made room for the newer: 19 stay beside the kept one.
-    for (int i = 0; i < 21; ++i)
-        EXPECT_TRUE(silent[size_t(i)]->closedWithin(1500)) << i;
-    for (int i = 21; i < 40; ++i)
-        EXPECT_FALSE(silent[size_t(i)]->closedWithin(10)) << i;
+    // The oldest silent ones made room for the newer: 19 stay beside the kept one
+    // (two accepting threads may take neighbours in either order).
+    std::vector<int> closed, left;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // well within the request time
+    for (int i = 0; i < 40; ++i)
+        (silent[size_t(i)]->closedWithin(5) ? closed : left).push_back(i);
+    EXPECT_EQ(closed.size(), 21u);
+    for (int i : closed)
+        EXPECT_LT(i, 24) << i;
     ASSERT_TRUE(kept.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
     EXPECT_EQ(kept.read(5000).rfind("HTTP/1.1 200", 0), 0u);
     // The half heads left are cut at the request time.
-    for (int i = 21; i < 40; ++i)
+    for (int i : left)
         EXPECT_TRUE(silent[size_t(i)]->closedWithin(4000)) << i;
     Raw fresh(port);
     ASSERT_TRUE(fresh.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
