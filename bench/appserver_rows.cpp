@@ -163,6 +163,8 @@ void measure(const char* label, int clients, int rounds, int seconds, int packet
     c.demo = true;
     c.dsUser = QString::fromLatin1(kUser);
     c.dsPassword = QString::fromLatin1(kPassword);
+    // every client logs in as the demo user: none may end another's session
+    c.maxSessionsPerUser = std::max(c.maxSessionsPerUser, clients);
     qv::appserver::AppServer server(c, qv::catalog::builtin());
     server.start();
     const auto t0 = Clock::now();

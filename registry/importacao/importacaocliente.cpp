@@ -142,6 +142,11 @@ void linha(const PlanilhaImportacao& p, int i, int pNucCodigo, int pUsuCodigo, Q
     const QString cnpj = Digitos(p.LerCelula(QStringLiteral("CNPJ"), i));
     if (cnpj.isEmpty())
         throw qv::sys::Error(linhaVazia(numero, "CNPJ"));
+    // More digits than a CNPJ has would be cut to the field's 14 and could name
+    // another company's number.
+    if (cnpj.size() > 14)
+        throw qv::sys::Error(
+            QStringLiteral("O registro da planilha da linha %1 está com o CNPJ inválido: %2.").arg(numero).arg(cnpj));
 
     Reabre(empresa,
         {{QStringLiteral("NUCCODIGO"), pNucCodigo}, {QStringLiteral("USUCODIGO"), pUsuCodigo},

@@ -75,7 +75,7 @@ void Movimentacao(
 
 void registerAdmCadEmpresaMethods(MethodRegistry& r)
 {
-    implement<metodos::TsmAdmCadEmpresa::PermitirExcluirEmp>(r, PermitirExcluirEmp);
+    implement<metodos::TsmAdmCadEmpresa::PermitirExcluirEmp>(r, PermitirExcluirEmp, DbAccess::ReadsOnly);
     implement<metodos::TsmPrincipal::Movimentacao>(r, Movimentacao);
 }
 

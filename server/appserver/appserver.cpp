@@ -1,8 +1,9 @@
 #include "server/appserver/appserver.h"
 
-#include "server/appserver/net.h"
 #include "server/appserver/schema.h"
 #include "server/appserver/streams.h"
+#include "server/common/gathering_http.h"
+#include "server/common/net.h"
 
 #include <httplib.h>
 
@@ -29,6 +30,8 @@
 #include <thread>
 
 namespace qv::appserver {
+
+namespace net = qv::standin::net;
 
 // ---------------------------------------------------------------------------
 // Faults
@@ -153,24 +156,11 @@ void checkCustomerArguments(Database& db, const MethodSignature& sig, const QJso
 // written in one piece.
 class AppServer::HttpServer {
 public:
-    explicit HttpServer(AppServer& owner)
-        : owner_(owner),
-          server_(*this),
-          work_(size_t(qMax(2, owner.config().maxConnections)), size_t(qMax(16, owner.config().maxConnections * 4))),
-          parking_(work_, kMaxParked)
+    explicit HttpServer(AppServer& owner) : owner_(owner), server_(*this, limitsOf(owner.config()))
     {
         const Config& c = owner.config();
-        open_.setLimits(size_t(qMax(1, c.maxOpenConnections)), size_t(qMax(1, c.maxConnectionsPerPeer)));
-        // httplib's own queue only hands each accepted socket to the parking.
-        server_.new_task_queue = [this] {
-            auto* pool = new net::WorkerPool(2, 256);
-            pool_ = pool;
-            return pool;
-        };
-        server_.set_keep_alive_max_count(1000);
         // Bodies are bounded per route at admission (admit); this is only the ceiling.
         server_.set_payload_max_length(size_t(qMax<qint64>(1024, c.maxRequestBytes + c.maxStoredFileBytes)));
-        server_.set_tcp_nodelay(true);
         const std::string prefix = QRegularExpression::escape(QLatin1Char('/') + c.context).toStdString();
         const std::string pattern = prefix + "rest/([^/]+)/([^/]+)(/.*)?";
         auto handler = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
@@ -194,40 +184,9 @@ public:
         });
     }
 
-    int bind(const QString& host, int port)
-    {
-        const int bound = port == 0 ? server_.bind_to_any_port(host.toStdString())
-                                    : (server_.bind_to_port(host.toStdString(), port) ? port : -1);
-        // httplib listens with a backlog of 5: a burst of clients connecting at
-        // once would see connections dropped before they are accepted.
-        if (bound > 0)
-            ::listen(server_.listeningSocket(), kBacklog);
-        return bound;
-    }
-
-    void run()
-    {
-        parking_.start();
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // A stop() before the listener runs would be lost and leave it in accept().
-        for (int i = 0; i < 5000 && !server_.is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-
-    void stop()
-    {
-        stopping_ = true;
-        if (net::WorkerPool* pool = pool_.load())
-            pool->stopping();
-        work_.stopping();
-        server_.stop();
-        if (thread_.joinable())
-            thread_.join();
-        pool_ = nullptr;
-        parking_.stop();
-        open_.shutdownAll();
-        work_.shutdown();
-    }
+    int bind(const QString& host, int port) { return server_.bindTo(host.toStdString(), port); }
+    void run() { server_.run(); }
+    void stop() { server_.halt(); }
 
 private:
     // The connection served on this worker thread.
@@ -240,122 +199,42 @@ private:
     };
     static thread_local Connection* current_;
 
-    class Server final : public httplib::Server {
+    static qv::standin::GatheringLimits limitsOf(const Config& c)
+    {
+        qv::standin::GatheringLimits l;
+        l.requestTimeoutSeconds = c.requestTimeoutSeconds;
+        l.keepAliveSeconds = c.keepAliveSeconds;
+        l.maxWorkers = size_t(qMax(2, c.maxConnections));
+        l.maxQueued = size_t(qMax(16, c.maxConnections * 4));
+        l.maxOpenConnections = size_t(qMax(1, c.maxOpenConnections));
+        l.maxConnectionsPerPeer = size_t(qMax(1, c.maxConnectionsPerPeer));
+        return l;
+    }
+
+    // Heads gathered without a worker; each request then admitted (session or
+    // credentials) before its body is read.
+    class Server final : public qv::standin::GatheringHttpServer {
     public:
-        explicit Server(HttpServer& owner) : owner_(owner) { }
-        int listeningSocket() const { return svr_sock_; }
+        Server(HttpServer& owner, const qv::standin::GatheringLimits& limits)
+            : GatheringHttpServer(limits), owner_(owner)
+        {
+        }
 
     private:
-        bool process_and_close_socket(socket_t sock) override { return owner_.serve(*this, sock); }
+        bool serveOne(Pending& p) override { return owner_.serveOne(*this, p); }
+        std::string refusalBody(int status) const override
+        {
+            QJsonObject o;
+            o.insert(QStringLiteral("error"), statusText(status));
+            return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+        }
+        std::string refusalType() const override { return "application/json; charset=utf-8"; }
         friend class HttpServer;
         HttpServer& owner_;
     };
 
-    // One connection between its requests: what arrived of the next request head,
-    // and until when the rest may take.
-    struct Pending {
-        int fd = -1;
-        std::string in;
-        net::Clock::time_point deadline;
-        int left = 1000; // requests it may still make (keep-alive)
-    };
-
-    // A new connection waits in the parking until its first bytes arrive (within
-    // the request time); a kept one between requests (the keep-alive time). A head
-    // that comes in pieces is gathered piece by piece, each time the connection is
-    // readable, so a slow sender never holds a worker.
-    bool serve(Server&, int fd)
-    {
-        if (!open_.add(fd, net::peerAddress(fd))) {
-            ::close(fd);
-            return true;
-        }
-        net::setNoDelay(fd);
-        auto p = std::make_shared<Pending>();
-        p->fd = fd;
-        p->deadline = net::Clock::now() + std::chrono::seconds(qMax(1, owner_.config().requestTimeoutSeconds));
-        park(std::move(p));
-        return true;
-    }
-
-    void park(std::shared_ptr<Pending> p)
-    {
-        const int fd = p->fd;
-        const net::Clock::time_point deadline = p->deadline;
-        if (stopping_
-            || !parking_.park(
-                fd, deadline, [this, p] { serveReady(p); }, [this, fd] { end(fd); }))
-            end(fd);
-    }
-
-    void end(int fd)
-    {
-        open_.remove(fd);
-        ::shutdown(fd, SHUT_RDWR);
-        ::close(fd);
-    }
-
-    static bool headComplete(const std::string& in)
-    {
-        return in.find("\r\n\r\n") != std::string::npos || in.find("\n\n") != std::string::npos;
-    }
-
-    // A head that outgrew what any request of ours needs: answered here (httplib
-    // never sees it) and the connection ends.
-    void refuseHead(int fd, const std::string& in)
-    {
-        const bool lineWhole = in.find('\n') != std::string::npos;
-        const int status = lineWhole ? 431 : 414;
-        QJsonObject o;
-        o.insert(QStringLiteral("error"), statusText(status));
-        const QByteArray body = QJsonDocument(o).toJson(QJsonDocument::Compact);
-        const QByteArray answer = QByteArray("HTTP/1.1 ") + QByteArray::number(status)
-            + (lineWhole ? " Request Header Fields Too Large" : " URI Too Long")
-            + "\r\nContent-Type: application/json; charset=utf-8\r\nConnection: close\r\nContent-Length: "
-            + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-        net::sendAll(fd, answer.constData(), size_t(answer.size()), net::Clock::now() + std::chrono::seconds(5));
-    }
-
-    // Gathers the head of the next request without waiting; serves requests while
-    // they come back to back; then back to the parking.
-    void serveReady(const std::shared_ptr<Pending>& p)
-    {
-        const Config& c = owner_.config();
-        const auto requestTime = std::chrono::seconds(qMax(1, c.requestTimeoutSeconds));
-        const int fd = p->fd;
-        try {
-            while (!stopping_) {
-                if (!headComplete(p->in)) {
-                    const bool wasEmpty = p->in.empty();
-                    const bool open = net::readAvailable(fd, &p->in, kMaxHead + 1);
-                    if (wasEmpty && !p->in.empty())
-                        p->deadline = net::Clock::now() + requestTime;
-                    if (!headComplete(p->in)) {
-                        if (p->in.size() > kMaxHead)
-                            refuseHead(fd, p->in);
-                        if (!open || p->in.size() > kMaxHead)
-                            break;
-                        park(p);
-                        return;
-                    }
-                }
-                if (!serveOne(*p))
-                    break;
-                if (p->left <= 0)
-                    break;
-                if (p->in.empty() && !net::waitReadable(fd, net::Clock::now() + kLinger)) {
-                    p->deadline = net::Clock::now() + std::chrono::seconds(qMax(1, c.keepAliveSeconds));
-                    park(p);
-                    return;
-                }
-            }
-        } catch (const std::bad_alloc&) {
-        }
-        end(fd);
-    }
-
     // One request whose head is in p.in; false when the connection cannot go on.
-    bool serveOne(Pending& p)
+    bool serveOne(Server& server, qv::standin::GatheringHttpServer::Pending& p)
     {
         const auto requestTime = std::chrono::seconds(qMax(1, owner_.config().requestTimeoutSeconds));
         net::DeadlineStream stream(p.fd, std::move(p.in));
@@ -366,7 +245,7 @@ private:
         current_ = &conn;
         stream.setDeadline(net::Clock::now() + requestTime);
         bool closed = false;
-        const bool ok = server_.process_request(stream, p.left == 1, closed, nullptr);
+        const bool ok = server.processOn(stream, p.left == 1, closed);
         stream.flush();
         current_ = nullptr;
         --p.left;
@@ -455,7 +334,7 @@ private:
         }
         if (a.session) {
             conn->session = a.session;
-            open_.trust(conn->fd); // before its answer leaves
+            server_.openSockets().trust(conn->fd); // before its answer leaves
             // The body may take its time in proportion to its size.
             if (length > 0)
                 conn->stream->setDeadline(net::Clock::now()
@@ -570,15 +449,6 @@ private:
     AppServer& owner_;
     Server server_;
     std::string streamPrefix_;
-    std::atomic<net::WorkerPool*> pool_{nullptr}; // owned by server_ while it listens
-    net::WorkerPool work_;
-    net::Parking parking_;
-    net::OpenSockets open_;
-    static constexpr size_t kMaxParked = 20000;
-    static constexpr size_t kMaxHead = 64 * 1024; // request line and headers
-    static constexpr int kBacklog = 1024;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
 };
 
 thread_local AppServer::HttpServer::Connection* AppServer::HttpServer::current_ = nullptr;
@@ -950,14 +820,27 @@ void AppServer::start()
         const qint64 share = (qint64(nofile.rlim_cur) - 256) / 2;
         config_.maxOpenConnections = int(qMin<qint64>(config_.maxOpenConnections, qMax<qint64>(16, share)));
     }
-    db_ = std::make_unique<Database>(config_.dbPath);
+    // Readers beside the writer need a file in WAL mode: ":memory:" is a file of its
+    // own, removed at the end, that nothing needs to outlive a crash.
+    QString path = config_.dbPath;
+    if (path == QLatin1String(":memory:")) {
+        scratch_
+            = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("quilvane-db-XXXXXX")));
+        if (!scratch_->isValid())
+            throw std::runtime_error("Não foi possível criar a pasta temporária do banco de dados.");
+        path = scratch_->filePath(QStringLiteral("appserver.db"));
+    }
+    db_ = std::make_unique<Database>(path);
+    if (scratch_)
+        db_->exec(QStringLiteral("PRAGMA synchronous = OFF"));
     createSchema(*db_, catalog_);
     if (config_.demo) {
         if (seedDemo(*db_))
             seedCatalogRows(*db_, catalog_);
         seedReportTemplates(*db_);
     }
-    providers_ = std::make_unique<ProviderEngine>(*db_, catalog_);
+    readers_ = std::make_unique<ReadPool>(path, qBound(1, config_.readConnections, 64));
+    providers_ = std::make_unique<ProviderEngine>([this]() -> Database& { return db(); }, catalog_);
     registerAdministracaoGuards(*providers_);
     registerFuncionarioGuards(*providers_);
     registerTerceiroGuards(*providers_);
@@ -1207,6 +1090,45 @@ QString AppServer::spoolDir() const
                            : QDir(store).filePath(QStringLiteral(".recebendo"));
 }
 
+namespace {
+
+// The connection a call on this thread works on; a read-only call takes one from
+// the pool when it first needs it (a call that asks the database nothing takes none).
+struct CallConnection {
+    AppServer* server = nullptr;
+    Database* db = nullptr;
+    ReadPool* lentBy = nullptr;
+    static thread_local CallConnection* current;
+    // Binds a call to this thread; gives its read connection back at the end.
+    struct Scope {
+        explicit Scope(CallConnection* c) : previous(current) { current = c; }
+        ~Scope()
+        {
+            if (current->lentBy)
+                current->lentBy->giveBack(*current->db);
+            current = previous;
+        }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        CallConnection* previous;
+    };
+};
+thread_local CallConnection* CallConnection::current = nullptr;
+
+} // namespace
+
+Database& AppServer::db()
+{
+    CallConnection* c = CallConnection::current;
+    if (!c || c->server != this)
+        return *db_;
+    if (!c->db) {
+        c->db = &readers_->take();
+        c->lentBy = readers_.get();
+    }
+    return *c->db;
+}
+
 QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method, const QJsonArray& params,
     Session* session, const QStringList& streamFiles)
 {
@@ -1226,38 +1148,23 @@ QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method
                               .arg(serverClass, method));
     const CustomerScope scope
         = session && !session->support ? CustomerScope::of(session->customer, session->userCode) : CustomerScope{};
-    std::lock_guard<std::recursive_mutex> lock(dbMutex_);
     try {
-        if (method == QLatin1String("AS_GetRecords")) {
-            const int packetRecords = params.size() > 2 && !params.at(2).isNull() ? params.at(2).toInt(-1) : -1;
-            return {providers_->getRecords(
-                serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(), packetRecords, scope)};
-        }
-        if (method == QLatin1String("AS_GetNextPacket")) {
-            const int packetRecords = params.size() > 2 && !params.at(2).isNull() ? params.at(2).toInt(-1) : -1;
-            return {providers_->getNextPacket(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(),
-                packetRecords, asJsonValue(params.at(3)), scope)};
-        }
-        if (method == QLatin1String("AS_ApplyUpdates")) {
-            const int maxErrors = params.size() > 2 ? params.at(2).toInt(0) : 0;
-            return {providers_->applyUpdates(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toObject(),
-                maxErrors, asJsonValue(params.at(3)).toArray(), scope)};
-        }
-        if (method == QLatin1String("AS_RowRequest")) {
-            return {providers_->rowRequest(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toObject(),
-                asJsonValue(params.at(2)).toArray(), scope)};
-        }
-        const MethodSignature* sig = methods_.signature(serverClass, method);
-        if (!sig)
-            throw MethodError(QStringLiteral("Método %1.%2 não existe no servidor").arg(serverClass, method));
-        const MethodImpl* impl = methods_.implementation(serverClass, method);
-        if (!impl)
-            throw MethodError(QStringLiteral("Método %1.%2 não implementado neste servidor").arg(serverClass, method));
-        if (scope.restricted && !loginPathMethod(serverClass, method))
-            checkCustomerArguments(*db_, *sig, params, scope.customer);
-        MethodCall call(*this, session, *sig, params, streamFiles);
-        (*impl)(call);
-        return call.answer();
+        // Packets and the methods marked as reading only go to a read connection;
+        // everything else, and whatever is unknown, to the writer.
+        const bool reads = method == QLatin1String("AS_GetRecords") || method == QLatin1String("AS_GetNextPacket")
+            || method == QLatin1String("AS_RowRequest")
+            || (!method.startsWith(QLatin1String("AS_")) && methods_.readsOnly(serverClass, method));
+        CallConnection call{this, reads ? nullptr : db_.get(), nullptr};
+        const CallConnection::Scope bound(&call);
+        if (reads)
+            return run(serverClass, method, params, session, scope, streamFiles);
+        std::lock_guard<std::recursive_mutex> lock(dbMutex_);
+        // The whole call is one transaction: readers never see it half done, and a
+        // call that fails leaves nothing behind.
+        Transaction tx(*db_);
+        const QJsonArray answer = run(serverClass, method, params, session, scope, streamFiles);
+        tx.commit();
+        return answer;
     } catch (const ProviderError& e) {
         throw MethodError(e.message());
     } catch (const DbError& e) {
@@ -1265,6 +1172,41 @@ QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method
     } catch (const std::invalid_argument& e) {
         throw MethodError(QString::fromStdString(e.what()));
     }
+}
+
+QJsonArray AppServer::run(const QString& serverClass, const QString& method, const QJsonArray& params, Session* session,
+    const CustomerScope& scope, const QStringList& streamFiles)
+{
+    if (method == QLatin1String("AS_GetRecords")) {
+        const int packetRecords = params.size() > 2 && !params.at(2).isNull() ? params.at(2).toInt(-1) : -1;
+        return {providers_->getRecords(
+            serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(), packetRecords, scope)};
+    }
+    if (method == QLatin1String("AS_GetNextPacket")) {
+        const int packetRecords = params.size() > 2 && !params.at(2).isNull() ? params.at(2).toInt(-1) : -1;
+        return {providers_->getNextPacket(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(),
+            packetRecords, asJsonValue(params.at(3)), scope)};
+    }
+    if (method == QLatin1String("AS_ApplyUpdates")) {
+        const int maxErrors = params.size() > 2 ? params.at(2).toInt(0) : 0;
+        return {providers_->applyUpdates(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toObject(),
+            maxErrors, asJsonValue(params.at(3)).toArray(), scope)};
+    }
+    if (method == QLatin1String("AS_RowRequest")) {
+        return {providers_->rowRequest(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toObject(),
+            asJsonValue(params.at(2)).toArray(), scope)};
+    }
+    const MethodSignature* sig = methods_.signature(serverClass, method);
+    if (!sig)
+        throw MethodError(QStringLiteral("Método %1.%2 não existe no servidor").arg(serverClass, method));
+    const MethodImpl* impl = methods_.implementation(serverClass, method);
+    if (!impl)
+        throw MethodError(QStringLiteral("Método %1.%2 não implementado neste servidor").arg(serverClass, method));
+    if (scope.restricted && !loginPathMethod(serverClass, method))
+        checkCustomerArguments(db(), *sig, params, scope.customer);
+    MethodCall call(*this, session, *sig, params, streamFiles);
+    (*impl)(call);
+    return call.answer();
 }
 
 // ---------------------------------------------------------------------------
@@ -1311,6 +1253,7 @@ bool loadConfigFile(const QString& path, Config* c, QStringList* errors)
     intValue(QStringLiteral("server/session_timeout"), &c->sessionTimeoutSeconds);
     intValue(QStringLiteral("server/max_login_attempts"), &c->maxLoginAttempts);
     intValue(QStringLiteral("server/max_connections"), &c->maxConnections);
+    intValue(QStringLiteral("server/read_connections"), &c->readConnections);
     intValue(QStringLiteral("server/max_open_connections"), &c->maxOpenConnections);
     intValue(QStringLiteral("server/max_connections_per_peer"), &c->maxConnectionsPerPeer);
     intValue(QStringLiteral("server/request_timeout"), &c->requestTimeoutSeconds);

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>
@@ -53,6 +54,9 @@ struct Config {
     qint64 maxStoredFileBytes
         = qint64(512) * 1024 * 1024; // an upload; the JSON download (BaixarArquivoAWS) is bounded by maxRequestBytes
     int threads = 8; // workers kept for database work (the pools grow to maxConnections)
+    // Read-only connections for the calls that only read, which run beside each
+    // other and beside the one call that writes (a database file in WAL mode).
+    int readConnections = 8;
     int maxConnections = 256; // connections served at once per transport; more wait
     // Connections open at once per transport, in all and from one peer address; at
     // either bound the oldest one that had no admitted request makes room.
@@ -137,9 +141,14 @@ public:
     const Config& config() const { return config_; }
     Control& control() { return control_; }
     MethodRegistry& methods() { return methods_; }
-    Database& db() { return *db_; }
+    // The connection of the call this thread serves: a read-only one (taken from the
+    // pool at its first use) for a call that only reads, else the one that writes,
+    // which outside a call is used under dbMutex().
+    Database& db();
     ProviderEngine& providers() { return *providers_; }
     const qv::catalog::Catalog& catalog() const { return catalog_; }
+    // Held by the call that writes, and by whoever uses the writing connection
+    // outside a call.
     std::recursive_mutex& dbMutex() { return dbMutex_; }
 
     void setServiceVersion(const QString& v);
@@ -181,13 +190,17 @@ private:
     const qv::catalog::Catalog& catalog_;
     Control control_;
     MethodRegistry methods_;
+    std::unique_ptr<QTemporaryDir> scratch_; // the database file of ":memory:"
     std::unique_ptr<Database> db_;
+    std::unique_ptr<ReadPool> readers_;
     std::unique_ptr<ProviderEngine> providers_;
     std::unique_ptr<HttpServer> http_;
     std::unique_ptr<TcpServer> tcp_;
     int httpPort_ = -1;
     int tcpPort_ = -1;
     std::shared_ptr<Session> openSession(const QString& credential);
+    QJsonArray run(const QString& serverClass, const QString& method, const QJsonArray& params, Session* session,
+        const CustomerScope& scope, const QStringList& streamFiles);
     void sweepSessions(const QDateTime& now);
     void dropSession(QHash<QString, std::shared_ptr<Session>>::iterator it);
 

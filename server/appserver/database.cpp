@@ -181,10 +181,13 @@ void Statement::reset()
     sqlite3_clear_bindings(stmt_);
 }
 
-Database::Database(const QString& path) : path_(path)
+Database::Database(const QString& path, Mode mode) : path_(path)
 {
     const QByteArray p = path.toUtf8();
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    // A read-only connection is lent to one thread at a time (ReadPool): it needs no
+    // mutex of its own. The writer may be reached from several (under the server's lock).
+    const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
+                                             : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(p.constData(), &db_, flags, nullptr) != SQLITE_OK) {
         const QString msg = db_ ? errorText(db_) : QStringLiteral("out of memory");
         sqlite3_close(db_);
@@ -195,8 +198,13 @@ Database::Database(const QString& path) : path_(path)
     sqlite3_busy_timeout(db_, 5000);
     sqlite3_create_collation(db_, kNameCollation, SQLITE_UTF8, nullptr, compareNames);
     exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
-    if (path != QLatin1String(":memory:"))
+    if (mode == Mode::ReadOnly)
+        exec(QStringLiteral("PRAGMA query_only = 1"));
+    else if (path != QLatin1String(":memory:"))
         exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    // Pages of the file read in place rather than copied into each connection's cache.
+    if (path != QLatin1String(":memory:"))
+        exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
 }
 
 Database::~Database()
@@ -277,16 +285,27 @@ QStringList Database::columns(const QString& table)
     return out;
 }
 
+bool Database::inTransaction() const
+{
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
 Transaction::Transaction(Database& db) : db_(db)
 {
-    db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!db_.inTransaction()) {
+        db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        return;
+    }
+    // unique while it is open: the address of this object
+    savepoint_ = QStringLiteral("qv_tx_%1").arg(quintptr(this), 0, 16);
+    db_.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
 }
 
 Transaction::~Transaction()
 {
     if (open_) {
         try {
-            db_.exec(QStringLiteral("ROLLBACK"));
+            rollback();
         } catch (...) {
         }
     }
@@ -294,14 +313,62 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    db_.exec(QStringLiteral("COMMIT"));
+    db_.exec(savepoint_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + savepoint_);
     open_ = false;
 }
 
 void Transaction::rollback()
 {
-    db_.exec(QStringLiteral("ROLLBACK"));
     open_ = false;
+    if (savepoint_.isEmpty()) {
+        db_.exec(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    db_.exec(QStringLiteral("ROLLBACK TO ") + savepoint_);
+    db_.exec(QStringLiteral("RELEASE ") + savepoint_);
+}
+
+ReadPool::ReadPool(const QString& path, int size)
+{
+    for (int i = 0; i < qMax(1, size); ++i) {
+        all_.push_back(std::make_unique<Database>(path, Database::Mode::ReadOnly));
+        free_.push_back(all_.back().get());
+    }
+}
+
+ReadPool::~ReadPool() = default;
+
+Database& ReadPool::take()
+{
+    Database* db = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        freed_.wait(lock, [this] { return !free_.empty(); });
+        db = free_.back();
+        free_.pop_back();
+    }
+    try {
+        db->exec(QStringLiteral("BEGIN"));
+    } catch (...) {
+        giveBack(*db);
+        throw;
+    }
+    return *db;
+}
+
+void ReadPool::giveBack(Database& db)
+{
+    if (db.inTransaction()) {
+        try {
+            db.exec(QStringLiteral("ROLLBACK")); // it wrote nothing: ending it is all
+        } catch (...) {
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(&db);
+    }
+    freed_.notify_one();
 }
 
 } // namespace qv::appserver

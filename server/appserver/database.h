@@ -1,6 +1,7 @@
 #pragma once
-// A small SQLite wrapper for the stand-in application server: one connection,
-// prepared statements with bound values only, transactions and savepoints.
+// A small SQLite wrapper for the stand-in application server: connections with
+// prepared statements kept per connection and bound values only, transactions and
+// savepoints, and a pool of read-only connections beside the one that writes.
 
 #include <QByteArray>
 #include <QHash>
@@ -8,8 +9,11 @@
 #include <QVariant>
 #include <QVector>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -66,8 +70,12 @@ private:
 
 class Database {
 public:
-    // path: a file (created when missing) or ":memory:".
-    explicit Database(const QString& path);
+    enum class Mode {
+        ReadWrite, // a file created when missing (in WAL mode), or ":memory:"
+        ReadOnly, // an existing file; every statement that would write fails
+    };
+    // path: a file or ":memory:".
+    explicit Database(const QString& path, Mode mode = Mode::ReadWrite);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -81,6 +89,7 @@ public:
     qint64 lastInsertRowId() const;
     bool tableExists(const QString& table);
     QStringList columns(const QString& table);
+    bool inTransaction() const;
 
     sqlite3* handle() const { return db_; }
     const QString& path() const { return path_; }
@@ -94,7 +103,9 @@ private:
     QHash<QString, sqlite3_stmt*> cache_; // prepared statements not in use, by text
 };
 
-// Rolls back unless committed.
+// Rolls back unless committed. Outside a transaction it begins one that takes the
+// write lock at once (BEGIN IMMEDIATE); inside one it is a savepoint of it, so a
+// routine that keeps its own work whole may run inside a caller's transaction.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -104,7 +115,31 @@ public:
 
 private:
     Database& db_;
+    QString savepoint_; // empty: the outermost transaction
     bool open_ = true;
+};
+
+// Read-only connections to one database file, lent one per call. Each is lent
+// inside a read transaction, so that every statement of the call reads the same
+// snapshot; in WAL mode readers neither wait for the writer nor hold it up.
+class ReadPool {
+public:
+    ReadPool(const QString& path, int size);
+    ~ReadPool();
+    ReadPool(const ReadPool&) = delete;
+    ReadPool& operator=(const ReadPool&) = delete;
+
+    // Waits while every connection is lent.
+    Database& take();
+    // Ends the connection's read transaction and returns it to the pool.
+    void giveBack(Database& db);
+    int size() const { return int(all_.size()); }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    std::vector<std::unique_ptr<Database>> all_;
+    std::vector<Database*> free_;
 };
 
 QString quoteIdentifier(const QString& name);

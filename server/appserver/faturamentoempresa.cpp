@@ -111,7 +111,7 @@ RowVerdict grupoFaturamento(const RowChange& c)
 
 void registerFaturamentoEmpresaMethods(MethodRegistry& r)
 {
-    implement<metodos::TsmPrincipal::Faturamento>(r, Faturamento);
+    implement<metodos::TsmPrincipal::Faturamento>(r, Faturamento, DbAccess::ReadsOnly);
 }
 
 void registerFaturamentoEmpresaGuards(ProviderEngine& engine)

@@ -118,8 +118,8 @@ void registerFuncionarioGuards(ProviderEngine& engine)
 void registerFuncionarioMethods(MethodRegistry& r)
 {
     namespace S = metodos::TsmPrincipal;
-    implement<S::ExisteFuncionario>(r, ExisteFuncionario);
-    implement<S::MedicoCoordenador>(r, MedicoCoordenador);
+    implement<S::ExisteFuncionario>(r, ExisteFuncionario, DbAccess::ReadsOnly);
+    implement<S::MedicoCoordenador>(r, MedicoCoordenador, DbAccess::ReadsOnly);
 }
 
 } // namespace qv::appserver

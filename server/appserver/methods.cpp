@@ -164,10 +164,20 @@ void MethodRegistry::declare(const MethodSignature& sig)
     sigs_.insert(key(sig.serverClass, sig.name), sig);
 }
 
-void MethodRegistry::implement(const QString& serverClass, const QString& name, MethodImpl impl)
+void MethodRegistry::implement(const QString& serverClass, const QString& name, MethodImpl impl, DbAccess access)
 {
-    impls_.insert(key(serverClass, name), std::move(impl));
-    implNames_.insert(key(serverClass, name), serverClass + QLatin1Char('.') + name);
+    const QString k = key(serverClass, name);
+    impls_.insert(k, std::move(impl));
+    implNames_.insert(k, serverClass + QLatin1Char('.') + name);
+    if (access == DbAccess::ReadsOnly)
+        readOnly_.insert(k);
+    else
+        readOnly_.remove(k);
+}
+
+bool MethodRegistry::readsOnly(const QString& c, const QString& n) const
+{
+    return readOnly_.contains(key(c, n));
 }
 
 const MethodSignature* MethodRegistry::signature(const QString& c, const QString& n) const

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -100,10 +101,18 @@ private:
 
 using MethodImpl = std::function<void(MethodCall&)>;
 
+// What an implementation does with the database. A method that only reads runs on
+// a read-only connection beside other readers and the writer (a statement that
+// would write fails there); every other one runs alone on the connection that
+// writes, in one transaction. When in doubt, a method writes.
+enum class DbAccess { Writes, ReadsOnly };
+
 class MethodRegistry {
 public:
     void declare(const MethodSignature& sig);
-    void implement(const QString& serverClass, const QString& name, MethodImpl impl);
+    void implement(
+        const QString& serverClass, const QString& name, MethodImpl impl, DbAccess access = DbAccess::Writes);
+    bool readsOnly(const QString& serverClass, const QString& name) const;
 
     const MethodSignature* signature(const QString& serverClass, const QString& name) const;
     const MethodImpl* implementation(const QString& serverClass, const QString& name) const;
@@ -115,6 +124,7 @@ private:
     QHash<QString, MethodSignature> sigs_;
     QHash<QString, MethodImpl> impls_;
     QHash<QString, QString> implNames_;
+    QSet<QString> readOnly_;
 };
 
 // Date-time texts of method arguments and answers: "YYYY-MM-DDTHH:MM:SS.zzz".

@@ -127,8 +127,8 @@ bool GerarMedicosTemp(MethodCall& c, int NucCodigo, int PatCodigo, const QString
 void registerPrestadorMethods(MethodRegistry& r)
 {
     namespace S = metodos::TsmPrincipal;
-    implement<S::ExisteProfissionalCadastrado>(r, ExisteProfissionalCadastrado);
-    implement<S::getClienteQuilvane>(r, getClienteQuilvane);
+    implement<S::ExisteProfissionalCadastrado>(r, ExisteProfissionalCadastrado, DbAccess::ReadsOnly);
+    implement<S::getClienteQuilvane>(r, getClienteQuilvane, DbAccess::ReadsOnly);
     implement<S::GerarMedicosTemp>(r, GerarMedicosTemp);
 }
 

@@ -472,13 +472,8 @@ bool ConsultarCEP(MethodCall& c, const QString& pCEP, QString& pRetorno)
     if (base.isEmpty()) {
         resposta = QStringLiteral("A consulta de CEP não está configurada no Servidor de Aplicação.");
     } else {
-        // The service reads nothing of the database: other calls go on while a
-        // slow service is asked (dispatch holds the lock once on this thread).
-        struct Unlocked {
-            std::recursive_mutex& m;
-            explicit Unlocked(std::recursive_mutex& mutex) : m(mutex) { m.unlock(); }
-            ~Unlocked() { m.lock(); }
-        } unlocked(c.server.dbMutex());
+        // It reads nothing of the database (a read-only call that takes no
+        // connection): other calls go on while a slow service is asked.
         ok = qv::standin::ConsultarCEPServico(QUrl(base), pCEP, resposta);
     }
     pRetorno = resposta;
@@ -492,25 +487,25 @@ void registerPrincipalMethods(MethodRegistry& r)
     namespace S = metodos::TsmPrincipal;
     implement<S::AutenticaUsuario>(r, AutenticaUsuario);
     implement<S::AutenticarAPIQV>(r, AutenticarAPIQV);
-    implement<S::AutenticaUsuMaster>(r, AutenticaUsuMaster);
+    implement<S::AutenticaUsuMaster>(r, AutenticaUsuMaster, DbAccess::ReadsOnly);
     implement<S::SessaoUsuarioIni>(r, SessaoUsuarioIni);
     implement<S::SessaoUsuarioFim>(r, SessaoUsuarioFim);
-    implement<S::TrimAppMemorySize>(r, TrimAppMemorySize);
+    implement<S::TrimAppMemorySize>(r, TrimAppMemorySize, DbAccess::ReadsOnly);
     implement<S::TrocaSenha>(r, TrocaSenha);
-    implement<S::UsuarioExiste>(r, UsuarioExiste);
-    implement<S::AcertaDataHora>(r, AcertaDataHora);
-    implement<S::Ping>(r, Ping);
-    implement<S::VersaoServico>(r, VersaoServico);
-    implement<S::ValidaModulo>(r, ValidaModulo);
-    implement<S::RealizaAtendimentoNucleo>(r, RealizaAtendimentoNucleo);
-    implement<S::ExisteSolicitacaoPendente>(r, ExisteSolicitacaoPendente);
+    implement<S::UsuarioExiste>(r, UsuarioExiste, DbAccess::ReadsOnly);
+    implement<S::AcertaDataHora>(r, AcertaDataHora, DbAccess::ReadsOnly);
+    implement<S::Ping>(r, Ping, DbAccess::ReadsOnly);
+    implement<S::VersaoServico>(r, VersaoServico, DbAccess::ReadsOnly);
+    implement<S::ValidaModulo>(r, ValidaModulo, DbAccess::ReadsOnly);
+    implement<S::RealizaAtendimentoNucleo>(r, RealizaAtendimentoNucleo, DbAccess::ReadsOnly);
+    implement<S::ExisteSolicitacaoPendente>(r, ExisteSolicitacaoPendente, DbAccess::ReadsOnly);
     implement<S::AbreTela>(r, AbreTela);
     implement<S::FechaTela>(r, FechaTela);
-    implement<S::RetornaAssina>(r, RetornaAssina);
-    implement<S::GetParametro>(r, GetParametro);
-    implement<S::GetParametroFloat>(r, GetParametroFloat);
-    implement<S::DadosNucleo>(r, DadosNucleo);
-    implement<S::ConsultarCEP>(r, ConsultarCEP);
+    implement<S::RetornaAssina>(r, RetornaAssina, DbAccess::ReadsOnly);
+    implement<S::GetParametro>(r, GetParametro, DbAccess::ReadsOnly);
+    implement<S::GetParametroFloat>(r, GetParametroFloat, DbAccess::ReadsOnly);
+    implement<S::DadosNucleo>(r, DadosNucleo, DbAccess::ReadsOnly);
+    implement<S::ConsultarCEP>(r, ConsultarCEP, DbAccess::ReadsOnly);
 }
 
 } // namespace qv::appserver

@@ -1027,7 +1027,12 @@ QVector<RequestParam> readParams(const QJsonArray& params)
 }
 
 ProviderEngine::ProviderEngine(Database& db, const Catalog& catalog)
-    : db_(db), catalog_(catalog), foreignKeys_(foreignKeys(catalog))
+    : ProviderEngine([&db]() -> Database& { return db; }, catalog)
+{
+}
+
+ProviderEngine::ProviderEngine(std::function<Database&()> connection, const Catalog& catalog)
+    : connection_(std::move(connection)), catalog_(catalog), foreignKeys_(foreignKeys(catalog))
 {
 }
 
@@ -1229,8 +1234,9 @@ QJsonObject ProviderEngine::getRecords(const QString& serverClass, const QString
 {
     const ProviderDef& p = find(serverClass, provider);
     const Bindings b(p, readParams(params), scope);
-    checkNucleoParams(db_, p, b);
-    return readPacket(db_, p, b, packetRecords, nullptr);
+    Database& db = connection_();
+    checkNucleoParams(db, p, b);
+    return readPacket(db, p, b, packetRecords, nullptr);
 }
 
 QJsonObject ProviderEngine::getNextPacket(const QString& serverClass, const QString& provider, const QJsonArray& params,
@@ -1238,8 +1244,9 @@ QJsonObject ProviderEngine::getNextPacket(const QString& serverClass, const QStr
 {
     const ProviderDef& p = find(serverClass, provider);
     const Bindings b(p, readParams(params), scope);
-    checkNucleoParams(db_, p, b);
-    return readPacket(db_, p, b, packetRecords, &position);
+    Database& db = connection_();
+    checkNucleoParams(db, p, b);
+    return readPacket(db, p, b, packetRecords, &position);
 }
 
 QJsonObject ProviderEngine::applyUpdates(const QString& serverClass, const QString& provider, const QJsonObject& delta,
@@ -1247,11 +1254,12 @@ QJsonObject ProviderEngine::applyUpdates(const QString& serverClass, const QStri
 {
     const ProviderDef& p = find(serverClass, provider);
     const Bindings b(p, readParams(params), scope);
-    checkNucleoParams(db_, p, b);
+    Database& db = connection_();
+    checkNucleoParams(db, p, b);
     if (!delta.value(QLatin1String("rows")).isArray())
         throw ProviderError(QStringLiteral("Delta sem linhas"));
-    Applier a(db_, b, maxErrors, guard(serverClass, provider), params, foreignKeys_);
-    Transaction tx(db_);
+    Applier a(db, b, maxErrors, guard(serverClass, provider), params, foreignKeys_);
+    Transaction tx(db);
     const bool ok = a.applyRows(p, delta.value(QLatin1String("rows")).toArray(), nullptr, QString());
     QJsonArray rows;
     if (ok) {
@@ -1292,7 +1300,8 @@ QJsonObject ProviderEngine::rowRequest(const QString& serverClass, const QString
 {
     const ProviderDef& p = find(serverClass, provider);
     const Bindings b(p, readParams(params), scope);
-    checkNucleoParams(db_, p, b);
+    Database& db = connection_();
+    checkNucleoParams(db, p, b);
     const QJsonArray fields
         = keyPacket.value(QLatin1String("metadata")).toObject().value(QLatin1String("fields")).toArray();
     const QJsonArray row = keyPacket.value(QLatin1String("rows")).toArray().at(0).toArray();
@@ -1319,7 +1328,7 @@ QJsonObject ProviderEngine::rowRequest(const QString& serverClass, const QString
     const QString customer = b.customerCondition(&values);
     if (!customer.isEmpty())
         extra << customer;
-    Reader r(db_);
+    Reader r(db);
     QJsonObject packet;
     packet.insert(QStringLiteral("metadata"), metadata(p));
     packet.insert(QStringLiteral("rows"), r.rows(p, b, extra, values, 1));

@@ -88,6 +88,8 @@ QString deleteDependents(Database& db, const QVector<ForeignKey>& keys, const QS
 class ProviderEngine {
 public:
     ProviderEngine(Database& db, const qv::catalog::Catalog& catalog);
+    // connection: the database each call works on (the server's for that call).
+    ProviderEngine(std::function<Database&()> connection, const qv::catalog::Catalog& catalog);
 
     const qv::catalog::ProviderDef& find(const QString& serverClass, const QString& provider) const;
 
@@ -115,7 +117,7 @@ public:
 
 private:
     const RowGuard* guard(const QString& serverClass, const QString& provider) const;
-    Database& db_;
+    std::function<Database&()> connection_;
     const qv::catalog::Catalog& catalog_;
     QVector<ForeignKey> foreignKeys_;
     QHash<QString, RowGuard> guards_;

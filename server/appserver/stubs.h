@@ -157,9 +157,10 @@ namespace metodos {
 } // namespace metodos
 
 // Implements the method M with f; f must have exactly the method's signature.
-template <class M> void implement(MethodRegistry& r, typename M::Funcao* f)
+// DbAccess::ReadsOnly only for a method that writes nothing (methods.h).
+template <class M> void implement(MethodRegistry& r, typename M::Funcao* f, DbAccess access = DbAccess::Writes)
 {
-    r.implement(QString::fromLatin1(M::classe), QString::fromLatin1(M::nome), M::envolve(f));
+    r.implement(QString::fromLatin1(M::classe), QString::fromLatin1(M::nome), M::envolve(f), access);
 }
 
 } // namespace qv::appserver

@@ -62,7 +62,7 @@ RowVerdict terceiro(const RowChange& c)
 
 void registerTerceiroMethods(MethodRegistry& r)
 {
-    implement<metodos::TsmPrincipal::ExisteTerceiroCadastrado>(r, ExisteTerceiroCadastrado);
+    implement<metodos::TsmPrincipal::ExisteTerceiroCadastrado>(r, ExisteTerceiroCadastrado, DbAccess::ReadsOnly);
 }
 
 void registerTerceiroGuards(ProviderEngine& engine)

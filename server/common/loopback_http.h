@@ -4,6 +4,8 @@
 // (0 picks a free port), returns once the server listens, and gives the port, or
 // -1 when the port cannot be bound. stop() ends the server and waits for its
 // thread; calling it again, or before start(), does nothing.
+#include "server/common/gathering_http.h"
+
 #include <httplib.h>
 
 #include <chrono>
@@ -36,31 +38,59 @@ inline void stopOnThread(httplib::Server& server, std::thread& thread)
     thread.join();
 }
 
+// A stand-in's HTTP server on the loopback interface, on its own thread, as
+// GatheringHttpServer serves: a client that sends half a request head holds no
+// worker, heads are bounded, connections too (the oldest that never had a request
+// served makes room). Once stopped it does not start again.
 class LoopbackHttpServer {
 public:
-    LoopbackHttpServer() { server_.set_keep_alive_timeout(1); }
+    explicit LoopbackHttpServer(const GatheringLimits& limits = defaultLimits()) : server_(limits) { }
     ~LoopbackHttpServer() { stop(); }
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
+    // What a stand-in serves to the program under test: a few clients, calls that
+    // end quickly, idle connections closed after a second.
+    static GatheringLimits defaultLimits()
+    {
+        GatheringLimits l;
+        l.keepAliveSeconds = 1;
+        l.maxWorkers = 32;
+        l.maxOpenConnections = 1000;
+        l.maxConnectionsPerPeer = 1000; // every peer is 127.0.0.1
+        return l;
+    }
+
     httplib::Server& server() { return server_; }
     int port() const { return port_; }
 
-    // Already running: the port it listens on.
+    // Already running: the port it listens on; -1 when it cannot bind (or stopped).
     int start(int port)
     {
-        if (thread_.joinable())
-            return port_;
-        port_ = runOnThread(server_, thread_, "127.0.0.1", port);
+        if (running_ || stopped_)
+            return running_ ? port_ : -1;
+        port_ = server_.bindTo("127.0.0.1", port);
+        if (port_ <= 0)
+            return port_ = -1;
+        server_.run();
+        running_ = true;
         return port_;
     }
 
-    void stop() { stopOnThread(server_, thread_); }
+    void stop()
+    {
+        if (!running_)
+            return;
+        server_.halt();
+        running_ = false;
+        stopped_ = true;
+    }
 
 private:
-    httplib::Server server_;
-    std::thread thread_;
+    GatheringHttpServer server_;
     int port_ = 0;
+    bool running_ = false;
+    bool stopped_ = false;
 };
 
 } // namespace qv::standin

@@ -8,6 +8,7 @@
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/importacao/tests/planilhas.h"
+#include "registry/importacao/tests/servidorcompasta.h"
 #include "registry/testing/servidor.h"
 
 #include <QDir>
@@ -17,20 +18,8 @@ using namespace importacaotest;
 
 namespace {
 
-class Importacao : public registrotest::Servidor {
+class Importacao : public ServidorComPasta {
 protected:
-    void SetUp() override
-    {
-        registrotest::Servidor::SetUp();
-        anterior = QDir::currentPath();
-        QDir::setCurrent(pasta.path());
-    }
-    void TearDown() override
-    {
-        QDir::setCurrent(anterior);
-        registrotest::Servidor::TearDown();
-    }
-    QString arquivo(const char* nome) const { return pasta.filePath(QLatin1String(nome)); }
     QVariant empresa(const char* campo, const QString& cnpj)
     {
         return server->db().scalar(
@@ -44,9 +33,6 @@ protected:
             return {};
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-
-    QTemporaryDir pasta;
-    QString anterior;
 };
 
 const Linha kCabecalhoCliente = {QStringLiteral("razão social"), QStringLiteral("CNPJ"), QStringLiteral("FANTASIA"),

@@ -2,8 +2,8 @@
 // nothing or send slowly, huge announced sizes, malformed requests, floods of
 // sessions, keys at the end of their range, and a session that reaches for
 // another customer's rows.
-#include "server/appserver/net.h"
 #include "server/appserver/tests/support.h"
+#include "server/common/net.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +23,7 @@
 
 using namespace qv::appserver;
 using namespace qv::appserver::testing;
+namespace net = qv::standin::net;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "server/appserver/net.h"
+#include "server/common/net.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace qv::appserver::net {
+namespace qv::standin::net {
 
 namespace {
 
@@ -566,4 +566,4 @@ void DeadlineStream::get_local_ip_and_port(std::string& ip, int& port) const
         ipAndPort(a, ip, port);
 }
 
-} // namespace qv::appserver::net
+} // namespace qv::standin::net

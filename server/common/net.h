@@ -1,7 +1,8 @@
 #pragma once
-// Socket plumbing shared by the HTTP and TCP/IP sides of the application server:
-// a worker pool that grows on demand up to a bound and joins every thread it
-// started, reads and writes bounded by deadlines, and the accept back-off.
+// Socket plumbing of the stand-ins' servers (the application server's HTTP and
+// TCP/IP sides, the loopback HTTP servers): a worker pool that grows on demand up
+// to a bound and joins every thread it started, reads and writes bounded by
+// deadlines, and the accept back-off.
 
 #include <httplib.h>
 
@@ -18,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace qv::appserver::net {
+namespace qv::standin::net {
 
 using Clock = std::chrono::steady_clock;
 
@@ -190,4 +191,4 @@ private:
     bool failed_ = false;
 };
 
-} // namespace qv::appserver::net
+} // namespace qv::standin::net
