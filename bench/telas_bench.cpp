@@ -19,6 +19,7 @@
 #include "core/registro/telas.h"
 #include "platform/data/dataset.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/spellcheck.h"
 #include "registry/tests/fixture.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -162,8 +164,12 @@ double abreFormaSimples(qv::data::TClientDataSet* ds)
     return s;
 }
 
+// The heap in use, without Qt's pixmap cache: the style keeps there the frames
+// it drew, keyed by the palette, and each open form's palette is a new one, so
+// the cache fills up to its limit (10 MB) with frames of forms already closed.
 size_t heapEmUso()
 {
+    QPixmapCache::clear();
     malloc_trim(0);
     return mallinfo2().uordblks;
 }
@@ -208,6 +214,10 @@ void esqueceRegistros(AmbienteTelas& ambiente)
 void medeCrescimento(AmbienteTelas& ambiente, const QStringList& classes, int vezes)
 {
     std::printf("-- heap kept per open and close, %d opens per screen\n", vezes);
+    // The spelling dictionary, loaded on a worker thread since start-up, is
+    // there before the counting starts (some 18 MB that no screen keeps).
+    if (qv::ui::TCheckAsYouType* corretor = qv::ui::CheckAsYouType())
+        corretor->IsMisspelt(QStringLiteral("atenção"));
     // The baseline: what showing and closing any dialog keeps on this platform.
     auto dialogoSimples = [] {
         auto d = std::make_unique<QDialog>();

@@ -154,9 +154,16 @@ qv::remote::TDSProviderConnection* TdmArqMain::ProviderConnection(const QString&
     return b ? b->Connection : nullptr;
 }
 
+bool& TdmArqMain::CorretorAoCriar()
+{
+    static bool aoCriar = true;
+    return aoCriar;
+}
+
 void TdmArqMain::DataModuleCreate()
 {
-    IniciaCorretorOrtografico();
+    if (CorretorAoCriar())
+        IniciaCorretorOrtografico();
 }
 
 void TdmArqMain::sqlDataSnapBeforeConnect(qv::remote::TSQLConnection* sender)

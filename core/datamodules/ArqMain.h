@@ -70,6 +70,9 @@ public:
     void ConfiguraCorretorOrtografico();
     // Starts writing and loading the dictionary on a worker thread.
     void IniciaCorretorOrtografico();
+    // Off: the module's creation leaves the dictionary to whoever created it
+    // (the program's start loads it once the login is done).
+    static bool& CorretorAoCriar();
     void VerificaAtualizacao();
     // The file name the updater is written under beside the executable:
     // "Atualizador.exe" on Windows, "Atualizador" where programs have no extension.

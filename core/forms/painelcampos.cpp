@@ -78,7 +78,7 @@ template <typename T> T* liga(QWidget* pai, qv::data::TDataSource* fonte, const 
 } // namespace
 
 TPainelCampos::TPainelCampos(QWidget* painel, qv::data::TDataSource* fonte, int colunas)
-    : painel_(painel), fonte_(fonte), colunas_(colunas > 0 ? colunas : 1)
+    : QObject(painel), painel_(painel), fonte_(fonte), colunas_(colunas > 0 ? colunas : 1)
 {
 }
 

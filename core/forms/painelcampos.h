@@ -20,6 +20,7 @@
 // Dense forms that are better drawn than listed use a Qt Designer .ui file with
 // the data-aware controls promoted (docs/screens.md).
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -52,7 +53,8 @@ struct CampoPainel {
     QStringList itens{};
 };
 
-class TPainelCampos {
+// A panel made with new belongs to its widget and goes with it.
+class TPainelCampos : public QObject {
 public:
     // colunas: the columns of the panel's grid.
     TPainelCampos(QWidget* painel, qv::data::TDataSource* fonte, int colunas = 2);

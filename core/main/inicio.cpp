@@ -106,9 +106,18 @@ ResultadoInicio ExecutaInicio(ServidorAplicacao* servidor)
     });
     // 4. The main data module with the server connection.
     passo(QStringLiteral("Criando Modulo de Aplicação"));
+    TdmArqMain* corretorDepoisDoLogin = nullptr;
     if (!servidor) {
         // No owner: the module and its connection live to the end of the process.
-        static ServidorDataSnap* dataSnap = new ServidorDataSnap(new TdmArqMain);
+        // Its spelling dictionary (some 20 MB written and read) is not needed
+        // before the login, so that it does not compete with the login form.
+        static ServidorDataSnap* dataSnap = [&corretorDepoisDoLogin] {
+            TdmArqMain::CorretorAoCriar() = false;
+            auto* criado = new ServidorDataSnap(new TdmArqMain);
+            TdmArqMain::CorretorAoCriar() = true;
+            corretorDepoisDoLogin = criado->dm;
+            return criado;
+        }();
         servidor = dataSnap;
         InstalaContextosModuloPrincipal(dataSnap->dm);
     }
@@ -119,6 +128,8 @@ ResultadoInicio ExecutaInicio(ServidorAplicacao* servidor)
         TfrmLoginAcesso* login = new TfrmLoginAcesso;
         if (!Aplicacao::Terminated())
             login->exec();
+        if (corretorDepoisDoLogin)
+            corretorDepoisDoLogin->IniciaCorretorOrtografico();
         // 6.
         frmSplash->show();
         QCoreApplication::processEvents();

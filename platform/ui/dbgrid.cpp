@@ -88,6 +88,14 @@ void TDBGridModel::rebuild()
             grid_->setSpan(i, 0, 1, qMax(1, columnCount()));
 }
 
+void TDBGridModel::appendColumn(const std::function<void()>& add)
+{
+    const int n = columnCount();
+    beginInsertColumns(QModelIndex(), n, n);
+    add();
+    endInsertColumns();
+}
+
 bool TDBGridModel::canFetchMore(const QModelIndex& parent) const
 {
     return !parent.isValid() && grid_->source_ && grid_->source_->canFetchMore(QModelIndex());
@@ -227,8 +235,52 @@ bool TDBGridModel::setData(const QModelIndex& index, const QVariant& value, int 
 
 // --- the grid ------------------------------------------------------------------------
 
+namespace {
+
+// The titles: a light band with a line at the right of each title and one
+// under them all, the caption 6 pixels from the sides and 3 from the lines.
+class CabecalhoGrade : public QHeaderView {
+public:
+    explicit CabecalhoGrade(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) { }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        if (!rect.isValid() || !model())
+            return;
+        painter->save();
+        painter->fillRect(rect, QColor(0xf3, 0xf3, 0xf3));
+        painter->setPen(QColor(0xdc, 0xdc, 0xdc));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->setPen(QColor(0xc8, 0xc8, 0xc8));
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        const QRect area = rect.adjusted(6, 3, -7, -4);
+        const QVariant alinhamento = model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole);
+        const Qt::Alignment a = alinhamento.isValid() ? Qt::Alignment(alinhamento.toInt()) : defaultAlignment();
+        const QString texto = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        painter->setFont(font());
+        painter->setPen(palette().color(QPalette::ButtonText));
+        painter->drawText(area, int(a), fontMetrics().elidedText(texto, textElideMode(), area.width()));
+        painter->restore();
+    }
+
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        if (!model())
+            return {};
+        const QString texto = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        const QFontMetrics fm = fontMetrics();
+        // The style's margins around the caption, then the padding and the line.
+        const int margem = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        return {fm.horizontalAdvance(texto) + 2 * margem + 13, fm.height() + 2 * margem + 7};
+    }
+};
+
+} // namespace
+
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent)
 {
+    setHorizontalHeader(new CabecalhoGrade(this));
     model_ = new TDBGridModel(this);
     SetInternal(model_);
     setModel(model_);
@@ -244,10 +296,14 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setStyleSheet(QStringLiteral(
-        "QTableView { gridline-color: #e3e3e3; selection-background-color: #cfe0f5; selection-color: #1a1a1a; }"
-        "QHeaderView::section { background: #f3f3f3; border: none; border-right: 1px solid #dcdcdc;"
-        " border-bottom: 1px solid #c8c8c8; padding: 3px 6px; }"));
+    // The grid's colours through its palette (the grid lines are the style's
+    // Mid role) and its titles through its own header: a style sheet per grid
+    // would cost each one a style of its own, on every child and every paint.
+    QPalette cores = palette();
+    cores.setColor(QPalette::Mid, QColor(0xe3, 0xe3, 0xe3));
+    cores.setColor(QPalette::Highlight, QColor(0xcf, 0xe0, 0xf5));
+    cores.setColor(QPalette::HighlightedText, QColor(0x1a, 0x1a, 0x1a));
+    setPalette(cores);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (OnTitleClick) {
             OnTitleClick(this, column);
@@ -303,12 +359,9 @@ void TDBGrid::SetDataSource(qv::data::TDataSource* source)
         connect(source_, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { model_->appendRows(first, last - first + 1); });
     }
+    // The model's reset on the new source rebuilds the columns and rows (the
+    // handler above).
     source_->setDataSource(source);
-    if (autoColumns_)
-        UpdateColumns();
-    else
-        model_->rebuild();
-    syncCurrent();
 }
 
 TField* TDBGrid::fieldOf(int column) const
@@ -324,10 +377,23 @@ int TDBGrid::AddColumn(const TGridColumn& column)
     if (autoColumns_) {
         columns_.clear();
         autoColumns_ = false;
+        model_->rebuild();
     }
-    columns_ << column;
-    model_->rebuild();
-    const int i = columns_.size() - 1;
+    // One more column at the end: the others keep their widths (a reset of the
+    // model would lay every section out again). Group header rows span every
+    // column, so they are laid out again.
+    const int i = columns_.size();
+    if (groupColumn_ >= 0) {
+        columns_ << column;
+        model_->rebuild();
+        for (int c = 0; c < i; ++c) {
+            setColumnHidden(c, !columns_[c].Visible);
+            if (columns_[c].Width > 0)
+                setColumnWidth(c, columns_[c].Width);
+        }
+    } else {
+        model_->appendColumn([&] { columns_ << column; });
+    }
     if (column.Width > 0)
         setColumnWidth(i, column.Width);
     setColumnHidden(i, !column.Visible);
@@ -401,6 +467,14 @@ void TDBGrid::UpdateColumns()
 
 void TDBGrid::fitColumns()
 {
+    // A grid not shown yet is fitted when it is: its width is not known before,
+    // Qt would measure every row (up to a thousand) instead of those in view,
+    // and a screen adds its columns one by one.
+    if (!isVisible()) {
+        fitPending_ = true;
+        return;
+    }
+    fitPending_ = false;
     // The rows in view decide (Qt reads a bounded number of them); a long text
     // does not take more than a third of a wide grid.
     const int maximo = qMax(360, viewport()->width() / 3);
@@ -504,6 +578,13 @@ void TDBGrid::onSelection()
         ReportError(e.Message());
     }
     syncing_ = false;
+}
+
+void TDBGrid::showEvent(QShowEvent* e)
+{
+    QTableView::showEvent(e);
+    if (fitPending_)
+        fitColumns();
 }
 
 void TDBGrid::paintEvent(QPaintEvent* e)

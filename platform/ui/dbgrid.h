@@ -59,6 +59,8 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
     void appendRows(int first, int count); // dataset rows first.. appended after the others
+    // One column more at the end, added to the grid's columns by `add`.
+    void appendColumn(const std::function<void()>& add);
 
 private:
     friend class TDBGrid;
@@ -134,6 +136,7 @@ public:
     void keyboardSearch(const QString& search) override;
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
@@ -143,6 +146,7 @@ private:
     // Columns whose width is -1 take the width of their caption and contents.
     void fitColumns();
     int fittedRows_ = 0; // the rows the widths were fitted to
+    bool fitPending_ = false; // fitted when the grid is shown
     void onSelection();
     qv::data::TField* fieldOf(int column) const;
     QPointer<qv::data::TDataSource> dataSource_;

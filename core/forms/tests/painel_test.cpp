@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -145,4 +147,32 @@ TEST(PainelCampos, EditDialogDeclaresItsPanelTheSameWay)
     EXPECT_EQ(dlg.Campos(&fonte).Rotulo(QStringLiteral("EMPCEP"))->text(), QStringLiteral("EMPCEP"));
     EXPECT_EQ(posicao(dlg.Panel2, dlg.Campos(&fonte).Controle(QStringLiteral("EMPCEP"))), QPoint(0, 3));
     EXPECT_EQ(dlg.Panel2->findChildren<QLabel*>().size(), 2);
+}
+
+TEST(PainelCampos, APanelMadeWithNewGoesWithItsWidgetAndOneOnTheStackLeavesIt)
+{
+    TClientDataSet cds;
+    defineCampos(cds);
+    TDataSource fonte(&cds);
+    // A screen opened and closed again and again keeps none of its panels.
+    for (int i = 0; i < 3; ++i) {
+        auto* janela = new QWidget;
+        auto* p = new TPainelCampos(janela, &fonte, 2);
+        p->Campo({QStringLiteral("EMPCODIGO")}).Campo({QStringLiteral("EMPRAZAOSOCIAL")});
+        p->Monta();
+        const QPointer<QObject> guarda(p);
+        ASSERT_NE(p->Controle(QStringLiteral("EMPRAZAOSOCIAL")), nullptr);
+        delete janela;
+        EXPECT_TRUE(guarda.isNull());
+    }
+    QWidget janela;
+    {
+        TPainelCampos p(&janela, &fonte, 1);
+        p.Campo({QStringLiteral("EMPCODIGO")});
+        p.Monta();
+    }
+    // The controls stay with the widget; the panel left it at the end of its scope.
+    EXPECT_NE(janela.findChild<TDBEdit*>(), nullptr);
+    for (QObject* o : janela.children())
+        EXPECT_TRUE(o->isWidgetType() || qobject_cast<QLayout*>(o)) << o->metaObject()->className();
 }
