@@ -288,7 +288,8 @@ void TfrmAnaliseRiscoManut::montaCabecalho(QWidget* pagina)
         .Campo({QStringLiteral("ANAENDESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista, estados})
         .Campo({QStringLiteral("ANAGRAURISCO"), QStringLiteral("Grau de Risco"), 4})
         .Widget(QStringLiteral("CNAE"), qv::registry::ComBotao(pnlCabecalho, edtCNAE, btnPesqCNAE))
-        .Campo({QStringLiteral("CNADESCRICAO"), QStringLiteral("Descrição CNAE"), 0, {}, TipoCampo::Texto})
+        .Quebra()
+        .Campo({QStringLiteral("CNADESCRICAO"), QStringLiteral("Descrição CNAE"), 0, {}, TipoCampo::Texto}, 3)
         .Widget(QStringLiteral("Tipo"), lcbTipoFone)
         .Campo({QStringLiteral("ANADDD"), QStringLiteral("DDD"), 3, QStringLiteral("99;0;_")})
         .Campo({QStringLiteral("ANATELEFONE"), QStringLiteral("Telefone"), 10})
@@ -649,6 +650,7 @@ void TfrmAnaliseRiscoManut::montaComentarios()
     lstComentarios->setWordWrap(true);
     lstComentarios->setSelectionMode(QAbstractItemView::NoSelection);
     lstComentarios->setAlternatingRowColors(true);
+    lstComentarios->setSpacing(4);
     lay->addWidget(lstComentarios, 1);
     lay->addWidget(new QLabel(QStringLiteral("Novo Comentário"), tsComentario));
     auto* h = new QHBoxLayout;
@@ -677,6 +679,10 @@ void TfrmAnaliseRiscoManut::FormShow(QObject* sender)
             t->Open();
         }
     }
+    // The professionals as the list shows them.
+    if (analise()->Active())
+        qv::risk::ReabreConjunto(
+            dm()->cdsAnaProfInf, {{"ANACODIGO", analise()->FieldByName(QStringLiteral("ANACODIGO"))->Value()}});
     for (qv::ui::TPageControl* pc : {pcAnaliseRisco, pcDadosAnalise, pcDadosSetor, pcDadosGHE, pcDadosCompGHE})
         pc->SetActivePageIndex(0);
     const bool edicao = iTipoTela != 2;
@@ -749,7 +755,9 @@ void TfrmAnaliseRiscoManut::FormKeyPress(QObject* sender, QChar& key)
     }
     if (key == QChar(13) && sender == edtCNAE) {
         edtCNAEKeyPress(key);
-    } else if (key == QChar(13) && sender == cbxEstado) {
+    } else if (key == QChar(13) && cbxEstado
+        && (sender == cbxEstado
+            || (qobject_cast<QWidget*>(sender) && cbxEstado->isAncestorOf(qobject_cast<QWidget*>(sender))))) {
         if (QWidget* grau = findChild<QWidget*>(QStringLiteral("edtANAGRAURISCO")))
             grau->setFocus();
         key = QChar();
@@ -995,7 +1003,14 @@ void TfrmAnaliseRiscoManut::btnSairClick()
 
 void TfrmAnaliseRiscoManut::ListaIndisponivel(QObject* sender)
 {
-    MsgInformacao(qv::core::RecursoIndisponivel(sender->property("dialogo").toString()));
+    // The row dialogs come by class name once their screens are in the program.
+    const QString dialogo = sender->property("dialogo").toString();
+    if (std::unique_ptr<QDialog> tela = qv::core::CriaTela(dialogo, this)) {
+        tela->setProperty("operacao", sender->objectName());
+        tela->exec();
+        return;
+    }
+    MsgInformacao(qv::core::RecursoIndisponivel(dialogo));
 }
 
 // --- sector tab ------------------------------------------------------------------------

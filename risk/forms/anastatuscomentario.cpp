@@ -49,7 +49,7 @@ TfrmAnaStatusCometario::TfrmAnaStatusCometario(QWidget* parent) : TfrmPadrao(par
     auto frase = [this](const char* nome, const char* texto, int left, int top) {
         auto* c = new TCheckBox(QString::fromUtf8(texto), this);
         c->setObjectName(QLatin1String(nome));
-        c->setGeometry(left, top, 190, 19);
+        c->setGeometry(left, top, c->sizeHint().width(), 19);
         c->hide();
         connect(c, &QCheckBox::clicked, this, [this, c] { Protegido([&] { chkFraseClick(c); }); });
         return c;

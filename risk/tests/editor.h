@@ -4,8 +4,10 @@
 // editor's screens (the override of "04004001" on or off), the SMTP stand-in for
 // the notices and the editor opened as the program opens it, through
 // AbreAnaliseRisco, with the walk of each case run once it shows.
+#include "core/testing/ambiente.h"
 #include "core/testing/modal.h"
 #include "core/testing/nivelacesso.h"
+#include "core/testing/passeio.h"
 #include "core/util/excecao.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
@@ -34,32 +36,7 @@
 
 namespace risktest {
 
-// Sets environment variables for a test and puts them back after.
-class Ambiente {
-public:
-    void define(const char* nome, const QString& valor)
-    {
-        guarda(nome);
-        qputenv(nome, valor.toUtf8());
-    }
-    ~Ambiente()
-    {
-        for (auto it = antes_.cbegin(); it != antes_.cend(); ++it) {
-            if (it.value().isNull())
-                qunsetenv(it.key().constData());
-            else
-                qputenv(it.key().constData(), it.value());
-        }
-    }
-
-private:
-    void guarda(const char* nome)
-    {
-        if (!antes_.contains(nome))
-            antes_.insert(nome, qEnvironmentVariableIsSet(nome) ? qgetenv(nome) : QByteArray());
-    }
-    QMap<QByteArray, QByteArray> antes_;
-};
+using qvtest::Ambiente;
 
 // Once the active modal window is the named one, runs fn on it; the watch ends
 // when the flag it gives is cleared (a window that never comes is no failure).
@@ -85,28 +62,9 @@ inline std::shared_ptr<bool> Quando(const QString& nome, std::function<void(QWid
     return ativo;
 }
 
-// Gives the focus to a control as Tab does, its window made the active one.
-inline void foca(QWidget* w)
-{
-    QWidget* janela = w->window();
-    if (QApplication::activeWindow() != janela) {
-        janela->activateWindow();
-        QApplication::setActiveWindow(janela);
-    }
-    w->setFocus(Qt::TabFocusReason);
-}
-
-// Types a text key by key where the focus is in `w` (accented letters come as
-// the text of a key, as a keyboard layout gives them).
-inline void digita(QWidget* w, const QString& texto)
-{
-    for (const QChar c : texto) {
-        if (c.unicode() < 128)
-            QTest::keyClick(w, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
+// Key by key into a control over what it held, its window active (the walks' own).
+using qvtest::digita;
+using qvtest::foca;
 
 inline const QString kContaSmtp = QStringLiteral("avisos@clinica.example");
 inline const QString kSenhaSmtp = QStringLiteral("s3nha-dos-avisos");
@@ -240,11 +198,14 @@ protected:
     }
     // A search or dialog the click opens, driven by fn.
     void quando(const char* nome, std::function<void(QWidget*)> fn) { vigias << Quando(QString::fromLatin1(nome), fn); }
-    // Types the comment and saves it (the confirmation answered Yes).
+    // Types the comment after what the phrases wrote and saves it (the
+    // confirmation answered Yes).
     static void comenta(TfrmAnaStatusCometario* d, const QString& texto)
     {
-        d->mmComentario->setFocus();
-        digita(d->mmComentario, texto);
+        foca(d->mmComentario);
+        d->mmComentario->moveCursor(QTextCursor::End);
+        for (const QChar c : texto)
+            QTest::sendKeyEvent(QTest::Click, d->mmComentario, Qt::Key_unknown, QString(c), Qt::NoModifier);
         QTest::mouseClick(d->btnGravar, Qt::LeftButton);
     }
 

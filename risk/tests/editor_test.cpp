@@ -224,6 +224,10 @@ TEST_F(Editor, TheModuleCheckRefusesLaudoWithoutSafetyAndPcmsoWithoutMedicineAny
 TEST_F(Editor, CnaeByEnterAndBySearchTheWorkPostSearchAndTheEmissionDate)
 {
     abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
+        // Enter in "Estado" goes to "Grau de Risco".
+        risktest::foca(f->cbxEstado);
+        QTest::keyClick(f->cbxEstado->focusWidget() ? f->cbxEstado->focusWidget() : f->cbxEstado, Qt::Key_Return);
+        EXPECT_EQ(f->focusWidget(), f->findChild<QWidget*>("edtANAGRAURISCO"));
         // Enter in the CNAE box: a code that does not exist, then one that does.
         f->edtCNAE->setFocus();
         f->edtCNAE->selectAll();
