@@ -59,37 +59,39 @@ void TfrmAnaliseRiscoManut::moveStatus(int alvo, int acao, const QString& texto,
         EnviaEmailAnalise(texto, comentario, false);
 }
 
+namespace {
+
+// The question of a move (caption "ATENÇÃO", No preselected); true on Yes.
+bool confirmaMovimento(const QString& pergunta)
+{
+    return qv::showMessage({qv::MessageIcon::Question, QStringLiteral("ATENÇÃO"), pergunta, qv::Yes | qv::No, qv::No})
+        == qv::Yes;
+}
+
+} // namespace
+
 void TfrmAnaliseRiscoManut::btnOpeLiberarAnaliseClick()
 {
-    const QString pergunta = QStringLiteral(
-        "Ao mudar o Status da Análise de Risco para LIBERADO, todos os usuários do Sistema terão acesso "
-        "a Análise de Risco para editá-la.\rConfirma a LIBERAÇÃO da Análise de Risco?");
-    if (qv::showMessage({qv::MessageIcon::Question, QStringLiteral("ATENÇÃO"), pergunta, qv::Yes | qv::No, qv::No})
-        != qv::Yes)
-        return;
-    moveStatus(2, 1, QStringLiteral("Liberado"), true);
+    if (confirmaMovimento(QStringLiteral(
+            "Ao mudar o Status da Análise de Risco para LIBERADO, todos os usuários do Sistema terão acesso a Análise "
+            "de Risco para editá-la.\rConfirma a LIBERAÇÃO da Análise de Risco?")))
+        moveStatus(2, 1, QStringLiteral("Liberado"), true);
 }
 
 void TfrmAnaliseRiscoManut::btnOpeConfTecnicoClick()
 {
-    const QString pergunta = QStringLiteral(
-        "Ao mudar o Status da Análise de Risco para CONFERÊNCIA, somente os Técnicos responsáveis terão acesso a "
-        "Análise de Risco para editá-la.\rConfirma a CONFERÊNCIA da Análise de Risco?");
-    if (qv::showMessage({qv::MessageIcon::Question, QStringLiteral("ATENÇÃO"), pergunta, qv::Yes | qv::No, qv::No})
-        != qv::Yes)
-        return;
-    moveStatus(3, 2, QStringLiteral("Conferência"), true);
+    if (confirmaMovimento(QStringLiteral(
+            "Ao mudar o Status da Análise de Risco para CONFERÊNCIA, somente os Técnicos responsáveis terão acesso a "
+            "Análise de Risco para editá-la.\rConfirma a CONFERÊNCIA da Análise de Risco?")))
+        moveStatus(3, 2, QStringLiteral("Conferência"), true);
 }
 
 void TfrmAnaliseRiscoManut::btnOpeConcluiAnaliseClick()
 {
-    const QString pergunta
-        = QStringLiteral("Ao mudar o Status da Análise de Risco para CONCLUÍDO, nenhum usuário terá mais acesso para "
-                         "editá-la.\rConfirma a CONCLUSÃO da Análise de Risco?");
-    if (qv::showMessage({qv::MessageIcon::Question, QStringLiteral("ATENÇÃO"), pergunta, qv::Yes | qv::No, qv::No})
-        != qv::Yes)
-        return;
-    moveStatus(4, 3, QStringLiteral("Concluído"), true);
+    if (confirmaMovimento(
+            QStringLiteral("Ao mudar o Status da Análise de Risco para CONCLUÍDO, nenhum usuário terá mais "
+                           "acesso para editá-la.\rConfirma a CONCLUSÃO da Análise de Risco?")))
+        moveStatus(4, 3, QStringLiteral("Concluído"), true);
 }
 
 void TfrmAnaliseRiscoManut::btnArquivarAnaliseClick()
