@@ -1,11 +1,15 @@
 #include "risk/subsistema.h"
 
+#include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/remote/proxies.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
+#include "risk/datamodules/comum.h"
+#include "risk/forms/analiseriscomanut.h"
+#include "risk/forms/anastatuscomentario.h"
 
 namespace qv::risk {
 
@@ -32,6 +36,25 @@ bool ConfEmpresa(QVariantMap& v)
     return ok;
 }
 
+// AbreAnaliseRisco by name, as the client registry calls it: the company
+// (TIPOPARAMETRO, EMPCODIGO, USUCODIGO) and the analysis (EMPCODIGO, ANACODIGO,
+// TP1, POSNOME) opened in the module, then the editor in MODO (1 edit, 2 view).
+bool AbreAnaliseRiscoValores(QVariantMap& v)
+{
+    using qv::risk::ReabreConjunto;
+    const QVariant empresa = v.value(QStringLiteral("EMPCODIGO"));
+    ReabreConjunto(dmArqAnaliseRisco->cdsEmpresa,
+        {{"TIPOPARAMETRO", v.value(QStringLiteral("TIPOPARAMETRO"), 3)}, {"EMPCODIGO", empresa},
+            {"USUCODIGO", v.value(QStringLiteral("USUCODIGO"))}});
+    ReabreConjunto(dmArqAnaliseRisco->cdsAnaliseRisco,
+        {{"EMPCODIGO", empresa}, {"ANACODIGO", v.value(QStringLiteral("ANACODIGO"))},
+            {"TP1", v.value(QStringLiteral("TP1"), 1)}, {"POSNOME", v.value(QStringLiteral("POSNOME")).toString()}});
+    if (dmArqAnaliseRisco->cdsEmpresa->IsEmpty() || dmArqAnaliseRisco->cdsAnaliseRisco->IsEmpty())
+        return false;
+    AbreAnaliseRisco(v.value(QStringLiteral("MODO"), 1).toInt());
+    return true;
+}
+
 } // namespace
 
 void RegistraSubsistema()
@@ -44,6 +67,24 @@ void RegistraSubsistema()
         QStringLiteral("TdmArqPCMSO"), QStringLiteral("dmArqPCMSO"), &dmArqPCMSO);
 
     qv::core::RegistraRotinaValores(QStringLiteral("ConfEmpresa"), &ConfEmpresa);
+
+    // The analysis editor and its status comment dialog; the editor opens
+    // through AbreAnaliseRisco, which the client registry calls by name.
+    qv::core::RegistraTela<TfrmAnaliseRiscoManut>();
+    qv::core::RegistraTela<TfrmAnaStatusCometario>();
+    qv::core::RegistraRotinaValores(QStringLiteral("AbreAnaliseRisco"), &AbreAnaliseRiscoValores);
+
+    // The module's handlers ask whether the editor is open.
+    static bool encadeado = false; // once, however often the entry point runs
+    if (encadeado)
+        return;
+    encadeado = true;
+    auto anterior = TdmArqConsulta::TelaExiste;
+    TdmArqConsulta::TelaExiste = [anterior](const QString& tela) {
+        if (tela == QLatin1String("TfrmAnaliseRiscoManut"))
+            return frmAnaliseRiscoManut != nullptr;
+        return anterior ? anterior(tela) : false;
+    };
 }
 
 } // namespace qv::risk

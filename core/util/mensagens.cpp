@@ -3,6 +3,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -83,6 +84,19 @@ MessageButton QtMessageSink::show(const MessageRequest& request)
     return escape;
 }
 
+std::optional<QString> MessageSink::input(const InputRequest& request)
+{
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(request.caption);
+    box.setLabelText(request.prompt);
+    box.setTextValue(request.defaultText);
+    box.setOkButtonText(QStringLiteral("OK"));
+    box.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
+}
+
 MessageSink& messageSink()
 {
     return g_sink ? *g_sink : qtSink();
@@ -119,6 +133,14 @@ MessageButton ScopedMessageRecorder::show(const MessageRequest& request)
     return NoButton;
 }
 
+std::optional<QString> ScopedMessageRecorder::input(const InputRequest& request)
+{
+    m_inputs.append(request);
+    if (!m_inputAnswers.isEmpty())
+        return m_inputAnswers.takeFirst();
+    return request.defaultText;
+}
+
 QStringList ScopedMessageRecorder::texts() const
 {
     QStringList out;
@@ -130,6 +152,11 @@ QStringList ScopedMessageRecorder::texts() const
 MessageButton showMessage(const MessageRequest& request)
 {
     return messageSink().show(request);
+}
+
+std::optional<QString> askText(const InputRequest& request)
+{
+    return messageSink().input(request);
 }
 
 } // namespace qv
@@ -157,4 +184,13 @@ bool MsgConfirma(const QString& texto, const QString& titulo)
 void MensagemErro(const QString& texto, const QString& titulo)
 {
     qv::showMessage({qv::MessageIcon::Error, titulo, texto, qv::Ok, qv::Ok});
+}
+
+bool InputQuery(const QString& titulo, const QString& prompt, QString& valor)
+{
+    const std::optional<QString> r = qv::askText({titulo, prompt, valor});
+    if (!r)
+        return false;
+    valor = *r;
+    return true;
 }

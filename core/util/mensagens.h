@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace qv {
 
 enum class MessageIcon { Information, Warning, Question, Error };
@@ -20,12 +22,22 @@ struct MessageRequest {
     MessageButton defaultButton = Ok;
 };
 
+// An input box: one line of text asked under a prompt, starting from a default.
+struct InputRequest {
+    QString caption;
+    QString prompt;
+    QString defaultText;
+};
+
 class MessageSink {
 public:
     virtual ~MessageSink() = default;
     // Shows the box modally and returns the button chosen; closing a box counts
     // as its Cancel or No button, or as OK when it has only that.
     virtual MessageButton show(const MessageRequest& request) = 0;
+    // Shows an input box modally: the text confirmed with OK, nullopt when it
+    // was cancelled or closed. The Qt dialog unless a sink answers it.
+    virtual std::optional<QString> input(const InputRequest& request);
 };
 
 // QMessageBox over the active window, buttons "OK", "Sim", "Não", "Cancelar".
@@ -50,6 +62,12 @@ public:
     void answer(MessageButton button) { m_answers.append(button); }
     void setDefaultAnswer(MessageButton button) { m_default = button; }
 
+    // Input boxes: answered from the queued texts first (nullopt: cancelled),
+    // then with their default text.
+    std::optional<QString> input(const InputRequest& request) override;
+    void answerInput(const std::optional<QString>& text) { m_inputAnswers.append(text); }
+    const QList<InputRequest>& inputs() const { return m_inputs; }
+
     const QList<MessageRequest>& shown() const { return m_shown; }
     int count() const { return int(m_shown.size()); }
     const MessageRequest& last() const { return m_shown.last(); }
@@ -59,12 +77,16 @@ public:
 private:
     QList<MessageRequest> m_shown;
     QList<MessageButton> m_answers;
+    QList<InputRequest> m_inputs;
+    QList<std::optional<QString>> m_inputAnswers;
     MessageButton m_default = NoButton;
     MessageSink* m_previous;
 };
 
 // Any box through the seam.
 MessageButton showMessage(const MessageRequest& request);
+// Any input box through the seam.
+std::optional<QString> askText(const InputRequest& request);
 
 } // namespace qv
 
@@ -77,3 +99,6 @@ bool MsgConfirma(const QString& texto);
 bool MsgConfirma(const QString& texto, const QString& titulo);
 // Error box with the caption given, OK.
 void MensagemErro(const QString& texto, const QString& titulo);
+// Input box with its caption, prompt and starting text: true when confirmed
+// with OK, the text typed in `valor`; false (valor untouched) when cancelled.
+bool InputQuery(const QString& titulo, const QString& prompt, QString& valor);

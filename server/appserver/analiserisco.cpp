@@ -1,7 +1,8 @@
 // The risk-analysis methods: whether a function, GHE, sector or analysis may be
-// deleted (TsmAnaliseRisco.PermitirExcluirRegistroAR) and the set-up of a
-// company's analysis from its registry data (TsmPrincipal.ConfEmpresa). A session
-// reaches only its customer's companies; values are always bound.
+// deleted (TsmAnaliseRisco.PermitirExcluirRegistroAR), the set-up of a
+// company's analysis from its registry data (TsmPrincipal.ConfEmpresa) and the
+// copy of a GHE with its details into a sector (TsmPrincipal.CopiaGHEMestre). A
+// session reaches only its customer's companies; values are always bound.
 #include "server/appserver/appserver.h"
 #include "server/appserver/sequence.h"
 #include "server/appserver/sessaoempresa.h"
@@ -157,12 +158,99 @@ bool ConfEmpresa(MethodCall& c, int pEmpCodigo, bool pNovaAnalise, bool pGerarSe
     return true;
 }
 
+// The rows of `tabela` whose `coluna` is `valor` inserted again with the values
+// of `troca` in place of theirs (column names are ours, never a client's);
+// `serial` is the key the copy takes anew, empty when the key carries over. The
+// old and new keys of each copied row, in order.
+QVector<QPair<qint64, qint64>> copiaLinhas(Database& d, const QString& tabela, const QString& coluna,
+    const QVariant& valor, const QVariantMap& troca, const QString& serial = {})
+{
+    QVector<QPair<qint64, qint64>> chaves;
+    const QStringList colunas = d.columns(tabela);
+    const QString lista = colunas.join(QStringLiteral(", "));
+    const QVector<QVariantList> linhas
+        = d.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY 1").arg(lista, tabela, coluna), {valor});
+    const QString marcas = QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    for (const QVariantList& linha : linhas) {
+        QVariantList valores = linha;
+        qint64 antiga = 0, nova = 0;
+        for (int i = 0; i < colunas.size(); ++i) {
+            const QString& c = colunas[i];
+            for (auto it = troca.cbegin(); it != troca.cend(); ++it)
+                if (c.compare(it.key(), Qt::CaseInsensitive) == 0)
+                    valores[i] = it.value();
+            if (!serial.isEmpty() && c.compare(serial, Qt::CaseInsensitive) == 0) {
+                antiga = linha[i].toLongLong();
+                nova = nextKey(d, tabela, serial);
+                valores[i] = nova;
+            }
+        }
+        d.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, lista, marcas), valores);
+        chaves.append({antiga, nova});
+    }
+    return chaves;
+}
+
+// The company of a sector (0 when there is none).
+int empresaDoSetor(Database& d, int setor)
+{
+    return d
+        .scalar(QStringLiteral("SELECT a.EMPCODIGO FROM SETOR s JOIN ANALISERISCO a ON a.ANACODIGO = s.ANACODIGO "
+                               "WHERE s.SETCODIGO = ?"),
+            {setor})
+        .toInt();
+}
+
+int CopiaGHEMestre(MethodCall& c, int GHECODIGOMESTRE, int SETCODIGO, const QString& GHENOME, const QString& ASSINA)
+{
+    exigeSessaoAutenticada(c);
+    Database& d = c.server.db();
+    const int setorMestre
+        = d.scalar(QStringLiteral("SELECT SETCODIGO FROM GHE WHERE GHECODIGO = ?"), {GHECODIGOMESTRE}).toInt();
+    if (GHECODIGOMESTRE <= 0 || !empresaAnalisavel(c, empresaDoSetor(d, setorMestre)))
+        throw MethodError(QStringLiteral("GHE a copiar não encontrado."));
+    if (SETCODIGO <= 0 || !empresaAnalisavel(c, empresaDoSetor(d, SETCODIGO)))
+        throw MethodError(QStringLiteral("Setor não encontrado."));
+    const QString nome = GHENOME.trimmed();
+    if (nome.isEmpty() || nome.size() > 60)
+        throw MethodError(QStringLiteral("Nome de GHE Inválido!"));
+    // The name is unique in the sector, ignoring case.
+    const QVector<QVariantList> nomes
+        = d.query(QStringLiteral("SELECT GHENOME FROM GHE WHERE SETCODIGO = ?"), {SETCODIGO});
+    for (const QVariantList& n : nomes)
+        if (n.value(0).toString().trimmed().compare(nome, Qt::CaseInsensitive) == 0)
+            throw MethodError(QStringLiteral("Já existe GHE com esse Nome nesse setor!"));
+    const QString assina = ASSINA.left(23);
+    Transaction tx(d);
+    const auto ghe = copiaLinhas(d, QStringLiteral("GHE"), QStringLiteral("GHECODIGO"), GHECODIGOMESTRE,
+        {{QStringLiteral("SETCODIGO"), SETCODIGO}, {QStringLiteral("GHENOME"), nome},
+            {QStringLiteral("ASSINA"), assina}},
+        QStringLiteral("GHECODIGO"));
+    const qint64 novo = ghe.value(0).second;
+    const QVariantMap doNovo{{QStringLiteral("GHECODIGO"), novo}};
+    // The details carried in the GHE's row, each with its own key where it has one.
+    const struct {
+        const char* tabela;
+        const char* serial;
+    } kDetalhes[] = {{"GHEEPI", "EPINUMERO"}, {"GHECRONOGRAMA", "CROCODIGO"}, {"GHECARACTERISTICA", ""},
+        {"GHEFOTO", "FOTCODIGO"}, {"GHEPERICULOSIDADE", ""}, {"GHERISCO", ""}};
+    for (const auto& k : kDetalhes)
+        copiaLinhas(d, QString::fromLatin1(k.tabela), QStringLiteral("GHECODIGO"), GHECODIGOMESTRE, doNovo,
+            QString::fromLatin1(k.serial));
+    // The functions move to the new GHE and its sector.
+    copiaLinhas(d, QStringLiteral("GHEFUNCAO"), QStringLiteral("GHECODIGO"), GHECODIGOMESTRE,
+        {{QStringLiteral("GHECODIGO"), novo}, {QStringLiteral("SETCODIGO"), SETCODIGO}}, QStringLiteral("FCOCODIGO"));
+    tx.commit();
+    return int(novo);
+}
+
 } // namespace
 
 void registerAnaliseRiscoMethods(MethodRegistry& r)
 {
     implement<metodos::TsmAnaliseRisco::PermitirExcluirRegistroAR>(r, PermitirExcluirRegistroAR);
     implement<metodos::TsmPrincipal::ConfEmpresa>(r, ConfEmpresa);
+    implement<metodos::TsmPrincipal::CopiaGHEMestre>(r, CopiaGHEMestre);
 }
 
 } // namespace qv::appserver

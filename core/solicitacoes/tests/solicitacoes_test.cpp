@@ -10,6 +10,7 @@
 #include "core/solicitacoes/ateservico.h"
 #include "core/solicitacoes/email.h"
 #include "core/solicitacoes/solicitacaocliente.h"
+#include "core/testing/ambiente.h"
 #include "core/testing/nivelacesso.h"
 #include "core/testing/servidordemo.h"
 #include "core/util/assinatura.h"
@@ -453,37 +454,7 @@ TEST_F(Solicitacoes, Screenshots)
 // and account, the installation's port and CA bundle, the SMTP client, and the
 // stand-in program writing what it received to its folder.
 
-// Sets (or clears) environment variables for a test and puts them back after.
-class Ambiente {
-public:
-    void define(const char* nome, const QString& valor)
-    {
-        guarda(nome);
-        qputenv(nome, valor.toUtf8());
-    }
-    void limpa(const char* nome)
-    {
-        guarda(nome);
-        qunsetenv(nome);
-    }
-    ~Ambiente()
-    {
-        for (auto it = antes_.cbegin(); it != antes_.cend(); ++it) {
-            if (it.value().isNull())
-                qunsetenv(it.key().constData());
-            else
-                qputenv(it.key().constData(), it.value());
-        }
-    }
-
-private:
-    void guarda(const char* nome)
-    {
-        if (!antes_.contains(nome))
-            antes_.insert(nome, qEnvironmentVariableIsSet(nome) ? qgetenv(nome) : QByteArray());
-    }
-    QMap<QByteArray, QByteArray> antes_;
-};
+using qvtest::Ambiente;
 
 // Runs `passo` on the password dialog once it shows modally; a dialog the step
 // left open is closed so that a failure never hangs the test.

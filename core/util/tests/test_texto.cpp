@@ -3,10 +3,15 @@
 #include "core/util/texto.h"
 #include "platform/sys/clock.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QSet>
 #include <QStandardItemModel>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(MessageBoxes, EachKindGoesThroughTheSeamWithItsCaptionIconAndButtons)
@@ -39,6 +44,58 @@ TEST(MessageBoxes, EachKindGoesThroughTheSeamWithItsCaptionIconAndButtons)
     EXPECT_EQ(qv::showMessage({qv::MessageIcon::Warning, QStringLiteral("Atenção"),
                   QStringLiteral("Deseja salvar as alterações no documento?"), qv::Yes | qv::No | qv::Cancel, qv::Yes}),
         qv::Cancel);
+}
+
+TEST(InputBox, TheSeamRecordsTheBoxAndAnswersWithTheQueuedTextTheDefaultOrACancel)
+{
+    qv::ScopedMessageRecorder boxes;
+    QString nome = QStringLiteral("GHE ");
+    boxes.answerInput(QStringLiteral("GHE 07 - Pintura"));
+    EXPECT_TRUE(InputQuery(QStringLiteral("Insira  o nome do novo GHE"), QStringLiteral("Copia de GHE"), nome));
+    EXPECT_EQ(nome, QStringLiteral("GHE 07 - Pintura"));
+    // Nothing queued: the default comes back confirmed.
+    QString padrao = QStringLiteral("GHE ");
+    EXPECT_TRUE(InputQuery(QStringLiteral("Título"), QStringLiteral("Nome"), padrao));
+    EXPECT_EQ(padrao, QStringLiteral("GHE "));
+    // Cancelled: false, the value untouched.
+    boxes.answerInput(std::nullopt);
+    QString intacto = QStringLiteral("antes");
+    EXPECT_FALSE(InputQuery(QStringLiteral("Título"), QStringLiteral("Nome"), intacto));
+    EXPECT_EQ(intacto, QStringLiteral("antes"));
+    ASSERT_EQ(boxes.inputs().size(), 3);
+    EXPECT_EQ(boxes.inputs()[0].caption, QStringLiteral("Insira  o nome do novo GHE"));
+    EXPECT_EQ(boxes.inputs()[0].prompt, QStringLiteral("Copia de GHE"));
+    EXPECT_EQ(boxes.inputs()[0].defaultText, QStringLiteral("GHE "));
+    EXPECT_EQ(boxes.count(), 0); // no message box was shown
+}
+
+TEST(InputBox, TheQtDialogShowsCaptionPromptAndDefaultAndEscCancels)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        GTEST_SKIP() << "needs widgets";
+    // Types into the dialog once it shows; Enter confirms, Esc cancels.
+    auto responde = [](const QString& texto, bool confirma) {
+        QTimer::singleShot(0, [texto, confirma] {
+            auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Título do pedido"));
+            EXPECT_EQ(d->labelText(), QStringLiteral("Nome do GHE"));
+            auto* edit = d->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->text(), QStringLiteral("GHE "));
+            QTest::keyClick(edit, Qt::Key_End); // the default comes selected
+            QTest::keyClicks(edit, texto);
+            QTest::keyClick(edit, confirma ? Qt::Key_Return : Qt::Key_Escape);
+        });
+    };
+    QString valor = QStringLiteral("GHE ");
+    responde(QStringLiteral("08"), true);
+    EXPECT_TRUE(InputQuery(QStringLiteral("Título do pedido"), QStringLiteral("Nome do GHE"), valor));
+    EXPECT_EQ(valor, QStringLiteral("GHE 08"));
+    valor = QStringLiteral("GHE ");
+    responde(QStringLiteral("09"), false);
+    EXPECT_FALSE(InputQuery(QStringLiteral("Título do pedido"), QStringLiteral("Nome do GHE"), valor));
+    EXPECT_EQ(valor, QStringLiteral("GHE "));
 }
 
 TEST(MessageBoxes, RecordersNestAndRestoreThePreviousSink)
