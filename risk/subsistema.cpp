@@ -1,11 +1,15 @@
 #include "risk/subsistema.h"
 
+#include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/remote/proxies.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
+#include "risk/forms/analiseriscocadastro.h"
+#include "risk/forms/programa.h"
+#include "risk/forms/recomendacao.h"
 
 namespace qv::risk {
 
@@ -44,6 +48,24 @@ void RegistraSubsistema()
         QStringLiteral("TdmArqPCMSO"), QStringLiteral("dmArqPCMSO"), &dmArqPCMSO);
 
     qv::core::RegistraRotinaValores(QStringLiteral("ConfEmpresa"), &ConfEmpresa);
+
+    // The screens of the main window's menu.
+    qv::core::RegistraTela<TfrmAnaliseRiscoCadastro>();
+    qv::core::RegistraTela<TfrmProgramaCadastro>();
+    qv::core::RegistraTela<TfrmRecomendacaoCadastro>();
+
+    // While the analysis list is open, a move to another company lists its
+    // analyses (the risk module's company scroll).
+    static bool encadeado = false; // once, however often the entry point runs
+    if (encadeado)
+        return;
+    encadeado = true;
+    auto anterior = TdmArqConsulta::TelaExiste;
+    TdmArqConsulta::TelaExiste = [anterior](const QString& tela) {
+        if (tela == QLatin1String("TfrmAnaliseRiscoCadastro"))
+            return frmAnaliseRiscoCadastro != nullptr;
+        return anterior ? anterior(tela) : false;
+    };
 }
 
 } // namespace qv::risk
