@@ -24,40 +24,17 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 
 #include <cstdio>
-
-namespace {
-
-const char* kUser = "bench";
-const char* kPassword = "bench-only";
-
-QJsonObject param(const char* name, const char* type, const QJsonValue& v)
-{
-    return {{"name", QLatin1String(name)}, {"type", QLatin1String(type)}, {"value", v}};
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     const long total = qvbench::sizeArg(argc, argv, "QUILVANE_BENCH_EMPRESAS", 100000);
     QApplication app(argc, argv);
-    QTemporaryDir temp;
-    qputenv("TEMP", temp.path().toLocal8Bit());
-    qv::appserver::AppServer server(qvbench::configDemo(kUser, kPassword), qv::catalog::builtin());
-    server.start();
-    qvbench::preencheEmpresas(server.db(), int(total));
-
-    TdmArqMain main;
-    qvbench::conectaDemo(main, server.httpPort(), kUser, kPassword);
-    Sessao.UsuCodigo = 1;
+    qvbench::EmpresasDemo demo(total);
+    qv::appserver::AppServer& server = demo.server;
     TdmArqAnaliseRisco risco;
     dmArqAnaliseRisco = &risco;
-    TTabelaNivelAcesso acesso;
-    acesso.Suporte = true;
-    acesso.Instala();
     // The list's company scroll lists the company's analyses, as in the program.
     TdmArqConsulta::TelaExiste = [](const QString& t) { return t == QLatin1String("TfrmAnaliseRiscoCadastro"); };
 
@@ -95,10 +72,11 @@ int main(int argc, char** argv)
             pesquisa();
             primeiras = form.dbgEmpresas->model()->rowCount();
         };
-        const QJsonArray params{param("NUCCODIGO", "integer", 1), param("TIPOPARAMETRO", "integer", 1),
-            param("EMPRAZAOSOCIAL", "string", texto), param("EMPFANTASIA", "string", QJsonValue()),
-            param("EMPCODIGO", "integer", QJsonValue()), param("CLICODIGO", "integer", 1),
-            param("USUCODIGO", "integer", 1), param("EMPCNPJ", "string", QJsonValue())};
+        const QJsonArray params{qvbench::parametro("NUCCODIGO", "integer", 1),
+            qvbench::parametro("TIPOPARAMETRO", "integer", 1), qvbench::parametro("EMPRAZAOSOCIAL", "string", texto),
+            qvbench::parametro("EMPFANTASIA", "string", QJsonValue()),
+            qvbench::parametro("EMPCODIGO", "integer", QJsonValue()), qvbench::parametro("CLICODIGO", "integer", 1),
+            qvbench::parametro("USUCODIGO", "integer", 1), qvbench::parametro("EMPCNPJ", "string", QJsonValue())};
         auto consulta = [&] {
             const QJsonObject p = server.providers().getRecords(QStringLiteral("TsmAnaliseRisco"),
                 QStringLiteral("dspEmpresa"), params, packet, qv::appserver::CustomerScope::of(1));
@@ -138,6 +116,5 @@ int main(int argc, char** argv)
     }
     TdmArqConsulta::TelaExiste = nullptr;
     dmArqAnaliseRisco = nullptr;
-    SetAcessoTelas({});
     return 0;
 }
