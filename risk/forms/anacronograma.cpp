@@ -29,6 +29,7 @@ TfrmAnaliseRiscoAnaCronograma::TfrmAnaliseRiscoAnaCronograma(QWidget* parent) : 
     btnPesquisar = BotaoPadrao(Panel2, "btnPesquisar", QStringLiteral("Pesquisar"), 1, {}, false);
     btnPesquisar->setIcon(imgPadrao16(1));
     btnPesquisar->setToolTip(QStringLiteral("Pesquisar Recomendações"));
+    btnPesquisar->setMaximumWidth(130);
     LigaBotao(btnPesquisar, this, &TfrmAnaliseRiscoAnaCronograma::btnPesquisarClick);
     using C = nar::cdsAnaCronograma::Campo;
     Campos(dsAnaCronograma, 2)

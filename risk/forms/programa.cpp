@@ -104,7 +104,7 @@ TfrmPesqPrograma::TfrmPesqPrograma(QWidget* parent) : TfrmPadraoPesquisa(parent)
     pnlTop->hide();
     cdsPrograma = programasConsulta();
     dsDados->SetDataSet(cdsPrograma);
-    grdDados->AddCheckColumn(QStringLiteral("SELECIONADO"), QStringLiteral(" "));
+    grdDados->setColumnWidth(grdDados->AddCheckColumn(QStringLiteral("SELECIONADO"), QStringLiteral(" ")), 30);
     grdDados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Programa"), 480);
     qv::ui::SetTag(btnIncluir, kTelaProgramas);
     btnIncluir->show();
