@@ -21,40 +21,17 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <cstdio>
-
-namespace {
-
-const char* kUser = "bench";
-const char* kPassword = "bench-only";
-
-QJsonObject param(const char* name, const char* type, const QJsonValue& v)
-{
-    return {{"name", QLatin1String(name)}, {"type", QLatin1String(type)}, {"value", v}};
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     const long total = qvbench::sizeArg(argc, argv, "QUILVANE_BENCH_EMPRESAS", 100000);
     QApplication app(argc, argv);
-    QTemporaryDir temp;
-    qputenv("TEMP", temp.path().toLocal8Bit());
-    qv::appserver::AppServer server(qvbench::configDemo(kUser, kPassword), qv::catalog::builtin());
-    server.start();
-    qvbench::preencheEmpresas(server.db(), int(total));
-
-    TdmArqMain main;
-    qvbench::conectaDemo(main, server.httpPort(), kUser, kPassword);
-    Sessao.UsuCodigo = 1;
+    qvbench::EmpresasDemo demo(total);
+    qv::appserver::AppServer& server = demo.server;
     TdmArqConsulta consulta;
     dmArqConsulta = &consulta;
-    TTabelaNivelAcesso acesso;
-    acesso.Suporte = true;
-    acesso.Instala();
 
     TfrmEmpresaPesquisa form;
     form.resize(900, 600);
@@ -87,13 +64,14 @@ int main(int argc, char** argv)
         };
         const QJsonValue valor = b.tipoServidor == 2 ? QJsonValue(QString::fromUtf8(b.texto).toInt())
                                                      : QJsonValue(QString::fromUtf8(b.texto));
-        const QJsonArray params{param("NUCCODIGO", "integer", 1), param("TIPOPARAMETRO2", "integer", 2),
-            param("TIPOPARAMETRO", "integer", b.tipoServidor),
-            param("EMPRAZAOSOCIAL", "string", b.tipoServidor == 1 ? valor : QJsonValue()),
-            param("EMPCODIGO", "integer", b.tipoServidor == 2 ? valor : QJsonValue()),
-            param("EMPFANTASIA", "string", b.tipoServidor == 3 ? valor : QJsonValue()),
-            param("EMPCNPJ", "string", QJsonValue()), param("USUCODIGO", "integer", 1),
-            param("TPEMPRESA", "integer", -1), param("CLICODIGO", "integer", 1)};
+        const QJsonArray params{qvbench::parametro("NUCCODIGO", "integer", 1),
+            qvbench::parametro("TIPOPARAMETRO2", "integer", 2),
+            qvbench::parametro("TIPOPARAMETRO", "integer", b.tipoServidor),
+            qvbench::parametro("EMPRAZAOSOCIAL", "string", b.tipoServidor == 1 ? valor : QJsonValue()),
+            qvbench::parametro("EMPCODIGO", "integer", b.tipoServidor == 2 ? valor : QJsonValue()),
+            qvbench::parametro("EMPFANTASIA", "string", b.tipoServidor == 3 ? valor : QJsonValue()),
+            qvbench::parametro("EMPCNPJ", "string", QJsonValue()), qvbench::parametro("USUCODIGO", "integer", 1),
+            qvbench::parametro("TPEMPRESA", "integer", -1), qvbench::parametro("CLICODIGO", "integer", 1)};
         int linhasServidor = 0;
         auto servidor = [&] {
             const QJsonObject packet = server.providers().getRecords(QStringLiteral("TsmConsulta"),
@@ -107,6 +85,5 @@ int main(int argc, char** argv)
             r.median <= 1.5 ? "met" : "not met");
     }
     dmArqConsulta = nullptr;
-    SetAcessoTelas({});
     return 0;
 }

@@ -3,10 +3,16 @@
 // from: the demo server on a loopback HTTP port, and TdmArqMain connected to it
 // as the demo user of customer 1, núcleo 1.
 #include "core/datamodules/ArqMain.h"
+#include "core/forms/acesso.h"
 #include "core/session/sessao.h"
+#include "core/testing/nivelacesso.h"
+#include "platform/catalog/builtin.h"
 #include "server/appserver/appserver.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace qvbench {
 
@@ -59,5 +65,36 @@ inline void preencheEmpresas(qv::appserver::Database& db, int total)
     }
     db.exec(QStringLiteral("COMMIT"));
 }
+
+// One parameter of a provider request, as the client sends it.
+inline QJsonObject parametro(const char* name, const char* type, const QJsonValue& v)
+{
+    return {{"name", QLatin1String(name)}, {"type", QLatin1String(type)}, {"value", v}};
+}
+
+// The company benches' start: the stand-in with `total` companies, the client
+// connected to it as the demo user with every screen's access, a temporary
+// folder for TEMP. Build it after the QApplication.
+class EmpresasDemo {
+public:
+    explicit EmpresasDemo(long total) : server(configDemo(kUser, kPassword), qv::catalog::builtin())
+    {
+        qputenv("TEMP", temp.path().toLocal8Bit());
+        server.start();
+        preencheEmpresas(server.db(), int(total));
+        conectaDemo(main, server.httpPort(), kUser, kPassword);
+        Sessao.UsuCodigo = 1;
+        acesso.Suporte = true;
+        acesso.Instala();
+    }
+    ~EmpresasDemo() { SetAcessoTelas({}); }
+
+    static constexpr const char* kUser = "bench";
+    static constexpr const char* kPassword = "bench-only";
+    QTemporaryDir temp;
+    qv::appserver::AppServer server;
+    TdmArqMain main;
+    TTabelaNivelAcesso acesso;
+};
 
 } // namespace qvbench

@@ -10,6 +10,9 @@
 #include "risk/datamodules/comum.h"
 #include "risk/forms/analiseriscomanut.h"
 #include "risk/forms/anastatuscomentario.h"
+#include "risk/forms/analiseriscocadastro.h"
+#include "risk/forms/programa.h"
+#include "risk/forms/recomendacao.h"
 
 namespace qv::risk {
 
@@ -74,7 +77,14 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmAnaStatusCometario>();
     qv::core::RegistraRotinaValores(QStringLiteral("AbreAnaliseRisco"), &AbreAnaliseRiscoValores);
 
-    // The module's handlers ask whether the editor is open.
+    // The screens of the main window's menu.
+    qv::core::RegistraTela<TfrmAnaliseRiscoCadastro>();
+    qv::core::RegistraTela<TfrmProgramaCadastro>();
+    qv::core::RegistraTela<TfrmRecomendacaoCadastro>();
+
+    // The module's handlers ask whether the editor is open; while the analysis
+    // list is open, a move to another company lists its analyses (the risk
+    // module's company scroll).
     static bool encadeado = false; // once, however often the entry point runs
     if (encadeado)
         return;
@@ -83,6 +93,8 @@ void RegistraSubsistema()
     TdmArqConsulta::TelaExiste = [anterior](const QString& tela) {
         if (tela == QLatin1String("TfrmAnaliseRiscoManut"))
             return frmAnaliseRiscoManut != nullptr;
+        if (tela == QLatin1String("TfrmAnaliseRiscoCadastro"))
+            return frmAnaliseRiscoCadastro != nullptr;
         return anterior ? anterior(tela) : false;
     };
 }

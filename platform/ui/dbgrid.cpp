@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -274,6 +275,28 @@ protected:
         const int margem = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
         return {fm.horizontalAdvance(texto) + 2 * margem + 13, fm.height() + 2 * margem + 7};
     }
+// Ctrl+End goes to the dataset's last row, every packet left fetched at once
+// (the view alone would stop at the last row fetched).
+class UltimaLinha : public QObject {
+public:
+    explicit UltimaLinha(TDBGrid* grid) : QObject(grid), grid_(grid) { }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o != grid_ || e->type() != QEvent::KeyPress)
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        TClientDataSet* ds = grid_->DataSet();
+        if (k->key() != Qt::Key_End || !(k->modifiers() & Qt::ControlModifier) || !ds || !ds->Active()
+            || ds->State() != qv::data::DataSetState::Browse)
+            return false;
+        ds->Last();
+        if (const int row = grid_->GridModel()->rowOf(ds->RecNo() - 1); row >= 0)
+            grid_->scrollTo(grid_->GridModel()->index(row, qMax(0, grid_->currentIndex().column())));
+        return true;
+    }
+
+private:
+    TDBGrid* grid_;
 };
 
 } // namespace
@@ -281,6 +304,7 @@ protected:
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent)
 {
     setHorizontalHeader(new CabecalhoGrade(this));
+    installEventFilter(new UltimaLinha(this));
     model_ = new TDBGridModel(this);
     SetInternal(model_);
     setModel(model_);

@@ -23,6 +23,7 @@
 #include "registry/pesquisas/postopesquisa.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/comum.h"
+#include "risk/forms/analiseriscocadastro.h"
 #include "risk/forms/ghecopiado.h"
 #include "risk/forms/guardasessao.h"
 
@@ -158,7 +159,7 @@ AvisoAnalise MontaAvisoAnalise(int anaCodigo, const QString& razaoSocial, const 
 // --- construction ---------------------------------------------------------------------
 
 TfrmAnaliseRiscoManut::TfrmAnaliseRiscoManut(QWidget* parent, qv::risco::TGHECopiado* copiado)
-    : TfrmPadrao(parent), copiado_(copiado)
+    : TfrmPadrao(parent), copiado_(copiado ? copiado : qv::risco::GHECopiadoDaLista())
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoManut"));
     SetCaption(QStringLiteral("Manutenção - Análise de Risco"));

@@ -46,8 +46,11 @@ struct TGHECopiado;
 
 class TfrmAnaliseRiscoManut : public TfrmPadrao {
     Q_OBJECT
+    // Set by name by the screens that create the editor through the registry.
+    Q_PROPERTY(int iTipoTela MEMBER iTipoTela)
 public:
-    // copiado: the holder of the copied GHE (the analysis list's), or null.
+    // copiado: the holder of the copied GHE; when null, the analysis list's while
+    // it is open.
     explicit TfrmAnaliseRiscoManut(QWidget* parent = nullptr, qv::risco::TGHECopiado* copiado = nullptr);
     ~TfrmAnaliseRiscoManut() override;
 

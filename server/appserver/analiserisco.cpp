@@ -1,9 +1,12 @@
 // The risk-analysis methods: whether a function, GHE, sector or analysis may be
 // deleted (TsmAnaliseRisco.PermitirExcluirRegistroAR), the set-up of a
-// company's analysis from its registry data (TsmPrincipal.ConfEmpresa) and the
-// copy of a GHE with its details into a sector (TsmPrincipal.CopiaGHEMestre). A
-// session reaches only its customer's companies; values are always bound.
+// company's analysis from its registry data (TsmPrincipal.ConfEmpresa), the
+// copy of a GHE with its details into a sector (TsmPrincipal.CopiaGHEMestre), the
+// functions' head counts from the job history (TsmPrincipal.AtualizaFcoFun); the
+// rule of a service order's link to an analysis. A session reaches only its
+// customer's companies; values are always bound.
 #include "server/appserver/appserver.h"
+#include "server/appserver/providers.h"
 #include "server/appserver/sequence.h"
 #include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
@@ -242,6 +245,83 @@ int CopiaGHEMestre(MethodCall& c, int GHECODIGOMESTRE, int SETCODIGO, const QStr
         {{QStringLiteral("GHECODIGO"), novo}, {QStringLiteral("SETCODIGO"), SETCODIGO}}, QStringLiteral("FCOCODIGO"));
     tx.commit();
     return int(novo);
+// The head count bands of a function: men and women under 18, 18 to 45, over 45.
+enum FaixaEtaria { Menor18, De18a45, Maior45 };
+
+FaixaEtaria faixaEtaria(const QDate& nascimento, const QDate& data)
+{
+    // Without a birth date the employee is counted among the working ages.
+    if (!nascimento.isValid())
+        return De18a45;
+    int idade = data.year() - nascimento.year();
+    if (data.month() < nascimento.month() || (data.month() == nascimento.month() && data.day() < nascimento.day()))
+        --idade;
+    return idade < 18 ? Menor18 : idade <= 45 ? De18a45 : Maior45;
+}
+
+// Recounts the employees of every function of the analysis from the job history
+// in force at the analysis date (begun by then and not ended before it, the
+// employee not dismissed before it), by sex (FUNSEXO 1 men, 2 women) and age at
+// that date.
+void AtualizaFcoFun(MethodCall& c, int AnaCodigo, const QDateTime& DataAnalise)
+{
+    exigeSessaoAutenticada(c);
+    Database& d = c.server.db();
+    const int empresa
+        = d.scalar(QStringLiteral("SELECT EMPCODIGO FROM ANALISERISCO WHERE ANACODIGO = ?"), {AnaCodigo}).toInt();
+    if (!empresaAnalisavel(c, empresa))
+        throw MethodError(QStringLiteral("Análise de Risco não encontrada."));
+    if (!DataAnalise.isValid())
+        throw MethodError(QStringLiteral("Data da Análise de Risco inválida."));
+    const QDate data = DataAnalise.date();
+    const QString dia = data.toString(Qt::ISODate);
+    const QVector<QVariantList> funcoes = d.query(
+        QStringLiteral("SELECT f.FCOCODIGO FROM GHEFUNCAO f JOIN GHE g ON g.GHECODIGO = f.GHECODIGO JOIN SETOR s ON "
+                       "s.SETCODIGO = g.SETCODIGO WHERE s.ANACODIGO = ? ORDER BY f.FCOCODIGO"),
+        {AnaCodigo});
+    Transaction tx(d);
+    for (const QVariantList& f : funcoes) {
+        int contagem[2][3] = {};
+        const QVector<QVariantList> empregados = d.query(
+            QStringLiteral("SELECT DISTINCT fu.FUNCODIGO, fu.FUNSEXO, fu.FUNNASCIMENTO FROM FUNPROFISSIOGRAFIA h JOIN "
+                           "FUNCIONARIO fu ON fu.FUNCODIGO = h.FUNCODIGO WHERE h.FCOCODIGO = ? AND h.EMPCODIGO = ? "
+                           "AND substr(h.FUNDTINICIO, 1, 10) <= ? AND (h.FUNDTFIM IS NULL OR "
+                           "substr(h.FUNDTFIM, 1, 10) >= ?) AND (fu.FUNDEMISSAO IS NULL OR "
+                           "substr(fu.FUNDEMISSAO, 1, 10) >= ?)"),
+            {f[0], empresa, dia, dia, dia});
+        for (const QVariantList& e : empregados) {
+            const int sexo = e[1].toInt();
+            if (sexo != 1 && sexo != 2)
+                continue;
+            const QDate nascimento = QDate::fromString(e[2].toString().left(10), Qt::ISODate);
+            ++contagem[sexo - 1][faixaEtaria(nascimento, data)];
+        }
+        d.exec(QStringLiteral("UPDATE GHEFUNCAO SET FCOQTDHOMEMM18 = ?, FCOQTDHOMEM18A45 = ?, FCOQTDHOMEMM45 = ?, "
+                              "FCOQTDMULHERM18 = ?, FCOQTDMULHER18A45 = ?, FCOQTDMULHERM45 = ? WHERE FCOCODIGO = ?"),
+            {contagem[0][0], contagem[0][1], contagem[0][2], contagem[1][0], contagem[1][1], contagem[1][2], f[0]});
+    }
+    tx.commit();
+}
+
+// The link of a service order to an analysis: the order exists and only its
+// analysis (and its stamp) changes, to an analysis of the order's own company.
+RowVerdict ordemServico(const RowChange& c)
+{
+    if (c.status != QLatin1String("modified"))
+        return RowVerdict::refuse(QStringLiteral("A Ordem de Serviço só pode ser vinculada a uma Análise de Risco."));
+    // The record stamp is written with every post.
+    for (auto it = c.values.constBegin(); it != c.values.constEnd(); ++it)
+        if (it.key() != QLatin1String("ANACODIGO") && it.key() != QLatin1String("ASSINA"))
+            return RowVerdict::refuse(
+                QStringLiteral("A Ordem de Serviço só pode ser vinculada a uma Análise de Risco."));
+    const QVariant analise = c.value(QStringLiteral("ANACODIGO"));
+    if (analise.isNull())
+        return {};
+    const QVariant empresa
+        = c.db.scalar(QStringLiteral("SELECT EMPCODIGO FROM ANALISERISCO WHERE ANACODIGO = ?"), {analise});
+    if (empresa.isNull() || empresa.toLongLong() != c.original.value(QStringLiteral("EMPCODIGO")).toLongLong())
+        return RowVerdict::refuse(QStringLiteral("A Análise de Risco não é da empresa da Ordem de Serviço."));
+    return {};
 }
 
 } // namespace
@@ -251,6 +331,12 @@ void registerAnaliseRiscoMethods(MethodRegistry& r)
     implement<metodos::TsmAnaliseRisco::PermitirExcluirRegistroAR>(r, PermitirExcluirRegistroAR);
     implement<metodos::TsmPrincipal::ConfEmpresa>(r, ConfEmpresa);
     implement<metodos::TsmPrincipal::CopiaGHEMestre>(r, CopiaGHEMestre);
+    implement<metodos::TsmPrincipal::AtualizaFcoFun>(r, AtualizaFcoFun);
+}
+
+void registerAnaliseRiscoGuards(ProviderEngine& engine)
+{
+    engine.setGuard(QStringLiteral("TsmTecCadastro"), QStringLiteral("dspOrdemServico"), ordemServico);
 }
 
 } // namespace qv::appserver

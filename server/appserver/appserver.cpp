@@ -847,6 +847,7 @@ void AppServer::start()
     registerEmpresaFilhosGuards(*providers_);
     registerEmpresaGuards(*providers_);
     registerFaturamentoEmpresaGuards(*providers_);
+    registerAnaliseRiscoGuards(*providers_);
     if (config_.httpPort >= 0) {
         http_ = std::make_unique<HttpServer>(*this);
         httpPort_ = http_->bind(config_.host, config_.httpPort);

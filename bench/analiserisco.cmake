@@ -1,0 +1,2 @@
+quilvane_bench(bench_analiserisco SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/analiserisco_bench.cpp
+  LIBS quilvane_risk quilvane_registry quilvane_core quilvane_core_testing quilvane_appserver quilvane_catalog)
