@@ -8,9 +8,9 @@
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
 #include "risk/datamodules/comum.h"
+#include "risk/forms/analiseriscocadastro.h"
 #include "risk/forms/analiseriscomanut.h"
 #include "risk/forms/anastatuscomentario.h"
-#include "risk/forms/analiseriscocadastro.h"
 #include "risk/forms/programa.h"
 #include "risk/forms/recomendacao.h"
 

@@ -275,6 +275,8 @@ protected:
         const int margem = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
         return {fm.horizontalAdvance(texto) + 2 * margem + 13, fm.height() + 2 * margem + 7};
     }
+};
+
 // Ctrl+End goes to the dataset's last row, every packet left fetched at once
 // (the view alone would stop at the last row fetched).
 class UltimaLinha : public QObject {

@@ -245,6 +245,8 @@ int CopiaGHEMestre(MethodCall& c, int GHECODIGOMESTRE, int SETCODIGO, const QStr
         {{QStringLiteral("GHECODIGO"), novo}, {QStringLiteral("SETCODIGO"), SETCODIGO}}, QStringLiteral("FCOCODIGO"));
     tx.commit();
     return int(novo);
+}
+
 // The head count bands of a function: men and women under 18, 18 to 45, over 45.
 enum FaixaEtaria { Menor18, De18a45, Maior45 };
 
