@@ -1,7 +1,11 @@
 #include "registry/funcionario/funcionariocadastro.h"
+#include "core/catalog/ArqConsulta.h"
+#include "core/catalog/ArqMain.h"
+#include "medicine/catalog/ArqClinico.h"
 #include "platform/sys/clock.h"
 
 #include "core/arquivos/armazenamento.h"
+#include "core/contratos/cadastro.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/registro/telas.h"
@@ -42,6 +46,12 @@ using qv::registry::Reabre;
 using qv::registry::TemLinha;
 using qv::ui::mrCancel;
 using qv::ui::mrOk;
+namespace principalCadastro = catalogo::ArqMain;
+namespace consultaCadastro = catalogo::ArqConsulta;
+namespace clinicoCadastro = catalogo::ArqClinico;
+namespace principalCadastro = catalogo::ArqMain;
+namespace consultaCadastro = catalogo::ArqConsulta;
+namespace clinicoCadastro = catalogo::ArqClinico;
 
 TfrmFuncionarioCadastro* frmFuncionarioCadastro = nullptr;
 
@@ -90,7 +100,7 @@ QLabel* legendaFuncionario(QWidget* parent, const QString& texto, const QColor& 
 void mostraAssinaturaFuncionario(TClientDataSet* ds)
 {
     if (TemLinha(ds))
-        MostraAssinatura(ds->FieldByName(QStringLiteral("ASSINA"))->AsString());
+        MostraAssinatura(ds->FieldByName(clinicoCadastro::cdsFuncionario::Campo::ASSINA)->AsString());
 }
 
 // A deletion asked with the error icon, "Sim" the default.
@@ -106,13 +116,14 @@ bool confirmaExclusaoFuncionario(const QString& texto)
 }
 
 // A new job-history row of the employee in his company, active from today.
-void acrescentaLocacaoFuncionario(TClientDataSet* historico, int funcionario, int empresa)
+void acrescentaLocacaoFuncionario(TClientDataSet* cdsFunProfissiografia, int funcionario, int empresa)
 {
+    const clinicoCadastro::cdsFunProfissiografia historico(cdsFunProfissiografia);
     historico->Append();
-    historico->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(funcionario);
-    historico->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
-    historico->FieldByName(QStringLiteral("FUNDTINICIO"))->SetValue(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
-    historico->FieldByName(QStringLiteral("FUNATIVO"))->SetAsInteger(1);
+    historico.FUNCODIGO()->SetAsInteger(funcionario);
+    historico.EMPCODIGO()->SetAsInteger(empresa);
+    historico.FUNDTINICIO()->SetValue(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
+    historico.FUNATIVO()->SetAsInteger(1);
 }
 
 } // namespace
@@ -124,8 +135,8 @@ TfrmFuncionarioCadastro::TfrmFuncionarioCadastro(QWidget* parent) : TfrmPadrao(p
     SetCaption(QStringLiteral("Cadastro de Funcionários"));
     SetTag(kTelaFuncionario);
     resize(1080, 760);
-    cdsFuncionario = Clinico("cdsFuncionario");
-    cdsFunProfissiografia = Clinico("cdsFunProfissiografia");
+    cdsFuncionario = Clinico<clinicoCadastro::cdsFuncionario>();
+    cdsFunProfissiografia = Clinico<clinicoCadastro::cdsFunProfissiografia>();
 
     auto* raiz = new QVBoxLayout(this);
     lblEmpresa = new QLabel(this);
@@ -251,7 +262,7 @@ void TfrmFuncionarioCadastro::montaFuncionario()
     g->addWidget(imgFoto, 1, 4, 7, 1, Qt::AlignTop);
     g->setRowStretch(8, 1);
     connect(actImportarFuncionario, &QAction::triggered, this,
-        [this] { Protegido([this] { importa(QStringLiteral("TfrmFuncionarioCadastro.ExecutarImportacao")); }); });
+        [this] { Protegido([this] { importa<qv::contratos::cadastro::ImportacaoFuncionarios>(); }); });
 }
 
 void TfrmFuncionarioCadastro::montaLocacao()
@@ -294,7 +305,7 @@ void TfrmFuncionarioCadastro::montaLocacao()
     };
     lay->addWidget(grdLocacao, 1);
     connect(actImportarLocacao, &QAction::triggered, this,
-        [this] { Protegido([this] { importa(QStringLiteral("TfrmFuncionarioCadastro.ImportarLocacao")); }); });
+        [this] { Protegido([this] { importa<qv::contratos::cadastro::ImportacaoLocacao>(); }); });
 }
 
 void TfrmFuncionarioCadastro::montaExames()
@@ -513,12 +524,12 @@ bool TfrmFuncionarioCadastro::eventFilter(QObject* o, QEvent* e)
 
 int TfrmFuncionarioCadastro::empresa() const
 {
-    return cdsFuncionario->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+    return clinicoCadastro::cdsFuncionario(cdsFuncionario).EMPCODIGO()->AsInteger();
 }
 
 bool TfrmFuncionarioCadastro::integracao() const
 {
-    return cdsFuncionario->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() != Sessao.NucCodigo;
+    return clinicoCadastro::cdsFuncionario(cdsFuncionario).NUCCODIGO()->AsInteger() != Sessao.NucCodigo;
 }
 
 QString TfrmFuncionarioCadastro::faturamento(const QVariant& data)
@@ -541,8 +552,8 @@ QString TfrmFuncionarioCadastro::validaModulo(const QString& modulo)
 void TfrmFuncionarioCadastro::AbreFuncionario(int codigo)
 {
     Reabre(cdsFuncionario, {{"FUNCODIGO", codigo}, {"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}});
-    lblEmpresa->setText(cdsFuncionario->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString());
-    const QString fone = cdsFuncionario->FieldByName(QStringLiteral("EMPDESCFONE"))->AsString();
+    lblEmpresa->setText(clinicoCadastro::cdsFuncionario(cdsFuncionario).EMPRAZAOSOCIAL()->AsString());
+    const QString fone = clinicoCadastro::cdsFuncionario(cdsFuncionario).EMPDESCFONE()->AsString();
     lblContato->setText(TemLinha(cdsFuncionario) ? QStringLiteral("Contato: ") + fone : QString());
     mostraCabecalho();
 }
@@ -554,20 +565,20 @@ void TfrmFuncionarioCadastro::mostraCabecalho()
     lblContato->setVisible(!lblContato->text().isEmpty());
 }
 
-void TfrmFuncionarioCadastro::importa(const QString& rotina)
+template <typename C> void TfrmFuncionarioCadastro::importa()
 {
-    if (!qv::core::RotinaRegistrada(rotina)) {
-        MsgInformacao(qv::core::RecursoIndisponivel(rotina));
+    if (!qv::core::RotinaRegistrada(C::Rotina())) {
+        MsgInformacao(qv::core::RecursoIndisponivel(C::Rotina()));
         return;
     }
-    qv::core::ExecutaRotina(rotina);
+    qv::core::ExecutaRotina(C::Rotina());
     if (TemLinha(cdsFuncionario))
         refreshFuncionario();
 }
 
 void TfrmFuncionarioCadastro::refreshFuncionario()
 {
-    AbreFuncionario(cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger());
+    AbreFuncionario(clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNCODIGO()->AsInteger());
 }
 
 QString TfrmFuncionarioCadastro::TextoStatus(const QVariant& status, const QVariant& demissao)
@@ -592,8 +603,8 @@ void TfrmFuncionarioCadastro::MostraStatus(bool aposEdicao)
 {
     QVariant status, demissao;
     if (TemLinha(cdsFuncionario)) {
-        status = cdsFuncionario->FieldByName(QStringLiteral("FUNSTATUS"))->Value();
-        demissao = cdsFuncionario->FieldByName(QStringLiteral("FUNDEMISSAO"))->Value();
+        status = clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNSTATUS()->Value();
+        demissao = clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNDEMISSAO()->Value();
     }
     if (!aposEdicao)
         lblStatus->setText(TextoStatus(status, demissao));
@@ -620,9 +631,9 @@ void TfrmFuncionarioCadastro::btnConsultaFuncionarioClick(QObject*)
 {
     auto consulta = std::make_unique<TfrmFuncionarioConsulta>(nullptr);
     const int mr = consulta->ShowModal();
-    TClientDataSet* achados = dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario"));
+    const auto achados = consultaCadastro::cdsConsFuncionario::De(dmArqConsulta);
     if (mr == mrOk && TemLinha(achados)) {
-        AbreFuncionario(achados->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger());
+        AbreFuncionario(achados.FUNCODIGO()->AsInteger());
         MostraStatus(false);
     }
 }
@@ -633,15 +644,16 @@ void TfrmFuncionarioCadastro::btnIncFuncionarioClick(QObject*)
     if (!cdsFuncionario->Active())
         AbreFuncionario(0);
     cdsFuncionario->Append();
-    cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(0);
-    cdsFuncionario->FieldByName(QStringLiteral("FUNSEXO"))->SetAsInteger(1);
-    cdsFuncionario->FieldByName(QStringLiteral("FUNTPDEF"))->SetAsInteger(1);
-    cdsFuncionario->FieldByName(QStringLiteral("FUNSTATUS"))->SetAsInteger(1);
-    cdsFuncionario->FieldByName(QStringLiteral("FUNDTINICIAL"))
+    clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNCODIGO()->SetAsInteger(0);
+    clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNSEXO()->SetAsInteger(1);
+    clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNTPDEF()->SetAsInteger(1);
+    clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNSTATUS()->SetAsInteger(1);
+    clinicoCadastro::cdsFuncionario(cdsFuncionario)
+        .FUNDTINICIAL()
         ->SetValue(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
     // The núcleo and customer that register him.
-    cdsFuncionario->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(Sessao.NucCodigo);
-    cdsFuncionario->FieldByName(QStringLiteral("CLICODIGO"))->SetAsInteger(Sessao.CliCodigo);
+    clinicoCadastro::cdsFuncionario(cdsFuncionario).NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
+    clinicoCadastro::cdsFuncionario(cdsFuncionario).CLICODIGO()->SetAsInteger(Sessao.CliCodigo);
     bool recuperado = false;
     int codigo = 0;
     try {
@@ -650,7 +662,7 @@ void TfrmFuncionarioCadastro::btnIncFuncionarioClick(QObject*)
         if (dlg->ResultadoCriacao() == mrOk && dlg->ShowModal() == mrOk) {
             // Saved: the server gave the employee his code. Only then does the
             // job history get its first row.
-            codigo = cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+            codigo = clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNCODIGO()->AsInteger();
             if (codigo > 0 && cdsFuncionario->ChangeCount() == 0) {
                 Reabre(cdsFunProfissiografia, {{"FUNCODIGO", codigo}});
                 acrescentaLocacaoFuncionario(cdsFunProfissiografia, codigo, empresa());
@@ -679,7 +691,7 @@ void TfrmFuncionarioCadastro::btnAltFuncionarioClick(QObject*)
         MensagemErro(QStringLiteral("Selecione um Funcionário"), QStringLiteral("Atenção"));
         return;
     }
-    const int codigo = cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+    const int codigo = clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNCODIGO()->AsInteger();
     auto reabre = [this, codigo] {
         if (cdsFuncionario->State() == DataSetState::Edit)
             cdsFuncionario->Cancel();
@@ -694,9 +706,9 @@ void TfrmFuncionarioCadastro::btnAltFuncionarioClick(QObject*)
         dlg->edtEmpCodigo->setEnabled(false);
         dlg->edtEmpRazaoSocial->setEnabled(false);
         dlg->btnPesqEmpresa->setEnabled(false);
-        if (!cdsFuncionario->FieldByName(QStringLiteral("FUNDTINICIAL"))->IsNull())
+        if (!clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNDTINICIAL()->IsNull())
             dlg->deInicio->setEnabled(false);
-        if (!cdsFuncionario->FieldByName(QStringLiteral("FUNDEMISSAO"))->IsNull())
+        if (!clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNDEMISSAO()->IsNull())
             dlg->deDemissao->setEnabled(false);
         dlg->ShowModal();
     } catch (...) {
@@ -714,7 +726,7 @@ void TfrmFuncionarioCadastro::btnExcFuncionarioClick(QObject*)
         MsgInformacao(QStringLiteral("Não é possível excluir um Funcionário gerado por integração. Verifique."));
         return;
     }
-    const QVariant inicio = cdsFuncionario->FieldByName(QStringLiteral("FUNDTINICIAL"))->Value();
+    const QVariant inicio = clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNDTINICIAL()->Value();
     if (!inicio.isNull() && inicio.isValid() && faturado(inicio)) {
         MensagemErro(
             QStringLiteral("Funcionário foi incluido no ultimo faturamento.\n Não é possível excluir o funcionário."),
@@ -745,7 +757,7 @@ void TfrmFuncionarioCadastro::tsLocacaoShow()
 {
     if (cdsFuncionario->Active() && !cdsFuncionario->IsEmpty()) {
         Reabre(cdsFunProfissiografia,
-            {{"FUNCODIGO", cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger()}});
+            {{"FUNCODIGO", clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNCODIGO()->AsInteger()}});
         return;
     }
     if (cdsFuncionario->Active())
@@ -767,7 +779,7 @@ void TfrmFuncionarioCadastro::btnIncLocacaoClick(QObject*)
         MsgInformacao(QStringLiteral("Empresa sem acesso a esse tipo de serviço !"));
         return;
     }
-    const int codigo = cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+    const int codigo = clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNCODIGO()->AsInteger();
     if (!cdsFunProfissiografia->Active())
         Reabre(cdsFunProfissiografia, {{"FUNCODIGO", codigo}});
     acrescentaLocacaoFuncionario(cdsFunProfissiografia, codigo, empresa());
@@ -783,7 +795,7 @@ void TfrmFuncionarioCadastro::btnAltLocacaoClick(QObject*)
     }
     cdsFunProfissiografia->Edit();
     auto dlg = std::make_unique<TfrmManutProfissiografia>(nullptr);
-    const QVariant ativa = cdsFunProfissiografia->FieldByName(QStringLiteral("ANAATIVA"))->Value();
+    const QVariant ativa = clinicoCadastro::cdsFunProfissiografia(cdsFunProfissiografia).ANAATIVA()->Value();
     dlg->bHabilitaTotal = !ativa.isNull() && ativa.isValid();
     dlg->ShowModal();
 }
@@ -808,7 +820,7 @@ void TfrmFuncionarioCadastro::pcExamesChange()
 {
     if (!TemLinha(cdsFuncionario))
         return;
-    const int codigo = cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+    const int codigo = clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNCODIGO()->AsInteger();
     if (pcExames->ActivePage() == tsAtendimentos) {
         Reabre(dmArqConsulta->DataSet(QStringLiteral("cdsAteFuncionario")), {{"FUNCODIGO", codigo}});
     } else if (pcExames->ActivePage() == tsArquivos) {
@@ -821,15 +833,15 @@ void TfrmFuncionarioCadastro::pcExamesChange()
 
 void TfrmFuncionarioCadastro::grdArquivosDblClick()
 {
-    TClientDataSet* arquivos = dmArqMain->cdsNucArquivos;
+    const principalCadastro::cdsNucArquivos arquivos(dmArqMain->cdsNucArquivos);
     if (!TemLinha(arquivos) || !TemLinha(cdsFuncionario))
         return;
     TArquivo a;
-    a.SetGuid(arquivos->FieldByName(QStringLiteral("ARQGUID"))->AsString());
-    a.SetArqNome(arquivos->FieldByName(QStringLiteral("ARQNOME"))->AsString());
+    a.SetGuid(arquivos.ARQGUID()->AsString());
+    a.SetArqNome(arquivos.ARQNOME()->AsString());
     a.SetCliCodigo(Sessao.CliCodigo);
     a.SetNucCodigo(Sessao.NucCodigo);
-    a.SetChave1(cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger());
+    a.SetChave1(clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNCODIGO()->AsInteger());
     a.SetTabela(QStringLiteral("ADMFUNCIONARIO"));
     // The system's temporary folder (TEMP on Windows, TMPDIR or /tmp elsewhere), never "/".
     a.SetArqDir(QDir::toNativeSeparators(QDir::tempPath() + QLatin1Char('/')));

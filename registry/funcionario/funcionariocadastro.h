@@ -152,7 +152,8 @@ private:
     QString validaModulo(const QString& modulo);
     void refreshFuncionario();
     void aplicaFuncionario();
-    void importa(const QString& rotina); // the spreadsheet imports, by name
+    // The spreadsheet import of the contract C (core/contratos/cadastro.h), then the list again.
+    template <typename C> void importa();
 };
 
 extern TfrmFuncionarioCadastro* frmFuncionarioCadastro;

@@ -2,6 +2,7 @@
 // offering side, what comes out reaches the caller (only when the routine gives
 // true, its refusal text always), and a routine not registered tells the user.
 #include "core/contratos/cadastro.h"
+#include "core/contratos/medicina.h"
 #include "core/contratos/risco.h"
 #include "core/registro/telas.h"
 #include "core/util/mensagens.h"
@@ -12,6 +13,7 @@ namespace {
 
 namespace cadastro = qv::contratos::cadastro;
 namespace risco = qv::contratos::risco;
+namespace medicina = qv::contratos::medicina;
 
 struct ContratosRotinas : ::testing::Test {
     void TearDown() override
@@ -19,6 +21,8 @@ struct ContratosRotinas : ::testing::Test {
         qv::core::EsqueceRegistro(cadastro::PesquisaEmpresa::Rotina());
         qv::core::EsqueceRegistro(cadastro::PesquisaProfissionais::Rotina());
         qv::core::EsqueceRegistro(risco::ConfEmpresa::Rotina());
+        qv::core::EsqueceRegistro(medicina::ImprimirGuiaEncaminhamento::Rotina());
+        qv::core::EsqueceRegistro(medicina::AvaliacaoClinica::Rotina());
     }
     qv::ScopedMessageRecorder caixas;
 };
@@ -88,6 +92,42 @@ TEST_F(ContratosRotinas, ARoutineNotRegisteredTellsTheUserAndGivesFalse)
     // In-out values are those the map held: the current ones went in and came back.
     EXPECT_EQ(e.EMPCODIGO, 7);
     EXPECT_EQ(e.EMPRAZAOSOCIAL, "Atual");
+}
+
+// A value kept in a std::optional is a key only when it holds something, both ways.
+TEST_F(ContratosRotinas, AnOptionalValueIsAKeyOnlyWhenItHoldsOne)
+{
+    QList<QStringList> chaves;
+    qv::core::RegistraRotinaValores(medicina::ImprimirGuiaEncaminhamento::Rotina(), [&](QVariantMap& v) {
+        chaves << v.keys();
+        return true;
+    });
+    medicina::ImprimirGuiaEncaminhamento guia;
+    guia.CODIGOS = QStringList{QStringLiteral("12")};
+    EXPECT_TRUE(qv::contratos::Chama(guia));
+    guia.PDF = true;
+    guia.ARQUIVO = QStringLiteral("/tmp/guia.pdf");
+    EXPECT_TRUE(qv::contratos::Chama(guia));
+    ASSERT_EQ(chaves.size(), 2);
+    EXPECT_EQ(chaves[0], QStringList({"CODIGOS", "LIMPA", "ORIGEM", "PDF", "PERGUNTA"}));
+    EXPECT_EQ(chaves[1], QStringList({"ARQUIVO", "CODIGOS", "LIMPA", "ORIGEM", "PDF", "PERGUNTA"}));
+
+    // A refusal that says nothing leaves the reason empty; one that says why gives it.
+    bool explica = false;
+    qv::contratos::Registra<medicina::AvaliacaoClinica>([&](medicina::AvaliacaoClinica& a) {
+        EXPECT_EQ(a.FEACODIGO.toInt(), 40);
+        if (explica)
+            a.TEXTO = QStringLiteral("Exame sem profissional");
+        return false;
+    });
+    medicina::AvaliacaoClinica a;
+    a.FEACODIGO = 40;
+    EXPECT_FALSE(qv::contratos::Chama(a));
+    EXPECT_FALSE(a.TEXTO.has_value());
+    explica = true;
+    EXPECT_FALSE(qv::contratos::Chama(a));
+    EXPECT_EQ(a.TEXTO.value_or(QString()), "Exame sem profissional");
+    EXPECT_EQ(caixas.count(), 0);
 }
 
 } // namespace
