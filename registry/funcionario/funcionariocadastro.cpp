@@ -8,6 +8,7 @@
 #include "core/contratos/cadastro.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
+#include "core/forms/abalista.h"
 #include "core/registro/telas.h"
 #include "core/remote/proxies.h"
 #include "core/session/sessao.h"
@@ -94,6 +95,15 @@ QLabel* legendaFuncionario(QWidget* parent, const QString& texto, const QColor& 
     q->setFrameShape(QFrame::Box);
     q->setToolTip(texto);
     return q;
+}
+
+// The employee's list tabs: the button row above the grid, at its left.
+TAbaLista::Disposicao listaFuncionario()
+{
+    TAbaLista::Disposicao d;
+    d.botoesADireita = false;
+    d.botoesAcima = true;
+    return d;
 }
 
 // The record stamp of the current row of a list, when it has one.
@@ -267,29 +277,21 @@ void TfrmFuncionarioCadastro::montaFuncionario()
 
 void TfrmFuncionarioCadastro::montaLocacao()
 {
-    auto* lay = new QVBoxLayout(tsLocacao);
-    btnIncLocacao = Botao(
-        tsLocacao, "btnIncLocacao", QStringLiteral("Novo"), kTelaLocacao, &TfrmFuncionarioCadastro::btnIncLocacaoClick);
-    btnIncLocacao->setIcon(imgPadrao16(0));
+    TAbaLista lista(tsLocacao, FonteClinico("dsFunProfissiografia"), "grdLocacao", listaFuncionario());
+    btnIncLocacao = lista.Botao("btnIncLocacao", QStringLiteral("Novo"), kTelaLocacao, this,
+        &TfrmFuncionarioCadastro::btnIncLocacaoClick, {}, 0);
     pmNovoLocacao = new QMenu(btnIncLocacao);
     actImportarLocacao = pmNovoLocacao->addAction(QStringLiteral("Importar"));
     btnIncLocacao->SetDropDownMenu(pmNovoLocacao);
-    btnAltLocacao = Botao(tsLocacao, "btnAltLocacao", QStringLiteral("Editar"), kTelaLocacao,
-        &TfrmFuncionarioCadastro::btnAltLocacaoClick);
-    btnAltLocacao->setIcon(imgPadrao16(2));
-    btnExcLocacao = Botao(tsLocacao, "btnExcLocacao", QStringLiteral("Excluir"), kTelaLocacao,
-        &TfrmFuncionarioCadastro::btnExcLocacaoClick);
-    btnExcLocacao->setIcon(imgPadrao16(3));
-    btnVisAssinaturaLocacao = Botao(tsLocacao, "btnVisAssinaturaLocacao", QStringLiteral("Assinatura"), kTelaLocacao,
+    btnAltLocacao = lista.Botao("btnAltLocacao", QStringLiteral("Editar"), kTelaLocacao, this,
+        &TfrmFuncionarioCadastro::btnAltLocacaoClick, {}, 2);
+    btnExcLocacao = lista.Botao("btnExcLocacao", QStringLiteral("Excluir"), kTelaLocacao, this,
+        &TfrmFuncionarioCadastro::btnExcLocacaoClick, {}, 3);
+    btnVisAssinaturaLocacao = lista.Botao("btnVisAssinaturaLocacao", QStringLiteral("Assinatura"), kTelaLocacao, this,
         &TfrmFuncionarioCadastro::btnVisAssinaturaLocacaoClick);
-    auto* topo = linhaBotoes(tsLocacao, {btnIncLocacao, btnAltLocacao, btnExcLocacao, btnVisAssinaturaLocacao});
-    auto* lt = static_cast<QHBoxLayout*>(topo->layout());
-    lt->addWidget(legendaFuncionario(topo, QStringLiteral("Função Ativa"), kVerdeAtivo));
-    lt->addWidget(new QLabel(QStringLiteral("Função Ativa"), topo));
-    lay->addWidget(topo);
-    grdLocacao = new qv::ui::TDBGrid(tsLocacao);
-    grdLocacao->setObjectName(QStringLiteral("grdLocacao"));
-    grdLocacao->SetDataSource(FonteClinico("dsFunProfissiografia"));
+    lista.botoes->addWidget(legendaFuncionario(lista.pnlBotoes, QStringLiteral("Função Ativa"), kVerdeAtivo));
+    lista.botoes->addWidget(new QLabel(QStringLiteral("Função Ativa"), lista.pnlBotoes));
+    grdLocacao = lista.grade;
     grdLocacao->AddColumn(QStringLiteral("SETNOME"), QStringLiteral("Setor"), 200);
     grdLocacao->AddColumn(QStringLiteral("FCONOME"), QStringLiteral("Função"), 200);
     grdLocacao->AddColumn(QStringLiteral("CGONOME"), QStringLiteral("Cargo"), 180);
@@ -303,7 +305,6 @@ void TfrmFuncionarioCadastro::montaLocacao()
             texto = Qt::white;
         }
     };
-    lay->addWidget(grdLocacao, 1);
     connect(actImportarLocacao, &QAction::triggered, this,
         [this] { Protegido([this] { importa<qv::contratos::cadastro::ImportacaoLocacao>(); }); });
 }
@@ -313,67 +314,54 @@ void TfrmFuncionarioCadastro::montaExames()
     auto aba = [this](const char* nome, const QString& titulo) {
         auto* t = new qv::ui::TTabSheet(pcExames, titulo);
         t->setObjectName(QLatin1String(nome));
-        new QVBoxLayout(t);
         return t;
-    };
-    auto grade = [](QWidget* pai, const char* nome, qv::data::TDataSource* fonte) {
-        auto* g = new qv::ui::TDBGrid(pai);
-        g->setObjectName(QLatin1String(nome));
-        g->SetDataSource(fonte);
-        pai->layout()->addWidget(g);
-        return g;
-    };
-    auto botao = [this](QWidget* pai, const char* nome, const QString& texto, int tag, int icone = -1) {
-        auto* b = BotaoPadrao(pai, nome, texto, tag);
-        if (icone >= 0)
-            b->setIcon(imgPadrao16(icone));
-        return b;
-    };
-    auto liga = [this](qv::ui::TcxButton* b, void (TfrmFuncionarioCadastro::*m)(QObject*)) {
-        connect(b, &QPushButton::clicked, this, [this, b, m] { Protegido([this, b, m] { (this->*m)(b); }); });
     };
     auto ligaAssinatura = [this](qv::ui::TcxButton* b, const char* conjunto) {
         connect(b, &QPushButton::clicked, this,
             [this, conjunto] { Protegido([conjunto] { mostraAssinaturaFuncionario(Clinico(conjunto)); }); });
     };
+    using F = TfrmFuncionarioCadastro;
 
     // Clinical exams.
     tsExaClinico = aba("tsExaClinico", QStringLiteral("Exames Clínicos"));
-    btnIncExaClinico = botao(tsExaClinico, "btnIncExaClinico", QStringLiteral("Novo"), kTelaExaClinico, 0);
-    pmNovoExaClinico = new QMenu(btnIncExaClinico);
-    actASORapido = pmNovoExaClinico->addAction(QStringLiteral("ASO Rápido"));
-    btnIncExaClinico->SetDropDownMenu(pmNovoExaClinico);
-    btnAltExaClinico = botao(tsExaClinico, "btnAltExaClinico", QStringLiteral("Editar"), kTelaExaClinico, 2);
-    btnExcExaClinico = botao(tsExaClinico, "btnExcExaClinico", QStringLiteral("Excluir"), kTelaExaClinico, 3);
-    btnImpExaClinico = botao(tsExaClinico, "btnImpExaClinico", QStringLiteral("Opções"), kTelaExaClinico);
-    tsExaClinico->layout()->addWidget(
-        linhaBotoes(tsExaClinico, {btnIncExaClinico, btnAltExaClinico, btnExcExaClinico, btnImpExaClinico}));
-    grdExaClinico = grade(tsExaClinico, "grdExaClinico", FonteClinico("dsExaClinico"));
+    {
+        TAbaLista lista(tsExaClinico, FonteClinico("dsExaClinico"), "grdExaClinico", listaFuncionario());
+        btnIncExaClinico = lista.Botao(
+            "btnIncExaClinico", QStringLiteral("Novo"), kTelaExaClinico, this, &F::btnIncExaClinicoClick, {}, 0);
+        pmNovoExaClinico = new QMenu(btnIncExaClinico);
+        actASORapido = pmNovoExaClinico->addAction(QStringLiteral("ASO Rápido"));
+        btnIncExaClinico->SetDropDownMenu(pmNovoExaClinico);
+        btnAltExaClinico = lista.Botao(
+            "btnAltExaClinico", QStringLiteral("Editar"), kTelaExaClinico, this, &F::btnAltExaClinicoClick, {}, 2);
+        btnExcExaClinico = lista.Botao(
+            "btnExcExaClinico", QStringLiteral("Excluir"), kTelaExaClinico, this, &F::btnExcExaClinicoClick, {}, 3);
+        btnImpExaClinico = lista.NovoBotao("btnImpExaClinico", QStringLiteral("Opções"), kTelaExaClinico);
+        grdExaClinico = lista.grade;
+    }
     grdExaClinico->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Médico"), 240);
     grdExaClinico->AddColumn(QStringLiteral("FEADATA"), QStringLiteral("Data Cadastro"), 110);
     grdExaClinico->AddColumn(QStringLiteral("FEADATAREALIZADO"), QStringLiteral("Data Realizado"), 110);
     grdExaClinico->AddColumn(QStringLiteral("FEATPEXDESC"), QStringLiteral("Tipo de Exame"), 180);
-    liga(btnIncExaClinico, &TfrmFuncionarioCadastro::btnIncExaClinicoClick);
-    liga(btnAltExaClinico, &TfrmFuncionarioCadastro::btnAltExaClinicoClick);
-    liga(btnExcExaClinico, &TfrmFuncionarioCadastro::btnExcExaClinicoClick);
     connect(actASORapido, &QAction::triggered, this, [this] { Protegido([this] { actASORapidoClick(); }); });
     connect(grdExaClinico, &qv::ui::TDBGrid::OnCellClick, this,
         [this](int, int) { Protegido([this] { RegraExclusao(true); }); });
 
     // Complementary exams.
     tsExaComplementar = aba("tsExaComplementar", QStringLiteral("Exames Complementares"));
-    btnIncExaComplementar
-        = botao(tsExaComplementar, "btnIncExaComplementar", QStringLiteral("Novo"), kTelaExaComplementar, 0);
-    btnExcExameComplementar
-        = botao(tsExaComplementar, "btnExcExameComplementar", QStringLiteral("Excluir"), kTelaExaComplementar, 3);
-    btnOpeVisuExame
-        = botao(tsExaComplementar, "btnOpeVisuExame", QStringLiteral("Visualizar Detalhes"), kTelaExaComplementar);
-    btnImpGuia = botao(tsExaComplementar, "btnImpGuia", QStringLiteral("Imprimir"), kTelaExaComplementar);
-    btnVisAssinaturaComp
-        = botao(tsExaComplementar, "btnVisAssinaturaComp", QStringLiteral("Assinatura"), kTelaExaComplementar);
-    tsExaComplementar->layout()->addWidget(linhaBotoes(tsExaComplementar,
-        {btnIncExaComplementar, btnExcExameComplementar, btnOpeVisuExame, btnImpGuia, btnVisAssinaturaComp}));
-    grdExaComplementar = grade(tsExaComplementar, "grdExaComplementar", FonteClinico("dsExaComplementar"));
+    {
+        TAbaLista lista(tsExaComplementar, FonteClinico("dsExaComplementar"), "grdExaComplementar", listaFuncionario());
+        btnIncExaComplementar = lista.Botao("btnIncExaComplementar", QStringLiteral("Novo"), kTelaExaComplementar, this,
+            &F::btnIncExaComplementarClick, {}, 0);
+        btnExcExameComplementar = lista.Botao("btnExcExameComplementar", QStringLiteral("Excluir"),
+            kTelaExaComplementar, this, &F::btnExcExameComplementarClick, {}, 3);
+        btnOpeVisuExame = lista.Botao("btnOpeVisuExame", QStringLiteral("Visualizar Detalhes"), kTelaExaComplementar,
+            this, &F::btnOpeVisuExameClick);
+        btnImpGuia
+            = lista.Botao("btnImpGuia", QStringLiteral("Imprimir"), kTelaExaComplementar, this, &F::btnImpGuiaClick);
+        btnVisAssinaturaComp
+            = lista.NovoBotao("btnVisAssinaturaComp", QStringLiteral("Assinatura"), kTelaExaComplementar);
+        grdExaComplementar = lista.grade;
+    }
     grdExaComplementar->setToolTip(QStringLiteral("Dê um duplo clique para marcar o exame como realizado"));
     grdExaComplementar->SetMultiSelect(true);
     grdExaComplementar->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 240);
@@ -399,10 +387,6 @@ void TfrmFuncionarioCadastro::montaExames()
         ll->addStretch(1);
         tsExaComplementar->layout()->addWidget(leg);
     }
-    liga(btnIncExaComplementar, &TfrmFuncionarioCadastro::btnIncExaComplementarClick);
-    liga(btnExcExameComplementar, &TfrmFuncionarioCadastro::btnExcExameComplementarClick);
-    liga(btnOpeVisuExame, &TfrmFuncionarioCadastro::btnOpeVisuExameClick);
-    liga(btnImpGuia, &TfrmFuncionarioCadastro::btnImpGuiaClick);
     ligaAssinatura(btnVisAssinaturaComp, "cdsExaComplementar");
     connect(grdExaComplementar, &qv::ui::TDBGrid::OnDblClick, this,
         [this] { Protegido([this] { grdExaComplementarDblClick(); }); });
@@ -412,60 +396,61 @@ void TfrmFuncionarioCadastro::montaExames()
 
     // CAT.
     tsCat = aba("tsCat", QStringLiteral("CAT"));
-    btnIncCat = botao(tsCat, "btnIncCat", QStringLiteral("Novo"), kTelaCat, 0);
-    btnAltCat = botao(tsCat, "btnAltCat", QStringLiteral("Editar"), kTelaCat, 2);
-    btnExcCat = botao(tsCat, "btnExcCat", QStringLiteral("Excluir"), kTelaCat, 3);
-    btnVisAssinaturaCAT = botao(tsCat, "btnVisAssinaturaCAT", QStringLiteral("Assinatura"), kTelaCat);
-    tsCat->layout()->addWidget(linhaBotoes(tsCat, {btnIncCat, btnAltCat, btnExcCat, btnVisAssinaturaCAT}));
-    grdCat = grade(tsCat, "grdCat", FonteClinico("dsFunCat"));
+    {
+        TAbaLista lista(tsCat, FonteClinico("dsFunCat"), "grdCat", listaFuncionario());
+        btnIncCat = lista.Botao("btnIncCat", QStringLiteral("Novo"), kTelaCat, this, &F::btnIncCatClick, {}, 0);
+        btnAltCat = lista.Botao("btnAltCat", QStringLiteral("Editar"), kTelaCat, this, &F::btnAltCatClick, {}, 2);
+        btnExcCat = lista.Botao("btnExcCat", QStringLiteral("Excluir"), kTelaCat, this, &F::btnExcCatClick, {}, 3);
+        btnVisAssinaturaCAT = lista.NovoBotao("btnVisAssinaturaCAT", QStringLiteral("Assinatura"), kTelaCat);
+        grdCat = lista.grade;
+    }
     grdCat->AddColumn(QStringLiteral("CATNUMERO"), QStringLiteral("Número"), 140);
     grdCat->AddColumn(QStringLiteral("CATDATA"), QStringLiteral("Data"), 110);
     grdCat->AddColumn(QStringLiteral("CATDESCRICAO"), QStringLiteral("Descrição"), 500);
-    liga(btnIncCat, &TfrmFuncionarioCadastro::btnIncCatClick);
-    liga(btnAltCat, &TfrmFuncionarioCadastro::btnAltCatClick);
-    liga(btnExcCat, &TfrmFuncionarioCadastro::btnExcCatClick);
     ligaAssinatura(btnVisAssinaturaCAT, "cdsFunCat");
 
     // Absences.
     tsAfastamento = aba("tsAfastamento", QStringLiteral("Afastamento"));
-    btnIncAfastamento = botao(tsAfastamento, "btnIncAfastamento", QStringLiteral("Novo"), kTelaAfastamento, 0);
-    btnAltAfastamento = botao(tsAfastamento, "btnAltAfastamento", QStringLiteral("Editar"), kTelaAfastamento, 2);
-    btnExcAfastamento = botao(tsAfastamento, "btnExcAfastamento", QStringLiteral("Excluir"), kTelaAfastamento, 3);
-    btnVisAfastamento = botao(tsAfastamento, "btnVisAfastamento", QStringLiteral("Assinatura"), kTelaAfastamento);
-    tsAfastamento->layout()->addWidget(
-        linhaBotoes(tsAfastamento, {btnIncAfastamento, btnAltAfastamento, btnExcAfastamento, btnVisAfastamento}));
-    grdAfastamento = grade(tsAfastamento, "grdAfastamento", FonteClinico("dsFunAfastamento"));
+    {
+        TAbaLista lista(tsAfastamento, FonteClinico("dsFunAfastamento"), "grdAfastamento", listaFuncionario());
+        btnIncAfastamento = lista.Botao(
+            "btnIncAfastamento", QStringLiteral("Novo"), kTelaAfastamento, this, &F::btnIncAfastamentoClick, {}, 0);
+        btnAltAfastamento = lista.Botao(
+            "btnAltAfastamento", QStringLiteral("Editar"), kTelaAfastamento, this, &F::btnAltAfastamentoClick, {}, 2);
+        btnExcAfastamento = lista.Botao(
+            "btnExcAfastamento", QStringLiteral("Excluir"), kTelaAfastamento, this, &F::btnExcAfastamentoClick, {}, 3);
+        btnVisAfastamento = lista.NovoBotao("btnVisAfastamento", QStringLiteral("Assinatura"), kTelaAfastamento);
+        grdAfastamento = lista.grade;
+    }
     grdAfastamento->AddColumn(QStringLiteral("MOADESCRICAO"), QStringLiteral("Motivo"), 420);
     grdAfastamento->AddColumn(QStringLiteral("AFADATAINI"), QStringLiteral("Data Inicial"), 110);
     grdAfastamento->AddColumn(QStringLiteral("AFADATAFIM"), QStringLiteral("Data Final"), 110);
-    liga(btnIncAfastamento, &TfrmFuncionarioCadastro::btnIncAfastamentoClick);
-    liga(btnAltAfastamento, &TfrmFuncionarioCadastro::btnAltAfastamentoClick);
-    liga(btnExcAfastamento, &TfrmFuncionarioCadastro::btnExcAfastamentoClick);
     ligaAssinatura(btnVisAfastamento, "cdsFunAfastamento");
 
     // Sick notes: the tab shows only with the view permission of its code.
     tsAtestado = new qv::ui::TcxTabSheet(pcExames, QStringLiteral("Atestados"));
     tsAtestado->setObjectName(QStringLiteral("tsAtestado"));
     tsAtestado->SetTag(kTelaAtestado);
-    new QVBoxLayout(tsAtestado);
-    btnIncAtestado = botao(tsAtestado, "btnIncAtestado", QStringLiteral("Novo"), kTelaAtestado, 0);
-    btnAltAtestado = botao(tsAtestado, "btnAltAtestado", QStringLiteral("Editar"), kTelaAtestado, 2);
-    btnExcAtestado = botao(tsAtestado, "btnExcAtestado", QStringLiteral("Excluir"), kTelaAtestado, 3);
-    btnOpeAtestado = botao(tsAtestado, "btnOpeAtestado", QStringLiteral("Assinatura"), kTelaAtestado);
-    tsAtestado->layout()->addWidget(
-        linhaBotoes(tsAtestado, {btnIncAtestado, btnAltAtestado, btnExcAtestado, btnOpeAtestado}));
-    grdAtestado = grade(tsAtestado, "grdAtestado", FonteClinico("dsFunAtestado"));
+    {
+        TAbaLista lista(tsAtestado, FonteClinico("dsFunAtestado"), "grdAtestado", listaFuncionario());
+        btnIncAtestado = lista.Botao(
+            "btnIncAtestado", QStringLiteral("Novo"), kTelaAtestado, this, &F::btnIncAtestadoClick, {}, 0);
+        btnAltAtestado = lista.Botao(
+            "btnAltAtestado", QStringLiteral("Editar"), kTelaAtestado, this, &F::btnAltAtestadoClick, {}, 2);
+        btnExcAtestado = lista.Botao(
+            "btnExcAtestado", QStringLiteral("Excluir"), kTelaAtestado, this, &F::btnExcAtestadoClick, {}, 3);
+        btnOpeAtestado = lista.NovoBotao("btnOpeAtestado", QStringLiteral("Assinatura"), kTelaAtestado);
+        grdAtestado = lista.grade;
+    }
     grdAtestado->AddColumn(QStringLiteral("ATSCID"), QStringLiteral("CID"), 90);
     grdAtestado->AddColumn(QStringLiteral("ATSMEDICO"), QStringLiteral("Médico"), 260);
     grdAtestado->AddColumn(QStringLiteral("ATSCRM"), QStringLiteral("CRM"), 100);
     grdAtestado->AddColumn(QStringLiteral("ATSDATA"), QStringLiteral("Data"), 110);
-    liga(btnIncAtestado, &TfrmFuncionarioCadastro::btnIncAtestadoClick);
-    liga(btnAltAtestado, &TfrmFuncionarioCadastro::btnAltAtestadoClick);
-    liga(btnExcAtestado, &TfrmFuncionarioCadastro::btnExcAtestadoClick);
     ligaAssinatura(btnOpeAtestado, "cdsFunAtestado");
 
     // Attendances and files: lists only.
     tsAtendimentos = aba("tsAtendimentos", QStringLiteral("Atendimentos"));
+    new QVBoxLayout(tsAtendimentos);
     grdAtendimentos = new qv::ui::TDBGrid(tsAtendimentos);
     grdAtendimentos->setObjectName(QStringLiteral("grdAtendimentos"));
     {
@@ -477,6 +462,7 @@ void TfrmFuncionarioCadastro::montaExames()
     grdAtendimentos->AddColumn(QStringLiteral("ATEHORA"), QStringLiteral("Hora do Atendimento"), 160);
     tsAtendimentos->layout()->addWidget(grdAtendimentos);
     tsArquivos = aba("tsArquivos", QStringLiteral("Arquivos"));
+    new QVBoxLayout(tsArquivos);
     grdArquivos = new qv::ui::TDBGrid(tsArquivos);
     grdArquivos->setObjectName(QStringLiteral("grdArquivos"));
     {
