@@ -36,6 +36,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <QScopeGuard>
 #include <memory>
 
 using qv::data::DataSetState;
@@ -510,12 +511,12 @@ bool TfrmFuncionarioCadastro::eventFilter(QObject* o, QEvent* e)
 
 int TfrmFuncionarioCadastro::empresa() const
 {
-    return clinicoCadastro::cdsFuncionario(cdsFuncionario).EMPCODIGO()->AsInteger();
+    return Funcionario().EMPCODIGO()->AsInteger();
 }
 
 bool TfrmFuncionarioCadastro::integracao() const
 {
-    return clinicoCadastro::cdsFuncionario(cdsFuncionario).NUCCODIGO()->AsInteger() != Sessao.NucCodigo;
+    return Funcionario().NUCCODIGO()->AsInteger() != Sessao.NucCodigo;
 }
 
 QString TfrmFuncionarioCadastro::faturamento(const QVariant& data)
@@ -538,8 +539,8 @@ QString TfrmFuncionarioCadastro::validaModulo(const QString& modulo)
 void TfrmFuncionarioCadastro::AbreFuncionario(int codigo)
 {
     Reabre(cdsFuncionario, {{"FUNCODIGO", codigo}, {"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}});
-    lblEmpresa->setText(clinicoCadastro::cdsFuncionario(cdsFuncionario).EMPRAZAOSOCIAL()->AsString());
-    const QString fone = clinicoCadastro::cdsFuncionario(cdsFuncionario).EMPDESCFONE()->AsString();
+    lblEmpresa->setText(Funcionario().EMPRAZAOSOCIAL()->AsString());
+    const QString fone = Funcionario().EMPDESCFONE()->AsString();
     lblContato->setText(TemLinha(cdsFuncionario) ? QStringLiteral("Contato: ") + fone : QString());
     mostraCabecalho();
 }
@@ -564,7 +565,7 @@ template <typename C> void TfrmFuncionarioCadastro::importa()
 
 void TfrmFuncionarioCadastro::refreshFuncionario()
 {
-    AbreFuncionario(clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNCODIGO()->AsInteger());
+    AbreFuncionario(Funcionario().FUNCODIGO()->AsInteger());
 }
 
 QString TfrmFuncionarioCadastro::TextoStatus(const QVariant& status, const QVariant& demissao)
@@ -589,8 +590,8 @@ void TfrmFuncionarioCadastro::MostraStatus(bool aposEdicao)
 {
     QVariant status, demissao;
     if (TemLinha(cdsFuncionario)) {
-        status = clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNSTATUS()->Value();
-        demissao = clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNDEMISSAO()->Value();
+        status = Funcionario().FUNSTATUS()->Value();
+        demissao = Funcionario().FUNDEMISSAO()->Value();
     }
     if (!aposEdicao)
         lblStatus->setText(TextoStatus(status, demissao));
@@ -630,25 +631,29 @@ void TfrmFuncionarioCadastro::btnIncFuncionarioClick(QObject*)
     if (!cdsFuncionario->Active())
         AbreFuncionario(0);
     cdsFuncionario->Append();
-    clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNCODIGO()->SetAsInteger(0);
-    clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNSEXO()->SetAsInteger(1);
-    clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNTPDEF()->SetAsInteger(1);
-    clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNSTATUS()->SetAsInteger(1);
-    clinicoCadastro::cdsFuncionario(cdsFuncionario)
-        .FUNDTINICIAL()
-        ->SetValue(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
+    Funcionario().FUNCODIGO()->SetAsInteger(0);
+    Funcionario().FUNSEXO()->SetAsInteger(1);
+    Funcionario().FUNTPDEF()->SetAsInteger(1);
+    Funcionario().FUNSTATUS()->SetAsInteger(1);
+    Funcionario().FUNDTINICIAL()->SetValue(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
     // The núcleo and customer that register him.
-    clinicoCadastro::cdsFuncionario(cdsFuncionario).NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
-    clinicoCadastro::cdsFuncionario(cdsFuncionario).CLICODIGO()->SetAsInteger(Sessao.CliCodigo);
+    Funcionario().NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
+    Funcionario().CLICODIGO()->SetAsInteger(Sessao.CliCodigo);
     bool recuperado = false;
     int codigo = 0;
-    try {
+    {
+        // A failure on the way leaves no half-made employee in the list.
+        auto desfaz = qScopeGuard([this] {
+            if (cdsFuncionario->State() == DataSetState::Insert)
+                cdsFuncionario->Cancel();
+            refreshFuncionario();
+        });
         auto dlg = std::make_unique<TfrmFuncionarioManut>(nullptr);
         recuperado = dlg->bRecuperaCadastro;
         if (dlg->ResultadoCriacao() == mrOk && dlg->ShowModal() == mrOk) {
             // Saved: the server gave the employee his code. Only then does the
             // job history get its first row.
-            codigo = clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNCODIGO()->AsInteger();
+            codigo = Funcionario().FUNCODIGO()->AsInteger();
             if (codigo > 0 && cdsFuncionario->ChangeCount() == 0) {
                 Reabre(cdsFunProfissiografia, {{"FUNCODIGO", codigo}});
                 acrescentaLocacaoFuncionario(cdsFunProfissiografia, codigo, empresa());
@@ -658,11 +663,7 @@ void TfrmFuncionarioCadastro::btnIncFuncionarioClick(QObject*)
             MostraStatus(true);
         }
         recuperado = recuperado || dlg->bRecuperaCadastro;
-    } catch (...) {
-        if (cdsFuncionario->State() == DataSetState::Insert)
-            cdsFuncionario->Cancel();
-        refreshFuncionario();
-        throw;
+        desfaz.dismiss();
     }
     // A cancelled insert leaves the screen empty; an employee taken over is shown.
     DescartaAlteracoes(cdsFuncionario);
@@ -677,7 +678,7 @@ void TfrmFuncionarioCadastro::btnAltFuncionarioClick(QObject*)
         MensagemErro(QStringLiteral("Selecione um Funcionário"), QStringLiteral("Atenção"));
         return;
     }
-    const int codigo = clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNCODIGO()->AsInteger();
+    const int codigo = Funcionario().FUNCODIGO()->AsInteger();
     auto reabre = [this, codigo] {
         if (cdsFuncionario->State() == DataSetState::Edit)
             cdsFuncionario->Cancel();
@@ -686,22 +687,19 @@ void TfrmFuncionarioCadastro::btnAltFuncionarioClick(QObject*)
         AbreFuncionario(codigo);
         MostraStatus(true);
     };
-    try {
+    {
+        const auto reabreSempre = qScopeGuard(reabre);
         cdsFuncionario->Edit();
         auto dlg = std::make_unique<TfrmFuncionarioManut>(nullptr);
         dlg->edtEmpCodigo->setEnabled(false);
         dlg->edtEmpRazaoSocial->setEnabled(false);
         dlg->btnPesqEmpresa->setEnabled(false);
-        if (!clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNDTINICIAL()->IsNull())
+        if (!Funcionario().FUNDTINICIAL()->IsNull())
             dlg->deInicio->setEnabled(false);
-        if (!clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNDEMISSAO()->IsNull())
+        if (!Funcionario().FUNDEMISSAO()->IsNull())
             dlg->deDemissao->setEnabled(false);
         dlg->ShowModal();
-    } catch (...) {
-        reabre();
-        throw;
     }
-    reabre();
 }
 
 void TfrmFuncionarioCadastro::btnExcFuncionarioClick(QObject*)
@@ -712,7 +710,7 @@ void TfrmFuncionarioCadastro::btnExcFuncionarioClick(QObject*)
         MsgInformacao(QStringLiteral("Não é possível excluir um Funcionário gerado por integração. Verifique."));
         return;
     }
-    const QVariant inicio = clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNDTINICIAL()->Value();
+    const QVariant inicio = Funcionario().FUNDTINICIAL()->Value();
     if (!inicio.isNull() && inicio.isValid() && faturado(inicio)) {
         MensagemErro(
             QStringLiteral("Funcionário foi incluido no ultimo faturamento.\n Não é possível excluir o funcionário."),
@@ -742,8 +740,7 @@ void TfrmFuncionarioCadastro::btnVisAssinaturaFunClick(QObject*)
 void TfrmFuncionarioCadastro::tsLocacaoShow()
 {
     if (cdsFuncionario->Active() && !cdsFuncionario->IsEmpty()) {
-        Reabre(cdsFunProfissiografia,
-            {{"FUNCODIGO", clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNCODIGO()->AsInteger()}});
+        Reabre(cdsFunProfissiografia, {{"FUNCODIGO", Funcionario().FUNCODIGO()->AsInteger()}});
         return;
     }
     if (cdsFuncionario->Active())
@@ -765,7 +762,7 @@ void TfrmFuncionarioCadastro::btnIncLocacaoClick(QObject*)
         MsgInformacao(QStringLiteral("Empresa sem acesso a esse tipo de serviço !"));
         return;
     }
-    const int codigo = clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNCODIGO()->AsInteger();
+    const int codigo = Funcionario().FUNCODIGO()->AsInteger();
     if (!cdsFunProfissiografia->Active())
         Reabre(cdsFunProfissiografia, {{"FUNCODIGO", codigo}});
     acrescentaLocacaoFuncionario(cdsFunProfissiografia, codigo, empresa());
@@ -806,7 +803,7 @@ void TfrmFuncionarioCadastro::pcExamesChange()
 {
     if (!TemLinha(cdsFuncionario))
         return;
-    const int codigo = clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNCODIGO()->AsInteger();
+    const int codigo = Funcionario().FUNCODIGO()->AsInteger();
     if (pcExames->ActivePage() == tsAtendimentos) {
         Reabre(dmArqConsulta->DataSet(QStringLiteral("cdsAteFuncionario")), {{"FUNCODIGO", codigo}});
     } else if (pcExames->ActivePage() == tsArquivos) {
@@ -827,7 +824,7 @@ void TfrmFuncionarioCadastro::grdArquivosDblClick()
     a.SetArqNome(arquivos.ARQNOME()->AsString());
     a.SetCliCodigo(Sessao.CliCodigo);
     a.SetNucCodigo(Sessao.NucCodigo);
-    a.SetChave1(clinicoCadastro::cdsFuncionario(cdsFuncionario).FUNCODIGO()->AsInteger());
+    a.SetChave1(Funcionario().FUNCODIGO()->AsInteger());
     a.SetTabela(QStringLiteral("ADMFUNCIONARIO"));
     // The system's temporary folder (TEMP on Windows, TMPDIR or /tmp elsewhere), never "/".
     a.SetArqDir(QDir::toNativeSeparators(QDir::tempPath() + QLatin1Char('/')));

@@ -188,7 +188,7 @@ void TfrmFuncionarioCadastro::btnIncExaClinicoClick(QObject*)
 {
     if (!TemLinha(cdsFuncionario))
         return;
-    if (clinicoExames::cdsFuncionario(cdsFuncionario).EMPBLOQGERAL()->Value().toInt() == 1) {
+    if (Funcionario().EMPBLOQGERAL()->Value().toInt() == 1) {
         MensagemErro(QStringLiteral("Empresa com Restrição no Cadastro!"), QStringLiteral("Atenção"));
         return;
     }
@@ -210,8 +210,8 @@ void TfrmFuncionarioCadastro::btnIncExaClinicoClick(QObject*)
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
         int proCodigo = 0;
         QString proNome;
-        proxy.MedicoCoordenador(empresa(), Sessao.NucCodigo,
-            clinicoExames::cdsFuncionario(cdsFuncionario).FUNCODIGO()->Value().toInt(), proCodigo, proNome);
+        proxy.MedicoCoordenador(
+            empresa(), Sessao.NucCodigo, Funcionario().FUNCODIGO()->Value().toInt(), proCodigo, proNome);
         exames.FEAMEDICOCOORDENADOR()->SetAsString(proNome);
         exames.PROCODIGOMEDCOORDENADOR()->SetAsInteger(proCodigo);
     }
@@ -237,7 +237,7 @@ void TfrmFuncionarioCadastro::actASORapidoClick()
     if (!TemLinha(cdsFuncionario))
         return;
     medicina::EmitirASOAtendimento aso;
-    aso.FUNCODIGO = clinicoExames::cdsFuncionario(cdsFuncionario).FUNCODIGO()->Value();
+    aso.FUNCODIGO = Funcionario().FUNCODIGO()->Value();
     if (qv::contratos::Chama(aso))
         refreshFuncionario();
 }
@@ -338,9 +338,8 @@ void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
             MensagemErro(QStringLiteral("Não existe exame clínico para relacionar Arquivo"), QStringLiteral("Atenção"));
             return;
         }
-        const int cli = clinicoExames::cdsFuncionario(cdsFuncionario).CLICODIGO()->Value().toInt();
-        TfrmRelacionaArquivoAWS::RelacionarArquivo(cli,
-            clinicoExames::cdsFuncionario(cdsFuncionario).NUCCODIGO()->Value().toInt(),
+        const int cli = Funcionario().CLICODIGO()->Value().toInt();
+        TfrmRelacionaArquivoAWS::RelacionarArquivo(cli, Funcionario().NUCCODIGO()->Value().toInt(),
             QStringLiteral("ADMFUNEXAMECLINICO"), exames.FEACODIGO()->Value().toInt(), 0,
             cli == Sessao.CliCodigo ? 2 : 1);
     } else if (opcao == QStringLiteral("Visualizar Assinatura")) {
@@ -369,7 +368,7 @@ void TfrmFuncionarioCadastro::gerarKit()
     if (!pasta.endsWith(QLatin1Char('/')) && !pasta.endsWith(QLatin1Char('\\')))
         pasta += QLatin1Char('/');
     // The employee's name names the files; path separators in it are not folders.
-    QString nome = clinicoExames::cdsFuncionario(cdsFuncionario).FUNNOME()->Value().toString();
+    QString nome = Funcionario().FUNNOME()->Value().toString();
     nome.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
     const QString aso = pasta + nome + QStringLiteral("_ASO.pdf");
     const QString guia = pasta + nome + QStringLiteral("_GUIA.pdf");
@@ -384,8 +383,7 @@ void TfrmFuncionarioCadastro::gerarKit()
     QStringList codigos;
     if (TClientDataSet* funAso = qv::registry::ModuloClinico()->AchaDataSet(QStringLiteral("cdsFunAso"))) {
         Reabre(funAso,
-            {{"FUNCODIGO", clinicoExames::cdsFuncionario(cdsFuncionario).FUNCODIGO()->Value()},
-                {"FEACODIGOCLINICO", exames.FEACODIGO()->Value()}});
+            {{"FUNCODIGO", Funcionario().FUNCODIGO()->Value()}, {"FEACODIGOCLINICO", exames.FEACODIGO()->Value()}});
         for (funAso->First(); !funAso->Eof(); funAso->Next())
             codigos << funAso->FieldByName(QStringLiteral("FEACODIGOCOMPL"))->AsString();
     }
@@ -420,8 +418,7 @@ void TfrmFuncionarioCadastro::btnIncExaComplementarClick(QObject*)
 {
     if (!TemLinha(cdsFuncionario))
         return;
-    if (clinicoExames::cdsFuncionario(cdsFuncionario).EMPBLOQGERAL()->Value().toInt() == 1
-        || clinicoExames::cdsFuncionario(cdsFuncionario).EMPBLOQCOMP()->Value().toInt() == 1) {
+    if (Funcionario().EMPBLOQGERAL()->Value().toInt() == 1 || Funcionario().EMPBLOQCOMP()->Value().toInt() == 1) {
         MsgInformacao(QStringLiteral("Empresa com Restrição no Cadastro!"));
         return;
     }
@@ -561,7 +558,7 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
         auto avalia = [&](auto avaliacao) {
             if (!disponivel<decltype(avaliacao)>())
                 return;
-            avaliacao.FUNCODIGO = clinicoExames::cdsFuncionario(cdsFuncionario).FUNCODIGO()->Value();
+            avaliacao.FUNCODIGO = Funcionario().FUNCODIGO()->Value();
             avaliacao.FEACODIGO = exames.FEACODIGO()->Value();
             avaliacao.PROCODIGO = exames.PROCODIGO()->Value();
             avaliacao.EXACODIGO = exames.EXACODIGO()->Value();
@@ -578,7 +575,7 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
         if (!disponivel<medicina::ExameDinamometrico>())
             return;
         medicina::ExameDinamometrico dinamometria;
-        dinamometria.FUNCODIGO = clinicoExames::cdsFuncionario(cdsFuncionario).FUNCODIGO()->Value();
+        dinamometria.FUNCODIGO = Funcionario().FUNCODIGO()->Value();
         dinamometria.FEACODIGO = exames.FEACODIGO()->Value();
         dinamometria.PROCODIGO = exames.PROCODIGO()->Value();
         dinamometria.FEADATA = realizado;
@@ -617,8 +614,7 @@ void TfrmFuncionarioCadastro::btnIncCatClick(QObject*)
         MensagemErro(QStringLiteral("Selecionar um funcionário para incluir uma nova CAT!"), QStringLiteral("Atenção"));
         return;
     }
-    if (manterRegistroExames<medicina::ManterCAT>(
-            clinicoExames::cdsFuncionario(cdsFuncionario).FUNCODIGO()->Value(), true, 0))
+    if (manterRegistroExames<medicina::ManterCAT>(Funcionario().FUNCODIGO()->Value(), true, 0))
         refreshFuncionario();
 }
 
@@ -629,8 +625,7 @@ void TfrmFuncionarioCadastro::btnAltCatClick(QObject*)
         MensagemErro(QStringLiteral("Não existe CAT para editar!"), QStringLiteral("Atenção"));
         return;
     }
-    if (manterRegistroExames<medicina::ManterCAT>(clinicoExames::cdsFuncionario(cdsFuncionario).FUNCODIGO()->Value(),
-            false, cat.CATCODIGO()->Value()))
+    if (manterRegistroExames<medicina::ManterCAT>(Funcionario().FUNCODIGO()->Value(), false, cat.CATCODIGO()->Value()))
         refreshFuncionario();
 }
 
@@ -651,8 +646,7 @@ void TfrmFuncionarioCadastro::btnIncAfastamentoClick(QObject*)
     }
     const auto afa = Clinico<clinicoExames::cdsFunAfastamento>();
     if (manterRegistroExames<medicina::ManterAfastamento>(
-            clinicoExames::cdsFuncionario(cdsFuncionario).FUNCODIGO()->Value(), true,
-            TemLinha(afa) ? afa.AFACODIGO()->Value() : QVariant(0)))
+            Funcionario().FUNCODIGO()->Value(), true, TemLinha(afa) ? afa.AFACODIGO()->Value() : QVariant(0)))
         refreshFuncionario();
 }
 
@@ -664,7 +658,7 @@ void TfrmFuncionarioCadastro::btnAltAfastamentoClick(QObject*)
         return;
     }
     if (manterRegistroExames<medicina::ManterAfastamento>(
-            clinicoExames::cdsFuncionario(cdsFuncionario).FUNCODIGO()->Value(), false, afa.AFACODIGO()->Value()))
+            Funcionario().FUNCODIGO()->Value(), false, afa.AFACODIGO()->Value()))
         refreshFuncionario();
 }
 

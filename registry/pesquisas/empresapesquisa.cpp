@@ -154,7 +154,11 @@ bool PesquisaEmpresa(int& pEmpCodigo, QString& pEmpRazaoSocial)
 {
     bool achou = false;
     frmEmpresaPesquisa = new TfrmEmpresaPesquisa(nullptr);
-    try {
+    {
+        const auto libera = qScopeGuard([] {
+            delete frmEmpresaPesquisa;
+            frmEmpresaPesquisa = nullptr;
+        });
         if (frmEmpresaPesquisa->LightBox() == qv::ui::mrOk) {
             const consultaEmpresaPesq::cdsEmpresa ds(empresas());
             if (ds->Active() && !ds->IsEmpty()) {
@@ -163,14 +167,10 @@ bool PesquisaEmpresa(int& pEmpCodigo, QString& pEmpRazaoSocial)
                 achou = true;
             }
         }
-    } catch (...) {
-        delete frmEmpresaPesquisa;
-        frmEmpresaPesquisa = nullptr;
-        throw;
     }
-    delete frmEmpresaPesquisa;
-    frmEmpresaPesquisa = nullptr;
     return achou;
 }
 
 #include "moc_empresapesquisa.cpp"
+
+#include <QScopeGuard>

@@ -68,7 +68,8 @@ bool TfrmTerceiroPesquisa::PesquisarTerceiro(int& pTerCodigo, QString& pTerNome,
         delete frmTerceiroPesquisa;
         frmTerceiroPesquisa = nullptr;
     };
-    try {
+    {
+        const auto liberaSempre = qScopeGuard(libera);
         if (frmTerceiroPesquisa->LightBox() == qv::ui::mrOk) {
             const consultaTerceiroPesq::cdsTerceiro ds(terceiros());
             if (ds->Active() && !ds->IsEmpty()) {
@@ -79,12 +80,10 @@ bool TfrmTerceiroPesquisa::PesquisarTerceiro(int& pTerCodigo, QString& pTerNome,
                 achou = true;
             }
         }
-    } catch (...) {
-        libera();
-        throw;
     }
-    libera();
     return achou;
 }
 
 #include "moc_terceiropesquisa.cpp"
+
+#include <QScopeGuard>
