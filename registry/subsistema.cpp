@@ -119,14 +119,8 @@ void RegistraPesquisasProfissionais()
 // (the TCliente in JSON form, for JsonParaCliente).
 void RegistraConsultaCNPJ()
 {
-    qv::core::RegistraRotinaValores(QStringLiteral("ConsultaCNPJ"), [](QVariantMap& v) {
-        QString cnpj;
-        QJsonObject json;
-        const bool ok = ConsultaCNPJ(cnpj, json);
-        v.insert(QStringLiteral("CNPJ"), cnpj);
-        v.insert(QStringLiteral("JSON"), json);
-        return ok;
-    });
+    qv::contratos::Registra<qv::contratos::cadastro::ConsultaCNPJ>(
+        [](qv::contratos::cadastro::ConsultaCNPJ& c) { return ConsultaCNPJ(c.CNPJ, c.JSON); });
 }
 
 // The client registry's child dialogs other screens open: a new work post of a
@@ -134,12 +128,10 @@ void RegistraConsultaCNPJ()
 // (PRECLIENTE in) and the company-professional dialog.
 void RegistraFilhosCliente()
 {
-    qv::core::RegistraRotinaValores(QStringLiteral("TfrmPostoTrabalhoManut.CriarPostoTrabalho"), [](QVariantMap& v) {
-        int posto = -1;
-        const bool ok = TfrmPostoTrabalhoManut::CriarPostoTrabalho(v.value(QStringLiteral("EMPCODIGO")).toInt(), posto);
-        v.insert(QStringLiteral("POSCODIGO"), posto);
-        return ok;
-    });
+    qv::contratos::Registra<qv::contratos::cadastro::CriarPostoTrabalho>(
+        [](qv::contratos::cadastro::CriarPostoTrabalho& p) {
+            return TfrmPostoTrabalhoManut::CriarPostoTrabalho(p.EMPCODIGO, p.POSCODIGO);
+        });
     qv::core::RegistraRotinaValores(QStringLiteral("CadastraContato"), [](QVariantMap& v) {
         CadastraContato(v.value(QStringLiteral("PRECLIENTE")).toBool());
         return true;
@@ -180,13 +172,8 @@ void RegistraSubsistema()
     });
     RegistraFilhosCliente();
     // One new CNAE code from the CNAE search: CNACODIGO out.
-    qv::core::RegistraRotinaValores(QStringLiteral("TfrmCnaeCadastro.CriarCNAE"), [](QVariantMap& v) {
-        QString codigo;
-        if (!TfrmCnaeCadastro::CriarCNAE(codigo))
-            return false;
-        v.insert(QStringLiteral("CNACODIGO"), codigo);
-        return true;
-    });
+    qv::contratos::Registra<qv::contratos::cadastro::CriarCNAE>(
+        [](qv::contratos::cadastro::CriarCNAE& c) { return TfrmCnaeCadastro::CriarCNAE(c.CNACODIGO); });
 }
 
 } // namespace qv::registry

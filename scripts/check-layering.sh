@@ -7,7 +7,10 @@
 # core/ the same holds for core's own folders, in the order of CORE_FOLDERS below.
 # updater/ and server/ stand on platform/ (and resources/) only. Code of a library
 # never includes tests/, testing/, bench/ or fuzz/; the code of those folders (and
-# of tests beside each folder) is not checked.
+# of tests beside each folder) is not checked. The typed names of a catalog file
+# (core/catalog/ArqConsulta.json gives "core/catalog/ArqConsulta.h", written by the
+# build) hold names only and may be included from any layer of the client: code
+# that reaches a module above it by name then spells its names checked.
 #
 #   scripts/check-layering.sh [tree]      (default: this tree)
 #
@@ -24,14 +27,18 @@ files=$(find platform core registry risk medicine esocial documents finance app 
   -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.inc' \) 2>/dev/null |
   grep -vE '/(tests|testing|bench|fuzz)/' | sort || true)
 
+catalogos=$(find platform core registry risk medicine esocial documents finance app \
+  -type f -path '*/catalog/*.json' 2>/dev/null | sed 's/\.json$/.h/' | tr '\n' ' ' || true)
+
 if [ -z "$files" ]; then
   echo "check-layering: no sources under $root" >&2
   exit 1
 fi
 
 # shellcheck disable=SC2086
-out=$(awk -v layers="$LAYERS" -v corefolders="$CORE_FOLDERS" '
+out=$(awk -v layers="$LAYERS" -v corefolders="$CORE_FOLDERS" -v catalogos="$catalogos" '
 BEGIN {
+  n = split(catalogos, k, " "); for (i = 1; i <= n; i++) nomes[k[i]] = 1
   n = split(layers, l, " "); for (i = 1; i <= n; i++) rank[l[i]] = i
   n = split(corefolders, c, " "); for (i = 1; i <= n; i++) corerank[c[i]] = i
   bad = 0
@@ -63,6 +70,7 @@ FNR == 1 {
     next
   }
   if (!(top in rank)) next                   # resources/: data only
+  if ((inc in nomes) && top != "platform") next # typed catalog names
   if (rank[itop] > rank[top]) { print where " (" top "/ is below " itop "/)"; bad++; next }
   if (top == "core" && itop == "core" && sub_ in corerank) {
     isub = q[2]

@@ -3,6 +3,7 @@
 // as typed contracts (core/contratos/contrato.h).
 #include "core/contratos/contrato.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QVariant>
 
@@ -38,14 +39,44 @@ struct PesquisaProfissionais {
     }
 };
 
-// --- The spreadsheet imports the client registry's "Novo" menu starts ---------------------
+// --- The registry's imports and lookups ------------------------------------------
 
-// The client companies of a spreadsheet, for the núcleo: true when imported;
-// RETORNO explains a failure.
+// Routines without values (RegistraRotina / ExecutaRotina of core/registro/telas.h,
+// the menus' kind): only their names.
+// The employee import of the employee register's "Importar": the access question,
+// the file, the progress window and the result are the routine's.
+struct ImportacaoFuncionarios {
+    static QString Rotina() { return QStringLiteral("TfrmFuncionarioCadastro.ExecutarImportacao"); }
+};
+// The job-history import of the employee register's "Importar" (job-history menu).
+struct ImportacaoLocacao {
+    static QString Rotina() { return QStringLiteral("TfrmFuncionarioCadastro.ImportarLocacao"); }
+};
+
+// The exam import into one client (EMPCODIGO) from the sheet ARQUIVO; out the
+// result text and the log's path when one was written.
+struct ImportacaoExames {
+    static QString Rotina() { return QStringLiteral("TImportacaoFuncionario.ImportarPlanilha.Exames"); }
+    int USUCODIGO = 0, CLICODIGO = 0, NUCCODIGO = 0, EMPCODIGO = 0;
+    QString ARQUIVO;
+    QString RETORNO, LOG;
+    static constexpr auto Entradas()
+    {
+        using I = ImportacaoExames;
+        return std::tuple{Chave("USUCODIGO", &I::USUCODIGO), Chave("CLICODIGO", &I::CLICODIGO),
+            Chave("NUCCODIGO", &I::NUCCODIGO), Chave("EMPCODIGO", &I::EMPCODIGO), Chave("ARQUIVO", &I::ARQUIVO)};
+    }
+    static constexpr auto Saidas() { return std::tuple{}; }
+    static constexpr auto Recusa()
+    {
+        return std::tuple{Chave("RETORNO", &ImportacaoExames::RETORNO), Chave("LOG", &ImportacaoExames::LOG)};
+    }
+};
+
+// The client import from the sheet ARQUIVO; out the result text.
 struct ImportacaoClientes {
     static QString Rotina() { return QStringLiteral("TImportacaoCliente.ImportarPlanilha"); }
-    int NUCCODIGO = 0;
-    int USUCODIGO = 0;
+    int NUCCODIGO = 0, USUCODIGO = 0;
     QString ARQUIVO;
     QString RETORNO;
     static constexpr auto Entradas()
@@ -58,29 +89,51 @@ struct ImportacaoClientes {
     static constexpr auto Recusa() { return std::tuple{Chave("RETORNO", &ImportacaoClientes::RETORNO)}; }
 };
 
-// The exams performed by a company's employees, from a spreadsheet: true when
-// imported; RETORNO explains a failure, LOG is the log written either way (empty
-// when none was).
-struct ImportacaoExames {
-    static QString Rotina() { return QStringLiteral("TImportacaoFuncionario.ImportarPlanilha.Exames"); }
-    int USUCODIGO = 0;
-    int CLICODIGO = 0;
-    int NUCCODIGO = 0;
-    int EMPCODIGO = 0;
+// The provider import from the sheet ARQUIVO; out the result text.
+struct ImportacaoPrestadores {
+    static QString Rotina() { return QStringLiteral("TImportacaoPrestador.ImportarPlanilha"); }
+    int CLICODIGO = 0, NUCCODIGO = 0;
     QString ARQUIVO;
     QString RETORNO;
-    QString LOG;
     static constexpr auto Entradas()
     {
-        using I = ImportacaoExames;
-        return std::tuple{Chave("USUCODIGO", &I::USUCODIGO), Chave("CLICODIGO", &I::CLICODIGO),
-            Chave("NUCCODIGO", &I::NUCCODIGO), Chave("EMPCODIGO", &I::EMPCODIGO), Chave("ARQUIVO", &I::ARQUIVO)};
+        using I = ImportacaoPrestadores;
+        return std::tuple{
+            Chave("CLICODIGO", &I::CLICODIGO), Chave("NUCCODIGO", &I::NUCCODIGO), Chave("ARQUIVO", &I::ARQUIVO)};
     }
+    static constexpr auto Saidas() { return std::tuple{}; }
+    static constexpr auto Recusa() { return std::tuple{Chave("RETORNO", &ImportacaoPrestadores::RETORNO)}; }
+};
+
+// The CNPJ lookup of the company registry: out the typed CNPJ (digits) and the
+// company's public data in TCliente's JSON form (registry/cnpj/cliente.h).
+struct ConsultaCNPJ {
+    static QString Rotina() { return QStringLiteral("ConsultaCNPJ"); }
+    QString CNPJ;
+    QJsonObject JSON;
+    static constexpr auto Entradas() { return std::tuple{}; }
     static constexpr auto Saidas() { return std::tuple{}; }
     static constexpr auto Recusa()
     {
-        return std::tuple{Chave("RETORNO", &ImportacaoExames::RETORNO), Chave("LOG", &ImportacaoExames::LOG)};
+        return std::tuple{Chave("CNPJ", &ConsultaCNPJ::CNPJ), Chave("JSON", &ConsultaCNPJ::JSON)};
     }
+};
+
+// A new CNAE code from the CNAE register (the CNAE search's "Incluir").
+struct CriarCNAE {
+    static QString Rotina() { return QStringLiteral("TfrmCnaeCadastro.CriarCNAE"); }
+    QString CNACODIGO;
+    static constexpr auto Entradas() { return std::tuple{}; }
+    static constexpr auto Saidas() { return std::tuple{Chave("CNACODIGO", &CriarCNAE::CNACODIGO)}; }
+};
+
+// A new work post of the company EMPCODIGO from the client registry's dialog.
+struct CriarPostoTrabalho {
+    static QString Rotina() { return QStringLiteral("TfrmPostoTrabalhoManut.CriarPostoTrabalho"); }
+    int EMPCODIGO = 0;
+    int POSCODIGO = -1;
+    static constexpr auto Entradas() { return std::tuple{Chave("EMPCODIGO", &CriarPostoTrabalho::EMPCODIGO)}; }
+    static constexpr auto Saidas() { return std::tuple{Chave("POSCODIGO", &CriarPostoTrabalho::POSCODIGO)}; }
 };
 
 } // namespace qv::contratos::cadastro

@@ -30,6 +30,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -42,28 +43,48 @@ template <typename C, typename T> struct Chave {
     constexpr Chave(const char* n, T C::*m) : nome(n), membro(m) { }
 };
 
+// A member of type std::optional<T> is a key sent only when it holds a value, and
+// read back only when the map has it (else it is emptied). Any other member
+// whose value did not come is left as it was.
+template <typename T> struct Opcional : std::false_type {
+};
+template <typename T> struct Opcional<std::optional<T>> : std::true_type {
+};
+
+template <typename T> void EscreveValor(QVariantMap& valores, const char* nome, const T& valor)
+{
+    if constexpr (Opcional<T>::value) {
+        if (valor)
+            valores.insert(QLatin1String(nome), QVariant::fromValue(*valor));
+    } else {
+        valores.insert(QLatin1String(nome), QVariant::fromValue(valor));
+    }
+}
+
+template <typename T> void LeValor(const QVariantMap& valores, const char* nome, T& valor)
+{
+    if constexpr (Opcional<T>::value) {
+        const auto v = valores.constFind(QLatin1String(nome));
+        if (v == valores.constEnd())
+            valor.reset();
+        else
+            valor = v->template value<typename T::value_type>();
+    } else {
+        const auto v = valores.constFind(QLatin1String(nome));
+        if (v != valores.constEnd())
+            valor = v->template value<T>();
+    }
+}
+
 template <typename C, typename Lista> void EscreveValores(const C& c, const Lista& lista, QVariantMap& valores)
 {
-    std::apply(
-        [&](const auto&... chave) {
-            (valores.insert(QLatin1String(chave.nome), QVariant::fromValue(c.*(chave.membro))), ...);
-        },
-        lista);
+    std::apply([&](const auto&... chave) { (EscreveValor(valores, chave.nome, c.*(chave.membro)), ...); }, lista);
 }
 
 // A value that did not come leaves its member as it was.
 template <typename C, typename Lista> void LeValores(C& c, const Lista& lista, const QVariantMap& valores)
 {
-    std::apply(
-        [&](const auto&... chave) {
-            [[maybe_unused]] auto le = [&](const auto& k) {
-                const auto it = valores.constFind(QLatin1String(k.nome));
-                if (it != valores.constEnd())
-                    c.*(k.membro) = it->template value<std::remove_reference_t<decltype(c.*(k.membro))>>();
-            };
-            (le(chave), ...);
-        },
-        lista);
+    std::apply([&](const auto&... chave) { (LeValor(valores, chave.nome, c.*(chave.membro)), ...); }, lista);
 }
 
 // Runs the routine of the contract with the values that go in and reads back those

@@ -39,13 +39,17 @@ TAbaLista::TAbaLista(QWidget* p, qv::data::TDataSource* fonte, const char* nomeG
     grade->SetDataSource(fonte);
     if (d.somenteLeitura)
         grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lay->addWidget(grade, 1);
     pnlBotoes = new QWidget(pagina);
     botoes = new QHBoxLayout(pnlBotoes);
-    botoes->setContentsMargins(0, d.espacoBotoes, 0, 0);
+    botoes->setContentsMargins(0, d.espacoBotoes, 0, d.botoesAcima ? d.espacoBotoes : 0);
     botoes->addStretch(1);
-    lay->addWidget(pnlBotoes);
+    if (d.botoesAcima)
+        lay->addWidget(pnlBotoes);
+    lay->addWidget(grade, 1);
+    if (!d.botoesAcima)
+        lay->addWidget(pnlBotoes);
     botoesADireita_ = d.botoesADireita;
+    botoesAcima_ = d.botoesAcima;
 }
 
 qv::ui::TcxButton* TAbaLista::NovoBotao(const char* nome, const QString& texto, int tag, const QColor& cor, int imagem)
@@ -57,6 +61,8 @@ qv::ui::TcxButton* TAbaLista::NovoBotao(const char* nome, const QString& texto, 
         botoes->addWidget(b);
     else
         botoes->insertWidget(botoes->count() - 1, b); // before the closing stretch
+    if (botoesAcima_)
+        QWidget::setTabOrder(b, grade); // Tab goes through the row, then into the grid
     return b;
 }
 

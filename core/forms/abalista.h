@@ -44,9 +44,11 @@ public:
         int margem = -1;
         // The space above the button row.
         int espacoBotoes = 4;
+        // The button row above the grid (with that space above and below it).
+        bool botoesAcima = false;
     };
     // Lays out `pagina`: the label, the grid named `nomeGrade` over `fonte`, the
-    // button row.
+    // button row (or the button row, then the grid).
     TAbaLista(QWidget* pagina, qv::data::TDataSource* fonte, const char* nomeGrade, const Disposicao& disposicao);
 
     QWidget* pagina = nullptr;
@@ -94,4 +96,5 @@ public:
 
 private:
     bool botoesADireita_ = true;
+    bool botoesAcima_ = false;
 };

@@ -393,6 +393,7 @@ TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent)
 {
     tint_.init();
     setAcceptRichText(true);
+    setTabChangesFocus(true); // Tab moves on, as from every other box
 }
 
 QByteArray TRichEdit::Rtf() const

@@ -155,7 +155,7 @@ private:
     TEditCharCase charCase_ = TEditCharCase::ecNormal;
 };
 
-// The platform's rich edit (Enter does not leave it). Its text travels as RTF
+// The platform's rich edit (Enter does not leave it; Tab does). Its text travels as RTF
 // (platform/text); tints on entering like the other edits.
 class TRichEdit : public QTextEdit {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/style.h"
 
 #include "platform/data/dataset.h"
 #include "platform/data/datasetmodel.h"
@@ -312,6 +313,10 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent)
     setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // The arrows move between the rows and cells; Tab goes on to the next control,
+    // as from every other control (a table view's own Tab wraps round its cells and
+    // never leaves a grid with rows).
+    setTabKeyNavigation(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     setAlternatingRowColors(false);
     setShowGrid(true);
@@ -621,6 +626,22 @@ void TDBGrid::paintEvent(QPaintEvent* e)
         p.setPen(QColor(130, 130, 130));
         p.drawText(viewport()->rect().adjusted(0, 12, 0, 0), Qt::AlignHCenter | Qt::AlignTop, EmptyText);
     }
+    if (hasFocus()) {
+        QPainter p(viewport());
+        DrawFocusMark(&p, viewport()->rect());
+    }
+}
+
+void TDBGrid::focusInEvent(QFocusEvent* e)
+{
+    QTableView::focusInEvent(e);
+    viewport()->update();
+}
+
+void TDBGrid::focusOutEvent(QFocusEvent* e)
+{
+    QTableView::focusOutEvent(e);
+    viewport()->update();
 }
 
 void TDBGrid::keyboardSearch(const QString& search)

@@ -1,4 +1,5 @@
 #include "platform/ui/pagecontrol.h"
+#include "platform/ui/style.h"
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/validador.h"
@@ -7,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QStyleOptionTab>
 #include <QStylePainter>
@@ -69,15 +71,20 @@ protected:
     {
         if (shape() != QTabBar::RoundedWest) {
             QTabBar::paintEvent(e);
-            return;
+        } else {
+            QStylePainter p(this);
+            for (int i = 0; i < count(); ++i) {
+                QStyleOptionTab opt;
+                initStyleOption(&opt, i);
+                p.drawControl(QStyle::CE_TabBarTabShape, opt);
+                opt.shape = QTabBar::RoundedNorth;
+                p.drawControl(QStyle::CE_TabBarTabLabel, opt);
+            }
         }
-        QStylePainter p(this);
-        for (int i = 0; i < count(); ++i) {
-            QStyleOptionTab opt;
-            initStyleOption(&opt, i);
-            p.drawControl(QStyle::CE_TabBarTabShape, opt);
-            opt.shape = QTabBar::RoundedNorth;
-            p.drawControl(QStyle::CE_TabBarTabLabel, opt);
+        // The bar with the focus marks its current tab, as the controls mark themselves.
+        if (hasFocus() && currentIndex() >= 0) {
+            QPainter p(this);
+            DrawFocusMark(&p, tabRect(currentIndex()));
         }
     }
 

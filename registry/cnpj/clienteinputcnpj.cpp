@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TfrmClienteInputCNPJ* frmClienteInputCNPJ = nullptr;
@@ -176,17 +177,15 @@ bool ConsultaCNPJ(QString& pCNPJ, QJsonObject& pJson)
     frmClienteInputCNPJ = new TfrmClienteInputCNPJ(nullptr);
     frmClienteInputCNPJ->Cliente = &cliente;
     bool ok = false;
-    try {
+    {
+        const auto libera = qScopeGuard([] {
+            delete frmClienteInputCNPJ;
+            frmClienteInputCNPJ = nullptr;
+        });
         frmClienteInputCNPJ->AtualizaCaptcha();
         ok = frmClienteInputCNPJ->ShowModal() == qv::ui::mrOk;
         pCNPJ = SomenteNumeros(frmClienteInputCNPJ->edtCNPJ->text());
-    } catch (...) {
-        delete frmClienteInputCNPJ;
-        frmClienteInputCNPJ = nullptr;
-        throw;
     }
-    delete frmClienteInputCNPJ;
-    frmClienteInputCNPJ = nullptr;
     pJson = cliente.ToJSon();
     return ok;
 }

@@ -24,6 +24,11 @@ TModuloDados* ModuloClinicoDefinido();
 TModuloDados* ModuloClinico();
 // One of its datasets by name ("cdsFuncionario").
 qv::data::TClientDataSet* Clinico(const char* nome);
+// The same by its typed catalog name: Clinico<catalogo::ArqClinico::cdsFuncionario>().
+template <typename T> T Clinico()
+{
+    return T(Clinico(T::Nome.data()));
+}
 qv::data::TDataSource* FonteClinico(const char* nome);
 // Whether a dataset is open and has a row.
 bool TemLinha(const qv::data::TClientDataSet* ds);

@@ -1,9 +1,14 @@
 #include "registry/funcionario/funcionariocadastro.h"
+#include "core/catalog/ArqConsulta.h"
+#include "core/catalog/ArqMain.h"
+#include "medicine/catalog/ArqClinico.h"
 #include "platform/sys/clock.h"
 
 #include "core/arquivos/armazenamento.h"
+#include "core/contratos/cadastro.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
+#include "core/forms/abalista.h"
 #include "core/registro/telas.h"
 #include "core/remote/proxies.h"
 #include "core/session/sessao.h"
@@ -31,6 +36,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <QScopeGuard>
 #include <memory>
 
 using qv::data::DataSetState;
@@ -42,6 +48,12 @@ using qv::registry::Reabre;
 using qv::registry::TemLinha;
 using qv::ui::mrCancel;
 using qv::ui::mrOk;
+namespace principalCadastro = catalogo::ArqMain;
+namespace consultaCadastro = catalogo::ArqConsulta;
+namespace clinicoCadastro = catalogo::ArqClinico;
+namespace principalCadastro = catalogo::ArqMain;
+namespace consultaCadastro = catalogo::ArqConsulta;
+namespace clinicoCadastro = catalogo::ArqClinico;
 
 TfrmFuncionarioCadastro* frmFuncionarioCadastro = nullptr;
 
@@ -86,11 +98,20 @@ QLabel* legendaFuncionario(QWidget* parent, const QString& texto, const QColor& 
     return q;
 }
 
+// The employee's list tabs: the button row above the grid, at its left.
+TAbaLista::Disposicao listaFuncionario()
+{
+    TAbaLista::Disposicao d;
+    d.botoesADireita = false;
+    d.botoesAcima = true;
+    return d;
+}
+
 // The record stamp of the current row of a list, when it has one.
 void mostraAssinaturaFuncionario(TClientDataSet* ds)
 {
     if (TemLinha(ds))
-        MostraAssinatura(ds->FieldByName(QStringLiteral("ASSINA"))->AsString());
+        MostraAssinatura(ds->FieldByName(clinicoCadastro::cdsFuncionario::Campo::ASSINA)->AsString());
 }
 
 // A deletion asked with the error icon, "Sim" the default.
@@ -106,13 +127,14 @@ bool confirmaExclusaoFuncionario(const QString& texto)
 }
 
 // A new job-history row of the employee in his company, active from today.
-void acrescentaLocacaoFuncionario(TClientDataSet* historico, int funcionario, int empresa)
+void acrescentaLocacaoFuncionario(TClientDataSet* cdsFunProfissiografia, int funcionario, int empresa)
 {
+    const clinicoCadastro::cdsFunProfissiografia historico(cdsFunProfissiografia);
     historico->Append();
-    historico->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(funcionario);
-    historico->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
-    historico->FieldByName(QStringLiteral("FUNDTINICIO"))->SetValue(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
-    historico->FieldByName(QStringLiteral("FUNATIVO"))->SetAsInteger(1);
+    historico.FUNCODIGO()->SetAsInteger(funcionario);
+    historico.EMPCODIGO()->SetAsInteger(empresa);
+    historico.FUNDTINICIO()->SetValue(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
+    historico.FUNATIVO()->SetAsInteger(1);
 }
 
 } // namespace
@@ -124,8 +146,8 @@ TfrmFuncionarioCadastro::TfrmFuncionarioCadastro(QWidget* parent) : TfrmPadrao(p
     SetCaption(QStringLiteral("Cadastro de Funcionários"));
     SetTag(kTelaFuncionario);
     resize(1080, 760);
-    cdsFuncionario = Clinico("cdsFuncionario");
-    cdsFunProfissiografia = Clinico("cdsFunProfissiografia");
+    cdsFuncionario = Clinico<clinicoCadastro::cdsFuncionario>();
+    cdsFunProfissiografia = Clinico<clinicoCadastro::cdsFunProfissiografia>();
 
     auto* raiz = new QVBoxLayout(this);
     lblEmpresa = new QLabel(this);
@@ -251,34 +273,26 @@ void TfrmFuncionarioCadastro::montaFuncionario()
     g->addWidget(imgFoto, 1, 4, 7, 1, Qt::AlignTop);
     g->setRowStretch(8, 1);
     connect(actImportarFuncionario, &QAction::triggered, this,
-        [this] { Protegido([this] { importa(QStringLiteral("TfrmFuncionarioCadastro.ExecutarImportacao")); }); });
+        [this] { Protegido([this] { importa<qv::contratos::cadastro::ImportacaoFuncionarios>(); }); });
 }
 
 void TfrmFuncionarioCadastro::montaLocacao()
 {
-    auto* lay = new QVBoxLayout(tsLocacao);
-    btnIncLocacao = Botao(
-        tsLocacao, "btnIncLocacao", QStringLiteral("Novo"), kTelaLocacao, &TfrmFuncionarioCadastro::btnIncLocacaoClick);
-    btnIncLocacao->setIcon(imgPadrao16(0));
+    TAbaLista lista(tsLocacao, FonteClinico("dsFunProfissiografia"), "grdLocacao", listaFuncionario());
+    btnIncLocacao = lista.Botao("btnIncLocacao", QStringLiteral("Novo"), kTelaLocacao, this,
+        &TfrmFuncionarioCadastro::btnIncLocacaoClick, {}, 0);
     pmNovoLocacao = new QMenu(btnIncLocacao);
     actImportarLocacao = pmNovoLocacao->addAction(QStringLiteral("Importar"));
     btnIncLocacao->SetDropDownMenu(pmNovoLocacao);
-    btnAltLocacao = Botao(tsLocacao, "btnAltLocacao", QStringLiteral("Editar"), kTelaLocacao,
-        &TfrmFuncionarioCadastro::btnAltLocacaoClick);
-    btnAltLocacao->setIcon(imgPadrao16(2));
-    btnExcLocacao = Botao(tsLocacao, "btnExcLocacao", QStringLiteral("Excluir"), kTelaLocacao,
-        &TfrmFuncionarioCadastro::btnExcLocacaoClick);
-    btnExcLocacao->setIcon(imgPadrao16(3));
-    btnVisAssinaturaLocacao = Botao(tsLocacao, "btnVisAssinaturaLocacao", QStringLiteral("Assinatura"), kTelaLocacao,
+    btnAltLocacao = lista.Botao("btnAltLocacao", QStringLiteral("Editar"), kTelaLocacao, this,
+        &TfrmFuncionarioCadastro::btnAltLocacaoClick, {}, 2);
+    btnExcLocacao = lista.Botao("btnExcLocacao", QStringLiteral("Excluir"), kTelaLocacao, this,
+        &TfrmFuncionarioCadastro::btnExcLocacaoClick, {}, 3);
+    btnVisAssinaturaLocacao = lista.Botao("btnVisAssinaturaLocacao", QStringLiteral("Assinatura"), kTelaLocacao, this,
         &TfrmFuncionarioCadastro::btnVisAssinaturaLocacaoClick);
-    auto* topo = linhaBotoes(tsLocacao, {btnIncLocacao, btnAltLocacao, btnExcLocacao, btnVisAssinaturaLocacao});
-    auto* lt = static_cast<QHBoxLayout*>(topo->layout());
-    lt->addWidget(legendaFuncionario(topo, QStringLiteral("Função Ativa"), kVerdeAtivo));
-    lt->addWidget(new QLabel(QStringLiteral("Função Ativa"), topo));
-    lay->addWidget(topo);
-    grdLocacao = new qv::ui::TDBGrid(tsLocacao);
-    grdLocacao->setObjectName(QStringLiteral("grdLocacao"));
-    grdLocacao->SetDataSource(FonteClinico("dsFunProfissiografia"));
+    lista.botoes->addWidget(legendaFuncionario(lista.pnlBotoes, QStringLiteral("Função Ativa"), kVerdeAtivo));
+    lista.botoes->addWidget(new QLabel(QStringLiteral("Função Ativa"), lista.pnlBotoes));
+    grdLocacao = lista.grade;
     grdLocacao->AddColumn(QStringLiteral("SETNOME"), QStringLiteral("Setor"), 200);
     grdLocacao->AddColumn(QStringLiteral("FCONOME"), QStringLiteral("Função"), 200);
     grdLocacao->AddColumn(QStringLiteral("CGONOME"), QStringLiteral("Cargo"), 180);
@@ -292,9 +306,8 @@ void TfrmFuncionarioCadastro::montaLocacao()
             texto = Qt::white;
         }
     };
-    lay->addWidget(grdLocacao, 1);
     connect(actImportarLocacao, &QAction::triggered, this,
-        [this] { Protegido([this] { importa(QStringLiteral("TfrmFuncionarioCadastro.ImportarLocacao")); }); });
+        [this] { Protegido([this] { importa<qv::contratos::cadastro::ImportacaoLocacao>(); }); });
 }
 
 void TfrmFuncionarioCadastro::montaExames()
@@ -302,67 +315,54 @@ void TfrmFuncionarioCadastro::montaExames()
     auto aba = [this](const char* nome, const QString& titulo) {
         auto* t = new qv::ui::TTabSheet(pcExames, titulo);
         t->setObjectName(QLatin1String(nome));
-        new QVBoxLayout(t);
         return t;
-    };
-    auto grade = [](QWidget* pai, const char* nome, qv::data::TDataSource* fonte) {
-        auto* g = new qv::ui::TDBGrid(pai);
-        g->setObjectName(QLatin1String(nome));
-        g->SetDataSource(fonte);
-        pai->layout()->addWidget(g);
-        return g;
-    };
-    auto botao = [this](QWidget* pai, const char* nome, const QString& texto, int tag, int icone = -1) {
-        auto* b = BotaoPadrao(pai, nome, texto, tag);
-        if (icone >= 0)
-            b->setIcon(imgPadrao16(icone));
-        return b;
-    };
-    auto liga = [this](qv::ui::TcxButton* b, void (TfrmFuncionarioCadastro::*m)(QObject*)) {
-        connect(b, &QPushButton::clicked, this, [this, b, m] { Protegido([this, b, m] { (this->*m)(b); }); });
     };
     auto ligaAssinatura = [this](qv::ui::TcxButton* b, const char* conjunto) {
         connect(b, &QPushButton::clicked, this,
             [this, conjunto] { Protegido([conjunto] { mostraAssinaturaFuncionario(Clinico(conjunto)); }); });
     };
+    using F = TfrmFuncionarioCadastro;
 
     // Clinical exams.
     tsExaClinico = aba("tsExaClinico", QStringLiteral("Exames Clínicos"));
-    btnIncExaClinico = botao(tsExaClinico, "btnIncExaClinico", QStringLiteral("Novo"), kTelaExaClinico, 0);
-    pmNovoExaClinico = new QMenu(btnIncExaClinico);
-    actASORapido = pmNovoExaClinico->addAction(QStringLiteral("ASO Rápido"));
-    btnIncExaClinico->SetDropDownMenu(pmNovoExaClinico);
-    btnAltExaClinico = botao(tsExaClinico, "btnAltExaClinico", QStringLiteral("Editar"), kTelaExaClinico, 2);
-    btnExcExaClinico = botao(tsExaClinico, "btnExcExaClinico", QStringLiteral("Excluir"), kTelaExaClinico, 3);
-    btnImpExaClinico = botao(tsExaClinico, "btnImpExaClinico", QStringLiteral("Opções"), kTelaExaClinico);
-    tsExaClinico->layout()->addWidget(
-        linhaBotoes(tsExaClinico, {btnIncExaClinico, btnAltExaClinico, btnExcExaClinico, btnImpExaClinico}));
-    grdExaClinico = grade(tsExaClinico, "grdExaClinico", FonteClinico("dsExaClinico"));
+    {
+        TAbaLista lista(tsExaClinico, FonteClinico("dsExaClinico"), "grdExaClinico", listaFuncionario());
+        btnIncExaClinico = lista.Botao(
+            "btnIncExaClinico", QStringLiteral("Novo"), kTelaExaClinico, this, &F::btnIncExaClinicoClick, {}, 0);
+        pmNovoExaClinico = new QMenu(btnIncExaClinico);
+        actASORapido = pmNovoExaClinico->addAction(QStringLiteral("ASO Rápido"));
+        btnIncExaClinico->SetDropDownMenu(pmNovoExaClinico);
+        btnAltExaClinico = lista.Botao(
+            "btnAltExaClinico", QStringLiteral("Editar"), kTelaExaClinico, this, &F::btnAltExaClinicoClick, {}, 2);
+        btnExcExaClinico = lista.Botao(
+            "btnExcExaClinico", QStringLiteral("Excluir"), kTelaExaClinico, this, &F::btnExcExaClinicoClick, {}, 3);
+        btnImpExaClinico = lista.NovoBotao("btnImpExaClinico", QStringLiteral("Opções"), kTelaExaClinico);
+        grdExaClinico = lista.grade;
+    }
     grdExaClinico->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Médico"), 240);
     grdExaClinico->AddColumn(QStringLiteral("FEADATA"), QStringLiteral("Data Cadastro"), 110);
     grdExaClinico->AddColumn(QStringLiteral("FEADATAREALIZADO"), QStringLiteral("Data Realizado"), 110);
     grdExaClinico->AddColumn(QStringLiteral("FEATPEXDESC"), QStringLiteral("Tipo de Exame"), 180);
-    liga(btnIncExaClinico, &TfrmFuncionarioCadastro::btnIncExaClinicoClick);
-    liga(btnAltExaClinico, &TfrmFuncionarioCadastro::btnAltExaClinicoClick);
-    liga(btnExcExaClinico, &TfrmFuncionarioCadastro::btnExcExaClinicoClick);
     connect(actASORapido, &QAction::triggered, this, [this] { Protegido([this] { actASORapidoClick(); }); });
     connect(grdExaClinico, &qv::ui::TDBGrid::OnCellClick, this,
         [this](int, int) { Protegido([this] { RegraExclusao(true); }); });
 
     // Complementary exams.
     tsExaComplementar = aba("tsExaComplementar", QStringLiteral("Exames Complementares"));
-    btnIncExaComplementar
-        = botao(tsExaComplementar, "btnIncExaComplementar", QStringLiteral("Novo"), kTelaExaComplementar, 0);
-    btnExcExameComplementar
-        = botao(tsExaComplementar, "btnExcExameComplementar", QStringLiteral("Excluir"), kTelaExaComplementar, 3);
-    btnOpeVisuExame
-        = botao(tsExaComplementar, "btnOpeVisuExame", QStringLiteral("Visualizar Detalhes"), kTelaExaComplementar);
-    btnImpGuia = botao(tsExaComplementar, "btnImpGuia", QStringLiteral("Imprimir"), kTelaExaComplementar);
-    btnVisAssinaturaComp
-        = botao(tsExaComplementar, "btnVisAssinaturaComp", QStringLiteral("Assinatura"), kTelaExaComplementar);
-    tsExaComplementar->layout()->addWidget(linhaBotoes(tsExaComplementar,
-        {btnIncExaComplementar, btnExcExameComplementar, btnOpeVisuExame, btnImpGuia, btnVisAssinaturaComp}));
-    grdExaComplementar = grade(tsExaComplementar, "grdExaComplementar", FonteClinico("dsExaComplementar"));
+    {
+        TAbaLista lista(tsExaComplementar, FonteClinico("dsExaComplementar"), "grdExaComplementar", listaFuncionario());
+        btnIncExaComplementar = lista.Botao("btnIncExaComplementar", QStringLiteral("Novo"), kTelaExaComplementar, this,
+            &F::btnIncExaComplementarClick, {}, 0);
+        btnExcExameComplementar = lista.Botao("btnExcExameComplementar", QStringLiteral("Excluir"),
+            kTelaExaComplementar, this, &F::btnExcExameComplementarClick, {}, 3);
+        btnOpeVisuExame = lista.Botao("btnOpeVisuExame", QStringLiteral("Visualizar Detalhes"), kTelaExaComplementar,
+            this, &F::btnOpeVisuExameClick);
+        btnImpGuia
+            = lista.Botao("btnImpGuia", QStringLiteral("Imprimir"), kTelaExaComplementar, this, &F::btnImpGuiaClick);
+        btnVisAssinaturaComp
+            = lista.NovoBotao("btnVisAssinaturaComp", QStringLiteral("Assinatura"), kTelaExaComplementar);
+        grdExaComplementar = lista.grade;
+    }
     grdExaComplementar->setToolTip(QStringLiteral("Dê um duplo clique para marcar o exame como realizado"));
     grdExaComplementar->SetMultiSelect(true);
     grdExaComplementar->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 240);
@@ -388,10 +388,6 @@ void TfrmFuncionarioCadastro::montaExames()
         ll->addStretch(1);
         tsExaComplementar->layout()->addWidget(leg);
     }
-    liga(btnIncExaComplementar, &TfrmFuncionarioCadastro::btnIncExaComplementarClick);
-    liga(btnExcExameComplementar, &TfrmFuncionarioCadastro::btnExcExameComplementarClick);
-    liga(btnOpeVisuExame, &TfrmFuncionarioCadastro::btnOpeVisuExameClick);
-    liga(btnImpGuia, &TfrmFuncionarioCadastro::btnImpGuiaClick);
     ligaAssinatura(btnVisAssinaturaComp, "cdsExaComplementar");
     connect(grdExaComplementar, &qv::ui::TDBGrid::OnDblClick, this,
         [this] { Protegido([this] { grdExaComplementarDblClick(); }); });
@@ -401,60 +397,61 @@ void TfrmFuncionarioCadastro::montaExames()
 
     // CAT.
     tsCat = aba("tsCat", QStringLiteral("CAT"));
-    btnIncCat = botao(tsCat, "btnIncCat", QStringLiteral("Novo"), kTelaCat, 0);
-    btnAltCat = botao(tsCat, "btnAltCat", QStringLiteral("Editar"), kTelaCat, 2);
-    btnExcCat = botao(tsCat, "btnExcCat", QStringLiteral("Excluir"), kTelaCat, 3);
-    btnVisAssinaturaCAT = botao(tsCat, "btnVisAssinaturaCAT", QStringLiteral("Assinatura"), kTelaCat);
-    tsCat->layout()->addWidget(linhaBotoes(tsCat, {btnIncCat, btnAltCat, btnExcCat, btnVisAssinaturaCAT}));
-    grdCat = grade(tsCat, "grdCat", FonteClinico("dsFunCat"));
+    {
+        TAbaLista lista(tsCat, FonteClinico("dsFunCat"), "grdCat", listaFuncionario());
+        btnIncCat = lista.Botao("btnIncCat", QStringLiteral("Novo"), kTelaCat, this, &F::btnIncCatClick, {}, 0);
+        btnAltCat = lista.Botao("btnAltCat", QStringLiteral("Editar"), kTelaCat, this, &F::btnAltCatClick, {}, 2);
+        btnExcCat = lista.Botao("btnExcCat", QStringLiteral("Excluir"), kTelaCat, this, &F::btnExcCatClick, {}, 3);
+        btnVisAssinaturaCAT = lista.NovoBotao("btnVisAssinaturaCAT", QStringLiteral("Assinatura"), kTelaCat);
+        grdCat = lista.grade;
+    }
     grdCat->AddColumn(QStringLiteral("CATNUMERO"), QStringLiteral("Número"), 140);
     grdCat->AddColumn(QStringLiteral("CATDATA"), QStringLiteral("Data"), 110);
     grdCat->AddColumn(QStringLiteral("CATDESCRICAO"), QStringLiteral("Descrição"), 500);
-    liga(btnIncCat, &TfrmFuncionarioCadastro::btnIncCatClick);
-    liga(btnAltCat, &TfrmFuncionarioCadastro::btnAltCatClick);
-    liga(btnExcCat, &TfrmFuncionarioCadastro::btnExcCatClick);
     ligaAssinatura(btnVisAssinaturaCAT, "cdsFunCat");
 
     // Absences.
     tsAfastamento = aba("tsAfastamento", QStringLiteral("Afastamento"));
-    btnIncAfastamento = botao(tsAfastamento, "btnIncAfastamento", QStringLiteral("Novo"), kTelaAfastamento, 0);
-    btnAltAfastamento = botao(tsAfastamento, "btnAltAfastamento", QStringLiteral("Editar"), kTelaAfastamento, 2);
-    btnExcAfastamento = botao(tsAfastamento, "btnExcAfastamento", QStringLiteral("Excluir"), kTelaAfastamento, 3);
-    btnVisAfastamento = botao(tsAfastamento, "btnVisAfastamento", QStringLiteral("Assinatura"), kTelaAfastamento);
-    tsAfastamento->layout()->addWidget(
-        linhaBotoes(tsAfastamento, {btnIncAfastamento, btnAltAfastamento, btnExcAfastamento, btnVisAfastamento}));
-    grdAfastamento = grade(tsAfastamento, "grdAfastamento", FonteClinico("dsFunAfastamento"));
+    {
+        TAbaLista lista(tsAfastamento, FonteClinico("dsFunAfastamento"), "grdAfastamento", listaFuncionario());
+        btnIncAfastamento = lista.Botao(
+            "btnIncAfastamento", QStringLiteral("Novo"), kTelaAfastamento, this, &F::btnIncAfastamentoClick, {}, 0);
+        btnAltAfastamento = lista.Botao(
+            "btnAltAfastamento", QStringLiteral("Editar"), kTelaAfastamento, this, &F::btnAltAfastamentoClick, {}, 2);
+        btnExcAfastamento = lista.Botao(
+            "btnExcAfastamento", QStringLiteral("Excluir"), kTelaAfastamento, this, &F::btnExcAfastamentoClick, {}, 3);
+        btnVisAfastamento = lista.NovoBotao("btnVisAfastamento", QStringLiteral("Assinatura"), kTelaAfastamento);
+        grdAfastamento = lista.grade;
+    }
     grdAfastamento->AddColumn(QStringLiteral("MOADESCRICAO"), QStringLiteral("Motivo"), 420);
     grdAfastamento->AddColumn(QStringLiteral("AFADATAINI"), QStringLiteral("Data Inicial"), 110);
     grdAfastamento->AddColumn(QStringLiteral("AFADATAFIM"), QStringLiteral("Data Final"), 110);
-    liga(btnIncAfastamento, &TfrmFuncionarioCadastro::btnIncAfastamentoClick);
-    liga(btnAltAfastamento, &TfrmFuncionarioCadastro::btnAltAfastamentoClick);
-    liga(btnExcAfastamento, &TfrmFuncionarioCadastro::btnExcAfastamentoClick);
     ligaAssinatura(btnVisAfastamento, "cdsFunAfastamento");
 
     // Sick notes: the tab shows only with the view permission of its code.
     tsAtestado = new qv::ui::TcxTabSheet(pcExames, QStringLiteral("Atestados"));
     tsAtestado->setObjectName(QStringLiteral("tsAtestado"));
     tsAtestado->SetTag(kTelaAtestado);
-    new QVBoxLayout(tsAtestado);
-    btnIncAtestado = botao(tsAtestado, "btnIncAtestado", QStringLiteral("Novo"), kTelaAtestado, 0);
-    btnAltAtestado = botao(tsAtestado, "btnAltAtestado", QStringLiteral("Editar"), kTelaAtestado, 2);
-    btnExcAtestado = botao(tsAtestado, "btnExcAtestado", QStringLiteral("Excluir"), kTelaAtestado, 3);
-    btnOpeAtestado = botao(tsAtestado, "btnOpeAtestado", QStringLiteral("Assinatura"), kTelaAtestado);
-    tsAtestado->layout()->addWidget(
-        linhaBotoes(tsAtestado, {btnIncAtestado, btnAltAtestado, btnExcAtestado, btnOpeAtestado}));
-    grdAtestado = grade(tsAtestado, "grdAtestado", FonteClinico("dsFunAtestado"));
+    {
+        TAbaLista lista(tsAtestado, FonteClinico("dsFunAtestado"), "grdAtestado", listaFuncionario());
+        btnIncAtestado = lista.Botao(
+            "btnIncAtestado", QStringLiteral("Novo"), kTelaAtestado, this, &F::btnIncAtestadoClick, {}, 0);
+        btnAltAtestado = lista.Botao(
+            "btnAltAtestado", QStringLiteral("Editar"), kTelaAtestado, this, &F::btnAltAtestadoClick, {}, 2);
+        btnExcAtestado = lista.Botao(
+            "btnExcAtestado", QStringLiteral("Excluir"), kTelaAtestado, this, &F::btnExcAtestadoClick, {}, 3);
+        btnOpeAtestado = lista.NovoBotao("btnOpeAtestado", QStringLiteral("Assinatura"), kTelaAtestado);
+        grdAtestado = lista.grade;
+    }
     grdAtestado->AddColumn(QStringLiteral("ATSCID"), QStringLiteral("CID"), 90);
     grdAtestado->AddColumn(QStringLiteral("ATSMEDICO"), QStringLiteral("Médico"), 260);
     grdAtestado->AddColumn(QStringLiteral("ATSCRM"), QStringLiteral("CRM"), 100);
     grdAtestado->AddColumn(QStringLiteral("ATSDATA"), QStringLiteral("Data"), 110);
-    liga(btnIncAtestado, &TfrmFuncionarioCadastro::btnIncAtestadoClick);
-    liga(btnAltAtestado, &TfrmFuncionarioCadastro::btnAltAtestadoClick);
-    liga(btnExcAtestado, &TfrmFuncionarioCadastro::btnExcAtestadoClick);
     ligaAssinatura(btnOpeAtestado, "cdsFunAtestado");
 
     // Attendances and files: lists only.
     tsAtendimentos = aba("tsAtendimentos", QStringLiteral("Atendimentos"));
+    new QVBoxLayout(tsAtendimentos);
     grdAtendimentos = new qv::ui::TDBGrid(tsAtendimentos);
     grdAtendimentos->setObjectName(QStringLiteral("grdAtendimentos"));
     {
@@ -466,6 +463,7 @@ void TfrmFuncionarioCadastro::montaExames()
     grdAtendimentos->AddColumn(QStringLiteral("ATEHORA"), QStringLiteral("Hora do Atendimento"), 160);
     tsAtendimentos->layout()->addWidget(grdAtendimentos);
     tsArquivos = aba("tsArquivos", QStringLiteral("Arquivos"));
+    new QVBoxLayout(tsArquivos);
     grdArquivos = new qv::ui::TDBGrid(tsArquivos);
     grdArquivos->setObjectName(QStringLiteral("grdArquivos"));
     {
@@ -513,12 +511,12 @@ bool TfrmFuncionarioCadastro::eventFilter(QObject* o, QEvent* e)
 
 int TfrmFuncionarioCadastro::empresa() const
 {
-    return cdsFuncionario->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+    return Funcionario().EMPCODIGO()->AsInteger();
 }
 
 bool TfrmFuncionarioCadastro::integracao() const
 {
-    return cdsFuncionario->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() != Sessao.NucCodigo;
+    return Funcionario().NUCCODIGO()->AsInteger() != Sessao.NucCodigo;
 }
 
 QString TfrmFuncionarioCadastro::faturamento(const QVariant& data)
@@ -541,8 +539,8 @@ QString TfrmFuncionarioCadastro::validaModulo(const QString& modulo)
 void TfrmFuncionarioCadastro::AbreFuncionario(int codigo)
 {
     Reabre(cdsFuncionario, {{"FUNCODIGO", codigo}, {"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}});
-    lblEmpresa->setText(cdsFuncionario->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString());
-    const QString fone = cdsFuncionario->FieldByName(QStringLiteral("EMPDESCFONE"))->AsString();
+    lblEmpresa->setText(Funcionario().EMPRAZAOSOCIAL()->AsString());
+    const QString fone = Funcionario().EMPDESCFONE()->AsString();
     lblContato->setText(TemLinha(cdsFuncionario) ? QStringLiteral("Contato: ") + fone : QString());
     mostraCabecalho();
 }
@@ -554,20 +552,20 @@ void TfrmFuncionarioCadastro::mostraCabecalho()
     lblContato->setVisible(!lblContato->text().isEmpty());
 }
 
-void TfrmFuncionarioCadastro::importa(const QString& rotina)
+template <typename C> void TfrmFuncionarioCadastro::importa()
 {
-    if (!qv::core::RotinaRegistrada(rotina)) {
-        MsgInformacao(qv::core::RecursoIndisponivel(rotina));
+    if (!qv::core::RotinaRegistrada(C::Rotina())) {
+        MsgInformacao(qv::core::RecursoIndisponivel(C::Rotina()));
         return;
     }
-    qv::core::ExecutaRotina(rotina);
+    qv::core::ExecutaRotina(C::Rotina());
     if (TemLinha(cdsFuncionario))
         refreshFuncionario();
 }
 
 void TfrmFuncionarioCadastro::refreshFuncionario()
 {
-    AbreFuncionario(cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger());
+    AbreFuncionario(Funcionario().FUNCODIGO()->AsInteger());
 }
 
 QString TfrmFuncionarioCadastro::TextoStatus(const QVariant& status, const QVariant& demissao)
@@ -592,8 +590,8 @@ void TfrmFuncionarioCadastro::MostraStatus(bool aposEdicao)
 {
     QVariant status, demissao;
     if (TemLinha(cdsFuncionario)) {
-        status = cdsFuncionario->FieldByName(QStringLiteral("FUNSTATUS"))->Value();
-        demissao = cdsFuncionario->FieldByName(QStringLiteral("FUNDEMISSAO"))->Value();
+        status = Funcionario().FUNSTATUS()->Value();
+        demissao = Funcionario().FUNDEMISSAO()->Value();
     }
     if (!aposEdicao)
         lblStatus->setText(TextoStatus(status, demissao));
@@ -620,9 +618,9 @@ void TfrmFuncionarioCadastro::btnConsultaFuncionarioClick(QObject*)
 {
     auto consulta = std::make_unique<TfrmFuncionarioConsulta>(nullptr);
     const int mr = consulta->ShowModal();
-    TClientDataSet* achados = dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario"));
+    const auto achados = consultaCadastro::cdsConsFuncionario::De(dmArqConsulta);
     if (mr == mrOk && TemLinha(achados)) {
-        AbreFuncionario(achados->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger());
+        AbreFuncionario(achados.FUNCODIGO()->AsInteger());
         MostraStatus(false);
     }
 }
@@ -633,24 +631,29 @@ void TfrmFuncionarioCadastro::btnIncFuncionarioClick(QObject*)
     if (!cdsFuncionario->Active())
         AbreFuncionario(0);
     cdsFuncionario->Append();
-    cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(0);
-    cdsFuncionario->FieldByName(QStringLiteral("FUNSEXO"))->SetAsInteger(1);
-    cdsFuncionario->FieldByName(QStringLiteral("FUNTPDEF"))->SetAsInteger(1);
-    cdsFuncionario->FieldByName(QStringLiteral("FUNSTATUS"))->SetAsInteger(1);
-    cdsFuncionario->FieldByName(QStringLiteral("FUNDTINICIAL"))
-        ->SetValue(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
+    Funcionario().FUNCODIGO()->SetAsInteger(0);
+    Funcionario().FUNSEXO()->SetAsInteger(1);
+    Funcionario().FUNTPDEF()->SetAsInteger(1);
+    Funcionario().FUNSTATUS()->SetAsInteger(1);
+    Funcionario().FUNDTINICIAL()->SetValue(QDateTime(qv::sys::Clock::today(), QTime(0, 0)));
     // The núcleo and customer that register him.
-    cdsFuncionario->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(Sessao.NucCodigo);
-    cdsFuncionario->FieldByName(QStringLiteral("CLICODIGO"))->SetAsInteger(Sessao.CliCodigo);
+    Funcionario().NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
+    Funcionario().CLICODIGO()->SetAsInteger(Sessao.CliCodigo);
     bool recuperado = false;
     int codigo = 0;
-    try {
+    {
+        // A failure on the way leaves no half-made employee in the list.
+        auto desfaz = qScopeGuard([this] {
+            if (cdsFuncionario->State() == DataSetState::Insert)
+                cdsFuncionario->Cancel();
+            refreshFuncionario();
+        });
         auto dlg = std::make_unique<TfrmFuncionarioManut>(nullptr);
         recuperado = dlg->bRecuperaCadastro;
         if (dlg->ResultadoCriacao() == mrOk && dlg->ShowModal() == mrOk) {
             // Saved: the server gave the employee his code. Only then does the
             // job history get its first row.
-            codigo = cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+            codigo = Funcionario().FUNCODIGO()->AsInteger();
             if (codigo > 0 && cdsFuncionario->ChangeCount() == 0) {
                 Reabre(cdsFunProfissiografia, {{"FUNCODIGO", codigo}});
                 acrescentaLocacaoFuncionario(cdsFunProfissiografia, codigo, empresa());
@@ -660,11 +663,7 @@ void TfrmFuncionarioCadastro::btnIncFuncionarioClick(QObject*)
             MostraStatus(true);
         }
         recuperado = recuperado || dlg->bRecuperaCadastro;
-    } catch (...) {
-        if (cdsFuncionario->State() == DataSetState::Insert)
-            cdsFuncionario->Cancel();
-        refreshFuncionario();
-        throw;
+        desfaz.dismiss();
     }
     // A cancelled insert leaves the screen empty; an employee taken over is shown.
     DescartaAlteracoes(cdsFuncionario);
@@ -679,7 +678,7 @@ void TfrmFuncionarioCadastro::btnAltFuncionarioClick(QObject*)
         MensagemErro(QStringLiteral("Selecione um Funcionário"), QStringLiteral("Atenção"));
         return;
     }
-    const int codigo = cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+    const int codigo = Funcionario().FUNCODIGO()->AsInteger();
     auto reabre = [this, codigo] {
         if (cdsFuncionario->State() == DataSetState::Edit)
             cdsFuncionario->Cancel();
@@ -688,22 +687,19 @@ void TfrmFuncionarioCadastro::btnAltFuncionarioClick(QObject*)
         AbreFuncionario(codigo);
         MostraStatus(true);
     };
-    try {
+    {
+        const auto reabreSempre = qScopeGuard(reabre);
         cdsFuncionario->Edit();
         auto dlg = std::make_unique<TfrmFuncionarioManut>(nullptr);
         dlg->edtEmpCodigo->setEnabled(false);
         dlg->edtEmpRazaoSocial->setEnabled(false);
         dlg->btnPesqEmpresa->setEnabled(false);
-        if (!cdsFuncionario->FieldByName(QStringLiteral("FUNDTINICIAL"))->IsNull())
+        if (!Funcionario().FUNDTINICIAL()->IsNull())
             dlg->deInicio->setEnabled(false);
-        if (!cdsFuncionario->FieldByName(QStringLiteral("FUNDEMISSAO"))->IsNull())
+        if (!Funcionario().FUNDEMISSAO()->IsNull())
             dlg->deDemissao->setEnabled(false);
         dlg->ShowModal();
-    } catch (...) {
-        reabre();
-        throw;
     }
-    reabre();
 }
 
 void TfrmFuncionarioCadastro::btnExcFuncionarioClick(QObject*)
@@ -714,7 +710,7 @@ void TfrmFuncionarioCadastro::btnExcFuncionarioClick(QObject*)
         MsgInformacao(QStringLiteral("Não é possível excluir um Funcionário gerado por integração. Verifique."));
         return;
     }
-    const QVariant inicio = cdsFuncionario->FieldByName(QStringLiteral("FUNDTINICIAL"))->Value();
+    const QVariant inicio = Funcionario().FUNDTINICIAL()->Value();
     if (!inicio.isNull() && inicio.isValid() && faturado(inicio)) {
         MensagemErro(
             QStringLiteral("Funcionário foi incluido no ultimo faturamento.\n Não é possível excluir o funcionário."),
@@ -744,8 +740,7 @@ void TfrmFuncionarioCadastro::btnVisAssinaturaFunClick(QObject*)
 void TfrmFuncionarioCadastro::tsLocacaoShow()
 {
     if (cdsFuncionario->Active() && !cdsFuncionario->IsEmpty()) {
-        Reabre(cdsFunProfissiografia,
-            {{"FUNCODIGO", cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger()}});
+        Reabre(cdsFunProfissiografia, {{"FUNCODIGO", Funcionario().FUNCODIGO()->AsInteger()}});
         return;
     }
     if (cdsFuncionario->Active())
@@ -767,7 +762,7 @@ void TfrmFuncionarioCadastro::btnIncLocacaoClick(QObject*)
         MsgInformacao(QStringLiteral("Empresa sem acesso a esse tipo de serviço !"));
         return;
     }
-    const int codigo = cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+    const int codigo = Funcionario().FUNCODIGO()->AsInteger();
     if (!cdsFunProfissiografia->Active())
         Reabre(cdsFunProfissiografia, {{"FUNCODIGO", codigo}});
     acrescentaLocacaoFuncionario(cdsFunProfissiografia, codigo, empresa());
@@ -783,7 +778,7 @@ void TfrmFuncionarioCadastro::btnAltLocacaoClick(QObject*)
     }
     cdsFunProfissiografia->Edit();
     auto dlg = std::make_unique<TfrmManutProfissiografia>(nullptr);
-    const QVariant ativa = cdsFunProfissiografia->FieldByName(QStringLiteral("ANAATIVA"))->Value();
+    const QVariant ativa = clinicoCadastro::cdsFunProfissiografia(cdsFunProfissiografia).ANAATIVA()->Value();
     dlg->bHabilitaTotal = !ativa.isNull() && ativa.isValid();
     dlg->ShowModal();
 }
@@ -808,7 +803,7 @@ void TfrmFuncionarioCadastro::pcExamesChange()
 {
     if (!TemLinha(cdsFuncionario))
         return;
-    const int codigo = cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+    const int codigo = Funcionario().FUNCODIGO()->AsInteger();
     if (pcExames->ActivePage() == tsAtendimentos) {
         Reabre(dmArqConsulta->DataSet(QStringLiteral("cdsAteFuncionario")), {{"FUNCODIGO", codigo}});
     } else if (pcExames->ActivePage() == tsArquivos) {
@@ -821,15 +816,15 @@ void TfrmFuncionarioCadastro::pcExamesChange()
 
 void TfrmFuncionarioCadastro::grdArquivosDblClick()
 {
-    TClientDataSet* arquivos = dmArqMain->cdsNucArquivos;
+    const principalCadastro::cdsNucArquivos arquivos(dmArqMain->cdsNucArquivos);
     if (!TemLinha(arquivos) || !TemLinha(cdsFuncionario))
         return;
     TArquivo a;
-    a.SetGuid(arquivos->FieldByName(QStringLiteral("ARQGUID"))->AsString());
-    a.SetArqNome(arquivos->FieldByName(QStringLiteral("ARQNOME"))->AsString());
+    a.SetGuid(arquivos.ARQGUID()->AsString());
+    a.SetArqNome(arquivos.ARQNOME()->AsString());
     a.SetCliCodigo(Sessao.CliCodigo);
     a.SetNucCodigo(Sessao.NucCodigo);
-    a.SetChave1(cdsFuncionario->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger());
+    a.SetChave1(Funcionario().FUNCODIGO()->AsInteger());
     a.SetTabela(QStringLiteral("ADMFUNCIONARIO"));
     // The system's temporary folder (TEMP on Windows, TMPDIR or /tmp elsewhere), never "/".
     a.SetArqDir(QDir::toNativeSeparators(QDir::tempPath() + QLatin1Char('/')));

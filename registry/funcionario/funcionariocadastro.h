@@ -7,6 +7,7 @@
 // TfrmManutProfissiografia; the exams and occurrences through the forms of
 // occupational medicine, called by name.
 #include "core/forms/padrao.h"
+#include "medicine/catalog/ArqClinico.h"
 
 #include <QColor>
 #include <QString>
@@ -133,6 +134,11 @@ public:
     std::function<QString(const QString& sugerido)> EscolheArquivoKit;
 
     qv::data::TClientDataSet* cdsFuncionario = nullptr;
+    // The employee row by its typed names.
+    catalogo::ArqClinico::cdsFuncionario Funcionario() const
+    {
+        return catalogo::ArqClinico::cdsFuncionario(cdsFuncionario);
+    }
     qv::data::TClientDataSet* cdsFunProfissiografia = nullptr;
 
 protected:
@@ -152,7 +158,8 @@ private:
     QString validaModulo(const QString& modulo);
     void refreshFuncionario();
     void aplicaFuncionario();
-    void importa(const QString& rotina); // the spreadsheet imports, by name
+    // The spreadsheet import of the contract C (core/contratos/cadastro.h), then the list again.
+    template <typename C> void importa();
 };
 
 extern TfrmFuncionarioCadastro* frmFuncionarioCadastro;

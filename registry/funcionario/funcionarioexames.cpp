@@ -3,9 +3,13 @@
 // rules (company restrictions, the billing check, who may delete an exam, which
 // form opens for which kind of exam) and leaves the editing to the forms and
 // routines of occupational medicine, reached by name.
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
+#include "medicine/catalog/ArqClinico.h"
 #include "registry/funcionario/funcionariocadastro.h"
 
 #include "core/arquivos/relacionaarquivoaws.h"
+#include "core/contratos/medicina.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -43,6 +47,10 @@ using qv::registry::TemLinha;
 using qv::registry::ValorCampo;
 using qv::ui::mrCancel;
 using qv::ui::mrOk;
+namespace consultaExames = catalogo::ArqConsulta;
+namespace cadastroExames = catalogo::ArqCadastroGeral;
+namespace clinicoExames = catalogo::ArqClinico;
+namespace medicina = qv::contratos::medicina;
 
 namespace {
 
@@ -61,11 +69,13 @@ void mostraExameComDataBloqueada(const QString& form, bool bloqueia, const char*
     });
 }
 
-bool disponivel(const QString& rotina)
+// Whether occupational medicine offers the contract's routine; when it does not,
+// the user is told so.
+template <typename C> bool disponivel()
 {
-    if (qv::core::RotinaValoresRegistrada(rotina))
+    if (qv::contratos::Disponivel<C>())
         return true;
-    MsgInformacao(qv::core::RecursoIndisponivel(rotina));
+    MsgInformacao(qv::core::RecursoIndisponivel(C::Rotina()));
     return false;
 }
 
@@ -81,7 +91,8 @@ bool localizaRealizacaoExame(TClientDataSet* detalhe, const QVariant& realizado)
     if (!TemLinha(detalhe) || !temValor(realizado))
         return false;
     for (detalhe->First(); !detalhe->Eof(); detalhe->Next())
-        if (ValorCampo(detalhe, "FEADATA").toDateTime().date() == realizado.toDateTime().date())
+        if (detalhe->FieldByName(clinicoExames::cdsExaAudiometrico::Campo::FEADATA)->Value().toDateTime().date()
+            == realizado.toDateTime().date())
             return true;
     return false;
 }
@@ -89,22 +100,28 @@ bool localizaRealizacaoExame(TClientDataSet* detalhe, const QVariant& realizado)
 // The referral guide of the exams by code; into a PDF file when `arquivo` is given.
 void imprimeGuiaExames(const QStringList& codigos, int origem, bool pergunta, const QString& arquivo = {})
 {
-    QVariantMap v{{QStringLiteral("LIMPA"), true}, {QStringLiteral("CODIGOS"), codigos},
-        {QStringLiteral("ORIGEM"), origem}, {QStringLiteral("PERGUNTA"), pergunta},
-        {QStringLiteral("PDF"), !arquivo.isEmpty()}};
+    medicina::ImprimirGuiaEncaminhamento guia;
+    guia.CODIGOS = codigos;
+    guia.ORIGEM = origem;
+    guia.PERGUNTA = pergunta;
+    guia.PDF = !arquivo.isEmpty();
     if (!arquivo.isEmpty())
-        v.insert(QStringLiteral("ARQUIVO"), arquivo);
-    qv::core::ChamaRotina(QStringLiteral("ImprimirGuiaEncaminhamento"), v);
+        guia.ARQUIVO = arquivo;
+    qv::contratos::Chama(guia);
 }
 
 // The CAT or absence routine of occupational medicine over one of the employee's
 // records (`chave` its code field, 0 for a new one); true when it changed something.
-bool manterRegistroExames(
-    const char* rotina, const QVariant& funcionario, bool incluir, const char* chave, const QVariant& codigo)
+template <typename C> bool manterRegistroExames(const QVariant& funcionario, bool incluir, const QVariant& codigo)
 {
-    QVariantMap v{{QStringLiteral("FUNCODIGO"), funcionario}, {QStringLiteral("INCLUIR"), incluir},
-        {QLatin1String(chave), codigo}};
-    return qv::core::ChamaRotina(QLatin1String(rotina), v);
+    C registro;
+    registro.FUNCODIGO = funcionario;
+    registro.INCLUIR = incluir;
+    if constexpr (requires { registro.CATCODIGO; })
+        registro.CATCODIGO = codigo;
+    else
+        registro.AFACODIGO = codigo;
+    return qv::contratos::Chama(registro);
 }
 
 // The sick-note form over the row `prepara` puts in insert or edit; an error on
@@ -155,13 +172,14 @@ void TfrmFuncionarioCadastro::RegraExclusao(bool clinico)
     const bool permissao = clinico ? bAcessoExclusaoCli : bAcessoExclusaoComp;
     if (botao->isEnabled() && permissao)
         return;
-    TClientDataSet* exames = Clinico(clinico ? "cdsExaClinico" : "cdsExaComplementar");
+    using Exame = clinicoExames::cdsExaClinico;
+    TClientDataSet* exames = Clinico(clinico ? Exame::Nome.data() : clinicoExames::cdsExaComplementar::Nome.data());
     if (!TemLinha(exames)) {
         botao->setEnabled(permissao);
         return;
     }
-    botao->setEnabled(PodeExcluirPelaAssinatura(
-        ValorCampo(exames, "ASSINA").toString(), ValorCampo(exames, "VALIDACAO"), Sessao.UsuCodigo));
+    botao->setEnabled(PodeExcluirPelaAssinatura(exames->FieldByName(Exame::Campo::ASSINA)->AsString(),
+        exames->FieldByName(Exame::Campo::VALIDACAO)->Value(), Sessao.UsuCodigo));
 }
 
 // ---------------------------------------------------------------- clinical exams
@@ -170,32 +188,32 @@ void TfrmFuncionarioCadastro::btnIncExaClinicoClick(QObject*)
 {
     if (!TemLinha(cdsFuncionario))
         return;
-    if (ValorCampo(cdsFuncionario, "EMPBLOQGERAL").toInt() == 1) {
+    if (Funcionario().EMPBLOQGERAL()->Value().toInt() == 1) {
         MensagemErro(QStringLiteral("Empresa com Restrição no Cadastro!"), QStringLiteral("Atenção"));
         return;
     }
     const QString form = QStringLiteral("TfrmFunExaClinicoSelMedico");
     if (!TelaDisponivel(form))
         return;
-    TClientDataSet* exames = Clinico("cdsExaClinico");
+    const auto exames = Clinico<clinicoExames::cdsExaClinico>();
     exames->Append();
-    exames->FieldByName(QStringLiteral("FEACODIGO"))->SetAsInteger(0);
-    for (const char* h : {"FEADISPNEIA", "FEADORCOLUNAVERT", "FEAGASTRALGIA", "FEAAFPDM", "FEAAFPHAS", "FEAAFPAVC",
-             "FEAAFPIAM", "FEAAFMDM", "FEAAFMHAS", "FEAAFMAVC", "FEAAFMIAM"})
-        exames->FieldByName(QLatin1String(h))->SetAsInteger(0);
-    QVariantMap senha{{QStringLiteral("TABELA"), QStringLiteral("ADMFUNEXAMECLINICO")}};
-    if (qv::core::RotinaValoresRegistrada(QStringLiteral("GerarSenhaCodigo"))
-        && qv::core::ChamaRotina(QStringLiteral("GerarSenhaCodigo"), senha))
-        exames->FieldByName(QStringLiteral("ATESENHACODIGO"))
-            ->SetAsString(senha.value(QStringLiteral("SENHA")).toString());
+    exames.FEACODIGO()->SetAsInteger(0);
+    using H = clinicoExames::cdsExaClinico::Campo;
+    for (const QLatin1String h : {H::FEADISPNEIA, H::FEADORCOLUNAVERT, H::FEAGASTRALGIA, H::FEAAFPDM, H::FEAAFPHAS,
+             H::FEAAFPAVC, H::FEAAFPIAM, H::FEAAFMDM, H::FEAAFMHAS, H::FEAAFMAVC, H::FEAAFMIAM})
+        exames->FieldByName(h)->SetAsInteger(0);
+    medicina::GerarSenhaCodigo senha;
+    senha.TABELA = QStringLiteral("ADMFUNEXAMECLINICO");
+    if (qv::contratos::Disponivel<medicina::GerarSenhaCodigo>() && qv::contratos::Chama(senha))
+        exames.ATESENHACODIGO()->SetAsString(senha.SENHA);
     {
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
         int proCodigo = 0;
         QString proNome;
         proxy.MedicoCoordenador(
-            empresa(), Sessao.NucCodigo, ValorCampo(cdsFuncionario, "FUNCODIGO").toInt(), proCodigo, proNome);
-        exames->FieldByName(QStringLiteral("FEAMEDICOCOORDENADOR"))->SetAsString(proNome);
-        exames->FieldByName(QStringLiteral("PROCODIGOMEDCOORDENADOR"))->SetAsInteger(proCodigo);
+            empresa(), Sessao.NucCodigo, Funcionario().FUNCODIGO()->Value().toInt(), proCodigo, proNome);
+        exames.FEAMEDICOCOORDENADOR()->SetAsString(proNome);
+        exames.PROCODIGOMEDCOORDENADOR()->SetAsInteger(proCodigo);
     }
     // The user's own professional of the núcleo, when the company has him.
     int proUsuario = 0;
@@ -203,7 +221,7 @@ void TfrmFuncionarioCadastro::btnIncExaClinicoClick(QObject*)
         if (qv::data::TField* f = un->FindField(QStringLiteral("PROCODIGO")))
             proUsuario = f->AsInteger();
     if (proUsuario > 0) {
-        TClientDataSet* pro = dmArqConsulta->DataSet(QStringLiteral("cdsEmpProfissional"));
+        const auto pro = consultaExames::cdsEmpProfissional::De(dmArqConsulta);
         Reabre(pro, {{"EMPCODIGO", empresa()}});
         pro->SetFilter(QStringLiteral("PROCODIGO=") + QString::number(proUsuario));
         pro->SetFiltered(true);
@@ -218,16 +236,15 @@ void TfrmFuncionarioCadastro::actASORapidoClick()
 {
     if (!TemLinha(cdsFuncionario))
         return;
-    QVariantMap v{{QStringLiteral("FUNCODIGO"), ValorCampo(cdsFuncionario, "FUNCODIGO")},
-        {QStringLiteral("TIPOEXAME"), 0}, {QStringLiteral("DATA"), 0}, {QStringLiteral("ATECODIGO"), -1},
-        {QStringLiteral("REFERENCIA"), false}};
-    if (qv::core::ChamaRotina(QStringLiteral("TfrmGeraASORapido.EmitirASOAtendimento"), v))
+    medicina::EmitirASOAtendimento aso;
+    aso.FUNCODIGO = Funcionario().FUNCODIGO()->Value();
+    if (qv::contratos::Chama(aso))
         refreshFuncionario();
 }
 
 void TfrmFuncionarioCadastro::btnAltExaClinicoClick(QObject*)
 {
-    TClientDataSet* exames = Clinico("cdsExaClinico");
+    const auto exames = Clinico<clinicoExames::cdsExaClinico>();
     if (!TemLinha(exames)) {
         MsgInformacao(QStringLiteral("Não existe Exame Clínico para ser Alterado."));
         return;
@@ -236,21 +253,21 @@ void TfrmFuncionarioCadastro::btnAltExaClinicoClick(QObject*)
     if (!TelaDisponivel(form))
         return;
     exames->Edit();
-    const QVariant data = ValorCampo(exames, "FEADATA");
+    const QVariant data = exames.FEADATA()->Value();
     mostraExameComDataBloqueada(form, temValor(data) && faturamento(data) == QLatin1String("N"), "deDataCadastro");
 }
 
 void TfrmFuncionarioCadastro::btnExcExaClinicoClick(QObject*)
 {
-    TClientDataSet* exames = Clinico("cdsExaClinico");
+    const auto exames = Clinico<clinicoExames::cdsExaClinico>();
     if (!btnExcExaClinico->isEnabled() || !TemLinha(exames))
         return;
     if (integracao()) {
         MsgInformacao(QStringLiteral("Não é possível excluir um Exame gerado por integração. Verifique."));
         return;
     }
-    const QVariant codigo = ValorCampo(exames, "FEACODIGO");
-    if (faturado(ValorCampo(exames, "FEADATA"))) {
+    const QVariant codigo = exames.FEACODIGO()->Value();
+    if (faturado(exames.FEADATA()->Value())) {
         MensagemErro(
             QStringLiteral("Data do Exame Clínico incompatível com o último faturamento!"), QStringLiteral("Atenção"));
     } else if (MsgConfirma(QStringLiteral("Confirma a exclusão do Exame Clínico?"))) {
@@ -264,16 +281,17 @@ void TfrmFuncionarioCadastro::btnExcExaClinicoClick(QObject*)
 
 void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
 {
-    TClientDataSet* exames = Clinico("cdsExaClinico");
+    const auto exames = Clinico<clinicoExames::cdsExaClinico>();
     const bool temExame = TemLinha(exames);
     auto imprimeAso = [&](bool aso, bool ficha, bool marcas, bool tempo) {
-        if (!temExame || !disponivel(QStringLiteral("ImprimirASO")))
+        if (!temExame || !disponivel<medicina::ImprimirASO>())
             return;
-        QVariantMap v{{QStringLiteral("ASO"), aso}, {QStringLiteral("FICHA"), ficha},
-            {QStringLiteral("MARCAS"), marcas}, {QStringLiteral("TEMPOEMPRESA"), tempo},
-            {QStringLiteral("PREPARA"), true}, {QStringLiteral("DATASEXAMES"), true},
-            {QStringLiteral("MODO"), QStringLiteral("V")}};
-        qv::core::ChamaRotina(QStringLiteral("ImprimirASO"), v);
+        medicina::ImprimirASO impressao;
+        impressao.ASO = aso;
+        impressao.FICHA = ficha;
+        impressao.MARCAS = marcas;
+        impressao.TEMPOEMPRESA = tempo;
+        qv::contratos::Chama(impressao);
     };
     if (opcao == QStringLiteral("Imprimir ASO")) {
         imprimeAso(true, false, true, true);
@@ -281,36 +299,34 @@ void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
         imprimeAso(false, true, false, false);
     } else if (opcao == QStringLiteral("Com Data de Exames Complementares")
         || opcao == QStringLiteral("Sem Data de Exames Complementares")) {
-        if (!temExame || !disponivel(QStringLiteral("ImprimirASOGrafica")))
+        if (!temExame || !disponivel<medicina::ImprimirASOGrafica>())
             return;
-        QVariantMap v{{QStringLiteral("FEATIPOEXAME"), ValorCampo(exames, "FEATIPOEXAME")},
-            {QStringLiteral("DATASCOMPLEMENTARES"), opcao.startsWith(QStringLiteral("Com"))},
-            {QStringLiteral("FLAG"), true}, {QStringLiteral("DATA"), ValorCampo(exames, "FEADATAREALIZADO")},
-            {QStringLiteral("MODO"), QStringLiteral("V")}};
-        qv::core::ChamaRotina(QStringLiteral("ImprimirASOGrafica"), v);
+        medicina::ImprimirASOGrafica grafica;
+        grafica.FEATIPOEXAME = exames.FEATIPOEXAME()->Value();
+        grafica.DATASCOMPLEMENTARES = opcao.startsWith(QStringLiteral("Com"));
+        grafica.DATA = exames.FEADATAREALIZADO()->Value();
+        qv::contratos::Chama(grafica);
     } else if (opcao == QStringLiteral("Imprimir Encaminhamento") || opcao == QStringLiteral("Imprimir Receituário")) {
         const bool encaminhamento = opcao == QStringLiteral("Imprimir Encaminhamento");
         if (!temExame) {
             MensagemErro(QStringLiteral("Não existe exame cadastrado para imprimir"), QStringLiteral("Atenção"));
             return;
         }
-        if (ValorCampo(exames, encaminhamento ? "FEAENCESPECIALISTA" : "FEARECEITAMED").toInt() != 1) {
+        if ((encaminhamento ? exames.FEAENCESPECIALISTA() : exames.FEARECEITAMED())->Value().toInt() != 1) {
             MensagemErro(encaminhamento ? QStringLiteral("O Exame selecionado não tem encaminhamento")
                                         : QStringLiteral("O Exame selecionado não tem receita prescrita"),
                 QStringLiteral("Atenção"));
             return;
         }
-        if (!disponivel(QStringLiteral("PrepararImpressaoClinico")))
+        if (!disponivel<medicina::PrepararImpressaoClinico>())
             return;
-        QVariantMap v{{QStringLiteral("HOJE"), false},
-            {QStringLiteral("RELATORIO"),
-                encaminhamento ? QStringLiteral("Encaminhamento.fr3") : QStringLiteral("Receituario.fr3")},
-            {QStringLiteral("MODO"), QStringLiteral("V")}};
-        qv::core::ChamaRotina(QStringLiteral("PrepararImpressaoClinico"), v);
+        medicina::PrepararImpressaoClinico relatorio;
+        relatorio.RELATORIO = encaminhamento ? QStringLiteral("Encaminhamento.fr3") : QStringLiteral("Receituario.fr3");
+        qv::contratos::Chama(relatorio);
     } else if (opcao == QStringLiteral("Imprimir Guia de Encaminhamento")) {
-        if (!temExame || !disponivel(QStringLiteral("ImprimirGuiaEncaminhamento")))
+        if (!temExame || !disponivel<medicina::ImprimirGuiaEncaminhamento>())
             return;
-        imprimeGuiaExames(QStringList{ValorCampo(exames, "FEACODIGO").toString()}, 1, false);
+        imprimeGuiaExames(QStringList{exames.FEACODIGO()->Value().toString()}, 1, false);
     } else if (opcao == QStringLiteral("Gerar KIT para Atendimento em parceiro")) {
         if (!temExame) {
             MensagemErro(QStringLiteral("Não existe exame para gerar o KIT"), QStringLiteral("Atenção"));
@@ -322,13 +338,13 @@ void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
             MensagemErro(QStringLiteral("Não existe exame clínico para relacionar Arquivo"), QStringLiteral("Atenção"));
             return;
         }
-        const int cli = ValorCampo(cdsFuncionario, "CLICODIGO").toInt();
-        TfrmRelacionaArquivoAWS::RelacionarArquivo(cli, ValorCampo(cdsFuncionario, "NUCCODIGO").toInt(),
-            QStringLiteral("ADMFUNEXAMECLINICO"), ValorCampo(exames, "FEACODIGO").toInt(), 0,
+        const int cli = Funcionario().CLICODIGO()->Value().toInt();
+        TfrmRelacionaArquivoAWS::RelacionarArquivo(cli, Funcionario().NUCCODIGO()->Value().toInt(),
+            QStringLiteral("ADMFUNEXAMECLINICO"), exames.FEACODIGO()->Value().toInt(), 0,
             cli == Sessao.CliCodigo ? 2 : 1);
     } else if (opcao == QStringLiteral("Visualizar Assinatura")) {
         if (temExame)
-            MostraAssinatura(ValorCampo(exames, "ASSINA").toString());
+            MostraAssinatura(exames.ASSINA()->Value().toString());
     }
 }
 
@@ -341,9 +357,9 @@ QString TfrmFuncionarioCadastro::NomeKit(const QString& escolhido)
 
 void TfrmFuncionarioCadastro::gerarKit()
 {
-    if (!disponivel(QStringLiteral("ImprimirASOAgendamento")))
+    if (!disponivel<medicina::ImprimirASOAgendamento>())
         return;
-    TClientDataSet* exames = Clinico("cdsExaClinico");
+    const auto exames = Clinico<clinicoExames::cdsExaClinico>();
     CursorTela(Qt::WaitCursor);
     struct Restaura {
         ~Restaura() { CursorTela(Qt::ArrowCursor); }
@@ -352,23 +368,22 @@ void TfrmFuncionarioCadastro::gerarKit()
     if (!pasta.endsWith(QLatin1Char('/')) && !pasta.endsWith(QLatin1Char('\\')))
         pasta += QLatin1Char('/');
     // The employee's name names the files; path separators in it are not folders.
-    QString nome = ValorCampo(cdsFuncionario, "FUNNOME").toString();
+    QString nome = Funcionario().FUNNOME()->Value().toString();
     nome.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
     const QString aso = pasta + nome + QStringLiteral("_ASO.pdf");
     const QString guia = pasta + nome + QStringLiteral("_GUIA.pdf");
     const QString zip = pasta + nome + QStringLiteral(".zip");
-    QVariantMap v{{QStringLiteral("FEACODIGO"), ValorCampo(exames, "FEACODIGO")}, {QStringLiteral("ASO"), true},
-        {QStringLiteral("FICHA"), true}, {QStringLiteral("EXAMINADOR"), QString()},
-        {QStringLiteral("REGISTRO"), QString()}, {QStringLiteral("FEATPEXDESC"), ValorCampo(exames, "FEATPEXDESC")},
-        {QStringLiteral("FEATIPOEXAME"), ValorCampo(exames, "FEATIPOEXAME")}, {QStringLiteral("DATA"), 0},
-        {QStringLiteral("PDF"), true}, {QStringLiteral("ARQUIVO"), aso}};
-    qv::core::ChamaRotina(QStringLiteral("ImprimirASOAgendamento"), v);
+    medicina::ImprimirASOAgendamento kit;
+    kit.FEACODIGO = exames.FEACODIGO()->Value();
+    kit.FEATPEXDESC = exames.FEATPEXDESC()->Value();
+    kit.FEATIPOEXAME = exames.FEATIPOEXAME()->Value();
+    kit.ARQUIVO = aso;
+    qv::contratos::Chama(kit);
     // The complementary exams of this ASO get the referral guide.
     QStringList codigos;
     if (TClientDataSet* funAso = qv::registry::ModuloClinico()->AchaDataSet(QStringLiteral("cdsFunAso"))) {
         Reabre(funAso,
-            {{"FUNCODIGO", ValorCampo(cdsFuncionario, "FUNCODIGO")},
-                {"FEACODIGOCLINICO", ValorCampo(exames, "FEACODIGO")}});
+            {{"FUNCODIGO", Funcionario().FUNCODIGO()->Value()}, {"FEACODIGOCLINICO", exames.FEACODIGO()->Value()}});
         for (funAso->First(); !funAso->Eof(); funAso->Next())
             codigos << funAso->FieldByName(QStringLiteral("FEACODIGOCOMPL"))->AsString();
     }
@@ -403,8 +418,7 @@ void TfrmFuncionarioCadastro::btnIncExaComplementarClick(QObject*)
 {
     if (!TemLinha(cdsFuncionario))
         return;
-    if (ValorCampo(cdsFuncionario, "EMPBLOQGERAL").toInt() == 1
-        || ValorCampo(cdsFuncionario, "EMPBLOQCOMP").toInt() == 1) {
+    if (Funcionario().EMPBLOQGERAL()->Value().toInt() == 1 || Funcionario().EMPBLOQCOMP()->Value().toInt() == 1) {
         MsgInformacao(QStringLiteral("Empresa com Restrição no Cadastro!"));
         return;
     }
@@ -417,27 +431,27 @@ void TfrmFuncionarioCadastro::btnIncExaComplementarClick(QObject*)
 
 void TfrmFuncionarioCadastro::grdExaComplementarDblClick()
 {
-    TClientDataSet* exames = Clinico("cdsExaComplementar");
+    const auto exames = Clinico<clinicoExames::cdsExaComplementar>();
     if (!TemLinha(exames))
         return;
     const QString form = QStringLiteral("TfrmConfirmaExameComplementar");
     if (!TelaDisponivel(form))
         return;
-    const QVariant data = ValorCampo(exames, "FEADTENCAMINHADO");
+    const QVariant data = exames.FEADTENCAMINHADO()->Value();
     mostraExameComDataBloqueada(form, temValor(data) && faturamento(data) == QLatin1String("N"), "meDataEncaminhado");
 }
 
 void TfrmFuncionarioCadastro::btnExcExameComplementarClick(QObject*)
 {
     RegraExclusao(false);
-    TClientDataSet* exames = Clinico("cdsExaComplementar");
+    const auto exames = Clinico<clinicoExames::cdsExaComplementar>();
     if (!btnExcExameComplementar->isEnabled() || !TemLinha(exames))
         return;
     if (integracao()) {
         MsgInformacao(QStringLiteral("Não é possível excluir um Exame gerado por integração. Verifique."));
         return;
     }
-    const QVariant encaminhado = ValorCampo(exames, "FEADTENCAMINHADO");
+    const QVariant encaminhado = exames.FEADTENCAMINHADO()->Value();
     if (temValor(encaminhado) && faturado(encaminhado)) {
         MensagemErro(QStringLiteral("Data do Exame Complementar incompatível com o último faturamento!"),
             QStringLiteral("Atenção"));
@@ -446,11 +460,11 @@ void TfrmFuncionarioCadastro::btnExcExameComplementarClick(QObject*)
     }
     if (MsgConfirma(QStringLiteral("Confirma a exclusão do Exame?"))) {
         // An audiometry or a visual acuity takes its record of the realisation date along.
-        const int tipo = ValorCampo(exames, "EXAATETIPO").toInt();
-        const QVariant codigo = ValorCampo(exames, "FEACODIGO");
-        const QVariant realizado = ValorCampo(exames, "FEADTREALIZADO");
-        TClientDataSet* detalhe = tipo == 2 ? Clinico("cdsExaAudiometrico")
-            : tipo == 1                     ? Clinico("cdsExaAcuVisual")
+        const int tipo = exames.EXAATETIPO()->Value().toInt();
+        const QVariant codigo = exames.FEACODIGO()->Value();
+        const QVariant realizado = exames.FEADTREALIZADO()->Value();
+        TClientDataSet* detalhe = tipo == 2 ? Clinico<clinicoExames::cdsExaAudiometrico>().get()
+            : tipo == 1                     ? Clinico<clinicoExames::cdsExaAcuVisual>().get()
                                             : nullptr;
         if (detalhe && localizaRealizacaoExame(detalhe, realizado))
             detalhe->Delete();
@@ -466,7 +480,7 @@ void TfrmFuncionarioCadastro::btnExcExameComplementarClick(QObject*)
 
 void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
 {
-    TClientDataSet* exames = Clinico("cdsExaComplementar");
+    const auto exames = Clinico<clinicoExames::cdsExaComplementar>();
     if (!TemLinha(exames))
         return;
     if (validaModulo(QStringLiteral("M")) == QLatin1String("N")) {
@@ -475,22 +489,21 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
         return;
     }
     // The current user's own row (his professional code and access group).
-    TClientDataSet* usuario = dmArqCadastroGeral->DataSet(QStringLiteral("cdsUsuario"));
+    const auto usuario = cadastroExames::cdsUsuario::De(dmArqCadastroGeral);
     usuario->Close();
     qv::registry::DefineParametro(usuario, "TIPOPARAMETRO", 3);
     qv::registry::DefineParametro(usuario, "NUCCODIGO", Sessao.NucCodigo);
     qv::registry::DefineParametro(usuario, "TIPOPARAMETRO2", 2);
     qv::registry::DefineParametro(usuario, "USUCODIGO", Sessao.UsuCodigo);
     usuario->Open();
-    const QVariant proUsuario = TemLinha(usuario) ? ValorCampo(usuario, "PROCODIGO") : QVariant();
-    const bool mesmoProfissional
-        = temValor(proUsuario) && proUsuario.toInt() == ValorCampo(exames, "PROCODIGO").toInt();
-    const QVariant realizado = ValorCampo(exames, "FEADTREALIZADO");
-    switch (ValorCampo(exames, "EXAATETIPO").toInt()) {
+    const QVariant proUsuario = TemLinha(usuario) ? usuario.PROCODIGO()->Value() : QVariant();
+    const bool mesmoProfissional = temValor(proUsuario) && proUsuario.toInt() == exames.PROCODIGO()->Value().toInt();
+    const QVariant realizado = exames.FEADTREALIZADO()->Value();
+    switch (exames.EXAATETIPO()->Value().toInt()) {
     case 2: {
         if (!TelaDisponivel(QStringLiteral("TfrmFunExaAudiometria")))
             return;
-        TClientDataSet* aud = Clinico("cdsExaAudiometrico");
+        const auto aud = Clinico<clinicoExames::cdsExaAudiometrico>();
         bool edita = false;
         if (localizaRealizacaoExame(aud, realizado)) {
             const auto nivel = NivelAcesso(QStringLiteral("05003001"));
@@ -502,9 +515,9 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
             }
         } else {
             aud->Append();
-            aud->FieldByName(QStringLiteral("FEACODIGO"))->SetAsInteger(0);
+            aud.FEACODIGO()->SetAsInteger(0);
             CopiaCampos(aud, exames, {"PROCODIGO", "PRONOME"});
-            aud->FieldByName(QStringLiteral("FEADATA"))->SetValue(realizado);
+            aud.FEADATA()->SetValue(realizado);
             edita = true;
         }
         MostraTela(QStringLiteral("TfrmFunExaAudiometria"), [edita](QDialog* d) {
@@ -517,20 +530,20 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
     case 1: {
         if (!TelaDisponivel(QStringLiteral("TfrmFunExaAcuidade")))
             return;
-        TClientDataSet* acu = Clinico("cdsExaAcuVisual");
+        const auto acu = Clinico<clinicoExames::cdsExaAcuVisual>();
         bool somenteLeitura = false;
         if (localizaRealizacaoExame(acu, realizado)) {
-            if (mesmoProfissional || (TemLinha(usuario) && ValorCampo(usuario, "GRUCODIGO").toInt() == 1))
+            if (mesmoProfissional || (TemLinha(usuario) && usuario.GRUCODIGO()->Value().toInt() == 1))
                 acu->Edit();
             else
                 somenteLeitura = true;
         } else {
             acu->Append();
-            acu->FieldByName(QStringLiteral("FEACODIGO"))->SetAsInteger(0);
-            acu->FieldByName(QStringLiteral("FEADATA"))->SetValue(realizado);
+            acu.FEACODIGO()->SetAsInteger(0);
+            acu.FEADATA()->SetValue(realizado);
             CopiaCampos(acu, exames, {"FEATIPOEXAME"});
-            acu->FieldByName(QStringLiteral("FEAPOSOPTOOELIM"))->SetAsInteger(200);
-            acu->FieldByName(QStringLiteral("FEAPOSOPTOODLIM"))->SetAsInteger(200);
+            acu.FEAPOSOPTOOELIM()->SetAsInteger(200);
+            acu.FEAPOSOPTOODLIM()->SetAsInteger(200);
         }
         MostraTela(QStringLiteral("TfrmFunExaAcuidade"), [somenteLeitura](QDialog* d) {
             if (somenteLeitura)
@@ -541,26 +554,32 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
     }
     case 5:
     case 6: {
-        const bool clinica = ValorCampo(exames, "EXAATETIPO").toInt() == 5;
-        const QString editor = clinica ? QStringLiteral("TfrmAvaliacaoClinicaCadastro.Editar")
-                                       : QStringLiteral("TfrmAvaliacaoPsicologicaCadastro.Editar");
-        if (!disponivel(editor))
-            return;
-        QVariantMap v{{QStringLiteral("FUNCODIGO"), ValorCampo(cdsFuncionario, "FUNCODIGO")},
-            {QStringLiteral("FEACODIGO"), ValorCampo(exames, "FEACODIGO")},
-            {QStringLiteral("PROCODIGO"), ValorCampo(exames, "PROCODIGO")},
-            {QStringLiteral("EXACODIGO"), ValorCampo(exames, "EXACODIGO")}};
-        if (!qv::core::ChamaRotina(editor, v) && v.contains(QStringLiteral("TEXTO")))
-            MensagemErro(v.value(QStringLiteral("TEXTO")).toString(), QStringLiteral("Atenção"));
+        const bool clinica = exames.EXAATETIPO()->Value().toInt() == 5;
+        auto avalia = [&](auto avaliacao) {
+            if (!disponivel<decltype(avaliacao)>())
+                return;
+            avaliacao.FUNCODIGO = Funcionario().FUNCODIGO()->Value();
+            avaliacao.FEACODIGO = exames.FEACODIGO()->Value();
+            avaliacao.PROCODIGO = exames.PROCODIGO()->Value();
+            avaliacao.EXACODIGO = exames.EXACODIGO()->Value();
+            if (!qv::contratos::Chama(avaliacao) && avaliacao.TEXTO)
+                MensagemErro(*avaliacao.TEXTO, QStringLiteral("Atenção"));
+        };
+        if (clinica)
+            avalia(medicina::AvaliacaoClinica{});
+        else
+            avalia(medicina::AvaliacaoPsicologica{});
         break;
     }
     case 7: {
-        if (!disponivel(QStringLiteral("TfrmFunExaDinamometrico")))
+        if (!disponivel<medicina::ExameDinamometrico>())
             return;
-        QVariantMap v{{QStringLiteral("FUNCODIGO"), ValorCampo(cdsFuncionario, "FUNCODIGO")},
-            {QStringLiteral("FEACODIGO"), ValorCampo(exames, "FEACODIGO")},
-            {QStringLiteral("PROCODIGO"), ValorCampo(exames, "PROCODIGO")}, {QStringLiteral("FEADATA"), realizado}};
-        qv::core::ChamaRotina(QStringLiteral("TfrmFunExaDinamometrico"), v);
+        medicina::ExameDinamometrico dinamometria;
+        dinamometria.FUNCODIGO = Funcionario().FUNCODIGO()->Value();
+        dinamometria.FEACODIGO = exames.FEACODIGO()->Value();
+        dinamometria.PROCODIGO = exames.PROCODIGO()->Value();
+        dinamometria.FEADATA = realizado;
+        qv::contratos::Chama(dinamometria);
         break;
     }
     default:
@@ -570,7 +589,7 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
 
 void TfrmFuncionarioCadastro::btnImpGuiaClick(QObject*)
 {
-    TClientDataSet* exames = Clinico("cdsExaComplementar");
+    const auto exames = Clinico<clinicoExames::cdsExaComplementar>();
     const QList<int> linhas = grdExaComplementar->SelectedRows();
     if (linhas.isEmpty() || !TemLinha(exames))
         return;
@@ -582,7 +601,7 @@ void TfrmFuncionarioCadastro::btnImpGuiaClick(QObject*)
     if (linhas.size() == 1)
         umaAudiometria = grdExaComplementar->Valor(linhas.first(), QStringLiteral("EXAATETIPO")).toInt() == 2;
     grdExaComplementar->setUpdatesEnabled(true);
-    if (!disponivel(QStringLiteral("ImprimirGuiaEncaminhamento")))
+    if (!disponivel<medicina::ImprimirGuiaEncaminhamento>())
         return;
     imprimeGuiaExames(codigos, 0, umaAudiometria);
 }
@@ -595,25 +614,24 @@ void TfrmFuncionarioCadastro::btnIncCatClick(QObject*)
         MensagemErro(QStringLiteral("Selecionar um funcionário para incluir uma nova CAT!"), QStringLiteral("Atenção"));
         return;
     }
-    if (manterRegistroExames("ManterCAT", ValorCampo(cdsFuncionario, "FUNCODIGO"), true, "CATCODIGO", 0))
+    if (manterRegistroExames<medicina::ManterCAT>(Funcionario().FUNCODIGO()->Value(), true, 0))
         refreshFuncionario();
 }
 
 void TfrmFuncionarioCadastro::btnAltCatClick(QObject*)
 {
-    TClientDataSet* cat = Clinico("cdsFunCat");
+    const auto cat = Clinico<clinicoExames::cdsFunCat>();
     if (!TemLinha(cat)) {
         MensagemErro(QStringLiteral("Não existe CAT para editar!"), QStringLiteral("Atenção"));
         return;
     }
-    if (manterRegistroExames(
-            "ManterCAT", ValorCampo(cdsFuncionario, "FUNCODIGO"), false, "CATCODIGO", ValorCampo(cat, "CATCODIGO")))
+    if (manterRegistroExames<medicina::ManterCAT>(Funcionario().FUNCODIGO()->Value(), false, cat.CATCODIGO()->Value()))
         refreshFuncionario();
 }
 
 void TfrmFuncionarioCadastro::btnExcCatClick(QObject*)
 {
-    TClientDataSet* cat = Clinico("cdsFunCat");
+    const auto cat = Clinico<clinicoExames::cdsFunCat>();
     if (!TemLinha(cat) || !MsgConfirma(QStringLiteral("Confirma exclusão da CAT?")))
         return;
     cat->Delete();
@@ -626,27 +644,27 @@ void TfrmFuncionarioCadastro::btnIncAfastamentoClick(QObject*)
         MsgInformacao(QStringLiteral("Seleciona um Funcionário"));
         return;
     }
-    TClientDataSet* afa = Clinico("cdsFunAfastamento");
-    if (manterRegistroExames("ManterAfastamento", ValorCampo(cdsFuncionario, "FUNCODIGO"), true, "AFACODIGO",
-            TemLinha(afa) ? ValorCampo(afa, "AFACODIGO") : QVariant(0)))
+    const auto afa = Clinico<clinicoExames::cdsFunAfastamento>();
+    if (manterRegistroExames<medicina::ManterAfastamento>(
+            Funcionario().FUNCODIGO()->Value(), true, TemLinha(afa) ? afa.AFACODIGO()->Value() : QVariant(0)))
         refreshFuncionario();
 }
 
 void TfrmFuncionarioCadastro::btnAltAfastamentoClick(QObject*)
 {
-    TClientDataSet* afa = Clinico("cdsFunAfastamento");
+    const auto afa = Clinico<clinicoExames::cdsFunAfastamento>();
     if (!TemLinha(afa)) {
         MsgInformacao(QStringLiteral("Não existem registros para serem Alterados."));
         return;
     }
-    if (manterRegistroExames("ManterAfastamento", ValorCampo(cdsFuncionario, "FUNCODIGO"), false, "AFACODIGO",
-            ValorCampo(afa, "AFACODIGO")))
+    if (manterRegistroExames<medicina::ManterAfastamento>(
+            Funcionario().FUNCODIGO()->Value(), false, afa.AFACODIGO()->Value()))
         refreshFuncionario();
 }
 
 void TfrmFuncionarioCadastro::btnExcAfastamentoClick(QObject*)
 {
-    TClientDataSet* afa = Clinico("cdsFunAfastamento");
+    const auto afa = Clinico<clinicoExames::cdsFunAfastamento>();
     if (!TemLinha(afa) || !MsgConfirma(QStringLiteral("Confirma exclusão do Afastamento")))
         return;
     afa->Delete();
@@ -660,10 +678,10 @@ void TfrmFuncionarioCadastro::btnIncAtestadoClick(QObject*)
         return;
     }
     editaAtestadoExames([] {
-        TClientDataSet* ats = Clinico("cdsFunAtestado");
+        const auto ats = Clinico<clinicoExames::cdsFunAtestado>();
         ats->Append();
-        ats->FieldByName(QStringLiteral("ATSCODIGO"))->SetAsInteger(0);
-        ats->FieldByName(QStringLiteral("ATSTIPOAFASTAMENTO"))->SetAsInteger(0);
+        ats.ATSCODIGO()->SetAsInteger(0);
+        ats.ATSTIPOAFASTAMENTO()->SetAsInteger(0);
     });
 }
 
@@ -673,14 +691,14 @@ void TfrmFuncionarioCadastro::btnAltAtestadoClick(QObject*)
         MensagemErro(QStringLiteral("Selecione um Funcionario!"), QStringLiteral("Atenção"));
         return;
     }
-    editaAtestadoExames([] { Clinico("cdsFunAtestado")->Edit(); });
+    editaAtestadoExames([] { Clinico<clinicoExames::cdsFunAtestado>()->Edit(); });
 }
 
 void TfrmFuncionarioCadastro::btnExcAtestadoClick(QObject*)
 {
     if (!TemLinha(cdsFuncionario))
         return;
-    TClientDataSet* ats = Clinico("cdsFunAtestado");
+    const auto ats = Clinico<clinicoExames::cdsFunAtestado>();
     if (!TemLinha(ats)) {
         MensagemErro(QStringLiteral("Não Exite Atestado para Excluir!"), QStringLiteral("Atenção"));
         return;

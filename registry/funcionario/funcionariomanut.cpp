@@ -1,4 +1,7 @@
 #include "registry/funcionario/funcionariomanut.h"
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
+#include "medicine/catalog/ArqClinico.h"
 #include "platform/sys/clock.h"
 
 #include "core/admin/usuariomaster.h"
@@ -42,6 +45,9 @@ using qv::registry::TemLinha;
 using qv::registry::ValorCampo;
 using qv::ui::mrCancel;
 using qv::ui::mrOk;
+namespace consultaManut = catalogo::ArqConsulta;
+namespace cadastroManut = catalogo::ArqCadastroGeral;
+namespace clinicoManut = catalogo::ArqClinico;
 
 TfrmFuncionarioManut* frmFuncionarioManut = nullptr;
 TfrmFuncionarioInputRG* frmFuncionarioInputRG = nullptr;
@@ -49,9 +55,9 @@ TfrmManutProfissiografia* frmManutProfissiografia = nullptr;
 
 namespace {
 
-TClientDataSet* funcionario()
+clinicoManut::cdsFuncionario funcionario()
 {
-    return Clinico("cdsFuncionario");
+    return Clinico<clinicoManut::cdsFuncionario>();
 }
 
 bool vazio(const QVariant& v)
@@ -85,8 +91,8 @@ qv::ui::TcxButton* comoPesquisaFuncionarioManut(qv::ui::TcxButton* b)
 // The sectors of the job-history row's company, read again.
 TClientDataSet* setoresProfissiografia(TClientDataSet* historico)
 {
-    TClientDataSet* setores = dmArqConsulta->DataSet(QStringLiteral("cdsSetor"));
-    Reabre(setores, {{"EMPCODIGO", historico->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger()}});
+    const auto setores = consultaManut::cdsSetor::De(dmArqConsulta);
+    Reabre(setores, {{"EMPCODIGO", clinicoManut::cdsFunProfissiografia(historico).EMPCODIGO()->AsInteger()}});
     return setores;
 }
 
@@ -179,7 +185,7 @@ void TfrmFuncionarioInputRG::btnCancelarClick(QObject*)
 
 void PesquisarRG(const QString& rg)
 {
-    TClientDataSet* achados = dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario"));
+    const auto achados = consultaManut::cdsConsFuncionario::De(dmArqConsulta);
     Reabre(achados,
         {{"CLICODIGO", Sessao.CliCodigo}, {"USUCODIGO", Sessao.UsuCodigo}, {"NUCCODIGO", Sessao.NucCodigo},
             {"DEMITIDO", 3}, {"TIPOPARAMETRO", 4}, {"FUNRG", rg}});
@@ -377,11 +383,11 @@ void TfrmFuncionarioManut::criacao()
         return;
     }
     if (!encontrado) {
-        funcionario()->FieldByName(QStringLiteral("FUNRG"))->SetAsString(rg);
+        funcionario().FUNRG()->SetAsString(rg);
         resultadoCriacao_ = mrOk;
         return;
     }
-    TClientDataSet* achados = dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario"));
+    const auto achados = consultaManut::cdsConsFuncionario::De(dmArqConsulta);
     {
         auto consulta = std::make_unique<TfrmFuncionarioConsulta>(nullptr);
         consulta->ShowModal();
@@ -389,14 +395,14 @@ void TfrmFuncionarioManut::criacao()
     if (!TemLinha(achados))
         return; // nothing chosen: the dialog is not shown
     if (MsgConfirma(QStringLiteral("O Funcionário selecionado é o que seria cadastrado?"))) {
-        const int codigo = achados->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+        const int codigo = achados.FUNCODIGO()->AsInteger();
         funcionario()->Cancel();
         Reabre(funcionario(), {{"FUNCODIGO", codigo}, {"FEADATA", hoje()}});
         bRecuperaCadastro = true;
         resultadoCriacao_ = mrCancel;
         return;
     }
-    funcionario()->FieldByName(QStringLiteral("FUNRG"))->SetAsString(rg);
+    funcionario().FUNRG()->SetAsString(rg);
     resultadoCriacao_ = mrOk;
 }
 
@@ -414,8 +420,7 @@ void TfrmFuncionarioManut::FormShow(QObject* sender)
             d->Open();
     }
     pcDados->SetActivePage(tsDadosGerais);
-    if (funcionario()->State() == DataSetState::Edit
-        && ValorCampo(funcionario(), "NUCCODIGO").toInt() != Sessao.NucCodigo)
+    if (funcionario()->State() == DataSetState::Edit && funcionario().NUCCODIGO()->Value().toInt() != Sessao.NucCodigo)
         btnPesqEmpresa->setEnabled(false);
 }
 
@@ -436,11 +441,11 @@ bool TfrmFuncionarioManut::Valida()
 {
     pcDados->SetActivePage(tsDadosGerais);
     edtFunCodigo->setFocus();
-    TClientDataSet* f = funcionario();
+    const auto f = funcionario();
     const bool novo = f->State() == DataSetState::Insert;
     if (f->State() != DataSetState::Insert && f->State() != DataSetState::Edit)
         f->Edit();
-    const int empresa = ValorCampo(f, "EMPCODIGO").toInt();
+    const int empresa = f.EMPCODIGO()->Value().toInt();
     // A required field left empty: its message, and the focus on its control.
     auto falta = [&](const char* campo, const QString& texto, QWidget* foco) {
         return vazio(ValorCampo(f, campo)) && !falha(texto, foco);
@@ -450,7 +455,7 @@ bool TfrmFuncionarioManut::Valida()
         || falta("FUNSEXO", QStringLiteral("Selecione o Sexo!!"), rgSexo)
         || falta("FUNRG", QStringLiteral("Rg do funcionário Inválido!"), edtRG))
         return false;
-    const QString cpf = ValorCampo(f, "FUNCPF").toString().trimmed();
+    const QString cpf = f.FUNCPF()->Value().toString().trimmed();
     if ((novo || !cpf.isEmpty()) && !ValidaCPF(cpf)) {
         falha(QStringLiteral("CPF inválido!"), edtCPF, false, true);
         return false;
@@ -461,23 +466,23 @@ bool TfrmFuncionarioManut::Valida()
         return false;
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
     if (novo) {
-        const int idade = CalculaIdade(ValorCampo(f, "FUNNASCIMENTO").toDate(), qv::sys::Clock::today()).toInt();
+        const int idade = CalculaIdade(f.FUNNASCIMENTO()->Value().toDate(), qv::sys::Clock::today()).toInt();
         if (idade < 14 || idade > 100) {
             falha(QStringLiteral("Data de nascimento Inválida!"), deNascimento);
             return false;
         }
     }
     if ((novo || deInicio->isEnabled())
-        && proxy.Faturamento(empresa, ValorCampo(f, "FUNDTINICIAL").toDateTime()) == QLatin1String("N")) {
+        && proxy.Faturamento(empresa, f.FUNDTINICIAL()->Value().toDateTime()) == QLatin1String("N")) {
         falha(QStringLiteral("Data de Admissão incompatível com a data último faturamento!"), deInicio);
         return false;
     }
-    if (deDemissao->isEnabled() && !vazio(ValorCampo(f, "FUNDEMISSAO"))
-        && proxy.Faturamento(empresa, ValorCampo(f, "FUNDEMISSAO").toDateTime()) == QLatin1String("N")) {
+    if (deDemissao->isEnabled() && !vazio(f.FUNDEMISSAO()->Value())
+        && proxy.Faturamento(empresa, f.FUNDEMISSAO()->Value().toDateTime()) == QLatin1String("N")) {
         falha(QStringLiteral("Data de Demissão incompatível com a data último faturamento!"), deDemissao);
         return false;
     }
-    if (!cpf.isEmpty() && proxy.ExisteFuncionario(empresa, ValorCampo(f, "FUNCODIGO").toInt(), cpf)) {
+    if (!cpf.isEmpty() && proxy.ExisteFuncionario(empresa, f.FUNCODIGO()->Value().toInt(), cpf)) {
         falha(QStringLiteral("CPF do funcionário já cadastrado nessa empresa."), edtCPF, true, true);
         return false;
     }
@@ -493,9 +498,9 @@ void TfrmFuncionarioManut::btnPesqEmpresaClick(QObject*)
     QString razao;
     if (!PesquisaEmpresa(codigo, razao))
         return;
-    TClientDataSet* empresas = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
+    const auto empresas = consultaManut::cdsEmpresa::De(dmArqConsulta);
     if (TemLinha(empresas))
-        codigo = empresas->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+        codigo = empresas.EMPCODIGO()->AsInteger();
     if (codigo <= 0)
         return;
     if (!atendeEmpresa(codigo)) {
@@ -503,8 +508,8 @@ void TfrmFuncionarioManut::btnPesqEmpresaClick(QObject*)
         btnCancelarClick(btnCancelar);
         return;
     }
-    funcionario()->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(codigo);
-    funcionario()->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetAsString(razao);
+    funcionario().EMPCODIGO()->SetAsInteger(codigo);
+    funcionario().EMPRAZAOSOCIAL()->SetAsString(razao);
 }
 
 bool TfrmFuncionarioManut::atendeEmpresa(int empresa)
@@ -518,20 +523,20 @@ bool TfrmFuncionarioManut::atendeEmpresa(int empresa)
 
 void TfrmFuncionarioManut::edtEmpCodigoExit(QObject*)
 {
-    TClientDataSet* f = funcionario();
+    const auto f = funcionario();
     if (!EmEdicao(f) || edtEmpCodigo->isReadOnly())
         return;
     const QString texto = edtEmpCodigo->text().trimmed();
     bool numero = false;
     const int codigo = texto.toInt(&numero);
-    qv::data::TField* razao = f->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"));
+    qv::data::TField* razao = f.EMPRAZAOSOCIAL();
     // The name shown is always the company of the code shown.
-    if (numero && codigo == ValorCampo(f, "EMPCODIGO").toInt() && !razao->AsString().trimmed().isEmpty())
+    if (numero && codigo == f.EMPCODIGO()->Value().toInt() && !razao->AsString().trimmed().isEmpty())
         return;
     QString nome;
     const bool achou = numero && ProcuraEmpresaPorCodigo(codigo, nome);
     if (achou && atendeEmpresa(codigo)) {
-        f->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(codigo);
+        f.EMPCODIGO()->SetAsInteger(codigo);
         razao->SetAsString(nome);
         return;
     }
@@ -549,7 +554,7 @@ void TfrmFuncionarioManut::btnDeficienciaClick(QObject*)
     if (!qv::registry::TelaDisponivel(tela))
         return;
     MostraTela(tela);
-    TClientDataSet* def = dmArqCadastroGeral->DataSet(QStringLiteral("cdsDeficiencia"));
+    const auto def = cadastroManut::cdsDeficiencia::De(dmArqCadastroGeral);
     if (TemLinha(def))
         CopiaCampos(funcionario(), def, {"DEFCODIGO", "DEFDESCRICAO"});
 }
@@ -570,28 +575,26 @@ void TfrmFuncionarioManut::reabreData(bool demissao)
 {
     if (!AutenticaUsuarioMaster())
         return;
-    TClientDataSet* f = funcionario();
-    const int empresa = ValorCampo(f, "EMPCODIGO").toInt();
+    const auto f = funcionario();
+    const int empresa = f.EMPCODIGO()->Value().toInt();
     const int mestre = Sessao.MestreCodigo.toInt();
-    TClientDataSet* mov = dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
+    const auto mov = cadastroManut::cdsMovimentacao::De(dmArqCadastroGeral);
     Reabre(mov, {{"EMPCODIGO", empresa}, {"USUCODIGO", Sessao.UsuCodigo}});
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
     const QString descricao = (demissao ? QStringLiteral("Alterada a data de Demissão do Funcionário, ")
                                         : QStringLiteral("Alterada a data de Admissão do Funcionário, "))
-        + ValorCampo(f, "FUNNOME").toString() + QStringLiteral(", através da Senha Master pelo usuário ")
+        + f.FUNNOME()->Value().toString() + QStringLiteral(", através da Senha Master pelo usuário ")
         + Sessao.MestreNome;
     mov->Append();
-    mov->FieldByName(QStringLiteral("MOVCODIGO"))->SetAsInteger(0);
-    mov->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
-    mov->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(ValorCampo(f, "EMPRAZAOSOCIAL"));
-    mov->FieldByName(QStringLiteral("USUCODIGO"))->SetAsInteger(mestre);
-    mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(proxy.AcertaDataHora());
-    mov->FieldByName(QStringLiteral("MOVDESCRICAO"))->SetAsString(descricao);
-    mov->FieldByName(QStringLiteral("MOVTITULO"))
-        ->SetAsString(demissao ? QStringLiteral("Alteração na Data de Demissão")
-                               : QStringLiteral("Alteração na Data de Admissão"));
-    proxy.Movimentacao(empresa, mestre, descricao, mov->FieldByName(QStringLiteral("MOVMOTIVO"))->AsString(),
-        mov->FieldByName(QStringLiteral("ASSINA"))->AsString());
+    mov.MOVCODIGO()->SetAsInteger(0);
+    mov.EMPCODIGO()->SetAsInteger(empresa);
+    mov.EMPRAZAOSOCIAL()->SetValue(f.EMPRAZAOSOCIAL()->Value());
+    mov.USUCODIGO()->SetAsInteger(mestre);
+    mov.MOVDATE()->SetValue(proxy.AcertaDataHora());
+    mov.MOVDESCRICAO()->SetAsString(descricao);
+    mov.MOVTITULO()->SetAsString(
+        demissao ? QStringLiteral("Alteração na Data de Demissão") : QStringLiteral("Alteração na Data de Admissão"));
+    proxy.Movimentacao(empresa, mestre, descricao, mov.MOVMOTIVO()->AsString(), mov.ASSINA()->AsString());
     auto motivo = std::make_unique<TfrmEmpMovMotivo>(nullptr);
     motivo->ShowModal();
     if (!motivo->bMotivo) {
@@ -690,9 +693,9 @@ bool TfrmManutProfissiografia::eventFilter(QObject* o, QEvent* e)
 void TfrmManutProfissiografia::FormShow(QObject* sender)
 {
     TfrmPadraoFilho::FormShow(sender);
-    TClientDataSet* h = Clinico("cdsFunProfissiografia");
+    const auto h = Clinico<clinicoManut::cdsFunProfissiografia>();
     if (h->State() == DataSetState::Insert) {
-        h->FieldByName(QStringLiteral("FUNDTINICIO"))->SetValue(hoje());
+        h.FUNDTINICIO()->SetValue(hoje());
         return;
     }
     if (!bHabilitaTotal)
@@ -702,36 +705,37 @@ void TfrmManutProfissiografia::FormShow(QObject* sender)
     chkFuncaoAtiva->setEnabled(bHabilitaTotal);
 }
 
-void TfrmManutProfissiografia::copiaFuncao(TClientDataSet* funcoes)
+void TfrmManutProfissiografia::copiaFuncao(TClientDataSet* cdsGheFuncao)
 {
-    TClientDataSet* h = Clinico("cdsFunProfissiografia");
-    const int empresa = h->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+    const consultaManut::cdsGheFuncao funcoes(cdsGheFuncao);
+    const auto h = Clinico<clinicoManut::cdsFunProfissiografia>();
+    const int empresa = h.EMPCODIGO()->AsInteger();
     CopiaCampos(h, funcoes, {"FCOCODIGO", "FCONOME", "GHECODIGO", "GHENOME"});
-    if (!vazio(ValorCampo(funcoes, "CGOCODIGO"))) {
+    if (!vazio(funcoes.CGOCODIGO()->Value())) {
         CopiaCampos(h, funcoes, {"CGOCODIGO", "CGONOME"});
     } else {
         // The job title named after the function (the server creates it when missing).
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        h->FieldByName(QStringLiteral("CGOCODIGO"))
-            ->SetAsInteger(proxy.VerificaCargo(ValorCampo(funcoes, "FCONOME").toString(), empresa));
-        h->FieldByName(QStringLiteral("CGONOME"))->SetValue(ValorCampo(funcoes, "FCONOME"));
+        h.CGOCODIGO()->SetAsInteger(proxy.VerificaCargo(funcoes.FCONOME()->Value().toString(), empresa));
+        h.CGONOME()->SetValue(funcoes.FCONOME()->Value());
     }
 }
 
 void TfrmManutProfissiografia::btnPesqSetorClick(QObject*)
 {
-    TClientDataSet* setores = setoresProfissiografia(Clinico("cdsFunProfissiografia"));
+    TClientDataSet* setores = setoresProfissiografia(Clinico<clinicoManut::cdsFunProfissiografia>());
     const int mr = MostraTela(QStringLiteral("TfrmSetorPesquisa"));
     if ((mr != mrOk && mr != QDialog::Accepted) || !TemLinha(setores))
         return;
     SetorDigitadoDe(setores);
 }
 
-void TfrmManutProfissiografia::SetorDigitadoDe(TClientDataSet* setores)
+void TfrmManutProfissiografia::SetorDigitadoDe(TClientDataSet* cdsSetor)
 {
-    TClientDataSet* h = Clinico("cdsFunProfissiografia");
+    const consultaManut::cdsSetor setores(cdsSetor);
+    const auto h = Clinico<clinicoManut::cdsFunProfissiografia>();
     CopiaCampos(h, setores, {"EMPCODIGO", "SETCODIGO"});
-    h->FieldByName(QStringLiteral("SETNOME"))->SetValue(ValorCampo(setores, "SETOR"));
+    h.SETNOME()->SetValue(setores.SETOR()->Value());
     CopiaCampos(h, setores, {"ANACODIGO"});
     if (auto* nested = setores->FindField(QStringLiteral("sdsGheFuncao")); nested) {
         TClientDataSet* funcoes = dmArqConsulta->AchaDataSet(QStringLiteral("cdsGheFuncao"));
@@ -742,7 +746,7 @@ void TfrmManutProfissiografia::SetorDigitadoDe(TClientDataSet* setores)
 
 void TfrmManutProfissiografia::SetorDigitado()
 {
-    TClientDataSet* h = Clinico("cdsFunProfissiografia");
+    const auto h = Clinico<clinicoManut::cdsFunProfissiografia>();
     const QVariant codigo = codigoDigitadoProfissiografia(h, "SETCODIGO");
     if (!codigo.isValid())
         return;
@@ -750,17 +754,17 @@ void TfrmManutProfissiografia::SetorDigitado()
     if (setores->Locate(QStringLiteral("SETCODIGO"), codigo.toInt()))
         SetorDigitadoDe(setores);
     else
-        h->FieldByName(QStringLiteral("SETNOME"))->Clear();
+        h.SETNOME()->Clear();
 }
 
 void TfrmManutProfissiografia::FuncaoDigitada()
 {
-    TClientDataSet* h = Clinico("cdsFunProfissiografia");
+    const auto h = Clinico<clinicoManut::cdsFunProfissiografia>();
     const QVariant codigo = codigoDigitadoProfissiografia(h, "FCOCODIGO");
-    if (!codigo.isValid() || vazio(ValorCampo(h, "SETCODIGO")))
+    if (!codigo.isValid() || vazio(h.SETCODIGO()->Value()))
         return;
-    const int setor = ValorCampo(h, "SETCODIGO").toInt();
-    TClientDataSet* setores = dmArqConsulta->DataSet(QStringLiteral("cdsSetor"));
+    const int setor = h.SETCODIGO()->Value().toInt();
+    const auto setores = consultaManut::cdsSetor::De(dmArqConsulta);
     if (!setores->Active() || !setores->Locate(QStringLiteral("SETCODIGO"), setor)) {
         if (!setoresProfissiografia(h)->Locate(QStringLiteral("SETCODIGO"), setor))
             return;
@@ -769,35 +773,35 @@ void TfrmManutProfissiografia::FuncaoDigitada()
     if (funcoes && TemLinha(funcoes) && funcoes->Locate(QStringLiteral("FCOCODIGO"), codigo.toInt()))
         copiaFuncao(funcoes);
     else
-        h->FieldByName(QStringLiteral("FCONOME"))->Clear();
+        h.FCONOME()->Clear();
 }
 
 void TfrmManutProfissiografia::CargoDigitado()
 {
-    TClientDataSet* h = Clinico("cdsFunProfissiografia");
+    const auto h = Clinico<clinicoManut::cdsFunProfissiografia>();
     const QVariant codigo = codigoDigitadoProfissiografia(h, "CGOCODIGO");
     if (!codigo.isValid())
         return;
-    TClientDataSet* cargos = dmArqConsulta->DataSet(QStringLiteral("cdsCargo"));
+    const auto cargos = consultaManut::cdsCargo::De(dmArqConsulta);
     Reabre(cargos, {{"TIPOPARAMETRO", 1}, {"CGOCODIGO", codigo.toInt()}});
     if (TemLinha(cargos))
         CopiaCampos(h, cargos, {"CGONOME"});
     else
-        h->FieldByName(QStringLiteral("CGONOME"))->Clear();
+        h.CGONOME()->Clear();
 }
 
 void TfrmManutProfissiografia::btnPesqCargoClick(QObject*)
 {
     const int mr = MostraTela(QStringLiteral("TfrmCargoPesquisa"));
-    TClientDataSet* cargos = dmArqConsulta->DataSet(QStringLiteral("cdsCargo"));
+    const auto cargos = consultaManut::cdsCargo::De(dmArqConsulta);
     if ((mr != mrOk && mr != QDialog::Accepted) || !TemLinha(cargos))
         return;
-    CopiaCampos(Clinico("cdsFunProfissiografia"), cargos, {"CGOCODIGO", "CGONOME"});
+    CopiaCampos(Clinico<clinicoManut::cdsFunProfissiografia>(), cargos, {"CGOCODIGO", "CGONOME"});
 }
 
 bool TfrmManutProfissiografia::Valida()
 {
-    TClientDataSet* h = Clinico("cdsFunProfissiografia");
+    const auto h = Clinico<clinicoManut::cdsFunProfissiografia>();
     // The checks in order: the first field left empty is reported and takes the focus.
     struct Exigido {
         const char *codigo, *nome;
@@ -818,7 +822,7 @@ bool TfrmManutProfissiografia::Valida()
         }
     }
     // A row of no employee is never sent.
-    if (h->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger() <= 0) {
+    if (h.FUNCODIGO()->AsInteger() <= 0) {
         MsgInformacao(QStringLiteral("Selecione um funcionário"));
         return false;
     }
@@ -829,7 +833,7 @@ bool TfrmManutProfissiografia::Valida()
 
 void TfrmManutProfissiografia::DepoisDeAplicar(bool)
 {
-    Clinico("cdsFunProfissiografia")->Refresh();
+    Clinico<clinicoManut::cdsFunProfissiografia>()->Refresh();
 }
 
 #include "moc_funcionariomanut.cpp"

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <exception>
 
@@ -207,16 +208,16 @@ void Aplica(TClientDataSet* ds)
             recusa = e.message();
         action = qv::data::ReconcileAction::Cancel;
     };
-    int recusadas = 0;
-    try {
-        recusadas = topo->ApplyUpdates(0);
-    } catch (...) {
-        topo->OnReconcileError = anterior;
+    // A failed call takes back what it left pending; the handler is the caller's again either way.
+    auto cancela = qScopeGuard([topo] {
         if (topo->Active() && topo->ChangeCount() > 0)
             topo->CancelUpdates();
-        throw;
-    }
-    topo->OnReconcileError = anterior;
+    });
+    const int recusadas = [&] {
+        const auto restaura = qScopeGuard([&] { topo->OnReconcileError = anterior; });
+        return topo->ApplyUpdates(0);
+    }();
+    cancela.dismiss();
     if (recusadas > 0) {
         if (topo->ChangeCount() > 0)
             topo->CancelUpdates();
@@ -357,13 +358,15 @@ void LacoImportacao::Envia()
         bool& f;
         ~Fim() { f = false; }
     } fim{enviando_};
-    try {
+    {
+        // A batch that failed leaves no refusal waiting for its rows' lines.
+        auto limpa = qScopeGuard([this] {
+            adiados_.clear();
+            fimLinha_.clear();
+        });
         for (LoteImportacao* l : lotes_)
             l->Envia([this](int linha, const QString& texto) { erro(linha, texto); });
-    } catch (...) {
-        adiados_.clear();
-        fimLinha_.clear();
-        throw;
+        limpa.dismiss();
     }
     // The refusals go after their rows' lines: from the last position back, so
     // that each insertion leaves the earlier positions where they were; lines of
@@ -397,10 +400,12 @@ bool LacoImportacao::Executa()
             if (Descarta)
                 Descarta();
         };
+        // The rows before it are sent on the way out; a failure of that send must
+        // not take the place of the row's own error, which is the one reported.
         auto saiComEnvio = [&] {
             try {
                 Envia();
-            } catch (...) {
+            } catch (const std::exception&) {
             }
         };
         try {

@@ -1,9 +1,11 @@
 #include "registry/importacao/importacaocliente.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
 
 #include "core/util/planilha.h"
 #include "platform/sys/error.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 
+namespace empresasCliente = catalogo::ArqAdmCadEmpresa;
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardItemModel>
@@ -133,8 +135,8 @@ QStringList colunas()
 // row names one.
 void linha(const PlanilhaImportacao& p, int i, int pNucCodigo, int pUsuCodigo, QString& razao)
 {
-    TClientDataSet* empresa = dmArqAdmCadEmpresa->cdsEmpresa;
-    TClientDataSet* posto = dmArqAdmCadEmpresa->cdsPostoTrabalho;
+    const empresasCliente::cdsEmpresa empresa(dmArqAdmCadEmpresa->cdsEmpresa);
+    const empresasCliente::cdsPostoTrabalho posto(dmArqAdmCadEmpresa->cdsPostoTrabalho);
     const int numero = i + 1; // the sheet's line number
     razao = p.LerCelula(QStringLiteral("Razão Social"), i);
     if (razao.isEmpty())
@@ -158,16 +160,16 @@ void linha(const PlanilhaImportacao& p, int i, int pNucCodigo, int pUsuCodigo, Q
         empresa->Edit();
     } else {
         empresa->Append();
-        empresa->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(0);
-        empresa->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(pNucCodigo);
+        empresa.EMPCODIGO()->SetAsInteger(0);
+        empresa.NUCCODIGO()->SetAsInteger(pNucCodigo);
         for (const char* um : {"EMPATIVA", "EMPMEDICINA", "EMPSEGURANCA", "EMPADMINTERNA", "EMPMEDICO"})
             empresa->FieldByName(QLatin1String(um))->SetAsInteger(1);
-        empresa->FieldByName(QStringLiteral("EMPASORISINEXISTENTE"))->SetAsInteger(0);
+        empresa.EMPASORISINEXISTENTE()->SetAsInteger(0);
     }
     escreve(empresa, p, i, colunasEmpresa(), !existe);
     empresa->Post();
     Aplica(empresa);
-    const int codigo = empresa->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+    const int codigo = empresa.EMPCODIGO()->AsInteger();
 
     const QString nomePosto = p.LerCelula(QStringLiteral("Posto Nome"), i);
     if (!nomePosto.isEmpty()) {
@@ -177,8 +179,8 @@ void linha(const PlanilhaImportacao& p, int i, int pNucCodigo, int pUsuCodigo, Q
             posto->Edit();
         } else {
             posto->Append();
-            posto->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(codigo);
-            posto->FieldByName(QStringLiteral("POSCODIGO"))->SetAsInteger(0);
+            posto.EMPCODIGO()->SetAsInteger(codigo);
+            posto.POSCODIGO()->SetAsInteger(0);
         }
         escreve(posto, p, i, colunasPosto(), !postoExiste);
         posto->Post();
@@ -193,12 +195,12 @@ bool importa(int pNucCodigo, int pUsuCodigo, const QString& pCaminhoPlanilha, QS
         pRetorno = QStringLiteral("Problemas para localizar o Arquivo.");
         return false;
     }
-    TClientDataSet* empresa = dmArqAdmCadEmpresa->cdsEmpresa;
-    TClientDataSet* posto = dmArqAdmCadEmpresa->cdsPostoTrabalho;
+    const empresasCliente::cdsEmpresa empresa(dmArqAdmCadEmpresa->cdsEmpresa);
+    const empresasCliente::cdsPostoTrabalho posto(dmArqAdmCadEmpresa->cdsPostoTrabalho);
     ControlesSuspensos suspensos(empresa);
     RelogioServidorImportacao relogio;
     auto cancelaEdicao = [empresa, posto] {
-        for (TClientDataSet* ds : {empresa, posto})
+        for (TClientDataSet* ds : {empresa.get(), posto.get()})
             if (ds->Active() && ds->State() != qv::data::DataSetState::Browse)
                 ds->Cancel();
     };

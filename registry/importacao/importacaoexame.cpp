@@ -1,4 +1,7 @@
 #include "registry/importacao/importacaoexame.h"
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
+#include "medicine/catalog/ArqClinico.h"
 #include "platform/sys/clock.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
@@ -8,6 +11,9 @@
 #include "platform/sys/error.h"
 #include "registry/funcionario/clinico.h"
 
+namespace consultaExame = catalogo::ArqConsulta;
+namespace cadastroExame = catalogo::ArqCadastroGeral;
+namespace clinicoExame = catalogo::ArqClinico;
 #include <QDir>
 
 namespace qv::registry::importacao::importacaoexame {
@@ -66,13 +72,13 @@ void define(qv::data::TField* f, const QString& v)
 // is no CPF), the second with the two cells swapped. 0 when nobody.
 int achaFuncionario(const QString& cpf, const QString& rg)
 {
-    TClientDataSet* q = dmArqConsulta->DataSet(QStringLiteral("cdsPesqFunImportacao"));
+    const auto q = consultaExame::cdsPesqFunImportacao::De(dmArqConsulta);
     auto procura = [&](int tp, const QVariant& funCpf, const QVariant& funRg) {
         Reabre(q,
             {{QStringLiteral("EMPCODIGO"), QVariant()}, {QStringLiteral("TP"), tp}, {QStringLiteral("TP1"), 2},
                 {QStringLiteral("FUNCPF"), funCpf}, {QStringLiteral("FUNRG"), funRg},
                 {QStringLiteral("FUNNOME"), QVariant()}});
-        return q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+        return q->IsEmpty() ? 0 : q.FUNCODIGO()->AsInteger();
     };
     const QString rgLimpo = RemoveMascara(rg).trimmed().left(12);
     int achado = !cpf.isEmpty() ? procura(2, Digitos(cpf), QVariant()) : procura(1, QVariant(), rgLimpo);
@@ -100,10 +106,10 @@ struct ConjuntosExame {
 void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame& conjuntos, LogImportacao& log,
     int pUsuCodigo, int pNucCodigo)
 {
-    TClientDataSet* funcionario = conjuntos.funcionario;
-    TClientDataSet* clinicos = conjuntos.clinicos;
-    TClientDataSet* complementares = conjuntos.complementares;
-    TClientDataSet* catalogo = conjuntos.catalogo;
+    const clinicoExame::cdsFuncionario funcionario(conjuntos.funcionario);
+    const clinicoExame::cdsExaClinico clinicos(conjuntos.clinicos);
+    const clinicoExame::cdsExaComplementar complementares(conjuntos.complementares);
+    const cadastroExame::cdsExame catalogo(conjuntos.catalogo);
     const QString linha = QString::number(n);
     try {
         const QString cpf = p.LerCelula(QStringLiteral("CPF"), n);
@@ -124,7 +130,7 @@ void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame&
             throw Pulada(QStringLiteral("Linha ") + linha + QStringLiteral(" não \"Tipo de Exame\" válida."));
         const QString cnpj = p.LerCelula(QStringLiteral("CNPJ"), n);
         if (!cnpj.isEmpty()) {
-            TClientDataSet* emp = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
+            const auto emp = consultaExame::cdsEmpresa::De(dmArqConsulta);
             Reabre(emp,
                 {{QStringLiteral("NUCCODIGO"), pNucCodigo}, {QStringLiteral("TIPOPARAMETRO"), 4},
                     {QStringLiteral("EMPCNPJ"), RemoveMascara(cnpj)}, {QStringLiteral("USUCODIGO"), pUsuCodigo}});
@@ -138,7 +144,7 @@ void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame&
                 {QStringLiteral("FEADATA"), QDateTime(qv::sys::Clock::today(), QTime())}});
         if (funcionario->IsEmpty())
             throw Pulada(QStringLiteral("Funcionário da linha ") + linha + QStringLiteral(" não encontrado"));
-        if (funcionario->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger() == kEmpresaImportacao)
+        if (funcionario.EMPCODIGO()->AsInteger() == kEmpresaImportacao)
             throw Pulada(
                 QStringLiteral("Funcionário da linha ") + linha + QStringLiteral(" encontrado na empresa IMPORTAÇÃO"));
 
@@ -158,13 +164,13 @@ void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame&
                     + QStringLiteral(" não localizado."));
                 continue;
             }
-            const int exacodigo = catalogo->FieldByName(QStringLiteral("EXACODIGO"))->AsInteger();
+            const int exacodigo = catalogo.EXACODIGO()->AsInteger();
             QString nomeItem = item;
             nomeItem.replace(QChar(0x00CD), QLatin1Char('I')); // Í
             if (nomeItem == QLatin1String("CLINICO")) {
                 bool existe = false;
                 for (clinicos->First(); !clinicos->Eof(); clinicos->Next())
-                    if (clinicos->FieldByName(QStringLiteral("FEADATA"))->AsDateTime().date() == data.date()) {
+                    if (clinicos.FEADATA()->AsDateTime().date() == data.date()) {
                         existe = true;
                         break;
                     }
@@ -172,20 +178,19 @@ void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame&
                     continue;
                 funcionario->Edit();
                 clinicos->Append();
-                clinicos->FieldByName(QStringLiteral("FEACODIGO"))->SetAsInteger(0);
-                clinicos->FieldByName(QStringLiteral("FEATIPOEXAME"))->SetAsInteger(tipoExame);
-                clinicos->FieldByName(QStringLiteral("FEADATA"))->SetAsDateTime(data);
-                clinicos->FieldByName(QStringLiteral("FEADATAREALIZADO"))->SetAsDateTime(data);
-                clinicos->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(kProfissionalImportacao);
-                clinicos->FieldByName(QStringLiteral("FEARESULTADO"))->SetAsInteger(codigoResultado);
-                define(clinicos->FieldByName(QStringLiteral("FEAANAMNESE")), observacao);
+                clinicos.FEACODIGO()->SetAsInteger(0);
+                clinicos.FEATIPOEXAME()->SetAsInteger(tipoExame);
+                clinicos.FEADATA()->SetAsDateTime(data);
+                clinicos.FEADATAREALIZADO()->SetAsDateTime(data);
+                clinicos.PROCODIGO()->SetAsInteger(kProfissionalImportacao);
+                clinicos.FEARESULTADO()->SetAsInteger(codigoResultado);
+                define(clinicos.FEAANAMNESE(), observacao);
                 clinicos->Post();
             } else {
                 bool existe = false;
                 for (complementares->First(); !complementares->Eof(); complementares->Next())
-                    if (complementares->FieldByName(QStringLiteral("FEADTENCAMINHADO"))->AsDateTime().date()
-                            == data.date()
-                        && complementares->FieldByName(QStringLiteral("EXACODIGO"))->AsInteger() == exacodigo) {
+                    if (complementares.FEADTENCAMINHADO()->AsDateTime().date() == data.date()
+                        && complementares.EXACODIGO()->AsInteger() == exacodigo) {
                         existe = true;
                         break;
                     }
@@ -193,15 +198,15 @@ void importaLinhaExame(const PlanilhaImportacao& p, int n, const ConjuntosExame&
                     continue;
                 funcionario->Edit();
                 complementares->Append();
-                complementares->FieldByName(QStringLiteral("FEACODIGO"))->SetAsInteger(0);
-                complementares->FieldByName(QStringLiteral("FEATIPOEXAME"))->SetAsInteger(tipoExame);
-                complementares->FieldByName(QStringLiteral("EXACODIGO"))->SetAsInteger(exacodigo);
-                complementares->FieldByName(QStringLiteral("FEADTENCAMINHADO"))->SetAsDateTime(data);
-                complementares->FieldByName(QStringLiteral("FEADTREALIZADO"))->SetAsDateTime(data);
-                complementares->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(kProfissionalImportacao);
-                complementares->FieldByName(QStringLiteral("FEARESULTADO"))->SetAsInteger(codigoResultado);
-                complementares->FieldByName(QStringLiteral("FEAREALIZADO"))->SetAsInteger(1);
-                define(complementares->FieldByName(QStringLiteral("FEAOBSERVACAO")), observacao);
+                complementares.FEACODIGO()->SetAsInteger(0);
+                complementares.FEATIPOEXAME()->SetAsInteger(tipoExame);
+                complementares.EXACODIGO()->SetAsInteger(exacodigo);
+                complementares.FEADTENCAMINHADO()->SetAsDateTime(data);
+                complementares.FEADTREALIZADO()->SetAsDateTime(data);
+                complementares.PROCODIGO()->SetAsInteger(kProfissionalImportacao);
+                complementares.FEARESULTADO()->SetAsInteger(codigoResultado);
+                complementares.FEAREALIZADO()->SetAsInteger(1);
+                define(complementares.FEAOBSERVACAO(), observacao);
                 complementares->Post();
             }
             funcionario->Post();
@@ -218,9 +223,9 @@ bool importa(int pUsuCodigo, int pCliCodigo, int pNucCodigo, const QString& pCam
     ExecucaoImportacao execucao(pCaminhoPlanilha);
     LogImportacao log;
     bool resultado = true;
-    TClientDataSet* funcionario = qv::registry::Clinico("cdsFuncionario");
-    TClientDataSet* clinicos = qv::registry::Clinico("cdsExaClinico");
-    TClientDataSet* complementares = qv::registry::Clinico("cdsExaComplementar");
+    const auto funcionario = Clinico<clinicoExame::cdsFuncionario>();
+    const auto clinicos = Clinico<clinicoExame::cdsExaClinico>();
+    const auto complementares = Clinico<clinicoExame::cdsExaComplementar>();
     try {
         PlanilhaImportacao p;
         p.Carrega(pCaminhoPlanilha);
@@ -236,7 +241,7 @@ bool importa(int pUsuCodigo, int pCliCodigo, int pNucCodigo, const QString& pCam
         if (!p.Tem(QStringLiteral("Resultado")))
             throw qv::sys::Error(QStringLiteral("Campo Resultado deve estar na planilha."));
 
-        TClientDataSet* catalogo = dmArqCadastroGeral->cdsExame;
+        const cadastroExame::cdsExame catalogo(dmArqCadastroGeral->cdsExame);
         Reabre(catalogo,
             {{QStringLiteral("CLICODIGO"), pCliCodigo}, {QStringLiteral("NUCCODIGO"), pNucCodigo},
                 {QStringLiteral("TIPOPARAMETRO"), 2}, {QStringLiteral("EXANOMECOMERCIAL"), QString()}});
@@ -254,7 +259,7 @@ bool importa(int pUsuCodigo, int pCliCodigo, int pNucCodigo, const QString& pCam
     } catch (const qv::sys::Error& e) {
         if (e.isAbort())
             throw;
-        for (TClientDataSet* ds : {clinicos, complementares, funcionario})
+        for (TClientDataSet* ds : {clinicos.get(), complementares.get(), funcionario.get()})
             if (ds->Active() && ds->State() != qv::data::DataSetState::Browse)
                 ds->Cancel();
         resultado = false;

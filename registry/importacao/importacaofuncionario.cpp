@@ -1,5 +1,7 @@
 #include "registry/importacao/importacaofuncionario.h"
+#include "medicine/catalog/ArqClinico.h"
 #include "platform/sys/clock.h"
+#include "risk/catalog/ArqAnaliseRisco.h"
 
 #include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqConsulta.h"
@@ -13,8 +15,12 @@
 #include "registry/funcionario/clinico.h"
 #include "registry/importacao/moduloanalise.h"
 
+namespace clinicoFuncionario = catalogo::ArqClinico;
+namespace analiseFuncionario = catalogo::ArqAnaliseRisco;
 #include <QDir>
 #include <QHash>
+namespace consultaFuncionario = catalogo::ArqConsulta;
+namespace empresaFuncionario = catalogo::ArqAdmCadEmpresa;
 
 namespace qv::registry::importacao::importacaofuncionario {
 
@@ -22,8 +28,6 @@ namespace {
 
 using qv::data::TClientDataSet;
 using qv::data::TField;
-namespace consultaFuncionario = catalogo::ArqConsulta;
-namespace empresaFuncionario = catalogo::ArqAdmCadEmpresa;
 
 const char* const kColunas[] = {
     "Empresa Cnpj",
@@ -277,24 +281,24 @@ int Importacao::analise(int i, const Empresa& e, int posto)
     const QString chave = QString::number(e.codigo) + QLatin1Char('|') + QString::number(posto);
     if (auto it = m_.analises.constFind(chave); it != m_.analises.constEnd())
         return *it;
-    TClientDataSet* a = AnaliseRisco("cdsAnaliseRisco");
+    const auto a = analiseFuncionario::cdsAnaliseRisco(AnaliseRisco("cdsAnaliseRisco"));
     Reabre(
         a, {{QStringLiteral("EMPCODIGO"), e.codigo}, {QStringLiteral("TP1"), 4}, {QStringLiteral("POSCODIGO"), posto}});
     int codigo = 0;
     if (!a->IsEmpty()) {
         a->First();
-        codigo = a->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger();
+        codigo = a.ANACODIGO()->AsInteger();
     } else if (tem("Posto Nome")) {
         const QString nomePosto = celula("Posto Nome", i);
         const QString nome
             = nomePosto.isEmpty() ? e.linha.value(QStringLiteral("EMPRAZAOSOCIAL")).toString() : nomePosto;
         a->Append();
-        a->FieldByName(QStringLiteral("ANACODIGO"))->SetAsInteger(0);
-        a->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(e.codigo);
-        a->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(e.nucleo);
-        a->FieldByName(QStringLiteral("POSCODIGO"))->SetAsInteger(posto);
-        define(a->FieldByName(QStringLiteral("POSNOME")), nome);
-        define(a->FieldByName(QStringLiteral("ANARAZAOSOCIAL")), nome);
+        a.ANACODIGO()->SetAsInteger(0);
+        a.EMPCODIGO()->SetAsInteger(e.codigo);
+        a.NUCCODIGO()->SetAsInteger(e.nucleo);
+        a.POSCODIGO()->SetAsInteger(posto);
+        define(a.POSNOME(), nome);
+        define(a.ANARAZAOSOCIAL(), nome);
         const struct {
             const char* ana;
             const char* emp;
@@ -322,7 +326,7 @@ int Importacao::analise(int i, const Empresa& e, int posto)
         }
         a->Post();
         Aplica(a);
-        codigo = a->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger();
+        codigo = a.ANACODIGO()->AsInteger();
     }
     m_.analises.insert(chave, codigo);
     return codigo;
@@ -336,22 +340,22 @@ int Importacao::setor(int i, int analise, int empresa)
     const QString chave = QString::number(analise) + QLatin1Char('|') + nome.toUpper();
     if (auto it = m_.setores.constFind(chave); it != m_.setores.constEnd())
         return *it;
-    TClientDataSet* s = AnaliseRisco("cdsSetor");
+    const auto s = analiseFuncionario::cdsSetor(AnaliseRisco("cdsSetor"));
     Reabre(s, {{QStringLiteral("ANACODIGO"), analise}});
     int codigo = -1;
     if (s->Locate(QStringLiteral("SETNOME"), nome, qv::data::loCaseInsensitive)) {
-        codigo = s->FieldByName(QStringLiteral("SETCODIGO"))->AsInteger();
+        codigo = s.SETCODIGO()->AsInteger();
     } else if (direito_) {
         s->Append();
-        s->FieldByName(QStringLiteral("SETCODIGO"))->SetAsInteger(0);
-        s->FieldByName(QStringLiteral("ANACODIGO"))->SetAsInteger(analise);
-        s->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
-        define(s->FieldByName(QStringLiteral("SETNOME")), nome);
-        define(s->FieldByName(QStringLiteral("SETCODAMBESOCIAL")), celula("Código do Setor Esocial", i));
-        s->FieldByName(QStringLiteral("TECACAOESOCIAL"))->SetAsInteger(2);
+        s.SETCODIGO()->SetAsInteger(0);
+        s.ANACODIGO()->SetAsInteger(analise);
+        s.EMPCODIGO()->SetAsInteger(empresa);
+        define(s.SETNOME(), nome);
+        define(s.SETCODAMBESOCIAL(), celula("Código do Setor Esocial", i));
+        s.TECACAOESOCIAL()->SetAsInteger(2);
         s->Post();
         Aplica(s);
-        codigo = s->FieldByName(QStringLiteral("SETCODIGO"))->AsInteger();
+        codigo = s.SETCODIGO()->AsInteger();
     } else {
         return -1; // not kept: the right may be given while the program runs
     }
@@ -373,19 +377,19 @@ int Importacao::ghe(int i, int setor)
         codigo = proxy.RetornarGHECodigo(setor, nome);
     }
     if (codigo < 1) {
-        TClientDataSet* g = AnaliseRisco("cdsGHE");
+        const auto g = analiseFuncionario::cdsGHE(AnaliseRisco("cdsGHE"));
         Reabre(g, {{QStringLiteral("SETCODIGO"), setor}});
         if (g->Locate(QStringLiteral("GHENOME"), nome, qv::data::loCaseInsensitive)) {
-            codigo = g->FieldByName(QStringLiteral("GHECODIGO"))->AsInteger();
+            codigo = g.GHECODIGO()->AsInteger();
         } else if (direito_) {
             g->Append();
-            g->FieldByName(QStringLiteral("SETCODIGO"))->SetAsInteger(setor);
-            g->FieldByName(QStringLiteral("GHECODIGO"))->SetAsInteger(0);
-            define(g->FieldByName(QStringLiteral("GHENOME")), nome);
-            g->FieldByName(QStringLiteral("GHEUTILIZAEPC"))->SetAsInteger(1);
+            g.SETCODIGO()->SetAsInteger(setor);
+            g.GHECODIGO()->SetAsInteger(0);
+            define(g.GHENOME(), nome);
+            g.GHEUTILIZAEPC()->SetAsInteger(1);
             g->Post();
             Aplica(g);
-            codigo = g->FieldByName(QStringLiteral("GHECODIGO"))->AsInteger();
+            codigo = g.GHECODIGO()->AsInteger();
         } else {
             return -1;
         }
@@ -422,23 +426,23 @@ Funcao Importacao::funcao(int i, int setor, int ghe, int empresa)
         it != m_.funcoes.constEnd() && (descricao.isEmpty() || it->descricao == descricao))
         return *it;
 
-    TClientDataSet* pesquisa = dmArqConsulta->DataSet(QStringLiteral("cdsPesqSetorGheFuncaoImp"));
+    const auto pesquisa = consultaFuncionario::cdsPesqSetorGheFuncaoImp::De(dmArqConsulta);
     Reabre(pesquisa,
         {{QStringLiteral("SETCODIGO"), setor}, {QStringLiteral("TP"), 1}, {QStringLiteral("FCONOME"), nome},
             {QStringLiteral("TP1"), 1}, {QStringLiteral("GHECODIGO"), ghe}});
-    TClientDataSet* funcoes = AnaliseRisco("cdsGHEFuncao");
+    const auto funcoes = analiseFuncionario::cdsGHEFuncao(AnaliseRisco("cdsGHEFuncao"));
     if (!pesquisa->IsEmpty()) {
-        f.ghe = pesquisa->FieldByName(QStringLiteral("GHECODIGO"))->AsInteger();
-        f.fco = pesquisa->FieldByName(QStringLiteral("FCOCODIGO"))->AsInteger();
-        f.cgo = pesquisa->FieldByName(QStringLiteral("CGOCODIGO"))->AsInteger();
+        f.ghe = pesquisa.GHECODIGO()->AsInteger();
+        f.fco = pesquisa.FCOCODIGO()->AsInteger();
+        f.cgo = pesquisa.CGOCODIGO()->AsInteger();
         Reabre(funcoes, {{QStringLiteral("GHECODIGO"), f.ghe}});
         if (funcoes->Locate(QStringLiteral("FCONOME"), nome)) {
             funcoes->Edit();
             if (!descricao.isEmpty())
-                funcoes->FieldByName(QStringLiteral("FCODESCRICAO"))->SetAsString(descricao);
+                funcoes.FCODESCRICAO()->SetAsString(descricao);
             if (f.cgo == 0)
                 f.cgo = cargo(nomeCargo, empresa);
-            funcoes->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(f.cgo);
+            funcoes.CGOCODIGO()->SetAsInteger(f.cgo);
             funcoes->Post();
             Aplica(funcoes);
         }
@@ -446,14 +450,14 @@ Funcao Importacao::funcao(int i, int setor, int ghe, int empresa)
         f.cgo = cargo(nomeCargo, empresa);
         Reabre(funcoes, {{QStringLiteral("GHECODIGO"), ghe}});
         funcoes->Append();
-        funcoes->FieldByName(QStringLiteral("FCOCODIGO"))->SetAsInteger(0);
-        funcoes->FieldByName(QStringLiteral("GHECODIGO"))->SetAsInteger(ghe);
-        funcoes->FieldByName(QStringLiteral("SETCODIGO"))->SetAsInteger(setor);
-        funcoes->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(f.cgo);
-        define(funcoes->FieldByName(QStringLiteral("FCONOME")), nome);
-        define(funcoes->FieldByName(QStringLiteral("CGONOME")), nomeCargo);
-        define(funcoes->FieldByName(QStringLiteral("FCODESCRICAO")), descricao);
-        define(funcoes->FieldByName(QStringLiteral("FCOCBO")), celula("CBO", i));
+        funcoes.FCOCODIGO()->SetAsInteger(0);
+        funcoes.GHECODIGO()->SetAsInteger(ghe);
+        funcoes.SETCODIGO()->SetAsInteger(setor);
+        funcoes.CGOCODIGO()->SetAsInteger(f.cgo);
+        define(funcoes.FCONOME(), nome);
+        define(funcoes.CGONOME(), nomeCargo);
+        define(funcoes.FCODESCRICAO(), descricao);
+        define(funcoes.FCOCBO(), celula("CBO", i));
         for (const char* n : {"FCOQTDHOMEMM18", "FCOQTDHOMEM18A45", "FCOQTDHOMEMM45", "FCOQTDMULHERM18",
                  "FCOQTDMULHER18A45", "FCOQTDMULHERM45"})
             funcoes->FieldByName(QLatin1String(n))->SetAsInteger(0);
@@ -461,8 +465,8 @@ Funcao Importacao::funcao(int i, int setor, int ghe, int empresa)
         Aplica(funcoes);
         funcoes->First();
         if (funcoes->Locate(QStringLiteral("FCONOME"), nome)) {
-            f.fco = funcoes->FieldByName(QStringLiteral("FCOCODIGO"))->AsInteger();
-            f.cgo = funcoes->FieldByName(QStringLiteral("CGOCODIGO"))->AsInteger();
+            f.fco = funcoes.FCOCODIGO()->AsInteger();
+            f.cgo = funcoes.CGOCODIGO()->AsInteger();
         }
     }
     f.descricao = descricao;
@@ -484,20 +488,21 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
     if (const auto noLote = cpfsNoLote_.constFind(chaveCpf); noLote != cpfsNoLote_.constEnd() && novos_.Contem(*noLote))
         laco_->Envia();
     if (!m_.funcionarios.contains(e.codigo)) {
-        TClientDataSet* pesquisa = dmArqConsulta->DataSet(QStringLiteral("cdsPesqFunImportacao"));
+        const auto pesquisa = consultaFuncionario::cdsPesqFunImportacao::De(dmArqConsulta);
         Reabre(pesquisa,
             {{QStringLiteral("EMPCODIGO"), e.codigo}, {QStringLiteral("TP"), 0}, {QStringLiteral("TP1"), 1},
                 {QStringLiteral("FUNCPF"), QVariant()}, {QStringLiteral("FUNRG"), QVariant()},
                 {QStringLiteral("FUNNOME"), QVariant()}});
         QHash<QString, int>& porCpf = m_.funcionarios[e.codigo];
         for (pesquisa->First(); !pesquisa->Eof(); pesquisa->Next()) {
+            // The provider sends the CPF besides the dataset's declared fields.
             const QString c = pesquisa->FieldByName(QStringLiteral("FUNCPF"))->AsString();
             if (!c.isEmpty() && !porCpf.contains(c))
-                porCpf.insert(c, pesquisa->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger());
+                porCpf.insert(c, pesquisa.FUNCODIGO()->AsInteger());
         }
     }
     const int achado = m_.funcionarios.value(e.codigo).value(cpf, 0);
-    TClientDataSet* f = qv::registry::Clinico("cdsFuncionario");
+    const auto f = Clinico<clinicoFuncionario::cdsFuncionario>();
     const bool existe = achado > 0;
     if (existe) {
         laco_->Envia();
@@ -512,8 +517,8 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
             m_.linhaNova = true;
         }
         f->Append();
-        f->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(-1);
-        f->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(Sessao.NucCodigo);
+        f.FUNCODIGO()->SetAsInteger(-1);
+        f.NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
         log_.Adiciona(QStringLiteral("Funcionário não encontrado | Incluído | ") + nome);
     }
     const bool novo = !existe;
@@ -521,50 +526,47 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
     // employee takes what an empty cell gives.
     auto escreve = [&](const char* coluna) { return novo || tem(coluna); };
 
-    f->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(e.codigo);
+    f.EMPCODIGO()->SetAsInteger(e.codigo);
     if (TField* razao = f->FindField(QStringLiteral("EMPRAZAOSOCIAL")); razao && !razao->ReadOnly())
         razao->SetAsString(e.nome);
     if (escreve("Cpf"))
-        define(f->FieldByName(QStringLiteral("FUNCPF")), Digitos(celula("Cpf", i)));
+        define(f.FUNCPF(), Digitos(celula("Cpf", i)));
     if (escreve("RG"))
-        define(f->FieldByName(QStringLiteral("FUNRG")), Digitos(celula("RG", i)).trimmed());
-    define(f->FieldByName(QStringLiteral("FUNNOME")), nome);
+        define(f.FUNRG(), Digitos(celula("RG", i)).trimmed());
+    define(f.FUNNOME(), nome);
     if (escreve("Estado Civil"))
-        f->FieldByName(QStringLiteral("ESTCODIGO"))
-            ->SetAsInteger(m_.estados.value(celula("Estado Civil", i).toUpper(), 1));
+        f.ESTCODIGO()->SetAsInteger(m_.estados.value(celula("Estado Civil", i).toUpper(), 1));
     if (const QDateTime d = p_.LerData(c("Admissão"), i); d.isValid())
-        f->FieldByName(QStringLiteral("FUNADMISSAO"))->SetAsDateTime(d);
+        f.FUNADMISSAO()->SetAsDateTime(d);
     if (escreve("Situação"))
-        f->FieldByName(QStringLiteral("FUNSTATUS"))->SetAsInteger(celula("Situação", i) == QLatin1String("I") ? 0 : 1);
+        f.FUNSTATUS()->SetAsInteger(celula("Situação", i) == QLatin1String("I") ? 0 : 1);
     if (const QDateTime d = p_.LerData(c("Nascimento"), i); d.isValid())
-        f->FieldByName(QStringLiteral("FUNNASCIMENTO"))->SetAsDateTime(d);
+        f.FUNNASCIMENTO()->SetAsDateTime(d);
     if (escreve("Sexo"))
-        f->FieldByName(QStringLiteral("FUNSEXO"))
-            ->SetValue(celula("Sexo", i).toUpper() == QLatin1String("MASCULINO") ? 1 : 2);
+        f.FUNSEXO()->SetValue(celula("Sexo", i).toUpper() == QLatin1String("MASCULINO") ? 1 : 2);
     if (escreve("Pis"))
-        define(f->FieldByName(QStringLiteral("FUNNIT")), celula("Pis", i));
+        define(f.FUNNIT(), celula("Pis", i));
     if (novo || tem("CTPS Número") || tem("CTPS Série"))
-        define(
-            f->FieldByName(QStringLiteral("FUNCTPS")), (celula("CTPS Número", i) + celula("CTPS Série", i)).left(15));
+        define(f.FUNCTPS(), (celula("CTPS Número", i) + celula("CTPS Série", i)).left(15));
     if (const QDateTime d = p_.LerData(c("Data Início"), i); d.isValid())
-        f->FieldByName(QStringLiteral("FUNDTINICIAL"))->SetAsDateTime(d);
+        f.FUNDTINICIAL()->SetAsDateTime(d);
     else if (novo)
-        f->FieldByName(QStringLiteral("FUNDTINICIAL"))->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime()));
+        f.FUNDTINICIAL()->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime()));
     if (escreve("Matricula"))
-        define(f->FieldByName(QStringLiteral("FUNMATRICULA")), celula("Matricula", i));
+        define(f.FUNMATRICULA(), celula("Matricula", i));
     if (escreve("Demissão"))
-        defineData(f->FieldByName(QStringLiteral("FUNDEMISSAO")), p_.LerData(c("Demissão"), i));
+        defineData(f.FUNDEMISSAO(), p_.LerData(c("Demissão"), i));
 
     log_.Adiciona(QStringLiteral("Funcionário cadastrado | Gravando | ") + nome);
     f->Post();
-    nomeAtual_ = f->FieldByName(QStringLiteral("FUNNOME"))->AsString();
+    nomeAtual_ = f.FUNNOME()->AsString();
     if (novo) {
         // Stored with the batch (which then empties the set, so that it does not
         // grow with the sheet).
         cpfsNoLote_.insert(chaveCpf, i);
         novos_.Inclui(i, [this, f, cpf, chaveCpf, empresa = e.codigo, gravado] {
             cpfsNoLote_.remove(chaveCpf);
-            const int codigo = f->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+            const int codigo = f.FUNCODIGO()->AsInteger();
             if (!cpf.isEmpty() && codigo > 0)
                 m_.funcionarios[empresa].insert(cpf, codigo);
             if (gravado && codigo > 0)
@@ -573,7 +575,7 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
         return 0;
     }
     Aplica(f);
-    const int codigo = f->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+    const int codigo = f.FUNCODIGO()->AsInteger();
     if (!cpf.isEmpty() && codigo > 0)
         m_.funcionarios[e.codigo].insert(cpf, codigo);
     return codigo;
@@ -584,7 +586,7 @@ int Importacao::funcionario(int i, const Empresa& e, const std::function<void(in
 void Importacao::historico(
     int empresa, int analise, int setor, int funcionario, const Funcao& fn, const QString& nomeFuncao)
 {
-    TClientDataSet* h = qv::registry::Clinico("cdsFunProfissiografia");
+    const auto h = Clinico<clinicoFuncionario::cdsFunProfissiografia>();
     historicoDoLote_ = false;
     Reabre(h, {{QStringLiteral("FUNCODIGO"), funcionario}});
     if (h->IsEmpty()) {
@@ -597,19 +599,20 @@ void Importacao::historico(
     Aplica(h);
 }
 
-void Importacao::preencheHistorico(TClientDataSet* h, int empresa, int analise, int setor, int funcionario,
-    const Funcao& fn, const QString& nomeFuncao)
+void Importacao::preencheHistorico(TClientDataSet* cdsFunProfissiografia, int empresa, int analise, int setor,
+    int funcionario, const Funcao& fn, const QString& nomeFuncao)
 {
-    h->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
-    h->FieldByName(QStringLiteral("ANACODIGO"))->SetAsInteger(analise);
-    h->FieldByName(QStringLiteral("SETCODIGO"))->SetAsInteger(setor);
-    h->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(funcionario);
-    h->FieldByName(QStringLiteral("FCOCODIGO"))->SetAsInteger(fn.fco);
-    h->FieldByName(QStringLiteral("GHECODIGO"))->SetAsInteger(fn.ghe);
-    h->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(fn.cgo);
-    if (h->FieldByName(QStringLiteral("FUNDTINICIO"))->IsNull())
-        h->FieldByName(QStringLiteral("FUNDTINICIO"))->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime()));
-    h->FieldByName(QStringLiteral("FUNATIVO"))->SetAsInteger(1);
+    const clinicoFuncionario::cdsFunProfissiografia h(cdsFunProfissiografia);
+    h.EMPCODIGO()->SetAsInteger(empresa);
+    h.ANACODIGO()->SetAsInteger(analise);
+    h.SETCODIGO()->SetAsInteger(setor);
+    h.FUNCODIGO()->SetAsInteger(funcionario);
+    h.FCOCODIGO()->SetAsInteger(fn.fco);
+    h.GHECODIGO()->SetAsInteger(fn.ghe);
+    h.CGOCODIGO()->SetAsInteger(fn.cgo);
+    if (h.FUNDTINICIO()->IsNull())
+        h.FUNDTINICIO()->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime()));
+    h.FUNATIVO()->SetAsInteger(1);
     if (TField* nome = h->FindField(QStringLiteral("FCONOME")); nome && !nome->ReadOnly())
         nome->SetAsString(nomeFuncao);
     h->Post();
@@ -646,7 +649,7 @@ void Importacao::Linha(int i)
     auto novoHistorico = [this, i, comHistorico, empresa = e.codigo, ana, set, fn, nomeFuncao](int codigo) {
         if (!comHistorico)
             return;
-        TClientDataSet* h = qv::registry::Clinico("cdsFunProfissiografia");
+        const auto h = Clinico<clinicoFuncionario::cdsFunProfissiografia>();
         if (!historicoDoLote_ || !h->Active()) {
             Reabre(h, {{QStringLiteral("FUNCODIGO"), -1}});
             historicoDoLote_ = true;

@@ -1,5 +1,8 @@
 #include "registry/importacao/importacaolocacao.h"
+#include "core/catalog/ArqConsulta.h"
+#include "medicine/catalog/ArqClinico.h"
 #include "platform/sys/clock.h"
+#include "risk/catalog/ArqAnaliseRisco.h"
 
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -10,6 +13,9 @@
 #include "registry/funcionario/clinico.h"
 #include "registry/importacao/moduloanalise.h"
 
+namespace consultaLocacao = catalogo::ArqConsulta;
+namespace clinicoLocacao = catalogo::ArqClinico;
+namespace analiseLocacao = catalogo::ArqAnaliseRisco;
 #include <QDir>
 
 namespace qv::registry::importacao::importacaolocacao {
@@ -70,7 +76,7 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
     if (!inteiro)
         throw qv::sys::Error(QStringLiteral("'%1' não é um número inteiro válido").arg(textoCodigo));
 
-    TClientDataSet* cons = dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario"));
+    const auto cons = consultaLocacao::cdsConsFuncionario::De(dmArqConsulta);
     Reabre(cons,
         {{QStringLiteral("CLICODIGO"), Sessao.CliCodigo}, {QStringLiteral("NUCCODIGO"), QVariant()},
             {QStringLiteral("DEMITIDO"), 3}, {QStringLiteral("TIPOPARAMETRO"), 1},
@@ -79,87 +85,87 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
         log.Adiciona(QStringLiteral("Funcionário da Linha : %1 não encontrado").arg(i));
         return false;
     }
-    const int funcionario = cons->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
-    const int empresa = cons->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+    const int funcionario = cons.FUNCODIGO()->AsInteger();
+    const int empresa = cons.EMPCODIGO()->AsInteger();
 
     const QString nomePosto = QStringLiteral("CR ") + p.LerCelula(QStringLiteral("Posto de Trabalho"), i);
-    TClientDataSet* postos = dmArqConsulta->DataSet(QStringLiteral("cdsPostoTrabalho"));
+    const auto postos = consultaLocacao::cdsPostoTrabalho::De(dmArqConsulta);
     Reabre(postos,
         {{QStringLiteral("TP"), 3}, {QStringLiteral("EMPCODIGO"), empresa}, {QStringLiteral("NUCCODIGO"), nucleo},
             {QStringLiteral("CNPJ"), QVariant()}, {QStringLiteral("POSNOME"), nomePosto}});
     // The post of that very name, not one whose name only holds it.
     if (!postos->Locate(QStringLiteral("POSNOME"), nomePosto, qv::data::loCaseInsensitive))
         throw qv::sys::Error(QStringLiteral("Funcionário da Linha: %1 posto de trabalho não encontrado").arg(i));
-    const int posto = postos->FieldByName(QStringLiteral("POSCODIGO"))->AsInteger();
+    const int posto = postos.POSCODIGO()->AsInteger();
 
-    TClientDataSet* a = AnaliseRisco("cdsAnaliseRisco");
+    const auto a = analiseLocacao::cdsAnaliseRisco(AnaliseRisco("cdsAnaliseRisco"));
     Reabre(
         a, {{QStringLiteral("EMPCODIGO"), empresa}, {QStringLiteral("TP1"), 4}, {QStringLiteral("POSCODIGO"), posto}});
     if (a->IsEmpty())
         throw qv::sys::Error(QStringLiteral("Funcionário da Linha : %1 Análise de Risco não encontrada").arg(i));
     a->First();
-    const int analise = a->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger();
+    const int analise = a.ANACODIGO()->AsInteger();
     if (analise <= 0)
         return true;
 
     const QString nomeSetor = TImportacaoLocacao::Normaliza(p.LerCelula(QStringLiteral("Setor"), i));
-    TClientDataSet* s = AnaliseRisco("cdsSetor");
+    const auto s = analiseLocacao::cdsSetor(AnaliseRisco("cdsSetor"));
     Reabre(s, {{QStringLiteral("ANACODIGO"), analise}});
     int setor = 0;
     if (s->Locate(QStringLiteral("SETNOME"), nomeSetor)) {
-        setor = s->FieldByName(QStringLiteral("SETCODIGO"))->AsInteger();
+        setor = s.SETCODIGO()->AsInteger();
     } else {
         s->Append();
-        s->FieldByName(QStringLiteral("SETCODIGO"))->SetAsInteger(0);
-        s->FieldByName(QStringLiteral("ANACODIGO"))->SetAsInteger(analise);
-        s->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
-        define(s->FieldByName(QStringLiteral("SETNOME")), nomeSetor);
-        s->FieldByName(QStringLiteral("TECACAOESOCIAL"))->SetAsInteger(2);
+        s.SETCODIGO()->SetAsInteger(0);
+        s.ANACODIGO()->SetAsInteger(analise);
+        s.EMPCODIGO()->SetAsInteger(empresa);
+        define(s.SETNOME(), nomeSetor);
+        s.TECACAOESOCIAL()->SetAsInteger(2);
         s->Post();
         Aplica(s);
-        setor = s->FieldByName(QStringLiteral("SETCODIGO"))->AsInteger();
+        setor = s.SETCODIGO()->AsInteger();
     }
     const QString nomeFuncao = TImportacaoLocacao::Normaliza(p.LerCelula(QStringLiteral("Função"), i));
     if (setor <= 0 || nomeFuncao.isEmpty())
         return true;
 
     int ghe = 0, fco = 0, cgo = 0;
-    TClientDataSet* pesquisa = dmArqConsulta->DataSet(QStringLiteral("cdsPesqSetorGheFuncaoImp"));
+    const auto pesquisa = consultaLocacao::cdsPesqSetorGheFuncaoImp::De(dmArqConsulta);
     Reabre(pesquisa,
         {{QStringLiteral("SETCODIGO"), setor}, {QStringLiteral("TP"), 1}, {QStringLiteral("TP1"), 2},
             {QStringLiteral("FCONOME"), nomeFuncao}, {QStringLiteral("GHECODIGO"), QVariant()}});
     if (!pesquisa->IsEmpty()) {
-        ghe = pesquisa->FieldByName(QStringLiteral("GHECODIGO"))->AsInteger();
-        fco = pesquisa->FieldByName(QStringLiteral("FCOCODIGO"))->AsInteger();
-        cgo = pesquisa->FieldByName(QStringLiteral("CGOCODIGO"))->AsInteger();
+        ghe = pesquisa.GHECODIGO()->AsInteger();
+        fco = pesquisa.FCOCODIGO()->AsInteger();
+        cgo = pesquisa.CGOCODIGO()->AsInteger();
     } else {
-        TClientDataSet* g = AnaliseRisco("cdsGHE");
+        const auto g = analiseLocacao::cdsGHE(AnaliseRisco("cdsGHE"));
         Reabre(g, {{QStringLiteral("SETCODIGO"), setor}});
         g->First();
         if (g->IsEmpty()) {
             g->Append();
-            g->FieldByName(QStringLiteral("SETCODIGO"))->SetAsInteger(setor);
-            g->FieldByName(QStringLiteral("GHECODIGO"))->SetAsInteger(0);
-            g->FieldByName(QStringLiteral("GHENOME"))->SetAsString(QStringLiteral("GHE 1"));
-            g->FieldByName(QStringLiteral("GHEUTILIZAEPC"))->SetAsInteger(1);
+            g.SETCODIGO()->SetAsInteger(setor);
+            g.GHECODIGO()->SetAsInteger(0);
+            g.GHENOME()->SetAsString(QStringLiteral("GHE 1"));
+            g.GHEUTILIZAEPC()->SetAsInteger(1);
             g->Post();
             Aplica(g);
         }
-        const int grupo = g->FieldByName(QStringLiteral("GHECODIGO"))->AsInteger();
+        const int grupo = g.GHECODIGO()->AsInteger();
         int cargo = 0;
         {
             TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
             cargo = proxy.VerificaCargo(nomeFuncao, empresa);
         }
-        TClientDataSet* f = AnaliseRisco("cdsGHEFuncao");
+        const auto f = analiseLocacao::cdsGHEFuncao(AnaliseRisco("cdsGHEFuncao"));
         Reabre(f, {{QStringLiteral("GHECODIGO"), grupo}});
         f->Append();
-        f->FieldByName(QStringLiteral("FCOCODIGO"))->SetAsInteger(0);
-        f->FieldByName(QStringLiteral("GHECODIGO"))->SetAsInteger(grupo);
-        f->FieldByName(QStringLiteral("SETCODIGO"))->SetAsInteger(setor);
-        f->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(cargo);
-        define(f->FieldByName(QStringLiteral("FCONOME")), nomeFuncao);
-        define(f->FieldByName(QStringLiteral("CGONOME")), nomeFuncao);
+        f.FCOCODIGO()->SetAsInteger(0);
+        f.GHECODIGO()->SetAsInteger(grupo);
+        f.SETCODIGO()->SetAsInteger(setor);
+        f.CGOCODIGO()->SetAsInteger(cargo);
+        define(f.FCONOME(), nomeFuncao);
+        define(f.CGONOME(), nomeFuncao);
         for (const char* n : {"FCOQTDHOMEMM18", "FCOQTDHOMEM18A45", "FCOQTDHOMEMM45", "FCOQTDMULHERM18",
                  "FCOQTDMULHER18A45", "FCOQTDMULHERM45"})
             f->FieldByName(QLatin1String(n))->SetAsInteger(0);
@@ -167,14 +173,14 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
         Aplica(f);
         f->First();
         if (f->Locate(QStringLiteral("FCONOME"), nomeFuncao)) {
-            fco = f->FieldByName(QStringLiteral("FCOCODIGO"))->AsInteger();
-            ghe = f->FieldByName(QStringLiteral("GHECODIGO"))->AsInteger();
-            cgo = f->FieldByName(QStringLiteral("CGOCODIGO"))->AsInteger();
+            fco = f.FCOCODIGO()->AsInteger();
+            ghe = f.GHECODIGO()->AsInteger();
+            cgo = f.CGOCODIGO()->AsInteger();
         }
     }
     if (funcionario <= 0 || fco <= 0 || ghe <= 0 || cgo <= 0)
         return true;
-    TClientDataSet* h = qv::registry::Clinico("cdsFunProfissiografia");
+    const auto h = Clinico<clinicoLocacao::cdsFunProfissiografia>();
     Reabre(h, {{QStringLiteral("FUNCODIGO"), funcionario}});
     if (h->IsEmpty()) {
         h->Append();
@@ -182,15 +188,15 @@ bool linha(const PlanilhaImportacao& p, int i, int nucleo, LogImportacao& log)
         h->First();
         h->Edit();
     }
-    h->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
-    h->FieldByName(QStringLiteral("ANACODIGO"))->SetAsInteger(analise);
-    h->FieldByName(QStringLiteral("SETCODIGO"))->SetAsInteger(setor);
-    h->FieldByName(QStringLiteral("FUNCODIGO"))->SetAsInteger(funcionario);
-    h->FieldByName(QStringLiteral("FCOCODIGO"))->SetAsInteger(fco);
-    h->FieldByName(QStringLiteral("GHECODIGO"))->SetAsInteger(ghe);
-    h->FieldByName(QStringLiteral("CGOCODIGO"))->SetAsInteger(cgo);
-    h->FieldByName(QStringLiteral("FUNDTINICIO"))->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime()));
-    h->FieldByName(QStringLiteral("FUNATIVO"))->SetAsInteger(1);
+    h.EMPCODIGO()->SetAsInteger(empresa);
+    h.ANACODIGO()->SetAsInteger(analise);
+    h.SETCODIGO()->SetAsInteger(setor);
+    h.FUNCODIGO()->SetAsInteger(funcionario);
+    h.FCOCODIGO()->SetAsInteger(fco);
+    h.GHECODIGO()->SetAsInteger(ghe);
+    h.CGOCODIGO()->SetAsInteger(cgo);
+    h.FUNDTINICIO()->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime()));
+    h.FUNATIVO()->SetAsInteger(1);
     h->Post();
     Aplica(h);
     return true;

@@ -1,9 +1,11 @@
 #include "registry/importacao/importacaoprestador.h"
+#include "core/catalog/ArqCadastroGeral.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/util/planilha.h"
 #include "platform/sys/error.h"
 
+namespace cadastroPrestador = catalogo::ArqCadastroGeral;
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -96,11 +98,11 @@ struct ConjuntosPrestador {
 void importaLinhaPrestador(
     const PlanilhaImportacao& p, int linha, int pCliCodigo, int pNucCodigo, const ConjuntosPrestador& c)
 {
-    TClientDataSet* prof = c.prof;
-    TClientDataSet* nucleos = c.nucleos;
-    TClientDataSet* postos = c.postos;
-    TClientDataSet* servicos = c.servicos;
-    TClientDataSet* exames = c.exames;
+    const cadastroPrestador::cdsProfissional prof(c.prof);
+    const cadastroPrestador::cdsProNucleo nucleos(c.nucleos);
+    const cadastroPrestador::cdsProPostoAtendimentoNuc postos(c.postos);
+    const cadastroPrestador::cdsProServico servicos(c.servicos);
+    const cadastroPrestador::cdsExame exames(c.exames);
     const QString razao = p.LerCelula(QStringLiteral("Razão Social"), linha);
     if (razao.isEmpty())
         throw qv::sys::Error(texto("O registro da planilha da linha %1 está com o campo Razão Social vazio.", linha));
@@ -118,9 +120,9 @@ void importaLinhaPrestador(
         const bool novo = prof->IsEmpty();
         if (novo) {
             prof->Append();
-            prof->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(0);
-            prof->FieldByName(QStringLiteral("PROATIVO"))->SetAsInteger(1);
-            prof->FieldByName(QStringLiteral("CLICODIGO"))->SetAsInteger(pCliCodigo);
+            prof.PROCODIGO()->SetAsInteger(0);
+            prof.PROATIVO()->SetAsInteger(1);
+            prof.CLICODIGO()->SetAsInteger(pCliCodigo);
         } else {
             prof->First();
             prof->Edit();
@@ -134,13 +136,13 @@ void importaLinhaPrestador(
                 .arg(linha)
                 .arg(cnpj));
     }
-    const int procodigo = prof->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
+    const int procodigo = prof.PROCODIGO()->AsInteger();
 
     if (!nucleos->Locate(QStringLiteral("NUCCODIGO"), pNucCodigo)) {
         prof->Edit();
         nucleos->Append();
-        nucleos->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(pNucCodigo);
-        nucleos->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(procodigo);
+        nucleos.NUCCODIGO()->SetAsInteger(pNucCodigo);
+        nucleos.PROCODIGO()->SetAsInteger(procodigo);
         nucleos->Post();
         prof->Post();
         Aplica(prof);
@@ -150,10 +152,10 @@ void importaLinhaPrestador(
     if (linhaPosto && !postos->Locate(QStringLiteral("PATNOME"), fantasia)) {
         prof->Edit();
         postos->Append();
-        postos->FieldByName(QStringLiteral("PATCODIGO"))->SetAsInteger(0);
-        postos->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(procodigo);
-        define(postos->FieldByName(QStringLiteral("PATNOME")), fantasia);
-        postos->FieldByName(QStringLiteral("PATATIVO"))->SetAsInteger(1);
+        postos.PATCODIGO()->SetAsInteger(0);
+        postos.PROCODIGO()->SetAsInteger(procodigo);
+        define(postos.PATNOME(), fantasia);
+        postos.PATATIVO()->SetAsInteger(1);
         escreve(postos, p, linha, false, true);
         postos->Post();
         prof->Post();
@@ -170,7 +172,7 @@ void importaLinhaPrestador(
             throw qv::sys::Error(
                 QStringLiteral("Código do exame da planilha na linha %1- %2 inválido.").arg(linha).arg(nomeExame));
         }
-        const int exacodigo = exames->FieldByName(QStringLiteral("EXACODIGO"))->AsInteger();
+        const int exacodigo = exames.EXACODIGO()->AsInteger();
         const bool temValor = p.Tem(QStringLiteral("Valor"));
         qv::data::Decimal valor;
         if (!LeValor(p.LerCelula(QStringLiteral("Valor"), linha), valor))
@@ -188,14 +190,13 @@ void importaLinhaPrestador(
             servicos->Edit();
         } else {
             servicos->Append();
-            servicos->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(procodigo);
-            servicos->FieldByName(QStringLiteral("SERTIPO"))->SetAsInteger(1);
-            servicos->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(exacodigo);
+            servicos.PROCODIGO()->SetAsInteger(procodigo);
+            servicos.SERTIPO()->SetAsInteger(1);
+            servicos.SERCODIGO()->SetAsInteger(exacodigo);
         }
-        define(servicos->FieldByName(QStringLiteral("SERSERVICO")),
-            exames->FieldByName(QStringLiteral("EXANOMECOMERCIAL"))->AsString());
+        define(servicos.SERSERVICO(), exames.EXANOMECOMERCIAL()->AsString());
         if (temValor || !existe)
-            servicos->FieldByName(QStringLiteral("SERVALOR"))->SetAsCurrency(valor);
+            servicos.SERVALOR()->SetAsCurrency(valor);
         servicos->Post();
         prof->Post();
         Aplica(prof);

@@ -1,5 +1,6 @@
 #include "registry/importacao/registro.h"
 
+#include "core/contratos/cadastro.h"
 #include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/session/sessao.h"
@@ -46,9 +47,10 @@ void ExecutarImportacaoFuncionarios(const QString& arquivo)
 
 void RegistraImportacoes()
 {
+    namespace cadastro = qv::contratos::cadastro;
     // The employee register's "Importar" (employee "Novo" menu): the access
-    // question, the file, the progress window and the result. Out: nothing.
-    qv::core::RegistraRotina(QStringLiteral("TfrmFuncionarioCadastro.ExecutarImportacao"), [] {
+    // question, the file, the progress window and the result.
+    qv::core::RegistraRotina(cadastro::ImportacaoFuncionarios::Rotina(), [] {
         if (!importacao::PodeIncluirSetorGHE()
             && !MsgConfirma(QStringLiteral("Você não possui acesso para importar Setor/Função/GHE, deseja continuar?")))
             return;
@@ -58,7 +60,7 @@ void RegistraImportacoes()
     });
     // The employee register's "Importar" of the job-history "Novo" menu: the file
     // and the result; no access right is asked.
-    qv::core::RegistraRotina(QStringLiteral("TfrmFuncionarioCadastro.ImportarLocacao"), [] {
+    qv::core::RegistraRotina(cadastro::ImportacaoLocacao::Rotina(), [] {
         const QString arquivo = escolhePlanilhaImportacao();
         if (arquivo.isEmpty())
             return;
@@ -69,47 +71,25 @@ void RegistraImportacoes()
             MsgInformacao(QStringLiteral("Problemas na importação.\r\n") + retorno);
     });
 
-    // The client registry's "Importar Exames na Cliente selecionado". In:
-    // USUCODIGO, CLICODIGO, NUCCODIGO, EMPCODIGO, ARQUIVO. Out: RETORNO, LOG (the
-    // log's path when one was written).
-    qv::core::RegistraRotinaValores(
-        QStringLiteral("TImportacaoFuncionario.ImportarPlanilha.Exames"), [](QVariantMap& v) {
-            QString retorno, log;
-            const bool ok = ExecutaComProgresso(
-                QStringLiteral("Aguarde - Realizando importação de exames"), [&](const importacao::Acompanhamento& a) {
-                    return exame::TImportacaoFuncionario::ImportarPlanilha(v.value(QStringLiteral("USUCODIGO")).toInt(),
-                        v.value(QStringLiteral("CLICODIGO")).toInt(), v.value(QStringLiteral("NUCCODIGO")).toInt(),
-                        v.value(QStringLiteral("EMPCODIGO")).toInt(), v.value(QStringLiteral("ARQUIVO")).toString(),
-                        retorno, log, a);
-                });
-            v.insert(QStringLiteral("RETORNO"), retorno);
-            v.insert(QStringLiteral("LOG"), log);
-            return ok;
-        });
-
-    // In: NUCCODIGO, USUCODIGO, ARQUIVO. Out: RETORNO.
-    qv::core::RegistraRotinaValores(QStringLiteral("TImportacaoCliente.ImportarPlanilha"), [](QVariantMap& v) {
-        QString retorno;
-        const bool ok = ExecutaComProgresso(
-            QStringLiteral("Aguarde - Realizando importação de clientes"), [&](const importacao::Acompanhamento& a) {
-                return TImportacaoCliente::ImportarPlanilha(v.value(QStringLiteral("NUCCODIGO")).toInt(),
-                    v.value(QStringLiteral("USUCODIGO")).toInt(), v.value(QStringLiteral("ARQUIVO")).toString(),
-                    retorno, a);
+    // The client registry's "Importar Exames na Cliente selecionado".
+    qv::contratos::Registra<cadastro::ImportacaoExames>([](cadastro::ImportacaoExames& i) {
+        return ExecutaComProgresso(
+            QStringLiteral("Aguarde - Realizando importação de exames"), [&](const importacao::Acompanhamento& a) {
+                return exame::TImportacaoFuncionario::ImportarPlanilha(
+                    i.USUCODIGO, i.CLICODIGO, i.NUCCODIGO, i.EMPCODIGO, i.ARQUIVO, i.RETORNO, i.LOG, a);
             });
-        v.insert(QStringLiteral("RETORNO"), retorno);
-        return ok;
     });
-    // In: CLICODIGO, NUCCODIGO, ARQUIVO. Out: RETORNO.
-    qv::core::RegistraRotinaValores(QStringLiteral("TImportacaoPrestador.ImportarPlanilha"), [](QVariantMap& v) {
-        QString retorno;
-        const bool ok = ExecutaComProgresso(
-            QStringLiteral("Aguarde - Realizando importação de prestadores"), [&](const importacao::Acompanhamento& a) {
-                return TImportacaoPrestador::ImportarPlanilha(v.value(QStringLiteral("CLICODIGO")).toInt(),
-                    v.value(QStringLiteral("NUCCODIGO")).toInt(), v.value(QStringLiteral("ARQUIVO")).toString(),
-                    retorno, a);
+    qv::contratos::Registra<cadastro::ImportacaoClientes>([](cadastro::ImportacaoClientes& i) {
+        return ExecutaComProgresso(
+            QStringLiteral("Aguarde - Realizando importação de clientes"), [&](const importacao::Acompanhamento& a) {
+                return TImportacaoCliente::ImportarPlanilha(i.NUCCODIGO, i.USUCODIGO, i.ARQUIVO, i.RETORNO, a);
             });
-        v.insert(QStringLiteral("RETORNO"), retorno);
-        return ok;
+    });
+    qv::contratos::Registra<cadastro::ImportacaoPrestadores>([](cadastro::ImportacaoPrestadores& i) {
+        return ExecutaComProgresso(
+            QStringLiteral("Aguarde - Realizando importação de prestadores"), [&](const importacao::Acompanhamento& a) {
+                return TImportacaoPrestador::ImportarPlanilha(i.CLICODIGO, i.NUCCODIGO, i.ARQUIVO, i.RETORNO, a);
+            });
     });
 }
 

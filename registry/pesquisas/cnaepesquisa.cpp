@@ -1,5 +1,7 @@
 #include "registry/pesquisas/cnaepesquisa.h"
+#include "core/catalog/ArqConsulta.h"
 
+#include "core/contratos/cadastro.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/registro/telas.h"
 #include "core/session/sessao.h"
@@ -12,6 +14,7 @@
 #include <QVBoxLayout>
 
 using qv::data::TClientDataSet;
+namespace consultaCnaePesq = catalogo::ArqConsulta;
 
 TfrmCNAEPesquisa* frmCNAEPesquisa = nullptr;
 
@@ -24,10 +27,10 @@ TClientDataSet* cnaes()
 
 void reabre(const QString& codigo)
 {
-    TClientDataSet* ds = cnaes();
+    const consultaCnaePesq::cdsCNAE ds(cnaes());
     ds->Close();
-    ds->Params().ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
-    ds->Params().ParamByName(QStringLiteral("CNACODIGO")).SetValue(codigo);
+    ds.Params().CLICODIGO().SetValue(Sessao.CliCodigo);
+    ds.Params().CNACODIGO().SetValue(codigo);
     ds->Open();
 }
 
@@ -68,10 +71,10 @@ void TfrmCNAEPesquisa::btnPesquisarClick(QObject*)
 void TfrmCNAEPesquisa::btnIncluirClick(QObject*)
 {
     // The CNAE register: CNACODIGO out.
-    QVariantMap valores;
-    if (!qv::core::ChamaRotina(QStringLiteral("TfrmCnaeCadastro.CriarCNAE"), valores))
+    qv::contratos::cadastro::CriarCNAE cnae;
+    if (!qv::contratos::Chama(cnae))
         return;
-    const QString novo = valores.value(QStringLiteral("CNACODIGO")).toString();
+    const QString novo = cnae.CNACODIGO;
     reabre(QString());
     cnaes()->Locate(QStringLiteral("CNACODIGO"), novo);
 }

@@ -1,4 +1,5 @@
 #include "registry/pesquisas/empresapesquisa.h"
+#include "core/catalog/ArqConsulta.h"
 
 #include "core/datamodules/ArqConsulta.h"
 #include "core/session/sessao.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/dbgrid.h"
 
 using qv::data::TClientDataSet;
+namespace consultaEmpresaPesq = catalogo::ArqConsulta;
 
 TfrmEmpresaPesquisa* frmEmpresaPesquisa = nullptr;
 
@@ -57,37 +59,39 @@ void TfrmEmpresaPesquisa::FormClose(QObject* sender)
 
 void TfrmEmpresaPesquisa::ParametroTipo(TClientDataSet* ds, int tipo, const QString& texto)
 {
-    qv::data::TParams& p = ds->Params();
+    // Over the query module's company search (its own list or another screen's).
+    using Tipo = consultaEmpresaPesq::dspEmpresa::TIPOPARAMETRO;
+    const auto p = consultaEmpresaPesq::cdsEmpresa(ds).Params();
     switch (tipo) {
     case Codigo: {
         bool ok = false;
         const int codigo = texto.trimmed().toInt(&ok);
-        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(2);
-        p.ParamByName(QStringLiteral("EMPCODIGO")).SetValue(ok ? codigo : 0);
+        p.TIPOPARAMETRO().SetValue(Tipo::EMPCODIGO);
+        p.EMPCODIGO().SetValue(ok ? codigo : 0);
         break;
     }
     case Fantasia:
-        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(3);
-        p.ParamByName(QStringLiteral("EMPFANTASIA")).SetValue(texto);
+        p.TIPOPARAMETRO().SetValue(Tipo::EMPFANTASIA);
+        p.EMPFANTASIA().SetValue(texto);
         break;
     default:
-        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(1);
-        p.ParamByName(QStringLiteral("EMPRAZAOSOCIAL")).SetValue(texto);
+        p.TIPOPARAMETRO().SetValue(Tipo::EMPRAZAOSOCIAL);
+        p.EMPRAZAOSOCIAL().SetValue(texto);
         break;
     }
 }
 
 void TfrmEmpresaPesquisa::Pesquisa(int tipoEmpresa, int tipo, const QString& texto)
 {
-    TClientDataSet* ds = empresas();
-    qv::data::TParams& p = ds->Params();
+    const consultaEmpresaPesq::cdsEmpresa ds(empresas());
+    const auto p = ds.Params();
     ds->Close();
-    p.ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
-    p.ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
-    p.ParamByName(QStringLiteral("TIPOPARAMETRO2")).SetValue(tipoEmpresa > 0 ? 1 : 2);
-    p.ParamByName(QStringLiteral("TPEMPRESA")).SetValue(tipoEmpresa);
+    p.CLICODIGO().SetValue(Sessao.CliCodigo);
+    p.NUCCODIGO().SetValue(Sessao.NucCodigo);
+    p.TIPOPARAMETRO2().SetValue(tipoEmpresa > 0 ? 1 : 2);
+    p.TPEMPRESA().SetValue(tipoEmpresa);
     ParametroTipo(ds, tipo, texto);
-    p.ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
+    p.USUCODIGO().SetValue(Sessao.UsuCodigo);
     ds->Open();
 }
 
@@ -101,11 +105,11 @@ bool ProcuraEmpresaPorCodigo(int pEmpCodigo, QString& pEmpRazaoSocial)
     if (pEmpCodigo <= 0)
         return false;
     TfrmEmpresaPesquisa::Pesquisa(-1, TfrmEmpresaPesquisa::Codigo, QString::number(pEmpCodigo));
-    TClientDataSet* ds = empresas();
+    const consultaEmpresaPesq::cdsEmpresa ds(empresas());
     if (ds->IsEmpty())
         return false;
     ds->First();
-    pEmpRazaoSocial = ds->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString();
+    pEmpRazaoSocial = ds.EMPRAZAOSOCIAL()->AsString();
     return true;
 }
 
@@ -150,23 +154,23 @@ bool PesquisaEmpresa(int& pEmpCodigo, QString& pEmpRazaoSocial)
 {
     bool achou = false;
     frmEmpresaPesquisa = new TfrmEmpresaPesquisa(nullptr);
-    try {
+    {
+        const auto libera = qScopeGuard([] {
+            delete frmEmpresaPesquisa;
+            frmEmpresaPesquisa = nullptr;
+        });
         if (frmEmpresaPesquisa->LightBox() == qv::ui::mrOk) {
-            TClientDataSet* ds = empresas();
+            const consultaEmpresaPesq::cdsEmpresa ds(empresas());
             if (ds->Active() && !ds->IsEmpty()) {
-                pEmpCodigo = ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
-                pEmpRazaoSocial = ds->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString();
+                pEmpCodigo = ds.EMPCODIGO()->AsInteger();
+                pEmpRazaoSocial = ds.EMPRAZAOSOCIAL()->AsString();
                 achou = true;
             }
         }
-    } catch (...) {
-        delete frmEmpresaPesquisa;
-        frmEmpresaPesquisa = nullptr;
-        throw;
     }
-    delete frmEmpresaPesquisa;
-    frmEmpresaPesquisa = nullptr;
     return achou;
 }
 
 #include "moc_empresapesquisa.cpp"
+
+#include <QScopeGuard>

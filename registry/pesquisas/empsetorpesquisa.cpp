@@ -1,4 +1,5 @@
 #include "registry/pesquisas/empsetorpesquisa.h"
+#include "core/catalog/ArqConsulta.h"
 
 #include "core/datamodules/ArqConsulta.h"
 #include "core/session/sessao.h"
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 using qv::data::TClientDataSet;
+namespace consultaEmpSetorPesq = catalogo::ArqConsulta;
 
 TfrmEmpSetorPesquisa* frmEmpSetorPesquisa = nullptr;
 
@@ -54,13 +56,13 @@ void TfrmEmpSetorPesquisa::btnPesquisarClick(QObject*)
     const QString texto = edtPesquisa->text();
     if (texto.trimmed().isEmpty())
         return;
-    TClientDataSet* ds = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
+    const auto ds = consultaEmpSetorPesq::cdsEmpresa::De(dmArqConsulta);
     ds->Close();
-    ds->Params().ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
-    ds->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
-    ds->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(1);
-    ds->Params().ParamByName(QStringLiteral("EMPRAZAOSOCIAL")).SetValue(texto);
-    ds->Params().ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
+    ds.Params().CLICODIGO().SetValue(Sessao.CliCodigo);
+    ds.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
+    ds.Params().TIPOPARAMETRO().SetValue(1);
+    ds.Params().EMPRAZAOSOCIAL().SetValue(texto);
+    ds.Params().USUCODIGO().SetValue(Sessao.UsuCodigo);
     ds->Open();
 }
 

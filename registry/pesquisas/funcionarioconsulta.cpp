@@ -1,4 +1,5 @@
 #include "registry/pesquisas/funcionarioconsulta.h"
+#include "core/catalog/ArqConsulta.h"
 
 #include "core/datamodules/ArqConsulta.h"
 #include "core/session/sessao.h"
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 using qv::data::TClientDataSet;
+namespace consultaFunConsulta = catalogo::ArqConsulta;
 
 TfrmFuncionarioConsulta* frmFuncionarioConsulta = nullptr;
 
@@ -141,36 +143,36 @@ void TfrmFuncionarioConsulta::btnPesquisarClick(QObject*)
     const QString texto = edtPesquisa->text();
     if (texto.trimmed().isEmpty())
         return;
-    TClientDataSet* ds = funcionarios();
-    qv::data::TParams& p = ds->Params();
+    const consultaFunConsulta::cdsConsFuncionario ds(funcionarios());
+    const auto p = ds.Params();
     ds->Close();
-    p.ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
-    p.ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
-    p.ParamByName(QStringLiteral("DEMITIDO")).SetValue(Demitido(chkAtivos->isChecked(), chkDemitidos->isChecked()));
-    p.ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
+    p.CLICODIGO().SetValue(Sessao.CliCodigo);
+    p.USUCODIGO().SetValue(Sessao.UsuCodigo);
+    p.DEMITIDO().SetValue(Demitido(chkAtivos->isChecked(), chkDemitidos->isChecked()));
+    p.NUCCODIGO().SetValue(Sessao.NucCodigo);
     const int tipo = cbxPesquisa->currentIndex();
-    p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(tipo + 1);
+    p.TIPOPARAMETRO().SetValue(tipo + 1);
     switch (tipo) {
     case Codigo: {
         bool ok = false;
         const int codigo = texto.trimmed().toInt(&ok);
-        p.ParamByName(QStringLiteral("FUNCODIGO")).SetValue(ok ? codigo : 0);
+        p.FUNCODIGO().SetValue(ok ? codigo : 0);
         break;
     }
     case Nome:
-        p.ParamByName(QStringLiteral("FUNNOME")).SetValue(texto);
+        p.FUNNOME().SetValue(texto);
         break;
     case RazaoSocial:
-        p.ParamByName(QStringLiteral("EMPRAZAOSOCIAL")).SetValue(texto);
+        p.EMPRAZAOSOCIAL().SetValue(texto);
         break;
     case RG:
-        p.ParamByName(QStringLiteral("FUNRG")).SetValue(texto);
+        p.FUNRG().SetValue(texto);
         break;
     case CPF:
-        p.ParamByName(QStringLiteral("FUNCPF")).SetValue(texto);
+        p.FUNCPF().SetValue(texto);
         break;
     default:
-        p.ParamByName(QStringLiteral("EMPCNPJ")).SetValue(texto);
+        p.EMPCNPJ().SetValue(texto);
         break;
     }
     ds->Open();

@@ -1,4 +1,5 @@
 #include "registry/pesquisas/pesqempposto.h"
+#include "core/catalog/ArqConsulta.h"
 
 #include "core/datamodules/ArqConsulta.h"
 #include "core/session/sessao.h"
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 using qv::data::TClientDataSet;
+namespace consultaEmpPosto = catalogo::ArqConsulta;
 
 TfrmPesqEmpPostoTrabalho* frmPesqEmpPostoTrabalho = nullptr;
 
@@ -20,7 +22,7 @@ TfrmPesqEmpPostoTrabalho::TfrmPesqEmpPostoTrabalho(QWidget* parent) : TfrmPadrao
     resize(640, 520);
     cbxPesquisa->addItems({QStringLiteral("Código"), QStringLiteral("Fantasia"), QStringLiteral("Razão Social")});
     cbxPesquisa->setCurrentIndex(TfrmEmpresaPesquisa::RazaoSocial);
-    TClientDataSet* empresas = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
+    const auto empresas = consultaEmpPosto::cdsEmpresa::De(dmArqConsulta);
     dsDados->SetDataSet(empresas);
     grdDados->AddColumn(QStringLiteral("EMPCNPJ"), QStringLiteral("CNPJ"), 120);
     grdDados->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Razão Social"), 260);
@@ -54,30 +56,28 @@ TfrmPesqEmpPostoTrabalho::TfrmPesqEmpPostoTrabalho(QWidget* parent) : TfrmPadrao
 
 void TfrmPesqEmpPostoTrabalho::btnPesquisarClick(QObject*)
 {
-    TClientDataSet* ds = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
-    qv::data::TParams& p = ds->Params();
+    const auto ds = consultaEmpPosto::cdsEmpresa::De(dmArqConsulta);
+    const auto p = ds.Params();
     ds->Close();
-    p.ParamByName(QStringLiteral("CLICODIGO")).SetValue(Sessao.CliCodigo);
-    p.ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
-    p.ParamByName(QStringLiteral("TIPOPARAMETRO2")).SetValue(2);
+    p.CLICODIGO().SetValue(Sessao.CliCodigo);
+    p.NUCCODIGO().SetValue(Sessao.NucCodigo);
+    p.TIPOPARAMETRO2().SetValue(2);
     TfrmEmpresaPesquisa::ParametroTipo(ds, cbxPesquisa->currentIndex(), edtPesquisa->text());
-    p.ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
+    p.USUCODIGO().SetValue(Sessao.UsuCodigo);
     ds->Open();
 }
 
 void TfrmPesqEmpPostoTrabalho::dsEmpresaDataChange()
 {
-    TClientDataSet* empresas = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
-    TClientDataSet* postos = dmArqConsulta->DataSet(QStringLiteral("cdsPesqPostoTrabalho"));
+    const auto empresas = consultaEmpPosto::cdsEmpresa::De(dmArqConsulta);
+    const auto postos = consultaEmpPosto::cdsPesqPostoTrabalho::De(dmArqConsulta);
     postos->Close();
     if (!empresas->Active() || empresas->IsEmpty())
         return;
-    postos->Params().ParamByName(QStringLiteral("TP")).SetValue(1);
-    postos->Params()
-        .ParamByName(QStringLiteral("EMPCODIGO"))
-        .SetValue(empresas->FieldByName(QStringLiteral("EMPCODIGO"))->Value());
-    postos->Params().ParamByName(QStringLiteral("CNPJ")).SetValue(QString());
-    postos->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
+    postos.Params().TP().SetValue(1);
+    postos.Params().EMPCODIGO().SetValue(empresas.EMPCODIGO()->Value());
+    postos.Params().CNPJ().SetValue(QString());
+    postos.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
     postos->Open();
 }
 

@@ -1,5 +1,7 @@
 #include "registry/pesquisas/postopesquisa.h"
+#include "core/catalog/ArqConsulta.h"
 
+#include "core/contratos/cadastro.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/registro/telas.h"
 #include "core/session/sessao.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/lightbox.h"
 
 using qv::data::TClientDataSet;
+namespace consultaPostoPesq = catalogo::ArqConsulta;
 
 TfrmPostoPesquisa* frmPostoPesquisa = nullptr;
 
@@ -38,30 +41,31 @@ TfrmPostoPesquisa::TfrmPostoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(paren
 void TfrmPostoPesquisa::btnPesquisarClick(QObject*)
 {
     qv::ui::TBusyCursor espera;
-    TClientDataSet* ds = postos();
+    const consultaPostoPesq::cdsPostoPesquisa ds(postos());
     ds->Close();
-    ds->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(pEmpCodigo);
-    ds->Params().ParamByName(QStringLiteral("TP")).SetValue(3);
-    ds->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
-    ds->Params().ParamByName(QStringLiteral("CNPJ")).SetValue(QString());
-    ds->Params().ParamByName(QStringLiteral("POSNOME")).SetValue(edtPesquisa->text());
+    ds.Params().EMPCODIGO().SetValue(pEmpCodigo);
+    ds.Params().TP().SetValue(3);
+    ds.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
+    ds.Params().CNPJ().SetValue(QString());
+    ds.Params().POSNOME().SetValue(edtPesquisa->text());
     ds->Open();
 }
 
 void TfrmPostoPesquisa::btnIncluirClick(QObject*)
 {
     // The work-post editor of the client registry: EMPCODIGO in, POSCODIGO out.
-    QVariantMap valores{{QStringLiteral("EMPCODIGO"), pEmpCodigo}};
-    if (!qv::core::ChamaRotina(QStringLiteral("TfrmPostoTrabalhoManut.CriarPostoTrabalho"), valores))
+    qv::contratos::cadastro::CriarPostoTrabalho posto;
+    posto.EMPCODIGO = pEmpCodigo;
+    if (!qv::contratos::Chama(posto))
         return;
-    const int novo = valores.value(QStringLiteral("POSCODIGO")).toInt();
-    TClientDataSet* ds = postos();
+    const int novo = posto.POSCODIGO;
+    const consultaPostoPesq::cdsPostoPesquisa ds(postos());
     ds->Close();
-    ds->Params().ParamByName(QStringLiteral("TP")).SetValue(1);
-    ds->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(pEmpCodigo);
-    ds->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
-    ds->Params().ParamByName(QStringLiteral("CNPJ")).SetValue(QString());
-    ds->Params().ParamByName(QStringLiteral("POSNOME")).SetValue(QString());
+    ds.Params().TP().SetValue(1);
+    ds.Params().EMPCODIGO().SetValue(pEmpCodigo);
+    ds.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
+    ds.Params().CNPJ().SetValue(QString());
+    ds.Params().POSNOME().SetValue(QString());
     ds->Open();
     ds->Locate(QStringLiteral("POSCODIGO"), novo);
 }

@@ -1,4 +1,5 @@
 #include "registry/pesquisas/terceiropesquisa.h"
+#include "core/catalog/ArqConsulta.h"
 
 #include "core/datamodules/ArqConsulta.h"
 #include "core/session/sessao.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/lightbox.h"
 
 using qv::data::TClientDataSet;
+namespace consultaTerceiroPesq = catalogo::ArqConsulta;
 
 TfrmTerceiroPesquisa* frmTerceiroPesquisa = nullptr;
 
@@ -41,19 +43,19 @@ void TfrmTerceiroPesquisa::FormShow(QObject* sender)
 void TfrmTerceiroPesquisa::btnPesquisarClick(QObject*)
 {
     qv::ui::TBusyCursor espera;
-    TClientDataSet* ds = terceiros();
-    qv::data::TParams& p = ds->Params();
+    const consultaTerceiroPesq::cdsTerceiro ds(terceiros());
+    const auto p = ds.Params();
     ds->Close();
-    p.ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
-    p.ParamByName(QStringLiteral("TERATIVO")).SetValue(1);
+    p.NUCCODIGO().SetValue(Sessao.NucCodigo);
+    p.TERATIVO().SetValue(1);
     if (cbxPesquisa->currentIndex() == Codigo) {
         bool ok = false;
         const int codigo = edtPesquisa->text().trimmed().toInt(&ok);
-        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(1);
-        p.ParamByName(QStringLiteral("TERCODIGO")).SetValue(ok ? codigo : 0);
+        p.TIPOPARAMETRO().SetValue(1);
+        p.TERCODIGO().SetValue(ok ? codigo : 0);
     } else {
-        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(2);
-        p.ParamByName(QStringLiteral("TERNOME")).SetValue(edtPesquisa->text());
+        p.TIPOPARAMETRO().SetValue(2);
+        p.TERNOME().SetValue(edtPesquisa->text());
     }
     ds->Open();
 }
@@ -66,23 +68,22 @@ bool TfrmTerceiroPesquisa::PesquisarTerceiro(int& pTerCodigo, QString& pTerNome,
         delete frmTerceiroPesquisa;
         frmTerceiroPesquisa = nullptr;
     };
-    try {
+    {
+        const auto liberaSempre = qScopeGuard(libera);
         if (frmTerceiroPesquisa->LightBox() == qv::ui::mrOk) {
-            TClientDataSet* ds = terceiros();
+            const consultaTerceiroPesq::cdsTerceiro ds(terceiros());
             if (ds->Active() && !ds->IsEmpty()) {
-                pTerNome = ds->FieldByName(QStringLiteral("TERNOME"))->AsString();
-                pTerCodigo = ds->FieldByName(QStringLiteral("TERCODIGO"))->AsInteger();
-                pEmpCodigo = ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
-                pTipoFaturamento = ds->FieldByName(QStringLiteral("TERTIPOFATURAMENTO"))->AsInteger();
+                pTerNome = ds.TERNOME()->AsString();
+                pTerCodigo = ds.TERCODIGO()->AsInteger();
+                pEmpCodigo = ds.EMPCODIGO()->AsInteger();
+                pTipoFaturamento = ds.TERTIPOFATURAMENTO()->AsInteger();
                 achou = true;
             }
         }
-    } catch (...) {
-        libera();
-        throw;
     }
-    libera();
     return achou;
 }
 
 #include "moc_terceiropesquisa.cpp"
+
+#include <QScopeGuard>

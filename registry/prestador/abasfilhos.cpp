@@ -1,4 +1,6 @@
 #include "registry/prestador/abasfilhos.h"
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqMain.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqMain.h"
@@ -12,6 +14,8 @@
 
 using qv::data::TClientDataSet;
 using namespace qv::registry;
+namespace principalAbas = catalogo::ArqMain;
+namespace cadastroAbas = catalogo::ArqCadastroGeral;
 
 namespace {
 
@@ -40,9 +44,9 @@ void editaFilhoPrestador(QWidget* dono, TClientDataSet* ds, const QString& semLi
         mostra<T>(dono, sobreposto);
 }
 
-TClientDataSet* cdsProfissional()
+cadastroAbas::cdsProfissional cdsProfissional()
 {
-    return cadastroFilhos("cdsProfissional");
+    return cadastroAbas::cdsProfissional::De(dmArqCadastroGeral);
 }
 
 } // namespace
@@ -60,7 +64,7 @@ void TAbasFilhosPrestador::tsDisponibilidadeShow()
 
 void TAbasFilhosPrestador::gravaSeAlterado()
 {
-    TClientDataSet* ds = cdsProfissional();
+    const auto ds = cdsProfissional();
     if (EmEdicao(ds))
         ds->Post();
     if (ds->ChangeCount() > 0)
@@ -73,9 +77,9 @@ void TAbasFilhosPrestador::btnNovoRegistroClick()
 {
     gravaSeAlterado();
     cadastroFilhos("cdsProRegistro")->Append();
-    cadastroFilhos("cdsProRegistro")
-        ->FieldByName(QStringLiteral("PROCODIGO"))
-        ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
+    cadastroAbas::cdsProRegistro::De(dmArqCadastroGeral)
+        .PROCODIGO()
+        ->SetAsInteger(cdsProfissional().PROCODIGO()->AsInteger());
     mostra<TfrmProfissionalRegCadastro>(form_->Dono(), true);
 }
 
@@ -96,11 +100,10 @@ void TAbasFilhosPrestador::btnExcluirRegistroClick()
 void TAbasFilhosPrestador::btnNovoServicoClick()
 {
     gravaSeAlterado();
-    TClientDataSet* ds = cadastroFilhos("cdsProServico");
+    const auto ds = cadastroAbas::cdsProServico::De(dmArqCadastroGeral);
     ds->Append();
-    ds->FieldByName(QStringLiteral("PROCODIGO"))
-        ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
-    ds->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(0);
+    ds.PROCODIGO()->SetAsInteger(cdsProfissional().PROCODIGO()->AsInteger());
+    ds.SERCODIGO()->SetAsInteger(0);
     mostra<TfrmProfissionalServicoCadastro>(form_->Dono(), true);
 }
 
@@ -121,24 +124,22 @@ void TAbasFilhosPrestador::btnExcluirServicoClick()
 void TAbasFilhosPrestador::btnNovoNucleoClick()
 {
     gravaSeAlterado();
-    TClientDataSet* usuario = dmArqMain->cdsUsuNucleo;
+    const principalAbas::cdsUsuNucleo usuario(dmArqMain->cdsUsuNucleo);
     {
         TfrmNucleoPesquisa pesquisa(form_->Dono());
         if (pesquisa.LightBox() != qv::ui::mrOk || !temLinhaFilhos(usuario))
             return;
     }
-    const int nucleo = usuario->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger();
-    TClientDataSet* ds = cadastroFilhos("cdsProNucleo");
+    const int nucleo = usuario.NUCCODIGO()->AsInteger();
+    const auto ds = cadastroAbas::cdsProNucleo::De(dmArqCadastroGeral);
     if (ds->Locate(QStringLiteral("NUCCODIGO"), nucleo)) {
         MsgInformacao(QStringLiteral("Núcleo de Serviços já informado. Verifique!"));
         return;
     }
     ds->Append();
-    ds->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(nucleo);
-    ds->FieldByName(QStringLiteral("PROCODIGO"))
-        ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
-    ds->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))
-        ->SetAsString(usuario->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString());
+    ds.NUCCODIGO()->SetAsInteger(nucleo);
+    ds.PROCODIGO()->SetAsInteger(cdsProfissional().PROCODIGO()->AsInteger());
+    ds.NUCRAZAOSOCIAL()->SetAsString(usuario.NUCRAZAOSOCIAL()->AsString());
     ds->Post();
     cdsProfissional()->ApplyUpdates(0);
 }
@@ -155,13 +156,12 @@ void TAbasFilhosPrestador::btnExcluirNucleoClick()
 void TAbasFilhosPrestador::btnNovoCredenciadoClick()
 {
     gravaSeAlterado();
-    TClientDataSet* ds = cadastroFilhos("cdsProCredenciadosNuc");
+    const auto ds = cadastroAbas::cdsProCredenciadosNuc::De(dmArqCadastroGeral);
     ds->Append();
-    ds->FieldByName(QStringLiteral("CREDCODIGO"))->SetAsInteger(0);
-    ds->FieldByName(QStringLiteral("PROCODIGO"))
-        ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
-    ds->FieldByName(QStringLiteral("PROCREDCODIGO"))->SetAsInteger(0);
-    ds->FieldByName(QStringLiteral("CREDCOORDERNADOR"))->SetAsInteger(0);
+    ds.CREDCODIGO()->SetAsInteger(0);
+    ds.PROCODIGO()->SetAsInteger(cdsProfissional().PROCODIGO()->AsInteger());
+    ds.PROCREDCODIGO()->SetAsInteger(0);
+    ds.CREDCOORDERNADOR()->SetAsInteger(0);
     mostra<TfrmProfissionalCredenciadoManut>(form_->Dono(), false);
     grdCredenciados_->viewport()->update();
 }
@@ -178,11 +178,10 @@ void TAbasFilhosPrestador::btnExcluirCredenciadoClick()
 void TAbasFilhosPrestador::btnNovoAdicionalClick()
 {
     gravaSeAlterado();
-    TClientDataSet* ds = cadastroFilhos("cdsProFatAdicionalNuc");
+    const auto ds = cadastroAbas::cdsProFatAdicionalNuc::De(dmArqCadastroGeral);
     ds->Append();
-    ds->FieldByName(QStringLiteral("FATCODIGO"))->SetAsInteger(0);
-    ds->FieldByName(QStringLiteral("PROCODIGO"))
-        ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
+    ds.FATCODIGO()->SetAsInteger(0);
+    ds.PROCODIGO()->SetAsInteger(cdsProfissional().PROCODIGO()->AsInteger());
     mostra<TfrmProfAdicionalManut>(form_->Dono(), true);
 }
 
@@ -203,12 +202,11 @@ void TAbasFilhosPrestador::btnExcluirAdicionalClick()
 void TAbasFilhosPrestador::btnNovoPostoClick()
 {
     gravaSeAlterado();
-    TClientDataSet* ds = cadastroFilhos("cdsProPostoAtendimentoNuc");
+    const auto ds = cadastroAbas::cdsProPostoAtendimentoNuc::De(dmArqCadastroGeral);
     ds->Append();
-    ds->FieldByName(QStringLiteral("PATCODIGO"))->SetAsInteger(-1);
-    ds->FieldByName(QStringLiteral("PROCODIGO"))
-        ->SetAsInteger(cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
-    ds->FieldByName(QStringLiteral("PATATIVO"))->SetAsInteger(1);
+    ds.PATCODIGO()->SetAsInteger(-1);
+    ds.PROCODIGO()->SetAsInteger(cdsProfissional().PROCODIGO()->AsInteger());
+    ds.PATATIVO()->SetAsInteger(1);
     mostra<TfrmProfissionalPostoAtendimentoManut>(form_->Dono(), false);
 }
 
@@ -228,28 +226,28 @@ void TAbasFilhosPrestador::btnExcluirPostoClick()
 
 void TAbasFilhosPrestador::btnNovaDisponibilidadeClick()
 {
-    const int codigo = cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
+    const int codigo = cdsProfissional().PROCODIGO()->AsInteger();
     if (codigo == 0) {
         MensagemErro(QStringLiteral("Grave o cadastro do profissional antes de inserir disponibilidade."),
             QStringLiteral("Atenção"));
         return;
     }
-    TClientDataSet* ds = cadastroFilhos("cdsProDisponibilidade");
+    const auto ds = cadastroAbas::cdsProDisponibilidade::De(dmArqCadastroGeral);
     if (!ds->Active())
         tsDisponibilidadeShow();
     ds->Insert();
-    ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(codigo);
+    ds.PROCODIGO()->SetAsInteger(codigo);
     mostra<TfrmProfissionalDisponibilidadeManut>(form_->Dono(), false);
 }
 
 void TAbasFilhosPrestador::btnEditarDisponibilidadeClick()
 {
-    if (cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger() == 0) {
+    if (cdsProfissional().PROCODIGO()->AsInteger() == 0) {
         MensagemErro(QStringLiteral("Grave o cadastro do profissional antes de editar disponibilidade."),
             QStringLiteral("Atenção"));
         return;
     }
-    TClientDataSet* ds = cadastroFilhos("cdsProDisponibilidade");
+    const auto ds = cadastroAbas::cdsProDisponibilidade::De(dmArqCadastroGeral);
     if (!temLinhaFilhos(ds))
         return;
     ds->Edit();
@@ -258,6 +256,6 @@ void TAbasFilhosPrestador::btnEditarDisponibilidadeClick()
 
 void TAbasFilhosPrestador::btnExcluirDisponibilidadeClick()
 {
-    TClientDataSet* ds = cadastroFilhos("cdsProDisponibilidade");
+    const auto ds = cadastroAbas::cdsProDisponibilidade::De(dmArqCadastroGeral);
     TAbaLista::ExcluiLinha(ds, {}, QStringLiteral("Deseja excluir a disponibilidade?"), ds);
 }

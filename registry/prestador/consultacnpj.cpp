@@ -1,9 +1,10 @@
 #include "registry/prestador/consultacnpj.h"
 
-#include "core/registro/telas.h"
+#include "core/contratos/cadastro.h"
+#include "core/contratos/medicina.h"
 #include "core/util/mensagens.h"
 
-#include <QVariantMap>
+#include <QJsonObject>
 
 namespace qv::registry {
 
@@ -34,21 +35,23 @@ bool ConsultaCNPJ(TDadosCNPJ& dados)
 {
     if (consulta())
         return consulta()(dados);
-    // The lookup of the company registry, by name: its values by the names of TCliente.
-    QVariantMap v;
-    const bool ok = qv::core::ChamaRotina(QStringLiteral("ConsultaCNPJ"), v);
-    auto texto = [&v](const char* nome) { return v.value(QString::fromLatin1(nome)).toString(); };
-    dados.CNPJ = texto("CNPJ");
-    dados.RazaoSocial = texto("RazaoSocial");
-    dados.Fantasia = texto("Fantasia");
-    dados.Telefone = texto("Telefone");
-    dados.Endereco = texto("Endereco");
-    dados.Numero = texto("Numero");
-    dados.Complemento = texto("Complemento");
-    dados.Bairro = texto("Bairro");
-    dados.Cidade = texto("Cidade");
-    dados.UF = texto("UF");
-    dados.CEP = texto("CEP");
+    // The lookup of the company registry, by name: the typed CNPJ and the company
+    // in TCliente's JSON form ({"fields": {"FRazaoSocial": ...}}).
+    qv::contratos::cadastro::ConsultaCNPJ c;
+    const bool ok = qv::contratos::Chama(c);
+    const QJsonObject campos = c.JSON.value(QLatin1String("fields")).toObject();
+    auto texto = [&campos](const char* nome) { return campos.value(QLatin1String(nome)).toString(); };
+    dados.CNPJ = c.CNPJ;
+    dados.RazaoSocial = texto("FRazaoSocial");
+    dados.Fantasia = texto("FFantasia");
+    dados.Telefone = texto("FTelefone");
+    dados.Endereco = texto("FEndereco");
+    dados.Numero = texto("FNumero");
+    dados.Complemento = texto("FComplemento");
+    dados.Bairro = texto("FBairro");
+    dados.Cidade = texto("FCidade");
+    dados.UF = texto("FUF");
+    dados.CEP = texto("FCEP");
     return ok;
 }
 
@@ -61,11 +64,11 @@ bool PesquisaExameServico(int& codigo, QString& nome)
 {
     if (exame())
         return exame()(codigo, nome);
-    QVariantMap v;
-    if (!qv::core::ChamaRotina(QStringLiteral("PesquisaExame"), v))
+    qv::contratos::medicina::PesquisaExame pesquisa;
+    if (!qv::contratos::Chama(pesquisa))
         return false;
-    codigo = v.value(QStringLiteral("EXACODIGO")).toInt();
-    nome = v.value(QStringLiteral("EXANOMECOMERCIAL")).toString();
+    codigo = pesquisa.EXACODIGO;
+    nome = pesquisa.EXANOMECOMERCIAL;
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The CNPJ lookup as the provider registry uses it: the typed CNPJ (digits) and
 // the company's public data. The lookup lives with the company registry and is
-// called by name ("ConsultaCNPJ": out values CNPJ, RazaoSocial, Fantasia,
-// Telefone, Endereco, Numero, Complemento, Bairro, Cidade, UF, CEP); a routine
-// installed here takes its place (tests). Until it exists the user is told so and
+// called by name (the contract ConsultaCNPJ of core/contratos/cadastro.h: out the
+// CNPJ and the company in TCliente's JSON form); a routine installed here takes
+// its place (tests). Until it exists the user is told so and
 // the registry goes on with an empty CNPJ.
 #include <QString>
 
@@ -25,7 +25,7 @@ bool ConsultaCNPJDisponivel();
 bool ConsultaCNPJ(TDadosCNPJ& dados);
 
 // The exam pick of the service dialog: true with the chosen exam's code and name
-// ("PesquisaExame" by name: out values EXACODIGO, EXANOMECOMERCIAL).
+// (the contract PesquisaExame of core/contratos/medicina.h).
 using RotinaPesquisaExame = std::function<bool(int& codigo, QString& nome)>;
 void DefinePesquisaExame(RotinaPesquisaExame rotina);
 bool PesquisaExameServico(int& codigo, QString& nome);

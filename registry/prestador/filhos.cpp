@@ -1,4 +1,6 @@
 #include "registry/prestador/filhos.h"
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
@@ -21,6 +23,8 @@
 using namespace qv::ui;
 using qv::data::TClientDataSet;
 using namespace qv::registry;
+namespace consultaDialogos = catalogo::ArqConsulta;
+namespace cadastroDialogos = catalogo::ArqCadastroGeral;
 
 namespace {
 
@@ -96,17 +100,13 @@ void TfrmProfissionalRegCadastro::btnPesqTipoClick()
     TfrmTipoProfissionalPesquisa pesquisa(this);
     if (pesquisa.ShowModal() != mrOk)
         return;
-    TClientDataSet* tipos = dmArqConsulta->DataSet(QStringLiteral("cdsTipoProfissional"));
+    const auto tipos = consultaDialogos::cdsTipoProfissional::De(dmArqConsulta);
     if (!tipos->Active() || tipos->IsEmpty())
         return;
     if (!EmEdicao(Linha()))
         Linha()->Edit();
-    Linha()
-        ->FieldByName(QStringLiteral("TPPCODIGO"))
-        ->SetAsInteger(tipos->FieldByName(QStringLiteral("TPPCODIGO"))->AsInteger());
-    Linha()
-        ->FieldByName(QStringLiteral("TPPDESCRICAO"))
-        ->SetAsString(tipos->FieldByName(QStringLiteral("TPPDESCRICAO"))->AsString());
+    cadastroDialogos::cdsProRegistro(Linha()).TPPCODIGO()->SetAsInteger(tipos.TPPCODIGO()->AsInteger());
+    cadastroDialogos::cdsProRegistro(Linha()).TPPDESCRICAO()->SetAsString(tipos.TPPDESCRICAO()->AsString());
 }
 
 bool TfrmProfissionalRegCadastro::Valida()
@@ -147,14 +147,14 @@ TfrmProfissionalServicoCadastro::TfrmProfissionalServicoCadastro(QWidget* parent
 
 void TfrmProfissionalServicoCadastro::rgSerTipoChange()
 {
-    TClientDataSet* ds = Linha();
+    const cadastroDialogos::cdsProServico ds(Linha());
     const bool outros = rgSerTipo->ItemIndex() == 1;
     // Other services are named by hand (there is no list of them to pick from).
     edtSerServico->setReadOnly(!outros);
     if (ds->State() != qv::data::DataSetState::Insert)
         return;
-    ds->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(0);
-    ds->FieldByName(QStringLiteral("SERSERVICO"))->Clear();
+    ds.SERCODIGO()->SetAsInteger(0);
+    ds.SERSERVICO()->Clear();
 }
 
 void TfrmProfissionalServicoCadastro::btnPesqServicoClick()
@@ -165,11 +165,11 @@ void TfrmProfissionalServicoCadastro::btnPesqServicoClick()
     QString nome;
     if (!PesquisaExameServico(codigo, nome))
         return;
-    TClientDataSet* ds = Linha();
+    const cadastroDialogos::cdsProServico ds(Linha());
     if (!EmEdicao(ds))
         ds->Edit();
-    ds->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(codigo);
-    ds->FieldByName(QStringLiteral("SERSERVICO"))->SetAsString(nome);
+    ds.SERCODIGO()->SetAsInteger(codigo);
+    ds.SERSERVICO()->SetAsString(nome);
 }
 
 bool TfrmProfissionalServicoCadastro::Valida()
@@ -185,19 +185,19 @@ bool TfrmProfissionalServicoCadastro::Valida()
 
 bool TfrmProfissionalServicoCadastro::AntesDeAplicar()
 {
-    TClientDataSet* ds = Linha();
+    const cadastroDialogos::cdsProServico ds(Linha());
     // A service of the second kind has no code of its own: it takes the next free
     // one among the provider's other services, so that two of them never share a key.
-    if (rgSerTipo->ItemIndex() == 1 && ds->FieldByName(QStringLiteral("SERCODIGO"))->AsInteger() == 0) {
+    if (rgSerTipo->ItemIndex() == 1 && ds.SERCODIGO()->AsInteger() == 0) {
         int maior = 0;
-        const QVariant atual = ds->FieldByName(QStringLiteral("SERSERVICO"))->Value();
+        const QVariant atual = ds.SERSERVICO()->Value();
         for (int i = 1; i <= ds->RecordCount(); ++i)
             ds->ReadRow(i, [&] {
-                if (ds->FieldByName(QStringLiteral("SERTIPO"))->AsInteger() == 2)
-                    maior = std::max(maior, ds->FieldByName(QStringLiteral("SERCODIGO"))->AsInteger());
+                if (ds.SERTIPO()->AsInteger() == 2)
+                    maior = std::max(maior, ds.SERCODIGO()->AsInteger());
             });
-        ds->FieldByName(QStringLiteral("SERCODIGO"))->SetAsInteger(maior + 1);
-        ds->FieldByName(QStringLiteral("SERSERVICO"))->SetValue(atual);
+        ds.SERCODIGO()->SetAsInteger(maior + 1);
+        ds.SERSERVICO()->SetValue(atual);
     }
     return true;
 }
@@ -228,7 +228,7 @@ TfrmProfAdicionalManut::TfrmProfAdicionalManut(QWidget* parent)
 bool TfrmProfAdicionalManut::Valida()
 {
     return Confere({
-        {Linha()->FieldByName(QStringLiteral("FATDATA"))->IsNull() && edtFatData->IsBlank(),
+        {cadastroDialogos::cdsProFatAdicionalNuc(Linha()).FATDATA()->IsNull() && edtFatData->IsBlank(),
             QStringLiteral("Data inválida!"), edtFatData},
         {edtFatDescricao->text().trimmed().isEmpty(), QStringLiteral("Descrição inváida!"), edtFatDescricao},
         {edtFatQuantidade->text().trimmed().isEmpty(), QStringLiteral("Quantidade Inválida!"), edtFatQuantidade},
@@ -282,7 +282,7 @@ TfrmProfissionalPostoAtendimentoManut::TfrmProfissionalPostoAtendimentoManut(QWi
 
 bool TfrmProfissionalPostoAtendimentoManut::Valida()
 {
-    return Confere({{Linha()->FieldByName(QStringLiteral("PATNOME"))->AsString().trimmed().isEmpty()
+    return Confere({{cadastroDialogos::cdsProPostoAtendimentoNuc(Linha()).PATNOME()->AsString().trimmed().isEmpty()
             && edtPatNome->text().trimmed().isEmpty(),
         QStringLiteral("Informe um Nome válido para o Posto de Atendimento!"), edtPatNome}});
 }
@@ -309,22 +309,20 @@ void TfrmProfissionalCredenciadoManut::btnPesqCredenciadoClick()
 {
     if (PesquisaProfissionais(false) != mrOk)
         return;
-    TClientDataSet* pesq = dmArqConsulta->DataSet(QStringLiteral("cdsProfissionalPesq"));
+    const auto pesq = consultaDialogos::cdsProfissionalPesq::De(dmArqConsulta);
     if (!pesq->Active() || pesq->IsEmpty())
         return;
-    TClientDataSet* ds = Linha();
+    const cadastroDialogos::cdsProCredenciadosNuc ds(Linha());
     if (!EmEdicao(ds))
         ds->Edit();
-    ds->FieldByName(QStringLiteral("PROCREDCODIGO"))
-        ->SetAsInteger(pesq->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
-    ds->FieldByName(QStringLiteral("PRONOME"))->SetAsString(pesq->FieldByName(QStringLiteral("PRONOME"))->AsString());
-    ds->FieldByName(QStringLiteral("PROFANTASIA"))
-        ->SetAsString(pesq->FieldByName(QStringLiteral("PROFANTASIA"))->AsString());
+    ds.PROCREDCODIGO()->SetAsInteger(pesq.PROCODIGO()->AsInteger());
+    ds.PRONOME()->SetAsString(pesq.PRONOME()->AsString());
+    ds.PROFANTASIA()->SetAsString(pesq.PROFANTASIA()->AsString());
 }
 
 bool TfrmProfissionalCredenciadoManut::Valida()
 {
-    return Confere({{Linha()->FieldByName(QStringLiteral("PROCREDCODIGO"))->AsInteger() == 0,
+    return Confere({{cadastroDialogos::cdsProCredenciadosNuc(Linha()).PROCREDCODIGO()->AsInteger() == 0,
         QStringLiteral("Nenhum Profissional selecionado para Credenciamento. Verifique!"), btnPesqCredenciado}});
 }
 

@@ -1,4 +1,6 @@
 #include "registry/prestador/integracao.h"
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
@@ -21,6 +23,8 @@
 using namespace qv::ui;
 using qv::data::TClientDataSet;
 using namespace qv::registry;
+namespace consultaIntegracao = catalogo::ArqConsulta;
+namespace cadastroIntegracao = catalogo::ArqCadastroGeral;
 
 namespace {
 
@@ -55,11 +59,11 @@ bool PesquisaDestinoIntegracao(QString& nome, int& cliCodigo)
 {
     TfrmProfPesquisa frm;
     frm.tpBusca = 1;
-    TClientDataSet* ds = frm.dsDados->DataSet();
+    const consultaIntegracao::cdsProfissionalPesq ds(frm.dsDados->DataSet());
     if (frm.ShowModal() != mrOk || !ds->Active() || ds->IsEmpty())
         return false;
-    nome = ds->FieldByName(QStringLiteral("PRONOME"))->AsString();
-    cliCodigo = ds->FieldByName(QStringLiteral("CLICODIGOINTEGRA"))->AsInteger();
+    nome = ds.PRONOME()->AsString();
+    cliCodigo = ds.CLICODIGOINTEGRA()->AsInteger();
     return true;
 }
 
@@ -184,7 +188,7 @@ TfrmIntegracaoGerenciar::TfrmIntegracaoGerenciar(QWidget* parent) : TfrmPadrao(p
     connect(btnSair, &QPushButton::clicked, this, [this] { Close(); });
 
     // The set is reopened with the parameters it holds.
-    TClientDataSet* ds = integracoes();
+    const cadastroIntegracao::cdsIntegraCliente ds(integracoes());
     ds->Close();
     ds->Open();
 }
@@ -205,13 +209,11 @@ void TfrmIntegracaoGerenciar::btnPesqEmpresaClick()
 {
     if (!PesquisaEmpresaIntegracao(false))
         return;
-    TClientDataSet* e = empresas();
+    const consultaIntegracao::cdsEmpresa e(empresas());
     if (!e->Active() || e->IsEmpty())
         return;
-    const int codigo = e->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
-    edtEmpresa->Define(
-        QString::number(codigo) + QStringLiteral(" - ") + e->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString(),
-        codigo);
+    const int codigo = e.EMPCODIGO()->AsInteger();
+    edtEmpresa->Define(QString::number(codigo) + QStringLiteral(" - ") + e.EMPRAZAOSOCIAL()->AsString(), codigo);
     focusNextChild();
 }
 
@@ -224,7 +226,7 @@ void TfrmIntegracaoGerenciar::btnPesqDestinoClick()
 void TfrmIntegracaoGerenciar::btnNovoClick()
 {
     TfrmIntegracaoManut dlg(this);
-    TClientDataSet* ds = integracoes();
+    const cadastroIntegracao::cdsIntegraCliente ds(integracoes());
     if (edtDestino->Codigo > 0)
         dlg.edtDestino->Define(edtDestino->Texto(), edtDestino->Codigo);
     dlg.chkAtivo->setChecked(true);
@@ -236,18 +238,16 @@ void TfrmIntegracaoGerenciar::btnNovoClick()
 
 void TfrmIntegracaoGerenciar::btnEditarClick()
 {
-    TClientDataSet* ds = integracoes();
+    const cadastroIntegracao::cdsIntegraCliente ds(integracoes());
     if (!ds->Active() || ds->IsEmpty()) {
         MsgInformacao(QStringLiteral("Selecione um registra para Editar."));
         return;
     }
     ds->Edit();
     TfrmIntegracaoManut dlg(this);
-    dlg.edtEmpresa->Define(ds->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString(),
-        ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger());
-    dlg.edtDestino->Define(ds->FieldByName(QStringLiteral("DESTRAZAOSOCIAL"))->AsString(),
-        ds->FieldByName(QStringLiteral("INTCLICODIGO"))->AsInteger());
-    dlg.chkAtivo->setChecked(ds->FieldByName(QStringLiteral("INTSTATUS"))->AsInteger() == 1);
+    dlg.edtEmpresa->Define(ds.EMPRAZAOSOCIAL()->AsString(), ds.EMPCODIGO()->AsInteger());
+    dlg.edtDestino->Define(ds.DESTRAZAOSOCIAL()->AsString(), ds.INTCLICODIGO()->AsInteger());
+    dlg.chkAtivo->setChecked(ds.INTSTATUS()->AsInteger() == 1);
     if (dlg.ShowModal() == mrOk) {
         btnPesquisarClick(nullptr);
     } else {
@@ -291,7 +291,7 @@ void TfrmIntegracaoManut::btnPesqEmpresaClick()
 {
     const bool multipla = integracoes()->State() != qv::data::DataSetState::Edit;
     const bool ok = PesquisaEmpresaIntegracao(multipla);
-    TClientDataSet* e = empresas();
+    const consultaIntegracao::cdsEmpresa e(empresas());
     if (ok && e->Active() && !e->IsEmpty()) {
         e->DisableControls();
         e->SetFilter(kMarcadas);
@@ -299,11 +299,11 @@ void TfrmIntegracaoManut::btnPesqEmpresaClick()
         QString texto = edtEmpresa->Texto();
         int ultimo = edtEmpresa->Codigo;
         for (e->First(); !e->Eof(); e->Next()) {
-            texto += e->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString();
-            ultimo = e->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+            texto += e.EMPRAZAOSOCIAL()->AsString();
+            ultimo = e.EMPCODIGO()->AsInteger();
         }
         if (!multipla && ok && !e->IsEmpty())
-            ultimo = e->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+            ultimo = e.EMPCODIGO()->AsInteger();
         edtEmpresa->Define(texto, ultimo);
         e->EnableControls();
         focusNextChild();
@@ -333,12 +333,12 @@ void TfrmIntegracaoManut::btnGravarClick(QObject*)
         edtDestino->btnPesquisa->setFocus(Qt::OtherFocusReason);
         return;
     }
-    TClientDataSet* ds = integracoes();
-    TClientDataSet* e = empresas();
+    const cadastroIntegracao::cdsIntegraCliente ds(integracoes());
+    const consultaIntegracao::cdsEmpresa e(empresas());
     const int status = chkAtivo->isChecked() ? 1 : 0;
     if (ds->State() == qv::data::DataSetState::Edit) {
-        ds->FieldByName(QStringLiteral("INTCLICODIGO"))->SetAsInteger(edtDestino->Codigo);
-        ds->FieldByName(QStringLiteral("INTSTATUS"))->SetAsInteger(status);
+        ds.INTCLICODIGO()->SetAsInteger(edtDestino->Codigo);
+        ds.INTSTATUS()->SetAsInteger(status);
         ds->Post();
         ds->ApplyUpdates(0);
     } else if (e->Active()) {
@@ -349,12 +349,11 @@ void TfrmIntegracaoManut::btnGravarClick(QObject*)
         // pending and goes again with the next apply.
         for (e->First(); !e->Eof(); e->Next()) {
             ds->Append();
-            ds->FieldByName(QStringLiteral("INTCODIGO"))->SetAsInteger(-1);
-            ds->FieldByName(QStringLiteral("CLICODIGO"))->SetAsInteger(Sessao.CliCodigo);
-            ds->FieldByName(QStringLiteral("EMPCODIGO"))
-                ->SetAsInteger(e->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger());
-            ds->FieldByName(QStringLiteral("INTCLICODIGO"))->SetAsInteger(edtDestino->Codigo);
-            ds->FieldByName(QStringLiteral("INTSTATUS"))->SetAsInteger(status);
+            ds.INTCODIGO()->SetAsInteger(-1);
+            ds.CLICODIGO()->SetAsInteger(Sessao.CliCodigo);
+            ds.EMPCODIGO()->SetAsInteger(e.EMPCODIGO()->AsInteger());
+            ds.INTCLICODIGO()->SetAsInteger(edtDestino->Codigo);
+            ds.INTSTATUS()->SetAsInteger(status);
             ds->Post();
             ds->ApplyUpdates(0);
         }

@@ -2,6 +2,7 @@
 // postal-code lookup, the geocoding of the postal code, the map and signature
 // pictures and the digital certificate (A1 file or a certificate of the user's
 // store).
+#include "core/catalog/ArqCadastroGeral.h"
 #include "registry/prestador/prestadorcadastro.h"
 
 #include "core/cep/consultacep.h"
@@ -31,6 +32,7 @@
 
 using qv::data::TClientDataSet;
 using namespace qv::registry;
+namespace cadastroLocalizacao = catalogo::ArqCadastroGeral;
 
 namespace {
 
@@ -65,21 +67,20 @@ void TfrmProfissionalCadastro::CarregaCertificadosA3()
 
 void TfrmProfissionalCadastro::MostraImagensCertificado()
 {
-    TClientDataSet* ds = cdsProfissional();
-    CepGeocodificado = ds->FieldByName(QStringLiteral("PROCEP"))->AsString();
-    lblCoordenadas->setText(ds->FieldByName(QStringLiteral("PROLOCLAT"))->IsNull()
-            ? QString()
-            : QStringLiteral("Lat. %1\nLng. %2")
-                  .arg(ds->FieldByName(QStringLiteral("PROLOCLAT"))->AsFloat(), 0, 'f', 6)
-                  .arg(ds->FieldByName(QStringLiteral("PROLOCLNG"))->AsFloat(), 0, 'f', 6));
-    const QString tipo = ds->FieldByName(QStringLiteral("PROTIPOCERTIFICADO"))->AsString();
+    const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
+    CepGeocodificado = ds.PROCEP()->AsString();
+    lblCoordenadas->setText(ds.PROLOCLAT()->IsNull() ? QString()
+                                                     : QStringLiteral("Lat. %1\nLng. %2")
+                                                           .arg(ds.PROLOCLAT()->AsFloat(), 0, 'f', 6)
+                                                           .arg(ds.PROLOCLNG()->AsFloat(), 0, 'f', 6));
+    const QString tipo = ds.PROTIPOCERTIFICADO()->AsString();
     gbCertificadoA1->setEnabled(tipo == QLatin1String("A1"));
     gbCertificadoA3->setEnabled(tipo == QLatin1String("A3"));
     lblDescricaoA1->clear();
-    lblCertificadoA1->setText(ds->FieldByName(QStringLiteral("PROCERTA1BINARIO"))->IsNull() ? kSemA1 : kComA1);
+    lblCertificadoA1->setText(ds.PROCERTA1BINARIO()->IsNull() ? kSemA1 : kComA1);
     cbxCertificadoA3->setCurrentIndex(-1);
     if (tipo == QLatin1String("A3")) {
-        const QString serie = ds->FieldByName(QStringLiteral("PROCERTA3NUMSERIE"))->AsString().toUpper();
+        const QString serie = ds.PROCERTA3NUMSERIE()->AsString().toUpper();
         if (!serie.isEmpty())
             cbxCertificadoA3->setCurrentIndex(int(SeriesA3.indexOf(serie)));
     }
@@ -89,9 +90,9 @@ void TfrmProfissionalCadastro::edtProCEPKeyPress(QChar& key)
 {
     if (key != QChar(13))
         return;
-    TClientDataSet* ds = cdsProfissional();
+    const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
     edtProCEP->Normaliza();
-    const QString cep = ds->FieldByName(QStringLiteral("PROCEP"))->AsString().trimmed();
+    const QString cep = ds.PROCEP()->AsString().trimmed();
     if (cep.size() != 8)
         return;
     QString resposta;
@@ -99,22 +100,22 @@ void TfrmProfissionalCadastro::edtProCEPKeyPress(QChar& key)
     {
         qv::ui::TBusyCursor cursor;
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        ok = proxy.ConsultarCEP(ds->FieldByName(QStringLiteral("PROCEP"))->AsString(), resposta);
+        ok = proxy.ConsultarCEP(ds.PROCEP()->AsString(), resposta);
     }
     if (!ok)
         return;
     std::unique_ptr<TCEPRetorno> r = TCEPRetorno::FromJSON(resposta);
     if (!EmEdicao(ds))
         ds->Edit();
-    ds->FieldByName(QStringLiteral("PROENDERECO"))->SetAsString(r->Logradouro());
-    ds->FieldByName(QStringLiteral("PROBAIRRO"))->SetAsString(r->Bairro());
-    ds->FieldByName(QStringLiteral("PROCIDADE"))->SetAsString(r->Localidade());
-    ds->FieldByName(QStringLiteral("PROESTADO"))->SetAsString(r->UF());
+    ds.PROENDERECO()->SetAsString(r->Logradouro());
+    ds.PROBAIRRO()->SetAsString(r->Bairro());
+    ds.PROCIDADE()->SetAsString(r->Localidade());
+    ds.PROESTADO()->SetAsString(r->UF());
 }
 
 void TfrmProfissionalCadastro::edtProCEPExit()
 {
-    TClientDataSet* ds = cdsProfissional();
+    const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
     const QString cep = edtProCEP->text();
     // Only a postal code other than the one the coordinates belong to is asked for.
     if (!EmEdicao(ds) || cep.trimmed().isEmpty() || cep.trimmed() == CepGeocodificado.trimmed())
@@ -175,15 +176,15 @@ void TfrmProfissionalCadastro::edtProCEPExit()
                 .arg(cep.trimmed()));
         return;
     }
-    ds->FieldByName(QStringLiteral("PROLOCLAT"))->SetAsFloat(lat);
-    ds->FieldByName(QStringLiteral("PROLOCLNG"))->SetAsFloat(lng);
+    ds.PROLOCLAT()->SetAsFloat(lat);
+    ds.PROLOCLNG()->SetAsFloat(lng);
     CepGeocodificado = cep;
     lblCoordenadas->setText(QStringLiteral("Lat. %1\nLng. %2").arg(lat, 0, 'f', 6).arg(lng, 0, 'f', 6));
 }
 
 void TfrmProfissionalCadastro::btnPesquisarMapaClick()
 {
-    TClientDataSet* ds = cdsProfissional();
+    const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
     const QString arquivo = EscolheArquivo(this, QStringLiteral("Mapa de Arredores"), kFiltroJpeg);
     if (arquivo.isEmpty())
         return;
@@ -198,20 +199,20 @@ void TfrmProfissionalCadastro::btnPesquisarMapaClick()
             throw qv::sys::Error(QStringLiteral("Não foi possível gravar \"Mapa.JPG\" na pasta temporária."));
     }
     RedimensionaImagem(mapa, 480);
-    ds->FieldByName(QStringLiteral("PROMAPALOC"))->SetAsBytes(leArquivo(mapa, kTamanhoMaximoImagem, QString()));
+    ds.PROMAPALOC()->SetAsBytes(leArquivo(mapa, kTamanhoMaximoImagem, QString()));
 }
 
 void TfrmProfissionalCadastro::btnLimparMapaClick()
 {
-    TClientDataSet* ds = cdsProfissional();
+    const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
     if (!EmEdicao(ds))
         ds->Edit();
-    ds->FieldByName(QStringLiteral("PROMAPALOC"))->Clear();
+    ds.PROMAPALOC()->Clear();
 }
 
 void TfrmProfissionalCadastro::btnPesquisarAssinaturaClick()
 {
-    TClientDataSet* ds = cdsProfissional();
+    const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
     const QString arquivo = EscolheArquivo(this, QStringLiteral("Assinatura Escaneada"), kFiltroJpeg);
     if (arquivo.isEmpty())
         return;
@@ -227,30 +228,30 @@ void TfrmProfissionalCadastro::btnPesquisarAssinaturaClick()
                        "arquivo para adequar esse caminho."));
     if (!EmEdicao(ds))
         ds->Edit();
-    ds->FieldByName(QStringLiteral("PROASSINATURA"))->SetAsBytes(dados);
+    ds.PROASSINATURA()->SetAsBytes(dados);
 }
 
 void TfrmProfissionalCadastro::btnLimparAssinaturaClick()
 {
-    TClientDataSet* ds = cdsProfissional();
+    const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
     if (!EmEdicao(ds))
         ds->Edit();
-    ds->FieldByName(QStringLiteral("PROASSINATURA"))->Clear();
+    ds.PROASSINATURA()->Clear();
 }
 
 void TfrmProfissionalCadastro::cbxTipoCertificadoChange()
 {
-    TClientDataSet* ds = cdsProfissional();
+    const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
     const QString tipo = cbxTipoCertificado->currentText();
-    if (EmEdicao(ds) && ds->FieldByName(QStringLiteral("PROTIPOCERTIFICADO"))->AsString() != tipo)
-        ds->FieldByName(QStringLiteral("PROTIPOCERTIFICADO"))->SetAsString(tipo);
+    if (EmEdicao(ds) && ds.PROTIPOCERTIFICADO()->AsString() != tipo)
+        ds.PROTIPOCERTIFICADO()->SetAsString(tipo);
     gbCertificadoA1->setEnabled(tipo == QLatin1String("A1"));
     gbCertificadoA3->setEnabled(tipo == QLatin1String("A3"));
 }
 
 void TfrmProfissionalCadastro::btnPesquisarA1Click()
 {
-    TClientDataSet* ds = cdsProfissional();
+    const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
     const QString arquivo
         = EscolheArquivo(this, QStringLiteral("Certificado A1"), QStringLiteral("Arquivos PFX (*.pfx)"));
     if (arquivo.isEmpty())
@@ -259,7 +260,7 @@ void TfrmProfissionalCadastro::btnPesquisarA1Click()
         QStringLiteral("O arquivo selecionado não é um certificado A1 (mais de 256 KB)."));
     if (!EmEdicao(ds))
         ds->Edit();
-    ds->FieldByName(QStringLiteral("PROCERTA1BINARIO"))->SetAsBytes(dados);
+    ds.PROCERTA1BINARIO()->SetAsBytes(dados);
     lblCertificadoA1->setText(kComA1);
     descreveA1();
 }
@@ -268,8 +269,8 @@ void TfrmProfissionalCadastro::descreveA1()
 {
     // The password opens the file only to describe it; it stays in the row's
     // field, which sends it to the server, and is never shown.
-    TClientDataSet* ds = cdsProfissional();
-    const QByteArray dados = ds->FieldByName(QStringLiteral("PROCERTA1BINARIO"))->AsBytes();
+    const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
+    const QByteArray dados = ds.PROCERTA1BINARIO()->AsBytes();
     const QString senha = edtSenhaA1->text();
     if (dados.isEmpty() || senha.isEmpty()) {
         lblDescricaoA1->clear();
@@ -287,8 +288,8 @@ void TfrmProfissionalCadastro::cbxCertificadoA3Change(int index)
 {
     if (index < 0 || index >= SeriesA3.size())
         return;
-    TClientDataSet* ds = cdsProfissional();
+    const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
     if (!EmEdicao(ds))
         ds->Edit();
-    ds->FieldByName(QStringLiteral("PROCERTA3NUMSERIE"))->SetAsString(SeriesA3.at(index));
+    ds.PROCERTA3NUMSERIE()->SetAsString(SeriesA3.at(index));
 }

@@ -1,5 +1,9 @@
 #include "registry/prestador/prestadorcadastro.h"
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
+#include "core/catalog/ArqMain.h"
 
+#include "core/contratos/cadastro.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -39,6 +43,9 @@ using namespace qv::ui;
 using qv::data::TClientDataSet;
 using qv::data::TField;
 using namespace qv::registry;
+namespace principalPrestador = catalogo::ArqMain;
+namespace consultaPrestador = catalogo::ArqConsulta;
+namespace cadastroPrestador = catalogo::ArqCadastroGeral;
 
 namespace {
 
@@ -182,14 +189,13 @@ TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadrao
     grdDisponibilidade->AddColumn(QStringLiteral("PADDESCRICAO"), QStringLiteral("Descrição"));
 
     // Amounts are shown as currency; the posts' active flag as a word.
-    for (const char* c : {"SERVALOR", "SERVALORCLIENTE"})
-        cadastro("cdsProServico")
-            ->FieldByName(QString::fromLatin1(c))
-            ->SetDisplayFormat(QStringLiteral("R$ ###,###,##0.00"));
-    cadastro("cdsProFatAdicionalNuc")
-        ->FieldByName(QStringLiteral("FATVALOR"))
+    const auto servicos = cadastroPrestador::cdsProServico::De(dmArqCadastroGeral);
+    for (qv::data::TField* f : {servicos.SERVALOR(), servicos.SERVALORCLIENTE()})
+        f->SetDisplayFormat(QStringLiteral("R$ ###,###,##0.00"));
+    cadastroPrestador::cdsProFatAdicionalNuc::De(dmArqCadastroGeral)
+        .FATVALOR()
         ->SetDisplayFormat(QStringLiteral("R$ ###,###,##0.00"));
-    cadastro("cdsProPostoAtendimentoNuc")->FieldByName(QStringLiteral("PATATIVO"))->OnGetText
+    cadastroPrestador::cdsProPostoAtendimentoNuc::De(dmArqCadastroGeral).PATATIVO()->OnGetText
         = [](TField* f, QString& texto, bool) {
               texto = f->AsInteger() == 1 ? QStringLiteral("Sim") : QStringLiteral("Não");
           };
@@ -512,7 +518,8 @@ TDBGrid* TfrmProfissionalCadastro::montaLista(
 
 int TfrmProfissionalCadastro::Codigo() const
 {
-    return temLinha(cdsProfissional()) ? cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger() : 0;
+    return temLinha(cdsProfissional()) ? cadastroPrestador::cdsProfissional(cdsProfissional()).PROCODIGO()->AsInteger()
+                                       : 0;
 }
 
 void TfrmProfissionalCadastro::Edita()
@@ -524,17 +531,19 @@ void TfrmProfissionalCadastro::Edita()
 void TfrmProfissionalCadastro::abreListas()
 {
     // The phone and address types of the registry module feed the type boxes.
-    auto itens = [](TClientDataSet* ds, const char* campo) {
+    auto itens = [](TClientDataSet* ds, QLatin1String campo) {
         if (!ds->Active())
             ds->Open();
         QStringList l;
         for (ds->First(); !ds->Eof(); ds->Next())
-            l << ds->FieldByName(QString::fromLatin1(campo))->AsString();
+            l << ds->FieldByName(campo)->AsString();
         ds->First();
         return l;
     };
-    const QStringList telefones = itens(cadastro("cdsTipoTelefone"), "TELDESCRICAO");
-    const QStringList enderecos = itens(cadastro("cdsTipoEndereco"), "ENDDESCRICAO");
+    const QStringList telefones
+        = itens(cadastro("cdsTipoTelefone"), cadastroPrestador::cdsTipoTelefone::Campo::TELDESCRICAO);
+    const QStringList enderecos
+        = itens(cadastro("cdsTipoEndereco"), cadastroPrestador::cdsTipoEndereco::Campo::ENDDESCRICAO);
     for (TPainelCampos* p : {dados_, fatura_})
         for (const char* c : {"PROTIPOTELEFONE", "PROTIPOTELEFONE2", "PROTIPOTELEFONE3", "PROTIPOTELEFONE4"})
             if (auto* cb = p->Controle<TDBComboBox>(QString::fromLatin1(c)))
@@ -562,7 +571,7 @@ void TfrmProfissionalCadastro::FormShow(QObject* sender)
 
 void TfrmProfissionalCadastro::btnPesquisarClick(QObject*)
 {
-    TClientDataSet* ds = cdsProfissional();
+    const cadastroPrestador::cdsProfissional ds(cdsProfissional());
     TBusyCursor cursor;
     ds->Close();
     DefineParametro(ds, "NUCCODIGO", Sessao.NucCodigo);
@@ -586,7 +595,7 @@ void TfrmProfissionalCadastro::btnPesquisarClick(QObject*)
 
 void TfrmProfissionalCadastro::btnIncluirClick(QObject* sender)
 {
-    TClientDataSet* ds = cdsProfissional();
+    const cadastroPrestador::cdsProfissional ds(cdsProfissional());
     TDadosCNPJ cli;
     ConsultaCNPJ(cli); // confirmed or not, what it left is used
     const QString cnpj = SomenteNumeros(cli.CNPJ);
@@ -603,18 +612,16 @@ void TfrmProfissionalCadastro::btnIncluirClick(QObject* sender)
         Reabre(ds,
             {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo}, {"TIPOPARAMETRO", 1}, {"PROCODIGO", 0}});
     TfrmPadraoCadastro::btnIncluirClick(sender);
-    auto define
-        = [ds](const char* campo, const QVariant& v) { ds->FieldByName(QString::fromLatin1(campo))->SetValue(v); };
-    define("PROCODIGO", 0);
-    define("PROATIVO", 1);
-    define("CLICODIGO", Sessao.CliCodigo);
-    define("PROTIPOAGENDA", 2);
-    define("PROCNPJ", cnpj);
-    define("PRONOME", cli.RazaoSocial);
-    define("PROFANTASIA", cli.Fantasia);
-    define("PROTIPOTELEFONE", QStringLiteral("Comercial"));
-    define("PRODDD", cli.Telefone.mid(1, 2));
-    define("PROTELEFONE", SomenteNumeros(cli.Telefone.mid(3)));
+    ds.PROCODIGO()->SetValue(0);
+    ds.PROATIVO()->SetValue(1);
+    ds.CLICODIGO()->SetValue(Sessao.CliCodigo);
+    ds.PROTIPOAGENDA()->SetValue(2);
+    ds.PROCNPJ()->SetValue(cnpj);
+    ds.PRONOME()->SetValue(cli.RazaoSocial);
+    ds.PROFANTASIA()->SetValue(cli.Fantasia);
+    ds.PROTIPOTELEFONE()->SetValue(QStringLiteral("Comercial"));
+    ds.PRODDD()->SetValue(cli.Telefone.mid(1, 2));
+    ds.PROTELEFONE()->SetValue(SomenteNumeros(cli.Telefone.mid(3)));
     // The first word of the address names its type ("R" is "Rua").
     const QString endereco = cli.Endereco;
     const int branco = endereco.indexOf(QLatin1Char(' '));
@@ -623,7 +630,7 @@ void TfrmProfissionalCadastro::btnIncluirClick(QObject* sender)
         palavra = QStringLiteral("Rua");
     QString tipo;
     if (!palavra.isEmpty()) {
-        TClientDataSet* tipos = dmArqConsulta->DataSet(QStringLiteral("cdsTipoEndereco"));
+        const auto tipos = consultaPrestador::cdsTipoEndereco::De(dmArqConsulta);
         tipos->Close();
         tipos->Open();
         QString literal = palavra + QLatin1Char('%');
@@ -632,18 +639,18 @@ void TfrmProfissionalCadastro::btnIncluirClick(QObject* sender)
         tipos->SetFiltered(true);
         tipos->First();
         if (!tipos->IsEmpty())
-            tipo = tipos->FieldByName(QStringLiteral("ENDDESCRICAO"))->AsString();
+            tipo = tipos.ENDDESCRICAO()->AsString();
         tipos->SetFiltered(false);
         tipos->SetFilter(QString());
     }
-    define("PROTIPOENDERECO", tipo);
-    define("PROENDERECO", branco < 0 ? QString() : endereco.mid(branco).trimmed());
-    define("PROENDERECONUMERO", cli.Numero);
-    define("PROCOMPLEMENTO", cli.Complemento);
-    define("PROBAIRRO", cli.Bairro);
-    define("PROCIDADE", cli.Cidade);
-    define("PROESTADO", cli.UF);
-    define("PROCEP", cli.CEP);
+    ds.PROTIPOENDERECO()->SetValue(tipo);
+    ds.PROENDERECO()->SetValue(branco < 0 ? QString() : endereco.mid(branco).trimmed());
+    ds.PROENDERECONUMERO()->SetValue(cli.Numero);
+    ds.PROCOMPLEMENTO()->SetValue(cli.Complemento);
+    ds.PROBAIRRO()->SetValue(cli.Bairro);
+    ds.PROCIDADE()->SetValue(cli.Cidade);
+    ds.PROESTADO()->SetValue(cli.UF);
+    ds.PROCEP()->SetValue(cli.CEP);
     editaLinha();
 }
 
@@ -663,12 +670,12 @@ void TfrmProfissionalCadastro::editaLinha()
 
 void TfrmProfissionalCadastro::tsDadosProfissionalShow()
 {
-    TClientDataSet* ds = cdsProfissional();
-    const bool integrado = temLinha(ds) && !ds->FieldByName(QStringLiteral("CLICODIGOINTEGRA"))->IsNull();
+    const cadastroPrestador::cdsProfissional ds(cdsProfissional());
+    const bool integrado = temLinha(ds) && !ds.CLICODIGOINTEGRA()->IsNull();
     mostrandoStatus_ = true;
     chkIntegracao->setChecked(integrado);
     mostrandoStatus_ = false;
-    MostraStatusIntegracao(integrado ? ds->FieldByName(QStringLiteral("CLICODIGOINTEGRA"))->AsInteger() : -2);
+    MostraStatusIntegracao(integrado ? ds.CLICODIGOINTEGRA()->AsInteger() : -2);
 }
 
 void TfrmProfissionalCadastro::MostraStatusIntegracao(int status)
@@ -696,10 +703,10 @@ void TfrmProfissionalCadastro::MostraStatusIntegracao(int status)
 
 void TfrmProfissionalCadastro::chkIntegracaoChange()
 {
-    TClientDataSet* ds = cdsProfissional();
+    const cadastroPrestador::cdsProfissional ds(cdsProfissional());
     if (!EmEdicao(ds)) {
-        const bool tem = temLinha(ds) && !ds->FieldByName(QStringLiteral("CLICODIGOINTEGRA"))->IsNull();
-        MostraStatusIntegracao(tem ? ds->FieldByName(QStringLiteral("CLICODIGOINTEGRA"))->AsInteger() : -1);
+        const bool tem = temLinha(ds) && !ds.CLICODIGOINTEGRA()->IsNull();
+        MostraStatusIntegracao(tem ? ds.CLICODIGOINTEGRA()->AsInteger() : -1);
         return;
     }
     if (!chkIntegracao->isChecked()) {
@@ -711,10 +718,10 @@ void TfrmProfissionalCadastro::chkIntegracaoChange()
     {
         TBusyCursor cursor;
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        cliente = proxy.getClienteQuilvane(ds->FieldByName(QStringLiteral("PROCNPJ"))->AsString(), codigo);
+        cliente = proxy.getClienteQuilvane(ds.PROCNPJ()->AsString(), codigo);
     }
     if (cliente) {
-        ds->FieldByName(QStringLiteral("CLICODIGOINTEGRA"))->SetAsInteger(codigo);
+        ds.CLICODIGOINTEGRA()->SetAsInteger(codigo);
         MostraStatusIntegracao(codigo);
     } else {
         mostrandoStatus_ = true;
@@ -726,17 +733,16 @@ void TfrmProfissionalCadastro::chkIntegracaoChange()
 
 void TfrmProfissionalCadastro::btnGerenciarIntegracaoClick(QObject*)
 {
-    TClientDataSet* ds = cdsProfissional();
+    const cadastroPrestador::cdsProfissional ds(cdsProfissional());
     TfrmIntegracaoGerenciar frm(this);
-    frm.DefineDestino(ds->FieldByName(QStringLiteral("PRONOME"))->AsString(),
-        ds->FieldByName(QStringLiteral("CLICODIGOINTEGRA"))->AsInteger());
+    frm.DefineDestino(ds.PRONOME()->AsString(), ds.CLICODIGOINTEGRA()->AsInteger());
     frm.btnPesquisarClick(nullptr);
     frm.ShowModal();
 }
 
 void TfrmProfissionalCadastro::edtProEmailExit()
 {
-    TClientDataSet* ds = cdsProfissional();
+    const cadastroPrestador::cdsProfissional ds(cdsProfissional());
     if (!temLinha(ds) && !EmEdicao(ds))
         return;
     const QString emails = edtProEmail->text();
@@ -818,7 +824,7 @@ bool TfrmProfissionalCadastro::ValidaCadastro(bool comNucleo)
             return false;
         }
     if (comNucleo) {
-        TClientDataSet* nuc = cadastro("cdsProNucleo");
+        const auto nuc = cadastroPrestador::cdsProNucleo::De(dmArqCadastroGeral);
         if (!nuc->Active() || nuc->IsEmpty()) {
             MsgInformacao(QStringLiteral("Favor informe o Núcleo de Serviços do profissional!"));
             pcProfissional->SelectPageByUser(tsNucleo);
@@ -840,7 +846,7 @@ void TfrmProfissionalCadastro::pcProfissionalChanging(bool& allowChange)
     NormalizaEdits();
     if (abasFilhos)
         abasFilhos->gravaSeAlterado();
-    TClientDataSet* ds = cdsProfissional();
+    const cadastroPrestador::cdsProfissional ds(cdsProfissional());
     // Refused by the server: the provider stays on its main tab, still pending.
     if (ds->ChangeCount() > 0) {
         allowChange = false;
@@ -852,9 +858,9 @@ void TfrmProfissionalCadastro::pcProfissionalChanging(bool& allowChange)
 
 void TfrmProfissionalCadastro::btnGravarClick(QObject* sender)
 {
-    TClientDataSet* ds = cdsProfissional();
-    TClientDataSet* nuc = cadastro("cdsProNucleo");
-    TClientDataSet* nucleosUsuario = dmArqMain->cdsUsuNucleo;
+    const cadastroPrestador::cdsProfissional ds(cdsProfissional());
+    const auto nuc = cadastroPrestador::cdsProNucleo::De(dmArqCadastroGeral);
+    const principalPrestador::cdsUsuNucleo nucleosUsuario(dmArqMain->cdsUsuNucleo);
     const bool semNucleo = !nuc->Active() || nuc->IsEmpty();
     const bool automatico
         = semNucleo && nucleosUsuario && nucleosUsuario->Active() && nucleosUsuario->RecordCount() == 1;
@@ -868,12 +874,9 @@ void TfrmProfissionalCadastro::btnGravarClick(QObject* sender)
     if (!EmEdicao(ds))
         ds->Edit();
     nuc->Append();
-    nuc->FieldByName(QStringLiteral("NUCCODIGO"))
-        ->SetAsInteger(nucleosUsuario->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger());
-    nuc->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))
-        ->SetAsString(nucleosUsuario->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString());
-    nuc->FieldByName(QStringLiteral("PROCODIGO"))
-        ->SetAsInteger(ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger());
+    nuc.NUCCODIGO()->SetAsInteger(nucleosUsuario.NUCCODIGO()->AsInteger());
+    nuc.NUCRAZAOSOCIAL()->SetAsString(nucleosUsuario.NUCRAZAOSOCIAL()->AsString());
+    nuc.PROCODIGO()->SetAsInteger(ds.PROCODIGO()->AsInteger());
     nuc->Post();
     if (EmEdicao(ds))
         ds->Post();
@@ -887,21 +890,21 @@ void TfrmProfissionalCadastro::btnImportarClick(QObject*)
     if (arquivo.isEmpty())
         return;
     // The import lives in the registry library, which links this one: by name.
-    QVariantMap v{{QStringLiteral("CLICODIGO"), Sessao.CliCodigo}, {QStringLiteral("NUCCODIGO"), Sessao.NucCodigo},
-        {QStringLiteral("ARQUIVO"), arquivo}};
-    const QString rotina = QStringLiteral("TImportacaoPrestador.ImportarPlanilha");
-    if (!qv::core::RotinaValoresRegistrada(rotina)) {
-        qv::core::ChamaRotina(rotina, v);
+    qv::contratos::cadastro::ImportacaoPrestadores importacao;
+    importacao.CLICODIGO = Sessao.CliCodigo;
+    importacao.NUCCODIGO = Sessao.NucCodigo;
+    importacao.ARQUIVO = arquivo;
+    if (!qv::contratos::Disponivel<qv::contratos::cadastro::ImportacaoPrestadores>()) {
+        qv::contratos::Chama(importacao); // tells the user it is not available
         return;
     }
-    if (qv::core::ChamaRotina(rotina, v)) {
+    if (qv::contratos::Chama(importacao)) {
         cbxTipoPesquisa->SetItemIndex(1); // "Nome/Fantasia"
         edtPesquisa->setText(QString());
         btnPesquisarClick(btnPesquisar);
         MsgInformacao(QStringLiteral("Planilha importada com sucesso."));
     } else {
-        MensagemErro(QStringLiteral("Problemas na importação.\r\n") + v.value(QStringLiteral("RETORNO")).toString(),
-            QStringLiteral("Atenção"));
+        MensagemErro(QStringLiteral("Problemas na importação.\r\n") + importacao.RETORNO, QStringLiteral("Atenção"));
     }
 }
 
@@ -909,5 +912,5 @@ void TfrmProfissionalCadastro::tsDisponibilidadeShow()
 {
     TBusyCursor cursor;
     Reabre(cadastro("cdsProDisponibilidade"),
-        {{"PROCODIGO", cdsProfissional()->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger()}});
+        {{"PROCODIGO", cadastroPrestador::cdsProfissional(cdsProfissional()).PROCODIGO()->AsInteger()}});
 }

@@ -1,4 +1,8 @@
 #include "registry/profissional/pesquisas.h"
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
+#include "medicine/catalog/ArqClinico.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
@@ -22,6 +26,10 @@
 using namespace qv::ui;
 using qv::data::TClientDataSet;
 using namespace qv::registry;
+namespace consultaPesquisas = catalogo::ArqConsulta;
+namespace cadastroPesquisas = catalogo::ArqCadastroGeral;
+namespace empresasPesquisas = catalogo::ArqAdmCadEmpresa;
+namespace clinicoPesquisas = catalogo::ArqClinico;
 
 namespace {
 
@@ -81,7 +89,7 @@ void TfrmProfPesquisa::MostraSelecao(bool mostra)
 
 void TfrmProfPesquisa::btnPesquisarClick(QObject*)
 {
-    TClientDataSet* ds = dsDados->DataSet();
+    const consultaPesquisas::cdsProfissionalPesq ds(dsDados->DataSet());
     TBusyCursor cursor;
     ds->Close();
     DefineParametro(ds, "TPINTEGRA", tpBusca);
@@ -112,7 +120,7 @@ TfrmPrestadorPesquisa::TfrmPrestadorPesquisa(QWidget* parent) : TfrmPadraoPesqui
 
 void TfrmPrestadorPesquisa::btnPesquisarClick(QObject*)
 {
-    TClientDataSet* ds = dsDados->DataSet();
+    const consultaPesquisas::cdsProfissional ds(dsDados->DataSet());
     TBusyCursor cursor;
     ds->Close();
     DefineParametro(ds, "TPINTEGRA", 2);
@@ -124,10 +132,10 @@ void TfrmPrestadorPesquisa::btnPesquisarClick(QObject*)
 bool PesquisaPrestador(int& codigo, QString& nome)
 {
     TfrmPrestadorPesquisa frm;
-    TClientDataSet* ds = frm.dsDados->DataSet();
+    const consultaPesquisas::cdsProfissional ds(frm.dsDados->DataSet());
     if (frm.ShowModal() == mrOk && ds->Active() && !ds->IsEmpty()) {
-        codigo = ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
-        nome = ds->FieldByName(QStringLiteral("PRONOME"))->AsString();
+        codigo = ds.PROCODIGO()->AsInteger();
+        nome = ds.PRONOME()->AsString();
         return true;
     }
     return false;
@@ -144,7 +152,7 @@ TfrmTecnicoPesquisa::TfrmTecnicoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(p
     setObjectName(QStringLiteral("frmTecnicoPesquisa"));
     setWindowTitle(QStringLiteral("Pesquisa - Profissionais"));
     resize(720, 460);
-    TClientDataSet* ds = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProfissionalPesq"));
+    const auto ds = cadastroPesquisas::cdsProfissionalPesq::De(dmArqCadastroGeral);
     dsDados->SetDataSet(ds);
     cbxPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Médico")});
     cbxPesquisa->SetItemIndex(1);
@@ -167,7 +175,7 @@ TfrmTecnicoPesquisa::TfrmTecnicoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(p
     qv::ui::SetTag(btnIncluir, 3001009);
     ligaPesquisar(this, [this] { btnPesquisarClick(btnPesquisar); });
     TfrmPadrao::LigaBotao(btnIncluir, this, &TfrmTecnicoPesquisa::btnIncluirClick);
-    ds->FieldByName(QStringLiteral("SELECIONADO"))->OnChange = [this](qv::data::TField*) { SelecionadoAlterado(); };
+    ds.SELECIONADO()->OnChange = [this](qv::data::TField*) { SelecionadoAlterado(); };
 }
 
 TfrmTecnicoPesquisa::~TfrmTecnicoPesquisa()
@@ -179,7 +187,7 @@ TfrmTecnicoPesquisa::~TfrmTecnicoPesquisa()
 
 void TfrmTecnicoPesquisa::btnPesquisarClick(QObject*)
 {
-    TClientDataSet* ds = dsDados->DataSet();
+    const cadastroPesquisas::cdsProfissionalPesq ds(dsDados->DataSet());
     TBusyCursor cursor;
     ds->Close();
     DefineParametro(ds, "NUCCODIGO", Sessao.NucCodigo);
@@ -199,14 +207,13 @@ void TfrmTecnicoPesquisa::SelecionadoAlterado()
 {
     if (!FSelecionarVarios)
         return;
-    TClientDataSet* ds = dsDados->DataSet();
-    const int codigo = ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
-    if (ds->FieldByName(QStringLiteral("SELECIONADO"))->AsString() == QLatin1String("S")) {
+    const cadastroPesquisas::cdsProfissionalPesq ds(dsDados->DataSet());
+    const int codigo = ds.PROCODIGO()->AsInteger();
+    if (ds.SELECIONADO()->AsString() == QLatin1String("S")) {
         if (!dicProfissional.contains(codigo)) {
             dicProfissional.insert(codigo,
-                TProfissional(codigo, ds->FieldByName(QStringLiteral("PRONOME"))->AsString(),
-                    ds->FieldByName(QStringLiteral("TPPCODIGO"))->AsInteger(),
-                    ds->FieldByName(QStringLiteral("TPPDESCRICAO"))->AsString()));
+                TProfissional(
+                    codigo, ds.PRONOME()->AsString(), ds.TPPCODIGO()->AsInteger(), ds.TPPDESCRICAO()->AsString()));
             ordem.append(codigo);
         }
     } else {
@@ -237,13 +244,11 @@ bool TfrmTecnicoPesquisa::SelecionarProfissional(QList<TProfissional>& objLista,
             objLista.append(frm.dicProfissional.value(c));
         return !frm.ordem.isEmpty();
     }
-    TClientDataSet* ds = frm.dsDados->DataSet();
+    const cadastroPesquisas::cdsProfissionalPesq ds(frm.dsDados->DataSet());
     if (!ds->Active() || ds->IsEmpty())
         return false;
-    objLista.append(TProfissional(ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger(),
-        ds->FieldByName(QStringLiteral("PRONOME"))->AsString(),
-        ds->FieldByName(QStringLiteral("TPPCODIGO"))->AsInteger(),
-        ds->FieldByName(QStringLiteral("TPPDESCRICAO"))->AsString()));
+    objLista.append(TProfissional(ds.PROCODIGO()->AsInteger(), ds.PRONOME()->AsString(), ds.TPPCODIGO()->AsInteger(),
+        ds.TPPDESCRICAO()->AsString()));
     return true;
 }
 
@@ -284,12 +289,12 @@ void TfrmPesqEmpMedico::btnRelacionarMedicoClick(QObject*)
         if (clinico)
             if (TClientDataSet* fun = clinico->AchaDataSet(QStringLiteral("cdsFuncionario")))
                 if (fun->Active() && !fun->IsEmpty())
-                    emp = fun->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+                    emp = clinicoPesquisas::cdsFuncionario(fun).EMPCODIGO()->AsInteger();
     }
     TClientDataSet* links = empresa->DataSet(QStringLiteral("cdsProfissional"));
     Reabre(links, {{"EMPCODIGO", emp}});
     links->Append();
-    links->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(emp);
+    empresasPesquisas::cdsProfissional(links).EMPCODIGO()->SetAsInteger(emp);
     std::unique_ptr<QDialog> dlg = qv::core::CriaTela(dialogo, this);
     auto* form = qobject_cast<qv::ui::TForm*>(dlg.get());
     const int mr = form ? MostraComLightBox(form) : dlg->exec();
@@ -302,14 +307,14 @@ bool TfrmPesqEmpMedico::RelacionarMedicoEmpresa(int pEmpCodigo, int& pCodigo, QS
 {
     TfrmPesqEmpMedico frm;
     frm.EmpCodigo = pEmpCodigo;
-    TClientDataSet* ds = frm.dsDados->DataSet();
+    const consultaPesquisas::cdsEmpProfissional ds(frm.dsDados->DataSet());
     if (frm.ShowModal() != mrOk || !ds->Active() || ds->IsEmpty())
         return false;
-    pCodigo = ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
-    pProNome = ds->FieldByName(QStringLiteral("PRONOME"))->AsString();
-    pOrgao = ds->FieldByName(QStringLiteral("PRRORGAO"))->AsString();
-    pNumeroRegistro = ds->FieldByName(QStringLiteral("PRRNUMERO"))->AsString();
-    pEstadoRegistro = ds->FieldByName(QStringLiteral("PRRESTADO"))->AsString();
+    pCodigo = ds.PROCODIGO()->AsInteger();
+    pProNome = ds.PRONOME()->AsString();
+    pOrgao = ds.PRRORGAO()->AsString();
+    pNumeroRegistro = ds.PRRNUMERO()->AsString();
+    pEstadoRegistro = ds.PRRESTADO()->AsString();
     return true;
 }
 
@@ -332,7 +337,7 @@ TfrmProfPostoAtendimentoPesquisa::TfrmProfPostoAtendimentoPesquisa(QWidget* pare
 int PesquisaPostoAtendimentoProfissional(int proCodigo)
 {
     TfrmProfPostoAtendimentoPesquisa frm;
-    TClientDataSet* ds = frm.dsDados->DataSet();
+    const consultaPesquisas::cdsPesqProPAtendimento ds(frm.dsDados->DataSet());
     Reabre(ds, {{"PROCODIGO", proCodigo}, {"TP", 2}});
     ds->First();
     if (ds->RecordCount() < 2)

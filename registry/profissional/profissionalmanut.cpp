@@ -1,4 +1,6 @@
 #include "registry/profissional/profissionalmanut.h"
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
@@ -22,6 +24,8 @@
 using namespace qv::ui;
 using qv::data::TClientDataSet;
 using namespace qv::registry;
+namespace consultaManut = catalogo::ArqConsulta;
+namespace cadastroManut = catalogo::ArqCadastroGeral;
 
 TfrmProfissionalManut::TfrmProfissionalManut(QWidget* parent)
     : TfrmPadraoFilho(
@@ -99,16 +103,16 @@ bool TfrmProfissionalManut::eventFilter(QObject* o, QEvent* e)
 bool TfrmProfissionalManut::CriarProfissional(int& pProCodigo)
 {
     TfrmProfissionalManut frm;
-    TClientDataSet* ds = frm.profissional();
+    const cadastroManut::cdsProfissional ds(frm.profissional());
     Reabre(ds,
         {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo}, {"TIPOPARAMETRO", 1}, {"PROCODIGO", -1}});
     ds->Append();
-    ds->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(0);
-    ds->FieldByName(QStringLiteral("CLICODIGO"))->SetAsInteger(Sessao.CliCodigo);
-    ds->FieldByName(QStringLiteral("PROATIVO"))->SetAsInteger(1);
-    ds->FieldByName(QStringLiteral("PROEXIBEPORTAL"))->SetAsBoolean(false);
+    ds.PROCODIGO()->SetAsInteger(0);
+    ds.CLICODIGO()->SetAsInteger(Sessao.CliCodigo);
+    ds.PROATIVO()->SetAsInteger(1);
+    ds.PROEXIBEPORTAL()->SetAsBoolean(false);
     if (frm.ShowModal() == mrOk && ds->Active() && !ds->IsEmpty()) {
-        pProCodigo = ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
+        pProCodigo = ds.PROCODIGO()->AsInteger();
         return true;
     }
     pProCodigo = -1;
@@ -120,16 +124,16 @@ void TfrmProfissionalManut::btnPesqTipoClick(QObject*)
     TfrmTipoProfissionalPesquisa pesquisa(this);
     if (pesquisa.ShowModal() != mrOk)
         return;
-    TClientDataSet* tipos = dmArqConsulta->DataSet(QStringLiteral("cdsTipoProfissional"));
+    const auto tipos = consultaManut::cdsTipoProfissional::De(dmArqConsulta);
     if (!tipos->Active() || tipos->IsEmpty())
         return;
-    TppCodigo = tipos->FieldByName(QStringLiteral("TPPCODIGO"))->AsInteger();
-    edtTppDescricao->SetText(tipos->FieldByName(QStringLiteral("TPPDESCRICAO"))->AsString());
+    TppCodigo = tipos.TPPCODIGO()->AsInteger();
+    edtTppDescricao->SetText(tipos.TPPDESCRICAO()->AsString());
 }
 
 bool TfrmProfissionalManut::verificaDuplicado()
 {
-    TClientDataSet* ds = profissional();
+    const cadastroManut::cdsProfissional ds(profissional());
     const QString cnpj = SomenteNumeros(edtProCNPJ->text());
     if (cnpj.isEmpty())
         return false;
@@ -178,22 +182,22 @@ void TfrmProfissionalManut::DepoisDeAplicar(bool)
 {
     // The professional was applied; then its registration, then its link to the
     // current núcleo.
-    TClientDataSet* ds = profissional();
-    const int codigo = ds->FieldByName(QStringLiteral("PROCODIGO"))->AsInteger();
-    TClientDataSet* registro = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProRegistro"));
+    const cadastroManut::cdsProfissional ds(profissional());
+    const int codigo = ds.PROCODIGO()->AsInteger();
+    const auto registro = cadastroManut::cdsProRegistro::De(dmArqCadastroGeral);
     registro->Append();
-    registro->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(codigo);
-    registro->FieldByName(QStringLiteral("TPPCODIGO"))->SetAsInteger(TppCodigo);
-    registro->FieldByName(QStringLiteral("TPPDESCRICAO"))->SetAsString(edtTppDescricao->Text());
-    registro->FieldByName(QStringLiteral("PRRORGAO"))->SetAsString(edtOrgao->Text());
-    registro->FieldByName(QStringLiteral("PRRNUMERO"))->SetAsString(edtNumero->Text());
-    registro->FieldByName(QStringLiteral("PRRESTADO"))->SetAsString(cbxEstado->Text());
+    registro.PROCODIGO()->SetAsInteger(codigo);
+    registro.TPPCODIGO()->SetAsInteger(TppCodigo);
+    registro.TPPDESCRICAO()->SetAsString(edtTppDescricao->Text());
+    registro.PRRORGAO()->SetAsString(edtOrgao->Text());
+    registro.PRRNUMERO()->SetAsString(edtNumero->Text());
+    registro.PRRESTADO()->SetAsString(cbxEstado->Text());
     registro->Post();
     ds->ApplyUpdates(0);
-    TClientDataSet* nucleo = dmArqCadastroGeral->DataSet(QStringLiteral("cdsProNucleo"));
+    const auto nucleo = cadastroManut::cdsProNucleo::De(dmArqCadastroGeral);
     nucleo->Append();
-    nucleo->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(Sessao.NucCodigo);
-    nucleo->FieldByName(QStringLiteral("PROCODIGO"))->SetAsInteger(codigo);
+    nucleo.NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
+    nucleo.PROCODIGO()->SetAsInteger(codigo);
     nucleo->Post();
     ds->ApplyUpdates(0);
 }

@@ -1,4 +1,6 @@
 #include "registry/profissional/tipoprofissional.h"
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
@@ -17,6 +19,8 @@
 using namespace qv::ui;
 using qv::data::TClientDataSet;
 using namespace qv::registry;
+namespace consultaTipo = catalogo::ArqConsulta;
+namespace cadastroTipo = catalogo::ArqCadastroGeral;
 
 TfrmTipoProfissionalCadastro::TfrmTipoProfissionalCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
 {
@@ -56,23 +60,23 @@ TfrmTipoProfissionalCadastro::TfrmTipoProfissionalCadastro(QWidget* parent) : Tf
         c->setReadOnly(true);
     // The characteristic is written as soon as it is chosen.
     connect(lcbCaracteristica, &TDBLookupComboBox::OnChange, this, [this] {
-        TClientDataSet* ds = ListDataSet();
+        const cadastroTipo::cdsTipoProfissional ds(ListDataSet());
         if (EmEdicao(ds))
-            ds->FieldByName(QStringLiteral("CARCODIGO"))->SetValue(lcbCaracteristica->KeyValue());
+            ds.CARCODIGO()->SetValue(lcbCaracteristica->KeyValue());
     });
 }
 
 void TfrmTipoProfissionalCadastro::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
-    TClientDataSet* car = dsCaracteristica->DataSet();
+    const consultaTipo::cdsCaracteristicaProfissional car(dsCaracteristica->DataSet());
     car->Close();
     car->Open();
 }
 
 void TfrmTipoProfissionalCadastro::btnPesquisarClick(QObject*)
 {
-    TClientDataSet* ds = ListDataSet();
+    const cadastroTipo::cdsTipoProfissional ds(ListDataSet());
     TBusyCursor cursor;
     ds->Close();
     DefineParametro(ds, "CLICODIGO", Sessao.CliCodigo);
@@ -88,16 +92,16 @@ void TfrmTipoProfissionalCadastro::btnPesquisarClick(QObject*)
 
 void TfrmTipoProfissionalCadastro::btnIncluirClick(QObject* sender)
 {
-    TClientDataSet* ds = ListDataSet();
+    const cadastroTipo::cdsTipoProfissional ds(ListDataSet());
     if (!ds->Active()) {
         DefineParametro(ds, "CLICODIGO", Sessao.CliCodigo);
         DefineParametro(ds, "TIPOPARAMETRO", 1);
         DefineParametro(ds, "TPPCODIGO", -1);
     }
     TfrmPadraoCadastro::btnIncluirClick(sender);
-    ds->FieldByName(QStringLiteral("TPPCODIGO"))->SetAsInteger(0);
-    ds->FieldByName(QStringLiteral("CLICODIGO"))->SetAsInteger(Sessao.CliCodigo);
-    ds->FieldByName(QStringLiteral("TPPFLMEDICO"))->SetAsString(QStringLiteral("N"));
+    ds.TPPCODIGO()->SetAsInteger(0);
+    ds.CLICODIGO()->SetAsInteger(Sessao.CliCodigo);
+    ds.TPPFLMEDICO()->SetAsString(QStringLiteral("N"));
 }
 
 void TfrmTipoProfissionalCadastro::btnGravarClick(QObject* sender)
@@ -117,7 +121,7 @@ TfrmTipoProfissionalPesquisa::TfrmTipoProfissionalPesquisa(QWidget* parent) : Tf
     setWindowTitle(QStringLiteral("Pesquisa - Tipo de Profissional"));
     resize(460, 400);
     pnlTop->hide();
-    TClientDataSet* tipos = dmArqConsulta->DataSet(QStringLiteral("cdsTipoProfissional"));
+    const auto tipos = consultaTipo::cdsTipoProfissional::De(dmArqConsulta);
     dsDados->SetDataSet(tipos);
     grdDados->AddColumn(QStringLiteral("TPPDESCRICAO"), QStringLiteral("Descrição"));
     Reabre(tipos, {{"CLICODIGO", Sessao.CliCodigo}});

@@ -1,4 +1,6 @@
 #include "registry/terceiros/terceirocadastro.h"
+#include "core/catalog/ArqConsulta.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
 
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -39,6 +41,8 @@ using qv::registry::EditDoCampo;
 using qv::registry::EmEdicao;
 using qv::registry::ListaDoCampo;
 using qv::registry::RadiosDoCampo;
+namespace consultaTerceiro = catalogo::ArqConsulta;
+namespace empresasTerceiro = catalogo::ArqAdmCadEmpresa;
 
 namespace {
 
@@ -202,17 +206,19 @@ void TfrmTerceiroCadastro::btnPesquisarClick(QObject* sender)
 {
     TfrmPadraoCadastro::btnPesquisarClick(sender);
     TBusyCursor espera;
-    qv::data::TParams& p = cdsTerceiro->Params();
+    using Terceiro = empresasTerceiro::cdsTerceiro;
+    using Tipo = empresasTerceiro::dspTerceiro::TIPOPARAMETRO;
+    const auto p = Terceiro(cdsTerceiro).Params();
     cdsTerceiro->Close();
-    p.ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
-    p.ParamByName(QStringLiteral("TERATIVO")).SetValue(0);
+    p.NUCCODIGO().SetValue(Sessao.NucCodigo);
+    p.TERATIVO().SetValue(0);
     const QString texto = edtPesquisa->text();
     switch (cbxTipoPesquisa->ItemIndex()) {
     case Codigo: {
         bool ok = false;
         const int codigo = texto.trimmed().toInt(&ok);
-        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(1);
-        p.ParamByName(QStringLiteral("TERCODIGO")).SetValue(ok ? codigo : 0);
+        p.TIPOPARAMETRO().SetValue(Tipo::TERCODIGO);
+        p.TERCODIGO().SetValue(ok ? codigo : 0);
         break;
     }
     case CNPJ: {
@@ -220,13 +226,13 @@ void TfrmTerceiroCadastro::btnPesquisarClick(QObject* sender)
         for (QChar ch : texto)
             if (ch.isDigit())
                 digitos += ch;
-        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(3);
-        p.ParamByName(QStringLiteral("TERCNPJ")).SetValue(digitos);
+        p.TIPOPARAMETRO().SetValue(Tipo::TERCNPJ);
+        p.TERCNPJ().SetValue(digitos);
         break;
     }
     default:
-        p.ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(2);
-        p.ParamByName(QStringLiteral("TERNOME")).SetValue(texto);
+        p.TIPOPARAMETRO().SetValue(Tipo::TERNOME);
+        p.TERNOME().SetValue(texto);
         break;
     }
     cdsTerceiro->Open();
@@ -236,15 +242,15 @@ void TfrmTerceiroCadastro::btnIncluirClick(QObject* sender)
 {
     if (!cdsTerceiro->Active()) {
         // An empty list to insert into: no third party has code 0.
-        cdsTerceiro->Params().ParamByName(QStringLiteral("NUCCODIGO")).SetValue(Sessao.NucCodigo);
-        cdsTerceiro->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(1);
-        cdsTerceiro->Params().ParamByName(QStringLiteral("TERCODIGO")).SetValue(0);
-        cdsTerceiro->Params().ParamByName(QStringLiteral("TERATIVO")).SetValue(0);
+        empresasTerceiro::cdsTerceiro(cdsTerceiro).Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
+        empresasTerceiro::cdsTerceiro(cdsTerceiro).Params().TIPOPARAMETRO().SetValue(1);
+        empresasTerceiro::cdsTerceiro(cdsTerceiro).Params().TERCODIGO().SetValue(0);
+        empresasTerceiro::cdsTerceiro(cdsTerceiro).Params().TERATIVO().SetValue(0);
         cdsTerceiro->Open();
     }
     TfrmPadraoCadastro::btnIncluirClick(sender);
-    cdsTerceiro->FieldByName(QStringLiteral("TERCODIGO"))->SetAsInteger(0);
-    cdsTerceiro->FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(Sessao.NucCodigo);
+    empresasTerceiro::cdsTerceiro(cdsTerceiro).TERCODIGO()->SetAsInteger(0);
+    empresasTerceiro::cdsTerceiro(cdsTerceiro).NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
     MostraLogo();
     edtRazaoSocial->setFocus(Qt::OtherFocusReason);
 }
@@ -275,18 +281,18 @@ void TfrmTerceiroCadastro::btnGravarClick(QObject* sender)
             foco->setFocus(Qt::OtherFocusReason);
     };
     try {
-        auto campo = [this](const char* n) { return cdsTerceiro->FieldByName(QString::fromLatin1(n)); };
-        if (campo("TERNOME")->AsString().trimmed().isEmpty())
+        const empresasTerceiro::cdsTerceiro campo(cdsTerceiro);
+        if (campo.TERNOME()->AsString().trimmed().isEmpty())
             return falha(QStringLiteral("Não é possivel gravar sem Razão Social!"), edtRazaoSocial);
-        if (campo("TERTIPOFATURAMENTO")->IsNull() || campo("TERTIPOFATURAMENTO")->AsString().trimmed().isEmpty())
+        if (campo.TERTIPOFATURAMENTO()->IsNull() || campo.TERTIPOFATURAMENTO()->AsString().trimmed().isEmpty())
             return falha(QStringLiteral("Não é possivel gravar sem Tipo de Faturamento!"), rgTipoFaturamento);
-        const QString documento = campo("TERCNPJ")->AsString().trimmed();
+        const QString documento = campo.TERCNPJ()->AsString().trimmed();
         if (!ValidaDocumento(documento))
             return falha(QStringLiteral("Não foi possível gravar. CPF/CNPJ Inválido!"), edtCNPJ);
         bool existe = false;
         {
             TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-            existe = proxy.ExisteTerceiroCadastrado(campo("TERCODIGO")->AsInteger(), Sessao.NucCodigo, documento);
+            existe = proxy.ExisteTerceiroCadastrado(campo.TERCODIGO()->AsInteger(), Sessao.NucCodigo, documento);
         }
         if (existe)
             return falha(QStringLiteral("CPF/CNPJ já cadastrado. Não é possível incluir o registro!"), edtCNPJ);
@@ -305,7 +311,7 @@ void TfrmTerceiroCadastro::btnGravarClick(QObject* sender)
 void TfrmTerceiroCadastro::btnClienteClick()
 {
     dsDados->updateData(); // what is typed stays in the row the pick changes
-    TClientDataSet* empresas = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
+    const auto empresas = consultaTerceiro::cdsEmpresa::De(dmArqConsulta);
     // Counter and third parties' companies are not offered.
     empresas->SetFilter(QStringLiteral("TPEEMPRESA <> 4 AND TPEEMPRESA <> 3"));
     empresas->SetFiltered(true);
@@ -323,29 +329,27 @@ void TfrmTerceiroCadastro::btnClienteClick()
         return;
     if (!EmEdicao(cdsTerceiro))
         cdsTerceiro->Edit();
-    auto ter = [this](const char* n) { return cdsTerceiro->FieldByName(QString::fromLatin1(n)); };
-    auto emp = [empresas](const char* n) { return empresas->FieldByName(QString::fromLatin1(n)); };
-    ter("EMPCODIGO")->SetAsInteger(codigo);
-    ter("EMPRAZAOSOCIAL")->SetAsString(razao);
+    const empresasTerceiro::cdsTerceiro ter(cdsTerceiro);
+    const consultaTerceiro::cdsEmpresa emp(empresas);
+    ter.EMPCODIGO()->SetAsInteger(codigo);
+    ter.EMPRAZAOSOCIAL()->SetAsString(razao);
     if (MsgConfirma(
             QStringLiteral("Deseja copiar os \"Dados Cadastrais\" relacionados ao cliente para o Terceiro ?"))) {
-        static const char* const kCopia[][2] = {
-            {"TERNOME", "EMPRAZAOSOCIAL"},
-            {"TERCNPJ", "EMPCNPJ"},
-            {"TERTIPOENDERECO", "EMPENDTIPOLOC"},
-            {"TERENDERECO", "EMPENDLOC"},
-            {"TERENDERECONUM", "EMPENDNUMEROLOC"},
-            {"TERCOMPLEMENTO", "EMPENDCOMPLOC"},
-            {"TERBAIRRO", "EMPENDBAIRROLOC"},
-            {"TERCIDADE", "EMPENDCIDADELOC"},
-            {"TERCEP", "EMPENDCEPLOC"},
-            {"TERTIPOTEL1", "EMPTIPOFONE"},
-            {"TERTIPODDD1", "EMPDDD"},
-            {"TERTELEFONE1", "EMPTELEFONE"},
+        const std::pair<qv::data::TField*, qv::data::TField*> copias[] = {
+            {ter.TERNOME(), emp.EMPRAZAOSOCIAL()},
+            {ter.TERCNPJ(), emp.EMPCNPJ()},
+            {ter.TERTIPOENDERECO(), emp.EMPENDTIPOLOC()},
+            {ter.TERENDERECO(), emp.EMPENDLOC()},
+            {ter.TERENDERECONUM(), emp.EMPENDNUMEROLOC()},
+            {ter.TERCOMPLEMENTO(), emp.EMPENDCOMPLOC()},
+            {ter.TERBAIRRO(), emp.EMPENDBAIRROLOC()},
+            {ter.TERCIDADE(), emp.EMPENDCIDADELOC()},
+            {ter.TERCEP(), emp.EMPENDCEPLOC()},
+            {ter.TERTIPOTEL1(), emp.EMPTIPOFONE()},
+            {ter.TERTIPODDD1(), emp.EMPDDD()},
+            {ter.TERTELEFONE1(), emp.EMPTELEFONE()},
         };
-        for (const auto& par : kCopia) {
-            qv::data::TField* origem = emp(par[1]);
-            qv::data::TField* destino = ter(par[0]);
+        for (const auto& [destino, origem] : copias) {
             if (origem->IsNull())
                 destino->Clear();
             else
@@ -366,8 +370,8 @@ void TfrmTerceiroCadastro::btnMedicoClick()
         return;
     if (!qv::registry::AceitaMedicoCoordenador(e))
         return;
-    cdsTerceiro->FieldByName(QStringLiteral("PROCODIGOMEDCOORDENADOR"))->SetAsInteger(e.codigo);
-    cdsTerceiro->FieldByName(QStringLiteral("PRONOME"))->SetAsString(e.nome);
+    empresasTerceiro::cdsTerceiro(cdsTerceiro).PROCODIGOMEDCOORDENADOR()->SetAsInteger(e.codigo);
+    empresasTerceiro::cdsTerceiro(cdsTerceiro).PRONOME()->SetAsString(e.nome);
 }
 
 void TfrmTerceiroCadastro::MostraLogo()

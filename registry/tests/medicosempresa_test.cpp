@@ -1,6 +1,7 @@
 // The search of a company's physicians with every module of start-up: it lists
 // only that company's linked professionals, and "Relacionar Médico" links one
 // through the client registry's professional dialog, opened by its class name.
+#include "core/catalog/ArqConsulta.h"
 #include "registry/tests/fixture.h"
 
 #include "core/datamodules/ArqConsulta.h"
@@ -12,6 +13,7 @@
 
 using namespace registrytest;
 using qv::data::TClientDataSet;
+namespace consultaMedicosTeste = catalogo::ArqConsulta;
 
 namespace {
 
@@ -30,9 +32,9 @@ protected:
 
 TEST_F(MedicosEmpresa, ListsTheCompanysPhysiciansAndRelatesOneThroughTheProfessionalDialog)
 {
-    TClientDataSet* medicos = dmArqConsulta->DataSet(QStringLiteral("cdsEmpProfissional"));
+    const auto medicos = consultaMedicosTeste::cdsEmpProfissional::De(dmArqConsulta);
     medicos->Close();
-    medicos->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(1);
+    medicos.Params().EMPCODIGO().SetValue(1);
     medicos->Open();
     EXPECT_EQ(nomes(medicos), QStringList({"Ana Beatriz Souza", "Clínica Saúde Ocupacional Ltda"}));
 
@@ -70,7 +72,7 @@ TEST_F(MedicosEmpresa, ListsTheCompanysPhysiciansAndRelatesOneThroughTheProfessi
 
     // Another company's physicians are not among them.
     medicos->Close();
-    medicos->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetValue(3);
+    medicos.Params().EMPCODIGO().SetValue(3);
     medicos->Open();
     EXPECT_EQ(medicos->RecordCount(), 0);
 }

@@ -1,8 +1,12 @@
 // The provider registry, its child dialogs, integrations, and the provider's
 // location, pictures and certificate, through the real screens against the
 // stand-in server (and the geocoding stand-in).
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
+#include "core/catalog/ArqMain.h"
 #include "registry/tests/fixture.h"
 
+#include "core/contratos/cadastro.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -14,6 +18,7 @@
 #include "platform/ui/cxcontrols.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/pagecontrol.h"
+#include "registry/cnpj/cliente.h"
 #include "registry/prestador/abasfilhos.h"
 #include "registry/prestador/consultacnpj.h"
 #include "registry/prestador/filhos.h"
@@ -29,6 +34,9 @@
 
 using namespace registrytest;
 using qv::data::TClientDataSet;
+namespace principalPrestadorTeste = catalogo::ArqMain;
+namespace consultaPrestadorTeste = catalogo::ArqConsulta;
+namespace cadastroPrestadorTeste = catalogo::ArqCadastroGeral;
 
 namespace {
 
@@ -78,14 +86,14 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
     TfrmProfissionalCadastro f;
     f.show();
     QApplication::processEvents();
-    TClientDataSet* ds = f.cdsProfissional();
+    const cadastroPrestadorTeste::cdsProfissional ds(f.cdsProfissional());
     novo(f, QStringLiteral("11444777000161"), QStringLiteral("R Barão de Itapetininga"));
     ASSERT_EQ(ds->State(), qv::data::DataSetState::Insert);
-    EXPECT_EQ(ds->FieldByName("PROTIPOENDERECO")->AsString(), "Rua");
-    EXPECT_EQ(ds->FieldByName("PROENDERECO")->AsString(), "Barão de Itapetininga");
-    EXPECT_EQ(ds->FieldByName("PRODDD")->AsString(), "11");
-    EXPECT_EQ(ds->FieldByName("PROTELEFONE")->AsString(), "32221111");
-    EXPECT_EQ(ds->FieldByName("PROTIPOAGENDA")->AsInteger(), 2);
+    EXPECT_EQ(ds.PROTIPOENDERECO()->AsString(), "Rua");
+    EXPECT_EQ(ds.PROENDERECO()->AsString(), "Barão de Itapetininga");
+    EXPECT_EQ(ds.PRODDD()->AsString(), "11");
+    EXPECT_EQ(ds.PROTELEFONE()->AsString(), "32221111");
+    EXPECT_EQ(ds.PROTIPOAGENDA()->AsInteger(), 2);
 
     // A child tab with the e-mail missing stays on the main tab with its message.
     EXPECT_FALSE(f.pcProfissional->SelectPageByUser(f.tsRegistros));
@@ -114,7 +122,7 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
     // The user has one núcleo: saving links it.
     f.btnGravar->click();
     EXPECT_EQ(ds->ChangeCount(), 0) << textos().join('|').toStdString() << erros.join('|').toStdString();
-    const int codigo = ds->FieldByName("PROCODIGO")->AsInteger();
+    const int codigo = ds.PROCODIGO()->AsInteger();
     ASSERT_GT(codigo, 4);
     ds->Refresh();
     ASSERT_TRUE(ds->Locate("PROCODIGO", codigo));
@@ -124,7 +132,7 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
     f.btnAlterarClick(nullptr);
     ASSERT_TRUE(f.pcProfissional->SelectPageByUser(f.tsRegistros));
     // Back to the main tab is allowed whatever it holds; leaving it again checks it.
-    const QString email = ds->FieldByName("PROEMAIL")->AsString();
+    const QString email = ds.PROEMAIL()->AsString();
     Digita(f.edtProEmail, QString());
     caixas.clear();
     EXPECT_TRUE(f.pcProfissional->SelectPageByUser(f.tsDadosProfissional));
@@ -138,11 +146,11 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
         auto* d = Como<TfrmProfissionalRegCadastro>(w);
         d->btnGravar->click();
         EXPECT_EQ(caixas.last().text, "Digite um Código!");
-        TClientDataSet* r = d->Linha();
-        r->FieldByName("TPPCODIGO")->SetAsInteger(1);
-        r->FieldByName("TPPDESCRICAO")->SetAsString("Médico do Trabalho");
-        r->FieldByName("PRRORGAO")->SetAsString("CRM");
-        r->FieldByName("PRRNUMERO")->SetAsString("445566");
+        const cadastroPrestadorTeste::cdsProRegistro r(d->Linha());
+        r.TPPCODIGO()->SetAsInteger(1);
+        r.TPPDESCRICAO()->SetAsString("Médico do Trabalho");
+        r.PRRORGAO()->SetAsString("CRM");
+        r.PRRNUMERO()->SetAsString("445566");
         d->btnGravar->click();
     });
     f.btnRegistro.novo->click();
@@ -162,7 +170,9 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
         Digita(d->edtFatValor, QStringLiteral("0,10"));
         d->btnGravar->click();
         EXPECT_EQ(caixas.last().text, "Data inválida!");
-        d->Linha()->FieldByName("FATDATA")->SetAsDateTime(QDateTime(QDate(2026, 12, 1), QTime()));
+        cadastroPrestadorTeste::cdsProFatAdicionalNuc(d->Linha())
+            .FATDATA()
+            ->SetAsDateTime(QDateTime(QDate(2026, 12, 1), QTime()));
         d->btnGravar->click();
     });
     f.btnAdicional.novo->click();
@@ -179,15 +189,15 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
         auto* d = Como<TfrmProfissionalCredenciadoManut>(w);
         d->btnGravar->click();
         EXPECT_EQ(caixas.last().text, "Nenhum Profissional selecionado para Credenciamento. Verifique!");
-        d->Linha()->FieldByName("PROCREDCODIGO")->SetAsInteger(2);
-        d->Linha()->FieldByName("CREDCOORDERNADOR")->SetAsInteger(1);
+        cadastroPrestadorTeste::cdsProCredenciadosNuc(d->Linha()).PROCREDCODIGO()->SetAsInteger(2);
+        cadastroPrestadorTeste::cdsProCredenciadosNuc(d->Linha()).CREDCOORDERNADOR()->SetAsInteger(1);
         d->btnGravar->click();
     });
     f.btnCredenciado.novo->click();
     ASSERT_TRUE(f.pcProfissional->SelectPageByUser(f.tsDisponibilidade));
     QuandoModal(QStringLiteral("frmProfissionalDisponibilidadeManut"), [this](QWidget* w) {
         auto* d = Como<TfrmProfissionalDisponibilidadeManut>(w);
-        EXPECT_EQ(d->Linha()->FieldByName("PADDIASEMANA")->AsInteger(), 2);
+        EXPECT_EQ(cadastroPrestadorTeste::cdsProDisponibilidade(d->Linha()).PADDIASEMANA()->AsInteger(), 2);
         Digita(d->edtHoraInicial, QStringLiteral("08:00"));
         Digita(d->edtHoraFinal, QStringLiteral("12:00"));
         Digita(d->edtIntervalo, QStringLiteral("0"));
@@ -202,26 +212,86 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
 
     // What the server holds now.
     ds->Close();
-    ds->Params().ParamByName("TIPOPARAMETRO").SetValue(1);
-    ds->Params().ParamByName("PROCODIGO").SetValue(codigo);
+    ds.Params().TIPOPARAMETRO().SetValue(1);
+    ds.Params().PROCODIGO().SetValue(codigo);
     ds->Open();
     ASSERT_EQ(ds->RecordCount(), 1);
-    EXPECT_EQ(cadastro("cdsProRegistro")->FieldByName("PRRNUMERO")->AsString(), "445566");
-    TClientDataSet* ser = cadastro("cdsProServico");
+    EXPECT_EQ(cadastroPrestadorTeste::cdsProRegistro(cadastro("cdsProRegistro")).PRRNUMERO()->AsString(), "445566");
+    const auto ser = cadastroPrestadorTeste::cdsProServico::De(dmArqCadastroGeral);
     ASSERT_EQ(ser->RecordCount(), 1);
-    EXPECT_EQ(ser->FieldByName("SERVALOR")->AsDecimal().toString(), "150.75");
-    EXPECT_EQ(ser->FieldByName("SERCODIGO")->AsInteger(), 1);
-    TClientDataSet* adic = cadastro("cdsProFatAdicionalNuc");
+    EXPECT_EQ(ser.SERVALOR()->AsDecimal().toString(), "150.75");
+    EXPECT_EQ(ser.SERCODIGO()->AsInteger(), 1);
+    const auto adic = cadastroPrestadorTeste::cdsProFatAdicionalNuc::De(dmArqCadastroGeral);
     ASSERT_EQ(adic->RecordCount(), 1);
-    EXPECT_EQ(adic->FieldByName("FATVALOR")->AsDecimal().toString(), "0.10");
-    EXPECT_EQ(cadastro("cdsProPostoAtendimentoNuc")->FieldByName("PATNOME")->AsString(), "Unidade Sé");
-    EXPECT_EQ(cadastro("cdsProCredenciadosNuc")->FieldByName("PRONOME")->AsString(), "Ana Paula Ribeiro");
-    TClientDataSet* disp = cadastro("cdsProDisponibilidade");
+    EXPECT_EQ(adic.FATVALOR()->AsDecimal().toString(), "0.10");
+    EXPECT_EQ(
+        cadastroPrestadorTeste::cdsProPostoAtendimentoNuc(cadastro("cdsProPostoAtendimentoNuc")).PATNOME()->AsString(),
+        "Unidade Sé");
+    EXPECT_EQ(cadastroPrestadorTeste::cdsProCredenciadosNuc(cadastro("cdsProCredenciadosNuc")).PRONOME()->AsString(),
+        "Ana Paula Ribeiro");
+    const auto disp = cadastroPrestadorTeste::cdsProDisponibilidade::De(dmArqCadastroGeral);
     disp->Close();
     disp->Open();
     ASSERT_EQ(disp->RecordCount(), 1);
-    EXPECT_EQ(disp->FieldByName("DescDiaSemana")->AsString(), "Segunda");
-    EXPECT_EQ(disp->FieldByName("PADINTERVALO")->AsInteger(), 20);
+    EXPECT_EQ(disp.DescDiaSemana()->AsString(), "Segunda");
+    EXPECT_EQ(disp.PADINTERVALO()->AsInteger(), 20);
+}
+
+// Without a lookup installed the provider register asks the company registry's by
+// name: its answer is the typed CNPJ and the company in TCliente's JSON form, and
+// the provider's data come from that form (a map read by other key names left
+// every field but the CNPJ empty).
+TEST_F(Prestadores, TheCnpjLookupByNameFillsTheProviderFromTheCompanysJson)
+{
+    namespace cadastro = qv::contratos::cadastro;
+    bool responde = true;
+    qv::contratos::Registra<cadastro::ConsultaCNPJ>([&](cadastro::ConsultaCNPJ& c) {
+        TCliente cli;
+        cli.RazaoSocial = QStringLiteral("Clínica Nova Vida Ltda");
+        cli.Fantasia = QStringLiteral("Nova Vida");
+        cli.Telefone = QStringLiteral("(11) 3222-1111");
+        cli.Endereco = QStringLiteral("R Barão de Itapetininga");
+        cli.Numero = QStringLiteral("77");
+        cli.Complemento = QStringLiteral("Sala 4");
+        cli.Bairro = QStringLiteral("República");
+        cli.Cidade = QStringLiteral("São Paulo");
+        cli.UF = QStringLiteral("SP");
+        cli.SetCEP(QStringLiteral("01041-001"));
+        c.CNPJ = QStringLiteral("11444777000161");
+        c.JSON = cli.ToJSon();
+        return responde;
+    });
+    TDadosCNPJ d;
+    ASSERT_TRUE(qv::registry::ConsultaCNPJ(d));
+    EXPECT_EQ(d.CNPJ, "11444777000161");
+    EXPECT_EQ(d.RazaoSocial, "Clínica Nova Vida Ltda");
+    EXPECT_EQ(d.Fantasia, "Nova Vida");
+    EXPECT_EQ(d.Telefone, "(11) 3222-1111");
+    EXPECT_EQ(d.Endereco, "R Barão de Itapetininga");
+    EXPECT_EQ(d.Numero, "77");
+    EXPECT_EQ(d.Complemento, "Sala 4");
+    EXPECT_EQ(d.Bairro, "República");
+    EXPECT_EQ(d.Cidade, "São Paulo");
+    EXPECT_EQ(d.UF, "SP");
+    EXPECT_EQ(d.CEP, "01041001");
+
+    // Cancelled: what the lookup left still comes back, the answer is false.
+    responde = false;
+    TDadosCNPJ cancelado;
+    EXPECT_FALSE(qv::registry::ConsultaCNPJ(cancelado));
+    EXPECT_EQ(cancelado.CNPJ, "11444777000161");
+
+    // Through the register's "Novo" the form is filled from it.
+    responde = true;
+    TfrmProfissionalCadastro f;
+    f.show();
+    QApplication::processEvents();
+    f.btnIncluirClick(nullptr);
+    const cadastroPrestadorTeste::cdsProfissional ds(f.cdsProfissional());
+    ASSERT_EQ(ds->State(), qv::data::DataSetState::Insert);
+    EXPECT_EQ(ds.PRONOME()->AsString(), "Clínica Nova Vida Ltda");
+    EXPECT_EQ(ds.PROENDERECO()->AsString(), "Barão de Itapetininga");
+    EXPECT_EQ(ds.PROCEP()->AsString(), "01041001");
 }
 
 TEST_F(Prestadores, WithTwoNucleosSavingAsksForOneAndAPickedNucleoIsTakenOnce)
@@ -230,7 +300,7 @@ TEST_F(Prestadores, WithTwoNucleosSavingAsksForOneAndAPickedNucleoIsTakenOnce)
     app->db().exec(QStringLiteral("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL, NUCFANTASIA, NUCATIVO) "
                                   "VALUES (2, 1, 'Núcleo Zona Sul', 'Zona Sul', 1)"));
     app->db().exec(QStringLiteral("INSERT INTO USUNUCLEO (USUCODIGO, NUCCODIGO, USNMASTER) VALUES (1, 2, 0)"));
-    TClientDataSet* nucleosUsuario = dmArqMain->cdsUsuNucleo;
+    const principalPrestadorTeste::cdsUsuNucleo nucleosUsuario(dmArqMain->cdsUsuNucleo);
     nucleosUsuario->Close();
     nucleosUsuario->Open();
     ASSERT_EQ(nucleosUsuario->RecordCount(), 2);
@@ -238,15 +308,15 @@ TEST_F(Prestadores, WithTwoNucleosSavingAsksForOneAndAPickedNucleoIsTakenOnce)
     TfrmProfissionalCadastro f;
     f.show();
     QApplication::processEvents();
-    TClientDataSet* ds = f.cdsProfissional();
+    const cadastroPrestadorTeste::cdsProfissional ds(f.cdsProfissional());
     novo(f, QStringLiteral("11444777000161"), QStringLiteral("R Barão de Itapetininga"));
     Digita(f.edtProEmail, QStringLiteral("contato@novavida.com.br"));
     f.btnGravar->click();
     EXPECT_EQ(caixas.last().text, "Favor informe o Núcleo de Serviços do profissional!");
     EXPECT_EQ(f.pcProfissional->ActivePage(), f.tsNucleo);
-    TClientDataSet* nuc = cadastro("cdsProNucleo");
+    const auto nuc = cadastroPrestadorTeste::cdsProNucleo::De(dmArqCadastroGeral);
     EXPECT_TRUE(!nuc->Active() || nuc->IsEmpty()); // nothing linked on its own
-    const int codigo = ds->FieldByName("PROCODIGO")->AsInteger();
+    const int codigo = ds.PROCODIGO()->AsInteger();
     ASSERT_GT(codigo, 0); // stored on the way to the tab
 
     // The second núcleo picked in the search (a click on its row, then OK), then picked again.
@@ -260,14 +330,14 @@ TEST_F(Prestadores, WithTwoNucleosSavingAsksForOneAndAPickedNucleoIsTakenOnce)
             ASSERT_GE(linha, 0);
             const QRect r = p->grdDados->visualRect(p->grdDados->model()->index(linha, 0));
             QTest::mouseClick(p->grdDados->viewport(), Qt::LeftButton, {}, r.center());
-            EXPECT_EQ(nucleosUsuario->FieldByName("NUCCODIGO")->AsInteger(), nucleo);
+            EXPECT_EQ(nucleosUsuario.NUCCODIGO()->AsInteger(), nucleo);
             p->btnOK->click();
         });
         f.btnNucleo.novo->click();
     };
     escolhe(2);
     ASSERT_EQ(nuc->RecordCount(), 1);
-    EXPECT_EQ(nuc->FieldByName("NUCRAZAOSOCIAL")->AsString(), "Núcleo Zona Sul");
+    EXPECT_EQ(nuc.NUCRAZAOSOCIAL()->AsString(), "Núcleo Zona Sul");
     caixas.clear();
     escolhe(2);
     EXPECT_EQ(caixas.texts(), QStringList{"Núcleo de Serviços já informado. Verifique!"});
@@ -314,7 +384,7 @@ TEST_F(Prestadores, ChildListsTellWhenNothingIsThereAndDeleteOnlyAfterTheQuestio
 {
     TfrmProfissionalCadastro f;
     editaPrestador(f, QStringLiteral("901"));
-    ASSERT_EQ(f.cdsProfissional()->FieldByName("PROCODIGO")->AsInteger(), 901);
+    ASSERT_EQ(cadastroPrestadorTeste::cdsProfissional(f.cdsProfissional()).PROCODIGO()->AsInteger(), 901);
 
     // "Editar" on an empty list: its message, no dialog.
     struct Vazia {
@@ -362,21 +432,21 @@ TEST_F(Prestadores, IntegrationEnabledCreatedAndRemoved)
     EXPECT_EQ(f.StatusIntegracao, 101);
     EXPECT_TRUE(f.btnGerenciarIntegracao->isEnabled());
     f.btnGravar->click();
-    EXPECT_EQ(f.cdsProfissional()->FieldByName("CLICODIGOINTEGRA")->AsInteger(), 101);
+    EXPECT_EQ(cadastroPrestadorTeste::cdsProfissional(f.cdsProfissional()).CLICODIGOINTEGRA()->AsInteger(), 101);
 
     // One integration per marked company, then edited and removed.
     TfrmIntegracaoGerenciar g;
     g.DefineDestino(QStringLiteral("Clínica Saúde Ocupacional Ltda"), 101);
-    TClientDataSet* emp = dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
+    const auto emp = consultaPrestadorTeste::cdsEmpresa::De(dmArqConsulta);
     int marcadas = 0;
     QuandoModal(QStringLiteral("frmIntegracaoManut"), [emp, &marcadas](QWidget* w) {
         auto* d = Como<TfrmIntegracaoManut>(w);
         emp->Close();
-        emp->Params().ParamByName("NUCCODIGO").SetValue(1);
+        emp.Params().NUCCODIGO().SetValue(1);
         emp->Open();
         for (emp->First(); !emp->Eof(); emp->Next()) {
             emp->Edit();
-            emp->FieldByName("SELECIONA")->SetAsString("S");
+            emp.SELECIONA()->SetAsString("S");
             emp->Post();
             ++marcadas;
         }
@@ -385,11 +455,11 @@ TEST_F(Prestadores, IntegrationEnabledCreatedAndRemoved)
     });
     g.btnNovoClick();
     g.btnPesquisarClick(nullptr);
-    TClientDataSet* ds = g.dsIntegraCliente->DataSet();
+    const cadastroPrestadorTeste::cdsIntegraCliente ds(g.dsIntegraCliente->DataSet());
     ASSERT_GT(marcadas, 1);
     ASSERT_EQ(ds->RecordCount(), marcadas) << textos().join('|').toStdString() << erros.join('|').toStdString();
-    EXPECT_EQ(ds->FieldByName("DESTRAZAOSOCIAL")->AsString(), "Clínica Saúde Ocupacional Ltda");
-    EXPECT_EQ(ds->FieldByName("INTSTATUS")->AsInteger(), 1);
+    EXPECT_EQ(ds.DESTRAZAOSOCIAL()->AsString(), "Clínica Saúde Ocupacional Ltda");
+    EXPECT_EQ(ds.INTSTATUS()->AsInteger(), 1);
     QuandoModal(QStringLiteral("frmIntegracaoManut"), [](QWidget* w) {
         auto* d = Como<TfrmIntegracaoManut>(w);
         EXPECT_FALSE(d->edtEmpresa->btnPesquisa->isEnabled());
@@ -398,7 +468,7 @@ TEST_F(Prestadores, IntegrationEnabledCreatedAndRemoved)
     });
     g.btnEditarClick();
     ds->First();
-    EXPECT_EQ(ds->FieldByName("INTSTATUS")->AsInteger(), 0);
+    EXPECT_EQ(ds.INTSTATUS()->AsInteger(), 0);
     while (!ds->IsEmpty())
         ds->Delete();
     ds->ApplyUpdates(0);
@@ -432,7 +502,7 @@ TEST_F(Localizacao, GeocodingOnlyForANewPostalCodeAndOnlyFromAnOkAnswer)
 {
     TfrmProfissionalCadastro f;
     editaPrestador(f, QStringLiteral("4"));
-    TClientDataSet* ds = f.cdsProfissional();
+    const cadastroPrestadorTeste::cdsProfissional ds(f.cdsProfissional());
     // Unchanged postal code: nothing is asked.
     f.edtProCEPExit();
     EXPECT_EQ(geo->requestCount(), 0);
@@ -441,20 +511,20 @@ TEST_F(Localizacao, GeocodingOnlyForANewPostalCodeAndOnlyFromAnOkAnswer)
     f.edtProCEPExit();
     EXPECT_EQ(geo->requestCount(), 1);
     EXPECT_EQ(geo->lastAddress(), "01002000");
-    EXPECT_DOUBLE_EQ(ds->FieldByName("PROLOCLAT")->AsFloat(), -23.5505);
-    EXPECT_DOUBLE_EQ(ds->FieldByName("PROLOCLNG")->AsFloat(), -46.6335);
+    EXPECT_DOUBLE_EQ(ds.PROLOCLAT()->AsFloat(), -23.5505);
+    EXPECT_DOUBLE_EQ(ds.PROLOCLNG()->AsFloat(), -46.6335);
     // No result: coordinates untouched, the user told.
     caixas.clear();
     Digita(f.edtProCEP, QStringLiteral("99999999"));
     f.edtProCEPExit();
-    EXPECT_DOUBLE_EQ(ds->FieldByName("PROLOCLAT")->AsFloat(), -23.5505);
+    EXPECT_DOUBLE_EQ(ds.PROLOCLAT()->AsFloat(), -23.5505);
     ASSERT_EQ(caixas.count(), 1);
     EXPECT_TRUE(caixas.last().text.contains("ZERO_RESULTS")) << caixas.last().text.toStdString();
     // An error status (a refused key) likewise.
     qputenv("QUILVANE_GEOCODIFICACAO_CHAVE", "outra");
     Digita(f.edtProCEP, QStringLiteral("01310100"));
     f.edtProCEPExit();
-    EXPECT_DOUBLE_EQ(ds->FieldByName("PROLOCLNG")->AsFloat(), -46.6335);
+    EXPECT_DOUBLE_EQ(ds.PROLOCLNG()->AsFloat(), -46.6335);
     EXPECT_TRUE(caixas.last().text.contains("REQUEST_DENIED"));
 }
 
@@ -477,13 +547,13 @@ TEST_F(Localizacao, MapPictureResizedAndSignatureSizeRefused)
     }
     TfrmProfissionalCadastro f;
     editaPrestador(f, QStringLiteral("4"));
-    TClientDataSet* ds = f.cdsProfissional();
+    const cadastroPrestadorTeste::cdsProfissional ds(f.cdsProfissional());
     const QString mapa = dir.filePath(QStringLiteral("mapa.jpg"));
     QImage(960, 640, QImage::Format_RGB888).save(mapa, "JPEG");
     qv::registry::DefineEscolhaArquivo([mapa](QWidget*, const QString&, const QString&) { return mapa; });
     f.btnPesquisarMapaClick();
     QImage guardada;
-    ASSERT_TRUE(guardada.loadFromData(ds->FieldByName("PROMAPALOC")->AsBytes()));
+    ASSERT_TRUE(guardada.loadFromData(ds.PROMAPALOC()->AsBytes()));
     EXPECT_EQ(guardada.size(), QSize(480, 320));
 
     // Signatures: 200 KB (up to 205,823 bytes) accepted, 201 KB refused.
@@ -495,14 +565,14 @@ TEST_F(Localizacao, MapPictureResizedAndSignatureSizeRefused)
         a.close();
         qv::registry::DefineEscolhaArquivo(
             [assinatura](QWidget*, const QString&, const QString&) { return assinatura; });
-        ds->FieldByName("PROASSINATURA")->Clear();
+        ds.PROASSINATURA()->Clear();
         caixas.clear();
         f.btnPesquisarAssinaturaClick();
         if (tamanho == 205823) {
-            EXPECT_EQ(ds->FieldByName("PROASSINATURA")->AsBytes().size(), tamanho);
+            EXPECT_EQ(ds.PROASSINATURA()->AsBytes().size(), tamanho);
             EXPECT_EQ(caixas.count(), 0);
         } else {
-            EXPECT_TRUE(ds->FieldByName("PROASSINATURA")->IsNull());
+            EXPECT_TRUE(ds.PROASSINATURA()->IsNull());
             EXPECT_EQ(caixas.last().text,
                 "Tamanho do Arquivo selecionado tem mais de 200kb, redimensione o arquivo para "
                 "adequar esse caminho.");
@@ -537,13 +607,13 @@ TEST_F(Localizacao, A1CertificateLoadedAndDescribedAndTheStoreListed)
     // Loaded into the row; the password stays as typed in its field only.
     TfrmProfissionalCadastro f;
     editaPrestador(f, QStringLiteral("4"));
-    TClientDataSet* ds = f.cdsProfissional();
-    ds->FieldByName("PROTIPOCERTIFICADO")->SetAsString("A1");
+    const cadastroPrestadorTeste::cdsProfissional ds(f.cdsProfissional());
+    ds.PROTIPOCERTIFICADO()->SetAsString("A1");
     f.cbxTipoCertificadoChange();
     Digita(f.edtSenhaA1, QStringLiteral("Senha-a1"));
     qv::registry::DefineEscolhaArquivo([pfx](QWidget*, const QString&, const QString&) { return pfx; });
     f.btnPesquisarA1Click();
-    EXPECT_EQ(ds->FieldByName("PROCERTA1BINARIO")->AsBytes(), bytes);
+    EXPECT_EQ(ds.PROCERTA1BINARIO()->AsBytes(), bytes);
     EXPECT_EQ(f.lblCertificadoA1->text(), "<Certificado digital carregado no banco de dados>");
     EXPECT_TRUE(f.lblDescricaoA1->text().endsWith(" - 1A2B3C")) << f.lblDescricaoA1->text().toStdString();
     EXPECT_EQ(f.edtSenhaA1->echoMode(), QLineEdit::Password);
@@ -551,8 +621,8 @@ TEST_F(Localizacao, A1CertificateLoadedAndDescribedAndTheStoreListed)
     EXPECT_EQ(ds->ChangeCount(), 0);
     // Read back, the password is not sent to the client again.
     ds->Refresh();
-    EXPECT_TRUE(ds->FieldByName("PROCERTSENHA")->IsNull());
-    EXPECT_EQ(ds->FieldByName("PROCERTA1BINARIO")->AsBytes(), bytes);
+    EXPECT_TRUE(ds.PROCERTSENHA()->IsNull());
+    EXPECT_EQ(ds.PROCERTA1BINARIO()->AsBytes(), bytes);
 
     // The store: a folder with the public certificate (and a PKCS#12 that needs a password, left out).
     const QString loja = dir.filePath(QStringLiteral("loja"));

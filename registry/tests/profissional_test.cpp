@@ -1,5 +1,7 @@
 // Professional types, the quick professional entry, the post physicians and the
 // professional searches, through the real screens against the stand-in server.
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
 #include "registry/tests/fixture.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
@@ -18,6 +20,8 @@
 
 using namespace registrytest;
 using qv::data::TClientDataSet;
+namespace consultaProfTeste = catalogo::ArqConsulta;
+namespace cadastroProfTeste = catalogo::ArqCadastroGeral;
 
 namespace {
 
@@ -47,7 +51,7 @@ TEST_F(Profissionais, TypeRegisterSearchesByKindAndStoresANewType)
     TfrmTipoProfissionalCadastro frm;
     frm.show();
     QApplication::processEvents();
-    TClientDataSet* ds = frm.ListDataSet();
+    const cadastroProfTeste::cdsTipoProfissional ds(frm.ListDataSet());
     struct Caso {
         int combo;
         const char* texto;
@@ -69,14 +73,14 @@ TEST_F(Profissionais, TypeRegisterSearchesByKindAndStoresANewType)
     frm.chkTppFlMedico->setChecked(false);
     frm.btnGravar->click();
     EXPECT_EQ(ds->ChangeCount(), 0) << erros.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(ds->FieldByName("TPPDESCRICAO")->AsString(), "Psicólogo do Trabalho") << textos().join('|').toStdString();
+    EXPECT_EQ(ds.TPPDESCRICAO()->AsString(), "Psicólogo do Trabalho") << textos().join('|').toStdString();
     frm.cbxTipoPesquisa->SetItemIndex(1);
     frm.edtPesquisa->setText(QStringLiteral("psicólogo"));
     frm.btnPesquisar->click();
     ASSERT_EQ(ds->RecordCount(), 1);
-    EXPECT_GT(ds->FieldByName("TPPCODIGO")->AsInteger(), 5);
-    EXPECT_EQ(ds->FieldByName("TPPFLMEDICO")->AsString(), "N");
-    EXPECT_EQ(ds->FieldByName("CLICODIGO")->AsInteger(), 1);
+    EXPECT_GT(ds.TPPCODIGO()->AsInteger(), 5);
+    EXPECT_EQ(ds.TPPFLMEDICO()->AsString(), "N");
+    EXPECT_EQ(ds.CLICODIGO()->AsInteger(), 1);
 }
 
 TEST_F(Profissionais, QuickEntryStoresProfessionalRegistrationAndNucleoAndJoinsThePhysiciansList)
@@ -101,23 +105,23 @@ TEST_F(Profissionais, QuickEntryStoresProfessionalRegistrationAndNucleoAndJoinsT
     ASSERT_GT(codigo, 4);
 
     // The professional, its registration and its link to the núcleo are stored.
-    TClientDataSet* pro = cadastro("cdsProfissional");
+    const auto pro = cadastroProfTeste::cdsProfissional::De(dmArqCadastroGeral);
     pro->Close();
-    pro->Params().ParamByName("PROCODIGO").SetValue(codigo);
+    pro.Params().PROCODIGO().SetValue(codigo);
     pro->Open();
     ASSERT_EQ(pro->RecordCount(), 1);
-    EXPECT_EQ(pro->FieldByName("PRONOME")->AsString(), "Marcos Tavares");
-    TClientDataSet* reg = cadastro("cdsProRegistro");
+    EXPECT_EQ(pro.PRONOME()->AsString(), "Marcos Tavares");
+    const auto reg = cadastroProfTeste::cdsProRegistro::De(dmArqCadastroGeral);
     ASSERT_EQ(reg->RecordCount(), 1);
-    EXPECT_EQ(reg->FieldByName("TPPDESCRICAO")->AsString(), "Médico do Trabalho");
-    EXPECT_EQ(reg->FieldByName("PRRNUMERO")->AsString(), "778899");
+    EXPECT_EQ(reg.TPPDESCRICAO()->AsString(), "Médico do Trabalho");
+    EXPECT_EQ(reg.PRRNUMERO()->AsString(), "778899");
     EXPECT_EQ(cadastro("cdsProNucleo")->RecordCount(), 1);
 
     // "Atualizar Lista" brings it into the post's physicians; refusing the question calls nothing.
     TfrmGerenciarMedicos medicos;
     medicos.show();
     QApplication::processEvents();
-    TClientDataSet* fila = consulta("cdsTempFilaClinico");
+    const auto fila = consultaProfTeste::cdsTempFilaClinico::De(dmArqConsulta);
     EXPECT_EQ(fila->RecordCount(), 0);
     caixas.clear();
     caixas.answer(qv::No);
@@ -129,20 +133,20 @@ TEST_F(Profissionais, QuickEntryStoresProfessionalRegistrationAndNucleoAndJoinsT
     medicos.btnAtualizarLista->click();
     EXPECT_TRUE(caixas.last().text.startsWith("Lista dos Médicos atualizada")) << caixas.last().text.toStdString();
     ASSERT_TRUE(fila->Locate("PROCODIGO", codigo));
-    EXPECT_EQ(fila->FieldByName("PRONOME")->AsString(), "Marcos Tavares");
+    EXPECT_EQ(fila.PRONOME()->AsString(), "Marcos Tavares");
     EXPECT_TRUE(fila->Locate("PROCODIGO", 2)); // the demo physician
     EXPECT_FALSE(fila->Locate("PROCODIGO", 3)); // a technician is no physician
     // Marking the default physician is stored at once, with a new stamp.
     ASSERT_TRUE(fila->Locate("PROCODIGO", codigo));
     fila->Edit();
-    fila->FieldByName("PROPADRAO")->SetAsString("S");
+    fila.PROPADRAO()->SetAsString("S");
     fila->Post();
     EXPECT_EQ(fila->ChangeCount(), 0);
-    EXPECT_FALSE(fila->FieldByName("ASSINA")->AsString().isEmpty());
+    EXPECT_FALSE(fila.ASSINA()->AsString().isEmpty());
     fila->Close();
     fila->Open();
     ASSERT_TRUE(fila->Locate("PROCODIGO", codigo));
-    EXPECT_EQ(fila->FieldByName("PROPADRAO")->AsString(), "S");
+    EXPECT_EQ(fila.PROPADRAO()->AsString(), "S");
 }
 
 TEST_F(Profissionais, QuickEntryWithAStoredCpfHandsBackTheStoredProfessional)
@@ -165,7 +169,7 @@ TEST_F(Profissionais, QuickEntryWithAStoredCpfHandsBackTheStoredProfessional)
         "pelo cadastro");
     EXPECT_EQ(caixas.shown().first().caption, "Atenção");
     // Nothing new was stored.
-    TClientDataSet* pesq = consulta("cdsProfissionalPesq");
+    const auto pesq = consultaProfTeste::cdsProfissionalPesq::De(dmArqConsulta);
     TfrmProfPesquisa busca;
     busca.cbxPesquisa->SetItemIndex(1);
     busca.edtPesquisa->setText(QString());
@@ -216,12 +220,12 @@ TEST_F(Profissionais, EachSearchByItsKinds)
         f->cbxPesquisa->SetItemIndex(1);
         f->edtPesquisa->setText(QString());
         f->btnPesquisar->click();
-        TClientDataSet* ds = f->dsDados->DataSet();
+        const cadastroProfTeste::cdsProfissionalPesq ds(f->dsDados->DataSet());
         EXPECT_EQ(ds->RecordCount(), 4);
         auto marca = [ds](int codigo, const char* v) {
             ASSERT_TRUE(ds->Locate("PROCODIGO", codigo));
             ds->Edit();
-            ds->FieldByName("SELECIONADO")->SetAsString(QString::fromLatin1(v));
+            ds.SELECIONADO()->SetAsString(QString::fromLatin1(v));
             ds->Post();
         };
         marca(2, "S");
@@ -252,9 +256,9 @@ TEST_F(Profissionais, EachSearchByItsKinds)
     EXPECT_EQ(lista.size(), 2);
 
     // Attendance posts: one post needs no dialog, none gives OK and no row, two show the dialog.
-    TClientDataSet* postos = consulta("cdsPesqProPAtendimento");
+    const auto postos = consultaProfTeste::cdsPesqProPAtendimento::De(dmArqConsulta);
     EXPECT_EQ(PesquisaPostoAtendimentoProfissional(4), qv::ui::mrOk);
-    EXPECT_EQ(postos->FieldByName("PATNOME")->AsString(), "Coleta Bela Vista");
+    EXPECT_EQ(postos.PATNOME()->AsString(), "Coleta Bela Vista");
     EXPECT_EQ(PesquisaPostoAtendimentoProfissional(2), qv::ui::mrOk);
     EXPECT_TRUE(postos->IsEmpty());
     QuandoModal(QStringLiteral("frmProfPostoAtendimentoPesquisa"), [](QWidget* w) {
@@ -264,7 +268,7 @@ TEST_F(Profissionais, EachSearchByItsKinds)
         f->btnOK->click();
     });
     EXPECT_EQ(PesquisaPostoAtendimentoProfissional(1), qv::ui::mrOk);
-    EXPECT_EQ(postos->FieldByName("PATNOME")->AsString(), "Unidade Paulista");
+    EXPECT_EQ(postos.PATNOME()->AsString(), "Unidade Paulista");
 }
 
 TEST_F(Profissionais, OtherSubsystemsReachTheSearchesByName)

@@ -3,6 +3,8 @@
 // each (build/test-output/registry/), and the faults a look at them would
 // catch: a label or button whose text does not fit, tabs out of sight, a list
 // without columns.
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
 #include "registry/tests/fixture.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
@@ -28,6 +30,8 @@
 
 using namespace registrytest;
 using qv::data::TClientDataSet;
+namespace consultaTelasTeste = catalogo::ArqConsulta;
+namespace cadastroTelasTeste = catalogo::ArqCadastroGeral;
 
 namespace {
 
@@ -168,12 +172,12 @@ TEST_F(Telas, ProfessionalScreensAndSearches)
     }
     {
         // The quick entry on a fresh row, as CriarProfissional opens it.
-        TClientDataSet* p = cadastro("cdsProfissional");
+        const auto p = cadastroTelasTeste::cdsProfissional::De(dmArqCadastroGeral);
         p->Close();
-        p->Params().ParamByName("NUCCODIGO").SetValue(Sessao.NucCodigo);
-        p->Params().ParamByName("CLICODIGO").SetValue(Sessao.CliCodigo);
-        p->Params().ParamByName("TIPOPARAMETRO").SetValue(1);
-        p->Params().ParamByName("PROCODIGO").SetValue(-1);
+        p.Params().NUCCODIGO().SetValue(Sessao.NucCodigo);
+        p.Params().CLICODIGO().SetValue(Sessao.CliCodigo);
+        p.Params().TIPOPARAMETRO().SetValue(1);
+        p.Params().PROCODIGO().SetValue(-1);
         p->Open();
         p->Append();
         TfrmProfissionalManut m;
@@ -204,18 +208,18 @@ TEST_F(Telas, ProfessionalScreensAndSearches)
         pesquisa(d, QStringLiteral("tecnico-pesquisa"));
     }
     {
-        TClientDataSet* e = dmArqConsulta->DataSet(QStringLiteral("cdsEmpProfissional"));
+        const auto e = consultaTelasTeste::cdsEmpProfissional::De(dmArqConsulta);
         e->Close();
-        e->Params().ParamByName("EMPCODIGO").SetValue(1);
+        e.Params().EMPCODIGO().SetValue(1);
         e->Open();
         TfrmPesqEmpMedico d;
         confere(&d, QStringLiteral("empresa-medicos-pesquisa"));
     }
     {
-        TClientDataSet* p = dmArqConsulta->DataSet(QStringLiteral("cdsPesqProPAtendimento"));
+        const auto p = consultaTelasTeste::cdsPesqProPAtendimento::De(dmArqConsulta);
         p->Close();
-        p->Params().ParamByName("PROCODIGO").SetValue(2);
-        p->Params().ParamByName("TP").SetValue(2);
+        p.Params().PROCODIGO().SetValue(2);
+        p.Params().TP().SetValue(2);
         p->Open();
         TfrmProfPostoAtendimentoPesquisa d;
         confere(&d, QStringLiteral("profissional-postos-pesquisa"));

@@ -36,6 +36,9 @@ cases=(
   "core/util/a.cpp|#include \"core/util/tests/apoio.h\"|(library code includes test or tool code)"
   "registry/a.cpp|#include \"server/appserver/servidor.h\"|(the client does not include server/)"
   "updater/a.cpp|#include \"core/util/texto.h\"|(updater/ stands on platform/ only)"
+  "registry/funcionario/a.cpp|#include \"medicine/catalog/ArqClinico.h\"|ok"
+  "registry/funcionario/a.cpp|#include \"medicine/catalog/Outro.h\"|(registry/ is below medicine/)"
+  "platform/data/a.cpp|#include \"core/catalog/ArqClinico.h\"|(platform/ is below core/)"
 )
 
 n=0
@@ -45,6 +48,9 @@ for c in "${cases[@]}"; do
   tree="$tmp/$n"
   mkdir -p "$tree/$(dirname "$file")" "$tree/platform/sys"
   printf '#pragma once\n' >"$tree/platform/sys/base.h"
+  mkdir -p "$tree/medicine/catalog" "$tree/core/catalog"
+  printf '{}\n' >"$tree/medicine/catalog/ArqClinico.json"
+  printf '{}\n' >"$tree/core/catalog/ArqClinico.json"
   printf '#include "platform/sys/base.h"\n%s\n' "$include" >"$tree/$file"
   out=$("$check" "$tree" 2>&1)
   status=$?

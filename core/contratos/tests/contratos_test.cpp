@@ -3,6 +3,7 @@
 // true, its refusal text always), and a routine not registered tells the user.
 #include "core/contratos/administracao.h"
 #include "core/contratos/cadastro.h"
+#include "core/contratos/medicina.h"
 #include "core/contratos/risco.h"
 #include "core/registro/telas.h"
 #include "core/util/mensagens.h"
@@ -13,6 +14,7 @@ namespace {
 
 namespace cadastro = qv::contratos::cadastro;
 namespace risco = qv::contratos::risco;
+namespace medicina = qv::contratos::medicina;
 
 struct ContratosRotinas : ::testing::Test {
     void TearDown() override
@@ -21,6 +23,8 @@ struct ContratosRotinas : ::testing::Test {
         qv::core::EsqueceRegistro(cadastro::PesquisaProfissionais::Rotina());
         qv::core::EsqueceRegistro(risco::ConfEmpresa::Rotina());
         qv::core::EsqueceRegistro(qv::contratos::administracao::EmpMovMotivo::Rotina());
+        qv::core::EsqueceRegistro(medicina::ImprimirGuiaEncaminhamento::Rotina());
+        qv::core::EsqueceRegistro(medicina::AvaliacaoClinica::Rotina());
     }
     qv::ScopedMessageRecorder caixas;
 };
@@ -109,6 +113,42 @@ TEST_F(ContratosRotinas, AValueThatDidNotComeKeepsItsMember)
     resposta.insert(QStringLiteral("bMotivo"), false);
     EXPECT_TRUE(qv::contratos::Chama(m));
     EXPECT_FALSE(m.bMotivo);
+}
+
+// A value kept in a std::optional is a key only when it holds something, both ways.
+TEST_F(ContratosRotinas, AnOptionalValueIsAKeyOnlyWhenItHoldsOne)
+{
+    QList<QStringList> chaves;
+    qv::core::RegistraRotinaValores(medicina::ImprimirGuiaEncaminhamento::Rotina(), [&](QVariantMap& v) {
+        chaves << v.keys();
+        return true;
+    });
+    medicina::ImprimirGuiaEncaminhamento guia;
+    guia.CODIGOS = QStringList{QStringLiteral("12")};
+    EXPECT_TRUE(qv::contratos::Chama(guia));
+    guia.PDF = true;
+    guia.ARQUIVO = QStringLiteral("/tmp/guia.pdf");
+    EXPECT_TRUE(qv::contratos::Chama(guia));
+    ASSERT_EQ(chaves.size(), 2);
+    EXPECT_EQ(chaves[0], QStringList({"CODIGOS", "LIMPA", "ORIGEM", "PDF", "PERGUNTA"}));
+    EXPECT_EQ(chaves[1], QStringList({"ARQUIVO", "CODIGOS", "LIMPA", "ORIGEM", "PDF", "PERGUNTA"}));
+
+    // A refusal that says nothing leaves the reason empty; one that says why gives it.
+    bool explica = false;
+    qv::contratos::Registra<medicina::AvaliacaoClinica>([&](medicina::AvaliacaoClinica& a) {
+        EXPECT_EQ(a.FEACODIGO.toInt(), 40);
+        if (explica)
+            a.TEXTO = QStringLiteral("Exame sem profissional");
+        return false;
+    });
+    medicina::AvaliacaoClinica a;
+    a.FEACODIGO = 40;
+    EXPECT_FALSE(qv::contratos::Chama(a));
+    EXPECT_FALSE(a.TEXTO.has_value());
+    explica = true;
+    EXPECT_FALSE(qv::contratos::Chama(a));
+    EXPECT_EQ(a.TEXTO.value_or(QString()), "Exame sem profissional");
+    EXPECT_EQ(caixas.count(), 0);
 }
 
 } // namespace

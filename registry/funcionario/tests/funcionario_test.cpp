@@ -7,10 +7,12 @@
 #include "registry/funcionario/funcionariocadastro.h"
 
 #include "core/admin/usuariomaster.h"
+#include "core/catalog/ArqCadastroGeral.h"
 #include "core/registro/telas.h"
 #include "core/testing/nivelacesso.h"
 #include "core/util/assinatura.h"
 #include "core/util/mensagens.h"
+#include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "platform/data/dataset.h"
 #include "platform/io/zip.h"
@@ -36,6 +38,8 @@
 #include <QTimer>
 
 #include <functional>
+
+namespace clinicoFunTeste = catalogo::ArqClinico;
 
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
@@ -151,8 +155,11 @@ protected:
         form->show();
         QApplication::processEvents();
     }
-    TClientDataSet* f() { return clinico->cdsFuncionario; }
-    TClientDataSet* h() { return clinico->cdsFunProfissiografia; }
+    clinicoFunTeste::cdsFuncionario f() { return clinicoFunTeste::cdsFuncionario(clinico->cdsFuncionario); }
+    clinicoFunTeste::cdsFunProfissiografia h()
+    {
+        return clinicoFunTeste::cdsFunProfissiografia(clinico->cdsFunProfissiografia);
+    }
     QVariant v(const char* c) { return f()->FieldByName(QLatin1String(c))->Value(); }
     static void define(TClientDataSet* ds, const char* c, const QVariant& x)
     {
@@ -277,14 +284,14 @@ TEST_F(Funcionarios, NewEmployeeGetsHisFirstJobHistoryRow)
         quandoAbrir(QStringLiteral("frmManutProfissiografia"), [this, &historico](QWidget* d) {
             historico = true;
             EXPECT_EQ(h()->State(), DataSetState::Insert);
-            EXPECT_GT(h()->FieldByName("FUNCODIGO")->AsInteger(), 8);
-            EXPECT_EQ(h()->FieldByName("FUNDTINICIO")->AsDateTime().date(), qv::sys::Clock::today());
+            EXPECT_GT(h().FUNCODIGO()->AsInteger(), 8);
+            EXPECT_EQ(h().FUNDTINICIO()->AsDateTime().date(), qv::sys::Clock::today());
             // Codes typed: the sector and its function fill the names and the job title.
             define(h(), "SETCODIGO", 4);
             frmManutProfissiografia->SetorDigitado();
-            EXPECT_EQ(h()->FieldByName("SETNOME")->AsString(), "Canteiro de Obras");
-            EXPECT_EQ(h()->FieldByName("FCONOME")->AsString(), "Pedreiro");
-            EXPECT_EQ(h()->FieldByName("CGONOME")->AsString(), "Pedreiro");
+            EXPECT_EQ(h().SETNOME()->AsString(), "Canteiro de Obras");
+            EXPECT_EQ(h().FCONOME()->AsString(), "Pedreiro");
+            EXPECT_EQ(h().CGONOME()->AsString(), "Pedreiro");
             foto(d, "funcionarios_profissiografia.png");
             frmManutProfissiografia->btnGravar->click();
         });
@@ -569,8 +576,8 @@ TEST_F(Funcionarios, JobHistoryKeptAcrossAChangeOfFunction)
         frmManutProfissiografia->SetorDigitado();
         define(h(), "FCOCODIGO", 2);
         frmManutProfissiografia->FuncaoDigitada();
-        EXPECT_EQ(h()->FieldByName("FCONOME")->AsString(), "Operador de Torno");
-        EXPECT_EQ(h()->FieldByName("CGOCODIGO")->AsInteger(), 2);
+        EXPECT_EQ(h().FCONOME()->AsString(), "Operador de Torno");
+        EXPECT_EQ(h().CGOCODIGO()->AsInteger(), 2);
         define(h(), "FUNDTINICIO", dia(2026, 1, 5));
         frmManutProfissiografia->btnGravar->click();
     });
@@ -608,8 +615,8 @@ TEST_F(Funcionarios, JobHistoryKeptAcrossAChangeOfFunction)
         frmManutProfissiografia->SetorDigitado();
         define(h(), "FCOCODIGO", 9);
         frmManutProfissiografia->FuncaoDigitada();
-        EXPECT_EQ(h()->FieldByName("CGONOME")->AsString(), "Inspetor de Qualidade");
-        EXPECT_GT(h()->FieldByName("CGOCODIGO")->AsInteger(), 5);
+        EXPECT_EQ(h().CGONOME()->AsString(), "Inspetor de Qualidade");
+        EXPECT_GT(h().CGOCODIGO()->AsInteger(), 5);
         frmManutProfissiografia->btnCancelar->click();
     });
     form->btnIncLocacao->click();
@@ -641,11 +648,11 @@ TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
     EXPECT_FALSE(form->tsAtestado->TabVisible());
     EXPECT_FALSE(form->bAcessoExclusaoCli);
     EXPECT_TRUE(form->bAcessoExclusaoComp);
-    TClientDataSet* cli = clinico->cdsExaClinico;
-    TClientDataSet* comp = clinico->cdsExaComplementar;
+    const clinicoFunTeste::cdsExaClinico cli(clinico->cdsExaClinico);
+    const clinicoFunTeste::cdsExaComplementar comp(clinico->cdsExaComplementar);
     ASSERT_EQ(cli->RecordCount(), 2);
     ASSERT_EQ(comp->RecordCount(), 3);
-    EXPECT_EQ(cli->FieldByName("FEATPEXDESC")->AsString(), "Periódico"); // newest first
+    EXPECT_EQ(cli.FEATPEXDESC()->AsString(), "Periódico"); // newest first
     form->pcExames->SetActivePage(form->tsExaComplementar);
     foto(form.get(), "funcionarios_exames_complementares.png");
     form->pcExames->SetActivePage(form->tsExaClinico);
@@ -762,8 +769,8 @@ TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
     EXPECT_TRUE(form->tsAtestado->TabVisible());
     EXPECT_EQ(clinico->cdsFunCat->RecordCount(), 1);
     EXPECT_EQ(clinico->cdsFunAfastamento->RecordCount(), 2);
-    EXPECT_EQ(
-        clinico->cdsFunAfastamento->FieldByName("MOADESCRICAO")->AsString(), "Doença não relacionada ao trabalho");
+    EXPECT_EQ(clinicoFunTeste::cdsFunAfastamento(clinico->cdsFunAfastamento).MOADESCRICAO()->AsString(),
+        "Doença não relacionada ao trabalho");
     EXPECT_EQ(clinico->cdsFunAtestado->RecordCount(), 1);
     form->pcExames->SetActivePage(form->tsAfastamento);
     foto(form.get(), "funcionarios_afastamentos.png");
@@ -839,8 +846,8 @@ TEST_F(Funcionarios, ALockedStartDateReopenedByAMasterUserWithTheMovementLog)
             m->btnAutentica->click();
         });
         quandoAbrir(QStringLiteral("frmEmpMovMotivo"), [](QWidget* w) {
-            dmArqCadastroGeral->DataSet("cdsMovimentacao")
-                ->FieldByName("MOVMOTIVO")
+            catalogo::ArqCadastroGeral::cdsMovimentacao::De(dmArqCadastroGeral)
+                .MOVMOTIVO()
                 ->SetAsString("Data digitada errada");
             qobject_cast<TfrmEmpMovMotivo*>(w)->btnGravar->click();
         });

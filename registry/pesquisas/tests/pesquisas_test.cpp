@@ -2,6 +2,7 @@
 // dialog offers, what it leaves current for its caller, the restriction
 // warning on close, the entry routines, "Novo" through the registry by name,
 // and a screenshot of each.
+#include "core/catalog/ArqConsulta.h"
 #include "core/forms/padraomanut.h"
 #include "core/registro/telas.h"
 #include "core/testing/nivelacesso.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/screenshot.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
 #include "registry/pesquisas/cnaepesquisa.h"
 #include "registry/pesquisas/empresapesquisa.h"
 #include "registry/pesquisas/empsetorpesquisa.h"
@@ -27,6 +29,8 @@
 #include <QTimer>
 
 using qv::data::TClientDataSet;
+namespace consultaPesqTeste = catalogo::ArqConsulta;
+namespace empresasPesqTeste = catalogo::ArqAdmCadEmpresa;
 
 namespace {
 
@@ -90,7 +94,7 @@ TEST_F(Pesquisas, CompanySearchByEveryKindAndTypeRestriction)
     f.show();
     EXPECT_EQ(f.windowTitle(), "Pesquisa - Empresa");
     EXPECT_EQ(f.cbxPesquisa->currentText(), "Razão Social");
-    TClientDataSet* e = ds("cdsEmpresa");
+    const auto e = consultaPesqTeste::cdsEmpresa::De(dmArqConsulta);
     struct Caso {
         int tipo;
         const char* texto;
@@ -107,14 +111,14 @@ TEST_F(Pesquisas, CompanySearchByEveryKindAndTypeRestriction)
         pesquisa(f, c.tipo, QString::fromUtf8(c.texto));
         EXPECT_EQ(codigos(e, "EMPCODIGO"), c.codigos);
     }
-    EXPECT_EQ(e->Params().ParamByName("TIPOPARAMETRO2").AsInteger(), 2);
-    EXPECT_EQ(e->Params().ParamByName("TPEMPRESA").AsInteger(), -1);
+    EXPECT_EQ(e.Params().TIPOPARAMETRO2().AsInteger(), 2);
+    EXPECT_EQ(e.Params().TPEMPRESA().AsInteger(), -1);
     foto(&f, "pesquisa_empresa.png");
 
     f.pTipoEmpresa = 3;
     pesquisa(f, TfrmEmpresaPesquisa::RazaoSocial, "");
-    EXPECT_EQ(e->Params().ParamByName("TIPOPARAMETRO2").AsInteger(), 1);
-    EXPECT_EQ(e->Params().ParamByName("TPEMPRESA").AsInteger(), 3);
+    EXPECT_EQ(e.Params().TIPOPARAMETRO2().AsInteger(), 1);
+    EXPECT_EQ(e.Params().TPEMPRESA().AsInteger(), 3);
     EXPECT_EQ(codigos(e, "EMPCODIGO"), QList<int>({4}));
     EXPECT_EQ(TfrmEmpresaPesquisa::CorTipoEmpresa(2), QColor(165, 194, 222));
     EXPECT_FALSE(TfrmEmpresaPesquisa::CorTipoEmpresa(7).isValid());
@@ -128,11 +132,11 @@ TEST_F(Pesquisas, MultiSelectTicksAndTheBlockedCompanyWarningOnCancel)
     quandoAberto([](TfrmPadraoPesquisa* d) {
         EXPECT_TRUE(static_cast<qv::ui::TDBGrid*>(d->grdDados)->Column(0).Visible);
         pesquisa(*d, TfrmEmpresaPesquisa::RazaoSocial, "a");
-        TClientDataSet* e = dmArqConsulta->DataSet("cdsEmpresa");
+        const auto e = consultaPesqTeste::cdsEmpresa::De(dmArqConsulta);
         ASSERT_TRUE(e->Locate("EMPCODIGO", 1));
         const int linha = d->grdDados->currentIndex().row();
         d->grdDados->GridModel()->setData(d->grdDados->GridModel()->index(linha, 0), Qt::Checked, Qt::CheckStateRole);
-        EXPECT_EQ(e->FieldByName("SELECIONA")->AsString(), "S");
+        EXPECT_EQ(e.SELECIONA()->AsString(), "S");
         EXPECT_EQ(e->State(), qv::data::DataSetState::Browse); // posted at once
         ASSERT_TRUE(e->Locate("EMPCODIGO", 4)); // the blocked company
         foto(d, "pesquisa_empresa_multipla.png");
@@ -142,7 +146,7 @@ TEST_F(Pesquisas, MultiSelectTicksAndTheBlockedCompanyWarningOnCancel)
     ASSERT_EQ(caixas.count(), 1);
     EXPECT_EQ(caixas.last().text, "Empresa com Restrição no Cadastro");
     EXPECT_EQ(caixas.last().caption, "Atenção");
-    EXPECT_EQ(ds("cdsEmpresa")->FieldByName("EMPCODIGO")->AsInteger(), 4); // still the row returned
+    EXPECT_EQ(consultaPesqTeste::cdsEmpresa(ds("cdsEmpresa")).EMPCODIGO()->AsInteger(), 4); // still the row returned
 }
 
 TEST_F(Pesquisas, EntryRoutinesReturnTheChoiceOrLeaveTheValues)
@@ -195,10 +199,10 @@ TEST_F(Pesquisas, ThirdPartiesByCodeAndName)
     TfrmTerceiroPesquisa f;
     f.show();
     EXPECT_EQ(f.windowTitle(), "Consulta - Terceiros");
-    TClientDataSet* t = ds("cdsTerceiro");
+    const auto t = consultaPesqTeste::cdsTerceiro::De(dmArqConsulta);
     pesquisa(f, TfrmTerceiroPesquisa::Codigo, "1");
     EXPECT_EQ(codigos(t, "TERCODIGO"), QList<int>({1}));
-    EXPECT_EQ(t->Params().ParamByName("TERATIVO").AsInteger(), 1);
+    EXPECT_EQ(t.Params().TERATIVO().AsInteger(), 1);
     pesquisa(f, TfrmTerceiroPesquisa::Codigo, "um");
     EXPECT_EQ(codigos(t, "TERCODIGO"), QList<int>());
     pesquisa(f, TfrmTerceiroPesquisa::RazaoSocial, "parceira");
@@ -212,7 +216,7 @@ TEST_F(Pesquisas, WorkPostsOfACompanyAndNewPostThroughTheEditor)
     f.show();
     EXPECT_TRUE(f.btnIncluir->isVisible());
     EXPECT_EQ(qv::ui::Tag(f.btnIncluir), 3001005);
-    TClientDataSet* p = ds("cdsPostoPesquisa");
+    const auto p = consultaPesqTeste::cdsPostoPesquisa::De(dmArqConsulta);
     pesquisa(f, -1, "depósito");
     EXPECT_EQ(codigos(p, "POSCODIGO"), QList<int>({2}));
     pesquisa(f, -1, "");
@@ -235,28 +239,28 @@ TEST_F(Pesquisas, WorkPostsOfACompanyAndNewPostThroughTheEditor)
     }
     // An editor that creates the post: the new post is the current row.
     qv::core::RegistraRotinaValores("TfrmPostoTrabalhoManut.CriarPostoTrabalho", [this](QVariantMap& v) {
-        TClientDataSet* postos = emp->cdsPostoTrabalho;
+        const empresasPesqTeste::cdsPostoTrabalho postos(emp->cdsPostoTrabalho);
         postos->Close();
-        postos->Params().ParamByName("EMPCODIGO").SetValue(v.value("EMPCODIGO"));
+        postos.Params().EMPCODIGO().SetValue(v.value("EMPCODIGO"));
         postos->Open();
         postos->Append();
-        postos->FieldByName("EMPCODIGO")->SetValue(v.value("EMPCODIGO"));
-        postos->FieldByName("POSCODIGO")->SetAsInteger(0);
-        postos->FieldByName("POSNOME")->SetAsString("Almoxarifado");
+        postos.EMPCODIGO()->SetValue(v.value("EMPCODIGO"));
+        postos.POSCODIGO()->SetAsInteger(0);
+        postos.POSNOME()->SetAsString("Almoxarifado");
         postos->Post();
         if (postos->ApplyUpdates(0) != 0)
             return false;
-        v.insert("POSCODIGO", postos->FieldByName("POSCODIGO")->AsInteger());
+        v.insert("POSCODIGO", postos.POSCODIGO()->AsInteger());
         return true;
     });
     f.btnIncluir->click();
     EXPECT_EQ(p->RecordCount(), 3);
-    EXPECT_EQ(p->FieldByName("POSNOME")->AsString(), "Almoxarifado");
-    EXPECT_GT(p->FieldByName("POSCODIGO")->AsInteger(), 6);
+    EXPECT_EQ(p.POSNOME()->AsString(), "Almoxarifado");
+    EXPECT_GT(p.POSCODIGO()->AsInteger(), 6);
     qv::core::RegistraRotinaValores("TfrmPostoTrabalhoManut.CriarPostoTrabalho", [](QVariantMap&) { return false; });
-    const int atual = p->FieldByName("POSCODIGO")->AsInteger();
+    const int atual = p.POSCODIGO()->AsInteger();
     f.btnIncluir->click();
-    EXPECT_EQ(p->FieldByName("POSCODIGO")->AsInteger(), atual);
+    EXPECT_EQ(p.POSCODIGO()->AsInteger(), atual);
 }
 
 TEST_F(Pesquisas, SectorsFollowTheCompanyAndBlankTextIsIgnored)
@@ -290,8 +294,8 @@ TEST_F(Pesquisas, CompanyAndWorkPostListsFollowTheCompany)
     f.show();
     EXPECT_EQ(f.windowTitle(), "Pesquisa de Empresa/Posto de Trabalho");
     pesquisa(f, TfrmEmpresaPesquisa::Codigo, "1");
-    TClientDataSet* e = ds("cdsEmpresa");
-    EXPECT_EQ(e->Params().ParamByName("TIPOPARAMETRO2").AsInteger(), 2);
+    const auto e = consultaPesqTeste::cdsEmpresa::De(dmArqConsulta);
+    EXPECT_EQ(e.Params().TIPOPARAMETRO2().AsInteger(), 2);
     EXPECT_EQ(codigos(e, "EMPCODIGO"), QList<int>({1}));
     e->First();
     EXPECT_EQ(codigos(ds("cdsPesqPostoTrabalho"), "POSCODIGO"), QList<int>({2, 1}));
@@ -307,7 +311,7 @@ TEST_F(Pesquisas, CnaeCodesAndNewCodeThroughTheRegister)
     f.show();
     EXPECT_EQ(qv::ui::Tag(f.btnIncluir), 1001013);
     pesquisa(f, -1, "4120");
-    TClientDataSet* c = ds("cdsCNAE");
+    const auto c = consultaPesqTeste::cdsCNAE::De(dmArqConsulta);
     ASSERT_EQ(c->RecordCount(), 1);
     EXPECT_EQ(f.mmoDescricao->toPlainText(), "Construção de edifícios");
     qv::core::RegistraRotinaValores("TfrmCnaeCadastro.CriarCNAE", [](QVariantMap& v) {
@@ -316,7 +320,7 @@ TEST_F(Pesquisas, CnaeCodesAndNewCodeThroughTheRegister)
     });
     f.btnIncluir->click();
     EXPECT_EQ(c->RecordCount(), 5);
-    EXPECT_EQ(c->FieldByName("CNACODIGO")->AsString(), "8610101");
+    EXPECT_EQ(c.CNACODIGO()->AsString(), "8610101");
     foto(&f, "pesquisa_cnae.png");
 }
 
@@ -326,7 +330,7 @@ TEST_F(Pesquisas, EmployeesByEveryKindAndStatus)
     f.show();
     EXPECT_EQ(f.windowTitle(), "Consulta de Funcionários");
     EXPECT_EQ(f.cbxPesquisa->currentText(), "Nome");
-    TClientDataSet* c = ds("cdsConsFuncionario");
+    const auto c = consultaPesqTeste::cdsConsFuncionario::De(dmArqConsulta);
     using T = TfrmFuncionarioConsulta;
     struct Caso {
         int tipo;
@@ -395,7 +399,7 @@ TEST_F(Pesquisas, EmployeeDialogRefreshesOnShowAndWarnsOfABlockedCompany)
     }
     ASSERT_EQ(caixas.count(), 1);
     EXPECT_EQ(caixas.last().text, "Empresa com Restrição no Cadastro");
-    TClientDataSet* c = ds("cdsConsFuncionario");
+    const auto c = consultaPesqTeste::cdsConsFuncionario::De(dmArqConsulta);
     EXPECT_EQ(codigos(c, "FUNCODIGO"), QList<int>({8}));
 
     // Renamed on the server meanwhile: reopening shows it updated, with an empty search text.
@@ -404,7 +408,7 @@ TEST_F(Pesquisas, EmployeeDialogRefreshesOnShowAndWarnsOfABlockedCompany)
     caixas.clear();
     quandoAberto([](TfrmPadraoPesquisa* d) {
         EXPECT_TRUE(d->edtPesquisa->text().isEmpty());
-        EXPECT_EQ(dmArqConsulta->DataSet("cdsConsFuncionario")->FieldByName("FUNNOME")->AsString(),
+        EXPECT_EQ(consultaPesqTeste::cdsConsFuncionario::De(dmArqConsulta).FUNNOME()->AsString(),
             "Beatriz Nogueira Alves Lima");
         d->btnOK->click();
     });

@@ -2,6 +2,8 @@
 // administrator against the stand-in server: the menu entry, the searches, the
 // checks of "Gravar" in their order, the duplicate CPF/CNPJ (on the screen and
 // on the server), the client and physician buttons, the logo, and screenshots.
+#include "core/catalog/ArqConsulta.h"
+#include "registry/catalog/ArqAdmCadEmpresa.h"
 #include "registry/tests/fixture.h"
 
 #include "core/datamodules/ArqConsulta.h"
@@ -26,6 +28,8 @@
 using namespace registrytest;
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
+namespace consultaTerceiroTeste = catalogo::ArqConsulta;
+namespace empresasTerceiroTeste = catalogo::ArqAdmCadEmpresa;
 
 namespace {
 
@@ -47,7 +51,7 @@ protected:
         QList<int> r;
         if (ds->Active())
             for (ds->First(); !ds->Eof(); ds->Next())
-                r << ds->FieldByName(QStringLiteral("TERCODIGO"))->AsInteger();
+                r << empresasTerceiroTeste::cdsTerceiro(ds).TERCODIGO()->AsInteger();
         return r;
     }
     // A new third party with the fields that pass every check.
@@ -110,7 +114,7 @@ TEST_F(Terceiros, MenuEntryOpensTheRegisterAndEachSearchKindFinds)
         pesquisa(*f, c.tipo, QString::fromUtf8(c.texto));
         EXPECT_EQ(codigos(f->cdsTerceiro), c.esperado) << c.texto;
     }
-    EXPECT_EQ(f->cdsTerceiro->Params().ParamByName("TERATIVO").AsInteger(), 0);
+    EXPECT_EQ(empresasTerceiroTeste::cdsTerceiro(f->cdsTerceiro).Params().TERATIVO().AsInteger(), 0);
     pesquisa(*f, TfrmTerceiroCadastro::RazaoSocial, QString());
     qv::ui::SaveScreenshot(f, ArquivoSaida(QStringLiteral("terceiro-lista.png")));
     EXPECT_TRUE(erros.isEmpty()) << erros.join('|').toStdString();
@@ -122,12 +126,12 @@ TEST_F(Terceiros, GravarChecksInOrderThenStoresEditsAndDeletes)
     f.show();
     QApplication::processEvents();
     f.btnIncluir->click();
-    TClientDataSet* ds = f.cdsTerceiro;
+    const empresasTerceiroTeste::cdsTerceiro ds(f.cdsTerceiro);
     ASSERT_EQ(ds->State(), DataSetState::Insert);
     EXPECT_EQ(f.pcDadosGerais->ActivePage(), f.tsManutencao);
-    EXPECT_EQ(ds->FieldByName("TERCODIGO")->AsInteger(), 0);
-    EXPECT_EQ(ds->FieldByName("NUCCODIGO")->AsInteger(), Sessao.NucCodigo);
-    EXPECT_EQ(ds->FieldByName("TERATIVO")->AsInteger(), 1);
+    EXPECT_EQ(ds.TERCODIGO()->AsInteger(), 0);
+    EXPECT_EQ(ds.NUCCODIGO()->AsInteger(), Sessao.NucCodigo);
+    EXPECT_EQ(ds.TERATIVO()->AsInteger(), 1);
 
     // Each check in turn: its message, the focus on its field, nothing sent.
     struct Passo {
@@ -169,7 +173,7 @@ TEST_F(Terceiros, GravarChecksInOrderThenStoresEditsAndDeletes)
     EXPECT_TRUE(caixas.shown().isEmpty()) << textos().join('|').toStdString();
     EXPECT_EQ(ds->ChangeCount(), 0);
     EXPECT_EQ(f.pcDadosGerais->ActivePage(), f.tsCadastro);
-    const int codigo = ds->FieldByName("TERCODIGO")->AsInteger();
+    const int codigo = ds.TERCODIGO()->AsInteger();
     ASSERT_GT(codigo, 1);
     auto gravado = linha(codigo,
         QStringLiteral("NUCCODIGO, TERNOME, TERCNPJ, TERTIPOFATURAMENTO, TERASO, TERATIVO, "
@@ -259,19 +263,19 @@ TEST_F(Terceiros, ServerAnswersDuplicatesAndRefusesThemWithoutTheScreen)
     EXPECT_THROW(proxy.ExisteTerceiroCadastrado(0, 999, QStringLiteral("99887766000105")), std::exception);
 
     // A client that skips the screen's check meets the same refusal on apply.
-    TClientDataSet* ds = dmArqAdmCadEmpresa->cdsTerceiro;
+    const empresasTerceiroTeste::cdsTerceiro ds(dmArqAdmCadEmpresa->cdsTerceiro);
     ds->Close();
-    ds->Params().ParamByName("NUCCODIGO").SetValue(1);
-    ds->Params().ParamByName("TIPOPARAMETRO").SetValue(1);
-    ds->Params().ParamByName("TERCODIGO").SetValue(1);
-    ds->Params().ParamByName("TERATIVO").SetValue(0);
+    ds.Params().NUCCODIGO().SetValue(1);
+    ds.Params().TIPOPARAMETRO().SetValue(1);
+    ds.Params().TERCODIGO().SetValue(1);
+    ds.Params().TERATIVO().SetValue(0);
     ds->Open();
     ds->Insert();
-    ds->FieldByName("TERCODIGO")->SetAsInteger(0);
-    ds->FieldByName("NUCCODIGO")->SetAsInteger(1);
-    ds->FieldByName("TERNOME")->SetAsString("Cópia da Parceira");
-    ds->FieldByName("TERTIPOFATURAMENTO")->SetAsInteger(1);
-    ds->FieldByName("TERCNPJ")->SetAsString("99887766000105");
+    ds.TERCODIGO()->SetAsInteger(0);
+    ds.NUCCODIGO()->SetAsInteger(1);
+    ds.TERNOME()->SetAsString("Cópia da Parceira");
+    ds.TERTIPOFATURAMENTO()->SetAsInteger(1);
+    ds.TERCNPJ()->SetAsString("99887766000105");
     ds->Post();
     caixas.clear();
     ds->ApplyUpdates(0);
@@ -288,8 +292,8 @@ TEST_F(Terceiros, ClientButtonFiltersTheSearchAndCopiesTheCompanyData)
     f.show();
     QApplication::processEvents();
     preenche(f, QStringLiteral("Parceira Cliente"), QStringLiteral("11144477735"));
-    TClientDataSet* ds = f.cdsTerceiro;
-    TClientDataSet* empresas = dmArqConsulta->DataSet("cdsEmpresa");
+    const empresasTerceiroTeste::cdsTerceiro ds(f.cdsTerceiro);
+    const auto empresas = consultaTerceiroTeste::cdsEmpresa::De(dmArqConsulta);
 
     // A cancelled search leaves the third party as it was and the companies unfiltered.
     QList<int> oferecidas;
@@ -298,7 +302,7 @@ TEST_F(Terceiros, ClientButtonFiltersTheSearchAndCopiesTheCompanyData)
         d->edtPesquisa->setText(QString());
         d->btnPesquisar->click();
         for (empresas->First(); !empresas->Eof(); empresas->Next())
-            oferecidas << empresas->FieldByName("EMPCODIGO")->AsInteger();
+            oferecidas << empresas.EMPCODIGO()->AsInteger();
         d->btnCancelar->click();
     });
     f.btnCliente->click();
@@ -308,8 +312,8 @@ TEST_F(Terceiros, ClientButtonFiltersTheSearchAndCopiesTheCompanyData)
     EXPECT_TRUE(oferecidas.contains(3));
     EXPECT_FALSE(empresas->Filtered());
     EXPECT_TRUE(empresas->Filter().isEmpty());
-    EXPECT_TRUE(ds->FieldByName("EMPCODIGO")->IsNull());
-    EXPECT_EQ(ds->FieldByName("TERNOME")->AsString(), "Parceira Cliente");
+    EXPECT_TRUE(ds.EMPCODIGO()->IsNull());
+    EXPECT_EQ(ds.TERNOME()->AsString(), "Parceira Cliente");
 
     // Picked, without copying: only the link.
     auto escolhe = [&](const char* nome) {
@@ -326,15 +330,15 @@ TEST_F(Terceiros, ClientButtonFiltersTheSearchAndCopiesTheCompanyData)
     caixas.answer(qv::No);
     escolhe("Horizonte");
     EXPECT_EQ(textos(), QStringList{"Deseja copiar os \"Dados Cadastrais\" relacionados ao cliente para o Terceiro ?"});
-    EXPECT_EQ(ds->FieldByName("EMPCODIGO")->AsInteger(), 3);
-    EXPECT_EQ(ds->FieldByName("EMPRAZAOSOCIAL")->AsString(), "Construtora Horizonte Ltda");
-    EXPECT_EQ(ds->FieldByName("TERNOME")->AsString(), "Parceira Cliente");
+    EXPECT_EQ(ds.EMPCODIGO()->AsInteger(), 3);
+    EXPECT_EQ(ds.EMPRAZAOSOCIAL()->AsString(), "Construtora Horizonte Ltda");
+    EXPECT_EQ(ds.TERNOME()->AsString(), "Parceira Cliente");
     EXPECT_FALSE(empresas->Filtered());
 
     // Picked and copied.
     caixas.answer(qv::Yes);
     escolhe("Metalúrgica");
-    EXPECT_EQ(ds->FieldByName("EMPCODIGO")->AsInteger(), 1);
+    EXPECT_EQ(ds.EMPCODIGO()->AsInteger(), 1);
     const QList<std::pair<const char*, const char*>> copiados = {
         {"TERNOME", "Metalúrgica Exemplo Ltda"},
         {"TERCNPJ", "11444777000161"},
@@ -362,7 +366,7 @@ TEST_F(Terceiros, PhysicianWithoutCrmNeedsConsentAndTheLogoIsJpegOnly)
     f.show();
     QApplication::processEvents();
     preenche(f, QStringLiteral("Parceira com Médico"), QStringLiteral("11144477735"));
-    TClientDataSet* ds = f.cdsTerceiro;
+    const empresasTerceiroTeste::cdsTerceiro ds(f.cdsTerceiro);
     auto escolhe = [&](const char* nome) {
         QuandoModal(QStringLiteral("frmPrestadorPesquisa"), [nome](QWidget* w) {
             auto* d = Como<TfrmPrestadorPesquisa>(w);
@@ -379,11 +383,11 @@ TEST_F(Terceiros, PhysicianWithoutCrmNeedsConsentAndTheLogoIsJpegOnly)
     EXPECT_EQ(textos(),
         QStringList{"Prestador selecionado não tem CRM configurado. Isso vai impedir que seja gerado o "
                     "eSocial dessa empresa.\r\nDeseja continuar?"});
-    EXPECT_TRUE(ds->FieldByName("PROCODIGOMEDCOORDENADOR")->IsNull());
+    EXPECT_TRUE(ds.PROCODIGOMEDCOORDENADOR()->IsNull());
     caixas.clear();
     escolhe("Ana Paula");
     EXPECT_TRUE(caixas.shown().isEmpty());
-    EXPECT_EQ(ds->FieldByName("PROCODIGOMEDCOORDENADOR")->AsInteger(), 2);
+    EXPECT_EQ(ds.PROCODIGOMEDCOORDENADOR()->AsInteger(), 2);
     EXPECT_EQ(f.edtMedico->text(), "Ana Paula Ribeiro");
 
     // The logo: a PNG is refused, a JPEG loaded and shown, "Limpar" empties it.
@@ -399,7 +403,7 @@ TEST_F(Terceiros, PhysicianWithoutCrmNeedsConsentAndTheLogoIsJpegOnly)
     caixas.clear();
     f.btnPesquisarLogo->click();
     EXPECT_EQ(textos(), QStringList{"As imagens deverão obrigatoriamente estar na extensão JPEG."});
-    EXPECT_TRUE(ds->FieldByName("TERLOGO")->IsNull());
+    EXPECT_TRUE(ds.TERLOGO()->IsNull());
     EXPECT_FALSE(f.imgLogo->HasPicture());
     EXPECT_EQ(f.btnPesquisarLogo->toolTip(), "As imagens deverão obrigatoriamente estar na extenção JPEG");
     TfrmTerceiroCadastro::EscolheLogo() = [jpg](QWidget*) { return jpg; };
@@ -409,7 +413,7 @@ TEST_F(Terceiros, PhysicianWithoutCrmNeedsConsentAndTheLogoIsJpegOnly)
     caixas.clear();
     f.btnGravar->click();
     EXPECT_TRUE(caixas.shown().isEmpty()) << textos().join('|').toStdString();
-    const int codigo = ds->FieldByName("TERCODIGO")->AsInteger();
+    const int codigo = ds.TERCODIGO()->AsInteger();
     auto gravado = linha(codigo, QStringLiteral("PROCODIGOMEDCOORDENADOR, LENGTH(TERLOGO)"));
     ASSERT_EQ(gravado.size(), 1);
     EXPECT_EQ(gravado[0][0].toInt(), 2);
@@ -418,7 +422,7 @@ TEST_F(Terceiros, PhysicianWithoutCrmNeedsConsentAndTheLogoIsJpegOnly)
     // Read back: the list shows the physician's name and "Editar" the logo.
     pesquisa(f, TfrmTerceiroCadastro::Codigo, QString::number(codigo));
     ASSERT_EQ(codigos(ds), QList<int>{codigo});
-    EXPECT_EQ(ds->FieldByName("PRONOME")->AsString(), "Ana Paula Ribeiro");
+    EXPECT_EQ(ds.PRONOME()->AsString(), "Ana Paula Ribeiro");
     f.btnAlterar->click();
     EXPECT_TRUE(f.imgLogo->HasPicture());
     f.btnLimparLogo->click();
