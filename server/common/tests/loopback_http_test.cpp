@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -169,7 +170,7 @@ TEST(LoopbackHttp, ConnectionsAreBoundedAndHalfHeadsCut)
     GatheringLimits limits = LoopbackHttpServer::defaultLimits();
     limits.maxOpenConnections = 20;
     limits.maxConnectionsPerPeer = 20;
-    limits.requestTimeoutSeconds = 2;
+    limits.requestTimeoutSeconds = 5;
     limits.keepAliveSeconds = 30;
     LoopbackHttpServer http(limits);
     http.server().Get(
@@ -189,10 +190,24 @@ TEST(LoopbackHttp, ConnectionsAreBoundedAndHalfHeadsCut)
     }
     // The oldest silent ones made room for the newer: 19 stay beside the kept one
     // (two accepting threads may take neighbours in either order).
+    // On a busy machine the server may take a while to reach the last of them:
+    // wait for the 21 (well within the request time), then a little longer to see
+    // that no more go.
     std::vector<int> closed, left;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // well within the request time
+    const auto fim = Clock::now() + std::chrono::milliseconds(3000);
+    std::vector<bool> fechada(40, false);
+    auto conta = [&] {
+        for (int i = 0; i < 40; ++i)
+            if (!fechada[size_t(i)] && silent[size_t(i)]->closedWithin(1))
+                fechada[size_t(i)] = true;
+        return std::count(fechada.begin(), fechada.end(), true);
+    };
+    while (conta() < 21 && Clock::now() < fim)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    conta();
     for (int i = 0; i < 40; ++i)
-        (silent[size_t(i)]->closedWithin(5) ? closed : left).push_back(i);
+        (fechada[size_t(i)] ? closed : left).push_back(i);
     EXPECT_EQ(closed.size(), 21u);
     for (int i : closed)
         EXPECT_LT(i, 24) << i;
@@ -200,7 +215,7 @@ TEST(LoopbackHttp, ConnectionsAreBoundedAndHalfHeadsCut)
     EXPECT_EQ(kept.read(5000).rfind("HTTP/1.1 200", 0), 0u);
     // The half heads left are cut at the request time.
     for (int i : left)
-        EXPECT_TRUE(silent[size_t(i)]->closedWithin(4000)) << i;
+        EXPECT_TRUE(silent[size_t(i)]->closedWithin(7000)) << i;
     Raw fresh(port);
     ASSERT_TRUE(fresh.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
     EXPECT_EQ(fresh.read(5000).rfind("HTTP/1.1 200", 0), 0u);
