@@ -67,16 +67,8 @@ void RegistraPesquisas()
 
     // The query module reloads the sectors of the current company while the
     // company / sector search exists.
-    static bool encadeado = false; // once, however often the entry point runs
-    if (encadeado)
-        return;
-    encadeado = true;
-    auto anterior = TdmArqConsulta::TelaExiste;
-    TdmArqConsulta::TelaExiste = [anterior](const QString& tela) {
-        if (tela == QLatin1String("TfrmEmpSetorPesquisa"))
-            return frmEmpSetorPesquisa != nullptr;
-        return anterior ? anterior(tela) : false;
-    };
+    TdmArqConsulta::EncadeiaTelaExiste(
+        QStringLiteral("TfrmEmpSetorPesquisa"), [] { return frmEmpSetorPesquisa != nullptr; });
 }
 
 // The professional and provider searches other subsystems open: by class name,

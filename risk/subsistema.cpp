@@ -85,18 +85,10 @@ void RegistraSubsistema()
     // The module's handlers ask whether the editor is open; while the analysis
     // list is open, a move to another company lists its analyses (the risk
     // module's company scroll).
-    static bool encadeado = false; // once, however often the entry point runs
-    if (encadeado)
-        return;
-    encadeado = true;
-    auto anterior = TdmArqConsulta::TelaExiste;
-    TdmArqConsulta::TelaExiste = [anterior](const QString& tela) {
-        if (tela == QLatin1String("TfrmAnaliseRiscoManut"))
-            return frmAnaliseRiscoManut != nullptr;
-        if (tela == QLatin1String("TfrmAnaliseRiscoCadastro"))
-            return frmAnaliseRiscoCadastro != nullptr;
-        return anterior ? anterior(tela) : false;
-    };
+    TdmArqConsulta::EncadeiaTelaExiste(
+        QStringLiteral("TfrmAnaliseRiscoManut"), [] { return frmAnaliseRiscoManut != nullptr; });
+    TdmArqConsulta::EncadeiaTelaExiste(
+        QStringLiteral("TfrmAnaliseRiscoCadastro"), [] { return frmAnaliseRiscoCadastro != nullptr; });
 }
 
 } // namespace qv::risk

@@ -11,6 +11,7 @@
 #include "core/util/texto.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QStringList>
 
 #include <cmath>
@@ -24,6 +25,20 @@ using qv::data::TField;
 TdmArqConsulta* dmArqConsulta = nullptr;
 TdmArqPesquisa* dmArqPesquisa = nullptr;
 std::function<bool(const QString&)> TdmArqConsulta::TelaExiste;
+
+void TdmArqConsulta::EncadeiaTelaExiste(const QString& tela, std::function<bool()> existe)
+{
+    static QSet<QString> encadeadas;
+    if (encadeadas.contains(tela))
+        return;
+    encadeadas.insert(tela);
+    auto anterior = TelaExiste;
+    TelaExiste = [tela, existe = std::move(existe), anterior = std::move(anterior)](const QString& t) {
+        if (t == tela)
+            return existe();
+        return anterior ? anterior(t) : false;
+    };
+}
 std::function<QPair<QDate, QDate>()> TdmArqConsulta::PeriodoControleFaturamento;
 
 namespace {

@@ -26,6 +26,9 @@ public:
     // Whether a screen exists now (the dependent lists reload only while their
     // screen exists): asked by class name ("TfrmPesquisaAnaliseRisco").
     static std::function<bool(const QString&)> TelaExiste;
+    // Adds one screen to what TelaExiste answers, before the earlier answers;
+    // a screen added again keeps its first answer (entry points run more than once).
+    static void EncadeiaTelaExiste(const QString& tela, std::function<bool()> existe);
     // The period of the billing-control report (its dtpDataInicial/dtpDataFinal).
     static std::function<QPair<QDate, QDate>()> PeriodoControleFaturamento;
 
