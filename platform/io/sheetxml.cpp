@@ -581,10 +581,10 @@ private:
         }
         case Kind::Inline:
             if (m_hasInline)
-                return m_sheet.setCell(row, column, Cell::makeText(text(m_inline)));
-            return m_sheet.setCell(row, column, m_hasValue ? Cell::makeText(text(value)) : Cell());
+                return m_sheet.setCell(row, column, Cell::makeText(decodeXString(text(m_inline))));
+            return m_sheet.setCell(row, column, m_hasValue ? Cell::makeText(decodeXString(text(value))) : Cell());
         case Kind::String:
-            return m_sheet.setCell(row, column, m_hasValue ? Cell::makeText(text(value)) : Cell());
+            return m_sheet.setCell(row, column, m_hasValue ? Cell::makeText(decodeXString(text(value))) : Cell());
         case Kind::Boolean:
             if (!m_hasValue)
                 return m_sheet.setCell(row, column, {});

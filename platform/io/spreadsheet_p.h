@@ -17,6 +17,12 @@ struct Workbook::Impl {
 std::shared_ptr<Workbook::Impl> openXlsx(const QString& path);
 std::shared_ptr<Workbook::Impl> openXls(const QString& path);
 
+// An XLSX text with the format's escapes of characters XML cannot carry
+// ("_x000D_" for a carriage return: "_x" and four hex digits and "_") turned
+// back into those characters; "_x005F_" is the underscore that keeps a text
+// like "_x0041_" as it is written.
+QString decodeXString(const QString& text);
+
 // Whether a number format shows a date or a time.
 bool isDateFormatCode(const QString& code);
 bool isBuiltinDateFormat(int id);

@@ -310,7 +310,7 @@ struct XlsxBook final : Workbook::Impl {
                 if (n == u"si") {
                     if (sharedStrings.size() >= kMaxSharedStrings)
                         failSpreadsheet(label, QStringLiteral("a tabela de textos tem itens demais"));
-                    sharedStrings.append(current);
+                    sharedStrings.append(decodeXString(current));
                     inItem = false;
                 } else if (n == u"rPh")
                     --phonetic;
@@ -395,6 +395,39 @@ struct XlsxBook final : Workbook::Impl {
 };
 
 } // namespace
+
+QString decodeXString(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    auto hex = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') ? int(u - u'0')
+            : (u >= u'a' && u <= u'f')  ? int(u - u'a' + 10)
+            : (u >= u'A' && u <= u'F')  ? int(u - u'A' + 10)
+                                        : -1;
+    };
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            int code = 0;
+            bool ok = true;
+            for (qsizetype k = i + 2; k < i + 6 && ok; ++k) {
+                const int d = hex(text[k]);
+                ok = d >= 0;
+                code = code * 16 + d;
+            }
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
 
 std::shared_ptr<Workbook::Impl> openXlsx(const QString& path)
 {

@@ -172,6 +172,25 @@ TEST(Xls, ReadsTextsNumbersDatesBooleansFormulaResultsAndTheActiveSheet)
     const Sheet s = book.activeSheet();
     EXPECT_EQ(s.rowCount(), 20);
     EXPECT_EQ(s.columnCount(), 5);
+
+    // Characters XML cannot carry come escaped as "_xHHHH_" (what libxlsxwriter
+    // writes for a carriage return); "_x005F_" keeps such a text as written, and
+    // anything that is no whole escape stays.
+    {
+        XlsxSpec spec;
+        spec.sharedStrings
+            = {QStringLiteral("linha 1_x000D_\nlinha 2"), QStringLiteral("_x005F_x0041_ e _x41_ e _xZZZZ_")};
+        spec.sheets << XlsxSheet{QStringLiteral("P"),
+            "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+            "<c r=\"C1\" t=\"inlineStr\"><is><t>a_x0009_b_x00E9_</t></is></c>"
+            "<c r=\"D1\" t=\"str\"><v>fim_x000D_</v></c></row>"};
+        writeXlsx(dir.filePath("x.xlsx"), spec);
+        const Sheet x = Workbook::open(dir.filePath("x.xlsx")).activeSheet();
+        EXPECT_EQ(x.text(0, 0), QStringLiteral("linha 1\r\nlinha 2"));
+        EXPECT_EQ(x.text(0, 1), QStringLiteral("_x0041_ e _x41_ e _xZZZZ_"));
+        EXPECT_EQ(x.text(0, 2), QStringLiteral("a\tbé"));
+        EXPECT_EQ(x.text(0, 3), QStringLiteral("fim\r"));
+    }
     EXPECT_EQ(s.text(0, 1), QStringLiteral("Admissão"));
     EXPECT_EQ(s.text(1, 0), QStringLiteral("José Conceição"));
     EXPECT_EQ(s.cell(1, 1).type, Cell::Type::Date);
