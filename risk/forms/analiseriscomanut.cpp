@@ -21,6 +21,7 @@
 #include "registry/nucleo/controles.h"
 #include "registry/pesquisas/cnaepesquisa.h"
 #include "registry/pesquisas/postopesquisa.h"
+#include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/comum.h"
 #include "risk/forms/analiseriscocadastro.h"
@@ -49,6 +50,8 @@ using qv::ui::TTabSheet;
 TfrmAnaliseRiscoManut* frmAnaliseRiscoManut = nullptr;
 QString ModuloEmpresaM;
 QString ModuloEmpresaS;
+
+namespace nar = catalogo::ArqAnaliseRisco;
 
 namespace {
 
@@ -468,7 +471,7 @@ void TfrmAnaliseRiscoManut::montaSetor()
     connect(btnAssinaGHE, &QAbstractButton::clicked, this, [] {
         Protegido([] {
             if (TAbaLista::TemLinhas(dm()->cdsGHE))
-                MostraAssinatura(dm()->cdsGHE->FieldByName(QStringLiteral("ASSINA"))->AsString());
+                MostraAssinatura(nar::cdsGHE(dm()->cdsGHE).ASSINA()->AsString());
         });
     });
     for (TcxButton* b : {btnCopiarGHE, btnColarGHE, btnAssinaGHE})
@@ -503,7 +506,7 @@ void TfrmAnaliseRiscoManut::montaSetor()
     connect(btnAssinaFuncao, &QAbstractButton::clicked, this, [] {
         Protegido([] {
             if (TAbaLista::TemLinhas(dm()->cdsGHEFuncao))
-                MostraAssinatura(dm()->cdsGHEFuncao->FieldByName(QStringLiteral("ASSINA"))->AsString());
+                MostraAssinatura(nar::cdsGHEFuncao(dm()->cdsGHEFuncao).ASSINA()->AsString());
         });
     });
     grdEPI = lista(tsEPI, "grdEPI", m->cdsGHEEPI,
@@ -683,7 +686,7 @@ void TfrmAnaliseRiscoManut::FormShow(QObject* sender)
     // The professionals as the list shows them.
     if (analise()->Active())
         qv::risk::ReabreConjunto(
-            dm()->cdsAnaProfInf, {{"ANACODIGO", analise()->FieldByName(QStringLiteral("ANACODIGO"))->Value()}});
+            dm()->cdsAnaProfInf, {{"ANACODIGO", nar::cdsAnaliseRisco(analise()).ANACODIGO()->Value()}});
     for (qv::ui::TPageControl* pc : {pcAnaliseRisco, pcDadosAnalise, pcDadosSetor, pcDadosGHE, pcDadosCompGHE})
         pc->SetActivePageIndex(0);
     const bool edicao = iTipoTela != 2;
@@ -723,9 +726,9 @@ void TfrmAnaliseRiscoManut::DefineBotoesStatus()
         b->hide();
     TClientDataSet* pro = dm()->cdsAnaProfissional;
     if (!pro->Active() || pro->IsEmpty() || !analise()->Active()
-        || analise()->FieldByName(QStringLiteral("ANAATIVA"))->AsInteger() > 0)
+        || nar::cdsAnaliseRisco(analise()).ANAATIVA()->AsInteger() > 0)
         return;
-    switch (analise()->FieldByName(QStringLiteral("ANASTATUS"))->AsInteger()) {
+    switch (nar::cdsAnaliseRisco(analise()).ANASTATUS()->AsInteger()) {
     case 1:
     case 4:
         btnOpeLiberarAnalise->show();
@@ -780,12 +783,9 @@ void TfrmAnaliseRiscoManut::edtCNAEKeyPress(QChar)
     }
     if (!editando(analise()))
         analise()->Edit();
-    analise()
-        ->FieldByName(QStringLiteral("CNACODIGO"))
-        ->SetValue(cnae->FieldByName(QStringLiteral("CNACODIGO"))->Value());
-    analise()
-        ->FieldByName(QStringLiteral("CNADESCRICAO"))
-        ->SetValue(cnae->FieldByName(QStringLiteral("CNADESCRICAO"))->Value());
+    nar::cdsAnaliseRisco(analise()).CNACODIGO()->SetValue(cnae->FieldByName(QStringLiteral("CNACODIGO"))->Value());
+    nar::cdsAnaliseRisco(analise()).CNADESCRICAO()->SetValue(
+        cnae->FieldByName(QStringLiteral("CNADESCRICAO"))->Value());
 }
 
 void TfrmAnaliseRiscoManut::btnPesqCNAEClick()
@@ -802,14 +802,11 @@ void TfrmAnaliseRiscoManut::btnPesqCNAEClick()
         return;
     if (!editando(analise()))
         analise()->Edit();
-    analise()->FieldByName(QStringLiteral("CNACODIGO"))->SetValue(c->FieldByName(QStringLiteral("CNACODIGO"))->Value());
-    analise()
-        ->FieldByName(QStringLiteral("CNADESCRICAO"))
-        ->SetValue(c->FieldByName(QStringLiteral("CNADESCRICAO"))->Value());
+    nar::cdsAnaliseRisco(analise()).CNACODIGO()->SetValue(c->FieldByName(QStringLiteral("CNACODIGO"))->Value());
+    nar::cdsAnaliseRisco(analise()).CNADESCRICAO()->SetValue(c->FieldByName(QStringLiteral("CNADESCRICAO"))->Value());
     if (!c->FieldByName(QStringLiteral("CNAGRAURISCO"))->AsString().trimmed().isEmpty())
-        analise()
-            ->FieldByName(QStringLiteral("ANAGRAURISCO"))
-            ->SetAsInteger(c->FieldByName(QStringLiteral("CNAGRAURISCO"))->AsInteger());
+        nar::cdsAnaliseRisco(analise()).ANAGRAURISCO()->SetAsInteger(
+            c->FieldByName(QStringLiteral("CNAGRAURISCO"))->AsInteger());
 }
 
 void TfrmAnaliseRiscoManut::btnPesqPostoClick()
@@ -821,15 +818,15 @@ void TfrmAnaliseRiscoManut::btnPesqPostoClick()
         std::unique_ptr<TfrmPostoPesquisa> pesquisa(new TfrmPostoPesquisa(nullptr));
         frmPostoPesquisa = pesquisa.get();
         const auto esquece = qScopeGuard([] { frmPostoPesquisa = nullptr; });
-        pesquisa->pEmpCodigo = dm()->cdsEmpresa->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+        pesquisa->pEmpCodigo = nar::cdsEmpresa(dm()->cdsEmpresa).EMPCODIGO()->AsInteger();
         resultado = pesquisa->LightBox();
     }
     if (resultado != qv::ui::mrOk || !p->Active() || p->IsEmpty())
         return;
     if (!editando(analise()))
         analise()->Edit();
-    analise()->FieldByName(QStringLiteral("POSCODIGO"))->SetValue(p->FieldByName(QStringLiteral("POSCODIGO"))->Value());
-    analise()->FieldByName(QStringLiteral("POSNOME"))->SetValue(p->FieldByName(QStringLiteral("POSNOME"))->Value());
+    nar::cdsAnaliseRisco(analise()).POSCODIGO()->SetValue(p->FieldByName(QStringLiteral("POSCODIGO"))->Value());
+    nar::cdsAnaliseRisco(analise()).POSNOME()->SetValue(p->FieldByName(QStringLiteral("POSNOME"))->Value());
 }
 
 void TfrmAnaliseRiscoManut::dteRealizacaoExit()
@@ -840,7 +837,7 @@ void TfrmAnaliseRiscoManut::dteRealizacaoExit()
     dteRealizacao->DataLink().UpdateRecord();
     if (!editando(analise()))
         analise()->Edit();
-    analise()->FieldByName(QStringLiteral("ANADATAEMISSAODOC"))->SetAsDateTime(dteRealizacao->Date().startOfDay());
+    nar::cdsAnaliseRisco(analise()).ANADATAEMISSAODOC()->SetAsDateTime(dteRealizacao->Date().startOfDay());
 }
 
 // --- documents -------------------------------------------------------------------------
@@ -860,7 +857,7 @@ void TfrmAnaliseRiscoManut::tsDocumentoShow()
     if (!analise()->Active())
         return;
     chkLevantamento->setChecked(
-        !analise()->FieldByName(QStringLiteral("ANAPCMSOLEVANTAMENTO"))->AsString().trimmed().isEmpty());
+        !nar::cdsAnaliseRisco(analise()).ANAPCMSOLEVANTAMENTO()->AsString().trimmed().isEmpty());
     edtLevantamento->setEnabled(chkLevantamento->isChecked() && iTipoTela != 2);
     AjustaDocumentos();
 }
@@ -936,8 +933,8 @@ bool TfrmAnaliseRiscoManut::grava()
 {
     if (!ValidaAnaliseRisco())
         return false;
-    const bool laudo = analise()->FieldByName(QStringLiteral("ANALAUDO"))->AsInteger() == 1;
-    const bool pcmso = analise()->FieldByName(QStringLiteral("ANAPCMSO"))->AsInteger() == 1;
+    const bool laudo = nar::cdsAnaliseRisco(analise()).ANALAUDO()->AsInteger() == 1;
+    const bool pcmso = nar::cdsAnaliseRisco(analise()).ANAPCMSO()->AsInteger() == 1;
     if ((ModuloEmpresaS == QLatin1String("N") && laudo)
         || (ModuloEmpresaM == QLatin1String("N") && Sessao.ModuloM == QLatin1String("N") && pcmso)) {
         MensagemErro(QStringLiteral("Empresa sem acesso a esse tipo de Serviço!"), QStringLiteral("Atenção"));
@@ -1024,13 +1021,12 @@ void TfrmAnaliseRiscoManut::carregaSetores()
     cbxSetor->clear();
     if (!s->Active() || s->IsEmpty())
         return;
-    const QVariant atual = s->FieldByName(QStringLiteral("SETCODIGO"))->Value();
+    const QVariant atual = nar::cdsSetor(s).SETCODIGO()->Value();
     s->DisableControls();
     const auto libera = qScopeGuard([s] { s->EnableControls(); });
     const auto marca = s->GetBookmark();
     for (s->First(); !s->Eof(); s->Next())
-        cbxSetor->addItem(s->FieldByName(QStringLiteral("SETNOME"))->AsString(),
-            s->FieldByName(QStringLiteral("SETCODIGO"))->Value());
+        cbxSetor->addItem(nar::cdsSetor(s).SETNOME()->AsString(), nar::cdsSetor(s).SETCODIGO()->Value());
     s->GotoBookmark(marca);
     cbxSetor->setCurrentIndex(cbxSetor->findData(atual));
 }
@@ -1081,9 +1077,9 @@ void TfrmAnaliseRiscoManut::btnCopiarGHEClick()
         MensagemErro(QStringLiteral("Ocorreu erro para copiar o GHE!"), QStringLiteral("Atenção"));
         return;
     }
-    copiado_->iGHECodigoMestre = ghe->FieldByName(QStringLiteral("GHECODIGO"))->AsInteger();
-    copiado_->sGHENomeMestre = ghe->FieldByName(QStringLiteral("GHENOME"))->AsString();
-    copiado_->sSetorNomeMestre = dm()->cdsSetor->FieldByName(QStringLiteral("SETNOME"))->AsString();
+    copiado_->iGHECodigoMestre = nar::cdsGHE(ghe).GHECODIGO()->AsInteger();
+    copiado_->sGHENomeMestre = nar::cdsGHE(ghe).GHENOME()->AsString();
+    copiado_->sSetorNomeMestre = nar::cdsSetor(dm()->cdsSetor).SETNOME()->AsString();
     qv::showMessage({qv::MessageIcon::Information, QStringLiteral("Informação"),
         QStringLiteral("GHE Copiado com sucesso!"), qv::Ok, qv::Ok});
 }
@@ -1116,10 +1112,7 @@ void TfrmAnaliseRiscoManut::btnColarGHEClick()
         {
             const auto libera = qScopeGuard([ghe] { ghe->EnableControls(); });
             for (ghe->First(); !ghe->Eof() && !existe; ghe->Next())
-                existe = ghe->FieldByName(QStringLiteral("GHENOME"))
-                             ->AsString()
-                             .trimmed()
-                             .compare(nome.trimmed(), Qt::CaseInsensitive)
+                existe = nar::cdsGHE(ghe).GHENOME()->AsString().trimmed().compare(nome.trimmed(), Qt::CaseInsensitive)
                     == 0;
             if (!ghe->IsEmpty())
                 ghe->GotoBookmark(marca);
@@ -1132,8 +1125,8 @@ void TfrmAnaliseRiscoManut::btnColarGHEClick()
     {
         qv::ui::TBusyCursor espera;
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        proxy.CopiaGHEMestre(copiado_->iGHECodigoMestre,
-            dm()->cdsSetor->FieldByName(QStringLiteral("SETCODIGO"))->AsInteger(), nome, GeraAssinatura(QString()));
+        proxy.CopiaGHEMestre(copiado_->iGHECodigoMestre, nar::cdsSetor(dm()->cdsSetor).SETCODIGO()->AsInteger(), nome,
+            GeraAssinatura(QString()));
     }
     reabreGHE();
     ghe->Locate(QStringLiteral("GHENOME"), nome.trimmed());
@@ -1146,7 +1139,7 @@ void AbreAnaliseRisco(int modo, qv::risco::TGHECopiado* copiado)
     TdmArqAnaliseRisco* m = dm();
     TClientDataSet* empresa = m->cdsEmpresa;
     TClientDataSet* analise = m->cdsAnaliseRisco;
-    const int empCodigo = empresa->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+    const int empCodigo = nar::cdsEmpresa(empresa).EMPCODIGO()->AsInteger();
     {
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
         ModuloEmpresaM = proxy.ValidaModulo(Sessao.NucCodigo, empCodigo, QStringLiteral("M"));
@@ -1157,24 +1150,24 @@ void AbreAnaliseRisco(int modo, qv::risco::TGHECopiado* copiado)
         return;
     }
     // Everything the editor does runs in the company's núcleo and customer.
-    qv::risco::GuardaSessaoNucleo sessao(empresa->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger(),
-        empresa->FieldByName(QStringLiteral("CLICODIGO"))->AsInteger());
+    qv::risco::GuardaSessaoNucleo sessao(
+        nar::cdsEmpresa(empresa).NUCCODIGO()->AsInteger(), nar::cdsEmpresa(empresa).CLICODIGO()->AsInteger());
     std::unique_ptr<TfrmAnaliseRiscoManut> editor(new TfrmAnaliseRiscoManut(nullptr, copiado));
     const auto nivel = NivelAcesso(qv::ui::ScreenCode(4004001));
     const bool liberado = nivel && nivel->NIVOPERA == 1;
-    const bool ativa = analise->FieldByName(QStringLiteral("ANAATIVA"))->AsInteger() > 0;
+    const bool ativa = nar::cdsAnaliseRisco(analise).ANAATIVA()->AsInteger() > 0;
     if (ativa && !liberado) {
         MsgInformacao(QStringLiteral("Análise Ativa, disponível somente para leitura !"));
         modo = 2;
     }
-    if (empresa->FieldByName(QStringLiteral("EMPBLOQGERAL"))->AsInteger() == 1) {
+    if (nar::cdsEmpresa(empresa).EMPBLOQGERAL()->AsInteger() == 1) {
         MsgInformacao(QStringLiteral("Empresa com Restrição no cadastro!"));
         modo = 2;
     }
     if (!editando(analise))
         analise->Edit();
     editor->iTipoTela = modo;
-    if (analise->FieldByName(QStringLiteral("ANASTATUS"))->AsInteger() == 4 && ativa && !liberado) {
+    if (nar::cdsAnaliseRisco(analise).ANASTATUS()->AsInteger() == 4 && ativa && !liberado) {
         MsgInformacao(QStringLiteral("Analise de Risco Finalizada, não é possível editá-la!"));
         if (editando(empresa))
             empresa->Cancel();
@@ -1182,7 +1175,7 @@ void AbreAnaliseRisco(int modo, qv::risco::TGHECopiado* copiado)
         analise->Cancel();
         return;
     }
-    AbreDadosAnaliseRisco(analise->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger());
+    AbreDadosAnaliseRisco(nar::cdsAnaliseRisco(analise).ANACODIGO()->AsInteger());
     editor->ShowModal();
     // Whatever closed the editor without saving (Esc, the close box, "Sair") leaves
     // nothing pending for a later apply.

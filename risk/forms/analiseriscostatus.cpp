@@ -9,6 +9,7 @@
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/vcl.h"
+#include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/comum.h"
 #include "risk/forms/analiseriscomanut.h"
@@ -19,6 +20,8 @@
 
 using qv::data::TClientDataSet;
 
+namespace nar = catalogo::ArqAnaliseRisco;
+
 namespace {
 
 TClientDataSet* analiseAtual()
@@ -28,7 +31,7 @@ TClientDataSet* analiseAtual()
 
 int codigoAnalise()
 {
-    return analiseAtual()->FieldByName(QStringLiteral("ANACODIGO"))->AsInteger();
+    return nar::cdsAnaliseRisco(analiseAtual()).ANACODIGO()->AsInteger();
 }
 
 } // namespace
@@ -41,14 +44,14 @@ void TfrmAnaliseRiscoManut::moveStatus(int alvo, int acao, const QString& texto,
     TClientDataSet* a = analiseAtual();
     if (a->State() != qv::data::DataSetState::Edit && a->State() != qv::data::DataSetState::Insert)
         a->Edit();
-    const QVariant anterior = a->FieldByName(QStringLiteral("ANASTATUS"))->Value();
-    a->FieldByName(QStringLiteral("ANASTATUS"))->SetAsInteger(alvo);
+    const QVariant anterior = nar::cdsAnaliseRisco(a).ANASTATUS()->Value();
+    nar::cdsAnaliseRisco(a).ANASTATUS()->SetAsInteger(alvo);
     // The history row and the notice follow a save that went through; a refused
     // save leaves the status as it was and records nothing.
     if (!grava()) {
         if (a->State() != qv::data::DataSetState::Edit && a->State() != qv::data::DataSetState::Insert)
             a->Edit();
-        a->FieldByName(QStringLiteral("ANASTATUS"))->SetValue(anterior);
+        nar::cdsAnaliseRisco(a).ANASTATUS()->SetValue(anterior);
         return;
     }
     // The saved editor closes however the notice ends.
@@ -96,7 +99,7 @@ void TfrmAnaliseRiscoManut::btnOpeConcluiAnaliseClick()
 
 void TfrmAnaliseRiscoManut::btnArquivarAnaliseClick()
 {
-    if (analiseAtual()->FieldByName(QStringLiteral("ANAATIVA"))->AsInteger() > 0) {
+    if (nar::cdsAnaliseRisco(analiseAtual()).ANAATIVA()->AsInteger() > 0) {
         MsgInformacao(QStringLiteral("ATENÇÃO!!! Análise de Risco Ativa. Não será possível arquiva-lá !"));
         return;
     }
@@ -158,8 +161,8 @@ void TfrmAnaliseRiscoManut::EnviaEmailAnalise(const QString& acao, const QString
             enderecos << pro->FieldByName(QStringLiteral("USUEMAIL"))->AsString();
     }
     const qv::risco::AvisoAnalise aviso = qv::risco::MontaAvisoAnalise(codigoAnalise(),
-        dmArqAnaliseRisco->cdsEmpresa->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString(), Sessao.UsuNome, acao,
-        texto, comentario, enderecos);
+        nar::cdsEmpresa(dmArqAnaliseRisco->cdsEmpresa).EMPRAZAOSOCIAL()->AsString(), Sessao.UsuNome, acao, texto,
+        comentario, enderecos);
     if (aviso.destinatarios.isEmpty())
         return;
     qv::net::MailMessage m;
