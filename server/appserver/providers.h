@@ -136,6 +136,9 @@ void registerEmpresaGuards(ProviderEngine& engine);
 // The rules of a client company's billing additionals, recurring billing and groups.
 void registerFaturamentoEmpresaGuards(ProviderEngine& engine);
 
+// The ticks of the earlier exams still valid (clinicooperacoes.cpp).
+void registerClinicoOperacoesGuards(ProviderEngine& engine);
+
 // The link of a service order to an analysis (analiserisco.cpp).
 void registerAnaliseRiscoGuards(ProviderEngine& engine);
 
