@@ -110,6 +110,8 @@ public:
 
     // Rules of a provider's top-level rows that the catalog cannot say (who may
     // change them, what values they accept), checked before each row is applied.
+    // On a read-only provider only a row the guard handles (storing nothing) is
+    // taken; every other change is refused as before.
     void setGuard(const QString& serverClass, const QString& provider, RowGuard guard);
 
     // The packet metadata of a provider.

@@ -439,6 +439,15 @@ TEST_F(Operacoes, EarlierExamsStillValidAndTheirRecovery)
     EXPECT_EQ(valor(clinico->cdsRecExameComplementar, "PRONOME"), "Recuperado");
     EXPECT_EQ(valor(clinico->cdsRecExameComplementar, "RECUPERADO"), "S");
 
+    // The server takes a tick and nothing else of the list.
+    clinico->cdsExamesDisponiveis->First();
+    clinico->cdsExamesDisponiveis->Delete();
+    {
+        qv::ScopedMessageRecorder caixas;
+        EXPECT_EQ(clinico->cdsExamesDisponiveis->ApplyUpdates(0), 1);
+    }
+    ASSERT_TRUE(clinico->ExamesDisponiveis(1, -1, base));
+
     // Cancelled: nothing changes.
     qvtest::QuandoModal(QStringLiteral("frmExameRecuperar"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     clinico->RecuperarExamesRetroativos(0);
