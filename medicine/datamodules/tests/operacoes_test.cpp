@@ -283,10 +283,17 @@ TEST_F(Operacoes, EvaluationsByExamCodeByRecordAndCurrentRow)
     EXPECT_EQ(clinico->GerarAvaliacaoClinica(0, 0, 1, 2, QDateTime()), 2);
     EXPECT_EQ(banco("SELECT COUNT(*) || ' ' || MAX(AVAPA1) FROM AVALIACAOCLINICA WHERE FEACODIGOCOMP = 2").toString(),
         "1 120");
+    // The current row: exam 1, a new evaluation without triage.
+    ASSERT_TRUE(clinico->cdsExaComplementar->Locate(QStringLiteral("FEACODIGO"), 1));
+    EXPECT_EQ(clinico->GerarAvaliacaoClinica(0, 0, 0, -1, realizado), 1);
+    EXPECT_EQ(
+        banco("SELECT COUNT(*) || ' ' || COALESCE(MAX(AVAPA1), '-') FROM AVALIACAOCLINICA WHERE FEACODIGOCOMP = 1")
+            .toString(),
+        "1 -");
     // Not found: 0, nothing written.
     EXPECT_EQ(clinico->GerarAvaliacaoClinica(4, 502, 0, 0, QDateTime(QDate(2020, 1, 1), QTime())), 0);
     EXPECT_EQ(clinico->GerarAvaliacaoClinica(0, 0, 0, 77, QDateTime()), 0);
-    EXPECT_EQ(banco("SELECT COUNT(*) FROM AVALIACAOCLINICA").toInt(), 2);
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM AVALIACAOCLINICA").toInt(), 3);
 
     // Psychological: an existing one is left as it is; the current row gets a new one.
     const QString assina
@@ -391,6 +398,12 @@ TEST_F(Operacoes, ReleaseQueueWithTheStepsOfTheCompanyType)
     EXPECT_FALSE(clinico->GerarFilaLiberacao(1, 2, QStringLiteral("Maria"), retorno));
     EXPECT_FALSE(retorno.isEmpty());
     EXPECT_EQ(banco("SELECT COUNT(*) FROM ATELIBVALIDACAO WHERE ATECODIGO = 1").toInt(), 0);
+    // Another customer's scheduling is out of reach.
+    sql("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO) VALUES (77, 99)");
+    sql("UPDATE ATENDIMENTO SET NUCCODIGO = 77 WHERE ATECODIGO = 3");
+    retorno.clear();
+    EXPECT_FALSE(clinico->GerarFilaLiberacao(3, 2, QStringLiteral("Maria"), retorno));
+    EXPECT_TRUE(retorno.contains(QString::fromUtf8("Agendamento 3 não encontrado"))) << retorno.toStdString();
     Q_UNUSED(tipo);
 }
 
