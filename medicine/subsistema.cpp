@@ -1,9 +1,11 @@
 #include "medicine/subsistema.h"
 
+#include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/report/vinculos.h"
 #include "medicine/datamodules/ArqClinico.h"
+#include "medicine/datamodules/TelasClinico.h"
 
 namespace qv::medicine {
 
@@ -20,6 +22,13 @@ void RegistraSubsistema()
         v.insert(QStringLiteral("SENHA"), GerarSenhaCodigo(v.value(QStringLiteral("TABELA")).toString()));
         return true;
     });
+
+    // The guides and the professional's queue are open while their pointers are set.
+    TdmArqConsulta::EncadeiaTelaExiste(QStringLiteral("TfrmDlgRelGuia"), [] { return !frmDlgRelGuia.isNull(); });
+    TdmArqConsulta::EncadeiaTelaExiste(
+        QStringLiteral("TfrmDlgRelGuiaExtra"), [] { return !frmDlgRelGuiaExtra.isNull(); });
+    TdmArqConsulta::EncadeiaTelaExiste(
+        QStringLiteral("TfrmAtendimentoFuncionario"), [] { return !frmAtendimentoFuncionario.isNull(); });
 
     // The datasets of the subsystem's forms that report templates show, by
     // their user names, bound while the form exists.

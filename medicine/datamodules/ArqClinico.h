@@ -12,6 +12,8 @@
 #include "core/datamodules/modulodados.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QImage>
 #include <QString>
 #include <QVariant>
 
@@ -51,7 +53,32 @@ public:
     qv::data::TDataSource *dsFuncionario, *dsFunCat, *dsFunAfastamento, *dsExaComplementar, *dsExaClinico,
         *dsExaAudiometrico, *dsExaAcuVisual, *dsFunAtestado, *dsFunAnamnese, *dsFunProfissiografia, *dsImpFuncionario;
 
+    // Finding or creating the records of one attendance (ArqClinicoOperacoes.cpp).
+    // The clinical exam (ASO) of the attendance: its FEACODIGO, -1 on failure.
+    int GerarExameClinico(
+        int pProCodigo, int pTipoExame, bool bRecuperaExame, bool bGravar, int pAteCodigo, int pReferencia);
+    void GerarExameAcuidade(bool bGravar, int pProCodigo, int pExaCodigo, int pCodigoClinico, int pTipoExame);
+    void GerarExameAudiometrico(bool bGravar, int pProCodigo, int pExaCodigo, int pCodigoClinico, int pTipoExame);
+    // The complementary exam's FEACODIGO, 0 when it is not found.
+    int GerarAvaliacaoClinica(int pProCodigo, int pExaCodigo, int pAteCodigo, int pFeaCodigo, const QDateTime& pData);
+    int GerarAvaliacaoPsicologica(
+        int pProCodigo, int pExaCodigo, int pAteCodigo, int pFeaCodigo, const QDateTime& pData);
+    void GerarFunAso(int pCodigoClinico, int pCodigoCompl, int pFunCodigo);
+    void GerarTriagem();
+    // True once the employee's release-queue row is on the server; false with
+    // the reason in pRetorno.
+    bool GerarFilaLiberacao(int pAtendimento, int pFunCodigo, const QString& pFunNome, QString& pRetorno);
+    // The earlier exams still valid at the date (tpBusca 1 complementary exams
+    // for an ASO, 2 clinical exams for new complementary exams); true when any.
+    bool ExamesDisponiveis(int tpBusca, int pChave, const QDateTime& pDataBase);
+    // The earlier exams the user picks into the current ASO; always false.
+    bool RecuperarExamesRetroativos(int pCodigoClinico);
+    // The report images' audiogram grid (the 120 dB label reads "dB").
+    void GeraGrafico(QImage& imagem, const QString& titulo);
+
 private:
+    void coordenadorClinico();
+    bool complementarDaAvaliacao(int pProCodigo, int pExaCodigo, int pFeaCodigo, const QDateTime& pData);
     void cdsAtendimentoAfterInsert(qv::data::TClientDataSet* DataSet);
     void cdsExaClinicoAfterInsert(qv::data::TClientDataSet* DataSet);
     void cdsExaClinicoBeforePost(qv::data::TClientDataSet* DataSet);

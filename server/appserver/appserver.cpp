@@ -791,6 +791,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerAdmCadEmpresaMethods(methods_);
     registerFuncionarioMethods(methods_);
     registerClinicoMethods(methods_);
+    registerClinicoOperacoesMethods(methods_);
     registerFaturamentoEmpresaMethods(methods_);
     registerImportacaoMethods(methods_);
     registerAnaliseRiscoMethods(methods_);
@@ -848,6 +849,7 @@ void AppServer::start()
     registerEmpresaGuards(*providers_);
     registerFaturamentoEmpresaGuards(*providers_);
     registerAnaliseRiscoGuards(*providers_);
+    registerClinicoOperacoesGuards(*providers_);
     if (config_.httpPort >= 0) {
         http_ = std::make_unique<HttpServer>(*this);
         httpPort_ = http_->bind(config_.host, config_.httpPort);

@@ -146,6 +146,8 @@ void registerAdmCadEmpresaMethods(MethodRegistry& r);
 void registerFuncionarioMethods(MethodRegistry& r);
 // The clinical module's methods (exam access codes, ASO phrases, default clinical exam).
 void registerClinicoMethods(MethodRegistry& r);
+// The attendance operations of the clinical module (release steps of a scheduling).
+void registerClinicoOperacoesMethods(MethodRegistry& r);
 // TsmPrincipal.Faturamento: whether a date of a company lies in a billed period.
 void registerFaturamentoEmpresaMethods(MethodRegistry& r);
 // The methods of the spreadsheet imports (job titles, exposure groups).

@@ -886,9 +886,20 @@ private:
             // Its own details are refused likewise.
             return applyDetailsRefused(s, row, masterError);
         }
-        if (s.readOnly && status != QLatin1String("unmodified"))
-            return fail(id, QStringLiteral("Este cadastro não aceita alterações por aqui."))
-                && applyDetailsRefused(s, row, QStringLiteral("Este cadastro não aceita alterações por aqui."));
+        if (s.readOnly && status != QLatin1String("unmodified")) {
+            // A read-only provider's guard may take a change that stores nothing
+            // (a list's own tick); anything else is refused.
+            const QString recusa = QStringLiteral("Este cadastro não aceita alterações por aqui.");
+            bool handled = false;
+            savepoint();
+            const QString err = guardRow(s, status, row, master, &handled);
+            if (handled && err.isEmpty() && !hasDetails) {
+                release();
+                return true;
+            }
+            undo();
+            return fail(id, err.isEmpty() ? recusa : err) && applyDetailsRefused(s, row, recusa);
+        }
 
         // A row changed (or carrying changed details) must be one of the rows this
         // request may touch; a key from elsewhere is a row that is not there.

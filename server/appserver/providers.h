@@ -110,6 +110,8 @@ public:
 
     // Rules of a provider's top-level rows that the catalog cannot say (who may
     // change them, what values they accept), checked before each row is applied.
+    // On a read-only provider only a row the guard handles (storing nothing) is
+    // taken; every other change is refused as before.
     void setGuard(const QString& serverClass, const QString& provider, RowGuard guard);
 
     // The packet metadata of a provider.
@@ -135,6 +137,9 @@ void registerEmpresaFilhosGuards(ProviderEngine& engine);
 void registerEmpresaGuards(ProviderEngine& engine);
 // The rules of a client company's billing additionals, recurring billing and groups.
 void registerFaturamentoEmpresaGuards(ProviderEngine& engine);
+
+// The ticks of the earlier exams still valid (clinicooperacoes.cpp).
+void registerClinicoOperacoesGuards(ProviderEngine& engine);
 
 // The link of a service order to an analysis (analiserisco.cpp).
 void registerAnaliseRiscoGuards(ProviderEngine& engine);
