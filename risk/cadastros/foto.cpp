@@ -43,6 +43,23 @@ Error naoEhJPEG(const QString& arquivo)
     return Error(QStringLiteral("O arquivo \"%1\" não é uma imagem JPEG válida.").arg(nomeDe(arquivo)));
 }
 
+// A JPEG by its content whose header gives a size within the registry's limits,
+// read before anything is decoded.
+void confereCabecalho(QImageReader& leitor, const QString& arquivo)
+{
+    using qv::registry::kLadoMaximoImagem;
+    leitor.setDecideFormatFromContent(false);
+    leitor.setAllocationLimit(int((qint64(kLadoMaximoImagem) * kLadoMaximoImagem * 4) / (1024 * 1024)));
+    if (!leitor.canRead())
+        throw naoEhJPEG(arquivo);
+    const QSize tamanho = leitor.size();
+    if (!tamanho.isValid() || tamanho.isEmpty())
+        throw naoEhJPEG(arquivo);
+    if (tamanho.width() > kLadoMaximoImagem || tamanho.height() > kLadoMaximoImagem
+        || MulDiv(kLarguraFoto, tamanho.height(), tamanho.width()) > kLadoMaximoImagem)
+        throw foraDosLimites(arquivo);
+}
+
 // The source's rows as 24-bit pixels. A 24-bit bitmap gives its own scan
 // lines; the decoder's 32-bit and grey bitmaps are converted a row at a time,
 // only the rows the resample reads (two per destination row at most); any other
@@ -203,15 +220,7 @@ void RedimensionarFoto(const QString& arquivo, int largura)
     QImage origem;
     {
         QImageReader leitor(arquivo, "JPEG");
-        leitor.setDecideFormatFromContent(false);
-        leitor.setAllocationLimit(int((qint64(kLadoMaximoImagem) * kLadoMaximoImagem * 4) / (1024 * 1024)));
-        if (!leitor.canRead())
-            throw naoEhJPEG(arquivo);
-        const QSize tamanho = leitor.size();
-        if (!tamanho.isValid() || tamanho.isEmpty())
-            throw naoEhJPEG(arquivo);
-        if (tamanho.width() > kLadoMaximoImagem || tamanho.height() > kLadoMaximoImagem)
-            throw foraDosLimites(arquivo);
+        confereCabecalho(leitor, arquivo);
         origem = leitor.read();
         if (origem.isNull())
             throw naoEhJPEG(arquivo);
@@ -257,6 +266,11 @@ bool ImportarFoto(qv::data::TField* foto, QWidget* pai, QImage* imagem)
             throw Error(QStringLiteral("Arquivo \"%1\" não encontrado.").arg(nomeDe(escolhido)));
         if (info.size() > qv::registry::kTamanhoMaximoImagem)
             throw foraDosLimites(escolhido);
+        {
+            // The picked file itself is checked, so that a refusal names it.
+            QImageReader leitor(escolhido, "JPEG");
+            confereCabecalho(leitor, escolhido);
+        }
         const QString trabalho = ArquivoTrabalhoFoto();
         QDir().mkpath(QFileInfo(trabalho).absolutePath());
         QFile::remove(trabalho);

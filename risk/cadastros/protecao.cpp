@@ -126,6 +126,35 @@ void TfrmEpcCadastro::btnGravarClick(QObject* sender)
         }
     }
     TfrmPadraoCadastro::btnGravarClick(sender);
+    // A refusal leaves the posted row pending, back in edit.
+    recusado_ = !listaHabilitada() && ModalResult() != qv::ui::mrOk && qv::risco::EmEdicao(cdsEPC);
+}
+
+void TfrmEpcCadastro::descartaNovo()
+{
+    const bool inserindo = cdsEPC->Active() && cdsEPC->State() == qv::data::DataSetState::Insert;
+    cdsEPC->Cancel();
+    if (!inserindo && recusado_)
+        cdsEPC->RevertRecord();
+    recusado_ = false;
+}
+
+void TfrmEpcCadastro::btnCancelarClick(QObject* sender)
+{
+    if (listaHabilitada()) {
+        TfrmPadraoCadastro::btnCancelarClick(sender);
+        return;
+    }
+    descartaNovo();
+    SetModalResult(qv::ui::mrCancel);
+}
+
+void TfrmEpcCadastro::DescartaAoSair()
+{
+    if (listaHabilitada())
+        TfrmPadraoCadastro::DescartaAoSair();
+    else
+        descartaNovo();
 }
 
 bool TfrmEpcCadastro::CriarEPC(int& pEpcCodigo)

@@ -36,6 +36,14 @@ public:
     void btnPesquisarClick(QObject* sender) override;
     void btnIncluirClick(QObject* sender) override;
     void btnGravarClick(QObject* sender) override;
+    // Opened for one new EPC, leaving drops that EPC only: the search's ticks
+    // in the same cdsEPC stay for its caller.
+    void btnCancelarClick(QObject* sender) override;
+    void DescartaAoSair() override;
+
+private:
+    void descartaNovo();
+    bool recusado_ = false; // the new EPC was posted and the server refused it
 };
 
 class TfrmEPCPesquisa : public TfrmPadraoPesquisa {

@@ -273,7 +273,7 @@ int TfrmAgenteRiscoManut::Abre(QWidget* dono)
     TfrmAgenteRiscoManut dlg(dono);
     const QString risco = descricaoRisco();
     dlg.lblRisco->setText(risco);
-    dlg.rgCategoria->setVisible(risco == QLatin1String("Químico"));
+    dlg.rgCategoria->setVisible(risco == QStringLiteral("Químico"));
     return dlg.Executa(true);
 }
 
@@ -368,7 +368,7 @@ void TfrmAgenteRiscoUnidadeMedida::FormShow(QObject* sender)
     lista->Open();
     cbxUnidade->RefreshList();
     if (temLinha(agentes())) {
-        const bool fisico = descricaoRisco() == QLatin1String("Físico");
+        const bool fisico = descricaoRisco() == QStringLiteral("Físico");
         pnlFisico->setVisible(fisico);
         pnlLimite->setVisible(!fisico);
     }

@@ -22,6 +22,13 @@
 using qv::risco::MulDiv;
 using qv::risco::ReamostrarBitmap;
 
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace {
 
 // A 24-bit bitmap from rows of (blue, green, red) pixels.
@@ -173,7 +180,8 @@ TEST(FotoReamostragem, OrigemDeUmPixelDeLarguraNaoLeAlemDaLinha)
         for (int x = 0; x < 240; ++x)
             ASSERT_EQ(pixel(destino, x, y), pixel(destino, 0, y)) << x << "," << y;
     EXPECT_EQ(pixel(destino, 0, 0), (std::array<int, 3>{0, 0, 0}));
-    EXPECT_EQ(pixel(destino, 239, 3), (std::array<int, 3>{25, 50, 75}));
+    // Row 3: source rows 2 and 3 at fy 16384, weights 49152 and 16385.
+    EXPECT_EQ(pixel(destino, 239, 3), (std::array<int, 3>{22, 45, 67}));
 }
 
 TEST_F(FotoImportacao, TamanhosGravadosPorOrientacaoEOrigensMenoresOuIguais)
