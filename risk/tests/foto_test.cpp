@@ -307,3 +307,20 @@ TEST_F(FotoImportacao, ErroAoGravarOJPEGChegaAoChamador)
     EXPECT_THROW(qv::risco::GravarJPEG(img, caminho("nova/pasta/a.jpg"), QStringLiteral("b.jpg")), qv::sys::Error);
     EXPECT_THROW(qv::risco::GravarJPEG(QImage(), caminho("nova"), QStringLiteral("c.jpg")), qv::sys::Error);
 }
+
+// Without TEMP (nor TMP) the working file is in the system's temporary folder,
+// never at the root of the disk.
+TEST(FotoArquivoTrabalho, SemTEMPFicaNaPastaTemporariaDoSistema)
+{
+    const QByteArray temp = qgetenv("TEMP"), tmp = qgetenv("TMP");
+    qunsetenv("TEMP");
+    qunsetenv("TMP");
+    const QString arquivo = qv::risco::ArquivoTrabalhoFoto();
+    if (!temp.isNull())
+        qputenv("TEMP", temp);
+    if (!tmp.isNull())
+        qputenv("TMP", tmp);
+    EXPECT_EQ(QFileInfo(arquivo).fileName(), QStringLiteral("Imagem.JPG"));
+    EXPECT_EQ(QDir::cleanPath(QFileInfo(arquivo).absolutePath()), QDir::cleanPath(QDir::tempPath()));
+    EXPECT_NE(QFileInfo(arquivo).absolutePath(), QStringLiteral("/"));
+}
