@@ -783,4 +783,36 @@ TEST_F(CadastrosSeguranca, PesquisaExameConfirmadaCanceladaEPeloNucleo)
     EXPECT_EQ(e.codigo, 504);
     EXPECT_EQ(e.nome, QStringLiteral("Espirometria"));
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+
+    // And from the núcleo register itself: its exam button fills the núcleo's
+    // standard clinical exam.
+    abreTela("btnCadNucleoServico", "frmNucleoCadastro", [&](QWidget* tela) {
+        auto* grade = acha<qv::ui::TDBGrid>(tela, "cxGridDados");
+        ASSERT_GT(linhas(grade), 0);
+        const QModelIndex primeira = grade->model()->index(0, 1);
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(primeira).center());
+        clica(acha<QAbstractButton>(tela, "btnAlterar"));
+        auto* botao = acha<QAbstractButton>(tela, "btnExame");
+        ASSERT_NE(botao, nullptr);
+        // The page the button sits on, shown.
+        for (QWidget* w = botao->parentWidget(); w; w = w->parentWidget())
+            if (auto* pagina = qobject_cast<qv::ui::TTabSheet*>(w))
+                pagina->PageControl()->SetActivePage(pagina);
+        EXPECT_FALSE(botao->toolTip().contains(QStringLiteral("não está disponível")));
+        QuandoModal(QStringLiteral("frmExamePesquisa"), [&](QWidget* w) {
+            auto* p = qobject_cast<TfrmExamePesquisa*>(w);
+            digita(p->edtPesquisa, QStringLiteral("hemo"));
+            tecla(Qt::Key_Return);
+            clica(p->btnOK);
+        });
+        clica(botao);
+        TClientDataSet* nucleo = grade->DataSource()->DataSet();
+        EXPECT_EQ(nucleo->FieldByName(QStringLiteral("EXACODIGOCLIPADRAO"))->AsInteger(), 503);
+        EXPECT_EQ(
+            nucleo->FieldByName(QStringLiteral("EXANOMECLINICO"))->AsString(), QStringLiteral("Hemograma Completo"));
+        caixas.answer(qv::Yes);
+        clica(acha<QAbstractButton>(tela, "btnCancelar"));
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }
