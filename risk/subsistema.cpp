@@ -5,6 +5,9 @@
 #include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/remote/proxies.h"
+#include "risk/cadastros/equipamento.h"
+#include "risk/cadastros/protecao.h"
+#include "risk/cadastros/riscos.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
 #include "risk/datamodules/comum.h"
@@ -81,6 +84,24 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmAnaliseRiscoCadastro>();
     qv::core::RegistraTela<TfrmProgramaCadastro>();
     qv::core::RegistraTela<TfrmRecomendacaoCadastro>();
+    qv::core::RegistraTela<TfrmRiscosCadastro>();
+    qv::core::RegistraTela<TfrmEpcCadastro>();
+    qv::core::RegistraTela<TfrmEPICadastro>();
+    qv::core::RegistraTela<TfrmPericulosidadeCadastro>();
+    qv::core::RegistraTela<TfrmEquipamentoCadastro>();
+
+    // The exam search, which the registry's núcleo and provider screens open by
+    // name: the form itself, and PesquisaExame (out EXACODIGO, EXANOMECOMERCIAL).
+    qv::core::RegistraTela<TfrmExamePesquisa>();
+    qv::core::RegistraRotinaValores(QStringLiteral("PesquisaExame"), [](QVariantMap& v) {
+        int codigo = 0;
+        QString nome;
+        if (!PesquisaExame(codigo, nome))
+            return false;
+        v.insert(QStringLiteral("EXACODIGO"), codigo);
+        v.insert(QStringLiteral("EXANOMECOMERCIAL"), nome);
+        return true;
+    });
 
     // The module's handlers ask whether the editor is open; while the analysis
     // list is open, a move to another company lists its analyses (the risk
