@@ -80,7 +80,7 @@ TfrmAnaliseRiscoFuncao::TfrmAnaliseRiscoFuncao(QWidget* parent)
         Panel2, "btnPesquisarCBO", QStringLiteral("Pesquisar CBO"), 1, &TfrmAnaliseRiscoFuncao::btnPesquisarCBOClick);
     btnPesquisarCBO->setIcon(imgPadrao16(1));
     btnAtualizaCargo = Botao(Panel2, "btnAtualizaCargo", QString(), 1, &TfrmAnaliseRiscoFuncao::btnAtualizaCargoClick);
-    btnAtualizaCargo->setIcon(imgPadrao16(4));
+    btnAtualizaCargo->setIcon(imgPadrao16(2));
     btnAtualizaCargo->setToolTip(QStringLiteral("Atualizar o Cargo"));
     btnAtualizaCargo->setMaximumWidth(40);
     lcbGHE = new qv::ui::TDBLookupComboBox(Panel2);

@@ -118,8 +118,10 @@ TfrmAnaliseRiscoSetor::TfrmAnaliseRiscoSetor(QWidget* parent)
 
     auto* grpPCMSO = caixaGrupoSetorAR(Panel2, "grpDetPCMSO", QStringLiteral(" Detalhes do PCMSO "));
     auto* pp = new TPainelCampos(grpPCMSO, dsLinha, 1);
-    pp->Campo({C::SETDETPCMSO, QStringLiteral(""), 0, {}, TipoCampo::Memo});
+    pp->Campo({C::SETDETPCMSO, QStringLiteral("Detalhes"), 0, {}, TipoCampo::Memo});
     pp->Monta();
+    if (QWidget* m = pp->Controle(C::SETDETPCMSO))
+        m->setMaximumHeight(110);
     lay->addWidget(grpPCMSO);
 
     auto* grpESocial = caixaGrupoSetorAR(Panel2, "grpESocial", QStringLiteral("Informações para eSocial - S1060"));

@@ -20,6 +20,7 @@
 #include "risk/forms/analiseriscosetor.h"
 #include "risk/forms/ocupacaopesquisa.h"
 #include "risk/tests/estrutura.h"
+#include "server/appserver/providers.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -518,4 +519,57 @@ TEST_F(EstruturaAnalise, BothSearchesFromTheJobHistory)
                     "AND CGOCODIGO = 1")
                   .toInt(),
         1);
+}
+
+TEST_F(EstruturaAnalise, ARefusedSaveKeepsTheDialogsOpenWithTheRowPending)
+{
+    abreAnalise(6, 5);
+    const auto recusa = [](const qv::appserver::RowChange&) {
+        return qv::appserver::RowVerdict::refuse(QStringLiteral("Registro bloqueado pelo servidor."));
+    };
+    for (const char* p : {"dspSetor", "dspGHEFuncao", "dspGHE"})
+        server->providers().setGuard(QStringLiteral("TsmAnaliseRisco"), QLatin1String(p), recusa);
+    // The sector.
+    setores()->Edit();
+    quando("frmAnaliseRiscoSetor", [&](QWidget* w) {
+        auto* d = static_cast<TfrmAnaliseRiscoSetor*>(w);
+        digita(d->edtSetNome, QStringLiteral("Produção Norte"));
+        clica(d->btnGravar);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(ultimo(), "Registro bloqueado pelo servidor.");
+        EXPECT_EQ(caixas.last().caption, "Exceção do Servidor");
+        EXPECT_EQ(setores()->State(), DataSetState::Edit);
+        EXPECT_EQ(d->edtSetNome->text(), "Produção Norte");
+        clica(d->btnCancelar);
+    });
+    EXPECT_EQ(TfrmAnaliseRiscoSetor(nullptr).Executa(), qv::ui::mrCancel);
+    EXPECT_EQ(setores()->ChangeCount(), 0);
+    EXPECT_EQ(banco("SELECT SETNOME FROM SETOR WHERE SETCODIGO = 5").toString(), "Produção");
+    // The function.
+    novaFuncao();
+    auto d = dialogoFuncao();
+    digita(d->edtFuncao, QStringLiteral("Lixador"));
+    caixas.clear();
+    clica(d->btnGravar);
+    EXPECT_EQ(ultimo(), "Registro bloqueado pelo servidor.");
+    EXPECT_NE(d->ModalResult(), qv::ui::mrOk);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(funcoes()->State() == DataSetState::Edit || funcoes()->ChangeCount() > 0);
+    // The GHE by name.
+    caixas.clear();
+    caixas.answer(qv::No);
+    quando("frmCadastroSetorGHE", [&](QWidget* w) {
+        auto* g = static_cast<TfrmCadastroSetorGHE*>(w);
+        digita(g->edtNome, QStringLiteral("GHE 09 - Corte"));
+        clica(g->btnGravar);
+        EXPECT_EQ(ultimo(), "Registro bloqueado pelo servidor.");
+        EXPECT_TRUE(g->isVisible());
+        clica(g->btnCancelar);
+    });
+    clica(d->btnNovoGHE);
+    EXPECT_EQ(ar->cdsGHE->ChangeCount(), 0);
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM GHE WHERE GHENOME = 'GHE 09 - Corte'").toInt(), 0);
+    clica(d->btnCancelar);
+    EXPECT_EQ(funcoes()->ChangeCount(), 0);
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM GHEFUNCAO WHERE FCONOME = 'Lixador'").toInt(), 0);
 }
