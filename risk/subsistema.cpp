@@ -1,5 +1,6 @@
 #include "risk/subsistema.h"
 
+#include "core/contratos/risco.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/datamodules/modulodados.h"
@@ -12,8 +13,11 @@
 #include "risk/datamodules/ArqPCMSO.h"
 #include "risk/datamodules/comum.h"
 #include "risk/forms/analiseriscocadastro.h"
+#include "risk/forms/analiseriscocadrisco.h"
 #include "risk/forms/analiseriscomanut.h"
+#include "risk/forms/analiseriscosetor.h"
 #include "risk/forms/anastatuscomentario.h"
+#include "risk/forms/ocupacaopesquisa.h"
 #include "risk/forms/programa.h"
 #include "risk/forms/recomendacao.h"
 
@@ -79,6 +83,19 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmAnaliseRiscoManut>();
     qv::core::RegistraTela<TfrmAnaStatusCometario>();
     qv::core::RegistraRotinaValores(QStringLiteral("AbreAnaliseRisco"), &AbreAnaliseRiscoValores);
+
+    // The searches of an analysis's structure, which the employee's job history
+    // and the GHE templates open by name, and the GHE risk dialog's two
+    // operations, which the attendance management calls by name.
+    qv::core::RegistraTela<TfrmSetorPesquisa>();
+    qv::core::RegistraTela<TfrmCargoPesquisa>();
+    qv::core::RegistraTela<TfrmOcupacaoPesquisa>();
+    qv::contratos::Registra<qv::contratos::risco::IncluirRisco>([](qv::contratos::risco::IncluirRisco& c) {
+        return TfrmAnaliseRiscoCadRisco::IncluirRisco(c.pGHE, c.pRetorno);
+    });
+    qv::contratos::Registra<qv::contratos::risco::EditarRisco>([](qv::contratos::risco::EditarRisco& c) {
+        return TfrmAnaliseRiscoCadRisco::EditarRisco(c.pGHE, c.pRisco, c.pAgente, c.pFonteGeradora, c.pRetorno);
+    });
 
     // The screens of the main window's menu.
     qv::core::RegistraTela<TfrmAnaliseRiscoCadastro>();

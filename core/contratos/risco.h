@@ -52,4 +52,33 @@ struct ConfEmpresa {
     static constexpr auto Recusa() { return std::tuple{Chave("pRetorno", &ConfEmpresa::pRetorno)}; }
 };
 
+// A new risk of a GHE in the risk dialog ("Manutenção - Riscos"): true once the
+// dialog was shown, saved or not.
+struct IncluirRisco {
+    static QString Rotina() { return QStringLiteral("TfrmAnaliseRiscoCadRisco.IncluirRisco"); }
+    int pGHE = 0;
+    QString pRetorno;
+    static constexpr auto Entradas() { return std::tuple{Chave("pGHE", &IncluirRisco::pGHE)}; }
+    static constexpr auto Saidas() { return std::tuple{Chave("pRetorno", &IncluirRisco::pRetorno)}; }
+};
+
+// A stored risk of a GHE in the risk dialog, its type fixed: false with the
+// server's text in pRetorno (and no dialog) when the risk is not there.
+struct EditarRisco {
+    static QString Rotina() { return QStringLiteral("TfrmAnaliseRiscoCadRisco.EditarRisco"); }
+    int pGHE = 0;
+    int pRisco = 0;
+    int pAgente = 0;
+    QString pFonteGeradora;
+    QString pRetorno;
+    static constexpr auto Entradas()
+    {
+        using E = EditarRisco;
+        return std::tuple{Chave("pGHE", &E::pGHE), Chave("pRisco", &E::pRisco), Chave("pAgente", &E::pAgente),
+            Chave("pFonteGeradora", &E::pFonteGeradora)};
+    }
+    static constexpr auto Saidas() { return std::tuple{}; }
+    static constexpr auto Recusa() { return std::tuple{Chave("pRetorno", &EditarRisco::pRetorno)}; }
+};
+
 } // namespace qv::contratos::risco

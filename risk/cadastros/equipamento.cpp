@@ -15,6 +15,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
+#include "risk/forms/agenteriscopesquisa.h"
 #include "risk/forms/comum.h"
 
 #include <QHBoxLayout>
@@ -379,17 +380,10 @@ void TfrmEquRiscoCadastro::btnPesquisarAgenteClick()
         rgRisco->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // The agent search of the risk analysis, by class: the risk type's name and
-    // no units of measure.
-    const QString classe = QStringLiteral("TfrmAgenteRiscoPesquisa");
-    std::unique_ptr<QDialog> pesquisa = qv::core::CriaTela(classe, this);
-    if (!pesquisa) {
-        MsgInformacao(qv::core::RecursoIndisponivel(classe));
-        return;
-    }
-    pesquisa->setProperty("Risco", tipo);
-    pesquisa->setProperty("MostraUnidade", false);
-    if (pesquisa->exec() != QDialog::Accepted)
+    // The agent search of the risk analysis: the risk type's name and no units
+    // of measure.
+    TfrmAgenteRiscoPesquisa pesquisa(this, tipo, false);
+    if (pesquisa.exec() != QDialog::Accepted)
         return;
     const auto agente = ncs::cdsAgenteRisco::De(dmArqConsulta);
     if (!agente->Active() || agente->IsEmpty())

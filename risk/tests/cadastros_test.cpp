@@ -22,6 +22,7 @@
 #include "risk/cadastros/equipamento.h"
 #include "risk/cadastros/protecao.h"
 #include "risk/cadastros/riscos.h"
+#include "risk/forms/agenteriscopesquisa.h"
 #include "risk/tests/subsistema.h"
 
 #include <QPlainTextEdit>
@@ -34,17 +35,6 @@ using qv::data::TClientDataSet;
 
 namespace {
 
-// The agent search of the risk analysis stands in under its class name: it
-// lists the agents of the risk type it was given (by name) in the query
-// module's cdsAgenteRisco, as the real one leaves them.
-class AgenteRiscoPesquisaSubstituta : public QDialog {
-public:
-    explicit AgenteRiscoPesquisaSubstituta(QWidget* dono) : QDialog(dono)
-    {
-        setObjectName(QStringLiteral("frmAgenteRiscoPesquisa"));
-    }
-};
-
 class CadastrosSeguranca : public PasseioPrograma {
 public:
     void Registra() override
@@ -56,11 +46,6 @@ public:
         }
         feito = true;
         risktest::RegistraSubsistemaUmaVez();
-    }
-    void TearDown() override
-    {
-        qv::core::EsqueceRegistro(QStringLiteral("TfrmAgenteRiscoPesquisa"));
-        PasseioPrograma::TearDown();
     }
     static void foto(QWidget* w, const QString& nome)
     {
@@ -111,29 +96,20 @@ public:
         QRadioButton* b = g->Button(i);
         QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
     }
-    void substituiPesquisaDeAgentes()
-    {
-        qv::core::RegistraTela(QStringLiteral("TfrmAgenteRiscoPesquisa"),
-            [](QWidget* dono) -> QDialog* { return new AgenteRiscoPesquisaSubstituta(dono); });
-    }
-    // Drives the agent search stand-in: the risk type it was given, its agents
-    // listed, the one of that description current, OK.
+    // Drives the agent search: the risk type it was given and whether it shows
+    // units, the agent's description typed and searched, its row clicked, OK.
     void naPesquisaDeAgentes(const QString& agente, QString* risco, bool* semUnidades)
     {
-        QuandoModal(QStringLiteral("frmAgenteRiscoPesquisa"), [=, this](QWidget* w) {
-            *risco = w->property("Risco").toString();
-            *semUnidades = !w->property("MostraUnidade").toBool();
-            const int codigo = banco(QStringLiteral("SELECT RISCODIGO FROM RISCO WHERE CLICODIGO = 1 AND "
-                                                    "RISDESCRICAO = ?"),
-                {*risco})
-                                   .toInt();
-            TClientDataSet* ag = catalogo::ArqConsulta::cdsAgenteRisco::De(dmArqConsulta).get();
-            ag->Close();
-            ag->Params().ParamByName(QStringLiteral("CLICODIGO")).SetValue(1);
-            ag->Params().ParamByName(QStringLiteral("RISCODIGO")).SetValue(codigo);
-            ag->Open();
-            ag->Locate(QStringLiteral("AGTDESCRICAO"), agente);
-            static_cast<QDialog*>(w)->accept();
+        QuandoModal(QStringLiteral("frmAgenteRiscoPesquisa"), [=](QWidget* w) {
+            auto* p = qobject_cast<TfrmAgenteRiscoPesquisa*>(w);
+            ASSERT_NE(p, nullptr);
+            *risco = p->sRisco;
+            *semUnidades = p->grdUnidades->isHidden();
+            foca(p->edtPesquisa);
+            QTest::keyClicks(p->edtPesquisa, agente);
+            clica(p->btnPesquisar);
+            escolheLinha(p->grdDados, QStringLiteral("AGTDESCRICAO"), agente);
+            clica(p->btnOK);
         });
     }
 };
@@ -395,7 +371,6 @@ TEST_F(CadastrosSeguranca, TiposDePericulosidadeAgrupadosERelistadosAposGravar)
 // "Novo" and IncluirEquipamento cancelled.
 TEST_F(CadastrosSeguranca, EquipamentosComCalibracoesERiscos)
 {
-    substituiPesquisaDeAgentes();
     abreTela("dxbtnEquipamentos", "frmEquipamentoCadastro", [&](QWidget* tela) {
         auto* t = qobject_cast<TfrmEquipamentoCadastro*>(tela);
         ASSERT_NE(t, nullptr);

@@ -795,6 +795,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerFaturamentoEmpresaMethods(methods_);
     registerImportacaoMethods(methods_);
     registerAnaliseRiscoMethods(methods_);
+    registerEstruturaRiscoMethods(methods_);
 }
 
 AppServer::~AppServer()

@@ -154,6 +154,8 @@ void registerFaturamentoEmpresaMethods(MethodRegistry& r);
 void registerImportacaoMethods(MethodRegistry& r);
 // The risk-analysis methods (deleting rows of an analysis, a company's set-up).
 void registerAnaliseRiscoMethods(MethodRegistry& r);
+// The structure of an analysis: GHE templates and the GHE risks as JSON objects.
+void registerEstruturaRiscoMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 
