@@ -152,6 +152,8 @@ void registerFaturamentoEmpresaMethods(MethodRegistry& r);
 void registerImportacaoMethods(MethodRegistry& r);
 // The risk-analysis methods (deleting rows of an analysis, a company's set-up).
 void registerAnaliseRiscoMethods(MethodRegistry& r);
+// The programme documents' methods (the head count of an analysis).
+void registerDocumentosRiscoMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 
