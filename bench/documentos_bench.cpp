@@ -248,6 +248,15 @@ int main(int argc, char** argv)
         paginasBase = base.pageCount();
         bytesBase = base.exportPdfData(pdfA).size();
     };
+    // Where the time goes: the fetch alone on each side.
+    const qvbench::Ratios abre = qvbench::interleave(
+        abreDoServidor,
+        [&] {
+            falhas += bruto.post(url, pedido) != 200;
+            local.SetData(copia);
+        },
+        qvbench::pairCount(5));
+    qvbench::note("open from the stand-in / raw fetch + local copy", abre);
     const qvbench::Ratios r = qvbench::interleave(nossoLado, baseLado, qvbench::pairCount(5));
     std::printf("sectors: %d, GHE: %d, risks: %d, photos: %d, packet: %.1f MiB (raw failures: %ld)\n",
         setor->RecordCount(), ghes, riscos, int(std::min<long>(setores, 200)) * 2, bytesPacote / 1048576.0, falhas);
