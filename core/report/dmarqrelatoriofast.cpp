@@ -231,6 +231,7 @@ qv::report::IReportDataSet* TdmArqRelatorioFast::RelatorioDataSet(const QString&
 bool TdmArqRelatorioFast::ExportaPDF(QWidget* parent)
 {
     qv::report::PdfOptions opcoes;
+    opcoes.pdfA = frxPDFExport1.PdfA;
     if (frxPDFExport1.Stream) {
         frxReport->exportPdf(frxPDFExport1.Stream, opcoes);
         return true;

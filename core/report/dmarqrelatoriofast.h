@@ -38,6 +38,7 @@ struct TRelatorioPDFExport {
     bool Compressed = false;
     bool Outline = false;
     bool Background = false;
+    bool PdfA = false; // PDF/A-1b, for documents filed for archiving
 };
 
 class TdmArqRelatorioFast;

@@ -6,5 +6,7 @@ namespace qv::resources {
 
 // The demo núcleo's logo (a JPEG picture).
 QByteArray logoDemonstracao();
+// The demo models' annex (a JPEG picture of a risk map).
+QByteArray anexoDemonstracao();
 
 } // namespace qv::resources

@@ -17,6 +17,13 @@ QVector<ModeloRelatorio> modelosRelatorio()
     };
     static const Item itens[] = {
         {"RestricaoFinanceira.fr3", "Empresas com Restrição Financeira"},
+        {"InsalubPericulo.fr3", "Laudo de Insalubridade / Periculosidade"},
+        {"PPRA.fr3", "Programa de Prevenção de Riscos Ambientais"},
+        {"PCMSO.fr3", "Programa de Controle Médico de Saúde Ocupacional"},
+        {"CapaLaudos.fr3", "Capa dos Programas e Laudos"},
+        {"Protocolentrega.fr3", "Protocolo de Entrega de Documentação"},
+        {"CertificadoPCMSO.fr3", "Certificado de PCMSO"},
+        {"FunInsPer.fr3", "Funcionários Insalubridade / Periculosidade"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

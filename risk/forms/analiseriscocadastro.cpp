@@ -322,14 +322,6 @@ TfrmAnaliseRiscoCadastro::TfrmAnaliseRiscoCadastro(QWidget* parent) : TfrmPadrao
             connect(a, &QAction::triggered, this, [this, h] { Protegido([this, h] { (this->*h)(); }); });
         return a;
     };
-    // The printing of the programme documents, covers and reports comes with
-    // its own screens; until then the items say so.
-    auto indisponivel = [this](QMenu* m, const char* nome, const QString& texto, const QString& recurso) {
-        QAction* a = m->addAction(texto);
-        a->setObjectName(QLatin1String(nome));
-        connect(a, &QAction::triggered, this, [recurso] { MsgInformacao(qv::core::RecursoIndisponivel(recurso)); });
-        return a;
-    };
     AnalisedeRisco1 = item(menuEditar, "AnalisedeRisco1", QStringLiteral("Analise de Risco"),
         &TfrmAnaliseRiscoCadastro::AnalisedeRisco1Click);
     PCMSO1 = item(menuEditar, "PCMSO1", QStringLiteral("PCMSO"), &TfrmAnaliseRiscoCadastro::PCMSO1Click);
@@ -346,14 +338,13 @@ TfrmAnaliseRiscoCadastro::TfrmAnaliseRiscoCadastro(QWidget* parent) : TfrmPadrao
     btnVisualizar = BotaoPadrao(botoes, "btnVisualizar", QStringLiteral("Opções"), kTelaAnaliseRisco);
     auto* menuOpcoes = new QMenu(btnVisualizar);
     menuOpcoes->setObjectName(QStringLiteral("pmOpcoes"));
-    Funcionrios1
-        = indisponivel(menuOpcoes, "Funcionrios1", QStringLiteral("Funcionários  Insalubridade / Periculosidade"),
-            QStringLiteral("Funcionários Insalubridade / Periculosidade"));
+    Funcionrios1 = item(menuOpcoes, "Funcionrios1", QStringLiteral("Funcionários  Insalubridade / Periculosidade"),
+        &TfrmAnaliseRiscoCadastro::Funcionrios1Click);
     QMenu* capas = menuOpcoes->addMenu(QStringLiteral("Gerar Capas"));
     capas->setObjectName(QStringLiteral("GerarCapas1"));
-    mnuCapaPcmso = indisponivel(capas, "mnuCapaPcmso", QStringLiteral("PCMSO"), QStringLiteral("Capa do PCMSO"));
-    mnuCapaPPRA = indisponivel(capas, "mnuCapaPPRA", QStringLiteral("PPRA"), QStringLiteral("Capa do PPRA"));
-    mnuCapaLaudo = indisponivel(capas, "mnuCapaLaudo", QStringLiteral("Laudo"), QStringLiteral("Capa do Laudo"));
+    mnuCapaPcmso = item(capas, "mnuCapaPcmso", QStringLiteral("PCMSO"), &TfrmAnaliseRiscoCadastro::mnuCapaPcmsoClick);
+    mnuCapaPPRA = item(capas, "mnuCapaPPRA", QStringLiteral("PPRA"), &TfrmAnaliseRiscoCadastro::mnuCapaPPRAClick);
+    mnuCapaLaudo = item(capas, "mnuCapaLaudo", QStringLiteral("Laudo"), &TfrmAnaliseRiscoCadastro::mnuCapaLaudoClick);
     CopiarAnalisedeRisco1 = item(menuOpcoes, "CopiarAnalisedeRisco1", QStringLiteral("Importar Analise de Risco"),
         &TfrmAnaliseRiscoCadastro::CopiarAnalisedeRisco1Click);
     ImportarArquivoseSocialS10601
@@ -365,15 +356,14 @@ TfrmAnaliseRiscoCadastro::TfrmAnaliseRiscoCadastro(QWidget* parent) : TfrmPadrao
     visualizar->setObjectName(QStringLiteral("Visualizar1"));
     Analise1
         = item(visualizar, "Analise1", QStringLiteral("Analise de Risco"), &TfrmAnaliseRiscoCadastro::Analise1Click);
-    Laudo1 = indisponivel(visualizar, "Laudo1", QStringLiteral("Laudo de Insalubridade / Periculosidade"),
-        QStringLiteral("Laudo de Insalubridade / Periculosidade"));
-    PCMSO2 = indisponivel(visualizar, "PCMSO2", QStringLiteral("PCMSO"), QStringLiteral("Impressão do PCMSO"));
-    PPRA1 = indisponivel(visualizar, "PPRA1", QStringLiteral("PPRA"), QStringLiteral("Impressão do PPRA"));
-    ImprimirProcotolo1
-        = indisponivel(visualizar, "ImprimirProcotolo1", QStringLiteral("Procotolo de Entrega de Documentação "),
-            QStringLiteral("Protocolo de Entrega de Documentação"));
-    CertificadodePCMSO1 = indisponivel(visualizar, "CertificadodePCMSO1", QStringLiteral("Certificado de PCMSO"),
-        QStringLiteral("Certificado de PCMSO"));
+    Laudo1 = item(visualizar, "Laudo1", QStringLiteral("Laudo de Insalubridade / Periculosidade"),
+        &TfrmAnaliseRiscoCadastro::Laudo1Click);
+    PCMSO2 = item(visualizar, "PCMSO2", QStringLiteral("PCMSO"), &TfrmAnaliseRiscoCadastro::PCMSO2Click);
+    PPRA1 = item(visualizar, "PPRA1", QStringLiteral("PPRA"), &TfrmAnaliseRiscoCadastro::PPRA1Click);
+    ImprimirProcotolo1 = item(visualizar, "ImprimirProcotolo1", QStringLiteral("Procotolo de Entrega de Documentação "),
+        &TfrmAnaliseRiscoCadastro::ImprimirProcotolo1Click);
+    CertificadodePCMSO1 = item(visualizar, "CertificadodePCMSO1", QStringLiteral("Certificado de PCMSO"),
+        &TfrmAnaliseRiscoCadastro::CertificadodePCMSO1Click);
     btnVisualizar->SetDropDownMenu(menuOpcoes);
     connect(btnVisualizar, &QPushButton::clicked, this, [this] { qv::ui::AbreMenuBotao(btnVisualizar); });
 

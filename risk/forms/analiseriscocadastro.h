@@ -97,6 +97,25 @@ public:
     // active analyses, otherwise that status.
     void FiltraStatus(int n);
 
+    // The printing of the programme documents (analiseriscoimpressao.cpp): the
+    // server's validation of the current analysis (false: the list of
+    // inconsistencies was shown), the Laudo, the PPRA and the PCMSO previewed,
+    // exported as PDF/A and filed among the company's documents, the covers,
+    // the delivery protocol, the PCMSO certificate and the exposed employees.
+    bool ValidaAnaliseRisco();
+    bool ValidaPCMSO();
+    void Laudo1Click();
+    void PPRA1Click();
+    void PCMSO2Click();
+    void PreencheAusenciaRisco();
+    void ImprimeCapa(const QString& sigla, const QString& descricao, const QString& norma);
+    void mnuCapaPcmsoClick();
+    void mnuCapaPPRAClick();
+    void mnuCapaLaudoClick();
+    void ImprimirProcotolo1Click();
+    void CertificadodePCMSO1Click();
+    void Funcionrios1Click();
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -108,6 +127,8 @@ private:
     void restauraPesquisa(int empresa, int analise);
     bool temEmpresa() const;
     bool temAnalise() const;
+    // The pipeline of the three programme documents (0 Laudo, 1 PPRA, 2 PCMSO).
+    void imprimeDocumento(int documento);
 
     // The company search last run (kind and text), to restore it.
     int tipoPesquisa_ = -1;

@@ -620,15 +620,6 @@ TEST_F(TelasRisco, AssinaturaEOQueAindaNaoEstaDisponivel)
             {t->PCMSO1, "TfrmAnaliseRiscoPCMSOManut"},
             {t->CopiarAnalisedeRisco1, "TfrmCopiaAnaliseRisco"},
             {t->ImportarArquivoseSocialS10601, "ImportaS1060"},
-            {t->Laudo1, "Laudo de Insalubridade / Periculosidade"},
-            {t->PPRA1, "Impressão do PPRA"},
-            {t->PCMSO2, "Impressão do PCMSO"},
-            {t->ImprimirProcotolo1, "Protocolo de Entrega de Documentação"},
-            {t->CertificadodePCMSO1, "Certificado de PCMSO"},
-            {t->Funcionrios1, "Funcionários Insalubridade / Periculosidade"},
-            {t->mnuCapaPcmso, "Capa do PCMSO"},
-            {t->mnuCapaPPRA, "Capa do PPRA"},
-            {t->mnuCapaLaudo, "Capa do Laudo"},
         };
         for (const auto& i : itens) {
             caixas.clear();

@@ -796,6 +796,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerImportacaoMethods(methods_);
     registerAnaliseRiscoMethods(methods_);
     registerEstruturaRiscoMethods(methods_);
+    registerDocumentosRiscoMethods(methods_);
 }
 
 AppServer::~AppServer()
@@ -840,6 +841,7 @@ void AppServer::start()
         if (seedDemo(*db_))
             seedCatalogRows(*db_, catalog_);
         seedReportTemplates(*db_);
+        seedDocumentosRisco(*db_, config_.fileStoreDir);
     }
     readers_ = std::make_unique<ReadPool>(path, qBound(1, config_.readConnections, 64));
     providers_ = std::make_unique<ProviderEngine>([this]() -> Database& { return db(); }, catalog_);

@@ -226,6 +226,10 @@ void seedDemoCadastros(Database& db);
 // to the report table as general rows (no núcleo), each unless a general row of
 // its name is there already; the number added. The demo seeds them at every start.
 int seedReportTemplates(Database& db);
+// The demo's document models get the shipped template of their MODCAMINHO as
+// their own, and their annexes' stored files are written into the storage
+// folder (when set) unless there; the number written.
+int seedDocumentosRisco(Database& db, const QString& storeDir);
 // The demo rows of the catalog's tables (docs/catalog.md, "demoRows"), in file
 // order; returns the rows inserted.
 int seedCatalogRows(Database& db, const qv::catalog::Catalog& catalog);

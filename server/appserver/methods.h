@@ -156,6 +156,8 @@ void registerImportacaoMethods(MethodRegistry& r);
 void registerAnaliseRiscoMethods(MethodRegistry& r);
 // The structure of an analysis: GHE templates and the GHE risks as JSON objects.
 void registerEstruturaRiscoMethods(MethodRegistry& r);
+// The programme documents' methods (the head count of an analysis).
+void registerDocumentosRiscoMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 

@@ -461,12 +461,21 @@ struct Empresa : Fixture {
         return int(d.scalar(QStringLiteral("SELECT COUNT(*) FROM ARQASSINATURA")).toLongLong());
     }
     bool armazenado(const QString& guid) { return QFile::exists(QDir(mainDir).filePath(objectName(guid))); }
+    // The objects stored since the fixture began (the demo's own, such as the
+    // document models' annexes, are not counted).
     QStringList objetos()
+    {
+        QStringList r = todosObjetos();
+        r.removeIf([this](const QString& n) { return iniciais.contains(n); });
+        return r;
+    }
+    QStringList todosObjetos() const
     {
         QStringList r = QDir(mainDir).entryList({QStringLiteral("*-*")}, QDir::Files);
         r.removeIf([](const QString& n) { return n.endsWith(QLatin1String(".meta")); });
         return r;
     }
+    const QStringList iniciais = todosObjetos();
 };
 
 } // namespace
