@@ -11,6 +11,7 @@
 #include "risk/forms/analiseriscocadastro.h"
 #include "risk/forms/analiseriscomanut.h"
 #include "risk/forms/anastatuscomentario.h"
+#include "risk/forms/pcmsomanut.h"
 #include "risk/forms/programa.h"
 #include "risk/forms/recomendacao.h"
 
@@ -76,6 +77,8 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmAnaliseRiscoManut>();
     qv::core::RegistraTela<TfrmAnaStatusCometario>();
     qv::core::RegistraRotinaValores(QStringLiteral("AbreAnaliseRisco"), &AbreAnaliseRiscoValores);
+    // The PCMSO editor, opened by the analysis list's "Editar" -> "PCMSO".
+    qv::core::RegistraTela<TfrmAnaliseRiscoPCMSOManut>();
 
     // The screens of the main window's menu.
     qv::core::RegistraTela<TfrmAnaliseRiscoCadastro>();
@@ -89,6 +92,8 @@ void RegistraSubsistema()
         QStringLiteral("TfrmAnaliseRiscoManut"), [] { return frmAnaliseRiscoManut != nullptr; });
     TdmArqConsulta::EncadeiaTelaExiste(
         QStringLiteral("TfrmAnaliseRiscoCadastro"), [] { return frmAnaliseRiscoCadastro != nullptr; });
+    TdmArqConsulta::EncadeiaTelaExiste(
+        QStringLiteral("TfrmAnaliseRiscoPCMSOManut"), [] { return frmAnaliseRiscoPCMSOManut != nullptr; });
 }
 
 } // namespace qv::risk

@@ -794,6 +794,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerFaturamentoEmpresaMethods(methods_);
     registerImportacaoMethods(methods_);
     registerAnaliseRiscoMethods(methods_);
+    registerPCMSOMethods(methods_);
 }
 
 AppServer::~AppServer()

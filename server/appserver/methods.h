@@ -152,6 +152,8 @@ void registerFaturamentoEmpresaMethods(MethodRegistry& r);
 void registerImportacaoMethods(MethodRegistry& r);
 // The risk-analysis methods (deleting rows of an analysis, a company's set-up).
 void registerAnaliseRiscoMethods(MethodRegistry& r);
+// The PCMSO methods (a risk's visibility in the PCMSO and on the ASO, removing its professionals).
+void registerPCMSOMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 
