@@ -140,6 +140,30 @@ private:
     TDBGrid* grade_;
 };
 
+// The exam kinds of the GHE's exams read "X" when the exam is for that kind.
+class MarcasExame : public QStyledItemDelegate {
+public:
+    MarcasExame(TDBGrid* g) : QStyledItemDelegate(g), grade_(g) { }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, i);
+        const QString campo = grade_->Column(i.column()).FieldName;
+        static const QStringList marcas = {QStringLiteral("ADM"), QStringLiteral("PER"), QStringLiteral("DEM"),
+            QStringLiteral("RET"), QStringLiteral("MUD")};
+        if (!marcas.contains(campo))
+            return;
+        o->features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        o->text = grade_->Valor(i.row(), campo).toBool() ? QStringLiteral("X") : QString();
+        o->displayAlignment = Qt::AlignCenter;
+        o->features |= QStyleOptionViewItem::HasDisplay;
+    }
+
+private:
+    TDBGrid* grade_;
+};
+
 QToolButton* setaPc(QWidget* dono, const char* nome, const QString& texto)
 {
     auto* b = new QToolButton(dono);
@@ -387,6 +411,7 @@ void TfrmAnaliseRiscoPCMSOManut::montaSetor()
             letra = Qt::white;
         }
     };
+    grdExame->setItemDelegate(new MarcasExame(grdExame));
     pmExame = new QMenu(grdExame);
     pmExame->setObjectName(QStringLiteral("pmExame"));
     actCopiar = pmExame->addAction(QStringLiteral("Copiar"));
