@@ -5,7 +5,9 @@
 // colours, the clinical periodicities, the professionals and the coordinating
 // physician, programmes and recommendations, view mode and screenshots.
 #include "core/contratos/medicina.h"
+#include "core/datamodules/ArqMain.h"
 #include "core/registro/telas.h"
+#include "core/remote/proxies.h"
 #include "core/session/sessao.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
@@ -786,4 +788,40 @@ TEST_F(PCMSO, ViewModeWritesNothingAndKeepsCopyingTheArrowsAndViewing)
         clica(f->btnCancelar);
     });
     EXPECT_EQ(caixas.texts(), QStringList({"Empresa com Restrição no cadastro!"}));
+}
+
+// The stand-in's methods take only the session's customer's rows and refuse
+// what they cannot do with a reason.
+TEST_F(PCMSO, TheServerMethodsKeepToTheSessionsCustomer)
+{
+    sql("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL) VALUES (88, 2, 'Outro Cliente')");
+    sql("INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, EMPRAZAOSOCIAL) VALUES (90, 88, 'Empresa de Outro Cliente')");
+    sql("INSERT INTO ANALISERISCO (ANACODIGO, EMPCODIGO, NUCCODIGO) VALUES (90, 90, 88)");
+    sql("INSERT INTO SETOR (SETCODIGO, ANACODIGO, SETNOME) VALUES (90, 90, 'Setor')");
+    sql("INSERT INTO GHE (GHECODIGO, SETCODIGO, GHENOME) VALUES (90, 90, 'GHE')");
+    sql("INSERT INTO GHERISCO (GHECODIGO, RISCODIGO, AGTCODIGO, RISFONTEGERADORA, RISASO, RISPCMSO) VALUES (90, 1, 1, "
+        "'Fonte', 1, 0)");
+    sql("INSERT INTO ANAPROFISSIONAL (ANACODIGO, PROCODIGO, TPPCODIGO, APRPCMSO) VALUES (90, 2, 1, 1)");
+    {
+        TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        EXPECT_THROW(proxy.RiscoPCMSO(90, 1, 1, 1), std::exception);
+        EXPECT_THROW(proxy.RiscoPCMSO(5, 5, 5, 7), std::exception) << "no such flag";
+    }
+    {
+        TsmAnaliseRiscoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        EXPECT_THROW(proxy.RemoverRiscoAso(90, 1, 1, 0, QStringLiteral("Fonte")), std::exception);
+        QString retorno;
+        EXPECT_FALSE(proxy.excluirAnaProfPCMSO(2, 90, retorno));
+        EXPECT_FALSE(retorno.isEmpty());
+        EXPECT_FALSE(proxy.excluirAnaProfPCMSO(3, 1, retorno)) << "not linked to the PCMSO of that analysis";
+        EXPECT_FALSE(proxy.excluirProfPCMSO(999, retorno));
+        EXPECT_EQ(retorno, "Profissional não encontrado.");
+        // The stand-in keeps the flag of the right source of the right risk.
+        proxy.RemoverRiscoAso(5, 1, 1, 0, QStringLiteral("Outra fonte"));
+        EXPECT_EQ(banco("SELECT RISASO FROM GHERISCO WHERE GHECODIGO = 5 AND RISCODIGO = 1").toInt(), 1);
+        proxy.RemoverRiscoAso(5, 1, 1, 0, QStringLiteral("Máquinas de solda e torno"));
+        EXPECT_EQ(banco("SELECT RISASO FROM GHERISCO WHERE GHECODIGO = 5 AND RISCODIGO = 1").toInt(), 0);
+    }
+    EXPECT_EQ(banco("SELECT RISASO || RISPCMSO FROM GHERISCO WHERE GHECODIGO = 90").toString(), "10");
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM ANAPROFISSIONAL WHERE ANACODIGO = 90").toInt(), 1);
 }

@@ -84,12 +84,13 @@ bool excluirAnaProfPCMSO(MethodCall& c, int pPROCODIGO, int pAnacodigo, QString&
     Database& d = c.server.db();
     const int empresa = empresaDaAnalise(d, pAnacodigo);
     const bool ligado = empresa > 0
-        && d.scalar(QStringLiteral("SELECT COUNT(*) FROM ANAPROFISSIONAL WHERE ANACODIGO = ? AND PROCODIGO = ?"),
+        && d.scalar(QStringLiteral("SELECT COUNT(*) FROM ANAPROFISSIONAL WHERE ANACODIGO = ? AND PROCODIGO = ? AND "
+                                   "COALESCE(APRPCMSO, 0) = 1"),
                 {pAnacodigo, pPROCODIGO})
                 .toLongLong()
             > 0;
     if (!ligado || !empresaDoClienteDaSessao(c, empresa)) {
-        pRetorno = QStringLiteral("Profissional não encontrado na Análise de Risco.");
+        pRetorno = QStringLiteral("Profissional não encontrado no PCMSO da Análise de Risco.");
         return false;
     }
     const QVariant coordenador = d.scalar(
