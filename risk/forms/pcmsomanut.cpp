@@ -472,6 +472,9 @@ void TfrmAnaliseRiscoPCMSOManut::montaProfissionais()
         {{QStringLiteral("PRONOME"), QStringLiteral("Profissional")},
             {QStringLiteral("TPPDESCRICAO"), QStringLiteral("Descrição")},
             {QStringLiteral("PRRNUMERO"), QStringLiteral("Registro")}});
+    grdProfissional->Column(0).Width = 320;
+    grdProfissional->Column(1).Width = 240;
+    grdProfissional->UpdateColumns();
     lay->addWidget(grdProfissional, 1);
     auto* grp = new QGroupBox(QStringLiteral("Médico Coordenador do PCMSO"), tsProfissional);
     grp->setObjectName(QStringLiteral("grpMedCoordenador"));
@@ -522,6 +525,8 @@ void TfrmAnaliseRiscoPCMSOManut::montaProgramas()
     grdPrograma = gradePc(tsPrograma, pcmsoPc()->dsPrograma, "grdPrograma",
         {{QStringLiteral("PROCODIGO"), QStringLiteral("Código")}, {QStringLiteral("PRONOME"), QStringLiteral("Nome")},
             {QStringLiteral("PROMES"), QStringLiteral("Mês")}});
+    grdPrograma->Column(1).Width = 460;
+    grdPrograma->UpdateColumns();
     lay->addWidget(grdPrograma, 1);
 }
 
