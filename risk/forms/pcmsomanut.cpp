@@ -962,6 +962,8 @@ void TfrmAnaliseRiscoPCMSOManut::btnPesqMedCoordenadorClick()
 
 void TfrmAnaliseRiscoPCMSOManut::edtMedCoordenadorCodigoEnter()
 {
+    if (iTipoTela == 2)
+        return; // view mode: nothing is written
     edtMedCoordenadorCodigo->DataLink().UpdateRecord();
     const QString texto = campoPc(analisePc(), "PROCODIGOMEDCOORDENADOR")->AsString().trimmed();
     if (texto.isEmpty())

@@ -783,6 +783,8 @@ TEST_F(PCMSO, ViewModeWritesNothingAndKeepsCopyingTheArrowsAndViewing)
         for (QAction* a : {f->actColar, f->actExibirASO, f->actRetirarASO, f->actExibirPCMSO, f->actRetirarPCMSO})
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
         EXPECT_TRUE(f->edtMedCoordenadorCodigo->isReadOnly());
+        enter(f->edtMedCoordenadorCodigo);
+        EXPECT_FALSE(qv::risco::EmEdicao(ar->cdsAnaliseRisco));
         f->pcPCMSO->SetActivePage(f->tsProfissional);
         EXPECT_TRUE(f->rbProfTodos->isEnabled());
         clica(f->btnCancelar);
