@@ -18,6 +18,7 @@
 #include "risk/forms/analiseriscosetor.h"
 #include "risk/forms/anastatuscomentario.h"
 #include "risk/forms/ocupacaopesquisa.h"
+#include "risk/forms/pcmsomanut.h"
 #include "risk/forms/programa.h"
 #include "risk/forms/recomendacao.h"
 
@@ -83,6 +84,8 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmAnaliseRiscoManut>();
     qv::core::RegistraTela<TfrmAnaStatusCometario>();
     qv::core::RegistraRotinaValores(QStringLiteral("AbreAnaliseRisco"), &AbreAnaliseRiscoValores);
+    // The PCMSO editor, opened by the analysis list's "Editar" -> "PCMSO".
+    qv::core::RegistraTela<TfrmAnaliseRiscoPCMSOManut>();
 
     // The searches of an analysis's structure, which the employee's job history
     // and the GHE templates open by name, and the GHE risk dialog's two
@@ -127,6 +130,8 @@ void RegistraSubsistema()
         QStringLiteral("TfrmAnaliseRiscoManut"), [] { return frmAnaliseRiscoManut != nullptr; });
     TdmArqConsulta::EncadeiaTelaExiste(
         QStringLiteral("TfrmAnaliseRiscoCadastro"), [] { return frmAnaliseRiscoCadastro != nullptr; });
+    TdmArqConsulta::EncadeiaTelaExiste(
+        QStringLiteral("TfrmAnaliseRiscoPCMSOManut"), [] { return frmAnaliseRiscoPCMSOManut != nullptr; });
 }
 
 } // namespace qv::risk

@@ -25,6 +25,17 @@ struct PesquisaExame {
     }
 };
 
+// The several-exam search (TfrmPesqExame.PesquisarExame): with SELECAOMULTIPLA
+// more than one exam may be ticked; EXAMES gives the chosen ones, each a map with
+// EXACODIGO, EXANOMECOMERCIAL and EXAATETIPO.
+struct PesquisarExame {
+    static QString Rotina() { return QStringLiteral("TfrmPesqExame.PesquisarExame"); }
+    bool SELECAOMULTIPLA = true;
+    QVariantList EXAMES;
+    static constexpr auto Entradas() { return std::tuple{Chave("SELECAOMULTIPLA", &PesquisarExame::SELECAOMULTIPLA)}; }
+    static constexpr auto Saidas() { return std::tuple{Chave("EXAMES", &PesquisarExame::EXAMES)}; }
+};
+
 // The external-attendance dialog over the company module's cdsAtendimentoExterno,
 // which it applies itself: the company, the dates it proposes and whether the
 // current row is edited (EDICAO) or a new one made.

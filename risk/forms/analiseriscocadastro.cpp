@@ -20,6 +20,7 @@
 #include "risk/datamodules/ArqPCMSO.h"
 #include "risk/datamodules/comum.h"
 #include "risk/forms/guardasessao.h"
+#include "risk/forms/pcmsomanut.h"
 #include "risk/forms/vinculaordemservico.h"
 
 #include <QAction>
@@ -638,30 +639,25 @@ void TfrmAnaliseRiscoCadastro::PCMSO1Click()
             QStringLiteral("Não é possível fazer um PCMSO sem uma Analise de Risco!"), QStringLiteral("Atenção"));
         return;
     }
-    const QString classe = QStringLiteral("TfrmAnaliseRiscoPCMSOManut");
-    if (!qv::core::TelaRegistrada(classe)) {
-        MsgInformacao(qv::core::RecursoIndisponivel(classe));
-        return;
-    }
     const QVariant codigo = qv::risk::ValorLinhaAtual(analises(), "ANACODIGO");
     for (TClientDataSet* d :
         {dmArqPCMSO->cdsSetor, dmArqAnaliseRisco->cdsAnaProfissional, dmArqAnaliseRisco->cdsAnaProfInf,
             dmArqAnaliseRisco->cdsCadMedPCMSO, dmArqPCMSO->cdsPrograma, dmArqAnaliseRisco->cdsAnaCronograma})
         qv::risk::ReabreConjunto(d, {{"ANACODIGO", codigo}});
     const auto emp = nar::cdsEmpresa(empresas());
+    auto editor = std::make_unique<TfrmAnaliseRiscoPCMSOManut>(this);
     qv::risco::GuardaSessaoNucleo sessao(emp.NUCCODIGO()->AsInteger(), emp.CLICODIGO()->AsInteger());
-    abrePorNome(classe, this, [&](QDialog* editor) {
-        int modo = 1;
-        if (validaModulo(emp.EMPCODIGO()->AsInteger(), QStringLiteral("M")) == QLatin1String("N")) {
-            informa(QStringLiteral("Empresa sem acesso a esse tipo de Serviço!"), QStringLiteral("Atenção"));
-            modo = 2;
-        }
-        if (emp.EMPBLOQGERAL()->AsInteger() == 1) {
-            MsgInformacao(QStringLiteral("Empresa com Restrição no cadastro!"));
-            modo = 2;
-        }
-        editor->setProperty("iTipoTela", modo);
-    });
+    int modo = 1;
+    if (validaModulo(emp.EMPCODIGO()->AsInteger(), QStringLiteral("M")) == QLatin1String("N")) {
+        informa(QStringLiteral("Empresa sem acesso a esse tipo de Serviço!"), QStringLiteral("Atenção"));
+        modo = 2;
+    }
+    if (emp.EMPBLOQGERAL()->AsInteger() == 1) {
+        MsgInformacao(QStringLiteral("Empresa com Restrição no cadastro!"));
+        modo = 2;
+    }
+    editor->iTipoTela = modo;
+    editor->exec();
 }
 
 void TfrmAnaliseRiscoCadastro::AtualizarNmerodeFuncionrios1Click()

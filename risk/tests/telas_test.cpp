@@ -17,6 +17,7 @@
 #include "risk/datamodules/ArqPCMSO.h"
 #include "risk/forms/anacronograma.h"
 #include "risk/forms/analiseriscocadastro.h"
+#include "risk/forms/pcmsomanut.h"
 #include "risk/forms/programa.h"
 #include "risk/forms/recomendacao.h"
 #include "risk/forms/vinculaordemservico.h"
@@ -60,8 +61,8 @@ public:
     // walk, none left after it.
     static void esqueceSubstitutos()
     {
-        for (const char* n : {"TfrmAnaliseRiscoManut", "AbreAnaliseRisco", "TfrmAnaliseRiscoPCMSOManut",
-                 "TfrmAnaliseRiscoAtivacao", "TfrmCopiaAnaliseRisco", "ImportaS1060"})
+        for (const char* n : {"TfrmAnaliseRiscoManut", "AbreAnaliseRisco", "TfrmAnaliseRiscoAtivacao",
+                 "TfrmCopiaAnaliseRisco", "ImportaS1060"})
             qv::core::EsqueceRegistro(QLatin1String(n));
     }
     void SetUp() override
@@ -589,9 +590,9 @@ TEST_F(TelasRisco, VinculoDaOrdemDeServicoComAAnalise)
     EXPECT_EQ(banco(QStringLiteral("SELECT ANACODIGO FROM ORDEMSERVICO WHERE OSENUMERO = 16")).toInt(), 6);
 }
 
-// The record stamp, and what says it is not in this version yet: the PCMSO
-// editor, the activation, the import of an analysis, the S-1060 import and the
-// printing items; and what the list says with no company.
+// The record stamp, and what says it is not in this version yet: the
+// activation, the import of an analysis, the S-1060 import and the printing
+// items; and what the list says with no company.
 TEST_F(TelasRisco, AssinaturaEOQueAindaNaoEstaDisponivel)
 {
     naLista([&](TfrmAnaliseRiscoCadastro* t) {
@@ -617,7 +618,6 @@ TEST_F(TelasRisco, AssinaturaEOQueAindaNaoEstaDisponivel)
             QAction* item;
             const char* recurso;
         } itens[] = {
-            {t->PCMSO1, "TfrmAnaliseRiscoPCMSOManut"},
             {t->CopiarAnalisedeRisco1, "TfrmCopiaAnaliseRisco"},
             {t->ImportarArquivoseSocialS10601, "ImportaS1060"},
         };
@@ -902,5 +902,38 @@ TEST_F(TelasRisco, RecomendacoesEItemDoCronograma)
                                    "AND CROPRIORIDADE = 'Alta' AND CRORECOMENDACAO LIKE 'Pausas de along%'"))
                   .toString(),
         QStringLiteral("Alta|Pausas de alongamento diárias.|NR-17, item 17.6|"));
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+// "Editar" -> "PCMSO" opens the PCMSO editor on the chosen analysis, with its
+// sets read for it; a company with a restriction gets it in view mode.
+TEST_F(TelasRisco, EditarPCMSOAbreOEditorDoPCMSO)
+{
+    naLista([&](TfrmAnaliseRiscoCadastro* t) {
+        pesquisa(t, TfrmAnaliseRiscoCadastro::Codigo, QStringLiteral("1"));
+        escolheAnalise(t, 6);
+        for (const int restricao : {0, 1}) {
+            executa(QStringLiteral("UPDATE EMPRESA SET EMPBLOQGERAL = ? WHERE EMPCODIGO = 1"), {restricao});
+            empresas()->Refresh();
+            int modo = 0;
+            QString titulo;
+            QuandoModal(QStringLiteral("frmAnaliseRiscoPCMSOManut"), [&](QWidget* w) {
+                auto* f = qobject_cast<TfrmAnaliseRiscoPCMSOManut*>(w);
+                ASSERT_NE(f, nullptr);
+                modo = f->iTipoTela;
+                titulo = f->windowTitle();
+                EXPECT_EQ(dmArqPCMSO->cdsSetor->Params().ParamByName(QStringLiteral("ANACODIGO")).Value.toInt(), 6);
+                EXPECT_EQ(dmArqPCMSO->cdsSetor->RecordCount(), 2);
+                foto(f, QStringLiteral("pcmso-editor.png"));
+                clica(f->btnCancelar);
+            });
+            caixas.clear();
+            clicaMenu(t->btnAlterar, QStringLiteral("PCMSO"));
+            QApplication::processEvents();
+            EXPECT_EQ(titulo, QStringLiteral("Manutenção - PCMSO"));
+            EXPECT_EQ(modo, restricao ? 2 : 1);
+            EXPECT_EQ(textos(), restricao ? QStringLiteral("Empresa com Restrição no cadastro!") : QString());
+        }
+    });
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }

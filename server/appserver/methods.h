@@ -158,6 +158,8 @@ void registerAnaliseRiscoMethods(MethodRegistry& r);
 void registerEstruturaRiscoMethods(MethodRegistry& r);
 // The programme documents' methods (the head count of an analysis).
 void registerDocumentosRiscoMethods(MethodRegistry& r);
+// The PCMSO methods (a risk's visibility in the PCMSO and on the ASO, removing its professionals).
+void registerPCMSOMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 
