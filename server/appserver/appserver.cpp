@@ -791,6 +791,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerAdmCadEmpresaMethods(methods_);
     registerFuncionarioMethods(methods_);
     registerClinicoMethods(methods_);
+    registerAgendaMethods(methods_);
     registerFaturamentoEmpresaMethods(methods_);
     registerImportacaoMethods(methods_);
     registerAnaliseRiscoMethods(methods_);

@@ -146,6 +146,8 @@ void registerAdmCadEmpresaMethods(MethodRegistry& r);
 void registerFuncionarioMethods(MethodRegistry& r);
 // The clinical module's methods (exam access codes, ASO phrases, default clinical exam).
 void registerClinicoMethods(MethodRegistry& r);
+// The attendance day book's methods (duplicate scheduling, a provider's locator).
+void registerAgendaMethods(MethodRegistry& r);
 // TsmPrincipal.Faturamento: whether a date of a company lies in a billed period.
 void registerFaturamentoEmpresaMethods(MethodRegistry& r);
 // The methods of the spreadsheet imports (job titles, exposure groups).
