@@ -16,6 +16,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/form.h"
 #include "platform/ui/pagecontrol.h"
 
 #include <QPlainTextEdit>

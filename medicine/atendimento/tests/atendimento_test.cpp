@@ -1,5 +1,5 @@
 // The attendance day book and its dialogs through their screens against the
-// stand-in with the demo day of 17/12/2026: the day list per calendar date and
+// stand-in with the demo day of 18/12/2026: the day list per calendar date and
 // its three filters, the colours per company type, expectant and cancelled rows,
 // release and cancellation with their reason, the queues, new and edited
 // schedulings with the employee search, registration and the needed exams, the
@@ -54,7 +54,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-const QDate kDia(2026, 12, 17);
+const QDate kDia(2026, 12, 18);
 
 class Agenda : public registrotest::Servidor {
 protected:
@@ -399,8 +399,8 @@ TEST_F(Agenda, QueuesOfTheDayAttendedRowsAndCancelling)
                 + fe->FieldByName("NAOATENDIDOS")->AsString() + "/" + fe->FieldByName("ATENDIDOS")->AsString() + "/"
                 + fe->FieldByName("TOTAL")->AsString();
     EXPECT_EQ(filas,
-        QStringList(
-            {"Ana Paula Ribeiro/Hemograma Completo/2/0/2", "Laboratório Análises Vida Ltda/Audiometria Tonal/0/1/1"}));
+        QStringList({"Carlos Eduardo Lima/Hemograma Completo/2/0/2",
+            "Laboratório Análises Vida Ltda/Audiometria Tonal/0/1/1"}));
     // Each queue's employees follow its current row.
     fe->First();
     QApplication::processEvents();
@@ -439,7 +439,7 @@ TEST_F(Agenda, NewSchedulingFromTheCalendarWithTheEmployeeSearch)
 {
     server->db().exec("UPDATE EMPRESA SET EMPBLOQCOMP = 1 WHERE EMPCODIGO = 3");
     abre();
-    const QDate dia = hojeServidor().addDays(2);
+    const QDate dia = hojeServidor().addDays(5);
     clicaDia(dia);
     TClientDataSet* ds = clinico->cdsAtendimento;
     bool visto = false;
