@@ -199,11 +199,11 @@ TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : Tf
     dbgAtendimento = gradeDia(tsAgendamentos, "dbgAtendimento", dsAtendimento);
     dbgAtendimento->AddColumn(QStringLiteral("ATESENHA"), QStringLiteral("Senha"), 60);
     dbgAtendimento->AddColumn(QStringLiteral("ATEHORA"), QStringLiteral("Hora"), 55);
-    dbgAtendimento->AddColumn(QStringLiteral("FUNNOME"), QStringLiteral("Funcionário"), 220);
-    dbgAtendimento->AddColumn(QStringLiteral("EMPCNPJ"), QStringLiteral("CNPJ"), 120);
-    dbgAtendimento->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Razão Social"), 220);
-    dbgAtendimento->AddColumn(QStringLiteral("ATETIPOEXAMEDESC"), QStringLiteral("Tipo de Exame"), 130);
-    dbgAtendimento->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Prestador"), 160);
+    dbgAtendimento->AddColumn(QStringLiteral("FUNNOME"), QStringLiteral("Funcionário"), 190);
+    dbgAtendimento->AddColumn(QStringLiteral("EMPCNPJ"), QStringLiteral("CNPJ"), 110);
+    dbgAtendimento->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Razão Social"), 180);
+    dbgAtendimento->AddColumn(QStringLiteral("ATETIPOEXAMEDESC"), QStringLiteral("Tipo de Exame"), 120);
+    dbgAtendimento->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Prestador"), 110);
     ordenaPeloTitulo(dbgAtendimento);
     dbgAtendimento->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
         const auto c = qv::medicine::CorDoAgendamento(g->Valor(row, QStringLiteral("TPEEMPRESA")),
@@ -265,7 +265,7 @@ TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : Tf
         dbgExameNecessario->AddCheckColumn(
             QStringLiteral("EXAPCMSO"), QStringLiteral("PCMSO"), QStringLiteral("1"), QStringLiteral("0"));
         dbgExameNecessario->AddCheckColumn(
-            QStringLiteral("EXAVIZUVARID"), QString(), QStringLiteral("1"), QStringLiteral("0"));
+            QStringLiteral("EXAVIZUVARID"), QStringLiteral("Vizu Varid"), QStringLiteral("1"), QStringLiteral("0"));
         dbgExameNecessario->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
             const QVariant empresa = g->Valor(row, QStringLiteral("EMPCODIGO"));
             if (empresa.isNull() || empresa.toInt() == 0) {
