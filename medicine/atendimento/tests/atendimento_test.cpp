@@ -8,6 +8,8 @@
 #include "core/contratos/medicina.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/registro/telas.h"
+#include "core/remote/proxies/TsmClinicoClient.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/session/sessao.h"
 #include "core/testing/nivelacesso.h"
 #include "core/util/assinatura.h"
@@ -888,4 +890,28 @@ TEST_F(Agenda, ExternalSessionsFromTheClientRegistry)
     EXPECT_EQ(sessoes(), 2);
     EXPECT_EQ(x->ChangeCount(), 0);
     EXPECT_EQ(x->State(), DataSetState::Browse);
+}
+
+TEST_F(Agenda, StandInMethodsKeepToTheSessionsCustomer)
+{
+    // Another customer's núcleo, post, company, employee and a provider's scheduling.
+    auto& db = server->db();
+    db.exec("INSERT INTO CLIENTE (CLICODIGO, CLIRAZAOSOCIAL) VALUES (2, 'Outro Cliente')");
+    db.exec("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL) VALUES (50, 2, 'Núcleo Alheio')");
+    db.exec("INSERT INTO PATENDIMENTO (PATCODIGO, NUCCODIGO, PATNOME) VALUES (50, 50, 'Posto Alheio')");
+    db.exec("INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, TPEEMPRESA, EMPRAZAOSOCIAL) VALUES (50, 50, 1, 'Alheia')");
+    db.exec("INSERT INTO FUNCIONARIO (FUNCODIGO, EMPCODIGO, NUCCODIGO, FUNNOME) VALUES (50, 50, 50, 'Alheio')");
+    db.exec("INSERT INTO ATENDIMENTO (ATECODIGO, PATCODIGO, NUCCODIGO, ATEDATA, FUNCODIGO, PROCODIGO, ATESTATUS, "
+            "ATELOCALIZADOR) VALUES (50, 50, 50, '2026-12-18T00:00:00', 50, 4, 1, 'ALHEIO01')");
+    TsmClinicoClient clinicoProxy(main->sqlDataSnap.DBXConnection());
+    QString retorno;
+    EXPECT_FALSE(clinicoProxy.ValidarAtendimento(4, 50, QStringLiteral("ALHEIO01"), retorno));
+    EXPECT_EQ(retorno, "Agendamento não encontrado.");
+    EXPECT_FALSE(clinicoProxy.ValidarAtendimento(4, 15, QString(21, QLatin1Char('A')), retorno));
+    EXPECT_EQ(retorno, "Localizador inválido.");
+    TsmPrincipalClient principal(main->sqlDataSnap.DBXConnection());
+    EXPECT_THROW(principal.ValidaAgendamento(50, QDateTime(kDia, QTime(0, 0))), std::exception);
+    // A cancelled scheduling does not hold the day.
+    EXPECT_EQ(principal.ValidaAgendamento(7, QDateTime(kDia, QTime(0, 0))), "S");
+    EXPECT_EQ(principal.ValidaAgendamento(8, QDateTime(kDia, QTime(0, 0))), "N");
 }
