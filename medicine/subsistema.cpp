@@ -1,9 +1,12 @@
 #include "medicine/subsistema.h"
 
 #include "core/datamodules/ArqConsulta.h"
+#include "core/contratos/medicina.h"
 #include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/report/vinculos.h"
+#include "medicine/atendimento/agendamento.h"
+#include "medicine/atendimento/gerenciamento.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/datamodules/TelasClinico.h"
 
@@ -29,6 +32,13 @@ void RegistraSubsistema()
         QStringLiteral("TfrmDlgRelGuiaExtra"), [] { return !frmDlgRelGuiaExtra.isNull(); });
     TdmArqConsulta::EncadeiaTelaExiste(
         QStringLiteral("TfrmAtendimentoFuncionario"), [] { return !frmAtendimentoFuncionario.isNull(); });
+    // The attendance day book ("Clínico > Agenda") and the external-session
+    // dialog the client registry opens by name.
+    qv::core::RegistraTela<TfrmGerenciamentoAtendimento>();
+    qv::contratos::Registra<qv::contratos::medicina::AtendimentoExterno>(
+        [](qv::contratos::medicina::AtendimentoExterno& a) {
+            return AtendimentoExterno(a.EMPCODIGO, a.EXTDATAREALIZACAO, a.EXTDATAVALIDADE, a.EDICAO);
+        });
 
     // The datasets of the subsystem's forms that report templates show, by
     // their user names, bound while the form exists.

@@ -8,6 +8,7 @@
 #include "app/subsistemas.h"
 #include "core/main/menu.h"
 #include "core/registro/telas.h"
+#include "core/session/sessao.h"
 #include "core/testing/passeio.h"
 #include "core/util/excecao.h"
 #include "platform/data/dataset.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/form.h"
 #include "platform/ui/pagecontrol.h"
 
 #include <QPlainTextEdit>
@@ -632,5 +634,44 @@ TEST_F(Passeio, NucleoNovoGravarReabrirExcluir)
         cancelaExcluiFecha(tela);
     });
     EXPECT_EQ(banco(consulta.arg(QStringLiteral("COUNT(*)")), {razao}).toInt(), 0);
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+TEST_F(Passeio, AgendaPedePostoEModuloEAbreODia)
+{
+    // Without an attendance post, or without the medicine module, the entry says so.
+    QAction* agenda = principal->Entrada(QStringLiteral("btnAgendamento"));
+    ASSERT_NE(agenda, nullptr);
+    ASSERT_TRUE(agenda->isEnabled());
+    const int posto = Sessao.PatCodigo > 0 ? Sessao.PatCodigo : 1;
+    const QString modulo = Sessao.ModuloM;
+    Sessao.PatCodigo = 0;
+    caixas.clear();
+    agenda->trigger();
+    EXPECT_EQ(textos(), QStringLiteral("Não existe Posto de Atendimento Selecionado!"));
+    Sessao.PatCodigo = posto;
+    Sessao.ModuloM = QStringLiteral("N");
+    caixas.clear();
+    agenda->trigger();
+    EXPECT_EQ(textos(), QStringLiteral("Núcleo sem acesso a esse tipo de Serviço"));
+    Sessao.ModuloM = modulo;
+
+    // The day book of the post: the day of the calendar, its filters clicked.
+    caixas.clear();
+    abreTela("btnAgendamento", "frmGerenciamentoAtendimento", [&](QWidget* tela) {
+        auto* grade = acha<qv::ui::TDBGrid>(tela, "dbgAtendimento");
+        ASSERT_NE(grade, nullptr);
+        qv::data::TClientDataSet* ds = grade->DataSource()->DataSet();
+        ASSERT_TRUE(ds->Active());
+        EXPECT_EQ(ds->Params().ParamByName(QStringLiteral("PATCODIGO")).AsInteger(), posto);
+        QTest::mouseClick(acha<QRadioButton>(tela, "rbCredenciado"), Qt::LeftButton, {}, QPoint(6, 8));
+        EXPECT_EQ(ds->Filter(), QStringLiteral("PATCODIGO=-1"));
+        QTest::mouseClick(acha<QRadioButton>(tela, "rbTodos"), Qt::LeftButton, {}, QPoint(6, 8));
+        EXPECT_EQ(ds->Filter(), QStringLiteral("PATCODIGO<>-1"));
+        foto(tela, QStringLiteral("agenda.png"));
+        abreAba(tela, "tsFila");
+        foto(tela, QStringLiteral("agenda_fila.png"));
+        qobject_cast<qv::ui::TForm*>(tela)->Close();
+    });
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }

@@ -170,6 +170,13 @@ QVariant TDBGridModel::data(const QModelIndex& index, int role) const
         const QColor& c = role == Qt::BackgroundRole ? bg : fg;
         return c.isValid() ? QVariant(c) : QVariant();
     }
+    case Qt::FontRole: {
+        if (!grid_->OnBoldCell || !grid_->OnBoldCell(grid_, index.row(), index.column()))
+            return {};
+        QFont f = grid_->font();
+        f.setBold(true);
+        return f;
+    }
     default:
         return {};
     }

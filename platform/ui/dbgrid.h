@@ -106,6 +106,8 @@ public:
     // Colours of a cell: called for every cell painted (column -1 never); set
     // background/foreground to colour it, leave them invalid to keep the default.
     std::function<void(TDBGrid* grid, int row, int column, QColor& background, QColor& foreground)> OnCustomDrawCell;
+    // Whether a cell's text is drawn bold (unset: never).
+    std::function<bool(TDBGrid* grid, int row, int column)> OnBoldCell;
     // Title click: nothing unless the screen binds it, either with its own
     // handler or with TitleClickOrders, which orders the dataset by the
     // column (IndexDBGrid).

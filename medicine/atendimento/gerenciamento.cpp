@@ -1,0 +1,744 @@
+#include "medicine/atendimento/gerenciamento.h"
+
+#include "core/admin/usuariomaster.h"
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/forms/acesso.h"
+#include "core/session/sessao.h"
+#include "core/util/assinatura.h"
+#include "core/util/mensagens.h"
+#include "medicine/atendimento/agendamento.h"
+#include "medicine/atendimento/cores.h"
+#include "medicine/catalog/ArqClinico.h"
+#include "medicine/datamodules/ArqClinico.h"
+#include "platform/data/dataset.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
+#include "registry/profissional/comum.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace qv::ui;
+using qv::data::DataSetState;
+using qv::data::TClientDataSet;
+using qv::data::TDataSource;
+using qv::data::TField;
+using qv::registry::Reabre;
+
+namespace nc = catalogo::ArqClinico;
+namespace ncg = catalogo::ArqCadastroGeral;
+
+TfrmGerenciamentoAtendimento* frmGerenciamentoAtendimento = nullptr;
+
+namespace qv::medicine {
+
+CorAgendamento CorDoAgendamento(const QVariant& tipoEmpresa, const QVariant& expectante, const QVariant& status)
+{
+    CorAgendamento c;
+    const bool espera = !expectante.isNull() && expectante.toInt() != 0;
+    switch (tipoEmpresa.isNull() ? 0 : tipoEmpresa.toInt()) {
+    case 1:
+        c.fundo = CorWindows(clSilver);
+        c.texto = CorWindows(espera ? clRed : clBlack);
+        break;
+    case 2:
+        c.fundo = CorWindows(corAvulsa);
+        c.texto = CorWindows(espera ? corVermelhoClaro : clWhite);
+        break;
+    case 3:
+        c.fundo = CorWindows(clGreen);
+        c.texto = CorWindows(espera ? corVermelhoClaro : clWhite);
+        break;
+    case 4:
+        c.fundo = CorWindows(clInfoBk);
+        c.texto = CorWindows(espera ? clRed : clBlack);
+        break;
+    default:
+        return c; // another type is drawn as the grid draws it
+    }
+    c.negrito = espera;
+    if (!status.isNull() && status.toInt() == 9) {
+        c.fundo = CorWindows(clRed);
+        c.negrito = true;
+    }
+    return c;
+}
+
+} // namespace qv::medicine
+
+namespace {
+
+nc::cdsAtendimento diaAtendimento()
+{
+    return nc::cdsAtendimento(dmArqClinico->cdsAtendimento);
+}
+
+bool temLinhasDia(const TClientDataSet* ds)
+{
+    return ds && ds->Active() && !ds->IsEmpty();
+}
+
+TTabSheet* abaDia(TPageControl* pc, const char* nome, const QString& titulo)
+{
+    auto* t = new TTabSheet(pc, titulo);
+    t->setObjectName(QString::fromLatin1(nome));
+    return t;
+}
+
+TDBGrid* gradeDia(QWidget* pai, const char* nome, TDataSource* ds)
+{
+    auto* g = new TDBGrid(pai);
+    g->setObjectName(QString::fromLatin1(nome));
+    g->SetDataSource(ds);
+    return g;
+}
+
+// Sorting by the clicked column's field (IndexDBGrid).
+void ordenaPeloTitulo(TDBGrid* g)
+{
+    g->OnTitleClick = [](TDBGrid* grid, int coluna) {
+        if (TClientDataSet* ds = grid->DataSet())
+            TfrmPadrao::IndexDBGrid(ds, grid->Column(coluna).FieldName);
+    };
+}
+
+TcxButton* botaoInativo(QWidget* pai, const char* nome, const QString& titulo)
+{
+    TcxButton* b = TfrmPadrao::BotaoPadrao(pai, nome, titulo, 1);
+    // Attachments and risks come with the day book's actions.
+    b->setEnabled(false);
+    return b;
+}
+
+} // namespace
+
+TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmGerenciamentoAtendimento"));
+    SetCaption(QStringLiteral("Gerenciamento de Atendimento"));
+    resize(1100, 720);
+    frmGerenciamentoAtendimento = this;
+
+    auto fonte = [this](const char* nome, TClientDataSet* ds) {
+        auto* s = new TDataSource(this);
+        s->setObjectName(QString::fromLatin1(nome));
+        s->SetDataSet(ds);
+        return s;
+    };
+    dsAtendimento = fonte("dsAtendimento", dmArqClinico->cdsAtendimento);
+    dsExameNecessario = fonte("dsExameNecessario", dmArqClinico->cdsExameNecessario);
+    dsExameASO = fonte("dsExameASO", dmArqClinico->cdsExameASO);
+    dsHorarioAgenda = fonte("dsHorarioAgenda", catalogo::ArqConsulta::cdsHorarioAgenda::De(dmArqConsulta).operator->());
+    dsNucArquivos = fonte("dsNucArquivos", dmArqMain->cdsNucArquivos);
+    dsFunRiscos = fonte("dsFunRiscos", dmArqClinico->cdsFunRiscos);
+    dsFilaExame = fonte("dsFilaExame", dmArqClinico->cdsFilaExame);
+    dsFilaAtendimento = fonte("dsFilaAtendimento", dmArqClinico->cdsFilaAtendimento);
+
+    auto* lay = new QVBoxLayout(this);
+    pcPrincipal = new TPageControl(this);
+    pcPrincipal->setObjectName(QStringLiteral("pcPrincipal"));
+    lay->addWidget(pcPrincipal);
+    tsAgendamentos = abaDia(pcPrincipal, "tsAgendamentos", QStringLiteral("Agendamentos"));
+    tsFila = abaDia(pcPrincipal, "tsFila", QStringLiteral("Atendimentos em Andamento"));
+
+    // --- "Agendamentos"
+    auto* layAg = new QVBoxLayout(tsAgendamentos);
+    auto* topo = new QHBoxLayout;
+    auto* esquerda = new QVBoxLayout;
+    auto* filtros = new QGroupBox(tsAgendamentos);
+    filtros->setObjectName(QStringLiteral("gbFiltro"));
+    auto* layFiltros = new QVBoxLayout(filtros);
+    rbTodos = new QRadioButton(QStringLiteral("Todos"), filtros);
+    rbTodos->setObjectName(QStringLiteral("rbTodos"));
+    rbNaoAtendidos = new QRadioButton(QStringLiteral("Não Atendidos"), filtros);
+    rbNaoAtendidos->setObjectName(QStringLiteral("rbNaoAtendidos"));
+    rbCredenciado = new QRadioButton(QStringLiteral("Credenciado"), filtros);
+    rbCredenciado->setObjectName(QStringLiteral("rbCredenciado"));
+    rbTodos->setChecked(true);
+    for (QRadioButton* rb : {rbTodos, rbNaoAtendidos, rbCredenciado}) {
+        layFiltros->addWidget(rb);
+        connect(rb, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                Protegido([this] { AplicaFiltro(); });
+        });
+    }
+    esquerda->addWidget(filtros);
+    mcData = new QCalendarWidget(tsAgendamentos);
+    mcData->setObjectName(QStringLiteral("mcData"));
+    mcData->setGridVisible(true);
+    mcData->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    mcData->setToolTip(QStringLiteral("Dê um duplo clique para agendar nesta data"));
+    connect(mcData, &QCalendarWidget::clicked, this, [this] { Protegido([this] { mcDataClick(); }); });
+    connect(mcData, &QCalendarWidget::activated, this, [this] { Protegido([this] { mcDataDblClick(); }); });
+    esquerda->addWidget(mcData);
+    btnImprimir = BotaoPadrao(tsAgendamentos, "btnImprimir", QStringLiteral("Imprimir"), 1);
+    btnImprimir->SetDropDownMenu(new QMenu(btnImprimir));
+    btnImprimir->setEnabled(false); // the print menu comes with the day book's actions
+    esquerda->addWidget(btnImprimir);
+    esquerda->addStretch(1);
+    topo->addLayout(esquerda);
+
+    dbgAtendimento = gradeDia(tsAgendamentos, "dbgAtendimento", dsAtendimento);
+    dbgAtendimento->AddColumn(QStringLiteral("ATESENHA"), QStringLiteral("Senha"), 60);
+    dbgAtendimento->AddColumn(QStringLiteral("ATEHORA"), QStringLiteral("Hora"), 55);
+    dbgAtendimento->AddColumn(QStringLiteral("FUNNOME"), QStringLiteral("Funcionário"), 190);
+    dbgAtendimento->AddColumn(QStringLiteral("EMPCNPJ"), QStringLiteral("CNPJ"), 110);
+    dbgAtendimento->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Razão Social"), 180);
+    dbgAtendimento->AddColumn(QStringLiteral("ATETIPOEXAMEDESC"), QStringLiteral("Tipo de Exame"), 120);
+    dbgAtendimento->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Prestador"), 110);
+    ordenaPeloTitulo(dbgAtendimento);
+    dbgAtendimento->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
+        const auto c = qv::medicine::CorDoAgendamento(g->Valor(row, QStringLiteral("TPEEMPRESA")),
+            g->Valor(row, QStringLiteral("EXAEXPECTANTE")), g->Valor(row, QStringLiteral("ATESTATUS")));
+        fundo = c.fundo;
+        texto = c.texto;
+    };
+    dbgAtendimento->OnBoldCell = [](TDBGrid* g, int row, int) {
+        return qv::medicine::CorDoAgendamento(g->Valor(row, QStringLiteral("TPEEMPRESA")),
+            g->Valor(row, QStringLiteral("EXAEXPECTANTE")), g->Valor(row, QStringLiteral("ATESTATUS")))
+            .negrito;
+    };
+    connect(dbgAtendimento, &TDBGrid::OnDblClick, this, [this] { Protegido([this] { dbgAtendimentoDblClick(); }); });
+    pmAtendimento = new QMenu(dbgAtendimento);
+    pmAtendimento->setObjectName(QStringLiteral("pmAtendimento"));
+    Cancelaragendamento1 = pmAtendimento->addAction(QStringLiteral("Cancelar agendamento"));
+    Cancelaragendamento1->setObjectName(QStringLiteral("Cancelaragendamento1"));
+    LerAssinatura1 = pmAtendimento->addAction(QStringLiteral("Ler Assinatura"));
+    LerAssinatura1->setObjectName(QStringLiteral("LerAssinatura1"));
+    mmLiberarAtendimento = pmAtendimento->addAction(QStringLiteral("Liberar Atendimento"));
+    mmLiberarAtendimento->setObjectName(QStringLiteral("mmLiberarAtendimento"));
+    connect(Cancelaragendamento1, &QAction::triggered, this,
+        [this] { Protegido([this] { Cancelaragendamento1Click(); }); });
+    connect(LerAssinatura1, &QAction::triggered, this, [this] { Protegido([this] { LerAssinatura1Click(); }); });
+    connect(mmLiberarAtendimento, &QAction::triggered, this,
+        [this] { Protegido([this] { mmLiberarAtendimentoClick(); }); });
+    dbgAtendimento->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dbgAtendimento, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& p) { pmAtendimento->popup(dbgAtendimento->viewport()->mapToGlobal(p)); });
+    topo->addWidget(dbgAtendimento, 1);
+    layAg->addLayout(topo, 3);
+
+    pcDetalhe = new TPageControl(tsAgendamentos);
+    pcDetalhe->setObjectName(QStringLiteral("pcDetalhe"));
+    layAg->addWidget(pcDetalhe, 2);
+    tsExameNecessario = abaDia(pcDetalhe, "tsExameNecessario", QStringLiteral("Exames Necessários - PCMSO"));
+    tsExameASO = abaDia(pcDetalhe, "tsExameASO", QStringLiteral("Exames Complementares - ASO"));
+    tsHorario = abaDia(pcDetalhe, "tsHorario", QStringLiteral("Horários"));
+    tsObservacao = abaDia(pcDetalhe, "tsObservacao", QStringLiteral("Agendamento Online/Observação"));
+    tsAnexos = abaDia(pcDetalhe, "tsAnexos", QStringLiteral("Anexos"));
+    tsRiscos = abaDia(pcDetalhe, "tsRiscos", QStringLiteral("Riscos"));
+
+    {
+        auto* l = new QVBoxLayout(tsExameNecessario);
+        auto* bandas = new QHBoxLayout;
+        auto* b1 = new QLabel(QStringLiteral("Exames Necessários"), tsExameNecessario);
+        auto* b2 = new QLabel(QStringLiteral("Origem"), tsExameNecessario);
+        QFont f = b1->font();
+        f.setBold(true);
+        b1->setFont(f);
+        b2->setFont(f);
+        bandas->addWidget(b1, 3);
+        bandas->addWidget(b2, 1);
+        l->addLayout(bandas);
+        dbgExameNecessario = gradeDia(tsExameNecessario, "dbgExameNecessario", dsExameNecessario);
+        dbgExameNecessario->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 260);
+        dbgExameNecessario->AddColumn(QStringLiteral("EXAPERIODICIDADE"), QStringLiteral("Periodicidade"), 90);
+        dbgExameNecessario->AddColumn(QStringLiteral("FEADTENCAMINHADO"), QStringLiteral("Encaminhado"), 100);
+        dbgExameNecessario->AddCheckColumn(
+            QStringLiteral("EXAPCMSO"), QStringLiteral("PCMSO"), QStringLiteral("1"), QStringLiteral("0"));
+        dbgExameNecessario->AddCheckColumn(
+            QStringLiteral("EXAVIZUVARID"), QStringLiteral("Vizu Varid"), QStringLiteral("1"), QStringLiteral("0"));
+        dbgExameNecessario->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
+            const QVariant empresa = g->Valor(row, QStringLiteral("EMPCODIGO"));
+            if (empresa.isNull() || empresa.toInt() == 0) {
+                fundo = qv::medicine::CorWindows(qv::medicine::corExameEmpresa);
+                texto = qv::medicine::CorWindows(qv::medicine::clBlack);
+            }
+        };
+        l->addWidget(dbgExameNecessario);
+    }
+    {
+        auto* l = new QVBoxLayout(tsExameASO);
+        dbgExameASO = gradeDia(tsExameASO, "dbgExameASO", dsExameASO);
+        dbgExameASO->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 300);
+        dbgExameASO->AddColumn(QStringLiteral("FEADTREALIZADO"), QStringLiteral("Realizado"), 100);
+        ordenaPeloTitulo(dbgExameASO);
+        l->addWidget(dbgExameASO);
+    }
+    {
+        auto* l = new QVBoxLayout(tsHorario);
+        dbgHorario = gradeDia(tsHorario, "dbgHorario", dsHorarioAgenda);
+        dbgHorario->AddColumn(QStringLiteral("HORARIO"), QStringLiteral("Horário"), 100);
+        dbgHorario->AddColumn(QStringLiteral("AGENDAMENTO"), QStringLiteral("Agendamentos"), 110);
+        ordenaPeloTitulo(dbgHorario);
+        l->addWidget(dbgHorario);
+    }
+    {
+        auto* l = new QHBoxLayout(tsObservacao);
+        auto memo = [this, l](const char* nome, const QString& titulo, const QString& campo) {
+            auto* g = new QGroupBox(titulo, tsObservacao);
+            auto* gl = new QVBoxLayout(g);
+            auto* m = new TMemo(g);
+            m->setObjectName(QString::fromLatin1(nome));
+            m->setProperty("DataField", campo);
+            m->setReadOnly(true);
+            gl->addWidget(m);
+            l->addWidget(g);
+            return m;
+        };
+        mmRecomendacoes = memo("mmRecomendacoes", QStringLiteral("Recomendações"), QStringLiteral("ATEADICIONAL"));
+        mmObservacoes = memo("mmObservacoes", QStringLiteral("Observações"), QStringLiteral("ATEOBSERVACAO"));
+    }
+    {
+        auto* l = new QVBoxLayout(tsAnexos);
+        dbgAnexos = gradeDia(tsAnexos, "dbgAnexos", dsNucArquivos);
+        dbgAnexos->AddColumn(QStringLiteral("ARQDESCRICAO"), QStringLiteral("Descrição"), 300);
+        dbgAnexos->AddColumn(QStringLiteral("ARQNOME"), QStringLiteral("Arquivo"), 240);
+        l->addWidget(dbgAnexos);
+        auto* b = new QHBoxLayout;
+        btnIncluirAnexo = botaoInativo(tsAnexos, "btnIncluirAnexo", QStringLiteral("Anexar"));
+        btnAbrirAnexo = botaoInativo(tsAnexos, "btnAbrirAnexo", QStringLiteral("Visualizar"));
+        btnExcluirAnexo = botaoInativo(tsAnexos, "btnExcluirAnexo", QStringLiteral("Excluir"));
+        for (QWidget* w : {btnIncluirAnexo, btnAbrirAnexo, btnExcluirAnexo})
+            b->addWidget(w);
+        b->addStretch(1);
+        l->addLayout(b);
+    }
+    {
+        auto* l = new QVBoxLayout(tsRiscos);
+        dbgRiscos = gradeDia(tsRiscos, "dbgRiscos", dsFunRiscos);
+        dbgRiscos->AddColumn(QStringLiteral("RISDESCRICAO"), QStringLiteral("Risco"), 140);
+        dbgRiscos->AddColumn(QStringLiteral("AGTDESCRICAO"), QStringLiteral("Agente"), 300);
+        dbgRiscos->AddColumn(QStringLiteral("RISFONTEGERADORA"), QStringLiteral("Fonte Geradora"), 200);
+        l->addWidget(dbgRiscos);
+        auto* b = new QHBoxLayout;
+        btnImprimirRiscos = botaoInativo(tsRiscos, "btnImprimirRiscos", QStringLiteral("Imprimir"));
+        b->addWidget(btnImprimirRiscos);
+        b->addStretch(1);
+        l->addLayout(b);
+    }
+    connect(pcDetalhe, &TPageControl::OnChange, this, [this] { Protegido([this] { CarregaDetalhe(); }); });
+    dsAtendimento->OnDataChange = [this](TDataSource*, TField* field) {
+        mostraObservacoes();
+        if (!field)
+            Protegido([this] { CarregaDetalhe(); });
+    };
+
+    // --- "Atendimentos em Andamento"
+    auto* layFila = new QVBoxLayout(tsFila);
+    dbgFilaExame = gradeDia(tsFila, "dbgFilaExame", dsFilaExame);
+    dbgFilaExame->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"), 260);
+    dbgFilaExame->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 260);
+    dbgFilaExame->AddColumn(QStringLiteral("NAOATENDIDOS"), QStringLiteral("Na Fila"), 80);
+    dbgFilaExame->AddColumn(QStringLiteral("ATENDIDOS"), QStringLiteral("Atendidos"), 80);
+    dbgFilaExame->AddColumn(QStringLiteral("TOTAL"), QStringLiteral("Total"), 80);
+    ordenaPeloTitulo(dbgFilaExame);
+    layFila->addWidget(dbgFilaExame, 1);
+    pnlFuncionariosFila = new QLabel(QStringLiteral("Funcionários na Fila"), tsFila);
+    pnlFuncionariosFila->setObjectName(QStringLiteral("pnlFuncionariosFila"));
+    {
+        QFont f = pnlFuncionariosFila->font();
+        f.setBold(true);
+        pnlFuncionariosFila->setFont(f);
+    }
+    pnlFuncionariosFila->setAlignment(Qt::AlignCenter);
+    layFila->addWidget(pnlFuncionariosFila);
+    dbgFilaAtendimento = gradeDia(tsFila, "dbgFilaAtendimento", dsFilaAtendimento);
+    dbgFilaAtendimento->AddColumn(QStringLiteral("FUNNOME"), QStringLiteral("Funcionário"), 300);
+    dbgFilaAtendimento->AddColumn(QStringLiteral("FILDATAHORA"), QStringLiteral("Entrada"), 150);
+    dbgFilaAtendimento->AddColumn(QStringLiteral("FILHORAATENDIMENTO"), QStringLiteral("Atendimento"), 150);
+    ordenaPeloTitulo(dbgFilaAtendimento);
+    dbgFilaAtendimento->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
+        if (g->Valor(row, QStringLiteral("FILATENDIDO")).toInt() == 1) {
+            fundo = qv::medicine::CorWindows(qv::medicine::clGreen);
+            texto = qv::medicine::CorWindows(qv::medicine::clWhite);
+        }
+    };
+    layFila->addWidget(dbgFilaAtendimento, 1);
+    pmFila = new QMenu(dbgFilaAtendimento);
+    pmFila->setObjectName(QStringLiteral("pmFila"));
+    Cancelaratendimento1 = pmFila->addAction(QStringLiteral("Cancelar Atendimento"));
+    Cancelaratendimento1->setObjectName(QStringLiteral("Cancelaratendimento1"));
+    LerAssinatura2 = pmFila->addAction(QStringLiteral("Ler Assinatura"));
+    LerAssinatura2->setObjectName(QStringLiteral("LerAssinatura2"));
+    connect(Cancelaratendimento1, &QAction::triggered, this,
+        [this] { Protegido([this] { Cancelaratendimento1Click(); }); });
+    connect(LerAssinatura2, &QAction::triggered, this, [this] { Protegido([this] { LerAssinatura2Click(); }); });
+    dbgFilaAtendimento->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dbgFilaAtendimento, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& p) { pmFila->popup(dbgFilaAtendimento->viewport()->mapToGlobal(p)); });
+    dsFilaExame->OnDataChange = [this](TDataSource*, TField* field) { dsFilaExameDataChange(field); };
+
+    connect(pcPrincipal, &TPageControl::OnChange, this, [this] {
+        if (pcPrincipal->ActivePage() == tsFila)
+            Protegido([this] { tsFilaShow(); });
+    });
+}
+
+TfrmGerenciamentoAtendimento::~TfrmGerenciamentoAtendimento()
+{
+    // The module's datasets outlive the screen: nothing of it may be called back.
+    dsAtendimento->OnDataChange = nullptr;
+    dsFilaExame->OnDataChange = nullptr;
+    TClientDataSet* ds = dmArqClinico ? dmArqClinico->cdsAtendimento : nullptr;
+    if (ds && ds->Active()) {
+        if (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert)
+            ds->Cancel();
+        ds->SetFiltered(false);
+        ds->SetFilter(QString());
+    }
+    if (frmGerenciamentoAtendimento == this)
+        frmGerenciamentoAtendimento = nullptr;
+}
+
+QDate TfrmGerenciamentoAtendimento::Data() const
+{
+    return mcData->selectedDate();
+}
+
+bool TfrmGerenciamentoAtendimento::ativa() const
+{
+    if (!isVisible())
+        return false;
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal == nullptr || modal == this;
+}
+
+void TfrmGerenciamentoAtendimento::FormShow(QObject* sender)
+{
+    TfrmPadrao::FormShow(sender);
+    // The print menu and the attachment and risk buttons come with the day book's actions.
+    for (QWidget* b : {static_cast<QWidget*>(btnImprimir), static_cast<QWidget*>(btnIncluirAnexo),
+             static_cast<QWidget*>(btnAbrirAnexo), static_cast<QWidget*>(btnExcluirAnexo),
+             static_cast<QWidget*>(btnImprimirRiscos)})
+        b->setEnabled(false);
+    // "Liberar Atendimento" only for a group that operates the release screen.
+    mmLiberarAtendimento->setVisible(false);
+    if (const auto nivel = NivelDoDataSet(dmArqMain->cdsControleNivelAcesso, QStringLiteral("05003002")))
+        mmLiberarAtendimento->setVisible(nivel->NIVOPERA == 1);
+    carregando_ = true;
+    mcData->setSelectedDate(qv::sys::Clock::today());
+    carregando_ = false;
+    pcPrincipal->SetActivePage(tsAgendamentos);
+    pcDetalhe->SetActivePageIndex(0);
+    FormActivate();
+    rbTodos->setChecked(true);
+    AplicaFiltro();
+}
+
+void TfrmGerenciamentoAtendimento::FormActivate()
+{
+    ConsultaAgendamento();
+}
+
+void TfrmGerenciamentoAtendimento::changeEvent(QEvent* e)
+{
+    TfrmPadrao::changeEvent(e);
+    // Coming back to the screen (a dialog of it closed): the day list again,
+    // unless a scheduling is being edited.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) {
+        TClientDataSet* ds = dmArqClinico->cdsAtendimento;
+        if (ds->State() == DataSetState::Browse)
+            Protegido([this] { FormActivate(); });
+    }
+}
+
+void TfrmGerenciamentoAtendimento::ConsultaAgendamento()
+{
+    auto ds = diaAtendimento();
+    const QDate dia = Data();
+    if (ds->Active() && ds.Params().ATEDATA().Value.toDate() == dia) {
+        if (ds->ChangeCount() == 0)
+            ds->Refresh();
+        return;
+    }
+    ds->Close();
+    ds.Params().PATCODIGO().SetAsInteger(Sessao.PatCodigo);
+    ds.Params().ATEDATA().SetAsDate(dia);
+    ds.Params().CLICODIGO().SetAsInteger(Sessao.CliCodigo);
+    ds.Params().NUCCODIGO().SetAsInteger(Sessao.NucCodigo);
+    ds.Params().USUCODIGO().SetAsInteger(Sessao.UsuCodigo);
+    ds->Open();
+    CarregaDetalhe();
+}
+
+void TfrmGerenciamentoAtendimento::AplicaFiltro()
+{
+    TClientDataSet* ds = dmArqClinico->cdsAtendimento;
+    if (rbNaoAtendidos->isChecked())
+        ds->SetFilter(QStringLiteral("ATESTATUS=1"));
+    else if (rbCredenciado->isChecked())
+        ds->SetFilter(QStringLiteral("PATCODIGO=-1"));
+    else
+        ds->SetFilter(QStringLiteral("PATCODIGO<>-1"));
+    ds->SetFiltered(true);
+}
+
+void TfrmGerenciamentoAtendimento::reabreHorarios()
+{
+    Reabre(catalogo::ArqConsulta::cdsHorarioAgenda::De(dmArqConsulta).operator->(),
+        {{"ATEDATA", Data()}, {"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo}});
+}
+
+void TfrmGerenciamentoAtendimento::mcDataClick()
+{
+    if (carregando_)
+        return;
+    ConsultaAgendamento();
+    reabreHorarios();
+}
+
+void TfrmGerenciamentoAtendimento::CarregaDetalhe()
+{
+    if (!dmArqClinico || frmGerenciamentoAtendimento != this || !ativa())
+        return;
+    auto a = diaAtendimento();
+    if (!a->Active() || a->State() != DataSetState::Browse)
+        return;
+    TTabSheet* pagina = pcDetalhe->ActivePage();
+    const bool linha = !a->IsEmpty();
+    if (pagina == tsExameNecessario) {
+        if (!linha) {
+            dmArqClinico->cdsExameNecessario->Close();
+            return;
+        }
+        const int tipo = a.ATETIPOEXAME()->AsInteger();
+        Reabre(dmArqClinico->cdsExameNecessario,
+            {{"FUNCODIGO", a.FUNCODIGO()->AsInteger()}, {"ATECODIGO", a.ATECODIGO()->AsInteger()},
+                {"FCOCODIGO", a.FCOCODIGO()->AsInteger()}, {"REFERENCIA", a.ATEREFERENCIA()->AsInteger()},
+                {"TIPOEXAME", (tipo == 1 || tipo == 3 || tipo == 4 || tipo == 5) ? tipo : 2}});
+    } else if (pagina == tsExameASO) {
+        if (!linha) {
+            dmArqClinico->cdsExameASO->Close();
+            return;
+        }
+        Reabre(dmArqClinico->cdsExameASO,
+            {{"FUNCODIGO", a.FUNCODIGO()->AsInteger()}, {"ATECODIGO", a.ATECODIGO()->AsInteger()}});
+    } else if (pagina == tsHorario) {
+        reabreHorarios();
+    } else if (pagina == tsAnexos) {
+        if (!linha) {
+            dmArqMain->cdsNucArquivos->Close();
+            return;
+        }
+        const int cliente = a.EMPCLICODIGO()->AsInteger();
+        Reabre(dmArqMain->cdsNucArquivos,
+            {{"CLICODIGO", cliente}, {"NUCCODIGO", a.EMPNUCCODIGO()->AsInteger()},
+                {"ARQTABELA", QStringLiteral("ADMATENDIMENTO")}, {"ARQLOCALIZADOR", QString()},
+                {"CHAVE1", a.ATECODIGO()->AsInteger()}, {"CHAVE2", a.PROCODIGO()->AsInteger()},
+                {"TP", cliente == Sessao.CliCodigo ? 2 : 1}});
+    } else if (pagina == tsRiscos) {
+        if (!linha) {
+            dmArqClinico->cdsFunRiscos->Close();
+            return;
+        }
+        Reabre(dmArqClinico->cdsFunRiscos, {{"GHECODIGO", a.GHECODIGO()->AsInteger()}});
+    }
+}
+
+void TfrmGerenciamentoAtendimento::mostraObservacoes()
+{
+    const auto a = diaAtendimento();
+    const bool linha = a->Active() && !a->IsEmpty();
+    mmRecomendacoes->setPlainText(linha ? a.ATEADICIONAL()->AsString() : QString());
+    mmObservacoes->setPlainText(linha ? a.ATEOBSERVACAO()->AsString() : QString());
+}
+
+void TfrmGerenciamentoAtendimento::mcDataDblClick()
+{
+    auto a = diaAtendimento();
+    if (!a->Active())
+        ConsultaAgendamento();
+    {
+        // Whatever the dialog did, the day is read again afterwards.
+        const auto depois = qScopeGuard([this] {
+            Protegido([this] {
+                mcDataClick();
+                if (diaAtendimento()->Active() && !diaAtendimento()->IsEmpty()
+                    && diaAtendimento().EXAEXPECTANTE()->AsInteger() > 0)
+                    qv::showMessage({qv::MessageIcon::Information, QStringLiteral("Informação"),
+                        QStringLiteral("Este funcionário tem Exame Clínico Expectante!"), qv::Ok, qv::Ok});
+            });
+        });
+        a->Append();
+        a.ATECODIGO()->SetAsInteger(0);
+        a.NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
+        a.PATCODIGO()->SetAsInteger(Sessao.PatCodigo);
+        a.ATESTATUS()->SetAsInteger(1);
+        a.ATEDATA()->SetValue(QDateTime(Data(), QTime(0, 0)));
+        auto dlg = std::make_unique<TfrmAtendimentoCadastro>(nullptr);
+        dlg->ShowModal();
+    }
+}
+
+void TfrmGerenciamentoAtendimento::dbgAtendimentoDblClick()
+{
+    auto a = diaAtendimento();
+    if (!temLinhasDia(a.operator->()))
+        return;
+    const auto depois = qScopeGuard([this] { Protegido([this] { ConsultaAgendamento(); }); });
+    a->Edit();
+    auto dlg = std::make_unique<TfrmAtendimentoCadastro>(nullptr);
+    dlg->ShowModal();
+}
+
+bool TfrmGerenciamentoAtendimento::semOrdemFila()
+{
+    auto a = diaAtendimento();
+    auto ordem = nc::cdsOrdemFila(dmArqClinico->cdsOrdemFila);
+    Reabre(ordem.operator->(), {{"ATECODIGO", a.ATECODIGO()->AsInteger()}});
+    ordem->SetIndexFieldNames(QStringLiteral("ORDNUMERO"));
+    if (!ordem->IsEmpty()) {
+        ordem->First();
+        const int atendido = ordem.FILATENDIDO()->AsInteger();
+        if (atendido == 0 || atendido == 1) {
+            MsgInformacao(QStringLiteral("Este Funcionário já foi atendido ou está na fila de atendimento!"));
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfrmGerenciamentoAtendimento::mudaStatus(const QString& titulo, const QString& descricao, int status)
+{
+    auto a = diaAtendimento();
+    const int empresa = a.EMPCODIGO()->AsInteger();
+    const auto mov = ncg::cdsMovimentacao::De(dmArqCadastroGeral);
+    mov->Close();
+    Reabre(mov.operator->(), {{"EMPCODIGO", empresa}, {"USUCODIGO", Sessao.UsuCodigo}});
+    mov->Append();
+    mov.MOVCODIGO()->SetAsInteger(0);
+    mov.EMPCODIGO()->SetAsInteger(empresa);
+    mov.EMPRAZAOSOCIAL()->SetValue(a.EMPRAZAOSOCIAL()->Value());
+    mov.USUCODIGO()->SetAsInteger(Sessao.UsuCodigo);
+    mov.MOVDATE()->SetValue(qv::sys::Clock::now());
+    mov.MOVDESCRICAO()->SetAsString(descricao);
+    mov.MOVTITULO()->SetAsString(titulo);
+    bool salvo = false;
+    {
+        const auto descarta = qScopeGuard([&] {
+            if (!salvo && (mov->State() == DataSetState::Insert || mov->State() == DataSetState::Edit))
+                mov->Cancel();
+        });
+        auto motivo = std::make_unique<TfrmEmpMovMotivo>(nullptr);
+        motivo->ShowModal();
+        salvo = motivo->bMotivo;
+    }
+    if (!salvo) {
+        // Without a reason nothing changes, and the day book closes.
+        Close();
+        return;
+    }
+    a->Edit();
+    a.ATESTATUS()->SetAsInteger(status);
+    a->Post();
+    if (a->ApplyUpdates(0) != 0)
+        a->CancelUpdates();
+}
+
+void TfrmGerenciamentoAtendimento::mmLiberarAtendimentoClick()
+{
+    auto a = diaAtendimento();
+    if (!temLinhasDia(a.operator->()))
+        return;
+    if (a.NUCCODIGO()->AsInteger() != Sessao.NucCodigo) {
+        MensagemErro(QStringLiteral("Agendamento recebido através de integração automática. Não é possível liberá-lo."),
+            QStringLiteral("Atenção"));
+        return;
+    }
+    if (!semOrdemFila())
+        return;
+    if (!MsgConfirma(QStringLiteral("Confirma a liberação do agendamento?")))
+        return;
+    mudaStatus(QStringLiteral("Liberação do Atendimento"),
+        QStringLiteral("Liberação do Atendimento do Funcionário ") + a.FUNNOME()->AsString()
+            + QStringLiteral(". Feito pelo Usuário ") + Sessao.UsuLogin,
+        1);
+}
+
+void TfrmGerenciamentoAtendimento::Cancelaragendamento1Click()
+{
+    auto a = diaAtendimento();
+    if (!temLinhasDia(a.operator->()))
+        return;
+    if (!semOrdemFila())
+        return;
+    if (!MsgConfirma(QStringLiteral("Confirma o cancelamento do agendamento")))
+        return;
+    mudaStatus(QStringLiteral("Cancelamento de Agendamento"),
+        QStringLiteral("Cancelamento de Agendamento do Funcionário ") + a.FUNNOME()->AsString()
+            + QStringLiteral(". Feito pelo Usuário ") + Sessao.UsuLogin,
+        9);
+}
+
+void TfrmGerenciamentoAtendimento::tsFilaShow()
+{
+    Reabre(dmArqClinico->cdsFilaExame,
+        {{"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo}, {"DATA", Data()}});
+    reabreFilaAtendimento();
+}
+
+void TfrmGerenciamentoAtendimento::dsFilaExameDataChange(TField* field)
+{
+    if (field || !dmArqClinico->cdsFilaExame->Active())
+        return;
+    Protegido([this] { reabreFilaAtendimento(); });
+}
+
+void TfrmGerenciamentoAtendimento::reabreFilaAtendimento()
+{
+    auto fila = nc::cdsFilaExame(dmArqClinico->cdsFilaExame);
+    if (!fila->Active())
+        return;
+    Reabre(dmArqClinico->cdsFilaAtendimento,
+        {{"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo},
+            {"PROCODIGO", fila->IsEmpty() ? QVariant(0) : QVariant(fila.PROCODIGO()->AsInteger())},
+            {"EXACODIGO", fila->IsEmpty() ? QVariant(0) : QVariant(fila.EXACODIGO()->AsInteger())},
+            {"FILDATAHORA", Data()}});
+}
+
+void TfrmGerenciamentoAtendimento::Cancelaratendimento1Click()
+{
+    TClientDataSet* fila = dmArqClinico->cdsFilaAtendimento;
+    if (!temLinhasDia(fila))
+        return;
+    const auto r = qv::showMessage({qv::MessageIcon::Question, QStringLiteral("Atenção"),
+        QStringLiteral("Confirma o cancelamento do Atendimento?"), qv::Yes | qv::No, qv::No});
+    if (r != qv::Yes)
+        return;
+    fila->Delete();
+    if (fila->ApplyUpdates(0) != 0)
+        fila->CancelUpdates();
+}
+
+void TfrmGerenciamentoAtendimento::LerAssinatura1Click()
+{
+    auto a = diaAtendimento();
+    if (temLinhasDia(a.operator->()))
+        MostraAssinatura(a.ASSINA()->AsString());
+}
+
+void TfrmGerenciamentoAtendimento::LerAssinatura2Click()
+{
+    auto fila = nc::cdsFilaAtendimento(dmArqClinico->cdsFilaAtendimento);
+    if (temLinhasDia(fila.operator->()))
+        MostraAssinatura(fila.ASSINA()->AsString());
+}
