@@ -647,12 +647,13 @@ private:
             }
             checkStream();
             if (!sized) {
-                // The first row's length against what is left of the text, never
-                // more rows than the shortest row ("<ROW/>") leaves room for.
+                // The first row's length against what is left of the text, and
+                // never room for more than a row per 32 characters left, so that
+                // a short first row reserves at most a few times the text's size.
                 sized = true;
-                const qint64 rowLength = std::max<qint64>(r_.characterOffset() - rowStart, 16);
+                const qint64 rowLength = std::max<qint64>(r_.characterOffset() - rowStart, 32);
                 const qint64 left = std::max<qint64>(textSize_ - r_.characterOffset(), 0);
-                out.reserve(size_t(std::min<qint64>(left / rowLength + 1, left / 16 + 1)));
+                out.reserve(size_t(left / rowLength + 1));
             }
             out.add(std::move(row), present);
         }
