@@ -447,12 +447,12 @@ private:
         }
         if (row < 0)
             row = 0;
+        int shared = -1;
         if (kind == Kind::Shared) {
             const std::string_view t = trim(value);
-            int i = -1;
-            const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), i);
-            if (ec != std::errc() || ptr != t.data() + t.size() || i < 0 || i >= m_ctx.sharedStrings->size()
-                || m_ctx.sharedStrings->at(i).size() > kMaxCellText)
+            const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), shared);
+            if (ec != std::errc() || ptr != t.data() + t.size() || shared < 0 || shared >= m_ctx.sharedStrings->size()
+                || m_ctx.sharedStrings->at(shared).size() > kMaxCellText)
                 return false;
         }
         m_row = row;
@@ -462,7 +462,10 @@ private:
         m_hasValue = true;
         m_hasInline = false;
         m_p = ve + 8;
-        storeCell(value);
+        if (kind == Kind::Shared)
+            m_sheet.setSharedText(row, column, shared);
+        else
+            storeCell(value);
         if (m_sheet.storedCells() > kMaxCells)
             damaged("células demais");
         return true;
