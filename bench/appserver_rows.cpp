@@ -36,6 +36,7 @@ constexpr int kPerRound = 5;
 
 struct Run {
     std::vector<double> early, late, all; // ms of opens and applies
+    std::vector<double> opens, applies; // the same apart
     std::vector<double> walks; // ms of whole-list walks
     std::atomic<int> failed{0}, lost{0}, duplicated{0}, rows{0};
     double seconds = 0;
@@ -59,7 +60,7 @@ void client(int index, int port, bool tcp, int rounds, int packetRecords, Clock:
     con.DSAuthenticationUser = QString::fromLatin1(kUser);
     con.DSAuthenticationPassword = QString::fromLatin1(kPassword);
     con.CommunicationTimeout = 60000;
-    std::vector<double> mine, early, late, walks;
+    std::vector<double> mine, early, late, walks, opens, applies;
     try {
         con.Open();
         con.DBXConnection()->Call(QStringLiteral("TsmPrincipal"), QStringLiteral("AutenticaUsuario"),
@@ -125,6 +126,8 @@ void client(int index, int port, bool tcp, int rounds, int packetRecords, Clock:
             for (const QString& n : names)
                 added.insert(n);
             run->rows += kPerRound;
+            opens.push_back(open);
+            applies.push_back(apply);
             for (double ms : {open, apply}) {
                 mine.push_back(ms);
                 (round < rounds / 4 ? early : late).push_back(ms);
@@ -153,6 +156,8 @@ void client(int index, int port, bool tcp, int rounds, int packetRecords, Clock:
     run->early.insert(run->early.end(), early.begin(), early.end());
     run->late.insert(run->late.end(), late.begin(), late.end());
     run->walks.insert(run->walks.end(), walks.begin(), walks.end());
+    run->opens.insert(run->opens.end(), opens.begin(), opens.end());
+    run->applies.insert(run->applies.end(), applies.begin(), applies.end());
 }
 
 void measure(const char* label, int clients, int rounds, int seconds, int packetRecords, Run* run)
@@ -186,6 +191,9 @@ void measure(const char* label, int clients, int rounds, int seconds, int packet
         percentile(run->all, 0.95), percentile(run->all, 0.99), percentile(run->early, 0.99),
         percentile(run->late, 0.99), percentile(run->walks, 0.50), run->rows.load(), run->lost.load(),
         run->duplicated.load(), run->failed.load());
+    std::printf("%-28s opens p50 %.1f ms, p99 %.1f ms; applies p50 %.1f ms, p99 %.1f ms\n", "",
+        percentile(run->opens, 0.50), percentile(run->opens, 0.99), percentile(run->applies, 0.50),
+        percentile(run->applies, 0.99));
 }
 
 } // namespace

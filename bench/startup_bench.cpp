@@ -123,6 +123,6 @@ int main(int argc, char** argv)
                 "bare Qt dialog %.3f s, %.1f MB; ratio %.2fx; connected in %d of %d\n",
         t, *tmin, *tmax, m, qvbench::median(td), qvbench::median(md), qvbench::median(ratio), connected, pairs);
     std::printf(
-        "target <= 0.35 s: %s; target <= 55 MB: %s\n", t <= 0.35 ? "met" : "NOT MET", m <= 55 ? "met" : "NOT MET");
+        "target <= 0.25 s: %s; target <= 50 MB: %s\n", t <= 0.25 ? "met" : "NOT MET", m <= 50 ? "met" : "NOT MET");
     return 0;
 }

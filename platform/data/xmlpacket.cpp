@@ -79,11 +79,16 @@ bool normalizeDecimal(QStringView in, int scale, QString& out)
 
 bool parseDouble(QStringView in, double& out)
 {
-    QString t = in.trimmed().toString();
-    if (!t.contains(QLatin1Char('.')) && t.count(QLatin1Char(',')) == 1)
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    static const QLocale c = QLocale::c();
+    const QStringView t = in.trimmed();
     bool ok = false;
-    out = QLocale::c().toDouble(t, &ok);
+    if (!t.contains(QLatin1Char('.')) && t.count(QLatin1Char(',')) == 1) {
+        QString comma = t.toString();
+        comma.replace(QLatin1Char(','), QLatin1Char('.'));
+        out = c.toDouble(comma, &ok);
+    } else {
+        out = c.toDouble(t, &ok);
+    }
     return ok && std::isfinite(out);
 }
 
@@ -257,13 +262,14 @@ struct Level {
 struct RawRow {
     int state = 0;
     QVariantList values;
-    std::vector<bool> present;
     std::vector<std::vector<PacketRow>> details;
 };
 
 class XmlReader {
 public:
-    explicit XmlReader(QXmlStreamReader& r) : r_(r) { }
+    // textSize: the length of the text read (characters, or bytes of UTF-8),
+    // for a first estimate of the rows; 0 when not known.
+    XmlReader(QXmlStreamReader& r, qint64 textSize) : r_(r), textSize_(textSize) { }
 
     DataPacket run()
     {
@@ -576,21 +582,28 @@ private:
         }
     }
 
+    // Rows are paired as they are read (see Assembler), so that no list of raw
+    // rows is kept beside the result. The top-level list is given room for the
+    // rows its first row's length suggests the rest of the text holds.
     std::vector<PacketRow> readRows(const Level& level, const QString& rowName, int depth)
     {
         if (depth > kMaxNesting)
             failHere(QStringLiteral("tabelas aninhadas demais"));
-        std::vector<RawRow> raw;
         std::vector<int> guess; // attribute position -> field
         const int n = int(level.defs.size());
+        Assembler out(n, delta_);
+        std::vector<bool> present; // of the row being read
+        bool sized = depth > 0 || textSize_ <= 0;
+        qint64 rowStart = r_.characterOffset(); // where the first row's text begins
         while (r_.readNextStartElement()) {
             if (r_.name() != rowName && r_.name() != QLatin1String("ROW")) {
                 r_.skipCurrentElement();
+                rowStart = r_.characterOffset();
                 continue;
             }
             RawRow row;
             row.values = QVariantList(n);
-            row.present.assign(size_t(n), false);
+            present.assign(size_t(n), false);
             const QXmlStreamAttributes attrs = r_.attributes();
             for (qsizetype ai = 0; ai < attrs.size(); ++ai) {
                 const QXmlStreamAttribute& a = attrs[ai];
@@ -612,7 +625,7 @@ private:
                 if (i < 0 || level.defs[i].type == FieldType::DataSet)
                     continue; // attributes of fields the metadata does not declare
                 row.values[i] = readValue(level, i, a.value());
-                row.present[size_t(i)] = true;
+                present[size_t(i)] = true;
             }
             while (r_.readNextStartElement()) {
                 const int i = level.find(r_.name());
@@ -625,85 +638,116 @@ private:
                 const Level& child = level.children.at(i);
                 std::vector<PacketRow> rows = readRows(child, QStringLiteral("ROW") + r_.name().toString(), depth + 1);
                 auto& target = row.details[size_t(i)];
-                for (PacketRow& pr : rows)
-                    target.push_back(std::move(pr));
-                row.present[size_t(i)] = true;
+                if (target.empty())
+                    target = std::move(rows);
+                else
+                    for (PacketRow& pr : rows)
+                        target.push_back(std::move(pr));
+                present[size_t(i)] = true;
             }
             checkStream();
-            raw.push_back(std::move(row));
+            if (!sized) {
+                // The first row's length against what is left of the text, and
+                // never room for more than a row per 32 characters left, so that
+                // a short first row reserves at most a few times the text's size.
+                sized = true;
+                const qint64 rowLength = std::max<qint64>(r_.characterOffset() - rowStart, 32);
+                const qint64 left = std::max<qint64>(textSize_ - r_.characterOffset(), 0);
+                out.reserve(size_t(left / rowLength + 1));
+            }
+            out.add(std::move(row), present);
         }
         checkStream();
-        return assemble(std::move(raw), n);
+        return out.finish();
     }
 
-    // Pairs originals (RowState 1) with the modified (8) or deleted (2) row after them.
-    std::vector<PacketRow> assemble(std::vector<RawRow> raw, int n)
-    {
-        std::vector<PacketRow> out;
-        std::optional<RawRow> pending;
-        auto plain = [n](RawRow&& r, UpdateStatus st) {
-            PacketRow p;
-            p.status = st;
-            p.values = std::move(r.values);
-            p.details = std::move(r.details);
-            if (!p.details.empty() && p.details.size() != size_t(n))
-                p.details.resize(size_t(n));
-            return p;
-        };
-        auto flush = [&] {
-            if (pending) {
-                out.push_back(plain(std::move(*pending), UpdateStatus::Unmodified));
-                pending.reset();
-            }
-        };
-        for (RawRow& r : raw) {
+    // Pairs originals (RowState 1) with the modified (8) or deleted (2) row after
+    // them, one row at a time.
+    class Assembler {
+    public:
+        Assembler(int n, bool delta) : n_(n), delta_(delta) { }
+
+        void reserve(size_t rows) { out_.reserve(rows); }
+
+        void add(RawRow&& r, const std::vector<bool>& present)
+        {
             const int s = r.state & ~64;
             if (s == 1) {
                 flush();
-                pending = std::move(r);
+                pending_ = std::move(r);
+                havePending_ = true;
             } else if (s & 4) {
                 flush();
-                out.push_back(plain(std::move(r), UpdateStatus::Inserted));
+                out_.push_back(plain(std::move(r), UpdateStatus::Inserted));
             } else if (s & 2) {
-                if (pending) {
+                if (havePending_) {
                     // The deleted row as fetched is its original, when one precedes it.
-                    RawRow orig = std::move(*pending);
-                    pending.reset();
-                    if (orig.details.empty())
-                        orig.details = std::move(r.details);
-                    out.push_back(plain(std::move(orig), UpdateStatus::Deleted));
+                    havePending_ = false;
+                    if (pending_.details.empty())
+                        pending_.details = std::move(r.details);
+                    out_.push_back(plain(std::move(pending_), UpdateStatus::Deleted));
                 } else {
-                    out.push_back(plain(std::move(r), UpdateStatus::Deleted));
+                    out_.push_back(plain(std::move(r), UpdateStatus::Deleted));
                 }
             } else if (s & 8) {
-                PacketRow p;
+                PacketRow& p = out_.emplace_back();
                 p.status = UpdateStatus::Modified;
-                if (pending) {
-                    p.original = pending->values;
+                if (havePending_) {
+                    havePending_ = false;
+                    p.original = pending_.values;
                     if (delta_) {
-                        for (int i = 0; i < n; ++i)
-                            if (!r.present[size_t(i)])
-                                r.values[i] = pending->values[i];
+                        for (int i = 0; i < n_; ++i)
+                            if (!present[size_t(i)])
+                                r.values[i] = pending_.values[i];
                     }
                     if (r.details.empty())
-                        r.details = std::move(pending->details);
-                    pending.reset();
+                        r.details = std::move(pending_.details);
                 } else {
                     p.original = r.values;
                 }
                 p.values = std::move(r.values);
                 p.details = std::move(r.details);
-                out.push_back(std::move(p));
             } else {
                 flush();
-                out.push_back(plain(std::move(r), UpdateStatus::Unmodified));
+                out_.push_back(plain(std::move(r), UpdateStatus::Unmodified));
             }
         }
-        flush();
-        return out;
-    }
+
+        std::vector<PacketRow> finish()
+        {
+            flush();
+            return std::move(out_);
+        }
+
+    private:
+        PacketRow plain(RawRow&& r, UpdateStatus st) const
+        {
+            PacketRow p;
+            p.status = st;
+            p.values = std::move(r.values);
+            p.details = std::move(r.details);
+            if (!p.details.empty() && p.details.size() != size_t(n_))
+                p.details.resize(size_t(n_));
+            return p;
+        }
+
+        void flush()
+        {
+            if (havePending_) {
+                havePending_ = false;
+                out_.push_back(plain(std::move(pending_), UpdateStatus::Unmodified));
+            }
+        }
+
+        int n_;
+        bool delta_;
+        std::vector<PacketRow> out_;
+        RawRow pending_;
+        bool havePending_ = false;
+    };
 
     QXmlStreamReader& r_;
+    qint64 textSize_ = 0;
     bool delta_ = false;
 };
 
@@ -998,9 +1042,9 @@ private:
     QXmlStreamWriter& w_;
 };
 
-DataPacket parseXmlText(QXmlStreamReader& reader)
+DataPacket parseXmlText(QXmlStreamReader& reader, qint64 textSize)
 {
-    XmlReader r(reader);
+    XmlReader r(reader, textSize);
     return r.run();
 }
 
@@ -1415,7 +1459,7 @@ FieldType jsonTypeFromName(const QString& name)
 DataPacket parseXmlPacket(const QString& xml)
 {
     QXmlStreamReader reader(xml);
-    return parseXmlText(reader);
+    return parseXmlText(reader, xml.size());
 }
 
 DataPacket parseXmlPacket(const QByteArray& xml)
@@ -1425,11 +1469,12 @@ DataPacket parseXmlPacket(const QByteArray& xml)
     const qsizetype declEnd = xml.startsWith("<?xml") ? xml.indexOf("?>") : -1;
     const bool declared = declEnd > 0 && xml.left(declEnd).contains("encoding");
     if (!declared && !isUtf8(xml)) {
-        QXmlStreamReader reader(decodeCp1252(xml));
-        return parseXmlText(reader);
+        const QString text = decodeCp1252(xml);
+        QXmlStreamReader reader(text);
+        return parseXmlText(reader, text.size());
     }
     QXmlStreamReader reader(xml);
-    return parseXmlText(reader);
+    return parseXmlText(reader, xml.size());
 }
 
 QString toXmlPacket(const DataPacket& packet)

@@ -18,6 +18,7 @@ namespace {
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 constexpr qint64 kMaxCells = qint64(16) * 1024 * 1024; // cells a sheet may list (about 1 GB held)
+constexpr qsizetype kMaxCellText = 32767; // characters a cell holds in the format
 
 struct Attribute {
     std::string_view name, value;
@@ -301,6 +302,8 @@ private:
             m_stack.pop_back();
             endElement(localName(name));
         } else {
+            if (m_inRow && !m_inCell && c == 'c' && commonCell())
+                return;
             ++m_p;
             const char* start = m_p;
             while (m_p < m_end && isNameChar(*m_p))
@@ -371,6 +374,101 @@ private:
             m_attributes.push_back({attrName, std::string_view(vs, size_t(m_p - vs))});
             ++m_p;
         }
+    }
+
+    // The cell almost every sheet is made of, read in one pass from its start
+    // tag: `<c r="B7" t="s" s="3"><v>12</v></c>` with any of those three
+    // attributes (t "s" or "n"), a value without references, and nothing else.
+    // Anything else, including whatever the general way refuses and an item
+    // not inflated whole yet, returns false with nothing read, and the cell
+    // goes the general way.
+    bool commonCell()
+    {
+        const char* p = m_p + 2;
+        const char* const end = m_end;
+        Kind kind = Kind::Number;
+        int style = -1, row = m_row, column = m_column;
+        bool referenced = false;
+        for (;;) {
+            while (p < end && isSpace(*p))
+                ++p;
+            if (p >= end)
+                return false;
+            if (*p == '>') {
+                ++p;
+                break;
+            }
+            if (end - p < 4 || p[1] != '=' || p[2] != '"' || p == m_p + 2)
+                return false; // no space after the name, or not a one-letter attribute
+            const char an = p[0];
+            const char* vs = p + 3;
+            const char* ve = findByte(vs, end, '"');
+            if (!ve)
+                return false;
+            const std::string_view v(vs, size_t(ve - vs));
+            p = ve + 1;
+            if (an == 'r') {
+                if (v.empty() || !parseReference(v, row, column))
+                    return false;
+                referenced = true;
+            } else if (an == 't') {
+                if (v == "s")
+                    kind = Kind::Shared;
+                else if (v != "n")
+                    return false;
+            } else if (an == 's') {
+                if (v.empty() || v.size() > 9)
+                    return false;
+                style = 0;
+                for (const char d : v) {
+                    if (d < '0' || d > '9')
+                        return false;
+                    style = style * 10 + (d - '0');
+                }
+            } else {
+                return false;
+            }
+            if (p < end && !isSpace(*p) && *p != '>')
+                return false;
+        }
+        if (end - p < 3 || p[0] != '<' || p[1] != 'v' || p[2] != '>')
+            return false;
+        const char* vs = p + 3;
+        const char* ve = findByte(vs, end, '<');
+        if (!ve || end - ve < 8 || std::memcmp(ve, "</v></c>", 8) != 0)
+            return false;
+        const std::string_view value(vs, size_t(ve - vs));
+        if (findByte(vs, ve, '&'))
+            return false;
+        if (!referenced) {
+            if (column + 1 >= kMaxColumns)
+                return false;
+            ++column;
+        }
+        if (row < 0)
+            row = 0;
+        int shared = -1;
+        if (kind == Kind::Shared) {
+            const std::string_view t = trim(value);
+            const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), shared);
+            if (ec != std::errc() || ptr != t.data() + t.size() || shared < 0 || shared >= m_ctx.sharedStrings->size()
+                || m_ctx.sharedStrings->at(shared).size() > kMaxCellText)
+                return false;
+        }
+        m_row = row;
+        m_column = column;
+        m_kind = kind;
+        m_style = style;
+        m_hasValue = true;
+        m_hasInline = false;
+        m_p = ve + 8;
+        if (kind == Kind::Shared)
+            m_sheet.setSharedText(row, column, shared);
+        else
+            storeCell(value);
+        if (m_sheet.storedCells() > kMaxCells)
+            damaged("células demais");
+        return true;
     }
 
     // After the start tag of a cell: when "<v>", a value without markup or
@@ -565,6 +663,28 @@ private:
 
     QString text(std::string_view s) const { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
+    // "B2" for the cell at row 1, column 1.
+    static QString cellName(int row, int column)
+    {
+        QString letters;
+        for (int c = column + 1; c > 0; c = (c - 1) / 26)
+            letters.prepend(QChar(u'A' + (c - 1) % 26));
+        return letters + QString::number(row + 1);
+    }
+
+    // A text cell of no more characters than the format allows.
+    const QString& checkedText(const QString& s) const
+    {
+        if (s.size() > kMaxCellText)
+            failSpreadsheet(m_ctx.label,
+                QStringLiteral(
+                    "a célula %1 da aba \"%2\" tem %3 caracteres, mais que os 32.767 que uma célula comporta")
+                    .arg(cellName(m_row, m_column), m_ctx.name)
+                    .arg(s.size()));
+        return s;
+    }
+    Cell textCell(std::string_view s) const { return Cell::makeText(checkedText(decodeXString(text(s)))); }
+
     void storeCell(std::string_view value)
     {
         const int row = m_row, column = m_column;
@@ -577,14 +697,16 @@ private:
             const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), i);
             if (ec != std::errc() || ptr != v.data() + v.size() || i < 0 || i >= m_ctx.sharedStrings->size())
                 damaged("índice de texto compartilhado inválido");
+            if (size_t(m_ctx.sharedStrings->at(i).size()) > size_t(kMaxCellText))
+                checkedText(m_ctx.sharedStrings->at(i));
             return m_sheet.setSharedText(row, column, i);
         }
         case Kind::Inline:
             if (m_hasInline)
-                return m_sheet.setCell(row, column, Cell::makeText(decodeXString(text(m_inline))));
-            return m_sheet.setCell(row, column, m_hasValue ? Cell::makeText(decodeXString(text(value))) : Cell());
+                return m_sheet.setCell(row, column, textCell(m_inline));
+            return m_sheet.setCell(row, column, m_hasValue ? textCell(value) : Cell());
         case Kind::String:
-            return m_sheet.setCell(row, column, m_hasValue ? Cell::makeText(decodeXString(text(value))) : Cell());
+            return m_sheet.setCell(row, column, m_hasValue ? textCell(value) : Cell());
         case Kind::Boolean:
             if (!m_hasValue)
                 return m_sheet.setCell(row, column, {});
@@ -598,8 +720,8 @@ private:
             QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
             if (!dt.isValid())
                 dt = QDateTime(QDate::fromString(s, Qt::ISODate), QTime(0, 0));
-            return m_sheet.setCell(
-                row, column, dt.isValid() ? Cell::makeDate(Cell::dateTimeToSerial(dt)) : Cell::makeText(s));
+            return m_sheet.setCell(row, column,
+                dt.isValid() ? Cell::makeDate(Cell::dateTimeToSerial(dt)) : Cell::makeText(checkedText(s)));
         }
         case Kind::Number: {
             if (!m_hasValue || v.empty())
@@ -611,7 +733,7 @@ private:
                     bool ok = false;
                     number = QByteArray(v.data(), qsizetype(v.size())).toDouble(&ok);
                     if (!ok)
-                        return m_sheet.setCell(row, column, Cell::makeText(text(value)));
+                        return m_sheet.setCell(row, column, Cell::makeText(checkedText(text(value))));
                 }
             }
             if (m_style >= 0 && m_style < m_ctx.dateStyles->size() && m_ctx.dateStyles->at(m_style))

@@ -307,3 +307,97 @@ TEST(Xlsx, SheetMarkupEdgeCases)
         }
     }
 }
+
+// A cell holds at most 32,767 characters in the format: a longer text, in any
+// of the forms a sheet writes it, is refused with the cell and the sheet named.
+TEST(Xlsx, TextsLongerThanACellHoldsAreRefused)
+{
+    QTemporaryDir dir;
+    const QByteArray atLimit(32767, 'x');
+    const QByteArray past(32768, 'x');
+    QByteArray accented;
+    for (int i = 0; i < 32767; ++i)
+        accented += "é"; // two bytes each, one character
+    struct Case {
+        const char* what;
+        QStringList shared;
+        QByteArray cell; // the B2 cell's markup
+        bool refused;
+    };
+    const Case cases[] = {
+        {"inline at the limit", {}, "<c r=\"B2\" t=\"inlineStr\"><is><t>" + atLimit + "</t></is></c>", false},
+        {"accented inline at the limit", {}, "<c r=\"B2\" t=\"inlineStr\"><is><t>" + accented + "</t></is></c>", false},
+        {"shared at the limit", {QString::fromLatin1(atLimit)}, "<c r=\"B2\" t=\"s\"><v>0</v></c>", false},
+        {"inline past it", {}, "<c r=\"B2\" t=\"inlineStr\"><is><t>" + past + "</t></is></c>", true},
+        {"inline in runs past it", {},
+            "<c r=\"B2\" t=\"inlineStr\"><is><r><t>" + atLimit + "</t></r><r><t>y</t></r></is></c>", true},
+        {"formula text past it", {}, "<c r=\"B2\" t=\"str\"><f>A1</f><v>" + past + "</v></c>", true},
+        {"shared past it", {QString::fromLatin1(past)}, "<c r=\"B2\" t=\"s\"><v>0</v></c>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XlsxSpec spec;
+        spec.sharedStrings = c.shared;
+        spec.sheets << XlsxSheet{QStringLiteral("Dados"), "<row r=\"2\">" + c.cell + "</row>"};
+        writeXlsx(dir.filePath("longo.xlsx"), spec);
+        if (!c.refused) {
+            const Sheet s = Workbook::open(dir.filePath("longo.xlsx")).activeSheet();
+            EXPECT_EQ(s.text(1, 1).size(), 32767);
+            continue;
+        }
+        try {
+            (void)Workbook::open(dir.filePath("longo.xlsx")).activeSheet();
+            ADD_FAILURE() << "accepted";
+        } catch (const SpreadsheetError& e) {
+            const QString m = e.message();
+            EXPECT_TRUE(m.contains(QStringLiteral("B2")) && m.contains(QStringLiteral("\"Dados\""))
+                && m.contains(QStringLiteral("32.767")))
+                << m.toStdString();
+        }
+    }
+}
+
+// The plain cells most sheets are made of read the same in every spelling the
+// format allows: attributes in any order, quoted either way, spaced, prefixed,
+// with a number type, without a reference, or with a reference entity.
+TEST(Xlsx, PlainCellsReadTheSameHoweverTheyAreSpelled)
+{
+    QTemporaryDir dir;
+    const QByteArray spellings[] = {
+        "<c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" s=\"1\"><v>44265</v></c><c r=\"C1\"><v>-2.5</v></c>",
+        "<c t=\"s\" r=\"A1\"><v> 1 </v></c><c s=\"1\" r=\"B1\" t=\"n\"><v>44265</v></c><c r='C1'><v>-2.5</v></c>",
+        "<c r = \"A1\"  t = 's' ><v>1</v></c><c\tr=\"B1\"\ns=\"1\"><v>44265</v></c><c r=\"C1\" ><v>-2.5</v></c>",
+        "<x:c r=\"A1\" t=\"s\"><x:v>1</x:v></x:c><x:c r=\"B1\" "
+        "s=\"1\"><x:v>44265</x:v></x:c><x:c><x:v>-2.5</x:v></x:c>",
+        "<c t=\"s\"><v>&#49;</v></c><c s=\"1\"><v>44265</v></c><c><v>-2.5e0</v></c>",
+    };
+    for (const QByteArray& cells : spellings) {
+        SCOPED_TRACE(cells.constData());
+        XlsxSpec spec;
+        spec.sharedStrings = {QStringLiteral("zero"), QStringLiteral("um")};
+        QByteArray row = "<row r=\"1\">" + cells + "</row>";
+        if (cells.startsWith("<x:"))
+            row.replace("<row", "<x:row").replace("</row>", "</x:row>");
+        spec.sheets << XlsxSheet{QStringLiteral("P"), row};
+        writeXlsx(dir.filePath("c.xlsx"), spec);
+        QByteArray xml;
+        {
+            ZipReader r(dir.filePath("c.xlsx"));
+            xml = r.read(QStringLiteral("xl/worksheets/sheet1.xml"));
+        }
+        if (cells.startsWith("<x:")) {
+            // the prefix declared for the spreadsheet namespace on the root
+            xml.replace("<worksheet xmlns=", "<worksheet xmlns:x=");
+            ZipReader r(dir.filePath("c.xlsx"));
+            ZipWriter w(dir.filePath("c2.xlsx"));
+            for (const QString& n : r.entryNames())
+                w.addData(n, n == QLatin1String("xl/worksheets/sheet1.xml") ? xml : r.read(n));
+        }
+        const Sheet s = Workbook::open(dir.filePath(cells.startsWith("<x:") ? "c2.xlsx" : "c.xlsx")).activeSheet();
+        EXPECT_EQ(s.text(0, 0), QStringLiteral("um"));
+        EXPECT_EQ(s.cell(0, 1).type, Cell::Type::Date);
+        EXPECT_EQ(s.cell(0, 1).number, 44265.0);
+        EXPECT_EQ(s.value(0, 2).toDouble(), -2.5);
+        EXPECT_EQ(s.columnCount(), 3);
+    }
+}

@@ -229,10 +229,11 @@ TEST_F(Hostis, SheetsPastTheBoundsStopWithTheirTextAndWriteNothing)
             EXPECT_EQ(retrato(), antes) << importacao << ": " << retorno.toStdString();
         }
     }
-    // A text longer than a cell may hold reaches the server no longer than its field.
+    // The longest text a cell holds (32,767 characters; a longer one is refused
+    // by the sheet reader) reaches the server no longer than its field.
     XlsxSpec spec;
     spec.sheets = {{QStringLiteral("Planilha1"),
-        cabecalho + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + QByteArray(40000, 'L')
+        cabecalho + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + QByteArray(32767, 'L')
             + "</t></is></c><c r=\"B2\"><v>71000099000100</v></c></row>"}};
     writeXlsx(arquivo("longo.xlsx"), spec);
     QString retorno;
