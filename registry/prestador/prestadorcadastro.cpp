@@ -27,6 +27,7 @@
 #include "registry/prestador/consultacnpj.h"
 #include "registry/prestador/filhos.h"
 #include "registry/prestador/integracao.h"
+#include "registry/prestador/localizacao.h"
 #include "registry/profissional/comum.h"
 
 #include <QEvent>
@@ -140,7 +141,7 @@ TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadrao
 
     montaDados(tsDadosProfissional);
     montaFatura(tsFatura);
-    montaAssinatura(tsAssinatura);
+    localizacao = new TPrestadorLocalizacao(this, tsDadosProfissional, tsAssinatura, edtProCEP);
 
     grdRegistros = montaLista(tsRegistros, dsProRegistro, btnRegistro, kTelaProfissional, true);
     grdRegistros->AddColumn(QStringLiteral("TPPCODIGO"), QStringLiteral("Código"), 70);
@@ -313,37 +314,12 @@ void TfrmProfissionalCadastro::montaDados(QWidget* pagina)
     cbxProEstado = dados_->Controle<TDBComboBox>(QStringLiteral("PROESTADO"));
     if (auto* c = dados_->Controle<TDBEdit>(QStringLiteral("PROCODIGO")))
         c->setReadOnly(true);
-    for (QWidget* w :
-        {static_cast<QWidget*>(edtProCNPJ), static_cast<QWidget*>(edtProEmail), static_cast<QWidget*>(edtProCEP)})
+    for (QWidget* w : {static_cast<QWidget*>(edtProCNPJ), static_cast<QWidget*>(edtProEmail)})
         w->installEventFilter(this);
     connect(chkIntegracao, &QCheckBox::toggled, this, [this] {
         if (!mostrandoStatus_)
             Protegido([this] { chkIntegracaoChange(); });
     });
-
-    // The map of the surroundings and the coordinates found for the postal code.
-    auto* mapa = new QGroupBox(QStringLiteral("Mapa de Arredores:"), pagina);
-    mapa->setObjectName(QStringLiteral("gbMapa"));
-    auto* lmapa = new QHBoxLayout(mapa);
-    imgMapa = new TDBImage(mapa);
-    imgMapa->setObjectName(QStringLiteral("imgMapa"));
-    imgMapa->SetDataSource(dsDados);
-    imgMapa->SetDataField(QStringLiteral("PROMAPALOC"));
-    imgMapa->setMinimumSize(240, 150);
-    lmapa->addWidget(imgMapa, 1);
-    auto* bm = new QVBoxLayout;
-    btnPesquisarMapa = Botao(mapa, "btnPesquisarMapa", QStringLiteral("Pesquisar"), 1,
-        &TfrmProfissionalCadastro::btnPesquisarMapaClick, {}, false);
-    btnLimparMapa = Botao(
-        mapa, "btnLimparMapa", QStringLiteral("Limpar"), 1, &TfrmProfissionalCadastro::btnLimparMapaClick, {}, false);
-    lblCoordenadas = new QLabel(mapa);
-    lblCoordenadas->setObjectName(QStringLiteral("lblCoordenadas"));
-    bm->addWidget(btnPesquisarMapa);
-    bm->addWidget(btnLimparMapa);
-    bm->addWidget(lblCoordenadas);
-    bm->addStretch(1);
-    lmapa->addLayout(bm);
-    lay->addWidget(mapa, 1);
 }
 
 void TfrmProfissionalCadastro::montaFatura(QWidget* pagina)
@@ -405,98 +381,6 @@ void TfrmProfissionalCadastro::montaFatura(QWidget* pagina)
     // Leaving the billing e-mail or contact checks the main e-mail list.
     edtProContato->installEventFilter(this);
     edtProEmail2->installEventFilter(this);
-}
-
-void TfrmProfissionalCadastro::montaAssinatura(QWidget* pagina)
-{
-    auto* lay = new QVBoxLayout(pagina);
-    auto* assinatura = new QGroupBox(QStringLiteral("Assinatura Escaneada"), pagina);
-    auto* la = new QVBoxLayout(assinatura);
-    auto* aviso = new QLabel(QStringLiteral("Atenção, essa assinatura é apenas para impressão, não tem valor jurídico. "
-                                            "Para ter valor jurídico, é necessário configurar os certificados."),
-        assinatura);
-    aviso->setWordWrap(true);
-    la->addWidget(aviso);
-    auto* linha = new QHBoxLayout;
-    imgAssinatura = new TDBImage(assinatura);
-    imgAssinatura->setObjectName(QStringLiteral("imgAssinatura"));
-    imgAssinatura->SetDataSource(dsDados);
-    imgAssinatura->SetDataField(QStringLiteral("PROASSINATURA"));
-    imgAssinatura->setMinimumSize(240, 100);
-    linha->addWidget(imgAssinatura, 1);
-    auto* ba = new QVBoxLayout;
-    btnPesquisarAssinatura = Botao(assinatura, "btnPesquisarAssinatura", QStringLiteral("Pesquisar"), 1,
-        &TfrmProfissionalCadastro::btnPesquisarAssinaturaClick, {}, false);
-    btnLimparAssinatura = Botao(assinatura, "btnLimparAssinatura", QStringLiteral("Limpar"), 1,
-        &TfrmProfissionalCadastro::btnLimparAssinaturaClick, {}, false);
-    ba->addWidget(btnPesquisarAssinatura);
-    ba->addWidget(btnLimparAssinatura);
-    ba->addStretch(1);
-    linha->addLayout(ba);
-    la->addLayout(linha);
-    lay->addWidget(assinatura, 1);
-
-    auto* cert = new QGroupBox(QStringLiteral("Configuração do certificado digital"), pagina);
-    auto* lc = new QVBoxLayout(cert);
-    auto* tipo = new QHBoxLayout;
-    tipo->addWidget(new QLabel(QStringLiteral("Tipo Certificado"), cert));
-    cbxTipoCertificado = new TDBComboBox(cert);
-    cbxTipoCertificado->setObjectName(QStringLiteral("cbxTipoCertificado"));
-    cbxTipoCertificado->SetItems({QStringLiteral("A1"), QStringLiteral("A3")});
-    cbxTipoCertificado->SetStyleList(true);
-    cbxTipoCertificado->SetDataSource(dsDados);
-    cbxTipoCertificado->SetDataField(QStringLiteral("PROTIPOCERTIFICADO"));
-    cbxTipoCertificado->setMinimumWidth(80);
-    tipo->addWidget(cbxTipoCertificado);
-    tipo->addStretch(1);
-    lc->addLayout(tipo);
-    gbCertificadoA1 = new QGroupBox(QStringLiteral("Certificado A1"), cert);
-    gbCertificadoA1->setObjectName(QStringLiteral("gbCertificadoA1"));
-    auto* l1 = new QGridLayout(gbCertificadoA1);
-    lblCertificadoA1 = new QLabel(gbCertificadoA1);
-    lblCertificadoA1->setObjectName(QStringLiteral("lblCertificadoA1"));
-    btnPesquisarA1 = Botao(gbCertificadoA1, "btnPesquisarA1", QStringLiteral("+"), 1,
-        &TfrmProfissionalCadastro::btnPesquisarA1Click, {}, false);
-    btnPesquisarA1->setToolTip(QStringLiteral("Pesquisar"));
-    edtSenhaA1 = new TDBEdit(gbCertificadoA1);
-    edtSenhaA1->setObjectName(QStringLiteral("edtSenhaA1"));
-    // Neither the tidying of edits nor the shared character case touches the password.
-    qv::ui::SetTag(edtSenhaA1, 1);
-    edtSenhaA1->setEchoMode(QLineEdit::Password);
-    edtSenhaA1->setMaxLength(30);
-    edtSenhaA1->SetDataSource(dsDados);
-    edtSenhaA1->SetDataField(QStringLiteral("PROCERTSENHA"));
-    // The caption takes the width; the button and the password keep theirs.
-    btnPesquisarA1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    edtSenhaA1->setMaximumWidth(260);
-    l1->addWidget(lblCertificadoA1, 0, 0, 1, 2);
-    l1->addWidget(btnPesquisarA1, 0, 2);
-    l1->addWidget(new QLabel(QStringLiteral("Senha"), gbCertificadoA1), 1, 0);
-    l1->addWidget(edtSenhaA1, 1, 1, Qt::AlignLeft);
-    l1->setColumnStretch(1, 1);
-    lblDescricaoA1 = new QLabel(gbCertificadoA1);
-    lblDescricaoA1->setObjectName(QStringLiteral("lblDescricaoA1"));
-    lblDescricaoA1->setWordWrap(true);
-    l1->addWidget(lblDescricaoA1, 2, 0, 1, 3);
-    edtSenhaA1->installEventFilter(this);
-    lc->addWidget(gbCertificadoA1);
-    gbCertificadoA3 = new QGroupBox(QStringLiteral("Certificado A3"), cert);
-    gbCertificadoA3->setObjectName(QStringLiteral("gbCertificadoA3"));
-    auto* l3 = new QHBoxLayout(gbCertificadoA3);
-    l3->addWidget(new QLabel(QStringLiteral("Certificado"), gbCertificadoA3));
-    cbxCertificadoA3 = new TComboBox(gbCertificadoA3);
-    cbxCertificadoA3->setObjectName(QStringLiteral("cbxCertificadoA3"));
-    cbxCertificadoA3->SetStyleList(true);
-    l3->addWidget(cbxCertificadoA3, 1);
-    lc->addWidget(gbCertificadoA3);
-    lay->addWidget(cert);
-    gbCertificadoA1->setEnabled(false);
-    gbCertificadoA3->setEnabled(false);
-    // The user's choice only: showing the row's value must not write it back.
-    connect(cbxTipoCertificado, QOverload<int>::of(&QComboBox::activated), this,
-        [this] { Protegido([this] { cbxTipoCertificadoChange(); }); });
-    connect(cbxCertificadoA3, QOverload<int>::of(&QComboBox::activated), this,
-        [this](int i) { Protegido([this, i] { cbxCertificadoA3Change(i); }); });
 }
 
 TDBGrid* TfrmProfissionalCadastro::montaLista(
@@ -566,7 +450,7 @@ void TfrmProfissionalCadastro::FormShow(QObject* sender)
     TfrmPadraoCadastro::FormShow(sender);
     TBusyCursor cursor;
     abreListas();
-    CarregaCertificadosA3();
+    localizacao->CarregaCertificadosA3();
 }
 
 void TfrmProfissionalCadastro::btnPesquisarClick(QObject*)
@@ -663,7 +547,7 @@ void TfrmProfissionalCadastro::btnAlterarClick(QObject* sender)
 
 void TfrmProfissionalCadastro::editaLinha()
 {
-    MostraImagensCertificado();
+    localizacao->MostraImagensCertificado();
     pcProfissional->SetActivePage(tsDadosProfissional);
     tsDadosProfissionalShow();
 }
@@ -761,18 +645,8 @@ bool TfrmProfissionalCadastro::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::FocusOut && isVisible()) {
         if (o == edtProEmail || o == edtProEmail2 || o == edtProContato)
             Protegido([this] { edtProEmailExit(); });
-        else if (o == edtProCEP)
-            Protegido([this] { edtProCEPExit(); });
-        else if (o == edtSenhaA1)
-            Protegido([this] { descreveA1(); });
     } else if (e->type() == QEvent::FocusIn && o == edtProCNPJ) {
         edtProCNPJ->selectAll();
-    } else if (e->type() == QEvent::KeyPress && o == edtProCEP) {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            QChar key(13);
-            Protegido([&] { edtProCEPKeyPress(key); });
-        }
     }
     return TfrmPadraoCadastro::eventFilter(o, e);
 }
