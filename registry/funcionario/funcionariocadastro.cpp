@@ -427,8 +427,7 @@ void TfrmFuncionarioCadastro::FormShow(QObject* sender)
     if (!cdsFuncionario->Active())
         AbreFuncionario(0);
     QCoreApplication::processEvents();
-    abaExames->bAcessoExclusaoComp = abaExames->btnExcExameComplementar->isEnabled();
-    abaExames->bAcessoExclusaoCli = abaExames->btnExcExaClinico->isEnabled();
+    abaExames->LeAcessoExclusao();
     CursorTela(Qt::ArrowCursor);
 }
 

@@ -30,6 +30,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
+#include "platform/ui/vcl.h"
 #include "registry/funcionario/clinico.h"
 #include "registry/funcionario/contexto.h"
 #include "registry/profissional/comum.h"
@@ -210,6 +211,15 @@ TFuncionarioExames::TFuncionarioExames(TContextoFuncionario* form, qv::ui::TPage
     };
 }
 
+void TFuncionarioExames::LeAcessoExclusao()
+{
+    bAcessoExclusaoCli = btnExcExaClinico->isEnabled();
+    // The complementary exams' button may not be built yet: the rule it will get.
+    const auto permissao = PermissaoDoNome(QStringLiteral("btnExcExameComplementar"));
+    const auto nivel = NivelAcesso(qv::ui::ScreenCode(kTelaExaComplementar));
+    bAcessoExclusaoComp = SessaoSuporte() || (permissao && nivel && Concede(*nivel, *permissao));
+}
+
 int TFuncionarioExames::empresa() const
 {
     return Funcionario().EMPCODIGO()->AsInteger();
@@ -265,105 +275,117 @@ void TFuncionarioExames::montaExames()
 
     // Complementary exams.
     tsExaComplementar = aba("tsExaComplementar", QStringLiteral("Exames Complementares"));
-    {
-        TAbaLista lista(tsExaComplementar, FonteClinico("dsExaComplementar"), "grdExaComplementar", listaExames());
-        btnIncExaComplementar = lista.Botao("btnIncExaComplementar", QStringLiteral("Novo"), kTelaExaComplementar, this,
-            &F::btnIncExaComplementarClick, {}, 0);
-        btnExcExameComplementar = lista.Botao("btnExcExameComplementar", QStringLiteral("Excluir"),
-            kTelaExaComplementar, this, &F::btnExcExameComplementarClick, {}, 3);
-        btnOpeVisuExame = lista.Botao("btnOpeVisuExame", QStringLiteral("Visualizar Detalhes"), kTelaExaComplementar,
-            this, &F::btnOpeVisuExameClick);
-        btnImpGuia
-            = lista.Botao("btnImpGuia", QStringLiteral("Imprimir"), kTelaExaComplementar, this, &F::btnImpGuiaClick);
-        btnVisAssinaturaComp
-            = lista.NovoBotao("btnVisAssinaturaComp", QStringLiteral("Assinatura"), kTelaExaComplementar);
-        grdExaComplementar = lista.grade;
-    }
-    grdExaComplementar->setToolTip(QStringLiteral("Dê um duplo clique para marcar o exame como realizado"));
-    grdExaComplementar->SetMultiSelect(true);
-    grdExaComplementar->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 240);
-    grdExaComplementar->AddColumn(QStringLiteral("FEATPEXDESC"), QStringLiteral("Tipo de Exame"), 160);
-    grdExaComplementar->AddColumn(QStringLiteral("FEADTENCAMINHADO"), QStringLiteral("Data de Cadastro"), 110);
-    grdExaComplementar->AddColumn(QStringLiteral("FEADTREALIZADO"), QStringLiteral("Data Realizado"), 110);
-    grdExaComplementar->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Prestador"), 220);
-    grdExaComplementar->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        if (g->Valor(row, QStringLiteral("FEAREALIZADO")).toInt() == 0)
-            fundo = QColor(0xFF, 0xCC, 0xBC); // $BCCCFF
-        if (g->Valor(row, QStringLiteral("FEARESULTADOENTREGUE")).toInt() == 1)
-            texto = QColor(0x2E, 0x7D, 0x32); // $20327D2E, its colour part
-    };
-    {
-        auto* leg = new QWidget(tsExaComplementar);
-        auto* ll = new QHBoxLayout(leg);
-        ll->setContentsMargins(0, 0, 0, 0);
-        ll->addWidget(legendaExame(leg, QStringLiteral("Exame não realizado"), QColor(0xFF, 0xCC, 0xBC)));
-        ll->addWidget(new QLabel(QStringLiteral("Exame não realizado"), leg));
-        ll->addWidget(legendaExame(
-            leg, QStringLiteral("Resultado do Exames já recebido do prestador"), QColor(0x2E, 0x7D, 0x32)));
-        ll->addWidget(new QLabel(QStringLiteral("Resultado do Exames já recebido do prestador"), leg));
-        ll->addStretch(1);
-        tsExaComplementar->layout()->addWidget(leg);
-    }
-    ligaAssinatura(btnVisAssinaturaComp, "cdsExaComplementar");
-    connect(grdExaComplementar, &qv::ui::TDBGrid::OnDblClick, this,
-        [this] { TfrmPadrao::Protegido([this] { grdExaComplementarDblClick(); }); });
-    connect(grdExaComplementar, &qv::ui::TDBGrid::OnCellClick, this,
-        [this](int, int) { TfrmPadrao::Protegido([this] { RegraExclusao(false); }); });
-    grdExaComplementar->installEventFilter(this);
+    form_->MontaNaPrimeiraVez({tsExaComplementar}, [this, ligaAssinatura] {
+        using F = TFuncionarioExames;
+        {
+            TAbaLista lista(tsExaComplementar, FonteClinico("dsExaComplementar"), "grdExaComplementar", listaExames());
+            btnIncExaComplementar = lista.Botao("btnIncExaComplementar", QStringLiteral("Novo"), kTelaExaComplementar,
+                this, &F::btnIncExaComplementarClick, {}, 0);
+            btnExcExameComplementar = lista.Botao("btnExcExameComplementar", QStringLiteral("Excluir"),
+                kTelaExaComplementar, this, &F::btnExcExameComplementarClick, {}, 3);
+            btnOpeVisuExame = lista.Botao("btnOpeVisuExame", QStringLiteral("Visualizar Detalhes"),
+                kTelaExaComplementar, this, &F::btnOpeVisuExameClick);
+            btnImpGuia = lista.Botao(
+                "btnImpGuia", QStringLiteral("Imprimir"), kTelaExaComplementar, this, &F::btnImpGuiaClick);
+            btnVisAssinaturaComp
+                = lista.NovoBotao("btnVisAssinaturaComp", QStringLiteral("Assinatura"), kTelaExaComplementar);
+            grdExaComplementar = lista.grade;
+        }
+        grdExaComplementar->setToolTip(QStringLiteral("Dê um duplo clique para marcar o exame como realizado"));
+        grdExaComplementar->SetMultiSelect(true);
+        grdExaComplementar->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 240);
+        grdExaComplementar->AddColumn(QStringLiteral("FEATPEXDESC"), QStringLiteral("Tipo de Exame"), 160);
+        grdExaComplementar->AddColumn(QStringLiteral("FEADTENCAMINHADO"), QStringLiteral("Data de Cadastro"), 110);
+        grdExaComplementar->AddColumn(QStringLiteral("FEADTREALIZADO"), QStringLiteral("Data Realizado"), 110);
+        grdExaComplementar->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Prestador"), 220);
+        grdExaComplementar->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
+            if (g->Valor(row, QStringLiteral("FEAREALIZADO")).toInt() == 0)
+                fundo = QColor(0xFF, 0xCC, 0xBC); // $BCCCFF
+            if (g->Valor(row, QStringLiteral("FEARESULTADOENTREGUE")).toInt() == 1)
+                texto = QColor(0x2E, 0x7D, 0x32); // $20327D2E, its colour part
+        };
+        {
+            auto* leg = new QWidget(tsExaComplementar);
+            auto* ll = new QHBoxLayout(leg);
+            ll->setContentsMargins(0, 0, 0, 0);
+            ll->addWidget(legendaExame(leg, QStringLiteral("Exame não realizado"), QColor(0xFF, 0xCC, 0xBC)));
+            ll->addWidget(new QLabel(QStringLiteral("Exame não realizado"), leg));
+            ll->addWidget(legendaExame(
+                leg, QStringLiteral("Resultado do Exames já recebido do prestador"), QColor(0x2E, 0x7D, 0x32)));
+            ll->addWidget(new QLabel(QStringLiteral("Resultado do Exames já recebido do prestador"), leg));
+            ll->addStretch(1);
+            tsExaComplementar->layout()->addWidget(leg);
+        }
+        ligaAssinatura(btnVisAssinaturaComp, "cdsExaComplementar");
+        connect(grdExaComplementar, &qv::ui::TDBGrid::OnDblClick, this,
+            [this] { TfrmPadrao::Protegido([this] { grdExaComplementarDblClick(); }); });
+        connect(grdExaComplementar, &qv::ui::TDBGrid::OnCellClick, this,
+            [this](int, int) { TfrmPadrao::Protegido([this] { RegraExclusao(false); }); });
+        grdExaComplementar->installEventFilter(this);
+    });
 
     // CAT.
     tsCat = aba("tsCat", QStringLiteral("CAT"));
-    {
-        TAbaLista lista(tsCat, FonteClinico("dsFunCat"), "grdCat", listaExames());
-        btnIncCat = lista.Botao("btnIncCat", QStringLiteral("Novo"), kTelaCat, this, &F::btnIncCatClick, {}, 0);
-        btnAltCat = lista.Botao("btnAltCat", QStringLiteral("Editar"), kTelaCat, this, &F::btnAltCatClick, {}, 2);
-        btnExcCat = lista.Botao("btnExcCat", QStringLiteral("Excluir"), kTelaCat, this, &F::btnExcCatClick, {}, 3);
-        btnVisAssinaturaCAT = lista.NovoBotao("btnVisAssinaturaCAT", QStringLiteral("Assinatura"), kTelaCat);
-        grdCat = lista.grade;
-    }
-    grdCat->AddColumn(QStringLiteral("CATNUMERO"), QStringLiteral("Número"), 140);
-    grdCat->AddColumn(QStringLiteral("CATDATA"), QStringLiteral("Data"), 110);
-    grdCat->AddColumn(QStringLiteral("CATDESCRICAO"), QStringLiteral("Descrição"), 500);
-    ligaAssinatura(btnVisAssinaturaCAT, "cdsFunCat");
+    form_->MontaNaPrimeiraVez({tsCat}, [this, ligaAssinatura] {
+        using F = TFuncionarioExames;
+        {
+            TAbaLista lista(tsCat, FonteClinico("dsFunCat"), "grdCat", listaExames());
+            btnIncCat = lista.Botao("btnIncCat", QStringLiteral("Novo"), kTelaCat, this, &F::btnIncCatClick, {}, 0);
+            btnAltCat = lista.Botao("btnAltCat", QStringLiteral("Editar"), kTelaCat, this, &F::btnAltCatClick, {}, 2);
+            btnExcCat = lista.Botao("btnExcCat", QStringLiteral("Excluir"), kTelaCat, this, &F::btnExcCatClick, {}, 3);
+            btnVisAssinaturaCAT = lista.NovoBotao("btnVisAssinaturaCAT", QStringLiteral("Assinatura"), kTelaCat);
+            grdCat = lista.grade;
+        }
+        grdCat->AddColumn(QStringLiteral("CATNUMERO"), QStringLiteral("Número"), 140);
+        grdCat->AddColumn(QStringLiteral("CATDATA"), QStringLiteral("Data"), 110);
+        grdCat->AddColumn(QStringLiteral("CATDESCRICAO"), QStringLiteral("Descrição"), 500);
+        ligaAssinatura(btnVisAssinaturaCAT, "cdsFunCat");
+    });
 
     // Absences.
     tsAfastamento = aba("tsAfastamento", QStringLiteral("Afastamento"));
-    {
-        TAbaLista lista(tsAfastamento, FonteClinico("dsFunAfastamento"), "grdAfastamento", listaExames());
-        btnIncAfastamento = lista.Botao(
-            "btnIncAfastamento", QStringLiteral("Novo"), kTelaAfastamento, this, &F::btnIncAfastamentoClick, {}, 0);
-        btnAltAfastamento = lista.Botao(
-            "btnAltAfastamento", QStringLiteral("Editar"), kTelaAfastamento, this, &F::btnAltAfastamentoClick, {}, 2);
-        btnExcAfastamento = lista.Botao(
-            "btnExcAfastamento", QStringLiteral("Excluir"), kTelaAfastamento, this, &F::btnExcAfastamentoClick, {}, 3);
-        btnVisAfastamento = lista.NovoBotao("btnVisAfastamento", QStringLiteral("Assinatura"), kTelaAfastamento);
-        grdAfastamento = lista.grade;
-    }
-    grdAfastamento->AddColumn(QStringLiteral("MOADESCRICAO"), QStringLiteral("Motivo"), 420);
-    grdAfastamento->AddColumn(QStringLiteral("AFADATAINI"), QStringLiteral("Data Inicial"), 110);
-    grdAfastamento->AddColumn(QStringLiteral("AFADATAFIM"), QStringLiteral("Data Final"), 110);
-    ligaAssinatura(btnVisAfastamento, "cdsFunAfastamento");
+    form_->MontaNaPrimeiraVez({tsAfastamento}, [this, ligaAssinatura] {
+        using F = TFuncionarioExames;
+        {
+            TAbaLista lista(tsAfastamento, FonteClinico("dsFunAfastamento"), "grdAfastamento", listaExames());
+            btnIncAfastamento = lista.Botao(
+                "btnIncAfastamento", QStringLiteral("Novo"), kTelaAfastamento, this, &F::btnIncAfastamentoClick, {}, 0);
+            btnAltAfastamento = lista.Botao("btnAltAfastamento", QStringLiteral("Editar"), kTelaAfastamento, this,
+                &F::btnAltAfastamentoClick, {}, 2);
+            btnExcAfastamento = lista.Botao("btnExcAfastamento", QStringLiteral("Excluir"), kTelaAfastamento, this,
+                &F::btnExcAfastamentoClick, {}, 3);
+            btnVisAfastamento = lista.NovoBotao("btnVisAfastamento", QStringLiteral("Assinatura"), kTelaAfastamento);
+            grdAfastamento = lista.grade;
+        }
+        grdAfastamento->AddColumn(QStringLiteral("MOADESCRICAO"), QStringLiteral("Motivo"), 420);
+        grdAfastamento->AddColumn(QStringLiteral("AFADATAINI"), QStringLiteral("Data Inicial"), 110);
+        grdAfastamento->AddColumn(QStringLiteral("AFADATAFIM"), QStringLiteral("Data Final"), 110);
+        ligaAssinatura(btnVisAfastamento, "cdsFunAfastamento");
+    });
 
     // Sick notes: the tab shows only with the view permission of its code.
     tsAtestado = new qv::ui::TcxTabSheet(pcExames, QStringLiteral("Atestados"));
     tsAtestado->setObjectName(QStringLiteral("tsAtestado"));
     tsAtestado->SetTag(kTelaAtestado);
-    {
-        TAbaLista lista(tsAtestado, FonteClinico("dsFunAtestado"), "grdAtestado", listaExames());
-        btnIncAtestado = lista.Botao(
-            "btnIncAtestado", QStringLiteral("Novo"), kTelaAtestado, this, &F::btnIncAtestadoClick, {}, 0);
-        btnAltAtestado = lista.Botao(
-            "btnAltAtestado", QStringLiteral("Editar"), kTelaAtestado, this, &F::btnAltAtestadoClick, {}, 2);
-        btnExcAtestado = lista.Botao(
-            "btnExcAtestado", QStringLiteral("Excluir"), kTelaAtestado, this, &F::btnExcAtestadoClick, {}, 3);
-        btnOpeAtestado = lista.NovoBotao("btnOpeAtestado", QStringLiteral("Assinatura"), kTelaAtestado);
-        grdAtestado = lista.grade;
-    }
-    grdAtestado->AddColumn(QStringLiteral("ATSCID"), QStringLiteral("CID"), 90);
-    grdAtestado->AddColumn(QStringLiteral("ATSMEDICO"), QStringLiteral("Médico"), 260);
-    grdAtestado->AddColumn(QStringLiteral("ATSCRM"), QStringLiteral("CRM"), 100);
-    grdAtestado->AddColumn(QStringLiteral("ATSDATA"), QStringLiteral("Data"), 110);
-    ligaAssinatura(btnOpeAtestado, "cdsFunAtestado");
+    form_->MontaNaPrimeiraVez({tsAtestado}, [this, ligaAssinatura] {
+        using F = TFuncionarioExames;
+        {
+            TAbaLista lista(tsAtestado, FonteClinico("dsFunAtestado"), "grdAtestado", listaExames());
+            btnIncAtestado = lista.Botao(
+                "btnIncAtestado", QStringLiteral("Novo"), kTelaAtestado, this, &F::btnIncAtestadoClick, {}, 0);
+            btnAltAtestado = lista.Botao(
+                "btnAltAtestado", QStringLiteral("Editar"), kTelaAtestado, this, &F::btnAltAtestadoClick, {}, 2);
+            btnExcAtestado = lista.Botao(
+                "btnExcAtestado", QStringLiteral("Excluir"), kTelaAtestado, this, &F::btnExcAtestadoClick, {}, 3);
+            btnOpeAtestado = lista.NovoBotao("btnOpeAtestado", QStringLiteral("Assinatura"), kTelaAtestado);
+            grdAtestado = lista.grade;
+        }
+        grdAtestado->AddColumn(QStringLiteral("ATSCID"), QStringLiteral("CID"), 90);
+        grdAtestado->AddColumn(QStringLiteral("ATSMEDICO"), QStringLiteral("Médico"), 260);
+        grdAtestado->AddColumn(QStringLiteral("ATSCRM"), QStringLiteral("CRM"), 100);
+        grdAtestado->AddColumn(QStringLiteral("ATSDATA"), QStringLiteral("Data"), 110);
+        ligaAssinatura(btnOpeAtestado, "cdsFunAtestado");
+    });
 
     // Attendances and files: lists only.
     tsAtendimentos = aba("tsAtendimentos", QStringLiteral("Atendimentos"));

@@ -26,7 +26,8 @@ class TTabSheet;
 class TFuncionarioExames : public QObject {
     Q_OBJECT
 public:
-    // Builds the tabs into pcExames.
+    // Builds the tabs into pcExames: the clinical exams at once, each other
+    // tab's widgets the first time it comes to the front.
     TFuncionarioExames(TContextoFuncionario* form, qv::ui::TPageControl* pcExames);
 
     qv::ui::TPageControl* pcExames = nullptr;
@@ -49,10 +50,11 @@ public:
                     *grdAfastamento = nullptr, *grdAtestado = nullptr, *grdAtendimentos = nullptr,
                     *grdArquivos = nullptr;
 
-    // Whether the access rule left the two exam "Excluir" buttons enabled (read
-    // when the form is shown).
+    // Whether the access rule leaves the two exam "Excluir" buttons enabled
+    // (LeAcessoExclusao, when the form is shown).
     bool bAcessoExclusaoCli = false;
     bool bAcessoExclusaoComp = false;
+    void LeAcessoExclusao();
 
     // Clinical exams.
     void btnIncExaClinicoClick(QObject* sender);

@@ -772,6 +772,9 @@ TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
     EXPECT_EQ(clinicoFunTeste::cdsFunAfastamento(clinico->cdsFunAfastamento).MOADESCRICAO()->AsString(),
         "Doença não relacionada ao trabalho");
     EXPECT_EQ(clinico->cdsFunAtestado->RecordCount(), 1);
+    // Each tab builds its buttons the first time it is shown.
+    form->pcExames->SetActivePage(form->abaExames->tsCat);
+    form->pcExames->SetActivePage(form->abaExames->tsAtestado);
     form->pcExames->SetActivePage(form->abaExames->tsAfastamento);
     foto(form.get(), "funcionarios_afastamentos.png");
     {
