@@ -132,62 +132,98 @@ TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadrao
     tsDisponibilidade = aba("tsDisponibilidade", QStringLiteral("Disponibilidade"));
     pcProfissional->OnChanging
         = [this](TPageControl*, bool& allow) { Protegido([&] { pcProfissionalChanging(allow); }); };
+
+    montaDados(tsDadosProfissional);
+    montaFatura(tsFatura);
+    localizacao = new TPrestadorLocalizacao(this, tsDadosProfissional, tsAssinatura, edtProCEP);
+
+    // The child lists are built the first time their tab comes to the front.
+    abasFilhos = new TAbasFilhosPrestador(this);
+    auto liga = [this](TcxButton* b, void (TAbasFilhosPrestador::*h)()) {
+        if (b)
+            LigaBotao(b, abasFilhos, h);
+    };
+    auto ligaLista = [liga](BotoesFilho& botoes, void (TAbasFilhosPrestador::*novo)(),
+                         void (TAbasFilhosPrestador::*editar)(), void (TAbasFilhosPrestador::*excluir)()) {
+        liga(botoes.novo, novo);
+        if (editar)
+            liga(botoes.editar, editar);
+        liga(botoes.excluir, excluir);
+    };
+    using A = TAbasFilhosPrestador;
+    MontaNaPrimeiraVez({tsRegistros}, [this, ligaLista] {
+        grdRegistros = montaLista(tsRegistros, dsProRegistro, btnRegistro, kTelaProfissional, true);
+        grdRegistros->AddColumn(QStringLiteral("TPPCODIGO"), QStringLiteral("Código"), 70);
+        grdRegistros->AddColumn(QStringLiteral("TPPDESCRICAO"), QStringLiteral("Descrição"));
+        grdRegistros->AddColumn(QStringLiteral("PRRORGAO"), QStringLiteral("Orgão"), 90);
+        grdRegistros->AddColumn(QStringLiteral("PRRNUMERO"), QStringLiteral("Número"), 110);
+        grdRegistros->AddColumn(QStringLiteral("PRRESTADO"), QStringLiteral("Estado"), 60);
+        ligaLista(btnRegistro, &A::btnNovoRegistroClick, &A::btnEditarRegistroClick, &A::btnExcluirRegistroClick);
+    });
+    MontaNaPrimeiraVez({tsServicos}, [this, ligaLista] {
+        grdServicos = montaLista(tsServicos, dsProServico, btnServico, kTelaProfissional, true);
+        grdServicos->AddColumn(QStringLiteral("SERCODIGO"), QStringLiteral("Código"), 70);
+        grdServicos->AddColumn(QStringLiteral("SERSERVICO"), QStringLiteral("Serviço"));
+        grdServicos->AddColumn(QStringLiteral("SERVALOR"), QStringLiteral("Valor à Pagar"), 130);
+        grdServicos->AddColumn(QStringLiteral("SERVALORCLIENTE"), QStringLiteral("Valor à Cobrar no Portal"), 170);
+        ligaLista(btnServico, &A::btnNovoServicoClick, &A::btnEditarServicoClick, &A::btnExcluirServicoClick);
+    });
+    MontaNaPrimeiraVez({tsNucleo}, [this, ligaLista] {
+        grdNucleos = montaLista(tsNucleo, dsProNucleo, btnNucleo, kTelaProfissional, false);
+        grdNucleos->AddColumn(QStringLiteral("NUCCODIGO"), QStringLiteral("Código"), 70);
+        grdNucleos->AddColumn(QStringLiteral("NUCRAZAOSOCIAL"), QStringLiteral("Núcleo de Serviços"));
+        ligaLista(btnNucleo, &A::btnNovoNucleoClick, nullptr, &A::btnExcluirNucleoClick);
+    });
+    MontaNaPrimeiraVez({tsCredenciados}, [this, ligaLista] {
+        grdCredenciados = montaLista(tsCredenciados, dsProCredenciados, btnCredenciado, kTelaCredenciado, false);
+        grdCredenciados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Razão Social"));
+        grdCredenciados->AddColumn(QStringLiteral("PROFANTASIA"), QStringLiteral("Fantasia"));
+        grdCredenciados->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
+            if (g->Valor(row, QStringLiteral("CREDCOORDERNADOR")).toInt() == 1) {
+                fundo = QColor(0xD4, 0xD4, 0xD4);
+                texto = Qt::black;
+            }
+        };
+        pnlCoordenador = new QLabel(QStringLiteral("Coordenador"), tsCredenciados);
+        pnlCoordenador->setObjectName(QStringLiteral("pnlCoordenador"));
+        pnlCoordenador->setAutoFillBackground(true);
+        pnlCoordenador->setStyleSheet(QStringLiteral("background-color: #D4D4D4; color: black; padding: 3px;"));
+        static_cast<QVBoxLayout*>(tsCredenciados->layout())->insertWidget(1, pnlCoordenador);
+        ligaLista(btnCredenciado, &A::btnNovoCredenciadoClick, nullptr, &A::btnExcluirCredenciadoClick);
+    });
+    MontaNaPrimeiraVez({tsAdicionais}, [this, ligaLista] {
+        grdAdicionais = montaLista(tsAdicionais, dsProFatAdicional, btnAdicional, kTelaProfissional, true);
+        grdAdicionais->AddColumn(QStringLiteral("FATDATA"), QStringLiteral("Data"), 100);
+        grdAdicionais->AddColumn(QStringLiteral("FATDESCRICAO"), QStringLiteral("Descrição"));
+        grdAdicionais->AddColumn(QStringLiteral("FATQUANTIDADE"), QStringLiteral("Quantidade"), 90);
+        grdAdicionais->AddColumn(QStringLiteral("FATVALOR"), QStringLiteral("Valor"), 120);
+        ligaLista(btnAdicional, &A::btnNovoAdicionalClick, &A::btnEditarAdicionalClick, &A::btnExcluirAdicionalClick);
+    });
+    MontaNaPrimeiraVez({tsPostoAtendimento}, [this, ligaLista] {
+        grdPostos = montaLista(tsPostoAtendimento, dsProPosto, btnPosto, kTelaPosto, true);
+        grdPostos->AddColumn(QStringLiteral("PATNOME"), QStringLiteral("Nome"));
+        grdPostos->AddColumn(QStringLiteral("PATDDD"), QStringLiteral("DDD"), 50);
+        grdPostos->AddColumn(QStringLiteral("PATTELEFONE"), QStringLiteral("Telefone"), 110);
+        grdPostos->AddColumn(QStringLiteral("PATATIVO"), QStringLiteral("Ativo"), 60);
+        ligaLista(btnPosto, &A::btnNovoPostoClick, &A::btnEditarPostoClick, &A::btnExcluirPostoClick);
+    });
+    MontaNaPrimeiraVez({tsDisponibilidade}, [this, ligaLista] {
+        grdDisponibilidade = montaLista(tsDisponibilidade, dsProDisponibilidade, btnDisponibilidade, 1, true);
+        grdDisponibilidade->AddColumn(QStringLiteral("DescDiaSemana"), QStringLiteral("Dia da semana"), 120);
+        grdDisponibilidade->AddColumn(QStringLiteral("PADHORAINICIAL"), QStringLiteral("Hora Inicial"), 90);
+        grdDisponibilidade->AddColumn(QStringLiteral("PADHORAFINAL"), QStringLiteral("Hora Final"), 90);
+        grdDisponibilidade->AddColumn(QStringLiteral("PADINTERVALO"), QStringLiteral("Intervalo"), 80);
+        grdDisponibilidade->AddColumn(QStringLiteral("PADCAPACIDADE"), QStringLiteral("Capacidade"), 90);
+        grdDisponibilidade->AddColumn(QStringLiteral("PADDESCRICAO"), QStringLiteral("Descrição"));
+        ligaLista(btnDisponibilidade, &A::btnNovaDisponibilidadeClick, &A::btnEditarDisponibilidadeClick,
+            &A::btnExcluirDisponibilidadeClick);
+    });
     connect(pcProfissional, &TPageControl::OnChange, this, [this] {
         Protegido([this] {
             if (pcProfissional->ActivePage() == tsDisponibilidade)
                 tsDisponibilidadeShow();
         });
     });
-
-    montaDados(tsDadosProfissional);
-    montaFatura(tsFatura);
-    localizacao = new TPrestadorLocalizacao(this, tsDadosProfissional, tsAssinatura, edtProCEP);
-
-    grdRegistros = montaLista(tsRegistros, dsProRegistro, btnRegistro, kTelaProfissional, true);
-    grdRegistros->AddColumn(QStringLiteral("TPPCODIGO"), QStringLiteral("Código"), 70);
-    grdRegistros->AddColumn(QStringLiteral("TPPDESCRICAO"), QStringLiteral("Descrição"));
-    grdRegistros->AddColumn(QStringLiteral("PRRORGAO"), QStringLiteral("Orgão"), 90);
-    grdRegistros->AddColumn(QStringLiteral("PRRNUMERO"), QStringLiteral("Número"), 110);
-    grdRegistros->AddColumn(QStringLiteral("PRRESTADO"), QStringLiteral("Estado"), 60);
-    grdServicos = montaLista(tsServicos, dsProServico, btnServico, kTelaProfissional, true);
-    grdServicos->AddColumn(QStringLiteral("SERCODIGO"), QStringLiteral("Código"), 70);
-    grdServicos->AddColumn(QStringLiteral("SERSERVICO"), QStringLiteral("Serviço"));
-    grdServicos->AddColumn(QStringLiteral("SERVALOR"), QStringLiteral("Valor à Pagar"), 130);
-    grdServicos->AddColumn(QStringLiteral("SERVALORCLIENTE"), QStringLiteral("Valor à Cobrar no Portal"), 170);
-    grdNucleos = montaLista(tsNucleo, dsProNucleo, btnNucleo, kTelaProfissional, false);
-    grdNucleos->AddColumn(QStringLiteral("NUCCODIGO"), QStringLiteral("Código"), 70);
-    grdNucleos->AddColumn(QStringLiteral("NUCRAZAOSOCIAL"), QStringLiteral("Núcleo de Serviços"));
-    grdCredenciados = montaLista(tsCredenciados, dsProCredenciados, btnCredenciado, kTelaCredenciado, false);
-    grdCredenciados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Razão Social"));
-    grdCredenciados->AddColumn(QStringLiteral("PROFANTASIA"), QStringLiteral("Fantasia"));
-    grdCredenciados->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        if (g->Valor(row, QStringLiteral("CREDCOORDERNADOR")).toInt() == 1) {
-            fundo = QColor(0xD4, 0xD4, 0xD4);
-            texto = Qt::black;
-        }
-    };
-    pnlCoordenador = new QLabel(QStringLiteral("Coordenador"), tsCredenciados);
-    pnlCoordenador->setObjectName(QStringLiteral("pnlCoordenador"));
-    pnlCoordenador->setAutoFillBackground(true);
-    pnlCoordenador->setStyleSheet(QStringLiteral("background-color: #D4D4D4; color: black; padding: 3px;"));
-    static_cast<QVBoxLayout*>(tsCredenciados->layout())->insertWidget(1, pnlCoordenador);
-    grdAdicionais = montaLista(tsAdicionais, dsProFatAdicional, btnAdicional, kTelaProfissional, true);
-    grdAdicionais->AddColumn(QStringLiteral("FATDATA"), QStringLiteral("Data"), 100);
-    grdAdicionais->AddColumn(QStringLiteral("FATDESCRICAO"), QStringLiteral("Descrição"));
-    grdAdicionais->AddColumn(QStringLiteral("FATQUANTIDADE"), QStringLiteral("Quantidade"), 90);
-    grdAdicionais->AddColumn(QStringLiteral("FATVALOR"), QStringLiteral("Valor"), 120);
-    grdPostos = montaLista(tsPostoAtendimento, dsProPosto, btnPosto, kTelaPosto, true);
-    grdPostos->AddColumn(QStringLiteral("PATNOME"), QStringLiteral("Nome"));
-    grdPostos->AddColumn(QStringLiteral("PATDDD"), QStringLiteral("DDD"), 50);
-    grdPostos->AddColumn(QStringLiteral("PATTELEFONE"), QStringLiteral("Telefone"), 110);
-    grdPostos->AddColumn(QStringLiteral("PATATIVO"), QStringLiteral("Ativo"), 60);
-    grdDisponibilidade = montaLista(tsDisponibilidade, dsProDisponibilidade, btnDisponibilidade, 1, true);
-    grdDisponibilidade->AddColumn(QStringLiteral("DescDiaSemana"), QStringLiteral("Dia da semana"), 120);
-    grdDisponibilidade->AddColumn(QStringLiteral("PADHORAINICIAL"), QStringLiteral("Hora Inicial"), 90);
-    grdDisponibilidade->AddColumn(QStringLiteral("PADHORAFINAL"), QStringLiteral("Hora Final"), 90);
-    grdDisponibilidade->AddColumn(QStringLiteral("PADINTERVALO"), QStringLiteral("Intervalo"), 80);
-    grdDisponibilidade->AddColumn(QStringLiteral("PADCAPACIDADE"), QStringLiteral("Capacidade"), 90);
-    grdDisponibilidade->AddColumn(QStringLiteral("PADDESCRICAO"), QStringLiteral("Descrição"));
 
     // Amounts are shown as currency; the posts' active flag as a word.
     const auto servicos = cadastroPrestador::cdsProServico::De(dmArqCadastroGeral);
@@ -201,30 +237,6 @@ TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadrao
               texto = f->AsInteger() == 1 ? QStringLiteral("Sim") : QStringLiteral("Não");
           };
 
-    abasFilhos = new TAbasFilhosPrestador(this, grdCredenciados);
-    auto liga = [this](TcxButton* b, void (TAbasFilhosPrestador::*h)()) {
-        if (b)
-            LigaBotao(b, abasFilhos, h);
-    };
-    liga(btnRegistro.novo, &TAbasFilhosPrestador::btnNovoRegistroClick);
-    liga(btnRegistro.editar, &TAbasFilhosPrestador::btnEditarRegistroClick);
-    liga(btnRegistro.excluir, &TAbasFilhosPrestador::btnExcluirRegistroClick);
-    liga(btnServico.novo, &TAbasFilhosPrestador::btnNovoServicoClick);
-    liga(btnServico.editar, &TAbasFilhosPrestador::btnEditarServicoClick);
-    liga(btnServico.excluir, &TAbasFilhosPrestador::btnExcluirServicoClick);
-    liga(btnNucleo.novo, &TAbasFilhosPrestador::btnNovoNucleoClick);
-    liga(btnNucleo.excluir, &TAbasFilhosPrestador::btnExcluirNucleoClick);
-    liga(btnCredenciado.novo, &TAbasFilhosPrestador::btnNovoCredenciadoClick);
-    liga(btnCredenciado.excluir, &TAbasFilhosPrestador::btnExcluirCredenciadoClick);
-    liga(btnAdicional.novo, &TAbasFilhosPrestador::btnNovoAdicionalClick);
-    liga(btnAdicional.editar, &TAbasFilhosPrestador::btnEditarAdicionalClick);
-    liga(btnAdicional.excluir, &TAbasFilhosPrestador::btnExcluirAdicionalClick);
-    liga(btnPosto.novo, &TAbasFilhosPrestador::btnNovoPostoClick);
-    liga(btnPosto.editar, &TAbasFilhosPrestador::btnEditarPostoClick);
-    liga(btnPosto.excluir, &TAbasFilhosPrestador::btnExcluirPostoClick);
-    liga(btnDisponibilidade.novo, &TAbasFilhosPrestador::btnNovaDisponibilidadeClick);
-    liga(btnDisponibilidade.editar, &TAbasFilhosPrestador::btnEditarDisponibilidadeClick);
-    liga(btnDisponibilidade.excluir, &TAbasFilhosPrestador::btnExcluirDisponibilidadeClick);
     pcProfissional->SetActivePage(tsDadosProfissional);
 }
 

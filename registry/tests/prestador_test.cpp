@@ -163,6 +163,7 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
         Digita(d->edtSerValor, QStringLiteral("150,75"));
         d->btnGravar->click();
     });
+    ASSERT_TRUE(f.pcProfissional->SelectPageByUser(f.tsServicos)); // each list is built when first shown
     f.btnServico.novo->click();
     QuandoModal(QStringLiteral("frmProfAdicionalManut"), [this](QWidget* w) {
         auto* d = Como<TfrmProfAdicionalManut>(w);
@@ -176,6 +177,7 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
             ->SetAsDateTime(QDateTime(QDate(2026, 12, 1), QTime()));
         d->btnGravar->click();
     });
+    ASSERT_TRUE(f.pcProfissional->SelectPageByUser(f.tsAdicionais)); // each list is built when first shown
     f.btnAdicional.novo->click();
     QuandoModal(QStringLiteral("frmProfissionalPostoAtendimentoManut"), [this](QWidget* w) {
         auto* d = Como<TfrmProfissionalPostoAtendimentoManut>(w);
@@ -185,6 +187,7 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
         Digita(d->edtPatNome, QStringLiteral("Unidade Sé"));
         d->btnGravar->click();
     });
+    ASSERT_TRUE(f.pcProfissional->SelectPageByUser(f.tsPostoAtendimento)); // each list is built when first shown
     f.btnPosto.novo->click();
     QuandoModal(QStringLiteral("frmProfissionalCredenciadoManut"), [this](QWidget* w) {
         auto* d = Como<TfrmProfissionalCredenciadoManut>(w);
@@ -194,6 +197,7 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
         cadastroPrestadorTeste::cdsProCredenciadosNuc(d->Linha()).CREDCOORDERNADOR()->SetAsInteger(1);
         d->btnGravar->click();
     });
+    ASSERT_TRUE(f.pcProfissional->SelectPageByUser(f.tsCredenciados)); // each list is built when first shown
     f.btnCredenciado.novo->click();
     ASSERT_TRUE(f.pcProfissional->SelectPageByUser(f.tsDisponibilidade));
     QuandoModal(QStringLiteral("frmProfissionalDisponibilidadeManut"), [this](QWidget* w) {
