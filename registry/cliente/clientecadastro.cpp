@@ -240,13 +240,11 @@ TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     MontaNaPrimeiraVez({tsPortalWeb}, [this] { abaPortalWeb = new TAbaPortalWeb(this, tsPortalWeb); });
     MontaNaPrimeiraVez({tsDocumentos}, [this] { abaDocumentos = new TAbaDocumentos(this, tsDocumentos); });
     MontaNaPrimeiraVez({tsAnaliseAtiva}, [this] { abaAnaliseAtiva = new TAbaAnaliseAtiva(this, tsAnaliseAtiva); });
-    MontaNaPrimeiraVez({tsDadosFinanceiro, tsExames, tsAdicionais, tsFatFixo, tsServicos, tsContFaturamento,
-                           tsGrupoFaturamento, tsVendedores},
-        [this] {
-            abasFaturamento = new TAbasFaturamentoCliente(this,
-                {tsDadosFinanceiro, tsExames, tsAdicionais, tsFatFixo, tsServicos, tsContFaturamento,
-                    tsGrupoFaturamento, tsVendedores});
-        });
+    // The billing tabs stay built with the form: "Dados Financeiro", the tallest
+    // tab, gives the form its height.
+    abasFaturamento = new TAbasFaturamentoCliente(this,
+        {tsDadosFinanceiro, tsExames, tsAdicionais, tsFatFixo, tsServicos, tsContFaturamento, tsGrupoFaturamento,
+            tsVendedores});
     importacao = new TImportacaoClienteMenu(this);
     connect(pcCliente, &qv::ui::TPageControl::OnChange, this, [this] {
         if (pcCliente->ActivePage() == tsMovimentacao)
