@@ -403,7 +403,8 @@ TEST_F(Passeio, MenusDosBotoesAbremEBotoesDeFiguraDizemOQueFazem)
 }
 
 // The registers of one table and a few boxes ("Cadastro - Classificação Nacional
-// de Atividades Econômicas", "Cadastro - Ocupações", "Cadastro - Terceiros"):
+// de Atividades Econômicas", "Cadastro - Ocupações", "Cadastro - Terceiros",
+// "Cadastro -Tipo de Profissional", the last found by its description):
 // "Novo", every box typed
 // into (long texts with accents in the memos), saved, each column read back from
 // the stand-in, found again by its code, each box showing what was typed,
@@ -418,7 +419,7 @@ TEST_F(Passeio, CadastrosSimplesNovoGravarReabrirExcluir)
     const struct {
         const char* entrada;
         const char* tela;
-        const char* codigo; // what the search box finds it by
+        const char* codigo; // what the search box finds it by, and the key of the queries
         int tipoPesquisa; // the search kind chosen first; -1, none to choose
         std::vector<Caixa> caixas;
         std::vector<const char*> radios; // the first choice of each clicked
@@ -455,6 +456,10 @@ TEST_F(Passeio, CadastrosSimplesNovoGravarReabrirExcluir)
                 {"edtTERBAIRRO", "São Cristóvão", "SELECT TERBAIRRO FROM TERCEIRO WHERE TERCNPJ = ?"},
                 {"edtTERCIDADE", "Maceió", "SELECT TERCIDADE FROM TERCEIRO WHERE TERCNPJ = ?"}},
             {"rgTERTIPOFATURAMENTO"}, {"SELECT COUNT(*) FROM TERCEIRO WHERE TERCNPJ = ?"}},
+        {"btnVisTipoProfissional", "frmTipoProfissionalCadastro", "Fonoaudióloga Ocupacional — São João", 1,
+            {{"edtTPPDESCRICAO", "Fonoaudióloga Ocupacional — São João",
+                "SELECT TPPDESCRICAO FROM TIPOPROFISSIONAL WHERE TPPDESCRICAO = ?"}},
+            {}, {"SELECT COUNT(*) FROM TIPOPROFISSIONAL WHERE TPPDESCRICAO = ?"}},
     };
     const auto texto = [](QWidget* w) {
         if (auto* m = qobject_cast<QPlainTextEdit*>(w))
@@ -465,7 +470,7 @@ TEST_F(Passeio, CadastrosSimplesNovoGravarReabrirExcluir)
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.tela);
-        const QVariantList chave{QString::fromLatin1(caso.codigo)};
+        const QVariantList chave{QString::fromUtf8(caso.codigo)};
         abreTela(caso.entrada, caso.tela, [&](QWidget* tela) {
             clica(acha<QAbstractButton>(tela, "btnIncluir"));
             for (const Caixa& c : caso.caixas) {
@@ -489,7 +494,7 @@ TEST_F(Passeio, CadastrosSimplesNovoGravarReabrirExcluir)
         abreTela(caso.entrada, caso.tela, [&](QWidget* tela) {
             if (caso.tipoPesquisa >= 0)
                 acha<QComboBox>(tela, "cbxTipoPesquisa")->setCurrentIndex(caso.tipoPesquisa);
-            digita(acha<QLineEdit>(tela, "edtPesquisa"), QString::fromLatin1(caso.codigo));
+            digita(acha<QLineEdit>(tela, "edtPesquisa"), QString::fromUtf8(caso.codigo));
             clica(acha<QAbstractButton>(tela, "btnPesquisar"));
             EXPECT_EQ(acha<qv::ui::TDBGrid>(tela, "cxGridDados")->DataSource()->DataSet()->RecordCount(), 1);
             clica(acha<QAbstractButton>(tela, "btnAlterar"));

@@ -1,9 +1,11 @@
 #include "core/forms/contextoabas.h"
 
+#include "core/forms/acesso.h"
 #include "core/forms/padrao.h"
 #include "platform/ui/pagecontrol.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -12,6 +14,8 @@ using qv::ui::TTabSheet;
 
 void TContextoPaginas::AoMostrar(TTabSheet* aba, std::function<void()> passo)
 {
+    if (aba == montando_)
+        pendentes_.push_back(passo);
     TPageControl* pc = aba->PageControl();
     QObject::connect(pc, &TPageControl::OnChange, aba, [pc, aba, passo] {
         if (pc->ActivePage() == aba)
@@ -22,7 +26,9 @@ void TContextoPaginas::AoMostrar(TTabSheet* aba, std::function<void()> passo)
 void TContextoPaginas::NaPrimeiraVez(TTabSheet* aba, std::function<void()> passo)
 {
     TPageControl* pc = aba->PageControl();
-    auto feito = std::make_shared<bool>(false);
+    auto feito = std::make_shared<bool>(aba == montando_);
+    if (*feito)
+        pendentes_.push_back(passo);
     QObject::connect(pc, &TPageControl::OnChange, aba, [pc, aba, passo, feito] {
         if (*feito || pc->ActivePage() != aba)
             return;
@@ -42,4 +48,35 @@ void TContextoPaginas::AoDeixar(TTabSheet* aba, std::function<void()> passo)
         if (deixada)
             TfrmPadrao::Protegido(passo);
     });
+}
+
+void TContextoPaginas::MontaNaPrimeiraVez(std::initializer_list<TTabSheet*> abas, std::function<void()> monta)
+{
+    auto feito = std::make_shared<bool>(false);
+    const std::vector<QPointer<TTabSheet>> grupo(abas.begin(), abas.end());
+    for (TTabSheet* aba : abas) {
+        TPageControl* pc = aba->PageControl();
+        QObject::connect(pc, &TPageControl::OnChange, aba, [this, pc, aba, grupo, monta, feito] {
+            if (*feito || pc->ActivePage() != aba)
+                return;
+            *feito = true;
+            montando_ = aba;
+            pendentes_.clear();
+            auto fim = qScopeGuard([this] {
+                montando_ = nullptr;
+                pendentes_.clear();
+            });
+            TfrmPadrao::Protegido([&] {
+                monta();
+                for (const QPointer<TTabSheet>& g : grupo)
+                    if (g && g->window()->isVisible())
+                        AplicaAcessoComponentes(g);
+            });
+            montando_ = nullptr;
+            const std::vector<std::function<void()>> passos = std::move(pendentes_);
+            pendentes_.clear();
+            for (const std::function<void()>& p : passos)
+                TfrmPadrao::Protegido(p);
+        });
+    }
 }

@@ -16,6 +16,8 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 class QWidget;
 
@@ -55,4 +57,18 @@ public:
     void AoMostrar(qv::ui::TTabSheet* aba, std::function<void()> passo) override;
     void NaPrimeiraVez(qv::ui::TTabSheet* aba, std::function<void()> passo) override;
     void AoDeixar(qv::ui::TTabSheet* aba, std::function<void()> passo) override;
+
+    // Creates the widgets of `abas` (one tab, or a group of tabs one object
+    // builds) the first time one of them comes to the front, so that a form of
+    // many tabs opens with only the tabs in sight built. `monta` runs before the
+    // other steps of that showing; the steps it registers for the tab in front
+    // (AoMostrar, NaPrimeiraVez) run once it is done, as they would have for a
+    // tab built with the form; and when the form is already on screen the
+    // access rules of its buttons are applied to what it created. Call it before
+    // registering any other step for these tabs.
+    void MontaNaPrimeiraVez(std::initializer_list<qv::ui::TTabSheet*> abas, std::function<void()> monta);
+
+private:
+    qv::ui::TTabSheet* montando_ = nullptr; // the tab in front while MontaNaPrimeiraVez builds it
+    std::vector<std::function<void()>> pendentes_; // its steps registered meanwhile
 };

@@ -436,6 +436,14 @@ int TDBGrid::AddColumn(const TGridColumn& column)
         setColumnWidth(i, column.Width);
     setColumnHidden(i, !column.Visible);
     fitColumns();
+    // A grid made over a dataset already open shows its current row, across its columns.
+    if (!currentIndex().isValid()) {
+        syncCurrent();
+    } else if (!MultiSelect()) {
+        syncing_ = true;
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        syncing_ = false;
+    }
     return i;
 }
 

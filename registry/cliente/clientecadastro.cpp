@@ -225,15 +225,23 @@ TfrmClienteCadastro::TfrmClienteCadastro(QWidget* parent) : TfrmPadraoCadastro(p
     montaEnderecos();
     montaDadosFinanceiro();
     montaMovimentacao();
-    abaContatos = new TClienteContatos(this, tsContatos);
-    abaPostos = new TClientePostos(this, tsPostoTrabalho, tsCargo);
-    abaPrestadores = new TClientePrestadores(this, tsPrestadores, tsPrestadorExame, tsPAtendimento, tsAtendExternos);
     abaDadosMedicos = new TAbaDadosMedicos(this, tsDadosAdmMedicos);
     rgMedico = abaDadosMedicos->rgMedico;
     rgValLiberacao = abaDadosMedicos->rgValLiberacao;
-    abaPortalWeb = new TAbaPortalWeb(this, tsPortalWeb);
-    abaDocumentos = new TAbaDocumentos(this, tsDocumentos);
-    abaAnaliseAtiva = new TAbaAnaliseAtiva(this, tsAnaliseAtiva);
+    // The other tabs are built when they first come to the front: the register
+    // opens on its list, and most companies are looked at in a few of them.
+    MontaNaPrimeiraVez({tsContatos}, [this] { abaContatos = new TClienteContatos(this, tsContatos); });
+    MontaNaPrimeiraVez(
+        {tsPostoTrabalho, tsCargo}, [this] { abaPostos = new TClientePostos(this, tsPostoTrabalho, tsCargo); });
+    MontaNaPrimeiraVez({tsPrestadores, tsPrestadorExame, tsPAtendimento, tsAtendExternos}, [this] {
+        abaPrestadores
+            = new TClientePrestadores(this, tsPrestadores, tsPrestadorExame, tsPAtendimento, tsAtendExternos);
+    });
+    MontaNaPrimeiraVez({tsPortalWeb}, [this] { abaPortalWeb = new TAbaPortalWeb(this, tsPortalWeb); });
+    MontaNaPrimeiraVez({tsDocumentos}, [this] { abaDocumentos = new TAbaDocumentos(this, tsDocumentos); });
+    MontaNaPrimeiraVez({tsAnaliseAtiva}, [this] { abaAnaliseAtiva = new TAbaAnaliseAtiva(this, tsAnaliseAtiva); });
+    // The billing tabs stay built with the form: "Dados Financeiro", the tallest
+    // tab, gives the form its height.
     abasFaturamento = new TAbasFaturamentoCliente(this,
         {tsDadosFinanceiro, tsExames, tsAdicionais, tsFatFixo, tsServicos, tsContFaturamento, tsGrupoFaturamento,
             tsVendedores});
@@ -853,7 +861,9 @@ void TfrmClienteCadastro::btnGravarClick(QObject* sender)
     if (CamposEmpresa().EMPBLOQGERAL()->AsInteger() == 1)
         CamposEmpresa().EMPBLOQCOMP()->SetValue(1);
     TfrmPadraoCadastro::btnGravarClick(sender);
-    abasFaturamento->GravaFinanceiro();
+    // The financial data, when its tab was shown (only then is it read and changed).
+    if (abasFaturamento)
+        abasFaturamento->GravaFinanceiro();
 }
 
 void TfrmClienteCadastro::btnExcluirClick(QObject* sender)

@@ -21,6 +21,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
 #include "registry/funcionario/clinico.h"
+#include "registry/funcionario/funcionarioexames.h"
 #include "registry/funcionario/funcionariomanut.h"
 #include "registry/pesquisas/funcionarioconsulta.h"
 #include "registry/profissional/comum.h"
@@ -61,11 +62,6 @@ namespace {
 
 const int kTelaFuncionario = 5001001;
 const int kTelaLocacao = 5001002;
-const int kTelaExaClinico = 5001003;
-const int kTelaExaComplementar = 5001004;
-const int kTelaCat = 5001005;
-const int kTelaAfastamento = 5001006;
-const int kTelaAtestado = 5001009;
 
 const QColor kVerdeAtivo(0x0E, 0x4D, 0x02); // $024D0E
 
@@ -178,22 +174,15 @@ TfrmFuncionarioCadastro::TfrmFuncionarioCadastro(QWidget* parent) : TfrmPadrao(p
 
     montaFuncionario();
     montaLocacao();
-    montaExames();
-    montaOpcoes();
+    abaExames = new TFuncionarioExames(this, pcExames);
 
     connect(pcFuncionario, &qv::ui::TPageControl::OnChange, this, [this] {
         if (pcFuncionario->ActivePage() == tsLocacao)
             Protegido([this] { tsLocacaoShow(); });
     });
-    connect(pcExames, &qv::ui::TPageControl::OnChange, this, [this] { Protegido([this] { pcExamesChange(); }); });
     auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
     f3->setContext(Qt::WindowShortcut);
     connect(f3, &QShortcut::activated, this, [this] { Protegido([this] { btnConsultaFuncionarioClick(this); }); });
-
-    EscolheArquivoKit = [this](const QString& sugerido) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Selecione o Caminho para Salvar o Arquivo"), sugerido,
-            QStringLiteral("Arquivo ZIP (*.zip)"));
-    };
 }
 
 TfrmFuncionarioCadastro::~TfrmFuncionarioCadastro()
@@ -310,203 +299,6 @@ void TfrmFuncionarioCadastro::montaLocacao()
         [this] { Protegido([this] { importa<qv::contratos::cadastro::ImportacaoLocacao>(); }); });
 }
 
-void TfrmFuncionarioCadastro::montaExames()
-{
-    auto aba = [this](const char* nome, const QString& titulo) {
-        auto* t = new qv::ui::TTabSheet(pcExames, titulo);
-        t->setObjectName(QLatin1String(nome));
-        return t;
-    };
-    auto ligaAssinatura = [this](qv::ui::TcxButton* b, const char* conjunto) {
-        connect(b, &QPushButton::clicked, this,
-            [this, conjunto] { Protegido([conjunto] { mostraAssinaturaFuncionario(Clinico(conjunto)); }); });
-    };
-    using F = TfrmFuncionarioCadastro;
-
-    // Clinical exams.
-    tsExaClinico = aba("tsExaClinico", QStringLiteral("Exames Clínicos"));
-    {
-        TAbaLista lista(tsExaClinico, FonteClinico("dsExaClinico"), "grdExaClinico", listaFuncionario());
-        btnIncExaClinico = lista.Botao(
-            "btnIncExaClinico", QStringLiteral("Novo"), kTelaExaClinico, this, &F::btnIncExaClinicoClick, {}, 0);
-        pmNovoExaClinico = new QMenu(btnIncExaClinico);
-        actASORapido = pmNovoExaClinico->addAction(QStringLiteral("ASO Rápido"));
-        btnIncExaClinico->SetDropDownMenu(pmNovoExaClinico);
-        btnAltExaClinico = lista.Botao(
-            "btnAltExaClinico", QStringLiteral("Editar"), kTelaExaClinico, this, &F::btnAltExaClinicoClick, {}, 2);
-        btnExcExaClinico = lista.Botao(
-            "btnExcExaClinico", QStringLiteral("Excluir"), kTelaExaClinico, this, &F::btnExcExaClinicoClick, {}, 3);
-        btnImpExaClinico = lista.NovoBotao("btnImpExaClinico", QStringLiteral("Opções"), kTelaExaClinico);
-        grdExaClinico = lista.grade;
-    }
-    grdExaClinico->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Médico"), 240);
-    grdExaClinico->AddColumn(QStringLiteral("FEADATA"), QStringLiteral("Data Cadastro"), 110);
-    grdExaClinico->AddColumn(QStringLiteral("FEADATAREALIZADO"), QStringLiteral("Data Realizado"), 110);
-    grdExaClinico->AddColumn(QStringLiteral("FEATPEXDESC"), QStringLiteral("Tipo de Exame"), 180);
-    connect(actASORapido, &QAction::triggered, this, [this] { Protegido([this] { actASORapidoClick(); }); });
-    connect(grdExaClinico, &qv::ui::TDBGrid::OnCellClick, this,
-        [this](int, int) { Protegido([this] { RegraExclusao(true); }); });
-
-    // Complementary exams.
-    tsExaComplementar = aba("tsExaComplementar", QStringLiteral("Exames Complementares"));
-    {
-        TAbaLista lista(tsExaComplementar, FonteClinico("dsExaComplementar"), "grdExaComplementar", listaFuncionario());
-        btnIncExaComplementar = lista.Botao("btnIncExaComplementar", QStringLiteral("Novo"), kTelaExaComplementar, this,
-            &F::btnIncExaComplementarClick, {}, 0);
-        btnExcExameComplementar = lista.Botao("btnExcExameComplementar", QStringLiteral("Excluir"),
-            kTelaExaComplementar, this, &F::btnExcExameComplementarClick, {}, 3);
-        btnOpeVisuExame = lista.Botao("btnOpeVisuExame", QStringLiteral("Visualizar Detalhes"), kTelaExaComplementar,
-            this, &F::btnOpeVisuExameClick);
-        btnImpGuia
-            = lista.Botao("btnImpGuia", QStringLiteral("Imprimir"), kTelaExaComplementar, this, &F::btnImpGuiaClick);
-        btnVisAssinaturaComp
-            = lista.NovoBotao("btnVisAssinaturaComp", QStringLiteral("Assinatura"), kTelaExaComplementar);
-        grdExaComplementar = lista.grade;
-    }
-    grdExaComplementar->setToolTip(QStringLiteral("Dê um duplo clique para marcar o exame como realizado"));
-    grdExaComplementar->SetMultiSelect(true);
-    grdExaComplementar->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 240);
-    grdExaComplementar->AddColumn(QStringLiteral("FEATPEXDESC"), QStringLiteral("Tipo de Exame"), 160);
-    grdExaComplementar->AddColumn(QStringLiteral("FEADTENCAMINHADO"), QStringLiteral("Data de Cadastro"), 110);
-    grdExaComplementar->AddColumn(QStringLiteral("FEADTREALIZADO"), QStringLiteral("Data Realizado"), 110);
-    grdExaComplementar->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Prestador"), 220);
-    grdExaComplementar->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        if (g->Valor(row, QStringLiteral("FEAREALIZADO")).toInt() == 0)
-            fundo = QColor(0xFF, 0xCC, 0xBC); // $BCCCFF
-        if (g->Valor(row, QStringLiteral("FEARESULTADOENTREGUE")).toInt() == 1)
-            texto = QColor(0x2E, 0x7D, 0x32); // $20327D2E, its colour part
-    };
-    {
-        auto* leg = new QWidget(tsExaComplementar);
-        auto* ll = new QHBoxLayout(leg);
-        ll->setContentsMargins(0, 0, 0, 0);
-        ll->addWidget(legendaFuncionario(leg, QStringLiteral("Exame não realizado"), QColor(0xFF, 0xCC, 0xBC)));
-        ll->addWidget(new QLabel(QStringLiteral("Exame não realizado"), leg));
-        ll->addWidget(legendaFuncionario(
-            leg, QStringLiteral("Resultado do Exames já recebido do prestador"), QColor(0x2E, 0x7D, 0x32)));
-        ll->addWidget(new QLabel(QStringLiteral("Resultado do Exames já recebido do prestador"), leg));
-        ll->addStretch(1);
-        tsExaComplementar->layout()->addWidget(leg);
-    }
-    ligaAssinatura(btnVisAssinaturaComp, "cdsExaComplementar");
-    connect(grdExaComplementar, &qv::ui::TDBGrid::OnDblClick, this,
-        [this] { Protegido([this] { grdExaComplementarDblClick(); }); });
-    connect(grdExaComplementar, &qv::ui::TDBGrid::OnCellClick, this,
-        [this](int, int) { Protegido([this] { RegraExclusao(false); }); });
-    grdExaComplementar->installEventFilter(this);
-
-    // CAT.
-    tsCat = aba("tsCat", QStringLiteral("CAT"));
-    {
-        TAbaLista lista(tsCat, FonteClinico("dsFunCat"), "grdCat", listaFuncionario());
-        btnIncCat = lista.Botao("btnIncCat", QStringLiteral("Novo"), kTelaCat, this, &F::btnIncCatClick, {}, 0);
-        btnAltCat = lista.Botao("btnAltCat", QStringLiteral("Editar"), kTelaCat, this, &F::btnAltCatClick, {}, 2);
-        btnExcCat = lista.Botao("btnExcCat", QStringLiteral("Excluir"), kTelaCat, this, &F::btnExcCatClick, {}, 3);
-        btnVisAssinaturaCAT = lista.NovoBotao("btnVisAssinaturaCAT", QStringLiteral("Assinatura"), kTelaCat);
-        grdCat = lista.grade;
-    }
-    grdCat->AddColumn(QStringLiteral("CATNUMERO"), QStringLiteral("Número"), 140);
-    grdCat->AddColumn(QStringLiteral("CATDATA"), QStringLiteral("Data"), 110);
-    grdCat->AddColumn(QStringLiteral("CATDESCRICAO"), QStringLiteral("Descrição"), 500);
-    ligaAssinatura(btnVisAssinaturaCAT, "cdsFunCat");
-
-    // Absences.
-    tsAfastamento = aba("tsAfastamento", QStringLiteral("Afastamento"));
-    {
-        TAbaLista lista(tsAfastamento, FonteClinico("dsFunAfastamento"), "grdAfastamento", listaFuncionario());
-        btnIncAfastamento = lista.Botao(
-            "btnIncAfastamento", QStringLiteral("Novo"), kTelaAfastamento, this, &F::btnIncAfastamentoClick, {}, 0);
-        btnAltAfastamento = lista.Botao(
-            "btnAltAfastamento", QStringLiteral("Editar"), kTelaAfastamento, this, &F::btnAltAfastamentoClick, {}, 2);
-        btnExcAfastamento = lista.Botao(
-            "btnExcAfastamento", QStringLiteral("Excluir"), kTelaAfastamento, this, &F::btnExcAfastamentoClick, {}, 3);
-        btnVisAfastamento = lista.NovoBotao("btnVisAfastamento", QStringLiteral("Assinatura"), kTelaAfastamento);
-        grdAfastamento = lista.grade;
-    }
-    grdAfastamento->AddColumn(QStringLiteral("MOADESCRICAO"), QStringLiteral("Motivo"), 420);
-    grdAfastamento->AddColumn(QStringLiteral("AFADATAINI"), QStringLiteral("Data Inicial"), 110);
-    grdAfastamento->AddColumn(QStringLiteral("AFADATAFIM"), QStringLiteral("Data Final"), 110);
-    ligaAssinatura(btnVisAfastamento, "cdsFunAfastamento");
-
-    // Sick notes: the tab shows only with the view permission of its code.
-    tsAtestado = new qv::ui::TcxTabSheet(pcExames, QStringLiteral("Atestados"));
-    tsAtestado->setObjectName(QStringLiteral("tsAtestado"));
-    tsAtestado->SetTag(kTelaAtestado);
-    {
-        TAbaLista lista(tsAtestado, FonteClinico("dsFunAtestado"), "grdAtestado", listaFuncionario());
-        btnIncAtestado = lista.Botao(
-            "btnIncAtestado", QStringLiteral("Novo"), kTelaAtestado, this, &F::btnIncAtestadoClick, {}, 0);
-        btnAltAtestado = lista.Botao(
-            "btnAltAtestado", QStringLiteral("Editar"), kTelaAtestado, this, &F::btnAltAtestadoClick, {}, 2);
-        btnExcAtestado = lista.Botao(
-            "btnExcAtestado", QStringLiteral("Excluir"), kTelaAtestado, this, &F::btnExcAtestadoClick, {}, 3);
-        btnOpeAtestado = lista.NovoBotao("btnOpeAtestado", QStringLiteral("Assinatura"), kTelaAtestado);
-        grdAtestado = lista.grade;
-    }
-    grdAtestado->AddColumn(QStringLiteral("ATSCID"), QStringLiteral("CID"), 90);
-    grdAtestado->AddColumn(QStringLiteral("ATSMEDICO"), QStringLiteral("Médico"), 260);
-    grdAtestado->AddColumn(QStringLiteral("ATSCRM"), QStringLiteral("CRM"), 100);
-    grdAtestado->AddColumn(QStringLiteral("ATSDATA"), QStringLiteral("Data"), 110);
-    ligaAssinatura(btnOpeAtestado, "cdsFunAtestado");
-
-    // Attendances and files: lists only.
-    tsAtendimentos = aba("tsAtendimentos", QStringLiteral("Atendimentos"));
-    new QVBoxLayout(tsAtendimentos);
-    grdAtendimentos = new qv::ui::TDBGrid(tsAtendimentos);
-    grdAtendimentos->setObjectName(QStringLiteral("grdAtendimentos"));
-    {
-        auto* s = new qv::data::TDataSource(this);
-        s->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsAteFuncionario")));
-        grdAtendimentos->SetDataSource(s);
-    }
-    grdAtendimentos->AddColumn(QStringLiteral("ATEDATA"), QStringLiteral("Data do Atendimento"), 160);
-    grdAtendimentos->AddColumn(QStringLiteral("ATEHORA"), QStringLiteral("Hora do Atendimento"), 160);
-    tsAtendimentos->layout()->addWidget(grdAtendimentos);
-    tsArquivos = aba("tsArquivos", QStringLiteral("Arquivos"));
-    new QVBoxLayout(tsArquivos);
-    grdArquivos = new qv::ui::TDBGrid(tsArquivos);
-    grdArquivos->setObjectName(QStringLiteral("grdArquivos"));
-    {
-        auto* s = new qv::data::TDataSource(this);
-        s->SetDataSet(dmArqMain->cdsNucArquivos);
-        grdArquivos->SetDataSource(s);
-    }
-    grdArquivos->AddColumn(QStringLiteral("ARQDESCRICAO"), QStringLiteral("Arquivo"), 500);
-    tsArquivos->layout()->addWidget(grdArquivos);
-    connect(grdArquivos, &qv::ui::TDBGrid::OnDblClick, this, [this] { Protegido([this] { grdArquivosDblClick(); }); });
-}
-
-void TfrmFuncionarioCadastro::montaOpcoes()
-{
-    pmOpcoes = new QMenu(btnImpExaClinico);
-    pmOpcoes->setObjectName(QStringLiteral("pmOpcoes"));
-    auto item = [this](QMenu* m, const QString& texto) {
-        QAction* a = m->addAction(texto);
-        connect(a, &QAction::triggered, this, [this, texto] { Protegido([this, texto] { OpcaoClinico(texto); }); });
-    };
-    item(pmOpcoes, QStringLiteral("Imprimir ASO"));
-    QMenu* grafica = pmOpcoes->addMenu(QStringLiteral("Imprimir ASO Gráfica"));
-    item(grafica, QStringLiteral("Com Data de Exames Complementares"));
-    item(grafica, QStringLiteral("Sem Data de Exames Complementares"));
-    item(pmOpcoes, QStringLiteral("Imprimir Encaminhamento"));
-    item(pmOpcoes, QStringLiteral("Imprimir Ficha Clínica"));
-    item(pmOpcoes, QStringLiteral("Imprimir Guia de Encaminhamento"));
-    item(pmOpcoes, QStringLiteral("Imprimir Receituário"));
-    pmOpcoes->addSeparator();
-    item(pmOpcoes, QStringLiteral("Gerar KIT para Atendimento em parceiro"));
-    item(pmOpcoes, QStringLiteral("Visualizar Anexos"));
-    item(pmOpcoes, QStringLiteral("Visualizar Assinatura"));
-    btnImpExaClinico->SetDropDownMenu(pmOpcoes);
-    connect(btnImpExaClinico, &QPushButton::clicked, this, [this] { qv::ui::AbreMenuBotao(btnImpExaClinico); });
-}
-
-bool TfrmFuncionarioCadastro::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == grdExaComplementar && e->type() == QEvent::KeyRelease)
-        Protegido([this] { RegraExclusao(false); });
-    return TfrmPadrao::eventFilter(o, e);
-}
-
 // ---------------------------------------------------------------- state
 
 int TfrmFuncionarioCadastro::empresa() const
@@ -519,7 +311,7 @@ bool TfrmFuncionarioCadastro::integracao() const
     return Funcionario().NUCCODIGO()->AsInteger() != Sessao.NucCodigo;
 }
 
-QString TfrmFuncionarioCadastro::faturamento(const QVariant& data)
+QString TfrmFuncionarioCadastro::Faturamento(const QVariant& data)
 {
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
     return proxy.Faturamento(empresa(), data.toDateTime());
@@ -527,10 +319,10 @@ QString TfrmFuncionarioCadastro::faturamento(const QVariant& data)
 
 bool TfrmFuncionarioCadastro::faturado(const QVariant& data)
 {
-    return faturamento(data) != QLatin1String("S");
+    return Faturamento(data) != QLatin1String("S");
 }
 
-QString TfrmFuncionarioCadastro::validaModulo(const QString& modulo)
+QString TfrmFuncionarioCadastro::ValidaModulo(const QString& modulo)
 {
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
     return proxy.ValidaModulo(Sessao.NucCodigo, empresa(), modulo);
@@ -566,6 +358,34 @@ template <typename C> void TfrmFuncionarioCadastro::importa()
 void TfrmFuncionarioCadastro::refreshFuncionario()
 {
     AbreFuncionario(Funcionario().FUNCODIGO()->AsInteger());
+}
+
+void TfrmFuncionarioCadastro::AplicaFuncionario()
+{
+    // A detail's deletion left the employee row in edit: post it, then send the
+    // employee with his nested records; a refusal (shown by the module) is undone.
+    cdsFuncionario->CheckBrowseMode();
+    if (cdsFuncionario->ApplyUpdates(0) != 0)
+        cdsFuncionario->CancelUpdates();
+    // The employee as the server now has him: the nested lists are read again
+    // (after an apply the sibling lists would not log a later change).
+    refreshFuncionario();
+}
+
+int TfrmFuncionarioCadastro::Codigo() const
+{
+    return TemLinha(cdsFuncionario) ? Funcionario().FUNCODIGO()->AsInteger() : 0;
+}
+
+bool TfrmFuncionarioCadastro::Gravado()
+{
+    return TemLinha(cdsFuncionario);
+}
+
+void TfrmFuncionarioCadastro::Edita()
+{
+    if (cdsFuncionario->State() == DataSetState::Browse)
+        cdsFuncionario->Edit();
 }
 
 QString TfrmFuncionarioCadastro::TextoStatus(const QVariant& status, const QVariant& demissao)
@@ -607,8 +427,7 @@ void TfrmFuncionarioCadastro::FormShow(QObject* sender)
     if (!cdsFuncionario->Active())
         AbreFuncionario(0);
     QCoreApplication::processEvents();
-    bAcessoExclusaoComp = btnExcExameComplementar->isEnabled();
-    bAcessoExclusaoCli = btnExcExaClinico->isEnabled();
+    abaExames->LeAcessoExclusao();
     CursorTela(Qt::ArrowCursor);
 }
 
@@ -754,9 +573,9 @@ void TfrmFuncionarioCadastro::btnIncLocacaoClick(QObject*)
         MensagemErro(QStringLiteral("Selecione um funcionário"), QStringLiteral("Atenção"));
         return;
     }
-    sEmpModulo = validaModulo(QStringLiteral("M"));
-    sEmpModuloAdm = validaModulo(QStringLiteral("A"));
-    sEmpModuloSeg = validaModulo(QStringLiteral("S"));
+    sEmpModulo = ValidaModulo(QStringLiteral("M"));
+    sEmpModuloAdm = ValidaModulo(QStringLiteral("A"));
+    sEmpModuloSeg = ValidaModulo(QStringLiteral("S"));
     if (sEmpModulo != QLatin1String("S") && sEmpModuloAdm != QLatin1String("S")
         && sEmpModuloSeg != QLatin1String("S")) {
         MsgInformacao(QStringLiteral("Empresa sem acesso a esse tipo de serviço !"));
@@ -797,40 +616,6 @@ void TfrmFuncionarioCadastro::btnExcLocacaoClick(QObject*)
 void TfrmFuncionarioCadastro::btnVisAssinaturaLocacaoClick(QObject*)
 {
     mostraAssinaturaFuncionario(cdsFunProfissiografia);
-}
-
-void TfrmFuncionarioCadastro::pcExamesChange()
-{
-    if (!TemLinha(cdsFuncionario))
-        return;
-    const int codigo = Funcionario().FUNCODIGO()->AsInteger();
-    if (pcExames->ActivePage() == tsAtendimentos) {
-        Reabre(dmArqConsulta->DataSet(QStringLiteral("cdsAteFuncionario")), {{"FUNCODIGO", codigo}});
-    } else if (pcExames->ActivePage() == tsArquivos) {
-        Reabre(dmArqMain->cdsNucArquivos,
-            {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo},
-                {"ARQTABELA", QStringLiteral("ADMFUNCIONARIO")}, {"CHAVE1", codigo}, {"ARQLOCALIZADOR", QString()},
-                {"TP", 2}});
-    }
-}
-
-void TfrmFuncionarioCadastro::grdArquivosDblClick()
-{
-    const principalCadastro::cdsNucArquivos arquivos(dmArqMain->cdsNucArquivos);
-    if (!TemLinha(arquivos) || !TemLinha(cdsFuncionario))
-        return;
-    TArquivo a;
-    a.SetGuid(arquivos.ARQGUID()->AsString());
-    a.SetArqNome(arquivos.ARQNOME()->AsString());
-    a.SetCliCodigo(Sessao.CliCodigo);
-    a.SetNucCodigo(Sessao.NucCodigo);
-    a.SetChave1(Funcionario().FUNCODIGO()->AsInteger());
-    a.SetTabela(QStringLiteral("ADMFUNCIONARIO"));
-    // The system's temporary folder (TEMP on Windows, TMPDIR or /tmp elsewhere), never "/".
-    a.SetArqDir(QDir::toNativeSeparators(QDir::tempPath() + QLatin1Char('/')));
-    QString texto;
-    if (!VisualizarArquivo(qEnvironmentVariable("QUILVANE_BUCKET_ARQUIVOS_EMPRESAS"), a, true, texto))
-        MensagemErro(texto, QStringLiteral("Atenção"));
 }
 
 // ---------------------------------------------------------------- opener

@@ -8,6 +8,7 @@
 // occupational medicine, called by name.
 #include "core/forms/padrao.h"
 #include "medicine/catalog/ArqClinico.h"
+#include "registry/funcionario/contexto.h"
 
 #include <QColor>
 #include <QString>
@@ -17,6 +18,7 @@
 class QLabel;
 class QMenu;
 class QAction;
+class TFuncionarioExames;
 
 namespace qv::data {
 class TClientDataSet;
@@ -31,7 +33,7 @@ class TTabSheet;
 class TcxTabSheet;
 } // namespace qv::ui
 
-class TfrmFuncionarioCadastro : public TfrmPadrao {
+class TfrmFuncionarioCadastro : public TfrmPadrao, public TContextoFuncionario {
     Q_OBJECT
 public:
     explicit TfrmFuncionarioCadastro(QWidget* parent = nullptr);
@@ -39,9 +41,6 @@ public:
 
     // ValidaModulo's answers for the employee's company ("M", "A", "S").
     QString sEmpModulo, sEmpModuloAdm, sEmpModuloSeg;
-    // Whether the access rule left the two exam "Excluir" buttons enabled.
-    bool bAcessoExclusaoCli = false;
-    bool bAcessoExclusaoComp = false;
 
     QLabel* lblEmpresa = nullptr;
     QLabel* lblContato = nullptr;
@@ -51,29 +50,16 @@ public:
     qv::ui::TPageControl* pcFuncionario = nullptr; // "Funcionário", "Locação"
     qv::ui::TTabSheet *tsFuncionario = nullptr, *tsLocacao = nullptr;
     qv::ui::TPageControl* pcExames = nullptr; // the lower tabs
-    qv::ui::TTabSheet *tsExaClinico = nullptr, *tsExaComplementar = nullptr, *tsCat = nullptr, *tsAfastamento = nullptr,
-                      *tsAtendimentos = nullptr, *tsArquivos = nullptr;
-    qv::ui::TcxTabSheet* tsAtestado = nullptr; // shown only with the view permission of 05001009
+    TFuncionarioExames* abaExames = nullptr; // their buttons and handlers (funcionarioexames.h)
 
     qv::ui::TcxButton *btnIncFuncionario = nullptr, *btnAltFuncionario = nullptr, *btnExcFuncionario = nullptr,
                       *btnVisAssinaturaFun = nullptr, *btnConsultaFuncionario = nullptr;
     qv::ui::TcxButton *btnIncLocacao = nullptr, *btnAltLocacao = nullptr, *btnExcLocacao = nullptr,
                       *btnVisAssinaturaLocacao = nullptr;
-    qv::ui::TcxButton *btnIncExaClinico = nullptr, *btnAltExaClinico = nullptr, *btnExcExaClinico = nullptr,
-                      *btnImpExaClinico = nullptr;
-    qv::ui::TcxButton *btnIncExaComplementar = nullptr, *btnExcExameComplementar = nullptr, *btnOpeVisuExame = nullptr,
-                      *btnImpGuia = nullptr, *btnVisAssinaturaComp = nullptr;
-    qv::ui::TcxButton *btnIncCat = nullptr, *btnAltCat = nullptr, *btnExcCat = nullptr, *btnVisAssinaturaCAT = nullptr;
-    qv::ui::TcxButton *btnIncAfastamento = nullptr, *btnAltAfastamento = nullptr, *btnExcAfastamento = nullptr,
-                      *btnVisAfastamento = nullptr;
-    qv::ui::TcxButton *btnIncAtestado = nullptr, *btnAltAtestado = nullptr, *btnExcAtestado = nullptr,
-                      *btnOpeAtestado = nullptr;
-    QMenu *pmNovoFuncionario = nullptr, *pmNovoLocacao = nullptr, *pmNovoExaClinico = nullptr, *pmOpcoes = nullptr;
-    QAction *actImportarFuncionario = nullptr, *actImportarLocacao = nullptr, *actASORapido = nullptr;
+    QMenu *pmNovoFuncionario = nullptr, *pmNovoLocacao = nullptr;
+    QAction *actImportarFuncionario = nullptr, *actImportarLocacao = nullptr;
 
-    qv::ui::TDBGrid *grdLocacao = nullptr, *grdExaClinico = nullptr, *grdExaComplementar = nullptr, *grdCat = nullptr,
-                    *grdAfastamento = nullptr, *grdAtestado = nullptr, *grdAtendimentos = nullptr,
-                    *grdArquivos = nullptr;
+    qv::ui::TDBGrid* grdLocacao = nullptr;
 
     void FormShow(QObject* sender) override;
 
@@ -89,37 +75,6 @@ public:
     void btnAltLocacaoClick(QObject* sender);
     void btnExcLocacaoClick(QObject* sender);
     void btnVisAssinaturaLocacaoClick(QObject* sender);
-    void pcExamesChange();
-    void grdArquivosDblClick();
-
-    // Clinical exams.
-    void btnIncExaClinicoClick(QObject* sender);
-    void actASORapidoClick();
-    void btnAltExaClinicoClick(QObject* sender);
-    void btnExcExaClinicoClick(QObject* sender);
-    void OpcaoClinico(const QString& opcao);
-    // Complementary exams.
-    void btnIncExaComplementarClick(QObject* sender);
-    void grdExaComplementarDblClick();
-    void btnExcExameComplementarClick(QObject* sender);
-    void btnOpeVisuExameClick(QObject* sender);
-    void btnImpGuiaClick(QObject* sender);
-    // CAT, absences, sick notes.
-    void btnIncCatClick(QObject* sender);
-    void btnAltCatClick(QObject* sender);
-    void btnExcCatClick(QObject* sender);
-    void btnIncAfastamentoClick(QObject* sender);
-    void btnAltAfastamentoClick(QObject* sender);
-    void btnExcAfastamentoClick(QObject* sender);
-    void btnIncAtestadoClick(QObject* sender);
-    void btnAltAtestadoClick(QObject* sender);
-    void btnExcAtestadoClick(QObject* sender);
-
-    // Who may delete the current exam of a grid: the delete permission, or the
-    // user who created the record, never changed since, validated.
-    void RegraExclusao(bool clinico);
-    static bool PodeExcluirPelaAssinatura(const QString& assina, const QVariant& validacao, int usuario);
-
     // Reopens the employee (FEADATA today); 0 opens an empty employee.
     void AbreFuncionario(int codigo);
     // The status label and the panel colour; `aposEdicao` the colours after a
@@ -128,10 +83,16 @@ public:
     static QString TextoStatus(const QVariant& status, const QVariant& demissao);
     static QColor CorStatus(const QVariant& status, const QVariant& demissao, bool aposEdicao);
 
-    // The "Gerar KIT" file name chosen in the save dialog, with a single ".zip".
-    static QString NomeKit(const QString& escolhido);
-    // The save dialog of the kit (tests replace it): the chosen name, empty when cancelled.
-    std::function<QString(const QString& sugerido)> EscolheArquivoKit;
+    // What the lower tabs ask of the form (contexto.h).
+    int Codigo() const override;
+    bool Gravado() override;
+    bool Ativo(bool) override { return true; }
+    void Edita() override;
+    QWidget* Dono() override { return this; }
+    QString Faturamento(const QVariant& data) override;
+    QString ValidaModulo(const QString& modulo) override;
+    void AtualizaFuncionario() override { refreshFuncionario(); }
+    void AplicaFuncionario() override;
 
     qv::data::TClientDataSet* cdsFuncionario = nullptr;
     // The employee row by its typed names.
@@ -141,23 +102,14 @@ public:
     }
     qv::data::TClientDataSet* cdsFunProfissiografia = nullptr;
 
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
-
 private:
     void mostraCabecalho();
     void montaFuncionario();
     void montaLocacao();
-    void montaExames();
-    void montaOpcoes();
-    void gerarKit();
-    QString faturamento(const QVariant& data); // the server's Faturamento answer for the date
     bool faturado(const QVariant& data); // Faturamento answered other than "S"
     int empresa() const;
     bool integracao() const; // registered by another núcleo
-    QString validaModulo(const QString& modulo);
     void refreshFuncionario();
-    void aplicaFuncionario();
     // The spreadsheet import of the contract C (core/contratos/cadastro.h), then the list again.
     template <typename C> void importa();
 };

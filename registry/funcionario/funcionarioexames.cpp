@@ -1,19 +1,22 @@
 // The lower tabs of the employee register: clinical and complementary exams,
-// work-accident reports, absences and sick notes. The register applies its
-// rules (company restrictions, the billing check, who may delete an exam, which
-// form opens for which kind of exam) and leaves the editing to the forms and
-// routines of occupational medicine, reached by name.
+// work-accident reports, absences, sick notes, attendances and files. The tabs
+// apply the register's rules (company restrictions, the billing check, who may
+// delete an exam, which form opens for which kind of exam) and leave the editing
+// to the forms and routines of occupational medicine, reached by name.
+#include "registry/funcionario/funcionarioexames.h"
 #include "core/catalog/ArqCadastroGeral.h"
 #include "core/catalog/ArqConsulta.h"
+#include "core/catalog/ArqMain.h"
 #include "medicine/catalog/ArqClinico.h"
-#include "registry/funcionario/funcionariocadastro.h"
 
+#include "core/arquivos/armazenamento.h"
 #include "core/arquivos/relacionaarquivoaws.h"
 #include "core/contratos/medicina.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
 #include "core/datamodules/modulodados.h"
+#include "core/forms/abalista.h"
 #include "core/forms/acesso.h"
 #include "core/registro/telas.h"
 #include "core/remote/proxies.h"
@@ -27,13 +30,21 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
+#include "platform/ui/vcl.h"
 #include "registry/funcionario/clinico.h"
+#include "registry/funcionario/contexto.h"
 #include "registry/profissional/comum.h"
 
 #include <QDate>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -53,6 +64,48 @@ namespace clinicoExames = catalogo::ArqClinico;
 namespace medicina = qv::contratos::medicina;
 
 namespace {
+
+const int kTelaExaClinico = 5001003;
+const int kTelaExaComplementar = 5001004;
+const int kTelaCat = 5001005;
+const int kTelaAfastamento = 5001006;
+const int kTelaAtestado = 5001009;
+
+// The employee row, by its typed names.
+clinicoExames::cdsFuncionario Funcionario()
+{
+    return Clinico<clinicoExames::cdsFuncionario>();
+}
+
+// The lower tabs: the button row above the grid, at its left.
+TAbaLista::Disposicao listaExames()
+{
+    TAbaLista::Disposicao d;
+    d.botoesADireita = false;
+    d.botoesAcima = true;
+    return d;
+}
+
+// A small square of a legend's colour.
+QLabel* legendaExame(QWidget* parent, const QString& texto, const QColor& cor)
+{
+    auto* q = new QLabel(parent);
+    q->setFixedSize(14, 14);
+    q->setAutoFillBackground(true);
+    QPalette p = q->palette();
+    p.setColor(QPalette::Window, cor);
+    q->setPalette(p);
+    q->setFrameShape(QFrame::Box);
+    q->setToolTip(texto);
+    return q;
+}
+
+// The record stamp of the current row of a list, when it has one.
+void mostraAssinaturaExame(TClientDataSet* ds)
+{
+    if (TemLinha(ds))
+        MostraAssinatura(ds->FieldByName(clinicoExames::cdsFuncionario::Campo::ASSINA)->AsString());
+}
 
 void desabilita(QDialog* dlg, const char* nome)
 {
@@ -142,23 +195,295 @@ void editaAtestadoExames(const std::function<void()>& prepara)
 
 } // namespace
 
-// ---------------------------------------------------------------- applying
+// ---------------------------------------------------------------- the tabs
 
-void TfrmFuncionarioCadastro::aplicaFuncionario()
+TFuncionarioExames::TFuncionarioExames(TContextoFuncionario* form, qv::ui::TPageControl* pc)
+    : QObject(form->Dono()), pcExames(pc), form_(form)
 {
-    // A detail's deletion left the employee row in edit: post it, then send the
-    // employee with his nested records; a refusal (shown by the module) is undone.
-    cdsFuncionario->CheckBrowseMode();
-    if (cdsFuncionario->ApplyUpdates(0) != 0)
-        cdsFuncionario->CancelUpdates();
-    // The employee as the server now has him: the nested lists are read again
-    // (after an apply the sibling lists would not log a later change).
-    refreshFuncionario();
+    setObjectName(QStringLiteral("abaExames"));
+    montaExames();
+    montaOpcoes();
+    connect(pcExames, &qv::ui::TPageControl::OnChange, this,
+        [this] { TfrmPadrao::Protegido([this] { pcExamesChange(); }); });
+    EscolheArquivoKit = [this](const QString& sugerido) {
+        return QFileDialog::getSaveFileName(form_->Dono(), QStringLiteral("Selecione o Caminho para Salvar o Arquivo"),
+            sugerido, QStringLiteral("Arquivo ZIP (*.zip)"));
+    };
+}
+
+void TFuncionarioExames::LeAcessoExclusao()
+{
+    bAcessoExclusaoCli = btnExcExaClinico->isEnabled();
+    // The complementary exams' button may not be built yet: the rule it will get.
+    const auto permissao = PermissaoDoNome(QStringLiteral("btnExcExameComplementar"));
+    const auto nivel = NivelAcesso(qv::ui::ScreenCode(kTelaExaComplementar));
+    bAcessoExclusaoComp = SessaoSuporte() || (permissao && nivel && Concede(*nivel, *permissao));
+}
+
+int TFuncionarioExames::empresa() const
+{
+    return Funcionario().EMPCODIGO()->AsInteger();
+}
+
+bool TFuncionarioExames::integracao() const
+{
+    return Funcionario().NUCCODIGO()->AsInteger() != Sessao.NucCodigo;
+}
+
+bool TFuncionarioExames::faturado(const QVariant& data)
+{
+    return form_->Faturamento(data) != QLatin1String("S");
+}
+
+void TFuncionarioExames::montaExames()
+{
+    auto aba = [this](const char* nome, const QString& titulo) {
+        auto* t = new qv::ui::TTabSheet(pcExames, titulo);
+        t->setObjectName(QLatin1String(nome));
+        return t;
+    };
+    auto ligaAssinatura = [this](qv::ui::TcxButton* b, const char* conjunto) {
+        connect(b, &QPushButton::clicked, this,
+            [this, conjunto] { TfrmPadrao::Protegido([conjunto] { mostraAssinaturaExame(Clinico(conjunto)); }); });
+    };
+    using F = TFuncionarioExames;
+
+    // Clinical exams.
+    tsExaClinico = aba("tsExaClinico", QStringLiteral("Exames Clínicos"));
+    {
+        TAbaLista lista(tsExaClinico, FonteClinico("dsExaClinico"), "grdExaClinico", listaExames());
+        btnIncExaClinico = lista.Botao(
+            "btnIncExaClinico", QStringLiteral("Novo"), kTelaExaClinico, this, &F::btnIncExaClinicoClick, {}, 0);
+        pmNovoExaClinico = new QMenu(btnIncExaClinico);
+        actASORapido = pmNovoExaClinico->addAction(QStringLiteral("ASO Rápido"));
+        btnIncExaClinico->SetDropDownMenu(pmNovoExaClinico);
+        btnAltExaClinico = lista.Botao(
+            "btnAltExaClinico", QStringLiteral("Editar"), kTelaExaClinico, this, &F::btnAltExaClinicoClick, {}, 2);
+        btnExcExaClinico = lista.Botao(
+            "btnExcExaClinico", QStringLiteral("Excluir"), kTelaExaClinico, this, &F::btnExcExaClinicoClick, {}, 3);
+        btnImpExaClinico = lista.NovoBotao("btnImpExaClinico", QStringLiteral("Opções"), kTelaExaClinico);
+        grdExaClinico = lista.grade;
+    }
+    grdExaClinico->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Médico"), 240);
+    grdExaClinico->AddColumn(QStringLiteral("FEADATA"), QStringLiteral("Data Cadastro"), 110);
+    grdExaClinico->AddColumn(QStringLiteral("FEADATAREALIZADO"), QStringLiteral("Data Realizado"), 110);
+    grdExaClinico->AddColumn(QStringLiteral("FEATPEXDESC"), QStringLiteral("Tipo de Exame"), 180);
+    connect(
+        actASORapido, &QAction::triggered, this, [this] { TfrmPadrao::Protegido([this] { actASORapidoClick(); }); });
+    connect(grdExaClinico, &qv::ui::TDBGrid::OnCellClick, this,
+        [this](int, int) { TfrmPadrao::Protegido([this] { RegraExclusao(true); }); });
+
+    // Complementary exams.
+    tsExaComplementar = aba("tsExaComplementar", QStringLiteral("Exames Complementares"));
+    form_->MontaNaPrimeiraVez({tsExaComplementar}, [this, ligaAssinatura] {
+        using F = TFuncionarioExames;
+        {
+            TAbaLista lista(tsExaComplementar, FonteClinico("dsExaComplementar"), "grdExaComplementar", listaExames());
+            btnIncExaComplementar = lista.Botao("btnIncExaComplementar", QStringLiteral("Novo"), kTelaExaComplementar,
+                this, &F::btnIncExaComplementarClick, {}, 0);
+            btnExcExameComplementar = lista.Botao("btnExcExameComplementar", QStringLiteral("Excluir"),
+                kTelaExaComplementar, this, &F::btnExcExameComplementarClick, {}, 3);
+            btnOpeVisuExame = lista.Botao("btnOpeVisuExame", QStringLiteral("Visualizar Detalhes"),
+                kTelaExaComplementar, this, &F::btnOpeVisuExameClick);
+            btnImpGuia = lista.Botao(
+                "btnImpGuia", QStringLiteral("Imprimir"), kTelaExaComplementar, this, &F::btnImpGuiaClick);
+            btnVisAssinaturaComp
+                = lista.NovoBotao("btnVisAssinaturaComp", QStringLiteral("Assinatura"), kTelaExaComplementar);
+            grdExaComplementar = lista.grade;
+        }
+        grdExaComplementar->setToolTip(QStringLiteral("Dê um duplo clique para marcar o exame como realizado"));
+        grdExaComplementar->SetMultiSelect(true);
+        grdExaComplementar->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 240);
+        grdExaComplementar->AddColumn(QStringLiteral("FEATPEXDESC"), QStringLiteral("Tipo de Exame"), 160);
+        grdExaComplementar->AddColumn(QStringLiteral("FEADTENCAMINHADO"), QStringLiteral("Data de Cadastro"), 110);
+        grdExaComplementar->AddColumn(QStringLiteral("FEADTREALIZADO"), QStringLiteral("Data Realizado"), 110);
+        grdExaComplementar->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Prestador"), 220);
+        grdExaComplementar->OnCustomDrawCell = [](qv::ui::TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
+            if (g->Valor(row, QStringLiteral("FEAREALIZADO")).toInt() == 0)
+                fundo = QColor(0xFF, 0xCC, 0xBC); // $BCCCFF
+            if (g->Valor(row, QStringLiteral("FEARESULTADOENTREGUE")).toInt() == 1)
+                texto = QColor(0x2E, 0x7D, 0x32); // $20327D2E, its colour part
+        };
+        {
+            auto* leg = new QWidget(tsExaComplementar);
+            auto* ll = new QHBoxLayout(leg);
+            ll->setContentsMargins(0, 0, 0, 0);
+            ll->addWidget(legendaExame(leg, QStringLiteral("Exame não realizado"), QColor(0xFF, 0xCC, 0xBC)));
+            ll->addWidget(new QLabel(QStringLiteral("Exame não realizado"), leg));
+            ll->addWidget(legendaExame(
+                leg, QStringLiteral("Resultado do Exames já recebido do prestador"), QColor(0x2E, 0x7D, 0x32)));
+            ll->addWidget(new QLabel(QStringLiteral("Resultado do Exames já recebido do prestador"), leg));
+            ll->addStretch(1);
+            tsExaComplementar->layout()->addWidget(leg);
+        }
+        ligaAssinatura(btnVisAssinaturaComp, "cdsExaComplementar");
+        connect(grdExaComplementar, &qv::ui::TDBGrid::OnDblClick, this,
+            [this] { TfrmPadrao::Protegido([this] { grdExaComplementarDblClick(); }); });
+        connect(grdExaComplementar, &qv::ui::TDBGrid::OnCellClick, this,
+            [this](int, int) { TfrmPadrao::Protegido([this] { RegraExclusao(false); }); });
+        grdExaComplementar->installEventFilter(this);
+    });
+
+    // CAT.
+    tsCat = aba("tsCat", QStringLiteral("CAT"));
+    form_->MontaNaPrimeiraVez({tsCat}, [this, ligaAssinatura] {
+        using F = TFuncionarioExames;
+        {
+            TAbaLista lista(tsCat, FonteClinico("dsFunCat"), "grdCat", listaExames());
+            btnIncCat = lista.Botao("btnIncCat", QStringLiteral("Novo"), kTelaCat, this, &F::btnIncCatClick, {}, 0);
+            btnAltCat = lista.Botao("btnAltCat", QStringLiteral("Editar"), kTelaCat, this, &F::btnAltCatClick, {}, 2);
+            btnExcCat = lista.Botao("btnExcCat", QStringLiteral("Excluir"), kTelaCat, this, &F::btnExcCatClick, {}, 3);
+            btnVisAssinaturaCAT = lista.NovoBotao("btnVisAssinaturaCAT", QStringLiteral("Assinatura"), kTelaCat);
+            grdCat = lista.grade;
+        }
+        grdCat->AddColumn(QStringLiteral("CATNUMERO"), QStringLiteral("Número"), 140);
+        grdCat->AddColumn(QStringLiteral("CATDATA"), QStringLiteral("Data"), 110);
+        grdCat->AddColumn(QStringLiteral("CATDESCRICAO"), QStringLiteral("Descrição"), 500);
+        ligaAssinatura(btnVisAssinaturaCAT, "cdsFunCat");
+    });
+
+    // Absences.
+    tsAfastamento = aba("tsAfastamento", QStringLiteral("Afastamento"));
+    form_->MontaNaPrimeiraVez({tsAfastamento}, [this, ligaAssinatura] {
+        using F = TFuncionarioExames;
+        {
+            TAbaLista lista(tsAfastamento, FonteClinico("dsFunAfastamento"), "grdAfastamento", listaExames());
+            btnIncAfastamento = lista.Botao(
+                "btnIncAfastamento", QStringLiteral("Novo"), kTelaAfastamento, this, &F::btnIncAfastamentoClick, {}, 0);
+            btnAltAfastamento = lista.Botao("btnAltAfastamento", QStringLiteral("Editar"), kTelaAfastamento, this,
+                &F::btnAltAfastamentoClick, {}, 2);
+            btnExcAfastamento = lista.Botao("btnExcAfastamento", QStringLiteral("Excluir"), kTelaAfastamento, this,
+                &F::btnExcAfastamentoClick, {}, 3);
+            btnVisAfastamento = lista.NovoBotao("btnVisAfastamento", QStringLiteral("Assinatura"), kTelaAfastamento);
+            grdAfastamento = lista.grade;
+        }
+        grdAfastamento->AddColumn(QStringLiteral("MOADESCRICAO"), QStringLiteral("Motivo"), 420);
+        grdAfastamento->AddColumn(QStringLiteral("AFADATAINI"), QStringLiteral("Data Inicial"), 110);
+        grdAfastamento->AddColumn(QStringLiteral("AFADATAFIM"), QStringLiteral("Data Final"), 110);
+        ligaAssinatura(btnVisAfastamento, "cdsFunAfastamento");
+    });
+
+    // Sick notes: the tab shows only with the view permission of its code.
+    tsAtestado = new qv::ui::TcxTabSheet(pcExames, QStringLiteral("Atestados"));
+    tsAtestado->setObjectName(QStringLiteral("tsAtestado"));
+    tsAtestado->SetTag(kTelaAtestado);
+    form_->MontaNaPrimeiraVez({tsAtestado}, [this, ligaAssinatura] {
+        using F = TFuncionarioExames;
+        {
+            TAbaLista lista(tsAtestado, FonteClinico("dsFunAtestado"), "grdAtestado", listaExames());
+            btnIncAtestado = lista.Botao(
+                "btnIncAtestado", QStringLiteral("Novo"), kTelaAtestado, this, &F::btnIncAtestadoClick, {}, 0);
+            btnAltAtestado = lista.Botao(
+                "btnAltAtestado", QStringLiteral("Editar"), kTelaAtestado, this, &F::btnAltAtestadoClick, {}, 2);
+            btnExcAtestado = lista.Botao(
+                "btnExcAtestado", QStringLiteral("Excluir"), kTelaAtestado, this, &F::btnExcAtestadoClick, {}, 3);
+            btnOpeAtestado = lista.NovoBotao("btnOpeAtestado", QStringLiteral("Assinatura"), kTelaAtestado);
+            grdAtestado = lista.grade;
+        }
+        grdAtestado->AddColumn(QStringLiteral("ATSCID"), QStringLiteral("CID"), 90);
+        grdAtestado->AddColumn(QStringLiteral("ATSMEDICO"), QStringLiteral("Médico"), 260);
+        grdAtestado->AddColumn(QStringLiteral("ATSCRM"), QStringLiteral("CRM"), 100);
+        grdAtestado->AddColumn(QStringLiteral("ATSDATA"), QStringLiteral("Data"), 110);
+        ligaAssinatura(btnOpeAtestado, "cdsFunAtestado");
+    });
+
+    // Attendances and files: lists only.
+    tsAtendimentos = aba("tsAtendimentos", QStringLiteral("Atendimentos"));
+    new QVBoxLayout(tsAtendimentos);
+    grdAtendimentos = new qv::ui::TDBGrid(tsAtendimentos);
+    grdAtendimentos->setObjectName(QStringLiteral("grdAtendimentos"));
+    {
+        auto* s = new qv::data::TDataSource(this);
+        s->SetDataSet(dmArqConsulta->DataSet(QStringLiteral("cdsAteFuncionario")));
+        grdAtendimentos->SetDataSource(s);
+    }
+    grdAtendimentos->AddColumn(QStringLiteral("ATEDATA"), QStringLiteral("Data do Atendimento"), 160);
+    grdAtendimentos->AddColumn(QStringLiteral("ATEHORA"), QStringLiteral("Hora do Atendimento"), 160);
+    tsAtendimentos->layout()->addWidget(grdAtendimentos);
+    tsArquivos = aba("tsArquivos", QStringLiteral("Arquivos"));
+    new QVBoxLayout(tsArquivos);
+    grdArquivos = new qv::ui::TDBGrid(tsArquivos);
+    grdArquivos->setObjectName(QStringLiteral("grdArquivos"));
+    {
+        auto* s = new qv::data::TDataSource(this);
+        s->SetDataSet(dmArqMain->cdsNucArquivos);
+        grdArquivos->SetDataSource(s);
+    }
+    grdArquivos->AddColumn(QStringLiteral("ARQDESCRICAO"), QStringLiteral("Arquivo"), 500);
+    tsArquivos->layout()->addWidget(grdArquivos);
+    connect(grdArquivos, &qv::ui::TDBGrid::OnDblClick, this,
+        [this] { TfrmPadrao::Protegido([this] { grdArquivosDblClick(); }); });
+}
+
+void TFuncionarioExames::montaOpcoes()
+{
+    pmOpcoes = new QMenu(btnImpExaClinico);
+    pmOpcoes->setObjectName(QStringLiteral("pmOpcoes"));
+    auto item = [this](QMenu* m, const QString& texto) {
+        QAction* a = m->addAction(texto);
+        connect(a, &QAction::triggered, this,
+            [this, texto] { TfrmPadrao::Protegido([this, texto] { OpcaoClinico(texto); }); });
+    };
+    item(pmOpcoes, QStringLiteral("Imprimir ASO"));
+    QMenu* grafica = pmOpcoes->addMenu(QStringLiteral("Imprimir ASO Gráfica"));
+    item(grafica, QStringLiteral("Com Data de Exames Complementares"));
+    item(grafica, QStringLiteral("Sem Data de Exames Complementares"));
+    item(pmOpcoes, QStringLiteral("Imprimir Encaminhamento"));
+    item(pmOpcoes, QStringLiteral("Imprimir Ficha Clínica"));
+    item(pmOpcoes, QStringLiteral("Imprimir Guia de Encaminhamento"));
+    item(pmOpcoes, QStringLiteral("Imprimir Receituário"));
+    pmOpcoes->addSeparator();
+    item(pmOpcoes, QStringLiteral("Gerar KIT para Atendimento em parceiro"));
+    item(pmOpcoes, QStringLiteral("Visualizar Anexos"));
+    item(pmOpcoes, QStringLiteral("Visualizar Assinatura"));
+    btnImpExaClinico->SetDropDownMenu(pmOpcoes);
+    connect(btnImpExaClinico, &QPushButton::clicked, this, [this] { qv::ui::AbreMenuBotao(btnImpExaClinico); });
+}
+
+bool TFuncionarioExames::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == grdExaComplementar && e->type() == QEvent::KeyRelease)
+        TfrmPadrao::Protegido([this] { RegraExclusao(false); });
+    return QObject::eventFilter(o, e);
+}
+
+void TFuncionarioExames::pcExamesChange()
+{
+    if (!TemLinha(Funcionario()))
+        return;
+    const int codigo = Funcionario().FUNCODIGO()->AsInteger();
+    if (pcExames->ActivePage() == tsAtendimentos) {
+        Reabre(dmArqConsulta->DataSet(QStringLiteral("cdsAteFuncionario")), {{"FUNCODIGO", codigo}});
+    } else if (pcExames->ActivePage() == tsArquivos) {
+        Reabre(dmArqMain->cdsNucArquivos,
+            {{"NUCCODIGO", Sessao.NucCodigo}, {"CLICODIGO", Sessao.CliCodigo},
+                {"ARQTABELA", QStringLiteral("ADMFUNCIONARIO")}, {"CHAVE1", codigo}, {"ARQLOCALIZADOR", QString()},
+                {"TP", 2}});
+    }
+}
+
+void TFuncionarioExames::grdArquivosDblClick()
+{
+    const catalogo::ArqMain::cdsNucArquivos arquivos(dmArqMain->cdsNucArquivos);
+    if (!TemLinha(arquivos) || !TemLinha(Funcionario()))
+        return;
+    TArquivo a;
+    a.SetGuid(arquivos.ARQGUID()->AsString());
+    a.SetArqNome(arquivos.ARQNOME()->AsString());
+    a.SetCliCodigo(Sessao.CliCodigo);
+    a.SetNucCodigo(Sessao.NucCodigo);
+    a.SetChave1(Funcionario().FUNCODIGO()->AsInteger());
+    a.SetTabela(QStringLiteral("ADMFUNCIONARIO"));
+    // The system's temporary folder (TEMP on Windows, TMPDIR or /tmp elsewhere), never "/".
+    a.SetArqDir(QDir::toNativeSeparators(QDir::tempPath() + QLatin1Char('/')));
+    QString texto;
+    if (!VisualizarArquivo(qEnvironmentVariable("QUILVANE_BUCKET_ARQUIVOS_EMPRESAS"), a, true, texto))
+        MensagemErro(texto, QStringLiteral("Atenção"));
 }
 
 // ---------------------------------------------------------------- who may delete
 
-bool TfrmFuncionarioCadastro::PodeExcluirPelaAssinatura(const QString& assina, const QVariant& validacao, int usuario)
+bool TFuncionarioExames::PodeExcluirPelaAssinatura(const QString& assina, const QVariant& validacao, int usuario)
 {
     int usuarioAssinatura = -1, revisao = -1;
     if (!LeAssinatura(assina, usuarioAssinatura, revisao))
@@ -166,7 +491,7 @@ bool TfrmFuncionarioCadastro::PodeExcluirPelaAssinatura(const QString& assina, c
     return revisao == 0 && usuarioAssinatura == usuario && validacao.toInt() == 1;
 }
 
-void TfrmFuncionarioCadastro::RegraExclusao(bool clinico)
+void TFuncionarioExames::RegraExclusao(bool clinico)
 {
     qv::ui::TcxButton* botao = clinico ? btnExcExaClinico : btnExcExameComplementar;
     const bool permissao = clinico ? bAcessoExclusaoCli : bAcessoExclusaoComp;
@@ -184,9 +509,9 @@ void TfrmFuncionarioCadastro::RegraExclusao(bool clinico)
 
 // ---------------------------------------------------------------- clinical exams
 
-void TfrmFuncionarioCadastro::btnIncExaClinicoClick(QObject*)
+void TFuncionarioExames::btnIncExaClinicoClick(QObject*)
 {
-    if (!TemLinha(cdsFuncionario))
+    if (!TemLinha(Funcionario()))
         return;
     if (Funcionario().EMPBLOQGERAL()->Value().toInt() == 1) {
         MensagemErro(QStringLiteral("Empresa com Restrição no Cadastro!"), QStringLiteral("Atenção"));
@@ -232,17 +557,17 @@ void TfrmFuncionarioCadastro::btnIncExaClinicoClick(QObject*)
     MostraTela(form);
 }
 
-void TfrmFuncionarioCadastro::actASORapidoClick()
+void TFuncionarioExames::actASORapidoClick()
 {
-    if (!TemLinha(cdsFuncionario))
+    if (!TemLinha(Funcionario()))
         return;
     medicina::EmitirASOAtendimento aso;
     aso.FUNCODIGO = Funcionario().FUNCODIGO()->Value();
     if (qv::contratos::Chama(aso))
-        refreshFuncionario();
+        form_->AtualizaFuncionario();
 }
 
-void TfrmFuncionarioCadastro::btnAltExaClinicoClick(QObject*)
+void TFuncionarioExames::btnAltExaClinicoClick(QObject*)
 {
     const auto exames = Clinico<clinicoExames::cdsExaClinico>();
     if (!TemLinha(exames)) {
@@ -254,10 +579,11 @@ void TfrmFuncionarioCadastro::btnAltExaClinicoClick(QObject*)
         return;
     exames->Edit();
     const QVariant data = exames.FEADATA()->Value();
-    mostraExameComDataBloqueada(form, temValor(data) && faturamento(data) == QLatin1String("N"), "deDataCadastro");
+    mostraExameComDataBloqueada(
+        form, temValor(data) && form_->Faturamento(data) == QLatin1String("N"), "deDataCadastro");
 }
 
-void TfrmFuncionarioCadastro::btnExcExaClinicoClick(QObject*)
+void TFuncionarioExames::btnExcExaClinicoClick(QObject*)
 {
     const auto exames = Clinico<clinicoExames::cdsExaClinico>();
     if (!btnExcExaClinico->isEnabled() || !TemLinha(exames))
@@ -274,12 +600,12 @@ void TfrmFuncionarioCadastro::btnExcExaClinicoClick(QObject*)
         // The server calls may have let the grid move the cursor: back to the exam.
         if (exames->Locate(QStringLiteral("FEACODIGO"), codigo))
             exames->Delete();
-        aplicaFuncionario();
+        form_->AplicaFuncionario();
     }
     btnExcExaClinico->setEnabled(bAcessoExclusaoCli);
 }
 
-void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
+void TFuncionarioExames::OpcaoClinico(const QString& opcao)
 {
     const auto exames = Clinico<clinicoExames::cdsExaClinico>();
     const bool temExame = TemLinha(exames);
@@ -348,14 +674,14 @@ void TfrmFuncionarioCadastro::OpcaoClinico(const QString& opcao)
     }
 }
 
-QString TfrmFuncionarioCadastro::NomeKit(const QString& escolhido)
+QString TFuncionarioExames::NomeKit(const QString& escolhido)
 {
     if (escolhido.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
         return escolhido;
     return escolhido + QStringLiteral(".zip");
 }
 
-void TfrmFuncionarioCadastro::gerarKit()
+void TFuncionarioExames::gerarKit()
 {
     if (!disponivel<medicina::ImprimirASOAgendamento>())
         return;
@@ -414,9 +740,9 @@ void TfrmFuncionarioCadastro::gerarKit()
 
 // ---------------------------------------------------------------- complementary exams
 
-void TfrmFuncionarioCadastro::btnIncExaComplementarClick(QObject*)
+void TFuncionarioExames::btnIncExaComplementarClick(QObject*)
 {
-    if (!TemLinha(cdsFuncionario))
+    if (!TemLinha(Funcionario()))
         return;
     if (Funcionario().EMPBLOQGERAL()->Value().toInt() == 1 || Funcionario().EMPBLOQCOMP()->Value().toInt() == 1) {
         MsgInformacao(QStringLiteral("Empresa com Restrição no Cadastro!"));
@@ -429,7 +755,7 @@ void TfrmFuncionarioCadastro::btnIncExaComplementarClick(QObject*)
     MostraTela(form);
 }
 
-void TfrmFuncionarioCadastro::grdExaComplementarDblClick()
+void TFuncionarioExames::grdExaComplementarDblClick()
 {
     const auto exames = Clinico<clinicoExames::cdsExaComplementar>();
     if (!TemLinha(exames))
@@ -438,10 +764,11 @@ void TfrmFuncionarioCadastro::grdExaComplementarDblClick()
     if (!TelaDisponivel(form))
         return;
     const QVariant data = exames.FEADTENCAMINHADO()->Value();
-    mostraExameComDataBloqueada(form, temValor(data) && faturamento(data) == QLatin1String("N"), "meDataEncaminhado");
+    mostraExameComDataBloqueada(
+        form, temValor(data) && form_->Faturamento(data) == QLatin1String("N"), "meDataEncaminhado");
 }
 
-void TfrmFuncionarioCadastro::btnExcExameComplementarClick(QObject*)
+void TFuncionarioExames::btnExcExameComplementarClick(QObject*)
 {
     RegraExclusao(false);
     const auto exames = Clinico<clinicoExames::cdsExaComplementar>();
@@ -471,19 +798,19 @@ void TfrmFuncionarioCadastro::btnExcExameComplementarClick(QObject*)
         // Editing a sibling detail may move this one's cursor: back to the exam.
         if (exames->Locate(QStringLiteral("FEACODIGO"), codigo))
             exames->Delete();
-        aplicaFuncionario();
+        form_->AplicaFuncionario();
     } else {
         MensagemErro(QStringLiteral("Selecione um Exame Complementar para ser Excluído."), QStringLiteral("Atenção"));
     }
     btnExcExameComplementar->setEnabled(bAcessoExclusaoComp);
 }
 
-void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
+void TFuncionarioExames::btnOpeVisuExameClick(QObject*)
 {
     const auto exames = Clinico<clinicoExames::cdsExaComplementar>();
     if (!TemLinha(exames))
         return;
-    if (validaModulo(QStringLiteral("M")) == QLatin1String("N")) {
+    if (form_->ValidaModulo(QStringLiteral("M")) == QLatin1String("N")) {
         qv::showMessage({qv::MessageIcon::Information, QStringLiteral("Atenção"),
             QStringLiteral("Empresa sem acesso a esse tipo de serviço !"), qv::Ok, qv::Ok});
         return;
@@ -587,7 +914,7 @@ void TfrmFuncionarioCadastro::btnOpeVisuExameClick(QObject*)
     }
 }
 
-void TfrmFuncionarioCadastro::btnImpGuiaClick(QObject*)
+void TFuncionarioExames::btnImpGuiaClick(QObject*)
 {
     const auto exames = Clinico<clinicoExames::cdsExaComplementar>();
     const QList<int> linhas = grdExaComplementar->SelectedRows();
@@ -608,17 +935,17 @@ void TfrmFuncionarioCadastro::btnImpGuiaClick(QObject*)
 
 // ---------------------------------------------------------------- CAT, absences, sick notes
 
-void TfrmFuncionarioCadastro::btnIncCatClick(QObject*)
+void TFuncionarioExames::btnIncCatClick(QObject*)
 {
-    if (!TemLinha(cdsFuncionario)) {
+    if (!TemLinha(Funcionario())) {
         MensagemErro(QStringLiteral("Selecionar um funcionário para incluir uma nova CAT!"), QStringLiteral("Atenção"));
         return;
     }
     if (manterRegistroExames<medicina::ManterCAT>(Funcionario().FUNCODIGO()->Value(), true, 0))
-        refreshFuncionario();
+        form_->AtualizaFuncionario();
 }
 
-void TfrmFuncionarioCadastro::btnAltCatClick(QObject*)
+void TFuncionarioExames::btnAltCatClick(QObject*)
 {
     const auto cat = Clinico<clinicoExames::cdsFunCat>();
     if (!TemLinha(cat)) {
@@ -626,31 +953,31 @@ void TfrmFuncionarioCadastro::btnAltCatClick(QObject*)
         return;
     }
     if (manterRegistroExames<medicina::ManterCAT>(Funcionario().FUNCODIGO()->Value(), false, cat.CATCODIGO()->Value()))
-        refreshFuncionario();
+        form_->AtualizaFuncionario();
 }
 
-void TfrmFuncionarioCadastro::btnExcCatClick(QObject*)
+void TFuncionarioExames::btnExcCatClick(QObject*)
 {
     const auto cat = Clinico<clinicoExames::cdsFunCat>();
     if (!TemLinha(cat) || !MsgConfirma(QStringLiteral("Confirma exclusão da CAT?")))
         return;
     cat->Delete();
-    aplicaFuncionario();
+    form_->AplicaFuncionario();
 }
 
-void TfrmFuncionarioCadastro::btnIncAfastamentoClick(QObject*)
+void TFuncionarioExames::btnIncAfastamentoClick(QObject*)
 {
-    if (!TemLinha(cdsFuncionario)) {
+    if (!TemLinha(Funcionario())) {
         MsgInformacao(QStringLiteral("Seleciona um Funcionário"));
         return;
     }
     const auto afa = Clinico<clinicoExames::cdsFunAfastamento>();
     if (manterRegistroExames<medicina::ManterAfastamento>(
             Funcionario().FUNCODIGO()->Value(), true, TemLinha(afa) ? afa.AFACODIGO()->Value() : QVariant(0)))
-        refreshFuncionario();
+        form_->AtualizaFuncionario();
 }
 
-void TfrmFuncionarioCadastro::btnAltAfastamentoClick(QObject*)
+void TFuncionarioExames::btnAltAfastamentoClick(QObject*)
 {
     const auto afa = Clinico<clinicoExames::cdsFunAfastamento>();
     if (!TemLinha(afa)) {
@@ -659,21 +986,21 @@ void TfrmFuncionarioCadastro::btnAltAfastamentoClick(QObject*)
     }
     if (manterRegistroExames<medicina::ManterAfastamento>(
             Funcionario().FUNCODIGO()->Value(), false, afa.AFACODIGO()->Value()))
-        refreshFuncionario();
+        form_->AtualizaFuncionario();
 }
 
-void TfrmFuncionarioCadastro::btnExcAfastamentoClick(QObject*)
+void TFuncionarioExames::btnExcAfastamentoClick(QObject*)
 {
     const auto afa = Clinico<clinicoExames::cdsFunAfastamento>();
     if (!TemLinha(afa) || !MsgConfirma(QStringLiteral("Confirma exclusão do Afastamento")))
         return;
     afa->Delete();
-    aplicaFuncionario();
+    form_->AplicaFuncionario();
 }
 
-void TfrmFuncionarioCadastro::btnIncAtestadoClick(QObject*)
+void TFuncionarioExames::btnIncAtestadoClick(QObject*)
 {
-    if (!TemLinha(cdsFuncionario)) {
+    if (!TemLinha(Funcionario())) {
         MsgInformacao(QStringLiteral("Selecione um Funcionario!"));
         return;
     }
@@ -685,18 +1012,18 @@ void TfrmFuncionarioCadastro::btnIncAtestadoClick(QObject*)
     });
 }
 
-void TfrmFuncionarioCadastro::btnAltAtestadoClick(QObject*)
+void TFuncionarioExames::btnAltAtestadoClick(QObject*)
 {
-    if (!TemLinha(cdsFuncionario)) {
+    if (!TemLinha(Funcionario())) {
         MensagemErro(QStringLiteral("Selecione um Funcionario!"), QStringLiteral("Atenção"));
         return;
     }
     editaAtestadoExames([] { Clinico<clinicoExames::cdsFunAtestado>()->Edit(); });
 }
 
-void TfrmFuncionarioCadastro::btnExcAtestadoClick(QObject*)
+void TFuncionarioExames::btnExcAtestadoClick(QObject*)
 {
-    if (!TemLinha(cdsFuncionario))
+    if (!TemLinha(Funcionario()))
         return;
     const auto ats = Clinico<clinicoExames::cdsFunAtestado>();
     if (!TemLinha(ats)) {
@@ -706,5 +1033,7 @@ void TfrmFuncionarioCadastro::btnExcAtestadoClick(QObject*)
     if (!MsgConfirma(QStringLiteral("Deseja Excluir o Atestado?")))
         return;
     ats->Delete();
-    aplicaFuncionario();
+    form_->AplicaFuncionario();
 }
+
+#include "moc_funcionarioexames.cpp"

@@ -152,6 +152,18 @@ TfrmNucleoCadastro::TfrmNucleoCadastro(QWidget* parent) : TfrmPadraoCadastro(par
 
 TfrmNucleoCadastro::~TfrmNucleoCadastro() = default;
 
+int TfrmNucleoCadastro::Codigo() const
+{
+    const qv::data::TClientDataSet* ds = dsDados->DataSet();
+    return ds && ds->Active() && !ds->IsEmpty() ? ds->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() : 0;
+}
+
+void TfrmNucleoCadastro::Edita()
+{
+    if (dsDados->DataSet()->State() == qv::data::DataSetState::Browse)
+        dsDados->DataSet()->Edit();
+}
+
 void TfrmNucleoCadastro::montaDadosCadastrais()
 {
     auto* l = new QVBoxLayout(tsDadosCadastrais);
@@ -334,49 +346,63 @@ void TfrmNucleoCadastro::montaFilhos()
         }
         return aba;
     };
-    using N = TfrmNucleoCadastro;
-    lista(tsRegistros, &grdRegistros, "grdRegistros", dsNucRegistro_,
-        {{"REGORGAO", "Orgão"}, {"REGNUMERO", "Número"}, {"REGESTADO", "UF"}},
-        {{&btnNovoRegistro, "btnNovoRegistro", &N::btnNovoRegistroClick},
-            {&btnEditarRegistro, "btnEditarRegistro", &N::btnEditarRegistroClick},
-            {&btnExcluirRegistro, "btnExcluirRegistro", &N::btnExcluirRegistroClick}});
-    lista(tsAudiometro, &grdAudiometros, "grdAudiometros", dsNucAudiometro_,
-        {{"AUDCODIGO", "Código"}, {"AUDNOME", "Nome"}, {"AUDAFERICAO", "Data Aferição"}},
-        {{&btnNovoAudiometro, "btnNovoAudiometro", &N::btnNovoAudiometroClick},
-            {&btnEditarAudiometro, "btnEditarAudiometro", &N::btnEditarAudiometroClick},
-            {&btnExcluirAudiometro, "btnExcluirAudiometro", &N::btnExcluirAudiometroClick}});
-    lista(tsTerceiros, &grdTerceiros, "grdTerceiros", dsNucTerceiro_,
-        {{"TERCODIGO", "Código"}, {"EMPCODIGO", "Cód. Empresa"}, {"TERNOME", "Razão Social"}},
-        {{&btnNovoTerceiro, "btnNovoTerceiro", &N::btnNovoTerceiroClick},
-            {&btnEditarTerceiro, "btnEditarTerceiro", &N::btnEditarTerceiroClick},
-            {&btnExcluirTerceiro, "btnExcluirTerceiro", &N::btnExcluirTerceiroClick}});
-    lista(tsDepartamento, &grdDepartamentos, "grdDepartamentos", dsNucDepartamento_,
-        {{"DEPCODIGO", "Código"}, {"DEPNOME", "Departamento"}},
-        {{&btnNovoDepartamento, "btnNovoDepartamento", &N::btnNovoDepartamentoClick},
-            {&btnEditarDepartamento, "btnEditarDepartamento", &N::btnEditarDepartamentoClick},
-            {&btnExcluirDepartamento, "btnExcluirDepartamento", &N::btnExcluirDepartamentoClick}});
+    MontaNaPrimeiraVez({tsRegistros}, [this, lista] {
+        using N = TfrmNucleoCadastro;
+        lista(tsRegistros, &grdRegistros, "grdRegistros", dsNucRegistro_,
+            {{"REGORGAO", "Orgão"}, {"REGNUMERO", "Número"}, {"REGESTADO", "UF"}},
+            {{&btnNovoRegistro, "btnNovoRegistro", &N::btnNovoRegistroClick},
+                {&btnEditarRegistro, "btnEditarRegistro", &N::btnEditarRegistroClick},
+                {&btnExcluirRegistro, "btnExcluirRegistro", &N::btnExcluirRegistroClick}});
+    });
+    MontaNaPrimeiraVez({tsAudiometro}, [this, lista] {
+        using N = TfrmNucleoCadastro;
+        lista(tsAudiometro, &grdAudiometros, "grdAudiometros", dsNucAudiometro_,
+            {{"AUDCODIGO", "Código"}, {"AUDNOME", "Nome"}, {"AUDAFERICAO", "Data Aferição"}},
+            {{&btnNovoAudiometro, "btnNovoAudiometro", &N::btnNovoAudiometroClick},
+                {&btnEditarAudiometro, "btnEditarAudiometro", &N::btnEditarAudiometroClick},
+                {&btnExcluirAudiometro, "btnExcluirAudiometro", &N::btnExcluirAudiometroClick}});
+    });
+    MontaNaPrimeiraVez({tsTerceiros}, [this, lista] {
+        using N = TfrmNucleoCadastro;
+        lista(tsTerceiros, &grdTerceiros, "grdTerceiros", dsNucTerceiro_,
+            {{"TERCODIGO", "Código"}, {"EMPCODIGO", "Cód. Empresa"}, {"TERNOME", "Razão Social"}},
+            {{&btnNovoTerceiro, "btnNovoTerceiro", &N::btnNovoTerceiroClick},
+                {&btnEditarTerceiro, "btnEditarTerceiro", &N::btnEditarTerceiroClick},
+                {&btnExcluirTerceiro, "btnExcluirTerceiro", &N::btnExcluirTerceiroClick}});
+    });
+    MontaNaPrimeiraVez({tsDepartamento}, [this, lista] {
+        using N = TfrmNucleoCadastro;
+        lista(tsDepartamento, &grdDepartamentos, "grdDepartamentos", dsNucDepartamento_,
+            {{"DEPCODIGO", "Código"}, {"DEPNOME", "Departamento"}},
+            {{&btnNovoDepartamento, "btnNovoDepartamento", &N::btnNovoDepartamentoClick},
+                {&btnEditarDepartamento, "btnEditarDepartamento", &N::btnEditarDepartamentoClick},
+                {&btnExcluirDepartamento, "btnExcluirDepartamento", &N::btnExcluirDepartamentoClick}});
+    });
 
     // Posts, with the professionals who attend there and the days off.
-    lista(tsPostos, &grdPostos, "grdPostos", dsPAtendimento_, {{"PATNOME", "Posto de Atendimento"}},
-        {{&btnNovoPosto, "btnNovoPosto", &N::btnNovoPostoClick},
-            {&btnEditarPosto, "btnEditarPosto", &N::btnEditarPostoClick},
-            {&btnExcluirPosto, "btnExcluirPosto", nullptr}});
-    // Posts are kept, not deleted: a post carries attendances and users.
-    btnExcluirPosto->setVisible(false);
-    auto* pcPosto = new TPageControl(tsPostos);
-    pcPosto->setObjectName(QStringLiteral("pcPosto"));
-    auto* tsProf = new TcxTabSheet(pcPosto, QStringLiteral("Profissionais que Atendem no Posto"));
-    auto* tsDias = new TcxTabSheet(pcPosto, QStringLiteral("Dias Indisponíveis"));
-    lista(tsProf, &grdProfissionais, "grdProfissionais", dsNucExame_,
-        {{"PRONOME", "Profissional"}, {"EXANOMECOMERCIAL", "Exame"}},
-        {{&btnNovoProfissional, "btnNovoProfissional", &N::btnNovoProfissionalClick},
-            {&btnExcluirProfissional, "btnExcluirProfissional", &N::btnExcluirProfissionalClick}});
-    lista(tsDias, &grdIndisponibilidade, "grdIndisponibilidade", dsPADisponibilidade_,
-        {{"DISDATA", "Data"}, {"DISHORAINI", "Hora Inicial"}, {"DISHORAFIN", "Hora Final"}},
-        {{&btnNovaIndisponibilidade, "btnNovaIndisponibilidade", &N::btnNovaIndisponibilidadeClick},
-            {&btnExcluirIndisponibilidade, "btnExcluirIndisponibilidade", &N::btnExcluirIndisponibilidadeClick}});
-    if (auto* lp = qobject_cast<QVBoxLayout*>(tsPostos->layout()))
-        lp->addWidget(pcPosto, 1);
+    MontaNaPrimeiraVez({tsPostos}, [this, lista] {
+        using N = TfrmNucleoCadastro;
+        lista(tsPostos, &grdPostos, "grdPostos", dsPAtendimento_, {{"PATNOME", "Posto de Atendimento"}},
+            {{&btnNovoPosto, "btnNovoPosto", &N::btnNovoPostoClick},
+                {&btnEditarPosto, "btnEditarPosto", &N::btnEditarPostoClick},
+                {&btnExcluirPosto, "btnExcluirPosto", nullptr}});
+        // Posts are kept, not deleted: a post carries attendances and users.
+        btnExcluirPosto->setVisible(false);
+        auto* pcPosto = new TPageControl(tsPostos);
+        pcPosto->setObjectName(QStringLiteral("pcPosto"));
+        auto* tsProf = new TcxTabSheet(pcPosto, QStringLiteral("Profissionais que Atendem no Posto"));
+        auto* tsDias = new TcxTabSheet(pcPosto, QStringLiteral("Dias Indisponíveis"));
+        lista(tsProf, &grdProfissionais, "grdProfissionais", dsNucExame_,
+            {{"PRONOME", "Profissional"}, {"EXANOMECOMERCIAL", "Exame"}},
+            {{&btnNovoProfissional, "btnNovoProfissional", &N::btnNovoProfissionalClick},
+                {&btnExcluirProfissional, "btnExcluirProfissional", &N::btnExcluirProfissionalClick}});
+        lista(tsDias, &grdIndisponibilidade, "grdIndisponibilidade", dsPADisponibilidade_,
+            {{"DISDATA", "Data"}, {"DISHORAINI", "Hora Inicial"}, {"DISHORAFIN", "Hora Final"}},
+            {{&btnNovaIndisponibilidade, "btnNovaIndisponibilidade", &N::btnNovaIndisponibilidadeClick},
+                {&btnExcluirIndisponibilidade, "btnExcluirIndisponibilidade", &N::btnExcluirIndisponibilidadeClick}});
+        if (auto* lp = qobject_cast<QVBoxLayout*>(tsPostos->layout()))
+            lp->addWidget(pcPosto, 1);
+    });
 }
 
 void TfrmNucleoCadastro::montaFinanceiro()

@@ -7,6 +7,7 @@
 // finance page (RPS series, digital certificate, XML folders, invoice settings).
 // The núcleo's passwords never come from the server: their edits start empty,
 // and only what the user types is sent.
+#include "core/forms/contextoabas.h"
 #include "core/forms/padraocadastro.h"
 #include "registry/nucleo/logo.h"
 
@@ -36,7 +37,7 @@ class TSpinEdit;
 class TDBGrid;
 } // namespace qv::ui
 
-class TfrmNucleoCadastro : public TfrmPadraoCadastro {
+class TfrmNucleoCadastro : public TfrmPadraoCadastro, public TContextoPaginas {
     Q_OBJECT
 public:
     explicit TfrmNucleoCadastro(QWidget* parent = nullptr);
@@ -47,6 +48,14 @@ public:
     static std::function<QString(QWidget* dono, const QString& titulo, const QString& filtro)>& EscolheArquivo();
     // Largest logo file taken.
     static constexpr qint64 TamanhoMaximoLogo = qv::registry::kTamanhoMaximoLogo;
+
+    // The showing of its tabs (contextoabas.h): the child lists are built when
+    // first shown. The núcleo's code; it is saved when it has one.
+    int Codigo() const override;
+    bool Gravado() override { return Codigo() != 0; }
+    bool Ativo(bool) override { return true; }
+    void Edita() override;
+    QWidget* Dono() override { return this; }
 
     qv::data::TClientDataSet* cdsNucleo = nullptr;
     qv::data::TClientDataSet* cdsNucRegistro = nullptr;

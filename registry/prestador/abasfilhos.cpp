@@ -51,8 +51,7 @@ cadastroAbas::cdsProfissional cdsProfissional()
 
 } // namespace
 
-TAbasFilhosPrestador::TAbasFilhosPrestador(TContextoAbas* form, qv::ui::TDBGrid* grdCredenciados)
-    : QObject(form->Dono()), form_(form), grdCredenciados_(grdCredenciados)
+TAbasFilhosPrestador::TAbasFilhosPrestador(TContextoAbas* form) : QObject(form->Dono()), form_(form)
 {
     setObjectName(QStringLiteral("abasFilhos"));
 }
@@ -163,7 +162,9 @@ void TAbasFilhosPrestador::btnNovoCredenciadoClick()
     ds.PROCREDCODIGO()->SetAsInteger(0);
     ds.CREDCOORDERNADOR()->SetAsInteger(0);
     mostra<TfrmProfissionalCredenciadoManut>(form_->Dono(), false);
-    grdCredenciados_->viewport()->update();
+    // The accredited providers' list, repainted with the new coordinator's colour.
+    if (auto* g = form_->Dono()->findChild<qv::ui::TDBGrid*>(QStringLiteral("grdCredenciados")))
+        g->viewport()->update();
 }
 
 void TAbasFilhosPrestador::btnExcluirCredenciadoClick()

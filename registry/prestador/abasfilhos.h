@@ -9,15 +9,10 @@
 
 class TContextoAbas;
 
-namespace qv::ui {
-class TDBGrid;
-} // namespace qv::ui
-
 class TAbasFilhosPrestador : public QObject {
     Q_OBJECT
 public:
-    // grdCredenciados: the accredited providers' list, repainted after a new one.
-    TAbasFilhosPrestador(TContextoAbas* form, qv::ui::TDBGrid* grdCredenciados);
+    explicit TAbasFilhosPrestador(TContextoAbas* form);
 
     void btnNovoRegistroClick();
     void btnEditarRegistroClick();
@@ -48,5 +43,4 @@ public:
 
 private:
     TContextoAbas* form_;
-    qv::ui::TDBGrid* grdCredenciados_;
 };

@@ -2,11 +2,12 @@
 // postal-code lookup, the geocoding of the postal code, the map and signature
 // pictures and the digital certificate (A1 file or a certificate of the user's
 // store).
+#include "registry/prestador/localizacao.h"
 #include "core/catalog/ArqCadastroGeral.h"
-#include "registry/prestador/prestadorcadastro.h"
 
 #include "core/cep/consultacep.h"
 #include "core/datamodules/ArqMain.h"
+#include "core/forms/padrao.h"
 #include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/util/arquivos.h"
 #include "core/util/mensagens.h"
@@ -18,19 +19,25 @@
 #include "platform/ui/cxcontrols.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/lightbox.h"
+#include "registry/prestador/contexto.h"
 #include "registry/prestador/imagem.h"
 #include "registry/profissional/comum.h"
 
+#include <QBoxLayout>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 
 using qv::data::TClientDataSet;
+using namespace qv::ui;
 using namespace qv::registry;
 namespace cadastroLocalizacao = catalogo::ArqCadastroGeral;
 
@@ -52,9 +59,171 @@ QByteArray leArquivo(const QString& caminho, qint64 maximo, const QString& exced
     return f.read(maximo);
 }
 
+// A button of the tab whose click runs `handler` (guarded).
+template <class H>
+TcxButton* botaoLocalizacao(
+    TPrestadorLocalizacao* dono, QWidget* pai, const char* nome, const QString& texto, H handler)
+{
+    TcxButton* b = TfrmPadrao::BotaoPadrao(pai, nome, texto, 1, {}, false);
+    TfrmPadrao::LigaBotao(TfrmPadrao::ComoBotao(b), dono, handler);
+    return b;
+}
+
 } // namespace
 
-void TfrmProfissionalCadastro::CarregaCertificadosA3()
+TPrestadorLocalizacao::TPrestadorLocalizacao(
+    TContextoPrestador* form, QWidget* paginaDados, QWidget* tsAssinatura, qv::ui::TDBEdit* cep)
+    : QObject(form->Dono()), edtProCEP(cep), form_(form)
+{
+    setObjectName(QStringLiteral("localizacao"));
+    montaMapa(paginaDados);
+    montaAssinatura(tsAssinatura);
+    edtProCEP->installEventFilter(this);
+}
+
+TClientDataSet* TPrestadorLocalizacao::cdsProfissional() const
+{
+    return form_->Dados()->DataSet();
+}
+
+bool TPrestadorLocalizacao::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::FocusOut && form_->Dono()->isVisible()) {
+        if (o == edtProCEP)
+            TfrmPadrao::Protegido([this] { edtProCEPExit(); });
+        else if (o == edtSenhaA1)
+            TfrmPadrao::Protegido([this] { descreveA1(); });
+    } else if (e->type() == QEvent::KeyPress && o == edtProCEP) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            QChar key(13);
+            TfrmPadrao::Protegido([&] { edtProCEPKeyPress(key); });
+        }
+    }
+    return QObject::eventFilter(o, e);
+}
+
+void TPrestadorLocalizacao::montaMapa(QWidget* pagina)
+{
+    // The map of the surroundings and the coordinates found for the postal code.
+    gbMapa = new QGroupBox(QStringLiteral("Mapa de Arredores:"), pagina);
+    gbMapa->setObjectName(QStringLiteral("gbMapa"));
+    auto* lmapa = new QHBoxLayout(gbMapa);
+    imgMapa = new TDBImage(gbMapa);
+    imgMapa->setObjectName(QStringLiteral("imgMapa"));
+    imgMapa->SetDataSource(form_->Dados());
+    imgMapa->SetDataField(QStringLiteral("PROMAPALOC"));
+    imgMapa->setMinimumSize(240, 150);
+    lmapa->addWidget(imgMapa, 1);
+    auto* bm = new QVBoxLayout;
+    btnPesquisarMapa = botaoLocalizacao(
+        this, gbMapa, "btnPesquisarMapa", QStringLiteral("Pesquisar"), &TPrestadorLocalizacao::btnPesquisarMapaClick);
+    btnLimparMapa = botaoLocalizacao(
+        this, gbMapa, "btnLimparMapa", QStringLiteral("Limpar"), &TPrestadorLocalizacao::btnLimparMapaClick);
+    lblCoordenadas = new QLabel(gbMapa);
+    lblCoordenadas->setObjectName(QStringLiteral("lblCoordenadas"));
+    bm->addWidget(btnPesquisarMapa);
+    bm->addWidget(btnLimparMapa);
+    bm->addWidget(lblCoordenadas);
+    bm->addStretch(1);
+    lmapa->addLayout(bm);
+    if (auto* lay = qobject_cast<QBoxLayout*>(pagina->layout()))
+        lay->addWidget(gbMapa, 1);
+}
+
+void TPrestadorLocalizacao::montaAssinatura(QWidget* pagina)
+{
+    auto* lay = new QVBoxLayout(pagina);
+    auto* assinatura = new QGroupBox(QStringLiteral("Assinatura Escaneada"), pagina);
+    auto* la = new QVBoxLayout(assinatura);
+    auto* aviso = new QLabel(QStringLiteral("Atenção, essa assinatura é apenas para impressão, não tem valor jurídico. "
+                                            "Para ter valor jurídico, é necessário configurar os certificados."),
+        assinatura);
+    aviso->setWordWrap(true);
+    la->addWidget(aviso);
+    auto* linha = new QHBoxLayout;
+    imgAssinatura = new TDBImage(assinatura);
+    imgAssinatura->setObjectName(QStringLiteral("imgAssinatura"));
+    imgAssinatura->SetDataSource(form_->Dados());
+    imgAssinatura->SetDataField(QStringLiteral("PROASSINATURA"));
+    imgAssinatura->setMinimumSize(240, 100);
+    linha->addWidget(imgAssinatura, 1);
+    auto* ba = new QVBoxLayout;
+    btnPesquisarAssinatura = botaoLocalizacao(this, assinatura, "btnPesquisarAssinatura", QStringLiteral("Pesquisar"),
+        &TPrestadorLocalizacao::btnPesquisarAssinaturaClick);
+    btnLimparAssinatura = botaoLocalizacao(this, assinatura, "btnLimparAssinatura", QStringLiteral("Limpar"),
+        &TPrestadorLocalizacao::btnLimparAssinaturaClick);
+    ba->addWidget(btnPesquisarAssinatura);
+    ba->addWidget(btnLimparAssinatura);
+    ba->addStretch(1);
+    linha->addLayout(ba);
+    la->addLayout(linha);
+    lay->addWidget(assinatura, 1);
+
+    auto* cert = new QGroupBox(QStringLiteral("Configuração do certificado digital"), pagina);
+    auto* lc = new QVBoxLayout(cert);
+    auto* tipo = new QHBoxLayout;
+    tipo->addWidget(new QLabel(QStringLiteral("Tipo Certificado"), cert));
+    cbxTipoCertificado = new TDBComboBox(cert);
+    cbxTipoCertificado->setObjectName(QStringLiteral("cbxTipoCertificado"));
+    cbxTipoCertificado->SetItems({QStringLiteral("A1"), QStringLiteral("A3")});
+    cbxTipoCertificado->SetStyleList(true);
+    cbxTipoCertificado->SetDataSource(form_->Dados());
+    cbxTipoCertificado->SetDataField(QStringLiteral("PROTIPOCERTIFICADO"));
+    cbxTipoCertificado->setMinimumWidth(80);
+    tipo->addWidget(cbxTipoCertificado);
+    tipo->addStretch(1);
+    lc->addLayout(tipo);
+    gbCertificadoA1 = new QGroupBox(QStringLiteral("Certificado A1"), cert);
+    gbCertificadoA1->setObjectName(QStringLiteral("gbCertificadoA1"));
+    auto* l1 = new QGridLayout(gbCertificadoA1);
+    lblCertificadoA1 = new QLabel(gbCertificadoA1);
+    lblCertificadoA1->setObjectName(QStringLiteral("lblCertificadoA1"));
+    btnPesquisarA1 = botaoLocalizacao(
+        this, gbCertificadoA1, "btnPesquisarA1", QStringLiteral("+"), &TPrestadorLocalizacao::btnPesquisarA1Click);
+    btnPesquisarA1->setToolTip(QStringLiteral("Pesquisar"));
+    edtSenhaA1 = new TDBEdit(gbCertificadoA1);
+    edtSenhaA1->setObjectName(QStringLiteral("edtSenhaA1"));
+    // Neither the tidying of edits nor the shared character case touches the password.
+    qv::ui::SetTag(edtSenhaA1, 1);
+    edtSenhaA1->setEchoMode(QLineEdit::Password);
+    edtSenhaA1->setMaxLength(30);
+    edtSenhaA1->SetDataSource(form_->Dados());
+    edtSenhaA1->SetDataField(QStringLiteral("PROCERTSENHA"));
+    // The caption takes the width; the button and the password keep theirs.
+    btnPesquisarA1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    edtSenhaA1->setMaximumWidth(260);
+    l1->addWidget(lblCertificadoA1, 0, 0, 1, 2);
+    l1->addWidget(btnPesquisarA1, 0, 2);
+    l1->addWidget(new QLabel(QStringLiteral("Senha"), gbCertificadoA1), 1, 0);
+    l1->addWidget(edtSenhaA1, 1, 1, Qt::AlignLeft);
+    l1->setColumnStretch(1, 1);
+    lblDescricaoA1 = new QLabel(gbCertificadoA1);
+    lblDescricaoA1->setObjectName(QStringLiteral("lblDescricaoA1"));
+    lblDescricaoA1->setWordWrap(true);
+    l1->addWidget(lblDescricaoA1, 2, 0, 1, 3);
+    edtSenhaA1->installEventFilter(this);
+    lc->addWidget(gbCertificadoA1);
+    gbCertificadoA3 = new QGroupBox(QStringLiteral("Certificado A3"), cert);
+    gbCertificadoA3->setObjectName(QStringLiteral("gbCertificadoA3"));
+    auto* l3 = new QHBoxLayout(gbCertificadoA3);
+    l3->addWidget(new QLabel(QStringLiteral("Certificado"), gbCertificadoA3));
+    cbxCertificadoA3 = new TComboBox(gbCertificadoA3);
+    cbxCertificadoA3->setObjectName(QStringLiteral("cbxCertificadoA3"));
+    cbxCertificadoA3->SetStyleList(true);
+    l3->addWidget(cbxCertificadoA3, 1);
+    lc->addWidget(gbCertificadoA3);
+    lay->addWidget(cert);
+    gbCertificadoA1->setEnabled(false);
+    gbCertificadoA3->setEnabled(false);
+    // The user's choice only: showing the row's value must not write it back.
+    connect(cbxTipoCertificado, QOverload<int>::of(&QComboBox::activated), this,
+        [this] { TfrmPadrao::Protegido([this] { cbxTipoCertificadoChange(); }); });
+    connect(cbxCertificadoA3, QOverload<int>::of(&QComboBox::activated), this,
+        [this](int i) { TfrmPadrao::Protegido([this, i] { cbxCertificadoA3Change(i); }); });
+}
+
+void TPrestadorLocalizacao::CarregaCertificadosA3()
 {
     cbxCertificadoA3->clear();
     SeriesA3.clear();
@@ -65,7 +234,7 @@ void TfrmProfissionalCadastro::CarregaCertificadosA3()
     cbxCertificadoA3->setCurrentIndex(-1);
 }
 
-void TfrmProfissionalCadastro::MostraImagensCertificado()
+void TPrestadorLocalizacao::MostraImagensCertificado()
 {
     const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
     CepGeocodificado = ds.PROCEP()->AsString();
@@ -86,7 +255,7 @@ void TfrmProfissionalCadastro::MostraImagensCertificado()
     }
 }
 
-void TfrmProfissionalCadastro::edtProCEPKeyPress(QChar& key)
+void TPrestadorLocalizacao::edtProCEPKeyPress(QChar& key)
 {
     if (key != QChar(13))
         return;
@@ -113,7 +282,7 @@ void TfrmProfissionalCadastro::edtProCEPKeyPress(QChar& key)
     ds.PROESTADO()->SetAsString(r->UF());
 }
 
-void TfrmProfissionalCadastro::edtProCEPExit()
+void TPrestadorLocalizacao::edtProCEPExit()
 {
     const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
     const QString cep = edtProCEP->text();
@@ -182,10 +351,10 @@ void TfrmProfissionalCadastro::edtProCEPExit()
     lblCoordenadas->setText(QStringLiteral("Lat. %1\nLng. %2").arg(lat, 0, 'f', 6).arg(lng, 0, 'f', 6));
 }
 
-void TfrmProfissionalCadastro::btnPesquisarMapaClick()
+void TPrestadorLocalizacao::btnPesquisarMapaClick()
 {
     const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
-    const QString arquivo = EscolheArquivo(this, QStringLiteral("Mapa de Arredores"), kFiltroJpeg);
+    const QString arquivo = EscolheArquivo(form_->Dono(), QStringLiteral("Mapa de Arredores"), kFiltroJpeg);
     if (arquivo.isEmpty())
         return;
     const QByteArray dados = leArquivo(
@@ -202,7 +371,7 @@ void TfrmProfissionalCadastro::btnPesquisarMapaClick()
     ds.PROMAPALOC()->SetAsBytes(leArquivo(mapa, kTamanhoMaximoImagem, QString()));
 }
 
-void TfrmProfissionalCadastro::btnLimparMapaClick()
+void TPrestadorLocalizacao::btnLimparMapaClick()
 {
     const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
     if (!EmEdicao(ds))
@@ -210,10 +379,10 @@ void TfrmProfissionalCadastro::btnLimparMapaClick()
     ds.PROMAPALOC()->Clear();
 }
 
-void TfrmProfissionalCadastro::btnPesquisarAssinaturaClick()
+void TPrestadorLocalizacao::btnPesquisarAssinaturaClick()
 {
     const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
-    const QString arquivo = EscolheArquivo(this, QStringLiteral("Assinatura Escaneada"), kFiltroJpeg);
+    const QString arquivo = EscolheArquivo(form_->Dono(), QStringLiteral("Assinatura Escaneada"), kFiltroJpeg);
     if (arquivo.isEmpty())
         return;
     // Whole kilobytes, fractions dropped: 200 KB is 204,800 to 205,823 bytes.
@@ -231,7 +400,7 @@ void TfrmProfissionalCadastro::btnPesquisarAssinaturaClick()
     ds.PROASSINATURA()->SetAsBytes(dados);
 }
 
-void TfrmProfissionalCadastro::btnLimparAssinaturaClick()
+void TPrestadorLocalizacao::btnLimparAssinaturaClick()
 {
     const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
     if (!EmEdicao(ds))
@@ -239,7 +408,7 @@ void TfrmProfissionalCadastro::btnLimparAssinaturaClick()
     ds.PROASSINATURA()->Clear();
 }
 
-void TfrmProfissionalCadastro::cbxTipoCertificadoChange()
+void TPrestadorLocalizacao::cbxTipoCertificadoChange()
 {
     const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
     const QString tipo = cbxTipoCertificado->currentText();
@@ -249,11 +418,11 @@ void TfrmProfissionalCadastro::cbxTipoCertificadoChange()
     gbCertificadoA3->setEnabled(tipo == QLatin1String("A3"));
 }
 
-void TfrmProfissionalCadastro::btnPesquisarA1Click()
+void TPrestadorLocalizacao::btnPesquisarA1Click()
 {
     const cadastroLocalizacao::cdsProfissional ds(cdsProfissional());
     const QString arquivo
-        = EscolheArquivo(this, QStringLiteral("Certificado A1"), QStringLiteral("Arquivos PFX (*.pfx)"));
+        = EscolheArquivo(form_->Dono(), QStringLiteral("Certificado A1"), QStringLiteral("Arquivos PFX (*.pfx)"));
     if (arquivo.isEmpty())
         return;
     const QByteArray dados = leArquivo(arquivo, qv::cert::kTamanhoMaximoCertificado,
@@ -265,7 +434,7 @@ void TfrmProfissionalCadastro::btnPesquisarA1Click()
     descreveA1();
 }
 
-void TfrmProfissionalCadastro::descreveA1()
+void TPrestadorLocalizacao::descreveA1()
 {
     // The password opens the file only to describe it; it stays in the row's
     // field, which sends it to the server, and is never shown.
@@ -284,7 +453,7 @@ void TfrmProfissionalCadastro::descreveA1()
     }
 }
 
-void TfrmProfissionalCadastro::cbxCertificadoA3Change(int index)
+void TPrestadorLocalizacao::cbxCertificadoA3Change(int index)
 {
     if (index < 0 || index >= SeriesA3.size())
         return;
@@ -293,3 +462,5 @@ void TfrmProfissionalCadastro::cbxCertificadoA3Change(int index)
         ds->Edit();
     ds.PROCERTA3NUMSERIE()->SetAsString(SeriesA3.at(index));
 }
+
+#include "moc_localizacao.cpp"

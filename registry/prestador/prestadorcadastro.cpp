@@ -27,6 +27,7 @@
 #include "registry/prestador/consultacnpj.h"
 #include "registry/prestador/filhos.h"
 #include "registry/prestador/integracao.h"
+#include "registry/prestador/localizacao.h"
 #include "registry/profissional/comum.h"
 
 #include <QEvent>
@@ -131,62 +132,98 @@ TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadrao
     tsDisponibilidade = aba("tsDisponibilidade", QStringLiteral("Disponibilidade"));
     pcProfissional->OnChanging
         = [this](TPageControl*, bool& allow) { Protegido([&] { pcProfissionalChanging(allow); }); };
+
+    montaDados(tsDadosProfissional);
+    montaFatura(tsFatura);
+    localizacao = new TPrestadorLocalizacao(this, tsDadosProfissional, tsAssinatura, edtProCEP);
+
+    // The child lists are built the first time their tab comes to the front.
+    abasFilhos = new TAbasFilhosPrestador(this);
+    auto liga = [this](TcxButton* b, void (TAbasFilhosPrestador::*h)()) {
+        if (b)
+            LigaBotao(b, abasFilhos, h);
+    };
+    auto ligaLista = [liga](BotoesFilho& botoes, void (TAbasFilhosPrestador::*novo)(),
+                         void (TAbasFilhosPrestador::*editar)(), void (TAbasFilhosPrestador::*excluir)()) {
+        liga(botoes.novo, novo);
+        if (editar)
+            liga(botoes.editar, editar);
+        liga(botoes.excluir, excluir);
+    };
+    using A = TAbasFilhosPrestador;
+    MontaNaPrimeiraVez({tsRegistros}, [this, ligaLista] {
+        grdRegistros = montaLista(tsRegistros, dsProRegistro, btnRegistro, kTelaProfissional, true);
+        grdRegistros->AddColumn(QStringLiteral("TPPCODIGO"), QStringLiteral("Código"), 70);
+        grdRegistros->AddColumn(QStringLiteral("TPPDESCRICAO"), QStringLiteral("Descrição"));
+        grdRegistros->AddColumn(QStringLiteral("PRRORGAO"), QStringLiteral("Orgão"), 90);
+        grdRegistros->AddColumn(QStringLiteral("PRRNUMERO"), QStringLiteral("Número"), 110);
+        grdRegistros->AddColumn(QStringLiteral("PRRESTADO"), QStringLiteral("Estado"), 60);
+        ligaLista(btnRegistro, &A::btnNovoRegistroClick, &A::btnEditarRegistroClick, &A::btnExcluirRegistroClick);
+    });
+    MontaNaPrimeiraVez({tsServicos}, [this, ligaLista] {
+        grdServicos = montaLista(tsServicos, dsProServico, btnServico, kTelaProfissional, true);
+        grdServicos->AddColumn(QStringLiteral("SERCODIGO"), QStringLiteral("Código"), 70);
+        grdServicos->AddColumn(QStringLiteral("SERSERVICO"), QStringLiteral("Serviço"));
+        grdServicos->AddColumn(QStringLiteral("SERVALOR"), QStringLiteral("Valor à Pagar"), 130);
+        grdServicos->AddColumn(QStringLiteral("SERVALORCLIENTE"), QStringLiteral("Valor à Cobrar no Portal"), 170);
+        ligaLista(btnServico, &A::btnNovoServicoClick, &A::btnEditarServicoClick, &A::btnExcluirServicoClick);
+    });
+    MontaNaPrimeiraVez({tsNucleo}, [this, ligaLista] {
+        grdNucleos = montaLista(tsNucleo, dsProNucleo, btnNucleo, kTelaProfissional, false);
+        grdNucleos->AddColumn(QStringLiteral("NUCCODIGO"), QStringLiteral("Código"), 70);
+        grdNucleos->AddColumn(QStringLiteral("NUCRAZAOSOCIAL"), QStringLiteral("Núcleo de Serviços"));
+        ligaLista(btnNucleo, &A::btnNovoNucleoClick, nullptr, &A::btnExcluirNucleoClick);
+    });
+    MontaNaPrimeiraVez({tsCredenciados}, [this, ligaLista] {
+        grdCredenciados = montaLista(tsCredenciados, dsProCredenciados, btnCredenciado, kTelaCredenciado, false);
+        grdCredenciados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Razão Social"));
+        grdCredenciados->AddColumn(QStringLiteral("PROFANTASIA"), QStringLiteral("Fantasia"));
+        grdCredenciados->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
+            if (g->Valor(row, QStringLiteral("CREDCOORDERNADOR")).toInt() == 1) {
+                fundo = QColor(0xD4, 0xD4, 0xD4);
+                texto = Qt::black;
+            }
+        };
+        pnlCoordenador = new QLabel(QStringLiteral("Coordenador"), tsCredenciados);
+        pnlCoordenador->setObjectName(QStringLiteral("pnlCoordenador"));
+        pnlCoordenador->setAutoFillBackground(true);
+        pnlCoordenador->setStyleSheet(QStringLiteral("background-color: #D4D4D4; color: black; padding: 3px;"));
+        static_cast<QVBoxLayout*>(tsCredenciados->layout())->insertWidget(1, pnlCoordenador);
+        ligaLista(btnCredenciado, &A::btnNovoCredenciadoClick, nullptr, &A::btnExcluirCredenciadoClick);
+    });
+    MontaNaPrimeiraVez({tsAdicionais}, [this, ligaLista] {
+        grdAdicionais = montaLista(tsAdicionais, dsProFatAdicional, btnAdicional, kTelaProfissional, true);
+        grdAdicionais->AddColumn(QStringLiteral("FATDATA"), QStringLiteral("Data"), 100);
+        grdAdicionais->AddColumn(QStringLiteral("FATDESCRICAO"), QStringLiteral("Descrição"));
+        grdAdicionais->AddColumn(QStringLiteral("FATQUANTIDADE"), QStringLiteral("Quantidade"), 90);
+        grdAdicionais->AddColumn(QStringLiteral("FATVALOR"), QStringLiteral("Valor"), 120);
+        ligaLista(btnAdicional, &A::btnNovoAdicionalClick, &A::btnEditarAdicionalClick, &A::btnExcluirAdicionalClick);
+    });
+    MontaNaPrimeiraVez({tsPostoAtendimento}, [this, ligaLista] {
+        grdPostos = montaLista(tsPostoAtendimento, dsProPosto, btnPosto, kTelaPosto, true);
+        grdPostos->AddColumn(QStringLiteral("PATNOME"), QStringLiteral("Nome"));
+        grdPostos->AddColumn(QStringLiteral("PATDDD"), QStringLiteral("DDD"), 50);
+        grdPostos->AddColumn(QStringLiteral("PATTELEFONE"), QStringLiteral("Telefone"), 110);
+        grdPostos->AddColumn(QStringLiteral("PATATIVO"), QStringLiteral("Ativo"), 60);
+        ligaLista(btnPosto, &A::btnNovoPostoClick, &A::btnEditarPostoClick, &A::btnExcluirPostoClick);
+    });
+    MontaNaPrimeiraVez({tsDisponibilidade}, [this, ligaLista] {
+        grdDisponibilidade = montaLista(tsDisponibilidade, dsProDisponibilidade, btnDisponibilidade, 1, true);
+        grdDisponibilidade->AddColumn(QStringLiteral("DescDiaSemana"), QStringLiteral("Dia da semana"), 120);
+        grdDisponibilidade->AddColumn(QStringLiteral("PADHORAINICIAL"), QStringLiteral("Hora Inicial"), 90);
+        grdDisponibilidade->AddColumn(QStringLiteral("PADHORAFINAL"), QStringLiteral("Hora Final"), 90);
+        grdDisponibilidade->AddColumn(QStringLiteral("PADINTERVALO"), QStringLiteral("Intervalo"), 80);
+        grdDisponibilidade->AddColumn(QStringLiteral("PADCAPACIDADE"), QStringLiteral("Capacidade"), 90);
+        grdDisponibilidade->AddColumn(QStringLiteral("PADDESCRICAO"), QStringLiteral("Descrição"));
+        ligaLista(btnDisponibilidade, &A::btnNovaDisponibilidadeClick, &A::btnEditarDisponibilidadeClick,
+            &A::btnExcluirDisponibilidadeClick);
+    });
     connect(pcProfissional, &TPageControl::OnChange, this, [this] {
         Protegido([this] {
             if (pcProfissional->ActivePage() == tsDisponibilidade)
                 tsDisponibilidadeShow();
         });
     });
-
-    montaDados(tsDadosProfissional);
-    montaFatura(tsFatura);
-    montaAssinatura(tsAssinatura);
-
-    grdRegistros = montaLista(tsRegistros, dsProRegistro, btnRegistro, kTelaProfissional, true);
-    grdRegistros->AddColumn(QStringLiteral("TPPCODIGO"), QStringLiteral("Código"), 70);
-    grdRegistros->AddColumn(QStringLiteral("TPPDESCRICAO"), QStringLiteral("Descrição"));
-    grdRegistros->AddColumn(QStringLiteral("PRRORGAO"), QStringLiteral("Orgão"), 90);
-    grdRegistros->AddColumn(QStringLiteral("PRRNUMERO"), QStringLiteral("Número"), 110);
-    grdRegistros->AddColumn(QStringLiteral("PRRESTADO"), QStringLiteral("Estado"), 60);
-    grdServicos = montaLista(tsServicos, dsProServico, btnServico, kTelaProfissional, true);
-    grdServicos->AddColumn(QStringLiteral("SERCODIGO"), QStringLiteral("Código"), 70);
-    grdServicos->AddColumn(QStringLiteral("SERSERVICO"), QStringLiteral("Serviço"));
-    grdServicos->AddColumn(QStringLiteral("SERVALOR"), QStringLiteral("Valor à Pagar"), 130);
-    grdServicos->AddColumn(QStringLiteral("SERVALORCLIENTE"), QStringLiteral("Valor à Cobrar no Portal"), 170);
-    grdNucleos = montaLista(tsNucleo, dsProNucleo, btnNucleo, kTelaProfissional, false);
-    grdNucleos->AddColumn(QStringLiteral("NUCCODIGO"), QStringLiteral("Código"), 70);
-    grdNucleos->AddColumn(QStringLiteral("NUCRAZAOSOCIAL"), QStringLiteral("Núcleo de Serviços"));
-    grdCredenciados = montaLista(tsCredenciados, dsProCredenciados, btnCredenciado, kTelaCredenciado, false);
-    grdCredenciados->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Razão Social"));
-    grdCredenciados->AddColumn(QStringLiteral("PROFANTASIA"), QStringLiteral("Fantasia"));
-    grdCredenciados->OnCustomDrawCell = [](TDBGrid* g, int row, int, QColor& fundo, QColor& texto) {
-        if (g->Valor(row, QStringLiteral("CREDCOORDERNADOR")).toInt() == 1) {
-            fundo = QColor(0xD4, 0xD4, 0xD4);
-            texto = Qt::black;
-        }
-    };
-    pnlCoordenador = new QLabel(QStringLiteral("Coordenador"), tsCredenciados);
-    pnlCoordenador->setObjectName(QStringLiteral("pnlCoordenador"));
-    pnlCoordenador->setAutoFillBackground(true);
-    pnlCoordenador->setStyleSheet(QStringLiteral("background-color: #D4D4D4; color: black; padding: 3px;"));
-    static_cast<QVBoxLayout*>(tsCredenciados->layout())->insertWidget(1, pnlCoordenador);
-    grdAdicionais = montaLista(tsAdicionais, dsProFatAdicional, btnAdicional, kTelaProfissional, true);
-    grdAdicionais->AddColumn(QStringLiteral("FATDATA"), QStringLiteral("Data"), 100);
-    grdAdicionais->AddColumn(QStringLiteral("FATDESCRICAO"), QStringLiteral("Descrição"));
-    grdAdicionais->AddColumn(QStringLiteral("FATQUANTIDADE"), QStringLiteral("Quantidade"), 90);
-    grdAdicionais->AddColumn(QStringLiteral("FATVALOR"), QStringLiteral("Valor"), 120);
-    grdPostos = montaLista(tsPostoAtendimento, dsProPosto, btnPosto, kTelaPosto, true);
-    grdPostos->AddColumn(QStringLiteral("PATNOME"), QStringLiteral("Nome"));
-    grdPostos->AddColumn(QStringLiteral("PATDDD"), QStringLiteral("DDD"), 50);
-    grdPostos->AddColumn(QStringLiteral("PATTELEFONE"), QStringLiteral("Telefone"), 110);
-    grdPostos->AddColumn(QStringLiteral("PATATIVO"), QStringLiteral("Ativo"), 60);
-    grdDisponibilidade = montaLista(tsDisponibilidade, dsProDisponibilidade, btnDisponibilidade, 1, true);
-    grdDisponibilidade->AddColumn(QStringLiteral("DescDiaSemana"), QStringLiteral("Dia da semana"), 120);
-    grdDisponibilidade->AddColumn(QStringLiteral("PADHORAINICIAL"), QStringLiteral("Hora Inicial"), 90);
-    grdDisponibilidade->AddColumn(QStringLiteral("PADHORAFINAL"), QStringLiteral("Hora Final"), 90);
-    grdDisponibilidade->AddColumn(QStringLiteral("PADINTERVALO"), QStringLiteral("Intervalo"), 80);
-    grdDisponibilidade->AddColumn(QStringLiteral("PADCAPACIDADE"), QStringLiteral("Capacidade"), 90);
-    grdDisponibilidade->AddColumn(QStringLiteral("PADDESCRICAO"), QStringLiteral("Descrição"));
 
     // Amounts are shown as currency; the posts' active flag as a word.
     const auto servicos = cadastroPrestador::cdsProServico::De(dmArqCadastroGeral);
@@ -200,30 +237,6 @@ TfrmProfissionalCadastro::TfrmProfissionalCadastro(QWidget* parent) : TfrmPadrao
               texto = f->AsInteger() == 1 ? QStringLiteral("Sim") : QStringLiteral("Não");
           };
 
-    abasFilhos = new TAbasFilhosPrestador(this, grdCredenciados);
-    auto liga = [this](TcxButton* b, void (TAbasFilhosPrestador::*h)()) {
-        if (b)
-            LigaBotao(b, abasFilhos, h);
-    };
-    liga(btnRegistro.novo, &TAbasFilhosPrestador::btnNovoRegistroClick);
-    liga(btnRegistro.editar, &TAbasFilhosPrestador::btnEditarRegistroClick);
-    liga(btnRegistro.excluir, &TAbasFilhosPrestador::btnExcluirRegistroClick);
-    liga(btnServico.novo, &TAbasFilhosPrestador::btnNovoServicoClick);
-    liga(btnServico.editar, &TAbasFilhosPrestador::btnEditarServicoClick);
-    liga(btnServico.excluir, &TAbasFilhosPrestador::btnExcluirServicoClick);
-    liga(btnNucleo.novo, &TAbasFilhosPrestador::btnNovoNucleoClick);
-    liga(btnNucleo.excluir, &TAbasFilhosPrestador::btnExcluirNucleoClick);
-    liga(btnCredenciado.novo, &TAbasFilhosPrestador::btnNovoCredenciadoClick);
-    liga(btnCredenciado.excluir, &TAbasFilhosPrestador::btnExcluirCredenciadoClick);
-    liga(btnAdicional.novo, &TAbasFilhosPrestador::btnNovoAdicionalClick);
-    liga(btnAdicional.editar, &TAbasFilhosPrestador::btnEditarAdicionalClick);
-    liga(btnAdicional.excluir, &TAbasFilhosPrestador::btnExcluirAdicionalClick);
-    liga(btnPosto.novo, &TAbasFilhosPrestador::btnNovoPostoClick);
-    liga(btnPosto.editar, &TAbasFilhosPrestador::btnEditarPostoClick);
-    liga(btnPosto.excluir, &TAbasFilhosPrestador::btnExcluirPostoClick);
-    liga(btnDisponibilidade.novo, &TAbasFilhosPrestador::btnNovaDisponibilidadeClick);
-    liga(btnDisponibilidade.editar, &TAbasFilhosPrestador::btnEditarDisponibilidadeClick);
-    liga(btnDisponibilidade.excluir, &TAbasFilhosPrestador::btnExcluirDisponibilidadeClick);
     pcProfissional->SetActivePage(tsDadosProfissional);
 }
 
@@ -313,37 +326,12 @@ void TfrmProfissionalCadastro::montaDados(QWidget* pagina)
     cbxProEstado = dados_->Controle<TDBComboBox>(QStringLiteral("PROESTADO"));
     if (auto* c = dados_->Controle<TDBEdit>(QStringLiteral("PROCODIGO")))
         c->setReadOnly(true);
-    for (QWidget* w :
-        {static_cast<QWidget*>(edtProCNPJ), static_cast<QWidget*>(edtProEmail), static_cast<QWidget*>(edtProCEP)})
+    for (QWidget* w : {static_cast<QWidget*>(edtProCNPJ), static_cast<QWidget*>(edtProEmail)})
         w->installEventFilter(this);
     connect(chkIntegracao, &QCheckBox::toggled, this, [this] {
         if (!mostrandoStatus_)
             Protegido([this] { chkIntegracaoChange(); });
     });
-
-    // The map of the surroundings and the coordinates found for the postal code.
-    auto* mapa = new QGroupBox(QStringLiteral("Mapa de Arredores:"), pagina);
-    mapa->setObjectName(QStringLiteral("gbMapa"));
-    auto* lmapa = new QHBoxLayout(mapa);
-    imgMapa = new TDBImage(mapa);
-    imgMapa->setObjectName(QStringLiteral("imgMapa"));
-    imgMapa->SetDataSource(dsDados);
-    imgMapa->SetDataField(QStringLiteral("PROMAPALOC"));
-    imgMapa->setMinimumSize(240, 150);
-    lmapa->addWidget(imgMapa, 1);
-    auto* bm = new QVBoxLayout;
-    btnPesquisarMapa = Botao(mapa, "btnPesquisarMapa", QStringLiteral("Pesquisar"), 1,
-        &TfrmProfissionalCadastro::btnPesquisarMapaClick, {}, false);
-    btnLimparMapa = Botao(
-        mapa, "btnLimparMapa", QStringLiteral("Limpar"), 1, &TfrmProfissionalCadastro::btnLimparMapaClick, {}, false);
-    lblCoordenadas = new QLabel(mapa);
-    lblCoordenadas->setObjectName(QStringLiteral("lblCoordenadas"));
-    bm->addWidget(btnPesquisarMapa);
-    bm->addWidget(btnLimparMapa);
-    bm->addWidget(lblCoordenadas);
-    bm->addStretch(1);
-    lmapa->addLayout(bm);
-    lay->addWidget(mapa, 1);
 }
 
 void TfrmProfissionalCadastro::montaFatura(QWidget* pagina)
@@ -405,98 +393,6 @@ void TfrmProfissionalCadastro::montaFatura(QWidget* pagina)
     // Leaving the billing e-mail or contact checks the main e-mail list.
     edtProContato->installEventFilter(this);
     edtProEmail2->installEventFilter(this);
-}
-
-void TfrmProfissionalCadastro::montaAssinatura(QWidget* pagina)
-{
-    auto* lay = new QVBoxLayout(pagina);
-    auto* assinatura = new QGroupBox(QStringLiteral("Assinatura Escaneada"), pagina);
-    auto* la = new QVBoxLayout(assinatura);
-    auto* aviso = new QLabel(QStringLiteral("Atenção, essa assinatura é apenas para impressão, não tem valor jurídico. "
-                                            "Para ter valor jurídico, é necessário configurar os certificados."),
-        assinatura);
-    aviso->setWordWrap(true);
-    la->addWidget(aviso);
-    auto* linha = new QHBoxLayout;
-    imgAssinatura = new TDBImage(assinatura);
-    imgAssinatura->setObjectName(QStringLiteral("imgAssinatura"));
-    imgAssinatura->SetDataSource(dsDados);
-    imgAssinatura->SetDataField(QStringLiteral("PROASSINATURA"));
-    imgAssinatura->setMinimumSize(240, 100);
-    linha->addWidget(imgAssinatura, 1);
-    auto* ba = new QVBoxLayout;
-    btnPesquisarAssinatura = Botao(assinatura, "btnPesquisarAssinatura", QStringLiteral("Pesquisar"), 1,
-        &TfrmProfissionalCadastro::btnPesquisarAssinaturaClick, {}, false);
-    btnLimparAssinatura = Botao(assinatura, "btnLimparAssinatura", QStringLiteral("Limpar"), 1,
-        &TfrmProfissionalCadastro::btnLimparAssinaturaClick, {}, false);
-    ba->addWidget(btnPesquisarAssinatura);
-    ba->addWidget(btnLimparAssinatura);
-    ba->addStretch(1);
-    linha->addLayout(ba);
-    la->addLayout(linha);
-    lay->addWidget(assinatura, 1);
-
-    auto* cert = new QGroupBox(QStringLiteral("Configuração do certificado digital"), pagina);
-    auto* lc = new QVBoxLayout(cert);
-    auto* tipo = new QHBoxLayout;
-    tipo->addWidget(new QLabel(QStringLiteral("Tipo Certificado"), cert));
-    cbxTipoCertificado = new TDBComboBox(cert);
-    cbxTipoCertificado->setObjectName(QStringLiteral("cbxTipoCertificado"));
-    cbxTipoCertificado->SetItems({QStringLiteral("A1"), QStringLiteral("A3")});
-    cbxTipoCertificado->SetStyleList(true);
-    cbxTipoCertificado->SetDataSource(dsDados);
-    cbxTipoCertificado->SetDataField(QStringLiteral("PROTIPOCERTIFICADO"));
-    cbxTipoCertificado->setMinimumWidth(80);
-    tipo->addWidget(cbxTipoCertificado);
-    tipo->addStretch(1);
-    lc->addLayout(tipo);
-    gbCertificadoA1 = new QGroupBox(QStringLiteral("Certificado A1"), cert);
-    gbCertificadoA1->setObjectName(QStringLiteral("gbCertificadoA1"));
-    auto* l1 = new QGridLayout(gbCertificadoA1);
-    lblCertificadoA1 = new QLabel(gbCertificadoA1);
-    lblCertificadoA1->setObjectName(QStringLiteral("lblCertificadoA1"));
-    btnPesquisarA1 = Botao(gbCertificadoA1, "btnPesquisarA1", QStringLiteral("+"), 1,
-        &TfrmProfissionalCadastro::btnPesquisarA1Click, {}, false);
-    btnPesquisarA1->setToolTip(QStringLiteral("Pesquisar"));
-    edtSenhaA1 = new TDBEdit(gbCertificadoA1);
-    edtSenhaA1->setObjectName(QStringLiteral("edtSenhaA1"));
-    // Neither the tidying of edits nor the shared character case touches the password.
-    qv::ui::SetTag(edtSenhaA1, 1);
-    edtSenhaA1->setEchoMode(QLineEdit::Password);
-    edtSenhaA1->setMaxLength(30);
-    edtSenhaA1->SetDataSource(dsDados);
-    edtSenhaA1->SetDataField(QStringLiteral("PROCERTSENHA"));
-    // The caption takes the width; the button and the password keep theirs.
-    btnPesquisarA1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    edtSenhaA1->setMaximumWidth(260);
-    l1->addWidget(lblCertificadoA1, 0, 0, 1, 2);
-    l1->addWidget(btnPesquisarA1, 0, 2);
-    l1->addWidget(new QLabel(QStringLiteral("Senha"), gbCertificadoA1), 1, 0);
-    l1->addWidget(edtSenhaA1, 1, 1, Qt::AlignLeft);
-    l1->setColumnStretch(1, 1);
-    lblDescricaoA1 = new QLabel(gbCertificadoA1);
-    lblDescricaoA1->setObjectName(QStringLiteral("lblDescricaoA1"));
-    lblDescricaoA1->setWordWrap(true);
-    l1->addWidget(lblDescricaoA1, 2, 0, 1, 3);
-    edtSenhaA1->installEventFilter(this);
-    lc->addWidget(gbCertificadoA1);
-    gbCertificadoA3 = new QGroupBox(QStringLiteral("Certificado A3"), cert);
-    gbCertificadoA3->setObjectName(QStringLiteral("gbCertificadoA3"));
-    auto* l3 = new QHBoxLayout(gbCertificadoA3);
-    l3->addWidget(new QLabel(QStringLiteral("Certificado"), gbCertificadoA3));
-    cbxCertificadoA3 = new TComboBox(gbCertificadoA3);
-    cbxCertificadoA3->setObjectName(QStringLiteral("cbxCertificadoA3"));
-    cbxCertificadoA3->SetStyleList(true);
-    l3->addWidget(cbxCertificadoA3, 1);
-    lc->addWidget(gbCertificadoA3);
-    lay->addWidget(cert);
-    gbCertificadoA1->setEnabled(false);
-    gbCertificadoA3->setEnabled(false);
-    // The user's choice only: showing the row's value must not write it back.
-    connect(cbxTipoCertificado, QOverload<int>::of(&QComboBox::activated), this,
-        [this] { Protegido([this] { cbxTipoCertificadoChange(); }); });
-    connect(cbxCertificadoA3, QOverload<int>::of(&QComboBox::activated), this,
-        [this](int i) { Protegido([this, i] { cbxCertificadoA3Change(i); }); });
 }
 
 TDBGrid* TfrmProfissionalCadastro::montaLista(
@@ -566,7 +462,7 @@ void TfrmProfissionalCadastro::FormShow(QObject* sender)
     TfrmPadraoCadastro::FormShow(sender);
     TBusyCursor cursor;
     abreListas();
-    CarregaCertificadosA3();
+    localizacao->CarregaCertificadosA3();
 }
 
 void TfrmProfissionalCadastro::btnPesquisarClick(QObject*)
@@ -663,7 +559,7 @@ void TfrmProfissionalCadastro::btnAlterarClick(QObject* sender)
 
 void TfrmProfissionalCadastro::editaLinha()
 {
-    MostraImagensCertificado();
+    localizacao->MostraImagensCertificado();
     pcProfissional->SetActivePage(tsDadosProfissional);
     tsDadosProfissionalShow();
 }
@@ -761,18 +657,8 @@ bool TfrmProfissionalCadastro::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::FocusOut && isVisible()) {
         if (o == edtProEmail || o == edtProEmail2 || o == edtProContato)
             Protegido([this] { edtProEmailExit(); });
-        else if (o == edtProCEP)
-            Protegido([this] { edtProCEPExit(); });
-        else if (o == edtSenhaA1)
-            Protegido([this] { descreveA1(); });
     } else if (e->type() == QEvent::FocusIn && o == edtProCNPJ) {
         edtProCNPJ->selectAll();
-    } else if (e->type() == QEvent::KeyPress && o == edtProCEP) {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            QChar key(13);
-            Protegido([&] { edtProCEPKeyPress(key); });
-        }
     }
     return TfrmPadraoCadastro::eventFilter(o, e);
 }

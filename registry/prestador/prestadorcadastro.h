@@ -6,8 +6,8 @@
 // availability. The provider row and its nested children live in the registry
 // data module's cdsProfissional; leaving the main tab stores the provider, so
 // every child tab works on a stored provider.
-#include "core/forms/contextoabas.h"
 #include "core/forms/padraocadastro.h"
+#include "registry/prestador/contexto.h"
 
 class QLabel;
 class QGroupBox;
@@ -32,8 +32,9 @@ class TEdit;
 } // namespace qv::ui
 
 class TAbasFilhosPrestador;
+class TPrestadorLocalizacao;
 
-class TfrmProfissionalCadastro : public TfrmPadraoCadastro, public TContextoPaginas {
+class TfrmProfissionalCadastro : public TfrmPadraoCadastro, public TContextoPrestador {
     Q_OBJECT
 public:
     explicit TfrmProfissionalCadastro(QWidget* parent = nullptr);
@@ -58,22 +59,6 @@ public:
     QLabel* lblStatusIntegracao = nullptr;
     qv::ui::TcxButton* btnGerenciarIntegracao = nullptr;
     int StatusIntegracao = -2;
-
-    // Location, pictures and certificate.
-    qv::ui::TDBImage* imgMapa = nullptr;
-    qv::ui::TcxButton *btnPesquisarMapa = nullptr, *btnLimparMapa = nullptr;
-    QLabel* lblCoordenadas = nullptr;
-    qv::ui::TDBImage* imgAssinatura = nullptr;
-    qv::ui::TcxButton *btnPesquisarAssinatura = nullptr, *btnLimparAssinatura = nullptr;
-    qv::ui::TDBComboBox* cbxTipoCertificado = nullptr;
-    QGroupBox *gbCertificadoA1 = nullptr, *gbCertificadoA3 = nullptr;
-    QLabel* lblCertificadoA1 = nullptr;
-    qv::ui::TcxButton* btnPesquisarA1 = nullptr;
-    qv::ui::TDBEdit* edtSenhaA1 = nullptr;
-    qv::ui::TComboBox* cbxCertificadoA3 = nullptr;
-    QStringList SeriesA3; // the serial of each entry of cbxCertificadoA3
-    QLabel* lblDescricaoA1 = nullptr; // the loaded A1 certificate, once its password opens it
-    QString CepGeocodificado; // the postal code whose coordinates the row holds
 
     // Child lists and their buttons.
     qv::ui::TDBGrid *grdRegistros = nullptr, *grdServicos = nullptr, *grdNucleos = nullptr, *grdCredenciados = nullptr,
@@ -110,21 +95,11 @@ public:
     bool Ativo(bool) override { return true; }
     void Edita() override;
     QWidget* Dono() override { return this; }
+    qv::data::TDataSource* Dados() override { return dsDados; }
     // The child tabs (abasfilhos.h).
     TAbasFilhosPrestador* abasFilhos = nullptr;
-
-    // Location, pictures and certificate (the handlers that reach outside the row).
-    void CarregaCertificadosA3();
-    void MostraImagensCertificado();
-    void edtProCEPKeyPress(QChar& key);
-    void edtProCEPExit();
-    void btnPesquisarMapaClick();
-    void btnLimparMapaClick();
-    void btnPesquisarAssinaturaClick();
-    void btnLimparAssinaturaClick();
-    void cbxTipoCertificadoChange();
-    void btnPesquisarA1Click();
-    void cbxCertificadoA3Change(int index);
+    // The postal-code lookup with the map, and the signature tab (localizacao.h).
+    TPrestadorLocalizacao* localizacao = nullptr;
 
     // The tab "Dados de Profissionais" comes first; the others store the provider on the way.
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -132,7 +107,6 @@ public:
 private:
     void montaDados(QWidget* pagina);
     void montaFatura(QWidget* pagina);
-    void montaAssinatura(QWidget* pagina);
     qv::ui::TDBGrid* montaLista(
         qv::ui::TcxTabSheet* aba, qv::data::TDataSource* fonte, BotoesFilho& botoes, int tag, bool comEditar);
     void abreListas();
@@ -140,6 +114,4 @@ private:
     TPainelCampos* dados_ = nullptr;
     TPainelCampos* fatura_ = nullptr;
     bool mostrandoStatus_ = false;
-    bool avisouGeocodificacao_ = false;
-    void descreveA1();
 };

@@ -1,8 +1,10 @@
 // Deleting a provider or an employee through the registry's datasets, as the
 // stand-in with its foreign keys answers it: the rows that belong to the
 // deleted one go with it (a provider's availability, an employee's job
-// history), and a provider that other rows still name (accredited by another
-// provider, priced in a company's exam table) is not deleted, with the reason.
+// history, ASOs, evaluations and attendances), and a provider that other rows
+// still name (accredited by another provider, priced in a company's exam table,
+// the doctor of an exam or an attendance, a professional of a risk analysis) is
+// not deleted, with the reason.
 #include "core/catalog/ArqCadastroGeral.h"
 #include "medicine/catalog/ArqClinico.h"
 #include "registry/tests/fixture.h"
@@ -113,6 +115,74 @@ TEST_F(Exclusoes, AnEmployeesJobHistoryGoesWithHim)
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE FUNCODIGO = 950")), 0);
     // Nobody else's history went.
     EXPECT_GT(conta(QStringLiteral("SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA")), 0);
+}
+
+// Every record that names a provider keeps him; each, once gone, lets him go.
+TEST_F(Exclusoes, RecordsThatNameAProviderKeepHimUntilTheyGo)
+{
+    executa(QStringLiteral("INSERT INTO PROFISSIONAL (PROCODIGO, CLICODIGO, PRONOME, PROATIVO) VALUES "
+                           "(960, 1, 'Clínica Referida', 1)"));
+    const struct {
+        const char* tabela;
+        const char* insere;
+        const char* apaga;
+    } casos[] = {
+        {"FUNEXAMECLINICO", "INSERT INTO FUNEXAMECLINICO (FEACODIGO, FUNCODIGO, PROCODIGO) VALUES (960, NULL, 960)",
+            "DELETE FROM FUNEXAMECLINICO WHERE FEACODIGO = 960"},
+        {"FUNEXAMECOMPLEMENTAR",
+            "INSERT INTO FUNEXAMECOMPLEMENTAR (FEACODIGO, FUNCODIGO, PROCODIGO) VALUES (960, NULL, 960)",
+            "DELETE FROM FUNEXAMECOMPLEMENTAR WHERE FEACODIGO = 960"},
+        {"ATENDIMENTO", "INSERT INTO ATENDIMENTO (ATECODIGO, NUCCODIGO, PROCODIGO) VALUES (960, 1, 960)",
+            "DELETE FROM ATENDIMENTO WHERE ATECODIGO = 960"},
+        {"ATESERVICO", "INSERT INTO ATESERVICO (ATECODIGO, NUCCODIGO, PROCODIGO) VALUES (960, 1, 960)",
+            "DELETE FROM ATESERVICO WHERE ATECODIGO = 960"},
+        {"NUCEXAME", "INSERT INTO NUCEXAME (NUCCODIGO, PATCODIGO, PROCODIGO, EXACODIGO) VALUES (1, 1, 960, 1)",
+            "DELETE FROM NUCEXAME WHERE PROCODIGO = 960"},
+        {"ORDEMSERVICO",
+            "INSERT INTO ORDEMSERVICO (NUCCODIGO, OSEANO, OSENUMERO, PROCODIGO) VALUES (1, 2026, 960, 960)",
+            "DELETE FROM ORDEMSERVICO WHERE OSENUMERO = 960"},
+        {"ANAPROFISSIONAL",
+            "INSERT INTO ANAPROFISSIONAL (ANACODIGO, PROCODIGO, TPPCODIGO) VALUES "
+            "((SELECT MIN(ANACODIGO) FROM ANALISERISCO), 960, 1)",
+            "DELETE FROM ANAPROFISSIONAL WHERE PROCODIGO = 960"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tabela);
+        caixas.clear();
+        executa(QString::fromUtf8(c.insere));
+        EXPECT_EQ(excluiPrestador(960), 1);
+        EXPECT_TRUE(textos().join('|').contains(QLatin1String(c.tabela))) << textos().join('|').toStdString();
+        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM PROFISSIONAL WHERE PROCODIGO = 960")), 1);
+        executa(QString::fromUtf8(c.apaga));
+    }
+    caixas.clear();
+    EXPECT_EQ(excluiPrestador(960), 0) << textos().join('|').toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM PROFISSIONAL WHERE PROCODIGO = 960")), 0);
+}
+
+// An employee's ASOs, evaluations, certificates and attendances go with him, as
+// his exams do; nobody else's.
+TEST_F(Exclusoes, AnEmployeesOwnRecordsGoWithHim)
+{
+    executa(QStringLiteral("INSERT INTO FUNCIONARIO (FUNCODIGO, EMPCODIGO, NUCCODIGO, FUNNOME, FUNSTATUS) VALUES "
+                           "(961, 1, 1, 'Funcionário Atendido', 1)"));
+    executa(QStringLiteral("INSERT INTO FUNASO (FUNCODIGO) VALUES (961)"));
+    executa(QStringLiteral("INSERT INTO AVALIACAOCLINICA (AVACODIGO, FUNCODIGO) VALUES (961, 961)"));
+    executa(QStringLiteral("INSERT INTO AVALIACAOPSICOLOGICA (PSICODIGO, FUNCODIGO) VALUES (961, 961)"));
+    executa(QStringLiteral("INSERT INTO FUNDINAMOMETRICO (FEACODIGO, FUNCODIGO) VALUES (961, 961)"));
+    executa(QStringLiteral("INSERT INTO EMPCERFUNCIONARIO (EMPCODIGO, CERCODIGO, FUNCODIGO, CERDATA) VALUES "
+                           "(1, 961, 961, '2026-03-01')"));
+    executa(QStringLiteral("INSERT INTO ATENDIMENTO (ATECODIGO, NUCCODIGO, FUNCODIGO) VALUES (961, 1, 961)"));
+    const qint64 outros = conta(QStringLiteral("SELECT COUNT(*) FROM ATENDIMENTO WHERE FUNCODIGO <> 961"));
+    const clinico::cdsFuncionario fun(qv::registry::Clinico("cdsFuncionario"));
+    qv::registry::Reabre(fun, {{"FUNCODIGO", 961}, {"FEADATA", QDateTime(QDate(2026, 12, 16), QTime(0, 0))}});
+    ASSERT_EQ(fun->RecordCount(), 1);
+    fun->Delete();
+    EXPECT_EQ(fun->ApplyUpdates(0), 0) << textos().join('|').toStdString();
+    for (const char* t : {"FUNCIONARIO", "FUNASO", "AVALIACAOCLINICA", "AVALIACAOPSICOLOGICA", "FUNDINAMOMETRICO",
+             "EMPCERFUNCIONARIO", "ATENDIMENTO"})
+        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FUNCODIGO = 961").arg(QLatin1String(t))), 0) << t;
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM ATENDIMENTO WHERE FUNCODIGO <> 961")), outros);
 }
 
 } // namespace

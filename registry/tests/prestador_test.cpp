@@ -24,6 +24,7 @@
 #include "registry/prestador/filhos.h"
 #include "registry/prestador/imagem.h"
 #include "registry/prestador/integracao.h"
+#include "registry/prestador/localizacao.h"
 #include "registry/prestador/prestadorcadastro.h"
 #include "server/geocoding-standin/geocoding_standin.h"
 
@@ -162,6 +163,7 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
         Digita(d->edtSerValor, QStringLiteral("150,75"));
         d->btnGravar->click();
     });
+    ASSERT_TRUE(f.pcProfissional->SelectPageByUser(f.tsServicos)); // each list is built when first shown
     f.btnServico.novo->click();
     QuandoModal(QStringLiteral("frmProfAdicionalManut"), [this](QWidget* w) {
         auto* d = Como<TfrmProfAdicionalManut>(w);
@@ -175,6 +177,7 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
             ->SetAsDateTime(QDateTime(QDate(2026, 12, 1), QTime()));
         d->btnGravar->click();
     });
+    ASSERT_TRUE(f.pcProfissional->SelectPageByUser(f.tsAdicionais)); // each list is built when first shown
     f.btnAdicional.novo->click();
     QuandoModal(QStringLiteral("frmProfissionalPostoAtendimentoManut"), [this](QWidget* w) {
         auto* d = Como<TfrmProfissionalPostoAtendimentoManut>(w);
@@ -184,6 +187,7 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
         Digita(d->edtPatNome, QStringLiteral("Unidade Sé"));
         d->btnGravar->click();
     });
+    ASSERT_TRUE(f.pcProfissional->SelectPageByUser(f.tsPostoAtendimento)); // each list is built when first shown
     f.btnPosto.novo->click();
     QuandoModal(QStringLiteral("frmProfissionalCredenciadoManut"), [this](QWidget* w) {
         auto* d = Como<TfrmProfissionalCredenciadoManut>(w);
@@ -193,6 +197,7 @@ TEST_F(Prestadores, NewProviderFromTheCnpjLookupIsStoredWithItsNucleoAndChildRec
         cadastroPrestadorTeste::cdsProCredenciadosNuc(d->Linha()).CREDCOORDERNADOR()->SetAsInteger(1);
         d->btnGravar->click();
     });
+    ASSERT_TRUE(f.pcProfissional->SelectPageByUser(f.tsCredenciados)); // each list is built when first shown
     f.btnCredenciado.novo->click();
     ASSERT_TRUE(f.pcProfissional->SelectPageByUser(f.tsDisponibilidade));
     QuandoModal(QStringLiteral("frmProfissionalDisponibilidadeManut"), [this](QWidget* w) {
@@ -504,11 +509,11 @@ TEST_F(Localizacao, GeocodingOnlyForANewPostalCodeAndOnlyFromAnOkAnswer)
     editaPrestador(f, QStringLiteral("4"));
     const cadastroPrestadorTeste::cdsProfissional ds(f.cdsProfissional());
     // Unchanged postal code: nothing is asked.
-    f.edtProCEPExit();
+    f.localizacao->edtProCEPExit();
     EXPECT_EQ(geo->requestCount(), 0);
     // A new one with two results: the second is stored.
     Digita(f.edtProCEP, QStringLiteral("01002000"));
-    f.edtProCEPExit();
+    f.localizacao->edtProCEPExit();
     EXPECT_EQ(geo->requestCount(), 1);
     EXPECT_EQ(geo->lastAddress(), "01002000");
     EXPECT_DOUBLE_EQ(ds.PROLOCLAT()->AsFloat(), -23.5505);
@@ -516,14 +521,14 @@ TEST_F(Localizacao, GeocodingOnlyForANewPostalCodeAndOnlyFromAnOkAnswer)
     // No result: coordinates untouched, the user told.
     caixas.clear();
     Digita(f.edtProCEP, QStringLiteral("99999999"));
-    f.edtProCEPExit();
+    f.localizacao->edtProCEPExit();
     EXPECT_DOUBLE_EQ(ds.PROLOCLAT()->AsFloat(), -23.5505);
     ASSERT_EQ(caixas.count(), 1);
     EXPECT_TRUE(caixas.last().text.contains("ZERO_RESULTS")) << caixas.last().text.toStdString();
     // An error status (a refused key) likewise.
     qputenv("QUILVANE_GEOCODIFICACAO_CHAVE", "outra");
     Digita(f.edtProCEP, QStringLiteral("01310100"));
-    f.edtProCEPExit();
+    f.localizacao->edtProCEPExit();
     EXPECT_DOUBLE_EQ(ds.PROLOCLNG()->AsFloat(), -46.6335);
     EXPECT_TRUE(caixas.last().text.contains("REQUEST_DENIED"));
 }
@@ -551,7 +556,7 @@ TEST_F(Localizacao, MapPictureResizedAndSignatureSizeRefused)
     const QString mapa = dir.filePath(QStringLiteral("mapa.jpg"));
     QImage(960, 640, QImage::Format_RGB888).save(mapa, "JPEG");
     qv::registry::DefineEscolhaArquivo([mapa](QWidget*, const QString&, const QString&) { return mapa; });
-    f.btnPesquisarMapaClick();
+    f.localizacao->btnPesquisarMapaClick();
     QImage guardada;
     ASSERT_TRUE(guardada.loadFromData(ds.PROMAPALOC()->AsBytes()));
     EXPECT_EQ(guardada.size(), QSize(480, 320));
@@ -567,7 +572,7 @@ TEST_F(Localizacao, MapPictureResizedAndSignatureSizeRefused)
             [assinatura](QWidget*, const QString&, const QString&) { return assinatura; });
         ds.PROASSINATURA()->Clear();
         caixas.clear();
-        f.btnPesquisarAssinaturaClick();
+        f.localizacao->btnPesquisarAssinaturaClick();
         if (tamanho == 205823) {
             EXPECT_EQ(ds.PROASSINATURA()->AsBytes().size(), tamanho);
             EXPECT_EQ(caixas.count(), 0);
@@ -609,14 +614,15 @@ TEST_F(Localizacao, A1CertificateLoadedAndDescribedAndTheStoreListed)
     editaPrestador(f, QStringLiteral("4"));
     const cadastroPrestadorTeste::cdsProfissional ds(f.cdsProfissional());
     ds.PROTIPOCERTIFICADO()->SetAsString("A1");
-    f.cbxTipoCertificadoChange();
-    Digita(f.edtSenhaA1, QStringLiteral("Senha-a1"));
+    f.localizacao->cbxTipoCertificadoChange();
+    Digita(f.localizacao->edtSenhaA1, QStringLiteral("Senha-a1"));
     qv::registry::DefineEscolhaArquivo([pfx](QWidget*, const QString&, const QString&) { return pfx; });
-    f.btnPesquisarA1Click();
+    f.localizacao->btnPesquisarA1Click();
     EXPECT_EQ(ds.PROCERTA1BINARIO()->AsBytes(), bytes);
-    EXPECT_EQ(f.lblCertificadoA1->text(), "<Certificado digital carregado no banco de dados>");
-    EXPECT_TRUE(f.lblDescricaoA1->text().endsWith(" - 1A2B3C")) << f.lblDescricaoA1->text().toStdString();
-    EXPECT_EQ(f.edtSenhaA1->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(f.localizacao->lblCertificadoA1->text(), "<Certificado digital carregado no banco de dados>");
+    EXPECT_TRUE(f.localizacao->lblDescricaoA1->text().endsWith(" - 1A2B3C"))
+        << f.localizacao->lblDescricaoA1->text().toStdString();
+    EXPECT_EQ(f.localizacao->edtSenhaA1->echoMode(), QLineEdit::Password);
     f.btnGravar->click();
     EXPECT_EQ(ds->ChangeCount(), 0);
     // Read back, the password is not sent to the client again.

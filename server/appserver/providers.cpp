@@ -1126,29 +1126,32 @@ QString deleteDependents(Database& db, const QVector<ForeignKey>& keys, const QS
 {
     if (depth > 16)
         return QStringLiteral("Registro não excluído: dependências encadeadas demais a partir de %1.").arg(table);
-    for (const ForeignKey& k : keys) {
-        if (!same(k.parent, table))
-            continue;
-        QStringList parentCols, match;
-        for (int i = 0; i < k.parentColumns.size(); ++i) {
-            parentCols << QStringLiteral("p.") + quoteIdentifier(k.parentColumns[i]);
+    // the child rows of every parent row about to go
+    const auto children = [&](const ForeignKey& k) {
+        QStringList match;
+        for (int i = 0; i < k.parentColumns.size(); ++i)
             match << QStringLiteral("c.%1 = p.%2")
                          .arg(quoteIdentifier(k.childColumns[i]), quoteIdentifier(k.parentColumns[i]));
-        }
-        // the child rows of every parent row about to go
-        const QString children
-            = QStringLiteral("SELECT c.rowid FROM %1 c WHERE EXISTS (SELECT 1 FROM %2 p WHERE (%3) AND %4)")
-                  .arg(quoteIdentifier(k.child), quoteIdentifier(k.parent), where, match.join(QStringLiteral(" AND ")));
-        if (!k.cascade) {
-            const qint64 n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (") + children + QLatin1Char(')'), values)
-                                 .toLongLong();
-            if (n > 0)
-                return QStringLiteral("Registro não excluído: há %1 registro(s) de %2 que se referem a ele.")
-                    .arg(n)
-                    .arg(k.child);
+        return QStringLiteral("SELECT c.rowid FROM %1 c WHERE EXISTS (SELECT 1 FROM %2 p WHERE (%3) AND %4)")
+            .arg(quoteIdentifier(k.child), quoteIdentifier(k.parent), where, match.join(QStringLiteral(" AND ")));
+    };
+    // Every kind of row that keeps it is told at once, before anything goes.
+    QStringList kept;
+    for (const ForeignKey& k : keys) {
+        if (!same(k.parent, table) || k.cascade)
             continue;
-        }
-        const QString childWhere = QStringLiteral("rowid IN (") + children + QLatin1Char(')');
+        const qint64 n
+            = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (") + children(k) + QLatin1Char(')'), values).toLongLong();
+        if (n > 0)
+            kept << QStringLiteral("%1 registro(s) de %2").arg(n).arg(k.child);
+    }
+    if (!kept.isEmpty())
+        return QStringLiteral("Registro não excluído: há %1 que se referem a ele.")
+            .arg(kept.join(QStringLiteral(", ")));
+    for (const ForeignKey& k : keys) {
+        if (!same(k.parent, table) || !k.cascade)
+            continue;
+        const QString childWhere = QStringLiteral("rowid IN (") + children(k) + QLatin1Char(')');
         const QString err = deleteDependents(db, keys, k.child, childWhere, values, depth + 1);
         if (!err.isEmpty())
             return err;

@@ -738,6 +738,7 @@ TEST_F(Abas, ViewingAnAnalysisNeedsTheEditRightOfTheRiskEditor)
     abre(3, form->tsAnaliseAtiva);
     EXPECT_FALSE(form->abaAnaliseAtiva->btnAltTecAnalise->isEnabled());
     EXPECT_TRUE(form->abaAnaliseAtiva->btnIncAnaliseRisco->isEnabled());
+    form->pcCliente->SetActivePage(form->tsPortalWeb); // the tab builds its buttons when first shown
     EXPECT_FALSE(form->abaPortalWeb->btnIncUsuario->isEnabled()); // no row for 3001012
     EXPECT_FALSE(form->tsDocumentos->TabVisible()); // nor for 3001011
     caixas.clear();

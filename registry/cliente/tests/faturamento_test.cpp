@@ -98,12 +98,6 @@ template <class T> void quandoAparecer(std::function<void(T*)> f, int tentativas
 
 class Faturamento : public registrotest::CadastroCliente {
 protected:
-    void SetUp() override
-    {
-        registrotest::CadastroCliente::SetUp();
-        if (form)
-            abas = form->abasFaturamento;
-    }
     // The billing subsystem's dialogs and routines are not in this program: the
     // cases register their own.
     void AntesDoForm() override
@@ -148,7 +142,11 @@ protected:
         return ds->Locate(QLatin1String(campo), valor);
     }
 
-    TAbasFaturamentoCliente* abas = nullptr;
+    // The billing tabs' object: the form builds it when one of them is first shown.
+    struct Abas {
+        Faturamento* f;
+        TAbasFaturamentoCliente* operator->() const { return f->form->abasFaturamento; }
+    } abas{this};
 };
 
 } // namespace

@@ -184,6 +184,7 @@ TEST_F(Filhos, ContactNeedsASavedCompanyAndAnEmptyListHasNothingToEditOrDelete)
     e()->Open();
     e()->Append();
     e()->FieldByName("EMPCODIGO")->SetAsInteger(0);
+    form->pcCliente->SetActivePage(form->tsContatos); // the tab builds its buttons when first shown
     form->abaContatos->btnIncContato->click();
     EXPECT_EQ(caixas.last().text, "É necessário gravar o cliente antes de continuar o cadastro");
     EXPECT_EQ(caixas.last().caption, "Atenção");
@@ -605,6 +606,10 @@ TEST_F(Filhos, TabsGatedByTheirScreenCodes)
     restrito.Instala();
     TfrmClienteCadastro f;
     f.show();
+    // The tabs build their buttons when first shown, under the same rules.
+    for (qv::ui::TTabSheet* t : {static_cast<qv::ui::TTabSheet*>(f.tsCargo),
+             static_cast<qv::ui::TTabSheet*>(f.tsPrestadores), static_cast<qv::ui::TTabSheet*>(f.tsContatos)})
+        f.pcCliente->SetActivePage(t);
     EXPECT_FALSE(f.tsPostoTrabalho->TabVisible());
     EXPECT_TRUE(f.tsCargo->TabVisible());
     EXPECT_TRUE(f.tsPrestadores->TabVisible());

@@ -5,6 +5,7 @@
 // the job history, and the exams and occurrences lists with their rules.
 #include "platform/sys/clock.h"
 #include "registry/funcionario/funcionariocadastro.h"
+#include "registry/funcionario/funcionarioexames.h"
 
 #include "core/admin/usuariomaster.h"
 #include "core/catalog/ArqCadastroGeral.h"
@@ -645,27 +646,27 @@ TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
     acesso.Instala();
     abre();
     form->AbreFuncionario(1);
-    EXPECT_FALSE(form->tsAtestado->TabVisible());
-    EXPECT_FALSE(form->bAcessoExclusaoCli);
-    EXPECT_TRUE(form->bAcessoExclusaoComp);
+    EXPECT_FALSE(form->abaExames->tsAtestado->TabVisible());
+    EXPECT_FALSE(form->abaExames->bAcessoExclusaoCli);
+    EXPECT_TRUE(form->abaExames->bAcessoExclusaoComp);
     const clinicoFunTeste::cdsExaClinico cli(clinico->cdsExaClinico);
     const clinicoFunTeste::cdsExaComplementar comp(clinico->cdsExaComplementar);
     ASSERT_EQ(cli->RecordCount(), 2);
     ASSERT_EQ(comp->RecordCount(), 3);
     EXPECT_EQ(cli.FEATPEXDESC()->AsString(), "Periódico"); // newest first
-    form->pcExames->SetActivePage(form->tsExaComplementar);
+    form->pcExames->SetActivePage(form->abaExames->tsExaComplementar);
     foto(form.get(), "funcionarios_exames_complementares.png");
-    form->pcExames->SetActivePage(form->tsExaClinico);
+    form->pcExames->SetActivePage(form->abaExames->tsExaClinico);
     foto(form.get(), "funcionarios_exames_clinicos.png");
 
     // Who may delete a clinical exam: its creator while it is unchanged and validated.
-    EXPECT_FALSE(form->btnExcExaClinico->isEnabled());
-    seleciona(form->grdExaClinico, cli, 1); // user 1, revision 0, validated
-    form->RegraExclusao(true); // what a click on the row runs
-    EXPECT_TRUE(form->btnExcExaClinico->isEnabled());
-    seleciona(form->grdExaClinico, cli, 2); // changed since (revision 1)
-    form->RegraExclusao(true); // what a click on the row runs
-    EXPECT_FALSE(form->btnExcExaClinico->isEnabled());
+    EXPECT_FALSE(form->abaExames->btnExcExaClinico->isEnabled());
+    seleciona(form->abaExames->grdExaClinico, cli, 1); // user 1, revision 0, validated
+    form->abaExames->RegraExclusao(true); // what a click on the row runs
+    EXPECT_TRUE(form->abaExames->btnExcExaClinico->isEnabled());
+    seleciona(form->abaExames->grdExaClinico, cli, 2); // changed since (revision 1)
+    form->abaExames->RegraExclusao(true); // what a click on the row runs
+    EXPECT_FALSE(form->abaExames->btnExcExaClinico->isEnabled());
     struct {
         const char* assina;
         int validacao;
@@ -680,29 +681,28 @@ TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
         {"", 1, 0, false},
     };
     for (const auto& r : regras)
-        EXPECT_EQ(TfrmFuncionarioCadastro::PodeExcluirPelaAssinatura(r.assina, r.validacao, r.usuario), r.pode)
-            << r.assina;
+        EXPECT_EQ(TFuncionarioExames::PodeExcluirPelaAssinatura(r.assina, r.validacao, r.usuario), r.pode) << r.assina;
 
     // Deleting the audiometry takes its audiometric record along; first the billed period refuses.
-    seleciona(form->grdExaComplementar, comp, 1);
+    seleciona(form->abaExames->grdExaComplementar, comp, 1);
     {
         qv::ScopedMessageRecorder m;
-        form->btnExcExameComplementar->click();
+        form->abaExames->btnExcExameComplementar->click();
         ASSERT_EQ(m.count(), 1);
         EXPECT_EQ(ultimo(m), "Data do Exame Complementar incompatível com o último faturamento!");
     }
     server->db().exec(QStringLiteral("DELETE FROM EMPCONTFATURAMENTO WHERE EMPCODIGO = 1"));
     {
-        seleciona(form->grdExaComplementar, comp, 2);
+        seleciona(form->abaExames->grdExaComplementar, comp, 2);
         qv::ScopedMessageRecorder m;
         m.answer(qv::No);
-        form->btnExcExameComplementar->click();
+        form->abaExames->btnExcExameComplementar->click();
         EXPECT_EQ(ultimo(m), "Selecione um Exame Complementar para ser Excluído.");
     }
-    seleciona(form->grdExaComplementar, comp, 1);
+    seleciona(form->abaExames->grdExaComplementar, comp, 1);
     {
         qv::ScopedMessageRecorder m;
-        form->btnExcExameComplementar->click();
+        form->abaExames->btnExcExameComplementar->click();
         EXPECT_EQ(m.shown().first().text, "Confirma a exclusão do Exame?");
         EXPECT_EQ(m.count(), 1) << m.texts().join("|").toStdString();
     }
@@ -719,44 +719,44 @@ TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
         {3, qv::core::RecursoIndisponivel(QStringLiteral("TfrmFunExaAcuidade"))},
     };
     for (const auto& d : detalhes) {
-        seleciona(form->grdExaComplementar, comp, d.feacodigo);
+        seleciona(form->abaExames->grdExaComplementar, comp, d.feacodigo);
         qv::ScopedMessageRecorder m;
-        form->btnOpeVisuExame->click();
+        form->abaExames->btnOpeVisuExame->click();
         ASSERT_EQ(m.count(), 1);
         EXPECT_EQ(ultimo(m), d.texto);
     }
     server->db().exec(QStringLiteral("UPDATE EMPRESA SET EMPMEDICINA = 0 WHERE EMPCODIGO = 1"));
     {
         qv::ScopedMessageRecorder m;
-        form->btnOpeVisuExame->click();
+        form->abaExames->btnOpeVisuExame->click();
         EXPECT_EQ(ultimo(m), "Empresa sem acesso a esse tipo de serviço !");
         EXPECT_EQ(m.last().caption, "Atenção");
         EXPECT_EQ(m.last().icon, qv::MessageIcon::Information);
     }
 
     // A clinical exam deleted by its creator, without the delete permission.
-    seleciona(form->grdExaClinico, cli, 1);
-    form->RegraExclusao(true); // what a click on the row runs
+    seleciona(form->abaExames->grdExaClinico, cli, 1);
+    form->abaExames->RegraExclusao(true); // what a click on the row runs
     {
         qv::ScopedMessageRecorder m;
-        form->btnExcExaClinico->click();
+        form->abaExames->btnExcExaClinico->click();
         EXPECT_EQ(ultimo(m), "Confirma a exclusão do Exame Clínico?");
     }
     EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNEXAMECLINICO WHERE FEACODIGO = 1"), 0);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNEXAMECLINICO WHERE FEACODIGO = 2"), 1);
-    EXPECT_FALSE(form->btnExcExaClinico->isEnabled()); // back to the permission
+    EXPECT_FALSE(form->abaExames->btnExcExaClinico->isEnabled()); // back to the permission
 
     // The printing menu's checks.
     {
-        seleciona(form->grdExaClinico, cli, 2);
+        seleciona(form->abaExames->grdExaClinico, cli, 2);
         qv::ScopedMessageRecorder m;
-        form->OpcaoClinico(QStringLiteral("Imprimir Receituário"));
+        form->abaExames->OpcaoClinico(QStringLiteral("Imprimir Receituário"));
         EXPECT_EQ(ultimo(m), qv::core::RecursoIndisponivel(QStringLiteral("PrepararImpressaoClinico")));
         server->db().exec(QStringLiteral("UPDATE FUNEXAMECLINICO SET FEARECEITAMED = 0 WHERE FEACODIGO = 2"));
         form->AbreFuncionario(1);
-        form->OpcaoClinico(QStringLiteral("Imprimir Receituário"));
+        form->abaExames->OpcaoClinico(QStringLiteral("Imprimir Receituário"));
         EXPECT_EQ(ultimo(m), "O Exame selecionado não tem receita prescrita");
-        form->OpcaoClinico(QStringLiteral("Imprimir Encaminhamento"));
+        form->abaExames->OpcaoClinico(QStringLiteral("Imprimir Encaminhamento"));
         EXPECT_EQ(ultimo(m), qv::core::RecursoIndisponivel(QStringLiteral("PrepararImpressaoClinico")));
     }
 
@@ -766,28 +766,31 @@ TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
     form.reset();
     abre();
     form->AbreFuncionario(3);
-    EXPECT_TRUE(form->tsAtestado->TabVisible());
+    EXPECT_TRUE(form->abaExames->tsAtestado->TabVisible());
     EXPECT_EQ(clinico->cdsFunCat->RecordCount(), 1);
     EXPECT_EQ(clinico->cdsFunAfastamento->RecordCount(), 2);
     EXPECT_EQ(clinicoFunTeste::cdsFunAfastamento(clinico->cdsFunAfastamento).MOADESCRICAO()->AsString(),
         "Doença não relacionada ao trabalho");
     EXPECT_EQ(clinico->cdsFunAtestado->RecordCount(), 1);
-    form->pcExames->SetActivePage(form->tsAfastamento);
+    // Each tab builds its buttons the first time it is shown.
+    form->pcExames->SetActivePage(form->abaExames->tsCat);
+    form->pcExames->SetActivePage(form->abaExames->tsAtestado);
+    form->pcExames->SetActivePage(form->abaExames->tsAfastamento);
     foto(form.get(), "funcionarios_afastamentos.png");
     {
         qv::ScopedMessageRecorder m;
-        form->btnIncAfastamento->click();
+        form->abaExames->btnIncAfastamento->click();
         EXPECT_EQ(ultimo(m), qv::core::RecursoIndisponivel(QStringLiteral("ManterAfastamento")));
-        form->btnIncCat->click();
+        form->abaExames->btnIncCat->click();
         EXPECT_EQ(ultimo(m), qv::core::RecursoIndisponivel(QStringLiteral("ManterCAT")));
         m.answer(qv::No);
-        form->btnExcAtestado->click();
+        form->abaExames->btnExcAtestado->click();
         EXPECT_EQ(ultimo(m), "Deseja Excluir o Atestado?");
         EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNATESTADO WHERE FUNCODIGO = 3"), 1);
-        form->btnExcAtestado->click();
-        form->btnExcCat->click();
+        form->abaExames->btnExcAtestado->click();
+        form->abaExames->btnExcCat->click();
         EXPECT_EQ(ultimo(m), "Confirma exclusão da CAT?");
-        form->btnExcAfastamento->click();
+        form->abaExames->btnExcAfastamento->click();
         EXPECT_EQ(ultimo(m), "Confirma exclusão do Afastamento");
     }
     EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNATESTADO WHERE FUNCODIGO = 3"), 0);
@@ -795,7 +798,7 @@ TEST_F(Funcionarios, ExamsAndOccurrencesWithTheirRules)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM FUNAFASTAMENTO WHERE FUNCODIGO = 3"), 1);
     {
         qv::ScopedMessageRecorder m;
-        form->btnExcAtestado->click();
+        form->abaExames->btnExcAtestado->click();
         EXPECT_EQ(ultimo(m), "Não Exite Atestado para Excluir!");
     }
 }
@@ -807,7 +810,7 @@ TEST_F(Funcionarios, ThePartnerKitIsSavedUnderOneZipName)
         const char* final;
     } nomes[] = {{"/tmp/kit", "/tmp/kit.zip"}, {"/tmp/kit.zip", "/tmp/kit.zip"}, {"/tmp/Kit.ZIP", "/tmp/Kit.ZIP"}};
     for (const auto& n : nomes)
-        EXPECT_EQ(TfrmFuncionarioCadastro::NomeKit(n.escolhido), n.final);
+        EXPECT_EQ(TFuncionarioExames::NomeKit(n.escolhido), n.final);
 
     // The ASO printing of occupational medicine, stood in by a routine that writes the PDF.
     qv::core::RegistraRotinaValores(QStringLiteral("ImprimirASOAgendamento"), [](QVariantMap& v) {
@@ -819,12 +822,12 @@ TEST_F(Funcionarios, ThePartnerKitIsSavedUnderOneZipName)
     abre();
     form->AbreFuncionario(1);
     const QString destino = temp.filePath(QStringLiteral("kit_parceiro"));
-    form->EscolheArquivoKit = [destino](const QString& sugerido) {
+    form->abaExames->EscolheArquivoKit = [destino](const QString& sugerido) {
         EXPECT_EQ(sugerido, "João Carlos da Silva");
         return destino;
     };
     qv::ScopedMessageRecorder m;
-    form->OpcaoClinico(QStringLiteral("Gerar KIT para Atendimento em parceiro"));
+    form->abaExames->OpcaoClinico(QStringLiteral("Gerar KIT para Atendimento em parceiro"));
     EXPECT_EQ(ultimo(m), "Deseja salvar o arquivo ZIP com ao KIT?");
     ASSERT_TRUE(QFile::exists(destino + ".zip"));
     qv::io::ZipReader z(destino + ".zip");

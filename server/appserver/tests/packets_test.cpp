@@ -329,6 +329,30 @@ TEST(ForeignKeys, RegistryDeletesLeaveNoOrphans)
     EXPECT_EQ(count(s, QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE EMPCODIGO = ?"), {withEmployees}), 1);
     EXPECT_EQ(
         count(s, QStringLiteral("SELECT COUNT(*) FROM EMPCONTATO WHERE EMPCODIGO = ?"), {withEmployees}), contacts);
+
+    // A company without employees but with a risk analysis stays too.
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        Database& db = s.server().db();
+        db.exec(QStringLiteral(
+            "INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, EMPRAZAOSOCIAL) VALUES (901, 1, 'Analisada Ltda')"));
+        db.exec(QStringLiteral("INSERT INTO ANALISERISCO (ANACODIGO, EMPCODIGO, NUCCODIGO) VALUES (901, 901, 1)"));
+    }
+    const QJsonObject analysed = s.getRecords(kEmpresa, "dspEmpresa",
+        {param("NUCCODIGO", "integer", 1), param("TIPOPARAMETRO", "integer", 3), param("EMPCODIGO", "integer", 901),
+            param("USUCODIGO", "integer", 1)});
+    ASSERT_EQ(rows(analysed).size(), 1);
+    QJsonObject kept;
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].toObject().value("type").toString() != "nested")
+            kept.insert(fields[i].toObject().value("name").toString(), rows(analysed).at(0).toArray().at(i));
+    const QJsonObject refused = s.apply(kEmpresa, "dspEmpresa",
+        {{"metadata", analysed.value("metadata")},
+            {"rows", QJsonArray{QJsonObject{{"id", 1}, {"status", "deleted"}, {"original", kept}}}}},
+        -1, searchAll());
+    ASSERT_EQ(refused.value("errorCount").toInt(), 1);
+    EXPECT_TRUE(refused.value("rows").toArray().at(0).toObject().value("error").toString().contains("ANALISERISCO"));
+    EXPECT_EQ(count(s, QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE EMPCODIGO = 901")), 1);
 }
 
 } // namespace
