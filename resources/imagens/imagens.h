@@ -6,5 +6,7 @@ namespace qv::resources {
 
 // The demo núcleo's logo (a JPEG picture).
 QByteArray logoDemonstracao();
+// The demo third party's logo (a JPEG picture), printed on its ASO.
+QByteArray logoParceira();
 
 } // namespace qv::resources

@@ -17,6 +17,10 @@ QVector<ModeloRelatorio> modelosRelatorio()
     };
     static const Item itens[] = {
         {"RestricaoFinanceira.fr3", "Empresas com Restrição Financeira"},
+        {"ClinicoASO.fr3", "ASO e Ficha Clínica"},
+        {"ASOGraficaHT.fr3", "ASO em Formulário Gráfico"},
+        {"Encaminhamento.fr3", "Encaminhamento Médico"},
+        {"Receituario.fr3", "Receituário"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

@@ -792,6 +792,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerFuncionarioMethods(methods_);
     registerClinicoMethods(methods_);
     registerClinicoOperacoesMethods(methods_);
+    registerImpressaoAsoMethods(methods_);
     registerFaturamentoEmpresaMethods(methods_);
     registerImportacaoMethods(methods_);
     registerAnaliseRiscoMethods(methods_);
@@ -836,8 +837,10 @@ void AppServer::start()
         db_->exec(QStringLiteral("PRAGMA synchronous = OFF"));
     createSchema(*db_, catalog_);
     if (config_.demo) {
-        if (seedDemo(*db_))
+        if (seedDemo(*db_)) {
             seedCatalogRows(*db_, catalog_);
+            seedDemoImpressaoAso(*db_);
+        }
         seedReportTemplates(*db_);
     }
     readers_ = std::make_unique<ReadPool>(path, qBound(1, config_.readConnections, 64));

@@ -148,6 +148,8 @@ void registerFuncionarioMethods(MethodRegistry& r);
 void registerClinicoMethods(MethodRegistry& r);
 // The attendance operations of the clinical module (release steps of a scheduling).
 void registerClinicoOperacoesMethods(MethodRegistry& r);
+// What the ASO printing asks (whether a company's ASO may state no risk).
+void registerImpressaoAsoMethods(MethodRegistry& r);
 // TsmPrincipal.Faturamento: whether a date of a company lies in a billed period.
 void registerFaturamentoEmpresaMethods(MethodRegistry& r);
 // The methods of the spreadsheet imports (job titles, exposure groups).
