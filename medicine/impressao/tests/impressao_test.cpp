@@ -1,8 +1,7 @@
 // The ASO and clinical-record printing against the stand-in with its demo
-// employees (João with physical, chemical and accident agents; the
-// metalworks' employees with only the absence-of-risk factor; the builder's
-// employee with none; the hospital's employee, whose partner clinic prints its
-// own logo), each print written to a PDF and read back with pdftotext.
+// employees (João with physical, chemical and accident agents; the builder's
+// employee with only the absence-of-risk factor; the bakery's with none; the hospital's employee, whose partner clinic
+// prints its own logo), each print written to a PDF and read back with pdftotext.
 #include "core/main/subsistema.h"
 #include "core/report/dmarqrelatoriofast.h"
 #include "core/session/sessao.h"
@@ -294,9 +293,9 @@ TEST_F(Impressao, RisksByGroupTheAbsenceOfRiskAndNoRisksWithAndWithoutTheCompany
     aso(true, false, true, false, true, true, "P");
     EXPECT_EQ(valor("AgenteRiscoFisico"), "Ruído contínuo ou intermitente, Calor");
 
-    // Antônio (metalworks): only the absence-of-risk factor, in its own mark.
-    exame(50, 5, "2026-12-10T00:00:00");
-    abre(5, 50);
+    // Francisco (builder): only the absence-of-risk factor, in its own mark.
+    exame(50, 7, "2026-12-10T00:00:00");
+    abre(7, 50);
     const QStringList antonio = aso(true, false, true, false, true, true, "P");
     EXPECT_EQ(valor("AusenciaRisco"), "X");
     EXPECT_EQ(valor("AusenciaRiscoDesc"), "Ausência de agente nocivo");
@@ -311,12 +310,12 @@ TEST_F(Impressao, RisksByGroupTheAbsenceOfRiskAndNoRisksWithAndWithoutTheCompany
     EXPECT_TRUE(agendado.value(0).contains("() Ausência de fatores de risco:")) << agendado.value(0).toStdString();
     EXPECT_FALSE(clinico->cdsRisAso->Filtered());
 
-    // Francisco (builder): no risk at all; the company's flag decides.
-    exame(51, 7, "2026-12-10T00:00:00");
+    // Beatriz (bakery): no risk at all; the company's flag decides.
+    exame(51, 8, "2026-12-10T00:00:00");
     for (int flag : {0, 1}) {
         SCOPED_TRACE(flag);
-        sql("UPDATE EMPRESA SET EMPASORISINEXISTENTE = ? WHERE EMPCODIGO = 3", {flag});
-        abre(7, 51);
+        sql("UPDATE EMPRESA SET EMPASORISINEXISTENTE = ? WHERE EMPCODIGO = 4", {flag});
+        abre(8, 51);
         const QStringList p = aso(true, false, true, false, true, true, "P");
         EXPECT_EQ(valor("RisInexistente"), flag ? "X" : " ");
         EXPECT_EQ(valor("AusenciaRisco"), " ");
@@ -614,9 +613,9 @@ TEST_F(Impressao, ThePrePrintedFormsBoxesExamsAndDates)
     // The single absence row in the physical group ticks no box but is listed.
     sql("INSERT INTO AGENTERISCO (AGTCODIGO, RISCODIGO, CLICODIGO, AGTDESCRICAO, AGTCODFATRIS) "
         "VALUES (8, 1, 1, 'Ausência de agente nocivo', '09.01.001')");
-    sql("UPDATE GHERISCO SET RISCODIGO = 1, AGTCODIGO = 8 WHERE GHECODIGO = 3");
-    exame(50, 5, "2026-12-10T00:00:00");
-    abre(5, 50);
+    sql("UPDATE GHERISCO SET RISCODIGO = 1, AGTCODIGO = 8 WHERE GHECODIGO = 4");
+    exame(50, 7, "2026-12-10T00:00:00");
+    abre(7, 50);
     grafica(2, true, QDate(2026, 12, 10));
     EXPECT_EQ(valor("RisFisico"), " ");
     EXPECT_EQ(valor("RisAgente"), "Ausência de agente nocivo");

@@ -361,22 +361,23 @@ TEST(Providers, RowRequestRefreshesOneRow)
 {
     TestServer s;
     ASSERT_TRUE(s.logIn());
-    s.apply(C, "dspRelatorio", delta({inserted(1, report(5, "X.fr3", 1))}), 0);
+    // A code above those of the shipped templates the demo seeds.
+    s.apply(C, "dspRelatorio", delta({inserted(1, report(50, "X.fr3", 1))}), 0);
     auto keyPacket = [](int code) {
         return QJsonObject{
             {"metadata", QJsonObject{{"fields", QJsonArray{QJsonObject{{"name", "RELCODIGO"}, {"type", "integer"}}}}}},
             {"rows", QJsonArray{QJsonArray{code}}}};
     };
     // The key finds the row among the provider's rows: its filters still apply.
-    Answer a = s.call(C, "AS_RowRequest", {"dspRelatorio", keyPacket(5), relParams(2, "X")});
+    Answer a = s.call(C, "AS_RowRequest", {"dspRelatorio", keyPacket(50), relParams(2, "X")});
     ASSERT_EQ(a.status, 200) << a.errorText().toStdString();
     const QJsonArray r = rows(a.result().at(0).toObject());
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r.at(0).toArray().at(2).toString(), QStringLiteral("X.fr3"));
-    a = s.call(C, "AS_RowRequest", {"dspRelatorio", keyPacket(5), relParams(1, "outro")});
+    a = s.call(C, "AS_RowRequest", {"dspRelatorio", keyPacket(50), relParams(1, "outro")});
     ASSERT_EQ(a.status, 200) << a.errorText().toStdString();
     EXPECT_EQ(rows(a.result().at(0).toObject()).size(), 0);
-    a = s.call(C, "AS_RowRequest", {"dspRelatorio", keyPacket(6), relParams(QJsonValue(), "")});
+    a = s.call(C, "AS_RowRequest", {"dspRelatorio", keyPacket(60), relParams(QJsonValue(), "")});
     EXPECT_EQ(rows(a.result().at(0).toObject()).size(), 0);
 }
 
