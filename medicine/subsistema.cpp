@@ -9,6 +9,7 @@
 #include "medicine/atendimento/gerenciamento.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/datamodules/TelasClinico.h"
+#include "medicine/impressao/ImpressaoASO.h"
 
 namespace qv::medicine {
 
@@ -25,6 +26,9 @@ void RegistraSubsistema()
         v.insert(QStringLiteral("SENHA"), GerarSenhaCodigo(v.value(QStringLiteral("TABELA")).toString()));
         return true;
     });
+
+    // The ASO and clinical-record printing, for the employee register.
+    RegistraImpressaoClinica();
 
     // The guides and the professional's queue are open while their pointers are set.
     TdmArqConsulta::EncadeiaTelaExiste(QStringLiteral("TfrmDlgRelGuia"), [] { return !frmDlgRelGuia.isNull(); });

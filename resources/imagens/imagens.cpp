@@ -23,4 +23,11 @@ QByteArray anexoDemonstracao()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QByteArray logoParceira()
+{
+    iniciaImagens();
+    QFile f(QStringLiteral(":/quilvane/imagens/LogoParceira.jpg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace qv::resources

@@ -8,5 +8,7 @@ namespace qv::resources {
 QByteArray logoDemonstracao();
 // The demo models' annex (a JPEG picture of a risk map).
 QByteArray anexoDemonstracao();
+// The demo third party's logo (a JPEG picture), printed on its ASO.
+QByteArray logoParceira();
 
 } // namespace qv::resources

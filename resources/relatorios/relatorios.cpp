@@ -24,6 +24,10 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"Protocolentrega.fr3", "Protocolo de Entrega de Documentação"},
         {"CertificadoPCMSO.fr3", "Certificado de PCMSO"},
         {"FunInsPer.fr3", "Funcionários Insalubridade / Periculosidade"},
+        {"ClinicoASO.fr3", "ASO e Ficha Clínica"},
+        {"ASOGraficaHT.fr3", "ASO em Formulário Gráfico"},
+        {"Encaminhamento.fr3", "Encaminhamento Médico"},
+        {"Receituario.fr3", "Receituário"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

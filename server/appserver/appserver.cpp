@@ -793,6 +793,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerClinicoMethods(methods_);
     registerClinicoOperacoesMethods(methods_);
     registerAgendaMethods(methods_);
+    registerImpressaoAsoMethods(methods_);
     registerFaturamentoEmpresaMethods(methods_);
     registerImportacaoMethods(methods_);
     registerAnaliseRiscoMethods(methods_);
@@ -840,8 +841,10 @@ void AppServer::start()
         db_->exec(QStringLiteral("PRAGMA synchronous = OFF"));
     createSchema(*db_, catalog_);
     if (config_.demo) {
-        if (seedDemo(*db_))
+        if (seedDemo(*db_)) {
             seedCatalogRows(*db_, catalog_);
+            seedDemoImpressaoAso(*db_);
+        }
         seedReportTemplates(*db_);
         seedDocumentosRisco(*db_, config_.fileStoreDir);
     }

@@ -221,6 +221,8 @@ private:
 bool seedDemo(Database& db);
 // The demo rows of the registers whose lists the first screens open (seedDemo calls it).
 void seedDemoCadastros(Database& db);
+// The demo third party's logo, after the catalog's rows (impressaoaso.cpp).
+void seedDemoImpressaoAso(Database& db);
 
 // Adds the report templates the program ships (qv::resources::modelosRelatorio())
 // to the report table as general rows (no núcleo), each unless a general row of

@@ -150,6 +150,8 @@ void registerClinicoMethods(MethodRegistry& r);
 void registerClinicoOperacoesMethods(MethodRegistry& r);
 // The attendance day book's methods (duplicate scheduling, a provider's locator).
 void registerAgendaMethods(MethodRegistry& r);
+// What the ASO printing asks (whether a company's ASO may state no risk).
+void registerImpressaoAsoMethods(MethodRegistry& r);
 // TsmPrincipal.Faturamento: whether a date of a company lies in a billed period.
 void registerFaturamentoEmpresaMethods(MethodRegistry& r);
 // The methods of the spreadsheet imports (job titles, exposure groups).
