@@ -57,6 +57,9 @@ TfrmAnaliseRiscoCaracteristica::TfrmAnaliseRiscoCaracteristica(QWidget* parent)
 void TfrmAnaliseRiscoCaracteristica::FormShow(QObject* sender)
 {
     TfrmDetalheAnalise::FormShow(sender);
+    // A new row has no name yet: none is chosen for it.
+    if (dt::campo(linha_, "CARDESCRICAO")->AsString().isEmpty())
+        cbxCarDescricao->setCurrentIndex(-1);
     cbxCarDescricao->setFocus(Qt::OtherFocusReason);
 }
 
