@@ -458,6 +458,7 @@ TfrmAnaliseRiscoGHEFoto::TfrmAnaliseRiscoGHEFoto(QWidget* parent)
     Adiciona(QStringLiteral("Comentário"), dt::lado(Panel2, {edtFotComentario, btnPesquisar}));
     edtFotComentario->setMinimumWidth(360);
     Adiciona(QString(), imgFoto);
+    Grade()->setRowStretch(4, 1); // the picture takes the room
 }
 
 void TfrmAnaliseRiscoGHEFoto::btnPesquisarClick()
@@ -544,6 +545,15 @@ TfrmAnaliseRiscoEPI::TfrmAnaliseRiscoEPI(QWidget* parent)
     }
     AoEnter(edtEPICodigo, [this] { edtEPICodigoEnter(); });
     EnterGrava(edtEPICA);
+}
+
+void TfrmAnaliseRiscoEPI::FormShow(QObject* sender)
+{
+    TfrmDetalheAnalise::FormShow(sender);
+    // An EPI being edited lists the agents of its risk type.
+    if (rgRisco->ItemIndex() >= 0)
+        qv::risk::ReabreConjunto(dmArqAnaliseRisco->cdsGHEAgtRiscos,
+            {{"GHECODIGO", dt::campo(linha_, "GHECODIGO")->Value()}, {"RISCODIGO", rgRisco->Value().toInt()}});
 }
 
 void TfrmAnaliseRiscoEPI::rgRiscoChange()

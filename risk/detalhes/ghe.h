@@ -121,6 +121,7 @@ public:
     qv::ui::TDBCheckBox *chkExistente = nullptr, *chkRecomendado = nullptr;
     QList<qv::ui::TDBCheckBox*> chkQuestoes; // the seven eSocial questions
     qv::data::TDataSource* dsAgtRiscos = nullptr;
+    void FormShow(QObject* sender) override;
     void rgRiscoChange();
     void btnPesqEPIClick();
     void edtEPICodigoEnter();

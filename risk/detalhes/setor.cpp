@@ -520,6 +520,7 @@ TfrmAnaliseRiscoSetFoto::TfrmAnaliseRiscoSetFoto(QWidget* parent)
     Adiciona(QString(), pnlPesquisa);
     Adiciona(QString(), imgFoto);
     Adiciona(QStringLiteral("Comentário"), edtFotComentario);
+    Grade()->setRowStretch(1, 1); // the picture takes the room
 }
 
 void TfrmAnaliseRiscoSetFoto::SomenteLeitura(bool sim)
