@@ -318,6 +318,29 @@ TEST_F(Detalhes, EPCDoSetor)
                   .toString(),
         QStringLiteral("1,2,3"));
     EXPECT_EQ(dmArqCadastroGeral->DataSet(QStringLiteral("cdsEPC"))->ChangeCount(), 0);
+
+    // An EPC the sector has, typed again: the server refuses it, the dialog
+    // stays open with the row pending; "Cancelar" leaves nothing behind.
+    AbreDadosAnaliseRisco(6);
+    setor(6);
+    epc->Append();
+    {
+        TfrmAnaliseRiscoEPC d(nullptr);
+        EXPECT_EQ(mostra(d,
+                      [&] {
+                          digita(d.edtEPCCodigo, QStringLiteral("2"));
+                          enter(d.edtEPCCodigo);
+                          caixas.clear();
+                          clica(d.btnGravar);
+                          EXPECT_TRUE(textos().contains(QStringLiteral("KEY VIOLATION"))) << textos().toStdString();
+                          EXPECT_TRUE(d.isVisible());
+                          EXPECT_GT(ar->cdsSetor->ChangeCount(), 0);
+                          clica(d.btnCancelar);
+                      }),
+            qv::ui::mrCancel);
+    }
+    EXPECT_EQ(ar->cdsSetor->ChangeCount(), 0);
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM SETEPC WHERE SETCODIGO = 6").toInt(), 3);
 }
 
 // The sector's schedule item: filled from a recommendation; an empty field is
