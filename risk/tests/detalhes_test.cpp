@@ -595,6 +595,30 @@ TEST_F(Detalhes, GHEConclusoesEItensDePericulosidade)
     EXPECT_EQ(ghe->ChangeCount(), 0);
 }
 
+// Esc in the GHE dialog runs its "Cancelar": the typed name is not left
+// pending for a later save of the GHE to send.
+TEST_F(Detalhes, EscNoGHENaoDeixaPendencias)
+{
+    setor(6);
+    TClientDataSet* ghe = ar->cdsGHE;
+    ASSERT_TRUE(ghe->Locate(QStringLiteral("GHECODIGO"), 6));
+    {
+        TfrmAnaliseRiscoGHE d(nullptr);
+        EXPECT_EQ(mostra(d,
+                      [&] {
+                          digita(d.edtGHENome, QStringLiteral("Nome que não fica"));
+                          tab();
+                          caixas.answer(qv::Yes);
+                          QTest::keyClick(d.edtGHEJornada, Qt::Key_Escape);
+                      }),
+            qv::ui::mrCancel);
+    }
+    EXPECT_EQ(ghe->ChangeCount(), 0);
+    EXPECT_EQ(ghe->State(), qv::data::DataSetState::Browse);
+    ghe->ApplyUpdates(0);
+    EXPECT_EQ(banco("SELECT GHENOME FROM GHE WHERE GHECODIGO = 6").toString(), QStringLiteral("GHE 02 - Escritório"));
+}
+
 // The GHE's characteristic, schedule item and photo.
 TEST_F(Detalhes, CaracteristicaCronogramaEFotoDoGHE)
 {
