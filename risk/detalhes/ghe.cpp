@@ -1,0 +1,671 @@
+#include "risk/detalhes/ghe.h"
+
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/forms/padraofilho.h"
+#include "core/session/sessao.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/sys/error.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
+#include "risk/cadastros/equipamento.h"
+#include "risk/cadastros/foto.h"
+#include "risk/cadastros/protecao.h"
+#include "risk/datamodules/ArqAnaliseRisco.h"
+#include "risk/datamodules/comum.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using qv::data::TClientDataSet;
+using qv::data::TField;
+
+// --- TfrmAnaliseRiscoGHE -------------------------------------------------------------------
+
+const QString& TfrmAnaliseRiscoGHE::ConclusaoInsalubridadePadrao()
+{
+    static const QString t = QStringLiteral(
+        "Conforme NR-15 e seus anexos, conclui-se que as atividades desenvolvidas por este GHE não expõe os "
+        "trabalhadores a atividades e operações nocivas a saúde, não fazendo jus ao pagamento do adicional de "
+        "insalubridade.");
+    return t;
+}
+
+const QString& TfrmAnaliseRiscoGHE::ConclusaoPericulosidadePadrao()
+{
+    static const QString t = QStringLiteral(
+        "Conforme NR-16 da portaria 3214/78 e Decreto 93.412/86, conclui-se que as atividades desenvolvidas por este "
+        "GHE não expõe os trabalhadores a condições e operações perigosas, não fazendo jus ao pagamento do adicional "
+        "de periculosidade.");
+    return t;
+}
+
+TfrmAnaliseRiscoGHE::TfrmAnaliseRiscoGHE(QWidget* parent)
+    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsGHE, dmArqAnaliseRisco->cdsGHE)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoGHE"));
+    SetCaption(QStringLiteral("Manutenção - Grupo Homogêneo de Exposição - GHE"));
+    SemBotoesTitulo();
+    resize(820, 640);
+    dsLinha->deleteLater();
+    dsLinha = dmArqAnaliseRisco->dsGHE;
+
+    QGridLayout* g = Grade();
+    edtGHECodigo = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtGHECodigo", dsLinha, "GHECODIGO");
+    edtGHECodigo->setReadOnly(true);
+    edtGHECodigo->setFocusPolicy(Qt::NoFocus);
+    edtGHECodigo->setMaximumWidth(90);
+    edtGHENome = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtGHENome", dsLinha, "GHENOME");
+    edtGHEJornada = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtGHEJornada", dsLinha, "GHEJORNADA");
+    edtGHERepouso = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtGHERepouso", dsLinha, "GHEREPOUSO");
+    // Kept as typed.
+    qv::ui::SetTag(edtGHEJornada, 1);
+    qv::ui::SetTag(edtGHERepouso, 1);
+    chkGHECarExcessao = dt::marca(
+        Panel2, "chkGHECarExcessao", QStringLiteral("Excessão de Características"), dsLinha, "GHECAREXCESSAO");
+    rgUtilizaEPC = dt::radios(Panel2, "rgUtilizaEPC", QStringLiteral("Utiliza EPC"),
+        {QStringLiteral("Não se aplica"), QStringLiteral("Não implementa"), QStringLiteral("Implementa")},
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, dsLinha, "GHEUTILIZAEPC");
+    rgEPCEficaz = dt::radios(Panel2, "rgEPCEficaz", QStringLiteral("EPC Eficaz"),
+        {QStringLiteral("Sim"), QStringLiteral("Não")}, {QStringLiteral("1"), QStringLiteral("0")}, dsLinha,
+        "GHEEPCEFICAZ");
+    const struct {
+        const char* rotulo;
+        QWidget* w;
+        int linha, coluna, colunas;
+    } topo[] = {{"Código", edtGHECodigo, 0, 0, 1}, {"Nome", edtGHENome, 0, 1, 3}, {"Jornada", edtGHEJornada, 2, 0, 2},
+        {"Repouso", edtGHERepouso, 2, 2, 2}};
+    for (const auto& t : topo) {
+        g->addWidget(new QLabel(QString::fromUtf8(t.rotulo), Panel2), t.linha, t.coluna, 1, t.colunas);
+        g->addWidget(t.w, t.linha + 1, t.coluna, 1, t.colunas);
+    }
+    g->addWidget(chkGHECarExcessao, 4, 0, 1, 1);
+    g->addWidget(rgUtilizaEPC, 4, 1, 1, 2);
+    g->addWidget(rgEPCEficaz, 4, 3, 1, 1);
+
+    pcGHE = new qv::ui::TPageControl(Panel2);
+    pcGHE->setObjectName(QStringLiteral("pcGHE"));
+    g->addWidget(pcGHE, 5, 0, 1, 4);
+    g->setRowStretch(5, 1);
+    tsPericulosidade = new qv::ui::TTabSheet(pcGHE, QStringLiteral("Atividades Periculosa/Insalubre"));
+    tsPericulosidade->setObjectName(QStringLiteral("tsPericulosidade"));
+    tsInsalubridade = new qv::ui::TTabSheet(pcGHE, QStringLiteral("Insalubridade"));
+    tsInsalubridade->setObjectName(QStringLiteral("tsInsalubridade"));
+    tsConclusaoPPRA = new qv::ui::TTabSheet(pcGHE, QStringLiteral("Conclusão do PPRA"));
+    tsConclusaoPPRA->setObjectName(QStringLiteral("tsConclusaoPPRA"));
+
+    // The hazard tab.
+    auto* lp = new QVBoxLayout(tsPericulosidade);
+    grpAtividades = new QGroupBox(QStringLiteral(" Atividades Realizadas "), tsPericulosidade);
+    grpAtividades->setObjectName(QStringLiteral("grpAtividades"));
+    auto* la = new QVBoxLayout(grpAtividades);
+    grdPericulosidade = new qv::ui::TDBGrid(grpAtividades);
+    grdPericulosidade->setObjectName(QStringLiteral("grdPericulosidade"));
+    grdPericulosidade->SetDataSource(new qv::data::TDataSource(dmArqAnaliseRisco->cdsGHEPericulosidade, this));
+    grdPericulosidade->AddColumn(QStringLiteral("CATDESCRICAO"), QStringLiteral("Categoria"), 220);
+    grdPericulosidade->AddColumn(QStringLiteral("TPPERDESCRICAO"), QStringLiteral("Atividade"), 320);
+    grdPericulosidade->AddColumn(QStringLiteral("TPPCODESOCIAL"), QStringLiteral("Cód. eSocial"), 90);
+    la->addWidget(grdPericulosidade, 1);
+    btnIncPericulosidade = Botao(grpAtividades, "btnIncPericulosidade", QStringLiteral("Novo"), 1,
+        &TfrmAnaliseRiscoGHE::btnIncPericulosidadeClick);
+    btnAltPericulosidade = Botao(grpAtividades, "btnAltPericulosidade", QStringLiteral("Editar"), 1,
+        &TfrmAnaliseRiscoGHE::btnAltPericulosidadeClick);
+    btnExcPericulosidade = Botao(grpAtividades, "btnExcPericulosidade", QStringLiteral("Excluir"), 1,
+        &TfrmAnaliseRiscoGHE::btnExcPericulosidadeClick);
+    btnPericulosidadePadrao = BotaoPadrao(
+        grpAtividades, "btnPericulosidadePadrao", QStringLiteral("Gerar conclusão de Periculosidade Padrão"), 1);
+    connect(btnPericulosidadePadrao, &QAbstractButton::clicked, this,
+        [this] { Protegido([&] { PericulosidadePadrao(dt::campo(linha_, "GHECODIGO")->AsInteger()); }); });
+    la->addWidget(dt::lado(
+        grpAtividades, {btnIncPericulosidade, btnAltPericulosidade, btnExcPericulosidade, btnPericulosidadePadrao}));
+    lp->addWidget(grpAtividades, 1);
+    mmoGHEPerObs = dt::ligado<qv::ui::TDBMemo>(tsPericulosidade, "mmoGHEPerObs", dsLinha, "GHEPEROBS");
+    mmoConcPericulosidade
+        = dt::ligado<qv::ui::TDBMemo>(tsPericulosidade, "mmoConcPericulosidade", dsLinha, "GHECONCPERICULOSIDADE");
+    lp->addWidget(new QLabel(QStringLiteral("Observações"), tsPericulosidade));
+    lp->addWidget(mmoGHEPerObs);
+    lp->addWidget(new QLabel(QStringLiteral("Conclusão de Periculosidade"), tsPericulosidade));
+    lp->addWidget(mmoConcPericulosidade);
+
+    // The insalubrity tab.
+    auto* li = new QVBoxLayout(tsInsalubridade);
+    rgInsalubridade = dt::radios(tsInsalubridade, "rgInsalubridade", QStringLiteral("Insalubridade"),
+        {QStringLiteral("Sim"), QStringLiteral("Não")}, {QStringLiteral("1"), QStringLiteral("0")}, dsLinha,
+        "GHEINSALUBRIDADE");
+    connect(rgInsalubridade, &qv::ui::TRadioGroup::OnClick, this, [this] {
+        Protegido([&] {
+            // The choice is written at once, so that the checks below follow it.
+            if (EmEdicaoDetalhe(linha_))
+                linha_->Post();
+            AjustaInsalubridade();
+        });
+    });
+    rgGrau = dt::radios(tsInsalubridade, "rgGrau", QStringLiteral("Grau"),
+        {QStringLiteral("Mínimo (10%)"), QStringLiteral("Médio (20%)"), QStringLiteral("Máximo (40%)")},
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, dsLinha, "GHEGRAUINSALUBRIDADE");
+    chkInsFis = dt::marca(tsInsalubridade, "chkInsFis", QStringLiteral("Físico"), dsLinha, "GHEINSFIS");
+    chkInsQui = dt::marca(tsInsalubridade, "chkInsQui", QStringLiteral("Químico"), dsLinha, "GHEINSQUI");
+    chkInsBio = dt::marca(tsInsalubridade, "chkInsBio", QStringLiteral("Biológico"), dsLinha, "GHEINSBIO");
+    btnInsalubridadePadrao
+        = Botao(tsInsalubridade, "btnInsalubridadePadrao", QStringLiteral("Gerar conclusão de Insalubridade Padrão"), 1,
+            &TfrmAnaliseRiscoGHE::btnInsalubridadePadraoClick);
+    li->addWidget(dt::lado(tsInsalubridade, {rgInsalubridade, rgGrau}));
+    li->addWidget(dt::lado(tsInsalubridade, {chkInsFis, chkInsQui, chkInsBio}));
+    mmoConcInsalubridade
+        = dt::ligado<qv::ui::TDBMemo>(tsInsalubridade, "mmoConcInsalubridade", dsLinha, "GHECONCINSALUBRIDADE");
+    li->addWidget(new QLabel(QStringLiteral("Conclusão"), tsInsalubridade));
+    li->addWidget(mmoConcInsalubridade, 1);
+    li->addWidget(dt::lado(tsInsalubridade, {btnInsalubridadePadrao}));
+    connect(pcGHE, &qv::ui::TPageControl::OnChange, this, [this] {
+        if (pcGHE->ActivePage() == tsInsalubridade)
+            Protegido([&] { AjustaInsalubridade(); });
+    });
+
+    // The PPRA's conclusion.
+    auto* lc = new QVBoxLayout(tsConclusaoPPRA);
+    mmoConcPPRA = dt::ligado<qv::ui::TDBMemo>(tsConclusaoPPRA, "mmoConcPPRA", dsLinha, "GHECONCPPRA");
+    lc->addWidget(mmoConcPPRA);
+}
+
+void TfrmAnaliseRiscoGHE::AbasDoLaudo(bool periculosidade, bool insalubridade)
+{
+    tsPericulosidade->setEnabled(periculosidade);
+    tsInsalubridade->setEnabled(insalubridade);
+    if (periculosidade && insalubridade)
+        return;
+    editaGHE();
+    if (!periculosidade)
+        dt::campo(linha_, "GHEPERICULOSIDADE")->SetAsInteger(0);
+    if (!insalubridade)
+        dt::campo(linha_, "GHEINSALUBRIDADE")->SetAsInteger(0);
+}
+
+void TfrmAnaliseRiscoGHE::FormShow(QObject* sender)
+{
+    TfrmDetalheAnalise::FormShow(sender);
+    if (tsPericulosidade->isEnabled())
+        pcGHE->SetActivePage(tsPericulosidade);
+    else if (tsInsalubridade->isEnabled())
+        pcGHE->SetActivePage(tsInsalubridade);
+    else
+        pcGHE->SetActivePage(tsConclusaoPPRA);
+    AjustaInsalubridade();
+    edtGHENome->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmAnaliseRiscoGHE::AjustaInsalubridade()
+{
+    const bool sim = dt::campo(linha_, "GHEINSALUBRIDADE")->AsInteger() == 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{chkInsFis, chkInsQui, chkInsBio, rgGrau})
+        w->setEnabled(sim);
+}
+
+void TfrmAnaliseRiscoGHE::editaGHE()
+{
+    if (!EmEdicaoDetalhe(linha_))
+        linha_->Edit();
+}
+
+void TfrmAnaliseRiscoGHE::btnInsalubridadePadraoClick()
+{
+    if (!tsInsalubridade->isEnabled()) {
+        MsgInformacao(QStringLiteral("Análise de Risco não foi designada para operações de um Laudo Ambiental !"));
+        return;
+    }
+    editaGHE();
+    // The text says the GHE's workers are not exposed: the GHE is not
+    // insalubrious, and has no grade.
+    dt::campo(linha_, "GHEINSALUBRIDADE")->SetAsInteger(0);
+    dt::campo(linha_, "GHEGRAUINSALUBRIDADE")->Clear();
+    dt::campo(linha_, "GHECONCINSALUBRIDADE")->SetAsString(ConclusaoInsalubridadePadrao());
+    AjustaInsalubridade();
+}
+
+void TfrmAnaliseRiscoGHE::PericulosidadePadrao(int)
+{
+    if (!grpAtividades->isEnabled()) {
+        MsgInformacao(QStringLiteral("Análise de Risco não foi designada para operações de um Laudo Ambiental !"));
+        return;
+    }
+    editaGHE();
+    dt::campo(linha_, "GHECONCPERICULOSIDADE")->SetAsString(ConclusaoPericulosidadePadrao());
+}
+
+void TfrmAnaliseRiscoGHE::btnIncPericulosidadeClick()
+{
+    dsLinha->updateData();
+    QString erro;
+    if (!ManterPericulosidadeGHE(3, erro))
+        MensagemErro(erro, QStringLiteral("Atenção"));
+}
+
+void TfrmAnaliseRiscoGHE::btnAltPericulosidadeClick()
+{
+    dsLinha->updateData();
+    QString erro;
+    if (!ManterPericulosidadeGHE(2, erro))
+        MensagemErro(erro, QStringLiteral("Atenção"));
+}
+
+void TfrmAnaliseRiscoGHE::btnExcPericulosidadeClick()
+{
+    TClientDataSet* itens = dmArqAnaliseRisco->cdsGHEPericulosidade;
+    if (!itens->Active() || itens->IsEmpty())
+        return;
+    if (!MsgConfirma(QStringLiteral("Deseja excluir o Regitro?")))
+        return;
+    itens->Delete();
+    linha_->ApplyUpdates(0);
+}
+
+bool TfrmAnaliseRiscoGHE::Valida()
+{
+    if (dt::campo(linha_, "GHENOME")->AsString().trimmed().isEmpty())
+        return Erro(QStringLiteral("Nome do GHE inválido"), edtGHENome);
+    if (dt::campo(linha_, "GHEINSALUBRIDADE")->AsInteger() == 1
+        && dt::campo(linha_, "GHECONCINSALUBRIDADE")->AsString().trimmed().isEmpty())
+        return Erro(QStringLiteral("Informe a conclusão da Insalubridade"), mmoConcInsalubridade);
+    return true;
+}
+
+void TfrmAnaliseRiscoGHE::Descarta()
+{
+    for (TClientDataSet* d : {dmArqAnaliseRisco->cdsGHE, dmArqAnaliseRisco->cdsSetor}) {
+        if (!d->Active())
+            continue;
+        d->Cancel();
+        d->CancelUpdates();
+    }
+}
+
+// --- hazard items ----------------------------------------------------------------------
+
+TfrmAnaliseRiscoPericulosidade::TfrmAnaliseRiscoPericulosidade(QWidget* parent)
+    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsGHEPericulosidade, dmArqAnaliseRisco->cdsGHE)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoPericulosidade"));
+    SetCaption(QStringLiteral("Cadastro - Periculosidade"));
+    resize(620, 330);
+    edtCatDescricao = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtCatDescricao", dsLinha, "CATDESCRICAO");
+    edtTppCodESocial = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtTppCodESocial", dsLinha, "TPPCODESOCIAL");
+    mmoTpperDescricao = dt::ligado<qv::ui::TDBMemo>(Panel2, "mmoTpperDescricao", dsLinha, "TPPERDESCRICAO");
+    edtCatDescricao->setReadOnly(true);
+    edtTppCodESocial->setReadOnly(true);
+    edtTppCodESocial->setMaximumWidth(110);
+    mmoTpperDescricao->setReadOnly(true);
+    btnPesqTipo = BotaoPadrao(Panel2, "btnPesqTipo", QString(), 1);
+    LigaBotao(btnPesqTipo, this, &TfrmAnaliseRiscoPericulosidade::btnPesqTipoClick);
+    auto* l = new QWidget(Panel2);
+    auto* ll = new QHBoxLayout(l);
+    ll->setContentsMargins(0, 0, 0, 0);
+    ll->addWidget(edtCatDescricao, 1);
+    ll->addWidget(btnPesqTipo);
+    Adiciona(QStringLiteral("Categoria"), l);
+    Adiciona(QStringLiteral("Código eSocial"), edtTppCodESocial);
+    Adiciona(QStringLiteral("Atividade"), mmoTpperDescricao);
+}
+
+void TfrmAnaliseRiscoPericulosidade::btnPesqTipoClick()
+{
+    int cat = 0;
+    int tipo = 0;
+    QString catDescricao, tipoDescricao, codESocial, erro;
+    if (!PesquisarTipoPericulosidade(cat, catDescricao, tipo, tipoDescricao, codESocial, erro)) {
+        MensagemErro(
+            QStringLiteral("Problemas para seleção do item.") + QLatin1Char('\n') + erro, QStringLiteral("Atenção"));
+        return;
+    }
+    if (!EmEdicaoDetalhe(linha_))
+        linha_->Edit();
+    // A search closed without a choice gives empty values: the type is cleared.
+    auto inteiro = [](TField* f, int v) {
+        if (v == 0)
+            f->Clear();
+        else
+            f->SetAsInteger(v);
+    };
+    inteiro(dt::campo(linha_, "CATCODIGO"), cat);
+    dt::campo(linha_, "CATDESCRICAO")->SetAsString(catDescricao);
+    inteiro(dt::campo(linha_, "TPPERCODIGO"), tipo);
+    dt::campo(linha_, "TPPERDESCRICAO")->SetAsString(tipoDescricao);
+    dt::campo(linha_, "TPPCODESOCIAL")->SetAsString(codESocial);
+}
+
+bool TfrmAnaliseRiscoPericulosidade::Valida()
+{
+    if (dt::campo(linha_, "TPPERDESCRICAO")->AsString().trimmed().isEmpty())
+        return Erro(QStringLiteral("Tipo de Insalubridade/Periculosidade inválida!"), btnPesqTipo);
+    return true;
+}
+
+void TfrmAnaliseRiscoPericulosidade::btnGravarClick(QObject*)
+{
+    if (!Valida())
+        return;
+    // The data module refuses a type the GHE already has (it says so) and the
+    // item stays in edit for another type.
+    if (EmEdicaoDetalhe(linha_))
+        linha_->Post();
+    SetModalResult(qv::ui::mrOk);
+}
+
+void TfrmAnaliseRiscoPericulosidade::Descarta()
+{
+    if (linha_->Active())
+        linha_->Cancel();
+}
+
+bool ManterPericulosidadeGHE(int Acao, QString& Erro)
+{
+    try {
+        auto tela = std::make_unique<TfrmAnaliseRiscoPericulosidade>(nullptr);
+        TClientDataSet* ghe = dmArqAnaliseRisco->cdsGHE;
+        TClientDataSet* itens = dmArqAnaliseRisco->cdsGHEPericulosidade;
+        auto aplica = [ghe] {
+            if (ghe->ApplyUpdates(0) > 0)
+                throw qv::sys::Error(QStringLiteral("O GHE não foi gravado."));
+            // A new GHE (and its new items) then carry the keys the server gave.
+            ReabreConjunto(ghe, QStringLiteral("GHECODIGO"));
+        };
+        // A new GHE exists on the server before its first item.
+        if (EmEdicaoDetalhe(ghe)) {
+            ghe->Post();
+            aplica();
+        }
+        if (Acao == 2) {
+            if (!itens->Active() || itens->IsEmpty())
+                throw qv::sys::Error(QStringLiteral("Não existe informações para editar!"));
+            itens->Edit();
+        } else if (Acao == 3) {
+            itens->Append();
+        } else {
+            throw qv::sys::Error(QStringLiteral("Não é possível realizar essa ação"));
+        }
+        if (tela->ShowModal() == qv::ui::mrOk)
+            aplica();
+        return true;
+    } catch (const qv::sys::Error& e) {
+        Erro = e.message();
+    } catch (const std::exception& e) {
+        Erro = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
+// --- TfrmAnaliseRiscoGHECaracteristica -----------------------------------------------------
+
+TfrmAnaliseRiscoGHECaracteristica::TfrmAnaliseRiscoGHECaracteristica(QWidget* parent)
+    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsGHECaracteristica, dmArqAnaliseRisco->cdsGHE)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoGHECaracteristica"));
+    SetCaption(QStringLiteral("Manutenção - Caracteristica do GHE"));
+    SemBotoesTitulo();
+    resize(460, 170);
+    edtCarDescricao = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtCarDescricao", dsLinha, "CARDESCRICAO");
+    edtCarValor = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtCarValor", dsLinha, "CARVALOR");
+    Adiciona(QStringLiteral("Característica"), edtCarDescricao);
+    Adiciona(QStringLiteral("Descrição"), edtCarValor);
+    EnterGrava(edtCarValor);
+}
+
+bool TfrmAnaliseRiscoGHECaracteristica::Valida()
+{
+    if (dt::campo(linha_, "CARDESCRICAO")->AsString().trimmed().isEmpty()
+        || dt::campo(linha_, "CARVALOR")->AsString().trimmed().isEmpty())
+        return Erro(QStringLiteral("Dados de Caracteristicas inválidos!"), edtCarDescricao);
+    return true;
+}
+
+TfrmAnaliseRiscoCronograma::TfrmAnaliseRiscoCronograma(QWidget* parent)
+    : TfrmCronogramaDetalhe(parent, dmArqAnaliseRisco->cdsGHECronograma, dmArqAnaliseRisco->cdsGHE,
+        QStringLiteral("Digite a Prioridade do Cronograna"))
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoCronograma"));
+}
+
+// --- TfrmAnaliseRiscoGHEFoto ---------------------------------------------------------------
+
+TfrmAnaliseRiscoGHEFoto::TfrmAnaliseRiscoGHEFoto(QWidget* parent)
+    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsGHEFoto, dmArqAnaliseRisco->cdsGHE)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoGHEFoto"));
+    SetCaption(QStringLiteral("Manutenção - Fotos de GHE"));
+    SemBotoesTitulo();
+    resize(520, 520);
+    edtFotCodigo = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtFotCodigo", dsLinha, "FOTCODIGO");
+    edtFotCodigo->setReadOnly(true);
+    edtFotCodigo->setFocusPolicy(Qt::NoFocus);
+    edtFotCodigo->setMaximumWidth(90);
+    edtFotComentario = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtFotComentario", dsLinha, "FOTCOMENTARIO");
+    btnPesquisar = BotaoPadrao(Panel2, "btnPesquisar", QStringLiteral("Pesquisar"), 1);
+    btnPesquisar->setToolTip(QStringLiteral("As imagens deverão obrigatoriamente estar na extenção JPEG"));
+    LigaBotao(btnPesquisar, this, &TfrmAnaliseRiscoGHEFoto::btnPesquisarClick);
+    imgFoto = dt::ligado<qv::ui::TDBImage>(Panel2, "imgFoto", dsLinha, "FOTO");
+    imgFoto->Stretch = false; // the image's proportions
+    imgFoto->setMinimumSize(480, 320);
+    imgFoto->setAlignment(Qt::AlignCenter);
+    imgFoto->setFrameShape(QFrame::Box);
+    Adiciona(QStringLiteral("Código"), edtFotCodigo);
+    Adiciona(QStringLiteral("Comentário"), dt::lado(Panel2, {edtFotComentario, btnPesquisar}));
+    edtFotComentario->setMinimumWidth(360);
+    Adiciona(QString(), imgFoto);
+    Grade()->setRowStretch(4, 1); // the picture takes the room
+}
+
+void TfrmAnaliseRiscoGHEFoto::btnPesquisarClick()
+{
+    if (!EmEdicaoDetalhe(linha_))
+        linha_->Edit();
+    qv::risco::ImportarFoto(dt::campo(linha_, "FOTO"), this);
+}
+
+bool TfrmAnaliseRiscoGHEFoto::Valida()
+{
+    if (dt::campo(linha_, "FOTO")->IsNull() || dt::campo(linha_, "FOTO")->AsBytes().isEmpty())
+        return Erro(QStringLiteral("Selecione uma Foto!"), btnPesquisar);
+    return true;
+}
+
+// --- TfrmAnaliseRiscoEPI -------------------------------------------------------------------
+
+TfrmAnaliseRiscoEPI::TfrmAnaliseRiscoEPI(QWidget* parent)
+    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsGHEEPI, dmArqAnaliseRisco->cdsGHE)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoEPI"));
+    SetCaption(QStringLiteral("Manutenção - EPI"));
+    SemBotoesTitulo();
+    resize(640, 560);
+    // The code is typed to look the EPI up (the server keeps the EPI's id).
+    dt::campo(linha_, "EPICODIGO")->SetReadOnly(false);
+    rgRisco = dt::radios(Panel2, "rgRisco", QStringLiteral(" Risco "),
+        {QStringLiteral("Físico"), QStringLiteral("Químico"), QStringLiteral("Biológico"), QStringLiteral("Ergonômico"),
+            QStringLiteral("Acidente")},
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")},
+        dsLinha, "RISCODIGO");
+    connect(rgRisco, &qv::ui::TRadioGroup::OnClick, this, [this] { Protegido([&] { rgRiscoChange(); }); });
+    dsAgtRiscos = new qv::data::TDataSource(dmArqAnaliseRisco->cdsGHEAgtRiscos, this);
+    lcbAgente = dt::ligado<qv::ui::TDBLookupComboBox>(Panel2, "lcbAgente", dsLinha, "AGTCODIGO");
+    lcbAgente->SetListSource(dsAgtRiscos);
+    lcbAgente->SetKeyField(QStringLiteral("AGTCODIGO"));
+    lcbAgente->SetListField(QStringLiteral("AGTDESCRICAO"));
+    edtEPICodigo = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtEPICodigo", dsLinha, "EPICODIGO");
+    edtEPICodigo->setMaximumWidth(80);
+    btnPesqEPI = BotaoPadrao(Panel2, "btnPesqEPI", QString(), 1);
+    LigaBotao(btnPesqEPI, this, &TfrmAnaliseRiscoEPI::btnPesqEPIClick);
+    edtEPINome = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtEPINome", dsLinha, "EPINOME");
+    edtEPINome->setReadOnly(true);
+    edtEPINome->setFocusPolicy(Qt::NoFocus);
+    edtEPICA = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtEPICA", dsLinha, "EPICA");
+    Adiciona(QString(), rgRisco);
+    Adiciona(QStringLiteral("Agente Risco"), lcbAgente);
+    Adiciona(QStringLiteral("Código"), dt::lado(Panel2, {edtEPICodigo, btnPesqEPI}));
+    Adiciona(QStringLiteral("Descrição"), edtEPINome);
+    Adiciona(QStringLiteral("C.A. Separar por ';'"), edtEPICA);
+    chkExistente = dt::marca(Panel2, "chkExistente", QStringLiteral("Existente"), dsLinha, "EPIEXISTENTE");
+    chkRecomendado = dt::marca(Panel2, "chkRecomendado", QStringLiteral("Recomendado"), dsLinha, "EPIRECOMENDADO");
+    Adiciona(QString(), dt::lado(Panel2, {chkExistente, chkRecomendado}));
+    const struct {
+        const char* nome;
+        const char* texto;
+        const char* campo;
+        const char* dica;
+    } questoes[] = {
+        {"chkEficaz", "O EPI é eficaz na neutralização dos riscos ao trabalhador?", "EPIEFICAZ",
+            "O EPI é eficaz na neutralização do risco ao trabalhador?"},
+        {"chkMedProtecao", "Foi tentanda a implementação de medidas de proteção coletiva?", "EPIMEDPROTECAO",
+            "Foi tentada a implementação de medidas de proteção coletiva, de caráter administrativo ou de "
+            "organização, optando-se pelo EPI por inviabilidade técnica, insuficiência ou interinidade, ou ainda em "
+            "caráter complementar ou emergencial?"},
+        {"chkCondFuncto", "Foram observadas as condições de funcionamento?", "EPICONDFUNCIONAMENTO", nullptr},
+        {"chkPrzValid", "Foi observado o prazo de validade, conforme CA do MTE?", "EPIPRAZOVALIDADE", nullptr},
+        {"chkPeriodicTroca", "Foi observada a periodicidade de troca definida pelos programas ambientais?",
+            "EPIPERIODICTROCA",
+            "É observada a periodicidade de troca definida pelo fabricante nacional ou importador e/ou programas "
+            "ambientais, comprovada mediante recibo assinado pelo usuário em época própria?"},
+        {"chkHigienizacao", "Foi observada a higienização conforme orientação do fabricante?", "EPIHIGIENIZACAO",
+            nullptr},
+        {"chkUsoIninterrupto", "Foi observado o uso ininterrupto do EPI ao longo do tempo?", "EPIUSOININTERRUPTO",
+            nullptr},
+    };
+    for (const auto& q : questoes) {
+        auto* c = dt::marca(Panel2, q.nome, QString::fromUtf8(q.texto), dsLinha, q.campo);
+        if (q.dica)
+            c->setToolTip(QString::fromUtf8(q.dica));
+        chkQuestoes << c;
+        Adiciona(QString(), c);
+    }
+    AoEnter(edtEPICodigo, [this] { edtEPICodigoEnter(); });
+    EnterGrava(edtEPICA);
+}
+
+void TfrmAnaliseRiscoEPI::FormShow(QObject* sender)
+{
+    TfrmDetalheAnalise::FormShow(sender);
+    // An EPI being edited lists the agents of its risk type.
+    if (rgRisco->ItemIndex() >= 0)
+        qv::risk::ReabreConjunto(dmArqAnaliseRisco->cdsGHEAgtRiscos,
+            {{"GHECODIGO", dt::campo(linha_, "GHECODIGO")->Value()}, {"RISCODIGO", rgRisco->Value().toInt()}});
+}
+
+void TfrmAnaliseRiscoEPI::rgRiscoChange()
+{
+    bool ok = false;
+    const int risco = rgRisco->Value().toInt(&ok);
+    qv::risk::ReabreConjunto(dmArqAnaliseRisco->cdsGHEAgtRiscos,
+        {{"GHECODIGO", dt::campo(linha_, "GHECODIGO")->Value()}, {"RISCODIGO", ok ? risco : 0}});
+    dmArqAnaliseRisco->cdsGHEAgtRiscos->First();
+    if (rgRisco->ItemIndex() >= 0 && EmEdicaoDetalhe(linha_))
+        dt::campo(linha_, "RISDESCRICAO")->SetAsString(rgRisco->SelectedCaption());
+}
+
+void TfrmAnaliseRiscoEPI::copiaEPI(TClientDataSet* epi)
+{
+    if (!EmEdicaoDetalhe(linha_))
+        linha_->Edit();
+    for (const char* n : {"EPICODIGO", "EPINOME", "ENCCODIGO", "ENCNOMECOMERCIAL", "EPIID"})
+        dt::campo(linha_, n)->SetValue(dt::campo(epi, n)->Value());
+}
+
+void TfrmAnaliseRiscoEPI::btnPesqEPIClick()
+{
+    TfrmEPIPesquisa pesquisa(this);
+    if (pesquisa.ShowModal() != qv::ui::mrOk)
+        return;
+    TClientDataSet* epi = pesquisa.cdsPesqEPI;
+    if (epi && epi->Active() && !epi->IsEmpty())
+        copiaEPI(epi);
+}
+
+void TfrmAnaliseRiscoEPI::edtEPICodigoEnter()
+{
+    const QString codigo = dt::campo(linha_, "EPICODIGO")->AsString().trimmed();
+    if (codigo.isEmpty())
+        return;
+    TClientDataSet* epi = dmArqConsulta->DataSet(QStringLiteral("cdsPesqEPI"));
+    qv::risk::ReabreConjunto(epi, {{"CLICODIGO", Sessao.CliCodigo}, {"TIPOPARAMETRO", 1}, {"EPICODIGO", codigo}});
+    if (!epi->IsEmpty())
+        copiaEPI(epi);
+    edtEPICA->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmAnaliseRiscoEPI::Valida()
+{
+    if (dt::campo(linha_, "EPICODIGO")->AsString().trimmed().isEmpty()
+        || dt::campo(linha_, "EPINOME")->AsString().trimmed().isEmpty())
+        return Informa(QStringLiteral("EPI inválido!"), edtEPICodigo);
+    if (dt::campo(linha_, "EPIEXISTENTE")->AsString() != QLatin1String("1")
+        && dt::campo(linha_, "EPIRECOMENDADO")->AsString() != QLatin1String("1")
+        && dt::campo(linha_, "EPICODIGO")->AsString().trimmed() != QLatin1String("--"))
+        return Informa(QStringLiteral("O EPI tem que ser Recomendado e/ou Existente!"), chkExistente);
+    return true;
+}
+
+// --- TfrmAnaliseRiscoEquipamento -----------------------------------------------------------
+
+TfrmAnaliseRiscoEquipamento::TfrmAnaliseRiscoEquipamento(QWidget* parent)
+    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsAnaEquipamento, dmArqAnaliseRisco->cdsAnaEquipamento)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoEquipamento"));
+    SetCaption(QStringLiteral("Manutenção - Analise de Risco"));
+    SemBotoesTitulo();
+    resize(520, 170);
+    edtEquCodigo = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtEquCodigo", dsLinha, "EQUCODIGO");
+    dt::codigoNumerico(edtEquCodigo);
+    edtEquCodigo->setMaximumWidth(110);
+    btnPesqEquipamento = BotaoPadrao(Panel2, "btnPesqEquipamento", QString(), 1);
+    LigaBotao(btnPesqEquipamento, this, &TfrmAnaliseRiscoEquipamento::btnPesqEquipamentoClick);
+    edtEquNome = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtEquNome", dsLinha, "EQUNOME");
+    edtEquNome->setReadOnly(true);
+    edtEquNome->setFocusPolicy(Qt::NoFocus);
+    Adiciona(QStringLiteral("Código"), dt::lado(Panel2, {edtEquCodigo, btnPesqEquipamento}));
+    Adiciona(QStringLiteral("Equipamento"), edtEquNome);
+    AoEnter(edtEquCodigo, [this] { edtEquCodigoEnter(); });
+}
+
+void TfrmAnaliseRiscoEquipamento::btnPesqEquipamentoClick()
+{
+    TfrmEquipamentoPesquisa pesquisa(this, Sessao.NucCodigo);
+    if (pesquisa.ShowModal() != qv::ui::mrOk)
+        return;
+    TClientDataSet* equ = pesquisa.cdsEquipamento;
+    if (!equ || !equ->Active() || equ->IsEmpty())
+        return;
+    if (!EmEdicaoDetalhe(linha_))
+        linha_->Edit();
+    dt::campo(linha_, "EQUCODIGO")->SetValue(dt::campo(equ, "EQUCODIGO")->Value());
+    dt::campo(linha_, "EQUNOME")->SetValue(dt::campo(equ, "EQUNOME")->Value());
+}
+
+void TfrmAnaliseRiscoEquipamento::edtEquCodigoEnter()
+{
+    const QString codigo = dt::campo(linha_, "EQUCODIGO")->AsString().trimmed();
+    if (codigo.isEmpty())
+        return;
+    TClientDataSet* equ = dmArqCadastroGeral->DataSet(QStringLiteral("cdsEquipamento"));
+    qv::risk::ReabreConjunto(
+        equ, {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 2}, {"EQUCODIGO", codigo.toInt()}});
+    if (equ->IsEmpty())
+        return;
+    if (!EmEdicaoDetalhe(linha_))
+        linha_->Edit();
+    dt::campo(linha_, "EQUNOME")->SetValue(dt::campo(equ, "EQUNOME")->Value());
+}
+
+bool TfrmAnaliseRiscoEquipamento::Valida()
+{
+    if (dt::campo(linha_, "EQUCODIGO")->AsString().trimmed().isEmpty()
+        || dt::campo(linha_, "EQUNOME")->AsString().trimmed().isEmpty())
+        return Erro(QStringLiteral("Equipamento inválido!"), edtEquCodigo);
+    return true;
+}
+
+#include "moc_ghe.cpp"

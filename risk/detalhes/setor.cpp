@@ -1,0 +1,557 @@
+#include "risk/detalhes/setor.h"
+
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/session/sessao.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "risk/cadastros/foto.h"
+#include "risk/cadastros/protecao.h"
+#include "risk/datamodules/ArqAnaliseRisco.h"
+#include "risk/datamodules/comum.h"
+#include "risk/forms/recomendacao.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpressionValidator>
+#include <QScopeGuard>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using qv::data::TClientDataSet;
+using qv::data::TField;
+
+// --- TfrmAnaliseRiscoCaracteristica --------------------------------------------------------
+
+const QStringList& TfrmAnaliseRiscoCaracteristica::Nomes()
+{
+    static const QStringList n{QStringLiteral("Área construída"), QStringLiteral("Área total"),
+        QStringLiteral("Pé direito"), QStringLiteral("Cobertura existente"), QStringLiteral("Construção predominante"),
+        QStringLiteral("Dados complementares"), QStringLiteral("Estrutura"), QStringLiteral("Piso predominante"),
+        QStringLiteral("Iluminação existente"), QStringLiteral("Laterais predominante"), QStringLiteral("Ventilação")};
+    return n;
+}
+
+TfrmAnaliseRiscoCaracteristica::TfrmAnaliseRiscoCaracteristica(QWidget* parent)
+    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsSetCaracteristica, dmArqAnaliseRisco->cdsSetor)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoCaracteristica"));
+    SetCaption(QStringLiteral("Manutenção - Característica do Setor"));
+    SemBotoesTitulo();
+    resize(460, 170);
+    cbxCarDescricao = dt::ligado<qv::ui::TDBComboBox>(Panel2, "cbxCarDescricao", dsLinha, "CARDESCRICAO");
+    cbxCarDescricao->setEditable(false);
+    cbxCarDescricao->addItems(Nomes());
+    edtCarValor = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtCarValor", dsLinha, "CARVALOR");
+    Adiciona(QStringLiteral("Característica"), cbxCarDescricao);
+    Adiciona(QStringLiteral("Descrição"), edtCarValor);
+    AoEnter(cbxCarDescricao, [this] { edtCarValor->setFocus(Qt::OtherFocusReason); });
+    EnterGrava(edtCarValor);
+}
+
+void TfrmAnaliseRiscoCaracteristica::FormShow(QObject* sender)
+{
+    TfrmDetalheAnalise::FormShow(sender);
+    // A new row has no name yet: none is chosen for it.
+    if (dt::campo(linha_, "CARDESCRICAO")->AsString().isEmpty())
+        cbxCarDescricao->setCurrentIndex(-1);
+    cbxCarDescricao->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmAnaliseRiscoCaracteristica::Valida()
+{
+    if (dt::campo(linha_, "CARDESCRICAO")->AsString().trimmed().isEmpty())
+        return Erro(QStringLiteral("Característica Inválida!"), cbxCarDescricao);
+    if (dt::campo(linha_, "CARVALOR")->AsString().trimmed().isEmpty())
+        return Erro(QStringLiteral("Descrição da Característica inválida!"), edtCarValor);
+    return true;
+}
+
+// --- TfrmAnaliseRiscoCaracteristicaInc -----------------------------------------------------
+
+TfrmAnaliseRiscoCaracteristicaInc::TfrmAnaliseRiscoCaracteristicaInc(QWidget* parent)
+    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsSetCaracteristica, dmArqAnaliseRisco->cdsSetor)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoCaracteristicaInc"));
+    SetCaption(QStringLiteral("Inclusão de Características"));
+    SemBotoesTitulo();
+    resize(620, 330);
+    auto edit = [this](const char* nome, int maximo) {
+        auto* e = new qv::ui::TEdit(Panel2);
+        e->setObjectName(QLatin1String(nome));
+        e->setMaxLength(maximo);
+        return e;
+    };
+    auto combo = [this](const char* nome, const QStringList& itens) {
+        auto* c = new qv::ui::TComboBox(Panel2);
+        c->setObjectName(QLatin1String(nome));
+        c->setEditable(true);
+        c->addItems(itens);
+        c->setCurrentIndex(-1);
+        c->setEditText(QString());
+        if (c->lineEdit())
+            c->lineEdit()->setMaxLength(200);
+        return c;
+    };
+    edtAreaConstruida = edit("edtAreaConstruida", 100);
+    cbxConstrucao = combo(
+        "cbxConstrucao", {QStringLiteral("Alvenaria"), QStringLiteral("Chapas de Ferro"), QStringLiteral("Madeira")});
+    EdtPeDireito = edit("EdtPeDireito", 100);
+    cbxEstrutura
+        = combo("cbxEstrutura", {QStringLiteral("Madeira"), QStringLiteral("Metálica"), QStringLiteral("Concreto")});
+    cbxCobertura = combo("cbxCobertura",
+        {QStringLiteral("Alumínio"), QStringLiteral("Chapas Galvan"), QStringLiteral("Laje"),
+            QStringLiteral("Plástico"), QStringLiteral("Telhas Fibrocimento"), QStringLiteral("Telhas Translúcidas"),
+            QStringLiteral("Vidro")});
+    cbxPiso = combo("cbxPiso",
+        {QStringLiteral("Borracha"), QStringLiteral("Carpete"), QStringLiteral("Carpete de Madeira"),
+            QStringLiteral("Cerâmica"), QStringLiteral("Cimento Liso"), QStringLiteral("Cimento Rústico"),
+            QStringLiteral("Granilite"), QStringLiteral("Granito"), QStringLiteral("Lastro"), QStringLiteral("Mármore"),
+            QStringLiteral("Paviflex"), QStringLiteral("Taco")});
+    cbxIluminacao = combo("cbxIluminacao",
+        {QStringLiteral("Cróica"), QStringLiteral("Fluorescente"), QStringLiteral("Incandescente"),
+            QStringLiteral("Mistas"), QStringLiteral("Natural"), QStringLiteral("Natural e Artificial")});
+    cbxVentilacao = combo("cbxVentilacao",
+        {QStringLiteral("Artificial"), QStringLiteral("Ar Condicionado"), QStringLiteral("Circulador de Ar"),
+            QStringLiteral("Natural"), QStringLiteral("Sistema de Exaustão"), QStringLiteral("Ventiladores")});
+    edtDadoscomplementares = edit("edtDadoscomplementares", 200);
+
+    QGridLayout* g = Grade();
+    const struct {
+        const char* rotulo;
+        QWidget* w;
+    } pares[] = {{"Total da  Área construída:", edtAreaConstruida}, {"Construção Predominante:", cbxConstrucao},
+        {"Pé Direito:", EdtPeDireito}, {"Estrutura:", cbxEstrutura}, {"Cobertura:", cbxCobertura},
+        {"Piso Predominante:", cbxPiso}, {"Iluminação Existente:", cbxIluminacao}, {"Ventilação:", cbxVentilacao}};
+    int i = 0;
+    for (const auto& p : pares) {
+        g->addWidget(new QLabel(QString::fromUtf8(p.rotulo), Panel2), (i / 2) * 2, i % 2);
+        g->addWidget(p.w, (i / 2) * 2 + 1, i % 2);
+        ++i;
+    }
+    g->addWidget(new QLabel(QStringLiteral("Dados Complementares:"), Panel2), 8, 0, 1, 2);
+    g->addWidget(edtDadoscomplementares, 9, 0, 1, 2);
+    QWidget* ordem[] = {edtAreaConstruida, cbxConstrucao, EdtPeDireito, cbxEstrutura, cbxCobertura, cbxPiso,
+        cbxIluminacao, cbxVentilacao, edtDadoscomplementares};
+    for (size_t k = 1; k < std::size(ordem); ++k)
+        setTabOrder(ordem[k - 1], ordem[k]);
+}
+
+QList<QPair<QWidget*, QString>> TfrmAnaliseRiscoCaracteristicaInc::Entradas() const
+{
+    return {{edtAreaConstruida, QStringLiteral("Área construída")}, {EdtPeDireito, QStringLiteral("Pé direito")},
+        {cbxConstrucao, QStringLiteral("Construção predominante")},
+        {cbxCobertura, QStringLiteral("Cobertura existente")}, {cbxIluminacao, QStringLiteral("Iluminação existente")},
+        {cbxVentilacao, QStringLiteral("Ventilação")}, {cbxPiso, QStringLiteral("Piso predominante")},
+        {cbxEstrutura, QStringLiteral("Estrutura")}, {edtDadoscomplementares, QStringLiteral("Dados complementares")}};
+}
+
+QString TfrmAnaliseRiscoCaracteristicaInc::texto(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    return {};
+}
+
+void TfrmAnaliseRiscoCaracteristicaInc::PreencheDoSetor()
+{
+    // Read from a copy, so that the list's cursor stays where it was.
+    TClientDataSet copia;
+    copia.SetXMLData(linha_->XMLData());
+    for (const auto& [w, nome] : Entradas()) {
+        QString valor;
+        for (copia.First(); !copia.Eof(); copia.Next())
+            if (dt::campo(&copia, "CARDESCRICAO")->AsString() == nome)
+                valor = dt::campo(&copia, "CARVALOR")->AsString();
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setText(valor);
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            c->setEditText(valor);
+    }
+}
+
+bool TfrmAnaliseRiscoCaracteristicaInc::Valida()
+{
+    // What the editor prepared is not a row of its own here.
+    if (EmEdicaoDetalhe(linha_))
+        linha_->Cancel();
+    const QVariant setor = qv::risk::ValorLinhaAtual(pai_, "SETCODIGO");
+    for (const auto& [w, nome] : Entradas()) {
+        const QString valor = texto(w);
+        if (valor.trimmed().isEmpty())
+            continue;
+        // By exact name, over the rows themselves (the sector's nested rows).
+        bool achou = false;
+        for (linha_->First(); !linha_->Eof(); linha_->Next()) {
+            if (dt::campo(linha_, "CARDESCRICAO")->AsString() == nome) {
+                achou = true;
+                break;
+            }
+        }
+        if (achou) {
+            linha_->Edit();
+        } else {
+            linha_->Append();
+            dt::campo(linha_, "SETCODIGO")->SetValue(setor);
+        }
+        dt::campo(linha_, "CARDESCRICAO")->SetAsString(nome);
+        dt::campo(linha_, "CARVALOR")->SetAsString(valor);
+        linha_->Post();
+    }
+    return true;
+}
+
+// --- TfrmAnaliseRiscoMedConforto -----------------------------------------------------------
+
+TfrmAnaliseRiscoMedConforto::TfrmAnaliseRiscoMedConforto(QWidget* parent)
+    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsSetCondConforto, dmArqAnaliseRisco->cdsSetor)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoMedConforto"));
+    SetCaption(QStringLiteral("Manutenção - Condições de Conforto"));
+    SemBotoesTitulo();
+    resize(460, 170);
+    edtConDescricao = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtConDescricao", dsLinha, "CONDESCRICAO");
+    edtConValor = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtConValor", dsLinha, "CONVALOR");
+    Adiciona(QStringLiteral("Condições de Conforto"), edtConDescricao);
+    Adiciona(QStringLiteral("Valor"), edtConValor);
+    EnterGrava(edtConValor);
+}
+
+void TfrmAnaliseRiscoMedConforto::FormShow(QObject* sender)
+{
+    TfrmDetalheAnalise::FormShow(sender);
+    edtConDescricao->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmAnaliseRiscoMedConforto::Valida()
+{
+    if (dt::campo(linha_, "CONDESCRICAO")->AsString().trimmed().isEmpty())
+        return Erro(QStringLiteral("Condições de Conforto inválido!"), edtConDescricao);
+    if (dt::campo(linha_, "CONVALOR")->AsString().trimmed().isEmpty())
+        return Erro(QStringLiteral("Valor inválido!"), edtConValor);
+    return true;
+}
+
+// --- TfrmAnaliseRiscoMedidaConfortoInc -----------------------------------------------------
+
+const QStringList& TfrmAnaliseRiscoMedidaConfortoInc::Condicoes()
+{
+    static const QStringList c{QStringLiteral("Instalações Sanitárias"), QStringLiteral("Vestiários"),
+        QStringLiteral("Refeitório"), QStringLiteral("Cozinha"), QStringLiteral("Alojamento"),
+        QStringLiteral("Água potável"), QStringLiteral("Copos descartáveis"), QStringLiteral("Armários individuais"),
+        QStringLiteral("Chuveiros"), QStringLiteral("Cuba de lavatório"), QStringLiteral("Toalhas descartáveis")};
+    return c;
+}
+
+TfrmAnaliseRiscoMedidaConfortoInc::TfrmAnaliseRiscoMedidaConfortoInc(QWidget* parent)
+    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsSetCondConforto, dmArqAnaliseRisco->cdsSetor)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoMedidaConfortoInc"));
+    SetCaption(QStringLiteral("Medidas de Conforto"));
+    resize(460, 420);
+    grdCondConforto = new qv::ui::TDBGrid(Panel2);
+    grdCondConforto->setObjectName(QStringLiteral("grdCondConforto"));
+    grdCondConforto->SetDataSource(dsLinha);
+    grdCondConforto->AddColumn(QStringLiteral("CONDESCRICAO"), QStringLiteral("Condição"), 300);
+    grdCondConforto->AddCheckColumn(
+        QStringLiteral("CONVALOR"), QStringLiteral("Sim / Não"), QStringLiteral("Sim"), QStringLiteral("Não"));
+    Adiciona(QString(), grdCondConforto);
+}
+
+void TfrmAnaliseRiscoMedidaConfortoInc::FormShow(QObject* sender)
+{
+    TfrmDetalheAnalise::FormShow(sender);
+    if (EmEdicaoDetalhe(linha_))
+        linha_->Cancel();
+    const QVariant setor = qv::risk::ValorLinhaAtual(pai_, "SETCODIGO");
+    for (const QString& c : Condicoes()) {
+        linha_->Append();
+        dt::campo(linha_, "SETCODIGO")->SetValue(setor);
+        dt::campo(linha_, "CONDESCRICAO")->SetAsString(c);
+        dt::campo(linha_, "CONVALOR")->SetAsString(QString());
+        linha_->Post();
+    }
+    linha_->First();
+    linha_->Edit();
+    grdCondConforto->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmAnaliseRiscoMedidaConfortoInc::Valida()
+{
+    if (EmEdicaoDetalhe(linha_))
+        linha_->Post();
+    linha_->First();
+    while (!linha_->Eof()) {
+        if (dt::campo(linha_, "CONVALOR")->AsString().trimmed().isEmpty())
+            linha_->Delete();
+        else
+            linha_->Next();
+    }
+    return true;
+}
+
+// --- TfrmAnaliseRiscoEPC -------------------------------------------------------------------
+
+TfrmAnaliseRiscoEPC::TfrmAnaliseRiscoEPC(QWidget* parent)
+    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsSetEPC, dmArqAnaliseRisco->cdsSetor)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoEPC"));
+    SetCaption(QStringLiteral("Manutenção - EPC"));
+    SemBotoesTitulo();
+    resize(520, 170);
+    edtEPCCodigo = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtEPCCodigo", dsLinha, "EPCCODIGO");
+    // A code is a whole number: nothing else can be typed.
+    edtEPCCodigo->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edtEPCCodigo));
+    edtEPCCodigo->setMaximumWidth(110);
+    btnPesqEPC = BotaoPadrao(Panel2, "btnPesqEPC", QString(), 1);
+    LigaBotao(btnPesqEPC, this, &TfrmAnaliseRiscoEPC::btnPesqEPCClick);
+    edtEPCDescricao = new qv::ui::TEdit(Panel2);
+    edtEPCDescricao->setObjectName(QStringLiteral("edtEPCDescricao"));
+    edtEPCDescricao->setReadOnly(true);
+    auto* linhaCodigo = new QWidget(Panel2);
+    auto* lc = new QHBoxLayout(linhaCodigo);
+    lc->setContentsMargins(0, 0, 0, 0);
+    lc->addWidget(edtEPCCodigo);
+    lc->addWidget(btnPesqEPC);
+    lc->addStretch(1);
+    Adiciona(QStringLiteral("Código"), linhaCodigo);
+    Adiciona(QStringLiteral("Descrição"), edtEPCDescricao);
+    AoEnter(edtEPCCodigo, [this] { edtEPCCodigoEnter(); });
+    EnterGrava(edtEPCDescricao);
+}
+
+void TfrmAnaliseRiscoEPC::FormShow(QObject* sender)
+{
+    TfrmDetalheAnalise::FormShow(sender);
+    edtEPCCodigo->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmAnaliseRiscoEPC::edtEPCCodigoEnter()
+{
+    const QString codigo = edtEPCCodigo->text().trimmed();
+    if (codigo.isEmpty())
+        return;
+    TClientDataSet* epc = dmArqCadastroGeral->DataSet(QStringLiteral("cdsEPC"));
+    qv::risk::ReabreConjunto(
+        epc, {{"CLICODIGO", Sessao.CliCodigo}, {"EPCCODIGO", codigo.toInt()}, {"TIPOPARAMETRO", 1}});
+    if (epc->IsEmpty()) {
+        MsgInformacao(QStringLiteral("Código do EPC inválido. Verifique!"));
+        return;
+    }
+    if (!EmEdicaoDetalhe(linha_))
+        linha_->Edit();
+    dt::campo(linha_, "EPCCODIGO")->SetValue(dt::campo(epc, "EPCCODIGO")->Value());
+    dt::campo(linha_, "EPCDESCRICAO")->SetValue(dt::campo(epc, "EPCDESCRICAO")->Value());
+    edtEPCDescricao->setText(dt::campo(epc, "EPCDESCRICAO")->AsString());
+    edtEPCDescricao->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmAnaliseRiscoEPC::btnPesqEPCClick()
+{
+    TfrmEPCPesquisa pesquisa(this);
+    const bool ok = pesquisa.ShowModal() == qv::ui::mrOk;
+    TClientDataSet* epc = pesquisa.cdsEPC;
+    if (!epc || !epc->Active())
+        return;
+    epc->DisableControls();
+    const auto fim = qScopeGuard([epc] {
+        epc->SetFilter(QString());
+        epc->SetFiltered(false);
+        epc->EnableControls();
+    });
+    if (!ok)
+        return;
+    // The codes the sector has (the row being added is not among them).
+    QSet<int> existentes;
+    {
+        TClientDataSet copia;
+        copia.SetXMLData(linha_->XMLData());
+        for (copia.First(); !copia.Eof(); copia.Next())
+            existentes.insert(dt::campo(&copia, "EPCCODIGO")->AsInteger());
+    }
+    const QVariant setor = qv::risk::ValorLinhaAtual(pai_, "SETCODIGO");
+    epc->SetFilter(QStringLiteral("SELECIONADO = 'S'"));
+    epc->SetFiltered(true);
+    for (epc->First(); !epc->Eof(); epc->Next()) {
+        const int codigo = dt::campo(epc, "EPCCODIGO")->AsInteger();
+        if (existentes.contains(codigo))
+            continue;
+        if (!EmEdicaoDetalhe(linha_))
+            linha_->Append();
+        dt::campo(linha_, "SETCODIGO")->SetValue(setor);
+        dt::campo(linha_, "EPCCODIGO")->SetAsInteger(codigo);
+        dt::campo(linha_, "EPCDESCRICAO")->SetValue(dt::campo(epc, "EPCDESCRICAO")->Value());
+        edtEPCDescricao->setText(
+            edtEPCDescricao->text() + QStringLiteral(", ") + dt::campo(epc, "EPCDESCRICAO")->AsString());
+        linha_->Post();
+        existentes.insert(codigo);
+    }
+}
+
+bool TfrmAnaliseRiscoEPC::Valida()
+{
+    const bool semCodigo = EmEdicaoDetalhe(linha_) ? dt::campo(linha_, "EPCCODIGO")->AsString().trimmed().isEmpty()
+                                                   : edtEPCCodigo->text().trimmed().isEmpty();
+    if (semCodigo || edtEPCDescricao->text().trimmed().isEmpty())
+        return Informa(QStringLiteral("EPC inválido. Verifique!"), edtEPCCodigo);
+    return true;
+}
+
+void TfrmAnaliseRiscoEPC::btnGravarClick(QObject* sender)
+{
+    TfrmDetalheAnalise::btnGravarClick(sender);
+    if (ModalResult() == qv::ui::mrOk)
+        descartaMarcas();
+}
+
+void TfrmAnaliseRiscoEPC::descartaMarcas()
+{
+    TClientDataSet* epc = dmArqCadastroGeral->DataSet(QStringLiteral("cdsEPC"));
+    if (epc->Active())
+        epc->CancelUpdates();
+}
+
+void TfrmAnaliseRiscoEPC::Descarta()
+{
+    TfrmDetalheAnalise::Descarta();
+    descartaMarcas();
+}
+
+// --- schedule items ----------------------------------------------------------------------
+
+TfrmCronogramaDetalhe::TfrmCronogramaDetalhe(
+    QWidget* parent, TClientDataSet* linha, TClientDataSet* pai, const QString& mensagemPrioridade)
+    : TfrmDetalheAnalise(parent, linha, pai), mensagemPrioridade_(mensagemPrioridade)
+{
+    SetCaption(QStringLiteral("Manutenção - Cronograma"));
+    SemBotoesTitulo();
+    resize(720, 520);
+    edtCroPrioridade = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtCroPrioridade", dsLinha, "CROPRIORIDADE");
+    edtCroPrioridade->setMaximumWidth(200);
+    btnPesquisar = BotaoPadrao(Panel2, "btnPesquisar", QStringLiteral("Pesquisar"), 1, {}, false);
+    btnPesquisar->setIcon(imgPadrao16(1));
+    btnPesquisar->setToolTip(QStringLiteral("Pesquisar Recomendações"));
+    LigaBotao(btnPesquisar, this, &TfrmCronogramaDetalhe::btnPesquisarClick);
+    mmoCroRecomendacao = dt::ligado<qv::ui::TDBMemo>(Panel2, "mmoCroRecomendacao", dsLinha, "CRORECOMENDACAO");
+    mmoCroEstrategia = dt::ligado<qv::ui::TDBMemo>(Panel2, "mmoCroEstrategia", dsLinha, "CROESTRATEGIA");
+    mmoCroReferencia = dt::ligado<qv::ui::TDBMemo>(Panel2, "mmoCroReferencia", dsLinha, "CROREFERENCIA");
+    auto* topo = new QWidget(Panel2);
+    auto* lt = new QHBoxLayout(topo);
+    lt->setContentsMargins(0, 0, 0, 0);
+    lt->addWidget(edtCroPrioridade);
+    lt->addStretch(1);
+    lt->addWidget(btnPesquisar);
+    Adiciona(QStringLiteral("Prioridade"), topo);
+    Adiciona(QStringLiteral("Medidas Propostas"), mmoCroRecomendacao);
+    Adiciona(QStringLiteral("Estratégia e Metodologia de Ação"), mmoCroEstrategia);
+    Adiciona(QStringLiteral("Referência Legal"), mmoCroReferencia);
+    setTabOrder(edtCroPrioridade, btnPesquisar);
+    setTabOrder(btnPesquisar, mmoCroRecomendacao);
+    setTabOrder(mmoCroRecomendacao, mmoCroEstrategia);
+    setTabOrder(mmoCroEstrategia, mmoCroReferencia);
+}
+
+void TfrmCronogramaDetalhe::btnPesquisarClick()
+{
+    auto pesquisa = std::make_unique<TfrmRecomendacaoPesquisa>(this);
+    if (pesquisa->ShowModal() != qv::ui::mrOk)
+        return;
+    TClientDataSet* rec = pesquisa->cdsRecomendacao;
+    if (!rec || !rec->Active() || rec->IsEmpty())
+        return;
+    if (!EmEdicaoDetalhe(linha_))
+        linha_->Edit();
+    dt::campo(linha_, "CRORECOMENDACAO")->SetValue(dt::campo(rec, "RECMEDIDAPROPOSTA")->Value());
+    dt::campo(linha_, "CROESTRATEGIA")->SetValue(dt::campo(rec, "RECMOTIVO")->Value());
+    dt::campo(linha_, "CROREFERENCIA")->SetValue(dt::campo(rec, "RECREFERENCIA")->Value());
+}
+
+bool TfrmCronogramaDetalhe::Valida()
+{
+    // Empty is no value at all: a text of blanks passes.
+    auto vazio = [this](const char* n) { return dt::campo(linha_, n)->AsString().isEmpty(); };
+    if (vazio("CROPRIORIDADE"))
+        return Informa(mensagemPrioridade_, edtCroPrioridade);
+    if (vazio("CRORECOMENDACAO"))
+        return Informa(QStringLiteral("Medidas Propostas inválidas!"), mmoCroRecomendacao);
+    if (vazio("CROESTRATEGIA"))
+        return Informa(QStringLiteral("Estratégia inválida!"), mmoCroEstrategia);
+    return true;
+}
+
+TfrmAnaliseRiscoSetCronograma::TfrmAnaliseRiscoSetCronograma(QWidget* parent)
+    : TfrmCronogramaDetalhe(parent, dmArqAnaliseRisco->cdsSetCronograma, dmArqAnaliseRisco->cdsSetor,
+        QStringLiteral("Digite a Prioridade do Crongrana"))
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoSetCronograma"));
+}
+
+// --- TfrmAnaliseRiscoSetFoto ---------------------------------------------------------------
+
+TfrmAnaliseRiscoSetFoto::TfrmAnaliseRiscoSetFoto(QWidget* parent)
+    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsSetFoto, dmArqAnaliseRisco->cdsSetor)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoSetFoto"));
+    SetCaption(QStringLiteral("Manutenção - Fotos do Setor"));
+    resize(520, 520);
+    pnlPesquisa = PainelPadrao(Panel2, "pnlPesquisa");
+    auto* lp = new QHBoxLayout(pnlPesquisa);
+    lp->setContentsMargins(0, 0, 0, 0);
+    btnPesquisar = BotaoPadrao(pnlPesquisa, "btnPesquisar", QStringLiteral("Pesquisar"), 1);
+    btnPesquisar->setToolTip(QStringLiteral("As imagens deverão obrigatoriamente estar na extenção JPEG"));
+    LigaBotao(btnPesquisar, this, &TfrmAnaliseRiscoSetFoto::btnPesquisarClick);
+    lp->addWidget(btnPesquisar);
+    lp->addStretch(1);
+    imgFoto = dt::ligado<qv::ui::TDBImage>(Panel2, "imgFoto", dsLinha, "FOTO");
+    imgFoto->Stretch = true;
+    imgFoto->setMinimumSize(480, 320);
+    imgFoto->setFrameShape(QFrame::Box);
+    // Copy and save only.
+    imgFoto->setContextMenuPolicy(Qt::NoContextMenu);
+    edtFotComentario = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtFotComentario", dsLinha, "FOTCOMENTARIO");
+    Adiciona(QString(), pnlPesquisa);
+    Adiciona(QString(), imgFoto);
+    Adiciona(QStringLiteral("Comentário"), edtFotComentario);
+    Grade()->setRowStretch(1, 1); // the picture takes the room
+}
+
+void TfrmAnaliseRiscoSetFoto::SomenteLeitura(bool sim)
+{
+    for (QWidget* p : {pnlPesquisa, Panel1}) {
+        p->setVisible(!sim);
+        p->setEnabled(!sim);
+    }
+    edtFotComentario->setReadOnly(sim);
+}
+
+void TfrmAnaliseRiscoSetFoto::btnPesquisarClick()
+{
+    if (!EmEdicaoDetalhe(linha_))
+        linha_->Edit();
+    qv::risco::ImportarFoto(dt::campo(linha_, "FOTO"), this);
+    edtFotComentario->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmAnaliseRiscoSetFoto::Valida()
+{
+    if (dt::campo(linha_, "FOTO")->IsNull() || dt::campo(linha_, "FOTO")->AsBytes().isEmpty())
+        return Informa(QStringLiteral("Selecione uma Foto!"), btnPesquisar);
+    return true;
+}
+
+void MostrarFotoSetor(bool SomenteLeitura)
+{
+    auto tela = std::make_unique<TfrmAnaliseRiscoSetFoto>(nullptr);
+    tela->SomenteLeitura(SomenteLeitura);
+    tela->LightBox();
+}
+
+#include "moc_setor.cpp"
