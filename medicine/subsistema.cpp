@@ -1,7 +1,7 @@
 #include "medicine/subsistema.h"
 
-#include "core/datamodules/ArqConsulta.h"
 #include "core/contratos/medicina.h"
+#include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/report/vinculos.h"
