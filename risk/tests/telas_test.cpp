@@ -60,8 +60,8 @@ public:
     // walk, none left after it.
     static void esqueceSubstitutos()
     {
-        for (const char* n : {"TfrmAnaliseRiscoManut", "AbreAnaliseRisco", "TfrmAnaliseRiscoPCMSOManut",
-                 "TfrmAnaliseRiscoAtivacao", "TfrmCopiaAnaliseRisco", "ImportaS1060"})
+        for (const char* n :
+            {"TfrmAnaliseRiscoManut", "AbreAnaliseRisco", "TfrmAnaliseRiscoPCMSOManut", "ImportaS1060"})
             qv::core::EsqueceRegistro(QLatin1String(n));
     }
     void SetUp() override
@@ -590,8 +590,8 @@ TEST_F(TelasRisco, VinculoDaOrdemDeServicoComAAnalise)
 }
 
 // The record stamp, and what says it is not in this version yet: the PCMSO
-// editor, the activation, the import of an analysis, the S-1060 import and the
-// printing items; and what the list says with no company.
+// editor, the S-1060 import and the printing items; and what the list says
+// with no company.
 TEST_F(TelasRisco, AssinaturaEOQueAindaNaoEstaDisponivel)
 {
     naLista([&](TfrmAnaliseRiscoCadastro* t) {
@@ -618,7 +618,6 @@ TEST_F(TelasRisco, AssinaturaEOQueAindaNaoEstaDisponivel)
             const char* recurso;
         } itens[] = {
             {t->PCMSO1, "TfrmAnaliseRiscoPCMSOManut"},
-            {t->CopiarAnalisedeRisco1, "TfrmCopiaAnaliseRisco"},
             {t->ImportarArquivoseSocialS10601, "ImportaS1060"},
         };
         for (const auto& i : itens) {
@@ -626,9 +625,6 @@ TEST_F(TelasRisco, AssinaturaEOQueAindaNaoEstaDisponivel)
             i.item->trigger();
             EXPECT_EQ(textos(), qv::core::RecursoIndisponivel(QString::fromUtf8(i.recurso)));
         }
-        caixas.clear();
-        clica(t->btnOpeAtivaAnalise);
-        EXPECT_EQ(textos(), qv::core::RecursoIndisponivel(QStringLiteral("TfrmAnaliseRiscoAtivacao")));
 
         // The S-1060 import gets the company's code; the activation is refused
         // for the active analysis and, first, for a company with a restriction.

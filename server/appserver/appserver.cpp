@@ -797,6 +797,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerAnaliseRiscoMethods(methods_);
     registerEstruturaRiscoMethods(methods_);
     registerDocumentosRiscoMethods(methods_);
+    registerAtivacaoRiscoMethods(methods_);
 }
 
 AppServer::~AppServer()

@@ -158,6 +158,8 @@ void registerAnaliseRiscoMethods(MethodRegistry& r);
 void registerEstruturaRiscoMethods(MethodRegistry& r);
 // The programme documents' methods (the head count of an analysis).
 void registerDocumentosRiscoMethods(MethodRegistry& r);
+// The activation of a new analysis and the copy of an analysis into a company.
+void registerAtivacaoRiscoMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 
