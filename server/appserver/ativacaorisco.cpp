@@ -98,7 +98,7 @@ bool leMapeamentoAtiv(const QString& xml, QVector<MapeamentoAtiv>& saida, QStrin
     try {
         p = qv::data::parseXmlPacket(xml);
     } catch (const std::exception& e) {
-        motivo = QStringLiteral("MapeamentoAtiv de funções inválido: %1").arg(QString::fromUtf8(e.what()));
+        motivo = QStringLiteral("Mapeamento de funções inválido: %1").arg(QString::fromUtf8(e.what()));
         return false;
     }
     if (int(p.rows.size()) > kMaxLinhasMapeamentoAtivAtiv) {
@@ -112,7 +112,7 @@ bool leMapeamentoAtiv(const QString& xml, QVector<MapeamentoAtiv>& saida, QStrin
         "SETCODIGONOVO", "GHECODIGONOVO", "FCOCODIGONOVO", "CGOCODIGONOVO"};
     for (const char* c : kCampos) {
         if (!indice.contains(QLatin1String(c))) {
-            motivo = QStringLiteral("MapeamentoAtiv de funções sem o campo %1.").arg(QLatin1String(c));
+            motivo = QStringLiteral("Mapeamento de funções sem o campo %1.").arg(QLatin1String(c));
             return false;
         }
     }
