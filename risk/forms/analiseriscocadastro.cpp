@@ -728,6 +728,9 @@ void TfrmAnaliseRiscoCadastro::btnOpeAtivaAnaliseClick()
         MensagemErro(QStringLiteral("Empresa com Restrição no cadastro!"), QStringLiteral("Atenção"));
         return;
     }
+    // No analysis listed: nothing to activate.
+    if (!temAnalise())
+        return;
     if (qv::risk::ValorLinhaAtual(analises(), "ANAATIVA").toInt() >= 1) {
         MensagemErro(QStringLiteral("A Análise selecionada já está ativa!"), QStringLiteral("Atenção"));
         return;
