@@ -12,11 +12,13 @@
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
 #include "risk/datamodules/comum.h"
+#include "risk/forms/analiseriscoativacao.h"
 #include "risk/forms/analiseriscocadastro.h"
 #include "risk/forms/analiseriscocadrisco.h"
 #include "risk/forms/analiseriscomanut.h"
 #include "risk/forms/analiseriscosetor.h"
 #include "risk/forms/anastatuscomentario.h"
+#include "risk/forms/copiaanaliserisco.h"
 #include "risk/forms/ocupacaopesquisa.h"
 #include "risk/forms/pcmsomanut.h"
 #include "risk/forms/programa.h"
@@ -132,6 +134,16 @@ void RegistraSubsistema()
         QStringLiteral("TfrmAnaliseRiscoCadastro"), [] { return frmAnaliseRiscoCadastro != nullptr; });
     TdmArqConsulta::EncadeiaTelaExiste(
         QStringLiteral("TfrmAnaliseRiscoPCMSOManut"), [] { return frmAnaliseRiscoPCMSOManut != nullptr; });
+
+    // The list's activation of a new analysis and its import of an analysis
+    // (with the núcleo picker and the analysis search, whose company moves
+    // reload the query module's analyses while it exists).
+    qv::core::RegistraTela<TfrmAnaliseRiscoAtivacao>();
+    qv::core::RegistraTela<TfrmCopiaAnaliseRisco>();
+    qv::core::RegistraTela<TfrmLoginNucleo>();
+    qv::core::RegistraTela<TfrmPesquisaAnaliseRisco>();
+    TdmArqConsulta::EncadeiaTelaExiste(
+        QStringLiteral("TfrmPesquisaAnaliseRisco"), [] { return frmPesquisaAnaliseRisco != nullptr; });
 }
 
 } // namespace qv::risk

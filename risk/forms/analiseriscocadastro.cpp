@@ -724,11 +724,23 @@ void TfrmAnaliseRiscoCadastro::btnOpeAtivaAnaliseClick()
         MensagemErro(QStringLiteral("Empresa com Restrição no cadastro!"), QStringLiteral("Atenção"));
         return;
     }
+    // No analysis listed: nothing to activate.
+    if (!temAnalise())
+        return;
     if (qv::risk::ValorLinhaAtual(analises(), "ANAATIVA").toInt() >= 1) {
         MensagemErro(QStringLiteral("A Análise selecionada já está ativa!"), QStringLiteral("Atenção"));
         return;
     }
-    abrePorNome(QStringLiteral("TfrmAnaliseRiscoAtivacao"), this);
+    std::unique_ptr<QDialog> tela = qv::core::CriaTela(QStringLiteral("TfrmAnaliseRiscoAtivacao"), this);
+    if (!tela) {
+        MsgInformacao(qv::core::RecursoIndisponivel(QStringLiteral("TfrmAnaliseRiscoAtivacao")));
+        return;
+    }
+    const bool ativou = tela->exec() == QDialog::Accepted;
+    tela.reset();
+    // The company's analyses read again: the gates see the new active one.
+    if (ativou && analises()->Active())
+        analises()->Refresh();
 }
 
 void TfrmAnaliseRiscoCadastro::CopiarAnalisedeRisco1Click()

@@ -61,8 +61,7 @@ public:
     // walk, none left after it.
     static void esqueceSubstitutos()
     {
-        for (const char* n : {"TfrmAnaliseRiscoManut", "AbreAnaliseRisco", "TfrmAnaliseRiscoAtivacao",
-                 "TfrmCopiaAnaliseRisco", "ImportaS1060"})
+        for (const char* n : {"TfrmAnaliseRiscoManut", "AbreAnaliseRisco", "ImportaS1060"})
             qv::core::EsqueceRegistro(QLatin1String(n));
     }
     void SetUp() override
@@ -590,9 +589,8 @@ TEST_F(TelasRisco, VinculoDaOrdemDeServicoComAAnalise)
     EXPECT_EQ(banco(QStringLiteral("SELECT ANACODIGO FROM ORDEMSERVICO WHERE OSENUMERO = 16")).toInt(), 6);
 }
 
-// The record stamp, and what says it is not in this version yet: the
-// activation, the import of an analysis, the S-1060 import and the printing
-// items; and what the list says with no company.
+// The record stamp, and what says it is not in this version yet: the S-1060
+// import; and what the list says with no company.
 TEST_F(TelasRisco, AssinaturaEOQueAindaNaoEstaDisponivel)
 {
     naLista([&](TfrmAnaliseRiscoCadastro* t) {
@@ -618,7 +616,6 @@ TEST_F(TelasRisco, AssinaturaEOQueAindaNaoEstaDisponivel)
             QAction* item;
             const char* recurso;
         } itens[] = {
-            {t->CopiarAnalisedeRisco1, "TfrmCopiaAnaliseRisco"},
             {t->ImportarArquivoseSocialS10601, "ImportaS1060"},
         };
         for (const auto& i : itens) {
@@ -626,9 +623,6 @@ TEST_F(TelasRisco, AssinaturaEOQueAindaNaoEstaDisponivel)
             i.item->trigger();
             EXPECT_EQ(textos(), qv::core::RecursoIndisponivel(QString::fromUtf8(i.recurso)));
         }
-        caixas.clear();
-        clica(t->btnOpeAtivaAnalise);
-        EXPECT_EQ(textos(), qv::core::RecursoIndisponivel(QStringLiteral("TfrmAnaliseRiscoAtivacao")));
 
         // The S-1060 import gets the company's code; the activation is refused
         // for the active analysis and, first, for a company with a restriction.

@@ -800,6 +800,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerEstruturaRiscoMethods(methods_);
     registerDocumentosRiscoMethods(methods_);
     registerPCMSOMethods(methods_);
+    registerAtivacaoRiscoMethods(methods_);
 }
 
 AppServer::~AppServer()

@@ -164,6 +164,8 @@ void registerEstruturaRiscoMethods(MethodRegistry& r);
 void registerDocumentosRiscoMethods(MethodRegistry& r);
 // The PCMSO methods (a risk's visibility in the PCMSO and on the ASO, removing its professionals).
 void registerPCMSOMethods(MethodRegistry& r);
+// The activation of a new analysis and the copy of an analysis into a company.
+void registerAtivacaoRiscoMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 
