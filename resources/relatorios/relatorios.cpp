@@ -24,6 +24,7 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"Protocolentrega.fr3", "Protocolo de Entrega de Documentação"},
         {"CertificadoPCMSO.fr3", "Certificado de PCMSO"},
         {"FunInsPer.fr3", "Funcionários Insalubridade / Periculosidade"},
+        {"PPP.fr3", "Perfil Profissiográfico Previdenciário"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

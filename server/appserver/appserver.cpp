@@ -799,6 +799,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerEstruturaRiscoMethods(methods_);
     registerDocumentosRiscoMethods(methods_);
     registerPCMSOMethods(methods_);
+    registerProfissiografiaMethods(methods_);
 }
 
 AppServer::~AppServer()

@@ -162,6 +162,8 @@ void registerEstruturaRiscoMethods(MethodRegistry& r);
 void registerDocumentosRiscoMethods(MethodRegistry& r);
 // The PCMSO methods (a risk's visibility in the PCMSO and on the ASO, removing its professionals).
 void registerPCMSOMethods(MethodRegistry& r);
+// TsmClinico.CarregarProfissiografia: a PPP period filled from the job history.
+void registerProfissiografiaMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 
