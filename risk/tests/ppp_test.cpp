@@ -5,6 +5,7 @@
 #include "core/testing/passeio.h"
 #include "medicine/subsistema.h"
 #include "platform/data/dataset.h"
+#include "platform/report/preview.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -406,4 +408,63 @@ TEST_F(TelasPPPCipa, PPPDoFuncionario)
         EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM PPP WHERE PPPCODIGO = ?"), {novo}), 0);
         t->close();
     });
+}
+
+// The demo period printed: the report module fetches "PPP.fr3" and previews it
+// over the period's header, assignments, risks and the two lists of
+// responsibles (the environmental ones with "Ambos", the biological ones with
+// "Ambos"), read back from the exported PDF.
+TEST_F(TelasPPPCipa, PPPImpresso)
+{
+    QString texto;
+    int previas = 0;
+    const QString pdf = qv::testing::outputDir(QStringLiteral("risco")) + QStringLiteral("/ppp-impresso.pdf");
+    qv::report::setPreviewHook([&](qv::report::PreviewWindow& w) {
+        if (w.preparing())
+            return;
+        ++previas;
+        w.exportPdfTo(pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        texto = QString::fromUtf8(p.readAllStandardOutput());
+        w.accept();
+    });
+    abreTela("btnPPP", "frmCadPPP", [&](QWidget* w) {
+        auto* t = qobject_cast<TfrmCadPPP*>(w);
+        ASSERT_NE(t, nullptr);
+        QuandoModal(QStringLiteral("frmFuncionarioConsulta"), [](QWidget* c) {
+            auto* p = qobject_cast<TfrmFuncionarioConsulta*>(c);
+            p->edtPesquisa->setText(QStringLiteral("João Carlos"));
+            p->btnPesquisar->click();
+            p->btnOK->click();
+        });
+        clica(t->btnPesquisar);
+        caixas.clear();
+        const int modulos = TfrmCadPPP::ModulosRelatorioCriados;
+        clica(t->btnImprimir);
+        EXPECT_EQ(textos(), QStringList());
+        EXPECT_EQ(TfrmCadPPP::ModulosRelatorioCriados, modulos + 1);
+        t->close();
+    });
+    qv::report::setPreviewHook(nullptr);
+    ASSERT_EQ(previas, 1);
+    const QString corrido = texto.simplified();
+    for (const char* esperado : {"PERFIL PROFISSIOGRÁFICO PREVIDENCIÁRIO", "João Carlos da Silva",
+             "Metalúrgica Exemplo Ltda", "LOTAÇÃO E ATRIBUIÇÃO", "Produção", "Soldador", "724315",
+             "Ruído contínuo ou intermitente", "Fumos metálicos", "Quantitativa", "5745"})
+        EXPECT_TRUE(corrido.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    // Each list of responsibles holds its own kind and those of both kinds.
+    const int amb = texto.indexOf(QStringLiteral("RESPONSÁVEIS PELOS REGISTROS AMBIENTAIS"));
+    const int bio = texto.indexOf(QStringLiteral("RESPONSÁVEIS PELA MONITORAÇÃO BIOLÓGICA"));
+    ASSERT_GT(amb, 0);
+    ASSERT_GT(bio, amb);
+    const QString ambientais = texto.mid(amb, bio - amb);
+    const QString biologicos = texto.mid(bio);
+    EXPECT_TRUE(ambientais.contains(QStringLiteral("Marcos Vieira")));
+    EXPECT_TRUE(ambientais.contains(QStringLiteral("Carlos Eduardo Lima")));
+    EXPECT_FALSE(ambientais.contains(QStringLiteral("Ana Paula Ribeiro")));
+    EXPECT_TRUE(biologicos.contains(QStringLiteral("Ana Paula Ribeiro")));
+    EXPECT_TRUE(biologicos.contains(QStringLiteral("Carlos Eduardo Lima")));
+    EXPECT_FALSE(biologicos.contains(QStringLiteral("Marcos Vieira")));
 }
