@@ -1,7 +1,9 @@
 // The CIPA sizing and the PPP editor as a user meets them: opened from their
 // menu entries, keys and clicks into their boxes and dialogs, and what the
 // stand-in then holds read back from its database.
+#include "core/datamodules/ArqMain.h"
 #include "core/main/subsistema.h"
+#include "core/remote/proxies.h"
 #include "core/testing/passeio.h"
 #include "medicine/subsistema.h"
 #include "platform/data/dataset.h"
@@ -467,4 +469,44 @@ TEST_F(TelasPPPCipa, PPPImpresso)
     EXPECT_TRUE(biologicos.contains(QStringLiteral("Ana Paula Ribeiro")));
     EXPECT_TRUE(biologicos.contains(QStringLiteral("Carlos Eduardo Lima")));
     EXPECT_FALSE(biologicos.contains(QStringLiteral("Marcos Vieira")));
+}
+
+// The stand-in's load refuses what it cannot fill, writing nothing: a period
+// asked for with another employee's code, and a period the job history does
+// not reach (the refusal shown to the user as the server's text).
+TEST_F(TelasPPPCipa, CargaDaProfissiografiaRecusada)
+{
+    executa(QStringLiteral("INSERT INTO PPP (PPPCODIGO, FUNCODIGO, PPPDTINICIAL, PPPDTFINAL, PPPFLCARREGADO) VALUES "
+                           "(70, 1, '1990-01-01T00:00:00', '1990-12-31T00:00:00', 'N')"));
+    QString retorno;
+    {
+        TsmClinicoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        EXPECT_FALSE(proxy.CarregarProfissiografia(
+            1, 2, 70, 0, QDateTime(QDate(1990, 1, 1), QTime()), QDateTime(QDate(1990, 12, 31), QTime()), retorno));
+        EXPECT_EQ(retorno, QStringLiteral("PPP não encontrado para o funcionário informado."));
+    }
+    abreTela("btnPPP", "frmCadPPP", [&](QWidget* w) {
+        auto* t = qobject_cast<TfrmCadPPP*>(w);
+        ASSERT_NE(t, nullptr);
+        QuandoModal(QStringLiteral("frmFuncionarioConsulta"), [](QWidget* c) {
+            auto* p = qobject_cast<TfrmFuncionarioConsulta*>(c);
+            p->edtPesquisa->setText(QStringLiteral("João Carlos"));
+            p->btnPesquisar->click();
+            p->btnOK->click();
+        });
+        clica(t->btnPesquisar);
+        TClientDataSet* ppp = qv::registry::Clinico("cdsPPP");
+        ASSERT_TRUE(ppp->Locate(QStringLiteral("PPPCODIGO"), 70));
+        caixas.clear();
+        clica(t->btnCarregar);
+        EXPECT_EQ(textos(),
+            QStringList({"Deseja realmente carregar a profissiografia do funcionário automaticamente ?",
+                "O funcionário não possui histórico de função no período do PPP."}));
+        t->close();
+    });
+    EXPECT_EQ(banco(QStringLiteral("SELECT PPPFLCARREGADO FROM PPP WHERE PPPCODIGO = 70")).toString(), "N");
+    EXPECT_EQ(conta(QStringLiteral("SELECT (SELECT COUNT(*) FROM PPPLOTACAO WHERE PPPCODIGO = 70) + (SELECT COUNT(*) "
+                                   "FROM PPPRISCO WHERE PPPCODIGO = 70) + (SELECT COUNT(*) FROM PPPRESPONSAVEL WHERE "
+                                   "PPPCODIGO = 70)")),
+        0);
 }
