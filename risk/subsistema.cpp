@@ -9,6 +9,7 @@
 #include "risk/cadastros/equipamento.h"
 #include "risk/cadastros/protecao.h"
 #include "risk/cadastros/riscos.h"
+#include "risk/cipa/verificacipa.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
 #include "risk/datamodules/comum.h"
@@ -23,6 +24,7 @@
 #include "risk/forms/pcmsomanut.h"
 #include "risk/forms/programa.h"
 #include "risk/forms/recomendacao.h"
+#include "risk/ppp/cadppp.h"
 
 namespace qv::risk {
 
@@ -111,6 +113,8 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmEPICadastro>();
     qv::core::RegistraTela<TfrmPericulosidadeCadastro>();
     qv::core::RegistraTela<TfrmEquipamentoCadastro>();
+    qv::core::RegistraTela<TfrmEmpVerificaCipa>();
+    qv::core::RegistraTela<TfrmCadPPP>();
 
     // The exam search, which the registry's núcleo and provider screens open by
     // name: the form itself, and PesquisaExame (out EXACODIGO, EXANOMECOMERCIAL).

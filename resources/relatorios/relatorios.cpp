@@ -28,6 +28,7 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"ASOGraficaHT.fr3", "ASO em Formulário Gráfico"},
         {"Encaminhamento.fr3", "Encaminhamento Médico"},
         {"Receituario.fr3", "Receituário"},
+        {"PPP.fr3", "Perfil Profissiográfico Previdenciário"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

@@ -801,6 +801,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerDocumentosRiscoMethods(methods_);
     registerPCMSOMethods(methods_);
     registerAtivacaoRiscoMethods(methods_);
+    registerProfissiografiaMethods(methods_);
 }
 
 AppServer::~AppServer()

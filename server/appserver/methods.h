@@ -166,6 +166,8 @@ void registerDocumentosRiscoMethods(MethodRegistry& r);
 void registerPCMSOMethods(MethodRegistry& r);
 // The activation of a new analysis and the copy of an analysis into a company.
 void registerAtivacaoRiscoMethods(MethodRegistry& r);
+// TsmClinico.CarregarProfissiografia: a PPP period filled from the job history.
+void registerProfissiografiaMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 

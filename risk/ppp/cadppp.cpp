@@ -1,0 +1,724 @@
+#include "risk/ppp/cadppp.h"
+
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/remote/proxies.h"
+#include "core/report/dmarqrelatoriofast.h"
+#include "core/report/relatorio.h"
+#include "core/session/sessao.h"
+#include "core/util/datas.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/vcl.h"
+#include "registry/funcionario/clinico.h"
+#include "registry/pesquisas/funcionarioconsulta.h"
+#include "risk/datamodules/comum.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using qv::data::TClientDataSet;
+using qv::data::TDataSource;
+using qv::registry::Clinico;
+using qv::ui::TDBDateEdit;
+using qv::ui::TDBEdit;
+using qv::ui::TDBRadioGroup;
+
+int TfrmCadPPP::ModulosRelatorioCriados = 0;
+
+namespace {
+
+TClientDataSet* ppp()
+{
+    return Clinico("cdsPPP");
+}
+
+QDate dataCampo(TClientDataSet* ds, const char* campo)
+{
+    return ds->FieldByName(QLatin1String(campo))->AsDateTime().date();
+}
+
+int inteiro(TClientDataSet* ds, const char* campo)
+{
+    return ds->FieldByName(QLatin1String(campo))->AsInteger();
+}
+
+void poe(TClientDataSet* ds, const char* campo, const QVariant& v)
+{
+    ds->FieldByName(QLatin1String(campo))->SetValue(v);
+}
+
+// The row being edited left as it was and every change not yet sent dropped.
+void descarta(TClientDataSet* ds)
+{
+    if (ds->State() == qv::data::DataSetState::Insert || ds->State() == qv::data::DataSetState::Edit)
+        ds->Cancel();
+    ds->CancelUpdates();
+}
+
+// The row posted and sent now; a refusal reaches the user through the module's
+// reconcile handler.
+void envia(TClientDataSet* ds)
+{
+    if (ds->State() == qv::data::DataSetState::Insert || ds->State() == qv::data::DataSetState::Edit)
+        ds->Post();
+    ds->ApplyUpdates(0);
+}
+
+TDBDateEdit* dataEdit(QWidget* pai, TDataSource* fonte, const char* nome, const char* campo)
+{
+    auto* e = new TDBDateEdit(pai);
+    e->setObjectName(QLatin1String(nome));
+    e->SetDataSource(fonte);
+    e->SetDataField(QLatin1String(campo));
+    return e;
+}
+
+TDBEdit* edit(QWidget* pai, TDataSource* fonte, const char* nome, const char* campo, int tamanho = 0)
+{
+    auto* e = new TDBEdit(pai);
+    e->setObjectName(QLatin1String(nome));
+    e->SetDataSource(fonte);
+    e->SetDataField(QLatin1String(campo));
+    if (tamanho > 0)
+        e->setMaxLength(tamanho);
+    return e;
+}
+
+TDBRadioGroup* grupo(QWidget* pai, TDataSource* fonte, const char* nome, const QString& titulo, const char* campo,
+    const QStringList& itens, const QStringList& valores, int colunas)
+{
+    auto* g = new TDBRadioGroup(titulo, pai);
+    g->setObjectName(QLatin1String(nome));
+    g->SetItems(itens);
+    g->SetValues(valores);
+    g->SetColumns(colunas);
+    g->SetDataSource(fonte);
+    g->SetDataField(QLatin1String(campo));
+    return g;
+}
+
+// A label above its control, placed in a grid cell.
+void rotulado(QGridLayout* g, const QString& rotulo, QWidget* w, int linha, int coluna, int ocupa = 1)
+{
+    auto* l = new QLabel(rotulo, w->parentWidget());
+    l->setBuddy(w);
+    g->addWidget(l, linha * 2, coluna, 1, ocupa);
+    g->addWidget(w, linha * 2 + 1, coluna, 1, ocupa);
+}
+
+} // namespace
+
+// --- the dialogs -------------------------------------------------------------------------
+
+TfrmCadPPPManutBase::TfrmCadPPPManutBase(TClientDataSet* ds, QWidget* parent)
+    : TfrmPadraoManut(parent), ds_(ds), fonte_(new TDataSource(ds, this))
+{
+}
+
+bool TfrmCadPPPManutBase::Recusa(const QString& mensagem, QWidget* foco)
+{
+    MensagemErro(mensagem, QStringLiteral("Atenção"));
+    if (foco)
+        foco->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+bool TfrmCadPPPManutBase::ValidaDatas(TDBDateEdit* inicio, TDBDateEdit* fim, const QString& foraDoPeriodo)
+{
+    if (DataVazia(inicio->Text()) || DataVazia(fim->Text()))
+        return Recusa(QStringLiteral("Data inicial/final não pode ser vazia!"), inicio);
+    TClientDataSet* periodo = ppp();
+    const QDate de = inicio->Field() ? inicio->Field()->AsDateTime().date() : QDate();
+    const QDate ate = fim->Field() ? fim->Field()->AsDateTime().date() : QDate();
+    if (!foraDoPeriodo.isEmpty()) {
+        const QDate pDe = dataCampo(periodo, "PPPDTINICIAL");
+        const QDate pAte = dataCampo(periodo, "PPPDTFINAL");
+        if ((pDe.isValid() && de < pDe) || (pAte.isValid() && ate > pAte))
+            return Recusa(foraDoPeriodo, inicio);
+    }
+    return true;
+}
+
+void TfrmCadPPPManutBase::btnGravarClick(QObject* sender)
+{
+    // What the focused control holds goes to its field before the checks.
+    for (auto* e : findChildren<TDBDateEdit*>())
+        e->DataLink().UpdateRecord();
+    for (auto* e : findChildren<TDBEdit*>())
+        e->DataLink().UpdateRecord();
+    for (auto* e : findChildren<qv::ui::TDBMemo*>())
+        e->DataLink().UpdateRecord();
+    if (!Valida())
+        return;
+    TfrmPadraoManut::btnGravarClick(sender);
+    envia(ds_);
+}
+
+void TfrmCadPPPManutBase::btnCancelarClick(QObject* sender)
+{
+    descarta(ds_);
+    TfrmPadraoManut::btnCancelarClick(sender);
+}
+
+TfrmCadPPPManut::TfrmCadPPPManut(QWidget* parent) : TfrmCadPPPManutBase(ppp(), parent)
+{
+    setObjectName(QStringLiteral("frmCadPPPManut"));
+    SetCaption(QStringLiteral("Manutenção - PPP"));
+    resize(360, 150);
+    auto* g = new QGridLayout(Panel2);
+    edtCodigo = edit(Panel2, fonte_, "edtCodigo", "PPPCODIGO");
+    edtCodigo->setReadOnly(true);
+    edtCodigo->setFocusPolicy(Qt::NoFocus);
+    edtDataInicial = dataEdit(Panel2, fonte_, "edtDataInicial", "PPPDTINICIAL");
+    edtDataFinal = dataEdit(Panel2, fonte_, "edtDataFinal", "PPPDTFINAL");
+    rotulado(g, QStringLiteral("Código"), edtCodigo, 0, 0);
+    rotulado(g, QStringLiteral("Data inicial"), edtDataInicial, 0, 1);
+    rotulado(g, QStringLiteral("Data Final"), edtDataFinal, 0, 2);
+    g->setRowStretch(2, 1);
+}
+
+bool TfrmCadPPPManut::Valida()
+{
+    return ValidaDatas(edtDataInicial, edtDataFinal, QString());
+}
+
+TfrmCadPPPLotacaoManut::TfrmCadPPPLotacaoManut(QWidget* parent) : TfrmCadPPPManutBase(Clinico("cdsPPPLotacao"), parent)
+{
+    setObjectName(QStringLiteral("frmCadPPPLotacaoManut"));
+    SetCaption(QStringLiteral("Lotação e Atribuição"));
+    resize(560, 340);
+    auto* g = new QGridLayout(Panel2);
+    edtDataInicial = dataEdit(Panel2, fonte_, "edtDataInicial", "LOTDTINICIAL");
+    edtDataFinal = dataEdit(Panel2, fonte_, "edtDataFinal", "LOTDTFINAL");
+    edtSetor = edit(Panel2, fonte_, "edtSetor", "LOTSETOR", 150);
+    edtFuncao = edit(Panel2, fonte_, "edtFuncao", "LOTFUNCAO", 150);
+    edtCargo = edit(Panel2, fonte_, "edtCargo", "LOTCARGO", 150);
+    edtCBO = edit(Panel2, fonte_, "edtCBO", "LOTCBO", 10);
+    edtGFIP = edit(Panel2, fonte_, "edtGFIP", "LOTGFIP", 2);
+    mmDescFuncao = new qv::ui::TDBMemo(Panel2);
+    mmDescFuncao->setObjectName(QStringLiteral("mmDescFuncao"));
+    mmDescFuncao->SetDataSource(fonte_);
+    mmDescFuncao->SetDataField(QStringLiteral("LOTDESCFUNCAO"));
+    rotulado(g, QStringLiteral("Data Inicial"), edtDataInicial, 0, 0);
+    rotulado(g, QStringLiteral("Data Final"), edtDataFinal, 0, 1);
+    rotulado(g, QStringLiteral("CBO"), edtCBO, 0, 2);
+    rotulado(g, QStringLiteral("GFIP"), edtGFIP, 0, 3);
+    rotulado(g, QStringLiteral("Setor"), edtSetor, 1, 0, 4);
+    rotulado(g, QStringLiteral("Função"), edtFuncao, 2, 0, 2);
+    rotulado(g, QStringLiteral("Cargo"), edtCargo, 2, 2, 2);
+    rotulado(g, QStringLiteral("Descrição de Função"), mmDescFuncao, 3, 0, 4);
+}
+
+bool TfrmCadPPPLotacaoManut::Valida()
+{
+    if (!ValidaDatas(edtDataInicial, edtDataFinal,
+            QStringLiteral("Data Inicial/Final da Lotação não pode ser inferior/superior a data preenchida no PPP!")))
+        return false;
+    if (edtSetor->text().trimmed().isEmpty())
+        return Recusa(QStringLiteral("Nome do Setor Inválido!"), edtSetor);
+    if (edtFuncao->text().trimmed().isEmpty())
+        return Recusa(QStringLiteral("Nome do Função Inválida!"), edtFuncao);
+    if (edtCargo->text().trimmed().isEmpty())
+        return Recusa(QStringLiteral("Nome do Cargo Inválido!"), edtCargo);
+    return true;
+}
+
+TfrmCadPPPRisco::TfrmCadPPPRisco(QWidget* parent) : TfrmCadPPPManutBase(Clinico("cdsPPPRisco"), parent)
+{
+    setObjectName(QStringLiteral("frmCadPPPRisco"));
+    SetCaption(QStringLiteral("Riscos"));
+    resize(600, 360);
+    auto* g = new QGridLayout(Panel2);
+    edtDataInicial = dataEdit(Panel2, fonte_, "edtDataInicial", "RPPDTINICIAL");
+    edtDataFinal = dataEdit(Panel2, fonte_, "edtDataFinal", "RPPDTFINAL");
+    rgTipo = grupo(Panel2, fonte_, "rgTipo", QStringLiteral(" Tipo de Risco "), "RPPTIPO",
+        {QStringLiteral("Físico"), QStringLiteral("Químico"), QStringLiteral("Biológico"), QStringLiteral("Ergonômico"),
+            QStringLiteral("Acidente")},
+        {QStringLiteral("F"), QStringLiteral("Q"), QStringLiteral("B"), QStringLiteral("E"), QStringLiteral("A")}, 5);
+    edtAgente = edit(Panel2, fonte_, "edtAgente", "RPPRISCO", 60);
+    edtValorEncontrado = edit(Panel2, fonte_, "edtValorEncontrado", "RPPVALORENCONTRADO", 15);
+    rgTipoAvaliacao = grupo(Panel2, fonte_, "rgTipoAvaliacao", QStringLiteral("Tipo de Avaliação"), "RPPTIPOAVALIACAO",
+        {QStringLiteral("Avaliação Qualitativa"), QStringLiteral("Avaliação Quantitativa"),
+            QStringLiteral("Não Quantificado"), QStringLiteral("NA")},
+        {QStringLiteral("L"), QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("A")}, 2);
+    edtCAEPI = edit(Panel2, fonte_, "edtCAEPI", "RPPCAEPI", 30);
+    const QStringList simNao{QStringLiteral("Sim"), QStringLiteral("Não")};
+    const QStringList sn{QStringLiteral("S"), QStringLiteral("N")};
+    rgEPIEficaz = grupo(Panel2, fonte_, "rgEPIEficaz", QStringLiteral(" EPI Eficaz "), "RPPEPIEFICAZ", simNao, sn, 2);
+    rgEPCEficaz = grupo(Panel2, fonte_, "rgEPCEficaz", QStringLiteral(" EPC Eficaz "), "RPPEPCEFICAZ", simNao, sn, 2);
+    rotulado(g, QStringLiteral("Data Inicial"), edtDataInicial, 0, 0);
+    rotulado(g, QStringLiteral("Data Final"), edtDataFinal, 0, 1);
+    g->addWidget(rgTipo, 2, 0, 1, 4);
+    rotulado(g, QStringLiteral("Agente"), edtAgente, 2, 0, 3);
+    rotulado(g, QStringLiteral("Valor Encontrado"), edtValorEncontrado, 2, 3);
+    g->addWidget(rgTipoAvaliacao, 6, 0, 1, 4);
+    rotulado(g, QStringLiteral("CA do EPI"), edtCAEPI, 4, 0, 2);
+    g->addWidget(rgEPIEficaz, 9, 2);
+    g->addWidget(rgEPCEficaz, 9, 3);
+}
+
+bool TfrmCadPPPRisco::Valida()
+{
+    if (!ValidaDatas(edtDataInicial, edtDataFinal,
+            QStringLiteral("Data Inicial/Final do Risco não pode ser inferior/superior a data preenchida no PPP!")))
+        return false;
+    if (edtAgente->text().trimmed().isEmpty())
+        return Recusa(QStringLiteral("Agente de Risco inválido!"), edtAgente);
+    return true;
+}
+
+TfrmCadPPPResponsavel::TfrmCadPPPResponsavel(QWidget* parent)
+    : TfrmCadPPPManutBase(Clinico("cdsPPPResponsavel"), parent)
+{
+    setObjectName(QStringLiteral("frmCadPPPResponsavel"));
+    SetCaption(QStringLiteral("Responsável"));
+    resize(520, 250);
+    auto* g = new QGridLayout(Panel2);
+    edtDataInicial = dataEdit(Panel2, fonte_, "edtDataInicial", "REPDTINICIAL");
+    edtDataFinal = dataEdit(Panel2, fonte_, "edtDataFinal", "REPDTFINAL");
+    rgTipo = grupo(Panel2, fonte_, "rgTipo", QStringLiteral("Tipo de Responsável"), "REPTIPO",
+        {QStringLiteral("Ambiental"), QStringLiteral("Biológico"), QStringLiteral("Ambos")},
+        {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("T")}, 3);
+    edtNome = edit(Panel2, fonte_, "edtNome", "REPNOME", 60);
+    edtNIT = edit(Panel2, fonte_, "edtNIT", "REPNIT", 11);
+    edtRegistro = edit(Panel2, fonte_, "edtRegistro", "REPREGISTRO", 20);
+    rotulado(g, QStringLiteral("Data Inicial"), edtDataInicial, 0, 0);
+    rotulado(g, QStringLiteral("Data Final"), edtDataFinal, 0, 1);
+    g->addWidget(rgTipo, 2, 0, 1, 3);
+    rotulado(g, QStringLiteral("Nome"), edtNome, 2, 0, 3);
+    rotulado(g, QStringLiteral("NIT"), edtNIT, 3, 0);
+    rotulado(g, QStringLiteral("Registro"), edtRegistro, 3, 1);
+}
+
+bool TfrmCadPPPResponsavel::Valida()
+{
+    if (!ValidaDatas(edtDataInicial, edtDataFinal,
+            QStringLiteral(
+                "Data Inicial/Final do Responsável não pode ser inferior/superior a data preenchida no PPP!")))
+        return false;
+    if (edtNome->text().trimmed().isEmpty())
+        return Recusa(QStringLiteral("Nome do Responsável inválido!"), edtNome);
+    return true;
+}
+
+// --- the editor --------------------------------------------------------------------------
+
+namespace {
+
+enum Dialogo { dlgPPP, dlgLotacao, dlgRisco, dlgResponsavel };
+
+QWidget* comBotoes(QWidget* pai, qv::ui::TDBGrid* grade, std::initializer_list<QWidget*> botoes)
+{
+    auto* w = new QWidget(pai);
+    auto* v = new QVBoxLayout(w);
+    auto* h = new QHBoxLayout;
+    for (QWidget* b : botoes)
+        h->addWidget(b);
+    h->addStretch(1);
+    v->addLayout(h);
+    v->addWidget(grade, 1);
+    return w;
+}
+
+qv::ui::TDBGrid* grade(QWidget* pai, const char* nome, TDataSource* fonte,
+    std::initializer_list<std::pair<const char*, const char*>> colunas)
+{
+    auto* g = new qv::ui::TDBGrid(pai);
+    g->setObjectName(QLatin1String(nome));
+    g->SetDataSource(fonte);
+    for (const auto& [campo, titulo] : colunas)
+        g->AddColumn(QLatin1String(campo), QString::fromUtf8(titulo));
+    return g;
+}
+
+} // namespace
+
+TfrmCadPPP::TfrmCadPPP(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmCadPPP"));
+    SetCaption(QStringLiteral("Cadastro - PPP"));
+    resize(900, 640);
+    dsPPP = new TDataSource(Clinico("cdsPPP"), this);
+    dsLotacao = new TDataSource(Clinico("cdsPPPLotacao"), this);
+    dsRisco = new TDataSource(Clinico("cdsPPPRisco"), this);
+    dsResponsavel = new TDataSource(Clinico("cdsPPPResponsavel"), this);
+    for (TDataSource* f : {dsPPP, dsLotacao, dsRisco, dsResponsavel})
+        f->AutoEdit = false;
+
+    auto* v = new QVBoxLayout(this);
+    auto* cab = new QGridLayout;
+    auto somenteLeitura = [this](const char* nome) {
+        auto* e = new qv::ui::TEdit(this);
+        e->setObjectName(QLatin1String(nome));
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->SetColor(QColor(0xF0, 0xF0, 0xF0));
+        return e;
+    };
+    edtFuncionario = somenteLeitura("edtFuncionario");
+    edtEmpresa = somenteLeitura("edtEmpresa");
+    edtRG = somenteLeitura("edtRG");
+    btnPesquisar = Botao(this, "btnPesquisar", QStringLiteral("Pesquisar"), 1, &TfrmCadPPP::btnPesquisarClick);
+    btnPesquisar->setIcon(imgPadrao16(1));
+    cab->addWidget(new QLabel(QStringLiteral("Funcionário"), this), 0, 0);
+    cab->addWidget(new QLabel(QStringLiteral("Empresa"), this), 0, 1);
+    cab->addWidget(new QLabel(QStringLiteral("R.G."), this), 0, 2);
+    cab->addWidget(edtFuncionario, 1, 0);
+    cab->addWidget(edtEmpresa, 1, 1);
+    cab->addWidget(edtRG, 1, 2);
+    cab->addWidget(btnPesquisar, 1, 3);
+    cab->setColumnStretch(0, 3);
+    cab->setColumnStretch(1, 3);
+    cab->setColumnStretch(2, 1);
+    v->addLayout(cab);
+
+    pcPPP = new QTabWidget(this);
+    pcPPP->setObjectName(QStringLiteral("pcPPP"));
+    grdPPP = grade(this, "grdPPP", dsPPP,
+        {{"PPPCODIGO", "Código"}, {"PPPDTINICIAL", "Data Inicial"}, {"PPPDTFINAL", "Data Final"}});
+    btnNovoPPP = Botao(this, "btnNovoPPP", QStringLiteral("Novo"), 1, &TfrmCadPPP::btnNovoPPPClick);
+    btnEditarPPP = Botao(this, "btnEditarPPP", QStringLiteral("Editar"), 1, &TfrmCadPPP::btnEditarPPPClick);
+    btnExcluirPPP = Botao(this, "btnExcluirPPP", QStringLiteral("Excluir"), 1, &TfrmCadPPP::btnExcluirPPPClick);
+    btnCarregar
+        = Botao(this, "btnCarregar", QStringLiteral("Carregar Profissiografia"), 1, &TfrmCadPPP::btnCarregarClick);
+    btnImprimir = Botao(this, "btnImprimir", QStringLiteral("Imprimir PPP"), 1, &TfrmCadPPP::btnImprimirClick);
+    pcPPP->addTab(comBotoes(this, grdPPP, {btnNovoPPP, btnEditarPPP, btnExcluirPPP, btnCarregar, btnImprimir}),
+        QStringLiteral("PPP"));
+    v->addWidget(pcPPP, 2);
+
+    pcDetalhes = new QTabWidget(this);
+    pcDetalhes->setObjectName(QStringLiteral("pcDetalhes"));
+    grdLotacao = grade(this, "grdLotacao", dsLotacao,
+        {{"LOTDTINICIAL", "Data Inicial"}, {"LOTDTFINAL", "Data Final"}, {"LOTSETOR", "Setor"}, {"LOTFUNCAO", "Função"},
+            {"LOTCARGO", "Cargo"}, {"LOTCBO", "CBO"}, {"LOTGFIP", "GFIP"}});
+    grdRisco = grade(this, "grdRisco", dsRisco,
+        {{"RPPDTINICIAL", "Data Inicial"}, {"RPPDTFINAL", "Data Final"}, {"RISDESCRICAO", "Tipo"},
+            {"RPPRISCO", "Agente"}, {"RPPVALORENCONTRADO", "Valor Encontrado"}, {"RPPEPIEFICAZ", "EPI Eficaz"},
+            {"RPPEPCEFICAZ", "EPC Eficaz"}, {"RPPCAEPI", "CA do EPI"}});
+    grdResponsavel = grade(this, "grdResponsavel", dsResponsavel,
+        {{"REPDTINICIAL", "Data Inicial"}, {"REPDTFINAL", "Data Final"}, {"REPTIPO", "Tipo"}, {"REPNOME", "Nome"},
+            {"REPNIT", "NIT"}, {"REPREGISTRO", "Registro"}});
+    btnNovoLotacao = Botao(this, "btnNovoLotacao", QStringLiteral("Novo"), 1, &TfrmCadPPP::btnNovoLotacaoClick);
+    btnEditarLotacao = Botao(this, "btnEditarLotacao", QStringLiteral("Editar"), 1, &TfrmCadPPP::btnEditarLotacaoClick);
+    btnExcluirLotacao
+        = Botao(this, "btnExcluirLotacao", QStringLiteral("Excluir"), 1, &TfrmCadPPP::btnExcluirLotacaoClick);
+    btnNovoRisco = Botao(this, "btnNovoRisco", QStringLiteral("Novo"), 1, &TfrmCadPPP::btnNovoRiscoClick);
+    btnEditarRisco = Botao(this, "btnEditarRisco", QStringLiteral("Editar"), 1, &TfrmCadPPP::btnEditarRiscoClick);
+    btnExcluirRisco = Botao(this, "btnExcluirRisco", QStringLiteral("Excluir"), 1, &TfrmCadPPP::btnExcluirRiscoClick);
+    btnNovoResponsavel
+        = Botao(this, "btnNovoResponsavel", QStringLiteral("Novo"), 1, &TfrmCadPPP::btnNovoResponsavelClick);
+    btnEditarResponsavel
+        = Botao(this, "btnEditarResponsavel", QStringLiteral("Editar"), 1, &TfrmCadPPP::btnEditarResponsavelClick);
+    btnExcluirResponsavel
+        = Botao(this, "btnExcluirResponsavel", QStringLiteral("Excluir"), 1, &TfrmCadPPP::btnExcluirResponsavelClick);
+    pcDetalhes->addTab(comBotoes(this, grdLotacao, {btnNovoLotacao, btnEditarLotacao, btnExcluirLotacao}),
+        QStringLiteral("Lotação e Atribuição"));
+    pcDetalhes->addTab(
+        comBotoes(this, grdRisco, {btnNovoRisco, btnEditarRisco, btnExcluirRisco}), QStringLiteral("Riscos"));
+    pcDetalhes->addTab(
+        comBotoes(this, grdResponsavel, {btnNovoResponsavel, btnEditarResponsavel, btnExcluirResponsavel}),
+        QStringLiteral("Responsáveis"));
+    v->addWidget(pcDetalhes, 3);
+}
+
+void TfrmCadPPP::FormShow(QObject* sender)
+{
+    TfrmPadrao::FormShow(sender);
+    pcDetalhes->setCurrentIndex(0);
+    btnPesquisar->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmCadPPP::ReabrePPP(int funCodigo)
+{
+    TClientDataSet* ds = ppp();
+    ds->Close();
+    // TP1 1: the employee's periods; TP2 2: every code (each repeated as declared).
+    qv::data::TParams& p = ds->Params();
+    for (int i = 0; i < p.Count(); ++i) {
+        const QString n = p[i].Name.toUpper();
+        if (n == QLatin1String("TP1"))
+            p[i].SetValue(1);
+        else if (n == QLatin1String("TP2"))
+            p[i].SetValue(2);
+        else if (n == QLatin1String("FUNCODIGO"))
+            p[i].SetValue(funCodigo);
+        else if (n == QLatin1String("PPPCODIGO"))
+            p[i].SetValue(0);
+    }
+    ds->Open();
+}
+
+void TfrmCadPPP::btnPesquisarClick()
+{
+    int mr = qv::ui::mrCancel;
+    {
+        TfrmFuncionarioConsulta pesquisa(this);
+        mr = pesquisa.ShowModal();
+    }
+    TClientDataSet* cons = dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario"));
+    if (mr != qv::ui::mrOk || !cons->Active() || cons->IsEmpty())
+        return;
+    const int fun = inteiro(cons, "FUNCODIGO");
+    qv::risk::ReabreConjunto(
+        Clinico("cdsFuncionario"), {{"FUNCODIGO", fun}, {"FEADATA", QDateTime(qv::sys::Clock::today(), QTime())}});
+    ReabrePPP(fun);
+    mostraCabecalho();
+}
+
+void TfrmCadPPP::mostraCabecalho()
+{
+    TClientDataSet* f = Clinico("cdsFuncionario");
+    const bool tem = qv::registry::TemLinha(f);
+    edtFuncionario->setText(tem ? f->FieldByName(QStringLiteral("FUNNOME"))->AsString() : QString());
+    edtEmpresa->setText(tem ? f->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString() : QString());
+    edtRG->setText(tem ? f->FieldByName(QStringLiteral("FUNRG"))->AsString() : QString());
+}
+
+bool TfrmCadPPP::temFuncionario() const
+{
+    return qv::registry::TemLinha(Clinico("cdsFuncionario")) && !edtFuncionario->text().isEmpty();
+}
+
+int TfrmCadPPP::mostraDialogo(int tipo)
+{
+    std::unique_ptr<TfrmCadPPPManutBase> dlg;
+    switch (tipo) {
+    case dlgPPP:
+        dlg = std::make_unique<TfrmCadPPPManut>(this);
+        break;
+    case dlgLotacao:
+        dlg = std::make_unique<TfrmCadPPPLotacaoManut>(this);
+        break;
+    case dlgRisco:
+        dlg = std::make_unique<TfrmCadPPPRisco>(this);
+        break;
+    default:
+        dlg = std::make_unique<TfrmCadPPPResponsavel>(this);
+        break;
+    }
+    const int mr = dlg->ShowModal();
+    dlg.reset();
+    // A dialog closed any other way leaves nothing half-edited behind.
+    TClientDataSet* ds = tipo == dlgPPP ? ppp()
+        : tipo == dlgLotacao            ? Clinico("cdsPPPLotacao")
+        : tipo == dlgRisco              ? Clinico("cdsPPPRisco")
+                                        : Clinico("cdsPPPResponsavel");
+    if (ds->State() == qv::data::DataSetState::Insert || ds->State() == qv::data::DataSetState::Edit)
+        descarta(ds);
+    return mr;
+}
+
+void TfrmCadPPP::btnNovoPPPClick()
+{
+    if (!temFuncionario()) {
+        MensagemErro(
+            QStringLiteral("Não existe funcionário selecionado para inserir um PPP!"), QStringLiteral("Atenção"));
+        return;
+    }
+    TClientDataSet* ds = ppp();
+    const int fun = inteiro(Clinico("cdsFuncionario"), "FUNCODIGO");
+    ds->Append();
+    poe(ds, "FUNCODIGO", fun);
+    poe(ds, "PPPCODIGO", 0);
+    poe(ds, "PPPFLCARREGADO", QStringLiteral("N"));
+    if (mostraDialogo(dlgPPP) == qv::ui::mrOk)
+        ReabrePPP(fun);
+}
+
+void TfrmCadPPP::btnEditarPPPClick()
+{
+    if (!temFuncionario()) {
+        MensagemErro(
+            QStringLiteral("Não existe funcionário selecionado para inserir um PPP!"), QStringLiteral("Atenção"));
+        return;
+    }
+    TClientDataSet* ds = ppp();
+    if (!qv::registry::TemLinha(ds)) {
+        MensagemErro(QStringLiteral("Não existe registro para editar!"), QStringLiteral("Atenção"));
+        return;
+    }
+    ds->Edit();
+    mostraDialogo(dlgPPP);
+}
+
+void TfrmCadPPP::btnExcluirPPPClick()
+{
+    TClientDataSet* ds = ppp();
+    if (!qv::registry::TemLinha(ds)) {
+        MensagemErro(QStringLiteral("Não existe registro para excluir!"), QStringLiteral("Atenção"));
+        return;
+    }
+    if (!MsgConfirma(QStringLiteral("Deseja excluir o PPP?")))
+        return;
+    ds->Delete();
+    ds->ApplyUpdates(0);
+}
+
+void TfrmCadPPP::novoDetalhe(TClientDataSet* ds, const QString& semPPP, int tipo)
+{
+    TClientDataSet* periodo = ppp();
+    if (!qv::registry::TemLinha(periodo)) {
+        MensagemErro(semPPP, QStringLiteral("Atenção"));
+        return;
+    }
+    const QVariant codigo = periodo->FieldByName(QStringLiteral("PPPCODIGO"))->Value();
+    const QVariant de = periodo->FieldByName(QStringLiteral("PPPDTINICIAL"))->Value();
+    const QVariant ate = periodo->FieldByName(QStringLiteral("PPPDTFINAL"))->Value();
+    ds->Append();
+    poe(ds, "PPPCODIGO", codigo);
+    switch (tipo) {
+    case dlgLotacao:
+        poe(ds, "LOTCODIGO", 0);
+        poe(ds, "LOTDTINICIAL", de);
+        poe(ds, "LOTDTFINAL", ate);
+        break;
+    case dlgRisco:
+        poe(ds, "RPPDTINICIAL", de);
+        poe(ds, "RPPDTFINAL", ate);
+        poe(ds, "RPPTIPO", QStringLiteral("F"));
+        poe(ds, "RPPTIPOAVALIACAO", QStringLiteral("A"));
+        poe(ds, "RPPEPIEFICAZ", QStringLiteral("S"));
+        poe(ds, "RPPEPCEFICAZ", QStringLiteral("S"));
+        break;
+    default:
+        poe(ds, "REPDTINICIAL", de);
+        poe(ds, "REPDTFINAL", ate);
+        poe(ds, "REPTIPO", QStringLiteral("T"));
+        break;
+    }
+    mostraDialogo(tipo);
+}
+
+void TfrmCadPPP::editaDetalhe(TClientDataSet* ds, const QString& semLinha, int tipo)
+{
+    if (!qv::registry::TemLinha(ds)) {
+        MensagemErro(semLinha, QStringLiteral("Atenção"));
+        return;
+    }
+    ds->Edit();
+    mostraDialogo(tipo);
+}
+
+void TfrmCadPPP::excluiDetalhe(TClientDataSet* ds, const QString& pergunta)
+{
+    if (!qv::registry::TemLinha(ds)) {
+        MensagemErro(QStringLiteral("Não existe registro para excluir!"), QStringLiteral("Atenção"));
+        return;
+    }
+    if (!MsgConfirma(pergunta))
+        return;
+    ds->Delete();
+    ds->ApplyUpdates(0);
+}
+
+void TfrmCadPPP::btnNovoLotacaoClick()
+{
+    novoDetalhe(Clinico("cdsPPPLotacao"), QStringLiteral("Não existe um PPP para inserir uma Lotação!"), dlgLotacao);
+}
+void TfrmCadPPP::btnEditarLotacaoClick()
+{
+    editaDetalhe(Clinico("cdsPPPLotacao"), QStringLiteral("Não existe Lotação para editar!"), dlgLotacao);
+}
+void TfrmCadPPP::btnExcluirLotacaoClick()
+{
+    excluiDetalhe(Clinico("cdsPPPLotacao"), QStringLiteral("Deseja excluir a Lotação?"));
+}
+void TfrmCadPPP::btnNovoRiscoClick()
+{
+    novoDetalhe(Clinico("cdsPPPRisco"), QStringLiteral("Não existe um PPP para inserir um Risco!"), dlgRisco);
+}
+void TfrmCadPPP::btnEditarRiscoClick()
+{
+    editaDetalhe(Clinico("cdsPPPRisco"), QStringLiteral("Não existe Risco para editar!"), dlgRisco);
+}
+void TfrmCadPPP::btnExcluirRiscoClick()
+{
+    excluiDetalhe(Clinico("cdsPPPRisco"), QStringLiteral("Deseja excluir o Risco?"));
+}
+void TfrmCadPPP::btnNovoResponsavelClick()
+{
+    novoDetalhe(
+        Clinico("cdsPPPResponsavel"), QStringLiteral("Não existe um PPP para inserir um Responsável!"), dlgResponsavel);
+}
+void TfrmCadPPP::btnEditarResponsavelClick()
+{
+    editaDetalhe(Clinico("cdsPPPResponsavel"), QStringLiteral("Não existe Responsável para editar!"), dlgResponsavel);
+}
+void TfrmCadPPP::btnExcluirResponsavelClick()
+{
+    excluiDetalhe(Clinico("cdsPPPResponsavel"), QStringLiteral("Deseja excluir o Responsável?"));
+}
+
+void TfrmCadPPP::btnCarregarClick()
+{
+    TClientDataSet* ds = ppp();
+    if (!qv::registry::TemLinha(ds)) {
+        MensagemErro(QStringLiteral("Não existe registro para carregar!"), QStringLiteral("Atenção"));
+        return;
+    }
+    if (ds->FieldByName(QStringLiteral("PPPFLCARREGADO"))->AsString() == QLatin1String("S")) {
+        MensagemErro(QStringLiteral("Profissiografia já carregada. Não será possível carregar novamente !"),
+            QStringLiteral("Atenção"));
+        return;
+    }
+    if (!MsgConfirma(QStringLiteral("Deseja realmente carregar a profissiografia do funcionário automaticamente ?")))
+        return;
+    const int fun = inteiro(ds, "FUNCODIGO");
+    QString retorno;
+    bool ok = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    {
+        TsmClinicoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        try {
+            ok = proxy.CarregarProfissiografia(Sessao.NucCodigo, fun, inteiro(ds, "PPPCODIGO"), 0,
+                ds->FieldByName(QStringLiteral("PPPDTINICIAL"))->AsDateTime(),
+                ds->FieldByName(QStringLiteral("PPPDTFINAL"))->AsDateTime(), retorno);
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        MsgInformacao(retorno);
+        return;
+    }
+    MsgInformacao(QStringLiteral("Profissiografia carregada com sucesso !"));
+    ReabrePPP(fun);
+}
+
+void TfrmCadPPP::btnImprimirClick()
+{
+    TClientDataSet* ds = ppp();
+    if (!qv::registry::TemLinha(ds)) {
+        MsgInformacao(QStringLiteral("Selecione um PPP abaixo para realizar a Impressão e tente novamente. !"));
+        return;
+    }
+    const QVariant codigo = ds->FieldByName(QStringLiteral("PPPCODIGO"))->Value();
+    for (const char* n : {"cdsImpPPP", "cdsPPPRespAmb", "cdsPPPRespBio"})
+        qv::risk::ReabreConjunto(Clinico(n), {{"PPPCODIGO", codigo}});
+    auto modulo = std::make_unique<TdmArqRelatorioFast>(this);
+    ++ModulosRelatorioCriados;
+    dmArqRelatorioFast = modulo.get();
+    const auto limpa = qScopeGuard([&] {
+        modulo.reset();
+        dmArqRelatorioFast = nullptr;
+    });
+    const QString caminho = CarregaRelatorio(QStringLiteral("PPP.fr3"), Sessao.NucCodigo);
+    if (caminho.isEmpty())
+        return;
+    modulo->frxReport->loadFromFile(caminho);
+    modulo->ExecutaRelatorio(QStringLiteral("V"));
+}
