@@ -1,7 +1,7 @@
 #include "medicine/subsistema.h"
 
-#include "core/datamodules/ArqConsulta.h"
 #include "core/contratos/medicina.h"
+#include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/report/vinculos.h"
@@ -9,6 +9,7 @@
 #include "medicine/atendimento/gerenciamento.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/datamodules/TelasClinico.h"
+#include "medicine/exameclinico/exameclinico.h"
 
 namespace qv::medicine {
 
@@ -39,6 +40,12 @@ void RegistraSubsistema()
         [](qv::contratos::medicina::AtendimentoExterno& a) {
             return AtendimentoExterno(a.EMPCODIGO, a.EXTDATAREALIZACAO, a.EXTDATAVALIDADE, a.EDICAO);
         });
+
+    // The clinical exam: the employee register opens the administrative data
+    // dialog by name; the professional's queue opens the exam form and triage.
+    qv::core::RegistraTela<TfrmFunExaClinicoSelMedico>();
+    qv::core::RegistraTela<TfrmFunExaClinico>();
+    qv::core::RegistraTela<TfrmAteTriagem>();
 
     // The datasets of the subsystem's forms that report templates show, by
     // their user names, bound while the form exists.
