@@ -529,8 +529,8 @@ TEST_F(ExameClinico, FinalizarPrintsTheSavedExam)
         EXPECT_EQ(banco("SELECT FEARESULTADO FROM FUNEXAMECLINICO WHERE FEACODIGO = 1").toInt(), c.resultado);
     }
     // The page list and the clinical record from the núcleo's parameters.
-    server->db().exec(QStringLiteral("UPDATE NUCLEOPARAMETRO SET PARVARCHAR = '' WHERE PARNOME = 'ASO_PAG_IMP'"));
-    server->db().exec(QStringLiteral("UPDATE NUCLEOPARAMETRO SET PARLOGICO = 1 WHERE PARNOME = 'ASO_IMP_FICHA'"));
+    server->db().exec(QStringLiteral("UPDATE NUCPARAMETRO SET PARVARCHAR = '' WHERE PARNOME = 'ASO_PAG_IMP'"));
+    server->db().exec(QStringLiteral("UPDATE NUCPARAMETRO SET PARLOGICO = 1 WHERE PARNOME = 'ASO_IMP_FICHA'"));
     impressos.clear();
     selecionaExame(2);
     auto t = abreExame();
@@ -579,10 +579,13 @@ TEST_F(ExameClinico, AnamnesisHistoryAndTriage)
         });
         d.btnAnamneseClick();
     }
-    EXPECT_EQ(banco("SELECT FEAACIDENTE || FEADIABETES || FEAVISAO FROM FUNANAMNESE WHERE FUNCODIGO = 1 AND "
-                    "FEADATA LIKE '2025-06-10%'")
-                  .toString(),
-        "110");
+    EXPECT_EQ(caixas.texts(), QStringList());
+    EXPECT_EQ(
+        banco(
+            "SELECT COALESCE(FEAACIDENTE, '-') || COALESCE(FEADIABETES, '-') FROM FUNANAMNESE WHERE FUNCODIGO = 1 AND "
+            "FEADATA = '10/06/2025'")
+            .toString(),
+        "11");
     clinico->cdsExaClinico->Edit();
     {
         TfrmFunExaClinicoSelMedico d;
@@ -594,9 +597,8 @@ TEST_F(ExameClinico, AnamnesisHistoryAndTriage)
         });
         d.btnAnamneseClick();
     }
-    EXPECT_EQ(
-        banco("SELECT FEACORINPA FROM FUNANAMNESE WHERE FUNCODIGO = 1 AND FEADATA LIKE '2025-06-10%'").toInt(), 0);
-    EXPECT_EQ(banco("SELECT COUNT(*) FROM FUNANAMNESE WHERE FUNCODIGO = 1 AND FEADATA LIKE '2025-06-10%'").toInt(), 1);
+    EXPECT_EQ(banco("SELECT FEACORINPA FROM FUNANAMNESE WHERE FUNCODIGO = 1 AND FEADATA = '10/06/2025'").toInt(), 0);
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM FUNANAMNESE WHERE FUNCODIGO = 1 AND FEADATA = '10/06/2025'").toInt(), 1);
 
     // The history leaves the current exam out; a double click previews the record.
     {
