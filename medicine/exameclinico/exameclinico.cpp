@@ -1260,6 +1260,14 @@ void TfrmFunExaClinico::btnFinalizarClick()
         return;
     if (codigo <= 0)
         codigo = campo(exame(), "FEACODIGO")->AsInteger();
+    // The earlier exams recovered for this ASO are linked to it, as the
+    // administrative dialog's "Gravar" does, and the list is emptied.
+    TClientDataSet* rec = dmArqClinico->cdsRecExameComplementar;
+    if (codigo > 0 && rec->Active()) {
+        for (rec->First(); !rec->Eof(); rec->Next())
+            dmArqClinico->GerarFunAso(codigo, rec->FieldByName(QStringLiteral("FEACODIGO"))->AsInteger(), funCodigo);
+        rec->EmptyDataSet();
+    }
     Reabre(f, {{"FUNCODIGO", funCodigo}, {"FEADATA", realizado}});
     bool achou = codigo > 0 && exame()->Locate(QStringLiteral("FEACODIGO"), codigo);
     if (!achou) // a new exam whose code did not come back: its registration date
