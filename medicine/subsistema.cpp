@@ -9,6 +9,7 @@
 #include "medicine/atendimento/gerenciamento.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/datamodules/TelasClinico.h"
+#include "medicine/exameclinico/exameclinico.h"
 #include "medicine/impressao/ImpressaoASO.h"
 
 namespace qv::medicine {
@@ -43,6 +44,12 @@ void RegistraSubsistema()
         [](qv::contratos::medicina::AtendimentoExterno& a) {
             return AtendimentoExterno(a.EMPCODIGO, a.EXTDATAREALIZACAO, a.EXTDATAVALIDADE, a.EDICAO);
         });
+
+    // The clinical exam: the employee register opens the administrative data
+    // dialog by name; the professional's queue opens the exam form and triage.
+    qv::core::RegistraTela<TfrmFunExaClinicoSelMedico>();
+    qv::core::RegistraTela<TfrmFunExaClinico>();
+    qv::core::RegistraTela<TfrmAteTriagem>();
 
     // The datasets of the subsystem's forms that report templates show, by
     // their user names, bound while the form exists.

@@ -111,12 +111,14 @@ struct ImprimirASO {
     bool PREPARA = true;
     bool DATASEXAMES = true;
     QString MODO = QStringLiteral("V");
+    // The pages to print ("1,2"); empty: every page.
+    QString PAGINAS;
     static constexpr auto Entradas()
     {
         using A = ImprimirASO;
         return std::tuple{Chave("ASO", &A::ASO), Chave("FICHA", &A::FICHA), Chave("MARCAS", &A::MARCAS),
             Chave("TEMPOEMPRESA", &A::TEMPOEMPRESA), Chave("PREPARA", &A::PREPARA),
-            Chave("DATASEXAMES", &A::DATASEXAMES), Chave("MODO", &A::MODO)};
+            Chave("DATASEXAMES", &A::DATASEXAMES), Chave("MODO", &A::MODO), Chave("PAGINAS", &A::PAGINAS)};
     }
     static constexpr auto Saidas() { return std::tuple{}; }
 };
@@ -145,10 +147,13 @@ struct PrepararImpressaoClinico {
     bool HOJE = false;
     QString RELATORIO;
     QString MODO = QStringLiteral("V");
+    // The copies printed.
+    int COPIAS = 1;
     static constexpr auto Entradas()
     {
         using P = PrepararImpressaoClinico;
-        return std::tuple{Chave("HOJE", &P::HOJE), Chave("RELATORIO", &P::RELATORIO), Chave("MODO", &P::MODO)};
+        return std::tuple{Chave("HOJE", &P::HOJE), Chave("RELATORIO", &P::RELATORIO), Chave("MODO", &P::MODO),
+            Chave("COPIAS", &P::COPIAS)};
     }
     static constexpr auto Saidas() { return std::tuple{}; }
 };
