@@ -707,7 +707,7 @@ void RegistraImpressaoClinica()
     namespace med = qv::contratos::medicina;
     qv::contratos::Registra<med::ImprimirASO>([](med::ImprimirASO& c) {
         ModuloDoTrabalho job;
-        ImprimirASO(c.ASO, c.FICHA, c.MARCAS, c.TEMPOEMPRESA, c.PREPARA, c.DATASEXAMES, c.MODO);
+        ImprimirASO(c.ASO, c.FICHA, c.MARCAS, c.TEMPOEMPRESA, c.PREPARA, c.DATASEXAMES, c.MODO, QString(), c.PAGINAS);
         return true;
     });
     qv::contratos::Registra<med::ImprimirASOGrafica>([](med::ImprimirASOGrafica& c) {
@@ -726,7 +726,10 @@ void RegistraImpressaoClinica()
             return true;
         }
         ModuloDoTrabalho job;
-        ImprimirRelatorioClinico(c.RELATORIO, c.HOJE, c.MODO);
+        // Sent to the printer the report goes once per copy asked for.
+        const int copias = c.MODO == QLatin1String("D") ? qBound(1, c.COPIAS, 10) : 1;
+        for (int i = 0; i < copias; ++i)
+            ImprimirRelatorioClinico(c.RELATORIO, c.HOJE, c.MODO);
         return true;
     });
 }
