@@ -1,7 +1,7 @@
 #include "medicine/subsistema.h"
 
-#include "core/datamodules/ArqConsulta.h"
 #include "core/contratos/medicina.h"
+#include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/report/vinculos.h"
@@ -9,6 +9,8 @@
 #include "medicine/atendimento/gerenciamento.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/datamodules/TelasClinico.h"
+#include "medicine/exames/cadastros.h"
+#include "medicine/exames/pesqexame.h"
 
 namespace qv::medicine {
 
@@ -39,6 +41,14 @@ void RegistraSubsistema()
         [](qv::contratos::medicina::AtendimentoExterno& a) {
             return AtendimentoExterno(a.EMPCODIGO, a.EXTDATAREALIZACAO, a.EXTDATAVALIDADE, a.EDICAO);
         });
+    // The several-exam search the PCMSO dialogs, the GHE templates and the quick
+    // ASO call by name.
+    RegistraPesquisaExame();
+    // The exam catalogue's small registers (menu "Geral > Exames"; the employee
+    // form opens the disability register by name).
+    qv::core::RegistraTela<TfrmTipoExameManut>();
+    qv::core::RegistraTela<TfrmPorteExameManut>();
+    qv::core::RegistraTela<TfrmDeficienciaCadastro>();
 
     // The datasets of the subsystem's forms that report templates show, by
     // their user names, bound while the form exists.
