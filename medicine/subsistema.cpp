@@ -10,6 +10,8 @@
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/datamodules/TelasClinico.h"
 #include "medicine/exameclinico/exameclinico.h"
+#include "medicine/exames/cadastros.h"
+#include "medicine/exames/pesqexame.h"
 #include "medicine/impressao/ImpressaoASO.h"
 
 namespace qv::medicine {
@@ -44,6 +46,14 @@ void RegistraSubsistema()
         [](qv::contratos::medicina::AtendimentoExterno& a) {
             return AtendimentoExterno(a.EMPCODIGO, a.EXTDATAREALIZACAO, a.EXTDATAVALIDADE, a.EDICAO);
         });
+    // The several-exam search the PCMSO dialogs, the GHE templates and the quick
+    // ASO call by name.
+    RegistraPesquisaExame();
+    // The exam catalogue's small registers (menu "Geral > Exames"; the employee
+    // form opens the disability register by name).
+    qv::core::RegistraTela<TfrmTipoExameManut>();
+    qv::core::RegistraTela<TfrmPorteExameManut>();
+    qv::core::RegistraTela<TfrmDeficienciaCadastro>();
 
     // The clinical exam: the employee register opens the administrative data
     // dialog by name; the professional's queue opens the exam form and triage.

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 
 namespace qv::contratos::medicina {
 
@@ -22,6 +23,31 @@ struct PesquisaExame {
     {
         return std::tuple{
             Chave("EXACODIGO", &PesquisaExame::EXACODIGO), Chave("EXANOMECOMERCIAL", &PesquisaExame::EXANOMECOMERCIAL)};
+    }
+};
+
+// One exam of the catalogue handed between screens: code, commercial name and
+// attendance kind (1 Acuidade, 2 Audiométrico, 3 ASO/Ficha Clínica, 4 Padrão,
+// 5 Avaliação Clínica, 6 Avaliação Psicológica, 7 Dinamométrico; 0 unknown).
+struct TExame {
+    int ExaCodigo = 0;
+    QString ExaNomeComercial;
+    int ExaAteTipo = 0;
+    TExame() = default;
+    TExame(int pExaCodigo, QString pExaNomeComercial, int pExaAteTipo)
+        : ExaCodigo(pExaCodigo), ExaNomeComercial(std::move(pExaNomeComercial)), ExaAteTipo(pExaAteTipo)
+    {
+    }
+    // The map form of the search's EXAMES list.
+    QVariantMap ParaMapa() const
+    {
+        return {{QStringLiteral("EXACODIGO"), ExaCodigo}, {QStringLiteral("EXANOMECOMERCIAL"), ExaNomeComercial},
+            {QStringLiteral("EXAATETIPO"), ExaAteTipo}};
+    }
+    static TExame DeMapa(const QVariantMap& m)
+    {
+        return TExame(m.value(QStringLiteral("EXACODIGO")).toInt(),
+            m.value(QStringLiteral("EXANOMECOMERCIAL")).toString(), m.value(QStringLiteral("EXAATETIPO")).toInt());
     }
 };
 

@@ -12,6 +12,7 @@
 // - TfrmAnaliseRiscoPCMSOGHECadastro ("Manutenção - Periodicidade"): the clinical
 //   exam's periodicities of the current GHE.
 // A refused send keeps the dialog open with what was typed.
+#include "core/contratos/medicina.h"
 #include "core/forms/padraomanut.h"
 
 #include <QList>
@@ -35,12 +36,9 @@ class TEdit;
 
 namespace qv::risco {
 
-// One exam of the catalogue chosen for a dialog: code, trade name, attendance kind.
-struct TExame {
-    int ExaCodigo = 0;
-    QString ExaNomeComercial;
-    int ExaAteTipo = 0;
-};
+// One exam of the catalogue chosen for a dialog: code, trade name, attendance
+// kind (the entry the medicine screens hand over too).
+using TExame = qv::contratos::medicina::TExame;
 
 // The exams of a comma-separated list of codes found in the catalogue of the
 // session's customer and núcleo (the query module's cdsExame), in the list's

@@ -22,6 +22,7 @@ const char* const kScreens[] = {
     "01001011", "01001014", "01001015", "01001022", "01001025", "04001013", "04002001", "04002002", "04002003",
     "40011016", // the risk-analysis screens and registers
     "05002002", // the attendance day book
+    "01001017", // the exam types register
 };
 
 const char* const kModules[][2] = {

@@ -1,0 +1,183 @@
+#include "medicine/exames/cadastros.h"
+
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/forms/painelcampos.h"
+#include "core/session/sessao.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/lightbox.h"
+#include "platform/ui/vcl.h"
+#include "registry/profissional/comum.h"
+
+using qv::data::TClientDataSet;
+using qv::ui::TDBEdit;
+namespace cadastro = catalogo::ArqCadastroGeral;
+
+namespace {
+
+// The screen code on the form and its three list buttons; the list holds every
+// row of the customer, so the search bar is not shown.
+void preparaLista(TfrmPadraoCadastro* f, int tag, const QString& dataset)
+{
+    f->SetTag(tag);
+    for (qv::ui::TcxButton* b : {f->btnIncluir, f->btnAlterar, f->btnExcluir})
+        qv::ui::SetTag(b, tag);
+    f->dsDados->SetDataSet(dmArqCadastroGeral->DataSet(dataset));
+    f->pnlPesquisa->hide();
+}
+
+void reabreDoCliente(TClientDataSet* ds)
+{
+    qv::ui::TBusyCursor espera;
+    qv::registry::Reabre(ds, {{"CLICODIGO", Sessao.CliCodigo}});
+}
+
+// A new row when the list was never opened still needs the customer's list.
+void abreSeFechado(TClientDataSet* ds)
+{
+    if (!ds->Active())
+        reabreDoCliente(ds);
+}
+
+void leitura(TPainelCampos& p, const QString& campo)
+{
+    if (auto* c = p.Controle<TDBEdit>(campo))
+        c->setReadOnly(true);
+}
+
+} // namespace
+
+// --- TfrmTipoExameManut ----------------------------------------------------------
+
+TfrmTipoExameManut::TfrmTipoExameManut(QWidget* parent) : TfrmPadraoCadastro(parent)
+{
+    setObjectName(QStringLiteral("frmTipoExameManut"));
+    SetCaption(QStringLiteral("Cadastro - Tipo de Exame"));
+    resize(560, 420);
+    preparaLista(this, 1001017, QStringLiteral("cdsTipoExame"));
+    cxGridDados->AddColumn(QStringLiteral("TEXCODIGO"), QStringLiteral("Código"), 80);
+    cxGridDados->AddColumn(QStringLiteral("TEXDESCRICAO"), QStringLiteral("Descrição"));
+    CamposManutencao(2)
+        .Campo({QStringLiteral("TEXCODIGO"), QStringLiteral("Código"), 8})
+        .Quebra()
+        .Campo({QStringLiteral("TEXDESCRICAO"), QStringLiteral("Descrição"), 50}, 2);
+    CamposManutencao().Monta();
+    leitura(CamposManutencao(), QStringLiteral("TEXCODIGO"));
+    edtTexDescricao = CamposManutencao().Controle<TDBEdit>(QStringLiteral("TEXDESCRICAO"));
+}
+
+void TfrmTipoExameManut::FormShow(QObject* sender)
+{
+    TfrmPadraoCadastro::FormShow(sender);
+    reabreDoCliente(ListDataSet());
+}
+
+void TfrmTipoExameManut::btnIncluirClick(QObject* sender)
+{
+    const cadastro::cdsTipoExame ds(ListDataSet());
+    abreSeFechado(ds);
+    TfrmPadraoCadastro::btnIncluirClick(sender);
+    ds.TEXCODIGO()->SetAsInteger(0);
+    ds.CLICODIGO()->SetAsInteger(Sessao.CliCodigo);
+}
+
+// --- TfrmPorteExameManut ---------------------------------------------------------
+
+TfrmPorteExameManut::TfrmPorteExameManut(QWidget* parent) : TfrmPadraoCadastro(parent)
+{
+    setObjectName(QStringLiteral("frmPorteExameManut"));
+    SetCaption(QStringLiteral("Cadastro - Porte de Exame"));
+    resize(560, 420);
+    preparaLista(this, 1001016, QStringLiteral("cdsPorteExame"));
+    cxGridDados->AddColumn(QStringLiteral("PORCODIGO"), QStringLiteral("Código"), 80);
+    cxGridDados->AddColumn(QStringLiteral("PORDESCRICAO"), QStringLiteral("Descrição"));
+    cxGridDados->AddColumn(QStringLiteral("PORVALOR"), QStringLiteral("Valor"), 110);
+    CamposManutencao(2)
+        .Campo({QStringLiteral("PORCODIGO"), QStringLiteral("Código"), 8})
+        .Quebra()
+        .Campo({QStringLiteral("PORDESCRICAO"), QStringLiteral("Descrição"), 20}, 2)
+        .Quebra()
+        .Campo({QStringLiteral("PORVALOR"), QStringLiteral("Valor"), 12});
+    CamposManutencao().Monta();
+    leitura(CamposManutencao(), QStringLiteral("PORCODIGO"));
+    edtPorDescricao = CamposManutencao().Controle<TDBEdit>(QStringLiteral("PORDESCRICAO"));
+    edtPorValor = CamposManutencao().Controle<QWidget>(QStringLiteral("PORVALOR"));
+}
+
+void TfrmPorteExameManut::FormShow(QObject* sender)
+{
+    TfrmPadraoCadastro::FormShow(sender);
+    reabreDoCliente(ListDataSet());
+}
+
+void TfrmPorteExameManut::btnIncluirClick(QObject* sender)
+{
+    const cadastro::cdsPorteExame ds(ListDataSet());
+    abreSeFechado(ds);
+    TfrmPadraoCadastro::btnIncluirClick(sender);
+    ds.PORCODIGO()->SetAsInteger(0);
+    ds.CLICODIGO()->SetAsInteger(Sessao.CliCodigo);
+}
+
+void TfrmPorteExameManut::btnGravarClick(QObject* sender)
+{
+    const cadastro::cdsPorteExame ds(ListDataSet());
+    // What is typed reaches the fields before they are checked.
+    if (auto* e = qobject_cast<TDBEdit*>(edtPorDescricao))
+        e->DataLink().UpdateRecord();
+    if (auto* e = qobject_cast<TDBEdit*>(edtPorValor))
+        e->DataLink().UpdateRecord();
+    if (ds.PORDESCRICAO()->AsString().trimmed().isEmpty()) {
+        MsgInformacao(QStringLiteral("Descrição de Porte inválida. Verifique"));
+        edtPorDescricao->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (ds.PORVALOR()->IsNull()) {
+        MsgInformacao(QStringLiteral("Valor de Porte inválido. Verifique"));
+        if (edtPorValor)
+            edtPorValor->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    TfrmPadraoCadastro::btnGravarClick(sender);
+}
+
+// --- TfrmDeficienciaCadastro -----------------------------------------------------
+
+TfrmDeficienciaCadastro::TfrmDeficienciaCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
+{
+    setObjectName(QStringLiteral("frmDeficienciaCadastro"));
+    SetCaption(QStringLiteral("Cadastro - Deficiência"));
+    resize(620, 440);
+    preparaLista(this, 1001024, QStringLiteral("cdsDeficiencia"));
+    cxGridDados->AddColumn(QStringLiteral("DEFCODIGO"), QStringLiteral("Código"), 80);
+    cxGridDados->AddColumn(QStringLiteral("DEFDESCRICAO"), QStringLiteral("Descrição"));
+    cxGridDados->AddColumn(QStringLiteral("DEFTIPO"), QStringLiteral("Tipo Deficiência"), 200);
+    CamposManutencao(2)
+        .Campo({QStringLiteral("DEFCODIGO"), QStringLiteral("Código"), 8})
+        .Quebra()
+        .Campo({QStringLiteral("DEFDESCRICAO"), QStringLiteral("Descrição"), 60}, 2)
+        .Quebra()
+        .Campo({QStringLiteral("DEFTIPO"), QStringLiteral("Tipo Deficiência"), 50}, 2);
+    CamposManutencao().Monta();
+    leitura(CamposManutencao(), QStringLiteral("DEFCODIGO"));
+    edtDefDescricao = CamposManutencao().Controle<TDBEdit>(QStringLiteral("DEFDESCRICAO"));
+}
+
+void TfrmDeficienciaCadastro::FormShow(QObject* sender)
+{
+    TfrmPadraoCadastro::FormShow(sender);
+    reabreDoCliente(ListDataSet());
+}
+
+void TfrmDeficienciaCadastro::btnIncluirClick(QObject* sender)
+{
+    const cadastro::cdsDeficiencia ds(ListDataSet());
+    abreSeFechado(ds);
+    TfrmPadraoCadastro::btnIncluirClick(sender);
+    ds.DEFCODIGO()->SetAsInteger(0);
+    ds.CLICODIGO()->SetAsInteger(Sessao.CliCodigo);
+}
