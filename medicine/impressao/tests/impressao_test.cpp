@@ -19,6 +19,7 @@
 #include "platform/testing/testing.h"
 #include "platform/ui/screenshot.h"
 #include "registry/funcionario/funcionariocadastro.h"
+#include "registry/funcionario/funcionarioexames.h"
 #include "registry/subsistema.h"
 #include "registry/testing/servidor.h"
 
@@ -670,7 +671,8 @@ TEST_F(Impressao, EachRoutineFromTheEmployeeRegistersMenu)
         SCOPED_TRACE(c.opcao);
         qv::ScopedMessageRecorder m;
         const int antes = previas;
-        const QStringList p = saida("V", [&](const QString&, const QString&) { form->OpcaoClinico(c.opcao); });
+        const QStringList p
+            = saida("V", [&](const QString&, const QString&) { form->abaExames->OpcaoClinico(c.opcao); });
         EXPECT_EQ(previas - antes, 1);
         EXPECT_EQ(m.count(), 0) << m.texts().join("|").toStdString();
         const QString tudo = p.join(" ");
@@ -682,10 +684,10 @@ TEST_F(Impressao, EachRoutineFromTheEmployeeRegistersMenu)
 
     // The partner kit: the scheduling print into the kit's PDF.
     const QString destino = temp.filePath(QStringLiteral("kit_parceiro"));
-    form->EscolheArquivoKit = [destino](const QString&) { return destino; };
+    form->abaExames->EscolheArquivoKit = [destino](const QString&) { return destino; };
     {
         qv::ScopedMessageRecorder m;
-        form->OpcaoClinico(QStringLiteral("Gerar KIT para Atendimento em parceiro"));
+        form->abaExames->OpcaoClinico(QStringLiteral("Gerar KIT para Atendimento em parceiro"));
         ASSERT_GE(m.count(), 1);
         EXPECT_EQ(m.last().text, "Deseja salvar o arquivo ZIP com ao KIT?");
     }
