@@ -21,6 +21,7 @@
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/screenshot.h"
 #include "registry/funcionario/funcionariocadastro.h"
+#include "registry/funcionario/funcionarioexames.h"
 #include "registry/profissional/comum.h"
 #include "registry/subsistema.h"
 #include "registry/testing/modal.h"
@@ -97,13 +98,13 @@ protected:
         form->show();
         QApplication::processEvents();
         form->AbreFuncionario(funcionario);
-        form->pcExames->SetActivePage(form->tsExaClinico);
+        form->pcExames->SetActivePage(form->abaExames->tsExaClinico);
     }
     void selecionaExame(int codigo)
     {
         TClientDataSet* ds = clinico->cdsExaClinico;
         ASSERT_TRUE(ds->Locate("FEACODIGO", codigo));
-        auto* g = form->grdExaClinico;
+        auto* g = form->abaExames->grdExaClinico;
         const int r = g->GridModel()->rowOf(ds->RecNo() - 1);
         g->selectionModel()->setCurrentIndex(
             g->model()->index(r, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -237,7 +238,7 @@ TEST_F(ExameClinico, PermissionBillingLockAndMasterOverride)
         EXPECT_TRUE(d->deDataExame->isEnabled());
         d->btnCancelar->click();
     });
-    form->btnAltExaClinico->click();
+    form->abaExames->btnAltExaClinico->click();
     EXPECT_TRUE(visto);
     EXPECT_EQ(movimentos(), 1);
     const auto linhas
@@ -346,7 +347,7 @@ TEST_F(ExameClinico, NewExamChecksInOrderAndSave)
             d->btnCancelar->click();
         }
     });
-    form->btnIncExaClinico->click();
+    form->abaExames->btnIncExaClinico->click();
     EXPECT_TRUE(visto);
     EXPECT_EQ(banco("SELECT COUNT(*) FROM FUNEXAMECLINICO WHERE FUNCODIGO = 1").toInt(), antes + 1);
     EXPECT_EQ(
