@@ -21,17 +21,18 @@ using qv::ui::TEdit;
 
 namespace {
 
-TClientDataSet* empresas()
+TClientDataSet* empresasCipa()
 {
     return dmArqConsulta->DataSet(QStringLiteral("cdsEmpresa"));
 }
 
-TClientDataSet* cadastro(const char* nome)
+TClientDataSet* cadastroCipa(const char* nome)
 {
     return dmArqCadastroGeral->DataSet(QLatin1String(nome));
 }
 
-const QString kNaoEncontrada = QStringLiteral("Empresa não encontrada! Informe o código da empresa ou pesquise-a.");
+const QString kCipaEmpresaNaoEncontrada
+    = QStringLiteral("Empresa não encontrada! Informe o código da empresa ou pesquise-a.");
 
 } // namespace
 
@@ -154,7 +155,7 @@ void TfrmEmpVerificaCipa::btnPesqEmpresaClick()
         TfrmEmpresaPesquisa pesquisa(this);
         mr = pesquisa.ShowModal();
     }
-    TClientDataSet* ds = empresas();
+    TClientDataSet* ds = empresasCipa();
     if (mr == qv::ui::mrOk && ds->Active() && !ds->IsEmpty()) {
         edtEmpCodigo->setText(ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsString());
         edtRazaoSocial->setText(ds->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString());
@@ -163,7 +164,7 @@ void TfrmEmpVerificaCipa::btnPesqEmpresaClick()
 
 bool TfrmEmpVerificaCipa::edtEmpCodigoKeyPress()
 {
-    TClientDataSet* ds = empresas();
+    TClientDataSet* ds = empresasCipa();
     bool ok = false;
     const int codigo = edtEmpCodigo->text().trimmed().toInt(&ok);
     qv::risk::ReabreConjunto(ds,
@@ -187,7 +188,7 @@ void TfrmEmpVerificaCipa::FormKeyPress(QObject* sender, QChar& key)
 
 int TfrmEmpVerificaCipa::empresaAchada() const
 {
-    TClientDataSet* ds = empresas();
+    TClientDataSet* ds = empresasCipa();
     if (!ds->Active() || ds->IsEmpty())
         return 0;
     return ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
@@ -204,16 +205,16 @@ void TfrmEmpVerificaCipa::btnOpeAtivaAnaliseClick()
         if (digitado.isEmpty() || achada == 0 || digitado != QString::number(achada)) {
             if (digitado.isEmpty() || !edtEmpCodigoKeyPress()) {
                 edtRazaoSocial->clear();
-                MsgInformacao(kNaoEncontrada);
+                MsgInformacao(kCipaEmpresaNaoEncontrada);
                 edtEmpCodigo->setFocus(Qt::OtherFocusReason);
                 return;
             }
         }
         const int empresa = empresaAchada();
-        TClientDataSet* qtd = cadastro("cdsQtdFuncionarios");
+        TClientDataSet* qtd = cadastroCipa("cdsQtdFuncionarios");
         qv::risk::ReabreConjunto(qtd, {{"EMPCODIGO", empresa}});
         const int funcionarios = qtd->IsEmpty() ? 0 : qtd->FieldByName(QStringLiteral("COUNT"))->AsInteger();
-        resultado = cadastro("cdsVerificaCipa");
+        resultado = cadastroCipa("cdsVerificaCipa");
         qv::risk::ReabreConjunto(resultado, {{"EMPCODIGO", empresa}, {"QTDFUNCIONARIOS", funcionarios}});
     } else {
         if (edtCNAE->text().trimmed().isEmpty()) {
@@ -233,7 +234,7 @@ void TfrmEmpVerificaCipa::btnOpeAtivaAnaliseClick()
             edtNumFuncionarios->setFocus(Qt::OtherFocusReason);
             return;
         }
-        resultado = cadastro("cdsConsEmpCipa");
+        resultado = cadastroCipa("cdsConsEmpCipa");
         qv::risk::ReabreConjunto(resultado, {{"CNAE", edtCNAE->text()}, {"QTDFUNCIONARIOS", funcionarios}});
     }
     MostraResultado(resultado);

@@ -39,28 +39,28 @@ int TfrmCadPPP::ModulosRelatorioCriados = 0;
 
 namespace {
 
-TClientDataSet* ppp()
+TClientDataSet* pppPpp()
 {
     return Clinico("cdsPPP");
 }
 
-QDate dataCampo(TClientDataSet* ds, const char* campo)
+QDate dataCampoPpp(TClientDataSet* ds, const char* campo)
 {
     return ds->FieldByName(QLatin1String(campo))->AsDateTime().date();
 }
 
-int inteiro(TClientDataSet* ds, const char* campo)
+int inteiroPpp(TClientDataSet* ds, const char* campo)
 {
     return ds->FieldByName(QLatin1String(campo))->AsInteger();
 }
 
-void poe(TClientDataSet* ds, const char* campo, const QVariant& v)
+void poePpp(TClientDataSet* ds, const char* campo, const QVariant& v)
 {
     ds->FieldByName(QLatin1String(campo))->SetValue(v);
 }
 
 // The row being edited left as it was and every change not yet sent dropped.
-void descarta(TClientDataSet* ds)
+void descartaPpp(TClientDataSet* ds)
 {
     if (ds->State() == qv::data::DataSetState::Insert || ds->State() == qv::data::DataSetState::Edit)
         ds->Cancel();
@@ -69,14 +69,14 @@ void descarta(TClientDataSet* ds)
 
 // The row posted and sent now; a refusal reaches the user through the module's
 // reconcile handler.
-void envia(TClientDataSet* ds)
+void enviaPpp(TClientDataSet* ds)
 {
     if (ds->State() == qv::data::DataSetState::Insert || ds->State() == qv::data::DataSetState::Edit)
         ds->Post();
     ds->ApplyUpdates(0);
 }
 
-TDBDateEdit* dataEdit(QWidget* pai, TDataSource* fonte, const char* nome, const char* campo)
+TDBDateEdit* dataEditPpp(QWidget* pai, TDataSource* fonte, const char* nome, const char* campo)
 {
     auto* e = new TDBDateEdit(pai);
     e->setObjectName(QLatin1String(nome));
@@ -85,7 +85,7 @@ TDBDateEdit* dataEdit(QWidget* pai, TDataSource* fonte, const char* nome, const 
     return e;
 }
 
-TDBEdit* edit(QWidget* pai, TDataSource* fonte, const char* nome, const char* campo, int tamanho = 0)
+TDBEdit* editPpp(QWidget* pai, TDataSource* fonte, const char* nome, const char* campo, int tamanho = 0)
 {
     auto* e = new TDBEdit(pai);
     e->setObjectName(QLatin1String(nome));
@@ -96,7 +96,7 @@ TDBEdit* edit(QWidget* pai, TDataSource* fonte, const char* nome, const char* ca
     return e;
 }
 
-TDBRadioGroup* grupo(QWidget* pai, TDataSource* fonte, const char* nome, const QString& titulo, const char* campo,
+TDBRadioGroup* grupoPpp(QWidget* pai, TDataSource* fonte, const char* nome, const QString& titulo, const char* campo,
     const QStringList& itens, const QStringList& valores, int colunas)
 {
     auto* g = new TDBRadioGroup(titulo, pai);
@@ -110,7 +110,7 @@ TDBRadioGroup* grupo(QWidget* pai, TDataSource* fonte, const char* nome, const Q
 }
 
 // A label above its control, placed in a grid cell.
-void rotulado(QGridLayout* g, const QString& rotulo, QWidget* w, int linha, int coluna, int ocupa = 1)
+void rotuladoPpp(QGridLayout* g, const QString& rotulo, QWidget* w, int linha, int coluna, int ocupa = 1)
 {
     auto* l = new QLabel(rotulo, w->parentWidget());
     l->setBuddy(w);
@@ -139,12 +139,12 @@ bool TfrmCadPPPManutBase::ValidaDatas(TDBDateEdit* inicio, TDBDateEdit* fim, con
 {
     if (DataVazia(inicio->Text()) || DataVazia(fim->Text()))
         return Recusa(QStringLiteral("Data inicial/final não pode ser vazia!"), inicio);
-    TClientDataSet* periodo = ppp();
+    TClientDataSet* periodo = pppPpp();
     const QDate de = inicio->Field() ? inicio->Field()->AsDateTime().date() : QDate();
     const QDate ate = fim->Field() ? fim->Field()->AsDateTime().date() : QDate();
     if (!foraDoPeriodo.isEmpty()) {
-        const QDate pDe = dataCampo(periodo, "PPPDTINICIAL");
-        const QDate pAte = dataCampo(periodo, "PPPDTFINAL");
+        const QDate pDe = dataCampoPpp(periodo, "PPPDTINICIAL");
+        const QDate pAte = dataCampoPpp(periodo, "PPPDTFINAL");
         if ((pDe.isValid() && de < pDe) || (pAte.isValid() && ate > pAte))
             return Recusa(foraDoPeriodo, inicio);
     }
@@ -163,29 +163,29 @@ void TfrmCadPPPManutBase::btnGravarClick(QObject* sender)
     if (!Valida())
         return;
     TfrmPadraoManut::btnGravarClick(sender);
-    envia(ds_);
+    enviaPpp(ds_);
 }
 
 void TfrmCadPPPManutBase::btnCancelarClick(QObject* sender)
 {
-    descarta(ds_);
+    descartaPpp(ds_);
     TfrmPadraoManut::btnCancelarClick(sender);
 }
 
-TfrmCadPPPManut::TfrmCadPPPManut(QWidget* parent) : TfrmCadPPPManutBase(ppp(), parent)
+TfrmCadPPPManut::TfrmCadPPPManut(QWidget* parent) : TfrmCadPPPManutBase(pppPpp(), parent)
 {
     setObjectName(QStringLiteral("frmCadPPPManut"));
     SetCaption(QStringLiteral("Manutenção - PPP"));
     resize(360, 150);
     auto* g = new QGridLayout(Panel2);
-    edtCodigo = edit(Panel2, fonte_, "edtCodigo", "PPPCODIGO");
+    edtCodigo = editPpp(Panel2, fonte_, "edtCodigo", "PPPCODIGO");
     edtCodigo->setReadOnly(true);
     edtCodigo->setFocusPolicy(Qt::NoFocus);
-    edtDataInicial = dataEdit(Panel2, fonte_, "edtDataInicial", "PPPDTINICIAL");
-    edtDataFinal = dataEdit(Panel2, fonte_, "edtDataFinal", "PPPDTFINAL");
-    rotulado(g, QStringLiteral("Código"), edtCodigo, 0, 0);
-    rotulado(g, QStringLiteral("Data inicial"), edtDataInicial, 0, 1);
-    rotulado(g, QStringLiteral("Data Final"), edtDataFinal, 0, 2);
+    edtDataInicial = dataEditPpp(Panel2, fonte_, "edtDataInicial", "PPPDTINICIAL");
+    edtDataFinal = dataEditPpp(Panel2, fonte_, "edtDataFinal", "PPPDTFINAL");
+    rotuladoPpp(g, QStringLiteral("Código"), edtCodigo, 0, 0);
+    rotuladoPpp(g, QStringLiteral("Data inicial"), edtDataInicial, 0, 1);
+    rotuladoPpp(g, QStringLiteral("Data Final"), edtDataFinal, 0, 2);
     g->setRowStretch(2, 1);
 }
 
@@ -200,25 +200,25 @@ TfrmCadPPPLotacaoManut::TfrmCadPPPLotacaoManut(QWidget* parent) : TfrmCadPPPManu
     SetCaption(QStringLiteral("Lotação e Atribuição"));
     resize(560, 340);
     auto* g = new QGridLayout(Panel2);
-    edtDataInicial = dataEdit(Panel2, fonte_, "edtDataInicial", "LOTDTINICIAL");
-    edtDataFinal = dataEdit(Panel2, fonte_, "edtDataFinal", "LOTDTFINAL");
-    edtSetor = edit(Panel2, fonte_, "edtSetor", "LOTSETOR", 150);
-    edtFuncao = edit(Panel2, fonte_, "edtFuncao", "LOTFUNCAO", 150);
-    edtCargo = edit(Panel2, fonte_, "edtCargo", "LOTCARGO", 150);
-    edtCBO = edit(Panel2, fonte_, "edtCBO", "LOTCBO", 10);
-    edtGFIP = edit(Panel2, fonte_, "edtGFIP", "LOTGFIP", 2);
+    edtDataInicial = dataEditPpp(Panel2, fonte_, "edtDataInicial", "LOTDTINICIAL");
+    edtDataFinal = dataEditPpp(Panel2, fonte_, "edtDataFinal", "LOTDTFINAL");
+    edtSetor = editPpp(Panel2, fonte_, "edtSetor", "LOTSETOR", 150);
+    edtFuncao = editPpp(Panel2, fonte_, "edtFuncao", "LOTFUNCAO", 150);
+    edtCargo = editPpp(Panel2, fonte_, "edtCargo", "LOTCARGO", 150);
+    edtCBO = editPpp(Panel2, fonte_, "edtCBO", "LOTCBO", 10);
+    edtGFIP = editPpp(Panel2, fonte_, "edtGFIP", "LOTGFIP", 2);
     mmDescFuncao = new qv::ui::TDBMemo(Panel2);
     mmDescFuncao->setObjectName(QStringLiteral("mmDescFuncao"));
     mmDescFuncao->SetDataSource(fonte_);
     mmDescFuncao->SetDataField(QStringLiteral("LOTDESCFUNCAO"));
-    rotulado(g, QStringLiteral("Data Inicial"), edtDataInicial, 0, 0);
-    rotulado(g, QStringLiteral("Data Final"), edtDataFinal, 0, 1);
-    rotulado(g, QStringLiteral("CBO"), edtCBO, 0, 2);
-    rotulado(g, QStringLiteral("GFIP"), edtGFIP, 0, 3);
-    rotulado(g, QStringLiteral("Setor"), edtSetor, 1, 0, 4);
-    rotulado(g, QStringLiteral("Função"), edtFuncao, 2, 0, 2);
-    rotulado(g, QStringLiteral("Cargo"), edtCargo, 2, 2, 2);
-    rotulado(g, QStringLiteral("Descrição de Função"), mmDescFuncao, 3, 0, 4);
+    rotuladoPpp(g, QStringLiteral("Data Inicial"), edtDataInicial, 0, 0);
+    rotuladoPpp(g, QStringLiteral("Data Final"), edtDataFinal, 0, 1);
+    rotuladoPpp(g, QStringLiteral("CBO"), edtCBO, 0, 2);
+    rotuladoPpp(g, QStringLiteral("GFIP"), edtGFIP, 0, 3);
+    rotuladoPpp(g, QStringLiteral("Setor"), edtSetor, 1, 0, 4);
+    rotuladoPpp(g, QStringLiteral("Função"), edtFuncao, 2, 0, 2);
+    rotuladoPpp(g, QStringLiteral("Cargo"), edtCargo, 2, 2, 2);
+    rotuladoPpp(g, QStringLiteral("Descrição de Função"), mmDescFuncao, 3, 0, 4);
 }
 
 bool TfrmCadPPPLotacaoManut::Valida()
@@ -241,30 +241,33 @@ TfrmCadPPPRisco::TfrmCadPPPRisco(QWidget* parent) : TfrmCadPPPManutBase(Clinico(
     SetCaption(QStringLiteral("Riscos"));
     resize(600, 360);
     auto* g = new QGridLayout(Panel2);
-    edtDataInicial = dataEdit(Panel2, fonte_, "edtDataInicial", "RPPDTINICIAL");
-    edtDataFinal = dataEdit(Panel2, fonte_, "edtDataFinal", "RPPDTFINAL");
-    rgTipo = grupo(Panel2, fonte_, "rgTipo", QStringLiteral(" Tipo de Risco "), "RPPTIPO",
+    edtDataInicial = dataEditPpp(Panel2, fonte_, "edtDataInicial", "RPPDTINICIAL");
+    edtDataFinal = dataEditPpp(Panel2, fonte_, "edtDataFinal", "RPPDTFINAL");
+    rgTipo = grupoPpp(Panel2, fonte_, "rgTipo", QStringLiteral(" Tipo de Risco "), "RPPTIPO",
         {QStringLiteral("Físico"), QStringLiteral("Químico"), QStringLiteral("Biológico"), QStringLiteral("Ergonômico"),
             QStringLiteral("Acidente")},
         {QStringLiteral("F"), QStringLiteral("Q"), QStringLiteral("B"), QStringLiteral("E"), QStringLiteral("A")}, 5);
-    edtAgente = edit(Panel2, fonte_, "edtAgente", "RPPRISCO", 60);
-    edtValorEncontrado = edit(Panel2, fonte_, "edtValorEncontrado", "RPPVALORENCONTRADO", 15);
-    rgTipoAvaliacao = grupo(Panel2, fonte_, "rgTipoAvaliacao", QStringLiteral("Tipo de Avaliação"), "RPPTIPOAVALIACAO",
-        {QStringLiteral("Avaliação Qualitativa"), QStringLiteral("Avaliação Quantitativa"),
-            QStringLiteral("Não Quantificado"), QStringLiteral("NA")},
-        {QStringLiteral("L"), QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("A")}, 2);
-    edtCAEPI = edit(Panel2, fonte_, "edtCAEPI", "RPPCAEPI", 30);
+    edtAgente = editPpp(Panel2, fonte_, "edtAgente", "RPPRISCO", 60);
+    edtValorEncontrado = editPpp(Panel2, fonte_, "edtValorEncontrado", "RPPVALORENCONTRADO", 15);
+    rgTipoAvaliacao
+        = grupoPpp(Panel2, fonte_, "rgTipoAvaliacao", QStringLiteral("Tipo de Avaliação"), "RPPTIPOAVALIACAO",
+            {QStringLiteral("Avaliação Qualitativa"), QStringLiteral("Avaliação Quantitativa"),
+                QStringLiteral("Não Quantificado"), QStringLiteral("NA")},
+            {QStringLiteral("L"), QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("A")}, 2);
+    edtCAEPI = editPpp(Panel2, fonte_, "edtCAEPI", "RPPCAEPI", 30);
     const QStringList simNao{QStringLiteral("Sim"), QStringLiteral("Não")};
     const QStringList sn{QStringLiteral("S"), QStringLiteral("N")};
-    rgEPIEficaz = grupo(Panel2, fonte_, "rgEPIEficaz", QStringLiteral(" EPI Eficaz "), "RPPEPIEFICAZ", simNao, sn, 2);
-    rgEPCEficaz = grupo(Panel2, fonte_, "rgEPCEficaz", QStringLiteral(" EPC Eficaz "), "RPPEPCEFICAZ", simNao, sn, 2);
-    rotulado(g, QStringLiteral("Data Inicial"), edtDataInicial, 0, 0);
-    rotulado(g, QStringLiteral("Data Final"), edtDataFinal, 0, 1);
+    rgEPIEficaz
+        = grupoPpp(Panel2, fonte_, "rgEPIEficaz", QStringLiteral(" EPI Eficaz "), "RPPEPIEFICAZ", simNao, sn, 2);
+    rgEPCEficaz
+        = grupoPpp(Panel2, fonte_, "rgEPCEficaz", QStringLiteral(" EPC Eficaz "), "RPPEPCEFICAZ", simNao, sn, 2);
+    rotuladoPpp(g, QStringLiteral("Data Inicial"), edtDataInicial, 0, 0);
+    rotuladoPpp(g, QStringLiteral("Data Final"), edtDataFinal, 0, 1);
     g->addWidget(rgTipo, 2, 0, 1, 4);
-    rotulado(g, QStringLiteral("Agente"), edtAgente, 2, 0, 3);
-    rotulado(g, QStringLiteral("Valor Encontrado"), edtValorEncontrado, 2, 3);
+    rotuladoPpp(g, QStringLiteral("Agente"), edtAgente, 2, 0, 3);
+    rotuladoPpp(g, QStringLiteral("Valor Encontrado"), edtValorEncontrado, 2, 3);
     g->addWidget(rgTipoAvaliacao, 6, 0, 1, 4);
-    rotulado(g, QStringLiteral("CA do EPI"), edtCAEPI, 4, 0, 2);
+    rotuladoPpp(g, QStringLiteral("CA do EPI"), edtCAEPI, 4, 0, 2);
     g->addWidget(rgEPIEficaz, 9, 2);
     g->addWidget(rgEPCEficaz, 9, 3);
 }
@@ -286,20 +289,20 @@ TfrmCadPPPResponsavel::TfrmCadPPPResponsavel(QWidget* parent)
     SetCaption(QStringLiteral("Responsável"));
     resize(520, 250);
     auto* g = new QGridLayout(Panel2);
-    edtDataInicial = dataEdit(Panel2, fonte_, "edtDataInicial", "REPDTINICIAL");
-    edtDataFinal = dataEdit(Panel2, fonte_, "edtDataFinal", "REPDTFINAL");
-    rgTipo = grupo(Panel2, fonte_, "rgTipo", QStringLiteral("Tipo de Responsável"), "REPTIPO",
+    edtDataInicial = dataEditPpp(Panel2, fonte_, "edtDataInicial", "REPDTINICIAL");
+    edtDataFinal = dataEditPpp(Panel2, fonte_, "edtDataFinal", "REPDTFINAL");
+    rgTipo = grupoPpp(Panel2, fonte_, "rgTipo", QStringLiteral("Tipo de Responsável"), "REPTIPO",
         {QStringLiteral("Ambiental"), QStringLiteral("Biológico"), QStringLiteral("Ambos")},
         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("T")}, 3);
-    edtNome = edit(Panel2, fonte_, "edtNome", "REPNOME", 60);
-    edtNIT = edit(Panel2, fonte_, "edtNIT", "REPNIT", 11);
-    edtRegistro = edit(Panel2, fonte_, "edtRegistro", "REPREGISTRO", 20);
-    rotulado(g, QStringLiteral("Data Inicial"), edtDataInicial, 0, 0);
-    rotulado(g, QStringLiteral("Data Final"), edtDataFinal, 0, 1);
+    edtNome = editPpp(Panel2, fonte_, "edtNome", "REPNOME", 60);
+    edtNIT = editPpp(Panel2, fonte_, "edtNIT", "REPNIT", 11);
+    edtRegistro = editPpp(Panel2, fonte_, "edtRegistro", "REPREGISTRO", 20);
+    rotuladoPpp(g, QStringLiteral("Data Inicial"), edtDataInicial, 0, 0);
+    rotuladoPpp(g, QStringLiteral("Data Final"), edtDataFinal, 0, 1);
     g->addWidget(rgTipo, 2, 0, 1, 3);
-    rotulado(g, QStringLiteral("Nome"), edtNome, 2, 0, 3);
-    rotulado(g, QStringLiteral("NIT"), edtNIT, 3, 0);
-    rotulado(g, QStringLiteral("Registro"), edtRegistro, 3, 1);
+    rotuladoPpp(g, QStringLiteral("Nome"), edtNome, 2, 0, 3);
+    rotuladoPpp(g, QStringLiteral("NIT"), edtNIT, 3, 0);
+    rotuladoPpp(g, QStringLiteral("Registro"), edtRegistro, 3, 1);
 }
 
 bool TfrmCadPPPResponsavel::Valida()
@@ -317,9 +320,9 @@ bool TfrmCadPPPResponsavel::Valida()
 
 namespace {
 
-enum Dialogo { dlgPPP, dlgLotacao, dlgRisco, dlgResponsavel };
+enum DialogoPpp { dlgPPP, dlgLotacao, dlgRisco, dlgResponsavel };
 
-QWidget* comBotoes(QWidget* pai, qv::ui::TDBGrid* grade, std::initializer_list<QWidget*> botoes)
+QWidget* comBotoesPpp(QWidget* pai, qv::ui::TDBGrid* grade, std::initializer_list<QWidget*> botoes)
 {
     auto* w = new QWidget(pai);
     auto* v = new QVBoxLayout(w);
@@ -332,7 +335,7 @@ QWidget* comBotoes(QWidget* pai, qv::ui::TDBGrid* grade, std::initializer_list<Q
     return w;
 }
 
-qv::ui::TDBGrid* grade(QWidget* pai, const char* nome, TDataSource* fonte,
+qv::ui::TDBGrid* gradePpp(QWidget* pai, const char* nome, TDataSource* fonte,
     std::initializer_list<std::pair<const char*, const char*>> colunas)
 {
     auto* g = new qv::ui::TDBGrid(pai);
@@ -386,7 +389,7 @@ TfrmCadPPP::TfrmCadPPP(QWidget* parent) : TfrmPadrao(parent)
 
     pcPPP = new QTabWidget(this);
     pcPPP->setObjectName(QStringLiteral("pcPPP"));
-    grdPPP = grade(this, "grdPPP", dsPPP,
+    grdPPP = gradePpp(this, "grdPPP", dsPPP,
         {{"PPPCODIGO", "Código"}, {"PPPDTINICIAL", "Data Inicial"}, {"PPPDTFINAL", "Data Final"}});
     btnNovoPPP = Botao(this, "btnNovoPPP", QStringLiteral("Novo"), 1, &TfrmCadPPP::btnNovoPPPClick);
     btnEditarPPP = Botao(this, "btnEditarPPP", QStringLiteral("Editar"), 1, &TfrmCadPPP::btnEditarPPPClick);
@@ -394,20 +397,20 @@ TfrmCadPPP::TfrmCadPPP(QWidget* parent) : TfrmPadrao(parent)
     btnCarregar
         = Botao(this, "btnCarregar", QStringLiteral("Carregar Profissiografia"), 1, &TfrmCadPPP::btnCarregarClick);
     btnImprimir = Botao(this, "btnImprimir", QStringLiteral("Imprimir PPP"), 1, &TfrmCadPPP::btnImprimirClick);
-    pcPPP->addTab(comBotoes(this, grdPPP, {btnNovoPPP, btnEditarPPP, btnExcluirPPP, btnCarregar, btnImprimir}),
+    pcPPP->addTab(comBotoesPpp(this, grdPPP, {btnNovoPPP, btnEditarPPP, btnExcluirPPP, btnCarregar, btnImprimir}),
         QStringLiteral("PPP"));
     v->addWidget(pcPPP, 2);
 
     pcDetalhes = new QTabWidget(this);
     pcDetalhes->setObjectName(QStringLiteral("pcDetalhes"));
-    grdLotacao = grade(this, "grdLotacao", dsLotacao,
+    grdLotacao = gradePpp(this, "grdLotacao", dsLotacao,
         {{"LOTDTINICIAL", "Data Inicial"}, {"LOTDTFINAL", "Data Final"}, {"LOTSETOR", "Setor"}, {"LOTFUNCAO", "Função"},
             {"LOTCARGO", "Cargo"}, {"LOTCBO", "CBO"}, {"LOTGFIP", "GFIP"}});
-    grdRisco = grade(this, "grdRisco", dsRisco,
+    grdRisco = gradePpp(this, "grdRisco", dsRisco,
         {{"RPPDTINICIAL", "Data Inicial"}, {"RPPDTFINAL", "Data Final"}, {"RISDESCRICAO", "Tipo"},
             {"RPPRISCO", "Agente"}, {"RPPVALORENCONTRADO", "Valor Encontrado"}, {"RPPEPIEFICAZ", "EPI Eficaz"},
             {"RPPEPCEFICAZ", "EPC Eficaz"}, {"RPPCAEPI", "CA do EPI"}});
-    grdResponsavel = grade(this, "grdResponsavel", dsResponsavel,
+    grdResponsavel = gradePpp(this, "grdResponsavel", dsResponsavel,
         {{"REPDTINICIAL", "Data Inicial"}, {"REPDTFINAL", "Data Final"}, {"REPTIPO", "Tipo"}, {"REPNOME", "Nome"},
             {"REPNIT", "NIT"}, {"REPREGISTRO", "Registro"}});
     btnNovoLotacao = Botao(this, "btnNovoLotacao", QStringLiteral("Novo"), 1, &TfrmCadPPP::btnNovoLotacaoClick);
@@ -423,12 +426,12 @@ TfrmCadPPP::TfrmCadPPP(QWidget* parent) : TfrmPadrao(parent)
         = Botao(this, "btnEditarResponsavel", QStringLiteral("Editar"), 1, &TfrmCadPPP::btnEditarResponsavelClick);
     btnExcluirResponsavel
         = Botao(this, "btnExcluirResponsavel", QStringLiteral("Excluir"), 1, &TfrmCadPPP::btnExcluirResponsavelClick);
-    pcDetalhes->addTab(comBotoes(this, grdLotacao, {btnNovoLotacao, btnEditarLotacao, btnExcluirLotacao}),
+    pcDetalhes->addTab(comBotoesPpp(this, grdLotacao, {btnNovoLotacao, btnEditarLotacao, btnExcluirLotacao}),
         QStringLiteral("Lotação e Atribuição"));
     pcDetalhes->addTab(
-        comBotoes(this, grdRisco, {btnNovoRisco, btnEditarRisco, btnExcluirRisco}), QStringLiteral("Riscos"));
+        comBotoesPpp(this, grdRisco, {btnNovoRisco, btnEditarRisco, btnExcluirRisco}), QStringLiteral("Riscos"));
     pcDetalhes->addTab(
-        comBotoes(this, grdResponsavel, {btnNovoResponsavel, btnEditarResponsavel, btnExcluirResponsavel}),
+        comBotoesPpp(this, grdResponsavel, {btnNovoResponsavel, btnEditarResponsavel, btnExcluirResponsavel}),
         QStringLiteral("Responsáveis"));
     v->addWidget(pcDetalhes, 3);
 }
@@ -442,7 +445,7 @@ void TfrmCadPPP::FormShow(QObject* sender)
 
 void TfrmCadPPP::ReabrePPP(int funCodigo)
 {
-    TClientDataSet* ds = ppp();
+    TClientDataSet* ds = pppPpp();
     ds->Close();
     // TP1 1: the employee's periods; TP2 2: every code (each repeated as declared).
     qv::data::TParams& p = ds->Params();
@@ -470,7 +473,7 @@ void TfrmCadPPP::btnPesquisarClick()
     TClientDataSet* cons = dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario"));
     if (mr != qv::ui::mrOk || !cons->Active() || cons->IsEmpty())
         return;
-    const int fun = inteiro(cons, "FUNCODIGO");
+    const int fun = inteiroPpp(cons, "FUNCODIGO");
     qv::risk::ReabreConjunto(
         Clinico("cdsFuncionario"), {{"FUNCODIGO", fun}, {"FEADATA", QDateTime(qv::sys::Clock::today(), QTime())}});
     ReabrePPP(fun);
@@ -511,12 +514,12 @@ int TfrmCadPPP::mostraDialogo(int tipo)
     const int mr = dlg->ShowModal();
     dlg.reset();
     // A dialog closed any other way leaves nothing half-edited behind.
-    TClientDataSet* ds = tipo == dlgPPP ? ppp()
+    TClientDataSet* ds = tipo == dlgPPP ? pppPpp()
         : tipo == dlgLotacao            ? Clinico("cdsPPPLotacao")
         : tipo == dlgRisco              ? Clinico("cdsPPPRisco")
                                         : Clinico("cdsPPPResponsavel");
     if (ds->State() == qv::data::DataSetState::Insert || ds->State() == qv::data::DataSetState::Edit)
-        descarta(ds);
+        descartaPpp(ds);
     return mr;
 }
 
@@ -527,12 +530,12 @@ void TfrmCadPPP::btnNovoPPPClick()
             QStringLiteral("Não existe funcionário selecionado para inserir um PPP!"), QStringLiteral("Atenção"));
         return;
     }
-    TClientDataSet* ds = ppp();
-    const int fun = inteiro(Clinico("cdsFuncionario"), "FUNCODIGO");
+    TClientDataSet* ds = pppPpp();
+    const int fun = inteiroPpp(Clinico("cdsFuncionario"), "FUNCODIGO");
     ds->Append();
-    poe(ds, "FUNCODIGO", fun);
-    poe(ds, "PPPCODIGO", 0);
-    poe(ds, "PPPFLCARREGADO", QStringLiteral("N"));
+    poePpp(ds, "FUNCODIGO", fun);
+    poePpp(ds, "PPPCODIGO", 0);
+    poePpp(ds, "PPPFLCARREGADO", QStringLiteral("N"));
     if (mostraDialogo(dlgPPP) == qv::ui::mrOk)
         ReabrePPP(fun);
 }
@@ -544,7 +547,7 @@ void TfrmCadPPP::btnEditarPPPClick()
             QStringLiteral("Não existe funcionário selecionado para inserir um PPP!"), QStringLiteral("Atenção"));
         return;
     }
-    TClientDataSet* ds = ppp();
+    TClientDataSet* ds = pppPpp();
     if (!qv::registry::TemLinha(ds)) {
         MensagemErro(QStringLiteral("Não existe registro para editar!"), QStringLiteral("Atenção"));
         return;
@@ -555,7 +558,7 @@ void TfrmCadPPP::btnEditarPPPClick()
 
 void TfrmCadPPP::btnExcluirPPPClick()
 {
-    TClientDataSet* ds = ppp();
+    TClientDataSet* ds = pppPpp();
     if (!qv::registry::TemLinha(ds)) {
         MensagemErro(QStringLiteral("Não existe registro para excluir!"), QStringLiteral("Atenção"));
         return;
@@ -568,7 +571,7 @@ void TfrmCadPPP::btnExcluirPPPClick()
 
 void TfrmCadPPP::novoDetalhe(TClientDataSet* ds, const QString& semPPP, int tipo)
 {
-    TClientDataSet* periodo = ppp();
+    TClientDataSet* periodo = pppPpp();
     if (!qv::registry::TemLinha(periodo)) {
         MensagemErro(semPPP, QStringLiteral("Atenção"));
         return;
@@ -577,25 +580,25 @@ void TfrmCadPPP::novoDetalhe(TClientDataSet* ds, const QString& semPPP, int tipo
     const QVariant de = periodo->FieldByName(QStringLiteral("PPPDTINICIAL"))->Value();
     const QVariant ate = periodo->FieldByName(QStringLiteral("PPPDTFINAL"))->Value();
     ds->Append();
-    poe(ds, "PPPCODIGO", codigo);
+    poePpp(ds, "PPPCODIGO", codigo);
     switch (tipo) {
     case dlgLotacao:
-        poe(ds, "LOTCODIGO", 0);
-        poe(ds, "LOTDTINICIAL", de);
-        poe(ds, "LOTDTFINAL", ate);
+        poePpp(ds, "LOTCODIGO", 0);
+        poePpp(ds, "LOTDTINICIAL", de);
+        poePpp(ds, "LOTDTFINAL", ate);
         break;
     case dlgRisco:
-        poe(ds, "RPPDTINICIAL", de);
-        poe(ds, "RPPDTFINAL", ate);
-        poe(ds, "RPPTIPO", QStringLiteral("F"));
-        poe(ds, "RPPTIPOAVALIACAO", QStringLiteral("A"));
-        poe(ds, "RPPEPIEFICAZ", QStringLiteral("S"));
-        poe(ds, "RPPEPCEFICAZ", QStringLiteral("S"));
+        poePpp(ds, "RPPDTINICIAL", de);
+        poePpp(ds, "RPPDTFINAL", ate);
+        poePpp(ds, "RPPTIPO", QStringLiteral("F"));
+        poePpp(ds, "RPPTIPOAVALIACAO", QStringLiteral("A"));
+        poePpp(ds, "RPPEPIEFICAZ", QStringLiteral("S"));
+        poePpp(ds, "RPPEPCEFICAZ", QStringLiteral("S"));
         break;
     default:
-        poe(ds, "REPDTINICIAL", de);
-        poe(ds, "REPDTFINAL", ate);
-        poe(ds, "REPTIPO", QStringLiteral("T"));
+        poePpp(ds, "REPDTINICIAL", de);
+        poePpp(ds, "REPDTFINAL", ate);
+        poePpp(ds, "REPTIPO", QStringLiteral("T"));
         break;
     }
     mostraDialogo(tipo);
@@ -663,7 +666,7 @@ void TfrmCadPPP::btnExcluirResponsavelClick()
 
 void TfrmCadPPP::btnCarregarClick()
 {
-    TClientDataSet* ds = ppp();
+    TClientDataSet* ds = pppPpp();
     if (!qv::registry::TemLinha(ds)) {
         MensagemErro(QStringLiteral("Não existe registro para carregar!"), QStringLiteral("Atenção"));
         return;
@@ -675,14 +678,14 @@ void TfrmCadPPP::btnCarregarClick()
     }
     if (!MsgConfirma(QStringLiteral("Deseja realmente carregar a profissiografia do funcionário automaticamente ?")))
         return;
-    const int fun = inteiro(ds, "FUNCODIGO");
+    const int fun = inteiroPpp(ds, "FUNCODIGO");
     QString retorno;
     bool ok = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     {
         TsmClinicoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
         try {
-            ok = proxy.CarregarProfissiografia(Sessao.NucCodigo, fun, inteiro(ds, "PPPCODIGO"), 0,
+            ok = proxy.CarregarProfissiografia(Sessao.NucCodigo, fun, inteiroPpp(ds, "PPPCODIGO"), 0,
                 ds->FieldByName(QStringLiteral("PPPDTINICIAL"))->AsDateTime(),
                 ds->FieldByName(QStringLiteral("PPPDTFINAL"))->AsDateTime(), retorno);
         } catch (...) {
@@ -701,7 +704,7 @@ void TfrmCadPPP::btnCarregarClick()
 
 void TfrmCadPPP::btnImprimirClick()
 {
-    TClientDataSet* ds = ppp();
+    TClientDataSet* ds = pppPpp();
     if (!qv::registry::TemLinha(ds)) {
         MsgInformacao(QStringLiteral("Selecione um PPP abaixo para realizar a Impressão e tente novamente. !"));
         return;
