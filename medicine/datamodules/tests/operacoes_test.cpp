@@ -5,6 +5,8 @@
 // day and professional, the evaluations, the ASO links, the triage, the
 // release queue with its steps, and the earlier exams with their recovery.
 #include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/session/sessao.h"
 #include "core/testing/modal.h"
 #include "core/util/assinatura.h"
@@ -355,11 +357,20 @@ TEST_F(Operacoes, ReleaseQueueWithTheStepsOfTheCompanyType)
     sql("UPDATE EMPRESA SET TPEEMPRESA = 3 WHERE EMPCODIGO = (SELECT EMPCODIGO FROM FUNCIONARIO WHERE FUNCODIGO = 2)");
     reabre(clinico->cdsFilaAtendimento,
         {{"NUCCODIGO", 1}, {"PATCODIGO", 1}, {"PROCODIGO", 1}, {"EXACODIGO", -2}, {"FILDATAHORA", kDia}});
+    // The queue row takes the server's time, not the program clock's demo day:
+    // its date is the server's, asked before and after (a call across midnight).
+    const auto diaDoServidor = [] {
+        TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        return proxy.AcertaDataHora().date().toString(Qt::ISODate);
+    };
+    const QString antes = diaDoServidor();
     QString retorno;
     EXPECT_TRUE(clinico->GerarFilaLiberacao(3, 2, QStringLiteral("Maria"), retorno)) << retorno.toStdString();
+    const QString depois = diaDoServidor();
     EXPECT_EQ(banco("SELECT COUNT(*) FROM FILAATENDIMENTO WHERE ATECODIGO = 3 AND EXACODIGO = -2 AND PROCODIGO = 1 "
                     "AND NUCCODIGO = 1 AND PATCODIGO = 1 AND FUNCODIGO = 2 AND FILATENDIDO = 0 AND length(ASSINA) = 23 "
-                    "AND substr(FILDATAHORA, 1, 10) = '2026-12-16'")
+                    "AND substr(FILDATAHORA, 1, 10) IN (?, ?)",
+                  {antes, depois})
                   .toInt(),
         1);
     EXPECT_EQ(banco("SELECT group_concat(VALPARAMETRO || ':' || VALVALIDADO, ',') FROM (SELECT * FROM ATELIBVALIDACAO "
