@@ -58,7 +58,7 @@ void Movimentacao(
         throw MethodError(QStringLiteral("Usuário não encontrado."));
     const auto empresa
         = d.query(QStringLiteral("SELECT EMPRAZAOSOCIAL, NUCCODIGO FROM EMPRESA WHERE EMPCODIGO = ?"), {EMPCODIGO});
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = c.server.now();
     const int nucleo = empresa.isEmpty() ? 0 : empresa[0][1].toInt();
     const QString assina = agora.toString(QStringLiteral("yyyyMMddHHmm"))
         + QString::asprintf("%02d00%03d0001", qBound(0, nucleo, 99), qBound(0, USUCODIGO, 999));

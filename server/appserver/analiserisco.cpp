@@ -130,7 +130,7 @@ bool ConfEmpresa(MethodCall& c, int pEmpCodigo, bool pNovaAnalise, bool pGerarSe
                        "EMPTIPOFONE, EMPDDD, EMPTELEFONE FROM EMPRESA WHERE EMPCODIGO = ?"),
         {pEmpCodigo});
     const QVariantList& e = empresa.first();
-    const QDate hoje = QDateTime::currentDateTime().date();
+    const QDate hoje = c.server.now().date();
     const QString realizacao = hoje.toString(Qt::ISODate) + QStringLiteral("T00:00:00");
     const QString validade = hoje.addYears(1).toString(Qt::ISODate) + QStringLiteral("T00:00:00");
     const QString assina = pAssina.left(23);

@@ -36,6 +36,16 @@ namespace net = qv::standin::net;
 // ---------------------------------------------------------------------------
 // Faults
 
+void Control::setNow(const QDateTime& moment)
+{
+    clockOffsetMs = QDateTime::currentDateTime().msecsTo(moment);
+}
+
+QDateTime AppServer::now() const
+{
+    return QDateTime::currentDateTime().addMSecs(control_.clockOffsetMs.load());
+}
+
 Fault Control::take()
 {
     const Fault f = Fault(fault.load());

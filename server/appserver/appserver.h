@@ -89,6 +89,10 @@ struct Control {
     std::atomic<bool> blockLogins{false}; // ... and says the account is blocked
     std::atomic<bool> versionKnown{true}; // VersaoServico answers false when off
     std::atomic<long long> requests{0}; // requests received over HTTP and TCP/IP (round trips)
+    // How far the server's clock runs from the machine's, in milliseconds: a test
+    // or a demo puts the server on its own day (setNow) and the clock goes on from there.
+    std::atomic<long long> clockOffsetMs{0};
+    void setNow(const QDateTime& moment);
     void setFault(Fault f, int count = -1)
     {
         faultCount = count;
@@ -140,6 +144,9 @@ public:
     int tcpPort() const { return tcpPort_; }
     const Config& config() const { return config_; }
     Control& control() { return control_; }
+    // The server's own time: what AcertaDataHora answers and what the methods
+    // stamp their rows with (the machine's time unless control().setNow moved it).
+    QDateTime now() const;
     MethodRegistry& methods() { return methods_; }
     // The connection of the call this thread serves: a read-only one (taken from the
     // pool at its first use) for a call that only reads, else the one that writes,

@@ -12,9 +12,9 @@ namespace qv::appserver {
 
 namespace {
 
-QString now()
+QString now(const MethodCall& c)
 {
-    return dateTimeText(QDateTime::currentDateTime());
+    return dateTimeText(c.server.now());
 }
 
 Database& db(MethodCall& c)
@@ -27,12 +27,12 @@ bool passwordMatches(const QString& password, const QString& salt, const QString
     return !stored.isEmpty() && hashPassword(password, salt).compare(stored.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-void history(Database& d, qint64 user, bool valid, const QString& text, const QString& when = QString())
+void history(MethodCall& c, Database& d, qint64 user, bool valid, const QString& text, const QString& when = QString())
 {
     const qint64 next = nextKey(d, QStringLiteral("AUTUSUHISTORICO"), QStringLiteral("AUTCODIGO"));
     d.exec(QStringLiteral("INSERT INTO AUTUSUHISTORICO (AUTCODIGO, USUCODIGO, AUTDATA, AUTVALIDA, AUTHISTORICO) VALUES "
                           "(?, ?, ?, ?, ?)"),
-        {next, user, when.isEmpty() ? now() : when, valid ? QStringLiteral("S") : QStringLiteral("N"), text.left(29)});
+        {next, user, when.isEmpty() ? now(c) : when, valid ? QStringLiteral("S") : QStringLiteral("N"), text.left(29)});
 }
 
 const QString kInvalid = QStringLiteral("Usuário ou senha inválidos. Verifique!");
@@ -93,11 +93,11 @@ QJsonValue AutenticaUsuario(MethodCall& c, const QString& Login, const QString& 
     const QVariantList& u = rows.first();
     const qint64 code = u[0].toLongLong();
     if (u[4].toString().trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0) {
-        history(d, code, false, QStringLiteral("Usuário bloqueado"));
+        history(c, d, code, false, QStringLiteral("Usuário bloqueado"));
         return refuse(kBlocked, true);
     }
     if (u[3].toLongLong() != 1) {
-        history(d, code, false, QStringLiteral("Usuário inativo"));
+        history(c, d, code, false, QStringLiteral("Usuário inativo"));
         return refuse(QStringLiteral("Usuário inativo! Procure o administrador do sistema."), false);
     }
     if (!passwordMatches(senha, u[2].toString(), u[1].toString())) {
@@ -105,25 +105,25 @@ QJsonValue AutenticaUsuario(MethodCall& c, const QString& Login, const QString& 
         if (max > 0 && attempts >= max) {
             d.exec(QStringLiteral("UPDATE USUARIO SET USUTENTATIVAS = ?, FLUSUBLOQUEADO = 'S' WHERE USUCODIGO = ?"),
                 {attempts, code});
-            history(d, code, false, QStringLiteral("Bloqueado por tentativas"));
+            history(c, d, code, false, QStringLiteral("Bloqueado por tentativas"));
             return refuse(
                 QStringLiteral("Usuário bloqueado após %1 tentativas inválidas! Procure o administrador do sistema.")
                     .arg(attempts),
                 true);
         }
         d.exec(QStringLiteral("UPDATE USUARIO SET USUTENTATIVAS = ? WHERE USUCODIGO = ?"), {attempts, code});
-        history(d, code, false, QStringLiteral("Senha inválida"));
+        history(c, d, code, false, QStringLiteral("Senha inválida"));
         QString text = kInvalid;
         if (max > 0)
             text += QStringLiteral(" Tentativa %1 de %2.").arg(attempts).arg(max);
         return refuse(text, false);
     }
-    const QDateTime moment = QDateTime::currentDateTime();
+    const QDateTime moment = c.server.now();
     d.exec(QStringLiteral("UPDATE USUARIO SET USUTENTATIVAS = 0, USUULTIMAAUTENTICACAO = ? WHERE USUCODIGO = ?"),
         {dateTimeText(moment), code});
     // The authorised access carries the moment the session reports as its last
     // authentication, so the history up to that moment includes it.
-    history(d, code, true, QStringLiteral("Acesso autorizado"), dateTimeText(moment));
+    history(c, d, code, true, QStringLiteral("Acesso autorizado"), dateTimeText(moment));
     if (c.session)
         c.server.bindUser(c.session, int(code), u[14].toLongLong());
 
@@ -198,7 +198,7 @@ void SessaoUsuarioIni(MethodCall& c, const QString& Login, const QString& Nucleo
     Database& d = db(c);
     const qint64 next = nextKey(d, QStringLiteral("SESSAOUSUARIO"), QStringLiteral("SESCODIGO"));
     d.exec(QStringLiteral("INSERT INTO SESSAOUSUARIO (SESCODIGO, SESLOGIN, SESNUCLEO, SESINICIO) VALUES (?, ?, ?, ?)"),
-        {next, Login, Nucleo, now()});
+        {next, Login, Nucleo, now(c)});
     if (c.session) {
         c.session->login = Login;
         c.session->nucleo = Nucleo;
@@ -210,7 +210,7 @@ void SessaoUsuarioFim(MethodCall& c, const QString& Login, const QString& Nucleo
     db(c).exec(QStringLiteral(
                    "UPDATE SESSAOUSUARIO SET SESFIM = ? WHERE SESCODIGO = (SELECT MAX(SESCODIGO) FROM SESSAOUSUARIO "
                    "WHERE SESLOGIN = ? AND SESNUCLEO = ? AND SESFIM IS NULL)"),
-        {now(), Login, Nucleo});
+        {now(c), Login, Nucleo});
 }
 
 void TrimAppMemorySize(MethodCall&)
@@ -260,9 +260,9 @@ bool UsuarioExiste(MethodCall& c, const QString& UsuPesquisa, const QString& Tip
     return true;
 }
 
-QDateTime AcertaDataHora(MethodCall&)
+QDateTime AcertaDataHora(MethodCall& c)
 {
-    return QDateTime::currentDateTime();
+    return c.server.now();
 }
 
 QString Ping(MethodCall&)
@@ -345,7 +345,7 @@ void logScreen(MethodCall& c, const QString& usuario, const QString& modulo, con
     const qint64 next = nextKey(d, QStringLiteral("TELAACESSO"), QStringLiteral("TELCODIGO"));
     d.exec(QStringLiteral("INSERT INTO TELAACESSO (TELCODIGO, TELUSUARIO, TELMODULO, TELTELA, TELACAO, TELDATAHORA) "
                           "VALUES (?, ?, ?, ?, ?, ?)"),
-        {next, usuario, modulo, tela, QString::fromLatin1(action), now()});
+        {next, usuario, modulo, tela, QString::fromLatin1(action), now(c)});
 }
 
 void AbreTela(MethodCall& c, const QString& Usuario, const QString& Modulo, const QString& Tela)

@@ -67,6 +67,9 @@ protected:
             return;
         relogio = std::make_unique<qv::sys::FixedClock>(QDateTime(kDia, QTime(9, 0)));
         qv::sys::Clock::setBackend(relogio.get());
+        // The server is on the demo day too: its checks of "today" (a scheduling
+        // not before the current date) hold whatever day the tests run.
+        server->control().setNow(QDateTime(kDia, QTime(9, 0)));
         clinico = std::make_unique<TdmArqClinico>();
         dmArqClinico = clinico.get();
         Sessao.PatCodigo = 1;
@@ -129,7 +132,7 @@ protected:
         return -1;
     }
     // The server's today (the stand-in keeps its machine's clock).
-    static QDate hojeServidor() { return qv::sys::machineNow().date(); }
+    QDate hojeServidor() const { return server->now().date(); }
     QVariant papel(qv::ui::TDBGrid* g, int row, int role) { return g->model()->data(g->model()->index(row, 0), role); }
     QVariant banco(const QString& sql, const QVariantList& v = {}) { return server->db().scalar(sql, v); }
     void foto(QWidget* w, const char* nome)
@@ -550,7 +553,9 @@ TEST_F(Agenda, SearchRefusalsCancelTheScheduling)
 
 TEST_F(Agenda, SaveChecksTheDateTheDuplicateDayAndTheExpectantExam)
 {
-    // Rita already has a scheduling three days after the server's today.
+    // The server's today is the eve of the demo day, on which Rita is scheduled
+    // already; she has another scheduling three days after it.
+    server->control().setNow(QDateTime(kDia.addDays(-1), QTime(9, 0)));
     const QDate hoje = hojeServidor();
     const QDate ocupado = hoje.addDays(3);
     server->db().exec("INSERT INTO ATENDIMENTO (ATECODIGO, PATCODIGO, NUCCODIGO, ATEDATA, ATEHORA, FUNCODIGO, "
