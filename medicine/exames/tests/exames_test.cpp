@@ -387,7 +387,7 @@ TEST_F(Exames, ExamRegisterSearchPriceAndSave)
         t->Close();
     });
     f.btnTipoExame->click();
-    EXPECT_EQ(ds->FieldByName("TEXCODIGO")->AsInteger(), 2);
+    EXPECT_EQ(ds->FieldByName("TEXCODIGO")->AsInteger(), 22);
     EXPECT_EQ(f.edtTipoExame->text(), "Imagem");
 
     // The size class by its name and Enter: not found, nothing; found, copied.
@@ -404,7 +404,7 @@ TEST_F(Exames, ExamRegisterSearchPriceAndSave)
     EXPECT_TRUE(ds->FieldByName("PORVALOR")->IsNull());
     porte(QStringLiteral("2b"));
     EXPECT_EQ(f.edtPorDescricao->text(), "2B");
-    EXPECT_EQ(ds->FieldByName("PORCODIGO")->AsInteger(), 2);
+    EXPECT_EQ(ds->FieldByName("PORCODIGO")->AsInteger(), 22);
     EXPECT_DOUBLE_EQ(ds->FieldByName("PORVALOR")->AsFloat(), 48.5);
 
     // The price while typing (2 x 48,50 + cost x 15,15 [+ film x 21,7]).
@@ -459,8 +459,8 @@ TEST_F(Exames, ExamRegisterSearchPriceAndSave)
     ASSERT_EQ(linha.size(), 1) << caixas.texts().join('|').toStdString();
     EXPECT_GT(linha[0][0].toInt(), 508);
     EXPECT_NEAR(linha[0][1].toDouble(), 2 * 48.5 + 1.5 * 15.15, 1e-9);
-    EXPECT_EQ(linha[0][2].toInt(), 2);
-    EXPECT_EQ(linha[0][3].toInt(), 2);
+    EXPECT_EQ(linha[0][2].toInt(), 22);
+    EXPECT_EQ(linha[0][3].toInt(), 22);
     EXPECT_EQ(linha[0][4].toInt(), 4);
 }
 
