@@ -7,10 +7,13 @@
 #include "core/report/vinculos.h"
 #include "medicine/atendimento/agendamento.h"
 #include "medicine/atendimento/gerenciamento.h"
+#include "medicine/audiometria/audiometria.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/datamodules/TelasClinico.h"
 #include "medicine/exameclinico/exameclinico.h"
 #include "medicine/exames/cadastros.h"
+#include "medicine/exames/consultas.h"
+#include "medicine/exames/examecadastro.h"
 #include "medicine/exames/pesqexame.h"
 #include "medicine/impressao/ImpressaoASO.h"
 
@@ -54,6 +57,14 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmTipoExameManut>();
     qv::core::RegistraTela<TfrmPorteExameManut>();
     qv::core::RegistraTela<TfrmDeficienciaCadastro>();
+    // The exam register (menu "Geral > Exames > Cadastro") and the audiometry
+    // lookups; the documents' reports open the conduct search by name.
+    qv::core::RegistraTela<TfrmExameCadastro>();
+    qv::core::RegistraTela<TfrmAudiometroConsulta>();
+    qv::core::RegistraTela<TfrmCondutaPesquisa>();
+    // The tonal audiometry, opened by name by the professional's queue and the
+    // employee register.
+    RegistraAudiometria();
 
     // The clinical exam: the employee register opens the administrative data
     // dialog by name; the professional's queue opens the exam form and triage.

@@ -29,6 +29,8 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"Encaminhamento.fr3", "Encaminhamento Médico"},
         {"Receituario.fr3", "Receituário"},
         {"PPP.fr3", "Perfil Profissiográfico Previdenciário"},
+        {"AudioGraf.fr3", "Audiometria Tonal"},
+        {"EncaminhamentoAudiometria.fr3", "Encaminhamento da Audiometria"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

@@ -728,7 +728,7 @@ TEST_F(CadastrosSeguranca, PesquisaExameConfirmadaCanceladaEPeloNucleo)
             int tipo;
             const char* texto;
             int linhas;
-        } buscas[] = {{TfrmExamePesquisa::NomeComercial, "", 5}, {TfrmExamePesquisa::CBHPM, "zz", 0},
+        } buscas[] = {{TfrmExamePesquisa::NomeComercial, "", 8}, {TfrmExamePesquisa::CBHPM, "zz", 0},
             {TfrmExamePesquisa::NomeTecnico, "zz", 0}, {TfrmExamePesquisa::NomeComercial, "audio", 1}};
         for (const auto& b : buscas) {
             SCOPED_TRACE(b.texto);

@@ -10,9 +10,11 @@
 #include "core/testing/nivelacesso.h"
 #include "core/util/mensagens.h"
 #include "medicine/exames/cadastros.h"
+#include "medicine/exames/examecadastro.h"
 #include "medicine/exames/pesqexame.h"
 #include "medicine/subsistema.h"
 #include "platform/data/dataset.h"
+#include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
@@ -23,6 +25,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSet>
 #include <QTest>
 
 using qv::contratos::medicina::PesquisarExame;
@@ -126,7 +129,7 @@ TEST_F(Exames, SeveralExamsCollectedAcrossSearchesByName)
         pesquisa(f, QStringLiteral("Exame"), QStringLiteral("a"));
         EXPECT_EQ(nomes(f),
             QStringList({"Audiometria Tonal", "Acuidade Visual", "Hemograma Completo", "Espirometria",
-                "Avaliação Psicológica"}));
+                "Avaliação Psicológica", "Avaliação Clínica Ocupacional", "Dinamometria", "Raio X de Tórax PA"}));
         alterna(f, QStringLiteral("Audiometria Tonal"));
         alterna(f, QStringLiteral("Acuidade Visual"));
         EXPECT_EQ(f->lblSelecionados->text(), "Audiometria Tonal, Acuidade Visual");
@@ -302,6 +305,163 @@ TEST_F(Exames, SmallRegistersListTheCustomerRowsAndCheckBeforeSaving)
         // The description is kept with each word capitalised, as the field asks.
         EXPECT_TRUE(outra.ListDataSet()->Locate("DEFDESCRICAO", QStringLiteral("Auditiva Unilateral")));
     }
+}
+
+// Two disabilities of one customer: each gets a code of its own from the server.
+TEST_F(Exames, NewDisabilitiesGetServerCodes)
+{
+    for (const char* nome : {"Visual monocular", "Motora membro superior"}) {
+        TfrmDeficienciaCadastro f;
+        f.show();
+        QApplication::processEvents();
+        f.btnIncluir->click();
+        digita(f.edtDefDescricao, QString::fromUtf8(nome));
+        f.btnGravar->click();
+        EXPECT_EQ(f.ListDataSet()->State(), qv::data::DataSetState::Browse) << caixas.texts().join('|').toStdString();
+    }
+    const auto linhas = server->db().query(
+        QStringLiteral("SELECT DEFCODIGO FROM DEFICIENCIA WHERE CLICODIGO = 1 ORDER BY DEFCODIGO"));
+    ASSERT_GE(linhas.size(), 2);
+    QSet<int> codigos;
+    for (const auto& l : linhas) {
+        EXPECT_GT(l[0].toInt(), 0);
+        codigos.insert(l[0].toInt());
+    }
+    EXPECT_EQ(codigos.size(), linhas.size());
+}
+
+// The exam register: the search kinds, a new exam's defaults, the type
+// button, the size class by Enter, the price and the save checks.
+TEST_F(Exames, ExamRegisterSearchPriceAndSave)
+{
+    ASSERT_TRUE(qv::core::TelaRegistrada("TfrmExameCadastro"));
+    TfrmExameCadastro f;
+    f.show();
+    QApplication::processEvents();
+    EXPECT_EQ(f.windowTitle(), "Cadastro - Exames");
+    EXPECT_EQ(f.cbxTipoPesquisa->Text(), "Nome Comercial");
+    TClientDataSet* ds = f.ListDataSet();
+    auto busca = [&](const QString& tipo, const QString& texto) {
+        f.cbxTipoPesquisa->SetItemIndex(f.cbxTipoPesquisa->findText(tipo));
+        f.edtPesquisa->setText(texto);
+        f.btnPesquisarClick(nullptr);
+        QStringList nomes;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            nomes << ds->FieldByName("EXANOMECOMERCIAL")->AsString();
+        ds->First();
+        return nomes;
+    };
+    EXPECT_EQ(
+        busca("Nome Comercial", "avalia"), QStringList({"Avaliação Psicológica", "Avaliação Clínica Ocupacional"}));
+    EXPECT_EQ(busca("Código", "504"), QStringList({"Espirometria"}));
+    EXPECT_EQ(busca("Código", "x"), QStringList());
+    EXPECT_EQ(busca("CBHPM", "4090"), QStringList({"Raio X de Tórax PA"}));
+    EXPECT_EQ(busca("Nome Técnico", "preensão"), QStringList({"Dinamometria"}));
+    ASSERT_EQ(busca("Nome Comercial", "raio").size(), 1);
+    qv::ui::SaveScreenshot(&f, qv::testing::outputDir("medicine") + "/exames_cadastro_lista.png");
+
+    // A new exam and its defaults.
+    f.btnIncluir->click();
+    ASSERT_EQ(ds->State(), qv::data::DataSetState::Insert);
+    EXPECT_EQ(ds->FieldByName("EXACODIGO")->AsInteger(), 0);
+    EXPECT_EQ(ds->FieldByName("EXAFILME")->AsInteger(), 0);
+    EXPECT_EQ(ds->FieldByName("PORCODIGO")->AsInteger(), 0);
+    EXPECT_EQ(ds->FieldByName("EXAATETIPO")->AsInteger(), 4);
+    EXPECT_EQ(ds->FieldByName("CLICODIGO")->AsInteger(), Sessao.CliCodigo);
+    EXPECT_EQ(f.rgTipoAtendimento->SelectedCaption(), "Padrão");
+    EXPECT_FALSE(f.edtFilmeValor->isEnabled());
+
+    // The checks, in order.
+    caixas.clear();
+    f.btnGravar->click();
+    EXPECT_EQ(caixas.texts(), QStringList({"Nome Comercial inválido!"}));
+    digita(f.edtNomeComercial, QStringLiteral("Ultrassom de Abdome"));
+    f.btnGravar->click();
+    EXPECT_EQ(caixas.texts().value(1), "Tipo de Exame inválido!");
+    EXPECT_EQ(QApplication::focusWidget(), f.btnTipoExame);
+
+    // The type register: the type it stands on is taken.
+    QuandoModal(QStringLiteral("frmTipoExameManut"), [](QWidget* w) {
+        auto* t = Como<TfrmTipoExameManut>(w);
+        ASSERT_TRUE(t->ListDataSet()->Locate("TEXDESCRICAO", QStringLiteral("Imagem")));
+        t->Close();
+    });
+    f.btnTipoExame->click();
+    EXPECT_EQ(ds->FieldByName("TEXCODIGO")->AsInteger(), 22);
+    EXPECT_EQ(f.edtTipoExame->text(), "Imagem");
+
+    // The size class by its name and Enter: not found, nothing; found, copied.
+    auto porte = [&](const QString& nome) {
+        f.edtPorDescricao->setFocus();
+        f.edtPorDescricao->selectAll();
+        QTest::keyClick(f.edtPorDescricao, Qt::Key_Delete);
+        QTest::keyClicks(f.edtPorDescricao, nome);
+        QTest::keyClick(f.edtPorDescricao, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    porte(QStringLiteral("9z"));
+    EXPECT_EQ(ds->FieldByName("PORCODIGO")->AsInteger(), 0);
+    EXPECT_TRUE(ds->FieldByName("PORVALOR")->IsNull());
+    porte(QStringLiteral("2b"));
+    EXPECT_EQ(f.edtPorDescricao->text(), "2B");
+    EXPECT_EQ(ds->FieldByName("PORCODIGO")->AsInteger(), 22);
+    EXPECT_DOUBLE_EQ(ds->FieldByName("PORVALOR")->AsFloat(), 48.5);
+
+    // The price while typing (2 x 48,50 + cost x 15,15 [+ film x 21,7]).
+    const struct {
+        const char* custo;
+        const char* qtd;
+        bool filme;
+        const char* qtdFilme;
+        double valor; // -1: unchanged
+    } casos[] = {
+        {"1,5", "2", false, "", 2 * 48.5 + 1.5 * 15.15},
+        {"1,5", "2", true, "3", 2 * 48.5 + 1.5 * 15.15 + 3 * 21.7},
+        {"1,5", "2", true, "", 2 * 48.5 + 1.5 * 15.15},
+        {"0", "1", false, "3", 48.5},
+        {"", "2", false, "", -1},
+        {"1,5", "", false, "", -1},
+        {"abc", "2", false, "", -1},
+        {"1,5", "2", true, "x", -1},
+    };
+    // Typed without leaving the boxes: what is typed is read as it stands.
+    auto tecla = [](QLineEdit* e, const char* texto) {
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, QString::fromLatin1(texto));
+    };
+    for (const auto& c : casos) {
+        if (f.chkFilme->isChecked() != c.filme) {
+            f.chkFilme->click();
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(f.edtFilmeValor->isEnabled(), c.filme);
+        tecla(f.edtFilmeValor, c.qtdFilme);
+        tecla(f.edtQtdPorte, c.qtd);
+        ds->FieldByName("EXAVALOR")->SetAsFloat(7);
+        tecla(f.edtCustoOperacao, c.custo);
+        const double esperado = c.valor < 0 ? 7 : c.valor;
+        EXPECT_NEAR(ds->FieldByName("EXAVALOR")->AsFloat(), esperado, 1e-9)
+            << c.custo << " " << c.qtd << " " << c.filme << " " << c.qtdFilme;
+    }
+    tecla(f.edtFilmeValor, "");
+    // Saved: the server gives the code; price, type and size class stored.
+    if (f.chkFilme->isChecked())
+        f.chkFilme->click();
+    tecla(f.edtQtdPorte, "2");
+    tecla(f.edtCustoOperacao, "1,5");
+    qv::ui::SaveScreenshot(&f, qv::testing::outputDir("medicine") + "/exames_cadastro_manutencao.png");
+    f.btnGravar->click();
+    EXPECT_EQ(ds->State(), qv::data::DataSetState::Browse) << caixas.texts().join('|').toStdString();
+    const auto linha = server->db().query(QStringLiteral(
+        "SELECT EXACODIGO, EXAVALOR, TEXCODIGO, PORCODIGO, EXAATETIPO FROM EXAME WHERE UPPER(EXANOMECOMERCIAL) = "
+        "'ULTRASSOM DE ABDOME'"));
+    ASSERT_EQ(linha.size(), 1) << caixas.texts().join('|').toStdString();
+    EXPECT_GT(linha[0][0].toInt(), 508);
+    EXPECT_NEAR(linha[0][1].toDouble(), 2 * 48.5 + 1.5 * 15.15, 1e-9);
+    EXPECT_EQ(linha[0][2].toInt(), 22);
+    EXPECT_EQ(linha[0][3].toInt(), 22);
+    EXPECT_EQ(linha[0][4].toInt(), 4);
 }
 
 } // namespace
