@@ -29,6 +29,9 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"Encaminhamento.fr3", "Encaminhamento Médico"},
         {"Receituario.fr3", "Receituário"},
         {"PPP.fr3", "Perfil Profissiográfico Previdenciário"},
+        {"Atendimento.fr3", "Atendimentos do Dia"},
+        {"atestadohoras.fr3", "Atestado de Horas"},
+        {"FunDeficiencia.fr3", "Declaração de Deficiência"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;
