@@ -133,7 +133,6 @@ int inteiro(const QJsonObject& o, const char* a, const char* b)
 
 } // namespace asorapido
 
-
 namespace qv::medicine {
 
 QList<ExamePortal> LeExamesPortal(const QJsonValue& json)
@@ -148,8 +147,9 @@ QList<ExamePortal> LeExamesPortal(const QJsonValue& json)
     else
         throw std::runtime_error("Lista de exames do agendamento inválida.");
     if (lista.size() > asorapido::kMaxExamesPortal)
-        throw std::runtime_error(
-            QStringLiteral("Lista de exames do agendamento com mais de %1 exames.").arg(asorapido::kMaxExamesPortal).toStdString());
+        throw std::runtime_error(QStringLiteral("Lista de exames do agendamento com mais de %1 exames.")
+                                     .arg(asorapido::kMaxExamesPortal)
+                                     .toStdString());
     QList<ExamePortal> out;
     for (const QJsonValue& v : lista) {
         if (!v.isObject())
@@ -193,7 +193,8 @@ TfrmGeraASORapido::TfrmGeraASORapido(QWidget* parent) : TfrmPadrao(parent)
     cdsExameASO->FieldDefs().Add(fieldDef(QStringLiteral("EXAPORTAL"), FieldType::Boolean));
     cdsExameASO->FieldDefs().Add(fieldDef(QStringLiteral("EXAPCMSO"), FieldType::Boolean));
     cdsExameASO->FieldDefs().Add(fieldDef(QStringLiteral("EXACODIGO"), FieldType::Integer));
-    cdsExameASO->FieldDefs().Add(fieldDef(QStringLiteral("EXANOMECOMERCIAL"), FieldType::String, asorapido::kNomeExame));
+    cdsExameASO->FieldDefs().Add(
+        fieldDef(QStringLiteral("EXANOMECOMERCIAL"), FieldType::String, asorapido::kNomeExame));
     cdsExameASO->FieldDefs().Add(fieldDef(QStringLiteral("PERIODICIDADE"), FieldType::Integer));
     cdsExameASO->FieldDefs().Add(fieldDef(QStringLiteral("PROCODIGO"), FieldType::Integer));
     cdsExameASO->FieldDefs().Add(fieldDef(QStringLiteral("EXAATETIPO"), FieldType::Integer));
@@ -239,7 +240,8 @@ TfrmGeraASORapido::TfrmGeraASORapido(QWidget* parent) : TfrmPadrao(parent)
     dbgExames->setObjectName(QStringLiteral("dbgExames"));
     dbgExames->SetDataSource(dsExameASO);
     dbgExames->Editing = true;
-    dbgExames->AddCheckColumn(QStringLiteral("SELECIONADO"), QString(), QStringLiteral("S"), QStringLiteral("N"));
+    dbgExames->AddCheckColumn(
+        QStringLiteral("SELECIONADO"), QStringLiteral(" "), QStringLiteral("S"), QStringLiteral("N"));
     dbgExames->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 330);
     dbgExames->AddColumn(QStringLiteral("PERIODICIDADE"), QStringLiteral("Periodicidade"), 90);
     const int colPro = dbgExames->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"), 260);
@@ -355,7 +357,8 @@ bool TfrmGeraASORapido::adicionaExame(int exaCodigo, const QString& nome, int at
     asorapido::campo(cdsExameASO, "EXAATETIPO")->SetAsInteger(ateTipo);
     if (proCodigo > 0 && cdsProfissionalPesq->Active()
         && cdsProfissionalPesq->Locate(QStringLiteral("PROCODIGO"), proCodigo))
-        asorapido::campo(cdsExameASO, "PRONOME")->SetValue(asorapido::campo(cdsProfissionalPesq, "PRONOME")->AsString());
+        asorapido::campo(cdsExameASO, "PRONOME")
+            ->SetValue(asorapido::campo(cdsProfissionalPesq, "PRONOME")->AsString());
     cdsExameASO->Post();
     return true;
 }
@@ -364,8 +367,9 @@ void TfrmGeraASORapido::lerExamesPCMSO(int pFunCodigo, int pTipoExame)
 {
     TClientDataSet* comp = dmArqClinico->cdsExaCompAso;
     const int tipo = (pTipoExame == 1 || pTipoExame == 3 || pTipoExame == 4 || pTipoExame == 5) ? pTipoExame : 2;
-    Reabre(comp, {{"FEACODIGOCLINICO", FFeaCodigoClinico}, {"REFERENCIA", FReferencia ? 1 : 0},
-                     {"FUNCODIGO", pFunCodigo}, {"TIPOEXAME", tipo}});
+    Reabre(comp,
+        {{"FEACODIGOCLINICO", FFeaCodigoClinico}, {"REFERENCIA", FReferencia ? 1 : 0}, {"FUNCODIGO", pFunCodigo},
+            {"TIPOEXAME", tipo}});
     TClientDataSet* feitos = dmArqClinico->cdsExaComplementar;
     for (comp->First(); !comp->Eof(); comp->Next()) {
         int feaCodigo = 0, proCodigo = 0;
@@ -373,7 +377,8 @@ void TfrmGeraASORapido::lerExamesPCMSO(int pFunCodigo, int pTipoExame)
         if (!realizado->IsNull() && feitos->Active()) {
             const auto volta = feitos->GetBookmark();
             for (feitos->First(); !feitos->Eof(); feitos->Next())
-                if (asorapido::campo(feitos, "EXACODIGO")->AsInteger() == asorapido::campo(comp, "EXACODIGO")->AsInteger()
+                if (asorapido::campo(feitos, "EXACODIGO")->AsInteger()
+                        == asorapido::campo(comp, "EXACODIGO")->AsInteger()
                     && asorapido::campo(feitos, "FEADTREALIZADO")->AsDateTime() == realizado->AsDateTime()) {
                     feaCodigo = asorapido::campo(feitos, "FEACODIGO")->AsInteger();
                     proCodigo = asorapido::campo(feitos, "PROCODIGO")->AsInteger();
@@ -381,8 +386,9 @@ void TfrmGeraASORapido::lerExamesPCMSO(int pFunCodigo, int pTipoExame)
                 }
             feitos->GotoBookmark(volta);
         }
-        adicionaExame(asorapido::campo(comp, "EXACODIGO")->AsInteger(), asorapido::campo(comp, "EXANOMECOMERCIAL")->AsString(),
-            asorapido::campo(comp, "EXAATETIPO")->AsInteger(), asorapido::campo(comp, "FEAPERIODICIDADE")->AsInteger(),
+        adicionaExame(asorapido::campo(comp, "EXACODIGO")->AsInteger(),
+            asorapido::campo(comp, "EXANOMECOMERCIAL")->AsString(), asorapido::campo(comp, "EXAATETIPO")->AsInteger(),
+            asorapido::campo(comp, "FEAPERIODICIDADE")->AsInteger(),
             asorapido::campo(comp, "EXAAUTORIZA")->AsInteger() == 1, true, false, feaCodigo, proCodigo);
     }
 }
@@ -444,8 +450,9 @@ void TfrmGeraASORapido::btnGravarClick()
         cdsExameASO->GotoBookmark(volta);
     FTipoExame = rgTipoExame->ItemIndex() + 1;
     if (!semPrestador.isEmpty()) {
-        MensagemErro(QStringLiteral("Exame(s) ") + semPrestador + QStringLiteral(" precisam selecionar o prestador que "
-                                                                                 "irá realizar"),
+        MensagemErro(QStringLiteral("Exame(s) ") + semPrestador
+                + QStringLiteral(" precisam selecionar o prestador que "
+                                 "irá realizar"),
             QStringLiteral("Atenção"));
         return;
     }
@@ -514,7 +521,8 @@ void TfrmGeraASORapido::grava(int pFunCodigo, int pAteCodigo)
         comp->Append();
         asorapido::campo(comp, "FEACODIGO")->SetAsInteger(0);
         asorapido::campo(comp, "FUNCODIGO")->SetAsInteger(pFunCodigo);
-        asorapido::campo(comp, "FEADTENCAMINHADO")->SetValue(QDateTime(comPainel ? deDataCadastro->Date() : hoje, QTime()));
+        asorapido::campo(comp, "FEADTENCAMINHADO")
+            ->SetValue(QDateTime(comPainel ? deDataCadastro->Date() : hoje, QTime()));
         asorapido::campo(comp, "FEADTREALIZADO")->SetValue(QDateTime(comPainel ? deDataExame->Date() : hoje, QTime()));
         asorapido::campo(comp, "FEAREALIZADO")->SetAsInteger(1);
         asorapido::campo(comp, "EXACODIGO")->SetAsInteger(asorapido::campo(cdsExameASO, "EXACODIGO")->AsInteger());
@@ -565,9 +573,9 @@ bool TfrmGeraASORapido::EmitirASOAtendimento(
         frm->FReferencia = pReferencia;
 
         TClientDataSet* funcionario = dmArqClinico->cdsFuncionario;
-        Reabre(funcionario, {{"FUNCODIGO", pFunCodigo},
-                                {"FEADATA", pDataAtendimento.isValid() ? QVariant(QDateTime(pDataAtendimento, QTime()))
-                                                                       : QVariant()}});
+        Reabre(funcionario,
+            {{"FUNCODIGO", pFunCodigo},
+                {"FEADATA", pDataAtendimento.isValid() ? QVariant(QDateTime(pDataAtendimento, QTime())) : QVariant()}});
         if (funcionario->IsEmpty())
             throw std::runtime_error(QStringLiteral("Funcionário %1 não encontrado.").arg(pFunCodigo).toStdString());
         frm->edtFuncionario->setText(asorapido::campo(funcionario, "FUNNOME")->AsString());

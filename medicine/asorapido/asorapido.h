@@ -67,8 +67,8 @@ public:
 
 private:
     // Appends an exam row unless that exam is listed; false when it was.
-    bool adicionaExame(int exaCodigo, const QString& nome, int ateTipo, int periodicidade, bool selecionado,
-        bool pcmso, bool portal, int feaCodigo, int proCodigo);
+    bool adicionaExame(int exaCodigo, const QString& nome, int ateTipo, int periodicidade, bool selecionado, bool pcmso,
+        bool portal, int feaCodigo, int proCodigo);
     void lerExamesPCMSO(int pFunCodigo, int pTipoExame);
     void lerExamesPortal(int pAteCodigo);
     void grava(int pFunCodigo, int pAteCodigo);

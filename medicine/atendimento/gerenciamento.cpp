@@ -120,7 +120,6 @@ void ordenaPeloTitulo(TDBGrid* g)
     };
 }
 
-
 } // namespace
 
 TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : TfrmPadrao(parent)
@@ -320,12 +319,12 @@ TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : Tf
         dbgRiscos->AddColumn(QStringLiteral("RISDESCRICAO"), QStringLiteral("Tipo"), 140);
         dbgRiscos->AddColumn(QStringLiteral("AGTDESCRICAO"), QStringLiteral("Risco"), 300);
         dbgRiscos->AddColumn(QStringLiteral("RISFONTEGERADORA"), QStringLiteral("Fonte Geradora"), 200);
-        dbgRiscos->AddCheckColumn(QStringLiteral("RISASO"), QStringLiteral("Exibir no ASO"), QStringLiteral("1"),
-            QStringLiteral("0"));
+        dbgRiscos->AddCheckColumn(
+            QStringLiteral("RISASO"), QStringLiteral("Exibir no ASO"), QStringLiteral("1"), QStringLiteral("0"));
         l->addWidget(dbgRiscos);
         auto* b = new QHBoxLayout;
-        btnNovoRisco = Botao(
-            tsRiscos, "btnNovoRisco", QStringLiteral("Novo"), 4001010, &TfrmGerenciamentoAtendimento::btnNovoRiscoClick);
+        btnNovoRisco = Botao(tsRiscos, "btnNovoRisco", QStringLiteral("Novo"), 4001010,
+            &TfrmGerenciamentoAtendimento::btnNovoRiscoClick);
         btnEditarRisco = Botao(tsRiscos, "btnEditarRisco", QStringLiteral("Editar"), 4001010,
             &TfrmGerenciamentoAtendimento::btnEditarRiscoClick);
         btnExcluirRisco = Botao(tsRiscos, "btnExcluirRisco", QStringLiteral("Excluir"), 4001010,

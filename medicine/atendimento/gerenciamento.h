@@ -58,9 +58,8 @@ public:
     qv::ui::TcxButton *btnAnexarArquivo = nullptr, *btnVisualizarArquivo = nullptr;
     qv::ui::TcxButton *btnNovoRisco = nullptr, *btnEditarRisco = nullptr, *btnExcluirRisco = nullptr;
     // The print menu "Imprimir".
-    QAction *mmAtendimentos = nullptr, *mmAtestadoHoras = nullptr, *mmDeclaracaoDeficiencia = nullptr,
-            *mmASO = nullptr, *mmASOComData = nullptr, *mmASOSemData = nullptr, *mmASOFichaClinica = nullptr,
-            *mmExameGuia = nullptr;
+    QAction *mmAtendimentos = nullptr, *mmAtestadoHoras = nullptr, *mmDeclaracaoDeficiencia = nullptr, *mmASO = nullptr,
+            *mmASOComData = nullptr, *mmASOSemData = nullptr, *mmASOFichaClinica = nullptr, *mmExameGuia = nullptr;
 
     // "Atendimentos em Andamento"
     qv::ui::TDBGrid *dbgFilaExame = nullptr, *dbgFilaAtendimento = nullptr;

@@ -68,10 +68,7 @@ public:
         modulo_ = std::make_unique<TdmArqRelatorioFast>();
         dmArqRelatorioFast = modulo_.get();
     }
-    ~Job()
-    {
-        dmArqRelatorioFast = nullptr;
-    }
+    ~Job() { dmArqRelatorioFast = nullptr; }
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
     // Loads the template; false (the user was told) when the server has none.
@@ -114,7 +111,6 @@ void reabreFuncionario(int funCodigo, const QDate& data)
 
 } // namespace acoesagenda
 
-
 std::function<QString(QWidget*, const QString&)>& TfrmGerenciamentoAtendimento::EscolheArquivo()
 {
     static std::function<QString(QWidget*, const QString&)> escolhe = [](QWidget* dono, const QString& filtro) {
@@ -155,11 +151,15 @@ void TfrmGerenciamentoAtendimento::criaAcoes()
         [this] { ASOGraficaClick(true); });
     mmASOSemData = acao(grafica, "mmASOSemData", QStringLiteral("Sem Data dos Exames Complementares"),
         [this] { ASOGraficaClick(false); });
-    mmASOFichaClinica
-        = acao(menu, "mmASOFichaClinica", QStringLiteral("ASO + Ficha Clínica"), [this] { ASOClick(mmASOFichaClinica); });
+    mmASOFichaClinica = acao(
+        menu, "mmASOFichaClinica", QStringLiteral("ASO + Ficha Clínica"), [this] { ASOClick(mmASOFichaClinica); });
     mmExameGuia = acao(menu, "mmExameGuia", QStringLiteral("Exame/Guia"), [this] { ExameGuiaClick(); });
 
-    connect(dbgAnexos, &qv::ui::TDBGrid::OnDblClick, this, [this] { Protegido([this] { btnVisualizarArquivoClick(); }); });
+    connect(
+        dbgAnexos, &qv::ui::TDBGrid::OnDblClick, this, [this] { Protegido([this] { btnVisualizarArquivoClick(); }); });
+    // "Exibir no ASO" is shown, not changed here.
+    if (qv::data::TField* f = dmArqClinico->cdsFunRiscos->FindField(QStringLiteral("RISASO")))
+        f->SetReadOnly(true);
     connect(dbgRiscos, &qv::ui::TDBGrid::OnDblClick, this, [this] { Protegido([this] { btnEditarRiscoClick(); }); });
 }
 
@@ -183,14 +183,16 @@ void TfrmGerenciamentoAtendimento::AtestadoHorasClick()
     if (!job.Carrega(QStringLiteral("atestadohoras.fr3")))
         return;
     const auto horas = catalogo::ArqConsulta::cdsHoraAtesta::De(dmArqConsulta);
-    Reabre(horas.operator->(), {{"ATECODIGO", acoesagenda::temAgendamento() ? acoesagenda::agendamento().ATECODIGO()->AsInteger() : 0}});
+    Reabre(horas.operator->(),
+        {{"ATECODIGO", acoesagenda::temAgendamento() ? acoesagenda::agendamento().ATECODIGO()->AsInteger() : 0}});
     QDateTime inicio, fim;
     if (!horas->IsEmpty()) {
         inicio = horas->FieldByName(QStringLiteral("MIN"))->AsDateTime();
         fim = horas->FieldByName(QStringLiteral("MAX"))->AsDateTime();
     }
     // Fifteen minutes either side of the employee's stay.
-    job.Variavel(QStringLiteral("HORAINICIAL"), inicio.isValid() ? acoesagenda::horaAtestado(inicio.addSecs(-900)) : QString());
+    job.Variavel(
+        QStringLiteral("HORAINICIAL"), inicio.isValid() ? acoesagenda::horaAtestado(inicio.addSecs(-900)) : QString());
     job.Variavel(QStringLiteral("HORAFINAL"), fim.isValid() ? acoesagenda::horaAtestado(fim.addSecs(900)) : QString());
     job.Visualiza();
 }
@@ -279,12 +281,14 @@ bool TfrmGerenciamentoAtendimento::filaLiberacao(QString& motivo)
 {
     auto a = acoesagenda::agendamento();
     int proNucleo = 0;
-    if (TClientDataSet* un = dmArqMain->AchaDataSet(QStringLiteral("cdsUsuNucleo")); un && un->Active() && !un->IsEmpty())
+    if (TClientDataSet* un = dmArqMain->AchaDataSet(QStringLiteral("cdsUsuNucleo"));
+        un && un->Active() && !un->IsEmpty())
         if (qv::data::TField* f = un->FindField(QStringLiteral("PROCODIGO")))
             proNucleo = f->AsInteger();
     const nc::cdsFilaAtendimento fila(dmArqClinico->cdsFilaAtendimento);
-    Reabre(fila.operator->(), {{"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo}, {"PROCODIGO", proNucleo},
-                                  {"EXACODIGO", -2}, {"FILDATAHORA", qv::sys::Clock::today()}});
+    Reabre(fila.operator->(),
+        {{"NUCCODIGO", Sessao.NucCodigo}, {"PATCODIGO", Sessao.PatCodigo}, {"PROCODIGO", proNucleo}, {"EXACODIGO", -2},
+            {"FILDATAHORA", qv::sys::Clock::today()}});
     {
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
         proxy.AtendimentoValidacao(a.ATECODIGO()->AsInteger(), a.FUNCODIGO()->AsInteger(), Sessao.NucCodigo);
@@ -385,8 +389,7 @@ void TfrmGerenciamentoAtendimento::btnAnexarArquivoClick()
     auto a = acoesagenda::agendamento();
     switch (a.ATESTATUS()->AsInteger()) {
     case 2:
-        MsgInformacao(
-            QStringLiteral("Este Agendamento ainda não foi Liberado para Atendimento. Aguarde a liberação."));
+        MsgInformacao(QStringLiteral("Este Agendamento ainda não foi Liberado para Atendimento. Aguarde a liberação."));
         return;
     case 4:
         MsgInformacao(QStringLiteral("Este Agendamento já possuí atendimento. Verifique."));
@@ -448,22 +451,41 @@ void TfrmGerenciamentoAtendimento::btnVisualizarArquivoClick()
     const QString arqNome = campo("ARQNOME")->AsString();
     // The description names the file written: only its last part, without the
     // characters no file name may hold, and with the stored file's type.
-    QString nome = LimpaNomeArquivo(QFileInfo(campo("ARQDESCRICAO")->AsString().replace(QLatin1Char('\\'), QLatin1Char('/')))
-                                        .fileName())
+    QString nome = LimpaNomeArquivo(
+        QFileInfo(campo("ARQDESCRICAO")->AsString().replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName())
                        .trimmed();
     if (nome.isEmpty() || nome == QLatin1String(".") || nome == QLatin1String(".."))
         nome = LimpaNomeArquivo(QFileInfo(arqNome).fileName());
     const QString tipo = QFileInfo(arqNome).suffix();
     if (!tipo.isEmpty() && QFileInfo(nome).suffix().compare(tipo, Qt::CaseInsensitive) != 0)
         nome += QLatin1Char('.') + tipo;
-    const QString pasta = QDir::tempPath();
+    // Each view downloads into a folder of its own under the temporary folder:
+    // an archived attachment unpacks there under its stored name, which then
+    // takes the cleaned description's name.
+    QString chave = guid;
+    chave.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+    const QString pasta = QDir(QDir::tempPath()).filePath(QStringLiteral("quilvane-anexos/") + LimpaNomeArquivo(chave));
     try {
-        if (!BaixarArquivoAWS(guid, pasta, nome, BucketAnexos(acoesagenda::agendamento().NUCCODIGO()->AsInteger()), false, true))
+        QDir(pasta).removeRecursively();
+        if (!BaixarArquivoAWS(
+                guid, pasta, nome, BucketAnexos(acoesagenda::agendamento().NUCCODIGO()->AsInteger()), false, true))
             throw std::runtime_error("Ocorreu um erro ao visualizar o arquivo!");
-        const QString destino = QDir(pasta).filePath(nome);
+        QString destino = QDir(pasta).filePath(nome);
+        if (!QFileInfo::exists(destino)) {
+            const QFileInfoList achados = QDir(pasta).entryInfoList(QDir::Files);
+            if (achados.size() != 1)
+                throw std::runtime_error("Ocorreu um erro ao visualizar o arquivo!");
+            const QString proprio = achados.first().suffix();
+            QString base = nome;
+            if (!tipo.isEmpty() && base.endsWith(QLatin1Char('.') + tipo, Qt::CaseInsensitive))
+                base.chop(tipo.size() + 1);
+            destino = QDir(pasta).filePath(proprio.isEmpty() ? base : base + QLatin1Char('.') + proprio);
+            if (!QFile::rename(achados.first().filePath(), destino))
+                throw std::runtime_error("Ocorreu um erro ao visualizar o arquivo!");
+        }
         if (!acoesagenda::anexavel(destino)) {
             MsgInformacao(QStringLiteral("O arquivo \"%1\" não foi aberto: somente arquivos JPEG e PDF são abertos.")
-                              .arg(nome));
+                              .arg(QFileInfo(destino).fileName()));
             return;
         }
         qv::sys::desktop().openDocument(destino);

@@ -69,10 +69,10 @@ bool AtualizaExaComplementar(MethodCall& c, int ProCodigo, int Period, int FeaCo
     if (Period < 0 || Period > kMaxPeriodicidade)
         throw MethodError(QStringLiteral("Periodicidade inválida: %1.").arg(Period));
     Database& db = c.server.db();
-    QString sql = QStringLiteral(
-        "SELECT COUNT(*) FROM FUNEXAMECOMPLEMENTAR t JOIN FUNCIONARIO f ON f.FUNCODIGO = t.FUNCODIGO "
-        "JOIN EMPRESA e ON e.EMPCODIGO = f.EMPCODIGO JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
-        "WHERE t.FEACODIGO = ? AND t.FUNCODIGO = ?");
+    QString sql
+        = QStringLiteral("SELECT COUNT(*) FROM FUNEXAMECOMPLEMENTAR t JOIN FUNCIONARIO f ON f.FUNCODIGO = t.FUNCODIGO "
+                         "JOIN EMPRESA e ON e.EMPCODIGO = f.EMPCODIGO JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
+                         "WHERE t.FEACODIGO = ? AND t.FUNCODIGO = ?");
     QVariantList v{FeaCodigo, FunCodigo};
     if (!c.session->support) {
         sql += QStringLiteral(" AND n.CLICODIGO = ?");
@@ -140,9 +140,11 @@ bool GerarRelacionamentoAnexosAtendimento(MethodCall& c, int pCliCodigo, int pNu
 
 void registerAsoRapidoMethods(MethodRegistry& r)
 {
-    implement<metodos::TsmClinico::ExameAgendadoAtendimento>(r, asorapido::ExameAgendadoAtendimento, DbAccess::ReadsOnly);
+    implement<metodos::TsmClinico::ExameAgendadoAtendimento>(
+        r, asorapido::ExameAgendadoAtendimento, DbAccess::ReadsOnly);
     implement<metodos::TsmClinico::AtualizaExaComplementar>(r, asorapido::AtualizaExaComplementar);
-    implement<metodos::TsmPrincipal::GerarRelacionamentoAnexosAtendimento>(r, asorapido::GerarRelacionamentoAnexosAtendimento);
+    implement<metodos::TsmPrincipal::GerarRelacionamentoAnexosAtendimento>(
+        r, asorapido::GerarRelacionamentoAnexosAtendimento);
 }
 
 } // namespace qv::appserver

@@ -227,8 +227,9 @@ TEST_F(AsoRapido, FromTheSchedulingWritesTheASOAndReusesItTheSecondTime)
     EXPECT_EQ(vistos, QStringList({"502:S:PW", "503:N:P", "501:S:P", "504:S:W"}));
     EXPECT_EQ(caixas.texts(), QStringList());
 
-    const QStringList clinicos = linhas(QStringLiteral("SELECT FEACODIGO, PROCODIGO, FEATIPOEXAME, ATECODIGO, "
-                                                       "substr(FEADATA, 1, 10) FROM FUNEXAMECLINICO WHERE FUNCODIGO = 8"));
+    const QStringList clinicos
+        = linhas(QStringLiteral("SELECT FEACODIGO, PROCODIGO, FEATIPOEXAME, ATECODIGO, "
+                                "substr(FEADATA, 1, 10) FROM FUNEXAMECLINICO WHERE FUNCODIGO = 8"));
     ASSERT_EQ(clinicos.size(), 1);
     const QString aso = clinicos[0].section(QLatin1Char('|'), 0, 0);
     EXPECT_EQ(clinicos[0].section(QLatin1Char('|'), 1), "2|2|13|2026-12-18");
@@ -262,8 +263,8 @@ TEST_F(AsoRapido, FromTheSchedulingWritesTheASOAndReusesItTheSecondTime)
     EXPECT_EQ(caixas.texts(), QStringList());
 
     // Cancelled, nothing is written.
-    QuandoModal(QStringLiteral("frmGeraASORapido"),
-        [&](QWidget* w) { Como<TfrmGeraASORapido>(w)->btnCancelar->click(); });
+    QuandoModal(
+        QStringLiteral("frmGeraASORapido"), [&](QWidget* w) { Como<TfrmGeraASORapido>(w)->btnCancelar->click(); });
     EXPECT_TRUE(emite(8, 2, kDia, 13));
     EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FUNEXAMECOMPLEMENTAR WHERE FUNCODIGO = 8")).toInt(), 3);
 }
@@ -347,7 +348,8 @@ TEST_F(AsoRapido, FromTheEmployeeRegisterByNameWithTheTypeAndDates)
     aso.FUNCODIGO = 7;
     EXPECT_TRUE(qv::contratos::Chama(aso));
     EXPECT_EQ(caixas.texts(), QStringList());
-    EXPECT_EQ(linhas(QStringLiteral("SELECT PROCODIGO, FEATIPOEXAME, substr(FEADATA, 1, 10), "
-                                    "substr(FEADATAREALIZADO, 1, 10), ATECODIGO FROM FUNEXAMECLINICO WHERE FUNCODIGO = 7")),
+    EXPECT_EQ(
+        linhas(QStringLiteral("SELECT PROCODIGO, FEATIPOEXAME, substr(FEADATA, 1, 10), "
+                              "substr(FEADATAREALIZADO, 1, 10), ATECODIGO FROM FUNEXAMECLINICO WHERE FUNCODIGO = 7")),
         QStringList({"2|4|2026-12-15|2026-12-16|-"}));
 }

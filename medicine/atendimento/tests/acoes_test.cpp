@@ -103,8 +103,8 @@ protected:
         }
         qv::registry::RegistraSubsistema();
         qv::medicine::RegistraSubsistema();
-        for (const char* r : {"TfrmAnaliseRiscoCadRisco.IncluirRisco", "TfrmAnaliseRiscoCadRisco.EditarRisco",
-                 "TfrmDlgRelGuia"})
+        for (const char* r :
+            {"TfrmAnaliseRiscoCadRisco.IncluirRisco", "TfrmAnaliseRiscoCadRisco.EditarRisco", "TfrmDlgRelGuia"})
             qv::core::EsqueceRegistro(QString::fromLatin1(r));
         // The previews are written as PDFs and closed.
         qv::report::setPreviewHook([this](qv::report::PreviewWindow& w) {
@@ -224,7 +224,7 @@ TEST_F(Acoes, DayReportHourCertificateAndDisability)
     // Disability: none, then a declared one.
     EXPECT_EQ(dispara(form->mmDeclaracaoDeficiencia), QStringList({"Não existe Deficiência para este Funcionário!"}));
     EXPECT_EQ(previas.size(), 3);
-    sql("INSERT INTO DEFICIENCIA (DEFCODIGO, DEFDESCRICAO) VALUES (77, 'Visual - visão monocular')");
+    sql("INSERT INTO DEFICIENCIA (DEFCODIGO, CLICODIGO, DEFDESCRICAO) VALUES (77, 1, 'Visual - visão monocular')");
     sql("UPDATE FUNCIONARIO SET DEFCODIGO = 77 WHERE FUNCODIGO = 8");
     EXPECT_EQ(dispara(form->mmDeclaracaoDeficiencia), QStringList());
     ASSERT_EQ(previas.size(), 4);
@@ -307,6 +307,7 @@ TEST_F(Acoes, PrePrintedASOWithAndWithoutTheExamDates)
 
 TEST_F(Acoes, ExamGuideAfterTheLocatorAndTheCompanyBlocks)
 {
+    sql("UPDATE EMPRESA SET EMPBLOQGERAL = 0, EMPBLOQCOMP = 0 WHERE EMPCODIGO = 4");
     abre();
     int guias = 0;
     seleciona(13);
@@ -339,7 +340,8 @@ TEST_F(Acoes, ExamGuideAfterTheLocatorAndTheCompanyBlocks)
     form->rbCredenciado->setChecked(true);
     QApplication::processEvents();
     seleciona(15);
-    QuandoModal(QStringLiteral("frmAtendimentoValidacao"), [](QWidget* w) { Como<qv::ui::TForm>(w)->SetModalResult(2); });
+    QuandoModal(
+        QStringLiteral("frmAtendimentoValidacao"), [](QWidget* w) { Como<qv::ui::TForm>(w)->SetModalResult(2); });
     dispara(form->mmExameGuia);
     EXPECT_EQ(guias, 2);
     QuandoModal(QStringLiteral("frmAtendimentoValidacao"), [](QWidget* w) {
@@ -408,9 +410,8 @@ TEST_F(Acoes, AttachmentsRefusedByStatusAttachedAndViewed)
         "audiometria.pdf");
     foto(form.get(), "agenda_anexos.png");
 
-    // Viewed: downloaded into the temporary folder and opened.
-    const QString pasta = QDir::tempPath();
-    QFile::remove(QDir(pasta).filePath("audiometria.pdf"));
+    // Viewed: downloaded into a folder of its own under the temporary folder and opened.
+    const QString pasta = QDir(QDir::tempPath()).filePath("quilvane-anexos/" + guid.mid(1, guid.size() - 2));
     caixas.clear();
     QTest::mouseDClick(form->dbgAnexos->viewport(), Qt::LeftButton, {},
         form->dbgAnexos->visualRect(form->dbgAnexos->model()->index(0, 0)).center());
@@ -422,20 +423,37 @@ TEST_F(Acoes, AttachmentsRefusedByStatusAttachedAndViewed)
     sql("UPDATE NUCARQUIVO SET ARQDESCRICAO = '../../fora/Laudo: final?' WHERE ARQGUID = ?", {guid});
     anexos->Refresh();
     form->btnVisualizarArquivo->click();
+    EXPECT_EQ(caixas.texts(), QStringList());
     ASSERT_EQ(desktop.abertos.size(), 2);
     EXPECT_EQ(QDir::cleanPath(desktop.abertos[1]), QDir::cleanPath(QDir(pasta).filePath("Laudo final.pdf")));
     EXPECT_TRUE(QFile::exists(QDir(pasta).filePath("Laudo final.pdf")));
-    QFile::remove(QDir(pasta).filePath("Laudo final.pdf"));
+    EXPECT_FALSE(QDir(QDir::tempPath()).exists("fora"));
 
-    // A stored type that cannot be attached is not opened.
-    sql("UPDATE NUCARQUIVO SET ARQDESCRICAO = 'instalador', ARQNOME = 'instalador.exe' WHERE ARQGUID = ?", {guid});
+    // A stored file of a type that cannot be attached is not opened.
+    const QString programa = temp.filePath("origem/instalador.exe");
+    {
+        QFile f(programa);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("MZ\x90\x00");
+    }
+    TArquivo outro;
+    outro.SetCliCodigo(Sessao.CliCodigo);
+    outro.SetNucCodigo(Sessao.NucCodigo);
+    outro.SetTabela("ADMATENDIMENTO");
+    outro.SetChave1(13);
+    outro.SetArqDescricao("instalador");
+    outro.SetArqNome("instalador.exe");
+    outro.SetArqDir(programa);
+    outro.SetArqWeb("S");
+    ASSERT_TRUE(outro.Enviar(true, true, QString()));
     anexos->Refresh();
+    ASSERT_TRUE(anexos->Locate("ARQGUID", outro.Guid()));
     caixas.clear();
     form->btnVisualizarArquivo->click();
     EXPECT_EQ(desktop.abertos.size(), 2);
     ASSERT_EQ(caixas.count(), 1);
     EXPECT_TRUE(caixas.texts()[0].contains("somente arquivos JPEG e PDF")) << caixas.texts()[0].toStdString();
-    QFile::remove(QDir(pasta).filePath("instalador.exe"));
+    QDir(QDir(QDir::tempPath()).filePath("quilvane-anexos")).removeRecursively();
 }
 
 TEST(AcoesBucket, TheGeneralBucketsNucleoIsASetting)
