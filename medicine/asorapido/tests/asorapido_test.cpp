@@ -3,6 +3,9 @@
 // employee register by name, driven through its widgets, and what the server
 // stored afterwards.
 #include "core/contratos/medicina.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/remote/proxies/TsmClinicoClient.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/session/sessao.h"
 #include "core/testing/nivelacesso.h"
 #include "core/util/mensagens.h"
@@ -11,6 +14,7 @@
 #include "medicine/exames/pesqexame.h"
 #include "medicine/subsistema.h"
 #include "platform/data/dataset.h"
+#include "platform/remote/errors.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
@@ -352,4 +356,59 @@ TEST_F(AsoRapido, FromTheEmployeeRegisterByNameWithTheTypeAndDates)
         linhas(QStringLiteral("SELECT PROCODIGO, FEATIPOEXAME, substr(FEADATA, 1, 10), "
                               "substr(FEADATAREALIZADO, 1, 10), ATECODIGO FROM FUNEXAMECLINICO WHERE FUNCODIGO = 7")),
         QStringList({"2|4|2026-12-15|2026-12-16|-"}));
+}
+
+TEST_F(AsoRapido, TheServerMethodsOfTheQuickASOAndTheAttachmentLink)
+{
+    auto* conexao = dmArqMain->sqlDataSnap.DBXConnection();
+    {
+        TsmClinicoClient proxy(conexao);
+        const auto portal = qv::medicine::LeExamesPortal(proxy.ExameAgendadoAtendimento(13));
+        QStringList exames;
+        for (const auto& e : portal)
+            exames << QStringLiteral("%1 %2 %3").arg(e.codigo).arg(e.nome).arg(e.ateTipo);
+        EXPECT_EQ(exames, QStringList({"502 Acuidade Visual 1", "504 Espirometria 4"}));
+        EXPECT_TRUE(qv::medicine::LeExamesPortal(proxy.ExameAgendadoAtendimento(11)).isEmpty());
+        EXPECT_THROW(proxy.ExameAgendadoAtendimento(999), qv::remote::EServerError);
+
+        // Another employee's exam, or a periodicity beyond reason, is refused.
+        sql("INSERT INTO FUNEXAMECOMPLEMENTAR (FEACODIGO, FUNCODIGO, EXACODIGO, FEAPERIODICIDADE) VALUES (41, 8, "
+            "501, 6)");
+        EXPECT_FALSE(proxy.AtualizaExaComplementar(3, 24, 41, 7));
+        EXPECT_THROW(proxy.AtualizaExaComplementar(3, 9999, 41, 8), qv::remote::EServerError);
+        EXPECT_TRUE(proxy.AtualizaExaComplementar(3, 24, 41, 8));
+        EXPECT_EQ(
+            linhas(QStringLiteral("SELECT PROCODIGO, FEAPERIODICIDADE FROM FUNEXAMECOMPLEMENTAR WHERE FEACODIGO = 41")),
+            QStringList({"3|24"}));
+    }
+    const QString guid = QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}");
+    sql("INSERT INTO NUCARQUIVO (ARQCODIGO, CLICODIGO, NUCCODIGO, ARQTABELA, ARQCHAVE1, ARQNOME, ARQGUID, "
+        "ARQDESCRICAO) VALUES (900, 1, 1, 'ADMATENDIMENTO', 13, 'laudo.pdf', ?, 'laudo.pdf')",
+        {guid});
+    TsmPrincipalClient proxy(conexao);
+    struct {
+        int cliente, atendimento;
+        QString nome, guid;
+        bool ok;
+        QString retorno;
+    } casos[] = {
+        {1, 13, "laudo.pdf", guid, true, ""},
+        {1, 13, "laudo.pdf", guid, true, ""}, // kept once
+        {1, 13, "../laudo.pdf", guid, false, "Nome de arquivo inválido."},
+        {1, 13, "laudo.pdf", "0f8fad5b", false, "Identificador do arquivo inválido."},
+        {1, 999, "laudo.pdf", guid, false, "Agendamento 999 não encontrado."},
+        {1, 11, "laudo.pdf", guid, false, "Arquivo não encontrado para este agendamento."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.retorno.toStdString());
+        QString retorno = QStringLiteral("x");
+        EXPECT_EQ(
+            proxy.GerarRelacionamentoAnexosAtendimento(c.cliente, 1, c.atendimento, c.nome, c.guid, retorno), c.ok);
+        EXPECT_EQ(retorno, c.retorno);
+    }
+    // Another customer's link is refused before the method runs.
+    QString retorno;
+    EXPECT_THROW(
+        proxy.GerarRelacionamentoAnexosAtendimento(2, 1, 13, "laudo.pdf", guid, retorno), qv::remote::EServerError);
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM ATEANEXO WHERE ATECODIGO = 13")).toInt(), 1);
 }
