@@ -5,6 +5,7 @@
 #include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/report/vinculos.h"
+#include "medicine/asorapido/asorapido.h"
 #include "medicine/atendimento/agendamento.h"
 #include "medicine/atendimento/gerenciamento.h"
 #include "medicine/audiometria/audiometria.h"
@@ -52,6 +53,8 @@ void RegistraSubsistema()
     // The several-exam search the PCMSO dialogs, the GHE templates and the quick
     // ASO call by name.
     RegistraPesquisaExame();
+    // The quick ASO, which the employee register's "ASO Rápido" calls by name.
+    RegistraASORapido();
     // The exam catalogue's small registers (menu "Geral > Exames"; the employee
     // form opens the disability register by name).
     qv::core::RegistraTela<TfrmTipoExameManut>();

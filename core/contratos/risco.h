@@ -60,6 +60,7 @@ struct IncluirRisco {
     QString pRetorno;
     static constexpr auto Entradas() { return std::tuple{Chave("pGHE", &IncluirRisco::pGHE)}; }
     static constexpr auto Saidas() { return std::tuple{Chave("pRetorno", &IncluirRisco::pRetorno)}; }
+    static constexpr auto Recusa() { return std::tuple{Chave("pRetorno", &IncluirRisco::pRetorno)}; }
 };
 
 // A stored risk of a GHE in the risk dialog, its type fixed: false with the

@@ -120,14 +120,6 @@ void ordenaPeloTitulo(TDBGrid* g)
     };
 }
 
-TcxButton* botaoInativo(QWidget* pai, const char* nome, const QString& titulo)
-{
-    TcxButton* b = TfrmPadrao::BotaoPadrao(pai, nome, titulo, 1);
-    // Attachments and risks come with the day book's actions.
-    b->setEnabled(false);
-    return b;
-}
-
 } // namespace
 
 TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : TfrmPadrao(parent)
@@ -191,7 +183,6 @@ TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : Tf
     esquerda->addWidget(mcData);
     btnImprimir = BotaoPadrao(tsAgendamentos, "btnImprimir", QStringLiteral("Imprimir"), 1);
     btnImprimir->SetDropDownMenu(new QMenu(btnImprimir));
-    btnImprimir->setEnabled(false); // the print menu comes with the day book's actions
     esquerda->addWidget(btnImprimir);
     esquerda->addStretch(1);
     topo->addLayout(esquerda);
@@ -310,31 +301,40 @@ TfrmGerenciamentoAtendimento::TfrmGerenciamentoAtendimento(QWidget* parent) : Tf
     {
         auto* l = new QVBoxLayout(tsAnexos);
         dbgAnexos = gradeDia(tsAnexos, "dbgAnexos", dsNucArquivos);
-        dbgAnexos->AddColumn(QStringLiteral("ARQDESCRICAO"), QStringLiteral("Descrição"), 300);
-        dbgAnexos->AddColumn(QStringLiteral("ARQNOME"), QStringLiteral("Arquivo"), 240);
+        dbgAnexos->AddColumn(QStringLiteral("ARQDESCRICAO"), QStringLiteral("Arquivo"), 400);
         l->addWidget(dbgAnexos);
         auto* b = new QHBoxLayout;
-        btnIncluirAnexo = botaoInativo(tsAnexos, "btnIncluirAnexo", QStringLiteral("Anexar"));
-        btnAbrirAnexo = botaoInativo(tsAnexos, "btnAbrirAnexo", QStringLiteral("Visualizar"));
-        btnExcluirAnexo = botaoInativo(tsAnexos, "btnExcluirAnexo", QStringLiteral("Excluir"));
-        for (QWidget* w : {btnIncluirAnexo, btnAbrirAnexo, btnExcluirAnexo})
-            b->addWidget(w);
+        btnAnexarArquivo = Botao(tsAnexos, "btnAnexarArquivo", QStringLiteral("Anexar Arquivo"), 1,
+            &TfrmGerenciamentoAtendimento::btnAnexarArquivoClick);
+        btnVisualizarArquivo = Botao(tsAnexos, "btnVisualizarArquivo", QStringLiteral("Visualizar Arquivo"), 1,
+            &TfrmGerenciamentoAtendimento::btnVisualizarArquivoClick);
+        b->addWidget(btnAnexarArquivo);
+        b->addWidget(btnVisualizarArquivo);
         b->addStretch(1);
         l->addLayout(b);
     }
     {
         auto* l = new QVBoxLayout(tsRiscos);
         dbgRiscos = gradeDia(tsRiscos, "dbgRiscos", dsFunRiscos);
-        dbgRiscos->AddColumn(QStringLiteral("RISDESCRICAO"), QStringLiteral("Risco"), 140);
-        dbgRiscos->AddColumn(QStringLiteral("AGTDESCRICAO"), QStringLiteral("Agente"), 300);
+        dbgRiscos->AddColumn(QStringLiteral("RISDESCRICAO"), QStringLiteral("Tipo"), 140);
+        dbgRiscos->AddColumn(QStringLiteral("AGTDESCRICAO"), QStringLiteral("Risco"), 300);
         dbgRiscos->AddColumn(QStringLiteral("RISFONTEGERADORA"), QStringLiteral("Fonte Geradora"), 200);
+        dbgRiscos->AddCheckColumn(
+            QStringLiteral("RISASO"), QStringLiteral("Exibir no ASO"), QStringLiteral("1"), QStringLiteral("0"));
         l->addWidget(dbgRiscos);
         auto* b = new QHBoxLayout;
-        btnImprimirRiscos = botaoInativo(tsRiscos, "btnImprimirRiscos", QStringLiteral("Imprimir"));
-        b->addWidget(btnImprimirRiscos);
+        btnNovoRisco = Botao(tsRiscos, "btnNovoRisco", QStringLiteral("Novo"), 4001010,
+            &TfrmGerenciamentoAtendimento::btnNovoRiscoClick);
+        btnEditarRisco = Botao(tsRiscos, "btnEditarRisco", QStringLiteral("Editar"), 4001010,
+            &TfrmGerenciamentoAtendimento::btnEditarRiscoClick);
+        btnExcluirRisco = Botao(tsRiscos, "btnExcluirRisco", QStringLiteral("Excluir"), 4001010,
+            &TfrmGerenciamentoAtendimento::btnExcluirRiscoClick);
+        for (QWidget* w : {btnNovoRisco, btnEditarRisco, btnExcluirRisco})
+            b->addWidget(w);
         b->addStretch(1);
         l->addLayout(b);
     }
+    criaAcoes();
     connect(pcDetalhe, &TPageControl::OnChange, this, [this] { Protegido([this] { CarregaDetalhe(); }); });
     dsAtendimento->OnDataChange = [this](TDataSource*, TField* field) {
         mostraObservacoes();
@@ -425,11 +425,6 @@ bool TfrmGerenciamentoAtendimento::ativa() const
 void TfrmGerenciamentoAtendimento::FormShow(QObject* sender)
 {
     TfrmPadrao::FormShow(sender);
-    // The print menu and the attachment and risk buttons come with the day book's actions.
-    for (QWidget* b : {static_cast<QWidget*>(btnImprimir), static_cast<QWidget*>(btnIncluirAnexo),
-             static_cast<QWidget*>(btnAbrirAnexo), static_cast<QWidget*>(btnExcluirAnexo),
-             static_cast<QWidget*>(btnImprimirRiscos)})
-        b->setEnabled(false);
     // "Liberar Atendimento" only for a group that operates the release screen.
     mmLiberarAtendimento->setVisible(false);
     if (const auto nivel = NivelDoDataSet(dmArqMain->cdsControleNivelAcesso, QStringLiteral("05003002")))

@@ -11,6 +11,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 class QAction;
 class QCalendarWidget;
 class QLabel;
@@ -53,8 +55,11 @@ public:
                     *dbgRiscos = nullptr;
     // Read-only: the online recommendations and the observations of the scheduling.
     qv::ui::TMemo *mmRecomendacoes = nullptr, *mmObservacoes = nullptr;
-    qv::ui::TcxButton *btnIncluirAnexo = nullptr, *btnAbrirAnexo = nullptr, *btnExcluirAnexo = nullptr,
-                      *btnImprimirRiscos = nullptr;
+    qv::ui::TcxButton *btnAnexarArquivo = nullptr, *btnVisualizarArquivo = nullptr;
+    qv::ui::TcxButton *btnNovoRisco = nullptr, *btnEditarRisco = nullptr, *btnExcluirRisco = nullptr;
+    // The print menu "Imprimir".
+    QAction *mmAtendimentos = nullptr, *mmAtestadoHoras = nullptr, *mmDeclaracaoDeficiencia = nullptr, *mmASO = nullptr,
+            *mmASOComData = nullptr, *mmASOSemData = nullptr, *mmASOFichaClinica = nullptr, *mmExameGuia = nullptr;
 
     // "Atendimentos em Andamento"
     qv::ui::TDBGrid *dbgFilaExame = nullptr, *dbgFilaAtendimento = nullptr;
@@ -88,6 +93,27 @@ public:
     // The day on the calendar.
     QDate Data() const;
 
+    // --- The actions on the current scheduling (gerenciamentoacoes.cpp).
+    void AtendimentosClick();
+    void AtestadoHorasClick();
+    void DeclaracaoDeficienciaClick();
+    // "ASO" and "ASO + Ficha Clínica", told apart by the sender.
+    void ASOClick(QObject* sender);
+    void ASOGraficaClick(bool datas);
+    void ExameGuiaClick();
+    void btnAnexarArquivoClick();
+    void btnVisualizarArquivoClick();
+    void btnNovoRiscoClick();
+    void btnEditarRiscoClick();
+    void btnExcluirRiscoClick();
+    // The file picker of "Anexar Arquivo" (tests answer it): the chosen path, or
+    // empty when cancelled.
+    static std::function<QString(QWidget* dono, const QString& filtro)>& EscolheArquivo();
+    // The storage bucket a scheduling's attachments are read from: the general
+    // one for the núcleo set in QUILVANE_NUCLEO_BUCKET_GERAL (3 when unset),
+    // else the company files'.
+    static QString BucketAnexos(int nucCodigo);
+
 protected:
     void changeEvent(QEvent* e) override;
 
@@ -105,6 +131,15 @@ private:
     void dsFilaExameDataChange(qv::data::TField* field);
     void reabreFilaAtendimento();
     void mostraObservacoes();
+    // The menu, the attachment and the risk buttons wired to their actions.
+    void criaAcoes();
+    // Asks whether to run the quick ASO first (a scheduling of no provider).
+    void perguntaASORapido();
+    // The employee straight to the release desk (no attendance at the post):
+    // false with the reason when the queue row could not be written.
+    bool filaLiberacao(QString& motivo);
+    // Whether the risk of a partner's scheduling (another núcleo) may be touched.
+    bool riscoDoNucleo(const QString& mensagem);
     bool carregando_ = false;
 };
 

@@ -31,6 +31,9 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"PPP.fr3", "Perfil Profissiográfico Previdenciário"},
         {"AudioGraf.fr3", "Audiometria Tonal"},
         {"EncaminhamentoAudiometria.fr3", "Encaminhamento da Audiometria"},
+        {"Atendimento.fr3", "Atendimentos do Dia"},
+        {"atestadohoras.fr3", "Atestado de Horas"},
+        {"FunDeficiencia.fr3", "Declaração de Deficiência"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

@@ -803,6 +803,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerClinicoMethods(methods_);
     registerClinicoOperacoesMethods(methods_);
     registerAgendaMethods(methods_);
+    registerAsoRapidoMethods(methods_);
     registerImpressaoAsoMethods(methods_);
     registerFaturamentoEmpresaMethods(methods_);
     registerImportacaoMethods(methods_);

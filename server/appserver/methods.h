@@ -150,6 +150,8 @@ void registerClinicoMethods(MethodRegistry& r);
 void registerClinicoOperacoesMethods(MethodRegistry& r);
 // The attendance day book's methods (duplicate scheduling, a provider's locator).
 void registerAgendaMethods(MethodRegistry& r);
+// The quick ASO's portal exams and complementary-exam update, a scheduling's attachment links.
+void registerAsoRapidoMethods(MethodRegistry& r);
 // What the ASO printing asks (whether a company's ASO may state no risk).
 void registerImpressaoAsoMethods(MethodRegistry& r);
 // TsmPrincipal.Faturamento: whether a date of a company lies in a billed period.

@@ -271,8 +271,7 @@ TEST_F(Agenda, DayListFiltersColoursAndDetails)
     EXPECT_EQ(form->mmObservacoes->toPlainText(), "Retorna com o resultado do exame clínico.");
     EXPECT_TRUE(form->mmObservacoes->isReadOnly());
     form->pcDetalhe->SetActivePage(form->tsRiscos);
-    EXPECT_FALSE(form->btnImprimirRiscos->isEnabled());
-    EXPECT_FALSE(form->btnImprimir->isEnabled());
+    EXPECT_TRUE(form->btnImprimir->isEnabled());
 
     // The same day clicked again only refreshes; another day reopens the list.
     int fechou = 0;
