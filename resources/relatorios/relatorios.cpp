@@ -29,6 +29,7 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"Encaminhamento.fr3", "Encaminhamento Médico"},
         {"Receituario.fr3", "Receituário"},
         {"PPP.fr3", "Perfil Profissiográfico Previdenciário"},
+        {"RelLaudoAudiometrico.fr3", "Laudo Audiométrico"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

@@ -23,6 +23,7 @@ const char* const kScreens[] = {
     "40011016", // the risk-analysis screens and registers
     "05002002", // the attendance day book
     "01001017", // the exam types register
+    "03001014", "03001015", // the audiometric report and its models
 };
 
 const char* const kModules[][2] = {
