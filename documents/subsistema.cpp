@@ -1,5 +1,6 @@
 #include "documents/subsistema.h"
 
+#include "core/contratos/documentos.h"
 #include "core/registro/telas.h"
 #include "documents/richeditor.h"
 
@@ -9,6 +10,8 @@ void RegistraSubsistema()
 {
     // The rich-text model editor; callers reach it through TRichEditor.
     qv::core::RegistraTela<TfrmRibbonRichEditMain>();
+    qv::contratos::Registra<qv::contratos::documentos::EditarTextoRico>(
+        [](qv::contratos::documentos::EditarTextoRico& c) { return TRichEditor::EditarTexto(c.TEXTO); });
 }
 
 } // namespace qv::documents

@@ -17,6 +17,7 @@
 #include "medicine/exames/examecadastro.h"
 #include "medicine/exames/pesqexame.h"
 #include "medicine/impressao/ImpressaoASO.h"
+#include "medicine/laudoaudiometrico/laudoaudiometrico.h"
 
 namespace qv::medicine {
 
@@ -74,6 +75,10 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmFunExaClinicoSelMedico>();
     qv::core::RegistraTela<TfrmFunExaClinico>();
     qv::core::RegistraTela<TfrmAteTriagem>();
+
+    // The audiometric report of a company and its models ("Laudos > Audiométrico").
+    qv::core::RegistraTela<TfrmLaudoAudiometricoCadastro>();
+    qv::core::RegistraTela<TfrmModeloRelAudiometrico>();
 
     // The datasets of the subsystem's forms that report templates show, by
     // their user names, bound while the form exists.

@@ -18,4 +18,13 @@ struct RelacionarProfissionalAssinatura {
     static constexpr auto Saidas() { return std::tuple{}; }
 };
 
+// The rich-text editor on a model's RTF: TEXTO in, and out again as the editor
+// leaves it (the edited RTF on a save, the same text otherwise). True in both cases.
+struct EditarTextoRico {
+    static QString Rotina() { return QStringLiteral("TRichEditor.EditarTexto"); }
+    QString TEXTO;
+    static constexpr auto Entradas() { return std::tuple{Chave("TEXTO", &EditarTextoRico::TEXTO)}; }
+    static constexpr auto Saidas() { return std::tuple{Chave("TEXTO", &EditarTextoRico::TEXTO)}; }
+};
+
 } // namespace qv::contratos::documentos

@@ -34,6 +34,7 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"Atendimento.fr3", "Atendimentos do Dia"},
         {"atestadohoras.fr3", "Atestado de Horas"},
         {"FunDeficiencia.fr3", "Declaração de Deficiência"},
+        {"RelLaudoAudiometrico.fr3", "Laudo Audiométrico"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

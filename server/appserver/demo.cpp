@@ -24,6 +24,7 @@ const char* const kScreens[] = {
     "05002002", // the attendance day book
     "01001017", // the exam types register
     "01001018", // the exam register
+    "03001014", "03001015", // the audiometric report and its models
 };
 
 const char* const kModules[][2] = {

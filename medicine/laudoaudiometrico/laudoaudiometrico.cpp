@@ -1,0 +1,783 @@
+#include "medicine/laudoaudiometrico/laudoaudiometrico.h"
+
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
+#include "core/contratos/documentos.h"
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/forms/painelcampos.h"
+#include "core/report/dmarqrelatoriofast.h"
+#include "core/report/relatorio.h"
+#include "core/session/sessao.h"
+#include "core/util/mensagens.h"
+#include "core/util/texto.h"
+#include "platform/chart/grafico.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
+#include "platform/ui/vcl.h"
+#include "registry/nucleo/pesquisas.h"
+#include "registry/pesquisas/postopesquisa.h"
+#include "registry/profissional/comum.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+using qv::data::DataSetState;
+using qv::data::TClientDataSet;
+using qv::data::TDataSource;
+using qv::ui::TcxButton;
+using qv::ui::TDBGrid;
+namespace cadastro = catalogo::ArqCadastroGeral;
+namespace consulta = catalogo::ArqConsulta;
+
+// Named, not anonymous: the module's other files share a unity batch with this one.
+namespace laudo_audiometrico {
+
+const QString kAtencao = QStringLiteral("Atenção");
+const QColor kVermelho(0xd0, 0x10, 0x10);
+
+bool temLinha(const TClientDataSet* ds)
+{
+    return ds && ds->Active() && !ds->IsEmpty();
+}
+
+bool editando(const TClientDataSet* ds)
+{
+    return ds && ds->Active() && (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert);
+}
+
+// The count of the row whose label is `rotulo` (the labels are fixed-width texts).
+int contagem(TClientDataSet* ds, const char* campo, const QString& rotulo, bool& achou)
+{
+    achou = false;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        if (ds->FieldByName(QLatin1String(campo))->AsString().trimmed() == rotulo) {
+            achou = true;
+            return ds->FieldByName(QStringLiteral("COUNT"))->AsInteger();
+        }
+    }
+    return 0;
+}
+
+QVector<qv::chart::Valor> valores(TClientDataSet* ds, const char* campo)
+{
+    QVector<qv::chart::Valor> out;
+    if (!temLinha(ds))
+        return out;
+    const auto marca = ds->GetBookmark();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        out.append({ds->FieldByName(QLatin1String(campo))->AsString().trimmed(),
+            double(ds->FieldByName(QStringLiteral("COUNT"))->AsInteger())});
+    ds->GotoBookmark(marca);
+    return out;
+}
+
+// The chart's picture into GRAFICO of the dataset's current row (a client-only
+// field: the row's change is merged so that nothing waits to be sent).
+void guardaGrafico(TClientDataSet* ds, const QByteArray& png)
+{
+    if (!temLinha(ds))
+        return;
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("GRAFICO"))->SetValue(png);
+    ds->Post();
+    ds->MergeChangeLog();
+}
+
+void reabre(TClientDataSet* ds, std::initializer_list<qv::registry::ParametroDataSet> params)
+{
+    qv::registry::Reabre(ds, params);
+}
+
+QSize tamanhoDe(QChartView* v)
+{
+    const QSize s = v->size();
+    return s.width() > 50 && s.height() > 50 ? s : QSize(420, 300);
+}
+
+} // namespace laudo_audiometrico
+
+namespace la = laudo_audiometrico;
+
+double TEstatisticaLaudo::PorcentagemNormal() const
+{
+    return Total() == 0 ? 0.0 : double(Normais) / double(Total()) * 100.0;
+}
+
+double TEstatisticaLaudo::PorcentagemAlterados() const
+{
+    return Total() == 0 ? 0.0 : double(Alteradas) / double(Total()) * 100.0;
+}
+
+QString PeriodoLaudo(const QDate& inicial, const QDate& final)
+{
+    const QString ano = inicial.isValid() ? QString::number(inicial.year()) : QString();
+    if (final.isValid() && inicial.isValid() && final.year() != inicial.year())
+        return ano + QStringLiteral(" á ") + QString::number(final.year());
+    return ano;
+}
+
+// --- TfrmLaudoAudiometricoCadastro -------------------------------------------------
+
+TfrmLaudoAudiometricoCadastro::TfrmLaudoAudiometricoCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
+{
+    setObjectName(QStringLiteral("frmLaudoAudiometricoCadastro"));
+    SetCaption(QStringLiteral("Cadastro - Laudo Audiométrico"));
+    resize(900, 640);
+    SetTag(3001014);
+    for (TcxButton* b : {btnIncluir, btnAlterar, btnExcluir})
+        qv::ui::SetTag(b, 3001014);
+    dsDados->SetDataSet(laudos());
+    cbxTipoPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Razão Social"), QStringLiteral("Fantasia")});
+    cbxTipoPesquisa->setCurrentIndex(1);
+
+    // The companies found above their reports.
+    dsEmpresa = new TDataSource(this);
+    dsEmpresa->setObjectName(QStringLiteral("dsEmpresa"));
+    dsEmpresa->SetDataSet(empresas());
+    grdEmpresa = new TDBGrid(pnlGrade);
+    grdEmpresa->setObjectName(QStringLiteral("grdEmpresa"));
+    grdEmpresa->SetDataSource(dsEmpresa);
+    grdEmpresa->AddColumn(QStringLiteral("EMPRAZAOSOCIAL"), QStringLiteral("Razão Social"), 420);
+    grdEmpresa->AddColumn(QStringLiteral("EMPFANTASIA"), QStringLiteral("Fantasia"), 260);
+    if (auto* lg = qobject_cast<QVBoxLayout*>(pnlGrade->layout())) {
+        lg->insertWidget(0, new QLabel(QStringLiteral("Empresas"), pnlGrade));
+        lg->insertWidget(1, grdEmpresa, 1);
+        lg->insertWidget(2, new QLabel(QStringLiteral("Laudos da Empresa"), pnlGrade));
+    }
+    cxGridDados->AddColumn(QStringLiteral("AUDRAZAOSOCIAL"), QStringLiteral("Razão Social"), 420);
+    cxGridDados->AddColumn(QStringLiteral("AUDDATAINICIAL"), QStringLiteral("Data Inicial"), 110);
+    cxGridDados->AddColumn(QStringLiteral("AUDDATAFINAL"), QStringLiteral("Data Final"), 110);
+
+    btnVisualizar = Botao(pnlBotoes, "btnVisualizar", QStringLiteral("Visualizar"), 1,
+        &TfrmLaudoAudiometricoCadastro::btnVisualizarClick);
+    if (auto* lb = qobject_cast<QHBoxLayout*>(pnlBotoes->layout()))
+        lb->insertWidget(3, btnVisualizar);
+
+    montaManutencao();
+    montaGraficos();
+}
+
+TfrmLaudoAudiometricoCadastro::~TfrmLaudoAudiometricoCadastro()
+{
+    // The views go with the form; the charts they show are ours.
+    for (QChartView* v : {chtAudiometria, chtPainpse, chtClassificacoes})
+        if (v)
+            v->setChart(new QChart);
+}
+
+TClientDataSet* TfrmLaudoAudiometricoCadastro::empresas() const
+{
+    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsEmpresa"));
+}
+
+TClientDataSet* TfrmLaudoAudiometricoCadastro::laudos() const
+{
+    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsLaudoAudiometrico"));
+}
+
+void TfrmLaudoAudiometricoCadastro::montaManutencao()
+{
+    CamposManutencao(4)
+        .Campo({QStringLiteral("AUDRAZAOSOCIAL"), QStringLiteral("Empresa"), 60}, 3)
+        .Campo({QStringLiteral("AUDCONTATO"), QStringLiteral("Contato"), 30})
+        .Quebra()
+        .Campo({QStringLiteral("AUDTIPOFONE"), QStringLiteral("Tipo Telefone"), 15, {}, TipoCampo::Lista})
+        .Campo({QStringLiteral("AUDDDD"), QStringLiteral("DDD"), 3})
+        .Campo({QStringLiteral("AUDTELEFONE"), QStringLiteral("Telefone"), 10})
+        .Quebra()
+        .Campo({QStringLiteral("AUDENDTIPO"), QStringLiteral("Tipo Endereço"), 15, {}, TipoCampo::Lista})
+        .Campo({QStringLiteral("AUDENDERECO"), QStringLiteral("Endereço"), 50}, 2)
+        .Campo({QStringLiteral("AUDENDNUMERO"), QStringLiteral("Número"), 10})
+        .Quebra()
+        .Campo({QStringLiteral("AUDENDCOMPLEMENTO"), QStringLiteral("Complemento"), 25})
+        .Campo({QStringLiteral("AUDENDBAIRRO"), QStringLiteral("Bairro"), 25})
+        .Campo({QStringLiteral("AUDENDCIDADE"), QStringLiteral("Cidade"), 30})
+        .Campo({QStringLiteral("AUDENDESTADO"), QStringLiteral("Estado"), 4, {}, TipoCampo::Lista,
+            qv::registry::UnidadesFederacao()})
+        .Quebra()
+        .Campo({QStringLiteral("AUDENDCEP"), QStringLiteral("CEP"), 10})
+        .Campo({QStringLiteral("AUDGRAURISCO"), QStringLiteral("Grau de Risco"), 4})
+        .Campo({QStringLiteral("CNACODIGO"), QStringLiteral("CNAE"), 10})
+        .Campo({QStringLiteral("CNADESCRICAO"), QStringLiteral("Descrição do CNAE"), 40, {}, TipoCampo::Texto})
+        .Quebra()
+        .Campo({QStringLiteral("AUDCNPJ"), QStringLiteral("CNPJ"), 18})
+        .Campo({QStringLiteral("AUDINSCESTADUAL"), QStringLiteral("Inscrição Estadual"), 15})
+        .Campo({QStringLiteral("AUDDATAINICIAL"), QStringLiteral("Data Inicial"), 0, {}, TipoCampo::Data})
+        .Campo({QStringLiteral("AUDDATAFINAL"), QStringLiteral("Data Final"), 0, {}, TipoCampo::Data})
+        .Quebra();
+    // The model: a lookup of the núcleo's models by name.
+    auto* modelo = new qv::ui::TDBLookupComboBox(pnlManutencao);
+    modelo->setObjectName(QStringLiteral("lcbModelo"));
+    auto* dsModelos = new TDataSource(this);
+    dsModelos->SetDataSet(dmArqCadastroGeral->DataSet(QStringLiteral("cdsRelAudiometricoModelo")));
+    modelo->SetDataSource(dsDados);
+    modelo->SetDataField(QStringLiteral("MODCODIGO"));
+    modelo->SetListSource(dsModelos);
+    modelo->SetKeyField(QStringLiteral("MODCODIGO"));
+    modelo->SetListField(QStringLiteral("MODNOME"));
+    CamposManutencao().Widget(QStringLiteral("Modelo"), modelo, 2);
+    // The professional and the work post come from their searches.
+    auto* profissional = new QWidget(pnlManutencao);
+    auto* lp = new QHBoxLayout(profissional);
+    lp->setContentsMargins(0, 0, 0, 0);
+    auto* nomeProfissional = new qv::ui::TDBEdit(profissional);
+    nomeProfissional->setObjectName(QStringLiteral("edtProfissional"));
+    nomeProfissional->SetDataSource(dsDados);
+    nomeProfissional->SetDataField(QStringLiteral("PRONOME"));
+    nomeProfissional->setReadOnly(true);
+    btnPesquisarProfissional = Botao(profissional, "btnPesquisarProfissional", QStringLiteral("..."), 0,
+        &TfrmLaudoAudiometricoCadastro::btnPesquisarProfissionalClick, {}, false);
+    lp->addWidget(nomeProfissional, 1);
+    lp->addWidget(btnPesquisarProfissional);
+    CamposManutencao().Widget(QStringLiteral("Profissional Responsável"), profissional, 2).Quebra();
+    auto* posto = new QWidget(pnlManutencao);
+    auto* lpo = new QHBoxLayout(posto);
+    lpo->setContentsMargins(0, 0, 0, 0);
+    auto* nomePosto = new qv::ui::TDBEdit(posto);
+    nomePosto->setObjectName(QStringLiteral("edtPosto"));
+    nomePosto->SetDataSource(dsDados);
+    nomePosto->SetDataField(QStringLiteral("POSNOME"));
+    nomePosto->setReadOnly(true);
+    btnPesquisarPosto = Botao(posto, "btnPesquisarPosto", QStringLiteral("..."), 0,
+        &TfrmLaudoAudiometricoCadastro::btnPesquisarPostoClick, {}, false);
+    lpo->addWidget(nomePosto, 1);
+    lpo->addWidget(btnPesquisarPosto);
+    CamposManutencao().Widget(QStringLiteral("Posto de Trabalho"), posto, 2);
+    CamposManutencao().Monta();
+    // The company, its CNPJ and state registration are shown, not typed.
+    for (const char* c : {"AUDRAZAOSOCIAL", "AUDCNPJ", "AUDINSCESTADUAL", "CNADESCRICAO"})
+        if (auto* e = CamposManutencao().Controle<qv::ui::TDBEdit>(QLatin1String(c)))
+            e->setReadOnly(true);
+}
+
+void TfrmLaudoAudiometricoCadastro::montaGraficos()
+{
+    tsGrafico = new qv::ui::TcxTabSheet(pcDadosGerais, QStringLiteral("Gráfico"));
+    tsGrafico->setObjectName(QStringLiteral("tsGrafico"));
+    auto* lay = new QGridLayout(tsGrafico);
+    audiometria_ = qv::chart::GraficoBarras({}, la::kVermelho, QStringLiteral("Audiometrias Normais e Alteradas"));
+    painpse_ = qv::chart::GraficoBarras({}, la::kVermelho, QStringLiteral("Sugestivo de PAINPSE"));
+    classificacoes_ = qv::chart::GraficoPizza({}, QStringLiteral("Classificação das Perdas"));
+    auto vista = [&](std::unique_ptr<QChart>& g, const char* nome) {
+        auto* v = new QChartView(g.get(), tsGrafico);
+        v->setObjectName(QLatin1String(nome));
+        v->setRenderHint(QPainter::Antialiasing);
+        v->setMinimumSize(380, 260);
+        return v;
+    };
+    chtAudiometria = vista(audiometria_, "chtAudiometria");
+    chtPainpse = vista(painpse_, "chtPainpse");
+    chtClassificacoes = vista(classificacoes_, "chtClassificacoes");
+    lay->addWidget(chtAudiometria, 0, 0);
+    lay->addWidget(chtPainpse, 0, 1);
+    lay->addWidget(chtClassificacoes, 1, 0, 1, 2);
+}
+
+void TfrmLaudoAudiometricoCadastro::atualizaGraficos()
+{
+    qv::chart::AtualizaValores(
+        *audiometria_, la::valores(dmArqConsulta->DataSet(QStringLiteral("cdsGraficoAudiometria")), "PERDA"));
+    qv::chart::AtualizaValores(
+        *painpse_, la::valores(dmArqConsulta->DataSet(QStringLiteral("cdsGraficoPainpse")), "RESULTADO"));
+    qv::chart::AtualizaValores(
+        *classificacoes_, la::valores(dmArqConsulta->DataSet(QStringLiteral("cdsGraficoClassificacoes")), "PERDA"));
+}
+
+void TfrmLaudoAudiometricoCadastro::FormShow(QObject* sender)
+{
+    TfrmPadraoCadastro::FormShow(sender);
+    qv::ui::TBusyCursor espera;
+    la::reabre(
+        dmArqCadastroGeral->DataSet(QStringLiteral("cdsRelAudiometricoModelo")), {{"NUCCODIGO", Sessao.NucCodigo}});
+    for (const char* n : {"cdsTipoTelefone", "cdsTipoEndereco"}) {
+        TClientDataSet* ds = dmArqCadastroGeral->DataSet(QLatin1String(n));
+        ds->Close();
+        ds->Open();
+    }
+    // The phone and address types are offered in their boxes.
+    auto itens = [](const char* dataset, const char* campo) {
+        QStringList out;
+        TClientDataSet* ds = dmArqCadastroGeral->DataSet(QLatin1String(dataset));
+        for (ds->First(); !ds->Eof(); ds->Next())
+            out << ds->FieldByName(QLatin1String(campo))->AsString();
+        return out;
+    };
+    if (auto* c = CamposManutencao().Controle<qv::ui::TDBComboBox>(QStringLiteral("AUDTIPOFONE")))
+        c->SetItems(itens("cdsTipoTelefone", "TELDESCRICAO"));
+    if (auto* c = CamposManutencao().Controle<qv::ui::TDBComboBox>(QStringLiteral("AUDENDTIPO")))
+        c->SetItems(itens("cdsTipoEndereco", "ENDDESCRICAO"));
+}
+
+void TfrmLaudoAudiometricoCadastro::FormClose(QObject* sender)
+{
+    TfrmPadraoCadastro::FormClose(sender);
+    empresas()->Close();
+    laudos()->Close();
+}
+
+void TfrmLaudoAudiometricoCadastro::btnPesquisarClick(QObject* sender)
+{
+    TfrmPadraoCadastro::btnPesquisarClick(sender);
+    const QString texto = edtPesquisa->text();
+    TClientDataSet* ds = empresas();
+    // The company list's scroll reopens its reports (the registry module's handler).
+    qv::ui::TBusyCursor espera;
+    switch (cbxTipoPesquisa->currentIndex()) {
+    case 0:
+        la::reabre(ds,
+            {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 3},
+                {"EMPCODIGO", qv::registry::TextoComoCodigo(texto)}});
+        break;
+    case 2:
+        la::reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 2}, {"EMPFANTASIA", texto}});
+        break;
+    default:
+        la::reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}, {"EMPRAZAOSOCIAL", texto}});
+        break;
+    }
+}
+
+void TfrmLaudoAudiometricoCadastro::btnIncluirClick(QObject* sender)
+{
+    TClientDataSet* emp = empresas();
+    if (!la::temLinha(emp))
+        return;
+    la::reabre(
+        dmArqCadastroGeral->DataSet(QStringLiteral("cdsRelAudiometricoModelo")), {{"NUCCODIGO", Sessao.NucCodigo}});
+    TClientDataSet* audiometros = dmArqCadastroGeral->DataSet(QStringLiteral("cdsAudiometro"));
+    la::reabre(audiometros, {{"NUCCODIGO", Sessao.NucCodigo}});
+    TfrmPadraoCadastro::btnIncluirClick(sender);
+    const cadastro::cdsLaudoAudiometrico l(laudos());
+    auto copia = [&](qv::data::TField* destino, const char* origem) {
+        destino->SetValue(emp->FieldByName(QLatin1String(origem))->Value());
+    };
+    l.NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
+    l.LAUDOCODIGO()->SetAsInteger(0);
+    copia(l.EMPCODIGO(), "EMPCODIGO");
+    copia(l.AUDRAZAOSOCIAL(), "EMPRAZAOSOCIAL");
+    copia(l.AUDENDTIPO(), "EMPENDTIPOLOC");
+    copia(l.AUDENDERECO(), "EMPENDLOC");
+    copia(l.AUDENDNUMERO(), "EMPENDNUMEROLOC");
+    copia(l.AUDENDCIDADE(), "EMPENDCIDADELOC");
+    copia(l.AUDENDCOMPLEMENTO(), "EMPENDCOMPLOC");
+    copia(l.AUDENDBAIRRO(), "EMPENDBAIRROLOC");
+    copia(l.AUDENDESTADO(), "EMPENDESTADOLOC");
+    copia(l.AUDENDCEP(), "EMPENDCEPLOC");
+    copia(l.AUDTIPOFONE(), "EMPTIPOFONE");
+    copia(l.AUDTELEFONE(), "EMPTELEFONE");
+    copia(l.AUDDDD(), "EMPDDD");
+    copia(l.AUDGRAURISCO(), "EMPGRAURISCO");
+    copia(l.AUDCONTATO(), "EMPRESPJURIDICO");
+    copia(l.CNACODIGO(), "CNACODIGO");
+    copia(l.CNADESCRICAO(), "CNADESCRICAO");
+    copia(l.AUDCNPJ(), "EMPCNPJ");
+    copia(l.AUDINSCESTADUAL(), "EMPINSCESTADUAL");
+    if (la::temLinha(audiometros)) {
+        audiometros->First();
+        l.AUDCODIGO()->SetValue(audiometros->FieldByName(QStringLiteral("AUDCODIGO"))->Value());
+        l.AUDNOME()->SetValue(audiometros->FieldByName(QStringLiteral("AUDNOME"))->Value());
+        l.AUDAFERICAO()->SetValue(audiometros->FieldByName(QStringLiteral("AUDAFERICAO"))->Value());
+    }
+}
+
+void TfrmLaudoAudiometricoCadastro::btnAlterarClick(QObject* sender)
+{
+    if (!la::temLinha(laudos())) {
+        MensagemErro(QStringLiteral("Não existe Registro para Editar"), la::kAtencao);
+        return;
+    }
+    TfrmPadraoCadastro::btnAlterarClick(sender);
+}
+
+void TfrmLaudoAudiometricoCadastro::btnGravarClick(QObject* sender)
+{
+    NormalizaEdits();
+    TClientDataSet* ds = laudos();
+    if (!la::editando(ds))
+        return;
+    for (QWidget* w : CamposManutencao().Ordem())
+        if (auto* e = qobject_cast<qv::ui::TDBEdit*>(w))
+            e->DataLink().UpdateRecord();
+    const cadastro::cdsLaudoAudiometrico l(ds);
+    if (l.AUDRAZAOSOCIAL()->AsString().trimmed().isEmpty()) {
+        MensagemErro(QStringLiteral("Empresa Inválida"), la::kAtencao);
+        return;
+    }
+    if (l.AUDDATAINICIAL()->IsNull()) {
+        MensagemErro(QStringLiteral("Data Inicial Inválida"), la::kAtencao);
+        return;
+    }
+    if (l.AUDDATAFINAL()->IsNull()) {
+        MensagemErro(QStringLiteral("Data Final Inválida"), la::kAtencao);
+        return;
+    }
+    TfrmPadraoCadastro::btnGravarClick(sender);
+}
+
+void TfrmLaudoAudiometricoCadastro::btnPesquisarProfissionalClick()
+{
+    TClientDataSet* ds = laudos();
+    if (!la::editando(ds))
+        return;
+    qv::registry::Escolha escolha;
+    if (!qv::registry::PesquisaPrestador(escolha, this))
+        return;
+    const cadastro::cdsLaudoAudiometrico l(ds);
+    l.PROCODIGO()->SetAsInteger(escolha.codigo);
+    l.PRONOME()->SetAsString(escolha.nome);
+    const consulta::cdsProfissional p(dmArqConsulta->DataSet(consulta::cdsProfissional::Nome));
+    l.PRRORGAO()->SetValue(p.PRRORGAO()->Value());
+    l.PRRESTADO()->SetValue(p.PRRESTADO()->Value());
+    l.PRRNUMERO()->SetValue(p.PRRNUMERO()->Value());
+}
+
+void TfrmLaudoAudiometricoCadastro::btnPesquisarPostoClick()
+{
+    TClientDataSet* ds = laudos();
+    if (!la::editando(ds))
+        return;
+    TClientDataSet* postos = dmArqConsulta->DataSet(QStringLiteral("cdsPostoPesquisa"));
+    const int empresa = cadastro::cdsLaudoAudiometrico(ds).EMPCODIGO()->AsInteger();
+    la::reabre(postos, {{"EMPCODIGO", empresa}, {"TP", 1}});
+    int resultado = qv::ui::mrCancel;
+    {
+        TfrmPostoPesquisa pesquisa(nullptr);
+        frmPostoPesquisa = &pesquisa;
+        const auto esquece = qScopeGuard([] { frmPostoPesquisa = nullptr; });
+        pesquisa.pEmpCodigo = empresa;
+        resultado = pesquisa.ShowModal();
+    }
+    if (resultado != qv::ui::mrOk || !la::temLinha(postos))
+        return;
+    const cadastro::cdsLaudoAudiometrico l(ds);
+    l.POSCODIGO()->SetValue(postos->FieldByName(QStringLiteral("POSCODIGO"))->Value());
+    l.POSNOME()->SetValue(postos->FieldByName(QStringLiteral("POSNOME"))->Value());
+}
+
+void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
+{
+    TClientDataSet* ds = laudos();
+    if (!la::temLinha(ds)) {
+        MsgInformacao(QStringLiteral("Nenhum Laudo Audiométrico vinculado à empresa. Verifique!"));
+        return;
+    }
+    const cadastro::cdsLaudoAudiometrico l(ds);
+    if (l.MODCODIGO()->AsInteger() <= 0) {
+        MsgInformacao(QStringLiteral("Este Laudo audiométrico não tem nenhum modelo de selecionado\n"
+                                     "Por favor vá na tela de manutenção e selecione um modelo de Laudo!"));
+        return;
+    }
+    qv::ui::TBusyCursor espera;
+    // The model of the report: one removed from the núcleo's models is said, not
+    // replaced by whichever model the list stands on.
+    TClientDataSet* modelos = dmArqCadastroGeral->DataSet(QStringLiteral("cdsRelAudiometricoModelo"));
+    la::reabre(modelos, {{"NUCCODIGO", Sessao.NucCodigo}});
+    if (!modelos->Locate(QStringLiteral("MODCODIGO"), l.MODCODIGO()->AsInteger())) {
+        MsgInformacao(QStringLiteral("O modelo deste Laudo audiométrico não existe mais\n"
+                                     "Por favor vá na tela de manutenção e selecione um modelo de Laudo!"));
+        return;
+    }
+    const QVariant empresa = l.EMPCODIGO()->AsInteger();
+    const QVariant posto = l.POSCODIGO()->IsNull() ? QVariant(0) : QVariant(l.POSCODIGO()->AsInteger());
+    const QVariant inicial = l.AUDDATAINICIAL()->AsDateTime().date();
+    const QVariant final = l.AUDDATAFINAL()->AsDateTime().date();
+    auto periodo = [&](TClientDataSet* c) {
+        la::reabre(c, {{"EMPCODIGO", empresa}, {"POSCODIGO", posto}, {"DATAINICIAL", inicial}, {"DATAFINAL", final}});
+    };
+    TClientDataSet* historico = dmArqConsulta->DataSet(consulta::cdsHistoricoAudiometrico::Nome);
+    periodo(historico);
+    historico->First();
+
+    // The report's own audiometer among the núcleo's: its name and calibration as
+    // they stand now; one no longer listed keeps what the report holds.
+    TClientDataSet* audiometros = dmArqCadastroGeral->DataSet(QStringLiteral("cdsAudiometro"));
+    la::reabre(audiometros, {{"NUCCODIGO", Sessao.NucCodigo}});
+    if (!l.AUDCODIGO()->IsNull() && audiometros->Locate(QStringLiteral("AUDCODIGO"), l.AUDCODIGO()->AsInteger())) {
+        if (!la::editando(ds))
+            ds->Edit();
+        l.AUDNOME()->SetValue(audiometros->FieldByName(QStringLiteral("AUDNOME"))->Value());
+        l.AUDAFERICAO()->SetValue(audiometros->FieldByName(QStringLiteral("AUDAFERICAO"))->Value());
+        ds->Post();
+    }
+
+    estatistica_ = {};
+    bool achou = false;
+    TClientDataSet* graficoAudio = dmArqConsulta->DataSet(QStringLiteral("cdsGraficoAudiometria"));
+    periodo(graficoAudio);
+    estatistica_.Normais = la::contagem(graficoAudio, "PERDA", QStringLiteral("Normal"), achou);
+    estatistica_.Alteradas = la::contagem(graficoAudio, "PERDA", QStringLiteral("Alterado"), achou);
+    TClientDataSet* graficoPainpse = dmArqConsulta->DataSet(QStringLiteral("cdsGraficoPainpse"));
+    periodo(graficoPainpse);
+    int n = la::contagem(graficoPainpse, "RESULTADO", QStringLiteral("Sugestivo"), achou);
+    estatistica_.Sugestivo = achou ? QString::number(n) : QStringLiteral("0");
+    n = la::contagem(graficoPainpse, "RESULTADO", QStringLiteral("Não Sugestivo"), achou);
+    estatistica_.NaoSugestivo = achou ? QString::number(n) : QStringLiteral("0");
+    TClientDataSet* classes = dmArqConsulta->DataSet(QStringLiteral("cdsGraficoClassificacoes"));
+    periodo(classes);
+    classes->First();
+
+    // The charts show the period and go, as pictures, into the rows the cursors stand on.
+    atualizaGraficos();
+    la::guardaGrafico(graficoAudio, qv::chart::Png(qv::chart::Desenha(*audiometria_, la::tamanhoDe(chtAudiometria))));
+    la::guardaGrafico(graficoPainpse, qv::chart::Png(qv::chart::Desenha(*painpse_, la::tamanhoDe(chtPainpse))));
+    if (la::temLinha(classes)) {
+        const QByteArray pizza = qv::chart::Png(qv::chart::Desenha(*classificacoes_, la::tamanhoDe(chtClassificacoes)));
+        const std::pair<const char*, QString*> nomes[]
+            = {{"Normal", &estatistica_.Normal}, {"Leve", &estatistica_.Leve}, {"Moderado", &estatistica_.Moderado},
+                {"Severo", &estatistica_.Severo}, {"Profundo", &estatistica_.Profundo}};
+        qv::data::TBookmark ultima;
+        for (const auto& [classe, destino] : nomes) {
+            const int conta = la::contagem(classes, "PERDA", QString::fromLatin1(classe), achou);
+            if (!achou)
+                continue;
+            *destino = QString::number(conta);
+            la::guardaGrafico(classes, pizza);
+            estatistica_.Perda = *destino;
+            ultima = classes->GetBookmark();
+        }
+        // The cursor stays on the last class found.
+        if (!ultima.isEmpty())
+            classes->GotoBookmark(ultima);
+    }
+    historico->First();
+
+    auto modulo = std::make_unique<TdmArqRelatorioFast>(this);
+    dmArqRelatorioFast = modulo.get();
+    const auto limpa = qScopeGuard([&] {
+        modulo.reset();
+        dmArqRelatorioFast = nullptr;
+    });
+    const QString caminho = CarregaRelatorio(QStringLiteral("RelLaudoAudiometrico.fr3"), Sessao.NucCodigo);
+    if (caminho.isEmpty())
+        return;
+    qv::report::Report* r = modulo->frxReport;
+    r->loadFromFile(caminho);
+    auto texto = [r](const char* nome, const QString& valor) {
+        r->setVariable(QLatin1String(nome), qv::report::Report::quoted(valor));
+    };
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    texto("AUDNOME", l.AUDNOME()->AsString());
+    texto("AUDAFERICAO",
+        l.AUDAFERICAO()->IsNull() ? QString()
+                                  : l.AUDAFERICAO()->AsDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+    texto("Perda", estatistica_.Perda);
+    texto("Normal", estatistica_.Normal);
+    texto("Leve", estatistica_.Leve);
+    texto("Moderado", estatistica_.Moderado);
+    texto("Severo", estatistica_.Severo);
+    texto("Profundo", estatistica_.Profundo);
+    texto("Cidade", NomeProprio(l.AUDENDCIDADE()->AsString().toLower()));
+    auto porcentagem = [&](double v) { return br.toString(v, 'f', 2); };
+    texto("PorcentagemAlterados", porcentagem(estatistica_.PorcentagemAlterados()));
+    texto("PorcentagemNormal", porcentagem(estatistica_.PorcentagemNormal()));
+    texto("Sugestivo", estatistica_.Sugestivo);
+    texto("NaoSugestivo", estatistica_.NaoSugestivo);
+    texto("Alteradas", QString::number(estatistica_.Alteradas));
+    texto("Normais", QString::number(estatistica_.Normais));
+    texto("Total", QString::number(estatistica_.Total()));
+    texto("Periodo", PeriodoLaudo(l.AUDDATAINICIAL()->AsDateTime().date(), l.AUDDATAFINAL()->AsDateTime().date()));
+    TClientDataSet* nucleo = dmArqCadastroGeral->DataSet(QStringLiteral("cdsConsNucleo"));
+    if (!nucleo->Active() || !nucleo->Locate(QStringLiteral("NUCCODIGO"), Sessao.NucCodigo))
+        la::reabre(nucleo, {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 0}});
+    if (nucleo->Active())
+        nucleo->Locate(QStringLiteral("NUCCODIGO"), Sessao.NucCodigo);
+    texto("NUCRAZAOSOCIAL",
+        la::temLinha(nucleo) ? NomeProprio(nucleo->FieldByName(QStringLiteral("NUCRAZAOSOCIAL"))->AsString().toLower())
+                             : QString());
+    texto("QuebraPagina", QStringLiteral(" \r"));
+    modulo->ExecutaRelatorio(QStringLiteral("V"));
+}
+
+// --- TfrmModeloRelAudiometrico ---------------------------------------------------
+
+const QStringList& TfrmModeloRelAudiometrico::CamposSecoes()
+{
+    static const QStringList campos{QStringLiteral("MODINTRODUCAO"), QStringLiteral("MODINFOTECNICAS"),
+        QStringLiteral("MODOBJETIVOS"), QStringLiteral("MODCLASSIFICACOES"), QStringLiteral("MODMETODOSTRABALHO"),
+        QStringLiteral("MODCONCLUSAO1"), QStringLiteral("MODCONCLUSAO"), QStringLiteral("MODENCERRAMENTO")};
+    return campos;
+}
+
+TfrmModeloRelAudiometrico::TfrmModeloRelAudiometrico(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmModeloRelAudiometrico"));
+    SetCaption(QStringLiteral("Cadastro -  Relatório Audiométrico"));
+    SetTag(3001015);
+    resize(800, 600);
+    dsModelo = new TDataSource(this);
+    dsModelo->setObjectName(QStringLiteral("dsModelo"));
+    dsModelo->SetDataSet(modelos());
+
+    auto* lay = new QVBoxLayout(this);
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(new QLabel(QStringLiteral("Modelo:"), this));
+    edtModelo = new qv::ui::TDBEdit(this);
+    edtModelo->setObjectName(QStringLiteral("edtModelo"));
+    edtModelo->SetDataSource(dsModelo);
+    edtModelo->SetDataField(QStringLiteral("MODNOME"));
+    topo->addWidget(edtModelo, 1);
+    lay->addLayout(topo);
+
+    pcSecoes = new qv::ui::TPageControl(this);
+    pcSecoes->setObjectName(QStringLiteral("pcSecoes"));
+    const QStringList abas{QStringLiteral("Introdução"), QStringLiteral("Informações Técnicas"),
+        QStringLiteral("Objetivos"), QStringLiteral("Classificações"), QStringLiteral("Métodos de Trabalho"),
+        QStringLiteral("Conclusão pt. 1"), QStringLiteral("Conclusão pt. 2"), QStringLiteral("Termo de Encerramento")};
+    for (int i = 0; i < abas.size(); ++i) {
+        auto* aba = new qv::ui::TTabSheet(pcSecoes, abas[i]);
+        auto* la = new QVBoxLayout(aba);
+        auto* v = new qv::ui::TDBRichView(aba);
+        v->setObjectName(QStringLiteral("rve") + CamposSecoes()[i]);
+        v->SetDataSource(dsModelo);
+        v->SetDataField(CamposSecoes()[i]);
+        la->addWidget(v);
+        secoes_.append(v);
+    }
+    lay->addWidget(pcSecoes, 1);
+
+    // The buttons stand at fixed places: "Editar" moves when a new model is typed.
+    auto* botoes = PainelPadrao(this, "pnlBotoes");
+    botoes->setMinimumHeight(36);
+    btnIncluir = Botao(botoes, "btnIncluir", QStringLiteral("Novo Modelo"), 3001015,
+        &TfrmModeloRelAudiometrico::btnIncluirClick, CorBotaoNovo());
+    btnAnterior
+        = Botao(botoes, "btnAnterior", QStringLiteral("Anterior"), 0, &TfrmModeloRelAudiometrico::btnAnteriorClick);
+    btnProximo = Botao(botoes, "btnProximo", QStringLiteral("Próximo"), 0, &TfrmModeloRelAudiometrico::btnProximoClick);
+    btnAltModelo = Botao(botoes, "btnAltModelo", QStringLiteral("Editar"), 3001015,
+        &TfrmModeloRelAudiometrico::btnAltModeloClick, CorBotaoEditar());
+    btnGravar = Botao(
+        botoes, "btnGravar", QStringLiteral("Gravar"), 0, &TfrmModeloRelAudiometrico::btnGravarClick, CorBotaoGravar());
+    btnCancelar
+        = Botao(botoes, "btnCancelar", QStringLiteral("Cancelar"), 0, &TfrmModeloRelAudiometrico::btnCancelarClick);
+    btnSair = BotaoPadrao(botoes, "btnSair", QStringLiteral("Sair"), 0);
+    connect(btnSair, &QPushButton::clicked, this, [this] { Close(); });
+    const std::pair<TcxButton*, int> lugares[] = {{btnIncluir, 8}, {btnAnterior, 110}, {btnProximo, 200},
+        {btnAltModelo, 293}, {btnGravar, 459}, {btnCancelar, 542}, {btnSair, 690}};
+    for (const auto& [b, x] : lugares)
+        b->setGeometry(x, 4, 80, 28);
+    btnIncluir->setGeometry(8, 4, 96, 28);
+    lay->addWidget(botoes);
+}
+
+TClientDataSet* TfrmModeloRelAudiometrico::modelos() const
+{
+    return dmArqCadastroGeral->DataSet(QStringLiteral("cdsRelAudiometricoModelo"));
+}
+
+qv::ui::TDBRichView* TfrmModeloRelAudiometrico::Secao(int indice) const
+{
+    return secoes_.value(indice);
+}
+
+void TfrmModeloRelAudiometrico::modoEdicao(bool edicao)
+{
+    for (TcxButton* b : {btnIncluir, btnAnterior, btnProximo, btnSair})
+        b->setVisible(!edicao);
+    btnAltModelo->move(edicao ? 376 : 293, btnAltModelo->y());
+    btnGravar->setVisible(edicao);
+    btnCancelar->setVisible(edicao);
+}
+
+void TfrmModeloRelAudiometrico::FormShow(QObject* sender)
+{
+    TfrmPadrao::FormShow(sender);
+    la::reabre(modelos(), {{"NUCCODIGO", Sessao.NucCodigo}});
+    modoEdicao(false);
+}
+
+void TfrmModeloRelAudiometrico::FormClose(QObject* sender)
+{
+    TfrmPadrao::FormClose(sender);
+    TClientDataSet* ds = modelos();
+    if (!ds->Active() || !(la::editando(ds) || ds->ChangeCount() > 0))
+        return;
+    if (MsgConfirma(QStringLiteral("Existem registros que não estão gravados, deseja grava-los?"), la::kAtencao)) {
+        if (la::editando(ds))
+            ds->Post();
+        ds->ApplyUpdates(0);
+    } else {
+        ds->Cancel();
+        ds->CancelUpdates();
+    }
+}
+
+void TfrmModeloRelAudiometrico::btnIncluirClick()
+{
+    TClientDataSet* ds = modelos();
+    if (!ds->Active())
+        la::reabre(ds, {{"NUCCODIGO", Sessao.NucCodigo}});
+    ds->Insert();
+    const cadastro::cdsRelAudiometricoModelo m(ds);
+    m.MODCODIGO()->SetAsInteger(0);
+    m.NUCCODIGO()->SetAsInteger(Sessao.NucCodigo);
+    modoEdicao(true);
+    edtModelo->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmModeloRelAudiometrico::btnAnteriorClick()
+{
+    if (modelos()->Active())
+        modelos()->Prior();
+}
+
+void TfrmModeloRelAudiometrico::btnProximoClick()
+{
+    if (modelos()->Active())
+        modelos()->Next();
+}
+
+void TfrmModeloRelAudiometrico::btnAltModeloClick()
+{
+    TClientDataSet* ds = modelos();
+    if (!ds->Active() || (ds->IsEmpty() && !la::editando(ds)))
+        return;
+    const QString campo = CamposSecoes().value(pcSecoes->ActivePageIndex());
+    if (campo.isEmpty())
+        return;
+    qv::contratos::documentos::EditarTextoRico editor;
+    editor.TEXTO = ds->FieldByName(campo)->AsString();
+    if (!qv::contratos::Chama(editor))
+        return;
+    if (!la::editando(ds))
+        ds->Edit();
+    ds->FieldByName(campo)->SetAsString(editor.TEXTO);
+}
+
+void TfrmModeloRelAudiometrico::btnGravarClick()
+{
+    TClientDataSet* ds = modelos();
+    edtModelo->DataLink().UpdateRecord();
+    if (ds->FieldByName(QStringLiteral("MODNOME"))->AsString().trimmed().isEmpty()) {
+        MensagemErro(QStringLiteral("Nome de Modelo Inválido"), la::kAtencao);
+        edtModelo->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (la::editando(ds))
+        ds->Post();
+    ds->ApplyUpdates(0);
+    if (ds->ChangeCount() > 0) {
+        // Refused: the server's reason was shown; the model stays to be corrected.
+        ds->Edit();
+        return;
+    }
+    modoEdicao(false);
+}
+
+void TfrmModeloRelAudiometrico::btnCancelarClick()
+{
+    TClientDataSet* ds = modelos();
+    if (ds->Active()) {
+        ds->Cancel();
+        ds->CancelUpdates();
+    }
+    modoEdicao(false);
+}

@@ -1,0 +1,486 @@
+// The audiometric report and its models through their widgets against the
+// stand-in with the demo audiometries of Metalúrgica Exemplo (2025 and 2026,
+// normal and altered, one of each loss class) and one of another company.
+#include "core/contratos/documentos.h"
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/main/subsistema.h"
+#include "core/registro/telas.h"
+#include "core/session/sessao.h"
+#include "core/testing/nivelacesso.h"
+#include "core/util/mensagens.h"
+#include "medicine/laudoaudiometrico/laudoaudiometrico.h"
+#include "medicine/subsistema.h"
+#include "platform/data/dataset.h"
+#include "platform/report/preview.h"
+#include "platform/testing/testing.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
+#include "platform/ui/screenshot.h"
+#include "registry/pesquisas/postopesquisa.h"
+#include "registry/subsistema.h"
+#include "registry/testing/modal.h"
+#include "registry/testing/servidor.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+
+using qv::data::DataSetState;
+using qv::data::TClientDataSet;
+using registrotest::Como;
+using registrotest::QuandoModal;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+class Laudo : public registrotest::Servidor {
+protected:
+    void SetUp() override
+    {
+        registrotest::Servidor::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Once: the core's entry point registers the report datasets of its modules.
+        static const bool registrado = [] {
+            qv::core::RegistraSubsistema();
+            return true;
+        }();
+        (void)registrado;
+        qv::registry::RegistraSubsistema();
+        qv::medicine::RegistraSubsistema();
+        acesso.Suporte = true;
+        acesso.Instala();
+        Sessao.NucCodigo = 1;
+        caixas.clear();
+    }
+    void TearDown() override
+    {
+        qv::report::setPreviewHook(nullptr);
+        SetAcessoTelas({});
+        registrotest::Servidor::TearDown();
+    }
+    void sql(const QString& texto, const QVariantList& v = {}) { server->db().exec(texto, v); }
+    QVariant banco(const QString& texto, const QVariantList& v = {}) { return server->db().scalar(texto, v); }
+    static void digita(QLineEdit* e, const QString& texto)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        // The test library types ASCII keys only; accented text goes in as typed text.
+        bool ascii = true;
+        for (QChar c : texto)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii)
+            QTest::keyClicks(e, texto);
+        else
+            e->insert(texto);
+    }
+    static void pesquisa(TfrmLaudoAudiometricoCadastro& f, const QString& tipo, const QString& texto)
+    {
+        f.cbxTipoPesquisa->setCurrentIndex(f.cbxTipoPesquisa->findText(tipo));
+        digita(f.edtPesquisa, texto);
+        f.btnPesquisar->click();
+        QApplication::processEvents();
+    }
+    static QStringList coluna(qv::ui::TDBGrid* g, const char* campo)
+    {
+        QStringList out;
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            out << g->Valor(r, QLatin1String(campo)).toString();
+        return out;
+    }
+    // A report of company 1 over the period, with model 1 and the núcleo's audiometer.
+    int laudo(const QString& inicial, const QString& final, int modelo = 1, int audiometro = 1, int posto = 0)
+    {
+        const int codigo = banco("SELECT COALESCE(MAX(LAUDOCODIGO), 0) + 1 FROM LAUDOAUDIOMETRICO").toInt();
+        sql("INSERT INTO LAUDOAUDIOMETRICO (LAUDOCODIGO, NUCCODIGO, EMPCODIGO, AUDRAZAOSOCIAL, AUDENDCIDADE, "
+            "AUDENDESTADO, AUDCODIGO, AUDNOME, AUDAFERICAO, AUDDATAINICIAL, AUDDATAFINAL, MODCODIGO, PRONOME, "
+            "POSCODIGO) VALUES (?, 1, 1, 'Metalúrgica Exemplo Ltda', 'SÃO JOSÉ DOS CAMPOS', 'SP', ?, 'Antigo', "
+            "'2020-01-01T00:00:00', ?, ?, ?, 'Ana Beatriz Souza', ?)",
+            {codigo, audiometro, inicial + "T00:00:00", final + "T00:00:00", modelo,
+                posto ? QVariant(posto) : QVariant()});
+        return codigo;
+    }
+    void modelo(int codigo, const QString& nome)
+    {
+        sql("INSERT INTO RELAUDIOMETRICOMODELO (MODCODIGO, NUCCODIGO, MODNOME, MODINTRODUCAO, MODCONCLUSAO1) VALUES "
+            "(?, 1, ?, ?, ?)",
+            {codigo, nome, QStringLiteral("{\\rtf1\\ansi Introdu\\'e7\\'e3o do modelo %1.}").arg(nome),
+                QStringLiteral("Conclusão do modelo %1.").arg(nome)});
+    }
+    // The report of the list's current row previewed; the preview's text when it showed.
+    QString visualiza(TfrmLaudoAudiometricoCadastro& f, int& previas)
+    {
+        QString texto;
+        const QString pdf
+            = qv::testing::outputDir(QStringLiteral("medicine")) + QStringLiteral("/laudo-audiometrico.pdf");
+        qv::report::setPreviewHook([&](qv::report::PreviewWindow& w) {
+            if (w.preparing())
+                return;
+            ++previas;
+            w.exportPdfTo(pdf);
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            p.waitForFinished(30000);
+            texto = QString::fromUtf8(p.readAllStandardOutput());
+            w.accept();
+        });
+        f.btnVisualizar->click();
+        qv::report::setPreviewHook(nullptr);
+        return texto;
+    }
+    TTabelaNivelAcesso acesso;
+    qv::ScopedMessageRecorder caixas;
+};
+
+} // namespace
+
+TEST_F(Laudo, CompaniesTheirReportsNewEditAndSave)
+{
+    for (const char* tela : {"TfrmLaudoAudiometricoCadastro", "TfrmModeloRelAudiometrico"})
+        EXPECT_TRUE(qv::core::TelaRegistrada(QString::fromLatin1(tela))) << tela;
+    // The company's phone has nine digits; the report keeps them all.
+    sql("UPDATE EMPRESA SET EMPTELEFONE = '987654321', EMPRESPJURIDICO = 'Carlos Mendes' WHERE EMPCODIGO = 1");
+    modelo(1, QStringLiteral("Padrão"));
+    const int existente = laudo(QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31"));
+
+    TfrmLaudoAudiometricoCadastro f;
+    f.show();
+    QApplication::processEvents();
+    EXPECT_EQ(f.windowTitle(), "Cadastro - Laudo Audiométrico");
+    EXPECT_EQ(f.cbxTipoPesquisa->currentText(), "Razão Social");
+
+    // The search kinds; nothing found leaves "Novo" without a row.
+    struct {
+        const char* tipo;
+        const char* texto;
+        QStringList empresas;
+    } casos[] = {
+        {"Código", "1", {"Metalúrgica Exemplo Ltda"}},
+        {"Código", "abc", {}},
+        {"Razão Social", "metalúrgica", {"Metalúrgica Exemplo Ltda"}},
+        {"Fantasia", "zzz", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        pesquisa(f, QString::fromUtf8(c.tipo), QString::fromUtf8(c.texto));
+        EXPECT_EQ(coluna(f.grdEmpresa, "EMPRAZAOSOCIAL"), c.empresas);
+    }
+    f.btnIncluir->click();
+    EXPECT_EQ(f.pcDadosGerais->ActivePage(), f.tsCadastro);
+    EXPECT_FALSE(f.ListDataSet()->Active() && f.ListDataSet()->State() == DataSetState::Insert);
+    caixas.clear();
+    EXPECT_TRUE(f.btnAlterar->isEnabled());
+    f.btnAlterar->click();
+    EXPECT_EQ(caixas.texts(), QStringList({"Não existe Registro para Editar"}));
+    EXPECT_EQ(caixas.last().caption, "Atenção");
+
+    // The company found lists its reports.
+    pesquisa(f, QStringLiteral("Código"), QStringLiteral("1"));
+    EXPECT_EQ(coluna(f.cxGridDados, "AUDRAZAOSOCIAL"), QStringList({"Metalúrgica Exemplo Ltda"}));
+    EXPECT_EQ(f.ListDataSet()->FieldByName("LAUDOCODIGO")->AsInteger(), existente);
+
+    // "Novo" copies the company's data and the núcleo's first audiometer.
+    f.btnIncluir->click();
+    TClientDataSet* ds = f.ListDataSet();
+    ASSERT_EQ(ds->State(), DataSetState::Insert);
+    EXPECT_EQ(f.pcDadosGerais->ActivePage(), f.tsManutencao);
+    EXPECT_EQ(ds->FieldByName("AUDRAZAOSOCIAL")->AsString(), "Metalúrgica Exemplo Ltda");
+    EXPECT_EQ(ds->FieldByName("AUDTELEFONE")->AsString(), "987654321");
+    EXPECT_EQ(ds->FieldByName("AUDCONTATO")->AsString(), "Carlos Mendes");
+    EXPECT_EQ(ds->FieldByName("AUDENDCIDADE")->AsString(), "São Paulo");
+    EXPECT_EQ(ds->FieldByName("AUDCODIGO")->AsInteger(), 1);
+    EXPECT_EQ(ds->FieldByName("AUDNOME")->AsString(), "Audiômetro Cabine 1");
+    EXPECT_EQ(ds->FieldByName("NUCCODIGO")->AsInteger(), 1);
+
+    // "Gravar" checks the company, then each date.
+    ds->FieldByName("AUDRAZAOSOCIAL")->SetAsString(QStringLiteral("  "));
+    caixas.clear();
+    f.btnGravar->click();
+    EXPECT_EQ(caixas.texts(), QStringList({"Empresa Inválida"}));
+    ds->FieldByName("AUDRAZAOSOCIAL")->SetAsString(QStringLiteral("Metalúrgica Exemplo Ltda"));
+    caixas.clear();
+    f.btnGravar->click();
+    EXPECT_EQ(caixas.texts(), QStringList({"Data Inicial Inválida"}));
+    ds->FieldByName("AUDDATAINICIAL")->SetValue(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+    caixas.clear();
+    f.btnGravar->click();
+    EXPECT_EQ(caixas.texts(), QStringList({"Data Final Inválida"}));
+    EXPECT_EQ(caixas.last().caption, "Atenção");
+    EXPECT_EQ(ds->State(), DataSetState::Insert);
+    ds->FieldByName("AUDDATAFINAL")->SetValue(QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+
+    // The professional and the work post from their searches.
+    QuandoModal(QStringLiteral("frmPrestadorPesquisa"), [](QWidget* w) {
+        auto* p = Como<TfrmPadraoPesquisa>(w);
+        p->edtPesquisa->setText(QStringLiteral("Ana"));
+        p->btnPesquisar->click();
+        p->btnOK->click();
+    });
+    f.btnPesquisarProfissional->click();
+    EXPECT_GT(ds->FieldByName("PROCODIGO")->AsInteger(), 0) << caixas.texts().join('|').toStdString();
+    EXPECT_TRUE(ds->FieldByName("PRONOME")->AsString().startsWith("Ana"))
+        << ds->FieldByName("PRONOME")->AsString().toStdString();
+    QuandoModal(QStringLiteral("frmPostoPesquisa"), [](QWidget* w) {
+        auto* p = Como<TfrmPostoPesquisa>(w);
+        EXPECT_EQ(p->pEmpCodigo, 1);
+        p->edtPesquisa->setText(QStringLiteral("Matriz"));
+        p->btnPesquisar->click();
+        p->btnOK->click();
+    });
+    f.btnPesquisarPosto->click();
+    EXPECT_EQ(ds->FieldByName("POSCODIGO")->AsInteger(), 1);
+    caixas.clear();
+    f.btnGravar->click();
+    EXPECT_EQ(caixas.texts(), QStringList());
+    EXPECT_EQ(ds->State(), DataSetState::Browse);
+    EXPECT_EQ(f.pcDadosGerais->ActivePage(), f.tsCadastro);
+    const auto linha = server->db().query(
+        "SELECT LAUDOCODIGO, AUDTELEFONE, AUDCODIGO, POSCODIGO, substr(AUDDATAINICIAL, 1, 10), PROCODIGO, NUCCODIGO "
+        "FROM LAUDOAUDIOMETRICO WHERE LAUDOCODIGO <> ?",
+        {existente});
+    ASSERT_EQ(linha.size(), 1);
+    EXPECT_GT(linha[0][0].toInt(), existente);
+    EXPECT_EQ(linha[0][1].toString(), "987654321");
+    EXPECT_EQ(linha[0][2].toInt(), 1);
+    EXPECT_EQ(linha[0][3].toInt(), 1);
+    EXPECT_EQ(linha[0][4].toString(), "2025-01-01");
+    EXPECT_GT(linha[0][5].toInt(), 0);
+    EXPECT_EQ(linha[0][6].toInt(), 1);
+    EXPECT_EQ(coluna(f.cxGridDados, "AUDRAZAOSOCIAL").size(), 2);
+    qv::ui::SaveScreenshot(&f, qv::testing::outputDir(QStringLiteral("medicine")) + "/laudo-lista.png");
+
+    // "Editar" on a report shows it; "Cancelar" leaves it as stored.
+    f.btnAlterar->click();
+    EXPECT_EQ(ds->State(), DataSetState::Edit);
+    qv::ui::SaveScreenshot(&f, qv::testing::outputDir(QStringLiteral("medicine")) + "/laudo-manutencao.png");
+    f.btnCancelar->click();
+    EXPECT_EQ(ds->State(), DataSetState::Browse);
+    f.Close();
+}
+
+// The period's figures as the preview counts them, a table of periods and
+// posts over the demo audiometries of company 1 (the one of company 2 never counts).
+TEST_F(Laudo, PreviewFiguresPerPeriodAndPost)
+{
+    modelo(1, QStringLiteral("Padrão"));
+    struct Caso {
+        const char* inicial;
+        const char* final;
+        int posto;
+        const char* periodo;
+        int normais, alteradas;
+        const char *pNormal, *pAlterados, *sugestivo, *naoSugestivo;
+        const char *normal, *leve, *moderado, *severo, *profundo;
+    } casos[] = {
+        {"2025-01-01", "2026-12-31", 0, "2025 á 2026", 3, 4, "42,86", "57,14", "2", "2", "3", "1", "1", "1", "1"},
+        {"2026-01-01", "2026-12-31", 0, "2026", 1, 2, "33,33", "66,67", "1", "1", "1", "0", "0", "1", "1"},
+        {"2025-01-01", "2026-12-31", 1, "2025 á 2026", 3, 4, "42,86", "57,14", "2", "2", "3", "1", "1", "1", "1"},
+        {"2025-01-01", "2026-12-31", 2, "2025 á 2026", 0, 0, "0,00", "0,00", "0", "0", "0", "0", "0", "0", "0"},
+        {"2019-01-01", "2020-12-31", 0, "2019 á 2020", 0, 0, "0,00", "0,00", "0", "0", "0", "0", "0", "0", "0"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.inicial) + " " + c.final + " posto " + std::to_string(c.posto));
+        sql("DELETE FROM LAUDOAUDIOMETRICO");
+        laudo(QString::fromLatin1(c.inicial), QString::fromLatin1(c.final), 1, 1, c.posto);
+        TfrmLaudoAudiometricoCadastro f;
+        f.show();
+        QApplication::processEvents();
+        pesquisa(f, QStringLiteral("Código"), QStringLiteral("1"));
+        int previas = 0;
+        const QString texto = visualiza(f, previas);
+        EXPECT_EQ(previas, 1) << caixas.texts().join('|').toStdString();
+        const TEstatisticaLaudo& e = f.Estatistica();
+        EXPECT_EQ(e.Normais, c.normais);
+        EXPECT_EQ(e.Alteradas, c.alteradas);
+        EXPECT_EQ(e.Total(), c.normais + c.alteradas);
+        const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+        EXPECT_EQ(br.toString(e.PorcentagemNormal(), 'f', 2), c.pNormal);
+        EXPECT_EQ(br.toString(e.PorcentagemAlterados(), 'f', 2), c.pAlterados);
+        EXPECT_EQ(e.Sugestivo, c.sugestivo);
+        EXPECT_EQ(e.NaoSugestivo, c.naoSugestivo);
+        EXPECT_EQ(QStringList({e.Normal, e.Leve, e.Moderado, e.Severo, e.Profundo}),
+            QStringList({c.normal, c.leve, c.moderado, c.severo, c.profundo}));
+        const QString corrido = texto.simplified();
+        EXPECT_TRUE(corrido.contains(QStringLiteral("Período: ") + QString::fromUtf8(c.periodo)))
+            << texto.toStdString();
+        EXPECT_TRUE(corrido.contains(QStringLiteral("São José dos Campos"))) << texto.toStdString();
+        EXPECT_TRUE(corrido.contains(QStringLiteral("Núcleo Centro - Demonstração"))) << texto.toStdString();
+        EXPECT_TRUE(corrido.contains(QStringLiteral("Introdução do modelo Padrão."))) << texto.toStdString();
+        EXPECT_TRUE(corrido.contains(QStringLiteral("Conclusão do modelo Padrão."))) << texto.toStdString();
+        EXPECT_TRUE(corrido.contains(
+            QStringLiteral("Alteradas %1 (%2%)").arg(c.alteradas).arg(QString::fromLatin1(c.pAlterados))))
+            << texto.toStdString();
+        f.Close();
+    }
+}
+
+TEST_F(Laudo, PreviewListChartsAudiometerAndRefusals)
+{
+    modelo(1, QStringLiteral("Padrão"));
+    // A second audiometer of the núcleo: the report keeps its own, refreshed.
+    sql("INSERT INTO NUCAUDIOMETRO (NUCCODIGO, AUDCODIGO, AUDNOME, AUDAFERICAO) VALUES "
+        "(1, 2, 'Audiômetro Maico MA42', '2026-05-05T00:00:00')");
+    const int codigo = laudo(QStringLiteral("2025-01-01"), QStringLiteral("2026-12-31"), 1, 2);
+    TfrmLaudoAudiometricoCadastro f;
+    f.show();
+    QApplication::processEvents();
+
+    // Without a report, without a model, with a model that is gone.
+    pesquisa(f, QStringLiteral("Código"), QStringLiteral("2"));
+    int previas = 0;
+    caixas.clear();
+    visualiza(f, previas);
+    EXPECT_EQ(caixas.texts(), QStringList({"Nenhum Laudo Audiométrico vinculado à empresa. Verifique!"}));
+    sql("UPDATE LAUDOAUDIOMETRICO SET MODCODIGO = 0 WHERE LAUDOCODIGO = ?", {codigo});
+    pesquisa(f, QStringLiteral("Código"), QStringLiteral("1"));
+    caixas.clear();
+    visualiza(f, previas);
+    EXPECT_EQ(caixas.texts(),
+        QStringList({"Este Laudo audiométrico não tem nenhum modelo de selecionado\n"
+                     "Por favor vá na tela de manutenção e selecione um modelo de Laudo!"}));
+    sql("UPDATE LAUDOAUDIOMETRICO SET MODCODIGO = 9 WHERE LAUDOCODIGO = ?", {codigo});
+    modelo(2, QStringLiteral("Outro"));
+    pesquisa(f, QStringLiteral("Razão Social"), QStringLiteral("Metal"));
+    caixas.clear();
+    visualiza(f, previas);
+    EXPECT_EQ(previas, 0);
+    ASSERT_EQ(caixas.count(), 1);
+    EXPECT_TRUE(caixas.last().text.startsWith("O modelo deste Laudo audiométrico não existe mais"));
+
+    // The report previewed: the list, its classifications, the charts.
+    sql("UPDATE LAUDOAUDIOMETRICO SET MODCODIGO = 1 WHERE LAUDOCODIGO = ?", {codigo});
+    pesquisa(f, QStringLiteral("Código"), QStringLiteral("1"));
+    caixas.clear();
+    const QString texto = visualiza(f, previas);
+    ASSERT_EQ(previas, 1) << caixas.texts().join('|').toStdString();
+    TClientDataSet* ds = f.ListDataSet();
+    EXPECT_EQ(ds->FieldByName("AUDCODIGO")->AsInteger(), 2);
+    EXPECT_EQ(ds->FieldByName("AUDNOME")->AsString(), "Audiômetro Maico MA42");
+    EXPECT_EQ(ds->FieldByName("AUDAFERICAO")->AsDateTime().date(), QDate(2026, 5, 5));
+    const QString corrido = texto.simplified();
+    for (const char* esperado : {"Audiômetro Maico MA42", "05/05/2026", "João Carlos da Silva", "Maria Aparecida Souza",
+             "Pedro Henrique Oliveira", "Luciana Ferreira Costa"})
+        EXPECT_TRUE(corrido.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    EXPECT_FALSE(corrido.contains(QStringLiteral("Antônio Marcos Pereira"))) << texto.toStdString();
+    // The list's classification per ear, as the report prints it.
+    TClientDataSet* historico = dmArqConsulta->DataSet("cdsHistoricoAudiometrico");
+    EXPECT_EQ(historico->RecordCount(), 7);
+    ASSERT_TRUE(historico->Locate("FUNNOME", QStringLiteral("Pedro Henrique Oliveira")));
+    EXPECT_EQ(historico->FieldByName("CLASSIFICACAOOD")->AsString(), "Leve: 3 KHz, 4 KHz, 6 KHz");
+    EXPECT_EQ(historico->FieldByName("CLASSIFICACAOOE")->AsString(), "Normal");
+    EXPECT_EQ(historico->FieldByName("TIPO")->AsString(), "Sugestivo de Painpse");
+    EXPECT_EQ(historico->FieldByName("MONITORAMENTO")->AsString(), "Desencadeou");
+    EXPECT_EQ(historico->FieldByName("SETNOME")->AsString(), "Produção");
+
+    // Each chart's picture went into the row its dataset's cursor stands on.
+    for (const char* n : {"cdsGraficoAudiometria", "cdsGraficoPainpse", "cdsGraficoClassificacoes"}) {
+        TClientDataSet* g = dmArqConsulta->DataSet(QLatin1String(n));
+        QImage img;
+        EXPECT_TRUE(img.loadFromData(g->FieldByName("GRAFICO")->AsBytes())) << n;
+        EXPECT_GT(img.width(), 100) << n;
+        EXPECT_EQ(g->ChangeCount(), 0) << n;
+    }
+    EXPECT_EQ(
+        dmArqConsulta->DataSet("cdsGraficoClassificacoes")->FieldByName("PERDA")->AsString().trimmed(), "Profundo");
+    f.pcDadosGerais->SetActivePage(f.tsGrafico);
+    QApplication::processEvents();
+    qv::ui::SaveScreenshot(&f, qv::testing::outputDir(QStringLiteral("medicine")) + "/laudo-graficos.png");
+    // The preview's audiometer change travels with the next "Gravar".
+    EXPECT_EQ(ds->ChangeCount(), 1);
+    f.Close();
+}
+
+TEST_F(Laudo, ModelsBrowseEditSaveAndTheCloseQuestion)
+{
+    modelo(1, QStringLiteral("Padrão"));
+    modelo(2, QStringLiteral("Segundo"));
+    // The rich-text editor, stubbed: it appends a mark to the text it is given.
+    int edicoes = 0;
+    qv::contratos::Registra<qv::contratos::documentos::EditarTextoRico>(
+        [&](qv::contratos::documentos::EditarTextoRico& c) {
+            ++edicoes;
+            c.TEXTO = QStringLiteral("{\\rtf1\\ansi Editado %1}").arg(edicoes);
+            return true;
+        });
+    TfrmModeloRelAudiometrico f;
+    f.show();
+    QApplication::processEvents();
+    EXPECT_EQ(f.windowTitle(), "Cadastro -  Relatório Audiométrico");
+    EXPECT_FALSE(f.btnGravar->isVisible());
+    EXPECT_FALSE(f.btnCancelar->isVisible());
+    EXPECT_EQ(f.btnAltModelo->x(), 293);
+    EXPECT_EQ(f.edtModelo->text(), "Padrão");
+    f.btnProximo->click();
+    EXPECT_EQ(f.edtModelo->text(), "Segundo");
+    f.btnAnterior->click();
+    EXPECT_EQ(f.edtModelo->text(), "Padrão");
+    EXPECT_EQ(f.pcSecoes->PageCount(), 8);
+
+    // A new model: the name is required; "Editar" fills the active tab's section.
+    f.btnIncluir->click();
+    for (QWidget* b : {static_cast<QWidget*>(f.btnIncluir), static_cast<QWidget*>(f.btnAnterior),
+             static_cast<QWidget*>(f.btnProximo), static_cast<QWidget*>(f.btnSair)})
+        EXPECT_FALSE(b->isVisible());
+    EXPECT_TRUE(f.btnGravar->isVisible());
+    EXPECT_TRUE(f.btnCancelar->isVisible());
+    EXPECT_EQ(f.btnAltModelo->x(), 376);
+    f.pcSecoes->SetActivePageIndex(2);
+    f.btnAltModelo->click();
+    EXPECT_EQ(edicoes, 1);
+    caixas.clear();
+    f.btnGravar->click();
+    EXPECT_EQ(caixas.texts(), QStringList({"Nome de Modelo Inválido"}));
+    EXPECT_EQ(caixas.last().caption, "Atenção");
+    EXPECT_TRUE(f.edtModelo->hasFocus());
+    QTest::keyClicks(f.edtModelo, QStringLiteral("Auditivo Industrial"));
+    f.btnGravar->click();
+    EXPECT_FALSE(f.btnGravar->isVisible());
+    EXPECT_EQ(f.btnAltModelo->x(), 293);
+    EXPECT_EQ(banco("SELECT MODOBJETIVOS FROM RELAUDIOMETRICOMODELO WHERE MODNOME = 'Auditivo Industrial'").toString(),
+        "{\\rtf1\\ansi Editado 1}");
+    EXPECT_GT(banco("SELECT MODCODIGO FROM RELAUDIOMETRICOMODELO WHERE MODNOME = 'Auditivo Industrial'").toInt(), 2);
+    qv::ui::SaveScreenshot(&f, qv::testing::outputDir(QStringLiteral("medicine")) + "/laudo-modelos.png");
+
+    // "Cancelar" of a new model leaves nothing.
+    f.btnIncluir->click();
+    QTest::keyClicks(f.edtModelo, QStringLiteral("Descartado"));
+    f.btnCancelar->click();
+    EXPECT_TRUE(f.btnIncluir->isVisible());
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM RELAUDIOMETRICOMODELO WHERE MODNOME = 'Descartado'").toInt(), 0);
+
+    // "Editar" on a stored model, then closing: the question; Yes saves.
+    ASSERT_TRUE(dmArqCadastroGeral->DataSet("cdsRelAudiometricoModelo")->Locate("MODCODIGO", 2));
+    f.pcSecoes->SetActivePageIndex(7);
+    f.btnAltModelo->click();
+    caixas.clear();
+    caixas.answer(qv::Yes);
+    f.Close();
+    EXPECT_EQ(caixas.texts(), QStringList({"Existem registros que não estão gravados, deseja grava-los?"}));
+    EXPECT_EQ(banco("SELECT MODENCERRAMENTO FROM RELAUDIOMETRICOMODELO WHERE MODCODIGO = 2").toString(),
+        "{\\rtf1\\ansi Editado 2}");
+
+    // No: the change is dropped.
+    TfrmModeloRelAudiometrico g;
+    g.show();
+    QApplication::processEvents();
+    g.btnAltModelo->click();
+    caixas.clear();
+    caixas.answer(qv::No);
+    g.Close();
+    EXPECT_EQ(caixas.count(), 1);
+    EXPECT_EQ(banco("SELECT COALESCE(MODINTRODUCAO, '') FROM RELAUDIOMETRICOMODELO WHERE MODCODIGO = 1").toString(),
+        "{\\rtf1\\ansi Introdu\\'e7\\'e3o do modelo Padrão.}");
+}
