@@ -15,6 +15,7 @@
 #include "risk/tests/editor.h"
 
 #include <QListWidget>
+#include <QRadioButton>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -471,6 +472,109 @@ TEST_F(Listas, RisksNewEditDeleteAndTheStamps)
         ASSERT_EQ(caixas.count(), 1);
         EXPECT_EQ(caixas.last().icon, qv::MessageIcon::Information);
         EXPECT_TRUE(caixas.last().text.contains(QStringLiteral("2026"))) << caixas.last().text.toStdString();
+        f->btnCancelar->click();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('|').toStdString();
+}
+
+// A new analysis, as the analysis list leaves it: its first "Novo" saves it
+// and the new row belongs to the code the server gave it.
+TEST_F(Listas, ANewAnalysisIsSavedByItsFirstNew)
+{
+    prepara(6);
+    TClientDataSet* a = ar->cdsAnaliseRisco;
+    QHash<QString, QVariant> copia;
+    for (const char* c :
+        {"EMPCODIGO", "NUCCODIGO", "POSCODIGO", "POSNOME", "CNACODIGO", "CNADESCRICAO", "ANAGRAURISCO", "ANAENDESTADO"})
+        copia.insert(QLatin1String(c), a->FieldByName(QLatin1String(c))->Value());
+    const int antes = banco("SELECT MAX(ANACODIGO) FROM ANALISERISCO").toInt();
+    a->Append();
+    for (auto it = copia.cbegin(); it != copia.cend(); ++it)
+        a->FieldByName(it.key())->SetValue(it.value());
+    a->FieldByName("ANACODIGO")->SetAsInteger(0);
+    a->FieldByName("ANARAZAOSOCIAL")->SetAsString(QStringLiteral("Metalúrgica Nova Análise"));
+    a->FieldByName("ANADATAREALIZACAO")->SetAsDateTime(QDateTime(QDate(2026, 12, 1), QTime()));
+    a->FieldByName("ANADATAVALIDADE")->SetAsDateTime(QDateTime(QDate(2027, 12, 1), QTime()));
+    for (const char* c : {"ANAPCMSO", "ANAPPRA", "ANALAUDO", "ANALAUDOINS", "ANALAUDOPER"})
+        a->FieldByName(QLatin1String(c))->SetAsInteger(0);
+    AbreDadosAnaliseRisco(0);
+    int nova = 0;
+    {
+        TfrmAnaliseRiscoManut editor;
+        editor.iTipoTela = 1;
+        quando("frmAnaliseRiscoManut", [&](QWidget* w) {
+            auto* f = static_cast<TfrmAnaliseRiscoManut*>(w);
+            mostra({f->tsEmpresa, f->tsAnaCronograma});
+            quando("frmAnaliseRiscoAnaCronograma", [&](QWidget* w2) {
+                auto* d = static_cast<TfrmAnaliseRiscoAnaCronograma*>(w2);
+                nova = banco("SELECT MAX(ANACODIGO) FROM ANALISERISCO").toInt();
+                digita(d->edtCroPrioridade, QStringLiteral("Alta"));
+                digita(d->mmoCroRecomendacao, QStringLiteral("Mapear os riscos"));
+                digita(d->mmoCroEstrategia, QStringLiteral("Visita técnica"));
+                clica(d->btnGravar);
+            });
+            clica(botao(f, "btnIncAnaCronograma"));
+            EXPECT_EQ(a->FieldByName("ANACODIGO")->AsInteger(), nova);
+            f->btnCancelar->click();
+        });
+        editor.exec();
+    }
+    ASSERT_GT(nova, antes);
+    EXPECT_EQ(banco("SELECT ANARAZAOSOCIAL FROM ANALISERISCO WHERE ANACODIGO = ?", {nova}).toString(),
+        "Metalúrgica Nova Análise");
+    EXPECT_EQ(banco("SELECT CROPPRA || '/' || CROPCMSO || '/' || CROPRIORIDADE FROM ANACRONOGRAMA WHERE ANACODIGO = ?",
+                  {nova})
+                  .toString(),
+        "1/0/Alta");
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('|').toStdString();
+}
+
+// New rows of the GHE's and the sector's lists with their defaults, read back
+// from the stand-in once their dialogs saved them.
+TEST_F(Listas, NewRowsOfTheGheAndSectorListsCarryTheirDefaults)
+{
+    abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
+        mostra({f->tsSetor});
+        setor(f, QStringLiteral("Produção"));
+        // The GHE's schedule item.
+        mostra({f->tsGHE, f->tsDadosCompGHE, f->tsCronograma});
+        quando("frmAnaliseRiscoCronograma", [&](QWidget* w) {
+            auto* d = static_cast<TfrmAnaliseRiscoCronograma*>(w);
+            digita(d->edtCroPrioridade, QStringLiteral("Baixa"));
+            digita(d->mmoCroRecomendacao, QStringLiteral("Exaustão local"));
+            digita(d->mmoCroEstrategia, QStringLiteral("Projeto de ventilação"));
+            clica(d->btnGravar);
+        });
+        clica(botao(f, "btnIncGHECronograma"));
+        EXPECT_EQ(banco("SELECT CROPPRA || '/' || CROPCMSO FROM GHECRONOGRAMA WHERE GHECODIGO = 5 AND "
+                        "CROPRIORIDADE = 'Baixa'")
+                      .toString(),
+            "1/1");
+        // The EPI dialog's risk types carry the customer's risk codes.
+        mostra({f->tsEPI});
+        quando("frmAnaliseRiscoEPI", [&](QWidget* w) {
+            auto* d = static_cast<TfrmAnaliseRiscoEPI*>(w);
+            EXPECT_EQ(ar->cdsGHEEPI->FieldByName("EPIEXISTENTE")->AsString(), "0");
+            EXPECT_EQ(ar->cdsGHEEPI->FieldByName("GHECODIGO")->AsInteger(), 5);
+            clica(d->rgRisco->Button(1));
+            EXPECT_EQ(ar->cdsGHEEPI->FieldByName("RISCODIGO")->AsString(),
+                QString::number(dmArqConsulta->BuscaCodigoRisco(QStringLiteral("Químico"))));
+            clica(d->btnCancelar);
+        });
+        clica(botao(f, "btnIncEPI"));
+        EXPECT_EQ(ar->cdsGHE->ChangeCount(), 0);
+        // The sector's schedule item.
+        mostra({f->tsSetCronograma});
+        const int antes = banco("SELECT COUNT(*) FROM SETCRONOGRAMA WHERE SETCODIGO = 5").toInt();
+        quando("frmAnaliseRiscoSetCronograma", [&](QWidget* w) {
+            auto* d = static_cast<TfrmAnaliseRiscoSetCronograma*>(w);
+            digita(d->edtCroPrioridade, QStringLiteral("Média"));
+            digita(d->mmoCroRecomendacao, QStringLiteral("Piso antiderrapante"));
+            digita(d->mmoCroEstrategia, QStringLiteral("Troca do piso"));
+            clica(d->btnGravar);
+        });
+        clica(botao(f, "btnIncSetCronograma"));
+        EXPECT_EQ(banco("SELECT COUNT(*) FROM SETCRONOGRAMA WHERE SETCODIGO = 5").toInt(), antes + 1);
         f->btnCancelar->click();
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join('|').toStdString();
