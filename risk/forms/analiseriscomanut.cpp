@@ -382,6 +382,14 @@ void TfrmAnaliseRiscoManut::montaListasAnalise()
     static_cast<QVBoxLayout*>(tsProfissional->layout())->insertWidget(0, filtroPro);
     filtroPrograma(filtroPro, lpf, m->cdsAnaProfInf, "Profissional", QStringLiteral("APRLAUDO = 1 OR APRPPRA = 1"),
         QStringLiteral("APRPCMSO = 1"));
+    // Showing the schedule or the professionals applies their "Segurança" filter.
+    connect(pcDadosAnalise, &qv::ui::TPageControl::OnChange, this, [this] {
+        const char* nome = pcDadosAnalise->ActivePage() == tsProfissional ? "rbProfissionalSeguranca"
+            : pcDadosAnalise->ActivePage() == tsAnaCronograma             ? "rbCronogramaSeguranca"
+                                                                          : nullptr;
+        if (auto* r = nome ? findChild<QRadioButton*>(QLatin1String(nome)) : nullptr)
+            r->setChecked(true);
+    });
     btnSobeProfissional = BotaoPadrao(tsProfissional, "btnSobeProfissional", QStringLiteral("▲"), 1);
     btnDesceProfissional = BotaoPadrao(tsProfissional, "btnDesceProfissional", QStringLiteral("▼"), 1);
     for (TcxButton* b : {btnSobeProfissional, btnDesceProfissional}) {

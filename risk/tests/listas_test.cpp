@@ -286,10 +286,15 @@ TEST_F(Listas, ProfessionalsDeleteMoveAndTheirRefusals)
     };
     ASSERT_EQ(ordens(), "2:2 3:1");
     abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
+        // Another tab, "Todos", and back: the tab shows the safety professionals again.
         mostra({f->tsEmpresa, f->tsProfissional});
         auto* todos = f->findChild<QAbstractButton*>(QStringLiteral("rbProfissionalTodos"));
-        if (todos)
-            clica(todos);
+        ASSERT_NE(todos, nullptr);
+        clica(todos);
+        mostra({f->tsAnaCronograma, f->tsProfissional});
+        EXPECT_TRUE(f->findChild<QAbstractButton*>(QStringLiteral("rbProfissionalSeguranca"))->isChecked());
+        EXPECT_EQ(ar->cdsAnaProfInf->RecordCount(), 1); // Carlos, of the PPRA and the Laudo
+        clica(todos);
         TClientDataSet* inf = ar->cdsAnaProfInf;
         ASSERT_EQ(inf->RecordCount(),
             banco("SELECT (SELECT COUNT(*) FROM ANAPROFISSIONAL WHERE ANACODIGO = 6) + (SELECT COUNT(*) FROM "
