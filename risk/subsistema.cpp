@@ -20,6 +20,7 @@
 #include "risk/forms/analiseriscosetor.h"
 #include "risk/forms/anastatuscomentario.h"
 #include "risk/forms/copiaanaliserisco.h"
+#include "risk/forms/modeloghe.h"
 #include "risk/forms/ocupacaopesquisa.h"
 #include "risk/forms/pcmsomanut.h"
 #include "risk/forms/programa.h"
@@ -115,6 +116,8 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmEquipamentoCadastro>();
     qv::core::RegistraTela<TfrmEmpVerificaCipa>();
     qv::core::RegistraTela<TfrmCadPPP>();
+    // "Geral > Modelo de GHE": the núcleo's GHE templates.
+    qv::core::RegistraRotina(QStringLiteral("AbreModeloGHE"), &AbreModeloGHE);
 
     // The exam search, which the registry's núcleo and provider screens open by
     // name: the form itself, and PesquisaExame (out EXACODIGO, EXANOMECOMERCIAL).

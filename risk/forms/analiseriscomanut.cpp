@@ -24,6 +24,7 @@
 #include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/comum.h"
+#include "risk/detalhes/setor.h"
 #include "risk/forms/analiseriscocadastro.h"
 #include "risk/forms/ghecopiado.h"
 #include "risk/forms/guardasessao.h"
@@ -337,7 +338,7 @@ TDBGrid* TfrmAnaliseRiscoManut::lista(QWidget* pagina, const char* grade, TClien
             : (QLatin1String(acao) == QLatin1String("Alt") ? QStringLiteral("Editar") : QStringLiteral("Excluir"));
         TcxButton* b = l.NovoBotao(nome.toLatin1().constData(), texto, tag);
         b->setProperty("dialogo", dialogo);
-        LigaBotao(ComoBotao(b), this, &TfrmAnaliseRiscoManut::ListaIndisponivel);
+        LigaBotao(ComoBotao(b), this, &TfrmAnaliseRiscoManut::ListaClick);
         BotoesListas << b;
     }
     return l.grade;
@@ -381,13 +382,21 @@ void TfrmAnaliseRiscoManut::montaListasAnalise()
     static_cast<QVBoxLayout*>(tsProfissional->layout())->insertWidget(0, filtroPro);
     filtroPrograma(filtroPro, lpf, m->cdsAnaProfInf, "Profissional", QStringLiteral("APRLAUDO = 1 OR APRPPRA = 1"),
         QStringLiteral("APRPCMSO = 1"));
+    // Showing the schedule or the professionals applies their "Segurança" filter.
+    connect(pcDadosAnalise, &qv::ui::TPageControl::OnChange, this, [this] {
+        const char* nome = pcDadosAnalise->ActivePage() == tsProfissional ? "rbProfissionalSeguranca"
+            : pcDadosAnalise->ActivePage() == tsAnaCronograma             ? "rbCronogramaSeguranca"
+                                                                          : nullptr;
+        if (auto* r = nome ? findChild<QRadioButton*>(QLatin1String(nome)) : nullptr)
+            r->setChecked(true);
+    });
     btnSobeProfissional = BotaoPadrao(tsProfissional, "btnSobeProfissional", QStringLiteral("▲"), 1);
     btnDesceProfissional = BotaoPadrao(tsProfissional, "btnDesceProfissional", QStringLiteral("▼"), 1);
     for (TcxButton* b : {btnSobeProfissional, btnDesceProfissional}) {
         b->setMinimumWidth(40);
         b->setProperty("dialogo", QStringLiteral("MoveProfissional"));
         lpf->addWidget(b);
-        LigaBotao(ComoBotao(b), this, &TfrmAnaliseRiscoManut::ListaIndisponivel);
+        LigaBotao(ComoBotao(b), this, &TfrmAnaliseRiscoManut::ListaClick);
     }
 
     // The photos of the current sector, one row each with its picture and comment.
@@ -397,34 +406,30 @@ void TfrmAnaliseRiscoManut::montaListasAnalise()
     lstSetFoto->setIconSize(QSize(160, 120));
     lstSetFoto->setSelectionMode(QAbstractItemView::SingleSelection);
     lsf->addWidget(lstSetFoto, 1);
+    connect(lstSetFoto, &QListWidget::itemDoubleClicked, this, [this] {
+        Protegido([this] {
+            TClientDataSet* fotos = dm()->cdsSetFoto;
+            const int linha = lstSetFoto->currentRow();
+            if (linha < 0 || !fotos->Active() || linha >= fotos->RecordCount())
+                return;
+            fotos->SetRecNo(linha + 1);
+            MostrarFotoSetor(true);
+        });
+    });
     auto* bf = new QHBoxLayout;
     bf->addStretch(1);
     btnIncSetFoto = BotaoPadrao(tsSetFoto, "btnIncSetFoto", QStringLiteral("Novo"), 1);
     btnExcSetFoto = BotaoPadrao(tsSetFoto, "btnExcSetFoto", QStringLiteral("Excluir"), 1);
     for (TcxButton* b : {btnIncSetFoto, btnExcSetFoto}) {
         b->setProperty("dialogo", QStringLiteral("TfrmAnaliseRiscoSetFoto"));
-        LigaBotao(ComoBotao(b), this, &TfrmAnaliseRiscoManut::ListaIndisponivel);
+        LigaBotao(ComoBotao(b), this, &TfrmAnaliseRiscoManut::ListaClick);
         bf->addWidget(b);
     }
     lsf->addLayout(bf);
     connect(tsSetFoto->PageControl(), &qv::ui::TPageControl::OnChange, this, [this] {
         if (pcDadosAnalise->ActivePage() != tsSetFoto)
             return;
-        Protegido([&] {
-            lstSetFoto->clear();
-            TClientDataSet* fotos = dm()->cdsSetFoto;
-            if (!fotos->Active())
-                return;
-            for (fotos->First(); !fotos->Eof(); fotos->Next()) {
-                QImage img = QImage::fromData(fotos->FieldByName(QStringLiteral("FOTO"))->AsBytes());
-                auto* item = new QListWidgetItem(fotos->FieldByName(QStringLiteral("FOTCOMENTARIO"))->AsString());
-                if (!img.isNull())
-                    item->setIcon(QIcon(QPixmap::fromImage(img.scaled(160, 120, Qt::KeepAspectRatio))));
-                lstSetFoto->addItem(item);
-            }
-            if (!fotos->IsEmpty())
-                fotos->First();
-        });
+        Protegido([&] { MostraFotosSetor(); });
     });
 }
 
@@ -997,18 +1002,6 @@ void TfrmAnaliseRiscoManut::btnSairClick()
 {
     qv::ui::ClearUserEdits(this);
     SetModalResult(qv::ui::mrCancel);
-}
-
-void TfrmAnaliseRiscoManut::ListaIndisponivel(QObject* sender)
-{
-    // The row dialogs come by class name once their screens are in the program.
-    const QString dialogo = sender->property("dialogo").toString();
-    if (std::unique_ptr<QDialog> tela = qv::core::CriaTela(dialogo, this)) {
-        tela->setProperty("operacao", sender->objectName());
-        tela->exec();
-        return;
-    }
-    MsgInformacao(qv::core::RecursoIndisponivel(dialogo));
 }
 
 // --- sector tab ------------------------------------------------------------------------

@@ -132,7 +132,15 @@ public:
     void btnArquivarAnaliseClick();
     void tsComentarioShow();
     void btnIncComentarioClick();
-    void ListaIndisponivel(QObject* sender);
+    // The lists' "Novo", "Editar" and "Excluir", told apart by the button's name.
+    void ListaClick(QObject* sender);
+    // The professional selected in the list one order up (-1) or down (+1).
+    void MoveProfissional(int passo);
+    // The "saved" precondition of a new row: the save rules pass, and a new
+    // analysis is applied first and its lists read again with its code.
+    bool AnaliseGravada();
+    // The sector photos of the current sector in their list.
+    void MostraFotosSetor();
 
     // Builds and sends the notice of a move (comentario false) or of a free
     // comment (true) to the professionals of the analysis.
@@ -153,6 +161,27 @@ private:
     void mostraSetorEmFrente();
     void carregaSetores();
     void reabreGHE();
+    // The operations of each list (analiseriscolistas.cpp).
+    void novoSetor(), editaSetor(), excluiSetor();
+    void novoEquipamento(), editaEquipamento(), excluiEquipamento();
+    void novoAnaCronograma(), editaAnaCronograma(), excluiAnaCronograma();
+    void novoProfissional(), editaProfissional(), excluiProfissional();
+    void novaSetFoto(), excluiSetFoto();
+    void novoGHE(), editaGHE(), excluiGHE();
+    void novaFuncao(), editaFuncao(), excluiFuncao();
+    void novoEPI(), editaEPI(), excluiEPI();
+    void novoGHECronograma(), editaGHECronograma(), excluiGHECronograma();
+    void novaGHECaracteristica(), editaGHECaracteristica(), excluiGHECaracteristica();
+    void novaGHEFoto(), editaGHEFoto(), excluiGHEFoto();
+    void novoRisco(), editaRisco(), excluiRisco();
+    void novaSetCaracteristica(), editaSetCaracteristica(), excluiSetCaracteristica();
+    void novoSetEPC(), editaSetEPC(), excluiSetEPC();
+    void novoSetCronograma(), editaSetCronograma(), excluiSetCronograma();
+    void novaSetCondConforto(), editaSetCondConforto(), excluiSetCondConforto();
+    // The professional of the list's current row in cdsAnaProfissional (by code
+    // and role); false when the list has none or it is the PCMSO's (told).
+    bool localizaProfissional(const QString& recusa);
+    void mostraFotoGHE();
     void mostraComentarios();
     qv::ui::TDBGrid* lista(QWidget* aba, const char* grade, qv::data::TClientDataSet* ds,
         const QList<QPair<QString, QString>>& colunas, const char* prefixo, int tag, const QString& dialogo,

@@ -7,6 +7,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "registry/pesquisas/cnaepesquisa.h"
 #include "registry/pesquisas/postopesquisa.h"
+#include "risk/detalhes/ghe.h"
 #include "risk/tests/editor.h"
 
 #include <QCheckBox>
@@ -351,7 +352,7 @@ TEST_F(Editor, DocumentsTabFollowsItsCheckBoxes)
     });
 }
 
-TEST_F(Editor, SectorTabLoadsTheSectorsGheAndListsSayTheirDialogsAreNotHereYet)
+TEST_F(Editor, SectorTabLoadsTheSectorsGheAndItsListsOpenTheirDialogs)
 {
     abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
         f->pcAnaliseRisco->SetActivePage(f->tsSetor);
@@ -364,9 +365,18 @@ TEST_F(Editor, SectorTabLoadsTheSectorsGheAndListsSayTheirDialogsAreNotHereYet)
         f->cbxSetor->activated(f->cbxSetor->currentIndex());
         EXPECT_EQ(ar->cdsSetor->FieldByName("SETNOME")->AsString(), "Administrativo");
         EXPECT_EQ(ar->cdsGHE->FieldByName("GHENOME")->AsString(), "GHE 02 - Escritório");
+        // The GHE list opens its dialog (answered without a template, then cancelled).
         caixas.clear();
+        caixas.answer(qv::No);
+        bool viu = false;
+        quando("frmAnaliseRiscoGHE", [&](QWidget* w) {
+            viu = true;
+            clica(static_cast<TfrmAnaliseRiscoGHE*>(w)->btnCancelar);
+        });
         clica(f->findChild<QAbstractButton*>("btnIncGHE"));
-        EXPECT_EQ(caixas.texts(), QStringList({qv::core::RecursoIndisponivel("TfrmAnaliseRiscoGHE")}));
+        EXPECT_TRUE(viu);
+        EXPECT_EQ(caixas.texts(), QStringList({"Deseja incluir um GHE baseado em modelo?"}));
+        EXPECT_EQ(ar->cdsGHE->ChangeCount(), 0);
         f->btnCancelar->click();
     });
     // An analysis without sectors sends the user back.

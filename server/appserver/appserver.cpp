@@ -1213,8 +1213,17 @@ QJsonArray AppServer::run(const QString& serverClass, const QString& method, con
     }
     if (method == QLatin1String("AS_ApplyUpdates")) {
         const int maxErrors = params.size() > 2 ? params.at(2).toInt(0) : 0;
-        return {providers_->applyUpdates(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toObject(),
-            maxErrors, asJsonValue(params.at(3)).toArray(), scope)};
+        const QString provider = params.at(0).toString();
+        QJsonObject result = providers_->applyUpdates(serverClass, provider, asJsonValue(params.at(1)).toObject(),
+            maxErrors, asJsonValue(params.at(3)).toArray(), scope);
+        if (session && result.value(QStringLiteral("committed")).toBool())
+            for (const QJsonValue& row : result.value(QStringLiteral("rows")).toArray()) {
+                const QJsonObject values = row.toObject().value(QStringLiteral("values")).toObject();
+                for (auto it = values.begin(); it != values.end(); ++it)
+                    session->lastAssigned.insert(
+                        serverClass + QLatin1Char('.') + provider + QLatin1Char('.') + it.key(), it.value());
+            }
+        return {result};
     }
     if (method == QLatin1String("AS_RowRequest")) {
         return {providers_->rowRequest(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toObject(),

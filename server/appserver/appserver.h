@@ -115,6 +115,9 @@ struct Session {
     bool support = false; // a support login: not bound to one customer
     QString supportLogin; // which one
     QString lastStoredGuid; // the last file EnviarArquivoAWS stored (RetornaArqCodigo)
+    // The keys the server assigned to the rows this session inserted last, per
+    // "class.provider.FIELD" (the template just created of SelecionaModCodigo).
+    QHash<QString, QJsonValue> lastAssigned;
     bool loggedIn() const { return userCode >= 0; }
 };
 

@@ -523,6 +523,31 @@ bool ExcluirGHERisco(
     return true;
 }
 
+// The GHE template this session created last (its row inserted through the
+// risk module's dspModeloGHE), while it exists and is of the session's
+// customer; 0 when there is none. Another session's template is never answered.
+void SelecionaModCodigo(MethodCall& c, int& pModCodigo)
+{
+    exigeSessaoAutenticada(c);
+    pModCodigo = 0;
+    const QJsonValue criado = c.session->lastAssigned.value(QStringLiteral("TsmAnaliseRisco.dspModeloGHE.MODCODIGO"));
+    const qint64 codigo = criado.toVariant().toLongLong();
+    if (codigo <= 0)
+        return;
+    const QVariant nucleo
+        = c.server.db().scalar(QStringLiteral("SELECT NUCCODIGO FROM MODELOGHE WHERE MODCODIGO = ?"), {codigo});
+    if (nucleo.isNull())
+        return;
+    if (!c.session->support
+        && c.server.db()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM NUCLEO WHERE NUCCODIGO = ? AND CLICODIGO = ?"),
+                    {nucleo, c.session->customer})
+                .toLongLong()
+            == 0)
+        return;
+    pModCodigo = int(codigo);
+}
+
 } // namespace
 
 void registerEstruturaRiscoMethods(MethodRegistry& r)
@@ -532,6 +557,7 @@ void registerEstruturaRiscoMethods(MethodRegistry& r)
     implement<metodos::TsmAnaliseRisco::GravarGHERisco>(r, GravarGHERisco);
     implement<metodos::TsmAnaliseRisco::ExcluirGHERisco>(r, ExcluirGHERisco);
     implement<metodos::TsmAnaliseRisco::RiscoAusente>(r, RiscoAusente);
+    implement<metodos::TsmAnaliseRisco::SelecionaModCodigo>(r, SelecionaModCodigo);
 }
 
 } // namespace qv::appserver
