@@ -384,6 +384,8 @@ TEST_F(Laudo, PreviewListChartsAudiometerAndRefusals)
     EXPECT_EQ(historico->FieldByName("TIPO")->AsString(), "Sugestivo de Painpse");
     EXPECT_EQ(historico->FieldByName("MONITORAMENTO")->AsString(), "Desencadeou");
     EXPECT_EQ(historico->FieldByName("SETNOME")->AsString(), "Produção");
+    EXPECT_EQ(historico->FieldByName("CONDUTA")->AsString(),
+        "Manter o acompanhamento audiométrico anual e o uso do protetor auricular.");
 
     // Each chart's picture went into the row its dataset's cursor stands on.
     for (const char* n : {"cdsGraficoAudiometria", "cdsGraficoPainpse", "cdsGraficoClassificacoes"}) {
