@@ -262,7 +262,7 @@ TEST_F(Afastamentos, ModuleReachedByNameAndRegisteredOnceUnderItsStep)
 
 // ---------------------------------------------------------------- sick note
 
-TEST_F(Afastamentos, SickNoteTimeRule)
+TEST(AtestadoHora, ValidTimesOfDay)
 {
     const std::pair<const char*, bool> casos[]
         = {{"08:30", true}, {"00:00", true}, {"23:59", true}, {"24:00", true}, {"24:30", false}, {"25:00", false},
@@ -393,6 +393,52 @@ TEST_F(Afastamentos, RefusedSickNoteKeepsTheFormOpen)
     EXPECT_TRUE(f.isVisible());
     EXPECT_NE(f.ModalResult(), qv::ui::mrOk);
     EXPECT_GT(clinico->cdsFuncionario->ChangeCount(), 0) << "the change is still there to be sent";
+}
+
+TEST_F(Afastamentos, RegisterButtonsOpenTheSickNoteAndANewCatOfItsEmployee)
+{
+    abreRegistro(1);
+    consultaEmOutroFuncionario(3);
+    const int notas = banco("SELECT COUNT(*) FROM FUNATESTADO WHERE FUNCODIGO = 1").toInt();
+    bool nota = false;
+    QuandoModal(QStringLiteral("frmFunAtestadoManut"), [&](QWidget* w) {
+        nota = true;
+        auto* f = registrotest::Como<TfrmFunAtestadoManut>(w);
+        EXPECT_EQ(f->Caption(), "Manutenção - Atestado Médico");
+        f->deData->SetDate(QDate(2026, 12, 15));
+        digita(f->edtHora, QStringLiteral("0745"));
+        digita(f->edtDiasAfastado, QStringLiteral("2"));
+        digita(f->edtMedico, QStringLiteral("Ana Lucia Prado"));
+        digita(f->edtCRM, QStringLiteral("98765"));
+        f->cbxUFCRM->setFocus();
+        QTest::keyClicks(f->cbxUFCRM, QStringLiteral("MG"));
+        clica(f->btnGravar);
+    });
+    form->abaExames->btnIncAtestadoClick(nullptr);
+    EXPECT_TRUE(nota);
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM FUNATESTADO WHERE FUNCODIGO = 1").toInt(), notas + 1);
+    EXPECT_EQ(banco("SELECT ATSHORA || '|' || ATSDIAAFASTDO || '|' || ATSUFCRM FROM FUNATESTADO WHERE FUNCODIGO = 1 "
+                    "ORDER BY ATSCODIGO DESC LIMIT 1")
+                  .toString(),
+        "07:45|2|MG");
+
+    const int cats = banco("SELECT COUNT(*) FROM FUNCAT WHERE FUNCODIGO = 1").toInt();
+    bool cat = false;
+    QuandoModal(QStringLiteral("frmFunCatWizard"), [&](QWidget* w) {
+        cat = true;
+        auto* z = registrotest::Como<TfrmFunCatWizard>(w);
+        EXPECT_EQ(clinico->cdsFunCat->State(), DataSetState::Insert) << "a new report, not the current one";
+        EXPECT_EQ(campo(clinico->cdsFunCat, "FUNNOME"), "João Carlos da Silva");
+        foto(w, "cat_nova_registro.png");
+        z->deDataAcidente->SetDate(QDate(2026, 12, 11));
+        clica(z->tsComunicacao->btnProximo());
+        // Cancelled after the first page: that page was sent.
+        clica(z->tsLocal->btnFechar());
+    });
+    form->abaExames->btnIncCatClick(nullptr);
+    EXPECT_TRUE(cat);
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM FUNCAT WHERE FUNCODIGO = 1").toInt(), cats + 1);
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM FUNCAT WHERE FUNCODIGO = 3").toInt(), 1) << "the search's employee untouched";
 }
 
 // ---------------------------------------------------------------- absence
