@@ -4,6 +4,7 @@
 // window) with its linked sick note, and the CAT wizard with the place of the
 // accident, the body parts and the causing agents.
 #include "core/datamodules/ArqConsulta.h"
+#include "core/registro/modulos.h"
 #include "core/registro/telas.h"
 #include "core/session/sessao.h"
 #include "core/testing/nivelacesso.h"
@@ -108,9 +109,8 @@ protected:
     {
         e->setFocus(Qt::OtherFocusReason);
         e->selectAll();
-        QTest::keyClick(e, Qt::Key_Home);
-        if (!e->inputMask().isEmpty())
-            e->setCursorPosition(0);
+        QTest::keyClick(e, Qt::Key_Delete);
+        e->setCursorPosition(0);
         QTest::keyClicks(e, texto);
         QApplication::processEvents();
     }
@@ -252,6 +252,17 @@ TEST_F(Afastamentos, ModuleReachedByNameAndRegisteredOnceUnderItsStep)
         ds->Open();
         EXPECT_GE(ds->RecordCount(), 3) << ds->objectName().toStdString();
     }
+    // The eSocial entry point registers it under its step, and a logoff keeps it.
+    qv::esocial::RegistraSubsistema();
+    qv::medicine::DefineModuloESocial(nullptr);
+    qv::core::CriaModulos(QStringLiteral("Criando Modulo do eSocial"));
+    ASSERT_NE(dmArqeSocial, nullptr);
+    EXPECT_EQ(qv::medicine::ModuloESocial(), dmArqeSocial);
+    qv::core::LiberaModulos();
+    EXPECT_EQ(qv::medicine::ModuloESocial(), dmArqeSocial);
+    delete dmArqeSocial;
+    dmArqeSocial = nullptr;
+    qv::medicine::DefineModuloESocial(esocial.get());
     // The five names the main window and the employee register call.
     EXPECT_TRUE(qv::core::TelaRegistrada(QStringLiteral("TfrmFunAtestadoManut")));
     EXPECT_TRUE(qv::core::RotinaRegistrada(QStringLiteral("ManterAfastamento")));
@@ -683,8 +694,23 @@ TEST_F(Afastamentos, NewCatForTheChosenEmployeeSavedPageByPage)
         digita(z->edtNumero, QStringLiteral("100"));
         digita(z->edtCEP, QStringLiteral("99999999"));
         clica(z->btnCEP);
+        EXPECT_EQ(caixas.last().text, "CEP não encontrado!");
         EXPECT_EQ(caixas.last().caption, "Atenção");
         EXPECT_EQ(z->edtEndereco->text(), "Praça da Sé") << "an unknown code leaves the address";
+        // A code the server refuses: its text.
+        digita(z->edtCEP, QStringLiteral("1234"));
+        clica(z->btnCEP);
+        EXPECT_EQ(caixas.last().text, "CEP inválido!");
+        EXPECT_EQ(z->edtEndereco->text(), "Praça da Sé");
+        // The service down: the server's text.
+        cep.stop();
+        digita(z->edtCEP, QStringLiteral("01001000"));
+        caixas.clear();
+        clica(z->btnCEP);
+        ASSERT_EQ(caixas.count(), 1);
+        EXPECT_EQ(caixas.last().caption, "Atenção");
+        EXPECT_FALSE(caixas.last().text.isEmpty());
+        EXPECT_EQ(z->edtEndereco->text(), "Praça da Sé");
         escolheLista(z->cbxTipoLocal, 3);
         foto(w, "cat_local.png");
         clica(z->tsLocal->btnProximo());
