@@ -87,7 +87,8 @@ bool AbreFuncionarioClinico(int pFunCodigo)
 {
     const auto f = funcionarioAfa();
     if (!qv::registry::TemLinha(f) || f.FUNCODIGO()->AsInteger() != pFunCodigo)
-        qv::registry::Reabre(f, {{"FEADATA", qv::sys::Clock::now()}, {"FUNCODIGO", pFunCodigo}});
+        qv::registry::Reabre(
+            f, {{"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}, {"FUNCODIGO", pFunCodigo}});
     if (f->IsEmpty()) {
         MensagemErro(QStringLiteral("Funcionário não encontrado!"), QStringLiteral("Atenção"));
         return false;
@@ -359,7 +360,8 @@ void TfrmFunAfastamentoWizard::btnConsFuncionarioClick()
         return;
     qv::registry::DescartaAlteracoes(afastamentoAfa());
     qv::registry::DescartaAlteracoes(funcionarioAfa());
-    qv::registry::Reabre(funcionarioAfa(), {{"FEADATA", qv::sys::Clock::now()}, {"FUNCODIGO", funcionario}});
+    qv::registry::Reabre(
+        funcionarioAfa(), {{"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}, {"FUNCODIGO", funcionario}});
     if (qv::registry::TemLinha(funcionarioAfa()))
         NovoAfastamento();
 }

@@ -557,8 +557,8 @@ bool ManterCAT(int pFunCodigo, bool pIncluir, const QVariant& pCatCodigo)
     }
     if (!pIncluir) {
         // His record afresh, the report in edit.
-        qv::registry::Reabre(
-            qv::registry::Clinico("cdsFuncionario"), {{"FEADATA", qv::sys::Clock::now()}, {"FUNCODIGO", pFunCodigo}});
+        qv::registry::Reabre(qv::registry::Clinico("cdsFuncionario"),
+            {{"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}, {"FUNCODIGO", pFunCodigo}});
     }
     if (!AbreFuncionarioClinico(pFunCodigo))
         return false;
