@@ -5,6 +5,9 @@
 #include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/report/vinculos.h"
+#include "medicine/afastamento/afastamento.h"
+#include "medicine/afastamento/atestado.h"
+#include "medicine/afastamento/cat.h"
 #include "medicine/asorapido/asorapido.h"
 #include "medicine/atendimento/agendamento.h"
 #include "medicine/atendimento/gerenciamento.h"
@@ -79,6 +82,18 @@ void RegistraSubsistema()
     // The audiometric report of a company and its models ("Laudos > Audiométrico").
     qv::core::RegistraTela<TfrmLaudoAudiometricoCadastro>();
     qv::core::RegistraTela<TfrmModeloRelAudiometrico>();
+    // Sick notes, absences and CAT: the main window's "Lançar Afastamento" and
+    // "Lançar CAT" (no employee: he is asked for), the employee register's
+    // buttons (with his code) and its sick-note form.
+    qv::core::RegistraTela<TfrmFunAtestadoManut>();
+    qv::core::RegistraRotina(QStringLiteral("ManterAfastamento"), [] { ManterAfastamento(-1, true, -1); });
+    qv::core::RegistraRotina(QStringLiteral("ManterCAT"), [] { ManterCAT(-1, true, -1); });
+    qv::contratos::Registra<qv::contratos::medicina::ManterAfastamento>(
+        [](qv::contratos::medicina::ManterAfastamento& a) {
+            return ManterAfastamento(a.FUNCODIGO.toInt(), a.INCLUIR, a.AFACODIGO);
+        });
+    qv::contratos::Registra<qv::contratos::medicina::ManterCAT>(
+        [](qv::contratos::medicina::ManterCAT& c) { return ManterCAT(c.FUNCODIGO.toInt(), c.INCLUIR, c.CATCODIGO); });
 
     // The datasets of the subsystem's forms that report templates show, by
     // their user names, bound while the form exists.

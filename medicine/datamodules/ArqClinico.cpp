@@ -410,13 +410,13 @@ void TdmArqClinico::cdsFunCatAfterInsert(TClientDataSet* DataSet)
 {
     const nc::cdsFunCat c(DataSet);
     c.CATCODIGO()->SetAsInteger(0);
-    // The employee chosen in the query module's employee search.
-    TClientDataSet* consulta
-        = dmArqConsulta ? dmArqConsulta->AchaDataSet(QStringLiteral("cdsConsFuncionario")) : nullptr;
-    if (!consulta || !consulta->Active() || consulta->IsEmpty())
+    // The employee whose record the report is nested in (not whichever one the
+    // query module's search last left current).
+    if (!cdsFuncionario->Active() || cdsFuncionario->IsEmpty())
         return;
     for (const char* campo : {"FUNCODIGO", "FUNNOME", "FUNCPF", "FUNNIT", "EMPCNPJ", "EMPRAZAOSOCIAL"})
-        DataSet->FieldByName(QLatin1String(campo))->SetValue(consulta->FieldByName(QLatin1String(campo))->Value());
+        DataSet->FieldByName(QLatin1String(campo))
+            ->SetValue(cdsFuncionario->FieldByName(QLatin1String(campo))->Value());
 }
 
 void TdmArqClinico::cdsPPPAfterScroll(TClientDataSet* DataSet)

@@ -395,19 +395,21 @@ TEST_F(Clinico, InsertEventsFillTheirDefaults)
     EXPECT_EQ(respostas, 36);
     clinico->cdsFunAnamnese->Cancel();
 
-    // A new CAT takes the employee chosen in the query module.
+    // A new CAT takes the employee of the record it is nested in, whichever
+    // employee the query module's search left current.
     TClientDataSet* consulta = dmArqConsulta->DataSet(QStringLiteral("cdsConsFuncionario"));
     consulta->Close();
     consulta->Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetValue(1);
-    consulta->Params().ParamByName(QStringLiteral("FUNCODIGO")).SetValue(3);
+    consulta->Params().ParamByName(QStringLiteral("FUNCODIGO")).SetValue(1);
     consulta->Open();
     ASSERT_EQ(consulta->RecordCount(), 1);
     abreFuncionario(3);
     clinico->cdsFunCat->Append();
     EXPECT_EQ(valor(clinico->cdsFunCat, "CATCODIGO"), "0");
     EXPECT_EQ(valor(clinico->cdsFunCat, "FUNCODIGO"), "3");
-    EXPECT_EQ(valor(clinico->cdsFunCat, "FUNNOME"), valor(consulta, "FUNNOME"));
-    EXPECT_EQ(valor(clinico->cdsFunCat, "EMPRAZAOSOCIAL"), valor(consulta, "EMPRAZAOSOCIAL"));
+    EXPECT_EQ(valor(clinico->cdsFunCat, "FUNNOME"), valor(clinico->cdsFuncionario, "FUNNOME"));
+    EXPECT_NE(valor(clinico->cdsFunCat, "FUNNOME"), valor(consulta, "FUNNOME"));
+    EXPECT_EQ(valor(clinico->cdsFunCat, "EMPRAZAOSOCIAL"), valor(clinico->cdsFuncionario, "EMPRAZAOSOCIAL"));
     clinico->cdsFunCat->Cancel();
 }
 

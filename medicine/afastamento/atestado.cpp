@@ -1,0 +1,282 @@
+#include "medicine/afastamento/atestado.h"
+
+#include "core/catalog/ArqConsulta.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/util/mensagens.h"
+#include "esocial/catalog/ArqeSocial.h"
+#include "medicine/catalog/ArqClinico.h"
+#include "medicine/tabelasesocial/moduloesocial.h"
+#include "medicine/tabelasesocial/pesquisas.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "registry/funcionario/clinico.h"
+#include "registry/profissional/comum.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpression>
+
+using qv::data::TClientDataSet;
+using namespace qv::ui;
+namespace clinicoAtestado = catalogo::ArqClinico;
+
+namespace qv::medicine {
+
+bool HoraAtestadoValida(const QString& texto)
+{
+    QString s = texto;
+    s.remove(QLatin1Char(' '));
+    static const QRegularExpression hora(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
+    const auto m = hora.match(s);
+    if (!m.hasMatch())
+        return false;
+    const int h = m.captured(1).toInt();
+    const int min = m.captured(2).toInt();
+    return (h <= 23 && min <= 59) || (h == 24 && min == 0);
+}
+
+void GravaControlesVinculados(QWidget* raiz)
+{
+    for (auto* e : raiz->findChildren<TDBEdit*>())
+        e->DataLink().UpdateRecord();
+    for (auto* d : raiz->findChildren<TDBDateEdit*>())
+        d->DataLink().UpdateRecord();
+    for (auto* m : raiz->findChildren<TDBMemo*>())
+        m->DataLink().UpdateRecord();
+    for (auto* c : raiz->findChildren<TDBComboBox*>())
+        c->DataLink().UpdateRecord();
+}
+
+} // namespace qv::medicine
+
+namespace {
+
+TClientDataSet* atestadoManut()
+{
+    return qv::registry::Clinico("cdsFunAtestado");
+}
+
+const QString kMascaraHora = QStringLiteral("!90:00;1; ");
+
+} // namespace
+
+TfrmFunAtestadoManut::TfrmFunAtestadoManut(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmFunAtestadoManut"));
+    SetCaption(QStringLiteral("Manutenção - Atestado Médico"));
+    resize(640, 560);
+    qv::data::TDataSource* fonte = qv::registry::FonteClinico("dsFunAtestado");
+    TClientDataSet* ds = fonte->DataSet();
+    for (const char* campo : {"ATSHORA", "ATSHORASAFASTADO"})
+        if (auto* f = ds->FindField(QLatin1String(campo)))
+            f->SetEditMask(kMascaraHora);
+
+    auto edit = [&](const char* nome, const char* campo) {
+        auto* e = new TDBEdit(Panel2);
+        e->setObjectName(QLatin1String(nome));
+        e->SetDataSource(fonte);
+        e->SetDataField(QLatin1String(campo));
+        return e;
+    };
+    auto memo = [&](const char* nome, const char* campo) {
+        auto* m = new TDBMemo(Panel2);
+        m->setObjectName(QLatin1String(nome));
+        m->SetDataSource(fonte);
+        m->SetDataField(QLatin1String(campo));
+        m->setMaximumHeight(60);
+        return m;
+    };
+    deData = new TDBDateEdit(Panel2);
+    deData->setObjectName(QStringLiteral("deData"));
+    deData->SetDataSource(fonte);
+    deData->SetDataField(QStringLiteral("ATSDATA"));
+    edtHora = edit("edtHora", "ATSHORA");
+    rgTipoAfastamento = new TDBRadioGroup(QStringLiteral(" Tipo do Atestado "), Panel2);
+    rgTipoAfastamento->setObjectName(QStringLiteral("rgTipoAfastamento"));
+    rgTipoAfastamento->SetItems({QStringLiteral("Horas"), QStringLiteral("Dias")});
+    rgTipoAfastamento->SetValues({QStringLiteral("1"), QStringLiteral("0")});
+    rgTipoAfastamento->SetColumns(2);
+    rgTipoAfastamento->SetDataSource(fonte);
+    rgTipoAfastamento->SetDataField(QStringLiteral("ATSTIPOAFASTAMENTO"));
+    edtDiasAfastado = edit("edtDiasAfastado", "ATSDIAAFASTDO");
+    edtHorasAfastado = edit("edtHorasAfastado", "ATSHORASAFASTADO");
+    chkAfastamento = new TDBCheckBox(QStringLiteral("Houve Afastamento"), Panel2);
+    chkAfastamento->setObjectName(QStringLiteral("chkAfastamento"));
+    chkInternacao = new TDBCheckBox(QStringLiteral("Houve Internação"), Panel2);
+    chkInternacao->setObjectName(QStringLiteral("chkInternacao"));
+    for (auto [c, campo] : {std::pair{chkAfastamento, "ATSAFASTAMENTO"}, std::pair{chkInternacao, "ATSINTERNACAO"}}) {
+        c->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+        c->SetDataSource(fonte);
+        c->SetDataField(QLatin1String(campo));
+    }
+    edtCID = edit("edtCID", "ATSCID");
+    edtCNES = edit("edtCNES", "ATSCODCNES");
+    edtNatureza = edit("edtNatureza", "DNLDESCRICAO");
+    edtNatureza->setReadOnly(true);
+    btnPesqNatureza = Botao(
+        Panel2, "btnPesqNatureza", QStringLiteral("..."), 1, &TfrmFunAtestadoManut::btnPesqNaturezaClick, {}, false);
+    btnPesqNatureza->setFixedWidth(32);
+    mmoDescricao = memo("mmoDescricao", "ATSDESCRICAO");
+    edtDiagnostico = edit("edtDiagnostico", "ATSDIAGPROVAVEL");
+    mmoObservacao = memo("mmoObservacao", "ATSOBSERVACAO");
+
+    gbEmitente = new QGroupBox(QStringLiteral("Identificação do emitente do Atestado"), Panel2);
+    gbEmitente->setObjectName(QStringLiteral("gbEmitente"));
+    edtMedico = edit("edtMedico", "ATSMEDICO");
+    edtCRM = edit("edtCRM", "ATSCRM");
+    cbxUFCRM = new TDBComboBox(Panel2);
+    cbxUFCRM->setObjectName(QStringLiteral("cbxUFCRM"));
+    cbxUFCRM->SetItems(qv::registry::UnidadesFederacao());
+    cbxUFCRM->SetDataSource(fonte);
+    cbxUFCRM->SetDataField(QStringLiteral("ATSUFCRM"));
+
+    auto* g = new QGridLayout(Panel2);
+    g->setContentsMargins(10, 8, 10, 8);
+    auto rotulo = [this](const QString& t, QWidget* buddy) {
+        auto* l = new QLabel(t, Panel2);
+        l->setBuddy(buddy);
+        return l;
+    };
+    g->addWidget(rotulo(QStringLiteral("Data do Atendimento"), deData), 0, 0);
+    g->addWidget(rotulo(QStringLiteral("Hora do Atendimento"), edtHora), 0, 1);
+    g->addWidget(deData, 1, 0);
+    g->addWidget(edtHora, 1, 1);
+    g->addWidget(rgTipoAfastamento, 0, 2, 2, 2);
+    g->addWidget(rotulo(QStringLiteral("Dias Afastado"), edtDiasAfastado), 2, 0);
+    g->addWidget(rotulo(QStringLiteral("Horas Afastado"), edtHorasAfastado), 2, 1);
+    g->addWidget(edtDiasAfastado, 3, 0);
+    g->addWidget(edtHorasAfastado, 3, 1);
+    g->addWidget(chkAfastamento, 3, 2);
+    g->addWidget(chkInternacao, 3, 3);
+    g->addWidget(rotulo(QStringLiteral("CID"), edtCID), 4, 0);
+    g->addWidget(rotulo(QStringLiteral("Código CNES"), edtCNES), 4, 1);
+    g->addWidget(rotulo(QStringLiteral("Natureza da Lesão"), edtNatureza), 4, 2);
+    g->addWidget(edtCID, 5, 0);
+    g->addWidget(edtCNES, 5, 1);
+    auto* natureza = new QHBoxLayout;
+    natureza->addWidget(edtNatureza, 1);
+    natureza->addWidget(btnPesqNatureza);
+    g->addLayout(natureza, 5, 2, 1, 2);
+    g->addWidget(rotulo(QStringLiteral("Descrição complementar da Lesão"), mmoDescricao), 6, 0, 1, 4);
+    g->addWidget(mmoDescricao, 7, 0, 1, 4);
+    g->addWidget(rotulo(QStringLiteral("Diagnóstico Provável"), edtDiagnostico), 8, 0, 1, 4);
+    g->addWidget(edtDiagnostico, 9, 0, 1, 4);
+    g->addWidget(rotulo(QStringLiteral("Observação"), mmoObservacao), 10, 0, 1, 4);
+    g->addWidget(mmoObservacao, 11, 0, 1, 4);
+    auto* ge = new QGridLayout(gbEmitente);
+    ge->addWidget(rotulo(QStringLiteral("Nome do Emitente"), edtMedico), 0, 0);
+    ge->addWidget(rotulo(QStringLiteral("Número Inscrição"), edtCRM), 0, 1);
+    ge->addWidget(rotulo(QStringLiteral("UF Orgão"), cbxUFCRM), 0, 2);
+    ge->addWidget(edtMedico, 1, 0);
+    ge->addWidget(edtCRM, 1, 1);
+    ge->addWidget(cbxUFCRM, 1, 2);
+    ge->setColumnStretch(0, 3);
+    ge->setColumnStretch(1, 1);
+    g->addWidget(gbEmitente, 12, 0, 1, 4);
+    g->setRowStretch(13, 1);
+    for (int c = 0; c < 4; ++c)
+        g->setColumnStretch(c, 1);
+
+    connect(
+        rgTipoAfastamento, &TRadioGroup::OnClick, this, [this] { Protegido([this] { rgTipoAfastamentoClick(); }); });
+}
+
+void TfrmFunAtestadoManut::FormShow(QObject* sender)
+{
+    TfrmPadraoManut::FormShow(sender);
+    rgTipoAfastamentoClick();
+    deData->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmFunAtestadoManut::rgTipoAfastamentoClick()
+{
+    const int i = rgTipoAfastamento->ItemIndex();
+    edtHorasAfastado->setEnabled(i == 0);
+    edtDiasAfastado->setEnabled(i == 1);
+}
+
+void TfrmFunAtestadoManut::btnPesqNaturezaClick()
+{
+    TfrmNaturezaLesaoPesquisa frm(this);
+    if (frm.ShowModal() != mrOk || !qv::registry::TemLinha(frm.DataSet()))
+        return;
+    const clinicoAtestado::cdsFunAtestado ats(atestadoManut());
+    if (!qv::registry::EmEdicao(ats))
+        ats->Edit();
+    const catalogo::ArqeSocial::cdsConsTab17 tab(frm.DataSet());
+    ats.DNLCODIGO()->SetValue(tab.DNLCODIGO()->Value());
+    ats.DNLCODTABELA()->SetValue(tab.DNLCODTABELA()->Value());
+    ats.DNLDESCRICAO()->SetValue(tab.DNLDESCRICAO()->Value());
+}
+
+void TfrmFunAtestadoManut::btnGravarClick(QObject* sender)
+{
+    qv::medicine::GravaControlesVinculados(Panel2);
+    const clinicoAtestado::cdsFunAtestado ats(atestadoManut());
+    auto recusa = [](const QString& texto, QWidget* foco) {
+        MsgInformacao(texto);
+        foco->setFocus(Qt::OtherFocusReason);
+    };
+    if (ats.ATSDATA()->IsNull())
+        return recusa(QStringLiteral("Data do Atestado Inválida"), deData);
+    if (!qv::medicine::HoraAtestadoValida(ats.ATSHORA()->AsString()))
+        return recusa(QStringLiteral("Hora do Atendimento Inválida"), edtHora);
+    if (ats.ATSTIPOAFASTAMENTO()->IsNull() || ats.ATSTIPOAFASTAMENTO()->AsInteger() != 0) {
+        if (!qv::medicine::HoraAtestadoValida(ats.ATSHORASAFASTADO()->AsString()))
+            return recusa(QStringLiteral("Horas de Afastamento do Atestado Inválida"), edtHorasAfastado);
+    } else if (ats.ATSDIAAFASTDO()->AsString().trimmed().isEmpty()) {
+        return recusa(QStringLiteral("Dias de Afastamento do Atestado Inválida"), edtDiasAfastado);
+    }
+    if (ats.ATSMEDICO()->AsString().trimmed().isEmpty())
+        return recusa(QStringLiteral("Nome do Emitente Inválido!"), edtMedico);
+    if (ats.ATSCRM()->AsString().trimmed().isEmpty())
+        return recusa(QStringLiteral("Número de Inscrição do Emitente Inválido!"), edtCRM);
+    if (ats.ATSUFCRM()->AsString().trimmed().isEmpty())
+        return recusa(QStringLiteral("Unidade Ferativa de Inscrição do Emitente Inválido!"), edtCRM);
+
+    // The note travels with the employee's record; a refusal (shown by the
+    // clinical module) keeps the form open with the note still to be sent.
+    NormalizaEdits();
+    if (qv::registry::EmEdicao(ats))
+        ats->Post();
+    if (qv::registry::Clinico("cdsFuncionario")->ApplyUpdates(0) != 0)
+        return;
+    TfrmPadraoManut::btnGravarClick(sender);
+    Close();
+}
+
+void TfrmFunAtestadoManut::btnCancelarClick(QObject*)
+{
+    SetModalResult(mrCancel);
+    qv::registry::DescartaAlteracoes(atestadoManut());
+    qv::registry::DescartaAlteracoes(qv::registry::Clinico("cdsFuncionario"));
+    Close();
+}
+
+TfrmFunAtestadoPesquisa::TfrmFunAtestadoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
+{
+    setObjectName(QStringLiteral("frmFunAtestadoPesquisa"));
+    SetCaption(QStringLiteral("Pesquisa - Atestado "));
+    resize(620, 380);
+    pnlTop->hide();
+    dsDados->SetDataSet(dmArqConsulta->DataSet(catalogo::ArqConsulta::cdsPesqFunAtestado::Nome));
+    grdDados->AddColumn(QStringLiteral("ATSCID"), QStringLiteral("CID"), 90);
+    grdDados->AddColumn(QStringLiteral("ATSDATA"), QStringLiteral("Data"), 100);
+    grdDados->AddColumn(QStringLiteral("ATSDESCRICAO"), QStringLiteral("Descrição"));
+}
+
+int PesquisaAtestado(int pFunCodigo)
+{
+    TClientDataSet* notas = dmArqConsulta->DataSet(catalogo::ArqConsulta::cdsPesqFunAtestado::Nome);
+    qv::registry::Reabre(notas, {{"FUNCODIGO", pFunCodigo}});
+    if (notas->IsEmpty()) {
+        MsgInformacao(QStringLiteral("Não foram encontrados Atestados para este funcionário, verifique."));
+        return mrCancel;
+    }
+    TfrmFunAtestadoPesquisa frm;
+    return frm.ShowModal();
+}

@@ -1,0 +1,581 @@
+#include "medicine/afastamento/cat.h"
+
+#include "core/cep/consultacep.h"
+#include "core/util/mensagens.h"
+#include "esocial/catalog/ArqeSocial.h"
+#include "medicine/afastamento/afastamento.h"
+#include "medicine/afastamento/atestado.h"
+#include "medicine/catalog/ArqClinico.h"
+#include "medicine/tabelasesocial/moduloesocial.h"
+#include "medicine/tabelasesocial/pesquisas.h"
+#include "platform/data/dataset.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/lightbox.h"
+#include "platform/ui/pagecontrol.h"
+#include "registry/funcionario/clinico.h"
+#include "registry/profissional/comum.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using qv::data::TClientDataSet;
+using namespace qv::ui;
+namespace clinicoCat = catalogo::ArqClinico;
+namespace esocialCat = catalogo::ArqeSocial;
+
+namespace {
+
+// The screen code the buttons of both lists carry.
+constexpr int kTelaCatListas = 3001002;
+
+clinicoCat::cdsFunCat relatorioCat()
+{
+    return qv::registry::Clinico<clinicoCat::cdsFunCat>();
+}
+
+TClientDataSet* partesCat()
+{
+    return qv::registry::Clinico("cdsFunCatParteAtingida");
+}
+
+TClientDataSet* agentesCat()
+{
+    return qv::registry::Clinico("cdsFunCatAgenteCausador");
+}
+
+void editaCat()
+{
+    const auto c = relatorioCat();
+    if (!qv::registry::EmEdicao(c))
+        c->Edit();
+}
+
+TActiveTabSheet* paginaCat(
+    TActivePageControl* pc, const char* nome, const QString& titulo, bool anterior, bool proximo, bool finalizar)
+{
+    auto* p = new TActiveTabSheet(pc, titulo);
+    p->setObjectName(QLatin1String(nome));
+    p->SetBotaoAnterior(anterior);
+    p->SetBotaoProximo(proximo);
+    p->SetBotaFinalizar(finalizar);
+    return p;
+}
+
+TDBLookupComboBox* listaCat(QWidget* pai, const char* nome, qv::data::TDataSource* fonte, const char* campo,
+    qv::data::TDataSource* lista, const char* chave, const char* mostra)
+{
+    auto* c = new TDBLookupComboBox(pai);
+    c->setObjectName(QLatin1String(nome));
+    c->SetListSource(lista);
+    c->SetKeyField(QLatin1String(chave));
+    c->SetListField(QLatin1String(mostra));
+    if (fonte) {
+        c->SetDataSource(fonte);
+        c->SetDataField(QLatin1String(campo));
+    }
+    return c;
+}
+
+} // namespace
+
+TfrmFunCatWizard::TfrmFunCatWizard(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmFunCatWizard"));
+    SetCaption(QStringLiteral("Funcionário - Manutenção e Inclusão de Acidente de Trabalho"));
+    resize(720, 520);
+    qv::data::TDataSource* fonte = qv::registry::FonteClinico("dsFunCat");
+    for (const char* campo : {"CATHORA", "CATHORASTRABANTES"})
+        if (auto* f = fonte->DataSet()->FindField(QLatin1String(campo)))
+            f->SetEditMask(QStringLiteral("!90:00;1; "));
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    pcCat = new TActivePageControl(this);
+    pcCat->setObjectName(QStringLiteral("pcCat"));
+    pcCat->MensagemSaida = false;
+    lay->addWidget(pcCat);
+    tsComunicacao
+        = paginaCat(pcCat, "tsComunicacao", QStringLiteral("Comunicação de Acidente de Trabalho"), false, true, false);
+    tsLocal = paginaCat(pcCat, "tsLocal", QStringLiteral("Local do Acidente"), true, true, false);
+    tsPartes = paginaCat(pcCat, "tsPartes", QStringLiteral("Partes Atingidas"), true, true, false);
+    tsAgentes = paginaCat(pcCat, "tsAgentes", QStringLiteral("Agente Causador"), true, false, true);
+
+    auto edit = [&](QWidget* pai, const char* nome, const char* campo, bool somenteLeitura = false) {
+        auto* e = new TDBEdit(pai);
+        e->setObjectName(QLatin1String(nome));
+        e->SetDataSource(fonte);
+        e->SetDataField(QLatin1String(campo));
+        if (somenteLeitura)
+            e->setReadOnly(true);
+        return e;
+    };
+    auto marca = [&](QWidget* pai, const char* nome, const QString& titulo, const char* campo) {
+        auto* c = new TDBCheckBox(titulo, pai);
+        c->setObjectName(QLatin1String(nome));
+        c->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+        c->SetDataSource(fonte);
+        c->SetDataField(QLatin1String(campo));
+        return c;
+    };
+    auto data = [&](QWidget* pai, const char* nome, const char* campo) {
+        auto* d = new TDBDateEdit(pai);
+        d->setObjectName(QLatin1String(nome));
+        d->SetDataSource(fonte);
+        d->SetDataField(QLatin1String(campo));
+        return d;
+    };
+    auto grade = [](QWidget* pagina) {
+        // The page's button bar takes its last 40 pixels.
+        auto* g = new QGridLayout(pagina);
+        g->setContentsMargins(12, 10, 12, 48);
+        return g;
+    };
+    auto rotulo = [](const QString& t, QWidget* buddy) {
+        auto* l = new QLabel(t, buddy->parentWidget());
+        l->setBuddy(buddy);
+        return l;
+    };
+    auto comBotao = [](QWidget* caixa, QWidget* botao) {
+        auto* h = new QHBoxLayout;
+        h->addWidget(caixa, 1);
+        h->addWidget(botao);
+        return h;
+    };
+    auto pesquisa = [this](QWidget* pai, const char* nome, void (TfrmFunCatWizard::*handler)()) {
+        TcxButton* b = Botao(pai, nome, QStringLiteral("..."), 1, handler, {}, false);
+        b->setFixedWidth(32);
+        return b;
+    };
+
+    // The accident.
+    {
+        QWidget* p = tsComunicacao;
+        auto* g = grade(p);
+        deDataAcidente = data(p, "deDataAcidente", "CATDATA");
+        SetHelpKeyword(deDataAcidente, QStringLiteral("<>''"));
+        SetHint(deDataAcidente, QStringLiteral("Data do Acidente"));
+        edtHora = edit(p, "edtHora", "CATHORA");
+        edtHorasTrabAntes = edit(p, "edtHorasTrabAntes", "CATHORASTRABANTES");
+        cbxTipoCat = listaCat(p, "cbxTipoCat", fonte, "TPCCODIGO", qv::medicine::FonteESocial("dsConsTpCat"),
+            "TPCCODIGO", "TPCDESCRICAO");
+        edtTipoAcidente = edit(p, "edtTipoAcidente", "CATDESCRICAO", true);
+        btnPesqTipoAcidente = pesquisa(p, "btnPesqTipoAcidente", &TfrmFunCatWizard::btnPesqTipoAcidenteClick);
+        chkObito = marca(p, "chkObito", QStringLiteral("Houve Óbito?"), "CATOBITO");
+        deDataObito = data(p, "deDataObito", "CATDATAOBITO");
+        chkComunPolicia = marca(p, "chkComunPolicia", QStringLiteral("Houve comunição à Polícia?"), "CATCOMUNPOLICIA");
+        edtSituacao = edit(p, "edtSituacao", "SGADESCRICAO", true);
+        btnPesqSituacao = pesquisa(p, "btnPesqSituacao", &TfrmFunCatWizard::btnPesqSituacaoClick);
+        cbxIniciativa = listaCat(p, "cbxIniciativa", fonte, "INCCODIGO", qv::medicine::FonteESocial("dsConsIniciatCat"),
+            "INCCODIGO", "INCDESCRICAO");
+        cbxAtestado = listaCat(p, "cbxAtestado", fonte, "ATSCODIGO", qv::registry::FonteClinico("dsFunAtestado"),
+            "ATSCODIGO", "ATSDATA;ATSDESCRICAO");
+        mmoHistorico = new TDBMemo(p);
+        mmoHistorico->setObjectName(QStringLiteral("mmoHistorico"));
+        mmoHistorico->SetDataSource(fonte);
+        mmoHistorico->SetDataField(QStringLiteral("CATHISTORICO"));
+        g->addWidget(rotulo(QStringLiteral("Data do Acidente"), deDataAcidente), 0, 0);
+        g->addWidget(rotulo(QStringLiteral("Hora do Acidente"), edtHora), 0, 1);
+        g->addWidget(rotulo(QStringLiteral("Horas Trabalhandas Antes"), edtHorasTrabAntes), 0, 2);
+        g->addWidget(rotulo(QStringLiteral("Tipo de CAT"), cbxTipoCat), 0, 3);
+        g->addWidget(deDataAcidente, 1, 0);
+        g->addWidget(edtHora, 1, 1);
+        g->addWidget(edtHorasTrabAntes, 1, 2);
+        g->addWidget(cbxTipoCat, 1, 3);
+        g->addWidget(rotulo(QStringLiteral("Tipo do Acidente"), edtTipoAcidente), 2, 0, 1, 4);
+        g->addLayout(comBotao(edtTipoAcidente, btnPesqTipoAcidente), 3, 0, 1, 4);
+        g->addWidget(chkObito, 4, 0);
+        g->addWidget(rotulo(QStringLiteral("Data do Óbito"), deDataObito), 4, 1);
+        g->addWidget(chkComunPolicia, 4, 2, 1, 2);
+        g->addWidget(deDataObito, 5, 1);
+        g->addWidget(rotulo(QStringLiteral("Situação Geradora"), edtSituacao), 6, 0, 1, 4);
+        g->addLayout(comBotao(edtSituacao, btnPesqSituacao), 7, 0, 1, 4);
+        g->addWidget(rotulo(QStringLiteral("Emitida Por"), cbxIniciativa), 8, 0, 1, 2);
+        g->addWidget(rotulo(QStringLiteral("Atestado Médico"), cbxAtestado), 8, 2, 1, 2);
+        g->addWidget(cbxIniciativa, 9, 0, 1, 2);
+        g->addWidget(cbxAtestado, 9, 2, 1, 2);
+        g->addWidget(rotulo(QStringLiteral("Observação"), mmoHistorico), 10, 0, 1, 4);
+        g->addWidget(mmoHistorico, 11, 0, 1, 4);
+        for (int c = 0; c < 4; ++c)
+            g->setColumnStretch(c, 1);
+        for (TDBCheckBox* c : {chkObito, chkComunPolicia})
+            connect(c, &QCheckBox::toggled, this, [this] { Protegido([this] { chkObitoClick(); }); });
+    }
+    // The place.
+    {
+        QWidget* p = tsLocal;
+        auto* g = grade(p);
+        cbxTipoLocal = listaCat(p, "cbxTipoLocal", fonte, "TLACODIGO", qv::medicine::FonteESocial("dsConsTpLocalAcid"),
+            "TLACODIGO", "TLADESCRICAO");
+        edtLocalDesc = edit(p, "edtLocalDesc", "CATLOCALDESC");
+        edtCEP = edit(p, "edtCEP", "CATCODPOSTAL");
+        btnCEP = Botao(p, "btnCEP", QStringLiteral("CEP"), 1, &TfrmFunCatWizard::btnCEPClick, {}, false);
+        cbxTipoLogradouro = listaCat(p, "cbxTipoLogradouro", fonte, "TPLCODIGO",
+            qv::medicine::FonteESocial("dsConsTab20"), "TPLCODIGO", "TPLDESCRICAO");
+        edtEndereco = edit(p, "edtEndereco", "CATDESCLOGRAD");
+        edtNumero = edit(p, "edtNumero", "CATNRLOGRAD");
+        edtIBGE = edit(p, "edtIBGE", "CATMUNIBGE");
+        edtCidade = edit(p, "edtCidade", "CATCIDADEACIDENTE");
+        edtCNPJLocal = edit(p, "edtCNPJLocal", "CATCNPJLOCALACID");
+        g->addWidget(rotulo(QStringLiteral("Tipo de Local"), cbxTipoLocal), 0, 0, 1, 3);
+        g->addWidget(cbxTipoLocal, 1, 0, 1, 3);
+        g->addWidget(rotulo(QStringLiteral("Especificação do Local (pátio, rampa de acesso, posto de trabalho, etc.)"),
+                         edtLocalDesc),
+            2, 0, 1, 3);
+        g->addWidget(edtLocalDesc, 3, 0, 1, 3);
+        g->addWidget(rotulo(QStringLiteral("CEP"), edtCEP), 4, 0);
+        g->addWidget(rotulo(QStringLiteral("Tipo de Logradouro"), cbxTipoLogradouro), 4, 1, 1, 2);
+        g->addLayout(comBotao(edtCEP, btnCEP), 5, 0);
+        g->addWidget(cbxTipoLogradouro, 5, 1, 1, 2);
+        g->addWidget(rotulo(QStringLiteral("Endereço"), edtEndereco), 6, 0, 1, 2);
+        g->addWidget(rotulo(QStringLiteral("Número"), edtNumero), 6, 2);
+        g->addWidget(edtEndereco, 7, 0, 1, 2);
+        g->addWidget(edtNumero, 7, 2);
+        g->addWidget(rotulo(QStringLiteral("IBGE Cidade"), edtIBGE), 8, 0);
+        g->addWidget(rotulo(QStringLiteral("Cidade"), edtCidade), 8, 1, 1, 2);
+        g->addWidget(edtIBGE, 9, 0);
+        g->addWidget(edtCidade, 9, 1, 1, 2);
+        g->addWidget(rotulo(QStringLiteral("CNPJ do Local"), edtCNPJLocal), 10, 0);
+        g->addWidget(edtCNPJLocal, 11, 0);
+        g->setRowStretch(12, 1);
+        for (int c = 0; c < 3; ++c)
+            g->setColumnStretch(c, 1);
+    }
+    // Body parts.
+    {
+        QWidget* p = tsPartes;
+        auto* g = grade(p);
+        edtParte = new TEdit(p);
+        edtParte->setObjectName(QStringLiteral("edtParte"));
+        edtParte->setReadOnly(true);
+        btnPesqParte = pesquisa(p, "btnPesqParte", &TfrmFunCatWizard::btnPesqParteClick);
+        cbxLateralidade = new TComboBox(p);
+        cbxLateralidade->setObjectName(QStringLiteral("cbxLateralidade"));
+        cbxLateralidade->SetStyleList(true);
+        btnAdicionarParte = Botao(p, "btnAdicionarParte", QStringLiteral("Adicionar"), kTelaCatListas,
+            &TfrmFunCatWizard::btnAdicionarParteClick);
+        btnRemoverParte = Botao(
+            p, "btnRemoverParte", QStringLiteral("Remover"), kTelaCatListas, &TfrmFunCatWizard::btnRemoverParteClick);
+        dsParteAtingida = new qv::data::TDataSource(partesCat(), this);
+        grdPartes = new TDBGrid(p);
+        grdPartes->setObjectName(QStringLiteral("grdPartes"));
+        grdPartes->SetDataSource(dsParteAtingida);
+        grdPartes->AddColumn(QStringLiteral("PCADESCRICAO"), QStringLiteral("Parte Atingida"), 380);
+        grdPartes->AddColumn(QStringLiteral("LATDESCRICAO"), QStringLiteral("Lateralidade"), 160);
+        g->addWidget(rotulo(QStringLiteral("Parte do Corpo Atingida"), edtParte), 0, 0);
+        g->addWidget(rotulo(QStringLiteral("Lateralidade"), cbxLateralidade), 0, 1);
+        g->addLayout(comBotao(edtParte, btnPesqParte), 1, 0);
+        g->addWidget(cbxLateralidade, 1, 1);
+        auto* botoes = new QHBoxLayout;
+        botoes->addWidget(btnAdicionarParte);
+        botoes->addWidget(btnRemoverParte);
+        botoes->addStretch(1);
+        g->addLayout(botoes, 2, 0, 1, 2);
+        g->addWidget(grdPartes, 3, 0, 1, 2);
+        g->setColumnStretch(0, 2);
+        g->setColumnStretch(1, 1);
+    }
+    // Causing agents.
+    {
+        QWidget* p = tsAgentes;
+        auto* g = grade(p);
+        edtAgente = new TEdit(p);
+        edtAgente->setObjectName(QStringLiteral("edtAgente"));
+        edtAgente->setReadOnly(true);
+        btnPesqAgente = pesquisa(p, "btnPesqAgente", &TfrmFunCatWizard::btnPesqAgenteClick);
+        btnAdicionarAgente = Botao(p, "btnAdicionarAgente", QStringLiteral("Adicionar"), kTelaCatListas,
+            &TfrmFunCatWizard::btnAdicionarAgenteClick);
+        btnRemoverAgente = Botao(
+            p, "btnRemoverAgente", QStringLiteral("Remover"), kTelaCatListas, &TfrmFunCatWizard::btnRemoverAgenteClick);
+        dsAgenteCausador = new qv::data::TDataSource(agentesCat(), this);
+        grdAgentes = new TDBGrid(p);
+        grdAgentes->setObjectName(QStringLiteral("grdAgentes"));
+        grdAgentes->SetDataSource(dsAgenteCausador);
+        grdAgentes->AddColumn(QStringLiteral("CODTABELA"), QStringLiteral("Código"), 110);
+        grdAgentes->AddColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 440);
+        g->addWidget(rotulo(QStringLiteral("Agente Causador"), edtAgente), 0, 0);
+        g->addLayout(comBotao(edtAgente, btnPesqAgente), 1, 0);
+        auto* botoes = new QHBoxLayout;
+        botoes->addWidget(btnAdicionarAgente);
+        botoes->addWidget(btnRemoverAgente);
+        botoes->addStretch(1);
+        g->addLayout(botoes, 2, 0);
+        g->addWidget(grdAgentes, 3, 0);
+    }
+
+    for (TActiveTabSheet* p : {tsComunicacao, tsLocal, tsPartes, tsAgentes})
+        p->ClickBotao = [this](QObject* s, TbBotao b) { Protegido([&] { ClickBotao(s, b); }); };
+}
+
+void TfrmFunCatWizard::FormShow(QObject* sender)
+{
+    TfrmPadrao::FormShow(sender);
+    TBusyCursor espera;
+    pcCat->SetActivePage(tsComunicacao);
+    for (const char* lista :
+        {"cdsConsTpCat", "cdsConsIniciatCat", "cdsConsTpLocalAcid", "cdsConsLateralidade", "cdsConsTab20"}) {
+        TClientDataSet* ds = qv::medicine::ESocial(lista);
+        ds->Close();
+        ds->Open();
+    }
+    TClientDataSet* lados = qv::medicine::ESocial("cdsConsLateralidade");
+    cbxLateralidade->clear();
+    for (lados->First(); !lados->Eof(); lados->Next())
+        cbxLateralidade->addItem(lados->FieldByName(QStringLiteral("LATDESCRICAO"))->AsString(),
+            lados->FieldByName(QStringLiteral("LATCODIGO"))->Value());
+    cbxLateralidade->setCurrentIndex(-1);
+    reabreDetalhes();
+    // Nothing chosen yet in either list.
+    btnAdicionarParte->setEnabled(false);
+    btnAdicionarAgente->setEnabled(false);
+    chkObitoClick();
+}
+
+void TfrmFunCatWizard::reabreDetalhes()
+{
+    const QVariant cat = qv::registry::TemLinha(relatorioCat()) ? relatorioCat().CATCODIGO()->Value() : QVariant(0);
+    for (TClientDataSet* ds : {partesCat(), agentesCat()})
+        qv::registry::Reabre(ds, {{"CATCODIGO", cat}});
+}
+
+bool TfrmFunCatWizard::gravaCat()
+{
+    qv::medicine::GravaControlesVinculados(this);
+    const auto c = relatorioCat();
+    if (qv::registry::EmEdicao(c))
+        c->Post();
+    if (qv::registry::Clinico("cdsFuncionario")->ApplyUpdates(0) != 0)
+        return false;
+    bAlterou = true;
+    return true;
+}
+
+int TfrmFunCatWizard::catGravada()
+{
+    const auto c = relatorioCat();
+    if (!qv::registry::TemLinha(c))
+        return 0;
+    if (c->State() == qv::data::DataSetState::Insert || c.CATCODIGO()->AsInteger() <= 0) {
+        if (!gravaCat())
+            return 0;
+        reabreDetalhes();
+    }
+    return c.CATCODIGO()->AsInteger();
+}
+
+void TfrmFunCatWizard::ClickBotao(QObject* sender, TbBotao botao)
+{
+    auto* pagina = qobject_cast<TActiveTabSheet*>(sender);
+    switch (botao) {
+    case TbBotao::bProximo:
+        // Each page is saved as the user moves on; a refusal (shown by the
+        // clinical module) keeps him on it.
+        if (pagina != tsAgentes && qv::registry::EmEdicao(relatorioCat())) {
+            const bool nova = relatorioCat().CATCODIGO()->AsInteger() <= 0;
+            if (!gravaCat()) {
+                pcCat->SetActivePage(pagina);
+                return;
+            }
+            if (nova)
+                reabreDetalhes();
+            // Back in edit, so the next page's typing goes into the report.
+            editaCat();
+        }
+        break;
+    case TbBotao::bFinalzar:
+        if (!gravaCat())
+            return;
+        SetModalResult(mrOk);
+        Close();
+        break;
+    case TbBotao::bFechar:
+        qv::registry::DescartaAlteracoes(relatorioCat());
+        qv::registry::DescartaAlteracoes(qv::registry::Clinico("cdsFuncionario"));
+        SetModalResult(bAlterou ? mrOk : mrCancel);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmFunCatWizard::btnPesqTipoAcidenteClick()
+{
+    TfrmTipoAcidenteTrabalhoPesquisa frm(this);
+    if (frm.ShowModal() != mrOk || !qv::registry::TemLinha(frm.DataSet()))
+        return;
+    const esocialCat::cdsConsTab24 t(frm.DataSet());
+    editaCat();
+    relatorioCat().CATTPACID()->SetValue(t.CATCODIGO()->Value());
+    relatorioCat().CATDESCRICAO()->SetValue(t.CATDESCRICAO()->Value());
+}
+
+void TfrmFunCatWizard::btnPesqSituacaoClick()
+{
+    TfrmSituacaoGeradoraAcidentePesquisa frm(this);
+    if (frm.ShowModal() != mrOk || !qv::registry::TemLinha(frm.DataSet()))
+        return;
+    editaCat();
+    qv::registry::CopiaCampos(relatorioCat(), frm.DataSet(), {"SGACODIGO", "SGADESCRICAO"});
+}
+
+void TfrmFunCatWizard::chkObitoClick()
+{
+    deDataObito->setEnabled(chkObito->isChecked());
+}
+
+void TfrmFunCatWizard::btnCEPClick()
+{
+    qv::medicine::GravaControlesVinculados(tsLocal);
+    const QString cep = relatorioCat().CATCODPOSTAL()->AsString().trimmed();
+    if (cep.isEmpty()) {
+        MensagemErro(QStringLiteral("CEP inválido!"), QStringLiteral("Atenção"));
+        return;
+    }
+    QString mensagem;
+    const std::unique_ptr<TCEPRetorno> r = ConsultaCEP(cep, mensagem);
+    if (!r) {
+        MensagemErro(mensagem, QStringLiteral("Atenção"));
+        return;
+    }
+    // A code the service does not know comes back as an empty address marked
+    // as an error: the typed address is kept.
+    if (r->Erro()) {
+        MensagemErro(QStringLiteral("CEP não encontrado!"), QStringLiteral("Atenção"));
+        return;
+    }
+    editaCat();
+    const auto c = relatorioCat();
+    c.CATDESCLOGRAD()->SetValue(r->Logradouro().left(80));
+    c.CATMUNIBGE()->SetValue(r->IBGE().left(7));
+    c.CATCIDADEACIDENTE()->SetValue(r->Localidade().left(60));
+}
+
+void TfrmFunCatWizard::btnPesqParteClick()
+{
+    TfrmParteAtingidaPesquisa frm(this);
+    const bool escolheu = frm.ShowModal() == mrOk && qv::registry::TemLinha(frm.DataSet());
+    btnAdicionarParte->setEnabled(escolheu);
+    if (escolheu)
+        edtParte->setText(frm.DataSet()->FieldByName(QStringLiteral("PCADESCRICAO"))->AsString());
+}
+
+void TfrmFunCatWizard::btnAdicionarParteClick()
+{
+    if (edtParte->text().trimmed().isEmpty())
+        return;
+    const esocialCat::cdsConsTab13 parte(qv::medicine::ESocial("cdsConsTab13"));
+    if (!qv::registry::TemLinha(parte))
+        return;
+    const int cat = catGravada();
+    if (cat <= 0)
+        return;
+    TClientDataSet* partes = partesCat();
+    // A part is listed once.
+    if (partes->Locate(QStringLiteral("PCACODIGO"), parte.PCACODIGO()->Value()))
+        return;
+    bool numero = false;
+    const int lado = cbxLateralidade->currentData().toInt(&numero);
+    partes->Append();
+    partes->FieldByName(QStringLiteral("CPACODIGO"))->SetAsInteger(-1);
+    partes->FieldByName(QStringLiteral("CATCODIGO"))->SetAsInteger(cat);
+    qv::registry::CopiaCampos(partes, parte, {"PCACODIGO", "PCACODTABELA", "PCADESCRICAO"});
+    partes->FieldByName(QStringLiteral("LATCODIGO"))->SetAsInteger(numero ? lado : 0);
+    partes->FieldByName(QStringLiteral("LATDESCRICAO"))->SetAsString(cbxLateralidade->currentText());
+    partes->Post();
+    if (partes->ApplyUpdates(0) != 0)
+        return;
+    bAlterou = true;
+    edtParte->clear();
+}
+
+void TfrmFunCatWizard::btnRemoverParteClick()
+{
+    TClientDataSet* partes = partesCat();
+    if (!qv::registry::TemLinha(partes))
+        return;
+    partes->Delete();
+    if (partes->ApplyUpdates(0) == 0)
+        bAlterou = true;
+}
+
+void TfrmFunCatWizard::btnPesqAgenteClick()
+{
+    TfrmAgenteCausadorPesquisa frm(this);
+    const bool escolheu = frm.ShowModal() == mrOk && qv::registry::TemLinha(frm.DataSet());
+    btnAdicionarAgente->setEnabled(escolheu);
+    if (escolheu)
+        edtAgente->setText(frm.DataSet()->FieldByName(QStringLiteral("DESCRICAO"))->AsString());
+}
+
+void TfrmFunCatWizard::btnAdicionarAgenteClick()
+{
+    if (edtAgente->text().trimmed().isEmpty())
+        return;
+    const esocialCat::cdsConsTab14e15 agente(qv::medicine::ESocial("cdsConsTab14e15"));
+    if (!qv::registry::TemLinha(agente))
+        return;
+    const int cat = catGravada();
+    if (cat <= 0)
+        return;
+    TClientDataSet* agentes = agentesCat();
+    agentes->Append();
+    agentes->FieldByName(QStringLiteral("CACCODIGO"))->SetAsInteger(-1);
+    agentes->FieldByName(QStringLiteral("CATCODIGO"))->SetAsInteger(cat);
+    agentes->FieldByName(QStringLiteral("ACACODIGO"))->SetValue(agente.CODIGO()->Value());
+    qv::registry::CopiaCampos(agentes, agente, {"CODTABELA", "DESCRICAO"});
+    agentes->FieldByName(QStringLiteral("ACATABELA"))->SetValue(agente.TABELA()->Value());
+    agentes->Post();
+    if (agentes->ApplyUpdates(0) != 0)
+        return;
+    bAlterou = true;
+    edtAgente->clear();
+    btnAdicionarAgente->setEnabled(false);
+}
+
+void TfrmFunCatWizard::btnRemoverAgenteClick()
+{
+    TClientDataSet* agentes = agentesCat();
+    if (!qv::registry::TemLinha(agentes))
+        return;
+    agentes->Delete();
+    if (agentes->ApplyUpdates(0) == 0)
+        bAlterou = true;
+}
+
+bool ManterCAT(int pFunCodigo, bool pIncluir, const QVariant& pCatCodigo)
+{
+    if (pIncluir && pFunCodigo <= 0) {
+        // From the main window no employee is given: he is asked for first.
+        pFunCodigo = EscolheFuncionario();
+        if (pFunCodigo <= 0)
+            return false;
+    }
+    if (!pIncluir) {
+        // His record afresh, the report in edit.
+        qv::registry::Reabre(qv::registry::Clinico("cdsFuncionario"),
+            {{"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}, {"FUNCODIGO", pFunCodigo}});
+    }
+    if (!AbreFuncionarioClinico(pFunCodigo))
+        return false;
+    const auto c = relatorioCat();
+    if (pIncluir) {
+        // A new report of the employee (the module's insert step fills his
+        // identification).
+        c->Append();
+        c.CATCODIGO()->SetAsInteger(0);
+    } else {
+        if (!c->Locate(QStringLiteral("CATCODIGO"), pCatCodigo)) {
+            MensagemErro(QStringLiteral("CAT não encontrada!"), QStringLiteral("Atenção"));
+            return false;
+        }
+        c->Edit();
+    }
+    TfrmFunCatWizard frm;
+    frm.ShowModal();
+    return frm.bAlterou;
+}
