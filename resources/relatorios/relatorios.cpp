@@ -29,6 +29,10 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"Encaminhamento.fr3", "Encaminhamento Médico"},
         {"Receituario.fr3", "Receituário"},
         {"PPP.fr3", "Perfil Profissiográfico Previdenciário"},
+        {"Acuidade.fr3", "Exame de Acuidade Visual"},
+        {"ExaDinamometrico.fr3", "Exame Dinamométrico"},
+        {"AvaliacaoClinica.fr3", "Avaliação Clínica"},
+        {"AvaliacaoPsicologica.fr3", "Avaliação Psicológica"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;
