@@ -74,6 +74,36 @@ TEST_F(Avaliacoes, ClinicalByNameCreatesTheRecordAndSaves)
     EXPECT_EQ(linha[0][4].toInt(), 1);
 }
 
+// From the register, a kind-6 exam without an evaluation: the record is made
+// (with the exam and the professional of the complementary exam) and the
+// wizard opens on it.
+TEST_F(Avaliacoes, PsychologicalByNameCreatesTheRecord)
+{
+    complementar(60, 505, 6, "Avaliação Psicológica");
+    abreRegistro();
+    selecionaComplementar(60);
+    bool visto = false;
+    QuandoModal("frmAvaliacaoPsicologicaCadastro", [&](QWidget* w) {
+        auto* d = registrotest::Como<TfrmAvaliacaoPsicologicaCadastro>(w);
+        visto = true;
+        EXPECT_EQ(d->windowTitle(), "Atendimento Psicológico - Avaliação Psicológica");
+        EXPECT_EQ(clinico->cdsAvaliacaoPsicologica->FieldByName("FEACODIGOCOMP")->AsInteger(), 60);
+        clica(d->tsPagina1->btnProximo());
+        d->mmComportamento->setFocus();
+        QTest::keyClicks(d->mmComportamento, "COLABORATIVO");
+        clica(d->tsPagina2->btnFinalizar());
+    });
+    clica(form->abaExames->btnOpeVisuExame);
+    ASSERT_TRUE(visto);
+    const auto linha = server->db().query(QStringLiteral("SELECT PROCODIGO, EXACODIGO, PSICOMPORTAMENTO, PSIFLFILHO "
+                                                         "FROM AVALIACAOPSICOLOGICA WHERE FEACODIGOCOMP = 60"));
+    ASSERT_EQ(linha.size(), 1);
+    EXPECT_EQ(linha[0][0].toInt(), 4);
+    EXPECT_EQ(linha[0][1].toInt(), 505);
+    EXPECT_EQ(linha[0][2].toString(), "COLABORATIVO");
+    EXPECT_EQ(linha[0][3].toInt(), 0);
+}
+
 // "Cancelar" after a refused "Gravar" discards every pending change; a print
 // that fails says why.
 TEST_F(Avaliacoes, ClinicalCancelAfterRefusedSaveAndPrintFailure)
