@@ -12,6 +12,8 @@
 #include "medicine/atendimento/agendamento.h"
 #include "medicine/atendimento/gerenciamento.h"
 #include "medicine/audiometria/audiometria.h"
+#include "medicine/avaliacoes/avaliacoes.h"
+#include "medicine/complementares/complementares.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/datamodules/TelasClinico.h"
 #include "medicine/exameclinico/exameclinico.h"
@@ -21,6 +23,7 @@
 #include "medicine/exames/pesqexame.h"
 #include "medicine/impressao/ImpressaoASO.h"
 #include "medicine/laudoaudiometrico/laudoaudiometrico.h"
+#include "medicine/outrosexames/outrosexames.h"
 
 namespace qv::medicine {
 
@@ -94,6 +97,16 @@ void RegistraSubsistema()
         });
     qv::contratos::Registra<qv::contratos::medicina::ManterCAT>(
         [](qv::contratos::medicina::ManterCAT& c) { return ManterCAT(c.FUNCODIGO.toInt(), c.INCLUIR, c.CATCODIGO); });
+    // The other exam screens: the queue and the employee register open the
+    // acuity exam and the ECG/EEG window, call the dynamometry and the
+    // evaluations' Editar and Imprimir by name; the register opens the
+    // referral and the confirmation of complementary exams.
+    qv::core::RegistraTela<TfrmFunExaAcuidade>();
+    qv::core::RegistraTela<TfrmAteEletro>();
+    RegistraOutrosExames();
+    RegistraAvaliacoes();
+    qv::core::RegistraTela<TfrmFunExaComplementarManut>();
+    qv::core::RegistraTela<TfrmConfirmaExameComplementar>();
 
     // The datasets of the subsystem's forms that report templates show, by
     // their user names, bound while the form exists.

@@ -258,6 +258,29 @@ struct AvaliacaoPsicologica : AvaliacaoExame {
     static QString Rotina() { return QStringLiteral("TfrmAvaliacaoPsicologicaCadastro.Editar"); }
 };
 
+// The print of a complementary exam's clinical or psychological evaluation,
+// previewed when VISUALIZAR, else printed without the printer dialog; a failure
+// says why in TEXTO.
+struct ImprimirAvaliacao {
+    QVariant FUNCODIGO, FEACODIGO;
+    bool VISUALIZAR = false;
+    std::optional<QString> TEXTO;
+    static constexpr auto Entradas()
+    {
+        using A = ImprimirAvaliacao;
+        return std::tuple{
+            Chave("FUNCODIGO", &A::FUNCODIGO), Chave("FEACODIGO", &A::FEACODIGO), Chave("VISUALIZAR", &A::VISUALIZAR)};
+    }
+    static constexpr auto Saidas() { return std::tuple{}; }
+    static constexpr auto Recusa() { return std::tuple{Chave("TEXTO", &ImprimirAvaliacao::TEXTO)}; }
+};
+struct ImprimirAvaliacaoClinica : ImprimirAvaliacao {
+    static QString Rotina() { return QStringLiteral("TfrmAvaliacaoClinicaCadastro.Imprimir"); }
+};
+struct ImprimirAvaliacaoPsicologica : ImprimirAvaliacao {
+    static QString Rotina() { return QStringLiteral("TfrmAvaliacaoPsicologicaCadastro.Imprimir"); }
+};
+
 // The dynamometry of a complementary exam done on FEADATA.
 struct ExameDinamometrico {
     static QString Rotina() { return QStringLiteral("TfrmFunExaDinamometrico"); }

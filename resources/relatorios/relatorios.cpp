@@ -35,6 +35,10 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"atestadohoras.fr3", "Atestado de Horas"},
         {"FunDeficiencia.fr3", "Declaração de Deficiência"},
         {"RelLaudoAudiometrico.fr3", "Laudo Audiométrico"},
+        {"Acuidade.fr3", "Exame de Acuidade Visual"},
+        {"ExaDinamometrico.fr3", "Exame Dinamométrico"},
+        {"AvaliacaoClinica.fr3", "Avaliação Clínica"},
+        {"AvaliacaoPsicologica.fr3", "Avaliação Psicológica"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

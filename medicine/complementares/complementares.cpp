@@ -1,0 +1,516 @@
+#include "medicine/complementares/complementares.h"
+
+#include "core/admin/usuariomaster.h"
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/forms/padraocadastro.h"
+#include "core/remote/proxies/TsmPrincipalClient.h"
+#include "core/session/sessao.h"
+#include "core/util/datas.h"
+#include "core/util/mensagens.h"
+#include "medicine/datamodules/ArqClinico.h"
+#include "platform/data/dataset.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/vcl.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpressionValidator>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+#include <limits>
+#include <memory>
+
+using qv::data::DataSetState;
+using qv::data::TClientDataSet;
+using qv::data::TDataSource;
+using namespace qv::ui;
+
+namespace complementares {
+namespace {
+
+const QString kMascaraData = QStringLiteral("!99/99/9999;1; ");
+const QString kFaturado = QStringLiteral("Data do Exames Complementares incompatível com o último faturamento!");
+const QStringList kTiposComplementar = {QStringLiteral("Admissional"), QStringLiteral("Periódico"),
+    QStringLiteral("Demissional"), QStringLiteral("Mudança de Função"), QStringLiteral("Retorno ao Trabalho")};
+
+TClientDataSet* funcionarioComp()
+{
+    return dmArqClinico->cdsFuncionario;
+}
+TClientDataSet* complementar()
+{
+    return dmArqClinico->cdsExaComplementar;
+}
+qv::data::TField* campoComp(TClientDataSet* ds, const char* nome)
+{
+    return ds->FieldByName(QLatin1String(nome));
+}
+bool editandoComp(const TClientDataSet* ds)
+{
+    return ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert;
+}
+// Whether the company's billing accepts the date (TsmPrincipal.Faturamento).
+bool faturamentoLiberado(const QDate& data)
+{
+    TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    return proxy.Faturamento(campoComp(funcionarioComp(), "EMPCODIGO")->AsInteger(), QDateTime(data, QTime(0, 0)))
+        != QLatin1String("N");
+}
+TMaskEdit* dataMascarada(QWidget* pai, const char* nome)
+{
+    auto* m = new TMaskEdit(pai);
+    m->setObjectName(QLatin1String(nome));
+    m->SetEditMask(kMascaraData);
+    m->setMaximumWidth(110);
+    return m;
+}
+void mostraData(TMaskEdit* m, const QVariant& v)
+{
+    m->setText(v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd/MM/yyyy")));
+}
+// Runs f on a double click of a widget.
+class DuploCliqueComp : public QObject {
+public:
+    DuploCliqueComp(QWidget* alvo, std::function<void()> f) : QObject(alvo), f_(std::move(f))
+    {
+        alvo->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            TfrmPadrao::Protegido(f_);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> f_;
+};
+
+} // namespace
+} // namespace complementares
+
+using namespace complementares;
+
+namespace qv::medicine {
+
+QDate DataMascara(const QString& texto)
+{
+    QString digitos = texto;
+    digitos.remove(QLatin1Char('/'));
+    if (DataVazia(texto) || digitos.trimmed().isEmpty())
+        return {};
+    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace qv::medicine
+
+using qv::medicine::DataMascara;
+
+// ============================================================ referral
+
+TfrmFunExaComplementarManut::TfrmFunExaComplementarManut(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmFunExaComplementarManut"));
+    SetCaption(QStringLiteral("Manutenção - Exames Complementares"));
+    resize(720, 560);
+    dsProfExame = new TDataSource(dmArqConsulta->DataSet(QStringLiteral("cdsProfExame")), this);
+    dsProfExame->setObjectName(QStringLiteral("dsProfExame"));
+    grdProfExame = new TDBGrid(this);
+    grdProfExame->setObjectName(QStringLiteral("grdProfExame"));
+    grdProfExame->SetDataSource(dsProfExame);
+    grdProfExame->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Profissional"), 280);
+    grdProfExame->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"), 300);
+    // An empty tick shows unticked.
+    TGridColumn marca;
+    marca.FieldName = QStringLiteral("SELECIONADO");
+    marca.Caption = QStringLiteral(" ");
+    marca.Width = 30;
+    marca.CheckBox = true;
+    grdProfExame->AddColumn(marca);
+
+    rgTipoExame = new TRadioGroup(QStringLiteral(" Tipo de Exame "), this);
+    rgTipoExame->setObjectName(QStringLiteral("rgTipoExame"));
+    rgTipoExame->SetItems(kTiposComplementar);
+    rgTipoExame->SetColumns(3);
+
+    auto* g = new QGridLayout;
+    edtPeriodicidade = new TEdit(this);
+    edtPeriodicidade->setObjectName(QStringLiteral("edtPeriodicidade"));
+    edtPeriodicidade->setMaxLength(9);
+    edtPeriodicidade->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), edtPeriodicidade));
+    edtPeriodicidade->setMaximumWidth(90);
+    auto* periodo = new QHBoxLayout;
+    periodo->addWidget(edtPeriodicidade);
+    periodo->addWidget(new QLabel(QStringLiteral("meses"), this));
+    periodo->addStretch(1);
+    g->addWidget(new QLabel(QStringLiteral("Periodicidade"), this), 0, 0);
+    g->addLayout(periodo, 0, 1);
+    meDataCadastro = dataMascarada(this, "meDataCadastro");
+    g->addWidget(new QLabel(QStringLiteral("Data de Cadastro"), this), 0, 2);
+    g->addWidget(meDataCadastro, 0, 3);
+    chkRealizados = new TCheckBox(QStringLiteral("Exames Realizados"), this);
+    chkRealizados->setObjectName(QStringLiteral("chkRealizados"));
+    meDataRealizacao = dataMascarada(this, "meDataRealizacao");
+    meDataRealizacao->setEnabled(false);
+    g->addWidget(chkRealizados, 1, 0);
+    g->addWidget(new QLabel(QStringLiteral("Data Realização"), this), 1, 2);
+    g->addWidget(meDataRealizacao, 1, 3);
+    chkAlterados = new TCheckBox(QStringLiteral("Exames Alterados?"), this);
+    chkAlterados->setObjectName(QStringLiteral("chkAlterados"));
+    g->addWidget(chkAlterados, 2, 0);
+    edtObservacao = new TEdit(this);
+    edtObservacao->setObjectName(QStringLiteral("edtObservacao"));
+    edtObservacao->setMaxLength(255);
+    g->addWidget(new QLabel(QStringLiteral("Observação"), this), 3, 0);
+    g->addWidget(edtObservacao, 3, 1, 1, 3);
+    g->setColumnStretch(1, 1);
+    connect(chkRealizados, &QCheckBox::toggled, this, [this] { Protegido([this] { chkRealizadosClick(); }); });
+    chkRealizados->installEventFilter(this);
+
+    btnRelacionarExame = Botao(this, "btnRelacionarExame", QStringLiteral("Relacionar Exame Clínico"), 1,
+        &TfrmFunExaComplementarManut::btnRelacionarExameClick);
+    btnGravar = Botao(
+        this, "btnGravar", QStringLiteral("Gravar"), 1, &TfrmFunExaComplementarManut::btnGravarClick, CorBotaoGravar());
+    btnCancelar
+        = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmFunExaComplementarManut::btnCancelarClick);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnRelacionarExame);
+    botoes->addStretch(1);
+    botoes->addWidget(btnGravar);
+    botoes->addWidget(btnCancelar);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(10, 8, 10, 8);
+    l->addWidget(grdProfExame, 1);
+    l->addWidget(rgTipoExame);
+    l->addLayout(g);
+    l->addLayout(botoes);
+}
+
+bool TfrmFunExaComplementarManut::eventFilter(QObject* o, QEvent* e)
+{
+    // The date follows the box on key release too (the space bar).
+    if (o == chkRealizados && e->type() == QEvent::KeyRelease)
+        chkRealizadosClick();
+    return TfrmPadrao::eventFilter(o, e);
+}
+
+void TfrmFunExaComplementarManut::FormShow(QObject* sender)
+{
+    TfrmPadrao::FormShow(sender);
+    if (!DataMascara(meDataCadastro->text()).isValid())
+        meDataCadastro->setText(qv::sys::Clock::today().toString(QStringLiteral("dd/MM/yyyy")));
+    QDate base = qv::sys::Clock::today();
+    if (chkRealizados->isChecked() && DataMascara(meDataRealizacao->text()).isValid())
+        base = DataMascara(meDataRealizacao->text());
+    btnRelacionarExame->setEnabled(dmArqClinico->ExamesDisponiveis(2, -1, QDateTime(base, QTime(0, 0))));
+}
+
+void TfrmFunExaComplementarManut::chkRealizadosClick()
+{
+    meDataRealizacao->setEnabled(chkRealizados->isChecked());
+}
+
+void TfrmFunExaComplementarManut::btnRelacionarExameClick()
+{
+    dmArqClinico->RecuperarExamesRetroativos(-1);
+}
+
+bool TfrmFunExaComplementarManut::valida()
+{
+    auto falha = [](const QString& texto, QWidget* foco) {
+        MsgInformacao(texto);
+        if (foco && foco->isEnabled())
+            foco->setFocus();
+        return false;
+    };
+    TClientDataSet* prof = dsProfExame->DataSet();
+    bool algum = false;
+    for (int i = 0; prof->Active() && i < grdProfExame->GridModel()->rowCount() && !algum; ++i)
+        algum = grdProfExame->Valor(i, QStringLiteral("SELECIONADO")).toString() == QLatin1String("S");
+    if (!algum)
+        return falha(QStringLiteral("Selecione pelo menos um exame"), grdProfExame);
+    if (rgTipoExame->ItemIndex() < 0)
+        return falha(QStringLiteral("Tipo de exame inválido!"), rgTipoExame);
+    // The periodicity is kept in a small integer.
+    bool numero = false;
+    const qlonglong meses = edtPeriodicidade->text().trimmed().toLongLong(&numero);
+    if (!numero || meses > std::numeric_limits<qint16>::max())
+        return falha(QStringLiteral("Periodicidade inválida!"), edtPeriodicidade);
+    if (!DataMascara(meDataCadastro->text()).isValid())
+        return falha(QStringLiteral("Data de encaminhamento inválida!"), meDataCadastro);
+    if (chkRealizados->isChecked() && !DataMascara(meDataRealizacao->text()).isValid())
+        return falha(QStringLiteral("Informe a Data de Realização"), meDataRealizacao);
+    if (!faturamentoLiberado(DataMascara(meDataCadastro->text())))
+        return falha(kFaturado, meDataRealizacao);
+    return true;
+}
+
+void TfrmFunExaComplementarManut::btnGravarClick()
+{
+    if (!valida())
+        return;
+    TClientDataSet* prof = dsProfExame->DataSet();
+    TClientDataSet* comp = complementar();
+    TClientDataSet* fun = funcionarioComp();
+    TClientDataSet* rec = dmArqClinico->cdsRecExameComplementar;
+    const int tipo = rgTipoExame->ItemIndex();
+    const QDate encaminhado = DataMascara(meDataCadastro->text());
+    const bool realizados = chkRealizados->isChecked();
+    const QDate realizacao = DataMascara(meDataRealizacao->text());
+    const int funcionario = campoComp(fun, "FUNCODIGO")->AsInteger();
+    const auto restaura = qScopeGuard([prof] {
+        prof->SetFiltered(false);
+        prof->SetFilter(QString());
+        prof->SetIndexFieldNames(QString());
+    });
+    prof->SetIndexFieldNames(QStringLiteral("PROCODIGO;EXACODIGO"));
+    prof->SetFilter(QStringLiteral("SELECIONADO = 'S'"));
+    prof->SetFiltered(true);
+    QVariant profissionalAnterior;
+    QString senha;
+    for (prof->First(); !prof->Eof(); prof->Next()) {
+        const QVariant profissional = campoComp(prof, "PROCODIGO")->Value();
+        if (senha.isEmpty() || profissional.toLongLong() != profissionalAnterior.toLongLong())
+            senha = GerarSenhaCodigo(QStringLiteral("ADMFUNEXAMECOMPLEMENTAR"));
+        profissionalAnterior = profissional;
+        comp->Append();
+        // A new row goes with key 0: the server gives it its own.
+        campoComp(comp, "FEACODIGO")->SetAsInteger(0);
+        campoComp(comp, "PROCODIGO")->SetValue(profissional);
+        campoComp(comp, "PRONOME")->SetValue(campoComp(prof, "PRONOME")->Value());
+        campoComp(comp, "EXACODIGO")->SetValue(campoComp(prof, "EXACODIGO")->Value());
+        campoComp(comp, "EXANOMECOMERCIAL")->SetValue(campoComp(prof, "EXANOMECOMERCIAL")->Value());
+        campoComp(comp, "FEATIPOEXAME")->SetAsInteger(tipo + 1);
+        campoComp(comp, "FEATPEXDESC")->SetAsString(kTiposComplementar.value(tipo));
+        campoComp(comp, "FEAPERIODICIDADE")->SetAsInteger(edtPeriodicidade->text().trimmed().toInt());
+        campoComp(comp, "FEADTENCAMINHADO")->SetAsDateTime(QDateTime(encaminhado, QTime(0, 0)));
+        campoComp(comp, "FEAOBSERVACAO")->SetAsString(edtObservacao->text());
+        campoComp(comp, "FEARESULTADO")->SetAsInteger(chkAlterados->isChecked() ? 1 : 0);
+        campoComp(comp, "FEAREALIZADO")->SetAsInteger(realizados ? 1 : 0);
+        if (realizados)
+            campoComp(comp, "FEADTREALIZADO")->SetAsDateTime(QDateTime(realizacao, QTime(0, 0)));
+        campoComp(comp, "ATESENHACODIGO")->SetAsString(senha);
+        comp->Post();
+        fun->CheckBrowseMode();
+        if (fun->ApplyUpdates(0) != 0) {
+            // The module showed the refusal; the row goes and the next one is tried.
+            fun->CancelUpdates();
+            continue;
+        }
+        // The saved row by its access code and exam (one professional's exams
+        // share the code), with the key the server gave it.
+        int codigo = 0;
+        const QVariant exame = campoComp(prof, "EXACODIGO")->Value();
+        for (comp->First(); !comp->Eof() && codigo <= 0; comp->Next())
+            if (campoComp(comp, "ATESENHACODIGO")->AsString() == senha
+                && campoComp(comp, "EXACODIGO")->Value().toLongLong() == exame.toLongLong())
+                codigo = campoComp(comp, "FEACODIGO")->AsInteger();
+        if (rec->Active() && codigo > 0)
+            for (rec->First(); !rec->Eof(); rec->Next())
+                dmArqClinico->GerarFunAso(campoComp(rec, "FEACODIGO")->AsInteger(), codigo, funcionario);
+    }
+    if (rec->Active())
+        rec->EmptyDataSet();
+    SetModalResult(mrOk);
+    Close();
+}
+
+void TfrmFunExaComplementarManut::btnCancelarClick()
+{
+    TClientDataSet* fun = funcionarioComp();
+    if (editandoComp(complementar()))
+        complementar()->Cancel();
+    if (editandoComp(fun))
+        fun->Cancel();
+    if (fun->ChangeCount() > 0)
+        fun->CancelUpdates();
+    SetModalResult(mrCancel);
+    Close();
+}
+
+// ============================================================ confirmation
+
+TfrmConfirmaExameComplementar::TfrmConfirmaExameComplementar(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmConfirmaExameComplementar"));
+    SetCaption(QStringLiteral("Confirmação de Exame Complementar"));
+    resize(520, 330);
+    auto* g = new QGridLayout;
+    lblDataCadastro = new QLabel(QStringLiteral("Data de Cadastro"), this);
+    lblDataCadastro->setObjectName(QStringLiteral("lblDataCadastro"));
+    meDataEncaminhado = dataMascarada(this, "meDataEncaminhado");
+    g->addWidget(lblDataCadastro, 0, 0);
+    g->addWidget(meDataEncaminhado, 0, 1);
+    chkRealizado = new TCheckBox(QStringLiteral("Exame Realizado"), this);
+    chkRealizado->setObjectName(QStringLiteral("chkRealizado"));
+    lblRealizacao = new QLabel(QStringLiteral("Realização"), this);
+    lblRealizacao->setObjectName(QStringLiteral("lblRealizacao"));
+    meDataRealizacao = dataMascarada(this, "meDataRealizacao");
+    g->addWidget(chkRealizado, 1, 0);
+    g->addWidget(lblRealizacao, 1, 2);
+    g->addWidget(meDataRealizacao, 1, 3);
+    chkAlterado = new TCheckBox(QStringLiteral("Exame Alterado?"), this);
+    chkAlterado->setObjectName(QStringLiteral("chkAlterado"));
+    lblInterpretacao = new QLabel(QStringLiteral("Interpretação"), this);
+    lblInterpretacao->setObjectName(QStringLiteral("lblInterpretacao"));
+    cbInterpretacao = new TComboBox(this);
+    cbInterpretacao->setObjectName(QStringLiteral("cbInterpretacao"));
+    cbInterpretacao->addItems({QStringLiteral("1 - EE"), QStringLiteral("2 - SC"), QStringLiteral("3 - SE+")});
+    cbInterpretacao->setCurrentIndex(-1);
+    g->addWidget(chkAlterado, 2, 0);
+    g->addWidget(lblInterpretacao, 2, 2);
+    g->addWidget(cbInterpretacao, 2, 3);
+    sePeriodicidade = new TSpinEdit(this);
+    sePeriodicidade->setObjectName(QStringLiteral("sePeriodicidade"));
+    sePeriodicidade->setRange(0, std::numeric_limits<qint16>::max());
+    g->addWidget(new QLabel(QStringLiteral("Periodicidade"), this), 3, 0);
+    g->addWidget(sePeriodicidade, 3, 1);
+    chkEntregue = new TCheckBox(QStringLiteral("Resultado Entregue"), this);
+    chkEntregue->setObjectName(QStringLiteral("chkEntregue"));
+    g->addWidget(chkEntregue, 3, 2, 1, 2);
+    edtObservacoes = new TEdit(this);
+    edtObservacoes->setObjectName(QStringLiteral("edtObservacoes"));
+    edtObservacoes->setMaxLength(255);
+    g->addWidget(new QLabel(QStringLiteral("Observações"), this), 4, 0);
+    g->addWidget(edtObservacoes, 4, 1, 1, 3);
+    g->setColumnStretch(3, 1);
+    btnGravar = Botao(this, "btnGravar", QStringLiteral("Gravar"), 1, &TfrmConfirmaExameComplementar::btnGravarClick,
+        CorBotaoGravar());
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch(1);
+    botoes->addWidget(btnGravar);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(12, 10, 12, 10);
+    l->addLayout(g);
+    l->addStretch(1);
+    l->addLayout(botoes);
+    meDataEncaminhado->setEnabled(false);
+    connect(chkRealizado, &QCheckBox::toggled, this, [this] { Protegido([this] { chkRealizadoClick(); }); });
+    connect(chkAlterado, &QCheckBox::toggled, this, [this] { Protegido([this] { chkAlteradoClick(); }); });
+    for (QLabel* r : {lblDataCadastro, lblInterpretacao, lblRealizacao})
+        new DuploCliqueComp(r, [this] { lblDblClick(); });
+}
+
+void TfrmConfirmaExameComplementar::FormShow(QObject* sender)
+{
+    TfrmPadrao::FormShow(sender);
+    TClientDataSet* c = complementar();
+    mostraData(meDataEncaminhado, campoComp(c, "FEADTENCAMINHADO")->Value());
+    chkRealizado->setChecked(campoComp(c, "FEAREALIZADO")->AsInteger() == 1);
+    mostraData(meDataRealizacao, campoComp(c, "FEADTREALIZADO")->Value());
+    meDataRealizacao->setEnabled(chkRealizado->isChecked());
+    sePeriodicidade->setValue(campoComp(c, "FEAPERIODICIDADE")->AsInteger());
+    chkAlterado->setChecked(campoComp(c, "FEARESULTADO")->AsInteger() == 1);
+    chkAlteradoClick();
+    chkEntregue->setChecked(campoComp(c, "FEARESULTADOENTREGUE")->AsInteger() == 1);
+    edtObservacoes->setText(campoComp(c, "FEAOBSERVACAO")->AsString());
+    const int interpretacao = campoComp(c, "FEAINTERPR")->AsInteger();
+    cbInterpretacao->setCurrentIndex(interpretacao >= 1 && interpretacao <= 3 ? interpretacao - 1 : -1);
+}
+
+void TfrmConfirmaExameComplementar::chkRealizadoClick()
+{
+    meDataRealizacao->setEnabled(chkRealizado->isChecked());
+    if (!chkRealizado->isChecked())
+        meDataRealizacao->clear();
+}
+
+void TfrmConfirmaExameComplementar::chkAlteradoClick()
+{
+    cbInterpretacao->setEnabled(chkAlterado->isChecked());
+}
+
+void TfrmConfirmaExameComplementar::lblDblClick()
+{
+    if (meDataEncaminhado->isEnabled())
+        return;
+    if (!AutenticaUsuarioMaster())
+        return;
+    TClientDataSet* fun = funcionarioComp();
+    TClientDataSet* mov = dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
+    const int empresa = campoComp(fun, "EMPCODIGO")->AsInteger();
+    mov->Close();
+    mov->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetAsInteger(empresa);
+    mov->Params().ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
+    mov->Open();
+    TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+    mov->Append();
+    mov->FieldByName(QStringLiteral("MOVCODIGO"))->SetAsInteger(0);
+    mov->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
+    mov->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(campoComp(fun, "EMPRAZAOSOCIAL")->Value());
+    mov->FieldByName(QStringLiteral("USUCODIGO"))->SetAsInteger(Sessao.MestreCodigo.toInt());
+    mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(proxy.AcertaDataHora());
+    mov->FieldByName(QStringLiteral("MOVDESCRICAO"))
+        ->SetAsString(QStringLiteral("Alteração na Data de Realização do Exame ")
+            + campoComp(complementar(), "EXANOMECOMERCIAL")->AsString() + QStringLiteral("Funcionário, ")
+            + campoComp(fun, "FUNNOME")->AsString() + QStringLiteral(", através da Senha Master pelo usuário ")
+            + Sessao.MestreNome);
+    mov->FieldByName(QStringLiteral("MOVTITULO"))
+        ->SetAsString(QStringLiteral("Alteração na Data de Realização do Exame Complementar"));
+    // The reason dialog saves the row with its reason: that is the one entry
+    // of the log, and nothing is written before there is a reason.
+    bool salvo = false;
+    {
+        const auto descarta = qScopeGuard([&] {
+            if (!salvo && editandoComp(mov))
+                mov->Cancel();
+        });
+        auto motivo = std::make_unique<TfrmEmpMovMotivo>(nullptr);
+        motivo->ShowModal();
+        salvo = motivo->bMotivo;
+    }
+    if (!salvo)
+        return;
+    meDataEncaminhado->setEnabled(true);
+    meDataEncaminhado->setFocus();
+}
+
+void TfrmConfirmaExameComplementar::btnGravarClick()
+{
+    TClientDataSet* c = complementar();
+    const QDate encaminhado = DataMascara(meDataEncaminhado->text());
+    if (meDataEncaminhado->isEnabled()) {
+        if (!encaminhado.isValid()) {
+            MsgInformacao(QStringLiteral("Data de encaminhamento inválida!"));
+            meDataEncaminhado->setFocus();
+            return;
+        }
+        if (!faturamentoLiberado(encaminhado)) {
+            MsgInformacao(kFaturado);
+            return;
+        }
+    }
+    if (!editandoComp(c))
+        c->Edit();
+    if (meDataEncaminhado->isEnabled() && campoComp(c, "FEADTENCAMINHADO")->AsDateTime().date() != encaminhado)
+        campoComp(c, "FEADTENCAMINHADO")->SetAsDateTime(QDateTime(encaminhado, QTime(0, 0)));
+    campoComp(c, "FEAREALIZADO")->SetAsInteger(chkRealizado->isChecked() ? 1 : 0);
+    const QDate realizacao = DataMascara(meDataRealizacao->text());
+    if (chkRealizado->isChecked() && realizacao.isValid())
+        campoComp(c, "FEADTREALIZADO")->SetAsDateTime(QDateTime(realizacao, QTime(0, 0)));
+    else
+        campoComp(c, "FEADTREALIZADO")->Clear();
+    campoComp(c, "FEARESULTADO")->SetAsInteger(chkAlterado->isChecked() ? 1 : 0);
+    campoComp(c, "FEAOBSERVACAO")->SetAsString(edtObservacoes->text());
+    campoComp(c, "FEAPERIODICIDADE")->SetAsInteger(sePeriodicidade->value());
+    campoComp(c, "FEARESULTADOENTREGUE")->SetAsInteger(chkEntregue->isChecked() ? 1 : 0);
+    if (cbInterpretacao->currentIndex() >= 0)
+        campoComp(c, "FEAINTERPR")->SetAsInteger(cbInterpretacao->currentIndex() + 1);
+    c->Post();
+    TClientDataSet* fun = funcionarioComp();
+    fun->CheckBrowseMode();
+    if (fun->ApplyUpdates(0) != 0)
+        return;
+    SetModalResult(mrOk);
+    Close();
+}

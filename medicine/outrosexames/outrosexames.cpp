@@ -1,0 +1,603 @@
+#include "medicine/outrosexames/outrosexames.h"
+
+#include "core/contratos/medicina.h"
+#include "core/report/dmarqrelatoriofast.h"
+#include "core/report/relatorio.h"
+#include "core/session/sessao.h"
+#include "core/util/datas.h"
+#include "core/util/mensagens.h"
+#include "medicine/datamodules/ArqClinico.h"
+#include "medicine/datamodules/TelasClinico.h"
+#include "medicine/impressao/ImpressaoASO.h"
+#include "platform/data/dataset.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/error.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/pagecontrol.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using qv::data::DataSetState;
+using qv::data::TClientDataSet;
+using qv::data::TDataSource;
+using namespace qv::ui;
+
+namespace outrosexames {
+namespace {
+
+const QString kMarcaX = QStringLiteral("X");
+const QString kMarcaBranco = QStringLiteral(" ");
+
+bool editandoOutro(const TClientDataSet* ds)
+{
+    return ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert;
+}
+bool temLinhaOutro(const TClientDataSet* ds)
+{
+    return ds && ds->Active() && !ds->IsEmpty();
+}
+QVariant valorOutro(TClientDataSet* ds, const char* campo)
+{
+    return temLinhaOutro(ds) || editandoOutro(ds) ? ds->FieldByName(QLatin1String(campo))->Value() : QVariant();
+}
+QLabel* rotuloOutro(QWidget* pai, const QString& texto, const char* nome = nullptr, bool negrito = false)
+{
+    auto* l = new QLabel(texto, pai);
+    if (nome)
+        l->setObjectName(QLatin1String(nome));
+    if (negrito) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+TDBEdit* editOutro(QWidget* pai, TDataSource* fonte, const char* nome, const char* campo, int largura = 0)
+{
+    auto* e = new TDBEdit(pai);
+    e->setObjectName(QLatin1String(nome));
+    e->SetDataSource(fonte);
+    e->SetDataField(QLatin1String(campo));
+    if (largura > 0)
+        e->setMaximumWidth(largura);
+    return e;
+}
+TDBRadioGroup* radiosOutro(QWidget* pai, TDataSource* fonte, const char* nome, const QString& caption,
+    const char* campo, const QStringList& itens, const QStringList& valores, int colunas)
+{
+    auto* r = new TDBRadioGroup(caption, pai);
+    r->setObjectName(QLatin1String(nome));
+    r->SetItems(itens);
+    r->SetValues(valores);
+    r->SetColumns(colunas);
+    r->SetDataSource(fonte);
+    r->SetDataField(QLatin1String(campo));
+    return r;
+}
+// "X" on the first mark and " " on the second for value `primeiro`, the other
+// way round for `segundo`; both blank for anything else (an empty field too).
+void par(QVariantMap& v, const char* a, const char* b, const QVariant& valor, int primeiro, int segundo)
+{
+    const bool tem = valor.isValid() && !valor.isNull();
+    const int n = valor.toInt();
+    v.insert(QLatin1String(a), tem && n == primeiro ? kMarcaX : kMarcaBranco);
+    v.insert(QLatin1String(b), tem && n == segundo ? kMarcaX : kMarcaBranco);
+}
+TClientDataSet* acuidade()
+{
+    return dmArqClinico->cdsExaAcuVisual;
+}
+TClientDataSet* dinamometro()
+{
+    return dmArqClinico->cdsFunDinamometrico;
+}
+// The employee's header lines of a form.
+void cabecalhoOutro(QLabel* nome, QLabel* empresa, QLabel* funcao)
+{
+    TClientDataSet* f = dmArqClinico->cdsFuncionario;
+    nome->setText(valorOutro(f, "FUNNOME").toString());
+    empresa->setText(valorOutro(f, "EMPRAZAOSOCIAL").toString());
+    funcao->setText(valorOutro(f, "FCONOME").toString());
+}
+// One print job's report module, freed however the job ends.
+class JobOutro {
+public:
+    JobOutro() : modulo_(std::make_unique<TdmArqRelatorioFast>()), anterior_(dmArqRelatorioFast)
+    {
+        dmArqRelatorioFast = modulo_.get();
+    }
+    ~JobOutro() { dmArqRelatorioFast = anterior_; }
+    JobOutro(const JobOutro&) = delete;
+    JobOutro& operator=(const JobOutro&) = delete;
+    TdmArqRelatorioFast* operator->() const { return modulo_.get(); }
+    // Loads the template of the session's núcleo; false when the server has
+    // none (CarregaRelatorio told the user).
+    bool carrega(const QString& nome)
+    {
+        QString caminho;
+        CarregaRelatorio(nome, Sessao.NucCodigo, caminho);
+        if (caminho.isEmpty())
+            return false;
+        modulo_->frxReport->loadFromFile(caminho);
+        return true;
+    }
+    void variaveis(const QVariantMap& v)
+    {
+        for (auto i = v.cbegin(); i != v.cend(); ++i)
+            modulo_->frxReport->setVariable(i.key(), qv::report::Report::quoted(i.value().toString()));
+    }
+
+private:
+    std::unique_ptr<TdmArqRelatorioFast> modulo_;
+    TdmArqRelatorioFast* anterior_;
+};
+
+const QStringList kTiposExame = {QStringLiteral("Admissional"), QStringLiteral("Periódico"),
+    QStringLiteral("Demissional"), QStringLiteral("Mudança de Função"), QStringLiteral("Retorno ao Trabalho")};
+
+} // namespace
+} // namespace outrosexames
+
+using namespace outrosexames;
+
+namespace qv::medicine {
+
+QVariantMap VariaveisAcuidade(const QString& tipoExame)
+{
+    TClientDataSet* a = acuidade();
+    auto v = [a](const char* c) { return valorOutro(a, c); };
+    QVariantMap r;
+    r.insert(QStringLiteral("Usuario"), Sessao.UsuNome);
+    r.insert(QStringLiteral("TipoExame"), tipoExame);
+    r.insert(QStringLiteral("PosOptoEsquerdo"), v("FEAPOSOPTOOE").toString());
+    r.insert(QStringLiteral("PosOptoDireito"), v("FEAPOSOPTOOD").toString());
+    par(r, "CoresNormal", "CoresAlterado", v("FEACORES"), 1, 0);
+    // Near vision and distance: set only for the values the boxes know.
+    const auto marcaSe = [&r](const char* a1, const char* b1, const QVariant& valor, int p, int s) {
+        if (!valor.isNull() && (valor.toInt() == p || valor.toInt() == s))
+            par(r, a1, b1, valor, p, s);
+    };
+    marcaSe("ProxOEDF", "ProxOENL", v("FEAPROXIMOOE"), 1, 2);
+    marcaSe("ProxODDF", "ProxODNL", v("FEAPROXIMOOD"), 1, 2);
+    marcaSe("Distancia4m", "Distancia6m", v("FEADISTANCIA"), 4, 6);
+    par(r, "LenteCorSim", "LenteCorNao", v("FEALENTE"), 1, 0);
+    // FEARESULTADO 0 is "Normal", 1 "Alterado".
+    par(r, "ResultadoAlterado", "ResultadoNormal", v("FEARESULTADO"), 1, 0);
+    const QVariant conduta = v("FEACONDUTA");
+    const char* condutas[] = {"CondutaEncaminhamento", "CondutaRefazer", "CondutaOutro"};
+    const int c = conduta.isNull() ? -1 : conduta.toInt();
+    if (c >= 1 && c <= 3) {
+        for (int i = 0; i < 3; ++i)
+            r.insert(QLatin1String(condutas[i]), i + 1 == c ? kMarcaX : kMarcaBranco);
+        r.insert(QStringLiteral("OutrosConduta"), c == 3 ? v("FEACONDOBS").toString() : QString());
+    } else if (c == 0) {
+        for (const char* n : condutas)
+            r.insert(QLatin1String(n), QString());
+        r.insert(QStringLiteral("OutrosConduta"), QString());
+    }
+    const QVariant data = v("FEADATA");
+    r.insert(QStringLiteral("Data"), data.isNull() ? QString() : data.toDate().toString(QStringLiteral("dd/MM/yyyy")));
+    return r;
+}
+
+QVariantMap MarcasDinamometro(const QVariant& resultado, const QVariant& conduta)
+{
+    QVariantMap r;
+    par(r, "ResNormal", "ResAlterado", resultado, 1, 2);
+    par(r, "ResEnc", "ResRepetir", conduta, 1, 2);
+    return r;
+}
+
+void RegistraOutrosExames()
+{
+    namespace medicina = qv::contratos::medicina;
+    qv::contratos::Registra<medicina::ExameDinamometrico>([](medicina::ExameDinamometrico& d) {
+        return TfrmFunExaDinamometrico::Executa(d.FUNCODIGO, d.FEACODIGO, d.PROCODIGO, d.FEADATA);
+    });
+}
+
+} // namespace qv::medicine
+
+// ============================================================ visual acuity
+
+TfrmFunExaAcuidade::TfrmFunExaAcuidade(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmFunExaAcuidade"));
+    SetCaption(QStringLiteral("Acuidade Visual"));
+    resize(640, 560);
+    TDataSource* fonte = dmArqClinico->dsExaAcuVisual;
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(10, 8, 10, 8);
+    auto* cab = new QGridLayout;
+    lblNome = rotuloOutro(this, QString(), "lblNome", true);
+    lblEmpresa = rotuloOutro(this, QString(), "lblEmpresa", true);
+    lblFuncao = rotuloOutro(this, QString(), "lblFuncao", true);
+    cab->addWidget(rotuloOutro(this, QStringLiteral("Nome:")), 0, 0);
+    cab->addWidget(lblNome, 0, 1);
+    cab->addWidget(rotuloOutro(this, QStringLiteral("Empresa:")), 1, 0);
+    cab->addWidget(lblEmpresa, 1, 1);
+    cab->addWidget(rotuloOutro(this, QStringLiteral("Função:")), 2, 0);
+    cab->addWidget(lblFuncao, 2, 1);
+    cab->setColumnStretch(1, 1);
+    l->addLayout(cab);
+
+    pcAcuidade = new TPageControl(this);
+    pcAcuidade->setObjectName(QStringLiteral("pcAcuidade"));
+    auto* pagina = new TTabSheet(pcAcuidade, QStringLiteral("Acuidade Visual"));
+    pagina->setObjectName(QStringLiteral("tsAcuidade"));
+    auto* g = new QGridLayout(pagina);
+    rgTipoExame = radiosOutro(pagina, fonte, "rgTipoExame", QStringLiteral(" Tipo de Exame "), "FEATIPOEXAME",
+        kTiposExame, {"1", "2", "3", "4", "5"}, 3);
+    g->addWidget(rgTipoExame, 0, 0, 1, 2);
+    auto olho = [&](const QString& caption, const char* nome, TDBEdit*& pos, TDBEdit*& lim, TDBRadioGroup*& prox,
+                    const char* campoPos, const char* campoLim, const char* campoProx, const char* nomes[3]) {
+        auto* box = new QGroupBox(caption, pagina);
+        box->setObjectName(QLatin1String(nome));
+        auto* bg = new QGridLayout(box);
+        bg->addWidget(rotuloOutro(box, QStringLiteral("Posição no Optotipo")), 0, 0);
+        pos = editOutro(box, fonte, nomes[0], campoPos, 60);
+        lim = editOutro(box, fonte, nomes[1], campoLim, 60);
+        auto* linha = new QHBoxLayout;
+        linha->addWidget(pos);
+        linha->addWidget(rotuloOutro(box, QStringLiteral("/")));
+        linha->addWidget(lim);
+        linha->addStretch(1);
+        bg->addLayout(linha, 0, 1);
+        prox = radiosOutro(box, fonte, nomes[2], QStringLiteral("Próximo"), campoProx,
+            {QStringLiteral("DF"), QStringLiteral("NL")}, {"1", "2"}, 2);
+        bg->addWidget(prox, 1, 0, 1, 2);
+        return box;
+    };
+    const char* nomesOE[3] = {"edtPosOptoOE", "edtPosOptoOELim", "rgProximoOE"};
+    const char* nomesOD[3] = {"edtPosOptoOD", "edtPosOptoODLim", "rgProximoOD"};
+    g->addWidget(olho(QStringLiteral(" Olho Esquerdo "), "gbOlhoEsquerdo", edtPosOptoOE, edtPosOptoOELim, rgProximoOE,
+                     "FEAPOSOPTOOE", "FEAPOSOPTOOELIM", "FEAPROXIMOOE", nomesOE),
+        1, 0);
+    g->addWidget(olho(QStringLiteral(" Olho Direito "), "gbOlhoDireito", edtPosOptoOD, edtPosOptoODLim, rgProximoOD,
+                     "FEAPOSOPTOOD", "FEAPOSOPTOODLIM", "FEAPROXIMOOD", nomesOD),
+        1, 1);
+    rgDistancia = radiosOutro(pagina, fonte, "rgDistancia", QStringLiteral(" Distância "), "FEADISTANCIA",
+        {QStringLiteral("4 mts."), QStringLiteral("6 mts.")}, {"4", "6"}, 2);
+    rgLente = radiosOutro(pagina, fonte, "rgLente", QStringLiteral(" Usa Lentes Corretivas "), "FEALENTE",
+        {QStringLiteral("Sim"), QStringLiteral("Não")}, {"1", "0"}, 2);
+    g->addWidget(rgDistancia, 2, 0);
+    g->addWidget(rgLente, 2, 1);
+    rgResultado = radiosOutro(pagina, fonte, "rgResultado", QStringLiteral(" Resultado "), "FEARESULTADO",
+        {QStringLiteral("Normal"), QStringLiteral("Alterado")}, {"0", "1"}, 2);
+    rgCores = radiosOutro(pagina, fonte, "rgCores", QStringLiteral("Teste de Cores"), "FEACORES",
+        {QStringLiteral("Normal"), QStringLiteral("Alterado")}, {"1", "0"}, 2);
+    g->addWidget(rgResultado, 3, 0);
+    g->addWidget(rgCores, 3, 1);
+    auto* conduta = new QGroupBox(QStringLiteral(" Conduta "), pagina);
+    conduta->setObjectName(QStringLiteral("gbConduta"));
+    auto* cg = new QVBoxLayout(conduta);
+    rgConduta = radiosOutro(conduta, fonte, "rgConduta", QString(), "FEACONDUTA",
+        {QStringLiteral("Encaminhamento ao Oftalmologista"),
+            QStringLiteral("Refazer Exame utilizando lente já existente"), QStringLiteral("Outros"),
+            QStringLiteral("Sem conduta")},
+        {"1", "2", "3", "0"}, 2);
+    rgConduta->setFlat(true);
+    cg->addWidget(rgConduta);
+    auto* obs = new QHBoxLayout;
+    obs->addWidget(rotuloOutro(conduta, QStringLiteral("Observação")));
+    edtCondObs = editOutro(conduta, fonte, "edtCondObs", "FEACONDOBS");
+    obs->addWidget(edtCondObs, 1);
+    cg->addLayout(obs);
+    g->addWidget(conduta, 4, 0, 1, 2);
+    l->addWidget(pcAcuidade, 1);
+
+    btnImprimir = Botao(this, "btnImprimir", QStringLiteral("Imprimir"), 1, &TfrmFunExaAcuidade::btnImprimirClick);
+    btnGravar
+        = Botao(this, "btnGravar", QStringLiteral("Gravar"), 1, &TfrmFunExaAcuidade::btnGravarClick, CorBotaoGravar());
+    btnCancelar = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmFunExaAcuidade::btnCancelarClick);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnImprimir);
+    botoes->addStretch(1);
+    botoes->addWidget(btnGravar);
+    botoes->addWidget(btnCancelar);
+    l->addLayout(botoes);
+}
+
+void TfrmFunExaAcuidade::FormShow(QObject* sender)
+{
+    // The register disables "Gravar" for read-only viewing before the form
+    // shows; the access rule of the show step must not enable it again.
+    const bool gravar = btnGravar->isEnabled();
+    TfrmPadrao::FormShow(sender);
+    if (!gravar)
+        btnGravar->setEnabled(false);
+    cabecalhoOutro(lblNome, lblEmpresa, lblFuncao);
+}
+
+void TfrmFunExaAcuidade::btnGravarClick()
+{
+    TClientDataSet* a = acuidade();
+    TClientDataSet* comp = dmArqClinico->cdsExaComplementar;
+    a->CheckBrowseMode();
+    // The acuity exam's complementary-exam row carries the same result.
+    if (temLinhaOutro(comp)) {
+        if (!editandoOutro(comp))
+            comp->Edit();
+        comp->FieldByName(QStringLiteral("FEARESULTADO"))->SetValue(valorOutro(a, "FEARESULTADO"));
+        comp->Post();
+    }
+    TClientDataSet* f = dmArqClinico->cdsFuncionario;
+    f->CheckBrowseMode();
+    // A refusal was shown by the module; the exam stays on the screen.
+    if (f->ApplyUpdates(0) != 0)
+        return;
+    if (!frmAtendimentoFuncionario.isNull()
+        && MsgConfirma(QStringLiteral("Imprimir a Acuidade Visual?"), QStringLiteral("Confirmação")))
+        btnImprimirClick();
+    SetModalResult(mrOk);
+    Close();
+}
+
+void TfrmFunExaAcuidade::btnCancelarClick()
+{
+    TClientDataSet* f = dmArqClinico->cdsFuncionario;
+    if (editandoOutro(acuidade()))
+        acuidade()->Cancel();
+    if (editandoOutro(f))
+        f->Cancel();
+    if (f->ChangeCount() > 0)
+        f->CancelUpdates();
+    SetModalResult(mrCancel);
+    Close();
+}
+
+void TfrmFunExaAcuidade::btnImprimirClick()
+{
+    if (rgTipoExame->ItemIndex() < 0) {
+        MensagemErro(QStringLiteral("Selecione o Tipo de Exame!"), QStringLiteral("Atenção"));
+        return;
+    }
+    TClientDataSet* f = dmArqClinico->cdsFuncionario;
+    if (editandoOutro(acuidade()) || editandoOutro(f)) {
+        acuidade()->CheckBrowseMode();
+        f->CheckBrowseMode();
+        if (f->ApplyUpdates(0) != 0)
+            return;
+    }
+    JobOutro job;
+    if (!job.carrega(QStringLiteral("Acuidade.fr3")))
+        return;
+    job.variaveis(qv::medicine::VariaveisAcuidade(rgTipoExame->SelectedCaption()));
+    job->ExecutaRelatorio(QStringLiteral("V"));
+}
+
+// ============================================================ dynamometry
+
+TfrmFunExaDinamometrico::TfrmFunExaDinamometrico(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmFunExaDinamometrico"));
+    SetCaption(QStringLiteral("Exame - Dinamômetro"));
+    resize(560, 420);
+    dsFunDinamometrico = new TDataSource(dinamometro(), this);
+    dsFunDinamometrico->setObjectName(QStringLiteral("dsFunDinamometrico"));
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(10, 8, 10, 8);
+    auto* cab = new QGridLayout;
+    lblNome = rotuloOutro(this, QString(), "lblNome", true);
+    lblEmpresa = rotuloOutro(this, QString(), "lblEmpresa", true);
+    lblFuncao = rotuloOutro(this, QString(), "lblFuncao", true);
+    lblTempoEmpresa = rotuloOutro(this, QString(), "lblTempoEmpresa", true);
+    lblIdade = rotuloOutro(this, QString(), "lblIdade", true);
+    cab->addWidget(rotuloOutro(this, QStringLiteral("Nome:")), 0, 0);
+    cab->addWidget(lblNome, 0, 1, 1, 3);
+    cab->addWidget(rotuloOutro(this, QStringLiteral("Empresa:")), 1, 0);
+    cab->addWidget(lblEmpresa, 1, 1, 1, 3);
+    cab->addWidget(rotuloOutro(this, QStringLiteral("Função:")), 2, 0);
+    cab->addWidget(lblFuncao, 2, 1, 1, 3);
+    cab->addWidget(rotuloOutro(this, QStringLiteral("Tempo de Empresa:")), 3, 0);
+    cab->addWidget(lblTempoEmpresa, 3, 1);
+    cab->addWidget(rotuloOutro(this, QStringLiteral("Idade:")), 3, 2);
+    cab->addWidget(lblIdade, 3, 3);
+    cab->setColumnStretch(1, 1);
+    l->addLayout(cab);
+
+    auto* g = new QGridLayout;
+    g->addWidget(rotuloOutro(this, QStringLiteral("Mão Direita")), 0, 0);
+    edtResultadoMD = editOutro(this, dsFunDinamometrico, "edtResultadoMD", "FEARESULTADOMD", 120);
+    g->addWidget(edtResultadoMD, 0, 1);
+    g->addWidget(rotuloOutro(this, QStringLiteral("Mão Esquerda")), 0, 2);
+    edtResultadoME = editOutro(this, dsFunDinamometrico, "edtResultadoME", "FEARESULTADOME", 120);
+    g->addWidget(edtResultadoME, 0, 3);
+    rgResultado = radiosOutro(this, dsFunDinamometrico, "rgResultado", QStringLiteral("Resultado"), "FEARESULTADO",
+        {QStringLiteral("Normal"), QStringLiteral("Alterado")}, {"1", "2"}, 2);
+    rgConduta = radiosOutro(this, dsFunDinamometrico, "rgConduta", QStringLiteral("Conduta"), "FEACONDUTA",
+        {QStringLiteral("Encaminhamento"), QStringLiteral("Repetir Exame")}, {"1", "2"}, 2);
+    g->addWidget(rgResultado, 1, 0, 1, 2);
+    g->addWidget(rgConduta, 1, 2, 1, 2);
+    g->addWidget(rotuloOutro(this, QStringLiteral("Observações")), 2, 0);
+    edtObservacoes = editOutro(this, dsFunDinamometrico, "edtObservacoes", "FEAOBSERVACOES");
+    g->addWidget(edtObservacoes, 2, 1, 1, 3);
+    l->addLayout(g);
+    l->addStretch(1);
+
+    btnVisualizar = Botao(
+        this, "btnVisualizar", QStringLiteral("Pré-Visualizar"), 1, &TfrmFunExaDinamometrico::btnVisualizarClick);
+    btnGravar = Botao(
+        this, "btnGravar", QStringLiteral("Gravar"), 1, &TfrmFunExaDinamometrico::btnGravarClick, CorBotaoGravar());
+    btnCancelar = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmFunExaDinamometrico::btnCancelarClick);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnVisualizar);
+    botoes->addStretch(1);
+    botoes->addWidget(btnGravar);
+    botoes->addWidget(btnCancelar);
+    l->addLayout(botoes);
+}
+
+void TfrmFunExaDinamometrico::FormShow(QObject* sender)
+{
+    TfrmPadrao::FormShow(sender);
+    cabecalhoOutro(lblNome, lblEmpresa, lblFuncao);
+    TClientDataSet* f = dmArqClinico->cdsFuncionario;
+    lblTempoEmpresa->setText(valorOutro(f, "FUNTEMPOEMPRESA").toString());
+    const QVariant idade = valorOutro(f, "FUNIDADE");
+    lblIdade->setText(idade.isNull() ? QString() : idade.toString() + QStringLiteral(" anos"));
+}
+
+void TfrmFunExaDinamometrico::btnGravarClick()
+{
+    TClientDataSet* d = dinamometro();
+    d->CheckBrowseMode();
+    if (d->ApplyUpdates(0) != 0)
+        return;
+    SetModalResult(mrOk);
+    Close();
+}
+
+void TfrmFunExaDinamometrico::btnCancelarClick()
+{
+    TClientDataSet* d = dinamometro();
+    if (editandoOutro(d))
+        d->Cancel();
+    if (d->Active() && d->ChangeCount() > 0)
+        d->CancelUpdates();
+    SetModalResult(mrCancel);
+    Close();
+}
+
+void TfrmFunExaDinamometrico::btnVisualizarClick()
+{
+    TClientDataSet* d = dinamometro();
+    PrepararImpressaoClinico(false);
+    JobOutro job;
+    if (!job.carrega(QStringLiteral("ExaDinamometrico.fr3")))
+        return;
+    QVariantMap v = qv::medicine::MarcasDinamometro(valorOutro(d, "FEARESULTADO"), valorOutro(d, "FEACONDUTA"));
+    const QVariant data = valorOutro(d, "FEADATA");
+    v.insert(QStringLiteral("Data"), data.isNull() ? QString() : data.toDate().toString(QStringLiteral("dd/MM/yyyy")));
+    // Whole calendar years up to today.
+    QVariant nascimento = valorOutro(d, "FUNNASCIMENTO");
+    if (nascimento.isNull())
+        nascimento = valorOutro(dmArqClinico->cdsFuncionario, "FUNNASCIMENTO");
+    v.insert(QStringLiteral("Idade"),
+        nascimento.isNull() ? QString()
+                            : CalculaIdade(nascimento.toDate(), qv::sys::Clock::today()) + QStringLiteral(" anos"));
+    v.insert(QStringLiteral("Usuario"), Sessao.UsuNome);
+    job.variaveis(v);
+    job->ExecutaRelatorio(QStringLiteral("V"));
+}
+
+bool TfrmFunExaDinamometrico::Executa(
+    const QVariant& pFunCodigo, const QVariant& pFeaCodigo, const QVariant& pProCodigo, const QVariant& pData)
+{
+    if (!dmArqClinico)
+        throw qv::sys::Error(QStringLiteral("O módulo clínico não está disponível."));
+    TClientDataSet* d = dinamometro();
+    d->Close();
+    d->Params().ParamByName(QStringLiteral("FEACODIGO")).SetValue(pFeaCodigo);
+    d->Params().ParamByName(QStringLiteral("FUNCODIGO")).SetValue(pFunCodigo);
+    d->Open();
+    if (d->IsEmpty()) {
+        d->Append();
+        d->FieldByName(QStringLiteral("FEACODIGO"))->SetValue(pFeaCodigo);
+        d->FieldByName(QStringLiteral("FUNCODIGO"))->SetValue(pFunCodigo);
+        d->FieldByName(QStringLiteral("PROCODIGO"))->SetValue(pProCodigo);
+        d->FieldByName(QStringLiteral("FEADATA"))->SetValue(pData);
+    } else {
+        d->Edit();
+    }
+    TfrmFunExaDinamometrico form(nullptr);
+    form.ShowModal();
+    return true;
+}
+
+// ============================================================ ECG / EEG
+
+TfrmAteEletro::TfrmAteEletro(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmAteEletro"));
+    SetCaption(QStringLiteral("Atendimento - Eletrocaridograma e Eletroencefalograma"));
+    resize(560, 300);
+    TDataSource* fonte = dmArqClinico->dsFuncionario;
+    auto* g = new QGridLayout;
+    edtFuncionario = editOutro(this, fonte, "edtFuncionario", "FUNNOME");
+    edtNascimento = editOutro(this, fonte, "edtNascimento", "FUNNASCIMENTO", 120);
+    edtEmpresa = editOutro(this, fonte, "edtEmpresa", "EMPRAZAOSOCIAL");
+    auto simples = [this](const char* nome) {
+        auto* e = new TEdit(this);
+        e->setObjectName(QLatin1String(nome));
+        return e;
+    };
+    edtTipoExame = simples("edtTipoExame");
+    edtPeso = simples("edtPeso");
+    edtAltura = simples("edtAltura");
+    const std::pair<QString, QLineEdit*> linhas[]
+        = {{QStringLiteral("Funcionário"), edtFuncionario}, {QStringLiteral("Data Nascimento"), edtNascimento},
+            {QStringLiteral("Empresa"), edtEmpresa}, {QStringLiteral("Tipo de Exame"), edtTipoExame},
+            {QStringLiteral("Peso"), edtPeso}, {QStringLiteral("Altura"), edtAltura}};
+    int i = 0;
+    for (const auto& [caption, edit] : linhas) {
+        g->addWidget(rotuloOutro(this, caption), i, 0);
+        g->addWidget(edit, i, 1);
+        edit->setReadOnly(true);
+        edit->installEventFilter(this);
+        ++i;
+    }
+    btnOK = Botao(this, "btnOK", QStringLiteral("OK"), 1, &TfrmAteEletro::btnOKClick);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch(1);
+    botoes->addWidget(btnOK);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(12, 10, 12, 10);
+    l->addLayout(g);
+    l->addStretch(1);
+    l->addLayout(botoes);
+}
+
+QString TfrmAteEletro::TipoExame() const
+{
+    return edtTipoExame->text();
+}
+void TfrmAteEletro::SetTipoExame(const QString& v)
+{
+    edtTipoExame->setText(v);
+}
+QString TfrmAteEletro::Peso() const
+{
+    return edtPeso->text();
+}
+void TfrmAteEletro::SetPeso(const QString& v)
+{
+    edtPeso->setText(v);
+}
+QString TfrmAteEletro::Altura() const
+{
+    return edtAltura->text();
+}
+void TfrmAteEletro::SetAltura(const QString& v)
+{
+    edtAltura->setText(v);
+}
+
+void TfrmAteEletro::btnOKClick()
+{
+    SetModalResult(mrOk);
+    Close();
+}
+
+bool TfrmAteEletro::eventFilter(QObject* o, QEvent* e)
+{
+    // A click on a box selects its whole text and copies it.
+    if (e->type() == QEvent::MouseButtonRelease)
+        if (auto* edit = qobject_cast<QLineEdit*>(o)) {
+            edit->selectAll();
+            if (QClipboard* c = QApplication::clipboard())
+                c->setText(edit->text());
+        }
+    return TfrmPadrao::eventFilter(o, e);
+}
