@@ -6,6 +6,8 @@
 #include "core/registro/telas.h"
 #include "core/report/vinculos.h"
 #include "medicine/atendimento/agendamento.h"
+#include "medicine/atendimento/atendimentofuncionario.h"
+#include "medicine/atendimento/ateordemfila.h"
 #include "medicine/atendimento/gerenciamento.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/datamodules/TelasClinico.h"
@@ -60,6 +62,11 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmFunExaClinicoSelMedico>();
     qv::core::RegistraTela<TfrmFunExaClinico>();
     qv::core::RegistraTela<TfrmAteTriagem>();
+
+    // The professional's queue ("Clínico > Atendimento") and the exam order the
+    // referral guide shows after printing.
+    qv::core::RegistraTela<TfrmAtendimentoFuncionario>();
+    qv::core::RegistraTela<TfrmAteOrdemFila>();
 
     // The datasets of the subsystem's forms that report templates show, by
     // their user names, bound while the form exists.

@@ -258,6 +258,28 @@ struct AvaliacaoPsicologica : AvaliacaoExame {
     static QString Rotina() { return QStringLiteral("TfrmAvaliacaoPsicologicaCadastro.Editar"); }
 };
 
+// The printing of the evaluation of a complementary exam (VISUALIZAR: on the
+// screen first); a failure may say why in TEXTO.
+struct ImprimirAvaliacaoExame {
+    QVariant FUNCODIGO, FEACODIGO;
+    bool VISUALIZAR = false;
+    std::optional<QString> TEXTO;
+    static constexpr auto Entradas()
+    {
+        using A = ImprimirAvaliacaoExame;
+        return std::tuple{
+            Chave("FUNCODIGO", &A::FUNCODIGO), Chave("FEACODIGO", &A::FEACODIGO), Chave("VISUALIZAR", &A::VISUALIZAR)};
+    }
+    static constexpr auto Saidas() { return std::tuple{}; }
+    static constexpr auto Recusa() { return std::tuple{Chave("TEXTO", &ImprimirAvaliacaoExame::TEXTO)}; }
+};
+struct ImprimirAvaliacaoClinica : ImprimirAvaliacaoExame {
+    static QString Rotina() { return QStringLiteral("TfrmAvaliacaoClinicaCadastro.Imprimir"); }
+};
+struct ImprimirAvaliacaoPsicologica : ImprimirAvaliacaoExame {
+    static QString Rotina() { return QStringLiteral("TfrmAvaliacaoPsicologicaCadastro.Imprimir"); }
+};
+
 // The dynamometry of a complementary exam done on FEADATA.
 struct ExameDinamometrico {
     static QString Rotina() { return QStringLiteral("TfrmFunExaDinamometrico"); }
