@@ -245,6 +245,19 @@ TEST_F(Fila, UserWithoutProfessionalCannotKeepTheScreen)
     abre();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->ProCodigo().toInt(), kAnaPaula);
+    form.reset();
+
+    // The menu's entry creates the screen by name; the demo administrators'
+    // levels carry its screen code; the referral guide finds the exam order.
+    auto tela = qv::core::CriaTela(QStringLiteral("TfrmAtendimentoFuncionario"));
+    ASSERT_NE(qobject_cast<TfrmAtendimentoFuncionario*>(tela.get()), nullptr);
+    EXPECT_EQ(tela->windowTitle(), QStringLiteral("Atendimento ao Funcionário"));
+    tela.reset();
+    EXPECT_NE(qobject_cast<TfrmAteOrdemFila*>(qv::core::CriaTela(QStringLiteral("TfrmAteOrdemFila")).get()), nullptr);
+    EXPECT_EQ(banco("SELECT NIVOPERA FROM NIVELACESSO WHERE GRUCODIGO = 1 AND MODCODIGO = '05' AND ROTCODIGO = '002' "
+                    "AND SRTCODIGO = '001'")
+                  .toInt(),
+        1);
 }
 
 // Waiting or attended today, of this professional only; the timer and the
@@ -369,6 +382,7 @@ TEST_F(Fila, ExamOrderMovesColoursAndConfirmation)
         EXPECT_EQ(cor(1, Qt::BackgroundRole), QColor(0xFF, 0xFF, 0xC4));
         EXPECT_EQ(cor(1, Qt::ForegroundRole), QColor(Qt::black));
     }
+    clinico->cdsOrdemFila->Last();
     foto(ordem.get(), "atendimento_ordem_fila.png");
     for (int exa : {kClinico, kAudiometria})
         naFila(kAgendamento, exa == kClinico ? kAnaPaula : kCarlos, exa, 4, 1);
@@ -420,6 +434,7 @@ TEST_F(Fila, ScheduledEmployeeWalksFromTheOrderToRelease)
                   .toInt(),
         1);
     EXPECT_TRUE(naTela().isEmpty());
+    EXPECT_EQ(impressos.size(), 1); // the ASO of the saved exam
 
     // "Atendidos Hoje": the clinical exam and the triage reopen; nothing moves.
     clica(form->rbAtendidos);
