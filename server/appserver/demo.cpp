@@ -95,7 +95,7 @@ bool seedDemo(Database& db)
         QStringLiteral(
             "INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, TRACODIGO, USUNOME, USULOGIN, USUSENHA, USUSALT, "
             "USUATIVO, USUREDEFINESENHA, FLUSUBLOQUEADO, USUEMAIL, USUMASTER) "
-            "VALUES (90, 1, 1, 1, ?, 'recepcao', ?, ?, 1, 0, 'N', ?, 0)"),
+            "VALUES (90, 1, 1, 1, ?, 'recepcao.demo', ?, ?, 1, 0, 'N', ?, 0)"),
         {QStringLiteral("Recepção Demonstração"), hashPassword(QStringLiteral("demo123"), saltRecepcao), saltRecepcao,
             QStringLiteral("recepcao@demonstracao.example")});
     db.exec(QStringLiteral("INSERT INTO USUNUCLEO (USUCODIGO, NUCCODIGO, USNMASTER) VALUES (90, 1, 0)"));
