@@ -10,6 +10,8 @@
 #include "medicine/afastamento/cat.h"
 #include "medicine/asorapido/asorapido.h"
 #include "medicine/atendimento/agendamento.h"
+#include "medicine/atendimento/atendimentofuncionario.h"
+#include "medicine/atendimento/ateordemfila.h"
 #include "medicine/atendimento/gerenciamento.h"
 #include "medicine/audiometria/audiometria.h"
 #include "medicine/avaliacoes/avaliacoes.h"
@@ -107,6 +109,10 @@ void RegistraSubsistema()
     RegistraAvaliacoes();
     qv::core::RegistraTela<TfrmFunExaComplementarManut>();
     qv::core::RegistraTela<TfrmConfirmaExameComplementar>();
+    // The professional's queue ("Clínico > Atendimento") and the exam order the
+    // referral guide shows after printing.
+    qv::core::RegistraTela<TfrmAtendimentoFuncionario>();
+    qv::core::RegistraTela<TfrmAteOrdemFila>();
 
     // The datasets of the subsystem's forms that report templates show, by
     // their user names, bound while the form exists.

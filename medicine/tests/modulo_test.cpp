@@ -326,6 +326,10 @@ TEST_F(Clinico, RefusedAppliesShowTheServersTextUnderTheirCaption)
     reabre(clinico->cdsFilaAtendimento,
         {{"NUCCODIGO", 1}, {"PATCODIGO", 1}, {"PROCODIGO", 2}, {"EXACODIGO", 503},
             {"FILDATAHORA", QDate(2026, 12, 16)}});
+    // The professional's queue is of the server's day: one row of it.
+    server->db().exec(QStringLiteral("INSERT INTO FILAATENDIMENTO (ATECODIGO, NUCCODIGO, PATCODIGO, PROCODIGO, "
+                                     "EXACODIGO, FUNCODIGO, FILDATAHORA, FILATENDIDO) VALUES (3, 1, 1, 2, 503, 2, "
+                                     "strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime'), 0)"));
     reabre(clinico->cdsAteFuncionario, {{"FILATENDIDO", 0}, {"PROCODIGO", 2}, {"PATCODIGO", 1}, {"NUCCODIGO", 1}});
     abreFuncionario(2);
     const Caso casos[] = {
@@ -681,7 +685,9 @@ TEST_F(Clinico, QueriesAnswerAsTheScreensReadThem)
     EXPECT_EQ(coluna(clinico->cdsFilaExame, "ATENDIDOS"), QStringList({"0", "1"}));
     reabre(clinico->cdsFilaExame, {{"NUCCODIGO", 1}, {"PATCODIGO", 1}, {"DATA", dia.addDays(1)}});
     EXPECT_TRUE(clinico->cdsFilaExame->IsEmpty());
-    // One professional's queue, in arrival order, with its length.
+    // One professional's queue of the server's day, in arrival order, with its length.
+    server->db().exec(QStringLiteral("UPDATE FILAATENDIMENTO SET FILDATAHORA = date('now', 'localtime') || "
+                                     "substr(FILDATAHORA, 11) WHERE PROCODIGO = 2 AND EXACODIGO = 503"));
     reabre(clinico->cdsAteFuncionario, {{"FILATENDIDO", 0}, {"PROCODIGO", 2}, {"PATCODIGO", 1}, {"NUCCODIGO", 1}});
     EXPECT_EQ(
         coluna(clinico->cdsAteFuncionario, "FUNNOME"), QStringList({"João Carlos da Silva", "Beatriz Nogueira Alves"}));

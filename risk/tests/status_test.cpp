@@ -30,6 +30,9 @@ QStringList visiveis(TfrmAnaliseRiscoManut* f)
 TEST_F(Editor, EachMoveOfTheStateTableWritesItsRowSavesTheStatusAndNotifiesEveryProfessionalOnce)
 {
     iniciaSmtp();
+    // The notices go to the professionals' own addresses: the demo user, who
+    // attends as Ana Paula Ribeiro, is not hers here.
+    sql("UPDATE USUARIO SET PROCODIGO = NULL WHERE USUCODIGO = 1");
     const struct {
         int de;
         QStringList botoes;
@@ -287,6 +290,9 @@ TEST_F(Editor, ArchivingAnActiveAnalysisIsRefusedAndAnyOtherIsArchivedWithoutANo
 TEST_F(Editor, TheCommentTabShowsTheHistoryAndEachCommentSendsItsOwnNotice)
 {
     iniciaSmtp();
+    // The notices go to the professionals' own addresses: the demo user, who
+    // attends as Ana Paula Ribeiro, is not hers here.
+    sql("UPDATE USUARIO SET PROCODIGO = NULL WHERE USUCODIGO = 1");
     abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
         f->pcAnaliseRisco->SelectPageByUser(f->tsComentario);
         ASSERT_EQ(f->lstComentarios->count(), 1);
@@ -329,6 +335,9 @@ TEST_F(Editor, TheCommentTabShowsTheHistoryAndEachCommentSendsItsOwnNotice)
 TEST_F(Editor, AddressesThatAreNoneOrMissingAreSkippedAndNoAddressSendsNothing)
 {
     iniciaSmtp();
+    // The notices go to the professionals' own addresses: the demo user, who
+    // attends as Ana Paula Ribeiro, is not hers here.
+    sql("UPDATE USUARIO SET PROCODIGO = NULL WHERE USUCODIGO = 1");
     sql("UPDATE USUARIO SET USUEMAIL = 'carlos.lima@' WHERE USUCODIGO = 602");
     abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
         f->pcAnaliseRisco->SelectPageByUser(f->tsComentario);

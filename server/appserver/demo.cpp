@@ -25,6 +25,7 @@ const char* const kScreens[] = {
     "01001017", // the exam types register
     "01001018", // the exam register
     "03001014", "03001015", // the audiometric report and its models
+    "05002001", // the professional's queue
 };
 
 const char* const kModules[][2] = {
@@ -83,13 +84,25 @@ bool seedDemo(Database& db)
     db.exec(
         QStringLiteral(
             "INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, TRACODIGO, USUNOME, USULOGIN, USUSENHA, USUSALT, "
-            "USUATIVO, USUREDEFINESENHA, FLUSUBLOQUEADO, USUEMAIL, USUMASTER) "
-            "VALUES (1, 1, 1, 1, ?, 'demo', ?, ?, 1, 0, 'N', ?, 1)"),
+            "USUATIVO, USUREDEFINESENHA, FLUSUBLOQUEADO, USUEMAIL, USUMASTER, PROCODIGO) "
+            "VALUES (1, 1, 1, 1, ?, 'demo', ?, ?, 1, 0, 'N', ?, 1, 2)"),
         {QStringLiteral("Usuário Demonstração"), hashPassword(QStringLiteral("demo123"), salt), salt,
             QStringLiteral("demo@demonstracao.example")});
     db.exec(QStringLiteral("INSERT INTO USUNUCLEO (USUCODIGO, NUCCODIGO, USNMASTER) VALUES (1, 1, 1)"));
     db.exec(
         QStringLiteral("INSERT INTO USUPATENDIMENTO (USUCODIGO, PATCODIGO, NUCCODIGO, USUPATIVO) VALUES (1, 1, 1, 1)"));
+    // The reception's user: same post, no professional of his own (he attends no queue).
+    const QString saltRecepcao = newSalt();
+    db.exec(
+        QStringLiteral(
+            "INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, TRACODIGO, USUNOME, USULOGIN, USUSENHA, USUSALT, "
+            "USUATIVO, USUREDEFINESENHA, FLUSUBLOQUEADO, USUEMAIL, USUMASTER) "
+            "VALUES (90, 1, 1, 1, ?, 'recepcao.demo', ?, ?, 1, 0, 'N', ?, 0)"),
+        {QStringLiteral("Recepção Demonstração"), hashPassword(QStringLiteral("demo123"), saltRecepcao), saltRecepcao,
+            QStringLiteral("recepcao@demonstracao.example")});
+    db.exec(QStringLiteral("INSERT INTO USUNUCLEO (USUCODIGO, NUCCODIGO, USNMASTER) VALUES (90, 1, 0)"));
+    db.exec(QStringLiteral(
+        "INSERT INTO USUPATENDIMENTO (USUCODIGO, PATCODIGO, NUCCODIGO, USUPATIVO) VALUES (90, 1, 1, 1)"));
     seedDemoCadastros(db);
     tx.commit();
     return true;

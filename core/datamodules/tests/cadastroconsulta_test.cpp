@@ -385,6 +385,11 @@ TEST_F(CadastroConsultaServidor, CamposLidosDeOutrasTabelas)
     abre(cad.cdsUsuario, {{"TIPOPARAMETRO", 3}, {"USUCODIGO", 1}});
     ASSERT_FALSE(cad.cdsUsuario->IsEmpty());
     EXPECT_EQ(cad.cdsUsuario->FieldByName("GRUNOME")->AsString(), "Administradores");
+    // The demo user attends as the professional Ana Paula Ribeiro; the
+    // reception's user has none.
+    EXPECT_EQ(cad.cdsUsuario->FieldByName("PRONOME")->AsString(), "Ana Paula Ribeiro");
+    abre(cad.cdsUsuario, {{"TIPOPARAMETRO", 3}, {"USUCODIGO", 90}});
+    ASSERT_FALSE(cad.cdsUsuario->IsEmpty());
     EXPECT_TRUE(cad.cdsUsuario->FieldByName("PRONOME")->IsNull());
 
     abre(cad.cdsExame, {{"CLICODIGO", 1}});

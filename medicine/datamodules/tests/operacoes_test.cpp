@@ -78,9 +78,12 @@ protected:
     {
         reabre(clinico->cdsFuncionario, {{"FUNCODIGO", codigo}, {"FEADATA", qv::sys::Clock::now()}});
     }
-    // The professional Ana Paula Ribeiro's queue: João (attendance 1), then Beatriz (2).
+    // The professional Ana Paula Ribeiro's queue: João (attendance 1), then Beatriz (2),
+    // moved to the server's day (the queue is of the day the server picks).
     void abreFila()
     {
+        server->db().exec(QStringLiteral("UPDATE FILAATENDIMENTO SET FILDATAHORA = date('now', 'localtime') || "
+                                         "substr(FILDATAHORA, 11) WHERE PROCODIGO = 2 AND EXACODIGO = 503"));
         reabre(clinico->cdsAteFuncionario, {{"FILATENDIDO", 0}, {"PROCODIGO", 2}, {"PATCODIGO", 1}, {"NUCCODIGO", 1}});
         ASSERT_EQ(coluna(clinico->cdsAteFuncionario, "ATECODIGO"), QStringList({"1", "2"}));
         clinico->cdsAteFuncionario->First();

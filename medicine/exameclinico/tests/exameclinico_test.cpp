@@ -23,6 +23,7 @@
 #include "registry/funcionario/funcionariocadastro.h"
 #include "registry/funcionario/funcionarioexames.h"
 #include "registry/profissional/comum.h"
+#include "registry/profissional/pesquisas.h"
 #include "registry/subsistema.h"
 #include "registry/testing/modal.h"
 #include "registry/testing/servidor.h"
@@ -269,6 +270,7 @@ TEST_F(ExameClinico, PermissionRule)
         acesso.Instala();
         ds->Edit();
         ds->FieldByName("FEAANAMNESE")->SetAsString(c.anamnese);
+        ds->FieldByName("PROCODIGO")->SetAsInteger(9999); // another doctor's exam
         TfrmFunExaClinicoSelMedico d;
         EXPECT_EQ(d.PermissaoEdicao(), c.pode);
         ds->Cancel();
@@ -559,6 +561,94 @@ TEST_F(ExameClinico, FinalizarWithoutPrintingSaysSo)
     t->btnFinalizar->click();
     EXPECT_EQ(caixas.last().text, qv::core::RecursoIndisponivel("ImprimirASO"));
     EXPECT_EQ(banco("SELECT FEARESULTADO FROM FUNEXAMECLINICO WHERE FEACODIGO = 2").toInt(), 2);
+}
+
+// The exam's doctor chosen among the company's physicians: the search's row
+// becomes the exam's doctor; a cancelled search leaves the exam alone.
+TEST_F(ExameClinico, DoctorSearchThroughTheCompanysPhysicians)
+{
+    abreRegistro();
+    selecionaExame(2);
+    clinico->cdsExaClinico->Edit();
+    TfrmFunExaClinicoSelMedico d;
+    d.show();
+    QApplication::processEvents();
+    const QVariant antes = exa("PROCODIGO");
+    QStringList medicos;
+    QuandoModal("frmPesqEmpMedico", [&](QWidget* w) {
+        auto* p = qobject_cast<TfrmPesqEmpMedico*>(w);
+        medicos = registrotest::Servidor::coluna(p->dsDados->DataSet(), "PRONOME");
+        clica(p->btnCancelar);
+    });
+    clica(d.btnPesqMedico);
+    EXPECT_EQ(medicos, QStringList({"Ana Beatriz Souza", "Clínica Saúde Ocupacional Ltda"}));
+    EXPECT_EQ(exa("PROCODIGO"), antes);
+
+    QuandoModal("frmPesqEmpMedico", [](QWidget* w) {
+        auto* p = qobject_cast<TfrmPesqEmpMedico*>(w);
+        TClientDataSet* ds = p->dsDados->DataSet();
+        ASSERT_TRUE(ds->Locate("PRONOME", QStringLiteral("Ana Beatriz Souza")));
+        auto* g = p->grdDados;
+        const int r = g->GridModel()->rowOf(ds->RecNo() - 1);
+        const QRect celula = g->visualRect(g->model()->index(r, 0));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celula.center());
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, celula.center());
+        QApplication::processEvents();
+        if (p->isVisible())
+            clica(p->btnOK);
+    });
+    clica(d.btnPesqMedico);
+    EXPECT_EQ(exa("PROCODIGO").toInt(), 901);
+    EXPECT_EQ(exa("PRONOME").toString(), "Ana Beatriz Souza");
+    EXPECT_EQ(d.edtProNome->text(), "Ana Beatriz Souza");
+    EXPECT_TRUE(caixas.texts().isEmpty()) << caixas.texts().join('|').toStdString();
+    d.btnCancelarClick();
+}
+
+// A new anamnesis appended inside the employee's row answers "no" to every
+// question once saved, the questions without a box on the form included.
+TEST_F(ExameClinico, NewAnamnesisSavesEveryAnswerAsNo)
+{
+    abreRegistro();
+    selecionaExame(2);
+    server->db().exec(QStringLiteral("DELETE FROM FUNANAMNESE WHERE FUNCODIGO = 1"));
+    form->AbreFuncionario(1);
+    selecionaExame(2);
+    clinico->cdsExaClinico->Edit();
+    {
+        TfrmFunExaClinicoSelMedico d;
+        QuandoModal("frmFunAnamnese", [](QWidget* w) { qobject_cast<TfrmFunAnamnese*>(w)->btnGravar->click(); });
+        d.btnAnamneseClick();
+    }
+    EXPECT_EQ(caixas.texts(), QStringList());
+    const auto linhas = server->db().query(QStringLiteral("SELECT * FROM FUNANAMNESE WHERE FUNCODIGO = 1"));
+    ASSERT_EQ(linhas.size(), 1);
+    const auto nomes = server->db().query(QStringLiteral("SELECT name FROM pragma_table_info('FUNANAMNESE')"));
+    ASSERT_EQ(nomes.size(), linhas[0].size());
+    QStringList nulas;
+    for (int i = 0; i < nomes.size(); ++i) {
+        const QString c = nomes[i][0].toString();
+        if (c == QLatin1String("FEADUM") || c == QLatin1String("ASSINA") || c == QLatin1String("FEACODIGO")
+            || c == QLatin1String("FUNCODIGO") || c == QLatin1String("FEADATA"))
+            continue;
+        if (linhas[0][i].isNull() || linhas[0][i].toInt() != 0)
+            nulas << c + QLatin1Char('=') + linhas[0][i].toString();
+    }
+    EXPECT_TRUE(nulas.isEmpty()) << nulas.join(' ').toStdString();
+    // Read back inside the employee's row, as the form shows it again.
+    form->AbreFuncionario(1);
+    TClientDataSet* an = clinico->cdsFunAnamnese;
+    ASSERT_EQ(an->RecordCount(), 1);
+    an->First();
+    QStringList lidas;
+    for (int i = 0; i < an->FieldCount(); ++i) {
+        const qv::data::TField* f = an->Field(i);
+        if (f->FieldName().startsWith(QLatin1String("FEA")) && f->FieldName() != QLatin1String("FEADUM")
+            && f->FieldName() != QLatin1String("FEADATA") && f->FieldName() != QLatin1String("FEACODIGO")
+            && (f->IsNull() || f->AsInteger() != 0))
+            lidas << f->FieldName();
+    }
+    EXPECT_TRUE(lidas.isEmpty()) << lidas.join(' ').toStdString();
 }
 
 TEST_F(ExameClinico, AnamnesisHistoryAndTriage)
