@@ -123,7 +123,7 @@ void ConfAtendimento(MethodCall& c, int AteCodigo, int NucCodigo, int ProCodigo,
                               .arg(AteCodigo));
     db.exec(QStringLiteral("UPDATE FILAATENDIMENTO SET FILATENDIDO = 1, FILHORAATENDIMENTO = ? WHERE ATECODIGO = ? "
                            "AND NUCCODIGO = ? AND PROCODIGO = ? AND EXACODIGO = ? AND COALESCE(FILATENDIDO, 0) = 0"),
-        QVariantList{dateTimeText(QDateTime::currentDateTime())} + chave);
+        QVariantList{dateTimeText(c.server.now())} + chave);
 }
 
 // Moves the exam at position AteOrdem of the scheduling's order one place up

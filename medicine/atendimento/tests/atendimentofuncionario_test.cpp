@@ -492,6 +492,8 @@ TEST_F(Fila, ScheduledEmployeeWalksFromTheOrderToRelease)
     EXPECT_EQ(caixas.texts(), QStringList({refusal}));
     server->db().exec(QStringLiteral("UPDATE FUNEXAMECOMPLEMENTAR SET FEADTENCAMINHADO = ? WHERE FEACODIGO = 90"),
         {QDateTime(qv::sys::machineNow().date(), QTime(0, 0)).toString(Qt::ISODate)});
+    // A program without the audiometry screen says so and confirms nothing.
+    qv::core::EsqueceRegistro(QStringLiteral("TfrmFunExaAudiometria"));
     caixas.clear();
     clica(form->btnAtender);
     EXPECT_EQ(caixas.texts(), QStringList({qv::core::RecursoIndisponivel(QStringLiteral("TfrmFunExaAudiometria"))}));
