@@ -13,6 +13,8 @@
 #include "medicine/exames/cadastros.h"
 #include "medicine/exames/pesqexame.h"
 #include "medicine/impressao/ImpressaoASO.h"
+#include "medicine/liberacao/liberacao.h"
+#include "medicine/protocolo/protocolo.h"
 
 namespace qv::medicine {
 
@@ -60,6 +62,12 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmFunExaClinicoSelMedico>();
     qv::core::RegistraTela<TfrmFunExaClinico>();
     qv::core::RegistraTela<TfrmAteTriagem>();
+
+    // The release desk ("Clínico > Liberação"), its rules ("Configurações >
+    // Regras de Liberação") and the delivery protocol ("Protocolo de Entrega").
+    qv::core::RegistraTela<TfrmLiberacao>();
+    qv::core::RegistraTela<TfrmRegraLiberacao>();
+    qv::core::RegistraTela<TfrmExaProtocolo>();
 
     // The datasets of the subsystem's forms that report templates show, by
     // their user names, bound while the form exists.

@@ -29,6 +29,7 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"Encaminhamento.fr3", "Encaminhamento Médico"},
         {"Receituario.fr3", "Receituário"},
         {"PPP.fr3", "Perfil Profissiográfico Previdenciário"},
+        {"Protocolo.fr3", "Protocolo de Entrega de Exames e ASOs"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

@@ -23,6 +23,7 @@ const char* const kScreens[] = {
     "40011016", // the risk-analysis screens and registers
     "05002002", // the attendance day book
     "01001017", // the exam types register
+    "05002003", "03001017", // the release desk and its rules
 };
 
 const char* const kModules[][2] = {
