@@ -86,7 +86,7 @@ TfrmExaProtocolo::TfrmExaProtocolo(QWidget* parent) : TfrmPadrao(parent)
     setObjectName(QStringLiteral("frmExaProtocolo"));
     SetCaption(QStringLiteral("Protocolo de Entrega"));
     SetTag(kTelaProtocolo);
-    resize(960, 620);
+    resize(1100, 620);
     frmExaProtocolo = this;
     dsExaProtocolo = new TDataSource(this);
     dsExaProtocolo->setObjectName(QStringLiteral("dsExaProtocolo"));
@@ -108,9 +108,11 @@ TfrmExaProtocolo::TfrmExaProtocolo(QWidget* parent) : TfrmPadrao(parent)
     rotulado(QStringLiteral("Pesquisar"), edtPesquisa);
     deInicio = new TDateEdit(this);
     deInicio->setObjectName(QStringLiteral("deInicio"));
+    deInicio->setMinimumWidth(120);
     rotulado(QStringLiteral("Inicio"), deInicio);
     deFim = new TDateEdit(this);
     deFim->setObjectName(QStringLiteral("deFim"));
+    deFim->setMinimumWidth(120);
     rotulado(QStringLiteral("Fim"), deFim);
     rgEmitidos = new TRadioGroup(QString(), this);
     rgEmitidos->setObjectName(QStringLiteral("rgEmitidos"));
@@ -132,6 +134,7 @@ TfrmExaProtocolo::TfrmExaProtocolo(QWidget* parent) : TfrmPadrao(parent)
     for (QWidget* b : {static_cast<QWidget*>(btnPesquisar), static_cast<QWidget*>(btnTodos),
              static_cast<QWidget*>(btnNenhum), static_cast<QWidget*>(btnEmitir)})
         barra->addWidget(b, 0, Qt::AlignBottom);
+    btnEmitir->setMinimumWidth(btnEmitir->fontMetrics().horizontalAdvance(btnEmitir->Caption()) + 36);
     barra->addStretch(1);
     lay->addLayout(barra);
 
