@@ -25,7 +25,9 @@
 #include "medicine/exames/pesqexame.h"
 #include "medicine/impressao/ImpressaoASO.h"
 #include "medicine/laudoaudiometrico/laudoaudiometrico.h"
+#include "medicine/liberacao/liberacao.h"
 #include "medicine/outrosexames/outrosexames.h"
+#include "medicine/protocolo/protocolo.h"
 
 namespace qv::medicine {
 
@@ -113,6 +115,11 @@ void RegistraSubsistema()
     // referral guide shows after printing.
     qv::core::RegistraTela<TfrmAtendimentoFuncionario>();
     qv::core::RegistraTela<TfrmAteOrdemFila>();
+    // The release desk ("Clínico > Liberação"), its rules ("Configurações >
+    // Regras de Liberação") and the delivery protocol ("Protocolo de Entrega").
+    qv::core::RegistraTela<TfrmLiberacao>();
+    qv::core::RegistraTela<TfrmRegraLiberacao>();
+    qv::core::RegistraTela<TfrmExaProtocolo>();
 
     // The datasets of the subsystem's forms that report templates show, by
     // their user names, bound while the form exists.

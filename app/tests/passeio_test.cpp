@@ -19,9 +19,12 @@
 #include "platform/ui/form.h"
 #include "platform/ui/pagecontrol.h"
 
+#include <QCalendarWidget>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSet>
+#include <QTest>
 
 #include <vector>
 
@@ -676,6 +679,83 @@ TEST_F(Passeio, AgendaPedePostoEModuloEAbreODia)
         foto(tela, QStringLiteral("agenda.png"));
         abreAba(tela, "tsFila");
         foto(tela, QStringLiteral("agenda_fila.png"));
+        qobject_cast<qv::ui::TForm*>(tela)->Close();
+    });
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+TEST_F(Passeio, LiberacaoRegrasEProtocoloDeEntrega)
+{
+    // Without an attendance post the release desk says so.
+    QAction* liberacao = principal->Entrada(QStringLiteral("btnVisLiberacao"));
+    ASSERT_NE(liberacao, nullptr);
+    ASSERT_TRUE(liberacao->isEnabled());
+    const int posto = Sessao.PatCodigo > 0 ? Sessao.PatCodigo : 1;
+    Sessao.PatCodigo = 0;
+    caixas.clear();
+    liberacao->trigger();
+    EXPECT_EQ(textos(), QStringLiteral("Não existe Posto de Atendimento Selecionado!"));
+    Sessao.PatCodigo = posto;
+
+    // The demo's release queue of 16/12/2026: Beatriz's steps, the receipt
+    // screen not in the program yet, so she cannot be released.
+    caixas.clear();
+    abreTela("btnVisLiberacao", "frmLiberacao", [&](QWidget* tela) {
+        auto* calendario = acha<QCalendarWidget>(tela, "mcData");
+        ASSERT_NE(calendario, nullptr);
+        calendario->setSelectedDate(QDate(2026, 12, 16));
+        emit calendario->clicked(QDate(2026, 12, 16));
+        auto* grade = acha<qv::ui::TDBGrid>(tela, "dbgLiberacao");
+        qv::data::TClientDataSet* ds = grade->DataSource()->DataSet();
+        ASSERT_EQ(ds->RecordCount(), 1);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("FUNNOME"))->AsString(), QStringLiteral("Beatriz Nogueira Alves"));
+        foto(tela, QStringLiteral("liberacao.png"));
+        clica(acha<QAbstractButton>(tela, "btnLiberar"));
+        auto* recibo = acha<QLabel>(tela, "lblPasso2");
+        ASSERT_NE(recibo, nullptr);
+        caixas.clear();
+        QTest::mouseClick(recibo, Qt::LeftButton);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(textos(), qv::core::RecursoIndisponivel(QStringLiteral("TfrmReciboEmissao")));
+        caixas.clear();
+        clica(acha<QAbstractButton>(tela, "btnConfirmar"));
+        EXPECT_EQ(textos(), QStringLiteral("Existem passos não confirmado na Liberação!"));
+        foto(tela, QStringLiteral("liberacao_passos.png"));
+        qobject_cast<qv::ui::TForm*>(tela)->Close();
+    });
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT FILATENDIDO FROM FILAATENDIMENTO WHERE ATECODIGO = 2 AND EXACODIGO = -2")).toInt(),
+        0);
+
+    // A rule of the núcleo: typed, saved, read back and deleted.
+    caixas.clear();
+    const QString regra = QStringLiteral("SELECT COUNT(*) FROM LIBVALIDACAO WHERE VALDESCRICAO = ? AND VALBALCAO = 1");
+    abreTela("dxbtnRegrasLiberacao", "frmRegraLiberacao", [&](QWidget* tela) {
+        clica(acha<QAbstractButton>(tela, "btnIncluir"));
+        digita(acha<QLineEdit>(tela, "edtVALDESCRICAO"), QStringLiteral("Conferir o cartao de visita"));
+        digita(acha<QLineEdit>(tela, "edtVALPARAMETRO"), QStringLiteral("CARTAO"));
+        auto* balcao = acha<QAbstractButton>(tela, "chkBalcao");
+        QTest::mouseClick(balcao, Qt::LeftButton, {}, QPoint(6, balcao->height() / 2));
+        foto(tela, QStringLiteral("regras_liberacao.png"));
+        clica(acha<QAbstractButton>(tela, "btnGravar"));
+        EXPECT_TRUE(caixas.texts().isEmpty()) << textos().toStdString();
+        EXPECT_EQ(banco(regra, {QStringLiteral("Conferir o cartao de visita")}).toInt(), 1);
+        caixas.answer(qv::Yes);
+        clica(acha<QAbstractButton>(tela, "btnExcluir"));
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
+    EXPECT_EQ(banco(regra, {QStringLiteral("Conferir o cartao de visita")}).toInt(), 0);
+
+    // The delivery protocol: today's search and the ticks.
+    caixas.clear();
+    abreTela("dxbtnProtocoloEntrega", "frmExaProtocolo", [&](QWidget* tela) {
+        clica(acha<QAbstractButton>(tela, "btnPesquisar"));
+        auto* grade = acha<qv::ui::TDBGrid>(tela, "dbgProtocolo");
+        EXPECT_TRUE(grade->DataSource()->DataSet()->Active());
+        clica(acha<QAbstractButton>(tela, "btnTodos"));
+        clica(acha<QAbstractButton>(tela, "btnNenhum"));
+        foto(tela, QStringLiteral("protocolo_entrega.png"));
         qobject_cast<qv::ui::TForm*>(tela)->Close();
     });
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();

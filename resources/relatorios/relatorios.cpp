@@ -39,6 +39,7 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"ExaDinamometrico.fr3", "Exame Dinamométrico"},
         {"AvaliacaoClinica.fr3", "Avaliação Clínica"},
         {"AvaliacaoPsicologica.fr3", "Avaliação Psicológica"},
+        {"Protocolo.fr3", "Protocolo de Entrega de Exames e ASOs"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

@@ -802,6 +802,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
     registerFuncionarioMethods(methods_);
     registerClinicoMethods(methods_);
     registerClinicoOperacoesMethods(methods_);
+    registerProtocoloMethods(methods_);
     registerAgendaMethods(methods_);
     registerAsoRapidoMethods(methods_);
     registerImpressaoAsoMethods(methods_);

@@ -26,6 +26,7 @@ const char* const kScreens[] = {
     "01001018", // the exam register
     "03001014", "03001015", // the audiometric report and its models
     "05002001", // the professional's queue
+    "05002003", "03001017", // the release desk and its rules
 };
 
 const char* const kModules[][2] = {

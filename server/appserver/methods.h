@@ -148,6 +148,8 @@ void registerFuncionarioMethods(MethodRegistry& r);
 void registerClinicoMethods(MethodRegistry& r);
 // The attendance operations of the clinical module (release steps of a scheduling).
 void registerClinicoOperacoesMethods(MethodRegistry& r);
+// The delivery protocol's numbers (a núcleo's counters, an exam's protocol number).
+void registerProtocoloMethods(MethodRegistry& r);
 // The attendance day book's methods (duplicate scheduling, a provider's locator).
 void registerAgendaMethods(MethodRegistry& r);
 // The quick ASO's portal exams and complementary-exam update, a scheduling's attachment links.

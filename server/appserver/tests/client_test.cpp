@@ -67,7 +67,9 @@ TEST_P(ClientTest, LoginAndDatasetsThroughTheClientStack)
         EXPECT_TRUE(proxy.VersaoServico(versao));
         EXPECT_EQ(versao, QStringLiteral("1.2.3.4"));
         EXPECT_TRUE(proxy.AcertaDataHora().isValid());
-        EXPECT_THROW(proxy.NucValor(1, QStringLiteral("PROTOCOLOENT")), qv::data::EDatabaseError);
+        QString copia;
+        EXPECT_THROW(
+            proxy.CopiaModeloLaudo(1, 1, QStringLiteral("Modelo"), QString(), copia), qv::data::EDatabaseError);
     }
 
     qv::remote::TDSProviderConnection dsc;

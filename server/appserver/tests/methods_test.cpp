@@ -180,9 +180,9 @@ TEST(Methods, UnknownAndUnimplementedMethodsAreNamed)
     Answer a = s.call(P, "NaoExiste");
     EXPECT_EQ(a.status, 500);
     EXPECT_TRUE(a.errorText().contains("TsmPrincipal.NaoExiste"));
-    a = s.call(P, "NucValor", {1, "PROTOCOLOENT"});
+    a = s.call(P, "CopiaModeloLaudo", {1, 1, "Modelo", "", ""});
     EXPECT_EQ(a.status, 500);
-    EXPECT_TRUE(a.errorText().contains("TsmPrincipal.NucValor"));
+    EXPECT_TRUE(a.errorText().contains("TsmPrincipal.CopiaModeloLaudo"));
     // Every implementation has a signature in the table.
     EXPECT_TRUE(s.server().methods().implementedButUndeclared().isEmpty())
         << s.server().methods().implementedButUndeclared().join(", ").toStdString();
@@ -247,4 +247,38 @@ TEST(Methods, NamesAreFoundIgnoringCaseInEveryAlphabet)
     // A login in capitals is the same login (the column's collation).
     s.session.clear();
     EXPECT_TRUE(s.logIn(QStringLiteral("DEMO"), QStringLiteral("demo123")));
+}
+
+TEST(Methods, ProtocolNumbersAreTheNucleosAndMovePastTheNumberRegistered)
+{
+    TestServer s;
+    ASSERT_TRUE(s.logIn());
+    auto& db = s.server().db();
+    const auto valor = [&](int nucleo) { return s.call(P, "NucValor", {nucleo, "PROTOCOLOENT"}); };
+    const auto numero = [&](const char* tabela, int exame) {
+        return db.scalar(
+            QStringLiteral("SELECT FEAPROTOCOLO FROM %1 WHERE FEACODIGO = ?").arg(QLatin1String(tabela)), {exame});
+    };
+    EXPECT_EQ(valor(1).result().at(0).toString(), QStringLiteral("1"));
+    db.exec("INSERT INTO FUNEXAMECOMPLEMENTAR (FEACODIGO, FUNCODIGO, EXACODIGO, FEADTREALIZADO, FEAREALIZADO) "
+            "VALUES (951, 1, 501, '2026-12-16T00:00:00', 1)");
+    ASSERT_EQ(s.call(P, "ExaProtocolo", {1, 501, 951, 5}).status, 200);
+    EXPECT_EQ(numero("FUNEXAMECOMPLEMENTAR", 951).toInt(), 5);
+    EXPECT_EQ(valor(1).result().at(0).toString(), QStringLiteral("6"));
+    // A lower number is written but leaves the counter; exam code 1 is the ASO.
+    ASSERT_EQ(s.call(P, "ExaProtocolo", {1, 1, 1, 3}).status, 200);
+    EXPECT_EQ(numero("FUNEXAMECLINICO", 1).toInt(), 3);
+    EXPECT_EQ(valor(1).result().at(0).toString(), QStringLiteral("6"));
+    // Another exam code, an unknown record, no number, a blank counter name: refused.
+    EXPECT_EQ(s.call(P, "ExaProtocolo", {1, 502, 951, 7}).status, 500);
+    EXPECT_EQ(s.call(P, "ExaProtocolo", {1, 501, 999, 7}).status, 500);
+    EXPECT_EQ(s.call(P, "ExaProtocolo", {1, 501, 951, 0}).status, 500);
+    EXPECT_EQ(s.call(P, "NucValor", {1, " "}).status, 500);
+    EXPECT_EQ(numero("FUNEXAMECOMPLEMENTAR", 951).toInt(), 5);
+    // Another customer's núcleo is neither read nor written.
+    db.exec("INSERT INTO CLIENTE (CLICODIGO, CLIRAZAOSOCIAL, CLIATIVO) VALUES (2, 'Outra Clínica', 1)");
+    db.exec("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL, NUCATIVO) VALUES (9, 2, 'Outro', 1)");
+    EXPECT_EQ(valor(9).status, 500);
+    EXPECT_EQ(s.call(P, "ExaProtocolo", {9, 501, 951, 8}).status, 500);
+    EXPECT_EQ(numero("FUNEXAMECOMPLEMENTAR", 951).toInt(), 5);
 }

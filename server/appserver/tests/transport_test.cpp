@@ -111,8 +111,9 @@ TEST(Transport, TcpFramesCarryTheSameDocuments)
         {{"path", "TsmPrincipal/AS_GetRecords"}, {"session", session},
             {"_parameters", QJsonArray{"dspControleNivelAcesso", QJsonArray{param("GRUCODIGO", "integer", 1)}, 2}}});
     EXPECT_EQ(rows(r.value("result").toArray().at(0).toObject()).size(), 2);
-    r = framedCall(
-        sock, {{"path", "TsmPrincipal/NucValor"}, {"session", session}, {"_parameters", QJsonArray{1, "X"}}});
+    r = framedCall(sock,
+        {{"path", "TsmPrincipal/CopiaModeloLaudo"}, {"session", session},
+            {"_parameters", QJsonArray{1, 1, "Modelo", "", ""}}});
     EXPECT_EQ(r.value("status").toInt(), 500);
     r = framedCall(sock, {{"path", "TsmPrincipal/Ping"}, {"session", "VELHA"}, {"_parameters", QJsonArray{}}});
     EXPECT_TRUE(r.value("SessionExpired").toBool());
