@@ -12,7 +12,10 @@
 #include "medicine/exameclinico/exameclinico.h"
 #include "medicine/exames/cadastros.h"
 #include "medicine/exames/pesqexame.h"
+#include "medicine/guia/DlgRelGuia.h"
+#include "medicine/guia/GuiaEncaminhamento.h"
 #include "medicine/impressao/ImpressaoASO.h"
+#include "medicine/impressao/ImpressaoAudiometria.h"
 
 namespace qv::medicine {
 
@@ -60,6 +63,13 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmFunExaClinicoSelMedico>();
     qv::core::RegistraTela<TfrmFunExaClinico>();
     qv::core::RegistraTela<TfrmAteTriagem>();
+
+    // The referral guide: the attendance management opens the dialog, the
+    // employee register and the release desk print the guides by name; the
+    // documents subsystem opens the audiometry printing dialog by name.
+    RegistraDlgRelGuia();
+    RegistraGuiaEncaminhamento();
+    qv::core::RegistraTela<TfrmDlgImpAudiometriaGrafico>();
 
     // The datasets of the subsystem's forms that report templates show, by
     // their user names, bound while the form exists.

@@ -29,6 +29,8 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"Encaminhamento.fr3", "Encaminhamento Médico"},
         {"Receituario.fr3", "Receituário"},
         {"PPP.fr3", "Perfil Profissiográfico Previdenciário"},
+        {"GuiaEncaminhamento.fr3", "Guia de Encaminhamento"},
+        {"Acuidade.fr3", "Acuidade Visual"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;
