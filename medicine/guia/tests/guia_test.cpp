@@ -88,6 +88,7 @@ protected:
                 "EXAADMISSIONAL, EXAPERIODICO) VALUES (1, ?, 12, 6, 1, 1)",
                 {e});
         sql("UPDATE EXAME SET EXAPREPARO = 'Jejum de 4 horas' WHERE EXACODIGO = 505");
+        sql("DELETE FROM NUCEXAME WHERE NUCCODIGO = 1 AND PATCODIGO = 1");
         sql("INSERT INTO NUCEXAME (NUCCODIGO, PATCODIGO, PROCODIGO, EXACODIGO) VALUES (1, 1, 2, 503), (1, 1, 3, 501), "
             "(1, 1, 3, 502)");
         sql("DELETE FROM EMPPROEXAME WHERE EMPCODIGO = 1");
