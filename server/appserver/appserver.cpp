@@ -846,7 +846,6 @@ void AppServer::start()
         if (seedDemo(*db_)) {
             seedCatalogRows(*db_, catalog_);
             seedDemoImpressaoAso(*db_);
-            seedDemoGuia(*db_);
         }
         seedReportTemplates(*db_);
         seedDocumentosRisco(*db_, config_.fileStoreDir);

@@ -223,9 +223,6 @@ bool seedDemo(Database& db);
 void seedDemoCadastros(Database& db);
 // The demo third party's logo, after the catalog's rows (impressaoaso.cpp).
 void seedDemoImpressaoAso(Database& db);
-// The referral guide's demo, after the catalog's rows (demo_guia.cpp): the exams
-// the main post attends and the outside providers the metalworks may use.
-void seedDemoGuia(Database& db);
 
 // Adds the report templates the program ships (qv::resources::modelosRelatorio())
 // to the report table as general rows (no núcleo), each unless a general row of
