@@ -12,6 +12,7 @@
 #include "core/report/dmarqrelatoriofast.h"
 #include "core/session/sessao.h"
 #include "core/testing/modal.h"
+#include "core/testing/nivelacesso.h"
 #include "core/util/mensagens.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/guia/DlgRelGuia.h"
@@ -23,6 +24,8 @@
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
+#include "registry/funcionario/funcionariocadastro.h"
+#include "registry/funcionario/funcionarioexames.h"
 #include "registry/profissional/pesquisas.h"
 #include "registry/subsistema.h"
 #include "registry/testing/modal.h"
@@ -573,4 +576,32 @@ TEST_F(Guia, ClinicalRecordsGetAGuideOnlyFromAnAllowedPhysician)
     const QString t = textoPdf(temp.filePath("clinico.pdf")).simplified();
     EXPECT_TRUE(t.contains("Prestador: Ana Paula Ribeiro")) << t.toStdString();
     EXPECT_TRUE(t.contains("Exames: Clinico"));
+}
+
+TEST_F(Guia, FromTheEmployeeRegistersMenu)
+{
+    TTabelaNivelAcesso acesso;
+    for (const char* c : {"05001001", "05001002", "05001003", "05001004", "05001005", "05001006", "05001009"})
+        acesso.Linhas[QString::fromLatin1(c)] = TNivelAcesso{1, 1, 1, 1, 1, 1};
+    acesso.Instala();
+    const int exame
+        = valor("SELECT COALESCE(NULLIF(EXACODIGOCLIPADRAO, 0), 503) FROM NUCLEO WHERE NUCCODIGO = 1").toInt();
+    sql("INSERT INTO EMPPROEXAME (EPECODIGO, EMPCODIGO, PROCODIGO, EXACODIGO) VALUES (40, 1, 2, ?)", {exame});
+    auto form = std::make_unique<TfrmFuncionarioCadastro>();
+    form->show();
+    QApplication::processEvents();
+    form->AbreFuncionario(1);
+    ASSERT_TRUE(clinico->cdsExaClinico->Active());
+    {
+        qv::ScopedMessageRecorder m;
+        form->abaExames->OpcaoClinico(QStringLiteral("Imprimir Guia de Encaminhamento"));
+        EXPECT_EQ(m.count(), 0) << m.texts().join("|").toStdString();
+    }
+    ASSERT_EQ(previas, 1);
+    const QString t = textoPdf(ultimaPrevia).simplified();
+    EXPECT_TRUE(t.contains("Prestador: Ana Paula Ribeiro")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Funcionário: João Carlos da Silva"));
+    EXPECT_EQ(dmArqRelatorioFast, nullptr);
+    form.reset();
+    SetAcessoTelas({});
 }
