@@ -23,7 +23,10 @@
 #include "medicine/exames/consultas.h"
 #include "medicine/exames/examecadastro.h"
 #include "medicine/exames/pesqexame.h"
+#include "medicine/guia/DlgRelGuia.h"
+#include "medicine/guia/GuiaEncaminhamento.h"
 #include "medicine/impressao/ImpressaoASO.h"
+#include "medicine/impressao/ImpressaoAudiometria.h"
 #include "medicine/laudoaudiometrico/laudoaudiometrico.h"
 #include "medicine/liberacao/liberacao.h"
 #include "medicine/outrosexames/outrosexames.h"
@@ -120,6 +123,12 @@ void RegistraSubsistema()
     qv::core::RegistraTela<TfrmLiberacao>();
     qv::core::RegistraTela<TfrmRegraLiberacao>();
     qv::core::RegistraTela<TfrmExaProtocolo>();
+    // The referral guide: the attendance management opens the dialog, the
+    // employee register and the release desk print the guides by name; the
+    // documents subsystem opens the audiometry printing dialog by name.
+    RegistraDlgRelGuia();
+    RegistraGuiaEncaminhamento();
+    qv::core::RegistraTela<TfrmDlgImpAudiometriaGrafico>();
 
     // The datasets of the subsystem's forms that report templates show, by
     // their user names, bound while the form exists.

@@ -82,7 +82,7 @@ struct AtendimentoExterno {
 
 // --- The employee register's clinical routines ----------------------------------
 
-// The referral guide of exams by code (ORIGEM 1 clinical, 2 complementary); with
+// The referral guide of exams by code (ORIGEM 1 clinical, 0 complementary); with
 // PDF into the file ARQUIVO (sent only then), else on screen.
 struct ImprimirGuiaEncaminhamento {
     static QString Rotina() { return QStringLiteral("ImprimirGuiaEncaminhamento"); }

@@ -40,6 +40,7 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"AvaliacaoClinica.fr3", "Avaliação Clínica"},
         {"AvaliacaoPsicologica.fr3", "Avaliação Psicológica"},
         {"Protocolo.fr3", "Protocolo de Entrega de Exames e ASOs"},
+        {"GuiaEncaminhamento.fr3", "Guia de Encaminhamento"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

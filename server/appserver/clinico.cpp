@@ -1,7 +1,7 @@
 // The clinical module's methods: whether an exam access code may be used
 // (TsmClinico.SenhaExiste), the ASO recommendation phrases of an employee
 // (TsmClinico.CarregarFrasesASO) and a núcleo's default clinical exam
-// (TsmPrincipal.ExaClinicoPadrao). A session reaches only its customer's
+// (TsmPrincipal.ExaClinicoPadrao, also as getCodigoClinico). A session reaches only its customer's
 // employees and núcleos.
 #include "server/appserver/appserver.h"
 #include "server/appserver/stubs.h"
@@ -84,6 +84,14 @@ int ExaClinicoPadrao(MethodCall& c, int pNucCodigo)
         .toInt();
 }
 
+// The exam code of the núcleo's clinical exam, which the referral guides of
+// clinical records look up among the company's providers: the núcleo's default,
+// else the customer's first exam attended as a clinical exam; 0 when none.
+int getCodigoClinico(MethodCall& c, int pNucCodigo)
+{
+    return ExaClinicoPadrao(c, pNucCodigo);
+}
+
 } // namespace
 
 void registerClinicoMethods(MethodRegistry& r)
@@ -91,6 +99,7 @@ void registerClinicoMethods(MethodRegistry& r)
     implement<metodos::TsmClinico::SenhaExiste>(r, SenhaExiste);
     implement<metodos::TsmClinico::CarregarFrasesASO>(r, CarregarFrasesASO);
     implement<metodos::TsmPrincipal::ExaClinicoPadrao>(r, ExaClinicoPadrao);
+    implement<metodos::TsmPrincipal::getCodigoClinico>(r, getCodigoClinico, DbAccess::ReadsOnly);
 }
 
 } // namespace qv::appserver

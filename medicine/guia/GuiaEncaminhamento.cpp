@@ -1,0 +1,314 @@
+// The referral guides (see GuiaEncaminhamento.h).
+#include "medicine/guia/GuiaEncaminhamento.h"
+
+#include "core/contratos/medicina.h"
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/datamodules/ArqMain.h"
+#include "core/registro/telas.h"
+#include "core/remote/proxies.h"
+#include "core/report/dmarqrelatoriofast.h"
+#include "core/report/relatorio.h"
+#include "core/session/sessao.h"
+#include "core/util/excecao.h"
+#include "medicine/datamodules/ArqClinico.h"
+#include "medicine/impressao/ImpressaoAudiometria.h"
+#include "platform/data/dataset.h"
+#include "platform/report/report.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/error.h"
+#include "platform/ui/controls.h"
+
+#include <QBuffer>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QScopeGuard>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using qv::data::TClientDataSet;
+using qv::data::TField;
+using qv::report::Report;
+
+// Named, not anonymous: the module's other files share a unity batch with this one.
+namespace guia_encaminhamento {
+
+TField* campo(const TClientDataSet* ds, const char* nome)
+{
+    return ds->FieldByName(QLatin1String(nome));
+}
+
+void texto(Report* r, const QString& nome, const QString& valor)
+{
+    r->setVariable(nome, Report::quoted(valor));
+}
+
+// "Usuario" and the five exam-kind boxes, the kind's one ticked.
+void variaveis(Report* r, int tipoExame)
+{
+    static const char* const caixas[] = {"Adminssional", "Periodico", "Demissional", "Mudanca", "RetornoTrab"};
+    texto(r, QStringLiteral("Usuario"), Sessao.UsuNome);
+    for (int i = 0; i < 5; ++i)
+        texto(r, QLatin1String(caixas[i]), tipoExame == i + 1 ? QStringLiteral("X") : QStringLiteral(" "));
+}
+
+void reabre(TClientDataSet* ds, std::initializer_list<std::pair<const char*, QVariant>> parametros)
+{
+    ds->Close();
+    for (const auto& [nome, valor] : parametros)
+        ds->Params().ParamByName(QLatin1String(nome)).SetValue(valor);
+    ds->Open();
+}
+
+TClientDataSet* consulta(const char* nome)
+{
+    TClientDataSet* ds = dmArqConsulta ? dmArqConsulta->AchaDataSet(QLatin1String(nome)) : nullptr;
+    if (!ds)
+        throw qv::sys::Error(QStringLiteral("O conjunto %1 não está disponível.").arg(QLatin1String(nome)));
+    return ds;
+}
+
+// The provider's location map as a picture for the guide (PNG, decoded from the
+// JPEG the register keeps); empty when there is none or it does not decode.
+QByteArray mapa(int proCodigo)
+{
+    if (!dmArqCadastroGeral)
+        return {};
+    TClientDataSet* pro = dmArqCadastroGeral->AchaDataSet(QStringLiteral("cdsProfissional"));
+    if (!pro)
+        return {};
+    reabre(pro,
+        {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1},
+            {"PROCODIGO", proCodigo}});
+    if (pro->IsEmpty() || campo(pro, "PROMAPALOC")->IsNull())
+        return {};
+    QImage imagem;
+    if (!imagem.loadFromData(campo(pro, "PROMAPALOC")->AsBytes()))
+        return {};
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    imagem.save(&b, "PNG");
+    return bytes;
+}
+
+struct Prestador {
+    QString nome, endereco, bairro, cidade;
+};
+
+// The provider's fields, or its attendance post's when the record names one
+// (cdsPesqProPAtendimento reopened on it).
+Prestador prestador(const TClientDataSet* guia, int posto)
+{
+    Prestador p{campo(guia, "PRONOME")->AsString(), campo(guia, "PROENDERECO")->AsString(),
+        campo(guia, "PROBAIRRO")->AsString(), campo(guia, "PROCIDADE")->AsString()};
+    if (posto < 1)
+        return p;
+    const TClientDataSet* pat = consulta("cdsPesqProPAtendimento");
+    if (!pat->Active() || pat->IsEmpty())
+        return p;
+    p.nome += QStringLiteral(" - ") + campo(pat, "PATNOME")->AsString();
+    p.endereco = campo(pat, "PATENDERECO")->AsString();
+    p.bairro = campo(pat, "PATBAIRRO")->AsString();
+    p.cidade = campo(pat, "PATCIDADE")->AsString();
+    return p;
+}
+
+// Opens the company's providers for the exam and, for a post, the post.
+void abrePrestadores(TdmArqClinico* dm, int empresa, const QVariant& exame, int proCodigo, int posto)
+{
+    reabre(dm->cdsExaEmpGuia, {{"EMPCODIGO", empresa}, {"EXACODIGO", exame}});
+    if (posto > 0)
+        reabre(consulta("cdsPesqProPAtendimento"), {{"PROCODIGO", proCodigo}, {"PATCODIGO", posto}, {"TP", 1}});
+}
+
+// A new guide row with the employee's and the provider's fields.
+void novaGuia(TClientDataSet* imp, const TClientDataSet* fun, const Prestador& p, int proCodigo, const QString& tipo,
+    const QString& exame, const QVariant& dia, const QString& senha)
+{
+    imp->Append();
+    campo(imp, "TIPOEXAME")->SetAsString(tipo);
+    campo(imp, "EXAME")->SetAsString(exame);
+    campo(imp, "DATA")->SetValue(dia);
+    for (const char* f : {"FUNNOME", "EMPRAZAOSOCIAL", "FUNRG", "FUNCPF", "FCONOME", "SETNOME", "FUNNASCIMENTO"})
+        campo(imp, f)->SetValue(campo(fun, f)->Value());
+    campo(imp, "FUNSEXO")->SetValue(campo(fun, "FUNDESCSEXO")->Value());
+    campo(imp, "PRONOME")->SetAsString(p.nome);
+    campo(imp, "PROENDERECO")->SetAsString(p.endereco);
+    campo(imp, "PROBAIRRO")->SetAsString(p.bairro);
+    campo(imp, "PROCIDADE")->SetAsString(p.cidade);
+    campo(imp, "ATESENHACODIGO")->SetAsString(senha);
+    const QByteArray figura = mapa(proCodigo);
+    if (!figura.isEmpty())
+        campo(imp, "MAPA")->SetAsBytes(figura);
+    imp->Post();
+}
+
+int inteiro(const TField* f)
+{
+    return f->IsNull() ? 0 : f->AsInteger();
+}
+
+// The exam's name with its preparation text in parentheses, when it has one.
+QString comPreparo(const TClientDataSet* exa)
+{
+    QString t = campo(exa, "EXANOMECOMERCIAL")->AsString();
+    const QString preparo = campo(exa, "EXAPREPARO")->AsString();
+    if (!preparo.trimmed().isEmpty())
+        t += QStringLiteral("(") + preparo + QStringLiteral(")");
+    return t;
+}
+
+} // namespace guia_encaminhamento
+
+namespace ge = guia_encaminhamento;
+
+void ImprimirGuiaEncaminhamento(
+    bool bLimpa, const QStringList& pCodigos, bool bClinico, bool bPergunta, bool bPDF, const QString& pArquivo)
+{
+    if (!dmArqClinico)
+        throw qv::sys::Error(QStringLiteral("O módulo clínico não está disponível."));
+    TdmArqClinico* dm = dmArqClinico;
+    TClientDataSet* imp = dm->cdsExameComplementarImp;
+    if (!imp->Active())
+        imp->CreateDataSet();
+    if (bLimpa)
+        imp->EmptyDataSet();
+
+    TClientDataSet* fun = dm->cdsFuncionario;
+    if (!fun->Active() || fun->IsEmpty())
+        throw qv::sys::Error(QStringLiteral("Nenhum funcionário aberto para imprimir a guia."));
+    const QVariant funcionario = ge::campo(fun, "FUNCODIGO")->Value();
+    ge::reabre(fun, {{"FUNCODIGO", funcionario}, {"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}});
+    if (fun->IsEmpty())
+        throw qv::sys::Error(QStringLiteral("O funcionário da guia não foi encontrado."));
+    const int empresa = ge::campo(fun, "EMPCODIGO")->AsInteger();
+    const QSet<QString> codigos(pCodigos.begin(), pCodigos.end());
+
+    auto modulo = std::make_unique<TdmArqRelatorioFast>();
+    TdmArqRelatorioFast* anterior = dmArqRelatorioFast;
+    dmArqRelatorioFast = modulo.get();
+    const auto libera = qScopeGuard([&] {
+        dmArqRelatorioFast = anterior;
+        modulo.reset();
+    });
+    Report* r = modulo->frxReport;
+    QString caminho;
+    CarregaRelatorio(QStringLiteral("GuiaEncaminhamento.fr3"), Sessao.NucCodigo, caminho);
+    if (caminho.isEmpty())
+        return;
+    r->loadFromFile(caminho);
+
+    if (!bClinico) {
+        TClientDataSet* exa = dm->cdsExaComplementar;
+        exa->DisableControls();
+        const auto volta = qScopeGuard([exa] { exa->EnableControls(); });
+        for (exa->First(); !exa->Eof(); exa->Next()) {
+            if (!codigos.contains(ge::campo(exa, "FEACODIGO")->AsString()))
+                continue;
+            const int proCodigo = ge::inteiro(ge::campo(exa, "PROCODIGO"));
+            const int posto = ge::inteiro(ge::campo(exa, "PROPATCODIGO"));
+            ge::abrePrestadores(dm, empresa, ge::campo(exa, "EXACODIGO")->Value(), proCodigo, posto);
+            if (bPergunta && ge::inteiro(ge::campo(exa, "EXAATETIPO")) == 2) {
+                TfrmVizualizaAudioeGuia escolha;
+                if (escolha.ShowModal() != qv::ui::mrOk)
+                    return;
+                if (!escolha.bGuia) {
+                    const TField* feito = ge::campo(exa, "FEADTREALIZADO");
+                    ImprimirAudiometriaBranco(false, feito->IsNull() ? QDate() : feito->AsDateTime().date());
+                    return;
+                }
+            }
+            TClientDataSet* guia = dm->cdsExaEmpGuia;
+            if (!guia->Locate(QStringLiteral("PROCODIGO"), proCodigo))
+                continue;
+            const ge::Prestador p = ge::prestador(guia, posto);
+            if (imp->Locate(QStringLiteral("PRONOME"), p.nome)) {
+                imp->Edit();
+                ge::campo(imp, "EXAME")
+                    ->SetAsString(ge::campo(imp, "EXAME")->AsString() + QStringLiteral(", ") + ge::comPreparo(exa));
+                imp->Post();
+                continue;
+            }
+            ge::variaveis(r, ge::inteiro(ge::campo(exa, "FEATIPOEXAME")));
+            ge::novaGuia(imp, fun, p, proCodigo, ge::campo(exa, "FEATPEXDESC")->AsString(), ge::comPreparo(exa),
+                ge::campo(exa, "FEADTENCAMINHADO")->Value(), ge::campo(exa, "ATESENHACODIGO")->AsString());
+        }
+    } else {
+        TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        const int exameClinico = proxy.getCodigoClinico(Sessao.NucCodigo);
+        TClientDataSet* exa = dm->cdsExaClinico;
+        exa->DisableControls();
+        const auto volta = qScopeGuard([exa] { exa->EnableControls(); });
+        for (exa->First(); !exa->Eof(); exa->Next()) {
+            if (!codigos.contains(ge::campo(exa, "FEACODIGO")->AsString()))
+                continue;
+            const int proCodigo = ge::inteiro(ge::campo(exa, "PROCODIGO"));
+            const int posto = ge::inteiro(ge::campo(exa, "PROPATCODIGO"));
+            ge::abrePrestadores(dm, empresa, exameClinico, proCodigo, posto);
+            // A physician the company may not use for its clinical exam gets no guide.
+            TClientDataSet* guia = dm->cdsExaEmpGuia;
+            if (!guia->Locate(QStringLiteral("PROCODIGO"), proCodigo))
+                continue;
+            ge::variaveis(r, ge::inteiro(ge::campo(exa, "FEATIPOEXAME")));
+            ge::novaGuia(imp, fun, ge::prestador(guia, posto), proCodigo, ge::campo(exa, "FEATPEXDESC")->AsString(),
+                QStringLiteral("Clinico"), ge::campo(exa, "FEADATAREALIZADO")->Value(),
+                ge::campo(exa, "ATESENHACODIGO")->AsString());
+        }
+    }
+
+    if (imp->IsEmpty())
+        return;
+    imp->First();
+    r->registerDataSet(QStringLiteral("dsGuia"), imp);
+    modulo->ExecutaRelatorio(bPDF ? QStringLiteral("P") : QStringLiteral("V"), bPDF ? pArquivo : QString());
+}
+
+// --- TfrmVizualizaAudioeGuia ------------------------------------------------------
+
+TfrmVizualizaAudioeGuia::TfrmVizualizaAudioeGuia(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmVizualizaAudioeGuia"));
+    SetCaption(QStringLiteral("Visualização"));
+    auto* v = new QVBoxLayout(this);
+    rgVisualizar = new qv::ui::TRadioGroup(QStringLiteral("Visualizar"), this);
+    rgVisualizar->setObjectName(QStringLiteral("rgVisualizar"));
+    rgVisualizar->SetItems({QStringLiteral("Guia"), QStringLiteral("Audiometria em Branco")});
+    rgVisualizar->SetItemIndex(1);
+    v->addWidget(rgVisualizar);
+    auto* h = new QHBoxLayout;
+    btnImprimir = new qv::ui::TcxButton(QStringLiteral("Imprimir"), this);
+    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
+    btnCancelar = new qv::ui::TcxButton(QStringLiteral("Cancelar"), this);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    h->addStretch();
+    h->addWidget(btnImprimir);
+    h->addWidget(btnCancelar);
+    v->addLayout(h);
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { SetModalResult(qv::ui::mrCancel); });
+    // Always enabled: no access rule guards them.
+    for (auto* b : findChildren<qv::ui::TcxButton*>())
+        qv::ui::SetTag(b, 1);
+}
+
+void TfrmVizualizaAudioeGuia::btnImprimirClick()
+{
+    bGuia = rgVisualizar->ItemIndex() == 0;
+    SetModalResult(qv::ui::mrOk);
+}
+
+namespace qv::medicine {
+
+void RegistraGuiaEncaminhamento()
+{
+    namespace med = qv::contratos::medicina;
+    qv::contratos::Registra<med::ImprimirGuiaEncaminhamento>([](med::ImprimirGuiaEncaminhamento& g) {
+        ImprimirGuiaEncaminhamento(g.LIMPA, g.CODIGOS, g.ORIGEM == 1, g.PERGUNTA, g.PDF, g.ARQUIVO.value_or(QString()));
+        return true;
+    });
+}
+
+} // namespace qv::medicine
