@@ -269,7 +269,9 @@ TEST_F(Audiometria, BlankSheetWithAndWithoutAudiometers)
 
 TEST_F(Audiometria, TheDialogPrintsOrWritesTheSelectedRows)
 {
-    // Three audiometries in the period: João's, Maria's and Pedro's.
+    // Three audiometries in the period: João's, Maria's and Pedro's (the demo's
+    // audiometric-report rows, codes from 700 on, are not this test's).
+    sql("DELETE FROM FUNEXAAUDIOMETRICO WHERE FEACODIGO >= 700");
     sql("INSERT INTO FUNEXAAUDIOMETRICO (FEACODIGO, FUNCODIGO, PROCODIGO, FEADATA) VALUES "
         "(2, 2, 4, '2026-12-01T00:00:00'), (3, 3, 4, '2026-12-02T00:00:00')");
     sql("UPDATE FUNCIONARIO SET FUNNOME = 'Pedro/Henrique Oliveira' WHERE FUNCODIGO = 3");

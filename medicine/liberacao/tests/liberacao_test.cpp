@@ -402,11 +402,11 @@ TEST_F(Liberacao, TheReceiptStepWithoutItsScreenWithoutExamsAndWithTheScreen)
 TEST_F(Liberacao, TheGuideStepListsTheDaysExamsOfTheStandardKindOnly)
 {
     sql(QStringLiteral("INSERT INTO EXAME (EXACODIGO, CLICODIGO, EXANOMECOMERCIAL, EXAATETIPO) VALUES "
-                       "(507, 1, 'Raio X de Tórax', NULL), (508, 1, 'Glicemia', 0)"));
+                       "(597, 1, 'Raio X de Tórax', NULL), (598, 1, 'Glicemia', 0)"));
     sql(QStringLiteral(
         "INSERT INTO FUNEXAMECOMPLEMENTAR (FEACODIGO, FUNCODIGO, EXACODIGO, FEADTREALIZADO, FEAREALIZADO) VALUES "
         "(811, 8, 504, '2026-12-16T00:00:00', 1), (812, 8, 501, '2026-12-16T00:00:00', 1), "
-        "(813, 8, 507, '2026-12-16T00:00:00', 1), (814, 8, 508, '2026-12-16T00:00:00', 1), "
+        "(813, 8, 597, '2026-12-16T00:00:00', 1), (814, 8, 598, '2026-12-16T00:00:00', 1), "
         "(815, 8, 504, '2026-12-15T00:00:00', 1), (816, 8, 503, '2026-12-16T00:00:00', 1)"));
     const int guia = passo(QStringLiteral("Imprimir as guias de encaminhamento"), QStringLiteral("GUIA"));
     abre();

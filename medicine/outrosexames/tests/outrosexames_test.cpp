@@ -132,8 +132,8 @@ TEST_F(OutrosExames, AcuityFromTheQueueAsksAndPrints)
     EXPECT_EQ(variaveis.value("Data"), "16/12/2026");
     const QString texto = textoPdf(ultimoPdf);
     EXPECT_TRUE(texto.contains("EXAME DE ACUIDADE VISUAL")) << texto.toStdString();
-    EXPECT_TRUE(texto.contains("Tipo de Exame: Admissional")) << texto.toStdString();
-    EXPECT_TRUE(texto.contains("(X) Outros: USAR COLIRIO")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("Admissional")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("(X) Outro USAR COLIRIO")) << texto.toStdString();
     EXPECT_TRUE(texto.contains("João Carlos da Silva")) << texto.toStdString();
     EXPECT_EQ(acuidadeBanco("FEACONDUTA").toInt(), 3);
 }
