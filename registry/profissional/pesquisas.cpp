@@ -338,7 +338,9 @@ int PesquisaPostoAtendimentoProfissional(int proCodigo)
 {
     TfrmProfPostoAtendimentoPesquisa frm;
     const consultaPesquisas::cdsPesqProPAtendimento ds(frm.dsDados->DataSet());
-    Reabre(ds, {{"PROCODIGO", proCodigo}, {"TP", 2}});
+    // Every active post of the provider: a post kept from an earlier use of the
+    // query's dataset would hide the others.
+    Reabre(ds, {{"PROCODIGO", proCodigo}, {"PATCODIGO", 0}, {"TP", 2}});
     ds->First();
     if (ds->RecordCount() < 2)
         return mrOk;

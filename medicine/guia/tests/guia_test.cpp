@@ -353,10 +353,14 @@ TEST_F(Guia, PrintingWithNothingAndWithOnlyThePhysician)
     const int exames = valor("SELECT COUNT(*) FROM FUNEXAMECLINICO WHERE FUNCODIGO = 2").toInt();
     {
         qv::ScopedMessageRecorder m;
+        // The exam order of the scheduling shows over the queued exams.
+        int linhasOrdem = -1;
+        QuandoModal(QStringLiteral("frmAteOrdemFila"), [&](QWidget* w) {
+            linhasOrdem = dmArqClinico->cdsOrdemFila->RecordCount();
+            qobject_cast<QDialog*>(w)->reject();
+        });
         QTest::mouseClick(d->btnImprimir, Qt::LeftButton);
-        // The exam order's dialog is another issue's: it says so.
-        ASSERT_GE(m.count(), 1);
-        EXPECT_EQ(m.last().text, qv::core::RecursoIndisponivel(QStringLiteral("TfrmAteOrdemFila")));
+        EXPECT_EQ(linhasOrdem, 2);
     }
     EXPECT_EQ(valor("SELECT COUNT(*) FROM FUNEXAMECLINICO WHERE FUNCODIGO = 2").toInt(), exames + 1);
     EXPECT_EQ(valor("SELECT group_concat(PROCODIGO || ':' || EXACODIGO, ',') FROM (SELECT * FROM ORDEMFILA WHERE "
@@ -387,7 +391,14 @@ TEST_F(Guia, IssuingTheAttendanceEndToEnd)
     {
         qv::ScopedMessageRecorder m; // every question answered Yes
         semRecuperar();
+        // The exam order of the scheduling shows last; closed as it is.
+        bool ordem = false;
+        QuandoModal(QStringLiteral("frmAteOrdemFila"), [&](QWidget* w) {
+            ordem = true;
+            qobject_cast<QDialog*>(w)->reject();
+        });
         QTest::mouseClick(d->btnImprimir, Qt::LeftButton);
+        EXPECT_TRUE(ordem);
         QStringList textos = m.texts();
         EXPECT_TRUE(textos.contains("O Exame Avaliação Psicológica já está cadastrado com o prestador Laboratório "
                                     "Análises Vida Ltda. O Cadastro será atualizado para o prestador Clínica Saúde "
@@ -450,6 +461,7 @@ TEST_F(Guia, IssuingTheAttendanceEndToEnd)
     {
         qv::ScopedMessageRecorder m;
         m.answer(qv::No);
+        QuandoModal(QStringLiteral("frmAteOrdemFila"), [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
         QTest::mouseClick(outra->btnImprimir, Qt::LeftButton);
     }
     EXPECT_EQ(valor("SELECT COUNT(*) FROM FUNEXAMECOMPLEMENTAR WHERE FUNCODIGO = 2 AND EXACODIGO = 505").toInt(), 1);
