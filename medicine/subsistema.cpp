@@ -16,6 +16,7 @@
 #include "medicine/exames/examecadastro.h"
 #include "medicine/exames/pesqexame.h"
 #include "medicine/impressao/ImpressaoASO.h"
+#include "medicine/lote/asoperiodo.h"
 
 namespace qv::medicine {
 
@@ -65,6 +66,8 @@ void RegistraSubsistema()
     // The tonal audiometry, opened by name by the professional's queue and the
     // employee register.
     RegistraAudiometria();
+    // The ASOs of a company's period in one run (menu "[Exames] ASO's por Período").
+    qv::core::RegistraTela<TfrmImpressaoASOPeriodo>();
 
     // The clinical exam: the employee register opens the administrative data
     // dialog by name; the professional's queue opens the exam form and triage.
