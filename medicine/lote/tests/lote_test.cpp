@@ -304,3 +304,19 @@ TEST(LoteArquivo, TheFileNameIsCleanedAndStaysInTheFolder)
     EXPECT_EQ(QDir::fromNativeSeparators(TfrmImpressaoASOPeriodo::ArquivoASO(pasta, "Ana", dia)),
         pasta + "/Ana - 05-03-2021.pdf");
 }
+
+TEST_F(Lote, ACertificateThatFailsEndsTheRunAndTheReportModuleIsFreed)
+{
+    auto f = abre();
+    f->chkSelecionarTodos->click();
+    // Luciana's file cannot be written: a folder holds its name.
+    QDir().mkpath(saida->filePath(QStringLiteral("Luciana Ferreira Costa - 10-03-2021.pdf")));
+    f->edtCaminho->setText(saida->path());
+    f->btnGerar->click();
+    ASSERT_EQ(erros().size(), 1);
+    EXPECT_TRUE(erros()[0].contains("Luciana Ferreira Costa - 10-03-2021.pdf")) << erros()[0].toStdString();
+    EXPECT_EQ(dmArqRelatorioFast, nullptr);
+    // Nothing after the failure: Pedro's certificate is not made, no success is logged.
+    EXPECT_EQ(arquivos(), QStringList{});
+    EXPECT_TRUE(log(f.get()).join("").isEmpty()) << log(f.get()).join('\n').toStdString();
+}
