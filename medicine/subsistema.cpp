@@ -17,6 +17,7 @@
 #include "medicine/exames/pesqexame.h"
 #include "medicine/impressao/ImpressaoASO.h"
 #include "medicine/lote/asoperiodo.h"
+#include "medicine/lote/externopreparacao.h"
 
 namespace qv::medicine {
 
@@ -68,6 +69,8 @@ void RegistraSubsistema()
     RegistraAudiometria();
     // The ASOs of a company's period in one run (menu "[Exames] ASO's por Período").
     qv::core::RegistraTela<TfrmImpressaoASOPeriodo>();
+    // The external-session preparation the pending-exams report opens by name.
+    RegistraExternoPreparacao();
 
     // The clinical exam: the employee register opens the administrative data
     // dialog by name; the professional's queue opens the exam form and triage.
