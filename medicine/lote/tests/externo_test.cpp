@@ -12,6 +12,7 @@
 #include "core/session/sessao.h"
 #include "core/testing/nivelacesso.h"
 #include "core/util/mensagens.h"
+#include "medicine/atendimento/agendamento.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/lote/externopreparacao.h"
 #include "medicine/subsistema.h"
@@ -310,4 +311,28 @@ TEST(ExternoFiltro, ThePostNameIsQuotedAndTheTriageCodeIsASetting)
     EXPECT_EQ(TfrmExternoPreparacao::FiltroPosto(QString()), "");
     EXPECT_EQ(TfrmExternoPreparacao::FiltroPosto("Galpão D'Ávila"), "(POSNOME='Galpão D''Ávila') AND ");
     EXPECT_EQ(TfrmExternoPreparacao::ExaCodigoTriagem(), 351);
+}
+
+TEST_F(Externo, YesToTheClosingQuestionOpensTheExternalSessionForAYear)
+{
+    QDate realizacao, validade;
+    int empresa = 0;
+    abre([&](TfrmExternoPreparacao*) {
+        registrotest::QuandoModal(QStringLiteral("frmAtendimentoExterno"), [&](QWidget* w) {
+            auto* d = registrotest::Como<TfrmAtendimentoExterno>(w);
+            realizacao = d->edtDataRealizacao->Date();
+            validade = d->edtDataValidade->Date();
+            empresa = d->EmpCodigo;
+            static_cast<QDialog*>(d)->reject();
+        });
+    });
+    EXPECT_EQ(textos(), QStringList{"Deseja inserir o atendimento externo no cadastro da empresa?"});
+    EXPECT_EQ(empresa, 1);
+    EXPECT_EQ(realizacao, kHoje);
+    EXPECT_EQ(validade, kHoje.addMonths(12));
+    EXPECT_EQ(dmArqConsulta->DataSet(QStringLiteral("cdsAtendimentoExterno"))
+                  ->Params()
+                  .ParamByName(QStringLiteral("EMPCODIGO"))
+                  .Value.toInt(),
+        1);
 }
