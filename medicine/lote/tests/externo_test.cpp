@@ -196,6 +196,7 @@ TEST_F(Externo, BillingAndFolderChecksAndClosingWithoutPrinting)
         EXPECT_EQ(f->cbxFiltro->Items(), (QStringList{"", "Postos de Trabalho", ">> Galpão D'Ávila", ">> Escritório"}));
         EXPECT_FALSE(f->edtCaminho->isEnabled());
         seleciona(f, {501});
+        f->grab().save(QStringLiteral("/tmp/h66-externo.png"));
         f->btnImprimir->click();
         EXPECT_EQ(textos(), QStringList{"Data de Geração do Externo incompatível com o último faturamento!"});
         sql("DELETE FROM EMPCONTFATURAMENTO");
