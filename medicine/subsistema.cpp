@@ -29,6 +29,8 @@
 #include "medicine/impressao/ImpressaoAudiometria.h"
 #include "medicine/laudoaudiometrico/laudoaudiometrico.h"
 #include "medicine/liberacao/liberacao.h"
+#include "medicine/lote/asoperiodo.h"
+#include "medicine/lote/externopreparacao.h"
 #include "medicine/outrosexames/outrosexames.h"
 #include "medicine/protocolo/protocolo.h"
 
@@ -82,6 +84,10 @@ void RegistraSubsistema()
     // The tonal audiometry, opened by name by the professional's queue and the
     // employee register.
     RegistraAudiometria();
+    // The ASOs of a company's period in one run (menu "[Exames] ASO's por Período").
+    qv::core::RegistraTela<TfrmImpressaoASOPeriodo>();
+    // The external-session preparation the pending-exams report opens by name.
+    RegistraExternoPreparacao();
 
     // The clinical exam: the employee register opens the administrative data
     // dialog by name; the professional's queue opens the exam form and triage.
@@ -129,6 +135,12 @@ void RegistraSubsistema()
     RegistraDlgRelGuia();
     RegistraGuiaEncaminhamento();
     qv::core::RegistraTela<TfrmDlgImpAudiometriaGrafico>();
+    // The blank audiometry sheet, which the external-session preparation prints.
+    qv::contratos::Registra<qv::contratos::medicina::ImprimirAudiometriaBranco>(
+        [](qv::contratos::medicina::ImprimirAudiometriaBranco& a) {
+            ImprimirAudiometriaBranco(a.DIRETO, a.DATA);
+            return true;
+        });
 
     // The datasets of the subsystem's forms that report templates show, by
     // their user names, bound while the form exists.

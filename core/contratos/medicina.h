@@ -294,4 +294,19 @@ struct ExameDinamometrico {
     static constexpr auto Saidas() { return std::tuple{}; }
 };
 
+// The blank tonal-audiometry sheet of the employee open in cdsFuncionario
+// (ImprimirAudiometriaBranco): on the default printer at once with DIRETO, else
+// in the preview; dated DATA when it is valid.
+struct ImprimirAudiometriaBranco {
+    static QString Rotina() { return QStringLiteral("ImprimirAudiometriaBranco"); }
+    bool DIRETO = true;
+    QDate DATA;
+    static constexpr auto Entradas()
+    {
+        using A = ImprimirAudiometriaBranco;
+        return std::tuple{Chave("DIRETO", &A::DIRETO), Chave("DATA", &A::DATA)};
+    }
+    static constexpr auto Saidas() { return std::tuple{}; }
+};
+
 } // namespace qv::contratos::medicina
