@@ -13,6 +13,7 @@
 #include "medicine/atendimento/agendamento.h"
 #include "medicine/atendimento/cores.h"
 #include "medicine/catalog/ArqClinico.h"
+#include "medicine/comum/movimentacao.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "platform/data/dataset.h"
 #include "platform/sys/clock.h"
@@ -616,27 +617,8 @@ void TfrmGerenciamentoAtendimento::mudaStatus(const QString& titulo, const QStri
 {
     auto a = diaAtendimento();
     const int empresa = a.EMPCODIGO()->AsInteger();
-    const auto mov = ncg::cdsMovimentacao::De(dmArqCadastroGeral);
-    mov->Close();
-    Reabre(mov.operator->(), {{"EMPCODIGO", empresa}, {"USUCODIGO", Sessao.UsuCodigo}});
-    mov->Append();
-    mov.MOVCODIGO()->SetAsInteger(0);
-    mov.EMPCODIGO()->SetAsInteger(empresa);
-    mov.EMPRAZAOSOCIAL()->SetValue(a.EMPRAZAOSOCIAL()->Value());
-    mov.USUCODIGO()->SetAsInteger(Sessao.UsuCodigo);
-    mov.MOVDATE()->SetValue(qv::sys::Clock::now());
-    mov.MOVDESCRICAO()->SetAsString(descricao);
-    mov.MOVTITULO()->SetAsString(titulo);
-    bool salvo = false;
-    {
-        const auto descarta = qScopeGuard([&] {
-            if (!salvo && (mov->State() == DataSetState::Insert || mov->State() == DataSetState::Edit))
-                mov->Cancel();
-        });
-        auto motivo = std::make_unique<TfrmEmpMovMotivo>(nullptr);
-        motivo->ShowModal();
-        salvo = motivo->bMotivo;
-    }
+    const bool salvo = RegistraMovimentacaoComMotivo(
+        {empresa, a.EMPRAZAOSOCIAL()->Value(), Sessao.UsuCodigo, qv::sys::Clock::now(), descricao, titulo});
     if (!salvo) {
         // Without a reason nothing changes, and the day book closes.
         Close();

@@ -9,6 +9,7 @@
 #include "core/session/sessao.h"
 #include "core/util/datas.h"
 #include "core/util/mensagens.h"
+#include "medicine/comum/movimentacao.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "platform/data/dataset.h"
 #include "platform/sys/clock.h"
@@ -437,38 +438,14 @@ void TfrmConfirmaExameComplementar::lblDblClick()
     if (!AutenticaUsuarioMaster())
         return;
     TClientDataSet* fun = funcionarioComp();
-    TClientDataSet* mov = dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
-    const int empresa = campoComp(fun, "EMPCODIGO")->AsInteger();
-    mov->Close();
-    mov->Params().ParamByName(QStringLiteral("EMPCODIGO")).SetAsInteger(empresa);
-    mov->Params().ParamByName(QStringLiteral("USUCODIGO")).SetValue(Sessao.UsuCodigo);
-    mov->Open();
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-    mov->Append();
-    mov->FieldByName(QStringLiteral("MOVCODIGO"))->SetAsInteger(0);
-    mov->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
-    mov->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(campoComp(fun, "EMPRAZAOSOCIAL")->Value());
-    mov->FieldByName(QStringLiteral("USUCODIGO"))->SetAsInteger(Sessao.MestreCodigo.toInt());
-    mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(proxy.AcertaDataHora());
-    mov->FieldByName(QStringLiteral("MOVDESCRICAO"))
-        ->SetAsString(QStringLiteral("Alteração na Data de Realização do Exame ")
+    const bool salvo = RegistraMovimentacaoComMotivo({campoComp(fun, "EMPCODIGO")->AsInteger(),
+        campoComp(fun, "EMPRAZAOSOCIAL")->Value(), Sessao.MestreCodigo.toInt(), proxy.AcertaDataHora(),
+        QStringLiteral("Alteração na Data de Realização do Exame ")
             + campoComp(complementar(), "EXANOMECOMERCIAL")->AsString() + QStringLiteral("Funcionário, ")
             + campoComp(fun, "FUNNOME")->AsString() + QStringLiteral(", através da Senha Master pelo usuário ")
-            + Sessao.MestreNome);
-    mov->FieldByName(QStringLiteral("MOVTITULO"))
-        ->SetAsString(QStringLiteral("Alteração na Data de Realização do Exame Complementar"));
-    // The reason dialog saves the row with its reason: that is the one entry
-    // of the log, and nothing is written before there is a reason.
-    bool salvo = false;
-    {
-        const auto descarta = qScopeGuard([&] {
-            if (!salvo && editandoComp(mov))
-                mov->Cancel();
-        });
-        auto motivo = std::make_unique<TfrmEmpMovMotivo>(nullptr);
-        motivo->ShowModal();
-        salvo = motivo->bMotivo;
-    }
+            + Sessao.MestreNome,
+        QStringLiteral("Alteração na Data de Realização do Exame Complementar")});
     if (!salvo)
         return;
     meDataEncaminhado->setEnabled(true);

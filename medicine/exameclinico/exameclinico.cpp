@@ -14,6 +14,7 @@
 #include "core/session/sessao.h"
 #include "core/util/datas.h"
 #include "core/util/mensagens.h"
+#include "medicine/comum/movimentacao.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "platform/data/dataset.h"
 #include "platform/sys/clock.h"
@@ -516,34 +517,13 @@ void TfrmFunExaClinicoSelMedico::lblDataDblClick()
         return;
     if (!AutenticaUsuarioMaster())
         return;
-    TClientDataSet* mov = dmArqCadastroGeral->DataSet(QStringLiteral("cdsMovimentacao"));
-    const int empresa = campo(funcionario(), "EMPCODIGO")->AsInteger();
-    Reabre(mov, {{"EMPCODIGO", empresa}, {"USUCODIGO", Sessao.UsuCodigo}});
     TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-    mov->Append();
-    mov->FieldByName(QStringLiteral("MOVCODIGO"))->SetAsInteger(0);
-    mov->FieldByName(QStringLiteral("EMPCODIGO"))->SetAsInteger(empresa);
-    mov->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->SetValue(campo(funcionario(), "EMPRAZAOSOCIAL")->Value());
-    mov->FieldByName(QStringLiteral("USUCODIGO"))->SetAsInteger(Sessao.MestreCodigo.toInt());
-    mov->FieldByName(QStringLiteral("MOVDATE"))->SetValue(proxy.AcertaDataHora());
-    mov->FieldByName(QStringLiteral("MOVDESCRICAO"))
-        ->SetAsString(QStringLiteral("Alteração na Data de Realização do Exame Clínico do Funcionário ")
+    const bool salvo = RegistraMovimentacaoComMotivo({campo(funcionario(), "EMPCODIGO")->AsInteger(),
+        campo(funcionario(), "EMPRAZAOSOCIAL")->Value(), Sessao.MestreCodigo.toInt(), proxy.AcertaDataHora(),
+        QStringLiteral("Alteração na Data de Realização do Exame Clínico do Funcionário ")
             + campo(funcionario(), "FUNNOME")->AsString() + QStringLiteral(", através da Senha Master pelo usuário ")
-            + Sessao.MestreNome);
-    mov->FieldByName(QStringLiteral("MOVTITULO"))
-        ->SetAsString(QStringLiteral("Alteração na Data de Realização do Exame Complementar"));
-    // The row with its reason is the one entry of the log: the reason dialog
-    // saves it, so nothing is written before there is a reason.
-    bool salvo = false;
-    {
-        const auto descarta = qScopeGuard([&] {
-            if (!salvo && editando(mov))
-                mov->Cancel();
-        });
-        auto motivo = std::make_unique<TfrmEmpMovMotivo>(nullptr);
-        motivo->ShowModal();
-        salvo = motivo->bMotivo;
-    }
+            + Sessao.MestreNome,
+        QStringLiteral("Alteração na Data de Realização do Exame Complementar")});
     if (!salvo)
         return;
     deDataCadastro->setEnabled(true);
