@@ -18,6 +18,7 @@
 #include "medicine/guia/DlgRelGuia.h"
 #include "medicine/guia/GuiaEncaminhamento.h"
 #include "medicine/subsistema.h"
+#include "medicine/testing/clinico.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
 #include "platform/sys/clock.h"
@@ -66,25 +67,14 @@ int imagensPdf(const QString& arquivo)
     return int(QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) - 2;
 }
 
-class Guia : public registrotest::Servidor {
+class Guia : public medicinetest::Clinico {
 protected:
+    Guia() : Clinico(QDateTime(kDia, QTime(10, 0))) { }
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
-        static bool registrado = false;
-        if (!registrado) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::medicine::RegistraSubsistema();
-            registrado = true;
-        }
-        usa = std::make_unique<qv::sys::ScopedClock>(relogio);
-        Sessao.NucCodigo = 1;
-        Sessao.PatCodigo = 1;
-        clinico = std::make_unique<TdmArqClinico>();
-        dmArqClinico = clinico.get();
         // The welder's exams: the clinical exam, audiometry, acuity, spirometry, psychological evaluation.
         for (int e : {501, 502, 504, 505})
             sql("INSERT OR IGNORE INTO GHEEXAME (GHECODIGO, EXACODIGO, EXAPERIODICIDADE, EXAPERADMISSIONAL, "
@@ -125,10 +115,7 @@ protected:
     void TearDown() override
     {
         qv::report::setPreviewHook(nullptr);
-        dmArqClinico = nullptr;
-        clinico.reset();
-        usa.reset();
-        registrotest::Servidor::TearDown();
+        medicinetest::Clinico::TearDown();
     }
     void sql(const char* texto, const QVariantList& v = {}) { server->db().exec(QString::fromUtf8(texto), v); }
     QVariant valor(const char* texto, const QVariantList& v = {})
@@ -201,9 +188,6 @@ protected:
         return out;
     }
 
-    qv::sys::FixedClock relogio{QDateTime(kDia, QTime(10, 0))};
-    std::unique_ptr<qv::sys::ScopedClock> usa;
-    std::unique_ptr<TdmArqClinico> clinico;
     int previas = 0;
     QString ultimaPrevia;
 };

@@ -13,6 +13,7 @@
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/impressao/ImpressaoAudiometria.h"
 #include "medicine/subsistema.h"
+#include "medicine/testing/clinico.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
 #include "platform/sys/clock.h"
@@ -62,25 +63,14 @@ QString depois(const QString& texto, const QString& chave)
     return texto.mid(inicio, fim - inicio).trimmed();
 }
 
-class Audiometria : public registrotest::Servidor {
+class Audiometria : public medicinetest::Clinico {
 protected:
+    Audiometria() : Clinico(QDateTime(kDia, QTime(10, 0))) { }
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
-        static bool registrado = false;
-        if (!registrado) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::medicine::RegistraSubsistema();
-            registrado = true;
-        }
-        usa = std::make_unique<qv::sys::ScopedClock>(relogio);
-        Sessao.NucCodigo = 1;
-        Sessao.PatCodigo = 1;
-        clinico = std::make_unique<TdmArqClinico>();
-        dmArqClinico = clinico.get();
         // The sheet's layout comes with the audiometry screen; these tests print
         // through one that shows every value.
         QFile modelo(qv::testing::sourceDir() + QStringLiteral("/medicine/impressao/tests/AudioGrafTeste.fr3"));
@@ -111,10 +101,7 @@ protected:
         qv::report::setPrintDialogHook(nullptr);
         qv::report::setPrinterSetupHook(nullptr);
         qv::report::setPreviewHook(nullptr);
-        dmArqClinico = nullptr;
-        clinico.reset();
-        usa.reset();
-        registrotest::Servidor::TearDown();
+        medicinetest::Clinico::TearDown();
     }
     void sql(const char* texto, const QVariantList& v = {}) { server->db().exec(QString::fromUtf8(texto), v); }
 
@@ -149,9 +136,6 @@ protected:
         ds->Open();
     }
 
-    qv::sys::FixedClock relogio{QDateTime(kDia, QTime(10, 0))};
-    std::unique_ptr<qv::sys::ScopedClock> usa;
-    std::unique_ptr<TdmArqClinico> clinico;
     int arquivos = 0, impressoes = 0, dialogos = 0, previas = 0;
 };
 

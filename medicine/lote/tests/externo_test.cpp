@@ -16,6 +16,7 @@
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/lote/externopreparacao.h"
 #include "medicine/subsistema.h"
+#include "medicine/testing/clinico.h"
 #include "platform/data/dataset.h"
 #include "platform/report/report.h"
 #include "platform/sys/clock.h"
@@ -41,25 +42,14 @@ namespace {
 const QDate kHoje(2026, 12, 16);
 const QDate kExame(2027, 1, 20);
 
-class Externo : public registrotest::Servidor {
+class Externo : public medicinetest::Clinico {
 protected:
+    Externo() : Clinico(QDateTime(kHoje, QTime(9, 30))) { }
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
-        static bool registrado = false;
-        if (!registrado) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::medicine::RegistraSubsistema();
-            registrado = true;
-        }
-        usa = std::make_unique<qv::sys::ScopedClock>(relogio);
-        Sessao.NucCodigo = 1;
-        Sessao.PatCodigo = 1;
-        clinico = std::make_unique<TdmArqClinico>();
-        dmArqClinico = clinico.get();
         Sessao.UsuLogin = QStringLiteral("demo");
         acesso.Linhas[QStringLiteral("05001003")] = TNivelAcesso{1, 1, 1, 1, 1, 1};
         acesso.Instala();
@@ -97,10 +87,7 @@ protected:
         qv::core::EsqueceRegistro(qv::contratos::medicina::ImprimirAudiometriaBranco::Rotina());
         qv::report::setPrintDialogHook(nullptr);
         qv::report::setPrinterSetupHook(nullptr);
-        dmArqClinico = nullptr;
-        clinico.reset();
-        usa.reset();
-        registrotest::Servidor::TearDown();
+        medicinetest::Clinico::TearDown();
     }
     void sql(const char* texto, const QVariantList& v = {}) { server->db().exec(QString::fromUtf8(texto), v); }
     QVariant um(const char* texto, const QVariantList& v = {})
@@ -172,9 +159,6 @@ protected:
             .toLongLong();
     }
 
-    qv::sys::FixedClock relogio{QDateTime(kHoje, QTime(9, 30))};
-    std::unique_ptr<qv::sys::ScopedClock> usa;
-    std::unique_ptr<TdmArqClinico> clinico;
     qv::ScopedMessageRecorder caixas;
     TTabelaNivelAcesso acesso;
     QStringList audiometrias;

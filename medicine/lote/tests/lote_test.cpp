@@ -9,6 +9,7 @@
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/lote/asoperiodo.h"
 #include "medicine/subsistema.h"
+#include "medicine/testing/clinico.h"
 #include "platform/data/dataset.h"
 #include "platform/report/report.h"
 #include "platform/sys/clock.h"
@@ -58,25 +59,14 @@ struct Pasta : qv::sys::Desktop {
     QStringList titulos;
 };
 
-class Lote : public registrotest::Servidor {
+class Lote : public medicinetest::Clinico {
 protected:
+    Lote() : Clinico(QDateTime(kDia, QTime(10, 0))) { }
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
-        static bool registrado = false;
-        if (!registrado) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::medicine::RegistraSubsistema();
-            registrado = true;
-        }
-        usa = std::make_unique<qv::sys::ScopedClock>(relogio);
-        Sessao.NucCodigo = 1;
-        Sessao.PatCodigo = 1;
-        clinico = std::make_unique<TdmArqClinico>();
-        dmArqClinico = clinico.get();
         // March 2021 at the metalworks: Pedro and Luciana, and Antônio of the
         // builder's, whose exam is not the metalworks' to list.
         exame(30, 3, "2021-03-05T00:00:00");
@@ -89,10 +79,7 @@ protected:
     {
         qv::report::setPrintDialogHook(nullptr);
         qv::report::setPrinterSetupHook(nullptr);
-        dmArqClinico = nullptr;
-        clinico.reset();
-        usa.reset();
-        registrotest::Servidor::TearDown();
+        medicinetest::Clinico::TearDown();
     }
     void sql(const char* texto, const QVariantList& v = {}) { server->db().exec(QString::fromUtf8(texto), v); }
     void exame(int codigo, int funcionario, const char* data)
@@ -143,9 +130,6 @@ protected:
         return t;
     }
 
-    qv::sys::FixedClock relogio{QDateTime(kDia, QTime(10, 0))};
-    std::unique_ptr<qv::sys::ScopedClock> usa;
-    std::unique_ptr<TdmArqClinico> clinico;
     std::unique_ptr<QDir> saida;
     qv::ScopedMessageRecorder caixas;
 };
