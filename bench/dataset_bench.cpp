@@ -23,6 +23,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -349,6 +350,16 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         const pid_t child = fork();
         if (child == 0) {
+            // glibc moves its mmap and trim thresholds up when a large mapped
+            // block is freed, and from then on keeps freed memory instead of
+            // giving it back. A partner that frees such a block (QJsonDocument
+            // does, simdjson keeps its buffers) thus spares the other side the
+            // page faults of mapping its memory again at every iteration: the
+            // open measured 88 ms beside simdjson and 37 ms beside
+            // QJsonDocument at 25,000 rows. Fixed thresholds, as high as the
+            // moving ones go, give both sides of every pair the same heap.
+            mallopt(M_MMAP_THRESHOLD, 32 << 20);
+            mallopt(M_TRIM_THRESHOLD, 64 << 20);
             qvbench::report(c.what, qvbench::interleaveCases(c.a, c.b, pairs), c.limit);
             std::fflush(stdout);
             _exit(0);
