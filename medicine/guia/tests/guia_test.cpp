@@ -778,6 +778,9 @@ TEST_F(GuiaDemonstracao, TheDriversAttendanceIssuedFromTheDayBook)
     // One guide per provider: the laboratory's and the clinic's, at the post
     // chosen, with the map; none for the post's exams.
     ASSERT_EQ(previas.size(), 1);
+    const QString copia = qv::testing::outputDir(QStringLiteral("medicine/guia")) + QStringLiteral("/guia_demo.pdf");
+    QFile::remove(copia);
+    QFile::copy(previas.first(), copia);
     const QString t = textoPdf(previas.first());
     const QStringList paginas = t.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_EQ(paginas.size(), 2) << t.toStdString();
