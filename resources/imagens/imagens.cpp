@@ -30,4 +30,11 @@ QByteArray logoParceira()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QByteArray mapaDemonstracao()
+{
+    iniciaImagens();
+    QFile f(QStringLiteral(":/quilvane/imagens/MapaDemo.jpg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace qv::resources

@@ -10,5 +10,7 @@ QByteArray logoDemonstracao();
 QByteArray anexoDemonstracao();
 // The demo third party's logo (a JPEG picture), printed on its ASO.
 QByteArray logoParceira();
+// The location map of the demo clinic (a JPEG picture), printed on its referral guides.
+QByteArray mapaDemonstracao();
 
 } // namespace qv::resources

@@ -1,5 +1,6 @@
 #include "server/appserver/appserver.h"
 
+#include "server/appserver/demo_guia.h"
 #include "server/appserver/schema.h"
 #include "server/appserver/streams.h"
 #include "server/common/gathering_http.h"
@@ -858,6 +859,7 @@ void AppServer::start()
         if (seedDemo(*db_)) {
             seedCatalogRows(*db_, catalog_);
             seedDemoImpressaoAso(*db_);
+            seedDemoGuia(*db_);
         }
         seedReportTemplates(*db_);
         seedDocumentosRisco(*db_, config_.fileStoreDir);

@@ -14,6 +14,7 @@
 #include "core/testing/modal.h"
 #include "core/testing/nivelacesso.h"
 #include "core/util/mensagens.h"
+#include "medicine/atendimento/gerenciamento.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/guia/DlgRelGuia.h"
 #include "medicine/guia/GuiaEncaminhamento.h"
@@ -25,6 +26,8 @@
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/pagecontrol.h"
+#include "platform/ui/screenshot.h"
 #include "registry/funcionario/funcionariocadastro.h"
 #include "registry/funcionario/funcionarioexames.h"
 #include "registry/profissional/pesquisas.h"
@@ -32,6 +35,7 @@
 #include "registry/testing/modal.h"
 #include "registry/testing/servidor.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -39,6 +43,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -600,4 +605,198 @@ TEST_F(Guia, FromTheEmployeeRegistersMenu)
     EXPECT_EQ(dmArqRelatorioFast, nullptr);
     form.reset();
     SetAcessoTelas({});
+}
+
+// The demo as it is seeded, nothing set up here: the transport company's
+// driver, Antônio Marcos Pereira, scheduled on 21/12/2026 for his periodic
+// exams. The post attends the audiometry and the acuity (Carlos Eduardo Lima,
+// not registered for the company); outside, the laboratory (one post) and the
+// clinic (two posts and its location map), both registered for the company.
+// Reached as the reception does: the day book, the scheduling, "Exame/Guia".
+class GuiaDemonstracao : public medicinetest::Clinico {
+protected:
+    GuiaDemonstracao() : Clinico(QDateTime(QDate(2026, 12, 21), QTime(9, 30))) { }
+    void SetUp() override
+    {
+        medicinetest::Clinico::SetUp();
+        if (HasFatalFailure())
+            return;
+        Sessao.RealizaAtendimento = true;
+        acesso.Suporte = true;
+        acesso.Instala();
+        qv::report::setPreviewHook([this](qv::report::PreviewWindow& w) {
+            if (w.preparing())
+                return;
+            const QString pdf = temp.filePath(QStringLiteral("guia-%1.pdf").arg(previas.size() + 1));
+            w.exportPdfTo(pdf);
+            previas << pdf;
+            w.accept();
+        });
+    }
+    void TearDown() override
+    {
+        qv::report::setPreviewHook(nullptr);
+        SetAcessoTelas({});
+        medicinetest::Clinico::TearDown();
+    }
+    QVariant valor(const char* texto, const QVariantList& v = {})
+    {
+        return server->db().scalar(QString::fromUtf8(texto), v);
+    }
+    // A click on the grid's row whose field holds the value.
+    static void clica(qv::ui::TDBGrid* g, const char* campo, const QVariant& v)
+    {
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            if (g->Valor(r, QString::fromLatin1(campo)) == v) {
+                const QRect celula = g->visualRect(g->model()->index(r, 0));
+                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, celula.center());
+                QApplication::processEvents();
+                ASSERT_EQ(g->DataSet()->FieldByName(QString::fromLatin1(campo))->Value(), v) << campo;
+                return;
+            }
+        FAIL() << "no row with " << campo << " " << v.toString().toStdString();
+    }
+    static QStringList coluna(qv::ui::TDBGrid* g, const char* campo)
+    {
+        QStringList out;
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            out << g->Valor(r, QString::fromLatin1(campo)).toString();
+        return out;
+    }
+
+    TTabelaNivelAcesso acesso;
+    QStringList previas;
+};
+
+TEST_F(GuiaDemonstracao, TheDriversAttendanceIssuedFromTheDayBook)
+{
+    auto agenda = std::make_unique<TfrmGerenciamentoAtendimento>();
+    agenda->show();
+    QApplication::processEvents();
+    agenda->pcDetalhe->SetActivePage(agenda->tsExameNecessario);
+    TClientDataSet* ate = clinico->cdsAtendimento;
+    ASSERT_TRUE(ate->Locate(QStringLiteral("ATECODIGO"), 31));
+    const int linha = agenda->dbgAtendimento->GridModel()->rowOf(ate->RecNo() - 1);
+    QTest::mouseClick(agenda->dbgAtendimento->viewport(), Qt::LeftButton, {},
+        agenda->dbgAtendimento->visualRect(agenda->dbgAtendimento->model()->index(linha, 0)).center());
+    QApplication::processEvents();
+    ASSERT_EQ(ate->FieldByName("FUNNOME")->AsString(), "Antônio Marcos Pereira");
+
+    bool aberta = false;
+    QStringList perguntas;
+    QuandoModal(QStringLiteral("frmDlgRelGuia"), [&](QWidget* w) {
+        auto* d = qobject_cast<TfrmDlgRelGuia*>(w);
+        ASSERT_TRUE(d);
+        aberta = true;
+        EXPECT_EQ(coluna(d->grdExames, "EXANOMECOMERCIAL"),
+            QStringList({"Audiometria Tonal", "Acuidade Visual", "Espirometria", "Avaliação Psicológica"}));
+        EXPECT_TRUE(d->chkTriagem->Checked()); // the demo núcleo's automatic triage
+        qv::ScopedMessageRecorder m; // every question answered Yes
+        // The audiometry: only the post's audiologist, not registered for the company (asked).
+        clica(d->grdExames, "EXACODIGO", 501);
+        EXPECT_EQ(coluna(d->grdProfissional, "PRONOME"), QStringList({"Carlos Eduardo Lima"}));
+        EXPECT_EQ(d->grdProfissional->Valor(0, QStringLiteral("TOTAL")).toInt(), 0);
+        QTest::mouseClick(d->btnAdicionar, Qt::LeftButton);
+        // The acuity, not authorised by the company either: at the post too.
+        clica(d->grdExames, "EXACODIGO", 502);
+        EXPECT_EQ(coluna(d->grdProfissional, "PRONOME"),
+            QStringList({"Carlos Eduardo Lima", "Clínica Saúde Ocupacional Ltda"}));
+        clica(d->grdProfissional, "PROCODIGO", 3);
+        QTest::mouseClick(d->btnAdicionar, Qt::LeftButton);
+        perguntas = m.texts();
+        m.clear();
+        // The spirometry at the laboratory (its one post), the evaluation at the clinic's second post.
+        clica(d->grdExames, "EXACODIGO", 504);
+        EXPECT_EQ(coluna(d->grdProfissional, "PRONOME"),
+            QStringList({"Clínica Saúde Ocupacional Ltda", "Laboratório Análises Vida Ltda"}));
+        clica(d->grdProfissional, "PROCODIGO", 4);
+        QTest::mouseClick(d->btnAdicionar, Qt::LeftButton);
+        clica(d->grdExames, "EXACODIGO", 505);
+        QuandoModal(QStringLiteral("frmProfPostoAtendimentoPesquisa"), [](QWidget* p) {
+            auto* f = Como<TfrmProfPostoAtendimentoPesquisa>(p);
+            EXPECT_EQ(f->dsDados->DataSet()->RecordCount(), 2);
+            ASSERT_TRUE(f->dsDados->DataSet()->Locate("PATNOME", QStringLiteral("Unidade Paulista")));
+            f->btnOK->click();
+        });
+        QTest::mouseClick(d->btnAdicionar, Qt::LeftButton);
+        EXPECT_EQ(m.count(), 0) << m.texts().join("|").toStdString(); // registered and authorised: no question
+        EXPECT_EQ(coluna(d->grdGuias, "PRONOME"),
+            QStringList(
+                {"Carlos Eduardo Lima", "Carlos Eduardo Lima", "Laboratório Análises Vida Ltda - Coleta Bela Vista",
+                    "Clínica Saúde Ocupacional Ltda - Unidade Paulista"}));
+        // Back on the acuity: the provider not registered for the company in red, the other plain.
+        clica(d->grdExames, "EXACODIGO", 502);
+        ASSERT_EQ(d->grdProfissional->model()->rowCount(), 2);
+        EXPECT_EQ(d->grdProfissional->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(),
+            QColor(0xF4, 0x42, 0x42));
+        EXPECT_FALSE(d->grdProfissional->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
+        clica(d->grdProfissional, "PROCODIGO", 1); // the red row shows off the cursor
+        qv::ui::SaveScreenshot(
+            d, qv::testing::outputDir(QStringLiteral("medicine/guia")) + QStringLiteral("/guia_demo.png"));
+        bool ordem = false;
+        QuandoModal(QStringLiteral("frmAteOrdemFila"), [&](QWidget* o) {
+            ordem = true;
+            qobject_cast<QDialog*>(o)->reject();
+        });
+        QTest::mouseClick(d->btnImprimir, Qt::LeftButton);
+        EXPECT_TRUE(ordem);
+        EXPECT_TRUE(m.texts().contains("Deseja imprimir as Guia de Encaminhamento?"))
+            << m.texts().join("|").toStdString();
+        EXPECT_EQ(d->ModalResult(), qv::ui::mrOk);
+    });
+    agenda->mmExameGuia->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(aberta);
+    EXPECT_EQ(perguntas,
+        QStringList(2, "Este Exame e/ou Prestador não está cadastrado na empresa. Confirma a emissão da Guia?"));
+
+    // The day's records: the post's two delivered, the outside two with the
+    // server's keys, the posts chosen and one access code per provider.
+    const auto linhas = server->db().query(
+        QStringLiteral("SELECT EXACODIGO, PROCODIGO, FEARESULTADOENTREGUE, PROPATCODIGO, ATESENHACODIGO, FEACODIGO "
+                       "FROM FUNEXAMECOMPLEMENTAR WHERE FUNCODIGO = 5 AND substr(FEADTREALIZADO, 1, 10) = "
+                       "'2026-12-21' ORDER BY EXACODIGO"));
+    QStringList registros;
+    QSet<QString> senhas;
+    for (const QVariantList& r : linhas) {
+        registros
+            << QStringLiteral("%1:%2:%3:%4").arg(r[0].toInt()).arg(r[1].toInt()).arg(r[2].toInt()).arg(r[3].toInt());
+        EXPECT_FALSE(r[4].toString().isEmpty());
+        EXPECT_GT(r[5].toLongLong(), 0);
+        senhas << r[4].toString();
+    }
+    EXPECT_EQ(registros, QStringList({"501:3:1:0", "502:3:1:0", "504:4:0:3", "505:1:0:2"}));
+    EXPECT_EQ(senhas.size(), 4);
+    // The order: the triage, then the post's exams.
+    EXPECT_EQ(valor("SELECT group_concat(PROCODIGO || ':' || EXACODIGO, ',') FROM (SELECT * FROM ORDEMFILA WHERE "
+                    "ATECODIGO = 31 ORDER BY ORDNUMERO)")
+                  .toString(),
+        "1:-1,3:501,3:502");
+    EXPECT_EQ(
+        valor("SELECT VALVALIDADO FROM ATELIBVALIDACAO WHERE ATECODIGO = 31 AND VALPARAMETRO = 'GUIA'").toInt(), 1);
+
+    // One guide per provider: the laboratory's and the clinic's, at the post
+    // chosen, with the map; none for the post's exams.
+    ASSERT_EQ(previas.size(), 1);
+    const QString copia = qv::testing::outputDir(QStringLiteral("medicine/guia")) + QStringLiteral("/guia_demo.pdf");
+    QFile::remove(copia);
+    QFile::copy(previas.first(), copia);
+    const QString t = textoPdf(previas.first());
+    const QStringList paginas = t.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(paginas.size(), 2) << t.toStdString();
+    const bool primeiraClinica = paginas[0].contains("Clínica");
+    const QString clinica = paginas[primeiraClinica ? 0 : 1].simplified();
+    const QString laboratorio = paginas[primeiraClinica ? 1 : 0].simplified();
+    EXPECT_TRUE(clinica.contains("Prestador: Clínica Saúde Ocupacional Ltda - Unidade Paulista"))
+        << clinica.toStdString();
+    EXPECT_TRUE(clinica.contains("Endereço: Paulista - Bela Vista - São Paulo")) << clinica.toStdString();
+    EXPECT_TRUE(clinica.contains("Exames: Avaliação Psicológica")) << clinica.toStdString();
+    EXPECT_TRUE(clinica.contains("Funcionário: Antônio Marcos Pereira")) << clinica.toStdString();
+    EXPECT_TRUE(laboratorio.contains("Prestador: Laboratório Análises Vida Ltda - Coleta Bela Vista"))
+        << laboratorio.toStdString();
+    EXPECT_TRUE(laboratorio.contains("Exames: Espirometria")) << laboratorio.toStdString();
+    EXPECT_FALSE(t.contains("Audiometria"));
+    EXPECT_FALSE(t.contains("Acuidade"));
+    EXPECT_EQ(imagensPdf(previas.first()), 1); // the clinic's map
+    agenda.reset();
 }

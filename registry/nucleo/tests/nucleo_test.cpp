@@ -465,11 +465,18 @@ TEST_F(NucleoTest, ChildRecordsAreAddedEditedAndDeletedWithTheirChecks)
     EXPECT_EQ(caixas.last().defaultButton, qv::No);
     EXPECT_EQ(sql("SELECT COUNT(*) FROM NUCDEPARTAMENTO WHERE DEPNOME = 'Audiometria'").toInt(), 0);
 
-    // A professional of the post, picked with a service; a cancelled pick adds nothing.
+    // A professional of the post, picked with a service; a cancelled pick adds
+    // nothing: every post's exams stay as they were (the demo post has its own).
+    const auto examesDosPostos = [&] {
+        return sql("SELECT group_concat(r, ',') FROM (SELECT NUCCODIGO || '/' || PATCODIGO || '/' || PROCODIGO || '/' "
+                   "|| EXACODIGO AS r FROM NUCEXAME ORDER BY r)")
+            .toString();
+    };
+    const QString antes = examesDosPostos();
     ASSERT_TRUE(t->cdsPAtendimento->Locate(QStringLiteral("PATNOME"), QStringLiteral("Posto Zona Sul")));
     noDialogo<TfrmPesqPrestadorNucleo>([](TfrmPesqPrestadorNucleo* d) { d->btnCancelar->click(); });
     t->btnNovoProfissionalClick();
-    EXPECT_EQ(sql("SELECT COUNT(*) FROM NUCEXAME").toInt(), 0);
+    EXPECT_EQ(examesDosPostos(), antes);
     ASSERT_TRUE(t->cdsPAtendimento->Locate(QStringLiteral("PATNOME"), QStringLiteral("Posto Zona Sul")));
     const int postoSul = t->cdsPAtendimento->FieldByName(QStringLiteral("PATCODIGO"))->AsInteger();
     noDialogo<TfrmPesqPrestadorNucleo>([](TfrmPesqPrestadorNucleo* d) { d->btnOK->click(); });
