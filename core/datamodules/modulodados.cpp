@@ -130,10 +130,14 @@ QVector<ModuloRegistrado>& registrados()
 void RegistraModuloDados(const QString& etapa, const QString& moduloCatalogo, const QString& nome,
     std::function<TModuloDados*()> cria, std::function<void()> esquece, bool recriavel)
 {
-    for (const qv::catalog::DataSetDef& def : qv::catalog::builtin().dataSets())
-        if (def.module == moduloCatalogo)
-            for (const QString& r : def.reportNames)
-                RegistraDataSetRelatorio(r, nome, def.name);
+    // The catalog may still be being read: its report names are registered
+    // when the report table is first needed, in this call's place.
+    AdiaRegistroRelatorio([moduloCatalogo, nome] {
+        for (const qv::catalog::DataSetDef& def : qv::catalog::builtin().dataSets())
+            if (def.module == moduloCatalogo)
+                for (const QString& r : def.reportNames)
+                    RegistraDataSetRelatorio(r, nome, def.name);
+    });
     const int indice = int(registrados().size());
     registrados().append({nome, nullptr});
     auto criaModulo = [indice, cria] { registrados()[indice].instancia = cria(); };

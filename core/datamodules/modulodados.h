@@ -106,7 +106,8 @@ private:
 // Registers a data module class for start-up: created under the status line
 // `etapa` (cria also sets the process-wide variable, esquece clears it); with
 // `recriavel` the logoff frees and creates it again. The report names its
-// catalog entries give are registered for the report data module at once.
+// catalog entries give are registered for the report data module in this
+// call's place, once the catalog is read (AdiaRegistroRelatorio).
 void RegistraModuloDados(const QString& etapa, const QString& moduloCatalogo, const QString& nome,
     std::function<TModuloDados*()> cria, std::function<void()> esquece, bool recriavel);
 

@@ -122,6 +122,9 @@ ResultadoInicio ExecutaInicio(ServidorAplicacao* servidor)
         InstalaContextosModuloPrincipal(dataSnap->dm);
     }
     DefineServidor(servidor);
+    // The main data module has waited for the catalog: the report datasets
+    // that its data modules name are registered now, before the login.
+    ConcluiRegistrosRelatorio();
     // 5. The login, modally; its result is not examined.
     frmSplash->hide();
     {

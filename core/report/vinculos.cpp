@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 QHash<QString, QPointer<QObject>>& modulosRelatorio()
@@ -29,6 +31,19 @@ TabelaRelatorio& tabela()
 {
     static TabelaRelatorio t;
     return t;
+}
+
+// A registration waiting for what it needs, with the table's length when it
+// was asked for: its entries go there, among the others in the order asked.
+struct RegistroAdiado {
+    std::function<void()> registro;
+    qsizetype lugar;
+};
+
+QVector<RegistroAdiado>& registrosAdiados()
+{
+    static QVector<RegistroAdiado> r;
+    return r;
 }
 
 } // namespace
@@ -68,6 +83,53 @@ qv::data::TDataSource* DataSourceDoModulo(const QString& modulo, const QString& 
     return m ? m->findChild<qv::data::TDataSource*>(dataSource) : nullptr;
 }
 
+void AdiaRegistroRelatorio(std::function<void()> registro)
+{
+    registrosAdiados().append({std::move(registro), tabela().lista.size()});
+}
+
+void ConcluiRegistrosRelatorio()
+{
+    while (!registrosAdiados().isEmpty()) {
+        QVector<RegistroAdiado> fila = std::exchange(registrosAdiados(), {});
+        TabelaRelatorio& t = tabela();
+        const qsizetype antes = t.lista.size();
+        // Each one runs in turn, checked against the whole table and appending
+        // to it; then every one's entries are moved to its place.
+        QVector<qsizetype> fins;
+        auto assenta = [&] {
+            QVector<TRelatorioDataSet> lista;
+            lista.reserve(t.lista.size());
+            qsizetype proximo = 0, inicio = antes;
+            for (qsizetype k = 0; k < fins.size(); ++k) {
+                for (; proximo < fila[k].lugar; ++proximo)
+                    lista.append(t.lista.at(proximo));
+                for (; inicio < fins[k]; ++inicio)
+                    lista.append(t.lista.at(inicio));
+            }
+            for (; proximo < antes; ++proximo)
+                lista.append(t.lista.at(proximo));
+            t.lista = std::move(lista);
+            t.indice.clear();
+            for (qsizetype i = 0; i < t.lista.size(); ++i)
+                t.indice.insert(t.lista.at(i).UserName.toLower(), int(i));
+        };
+        for (qsizetype k = 0; k < fila.size(); ++k) {
+            try {
+                fila[k].registro();
+            } catch (...) {
+                // what ran keeps its place; the rest waits for the next call
+                fins.append(t.lista.size());
+                assenta();
+                registrosAdiados() = fila.mid(k + 1) + registrosAdiados();
+                throw;
+            }
+            fins.append(t.lista.size());
+        }
+        assenta();
+    }
+}
+
 void RegistraDataSetRelatorio(const QString& userName, const QString& modulo, const QString& dataSet, bool dataSource)
 {
     TabelaRelatorio& t = tabela();
@@ -93,11 +155,13 @@ void RegistraDataSetsRelatorio(std::initializer_list<LinhaDataSetRelatorio> linh
 
 const QVector<TRelatorioDataSet>& DataSetsRelatorio()
 {
+    ConcluiRegistrosRelatorio();
     return tabela().lista;
 }
 
 const TRelatorioDataSet* DataSetRelatorio(const QString& userName)
 {
+    ConcluiRegistrosRelatorio();
     const TabelaRelatorio& t = tabela();
     const auto it = t.indice.constFind(userName.toLower());
     return it == t.indice.constEnd() ? nullptr : &t.lista.at(*it);

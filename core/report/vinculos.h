@@ -51,6 +51,12 @@ struct LinhaDataSetRelatorio {
     bool dataSource = false;
 };
 void RegistraDataSetsRelatorio(std::initializer_list<LinhaDataSetRelatorio> linhas);
+// A registration that needs what is not there yet (the catalog, still being
+// read on its own thread at start-up): made by ConcluiRegistrosRelatorio() or
+// by the first look at the table, whichever comes first, its entries taking
+// the place in the table's order that this call had.
+void AdiaRegistroRelatorio(std::function<void()> registro);
+void ConcluiRegistrosRelatorio();
 // Every registered report dataset, in registration order.
 const QVector<TRelatorioDataSet>& DataSetsRelatorio();
 // The entry of a user name (ignoring case); nullptr when none.

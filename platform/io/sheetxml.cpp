@@ -167,21 +167,38 @@ inline const char* findByte(const char* p, const char* end, char c)
     return nullptr;
 }
 
-// A value of up to 15 digits, with an optional minus sign, is exactly the
-// integer it spells: read without the general conversion.
-inline bool smallInteger(std::string_view v, double& out)
+// A value of up to 15 digits, with an optional minus sign and an optional
+// point between digits ("-12", "31251.25"), read without the general
+// conversion: the digits make an integer below 2^53, exact as a double, and
+// so is the power of ten below it, so their quotient is the correctly rounded
+// value, the same the general conversion gives.
+inline bool plainDecimal(std::string_view v, double& out)
 {
-    size_t i = !v.empty() && v[0] == '-' ? 1 : 0;
-    if (v.size() == i || v.size() - i > 15)
+    static constexpr double kPowersOfTen[]
+        = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = !v.empty() && v[0] == '-';
+    size_t i = negative ? 1 : 0;
+    if (v.size() == i || v.size() - i > 16)
         return false;
     qint64 n = 0;
+    int digits = 0, fraction = -1; // fraction: digits after the point, -1 without one
     for (; i < v.size(); ++i) {
         const unsigned d = unsigned(v[i] - '0');
-        if (d > 9)
+        if (d <= 9) {
+            n = n * 10 + qint64(d);
+            ++digits;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (v[i] == '.' && fraction < 0 && digits > 0 && i + 1 < v.size()) {
+            fraction = 0;
+        } else {
             return false;
-        n = n * 10 + qint64(d);
+        }
     }
-    out = v[0] == '-' ? -double(n) : double(n);
+    if (digits > 15)
+        return false;
+    const double magnitude = fraction > 0 ? double(n) / kPowersOfTen[fraction] : double(n);
+    out = negative ? -magnitude : magnitude;
     return true;
 }
 
@@ -727,7 +744,7 @@ private:
             if (!m_hasValue || v.empty())
                 return m_sheet.setCell(row, column, {});
             double number = 0;
-            if (!smallInteger(v, number)) {
+            if (!plainDecimal(v, number)) {
                 const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), number);
                 if (ec != std::errc() || ptr != v.data() + v.size()) {
                     bool ok = false;

@@ -140,6 +140,39 @@ TEST(ExecutaRelatorio, PrintPreviewAndUnknownLetters)
     EXPECT_THROW(job.dm.ExecutaRelatorio("P", QDir(dir.path()).filePath("e.pdf")), qv::report::ReportError);
 }
 
+// A registration put off until the table is read (the catalog's, at start-up)
+// takes the place its call had among the others, and one that fails leaves
+// the rest waiting for the next look.
+TEST(RelatorioDataSets, PutOffRegistrationsTakeTheirPlaceInTheOrderAsked)
+{
+    RegistraDataSetRelatorio("dsAdiadoA", "modA", "cdsA");
+    AdiaRegistroRelatorio([] {
+        RegistraDataSetRelatorio("dsAdiadoB", "modB", "cdsB");
+        RegistraDataSetRelatorio("dsAdiadoC", "modB", "cdsC", true);
+    });
+    RegistraDataSetRelatorio("dsAdiadoD", "modA", "cdsD");
+    AdiaRegistroRelatorio([] { RegistraDataSetRelatorio("dsAdiadoE", "modE", "cdsE"); });
+
+    ASSERT_NE(DataSetRelatorio("DSADIADOC"), nullptr);
+    EXPECT_EQ(DataSetRelatorio("DSADIADOC")->Modulo, "modB");
+    EXPECT_TRUE(DataSetRelatorio("dsAdiadoC")->DataSource);
+    QStringList ordem;
+    for (const TRelatorioDataSet& e : DataSetsRelatorio())
+        if (e.UserName.startsWith("dsAdiado"))
+            ordem << e.UserName;
+    EXPECT_EQ(ordem, QStringList({"dsAdiadoA", "dsAdiadoB", "dsAdiadoC", "dsAdiadoD", "dsAdiadoE"}));
+    // Every name still finds its own entry after the move.
+    for (const QString& n : ordem)
+        EXPECT_EQ(DataSetRelatorio(n)->UserName, n);
+
+    AdiaRegistroRelatorio([] { RegistraDataSetRelatorio("dsAdiadoA", "modOutro", "cdsA"); });
+    AdiaRegistroRelatorio([] { RegistraDataSetRelatorio("dsAdiadoF", "modF", "cdsF"); });
+    EXPECT_THROW(ConcluiRegistrosRelatorio(), qv::sys::Error);
+    EXPECT_EQ(DataSetRelatorio("dsAdiadoA")->Modulo, "modA");
+    ASSERT_NE(DataSetRelatorio("dsAdiadoF"), nullptr);
+    EXPECT_EQ(DataSetRelatorio("dsAdiadoF")->Modulo, "modF");
+}
+
 TEST(RelatorioDataSets, UserNamesAreBoundAsModulesComeAndGo)
 {
     // The core's report datasets (the module's own among them) and a form's, as

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
+
 using namespace qv::io;
 using namespace qv::io::fixtures;
 
@@ -97,6 +100,33 @@ TEST(SheetStream, CellsAreTheSameWhereverTheBytesAreCut)
         SCOPED_TRACE(step);
         SteppedFeed feed(kVaried, step);
         EXPECT_EQ(outcome([&] { return parseSheetXml(feed, context()); }), whole);
+    }
+}
+
+// Numbers read the short way (digits with a point) and the general way give
+// the same double to the last bit, whichever way each value goes.
+TEST(SheetStream, NumbersAreTheCorrectlyRoundedValueOfTheirDigits)
+{
+    const char* values[] = {"0", "-0", "7", "-12", "31251.25", "0.1", "-0.3", "2.675", "999999999999999",
+        "99999999999999.9", "0.000000000000001", "1234567.8901234", "4503599627370497", "9007199254740993",
+        "1.00000000000000011", "0.1000000000000000055511151231257827", "5.", ".5", "-.5", "1.2.3", "1e3", "12a",
+        "000000000000000012.5", "3.14159265358979"};
+    QByteArray xml = "<worksheet><sheetData><row r=\"1\">";
+    for (const char* v : values)
+        xml += QByteArray("<c><v>") + v + "</v></c>";
+    xml += "</row></sheetData></worksheet>";
+    const Sheet sheet = parseSheetXml(xml, context());
+    for (int c = 0; c < int(std::size(values)); ++c) {
+        SCOPED_TRACE(values[c]);
+        const Cell cell = sheet.cell(0, c);
+        bool ok = false;
+        const double expected = QByteArray(values[c]).toDouble(&ok);
+        if (!ok) {
+            EXPECT_EQ(cell.type, Cell::Type::Text);
+            continue;
+        }
+        ASSERT_EQ(cell.type, Cell::Type::Number);
+        EXPECT_EQ(std::memcmp(&cell.number, &expected, sizeof expected), 0) << cell.number << " " << expected;
     }
 }
 
