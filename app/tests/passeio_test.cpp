@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
@@ -812,6 +813,78 @@ TEST_F(Passeio, IntegracaoPrestadoresNovoGravarReabrirDesativar)
             banco(QStringLiteral("SELECT COUNT(*) FROM INTEGRACLIENTE WHERE CLICODIGO = 1")).toInt());
         clica(acha<QAbstractButton>(tela, "btnSair"));
     });
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+// "Cadastro - Clientes" with a company of 120 contacts more: the contact grid
+// shows the first packet and gets the others as it is scrolled to its end; a
+// contact of a later packet is opened from the grid, its e-mail typed and saved,
+// and the stand-in holds the change beside every other contact.
+TEST_F(Passeio, ClientesContatosChegamEmPacotesAoRolarAGrade)
+{
+    executa(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
+                           "INSERT INTO EMPCONTATO (EMPCODIGO, CTONOME, CTOEMAIL) "
+                           "SELECT 3, printf('Contato em Pacote %03d', i), printf('c%d@exemplo.com.br', i) FROM n"));
+    const int total = banco(QStringLiteral("SELECT COUNT(*) FROM EMPCONTATO WHERE EMPCODIGO = 3")).toInt();
+    ASSERT_GT(total, 120);
+    const QString alvo = QStringLiteral("Contato em Pacote 110");
+    const QString email = QStringLiteral("contato.cento.e.dez@exemplo.com.br");
+    abreTela("dxbtnClientes", "frmClienteCadastro", [&](QWidget* tela) {
+        digita(acha<QLineEdit>(tela, "edtPesquisa"),
+            banco(QStringLiteral("SELECT EMPRAZAOSOCIAL FROM EMPRESA WHERE EMPCODIGO = 3")).toString());
+        auto* tipo = acha<QComboBox>(tela, "cbxTipoPesquisa");
+        tipo->setCurrentIndex(1);
+        foca(tipo);
+        tecla(Qt::Key_Return);
+        ASSERT_EQ(acha<qv::ui::TDBGrid>(tela, "cxGridDados")->DataSource()->DataSet()->RecordCount(), 1);
+        clica(acha<QAbstractButton>(tela, "btnAlterar"));
+        abreAba(tela, "tsContatos");
+        auto* grade = acha<qv::ui::TDBGrid>(tela, "grdContatos");
+        ASSERT_NE(grade, nullptr);
+        qv::data::TClientDataSet* contatos = grade->DataSource()->DataSet();
+        EXPECT_EQ(grade->model()->rowCount(), 50);
+        EXPECT_TRUE(contatos->CanFetchMore());
+        for (int i = 0; i < 20 && contatos->CanFetchMore(); ++i) {
+            grade->verticalScrollBar()->setValue(grade->verticalScrollBar()->maximum());
+            QApplication::processEvents();
+        }
+        EXPECT_FALSE(contatos->CanFetchMore());
+        ASSERT_EQ(grade->model()->rowCount(), total);
+        foto(tela, QStringLiteral("clientes_contatos_fim.png"));
+
+        int linha = -1;
+        for (int r = 0; r < grade->model()->rowCount() && linha < 0; ++r)
+            if (grade->Valor(r, QStringLiteral("CTONOME")).toString() == alvo)
+                linha = r;
+        ASSERT_GE(linha, 50) << "the contact is not among the later rows";
+        clicaLinha(grade, linha, 0);
+        EXPECT_EQ(contatos->FieldByName(QStringLiteral("CTONOME"))->AsString(), alvo);
+        bool editou = false;
+        QuandoModal(QStringLiteral("frmClienteContatoCadastro"), [&](QWidget* d) {
+            editou = true;
+            EXPECT_EQ(acha<QLineEdit>(d, "edtConNome")->text(), alvo);
+            digita(acha<QLineEdit>(d, "edtConEmail"), email);
+            tab();
+            caixas.clear();
+            clica(acha<QAbstractButton>(d, "btnGravar"));
+            EXPECT_EQ(caixas.count(), 0) << textos().toStdString();
+            if (d->isVisible())
+                clica(acha<QAbstractButton>(d, "btnCancelar"));
+        });
+        clica(acha<QAbstractButton>(tela, "btnAltContato"));
+        ASSERT_TRUE(editou);
+        caixas.clear();
+        clica(acha<QAbstractButton>(tela, "btnGravar"));
+        EXPECT_EQ(caixas.count(), 0) << textos().toStdString();
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT CTOEMAIL FROM EMPCONTATO WHERE EMPCODIGO = 3 AND CTONOME = ?"), {alvo}).toString(),
+        email);
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM EMPCONTATO WHERE EMPCODIGO = 3")).toInt(), total);
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT COUNT(*) FROM EMPCONTATO WHERE EMPCODIGO = 3 AND CTOEMAIL = ?"), {email}).toInt(),
+        1);
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }
 
