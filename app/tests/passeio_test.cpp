@@ -20,9 +20,11 @@
 #include "platform/ui/pagecontrol.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
@@ -64,6 +66,28 @@ public:
         QApplication::processEvents();
     }
     QString textos() const { return caixas.texts().join(QLatin1Char('|')); }
+    // A statement on the stand-in's database: data a walk starts from.
+    void executa(const QString& sql)
+    {
+        std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
+        app->db().exec(sql);
+    }
+    // A click on a grid's row (on its column c).
+    static void clicaLinha(qv::ui::TDBGrid* grade, int linha, int c = 1)
+    {
+        const QModelIndex i = grade->model()->index(linha, c);
+        grade->scrollTo(i);
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(i).center());
+    }
+    // The text and the pick button of a code filter (a read-only box with "...").
+    static QLineEdit* textoFiltro(QWidget* tela, const char* filtro)
+    {
+        return acha<QLineEdit>(acha<QWidget>(tela, filtro), "edtTexto");
+    }
+    static QAbstractButton* botaoFiltro(QWidget* tela, const char* filtro, const char* botao = "btnPesquisa")
+    {
+        return acha<QAbstractButton>(acha<QWidget>(tela, filtro), botao);
+    }
     // The record in maintenance left with "Cancelar", deleted with "Excluir"
     // (the question answered Yes) and the screen closed.
     void cancelaExcluiFecha(QWidget* tela)
@@ -642,6 +666,225 @@ TEST_F(Passeio, NucleoNovoGravarReabrirExcluir)
         cancelaExcluiFecha(tela);
     });
     EXPECT_EQ(banco(consulta.arg(QStringLiteral("COUNT(*)")), {razao}).toInt(), 0);
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+// "Integrar Prestadores": the destination picked in the professional search of
+// integrated providers, "Novo" refusing a save without a company, two companies
+// ticked in the company search's selection column and saved as one integration
+// row each (one apply per company: nothing stored twice), the rows listed again,
+// one opened with "Editar" showing its company and destination with the company
+// pick disabled and made inactive (that row changes, none is added), opened again
+// showing it, and the filters cleared. The screen has no delete: an integration
+// is kept and made inactive.
+TEST_F(Passeio, IntegracaoPrestadoresNovoGravarReabrirDesativar)
+{
+    // The provider runs the system as customer 101 (what the provider register's
+    // "Integração" check stores).
+    executa(QStringLiteral("UPDATE PROFISSIONAL SET CLICODIGOINTEGRA = 101 WHERE PROCODIGO = 1"));
+    const QString prestador = banco(QStringLiteral("SELECT PRONOME FROM PROFISSIONAL WHERE PROCODIGO = 1")).toString();
+    const QString razao = QStringLiteral("SELECT EMPRAZAOSOCIAL FROM EMPRESA WHERE EMPCODIGO = ?");
+    const QStringList marcadas{banco(razao, {1}).toString(), banco(razao, {2}).toString()};
+    const QString consulta = QStringLiteral("SELECT %1 FROM INTEGRACLIENTE WHERE CLICODIGO = 1 AND INTCLICODIGO = 101");
+    ASSERT_EQ(banco(consulta.arg(QStringLiteral("COUNT(*)"))).toInt(), 0);
+
+    abreTela("btnOpeIntegraCred", "frmIntegracaoGerenciar", [&](QWidget* tela) {
+        auto* grade = acha<qv::ui::TDBGrid>(tela, "grdIntegracoes");
+        ASSERT_NE(grade, nullptr);
+
+        // The destination filter: the professional search lists integrated providers.
+        bool escolheu = false;
+        QuandoModal(QStringLiteral("frmProfPesquisa"), [&](QWidget* p) {
+            escolheu = true;
+            digita(acha<QLineEdit>(p, "edtPesquisa"), prestador.left(7));
+            tecla(Qt::Key_Return);
+            auto* g = acha<qv::ui::TDBGrid>(p, "grdDados");
+            ASSERT_EQ(g->model()->rowCount(), 1);
+            EXPECT_EQ(g->Valor(0, QStringLiteral("PRONOME")).toString(), prestador);
+            clicaLinha(g, 0);
+            clica(acha<QAbstractButton>(p, "btnOK"));
+        });
+        clica(botaoFiltro(tela, "edtDestino"));
+        ASSERT_TRUE(escolheu);
+        EXPECT_EQ(textoFiltro(tela, "edtDestino")->text(), prestador);
+
+        bool novo = false;
+        QuandoModal(QStringLiteral("frmIntegracaoManut"), [&](QWidget* d) {
+            novo = true;
+            EXPECT_EQ(textoFiltro(d, "edtDestino")->text(), prestador); // the filter's destination
+            EXPECT_TRUE(acha<QCheckBox>(d, "chkAtivo")->isChecked());
+            caixas.clear();
+            clica(acha<QAbstractButton>(d, "btnGravar"));
+            EXPECT_EQ(textos(), QStringLiteral("Selecione a Empresa que deseja integrar."));
+            ASSERT_TRUE(d->isVisible());
+
+            // The company search with its selection column: two rows ticked.
+            bool marcou = false;
+            QuandoModal(QStringLiteral("frmEmpresaPesquisa"), [&](QWidget* p) {
+                marcou = true;
+                digita(acha<QLineEdit>(p, "edtPesquisa"), QString());
+                tecla(Qt::Key_Return);
+                auto* g = acha<qv::ui::TDBGrid>(p, "grdDados");
+                int ticadas = 0;
+                for (int r = 0; r < g->model()->rowCount(); ++r) {
+                    if (!marcadas.contains(g->Valor(r, QStringLiteral("EMPRAZAOSOCIAL")).toString()))
+                        continue;
+                    const QRect caixa = g->visualRect(g->model()->index(r, 0));
+                    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(caixa.left() + 10, caixa.center().y()));
+                    EXPECT_EQ(g->Valor(r, QStringLiteral("SELECIONA")).toString(), QStringLiteral("S"));
+                    ++ticadas;
+                }
+                EXPECT_EQ(ticadas, 2);
+                foto(p, QStringLiteral("integracao_empresas.png"));
+                clica(acha<QAbstractButton>(p, "btnOK"));
+            });
+            clica(botaoFiltro(d, "edtEmpresa"));
+            ASSERT_TRUE(marcou);
+            for (const QString& m : marcadas)
+                EXPECT_TRUE(textoFiltro(d, "edtEmpresa")->text().contains(m)) << m.toStdString();
+            foto(d, QStringLiteral("integracao_novo.png"));
+            caixas.clear();
+            clica(acha<QAbstractButton>(d, "btnGravar"));
+            EXPECT_EQ(caixas.count(), 0) << textos().toStdString();
+            if (d->isVisible())
+                clica(acha<QAbstractButton>(d, "btnCancelar"));
+        });
+        clica(acha<QAbstractButton>(tela, "btnNovo"));
+        ASSERT_TRUE(novo);
+        // One row per ticked company, active, once each.
+        EXPECT_EQ(banco(consulta.arg(QStringLiteral("COUNT(*)"))).toInt(), 2);
+        EXPECT_EQ(banco(consulta.arg(QStringLiteral("COUNT(DISTINCT EMPCODIGO)")) + QStringLiteral(" AND INTSTATUS = 1")
+                      + QStringLiteral(" AND EMPCODIGO IN (1, 2)"))
+                      .toInt(),
+            2);
+        // Searched again after "Novo": the grid lists them.
+        ASSERT_EQ(grade->model()->rowCount(), 2);
+        foto(tela, QStringLiteral("integracao_lista.png"));
+
+        clicaLinha(grade, 1);
+        const QString empresa = grade->Valor(1, QStringLiteral("EMPRAZAOSOCIAL")).toString();
+        const QString destino = grade->Valor(1, QStringLiteral("DESTRAZAOSOCIAL")).toString();
+        ASSERT_TRUE(marcadas.contains(empresa)) << empresa.toStdString();
+        bool editou = false;
+        QuandoModal(QStringLiteral("frmIntegracaoManut"), [&](QWidget* d) {
+            editou = true;
+            EXPECT_EQ(textoFiltro(d, "edtEmpresa")->text(), empresa);
+            EXPECT_EQ(textoFiltro(d, "edtDestino")->text(), destino);
+            EXPECT_FALSE(botaoFiltro(d, "edtEmpresa")->isEnabled()); // a stored integration keeps its company
+            auto* ativo = acha<QCheckBox>(d, "chkAtivo");
+            EXPECT_TRUE(ativo->isChecked());
+            clica(ativo);
+            EXPECT_FALSE(ativo->isChecked());
+            caixas.clear();
+            clica(acha<QAbstractButton>(d, "btnGravar"));
+            EXPECT_EQ(caixas.count(), 0) << textos().toStdString();
+            if (d->isVisible())
+                clica(acha<QAbstractButton>(d, "btnCancelar"));
+        });
+        clica(acha<QAbstractButton>(tela, "btnEditar"));
+        ASSERT_TRUE(editou);
+        EXPECT_EQ(banco(consulta.arg(QStringLiteral("COUNT(*)"))).toInt(), 2);
+        EXPECT_EQ(banco(consulta.arg(QStringLiteral("COUNT(*)")) + QStringLiteral(" AND INTSTATUS = 0")).toInt(), 1);
+        EXPECT_EQ(banco(consulta.arg(QStringLiteral("INTSTATUS"))
+                          + QStringLiteral(" AND EMPCODIGO = (SELECT EMPCODIGO FROM EMPRESA WHERE EMPRAZAOSOCIAL = ?)"),
+                      {empresa})
+                      .toInt(),
+            0);
+
+        // Opened again: inactive; left with "Cancelar", nothing changes.
+        const int linha = grade->Valor(0, QStringLiteral("EMPRAZAOSOCIAL")).toString() == empresa ? 0 : 1;
+        clicaLinha(grade, linha);
+        bool reabriu = false;
+        QuandoModal(QStringLiteral("frmIntegracaoManut"), [&](QWidget* d) {
+            reabriu = true;
+            EXPECT_EQ(textoFiltro(d, "edtEmpresa")->text(), empresa);
+            EXPECT_FALSE(acha<QCheckBox>(d, "chkAtivo")->isChecked());
+            clica(acha<QAbstractButton>(d, "btnCancelar"));
+        });
+        clica(acha<QAbstractButton>(tela, "btnEditar"));
+        EXPECT_TRUE(reabriu);
+        EXPECT_EQ(banco(consulta.arg(QStringLiteral("COUNT(*)"))).toInt(), 2);
+
+        // Both filters cleared: "Pesquisar" lists every integration of the customer.
+        clica(botaoFiltro(tela, "edtDestino", "btnLimpar"));
+        EXPECT_TRUE(textoFiltro(tela, "edtDestino")->text().isEmpty());
+        clica(acha<QAbstractButton>(tela, "btnPesquisar"));
+        EXPECT_EQ(grade->model()->rowCount(),
+            banco(QStringLiteral("SELECT COUNT(*) FROM INTEGRACLIENTE WHERE CLICODIGO = 1")).toInt());
+        clica(acha<QAbstractButton>(tela, "btnSair"));
+    });
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+// "Cadastro - Clientes" with a company of 120 contacts more: the contact grid
+// shows the first packet and gets the others as it is scrolled to its end; a
+// contact of a later packet is opened from the grid, its e-mail typed and saved,
+// and the stand-in holds the change beside every other contact.
+TEST_F(Passeio, ClientesContatosChegamEmPacotesAoRolarAGrade)
+{
+    executa(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
+                           "INSERT INTO EMPCONTATO (EMPCODIGO, CTONOME, CTOEMAIL) "
+                           "SELECT 3, printf('Contato em Pacote %03d', i), printf('c%d@exemplo.com.br', i) FROM n"));
+    const int total = banco(QStringLiteral("SELECT COUNT(*) FROM EMPCONTATO WHERE EMPCODIGO = 3")).toInt();
+    ASSERT_GT(total, 120);
+    const QString alvo = QStringLiteral("Contato em Pacote 110");
+    const QString email = QStringLiteral("contato.cento.e.dez@exemplo.com.br");
+    abreTela("dxbtnClientes", "frmClienteCadastro", [&](QWidget* tela) {
+        digita(acha<QLineEdit>(tela, "edtPesquisa"),
+            banco(QStringLiteral("SELECT EMPRAZAOSOCIAL FROM EMPRESA WHERE EMPCODIGO = 3")).toString());
+        auto* tipo = acha<QComboBox>(tela, "cbxTipoPesquisa");
+        tipo->setCurrentIndex(1);
+        foca(tipo);
+        tecla(Qt::Key_Return);
+        ASSERT_EQ(acha<qv::ui::TDBGrid>(tela, "cxGridDados")->DataSource()->DataSet()->RecordCount(), 1);
+        clica(acha<QAbstractButton>(tela, "btnAlterar"));
+        abreAba(tela, "tsContatos");
+        auto* grade = acha<qv::ui::TDBGrid>(tela, "grdContatos");
+        ASSERT_NE(grade, nullptr);
+        qv::data::TClientDataSet* contatos = grade->DataSource()->DataSet();
+        EXPECT_EQ(grade->model()->rowCount(), 50);
+        EXPECT_TRUE(contatos->CanFetchMore());
+        for (int i = 0; i < 20 && contatos->CanFetchMore(); ++i) {
+            grade->verticalScrollBar()->setValue(grade->verticalScrollBar()->maximum());
+            QApplication::processEvents();
+        }
+        EXPECT_FALSE(contatos->CanFetchMore());
+        ASSERT_EQ(grade->model()->rowCount(), total);
+        foto(tela, QStringLiteral("clientes_contatos_fim.png"));
+
+        int linha = -1;
+        for (int r = 0; r < grade->model()->rowCount() && linha < 0; ++r)
+            if (grade->Valor(r, QStringLiteral("CTONOME")).toString() == alvo)
+                linha = r;
+        ASSERT_GE(linha, 50) << "the contact is not among the later rows";
+        clicaLinha(grade, linha, 0);
+        EXPECT_EQ(contatos->FieldByName(QStringLiteral("CTONOME"))->AsString(), alvo);
+        bool editou = false;
+        QuandoModal(QStringLiteral("frmClienteContatoCadastro"), [&](QWidget* d) {
+            editou = true;
+            EXPECT_EQ(acha<QLineEdit>(d, "edtConNome")->text(), alvo);
+            digita(acha<QLineEdit>(d, "edtConEmail"), email);
+            tab();
+            caixas.clear();
+            clica(acha<QAbstractButton>(d, "btnGravar"));
+            EXPECT_EQ(caixas.count(), 0) << textos().toStdString();
+            if (d->isVisible())
+                clica(acha<QAbstractButton>(d, "btnCancelar"));
+        });
+        clica(acha<QAbstractButton>(tela, "btnAltContato"));
+        ASSERT_TRUE(editou);
+        caixas.clear();
+        clica(acha<QAbstractButton>(tela, "btnGravar"));
+        EXPECT_EQ(caixas.count(), 0) << textos().toStdString();
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT CTOEMAIL FROM EMPCONTATO WHERE EMPCODIGO = 3 AND CTONOME = ?"), {alvo}).toString(),
+        email);
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM EMPCONTATO WHERE EMPCODIGO = 3")).toInt(), total);
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT COUNT(*) FROM EMPCONTATO WHERE EMPCODIGO = 3 AND CTOEMAIL = ?"), {email}).toInt(),
+        1);
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }
 

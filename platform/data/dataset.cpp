@@ -845,15 +845,32 @@ void TClientDataSet::Impl::loadPacket(const QByteArray& packet)
 
 bool TClientDataSet::Impl::canFetch() const
 {
-    return !nextPacket.isEmpty() && !fetchingPacket && active && server && own && table == own.get()
-        && state == DataSetState::Browse;
+    if (fetchingPacket || !active || !table || state != DataSetState::Browse)
+        return false;
+    if (dataSetField) {
+        // a nested detail's next packet comes from its master's provider (one level)
+        const Impl* mi = dataSetField->DataSet()->impl();
+        return !table->next.isEmpty() && mi->active && mi->server && !mi->providerName.isEmpty() && !mi->dataSetField;
+    }
+    return !nextPacket.isEmpty() && server && own && table == own.get();
 }
 
-QByteArray TClientDataSet::Impl::rowKey(uint32_t slot, const std::vector<int>& keyCols) const
+DetailPackets TClientDataSet::Impl::detailPackets() const
+{
+    DetailPackets out;
+    for (TClientDataSet* dd : details) {
+        const Impl* di = dd->impl();
+        if (di->dataSetField && dd->FetchOnDemand && dd->PacketRecords > 0)
+            out.append({di->dataSetField->FieldName(), dd->PacketRecords});
+    }
+    return out;
+}
+
+QByteArray TClientDataSet::Impl::rowKey(const Table& t, uint32_t slot, const std::vector<int>& keyCols)
 {
     QByteArray k;
     for (const int c : keyCols) {
-        const Column& col = table->cols[size_t(c)];
+        const Column& col = t.cols[size_t(c)];
         if (col.isNull(slot))
             k += '\x01';
         else
@@ -863,19 +880,10 @@ QByteArray TClientDataSet::Impl::rowKey(uint32_t slot, const std::vector<int>& k
     return k;
 }
 
-int TClientDataSet::Impl::fetchRows(int count, bool notify)
+size_t TClientDataSet::Impl::appendFetched(Table& t, const QByteArray& packet, QByteArray& next, bool keysCurrent)
 {
-    if (!canFetch())
-        return 0;
-    fetchingPacket = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{fetchingPacket};
-    const QByteArray packet = server->AS_GetNextPacket(providerName, params, count > 0 ? count : -1, nextPacket);
     JsonPacketReader r(packet);
     r.parseTop();
-    Table& t = *own;
     std::vector<int> map(size_t(r.fields().size()));
     for (int i = 0; i < r.fields().size(); ++i) {
         const int c = t.colIndex(r.fields()[i].name);
@@ -885,14 +893,13 @@ int TClientDataSet::Impl::fetchRows(int count, bool notify)
     for (int i = 0; i < t.defs.size(); ++i)
         if (t.defs[i].kind == FieldKind::Data && t.defs[i].isKey() && t.cols[size_t(i)].type != FieldType::DataSet)
             keyCols.push_back(i);
-    if (!keyCols.empty() && fetchedKeysVersion != t.version) {
+    if (!keyCols.empty() && !keysCurrent) {
         // the rows changed here since the last packet (edits, inserts, applied keys)
         fetchedKeys.clear();
         for (uint32_t s = 0; s < t.nslots; ++s)
             if (t.status[s] <= rsDeleted)
-                fetchedKeys.insert(rowKey(s, keyCols));
+                fetchedKeys.insert(rowKey(t, s, keyCols));
     }
-    const bool viewInSync = viewTable == table && viewVersion == t.version;
     const size_t before = t.order.size();
     try {
         r.readRows(t, map);
@@ -906,12 +913,12 @@ int TClientDataSet::Impl::fetchRows(int count, bool notify)
         throw;
     }
     // a provider that answers the same position again would never end
-    nextPacket = r.next() == nextPacket ? QByteArray() : r.next();
+    next = r.next() == next ? QByteArray() : r.next();
     if (!keyCols.empty()) {
         size_t w = before;
         for (size_t i = before; i < t.order.size(); ++i) {
             const uint32_t s = t.order[i];
-            const QByteArray k = rowKey(s, keyCols);
+            const QByteArray k = rowKey(t, s, keyCols);
             if (fetchedKeys.contains(k)) {
                 t.clearRow(s);
                 t.status[s] = rsFree;
@@ -923,10 +930,37 @@ int TClientDataSet::Impl::fetchRows(int count, bool notify)
         t.order.resize(w);
     }
     const size_t added = t.order.size() - before;
+    if (added > 0)
+        t.touch();
+    return added;
+}
+
+int TClientDataSet::Impl::fetchRows(int count, bool notify)
+{
+    if (!canFetch())
+        return 0;
+    fetchingPacket = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{fetchingPacket};
+    // a nested detail's rows go into the details of its master's current row
+    const bool nestedRows = dataSetField != nullptr;
+    Table& t = nestedRows ? *table : *own;
+    QByteArray& next = nestedRows ? t.next : nextPacket;
+    QByteArray packet;
+    if (nestedRows) {
+        const Impl* mi = dataSetField->DataSet()->impl();
+        packet = mi->server->AS_GetNextPacket(mi->providerName, mi->params, count > 0 ? count : -1, next, {});
+    } else {
+        packet = server->AS_GetNextPacket(providerName, params, count > 0 ? count : -1, next, detailPackets());
+    }
+    const bool viewInSync = viewTable == table && viewVersion == t.version;
+    const size_t before = t.order.size();
+    const size_t added = appendFetched(t, packet, next, !nestedRows && fetchedKeysVersion == t.version);
     if (added == 0)
         return 0;
-    t.touch();
-    fetchedKeysVersion = t.version;
+    fetchedKeysVersion = nestedRows ? 0 : t.version;
     if (!notify)
         return int(added);
     const bool range = masterSource && masterSource->DataSet() && !MasterFieldsEmpty();
@@ -968,6 +1002,37 @@ void TClientDataSet::Impl::fetchUntil(size_t viewRows)
     }
 }
 
+void TClientDataSet::Impl::fetchDetailsLeft()
+{
+    if (!q->FetchOnDemand || fetchingPacket || !active || !own || !server || providerName.isEmpty() || dataSetField)
+        return;
+    fetchingPacket = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{fetchingPacket};
+    Table& t = *own;
+    bool fetched = false;
+    for (Column& c : t.cols) {
+        if (c.type != FieldType::DataSet)
+            continue;
+        for (uint32_t s = 0; s < t.nslots && s < c.nested.size(); ++s) {
+            Table* n = c.nested[s].get();
+            if (!n || (t.status[s] > rsDeleted && t.status[s] != rsScratch))
+                continue;
+            while (!n->next.isEmpty()) {
+                const QByteArray packet = server->AS_GetNextPacket(providerName, params, -1, n->next, {});
+                if (appendFetched(*n, packet, n->next, false) == 0)
+                    break;
+                fetched = true;
+            }
+        }
+    }
+    fetchedKeysVersion = 0; // the keys gathered were the details'
+    if (fetched)
+        rebindDetails();
+}
+
 bool TClientDataSet::Impl::needsEveryRow() const
 {
     return !keys.empty() || (filtered && (filter || q->OnFilterRecord))
@@ -984,7 +1049,11 @@ int TClientDataSet::GetNextPacket()
 
 bool TClientDataSet::CanFetchMore() const
 {
-    return d->active && !d->nextPacket.isEmpty();
+    if (!d->active)
+        return false;
+    if (d->dataSetField)
+        return d->table && !d->table->next.isEmpty();
+    return !d->nextPacket.isEmpty();
 }
 
 void TClientDataSet::Open()
@@ -1004,7 +1073,8 @@ void TClientDataSet::Open()
         d->buildFields();
         d->rebuildView(kNone);
     } else if (d->server && !d->providerName.isEmpty()) {
-        const QByteArray packet = d->server->AS_GetRecords(d->providerName, d->params, PacketRecords);
+        const QByteArray packet
+            = d->server->AS_GetRecords(d->providerName, d->params, PacketRecords, d->detailPackets());
         d->loadPacket(packet);
         d->nextPacket = PacketRecords > 0 ? d->loadedNext : QByteArray();
         d->active = true;

@@ -53,6 +53,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -242,16 +243,24 @@ private:
 // offers. Packets, deltas and results are JSON texts in the form that
 // docs/protocol.md ("Data packets") defines.
 
+// Rows per packet of a provider's nested details: the nested field's name and
+// n > 0. The master's packets then carry the first n rows of each such detail, and
+// a detail with more carries where its next packet begins (docs/protocol.md).
+using DetailPackets = QVector<QPair<QString, int>>;
+
 class IAppServer {
 public:
     virtual ~IAppServer() = default;
     // The rows of the provider for these parameters (packetRecords -1: all; n > 0:
     // the first n, and while more follow the packet's "next" says where they begin).
-    virtual QByteArray AS_GetRecords(const QString& providerName, const TParams& params, int packetRecords) = 0;
-    // The packet that begins at position (the JSON text of a packet's "next", handed
-    // back unchanged): packetRecords rows, or every row left with -1.
-    virtual QByteArray AS_GetNextPacket(
-        const QString& providerName, const TParams& params, int packetRecords, const QByteArray& position)
+    virtual QByteArray AS_GetRecords(
+        const QString& providerName, const TParams& params, int packetRecords, const DetailPackets& details)
+        = 0;
+    // The packet that begins at position (the JSON text of a packet's "next", or of
+    // a nested detail's "next", handed back unchanged): packetRecords rows, or every
+    // row left with -1.
+    virtual QByteArray AS_GetNextPacket(const QString& providerName, const TParams& params, int packetRecords,
+        const QByteArray& position, const DetailPackets& details)
         = 0;
     // Applies a delta; returns the apply result.
     virtual QByteArray AS_ApplyUpdates(

@@ -1020,7 +1020,8 @@ void TClientDataSet::Refresh()
     const int recNo = RecNo();
     const size_t held = d->view.size();
     if (d->server && !d->providerName.isEmpty()) {
-        const QByteArray packet = d->server->AS_GetRecords(d->providerName, d->params, PacketRecords);
+        const QByteArray packet
+            = d->server->AS_GetRecords(d->providerName, d->params, PacketRecords, d->detailPackets());
         d->pendingDefs = d->defs.items();
         d->loadPacket(packet);
         d->nextPacket = PacketRecords > 0 ? d->loadedNext : QByteArray();
@@ -1120,8 +1121,10 @@ void TClientDataSet::Impl::refreshRow(uint32_t r)
 
 QByteArray TClientDataSet::Data() const
 {
-    if (FetchOnDemand)
+    if (FetchOnDemand) {
         d->fetchAll(); // the data is every row, not the packets fetched so far
+        d->fetchDetailsLeft();
+    }
     if (!d->active || !d->table) {
         if (d->defs.Count() == 0)
             return QByteArray();
@@ -1237,8 +1240,10 @@ void TClientDataSet::CloneCursor(TClientDataSet* source, bool reset, bool keepSe
         throw EDatabaseError(QStringLiteral("%1: não é possível clonar um conjunto detalhe").arg(dsName(this)));
     Close();
     Impl* s = source->impl();
-    if (source->FetchOnDemand)
+    if (source->FetchOnDemand) {
         s->fetchAll(); // a clone walks every row; packets are fetched by the source only
+        s->fetchDetailsLeft();
+    }
     d->defs.Clear();
     for (const auto& x : s->defs.items())
         d->defs.Add(x);

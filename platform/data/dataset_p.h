@@ -188,13 +188,21 @@ struct TClientDataSet::Impl {
     QSet<QByteArray> fetchedKeys; // key values of the rows held, to keep a row sent again once
     uint64_t fetchedKeysVersion = 0; // table version the keys were gathered at
     bool canFetch() const;
+    DetailPackets detailPackets() const; // the nested details' rows per packet, for the master's requests
     // Fetches count rows (-1: every row left) into the rows; notify: updates the
     // view and tells the data sources. Returns the rows added.
     int fetchRows(int count, bool notify);
     void fetchAll() { fetchRows(-1, true); }
     void fetchUntil(size_t viewRows); // until the view holds viewRows rows or nothing is left
     bool needsEveryRow() const; // the view orders or picks among every row
-    QByteArray rowKey(uint32_t slot, const std::vector<int>& keyCols) const;
+    static QByteArray rowKey(const detail::Table& t, uint32_t slot, const std::vector<int>& keyCols);
+    // Reads a fetched packet's rows after those t holds, dropping a row whose key t
+    // holds already; next becomes the packet's "next". keysCurrent: fetchedKeys holds
+    // t's keys. Returns the rows added.
+    size_t appendFetched(detail::Table& t, const QByteArray& packet, QByteArray& next, bool keysCurrent);
+    // The nested details' rows left on the provider, for every master row held
+    // (a whole copy of the data: Data(), XMLData(), a clone).
+    void fetchDetailsLeft();
     bool dropMissingDefs = false; // SetData: defined fields the packet lacks go away              // definitions the
                                   // next packet is merged into
 };

@@ -947,7 +947,36 @@ void JsonPacketReader::readCell(Table& t, int col, const TFieldDef& def, uint32_
         const TFieldDef& tdef = t.defs[col];
         auto child = std::make_unique<Table>(tdef.childDefs);
         const std::vector<int>& m = childMap(tdef, def);
-        readRowsAt(*child, m, def.childDefs);
+        ws();
+        if (p_ < e_ && *p_ == '{') {
+            // a detail with more rows than its packet: {"rows": [...], "next": position}
+            ++p_;
+            ws();
+            while (p_ < e_ && *p_ != '}') {
+                const std::string_view key = rawString();
+                expect(':');
+                ws();
+                const char* start = p_;
+                if (key == "rows") {
+                    readRowsAt(*child, m, def.childDefs);
+                } else if (key == "next") {
+                    skipValue();
+                    child->next = QByteArray(start, qsizetype(p_ - start));
+                    if (child->next == "null")
+                        child->next.clear();
+                } else {
+                    skipValue();
+                }
+                ws();
+                if (p_ < e_ && *p_ == ',') {
+                    ++p_;
+                    ws();
+                }
+            }
+            expect('}');
+        } else {
+            readRowsAt(*child, m, def.childDefs);
+        }
         c.nested[slot] = std::move(child);
         c.setNull(slot, false);
         return;

@@ -46,6 +46,7 @@ std::unique_ptr<Table> Table::clone() const
     t->version = version;
     t->nslots = nslots;
     t->changes = changes;
+    t->next = next;
     for (size_t i = 0; i < cols.size(); ++i) {
         const Column& a = cols[i];
         Column& b = t->cols[i];

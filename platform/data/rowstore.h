@@ -99,6 +99,7 @@ struct Table {
     uint64_t version = 1; // changes whenever rows change
     uint32_t nslots = 0;
     int changes = 0; // rows modified, inserted or deleted (own level)
+    QByteArray next; // the details of one master row: where their next packet begins (empty: all held)
 
     explicit Table(const QVector<TFieldDef>& fieldDefs); // keeps the stored ones (data, internal calculated)
     std::unique_ptr<Table> clone() const; // deep copy (details included), same nslots

@@ -178,8 +178,10 @@ using namespace detail;
 
 QString TClientDataSet::XMLData() const
 {
-    if (FetchOnDemand)
+    if (FetchOnDemand) {
         d->fetchAll();
+        d->fetchDetailsLeft();
+    }
     if (!d->active || !d->table) {
         Table empty(d->storedDefs());
         return tableToXml(empty);

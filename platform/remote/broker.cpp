@@ -155,22 +155,38 @@ QByteArray TConnectionBroker::callPacket(const char* method, const QString& prov
     return packet;
 }
 
-QByteArray TConnectionBroker::AS_GetRecords(
-    const QString& providerName, const qv::data::TParams& params, int packetRecords)
+namespace {
+// The nested details' rows per packet as the request's last argument.
+void appendDetailPackets(QJsonArray& args, const qv::data::DetailPackets& details)
 {
-    return callPacket(kGetRecords, providerName, QJsonArray{providerName, paramsToJson(params), packetRecords});
+    if (details.isEmpty())
+        return;
+    QJsonObject o;
+    for (const auto& d : details)
+        o.insert(d.first, d.second);
+    args.append(o);
+}
+} // namespace
+
+QByteArray TConnectionBroker::AS_GetRecords(const QString& providerName, const qv::data::TParams& params,
+    int packetRecords, const qv::data::DetailPackets& details)
+{
+    QJsonArray args{providerName, paramsToJson(params), packetRecords};
+    appendDetailPackets(args, details);
+    return callPacket(kGetRecords, providerName, args);
 }
 
-QByteArray TConnectionBroker::AS_GetNextPacket(
-    const QString& providerName, const qv::data::TParams& params, int packetRecords, const QByteArray& position)
+QByteArray TConnectionBroker::AS_GetNextPacket(const QString& providerName, const qv::data::TParams& params,
+    int packetRecords, const QByteArray& position, const qv::data::DetailPackets& details)
 {
     // the position travels back as the value the server gave
     QJsonParseError pe;
     const QJsonDocument d = QJsonDocument::fromJson("[" + position + "]", &pe);
     if (pe.error != QJsonParseError::NoError || d.array().size() != 1)
         throw qv::data::EDatabaseError(QStringLiteral("Posição de pacote inválida"));
-    return callPacket(
-        kGetNextPacket, providerName, QJsonArray{providerName, paramsToJson(params), packetRecords, d.array().at(0)});
+    QJsonArray args{providerName, paramsToJson(params), packetRecords, d.array().at(0)};
+    appendDetailPackets(args, details);
+    return callPacket(kGetNextPacket, providerName, args);
 }
 
 QByteArray TConnectionBroker::AS_ApplyUpdates(

@@ -107,9 +107,10 @@ class TConnectionBroker : public qv::data::IAppServer {
 public:
     TDSProviderConnection* Connection = nullptr;
 
-    QByteArray AS_GetRecords(const QString& providerName, const qv::data::TParams& params, int packetRecords) override;
+    QByteArray AS_GetRecords(const QString& providerName, const qv::data::TParams& params, int packetRecords,
+        const qv::data::DetailPackets& details) override;
     QByteArray AS_GetNextPacket(const QString& providerName, const qv::data::TParams& params, int packetRecords,
-        const QByteArray& position) override;
+        const QByteArray& position, const qv::data::DetailPackets& details) override;
     QByteArray AS_ApplyUpdates(
         const QString& providerName, const QByteArray& delta, int maxErrors, const qv::data::TParams& params) override;
     QByteArray AS_RowRequest(

@@ -248,15 +248,16 @@ QJsonValue TestingAppServer::Value(const QString& name, int row, const QString& 
     return p.rows[row].toArray()[i];
 }
 
-QByteArray TestingAppServer::AS_GetRecords(const QString& providerName, const TParams& params, int packetRecords)
+QByteArray TestingAppServer::AS_GetRecords(
+    const QString& providerName, const TParams& params, int packetRecords, const DetailPackets&)
 {
     ++GetRecordsCount;
     RequestParams.append(paramsToJson(params));
     return packet(providerName, params, packetRecords, 0, QJsonValue(QJsonValue::Undefined));
 }
 
-QByteArray TestingAppServer::AS_GetNextPacket(
-    const QString& providerName, const TParams& params, int packetRecords, const QByteArray& position)
+QByteArray TestingAppServer::AS_GetNextPacket(const QString& providerName, const TParams& params, int packetRecords,
+    const QByteArray& position, const DetailPackets&)
 {
     ++GetNextPacketCount;
     RequestParams.append(paramsToJson(params));

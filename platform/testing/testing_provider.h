@@ -46,11 +46,13 @@ public:
     int GetNextPacketCount = 0;
     int RowRequestCount = 0;
 
-    QByteArray AS_GetRecords(const QString& providerName, const TParams& params, int packetRecords) override;
+    // Nested details come whole whatever rows per packet they ask for.
+    QByteArray AS_GetRecords(
+        const QString& providerName, const TParams& params, int packetRecords, const DetailPackets& details) override;
     // Packets after the first begin after the last row sent, found by its first key
     // field, or at its offset when it is gone ("next": {"offset": n, "key": v}).
-    QByteArray AS_GetNextPacket(
-        const QString& providerName, const TParams& params, int packetRecords, const QByteArray& position) override;
+    QByteArray AS_GetNextPacket(const QString& providerName, const TParams& params, int packetRecords,
+        const QByteArray& position, const DetailPackets& details) override;
     QByteArray AS_ApplyUpdates(
         const QString& providerName, const QByteArray& delta, int maxErrors, const TParams& params) override;
     QByteArray AS_RowRequest(const QString& providerName, const QByteArray& keyPacket, const TParams& params) override;

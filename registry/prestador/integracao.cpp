@@ -90,15 +90,18 @@ TFiltroCodigo::TFiltroCodigo(QWidget* parent, bool limpar) : QWidget(parent)
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     edtTexto = new TEdit(this);
+    edtTexto->setObjectName(QStringLiteral("edtTexto"));
     edtTexto->setReadOnly(true);
     l->addWidget(edtTexto, 1);
     btnPesquisa = new TcxButton(this);
+    btnPesquisa->setObjectName(QStringLiteral("btnPesquisa"));
     btnPesquisa->setText(QStringLiteral("..."));
     btnPesquisa->setFixedWidth(32); // a pick button, not a command
     qv::ui::SetTag(btnPesquisa, 1);
     l->addWidget(btnPesquisa);
     if (limpar) {
         btnLimpar = new TcxButton(this);
+        btnLimpar->setObjectName(QStringLiteral("btnLimpar"));
         btnLimpar->setText(QStringLiteral("x"));
         btnLimpar->setFixedWidth(32);
         btnLimpar->setToolTip(QStringLiteral("Limpar"));

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <list>
 #include <set>
@@ -116,6 +117,28 @@ QJsonValue asJsonValue(const QJsonValue& v)
             return d.array();
     }
     return v;
+}
+
+// The rows per packet of nested details a packet request may name after its
+// other arguments ({"sdsEmpContato": 50}): at most 64 names, each with 1 to
+// 1,000,000 rows; absent or null, the details come whole.
+DetailPackets detailPacketsOf(const QJsonArray& params, int at)
+{
+    DetailPackets out;
+    if (params.size() <= at || params.at(at).isNull())
+        return out;
+    const QJsonValue v = asJsonValue(params.at(at));
+    const auto invalid = [] { return ProviderError(QStringLiteral("Pacotes de detalhes inválidos")); };
+    if (!v.isObject() || v.toObject().size() > 64)
+        throw invalid();
+    const QJsonObject o = v.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const double n = it.value().toDouble(0);
+        if (!it.value().isDouble() || n < 1 || n > 1.0e6 || n != std::floor(n) || it.key().size() > 128)
+            throw invalid();
+        out.insert(it.key().toUpper(), int(n));
+    }
+    return out;
 }
 
 // The methods a session answers before a user logged in on it: the connection's
@@ -1206,13 +1229,13 @@ QJsonArray AppServer::run(const QString& serverClass, const QString& method, con
 {
     if (method == QLatin1String("AS_GetRecords")) {
         const int packetRecords = params.size() > 2 && !params.at(2).isNull() ? params.at(2).toInt(-1) : -1;
-        return {providers_->getRecords(
-            serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(), packetRecords, scope)};
+        return {providers_->getRecords(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(),
+            packetRecords, scope, detailPacketsOf(params, 3))};
     }
     if (method == QLatin1String("AS_GetNextPacket")) {
         const int packetRecords = params.size() > 2 && !params.at(2).isNull() ? params.at(2).toInt(-1) : -1;
         return {providers_->getNextPacket(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(),
-            packetRecords, asJsonValue(params.at(3)), scope)};
+            packetRecords, asJsonValue(params.at(3)), scope, detailPacketsOf(params, 4))};
     }
     if (method == QLatin1String("AS_ApplyUpdates")) {
         const int maxErrors = params.size() > 2 ? params.at(2).toInt(0) : 0;

@@ -4,6 +4,7 @@
 #include "server/appserver/values.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <cmath>
@@ -360,9 +361,58 @@ Page pageOf(const SourceDef& s)
     return page;
 }
 
+// A value of a position as the client hands it back unchanged: integers as
+// {"i": "text"}, blobs as {"b": base64}, reals as numbers, texts as strings.
+QJsonValue positionValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return QJsonObject{{QStringLiteral("i"), QString::number(v.toLongLong())}};
+    case QMetaType::Double:
+        return v.toDouble();
+    case QMetaType::QByteArray:
+        return QJsonObject{{QStringLiteral("b"), QString::fromLatin1(v.toByteArray().toBase64())}};
+    default:
+        if (v.isNull())
+            return QJsonValue(QJsonValue::Null);
+        return v.toString();
+    }
+}
+
+ProviderError invalidPosition()
+{
+    return ProviderError(QStringLiteral("Posição de pacote inválida"));
+}
+
+// The value positionValue wrote; refuses anything else.
+QVariant positionValueOf(const QJsonValue& v)
+{
+    if (v.isNull())
+        return QVariant();
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return v.toDouble();
+    if (v.isObject() && v.toObject().size() == 1 && v.toObject().value(QLatin1String("i")).isString()) {
+        bool ok = false;
+        const qint64 i = v.toObject().value(QLatin1String("i")).toString().toLongLong(&ok);
+        if (!ok)
+            throw invalidPosition();
+        return i;
+    }
+    if (v.isObject() && v.toObject().size() == 1 && v.toObject().value(QLatin1String("b")).isString()) {
+        const auto r = QByteArray::fromBase64Encoding(
+            v.toObject().value(QLatin1String("b")).toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!r)
+            throw invalidPosition();
+        return *r;
+    }
+    throw invalidPosition();
+}
+
 // Where the next packet begins, as the client hands it back unchanged:
-// {"after": [value, ...]} with integers as {"i": "text"}, blobs as {"b": base64},
-// or {"offset": n}.
+// {"after": [value, ...]} or {"offset": n}.
 QJsonObject positionOf(const Page& page, qint64 rowsRead)
 {
     QJsonObject o;
@@ -371,25 +421,8 @@ QJsonObject positionOf(const Page& page, qint64 rowsRead)
         return o;
     }
     QJsonArray after;
-    for (const QVariant& v : page.last) {
-        switch (v.typeId()) {
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-            after.append(QJsonObject{{QStringLiteral("i"), QString::number(v.toLongLong())}});
-            break;
-        case QMetaType::Double:
-            after.append(v.toDouble());
-            break;
-        case QMetaType::QByteArray:
-            after.append(QJsonObject{{QStringLiteral("b"), QString::fromLatin1(v.toByteArray().toBase64())}});
-            break;
-        default:
-            if (v.isNull())
-                after.append(QJsonValue(QJsonValue::Null));
-            else
-                after.append(v.toString());
-        }
-    }
+    for (const QVariant& v : page.last)
+        after.append(positionValue(v));
     o.insert(QStringLiteral("after"), after);
     return o;
 }
@@ -397,43 +430,21 @@ QJsonObject positionOf(const Page& page, qint64 rowsRead)
 // The position a client sent back, checked against the source's paging.
 void readPosition(const QJsonValue& position, Page* page)
 {
-    const auto invalid = [] { return ProviderError(QStringLiteral("Posição de pacote inválida")); };
     if (!position.isObject())
-        throw invalid();
+        throw invalidPosition();
     const QJsonObject o = position.toObject();
     if (page->terms.isEmpty()) {
         const double n = o.value(QLatin1String("offset")).toDouble(-1);
         if (o.size() != 1 || !(n >= 0 && n <= 9.0e15) || n != std::floor(n))
-            throw invalid();
+            throw invalidPosition();
         page->offset = qint64(n);
         return;
     }
     const QJsonValue after = o.value(QLatin1String("after"));
     if (o.size() != 1 || !after.isArray() || after.toArray().size() != page->terms.size())
-        throw invalid();
-    for (const QJsonValue& v : after.toArray()) {
-        if (v.isNull()) {
-            page->after << QVariant();
-        } else if (v.isString()) {
-            page->after << v.toString();
-        } else if (v.isDouble()) {
-            page->after << v.toDouble();
-        } else if (v.isObject() && v.toObject().size() == 1 && v.toObject().value(QLatin1String("i")).isString()) {
-            bool ok = false;
-            const qint64 i = v.toObject().value(QLatin1String("i")).toString().toLongLong(&ok);
-            if (!ok)
-                throw invalid();
-            page->after << i;
-        } else if (v.isObject() && v.toObject().size() == 1 && v.toObject().value(QLatin1String("b")).isString()) {
-            const auto r = QByteArray::fromBase64Encoding(
-                v.toObject().value(QLatin1String("b")).toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-            if (!r)
-                throw invalid();
-            page->after << *r;
-        } else {
-            throw invalid();
-        }
-    }
+        throw invalidPosition();
+    for (const QJsonValue& v : after.toArray())
+        page->after << positionValueOf(v);
 }
 
 // The master fields (upper case) that a source's nested details read: their links
@@ -465,17 +476,35 @@ QSet<QString> masterFieldsOfDetails(const SourceDef& s)
     return out;
 }
 
+// Where a detail's next packet begins: the nested field, the master row's key
+// values and the detail's own position.
+QJsonObject detailPosition(const SourceDef& master, const ProviderField& nested,
+    const QHash<QString, QVariant>& masterValues, const Page& page, qint64 rowsRead)
+{
+    QJsonObject o = positionOf(page, rowsRead);
+    QJsonArray key;
+    for (const ProviderField* k : master.keyFields())
+        key.append(positionValue(masterValues.value(k->name.toUpper())));
+    o.insert(QStringLiteral("detail"), nested.name);
+    o.insert(QStringLiteral("master"), key);
+    return o;
+}
+
 // Reads rows of a source: the select with its conditions plus extra ones, and the
-// nested details of each row.
+// nested details of each row. details: rows per packet of the top source's nested
+// details (their own details come whole).
 class Reader {
 public:
-    explicit Reader(Database& db) : db_(db) { }
+    explicit Reader(Database& db, const DetailPackets* details = nullptr) : db_(db), details_(details) { }
 
     // page: read one packet of the rows in the order of the page's terms; the
     // values of those terms in the last row read go to page->last.
     QJsonArray rows(const SourceDef& s, const Bindings& b, const QStringList& extra, const QVariantList& extraValues,
         int limit, Page* page = nullptr)
     {
+        const DetailPackets* limits = details_ && !details_->isEmpty() ? details_ : nullptr;
+        details_ = nullptr;
+        const auto restore = qScopeGuard([this, limits] { details_ = limits; });
         QVariantList values;
         QStringList cols;
         QVector<int> plain; // index in fields of each selected column
@@ -513,8 +542,12 @@ public:
             sql += QStringLiteral(" LIMIT ") + QString::number(limit);
         }
 
-        // the values of each row that its details read, by upper-case name
-        const QSet<QString> needed = masterFieldsOfDetails(s);
+        // the values of each row that its details read, by upper-case name (and
+        // its key, which a detail's next packet names)
+        QSet<QString> needed = masterFieldsOfDetails(s);
+        if (limits)
+            for (const ProviderField* k : s.keyFields())
+                needed.insert(k->name.toUpper());
         QVector<QString> forDetails(plain.size());
         for (int c = 0; c < plain.size(); ++c) {
             const QString up = s.fields[plain[c]].name.toUpper();
@@ -548,7 +581,8 @@ public:
                 const ProviderField& f = s.fields[i];
                 if (!f.isNested() || !f.detail)
                     continue;
-                row[i] = detailRows(*f.detail, b, rowValues);
+                const int n = limits ? limits->value(f.name.toUpper(), 0) : 0;
+                row[i] = n > 0 ? detailPacket(s, f, b, rowValues, n) : QJsonValue(detailRows(*f.detail, b, rowValues));
             }
             QJsonArray r;
             for (const QJsonValue& v : row)
@@ -558,7 +592,9 @@ public:
         return out;
     }
 
-    QJsonArray detailRows(const DetailDef& d, const Bindings& b, const QHash<QString, QVariant>& master)
+    // The detail rows of a master row (limit and page: one packet of them).
+    QJsonArray detailRows(const DetailDef& d, const Bindings& b, const QHash<QString, QVariant>& master, int limit = -1,
+        Page* page = nullptr)
     {
         const Bindings db = b.withMaster(&master);
         QStringList extra;
@@ -567,11 +603,66 @@ public:
             extra << QStringLiteral("%1.%2 IS ?").arg(d.alias, quoteIdentifier(l.first));
             values << master.value(l.second.toUpper());
         }
-        return rows(d, db, extra, values, -1);
+        return rows(d, db, extra, values, limit, page);
+    }
+
+    // The first n rows of a master row's detail: the rows alone when they are
+    // all, else {"rows": [...], "next": where the detail's next packet begins}.
+    QJsonValue detailPacket(const SourceDef& master, const ProviderField& nested, const Bindings& b,
+        const QHash<QString, QVariant>& masterValues, int n)
+    {
+        Page page = pageOf(*nested.detail);
+        const QJsonArray rows = detailRows(*nested.detail, b, masterValues, n, &page);
+        if (!page.more)
+            return rows;
+        QJsonObject o;
+        o.insert(QStringLiteral("rows"), rows);
+        o.insert(QStringLiteral("next"), detailPosition(master, nested, masterValues, page, rows.size()));
+        return o;
+    }
+
+    // The values its details read of the master row of these key values, found
+    // among the provider's rows for these bindings (its conditions and the
+    // customer's apply); false when there is none.
+    bool masterRow(
+        const ProviderDef& p, const Bindings& b, const QVariantList& key, QHash<QString, QVariant>* masterValues)
+    {
+        const QVector<const ProviderField*> keys = p.keyFields();
+        QSet<QString> needed = masterFieldsOfDetails(p);
+        for (const ProviderField* k : keys)
+            needed.insert(k->name.toUpper());
+        QVariantList values;
+        QStringList cols;
+        QStringList names;
+        for (const ProviderField& f : p.fields) {
+            if (f.isNested() || !needed.contains(f.name.toUpper()))
+                continue;
+            cols << b.expand(p.selectExpr(f), &values);
+            names << f.name.toUpper();
+        }
+        QString sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+            + b.expand(p.from, &values);
+        QStringList where = conditions(p, b, &values);
+        const QString customer = b.customerCondition(&values);
+        if (!customer.isEmpty())
+            where << customer;
+        for (int i = 0; i < keys.size(); ++i) {
+            where << QLatin1Char('(') + b.expand(p.selectExpr(*keys[i]), &values) + QStringLiteral(") IS ?");
+            values << key.at(i);
+        }
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1");
+        auto st = db_.prepare(sql);
+        st->bindAll(values);
+        if (!st->step())
+            return false;
+        for (int c = 0; c < names.size(); ++c)
+            masterValues->insert(names[c], st->value(c));
+        return true;
     }
 
 private:
     Database& db_;
+    const DetailPackets* details_ = nullptr;
 };
 
 struct RowResult {
@@ -1212,8 +1303,8 @@ void checkNucleoParams(Database& db, const ProviderDef& p, const Bindings& b)
 }
 
 // A packet of the provider's rows: all of them, or one packet from a position.
-QJsonObject readPacket(
-    Database& db, const ProviderDef& p, const Bindings& b, int packetRecords, const QJsonValue* position)
+QJsonObject readPacket(Database& db, const ProviderDef& p, const Bindings& b, int packetRecords,
+    const QJsonValue* position, const DetailPackets& details)
 {
     QJsonObject packet;
     packet.insert(QStringLiteral("metadata"), ProviderEngine::metadata(p));
@@ -1221,7 +1312,12 @@ QJsonObject readPacket(
         packet.insert(QStringLiteral("rows"), QJsonArray());
         return packet;
     }
-    Reader r(db);
+    for (auto it = details.begin(); it != details.end(); ++it) {
+        const ProviderField* f = p.field(it.key());
+        if (!f || !f->isNested() || !f->detail)
+            throw ProviderError(QStringLiteral("Detalhe desconhecido no provedor %1: %2").arg(p.name, it.key()));
+    }
+    Reader r(db, &details);
     QVariantList values;
     const QString customer = b.customerCondition(&values);
     const QStringList extra = customer.isEmpty() ? QStringList() : QStringList{customer};
@@ -1241,26 +1337,72 @@ QJsonObject readPacket(
     return packet;
 }
 
+// The next packet of one master row's detail, from the position its previous
+// packet gave: {"detail": nested field, "master": [key values], "after" or "offset"}.
+// The master row is found again among the provider's rows for these bindings, so
+// that a position never reaches the details of a row the request could not read.
+QJsonObject readDetailPacket(
+    Database& db, const ProviderDef& p, const Bindings& b, int packetRecords, const QJsonObject& position)
+{
+    const QJsonValue name = position.value(QLatin1String("detail"));
+    const QJsonValue master = position.value(QLatin1String("master"));
+    if (position.size() != 3 || !name.isString() || !master.isArray())
+        throw invalidPosition();
+    const ProviderField* nested = p.field(name.toString());
+    const QVector<const ProviderField*> keys = p.keyFields();
+    if (!nested || !nested->isNested() || !nested->detail || keys.isEmpty() || master.toArray().size() != keys.size())
+        throw invalidPosition();
+    QVariantList key;
+    for (const QJsonValue& v : master.toArray())
+        key << positionValueOf(v);
+    QJsonObject own = position;
+    own.remove(QStringLiteral("detail"));
+    own.remove(QStringLiteral("master"));
+    Page page = pageOf(*nested->detail);
+    readPosition(own, &page);
+
+    Reader r(db);
+    QHash<QString, QVariant> masterValues;
+    if (!r.masterRow(p, b, key, &masterValues))
+        throw ProviderError(
+            QStringLiteral("O registro mestre dos detalhes %1 não está entre os registros do provedor %2")
+                .arg(nested->name, p.name));
+    QJsonObject packet;
+    packet.insert(QStringLiteral("metadata"), ProviderEngine::metadata(*nested->detail));
+    if (packetRecords == 0) {
+        packet.insert(QStringLiteral("rows"), QJsonArray());
+        return packet;
+    }
+    const int limit = packetRecords < 0 ? std::numeric_limits<int>::max() - 1 : packetRecords;
+    const QJsonArray rows = r.detailRows(*nested->detail, b, masterValues, limit, &page);
+    packet.insert(QStringLiteral("rows"), rows);
+    if (page.more)
+        packet.insert(QStringLiteral("next"), detailPosition(p, *nested, masterValues, page, rows.size()));
+    return packet;
+}
+
 } // namespace
 
 QJsonObject ProviderEngine::getRecords(const QString& serverClass, const QString& provider, const QJsonArray& params,
-    int packetRecords, const CustomerScope& scope)
+    int packetRecords, const CustomerScope& scope, const DetailPackets& details)
 {
     const ProviderDef& p = find(serverClass, provider);
     const Bindings b(p, readParams(params), scope);
     Database& db = connection_();
     checkNucleoParams(db, p, b);
-    return readPacket(db, p, b, packetRecords, nullptr);
+    return readPacket(db, p, b, packetRecords, nullptr, details);
 }
 
 QJsonObject ProviderEngine::getNextPacket(const QString& serverClass, const QString& provider, const QJsonArray& params,
-    int packetRecords, const QJsonValue& position, const CustomerScope& scope)
+    int packetRecords, const QJsonValue& position, const CustomerScope& scope, const DetailPackets& details)
 {
     const ProviderDef& p = find(serverClass, provider);
     const Bindings b(p, readParams(params), scope);
     Database& db = connection_();
     checkNucleoParams(db, p, b);
-    return readPacket(db, p, b, packetRecords, &position);
+    if (position.isObject() && position.toObject().contains(QLatin1String("detail")))
+        return readDetailPacket(db, p, b, packetRecords, position.toObject());
+    return readPacket(db, p, b, packetRecords, &position, details);
 }
 
 QJsonObject ProviderEngine::applyUpdates(const QString& serverClass, const QString& provider, const QJsonObject& delta,

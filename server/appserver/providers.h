@@ -85,6 +85,11 @@ QVector<ForeignKey> foreignKeys(const qv::catalog::Catalog& catalog);
 QString deleteDependents(Database& db, const QVector<ForeignKey>& keys, const QString& table, const QString& where,
     const QVariantList& values, int depth = 0);
 
+// Rows per packet of a provider's nested details, by nested field name (upper
+// case): the master's packets carry the first n rows of each such detail of each
+// row and, when more follow, where the detail's next packet begins.
+using DetailPackets = QHash<QString, int>;
+
 class ProviderEngine {
 public:
     ProviderEngine(Database& db, const qv::catalog::Catalog& catalog);
@@ -96,11 +101,14 @@ public:
     // params: the request's parameter array ([{"name","type","value"}, ...]).
     // packetRecords: -1 all rows, 0 metadata only, n at most n rows.
     QJsonObject getRecords(const QString& serverClass, const QString& provider, const QJsonArray& params,
-        int packetRecords, const CustomerScope& scope = {});
+        int packetRecords, const CustomerScope& scope = {}, const DetailPackets& details = {});
     // A packet of n > 0 rows carries "next", where the following packet begins,
     // while more rows follow; getNextPacket reads from there (n -1: every row left).
+    // A detail's position (a nested value's "next") reads that master row's next
+    // detail rows instead.
     QJsonObject getNextPacket(const QString& serverClass, const QString& provider, const QJsonArray& params,
-        int packetRecords, const QJsonValue& position, const CustomerScope& scope = {});
+        int packetRecords, const QJsonValue& position, const CustomerScope& scope = {},
+        const DetailPackets& details = {});
     // One transaction per call; maxErrors -1 any, 0 none, n up to n.
     QJsonObject applyUpdates(const QString& serverClass, const QString& provider, const QJsonObject& delta,
         int maxErrors, const QJsonArray& params, const CustomerScope& scope = {});

@@ -11,6 +11,7 @@
 #include "server/appserver/providers.h"
 
 #include <QJsonDocument>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,93 @@ TEST_P(PacketTest, ChangesApplyAfterAPartialFetch)
     EXPECT_EQ(empresas().RecordCount(), kCompanies);
 }
 
+// 120 contacts of a company of the first packet: the company's packet carries
+// the first 50 of them, and the contacts' dataset fetches the others from the
+// company provider as it is walked, moved to its end or searched; a contact of a
+// later packet is changed and applied with its company.
+TEST_P(PacketTest, ContactsOfACompanyComeInPacketsOfTheirOwn)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        s.server().db().exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
+                           "INSERT INTO EMPCONTATO (EMPCODIGO, CTONOME, CTOEMAIL) "
+                           "SELECT 1001, printf('Contato %03d', i), printf('c%d@carga.com.br', i) FROM n"));
+    }
+    const qv::catalog::DataSetDef* def
+        = qv::catalog::builtin().dataSet(QStringLiteral("TdmArqAdmCadEmpresa"), QStringLiteral("cdsEmpContato"));
+    ASSERT_TRUE(def);
+    ASSERT_EQ(def->packetRecords, 50);
+    std::unique_ptr<TClientDataSet> contatos(qv::core::CriaDataSet(*def, nullptr, nullptr));
+    qv::core::LigaDetalhe(contatos.get(), lista.get(), QStringLiteral("sdsEmpContato"));
+    TClientDataSet& c = *contatos;
+    const auto toCompany = [&] {
+        reopen();
+        c.Open();
+        ASSERT_TRUE(empresas().Locate(QStringLiteral("EMPCODIGO"), 1001));
+        ASSERT_EQ(c.RecordCount(), 50);
+        ASSERT_TRUE(c.CanFetchMore());
+    };
+    const auto name = [&] { return c.FieldByName(QStringLiteral("CTONOME"))->AsString(); };
+
+    toCompany();
+    QStringList seen;
+    for (c.First(); !c.Eof(); c.Next())
+        seen << name();
+    EXPECT_EQ(seen.size(), 120);
+    EXPECT_EQ(QSet<QString>(seen.begin(), seen.end()).size(), 120);
+    EXPECT_EQ(seen.last(), QStringLiteral("Contato 120"));
+    EXPECT_FALSE(c.CanFetchMore());
+
+    toCompany();
+    c.Last();
+    EXPECT_EQ(c.RecNo(), 120);
+    EXPECT_EQ(name(), QStringLiteral("Contato 120"));
+
+    // Another company between: each company keeps where its own contacts go on.
+    toCompany();
+    ASSERT_TRUE(empresas().Locate(QStringLiteral("EMPCODIGO"), 1002));
+    EXPECT_TRUE(c.IsEmpty());
+    EXPECT_FALSE(c.CanFetchMore());
+    ASSERT_TRUE(empresas().Locate(QStringLiteral("EMPCODIGO"), 1001));
+    EXPECT_EQ(c.RecordCount(), 50);
+    ASSERT_TRUE(c.Locate(QStringLiteral("CTONOME"), QStringLiteral("Contato 097")));
+    c.Edit();
+    c.FieldByName(QStringLiteral("CTOEMAIL"))->SetAsString(QStringLiteral("novo97@carga.com.br"));
+    c.Post();
+    if (empresas().State() == qv::data::DataSetState::Edit)
+        empresas().Post();
+    ASSERT_EQ(empresas().ApplyUpdates(0), 0);
+    EXPECT_EQ(count(s,
+                  QStringLiteral("SELECT COUNT(*) FROM EMPCONTATO WHERE EMPCODIGO = 1001 AND CTONOME = 'Contato 097' "
+                                 "AND CTOEMAIL = 'novo97@carga.com.br'")),
+        1);
+    EXPECT_EQ(count(s, QStringLiteral("SELECT COUNT(*) FROM EMPCONTATO WHERE EMPCODIGO = 1001")), 120);
+    c.Last();
+    EXPECT_EQ(c.RecNo(), 120);
+
+    // The whole data of the companies is every company with every contact.
+    toCompany();
+    const QJsonObject data = QJsonDocument::fromJson(empresas().Data()).object();
+    const QJsonArray fields = data.value("metadata").toObject().value("fields").toArray();
+    int key = -1, nested = -1;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].toObject().value("name").toString() == "EMPCODIGO")
+            key = i;
+        if (fields[i].toObject().value("name").toString() == "sdsEmpContato")
+            nested = i;
+    }
+    ASSERT_GE(nested, 0);
+    const QJsonArray all = data.value("rows").toArray();
+    EXPECT_EQ(all.size(), kCompanies);
+    for (const QJsonValue& r : all) {
+        if (r.toArray().at(key).toInt() == 1001) {
+            EXPECT_EQ(r.toArray().at(nested).toArray().size(), 120);
+        }
+    }
+    EXPECT_EQ(c.RecordCount(), 120); // the contacts shown are those of the same company
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, PacketTest, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Tcp" : "Http"; });
 
@@ -218,6 +306,116 @@ TEST(PacketPositions, WhatAClientHandsBackIsOnlyAValue)
         }
     }
     EXPECT_EQ(count(s, QStringLiteral("SELECT COUNT(*) FROM EMPRESA")), kCompanies);
+}
+
+// A detail's position names the nested field and its master row: the master row
+// is found again among the rows the request reads (its parameters and the
+// customer's), and anything else is refused.
+TEST(PacketPositions, ADetailPositionReachesOnlyTheDetailsOfARowTheRequestReads)
+{
+    TestServer s;
+    ASSERT_TRUE(s.logIn());
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        Database& db = s.server().db();
+        db.exec(
+            QStringLiteral("INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, EMPRAZAOSOCIAL) VALUES (901, 1, 'Aaa Ltda')"));
+        db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
+                               "INSERT INTO EMPCONTATO (EMPCODIGO, CTONOME) SELECT 901, printf('C%03d', i) FROM n"));
+        // Another customer's company with contacts of its own.
+        db.exec(QStringLiteral("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO, NUCRAZAOSOCIAL) VALUES (950, 2, 'Outro')"));
+        db.exec(
+            QStringLiteral("INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, EMPRAZAOSOCIAL) VALUES (950, 950, 'Alheia')"));
+        db.exec(QStringLiteral("INSERT INTO EMPCONTATO (EMPCODIGO, CTONOME) VALUES (950, 'Segredo')"));
+    }
+    const QJsonObject details{{"sdsEmpContato", 50}};
+    const Answer first = s.call(kEmpresa, "AS_GetRecords", {"dspEmpresa", searchAll(), 50, details});
+    ASSERT_EQ(first.status, 200) << first.errorText().toStdString();
+    const QJsonObject packet = first.result().at(0).toObject();
+    const QJsonArray fields = packet.value("metadata").toObject().value("fields").toArray();
+    int key = -1, nested = -1;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].toObject().value("name").toString() == "EMPCODIGO")
+            key = i;
+        if (fields[i].toObject().value("name").toString() == "sdsEmpContato")
+            nested = i;
+    }
+    ASSERT_GE(key, 0);
+    ASSERT_GE(nested, 0);
+    QJsonValue contacts;
+    for (const QJsonValue& r : rows(packet)) {
+        if (r.toArray().at(key).toInt() == 901)
+            contacts = r.toArray().at(nested);
+        else
+            EXPECT_TRUE(r.toArray().at(nested).isArray()) << "a company of few contacts gets them whole";
+    }
+    ASSERT_TRUE(contacts.isObject());
+    EXPECT_EQ(contacts.toObject().value("rows").toArray().size(), 50);
+    const QJsonObject next = contacts.toObject().value("next").toObject();
+    ASSERT_EQ(next.value("detail").toString(), "sdsEmpContato");
+
+    // The rest, a packet at a time, then nothing more.
+    int total = 50;
+    QJsonValue at = next;
+    while (at.isObject()) {
+        const Answer a = s.call(kEmpresa, "AS_GetNextPacket", {"dspEmpresa", searchAll(), 50, at});
+        ASSERT_EQ(a.status, 200) << a.errorText().toStdString();
+        total += rows(a.result().at(0).toObject()).size();
+        at = a.result().at(0).toObject().value("next");
+        ASSERT_LE(total, 120);
+    }
+    EXPECT_EQ(total, 120);
+
+    const auto withMaster = [&](const QJsonArray& master) {
+        QJsonObject o = next;
+        o.insert("master", master);
+        return QJsonValue(o);
+    };
+    const auto byCode = [](int code) {
+        return QJsonArray{param("NUCCODIGO", "integer", 1), param("TIPOPARAMETRO", "integer", 3),
+            param("EMPCODIGO", "integer", code), param("USUCODIGO", "integer", 1)};
+    };
+    const QJsonArray anyNucleo{
+        param("TIPOPARAMETRO", "integer", 1), param("EMPRAZAOSOCIAL", "string", ""), param("USUCODIGO", "integer", 1)};
+    QJsonObject unknown = next;
+    unknown.insert("detail", "sdsNada");
+    QJsonObject extra = next;
+    extra.insert("x", 1);
+    struct Case {
+        const char* what;
+        const char* method;
+        QJsonArray args;
+        const char* refusal; // nullptr: answered
+    } cases[] = {
+        {"a company the parameters do not read", "AS_GetNextPacket", {"dspEmpresa", byCode(2), 50, next},
+            "registro mestre"},
+        {"another customer's company", "AS_GetNextPacket",
+            {"dspEmpresa", anyNucleo, 50, withMaster({QJsonObject{{"i", "950"}}, QJsonObject{{"i", "950"}}})},
+            "registro mestre"},
+        {"the company's own parameters", "AS_GetNextPacket", {"dspEmpresa", byCode(901), 50, next}, nullptr},
+        {"too few key values", "AS_GetNextPacket",
+            {"dspEmpresa", searchAll(), 50, withMaster({QJsonObject{{"i", "901"}}})}, "Posição de pacote inválida"},
+        {"an unknown detail", "AS_GetNextPacket", {"dspEmpresa", searchAll(), 50, unknown},
+            "Posição de pacote inválida"},
+        {"a member more", "AS_GetNextPacket", {"dspEmpresa", searchAll(), 50, extra}, "Posição de pacote inválida"},
+        {"rows per packet of no detail", "AS_GetRecords",
+            {"dspEmpresa", searchAll(), 50, QJsonObject{{"EMPCODIGO", 5}}}, "Detalhe desconhecido"},
+        {"zero rows per packet", "AS_GetRecords", {"dspEmpresa", searchAll(), 50, QJsonObject{{"sdsEmpContato", 0}}},
+            "Pacotes de detalhes inválidos"},
+        {"rows per packet as text", "AS_GetRecords",
+            {"dspEmpresa", searchAll(), 50, QJsonObject{{"sdsEmpContato", "50"}}}, "Pacotes de detalhes inválidos"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Answer a = s.call(kEmpresa, c.method, c.args);
+        if (c.refusal) {
+            EXPECT_EQ(a.status, 500);
+            EXPECT_TRUE(a.errorText().contains(QString::fromUtf8(c.refusal))) << a.errorText().toStdString();
+            EXPECT_FALSE(a.errorText().contains("Segredo"));
+        } else {
+            EXPECT_EQ(a.status, 200) << a.errorText().toStdString();
+        }
+    }
 }
 
 // Rows of a child table whose parent row is gone.
