@@ -26,7 +26,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <list>
 #include <set>
 #include <thread>
@@ -813,8 +817,92 @@ private:
 
 // ---------------------------------------------------------------------------
 
+// The calls that write run one after another on one thread of their own, in the
+// order they arrive. Taking turns on a lock instead, each call would wait for the
+// thread of the one before it to be woken and scheduled, with the writer idle
+// meanwhile, and a lock lets late comers pass those that wait (some wait many
+// turns). Here the next call starts as the last one ends, and none is passed.
+class AppServer::Writer {
+public:
+    Writer() : thread_([this] { loop(); }) { }
+    ~Writer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Runs work on the writing thread and waits for it; what it throws is thrown
+    // here. A call made on the writing thread itself (from within a call) runs at once.
+    void run(const std::function<void()>& work)
+    {
+        if (onWriter_) {
+            work();
+            return;
+        }
+        Job job(&work);
+        std::unique_lock<std::mutex> lock(mutex_);
+        queue_.push_back(&job);
+        if (queue_.size() == 1)
+            wake_.notify_one();
+        job.finished.wait(lock, [&] { return job.done; });
+        if (job.error)
+            std::rethrow_exception(job.error);
+    }
+
+private:
+    struct Job {
+        explicit Job(const std::function<void()>* w) : work(w) { }
+        const std::function<void()>* work;
+        std::condition_variable finished;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
+    void loop()
+    {
+        onWriter_ = true;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty())
+                return; // stopping, and nothing is left waiting
+            Job* job = queue_.front();
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                (*job->work)();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            queue_.pop_front();
+            job->error = error;
+            job->done = true;
+            job->finished.notify_one();
+        }
+    }
+
+    static thread_local bool onWriter_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job*> queue_; // the front one is running
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+thread_local bool AppServer::Writer::onWriter_ = false;
+
 AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
-    : config_(std::move(config)), catalog_(catalog), version_(config_.serviceVersion)
+    : config_(std::move(config)),
+      catalog_(catalog),
+      writer_(std::make_unique<Writer>()),
+      version_(config_.serviceVersion)
 {
     declareMethodTable(methods_);
     registerPrincipalMethods(methods_);
@@ -843,6 +931,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
 AppServer::~AppServer()
 {
     stop();
+    writer_.reset();
 }
 
 void AppServer::start()
@@ -1204,16 +1293,23 @@ QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method
         const bool reads = method == QLatin1String("AS_GetRecords") || method == QLatin1String("AS_GetNextPacket")
             || method == QLatin1String("AS_RowRequest")
             || (!method.startsWith(QLatin1String("AS_")) && methods_.readsOnly(serverClass, method));
-        CallConnection call{this, reads ? nullptr : db_.get(), nullptr};
-        const CallConnection::Scope bound(&call);
-        if (reads)
+        if (reads) {
+            CallConnection call{this, nullptr, nullptr};
+            const CallConnection::Scope bound(&call);
             return run(serverClass, method, params, session, scope, streamFiles);
-        std::lock_guard<std::recursive_mutex> lock(dbMutex_);
-        // The whole call is one transaction: readers never see it half done, and a
-        // call that fails leaves nothing behind.
-        Transaction tx(*db_);
-        const QJsonArray answer = run(serverClass, method, params, session, scope, streamFiles);
-        tx.commit();
+        }
+        // On the writing thread; what the call throws comes back here.
+        QJsonArray answer;
+        writer_->run([&] {
+            CallConnection call{this, db_.get(), nullptr};
+            const CallConnection::Scope bound(&call);
+            std::lock_guard<std::recursive_mutex> lock(dbMutex_);
+            // The whole call is one transaction: readers never see it half done, and a
+            // call that fails leaves nothing behind.
+            Transaction tx(*db_);
+            answer = run(serverClass, method, params, session, scope, streamFiles);
+            tx.commit();
+        });
         return answer;
     } catch (const ProviderError& e) {
         throw MethodError(e.message());

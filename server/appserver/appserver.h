@@ -195,9 +195,11 @@ public:
 private:
     class HttpServer;
     class TcpServer;
+    class Writer;
 
     Config config_;
     const qv::catalog::Catalog& catalog_;
+    std::unique_ptr<Writer> writer_;
     Control control_;
     MethodRegistry methods_;
     std::unique_ptr<QTemporaryDir> scratch_; // the database file of ":memory:"

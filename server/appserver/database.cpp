@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+
 namespace qv::appserver {
 
 namespace {
@@ -18,6 +20,19 @@ int compareNames(void*, int na, const void* a, int nb, const void* b)
     const QString x = QString::fromUtf8(static_cast<const char*>(a), na);
     const QString y = QString::fromUtf8(static_cast<const char*>(b), nb);
     return x.compare(y, Qt::CaseInsensitive);
+}
+
+// SQLite counts every allocation under one process-wide mutex unless told not to:
+// with readers on several connections at once that mutex is where they queue. The
+// counts are not used here. It must be said before SQLite starts, so the first
+// connection says it (later it cannot be changed, and is left as it is).
+void withoutAllocationCounts()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK)
+            sqlite3_initialize();
+    });
 }
 
 } // namespace
@@ -183,6 +198,7 @@ void Statement::reset()
 
 Database::Database(const QString& path, Mode mode) : path_(path)
 {
+    withoutAllocationCounts();
     const QByteArray p = path.toUtf8();
     // A read-only connection is lent to one thread at a time (ReadPool): it needs no
     // mutex of its own. The writer may be reached from several (under the server's lock).
@@ -200,8 +216,14 @@ Database::Database(const QString& path, Mode mode) : path_(path)
     exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     if (mode == Mode::ReadOnly)
         exec(QStringLiteral("PRAGMA query_only = 1"));
-    else if (path != QLatin1String(":memory:"))
+    else if (path != QLatin1String(":memory:")) {
+        // In WAL mode NORMAL syncs the log at each checkpoint rather than at each
+        // commit: a commit cannot be torn or corrupt the file, but one that was
+        // answered may be lost if the machine (not the program) stops before the
+        // next checkpoint. See the README.
         exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    }
     // Pages of the file read in place rather than copied into each connection's cache.
     if (path != QLatin1String(":memory:"))
         exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
@@ -293,7 +315,7 @@ bool Database::inTransaction() const
 Transaction::Transaction(Database& db) : db_(db)
 {
     if (!db_.inTransaction()) {
-        db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        db_.exec(QStringLiteral("BEGIN IMMEDIATE"), {});
         return;
     }
     // unique while it is open: the address of this object
@@ -313,7 +335,12 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    db_.exec(savepoint_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + savepoint_);
+    // the texts of the outermost transaction are prepared once and kept; a
+    // savepoint's name is new each time and is not worth keeping
+    if (savepoint_.isEmpty())
+        db_.exec(QStringLiteral("COMMIT"), {});
+    else
+        db_.exec(QStringLiteral("RELEASE ") + savepoint_);
     open_ = false;
 }
 
@@ -321,7 +348,7 @@ void Transaction::rollback()
 {
     open_ = false;
     if (savepoint_.isEmpty()) {
-        db_.exec(QStringLiteral("ROLLBACK"));
+        db_.exec(QStringLiteral("ROLLBACK"), {});
         return;
     }
     db_.exec(QStringLiteral("ROLLBACK TO ") + savepoint_);
@@ -348,7 +375,7 @@ Database& ReadPool::take()
         free_.pop_back();
     }
     try {
-        db->exec(QStringLiteral("BEGIN"));
+        db->exec(QStringLiteral("BEGIN"), {});
     } catch (...) {
         giveBack(*db);
         throw;
@@ -360,7 +387,7 @@ void ReadPool::giveBack(Database& db)
 {
     if (db.inTransaction()) {
         try {
-            db.exec(QStringLiteral("ROLLBACK")); // it wrote nothing: ending it is all
+            db.exec(QStringLiteral("ROLLBACK"), {}); // it wrote nothing: ending it is all
         } catch (...) {
         }
     }

@@ -717,16 +717,26 @@ private:
     }
 
     // The row as a map of upper-case field name to stored value.
+    // Each member is looked at once (folded as same() compares them; of two that
+    // differ only in case the first counts), not once per field of the provider.
     QHash<QString, QVariant> toMap(const SourceDef& s, const QJsonObject& o)
     {
+        QHash<QString, QJsonValue> byName;
+        byName.reserve(o.size());
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const QString name = it.key().toCaseFolded();
+            if (!byName.contains(name))
+                byName.insert(name, it.value());
+        }
         QHash<QString, QVariant> m;
+        if (byName.isEmpty())
+            return m;
         for (const ProviderField& f : s.fields) {
             if (f.isNested())
                 continue;
-            bool found = false;
-            const QJsonValue v = member(o, f.name, &found);
-            if (found)
-                m.insert(f.name.toUpper(), fieldValue(f, v));
+            const auto v = byName.constFind(f.name.toCaseFolded());
+            if (v != byName.cend())
+                m.insert(f.name.toUpper(), fieldValue(f, *v));
         }
         return m;
     }
@@ -738,12 +748,13 @@ private:
         return maxErrors_ < 0 || errorCount <= maxErrors_;
     }
 
-    void savepoint() { db_.exec(QStringLiteral("SAVEPOINT delta_row")); }
-    void release() { db_.exec(QStringLiteral("RELEASE delta_row")); }
+    // Prepared once and kept, as every row takes one.
+    void savepoint() { db_.exec(QStringLiteral("SAVEPOINT delta_row"), {}); }
+    void release() { db_.exec(QStringLiteral("RELEASE delta_row"), {}); }
     void undo()
     {
-        db_.exec(QStringLiteral("ROLLBACK TO delta_row"));
-        db_.exec(QStringLiteral("RELEASE delta_row"));
+        db_.exec(QStringLiteral("ROLLBACK TO delta_row"), {});
+        db_.exec(QStringLiteral("RELEASE delta_row"), {});
     }
 
     QString keyWhere(const SourceDef& s, const QHash<QString, QVariant>& original, QVariantList* values)

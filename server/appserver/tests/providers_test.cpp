@@ -406,3 +406,39 @@ TEST(Providers, DemoRowsOfTheCatalogInANewDemoDatabaseOnly)
     std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
     EXPECT_FALSE(seedDemo(s.server().db()));
 }
+
+TEST(Providers, CompanySearchByNameIgnoresCaseOfLatinLettersOnly)
+{
+    TestServer s;
+    ASSERT_TRUE(s.logIn());
+    const QString E = QStringLiteral("TsmAdmCadEmpresa");
+    const auto company = [](int id, const QString& name) {
+        return inserted(id,
+            QJsonObject{{"EMPCODIGO", -1}, {"NUCCODIGO", 1}, {"EMPRAZAOSOCIAL", name}, {"EMPASORISINEXISTENTE", 0}});
+    };
+    const QJsonObject r = s.apply(E, "dspEmpresa",
+        delta({company(1, "Busca ALFA Ltda"), company(2, "Busca Ótica Beta"), company(3, "Busca Gama 50% ME")}), 0);
+    ASSERT_TRUE(r.value("committed").toBool()) << QJsonDocument(r).toJson().toStdString();
+    struct Case {
+        QString search;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"busca", {"Busca ALFA Ltda", "Busca Gama 50% ME", "Busca Ótica Beta"}},
+        {"alfa", {"Busca ALFA Ltda"}},
+        {"a alfa l", {"Busca ALFA Ltda"}}, // anywhere in the name
+        {"ÓTICA", {"Busca Ótica Beta"}},
+        {"ótica", {}}, // letters outside ASCII keep their case, as SQLite's UPPER and LIKE do
+        {"50%", {"Busca Gama 50% ME"}},
+        {"' OR '1'='1", {}},
+    };
+    for (const Case& c : cases) {
+        const QJsonArray params{param("NUCCODIGO", "integer", 1), param("TIPOPARAMETRO", "integer", 1),
+            param("EMPRAZAOSOCIAL", "string", c.search), param("USUCODIGO", "integer", 1)};
+        QStringList found;
+        for (const QString& n : names(s.getRecords(E, "dspEmpresa", params), 4))
+            if (n.startsWith(QLatin1String("Busca")))
+                found << n;
+        EXPECT_EQ(found, c.expected) << c.search.toStdString();
+    }
+}
