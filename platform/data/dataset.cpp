@@ -123,6 +123,8 @@ void TClientDataSet::Impl::buildFields()
         fields.push_back(std::move(f));
     }
     calcValues.assign(size_t(calc), QVariant());
+    internalCalc = std::any_of(
+        fields.begin(), fields.end(), [](const auto& f) { return f->d->def.kind == FieldKind::InternalCalc; });
     filter.reset(); // compiled against the old field indexes
     applyOrder();
     // aggregate fields are maintained aggregates of the same name
@@ -150,7 +152,7 @@ void TClientDataSet::Impl::computeCalc(uint32_t row)
     std::fill(calcValues.begin(), calcValues.end(), QVariant());
     calcRow = row;
     calcVersion = table ? table->version : 0;
-    if (calcValues.empty() || !q->OnCalcFields || row == kNone)
+    if ((calcValues.empty() && !internalCalc) || !q->OnCalcFields || row == kNone)
         return;
     const DataSetState saved = state;
     state = DataSetState::CalcFields;
@@ -298,6 +300,13 @@ void TClientDataSet::Impl::rebuildView(uint32_t keepRow)
     // an order or a choice among the rows is one over every row
     if (q->FetchOnDemand && needsEveryRow() && canFetch())
         fetchRows(-1, false);
+    // An order or a filter may read internalCalc fields: every row gets them
+    // filled first, as reading a row would.
+    if (table && internalCalc && q->OnCalcFields && (!keys.empty() || filtered) && state != DataSetState::CalcFields) {
+        for (const uint32_t r : table->order)
+            computeCalc(r);
+        invalidateCalc();
+    }
     view.clear();
     viewTable = table;
     ++viewStamp;

@@ -89,6 +89,7 @@ struct TClientDataSet::Impl {
     uint32_t calcRow = detail::kNone; // row whose calculated values are in calcValues
     uint64_t calcVersion = 0;
     std::vector<QVariant> calcValues;
+    bool internalCalc = false; // has internalCalc fields, which OnCalcFields may fill in the row
     uint32_t readOverride = detail::kNone; // row read by the item model without scrolling
     int inCalc = 0;
 

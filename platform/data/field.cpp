@@ -368,6 +368,10 @@ QVariant TField::Value() const
             d->def.lookupKeyFields, vals.size() == 1 ? vals[0] : QVariant(vals), d->def.lookupResultField);
     }
     if (d->col >= 0) {
+        // An internalCalc field is kept in the row; the calculation fills it
+        // the first time the row is read after it changed.
+        if (d->def.kind == FieldKind::InternalCalc && di->active && d->ds->OnCalcFields)
+            di->ensureCalc();
         const uint32_t s = di->readSlot();
         if (s == kNone)
             return QVariant();

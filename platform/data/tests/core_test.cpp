@@ -548,6 +548,52 @@ TEST(DataSetLocal, CreateDataSetCalculatedAndInternalCalcFields)
     EXPECT_TRUE(cds.IsEmpty());
 }
 
+// A dataset whose only computed field is internalCalc: the calculation fills
+// it in each row, and a tick column it does not write keeps what was ticked.
+TEST(DataSetLocal, InternalCalcFieldsAloneAreFilledByTheCalculation)
+{
+    TClientDataSet cds;
+    cds.FieldDefs().Add(fieldDef("NOME", FieldType::String, 30));
+    cds.FieldDefs().Add(fieldDef("MARCA", FieldType::Integer));
+    TFieldDef desc = fieldDef("NOMEDESC", FieldType::String, 31);
+    desc.kind = FieldKind::InternalCalc;
+    desc.providerFlags = pfNone;
+    cds.FieldDefs().Add(desc);
+    TFieldDef sel = fieldDef("SELECIONADO", FieldType::String, 1);
+    sel.kind = FieldKind::InternalCalc;
+    sel.providerFlags = pfNone;
+    cds.FieldDefs().Add(sel);
+    cds.OnCalcFields = [](TClientDataSet* d) {
+        const QString nome = d->FieldByName("NOME")->AsString();
+        d->FieldByName("NOMEDESC")->SetAsString(d->FieldByName("MARCA")->AsInteger() == 1 ? "1 " + nome : "2 " + nome);
+    };
+    cds.CreateDataSet();
+    cds.AppendRecord({"Audiometria", 1});
+    cds.AppendRecord({"Acuidade", 0});
+    cds.AppendRecord({"Espirometria", 1});
+    // an index on the filled field orders by what the calculation writes,
+    // rows not read yet included
+    cds.SetIndexFieldNames("NOMEDESC");
+    cds.First();
+    EXPECT_EQ(cds.FieldByName("NOMEDESC")->AsString(), "1 Audiometria");
+    cds.Next();
+    EXPECT_EQ(cds.FieldByName("NOMEDESC")->AsString(), "1 Espirometria");
+    cds.SetIndexFieldNames("");
+    cds.First();
+    EXPECT_EQ(cds.FieldByName("NOMEDESC")->AsString(), "1 Audiometria");
+    cds.Next();
+    EXPECT_EQ(cds.FieldByName("NOMEDESC")->AsString(), "2 Acuidade");
+    cds.Edit();
+    cds.FieldByName("SELECIONADO")->SetAsString("S");
+    cds.FieldByName("MARCA")->SetAsInteger(1);
+    cds.Post();
+    EXPECT_EQ(cds.FieldByName("SELECIONADO")->AsString(), "S");
+    EXPECT_EQ(cds.FieldByName("NOMEDESC")->AsString(), "1 Acuidade") << "recalculated after the row changed";
+    cds.SetIndexFieldNames("NOMEDESC");
+    cds.First();
+    EXPECT_EQ(cds.FieldByName("NOMEDESC")->AsString(), "1 Acuidade");
+}
+
 TEST(DataSetLocal, LookupField)
 {
     TClientDataSet grupos;
