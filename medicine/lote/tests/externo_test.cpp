@@ -178,7 +178,7 @@ protected:
                "FEATIPOEXAME, FEARESULTADO, VALIDACAO) VALUES (?, ?, 2, 'CRM 12345 SP', ?, ?, ?, 2, 1)",
             {{80, 80, QStringLiteral("2025-09-15T00:00:00"), QStringLiteral("2025-09-15T00:00:00"), 2},
                 {81, 81, QStringLiteral("2026-07-01T00:00:00"), QStringLiteral("2026-07-01T00:00:00"), 1},
-                {82, 82, QStringLiteral("2025-11-10T00:00:00"), QStringLiteral("2025-11-10T00:00:00"), 2}});
+                {82, 82, QStringLiteral("2025-12-31T00:00:00"), QStringLiteral("2025-12-31T00:00:00"), 2}});
     }
     QVariant um(const char* texto, const QVariantList& v = {})
     {
@@ -306,7 +306,8 @@ TEST_F(Externo, ThePendingDatasetsOpenedAsTheReportOpensThemListTheDueExams)
         "Bruno Tavares Lima|Canteiro D'Ávila|505|Avaliação Psicológica||2026-07-01|12|6",
         "Célia Regina Prado|Canteiro D'Ávila|501|Audiometria Tonal|2024-11-12|2025-11-12|12|2",
         "Célia Regina Prado|Canteiro D'Ávila|502|Acuidade Visual|2024-11-11|2026-11-11|24|1",
-        "Célia Regina Prado|Canteiro D'Ávila|503|Hemograma Completo|2025-11-10|2026-05-10|6|3",
+        // six months after 31/12 is the last day of June, not 1 July
+        "Célia Regina Prado|Canteiro D'Ávila|503|Hemograma Completo|2025-12-31|2026-06-30|6|3",
         "Célia Regina Prado|Canteiro D'Ávila|504|Espirometria||2018-01-15|24|4",
         "Célia Regina Prado|Canteiro D'Ávila|505|Avaliação Psicológica||2018-01-15|12|6",
         "Francisco das Chagas Lima|Obra Residencial Jardins|503|Hemograma Completo||2023-03-06|12|3",
