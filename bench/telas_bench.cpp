@@ -4,8 +4,10 @@
 //   open     every registered screen with a grid, created by its class name as
 //            the menu does and shown until its first grid has painted (A),
 //            beside a bare dialog with one grid over the same dataset, reopened
-//            from the stand-in, shown until painted (B); target A/B <= 2, and
-//            the client registry's first open under 0.3 s
+//            from the stand-in, shown until painted (B); a screen of several
+//            lists beside as many bare grids over the same datasets (and, for
+//            reference, beside its first list's grid alone); target A/B <= 2,
+//            and the client registry's first open under 0.3 s
 //   growth   the heap held after opening and closing each registered screen
 //            QUILVANE_BENCH_CALLS times (150), per open, beside a bare dialog
 //            shown and closed as often (target: no more than the bare dialog)
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -111,17 +114,17 @@ double abreTela(const QString& classe)
     return s;
 }
 
-// The dataset of the screen's first visible grid, when a data module (not the
-// screen) owns it; null otherwise.
-qv::data::TClientDataSet* conjuntoDaGrade(const QString& classe)
+// The datasets of the screen's visible grids that a data module (not the
+// screen) owns, each once, in the order of the grids; empty when none.
+std::vector<qv::data::TClientDataSet*> conjuntosDasGrades(const QString& classe)
 {
+    std::vector<qv::data::TClientDataSet*> achados;
     std::unique_ptr<QDialog> tela = qv::core::CriaTela(classe, nullptr);
     if (!tela)
-        return nullptr;
+        return achados;
     tela->resize(1000, 700);
     tela->show();
     QApplication::processEvents();
-    qv::data::TClientDataSet* achado = nullptr;
     for (qv::ui::TDBGrid* g : tela->findChildren<qv::ui::TDBGrid*>()) {
         qv::data::TClientDataSet* ds = g->DataSet();
         if (!ds || !g->isVisible())
@@ -129,36 +132,40 @@ qv::data::TClientDataSet* conjuntoDaGrade(const QString& classe)
         bool daTela = false;
         for (QObject* o = ds; o; o = o->parent())
             daTela |= o == tela.get();
-        if (!daTela) {
-            achado = ds;
-            break;
-        }
+        if (!daTela && std::find(achados.begin(), achados.end(), ds) == achados.end())
+            achados.push_back(ds);
     }
     tela->close();
     tela.reset();
     descarta();
-    return achado;
+    return achados;
 }
 
-// A bare dialog with one grid over `ds`, reopened from the stand-in.
-double abreFormaSimples(qv::data::TClientDataSet* ds)
+// A bare dialog with one grid over each of `conjuntos`, each reopened from the
+// stand-in.
+double abreFormaSimples(const std::vector<qv::data::TClientDataSet*>& conjuntos)
 {
     const double t0 = qvbench::now();
     QDialog d;
     d.resize(1000, 700);
     auto* layout = new QVBoxLayout(&d);
-    auto* grade = new qv::ui::TDBGrid(&d);
-    layout->addWidget(grade);
-    qv::data::TDataSource fonte(&d);
-    ds->Close();
-    ds->Open();
-    fonte.SetDataSet(ds);
-    grade->SetDataSource(&fonte);
+    std::vector<qv::ui::TDBGrid*> grades;
+    for (qv::data::TClientDataSet* ds : conjuntos) {
+        auto* grade = new qv::ui::TDBGrid(&d);
+        layout->addWidget(grade);
+        auto* fonte = new qv::data::TDataSource(&d);
+        ds->Close();
+        ds->Open();
+        fonte->SetDataSet(ds);
+        grade->SetDataSource(fonte);
+        grades.push_back(grade);
+    }
     EsperaPintura pintura(&d);
     d.show();
     pintura.espera();
     const double s = qvbench::now() - t0;
-    grade->SetDataSource(nullptr);
+    for (qv::ui::TDBGrid* grade : grades)
+        grade->SetDataSource(nullptr);
     d.close();
     descarta();
     return s;
@@ -178,24 +185,40 @@ void medeAberturas(const QStringList& classes, int pares)
 {
     std::printf("-- menu entry to painted grid, %d pairs\n", pares);
     for (const QString& classe : classes) {
-        qv::data::TClientDataSet* ds = conjuntoDaGrade(classe);
+        const std::vector<qv::data::TClientDataSet*> conjuntos = conjuntosDasGrades(classe);
         const QByteArray nome = classe.toUtf8();
-        if (!ds) {
+        if (conjuntos.empty()) {
             std::printf(
                 "%-46s no grid over a data module's dataset: first open %.3f s\n", nome.constData(), abreTela(classe));
             continue;
         }
+        qv::data::TClientDataSet* ds = conjuntos.front();
         const auto t0 = std::chrono::steady_clock::now();
         abreTela(classe);
         const double primeira = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const qvbench::Ratios r = qvbench::interleaveMeasured(
-            [&] { return abreTela(classe); }, [&] { return abreFormaSimples(ds); }, pares);
-        const QByteArray rotulo = (classe + QStringLiteral(" / bare grid")).toUtf8();
-        qvbench::report(rotulo.constData(), r, 2.0);
+        if (conjuntos.size() == 1) {
+            const qvbench::Ratios r = qvbench::interleaveMeasured(
+                [&] { return abreTela(classe); }, [&] { return abreFormaSimples(conjuntos); }, pares);
+            const QByteArray rotulo = (classe + QStringLiteral(" / bare grid")).toUtf8();
+            qvbench::report(rotulo.constData(), r, 2.0);
+        } else {
+            // A screen of several lists beside as many bare grids over the same
+            // rows (the verdict), and beside the grid of its first list alone.
+            const qvbench::Ratios r = qvbench::interleaveMeasured(
+                [&] { return abreTela(classe); }, [&] { return abreFormaSimples(conjuntos); }, pares);
+            const QByteArray rotulo = (classe + QStringLiteral(" / %1 bare grids").arg(conjuntos.size())).toUtf8();
+            qvbench::report(rotulo.constData(), r, 2.0);
+            const qvbench::Ratios um = qvbench::interleaveMeasured(
+                [&] { return abreTela(classe); }, [&] { return abreFormaSimples({ds}); }, pares);
+            const QByteArray rotuloUm = (classe + QStringLiteral(" / first grid alone")).toUtf8();
+            qvbench::note(rotuloUm.constData(), um);
+        }
         // The first open is the one right after the screen was opened once to
-        // find its grid; timed by the wall clock, as the user waits for it.
-        std::printf("  %s: %d rows; first open %.3f s by the wall clock%s\n", ds->objectName().toUtf8().constData(),
-            ds->RecordCount(), primeira,
+        // find its grids; timed by the wall clock, as the user waits for it.
+        std::printf("  %s: %d rows", ds->objectName().toUtf8().constData(), ds->RecordCount());
+        for (size_t i = 1; i < conjuntos.size(); ++i)
+            std::printf(", %s: %d rows", conjuntos[i]->objectName().toUtf8().constData(), conjuntos[i]->RecordCount());
+        std::printf("; first open %.3f s by the wall clock%s\n", primeira,
             classe == QLatin1String("TfrmClienteCadastro")
                 ? (primeira < 0.3 ? " (target under 0.3 s: met)" : " (target under 0.3 s: NOT MET)")
                 : "");
@@ -239,6 +262,37 @@ void medeCrescimento(AmbienteTelas& ambiente, const QStringList& classes, int ve
         dialogoSimples();
     const double base = (double(heapEmUso()) - double(antesSimples)) / vezes / 1024.0;
     std::printf("%-46s %+8.2f KB per open (the baseline)\n", "bare QDialog", base);
+    // The same dialog with a palette of its own, as every form sets, and a
+    // combo box and a scroll bar: Qt's style keys the frames it keeps in the
+    // pixmap cache by the palette, and the cache keeps each key's text after
+    // QPixmapCache::clear(), so this alone keeps memory per open.
+    auto dialogoComPaleta = [] {
+        auto d = std::make_unique<QDialog>();
+        d->resize(1000, 700);
+        QPalette p = d->palette();
+        p.setColor(QPalette::Window, Qt::white);
+        d->setPalette(p);
+        auto* layout = new QVBoxLayout(d.get());
+        layout->addWidget(new QLabel(QStringLiteral("Nome"), d.get()));
+        layout->addWidget(new QLineEdit(d.get()));
+        auto* combo = new QComboBox(d.get());
+        combo->addItems({QStringLiteral("<Todos>"), QStringLiteral("SP")});
+        layout->addWidget(combo);
+        layout->addWidget(new QScrollBar(Qt::Vertical, d.get()));
+        layout->addWidget(new QPushButton(QStringLiteral("Gravar"), d.get()));
+        d->show();
+        QApplication::processEvents();
+        d->close();
+        d.reset();
+        descarta();
+    };
+    for (int i = 0; i < 3; ++i)
+        dialogoComPaleta();
+    const size_t antesPaleta = heapEmUso();
+    for (int i = 0; i < vezes; ++i)
+        dialogoComPaleta();
+    std::printf("%-46s %+8.2f KB per open (for reference)\n", "bare QDialog, own palette, combo, scroll bar",
+        (double(heapEmUso()) - double(antesPaleta)) / vezes / 1024.0);
     for (const QString& classe : classes) {
         for (int i = 0; i < 3; ++i)
             abreTela(classe); // caches filled once
@@ -358,6 +412,11 @@ int main(int argc, char** argv)
     if (so.isEmpty() || so == QLatin1String("crescimento")) {
         const char* e = std::getenv("QUILVANE_BENCH_CALLS");
         medeCrescimento(ambiente, classes, e && std::atoi(e) > 0 ? std::atoi(e) : 150);
+        // QUILVANE_BENCH_SAI=1: the process ends here, before any destructor runs,
+        // so that a heap profiler lists what the opens left (runs of
+        // different counts compared, the difference is what an open keeps).
+        if (qEnvironmentVariableIntValue("QUILVANE_BENCH_SAI") == 1)
+            std::_Exit(0);
     }
     ambiente.TearDown();
     return 0;
