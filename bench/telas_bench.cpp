@@ -10,7 +10,8 @@
 //            and the client registry's first open under 0.3 s
 //   growth   the heap held after opening and closing each registered screen
 //            QUILVANE_BENCH_CALLS times (150), per open, beside a bare dialog
-//            shown and closed as often (target: no more than the bare dialog)
+//            shown and closed as often, with Qt's pixmap cache taking nothing
+//            (target: within 1 KB an open of the bare dialog's)
 //   scroll   a grid over QUILVANE_BENCH_LINHAS rows (100,000) scrolled a page at a time from the
 //            first row to the last, each frame the scroll and its paint (A),
 //            beside a QTableView over a QStandardItemModel of the same rows
@@ -172,8 +173,7 @@ double abreFormaSimples(const std::vector<qv::data::TClientDataSet*>& conjuntos)
 }
 
 // The heap in use, without Qt's pixmap cache: the style keeps there the frames
-// it drew, keyed by the palette, and each open form's palette is a new one, so
-// the cache fills up to its limit (10 MB) with frames of forms already closed.
+// it drew, keyed by the palette, and each open form's palette is a new one.
 size_t heapEmUso()
 {
     QPixmapCache::clear();
@@ -241,31 +241,12 @@ void medeCrescimento(AmbienteTelas& ambiente, const QStringList& classes, int ve
     // there before the counting starts (some 18 MB that no screen keeps).
     if (qv::ui::TCheckAsYouType* corretor = qv::ui::CheckAsYouType())
         corretor->IsMisspelt(QStringLiteral("atenção"));
-    // The baseline: what showing and closing any dialog keeps on this platform.
-    auto dialogoSimples = [] {
-        auto d = std::make_unique<QDialog>();
-        d->resize(1000, 700);
-        auto* layout = new QVBoxLayout(d.get());
-        layout->addWidget(new QLabel(QStringLiteral("Nome"), d.get()));
-        layout->addWidget(new QLineEdit(d.get()));
-        layout->addWidget(new QPushButton(QStringLiteral("Gravar"), d.get()));
-        d->show();
-        QApplication::processEvents();
-        d->close();
-        d.reset();
-        descarta();
-    };
-    for (int i = 0; i < 3; ++i)
-        dialogoSimples();
-    const size_t antesSimples = heapEmUso();
-    for (int i = 0; i < vezes; ++i)
-        dialogoSimples();
-    const double base = (double(heapEmUso()) - double(antesSimples)) / vezes / 1024.0;
-    std::printf("%-46s %+8.2f KB per open (the baseline)\n", "bare QDialog", base);
-    // The same dialog with a palette of its own, as every form sets, and a
-    // combo box and a scroll bar: Qt's style keys the frames it keeps in the
-    // pixmap cache by the palette, and the cache keeps each key's text after
-    // QPixmapCache::clear(), so this alone keeps memory per open.
+    // A dialog with a palette of its own, as every form sets, a combo box and a
+    // scroll bar, with Qt's pixmap cache at work. The style keeps its frames
+    // there under keys that carry the palette's, new for every form, and the
+    // cache forgets the key of a frame it dropped only on its own timer (an
+    // insert starts it, 30 s; QPixmapCache::clear() stops it): so under this
+    // count, which empties the cache, the keys of every open stay.
     auto dialogoComPaleta = [] {
         auto d = std::make_unique<QDialog>();
         d->resize(1000, 700);
@@ -291,8 +272,40 @@ void medeCrescimento(AmbienteTelas& ambiente, const QStringList& classes, int ve
     const size_t antesPaleta = heapEmUso();
     for (int i = 0; i < vezes; ++i)
         dialogoComPaleta();
-    std::printf("%-46s %+8.2f KB per open (for reference)\n", "bare QDialog, own palette, combo, scroll bar",
-        (double(heapEmUso()) - double(antesPaleta)) / vezes / 1024.0);
+    std::printf("%-46s %+8.2f KB per open (Qt's pixmap cache on, for reference)\n",
+        "QDialog, own palette, combo, scroll bar", (double(heapEmUso()) - double(antesPaleta)) / vezes / 1024.0);
+    // From here the pixmap cache takes nothing (a frame it cannot hold is not
+    // kept, nor its key), so that what is counted is what the screens keep.
+    const int limiteCache = QPixmapCache::cacheLimit();
+    QPixmapCache::setCacheLimit(0);
+    for (int i = 0; i < 3; ++i)
+        dialogoComPaleta();
+    const size_t antesSemCache = heapEmUso();
+    for (int i = 0; i < vezes; ++i)
+        dialogoComPaleta();
+    std::printf("%-46s %+8.2f KB per open (the pixmap cache off)\n", "QDialog, own palette, combo, scroll bar",
+        (double(heapEmUso()) - double(antesSemCache)) / vezes / 1024.0);
+    // The baseline: what showing and closing any dialog keeps on this platform.
+    auto dialogoSimples = [] {
+        auto d = std::make_unique<QDialog>();
+        d->resize(1000, 700);
+        auto* layout = new QVBoxLayout(d.get());
+        layout->addWidget(new QLabel(QStringLiteral("Nome"), d.get()));
+        layout->addWidget(new QLineEdit(d.get()));
+        layout->addWidget(new QPushButton(QStringLiteral("Gravar"), d.get()));
+        d->show();
+        QApplication::processEvents();
+        d->close();
+        d.reset();
+        descarta();
+    };
+    for (int i = 0; i < 3; ++i)
+        dialogoSimples();
+    const size_t antesSimples = heapEmUso();
+    for (int i = 0; i < vezes; ++i)
+        dialogoSimples();
+    const double base = (double(heapEmUso()) - double(antesSimples)) / vezes / 1024.0;
+    std::printf("%-46s %+8.2f KB per open (the baseline)\n", "bare QDialog", base);
     for (const QString& classe : classes) {
         for (int i = 0; i < 3; ++i)
             abreTela(classe); // caches filled once
@@ -304,11 +317,14 @@ void medeCrescimento(AmbienteTelas& ambiente, const QStringList& classes, int ve
         }
         const size_t depois = heapEmUso();
         const double porAbertura = (double(depois) - double(antes)) / vezes / 1024.0;
-        std::printf("%-46s %+8.2f KB per open (%+.0f KB in all), %.2fx the bare dialog's: %s\n",
-            classe.toUtf8().constData(), porAbertura, (double(depois) - double(antes)) / 1024.0,
-            base > 0 ? porAbertura / base : 0.0, porAbertura <= base + 1.0 ? "met" : "NOT MET");
+        // Within 1 KB an open of the bare dialog's (the stand-in in the same
+        // process writes the screen's opening and closing to its log).
+        std::printf("%-46s %+8.2f KB per open (%+.0f KB in all), %+.2f KB beside the bare dialog's: %s\n",
+            classe.toUtf8().constData(), porAbertura, (double(depois) - double(antes)) / 1024.0, porAbertura - base,
+            porAbertura <= base + 1.0 ? "met" : "NOT MET");
         std::fflush(stdout);
     }
+    QPixmapCache::setCacheLimit(limiteCache);
 }
 
 // Frame by frame from the first row to the last; returns the median frame.
