@@ -142,8 +142,8 @@ std::vector<qv::data::TClientDataSet*> conjuntosDasGrades(const QString& classe)
     return achados;
 }
 
-// A bare dialog with one grid over each of `conjuntos`, each reopened from the
-// stand-in.
+// A bare dialog with one grid over each of `conjuntos`, each (but a detail)
+// reopened from the stand-in.
 double abreFormaSimples(const std::vector<qv::data::TClientDataSet*>& conjuntos)
 {
     const double t0 = qvbench::now();
@@ -155,8 +155,12 @@ double abreFormaSimples(const std::vector<qv::data::TClientDataSet*>& conjuntos)
         auto* grade = new qv::ui::TDBGrid(&d);
         layout->addWidget(grade);
         auto* fonte = new qv::data::TDataSource(&d);
-        ds->Close();
-        ds->Open();
+        // A nested detail comes again with its master's rows: only the
+        // datasets of their own are reopened.
+        if (!ds->DataSetField() && !ds->MasterSource()) {
+            ds->Close();
+            ds->Open();
+        }
         fonte->SetDataSet(ds);
         grade->SetDataSource(fonte);
         grades.push_back(grade);
