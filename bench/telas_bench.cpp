@@ -56,7 +56,7 @@ public:
 };
 
 // Notes the first paint of a grid inside `janela` (or of the window itself
-// when it has no grid).
+// when it has no grid in view).
 class EsperaPintura : public QObject {
 public:
     explicit EsperaPintura(QWidget* janela) : m_janela(janela) { qApp->installEventFilter(this); }
@@ -80,7 +80,11 @@ protected:
         auto* w = static_cast<QWidget*>(o);
         if (w->window() != m_janela)
             return false;
-        const bool temGrade = !m_janela->findChildren<QTableView*>().isEmpty();
+        // A grid on a page out of view never paints: the window's paint is
+        // waited for then.
+        bool temGrade = false;
+        for (const QTableView* g : m_janela->findChildren<QTableView*>())
+            temGrade |= g->isVisible();
         if (!temGrade || qobject_cast<QTableView*>(w->parentWidget()))
             m_pintou = true; // a grid's viewport
         return false;
