@@ -4,11 +4,14 @@
 //   open     every registered screen with a grid, created by its class name as
 //            the menu does and shown until its first grid has painted (A),
 //            beside a bare dialog with one grid over the same dataset, reopened
-//            from the stand-in, shown until painted (B); target A/B <= 2, and
-//            the client registry's first open under 0.3 s
+//            from the stand-in, shown until painted (B); a screen of several
+//            lists beside as many bare grids over the same datasets (and, for
+//            reference, beside its first list's grid alone); target A/B <= 2,
+//            and the client registry's first open under 0.3 s
 //   growth   the heap held after opening and closing each registered screen
 //            QUILVANE_BENCH_CALLS times (150), per open, beside a bare dialog
-//            shown and closed as often (target: no more than the bare dialog)
+//            shown and closed as often, with Qt's pixmap cache taking nothing
+//            (target: within 1 KB an open of the bare dialog's)
 //   scroll   a grid over QUILVANE_BENCH_LINHAS rows (100,000) scrolled a page at a time from the
 //            first row to the last, each frame the scroll and its paint (A),
 //            beside a QTableView over a QStandardItemModel of the same rows
@@ -24,6 +27,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -52,7 +56,7 @@ public:
 };
 
 // Notes the first paint of a grid inside `janela` (or of the window itself
-// when it has no grid).
+// when it has no grid in view).
 class EsperaPintura : public QObject {
 public:
     explicit EsperaPintura(QWidget* janela) : m_janela(janela) { qApp->installEventFilter(this); }
@@ -76,7 +80,11 @@ protected:
         auto* w = static_cast<QWidget*>(o);
         if (w->window() != m_janela)
             return false;
-        const bool temGrade = !m_janela->findChildren<QTableView*>().isEmpty();
+        // A grid on a page out of view never paints: the window's paint is
+        // waited for then.
+        bool temGrade = false;
+        for (const QTableView* g : m_janela->findChildren<QTableView*>())
+            temGrade |= g->isVisible();
         if (!temGrade || qobject_cast<QTableView*>(w->parentWidget()))
             m_pintou = true; // a grid's viewport
         return false;
@@ -111,17 +119,17 @@ double abreTela(const QString& classe)
     return s;
 }
 
-// The dataset of the screen's first visible grid, when a data module (not the
-// screen) owns it; null otherwise.
-qv::data::TClientDataSet* conjuntoDaGrade(const QString& classe)
+// The datasets of the screen's visible grids that a data module (not the
+// screen) owns, each once, in the order of the grids; empty when none.
+std::vector<qv::data::TClientDataSet*> conjuntosDasGrades(const QString& classe)
 {
+    std::vector<qv::data::TClientDataSet*> achados;
     std::unique_ptr<QDialog> tela = qv::core::CriaTela(classe, nullptr);
     if (!tela)
-        return nullptr;
+        return achados;
     tela->resize(1000, 700);
     tela->show();
     QApplication::processEvents();
-    qv::data::TClientDataSet* achado = nullptr;
     for (qv::ui::TDBGrid* g : tela->findChildren<qv::ui::TDBGrid*>()) {
         qv::data::TClientDataSet* ds = g->DataSet();
         if (!ds || !g->isVisible())
@@ -129,44 +137,51 @@ qv::data::TClientDataSet* conjuntoDaGrade(const QString& classe)
         bool daTela = false;
         for (QObject* o = ds; o; o = o->parent())
             daTela |= o == tela.get();
-        if (!daTela) {
-            achado = ds;
-            break;
-        }
+        if (!daTela && std::find(achados.begin(), achados.end(), ds) == achados.end())
+            achados.push_back(ds);
     }
     tela->close();
     tela.reset();
     descarta();
-    return achado;
+    return achados;
 }
 
-// A bare dialog with one grid over `ds`, reopened from the stand-in.
-double abreFormaSimples(qv::data::TClientDataSet* ds)
+// A bare dialog with one grid over each of `conjuntos`, each (but a detail)
+// reopened from the stand-in.
+double abreFormaSimples(const std::vector<qv::data::TClientDataSet*>& conjuntos)
 {
     const double t0 = qvbench::now();
     QDialog d;
     d.resize(1000, 700);
     auto* layout = new QVBoxLayout(&d);
-    auto* grade = new qv::ui::TDBGrid(&d);
-    layout->addWidget(grade);
-    qv::data::TDataSource fonte(&d);
-    ds->Close();
-    ds->Open();
-    fonte.SetDataSet(ds);
-    grade->SetDataSource(&fonte);
+    std::vector<qv::ui::TDBGrid*> grades;
+    for (qv::data::TClientDataSet* ds : conjuntos) {
+        auto* grade = new qv::ui::TDBGrid(&d);
+        layout->addWidget(grade);
+        auto* fonte = new qv::data::TDataSource(&d);
+        // A nested detail comes again with its master's rows: only the
+        // datasets of their own are reopened.
+        if (!ds->DataSetField() && !ds->MasterSource()) {
+            ds->Close();
+            ds->Open();
+        }
+        fonte->SetDataSet(ds);
+        grade->SetDataSource(fonte);
+        grades.push_back(grade);
+    }
     EsperaPintura pintura(&d);
     d.show();
     pintura.espera();
     const double s = qvbench::now() - t0;
-    grade->SetDataSource(nullptr);
+    for (qv::ui::TDBGrid* grade : grades)
+        grade->SetDataSource(nullptr);
     d.close();
     descarta();
     return s;
 }
 
 // The heap in use, without Qt's pixmap cache: the style keeps there the frames
-// it drew, keyed by the palette, and each open form's palette is a new one, so
-// the cache fills up to its limit (10 MB) with frames of forms already closed.
+// it drew, keyed by the palette, and each open form's palette is a new one.
 size_t heapEmUso()
 {
     QPixmapCache::clear();
@@ -178,24 +193,40 @@ void medeAberturas(const QStringList& classes, int pares)
 {
     std::printf("-- menu entry to painted grid, %d pairs\n", pares);
     for (const QString& classe : classes) {
-        qv::data::TClientDataSet* ds = conjuntoDaGrade(classe);
+        const std::vector<qv::data::TClientDataSet*> conjuntos = conjuntosDasGrades(classe);
         const QByteArray nome = classe.toUtf8();
-        if (!ds) {
+        if (conjuntos.empty()) {
             std::printf(
                 "%-46s no grid over a data module's dataset: first open %.3f s\n", nome.constData(), abreTela(classe));
             continue;
         }
+        qv::data::TClientDataSet* ds = conjuntos.front();
         const auto t0 = std::chrono::steady_clock::now();
         abreTela(classe);
         const double primeira = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const qvbench::Ratios r = qvbench::interleaveMeasured(
-            [&] { return abreTela(classe); }, [&] { return abreFormaSimples(ds); }, pares);
-        const QByteArray rotulo = (classe + QStringLiteral(" / bare grid")).toUtf8();
-        qvbench::report(rotulo.constData(), r, 2.0);
+        if (conjuntos.size() == 1) {
+            const qvbench::Ratios r = qvbench::interleaveMeasured(
+                [&] { return abreTela(classe); }, [&] { return abreFormaSimples(conjuntos); }, pares);
+            const QByteArray rotulo = (classe + QStringLiteral(" / bare grid")).toUtf8();
+            qvbench::report(rotulo.constData(), r, 2.0);
+        } else {
+            // A screen of several lists beside as many bare grids over the same
+            // rows (the verdict), and beside the grid of its first list alone.
+            const qvbench::Ratios r = qvbench::interleaveMeasured(
+                [&] { return abreTela(classe); }, [&] { return abreFormaSimples(conjuntos); }, pares);
+            const QByteArray rotulo = (classe + QStringLiteral(" / %1 bare grids").arg(conjuntos.size())).toUtf8();
+            qvbench::report(rotulo.constData(), r, 2.0);
+            const qvbench::Ratios um = qvbench::interleaveMeasured(
+                [&] { return abreTela(classe); }, [&] { return abreFormaSimples({ds}); }, pares);
+            const QByteArray rotuloUm = (classe + QStringLiteral(" / first grid alone")).toUtf8();
+            qvbench::note(rotuloUm.constData(), um);
+        }
         // The first open is the one right after the screen was opened once to
-        // find its grid; timed by the wall clock, as the user waits for it.
-        std::printf("  %s: %d rows; first open %.3f s by the wall clock%s\n", ds->objectName().toUtf8().constData(),
-            ds->RecordCount(), primeira,
+        // find its grids; timed by the wall clock, as the user waits for it.
+        std::printf("  %s: %d rows", ds->objectName().toUtf8().constData(), ds->RecordCount());
+        for (size_t i = 1; i < conjuntos.size(); ++i)
+            std::printf(", %s: %d rows", conjuntos[i]->objectName().toUtf8().constData(), conjuntos[i]->RecordCount());
+        std::printf("; first open %.3f s by the wall clock%s\n", primeira,
             classe == QLatin1String("TfrmClienteCadastro")
                 ? (primeira < 0.3 ? " (target under 0.3 s: met)" : " (target under 0.3 s: NOT MET)")
                 : "");
@@ -218,6 +249,50 @@ void medeCrescimento(AmbienteTelas& ambiente, const QStringList& classes, int ve
     // there before the counting starts (some 18 MB that no screen keeps).
     if (qv::ui::TCheckAsYouType* corretor = qv::ui::CheckAsYouType())
         corretor->IsMisspelt(QStringLiteral("atenção"));
+    // A dialog with a palette of its own, as every form sets, a combo box and a
+    // scroll bar, with Qt's pixmap cache at work. The style keeps its frames
+    // there under keys that carry the palette's, new for every form, and the
+    // cache forgets the key of a frame it dropped only on its own timer (an
+    // insert starts it, 30 s; QPixmapCache::clear() stops it): so under this
+    // count, which empties the cache, the keys of every open stay.
+    auto dialogoComPaleta = [] {
+        auto d = std::make_unique<QDialog>();
+        d->resize(1000, 700);
+        QPalette p = d->palette();
+        p.setColor(QPalette::Window, Qt::white);
+        d->setPalette(p);
+        auto* layout = new QVBoxLayout(d.get());
+        layout->addWidget(new QLabel(QStringLiteral("Nome"), d.get()));
+        layout->addWidget(new QLineEdit(d.get()));
+        auto* combo = new QComboBox(d.get());
+        combo->addItems({QStringLiteral("<Todos>"), QStringLiteral("SP")});
+        layout->addWidget(combo);
+        layout->addWidget(new QScrollBar(Qt::Vertical, d.get()));
+        layout->addWidget(new QPushButton(QStringLiteral("Gravar"), d.get()));
+        d->show();
+        QApplication::processEvents();
+        d->close();
+        d.reset();
+        descarta();
+    };
+    for (int i = 0; i < 3; ++i)
+        dialogoComPaleta();
+    const size_t antesPaleta = heapEmUso();
+    for (int i = 0; i < vezes; ++i)
+        dialogoComPaleta();
+    std::printf("%-46s %+8.2f KB per open (Qt's pixmap cache on, for reference)\n",
+        "QDialog, own palette, combo, scroll bar", (double(heapEmUso()) - double(antesPaleta)) / vezes / 1024.0);
+    // From here the pixmap cache takes nothing (a frame it cannot hold is not
+    // kept, nor its key), so that what is counted is what the screens keep.
+    const int limiteCache = QPixmapCache::cacheLimit();
+    QPixmapCache::setCacheLimit(0);
+    for (int i = 0; i < 3; ++i)
+        dialogoComPaleta();
+    const size_t antesSemCache = heapEmUso();
+    for (int i = 0; i < vezes; ++i)
+        dialogoComPaleta();
+    std::printf("%-46s %+8.2f KB per open (the pixmap cache off)\n", "QDialog, own palette, combo, scroll bar",
+        (double(heapEmUso()) - double(antesSemCache)) / vezes / 1024.0);
     // The baseline: what showing and closing any dialog keeps on this platform.
     auto dialogoSimples = [] {
         auto d = std::make_unique<QDialog>();
@@ -250,11 +325,14 @@ void medeCrescimento(AmbienteTelas& ambiente, const QStringList& classes, int ve
         }
         const size_t depois = heapEmUso();
         const double porAbertura = (double(depois) - double(antes)) / vezes / 1024.0;
-        std::printf("%-46s %+8.2f KB per open (%+.0f KB in all), %.2fx the bare dialog's: %s\n",
-            classe.toUtf8().constData(), porAbertura, (double(depois) - double(antes)) / 1024.0,
-            base > 0 ? porAbertura / base : 0.0, porAbertura <= base + 1.0 ? "met" : "NOT MET");
+        // Within 1 KB an open of the bare dialog's (the stand-in in the same
+        // process writes the screen's opening and closing to its log).
+        std::printf("%-46s %+8.2f KB per open (%+.0f KB in all), %+.2f KB beside the bare dialog's: %s\n",
+            classe.toUtf8().constData(), porAbertura, (double(depois) - double(antes)) / 1024.0, porAbertura - base,
+            porAbertura <= base + 1.0 ? "met" : "NOT MET");
         std::fflush(stdout);
     }
+    QPixmapCache::setCacheLimit(limiteCache);
 }
 
 // Frame by frame from the first row to the last; returns the median frame.
@@ -358,6 +436,11 @@ int main(int argc, char** argv)
     if (so.isEmpty() || so == QLatin1String("crescimento")) {
         const char* e = std::getenv("QUILVANE_BENCH_CALLS");
         medeCrescimento(ambiente, classes, e && std::atoi(e) > 0 ? std::atoi(e) : 150);
+        // QUILVANE_BENCH_SAI=1: the process ends here, before any destructor runs,
+        // so that a heap profiler lists what the opens left (runs of
+        // different counts compared, the difference is what an open keeps).
+        if (qEnvironmentVariableIntValue("QUILVANE_BENCH_SAI") == 1)
+            std::_Exit(0);
     }
     ambiente.TearDown();
     return 0;

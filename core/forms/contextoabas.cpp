@@ -67,6 +67,17 @@ void TContextoPaginas::MontaNaPrimeiraVez(std::initializer_list<TTabSheet*> abas
                 pendentes_.clear();
             });
             TfrmPadrao::Protegido([&] {
+                // Made while its page is out of view, so that its widgets show
+                // with the page at once, as those of a page built with the form
+                // do (a widget added to a parent in view waits for the event
+                // loop to show it).
+                const bool emVista = aba->isVisible();
+                if (emVista)
+                    aba->hide();
+                auto mostra = qScopeGuard([aba, emVista] {
+                    if (emVista)
+                        aba->show();
+                });
                 monta();
                 for (const QPointer<TTabSheet>& g : grupo)
                     if (g && g->window()->isVisible())

@@ -658,7 +658,9 @@ bool TRadioGroup::eventFilter(QObject* o, QEvent* e)
 // --- TDateEdit -----------------------------------------------------------------
 
 namespace {
-QIcon calendarIcon()
+// The calendar button's picture, drawn once: every date edit of every screen
+// shows the same one.
+QIcon drawCalendarIcon()
 {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
@@ -671,6 +673,14 @@ QIcon calendarIcon()
         for (int c = 0; c < 4; ++c)
             p.fillRect(3 + c * 3, 7 + r * 2, 2, 1, QColor(90, 90, 90));
     return QIcon(pm);
+}
+
+const QIcon& calendarIcon()
+{
+    // Made on first use (a pixmap needs the application) and kept for the
+    // program's life, never destroyed after the application.
+    static const QIcon* icon = new QIcon(drawCalendarIcon());
+    return *icon;
 }
 
 const QDate kMinDate(1900, 1, 1);

@@ -130,10 +130,15 @@ TfrmNucleoCadastro::TfrmNucleoCadastro(QWidget* parent) : TfrmPadraoCadastro(par
     tsFinanceiro = new TcxTabSheet(pcNucleo, QStringLiteral("Financeiro"));
     tsFinanceiro->setObjectName(QStringLiteral("tsFinanceiro"));
     tsFinanceiro->SetTag(kTagFinanceiro);
-    montaDadosCadastrais();
-    montaConfiguracoes();
-    montaFilhos();
-    montaFinanceiro();
+    // The form opens on its list: the maintenance pages (their many bound
+    // controls) are built the first time the maintenance tab is shown, before
+    // its own steps of that showing (the series and the logo below).
+    MontaNaPrimeiraVez({tsManutencao}, [this] {
+        montaDadosCadastrais();
+        montaConfiguracoes();
+        montaFilhos();
+        montaFinanceiro();
+    });
 
     btnParametros = Botao(
         pnlManutBotoes, "btnParametros", QStringLiteral("Parâmetros"), 1, &TfrmNucleoCadastro::btnParametrosClick);
@@ -539,6 +544,8 @@ void TfrmNucleoCadastro::abreSeries()
 
 void TfrmNucleoCadastro::MostraLogo()
 {
+    if (!imgLogo)
+        return; // the maintenance pages are not built yet
     qv::registry::MostraLogoDoCampo(imgLogo, cdsNucleo, nomesGeral::cdsNucleo::Campo::NUCLOGO);
 }
 
@@ -677,7 +684,8 @@ void TfrmNucleoCadastro::btnParametrosClick()
 
 void TfrmNucleoCadastro::AtualizaBarraCabecalho()
 {
-    barraCabecalho_->Atualiza();
+    if (barraCabecalho_)
+        barraCabecalho_->Atualiza();
 }
 
 // --- Child lists ------------------------------------------------------------------------
