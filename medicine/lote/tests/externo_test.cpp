@@ -326,6 +326,11 @@ TEST_F(Externo, ThePendingDatasetsOpenedAsTheReportOpensThemListTheDueExams)
         (QStringList{"6", "0", "0", "0", "0", "6", "0", "0", "6", "0", "0", "0", "0", "0"}));
     EXPECT_EQ(coluna(pend, "EXAPERIODICIDADEPADRAO"),
         (QStringList{"12", "24", "12", "24", "12", "12", "24", "12", "12", "24", "6", "24", "12", "12"}));
+    // "*" marks an exam whose last one was the admission's, with a periodicity of its own
+    const QStringList desc = coluna(pend, "EXANOMECOMERCIALDESC");
+    EXPECT_EQ(desc.value(5), "*Audiometria Tonal");
+    EXPECT_EQ(desc.value(0), "Audiometria Tonal");
+    EXPECT_EQ(desc.value(10), "Hemograma Completo");
 
     // An earlier due-by date: only what falls due by then.
     abrePendentes(0, QDate(2026, 10, 1));
