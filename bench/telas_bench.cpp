@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -140,9 +141,15 @@ std::vector<qv::data::TClientDataSet*> conjuntosDasGrades(const QString& classe)
         if (!daTela && std::find(achados.begin(), achados.end(), ds) == achados.end())
             achados.push_back(ds);
     }
+    // A dataset the screen owns without being its parent goes with it.
+    std::vector<QPointer<qv::data::TClientDataSet>> vivos(achados.begin(), achados.end());
     tela->close();
     tela.reset();
     descarta();
+    achados.clear();
+    for (const auto& ds : vivos)
+        if (ds)
+            achados.push_back(ds.data());
     return achados;
 }
 
@@ -275,24 +282,23 @@ void medeCrescimento(AmbienteTelas& ambiente, const QStringList& classes, int ve
         d.reset();
         descarta();
     };
-    for (int i = 0; i < 3; ++i)
-        dialogoComPaleta();
-    const size_t antesPaleta = heapEmUso();
-    for (int i = 0; i < vezes; ++i)
-        dialogoComPaleta();
+    // KB the heap keeps per open of `abre`, after three opens that fill the caches.
+    auto kbPorAbertura = [vezes](const auto& abre) {
+        for (int i = 0; i < 3; ++i)
+            abre();
+        const size_t antes = heapEmUso();
+        for (int i = 0; i < vezes; ++i)
+            abre();
+        return (double(heapEmUso()) - double(antes)) / vezes / 1024.0;
+    };
     std::printf("%-46s %+8.2f KB per open (Qt's pixmap cache on, for reference)\n",
-        "QDialog, own palette, combo, scroll bar", (double(heapEmUso()) - double(antesPaleta)) / vezes / 1024.0);
+        "QDialog, own palette, combo, scroll bar", kbPorAbertura(dialogoComPaleta));
     // From here the pixmap cache takes nothing (a frame it cannot hold is not
     // kept, nor its key), so that what is counted is what the screens keep.
     const int limiteCache = QPixmapCache::cacheLimit();
     QPixmapCache::setCacheLimit(0);
-    for (int i = 0; i < 3; ++i)
-        dialogoComPaleta();
-    const size_t antesSemCache = heapEmUso();
-    for (int i = 0; i < vezes; ++i)
-        dialogoComPaleta();
     std::printf("%-46s %+8.2f KB per open (the pixmap cache off)\n", "QDialog, own palette, combo, scroll bar",
-        (double(heapEmUso()) - double(antesSemCache)) / vezes / 1024.0);
+        kbPorAbertura(dialogoComPaleta));
     // The baseline: what showing and closing any dialog keeps on this platform.
     auto dialogoSimples = [] {
         auto d = std::make_unique<QDialog>();
@@ -307,28 +313,17 @@ void medeCrescimento(AmbienteTelas& ambiente, const QStringList& classes, int ve
         d.reset();
         descarta();
     };
-    for (int i = 0; i < 3; ++i)
-        dialogoSimples();
-    const size_t antesSimples = heapEmUso();
-    for (int i = 0; i < vezes; ++i)
-        dialogoSimples();
-    const double base = (double(heapEmUso()) - double(antesSimples)) / vezes / 1024.0;
+    const double base = kbPorAbertura(dialogoSimples);
     std::printf("%-46s %+8.2f KB per open (the baseline)\n", "bare QDialog", base);
     for (const QString& classe : classes) {
-        for (int i = 0; i < 3; ++i)
-            abreTela(classe); // caches filled once
-        esqueceRegistros(ambiente);
-        const size_t antes = heapEmUso();
-        for (int i = 0; i < vezes; ++i) {
+        const double porAbertura = kbPorAbertura([&] {
             abreTela(classe);
             esqueceRegistros(ambiente);
-        }
-        const size_t depois = heapEmUso();
-        const double porAbertura = (double(depois) - double(antes)) / vezes / 1024.0;
+        });
         // Within 1 KB an open of the bare dialog's (the stand-in in the same
         // process writes the screen's opening and closing to its log).
         std::printf("%-46s %+8.2f KB per open (%+.0f KB in all), %+.2f KB beside the bare dialog's: %s\n",
-            classe.toUtf8().constData(), porAbertura, (double(depois) - double(antes)) / 1024.0, porAbertura - base,
+            classe.toUtf8().constData(), porAbertura, porAbertura * vezes, porAbertura - base,
             porAbertura <= base + 1.0 ? "met" : "NOT MET");
         std::fflush(stdout);
     }

@@ -37,6 +37,15 @@ void addCompanies(TestServer& s)
                        "SELECT 1000 + i, 1, printf('Zeta Carga %05d Ltda', i), printf('Carga %d', i) FROM n"));
 }
 
+// Where a field stands in a packet's metadata, or -1.
+int packetFieldIndex(const QJsonArray& fields, const char* name)
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].toObject().value("name").toString() == QLatin1String(name))
+            return i;
+    return -1;
+}
+
 qint64 count(TestServer& s, const QString& sql, const QVariantList& values = {})
 {
     std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
@@ -236,13 +245,7 @@ TEST_P(PacketTest, ContactsOfACompanyComeInPacketsOfTheirOwn)
     toCompany();
     const QJsonObject data = QJsonDocument::fromJson(empresas().Data()).object();
     const QJsonArray fields = data.value("metadata").toObject().value("fields").toArray();
-    int key = -1, nested = -1;
-    for (int i = 0; i < fields.size(); ++i) {
-        if (fields[i].toObject().value("name").toString() == "EMPCODIGO")
-            key = i;
-        if (fields[i].toObject().value("name").toString() == "sdsEmpContato")
-            nested = i;
-    }
+    const int key = packetFieldIndex(fields, "EMPCODIGO"), nested = packetFieldIndex(fields, "sdsEmpContato");
     ASSERT_GE(nested, 0);
     const QJsonArray all = data.value("rows").toArray();
     EXPECT_EQ(all.size(), kCompanies);
@@ -333,13 +336,7 @@ TEST(PacketPositions, ADetailPositionReachesOnlyTheDetailsOfARowTheRequestReads)
     ASSERT_EQ(first.status, 200) << first.errorText().toStdString();
     const QJsonObject packet = first.result().at(0).toObject();
     const QJsonArray fields = packet.value("metadata").toObject().value("fields").toArray();
-    int key = -1, nested = -1;
-    for (int i = 0; i < fields.size(); ++i) {
-        if (fields[i].toObject().value("name").toString() == "EMPCODIGO")
-            key = i;
-        if (fields[i].toObject().value("name").toString() == "sdsEmpContato")
-            nested = i;
-    }
+    const int key = packetFieldIndex(fields, "EMPCODIGO"), nested = packetFieldIndex(fields, "sdsEmpContato");
     ASSERT_GE(key, 0);
     ASSERT_GE(nested, 0);
     QJsonValue contacts;
