@@ -638,7 +638,7 @@ TEST_F(AtivacaoRisco, ImportacaoDaAnaliseAtualDeOutraEmpresaEDeOutroNucleo)
         ASSERT_EQ(de1.size(), 4);
         const int copia2 = de1.last();
         EXPECT_EQ(arvore(copia2, true), fonte2);
-        EXPECT_EQ(analisesDe(this, 2), QList<int>({2}));
+        EXPECT_EQ(analisesDe(this, 2), QList<int>({2, 8}));
         EXPECT_EQ(
             banco(QStringLiteral("SELECT ANARAZAOSOCIAL FROM ANALISERISCO WHERE ANACODIGO = ?"), {copia2}).toString(),
             QStringLiteral("Metalúrgica Exemplo Ltda"));

@@ -22,6 +22,9 @@ protected:
         Exames::SetUp();
         if (HasFatalFailure())
             return;
+        // The complementary exams the database starts with: those written here come after them.
+        ultimo = banco(QStringLiteral("SELECT MAX(FEACODIGO) FROM FUNEXAMECOMPLEMENTAR")).toInt();
+        anteriores = banco(QStringLiteral("SELECT COUNT(*) FROM FUNEXAMECOMPLEMENTAR")).toInt();
         // Who performs which exam for the metalworks (company 1).
         int codigo = 100;
         for (auto [pro, exa] : {std::pair{4, 501}, std::pair{4, 503}, std::pair{2, 504}, std::pair{3, 505}})
@@ -32,6 +35,8 @@ protected:
         sql(QStringLiteral(
             "INSERT INTO EMPPROEXAME (EPECODIGO, EMPCODIGO, PROCODIGO, EXACODIGO) VALUES (200, 2, 2, 502)"));
     }
+    int ultimo = 0;
+    int anteriores = 0;
     TClientDataSet* escolhas() { return dmArqConsulta->DataSet(QStringLiteral("cdsProfExame")); }
     // Ticks the choice of that professional and exam in the grid.
     void marca(TfrmFunExaComplementarManut* d, int pro, int exa)
@@ -50,7 +55,7 @@ protected:
     }
     int novos()
     {
-        return banco(QStringLiteral("SELECT COUNT(*) FROM FUNEXAMECOMPLEMENTAR WHERE FEACODIGO > 3")).toInt();
+        return banco(QStringLiteral("SELECT COUNT(*) FROM FUNEXAMECOMPLEMENTAR WHERE FEACODIGO > ?"), {ultimo}).toInt();
     }
     void mestre()
     {
@@ -143,16 +148,18 @@ TEST_F(Complementares, ReferralChecksInOrderAndSave)
     });
     clica(form->abaExames->btnIncExaComplementar);
     ASSERT_TRUE(visto);
-    const auto linhas = server->db().query(QStringLiteral(
-        "SELECT FEACODIGO, PROCODIGO, EXACODIGO, FEATIPOEXAME, FEAPERIODICIDADE, date(FEADTENCAMINHADO), FEAREALIZADO, "
-        "date(FEADTREALIZADO), FEARESULTADO, FEAOBSERVACAO, ATESENHACODIGO FROM FUNEXAMECOMPLEMENTAR "
-        "WHERE FEACODIGO > 3 ORDER BY FEACODIGO"));
+    const auto linhas = server->db().query(
+        QStringLiteral("SELECT FEACODIGO, PROCODIGO, EXACODIGO, FEATIPOEXAME, FEAPERIODICIDADE, "
+                       "date(FEADTENCAMINHADO), FEAREALIZADO, "
+                       "date(FEADTREALIZADO), FEARESULTADO, FEAOBSERVACAO, ATESENHACODIGO FROM FUNEXAMECOMPLEMENTAR "
+                       "WHERE FEACODIGO > ? ORDER BY FEACODIGO"),
+        {ultimo});
     ASSERT_EQ(linhas.size(), 3);
     // In professional and exam order: 2/504, 4/501, 4/503.
     const int esperado[][2] = {{2, 504}, {4, 501}, {4, 503}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_GT(linhas[i][0].toInt(), 3); // the server's key, not the list's record number
+        EXPECT_GT(linhas[i][0].toInt(), ultimo); // the server's key, not the list's record number
         EXPECT_EQ(linhas[i][1].toInt(), esperado[i][0]);
         EXPECT_EQ(linhas[i][2].toInt(), esperado[i][1]);
         EXPECT_EQ(linhas[i][3].toInt(), 2);
@@ -168,9 +175,11 @@ TEST_F(Complementares, ReferralChecksInOrderAndSave)
     EXPECT_EQ(linhas[1][10].toString(), linhas[2][10].toString());
     // The three are linked to the clinical exam, and the earlier exams kept.
     EXPECT_EQ(
-        banco(QStringLiteral("SELECT COUNT(*) FROM FUNASO WHERE FEACODIGOCLINICO = 2 AND FEACODIGOCOMPL > 3")).toInt(),
+        banco(QStringLiteral("SELECT COUNT(*) FROM FUNASO WHERE FEACODIGOCLINICO = 2 AND FEACODIGOCOMPL > ?"), {ultimo})
+            .toInt(),
         3);
-    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FUNEXAMECOMPLEMENTAR WHERE FEACODIGO <= 3")).toInt(), 3);
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FUNEXAMECOMPLEMENTAR WHERE FEACODIGO <= ?"), {ultimo}).toInt(),
+        anteriores);
     EXPECT_EQ(clinico->cdsRecExameComplementar->RecordCount(), 0);
     EXPECT_FALSE(escolhas()->Filtered());
 }
@@ -197,7 +206,7 @@ TEST_F(Complementares, RefusedRowLeavesTheEarlierSaved)
     clica(form->abaExames->btnIncExaComplementar);
     ASSERT_TRUE(visto);
     const auto linhas = server->db().query(
-        QStringLiteral("SELECT EXACODIGO FROM FUNEXAMECOMPLEMENTAR WHERE FEACODIGO > 3 ORDER BY EXACODIGO"));
+        QStringLiteral("SELECT EXACODIGO FROM FUNEXAMECOMPLEMENTAR WHERE FEACODIGO > ? ORDER BY EXACODIGO"), {ultimo});
     ASSERT_EQ(linhas.size(), 2);
     EXPECT_EQ(linhas[0][0].toInt(), 501);
     EXPECT_EQ(linhas[1][0].toInt(), 505);

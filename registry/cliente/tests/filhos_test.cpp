@@ -299,8 +299,8 @@ TEST_F(Filhos, CriarPostoTrabalhoForAnotherCompanyListsThatCompanysPosts)
     int posto = 0;
     ASSERT_TRUE(TfrmPostoTrabalhoManut::CriarPostoTrabalho(2, posto)) << caixas.texts().join('|').toStdString();
     EXPECT_GT(posto, 6);
-    EXPECT_EQ(coluna(p, "EMPCODIGO"), QStringList({"2", "2"}));
-    EXPECT_EQ(coluna(p, "POSNOME"), QStringList({"Garagem Central", "Pátio de Manobras"}));
+    EXPECT_EQ(coluna(p, "EMPCODIGO"), QStringList({"2", "2", "2"}));
+    EXPECT_EQ(coluna(p, "POSNOME"), QStringList({"Garagem Central", "Terminal Sant'Ana", "Pátio de Manobras"}));
     // The billing groups offered were the post's company's.
     EXPECT_EQ(emp->cdsGrupoFaturamento->Params().ParamByName("EMPCODIGO").AsInteger(), 2);
 
@@ -309,7 +309,7 @@ TEST_F(Filhos, CriarPostoTrabalhoForAnotherCompanyListsThatCompanysPosts)
     EXPECT_FALSE(TfrmPostoTrabalhoManut::CriarPostoTrabalho(2, outro));
     EXPECT_EQ(outro, -1);
     EXPECT_EQ(p->ChangeCount(), 0);
-    EXPECT_EQ(p->RecordCount(), 2);
+    EXPECT_EQ(p->RecordCount(), 3);
 
     // The same through the registry by name, as the work-post search calls it.
     QuandoModal("frmPostoTrabalhoManut", [&](QWidget* w) {

@@ -277,7 +277,7 @@ TEST_F(Pesquisas, SectorsFollowTheCompanyAndBlankTextIsIgnored)
         ds("cdsEmpresa")->First();
         EXPECT_EQ(codigos(ds("cdsSetor"), "SETCODIGO"), QList<int>({1, 2}));
         pesquisa(f, -1, "transportes");
-        EXPECT_EQ(codigos(ds("cdsSetor"), "SETCODIGO"), QList<int>({3}));
+        EXPECT_EQ(codigos(ds("cdsSetor"), "SETCODIGO"), QList<int>({3, 7}));
         foto(&f, "pesquisa_empresa_setor.png");
     }
     EXPECT_EQ(frmEmpSetorPesquisa, nullptr);
@@ -347,7 +347,7 @@ TEST_F(Pesquisas, EmployeesByEveryKindAndStatus)
         {T::RazaoSocial, "metalúrgica", false, false, {1, 2, 3}}, // as "Ativos" alone
         {T::RG, "2834", true, false, {1}},
         {T::CPF, "2345678", true, false, {2}},
-        {T::CNPJEmpresa, "45723174", true, true, {5, 6}},
+        {T::CNPJEmpresa, "45723174", true, true, {5, 6, 12, 11, 13}},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(std::string(k.texto) + (k.ativos ? " A" : "") + (k.demitidos ? " D" : ""));
@@ -358,7 +358,7 @@ TEST_F(Pesquisas, EmployeesByEveryKindAndStatus)
     }
     // A blank text keeps the previous result.
     pesquisa(f, T::Nome, "  ");
-    EXPECT_EQ(codigos(c, "FUNCODIGO"), QList<int>({5, 6}));
+    EXPECT_EQ(codigos(c, "FUNCODIGO"), QList<int>({5, 6, 12, 11, 13}));
     f.chkAtivos->setChecked(true);
     f.chkDemitidos->setChecked(true);
     pesquisa(f, T::Nome, "a");

@@ -105,5 +105,5 @@ TEST(AtivacaoRisco, CopyReachesOnlyTheSessionsCustomer)
     EXPECT_TRUE(
         s.call(P, "CopiaAnaliseRisco", {1, 2, QStringLiteral("20261201120001000010001")}).errorText().isEmpty());
     std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
-    EXPECT_EQ(s.server().db().scalar("SELECT COUNT(*) FROM ANALISERISCO WHERE EMPCODIGO = 2").toInt(), 2);
+    EXPECT_EQ(s.server().db().scalar("SELECT COUNT(*) FROM ANALISERISCO WHERE EMPCODIGO = 2").toInt(), 3);
 }
