@@ -1,4 +1,5 @@
 #include "medicine/afastamento/afastamento.h"
+#include "medicine/afastamento/assistente.h"
 
 #include "core/datamodules/ArqConsulta.h"
 #include "core/util/mensagens.h"
@@ -70,17 +71,6 @@ int onusEscolhido(const TComboBox* cbx)
     return cbx->ItemIndex() < 0 ? 0 : cbx->ItemIndex() + 1;
 }
 
-TActiveTabSheet* paginaAfa(
-    TActivePageControl* pc, const char* nome, const QString& titulo, bool anterior, bool proximo, bool finalizar)
-{
-    auto* p = new TActiveTabSheet(pc, titulo);
-    p->setObjectName(QLatin1String(nome));
-    p->SetBotaoAnterior(anterior);
-    p->SetBotaoProximo(proximo);
-    p->SetBotaFinalizar(finalizar);
-    return p;
-}
-
 } // namespace
 
 bool AbreFuncionarioClinico(int pFunCodigo)
@@ -130,31 +120,20 @@ TfrmFunAfastamentoWizard::TfrmFunAfastamentoWizard(QWidget* parent) : TfrmPadrao
     pcAtestado->setObjectName(QStringLiteral("pcAtestado"));
     pcAtestado->MensagemSaida = false;
     lay->addWidget(pcAtestado);
-    tsIdentificacao = paginaAfa(pcAtestado, "tsIdentificacao", QStringLiteral("Identificação"), false, true, false);
-    tsAfastamento = paginaAfa(pcAtestado, "tsAfastamento", QStringLiteral("Afastamento"), true, true, false);
-    tsAtestados = paginaAfa(pcAtestado, "tsAtestados", QStringLiteral("Atestados"), true, true, false);
-    tsComplementar = paginaAfa(pcAtestado, "tsComplementar", QStringLiteral("Dados Complementares"), true, false, true);
+    tsIdentificacao = qv::medicine::PaginaAssistente(
+        pcAtestado, "tsIdentificacao", QStringLiteral("Identificação"), false, true, false);
+    tsAfastamento
+        = qv::medicine::PaginaAssistente(pcAtestado, "tsAfastamento", QStringLiteral("Afastamento"), true, true, false);
+    tsAtestados
+        = qv::medicine::PaginaAssistente(pcAtestado, "tsAtestados", QStringLiteral("Atestados"), true, true, false);
+    tsComplementar = qv::medicine::PaginaAssistente(
+        pcAtestado, "tsComplementar", QStringLiteral("Dados Complementares"), true, false, true);
 
     auto edit = [&](QWidget* pai, const char* nome, const char* campo, bool somenteLeitura = false) {
-        auto* e = new TDBEdit(pai);
-        e->setObjectName(QLatin1String(nome));
-        e->SetDataSource(fonte);
-        e->SetDataField(QLatin1String(campo));
-        if (somenteLeitura)
-            e->setReadOnly(true);
-        return e;
+        return qv::medicine::EditAssistente(pai, nome, fonte, campo, somenteLeitura);
     };
-    auto grade = [](QWidget* pagina) {
-        // The page's button bar takes its last 40 pixels.
-        auto* g = new QGridLayout(pagina);
-        g->setContentsMargins(12, 10, 12, 48);
-        return g;
-    };
-    auto rotulo = [](const QString& t, QWidget* buddy) {
-        auto* l = new QLabel(t, buddy->parentWidget());
-        l->setBuddy(buddy);
-        return l;
-    };
+    const auto grade = qv::medicine::GradePaginaAssistente;
+    const auto rotulo = qv::medicine::RotuloAssistente;
 
     // Identification.
     {

@@ -4,6 +4,7 @@
 #include "core/util/mensagens.h"
 #include "esocial/catalog/ArqeSocial.h"
 #include "medicine/afastamento/afastamento.h"
+#include "medicine/afastamento/assistente.h"
 #include "medicine/afastamento/atestado.h"
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/tabelasesocial/moduloesocial.h"
@@ -57,17 +58,6 @@ void editaCat()
         c->Edit();
 }
 
-TActiveTabSheet* paginaCat(
-    TActivePageControl* pc, const char* nome, const QString& titulo, bool anterior, bool proximo, bool finalizar)
-{
-    auto* p = new TActiveTabSheet(pc, titulo);
-    p->setObjectName(QLatin1String(nome));
-    p->SetBotaoAnterior(anterior);
-    p->SetBotaoProximo(proximo);
-    p->SetBotaFinalizar(finalizar);
-    return p;
-}
-
 TDBLookupComboBox* listaCat(QWidget* pai, const char* nome, qv::data::TDataSource* fonte, const char* campo,
     qv::data::TDataSource* lista, const char* chave, const char* mostra)
 {
@@ -100,47 +90,24 @@ TfrmFunCatWizard::TfrmFunCatWizard(QWidget* parent) : TfrmPadrao(parent)
     pcCat->setObjectName(QStringLiteral("pcCat"));
     pcCat->MensagemSaida = false;
     lay->addWidget(pcCat);
-    tsComunicacao
-        = paginaCat(pcCat, "tsComunicacao", QStringLiteral("Comunicação de Acidente de Trabalho"), false, true, false);
-    tsLocal = paginaCat(pcCat, "tsLocal", QStringLiteral("Local do Acidente"), true, true, false);
-    tsPartes = paginaCat(pcCat, "tsPartes", QStringLiteral("Partes Atingidas"), true, true, false);
-    tsAgentes = paginaCat(pcCat, "tsAgentes", QStringLiteral("Agente Causador"), true, false, true);
+    tsComunicacao = qv::medicine::PaginaAssistente(
+        pcCat, "tsComunicacao", QStringLiteral("Comunicação de Acidente de Trabalho"), false, true, false);
+    tsLocal = qv::medicine::PaginaAssistente(pcCat, "tsLocal", QStringLiteral("Local do Acidente"), true, true, false);
+    tsPartes = qv::medicine::PaginaAssistente(pcCat, "tsPartes", QStringLiteral("Partes Atingidas"), true, true, false);
+    tsAgentes
+        = qv::medicine::PaginaAssistente(pcCat, "tsAgentes", QStringLiteral("Agente Causador"), true, false, true);
 
     auto edit = [&](QWidget* pai, const char* nome, const char* campo, bool somenteLeitura = false) {
-        auto* e = new TDBEdit(pai);
-        e->setObjectName(QLatin1String(nome));
-        e->SetDataSource(fonte);
-        e->SetDataField(QLatin1String(campo));
-        if (somenteLeitura)
-            e->setReadOnly(true);
-        return e;
+        return qv::medicine::EditAssistente(pai, nome, fonte, campo, somenteLeitura);
     };
     auto marca = [&](QWidget* pai, const char* nome, const QString& titulo, const char* campo) {
-        auto* c = new TDBCheckBox(titulo, pai);
-        c->setObjectName(QLatin1String(nome));
-        c->SetValues(QStringLiteral("1"), QStringLiteral("0"));
-        c->SetDataSource(fonte);
-        c->SetDataField(QLatin1String(campo));
-        return c;
+        return qv::medicine::MarcaAssistente(pai, nome, titulo, fonte, campo);
     };
     auto data = [&](QWidget* pai, const char* nome, const char* campo) {
-        auto* d = new TDBDateEdit(pai);
-        d->setObjectName(QLatin1String(nome));
-        d->SetDataSource(fonte);
-        d->SetDataField(QLatin1String(campo));
-        return d;
+        return qv::medicine::DataAssistente(pai, nome, fonte, campo);
     };
-    auto grade = [](QWidget* pagina) {
-        // The page's button bar takes its last 40 pixels.
-        auto* g = new QGridLayout(pagina);
-        g->setContentsMargins(12, 10, 12, 48);
-        return g;
-    };
-    auto rotulo = [](const QString& t, QWidget* buddy) {
-        auto* l = new QLabel(t, buddy->parentWidget());
-        l->setBuddy(buddy);
-        return l;
-    };
+    const auto grade = qv::medicine::GradePaginaAssistente;
+    const auto rotulo = qv::medicine::RotuloAssistente;
     auto comBotao = [](QWidget* caixa, QWidget* botao) {
         auto* h = new QHBoxLayout;
         h->addWidget(caixa, 1);
