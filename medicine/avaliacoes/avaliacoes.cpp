@@ -62,6 +62,22 @@ bool aplicaAvaliacao(TClientDataSet* ds)
     ds->CheckBrowseMode();
     return ds->ApplyUpdates(0) == 0;
 }
+// "Imprimir" of an evaluation's form: its pending changes sent first, then the
+// print; true when the row was put back into edit afterwards.
+bool imprimeDoForm(TClientDataSet* ds, bool (*imprimir)(int, int, bool, QString&))
+{
+    const int funcionario = ds->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
+    const int exame = ds->FieldByName(QStringLiteral("FEACODIGOCOMP"))->AsInteger();
+    if (editandoAvaliacao(ds) && !aplicaAvaliacao(ds))
+        return false;
+    QString retorno;
+    if (!imprimir(funcionario, exame, true, retorno))
+        MensagemErro(kFalhaImpressao + QStringLiteral("\r\n") + retorno, QStringLiteral("Atenção"));
+    if (!ds->Active() || ds->IsEmpty() || editandoAvaliacao(ds))
+        return false;
+    ds->Edit();
+    return true;
+}
 // Any failure of f becomes false with its message.
 template <class F> bool semExcecao(QString& pRetorno, F f)
 {
@@ -253,16 +269,7 @@ void TfrmAvaliacaoClinicaCadastro::btnCancelarClick()
 
 void TfrmAvaliacaoClinicaCadastro::btnImprimirClick()
 {
-    TClientDataSet* ds = dmArqClinico->cdsAvaliacaoClinica;
-    const int funcionario = ds->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
-    const int exame = ds->FieldByName(QStringLiteral("FEACODIGOCOMP"))->AsInteger();
-    if (editandoAvaliacao(ds) && !aplicaAvaliacao(ds))
-        return;
-    QString retorno;
-    if (!Imprimir(funcionario, exame, true, retorno))
-        MensagemErro(kFalhaImpressao + QStringLiteral("\r\n") + retorno, QStringLiteral("Atenção"));
-    if (ds->Active() && !ds->IsEmpty() && !editandoAvaliacao(ds))
-        ds->Edit();
+    imprimeDoForm(dmArqClinico->cdsAvaliacaoClinica, &TfrmAvaliacaoClinicaCadastro::Imprimir);
 }
 
 bool TfrmAvaliacaoClinicaCadastro::Editar(int pFunCodigo, int pFeaCodigo, QString& pRetorno)
@@ -422,18 +429,8 @@ void TfrmAvaliacaoPsicologicaCadastro::Finalizar()
 
 void TfrmAvaliacaoPsicologicaCadastro::btnImprimirClick()
 {
-    TClientDataSet* ds = dmArqClinico->cdsAvaliacaoPsicologica;
-    const int funcionario = ds->FieldByName(QStringLiteral("FUNCODIGO"))->AsInteger();
-    const int exame = ds->FieldByName(QStringLiteral("FEACODIGOCOMP"))->AsInteger();
-    if (editandoAvaliacao(ds) && !aplicaAvaliacao(ds))
-        return;
-    QString retorno;
-    if (!Imprimir(funcionario, exame, true, retorno))
-        MensagemErro(kFalhaImpressao + QStringLiteral("\r\n") + retorno, QStringLiteral("Atenção"));
-    if (ds->Active() && !ds->IsEmpty() && !editandoAvaliacao(ds)) {
-        ds->Edit();
+    if (imprimeDoForm(dmArqClinico->cdsAvaliacaoPsicologica, &TfrmAvaliacaoPsicologicaCadastro::Imprimir))
         RegrasDetalhe();
-    }
 }
 
 bool TfrmAvaliacaoPsicologicaCadastro::Editar(int pFuncionario, int pFeaCodigo, QString& pRetorno)
