@@ -13,6 +13,7 @@
 #include "platform/ui/lightbox.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QTextEdit>
 
@@ -249,6 +250,32 @@ QIcon TfrmPadrao::imgPadrao16(int index)
 void TfrmPadrao::Protegido(const std::function<void()>& handler)
 {
     qv::core::Protegido(handler);
+}
+
+namespace {
+// The double clicks of one widget, taken for its handler.
+class DuploCliquePadrao : public QObject {
+public:
+    DuploCliquePadrao(QWidget* alvo, std::function<void()> f) : QObject(alvo), f_(std::move(f))
+    {
+        alvo->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonDblClick)
+            return false;
+        TfrmPadrao::Protegido(f_);
+        return true;
+    }
+
+private:
+    std::function<void()> f_;
+};
+} // namespace
+
+void TfrmPadrao::AoDuploClique(QWidget* alvo, std::function<void()> handler)
+{
+    new DuploCliquePadrao(alvo, std::move(handler));
 }
 
 #include "moc_padrao.cpp"

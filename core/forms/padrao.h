@@ -50,6 +50,9 @@ public:
     // The event guard of the screens: qv::core::Protegido (core/util/excecao.h),
     // so a failure reaches the application's handler and a silent abort shows nothing.
     static void Protegido(const std::function<void()>& handler);
+    // Runs `handler` through Protegido on each double click of `alvo` (a
+    // label's or a box's), instead of the widget's own; it ends with `alvo`.
+    static void AoDuploClique(QWidget* alvo, std::function<void()> handler);
 
     // Tidies a bound edit with tag 0 (no effect on other controls).
     static void NormalizaEdit(QObject* control);

@@ -76,25 +76,6 @@ void mostraData(TMaskEdit* m, const QVariant& v)
 {
     m->setText(v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd/MM/yyyy")));
 }
-// Runs f on a double click of a widget.
-class DuploCliqueComp : public QObject {
-public:
-    DuploCliqueComp(QWidget* alvo, std::function<void()> f) : QObject(alvo), f_(std::move(f))
-    {
-        alvo->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonDblClick) {
-            TfrmPadrao::Protegido(f_);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> f_;
-};
 
 } // namespace
 } // namespace complementares
@@ -399,7 +380,7 @@ TfrmConfirmaExameComplementar::TfrmConfirmaExameComplementar(QWidget* parent) : 
     connect(chkRealizado, &QCheckBox::toggled, this, [this] { Protegido([this] { chkRealizadoClick(); }); });
     connect(chkAlterado, &QCheckBox::toggled, this, [this] { Protegido([this] { chkAlteradoClick(); }); });
     for (QLabel* r : {lblDataCadastro, lblInterpretacao, lblRealizacao})
-        new DuploCliqueComp(r, [this] { lblDblClick(); });
+        AoDuploClique(r, [this] { lblDblClick(); });
 }
 
 void TfrmConfirmaExameComplementar::FormShow(QObject* sender)

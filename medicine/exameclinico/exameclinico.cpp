@@ -87,26 +87,6 @@ bool aplicaFuncionario()
     return funcionario()->ApplyUpdates(0) == 0;
 }
 
-// Runs f on a double click of a widget.
-class DuploClique : public QObject {
-public:
-    DuploClique(QWidget* alvo, std::function<void()> f) : QObject(alvo), f_(std::move(f))
-    {
-        alvo->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonDblClick) {
-            TfrmPadrao::Protegido(f_);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> f_;
-};
-
 // A bound edit of the exam.
 TDBEdit* edit(QWidget* pai, TDataSource* fonte, const char* nome, const char* campo, int largura = 0)
 {
@@ -308,8 +288,8 @@ TfrmFunExaClinicoSelMedico::TfrmFunExaClinicoSelMedico(QWidget* parent) : TfrmPa
     l->addLayout(botoes);
 
     connect(deDataCadastro, &TDBDateEdit::OnExit, this, [this] { Protegido([this] { deDataCadastroExit(); }); });
-    new DuploClique(lblDataCadastro, [this] { lblDataDblClick(); });
-    new DuploClique(lblDataExame, [this] { lblDataDblClick(); });
+    AoDuploClique(lblDataCadastro, [this] { lblDataDblClick(); });
+    AoDuploClique(lblDataExame, [this] { lblDataDblClick(); });
 }
 
 void TfrmFunExaClinicoSelMedico::FormKeyPress(QObject* sender, QChar& key)

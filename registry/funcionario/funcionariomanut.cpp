@@ -106,26 +106,6 @@ QVariant codigoDigitadoProfissiografia(TClientDataSet* historico, const char* ca
     return vazio(codigo) ? QVariant() : codigo;
 }
 
-// Runs f on a double click of a label.
-class DuploClique : public QObject {
-public:
-    DuploClique(QWidget* alvo, std::function<void()> f) : QObject(alvo), f_(std::move(f))
-    {
-        alvo->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonDblClick) {
-            TfrmPadrao::Protegido(f_);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> f_;
-};
-
 } // namespace
 
 // ---------------------------------------------------------------- the RG prompt
@@ -292,8 +272,8 @@ TfrmFuncionarioManut::TfrmFuncionarioManut(QWidget* parent) : TfrmPadraoFilho(pa
     edtEmpCodigo->installEventFilter(this);
     connect(
         edtEmpCodigo, &qv::ui::TEdit::OnExit, this, [this] { Protegido([this] { edtEmpCodigoExit(edtEmpCodigo); }); });
-    new DuploClique(lblInicio, [this] { lblInicioDblClick(lblInicio); });
-    new DuploClique(lblDemissao, [this] { lblDemissaoDblClick(lblDemissao); });
+    AoDuploClique(lblInicio, [this] { lblInicioDblClick(lblInicio); });
+    AoDuploClique(lblDemissao, [this] { lblDemissaoDblClick(lblDemissao); });
 
     // Contact.
     QWidget* pc = paginaFuncionarioManut(tsContato);
