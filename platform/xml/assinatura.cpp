@@ -32,15 +32,6 @@ xmlNodePtr primeiroElemento(xmlNodePtr no, const QByteArray& nome)
     return nullptr;
 }
 
-struct ChaveXmlsec {
-    xmlSecKeyPtr chave = nullptr;
-    ~ChaveXmlsec()
-    {
-        if (chave)
-            xmlSecKeyDestroy(chave);
-    }
-};
-
 struct ContextoAssinatura {
     xmlSecDSigCtxPtr ctx = nullptr;
     ~ContextoAssinatura()

@@ -36,7 +36,7 @@ public:
     using TeSocialEvento::GerarModoFechamento;
 };
 
-class IdentificadorEvento : public ::testing::Test {
+class EventoBase : public ::testing::Test {
 protected:
     void SetUp() override { EsqueceIdentificadoresEmitidos(); }
     void TearDown() override
@@ -59,7 +59,7 @@ QString gruposEscritos(EventoDeTeste& e)
 
 } // namespace
 
-TEST_F(IdentificadorEvento, RegrasDoIdentificador)
+TEST_F(EventoBase, RegrasDoIdentificador)
 {
     const QDateTime quando(QDate(2021, 3, 10), QTime(14, 5, 9));
     struct Caso {
@@ -96,7 +96,7 @@ TEST_F(IdentificadorEvento, RegrasDoIdentificador)
     }
 }
 
-TEST_F(IdentificadorEvento, IdentificadorCompletoEhMantidoEGeracaoUsaORelogio)
+TEST_F(EventoBase, IdentificadorCompletoEhMantidoEGeracaoUsaORelogio)
 {
     qv::sys::FixedClock relogio(QDateTime(QDate(2021, 3, 10), QTime(14, 5, 9)));
     qv::sys::ScopedClock usa(relogio);
@@ -115,7 +115,7 @@ TEST_F(IdentificadorEvento, IdentificadorCompletoEhMantidoEGeracaoUsaORelogio)
     EXPECT_TRUE(novo.XML().contains(QStringLiteral("<evtTabAmbiente Id=\"ID1123456780000002021031014050900007\">")));
 }
 
-TEST_F(IdentificadorEvento, SequenciaSorteadaNuncaRepeteNoMesmoSegundo)
+TEST_F(EventoBase, SequenciaSorteadaNuncaRepeteNoMesmoSegundo)
 {
     const QDateTime quando(QDate(2021, 3, 10), QTime(14, 5, 9));
     // A draw that always gives the same number, as the old one could twice in a row.
@@ -212,7 +212,7 @@ TEST(RegrasDeCampo, ComoCadaValorEhEscrito)
     EXPECT_EQ(g.ListaDeAlertas().size(), 2);
 }
 
-TEST_F(IdentificadorEvento, GruposCompartilhados)
+TEST_F(EventoBase, GruposCompartilhados)
 {
     struct Caso {
         const char* nome;
@@ -321,7 +321,7 @@ TEST_F(IdentificadorEvento, GruposCompartilhados)
     }
 }
 
-TEST_F(IdentificadorEvento, DocumentoTemDeclaracaoRaizNamespaceESemQuebras)
+TEST_F(EventoBase, DocumentoTemDeclaracaoRaizNamespaceESemQuebras)
 {
     c.componente.Configuracoes.WebServices.Ambiente = taProducao;
     EventoDeTeste e(&c.componente);
@@ -338,7 +338,7 @@ TEST_F(IdentificadorEvento, DocumentoTemDeclaracaoRaizNamespaceESemQuebras)
     EXPECT_FALSE(e.XML().contains(QLatin1Char('\n')));
 }
 
-TEST_F(IdentificadorEvento, TextosDeFalha)
+TEST_F(EventoBase, TextosDeFalha)
 {
     const auto mensagem = [](const std::function<void()>& f) {
         try {
@@ -394,7 +394,7 @@ TEST_F(IdentificadorEvento, TextosDeFalha)
     EXPECT_EQ(e.XMLOriginal, declarado);
 }
 
-TEST_F(IdentificadorEvento, FalhaDeEsquemaCurtaOuCompleta)
+TEST_F(EventoBase, FalhaDeEsquemaCurtaOuCompleta)
 {
     EventoDeTeste e(&c.componente);
     e.VersaoDF = ve02_05_00;
@@ -424,7 +424,7 @@ TEST_F(IdentificadorEvento, FalhaDeEsquemaCurtaOuCompleta)
     }
 }
 
-TEST_F(IdentificadorEvento, GravaComExtensaoXmlEFinsDeLinhaCrLf)
+TEST_F(EventoBase, GravaComExtensaoXmlEFinsDeLinhaCrLf)
 {
     EventoDeTeste e(&c.componente);
     e.SetXML(QStringLiteral("<a><Signature/>\n<b>Ol\u00e1</b></a>"));
