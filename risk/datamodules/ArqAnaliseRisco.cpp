@@ -213,6 +213,14 @@ TdmArqAnaliseRisco::TdmArqAnaliseRisco(QObject* owner, const qv::catalog::Catalo
         qv::risk::ReabreConjunto(cdsGHE, {{"SETCODIGO", qv::risk::ValorLinhaAtual(cdsSetor, "SETCODIGO")}});
     };
     cdsGHE->AfterScroll = [this](TClientDataSet*) { recarregaDetalhesGHE(); };
+    // A new GHE gets its code from the server when it is applied: its lists
+    // that are read by that code follow it, or a risk saved on it would be
+    // looked for under the code it had before.
+    cdsGHE->AfterApplyUpdates = [this](TClientDataSet*) {
+        const QVariant ghe = qv::risk::ValorLinhaAtual(cdsGHE, "GHECODIGO");
+        if (!cdsGHERiscos->Active() || cdsGHERiscos->Params().ParamByName(QStringLiteral("GHECODIGO")).Value != ghe)
+            recarregaDetalhesGHE();
+    };
     cdsGHEFoto->AfterScroll = [](TClientDataSet* d) {
         if (!telaAbertaAR("TfrmAnaliseRiscoManut") || !MostraFotoGHE)
             return;
