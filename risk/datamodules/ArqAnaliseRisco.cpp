@@ -173,6 +173,9 @@ TdmArqAnaliseRisco::TdmArqAnaliseRisco(QObject* owner, const qv::catalog::Catalo
         if (!empresa.isNull())
             defineCampoAR(d, "EMPCODIGO", empresa);
         defineCampoAR(d, "POSENDERECO", 0);
+        // A new analysis is being written: the status its workflow starts from
+        // (the status list's legend and moves know no other first state).
+        defineCampoAR(d, "ANASTATUS", 1);
     };
     cdsSetor->AfterInsert = [this](TClientDataSet* d) {
         defineCampoAR(d, "TECACAOESOCIAL", 2);
