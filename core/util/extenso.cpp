@@ -35,15 +35,15 @@ QString groupCaps(int h, int t, int u)
         = {"", "DEZ", "VINTE", "TRINTA", "QUARENTA", "CINQUENTA", "SESSENTA", "SETENTA", "OITENTA", "NOVENTA"};
     static const char* const teens[]
         = {"DEZ", "ONZE", "DOZE", "TREZE", "QUATORZE", "QUINZE", "DEZESSEIS", "DEZESSETE", "DEZOITO", "DEZENOVE"};
-    static const char* const units[] = {"", "UM", "DOIS", "TRES", "QUATRO", "CINCO", "SEIS", "SETE", "OITO", "NOVE"};
+    static const char* const units[] = {"", "UM", "DOIS", "TRÊS", "QUATRO", "CINCO", "SEIS", "SETE", "OITO", "NOVE"};
     QString w;
     auto add = [&w](const char* word) {
         if (!w.isEmpty())
             w += QStringLiteral(" E ");
-        w += QLatin1String(word);
+        w += QString::fromUtf8(word);
     };
     if (h)
-        w = (h == 1 && t == 0 && u == 0) ? QStringLiteral("CEM") : QLatin1String(hundreds[h]);
+        w = (h == 1 && t == 0 && u == 0) ? QStringLiteral("CEM") : QString::fromUtf8(hundreds[h]);
     if (t == 1) {
         add(teens[u]);
     } else {
@@ -108,9 +108,9 @@ QString ExtensoReais(double valor, bool moeda)
     if (amount == 0)
         return QStringLiteral("ZERO");
     static const char* const singular[]
-        = {"", "MIL", "MILHAO", "BILHAO", "TRILHAO", "QUATRILHAO", "QUINTILHAO", "SEXTILHAO", "SEPTILHAO"};
+        = {"", "MIL", "MILHÃO", "BILHÃO", "TRILHÃO", "QUATRILHÃO", "QUINTILHÃO", "SEXTILHÃO", "SEPTILHÃO"};
     static const char* const plural[]
-        = {"", "MIL", "MILHOES", "BILHOES", "TRILHOES", "QUATRILHOES", "QUINTILHOES", "SEXTILHOES", "SEPTILHOES"};
+        = {"", "MIL", "MILHÕES", "BILHÕES", "TRILHÕES", "QUATRILHÕES", "QUINTILHÕES", "SEXTILHÕES", "SEPTILHÕES"};
     constexpr int kScales = 9;
     const QString fixed = QString::number(amount, 'f', 2);
     const int dot = int(fixed.indexOf(QLatin1Char('.')));
@@ -140,7 +140,7 @@ QString ExtensoReais(double valor, bool moeda)
         if (scale > 0) {
             if (!result.isEmpty())
                 result += QStringLiteral(", ");
-            result += words + QLatin1Char(' ') + QLatin1String(value == 1 ? singular[scale] : plural[scale]);
+            result += words + QLatin1Char(' ') + QString::fromUtf8(value == 1 ? singular[scale] : plural[scale]);
         } else {
             if (!result.isEmpty())
                 result += hasFraction ? QStringLiteral(", ") : QStringLiteral(" E ");

@@ -693,7 +693,12 @@ TDateEdit::TDateEdit(QWidget* parent) : QLineEdit(parent)
     QAction* cal = addAction(calendarIcon(), QLineEdit::TrailingPosition);
     cal->setToolTip(QStringLiteral("Calendário"));
     connect(cal, &QAction::triggered, this, &TDateEdit::showCalendar);
-    connect(this, &QLineEdit::textChanged, this, &TDateEdit::dateChanged);
+    // A date being typed is no date yet: only a whole date, or an emptied box,
+    // is a change of the date (a partial text is checked when the box is left).
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (IsBlank() || Date().isValid())
+            emit dateChanged();
+    });
     setMaximumWidth(130);
 }
 

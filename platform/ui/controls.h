@@ -288,6 +288,8 @@ public:
 signals:
     void OnEnter();
     void OnExit();
+    // The box holds another whole date, or was emptied; not sent for the
+    // partial texts of a date being typed.
     void dateChanged();
 
 protected:

@@ -173,6 +173,9 @@ TdmArqAnaliseRisco::TdmArqAnaliseRisco(QObject* owner, const qv::catalog::Catalo
         if (!empresa.isNull())
             defineCampoAR(d, "EMPCODIGO", empresa);
         defineCampoAR(d, "POSENDERECO", 0);
+        // A new analysis is being written: the status its workflow starts from
+        // (the status list's legend and moves know no other first state).
+        defineCampoAR(d, "ANASTATUS", 1);
     };
     cdsSetor->AfterInsert = [this](TClientDataSet* d) {
         defineCampoAR(d, "TECACAOESOCIAL", 2);
@@ -213,6 +216,14 @@ TdmArqAnaliseRisco::TdmArqAnaliseRisco(QObject* owner, const qv::catalog::Catalo
         qv::risk::ReabreConjunto(cdsGHE, {{"SETCODIGO", qv::risk::ValorLinhaAtual(cdsSetor, "SETCODIGO")}});
     };
     cdsGHE->AfterScroll = [this](TClientDataSet*) { recarregaDetalhesGHE(); };
+    // A new GHE gets its code from the server when it is applied: its lists
+    // that are read by that code follow it, or a risk saved on it would be
+    // looked for under the code it had before.
+    cdsGHE->AfterApplyUpdates = [this](TClientDataSet*) {
+        const QVariant ghe = qv::risk::ValorLinhaAtual(cdsGHE, "GHECODIGO");
+        if (!cdsGHERiscos->Active() || cdsGHERiscos->Params().ParamByName(QStringLiteral("GHECODIGO")).Value != ghe)
+            recarregaDetalhesGHE();
+    };
     cdsGHEFoto->AfterScroll = [](TClientDataSet* d) {
         if (!telaAbertaAR("TfrmAnaliseRiscoManut") || !MostraFotoGHE)
             return;

@@ -414,13 +414,16 @@ TEST_F(Detalhes, FotoDoSetor)
     setor(6);
     TClientDataSet* fotos = ar->cdsSetFoto;
     novo(fotos, {{"FOTCODIGO", 0}, {"SETCODIGO", 6}});
+    const QString comentarioLongo
+        = QStringLiteral("Vista da entrada").leftJustified(254, QLatin1Char('.')) + QStringLiteral("!");
     {
         TfrmAnaliseRiscoSetFoto d(nullptr);
         EXPECT_EQ(mostra(d,
                       [&] {
                           EXPECT_FALSE(d.imgFoto->HasPicture());
                           caixas.clear();
-                          digita(d.edtFotComentario, QStringLiteral("Vista da entrada"));
+                          // A comment of the register's whole width (255) is kept.
+                          digita(d.edtFotComentario, comentarioLongo);
                           clica(d.btnGravar);
                           EXPECT_EQ(textos(), QStringLiteral("Selecione uma Foto!"));
                           EXPECT_TRUE(d.btnPesquisar->hasFocus());
@@ -431,14 +434,19 @@ TEST_F(Detalhes, FotoDoSetor)
                       }),
             qv::ui::mrOk);
     }
-    EXPECT_GT(
-        banco("SELECT LENGTH(FOTO) FROM SETFOTO WHERE SETCODIGO = 6 AND FOTCOMENTARIO LIKE 'Vista da entrada'").toInt(),
+    EXPECT_EQ(banco("SELECT LENGTH(FOTCOMENTARIO) FROM SETFOTO WHERE SETCODIGO = 6 AND FOTCOMENTARIO LIKE ?",
+                  {comentarioLongo})
+                  .toInt(),
+        255);
+    EXPECT_GT(banco("SELECT LENGTH(FOTO) FROM SETFOTO WHERE SETCODIGO = 6 AND FOTCOMENTARIO LIKE ?", {comentarioLongo})
+                  .toInt(),
         0);
 
     AbreDadosAnaliseRisco(6);
     setor(6);
     ASSERT_TRUE(fotos->Locate(QStringLiteral("FOTCODIGO"),
-        banco("SELECT FOTCODIGO FROM SETFOTO WHERE SETCODIGO = 6 AND FOTCOMENTARIO LIKE 'Vista da entrada'").toInt()));
+        banco("SELECT FOTCODIGO FROM SETFOTO WHERE SETCODIGO = 6 AND FOTCOMENTARIO LIKE ?", {comentarioLongo})
+            .toInt()));
     bool viu = false;
     quando("frmAnaliseRiscoSetFoto", [&](QWidget* w) {
         viu = true;
@@ -739,7 +747,8 @@ TEST_F(Detalhes, EPIDoGHE)
                           EXPECT_EQ(d.edtEPINome->text(), QStringLiteral("Protetor auricular tipo plug"));
                           clica(d.chkRecomendado);
                           clica(d.chkQuestoes.at(0));
-                          digita(d.edtEPICA, QStringLiteral("5745;5746"));
+                          // Certificate numbers up to the field's 30 characters.
+                          digita(d.edtEPICA, QStringLiteral("5745;5746;12345;67890;2468013"));
                           foto(&d, QStringLiteral("detalhe_epi.png"));
                           enter(d.edtEPICA);
                       }),
@@ -747,10 +756,10 @@ TEST_F(Detalhes, EPIDoGHE)
     }
     EXPECT_EQ(banco("SELECT e.RISCODIGO || '|' || e.EPIRECOMENDADO || e.EPIEXISTENTE || e.EPIEFICAZ || '|' || e.EPICA "
                     "|| '|' || p.EPICODIGO || '|' || COALESCE(e.ENCCODIGO, 0) FROM GHEEPI e JOIN EPI p ON p.EPIID = "
-                    "e.EPIID WHERE e.GHECODIGO = 5 AND e.EPICA = '5745;5746'")
+                    "e.EPIID WHERE e.GHECODIGO = 5 AND e.EPICA = '5745;5746;12345;67890;2468013'")
                   .toString()
                   .section(QLatin1Char('|'), 0, 3),
-        QStringLiteral("2|101|5745;5746|001"));
+        QStringLiteral("2|101|5745;5746;12345;67890;2468013|001"));
 
     // "--": saved with neither ticked.
     sql("INSERT INTO EPI (EPIID, EPICODIGO, CLICODIGO, EPITIPO, EPINOME) VALUES (9, '--', 1, 'Nenhum', 'Não se "

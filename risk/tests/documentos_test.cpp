@@ -223,7 +223,11 @@ TEST(VariaveisDocumento, TextosCalculados)
         EXPECT_EQ(doc::EnderecoCompleto(c.d, c.e), QString::fromUtf8(c.esperado));
     EXPECT_EQ(doc::EnderecoProtocolo(semComplemento),
         QStringLiteral("Avenida Industrial, 1500 -  Distrito - São Paulo/SP - CEP: 00000-000"));
-    EXPECT_EQ(doc::NumeroEExtenso(23), QStringLiteral("23 (vinte e tres)"));
+    // The numbers in words of the documents, accents and all.
+    const std::pair<int, const char*> extensos[] = {{3, "3 (três)"}, {16, "16 (dezesseis)"}, {23, "23 (vinte e três)"},
+        {103, "103 (cento e três)"}, {1000, "1000 (um mil)"}};
+    for (const auto& [n, texto] : extensos)
+        EXPECT_EQ(doc::NumeroEExtenso(n), QString::fromUtf8(texto)) << n;
     EXPECT_EQ(doc::ValidadeLaudo(QDate(2026, 3, 10), QDate(2027, 3, 10)), QStringLiteral("12 (doze) meses"));
     EXPECT_EQ(doc::ValidadeLaudo(QDate(2026, 3, 10), QDate(2027, 9, 9)), QStringLiteral("17 (dezessete) meses"));
     EXPECT_EQ(doc::NomeLaudo(Documento::PPRA, QStringLiteral("Matriz"), QDate(2026, 1, 2), QDate(2026, 12, 31)),
@@ -372,7 +376,7 @@ TEST_F(DocumentosRisco, PPRADaAnaliseDemonstracaoArquivadoComoPdfA)
              QStringLiteral("(Conforme Norma Regulamentadora 9 da Portaria 3214/78)"),
              QStringLiteral("Análise de Risco 2026 - Matriz - PPRA 2026 / 2027"),
              QStringLiteral("Avenida Industrial, 1500 - Galpão 2 - Distrito Industrial - São Paulo/SP - CEP:01310-100"),
-             QStringLiteral("3 (tres)"), QStringLiteral("12 (doze) meses"),
+             QStringLiteral("3 (três)"), QStringLiteral("12 (doze) meses"),
              QStringLiteral("Clínica Demonstração Saúde Ocupacional Ltda"),
              QStringLiteral("Meses 04 05 06 07 08 09 10 11 12 01 02 03"), doc::Ano(hoje),
              doc::DataLaudo(QStringLiteral("São Paulo"), hoje), QStringLiteral("Ausência de Fator de Risco"),

@@ -175,6 +175,46 @@ TEST_F(EstruturaAnalise, SectorDialogNameEnterAndCompanions)
     EXPECT_EQ(setores()->State(), DataSetState::Browse);
 }
 
+// "Data Levantamento" typed key by key as the header's dates are: no refusal
+// while the date is being typed, and what is typed after it (the companion,
+// the PCMSO details) reaches the stand-in with it.
+TEST_F(EstruturaAnalise, SectorSurveyDateTypedKeyByKeyAndWhatFollowsIsStored)
+{
+    abreAnalise(6, 5);
+    setores()->Insert();
+    setores()->FieldByName("SETCODIGO")->SetAsInteger(0);
+    setores()->FieldByName("ANACODIGO")->SetAsInteger(6);
+    quando("frmAnaliseRiscoSetor", [&](QWidget* w) {
+        auto* d = static_cast<TfrmAnaliseRiscoSetor*>(w);
+        digita(d->edtSetNome, QStringLiteral("Caldeiraria"));
+        caixas.clear();
+        digita(d->dteDataLevantamento, QStringLiteral("10032026"));
+        EXPECT_EQ(caixas.count(), 0) << caixas.texts().join('|').toStdString();
+        EXPECT_TRUE(d->dteDataLevantamento->hasFocus());
+        // The whole date went to the row at once.
+        EXPECT_EQ(setores()->FieldByName("SETDATALEVANTAMENTO")->AsDateTime().date(), QDate(2026, 3, 10));
+        qvtest::tab();
+        digita(d->edtNomeAcompanhante, QStringLiteral("Joana Prado"));
+        digita(d->edtCargoAcompanhante, QStringLiteral("Técnica de Segurança"));
+        qv::ui::TDBMemo* detalhes = nullptr;
+        for (auto* m : d->findChildren<qv::ui::TDBMemo*>())
+            if (m->DataField() == QLatin1String("SETDETPCMSO"))
+                detalhes = m;
+        ASSERT_NE(detalhes, nullptr);
+        digita(detalhes, QStringLiteral("Ruído contínuo acima de 85 dB(A)"));
+        EXPECT_EQ(caixas.count(), 0) << caixas.texts().join('|').toStdString();
+        foto(d, QStringLiteral("setor_data_digitada.png"));
+        clica(d->btnGravar);
+    });
+    EXPECT_EQ(TfrmAnaliseRiscoSetor(nullptr).Executa(), qv::ui::mrOk);
+    EXPECT_EQ(caixas.count(), 0) << caixas.texts().join('|').toStdString();
+    EXPECT_EQ(banco("SELECT substr(SETDATALEVANTAMENTO, 1, 10) || '|' || SETNOMEACOMPANHANTE || '|' || "
+                    "SETCARGOACOMPANHANTE || '|' || SETDETPCMSO FROM SETOR WHERE ANACODIGO = 6 AND SETNOME = "
+                    "'Caldeiraria'")
+                  .toString(),
+        "2026-03-10|Joana Prado|Técnica de Segurança|Ruído contínuo acima de 85 dB(A)");
+}
+
 TEST_F(EstruturaAnalise, FunctionDialogCBOJobTitleAndOccupationSearch)
 {
     abreAnalise(6, 5);

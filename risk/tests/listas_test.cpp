@@ -482,6 +482,75 @@ TEST_F(Listas, RisksNewEditDeleteAndTheStamps)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('|').toStdString();
 }
 
+// The risks grid shows a risk as soon as its dialog saved it: on a GHE that has
+// none yet, and on a GHE just created (its risks read for the key the server
+// gave it), with no reopening of the analysis.
+TEST_F(Listas, TheRisksGridShowsTheRiskItsDialogSaved)
+{
+    sql("DELETE FROM GHERISCO WHERE GHECODIGO = 6");
+    sql("UPDATE ANALISERISCO SET ANALAUDO = 0, ANALAUDOPER = 0, ANALAUDOINS = 0 WHERE ANACODIGO = 6");
+    abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
+        mostra({f->tsSetor});
+        setor(f, QStringLiteral("Administrativo"));
+        // An absent risk, saved by its dialog.
+        const auto salvaRiscoAusente = [&] {
+            quando("frmAnaliseRiscoCadRisco", [&](QWidget* w) {
+                auto* d = static_cast<TfrmAnaliseRiscoCadRisco*>(w);
+                QTest::mouseClick(d->rgRisco->Button(int(TTipoRisco::trAusente)), Qt::LeftButton, {},
+                    QPoint(6, d->rgRisco->Button(int(TTipoRisco::trAusente))->height() / 2));
+                QApplication::processEvents();
+                clica(d->btnGravar);
+                if (d->isVisible()) {
+                    ADD_FAILURE() << "risk not saved: " << caixas.texts().join('|').toStdString();
+                    clica(d->btnCancelar);
+                }
+            });
+            caixas.clear();
+            mostra({f->tsGHE, f->tsRicos});
+            clica(botao(f, "btnIncRiscos"));
+            EXPECT_EQ(caixas.count(), 0) << caixas.texts().join('|').toStdString();
+        };
+        const auto linhasDaGrade = [&] {
+            QApplication::processEvents();
+            return f->grdRiscos->model()->rowCount();
+        };
+        mostra({f->tsGHE, f->tsRicos});
+        ASSERT_EQ(ar->cdsGHE->FieldByName("GHECODIGO")->AsInteger(), 6);
+        EXPECT_EQ(linhasDaGrade(), 0);
+        salvaRiscoAusente();
+        EXPECT_EQ(banco("SELECT COUNT(*) FROM GHERISCO WHERE GHECODIGO = 6").toInt(), 1);
+        EXPECT_EQ(ar->cdsGHERiscos->RecordCount(), 1);
+        EXPECT_EQ(linhasDaGrade(), 1);
+
+        // A new GHE, then its first risk.
+        mostra({f->tsGHE});
+        caixas.answer(qv::No);
+        quando("frmAnaliseRiscoGHE", [&](QWidget* w) {
+            auto* d = static_cast<TfrmAnaliseRiscoGHE*>(w);
+            digita(d->edtGHENome, QStringLiteral("GHE 10 - Recepção"));
+            clica(d->btnGravar);
+            if (d->isVisible()) {
+                ADD_FAILURE() << "GHE not saved: " << caixas.texts().join('|').toStdString();
+                clica(d->btnCancelar);
+            }
+        });
+        clica(botao(f, "btnIncGHE"));
+        const int ghe
+            = banco("SELECT GHECODIGO FROM GHE WHERE SETCODIGO = 6 AND GHENOME = 'GHE 10 - Recepção'").toInt();
+        ASSERT_GT(ghe, 6);
+        ASSERT_EQ(ar->cdsGHE->FieldByName("GHECODIGO")->AsInteger(), ghe);
+        EXPECT_EQ(linhasDaGrade(), 0);
+        salvaRiscoAusente();
+        EXPECT_EQ(banco("SELECT COUNT(*) FROM GHERISCO WHERE GHECODIGO = ?", {ghe}).toInt(), 1);
+        EXPECT_EQ(ar->cdsGHERiscos->RecordCount(), 1);
+        EXPECT_EQ(ar->cdsGHERiscos->FieldByName("GHECODIGO")->AsInteger(), ghe);
+        EXPECT_EQ(linhasDaGrade(), 1);
+        foto(f, QStringLiteral("listas_risco_novo_ghe.png"));
+        f->btnCancelar->click();
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('|').toStdString();
+}
+
 // A new analysis, as the analysis list leaves it: its first "Novo" saves it
 // and the new row belongs to the code the server gave it.
 TEST_F(Listas, ANewAnalysisIsSavedByItsFirstNew)

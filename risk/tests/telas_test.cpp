@@ -12,11 +12,13 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+#include "registry/pesquisas/postopesquisa.h"
 #include "registry/subsistema.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
 #include "risk/forms/anacronograma.h"
 #include "risk/forms/analiseriscocadastro.h"
+#include "risk/forms/analiseriscomanut.h"
 #include "risk/forms/pcmsomanut.h"
 #include "risk/forms/programa.h"
 #include "risk/forms/recomendacao.h"
@@ -376,6 +378,64 @@ TEST_F(TelasRisco, NovaAnaliseCopiaAEmpresaSobOPortaoDosModulos)
         QStringLiteral("Metalúrgica Exemplo Ltda|Galpão 2|1"));
     EXPECT_EQ(Sessao.NucCodigo, 1);
     EXPECT_EQ(Sessao.CliCodigo, 1);
+}
+
+// "Novo" with the analysis editor itself: the company's CNAE comes with its
+// description, so the new analysis saves once its dates and work post are
+// typed; it is stored "Andamento", and the legend's "Andamento" lists it.
+TEST_F(TelasRisco, NovaAnaliseNoEditorGuardaOCnaeComADescricaoEmAndamento)
+{
+    executa(QStringLiteral("UPDATE EMPRESA SET NUCCODIGO = 1, CNACODIGO = '2539001' WHERE EMPCODIGO = 1"));
+    Sessao.NucCodigo = 1;
+    qv::core::RegistraTela<TfrmAnaliseRiscoManut>();
+    const int antes = banco(QStringLiteral("SELECT MAX(ANACODIGO) FROM ANALISERISCO")).toInt();
+    naLista([&](TfrmAnaliseRiscoCadastro* t) {
+        pesquisa(t, TfrmAnaliseRiscoCadastro::RazaoSocial, QString());
+        escolheEmpresa(t, 1);
+        bool viu = false;
+        QuandoModal(QStringLiteral("frmAnaliseRiscoManut"), [&](QWidget* w) {
+            viu = true;
+            auto* f = static_cast<TfrmAnaliseRiscoManut*>(w);
+            EXPECT_EQ(acha<QLineEdit>(f, "edtCNADESCRICAO")->text(),
+                QStringLiteral("Serviços de usinagem, tornearia e solda"));
+            EXPECT_EQ(analises()->FieldByName(QStringLiteral("ANASTATUS"))->AsInteger(), 1);
+            digita(f->dteRealizacao, QStringLiteral("01122026"));
+            tab();
+            digita(f->dteValidade, QStringLiteral("01122027"));
+            tab();
+            QuandoModal(QStringLiteral("frmPostoPesquisa"), [](QWidget* p) {
+                auto* posto = static_cast<TfrmPostoPesquisa*>(p);
+                digita(posto->edtPesquisa, QStringLiteral("Depósito"));
+                clica(posto->btnPesquisar);
+                clica(posto->btnOK);
+            });
+            clica(f->btnPesqPosto);
+            foto(f, QStringLiteral("nova_analise_editor.png"));
+            caixas.clear();
+            clica(f->btnGravar);
+            EXPECT_FALSE(f->isVisible()) << textos().toStdString();
+            if (f->isVisible())
+                clica(f->btnCancelar);
+        });
+        clica(t->btnIncluir);
+        EXPECT_TRUE(viu);
+        EXPECT_EQ(textos(), QString());
+        const int nova = banco(QStringLiteral("SELECT MAX(ANACODIGO) FROM ANALISERISCO")).toInt();
+        ASSERT_GT(nova, antes);
+        // The legend: "Andamento" keeps it, "Liberado" does not.
+        QTest::mouseClick(t->Panel4, Qt::LeftButton);
+        EXPECT_TRUE(codigosAnalise().contains(nova));
+        QTest::mouseClick(t->Panel5, Qt::LeftButton);
+        EXPECT_FALSE(codigosAnalise().contains(nova));
+        clica(t->btnLimparFiltros);
+        EXPECT_TRUE(codigosAnalise().contains(nova));
+        foto(t, QStringLiteral("nova_analise_lista.png"));
+    });
+    EXPECT_EQ(banco(QStringLiteral("SELECT ANASTATUS || '|' || CNACODIGO || '|' || POSNOME || '|' || "
+                                   "substr(ANADATAREALIZACAO, 1, 10) || '|' || substr(ANADATAVALIDADE, 1, 10) FROM "
+                                   "ANALISERISCO WHERE ANACODIGO = (SELECT MAX(ANACODIGO) FROM ANALISERISCO)"))
+                  .toString(),
+        QStringLiteral("1|2539001|Filial - Depósito Leste|2026-12-01|2027-12-01"));
 }
 
 // "Editar" → "Analise de Risco" and "Visualizar" → "Analise de Risco" open the

@@ -153,7 +153,7 @@ bool ConfEmpresa(MethodCall& c, int pEmpCodigo, bool pNovaAnalise, bool pGerarSe
             const qint64 setor = nextKey(d, QStringLiteral("SETOR"), QStringLiteral("SETCODIGO"));
             d.exec(QStringLiteral("INSERT INTO SETOR (SETCODIGO, ANACODIGO, EMPCODIGO, SETNOME, SETDATALEVANTAMENTO, "
                                   "TECACAOESOCIAL, ASSINA) VALUES (?, ?, ?, ?, ?, 1, ?)"),
-                {setor, analise, pEmpCodigo, p[1].toString().left(60), realizacao, assina});
+                {setor, analise, pEmpCodigo, p[1].toString().left(60), hoje.toString(Qt::ISODate), assina});
         }
     }
     tx.commit();

@@ -47,7 +47,7 @@ TEST(Extenso, ExtensoReaisInCapitalsIncludingLargeAmounts)
 {
     const std::pair<double, const char*> withCurrency[] = {
         {1.00, "UM REAL"},
-        {1000000.00, "UM MILHAO DE REAIS"},
+        {1000000.00, "UM MILHÃO DE REAIS"},
         {0.50, "CINQUENTA CENTAVOS"},
         {0.01, "UM CENTAVO"},
         {121.00, "CENTO E VINTE E UM REAIS"},
@@ -57,26 +57,53 @@ TEST(Extenso, ExtensoReaisInCapitalsIncludingLargeAmounts)
         {1000.00, "UM MIL REAIS"},
         {1001.00, "UM MIL E UM REAIS"},
         {1001.25, "UM MIL, UM REAIS E VINTE E CINCO CENTAVOS"},
-        {2500000.00, "DOIS MILHOES, QUINHENTOS MIL REAIS"},
-        {3000000000.00, "TRES BILHOES DE REAIS"},
+        {2500000.00, "DOIS MILHÕES, QUINHENTOS MIL REAIS"},
+        {3000000000.00, "TRÊS BILHÕES DE REAIS"},
         {1234567.89,
-            "UM MILHAO, DUZENTOS E TRINTA E QUATRO MIL, QUINHENTOS E SESSENTA E SETE REAIS E OITENTA E NOVE CENTAVOS"},
+            "UM MILHÃO, DUZENTOS E TRINTA E QUATRO MIL, QUINHENTOS E SESSENTA E SETE REAIS E OITENTA E NOVE CENTAVOS"},
         {999999999999.00,
-            "NOVECENTOS E NOVENTA E NOVE BILHOES, NOVECENTOS E NOVENTA E NOVE MILHOES, NOVECENTOS E NOVENTA E NOVE MIL "
+            "NOVECENTOS E NOVENTA E NOVE BILHÕES, NOVECENTOS E NOVENTA E NOVE MILHÕES, NOVECENTOS E NOVENTA E NOVE MIL "
             "E NOVECENTOS E NOVENTA E NOVE REAIS"},
         // From 10^12 on every digit is kept.
-        {1000000000000.00, "UM TRILHAO DE REAIS"},
-        {2000000000001.00, "DOIS TRILHOES E UM REAIS"},
+        {1000000000000.00, "UM TRILHÃO DE REAIS"},
+        {2000000000001.00, "DOIS TRILHÕES E UM REAIS"},
         {123456789012345.00,
-            "CENTO E VINTE E TRES TRILHOES, QUATROCENTOS E CINQUENTA E SEIS BILHOES, SETECENTOS E OITENTA E NOVE "
-            "MILHOES, DOZE MIL E TREZENTOS E QUARENTA E CINCO REAIS"},
+            "CENTO E VINTE E TRÊS TRILHÕES, QUATROCENTOS E CINQUENTA E SEIS BILHÕES, SETECENTOS E OITENTA E NOVE "
+            "MILHÕES, DOZE MIL E TREZENTOS E QUARENTA E CINCO REAIS"},
     };
     for (const auto& [value, text] : withCurrency)
         EXPECT_EQ(ExtensoReais(value, true), QString::fromUtf8(text)) << value;
     EXPECT_EQ(ExtensoReais(1.00, false), QStringLiteral("UM"));
     EXPECT_EQ(ExtensoReais(0.50, false), QStringLiteral("CINQUENTA"));
-    EXPECT_EQ(ExtensoReais(1000000.00, false), QStringLiteral("UM MILHAO DE"));
+    EXPECT_EQ(ExtensoReais(1000000.00, false), QString::fromUtf8("UM MILHÃO DE"));
     EXPECT_EQ(ExtensoReais(0, false), QStringLiteral("ZERO"));
+}
+
+// The words as Portuguese writes them: every accent kept, in capitals and once
+// lower-cased as the programme documents print them.
+TEST(Extenso, ExtensoReaisKeepsTheAccents)
+{
+    const std::pair<double, const char*> cases[] = {
+        {3, "TRÊS"},
+        {13, "TREZE"},
+        {16, "DEZESSEIS"},
+        {23, "VINTE E TRÊS"},
+        {103, "CENTO E TRÊS"},
+        {333, "TREZENTOS E TRINTA E TRÊS"},
+        {3003, "TRÊS MIL E TRÊS"},
+        {1000000, "UM MILHÃO DE"},
+        {3000000, "TRÊS MILHÕES DE"},
+        {2000000001, "DOIS BILHÕES E UM"},
+        {1000000000, "UM BILHÃO DE"},
+        {0.03, "TRÊS"},
+    };
+    for (const auto& [value, text] : cases) {
+        const QString words = ExtensoReais(value, false);
+        EXPECT_EQ(words, QString::fromUtf8(text)) << value << " " << words.toStdString();
+        EXPECT_EQ(words.toLower(), QString::fromUtf8(text).toLower()) << value;
+    }
+    EXPECT_EQ(ExtensoReais(3.03, true), QString::fromUtf8("TRÊS REAIS E TRÊS CENTAVOS"));
+    EXPECT_EQ(ExtensoReais(3, false).toLower(), QString::fromUtf8("três"));
 }
 
 TEST(Datas, DiferencaDatasSteppingByCalendarMonths)

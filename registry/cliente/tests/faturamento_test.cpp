@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 
 using qv::data::Decimal;
@@ -848,6 +849,45 @@ TEST_F(Faturamento, ImportsOfTheNewMenuCalledByName)
         EXPECT_EQ(caixas.last().text, "Deseja visualizar o log de importação?");
         EXPECT_EQ(aberto, "/tmp/LogImportaExame.txt");
     }
+}
+
+// The adjustment's start (a plain date edit) typed key by key: no refusal while
+// the date is typed, and the new item read back from the stand-in starts then.
+TEST_F(Faturamento, TheAdjustmentStartTypedKeyByKeyIsStored)
+{
+    qv::finance::RegistraDialogosFaturamentoEmpresa();
+    qv::sys::FixedClock relogio(QDateTime(QDate(2027, 2, 10), QTime(10, 0)));
+    qv::sys::ScopedClock usa(relogio);
+    TClientDataSet* fx = emp->cdsEmpFaturamentoFixo;
+    abre(1);
+    mostra(form->tsFatFixo);
+    ASSERT_TRUE(fx->Locate("FATDESCRICAO", "Mensalidade PCMSO"));
+    const int antigo = fx->FieldByName("FATCODIGO")->AsInteger();
+    QStringList vistos;
+    quandoAparecer<TfrmAjusteFatFixo>([&](TfrmAjusteFatFixo* d) {
+        qv::ScopedMessageRecorder caixas;
+        d->edtPercentual->setValue(10);
+        d->edtDataInicial->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(d->edtDataInicial, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : QStringLiteral("01012027")) {
+            QTest::keyClick(d->edtDataInicial, char(c.unicode()));
+            QApplication::processEvents();
+            vistos << caixas.texts();
+        }
+        EXPECT_EQ(d->edtDataInicial->Date(), QDate(2027, 1, 1));
+        d->btnGravar->click();
+        vistos << caixas.texts();
+    });
+    form->abasFaturamento->Reajustarfaturamentorecorrente1->trigger();
+    EXPECT_TRUE(vistos.isEmpty()) << vistos.join("|").toStdString();
+    fx->Close();
+    fx->Open();
+    QDate inicio;
+    for (fx->First(); !fx->Eof(); fx->Next())
+        if (fx->FieldByName("FATDESCRICAO")->AsString() == "Mensalidade PCMSO"
+            && fx->FieldByName("FATCODIGO")->AsInteger() != antigo)
+            inicio = fx->FieldByName("FATDATA")->AsDateTime().date();
+    EXPECT_EQ(inicio, QDate(2027, 1, 1));
 }
 
 TEST_F(Faturamento, AdjustmentOfARecurringItemAndTheGroupDialog)
