@@ -242,6 +242,62 @@ TEST(RowRules, ADetailRowNamingAnotherCustomersProfessionalIsRefused)
         s.server().db().scalar("SELECT COUNT(*) FROM FUNEXAMECLINICO WHERE PROCODIGO = ?", {kDoOutro}).toLongLong(), 0);
 }
 
+// The signature rows of a company document: the document must be of a company of
+// the session's customer, the analysis it comes from of that company, and each
+// of the analysis's professionals the customer's; the signed state of another
+// customer's document is not answered.
+TEST(RowRules, SignatureRowsOnlyForTheCustomersDocumentsAnalysesAndProfessionals)
+{
+    TestServer s;
+    semeiaRegistros(s);
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        Database& db = s.server().db();
+        db.exec("INSERT INTO EMPARQUIVO (ARQCODIGO, EMPCODIGO, NUCCODIGO) VALUES (?, ?, ?)",
+            {kDoOutro, kDoOutro, kDoOutro});
+        db.exec("INSERT INTO EMPARQUIVO (ARQCODIGO, EMPCODIGO, NUCCODIGO) VALUES (?, ?, ?)", {kDoMeu, kDoMeu, kDoMeu});
+        // an analysis of the session's company signed by the other customer's professional
+        db.exec("INSERT INTO ANALISERISCO (ANACODIGO, EMPCODIGO) VALUES (9003, ?)", {kDoMeu});
+        db.exec("INSERT INTO ANAPROFISSIONAL (ANACODIGO, PROCODIGO, TPPCODIGO) VALUES (9003, ?, 1)", {kDoOutro});
+        db.exec("INSERT INTO ANAPROFISSIONAL (ANACODIGO, PROCODIGO, TPPCODIGO) VALUES (?, ?, 1)", {kDoMeu, kDoMeu});
+    }
+    ASSERT_TRUE(s.logIn());
+    struct Caso {
+        int arquivo, referencia, tipo;
+        const char* texto; // empty: accepted
+    };
+    const Caso casos[] = {
+        {kDoOutro, 0, 1, "Documento não encontrado"},
+        {kDoOutro, kDoOutro, 3, "Documento não encontrado"},
+        {kDoMeu, kDoOutro, 3, "não é da empresa do documento"},
+        {kDoMeu, 9003, 4, "profissional 9001"},
+        {kDoMeu, kDoMeu, 5, ""},
+        {kDoMeu, 0, 1, ""},
+    };
+    for (const Caso& c : casos) {
+        const Answer a = s.call(P, "GerarRegProfAssinatura", {c.arquivo, c.referencia, c.tipo, ""});
+        ASSERT_EQ(a.status, 200) << a.errorText().toStdString();
+        const bool aceito = QByteArray(c.texto).isEmpty();
+        EXPECT_EQ(a.result().at(1).toBool(), aceito) << c.arquivo << " " << c.referencia;
+        EXPECT_TRUE(a.result().at(0).toString().contains(QString::fromUtf8(c.texto)))
+            << a.result().at(0).toString().toStdString();
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        Database& db = s.server().db();
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ?", {kDoOutro}).toLongLong(), 0);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM ARQASSINATURA WHERE ARQCODIGO = ?", {kDoMeu}).toLongLong(), 2);
+        db.exec("INSERT INTO ARQASSINATURA (ARQCODIGO, ASSINADO) VALUES (?, 1)", {kDoOutro});
+        db.exec("UPDATE ARQASSINATURA SET ASSINADO = 1 WHERE ARQCODIGO = ?", {kDoMeu});
+    }
+    const Answer outro = s.call(P, "DocumentoAssinado", {kDoOutro, ""});
+    EXPECT_FALSE(outro.result().at(1).toBool());
+    EXPECT_TRUE(outro.result().at(0).toString().contains("Documento não encontrado"));
+    const Answer meu = s.call(P, "DocumentoAssinado", {kDoMeu, ""});
+    EXPECT_TRUE(meu.result().at(1).toBool());
+    EXPECT_EQ(meu.result().at(0).toString(), "O documento já foi assinado digitalmente pelos responsáveis.");
+}
+
 namespace {
 
 // A value one past what a field holds, and the limit its refusal names; false
