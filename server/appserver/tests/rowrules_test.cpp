@@ -152,6 +152,72 @@ TEST(RowRules, EveryKeyAWriteCarriesNamesARowOfTheSessionsCustomer)
     EXPECT_GT(campos.size(), 100);
 }
 
+// The same for the nested details a provider edits with its master, where the
+// master is a register row of the session's customer (an employee's exams and
+// sick notes, a núcleo's posts, a company's contacts, a sector's and a GHE's
+// details, ...): the detail row of an inserted or modified kind naming another
+// customer's row is refused naming its field, and its master's apply with it.
+TEST(RowRules, EveryKeyOfADetailRowNamesARowOfTheSessionsCustomer)
+{
+    TestServer s;
+    semeiaRegistros(s);
+    ASSERT_TRUE(s.logIn());
+    int cases = 0;
+    QSet<QString> masters;
+    for (const qv::catalog::ProviderDef& p : qv::catalog::builtin().providers()) {
+        // a provider over a register: one of its keys is the register's own
+        bool register_ = false;
+        for (const qv::catalog::ProviderField* k : p.keyFields()) {
+            const RegistroDoCliente* r = registroDaChave(k->name);
+            register_ = register_ || (r && p.table.compare(QLatin1String(r->table), Qt::CaseInsensitive) == 0);
+        }
+        if (p.readOnly || !register_)
+            continue;
+        // the seeded row of the session's customer: every key of it is kDoMeu but
+        // the customer's own code
+        QJsonObject original;
+        for (const qv::catalog::ProviderField* k : p.keyFields())
+            original.insert(k->name, k->name.compare("CLICODIGO", Qt::CaseInsensitive) == 0 ? 1 : kDoMeu);
+        for (const qv::catalog::ProviderField& n : p.fields) {
+            if (!n.isNested() || !n.detail || n.detail->readOnly)
+                continue;
+            QSet<QString> link;
+            for (const auto& l : n.detail->link)
+                link.insert(l.first.toUpper());
+            for (const qv::catalog::ProviderField& f : n.detail->fields) {
+                const RegistroDoCliente* r = registroDaChave(f.name);
+                if (!f.isWritten() || !r || (f.key && f.serial) || link.contains(f.name.toUpper())
+                    || n.detail->table.compare(QLatin1String(r->table), Qt::CaseInsensitive) == 0)
+                    continue;
+                for (const char* status : {"inserted", "modified"}) {
+                    QJsonObject detail{{"id", 2}, {"status", status}, {"values", QJsonObject{{f.name, kDoOutro}}}};
+                    if (QByteArray(status) == "modified")
+                        detail.insert("original", QJsonObject{});
+                    const QJsonObject row{{"id", 1}, {"status", "unmodified"}, {"original", original},
+                        {"details", QJsonObject{{n.name, QJsonArray{detail}}}}};
+                    const Answer a = aplica(s, p.serverClass, p.name, row);
+                    const std::string what
+                        = (p.serverClass + "." + p.name + "/" + n.name + " " + f.name + " ").toStdString() + status;
+                    ASSERT_EQ(a.status, 200) << what << ": " << a.errorText().toStdString();
+                    const QJsonObject r0 = a.result().at(0).toObject();
+                    EXPECT_FALSE(r0.value("committed").toBool()) << what;
+                    QString erro;
+                    for (const QJsonValue& x : r0.value("rows").toArray())
+                        if (x.toObject().value("id").toInt() == 2)
+                            erro = x.toObject().value("error").toString();
+                    EXPECT_TRUE(erro.startsWith("Campo " + f.name + ": o código 9001"))
+                        << what << ": " << QJsonDocument(a.body).toJson(QJsonDocument::Compact).toStdString();
+                    masters.insert(p.name);
+                    ++cases;
+                }
+            }
+        }
+    }
+    for (const char* master : {"dspFuncionario", "dspNucleo", "dspProfissionalNuc"})
+        EXPECT_TRUE(masters.contains(master)) << master;
+    EXPECT_GE(cases, 18);
+}
+
 // The scheduling of the report: a user of customer 1 books customer 2's employee
 // in his own post and núcleo. The write is refused; a row that names the other
 // customer's employee all the same (stored before the rule) is not read back, so
