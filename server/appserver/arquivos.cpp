@@ -229,10 +229,32 @@ void tabelaAssinaturas(Database& d)
                           "TIPODOCUMENTO INTEGER, ASSINADO INTEGER NOT NULL DEFAULT 0)"));
 }
 
+// The company of a stored company document within the session's reach (0: none):
+// a document of a company of one of its customer's núcleos.
+qint64 empresaDoDocumento(Database& d, const Acesso& a, int arqCodigo)
+{
+    if (arqCodigo <= 0)
+        return 0;
+    const QVariant empresa = a.support
+        ? d.scalar(QStringLiteral("SELECT a.EMPCODIGO FROM EMPARQUIVO a WHERE a.ARQCODIGO = ?"), {arqCodigo})
+        : d.scalar(
+            QStringLiteral("SELECT a.EMPCODIGO FROM EMPARQUIVO a JOIN EMPRESA e ON e.EMPCODIGO = a.EMPCODIGO "
+                           "JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO WHERE a.ARQCODIGO = ? AND n.CLICODIGO = ?"),
+            {arqCodigo, a.customer});
+    return empresa.isValid() ? empresa.toLongLong() : 0;
+}
+
+const QString kDocumentoNaoEncontrado = QStringLiteral("Documento não encontrado entre os documentos das empresas do "
+                                                       "cliente do usuário desta sessão.");
+
 bool DocumentoAssinado(MethodCall& c, int pArqCodigo, QString& pRetorno)
 {
-    sessionAccess(c);
+    const Acesso acesso = sessionAccess(c);
     Database& d = c.server.db();
+    if (empresaDoDocumento(d, acesso, pArqCodigo) == 0) {
+        pRetorno = kDocumentoNaoEncontrado;
+        return false;
+    }
     tabelaAssinaturas(d);
     const bool assinado
         = d.scalar(
@@ -243,14 +265,44 @@ bool DocumentoAssinado(MethodCall& c, int pArqCodigo, QString& pRetorno)
     return assinado;
 }
 
+// The programmes (3 PPRA, 4 PCMSO, 5 Laudo) come from a risk analysis of the
+// document's company, signed by the analysis's professionals: the analysis and
+// each of them must be the session's customer's. Other kinds carry no reference.
 bool GerarRegProfAssinatura(MethodCall& c, int pArqCodigo, int pCodigoRef, int pTipoDocumento, QString& pRetorno)
 {
-    sessionAccess(c);
+    const Acesso acesso = sessionAccess(c);
     if (pArqCodigo <= 0) {
         pRetorno = QStringLiteral("Documento não informado.");
         return false;
     }
     Database& d = c.server.db();
+    const qint64 empresa = empresaDoDocumento(d, acesso, pArqCodigo);
+    if (empresa == 0) {
+        pRetorno = kDocumentoNaoEncontrado;
+        return false;
+    }
+    if (pCodigoRef > 0 && pTipoDocumento >= 3 && pTipoDocumento <= 5) {
+        if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM ANALISERISCO WHERE ANACODIGO = ? AND EMPCODIGO = ?"),
+                 {pCodigoRef, empresa})
+                .toLongLong()
+            == 0) {
+            pRetorno = QStringLiteral("A análise de riscos %1 não é da empresa do documento.").arg(pCodigoRef);
+            return false;
+        }
+        if (!acesso.support) {
+            const QVariant alheio
+                = d.scalar(QStringLiteral("SELECT MIN(ap.PROCODIGO) FROM ANAPROFISSIONAL ap WHERE ap.ANACODIGO = ? "
+                                          "AND NOT EXISTS (SELECT 1 FROM PROFISSIONAL p WHERE p.PROCODIGO = "
+                                          "ap.PROCODIGO AND p.CLICODIGO = ?)"),
+                    {pCodigoRef, acesso.customer});
+            if (!alheio.isNull()) {
+                pRetorno = QStringLiteral("O profissional %1 da análise de riscos não é do cliente do usuário desta "
+                                          "sessão.")
+                               .arg(alheio.toLongLong());
+                return false;
+            }
+        }
+    }
     tabelaAssinaturas(d);
     d.exec(QStringLiteral("INSERT INTO ARQASSINATURA (ARQCODIGO, CODIGOREF, TIPODOCUMENTO) VALUES (?, ?, ?)"),
         {pArqCodigo, pCodigoRef, pTipoDocumento});

@@ -1,5 +1,6 @@
 #include "server/appserver/providers.h"
 
+#include "server/appserver/rowrules.h"
 #include "server/appserver/sequence.h"
 #include "server/appserver/values.h"
 
@@ -495,7 +496,10 @@ QJsonObject detailPosition(const SourceDef& master, const ProviderField& nested,
 // details (their own details come whole).
 class Reader {
 public:
-    explicit Reader(Database& db, const DetailPackets* details = nullptr) : db_(db), details_(details) { }
+    explicit Reader(Database& db, const RowRules* rules = nullptr, const DetailPackets* details = nullptr)
+        : db_(db), rules_(rules), details_(details)
+    {
+    }
 
     // page: read one packet of the rows in the order of the page's terms; the
     // values of those terms in the last row read go to page->last.
@@ -526,6 +530,12 @@ public:
         QStringList where = conditions(s, b, &values);
         where << extra;
         values << extraValues;
+        // a row that names another customer's register row is none of this session's
+        if (rules_ && b.scope().restricted && !s.readOnly) {
+            const QString own = rules_->readCondition(s, b.scope().customer, &values);
+            if (!own.isEmpty())
+                where << own;
+        }
         if (page && !page->after.isEmpty())
             where << page->afterCondition(b, &values);
         if (!where.isEmpty())
@@ -662,6 +672,7 @@ public:
 
 private:
     Database& db_;
+    const RowRules* rules_ = nullptr;
     const DetailPackets* details_ = nullptr;
 };
 
@@ -675,8 +686,8 @@ struct RowResult {
 class Applier {
 public:
     Applier(Database& db, const Bindings& b, int maxErrors, const RowGuard* guard, const QJsonArray& params,
-        const QVector<ForeignKey>& keys)
-        : db_(db), b_(b), maxErrors_(maxErrors), guard_(guard), params_(params), keys_(keys)
+        const QVector<ForeignKey>& keys, const RowRules& rules)
+        : db_(db), b_(b), maxErrors_(maxErrors), guard_(guard), params_(params), keys_(keys), rules_(rules)
     {
     }
 
@@ -1003,6 +1014,14 @@ private:
             return fail(id, err.isEmpty() ? recusa : err) && applyDetailsRefused(s, row, recusa);
         }
 
+        if (status == QLatin1String("inserted") || status == QLatin1String("modified")) {
+            const QString refused = validate(s, status, row, master);
+            if (!refused.isEmpty())
+                return fail(id, refused)
+                    && (!hasDetails
+                        || applyDetailsRefused(s, row, QStringLiteral("Registro mestre recusado: ") + refused));
+        }
+
         // A row changed (or carrying changed details) must be one of the rows this
         // request may touch; a key from elsewhere is a row that is not there.
         const bool checked = !(s.readOnly && master)
@@ -1118,12 +1137,36 @@ private:
         return true;
     }
 
+    // The rules every written row keeps (rowrules.h): the keys it names, its
+    // values' types and sizes, the ranges of some.
+    QString validate(
+        const SourceDef& s, const QString& status, const QJsonObject& row, const QHash<QString, QVariant>* master)
+    {
+        bool found = false;
+        QHash<QString, QVariant> original;
+        if (status == QLatin1String("modified"))
+            original = toMap(s, member(row, QStringLiteral("original"), &found).toObject());
+        const QHash<QString, QVariant> values = toMap(s, member(row, QStringLiteral("values"), &found).toObject());
+        QSet<QString> fromMaster;
+        if (master)
+            for (const auto& l : static_cast<const DetailDef&>(s).link)
+                fromMaster.insert(l.first.toUpper());
+        try {
+            return rules_.check(
+                db_, s, b_.scope().restricted ? b_.scope().customer : -1, original, values, fromMaster, owned_);
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    }
+
     Database& db_;
     const Bindings& b_;
     int maxErrors_;
     const RowGuard* guard_;
     const QJsonArray& params_;
     const QVector<ForeignKey>& keys_;
+    const RowRules& rules_;
+    OwnershipCache owned_;
 };
 
 } // namespace
@@ -1145,7 +1188,10 @@ ProviderEngine::ProviderEngine(Database& db, const Catalog& catalog)
 }
 
 ProviderEngine::ProviderEngine(std::function<Database&()> connection, const Catalog& catalog)
-    : connection_(std::move(connection)), catalog_(catalog), foreignKeys_(foreignKeys(catalog))
+    : connection_(std::move(connection)),
+      catalog_(catalog),
+      foreignKeys_(foreignKeys(catalog)),
+      rules_(std::make_shared<RowRules>(catalog))
 {
 }
 
@@ -1314,7 +1360,7 @@ void checkNucleoParams(Database& db, const ProviderDef& p, const Bindings& b)
 }
 
 // A packet of the provider's rows: all of them, or one packet from a position.
-QJsonObject readPacket(Database& db, const ProviderDef& p, const Bindings& b, int packetRecords,
+QJsonObject readPacket(Database& db, const RowRules& rules, const ProviderDef& p, const Bindings& b, int packetRecords,
     const QJsonValue* position, const DetailPackets& details)
 {
     QJsonObject packet;
@@ -1328,7 +1374,7 @@ QJsonObject readPacket(Database& db, const ProviderDef& p, const Bindings& b, in
         if (!f || !f->isNested() || !f->detail)
             throw ProviderError(QStringLiteral("Detalhe desconhecido no provedor %1: %2").arg(p.name, it.key()));
     }
-    Reader r(db, &details);
+    Reader r(db, &rules, &details);
     QVariantList values;
     const QString customer = b.customerCondition(&values);
     const QStringList extra = customer.isEmpty() ? QStringList() : QStringList{customer};
@@ -1352,8 +1398,8 @@ QJsonObject readPacket(Database& db, const ProviderDef& p, const Bindings& b, in
 // packet gave: {"detail": nested field, "master": [key values], "after" or "offset"}.
 // The master row is found again among the provider's rows for these bindings, so
 // that a position never reaches the details of a row the request could not read.
-QJsonObject readDetailPacket(
-    Database& db, const ProviderDef& p, const Bindings& b, int packetRecords, const QJsonObject& position)
+QJsonObject readDetailPacket(Database& db, const RowRules& rules, const ProviderDef& p, const Bindings& b,
+    int packetRecords, const QJsonObject& position)
 {
     const QJsonValue name = position.value(QLatin1String("detail"));
     const QJsonValue master = position.value(QLatin1String("master"));
@@ -1372,7 +1418,7 @@ QJsonObject readDetailPacket(
     Page page = pageOf(*nested->detail);
     readPosition(own, &page);
 
-    Reader r(db);
+    Reader r(db, &rules);
     QHash<QString, QVariant> masterValues;
     if (!r.masterRow(p, b, key, &masterValues))
         throw ProviderError(
@@ -1401,7 +1447,7 @@ QJsonObject ProviderEngine::getRecords(const QString& serverClass, const QString
     const Bindings b(p, readParams(params), scope);
     Database& db = connection_();
     checkNucleoParams(db, p, b);
-    return readPacket(db, p, b, packetRecords, nullptr, details);
+    return readPacket(db, *rules_, p, b, packetRecords, nullptr, details);
 }
 
 QJsonObject ProviderEngine::getNextPacket(const QString& serverClass, const QString& provider, const QJsonArray& params,
@@ -1412,8 +1458,8 @@ QJsonObject ProviderEngine::getNextPacket(const QString& serverClass, const QStr
     Database& db = connection_();
     checkNucleoParams(db, p, b);
     if (position.isObject() && position.toObject().contains(QLatin1String("detail")))
-        return readDetailPacket(db, p, b, packetRecords, position.toObject());
-    return readPacket(db, p, b, packetRecords, &position, details);
+        return readDetailPacket(db, *rules_, p, b, packetRecords, position.toObject());
+    return readPacket(db, *rules_, p, b, packetRecords, &position, details);
 }
 
 QJsonObject ProviderEngine::applyUpdates(const QString& serverClass, const QString& provider, const QJsonObject& delta,
@@ -1425,7 +1471,7 @@ QJsonObject ProviderEngine::applyUpdates(const QString& serverClass, const QStri
     checkNucleoParams(db, p, b);
     if (!delta.value(QLatin1String("rows")).isArray())
         throw ProviderError(QStringLiteral("Delta sem linhas"));
-    Applier a(db, b, maxErrors, guard(serverClass, provider), params, foreignKeys_);
+    Applier a(db, b, maxErrors, guard(serverClass, provider), params, foreignKeys_, *rules_);
     Transaction tx(db);
     const bool ok = a.applyRows(p, delta.value(QLatin1String("rows")).toArray(), nullptr, QString());
     QJsonArray rows;
@@ -1495,7 +1541,7 @@ QJsonObject ProviderEngine::rowRequest(const QString& serverClass, const QString
     const QString customer = b.customerCondition(&values);
     if (!customer.isEmpty())
         extra << customer;
-    Reader r(db);
+    Reader r(db, rules_.get());
     QJsonObject packet;
     packet.insert(QStringLiteral("metadata"), metadata(p));
     packet.insert(QStringLiteral("rows"), r.rows(p, b, extra, values, 1));

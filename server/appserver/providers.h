@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <functional>
+#include <memory>
 
 #include <stdexcept>
 
@@ -90,6 +91,8 @@ QString deleteDependents(Database& db, const QVector<ForeignKey>& keys, const QS
 // row and, when more follow, where the detail's next packet begins.
 using DetailPackets = QHash<QString, int>;
 
+class RowRules;
+
 class ProviderEngine {
 public:
     ProviderEngine(Database& db, const qv::catalog::Catalog& catalog);
@@ -130,6 +133,7 @@ private:
     std::function<Database&()> connection_;
     const qv::catalog::Catalog& catalog_;
     QVector<ForeignKey> foreignKeys_;
+    std::shared_ptr<const RowRules> rules_; // rowrules.h
     QHash<QString, RowGuard> guards_;
 };
 

@@ -426,6 +426,16 @@ struct Empresa : Fixture {
         writeFile(documento, "%PDF nova versao");
         DefineContextoArmazenamento({[this] { return con.DBXConnection(); }, &arquivos, &emp,
             [this](TfrmGerenciamentoArquivo& f) { escolha(f); }});
+        // The server signs only its customer's documents and their analyses: the
+        // documents the local list numbers 1, 2, ... are company 7's there too,
+        // and the analyses 9 and 12 they come from are that company's.
+        Database& d = server->server().db();
+        d.exec(QStringLiteral("INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO) VALUES (7, 1)"));
+        d.exec(QStringLiteral("DELETE FROM EMPARQUIVO"));
+        for (int arquivo = 1; arquivo <= 4; ++arquivo)
+            d.exec(
+                QStringLiteral("INSERT INTO EMPARQUIVO (ARQCODIGO, EMPCODIGO, NUCCODIGO) VALUES (?, 7, 1)"), {arquivo});
+        d.exec(QStringLiteral("INSERT INTO ANALISERISCO (ANACODIGO, EMPCODIGO) VALUES (9, 7), (12, 7)"));
     }
 
     // A stored namesake: object and row.

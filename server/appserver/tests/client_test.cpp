@@ -136,6 +136,65 @@ TEST_P(ClientTest, LoginAndDatasetsThroughTheClientStack)
     EXPECT_TRUE(refused.contains(QStringLiteral("KEY VIOLATION"))) << refused.toStdString();
 }
 
+// What the client's dataset holds is what the server stores: a text cut to its
+// field's size by the client is taken whole; a key of another customer's row is
+// refused naming the field, over either transport.
+TEST_P(ClientTest, WhatTheDatasetHoldsIsStoredAndAnotherCustomersKeyIsRefused)
+{
+    const bool tcp = GetParam();
+    TestServer s;
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        s.server().db().exec(QStringLiteral("INSERT INTO CLIENTE (CLICODIGO, CLIRAZAOSOCIAL) VALUES (2, 'Outro')"));
+        s.server().db().exec(QStringLiteral("INSERT INTO NUCLEO (NUCCODIGO, CLICODIGO) VALUES (2, 2)"));
+    }
+    qv::remote::TSQLConnection con;
+    connect(con, s, tcp);
+    {
+        TsmPrincipalClient proxy(con.DBXConnection());
+        QString retorno;
+        bool bloqueado = true, autentica = false;
+        proxy.AutenticaUsuario(QStringLiteral("demo"), QStringLiteral("demo123"), 0, 1, retorno, bloqueado, autentica);
+        ASSERT_TRUE(autentica);
+    }
+    qv::remote::TDSProviderConnection dsc;
+    dsc.ServerClassName = QStringLiteral("TsmConsulta");
+    dsc.SQLConnection = &con;
+    qv::remote::TConnectionBroker broker;
+    broker.Connection = &dsc;
+    TClientDataSet rel;
+    define(rel, QStringLiteral("TdmArqMain"), QStringLiteral("cdsRelatorio"));
+    rel.SetRemoteServer(&broker);
+    rel.Params().ParamByName(QStringLiteral("TIPOPARAMETRO")).SetAsInteger(1);
+    rel.Params().ParamByName(QStringLiteral("RELNOME")).SetAsString(QStringLiteral("Longo"));
+    rel.Open();
+    const int size = rel.FieldByName(QStringLiteral("RELNOME"))->Size();
+    ASSERT_GT(size, 0);
+    QString refused;
+    rel.OnReconcileError = [&](TClientDataSet*, qv::data::EReconcileError& e, qv::data::UpdateKind,
+                               qv::data::ReconcileAction&) { refused = e.Message(); };
+    rel.Append();
+    rel.FieldByName(QStringLiteral("RELCODIGO"))->SetAsInteger(0);
+    rel.FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(1);
+    rel.FieldByName(QStringLiteral("RELNOME"))->SetAsString(QStringLiteral("Longo") + QString(size * 2, QChar(0x00E7)));
+    rel.Post();
+    const QString held = rel.FieldByName(QStringLiteral("RELNOME"))->AsString();
+    EXPECT_EQ(held.size(), size);
+    EXPECT_EQ(rel.ApplyUpdates(0), 0) << refused.toStdString();
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        EXPECT_EQ(
+            s.server().db().scalar(QStringLiteral("SELECT RELNOME FROM RELATORIO WHERE RELNOME LIKE 'Longo%'")), held);
+    }
+    rel.Append();
+    rel.FieldByName(QStringLiteral("RELCODIGO"))->SetAsInteger(0);
+    rel.FieldByName(QStringLiteral("NUCCODIGO"))->SetAsInteger(2);
+    rel.FieldByName(QStringLiteral("RELNOME"))->SetAsString(QStringLiteral("Do outro.fr3"));
+    rel.Post();
+    EXPECT_EQ(rel.ApplyUpdates(0), 1);
+    EXPECT_TRUE(refused.contains(QStringLiteral("Campo NUCCODIGO"))) << refused.toStdString();
+}
+
 TEST_P(ClientTest, LostSessionsAndConnectionsCarryTheTextsTheClientRecognises)
 {
     const bool tcp = GetParam();

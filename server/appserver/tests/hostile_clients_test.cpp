@@ -597,7 +597,7 @@ TEST(HostileClients, ASessionSeesAndChangesOnlyItsCustomersRows)
         {{{"id", 1}, {"status", "deleted"}, {"original", original}}, "Registro não encontrado"},
         {{{"id", 1}, {"status", "inserted"},
              {"values", QJsonObject{{"RELCODIGO", 0}, {"NUCCODIGO", 2}, {"RELNOME", "X.fr3"}}}},
-            "não pertence ao cliente"},
+            "Campo NUCCODIGO: o código 2 não é de um registro de NUCLEO"},
     };
     for (const Change& k : changes) {
         const QJsonObject r = s.apply(C, "dspRelatorio", QJsonObject{{"rows", QJsonArray{k.row}}}, 0);
@@ -767,10 +767,17 @@ TEST(HostileClients, ValuesOutOfRangeAreRefusedWithTheFieldsName)
         std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
         EXPECT_EQ(s.server().db().scalar("SELECT COUNT(*) FROM RELATORIO WHERE RELNOME = 'Faixa.fr3'").toLongLong(), 0);
     }
-    // The largest key that fits is taken as it is.
-    const Answer top = insert(QJsonValue(qint64(1) << 62));
+    // The largest key the client's integer field holds is taken as it is; one
+    // past it is refused naming the field's range.
+    const Answer top = insert(QJsonValue(2147483647));
     EXPECT_TRUE(top.result().at(0).toObject().value("committed").toBool())
         << QJsonDocument(top.body).toJson().toStdString();
+    for (const QJsonValue& code : {QJsonValue(2147483648.0), QJsonValue(qint64(1) << 62)}) {
+        const QString error
+            = insert(code).result().at(0).toObject().value("rows").toArray().at(0).toObject().value("error").toString();
+        EXPECT_TRUE(error.contains("Campo RELCODIGO") && error.contains("-2147483648 a 2147483647"))
+            << error.toStdString();
+    }
 
     // Method parameters of each kind, through a signature of every type.
     MethodSignature sig;
