@@ -421,7 +421,11 @@ int main(int argc, char** argv)
     // is made: what one case leaves behind (a large heap, an opened dataset)
     // never reaches the next.
     (void)opened();
+    // QUILVANE_BENCH_CASES=text runs only the cases whose label holds it (for a profiler).
+    const QByteArray only = qgetenv("QUILVANE_BENCH_CASES");
     for (const auto& c : cases) {
+        if (!only.isEmpty() && !QByteArray(c.what).contains(only))
+            continue;
         std::fflush(stdout);
         const pid_t child = fork();
         if (child == 0) {
