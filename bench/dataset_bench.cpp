@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 
 using namespace qv::data;
 using namespace qv::data::detail;
@@ -319,12 +320,14 @@ void BM_HandLoopFilter(benchmark::State& state)
     const Column& uf = t.cols[size_t(t.colIndex(QStringLiteral("FUNESTADO")))];
     const QStringView sp = u"SP";
     for (auto _ : state) {
-        std::vector<uint32_t> rows;
-        rows.reserve(t.order.size());
-        for (const uint32_t r : t.order)
-            if (!emp.isNull(r) && emp.i64(r) > 1000 && !uf.isNull(r) && uf.text(r) == sp)
-                rows.push_back(r);
-        benchmark::DoNotOptimize(rows.data());
+        const auto rows = std::make_unique_for_overwrite<uint32_t[]>(t.order.size());
+        size_t n = 0;
+        for (const uint32_t r : t.order) {
+            rows[n] = r;
+            n += size_t(!emp.isNull(r) & (emp.i64(r) > 1000) & !uf.isNull(r) && uf.text(r) == sp);
+        }
+        benchmark::DoNotOptimize(rows.get());
+        benchmark::DoNotOptimize(n);
     }
 }
 BENCHMARK(BM_HandLoopFilter)->Unit(benchmark::kMillisecond)->MinTime(0.3);
@@ -361,12 +364,15 @@ void BM_HandLoopFilterBcd(benchmark::State& state)
     if (parseDecimal(std::string_view("50000.50"), valor.scale, limit) != Decimal::Ok)
         std::abort();
     for (auto _ : state) {
-        std::vector<uint32_t> rows;
-        rows.reserve(t.order.size());
-        for (const uint32_t r : t.order)
-            if (!valor.isNull(r) && valor.i64(r) >= limit && !desconto.isNull(r) && desconto.i64(r) < 0)
-                rows.push_back(r);
-        benchmark::DoNotOptimize(rows.data());
+        // Without a branch a row: each row written and kept by its predicate's value.
+        const auto rows = std::make_unique_for_overwrite<uint32_t[]>(t.order.size());
+        size_t n = 0;
+        for (const uint32_t r : t.order) {
+            rows[n] = r;
+            n += size_t(!valor.isNull(r) & (valor.i64(r) >= limit) & !desconto.isNull(r) & (desconto.i64(r) < 0));
+        }
+        benchmark::DoNotOptimize(rows.get());
+        benchmark::DoNotOptimize(n);
     }
 }
 BENCHMARK(BM_HandLoopFilterBcd)->Unit(benchmark::kMillisecond)->MinTime(0.3);
