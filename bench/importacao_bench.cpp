@@ -15,6 +15,7 @@
 #include "pairs.h"
 #include "platform/catalog/builtin.h"
 #include "platform/sys/clock.h"
+#include "platform/ui/spellcheck.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
 #include "registry/importacao/comum.h"
 #include "registry/importacao/importacaofuncionario.h"
@@ -77,6 +78,10 @@ int main(int argc, char** argv)
 
     TdmArqMain main;
     qvbench::conectaDemo(main, server.httpPort(), kUser, kPassword);
+    // The spelling dictionary loads on a worker thread once the login is done: it
+    // is there before the timing, rather than sharing the first samples' CPU.
+    if (qv::ui::TCheckAsYouType* corretor = qv::ui::CheckAsYouType())
+        corretor->IsMisspelt(QStringLiteral("atenção"));
     Sessao.UsuCodigo = 1;
     // The record stamp as the program makes it: the server's clock asked at each post.
     ContextoAssinatura ctx;
