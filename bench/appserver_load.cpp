@@ -1,6 +1,7 @@
 // Load on the stand-in application server, all on 127.0.0.1 and bounded: 50
-// threads x 200 calls on kept connections over HTTP and over TCP/IP (calls per
-// second, median and 95th percentile), a flood of silent connections (resident
+// threads x 200 calls on kept connections over HTTP and over TCP/IP, each thread
+// logged in as a user of its own (calls per second, median, 95th and 99th
+// percentile; a run with a failed call prints the failure instead and exits 1), a flood of silent connections (resident
 // memory of this whole process before and after), and a normal call beside 8 and
 // 64 connections that send one header line every 2 s.
 //   bench_appserver_load [threads] [calls] [flood]
@@ -37,6 +38,15 @@ using Clock = std::chrono::steady_clock;
 
 const char* kUser = "carga";
 const char* kPassword = "carga-local";
+// Each load thread logs in as a user of its own (made in the fixture): the
+// server keeps at most ten sessions a user.
+const char* kLoadPassword = "carga-usuario";
+constexpr int kFirstLoadUser = 1000;
+
+std::string loadLogin(int thread)
+{
+    return "carga" + std::to_string(thread + 1);
+}
 
 long residentKiB()
 {
@@ -56,7 +66,7 @@ int connectTo(int port)
 
 struct Figures {
     double callsPerSecond = 0;
-    double p50 = 0, p95 = 0; // ms
+    double p50 = 0, p95 = 0, p99 = 0; // ms
     int failed = 0;
 };
 
@@ -70,6 +80,7 @@ Figures summarise(std::vector<double>& ms, double seconds, int failed)
     f.callsPerSecond = double(ms.size()) / seconds;
     f.p50 = ms[ms.size() / 2];
     f.p95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    f.p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
     return f;
 }
 
@@ -82,14 +93,15 @@ Figures httpLoad(int port, int threads, int calls)
     const auto t0 = Clock::now();
     std::vector<std::thread> ts;
     for (int i = 0; i < threads; ++i) {
-        ts.emplace_back([&] {
+        ts.emplace_back([&, i] {
             httplib::Client cli("127.0.0.1", port);
             cli.set_keep_alive(true);
             cli.set_tcp_nodelay(true);
             cli.set_read_timeout(30);
             cli.set_basic_auth(kUser, kPassword);
-            const auto login = cli.Post("/datasnap/rest/TsmPrincipal/%22AutenticaUsuario%22",
-                R"({"_parameters":["demo","demo123",0,1,"",false,false]})", "application/json");
+            const std::string body
+                = R"({"_parameters":[")" + loadLogin(i) + R"(",")" + kLoadPassword + R"(",0,1,"",false,false]})";
+            const auto login = cli.Post("/datasnap/rest/TsmPrincipal/%22AutenticaUsuario%22", body, "application/json");
             if (!login || login->status != 200) {
                 std::fprintf(stderr, "login failed: %s\n",
                     login ? login->body.c_str() : httplib::to_string(login.error()).c_str());
@@ -104,7 +116,7 @@ Figures httpLoad(int port, int threads, int calls)
                 const auto s = Clock::now();
                 const auto r = cli.Post("/datasnap/rest/TsmPrincipal/%22GetParametro%22", headers,
                     R"({"_parameters":[1,"CCOPADRAO"]})", "application/json");
-                if (!r || r->status != 200) {
+                if (!r || r->status != 200 || r->body.find("\"error\"") != std::string::npos) {
                     ++failed;
                     continue;
                 }
@@ -158,7 +170,7 @@ Figures tcpLoad(int port, int threads, int calls)
     const auto t0 = Clock::now();
     std::vector<std::thread> ts;
     for (int i = 0; i < threads; ++i) {
-        ts.emplace_back([&] {
+        ts.emplace_back([&, i] {
             const int fd = connectTo(port);
             QJsonObject a;
             if (fd < 0
@@ -170,10 +182,18 @@ Figures tcpLoad(int port, int threads, int calls)
                 return;
             }
             const QString session = a.value("session").toString();
-            tcpExchange(fd,
-                {{"path", "TsmPrincipal/AutenticaUsuario"}, {"session", session},
-                    {"_parameters", QJsonArray{"demo", "demo123", 0, 1, "", false, false}}},
-                &a);
+            if (!tcpExchange(fd,
+                    {{"path", "TsmPrincipal/AutenticaUsuario"}, {"session", session},
+                        {"_parameters",
+                            QJsonArray{QString::fromStdString(loadLogin(i)), QString::fromLatin1(kLoadPassword), 0, 1,
+                                "", false, false}}},
+                    &a)
+                || a.contains("error")) {
+                std::fprintf(stderr, "login failed: %s\n", QJsonDocument(a).toJson(QJsonDocument::Compact).constData());
+                failed += calls;
+                ::close(fd);
+                return;
+            }
             std::vector<double> mine;
             for (int c = 0; c < calls; ++c) {
                 const auto s = Clock::now();
@@ -181,7 +201,7 @@ Figures tcpLoad(int port, int threads, int calls)
                         {{"path", "TsmPrincipal/GetParametro"}, {"session", session},
                             {"_parameters", QJsonArray{1, "CCOPADRAO"}}},
                         &a)
-                    || !a.contains("result")) {
+                    || !a.contains("result") || a.contains("error")) {
                     ++failed;
                     continue;
                 }
@@ -298,19 +318,38 @@ int main(int argc, char** argv)
     server.start();
     {
         std::lock_guard<std::recursive_mutex> lock(server.dbMutex());
-        server.db().exec(
-            QStringLiteral("INSERT INTO NUCPARAMETRO (NUCCODIGO, PARNOME, PARVALOR) VALUES (1, 'CCOPADRAO', '1')"));
+        qv::appserver::Database& db = server.db();
+        db.exec(QStringLiteral("INSERT INTO NUCPARAMETRO (NUCCODIGO, PARNOME, PARVALOR) VALUES (1, 'CCOPADRAO', '1')"));
+        // The load's users: the demo customer's, in the demo user's group and núcleo.
+        for (int i = 0; i < threads; ++i) {
+            const int code = kFirstLoadUser + i;
+            const QString salt = qv::appserver::newSalt();
+            db.exec(
+                QStringLiteral("INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, TRACODIGO, USUNOME, USULOGIN, "
+                               "USUSENHA, USUSALT, USUATIVO, USUREDEFINESENHA, FLUSUBLOQUEADO, USUMASTER) "
+                               "VALUES (?, 1, 1, 1, ?, ?, ?, ?, 1, 0, 'N', 0)"),
+                {code, QStringLiteral("Carga %1").arg(i + 1), QString::fromStdString(loadLogin(i)),
+                    qv::appserver::hashPassword(QString::fromLatin1(kLoadPassword), salt), salt});
+            db.exec(QStringLiteral("INSERT INTO USUNUCLEO (USUCODIGO, NUCCODIGO, USNMASTER) VALUES (?, 1, 0)"), {code});
+        }
     }
 
-    const Figures h = httpLoad(server.httpPort(), threads, calls);
-    std::printf("HTTP   %d x %d: %.0f calls/s, p50 %.2f ms, p95 %.2f ms, failed %d\n", threads, calls, h.callsPerSecond,
-        h.p50, h.p95, h.failed);
-    const Figures t = tcpLoad(server.tcpPort(), threads, calls);
-    std::printf("TCP/IP %d x %d: %.0f calls/s, p50 %.2f ms, p95 %.2f ms, failed %d\n", threads, calls, t.callsPerSecond,
-        t.p50, t.p95, t.failed);
+    // A run with a failed call measured less than it claims: it prints the failure, not a figure.
+    auto print = [&](const char* name, const Figures& f) {
+        if (f.failed > 0) {
+            std::printf("%s %d x %d: FAILED, %d of %d calls failed (no figure)\n", name, threads, calls, f.failed,
+                threads * calls);
+            return false;
+        }
+        std::printf("%s %d x %d: %.0f calls/s, p50 %.2f ms, p95 %.2f ms, p99 %.2f ms\n", name, threads, calls,
+            f.callsPerSecond, f.p50, f.p95, f.p99);
+        return true;
+    };
+    bool ok = print("HTTP  ", httpLoad(server.httpPort(), threads, calls));
+    ok = print("TCP/IP", tcpLoad(server.tcpPort(), threads, calls)) && ok;
     slowSenders(server.httpPort(), 8);
     slowSenders(server.httpPort(), 64);
     flood(server.httpPort(), server.tcpPort(), floodCount);
     server.stop();
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Client dataset engine against baselines measured in the same run:
 //   open a 100 000 x 21 packet        vs a simdjson On-Demand decode of the same text
-//                                      into the same typed columns              (<= 1.3x)
+//                                      into plain typed columns                 (<= 1.3x)
+//                                      and into the engine's own table          (<= 1.3x)
 //                                      and vs QJsonDocument parsing it          (<= 1.5x)
 //     (two of its columns BCD amounts in decimal text, one of them negative)
 //   index on a text field             vs std::sort over ICU sort keys of the same
@@ -8,9 +9,11 @@
 //                                      and vs std::stable_sort of the keys      (<= 1.2x)
 //   filter of two comparisons         vs a hand-written loop over the engine's
 //                                      own columns, same predicate              (<= 2x)
-//   filter on the BCD amounts         vs the same over the BCD columns          (<= 3x)
+//   filter on the BCD amounts         vs the same over the BCD mantissas         (<= 3x)
 //   memory of the rows                vs the packet's UTF-8 size               (<= 1.8x)
-//   Locate on an indexed field        (O(log n): per call, against a scan)
+//   Locate on an indexed field        vs a hash and a sorted index of the same
+//                                      texts built by hand beforehand           (<= 1.2x)
+//                                      and (O(log n)) against a scan
 #include "platform/data/dataset.h"
 #include "platform/data/dataset_p.h"
 #include "platform/data/jsonpacket.h"
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 
 using namespace qv::data;
 using namespace qv::data::detail;
@@ -38,6 +42,7 @@ using namespace qv::data::detail;
 // dataset_simdjson.cpp
 void simdjsonDecodeSetUp(const QByteArray& packet);
 void simdjsonDecode(qv::data::detail::Table& t);
+size_t simdjsonDecodePlain(const QVector<qv::data::TFieldDef>& defs);
 
 namespace {
 
@@ -131,6 +136,18 @@ void BM_SimdjsonDecode(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SimdjsonDecode)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+
+// The same decode into plain typed columns of its own (a vector of each field's
+// type, a null flag per row, texts in one buffer with their ends), written apart
+// from the engine's table.
+void BM_SimdjsonDecodePlain(benchmark::State& state)
+{
+    const QVector<TFieldDef> defs = opened().impl()->table->defs;
+    simdjsonDecodeSetUp(packet());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(simdjsonDecodePlain(defs));
+}
+BENCHMARK(BM_SimdjsonDecodePlain)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 void BM_OpenPacket(benchmark::State& state)
 {
@@ -241,6 +258,59 @@ void BM_LocateScan(benchmark::State& state)
 }
 BENCHMARK(BM_LocateScan)->Unit(benchmark::kMicrosecond);
 
+// The same keys the indexed Locate looks for, and their rows.
+std::vector<QString> locateKeys()
+{
+    TClientDataSet& cds = opened();
+    cds.SetIndexFieldNames("");
+    std::vector<QString> keys;
+    for (int i = 0; i < 1000; ++i) {
+        cds.SetRecNo(1 + (i * 97) % kRows);
+        keys.push_back(cds.FieldByName("FUNCPF")->AsString());
+    }
+    return keys;
+}
+
+// A hash of the column's texts to their first row, built by hand beforehand
+// (not timed), then one lookup per call.
+void BM_LocateHash(benchmark::State& state)
+{
+    const Table& t = *opened().impl()->table;
+    const Column& cpf = t.cols[size_t(t.colIndex(QStringLiteral("FUNCPF")))];
+    const std::vector<QString> keys = locateKeys();
+    QHash<QStringView, uint32_t> index;
+    index.reserve(qsizetype(t.order.size()));
+    for (const uint32_t r : t.order)
+        if (!cpf.isNull(r))
+            index.insert(cpf.text(r), r); // the first row of a text keeps its place
+    size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(index.value(keys[i++ % keys.size()], ~0u));
+}
+BENCHMARK(BM_LocateHash)->Unit(benchmark::kMicrosecond);
+
+// The rows sorted by the column's text by hand beforehand (not timed), then a
+// binary search per call.
+void BM_LocateSorted(benchmark::State& state)
+{
+    const Table& t = *opened().impl()->table;
+    const Column& cpf = t.cols[size_t(t.colIndex(QStringLiteral("FUNCPF")))];
+    const std::vector<QString> keys = locateKeys();
+    std::vector<uint32_t> rows;
+    for (const uint32_t r : t.order)
+        if (!cpf.isNull(r))
+            rows.push_back(r);
+    std::stable_sort(rows.begin(), rows.end(), [&](uint32_t a, uint32_t b) { return cpf.text(a) < cpf.text(b); });
+    size_t i = 0;
+    for (auto _ : state) {
+        const QStringView k = keys[i++ % keys.size()];
+        const auto it = std::lower_bound(
+            rows.begin(), rows.end(), k, [&](uint32_t r, QStringView key) { return cpf.text(r) < key; });
+        benchmark::DoNotOptimize(it != rows.end() && cpf.text(*it) == k ? *it : ~0u);
+    }
+}
+BENCHMARK(BM_LocateSorted)->Unit(benchmark::kMicrosecond);
+
 // The filter's predicate: EMPCODIGO > 1000 AND FUNESTADO = 'SP', written by
 // hand over the engine's own columns (the rows in their order, nulls skipped).
 void BM_HandLoopFilter(benchmark::State& state)
@@ -250,12 +320,14 @@ void BM_HandLoopFilter(benchmark::State& state)
     const Column& uf = t.cols[size_t(t.colIndex(QStringLiteral("FUNESTADO")))];
     const QStringView sp = u"SP";
     for (auto _ : state) {
-        std::vector<uint32_t> rows;
-        rows.reserve(t.order.size());
-        for (const uint32_t r : t.order)
-            if (!emp.isNull(r) && emp.i64(r) > 1000 && !uf.isNull(r) && uf.text(r) == sp)
-                rows.push_back(r);
-        benchmark::DoNotOptimize(rows.data());
+        const auto rows = std::make_unique_for_overwrite<uint32_t[]>(t.order.size());
+        size_t n = 0;
+        for (const uint32_t r : t.order) {
+            rows[n] = r;
+            n += size_t(!emp.isNull(r) & (emp.i64(r) > 1000) & !uf.isNull(r) && uf.text(r) == sp);
+        }
+        benchmark::DoNotOptimize(rows.get());
+        benchmark::DoNotOptimize(n);
     }
 }
 BENCHMARK(BM_HandLoopFilter)->Unit(benchmark::kMillisecond)->MinTime(0.3);
@@ -279,22 +351,28 @@ void BM_Filter(benchmark::State& state)
 }
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
-// The BCD predicate: FUNVALOR >= 50000.50 AND FUNDESCONTO < 0, compared as
-// decimals over the engine's own BCD columns.
+// The BCD predicate: FUNVALOR >= 50000.50 AND FUNDESCONTO < 0, over the
+// engine's own BCD columns.
 void BM_HandLoopFilterBcd(benchmark::State& state)
 {
     const Table& t = *opened().impl()->table;
     const Column& valor = t.cols[size_t(t.colIndex(QStringLiteral("FUNVALOR")))];
     const Column& desconto = t.cols[size_t(t.colIndex(QStringLiteral("FUNDESCONTO")))];
-    const Decimal limit = Decimal::fromString(u"50000.50"), zero;
+    // The limit scaled once to the column's scale: the rows compare their
+    // mantissas as integers, without a Decimal per row.
+    qint64 limit = 0;
+    if (parseDecimal(std::string_view("50000.50"), valor.scale, limit) != Decimal::Ok)
+        std::abort();
     for (auto _ : state) {
-        std::vector<uint32_t> rows;
-        rows.reserve(t.order.size());
-        for (const uint32_t r : t.order)
-            if (!valor.isNull(r) && Decimal(valor.i64(r), valor.scale) >= limit && !desconto.isNull(r)
-                && Decimal(desconto.i64(r), desconto.scale) < zero)
-                rows.push_back(r);
-        benchmark::DoNotOptimize(rows.data());
+        // Without a branch a row: each row written and kept by its predicate's value.
+        const auto rows = std::make_unique_for_overwrite<uint32_t[]>(t.order.size());
+        size_t n = 0;
+        for (const uint32_t r : t.order) {
+            rows[n] = r;
+            n += size_t(!valor.isNull(r) & (valor.i64(r) >= limit) & !desconto.isNull(r) & (desconto.i64(r) < 0));
+        }
+        benchmark::DoNotOptimize(rows.get());
+        benchmark::DoNotOptimize(n);
     }
 }
 BENCHMARK(BM_HandLoopFilterBcd)->Unit(benchmark::kMillisecond)->MinTime(0.3);
@@ -334,19 +412,26 @@ int main(int argc, char** argv)
         const char* b;
         double limit;
     } const cases[] = {
+        {"open packet / simdjson into plain columns", "BM_OpenPacket", "BM_SimdjsonDecodePlain", 1.3},
         {"open packet / simdjson On-Demand decode", "BM_OpenPacket", "BM_SimdjsonDecode", 1.3},
         {"open packet / QJsonDocument parse", "BM_OpenPacket", "BM_QJsonDocumentParse", 1.5},
         {"index on text field / ICU keys std::sort", "BM_IndexOnTextField", "BM_IcuKeySort", 1.2},
         {"index on text field / std::stable_sort", "BM_IndexOnTextField", "BM_StableSortKeys", 1.2},
         {"filter / hand loop over the columns", "BM_Filter", "BM_HandLoopFilter", 2.0},
         {"BCD filter / hand loop over the columns", "BM_FilterBcd", "BM_HandLoopFilterBcd", 3.0},
+        {"Locate indexed / hand-built hash", "BM_LocateIndexed", "BM_LocateHash", 1.2},
+        {"Locate indexed / hand-built sorted index", "BM_LocateIndexed", "BM_LocateSorted", 1.2},
         {"Locate indexed / Locate scanning", "BM_LocateIndexed", "BM_LocateScan", 1.0},
     };
     // Each case in a process of its own, forked from this one once the packet
     // is made: what one case leaves behind (a large heap, an opened dataset)
     // never reaches the next.
     (void)opened();
+    // QUILVANE_BENCH_CASES=text runs only the cases whose label holds it (for a profiler).
+    const QByteArray only = qgetenv("QUILVANE_BENCH_CASES");
     for (const auto& c : cases) {
+        if (!only.isEmpty() && !QByteArray(c.what).contains(only))
+            continue;
         std::fflush(stdout);
         const pid_t child = fork();
         if (child == 0) {

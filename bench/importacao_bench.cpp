@@ -1,8 +1,9 @@
 // The employee spreadsheet import (10,000 rows unless --size=N) against the stand-in server (in
 // this process, over loopback HTTP), beside the same employees applied to the
-// same provider as one raw delta, interleaved in pairs in the same run (target:
-// the import at most 2 times the raw delta). Each sample imports new employees
-// (their CPFs differ from one sample to the next). Prints the medians.
+// same provider as raw deltas of the import's batch size, interleaved in pairs in
+// the same run (target: the import at most 2 times the raw deltas). Each sample
+// imports new employees (their CPFs differ from one sample to the next). Prints
+// the medians, the time per row and the process's peak resident memory.
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/datamodules/ArqMain.h"
@@ -14,7 +15,9 @@
 #include "pairs.h"
 #include "platform/catalog/builtin.h"
 #include "platform/sys/clock.h"
+#include "platform/ui/spellcheck.h"
 #include "registry/empresa/ArqAdmCadEmpresa.h"
+#include "registry/importacao/comum.h"
 #include "registry/importacao/importacaofuncionario.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "server/appserver/appserver.h"
@@ -27,6 +30,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -73,6 +78,10 @@ int main(int argc, char** argv)
 
     TdmArqMain main;
     qvbench::conectaDemo(main, server.httpPort(), kUser, kPassword);
+    // The spelling dictionary loads on a worker thread once the login is done: it
+    // is there before the timing, rather than sharing the first samples' CPU.
+    if (qv::ui::TCheckAsYouType* corretor = qv::ui::CheckAsYouType())
+        corretor->IsMisspelt(QStringLiteral("atenção"));
     Sessao.UsuCodigo = 1;
     // The record stamp as the program makes it: the server's clock asked at each post.
     ContextoAssinatura ctx;
@@ -119,6 +128,7 @@ int main(int argc, char** argv)
     };
     // The same employees (fields as the import writes them) in one delta of the provider.
     qv::data::TClientDataSet* f = clinico.cdsFuncionario;
+    const int lote = qv::registry::importacao::kLinhasPorLote;
     auto delta = [&] {
         const long long pedidos = server.control().requests.load();
         // Raw: no per-post hooks; the stamp is written once for all rows.
@@ -146,21 +156,28 @@ int main(int argc, char** argv)
             f->FieldByName(QStringLiteral("FUNDTINICIAL"))->SetAsDateTime(QDateTime(qv::sys::Clock::today(), QTime()));
             f->FieldByName(QStringLiteral("ASSINA"))->SetAsString(assina);
             f->Post();
+            // In deltas of the import's bound, each emptied once applied, as the import sends them.
+            if ((i + 1) % lote == 0 || i + 1 == linhas) {
+                if (f->ApplyUpdates(0) > 0)
+                    falhou = true;
+                f->EmptyDataSet();
+            }
         }
-        if (f->ApplyUpdates(0) > 0)
-            falhou = true;
         f->BeforePost = antes;
         idasB += server.control().requests.load() - pedidos;
         ++amostraB;
     };
     const qvbench::Ratios r = qvbench::interleave(importa, delta, pairs);
     char rotulo[64];
-    std::snprintf(rotulo, sizeof rotulo, "import %ld employees / one raw delta", linhas);
+    std::snprintf(rotulo, sizeof rotulo, "import %ld employees / raw deltas", linhas);
     qvbench::report(rotulo, r, 2.0, true, "s", 1.0);
-    std::printf("per row: import %.3f ms, raw delta %.3f ms%s\n", r.medianA * 1e3 / double(linhas),
+    std::printf("per row: import %.3f ms, raw deltas %.3f ms%s\n", r.medianA * 1e3 / double(linhas),
         r.medianB * 1e3 / double(linhas), falhou ? "  (a sample failed)" : "");
-    std::printf("round trips per row: import %.4f, raw delta %.4f\n", double(idasA) / double(amostraA) / double(linhas),
-        double(idasB) / double(amostraB - 50) / double(linhas));
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    std::printf("peak resident memory: %.0f MB\n", double(uso.ru_maxrss) / 1024.0);
+    std::printf("round trips per row: import %.4f, raw deltas %.4f\n",
+        double(idasA) / double(amostraA) / double(linhas), double(idasB) / double(amostraB - 50) / double(linhas));
     dmArqAdmCadEmpresa = nullptr;
     dmArqConsulta = nullptr;
     dmArqCadastroGeral = nullptr;

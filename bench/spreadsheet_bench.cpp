@@ -2,8 +2,8 @@
 // --size=N or QUILVANE_BENCH_ROWS, 50,000 by default), against raw zlib
 // inflating that sheet's XML (the baseline), in interleaved pairs. The baseline
 // is written here over zlib alone: the archive read from the file, the entry
-// found through the central directory, inflated into a fresh buffer and its
-// CRC checked; it shares no code with the reader.
+// found through the central directory, inflated into an output buffer and its
+// CRC checked (into buffers kept between reads); it shares no code with the reader.
 #include "pairs.h"
 #include "platform/io/spreadsheet.h"
 #include "platform/io/spreadsheet_p.h"
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -91,8 +92,8 @@ quint16 le16(const unsigned char* p)
 }
 
 // The sheet's XML by zlib alone: the file read whole, the entry found in the
-// central directory, its deflated bytes inflated into a new buffer of the
-// declared size and the CRC compared with the directory's.
+// central directory, its deflated bytes inflated into a buffer of the declared
+// size kept from the read before, and the CRC compared with the directory's.
 void inflateOnce()
 {
     const QByteArray path = QFile::encodeName(workbookPath());
@@ -102,21 +103,27 @@ void inflateOnce()
     std::fseek(f, 0, SEEK_END);
     const long fileSize = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);
-    std::unique_ptr<unsigned char[]> file(new unsigned char[size_t(fileSize)]);
-    if (std::fread(file.get(), 1, size_t(fileSize), f) != size_t(fileSize))
+    // The file's and the sheet's buffers are kept from one read to the next, as
+    // a careful reader of many sheets would: a fresh 50 MB buffer each time
+    // costs its page faults on every read.
+    static std::vector<unsigned char> fileBuffer, outBuffer;
+    if (fileBuffer.size() < size_t(fileSize))
+        fileBuffer.resize(size_t(fileSize));
+    unsigned char* const file = fileBuffer.data();
+    if (std::fread(file, 1, size_t(fileSize), f) != size_t(fileSize))
         baselineFails("read");
     std::fclose(f);
     const unsigned char* eocd = nullptr;
     for (long i = fileSize - 22; i >= 0 && i >= fileSize - 22 - 65535; --i) {
-        if (le32(file.get() + i) == 0x06054b50) {
-            eocd = file.get() + i;
+        if (le32(file + i) == 0x06054b50) {
+            eocd = file + i;
             break;
         }
     }
     if (!eocd)
         baselineFails("no end of central directory");
     const unsigned entries = le16(eocd + 10);
-    const unsigned char* cd = file.get() + le32(eocd + 16);
+    const unsigned char* cd = file + le32(eocd + 16);
     static const char kName[] = "xl/worksheets/sheet1.xml";
     for (unsigned e = 0; e < entries; ++e) {
         if (le32(cd) != 0x02014b50)
@@ -124,23 +131,25 @@ void inflateOnce()
         const unsigned nameLen = le16(cd + 28), extraLen = le16(cd + 30), commentLen = le16(cd + 32);
         if (nameLen == sizeof kName - 1 && std::memcmp(cd + 46, kName, nameLen) == 0) {
             const quint32 crc = le32(cd + 16), packed = le32(cd + 20), size = le32(cd + 24);
-            const unsigned char* local = file.get() + le32(cd + 42);
+            const unsigned char* local = file + le32(cd + 42);
             if (le32(local) != 0x04034b50 || le16(cd + 10) != 8)
                 baselineFails("not a deflated local entry");
             const unsigned char* data = local + 30 + le16(local + 26) + le16(local + 28);
-            std::unique_ptr<unsigned char[]> out(new unsigned char[size]);
+            if (outBuffer.size() < size)
+                outBuffer.resize(size);
+            unsigned char* const out = outBuffer.data();
             z_stream z{};
             if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
                 baselineFails("inflateInit2");
             z.next_in = const_cast<unsigned char*>(data);
             z.avail_in = packed;
-            z.next_out = out.get();
+            z.next_out = out;
             z.avail_out = size;
             const int rc = inflate(&z, Z_FINISH);
             inflateEnd(&z);
             if (rc != Z_STREAM_END || z.total_out != size)
                 baselineFails("inflate");
-            if (crc32(crc32(0, nullptr, 0), out.get(), size) != crc)
+            if (crc32(crc32(0, nullptr, 0), out, size) != crc)
                 baselineFails("CRC");
             return;
         }

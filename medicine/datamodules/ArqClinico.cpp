@@ -388,9 +388,14 @@ void TdmArqClinico::cdsExaEmpForaAfterScroll(TClientDataSet* DataSet)
 
 void TdmArqClinico::cdsFunAfastamentoAfterScroll(TClientDataSet* DataSet)
 {
-    reabre(cdsFunAfastamentoAtestado,
-        {{nc::cdsFunAfastamentoAtestado::Param::AFACODIGO,
-            valorAtual(DataSet, nc::cdsFunAfastamento::Campo::AFACODIGO)}});
+    const QVariant afastamento = valorAtual(DataSet, nc::cdsFunAfastamento::Campo::AFACODIGO);
+    // No absence (an employee without any, as each new one): the certificates
+    // already read for none stay, instead of asking the server at every row.
+    const auto atestados = cdsFunAfastamentoAtestado;
+    if (afastamento.isNull() && atestados->Active() && atestados->IsEmpty()
+        && atestados->Params().ParamByName(nc::cdsFunAfastamentoAtestado::Param::AFACODIGO).IsNull())
+        return;
+    reabre(atestados, {{nc::cdsFunAfastamentoAtestado::Param::AFACODIGO, afastamento}});
 }
 
 void TdmArqClinico::cdsFunAnamneseAfterInsert(TClientDataSet* DataSet)

@@ -506,7 +506,7 @@ detail::Table* TClientDataSet::Impl::masterDetailTable() const
         return nullptr;
     Column& c = mi->table->cols[size_t(col)];
     if (!c.nested[slot])
-        c.nested[slot] = std::make_unique<Table>(mi->table->defs[col].childDefs);
+        c.nested[slot] = mi->table->newDetail(size_t(col));
     return c.nested[slot].get();
 }
 

@@ -632,7 +632,7 @@ void JsonPacketReader::readRowsAt(Table& t, const std::vector<int>& map, const Q
         // details of rows without a value for their nested field are empty tables
         for (size_t c = 0; c < t.cols.size(); ++c)
             if (t.cols[c].type == FieldType::DataSet && !t.cols[c].nested[slot])
-                t.cols[c].nested[slot] = std::make_unique<Table>(t.defs[int(c)].childDefs);
+                t.cols[c].nested[slot] = t.newDetail(c);
         ws();
         if (p_ < e_ && *p_ == ',') {
             ++p_;
@@ -831,7 +831,7 @@ void JsonPacketReader::readCell(Table& t, int col, const TFieldDef& def, uint32_
             fail("valor inválido");
         p_ += 4;
         if (c.type == FieldType::DataSet)
-            c.nested[slot] = std::make_unique<Table>(t.defs[col].childDefs);
+            c.nested[slot] = t.newDetail(size_t(col));
         return; // cells start null
     }
     switch (c.type) {

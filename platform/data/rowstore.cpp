@@ -1,6 +1,7 @@
 #include "platform/data/rowstore.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qv::data::detail {
 
@@ -26,15 +27,36 @@ void Column::reserve(uint32_t nslots)
 
 Table::Table(const QVector<TFieldDef>& fieldDefs)
 {
-    for (const auto& d : fieldDefs)
-        if (d.kind == FieldKind::Data || d.kind == FieldKind::InternalCalc)
-            defs.append(d);
+    // Every master row's details get a table of their own: when all the fields
+    // are stored ones (as a detail's usually are) the list is shared, not copied.
+    const auto stored
+        = [](const TFieldDef& d) { return d.kind == FieldKind::Data || d.kind == FieldKind::InternalCalc; };
+    if (std::all_of(fieldDefs.begin(), fieldDefs.end(), stored)) {
+        defs = fieldDefs;
+    } else {
+        for (const auto& d : fieldDefs)
+            if (stored(d))
+                defs.append(d);
+    }
     cols.resize(defs.size());
     for (int i = 0; i < defs.size(); ++i) {
-        cols[i].type = defs[i].type;
-        cols[i].size = defs[i].size;
-        cols[i].scale = defs[i].scale;
+        const TFieldDef& d = std::as_const(defs)[i]; // a shared list stays shared
+        cols[i].type = d.type;
+        cols[i].size = d.size;
+        cols[i].scale = d.scale;
     }
+}
+
+std::unique_ptr<Table> Table::newDetail(size_t col) const
+{
+    const Column& c = cols[col];
+    if (!c.detailDefsMade) {
+        for (const auto& d : defs[int(col)].childDefs)
+            if (d.kind == FieldKind::Data || d.kind == FieldKind::InternalCalc)
+                c.detailDefs.append(d);
+        c.detailDefsMade = true;
+    }
+    return std::make_unique<Table>(c.detailDefs);
 }
 
 std::unique_ptr<Table> Table::clone() const
@@ -114,7 +136,7 @@ void Table::clearRow(uint32_t s)
         if (c.type == FieldType::Blob)
             c.blobs[s].clear();
         if (c.type == FieldType::DataSet)
-            c.nested[s] = std::make_unique<Table>(defs[int(i)].childDefs);
+            c.nested[s].reset(); // no details yet: made when a detail set first reads them
     }
 }
 

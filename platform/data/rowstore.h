@@ -46,6 +46,9 @@ struct Column {
     std::vector<char16_t> arena; // texts (String, FixedChar, Memo)
     std::vector<QByteArray> blobs; // Blob cells (index = slot) when type == Blob
     std::vector<std::unique_ptr<Table>> nested; // DataSet cells
+    // DataSet: the details' stored fields, shared by every row's table (made when first needed).
+    mutable QVector<TFieldDef> detailDefs;
+    mutable bool detailDefsMade = false;
 
     bool isText() const { return type == FieldType::String || type == FieldType::FixedChar || type == FieldType::Memo; }
     bool isNull(uint32_t s) const { return (nulls[s >> 6] >> (s & 63)) & 1u; }
@@ -103,6 +106,7 @@ struct Table {
 
     explicit Table(const QVector<TFieldDef>& fieldDefs); // keeps the stored ones (data, internal calculated)
     std::unique_ptr<Table> clone() const; // deep copy (details included), same nslots
+    std::unique_ptr<Table> newDetail(size_t col) const; // an empty table for one row's details of a DataSet column
 
     uint32_t newSlot(uint8_t st);
     void copyRow(uint32_t from, uint32_t to); // cells only (nested deep-copied)

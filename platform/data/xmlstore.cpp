@@ -127,7 +127,7 @@ void fillTable(Table& t, const std::vector<PacketRow>& rows)
         for (int i = 0; i < t.defs.size(); ++i) {
             Column& c = t.cols[size_t(i)];
             if (c.type == FieldType::DataSet) {
-                auto child = std::make_unique<Table>(t.defs[i].childDefs);
+                auto child = t.newDetail(size_t(i));
                 if (size_t(i) < r.details.size())
                     fillTable(*child, r.details[size_t(i)]);
                 c.nested[s] = std::move(child);

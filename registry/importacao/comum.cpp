@@ -264,6 +264,7 @@ void LoteImportacao::Envia(const std::function<void(int linha, const QString& er
         return;
     std::vector<Item> itens;
     itens.swap(itens_);
+    const int numero = ++envios_;
     auto limpa = [this] {
         if (!ds_->Active())
             return;
@@ -296,9 +297,18 @@ void LoteImportacao::Envia(const std::function<void(int linha, const QString& er
     }
     ds_->OnReconcileError = anterior;
     if (!falhaEnvio.isEmpty()) {
+        // The server applies a batch in one transaction: none of its records was
+        // stored, and each of its rows says which batch it went in.
         limpa();
+        const auto [primeira, ultima] = std::minmax_element(
+            itens.begin(), itens.end(), [](const Item& a, const Item& b) { return a.linha < b.linha; });
+        const QString texto = QStringLiteral("Lote %1 (linhas %2 a %3) não gravado: %4")
+                                  .arg(numero)
+                                  .arg(primeira->linha)
+                                  .arg(ultima->linha)
+                                  .arg(falhaEnvio);
         for (const Item& it : itens)
-            recusado(it.linha, falhaEnvio);
+            recusado(it.linha, texto);
         return;
     }
     const QString semTexto = QStringLiteral("O servidor recusou a gravação.");

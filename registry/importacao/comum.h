@@ -142,7 +142,9 @@ public:
     bool Contem(int linha) const;
     // Sends the batch: for each record in the order posted, `gravado` when it was
     // stored, else `recusado` with the server's text (a send that fails as a
-    // whole refuses every record with its text). A `gravado` that fails is its
+    // whole stored none of them: it refuses every record with "Lote N (linhas A
+    // a B) não gravado: " and its text, N counting this batch's sends from 1 and
+    // A and B its first and last sheet rows). A `gravado` that fails is its
     // row's error, handed to `recusado` likewise. A stop asked by the user
     // (an abort) is raised once the batch is cleared.
     void Envia(const std::function<void(int linha, const QString& erro)>& recusado);
@@ -156,6 +158,7 @@ private:
     qv::data::TClientDataSet* ds_;
     int tamanho_;
     std::vector<Item> itens_;
+    int envios_ = 0; // batches sent so far
 };
 
 // The row loop the imports share: rows 1 to Linhas() - 1 of the sheet, the

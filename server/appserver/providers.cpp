@@ -787,6 +787,10 @@ private:
                 *changed = db_.changes();
             return QString();
         } catch (const DbError& e) {
+            // A statement that ended the whole transaction (a trigger's RAISE(ROLLBACK))
+            // leaves no row to refuse: the delta fails as a whole, with its text.
+            if (!db_.inTransaction())
+                throw;
             if (e.isConstraintViolation())
                 return keyViolationText(e, s.table);
             return e.message();

@@ -341,6 +341,67 @@ TEST_F(Funcionarios, TenThousandRowsWithProgress)
         n);
 }
 
+// A sheet of 10,000 new employees goes in batches of a bounded size; the server
+// fails the batch in the middle as a whole (a row of it ends its transaction):
+// none of that batch's employees is stored, each of its rows says so right after
+// its own lines, naming the batch and its rows, and the batches before and after
+// it are stored. The rows cost no round trip of their own.
+TEST_F(Funcionarios, TenThousandRowsWithAFailedBatchInTheMiddle)
+{
+    const int n = 10000, lote = qv::registry::importacao::kLinhasPorLote;
+    const int meio = n / lote / 2 + 1; // the batch of the middle
+    const int primeira = (meio - 1) * lote + 1, ultima = meio * lote;
+    auto nome = [](int i) { return QStringLiteral("Funcionário %1").arg(i); };
+    server->db().exec(QStringLiteral("CREATE TRIGGER falha_lote BEFORE INSERT ON FUNCIONARIO WHEN NEW.FUNNOME = '%1' "
+                                     "BEGIN SELECT RAISE(ROLLBACK, 'Lote interrompido pelo servidor'); END")
+                          .arg(nome(primeira + 40)));
+    QVector<Linha> linhas = {{QStringLiteral("Empresa Cnpj"), QStringLiteral("Cpf"), QStringLiteral("Nome"),
+        QStringLiteral("Nascimento"), QStringLiteral("Matricula")}};
+    for (int i = 1; i <= n; ++i)
+        linhas << Linha{cnpj1, QStringLiteral("71%1").arg(i, 9, 10, QLatin1Char('0')), nome(i), 32874 + i % 5000,
+            QStringLiteral("LOTE10K-%1").arg(i)};
+    escreveXlsx(arquivo("lote_do_meio.xlsx"), linhas);
+    const long long antes = server->control().requests.load();
+    QString retorno;
+    EXPECT_FALSE(importa(arquivo("lote_do_meio.xlsx"), retorno));
+    const long long idas = server->control().requests.load() - antes;
+    EXPECT_EQ(retorno, TImportacaoFuncionario::TextoErros());
+
+    const QStringList l = log();
+    ASSERT_EQ(l.size(), n * 3 + lote);
+    int pos = 0;
+    for (int i = 1; i <= n; ++i) {
+        const QStringList proprias = linhasFuncionario(nome(i), true);
+        ASSERT_EQ(l.mid(pos, 3), proprias) << i;
+        pos += 3;
+        if (i < primeira || i > ultima)
+            continue;
+        ASSERT_TRUE(l[pos].startsWith(
+            QStringLiteral("Erro: Lote %1 (linhas %2 a %3) não gravado: ").arg(meio).arg(primeira).arg(ultima)))
+            << i << ": " << l[pos].toStdString();
+        EXPECT_TRUE(l[pos].contains(QStringLiteral("Lote interrompido pelo servidor"))) << l[pos].toStdString();
+        ++pos;
+    }
+    EXPECT_EQ(
+        um(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNMATRICULA LIKE 'LOTE10K-%'")).toInt(), n - lote);
+    for (int i : {1, primeira - 1, ultima + 1, n}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNMATRICULA = ?"),
+                      {QStringLiteral("LOTE10K-%1").arg(i)})
+                      .toInt(),
+            1);
+    }
+    for (int i : {primeira, primeira + 39, primeira + 41, ultima}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM FUNCIONARIO WHERE FUNMATRICULA = ?"),
+                      {QStringLiteral("LOTE10K-%1").arg(i)})
+                      .toInt(),
+            0);
+    }
+    // the lookups of the company and its employees, then one apply per batch
+    EXPECT_LT(idas, 3 * (n / lote) + 40);
+}
+
 // New employees travel in batches; a sheet of one batch and one row more, with a
 // refusal by the server in the middle of the first batch and one as the second
 // batch's only row, an empty cell, a CPF repeated inside a batch and a refused

@@ -442,3 +442,21 @@ TEST(Providers, CompanySearchByNameIgnoresCaseOfLatinLettersOnly)
         EXPECT_EQ(found, c.expected) << c.search.toStdString();
     }
 }
+
+// The employee rows' CPF check (on every row an apply writes, and in
+// ExisteFuncionario) finds the company's CPF through one index of both columns,
+// not by walking every employee of the company, which made an apply of many rows
+// of one company grow with the square of its employees.
+TEST(Providers, EmployeeCpfCheckSeeksCompanyAndCpfTogether)
+{
+    TestServer s;
+    std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+    const auto plan = s.server().db().query(QStringLiteral("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM FUNCIONARIO WHERE "
+                                                           "EMPCODIGO = ? AND FUNCPF = ? AND FUNCODIGO <> ?"),
+        {1, QStringLiteral("12345678901"), 0});
+    QStringList detail;
+    for (const auto& row : plan)
+        detail << row.value(row.size() - 1).toString();
+    EXPECT_TRUE(detail.join(' ').contains(QStringLiteral("(EMPCODIGO=? AND FUNCPF=?)")))
+        << detail.join(' ').toStdString();
+}
