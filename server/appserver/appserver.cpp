@@ -1,5 +1,7 @@
 #include "server/appserver/appserver.h"
 
+#include "server/appserver/acesso.h"
+
 #include "server/appserver/demo_guia.h"
 #include "server/appserver/schema.h"
 #include "server/appserver/streams.h"
@@ -1323,6 +1325,13 @@ QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method
 QJsonArray AppServer::run(const QString& serverClass, const QString& method, const QJsonArray& params, Session* session,
     const CustomerScope& scope, const QStringList& streamFiles)
 {
+    // The access level a provider needs (acesso.cpp), before anything is read; an
+    // unknown provider is named as such.
+    if (scope.restricted && method.startsWith(QLatin1String("AS_"))) {
+        const QString provider = params.at(0).toString();
+        providers_->find(serverClass, provider);
+        exigeNivel(db(), scope, serverClass, provider, true);
+    }
     if (method == QLatin1String("AS_GetRecords")) {
         const int packetRecords = params.size() > 2 && !params.at(2).isNull() ? params.at(2).toInt(-1) : -1;
         return {providers_->getRecords(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(),
@@ -1357,8 +1366,10 @@ QJsonArray AppServer::run(const QString& serverClass, const QString& method, con
     const MethodImpl* impl = methods_.implementation(serverClass, method);
     if (!impl)
         throw MethodError(QStringLiteral("Método %1.%2 não implementado neste servidor").arg(serverClass, method));
-    if (scope.restricted && !loginPathMethod(serverClass, method))
+    if (scope.restricted && !loginPathMethod(serverClass, method)) {
+        exigeNivel(db(), scope, serverClass, method, false);
         checkCustomerArguments(db(), *sig, params, scope.customer);
+    }
     MethodCall call(*this, session, *sig, params, streamFiles);
     (*impl)(call);
     return call.answer();
