@@ -1124,8 +1124,10 @@ Admission AppServer::admit(const QString& sessionId, const QString& authorizatio
         a.session = session(sessionId, &expired);
         if (!a.session) {
             a.status = 500;
-            a.error = QStringLiteral("Session Expired");
             a.expired = true;
+            // A session a cap ended says why; any other is simply unknown.
+            std::lock_guard<std::mutex> lock(sessionMutex_);
+            a.error = endedSessions_.value(sessionId, QStringLiteral("Session Expired"));
         }
         return a;
     }
@@ -1194,19 +1196,43 @@ void AppServer::bindUser(Session* session, int userCode, qint64 customer, const 
         }
         return found;
     };
+    const int perUser = qMax(1, config_.maxSessionsPerUser);
+    const QString again = QStringLiteral(
+        " Entre novamente para continuar. Se várias estações usam o mesmo usuário, o administrador do Servidor de "
+        "Aplicação pode aumentar esse limite.");
+    const QString userCap
+        = QStringLiteral("Sua sessão foi encerrada porque o seu usuário entrou no sistema em outra estação e passou "
+                         "do limite de %1 sessões abertas ao mesmo tempo por usuário; esta era a mais antiga.")
+              .arg(perUser)
+        + again;
     int count = 0;
-    for (auto it = oldest(sameUser, &count); count >= qMax(1, config_.maxSessionsPerUser);
-         it = oldest(sameUser, &count))
-        dropSession(it);
+    for (auto it = oldest(sameUser, &count); count >= perUser; it = oldest(sameUser, &count))
+        endForCap(it, userCap);
     if (support)
         return;
-    for (auto it = oldest(sameCustomer, &count); count >= qMax(1, config_.maxSessionsPerCustomer);
-         it = oldest(sameCustomer, &count)) {
+    const int perCustomer = qMax(1, config_.maxSessionsPerCustomer);
+    const QString customerCap
+        = QStringLiteral("Sua sessão foi encerrada porque a sua empresa passou do limite de %1 sessões abertas ao "
+                         "mesmo tempo no Servidor de Aplicação; esta era a mais antiga.")
+              .arg(perCustomer)
+        + again;
+    for (auto it = oldest(sameCustomer, &count); count >= perCustomer; it = oldest(sameCustomer, &count)) {
         // The user's own oldest session goes before another user's of his customer.
         int own = 0;
         const auto mine = oldest(sameUser, &own);
-        dropSession(own > 0 ? mine : it);
+        endForCap(own > 0 ? mine : it, customerCap);
     }
+}
+
+void AppServer::endForCap(QHash<QString, std::shared_ptr<Session>>::iterator it, const QString& reason)
+{
+    const QString id = (*it)->id;
+    dropSession(it);
+    if (!endedSessions_.contains(id))
+        endedOrder_.append(id);
+    endedSessions_.insert(id, reason);
+    while (endedOrder_.size() > kEndedSessionsKept)
+        endedSessions_.remove(endedOrder_.takeFirst());
 }
 
 int AppServer::unknownLoginAttempt(const QString& key)
