@@ -6,7 +6,11 @@
 #include "platform/report/error.h"
 #include "platform/report/template.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+
+#include <sanitizer/lsan_interface.h>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -15,6 +19,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static char name[] = "fuzz_report_template";
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
+    // Qt makes its FreeType library data of the main thread at the first font it
+    // loads and never frees it: made here, where the leak checker looks away. The
+    // font engines themselves are freed after each input (below), so that a leak
+    // checked at any job's end is ours.
+    __lsan_disable();
+    QFontMetricsF(QFont()).horizontalAdvance(QStringLiteral("Quilvane"));
+    __lsan_enable();
+    QFont::cleanup();
     return 0;
 }
 
@@ -35,5 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const ReportError&) {
     } catch (const ReportCancelled&) {
     }
+    // Qt keeps the font engines the layout measured with in a cache of the main
+    // thread that nothing frees at exit.
+    QFont::cleanup();
     return 0;
 }

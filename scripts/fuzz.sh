@@ -11,8 +11,11 @@
 # leak-*, timeout-*, oom-*) are written to build-fuzz/findings/<target>/, and
 # the script exits non-zero when there is any; the corpus grows in
 # build-fuzz/corpus/<target>/ from the seeds of fuzz/seeds/<target>/. Replay a
-# finding with build-fuzz/fuzz/<target> <file>. QUILVANE_FUZZ_JOBS sets the build
-# jobs (default 4), QUILVANE_FUZZ_BUILD_DIR the build folder.
+# finding with build-fuzz/fuzz/<target> <file>. A target that does not build
+# is named and skipped, the others still run, and the exit status is non-zero.
+# QUILVANE_FUZZ_JOBS sets the build jobs (default 4), QUILVANE_FUZZ_BUILD_DIR
+# the build folder. `ctest --test-dir build-fuzz/fuzz` replays each target's
+# seeds once, with the leak checker, without fuzzing.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUILVANE_FUZZ_BUILD_DIR:-$here/build-fuzz}"
@@ -42,13 +45,23 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQUILVANE_BUILD_FUZZERS=ON -DQUILVANE_BUILD_TESTS=OFF -DQUILVANE_BUILD_BENCH=OFF
 fi
-cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+# Each target is built on its own, so one that does not compile is named and
+# skipped while the others still build and run; the script then exits non-zero.
+status=0
+built=()
+for t in "${targets[@]}"; do
+  if cmake --build "$build" -j "$jobs" --target "$t"; then
+    built+=("$t")
+  else
+    echo "== $t: does not build; skipped" >&2
+    status=1
+  fi
+done
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM=offscreen
-status=0
-for t in "${targets[@]}"; do
+for t in ${built[@]+"${built[@]}"}; do
   corpus="$build/corpus/$t"
   findings="$build/findings/$t"
   mkdir -p "$corpus" "$findings"

@@ -14,6 +14,7 @@
 #include "core/util/excecao.h"
 #include "core/util/icones.h"
 #include "core/util/mensagens.h"
+#include "platform/remote/errors.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/desktop/desktop.h"
 #include "platform/ui/lightbox.h"
@@ -566,6 +567,11 @@ void TfrmMain::ApplicationEvents1Exception(const QString& mensagem)
             continue;
         if (m_reconectando)
             return; // the loop already running is restoring the connection
+        // A session the server ended on purpose (another login of the same user
+        // past the server's cap) is explained before the program logs in again.
+        const QString motivo = qv::remote::SessionEndedReason(mensagem);
+        if (!motivo.isEmpty())
+            MsgInformacao(motivo);
         if (!Reconecta()) {
             MensagemErro(c.recusada ? QStringLiteral("Não foi efetuada a conexão com o Servidor de Aplicação!\r\n"
                                                      "Verifique os arquivos de configuração.")

@@ -58,4 +58,15 @@ inline const char* const kSQLConnectionRequired = "SQLConnection property requir
 inline const char* const kClosedGracefully = "Connection Closed Gracefully.";
 inline const char* const kSessionExpired = "500 Session Expired";
 
+// The server's reason for ending a session, when the ended-session error carries
+// one ("500 Session Expired", a line break, the reason); empty otherwise.
+inline QString SessionEndedReason(const QString& message)
+{
+    const int at = message.indexOf(QLatin1String(kSessionExpired), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return QString();
+    const int line = message.indexOf(QLatin1Char('\n'), at);
+    return line < 0 ? QString() : message.mid(line + 1).trimmed();
+}
+
 } // namespace qv::remote

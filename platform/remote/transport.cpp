@@ -257,7 +257,12 @@ QJsonArray decodeAnswer(const QJsonDocument& doc, const QJsonParseError& pe, con
         if (expired) {
             if (sessionExpired)
                 *sessionExpired = true;
-            throw EServerError(QString::fromLatin1(kSessionExpired), httpStatus);
+            // A server that ended the session on purpose (another login of the same
+            // user past its cap) says why: the reason follows on a line of its own.
+            QString m = QString::fromLatin1(kSessionExpired);
+            if (!text.trimmed().isEmpty() && !text.contains(QLatin1String(kSessionExpiredText), Qt::CaseInsensitive))
+                m += QLatin1Char('\n') + text.trimmed();
+            throw EServerError(m, httpStatus);
         }
         if (text.isEmpty()) {
             text = statusLine.isEmpty() ? QStringLiteral("HTTP %1").arg(httpStatus) : statusLine;

@@ -253,7 +253,11 @@ QMenu* SpellMenu(QWidget* editor, const QPoint& viewportPos, QWidget* parent)
         return nullptr;
     const QTextCursor at = e.cursorAt(viewportPos);
     const QTextBlock block = at.block();
-    const auto [start, length] = wordAt(block.text(), at.positionInBlock(), false);
+    // Plain locals rather than a structured binding: the lambda below captures
+    // them, and clang before 16 cannot capture a binding.
+    const auto span = wordAt(block.text(), at.positionInBlock(), false);
+    const int start = span.first;
+    const int length = span.second;
     if (length == 0)
         return nullptr;
     const QString word = block.text().mid(start, length);

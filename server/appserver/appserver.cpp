@@ -1,5 +1,7 @@
 #include "server/appserver/appserver.h"
 
+#include "server/appserver/acesso.h"
+
 #include "server/appserver/demo_guia.h"
 #include "server/appserver/schema.h"
 #include "server/appserver/streams.h"
@@ -1122,8 +1124,10 @@ Admission AppServer::admit(const QString& sessionId, const QString& authorizatio
         a.session = session(sessionId, &expired);
         if (!a.session) {
             a.status = 500;
-            a.error = QStringLiteral("Session Expired");
             a.expired = true;
+            // A session a cap ended says why; any other is simply unknown.
+            std::lock_guard<std::mutex> lock(sessionMutex_);
+            a.error = endedSessions_.value(sessionId, QStringLiteral("Session Expired"));
         }
         return a;
     }
@@ -1192,19 +1196,43 @@ void AppServer::bindUser(Session* session, int userCode, qint64 customer, const 
         }
         return found;
     };
+    const int perUser = qMax(1, config_.maxSessionsPerUser);
+    const QString again = QStringLiteral(
+        " Entre novamente para continuar. Se várias estações usam o mesmo usuário, o administrador do Servidor de "
+        "Aplicação pode aumentar esse limite.");
+    const QString userCap
+        = QStringLiteral("Sua sessão foi encerrada porque o seu usuário entrou no sistema em outra estação e passou "
+                         "do limite de %1 sessões abertas ao mesmo tempo por usuário; esta era a mais antiga.")
+              .arg(perUser)
+        + again;
     int count = 0;
-    for (auto it = oldest(sameUser, &count); count >= qMax(1, config_.maxSessionsPerUser);
-         it = oldest(sameUser, &count))
-        dropSession(it);
+    for (auto it = oldest(sameUser, &count); count >= perUser; it = oldest(sameUser, &count))
+        endForCap(it, userCap);
     if (support)
         return;
-    for (auto it = oldest(sameCustomer, &count); count >= qMax(1, config_.maxSessionsPerCustomer);
-         it = oldest(sameCustomer, &count)) {
+    const int perCustomer = qMax(1, config_.maxSessionsPerCustomer);
+    const QString customerCap
+        = QStringLiteral("Sua sessão foi encerrada porque a sua empresa passou do limite de %1 sessões abertas ao "
+                         "mesmo tempo no Servidor de Aplicação; esta era a mais antiga.")
+              .arg(perCustomer)
+        + again;
+    for (auto it = oldest(sameCustomer, &count); count >= perCustomer; it = oldest(sameCustomer, &count)) {
         // The user's own oldest session goes before another user's of his customer.
         int own = 0;
         const auto mine = oldest(sameUser, &own);
-        dropSession(own > 0 ? mine : it);
+        endForCap(own > 0 ? mine : it, customerCap);
     }
+}
+
+void AppServer::endForCap(QHash<QString, std::shared_ptr<Session>>::iterator it, const QString& reason)
+{
+    const QString id = (*it)->id;
+    dropSession(it);
+    if (!endedSessions_.contains(id))
+        endedOrder_.append(id);
+    endedSessions_.insert(id, reason);
+    while (endedOrder_.size() > kEndedSessionsKept)
+        endedSessions_.remove(endedOrder_.takeFirst());
 }
 
 int AppServer::unknownLoginAttempt(const QString& key)
@@ -1323,6 +1351,13 @@ QJsonArray AppServer::dispatch(const QString& serverClass, const QString& method
 QJsonArray AppServer::run(const QString& serverClass, const QString& method, const QJsonArray& params, Session* session,
     const CustomerScope& scope, const QStringList& streamFiles)
 {
+    // The access level a provider needs (acesso.cpp), before anything is read; an
+    // unknown provider is named as such.
+    if (scope.restricted && method.startsWith(QLatin1String("AS_"))) {
+        const QString provider = params.at(0).toString();
+        providers_->find(serverClass, provider);
+        exigeNivel(db(), scope, serverClass, provider, true);
+    }
     if (method == QLatin1String("AS_GetRecords")) {
         const int packetRecords = params.size() > 2 && !params.at(2).isNull() ? params.at(2).toInt(-1) : -1;
         return {providers_->getRecords(serverClass, params.at(0).toString(), asJsonValue(params.at(1)).toArray(),
@@ -1357,8 +1392,10 @@ QJsonArray AppServer::run(const QString& serverClass, const QString& method, con
     const MethodImpl* impl = methods_.implementation(serverClass, method);
     if (!impl)
         throw MethodError(QStringLiteral("Método %1.%2 não implementado neste servidor").arg(serverClass, method));
-    if (scope.restricted && !loginPathMethod(serverClass, method))
+    if (scope.restricted && !loginPathMethod(serverClass, method)) {
+        exigeNivel(db(), scope, serverClass, method, false);
         checkCustomerArguments(db(), *sig, params, scope.customer);
+    }
     MethodCall call(*this, session, *sig, params, streamFiles);
     (*impl)(call);
     return call.answer();

@@ -215,10 +215,16 @@ private:
         const CustomerScope& scope, const QStringList& streamFiles);
     void sweepSessions(const QDateTime& now);
     void dropSession(QHash<QString, std::shared_ptr<Session>>::iterator it);
+    // Ends a session that a newer login pushed past a cap, keeping why for its
+    // next call (at most kEndedSessionsKept ids; the oldest reason goes first).
+    void endForCap(QHash<QString, std::shared_ptr<Session>>::iterator it, const QString& reason);
+    static constexpr int kEndedSessionsKept = 10000;
 
     mutable std::mutex sessionMutex_;
     QHash<QString, std::shared_ptr<Session>> sessions_;
     QHash<QString, int> sessionsPerCredential_;
+    QHash<QString, QString> endedSessions_; // id -> why a cap ended it
+    QList<QString> endedOrder_; // those ids, oldest first
     quint64 sessionsOpened_ = 0;
     QDateTime lastSweep_;
     std::recursive_mutex dbMutex_;

@@ -29,12 +29,14 @@ const char* const kScreens[] = {
     "05002003", "03001017", // the release desk and its rules
 };
 
+// The modules by the first two digits of their screens' codes, named as the
+// server's access refusals name them (acesso.cpp).
 const char* const kModules[][2] = {
-    {"01", "Administrativo"},
-    {"02", "Cadastros"},
-    {"03", "Técnico"},
-    {"04", "Clínico"},
-    {"05", "Exames"},
+    {"01", "Cadastros"},
+    {"02", "Comercial"},
+    {"03", "Administrativo"},
+    {"04", "Técnico"},
+    {"05", "Clínico"},
     {"06", "eSocial"},
     {"07", "Financeiro"},
 };

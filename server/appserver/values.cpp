@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <cmath>
 #include <stdexcept>
@@ -24,18 +25,37 @@ namespace {
 
 QString normalizeDateTime(const QString& text)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3}))?)?)?$"));
+    // An optional zone ("Z", "+03:00", "-0300") after a time: the moment is read in
+    // that zone and given in the server's local time, as every other date travels.
+    static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{2}):(\\d{2})(?::(\\d{2})"
+                                                      "(?:\\.(\\d{1,3}))?)?(Z|[+-]\\d{2}(?::?\\d{2})?)?)?$"));
     const auto m = re.match(text.trimmed());
     if (!m.hasMatch())
         return QString();
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     if (!d.isValid())
         return QString();
-    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
+    QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
         m.captured(7).isEmpty() ? 0 : m.captured(7).leftJustified(3, QLatin1Char('0')).toInt());
     if (!t.isValid())
         return QString();
+    const QString zone = m.captured(8);
+    if (!zone.isEmpty()) {
+        int offset = 0;
+        if (zone != QLatin1String("Z")) {
+            const QString digits = QString(zone.mid(1)).remove(QLatin1Char(':'));
+            const int hours = digits.left(2).toInt();
+            const int minutes = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
+            if (hours > 14 || minutes > 59)
+                return QString();
+            offset = (hours * 3600 + minutes * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+        }
+        const QDateTime local = QDateTime(d, t, QTimeZone(offset)).toLocalTime();
+        if (!local.isValid())
+            return QString();
+        d = local.date();
+        t = local.time();
+    }
     QString out = d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + t.toString(QStringLiteral("HH:mm:ss"));
     if (t.msec())
         out += QLatin1Char('.') + t.toString(QStringLiteral("zzz"));

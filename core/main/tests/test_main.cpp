@@ -383,6 +383,36 @@ TEST_F(MainTest, ReconnectsAtFirstAttemptWithoutQuestion)
     EXPECT_FALSE(Aplicacao::Terminated());
 }
 
+TEST_F(MainTest, AnEndedSessionIsExplainedBeforeTheProgramLogsInAgain)
+{
+    const QString motivo = QStringLiteral(
+        "Sua sessão foi encerrada porque o seu usuário entrou no sistema em outra estação e passou do limite de 10 "
+        "sessões abertas ao mesmo tempo por usuário; esta era a mais antiga.");
+    struct Caso {
+        QString mensagem;
+        int caixas; // the explanation, when the server gave one
+    };
+    const Caso casos[] = {
+        {QStringLiteral("500 Session Expired\n") + motivo, 1},
+        {QStringLiteral("500 Session Expired"), 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem.toStdString());
+        caixas.clear();
+        fake.chamadas.clear();
+        TfrmMain m;
+        m.ApplicationEvents1Exception(c.mensagem);
+        ASSERT_EQ(caixas.count(), c.caixas);
+        if (c.caixas) {
+            EXPECT_EQ(caixas.last().text, motivo);
+            EXPECT_EQ(caixas.last().icon, qv::MessageIcon::Information);
+        }
+        // Then it logs in again, as for any lost session.
+        EXPECT_EQ(fake.conta(QStringLiteral("AutenticaUsuario(Ana,0,7)")), 1);
+        EXPECT_FALSE(Aplicacao::Terminated());
+    }
+}
+
 TEST_F(MainTest, FifthAutomaticAttemptSucceeds)
 {
     fake.falhasAbre = 4;

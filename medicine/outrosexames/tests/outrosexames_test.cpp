@@ -77,6 +77,12 @@ TEST_F(OutrosExames, AcuityReadOnlyWhenTheRegisterDisablesIt)
     exameAcuidade();
     sql(QStringLiteral("INSERT INTO FUNEXAACUVISUAL (FEACODIGO, FUNCODIGO, FEADATA, FEATIPOEXAME, FEARESULTADO) "
                        "VALUES (40, 1, '2026-12-16T00:00:00', 2, 0)"));
+    // A group that may view the clinical screens (the server answers it the
+    // exams), neither the exam's professional nor the administrators' group.
+    sql(QStringLiteral("INSERT OR IGNORE INTO GRUPOACESSO (GRUCODIGO, CLICODIGO, GRUNOME) VALUES (2, 1, 'Consulta')"));
+    sql(QStringLiteral(
+        "INSERT INTO NIVELACESSO (GRUCODIGO, MODCODIGO, ROTCODIGO, SRTCODIGO, NIVINCLUI, NIVALTERA, "
+        "NIVEXCLUI, NIVVISUALIZA, NIVIMPRIME, NIVOPERA) VALUES (2, '05', '001', '001', 0, 0, 0, 1, 0, 0)"));
     sql(QStringLiteral("UPDATE USUARIO SET GRUCODIGO = 2, PROCODIGO = NULL"));
     abreRegistro();
     selecionaComplementar(30);

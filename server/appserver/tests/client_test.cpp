@@ -1,5 +1,6 @@
 // The client's own connection, proxies and client datasets against this server,
 // over HTTP and TCP/IP: the two sides of docs/protocol.md agree.
+#include "server/appserver/tests/client_login.h"
 #include "server/appserver/tests/support.h"
 
 #include "core/remote/proxies/TsmPrincipalClient.h"
@@ -245,6 +246,33 @@ TEST_P(ClientTest, CallsOnAReusedConnectionAreNotHeldBackByTheNetwork)
     for (int i = 0; i < 100; ++i)
         ASSERT_FALSE(proxy.Ping().isEmpty());
     EXPECT_LT(t.elapsed(), 1500);
+}
+
+TEST_P(ClientTest, ASessionEndedByTheUsersCapTellsTheClientWhy)
+{
+    const bool tcp = GetParam();
+    Config c = TestServer::defaultConfig();
+    c.maxSessionsPerUser = 1;
+    TestServer s(c);
+    qv::remote::TSQLConnection primeira, segunda;
+    connect(primeira, s, tcp);
+    connect(segunda, s, tcp);
+    ASSERT_TRUE(logIn(primeira.DBXConnection()));
+    ASSERT_TRUE(logIn(segunda.DBXConnection())); // the same user elsewhere: the first session ends
+    try {
+        primeira.DBXConnection()->Call(QStringLiteral("TsmPrincipal"), QStringLiteral("Ping"), {});
+        FAIL() << "the ended session answered";
+    } catch (const qv::remote::EServerError& e) {
+        EXPECT_EQ(e.category(), qv::sys::ErrorCategory::SessionExpired);
+        EXPECT_TRUE(e.Message().startsWith(QLatin1String(qv::remote::kSessionExpired)));
+        const QString motivo = qv::remote::SessionEndedReason(e.Message());
+        EXPECT_TRUE(motivo.contains(QStringLiteral("limite de 1 sessões abertas ao mesmo tempo por usuário")))
+            << motivo.toStdString();
+    }
+    EXPECT_TRUE(primeira.DBXConnection()->SessionId().isEmpty());
+    // A session merely unknown carries no reason.
+    EXPECT_TRUE(qv::remote::SessionEndedReason(QString::fromLatin1(qv::remote::kSessionExpired)).isEmpty());
+    EXPECT_FALSE(segunda.DBXConnection()->Call(QStringLiteral("TsmPrincipal"), QStringLiteral("Ping"), {}).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ClientTest, ::testing::Values(false, true),

@@ -478,6 +478,63 @@ TEST(HostileClients, SessionsAreCappedPerUserAndPerCustomer)
     EXPECT_LE(s.server().sessionCount(), 12);
 }
 
+// The session a cap ended is told why at its next call, in words its user reads;
+// the client still sees an ended session (and logs in again).
+TEST(HostileClients, ASessionEndedByACapSaysWhyAtItsNextCall)
+{
+    Config c = TestServer::defaultConfig();
+    c.maxSessionsPerUser = 2;
+    c.maxSessionsPerCustomer = 3;
+    TestServer s(c);
+    {
+        std::lock_guard<std::recursive_mutex> lock(s.server().dbMutex());
+        const QString salt = newSalt();
+        s.server().db().exec(
+            "INSERT INTO USUARIO (USUCODIGO, CLICODIGO, GRUCODIGO, USUNOME, USULOGIN, USUSENHA, USUSALT, "
+            "USUATIVO, USUREDEFINESENHA, FLUSUBLOQUEADO, USUMASTER) VALUES (2, 1, 1, 'Dois', 'u2', ?, ?, 1, 0, 'N', 0)",
+            {hashPassword("senha", salt), salt});
+    }
+    auto logInAs = [&](const QString& login, const QString& password) {
+        s.session.clear();
+        EXPECT_TRUE(s.logIn(login, password)) << login.toStdString();
+        return s.session;
+    };
+    auto ping = [&](const std::string& id) {
+        s.session = id;
+        return s.call(P, "Ping");
+    };
+    const std::string first = logInAs("demo", "demo123");
+    const std::string second = logInAs("demo", "demo123");
+    const std::string third = logInAs("demo", "demo123"); // past the user's cap of two: the first ends
+    const std::string other = logInAs("u2", "senha");
+    const std::string otherAgain = logInAs("u2", "senha"); // past the customer's cap of three: u2's own first ends
+    struct Case {
+        std::string id;
+        const char* why; // empty: alive
+    };
+    const Case cases[] = {
+        {first, "passou do limite de 2 sessões abertas ao mesmo tempo por usuário"},
+        {other, "a sua empresa passou do limite de 3 sessões abertas ao mesmo tempo"},
+        {second, ""},
+        {third, ""},
+        {otherAgain, ""},
+        {"SESSAOQUENUNCAEXISTIU", "Session Expired"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.id);
+        const Answer a = ping(k.id);
+        if (!*k.why) {
+            EXPECT_EQ(a.status, 200);
+            continue;
+        }
+        EXPECT_EQ(a.status, 500);
+        EXPECT_TRUE(a.body.value("SessionExpired").toBool());
+        EXPECT_TRUE(a.errorText().contains(QString::fromUtf8(k.why))) << a.errorText().toStdString();
+    }
+    // Asked again, the ended session still says why.
+    EXPECT_TRUE(ping(first).errorText().startsWith(QStringLiteral("Sua sessão foi encerrada porque o seu usuário")));
+}
+
 TEST(HostileClients, ServerAssignedKeysGoOnPastAKeyAtTheTop)
 {
     TestServer s;

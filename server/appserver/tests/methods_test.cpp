@@ -282,3 +282,59 @@ TEST(Methods, ProtocolNumbersAreTheNucleosAndMovePastTheNumberRegistered)
     EXPECT_EQ(s.call(P, "ExaProtocolo", {9, 501, 951, 8}).status, 500);
     EXPECT_EQ(numero("FUNEXAMECOMPLEMENTAR", 951).toInt(), 5);
 }
+
+TEST(Values, DatesWithAZoneAreReadAsTheMomentInTheServersLocalTime)
+{
+    // A provider that gives back the date-time parameter it was sent, as the server read it.
+    const QByteArray extra = R"({"module": "TdmArqDataTeste",
+      "tables": [{"name": "DATATESTE", "primaryKey": ["DATCODIGO"], "columns": [
+          {"name": "DATCODIGO", "type": "integer", "notNull": true}],
+        "demoRows": [{"DATCODIGO": 1}]}],
+      "providers": [{"serverClass": "TsmCadastro", "name": "dspDataTeste", "table": "DATATESTE", "shared": true,
+        "readOnly": true, "params": [{"name": "DATA", "type": "datetime"}],
+        "fields": [{"name": "DATCODIGO", "type": "integer", "key": true},
+                   {"name": "DATA", "type": "datetime", "expr": "{DATA}"}]}]})";
+    TestServer s(TestServer::defaultConfig(), {extra});
+    ASSERT_TRUE(s.logIn());
+    const auto local = [](const char* iso) {
+        return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs)
+            .toLocalTime()
+            .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    };
+    struct Case {
+        const char* sent;
+        QString read; // empty: refused
+    };
+    const Case cases[] = {
+        {"2024-05-01T00:00:00.000Z", local("2024-05-01T00:00:00.000Z")},
+        {"2024-05-01T00:00:00+00:00", local("2024-05-01T00:00:00Z")},
+        {"2024-05-01T09:30:00.000-03:00", local("2024-05-01T12:30:00Z")},
+        {"2024-05-01T09:30:00+0530", local("2024-05-01T04:00:00Z")},
+        {"2024-12-31T23:30:00-02", local("2025-01-01T01:30:00Z")},
+        {"2024-05-01T09:30:00", QStringLiteral("2024-05-01T09:30:00")}, // no zone: local time as sent
+        {"2024-05-01T09:30:00+25:00", QString()},
+        {"2024-05-01T09:30:00+03:75", QString()},
+        {"2024-05-01Z", QString()}, // a zone needs a time
+        {"2024-05-01T09:30:00 Z", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        const Answer a = s.call(QStringLiteral("TsmCadastro"), "AS_GetRecords",
+            {"dspDataTeste", QJsonArray{param("DATA", "datetime", QString::fromLatin1(c.sent))}, -1});
+        if (c.read.isEmpty()) {
+            EXPECT_TRUE(a.errorText().contains(QStringLiteral("data")));
+            continue;
+        }
+        ASSERT_EQ(a.status, 200) << a.errorText().toStdString();
+        const QJsonArray r = rows(a.result().at(0).toObject());
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r[0].toArray()[1].toString(), c.read);
+    }
+
+    // A method's date-time argument is read the same way.
+    for (const char* sent : {"2024-05-01T00:00:00.000Z", "2024-05-01T00:00:00+00:00"}) {
+        SCOPED_TRACE(sent);
+        const Answer a = s.call(P, "ValidaAgendamento", {1, QString::fromLatin1(sent)});
+        EXPECT_FALSE(a.errorText().contains(QStringLiteral("Valor inválido para data"))) << a.errorText().toStdString();
+    }
+}

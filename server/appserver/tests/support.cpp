@@ -1,6 +1,7 @@
 #include "server/appserver/tests/support.h"
 
 #include "platform/catalog/builtin.h"
+#include "server/appserver/acesso.h"
 
 #include <QJsonDocument>
 
@@ -15,8 +16,17 @@ std::unique_ptr<qv::catalog::Catalog> makeCatalog(const QList<QByteArray>& extra
     for (const QString& f : qv::catalog::builtinFiles())
         c->addFile(f, &errors);
     int n = 0;
-    for (const QByteArray& json : extra)
+    for (const QByteArray& json : extra) {
         c->addJson(json, QStringLiteral("test-%1.json").arg(++n), &errors);
+        // A server class of a test's own is open to every logged-in user.
+        for (const QJsonValue& p :
+            QJsonDocument::fromJson(json).object().value(QStringLiteral("providers")).toArray()) {
+            const QString cls = p.toObject().value(QStringLiteral("serverClass")).toString();
+            const QString name = p.toObject().value(QStringLiteral("name")).toString();
+            if (!nivelDeProvider(cls, name))
+                declaraNivelDeClasse(cls, QStringLiteral("livre"));
+        }
+    }
     if (errors.isEmpty())
         errors = c->validate();
     if (!errors.isEmpty())
