@@ -5,9 +5,8 @@
 #
 #   scripts/fuzz.sh [seconds per target (default 300)] [target ...]
 #
-# Targets: fuzz_json_packet fuzz_xml_packet fuzz_dataset_packet
-# fuzz_filter_expression fuzz_report_expression fuzz_report_template fuzz_xlsx
-# fuzz_xls fuzz_zip fuzz_ini (all when none is named). Findings (crash-*,
+# Targets: every quilvane_fuzzer(...) of fuzz/CMakeLists.txt (all when none is
+# named). Findings (crash-*,
 # leak-*, timeout-*, oom-*) are written to build-fuzz/findings/<target>/, and
 # the script exits non-zero when there is any; the corpus grows in
 # build-fuzz/corpus/<target>/ from the seeds of fuzz/seeds/<target>/. Replay a
@@ -22,8 +21,10 @@ build="${QUILVANE_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 jobs="${QUILVANE_FUZZ_JOBS:-4}"
 seconds="${1:-300}"
 [ $# -gt 0 ] && shift
-all=(fuzz_json_packet fuzz_xml_packet fuzz_dataset_packet fuzz_filter_expression
-     fuzz_report_expression fuzz_report_template fuzz_xlsx fuzz_xls fuzz_zip fuzz_ini)
+# Every target fuzz/CMakeLists.txt declares, so a new one is run without being
+# listed twice.
+mapfile -t all < <(sed -nE 's/^[[:space:]]*quilvane_fuzzer\(([A-Za-z0-9_]+).*/\1/p' "$here/fuzz/CMakeLists.txt")
+[ ${#all[@]} -gt 0 ] || { echo "fuzz.sh: no quilvane_fuzzer(...) in fuzz/CMakeLists.txt" >&2; exit 1; }
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
