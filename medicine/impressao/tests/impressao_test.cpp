@@ -254,7 +254,12 @@ TEST_F(Impressao, TheCallersArgumentSetsPrintTheirCopiesAndPages)
         // The date of exam 2 only with the show-date flag; the result marks only when asked for.
         EXPECT_EQ(primeira.contains("Data do exame: 10/06/2025"), c.data) << primeira.toStdString();
         EXPECT_EQ(primeira.contains("(X) Inapto"), c.marcas) << primeira.toStdString();
-        EXPECT_EQ(primeira.contains(QStringLiteral("data no ASO: ") + (c.data ? "S" : "N")), true);
+        // The footer names who printed it, and nothing of the routine's own values.
+        for (const QString& p : paginas) {
+            EXPECT_TRUE(p.endsWith((QStringLiteral("Emitido por ") + Sessao.UsuNome).trimmed())) << p.toStdString();
+            for (const char* interno : {"data no ASO", "logotipo", "ExibirData", "TipoLogo"})
+                EXPECT_FALSE(p.contains(QLatin1String(interno))) << interno;
+        }
         if (c.aso) {
             // The copies name the exam's complementary exams with their dates.
             EXPECT_TRUE(primeira.contains("Periódico")) << primeira.toStdString();
@@ -458,7 +463,7 @@ TEST_F(Impressao, AThirdPartysLogoAndAddressWithItsAsoFlag)
         << valor("EnderecoASO").toStdString();
     EXPECT_TRUE(valor("EnderecoASO").contains("Paulista")) << valor("EnderecoASO").toStdString();
     EXPECT_TRUE(p.value(0).contains("Saúde Ocupacional Parceira Ltda")) << p.value(0).toStdString();
-    EXPECT_TRUE(p.value(0).contains("logotipo: 1"));
+    EXPECT_FALSE(p.value(0).contains("logotipo"));
     EXPECT_TRUE(p.value(0).contains("Renata Moura Campos"));
     EXPECT_TRUE(dmArqRelatorioFast->frxReport->reportTemplate().pages.size() == 2);
 
