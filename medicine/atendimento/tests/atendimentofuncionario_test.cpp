@@ -333,7 +333,7 @@ TEST_F(Fila, ExamOrderMovesColoursAndConfirmation)
     abreOrdem();
     EXPECT_EQ(ordem->windowTitle(), QStringLiteral("Atendimento - Ordem de Fila"));
     TClientDataSet* o = clinico->cdsOrdemFila;
-    EXPECT_EQ(coluna(o, "EXANOMECOMERCIAL"), QStringList({"Triagem", "Hemograma Completo", "Audiometria Tonal"}));
+    EXPECT_EQ(coluna(o, "EXANOMECOMERCIAL"), QStringList({"Triagem", "Exame Clínico", "Audiometria Tonal"}));
     EXPECT_EQ(coluna(o, "PRONOME"), QStringList({"Ana Paula Ribeiro", "Ana Paula Ribeiro", "Carlos Eduardo Lima"}));
     // The clinical exam up: first, and still current.
     o->SetRecNo(2);
@@ -417,12 +417,12 @@ TEST_F(Fila, ScheduledEmployeeWalksFromTheOrderToRelease)
     fazTriagem();
     clica(form->btnAtender);
     EXPECT_TRUE(viu(kConfirmaAtendimento));
-    EXPECT_TRUE(viu(QStringLiteral("Realizar Hemograma Completo com Ana Paula Ribeiro")));
+    EXPECT_TRUE(viu(QStringLiteral("Realizar Exame Clínico com Ana Paula Ribeiro")));
     EXPECT_EQ(caixas.last().caption, QStringLiteral("INFORME AO FUNCIONÁRIO"));
     EXPECT_EQ(filaDoAgendamento(), QStringList({"2/-1/1", "2/503/0"}));
     EXPECT_EQ(banco("SELECT TRIPA1 FROM ATETRIAGEM WHERE ATECODIGO = 21").toInt(), 130);
     EXPECT_EQ(banco("SELECT TRIPA2 FROM ATETRIAGEM WHERE ATECODIGO = 21").toInt(), 85);
-    EXPECT_EQ(naTela("EXANOMECOMERCIAL"), QStringList({"Hemograma Completo"}));
+    EXPECT_EQ(naTela("EXANOMECOMERCIAL"), QStringList({"Exame Clínico"}));
 
     // The clinical exam takes the triage's pressure and is saved by "Finalizar".
     caixas.clear();
@@ -551,7 +551,7 @@ TEST_F(Fila, ExpectantDeclinedAndRefusedQueues)
     clica(form->btnAtender);
     EXPECT_TRUE(viuParte(QStringLiteral("Fila bloqueada")));
     EXPECT_TRUE(viuParte(QStringLiteral(
-        "O atendimento foi confirmado, mas o funcionário não foi colocado na fila de Hemograma Completo com Ana Paula "
+        "O atendimento foi confirmado, mas o funcionário não foi colocado na fila de Exame Clínico com Ana Paula "
         "Ribeiro")));
     EXPECT_FALSE(viuParte(QStringLiteral("Realizar ")));
     EXPECT_EQ(filaDoAgendamento(), QStringList({"2/-1/1"}));
