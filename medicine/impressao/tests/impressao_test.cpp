@@ -330,6 +330,53 @@ TEST_F(Impressao, RisksByGroupTheAbsenceOfRiskAndNoRisksWithAndWithoutTheCompany
     }
 }
 
+// The clinical record of an exam whose anamnesis has three lines, as the exam
+// form stores them (lone CRs), and a long conduct and recommendation: every
+// line printed on a line of its own, "Conduta:" below the anamnesis, the
+// conclusion below the conduct, nothing over anything else.
+TEST_F(Impressao, TheRecordsTextsGrowAndPushWhatFollowsDown)
+{
+    sql("UPDATE FUNEXAMECLINICO SET FEAANAMNESE = ?, FEACONDUTA = ?, FEARECOMENDACAOASO = ? WHERE FEACODIGO = 2",
+        {QStringLiteral("ABDÔMEN SEM ALTERAÇÕES;\rHERNIAÇÕES AUSENTES;\rO PACIENTE NÃO APRESENTA QUEIXAS;"),
+            QStringLiteral("Apto para o Trabalho\rEncaminhar ao INSS\r"),
+            QStringLiteral("USO OBRIGATÓRIO DE PROTETOR AURICULAR\r\nEVITAR TRABALHO EM ALTURA\r\nRETORNO EM 6 "
+                           "MESES")});
+    abre(1, 2);
+    const QStringList p = aso(true, true, true, false, true, true, "P");
+    const qv::report::PreparedReport& pr = dmArqRelatorioFast->frxReport->prepared();
+    ASSERT_EQ(pr.pageCount(), 4);
+    // The items of the record (page 4) and of the first copy, by their first words.
+    auto item = [&](int pagina, const QString& inicio) {
+        for (const qv::report::PreparedItem& it : pr.pages[size_t(pagina)].items)
+            if (it.kind == qv::report::PreparedItem::Text && pr.itemText(it).trimmed().startsWith(inicio))
+                return it;
+        ADD_FAILURE() << "no " << inicio.toStdString() << " on page " << pagina + 1;
+        return qv::report::PreparedItem();
+    };
+    const auto anamnese = item(3, QStringLiteral("Anamnese:"));
+    EXPECT_EQ(pr.itemText(anamnese).count(QLatin1Char('\n')), 2) << pr.itemText(anamnese).toStdString();
+    const auto conduta = item(3, QStringLiteral("Conduta:"));
+    EXPECT_GE(conduta.rect.top(), anamnese.rect.bottom() - 0.01);
+    EXPECT_GE(item(3, QStringLiteral("CONCLUSÃO")).rect.top(), conduta.rect.bottom() - 0.01);
+    const auto recomendacao = item(0, QStringLiteral("USO OBRIGATÓRIO"));
+    // Its first line is the restriction's (none here), then the three typed.
+    EXPECT_EQ(pr.itemText(recomendacao).count(QLatin1Char('\n')), 3) << pr.itemText(recomendacao).toStdString();
+    EXPECT_GE(item(0, QStringLiteral("Data do exame:")).rect.top(), recomendacao.rect.bottom() - 0.01);
+    // Each line of the anamnesis as a line of the page's text.
+    EXPECT_TRUE(p.value(3).contains("Anamnese: ABDÔMEN SEM ALTERAÇÕES; HERNIAÇÕES AUSENTES;"))
+        << p.value(3).toStdString();
+    const QString pasta = qv::testing::outputDir(QStringLiteral("medicine/impressao"));
+    QProcess png;
+    png.start(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), QStringLiteral("-f"), QStringLiteral("4"),
+            QStringLiteral("-l"), QStringLiteral("4"), QStringLiteral("-singlefile"),
+            pasta + QStringLiteral("/TheRecordsTextsGrowAndPushWhatFollowsDown-") + QString::number(saidas)
+                + QStringLiteral(".pdf"),
+            pasta + QStringLiteral("/ficha_tres_linhas")});
+    png.waitForFinished(30000);
+    EXPECT_TRUE(QFile::exists(pasta + QStringLiteral("/ficha_tres_linhas.png")));
+}
+
 TEST_F(Impressao, AnamnesisPairsAndSingleMarks)
 {
     struct Caso {
