@@ -80,29 +80,76 @@ BioPtr memoria(const QByteArray& dados)
 
 } // namespace
 
-Certificado LePkcs12(const QByteArray& dados, const QByteArray& senha)
+struct CredencialA1::Dados {
+    EVP_PKEY* chave = nullptr;
+    X509* x509 = nullptr;
+    STACK_OF(X509) * outros = nullptr;
+    ~Dados()
+    {
+        EVP_PKEY_free(chave);
+        X509_free(x509);
+        if (outros)
+            sk_X509_pop_free(outros, X509_free);
+    }
+};
+
+EVP_PKEY* CredencialA1::chave() const
+{
+    return m_dados ? m_dados->chave : nullptr;
+}
+
+X509* CredencialA1::x509() const
+{
+    return m_dados ? m_dados->x509 : nullptr;
+}
+
+QList<X509*> CredencialA1::cadeia() const
+{
+    QList<X509*> lista;
+    if (m_dados && m_dados->outros)
+        for (int i = 0; i < sk_X509_num(m_dados->outros); ++i)
+            lista << sk_X509_value(m_dados->outros, i);
+    return lista;
+}
+
+namespace {
+
+// Opens the file into `d`; false when the bytes or the password do not open it.
+bool abrePkcs12Em(const QByteArray& dados, const QByteArray& senha, CredencialA1::Dados& d)
 {
     if (dados.isEmpty() || dados.size() > kTamanhoMaximoCertificado)
-        throw CertificadoError(kInvalido);
+        return false;
     BioPtr bio = memoria(dados);
     PKCS12* p12 = d2i_PKCS12_bio(bio.get(), nullptr);
     if (!p12) {
         ERR_clear_error();
-        throw CertificadoError(kInvalido);
+        return false;
     }
-    EVP_PKEY* chave = nullptr;
-    X509* cert = nullptr;
-    STACK_OF(X509)* outros = nullptr;
-    const int ok = PKCS12_parse(p12, senha.constData(), &chave, &cert, &outros);
+    const int ok = PKCS12_parse(p12, senha.constData(), &d.chave, &d.x509, &d.outros);
     PKCS12_free(p12);
-    EVP_PKEY_free(chave);
-    if (outros)
-        sk_X509_pop_free(outros, X509_free);
-    X509Ptr x(cert);
     ERR_clear_error();
-    if (ok != 1 || !x)
+    return ok == 1 && d.x509;
+}
+
+} // namespace
+
+CredencialA1 AbrePkcs12(const QByteArray& dados, const QByteArray& senha)
+{
+    auto d = std::make_shared<CredencialA1::Dados>();
+    if (!abrePkcs12Em(dados, senha, *d) || !d->chave)
         throw CertificadoError(kInvalido);
-    return descreve(x.get());
+    CredencialA1 c;
+    c.m_certificado = descreve(d->x509);
+    c.m_dados = std::move(d);
+    return c;
+}
+
+Certificado LePkcs12(const QByteArray& dados, const QByteArray& senha)
+{
+    CredencialA1::Dados d;
+    if (!abrePkcs12Em(dados, senha, d))
+        throw CertificadoError(kInvalido);
+    return descreve(d.x509);
 }
 
 Certificado LeCertificado(const QByteArray& dados)

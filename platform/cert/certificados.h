@@ -12,6 +12,10 @@
 #include <QList>
 #include <QString>
 
+#include <openssl/types.h>
+
+#include <memory>
+
 namespace qv::cert {
 
 class CertificadoError : public qv::sys::Error {
@@ -34,6 +38,30 @@ constexpr qint64 kTamanhoMaximoCertificado = 256 * 1024;
 // CertificadoError ("Senha do certificado inválida ou arquivo corrompido.") when
 // it cannot be opened, and for data over kTamanhoMaximoCertificado.
 Certificado LePkcs12(const QByteArray& dados, const QByteArray& senha);
+// An A1 certificate opened for signing: the private key, the signer's
+// certificate and the rest of the chain the file carries, held in memory only
+// (nothing is written to disk). Copies share the same keys; the last copy frees
+// them. The pointers stay owned by the object.
+class CredencialA1 {
+public:
+    const Certificado& certificado() const { return m_certificado; }
+    EVP_PKEY* chave() const;
+    X509* x509() const;
+    // The other certificates of the file (the authorities), in the file's order.
+    QList<X509*> cadeia() const;
+    bool valida() const { return bool(m_dados); }
+
+    struct Dados;
+
+private:
+    friend CredencialA1 AbrePkcs12(const QByteArray&, const QByteArray&);
+    std::shared_ptr<Dados> m_dados;
+    Certificado m_certificado;
+};
+
+// Opens a PKCS#12 file's bytes with its password for signing; fails as LePkcs12
+// does, and also when the file holds no private key.
+CredencialA1 AbrePkcs12(const QByteArray& dados, const QByteArray& senha);
 // A certificate in PEM or DER form.
 Certificado LeCertificado(const QByteArray& dados);
 

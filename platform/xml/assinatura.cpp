@@ -1,0 +1,143 @@
+#include "platform/xml/assinatura.h"
+
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/keys.h>
+#include <xmlsec/openssl/evp.h>
+#include <xmlsec/openssl/x509.h>
+#include <xmlsec/templates.h>
+#include <xmlsec/transforms.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+
+namespace qv::xml {
+
+namespace {
+
+const char kDeclaracaoAssinada[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>";
+
+xmlNodePtr primeiroElemento(xmlNodePtr no, const QByteArray& nome)
+{
+    for (xmlNodePtr n = no; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrEqual(n->name, reinterpret_cast<const xmlChar*>(nome.constData())))
+            return n;
+        if (xmlNodePtr achado = primeiroElemento(n->children, nome))
+            return achado;
+    }
+    return nullptr;
+}
+
+struct ContextoAssinatura {
+    xmlSecDSigCtxPtr ctx = nullptr;
+    ~ContextoAssinatura()
+    {
+        if (ctx)
+            xmlSecDSigCtxDestroy(ctx);
+    }
+};
+
+// The xmlsec key of the credential: its RSA key and, for KeyInfo, the signer's certificate.
+xmlSecKeyPtr chaveDa(const qv::cert::CredencialA1& credencial)
+{
+    EVP_PKEY* pkey = credencial.chave();
+    X509* cert = credencial.x509();
+    if (!pkey || !cert)
+        return nullptr;
+    EVP_PKEY_up_ref(pkey);
+    xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(pkey);
+    if (!valor) {
+        EVP_PKEY_free(pkey);
+        return nullptr;
+    }
+    xmlSecKeyPtr chave = xmlSecKeyCreate();
+    if (!chave || xmlSecKeySetValue(chave, valor) < 0) {
+        xmlSecKeyDataDestroy(valor);
+        if (chave)
+            xmlSecKeyDestroy(chave);
+        return nullptr;
+    }
+    xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(chave, xmlSecOpenSSLKeyDataX509Id);
+    if (!x509) {
+        xmlSecKeyDestroy(chave);
+        return nullptr;
+    }
+    X509_up_ref(cert);
+    if (xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, cert) < 0) {
+        X509_free(cert);
+        xmlSecKeyDestroy(chave);
+        return nullptr;
+    }
+    X509_up_ref(cert);
+    if (xmlSecOpenSSLKeyDataX509AdoptCert(x509, cert) < 0) {
+        X509_free(cert);
+        xmlSecKeyDestroy(chave);
+        return nullptr;
+    }
+    return chave;
+}
+
+} // namespace
+
+QByteArray AssinaXml(const QByteArray& xml, const QString& elemento, const qv::cert::CredencialA1& credencial)
+{
+    const auto falha
+        = [](const QString& motivo) { return XmlError(QStringLiteral("Falha ao assinar o XML: ") + motivo); };
+    if (!credencial.valida())
+        throw falha(QStringLiteral("nenhum certificado carregado"));
+    Documento documento = Documento::Le(xml);
+    xmlDocPtr doc = documento.doc();
+    xmlNodePtr raiz = documento.raiz();
+    const QByteArray nome = elemento.toUtf8();
+    xmlNodePtr alvo = primeiroElemento(raiz, nome);
+    if (!alvo)
+        throw falha(QStringLiteral("elemento %1 não encontrado no documento").arg(elemento));
+    xmlAttrPtr atributoId = xmlHasProp(alvo, BAD_CAST "Id");
+    xmlChar* id = atributoId ? xmlNodeListGetString(doc, atributoId->children, 1) : nullptr;
+    const QByteArray valorId = id ? QByteArray(reinterpret_cast<const char*>(id)) : QByteArray();
+    xmlFree(id);
+    if (valorId.isEmpty())
+        throw falha(QStringLiteral("o elemento %1 não tem o atributo Id").arg(elemento));
+    if (!xmlGetID(doc, BAD_CAST valorId.constData()))
+        xmlAddID(nullptr, doc, BAD_CAST valorId.constData(), atributoId);
+
+    xmlNodePtr assinatura
+        = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha256Id, nullptr);
+    if (!assinatura)
+        throw falha(QStringLiteral("modelo da assinatura"));
+    xmlAddChild(raiz, assinatura);
+    const QByteArray uri = "#" + valorId;
+    xmlNodePtr referencia = xmlSecTmplSignatureAddReference(
+        assinatura, xmlSecTransformSha256Id, nullptr, BAD_CAST uri.constData(), nullptr);
+    if (!referencia || !xmlSecTmplReferenceAddTransform(referencia, xmlSecTransformEnvelopedId)
+        || !xmlSecTmplReferenceAddTransform(referencia, xmlSecTransformInclC14NId))
+        throw falha(QStringLiteral("referência da assinatura"));
+    xmlNodePtr info = xmlSecTmplSignatureEnsureKeyInfo(assinatura, nullptr);
+    xmlNodePtr dados = info ? xmlSecTmplKeyInfoAddX509Data(info) : nullptr;
+    if (!dados || !xmlSecTmplX509DataAddCertificate(dados))
+        throw falha(QStringLiteral("dados do certificado"));
+
+    ContextoAssinatura contexto;
+    contexto.ctx = xmlSecDSigCtxCreate(nullptr);
+    if (!contexto.ctx)
+        throw falha(QStringLiteral("contexto da assinatura"));
+    contexto.ctx->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
+    contexto.ctx->signKey = chaveDa(credencial);
+    if (!contexto.ctx->signKey)
+        throw falha(QStringLiteral("a chave do certificado não pôde ser usada"));
+    if (xmlSecDSigCtxSign(contexto.ctx, assinatura) < 0)
+        throw falha(QStringLiteral("a assinatura não pôde ser calculada"));
+
+    xmlBufferPtr buf = xmlBufferCreate();
+    xmlNodeDump(buf, doc, raiz, 0, 0);
+    QByteArray texto(kDeclaracaoAssinada);
+    texto.append(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
+    xmlBufferFree(buf);
+    return texto;
+}
+
+} // namespace qv::xml
