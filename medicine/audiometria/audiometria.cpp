@@ -700,7 +700,22 @@ void TfrmFunExaAudiometria::FormKeyPressPreview(QWidget* focused, QChar& key)
         if (!box->text().isEmpty() && box->text().trimmed().isEmpty())
             box->clear();
         key = QChar(0);
-        SelectNext();
+        // Enter goes down the list of thresholds as they are read off the
+        // audiometer, ear by ear and route by route; the marks of a box are
+        // reached by Tab. After the last threshold, the next control.
+        QStringList ordem;
+        for (const QString& ouvido : {QStringLiteral("OD"), QStringLiteral("OE")})
+            for (const QString& via : {QStringLiteral("A"), QStringLiteral("O")})
+                ordem += CamposLimiar(ouvido, via);
+        const qsizetype i = ordem.indexOf(box->DataField());
+        TDBEdit* proxima = i >= 0 && i + 1 < ordem.size() ? limiares.value(ordem[i + 1]) : nullptr;
+        if (proxima && proxima->isEnabled()) {
+            sbAudiometria->ensureWidgetVisible(proxima);
+            proxima->setFocus(Qt::TabFocusReason);
+            proxima->selectAll();
+        } else {
+            SelectNext();
+        }
     } else if (key == QChar(27)) {
         key = QChar(0);
         btnCancelarClick();

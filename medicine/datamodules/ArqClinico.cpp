@@ -144,6 +144,13 @@ QString TipoAvaliacaoPPP(const QString& tipo)
 
 } // namespace qv::medicine
 
+QString LinhaFrasesASO(const QString& frases)
+{
+    if (frases.trimmed().isEmpty())
+        return QString();
+    return frases.endsWith(QLatin1Char('\n')) ? frases : frases + QStringLiteral("\r\n");
+}
+
 QString GerarSenhaCodigo(const QString& tabela)
 {
     int tipo = 0;
@@ -337,8 +344,7 @@ void TdmArqClinico::cdsExaClinicoAfterInsert(TClientDataSet* DataSet)
         TsmClinicoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
         frases = proxy.CarregarFrasesASO(valorAtual(cdsFuncionario, nc::cdsFuncionario::Campo::FUNCODIGO).toInt());
     }
-    // One line of a list of lines: the memo ends with a line break.
-    e.FEARECOMENDACAOASO()->SetAsString(frases + QStringLiteral("\r\n"));
+    e.FEARECOMENDACAOASO()->SetAsString(LinhaFrasesASO(frases));
 }
 
 void TdmArqClinico::cdsExaClinicoBeforePost(TClientDataSet* DataSet)

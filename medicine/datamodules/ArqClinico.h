@@ -101,6 +101,12 @@ extern TdmArqClinico* dmArqClinico;
 // a bounded number of draws, or when it fails.
 QString GerarSenhaCodigo(const QString& tabela);
 
+// The initial ASO recommendation of a new clinical exam from the ASO phrases
+// of the employee: their line, ended by a line break, so that what is typed
+// goes on the next line; nothing when there are none (an empty first line
+// would be stored ahead of what the physician types).
+QString LinhaFrasesASO(const QString& frases);
+
 namespace qv::medicine {
 
 // The draws GerarSenhaCodigo makes before it gives up.

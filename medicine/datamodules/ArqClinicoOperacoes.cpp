@@ -210,8 +210,7 @@ int TdmArqClinico::GerarExameClinico(
             e.ATESENHACODIGO()->SetAsString(GerarSenhaCodigo(QStringLiteral("ADMFUNEXAMECLINICO")));
         {
             TsmClinicoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-            e.FEARECOMENDACAOASO()->SetAsString(
-                proxy.CarregarFrasesASO(f.FUNCODIGO()->AsInteger()) + QStringLiteral("\r\n"));
+            e.FEARECOMENDACAOASO()->SetAsString(LinhaFrasesASO(proxy.CarregarFrasesASO(f.FUNCODIGO()->AsInteger())));
         }
         e.FEAANAMNESE()->SetAsString(QStringLiteral("ABDÔMEN SEM ALTERAÇÕES;\rHERNIAÇÕES AUSENTES;\r"
                                                     "O PACIENTE NÃO APRESENTA QUEIXAS;"));

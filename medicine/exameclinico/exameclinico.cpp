@@ -13,6 +13,7 @@
 #include "core/report/relatorio.h"
 #include "core/session/sessao.h"
 #include "core/util/datas.h"
+#include "core/util/excecao.h"
 #include "core/util/mensagens.h"
 #include "medicine/comum/movimentacao.h"
 #include "medicine/datamodules/ArqClinico.h"
@@ -1254,7 +1255,9 @@ void TfrmFunExaClinico::btnFinalizarClick()
                 aso.DATASEXAMES = true;
                 aso.MODO = QStringLiteral("D");
                 aso.PAGINAS = paginas.trimmed().isEmpty() ? QStringLiteral("1,2") : paginas.trimmed();
-                qv::contratos::Chama(aso);
+                // The exam is saved: a print that fails (no printer) is told
+                // and the attendance goes on.
+                qv::core::Protegido([&aso] { qv::contratos::Chama(aso); });
             }
         }
         for (const auto& [flag, relatorio] :
@@ -1270,7 +1273,7 @@ void TfrmFunExaClinico::btnFinalizarClick()
             impressao.RELATORIO = QLatin1String(relatorio);
             impressao.MODO = QStringLiteral("D");
             impressao.COPIAS = 2;
-            qv::contratos::Chama(impressao);
+            qv::core::Protegido([&impressao] { qv::contratos::Chama(impressao); });
         }
     }
     SetModalResult(mrOk);

@@ -678,8 +678,7 @@ TEST_F(Clinico, QueriesAnswerAsTheScreensReadThem)
     const QDate dia(2026, 12, 16);
     // Per professional and exam of the day: waiting and attended.
     reabre(clinico->cdsFilaExame, {{"NUCCODIGO", 1}, {"PATCODIGO", 1}, {"DATA", dia}});
-    EXPECT_EQ(
-        coluna(clinico->cdsFilaExame, "EXANOMECOMERCIAL"), QStringList({"Hemograma Completo", "Audiometria Tonal"}));
+    EXPECT_EQ(coluna(clinico->cdsFilaExame, "EXANOMECOMERCIAL"), QStringList({"Exame Clínico", "Audiometria Tonal"}));
     EXPECT_EQ(coluna(clinico->cdsFilaExame, "TOTAL"), QStringList({"2", "1"}));
     EXPECT_EQ(coluna(clinico->cdsFilaExame, "NAOATENDIDOS"), QStringList({"2", "0"}));
     EXPECT_EQ(coluna(clinico->cdsFilaExame, "ATENDIDOS"), QStringList({"0", "1"}));

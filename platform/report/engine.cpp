@@ -1014,27 +1014,103 @@ private:
         bool grows = d.stretched;
         maxHeightItems_.clear();
         band_ = b;
+        placed_.clear();
         for (const RObject& o : b->objects) {
             if (!o.def->visible)
                 continue;
             try {
+                Placed p{o.def, items.size(), 0, 0, 0};
                 const double bottom = buildObject(o, items);
-                if (o.def->stretch != StretchMode::None)
+                p.last = items.size();
+                if (o.def->stretch != StretchMode::None) {
                     grows = true;
-                if (grows || d.stretched)
-                    height = std::max(height, bottom);
+                    p.growth = std::max(0.0, bottom - o.def->rect.bottom());
+                }
+                placed_.push_back(p);
             } catch (const ReportError& e) {
                 throw ReportError(QStringLiteral("%1: %2").arg(o.def->name, e.message()));
             }
         }
-        if (!grows)
-            height = d.height;
+        shiftBelowGrown();
+        moveShifted(items);
+        if (grows)
+            for (const Placed& p : placed_)
+                height = std::max(height, objectBottom(p.def) + p.growth + p.shift);
         // Objects stretched to the band's height.
         for (size_t i : maxHeightItems_) {
             PreparedItem& it = items[i];
             it.rect.setHeight(std::max(it.rect.height(), height - it.rect.top()));
         }
         return height;
+    }
+
+    // An object of the band being built: its items and how far it grew and moved.
+    struct Placed {
+        const ObjectDef* def;
+        size_t first, last; // its items
+        double growth; // below its design height
+        double shift; // moved down by the objects above it
+    };
+
+    static double objectBottom(const ObjectDef* d) { return std::max(d->rect.top(), d->rect.bottom()); }
+
+    // Whether two objects share part of the band's width (a line of no width
+    // shares the place it stands on).
+    static bool sideBySide(const QRectF& a, const QRectF& b)
+    {
+        const double al = std::min(a.left(), a.right()), ar = std::max(a.left(), a.right());
+        const double bl = std::min(b.left(), b.right()), br = std::max(b.left(), b.right());
+        if (ar - al < 0.01)
+            return al > bl && al < br;
+        if (br - bl < 0.01)
+            return bl > al && bl < ar;
+        return al < br && bl < ar;
+    }
+
+    // Objects below one that grew move down with it, as their design puts them
+    // under it: by what the objects above them grew and moved (`ShiftMode`
+    // smAlways), only as far as an object above now reaches into them
+    // (smWhenOverlapped), or not at all (smDontShift).
+    void shiftBelowGrown()
+    {
+        bool any = false;
+        for (const Placed& p : placed_)
+            any = any || p.growth > 0;
+        if (!any)
+            return;
+        std::vector<size_t> order(placed_.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+            [this](size_t a, size_t b) { return placed_[a].def->rect.top() < placed_[b].def->rect.top(); });
+        for (size_t k = 0; k < order.size(); ++k) {
+            Placed& p = placed_[order[k]];
+            if (p.def->shift == ShiftMode::DontShift)
+                continue;
+            const QRectF& r = p.def->rect;
+            const double top = std::min(r.top(), r.bottom());
+            for (size_t j = 0; j < k; ++j) {
+                const Placed& above = placed_[order[j]];
+                const QRectF& a = above.def->rect;
+                if (!sideBySide(r, a))
+                    continue;
+                const double bottom = objectBottom(above.def);
+                if (p.def->shift == ShiftMode::WhenOverlapped) {
+                    if (std::min(a.top(), a.bottom()) < top)
+                        p.shift = std::max(p.shift, bottom + above.growth + above.shift - top);
+                } else if (bottom <= top + 0.5) {
+                    p.shift = std::max(p.shift, above.growth + above.shift);
+                }
+            }
+        }
+    }
+
+    void moveShifted(std::vector<PreparedItem>& items)
+    {
+        for (const Placed& p : placed_)
+            if (p.shift > 0)
+                for (size_t i = p.first; i < p.last; ++i)
+                    items[i].rect.translate(0, p.shift);
     }
 
     double buildObject(const RObject& o, std::vector<PreparedItem>& items)
@@ -1549,7 +1625,13 @@ private:
     {
         if (!d.allowExpressions || !d.compiledText || !d.compiledText->hasExpressions)
             return d.text;
-        return expandTemplate(*d.compiledText, &d);
+        QString text = expandTemplate(*d.compiledText, &d);
+        // A memo field's lines end as they were typed: CR LF, LF or a lone CR.
+        if (text.contains(QLatin1Char('\r'))) {
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        }
+        return text;
     }
 
     double exactWidth(int style, const QString& s) const
@@ -1914,6 +1996,7 @@ private:
     // KeepTogether
     int keepDepth_ = 0;
     size_t keepPage_ = 0; // pages prepared when the stretch began
+    std::vector<Placed> placed_; // the objects of the band being built
     size_t keepItem_ = 0;
     double keepY_ = 0;
     size_t keepReprint_ = 0;

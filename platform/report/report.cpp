@@ -17,6 +17,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSaveFile>
 
 #include <map>
@@ -420,6 +421,20 @@ QVector<int> Report::pagesByNumber(const QString& text, const PreparedReport& re
     return out;
 }
 
+// Why a print could not start, naming the printer that is missing.
+static QString printFailure(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return QStringLiteral("Não foi possível imprimir em \"%1\"").arg(printer.outputFileName());
+    const QString name = printer.printerName();
+    if (name.isEmpty())
+        return QStringLiteral("Não foi possível imprimir: nenhuma impressora padrão está instalada neste computador.");
+    if (!QPrinterInfo::availablePrinterNames().contains(name))
+        return QStringLiteral("Não foi possível imprimir: a impressora \"%1\" não está instalada neste computador.")
+            .arg(name);
+    return QStringLiteral("Não foi possível imprimir na impressora \"%1\".").arg(name);
+}
+
 void printPages(const PreparedReport& report, const QVector<int>& pages, QPrinter& printer, int copies, bool collate)
 {
     if (pages.isEmpty())
@@ -438,8 +453,7 @@ void printPages(const PreparedReport& report, const QVector<int>& pages, QPrinte
     printer.setPageLayout(layoutFor(report.pages[size_t(pages.first())]));
     QPainter painter;
     if (!painter.begin(&printer))
-        throw ReportError(QStringLiteral("Não foi possível imprimir em \"%1\"")
-                              .arg(printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName()));
+        throw ReportError(printFailure(printer));
     QVector<int> order;
     if (collate || painted == 1) {
         for (int c = 0; c < painted; ++c)
@@ -467,8 +481,14 @@ bool Report::print(const PrintOptions& options, QWidget* parent)
     if (!d->isPrepared)
         prepare();
     QPrinter printer(QPrinter::HighResolution);
-    if (!options.printerName.isEmpty())
+    if (!options.printerName.isEmpty()) {
+        // Qt quietly falls back to another output for a printer it does not know.
+        if (!QPrinterInfo::availablePrinterNames().contains(options.printerName))
+            throw ReportError(
+                QStringLiteral("Não foi possível imprimir: a impressora \"%1\" não está instalada neste computador.")
+                    .arg(options.printerName));
         printer.setPrinterName(options.printerName);
+    }
     printer.setDocName(d->tmpl->name);
     if (setupHook())
         setupHook()(printer);

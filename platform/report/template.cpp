@@ -220,6 +220,10 @@ ObjectDef readObject(ObjectType type, const Attrs& a, const QFont& defaultFont)
     o.name = attr(a, "Name");
     o.rect = QRectF(numAttr(a, "Left", 0), numAttr(a, "Top", 0), numAttr(a, "Width", 0), numAttr(a, "Height", 0));
     o.visible = boolAttr(a, "Visible", true);
+    const QString shift = attr(a, "ShiftMode").toLower();
+    o.shift = shift == QLatin1String("smdontshift")  ? ShiftMode::DontShift
+        : shift == QLatin1String("smwhenoverlapped") ? ShiftMode::WhenOverlapped
+                                                     : ShiftMode::Always;
     o.dataSet = attr(a, "DataSetName", attr(a, "DataSet"));
     o.dataField = attr(a, "DataField");
     o.font = readFont(a, defaultFont, o.fontColor);

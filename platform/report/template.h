@@ -44,6 +44,8 @@ enum class HAlign { Left, Right, Center, Block };
 enum class VAlign { Top, Bottom, Center };
 enum class ShapeKind { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond, DiagonalDown, DiagonalUp };
 enum class StretchMode { None, ActualHeight, MaxHeight };
+// How an object moves when an object above it in its band grows.
+enum class ShiftMode { Always, DontShift, WhenOverlapped };
 
 struct FrameDef {
     int sides = 0; // FrameSide bits
@@ -57,6 +59,7 @@ struct ObjectDef {
     QString name;
     QRectF rect; // relative to the band
     bool visible = true;
+    ShiftMode shift = ShiftMode::Always;
     QString dataSet; // DataSetName
     QString dataField; // DataField
 

@@ -633,12 +633,12 @@ TEST_F(CadastrosSeguranca, RiscosAgentesUnidadesExamesEQuantificacoes)
                 digita(p->edtPesquisa, QStringLiteral("503"));
                 tecla(Qt::Key_Return);
                 EXPECT_EQ(coluna(p->grdDados, QStringLiteral("EXANOMECOMERCIAL")),
-                    QStringList{QStringLiteral("Hemograma Completo")});
+                    QStringList{QStringLiteral("Exame Clínico")});
                 clica(p->btnOK);
             });
             clica(u->btnIncExame);
-            EXPECT_EQ(coluna(u->grdExames, QStringLiteral("EXANOMECOMERCIAL")),
-                QStringList{QStringLiteral("Hemograma Completo")});
+            EXPECT_EQ(
+                coluna(u->grdExames, QStringLiteral("EXANOMECOMERCIAL")), QStringList{QStringLiteral("Exame Clínico")});
             foto(d, QStringLiteral("unidade_exames.png"));
             clica(u->btnCancelar);
         });
@@ -728,7 +728,7 @@ TEST_F(CadastrosSeguranca, PesquisaExameConfirmadaCanceladaEPeloNucleo)
             int tipo;
             const char* texto;
             int linhas;
-        } buscas[] = {{TfrmExamePesquisa::NomeComercial, "", 8}, {TfrmExamePesquisa::CBHPM, "zz", 0},
+        } buscas[] = {{TfrmExamePesquisa::NomeComercial, "", 9}, {TfrmExamePesquisa::CBHPM, "zz", 0},
             {TfrmExamePesquisa::NomeTecnico, "zz", 0}, {TfrmExamePesquisa::NomeComercial, "audio", 1}};
         for (const auto& b : buscas) {
             SCOPED_TRACE(b.texto);
@@ -776,15 +776,14 @@ TEST_F(CadastrosSeguranca, PesquisaExameConfirmadaCanceladaEPeloNucleo)
         EXPECT_FALSE(botao->toolTip().contains(QStringLiteral("não está disponível")));
         QuandoModal(QStringLiteral("frmExamePesquisa"), [&](QWidget* w) {
             auto* p = qobject_cast<TfrmExamePesquisa*>(w);
-            digita(p->edtPesquisa, QStringLiteral("hemo"));
+            digita(p->edtPesquisa, QStringLiteral("exame"));
             tecla(Qt::Key_Return);
             clica(p->btnOK);
         });
         clica(botao);
         TClientDataSet* nucleo = grade->DataSource()->DataSet();
         EXPECT_EQ(nucleo->FieldByName(QStringLiteral("EXACODIGOCLIPADRAO"))->AsInteger(), 503);
-        EXPECT_EQ(
-            nucleo->FieldByName(QStringLiteral("EXANOMECLINICO"))->AsString(), QStringLiteral("Hemograma Completo"));
+        EXPECT_EQ(nucleo->FieldByName(QStringLiteral("EXANOMECLINICO"))->AsString(), QStringLiteral("Exame Clínico"));
         caixas.answer(qv::Yes);
         clica(acha<QAbstractButton>(tela, "btnCancelar"));
         clica(acha<QAbstractButton>(tela, "btnFechar"));

@@ -166,7 +166,7 @@ TEST_F(Modelos, EachSessionGetsTheTemplateItCreated)
 TEST_F(Modelos, ExamsFunctionsAndRisksOfATemplate)
 {
     escolhidos = {{501, QStringLiteral("Audiometria Tonal")}, {502, QStringLiteral("Acuidade Visual")},
-        {503, QStringLiteral("Hemograma Completo")}};
+        {503, QStringLiteral("Exame Clínico")}};
     sql("UPDATE AGENTERISCO SET AGTDESCRICAO = 'Fumos metálicos de solda elétrica com eletrodo revestido', "
         "AGTCODFATRIS = '01.02.999' WHERE AGTCODIGO = 3");
     abreLista([&](TfrmModeloGHE* l) {
@@ -182,7 +182,7 @@ TEST_F(Modelos, ExamsFunctionsAndRisksOfATemplate)
                 EXPECT_EQ(caixas.texts(), QStringList({"Exame Inválido!"}));
                 clica(d->btnPesqExame);
                 EXPECT_EQ(d->edtCodigo->text(), "501, 502, 503");
-                EXPECT_EQ(d->edtNome->text(), "Audiometria Tonal, Acuidade Visual, Hemograma Completo");
+                EXPECT_EQ(d->edtNome->text(), "Audiometria Tonal, Acuidade Visual, Exame Clínico");
                 caixas.clear();
                 clica(d->btnGravar);
                 EXPECT_EQ(caixas.texts(), QStringList({"Periodicidade inválida!"}));
@@ -207,7 +207,7 @@ TEST_F(Modelos, ExamsFunctionsAndRisksOfATemplate)
                             "MODELOGHEEXAME WHERE MODCODIGO = 1 AND EXAMOTIVO = 'Controle anual' ORDER BY "
                             "MODEXACODIGO)")
                           .toString(),
-                "Audiometria Tonal,Acuidade Visual,Hemograma Completo");
+                "Audiometria Tonal,Acuidade Visual,Exame Clínico");
             EXPECT_EQ(linhas(e->grdExame), 5);
 
             // An exam tied to the template's risk.

@@ -93,9 +93,8 @@ protected:
         qv::contratos::Registra<qv::contratos::medicina::PesquisarExame>(
             [codigos](qv::contratos::medicina::PesquisarExame& p) {
                 EXPECT_TRUE(p.SELECAOMULTIPLA);
-                const QMap<int, QPair<QString, int>> catalogo
-                    = {{501, {"Audiometria Tonal", 2}}, {502, {"Acuidade Visual", 1}}, {503, {"Hemograma Completo", 3}},
-                        {505, {"Avaliação Psicológica", 6}}};
+                const QMap<int, QPair<QString, int>> catalogo = {{501, {"Audiometria Tonal", 2}},
+                    {502, {"Acuidade Visual", 1}}, {503, {"Exame Clínico", 3}}, {505, {"Avaliação Psicológica", 6}}};
                 for (int c : codigos)
                     p.EXAMES << QVariantMap{{"EXACODIGO", c}, {"EXANOMECOMERCIAL", catalogo.value(c).first},
                         {"EXAATETIPO", catalogo.value(c).second}};
@@ -315,7 +314,7 @@ TEST_F(PCMSO, SeveralExamsAtOnceOverwriteTheOneTheGheHasAndTheSearchNeedsItsRout
             auto* d = static_cast<TfrmAnaliseRiscoPCMSOGHEExaCadastro*>(w);
             clica(d->btnPesqExame);
             EXPECT_EQ(d->edtExaCodigo->text(), "502, 503, 505");
-            EXPECT_EQ(d->edtExaNome->text(), "Acuidade Visual, Hemograma Completo, Avaliação Psicológica");
+            EXPECT_EQ(d->edtExaNome->text(), "Acuidade Visual, Exame Clínico, Avaliação Psicológica");
             digita(d->edtPeriodicidade, "36");
             digita(d->edtPerAdmissional, "3");
             digita(d->edtMotivo, "Programa de saúde");

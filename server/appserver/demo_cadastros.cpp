@@ -1,7 +1,8 @@
 // Demo rows of the registers whose lists the first screens open: phone and
 // address kinds, marital states, professional kinds, risk kinds and two client
-// companies of the demo núcleo (one of them under a billing restriction), and a
-// second customer, a provider of the first that runs the system too.
+// companies of the demo núcleo (one of them under a billing restriction), as
+// the client register saves them (CNAE, coordinating physician, services), and
+// a second customer, a provider of the first that runs the system too.
 #include "server/appserver/appserver.h"
 
 namespace qv::appserver {
@@ -35,9 +36,12 @@ void seedDemoCadastros(Database& db)
     db.exec(
         QStringLiteral("INSERT INTO EMPRESA (EMPCODIGO, NUCCODIGO, TPEEMPRESA, EMPRAZAOSOCIAL, EMPFANTASIA, EMPCNPJ, "
                        "EMPATIVA, EMPENDTIPOLOC, EMPENDLOC, EMPENDNUMEROLOC, EMPENDBAIRROLOC, EMPENDCIDADELOC, "
-                       "EMPENDESTADOLOC, EMPENDCEPLOC, EMPGRAURISCO, EMPBLOQGERAL, EMPBLOQFATURAMENTO) VALUES "
-                       "(1, 1, 1, ?, ?, '11444777000161', 1, 'Rua', ?, '250', 'Centro', ?, 'SP', '01002000', 2, 0, 0), "
-                       "(2, 1, 1, ?, ?, '45723174000110', 1, 'Avenida', ?, '1200', ?, ?, 'SP', '01310100', 3, 0, 1)"),
+                       "EMPENDESTADOLOC, EMPENDCEPLOC, EMPGRAURISCO, EMPBLOQGERAL, EMPBLOQFATURAMENTO, CNACODIGO, "
+                       "EMPMEDICO, EMPVALLIBERACAO, EMPADMINTERNA, EMPSEGURANCA, EMPMEDICINA) VALUES "
+                       "(1, 1, 1, ?, ?, '11444777000161', 1, 'Rua', ?, '250', 'Centro', ?, 'SP', '01002000', 2, 0, 0, "
+                       "'2539001', 1, 1, 1, 1, 1), "
+                       "(2, 1, 1, ?, ?, '45723174000110', 1, 'Avenida', ?, '1200', ?, ?, 'SP', '01310100', 3, 0, 1, "
+                       "'4930202', 1, 1, 1, 1, 1)"),
         {QStringLiteral("Metalúrgica Exemplo Ltda"), QStringLiteral("Metalúrgica Exemplo"), QStringLiteral("Direita"),
             QStringLiteral("São Paulo"), QStringLiteral("Transportes Modelo S.A."),
             QStringLiteral("Transportes Modelo"), QStringLiteral("Paulista"), QStringLiteral("Bela Vista"),

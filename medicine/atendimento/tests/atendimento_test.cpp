@@ -248,7 +248,7 @@ TEST_F(Agenda, DayListFiltersColoursAndDetails)
     TClientDataSet* ex = clinico->cdsExameNecessario;
     ASSERT_TRUE(ex->Active());
     ASSERT_EQ(ex->RecordCount(), 1);
-    EXPECT_EQ(ex->FieldByName("EXANOMECOMERCIAL")->AsString(), "Hemograma Completo");
+    EXPECT_EQ(ex->FieldByName("EXANOMECOMERCIAL")->AsString(), "Exame Clínico");
     EXPECT_EQ(papel(form->dbgExameNecessario, 0, Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xCC, 0xBC));
     server->db().exec("INSERT INTO EMPEXAME (EXACODIGO, EMPCODIGO, EXANOMECOMERCIAL) VALUES (503, 1, 'Hemograma')");
     seleciona(12);
@@ -403,8 +403,8 @@ TEST_F(Agenda, QueuesOfTheDayAttendedRowsAndCancelling)
                 + fe->FieldByName("NAOATENDIDOS")->AsString() + "/" + fe->FieldByName("ATENDIDOS")->AsString() + "/"
                 + fe->FieldByName("TOTAL")->AsString();
     EXPECT_EQ(filas,
-        QStringList({"Carlos Eduardo Lima/Hemograma Completo/2/0/2",
-            "Laboratório Análises Vida Ltda/Audiometria Tonal/0/1/1"}));
+        QStringList(
+            {"Carlos Eduardo Lima/Exame Clínico/2/0/2", "Laboratório Análises Vida Ltda/Audiometria Tonal/0/1/1"}));
     // Each queue's employees follow its current row.
     fe->First();
     QApplication::processEvents();

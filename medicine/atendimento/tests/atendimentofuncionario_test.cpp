@@ -5,6 +5,7 @@
 // the program clock is set to the server's date and every queue row a test
 // writes carries the server's time.
 #include "core/datamodules/ArqMain.h"
+#include "core/main/subsistema.h"
 #include "core/registro/telas.h"
 #include "core/remote/proxies/TsmPrincipalClient.h"
 #include "core/session/sessao.h"
@@ -15,6 +16,7 @@
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/datamodules/TelasClinico.h"
 #include "medicine/exameclinico/exameclinico.h"
+#include "medicine/impressao/ImpressaoASO.h"
 #include "medicine/subsistema.h"
 #include "platform/data/dataset.h"
 #include "platform/sys/clock.h"
@@ -30,6 +32,7 @@
 #include "registry/testing/servidor.h"
 
 #include <QApplication>
+#include <QPrinterInfo>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -330,7 +333,7 @@ TEST_F(Fila, ExamOrderMovesColoursAndConfirmation)
     abreOrdem();
     EXPECT_EQ(ordem->windowTitle(), QStringLiteral("Atendimento - Ordem de Fila"));
     TClientDataSet* o = clinico->cdsOrdemFila;
-    EXPECT_EQ(coluna(o, "EXANOMECOMERCIAL"), QStringList({"Triagem", "Hemograma Completo", "Audiometria Tonal"}));
+    EXPECT_EQ(coluna(o, "EXANOMECOMERCIAL"), QStringList({"Triagem", "Exame Clínico", "Audiometria Tonal"}));
     EXPECT_EQ(coluna(o, "PRONOME"), QStringList({"Ana Paula Ribeiro", "Ana Paula Ribeiro", "Carlos Eduardo Lima"}));
     // The clinical exam up: first, and still current.
     o->SetRecNo(2);
@@ -414,12 +417,12 @@ TEST_F(Fila, ScheduledEmployeeWalksFromTheOrderToRelease)
     fazTriagem();
     clica(form->btnAtender);
     EXPECT_TRUE(viu(kConfirmaAtendimento));
-    EXPECT_TRUE(viu(QStringLiteral("Realizar Hemograma Completo com Ana Paula Ribeiro")));
+    EXPECT_TRUE(viu(QStringLiteral("Realizar Exame Clínico com Ana Paula Ribeiro")));
     EXPECT_EQ(caixas.last().caption, QStringLiteral("INFORME AO FUNCIONÁRIO"));
     EXPECT_EQ(filaDoAgendamento(), QStringList({"2/-1/1", "2/503/0"}));
     EXPECT_EQ(banco("SELECT TRIPA1 FROM ATETRIAGEM WHERE ATECODIGO = 21").toInt(), 130);
     EXPECT_EQ(banco("SELECT TRIPA2 FROM ATETRIAGEM WHERE ATECODIGO = 21").toInt(), 85);
-    EXPECT_EQ(naTela("EXANOMECOMERCIAL"), QStringList({"Hemograma Completo"}));
+    EXPECT_EQ(naTela("EXANOMECOMERCIAL"), QStringList({"Exame Clínico"}));
 
     // The clinical exam takes the triage's pressure and is saved by "Finalizar".
     caixas.clear();
@@ -548,7 +551,7 @@ TEST_F(Fila, ExpectantDeclinedAndRefusedQueues)
     clica(form->btnAtender);
     EXPECT_TRUE(viuParte(QStringLiteral("Fila bloqueada")));
     EXPECT_TRUE(viuParte(QStringLiteral(
-        "O atendimento foi confirmado, mas o funcionário não foi colocado na fila de Hemograma Completo com Ana Paula "
+        "O atendimento foi confirmado, mas o funcionário não foi colocado na fila de Exame Clínico com Ana Paula "
         "Ribeiro")));
     EXPECT_FALSE(viuParte(QStringLiteral("Realizar ")));
     EXPECT_EQ(filaDoAgendamento(), QStringList({"2/-1/1"}));
@@ -580,6 +583,39 @@ TEST_F(Fila, ExpectantDeclinedAndRefusedQueues)
     EXPECT_TRUE(viuParte(QStringLiteral("Liberação bloqueada")));
     EXPECT_FALSE(viu(kProcureLiberacao));
     EXPECT_EQ(filaDoAgendamento(), QStringList({"2/-1/1", "2/503/1"}));
+}
+
+// The ASO that "Finalizar" sends to the printer on a computer where the
+// printer is missing: the physician is told which printer, the exam form
+// closes and the attendance goes on to its confirmation, so the employee
+// leaves the queue.
+TEST_F(Fila, AFailedPrintStillEndsTheAttendance)
+{
+    // The real printing, no stand-in, with the report datasets of the program.
+    static const bool nomes = (qv::core::RegistraSubsistema(), true);
+    Q_UNUSED(nomes);
+    qv::medicine::RegistraImpressaoClinica();
+    // Never a real print from a test: this one needs a computer without printers.
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this computer has a printer";
+    naFila(kAgendamento, kAnaPaula, kClinico, 4);
+    abre();
+    seleciona(kClinico);
+    caixas.clear();
+    fazExameClinico();
+    clica(form->btnAtender);
+    const QStringList vistos = caixas.texts();
+    const int imprimir = int(vistos.indexOf(QStringLiteral("Imprimir o Exame Clínico?")));
+    ASSERT_GE(imprimir, 0) << vistos.join(" | ").toStdString();
+    ASSERT_GT(vistos.size(), imprimir + 1) << vistos.join(" | ").toStdString();
+    EXPECT_EQ(vistos[imprimir + 1],
+        QStringLiteral("Não foi possível imprimir: nenhuma impressora padrão está instalada neste computador."))
+        << vistos.join(" | ").toStdString();
+    EXPECT_TRUE(viu(kConfirmaAtendimento)) << vistos.join(" | ").toStdString();
+    // Attended, and sent on to the next exam of the scheduling's order.
+    EXPECT_EQ(filaDoAgendamento(), QStringList({"2/-1/0", "2/503/1"}));
+    EXPECT_EQ(banco("SELECT COUNT(*) FROM FUNEXAMECLINICO WHERE FUNCODIGO = 4 AND ATECODIGO = 21").toInt(), 1);
+    EXPECT_EQ(naTela("EXACODIGO"), QStringList({"-1"}));
 }
 
 // A missing employee; "Cancelar Atendimento" asked and applied.

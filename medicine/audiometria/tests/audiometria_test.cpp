@@ -289,6 +289,63 @@ TEST_F(Audiometria, NewExamDefaultsLookupsAndEnabling)
     foto(f.get(), "audiometria_laudo.png");
 }
 
+// A technician types the thresholds with the keyboard only: each value and
+// Enter, ear by ear and route by route; Tab reaches the "A" and "M" marks of a
+// box and Space ticks them; after the last threshold Enter leaves the list.
+TEST_F(Audiometria, ThresholdsTypedWithTheKeyboardOnly)
+{
+    novaAudiometria();
+    auto f = mostra();
+    f->pcDados->SetActivePage(f->tsAudiometria);
+    QStringList ordem;
+    for (const QString& o : {QStringLiteral("OD"), QStringLiteral("OE")})
+        for (const QString& v : {QStringLiteral("A"), QStringLiteral("O")})
+            ordem += TfrmFunExaAudiometria::CamposLimiar(o, v);
+    ASSERT_EQ(ordem.size(), 26);
+    f->limiares.value(ordem.first())->setFocus();
+    QApplication::processEvents();
+    int teclas = 0;
+    for (int i = 0; i < ordem.size(); ++i) {
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_EQ(foco, f->limiares.value(ordem[i])) << "before " << ordem[i].toStdString() << ", focus on "
+                                                     << (foco ? foco->objectName().toStdString() : "nothing");
+        const QString valor = QString::number(10 + 5 * (i % 8));
+        for (const QChar c : valor) {
+            QTest::keyClick(foco, c.toLatin1());
+            ++teclas;
+        }
+        QTest::keyClick(foco, Qt::Key_Return);
+        ++teclas;
+        QApplication::processEvents();
+    }
+    // One key per digit and one Enter per threshold.
+    EXPECT_EQ(teclas, 26 * 3);
+    for (int i = 0; i < ordem.size(); ++i)
+        EXPECT_EQ(aud(ordem[i]).toInt(), 10 + 5 * (i % 8)) << ordem[i].toStdString();
+    // Past the last threshold, out of the list.
+    EXPECT_FALSE(f->limiares.values().contains(qobject_cast<qv::ui::TDBEdit*>(QApplication::focusWidget())));
+    // The ears were redrawn as the boxes were left.
+    EXPECT_EQ(mostrado(f->imgOD), esperado("OD").convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(mostrado(f->imgOE), esperado("OE").convertToFormat(QImage::Format_RGB32));
+
+    // Tab from a threshold: its "A" mark, then its "M" mark, then the next threshold.
+    qv::ui::TDBEdit* e = f->limiares.value("AUDVAOD1K");
+    e->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(e, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f->marcas.value("AUDVAOD1KA"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(aud("AUDVAOD1KA").toInt(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f->marcas.value("AUDVAOD1KM"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f->limiares.value("AUDVAOD2K"));
+    // Enter from there goes on down the thresholds again.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f->limiares.value("AUDVAOD3K"));
+    foto(f.get(), "audiometria_teclado.png");
+}
+
 // Enter and Esc in the threshold boxes, the redraw on leaving a box and on the
 // marks, the grades and results of each ear.
 TEST_F(Audiometria, ThresholdsRedrawAndResults)
@@ -298,7 +355,7 @@ TEST_F(Audiometria, ThresholdsRedrawAndResults)
     // Enter moves on; a box of blanks is emptied.
     limiar(f.get(), "AUDVAOD250H", "15");
     EXPECT_EQ(aud("AUDVAOD250H").toInt(), 15);
-    EXPECT_EQ(QApplication::focusWidget(), f->marcas.value("AUDVAOD250HA")) << "the next control";
+    EXPECT_EQ(QApplication::focusWidget(), f->limiares.value("AUDVAOD500H")) << "the next threshold";
     limiar(f.get(), "AUDVAOD500H", "   ");
     EXPECT_TRUE(aud("AUDVAOD500H").isNull());
     EXPECT_EQ(f->limiares.value("AUDVAOD500H")->text(), "");

@@ -27,7 +27,7 @@ protected:
         anteriores = banco(QStringLiteral("SELECT COUNT(*) FROM FUNEXAMECOMPLEMENTAR")).toInt();
         // Who performs which exam for the metalworks (company 1).
         int codigo = 100;
-        for (auto [pro, exa] : {std::pair{4, 501}, std::pair{4, 503}, std::pair{2, 504}, std::pair{3, 505}})
+        for (auto [pro, exa] : {std::pair{4, 501}, std::pair{4, 509}, std::pair{2, 504}, std::pair{3, 505}})
             sql(QStringLiteral(
                     "INSERT INTO EMPPROEXAME (EPECODIGO, EMPCODIGO, PROCODIGO, EXACODIGO) VALUES (?, 1, ?, ?)"),
                 {codigo++, pro, exa});
@@ -117,7 +117,7 @@ TEST_F(Complementares, ReferralChecksInOrderAndSave)
         grava("Selecione pelo menos um exame");
         marca(d, 4, 501);
         marca(d, 2, 504);
-        marca(d, 4, 503);
+        marca(d, 4, 509);
         grava("Tipo de exame inválido!");
         escolhe(d->rgTipoExame, 1);
         grava("Periodicidade inválida!");
@@ -155,8 +155,8 @@ TEST_F(Complementares, ReferralChecksInOrderAndSave)
                        "WHERE FEACODIGO > ? ORDER BY FEACODIGO"),
         {ultimo});
     ASSERT_EQ(linhas.size(), 3);
-    // In professional and exam order: 2/504, 4/501, 4/503.
-    const int esperado[][2] = {{2, 504}, {4, 501}, {4, 503}};
+    // In professional and exam order: 2/504, 4/501, 4/509.
+    const int esperado[][2] = {{2, 504}, {4, 501}, {4, 509}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_GT(linhas[i][0].toInt(), ultimo); // the server's key, not the list's record number
@@ -188,14 +188,14 @@ TEST_F(Complementares, ReferralChecksInOrderAndSave)
 TEST_F(Complementares, RefusedRowLeavesTheEarlierSaved)
 {
     sql(QStringLiteral("CREATE TRIGGER recusa_hemograma BEFORE INSERT ON FUNEXAMECOMPLEMENTAR "
-                       "WHEN NEW.EXACODIGO = 503 BEGIN SELECT RAISE(ABORT, 'Exame recusado'); END"));
+                       "WHEN NEW.EXACODIGO = 509 BEGIN SELECT RAISE(ABORT, 'Exame recusado'); END"));
     abreRegistro();
     bool visto = false;
     QuandoModal("frmFunExaComplementarManut", [&](QWidget* w) {
         auto* d = registrotest::Como<TfrmFunExaComplementarManut>(w);
         visto = true;
         marca(d, 4, 501);
-        marca(d, 4, 503);
+        marca(d, 4, 509);
         marca(d, 3, 505);
         escolhe(d->rgTipoExame, 0);
         digita(d->edtPeriodicidade, "6");

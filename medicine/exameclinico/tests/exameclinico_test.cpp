@@ -500,6 +500,73 @@ TEST_F(ExameClinico, ExamFormRules)
     t->close();
 }
 
+// A new exam's ASO recommendation, typed by the physician after a click in
+// the memo, is stored as typed: with no ASO phrases for the company there is
+// no empty first line ahead of it; the phrases, when there are, stay its first line.
+TEST_F(ExameClinico, NewExamsRecommendationHoldsWhatWasTyped)
+{
+    struct Caso {
+        const char* frases;
+        const char* gravado;
+    } casos[] = {
+        {"", "USAR PROTETOR AURICULAR"},
+        // The memo writes in capitals.
+        {"Apto para trabalho em altura", "APTO PARA TRABALHO EM ALTURA\nUSAR PROTETOR AURICULAR"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.frases);
+        server->db().exec(
+            QStringLiteral("UPDATE EMPRESA SET EMPASOOBS = ? WHERE EMPCODIGO = 1"), {QString::fromUtf8(c.frases)});
+        server->db().exec(QStringLiteral("UPDATE NUCLEO SET NUCASOOBS = NULL"));
+        abreRegistro();
+        bool digitou = false;
+        QuandoModal("frmFunExaClinicoSelMedico", [&](QWidget* w) {
+            auto* d = qobject_cast<TfrmFunExaClinicoSelMedico*>(w);
+            escolhe(d->rgTipoExame, 1);
+            d->edtProCodigo->setFocus();
+            QTest::keyClicks(d->edtProCodigo, "1");
+            QTest::keyClick(d->edtProCodigo, Qt::Key_Return);
+            defineExa("FEADATA", QDateTime(kHoje, QTime(0, 0)));
+            d->deDataCadastroExit();
+            QuandoModal("frmFunExaClinico", [&](QWidget* w2) {
+                auto* t = qobject_cast<TfrmFunExaClinico*>(w2);
+                t->pcExame->SetActivePageIndex(6);
+                QApplication::processEvents();
+                // A click under the text, where the physician starts to write.
+                QWidget* area = t->mmRecomendacao->viewport();
+                QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(30, area->height() - 6));
+                QApplication::processEvents();
+                EXPECT_TRUE(t->mmRecomendacao->hasFocus());
+                QTest::keyClicks(t->mmRecomendacao, "usar protetor auricular");
+                foto(t, "exameclinico_recomendacao_digitada.png");
+                digitou = true;
+                clica(t->btnFinalizar);
+                if (t->isVisible()) {
+                    ADD_FAILURE() << caixas.texts().join("|").toStdString();
+                    t->Close();
+                }
+            });
+            clica(d->btnContinuar);
+            if (d->isVisible())
+                d->Close();
+        });
+        form->abaExames->btnIncExaClinico->click();
+        EXPECT_TRUE(digitou);
+        const QString gravado = banco("SELECT FEARECOMENDACAOASO FROM FUNEXAMECLINICO WHERE FUNCODIGO = 1 AND "
+                                      "FEADATA LIKE '2026-12-16%'")
+                                    .toString();
+        EXPECT_EQ(gravado, QString::fromUtf8(c.gravado));
+        EXPECT_FALSE(gravado.startsWith(QLatin1Char('\n')));
+        server->db().exec(
+            QStringLiteral("DELETE FROM FUNEXAMECLINICO WHERE FUNCODIGO = 1 AND FEADATA LIKE '2026-12-16%'"));
+        form.reset();
+    }
+    EXPECT_EQ(LinhaFrasesASO(""), "");
+    EXPECT_EQ(LinhaFrasesASO("  "), "");
+    EXPECT_EQ(LinhaFrasesASO("Uso de EPI"), "Uso de EPI\r\n");
+    EXPECT_EQ(LinhaFrasesASO("Uso de EPI\r\n"), "Uso de EPI\r\n");
+}
+
 // "Finalizar": the saved exam found by its code, printed as the parameters say.
 TEST_F(ExameClinico, FinalizarPrintsTheSavedExam)
 {

@@ -128,8 +128,9 @@ TEST_F(Exames, SeveralExamsCollectedAcrossSearchesByName)
         EXPECT_EQ(f->lblSelecionados->text(), "Selecione os exames para adicioná-los a lista.");
         pesquisa(f, QStringLiteral("Exame"), QStringLiteral("a"));
         EXPECT_EQ(nomes(f),
-            QStringList({"Audiometria Tonal", "Acuidade Visual", "Hemograma Completo", "Espirometria",
-                "Avaliação Psicológica", "Avaliação Clínica Ocupacional", "Dinamometria", "Raio X de Tórax PA"}));
+            QStringList(
+                {"Audiometria Tonal", "Acuidade Visual", "Exame Clínico", "Espirometria", "Avaliação Psicológica",
+                    "Avaliação Clínica Ocupacional", "Dinamometria", "Raio X de Tórax PA", "Hemograma Completo"}));
         alterna(f, QStringLiteral("Audiometria Tonal"));
         alterna(f, QStringLiteral("Acuidade Visual"));
         EXPECT_EQ(f->lblSelecionados->text(), "Audiometria Tonal, Acuidade Visual");

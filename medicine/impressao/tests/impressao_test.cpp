@@ -254,7 +254,12 @@ TEST_F(Impressao, TheCallersArgumentSetsPrintTheirCopiesAndPages)
         // The date of exam 2 only with the show-date flag; the result marks only when asked for.
         EXPECT_EQ(primeira.contains("Data do exame: 10/06/2025"), c.data) << primeira.toStdString();
         EXPECT_EQ(primeira.contains("(X) Inapto"), c.marcas) << primeira.toStdString();
-        EXPECT_EQ(primeira.contains(QStringLiteral("data no ASO: ") + (c.data ? "S" : "N")), true);
+        // The footer names who printed it, and nothing of the routine's own values.
+        for (const QString& p : paginas) {
+            EXPECT_TRUE(p.endsWith((QStringLiteral("Emitido por ") + Sessao.UsuNome).trimmed())) << p.toStdString();
+            for (const char* interno : {"data no ASO", "logotipo", "ExibirData", "TipoLogo"})
+                EXPECT_FALSE(p.contains(QLatin1String(interno))) << interno;
+        }
         if (c.aso) {
             // The copies name the exam's complementary exams with their dates.
             EXPECT_TRUE(primeira.contains("Periódico")) << primeira.toStdString();
@@ -323,6 +328,53 @@ TEST_F(Impressao, RisksByGroupTheAbsenceOfRiskAndNoRisksWithAndWithoutTheCompany
         EXPECT_EQ(valor("AgenteRisco"), "");
         EXPECT_EQ(p.value(0).contains("(X) Ausência de riscos ocupacionais específicos"), flag == 1);
     }
+}
+
+// The clinical record of an exam whose anamnesis has three lines, as the exam
+// form stores them (lone CRs), and a long conduct and recommendation: every
+// line printed on a line of its own, "Conduta:" below the anamnesis, the
+// conclusion below the conduct, nothing over anything else.
+TEST_F(Impressao, TheRecordsTextsGrowAndPushWhatFollowsDown)
+{
+    sql("UPDATE FUNEXAMECLINICO SET FEAANAMNESE = ?, FEACONDUTA = ?, FEARECOMENDACAOASO = ? WHERE FEACODIGO = 2",
+        {QStringLiteral("ABDÔMEN SEM ALTERAÇÕES;\rHERNIAÇÕES AUSENTES;\rO PACIENTE NÃO APRESENTA QUEIXAS;"),
+            QStringLiteral("Apto para o Trabalho\rEncaminhar ao INSS\r"),
+            QStringLiteral("USO OBRIGATÓRIO DE PROTETOR AURICULAR\r\nEVITAR TRABALHO EM ALTURA\r\nRETORNO EM 6 "
+                           "MESES")});
+    abre(1, 2);
+    const QStringList p = aso(true, true, true, false, true, true, "P");
+    const qv::report::PreparedReport& pr = dmArqRelatorioFast->frxReport->prepared();
+    ASSERT_EQ(pr.pageCount(), 4);
+    // The items of the record (page 4) and of the first copy, by their first words.
+    auto item = [&](int pagina, const QString& inicio) {
+        for (const qv::report::PreparedItem& it : pr.pages[size_t(pagina)].items)
+            if (it.kind == qv::report::PreparedItem::Text && pr.itemText(it).trimmed().startsWith(inicio))
+                return it;
+        ADD_FAILURE() << "no " << inicio.toStdString() << " on page " << pagina + 1;
+        return qv::report::PreparedItem();
+    };
+    const auto anamnese = item(3, QStringLiteral("Anamnese:"));
+    EXPECT_EQ(pr.itemText(anamnese).count(QLatin1Char('\n')), 2) << pr.itemText(anamnese).toStdString();
+    const auto conduta = item(3, QStringLiteral("Conduta:"));
+    EXPECT_GE(conduta.rect.top(), anamnese.rect.bottom() - 0.01);
+    EXPECT_GE(item(3, QStringLiteral("CONCLUSÃO")).rect.top(), conduta.rect.bottom() - 0.01);
+    const auto recomendacao = item(0, QStringLiteral("USO OBRIGATÓRIO"));
+    // Its first line is the restriction's (none here), then the three typed.
+    EXPECT_EQ(pr.itemText(recomendacao).count(QLatin1Char('\n')), 3) << pr.itemText(recomendacao).toStdString();
+    EXPECT_GE(item(0, QStringLiteral("Data do exame:")).rect.top(), recomendacao.rect.bottom() - 0.01);
+    // Each line of the anamnesis as a line of the page's text.
+    EXPECT_TRUE(p.value(3).contains("Anamnese: ABDÔMEN SEM ALTERAÇÕES; HERNIAÇÕES AUSENTES;"))
+        << p.value(3).toStdString();
+    const QString pasta = qv::testing::outputDir(QStringLiteral("medicine/impressao"));
+    QProcess png;
+    png.start(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), QStringLiteral("-f"), QStringLiteral("4"),
+            QStringLiteral("-l"), QStringLiteral("4"), QStringLiteral("-singlefile"),
+            pasta + QStringLiteral("/TheRecordsTextsGrowAndPushWhatFollowsDown-") + QString::number(saidas)
+                + QStringLiteral(".pdf"),
+            pasta + QStringLiteral("/ficha_tres_linhas")});
+    png.waitForFinished(30000);
+    EXPECT_TRUE(QFile::exists(pasta + QStringLiteral("/ficha_tres_linhas.png")));
 }
 
 TEST_F(Impressao, AnamnesisPairsAndSingleMarks)
@@ -458,7 +510,7 @@ TEST_F(Impressao, AThirdPartysLogoAndAddressWithItsAsoFlag)
         << valor("EnderecoASO").toStdString();
     EXPECT_TRUE(valor("EnderecoASO").contains("Paulista")) << valor("EnderecoASO").toStdString();
     EXPECT_TRUE(p.value(0).contains("Saúde Ocupacional Parceira Ltda")) << p.value(0).toStdString();
-    EXPECT_TRUE(p.value(0).contains("logotipo: 1"));
+    EXPECT_FALSE(p.value(0).contains("logotipo"));
     EXPECT_TRUE(p.value(0).contains("Renata Moura Campos"));
     EXPECT_TRUE(dmArqRelatorioFast->frxReport->reportTemplate().pages.size() == 2);
 

@@ -298,7 +298,7 @@ TEST_F(Externo, ThePendingDatasetsOpenedAsTheReportOpensThemListTheDueExams)
     const QStringList tudo{
         "Adriana Lopes Ribeiro|Canteiro D'Ávila|501|Audiometria Tonal|2025-09-16|2026-09-16|12|2",
         "Adriana Lopes Ribeiro|Canteiro D'Ávila|502|Acuidade Visual||2020-03-02|24|1",
-        "Adriana Lopes Ribeiro|Canteiro D'Ávila|503|Hemograma Completo|2025-09-15|2026-09-15|12|3",
+        "Adriana Lopes Ribeiro|Canteiro D'Ávila|503|Exame Clínico|2025-09-15|2026-09-15|12|3",
         "Adriana Lopes Ribeiro|Canteiro D'Ávila|504|Espirometria||2020-03-02|24|4",
         "Adriana Lopes Ribeiro|Canteiro D'Ávila|505|Avaliação Psicológica||2020-03-02|12|6",
         "Bruno Tavares Lima|Canteiro D'Ávila|501|Audiometria Tonal|2026-07-02|2027-01-02|6|2",
@@ -307,10 +307,10 @@ TEST_F(Externo, ThePendingDatasetsOpenedAsTheReportOpensThemListTheDueExams)
         "Célia Regina Prado|Canteiro D'Ávila|501|Audiometria Tonal|2024-11-12|2025-11-12|12|2",
         "Célia Regina Prado|Canteiro D'Ávila|502|Acuidade Visual|2024-11-11|2026-11-11|24|1",
         // six months after 31/12 is the last day of June, not 1 July
-        "Célia Regina Prado|Canteiro D'Ávila|503|Hemograma Completo|2025-12-31|2026-06-30|6|3",
+        "Célia Regina Prado|Canteiro D'Ávila|503|Exame Clínico|2025-12-31|2026-06-30|6|3",
         "Célia Regina Prado|Canteiro D'Ávila|504|Espirometria||2018-01-15|24|4",
         "Célia Regina Prado|Canteiro D'Ávila|505|Avaliação Psicológica||2018-01-15|12|6",
-        "Francisco das Chagas Lima|Obra Residencial Jardins|503|Hemograma Completo||2023-03-06|12|3",
+        "Francisco das Chagas Lima|Obra Residencial Jardins|503|Exame Clínico||2023-03-06|12|3",
     };
     EXPECT_EQ(linhas(pend,
                   {"FUNNOME", "POSNOME", "EXACODIGO", "EXANOMECOMERCIAL", "FEADATA", "FEAVENCIMENTO",
@@ -330,7 +330,7 @@ TEST_F(Externo, ThePendingDatasetsOpenedAsTheReportOpensThemListTheDueExams)
     const QStringList desc = coluna(pend, "EXANOMECOMERCIALDESC");
     EXPECT_EQ(desc.value(5), "*Audiometria Tonal");
     EXPECT_EQ(desc.value(0), "Audiometria Tonal");
-    EXPECT_EQ(desc.value(10), "Hemograma Completo");
+    EXPECT_EQ(desc.value(10), "Exame Clínico");
 
     // An earlier due-by date: only what falls due by then.
     abrePendentes(0, QDate(2026, 10, 1));
@@ -355,7 +355,7 @@ TEST_F(Externo, ThePendingDatasetsOpenedAsTheReportOpensThemListTheDueExams)
                       "EXAATETIPO"}),
         (QStringList{"502|Acuidade Visual|3|12|18|54|1", "501|Audiometria Tonal|3|25|38|114|2",
             "505|Avaliação Psicológica|3|0|0|0|6", "504|Espirometria|2|30|42.5|85|4",
-            "503|Hemograma Completo|3|45|60|180|3"}));
+            "503|Exame Clínico|3|45|60|180|3"}));
     EXPECT_EQ(linhas(dmArqConsulta->DataSet(QStringLiteral("cdsRelExaPendOrcPosto")),
                   {"POSNOME", "EXACODIGO", "EXAQUANTIDADE", "EXAVALORTOTAL"}),
         (QStringList{"Canteiro D'Ávila|502|3|54", "Canteiro D'Ávila|501|3|114", "Canteiro D'Ávila|505|3|0",

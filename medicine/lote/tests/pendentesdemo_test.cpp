@@ -72,7 +72,7 @@ TEST_F(PendentesDemo, TheDemoTransportCompanyHasExamsOfEveryKindDueAtBothPosts)
     const QStringList garagem{
         "Antônio Marcos Pereira|3|Garagem Central|501|Audiometria Tonal||2012-01-09|12|2",
         "Antônio Marcos Pereira|3|Garagem Central|502|Acuidade Visual||2012-01-09|12|1",
-        "Antônio Marcos Pereira|3|Garagem Central|503|Hemograma Completo||2012-01-09|12|3",
+        "Antônio Marcos Pereira|3|Garagem Central|503|Exame Clínico||2012-01-09|12|3",
         "Antônio Marcos Pereira|3|Garagem Central|504|Espirometria||2012-01-09|24|4",
         "Antônio Marcos Pereira|3|Garagem Central|505|Avaliação Psicológica||2012-01-09|12|6",
     };
@@ -80,7 +80,7 @@ TEST_F(PendentesDemo, TheDemoTransportCompanyHasExamsOfEveryKindDueAtBothPosts)
         "Otávio Brandão Teixeira|7|Terminal Sant'Ana|501|Audiometria Tonal|2026-07-06|2027-01-06|6|2",
         "Otávio Brandão Teixeira|7|Terminal Sant'Ana|504|Espirometria||2026-07-06|24|4",
         "Valéria Nunes Quintela|7|Terminal Sant'Ana|502|Acuidade Visual||2016-08-01|24|1",
-        "Valéria Nunes Quintela|7|Terminal Sant'Ana|503|Hemograma Completo|2026-03-10|2026-09-10|6|3",
+        "Valéria Nunes Quintela|7|Terminal Sant'Ana|503|Exame Clínico|2026-03-10|2026-09-10|6|3",
         "Valéria Nunes Quintela|7|Terminal Sant'Ana|504|Espirometria|2025-01-20|2027-01-20|24|4",
     };
     abre(0);

@@ -116,6 +116,59 @@ TEST(ReportLayout, PageColumnsFillDownThenAcrossUnderTheHeader)
     EXPECT_EQ(find(pr, QRegularExpression(QStringLiteral("duas colunas"))).size(), size_t(pr.pageCount()));
 }
 
+// A memo that grows with its text moves what its band has below it, so that
+// nothing is printed over it: as far as it grew (smAlways, the default), only
+// as far as it now reaches (smWhenOverlapped) or not at all (smDontShift); an
+// object beside it stays where it is, and the band grows with what moved.
+TEST(ReportLayout, ObjectsBelowAGrowingMemoMoveDownWithIt)
+{
+    MemoryDataSet ficha({"ANAMNESE"});
+    ficha.appendRow({QStringLiteral("SEM QUEIXAS;\rNEGA ALERGIAS;\r\nPRESSÃO ARTERIAL CONTROLADA.")});
+    Report rep;
+    rep.loadFromData(page("",
+        "<TfrxMasterData Name='D' Top='50' Height='40' DataSetName='dsFicha'>"
+        "<TfrxMemoView Name='Anamnese' Top='0' Width='400' Height='18' StretchMode='smActualHeight' "
+        "Text='Anamnese: [dsFicha.\"ANAMNESE\"]'/>"
+        "<TfrxMemoView Name='Conduta' Top='18' Width='400' Height='18' Text='Conduta: encaminhar'/>"
+        "<TfrxLineView Name='Linha' Top='40' Width='400' Height='0'/>"
+        "<TfrxMemoView Name='Fixo' Top='18' Left='100' Width='50' Height='18' ShiftMode='smDontShift' Text='F'/>"
+        "<TfrxMemoView Name='Perto' Top='60' Width='400' Height='18' ShiftMode='smWhenOverlapped' Text='Perto'/>"
+        "<TfrxMemoView Name='Lado' Top='18' Left='450' Width='200' Height='18' Text='Ao lado'/>"
+        "</TfrxMasterData>"
+        "<TfrxMasterData Name='Depois' Top='200' Height='18' RowCount='1'>"
+        "<TfrxMemoView Name='Seguinte' Width='200' Height='18' Text='Banda seguinte'/></TfrxMasterData>"));
+    rep.registerDataSet("dsFicha", &ficha);
+    rep.prepare();
+    const PreparedReport& pr = rep.prepared();
+    auto um = [&](const char* re) {
+        const auto f = find(pr, QRegularExpression(QString::fromUtf8(re)));
+        EXPECT_EQ(f.size(), 1u) << re;
+        return f.empty() ? QRectF() : f.front().rect;
+    };
+    const QRectF anamnese = um("^Anamnese");
+    // The three lines typed, each ending as it was stored (CR, CR LF).
+    EXPECT_EQ(pr.itemText(pr.pages[0].items[0]).count(QLatin1Char('\n')), 2);
+    ASSERT_GT(anamnese.height(), 40);
+    const double cresceu = anamnese.height() - 18;
+    const QRectF conduta = um("^Conduta");
+    EXPECT_NEAR(conduta.top(), anamnese.top() + 18 + cresceu, 0.01);
+    EXPECT_GE(conduta.top(), anamnese.bottom() - 0.01);
+    double linha = -1;
+    for (const PreparedItem& it : pr.pages[0].items)
+        if (it.kind == PreparedItem::Line)
+            linha = it.rect.top();
+    EXPECT_NEAR(linha, anamnese.top() + 40 + cresceu, 0.01);
+    EXPECT_NEAR(um("^F$").top(), anamnese.top() + 18, 0.01);
+    EXPECT_NEAR(um("^Ao lado").top(), anamnese.top() + 18, 0.01);
+    // Only as far as what is above it now reaches: the line that moved.
+    EXPECT_NEAR(um("^Perto").top(), std::max(anamnese.top() + 60, linha), 0.01);
+    EXPECT_GT(linha, anamnese.top() + 60);
+    // The band is as tall as what moved: the next band starts below it.
+    const QRectF seguinte = um("^Banda seguinte");
+    EXPECT_GE(seguinte.top(), std::max({conduta.bottom(), linha, um("^Perto").bottom()}) - 0.01);
+    savePng(pr, 0, QStringLiteral("stretch-shift.png"));
+}
+
 TEST(ReportLayout, ABandTallerThanASheetContinuesOnTheNextOnesWithNothingLost)
 {
     QStringList lines;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -132,6 +133,27 @@ TEST(ReportOutput, PrintingThroughTheDialogPagesAndCopies)
     EXPECT_THROW(f.rep.print(PrintOptions{false, "x-2", 1, true, ""}), ReportError);
     EXPECT_EQ(Report::parsePageNumbers("1,3-4, 6-", 7), QVector<int>({0, 2, 3, 5, 6}));
     EXPECT_EQ(Report::parsePageNumbers("", 2), QVector<int>({0, 1}));
+}
+
+// A print that cannot start says which printer is missing: the one asked for
+// by name, or the default printer of a computer that has none.
+TEST(ReportOutput, APrintWithoutItsPrinterNamesThePrinter)
+{
+    Fixture f;
+    const auto mensagem = [&](const PrintOptions& o) {
+        try {
+            f.rep.print(o);
+        } catch (const ReportError& e) {
+            return e.message();
+        }
+        return QStringLiteral("<impresso>");
+    };
+    EXPECT_EQ(mensagem(PrintOptions{false, "", 1, true, "Laser do Consultório"}),
+        "Não foi possível imprimir: a impressora \"Laser do Consultório\" não está instalada neste computador.");
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this computer has a printer";
+    EXPECT_EQ(mensagem(PrintOptions{false, "", 1, true, ""}),
+        "Não foi possível imprimir: nenhuma impressora padrão está instalada neste computador.");
 }
 
 TEST(ReportOutput, PreviewShowsPagesNavigatesAndExports)
