@@ -1,5 +1,7 @@
 #include "esocial/componente/acbresocial.h"
 
+#include "esocial/componente/eventos.h"
+
 #include "platform/xml/assinatura.h"
 #include "platform/xml/esquema.h"
 
@@ -14,6 +16,12 @@ QString TDFeSSL::Assinar(const QString& xml, const QString& elemento) const
 {
     return QString::fromUtf8(qv::xml::AssinaXml(xml.toUtf8(), elemento, m_credencial));
 }
+
+TACBreSocial::TACBreSocial() : m_eventos(std::make_unique<TEventos>(this))
+{
+}
+
+TACBreSocial::~TACBreSocial() = default;
 
 bool TDFeSSL::Validar(const QString& xml, const QString& pasta, const QString& arquivo, QString& mensagem) const
 {

@@ -9,7 +9,10 @@
 #include "platform/sys/error.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
+
+#include <memory>
 
 namespace qv::esocial {
 
@@ -41,8 +44,15 @@ private:
     qv::cert::CredencialA1 m_credencial;
 };
 
+class TEventos;
+
 class TACBreSocial {
 public:
+    TACBreSocial();
+    ~TACBreSocial();
+    TACBreSocial(const TACBreSocial&) = delete;
+    TACBreSocial& operator=(const TACBreSocial&) = delete;
+
     struct TGeral {
         TVersaoeSocial VersaoDF = ve02_04_01;
         TEmpregador TipoEmpregador = tePessoaJuridica;
@@ -50,10 +60,24 @@ public:
         bool Salvar = true;
         TSSLCryptLib SSLCryptLib = cryNone;
         TSSLXmlSignLib SSLXmlSignLib = xsNone;
+        // The employer's CNPJ or CPF.
+        QString IdEmpregador;
     };
     struct TArquivos {
         // Ends with a path delimiter when set.
         QString PathSchemas;
+        // Where event files are saved: PatheSocial, or PathSalvar when that is empty.
+        QString PathSalvar, PatheSocial;
+        // Loaded events are saved after each document.
+        bool Salvar = true;
+        // The folder for the event files of an employer at a date (no
+        // splitting by employer or date); the current folder when none is set.
+        QString GetPatheSocial(const QString& CNPJ, const QDate& data) const
+        {
+            Q_UNUSED(CNPJ)
+            Q_UNUSED(data)
+            return PatheSocial.isEmpty() ? PathSalvar : PatheSocial;
+        }
     };
     struct TWebServices {
         TpcnTipoAmbiente Ambiente = taHomologacao;
@@ -66,6 +90,11 @@ public:
 
     TConfiguracoes Configuracoes;
     TDFeSSL SSL;
+    // The events of a run, created and freed with the component.
+    TEventos& Eventos() { return *m_eventos; }
+
+private:
+    std::unique_ptr<TEventos> m_eventos;
 };
 
 } // namespace qv::esocial

@@ -106,6 +106,9 @@ protected:
     void AtribuiXML(const QString& texto) { m_xml = texto; }
 
 private:
+    // The containers hand documents read as they are (no intake) to their events.
+    friend class TEventos;
+
     TACBreSocial* m_componente;
     QString m_xml;
 };

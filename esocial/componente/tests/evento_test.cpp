@@ -416,11 +416,11 @@ TEST_F(EventoBase, FalhaDeEsquemaCurtaOuCompleta)
     // A schema the folder does not have fails the same way, naming the file.
     c.componente.Configuracoes.Geral.ExibirErroSchema = true;
     try {
-        e.Validar(schevtExpRisco);
+        e.Validar(schevtAdmissao);
         ADD_FAILURE() << "validated";
     } catch (const EACBreSocialException& x) {
         EXPECT_TRUE(x.message().startsWith(QStringLiteral(
-            "Falha na validação dos dados do evento: evtExpRisco-v02_05_00\r\n\r\nEsquema não encontrado")));
+            "Falha na validação dos dados do evento: evtAdmissao-v02_05_00\r\n\r\nEsquema não encontrado")));
     }
 }
 
