@@ -250,6 +250,25 @@ int main(int argc, char** argv)
         return qvbench::now() - t0;
     };
     const qvbench::Ratios r = qvbench::interleaveMeasured(ladoA, ladoB, qvbench::pairCount(5));
+    // Where A's time goes, in one more run.
+    preencheRun(componente, int(n));
+    QDir(cfg.Arquivos.PathSalvar).removeRecursively();
+    double passos[4];
+    double t = qvbench::now();
+    componente.Eventos().Gerar();
+    passos[0] = qvbench::now() - t;
+    t = qvbench::now();
+    componente.Eventos().Assinar();
+    passos[1] = qvbench::now() - t;
+    t = qvbench::now();
+    componente.Eventos().Validar();
+    passos[2] = qvbench::now() - t;
+    t = qvbench::now();
+    componente.Eventos().SaveToFiles();
+    passos[3] = qvbench::now() - t;
+    std::printf("A by step, ms per event: Gerar %.3f, Assinar %.3f, Validar %.3f, SaveToFiles %.3f\n",
+        passos[0] * 1e3 / double(n), passos[1] * 1e3 / double(n), passos[2] * 1e3 / double(n),
+        passos[3] * 1e3 / double(n));
     const int arquivos = int(QDir(cfg.Arquivos.PathSalvar).entryList(QDir::Files).size());
     std::printf("events: %ld, documents %.1f KiB each unsigned, %.1f KiB signed; files written: %d; failures: A %ld, "
                 "B %ld\n",

@@ -2,12 +2,17 @@
 
 #include "platform/xml/xmlinterno.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 
 #include <libxml/xmlschemas.h>
+
+#include <memory>
+#include <mutex>
 
 namespace qv::xml {
 
@@ -22,20 +27,85 @@ void anotaErroEsquema(void* lista, xmlErrorPtr erro)
         *linhas << QStringLiteral("linha %1: %2").arg(erro->line).arg(QString::fromUtf8(erro->message).trimmed());
 }
 
-struct EsquemaCarregado {
-    xmlSchemaParserCtxtPtr leitor = nullptr;
+struct EsquemaCompilado {
     xmlSchemaPtr esquema = nullptr;
-    xmlSchemaValidCtxtPtr validador = nullptr;
-    ~EsquemaCarregado()
+    // One validation of a compiled schema at a time.
+    std::mutex uso;
+    ~EsquemaCompilado()
     {
-        if (validador)
-            xmlSchemaFreeValidCtxt(validador);
         if (esquema)
             xmlSchemaFree(esquema);
-        if (leitor)
-            xmlSchemaFreeParserCtxt(leitor);
     }
 };
+
+struct Validador {
+    xmlSchemaValidCtxtPtr ctx = nullptr;
+    ~Validador()
+    {
+        if (ctx)
+            xmlSchemaFreeValidCtxt(ctx);
+    }
+};
+
+// Compiled schemas, by file, kept while no schema file of their folder
+// changes (name, size or time of every .xsd there), so a run of documents
+// checked against one schema reads it once.
+struct CacheEsquemas {
+    struct Entrada {
+        QString pasta;
+        std::shared_ptr<EsquemaCompilado> compilado;
+    };
+    std::mutex mutex;
+    QHash<QString, Entrada> porArquivo;
+};
+
+CacheEsquemas& cacheEsquemas()
+{
+    static CacheEsquemas cache;
+    return cache;
+}
+
+constexpr int kEsquemasGuardados = 32;
+
+QString retratoDaPasta(const QString& pasta)
+{
+    QString retrato;
+    const QFileInfoList arquivos
+        = QDir(pasta).entryInfoList({QStringLiteral("*.xsd"), QStringLiteral("*.XSD")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& f : arquivos)
+        retrato += f.fileName() + QLatin1Char('|') + QString::number(f.size()) + QLatin1Char('|')
+            + QString::number(f.lastModified().toMSecsSinceEpoch()) + QLatin1Char('\n');
+    return retrato;
+}
+
+std::shared_ptr<EsquemaCompilado> compilaEsquema(const QString& pasta, const QString& caminho, const QString& arquivo)
+{
+    const QString chave = QFileInfo(caminho).absoluteFilePath();
+    const QString retrato = retratoDaPasta(pasta);
+    CacheEsquemas& cache = cacheEsquemas();
+    {
+        std::lock_guard<std::mutex> trava(cache.mutex);
+        const auto achado = cache.porArquivo.constFind(chave);
+        if (achado != cache.porArquivo.constEnd() && achado->pasta == retrato)
+            return achado->compilado;
+    }
+    interno::PastaPermitida permitida(pasta);
+    QStringList erros;
+    xmlSchemaParserCtxtPtr leitor = xmlSchemaNewParserCtxt(QFile::encodeName(chave).constData());
+    if (!leitor)
+        throw XmlError(QStringLiteral("Esquema inválido: %1").arg(arquivo));
+    xmlSchemaSetParserStructuredErrors(leitor, anotaErroEsquema, &erros);
+    auto compilado = std::make_shared<EsquemaCompilado>();
+    compilado->esquema = xmlSchemaParse(leitor);
+    xmlSchemaFreeParserCtxt(leitor);
+    if (!compilado->esquema)
+        throw XmlError(QStringLiteral("Esquema inválido: %1\n%2").arg(arquivo, erros.join(QLatin1Char('\n'))));
+    std::lock_guard<std::mutex> trava(cache.mutex);
+    if (cache.porArquivo.size() >= kEsquemasGuardados)
+        cache.porArquivo.clear();
+    cache.porArquivo.insert(chave, {retrato, compilado});
+    return compilado;
+}
 
 } // namespace
 
@@ -45,22 +115,17 @@ QString ValidaEsquema(const Documento& doc, const QString& pasta, const QString&
     const QString caminho = QDir(pasta).filePath(arquivo);
     if (arquivo.contains(QLatin1Char('/')) || arquivo.contains(QLatin1Char('\\')) || !QFileInfo(caminho).isFile())
         throw XmlError(QStringLiteral("Esquema não encontrado: %1").arg(QDir::toNativeSeparators(caminho)));
-    interno::PastaPermitida permitida(pasta);
-    EsquemaCarregado e;
+    const std::shared_ptr<EsquemaCompilado> compilado = compilaEsquema(pasta, caminho, arquivo);
+    std::lock_guard<std::mutex> emUso(compilado->uso);
+    // Nothing may be loaded on the document's behalf while it is checked.
+    interno::PastaPermitida nenhuma{QString()};
+    Validador v;
+    v.ctx = xmlSchemaNewValidCtxt(compilado->esquema);
+    if (!v.ctx)
+        throw XmlError(QStringLiteral("Esquema inválido: %1").arg(arquivo));
     QStringList erros;
-    e.leitor = xmlSchemaNewParserCtxt(QFile::encodeName(QFileInfo(caminho).absoluteFilePath()).constData());
-    if (!e.leitor)
-        throw XmlError(QStringLiteral("Esquema inválido: %1").arg(arquivo));
-    xmlSchemaSetParserStructuredErrors(e.leitor, anotaErroEsquema, &erros);
-    e.esquema = xmlSchemaParse(e.leitor);
-    if (!e.esquema)
-        throw XmlError(QStringLiteral("Esquema inválido: %1\n%2").arg(arquivo, erros.join(QLatin1Char('\n'))));
-    e.validador = xmlSchemaNewValidCtxt(e.esquema);
-    if (!e.validador)
-        throw XmlError(QStringLiteral("Esquema inválido: %1").arg(arquivo));
-    erros.clear();
-    xmlSchemaSetValidStructuredErrors(e.validador, anotaErroEsquema, &erros);
-    const int r = xmlSchemaValidateDoc(e.validador, doc.doc());
+    xmlSchemaSetValidStructuredErrors(v.ctx, anotaErroEsquema, &erros);
+    const int r = xmlSchemaValidateDoc(v.ctx, doc.doc());
     if (r == 0)
         return {};
     if (erros.isEmpty())

@@ -227,3 +227,33 @@ TEST(EsquemaXml, ValidaContraAPastaEMaisNada)
     EXPECT_THROW(ValidaEsquema(QByteArray("<doc/>"), pasta, QStringLiteral("nenhum.xsd")), XmlError);
     EXPECT_THROW(ValidaEsquema(QByteArray("<doc/>"), pasta, QStringLiteral("../fora.xsd")), XmlError);
 }
+
+TEST(EsquemaXml, EsquemaGuardadoEhLidoDeNovoQuandoUmArquivoDaPastaMuda)
+{
+    QTemporaryDir raiz;
+    const QString pasta = raiz.filePath(QStringLiteral("Schemas"));
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    const auto tipos = [&](int maximo) {
+        gravaArquivoXml(pasta + QStringLiteral("/tipos.xsd"),
+            "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:q\" xmlns=\"urn:q\" "
+            "elementFormDefault=\"qualified\"><xs:simpleType name=\"TCod\"><xs:restriction base=\"xs:string\">"
+            "<xs:maxLength value=\""
+                + QByteArray::number(maximo) + "\"/></xs:restriction></xs:simpleType></xs:schema>");
+    };
+    tipos(3);
+    gravaArquivoXml(pasta + QStringLiteral("/doc.xsd"),
+        "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:q\" xmlns=\"urn:q\" "
+        "elementFormDefault=\"qualified\"><xs:include schemaLocation=\"tipos.xsd\"/><xs:element name=\"doc\">"
+        "<xs:complexType><xs:sequence><xs:element name=\"cod\" type=\"TCod\"/></xs:sequence></xs:complexType>"
+        "</xs:element></xs:schema>");
+    const QByteArray quatro("<doc xmlns=\"urn:q\"><cod>abcd</cod></doc>");
+    EXPECT_NE(ValidaEsquema(quatro, pasta, QStringLiteral("doc.xsd")), QString());
+    // Kept: the same folder checks again without reading its files.
+    const int pedidos = qv::xml::PedidosDeCarga();
+    EXPECT_NE(ValidaEsquema(quatro, pasta, QStringLiteral("doc.xsd")), QString());
+    EXPECT_EQ(qv::xml::PedidosDeCarga(), pedidos);
+    // The included file changes (its size): the schema is read again.
+    tipos(40);
+    EXPECT_EQ(ValidaEsquema(quatro, pasta, QStringLiteral("doc.xsd")), QString());
+    EXPECT_GT(qv::xml::PedidosDeCarga(), pedidos);
+}
