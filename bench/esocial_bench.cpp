@@ -176,8 +176,10 @@ struct Direto {
         xmlSecTmplX509DataAddCertificate(
             xmlSecTmplKeyInfoAddX509Data(xmlSecTmplSignatureEnsureKeyInfo(assinatura, nullptr)));
         xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
-        ctx->signKey = xmlSecKeyDuplicate(chave);
+        // The one key lent to each signature, not copied.
+        ctx->signKey = chave;
         falhas += xmlSecDSigCtxSign(ctx, assinatura) < 0;
+        ctx->signKey = nullptr;
         xmlSecDSigCtxDestroy(ctx);
         xmlChar* texto = nullptr;
         int tamanho = 0;

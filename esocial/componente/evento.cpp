@@ -246,7 +246,7 @@ void TeSocialEvento::Validar(TeSocialSchema Schema)
 void TeSocialEvento::SetXML(const QString& texto)
 {
     m_xml = texto;
-    if (texto.toLower().contains(QLatin1String("<signature")))
+    if (texto.contains(QLatin1String("<signature"), Qt::CaseInsensitive))
         return;
     bool reconhecido = false;
     const TTipoEvento tipo = ReconheceTipoEvento(texto, reconhecido);

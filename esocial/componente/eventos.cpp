@@ -255,7 +255,10 @@ bool TEventos::LoadFromFile(const QString& CaminhoArquivo, bool ArqXML, TModoCar
         throw EACBreSocialException(QStringLiteral("O arquivo %1 tem mais de %2 MB e não foi lido.")
                                         .arg(nome)
                                         .arg(kMaxBytesArquivoEventos / (1024 * 1024)));
-    const QByteArray bytes = f.read(kMaxBytesArquivoEventos + 1);
+    // Read in pieces up to the bound, so nothing larger is set aside.
+    QByteArray bytes;
+    for (QByteArray parte; !(parte = f.read(1 << 20)).isEmpty() && bytes.size() <= kMaxBytesArquivoEventos;)
+        bytes += parte;
     if (bytes.size() > kMaxBytesArquivoEventos)
         throw EACBreSocialException(QStringLiteral("O arquivo %1 tem mais de %2 MB e não foi lido.")
                                         .arg(nome)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QList>
 #include <QStringList>
 
 #include <libxml/xmlschemas.h>
@@ -47,12 +48,48 @@ struct Validador {
     }
 };
 
+// The schema files of the folder when a schema was compiled: every .xsd there
+// with its size and time. A file added later can only matter through a file
+// that names it, which then changes.
+struct RetratoDaPasta {
+    struct Arquivo {
+        QString caminho;
+        qint64 tamanho = -1;
+        qint64 quando = 0;
+        bool operator==(const Arquivo&) const = default;
+    };
+    QList<Arquivo> arquivos;
+
+    static Arquivo estado(const QString& caminho)
+    {
+        const QFileInfo f(caminho);
+        return f.exists() ? Arquivo{caminho, f.size(), f.lastModified().toMSecsSinceEpoch()} : Arquivo{caminho};
+    }
+    static RetratoDaPasta tira(const QString& pasta)
+    {
+        RetratoDaPasta r;
+        const QDir dir(pasta);
+        for (const QString& nome :
+            dir.entryList({QStringLiteral("*.xsd"), QStringLiteral("*.XSD")}, QDir::Files, QDir::Name))
+            r.arquivos << estado(dir.filePath(nome));
+        return r;
+    }
+    // True while every file is as it was.
+    bool vale() const
+    {
+        for (const Arquivo& a : arquivos)
+            if (!(estado(a.caminho) == a))
+                return false;
+        return true;
+    }
+};
+
 // Compiled schemas, by file, kept while no schema file of their folder
 // changes (name, size or time of every .xsd there), so a run of documents
 // checked against one schema reads it once.
 struct CacheEsquemas {
     struct Entrada {
-        QString pasta;
+        RetratoDaPasta pasta;
         std::shared_ptr<EsquemaCompilado> compilado;
     };
     std::mutex mutex;
@@ -67,28 +104,21 @@ CacheEsquemas& cacheEsquemas()
 
 constexpr int kEsquemasGuardados = 32;
 
-QString retratoDaPasta(const QString& pasta)
-{
-    QString retrato;
-    const QFileInfoList arquivos
-        = QDir(pasta).entryInfoList({QStringLiteral("*.xsd"), QStringLiteral("*.XSD")}, QDir::Files, QDir::Name);
-    for (const QFileInfo& f : arquivos)
-        retrato += f.fileName() + QLatin1Char('|') + QString::number(f.size()) + QLatin1Char('|')
-            + QString::number(f.lastModified().toMSecsSinceEpoch()) + QLatin1Char('\n');
-    return retrato;
-}
-
 std::shared_ptr<EsquemaCompilado> compilaEsquema(const QString& pasta, const QString& caminho, const QString& arquivo)
 {
     const QString chave = QFileInfo(caminho).absoluteFilePath();
-    const QString retrato = retratoDaPasta(pasta);
     CacheEsquemas& cache = cacheEsquemas();
     {
-        std::lock_guard<std::mutex> trava(cache.mutex);
+        std::unique_lock<std::mutex> trava(cache.mutex);
         const auto achado = cache.porArquivo.constFind(chave);
-        if (achado != cache.porArquivo.constEnd() && achado->pasta == retrato)
-            return achado->compilado;
+        if (achado != cache.porArquivo.constEnd()) {
+            const CacheEsquemas::Entrada entrada = *achado;
+            trava.unlock();
+            if (entrada.pasta.vale())
+                return entrada.compilado;
+        }
     }
+    const RetratoDaPasta retrato = RetratoDaPasta::tira(pasta);
     interno::PastaPermitida permitida(pasta);
     QStringList erros;
     xmlSchemaParserCtxtPtr leitor = xmlSchemaNewParserCtxt(QFile::encodeName(chave).constData());
