@@ -71,7 +71,7 @@ public:
         // Loaded events are saved after each document.
         bool Salvar = true;
         // The folder for the event files of an employer at a date (no
-        // splitting by employer or date); the current folder when none is set.
+        // splitting by employer or date); empty when neither folder is set.
         QString GetPatheSocial(const QString& CNPJ, const QDate& data) const
         {
             Q_UNUSED(CNPJ)
