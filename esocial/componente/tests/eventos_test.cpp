@@ -402,3 +402,55 @@ TEST(ConteineresLimites, ArquivoGrandeDemaisOuInexistenteEhRecusado)
     }
     EXPECT_EQ(ev.Count(), 0);
 }
+
+TEST_F(Conteineres, TresDocumentosS1060SalvosACadaDocumentoUmArquivoPorEvento)
+{
+    QString texto;
+    QStringList ids;
+    for (const char* nome : {"Prensa", "Solda", "Pintura"}) {
+        TEvtTabAmbiente amb(&c.componente);
+        ambienteMinimo(amb, QLatin1String(nome));
+        amb.GerarXML();
+        texto += amb.XML() + QStringLiteral("\r\n");
+        ids << digitos(amb.Id);
+    }
+    TEventos& ev = c.componente.Eventos();
+    ASSERT_TRUE(ev.LoadFromString(texto));
+    ASSERT_EQ(ev.Tabelas.S1060.Count(), 3);
+    QStringList esperados;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(digitos(ev.Tabelas.S1060.Items(i).EvtTabAmbiente.Id), ids[i]);
+        esperados << ids[i] + QStringLiteral("-S-1060-%1.xml").arg(i);
+    }
+    EXPECT_EQ(ev.Tabelas.S1060.Items(2).EvtTabAmbiente.infoAmbiente.dadosAmbiente().nmAmb, QStringLiteral("Pintura"));
+    esperados.sort();
+    EXPECT_EQ(arquivosDa(pasta).join(QLatin1Char(' ')).toStdString(), esperados.join(QLatin1Char(' ')).toStdString());
+}
+
+TEST_F(Conteineres, ModoDeLeituraLeTambemCatEAfastamento)
+{
+    TEvtCAT cat(&c.componente);
+    preencheIdentificacao(cat);
+    cat.Cat.dtAcid = QDate(2021, 3, 8);
+    cat.Cat.TpAcid = QStringLiteral("1.0.01");
+    cat.Cat.LocalAcidente.dscLocal = QStringLiteral("Galpão");
+    cat.Cat.ParteAtingida.New().codParteAting = 753030000;
+    cat.GerarXML();
+    TEvtAfastTemp afast(&c.componente);
+    afastMinimo(afast, QStringLiteral("11222333000181"));
+    afast.GerarXML();
+    TEventos& ev = c.componente.Eventos();
+    ASSERT_TRUE(ev.LoadFromString(cat.XML() + afast.XML(), mcSomenteLeitura));
+    ASSERT_EQ(ev.NaoPeriodicos.S2210.Count(), 1);
+    ASSERT_EQ(ev.NaoPeriodicos.S2230.Count(), 1);
+    const TCat& lido = ev.NaoPeriodicos.S2210.Items(0).EvtCAT.Cat;
+    EXPECT_EQ(lido.dtAcid, QDate(2021, 3, 8));
+    EXPECT_EQ(lido.LocalAcidente.dscLocal, QStringLiteral("Galpao"));
+    ASSERT_EQ(lido.ParteAtingida.Count(), 1);
+    EXPECT_EQ(lido.ParteAtingida.Items(0).codParteAting, 753030000);
+    const TiniAfastamento& ini = ev.NaoPeriodicos.S2230.Items(0).EvtAfastTemp.infoAfastamento.iniAfastamento;
+    EXPECT_EQ(ini.codMotAfast, mtvCessaoRequisicao);
+    EXPECT_EQ(ini.infoCessao.cnpjCess, QStringLiteral("11222333000181"));
+    EXPECT_FALSE(ini.infoAtestadoInst()) << "no certificate in the document";
+    EXPECT_FALSE(QDir(pasta).exists());
+}
