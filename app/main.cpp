@@ -63,8 +63,9 @@ private:
     {
         if (!qv::core::Servidor().Conectado() && relogio.elapsed() < 30000)
             return;
-        std::printf("inicio: %.3f s, residente: %.1f MB, conectado: %s\n", relogio.nsecsElapsed() / 1e9,
-            double(qv::sys::residentBytes()) / 1048576.0, qv::core::Servidor().Conectado() ? "sim" : "nao");
+        std::printf("inicio: %.3f s, residente: %.1f MB, conectado: %s, proporcional: %.1f MB\n",
+            relogio.nsecsElapsed() / 1e9, double(qv::sys::residentBytes()) / 1048576.0,
+            qv::core::Servidor().Conectado() ? "sim" : "nao", double(qv::sys::proportionalBytes()) / 1048576.0);
         std::fflush(stdout);
         std::_Exit(0); // measured to here; nothing of the exit is
     }
@@ -78,7 +79,9 @@ int main(int argc, char** argv)
 {
     const bool medeInicio = qEnvironmentVariableIntValue("QUILVANE_MEDE_INICIO") > 0
         || (argc > 1 && qstrcmp(argv[1], "--mede-inicio") == 0);
-    // The data modules' catalog is read while the application and the style start.
+    // The data modules' catalog is read while the application and the style
+    // start; the program keeps its datasets' part only.
+    qv::catalog::builtinForClientOnly();
     qv::catalog::preloadBuiltin();
     QuilvaneApplication app(argc, argv);
     if (medeInicio)

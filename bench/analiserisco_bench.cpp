@@ -104,6 +104,35 @@ int main(int argc, char** argv)
             return t;
         };
         const qvbench::Ratios r2 = qvbench::interleaveMeasured(fimDaLista, completa, pairs);
+        // What the stand-in itself does for the end of the list: the first
+        // packet's query, then the rest read from where that packet ended (the
+        // provider runs its query again from there), both in-process.
+        int linhasDuas = 0;
+        auto duasConsultas = [&] {
+            const QJsonObject p = server.providers().getRecords(QStringLiteral("TsmAnaliseRisco"),
+                QStringLiteral("dspEmpresa"), params, packet, qv::appserver::CustomerScope::of(1));
+            linhasDuas = p.value(QStringLiteral("rows")).toArray().size();
+            const QJsonValue seguinte = p.value(QStringLiteral("next"));
+            if (!seguinte.isUndefined() && !seguinte.isNull()) {
+                const QJsonObject resto = server.providers().getNextPacket(QStringLiteral("TsmAnaliseRisco"),
+                    QStringLiteral("dspEmpresa"), params, -1, seguinte, qv::appserver::CustomerScope::of(1));
+                linhasDuas += resto.value(QStringLiteral("rows")).toArray().size();
+            }
+        };
+        const qvbench::Ratios r3 = qvbench::interleave(
+            [&] {
+                pesquisa();
+                QKeyEvent fim(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+                QApplication::sendEvent(form.dbgEmpresas, &fim);
+                form.dbgEmpresas->viewport()->repaint();
+            },
+            duasConsultas, pairs);
+        // And the single fetch's own query on the stand-in, for the same rows.
+        auto umaConsulta = [&] {
+            server.providers().getRecords(QStringLiteral("TsmAnaliseRisco"), QStringLiteral("dspEmpresa"), params, -1,
+                qv::appserver::CustomerScope::of(1));
+        };
+        const qvbench::Ratios r4 = qvbench::interleave(duasConsultas, umaConsulta, pairs);
         std::printf("%-30s first rows %3d/%3d  list %8.2f ms  stand-in query %8.2f ms  ratio %.2fx (min %.2f, max "
                     "%.2f; target <= 1.5x) %s\n",
             b.nome, primeiras, linhasServidor, r1.medianA * 1e3, r1.medianB * 1e3, r1.median, r1.min, r1.max,
@@ -112,6 +141,13 @@ int main(int argc, char** argv)
                     "%.2f; target <= 1.3x) %s\n",
             b.nome, todas, linhasInteiro, r2.medianA * 1e3, r2.medianB * 1e3, r2.median, r2.min, r2.max,
             r2.median <= 1.3 ? "met" : "not met");
+        std::printf("%-30s end of list %6d/%6d  list %8.2f ms  the stand-in's two queries %8.2f ms  ratio %.2fx (min "
+                    "%.2f, max %.2f; reference)\n",
+            b.nome, todas, linhasDuas, r3.medianA * 1e3, r3.medianB * 1e3, r3.median, r3.min, r3.max);
+        std::printf(
+            "%-30s the stand-in's two queries / its one query for every row: %8.2f / %8.2f ms, %.2fx (min %.2f, "
+            "max %.2f; reference)\n",
+            b.nome, r4.medianA * 1e3, r4.medianB * 1e3, r4.median, r4.min, r4.max);
         std::fflush(stdout);
     }
     TdmArqConsulta::TelaExiste = nullptr;

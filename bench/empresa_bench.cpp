@@ -79,10 +79,26 @@ int main(int argc, char** argv)
             linhasServidor = packet.value(QStringLiteral("rows")).toArray().size();
         };
         const qvbench::Ratios r = qvbench::interleave(cliente, servidor, pairs);
+        // The dialog's own dataset reopened with the parameters its search left
+        // (the request, its round trip over loopback HTTP and the packet's
+        // read, without the dialog and its grid), beside the dialog and beside
+        // the stand-in's work.
+        cliente();
+        qv::data::TClientDataSet* ds = form.grdDados->DataSet();
+        auto reabre = [&] {
+            ds->Close();
+            ds->Open();
+        };
+        const qvbench::Ratios rd = qvbench::interleave(cliente, reabre, pairs);
+        const qvbench::Ratios rs = qvbench::interleave(reabre, servidor, pairs);
         std::printf("%-32s rows %5d/%5d  dialog %8.2f ms  stand-in %8.2f ms  ratio %.2fx (min %.2f, max %.2f; target "
                     "<= 1.5x) %s\n",
             b.nome, linhas, linhasServidor, r.medianA * 1e3, r.medianB * 1e3, r.median, r.min, r.max,
             r.median <= 1.5 ? "met" : "not met");
+        std::printf("%-32s dialog / its dataset reopened %.2fx (%.2f..%.2f; %.3f / %.3f ms), reopened / stand-in "
+                    "%.2fx (%.2f..%.2f; %.3f / %.3f ms)\n",
+            "", rd.median, rd.min, rd.max, rd.medianA * 1e3, rd.medianB * 1e3, rs.median, rs.min, rs.max,
+            rs.medianA * 1e3, rs.medianB * 1e3);
     }
     dmArqConsulta = nullptr;
     return 0;

@@ -1,14 +1,19 @@
 // bench_startup: the client started until its login form has painted and its
 // server connection is open (QUILVANE_MEDE_INICIO), beside a bare Qt dialog
-// started by this program, in interleaved pairs. Each is timed from the start
-// of the process to its end; each prints its resident memory at that point.
-// The client is QUILVANE_CLIENT (or the first argument), with the settings it
-// finds beside itself; scripts/bench.sh starts a server for it.
+// started by this program, in interleaved rounds (the order turned every
+// round). Each is timed from the start of the process to its end; each prints
+// its resident memory (VmRSS) and its proportional share (Pss of
+// /proc/self/smaps_rollup) at that point, and the machine's load average is
+// printed before and after. The client is QUILVANE_CLIENT (or the first
+// argument), with the settings it finds beside itself; a second client given
+// as the second argument (another build, e.g. before a change) runs in the same
+// rounds. scripts/bench.sh starts a server for it.
 #include "pairs.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -16,12 +21,30 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// VmRSS and Pss of this process in MB, as the client measures itself.
+void memoriaPropria(double& residente, double& proporcional)
+{
+    residente = proporcional = 0;
+    QFile f(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& linha : f.readAll().split('\n')) {
+        const double kb = linha.mid(4).trimmed().split(' ').value(0).toDouble();
+        if (linha.startsWith("Rss:"))
+            residente = kb / 1024.0;
+        else if (linha.startsWith("Pss:"))
+            proporcional = kb / 1024.0;
+    }
+}
 
 class BareDialog : public QDialog {
 public:
@@ -37,9 +60,9 @@ protected:
     void paintEvent(QPaintEvent* e) override
     {
         QDialog::paintEvent(e);
-        rusage ru{};
-        getrusage(RUSAGE_SELF, &ru);
-        std::printf("inicio: 0 s, residente: %.1f MB, conectado: nao\n", double(ru.ru_maxrss) / 1024.0);
+        double rss = 0, pss = 0;
+        memoriaPropria(rss, pss);
+        std::printf("inicio: 0 s, residente: %.1f MB, conectado: nao, proporcional: %.1f MB\n", rss, pss);
         std::fflush(stdout);
         std::_Exit(0);
     }
@@ -47,7 +70,9 @@ protected:
 
 struct Run {
     double seconds = 0;
+    double cpu = 0; // user and system time of the process, to its end
     double megabytes = 0;
+    double proportional = 0;
     bool connected = false;
 };
 
@@ -58,6 +83,13 @@ Run runOnce(const QString& program, const QStringList& args, bool measureFlag)
     if (measureFlag)
         env.insert(QStringLiteral("QUILVANE_MEDE_INICIO"), QStringLiteral("1"));
     p.setProcessEnvironment(env);
+    auto cpuDosFilhos = [] {
+        rusage ru{};
+        getrusage(RUSAGE_CHILDREN, &ru);
+        return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec)
+            + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    };
+    const double cpu0 = cpuDosFilhos();
     QElapsedTimer t;
     t.start();
     p.start(program, args);
@@ -67,17 +99,44 @@ Run runOnce(const QString& program, const QStringList& args, bool measureFlag)
     }
     Run r;
     r.seconds = t.nsecsElapsed() / 1e9;
+    r.cpu = cpuDosFilhos() - cpu0;
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    const QRegularExpressionMatch m
-        = QRegularExpression(QStringLiteral("residente: ([0-9.]+) MB, conectado: (\\w+)")).match(out);
+    const QRegularExpressionMatch m = QRegularExpression(
+        QStringLiteral("residente: ([0-9.]+) MB, conectado: (\\w+)(?:, proporcional: ([0-9.]+) MB)?"))
+                                          .match(out);
     if (m.hasMatch()) {
         r.megabytes = m.captured(1).toDouble();
         r.connected = m.captured(2) == QLatin1String("sim");
+        r.proportional = m.captured(3).toDouble();
     } else {
         std::fprintf(stderr, "%s ended without its line: %s\n", qPrintable(program),
             qPrintable(QString::fromLocal8Bit(p.readAllStandardError()).left(400)));
     }
     return r;
+}
+
+QString cargaMedia()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    const QList<QByteArray> campos = f.readAll().split(' ');
+    return QString::fromLatin1(campos.mid(0, 3).join(' '));
+}
+
+struct Side {
+    QString program;
+    QStringList args;
+    bool client = true;
+    const char* label = "";
+    std::vector<Run> runs;
+};
+
+void spread(const char* what, std::vector<double> v, const char* unit, double scale)
+{
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    std::printf(
+        "  %-10s median %7.3f %s (%.3f..%.3f)\n", what, qvbench::median(v) * scale, unit, *lo * scale, *hi * scale);
 }
 
 } // namespace
@@ -95,34 +154,54 @@ int main(int argc, char** argv)
     if (argc > 1)
         client = QString::fromLocal8Bit(argv[1]);
     if (client.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_startup <client executable> (or QUILVANE_CLIENT)\n");
+        std::fprintf(stderr, "usage: bench_startup <client executable> [<another client>] (or QUILVANE_CLIENT)\n");
         return 2;
     }
-    const int pairs = qvbench::pairCount(7);
-    std::vector<double> tc, td, mc, md, ratio;
-    int connected = 0;
-    for (int i = 0; i < pairs; ++i) {
-        Run c, d;
-        if (i % 2 == 0) {
-            c = runOnce(client, {}, true);
-            d = runOnce(QCoreApplication::applicationFilePath(), {QStringLiteral("--dialogo")}, false);
-        } else {
-            d = runOnce(QCoreApplication::applicationFilePath(), {QStringLiteral("--dialogo")}, false);
-            c = runOnce(client, {}, true);
+    std::vector<Side> sides;
+    sides.push_back({client, {}, true, "client", {}});
+    sides.push_back({QCoreApplication::applicationFilePath(), {QStringLiteral("--dialogo")}, false, "bare dialog", {}});
+    if (argc > 2)
+        sides.push_back({QString::fromLocal8Bit(argv[2]), {}, true, "second client", {}});
+    const int rounds = qvbench::pairCount(7);
+    std::printf("load average before: %s\n", qPrintable(cargaMedia()));
+    for (int i = 0; i < rounds; ++i)
+        for (size_t k = 0; k < sides.size(); ++k) {
+            Side& s = sides[(k + size_t(i)) % sides.size()];
+            s.runs.push_back(runOnce(s.program, s.args, s.client));
         }
-        tc.push_back(c.seconds);
-        td.push_back(d.seconds);
-        mc.push_back(c.megabytes);
-        md.push_back(d.megabytes);
-        ratio.push_back(d.seconds > 0 ? c.seconds / d.seconds : 0);
-        connected += c.connected;
+    std::printf("load average after: %s\n", qPrintable(cargaMedia()));
+    const Side& dialog = sides[1];
+    for (const Side& s : sides) {
+        std::vector<double> t, cpu, rss, pss, ratio, ratioCpu, ratioRss, ratioPss;
+        int connected = 0;
+        for (size_t i = 0; i < s.runs.size(); ++i) {
+            const Run& r = s.runs[i];
+            const Run& d = dialog.runs[i];
+            t.push_back(r.seconds);
+            cpu.push_back(r.cpu);
+            ratioCpu.push_back(d.cpu > 0 ? r.cpu / d.cpu : 0);
+            rss.push_back(r.megabytes);
+            pss.push_back(r.proportional);
+            ratio.push_back(d.seconds > 0 ? r.seconds / d.seconds : 0);
+            ratioRss.push_back(d.megabytes > 0 ? r.megabytes / d.megabytes : 0);
+            ratioPss.push_back(d.proportional > 0 ? r.proportional / d.proportional : 0);
+            connected += r.connected;
+        }
+        std::printf("%s (%s), %zu runs%s:\n", s.label, qPrintable(s.program), s.runs.size(),
+            s.client ? qPrintable(QStringLiteral(", connected in %1").arg(connected)) : "");
+        spread("time", t, "s", 1);
+        spread("CPU", cpu, "s", 1);
+        spread("VmRSS", rss, "MB", 1);
+        spread("Pss", pss, "MB", 1);
+        if (s.client) {
+            spread("time / dialog", ratio, "x", 1);
+            spread("CPU / dialog", ratioCpu, "x", 1);
+            spread("VmRSS / dialog", ratioRss, "x", 1);
+            spread("Pss / dialog", ratioPss, "x", 1);
+            const double tr = qvbench::median(ratio), m = qvbench::median(rss);
+            std::printf("  target time <= 2.5x the bare dialog: %s; target VmRSS <= 50 MB: %s\n",
+                tr <= 2.5 ? "met" : "NOT MET", m <= 50 ? "met" : "NOT MET");
+        }
     }
-    auto [tmin, tmax] = std::minmax_element(tc.begin(), tc.end());
-    const double t = qvbench::median(tc), m = qvbench::median(mc);
-    std::printf("start-up to the connected login form: median %.3f s (%.3f..%.3f), %.1f MB resident; "
-                "bare Qt dialog %.3f s, %.1f MB; ratio %.2fx; connected in %d of %d\n",
-        t, *tmin, *tmax, m, qvbench::median(td), qvbench::median(md), qvbench::median(ratio), connected, pairs);
-    std::printf(
-        "target <= 0.25 s: %s; target <= 50 MB: %s\n", t <= 0.25 ? "met" : "NOT MET", m <= 50 ? "met" : "NOT MET");
     return 0;
 }

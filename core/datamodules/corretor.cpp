@@ -6,13 +6,19 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <hunspell/hunspell.hxx>
+#include <hunspell/hunspell.h>
 
 #include <future>
 #include <mutex>
 
+// Hunspell's C interface: the library is opened when the first dictionary
+// loads (core/datamodules/hunspell.cpp), and only C functions are looked up.
+struct LiberaHunspell {
+    void operator()(Hunhandle* h) const { Hunspell_destroy(h); }
+};
+
 struct TSpellChecker::Impl {
-    std::unique_ptr<Hunspell> h;
+    std::unique_ptr<Hunhandle, LiberaHunspell> h;
     bool utf8 = true;
     std::future<void> pending; // a load on the worker thread
     static void load(TSpellChecker& self);
@@ -70,9 +76,12 @@ void TSpellChecker::Impl::load(TSpellChecker& self)
     for (const QString& f : {dic.DictionaryPath, dic.GrammarPath})
         if (!QFileInfo(f).isFile())
             throw qv::data::EDatabaseError(QStringLiteral("Dicionário não encontrado: %1").arg(f));
-    d->h = std::make_unique<Hunspell>(
-        QFile::encodeName(dic.GrammarPath).constData(), QFile::encodeName(dic.DictionaryPath).constData());
-    const std::string enc = d->h->get_dict_encoding();
+    d->h.reset(Hunspell_create(
+        QFile::encodeName(dic.GrammarPath).constData(), QFile::encodeName(dic.DictionaryPath).constData()));
+    if (!d->h)
+        throw qv::data::EDatabaseError(QStringLiteral("Dicionário não carregado: %1").arg(dic.DictionaryPath));
+    const char* codificacao = Hunspell_get_dic_encoding(d->h.get());
+    const std::string enc = codificacao ? codificacao : "";
     d->utf8 = QString::fromStdString(enc).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
 }
 
@@ -85,7 +94,7 @@ bool TSpellChecker::Loaded() const
 bool TSpellChecker::Check(const QString& word) const
 {
     WaitForDictionaries();
-    return d->h && d->h->spell(d->encode(word));
+    return d->h && Hunspell_spell(d->h.get(), d->encode(word).c_str()) != 0;
 }
 
 QStringList TSpellChecker::Suggest(const QString& word) const
@@ -94,8 +103,12 @@ QStringList TSpellChecker::Suggest(const QString& word) const
     QStringList out;
     if (!d->h)
         return out;
-    for (const std::string& s : d->h->suggest(d->encode(word)))
-        out << d->decode(s);
+    char** lista = nullptr;
+    const int n = Hunspell_suggest(d->h.get(), &lista, d->encode(word).c_str());
+    for (int i = 0; i < n; ++i)
+        out << d->decode(std::string(lista[i]));
+    if (lista)
+        Hunspell_free_list(d->h.get(), &lista, n);
     return out;
 }
 

@@ -16,4 +16,10 @@ const Catalog& builtin();
 // builtin() finds it done or waits for the rest (a program calls it first thing).
 void preloadBuiltin();
 
+// For a process that only reads datasets (the client program, not a stand-in
+// server in the same process): once the catalog is validated, the tables' and
+// providers' definitions, which only a server reads, are let go (about two
+// thirds of the catalog's memory). Called before the first builtin().
+void builtinForClientOnly();
+
 } // namespace qv::catalog

@@ -815,6 +815,13 @@ void resolveFields(
 
 } // namespace
 
+void Catalog::releaseServerDefinitions()
+{
+    tables_ = {};
+    extensions_ = {};
+    providers_ = {};
+}
+
 QStringList Catalog::validate()
 {
     QStringList errors;

@@ -244,6 +244,10 @@ public:
 
     // Checks the whole catalog and resolves the datasets' fields; empty when sound.
     QStringList validate();
+    // Lets go of the tables' and providers' definitions once validate() has
+    // resolved the datasets' fields from them: what a process that only reads
+    // datasets keeps. table() and provider() find nothing afterwards.
+    void releaseServerDefinitions();
 
     const QVector<TableDef>& tables() const { return tables_; }
     const TableDef* table(const QString& name) const;

@@ -217,4 +217,19 @@ qint64 residentBytes()
 #endif
 }
 
+qint64 proportionalBytes()
+{
+#if defined(Q_OS_LINUX)
+    QFile f(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& linha : f.readAll().split('\n'))
+        if (linha.startsWith("Pss:"))
+            return linha.mid(4).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+#else
+    return residentBytes();
+#endif
+}
+
 } // namespace qv::sys

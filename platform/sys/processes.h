@@ -38,6 +38,10 @@ Processes& processes();
 
 // Resident memory of this process in bytes (0 where the system does not say).
 qint64 residentBytes();
+// Its proportional share of memory in bytes (Linux: Pss of /proc/self/smaps_rollup,
+// each shared page divided among the processes that map it; elsewhere the resident
+// memory).
+qint64 proportionalBytes();
 
 class ScopedProcesses {
 public:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qv::catalog;
 
 namespace {
@@ -168,4 +170,58 @@ TEST(Catalog, TableExtensionsAddColumns)
     EXPECT_TRUE(c.validate().isEmpty());
     ASSERT_TRUE(c.table(QStringLiteral("t")));
     EXPECT_TRUE(c.table(QStringLiteral("T"))->column(QStringLiteral("b")));
+}
+
+namespace {
+
+// What a client reads of every dataset: its field definitions (nested ones
+// with their details'), parameters and indexes, as one text.
+QString datasetsAsTheClientReadsThem(const Catalog& c)
+{
+    QStringList out;
+    std::function<void(const QVector<qv::data::TFieldDef>&, int)> fields
+        = [&](const QVector<qv::data::TFieldDef>& defs, int depth) {
+              for (const qv::data::TFieldDef& f : defs) {
+                  out << QStringLiteral("%1%2 %3 %4 %5 %6 %7 %8")
+                             .arg(QString(depth, QLatin1Char(' ')), f.name)
+                             .arg(int(f.type))
+                             .arg(f.size)
+                             .arg(f.scale)
+                             .arg(int(f.required))
+                             .arg(f.displayLabel, f.displayFormat);
+                  fields(f.childDefs, depth + 1);
+              }
+          };
+    for (const DataSetDef& d : c.dataSets()) {
+        out << d.module + QLatin1Char('.') + d.name + QLatin1Char(' ') + d.serverClass + QLatin1Char('.') + d.provider
+                + QLatin1Char(' ') + d.reportNames.join(QLatin1Char(','));
+        for (const ParamDef& p : d.params)
+            out << QStringLiteral("  param %1 %2").arg(p.name).arg(int(p.type));
+        out << QStringLiteral("  indexes %1 aggregates %2").arg(d.indexes.size()).arg(d.aggregates.size());
+        fields(fieldDefs(d), 1);
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TEST(Catalog, AClientKeepsEveryDatasetWhenTheServersDefinitionsAreLetGo)
+{
+    Catalog c;
+    QStringList errors;
+    for (const QString& path : builtinFiles())
+        c.addFile(path, &errors);
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    errors = c.validate();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    const QString antes = datasetsAsTheClientReadsThem(c);
+    ASSERT_FALSE(c.providers().isEmpty());
+    ASSERT_FALSE(c.tables().isEmpty());
+
+    c.releaseServerDefinitions();
+    EXPECT_TRUE(c.providers().isEmpty());
+    EXPECT_TRUE(c.tables().isEmpty());
+    EXPECT_EQ(c.provider(QStringLiteral("TsmPrincipal"), QStringLiteral("dspUsuNucleo")), nullptr);
+    EXPECT_EQ(datasetsAsTheClientReadsThem(c), antes);
+    EXPECT_GT(c.dataSets().size(), 100);
 }

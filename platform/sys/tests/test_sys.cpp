@@ -1,6 +1,8 @@
+#include "platform/sys/biblioteca.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/desktop/desktop.h"
 #include "platform/sys/environment.h"
+#include "platform/sys/error.h"
 #include "platform/sys/processes.h"
 
 #include <QDir>
@@ -128,3 +130,43 @@ TEST(Processes, AreFoundByTheirExecutableFileAndEndedByProcessId)
     polite.waitForFinished();
 }
 #endif
+
+TEST(BibliotecaSobDemanda, OpensTheLibraryAtTheFirstFunctionAndNamesWhatIsMissing)
+{
+    BibliotecaSobDemanda zlib("libz.so.1");
+    EXPECT_FALSE(zlib.aberta());
+    const char* versao = zlib.funcao<const char*()>("zlibVersion")();
+    ASSERT_NE(versao, nullptr);
+    EXPECT_TRUE(QChar::fromLatin1(versao[0]).isDigit()) << versao;
+    EXPECT_TRUE(zlib.aberta());
+    EXPECT_TRUE(BibliotecaMapeada("libz.so"));
+    try {
+        zlib.funcao("funcaoQueNaoExiste");
+        ADD_FAILURE() << "a missing function was found";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("funcaoQueNaoExiste"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QLatin1String("libz.so.1"))) << e.what();
+    }
+    // A library that is not there fails every call, each naming it.
+    BibliotecaSobDemanda ausente("libquilvane-ausente.so.0");
+    for (int i = 0; i < 2; ++i) {
+        try {
+            ausente.funcao("qualquer");
+            ADD_FAILURE() << "a missing library was opened";
+        } catch (const Error& e) {
+            EXPECT_TRUE(
+                e.message().startsWith(QStringLiteral("A biblioteca libquilvane-ausente.so.0 não pôde ser carregada")))
+                << e.what();
+        }
+    }
+    EXPECT_FALSE(ausente.aberta());
+    EXPECT_FALSE(BibliotecaMapeada("libquilvane-ausente.so"));
+}
+
+TEST(Processes, ProportionalMemoryIsAShareOfTheResidentMemory)
+{
+    const qint64 residente = residentBytes();
+    const qint64 proporcional = proportionalBytes();
+    EXPECT_GT(proporcional, 0);
+    EXPECT_LE(proporcional, residente + 4 * 1024 * 1024); // read a moment apart
+}
