@@ -1055,3 +1055,53 @@ TEST(TemplateDesigner, PaperSizeOnlyUnknownObjectsBarcodeBandAndSaveAs)
     EXPECT_FALSE(d.isModified());
     d.close();
 }
+
+// The audiometric report's list: a row whose classification needs several
+// lines grows as one, every cell of it (its frame) as tall as the tallest.
+TEST(ShippedTemplates, TheAudiometricListGrowsARowAsOne)
+{
+    FixedDesignerClock clock;
+    Report rep;
+    rep.loadFromFile(qv::testing::sourceDir() + QStringLiteral("/resources/relatorios/RelLaudoAudiometrico.fr3"));
+    auto data = dataFor(rep.reportTemplate(),
+        {{QStringLiteral("dsHistoricoAudiometria.CLASSIFICACAOOD"),
+            {QStringLiteral("Leve: 250Hz, 500Hz, 1 KHz, Moderado: 2 KHz, 3 KHz, Severo: 4 KHz, 6 KHz, 8 KHz")}}});
+    for (auto& [name, ds] : data)
+        rep.registerDataSet(name, ds.get());
+    rep.prepare();
+    const PreparedReport& r = rep.prepared();
+    // The framed boxes of each line of the list, by their top.
+    std::map<int, QSet<int>> heights;
+    for (const PreparedPage& p : r.pages)
+        for (const PreparedItem& it : p.items)
+            if (it.kind == PreparedItem::Box && it.rect.width() < 200 && it.rect.height() > 15)
+                heights[int(std::lround(it.rect.top())) + 10000 * p.number].insert(int(std::lround(it.rect.height())));
+    int tall = 0;
+    for (const auto& [top, hs] : heights) {
+        EXPECT_EQ(hs.size(), 1u) << "cells of one row with different heights at " << top;
+        if (!hs.isEmpty() && *hs.begin() > 30)
+            ++tall;
+    }
+    EXPECT_GE(tall, 3) << "the rows with the long classification grew";
+}
+
+// A barcode's human-readable text is printed at the size of the object's font,
+// which is what the designer's inspector shows and changes.
+TEST(TemplateDesigner, ABarcodesTextIsPrintedAtTheInspectorsSize)
+{
+    for (const double pt : {8.0, 14.0}) {
+        Report rep;
+        rep.loadFromData(QStringLiteral("<TfrxReport><TfrxReportPage Name='P'><TfrxReportTitle Name='T' Height='80'>"
+                                        "<TfrxBarCodeView Name='B' Width='200' Height='60' BarType='bcCode128' "
+                                        "ShowText='True' Font.Name='Arial' Font.Size='%1' Text='12345678'/>"
+                                        "</TfrxReportTitle></TfrxReportPage></TfrxReport>")
+                             .arg(pt)
+                             .toUtf8());
+        rep.prepare();
+        ASSERT_EQ(rep.prepared().barcodes.size(), 1u);
+        const BarcodeShape& b = rep.prepared().barcodes.front();
+        EXPECT_FALSE(b.texts.isEmpty());
+        EXPECT_EQ(b.textFamily, QStringLiteral("Arial"));
+        EXPECT_NEAR(b.textPx, pt * 96 / 72, 0.01);
+    }
+}
