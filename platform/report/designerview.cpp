@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDragEnterEvent>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -16,6 +17,7 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -521,8 +523,17 @@ void DesignerCanvas::paintEvent(QPaintEvent*)
                     p.save();
                     p.translate(kMargin, kMargin);
                     p.scale(z, z);
-                    paintPlaceholder(p, objectRect(*b, *o),
-                        QStringLiteral("%1\n%2\n(não impresso)").arg(o->name, o->attribute(u"Name")));
+                    const QRectF r = objectRect(*b, *o);
+                    p.setPen(QPen(QColor(170, 120, 40), 0, Qt::DashLine));
+                    p.setBrush(QColor(255, 244, 214));
+                    p.drawRect(r);
+                    QFont f(QStringLiteral("Arial"));
+                    f.setPixelSize(int(std::clamp(r.height() - 4, 7.0, 11.0)));
+                    p.setFont(f);
+                    p.setPen(QColor(110, 70, 10));
+                    const QString label = QStringLiteral("%1 %2 (não impresso)").arg(o->name, o->attribute(u"Name"));
+                    p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetricsF(f).elidedText(label, Qt::ElideRight, std::max(1.0, r.width() - 6)));
                     p.restore();
                 }
                 continue;

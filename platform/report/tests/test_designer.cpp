@@ -835,6 +835,12 @@ TEST(DesignerEveryTemplate, EveryPageReachedBandsApartAndABandAndATextAddedSaved
         text->setFocus();
         QTest::keyClicks(text, QStringLiteral("Texto novo do designer"));
         QTest::keyClick(text, Qt::Key_Return);
+        auto* width = d.inspector()->findChild<QLineEdit*>(QStringLiteral("propWidth"));
+        ASSERT_NE(width, nullptr);
+        width->setFocus();
+        width->selectAll();
+        QTest::keyClicks(width, QStringLiteral("300"));
+        QTest::keyClick(width, Qt::Key_Return);
         canvas->setFocus();
         QTest::keyClick(canvas, Qt::Key_S, Qt::ControlModifier);
         EXPECT_FALSE(d.isModified());
