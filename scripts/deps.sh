@@ -11,6 +11,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   xvfb xauth poppler-utils qpdf fonts-dejavu-core fonts-liberation2
+  libreoffice-writer-nogui
 )
 
 missing=()

@@ -18,12 +18,18 @@
 #include "core/util/excecao.h"
 #include "core/util/mensagens.h"
 #include "platform/catalog/builtin.h"
+#include "platform/testing/testing.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/vcl.h"
 #include "server/appserver/appserver.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -109,4 +115,82 @@ TEST_F(ProgramaTest, EveryDataModuleOpensAllItsDatasets)
         }
     }
     EXPECT_TRUE(modulo->cdsUsuPAtendimento->Active());
+}
+
+// The access rule greys every button tagged 0 (tag 1 leaves it enabled, a
+// screen code gives it the user's rights): a button built with tag 0 that no
+// code enables is never usable. Every registered screen is created and each of
+// its buttons tagged 0 (and not hidden from the start) is looked for in the
+// program's code, on a line that enables or disables it; none is left without one.
+TEST_F(ProgramaTest, NoButtonOfAScreenIsTaggedZeroWithoutCodeThatEnablesIt)
+{
+    // The program's code, file by file: the lines that enable or disable something.
+    struct Fonte {
+        QString texto;
+        QStringList linhas;
+    };
+    std::vector<Fonte> fontes;
+    for (const char* pasta :
+        {"core", "registry", "risk", "medicine", "esocial", "documents", "finance", "updater", "platform", "app"}) {
+        QDirIterator it(qv::testing::sourceDir() + QLatin1Char('/') + QLatin1String(pasta),
+            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (f.contains(QLatin1String("/tests/")))
+                continue;
+            QFile arquivo(f);
+            if (!arquivo.open(QIODevice::ReadOnly))
+                continue;
+            Fonte fonte;
+            fonte.texto = QString::fromUtf8(arquivo.readAll());
+            for (const QString& l : fonte.texto.split(QLatin1Char('\n')))
+                if (l.contains(QLatin1String("nabled")) || l.contains(QLatin1String("Habilita")))
+                    fonte.linhas << l;
+            fontes.push_back(std::move(fonte));
+        }
+    }
+    ASSERT_FALSE(fontes.empty());
+    // Enabled (or disabled) on a line of the code of the classes that hold the
+    // button: the screen, the tab objects and panels it sits in, their bases (a
+    // button of the base registry form is the base's).
+    const auto habilitado = [&](const QObject* botao, const QString& nome) {
+        const QRegularExpression palavra(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(nome)));
+        QSet<QString> classes;
+        for (const QObject* o = botao->parent(); o; o = o->parent())
+            for (const QMetaObject* m = o->metaObject(); m; m = m->superClass()) {
+                const QString c = QString::fromLatin1(m->className()).section(QLatin1String("::"), -1);
+                if (!c.startsWith(QLatin1Char('Q')))
+                    classes.insert(c + QStringLiteral("::"));
+            }
+        for (const Fonte& f : fontes) {
+            bool dela = false;
+            for (const QString& c : classes)
+                dela = dela || f.texto.contains(c);
+            if (dela)
+                for (const QString& l : f.linhas)
+                    if (l.contains(palavra))
+                        return true;
+        }
+        return false;
+    };
+    QStringList semCaminho;
+    int telas = 0;
+    for (const QString& classe : TelasRegistradas()) {
+        erros.clear();
+        caixas.clear();
+        std::unique_ptr<QDialog> tela;
+        Protegido([&] { tela = CriaTela(classe); });
+        if (!tela)
+            continue;
+        ++telas;
+        qv::ui::ForEachComponent(tela.get(), [&](QObject* o) {
+            // A button the screen hides from the start (the searches' "Novo") is not offered.
+            if (qv::ui::IsAccessButton(o) && qv::ui::Tag(o) == 0 && !o->objectName().isEmpty()
+                && !static_cast<QWidget*>(o)->isHidden() && !habilitado(o, o->objectName()))
+                semCaminho << classe + QLatin1Char('.') + o->objectName();
+        });
+    }
+    EXPECT_GT(telas, 20);
+    semCaminho.removeDuplicates();
+    EXPECT_TRUE(semCaminho.isEmpty()) << semCaminho.join(QLatin1Char('\n')).toStdString();
 }

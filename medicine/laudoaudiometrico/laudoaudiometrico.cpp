@@ -30,6 +30,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
@@ -97,10 +99,13 @@ void reabre(TClientDataSet* ds, std::initializer_list<qv::registry::ParametroDat
     qv::registry::Reabre(ds, params);
 }
 
-QSize tamanhoDe(QChartView* v)
+// The size a chart is drawn at for the report: its picture's box on the page
+// (350 x 230 for the bars, 400 x 260 for the pie) at one and a half times, so
+// that the labels have the room they need ("Não Sugestivo", "Severo: 1")
+// whatever size the chart has on the screen, then scaled into the box.
+QSize tamanhoDe(const QSize& caixa)
 {
-    const QSize s = v->size();
-    return s.width() > 50 && s.height() > 50 ? s : QSize(420, 300);
+    return caixa * 3 / 2;
 }
 
 } // namespace laudo_audiometrico
@@ -234,7 +239,7 @@ void TfrmLaudoAudiometricoCadastro::montaManutencao()
     nomeProfissional->SetDataSource(dsDados);
     nomeProfissional->SetDataField(QStringLiteral("PRONOME"));
     nomeProfissional->setReadOnly(true);
-    btnPesquisarProfissional = Botao(profissional, "btnPesquisarProfissional", QStringLiteral("..."), 0,
+    btnPesquisarProfissional = Botao(profissional, "btnPesquisarProfissional", QStringLiteral("..."), 3001014,
         &TfrmLaudoAudiometricoCadastro::btnPesquisarProfissionalClick, {}, false);
     lp->addWidget(nomeProfissional, 1);
     lp->addWidget(btnPesquisarProfissional);
@@ -247,7 +252,7 @@ void TfrmLaudoAudiometricoCadastro::montaManutencao()
     nomePosto->SetDataSource(dsDados);
     nomePosto->SetDataField(QStringLiteral("POSNOME"));
     nomePosto->setReadOnly(true);
-    btnPesquisarPosto = Botao(posto, "btnPesquisarPosto", QStringLiteral("..."), 0,
+    btnPesquisarPosto = Botao(posto, "btnPesquisarPosto", QStringLiteral("..."), 3001014,
         &TfrmLaudoAudiometricoCadastro::btnPesquisarPostoClick, {}, false);
     lpo->addWidget(nomePosto, 1);
     lpo->addWidget(btnPesquisarPosto);
@@ -527,10 +532,10 @@ void TfrmLaudoAudiometricoCadastro::btnVisualizarClick()
 
     // The charts show the period and go, as pictures, into the rows the cursors stand on.
     atualizaGraficos();
-    la::guardaGrafico(graficoAudio, qv::chart::Png(qv::chart::Desenha(*audiometria_, la::tamanhoDe(chtAudiometria))));
-    la::guardaGrafico(graficoPainpse, qv::chart::Png(qv::chart::Desenha(*painpse_, la::tamanhoDe(chtPainpse))));
+    la::guardaGrafico(graficoAudio, qv::chart::Png(qv::chart::Desenha(*audiometria_, la::tamanhoDe(QSize(350, 230)))));
+    la::guardaGrafico(graficoPainpse, qv::chart::Png(qv::chart::Desenha(*painpse_, la::tamanhoDe(QSize(350, 230)))));
     if (la::temLinha(classes)) {
-        const QByteArray pizza = qv::chart::Png(qv::chart::Desenha(*classificacoes_, la::tamanhoDe(chtClassificacoes)));
+        const QByteArray pizza = qv::chart::Png(qv::chart::Desenha(*classificacoes_, la::tamanhoDe(QSize(400, 260))));
         const std::pair<const char*, QString*> nomes[]
             = {{"Normal", &estatistica_.Normal}, {"Leve", &estatistica_.Leve}, {"Moderado", &estatistica_.Moderado},
                 {"Severo", &estatistica_.Severo}, {"Profundo", &estatistica_.Profundo}};
@@ -644,27 +649,32 @@ TfrmModeloRelAudiometrico::TfrmModeloRelAudiometrico(QWidget* parent) : TfrmPadr
     }
     lay->addWidget(pcSecoes, 1);
 
-    // The buttons stand at fixed places: "Editar" moves when a new model is typed.
+    // The buttons in a row, each as wide as its caption: hiding the browse
+    // buttons while a new model is typed brings "Editar" next to "Gravar".
     auto* botoes = PainelPadrao(this, "pnlBotoes");
-    botoes->setMinimumHeight(36);
+    auto* lb = new QHBoxLayout(botoes);
+    lb->setContentsMargins(8, 4, 8, 4);
     btnIncluir = Botao(botoes, "btnIncluir", QStringLiteral("Novo Modelo"), 3001015,
         &TfrmModeloRelAudiometrico::btnIncluirClick, CorBotaoNovo());
-    btnAnterior
-        = Botao(botoes, "btnAnterior", QStringLiteral("Anterior"), 0, &TfrmModeloRelAudiometrico::btnAnteriorClick);
-    btnProximo = Botao(botoes, "btnProximo", QStringLiteral("Próximo"), 0, &TfrmModeloRelAudiometrico::btnProximoClick);
+    btnAnterior = Botao(
+        botoes, "btnAnterior", QStringLiteral("Anterior"), 3001015, &TfrmModeloRelAudiometrico::btnAnteriorClick);
+    btnProximo
+        = Botao(botoes, "btnProximo", QStringLiteral("Próximo"), 3001015, &TfrmModeloRelAudiometrico::btnProximoClick);
     btnAltModelo = Botao(botoes, "btnAltModelo", QStringLiteral("Editar"), 3001015,
         &TfrmModeloRelAudiometrico::btnAltModeloClick, CorBotaoEditar());
-    btnGravar = Botao(
-        botoes, "btnGravar", QStringLiteral("Gravar"), 0, &TfrmModeloRelAudiometrico::btnGravarClick, CorBotaoGravar());
-    btnCancelar
-        = Botao(botoes, "btnCancelar", QStringLiteral("Cancelar"), 0, &TfrmModeloRelAudiometrico::btnCancelarClick);
-    btnSair = BotaoPadrao(botoes, "btnSair", QStringLiteral("Sair"), 0);
+    btnGravar = Botao(botoes, "btnGravar", QStringLiteral("Gravar"), 3001015,
+        &TfrmModeloRelAudiometrico::btnGravarClick, CorBotaoGravar());
+    btnCancelar = Botao(
+        botoes, "btnCancelar", QStringLiteral("Cancelar"), 3001015, &TfrmModeloRelAudiometrico::btnCancelarClick);
+    btnSair = BotaoPadrao(botoes, "btnSair", QStringLiteral("Sair"), 3001015);
     connect(btnSair, &QPushButton::clicked, this, [this] { Close(); });
-    const std::pair<TcxButton*, int> lugares[] = {{btnIncluir, 8}, {btnAnterior, 110}, {btnProximo, 200},
-        {btnAltModelo, 293}, {btnGravar, 459}, {btnCancelar, 542}, {btnSair, 690}};
-    for (const auto& [b, x] : lugares)
-        b->setGeometry(x, 4, 80, 28);
-    btnIncluir->setGeometry(8, 4, 96, 28);
+    for (TcxButton* b : {btnIncluir, btnAnterior, btnProximo, btnAltModelo, btnGravar, btnCancelar}) {
+        b->setMinimumSize(std::max(80, b->sizeHint().width()), 28);
+        lb->addWidget(b);
+    }
+    lb->addStretch(1);
+    btnSair->setMinimumSize(std::max(80, btnSair->sizeHint().width()), 28);
+    lb->addWidget(btnSair);
     lay->addWidget(botoes);
 }
 
@@ -682,7 +692,6 @@ void TfrmModeloRelAudiometrico::modoEdicao(bool edicao)
 {
     for (TcxButton* b : {btnIncluir, btnAnterior, btnProximo, btnSair})
         b->setVisible(!edicao);
-    btnAltModelo->move(edicao ? 376 : 293, btnAltModelo->y());
     btnGravar->setVisible(edicao);
     btnCancelar->setVisible(edicao);
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -273,7 +275,8 @@ ReportDesigner::ReportDesigner(const DesignerOptions& options, QWidget* parent) 
     inspectorScroll->setObjectName(QStringLiteral("sbxInspetor"));
     inspectorScroll->setWidget(inspector_);
     inspectorScroll->setWidgetResizable(true);
-    inspectorScroll->setMinimumWidth(290);
+    // Wide enough for the inspector's values ("Bordas", colours) to read whole.
+    inspectorScroll->setMinimumWidth(400);
     work->addWidget(dataTree_);
     work->addWidget(centre);
     work->addWidget(inspectorScroll);
@@ -350,12 +353,18 @@ void ReportDesigner::buildMenus()
 
     QMenu* file = bar->addMenu(QStringLiteral("&Arquivo"));
     QAction* saveA = make(file, "actSalvar", QStringLiteral("Salvar"), QKeySequence::Save, [this] { save(); });
+    make(file, "actSalvarComo", QStringLiteral("Salvar como..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+        [this] { saveAs(); });
     QAction* preview = make(file, "actVisualizar", QStringLiteral("Visualizar"), QKeySequence(Qt::CTRL | Qt::Key_P),
         [this] { showPreview(); });
     file->addSeparator();
     QAction* pageSetup = make(file, "actConfigurarPagina", QStringLiteral("Configurar Página..."), QKeySequence(),
         [this] { pageSettings(); });
     make(file, "actNovaPagina", QStringLiteral("Nova Página"), QKeySequence(), [this] { addPage(); });
+    make(file, "actProximaPagina", QStringLiteral("Próxima Página"), QKeySequence(Qt::CTRL | Qt::Key_PageDown),
+        [this] { setCurrentPage(page_ + 1); });
+    make(file, "actPaginaAnterior", QStringLiteral("Página Anterior"), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
+        [this] { setCurrentPage(page_ - 1); });
     make(file, "actExcluirPagina", QStringLiteral("Excluir Página"), QKeySequence(), [this] { deletePage(); });
     file->addSeparator();
     make(file, "actSair", QStringLiteral("Sair"), QKeySequence(), [this] {
@@ -440,6 +449,16 @@ void ReportDesigner::buildMenus()
             setZoom(z / 100.0);
     });
     tools->addSeparator();
+    tools->addWidget(new QLabel(QStringLiteral(" Página: "), tools));
+    pageBox_ = new QComboBox(tools);
+    pageBox_->setObjectName(QStringLiteral("cbxPaginas"));
+    pageBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(pageBox_, &QComboBox::activated, this, [this](int i) {
+        if (i >= 0 && i != page_)
+            setCurrentPage(i);
+    });
+    tools->addWidget(pageBox_);
+    tools->addSeparator();
     tools->addWidget(new QLabel(QStringLiteral(" Zoom: "), tools));
     tools->addWidget(zoomBox_);
     tools->addAction(gridA);
@@ -501,6 +520,7 @@ void ReportDesigner::loadDocument(TemplateDocument&& doc)
     redo_.clear();
     pending_.reset();
     modified_ = false;
+    cleanData_ = writeTemplateDocument(doc_);
     page_ = 0;
     selection_.clear();
     scriptTold_ = false;
@@ -549,9 +569,30 @@ bool ReportDesigner::save()
         return false;
     }
     modified_ = false;
+    cleanData_ = data;
     saved_ = true;
     updateTitle();
     status_->setText(QStringLiteral("Modelo salvo em %1").arg(QDir::toNativeSeparators(fileName_)));
+    return true;
+}
+
+bool ReportDesigner::saveAs(const QString& fileName)
+{
+    QString f = fileName;
+    if (f.isEmpty())
+        f = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Salvar Modelo Como"), fileName_, QStringLiteral("Arquivo Fast Report (*.fr3)"));
+    if (f.isEmpty())
+        return false;
+    if (QFileInfo(f).suffix().isEmpty())
+        f += QStringLiteral(".fr3");
+    const QString previous = fileName_;
+    fileName_ = f;
+    if (!save()) {
+        fileName_ = previous;
+        updateTitle();
+        return false;
+    }
     return true;
 }
 
@@ -630,6 +671,15 @@ void ReportDesigner::refreshPages()
             pages_->addTab(caption);
     }
     pages_->setCurrentIndex(page_);
+    // Every page is in the list too (and Ctrl+PgDn, Ctrl+PgUp walk them).
+    const QSignalBlocker blockList(pageBox_);
+    pageBox_->clear();
+    for (int i = 0; i < n; ++i)
+        pageBox_->addItem(QStringLiteral("%1 - %2").arg(i + 1).arg(pages_->tabText(i)));
+    pageBox_->setCurrentIndex(page_);
+    pages_->setVisible(true);
+    // A tab bar given its tabs while hidden keeps the layout's old size for it.
+    pages_->updateGeometry();
 }
 
 void ReportDesigner::addPage()
@@ -704,6 +754,7 @@ void ReportDesigner::pageSettings()
     const auto spin = [&dlg](const char* objName, double value, double max) {
         auto* s = new QDoubleSpinBox(&dlg);
         s->setObjectName(QString::fromLatin1(objName));
+        s->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil)); // "210,0 mm"
         s->setDecimals(1);
         s->setRange(0, max);
         s->setSuffix(QStringLiteral(" mm"));
@@ -821,6 +872,32 @@ std::vector<TemplateNode*> ReportDesigner::bands()
     return out;
 }
 
+double ReportDesigner::bandTop(const TemplateNode& band)
+{
+    double bottom = 0;
+    bool first = true;
+    for (TemplateNode* b : bands()) {
+        double top = std::max(0.0, b->number(u"Top", 0));
+        if (!first)
+            top = std::max(top, bottom + DesignerCanvas::kCaption);
+        first = false;
+        if (b == &band || b->id == band.id)
+            return top;
+        bottom = top + std::max(0.0, b->number(u"Height", 0));
+    }
+    return band.number(u"Top", 0);
+}
+
+void ReportDesigner::normalizeBandTops()
+{
+    std::vector<std::pair<TemplateNode*, double>> places;
+    for (TemplateNode* b : bands())
+        places.emplace_back(b, bandTop(*b));
+    for (auto& [b, top] : places)
+        if (std::abs(b->number(u"Top", 0) - top) > 0.001)
+            b->setAttribute(QStringLiteral("Top"), templateNumber(top));
+}
+
 TemplateNode* ReportDesigner::selectedBand()
 {
     if (selection_.isEmpty())
@@ -844,6 +921,7 @@ void ReportDesigner::select(const QVector<quint32>& ids)
     inspector_->rebuild();
     canvas_->update();
     updateActions();
+    updateStatus();
     emit selectionChanged();
 }
 
@@ -903,7 +981,8 @@ void ReportDesigner::restore(Snapshot&& s)
     doc_.prolog = std::move(s.prolog);
     selection_ = s.selection;
     page_ = std::clamp(s.page, 0, std::max(0, pageCount() - 1));
-    modified_ = true;
+    // Undone back to what the file holds: nothing to save.
+    modified_ = writeTemplateDocument(doc_) != cleanData_;
     refreshPages();
     refresh();
     emit documentChanged();
@@ -940,13 +1019,13 @@ void ReportDesigner::commitStep()
     if (!pending_)
         return;
     nextId_ = numberTemplateNodes(doc_.root, nextId_);
-    const bool changed = writeTemplateDocument(doc_) != pendingData_;
-    if (changed) {
+    const QByteArray now = writeTemplateDocument(doc_);
+    if (now != pendingData_) {
         undo_.push_back(std::move(*pending_));
         if (int(undo_.size()) > kDesignerUndoSteps)
             undo_.pop_front();
         redo_.clear();
-        modified_ = true;
+        modified_ = now != cleanData_;
     }
     pending_.reset();
     pendingData_.clear();
@@ -996,12 +1075,18 @@ void ReportDesigner::refresh()
     refreshDataTree();
     updateActions();
     updateTitle();
+    updateStatus();
+}
+
+void ReportDesigner::updateStatus()
+{
     QStringList names;
     for (quint32 id : selection_)
         if (TemplateNode* n = node(id))
             names << n->attribute(u"Name");
-    status_->setText(names.isEmpty() ? QStringLiteral("Página %1 de %2").arg(page_ + 1).arg(pageCount())
-                                     : QStringLiteral("Selecionado: %1").arg(names.join(QStringLiteral(", "))));
+    const QString page = QStringLiteral("Página %1 de %2").arg(page_ + 1).arg(pageCount());
+    status_->setText(
+        names.isEmpty() ? page : QStringLiteral("%1 - Selecionado: %2").arg(page, names.join(QStringLiteral(", "))));
 }
 
 void ReportDesigner::updateActions()
@@ -1277,6 +1362,8 @@ void ReportDesigner::shiftSelection(bool resize, double dx, double dy)
         band = true;
     }
     edit([&] {
+        if (band)
+            normalizeBandTops();
         for (quint32 id : ids) {
             TemplateNode* n = node(id);
             const double x = n->number(xName, 0) + dx, y = n->number(yName, 0) + dy;
@@ -1326,6 +1413,7 @@ bool ReportDesigner::setSelectedAttribute(const QString& name, const QString& va
 void ReportDesigner::placeNewBand(TemplateNode& page, TemplateNode&& band, TemplateNode* after)
 {
     // Below the band chosen (or the last one), the bands after it moved down.
+    normalizeBandTops();
     const auto all = bands();
     const TemplateNode* anchor = after ? after : (all.empty() ? nullptr : all.back());
     const double gap = DesignerCanvas::kCaption + 4;
@@ -1378,7 +1466,16 @@ quint32 ReportDesigner::addBand(BandType type, const QString& condition)
         band.setAttribute(QStringLiteral("Condition"), condition.trimmed());
     quint32 id = 0;
     const quint32 afterId = selectedBand() ? selectedBand()->id : 0;
+    const QString bandName = band.attribute(u"Name");
     edit([&] {
+        // A child band is printed after the band it was added under: linked to
+        // it, before the child that band had.
+        if (type == BandType::Child && afterId) {
+            TemplateNode* parent = node(afterId);
+            if (parent->hasAttribute(u"Child") && !parent->attribute(u"Child").isEmpty())
+                band.setAttribute(QStringLiteral("Child"), parent->attribute(u"Child"));
+            parent->setAttribute(QStringLiteral("Child"), bandName);
+        }
         placeNewBand(*currentPageNode(), std::move(band), afterId ? node(afterId) : nullptr);
         nextId_ = numberTemplateNodes(doc_.root, nextId_);
         for (TemplateNode* b : currentPageNode()->elements())
@@ -1422,6 +1519,7 @@ quint32 ReportDesigner::addObject(ObjectType type, quint32 bandId, QPointF at)
     const bool inStep = bool(pending_);
     const auto add = [&] {
         TemplateNode* b = node(bandId);
+        growBandToFit(*b, o);
         b->children.push_back(std::move(o));
         nextId_ = numberTemplateNodes(doc_.root, nextId_);
         id = b->children.back().id;
@@ -1434,6 +1532,14 @@ quint32 ReportDesigner::addObject(ObjectType type, quint32 bandId, QPointF at)
         edit(add);
     }
     return id;
+}
+
+void ReportDesigner::growBandToFit(TemplateNode& band, const TemplateNode& object)
+{
+    // The bands below stand lower by themselves (bandTop).
+    const double bottom = object.number(u"Top", 0) + std::max(0.0, object.number(u"Height", 0));
+    if (bottom > band.number(u"Height", 0) + 0.001)
+        band.setAttribute(QStringLiteral("Height"), templateNumber(std::ceil(bottom)));
 }
 
 void ReportDesigner::armTool(ObjectType type)
@@ -1534,29 +1640,113 @@ bool ReportDesigner::loadPicture(quint32 id, const QString& file)
 
 // --- preview
 
-std::unique_ptr<Report> ReportDesigner::previewReport()
+namespace {
+
+// A few rows for a dataset the preview has no data of, so that every band
+// (and a page printed once per row) shows: values by the field's name (codes
+// and numbers, dates, amounts, texts), pictures left empty.
+std::unique_ptr<MemoryDataSet> designerSampleRows(const DesignerDataSet& ds)
+{
+    auto out = std::make_unique<MemoryDataSet>(ds.fields);
+    for (int row = 1; row <= 3; ++row) {
+        QVariantList values;
+        for (const QString& f : ds.fields) {
+            const QString u = f.toUpper();
+            if (u.contains(QLatin1String("LOGO")) || u.contains(QLatin1String("FOTO"))
+                || u.contains(QLatin1String("GRAFICO")) || u.contains(QLatin1String("IMAGEM"))
+                || u.contains(QLatin1String("ASSINATURA")))
+                values << QVariant();
+            else if (u.startsWith(QLatin1String("DATA")) || u.startsWith(QLatin1String("DT"))
+                || u.contains(QLatin1String("DATA")))
+                values << QVariant(QDate(2026, 1, row * 9));
+            else if (u.contains(QLatin1String("CODIGO")) || u.endsWith(QLatin1String("COD"))
+                || u.startsWith(QLatin1String("COUNT")) || u.startsWith(QLatin1String("QTD")))
+                values << QVariant(row);
+            else if (u.contains(QLatin1String("VALOR")) || u.contains(QLatin1String("PRECO")))
+                values << QVariant(125.5 * row);
+            else
+                values << QVariant(QStringLiteral("%1 %2").arg(f).arg(row));
+        }
+        out->appendRow(values);
+    }
+    return out;
+}
+
+} // namespace
+
+std::unique_ptr<Report> ReportDesigner::previewReport(bool samples)
 {
     auto rep = std::make_unique<Report>();
     rep->loadFromData(
         templateData(), fileName_.isEmpty() ? QStringLiteral("relatorio") : QFileInfo(fileName_).fileName());
+    previewSamples_.clear();
     for (const DesignerDataSet& ds : dataSets()) {
         IReportDataSet* live = options_.previewData ? options_.previewData(ds.userName) : nullptr;
-        if (live)
+        if (live && (!live->isEmpty() || !samples)) {
             rep->registerDataSet(ds.userName, live);
-        else
+        } else if (!samples) {
             rep->registerDataSet(ds.userName, std::make_unique<MemoryDataSet>(ds.fields));
+        } else {
+            // No rows to show: sample rows, said in the preview's title.
+            QStringList fields = ds.fields;
+            if (fields.isEmpty())
+                fields = fieldsUsed(ds.userName);
+            rep->registerDataSet(ds.userName, designerSampleRows({ds.userName, fields}));
+            previewSamples_ << ds.userName;
+        }
     }
     for (const auto& v : options_.variables)
         rep->setVariable(v.first, v.second);
     return rep;
 }
 
+QStringList ReportDesigner::fieldsUsed(const QString& dataSet) const
+{
+    // The fields the template reads from that dataset: <ds."CAMPO">, DataField.
+    QStringList out;
+    const QRegularExpression ref(QStringLiteral("<?%1\\.\"([A-Za-z0-9_]+)\"").arg(QRegularExpression::escape(dataSet)),
+        QRegularExpression::CaseInsensitiveOption);
+    std::function<void(const TemplateNode&)> walk = [&](const TemplateNode& n) {
+        if (n.isElement()) {
+            if (n.attribute(u"DataSetName", n.attribute(u"DataSet")).compare(dataSet, Qt::CaseInsensitive) == 0
+                && n.hasAttribute(u"DataField"))
+                out << n.attribute(u"DataField");
+            for (const auto& a : n.attributes) {
+                auto it = ref.globalMatch(a.second);
+                while (it.hasNext())
+                    out << it.next().captured(1);
+            }
+        }
+        for (const TemplateNode& c : n.children)
+            walk(c);
+    };
+    walk(doc_.root);
+    out.removeDuplicates();
+    return out;
+}
+
 void ReportDesigner::showPreview()
 {
     try {
         std::unique_ptr<Report> rep = previewReport();
+        bool empty = false;
+        if (!previewSamples_.isEmpty()) {
+            // Sample values the template's expressions cannot take: the datasets empty.
+            try {
+                rep->prepare();
+            } catch (const ReportError&) {
+                rep = previewReport(false);
+                empty = true;
+            }
+        }
         PreviewOptions o;
         o.title = QStringLiteral("Visualização - %1").arg(QFileInfo(fileName_).fileName());
+        if (empty)
+            o.title += QStringLiteral(" - conjuntos de dados sem linhas");
+        else if (!previewSamples_.isEmpty())
+            o.title += QStringLiteral(" - dados de exemplo em %1").arg(previewSamples_.join(QStringLiteral(", ")));
+        else
+            o.title += QStringLiteral(" - dados do programa");
         rep->showPreview(o, this);
     } catch (const ReportCancelled&) {
     } catch (const qv::sys::Error& e) {

@@ -460,7 +460,16 @@ void DesignerInspector::rebuild()
         shown << QString::fromLatin1(p.attr).toLower();
         if (p.alias)
             shown << QString::fromLatin1(p.alias).toLower();
-        const QString value = inspectorValue(*n, p);
+        QString value = inspectorValue(*n, p);
+        if (!object && !band && value.isEmpty()
+            && (qstrcmp(p.attr, "PaperWidth") == 0 || qstrcmp(p.attr, "PaperHeight") == 0)) {
+            // A page that gives only its paper size: the size the engine lays it out at.
+            try {
+                const PageDef def = readTemplatePage(*n);
+                value = templateNumber(qstrcmp(p.attr, "PaperWidth") == 0 ? def.paperWidth : def.paperHeight);
+            } catch (const ReportError&) {
+            }
+        }
         const QString target = inspectorTarget(*n, p);
         const QString caption = QString::fromUtf8(p.caption);
         QWidget* editor = nullptr;

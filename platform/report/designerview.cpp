@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDragEnterEvent>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -16,6 +17,7 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -160,8 +162,8 @@ QRectF DesignerCanvas::bandRect(const TemplateNode& band) const
     const PageDef p = pageDef();
     const double left = mmToPx(p.leftMargin);
     const double width = mmToPx(p.paperWidth - p.leftMargin - p.rightMargin);
-    return QRectF(left, mmToPx(p.topMargin) + band.number(u"Top", 0), std::max(width, 10.0),
-        std::max(0.0, band.number(u"Height", 0)));
+    return QRectF(
+        left, mmToPx(p.topMargin) + d_->bandTop(band), std::max(width, 10.0), std::max(0.0, band.number(u"Height", 0)));
 }
 
 QRectF DesignerCanvas::objectRect(const TemplateNode& band, const TemplateNode& object) const
@@ -418,17 +420,29 @@ void DesignerCanvas::paintObject(QPainter& p, const TemplateNode& object, const 
             if (o.barType.contains(QLatin1String("QR"), Qt::CaseInsensitive)
                 || o.barType.contains(QLatin1String("DataMatrix"), Qt::CaseInsensitive))
                 sx = sy = std::min(sx, sy);
+            p.save();
             p.scale(sx, sy);
             p.setPen(Qt::NoPen);
             p.setBrush(Qt::black);
             for (const QRectF& bar : shape.bars)
                 p.drawRect(bar);
-            QFont f(QStringLiteral("Arial"));
+            p.restore();
+            // The text at the object's font size, as the engine prints it.
+            QFont f(o.font.family());
+            f.setPixelSize(std::max(1,
+                int(std::lround(
+                    o.font.pointSizeF() > 0 ? o.font.pointSizeF() * 96.0 / 72.0 : double(o.font.pixelSize())))));
+            p.setFont(f);
+            p.setPen(Qt::black);
+            const QFontMetricsF fm(f, p.device());
             for (const BarcodeShape::Text& t : shape.texts) {
-                f.setPixelSize(std::max(1, int(t.size)));
-                p.setFont(f);
-                p.setPen(Qt::black);
-                p.drawText(QRectF(t.at.x() - 200, t.at.y() - t.size, 400, t.size * 1.3), Qt::AlignHCenter, t.text);
+                const double w = fm.horizontalAdvance(t.text);
+                double x = t.at.x() * sx;
+                if (t.halign == 0)
+                    x -= w / 2;
+                else if (t.halign == 2)
+                    x -= w;
+                p.drawText(QPointF(x, t.at.y() * sy), t.text);
             }
         } else {
             paintPlaceholder(p, r, QStringLiteral("Código de Barras\n%1").arg(o.barType));
@@ -503,8 +517,27 @@ void DesignerCanvas::paintEvent(QPaintEvent*)
         p.drawRect(wr);
 
         for (const TemplateNode* o : b->elements()) {
-            if (!d_->isObject(o))
+            if (!d_->isObject(o)) {
+                // An object the designer does not know: kept in the file, shown as a labelled box.
+                if (o->hasAttribute(u"Width") && o->hasAttribute(u"Height")) {
+                    p.save();
+                    p.translate(kMargin, kMargin);
+                    p.scale(z, z);
+                    const QRectF r = objectRect(*b, *o);
+                    p.setPen(QPen(QColor(170, 120, 40), 0, Qt::DashLine));
+                    p.setBrush(QColor(255, 244, 214));
+                    p.drawRect(r);
+                    QFont f(QStringLiteral("Arial"));
+                    f.setPixelSize(int(std::clamp(r.height() - 4, 7.0, 11.0)));
+                    p.setFont(f);
+                    p.setPen(QColor(110, 70, 10));
+                    const QString label = QStringLiteral("%1 %2 (não impresso)").arg(o->name, o->attribute(u"Name"));
+                    p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetricsF(f).elidedText(label, Qt::ElideRight, std::max(1.0, r.width() - 6)));
+                    p.restore();
+                }
                 continue;
+            }
             const QRectF design = objectRect(*b, *o);
             p.save();
             p.translate(kMargin, kMargin);
@@ -646,6 +679,13 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent* e)
     const double dy = dp.y() - pressDesign_.y();
     if (!moved_ && std::abs(dx) * d_->zoom() < 2 && std::abs(dy) * d_->zoom() < 2)
         return;
+    if (!moved_ && (drag_ == Drag::BandHeight || drag_ == Drag::BandMove)) {
+        // The bands take the places they are shown at before they move.
+        d_->normalizeBandTops();
+        if (drag_ == Drag::BandMove)
+            if (TemplateNode* b = d_->node(dragBand_))
+                startHeight_ = b->number(u"Top", 0);
+    }
     moved_ = true;
     lastDesign_ = dp;
     switch (drag_) {
@@ -746,6 +786,11 @@ void DesignerCanvas::mouseReleaseEvent(QMouseEvent* e)
                 d_->node(targetId)->children.push_back(std::move(moved));
             }
         }
+        // The band an object was dropped on grows to hold it.
+        for (quint32 id : ids)
+            if (TemplateNode* n = d_->node(id))
+                if (TemplateNode* parent = d_->parentOf(id); parent && d_->isBand(parent))
+                    d_->growBandToFit(*parent, *n);
     }
     if (was == Drag::Move || was == Drag::Resize || was == Drag::BandHeight || was == Drag::BandMove)
         d_->commitStep();

@@ -44,6 +44,9 @@ public:
     void openData(const QByteArray& xml, const QString& fileName = QString());
     // Writes the template to its file; false when it could not be written (told).
     bool save();
+    // "Salvar como": the template to another file (asked for when not given);
+    // later saves go there.
+    bool saveAs(const QString& fileName = QString());
     bool wasSaved() const { return saved_; }
     bool isModified() const { return modified_; }
     QString fileName() const { return fileName_; }
@@ -72,6 +75,16 @@ public:
     void select(const QVector<quint32>& ids);
     // The bands of the current page in print order (by Top).
     std::vector<TemplateNode*> bands();
+    // Where a band of the current page stands on the canvas (design pixels
+    // below the top margin): in print order, each below the one before it with
+    // room for its caption, whatever the stored tops say (the engine reads them
+    // only as the order), so that bands never cover each other.
+    double bandTop(const TemplateNode& band);
+    // Writes those places back as the bands' tops (the order, and so what the
+    // engine prints, stays the same): done before an edit moves bands.
+    void normalizeBandTops();
+    // A band as tall as it must be to hold the object (placed or moved in it).
+    void growBandToFit(TemplateNode& band, const TemplateNode& object);
     bool isBand(const TemplateNode* n) const;
     bool isObject(const TemplateNode* n) const;
     // The band the selection is in (the selected band, or the first object's band).
@@ -139,8 +152,13 @@ public:
     QVector<DesignerDataSet> dataSets() const;
     QVector<QPair<QString, QString>> variables() const;
 
-    // --- preview through the engine
-    std::unique_ptr<Report> previewReport();
+    // --- preview through the engine: the caller's data where it has rows,
+    // otherwise a few sample rows (previewSampleDataSets() names those datasets,
+    // and the preview's title says so).
+    std::unique_ptr<Report> previewReport(bool samples = true);
+    const QStringList& previewSampleDataSets() const { return previewSamples_; }
+    // The fields the template reads from a dataset.
+    QStringList fieldsUsed(const QString& dataSet) const;
     void showPreview();
 
     DesignerCanvas* canvas() const { return canvas_; }
@@ -178,6 +196,7 @@ private:
     void refreshDataTree();
     void updateActions();
     void updateTitle();
+    void updateStatus();
     void loadDocument(TemplateDocument&& doc);
     void detectScript();
     void buildMenus();
@@ -203,7 +222,9 @@ private:
     std::deque<Snapshot> undo_, redo_;
     std::unique_ptr<Snapshot> pending_;
     QByteArray pendingData_;
+    QByteArray cleanData_; // the template as last opened or saved: undone back to it, nothing is to save
     QString dataTreeSignature_;
+    QStringList previewSamples_;
 
     DesignerCanvas* canvas_ = nullptr;
     DesignerRuler* hRuler_ = nullptr;
@@ -213,6 +234,7 @@ private:
     QTreeWidget* dataTree_ = nullptr;
     QTabBar* pages_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
+    QComboBox* pageBox_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* scriptLabel_ = nullptr;
 };

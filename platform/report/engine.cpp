@@ -1123,7 +1123,9 @@ private:
                 return buildRich(o, items);
             [[fallthrough]];
         case ObjectType::Memo: {
+            expandedText_ = false;
             const QString text = memoText(d);
+            const bool fromText = expandedText_;
             const TextStyle& ts = out_.textStyles[o.textStyle];
             PreparedItem ti;
             ti.kind = PreparedItem::Text;
@@ -1157,12 +1159,18 @@ private:
                 ti.rect = r;
                 if (clip && d.clipped)
                     ti.flags |= ItemClip;
+                if (fromText)
+                    ti.flags |= ItemTextValue;
                 if (ti.text.contains(totalPagesPlaceholder()))
                     ti.flags |= ItemTotalPages;
                 if (d.stretch == StretchMode::MaxHeight)
                     maxHeightItems_.push_back(items.size());
                 items.push_back(std::move(ti));
             }
+            // Stretched to the band's height, and the band as tall as its text
+            // needs: the cells of a table row grow together.
+            if (d.stretch == StretchMode::MaxHeight)
+                return std::max(r.bottom(), r.top() + textHeight);
             return r.bottom();
         }
         case ObjectType::Line: {
@@ -1248,14 +1256,17 @@ private:
                 data = expandTemplate(*d.compiledText, nullptr);
             if (data.isEmpty())
                 return r.bottom();
-            const QString key
-                = d.barType + QLatin1Char('\x1f') + (d.showText ? QLatin1Char('1') : QLatin1Char('0')) + data;
+            const double textPx = d.font.pointSizeF() > 0 ? d.font.pointSizeF() * 96.0 / 72.0 : d.font.pixelSize();
+            const QString key = d.barType + QLatin1Char('\x1f') + (d.showText ? QLatin1Char('1') : QLatin1Char('0'))
+                + d.font.family() + QString::number(textPx) + QLatin1Char('\x1f') + data;
             int ref = barcodeCache_.value(key, -1);
             if (ref < 0) {
                 BarcodeShape shape;
                 QString error;
                 if (!makeBarcode(d.barType, data, d.showText, shape, error))
                     throw ReportError(QStringLiteral("código de barras inválido \"%1\": %2").arg(data, error));
+                shape.textFamily = d.font.family();
+                shape.textPx = std::max(1.0, textPx);
                 ref = int(out_.barcodes.size());
                 out_.barcodes.push_back(std::move(shape));
                 barcodeCache_.insert(key, ref);
@@ -1325,6 +1336,17 @@ private:
         return idx;
     }
 
+    // Only digits ("12345678000190"): a code, when a text value gives it.
+    static bool isDigitText(const QString& s)
+    {
+        if (s.isEmpty())
+            return false;
+        for (const QChar c : s)
+            if (!c.isDigit())
+                return false;
+        return true;
+    }
+
     QString expandTemplate(const TextTemplate& t, const ObjectDef* memo)
     {
         QString out;
@@ -1335,10 +1357,17 @@ private:
             }
             QVariant v;
             const bool fmt = memo && memo->displayFormat.isSet();
-            if (seg.expr->kind == ExprNode::Kind::Field && !fmt)
+            if (seg.expr->kind == ExprNode::Kind::Field && !fmt) {
                 v = field(*seg.expr, true);
-            else
+                // A text field's digits (a CNPJ) are a text, not a number.
+                if (seg.expr->cacheDs && !seg.expr->cacheDs->isEmpty() && isDigitText(v.toString())
+                    && seg.expr->cacheDs->value(seg.expr->cacheIndex).typeId() == QMetaType::QString)
+                    expandedText_ = true;
+            } else {
                 v = evaluate(*seg.expr, *this);
+                if (!fmt && v.typeId() == QMetaType::QString && isDigitText(v.toString()))
+                    expandedText_ = true;
+            }
             if (memo && memo->hideZeros && isNumeric(v) && v.toDouble() == 0.0)
                 continue;
             out += fmt ? applyDisplayFormat(memo->displayFormat, v) : valueToText(v);
@@ -1954,6 +1983,7 @@ private:
     std::vector<std::unique_ptr<RPage>> pages_;
     QHash<const ObjectDef*, ObjStyles> styles_;
     std::vector<std::unique_ptr<QFontMetricsF>> metrics_;
+    bool expandedText_ = false; // the memo just expanded holds a text value that looks like a number
     std::vector<QFont> fonts_;
     std::vector<double> maxCharWidth_;
     std::vector<std::vector<float>> advances_;

@@ -4,6 +4,7 @@
 #include "platform/report/template.h"
 #include "platform/text/rtf.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -32,12 +33,15 @@ struct GridCell {
     int rich = -1; // index of the rich text, -1 for plain text
     int runs = -1; // index of the rich text kept as runs
     double left = 0, right = 0; // where the text's box lies, design pixels
+    double top = 0, height = 0;
+    bool textValue = false; // a text value: never a number in a spreadsheet
 };
 
 struct Grid {
     QVector<double> colX; // design pixels from the paper's left edge
     QVector<double> colWidth;
     QVector<double> rowHeight;
+    QVector<double> rowTop; // design pixels from the paper's top edge
     QVector<int> pageFirstRow; // the first row of each page
     std::vector<GridCell> cells; // by row, then column
 };
@@ -48,6 +52,7 @@ struct Piece {
     int style;
     int rich;
     int runs;
+    bool textValue;
 };
 
 // Lays the texts of every page on rows and columns; texts that start within
@@ -71,7 +76,8 @@ Grid buildGrid(const PreparedReport& r, double tolerance)
                 continue;
             const bool runs = it.kind == PreparedItem::Rich && (it.flags & ItemRuns);
             const bool rich = it.kind == PreparedItem::Rich && !runs;
-            pages[size_t(p)].push_back({it.rect, text, it.style, rich ? it.ref : -1, runs ? it.ref : -1});
+            pages[size_t(p)].push_back(
+                {it.rect, text, it.style, rich ? it.ref : -1, runs ? it.ref : -1, bool(it.flags & ItemTextValue)});
             lefts << it.rect.left();
         }
     Grid g;
@@ -99,6 +105,7 @@ Grid buildGrid(const PreparedReport& r, double tolerance)
             // Down to the next row of the page, or as tall as the row's texts.
             const double h = nextTop > rowTop ? nextTop - rowTop : rowBottom - rowTop;
             g.rowHeight << std::max(10.0, h);
+            g.rowTop << rowTop;
             std::stable_sort(
                 rowCells.begin(), rowCells.end(), [](const GridCell& a, const GridCell& b) { return a.col < b.col; });
             for (GridCell& c : rowCells) {
@@ -121,7 +128,8 @@ Grid buildGrid(const PreparedReport& r, double tolerance)
             rowBottom = std::max(rowBottom, pc.rect.bottom());
             const int col = columnOf(pc.rect.left());
             rights[col] = std::max(rights[col], pc.rect.right());
-            rowCells.push_back({row, col, pc.text, pc.style, pc.rich, pc.runs, pc.rect.left(), pc.rect.right()});
+            rowCells.push_back({row, col, pc.text, pc.style, pc.rich, pc.runs, pc.rect.left(), pc.rect.right(),
+                pc.rect.top(), pc.rect.height(), pc.textValue});
         }
         flush(-1e9);
     }
@@ -168,6 +176,61 @@ QString sheetNameFor(const QString& name)
     s.replace(bad, QStringLiteral("_"));
     s = s.left(31);
     return s.isEmpty() ? QStringLiteral("Relatório") : s;
+}
+
+// A picture of a prepared page: where it stands and its PNG at 96 dpi.
+struct PagePicture {
+    int page;
+    QRectF rect; // design pixels
+    QByteArray png;
+    QSize size; // pixels of the PNG
+};
+
+// The pictures of every page (pictures from fields and templates, charts
+// among them), each as PNG, the same picture encoded once.
+std::vector<PagePicture> pagePictures(const PreparedReport& r)
+{
+    std::vector<PagePicture> out;
+    std::map<int, std::pair<QByteArray, QSize>> encoded;
+    for (int p = 0; p < r.pageCount(); ++p)
+        for (const PreparedItem& it : r.pages[size_t(p)].items) {
+            if (it.kind != PreparedItem::Image || it.ref < 0 || size_t(it.ref) >= r.images.size() || it.rect.width() < 1
+                || it.rect.height() < 1)
+                continue;
+            auto found = encoded.find(it.ref);
+            if (found == encoded.end()) {
+                QImage img = r.images[size_t(it.ref)];
+                if (img.isNull())
+                    continue;
+                img.setDotsPerMeterX(3780);
+                img.setDotsPerMeterY(3780);
+                QByteArray png;
+                QBuffer buf(&png);
+                buf.open(QIODevice::WriteOnly);
+                img.save(&buf, "PNG");
+                found = encoded.emplace(it.ref, std::make_pair(png, img.size())).first;
+            }
+            if (found->second.first.isEmpty())
+                continue;
+            // Where the picture is drawn: kept to its aspect within its box when asked.
+            QRectF target = it.rect;
+            const QSize sz = found->second.second;
+            if (it.flags & ItemStretch) {
+                if (it.flags & ItemKeepAspect) {
+                    QSizeF fit = QSizeF(sz).scaled(it.rect.size(), Qt::KeepAspectRatio);
+                    target.setSize(fit);
+                    if (it.flags & ItemCenter)
+                        target.moveCenter(it.rect.center());
+                }
+            } else {
+                target.setSize(QSizeF(
+                    std::min<double>(sz.width(), it.rect.width()), std::min<double>(sz.height(), it.rect.height())));
+                if (it.flags & ItemCenter)
+                    target.moveCenter(it.rect.center());
+            }
+            out.push_back({p, target, found->second.first, sz});
+        }
+    return out;
 }
 
 lxw_color_t lxwColor(const QColor& c)
@@ -284,7 +347,7 @@ QByteArray exportXlsxBytes(const PreparedReport& report, const QString& sheetNam
             double number = 0;
             QByteArray numFormat;
             lxw_error err;
-            if (c.rich < 0 && brazilianNumber(text, number, numFormat)) {
+            if (c.rich < 0 && !c.textValue && brazilianNumber(text, number, numFormat)) {
                 err = worksheet_write_number(
                     ws, lxw_row_t(row), lxw_col_t(c.col), number, formatFor(c.style, numFormat, false));
             } else {
@@ -298,6 +361,32 @@ QByteArray exportXlsxBytes(const PreparedReport& report, const QString& sheetNam
                 throw ReportError(
                     QStringLiteral("Falha ao gerar a planilha: %1").arg(QString::fromUtf8(lxw_strerror(err))));
         }
+    }
+    // The pictures over the cells, where they stand on their page.
+    const std::vector<PagePicture> pictures = pagePictures(report);
+    for (const PagePicture& pic : pictures) {
+        const int from = pic.page < g.pageFirstRow.size() ? g.pageFirstRow[pic.page] : int(g.rowHeight.size());
+        const int to = pic.page + 1 < g.pageFirstRow.size() ? g.pageFirstRow[pic.page + 1] : int(g.rowHeight.size());
+        if (from >= int(g.rowHeight.size()))
+            continue; // a page without any text has no rows to hold it
+        int row = from;
+        for (int r = from; r < to; ++r)
+            if (g.rowTop[r] <= pic.rect.top() + 0.5)
+                row = r;
+        int col = 0;
+        for (int c = 0; c < g.colX.size(); ++c)
+            if (g.colX[c] <= pic.rect.left() + 0.5)
+                col = c;
+        lxw_image_options io{};
+        io.x_offset = int32_t(std::lround(std::max(0.0, pic.rect.left() - (g.colX.isEmpty() ? 0 : g.colX[col]))));
+        io.y_offset = int32_t(std::lround(std::max(0.0, pic.rect.top() - g.rowTop[row])));
+        io.x_scale = pic.rect.width() / std::max(1, pic.size.width());
+        io.y_scale = pic.rect.height() / std::max(1, pic.size.height());
+        io.object_position = LXW_OBJECT_MOVE_DONT_SIZE;
+        const lxw_error e = worksheet_insert_image_buffer_opt(ws, lxw_row_t(row), lxw_col_t(col),
+            reinterpret_cast<const unsigned char*>(pic.png.constData()), size_t(pic.png.size()), &io);
+        if (e != LXW_NO_ERROR)
+            throw ReportError(QStringLiteral("Falha ao gerar a planilha: %1").arg(QString::fromUtf8(lxw_strerror(e))));
     }
     closer.closed = true;
     const lxw_error err = workbook_close(wb);
@@ -323,29 +412,99 @@ QByteArray exportRtfBytes(const PreparedReport& report)
     setup.paperWidth = twips(first.sizeMm.width());
     setup.paperHeight = twips(first.sizeMm.height());
     const double leftPx = g.colX.isEmpty() ? mmToPx(10) : std::max(0.0, g.colX.first());
+    // The sheet's top margin: the highest text of any page, so that every row
+    // can be brought down to where it stands on the page with the space before it.
+    double topPx = mmToPx(10);
+    for (int p = 0; p < g.pageFirstRow.size(); ++p)
+        if (g.pageFirstRow[p] < g.rowTop.size())
+            topPx = std::min(topPx, std::max(0.0, g.rowTop[g.pageFirstRow[p]]));
     setup.marginLeft = twips(pxToMm(leftPx));
     setup.marginRight = twips(5);
-    setup.marginTop = twips(10);
-    setup.marginBottom = twips(10);
+    setup.marginTop = twips(pxToMm(topPx));
+    setup.marginBottom = twips(5);
     setup.landscape = first.landscape;
     qv::text::setPageSetup(&doc, setup);
 
     // Each row of a page is a paragraph: its texts one after the other, a tab
     // stop at each text's place (at its right edge for right-aligned texts, at
-    // its centre for centred ones), the row's height as the line's least height.
-    // Rich texts laid out as documents follow their row as their own paragraphs.
+    // its centre for centred ones). Its lines are exactly as tall as its font's
+    // lines and the space before it brings it down to where the row's text
+    // starts on the page, as the preview shows it; a row that a taller one above
+    // pushed down comes back at the next row with room. (A least line height of
+    // the whole row would put the text at the foot of a tall row.) Rich texts
+    // laid out as documents follow their row as their own paragraphs.
     QTextCursor cur(&doc);
     bool firstBlock = true;
     size_t next = 0;
+    const auto styleOf = [&](int style) -> const TextStyle* {
+        return style >= 0 && size_t(style) < report.textStyles.size() ? &report.textStyles[size_t(style)] : nullptr;
+    };
+    // Pictures float at their place on the page (RTF shapes anchored to the
+    // page's first paragraph, which holds a mark for each while the document
+    // is written); texts flow as above.
+    const std::vector<PagePicture> pictures = pagePictures(report);
+    const auto pictureMark = [](size_t i) { return QStringLiteral("QVPICT%1QV").arg(i); };
     for (int p = 0; p < g.pageFirstRow.size(); ++p) {
         const int to = p + 1 < g.pageFirstRow.size() ? g.pageFirstRow[p + 1] : int(g.rowHeight.size());
         bool pageStart = p > 0;
+        double flow = topPx; // where the word processor stands on this sheet, design pixels
+        QString marks;
+        for (size_t i = 0; i < pictures.size(); ++i)
+            if (pictures[i].page == p)
+                marks += pictureMark(i);
+        if (!marks.isEmpty()) {
+            QTextBlockFormat mf;
+            mf.setLineHeight(1, QTextBlockFormat::FixedHeight);
+            if (pageStart)
+                mf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            if (firstBlock)
+                cur.setBlockFormat(mf);
+            else
+                cur.insertBlock(mf);
+            firstBlock = false;
+            pageStart = false;
+            QTextCharFormat tiny;
+            tiny.setFontPointSize(1);
+            cur.insertText(marks, tiny);
+            flow += 1;
+        }
         for (int row = g.pageFirstRow[p]; row < to; ++row) {
             const size_t from = next;
             while (next < g.cells.size() && g.cells[next].row == row)
                 ++next;
+            // The row's line height and where its first line of text starts.
+            double lineHeight = 0;
+            int lines = 1;
+            double textTop = 1e9;
+            for (size_t i = from; i < next; ++i) {
+                const GridCell& c = g.cells[i];
+                if (c.rich >= 0)
+                    continue;
+                const TextStyle* ts = styleOf(c.style);
+                const double lh = ts ? std::max(1.0, ts->lineHeight - ts->spacing) : 15.0;
+                int n = 1;
+                if (c.runs >= 0)
+                    n = std::max<int>(1, int(report.richRuns[size_t(c.runs)].paragraphs.size()));
+                else
+                    n = int(c.text.count(QLatin1Char('\n'))) + 1;
+                lineHeight = std::max(lineHeight, lh);
+                lines = std::max(lines, n);
+                double top = c.top + (ts ? ts->gapY : 1);
+                if (ts && c.runs < 0) {
+                    const double textHeight = n * (ts->lineHeight) - ts->spacing;
+                    if (VAlign(ts->vAlign) == VAlign::Center)
+                        top = c.top + std::max(0.0, (c.height - textHeight) / 2);
+                    else if (VAlign(ts->vAlign) == VAlign::Bottom)
+                        top = c.top + std::max(0.0, c.height - ts->gapY - textHeight);
+                }
+                textTop = std::min(textTop, top);
+            }
+            if (textTop > 1e8)
+                textTop = g.rowTop[row];
             QTextBlockFormat bf;
-            bf.setLineHeight(g.rowHeight[row], QTextBlockFormat::MinimumHeight);
+            if (lineHeight > 0)
+                bf.setLineHeight(lineHeight, QTextBlockFormat::FixedHeight);
+            bf.setTopMargin(std::max(0.0, std::round(textTop - flow)));
             if (pageStart)
                 bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
             QList<QTextOption::Tab> tabs;
@@ -357,9 +516,7 @@ QByteArray exportRtfBytes(const PreparedReport& report)
                     documents.push_back(&c);
                     continue;
                 }
-                const TextStyle* ts = c.style >= 0 && size_t(c.style) < report.textStyles.size()
-                    ? &report.textStyles[size_t(c.style)]
-                    : nullptr;
+                const TextStyle* ts = styleOf(c.style);
                 const HAlign align = ts ? HAlign(ts->hAlign) : HAlign::Left;
                 const double gap = ts ? ts->gapX : 2;
                 const double at = align == HAlign::Right ? c.right - gap - leftPx
@@ -378,6 +535,7 @@ QByteArray exportRtfBytes(const PreparedReport& report)
                         cur.insertBlock(bf);
                     firstBlock = false;
                     pageStart = false;
+                    flow = std::max(flow, std::round(textTop)) + lines * lineHeight;
                 }
                 any = true;
                 QTextCharFormat cf;
@@ -409,17 +567,45 @@ QByteArray exportRtfBytes(const PreparedReport& report)
                 QTextBlockFormat df;
                 if (pageStart)
                     df.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                if (!any)
+                    df.setTopMargin(std::max(0.0, std::round(c->top - flow)));
                 pageStart = false;
                 if (firstBlock)
                     cur.setBlockFormat(df);
                 else
                     cur.insertBlock(df);
                 firstBlock = false;
-                cur.insertFragment(QTextDocumentFragment(report.richTexts[size_t(c->rich)].get()));
+                const QTextDocument* rich = report.richTexts[size_t(c->rich)].get();
+                cur.insertFragment(QTextDocumentFragment(rich));
+                flow = std::max(flow, c->top) + std::max(c->height, rich->size().height());
             }
         }
     }
-    return qv::text::writeRtf(&doc);
+    QByteArray rtf = qv::text::writeRtf(&doc);
+    const auto tw = [](double px) { return QByteArray::number(qint64(std::lround(px * 15.0))); };
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const PagePicture& pic = pictures[i];
+        QByteArray shape = "{\\shp{\\*\\shpinst\\shpleft" + tw(pic.rect.left()) + "\\shptop" + tw(pic.rect.top())
+            + "\\shpright" + tw(pic.rect.right()) + "\\shpbottom" + tw(pic.rect.bottom())
+            + "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz"
+            + QByteArray::number(qulonglong(i)) + "\\shplid" + QByteArray::number(qulonglong(1025 + i))
+            + "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fLayoutInCell}{\\sv 1}}"
+            + "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw" + QByteArray::number(pic.size.width()) + "\\pich"
+            + QByteArray::number(pic.size.height()) + "\\picwgoal" + tw(pic.rect.width()) + "\\pichgoal"
+            + tw(pic.rect.height()) + "\n";
+        shape.reserve(shape.size() + pic.png.size() * 2 + pic.png.size() / 64 + 16);
+        const QByteArray hex = pic.png.toHex();
+        for (qsizetype k = 0; k < hex.size(); k += 128) {
+            shape += hex.mid(k, 128);
+            shape += '\n';
+        }
+        shape += "}}}}}";
+        const QByteArray mark = pictureMark(i).toLatin1();
+        const qsizetype at = rtf.indexOf(mark);
+        if (at >= 0)
+            rtf.replace(at, mark.size(), shape);
+    }
+    return rtf;
 }
 
 } // namespace qv::report

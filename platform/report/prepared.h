@@ -51,6 +51,10 @@ struct BarcodeShape {
         QString text;
     };
     QVector<Text> texts;
+    // The human-readable text's font, as the object's font says (the
+    // inspector's size); an empty family: the symbol's own size above.
+    QString textFamily;
+    double textPx = 0; // design pixels
 };
 
 struct PreparedItem {
@@ -71,7 +75,8 @@ enum ItemFlag : quint8 {
     ItemKeepAspect = 4,
     ItemCenter = 8,
     ItemStretch = 16,
-    ItemRuns = 32 // rich text: the paragraphs of richRuns[ref], not a document
+    ItemRuns = 32, // rich text: the paragraphs of richRuns[ref], not a document
+    ItemTextValue = 64 // the text shows a text value (a CNPJ's digits): spreadsheets keep it a text
 };
 
 // A rich text of plain paragraphs (no tables, lists, pictures or indents), kept

@@ -331,9 +331,11 @@ private:
         p_.setBrush(Qt::NoBrush);
         if (!b.texts.isEmpty()) {
             p_.setPen(Qt::black);
-            QFont f(QStringLiteral("DejaVu Sans"));
+            QFont f(b.textFamily.isEmpty() ? QStringLiteral("DejaVu Sans") : b.textFamily);
             for (const auto& t : b.texts) {
-                f.setPixelSize(std::max(1, int(std::lround(t.size * sy * 0.9))));
+                // At the object's font size (device pixels), else at the symbol's.
+                const double px = b.textFamily.isEmpty() ? t.size * sy * 0.9 : b.textPx * s_;
+                f.setPixelSize(std::max(1, int(std::lround(px))));
                 p_.setFont(f);
                 QFontMetricsF fm(f, p_.device());
                 const double w = fm.horizontalAdvance(t.text);

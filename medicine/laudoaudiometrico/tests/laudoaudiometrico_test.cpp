@@ -19,6 +19,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/screenshot.h"
+#include "platform/ui/vcl.h"
 #include "registry/pesquisas/postopesquisa.h"
 #include "registry/subsistema.h"
 #include "registry/testing/modal.h"
@@ -155,6 +156,10 @@ TEST_F(Laudo, CompaniesTheirReportsNewEditAndSave)
     sql("UPDATE EMPRESA SET EMPTELEFONE = '987654321', EMPRESPJURIDICO = 'Carlos Mendes' WHERE EMPCODIGO = 1");
     modelo(1, QStringLiteral("Padrão"));
     const int existente = laudo(QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31"));
+    // An ordinary user with every right on the screen.
+    acesso.Suporte = false;
+    acesso.Linhas[QStringLiteral("03001014")] = TNivelAcesso{1, 1, 1, 1, 1, 1};
+    acesso.Instala();
 
     TfrmLaudoAudiometricoCadastro f;
     f.show();
@@ -229,7 +234,12 @@ TEST_F(Laudo, CompaniesTheirReportsNewEditAndSave)
         p->btnPesquisar->click();
         p->btnOK->click();
     });
-    f.btnPesquisarProfissional->click();
+    // Both searches are usable (tagged with the screen, not greyed by the access rule).
+    EXPECT_EQ(qv::ui::Tag(f.btnPesquisarProfissional), 3001014);
+    EXPECT_EQ(qv::ui::Tag(f.btnPesquisarPosto), 3001014);
+    ASSERT_TRUE(f.btnPesquisarProfissional->isEnabled());
+    ASSERT_TRUE(f.btnPesquisarPosto->isEnabled());
+    QTest::mouseClick(f.btnPesquisarProfissional, Qt::LeftButton);
     EXPECT_GT(ds->FieldByName("PROCODIGO")->AsInteger(), 0) << caixas.texts().join('|').toStdString();
     EXPECT_TRUE(ds->FieldByName("PRONOME")->AsString().startsWith("Ana"))
         << ds->FieldByName("PRONOME")->AsString().toStdString();
@@ -240,7 +250,7 @@ TEST_F(Laudo, CompaniesTheirReportsNewEditAndSave)
         p->btnPesquisar->click();
         p->btnOK->click();
     });
-    f.btnPesquisarPosto->click();
+    QTest::mouseClick(f.btnPesquisarPosto, Qt::LeftButton);
     EXPECT_EQ(ds->FieldByName("POSCODIGO")->AsInteger(), 1);
     caixas.clear();
     f.btnGravar->click();
@@ -417,13 +427,37 @@ TEST_F(Laudo, ModelsBrowseEditSaveAndTheCloseQuestion)
             c.TEXTO = QStringLiteral("{\\rtf1\\ansi Editado %1}").arg(edicoes);
             return true;
         });
+    // An ordinary user with every right on the screen: the access rule leaves
+    // each of its buttons usable (none is tagged 0, which it would grey).
+    acesso.Suporte = false;
+    acesso.Linhas[QStringLiteral("03001015")] = TNivelAcesso{1, 1, 1, 1, 1, 1};
+    acesso.Instala();
     TfrmModeloRelAudiometrico f;
     f.show();
     QApplication::processEvents();
     EXPECT_EQ(f.windowTitle(), "Cadastro -  Relatório Audiométrico");
     EXPECT_FALSE(f.btnGravar->isVisible());
     EXPECT_FALSE(f.btnCancelar->isVisible());
-    EXPECT_EQ(f.btnAltModelo->x(), 293);
+    // Each button whole, in a row, "Sair" at the right end, none over another.
+    const auto emFila = [&](const char* quando) {
+        SCOPED_TRACE(quando);
+        QWidget* anterior = nullptr;
+        for (qv::ui::TcxButton* b :
+            {f.btnIncluir, f.btnAnterior, f.btnProximo, f.btnAltModelo, f.btnGravar, f.btnCancelar, f.btnSair}) {
+            EXPECT_EQ(qv::ui::Tag(b), 3001015) << b->objectName().toStdString();
+            if (!b->isVisible())
+                continue;
+            EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 8) << b->objectName().toStdString();
+            EXPECT_LE(b->geometry().right(), b->parentWidget()->width()) << b->objectName().toStdString();
+            if (anterior) {
+                EXPECT_GT(b->x(), anterior->geometry().right()) << b->objectName().toStdString();
+            }
+            anterior = b;
+        }
+    };
+    emFila("navegando");
+    EXPECT_LT(f.btnAltModelo->x(), f.btnSair->x());
     EXPECT_EQ(f.edtModelo->text(), "Padrão");
     f.btnProximo->click();
     EXPECT_EQ(f.edtModelo->text(), "Segundo");
@@ -438,7 +472,9 @@ TEST_F(Laudo, ModelsBrowseEditSaveAndTheCloseQuestion)
         EXPECT_FALSE(b->isVisible());
     EXPECT_TRUE(f.btnGravar->isVisible());
     EXPECT_TRUE(f.btnCancelar->isVisible());
-    EXPECT_EQ(f.btnAltModelo->x(), 376);
+    QApplication::processEvents();
+    emFila("incluindo");
+    EXPECT_LT(f.btnAltModelo->x(), f.btnGravar->x());
     f.pcSecoes->SetActivePageIndex(2);
     f.btnAltModelo->click();
     EXPECT_EQ(edicoes, 1);
@@ -450,7 +486,7 @@ TEST_F(Laudo, ModelsBrowseEditSaveAndTheCloseQuestion)
     QTest::keyClicks(f.edtModelo, QStringLiteral("Auditivo Industrial"));
     f.btnGravar->click();
     EXPECT_FALSE(f.btnGravar->isVisible());
-    EXPECT_EQ(f.btnAltModelo->x(), 293);
+    EXPECT_TRUE(f.btnIncluir->isVisible());
     EXPECT_EQ(banco("SELECT MODOBJETIVOS FROM RELAUDIOMETRICOMODELO WHERE MODNOME = 'Auditivo Industrial'").toString(),
         "{\\rtf1\\ansi Editado 1}");
     EXPECT_GT(banco("SELECT MODCODIGO FROM RELAUDIOMETRICOMODELO WHERE MODNOME = 'Auditivo Industrial'").toInt(), 2);

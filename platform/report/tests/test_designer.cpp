@@ -6,6 +6,7 @@
 #include "platform/report/designer.h"
 #include "platform/report/designerwindow.h"
 #include "platform/report/error.h"
+#include "platform/report/preview.h"
 #include "platform/report/report.h"
 #include "platform/report/templatedoc.h"
 #include "platform/sys/clock.h"
@@ -19,14 +20,19 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -97,8 +103,10 @@ QByteArray samplePng()
     return out;
 }
 
-// Datasets for whatever a template reads: every field it names, three rows.
-std::map<QString, std::unique_ptr<MemoryDataSet>> dataFor(const ReportTemplate& t)
+// Datasets for whatever a template reads: every field it names, three rows
+// (numbers, or the texts given for "ds.FIELD").
+std::map<QString, std::unique_ptr<MemoryDataSet>> dataFor(
+    const ReportTemplate& t, const QHash<QString, QStringList>& texts = {})
 {
     std::map<QString, QStringList> fields;
     QSet<QString> pictures;
@@ -128,9 +136,13 @@ std::map<QString, std::unique_ptr<MemoryDataSet>> dataFor(const ReportTemplate& 
         auto ds = std::make_unique<MemoryDataSet>(cols);
         for (int row = 0; row < 3; ++row) {
             QVariantList values;
-            for (int c = 0; c < cols.size(); ++c)
-                values << (pictures.contains(name + QLatin1Char('.') + cols[c]) ? QVariant(samplePng())
-                                                                                : QVariant(row * 10 + c + 1));
+            for (int c = 0; c < cols.size(); ++c) {
+                const QString key = name + QLatin1Char('.') + cols[c];
+                const QStringList given = texts.value(key);
+                values << (pictures.contains(key) ? QVariant(samplePng())
+                        : given.isEmpty()         ? QVariant(row * 10 + c + 1)
+                                                  : QVariant(given.value(row % given.size())));
+            }
             ds->appendRow(values);
         }
         out[name] = std::move(ds);
@@ -168,6 +180,13 @@ void dragOn(QWidget* w, QPoint from, QPoint to)
     for (int i = 1; i <= 4; ++i)
         sendMouse(w, QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
     sendMouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+quint32 idByName(const TemplateNode& n, const QString& name);
+
+TemplateNode* named(ReportDesigner& d, const QString& name)
+{
+    return d.node(idByName(d.document().root, name));
 }
 
 quint32 idByName(const TemplateNode& n, const QString& name)
@@ -538,7 +557,18 @@ TEST_F(DesignerWalk, CopiesPastesAndDeletesObjectsAndBands)
     designer->undo();
     designer->undo();
     EXPECT_EQ(named(QStringLiteral("MasterData1"))->attribute(u"Top").toDouble(), masterTop);
+    // Everything undone: the template is as the file holds it, nothing to save.
+    EXPECT_EQ(designer->templateData(), writeTemplateDocument(readTemplateDocument(readAll(file))));
+    EXPECT_FALSE(designer->isModified());
+    EXPECT_FALSE(designer->windowTitle().endsWith(QLatin1Char('*'))) << designer->windowTitle().toStdString();
+    // The status line follows the selection.
+    click(canvas->bandCaptionPoint(header));
+    EXPECT_TRUE(
+        designer->findChild<QLabel*>(QStringLiteral("lblStatus"))->text().contains(QStringLiteral("PageHeader1")));
     // Closing with changes asks, and No leaves the file as it was.
+    QTest::keyClick(canvas, Qt::Key_Down);
+    EXPECT_TRUE(designer->isModified());
+    EXPECT_TRUE(designer->windowTitle().endsWith(QLatin1Char('*')));
     const QByteArray onDisk = readAll(file);
     boxes.choice = qv::ui::Choice::No;
     designer->close();
@@ -576,6 +606,10 @@ TEST(TemplateDesigner, PageSettingsAndEveryObjectKindOnAPageOfSeveralBands)
     QTimer::singleShot(50, &d, [] {
         QWidget* dlg = QApplication::activeModalWidget();
         ASSERT_NE(dlg, nullptr);
+        // Millimetres as written in Brazil.
+        EXPECT_EQ(dlg->findChild<QDoubleSpinBox*>(QStringLiteral("edtLargura"))->text(), QStringLiteral("210,0 mm"));
+        EXPECT_EQ(
+            dlg->findChild<QDoubleSpinBox*>(QStringLiteral("edtMargemEsquerda"))->text(), QStringLiteral("10,0 mm"));
         auto* o = dlg->findChild<QComboBox*>(QStringLiteral("cbxOrientacao"));
         o->setCurrentIndex(1);
         QMetaObject::invokeMethod(dlg, "accept");
@@ -643,4 +677,437 @@ TEST_F(DesignerWalk, RichTextsInTheRichEditorAndPicturesFromAFile)
         for (const ObjectDef& o : b.objects)
             picture = picture || (o.type == ObjectType::Picture && !QImage::fromData(o.pictureData).isNull());
     EXPECT_TRUE(picture);
+}
+
+// Every shipped template filled with the longest texts the program gives its
+// fields (and numbers elsewhere): no memo cuts its text, neither one that does
+// not wrap and is too narrow nor one too short for its lines.
+TEST(ShippedTemplates, NoMemoCutsTheLongestTextItReceives)
+{
+    FixedDesignerClock clock;
+    const QHash<QString, QStringList> longest = {
+        // The copies of the ASO (medicine's ASO printing).
+        {QStringLiteral("dsTempASO.VIA"),
+            {QStringLiteral("1ª VIA - EMPRESA"), QStringLiteral("2ª VIA - FUNCIONÁRIO"),
+                QStringLiteral("3ª VIA - MÉDICO COORDENADOR")}},
+    };
+    QStringList cut;
+    for (const QString& path : shippedTemplates()) {
+        SCOPED_TRACE(path.toStdString());
+        Report rep;
+        rep.loadFromFile(path);
+        auto data = dataFor(rep.reportTemplate(), longest);
+        for (auto& [name, ds] : data)
+            rep.registerDataSet(name, ds.get());
+        rep.setVariable(QStringLiteral("Usuario"), Report::quoted(QStringLiteral("Suporte")));
+        rep.prepare();
+        const PreparedReport& r = rep.prepared();
+        for (int p = 0; p < r.pageCount(); ++p)
+            for (const PreparedItem& it : r.pages[size_t(p)].items)
+                if (it.kind == PreparedItem::Text && (it.flags & ItemClip))
+                    cut << QStringLiteral("%1 p.%2 (%3, %4): %5")
+                               .arg(QFileInfo(path).fileName())
+                               .arg(p + 1)
+                               .arg(it.rect.left())
+                               .arg(it.rect.top())
+                               .arg(r.itemText(it).left(60));
+    }
+    cut.removeDuplicates();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every shipped template as a report writer meets it: every page reached from
+// the start (its tab, the page list, Ctrl+PgDn and Ctrl+PgUp), the bands laid
+// out one below the other as the engine prints them, a child band added below
+// the first band with a text placed on it by the mouse, saved with Ctrl+S and
+// printed: the engine prints the template's bands in the same order, and the
+// new text too.
+TEST(DesignerEveryTemplate, EveryPageReachedBandsApartAndABandAndATextAddedSavedAndPrinted)
+{
+    FixedDesignerClock clock;
+    DesignerBoxes boxes;
+    QTemporaryDir dir;
+    const QString out = qv::testing::outputDir(QStringLiteral("designer"));
+    for (const QString& path : shippedTemplates()) {
+        const QString base = QFileInfo(path).completeBaseName();
+        SCOPED_TRACE(base.toStdString());
+        const QString file = dir.filePath(base + QStringLiteral(".fr3"));
+        ASSERT_TRUE(QFile::copy(path, file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        const ReportTemplate before = parseTemplate(readAll(file));
+        ReportDesigner d({});
+        ASSERT_TRUE(d.openFile(file));
+        d.resize(1600, 1000);
+        d.show();
+        d.activateWindow();
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        DesignerCanvas* canvas = d.canvas();
+        canvas->setFocus();
+        QApplication::processEvents();
+        auto* tabs = d.findChild<QTabBar*>(QStringLiteral("tabPaginas"));
+        auto* list = d.findChild<QComboBox*>(QStringLiteral("cbxPaginas"));
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_NE(list, nullptr);
+        const int pages = d.pageCount();
+        EXPECT_EQ(pages, int(before.pages.size()));
+        EXPECT_EQ(tabs->count(), pages);
+        EXPECT_EQ(list->count(), pages);
+        EXPECT_TRUE(tabs->isVisible());
+        EXPECT_GE(tabs->height(), tabs->sizeHint().height());
+        const auto bandsApart = [&] {
+            const auto bands = d.bands();
+            for (size_t i = 1; i < bands.size(); ++i)
+                EXPECT_GE(canvas->bandRect(*bands[i]).top() - DesignerCanvas::kCaption,
+                    canvas->bandRect(*bands[i - 1]).bottom() - 0.01)
+                    << "page " << d.currentPage() + 1 << ": " << bands[i]->attribute(u"Name").toStdString() << " over "
+                    << bands[i - 1]->attribute(u"Name").toStdString();
+        };
+        bandsApart();
+        if (base == QLatin1String("RelLaudoAudiometrico") || base == QLatin1String("PCMSO")) {
+            QTest::qWait(20);
+            d.grab().save(out + QStringLiteral("/designer-%1-pagina1.png").arg(base));
+        }
+        for (int p = 1; p < pages; ++p) {
+            QTest::keyClick(canvas, Qt::Key_PageDown, Qt::ControlModifier);
+            EXPECT_EQ(d.currentPage(), p);
+            EXPECT_EQ(tabs->currentIndex(), p);
+            EXPECT_EQ(list->currentIndex(), p);
+            bandsApart();
+            if (base == QLatin1String("PCMSO") && p == 2) {
+                QTest::qWait(20);
+                d.grab().save(out + QStringLiteral("/designer-PCMSO-pagina3.png"));
+            }
+        }
+        QTest::keyClick(canvas, Qt::Key_PageDown, Qt::ControlModifier); // past the last: stays
+        EXPECT_EQ(d.currentPage(), pages - 1);
+        if (pages > 1) {
+            QTest::keyClick(canvas, Qt::Key_PageUp, Qt::ControlModifier);
+            EXPECT_EQ(d.currentPage(), pages - 2);
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+            EXPECT_EQ(d.currentPage(), 0);
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_End);
+            EXPECT_EQ(d.currentPage(), pages - 1);
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+            canvas->setFocus();
+        }
+        // The inspector's values read whole at this width (the first memo, by Tab).
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(canvas, Qt::Key_Tab);
+            if (!d.selection().isEmpty() && d.node(d.selection().first())->kindName() == QLatin1String("memoview"))
+                break;
+        }
+        if (!d.selection().isEmpty() && d.node(d.selection().first())->kindName() == QLatin1String("memoview")) {
+            QApplication::processEvents();
+            auto* color = d.inspector()->findChild<QPushButton*>(QStringLiteral("propFont.Color"));
+            auto* bottom = d.inspector()->findChild<QCheckBox*>(QStringLiteral("propFrame.Bottom"));
+            ASSERT_NE(color, nullptr);
+            ASSERT_NE(bottom, nullptr);
+            EXPECT_GE(color->width(), color->fontMetrics().horizontalAdvance(color->text()));
+            const QWidget* view = d.findChild<QWidget*>(QStringLiteral("sbxInspetor"));
+            EXPECT_LE(bottom->mapTo(&d, QPoint(bottom->width(), 0)).x(), view->mapTo(&d, QPoint(view->width(), 0)).x());
+            EXPECT_GE(bottom->width(), bottom->sizeHint().width());
+        }
+        // A child band under the first band, a text on it.
+        const auto bands = d.bands();
+        ASSERT_FALSE(bands.empty());
+        TemplateNode* first = bands.front();
+        const QString firstName = first->attribute(u"Name");
+        const QString oldChild = first->attribute(u"Child");
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->bandCaptionPoint(first->id));
+        ASSERT_EQ(d.selection(), QVector<quint32>{first->id});
+        d.action(QStringLiteral("actBandaChild"))->trigger();
+        ASSERT_EQ(d.selection().size(), 1);
+        TemplateNode* child = d.node(d.selection().first());
+        ASSERT_EQ(child->kindName(), QStringLiteral("child"));
+        const QString childName = child->attribute(u"Name");
+        EXPECT_EQ(named(d, firstName)->attribute(u"Child"), childName);
+        EXPECT_EQ(child->attribute(u"Child"), oldChild);
+        bandsApart();
+        d.action(QStringLiteral("actObjetoMemo"))->trigger();
+        const QRectF cr = canvas->widgetRect(canvas->bandRect(*child));
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, (cr.topLeft() + QPointF(12, 4)).toPoint());
+        ASSERT_EQ(d.selection().size(), 1);
+        EXPECT_EQ(d.parentOf(d.selection().first())->attribute(u"Name"), childName);
+        auto* text = d.inspector()->findChild<QLineEdit*>(QStringLiteral("propText"));
+        ASSERT_NE(text, nullptr);
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("Texto novo do designer"));
+        QTest::keyClick(text, Qt::Key_Return);
+        auto* width = d.inspector()->findChild<QLineEdit*>(QStringLiteral("propWidth"));
+        ASSERT_NE(width, nullptr);
+        width->setFocus();
+        width->selectAll();
+        QTest::keyClicks(width, QStringLiteral("300"));
+        QTest::keyClick(width, Qt::Key_Return);
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(d.isModified());
+        d.close();
+
+        // The engine prints the bands it printed before in the same order.
+        const ReportTemplate after = parseTemplate(readAll(file));
+        ASSERT_EQ(after.pages.size(), before.pages.size());
+        for (size_t p = 0; p < before.pages.size(); ++p) {
+            QStringList a, b;
+            for (const BandDef& x : before.pages[p].bands)
+                a << x.name;
+            for (const BandDef& x : after.pages[p].bands)
+                if (x.name != childName)
+                    b << x.name;
+            EXPECT_EQ(a.join(QLatin1Char(',')), b.join(QLatin1Char(','))) << "page " << p + 1;
+        }
+        const QString pdf = printToPdf(file, dir.filePath(base + QStringLiteral(".pdf")));
+        EXPECT_TRUE(pdfText(pdf).simplified().contains(QStringLiteral("Texto novo do designer"))) << base.toStdString();
+        EXPECT_FALSE(pageImage(pdf, 1, QStringLiteral("designer-%1-novo").arg(base)).isNull());
+    }
+}
+
+namespace {
+
+// The words of a PDF with their page and place (points), read with pdftotext -bbox.
+struct PdfWord {
+    int page;
+    QRectF box;
+    QString text;
+};
+std::vector<PdfWord> pdfWords(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    std::vector<PdfWord> out;
+    int page = 0;
+    static const QRegularExpression tag(QStringLiteral(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    auto it = tag.globalMatch(html);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
+        out.push_back({page, QRectF(x0, y0, m.captured(3).toDouble() - x0, m.captured(4).toDouble() - y0),
+            m.captured(5).replace(QLatin1String("&amp;"), QLatin1String("&"))});
+    }
+    return out;
+}
+
+// Words that occur once in the whole document, by text.
+std::map<QString, PdfWord> singleWords(const std::vector<PdfWord>& words)
+{
+    std::map<QString, int> count;
+    for (const PdfWord& w : words)
+        ++count[w.text];
+    std::map<QString, PdfWord> out;
+    for (const PdfWord& w : words)
+        if (count[w.text] == 1 && w.text.size() >= 5)
+            out.emplace(w.text, w);
+    return out;
+}
+
+} // namespace
+
+// The RTF export of three shipped reports, converted to PDF by a word
+// processor (LibreOffice), has the pages of the direct PDF and its texts where
+// the direct PDF has them: on the same page, at about the same height and
+// distance from the left (no text pushed to the foot of a tall row).
+TEST(ShippedTemplates, TheRtfInAWordProcessorPlacesTextsAsThePdf)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice, Debian's libreoffice-writer-nogui, in scripts/deps.sh) is not "
+                        "installed: the RTF export is not converted";
+    FixedDesignerClock clock;
+    QTemporaryDir dir;
+    const QString out = qv::testing::outputDir(QStringLiteral("report"));
+    for (const char* name : {"PCMSO", "RelLaudoAudiometrico", "ClinicoASO"}) {
+        SCOPED_TRACE(name);
+        Report rep;
+        rep.loadFromFile(
+            qv::testing::sourceDir() + QStringLiteral("/resources/relatorios/%1.fr3").arg(QLatin1String(name)));
+        auto data = dataFor(rep.reportTemplate());
+        for (auto& [ds, rows] : data)
+            rep.registerDataSet(ds, rows.get());
+        rep.setVariable(QStringLiteral("Usuario"), Report::quoted(QStringLiteral("Suporte")));
+        const QString direct = dir.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(name)));
+        rep.exportPdf(direct);
+        const QString rtf = dir.filePath(QStringLiteral("%1-rtf.rtf").arg(QLatin1String(name)));
+        rep.exportRtf(rtf);
+        QProcess conv;
+        conv.setProcessChannelMode(QProcess::MergedChannels);
+        conv.start(soffice,
+            {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("lo-perfil")),
+                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                QStringLiteral("--outdir"), dir.path(), rtf});
+        ASSERT_TRUE(conv.waitForFinished(240000));
+        const QString converted = dir.filePath(QStringLiteral("%1-rtf.pdf").arg(QLatin1String(name)));
+        ASSERT_TRUE(QFile::exists(converted)) << conv.readAll().toStdString();
+        QFile::remove(out + QStringLiteral("/rtf-%1.pdf").arg(QLatin1String(name)));
+        QFile::copy(converted, out + QStringLiteral("/rtf-%1.pdf").arg(QLatin1String(name)));
+        qv::report::testing::pdfPageToPng(converted, 1, QStringLiteral("rtf-%1-1").arg(QLatin1String(name)));
+        qv::report::testing::pdfPageToPng(direct, 1, QStringLiteral("pdf-%1-1").arg(QLatin1String(name)));
+
+        EXPECT_EQ(qv::report::testing::pdfPageCount(converted), qv::report::testing::pdfPageCount(direct));
+        const auto a = singleWords(pdfWords(direct));
+        const auto b = singleWords(pdfWords(converted));
+        int compared = 0;
+        QStringList off;
+        for (const auto& [text, w] : a) {
+            const auto found = b.find(text);
+            if (found == b.end())
+                continue;
+            ++compared;
+            const PdfWord& v = found->second;
+            if (v.page != w.page || std::abs(v.box.bottom() - w.box.bottom()) > 14
+                || std::abs(v.box.left() - w.box.left()) > 24)
+                off << QStringLiteral("%1: página %2 (%3, %4) no PDF, %5 (%6, %7) no RTF")
+                           .arg(text)
+                           .arg(w.page)
+                           .arg(w.box.left(), 0, 'f', 0)
+                           .arg(w.box.bottom(), 0, 'f', 0)
+                           .arg(v.page)
+                           .arg(v.box.left(), 0, 'f', 0)
+                           .arg(v.box.bottom(), 0, 'f', 0);
+        }
+        EXPECT_GE(compared, 10);
+        EXPECT_LE(off.size(), compared / 10) << compared << " compared\n" << off.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The preview of a template whose datasets have no rows (a support session, or
+// a page printed once per row): sample rows, and the preview says so; with the
+// caller's rows, those.
+TEST(TemplateDesigner, PreviewShowsSampleRowsWhereThereIsNoDataAndSaysSo)
+{
+    FixedDesignerClock clock;
+    DesignerBoxes boxes;
+    MemoryDataSet nucleo({QStringLiteral("NUCRAZAOSOCIAL"), QStringLiteral("NUCLOGO")});
+    nucleo.appendRow({QStringLiteral("Clínica Exemplo"), QVariant()});
+    DesignerOptions o;
+    o.dataSets = {{QStringLiteral("dsTempASO"), {QStringLiteral("VIA"), QStringLiteral("VIACODIGO")}},
+        {QStringLiteral("dsNucleo"), {QStringLiteral("NUCRAZAOSOCIAL"), QStringLiteral("NUCLOGO")}}};
+    o.previewData
+        = [&](const QString& name) -> IReportDataSet* { return name == QLatin1String("dsNucleo") ? &nucleo : nullptr; };
+    ReportDesigner d(o);
+    ASSERT_TRUE(d.openFile(qv::testing::sourceDir() + QStringLiteral("/resources/relatorios/ClinicoASO.fr3")));
+    QString title;
+    int pages = 0;
+    qv::report::setPreviewHook([&](PreviewWindow& w) {
+        if (w.preparing())
+            return;
+        title = w.windowTitle();
+        pages = w.pageCount();
+        w.accept();
+    });
+    d.showPreview();
+    qv::report::setPreviewHook(nullptr);
+    EXPECT_TRUE(title.contains(QStringLiteral("dados de exemplo em"))) << title.toStdString();
+    EXPECT_TRUE(title.contains(QStringLiteral("dsTempASO"))) << title.toStdString();
+    EXPECT_FALSE(title.contains(QStringLiteral("dsNucleo"))) << title.toStdString();
+    EXPECT_TRUE(d.previewSampleDataSets().contains(QStringLiteral("dsTempASO")));
+    // The ASO page once per sample row, then the clinical record.
+    EXPECT_GE(pages, 4) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    const QString text = pdfText(d.previewReport()->exportPdfData());
+    EXPECT_TRUE(text.contains(QStringLiteral("VIA 3"))) << text.left(300).toStdString();
+}
+
+// Smaller things a report writer expects: the paper of a page that gives only
+// its size, an object the designer does not know shown as a labelled box, a
+// barcode that makes its band grow, "Salvar como".
+TEST(TemplateDesigner, PaperSizeOnlyUnknownObjectsBarcodeBandAndSaveAs)
+{
+    DesignerBoxes boxes;
+    QTemporaryDir dir;
+    ReportDesigner d({});
+    d.openData("<TfrxReport><TfrxReportPage Name='P' PaperSize='11'>"
+               "<TfrxReportTitle Name='T' Top='0' Height='20'>"
+               "<TfrxGaugeView Name='Medidor' Left='10' Top='0' Width='120' Height='18'/>"
+               "</TfrxReportTitle></TfrxReportPage></TfrxReport>",
+        dir.filePath(QStringLiteral("a5.fr3")));
+    d.resize(1600, 1000);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    auto* width = d.inspector()->findChild<QLineEdit*>(QStringLiteral("propPaperWidth"));
+    auto* height = d.inspector()->findChild<QLineEdit*>(QStringLiteral("propPaperHeight"));
+    ASSERT_NE(width, nullptr);
+    ASSERT_NE(height, nullptr);
+    EXPECT_EQ(width->text(), QStringLiteral("148")); // A5
+    EXPECT_EQ(height->text(), QStringLiteral("210"));
+    // The unknown object is drawn where it stands, with its kind and name.
+    QTest::qWait(20);
+    const QImage shot = d.canvas()->grab().toImage();
+    shot.save(qv::testing::outputDir(QStringLiteral("designer")) + QStringLiteral("/designer-desconhecido.png"));
+    const TemplateNode* band = d.bands().front();
+    const QRectF r = d.canvas()->widgetRect(d.canvas()->objectRect(*band, *band->elements().front()));
+    int grey = 0;
+    for (int x = int(r.left()) + 2; x < int(r.right()) - 2; ++x)
+        grey += shot.pixelColor(x, int(r.center().y())) != QColor(Qt::white) ? 1 : 0;
+    EXPECT_GT(grey, 10) << "nothing drawn where the unknown object stands";
+    // A 50 px barcode placed on the 20 px band: the band grows to hold it.
+    const quint32 bc = d.addObject(ObjectType::Barcode, band->id, QPointF(200, 0));
+    ASSERT_NE(bc, 0u);
+    EXPECT_EQ(d.bands().front()->attribute(u"Height"), QStringLiteral("50"));
+    // Saved under another name; later saves go there.
+    const QString other = dir.filePath(QStringLiteral("outro"));
+    ASSERT_TRUE(d.saveAs(other));
+    EXPECT_EQ(d.fileName(), other + QStringLiteral(".fr3"));
+    EXPECT_TRUE(QFile::exists(other + QStringLiteral(".fr3")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a5.fr3"))));
+    EXPECT_TRUE(readAll(other + QStringLiteral(".fr3")).contains("TfrxGaugeView"));
+    EXPECT_FALSE(d.isModified());
+    d.close();
+}
+
+// The audiometric report's list: a row whose classification needs several
+// lines grows as one, every cell of it (its frame) as tall as the tallest.
+TEST(ShippedTemplates, TheAudiometricListGrowsARowAsOne)
+{
+    FixedDesignerClock clock;
+    Report rep;
+    rep.loadFromFile(qv::testing::sourceDir() + QStringLiteral("/resources/relatorios/RelLaudoAudiometrico.fr3"));
+    auto data = dataFor(rep.reportTemplate(),
+        {{QStringLiteral("dsHistoricoAudiometria.CLASSIFICACAOOD"),
+            {QStringLiteral("Leve: 250Hz, 500Hz, 1 KHz, Moderado: 2 KHz, 3 KHz, Severo: 4 KHz, 6 KHz, 8 KHz")}}});
+    for (auto& [name, ds] : data)
+        rep.registerDataSet(name, ds.get());
+    rep.prepare();
+    const PreparedReport& r = rep.prepared();
+    // The framed boxes of each line of the list, by their top.
+    std::map<int, QSet<int>> heights;
+    for (const PreparedPage& p : r.pages)
+        for (const PreparedItem& it : p.items)
+            if (it.kind == PreparedItem::Box && it.rect.width() < 200 && it.rect.height() > 15)
+                heights[int(std::lround(it.rect.top())) + 10000 * p.number].insert(int(std::lround(it.rect.height())));
+    int tall = 0;
+    for (const auto& [top, hs] : heights) {
+        EXPECT_EQ(hs.size(), 1u) << "cells of one row with different heights at " << top;
+        if (!hs.isEmpty() && *hs.begin() > 30)
+            ++tall;
+    }
+    EXPECT_GE(tall, 3) << "the rows with the long classification grew";
+}
+
+// A barcode's human-readable text is printed at the size of the object's font,
+// which is what the designer's inspector shows and changes.
+TEST(TemplateDesigner, ABarcodesTextIsPrintedAtTheInspectorsSize)
+{
+    for (const double pt : {8.0, 14.0}) {
+        Report rep;
+        rep.loadFromData(QStringLiteral("<TfrxReport><TfrxReportPage Name='P'><TfrxReportTitle Name='T' Height='80'>"
+                                        "<TfrxBarCodeView Name='B' Width='200' Height='60' BarType='bcCode128' "
+                                        "ShowText='True' Font.Name='Arial' Font.Size='%1' Text='12345678'/>"
+                                        "</TfrxReportTitle></TfrxReportPage></TfrxReport>")
+                             .arg(pt)
+                             .toUtf8());
+        rep.prepare();
+        ASSERT_EQ(rep.prepared().barcodes.size(), 1u);
+        const BarcodeShape& b = rep.prepared().barcodes.front();
+        EXPECT_FALSE(b.texts.isEmpty());
+        EXPECT_EQ(b.textFamily, QStringLiteral("Arial"));
+        EXPECT_NEAR(b.textPx, pt * 96 / 72, 0.01);
+    }
 }

@@ -3,6 +3,7 @@
 #include "report_testing.h"
 
 #include "platform/io/spreadsheet.h"
+#include "platform/io/zip.h"
 #include "platform/report/error.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
@@ -12,6 +13,7 @@
 #include "server/smtp-standin/smtp_standin.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -30,6 +32,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace qv::report;
 using namespace qv::report::testing;
@@ -447,4 +451,72 @@ TEST(ReportExports, ThePreviewsMailDialogSendsTheReportThroughTheStandIn)
     w.sendMail();
     EXPECT_TRUE(info.startsWith("O envio de e-mail não está configurado")) << info.toStdString();
     EXPECT_EQ(standin.mensagens().size(), 1);
+}
+
+// The spreadsheet and the word-processor document keep what the page shows:
+// a text field's digits (a CNPJ, a CEP) stay texts while amounts are numbers,
+// and pictures (a chart from a field, a logo in the template) come with them,
+// at their place.
+TEST(ReportExports, TextFieldsStayTextsAndPicturesGoIntoXlsxAndRtf)
+{
+    QImage chart(120, 60, QImage::Format_RGB32);
+    chart.fill(QColor(200, 30, 30));
+    QByteArray png;
+    {
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        chart.save(&buf, "PNG");
+    }
+    const QByteArray tpl = "<TfrxReport ReportOptions.Name='Empresas'><TfrxReportPage Name='P'>"
+                           "<TfrxMasterData Name='M' Top='0' Height='90' DataSetName='ds'>"
+                           "<TfrxMemoView Name='Cnpj' Width='150' Height='18' Text='[ds.&quot;CNPJ&quot;]'/>"
+                           "<TfrxMemoView Name='Cep' Left='160' Width='80' Height='18' Text='[ds.&quot;CEP&quot;]'/>"
+                           "<TfrxMemoView Name='Codigo' Left='250' Width='60' Height='18' "
+                           "Text='[ds.&quot;CODIGO&quot;]'/>"
+                           "<TfrxMemoView Name='Valor' Left='320' Width='80' Height='18' HAlign='haRight' "
+                           "Text='[ds.&quot;VALOR&quot;]'/>"
+                           "<TfrxPictureView Name='Grafico' Left='420' Top='0' Width='120' Height='60' "
+                           "DataSetName='ds' DataField='GRAFICO'/>"
+                           "</TfrxMasterData></TfrxReportPage></TfrxReport>";
+    MemoryDataSet ds({"CNPJ", "CEP", "CODIGO", "VALOR", "GRAFICO"});
+    ds.appendRow({QStringLiteral("12345678000190"), QStringLiteral("12245000"), 42, QStringLiteral("1.250,50"), png});
+    ds.setDisplay("VALOR", [](const QVariant& v) { return v.toString(); });
+    Report rep;
+    rep.loadFromData(tpl);
+    rep.registerDataSet("ds", &ds);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("empresas.xlsx");
+    rep.exportXlsx(path);
+    const qv::io::Sheet sh = qv::io::Workbook::open(path).sheet(0);
+    std::map<QString, qv::io::Cell> cells;
+    for (int c = 0; c < sh.columnCount(); ++c)
+        cells[sh.cell(0, c).type == qv::io::Cell::Type::Number ? QString::number(sh.cell(0, c).number, 'f', 2)
+                                                               : sh.text(0, c)]
+            = sh.cell(0, c);
+    EXPECT_EQ(cells["12345678000190"].type, qv::io::Cell::Type::Text);
+    EXPECT_EQ(cells["12245000"].type, qv::io::Cell::Type::Text);
+    EXPECT_EQ(cells["42.00"].type, qv::io::Cell::Type::Number);
+    // An amount written as a text is still an amount.
+    EXPECT_EQ(cells["1250.50"].type, qv::io::Cell::Type::Number);
+    const qv::io::ZipReader zip(path);
+    bool media = false;
+    for (const QString& e : zip.entryNames())
+        media = media || (e.startsWith(QLatin1String("xl/media/")) && e.endsWith(QLatin1String(".png")));
+    EXPECT_TRUE(media) << zip.entryNames().join(' ').toStdString();
+    const QByteArray drawing = zip.read(QStringLiteral("xl/drawings/drawing1.xml"));
+    EXPECT_TRUE(drawing.contains("<xdr:col>")) << drawing.left(300).constData();
+
+    const QByteArray rtf = rep.exportRtfData();
+    EXPECT_TRUE(rtf.contains("\\shp{")) << "the picture is a shape at its place";
+    EXPECT_TRUE(rtf.contains("\\pngblip"));
+    // 420 px right of the left margin (10 mm), in twips from the page's edge.
+    const QRegularExpressionMatch left
+        = QRegularExpression(QStringLiteral("\\\\shpleft(\\d+)")).match(QString::fromLatin1(rtf));
+    ASSERT_TRUE(left.hasMatch());
+    EXPECT_NEAR(left.captured(1).toDouble(), (420 + 10 * 96 / 25.4) * 15, 2);
+    EXPECT_FALSE(rtf.contains("QVPICT"));
+    QTextDocument doc;
+    qv::text::readRtf(rtf, &doc);
+    EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("12345678000190")));
 }
