@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace qv::ui {
 
@@ -427,13 +428,13 @@ int TDBGrid::AddColumn(const TGridColumn& column)
         for (int c = 0; c < i; ++c) {
             setColumnHidden(c, !columns_[c].Visible);
             if (columns_[c].Width > 0)
-                setColumnWidth(c, columns_[c].Width);
+                setColumnWidth(c, larguraDada(c));
         }
     } else {
         model_->appendColumn([&] { columns_ << column; });
     }
     if (column.Width > 0)
-        setColumnWidth(i, column.Width);
+        setColumnWidth(i, larguraDada(i));
     setColumnHidden(i, !column.Visible);
     fitColumns();
     // A grid made over a dataset already open shows its current row, across its columns.
@@ -506,9 +507,21 @@ void TDBGrid::UpdateColumns()
     for (int i = 0; i < columns_.size(); ++i) {
         setColumnHidden(i, !columns_[i].Visible);
         if (columns_[i].Width > 0)
-            setColumnWidth(i, columns_[i].Width);
+            setColumnWidth(i, larguraDada(i));
     }
     fitColumns();
+}
+
+int TDBGrid::larguraDada(int column) const
+{
+    // A width given in code is kept unless its title would not fit: a title is
+    // never cut ("Código" in 60 pixels).
+    // The title's room as the header paints it: the caption, the style's margins,
+    // the padding and the line.
+    const QString titulo = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int margem = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+    const int titulos = horizontalHeader()->fontMetrics().horizontalAdvance(titulo) + 2 * margem + 13;
+    return qMax(columns_[column].Width, titulos);
 }
 
 void TDBGrid::fitColumns()
