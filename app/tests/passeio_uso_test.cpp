@@ -345,3 +345,40 @@ TEST(RecursosIndisponiveis, NomeadosEmPalavras)
         EXPECT_FALSE(texto.contains(QRegularExpression(QStringLiteral("\\b(Tfrm|Tdm|dmArq|cds)")))) << nome;
     }
 }
+
+// The company list as a receptionist reads it: every column's title whole and
+// the CNPJ with its mask, the company found by its digits.
+TEST_F(PasseioUso, ListaDeClientesComTitulosInteirosECnpjComMascara)
+{
+    abreTela("dxbtnClientes", "frmClienteCadastro", [&](QWidget* tela) {
+        auto* tipo = acha<QComboBox>(tela, "cbxTipoPesquisa");
+        tipo->setCurrentIndex(1);
+        digita(acha<QLineEdit>(tela, "edtPesquisa"), QString());
+        foca(tipo);
+        tecla(Qt::Key_Return);
+        auto* grade = acha<qv::ui::TDBGrid>(tela, "cxGridDados");
+        qv::data::TClientDataSet* ds = grade->DataSource()->DataSet();
+        ASSERT_TRUE(ds->Active());
+        ASSERT_GE(ds->RecordCount(), 1);
+        int linha = -1;
+        for (int r = 0; r < grade->model()->rowCount(); ++r)
+            if (grade->Valor(r, QStringLiteral("EMPCNPJ")).toString() == QLatin1String("11444777000161"))
+                linha = r;
+        ASSERT_GE(linha, 0);
+        EXPECT_EQ(grade->Texto(linha, QStringLiteral("EMPCNPJ")), QStringLiteral("11.444.777/0001-61"));
+        QHeaderView* h = grade->horizontalHeader();
+        const QFontMetrics fm = h->fontMetrics();
+        for (int c = 0; c < grade->ColumnCount(); ++c) {
+            if (grade->isColumnHidden(c))
+                continue;
+            const QString titulo = grade->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(grade->columnWidth(c), fm.horizontalAdvance(titulo) + 13) << titulo.toStdString();
+        }
+        for (int c = 0; c < grade->ColumnCount(); ++c)
+            if (grade->Column(c).FieldName == QLatin1String("EMPCNPJ"))
+                EXPECT_GE(grade->columnWidth(c),
+                    grade->fontMetrics().horizontalAdvance(QStringLiteral("11.444.777/0001-61")));
+        foto(tela, QStringLiteral("clientes_cnpj.png"));
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
+}
