@@ -616,12 +616,8 @@ TfrmFunExaClinico::TfrmFunExaClinico(QWidget* parent) : TfrmPadrao(parent)
         aba->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         grupoAbas->addButton(aba, i);
         la->addWidget(aba, i / 4, i % 4);
-        connect(aba, &QToolButton::clicked, this, [this, p] {
-            Protegido([this, p] { pcExame->SelectPageByUser(p); });
-            // A change refused leaves the page's own button pressed.
-            if (auto* b = findChild<QToolButton*>(QStringLiteral("btnAba%1").arg(pcExame->ActivePageIndex() + 1)))
-                b->setChecked(true);
-        });
+        aba->setProperty("qvPagina", i);
+        LigaBotao(aba, this, &TfrmFunExaClinico::btnAbaClick);
         auto* pl = new QVBoxLayout(p);
         auto* corpo = new QVBoxLayout;
         pl->addLayout(corpo, 1);
@@ -1066,6 +1062,16 @@ void TfrmFunExaClinico::cbxMesAnoChange()
     campo(f, "FUNTFMES")->SetAsInteger(cbxMes->ItemIndex() + 1);
     campo(f, "FUNTFANO")->SetAsInteger(speAno->value());
     mostraTempoFuncao();
+}
+
+void TfrmFunExaClinico::btnAbaClick(QObject* sender)
+{
+    const int i = sender ? sender->property("qvPagina").toInt() : -1;
+    if (i >= 0 && i < paginas.size())
+        pcExame->SelectPageByUser(paginas[i]);
+    // A change refused leaves the page's own button pressed.
+    if (auto* b = findChild<QToolButton*>(QStringLiteral("btnAba%1").arg(pcExame->ActivePageIndex() + 1)))
+        b->setChecked(true);
 }
 
 void TfrmFunExaClinico::pcExameChange()

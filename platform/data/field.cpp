@@ -675,7 +675,8 @@ QString TField::DisplayText() const
         const QString mascara = MascaraDocumento(d->def.displayFormat, s);
         if (!mascara.isEmpty())
             return FormatMaskText(mascara, s).trimmed();
-        return AsString();
+        if (d->def.editMask.isEmpty())
+            return AsString();
     }
     // A text kept without its mask's literals (the digits of a CPF, a CEP) is
     // shown through the mask, as its edit box shows it.
