@@ -13,6 +13,7 @@
 #include "core/util/excecao.h"
 #include "platform/catalog/builtin.h"
 #include "platform/sys/processes.h"
+#include "platform/ui/idioma.h"
 #include "platform/ui/style.h"
 
 #include <QApplication>
@@ -91,6 +92,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // The same look on every machine, whatever the desktop's own style.
     qv::ui::InstallStyle();
+    // Portuguese whatever the machine's LANG: dates, numbers and Qt's own dialogs.
+    qv::ui::InstalaIdiomaPortugues();
     // Extra certificate authority of the installation for the HTTPS services.
     qv::core::CaBundleHttp() = qEnvironmentVariable("QUILVANE_CA_BUNDLE");
 

@@ -442,6 +442,7 @@ TEST_F(Passeio, CadastrosSimplesNovoGravarReabrirExcluir)
         const char* nome;
         const char* texto;
         const char* consulta; // the stored value, by the record's code
+        const char* mostrado = nullptr; // what the box shows when it is left, when not the text typed
     };
     const struct {
         const char* entrada;
@@ -476,7 +477,8 @@ TEST_F(Passeio, CadastrosSimplesNovoGravarReabrirExcluir)
         {"dxbtnTerceiros", "frmTerceiroCadastro", "11222333000181", 2,
             {{"edtTERNOME", "Serviços Técnicos de Segurança do Trabalho Araújo & Filhos",
                  "SELECT TERNOME FROM TERCEIRO WHERE TERCNPJ = ?"},
-                {"edtTERCNPJ", "11222333000181", "SELECT TERCNPJ FROM TERCEIRO WHERE TERCNPJ = ?"},
+                {"edtTERCNPJ", "11222333000181", "SELECT TERCNPJ FROM TERCEIRO WHERE TERCNPJ = ?",
+                    "11.222.333/0001-81"},
                 {"edtTERABREVIACAO", "SÉTÃO", "SELECT TERABREVIACAO FROM TERCEIRO WHERE TERCNPJ = ?"},
                 {"edtTERENDERECO", "Avenida Presidente Getúlio Vargas, Praça da Sé",
                     "SELECT TERENDERECO FROM TERCEIRO WHERE TERCNPJ = ?"},
@@ -526,7 +528,8 @@ TEST_F(Passeio, CadastrosSimplesNovoGravarReabrirExcluir)
             EXPECT_EQ(acha<qv::ui::TDBGrid>(tela, "cxGridDados")->DataSource()->DataSet()->RecordCount(), 1);
             clica(acha<QAbstractButton>(tela, "btnAlterar"));
             for (const Caixa& c : caso.caixas)
-                EXPECT_EQ(texto(acha<QWidget>(tela, c.nome)), QString::fromUtf8(c.texto)) << c.nome;
+                EXPECT_EQ(texto(acha<QWidget>(tela, c.nome)), QString::fromUtf8(c.mostrado ? c.mostrado : c.texto))
+                    << c.nome;
             cancelaExcluiFecha(tela);
         });
         for (const char* resto : caso.restos)
@@ -960,7 +963,8 @@ TEST_F(Passeio, LiberacaoRegrasEProtocoloDeEntrega)
         QTest::mouseClick(recibo, Qt::LeftButton);
         QApplication::processEvents();
         QApplication::processEvents();
-        EXPECT_EQ(textos(), qv::core::RecursoIndisponivel(QStringLiteral("TfrmReciboEmissao")));
+        // The feature named in words, not by its class.
+        EXPECT_EQ(textos(), QStringLiteral("Recurso ainda não disponível nesta versão: Emissão de Recibos."));
         caixas.clear();
         clica(acha<QAbstractButton>(tela, "btnConfirmar"));
         EXPECT_EQ(textos(), QStringLiteral("Existem passos não confirmado na Liberação!"));

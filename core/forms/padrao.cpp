@@ -151,7 +151,7 @@ bool TfrmPadrao::ConfirmaSaida()
 {
     if (!TemAlteracoes())
         return true;
-    if (!MsgConfirma(QStringLiteral("Existem alterações que não foram gravadas. Deseja sair e descartá-las?")))
+    if (!MsgConfirmaNao(QStringLiteral("Existem alterações que não foram gravadas. Deseja sair e descartá-las?")))
         return false;
     DescartaAoSair();
     ClearUserEdits(this);

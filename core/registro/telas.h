@@ -38,8 +38,11 @@ bool RotinaValoresRegistrada(const QString& nome);
 // Runs it and gives its result; one not registered (its subsystem not in this
 // version yet) tells the user so and gives false.
 bool ChamaRotina(const QString& nome, QVariantMap& valores);
-// The text of that notice.
+// The text of that notice: the feature in words, never its class or routine name.
 QString RecursoIndisponivel(const QString& nome);
+// The feature a screen class or routine name stands for, in the user's words;
+// empty when it has none.
+QString NomeRecurso(const QString& nome);
 // Forgets the screen class and the routines registered under that name (tests
 // that check what a caller does while a subsystem is not in the program).
 void EsqueceRegistro(const QString& nome);

@@ -181,6 +181,12 @@ bool MsgConfirma(const QString& texto, const QString& titulo)
     return qv::showMessage({qv::MessageIcon::Question, titulo, texto, qv::Yes | qv::No, qv::Yes}) == qv::Yes;
 }
 
+bool MsgConfirmaNao(const QString& texto)
+{
+    return qv::showMessage({qv::MessageIcon::Question, QStringLiteral("Atenção"), texto, qv::Yes | qv::No, qv::No})
+        == qv::Yes;
+}
+
 void MensagemErro(const QString& texto, const QString& titulo)
 {
     qv::showMessage({qv::MessageIcon::Error, titulo, texto, qv::Ok, qv::Ok});

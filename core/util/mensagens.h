@@ -97,6 +97,9 @@ void MsgAlerta(const QString& texto);
 // Yes/No question captioned "Atenção" (or the caption given); true on Yes.
 bool MsgConfirma(const QString& texto);
 bool MsgConfirma(const QString& texto, const QString& titulo);
+// The same question with "Não" as its default button: Enter answers No (a
+// question whose Yes throws work away).
+bool MsgConfirmaNao(const QString& texto);
 // Error box with the caption given, OK.
 void MensagemErro(const QString& texto, const QString& titulo);
 // Input box with its caption, prompt and starting text: true when confirmed

@@ -383,11 +383,17 @@ void TfrmFunExaAudiometria::montaAnamnese()
     lay->addWidget(quim);
     lay->addStretch(1);
 
+    // "Próximo" stays at the foot of the tab, under the scrolled questions, never
+    // cut by the scroll area's lower edge.
     auto* lp = new QHBoxLayout;
-    btnProximo = TfrmPadrao::BotaoPadrao(pagina, "btnProximo", QStringLiteral("Próximo"), 1);
+    lp->setContentsMargins(6, 4, 6, 6);
+    btnProximo = TfrmPadrao::BotaoPadrao(tsAnamneseOcupacional, "btnProximo", QStringLiteral("Próximo"), 1);
     lp->addStretch(1);
     lp->addWidget(btnProximo);
-    lay->addLayout(lp);
+    if (auto* externo = qobject_cast<QVBoxLayout*>(tsAnamneseOcupacional->layout()))
+        externo->addLayout(lp);
+    else
+        lay->addLayout(lp);
     connect(btnProximo, &QAbstractButton::clicked, this, [this] { pcDados->SetActivePage(tsAudiometria); });
 }
 

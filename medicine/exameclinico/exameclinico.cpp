@@ -27,6 +27,7 @@
 #include "registry/profissional/comum.h"
 #include "registry/profissional/pesquisas.h"
 
+#include <QButtonGroup>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -35,6 +36,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -584,6 +586,16 @@ TfrmFunExaClinico::TfrmFunExaClinico(QWidget* parent) : TfrmPadrao(parent)
     });
     LigaBotao(chkReferencia, this, &TfrmFunExaClinico::chkReferenciaClick);
 
+    // The seven titles are together wider than the window: they stand whole in
+    // two rows of buttons over the pages, not in one tab bar scrolled by arrows.
+    auto* abas = new QWidget(this);
+    abas->setObjectName(QStringLiteral("pnlAbasExame"));
+    auto* la = new QGridLayout(abas);
+    la->setContentsMargins(0, 0, 0, 0);
+    la->setSpacing(2);
+    auto* grupoAbas = new QButtonGroup(abas);
+    grupoAbas->setExclusive(true);
+    l->addWidget(abas);
     pcExame = new TPageControl(this);
     pcExame->setObjectName(QStringLiteral("pcExame"));
     l->addWidget(pcExame, 1);
@@ -594,7 +606,18 @@ TfrmFunExaClinico::TfrmFunExaClinico(QWidget* parent) : TfrmPadrao(parent)
     for (int i = 0; i < 7; ++i) {
         auto* p = new TTabSheet(pcExame, QString::fromUtf8(titulos[i]));
         p->setObjectName(QStringLiteral("tsPagina%1").arg(i + 1));
+        p->SetTabVisible(false);
         paginas << p;
+        auto* aba = new QToolButton(abas);
+        aba->setObjectName(QStringLiteral("btnAba%1").arg(i + 1));
+        aba->setText(QString::fromUtf8(titulos[i]));
+        aba->setCheckable(true);
+        aba->setChecked(i == 0);
+        aba->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        grupoAbas->addButton(aba, i);
+        la->addWidget(aba, i / 4, i % 4);
+        aba->setProperty("qvPagina", i);
+        LigaBotao(aba, this, &TfrmFunExaClinico::btnAbaClick);
         auto* pl = new QVBoxLayout(p);
         auto* corpo = new QVBoxLayout;
         pl->addLayout(corpo, 1);
@@ -955,7 +978,11 @@ TfrmFunExaClinico::TfrmFunExaClinico(QWidget* parent) : TfrmPadrao(parent)
     tmrAlarme->setObjectName(QStringLiteral("tmrAlarme"));
     tmrAlarme->setInterval(1000);
     connect(tmrAlarme, &QTimer::timeout, this, [this] { tmrAlarmeTimer(); });
-    connect(pcExame, &TPageControl::OnChange, this, [this] { Protegido([this] { pcExameChange(); }); });
+    connect(pcExame, &TPageControl::OnChange, this, [this] {
+        if (auto* b = findChild<QToolButton*>(QStringLiteral("btnAba%1").arg(pcExame->ActivePageIndex() + 1)))
+            b->setChecked(true);
+        Protegido([this] { pcExameChange(); });
+    });
     (void)ff;
 }
 
@@ -1035,6 +1062,16 @@ void TfrmFunExaClinico::cbxMesAnoChange()
     campo(f, "FUNTFMES")->SetAsInteger(cbxMes->ItemIndex() + 1);
     campo(f, "FUNTFANO")->SetAsInteger(speAno->value());
     mostraTempoFuncao();
+}
+
+void TfrmFunExaClinico::btnAbaClick(QObject* sender)
+{
+    const int i = sender ? sender->property("qvPagina").toInt() : -1;
+    if (i >= 0 && i < paginas.size())
+        pcExame->SelectPageByUser(paginas[i]);
+    // A change refused leaves the page's own button pressed.
+    if (auto* b = findChild<QToolButton*>(QStringLiteral("btnAba%1").arg(pcExame->ActivePageIndex() + 1)))
+        b->setChecked(true);
 }
 
 void TfrmFunExaClinico::pcExameChange()

@@ -127,6 +127,8 @@ public:
 
     void FormShow(QObject* sender) override;
     void pcExameChange();
+    // The page of a title button (the titles stand in two rows over the pages).
+    void btnAbaClick(QObject* sender);
     void tmrAlarmeTimer(); // one tick of the alarm
     QColor CorTriagem() const;
     void cbxMesAnoChange();

@@ -573,12 +573,12 @@ void ImprimirASOGrafica(int pTipoExame, bool bDatas, const QDateTime& pData, con
     }
 
     texto(r, QStringLiteral("NomeFuncionario"), f.FUNNOME()->AsString());
-    texto(r, QStringLiteral("CNPJEmpresa"), f.EMPCNPJ()->AsString());
+    texto(r, QStringLiteral("CNPJEmpresa"), f.EMPCNPJ()->DisplayText());
     texto(r, QStringLiteral("NomeEmpresa"), f.EMPRAZAOSOCIAL()->AsString());
     texto(r, QStringLiteral("Setor"), f.SETNOME()->AsString());
     texto(r, QStringLiteral("Funcao"), f.FCONOME()->AsString());
     texto(r, QStringLiteral("FunRG"), f.FUNRG()->AsString());
-    texto(r, QStringLiteral("FunCPF"), f.FUNCPF()->AsString());
+    texto(r, QStringLiteral("FunCPF"), f.FUNCPF()->DisplayText());
     texto(r, QStringLiteral("FunIdade"), f.FUNIDADE()->AsString());
     texto(r, QStringLiteral("DataNascimento"), nascimento.isValid() ? data(nascimento) : QString());
     const QDate dia = pData.date();

@@ -141,7 +141,8 @@ TfrmExaProtocolo::TfrmExaProtocolo(QWidget* parent) : TfrmPadrao(parent)
     dbgProtocolo = new TDBGrid(this);
     dbgProtocolo->setObjectName(QStringLiteral("dbgProtocolo"));
     dbgProtocolo->SetDataSource(dsExaProtocolo);
-    dbgProtocolo->setColumnWidth(dbgProtocolo->AddCheckColumn(nq::cdsExaProtocolo::Campo::SELECIONADO, QString()), 30);
+    // The tick column's title in words, whole (the field's name cut to "SEl" before).
+    dbgProtocolo->AddCheckColumn(nq::cdsExaProtocolo::Campo::SELECIONADO, QStringLiteral("Selecionado"));
     colunasProtocolo(dbgProtocolo);
     coresProtocolo(dbgProtocolo);
     lay->addWidget(dbgProtocolo, 1);
@@ -181,6 +182,16 @@ void TfrmExaProtocolo::FormShow(QObject* sender)
     TfrmPadrao::FormShow(sender);
     deInicio->SetDate(qv::sys::Clock::today());
     deFim->SetDate(qv::sys::Clock::today());
+}
+
+void TfrmExaProtocolo::FormKeyPress(QObject* sender, QChar& key)
+{
+    if (key == QChar(13) && (sender == edtPesquisa || sender == cbxTipoPesquisa)) {
+        btnPesquisar->Click();
+        key = QChar();
+        return;
+    }
+    TfrmPadrao::FormKeyPress(sender, key);
 }
 
 void TfrmExaProtocolo::btnPesquisarClick()

@@ -43,6 +43,8 @@ public:
     qv::data::TDataSource* dsExaProtocolo = nullptr;
 
     void FormShow(QObject* sender) override;
+    // Enter in the search text or in its kind searches (the focus stays there).
+    void FormKeyPress(QObject* sender, QChar& key) override;
     void btnPesquisarClick();
     void btnTodosClick();
     void btnNenhumClick();

@@ -1,5 +1,7 @@
 #include "platform/catalog/catalog.h"
 
+#include "platform/data/formatting.h"
+
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -1015,6 +1017,14 @@ qv::data::TFieldDef toFieldDef(const DataSetField& f)
     d.providerFlags = (f.key ? pfInKey : 0u) | (f.readOnly ? 0u : pfInUpdate);
     d.displayLabel = f.displayLabel;
     d.displayFormat = f.displayFormat;
+    // The CPF and CNPJ kept as their digits show with their masks in grids,
+    // reports and boxes not being edited ("999.999.999-99", "99.999.999/9999-99").
+    if (d.displayFormat.isEmpty() && (d.type == FieldType::String || d.type == FieldType::Unknown)) {
+        if (f.name.endsWith(QLatin1String("CPF"), Qt::CaseInsensitive))
+            d.displayFormat = qv::data::kMascaraCPF;
+        else if (f.name.endsWith(QLatin1String("CNPJ"), Qt::CaseInsensitive))
+            d.displayFormat = qv::data::kMascaraCNPJ;
+    }
     d.editMask = f.editMask;
     d.keyFields = f.keyFields;
     d.lookupKeyFields = f.lookupKeyFields;

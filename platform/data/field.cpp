@@ -666,6 +666,18 @@ QString TField::DisplayText() const
             break;
         }
     }
+    // A text with a display format is a number kept as its digits (a CPF, a
+    // CNPJ) shown through that mask; a document field of fourteen places that
+    // holds the eleven digits of a CPF shows it as a CPF. A text of another
+    // length, or with other characters, is shown as stored.
+    if ((d->def.type == FieldType::String || d->def.type == FieldType::FixedChar) && !d->def.displayFormat.isEmpty()) {
+        const QString s = v.toString().trimmed();
+        const QString mascara = MascaraDocumento(d->def.displayFormat, s);
+        if (!mascara.isEmpty())
+            return FormatMaskText(mascara, s).trimmed();
+        if (d->def.editMask.isEmpty())
+            return AsString();
+    }
     // A text kept without its mask's literals (the digits of a CPF, a CEP) is
     // shown through the mask, as its edit box shows it.
     if ((d->def.type == FieldType::String || d->def.type == FieldType::FixedChar) && !d->def.editMask.isEmpty()

@@ -534,4 +534,29 @@ QString FormatMaskText(const QString& mask, const QString& value)
     return out;
 }
 
+QString MascaraDocumento(const QString& formato, const QString& digitos)
+{
+    if (digitos.isEmpty())
+        return {};
+    for (const QChar c : digitos)
+        if (!c.isDigit())
+            return {};
+    auto lugares = [](const QString& mascara) {
+        int n = 0;
+        const QString m = mascara.section(QLatin1Char(';'), 0, 0);
+        for (int i = 0; i < m.size(); ++i) {
+            if (m[i] == QLatin1Char('\\'))
+                ++i;
+            else if (m[i] == QLatin1Char('9') || m[i] == QLatin1Char('0'))
+                ++n;
+        }
+        return n;
+    };
+    if (lugares(formato) == digitos.size())
+        return formato;
+    if (formato == kMascaraCNPJ && digitos.size() == lugares(kMascaraCPF))
+        return kMascaraCPF;
+    return {};
+}
+
 } // namespace qv::data

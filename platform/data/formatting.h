@@ -50,6 +50,15 @@ bool TryStrToDateTime(const QString& text, QDateTime& dt); // date [time]
 // ran out.
 QString FormatMaskText(const QString& mask, const QString& value);
 
+// The display masks of the document numbers kept as digits.
+inline const QString kMascaraCPF = QStringLiteral("999.999.999-99;0; ");
+inline const QString kMascaraCNPJ = QStringLiteral("99.999.999/9999-99;0; ");
+// The mask to show that text of digits through: the display format when the
+// text has as many digits as the format has places (the CPF mask for the
+// eleven digits of a CPF in a CNPJ field); empty when the text is not digits
+// only or has another length.
+QString MascaraDocumento(const QString& formato, const QString& digitos);
+
 // Date-time numbers as the data packets and servers carry them (days since
 // 1899-12-30, the fraction is the time of day).
 double DateTimeToDouble(const QDateTime& dt);

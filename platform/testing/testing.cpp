@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <gtest/gtest.h>
+
 namespace qv::testing {
 
 QString sourceDir()
@@ -23,6 +25,17 @@ QString outputDir(const QString& sub)
         path += QLatin1Char('/') + sub;
     QDir().mkpath(path);
     return path;
+}
+
+QString outputFile(const QString& sub, const QString& name)
+{
+    QString prefixo;
+    if (const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info())
+        prefixo = QString::fromUtf8(t->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(t->name())
+            + QLatin1Char('-');
+    // Parameterised names carry '/'.
+    prefixo.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return outputDir(sub) + QLatin1Char('/') + prefixo + name;
 }
 
 } // namespace qv::testing

@@ -261,9 +261,12 @@ void TDBEdit::showField()
     }
     if (!f->EditMask().isEmpty())
         setInputMask(DelphiMaskToQt(f->EditMask()));
+    const QString texto = hasFocus() || f->EditMask().size() ? f->Text() : f->DisplayText();
+    // What is typed keeps to the field's size; a text shown through its display
+    // format (a CNPJ with its dots) is shown whole.
     if ((f->DataType() == FieldType::String || f->DataType() == FieldType::FixedChar) && f->Size() > 0)
-        setMaxLength(f->Size());
-    setText(hasFocus() || f->EditMask().size() ? f->Text() : f->DisplayText());
+        setMaxLength(qMax(f->Size(), int(texto.size())));
+    setText(texto);
 }
 
 void TDBEdit::writeField()

@@ -10,6 +10,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace qv::ui {
 
@@ -427,13 +430,13 @@ int TDBGrid::AddColumn(const TGridColumn& column)
         for (int c = 0; c < i; ++c) {
             setColumnHidden(c, !columns_[c].Visible);
             if (columns_[c].Width > 0)
-                setColumnWidth(c, columns_[c].Width);
+                setColumnWidth(c, larguraDada(c));
         }
     } else {
         model_->appendColumn([&] { columns_ << column; });
     }
     if (column.Width > 0)
-        setColumnWidth(i, column.Width);
+        setColumnWidth(i, larguraDada(i));
     setColumnHidden(i, !column.Visible);
     fitColumns();
     // A grid made over a dataset already open shows its current row, across its columns.
@@ -506,9 +509,29 @@ void TDBGrid::UpdateColumns()
     for (int i = 0; i < columns_.size(); ++i) {
         setColumnHidden(i, !columns_[i].Visible);
         if (columns_[i].Width > 0)
-            setColumnWidth(i, columns_[i].Width);
+            setColumnWidth(i, larguraDada(i));
     }
     fitColumns();
+}
+
+int TDBGrid::larguraDada(int column) const
+{
+    // A width given in code is kept unless its title would not fit: a title is
+    // never cut ("Código" in 60 pixels), nor a document number.
+    // The title's room as the header paints it: the caption, the style's margins,
+    // the padding and the line.
+    const QString titulo = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int margem = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+    const int titulos = horizontalHeader()->fontMetrics().horizontalAdvance(titulo) + 2 * margem + 13;
+    // A CPF or CNPJ column holds the number with its mask (the catalog's display
+    // format of those fields): room for it whole.
+    const QString& campo = columns_[column].FieldName;
+    int documento = 0;
+    if (campo.endsWith(QLatin1String("CNPJ"), Qt::CaseInsensitive))
+        documento = fontMetrics().horizontalAdvance(QStringLiteral("00.000.000/0000-00")) + 16;
+    else if (campo.endsWith(QLatin1String("CPF"), Qt::CaseInsensitive))
+        documento = fontMetrics().horizontalAdvance(QStringLiteral("000.000.000-00")) + 16;
+    return std::max({columns_[column].Width, titulos, documento});
 }
 
 void TDBGrid::fitColumns()
@@ -527,7 +550,7 @@ void TDBGrid::fitColumns()
     for (int i = 0; i < columns_.size() && i < model_->columnCount(); ++i) {
         if (columns_[i].Width > 0 || !columns_[i].Visible)
             continue;
-        const int largura = qMax(horizontalHeader()->sectionSizeHint(i), sizeHintForColumn(i));
+        const int largura = std::max({horizontalHeader()->sectionSizeHint(i), sizeHintForColumn(i), larguraDada(i)});
         setColumnWidth(i, qBound(40, largura, maximo));
     }
     // The stored rows (a row being inserted is not one yet).

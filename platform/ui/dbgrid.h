@@ -150,6 +150,7 @@ private:
     void syncCurrent();
     // Columns whose width is -1 take the width of their caption and contents.
     void fitColumns();
+    int larguraDada(int column) const;
     int fittedRows_ = 0; // the rows the widths were fitted to
     bool fitPending_ = false; // fitted when the grid is shown
     void onSelection();

@@ -261,7 +261,9 @@ TfrmAnaliseRiscoPCMSOProfUtilizado::TfrmAnaliseRiscoPCMSOProfUtilizado(QWidget* 
     grdProfissional = new qv::ui::TDBGrid(Panel2);
     grdProfissional->setObjectName(QStringLiteral("grdProfissional"));
     grdProfissional->SetDataSource(dsProfUtilizado);
-    grdProfissional->setColumnWidth(grdProfissional->AddCheckColumn(QStringLiteral("SELECIONADO"), QString()), 30);
+    // A tick column without a title, as the other pick lists (not the field name cut short).
+    grdProfissional->setColumnWidth(
+        grdProfissional->AddCheckColumn(QStringLiteral("SELECIONADO"), QStringLiteral(" ")), 30);
     grdProfissional->AddColumn(QStringLiteral("PROCODIGO"), QStringLiteral("Código"), 70);
     grdProfissional->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Nome"));
     lay->addWidget(grdProfissional, 1);

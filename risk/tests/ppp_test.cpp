@@ -420,7 +420,7 @@ TEST_F(TelasPPPCipa, PPPImpresso)
 {
     QString texto;
     int previas = 0;
-    const QString pdf = qv::testing::outputDir(QStringLiteral("risco")) + QStringLiteral("/ppp-impresso.pdf");
+    const QString pdf = qv::testing::outputFile(QStringLiteral("risco"), QStringLiteral("ppp-impresso.pdf"));
     qv::report::setPreviewHook([&](qv::report::PreviewWindow& w) {
         if (w.preparing())
             return;

@@ -34,9 +34,15 @@
 #include "registry/testing/modal.h"
 #include "registry/testing/servidor.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -823,3 +829,47 @@ TEST_F(Afastamentos, EditedCatFromTheRegisterAndCancelKeepsWhatWasSent)
 }
 
 } // namespace
+
+// Keys typed right after a click go to the box clicked, not to the one the
+// focus left.
+TEST_F(Afastamentos, KeysRightAfterAClickGoToTheBoxClicked)
+{
+    ASSERT_TRUE(AbreFuncionarioClinico(1));
+    TClientDataSet* ats = clinico->cdsFunAtestado;
+    ats->Append();
+    ats->FieldByName("ATSCODIGO")->SetAsInteger(0);
+    ats->FieldByName("ATSTIPOAFASTAMENTO")->SetAsInteger(0);
+    TfrmFunAtestadoManut f;
+    f.show();
+    f.FormShow(&f);
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    QApplication::processEvents();
+    const struct {
+        QWidget* de;
+        QWidget* para;
+        const char* texto;
+    } casos[] = {{f.edtCID, f.edtMedico, "Ana"}, {f.edtMedico, f.mmoDescricao, "corte"},
+        {f.mmoDescricao, f.edtCRM, "123"}, {f.edtCRM, f.edtDiagnostico, "leve"}, {f.deData, f.edtCID, "S61"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        c.de->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QWidget* alvo = c.para;
+        if (auto* p = qobject_cast<QAbstractScrollArea*>(alvo))
+            alvo = p->viewport();
+        // The click, then at once the keys, each at whatever has the focus when it
+        // comes: no event is let run in between.
+        QTest::mouseClick(alvo, Qt::LeftButton, {}, QPoint(8, alvo->height() / 2));
+        for (const QChar ch : QString::fromLatin1(c.texto))
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), c.para);
+        const QString recebido = qobject_cast<QLineEdit*>(c.para)
+            ? qobject_cast<QLineEdit*>(c.para)->text()
+            : qobject_cast<QPlainTextEdit*>(c.para)->toPlainText();
+        EXPECT_TRUE(recebido.contains(QLatin1String(c.texto), Qt::CaseInsensitive)) << recebido.toStdString();
+    }
+    f.Close();
+}

@@ -125,8 +125,9 @@ protected:
     QString visualiza(TfrmLaudoAudiometricoCadastro& f, int& previas)
     {
         QString texto;
+        // Its own copy: the cases of this file run side by side under ctest -j.
         const QString pdf
-            = qv::testing::outputDir(QStringLiteral("medicine")) + QStringLiteral("/laudo-audiometrico.pdf");
+            = qv::testing::outputFile(QStringLiteral("medicine"), QStringLiteral("laudo-audiometrico.pdf"));
         qv::report::setPreviewHook([&](qv::report::PreviewWindow& w) {
             if (w.preparing())
                 return;

@@ -656,3 +656,34 @@ TEST(Field, DisplayTextOfATextWithAnEditMask)
         EXPECT_EQ(cds.FieldByName(QStringLiteral("T"))->AsString(), QString::fromLatin1(c.valor));
     }
 }
+
+// A CPF or CNPJ kept as its digits with a display format (the catalog gives
+// every ...CPF and ...CNPJ field one) is shown through it; a CNPJ field holding
+// a CPF shows it as a CPF; another length or other characters as stored.
+TEST(Field, DisplayTextOfADocumentNumberWithADisplayFormat)
+{
+    const struct {
+        const QString& formato;
+        const char* valor;
+        const char* mostrado;
+    } casos[] = {
+        {kMascaraCPF, "52998224725", "529.982.247-25"},
+        {kMascaraCNPJ, "11444777000161", "11.444.777/0001-61"},
+        {kMascaraCNPJ, "52998224725", "529.982.247-25"},
+        {kMascaraCNPJ, "1144477700016", "1144477700016"},
+        {kMascaraCNPJ, "11.444.777/0001-61", "11.444.777/0001-61"},
+        {kMascaraCPF, "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor);
+        TClientDataSet cds;
+        TFieldDef d = fieldDef(QStringLiteral("EMPCNPJ"), FieldType::String, 20);
+        d.displayFormat = c.formato;
+        cds.FieldDefs().Add(d);
+        cds.CreateDataSet();
+        cds.Append();
+        cds.FieldByName(QStringLiteral("EMPCNPJ"))->SetAsString(QString::fromLatin1(c.valor));
+        EXPECT_EQ(cds.FieldByName(QStringLiteral("EMPCNPJ"))->DisplayText(), QString::fromLatin1(c.mostrado));
+        EXPECT_EQ(cds.FieldByName(QStringLiteral("EMPCNPJ"))->AsString(), QString::fromLatin1(c.valor));
+    }
+}

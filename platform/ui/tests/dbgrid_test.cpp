@@ -6,6 +6,7 @@
 #include "ui_test_support.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 using namespace qv::ui;
@@ -162,7 +163,14 @@ TEST(Grade, ColumnsWithoutAWidthFitTheirCaptionAndContents)
     g.grid.AddColumn(QStringLiteral("ATIVO"), QStringLiteral("Ativo"));
     g.grid.show();
     const QFontMetrics fm = g.grid.fontMetrics();
-    EXPECT_EQ(g.grid.columnWidth(0), 60); // a width given stays
+    // A width given stays, widened when its title needs more: no title is cut
+    // (the header paints its caption 6 pixels from the left and 7 from the right
+    // line, inside the style's margins).
+    QHeaderView* h = g.grid.horizontalHeader();
+    const int margem = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    EXPECT_GE(g.grid.columnWidth(0), h->fontMetrics().horizontalAdvance(QStringLiteral("Código")) + 13 + 2 * margem);
+    EXPECT_LE(g.grid.columnWidth(0),
+        qMax(60, h->fontMetrics().horizontalAdvance(QStringLiteral("Código")) + 13 + 2 * margem));
     // The longest text of the column, and a caption longer than every cell.
     EXPECT_GE(g.grid.columnWidth(1), fm.horizontalAdvance(QStringLiteral("Bruno Lima")));
     EXPECT_GE(g.grid.columnWidth(2), fm.horizontalAdvance(QStringLiteral("Setor do funcionário na empresa")));
