@@ -94,7 +94,9 @@ TEST(Desktop, ScopedSeamReplacesTheQtImplementation)
 #ifdef Q_OS_LINUX
 // Two copies of the shell under the same file name in two folders: only the
 // processes of the copy asked for are found and ended; one that ignores the
-// request to end is forced.
+// request to end is forced. The shells wait on a read of their input, which
+// forks nothing: a loop over sleep has a child that runs the copy for a moment
+// after each fork, and a busy machine then finds it.
 TEST(Processes, AreFoundByTheirExecutableFileAndEndedByProcessId)
 {
     QTemporaryDir dir;
@@ -104,9 +106,9 @@ TEST(Processes, AreFoundByTheirExecutableFileAndEndedByProcessId)
     ASSERT_TRUE(QFile::copy("/bin/sh", a) && QFile::copy("/bin/sh", b));
 
     QProcess stubborn, polite, other;
-    stubborn.start(a, {"-c", "trap '' TERM; while :; do sleep 0.05; done"});
+    stubborn.start(a, {"-c", "trap '' TERM; read line"});
     polite.start(a, {"-c", "exec sleep 30"}); // exec: the process now runs sleep, not the copy
-    other.start(b, {"-c", "while :; do sleep 0.05; done"});
+    other.start(b, {"-c", "read line"});
     ASSERT_TRUE(stubborn.waitForStarted() && polite.waitForStarted() && other.waitForStarted());
     QThread::msleep(200);
 
