@@ -1,5 +1,6 @@
 #include "esocial/componente/acbresocial.h"
 
+#include "esocial/componente/webservices.h"
 #include "platform/xml/assinatura.h"
 #include "platform/xml/esquema.h"
 
@@ -8,6 +9,13 @@ namespace qv::esocial {
 void TDFeSSL::CarregarCertificado(const QByteArray& pfx, const QByteArray& senha)
 {
     m_credencial = qv::cert::AbrePkcs12(pfx, senha);
+    m_pfx = pfx;
+    m_senha = senha;
+}
+
+QDateTime TDFeSSL::DataVenctoCertificado() const
+{
+    return m_credencial.valida() ? m_credencial.certificado().validoAte : QDateTime();
 }
 
 QString TDFeSSL::Assinar(const QString& xml, const QString& elemento) const
@@ -23,6 +31,45 @@ bool TDFeSSL::Validar(const QString& xml, const QString& pasta, const QString& a
         mensagem = e.message();
     }
     return mensagem.isEmpty();
+}
+
+TACBreSocial::TACBreSocial() : m_webServices(std::make_unique<TWebServices>(this))
+{
+}
+
+TACBreSocial::~TACBreSocial() = default;
+
+void TACBreSocial::SetStatus(TStatusACBreSocial status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    if (OnStatusChange)
+        OnStatusChange(status);
+}
+
+bool TACBreSocial::Enviar(int grupo)
+{
+    WebServices().EnvioLote.Clear();
+    return WebServices().Envia(grupo);
+}
+
+QString TACBreSocial::GerarLote(int grupo)
+{
+    TEnvioLote& envio = WebServices().EnvioLote;
+    envio.Clear();
+    envio.Grupo = grupo;
+    envio.GerarLote();
+    SetStatus(stIdle);
+    return envio.EnvelopeSoap;
+}
+
+bool TACBreSocial::LerServicoDeParams(TLayOut servico, double& versao, QString& url) const
+{
+    versao = VersaoComoNumero(Configuracoes.Geral.VersaoDF);
+    url = LeEnderecoServicoESocial(
+        Configuracoes.WebServices.TabelaServicos(), Configuracoes.WebServices.Ambiente, servico);
+    return !url.isEmpty();
 }
 
 } // namespace qv::esocial

@@ -6,6 +6,7 @@
 // trimmed. The document is read by the safe XML reader only.
 #include "platform/xml/documento.h"
 
+#include <QList>
 #include <QString>
 
 struct _xmlNode;
@@ -21,6 +22,8 @@ public:
     _xmlNode* Grupo(const QString& nome) const;
     // The field's text; empty when the group has no such field.
     QString Campo(_xmlNode* grupo, const QString& nome) const;
+    // The child elements of `grupo` of that name, in document order.
+    QList<_xmlNode*> Filhos(_xmlNode* grupo, const QString& nome) const;
 
 private:
     qv::xml::Documento m_doc;
