@@ -60,7 +60,6 @@ QString TACBreSocial::GerarLote(int grupo)
     envio.Clear();
     envio.Grupo = grupo;
     envio.GerarLote();
-    SetStatus(stIdle);
     return envio.EnvelopeSoap;
 }
 

@@ -52,10 +52,9 @@ QString elementoComoDocumentoWs(xmlNodePtr elemento)
     return texto;
 }
 
-// The content of "EnviarLoteEventosResult": its element (the reply document)
-// or, when the service wrote it as text, that text with its character
-// references decoded. Empty when the answer is not XML or has no such element.
-QString conteudoDoResultadoWs(const QByteArray& resposta)
+} // namespace
+
+QString ResultadoEnvioLoteESocial(const QByteArray& resposta)
 {
     qv::xml::Limites limites;
     limites.bytes = kTamanhoMaximoRespostaWs;
@@ -76,6 +75,8 @@ QString conteudoDoResultadoWs(const QByteArray& resposta)
     xmlFree(texto);
     return valor;
 }
+
+namespace {
 
 QString comBarraWs(const QString& pasta)
 {
@@ -188,7 +189,7 @@ void TEnvioLote::Salvar(const QString& nome, const QByteArray& dados)
 
 void TEnvioLote::TratarResposta()
 {
-    RetWS = conteudoDoResultadoWs(RetornoWS);
+    RetWS = ResultadoEnvioLoteESocial(RetornoWS);
     RetEnvioLote().XML = RetWS;
     RetEnvioLote().LerXml();
     if (m_componente->OnTransmissaoEventos)
@@ -216,6 +217,7 @@ QString TEnvioLote::GerarMsgErro() const
 
 void TEnvioLote::GerarLote()
 {
+    StatusOcioso fim(m_componente);
     DefinirServicoEAction();
     DefinirDadosMsg();
     DefinirEnvelopeSoap();

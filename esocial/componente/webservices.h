@@ -92,6 +92,12 @@ public:
     bool Envia(int grupo);
 };
 
+// The content of "EnviarLoteEventosResult" of the service's answer: its
+// element (the reply document) or, when the service wrote it as text, that text
+// with its character references decoded. Empty when the answer is not XML (read
+// by the safe reader, at most 8 MB) or has no such element.
+QString ResultadoEnvioLoteESocial(const QByteArray& resposta);
+
 // The SOAP envelope of a batch text.
 QString EnvelopeEnvioLoteESocial(const QString& lote);
 

@@ -317,6 +317,11 @@ HttpResponse HttpClient::perform(HttpRequest request, QIODevice* sink, const Pro
         curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &blob);
         curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "P12");
         curl_easy_setopt(c, CURLOPT_KEYPASSWD, request.clientCertificate.password.constData());
+        // A connection made with a client certificate is used for this request
+        // only: libcurl would otherwise hand it, authenticated, to a later request
+        // with another certificate or none.
+        curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
     }
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);

@@ -26,7 +26,8 @@ namespace qv::net {
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 // A TLS client certificate with its key: the bytes of a PKCS#12 (A1) file and its
-// password, handed to libcurl in memory (nothing is written to disk).
+// password, handed to libcurl in memory (nothing is written to disk). A request
+// with one goes over a connection of its own, closed after it.
 struct ClientCertificate {
     QByteArray pkcs12;
     QByteArray password;

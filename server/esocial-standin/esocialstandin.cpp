@@ -333,7 +333,8 @@ struct ESocialStandin::Impl {
         const bool proprio = !numeroCertificado.isEmpty()
             && (l.tpInscEmpregador == QLatin1String("1") ? numeroCertificado.left(8) == raizEmpregador
                                                          : numeroCertificado == l.nrInscEmpregador);
-        if (!proprio && !procuracoes.contains(numeroCertificado, raizEmpregador)) {
+        if (!proprio && !procuracoes.contains(numeroCertificado, raizEmpregador)
+            && !procuracoes.contains(numeroCertificado, QStringLiteral("*"))) {
             codigo = 401;
             return retornoEnvio(l, codigo, QStringLiteral("Lote incorreto - erro de preenchimento."),
                 {{401,
@@ -563,7 +564,8 @@ void ESocialStandin::setRetornoComoTexto(bool texto)
 void ESocialStandin::autorizaEmpregador(const QString& cnpjCertificado, const QString& raizEmpregador)
 {
     std::lock_guard<std::mutex> trava(d->mutex);
-    d->procuracoes.insert(digitos(cnpjCertificado), digitos(raizEmpregador));
+    const QString raiz = raizEmpregador.trimmed() == QLatin1String("*") ? QStringLiteral("*") : digitos(raizEmpregador);
+    d->procuracoes.insert(digitos(cnpjCertificado), raiz);
 }
 
 int ESocialStandin::start(

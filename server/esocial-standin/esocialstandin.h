@@ -52,7 +52,8 @@ public:
     void setAtrasoMs(int ms);
     // The reply document written as text inside the result element rather than as XML.
     void setRetornoComoTexto(bool texto);
-    // The certificate of CNPJ `cnpjCertificado` may also send for employers of root `raizEmpregador`.
+    // The certificate of CNPJ `cnpjCertificado` may also send for employers of
+    // root `raizEmpregador` ("*": for any employer).
     void autorizaEmpregador(const QString& cnpjCertificado, const QString& raizEmpregador);
 
     // Serves HTTPS with `certFile`/`keyFile` on host:port (0: a free port) on

@@ -1,6 +1,6 @@
 // quilvane-esocial-standin: the eSocial web services stand-in as a program.
 //   quilvane-esocial-standin --cert PEM --key PEM --ac-clientes PEM [--host H] [--port N]
-//       [--tabela ARQUIVO] [--aceite 201|202] [--procuracao CNPJ=RAIZ]...
+//       [--tabela ARQUIVO] [--aceite 201|202] [--procuracao CNPJ=RAIZ|CNPJ=*]...
 // Serves HTTPS only and requires client certificates of the authority
 // --ac-clientes. --tabela writes the service table pointing at it (the file
 // QUILVANE_ESOCIAL_SERVICOS names). Prints "listening on URL".
