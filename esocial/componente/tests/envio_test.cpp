@@ -437,6 +437,14 @@ TEST_F(EnvioLoteESocial, TempoEsgotadoEApertosDeMaoRecusadosDaoOTextoDoServico)
             true},
         {"certificado de outra autoridade", [&] { c.carregaCertificado(QStringLiteral("outra")); }, false},
         {"sem certificado", [&] { c.componente.SSL = TDFeSSL(); }, false},
+        // The program's clock behind the machine's: the component takes the
+        // certificate as still valid, the stand-in refuses it at the handshake.
+        {"certificado vencido",
+            [&] {
+                c.carregaCertificado(QStringLiteral("vencido"));
+                relogio.setLocalTime(qv::sys::machineNow().addDays(-2));
+            },
+            false},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
