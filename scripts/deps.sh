@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git ca-certificates clang-format
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl1-mesa-dev qt6-translations-l10n
-  libcurl4-openssl-dev libssl-dev libzip-dev libhunspell-dev hunspell-pt-br
+  libcurl4-openssl-dev libssl-dev openssl libzip-dev libhunspell-dev hunspell-pt-br
   libzint-dev libpodofo-dev libxmlsec1-dev xmlsec1 libxml2-dev libxlsxwriter-dev
   libsqlite3-dev sqlite3 libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev

@@ -34,6 +34,7 @@ installer_port="${QUILVANE_INSTALLER_PORT:-1217}"
 storage_port="${QUILVANE_STORAGE_PORT:-1219}"
 smtp_port="${QUILVANE_SMTP_PORT:-1587}"
 cnpj_port="${QUILVANE_CNPJ_PORT:-1221}"
+esocial_port="${QUILVANE_ESOCIAL_PORT:-18444}"
 update_version="${QUILVANE_UPDATE_VERSION:-1.0.0.1}"
 appserver_extra=()
 if [ -n "${QUILVANE_UPDATE_VERSION:-}" ]; then
@@ -48,6 +49,28 @@ ds_password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
 smtp_user="demo@quilvane.local"
 smtp_password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
 (umask 077 && printf '%s' "$smtp_password" >"$state/smtp-senha")
+
+# The eSocial services' client authority of this run and the demo núcleo's A1
+# certificate (CNPJ 11222333000181) it signs: the password is made up here and kept
+# in a file only this user can read; the private keys live in the PFX file only.
+esocial_dir="$state/esocial"
+mkdir -p "$esocial_dir"
+esocial_password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
+(
+  umask 077
+  cd "$esocial_dir"
+  rm -f ac.key nucleo.key nucleo.csr
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout ac.key -out ac.pem -days 30 \
+    -subj "/CN=AC Teste eSocial Quilvane" >/dev/null 2>&1
+  openssl req -newkey rsa:2048 -nodes -keyout nucleo.key -out nucleo.csr \
+    -subj "/CN=NUCLEO DEMONSTRACAO:11222333000181" >/dev/null 2>&1
+  openssl x509 -req -in nucleo.csr -CA ac.pem -CAkey ac.key -set_serial "0x$(head -c 8 /dev/urandom | od -An -tx1 | tr -d ' \n')" \
+    -days 30 -out nucleo.pem >/dev/null 2>&1
+  printf '%s' "$esocial_password" >nucleo-senha
+  openssl pkcs12 -export -inkey nucleo.key -in nucleo.pem -certfile ac.pem -out nucleo.pfx \
+    -passout file:nucleo-senha
+  rm -f ac.key nucleo.key nucleo.csr
+)
 
 pids=()
 cleanup() {
@@ -98,6 +121,12 @@ EOF
   --cert "$here/server/testca/server.pem" --key "$here/server/testca/server.key" \
   >"$state/management.log" 2>&1 &
 pids+=($!)
+# The eSocial web services: the núcleo's certificate may send for any employer of the demo.
+rm -f "$esocial_dir/servicos.ini"
+"$bin/quilvane-esocial-standin" --port "$esocial_port" --cert "$here/server/testca/server.pem" \
+  --key "$here/server/testca/server.key" --ac-clientes "$esocial_dir/ac.pem" \
+  --tabela "$esocial_dir/servicos.ini" --procuracao "11222333000181=*" >"$state/esocial.log" 2>&1 &
+pids+=($!)
 wait_port "$http_port"
 wait_port "$token_port"
 wait_port "$mgmt_port"
@@ -106,6 +135,8 @@ wait_port "$installer_port"
 wait_port "$storage_port"
 wait_port "$smtp_port"
 wait_port "$cnpj_port"
+wait_port "$esocial_port"
+for _ in $(seq 1 50); do [ -f "$esocial_dir/servicos.ini" ] && break; sleep 0.1; done
 
 # The client's settings. Without CONFIG.INI the client provisions itself from
 # the management API (CNPJ 11222333000181).
@@ -129,10 +160,12 @@ export QUILVANE_ARMAZENAMENTO_EMPRESAS="http://127.0.0.1:$storage_port/empresas/
 export QUILVANE_SMTP_HOST="localhost" QUILVANE_SMTP_PORTA="$smtp_port" QUILVANE_SMTP_USUARIO="$smtp_user"
 export QUILVANE_SMTP_SENHA="$smtp_password" QUILVANE_SMTP_REMETENTE="$smtp_user"
 export QUILVANE_URL_CONSULTA_CNPJ="http://127.0.0.1:$cnpj_port/"
+export QUILVANE_ESOCIAL_SERVICOS="$esocial_dir/servicos.ini"
 
 echo "Application server: http://127.0.0.1:$http_port/datasnap/ (log $state/appserver.log)"
 echo "Login: demo / demo123"
 echo "E-mails sent by the client land in $state/emails"
+echo "eSocial: the núcleo's A1 certificate is $esocial_dir/nucleo.pfx (password in $esocial_dir/nucleo-senha)"
 if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
   shot="$state/login.png"
   rm -f "$shot"

@@ -242,6 +242,18 @@ void TEventos::SaveToFiles()
     NaoPeriodicos.SaveToFiles();
 }
 
+QStringList TEventos::XMLs()
+{
+    QStringList xmls;
+    const auto junta = [&xmls](TeSocialEvento& e, TTipoEvento, int) { xmls << e.XML(); };
+    paraCadaEventoDa(Tabelas.S1060, junta);
+    paraCadaEventoDa(NaoPeriodicos.S2210, junta);
+    paraCadaEventoDa(NaoPeriodicos.S2220, junta);
+    paraCadaEventoDa(NaoPeriodicos.S2230, junta);
+    paraCadaEventoDa(NaoPeriodicos.S2240, junta);
+    return xmls;
+}
+
 bool TEventos::LoadFromFile(const QString& CaminhoArquivo, bool ArqXML, TModoCarga modo)
 {
     const QString nome = QDir::toNativeSeparators(CaminhoArquivo);

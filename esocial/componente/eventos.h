@@ -10,6 +10,8 @@
 #include "esocial/componente/s2230.h"
 #include "esocial/componente/s2240.h"
 
+#include <QStringList>
+
 namespace qv::esocial {
 
 // How loaded documents enter their events. mcPadrao: an unsigned document is
@@ -77,6 +79,9 @@ public:
     // code + "-" + its index within its list + ".xml"; raises naming the file
     // that cannot be written, the files written before it staying.
     void SaveToFiles();
+    // The document of every event in the fixed order (signed once Assinar
+    // has run): what a batch carries.
+    QStringList XMLs();
 
     // Reads a file of event documents (with or without a byte-order mark, in
     // UTF-8 or the 8-bit code page) and loads it; `ArqXML` must be true (XML

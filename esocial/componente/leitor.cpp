@@ -134,4 +134,16 @@ bool TLeitorEvento::LeEmitente(_xmlNode* grupo, TEmitente& emitente) const
     return true;
 }
 
+QList<_xmlNode*> TLeitorEvento::Filhos(_xmlNode* grupo, const QString& nome) const
+{
+    QList<_xmlNode*> filhos;
+    if (!grupo)
+        return filhos;
+    const QByteArray n = nome.toUtf8();
+    for (xmlNodePtr f = grupo->children; f; f = f->next)
+        if (f->type == XML_ELEMENT_NODE && qstricmp(reinterpret_cast<const char*>(f->name), n.constData()) == 0)
+            filhos.append(f);
+    return filhos;
+}
+
 } // namespace qv::esocial

@@ -48,6 +48,8 @@ public:
     void LeIdeVinculo(TIdeVinculo& ide) const;
     // The issuer inside `grupo`; false (nothing changed) when it has none.
     bool LeEmitente(_xmlNode* grupo, TEmitente& emitente) const;
+    // The child elements of `grupo` of that name, in document order.
+    QList<_xmlNode*> Filhos(_xmlNode* grupo, const QString& nome) const;
 
 private:
     qv::xml::Documento m_doc;

@@ -27,6 +27,10 @@ QString describe(CURLcode code)
         return QStringLiteral("o certificado do servidor não pôde ser verificado");
     case CURLE_SSL_CONNECT_ERROR:
         return QStringLiteral("falha ao estabelecer a conexão segura (TLS)");
+    case CURLE_SSL_CERTPROBLEM:
+        return QStringLiteral("o certificado do cliente não pôde ser usado");
+    case CURLE_SSL_CLIENTCERT:
+        return QStringLiteral("o servidor exige um certificado do cliente");
     case CURLE_SSL_CACERT_BADFILE:
         return QStringLiteral("o arquivo de certificados de autoridade não pôde ser lido");
     case CURLE_SEND_ERROR:
@@ -303,6 +307,22 @@ HttpResponse HttpClient::perform(HttpRequest request, QIODevice* sink, const Pro
     const QByteArray ca = request.caBundle.toLocal8Bit();
     if (!ca.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+    if (request.clientCertificate.isSet()) {
+        // The PKCS#12 bytes go to libcurl as a blob (it copies them) and its
+        // password with them: neither the key nor the file ever reaches the disk.
+        curl_blob blob{};
+        blob.data = const_cast<char*>(request.clientCertificate.pkcs12.constData());
+        blob.len = size_t(request.clientCertificate.pkcs12.size());
+        blob.flags = CURL_BLOB_COPY;
+        curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &blob);
+        curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "P12");
+        curl_easy_setopt(c, CURLOPT_KEYPASSWD, request.clientCertificate.password.constData());
+        // A connection made with a client certificate is used for this request
+        // only: libcurl would otherwise hand it, authenticated, to a later request
+        // with another certificate or none.
+        curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    }
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     if (request.decodeContent)
@@ -411,6 +431,16 @@ HttpResponse HttpClient::postJson(const QUrl& url, const QJsonDocument& body, co
     r.setHeader("Accept", "application/json");
     r.body = body.toJson(QJsonDocument::Compact);
     return send(std::move(r));
+}
+
+HttpResponse HttpClient::postSoap(HttpRequest request, const QByteArray& envelope, const QByteArray& soapAction)
+{
+    request.method = "POST";
+    request.setHeader("Content-Type", "text/xml; charset=utf-8");
+    request.setHeader("SOAPAction", '"' + soapAction + '"');
+    request.body = envelope;
+    request.followRedirects = false;
+    return send(std::move(request));
 }
 
 } // namespace qv::net

@@ -24,6 +24,15 @@ class QIODevice;
 namespace qv::net {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// A TLS client certificate with its key: the bytes of a PKCS#12 (A1) file and its
+// password, handed to libcurl in memory (nothing is written to disk). A request
+// with one goes over a connection of its own, closed after it.
+struct ClientCertificate {
+    QByteArray pkcs12;
+    QByteArray password;
+    bool isSet() const { return !pkcs12.isEmpty(); }
+};
 using FormFields = QList<QPair<QString, QString>>;
 
 class HttpError : public qv::sys::Error {
@@ -56,6 +65,7 @@ struct HttpRequest {
     int connectTimeoutMs = 10000;
     bool verifyPeer = true; // TLS certificate and host name
     QString caBundle; // extra CA file; empty for the system's
+    ClientCertificate clientCertificate; // none when empty
     bool followRedirects = true;
     bool decodeContent = true; // ask for and undo gzip/deflate; off keeps sizes as sent
     qint64 maxResponseBytes = qint64(512) * 1024 * 1024;
@@ -106,6 +116,12 @@ public:
     HttpResponse postForm(const QUrl& url, const FormFields& fields, TextEncoding encoding = TextEncoding::Utf8,
         const Headers& headers = {});
     HttpResponse postJson(const QUrl& url, const QJsonDocument& body, const Headers& headers = {});
+    // A SOAP 1.1 call: `request` gives the address and the transport (time-outs,
+    // CA bundle, client certificate); the envelope is posted as "text/xml" in
+    // UTF-8 with the SOAPAction header (the action in double quotes). Any HTTP
+    // status is an answer (a SOAP fault comes with 500): the body and status
+    // come back for the caller to read.
+    HttpResponse postSoap(HttpRequest request, const QByteArray& envelope, const QByteArray& soapAction);
 
 private:
     HttpResponse perform(HttpRequest request, QIODevice* sink, const Progress* progress);

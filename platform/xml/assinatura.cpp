@@ -12,6 +12,7 @@
 #include <xmlsec/transforms.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
+#include <xmlsec/xmltree.h>
 
 namespace qv::xml {
 
@@ -138,6 +139,67 @@ QByteArray AssinaXml(const QByteArray& xml, const QString& elemento, const qv::c
     texto.append(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
     xmlBufferFree(buf);
     return texto;
+}
+
+QString VerificaAssinaturaXml(const QByteArray& xml, X509* certificado)
+{
+    if (!certificado)
+        return QStringLiteral("nenhum certificado para a verificação");
+    Documento documento = Documento::Le(xml);
+    xmlDocPtr doc = documento.doc();
+    xmlNodePtr raiz = documento.raiz();
+    xmlNodePtr assinado = nullptr;
+    for (xmlNodePtr n = raiz ? raiz->children : nullptr; n && !assinado; n = n->next)
+        if (n->type == XML_ELEMENT_NODE)
+            assinado = n;
+    xmlNodePtr assinatura = raiz ? xmlSecFindNode(raiz, xmlSecNodeSignature, xmlSecDSigNs) : nullptr;
+    if (!assinado || !assinatura)
+        return QStringLiteral("o documento não está assinado");
+    xmlAttrPtr atributoId = xmlHasProp(assinado, BAD_CAST "Id");
+    xmlChar* id = atributoId ? xmlNodeListGetString(doc, atributoId->children, 1) : nullptr;
+    const QByteArray valorId = id ? QByteArray(reinterpret_cast<const char*>(id)) : QByteArray();
+    xmlFree(id);
+    if (valorId.isEmpty())
+        return QStringLiteral("o elemento assinado não tem o atributo Id");
+    if (!xmlGetID(doc, BAD_CAST valorId.constData()))
+        xmlAddID(nullptr, doc, BAD_CAST valorId.constData(), atributoId);
+
+    EVP_PKEY* publica = X509_get_pubkey(certificado);
+    if (!publica)
+        return QStringLiteral("a chave do certificado não pôde ser lida");
+    xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(publica);
+    if (!valor) {
+        EVP_PKEY_free(publica);
+        return QStringLiteral("a chave do certificado não pôde ser usada");
+    }
+    xmlSecKeyPtr chave = xmlSecKeyCreate();
+    if (!chave || xmlSecKeySetValue(chave, valor) < 0) {
+        xmlSecKeyDataDestroy(valor);
+        if (chave)
+            xmlSecKeyDestroy(chave);
+        return QStringLiteral("a chave do certificado não pôde ser usada");
+    }
+    ContextoAssinatura contexto;
+    contexto.ctx = xmlSecDSigCtxCreate(nullptr);
+    if (!contexto.ctx) {
+        xmlSecKeyDestroy(chave);
+        return QStringLiteral("contexto da verificação");
+    }
+    contexto.ctx->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
+    contexto.ctx->signKey = chave;
+    if (xmlSecDSigCtxVerify(contexto.ctx, assinatura) < 0)
+        return QStringLiteral("a assinatura não pôde ser verificada");
+    if (contexto.ctx->status != xmlSecDSigStatusSucceeded)
+        return QStringLiteral("a assinatura não confere com o certificado");
+    const xmlSecSize referencias = xmlSecPtrListGetSize(&contexto.ctx->signedInfoReferences);
+    const auto* referencia = referencias == 1
+        ? static_cast<xmlSecDSigReferenceCtxPtr>(xmlSecPtrListGetItem(&contexto.ctx->signedInfoReferences, 0))
+        : nullptr;
+    const QByteArray esperada = "#" + valorId;
+    if (!referencia || !referencia->uri || esperada != reinterpret_cast<const char*>(referencia->uri))
+        return QStringLiteral("a assinatura não cobre o elemento %1")
+            .arg(QString::fromUtf8(assinado->name ? reinterpret_cast<const char*>(assinado->name) : ""));
+    return {};
 }
 
 } // namespace qv::xml

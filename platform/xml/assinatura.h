@@ -20,4 +20,11 @@ namespace qv::xml {
 // missing, or the signature cannot be made.
 QByteArray AssinaXml(const QByteArray& xml, const QString& elemento, const qv::cert::CredencialA1& credencial);
 
+// Checks the enveloped signature of a document signed as AssinaXml signs: one
+// reference, naming the first child element of the document element by its
+// `Id`, verified with the public key of `certificado` (the certificate the
+// signature carries is not trusted for it). An empty text when the signature
+// holds; otherwise the reason. Raises XmlError when the document cannot be read.
+QString VerificaAssinaturaXml(const QByteArray& xml, X509* certificado);
+
 } // namespace qv::xml

@@ -1,10 +1,14 @@
 #include "platform/net/http.h"
+#include "platform/testing/testing.h"
+#include "platform/xml/testing/autoridadeteste.h"
 
 #include <QBuffer>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <thread>
 
 using namespace qv::net;
@@ -241,4 +245,84 @@ TEST(Http, DownloadsStreamIntoTheSinkWithProgressAndRefuseShortBodies)
         r.url = s.url("/whole");
         EXPECT_THROW(client.download(r, sink, [](qint64 got, qint64) { return got < 1000; }), HttpError);
     }
+}
+
+TEST(Http, SoapPostsCarryTheActionAndAFaultIsAnAnswer)
+{
+    LocalServer s;
+    QByteArray tipo, acao, corpo;
+    s.server.Post("/ws", [&](const httplib::Request& req, httplib::Response& res) {
+        tipo = QByteArray::fromStdString(req.get_header_value("Content-Type"));
+        acao = QByteArray::fromStdString(req.get_header_value("SOAPAction"));
+        corpo = QByteArray::fromStdString(req.body);
+        res.status = 500;
+        res.set_content("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault>"
+                        "<faultstring>falhou</faultstring></s:Fault></s:Body></s:Envelope>",
+            "text/xml");
+    });
+    s.server.Post("/movido", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ws", 307); });
+    s.start();
+    HttpClient client;
+    HttpRequest r;
+    r.url = s.url("/ws");
+    const HttpResponse a = client.postSoap(r, "<e>ação</e>", "urn:servico/Operacao");
+    EXPECT_EQ(a.status, 500);
+    EXPECT_TRUE(a.body.contains("<faultstring>falhou</faultstring>"));
+    EXPECT_EQ(tipo, QByteArray("text/xml; charset=utf-8"));
+    EXPECT_EQ(acao, QByteArray("\"urn:servico/Operacao\""));
+    EXPECT_EQ(corpo, QByteArray("<e>ação</e>"));
+    // The envelope is not sent on to another address.
+    corpo.clear();
+    r.url = s.url("/movido");
+    EXPECT_EQ(client.postSoap(r, "<e/>", "x").status, 307);
+    EXPECT_TRUE(corpo.isEmpty());
+}
+
+TEST(Http, ClientCertificatesGoFromMemoryAndABadOneIsRefusedClearly)
+{
+    qv::xml::teste::AutoridadeTeste ac;
+    if (!ac.pronta())
+        GTEST_SKIP() << "openssl not available";
+    const QString testca = qv::testing::sourceDir() + QStringLiteral("/server/testca/");
+    httplib::SSLServer server((testca + QStringLiteral("server.pem")).toLocal8Bit().constData(),
+        (testca + QStringLiteral("server.key")).toLocal8Bit().constData(), ac.caPem().toLocal8Bit().constData());
+    ASSERT_TRUE(server.is_valid());
+    server.Post("/ws", [](const httplib::Request& req, httplib::Response& res) {
+        X509* cert = req.ssl ? SSL_get1_peer_certificate(req.ssl) : nullptr;
+        char nome[256] = {0};
+        if (cert)
+            X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, nome, sizeof nome);
+        X509_free(cert);
+        res.set_content(nome, "text/plain");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread t([&] { server.listen_after_bind(); });
+    while (!server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+
+    HttpClient client;
+    HttpRequest r;
+    r.url = QUrl(QStringLiteral("https://localhost:%1/ws").arg(port));
+    r.caBundle = testca + QStringLiteral("ca.pem");
+    r.timeoutMs = 10000;
+    r.clientCertificate = {ac.pfx(QStringLiteral("valido")), qv::xml::teste::AutoridadeTeste::senha()};
+    EXPECT_EQ(client.postSoap(r, "<e/>", "x").body, QByteArray("EMPRESA TESTE LTDA:12345678000190"));
+
+    r.clientCertificate.password = "errada";
+    try {
+        client.postSoap(r, "<e/>", "x");
+        ADD_FAILURE() << "sent with a wrong password";
+    } catch (const HttpError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("o certificado do cliente não pôde ser usado")))
+            << e.message().toStdString();
+    }
+    // Without a certificate, or with one of another authority, the handshake is refused.
+    r.clientCertificate = {};
+    EXPECT_THROW(client.postSoap(r, "<e/>", "x"), HttpError);
+    r.clientCertificate = {ac.pfx(QStringLiteral("outra")), qv::xml::teste::AutoridadeTeste::senha()};
+    EXPECT_THROW(client.postSoap(r, "<e/>", "x"), HttpError);
+
+    server.stop();
+    t.join();
 }
