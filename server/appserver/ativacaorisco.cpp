@@ -24,12 +24,6 @@ namespace {
 constexpr int kMaxTextoMapeamentoAtivAtiv = 8 * 1024 * 1024;
 constexpr int kMaxLinhasMapeamentoAtivAtiv = 20000;
 
-// The company of an analysis (0 when there is none).
-int empresaDaAnaliseAtiv(Database& d, int analise)
-{
-    return d.scalar(QStringLiteral("SELECT EMPCODIGO FROM ANALISERISCO WHERE ANACODIGO = ?"), {analise}).toInt();
-}
-
 bool analiseEstaAtiva(Database& d, int analise)
 {
     return d.scalar(QStringLiteral("SELECT COALESCE(ANAATIVA, 0) FROM ANALISERISCO WHERE ANACODIGO = ?"), {analise})
@@ -141,7 +135,7 @@ bool AtivarAnaliseRisco(MethodCall& c, int pEmpCodigo, int pAnaCodigoAnt, int pA
         pRetorno = QStringLiteral("Empresa não encontrada.");
         return false;
     }
-    if (pAnaCodigoNovo <= 0 || empresaDaAnaliseAtiv(d, pAnaCodigoNovo) != pEmpCodigo) {
+    if (pAnaCodigoNovo <= 0 || empresaDaAnalise(d, pAnaCodigoNovo) != pEmpCodigo) {
         pRetorno = QStringLiteral("A Análise de Risco nova não é da empresa.");
         return false;
     }
@@ -150,7 +144,7 @@ bool AtivarAnaliseRisco(MethodCall& c, int pEmpCodigo, int pAnaCodigoAnt, int pA
         return false;
     }
     if (pAnaCodigoAnt > 0) {
-        if (pAnaCodigoAnt == pAnaCodigoNovo || empresaDaAnaliseAtiv(d, pAnaCodigoAnt) != pEmpCodigo
+        if (pAnaCodigoAnt == pAnaCodigoNovo || empresaDaAnalise(d, pAnaCodigoAnt) != pEmpCodigo
             || !analiseEstaAtiva(d, pAnaCodigoAnt)) {
             pRetorno = QStringLiteral("A Análise de Risco a desativar não é uma Análise ativa da empresa.");
             return false;
@@ -310,22 +304,6 @@ QVector<QPair<qint64, qint64>> copiaTabelaAtiv(Database& d, const QString& tabel
     return chaves;
 }
 
-// The company's job title of a name, created when it has none.
-int cargoDaEmpresaAtiv(Database& d, int empresa, const QString& nome)
-{
-    const QString n = nome.trimmed().left(60);
-    if (n.isEmpty())
-        return 0;
-    const QVariant achado = d.scalar(QStringLiteral("SELECT CGOCODIGO FROM CARGO WHERE EMPCODIGO = ? AND CGONOME = ? "
-                                                    "COLLATE QVNOME ORDER BY CGOCODIGO LIMIT 1"),
-        {empresa, n});
-    if (!achado.isNull())
-        return achado.toInt();
-    const qint64 codigo = nextKey(d, QStringLiteral("CARGO"), QStringLiteral("CGOCODIGO"));
-    d.exec(QStringLiteral("INSERT INTO CARGO (CGOCODIGO, CGONOME, EMPCODIGO) VALUES (?, ?, ?)"), {codigo, n, empresa});
-    return int(codigo);
-}
-
 int indiceColunaAtiv(const QStringList& colunas, const char* nome)
 {
     for (int i = 0; i < colunas.size(); ++i)
@@ -338,7 +316,7 @@ void CopiaAnaliseRisco(MethodCall& c, int ANACODIGO, int EMPCODIGONOVA, const QS
 {
     exigeSessaoAutenticada(c);
     Database& d = c.server.db();
-    const int origem = ANACODIGO > 0 ? empresaDaAnaliseAtiv(d, ANACODIGO) : 0;
+    const int origem = ANACODIGO > 0 ? empresaDaAnalise(d, ANACODIGO) : 0;
     if (origem <= 0 || !empresaDoClienteDaSessao(c, origem))
         throw MethodError(QStringLiteral("Análise de Risco a importar não encontrada."));
     if (EMPCODIGONOVA <= 0 || !empresaDoClienteDaSessao(c, EMPCODIGONOVA))
@@ -426,7 +404,7 @@ void CopiaAnaliseRisco(MethodCall& c, int ANACODIGO, int EMPCODIGONOVA, const QS
                         const int nomeCol = indiceColunaAtiv(colunas, "CGONOME");
                         if (nome.trimmed().isEmpty() && nomeCol >= 0)
                             nome = v[nomeCol].toString();
-                        cargos.insert(antigo, cargoDaEmpresaAtiv(d, EMPCODIGONOVA, nome));
+                        cargos.insert(antigo, cargoDaEmpresa(d, EMPCODIGONOVA, nome));
                     }
                     const int novo = cargos.value(antigo);
                     v[cargo] = novo > 0 ? QVariant(novo) : QVariant();

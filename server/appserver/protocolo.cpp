@@ -6,6 +6,7 @@
 // was registered and the next protocol reads a new one. A session reaches only
 // its customer's núcleos and exams.
 #include "server/appserver/appserver.h"
+#include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
 
 namespace qv::appserver {
@@ -15,21 +16,12 @@ namespace {
 // The longest counter name (the column that keeps it).
 constexpr int kMaxNome = 30;
 
-void exigeSessao(MethodCall& c)
-{
-    if (!c.session || !c.session->loggedIn())
-        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
-}
-
 // Refuses a núcleo that does not exist or belongs to another customer.
 void exigeNucleo(MethodCall& c, int nucleo)
 {
     QString sql = QStringLiteral("SELECT COUNT(*) FROM NUCLEO n WHERE n.NUCCODIGO = ?");
     QVariantList v{nucleo};
-    if (!c.session->support) {
-        sql += QStringLiteral(" AND n.CLICODIGO = ?");
-        v << c.session->customer;
-    }
+    limitaAoClienteDaSessao(c, sql, v);
     if (c.server.db().scalar(sql, v).toLongLong() == 0)
         throw MethodError(QStringLiteral("Núcleo de Serviços %1 não encontrado.").arg(nucleo));
 }
@@ -52,7 +44,7 @@ qint64 valor(Database& db, int nucleo, const QString& nome)
 
 QString NucValor(MethodCall& c, int NucCodigo, const QString& AdmDescricao)
 {
-    exigeSessao(c);
+    exigeSessaoAutenticada(c);
     exigeNucleo(c, NucCodigo);
     return QString::number(valor(c.server.db(), NucCodigo, nomeContador(AdmDescricao)));
 }
@@ -62,7 +54,7 @@ QString NucValor(MethodCall& c, int NucCodigo, const QString& AdmDescricao)
 // employee of a company of the núcleo. The counter moves past the number.
 void ExaProtocolo(MethodCall& c, int NucCodigo, int ExaCodigo, int FeaCodigo, int Protocolo)
 {
-    exigeSessao(c);
+    exigeSessaoAutenticada(c);
     exigeNucleo(c, NucCodigo);
     if (Protocolo <= 0)
         throw MethodError(QStringLiteral("Número de protocolo inválido: %1.").arg(Protocolo));
