@@ -38,10 +38,7 @@ bool ConfEmpresa(MethodCall& c, int pEmpCodigo, bool pNovaAnalise, bool pGerarSe
         pRetorno = QStringLiteral("A empresa já possui Análise de Risco ativa.");
         return false;
     }
-    QString cnpj;
-    for (const QChar ch : pCNPJPosto)
-        if (ch.isDigit())
-            cnpj += ch;
+    const QString cnpj = soDigitos(pCNPJPosto);
     const QVector<QVariantList> postos = d.query(
         QStringLiteral("SELECT POSCODIGO, POSNOME FROM POSTOTRABALHO WHERE EMPCODIGO = ? AND (? = '' OR POSCNPJ = ?) "
                        "ORDER BY POSCODIGO"),

@@ -43,8 +43,7 @@ struct Acesso {
 
 Acesso sessionAccess(MethodCall& c)
 {
-    if (!c.session || !c.session->loggedIn())
-        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
+    exigeSessaoAutenticada(c);
     return {c.session->support, int(c.session->customer)};
 }
 

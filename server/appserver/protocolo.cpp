@@ -16,16 +16,6 @@ namespace {
 // The longest counter name (the column that keeps it).
 constexpr int kMaxNome = 30;
 
-// Refuses a núcleo that does not exist or belongs to another customer.
-void exigeNucleo(MethodCall& c, int nucleo)
-{
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM NUCLEO n WHERE n.NUCCODIGO = ?");
-    QVariantList v{nucleo};
-    limitaAoClienteDaSessao(c, sql, v);
-    if (c.server.db().scalar(sql, v).toLongLong() == 0)
-        throw MethodError(QStringLiteral("Núcleo de Serviços %1 não encontrado.").arg(nucleo));
-}
-
 QString nomeContador(const QString& nome)
 {
     const QString n = nome.trimmed().toUpper();
@@ -45,7 +35,7 @@ qint64 valor(Database& db, int nucleo, const QString& nome)
 QString NucValor(MethodCall& c, int NucCodigo, const QString& AdmDescricao)
 {
     exigeSessaoAutenticada(c);
-    exigeNucleo(c, NucCodigo);
+    exigeNucleoDaSessao(c, NucCodigo);
     return QString::number(valor(c.server.db(), NucCodigo, nomeContador(AdmDescricao)));
 }
 
@@ -55,7 +45,7 @@ QString NucValor(MethodCall& c, int NucCodigo, const QString& AdmDescricao)
 void ExaProtocolo(MethodCall& c, int NucCodigo, int ExaCodigo, int FeaCodigo, int Protocolo)
 {
     exigeSessaoAutenticada(c);
-    exigeNucleo(c, NucCodigo);
+    exigeNucleoDaSessao(c, NucCodigo);
     if (Protocolo <= 0)
         throw MethodError(QStringLiteral("Número de protocolo inválido: %1.").arg(Protocolo));
     Database& db = c.server.db();

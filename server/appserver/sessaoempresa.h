@@ -31,6 +31,17 @@ inline QVector<QVariantList> linhasDaSessao(MethodCall& c, QString sql, QVariant
     return c.server.db().query(sql, v);
 }
 
+// Refuses a núcleo that does not exist or belongs to another customer.
+inline void exigeNucleoDaSessao(MethodCall& c, int nucleo)
+{
+    exigeSessaoAutenticada(c);
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM NUCLEO n WHERE n.NUCCODIGO = ?");
+    QVariantList v{nucleo};
+    limitaAoClienteDaSessao(c, sql, v);
+    if (c.server.db().scalar(sql, v).toLongLong() == 0)
+        throw MethodError(QStringLiteral("Núcleo de Serviços %1 não encontrado.").arg(nucleo));
+}
+
 // Whether the scheduling belongs to the session's customer, by its post or by
 // its núcleo.
 inline bool agendamentoDaSessao(MethodCall& c, int ateCodigo)
@@ -101,6 +112,16 @@ inline int cargoDaEmpresa(Database& d, int empresa, const QString& nome)
     const qint64 codigo = nextKey(d, QStringLiteral("CARGO"), QStringLiteral("CGOCODIGO"));
     d.exec(QStringLiteral("INSERT INTO CARGO (CGOCODIGO, CGONOME, EMPCODIGO) VALUES (?, ?, ?)"), {codigo, n, empresa});
     return int(codigo);
+}
+
+// The digits of a text (a CPF or CNPJ as typed).
+inline QString soDigitos(const QString& s)
+{
+    QString d;
+    for (const QChar ch : s)
+        if (ch.isDigit())
+            d += ch;
+    return d;
 }
 
 } // namespace qv::appserver
