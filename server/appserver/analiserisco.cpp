@@ -85,39 +85,6 @@ bool ConfEmpresa(MethodCall& c, int pEmpCodigo, bool pNovaAnalise, bool pGerarSe
     return true;
 }
 
-// The rows of `tabela` whose `coluna` is `valor` inserted again with the values
-// of `troca` in place of theirs (column names are ours, never a client's);
-// `serial` is the key the copy takes anew, empty when the key carries over. The
-// old and new keys of each copied row, in order.
-QVector<QPair<qint64, qint64>> copiaLinhas(Database& d, const QString& tabela, const QString& coluna,
-    const QVariant& valor, const QVariantMap& troca, const QString& serial = {})
-{
-    QVector<QPair<qint64, qint64>> chaves;
-    const QStringList colunas = d.columns(tabela);
-    const QString lista = colunas.join(QStringLiteral(", "));
-    const QVector<QVariantList> linhas
-        = d.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY 1").arg(lista, tabela, coluna), {valor});
-    const QString marcas = QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-    for (const QVariantList& linha : linhas) {
-        QVariantList valores = linha;
-        qint64 antiga = 0, nova = 0;
-        for (int i = 0; i < colunas.size(); ++i) {
-            const QString& c = colunas[i];
-            for (auto it = troca.cbegin(); it != troca.cend(); ++it)
-                if (c.compare(it.key(), Qt::CaseInsensitive) == 0)
-                    valores[i] = it.value();
-            if (!serial.isEmpty() && c.compare(serial, Qt::CaseInsensitive) == 0) {
-                antiga = linha[i].toLongLong();
-                nova = nextKey(d, tabela, serial);
-                valores[i] = nova;
-            }
-        }
-        d.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, lista, marcas), valores);
-        chaves.append({antiga, nova});
-    }
-    return chaves;
-}
-
 // The company of a sector (0 when there is none).
 int empresaDoSetor(Database& d, int setor)
 {
@@ -149,10 +116,11 @@ int CopiaGHEMestre(MethodCall& c, int GHECODIGOMESTRE, int SETCODIGO, const QStr
             throw MethodError(QStringLiteral("Já existe GHE com esse Nome nesse setor!"));
     const QString assina = ASSINA.left(23);
     Transaction tx(d);
+    // In the order of their first column, the key.
     const auto ghe = copiaLinhas(d, QStringLiteral("GHE"), QStringLiteral("GHECODIGO"), GHECODIGOMESTRE,
         {{QStringLiteral("SETCODIGO"), SETCODIGO}, {QStringLiteral("GHENOME"), nome},
             {QStringLiteral("ASSINA"), assina}},
-        QStringLiteral("GHECODIGO"));
+        QStringLiteral("GHECODIGO"), {}, QStringLiteral("1"));
     const qint64 novo = ghe.value(0).second;
     const QVariantMap doNovo{{QStringLiteral("GHECODIGO"), novo}};
     // The details carried in the GHE's row, each with its own key where it has one.
@@ -163,10 +131,11 @@ int CopiaGHEMestre(MethodCall& c, int GHECODIGOMESTRE, int SETCODIGO, const QStr
         {"GHEFOTO", "FOTCODIGO"}, {"GHEPERICULOSIDADE", ""}, {"GHERISCO", ""}};
     for (const auto& k : kDetalhes)
         copiaLinhas(d, QString::fromLatin1(k.tabela), QStringLiteral("GHECODIGO"), GHECODIGOMESTRE, doNovo,
-            QString::fromLatin1(k.serial));
+            QString::fromLatin1(k.serial), {}, QStringLiteral("1"));
     // The functions move to the new GHE and its sector.
     copiaLinhas(d, QStringLiteral("GHEFUNCAO"), QStringLiteral("GHECODIGO"), GHECODIGOMESTRE,
-        {{QStringLiteral("GHECODIGO"), novo}, {QStringLiteral("SETCODIGO"), SETCODIGO}}, QStringLiteral("FCOCODIGO"));
+        {{QStringLiteral("GHECODIGO"), novo}, {QStringLiteral("SETCODIGO"), SETCODIGO}}, QStringLiteral("FCOCODIGO"),
+        {}, QStringLiteral("1"));
     tx.commit();
     return int(novo);
 }
