@@ -40,12 +40,12 @@ TEST(GruposDoServidor, EveryMethodOfAServedSubsystemIsImplemented)
         const MetodoPorConstruir* p = porConstruir(classe, nome);
         if (r.implementation(classe, nome)) {
             if (p)
-                duplos << metodo + QStringLiteral(" (grupo ") + r.groupOf(classe, nome) + QLatin1Char(')');
+                duplos << metodo + QStringLiteral(" (group ") + r.groupOf(classe, nome) + QLatin1Char(')');
         } else if (!p) {
-            faltam << metodo + QStringLiteral(": sem implementação nem subsistema por construir");
+            faltam << metodo + QStringLiteral(": no implementation, and not among the methods still to build");
         } else if (subsistemaServido(p->subsistema)) {
-            faltam << metodo + QStringLiteral(": do subsistema servido ")
-                    + QLatin1String(pastaDoSubsistema(p->subsistema)) + QStringLiteral(", sem implementação");
+            faltam << metodo + QStringLiteral(": no implementation, and its subsystem ")
+                    + QLatin1String(pastaDoSubsistema(p->subsistema)) + QStringLiteral(" is served");
         } else {
             aConstruir[QLatin1String(pastaDoSubsistema(p->subsistema))] << metodo;
         }
@@ -88,7 +88,7 @@ TEST(GruposDoServidor, EachGroupImplementsMethodsOfItsOwnClass)
         const QString grupo = r.groupOf(classe, nome);
         ASSERT_TRUE(classeDoGrupo.contains(grupo))
             << m.serverClass << "." << m.name << " is implemented outside the groups of the list";
-        EXPECT_EQ(classeDoGrupo.value(grupo), classe)
+        EXPECT_EQ(classeDoGrupo.value(grupo).toStdString(), classe.toStdString())
             << m.serverClass << "." << m.name << " is implemented in the group " << grupo.toStdString() << " of "
             << classeDoGrupo.value(grupo).toStdString();
         ++porGrupo[grupo];
