@@ -1,11 +1,11 @@
-// The attendance day book's methods: whether an employee may be scheduled on a
-// day (TsmPrincipal.ValidaAgendamento: "N" when he already has a scheduling that
-// is not cancelled) and the locator check of a provider's scheduling
-// (TsmClinico.ValidarAtendimento), the confirmation of an attended exam
-// (TsmPrincipal.ConfAtendimento) and the moves of an exam in a scheduling's exam
-// order (TsmPrincipal.AteOrdemFila). A session reaches only its customer's
-// employees and schedulings.
+// TsmPrincipal: the attendance day book's methods: whether an employee may be
+// scheduled on a day (ValidaAgendamento: "N" when he already has a scheduling
+// that is not cancelled), the confirmation of an attended exam (ConfAtendimento),
+// the moves of an exam in a scheduling's exam order (AteOrdemFila) and the
+// núcleo's clinical exam (ExaClinicoPadrao, also as getCodigoClinico). A session
+// reaches only its customer's employees, schedulings and núcleos.
 #include "server/appserver/appserver.h"
+#include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
 
 namespace qv::appserver {
@@ -13,32 +13,12 @@ namespace qv::appserver {
 namespace agenda {
 namespace {
 
-// The longest locator a scheduling keeps.
-constexpr int kMaxLocalizador = 20;
-
-void exigeSessao(MethodCall& c)
-{
-    if (!c.session || !c.session->loggedIn())
-        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
-}
-
-// The rows of a query limited, unless it is a support session, to the session's
-// customer through the núcleo aliased `n`.
-QVector<QVariantList> daSessao(MethodCall& c, QString sql, QVariantList v)
-{
-    if (!c.session->support) {
-        sql += QStringLiteral(" AND n.CLICODIGO = ?");
-        v << c.session->customer;
-    }
-    return c.server.db().query(sql, v);
-}
-
 QString ValidaAgendamento(MethodCall& c, int FUNCODIGO, const QDateTime& AGEDATA)
 {
-    exigeSessao(c);
+    exigeSessaoAutenticada(c);
     if (!AGEDATA.isValid())
         throw MethodError(QStringLiteral("Data de agendamento inválida."));
-    const auto funcionario = daSessao(c,
+    const auto funcionario = linhasDaSessao(c,
         QStringLiteral("SELECT f.FUNCODIGO FROM FUNCIONARIO f JOIN EMPRESA e ON e.EMPCODIGO = f.EMPCODIGO "
                        "JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO WHERE f.FUNCODIGO = ?"),
         {FUNCODIGO});
@@ -53,50 +33,11 @@ QString ValidaAgendamento(MethodCall& c, int FUNCODIGO, const QDateTime& AGEDATA
     return agendados > 0 ? QStringLiteral("N") : QStringLiteral("S");
 }
 
-bool ValidarAtendimento(MethodCall& c, int pProCodigo, int pAteCodigo, const QString& pLocalizador, QString& pRetorno)
-{
-    exigeSessao(c);
-    const QString localizador = pLocalizador.trimmed().toUpper();
-    if (localizador.isEmpty()) {
-        pRetorno = QStringLiteral("Informe o Localizador.");
-        return false;
-    }
-    if (localizador.size() > kMaxLocalizador) {
-        pRetorno = QStringLiteral("Localizador inválido.");
-        return false;
-    }
-    // The scheduling of the session's customer: by its post or by its núcleo.
-    QString sql = QStringLiteral("SELECT a.PROCODIGO, a.ATELOCALIZADOR FROM ATENDIMENTO a WHERE a.ATECODIGO = ?");
-    QVariantList v{pAteCodigo};
-    if (!c.session->support) {
-        sql += QStringLiteral(
-            " AND (a.PATCODIGO IN (SELECT p.PATCODIGO FROM PATENDIMENTO p JOIN NUCLEO n ON n.NUCCODIGO = p.NUCCODIGO "
-            "WHERE n.CLICODIGO = ?) OR a.NUCCODIGO IN (SELECT n.NUCCODIGO FROM NUCLEO n WHERE n.CLICODIGO = ?))");
-        v << c.session->customer << c.session->customer;
-    }
-    const auto rows = c.server.db().query(sql, v);
-    if (rows.isEmpty()) {
-        pRetorno = QStringLiteral("Agendamento não encontrado.");
-        return false;
-    }
-    if (rows[0][0].toInt() != pProCodigo) {
-        pRetorno = QStringLiteral("O agendamento não pertence a este prestador.");
-        return false;
-    }
-    const QString esperado = rows[0][1].toString().trimmed().toUpper();
-    if (esperado.isEmpty() || esperado != localizador) {
-        pRetorno = QStringLiteral("Localizador inválido para este agendamento.");
-        return false;
-    }
-    pRetorno.clear();
-    return true;
-}
-
 // The scheduling of the session's customer (through its núcleo); refused when
 // unknown or another customer's.
 void exigeAgendamento(MethodCall& c, int AteCodigo)
 {
-    if (daSessao(c,
+    if (linhasDaSessao(c,
             QStringLiteral("SELECT a.ATECODIGO FROM ATENDIMENTO a JOIN NUCLEO n ON n.NUCCODIGO = a.NUCCODIGO "
                            "WHERE a.ATECODIGO = ?"),
             {AteCodigo})
@@ -108,7 +49,7 @@ void exigeAgendamento(MethodCall& c, int AteCodigo)
 // the server's time, which is what the exam order reads as done.
 void ConfAtendimento(MethodCall& c, int AteCodigo, int NucCodigo, int ProCodigo, int ExaCodigo)
 {
-    exigeSessao(c);
+    exigeSessaoAutenticada(c);
     exigeAgendamento(c, AteCodigo);
     Database& db = c.server.db();
     const QVariantList chave{AteCodigo, NucCodigo, ProCodigo, ExaCodigo};
@@ -131,7 +72,7 @@ void ConfAtendimento(MethodCall& c, int AteCodigo, int NucCodigo, int ProCodigo,
 // exam does not go up, nor the last down.
 void AteOrdemFila(MethodCall& c, int AteCodigo, int AteOrdem, int Tipo)
 {
-    exigeSessao(c);
+    exigeSessaoAutenticada(c);
     if (Tipo != 1 && Tipo != 2)
         throw MethodError(QStringLiteral("Movimento da ordem de fila inválido: %1.").arg(Tipo));
     exigeAgendamento(c, AteCodigo);
@@ -156,15 +97,38 @@ void AteOrdemFila(MethodCall& c, int AteCodigo, int AteOrdem, int Tipo)
         {AteCodigo});
 }
 
+// The núcleo's default clinical exam; without one, the customer's first exam
+// attended as a clinical exam; 0 when there is none.
+int ExaClinicoPadrao(MethodCall& c, int pNucCodigo)
+{
+    exigeSessaoAutenticada(c);
+    const auto linhas = linhasDaSessao(c,
+        QStringLiteral("SELECT COALESCE(NULLIF(n.EXACODIGOCLIPADRAO, 0), (SELECT MIN(x.EXACODIGO) FROM EXAME x "
+                       "WHERE x.CLICODIGO = n.CLICODIGO AND x.EXAATETIPO = 3), 0) FROM NUCLEO n WHERE n.NUCCODIGO = ?"),
+        {pNucCodigo});
+    if (linhas.isEmpty())
+        throw MethodError(QStringLiteral("Núcleo não encontrado."));
+    return linhas[0][0].toInt();
+}
+
+// The exam code of the núcleo's clinical exam, which the referral guides of
+// clinical records look up among the company's providers: the núcleo's default,
+// else the customer's first exam attended as a clinical exam; 0 when none.
+int getCodigoClinico(MethodCall& c, int pNucCodigo)
+{
+    return ExaClinicoPadrao(c, pNucCodigo);
+}
+
 } // namespace
 } // namespace agenda
 
 void registerAgendaMethods(MethodRegistry& r)
 {
     implement<metodos::TsmPrincipal::ValidaAgendamento>(r, agenda::ValidaAgendamento, DbAccess::ReadsOnly);
-    implement<metodos::TsmClinico::ValidarAtendimento>(r, agenda::ValidarAtendimento, DbAccess::ReadsOnly);
     implement<metodos::TsmPrincipal::ConfAtendimento>(r, agenda::ConfAtendimento);
     implement<metodos::TsmPrincipal::AteOrdemFila>(r, agenda::AteOrdemFila);
+    implement<metodos::TsmPrincipal::ExaClinicoPadrao>(r, agenda::ExaClinicoPadrao);
+    implement<metodos::TsmPrincipal::getCodigoClinico>(r, agenda::getCodigoClinico, DbAccess::ReadsOnly);
 }
 
 } // namespace qv::appserver

@@ -1,9 +1,9 @@
-// The risk-analysis methods: whether a function, GHE, sector or analysis may be
-// deleted (TsmAnaliseRisco.PermitirExcluirRegistroAR), the set-up of a
-// company's analysis from its registry data (TsmPrincipal.ConfEmpresa), the
-// copy of a GHE with its details into a sector (TsmPrincipal.CopiaGHEMestre), the
-// functions' head counts from the job history (TsmPrincipal.AtualizaFcoFun); the
-// rule of a service order's link to an analysis. A session reaches only its
+// TsmPrincipal: the risk-analysis methods: the set-up of a company's analysis
+// from its registry data (ConfEmpresa), the copy of a GHE with its details into
+// a sector (CopiaGHEMestre), a GHE filled from a GHE template (InsereGheModelo),
+// the functions' head counts from the job history (AtualizaFcoFun) and whether a
+// risk of a GHE is shown in the PCMSO (RiscoPCMSO); the rule of a service order's
+// link to an analysis. A session reaches only its
 // customer's companies; values are always bound.
 #include "server/appserver/appserver.h"
 #include "server/appserver/providers.h"
@@ -16,79 +16,6 @@
 namespace qv::appserver {
 
 namespace {
-
-// A company of the session's customer; none (0) never is.
-bool empresaAnalisavel(MethodCall& c, int empresa)
-{
-    return empresa > 0 && empresaDoClienteDaSessao(c, empresa);
-}
-
-// One level of the analysis tree a row may be deleted from: how its company is
-// found, what keeps it (each query counts, the code bound to every "?"), and the
-// words of the refusal.
-struct NivelExclusaoAR {
-    const char* empresa;
-    const char* ativa; // an active analysis is kept; nullptr: no such check
-    const char* historico;
-    const char* nome;
-};
-
-const NivelExclusaoAR kNiveisExclusaoAR[] = {
-    {"SELECT a.EMPCODIGO FROM GHEFUNCAO f JOIN GHE g ON g.GHECODIGO = f.GHECODIGO JOIN SETOR s ON s.SETCODIGO = "
-     "g.SETCODIGO JOIN ANALISERISCO a ON a.ANACODIGO = s.ANACODIGO WHERE f.FCOCODIGO = ?",
-        nullptr, "SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE FCOCODIGO = ?", "esta função"},
-    {"SELECT a.EMPCODIGO FROM GHE g JOIN SETOR s ON s.SETCODIGO = g.SETCODIGO JOIN ANALISERISCO a ON a.ANACODIGO = "
-     "s.ANACODIGO WHERE g.GHECODIGO = ?",
-        nullptr,
-        "SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE GHECODIGO = ? OR FCOCODIGO IN (SELECT f.FCOCODIGO FROM "
-        "GHEFUNCAO f WHERE f.GHECODIGO = ?)",
-        "este GHE"},
-    {"SELECT a.EMPCODIGO FROM SETOR s JOIN ANALISERISCO a ON a.ANACODIGO = s.ANACODIGO WHERE s.SETCODIGO = ?", nullptr,
-        "SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE SETCODIGO = ?", "este setor"},
-    {"SELECT EMPCODIGO FROM ANALISERISCO WHERE ANACODIGO = ?",
-        "SELECT COALESCE(ANAATIVA, 0) FROM ANALISERISCO WHERE ANACODIGO = ?",
-        "SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE ANACODIGO = ?", "esta Análise de Risco"},
-};
-
-// A count (or flag) of one query, the code bound to each of its marks.
-qint64 valorPorCodigoAR(Database& d, const char* sql, int codigo)
-{
-    const QString texto = QString::fromUtf8(sql);
-    return d.scalar(texto, QVariantList(texto.count(QLatin1Char('?')), codigo)).toLongLong();
-}
-
-bool PermitirExcluirRegistroAR(
-    MethodCall& c, int pFcoCodigo, int pGHECodigo, int pSetCodigo, int pAnaCodigo, QString& pRetorno)
-{
-    exigeSessaoAutenticada(c);
-    Database& d = c.server.db();
-    // The first code given is the one tested: function, GHE, sector, analysis.
-    const int codigos[] = {pFcoCodigo, pGHECodigo, pSetCodigo, pAnaCodigo};
-    for (int i = 0; i < 4; ++i) {
-        const int codigo = codigos[i];
-        if (codigo <= 0)
-            continue;
-        const NivelExclusaoAR& n = kNiveisExclusaoAR[i];
-        if (!empresaAnalisavel(c, int(valorPorCodigoAR(d, n.empresa, codigo)))) {
-            pRetorno = QStringLiteral("Registro não encontrado.");
-            return false;
-        }
-        if (n.ativa && valorPorCodigoAR(d, n.ativa, codigo) > 0) {
-            pRetorno = QStringLiteral("Análise de Risco ativa. Exclusão não permitida!");
-            return false;
-        }
-        // Job history (active or closed) that points at the row keeps it.
-        if (valorPorCodigoAR(d, n.historico, codigo) > 0) {
-            pRetorno = QStringLiteral("Existem funcionários com histórico profissional vinculado a %1. "
-                                      "Exclusão não permitida!")
-                           .arg(QString::fromUtf8(n.nome));
-            return false;
-        }
-        return true;
-    }
-    pRetorno = QStringLiteral("Nenhum registro informado.");
-    return false;
-}
 
 bool ConfEmpresa(MethodCall& c, int pEmpCodigo, bool pNovaAnalise, bool pGerarSetor, const QString& pCNPJPosto,
     int pPostoLocalAmbiente, const QString& pPostoCodLotacao, const QString& pAssina, int& pAnaCodigo,
@@ -111,10 +38,7 @@ bool ConfEmpresa(MethodCall& c, int pEmpCodigo, bool pNovaAnalise, bool pGerarSe
         pRetorno = QStringLiteral("A empresa já possui Análise de Risco ativa.");
         return false;
     }
-    QString cnpj;
-    for (const QChar ch : pCNPJPosto)
-        if (ch.isDigit())
-            cnpj += ch;
+    const QString cnpj = soDigitos(pCNPJPosto);
     const QVector<QVariantList> postos = d.query(
         QStringLiteral("SELECT POSCODIGO, POSNOME FROM POSTOTRABALHO WHERE EMPCODIGO = ? AND (? = '' OR POSCNPJ = ?) "
                        "ORDER BY POSCODIGO"),
@@ -161,39 +85,6 @@ bool ConfEmpresa(MethodCall& c, int pEmpCodigo, bool pNovaAnalise, bool pGerarSe
     return true;
 }
 
-// The rows of `tabela` whose `coluna` is `valor` inserted again with the values
-// of `troca` in place of theirs (column names are ours, never a client's);
-// `serial` is the key the copy takes anew, empty when the key carries over. The
-// old and new keys of each copied row, in order.
-QVector<QPair<qint64, qint64>> copiaLinhas(Database& d, const QString& tabela, const QString& coluna,
-    const QVariant& valor, const QVariantMap& troca, const QString& serial = {})
-{
-    QVector<QPair<qint64, qint64>> chaves;
-    const QStringList colunas = d.columns(tabela);
-    const QString lista = colunas.join(QStringLiteral(", "));
-    const QVector<QVariantList> linhas
-        = d.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY 1").arg(lista, tabela, coluna), {valor});
-    const QString marcas = QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-    for (const QVariantList& linha : linhas) {
-        QVariantList valores = linha;
-        qint64 antiga = 0, nova = 0;
-        for (int i = 0; i < colunas.size(); ++i) {
-            const QString& c = colunas[i];
-            for (auto it = troca.cbegin(); it != troca.cend(); ++it)
-                if (c.compare(it.key(), Qt::CaseInsensitive) == 0)
-                    valores[i] = it.value();
-            if (!serial.isEmpty() && c.compare(serial, Qt::CaseInsensitive) == 0) {
-                antiga = linha[i].toLongLong();
-                nova = nextKey(d, tabela, serial);
-                valores[i] = nova;
-            }
-        }
-        d.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, lista, marcas), valores);
-        chaves.append({antiga, nova});
-    }
-    return chaves;
-}
-
 // The company of a sector (0 when there is none).
 int empresaDoSetor(Database& d, int setor)
 {
@@ -225,10 +116,11 @@ int CopiaGHEMestre(MethodCall& c, int GHECODIGOMESTRE, int SETCODIGO, const QStr
             throw MethodError(QStringLiteral("Já existe GHE com esse Nome nesse setor!"));
     const QString assina = ASSINA.left(23);
     Transaction tx(d);
+    // In the order of their first column, the key.
     const auto ghe = copiaLinhas(d, QStringLiteral("GHE"), QStringLiteral("GHECODIGO"), GHECODIGOMESTRE,
         {{QStringLiteral("SETCODIGO"), SETCODIGO}, {QStringLiteral("GHENOME"), nome},
             {QStringLiteral("ASSINA"), assina}},
-        QStringLiteral("GHECODIGO"));
+        QStringLiteral("GHECODIGO"), {}, QStringLiteral("1"));
     const qint64 novo = ghe.value(0).second;
     const QVariantMap doNovo{{QStringLiteral("GHECODIGO"), novo}};
     // The details carried in the GHE's row, each with its own key where it has one.
@@ -239,10 +131,11 @@ int CopiaGHEMestre(MethodCall& c, int GHECODIGOMESTRE, int SETCODIGO, const QStr
         {"GHEFOTO", "FOTCODIGO"}, {"GHEPERICULOSIDADE", ""}, {"GHERISCO", ""}};
     for (const auto& k : kDetalhes)
         copiaLinhas(d, QString::fromLatin1(k.tabela), QStringLiteral("GHECODIGO"), GHECODIGOMESTRE, doNovo,
-            QString::fromLatin1(k.serial));
+            QString::fromLatin1(k.serial), {}, QStringLiteral("1"));
     // The functions move to the new GHE and its sector.
     copiaLinhas(d, QStringLiteral("GHEFUNCAO"), QStringLiteral("GHECODIGO"), GHECODIGOMESTRE,
-        {{QStringLiteral("GHECODIGO"), novo}, {QStringLiteral("SETCODIGO"), SETCODIGO}}, QStringLiteral("FCOCODIGO"));
+        {{QStringLiteral("GHECODIGO"), novo}, {QStringLiteral("SETCODIGO"), SETCODIGO}}, QStringLiteral("FCOCODIGO"),
+        {}, QStringLiteral("1"));
     tx.commit();
     return int(novo);
 }
@@ -305,6 +198,117 @@ void AtualizaFcoFun(MethodCall& c, int AnaCodigo, const QDateTime& DataAnalise)
     tx.commit();
 }
 
+// A GHE filled from a GHE template: its functions, risks and exams.
+bool InsereGheModelo(MethodCall& c, int ModCodigo, int GHECodigo, QString& pRetorno)
+{
+    exigeSessaoAutenticada(c);
+    Database& d = c.server.db();
+    if (!gheDaSessao(c, GHECodigo)) {
+        pRetorno = QStringLiteral("GHE não encontrado.");
+        return false;
+    }
+    const QVariant nucleo
+        = d.scalar(QStringLiteral("SELECT NUCCODIGO FROM MODELOGHE WHERE MODCODIGO = ?"), {ModCodigo});
+    const bool doCliente = !nucleo.isNull()
+        && (c.session->support
+            || d.scalar(QStringLiteral("SELECT COUNT(*) FROM NUCLEO WHERE NUCCODIGO = ? AND CLICODIGO = ?"),
+                    {nucleo, c.session->customer})
+                    .toLongLong()
+                > 0);
+    if (!doCliente) {
+        pRetorno = QStringLiteral("Modelo de GHE não encontrado.");
+        return false;
+    }
+    const int empresa = empresaDoGHE(d, GHECodigo);
+    const QVariant setor = d.scalar(QStringLiteral("SELECT SETCODIGO FROM GHE WHERE GHECODIGO = ?"), {GHECodigo});
+    int funcoes = 0, riscos = 0, exames = 0;
+    Transaction tx(d);
+    for (const QVariantList& f :
+        d.query(QStringLiteral("SELECT FCONOME, FCODESCRICAO, FCOCBO, CGONOME FROM MODELOGHEFUNCAO WHERE MODCODIGO = ? "
+                               "ORDER BY MODFCOCODIGO"),
+            {ModCodigo})) {
+        const QString nome = f[0].toString().trimmed().left(60);
+        if (nome.isEmpty())
+            continue;
+        const QString cargo = f[3].toString().trimmed().isEmpty() ? nome : f[3].toString().trimmed().left(60);
+        const qint64 codigo = nextKey(d, QStringLiteral("GHEFUNCAO"), QStringLiteral("FCOCODIGO"));
+        d.exec(QStringLiteral("INSERT INTO GHEFUNCAO (FCOCODIGO, GHECODIGO, SETCODIGO, FCONOME, FCODESCRICAO, FCOCBO, "
+                              "CGOCODIGO, CGONOME, FCOQTDHOMEMM18, FCOQTDHOMEM18A45, FCOQTDHOMEMM45, FCOQTDMULHERM18, "
+                              "FCOQTDMULHER18A45, FCOQTDMULHERM45) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0)"),
+            {codigo, GHECodigo, setor, nome, f[1], f[2].toString().left(8), cargoDaEmpresa(d, empresa, cargo), cargo});
+        ++funcoes;
+    }
+    for (const QVariantList& r : d.query(QStringLiteral("SELECT RISCODIGO, AGTCODIGO, RISFONTEGERADORA FROM "
+                                                        "MODELOGHERISCO WHERE MODCODIGO = ? ORDER BY MODRISCODIGO"),
+             {ModCodigo})) {
+        const int risco = r[0].toInt(), agente = r[1].toString().trimmed().toInt();
+        QString fonte = r[2].toString().trimmed().left(200);
+        if (fonte.isEmpty())
+            fonte = QStringLiteral("--");
+        if (risco <= 0 || agente <= 0
+            || d.scalar(QStringLiteral("SELECT COUNT(*) FROM GHERISCO WHERE GHECODIGO = ? AND RISCODIGO = ? AND "
+                                       "AGTCODIGO = ? AND RISFONTEGERADORA = ?"),
+                    {GHECodigo, risco, agente, fonte})
+                    .toLongLong()
+                > 0)
+            continue;
+        d.exec(QStringLiteral("INSERT INTO GHERISCO (GHECODIGO, RISCODIGO, AGTCODIGO, RISFONTEGERADORA, RISASO, "
+                              "RISPCMSO) VALUES (?, ?, ?, ?, 1, 0)"),
+            {GHECodigo, risco, agente, fonte});
+        ++riscos;
+    }
+    for (const QVariantList& e :
+        d.query(QStringLiteral("SELECT EXACODIGO, RISCODIGO, AGTCODIGO, EXAREALIZA, EXAPERIODICIDADE, EXAADMISSIONAL, "
+                               "EXAPERIODICO, EXADEMISSIONAL, EXARETTRAB, EXAMUDRISCO, EXAPERADMISSIONAL, EXAMOTIVO "
+                               "FROM MODELOGHEEXAME WHERE MODCODIGO = ? ORDER BY MODEXACODIGO"),
+            {ModCodigo})) {
+        const int risco = e[1].toString().trimmed().toInt(), agente = e[2].toString().trimmed().toInt();
+        // An exam of a risk (100) goes with that risk; the others with the GHE.
+        if (e[3].toInt() == 100 && risco > 0 && agente > 0) {
+            if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM GHERISEXAME WHERE GHECODIGO = ? AND RISCODIGO = ? AND "
+                                        "AGTCODIGO = ? AND EXACODIGO = ?"),
+                     {GHECodigo, risco, agente, e[0]})
+                    .toLongLong()
+                > 0)
+                continue;
+            d.exec(QStringLiteral("INSERT INTO GHERISEXAME (GHECODIGO, RISCODIGO, AGTCODIGO, EXACODIGO, "
+                                  "EXAPERIODICIDADE, EXAADMISSIONAL, EXAPERIODICO, EXADEMISSIONAL, EXARETTRAB, "
+                                  "EXAMUDRISCO, EXAPERADMISSIONAL) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {GHECodigo, risco, agente, e[0], e[4], e[5], e[6], e[7], e[8], e[9], e[10]});
+        } else {
+            if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM GHEEXAME WHERE GHECODIGO = ? AND EXACODIGO = ?"),
+                     {GHECodigo, e[0]})
+                    .toLongLong()
+                > 0)
+                continue;
+            d.exec(QStringLiteral("INSERT INTO GHEEXAME (GHECODIGO, EXACODIGO, EXAPERIODICIDADE, EXAREALIZA, "
+                                  "EXAADMISSIONAL, EXAPERIODICO, EXADEMISSIONAL, EXARETTRAB, EXAMUDRISCO, EXAMOTIVO, "
+                                  "EXAPERADMISSIONAL) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {GHECodigo, e[0], e[4], e[3], e[5], e[6], e[7], e[8], e[9], e[11], e[10]});
+        }
+        ++exames;
+    }
+    tx.commit();
+    pRetorno = QStringLiteral("Modelo aplicado ao GHE: %1 função(ões), %2 risco(s) e %3 exame(s).")
+                   .arg(funcoes)
+                   .arg(riscos)
+                   .arg(exames);
+    return true;
+}
+
+// Whether a risk of a GHE is shown in the PCMSO without exams.
+void RiscoPCMSO(MethodCall& c, int GHECODIGO, int RISCODIGO, int AGTCODIGO, int ACAO)
+{
+    if (!gheDaSessao(c, GHECODIGO))
+        throw MethodError(QStringLiteral("GHE não encontrado."));
+    // 1 shows, 0 withdraws.
+    if (ACAO != 0 && ACAO != 1)
+        throw MethodError(QStringLiteral("Ação inválida: informe 1 para exibir ou 0 para retirar."));
+    c.server.db().exec(QStringLiteral("UPDATE GHERISCO SET RISPCMSO = ? WHERE GHECODIGO = ? AND RISCODIGO = ? AND "
+                                      "AGTCODIGO = ?"),
+        {ACAO, GHECODIGO, RISCODIGO, AGTCODIGO});
+}
+
 // The link of a service order to an analysis: the order exists and only its
 // analysis (and its stamp) changes, to an analysis of the order's own company.
 RowVerdict ordemServico(const RowChange& c)
@@ -330,10 +334,11 @@ RowVerdict ordemServico(const RowChange& c)
 
 void registerAnaliseRiscoMethods(MethodRegistry& r)
 {
-    implement<metodos::TsmAnaliseRisco::PermitirExcluirRegistroAR>(r, PermitirExcluirRegistroAR);
     implement<metodos::TsmPrincipal::ConfEmpresa>(r, ConfEmpresa);
     implement<metodos::TsmPrincipal::CopiaGHEMestre>(r, CopiaGHEMestre);
     implement<metodos::TsmPrincipal::AtualizaFcoFun>(r, AtualizaFcoFun);
+    implement<metodos::TsmPrincipal::InsereGheModelo>(r, InsereGheModelo);
+    implement<metodos::TsmPrincipal::RiscoPCMSO>(r, RiscoPCMSO);
 }
 
 void registerAnaliseRiscoGuards(ProviderEngine& engine)

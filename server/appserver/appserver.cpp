@@ -3,6 +3,7 @@
 #include "server/appserver/acesso.h"
 
 #include "server/appserver/demo_guia.h"
+#include "server/appserver/grupos.h"
 #include "server/appserver/schema.h"
 #include "server/appserver/streams.h"
 #include "server/common/gathering_http.h"
@@ -906,28 +907,7 @@ AppServer::AppServer(Config config, const qv::catalog::Catalog& catalog)
       writer_(std::make_unique<Writer>()),
       version_(config_.serviceVersion)
 {
-    declareMethodTable(methods_);
-    registerPrincipalMethods(methods_);
-    registerArquivoMethods(methods_);
-    registerPrestadorMethods(methods_);
-    registerTerceiroMethods(methods_);
-    registerSolicitacaoMethods(methods_);
-    registerAdmCadEmpresaMethods(methods_);
-    registerFuncionarioMethods(methods_);
-    registerClinicoMethods(methods_);
-    registerClinicoOperacoesMethods(methods_);
-    registerProtocoloMethods(methods_);
-    registerAgendaMethods(methods_);
-    registerAsoRapidoMethods(methods_);
-    registerImpressaoAsoMethods(methods_);
-    registerFaturamentoEmpresaMethods(methods_);
-    registerImportacaoMethods(methods_);
-    registerAnaliseRiscoMethods(methods_);
-    registerEstruturaRiscoMethods(methods_);
-    registerDocumentosRiscoMethods(methods_);
-    registerPCMSOMethods(methods_);
-    registerAtivacaoRiscoMethods(methods_);
-    registerProfissiografiaMethods(methods_);
+    registraMetodos(methods_);
 }
 
 AppServer::~AppServer()
@@ -980,14 +960,7 @@ void AppServer::start()
     }
     readers_ = std::make_unique<ReadPool>(path, qBound(1, config_.readConnections, 64));
     providers_ = std::make_unique<ProviderEngine>([this]() -> Database& { return db(); }, catalog_);
-    registerAdministracaoGuards(*providers_);
-    registerFuncionarioGuards(*providers_);
-    registerTerceiroGuards(*providers_);
-    registerEmpresaFilhosGuards(*providers_);
-    registerEmpresaGuards(*providers_);
-    registerFaturamentoEmpresaGuards(*providers_);
-    registerAnaliseRiscoGuards(*providers_);
-    registerClinicoOperacoesGuards(*providers_);
+    registraGuardas(*providers_);
     if (config_.httpPort >= 0) {
         http_ = std::make_unique<HttpServer>(*this);
         httpPort_ = http_->bind(config_.host, config_.httpPort);
@@ -1390,8 +1363,14 @@ QJsonArray AppServer::run(const QString& serverClass, const QString& method, con
     if (!sig)
         throw MethodError(QStringLiteral("Método %1.%2 não existe no servidor").arg(serverClass, method));
     const MethodImpl* impl = methods_.implementation(serverClass, method);
-    if (!impl)
+    if (!impl) {
+        const QString subsistema = methods_.unavailableSubsystem(serverClass, method);
+        if (!subsistema.isEmpty())
+            throw MethodError(QStringLiteral("Método %1.%2 não disponível neste servidor: o subsistema %3 ainda não "
+                                             "foi construído.")
+                                  .arg(serverClass, method, subsistema));
         throw MethodError(QStringLiteral("Método %1.%2 não implementado neste servidor").arg(serverClass, method));
+    }
     if (scope.restricted && !loginPathMethod(serverClass, method)) {
         exigeNivel(db(), scope, serverClass, method, false);
         checkCustomerArguments(db(), *sig, params, scope.customer);

@@ -1,8 +1,10 @@
 // TsmPrincipal: the stored files. The objects are kept in one folder, each named by
 // its GUID (lower case, no braces), which is also what the storage stand-in serves;
 // a companion "<name>.meta" holds the owning customer and the name it was sent
-// under. A session reaches only the files of its user's customer.
+// under. A session reaches only the files of its user's customer. Also the link
+// of a file stored for a scheduling to it (GerarRelacionamentoAnexosAtendimento).
 #include "server/appserver/appserver.h"
+#include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
 
 #include <QDir>
@@ -41,8 +43,7 @@ struct Acesso {
 
 Acesso sessionAccess(MethodCall& c)
 {
-    if (!c.session || !c.session->loggedIn())
-        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
+    exigeSessaoAutenticada(c);
     return {c.session->support, int(c.session->customer)};
 }
 
@@ -310,6 +311,56 @@ bool GerarRegProfAssinatura(MethodCall& c, int pArqCodigo, int pCodigoRef, int p
     return true;
 }
 
+// The longest file name an attachment link keeps (the column's size).
+constexpr int kMaxNomeAnexo = 255;
+
+// Links a file stored for the scheduling (its attachment row on ADMATENDIMENTO
+// with that GUID) to the scheduling; a second link of the same file is kept once.
+bool GerarRelacionamentoAnexosAtendimento(MethodCall& c, int pCliCodigo, int pNucCodigo, int pAteCodigo,
+    const QString& pNomeArquivo, const QString& pGuid, QString& pRetorno)
+{
+    exigeSessaoAutenticada(c);
+    static const QRegularExpression guid(
+        QStringLiteral("^\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}$"));
+    if (!c.session->support && pCliCodigo != c.session->customer) {
+        pRetorno = QStringLiteral("Cliente inválido para esta sessão.");
+        return false;
+    }
+    const QString nome = pNomeArquivo.trimmed();
+    if (nome.isEmpty() || nome.size() > kMaxNomeAnexo || nome.contains(QLatin1Char('/'))
+        || nome.contains(QLatin1Char('\\'))) {
+        pRetorno = QStringLiteral("Nome de arquivo inválido.");
+        return false;
+    }
+    if (!guid.match(pGuid.trimmed()).hasMatch()) {
+        pRetorno = QStringLiteral("Identificador do arquivo inválido.");
+        return false;
+    }
+    if (!agendamentoDaSessao(c, pAteCodigo)) {
+        pRetorno = QStringLiteral("Agendamento %1 não encontrado.").arg(pAteCodigo);
+        return false;
+    }
+    Database& db = c.server.db();
+    const qint64 arquivos
+        = db.scalar(QStringLiteral("SELECT COUNT(*) FROM NUCARQUIVO WHERE LOWER(ARQGUID) = LOWER(?) AND CLICODIGO = ? "
+                                   "AND ARQTABELA = 'ADMATENDIMENTO' AND ARQCHAVE1 = ?"),
+                {pGuid.trimmed(), pCliCodigo, pAteCodigo})
+              .toLongLong();
+    if (arquivos == 0) {
+        pRetorno = QStringLiteral("Arquivo não encontrado para este agendamento.");
+        return false;
+    }
+    const qint64 ligados = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ATEANEXO WHERE ATECODIGO = ? AND "
+                                                    "LOWER(ARQGUID) = LOWER(?)"),
+                                 {pAteCodigo, pGuid.trimmed()})
+                               .toLongLong();
+    if (ligados == 0)
+        db.exec(QStringLiteral("INSERT INTO ATEANEXO (ATECODIGO, NUCCODIGO, ARQGUID, ARQNOME) VALUES (?, ?, ?, ?)"),
+            {pAteCodigo, pNucCodigo, pGuid.trimmed(), nome});
+    pRetorno.clear();
+    return true;
+}
+
 } // namespace
 
 void registerArquivoMethods(MethodRegistry& r)
@@ -321,6 +372,7 @@ void registerArquivoMethods(MethodRegistry& r)
     implement<S::ApagarArquivoAWS>(r, ApagarArquivoAWS);
     implement<S::DocumentoAssinado>(r, DocumentoAssinado);
     implement<S::GerarRegProfAssinatura>(r, GerarRegProfAssinatura);
+    implement<S::GerarRelacionamentoAnexosAtendimento>(r, GerarRelacionamentoAnexosAtendimento);
 }
 
 } // namespace qv::appserver

@@ -24,12 +24,6 @@ namespace {
 constexpr int kMaxTextoMapeamentoAtivAtiv = 8 * 1024 * 1024;
 constexpr int kMaxLinhasMapeamentoAtivAtiv = 20000;
 
-// The company of an analysis (0 when there is none).
-int empresaDaAnaliseAtiv(Database& d, int analise)
-{
-    return d.scalar(QStringLiteral("SELECT EMPCODIGO FROM ANALISERISCO WHERE ANACODIGO = ?"), {analise}).toInt();
-}
-
 bool analiseEstaAtiva(Database& d, int analise)
 {
     return d.scalar(QStringLiteral("SELECT COALESCE(ANAATIVA, 0) FROM ANALISERISCO WHERE ANACODIGO = ?"), {analise})
@@ -141,7 +135,7 @@ bool AtivarAnaliseRisco(MethodCall& c, int pEmpCodigo, int pAnaCodigoAnt, int pA
         pRetorno = QStringLiteral("Empresa não encontrada.");
         return false;
     }
-    if (pAnaCodigoNovo <= 0 || empresaDaAnaliseAtiv(d, pAnaCodigoNovo) != pEmpCodigo) {
+    if (pAnaCodigoNovo <= 0 || empresaDaAnalise(d, pAnaCodigoNovo) != pEmpCodigo) {
         pRetorno = QStringLiteral("A Análise de Risco nova não é da empresa.");
         return false;
     }
@@ -150,7 +144,7 @@ bool AtivarAnaliseRisco(MethodCall& c, int pEmpCodigo, int pAnaCodigoAnt, int pA
         return false;
     }
     if (pAnaCodigoAnt > 0) {
-        if (pAnaCodigoAnt == pAnaCodigoNovo || empresaDaAnaliseAtiv(d, pAnaCodigoAnt) != pEmpCodigo
+        if (pAnaCodigoAnt == pAnaCodigoNovo || empresaDaAnalise(d, pAnaCodigoAnt) != pEmpCodigo
             || !analiseEstaAtiva(d, pAnaCodigoAnt)) {
             pRetorno = QStringLiteral("A Análise de Risco a desativar não é uma Análise ativa da empresa.");
             return false;
@@ -274,58 +268,6 @@ bool AtivarAnaliseRisco(MethodCall& c, int pEmpCodigo, int pAnaCodigoAnt, int pA
     return true;
 }
 
-// The rows of `tabela` whose `coluna` is `valor` inserted again with the values
-// of `troca` in place of theirs (names are ours, never a client's); `serial` is
-// the key each copy takes anew (empty: the key carries over); `ajusta` may change
-// a copy's values by column name. The old and new serial keys, in order.
-QVector<QPair<qint64, qint64>> copiaTabelaAtiv(Database& d, const QString& tabela, const QString& coluna,
-    const QVariant& valor, const QVariantMap& troca, const QString& serial = {},
-    const std::function<void(const QStringList&, QVariantList&)>& ajusta = {})
-{
-    QVector<QPair<qint64, qint64>> chaves;
-    const QStringList colunas = d.columns(tabela);
-    const QString lista = colunas.join(QStringLiteral(", "));
-    const QVector<QVariantList> linhas
-        = d.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY rowid").arg(lista, tabela, coluna), {valor});
-    const QString marcas = QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-    for (const QVariantList& linha : linhas) {
-        QVariantList valores = linha;
-        qint64 antiga = 0, nova = 0;
-        for (int i = 0; i < colunas.size(); ++i) {
-            const QString& c = colunas[i];
-            for (auto it = troca.cbegin(); it != troca.cend(); ++it)
-                if (c.compare(it.key(), Qt::CaseInsensitive) == 0)
-                    valores[i] = it.value();
-            if (!serial.isEmpty() && c.compare(serial, Qt::CaseInsensitive) == 0) {
-                antiga = linha[i].toLongLong();
-                nova = nextKey(d, tabela, serial);
-                valores[i] = nova;
-            }
-        }
-        if (ajusta)
-            ajusta(colunas, valores);
-        d.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, lista, marcas), valores);
-        chaves.append({antiga, nova});
-    }
-    return chaves;
-}
-
-// The company's job title of a name, created when it has none.
-int cargoDaEmpresaAtiv(Database& d, int empresa, const QString& nome)
-{
-    const QString n = nome.trimmed().left(60);
-    if (n.isEmpty())
-        return 0;
-    const QVariant achado = d.scalar(QStringLiteral("SELECT CGOCODIGO FROM CARGO WHERE EMPCODIGO = ? AND CGONOME = ? "
-                                                    "COLLATE QVNOME ORDER BY CGOCODIGO LIMIT 1"),
-        {empresa, n});
-    if (!achado.isNull())
-        return achado.toInt();
-    const qint64 codigo = nextKey(d, QStringLiteral("CARGO"), QStringLiteral("CGOCODIGO"));
-    d.exec(QStringLiteral("INSERT INTO CARGO (CGOCODIGO, CGONOME, EMPCODIGO) VALUES (?, ?, ?)"), {codigo, n, empresa});
-    return int(codigo);
-}
-
 int indiceColunaAtiv(const QStringList& colunas, const char* nome)
 {
     for (int i = 0; i < colunas.size(); ++i)
@@ -338,7 +280,7 @@ void CopiaAnaliseRisco(MethodCall& c, int ANACODIGO, int EMPCODIGONOVA, const QS
 {
     exigeSessaoAutenticada(c);
     Database& d = c.server.db();
-    const int origem = ANACODIGO > 0 ? empresaDaAnaliseAtiv(d, ANACODIGO) : 0;
+    const int origem = ANACODIGO > 0 ? empresaDaAnalise(d, ANACODIGO) : 0;
     if (origem <= 0 || !empresaDoClienteDaSessao(c, origem))
         throw MethodError(QStringLiteral("Análise de Risco a importar não encontrada."));
     if (EMPCODIGONOVA <= 0 || !empresaDoClienteDaSessao(c, EMPCODIGONOVA))
@@ -365,8 +307,8 @@ void CopiaAnaliseRisco(MethodCall& c, int ANACODIGO, int EMPCODIGONOVA, const QS
         for (int i = 0; i < 14; ++i)
             troca.insert(QLatin1String(kCampos[i]), e[i + 1]);
     }
-    const auto analise = copiaTabelaAtiv(d, QStringLiteral("ANALISERISCO"), QStringLiteral("ANACODIGO"), ANACODIGO,
-        troca, QStringLiteral("ANACODIGO"), [&](const QStringList& colunas, QVariantList& v) {
+    const auto analise = copiaLinhas(d, QStringLiteral("ANALISERISCO"), QStringLiteral("ANACODIGO"), ANACODIGO, troca,
+        QStringLiteral("ANACODIGO"), [&](const QStringList& colunas, QVariantList& v) {
             const int posto = indiceColunaAtiv(colunas, "POSCODIGO");
             if (outraEmpresa && posto >= 0 && !v[posto].isNull()
                 && d.scalar(QStringLiteral("SELECT COUNT(*) FROM POSTOTRABALHO WHERE POSCODIGO = ? AND EMPCODIGO = ?"),
@@ -383,10 +325,10 @@ void CopiaAnaliseRisco(MethodCall& c, int ANACODIGO, int EMPCODIGONOVA, const QS
     } kDaAnalise[] = {{"ANAEQUIPAMENTO", ""}, {"ANACRONOGRAMA", "CROCODIGO"}, {"ANAPROFISSIONAL", ""},
         {"ANAMEDPCMSO", "PROCODIGO"}, {"ANAPROGRAMA", ""}};
     for (const auto& k : kDaAnalise)
-        copiaTabelaAtiv(
+        copiaLinhas(
             d, QLatin1String(k.tabela), QStringLiteral("ANACODIGO"), ANACODIGO, daNova, QLatin1String(k.serial));
 
-    const auto setores = copiaTabelaAtiv(d, QStringLiteral("SETOR"), QStringLiteral("ANACODIGO"), ANACODIGO,
+    const auto setores = copiaLinhas(d, QStringLiteral("SETOR"), QStringLiteral("ANACODIGO"), ANACODIGO,
         {{QStringLiteral("ANACODIGO"), nova}, {QStringLiteral("EMPCODIGO"), EMPCODIGONOVA},
             {QStringLiteral("ASSINA"), assina}},
         QStringLiteral("SETCODIGO"));
@@ -401,16 +343,16 @@ void CopiaAnaliseRisco(MethodCall& c, int ANACODIGO, int EMPCODIGONOVA, const QS
     for (const auto& [setorAntigo, setorNovo] : setores) {
         const QVariantMap doSetor{{QStringLiteral("SETCODIGO"), setorNovo}, {QStringLiteral("ASSINA"), assina}};
         for (const auto& k : kDoSetor)
-            copiaTabelaAtiv(
+            copiaLinhas(
                 d, QLatin1String(k.tabela), QStringLiteral("SETCODIGO"), setorAntigo, doSetor, QLatin1String(k.serial));
-        const auto ghes = copiaTabelaAtiv(
+        const auto ghes = copiaLinhas(
             d, QStringLiteral("GHE"), QStringLiteral("SETCODIGO"), setorAntigo, doSetor, QStringLiteral("GHECODIGO"));
         for (const auto& [gheAntigo, gheNovo] : ghes) {
             const QVariantMap doGHE{{QStringLiteral("GHECODIGO"), gheNovo}, {QStringLiteral("ASSINA"), assina}};
             for (const auto& k : kDoGHE)
-                copiaTabelaAtiv(
+                copiaLinhas(
                     d, QLatin1String(k.tabela), QStringLiteral("GHECODIGO"), gheAntigo, doGHE, QLatin1String(k.serial));
-            copiaTabelaAtiv(d, QStringLiteral("GHEFUNCAO"), QStringLiteral("GHECODIGO"), gheAntigo,
+            copiaLinhas(d, QStringLiteral("GHEFUNCAO"), QStringLiteral("GHECODIGO"), gheAntigo,
                 {{QStringLiteral("GHECODIGO"), gheNovo}, {QStringLiteral("SETCODIGO"), setorNovo},
                     {QStringLiteral("ASSINA"), assina}},
                 QStringLiteral("FCOCODIGO"), [&](const QStringList& colunas, QVariantList& v) {
@@ -426,7 +368,7 @@ void CopiaAnaliseRisco(MethodCall& c, int ANACODIGO, int EMPCODIGONOVA, const QS
                         const int nomeCol = indiceColunaAtiv(colunas, "CGONOME");
                         if (nome.trimmed().isEmpty() && nomeCol >= 0)
                             nome = v[nomeCol].toString();
-                        cargos.insert(antigo, cargoDaEmpresaAtiv(d, EMPCODIGONOVA, nome));
+                        cargos.insert(antigo, cargoDaEmpresa(d, EMPCODIGONOVA, nome));
                     }
                     const int novo = cargos.value(antigo);
                     v[cargo] = novo > 0 ? QVariant(novo) : QVariant();

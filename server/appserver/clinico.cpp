@@ -1,9 +1,10 @@
-// The clinical module's methods: whether an exam access code may be used
-// (TsmClinico.SenhaExiste), the ASO recommendation phrases of an employee
-// (TsmClinico.CarregarFrasesASO) and a núcleo's default clinical exam
-// (TsmPrincipal.ExaClinicoPadrao, also as getCodigoClinico). A session reaches only its customer's
-// employees and núcleos.
+// TsmClinico: whether an exam access code may be used (SenhaExiste), the ASO
+// recommendation phrases of an employee (CarregarFrasesASO), whether an employee
+// is in an attendance (ConsultaAtendimento) and a provider's check of a
+// scheduling by its locator (ValidarAtendimento). A session reaches only its
+// customer's employees and schedulings.
 #include "server/appserver/appserver.h"
+#include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
 
 namespace qv::appserver {
@@ -12,23 +13,15 @@ namespace {
 
 // The longest access code a client may ask about: the field that keeps it.
 constexpr int kMaxSenha = 20;
-
-void exigeSessao(MethodCall& c)
-{
-    if (!c.session || !c.session->loggedIn())
-        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
-}
+// The longest locator a scheduling keeps.
+constexpr int kMaxLocalizador = 20;
 
 // The first value of the first row of a query that names the núcleo as `n`,
 // limited to the session's customer unless it is a support session; `falta` is
 // the error when there is no row (none: a null value).
 QVariant daSessao(MethodCall& c, QString sql, QVariantList v, const QString& falta)
 {
-    if (!c.session->support) {
-        sql += QStringLiteral(" AND n.CLICODIGO = ?");
-        v << c.session->customer;
-    }
-    const auto rows = c.server.db().query(sql, v);
+    const auto rows = linhasDaSessao(c, std::move(sql), std::move(v));
     if (rows.isEmpty()) {
         if (!falta.isEmpty())
             throw MethodError(falta);
@@ -41,7 +34,7 @@ QVariant daSessao(MethodCall& c, QString sql, QVariantList v, const QString& fal
 // random part of its access code.
 bool SenhaExiste(MethodCall& c, const QString& pSenha)
 {
-    exigeSessao(c);
+    exigeSessaoAutenticada(c);
     const QString senha = pSenha.trimmed().toUpper();
     if (senha.isEmpty() || senha.size() > kMaxSenha)
         throw MethodError(QStringLiteral("Código de acesso inválido."));
@@ -63,7 +56,7 @@ bool SenhaExiste(MethodCall& c, const QString& pSenha)
 // saved yet has no code).
 QString CarregarFrasesASO(MethodCall& c, int pFunCodigo)
 {
-    exigeSessao(c);
+    exigeSessaoAutenticada(c);
     return daSessao(c,
         QStringLiteral("SELECT COALESCE(NULLIF(e.EMPASOOBS, ''), n.NUCASOOBS, '') FROM FUNCIONARIO f "
                        "JOIN EMPRESA e ON e.EMPCODIGO = f.EMPCODIGO JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
@@ -72,24 +65,54 @@ QString CarregarFrasesASO(MethodCall& c, int pFunCodigo)
         .toString();
 }
 
-// The núcleo's default clinical exam; without one, the customer's first exam
-// attended as a clinical exam; 0 when there is none.
-int ExaClinicoPadrao(MethodCall& c, int pNucCodigo)
+// Whether the employee is in an attendance on the day of Data: the code of his
+// scheduling of that day that is in the queue (ATESTATUS 3) or partly attended
+// (8), the earliest when there are several; 0 when there is none, also for an
+// employee the session does not reach.
+int ConsultaAtendimento(MethodCall& c, const QDateTime& Data, int FunCodigo)
 {
-    exigeSessao(c);
+    exigeSessaoAutenticada(c);
+    if (!Data.isValid())
+        throw MethodError(QStringLiteral("Data do atendimento inválida."));
     return daSessao(c,
-        QStringLiteral("SELECT COALESCE(NULLIF(n.EXACODIGOCLIPADRAO, 0), (SELECT MIN(x.EXACODIGO) FROM EXAME x "
-                       "WHERE x.CLICODIGO = n.CLICODIGO AND x.EXAATETIPO = 3), 0) FROM NUCLEO n WHERE n.NUCCODIGO = ?"),
-        {pNucCodigo}, QStringLiteral("Núcleo não encontrado."))
+        QStringLiteral("SELECT COALESCE(MIN(a.ATECODIGO), 0) FROM ATENDIMENTO a "
+                       "JOIN FUNCIONARIO f ON f.FUNCODIGO = a.FUNCODIGO JOIN EMPRESA e ON e.EMPCODIGO = f.EMPCODIGO "
+                       "JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
+                       "WHERE a.FUNCODIGO = ? AND date(a.ATEDATA) = ? AND a.ATESTATUS IN (3, 8)"),
+        {FunCodigo, Data.date().toString(Qt::ISODate)}, QString())
         .toInt();
 }
 
-// The exam code of the núcleo's clinical exam, which the referral guides of
-// clinical records look up among the company's providers: the núcleo's default,
-// else the customer's first exam attended as a clinical exam; 0 when none.
-int getCodigoClinico(MethodCall& c, int pNucCodigo)
+// A provider's check of a scheduling by the locator the user typed.
+bool ValidarAtendimento(MethodCall& c, int pProCodigo, int pAteCodigo, const QString& pLocalizador, QString& pRetorno)
 {
-    return ExaClinicoPadrao(c, pNucCodigo);
+    exigeSessaoAutenticada(c);
+    const QString localizador = pLocalizador.trimmed().toUpper();
+    if (localizador.isEmpty()) {
+        pRetorno = QStringLiteral("Informe o Localizador.");
+        return false;
+    }
+    if (localizador.size() > kMaxLocalizador) {
+        pRetorno = QStringLiteral("Localizador inválido.");
+        return false;
+    }
+    const auto rows = c.server.db().query(
+        QStringLiteral("SELECT PROCODIGO, ATELOCALIZADOR FROM ATENDIMENTO WHERE ATECODIGO = ?"), {pAteCodigo});
+    if (rows.isEmpty() || !agendamentoDaSessao(c, pAteCodigo)) {
+        pRetorno = QStringLiteral("Agendamento não encontrado.");
+        return false;
+    }
+    if (rows[0][0].toInt() != pProCodigo) {
+        pRetorno = QStringLiteral("O agendamento não pertence a este prestador.");
+        return false;
+    }
+    const QString esperado = rows[0][1].toString().trimmed().toUpper();
+    if (esperado.isEmpty() || esperado != localizador) {
+        pRetorno = QStringLiteral("Localizador inválido para este agendamento.");
+        return false;
+    }
+    pRetorno.clear();
+    return true;
 }
 
 } // namespace
@@ -98,8 +121,8 @@ void registerClinicoMethods(MethodRegistry& r)
 {
     implement<metodos::TsmClinico::SenhaExiste>(r, SenhaExiste);
     implement<metodos::TsmClinico::CarregarFrasesASO>(r, CarregarFrasesASO);
-    implement<metodos::TsmPrincipal::ExaClinicoPadrao>(r, ExaClinicoPadrao);
-    implement<metodos::TsmPrincipal::getCodigoClinico>(r, getCodigoClinico, DbAccess::ReadsOnly);
+    implement<metodos::TsmClinico::ConsultaAtendimento>(r, ConsultaAtendimento, DbAccess::ReadsOnly);
+    implement<metodos::TsmClinico::ValidarAtendimento>(r, ValidarAtendimento, DbAccess::ReadsOnly);
 }
 
 } // namespace qv::appserver

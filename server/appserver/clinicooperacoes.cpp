@@ -7,6 +7,7 @@
 #include "server/appserver/appserver.h"
 #include "server/appserver/providers.h"
 #include "server/appserver/sequence.h"
+#include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
 
 namespace qv::appserver {
@@ -36,18 +37,14 @@ QString colunaRegra(int tipoEmpresa)
 // queueing the employee again neither repeats nor resets a step.
 void AtendimentoValidacao(MethodCall& c, int AteCodigo, int FunCodigo, int NucCodigo)
 {
-    if (!c.session || !c.session->loggedIn())
-        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
+    exigeSessaoAutenticada(c);
     Database& db = c.server.db();
     QString sql = QStringLiteral(
         "SELECT a.FUNCODIGO, a.NUCCODIGO, e.TPEEMPRESA FROM ATENDIMENTO a JOIN NUCLEO n ON n.NUCCODIGO = a.NUCCODIGO "
         "LEFT JOIN FUNCIONARIO f ON f.FUNCODIGO = a.FUNCODIGO LEFT JOIN EMPRESA e ON e.EMPCODIGO = f.EMPCODIGO "
         "WHERE a.ATECODIGO = ?");
     QVariantList valores{AteCodigo};
-    if (!c.session->support) {
-        sql += QStringLiteral(" AND n.CLICODIGO = ?");
-        valores << c.session->customer;
-    }
+    limitaAoClienteDaSessao(c, sql, valores);
     const auto agendamento = db.query(sql, valores);
     if (agendamento.isEmpty())
         throw MethodError(QStringLiteral("Agendamento %1 não encontrado.").arg(AteCodigo));

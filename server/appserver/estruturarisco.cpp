@@ -1,8 +1,8 @@
-// The methods behind the structure of an analysis and its GHE risks: a GHE
-// filled from a template (TsmPrincipal.InsereGheModelo) and one risk of a GHE
-// read, written and deleted as a flat JSON object of 29 members
-// (TsmAnaliseRisco.ConsultarGHERisco, GravarGHERisco, ExcluirGHERisco), with the
-// agent standing for the absence of risk (RiscoAusente). The object is checked
+// TsmAnaliseRisco: the structure of an analysis and its GHE risks: whether a
+// function, GHE, sector or analysis may be deleted (PermitirExcluirRegistroAR)
+// and one risk of a GHE read, written and deleted as a flat JSON object of 29
+// members (ConsultarGHERisco, GravarGHERisco, ExcluirGHERisco), with the agent
+// standing for the absence of risk (RiscoAusente). The object is checked
 // member by member and the risk as the dialog checks it; a session reaches only
 // its customer's GHE and agents; values are always bound.
 #include "server/appserver/appserver.h"
@@ -21,140 +21,77 @@ namespace {
 
 const QString kCodigoAusenciaRisco = QStringLiteral("09.01.001");
 
-// The company of a GHE (0 when there is none).
-int empresaDoGHERisco(Database& d, int ghe)
-{
-    return d
-        .scalar(QStringLiteral("SELECT a.EMPCODIGO FROM GHE g JOIN SETOR s ON s.SETCODIGO = g.SETCODIGO JOIN "
-                               "ANALISERISCO a ON a.ANACODIGO = s.ANACODIGO WHERE g.GHECODIGO = ?"),
-            {ghe})
-        .toInt();
-}
-
-bool gheDaSessaoRisco(MethodCall& c, int ghe)
-{
-    const int empresa = ghe > 0 ? empresaDoGHERisco(c.server.db(), ghe) : 0;
-    return empresa > 0 && empresaDoClienteDaSessao(c, empresa);
-}
-
 bool clienteDaSessaoRisco(MethodCall& c, int cliente)
 {
     exigeSessaoAutenticada(c);
     return c.session->support || cliente == c.session->customer;
 }
 
-// The job title of that name of the company, created when missing.
-int cargoDaEmpresaRisco(Database& d, int empresa, const QString& nome)
+// One level of the analysis tree a row may be deleted from: how its company is
+// found, what keeps it (each query counts, the code bound to every "?"), and the
+// words of the refusal.
+struct NivelExclusaoAR {
+    const char* empresa;
+    const char* ativa; // an active analysis is kept; nullptr: no such check
+    const char* historico;
+    const char* nome;
+};
+
+const NivelExclusaoAR kNiveisExclusaoAR[] = {
+    {"SELECT a.EMPCODIGO FROM GHEFUNCAO f JOIN GHE g ON g.GHECODIGO = f.GHECODIGO JOIN SETOR s ON s.SETCODIGO = "
+     "g.SETCODIGO JOIN ANALISERISCO a ON a.ANACODIGO = s.ANACODIGO WHERE f.FCOCODIGO = ?",
+        nullptr, "SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE FCOCODIGO = ?", "esta função"},
+    {"SELECT a.EMPCODIGO FROM GHE g JOIN SETOR s ON s.SETCODIGO = g.SETCODIGO JOIN ANALISERISCO a ON a.ANACODIGO = "
+     "s.ANACODIGO WHERE g.GHECODIGO = ?",
+        nullptr,
+        "SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE GHECODIGO = ? OR FCOCODIGO IN (SELECT f.FCOCODIGO FROM "
+        "GHEFUNCAO f WHERE f.GHECODIGO = ?)",
+        "este GHE"},
+    {"SELECT a.EMPCODIGO FROM SETOR s JOIN ANALISERISCO a ON a.ANACODIGO = s.ANACODIGO WHERE s.SETCODIGO = ?", nullptr,
+        "SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE SETCODIGO = ?", "este setor"},
+    {"SELECT EMPCODIGO FROM ANALISERISCO WHERE ANACODIGO = ?",
+        "SELECT COALESCE(ANAATIVA, 0) FROM ANALISERISCO WHERE ANACODIGO = ?",
+        "SELECT COUNT(*) FROM FUNPROFISSIOGRAFIA WHERE ANACODIGO = ?", "esta Análise de Risco"},
+};
+
+// A count (or flag) of one query, the code bound to each of its marks.
+qint64 valorPorCodigoAR(Database& d, const char* sql, int codigo)
 {
-    const QString n = nome.trimmed().left(60);
-    if (n.isEmpty())
-        return 0;
-    const QVariant achado = d.scalar(QStringLiteral("SELECT CGOCODIGO FROM CARGO WHERE EMPCODIGO = ? AND CGONOME = ? "
-                                                    "COLLATE QVNOME ORDER BY CGOCODIGO LIMIT 1"),
-        {empresa, n});
-    if (!achado.isNull())
-        return achado.toInt();
-    const qint64 codigo = nextKey(d, QStringLiteral("CARGO"), QStringLiteral("CGOCODIGO"));
-    d.exec(QStringLiteral("INSERT INTO CARGO (CGOCODIGO, CGONOME, EMPCODIGO) VALUES (?, ?, ?)"), {codigo, n, empresa});
-    return int(codigo);
+    const QString texto = QString::fromUtf8(sql);
+    return d.scalar(texto, QVariantList(texto.count(QLatin1Char('?')), codigo)).toLongLong();
 }
 
-bool InsereGheModelo(MethodCall& c, int ModCodigo, int GHECodigo, QString& pRetorno)
+bool PermitirExcluirRegistroAR(
+    MethodCall& c, int pFcoCodigo, int pGHECodigo, int pSetCodigo, int pAnaCodigo, QString& pRetorno)
 {
     exigeSessaoAutenticada(c);
     Database& d = c.server.db();
-    if (!gheDaSessaoRisco(c, GHECodigo)) {
-        pRetorno = QStringLiteral("GHE não encontrado.");
-        return false;
-    }
-    const QVariant nucleo
-        = d.scalar(QStringLiteral("SELECT NUCCODIGO FROM MODELOGHE WHERE MODCODIGO = ?"), {ModCodigo});
-    const bool doCliente = !nucleo.isNull()
-        && (c.session->support
-            || d.scalar(QStringLiteral("SELECT COUNT(*) FROM NUCLEO WHERE NUCCODIGO = ? AND CLICODIGO = ?"),
-                    {nucleo, c.session->customer})
-                    .toLongLong()
-                > 0);
-    if (!doCliente) {
-        pRetorno = QStringLiteral("Modelo de GHE não encontrado.");
-        return false;
-    }
-    const int empresa = empresaDoGHERisco(d, GHECodigo);
-    const QVariant setor = d.scalar(QStringLiteral("SELECT SETCODIGO FROM GHE WHERE GHECODIGO = ?"), {GHECodigo});
-    int funcoes = 0, riscos = 0, exames = 0;
-    Transaction tx(d);
-    for (const QVariantList& f :
-        d.query(QStringLiteral("SELECT FCONOME, FCODESCRICAO, FCOCBO, CGONOME FROM MODELOGHEFUNCAO WHERE MODCODIGO = ? "
-                               "ORDER BY MODFCOCODIGO"),
-            {ModCodigo})) {
-        const QString nome = f[0].toString().trimmed().left(60);
-        if (nome.isEmpty())
+    // The first code given is the one tested: function, GHE, sector, analysis.
+    const int codigos[] = {pFcoCodigo, pGHECodigo, pSetCodigo, pAnaCodigo};
+    for (int i = 0; i < 4; ++i) {
+        const int codigo = codigos[i];
+        if (codigo <= 0)
             continue;
-        const QString cargo = f[3].toString().trimmed().isEmpty() ? nome : f[3].toString().trimmed().left(60);
-        const qint64 codigo = nextKey(d, QStringLiteral("GHEFUNCAO"), QStringLiteral("FCOCODIGO"));
-        d.exec(QStringLiteral("INSERT INTO GHEFUNCAO (FCOCODIGO, GHECODIGO, SETCODIGO, FCONOME, FCODESCRICAO, FCOCBO, "
-                              "CGOCODIGO, CGONOME, FCOQTDHOMEMM18, FCOQTDHOMEM18A45, FCOQTDHOMEMM45, FCOQTDMULHERM18, "
-                              "FCOQTDMULHER18A45, FCOQTDMULHERM45) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0)"),
-            {codigo, GHECodigo, setor, nome, f[1], f[2].toString().left(8), cargoDaEmpresaRisco(d, empresa, cargo),
-                cargo});
-        ++funcoes;
-    }
-    for (const QVariantList& r : d.query(QStringLiteral("SELECT RISCODIGO, AGTCODIGO, RISFONTEGERADORA FROM "
-                                                        "MODELOGHERISCO WHERE MODCODIGO = ? ORDER BY MODRISCODIGO"),
-             {ModCodigo})) {
-        const int risco = r[0].toInt(), agente = r[1].toString().trimmed().toInt();
-        QString fonte = r[2].toString().trimmed().left(200);
-        if (fonte.isEmpty())
-            fonte = QStringLiteral("--");
-        if (risco <= 0 || agente <= 0
-            || d.scalar(QStringLiteral("SELECT COUNT(*) FROM GHERISCO WHERE GHECODIGO = ? AND RISCODIGO = ? AND "
-                                       "AGTCODIGO = ? AND RISFONTEGERADORA = ?"),
-                    {GHECodigo, risco, agente, fonte})
-                    .toLongLong()
-                > 0)
-            continue;
-        d.exec(QStringLiteral("INSERT INTO GHERISCO (GHECODIGO, RISCODIGO, AGTCODIGO, RISFONTEGERADORA, RISASO, "
-                              "RISPCMSO) VALUES (?, ?, ?, ?, 1, 0)"),
-            {GHECodigo, risco, agente, fonte});
-        ++riscos;
-    }
-    for (const QVariantList& e :
-        d.query(QStringLiteral("SELECT EXACODIGO, RISCODIGO, AGTCODIGO, EXAREALIZA, EXAPERIODICIDADE, EXAADMISSIONAL, "
-                               "EXAPERIODICO, EXADEMISSIONAL, EXARETTRAB, EXAMUDRISCO, EXAPERADMISSIONAL, EXAMOTIVO "
-                               "FROM MODELOGHEEXAME WHERE MODCODIGO = ? ORDER BY MODEXACODIGO"),
-            {ModCodigo})) {
-        const int risco = e[1].toString().trimmed().toInt(), agente = e[2].toString().trimmed().toInt();
-        // An exam of a risk (100) goes with that risk; the others with the GHE.
-        if (e[3].toInt() == 100 && risco > 0 && agente > 0) {
-            if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM GHERISEXAME WHERE GHECODIGO = ? AND RISCODIGO = ? AND "
-                                        "AGTCODIGO = ? AND EXACODIGO = ?"),
-                     {GHECodigo, risco, agente, e[0]})
-                    .toLongLong()
-                > 0)
-                continue;
-            d.exec(QStringLiteral("INSERT INTO GHERISEXAME (GHECODIGO, RISCODIGO, AGTCODIGO, EXACODIGO, "
-                                  "EXAPERIODICIDADE, EXAADMISSIONAL, EXAPERIODICO, EXADEMISSIONAL, EXARETTRAB, "
-                                  "EXAMUDRISCO, EXAPERADMISSIONAL) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {GHECodigo, risco, agente, e[0], e[4], e[5], e[6], e[7], e[8], e[9], e[10]});
-        } else {
-            if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM GHEEXAME WHERE GHECODIGO = ? AND EXACODIGO = ?"),
-                     {GHECodigo, e[0]})
-                    .toLongLong()
-                > 0)
-                continue;
-            d.exec(QStringLiteral("INSERT INTO GHEEXAME (GHECODIGO, EXACODIGO, EXAPERIODICIDADE, EXAREALIZA, "
-                                  "EXAADMISSIONAL, EXAPERIODICO, EXADEMISSIONAL, EXARETTRAB, EXAMUDRISCO, EXAMOTIVO, "
-                                  "EXAPERADMISSIONAL) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {GHECodigo, e[0], e[4], e[3], e[5], e[6], e[7], e[8], e[9], e[11], e[10]});
+        const NivelExclusaoAR& n = kNiveisExclusaoAR[i];
+        if (!empresaAnalisavel(c, int(valorPorCodigoAR(d, n.empresa, codigo)))) {
+            pRetorno = QStringLiteral("Registro não encontrado.");
+            return false;
         }
-        ++exames;
+        if (n.ativa && valorPorCodigoAR(d, n.ativa, codigo) > 0) {
+            pRetorno = QStringLiteral("Análise de Risco ativa. Exclusão não permitida!");
+            return false;
+        }
+        // Job history (active or closed) that points at the row keeps it.
+        if (valorPorCodigoAR(d, n.historico, codigo) > 0) {
+            pRetorno = QStringLiteral("Existem funcionários com histórico profissional vinculado a %1. "
+                                      "Exclusão não permitida!")
+                           .arg(QString::fromUtf8(n.nome));
+            return false;
+        }
+        return true;
     }
-    tx.commit();
-    pRetorno = QStringLiteral("Modelo aplicado ao GHE: %1 função(ões), %2 risco(s) e %3 exame(s).")
-                   .arg(funcoes)
-                   .arg(riscos)
-                   .arg(exames);
-    return true;
+    pRetorno = QStringLiteral("Nenhum registro informado.");
+    return false;
 }
 
 // --- the risk as a JSON object ---------------------------------------------------------
@@ -310,7 +247,7 @@ QJsonValue ConsultarGHERisco(MethodCall& c, int pGHECodigo, int pRisCodigo, int 
     exigeSessaoAutenticada(c);
     pResult = false;
     Database& d = c.server.db();
-    const auto linhas = gheDaSessaoRisco(c, pGHECodigo)
+    const auto linhas = gheDaSessao(c, pGHECodigo)
         ? d.query(
             QStringLiteral("SELECT t.RISCODIGO, t.AGTCODIGO, t.RISFONTEGERADORA, t.UNICODIGO, t.RISPROPAGACAO, "
                            "t.RISTEMPOEXPOSICAO, t.RISTEMPOEXPTIPO, t.RISFREQEXP, t.RISTIPOAVALIACAO, "
@@ -389,7 +326,7 @@ bool GravarGHERisco(MethodCall& c, const QJsonValue& pRisco, QString& pRetorno)
         return false;
     }
     const int ghe = inteiro("gHECODIGO");
-    if (!gheDaSessaoRisco(c, ghe)) {
+    if (!gheDaSessao(c, ghe)) {
         pRetorno = QStringLiteral("GHE não encontrado.");
         return false;
     }
@@ -501,7 +438,7 @@ bool ExcluirGHERisco(
     exigeSessaoAutenticada(c);
     Database& d = c.server.db();
     const QVariantList chave = {pGHECodigo, pRisCodigo, pAgtCodigo, pFonteGeradora};
-    if (!gheDaSessaoRisco(c, pGHECodigo)
+    if (!gheDaSessao(c, pGHECodigo)
         || d.scalar(QStringLiteral("SELECT COUNT(*) FROM GHERISCO WHERE GHECODIGO = ? AND RISCODIGO = ? AND "
                                    "AGTCODIGO = ? AND RISFONTEGERADORA = ?"),
                 chave)
@@ -552,7 +489,7 @@ void SelecionaModCodigo(MethodCall& c, int& pModCodigo)
 
 void registerEstruturaRiscoMethods(MethodRegistry& r)
 {
-    implement<metodos::TsmPrincipal::InsereGheModelo>(r, InsereGheModelo);
+    implement<metodos::TsmAnaliseRisco::PermitirExcluirRegistroAR>(r, PermitirExcluirRegistroAR);
     implement<metodos::TsmAnaliseRisco::ConsultarGHERisco>(r, ConsultarGHERisco);
     implement<metodos::TsmAnaliseRisco::GravarGHERisco>(r, GravarGHERisco);
     implement<metodos::TsmAnaliseRisco::ExcluirGHERisco>(r, ExcluirGHERisco);

@@ -6,6 +6,7 @@
 // screen meets the same refusals here.
 #include "server/appserver/appserver.h"
 #include "server/appserver/providers.h"
+#include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
 
 namespace qv::appserver {
@@ -38,8 +39,7 @@ bool bloqueada(Database& d, const QVariant& empresa)
 
 QString Faturamento(MethodCall& c, int EMPCODIGO, const QDateTime& DATA)
 {
-    if (!c.session || !c.session->loggedIn())
-        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
+    exigeSessaoAutenticada(c);
     if (!c.session->support
         && c.server.db()
                 .scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA e JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "

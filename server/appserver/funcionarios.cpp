@@ -4,6 +4,7 @@
 // reaches only its customer's companies.
 #include "server/appserver/appserver.h"
 #include "server/appserver/providers.h"
+#include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
 
 namespace qv::appserver {
@@ -12,28 +13,8 @@ namespace {
 
 void exigeEmpresa(MethodCall& c, int empresa)
 {
-    if (!c.session || !c.session->loggedIn())
-        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
-    if (c.session->support)
-        return;
-    const bool daSessao
-        = c.server.db()
-              .scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA e JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO "
-                                     "WHERE e.EMPCODIGO = ? AND n.CLICODIGO = ?"),
-                  {empresa, c.session->customer})
-              .toLongLong()
-        > 0;
-    if (!daSessao)
+    if (!empresaDoClienteDaSessao(c, empresa))
         throw MethodError(QStringLiteral("Empresa não encontrada."));
-}
-
-QString soDigitos(const QString& s)
-{
-    QString r;
-    for (QChar ch : s)
-        if (ch.isDigit())
-            r += ch;
-    return r;
 }
 
 bool ExisteFuncionario(MethodCall& c, int pEmpresa, int pFunCodigo, const QString& pCPF)

@@ -2,6 +2,7 @@
 // that there is no occupational risk (TsmPrincipal.RisAsoInexistente), and the
 // demo third party's logo that the certificate shows in place of the núcleo's.
 #include "server/appserver/appserver.h"
+#include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
 
 #include "resources/imagens/imagens.h"
@@ -14,16 +15,10 @@ namespace {
 // company the session does not reach, as for one without the flag.
 bool RisAsoInexistente(MethodCall& c, int EmpCodigo)
 {
-    if (!c.session || !c.session->loggedIn())
-        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
+    exigeSessaoAutenticada(c);
     QString sql = QStringLiteral("SELECT COALESCE(e.EMPASORISINEXISTENTE, 0) FROM EMPRESA e "
                                  "JOIN NUCLEO n ON n.NUCCODIGO = e.NUCCODIGO WHERE e.EMPCODIGO = ?");
-    QVariantList v{EmpCodigo};
-    if (!c.session->support) {
-        sql += QStringLiteral(" AND n.CLICODIGO = ?");
-        v << c.session->customer;
-    }
-    const auto rows = c.server.db().query(sql, v);
+    const auto rows = linhasDaSessao(c, sql, {EmpCodigo});
     return !rows.isEmpty() && rows[0][0].toInt() == 1;
 }
 

@@ -169,10 +169,31 @@ void MethodRegistry::implement(const QString& serverClass, const QString& name, 
     const QString k = key(serverClass, name);
     impls_.insert(k, std::move(impl));
     implNames_.insert(k, serverClass + QLatin1Char('.') + name);
+    groups_.insert(k, group_);
     if (access == DbAccess::ReadsOnly)
         readOnly_.insert(k);
     else
         readOnly_.remove(k);
+}
+
+void MethodRegistry::beginGroup(const QString& group)
+{
+    group_ = group;
+}
+
+QString MethodRegistry::groupOf(const QString& c, const QString& n) const
+{
+    return groups_.value(key(c, n));
+}
+
+void MethodRegistry::markUnavailable(const QString& c, const QString& n, const QString& subsystem)
+{
+    unavailable_.insert(key(c, n), subsystem);
+}
+
+QString MethodRegistry::unavailableSubsystem(const QString& c, const QString& n) const
+{
+    return unavailable_.value(key(c, n));
 }
 
 bool MethodRegistry::readsOnly(const QString& c, const QString& n) const

@@ -113,6 +113,15 @@ public:
     void implement(
         const QString& serverClass, const QString& name, MethodImpl impl, DbAccess access = DbAccess::Writes);
     bool readsOnly(const QString& serverClass, const QString& name) const;
+    // The group (grupos.h) the next implementations belong to.
+    void beginGroup(const QString& group);
+    // The group that implemented the method (empty: none).
+    QString groupOf(const QString& serverClass, const QString& name) const;
+    // A declared method of a subsystem this server does not serve yet: its call
+    // answers that it is not available here, naming the subsystem.
+    void markUnavailable(const QString& serverClass, const QString& name, const QString& subsystem);
+    // The subsystem of such a method; empty for any other.
+    QString unavailableSubsystem(const QString& serverClass, const QString& name) const;
 
     const MethodSignature* signature(const QString& serverClass, const QString& name) const;
     const MethodImpl* implementation(const QString& serverClass, const QString& name) const;
@@ -125,53 +134,14 @@ private:
     QHash<QString, MethodImpl> impls_;
     QHash<QString, QString> implNames_;
     QSet<QString> readOnly_;
+    QHash<QString, QString> groups_;
+    QHash<QString, QString> unavailable_;
+    QString group_;
 };
 
 // Date-time texts of method arguments and answers: "YYYY-MM-DDTHH:MM:SS.zzz".
 QString dateTimeText(const QDateTime& dt);
 
-// The TsmPrincipal methods of the connection and login path.
-void registerPrincipalMethods(MethodRegistry& r);
-// The TsmPrincipal methods of the stored files.
-void registerArquivoMethods(MethodRegistry& r);
-// The TsmPrincipal methods of the professional and provider registers.
-void registerPrestadorMethods(MethodRegistry& r);
-// The TsmPrincipal method of the third-party register (duplicate CPF/CNPJ).
-void registerTerceiroMethods(MethodRegistry& r);
-// The TsmPrincipal methods of the web-portal requests (service boletos).
-void registerSolicitacaoMethods(MethodRegistry& r);
-// The client registry's methods (deleting a company, its movement log).
-void registerAdmCadEmpresaMethods(MethodRegistry& r);
-// The employee register's methods (CPF in the company, coordinating physician).
-void registerFuncionarioMethods(MethodRegistry& r);
-// The clinical module's methods (exam access codes, ASO phrases, default clinical exam).
-void registerClinicoMethods(MethodRegistry& r);
-// The attendance operations of the clinical module (release steps of a scheduling).
-void registerClinicoOperacoesMethods(MethodRegistry& r);
-// The delivery protocol's numbers (a núcleo's counters, an exam's protocol number).
-void registerProtocoloMethods(MethodRegistry& r);
-// The attendance day book's methods (duplicate scheduling, a provider's locator).
-void registerAgendaMethods(MethodRegistry& r);
-// The quick ASO's portal exams and complementary-exam update, a scheduling's attachment links.
-void registerAsoRapidoMethods(MethodRegistry& r);
-// What the ASO printing asks (whether a company's ASO may state no risk).
-void registerImpressaoAsoMethods(MethodRegistry& r);
-// TsmPrincipal.Faturamento: whether a date of a company lies in a billed period.
-void registerFaturamentoEmpresaMethods(MethodRegistry& r);
-// The methods of the spreadsheet imports (job titles, exposure groups).
-void registerImportacaoMethods(MethodRegistry& r);
-// The risk-analysis methods (deleting rows of an analysis, a company's set-up).
-void registerAnaliseRiscoMethods(MethodRegistry& r);
-// The structure of an analysis: GHE templates and the GHE risks as JSON objects.
-void registerEstruturaRiscoMethods(MethodRegistry& r);
-// The programme documents' methods (the head count of an analysis).
-void registerDocumentosRiscoMethods(MethodRegistry& r);
-// The PCMSO methods (a risk's visibility in the PCMSO and on the ASO, removing its professionals).
-void registerPCMSOMethods(MethodRegistry& r);
-// The activation of a new analysis and the copy of an analysis into a company.
-void registerAtivacaoRiscoMethods(MethodRegistry& r);
-// TsmClinico.CarregarProfissiografia: a PPP period filled from the job history.
-void registerProfissiografiaMethods(MethodRegistry& r);
 // The signatures of the methods this server knows (platform/remote/servermethods.def).
 void declareMethodTable(MethodRegistry& r);
 

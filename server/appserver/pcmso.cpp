@@ -1,5 +1,5 @@
-// The PCMSO methods: whether a risk of a GHE is shown in the PCMSO without exams
-// (TsmPrincipal.RiscoPCMSO) and on the ASO (TsmAnaliseRisco.RemoverRiscoAso), and
+// TsmAnaliseRisco: the PCMSO methods: whether a risk of a GHE is shown on the ASO
+// (RemoverRiscoAso; in the PCMSO: TsmPrincipal.RiscoPCMSO, analiserisco.cpp), and
 // the removal of a PCMSO evaluator physician (excluirProfPCMSO) or of a
 // professional's PCMSO link (excluirAnaProfPCMSO). A session reaches only its
 // customer's analyses; values are always bound.
@@ -11,25 +11,9 @@ namespace qv::appserver {
 
 namespace {
 
-// The company of an analysis, of a GHE and of an evaluator physician (0: none).
-int empresaDaAnalise(Database& d, int anaCodigo)
-{
-    return d.scalar(QStringLiteral("SELECT EMPCODIGO FROM ANALISERISCO WHERE ANACODIGO = ?"), {anaCodigo}).toInt();
-}
-
-int empresaDoGHE(Database& d, int gheCodigo)
-{
-    return d
-        .scalar(QStringLiteral("SELECT a.EMPCODIGO FROM GHE g JOIN SETOR s ON s.SETCODIGO = g.SETCODIGO JOIN "
-                               "ANALISERISCO a ON a.ANACODIGO = s.ANACODIGO WHERE g.GHECODIGO = ?"),
-            {gheCodigo})
-        .toInt();
-}
-
 void exigeGHEDoCliente(MethodCall& c, int gheCodigo)
 {
-    const int empresa = empresaDoGHE(c.server.db(), gheCodigo);
-    if (empresa <= 0 || !empresaDoClienteDaSessao(c, empresa))
+    if (!gheDaSessao(c, gheCodigo))
         throw MethodError(QStringLiteral("GHE não encontrado."));
 }
 
@@ -39,14 +23,6 @@ int acaoValida(int acao)
     if (acao != 0 && acao != 1)
         throw MethodError(QStringLiteral("Ação inválida: informe 1 para exibir ou 0 para retirar."));
     return acao;
-}
-
-void RiscoPCMSO(MethodCall& c, int GHECODIGO, int RISCODIGO, int AGTCODIGO, int ACAO)
-{
-    exigeGHEDoCliente(c, GHECODIGO);
-    c.server.db().exec(QStringLiteral("UPDATE GHERISCO SET RISPCMSO = ? WHERE GHECODIGO = ? AND RISCODIGO = ? AND "
-                                      "AGTCODIGO = ?"),
-        {acaoValida(ACAO), GHECODIGO, RISCODIGO, AGTCODIGO});
 }
 
 void RemoverRiscoAso(
@@ -113,7 +89,6 @@ bool excluirAnaProfPCMSO(MethodCall& c, int pPROCODIGO, int pAnacodigo, QString&
 
 void registerPCMSOMethods(MethodRegistry& r)
 {
-    implement<metodos::TsmPrincipal::RiscoPCMSO>(r, RiscoPCMSO);
     implement<metodos::TsmAnaliseRisco::RemoverRiscoAso>(r, RemoverRiscoAso);
     implement<metodos::TsmAnaliseRisco::excluirProfPCMSO>(r, excluirProfPCMSO);
     implement<metodos::TsmAnaliseRisco::excluirAnaProfPCMSO>(r, excluirAnaProfPCMSO);

@@ -2,40 +2,17 @@
 // (the duplicate check of the quick entry, the integration lookup by CNPJ and the
 // rebuilding of an attendance post's physician list).
 #include "server/appserver/appserver.h"
+#include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
 
 namespace qv::appserver {
 
 namespace {
 
-QString digitosPrestador(const QString& s)
-{
-    QString d;
-    for (QChar ch : s)
-        if (ch.isDigit())
-            d += ch;
-    return d;
-}
-
-// The núcleo must belong to the customer of the session (a support login sees all).
-void exigeNucleoDoCliente(MethodCall& c, int nucleo)
-{
-    if (!c.session || !c.session->loggedIn())
-        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
-    if (c.session->support)
-        return;
-    const qint64 n = c.server.db()
-                         .scalar(QStringLiteral("SELECT COUNT(*) FROM NUCLEO WHERE NUCCODIGO = ? AND CLICODIGO = ?"),
-                             {nucleo, c.session->customer})
-                         .toLongLong();
-    if (n == 0)
-        throw MethodError(QStringLiteral("Núcleo de Serviços %1 não encontrado.").arg(nucleo));
-}
-
 bool ExisteProfissionalCadastrado(MethodCall& c, const QString& pProCNPJ, int pNucCodigo, int& pProCodigo)
 {
-    exigeNucleoDoCliente(c, pNucCodigo);
-    const QString numero = digitosPrestador(pProCNPJ);
+    exigeNucleoDaSessao(c, pNucCodigo);
+    const QString numero = soDigitos(pProCNPJ);
     if (numero.isEmpty() || numero.size() > 14)
         return false;
     const auto rows = c.server.db().query(
@@ -51,9 +28,8 @@ bool ExisteProfissionalCadastrado(MethodCall& c, const QString& pProCNPJ, int pN
 
 bool getClienteQuilvane(MethodCall& c, const QString& pCnpj, int& pCodigo)
 {
-    if (!c.session || !c.session->loggedIn())
-        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
-    const QString numero = digitosPrestador(pCnpj);
+    exigeSessaoAutenticada(c);
+    const QString numero = soDigitos(pCnpj);
     if (numero.size() != 14 && numero.size() != 11)
         return false;
     const auto rows = c.server.db().query(
@@ -68,7 +44,7 @@ bool getClienteQuilvane(MethodCall& c, const QString& pCnpj, int& pCodigo)
 
 bool GerarMedicosTemp(MethodCall& c, int NucCodigo, int PatCodigo, const QString& Assina, QString& pRetorno)
 {
-    exigeNucleoDoCliente(c, NucCodigo);
+    exigeNucleoDaSessao(c, NucCodigo);
     Database& db = c.server.db();
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM PATENDIMENTO WHERE PATCODIGO = ? AND NUCCODIGO = ?"),
               {PatCodigo, NucCodigo})

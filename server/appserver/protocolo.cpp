@@ -6,6 +6,7 @@
 // was registered and the next protocol reads a new one. A session reaches only
 // its customer's núcleos and exams.
 #include "server/appserver/appserver.h"
+#include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
 
 namespace qv::appserver {
@@ -14,25 +15,6 @@ namespace {
 
 // The longest counter name (the column that keeps it).
 constexpr int kMaxNome = 30;
-
-void exigeSessao(MethodCall& c)
-{
-    if (!c.session || !c.session->loggedIn())
-        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
-}
-
-// Refuses a núcleo that does not exist or belongs to another customer.
-void exigeNucleo(MethodCall& c, int nucleo)
-{
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM NUCLEO n WHERE n.NUCCODIGO = ?");
-    QVariantList v{nucleo};
-    if (!c.session->support) {
-        sql += QStringLiteral(" AND n.CLICODIGO = ?");
-        v << c.session->customer;
-    }
-    if (c.server.db().scalar(sql, v).toLongLong() == 0)
-        throw MethodError(QStringLiteral("Núcleo de Serviços %1 não encontrado.").arg(nucleo));
-}
 
 QString nomeContador(const QString& nome)
 {
@@ -52,8 +34,8 @@ qint64 valor(Database& db, int nucleo, const QString& nome)
 
 QString NucValor(MethodCall& c, int NucCodigo, const QString& AdmDescricao)
 {
-    exigeSessao(c);
-    exigeNucleo(c, NucCodigo);
+    exigeSessaoAutenticada(c);
+    exigeNucleoDaSessao(c, NucCodigo);
     return QString::number(valor(c.server.db(), NucCodigo, nomeContador(AdmDescricao)));
 }
 
@@ -62,8 +44,8 @@ QString NucValor(MethodCall& c, int NucCodigo, const QString& AdmDescricao)
 // employee of a company of the núcleo. The counter moves past the number.
 void ExaProtocolo(MethodCall& c, int NucCodigo, int ExaCodigo, int FeaCodigo, int Protocolo)
 {
-    exigeSessao(c);
-    exigeNucleo(c, NucCodigo);
+    exigeSessaoAutenticada(c);
+    exigeNucleoDaSessao(c, NucCodigo);
     if (Protocolo <= 0)
         throw MethodError(QStringLiteral("Número de protocolo inválido: %1.").arg(Protocolo));
     Database& db = c.server.db();

@@ -137,25 +137,6 @@ private:
     QHash<QString, RowGuard> guards_;
 };
 
-// The rules of the users, access groups and access levels (administracao.cpp).
-void registerAdministracaoGuards(ProviderEngine& engine);
-// The employee register's rules (server/appserver/funcionarios.cpp).
-void registerFuncionarioGuards(ProviderEngine& engine);
-// The third parties' rule: one CPF/CNPJ per núcleo (terceiros.cpp).
-void registerTerceiroGuards(ProviderEngine& engine);
-// The rules of a client company's child records (empresafilhos.cpp).
-void registerEmpresaFilhosGuards(ProviderEngine& engine);
-// The portal passwords and active analyses of the client registry (empresaportal.cpp).
-void registerEmpresaGuards(ProviderEngine& engine);
-// The rules of a client company's billing additionals, recurring billing and groups.
-void registerFaturamentoEmpresaGuards(ProviderEngine& engine);
-
-// The ticks of the earlier exams still valid (clinicooperacoes.cpp).
-void registerClinicoOperacoesGuards(ProviderEngine& engine);
-
-// The link of a service order to an analysis (analiserisco.cpp).
-void registerAnaliseRiscoGuards(ProviderEngine& engine);
-
 // Reads a parameter array into (name, JSON value, JSON type name) triples.
 struct RequestParam {
     QString name;

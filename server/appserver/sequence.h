@@ -1,12 +1,19 @@
 #pragma once
 // Keys the server assigns: one sequence per table and column, kept in the table
 // QVSEQUENCIA. A value already taken (a key a client chose) is skipped; past the
-// largest 64-bit integer the sequence refuses instead of wrapping.
+// largest 64-bit integer the sequence refuses instead of wrapping. And the copy
+// of rows under new keys.
 
 #include "server/appserver/database.h"
 
+#include <QPair>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <QVector>
 
+#include <functional>
 #include <stdexcept>
 
 namespace qv::appserver {
@@ -24,5 +31,15 @@ private:
 
 // The next free key of table.column (names written by us, never a client's).
 qint64 nextKey(Database& db, const QString& table, const QString& column);
+
+// The rows of `tabela` whose `coluna` is `valor` inserted again with the values
+// of `troca` in place of theirs (names are ours, never a client's), read in the
+// order `ordem` gives (an expression of ours: "rowid", "1"); `serial` is the key
+// each copy takes anew (empty: the key carries over); `ajusta` may change a
+// copy's values by column name. The old and new serial keys, in order.
+QVector<QPair<qint64, qint64>> copiaLinhas(Database& d, const QString& tabela, const QString& coluna,
+    const QVariant& valor, const QVariantMap& troca, const QString& serial = {},
+    const std::function<void(const QStringList&, QVariantList&)>& ajusta = {},
+    const QString& ordem = QStringLiteral("rowid"));
 
 } // namespace qv::appserver

@@ -2,6 +2,7 @@
 // stand-in does not talk to an invoice service: it checks the request as that
 // service would and gives the boleto an identifier of its own.
 #include "server/appserver/appserver.h"
+#include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
 
 #include <QDate>
@@ -14,8 +15,7 @@ namespace {
 bool GerarBoletoServico(
     MethodCall& c, int pAteCodigo, int pNucCodigo, const QString& pNucCNPJ, const QString&, QString& pRetorno)
 {
-    if (!c.session || !c.session->loggedIn())
-        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
+    exigeSessaoAutenticada(c);
     Database& d = c.server.db();
     // Only a request of a núcleo of the session's customer.
     const auto linhas

@@ -3,6 +3,7 @@
 // third-party provider, so a client that skips the screen's check is refused too.
 #include "server/appserver/appserver.h"
 #include "server/appserver/providers.h"
+#include "server/appserver/sessaoempresa.h"
 #include "server/appserver/stubs.h"
 
 namespace qv::appserver {
@@ -10,15 +11,6 @@ namespace qv::appserver {
 namespace {
 
 const QString kDuplicado = QStringLiteral("CPF/CNPJ já cadastrado. Não é possível incluir o registro!");
-
-QString digitos(const QString& s)
-{
-    QString d;
-    for (QChar ch : s)
-        if (ch.isDigit())
-            d += ch;
-    return d;
-}
 
 // Another third party of the núcleo with that number (the one of code `excluido` aside).
 bool outroComDocumento(Database& db, int nucleo, const QString& numero, qint64 excluido)
@@ -32,10 +24,9 @@ bool outroComDocumento(Database& db, int nucleo, const QString& numero, qint64 e
 
 bool ExisteTerceiroCadastrado(MethodCall& c, int pTerCodigo, int pNucCodigo, const QString& pCPFCNPJ)
 {
-    if (!c.session || !c.session->loggedIn())
-        throw MethodError(QStringLiteral("Sessão sem usuário autenticado."));
+    exigeSessaoAutenticada(c);
     // The núcleo argument is checked against the session's customer before the call.
-    const QString numero = digitos(pCPFCNPJ);
+    const QString numero = soDigitos(pCPFCNPJ);
     if (numero.isEmpty() || numero.size() > 14)
         return false;
     return outroComDocumento(c.server.db(), pNucCodigo, numero, pTerCodigo);
@@ -48,7 +39,7 @@ RowVerdict terceiro(const RowChange& c)
     if (c.status != QLatin1String("inserted") && !c.changes(QStringLiteral("TERCNPJ"))
         && !c.changes(QStringLiteral("NUCCODIGO")))
         return {};
-    const QString numero = digitos(c.value(QStringLiteral("TERCNPJ")).toString());
+    const QString numero = soDigitos(c.value(QStringLiteral("TERCNPJ")).toString());
     if (numero.isEmpty())
         return {};
     const qint64 codigo

@@ -1,0 +1,181 @@
+// The one list of the server's method groups and of the methods still to build.
+// A new group: its file with a registerXxxMethods (and registerXxxGuards), the
+// declaration below and its line in the list.
+#include "server/appserver/grupos.h"
+
+#include "server/appserver/methods.h"
+#include "server/appserver/providers.h"
+
+#include <iterator>
+
+namespace qv::appserver {
+
+// Each group's file defines these.
+void registerPrincipalMethods(MethodRegistry& r);
+void registerArquivoMethods(MethodRegistry& r);
+void registerPrestadorMethods(MethodRegistry& r);
+void registerTerceiroMethods(MethodRegistry& r);
+void registerTerceiroGuards(ProviderEngine& engine);
+void registerSolicitacaoMethods(MethodRegistry& r);
+void registerAdmCadEmpresaMethods(MethodRegistry& r);
+void registerMovimentacaoMethods(MethodRegistry& r);
+void registerConsultaMethods(MethodRegistry& r);
+void registerFuncionarioMethods(MethodRegistry& r);
+void registerFuncionarioGuards(ProviderEngine& engine);
+void registerClinicoMethods(MethodRegistry& r);
+void registerClinicoOperacoesMethods(MethodRegistry& r);
+void registerClinicoOperacoesGuards(ProviderEngine& engine);
+void registerProtocoloMethods(MethodRegistry& r);
+void registerAgendaMethods(MethodRegistry& r);
+void registerAsoRapidoMethods(MethodRegistry& r);
+void registerImpressaoAsoMethods(MethodRegistry& r);
+void registerFaturamentoEmpresaMethods(MethodRegistry& r);
+void registerFaturamentoEmpresaGuards(ProviderEngine& engine);
+void registerImportacaoMethods(MethodRegistry& r);
+void registerAnaliseRiscoMethods(MethodRegistry& r);
+void registerAnaliseRiscoGuards(ProviderEngine& engine);
+void registerEstruturaRiscoMethods(MethodRegistry& r);
+void registerDocumentosRiscoMethods(MethodRegistry& r);
+void registerPCMSOMethods(MethodRegistry& r);
+void registerAtivacaoRiscoMethods(MethodRegistry& r);
+void registerProfissiografiaMethods(MethodRegistry& r);
+void registerAdministracaoGuards(ProviderEngine& engine);
+void registerEmpresaFilhosGuards(ProviderEngine& engine);
+void registerEmpresaGuards(ProviderEngine& engine);
+
+namespace {
+
+using S = Subsistema;
+
+// clang-format off
+const std::vector<GrupoDeMetodos> kGrupos = {
+    // The connection, login and session; the stored files; the web portal's requests.
+    {"principal",          "TsmPrincipal",     S::Nucleo,    registerPrincipalMethods,          nullptr},
+    {"arquivos",           "TsmPrincipal",     S::Nucleo,    registerArquivoMethods,            nullptr},
+    {"solicitacoes",       "TsmPrincipal",     S::Nucleo,    registerSolicitacaoMethods,        nullptr},
+    {"administracao",      "TsmCadastro",      S::Nucleo,    nullptr,                           registerAdministracaoGuards},
+    // The registers.
+    {"prestadores",        "TsmPrincipal",     S::Cadastros, registerPrestadorMethods,          nullptr},
+    {"terceiros",          "TsmPrincipal",     S::Cadastros, registerTerceiroMethods,           registerTerceiroGuards},
+    {"admcadempresa",      "TsmAdmCadEmpresa", S::Cadastros, registerAdmCadEmpresaMethods,      nullptr},
+    {"movimentacao",       "TsmPrincipal",     S::Cadastros, registerMovimentacaoMethods,       nullptr},
+    {"funcionarios",       "TsmPrincipal",     S::Cadastros, registerFuncionarioMethods,        registerFuncionarioGuards},
+    {"faturamentoempresa", "TsmPrincipal",     S::Cadastros, registerFaturamentoEmpresaMethods, registerFaturamentoEmpresaGuards},
+    {"importacao",         "TsmPrincipal",     S::Cadastros, registerImportacaoMethods,         nullptr},
+    {"consulta",           "TsmConsulta",      S::Cadastros, registerConsultaMethods,           nullptr},
+    {"empresafilhos",      "TsmAdmCadEmpresa", S::Cadastros, nullptr,                           registerEmpresaFilhosGuards},
+    {"empresaportal",      "TsmAdmCadEmpresa", S::Cadastros, nullptr,                           registerEmpresaGuards},
+    // Risk analysis and its programmes.
+    {"analiserisco",       "TsmPrincipal",     S::Risco,     registerAnaliseRiscoMethods,       registerAnaliseRiscoGuards},
+    {"estruturarisco",     "TsmAnaliseRisco",  S::Risco,     registerEstruturaRiscoMethods,     nullptr},
+    {"documentosrisco",    "TsmPrincipal",     S::Risco,     registerDocumentosRiscoMethods,    nullptr},
+    {"pcmso",              "TsmAnaliseRisco",  S::Risco,     registerPCMSOMethods,              nullptr},
+    {"ativacaorisco",      "TsmPrincipal",     S::Risco,     registerAtivacaoRiscoMethods,      nullptr},
+    {"profissiografia",    "TsmClinico",       S::Risco,     registerProfissiografiaMethods,    nullptr},
+    // Occupational medicine.
+    {"clinico",            "TsmClinico",       S::Medicina,  registerClinicoMethods,            nullptr},
+    {"clinicooperacoes",   "TsmPrincipal",     S::Medicina,  registerClinicoOperacoesMethods,   registerClinicoOperacoesGuards},
+    {"protocolo",          "TsmPrincipal",     S::Medicina,  registerProtocoloMethods,          nullptr},
+    {"agenda",             "TsmPrincipal",     S::Medicina,  registerAgendaMethods,             nullptr},
+    {"asorapido",          "TsmClinico",       S::Medicina,  registerAsoRapidoMethods,          nullptr},
+    {"impressaoaso",       "TsmPrincipal",     S::Medicina,  registerImpressaoAsoMethods,       nullptr},
+};
+
+const std::vector<MetodoPorConstruir> kPorConstruir = {
+    {S::ESocial,    "TsmAnaliseRisco",      "AtualizarSetorESocial"},
+    {S::ESocial,    "TsmeSocial",           "Marcar1060Entregue"},
+    {S::ESocial,    "TsmeSocial",           "Marcar2210Entregue"},
+    {S::ESocial,    "TsmeSocial",           "Marcar2220Entregue"},
+    {S::ESocial,    "TsmeSocial",           "Marcar2230Entregue"},
+    {S::ESocial,    "TsmeSocial",           "Marcar2240Entregue"},
+    {S::Documentos, "TsmPrincipal",         "ExisteFuncionarioTemp"},
+    {S::Documentos, "TsmPrincipal",         "InsereCertAssinatura"},
+    {S::Documentos, "TsmPrincipal",         "CopiaModeloLaudo"},
+    {S::Documentos, "TsmPrincipal",         "CopiaModeloPCMSO"},
+    {S::Documentos, "TsmPrincipal",         "CopiaModeloPPRA"},
+    {S::Financeiro, "TsmPrincipal",         "MovimentoFinanceiro"},
+    {S::Financeiro, "TsmPrincipal",         "DesfazerBaixa"},
+    {S::Financeiro, "TsmPrincipal",         "GerarLogTitulo"},
+    {S::Financeiro, "TsmPrincipal",         "TerTransfFatura"},
+    {S::Financeiro, "TsmPrincipal",         "ValidaTipoFaturamento"},
+    {S::Financeiro, "TsmCadastro",          "GerarRecibo"},
+    {S::Financeiro, "TsmFinanceiro",        "GerarNumeroRPS"},
+    {S::Financeiro, "TsmFinanceiro",        "GerarBoleto"},
+    {S::Financeiro, "TsmFinanceiro",        "GerarTituloPorFaturamento"},
+    {S::Financeiro, "TsmFinanceiro",        "GerarRPS"},
+    {S::Financeiro, "TsmFinanceiro",        "GerarLancamentoProvisorio"},
+    {S::Financeiro, "TsmFinanceiro",        "GetDadosTitulo"},
+    {S::Financeiro, "TsmComercial",         "PromoverPreCliente"},
+    {S::Financeiro, "TsmComercial",         "InserirAcao"},
+    {S::Financeiro, "TsmComercial",         "EncerrarAcao"},
+    {S::Financeiro, "TsmComercial",         "AtualizarRevisao"},
+    {S::Financeiro, "TsmComercial",         "ExcluirOrcamento"},
+    {S::Financeiro, "TsmComercial",         "ExcluirPreCliente"},
+    {S::Financeiro, "TsmComercial",         "RetornaTipoEmpresa"},
+    {S::Financeiro, "TsmComercial",         "RetornaDadosValidacaoAcao"},
+    {S::Financeiro, "TsmComercial",         "AtualizaOrcamento"},
+    {S::Financeiro, "TsmRestBVAtendimento", "AprovaAtendimento"},
+};
+// clang-format on
+
+// By Subsistema, in its order.
+const struct {
+    const char* pasta;
+    const char* nome;
+} kSubsistemas[] = {{"core", "núcleo da aplicação"}, {"registry", "cadastros"}, {"risk", "análise de riscos"},
+    {"medicine", "medicina ocupacional"}, {"esocial", "eSocial"}, {"documents", "documentos"},
+    {"finance", "financeiro"}};
+static_assert(std::size(kSubsistemas) == int(Subsistema::Financeiro) + 1);
+
+} // namespace
+
+const char* pastaDoSubsistema(Subsistema s)
+{
+    return kSubsistemas[int(s)].pasta;
+}
+
+const char* nomeDoSubsistema(Subsistema s)
+{
+    return kSubsistemas[int(s)].nome;
+}
+
+const std::vector<GrupoDeMetodos>& gruposDoServidor()
+{
+    return kGrupos;
+}
+
+const std::vector<MetodoPorConstruir>& metodosPorConstruir()
+{
+    return kPorConstruir;
+}
+
+bool subsistemaServido(Subsistema s)
+{
+    for (const GrupoDeMetodos& g : kGrupos)
+        if (g.subsistema == s)
+            return true;
+    return false;
+}
+
+void registraMetodos(MethodRegistry& r)
+{
+    declareMethodTable(r);
+    for (const GrupoDeMetodos& g : kGrupos)
+        if (g.metodos) {
+            r.beginGroup(QString::fromLatin1(g.nome));
+            g.metodos(r);
+        }
+    r.beginGroup(QString());
+    for (const MetodoPorConstruir& m : kPorConstruir)
+        r.markUnavailable(QString::fromLatin1(m.classe), QString::fromLatin1(m.nome),
+            QString::fromUtf8(nomeDoSubsistema(m.subsistema)));
+}
+
+void registraGuardas(ProviderEngine& engine)
+{
+    for (const GrupoDeMetodos& g : kGrupos)
+        if (g.guardas)
+            g.guardas(engine);
+}
+
+} // namespace qv::appserver
