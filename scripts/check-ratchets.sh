@@ -10,7 +10,7 @@
 #                   instead of the catalog's typed names
 #   campos-maiusc   all-capitals string literals shaped like a field name
 #                   ("ANACODIGO", "FUNCODIGO"...): a field or parameter spelled
-#                   by hand
+#                   by hand (the program's settings, "QUILVANE_...", left out)
 #   protegido       hand-wired connect(... clicked or triggered ...) statements
 #                   around Protegido(...)
 #                   instead of Botao/LigaBotao
@@ -142,7 +142,13 @@ for s in $SUBSYSTEMS; do
     count[$s pastas]=$(count_folder_order "$s" "${files[@]}")
   fi
   count[$s campos-texto]=$(count_matches '(FieldByName|FindField)\((QStringLiteral\()?u?"' "${files[@]}")
-  count[$s campos-maiusc]=$(count_matches '"[A-Z]{3}[A-Z0-9_]{3,}"' "${files[@]}")
+  # The program's own settings ("QUILVANE_...") are environment names, not fields.
+  if [ ${#files[@]} -gt 0 ]; then
+    count[$s campos-maiusc]=$({ grep -ohE '"[A-Z]{3}[A-Z0-9_]{3,}"' "${files[@]}" 2>/dev/null || true; } |
+      { grep -v '^"QUILVANE_' || true; } | wc -l | tr -d ' ')
+  else
+    count[$s campos-maiusc]=0
+  fi
   if [ ${#files[@]} -gt 0 ]; then
     count[$s protegido]=$(awk '
       /connect\(/ { open = 1; stmt = "" }

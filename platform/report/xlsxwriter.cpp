@@ -42,6 +42,10 @@ QV_XLSX(lxw_error, worksheet_set_row_pixels,
 QV_XLSX(lxw_error, worksheet_set_column_pixels,
     (lxw_worksheet * worksheet, lxw_col_t first_col, lxw_col_t last_col, uint32_t pixels, lxw_format* format),
     (worksheet, first_col, last_col, pixels, format))
+QV_XLSX(lxw_error, worksheet_insert_image_buffer_opt,
+    (lxw_worksheet * worksheet, lxw_row_t row, lxw_col_t col, const unsigned char* image_buffer, size_t image_size,
+        lxw_image_options* user_options),
+    (worksheet, row, col, image_buffer, image_size, user_options))
 QV_XLSX(lxw_error, worksheet_set_h_pagebreaks, (lxw_worksheet * worksheet, lxw_row_t breaks[]), (worksheet, breaks))
 QV_XLSX(char*, lxw_strerror, (lxw_error error_num), (error_num))
 QV_XLSX(void, format_set_font_name, (lxw_format * format, const char* font_name), (format, font_name))
