@@ -374,10 +374,12 @@ TEST_F(PasseioUso, ListaDeClientesComTitulosInteirosECnpjComMascara)
             const QString titulo = grade->model()->headerData(c, Qt::Horizontal).toString();
             EXPECT_GE(grade->columnWidth(c), fm.horizontalAdvance(titulo) + 13) << titulo.toStdString();
         }
-        for (int c = 0; c < grade->ColumnCount(); ++c)
-            if (grade->Column(c).FieldName == QLatin1String("EMPCNPJ"))
+        for (int c = 0; c < grade->ColumnCount(); ++c) {
+            if (grade->Column(c).FieldName == QLatin1String("EMPCNPJ")) {
                 EXPECT_GE(grade->columnWidth(c),
                     grade->fontMetrics().horizontalAdvance(QStringLiteral("11.444.777/0001-61")));
+            }
+        }
         foto(tela, QStringLiteral("clientes_cnpj.png"));
         clica(acha<QAbstractButton>(tela, "btnFechar"));
     });

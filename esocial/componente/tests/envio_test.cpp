@@ -558,7 +558,7 @@ TEST_F(EnvioLoteESocial, EventosDoComponenteAssinadosFormamOLote)
     ASSERT_EQ(envio().Lote().Count(), 2);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(envio().Lote().Items(i).IDEvento(), comp.Eventos().Tabelas.S1060.Items(i).EvtTabAmbiente.Id);
-        EXPECT_TRUE(envio().Lote().Items(i).XML.contains(QStringLiteral("<Signature")));
+        EXPECT_TRUE(envio().Lote().Items(i).XML().contains(QStringLiteral("<Signature")));
     }
     ASSERT_EQ(standin.recebidos().size(), 1);
     EXPECT_EQ(standin.recebidos()[0].corpo.count("<evento Id=\"ID1"), 2);
