@@ -70,7 +70,7 @@ QString pastaDosEventos(const TACBreSocial& componente)
         pasta = QDir::currentPath();
     if (!QDir().mkpath(pasta))
         throw EACBreSocialException(
-            QStringLiteral("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(pasta)));
+            QStringLiteral("Não foi possível criar a pasta %1.").arg(QDir::toNativeSeparators(QDir::cleanPath(pasta))));
     if (!pasta.endsWith(QLatin1Char('/')) && !pasta.endsWith(QLatin1Char('\\')))
         pasta += QLatin1Char('/');
     return pasta;
