@@ -22,14 +22,10 @@ namespace {
 std::unique_ptr<simdjson::padded_string> json;
 simdjson::ondemand::parser parser;
 
-// UTF-8 to UTF-16 into the column's arena, cut to the field's size (fixed-width
-// texts padded), as the engine keeps texts.
-void putText(Column& c, uint32_t slot, std::string_view s, int size, bool fixed)
+// UTF-8 to UTF-16 at `d`, which has room for s.size() units (a UTF-16 text
+// never has more units than its UTF-8 bytes); the end of what was written.
+char16_t* utf8ToUtf16(std::string_view s, char16_t* d)
 {
-    std::vector<char16_t>& a = c.arena;
-    const size_t off = a.size();
-    a.resize(off + s.size()); // a UTF-16 text never has more units than its UTF-8 bytes
-    char16_t* d = a.data() + off;
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* e = p + s.size();
     while (p < e) {
@@ -62,6 +58,18 @@ void putText(Column& c, uint32_t slot, std::string_view s, int size, bool fixed)
             *d++ = char16_t(cp);
         }
     }
+    return d;
+}
+
+// UTF-8 to UTF-16 into the column's arena, cut to the field's size (fixed-width
+// texts padded), as the engine keeps texts.
+void putText(Column& c, uint32_t slot, std::string_view s, int size, bool fixed)
+{
+    std::vector<char16_t>& a = c.arena;
+    const size_t off = a.size();
+    a.resize(off + s.size()); // a UTF-16 text never has more units than its UTF-8 bytes
+    char16_t* d = a.data() + off;
+    d = utf8ToUtf16(s, d);
     size_t len = size_t(d - (a.data() + off));
     if (size > 0 && len > size_t(size))
         len = size_t(size);
@@ -151,38 +159,7 @@ void appendText(PlainColumn& c, std::string_view s, int size, bool fixed)
     const size_t off = c.text.size();
     c.text.resize(off + s.size());
     char16_t* d = c.text.data() + off;
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* e = p + s.size();
-    while (p < e) {
-        const unsigned char ch = *p;
-        if (ch < 0x80) {
-            *d++ = char16_t(ch);
-            ++p;
-            continue;
-        }
-        uint32_t cp;
-        int extra;
-        if ((ch & 0xE0) == 0xC0) {
-            cp = ch & 0x1F;
-            extra = 1;
-        } else if ((ch & 0xF0) == 0xE0) {
-            cp = ch & 0x0F;
-            extra = 2;
-        } else {
-            cp = ch & 0x07;
-            extra = 3;
-        }
-        ++p;
-        for (int k = 0; k < extra && p < e; ++k)
-            cp = (cp << 6) | (*p++ & 0x3F);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            *d++ = char16_t(0xD800 + (cp >> 10));
-            *d++ = char16_t(0xDC00 + (cp & 0x3FF));
-        } else {
-            *d++ = char16_t(cp);
-        }
-    }
+    d = utf8ToUtf16(s, d);
     size_t len = size_t(d - (c.text.data() + off));
     if (size > 0 && len > size_t(size))
         len = size_t(size);
