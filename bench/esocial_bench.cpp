@@ -9,6 +9,7 @@
 #include "pairs.h"
 #include "platform/sys/clock.h"
 #include "platform/xml/documento.h"
+#include "platform/xml/testing/a1emmemoria.h"
 #include "platform/xml/xmlinterno.h"
 #include "resources/esocial/esquemas.h"
 
@@ -20,9 +21,6 @@
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 #include <libxml/xmlschemas.h>
-#include <openssl/evp.h>
-#include <openssl/pkcs12.h>
-#include <openssl/x509.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/keys.h>
 #include <xmlsec/templates.h>
@@ -38,31 +36,6 @@ namespace {
 using namespace qv::esocial;
 
 const char kSenha[] = "bench";
-
-// A self-signed certificate and its RSA 2048 key as PKCS#12 bytes.
-QByteArray pfxDoBench()
-{
-    EVP_PKEY* chave = EVP_RSA_gen(2048);
-    X509* cert = X509_new();
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
-    X509_set_pubkey(cert, chave);
-    X509_NAME* nome = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(
-        nome, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("EMPRESA BENCH:12345678000190"), -1, -1, 0);
-    X509_set_issuer_name(cert, nome);
-    X509_sign(cert, chave, EVP_sha256());
-    PKCS12* p12 = PKCS12_create(kSenha, nullptr, chave, cert, nullptr, 0, 0, 0, 0, 0);
-    unsigned char* buf = nullptr;
-    const int n = i2d_PKCS12(p12, &buf);
-    QByteArray dados(reinterpret_cast<const char*>(buf), n);
-    OPENSSL_free(buf);
-    PKCS12_free(p12);
-    X509_free(cert);
-    EVP_PKEY_free(chave);
-    return dados;
-}
 
 void preencheRisco(TEvtExpRisco& e, int i)
 {
@@ -200,7 +173,7 @@ int main(int argc, char** argv)
     const long n = qvbench::sizeArg(argc, argv, "QUILVANE_BENCH_EVENTOS", 2000);
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;
-    const QByteArray pfx = pfxDoBench();
+    const QByteArray pfx = qv::xml::teste::a1EmMemoria("EMPRESA BENCH:12345678000190", kSenha);
     TACBreSocial componente;
     auto& cfg = componente.Configuracoes;
     cfg.Geral.VersaoDF = ve02_05_00;
