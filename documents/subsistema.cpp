@@ -2,16 +2,51 @@
 
 #include "core/contratos/documentos.h"
 #include "core/registro/telas.h"
+#include "documents/relatorios/atestadomedicoranking.h"
+#include "documents/relatorios/comppgtofatprestador.h"
+#include "documents/relatorios/dlgfuncionarioativo.h"
+#include "documents/relatorios/dlgrelexaclianamnese.h"
+#include "documents/relatorios/dlgrelfatadicionalcliente.h"
+#include "documents/relatorios/relatendimentoprofissional.h"
+#include "documents/relatorios/relatestadomedico.h"
+#include "documents/relatorios/relcertificadovencido.h"
+#include "documents/relatorios/reldadosemp.h"
+#include "documents/relatorios/reldivergencia.h"
+#include "documents/relatorios/relempresas.h"
+#include "documents/relatorios/relexamealterado.h"
+#include "documents/relatorios/relexternovencido.h"
+#include "documents/relatorios/relposatendimento.h"
+#include "documents/relatorios/relprofdados.h"
+#include "documents/relatorios/relvidasativas.h"
 #include "documents/richeditor.h"
 
 namespace qv::documents {
 
 void RegistraSubsistema()
 {
+    using qv::core::RegistraTela;
     // The rich-text model editor; callers reach it through TRichEditor.
-    qv::core::RegistraTela<TfrmRibbonRichEditMain>();
+    RegistraTela<TfrmRibbonRichEditMain>();
     qv::contratos::Registra<qv::contratos::documentos::EditarTextoRico>(
         [](qv::contratos::documentos::EditarTextoRico& c) { return TRichEditor::EditarTexto(c.TEXTO); });
+
+    // The report dialogs of the main window.
+    RegistraTela<TfrmRelExameAlterado>();
+    RegistraTela<TfrmRelAtestadoMedico>();
+    RegistraTela<TfrmAtestadoMedicoRanking>();
+    RegistraTela<TfrmRelDivergencia>();
+    RegistraTela<TfrmDlgRelExaCliiAnamnese>();
+    RegistraTela<TfrmDlgFuncionarioAtivo>();
+    RegistraTela<TfrmRelProfDados>();
+    RegistraTela<TfrmDlgRelFatAdicionalCliente>();
+    RegistraTela<TfrmCompPgtoFatPrestador>();
+    RegistraTela<TfrmRelDadosEmp>();
+    RegistraTela<TfrmRelEmpresas>();
+    RegistraTela<TfrmRelAtendimentoProfissional>();
+    RegistraTela<TfrmRelPosAtendimento>();
+    RegistraTela<TfrmRelCertificadoVencido>();
+    RegistraTela<TfrmRelVidasAtivas>();
+    RegistraTela<TfrmRelExternoVencido>();
 }
 
 } // namespace qv::documents

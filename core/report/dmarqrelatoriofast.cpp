@@ -161,11 +161,14 @@ TdmArqRelatorioFast::TdmArqRelatorioFast(QObject* owner) : QObject(owner)
     frxReportPrint->setObjectName(QStringLiteral("frxReportPrint"));
 
     cdsProHoraAtendimento = novoDataSet(this, "cdsProHoraAtendimento", "dspProHoraAtendimento", "cbClinico",
-        {{"PROCODIGO", FieldType::Integer}, {"DATAINICIO", FieldType::DateTime}, {"DATAFIM", FieldType::DateTime}});
+        {{ParamRelatorio::PROCODIGO.data(), FieldType::Integer},
+            {ParamRelatorio::DATAINICIO.data(), FieldType::DateTime},
+            {ParamRelatorio::DATAFIM.data(), FieldType::DateTime}});
     cdsExamAlterado = novoDataSet(this, "cdsExamAlterado", "dspRelExameAlterado", "cbConsulta",
-        {{"NUCCODIGO", FieldType::Integer}, {"DATAINICIO", FieldType::Date}, {"DATAFIM", FieldType::Date},
-            {"TP1", FieldType::Integer}, {"EXACODIGO", FieldType::Integer}, {"TP2", FieldType::Integer},
-            {"EMPCODIGO", FieldType::Integer}, {"TP3", FieldType::Integer}});
+        {{ParamRelatorio::NUCCODIGO.data(), FieldType::Integer}, {ParamRelatorio::DATAINICIO.data(), FieldType::Date},
+            {ParamRelatorio::DATAFIM.data(), FieldType::Date}, {"TP1", FieldType::Integer},
+            {ParamRelatorio::EXACODIGO.data(), FieldType::Integer}, {"TP2", FieldType::Integer},
+            {ParamRelatorio::EMPCODIGO.data(), FieldType::Integer}, {"TP3", FieldType::Integer}});
     cdsTotalExameProtocolo = novoDataSet(this, "cdsTotalExameProtocolo", nullptr, nullptr, {});
     cdsTotalExameProtocolo->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("EXACODIGO"), FieldType::Integer));
     cdsTotalExameProtocolo->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("EXANOME"), FieldType::String, 60));
@@ -178,8 +181,8 @@ TdmArqRelatorioFast::TdmArqRelatorioFast(QObject* owner) : QObject(owner)
             {"TIPOPARAMETRO2", FieldType::Integer}, {"TIPOEXAME", FieldType::String},
             {"TIPOPARAMETRO1", FieldType::Integer}, {"DATAINICIAL", FieldType::Date}, {"DATAFINAL", FieldType::Date}});
     cdsCertVencido = novoDataSet(this, "cdsCertVencido", "dspRelCertVencido", "cbTecCadastro",
-        {{"TP1", FieldType::Integer}, {"EMPCODIGO", FieldType::Integer}, {"DATAINI", FieldType::Date},
-            {"DATAFIM", FieldType::Date}});
+        {{"TP1", FieldType::Integer}, {ParamRelatorio::EMPCODIGO.data(), FieldType::Integer},
+            {ParamRelatorio::DATAINI.data(), FieldType::Date}, {ParamRelatorio::DATAFIM.data(), FieldType::Date}});
 
     auto resolver = [this](const QString& userName) { return RelatorioDataSet(userName); };
     frxReport->setDataSetResolver(resolver);

@@ -11,6 +11,7 @@
 #include "platform/report/designer.h"
 #include "platform/report/report.h"
 
+#include <QLatin1String>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -58,6 +59,23 @@ public:
 
 private:
     TdmArqRelatorioFast* modulo_;
+};
+
+// The parameter names of the module's own report datasets (cdsProHoraAtendimento,
+// cdsExamAlterado, cdsCertVencido), which have no catalog entry of their own; the
+// short switches are "TP1", "TP2" and "TP3".
+struct ParamRelatorio {
+    static constexpr QLatin1String NUCCODIGO{"NUCCODIGO"};
+    static constexpr QLatin1String EMPCODIGO{"EMPCODIGO"};
+    static constexpr QLatin1String EXACODIGO{"EXACODIGO"};
+    static constexpr QLatin1String PROCODIGO{"PROCODIGO"};
+    static constexpr QLatin1String DATAINICIO{"DATAINICIO"};
+    static constexpr QLatin1String DATAINI{"DATAINI"};
+    static constexpr QLatin1String DATAFIM{"DATAFIM"};
+};
+// The field the altered exams are ordered by.
+struct CampoRelatorio {
+    static constexpr QLatin1String FUNNOME{"FUNNOME"};
 };
 
 class TdmArqRelatorioFast : public QObject {

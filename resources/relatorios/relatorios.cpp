@@ -41,6 +41,24 @@ QVector<ModeloRelatorio> modelosRelatorio()
         {"AvaliacaoPsicologica.fr3", "Avaliação Psicológica"},
         {"Protocolo.fr3", "Protocolo de Entrega de Exames e ASOs"},
         {"GuiaEncaminhamento.fr3", "Guia de Encaminhamento"},
+        // The report dialogs of the main window.
+        {"ExamesAlterados.fr3", "Exames Alterados"},
+        {"FunAtestado.fr3", "Atestados Médicos"},
+        {"FunAtestadoRanking.fr3", "Ranking de Atestados Médicos"},
+        {"RelDivergencia.fr3", "Divergências de Atendimento"},
+        {"Exaclinicoamnese.fr3", "Exames Clínicos sem Anamnese"},
+        {"RelFuncionarioAtivo.fr3", "Funcionários Ativos"},
+        {"ProfDados.fr3", "Dados dos Profissionais"},
+        {"AdicionalFat.fr3", "Adicionais de Faturamento"},
+        {"FaturamentoPagamentoPrestador.fr3", "Faturamento x Pagamento do Prestador"},
+        {"FaturamentoPagamento.fr3", "Faturamento x Pagamento da Empresa"},
+        {"Empresas.fr3", "Relatório de Empresas"},
+        {"ProHorarioAtendimento.fr3", "Horário de Atendimento"},
+        {"PosAtendimento.fr3", "Posição de Atendimento"},
+        {"RelCertificadoVencido.fr3", "Certificados a Vencer"},
+        {"Relvidasativas.fr3", "Vidas Ativas"},
+        {"ExternoVencido.fr3", "Atendimentos Externos Vencidos"},
+        {"DadosEmpresa.fr3", "Dados da Empresa"},
     };
     iniciaRelatorios();
     QVector<ModeloRelatorio> out;

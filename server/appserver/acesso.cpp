@@ -121,7 +121,8 @@ const NivelItens kNiveisItens[] = {
     // attendance, exams, sick notes and their reports
     {"TsmConsulta", "05", true,
         "dspFilaClinico dspTempFilaClinico dspAteProCons dspHoraAtesta dspHorarioAgenda dspExaProtocolo "
-        "dspExternoVencido dspPesqFunAtestado dspFunAtestado dspFunAtestadoRank dspAudiometro dspPesqConduta "
+        "dspExternoVencido dspPesqFunAtestado dspFunAtestado dspFunAtestadoRank dspRelExameAlterado dspAudiometro "
+        "dspPesqConduta "
         "dspAudioGrafico dspAudioSemGrafico dspRelAudioConduta dspRelExaRealizado dspRelCliAnamnese "
         "dspRelPosAtendimento dspRelDivergencia dspAteFuncionario dspAtendimentoAprovacao dspArqAtendimento "
         "dspEmissaoRecibo dspImpRecibo dspImpASOPeriodo"},

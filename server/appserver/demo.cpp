@@ -27,6 +27,7 @@ const char* const kScreens[] = {
     "03001014", "03001015", // the audiometric report and its models
     "05002001", // the professional's queue
     "05002003", "03001017", // the release desk and its rules
+    "03002004", // the billing additionals' report
 };
 
 // The modules by the first two digits of their screens' codes, named as the

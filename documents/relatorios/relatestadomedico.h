@@ -1,0 +1,19 @@
+#pragma once
+// "Relatório - Atestado Médico": the sick notes of a company, or of one of its work posts, in a period.
+#include "documents/relatorios/dlgrelatorio.h"
+
+namespace qv::ui {
+class TCheckBox;
+class TComboBox;
+class TRadioGroup;
+class TcxButton;
+} // namespace qv::ui
+
+class TfrmRelAtestadoMedico : public TfrmDlgRelatorio {
+    Q_OBJECT
+public:
+    explicit TfrmRelAtestadoMedico(QWidget* parent = nullptr);
+    TEscolhaEmpresa* empresa = nullptr;
+    TEscolhaPosto* posto = nullptr;
+    void Imprimir() override;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// "Dados da Empresa": one company's record, its exam prices and its recent
+// billing, from the company data module (reached by name).
+#include "documents/relatorios/dlgrelatorio.h"
+
+namespace qv::ui {
+class TComboBox;
+class TRadioGroup;
+class TcxButton;
+} // namespace qv::ui
+
+class TfrmRelDadosEmp : public TfrmDlgRelatorio {
+    Q_OBJECT
+public:
+    explicit TfrmRelDadosEmp(QWidget* parent = nullptr);
+    TEscolhaEmpresa* empresa = nullptr;
+    void Imprimir() override;
+};

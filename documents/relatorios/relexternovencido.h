@@ -1,0 +1,18 @@
+#pragma once
+// "Relatório de Externos Vencidos": the external attendances whose validity
+// ends in a period.
+#include "documents/relatorios/dlgrelatorio.h"
+
+namespace qv::ui {
+class TComboBox;
+class TRadioGroup;
+class TcxButton;
+} // namespace qv::ui
+
+class TfrmRelExternoVencido : public TfrmDlgRelatorio {
+    Q_OBJECT
+public:
+    explicit TfrmRelExternoVencido(QWidget* parent = nullptr);
+
+    void Imprimir() override;
+};
