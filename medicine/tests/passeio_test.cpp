@@ -11,18 +11,23 @@
 #include "core/testing/passeio.h"
 #include "medicine/afastamento/atestado.h"
 #include "medicine/atendimento/atendimentofuncionario.h"
+#include "medicine/atendimento/ateordemfila.h"
+#include "medicine/atendimento/gerenciamento.h"
 #include "medicine/audiometria/audiometria.h"
 #include "medicine/complementares/complementares.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/exameclinico/exameclinico.h"
 #include "medicine/exames/cadastros.h"
 #include "medicine/exames/consultas.h"
+#include "medicine/exames/examecadastro.h"
+#include "medicine/guia/DlgRelGuia.h"
 #include "medicine/impressao/ImpressaoAudiometria.h"
 #include "medicine/laudoaudiometrico/laudoaudiometrico.h"
 #include "medicine/lote/asoperiodo.h"
 #include "medicine/outrosexames/outrosexames.h"
 #include "medicine/subsistema.h"
 #include "platform/data/dataset.h"
+#include "platform/report/preview.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
@@ -37,10 +42,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -127,6 +135,13 @@ public:
             }
         ADD_FAILURE() << "no row with " << campo.toStdString() << " " << valor.toString().toStdString();
         return false;
+    }
+    // The page of that name brought to the front by a click on its tab.
+    static void abreAba(QWidget* tela, const char* pagina)
+    {
+        auto* aba = acha<QWidget>(tela, pagina);
+        ASSERT_NE(aba, nullptr);
+        paraFrente(aba);
     }
     // A page of a page control brought to the front by a click on its tab.
     static void abreAba(qv::ui::TPageControl* pc, QWidget* pagina)
@@ -677,4 +692,314 @@ TEST_F(TelasClinicas, AudiometriasComGraficoEmPdfNaPastaDigitada)
     EXPECT_TRUE(andou);
     EXPECT_EQ(QDir(pasta).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name), esperados)
         << textos().toStdString();
+}
+
+// "Clínico > Agenda" on the drivers' day: Antônio's scheduling picked, "Imprimir >
+// Exame/Guia" opens the referral guide, where his audiometry goes to the post's
+// audiologist and his spirometry to the laboratory, each chosen in the lists;
+// "Imprimir" asks, writes the records and shows the exam order, whose
+// "Confirmar" queues him for his first step.
+TEST_F(TelasClinicas, AgendaGuiaDeEncaminhamentoEOrdemDosExames)
+{
+    qv::sys::FixedClock relogio(QDateTime(QDate(2026, 12, 21), QTime(9, 30)));
+    qv::sys::ScopedClock usa(relogio);
+    int previas = 0;
+    qv::report::setPreviewHook([&previas](qv::report::PreviewWindow& w) {
+        if (w.preparing())
+            return;
+        ++previas;
+        w.accept();
+    });
+    const auto semPrevia = qScopeGuard([] { qv::report::setPreviewHook(nullptr); });
+    abreTela("btnAgendamento", "frmGerenciamentoAtendimento", [&](QWidget* w) {
+        auto* agenda = qobject_cast<TfrmGerenciamentoAtendimento*>(w);
+        ASSERT_NE(agenda, nullptr);
+        ASSERT_TRUE(clicaLinhaCom(agenda->dbgAtendimento, QStringLiteral("ATECODIGO"), 31));
+        abreAba(agenda->pcDetalhe, agenda->tsExameNecessario);
+        foto(agenda, QStringLiteral("agenda_dia.png"));
+        bool guia = false, ordem = false;
+        QuandoModal(QStringLiteral("frmDlgRelGuia"), [&](QWidget* d) {
+            guia = true;
+            auto* g = qobject_cast<TfrmDlgRelGuia*>(d);
+            ASSERT_NE(g, nullptr);
+            caixas.answer(qv::Yes);
+            ASSERT_TRUE(clicaLinhaCom(g->grdExames, QStringLiteral("EXACODIGO"), kAudiometria));
+            clica(g->btnAdicionar);
+            ASSERT_TRUE(clicaLinhaCom(g->grdExames, QStringLiteral("EXACODIGO"), 504));
+            ASSERT_TRUE(clicaLinhaCom(g->grdProfissional, QStringLiteral("PROCODIGO"), 4));
+            clica(g->btnAdicionar);
+            EXPECT_EQ(g->grdGuias->model()->rowCount(), 2) << textos().toStdString();
+            foto(g, QStringLiteral("agenda_guia.png"));
+            QuandoModal(QStringLiteral("frmAteOrdemFila"), [&](QWidget* o) {
+                ordem = true;
+                auto* f = qobject_cast<TfrmAteOrdemFila*>(o);
+                ASSERT_NE(f, nullptr);
+                foto(f, QStringLiteral("agenda_ordem.png"));
+                clica(f->btnConfirmar);
+                fecha(f);
+            });
+            clica(g->btnImprimir);
+            fecha(g);
+        });
+        clicaMenu(agenda->btnImprimir, QStringLiteral("Exame/Guia"));
+        EXPECT_TRUE(espera([&] { return guia; }));
+        EXPECT_TRUE(ordem) << textos().toStdString();
+        agenda->Close();
+    });
+    EXPECT_EQ(previas, 1) << textos().toStdString(); // the laboratory's guide
+    EXPECT_EQ(banco(QStringLiteral("SELECT group_concat(EXACODIGO || ':' || PROCODIGO, ',') FROM (SELECT * FROM "
+                                   "FUNEXAMECOMPLEMENTAR WHERE FUNCODIGO = 5 AND substr(FEADTREALIZADO, 1, 10) = "
+                                   "'2026-12-21' ORDER BY EXACODIGO)"))
+                  .toString(),
+        QStringLiteral("501:3,504:4"));
+    // Queued for the triage, the order's first step.
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FILAATENDIMENTO WHERE ATECODIGO = 31 AND EXACODIGO = -1 "
+                                   "AND FILATENDIDO = 0"))
+                  .toInt(),
+        1);
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+// The queue's acuity row: the exam's type, conduct and result chosen with the
+// mouse, the observation typed; saved, printing declined.
+TEST_F(TelasClinicas, AtendimentoAcuidadeVisual)
+{
+    executa(QStringLiteral("DELETE FROM FILAATENDIMENTO"));
+    const QString hoje = QDateTime(qv::sys::Clock::today(), QTime()).toString(Qt::ISODate);
+    executa(QStringLiteral("INSERT INTO FUNEXAMECOMPLEMENTAR (FEACODIGO, FUNCODIGO, PROCODIGO, EXACODIGO, ATECODIGO, "
+                           "FEADTENCAMINHADO, FEAREALIZADO, FEATIPOEXAME) VALUES (943, 1, ?, 502, 1, ?, 0, 2)"),
+        {kAnaPaula, hoje});
+    naFila(1, kAnaPaula, 502, 1);
+    abreTela("dxBarLargeButton6", "frmAtendimentoFuncionario", [&](QWidget* w) {
+        auto* tela = qobject_cast<TfrmAtendimentoFuncionario*>(w);
+        ASSERT_NE(tela, nullptr);
+        bool acuidade = false;
+        QuandoModal(QStringLiteral("frmFunExaAcuidade"), [&](QWidget* d) {
+            acuidade = true;
+            auto* a = qobject_cast<TfrmFunExaAcuidade*>(d);
+            ASSERT_NE(a, nullptr);
+            paraFrente(a->rgTipoExame);
+            clica(a->rgTipoExame->Button(0));
+            paraFrente(a->rgConduta);
+            clica(a->rgConduta->Button(2));
+            digita(a->edtCondObs, QStringLiteral("USAR COLIRIO"));
+            tab();
+            paraFrente(a->rgResultado);
+            clica(a->rgResultado->Button(0));
+            foto(a, QStringLiteral("atendimento_acuidade.png"));
+            caixas.answer(qv::No);
+            clica(a->btnGravar);
+            fecha(a);
+        });
+        ASSERT_TRUE(clicaLinhaCom(tela->dbgFilaAtendimento, QStringLiteral("EXACODIGO"), 502));
+        caixas.clear();
+        clica(tela->btnAtender);
+        EXPECT_TRUE(acuidade) << textos().toStdString();
+        EXPECT_TRUE(caixas.texts().contains(QStringLiteral("Imprimir a Acuidade Visual?"))) << textos().toStdString();
+        clica(tela->btnFechar);
+    });
+    EXPECT_EQ(banco(QStringLiteral("SELECT FEACONDOBS FROM FUNEXAACUVISUAL WHERE FUNCODIGO = 1 AND date(FEADATA) = ?"),
+                  {qv::sys::Clock::today().toString(Qt::ISODate)})
+                  .toString(),
+        QStringLiteral("USAR COLIRIO"))
+        << textos().toStdString();
+}
+
+// "Geral > Exames": a new exam named by keys, its type picked in the types'
+// register, its size class typed and found by Enter, saved.
+TEST_F(TelasClinicas, ExameNovoComTipoEPorte)
+{
+    abreTela("dxbtnExames", "frmExameCadastro", [&](QWidget* w) {
+        auto* tela = qobject_cast<TfrmExameCadastro*>(w);
+        ASSERT_NE(tela, nullptr);
+        clica(tela->btnIncluir);
+        digita(tela->edtNomeComercial, QStringLiteral("Ultrassom de Abdome"));
+        tab();
+        QuandoModal(QStringLiteral("frmTipoExameManut"), [](QWidget* d) {
+            auto* t = qobject_cast<TfrmTipoExameManut*>(d);
+            ASSERT_NE(t, nullptr);
+            ASSERT_TRUE(clicaLinhaCom(t->cxGridDados, QStringLiteral("TEXDESCRICAO"), QStringLiteral("Imagem"), 1));
+            clica(t->btnFechar);
+            fecha(t);
+        });
+        clica(tela->btnTipoExame);
+        EXPECT_EQ(tela->edtTipoExame->text(), QStringLiteral("Imagem"));
+        paraFrente(tela->edtPorDescricao);
+        digita(tela->edtPorDescricao, QStringLiteral("2b"));
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(tela->edtPorDescricao->text(), QStringLiteral("2B"));
+        foto(tela, QStringLiteral("exame_novo.png"));
+        caixas.clear();
+        clica(tela->btnGravar);
+        EXPECT_TRUE(caixas.texts().isEmpty()) << textos().toStdString();
+        clica(tela->btnFechar);
+    });
+    EXPECT_EQ(banco(QStringLiteral("SELECT TEXCODIGO || '|' || PORCODIGO || '|' || CLICODIGO FROM EXAME WHERE "
+                                   "EXANOMECOMERCIAL = 'Ultrassom de Abdome'"))
+                  .toString(),
+        QStringLiteral("22|22|%1").arg(Sessao.CliCodigo));
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+TEST_F(TelasClinicas, AgendaPedePostoEModuloEAbreODia)
+{
+    // Without an attendance post, or without the medicine module, the entry says so.
+    QAction* agenda = principal->Entrada(QStringLiteral("btnAgendamento"));
+    ASSERT_NE(agenda, nullptr);
+    ASSERT_TRUE(agenda->isEnabled());
+    const int posto = Sessao.PatCodigo > 0 ? Sessao.PatCodigo : 1;
+    const QString modulo = Sessao.ModuloM;
+    Sessao.PatCodigo = 0;
+    caixas.clear();
+    agenda->trigger();
+    EXPECT_EQ(textos(), QStringLiteral("Não existe Posto de Atendimento Selecionado!"));
+    Sessao.PatCodigo = posto;
+    Sessao.ModuloM = QStringLiteral("N");
+    caixas.clear();
+    agenda->trigger();
+    EXPECT_EQ(textos(), QStringLiteral("Núcleo sem acesso a esse tipo de Serviço"));
+    Sessao.ModuloM = modulo;
+
+    // The day book of the post: the day of the calendar, its filters clicked.
+    caixas.clear();
+    abreTela("btnAgendamento", "frmGerenciamentoAtendimento", [&](QWidget* tela) {
+        auto* grade = acha<qv::ui::TDBGrid>(tela, "dbgAtendimento");
+        ASSERT_NE(grade, nullptr);
+        qv::data::TClientDataSet* ds = grade->DataSource()->DataSet();
+        ASSERT_TRUE(ds->Active());
+        EXPECT_EQ(ds->Params().ParamByName(QStringLiteral("PATCODIGO")).AsInteger(), posto);
+        QTest::mouseClick(acha<QRadioButton>(tela, "rbCredenciado"), Qt::LeftButton, {}, QPoint(6, 8));
+        EXPECT_EQ(ds->Filter(), QStringLiteral("PATCODIGO=-1"));
+        QTest::mouseClick(acha<QRadioButton>(tela, "rbTodos"), Qt::LeftButton, {}, QPoint(6, 8));
+        EXPECT_EQ(ds->Filter(), QStringLiteral("PATCODIGO<>-1"));
+        foto(tela, QStringLiteral("agenda.png"));
+        abreAba(tela, "tsFila");
+        foto(tela, QStringLiteral("agenda_fila.png"));
+        qobject_cast<qv::ui::TForm*>(tela)->Close();
+    });
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+TEST_F(TelasClinicas, LiberacaoRegrasEProtocoloDeEntrega)
+{
+    // Without an attendance post the release desk says so.
+    QAction* liberacao = principal->Entrada(QStringLiteral("btnVisLiberacao"));
+    ASSERT_NE(liberacao, nullptr);
+    ASSERT_TRUE(liberacao->isEnabled());
+    const int posto = Sessao.PatCodigo > 0 ? Sessao.PatCodigo : 1;
+    Sessao.PatCodigo = 0;
+    caixas.clear();
+    liberacao->trigger();
+    EXPECT_EQ(textos(), QStringLiteral("Não existe Posto de Atendimento Selecionado!"));
+    Sessao.PatCodigo = posto;
+
+    // The demo's release queue of 16/12/2026: Beatriz's steps, the receipt
+    // screen not in the program yet, so she cannot be released.
+    caixas.clear();
+    abreTela("btnVisLiberacao", "frmLiberacao", [&](QWidget* tela) {
+        auto* calendario = acha<QCalendarWidget>(tela, "mcData");
+        ASSERT_NE(calendario, nullptr);
+        calendario->setSelectedDate(QDate(2026, 12, 16));
+        emit calendario->clicked(QDate(2026, 12, 16));
+        auto* grade = acha<qv::ui::TDBGrid>(tela, "dbgLiberacao");
+        qv::data::TClientDataSet* ds = grade->DataSource()->DataSet();
+        ASSERT_EQ(ds->RecordCount(), 1);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("FUNNOME"))->AsString(), QStringLiteral("Beatriz Nogueira Alves"));
+        foto(tela, QStringLiteral("liberacao.png"));
+        clica(acha<QAbstractButton>(tela, "btnLiberar"));
+        auto* recibo = acha<QLabel>(tela, "lblPasso2");
+        ASSERT_NE(recibo, nullptr);
+        caixas.clear();
+        QTest::mouseClick(recibo, Qt::LeftButton);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        // The feature named in words, not by its class.
+        EXPECT_EQ(textos(), QStringLiteral("Recurso ainda não disponível nesta versão: Emissão de Recibos."));
+        caixas.clear();
+        clica(acha<QAbstractButton>(tela, "btnConfirmar"));
+        EXPECT_EQ(textos(), QStringLiteral("Existem passos não confirmado na Liberação!"));
+        foto(tela, QStringLiteral("liberacao_passos.png"));
+        qobject_cast<qv::ui::TForm*>(tela)->Close();
+    });
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT FILATENDIDO FROM FILAATENDIMENTO WHERE ATECODIGO = 2 AND EXACODIGO = -2")).toInt(),
+        0);
+
+    // A rule of the núcleo: typed, saved, read back and deleted.
+    caixas.clear();
+    const QString regra = QStringLiteral("SELECT COUNT(*) FROM LIBVALIDACAO WHERE VALDESCRICAO = ? AND VALBALCAO = 1");
+    abreTela("dxbtnRegrasLiberacao", "frmRegraLiberacao", [&](QWidget* tela) {
+        clica(acha<QAbstractButton>(tela, "btnIncluir"));
+        digita(acha<QLineEdit>(tela, "edtVALDESCRICAO"), QStringLiteral("Conferir o cartao de visita"));
+        digita(acha<QLineEdit>(tela, "edtVALPARAMETRO"), QStringLiteral("CARTAO"));
+        auto* balcao = acha<QAbstractButton>(tela, "chkBalcao");
+        QTest::mouseClick(balcao, Qt::LeftButton, {}, QPoint(6, balcao->height() / 2));
+        foto(tela, QStringLiteral("regras_liberacao.png"));
+        clica(acha<QAbstractButton>(tela, "btnGravar"));
+        EXPECT_TRUE(caixas.texts().isEmpty()) << textos().toStdString();
+        EXPECT_EQ(banco(regra, {QStringLiteral("Conferir o cartao de visita")}).toInt(), 1);
+        caixas.answer(qv::Yes);
+        clica(acha<QAbstractButton>(tela, "btnExcluir"));
+        clica(acha<QAbstractButton>(tela, "btnFechar"));
+    });
+    EXPECT_EQ(banco(regra, {QStringLiteral("Conferir o cartao de visita")}).toInt(), 0);
+
+    // The delivery protocol: today's search and the ticks.
+    caixas.clear();
+    abreTela("dxbtnProtocoloEntrega", "frmExaProtocolo", [&](QWidget* tela) {
+        clica(acha<QAbstractButton>(tela, "btnPesquisar"));
+        auto* grade = acha<qv::ui::TDBGrid>(tela, "dbgProtocolo");
+        EXPECT_TRUE(grade->DataSource()->DataSet()->Active());
+        clica(acha<QAbstractButton>(tela, "btnTodos"));
+        clica(acha<QAbstractButton>(tela, "btnNenhum"));
+        foto(tela, QStringLiteral("protocolo_entrega.png"));
+        qobject_cast<qv::ui::TForm*>(tela)->Close();
+    });
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
+}
+
+// "Laudos > Audiométrico > Gerenciar": the metalworks found by its code, "Novo"
+// with its dates typed key by key, the professional and the work post from
+// their searches, saved for the company.
+TEST_F(TelasClinicas, LaudoAudiometricoNovoParaAEmpresa)
+{
+    const int antes = banco(QStringLiteral("SELECT COUNT(*) FROM LAUDOAUDIOMETRICO")).toInt();
+    abreTela("dxbtnGerenciarLaudoAudio", "frmLaudoAudiometricoCadastro", [&](QWidget* w) {
+        auto* tela = qobject_cast<TfrmLaudoAudiometricoCadastro*>(w);
+        ASSERT_NE(tela, nullptr);
+        tela->cbxTipoPesquisa->setCurrentIndex(tela->cbxTipoPesquisa->findText(QStringLiteral("Código")));
+        digita(tela->edtPesquisa, QStringLiteral("1"));
+        clica(tela->btnPesquisar);
+        ASSERT_TRUE(clicaLinhaCom(tela->grdEmpresa, QStringLiteral("EMPCODIGO"), 1));
+        clica(tela->btnIncluir);
+        digita(acha<QWidget>(tela, "dteAUDDATAINICIAL"), QStringLiteral("01012025"));
+        tab();
+        digita(acha<QWidget>(tela, "dteAUDDATAFINAL"), QStringLiteral("31122026"));
+        tab();
+        QuandoModal(QStringLiteral("frmPrestadorPesquisa"), [](QWidget* d) {
+            pesquisaEEscolhe(d, QStringLiteral("Ana"));
+            fecha(d);
+        });
+        paraFrente(tela->btnPesquisarProfissional);
+        clica(tela->btnPesquisarProfissional);
+        QuandoModal(QStringLiteral("frmPostoPesquisa"), [](QWidget* d) {
+            pesquisaEEscolhe(d, QStringLiteral("Matriz"));
+            fecha(d);
+        });
+        paraFrente(tela->btnPesquisarPosto);
+        clica(tela->btnPesquisarPosto);
+        foto(tela, QStringLiteral("laudo_novo.png"));
+        caixas.clear();
+        clica(tela->btnGravar);
+        EXPECT_TRUE(caixas.texts().isEmpty()) << textos().toStdString();
+        tela->Close();
+    });
+    EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM LAUDOAUDIOMETRICO")).toInt(), antes + 1);
+    EXPECT_EQ(
+        banco(QStringLiteral("SELECT EMPCODIGO || '|' || POSCODIGO || '|' || substr(AUDDATAINICIAL, 1, 10) || "
+                             "'|' || substr(AUDDATAFINAL, 1, 10) FROM LAUDOAUDIOMETRICO ORDER BY LAUDOCODIGO DESC "
+                             "LIMIT 1"))
+            .toString(),
+        QStringLiteral("1|1|2025-01-01|2026-12-31"));
+    EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }
