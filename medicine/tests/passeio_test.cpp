@@ -460,6 +460,7 @@ TEST_F(TelasClinicas, RegistroExameComplementarConfirmacaoAtestadoEExameClinico)
 {
     executa(
         QStringLiteral("INSERT INTO EMPPROEXAME (EPECODIGO, EMPCODIGO, PROCODIGO, EXACODIGO) VALUES (950, 1, 4, 509)"));
+    executa(QStringLiteral("UPDATE FUNEXAMECLINICO SET FEADATAREALIZADO = '2026-01-05T00:00:00' WHERE FEACODIGO = 1"));
     const int ultimo = banco(QStringLiteral("SELECT MAX(FEACODIGO) FROM FUNEXAMECOMPLEMENTAR")).toInt();
     noRegistro(1, [&](TfrmFuncionarioCadastro* tela) {
         abreAba(tela->pcExames, tela->abaExames->tsExaComplementar);
@@ -593,6 +594,41 @@ TEST_F(TelasClinicas, RegistroExameComplementarConfirmacaoAtestadoEExameClinico)
         clica(tela->abaExames->btnIncExaClinico);
         EXPECT_TRUE(medico);
         EXPECT_EQ(banco(QStringLiteral("SELECT COUNT(*) FROM FUNEXAMECLINICO WHERE FUNCODIGO = 1")).toInt(), clinicos);
+
+        // "Editar" of his clinical exam of 05/01/2026: "Relacionar Exames
+        // Complementares" shows the earlier exams still valid on that day; the
+        // one ticked is taken for the ASO.
+        ASSERT_TRUE(clicaLinhaCom(tela->abaExames->grdExaClinico, QStringLiteral("FEACODIGO"), 1, 1));
+        bool relacionados = false;
+        QuandoModal(QStringLiteral("frmFunExaClinicoSelMedico"), [&](QWidget* d) {
+            auto* s = qobject_cast<TfrmFunExaClinicoSelMedico*>(d);
+            if (!s || !s->btnRelacionarExames->isEnabled()) {
+                ADD_FAILURE() << "no earlier exams to relate " << textos().toStdString();
+                fecha(d);
+                return;
+            }
+            QuandoModal(QStringLiteral("frmExameRecuperar"), [&](QWidget* r) {
+                relacionados = true;
+                auto* grade = r->findChild<qv::ui::TDBGrid*>(QStringLiteral("grdExames"));
+                if (!grade || grade->model()->rowCount() == 0) {
+                    ADD_FAILURE() << "no exams listed";
+                    fecha(r);
+                    return;
+                }
+                const QRect celula = grade->visualRect(grade->model()->index(0, 0));
+                QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, celula.center());
+                foto(r, QStringLiteral("registro_exames_anteriores.png"));
+                clica(acha<QAbstractButton>(r, "btnGravar"));
+                fecha(r);
+            });
+            clica(s->btnRelacionarExames);
+            caixas.answer(qv::No);
+            clica(s->btnCancelar);
+            fecha(s);
+        });
+        clica(tela->abaExames->btnAltExaClinico);
+        EXPECT_TRUE(relacionados);
+        EXPECT_EQ(dmArqClinico->cdsRecExameComplementar->RecordCount(), 1);
     });
     EXPECT_TRUE(falhas().isEmpty()) << falhas().toStdString();
 }
