@@ -17,7 +17,6 @@
 #include "medicine/avaliacoes/avaliacoes.h"
 #include "medicine/complementares/complementares.h"
 #include "medicine/datamodules/ArqClinico.h"
-#include "medicine/datamodules/TelasClinico.h"
 #include "medicine/exameclinico/exameclinico.h"
 #include "medicine/exames/cadastros.h"
 #include "medicine/exames/consultas.h"
@@ -33,6 +32,7 @@
 #include "medicine/lote/externopreparacao.h"
 #include "medicine/outrosexames/outrosexames.h"
 #include "medicine/protocolo/protocolo.h"
+#include "medicine/recuperar/ExameRecuperar.h"
 
 namespace qv::medicine {
 
@@ -52,6 +52,10 @@ void RegistraSubsistema()
 
     // The ASO and clinical-record printing, for the employee register.
     RegistraImpressaoClinica();
+
+    // The recovery of earlier exams, for callers that hold only the clinical module.
+    qv::core::RegistraRotinaValores(QStringLiteral("RecuperarExamesRetroativos"),
+        [](QVariantMap&) { return qv::medicine::RecuperarExamesRetroativos(); });
 
     // The guides and the professional's queue are open while their pointers are set.
     TdmArqConsulta::EncadeiaTelaExiste(QStringLiteral("TfrmDlgRelGuia"), [] { return !frmDlgRelGuia.isNull(); });

@@ -12,7 +12,6 @@
 #include "medicine/atendimento/cores.h"
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
-#include "medicine/datamodules/TelasClinico.h"
 #include "medicine/exameclinico/exameclinico.h"
 #include "platform/data/dataset.h"
 #include "platform/sys/clock.h"
@@ -45,6 +44,8 @@ using qv::registry::Reabre;
 
 namespace nc = catalogo::ArqClinico;
 namespace medicina = qv::contratos::medicina;
+
+QPointer<TfrmAtendimentoFuncionario> frmAtendimentoFuncionario;
 
 namespace {
 
@@ -429,7 +430,7 @@ bool TfrmAtendimentoFuncionario::atendeExame(const Linha& l)
     const int pro = proCodigo_.toInt();
     switch (l.EXAATETIPO) {
     case ateClinico: {
-        if (dmArqClinico->GerarExameClinico(pro, l.ATETIPOEXAME, false, false, l.ATECODIGO, l.ATEREFERENCIA) < 0)
+        if (dmArqClinico->GerarExameClinico(pro, l.ATETIPOEXAME, false, l.ATECODIGO, l.ATEREFERENCIA) < 0)
             return false;
         TfrmFunExaClinico tela(nullptr);
         return tela.ShowModal() == mrOk;

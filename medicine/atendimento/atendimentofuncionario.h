@@ -5,12 +5,13 @@
 // screen of the queue row's attendance kind and, once the attendance is
 // confirmed, sends the employee to the next exam of the scheduling's order or
 // to the release desk; on "Atendidos Hoje" it reopens an exam done today.
-// While the screen lives the clinical module's operations know the queue is open
-// (frmAtendimentoFuncionario).
+// While the screen lives the registry answers that the queue is open
+// (frmAtendimentoFuncionario, TdmArqConsulta::TelaExiste).
 #include "core/forms/padrao.h"
 
 #include <QDateTime>
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -94,3 +95,6 @@ private:
     QVariant proCodigo_;
     bool fechando_ = false;
 };
+
+// The professional's queue while it lives (cleared when it goes).
+extern QPointer<TfrmAtendimentoFuncionario> frmAtendimentoFuncionario;

@@ -320,6 +320,13 @@ void GeraGrafico(QImage& imagem, const QString& titulo)
     DesenhaGradeAudiograma(imagem, titulo);
 }
 
+void GeraGraficoRelatorio(QImage& imagem, const QString& titulo)
+{
+    OpcoesAudiograma relatorio;
+    relatorio.relatorio = true;
+    DesenhaGradeAudiograma(imagem, titulo, relatorio);
+}
+
 void ImpMedicao(QImage& Imagem, const QVector<int>& Valor, const QVector<int>& Ausente,
     const QVector<int>& Mascaramento, const QString& Ouvido, const QString& Via)
 {

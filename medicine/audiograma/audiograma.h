@@ -86,7 +86,8 @@ void DesenhaMedicaoAudiograma(QImage& imagem, const QVector<int>& valores, const
 void GeraGrafico(QImage& imagem, const QString& titulo);
 void ImpMedicao(QImage& Imagem, const QVector<int>& Valor, const QVector<int>& Ausente,
     const QVector<int>& Mascaramento, const QString& Ouvido, const QString& Via);
-// The report images' symbols (TdmArqClinico::GeraGrafico draws their grid).
+// The report images' pair: their grid (the 120 dB label reads "dB") and symbols.
+void GeraGraficoRelatorio(QImage& imagem, const QString& titulo);
 void ImpMedicaoRelatorio(QImage& imagem, const QVector<int>& valores, const QVector<int>& ausentes,
     const QString& ouvido, const QString& via);
 

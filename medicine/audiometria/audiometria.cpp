@@ -13,7 +13,6 @@
 #include "medicine/audiograma/audiograma.h"
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/datamodules/ArqClinico.h"
-#include "medicine/datamodules/TelasClinico.h"
 #include "medicine/exames/consultas.h"
 #include "medicine/impressao/ImpressaoASO.h"
 #include "platform/data/dataset.h"
@@ -888,7 +887,7 @@ void TfrmFunExaAudiometria::btnGravarClick()
     if (fun->ApplyUpdates(0) != 0)
         return;
     aud->Last();
-    if (!frmAtendimentoFuncionario.isNull()
+    if (qv::medicine::TelaAberta(QStringLiteral("TfrmAtendimentoFuncionario"))
         && MsgConfirma(QStringLiteral("Imprimir a Audiometria Tonal?"), QStringLiteral("Confirmação")))
         btnImprimirClick();
     SetModalResult(qv::ui::mrOk);

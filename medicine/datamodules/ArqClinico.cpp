@@ -25,11 +25,6 @@ namespace {
 // The zero date of the stored dates: a birth date on or before it gives no age.
 const QDate kDataZero(1899, 12, 30);
 
-bool telaAberta(const char* classe)
-{
-    return TdmArqConsulta::TelaExiste && TdmArqConsulta::TelaExiste(QLatin1String(classe));
-}
-
 QVariant valorAtual(TClientDataSet* ds, QLatin1String campo)
 {
     if (!ds->Active() || ds->IsEmpty())
@@ -87,6 +82,11 @@ void calculaFuncionario(TClientDataSet* d)
 } // namespace
 
 namespace qv::medicine {
+
+bool TelaAberta(const QString& classe)
+{
+    return TdmArqConsulta::TelaExiste && TdmArqConsulta::TelaExiste(classe);
+}
 
 std::function<QString()>& SorteioSenhaCodigo()
 {
@@ -382,13 +382,13 @@ void TdmArqClinico::reabreProfissionaisExame(const QVariant& exame)
 
 void TdmArqClinico::cdsExameNecessarioAfterScroll(TClientDataSet* DataSet)
 {
-    if (telaAberta("TfrmDlgRelGuia"))
+    if (qv::medicine::TelaAberta(QStringLiteral("TfrmDlgRelGuia")))
         reabreProfissionaisExame(valorAtual(DataSet, nc::cdsExameNecessario::Campo::EXACODIGO));
 }
 
 void TdmArqClinico::cdsExaEmpForaAfterScroll(TClientDataSet* DataSet)
 {
-    if (telaAberta("TfrmDlgRelGuiaExtra"))
+    if (qv::medicine::TelaAberta(QStringLiteral("TfrmDlgRelGuiaExtra")))
         reabreProfissionaisExame(valorAtual(DataSet, nc::cdsExaEmpFora::Campo::EXACODIGO));
 }
 

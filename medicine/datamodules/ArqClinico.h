@@ -55,8 +55,9 @@ public:
 
     // Finding or creating the records of one attendance (ArqClinicoOperacoes.cpp).
     // The clinical exam (ASO) of the attendance: its FEACODIGO, -1 on failure.
-    int GerarExameClinico(
-        int pProCodigo, int pTipoExame, bool bRecuperaExame, bool bGravar, int pAteCodigo, int pReferencia);
+    // While the referral guide or the professional's queue is open (as the
+    // registry answers, qv::medicine::TelaAberta) it reopens their attendance's.
+    int GerarExameClinico(int pProCodigo, int pTipoExame, bool bGravar, int pAteCodigo, int pReferencia);
     void GerarExameAcuidade(bool bGravar, int pProCodigo, int pExaCodigo, int pCodigoClinico, int pTipoExame);
     void GerarExameAudiometrico(bool bGravar, int pProCodigo, int pExaCodigo, int pCodigoClinico, int pTipoExame);
     // The complementary exam's FEACODIGO, 0 when it is not found.
@@ -71,10 +72,15 @@ public:
     // The earlier exams still valid at the date (tpBusca 1 complementary exams
     // for an ASO, 2 clinical exams for new complementary exams); true when any.
     bool ExamesDisponiveis(int tpBusca, int pChave, const QDateTime& pDataBase);
-    // The earlier exams the user picks into the current ASO; always false.
+    // The earlier exams ticked in cdsExamesDisponiveis copied into `destino`
+    // (the referral guide's own list) or, without one, into
+    // cdsRecExameComplementar (emptied first either way): found by exam and
+    // marked recovered, the list's filter dropped after. How many were copied.
+    int CopiaExamesRecuperados(qv::data::TClientDataSet* destino = nullptr);
+    // The recovery screen asked through the registry ("RecuperarExamesRetroativos",
+    // the subsystem's routine over qv::medicine::RecuperarExamesRetroativos),
+    // for callers that hold only the module; always false.
     bool RecuperarExamesRetroativos(int pCodigoClinico);
-    // The report images' audiogram grid (the 120 dB label reads "dB").
-    void GeraGrafico(QImage& imagem, const QString& titulo);
 
 private:
     void coordenadorClinico();
@@ -108,6 +114,10 @@ QString GerarSenhaCodigo(const QString& tabela);
 QString LinhaFrasesASO(const QString& frases);
 
 namespace qv::medicine {
+
+// Whether the screen of that class is open now, as the registry answers
+// (TdmArqConsulta::TelaExiste: "TfrmDlgRelGuia", "TfrmAtendimentoFuncionario").
+bool TelaAberta(const QString& classe);
 
 // The draws GerarSenhaCodigo makes before it gives up.
 constexpr int kTentativasSenhaCodigo = 50;

@@ -2,25 +2,22 @@
 // attendance: the clinical exam that becomes the ASO, the acuity and
 // audiometric exams, the evaluations, the triage, the ASO's links to its
 // complementary exams, the release-queue row, the earlier exams still valid and
-// their recovery into the current ASO, and the report images' audiogram grid.
+// the copy of those the user picked into the current ASO.
 // Each works on the module's datasets with the employee already open in
 // cdsFuncionario, so that the nested exam sets hold his records.
 #include "medicine/datamodules/ArqClinico.h"
-#include "medicine/datamodules/TelasClinico.h"
 
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqMain.h"
+#include "core/registro/telas.h"
 #include "core/remote/proxies.h"
 #include "core/session/sessao.h"
 #include "core/util/assinatura.h"
 #include "core/util/mensagens.h"
-#include "medicine/audiograma/audiograma.h"
 #include "medicine/catalog/ArqClinico.h"
-#include "medicine/recuperar/ExameRecuperar.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/error.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QScopeGuard>
 
@@ -31,21 +28,6 @@ using qv::data::FieldKind;
 using qv::data::TClientDataSet;
 using qv::data::TField;
 namespace nc = catalogo::ArqClinico;
-
-QPointer<QWidget> frmDlgRelGuia;
-QPointer<QWidget> frmDlgRelGuiaExtra;
-QPointer<QWidget> frmAtendimentoFuncionario;
-
-namespace qv::medicine {
-
-TClientDataSet* ListaExamesGuia()
-{
-    if (frmDlgRelGuia.isNull())
-        return nullptr;
-    return frmDlgRelGuia->findChild<TClientDataSet*>(QStringLiteral("cdsExameComplementar"));
-}
-
-} // namespace qv::medicine
 
 namespace {
 
@@ -141,8 +123,7 @@ void TdmArqClinico::coordenadorClinico()
     e.PROCODIGOMEDCOORDENADOR()->SetAsInteger(proCodigo);
 }
 
-int TdmArqClinico::GerarExameClinico(
-    int pProCodigo, int pTipoExame, bool bRecuperaExame, bool bGravar, int pAteCodigo, int pReferencia)
+int TdmArqClinico::GerarExameClinico(int pProCodigo, int pTipoExame, bool bGravar, int pAteCodigo, int pReferencia)
 {
     const nc::cdsExaClinico e(cdsExaClinico);
     const nc::cdsFuncionario f(cdsFuncionario);
@@ -164,6 +145,8 @@ int TdmArqClinico::GerarExameClinico(
     bool novo = false;
     const QVariant ateAgendamento = atual(cdsAtendimento, nc::cdsAtendimento::Campo::ATECODIGO);
     const QVariant ateFila = atual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::ATECODIGO);
+    const bool naGuia = qv::medicine::TelaAberta(QStringLiteral("TfrmDlgRelGuia"));
+    const bool naFila = qv::medicine::TelaAberta(QStringLiteral("TfrmAtendimentoFuncionario"));
     if (procura(cdsExaClinico, [&] { return !e.FEARESULTADO()->IsNull() && e.FEARESULTADO()->AsInteger() == 4; })) {
         MsgInformacao(QStringLiteral("O Funcionário está com exame expectante deixado pelo ") + e.PRONOME()->AsString()
             + QStringLiteral(" no dia ") + e.FEADATAREALIZADO()->AsDateTime().toString(QStringLiteral("dd/MM/yyyy")));
@@ -171,11 +154,11 @@ int TdmArqClinico::GerarExameClinico(
         e.PROCODIGO()->SetAsInteger(pProCodigo);
         e.FEADATA()->SetValue(hoje());
         e.FEADATAREALIZADO()->SetValue(hoje());
-    } else if (!frmDlgRelGuia.isNull() && !ateAgendamento.isNull()
+    } else if (naGuia && !ateAgendamento.isNull()
         && procura(cdsExaClinico, [&] { return mesmoCodigo(e.ATECODIGO(), ateAgendamento); })) {
         cdsExaClinico->Edit();
         coordenadorClinico();
-    } else if (!frmAtendimentoFuncionario.isNull() && !ateFila.isNull()
+    } else if (naFila && !ateFila.isNull()
         && procura(cdsExaClinico, [&] { return mesmoCodigo(e.ATECODIGO(), ateFila); })) {
         cdsExaClinico->Edit();
     } else if (procura(cdsExaClinico, [&] { return mesmoDia(e.FEADATAREALIZADO(), dia); })) {
@@ -229,7 +212,7 @@ int TdmArqClinico::GerarExameClinico(
         e.FEADATAREALIZADO()->SetValue(hoje());
         e.FEARESULTADO()->SetAsInteger(2);
         coordenadorClinico();
-    } else if (!frmAtendimentoFuncionario.isNull()) {
+    } else if (naFila) {
         e.FUNCODIGO()->SetValue(f.FUNCODIGO()->Value());
         e.FEATIPOEXAME()->SetValue(atual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::ATETIPOEXAME));
         e.FEATPEXDESC()->SetValue(atual(cdsAteFuncionario, nc::cdsAteFuncionario::Campo::FEATPEXDESC));
@@ -265,10 +248,7 @@ int TdmArqClinico::GerarExameClinico(
     try {
         if (bGravar)
             aplicaComFuncionario(cdsExaClinico);
-        const int codigo = e.FEACODIGO()->AsInteger();
-        if (bRecuperaExame)
-            RecuperarExamesRetroativos(codigo);
-        return codigo;
+        return e.FEACODIGO()->AsInteger();
     } catch (const std::exception&) {
         MsgInformacao(QStringLiteral("Ocorreu um erro ao realizar a geração do Exame Clínico. Verifique!"));
         return -1;
@@ -495,14 +475,18 @@ bool TdmArqClinico::ExamesDisponiveis(int tpBusca, int pChave, const QDateTime& 
 
 bool TdmArqClinico::RecuperarExamesRetroativos(int)
 {
-    {
-        TfrmExameRecuperar tela(nullptr);
-        if (tela.exec() != QDialog::Accepted)
-            return false;
-    }
+    QVariantMap valores;
+    qv::core::ChamaRotina(QStringLiteral("RecuperarExamesRetroativos"), valores);
+    return false;
+}
+
+int TdmArqClinico::CopiaExamesRecuperados(TClientDataSet* destino)
+{
     if (!cdsRecExameComplementar->Active())
         cdsRecExameComplementar->CreateDataSet();
     cdsRecExameComplementar->EmptyDataSet();
+    if (!destino)
+        destino = cdsRecExameComplementar;
     TClientDataSet* disponiveis = cdsExamesDisponiveis;
     disponiveis->SetFilter(QStringLiteral("SELECIONADO = 'S'"));
     disponiveis->SetFiltered(true);
@@ -513,10 +497,8 @@ bool TdmArqClinico::RecuperarExamesRetroativos(int)
         disponiveis->EnableControls();
     });
     const nc::cdsExamesDisponiveis d(disponiveis);
+    int copiados = 0;
     for (disponiveis->First(); !disponiveis->Eof(); disponiveis->Next()) {
-        TClientDataSet* destino = qv::medicine::ListaExamesGuia();
-        if (!destino)
-            destino = cdsRecExameComplementar;
         if (destino->Locate(QStringLiteral("EXACODIGO"), d.EXACODIGO()->Value()))
             destino->Edit();
         else
@@ -527,13 +509,7 @@ bool TdmArqClinico::RecuperarExamesRetroativos(int)
         destino->FieldByName(QStringLiteral("RECUPERADO"))->SetAsString(QStringLiteral("S"));
         destino->FieldByName(QStringLiteral("FEACODIGO"))->SetValue(d.FEACODIGO()->Value());
         destino->Post();
+        ++copiados;
     }
-    return false;
-}
-
-void TdmArqClinico::GeraGrafico(QImage& imagem, const QString& titulo)
-{
-    qv::medicine::OpcoesAudiograma relatorio;
-    relatorio.relatorio = true;
-    qv::medicine::DesenhaGradeAudiograma(imagem, titulo, relatorio);
+    return copiados;
 }

@@ -13,9 +13,9 @@
 #include "core/util/excecao.h"
 #include "core/util/mensagens.h"
 #include "medicine/datamodules/ArqClinico.h"
-#include "medicine/datamodules/TelasClinico.h"
 #include "medicine/guia/GuiaEncaminhamento.h"
 #include "medicine/impressao/ImpressaoAudiometria.h"
+#include "medicine/recuperar/ExameRecuperar.h"
 #include "platform/data/dataset.h"
 #include "platform/report/report.h"
 #include "platform/sys/clock.h"
@@ -207,6 +207,9 @@ struct Ordem {
 } // namespace dlg_rel_guia
 
 namespace dg = dlg_rel_guia;
+
+QPointer<TfrmDlgRelGuia> frmDlgRelGuia;
+QPointer<TfrmDlgRelGuiaExtra> frmDlgRelGuiaExtra;
 
 // --- TfrmDlgRelGuia ----------------------------------------------------------------
 
@@ -401,7 +404,7 @@ bool TfrmDlgRelGuia::eventFilter(QObject* o, QEvent* e)
 
 void TfrmDlgRelGuia::lblExamesAnterioresDblClick()
 {
-    dg::clinico()->RecuperarExamesRetroativos(-1);
+    qv::medicine::RecuperarExamesRetroativos(cdsExameComplementar);
 }
 
 void TfrmDlgRelGuia::AdicionaExame(
@@ -537,9 +540,11 @@ bool TfrmDlgRelGuia::imprimir()
             }
         if (!achou)
             throw qv::sys::Error(QStringLiteral("O posto de atendimento não realiza o exame clínico."));
-        codigoClinico = dm->GerarExameClinico(proMedico, dg::inteiro(dg::campo(ate, "ATETIPOEXAME")),
-            lblExamesAnteriores->isVisible(), true, dg::campo(ate, "ATECODIGO")->AsInteger(),
-            dg::inteiro(dg::campo(ate, "ATEREFERENCIA")));
+        codigoClinico = dm->GerarExameClinico(proMedico, dg::inteiro(dg::campo(ate, "ATETIPOEXAME")), true,
+            dg::campo(ate, "ATECODIGO")->AsInteger(), dg::inteiro(dg::campo(ate, "ATEREFERENCIA")));
+        // With earlier exams still valid, the user picks those that count for this ASO.
+        if (codigoClinico >= 0 && lblExamesAnteriores->isVisible())
+            qv::medicine::RecuperarExamesRetroativos(cdsExameComplementar);
     }
 
     cdsExameComplementarImp->EmptyDataSet();

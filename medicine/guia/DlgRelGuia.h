@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QPointer>
 
 namespace qv::data {
 class TClientDataSet;
@@ -88,3 +89,8 @@ namespace qv::medicine {
 // The two dialogs for the attendance management, by name.
 void RegistraDlgRelGuia();
 } // namespace qv::medicine
+
+// The guides while they live (cleared when they go): what the registry answers
+// for "TfrmDlgRelGuia" and "TfrmDlgRelGuiaExtra" (TdmArqConsulta::TelaExiste).
+extern QPointer<TfrmDlgRelGuia> frmDlgRelGuia;
+extern QPointer<TfrmDlgRelGuiaExtra> frmDlgRelGuiaExtra;

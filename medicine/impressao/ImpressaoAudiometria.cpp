@@ -237,8 +237,8 @@ void ImprimirAudiometriaBranco(bool bDireto, const QDate& pData)
 {
     TdmArqClinico* dm = ia::clinico();
     QImage od, oe;
-    dm->GeraGrafico(od, QStringLiteral("OD"));
-    dm->GeraGrafico(oe, QStringLiteral("OE"));
+    qv::medicine::GeraGraficoRelatorio(od, QStringLiteral("OD"));
+    qv::medicine::GeraGraficoRelatorio(oe, QStringLiteral("OE"));
 
     TClientDataSet* audiometros = dmArqConsulta ? dmArqConsulta->AchaDataSet(QStringLiteral("cdsAudiometro")) : nullptr;
     if (audiometros) {
@@ -299,12 +299,12 @@ bool ImprimirAudiometriaGrafico(int pFunCodigo, const QString& pModo, const QStr
 
     QImage od, oe;
     QVector<int> valores, ausentes;
-    dm->GeraGrafico(oe, QStringLiteral("OE"));
+    qv::medicine::GeraGraficoRelatorio(oe, QStringLiteral("OE"));
     for (const QString& via : {QStringLiteral("A"), QStringLiteral("O")}) {
         ia::limiares(aud, QStringLiteral("OE"), via, valores, ausentes);
         qv::medicine::ImpMedicaoRelatorio(oe, valores, ausentes, QStringLiteral("OE"), via);
     }
-    dm->GeraGrafico(od, QStringLiteral("OD"));
+    qv::medicine::GeraGraficoRelatorio(od, QStringLiteral("OD"));
     for (const QString& via : {QStringLiteral("A"), QStringLiteral("O")}) {
         ia::limiares(aud, QStringLiteral("OD"), via, valores, ausentes);
         qv::medicine::ImpMedicaoRelatorio(od, valores, ausentes, QStringLiteral("OD"), via);

@@ -7,7 +7,6 @@
 #include "core/util/datas.h"
 #include "core/util/mensagens.h"
 #include "medicine/datamodules/ArqClinico.h"
-#include "medicine/datamodules/TelasClinico.h"
 #include "medicine/impressao/ImpressaoASO.h"
 #include "platform/data/dataset.h"
 #include "platform/sys/clock.h"
@@ -337,7 +336,7 @@ void TfrmFunExaAcuidade::btnGravarClick()
     // A refusal was shown by the module; the exam stays on the screen.
     if (f->ApplyUpdates(0) != 0)
         return;
-    if (!frmAtendimentoFuncionario.isNull()
+    if (qv::medicine::TelaAberta(QStringLiteral("TfrmAtendimentoFuncionario"))
         && MsgConfirma(QStringLiteral("Imprimir a Acuidade Visual?"), QStringLiteral("Confirmação")))
         btnImprimirClick();
     SetModalResult(mrOk);

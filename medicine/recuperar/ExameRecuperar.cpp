@@ -47,3 +47,18 @@ void TfrmExameRecuperar::btnGravarClick(QObject* sender)
         disponiveis->ApplyUpdates(0);
     }
 }
+
+namespace qv::medicine {
+
+bool RecuperarExamesRetroativos(qv::data::TClientDataSet* destino)
+{
+    {
+        TfrmExameRecuperar tela(nullptr);
+        if (tela.exec() != QDialog::Accepted)
+            return false;
+    }
+    dmArqClinico->CopiaExamesRecuperados(destino);
+    return false;
+}
+
+} // namespace qv::medicine

@@ -5,6 +5,9 @@
 // the ticks and closes with OK; RecuperarExamesRetroativos takes the ticked ones.
 #include "core/forms/padraomanut.h"
 
+namespace qv::data {
+class TClientDataSet;
+}
 namespace qv::ui {
 class TDBGrid;
 }
@@ -16,3 +19,12 @@ public:
     qv::ui::TDBGrid* grdExames = nullptr;
     void btnGravarClick(QObject* sender) override;
 };
+
+namespace qv::medicine {
+
+// The screen over the earlier exams ExamesDisponiveis listed; on OK the ticked
+// ones are copied into `destino` (the referral guide's list) or the module's
+// cdsRecExameComplementar (TdmArqClinico::CopiaExamesRecuperados). Always false.
+bool RecuperarExamesRetroativos(qv::data::TClientDataSet* destino = nullptr);
+
+} // namespace qv::medicine

@@ -1,7 +1,12 @@
 #pragma once
-// The medicine screens' tests against the stand-in: the subsystems registered
-// once, the program clock on the test's moment, núcleo 1 and attendance post 1
-// in the session, and a clinical data module of the test's own.
+// The one fixture of the medicine tests against the stand-in: the subsystems
+// registered (the core once; the registry and medicine at every test, since a
+// test may forget a screen or routine it stands in for), the program clock on
+// the test's moment (the machine's when none is given), núcleo 1 and attendance post 1 in the session, and a
+// clinical data module of the test's own. A test's own access table, hooks and
+// data go in its fixture's SetUp after this one's; the access rules are dropped
+// at the end of every test.
+#include "core/forms/acesso.h"
 #include "core/main/subsistema.h"
 #include "core/session/sessao.h"
 #include "medicine/datamodules/ArqClinico.h"
@@ -18,7 +23,8 @@ namespace medicinetest {
 
 class Clinico : public registrotest::Servidor {
 protected:
-    explicit Clinico(const QDateTime& agora) : relogio(agora) { }
+    Clinico() = default;
+    explicit Clinico(const QDateTime& agora) : relogio(std::make_unique<qv::sys::FixedClock>(agora)) { }
     void SetUp() override
     {
         registrotest::Servidor::SetUp();
@@ -27,25 +33,27 @@ protected:
         static bool registrado = false;
         if (!registrado) {
             qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::medicine::RegistraSubsistema();
             registrado = true;
         }
-        usa = std::make_unique<qv::sys::ScopedClock>(relogio);
+        if (relogio)
+            usa = std::make_unique<qv::sys::ScopedClock>(*relogio);
         Sessao.NucCodigo = 1;
         Sessao.PatCodigo = 1;
         clinico = std::make_unique<TdmArqClinico>();
         dmArqClinico = clinico.get();
+        qv::registry::RegistraSubsistema();
+        qv::medicine::RegistraSubsistema();
     }
     void TearDown() override
     {
         dmArqClinico = nullptr;
         clinico.reset();
         usa.reset();
+        SetAcessoTelas({});
         registrotest::Servidor::TearDown();
     }
 
-    qv::sys::FixedClock relogio;
+    std::unique_ptr<qv::sys::FixedClock> relogio;
     std::unique_ptr<qv::sys::ScopedClock> usa;
     std::unique_ptr<TdmArqClinico> clinico;
 };

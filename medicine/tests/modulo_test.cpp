@@ -11,6 +11,7 @@
 #include "core/util/mensagens.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/subsistema.h"
+#include "medicine/testing/clinico.h"
 #include "platform/catalog/builtin.h"
 #include "platform/catalog/catalog.h"
 #include "platform/sys/clock.h"
@@ -72,25 +73,21 @@ QVector<CampoEsperado> leLayout(const char* texto)
     return out;
 }
 
-class Clinico : public registrotest::Servidor {
+class Clinico : public medicinetest::Clinico {
 protected:
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
         telas = std::make_unique<registrotest::TelasAbertas>();
         anteriorSorteio = qv::medicine::SorteioSenhaCodigo();
-        clinico = std::make_unique<TdmArqClinico>();
-        dmArqClinico = clinico.get();
     }
     void TearDown() override
     {
-        dmArqClinico = nullptr;
-        clinico.reset();
         qv::medicine::SorteioSenhaCodigo() = anteriorSorteio;
         telas.reset();
-        registrotest::Servidor::TearDown();
+        medicinetest::Clinico::TearDown();
     }
     static void reabre(TClientDataSet* ds, std::initializer_list<std::pair<const char*, QVariant>> parametros)
     {
@@ -113,7 +110,6 @@ protected:
         reabre(clinico->cdsFuncionario, {{"FUNCODIGO", codigo}, {"FEADATA", qv::sys::Clock::now()}});
     }
 
-    std::unique_ptr<TdmArqClinico> clinico;
     std::unique_ptr<registrotest::TelasAbertas> telas;
     std::function<QString()> anteriorSorteio;
 };

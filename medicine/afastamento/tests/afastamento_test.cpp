@@ -18,6 +18,7 @@
 #include "medicine/subsistema.h"
 #include "medicine/tabelasesocial/moduloesocial.h"
 #include "medicine/tabelasesocial/pesquisas.h"
+#include "medicine/testing/clinico.h"
 #include "platform/data/dataset.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/testing.h"
@@ -62,35 +63,26 @@ namespace {
 
 const QDate kHojeAfa(2026, 12, 16);
 
-class Afastamentos : public registrotest::Servidor {
+class Afastamentos : public medicinetest::Clinico {
 protected:
+    Afastamentos() : Clinico(QDateTime(kHojeAfa, QTime(9, 0))) { }
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
-        relogio = std::make_unique<qv::sys::FixedClock>(QDateTime(kHojeAfa, QTime(9, 0)));
-        qv::sys::Clock::setBackend(relogio.get());
-        clinico = std::make_unique<TdmArqClinico>();
-        dmArqClinico = clinico.get();
         esocial = std::make_unique<TdmArqeSocial>();
         qv::medicine::DefineModuloESocial(esocial.get());
         for (const char* c : {"03001002", "05001001", "05001002", "05001003", "05001004", "05001009"})
             acesso.Linhas[QString::fromLatin1(c)] = TNivelAcesso{1, 1, 1, 1, 1, 1};
         acesso.Instala();
-        qv::registry::RegistraSubsistema();
-        qv::medicine::RegistraSubsistema();
     }
     void TearDown() override
     {
         form.reset();
         qv::medicine::DefineModuloESocial(nullptr);
         esocial.reset();
-        dmArqClinico = nullptr;
-        clinico.reset();
-        qv::sys::Clock::setBackend(nullptr);
-        SetAcessoTelas({});
-        registrotest::Servidor::TearDown();
+        medicinetest::Clinico::TearDown();
     }
     QVariant banco(const QString& sql, const QVariantList& v = {}) { return server->db().scalar(sql, v); }
     void foto(QWidget* w, const char* nome)
@@ -166,8 +158,6 @@ protected:
     }
     QString campo(TClientDataSet* ds, const char* nome) { return ds->FieldByName(QLatin1String(nome))->AsString(); }
 
-    std::unique_ptr<qv::sys::FixedClock> relogio;
-    std::unique_ptr<TdmArqClinico> clinico;
     std::unique_ptr<TdmArqeSocial> esocial;
     std::unique_ptr<TfrmFuncionarioCadastro> form;
     TTabelaNivelAcesso acesso;

@@ -13,6 +13,7 @@
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/exames/pesqexame.h"
 #include "medicine/subsistema.h"
+#include "medicine/testing/clinico.h"
 #include "platform/data/dataset.h"
 #include "platform/remote/errors.h"
 #include "platform/sys/clock.h"
@@ -50,22 +51,16 @@ namespace {
 
 const QDate kDia(2026, 12, 18);
 
-class AsoRapido : public registrotest::Servidor {
+class AsoRapido : public medicinetest::Clinico {
 protected:
+    AsoRapido() : Clinico(QDateTime(kDia, QTime(9, 0))) { }
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
-        relogio = std::make_unique<qv::sys::FixedClock>(QDateTime(kDia, QTime(9, 0)));
-        qv::sys::Clock::setBackend(relogio.get());
-        clinico = std::make_unique<TdmArqClinico>();
-        dmArqClinico = clinico.get();
-        Sessao.PatCodigo = 1;
         acesso.Suporte = true;
         acesso.Instala();
-        qv::registry::RegistraSubsistema();
-        qv::medicine::RegistraSubsistema();
         // Beatriz (company 4) works as a welder: GHE 1 asks the blood count
         // (a clinical-kind exam here), audiometry (authorised) and visual
         // acuity (not authorised) for a periodic exam.
@@ -76,14 +71,6 @@ protected:
             "EXADEMISSIONAL, EXARETTRAB, EXAMUDRISCO) VALUES (1, 502, 24, 1, 1, 0, 0, 1)");
         sql("INSERT INTO EMPEXAME (EMPCODIGO, EXACODIGO, EXAAUTORIZA) VALUES (4, 501, 1)");
         sql("INSERT INTO EMPEXAME (EMPCODIGO, EXACODIGO, EXAAUTORIZA) VALUES (4, 502, 0)");
-    }
-    void TearDown() override
-    {
-        dmArqClinico = nullptr;
-        clinico.reset();
-        qv::sys::Clock::setBackend(nullptr);
-        SetAcessoTelas({});
-        registrotest::Servidor::TearDown();
     }
     void sql(const char* texto, const QVariantList& v = {}) { server->db().exec(QString::fromUtf8(texto), v); }
     QVariant banco(const QString& texto, const QVariantList& v = {}) { return server->db().scalar(texto, v); }
@@ -173,8 +160,6 @@ protected:
 
     qv::ScopedMessageRecorder caixas;
     TTabelaNivelAcesso acesso;
-    std::unique_ptr<qv::sys::FixedClock> relogio;
-    std::unique_ptr<TdmArqClinico> clinico;
 };
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "medicine/atendimento/gerenciamento.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/subsistema.h"
+#include "medicine/testing/clinico.h"
 #include "platform/data/dataset.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
@@ -80,29 +81,18 @@ QString textoPdf(const QString& arquivo)
     return QString::fromUtf8(p.readAllStandardOutput()).simplified();
 }
 
-class Acoes : public registrotest::Servidor {
+class Acoes : public medicinetest::Clinico {
 protected:
+    Acoes() : Clinico(QDateTime(kDia, QTime(9, 0))) { }
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
-        relogio = std::make_unique<qv::sys::FixedClock>(QDateTime(kDia, QTime(9, 0)));
-        qv::sys::Clock::setBackend(relogio.get());
-        clinico = std::make_unique<TdmArqClinico>();
-        dmArqClinico = clinico.get();
-        Sessao.PatCodigo = 1;
         Sessao.RealizaAtendimento = true;
         Sessao.UsuNome = QStringLiteral("Recepção Demo");
         acesso.Suporte = true;
         acesso.Instala();
-        static bool registrado = false;
-        if (!registrado) {
-            qv::core::RegistraSubsistema();
-            registrado = true;
-        }
-        qv::registry::RegistraSubsistema();
-        qv::medicine::RegistraSubsistema();
         for (const char* r :
             {"TfrmAnaliseRiscoCadRisco.IncluirRisco", "TfrmAnaliseRiscoCadRisco.EditarRisco", "TfrmDlgRelGuia"})
             qv::core::EsqueceRegistro(QString::fromLatin1(r));
@@ -127,12 +117,8 @@ protected:
         qv::report::setPreviewHook(nullptr);
         TfrmGerenciamentoAtendimento::EscolheArquivo() = {};
         form.reset();
-        dmArqClinico = nullptr;
-        clinico.reset();
-        qv::sys::Clock::setBackend(nullptr);
-        SetAcessoTelas({});
         DefineEnderecosArmazenamento({});
-        registrotest::Servidor::TearDown();
+        medicinetest::Clinico::TearDown();
     }
     void abre()
     {
@@ -168,8 +154,6 @@ protected:
 
     qv::ScopedMessageRecorder caixas;
     TTabelaNivelAcesso acesso;
-    std::unique_ptr<qv::sys::FixedClock> relogio;
-    std::unique_ptr<TdmArqClinico> clinico;
     std::unique_ptr<TfrmGerenciamentoAtendimento> form;
     QStringList previas;
 };

@@ -19,6 +19,7 @@
 #include "medicine/atendimento/gerenciamento.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/subsistema.h"
+#include "medicine/testing/clinico.h"
 #include "platform/data/dataset.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/testing.h"
@@ -58,27 +59,21 @@ namespace {
 
 const QDate kDia(2026, 12, 18);
 
-class Agenda : public registrotest::Servidor {
+class Agenda : public medicinetest::Clinico {
 protected:
+    Agenda() : Clinico(QDateTime(kDia, QTime(9, 0))) { }
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
-        relogio = std::make_unique<qv::sys::FixedClock>(QDateTime(kDia, QTime(9, 0)));
-        qv::sys::Clock::setBackend(relogio.get());
         // The server is on the demo day too: its checks of "today" (a scheduling
         // not before the current date) hold whatever day the tests run.
         server->control().setNow(QDateTime(kDia, QTime(9, 0)));
-        clinico = std::make_unique<TdmArqClinico>();
-        dmArqClinico = clinico.get();
-        Sessao.PatCodigo = 1;
         Sessao.UsuLogin = QStringLiteral("demo");
         for (const char* c : {"05001001", "05001002", "05001003", "05001009", "05002002", "05003002", "03001002"})
             acesso.Linhas[QString::fromLatin1(c)] = TNivelAcesso{1, 1, 1, 1, 1, 1};
         acesso.Instala();
-        qv::registry::RegistraSubsistema();
-        qv::medicine::RegistraSubsistema();
         main->cdsControleNivelAcesso->Close();
         main->cdsControleNivelAcesso->Params().ParamByName(QStringLiteral("GRUCODIGO")).SetAsInteger(1);
         main->cdsControleNivelAcesso->Open();
@@ -86,11 +81,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        dmArqClinico = nullptr;
-        clinico.reset();
-        qv::sys::Clock::setBackend(nullptr);
-        SetAcessoTelas({});
-        registrotest::Servidor::TearDown();
+        medicinetest::Clinico::TearDown();
     }
     void abre()
     {
@@ -157,8 +148,6 @@ protected:
 
     qv::ScopedMessageRecorder caixas;
     TTabelaNivelAcesso acesso;
-    std::unique_ptr<qv::sys::FixedClock> relogio;
-    std::unique_ptr<TdmArqClinico> clinico;
     std::unique_ptr<TfrmGerenciamentoAtendimento> form;
 };
 

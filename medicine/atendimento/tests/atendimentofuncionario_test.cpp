@@ -14,10 +14,10 @@
 #include "medicine/atendimento/atendimentofuncionario.h"
 #include "medicine/atendimento/ateordemfila.h"
 #include "medicine/datamodules/ArqClinico.h"
-#include "medicine/datamodules/TelasClinico.h"
 #include "medicine/exameclinico/exameclinico.h"
 #include "medicine/impressao/ImpressaoASO.h"
 #include "medicine/subsistema.h"
+#include "medicine/testing/clinico.h"
 #include "platform/data/dataset.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/error.h"
@@ -58,25 +58,19 @@ constexpr int kAudiometria = 501;
 constexpr int kAnaPaula = 2;
 constexpr int kCarlos = 3;
 
-class Fila : public registrotest::Servidor {
+class Fila : public medicinetest::Clinico {
 protected:
+    // The program's day is the server's (the stand-in keeps its machine's clock).
+    Fila() : Clinico(QDateTime(qv::sys::machineNow().date(), QTime(9, 0))) { }
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
-        // The program's day is the server's (the stand-in keeps its machine's clock).
-        relogio = std::make_unique<qv::sys::FixedClock>(QDateTime(qv::sys::machineNow().date(), QTime(9, 0)));
-        qv::sys::Clock::setBackend(relogio.get());
-        clinico = std::make_unique<TdmArqClinico>();
-        dmArqClinico = clinico.get();
-        Sessao.PatCodigo = 1;
         Sessao.UsuLogin = QStringLiteral("demo");
         for (const char* c : {"05001001", "05001002", "05001003", "05001009", "05002001", "05002002", "05003001"})
             acesso.Linhas[QString::fromLatin1(c)] = TNivelAcesso{1, 1, 1, 1, 1, 1};
         acesso.Instala();
-        qv::registry::RegistraSubsistema();
-        qv::medicine::RegistraSubsistema();
         // The ASO printing stood in by a routine that records what it printed.
         qv::core::RegistraRotinaValores(QStringLiteral("ImprimirASO"), [this](QVariantMap&) {
             impressos << dmArqClinico->cdsExaClinico->FieldByName(QStringLiteral("FEACODIGO"))->AsString();
@@ -90,11 +84,7 @@ protected:
         form.reset();
         ordem.reset();
         qv::core::EsqueceRegistro(QStringLiteral("TfrmFunExaAudiometria"));
-        dmArqClinico = nullptr;
-        clinico.reset();
-        qv::sys::Clock::setBackend(nullptr);
-        SetAcessoTelas({});
-        registrotest::Servidor::TearDown();
+        medicinetest::Clinico::TearDown();
     }
 
     // A queue row of today, at the server's time (a second apart from the
@@ -219,8 +209,6 @@ protected:
     int chegadas = 0;
     QStringList impressos;
     TTabelaNivelAcesso acesso;
-    std::unique_ptr<qv::sys::FixedClock> relogio;
-    std::unique_ptr<TdmArqClinico> clinico;
     std::unique_ptr<TfrmAtendimentoFuncionario> form;
     std::unique_ptr<TfrmAteOrdemFila> ordem;
 };

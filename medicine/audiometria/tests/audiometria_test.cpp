@@ -14,9 +14,9 @@
 #include "medicine/audiograma/audiograma.h"
 #include "medicine/audiometria/audiometria.h"
 #include "medicine/datamodules/ArqClinico.h"
-#include "medicine/datamodules/TelasClinico.h"
 #include "medicine/exames/consultas.h"
 #include "medicine/subsistema.h"
+#include "medicine/testing/clinico.h"
 #include "platform/data/dataset.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
@@ -65,22 +65,17 @@ QString textoPdfAudiometria(const QString& arquivo)
     return QString::fromUtf8(p.readAllStandardOutput()).simplified();
 }
 
-class Audiometria : public registrotest::Servidor {
+class Audiometria : public medicinetest::Clinico {
 protected:
+    Audiometria() : Clinico(QDateTime(kHojeAudiometria, QTime(9, 0))) { }
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
-        relogio = std::make_unique<qv::sys::FixedClock>(QDateTime(kHojeAudiometria, QTime(9, 0)));
-        qv::sys::Clock::setBackend(relogio.get());
-        clinico = std::make_unique<TdmArqClinico>();
-        dmArqClinico = clinico.get();
         for (const char* c : {"05001001", "05001002", "05001003", "05001004", "05001009", "05003001"})
             acesso.Linhas[QString::fromLatin1(c)] = TNivelAcesso{1, 1, 1, 1, 1, 1};
         acesso.Instala();
-        qv::registry::RegistraSubsistema();
-        qv::medicine::RegistraSubsistema();
         // Each preview is written as a PDF and closed.
         qv::report::setPreviewHook([this](qv::report::PreviewWindow& w) {
             if (!dmArqRelatorioFast || !dmArqRelatorioFast->frxReport->isPrepared())
@@ -98,13 +93,8 @@ protected:
     void TearDown() override
     {
         qv::report::setPreviewHook(nullptr);
-        frmAtendimentoFuncionario = nullptr;
         form.reset();
-        dmArqClinico = nullptr;
-        clinico.reset();
-        qv::sys::Clock::setBackend(nullptr);
-        SetAcessoTelas({});
-        registrotest::Servidor::TearDown();
+        medicinetest::Clinico::TearDown();
     }
     void abreRegistro()
     {
@@ -186,8 +176,6 @@ protected:
 
     qv::ScopedMessageRecorder caixas;
     TTabelaNivelAcesso acesso;
-    std::unique_ptr<qv::sys::FixedClock> relogio;
-    std::unique_ptr<TdmArqClinico> clinico;
     std::unique_ptr<TfrmFuncionarioCadastro> form;
     QStringList previas;
 };
@@ -448,8 +436,8 @@ TEST_F(Audiometria, SaveWithTheEmployee)
     EXPECT_TRUE(previas.isEmpty());
 
     // With the queue open, the question; No prints nothing.
-    QWidget fila;
-    frmAtendimentoFuncionario = &fila;
+    registrotest::TelasAbertas telas;
+    telas.nomes.insert(QStringLiteral("TfrmAtendimentoFuncionario"));
     clinico->cdsExaAudiometrico->Edit();
     clinico->cdsExaAudiometrico->FieldByName("AUDGRAUOBS")->SetAsString("Perda leve bilateral");
     auto g = mostra();
@@ -461,7 +449,7 @@ TEST_F(Audiometria, SaveWithTheEmployee)
     EXPECT_EQ(caixas.last().caption, "Confirmação");
     EXPECT_EQ(g->ModalResult(), qv::ui::mrOk);
     EXPECT_TRUE(previas.isEmpty());
-    frmAtendimentoFuncionario = nullptr;
+    telas.nomes.clear();
 
     // A refusal of the server keeps the window open without a result: a new
     // exam under the key of one that exists.

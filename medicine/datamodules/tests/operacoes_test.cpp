@@ -11,9 +11,10 @@
 #include "core/testing/modal.h"
 #include "core/util/assinatura.h"
 #include "core/util/mensagens.h"
+#include "medicine/audiograma/audiograma.h"
 #include "medicine/datamodules/ArqClinico.h"
-#include "medicine/datamodules/TelasClinico.h"
 #include "medicine/recuperar/ExameRecuperar.h"
+#include "medicine/testing/clinico.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/dbgrid.h"
 #include "registry/testing/servidor.h"
@@ -32,18 +33,15 @@ namespace {
 
 const QDate kDia(2026, 12, 16);
 
-class Operacoes : public registrotest::Servidor {
+class Operacoes : public medicinetest::Clinico {
 protected:
+    Operacoes() : Clinico(QDateTime(kDia, QTime(10, 0))) { }
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
-        usa = std::make_unique<qv::sys::ScopedClock>(relogio);
-        Sessao.NucCodigo = 1;
-        Sessao.PatCodigo = 1;
-        clinico = std::make_unique<TdmArqClinico>();
-        dmArqClinico = clinico.get();
+        telas = std::make_unique<registrotest::TelasAbertas>();
         // The demo administrator attends as Ana Paula Ribeiro; Ana Beatriz
         // Souza coordinates the metalworks' PCMSO.
         sql("UPDATE USUARIO SET PROCODIGO = 2 WHERE USUCODIGO = 1");
@@ -51,12 +49,8 @@ protected:
     }
     void TearDown() override
     {
-        frmDlgRelGuia = nullptr;
-        frmAtendimentoFuncionario = nullptr;
-        dmArqClinico = nullptr;
-        clinico.reset();
-        usa.reset();
-        registrotest::Servidor::TearDown();
+        telas.reset();
+        medicinetest::Clinico::TearDown();
     }
     void sql(const char* texto, const QVariantList& v = {}) { server->db().exec(QString::fromUtf8(texto), v); }
     QVariant banco(const char* texto, const QVariantList& v = {})
@@ -89,10 +83,9 @@ protected:
         clinico->cdsAteFuncionario->First();
     }
 
-    qv::sys::FixedClock relogio{QDateTime(kDia, QTime(10, 0))};
-    std::unique_ptr<qv::sys::ScopedClock> usa;
-    std::unique_ptr<TdmArqClinico> clinico;
-    QWidget telaGuia, telaFila;
+    // The screens the module believes open (over what the subsystem answers).
+    std::unique_ptr<registrotest::TelasAbertas> telas;
+    QWidget telaGuia;
 };
 
 QString hojeTexto()
@@ -110,10 +103,10 @@ TEST_F(Operacoes, ClinicalExamChoosesExpectantGuideQueueTodayOrNewInThatOrder)
     sql("UPDATE FUNEXAMECLINICO SET ATECODIGO = 1, FEADATAREALIZADO = ? WHERE FEACODIGO = 2", {hojeTexto()});
     abreFuncionario(1);
     abreFila();
-    frmAtendimentoFuncionario = &telaFila;
+    telas->nomes.insert(QStringLiteral("TfrmAtendimentoFuncionario"));
     {
         qv::ScopedMessageRecorder caixas;
-        EXPECT_EQ(clinico->GerarExameClinico(2, 2, false, true, 1, 0), 1);
+        EXPECT_EQ(clinico->GerarExameClinico(2, 2, true, 1, 0), 1);
         ASSERT_EQ(caixas.count(), 1);
         EXPECT_EQ(caixas.last().caption, QString::fromUtf8("Informação"));
         EXPECT_EQ(caixas.last().text,
@@ -133,37 +126,37 @@ TEST_F(Operacoes, ClinicalExamChoosesExpectantGuideQueueTodayOrNewInThatOrder)
     reabre(clinico->cdsAtendimento,
         {{"ATEDATA", kDia}, {"NUCCODIGO", 1}, {"PATCODIGO", 1}, {"CLICODIGO", 1}, {"USUCODIGO", 1}});
     ASSERT_TRUE(clinico->cdsAtendimento->Locate(QStringLiteral("ATECODIGO"), 3));
-    frmDlgRelGuia = &telaGuia;
+    telas->nomes.insert(QStringLiteral("TfrmDlgRelGuia"));
     {
         qv::ScopedMessageRecorder caixas;
-        EXPECT_EQ(clinico->GerarExameClinico(2, 2, false, true, 3, 0), 1);
+        EXPECT_EQ(clinico->GerarExameClinico(2, 2, true, 3, 0), 1);
         EXPECT_EQ(caixas.count(), 0);
     }
     EXPECT_EQ(banco("SELECT PROCODIGOMEDCOORDENADOR FROM FUNEXAMECLINICO WHERE FEACODIGO = 1").toInt(), 901);
     EXPECT_EQ(
         banco("SELECT FEAMEDICOCOORDENADOR FROM FUNEXAMECLINICO WHERE FEACODIGO = 1").toString(), "Ana Beatriz Souza");
     // Without the guide: the queue row's attendance (exam 2 is attendance 1's).
-    frmDlgRelGuia = nullptr;
+    telas->nomes.remove(QStringLiteral("TfrmDlgRelGuia"));
     sql("UPDATE FUNEXAMECLINICO SET FEADATAREALIZADO = '2025-06-10T00:00:00' WHERE FEACODIGO = 2");
     abreFuncionario(1);
     abreFila();
-    EXPECT_EQ(clinico->GerarExameClinico(2, 2, false, false, 1, 0), 2);
+    EXPECT_EQ(clinico->GerarExameClinico(2, 2, false, 1, 0), 2);
     EXPECT_EQ(clinico->cdsExaClinico->State(), DataSetState::Edit);
     EXPECT_EQ(valor(clinico->cdsExaClinico, "FEATPEXDESC"), QString::fromUtf8("Periódico"));
     EXPECT_EQ(valor(clinico->cdsExaClinico, "PRONOME"), "Ana Paula Ribeiro");
     clinico->cdsFuncionario->CancelUpdates();
     // Outside the queue and the guide: the exam performed today is reopened.
-    frmAtendimentoFuncionario = nullptr;
+    telas->nomes.remove(QStringLiteral("TfrmAtendimentoFuncionario"));
     sql("UPDATE FUNEXAMECLINICO SET FEADATAREALIZADO = '2019-06-03T00:00:00' WHERE FEACODIGO = 1");
     sql("UPDATE FUNEXAMECLINICO SET FEADATAREALIZADO = ? WHERE FEACODIGO = 2", {hojeTexto()});
     abreFuncionario(1);
-    EXPECT_EQ(clinico->GerarExameClinico(2, 2, false, true, 0, 0), 2);
-    EXPECT_EQ(clinico->GerarExameClinico(2, 2, false, true, 0, 0), 2);
+    EXPECT_EQ(clinico->GerarExameClinico(2, 2, true, 0, 0), 2);
+    EXPECT_EQ(clinico->GerarExameClinico(2, 2, true, 0, 0), 2);
     EXPECT_EQ(banco("SELECT COUNT(*) FROM FUNEXAMECLINICO WHERE FUNCODIGO = 1").toInt(), 2);
     // Nothing of the kind: a new exam.
     sql("UPDATE FUNEXAMECLINICO SET FEADATAREALIZADO = '2025-06-10T00:00:00' WHERE FEACODIGO = 2");
     abreFuncionario(1);
-    const int novo = clinico->GerarExameClinico(2, 2, false, true, 0, 0);
+    const int novo = clinico->GerarExameClinico(2, 2, true, 0, 0);
     EXPECT_GT(novo, 3);
     EXPECT_EQ(banco("SELECT COUNT(*) FROM FUNEXAMECLINICO WHERE FUNCODIGO = 1").toInt(), 3);
 }
@@ -177,7 +170,7 @@ TEST_F(Operacoes, NewClinicalExamCopiesTheFindingsWithItsOwnCodeStampResultAndDa
         "FEADISPNEIA = NULL WHERE FEACODIGO IN (1, 2)");
     abreFuncionario(1);
     abreFila(); // the queue is read but its screen is not open
-    const int codigo = clinico->GerarExameClinico(2, 1, false, true, 1, 1);
+    const int codigo = clinico->GerarExameClinico(2, 1, true, 1, 1);
     ASSERT_GT(codigo, 3);
     auto coluna = [&](const char* campo) {
         return server->db()
@@ -224,7 +217,7 @@ TEST_F(Operacoes, ClinicalExamUnsavedOrFailing)
 {
     // Not saved: the row waits in its insert, unrevised, for the exam screen.
     abreFuncionario(8); // Beatriz: no clinical exam, no template
-    EXPECT_EQ(clinico->GerarExameClinico(2, 1, false, false, 2, 0), 0);
+    EXPECT_EQ(clinico->GerarExameClinico(2, 1, false, 2, 0), 0);
     EXPECT_EQ(clinico->cdsExaClinico->State(), DataSetState::Insert);
     EXPECT_EQ(valor(clinico->cdsExaClinico, "FEAREVISADO"), "0");
     EXPECT_EQ(valor(clinico->cdsExaClinico, "FUNCODIGO"), "8");
@@ -234,7 +227,7 @@ TEST_F(Operacoes, ClinicalExamUnsavedOrFailing)
     // A failure while saving: the message, and -1.
     clinico->cdsFuncionario->SetProviderName(QStringLiteral("dspQueNaoExiste"));
     qv::ScopedMessageRecorder caixas;
-    EXPECT_EQ(clinico->GerarExameClinico(2, 1, false, true, 2, 0), -1);
+    EXPECT_EQ(clinico->GerarExameClinico(2, 1, true, 2, 0), -1);
     ASSERT_EQ(caixas.count(), 1);
     EXPECT_EQ(
         caixas.last().text, QString::fromUtf8("Ocorreu um erro ao realizar a geração do Exame Clínico. Verifique!"));
@@ -457,7 +450,7 @@ TEST_F(Operacoes, EarlierExamsStillValidAndTheirRecovery)
         marca(w, 1);
         ok(w);
     });
-    EXPECT_FALSE(clinico->RecuperarExamesRetroativos(0));
+    EXPECT_FALSE(qv::medicine::RecuperarExamesRetroativos());
     EXPECT_EQ(clinico->cdsExamesDisponiveis->ChangeCount(), 0); // the tick was taken by the server
     EXPECT_FALSE(clinico->cdsExamesDisponiveis->Filtered());
     ASSERT_EQ(coluna(clinico->cdsRecExameComplementar, "FEACODIGO"), QStringList({"1"}));
@@ -477,7 +470,7 @@ TEST_F(Operacoes, EarlierExamsStillValidAndTheirRecovery)
 
     // Cancelled: nothing changes.
     qvtest::QuandoModal(QStringLiteral("frmExameRecuperar"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-    clinico->RecuperarExamesRetroativos(0);
+    qv::medicine::RecuperarExamesRetroativos();
     EXPECT_EQ(coluna(clinico->cdsRecExameComplementar, "FEACODIGO"), QStringList({"1"}));
 
     // While the guide is open, its own list takes them: an exam it lists is
@@ -491,14 +484,14 @@ TEST_F(Operacoes, EarlierExamsStillValidAndTheirRecovery)
     lista->FieldDefs().Add(qv::data::fieldDef(QStringLiteral("FEACODIGO"), qv::data::FieldType::Integer));
     lista->CreateDataSet();
     lista->AppendRecord({502, QStringLiteral("Acuidade Visual"), QStringLiteral("Clínica"), QStringLiteral("N"), 0});
-    frmDlgRelGuia = &telaGuia;
+    telas->nomes.insert(QStringLiteral("TfrmDlgRelGuia"));
     ASSERT_TRUE(clinico->ExamesDisponiveis(1, -1, base));
     qvtest::QuandoModal(QStringLiteral("frmExameRecuperar"), [&](QWidget* w) {
         marca(w, 0);
         marca(w, 1);
         ok(w);
     });
-    clinico->RecuperarExamesRetroativos(-1);
+    qv::medicine::RecuperarExamesRetroativos(lista);
     EXPECT_EQ(coluna(lista, "EXACODIGO"), QStringList({"502", "501"}));
     EXPECT_EQ(coluna(lista, "PRONOME"), QStringList({"Recuperado", "Recuperado"}));
     EXPECT_EQ(coluna(lista, "FEACODIGO"), QStringList({"3", "1"}));
@@ -508,7 +501,7 @@ TEST_F(Operacoes, EarlierExamsStillValidAndTheirRecovery)
 TEST_F(Operacoes, ReportGridOfTheModule)
 {
     QImage imagem(324, 308, QImage::Format_RGB32);
-    clinico->GeraGrafico(imagem, QStringLiteral("OD"));
+    qv::medicine::GeraGraficoRelatorio(imagem, QStringLiteral("OD"));
     EXPECT_EQ(imagem.size(), QSize(324, 308));
     EXPECT_EQ(imagem.pixelColor(31, 100), QColor(Qt::black)); // the dB axis
     EXPECT_EQ(imagem.pixelColor(200, 100), QColor(Qt::white));

@@ -13,6 +13,7 @@
 #include "medicine/exames/examecadastro.h"
 #include "medicine/exames/pesqexame.h"
 #include "medicine/subsistema.h"
+#include "medicine/testing/clinico.h"
 #include "platform/data/dataset.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
@@ -42,23 +43,16 @@ QT_END_NAMESPACE
 
 namespace {
 
-class Exames : public registrotest::Servidor {
+class Exames : public medicinetest::Clinico {
 protected:
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
-        qv::registry::RegistraSubsistema();
-        qv::medicine::RegistraSubsistema();
         acesso.Suporte = true;
         acesso.Instala();
         caixas.clear();
-    }
-    void TearDown() override
-    {
-        SetAcessoTelas({});
-        registrotest::Servidor::TearDown();
     }
     static void digita(QWidget* w, const QString& texto)
     {

@@ -209,7 +209,7 @@ TEST_F(Audiometria, AMissingDateIsRefusedAndAMeasuredZeroIsDrawn)
     // 250 Hz is drawn on it.
     limiares("OD", {-1, -1, -1, -1, -1, -1, -1, -1});
     QImage grade;
-    clinico->GeraGrafico(grade, QStringLiteral("OD"));
+    qv::medicine::GeraGraficoRelatorio(grade, QStringLiteral("OD"));
     const auto figura = [this] {
         QImage i;
         i.loadFromData(clinico->cdsAudGrafico->FieldByName(QStringLiteral("GRAFOD"))->AsBytes());

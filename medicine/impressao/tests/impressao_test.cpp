@@ -11,6 +11,7 @@
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/impressao/ImpressaoASO.h"
 #include "medicine/subsistema.h"
+#include "medicine/testing/clinico.h"
 #include "platform/io/zip.h"
 #include "platform/report/error.h"
 #include "platform/report/preview.h"
@@ -73,25 +74,14 @@ struct Seams {
     }
 };
 
-class Impressao : public registrotest::Servidor {
+class Impressao : public medicinetest::Clinico {
 protected:
+    Impressao() : Clinico(QDateTime(kDia, QTime(10, 0))) { }
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
-        static bool registrado = false;
-        if (!registrado) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::medicine::RegistraSubsistema();
-            registrado = true;
-        }
-        usa = std::make_unique<qv::sys::ScopedClock>(relogio);
-        Sessao.NucCodigo = 1;
-        Sessao.PatCodigo = 1;
-        clinico = std::make_unique<TdmArqClinico>();
-        dmArqClinico = clinico.get();
         // Ana Beatriz Souza coordinates the metalworks' PCMSO.
         sql("UPDATE PROFISSIONAL SET PROCOORDENADOR = 1 WHERE PROCODIGO = 901");
         sql("UPDATE FUNEXAMECLINICO SET FEAMEDICOCOORDENADOR = 'Dr. Paulo Mendes' WHERE FEACODIGO = 2");
@@ -100,10 +90,7 @@ protected:
     {
         job.reset();
         dmArqRelatorioFast = nullptr;
-        dmArqClinico = nullptr;
-        clinico.reset();
-        usa.reset();
-        registrotest::Servidor::TearDown();
+        medicinetest::Clinico::TearDown();
     }
     void sql(const char* texto, const QVariantList& v = {}) { server->db().exec(QString::fromUtf8(texto), v); }
 
@@ -189,9 +176,6 @@ protected:
         });
     }
 
-    qv::sys::FixedClock relogio{QDateTime(kDia, QTime(10, 0))};
-    std::unique_ptr<qv::sys::ScopedClock> usa;
-    std::unique_ptr<TdmArqClinico> clinico;
     std::unique_ptr<TdmArqRelatorioFast> job;
     std::function<void(qv::report::PreviewWindow&)> aoVisualizar;
     int saidas = 0, dialogos = 0, previas = 0;

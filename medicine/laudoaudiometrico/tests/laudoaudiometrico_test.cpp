@@ -11,6 +11,7 @@
 #include "core/util/mensagens.h"
 #include "medicine/laudoaudiometrico/laudoaudiometrico.h"
 #include "medicine/subsistema.h"
+#include "medicine/testing/clinico.h"
 #include "platform/data/dataset.h"
 #include "platform/report/preview.h"
 #include "platform/testing/testing.h"
@@ -46,31 +47,21 @@ QT_END_NAMESPACE
 
 namespace {
 
-class Laudo : public registrotest::Servidor {
+class Laudo : public medicinetest::Clinico {
 protected:
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
-        // Once: the core's entry point registers the report datasets of its modules.
-        static const bool registrado = [] {
-            qv::core::RegistraSubsistema();
-            return true;
-        }();
-        (void)registrado;
-        qv::registry::RegistraSubsistema();
-        qv::medicine::RegistraSubsistema();
         acesso.Suporte = true;
         acesso.Instala();
-        Sessao.NucCodigo = 1;
         caixas.clear();
     }
     void TearDown() override
     {
         qv::report::setPreviewHook(nullptr);
-        SetAcessoTelas({});
-        registrotest::Servidor::TearDown();
+        medicinetest::Clinico::TearDown();
     }
     void sql(const QString& texto, const QVariantList& v = {}) { server->db().exec(texto, v); }
     QVariant banco(const QString& texto, const QVariantList& v = {}) { return server->db().scalar(texto, v); }

@@ -16,6 +16,7 @@
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/liberacao/liberacao.h"
 #include "medicine/subsistema.h"
+#include "medicine/testing/clinico.h"
 #include "platform/data/dataset.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
@@ -107,30 +108,18 @@ struct Seams {
     }
 };
 
-class Liberacao : public registrotest::Servidor {
+class Liberacao : public medicinetest::Clinico {
 protected:
+    Liberacao() : Clinico(QDateTime(kDia, QTime(10, 0))) { }
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
-        relogio = std::make_unique<qv::sys::FixedClock>(QDateTime(kDia, QTime(10, 0)));
-        qv::sys::Clock::setBackend(relogio.get());
-        clinico = std::make_unique<TdmArqClinico>();
-        dmArqClinico = clinico.get();
-        Sessao.NucCodigo = 1;
-        Sessao.PatCodigo = 1;
         Sessao.UsuLogin = QStringLiteral("demo");
         for (const char* c : {"05002003", "03001017"})
             acesso.Linhas[QString::fromLatin1(c)] = TNivelAcesso{1, 1, 1, 1, 1, 1};
         acesso.Instala();
-        static bool registrado = false;
-        if (!registrado) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::medicine::RegistraSubsistema();
-            registrado = true;
-        }
         qv::core::EsqueceRegistro(QStringLiteral("TfrmReciboEmissao"));
         qv::core::EsqueceRegistro(QStringLiteral("ImprimirGuiaEncaminhamento"));
         TfrmReciboEmissao::emitidos = TfrmReciboEmissao::selecionadas = TfrmReciboEmissao::linhas = 0;
@@ -141,11 +130,7 @@ protected:
         form.reset();
         qv::core::EsqueceRegistro(QStringLiteral("TfrmReciboEmissao"));
         qv::core::EsqueceRegistro(QStringLiteral("ImprimirGuiaEncaminhamento"));
-        dmArqClinico = nullptr;
-        clinico.reset();
-        qv::sys::Clock::setBackend(nullptr);
-        SetAcessoTelas({});
-        registrotest::Servidor::TearDown();
+        medicinetest::Clinico::TearDown();
     }
     void abre()
     {
@@ -225,8 +210,6 @@ protected:
 
     qv::ScopedMessageRecorder caixas;
     TTabelaNivelAcesso acesso;
-    std::unique_ptr<qv::sys::FixedClock> relogio;
-    std::unique_ptr<TdmArqClinico> clinico;
     std::unique_ptr<TfrmLiberacao> form;
     std::unique_ptr<TfrmRegraLiberacao> regras;
 };

@@ -11,6 +11,7 @@
 #include "core/util/mensagens.h"
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/subsistema.h"
+#include "medicine/testing/clinico.h"
 #include "platform/data/dataset.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
@@ -51,24 +52,17 @@ using registrotest::QuandoModal;
 
 inline const QDate kHoje(2026, 12, 16);
 
-class Exames : public registrotest::Servidor {
+class Exames : public medicinetest::Clinico {
 protected:
+    Exames() : Clinico(QDateTime(kHoje, QTime(9, 0))) { }
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
-        relogio = std::make_unique<qv::sys::FixedClock>(QDateTime(kHoje, QTime(9, 0)));
-        qv::sys::Clock::setBackend(relogio.get());
-        Sessao.NucCodigo = 1;
-        Sessao.PatCodigo = 1;
-        clinico = std::make_unique<TdmArqClinico>();
-        dmArqClinico = clinico.get();
         for (const char* c : {"05001001", "05001002", "05001003", "05001004", "05001009", "05003001"})
             acesso.Linhas[QString::fromLatin1(c)] = TNivelAcesso{1, 1, 1, 1, 1, 1};
         acesso.Instala();
-        qv::registry::RegistraSubsistema();
-        qv::medicine::RegistraSubsistema();
     }
     void TearDown() override
     {
@@ -76,11 +70,7 @@ protected:
         qv::report::setPrinterSetupHook(nullptr);
         qv::report::setPreviewHook(nullptr);
         form.reset();
-        dmArqClinico = nullptr;
-        clinico.reset();
-        qv::sys::Clock::setBackend(nullptr);
-        SetAcessoTelas({});
-        registrotest::Servidor::TearDown();
+        medicinetest::Clinico::TearDown();
     }
     void sql(const QString& texto, const QVariantList& v = {}) { server->db().exec(texto, v); }
     QVariant banco(const QString& texto, const QVariantList& v = {}) { return server->db().scalar(texto, v); }
@@ -189,8 +179,6 @@ protected:
 
     qv::ScopedMessageRecorder caixas;
     TTabelaNivelAcesso acesso;
-    std::unique_ptr<qv::sys::FixedClock> relogio;
-    std::unique_ptr<TdmArqClinico> clinico;
     std::unique_ptr<TfrmFuncionarioCadastro> form;
     QTemporaryDir temp;
     QString ultimoPdf;

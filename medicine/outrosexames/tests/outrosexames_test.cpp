@@ -2,7 +2,6 @@
 // opened from the employee register's complementary exams and, as the
 // professional's queue opens them, by name; what they store, ask and print.
 #include "core/contratos/medicina.h"
-#include "medicine/datamodules/TelasClinico.h"
 #include "medicine/outrosexames/outrosexames.h"
 #include "medicine/outrosexames/tests/fixture.h"
 #include "platform/ui/controls.h"
@@ -110,8 +109,8 @@ TEST_F(OutrosExames, AcuityFromTheQueueAsksAndPrints)
     abreFuncionario();
     ASSERT_TRUE(clinico->cdsExaComplementar->Locate(QStringLiteral("FEACODIGO"), 30));
     clinico->GerarExameAcuidade(false, 4, 502, 0, 2);
-    QWidget fila;
-    frmAtendimentoFuncionario = &fila;
+    registrotest::TelasAbertas telas;
+    telas.nomes.insert(QStringLiteral("TfrmAtendimentoFuncionario"));
     capturaSaida();
     auto tela = qv::core::CriaTela(QStringLiteral("TfrmFunExaAcuidade"));
     ASSERT_TRUE(tela);
@@ -125,7 +124,7 @@ TEST_F(OutrosExames, AcuityFromTheQueueAsksAndPrints)
     escolhe(d->rgResultado, 0);
     caixas.answer(qv::Yes);
     clica(d->btnGravar);
-    frmAtendimentoFuncionario = nullptr;
+    telas.nomes.clear();
     ASSERT_FALSE(caixas.shown().isEmpty());
     EXPECT_EQ(caixas.shown().first().text, "Imprimir a Acuidade Visual?");
     EXPECT_EQ(caixas.shown().first().caption, "Confirmação");

@@ -14,6 +14,7 @@
 #include "medicine/datamodules/ArqClinico.h"
 #include "medicine/protocolo/protocolo.h"
 #include "medicine/subsistema.h"
+#include "medicine/testing/clinico.h"
 #include "platform/data/dataset.h"
 #include "platform/report/preview.h"
 #include "platform/report/report.h"
@@ -58,28 +59,16 @@ QString textoPdf(const QString& arquivo)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-class Protocolo : public registrotest::Servidor {
+class Protocolo : public medicinetest::Clinico {
 protected:
+    Protocolo() : Clinico(QDateTime(kDia, QTime(10, 0))) { }
     void SetUp() override
     {
-        registrotest::Servidor::SetUp();
+        medicinetest::Clinico::SetUp();
         if (HasFatalFailure())
             return;
-        relogio = std::make_unique<qv::sys::FixedClock>(QDateTime(kDia, QTime(10, 0)));
-        qv::sys::Clock::setBackend(relogio.get());
-        clinico = std::make_unique<TdmArqClinico>();
-        dmArqClinico = clinico.get();
-        Sessao.NucCodigo = 1;
-        Sessao.PatCodigo = 1;
         acesso.Linhas[QStringLiteral("05001003")] = TNivelAcesso{1, 1, 1, 1, 1, 1};
         acesso.Instala();
-        static bool registrado = false;
-        if (!registrado) {
-            qv::core::RegistraSubsistema();
-            qv::registry::RegistraSubsistema();
-            qv::medicine::RegistraSubsistema();
-            registrado = true;
-        }
         sql("UPDATE EMPRESA SET EMPMEDICINA = 1, EMPFORMAENTREGAASO = 'Entregar ao RH, aos cuidados de Dona Célia', "
             "EMPENDTIPOCOR = 'Rua', EMPENDCOR = 'das Oficinas', EMPENDNUMEROCOR = '45', EMPENDCOMPCOR = 'Galpão 2', "
             "EMPENDBAIRROCOR = 'Brás', EMPENDCIDADECOR = 'São Paulo', EMPENDESTADOCOR = 'SP', EMPENDCEPCOR = "
@@ -103,11 +92,7 @@ protected:
             Seams limpa;
         }
         form.reset();
-        dmArqClinico = nullptr;
-        clinico.reset();
-        qv::sys::Clock::setBackend(nullptr);
-        SetAcessoTelas({});
-        registrotest::Servidor::TearDown();
+        medicinetest::Clinico::TearDown();
     }
     struct Seams {
         ~Seams() { qv::report::setPreviewHook(nullptr); }
@@ -236,8 +221,6 @@ protected:
 
     qv::ScopedMessageRecorder caixas;
     TTabelaNivelAcesso acesso;
-    std::unique_ptr<qv::sys::FixedClock> relogio;
-    std::unique_ptr<TdmArqClinico> clinico;
     std::unique_ptr<TfrmExaProtocolo> form;
     QStringList totais;
     QString indice;
