@@ -22,9 +22,9 @@
 #include "risk/forms/copiaanaliserisco.h"
 #include "risk/forms/modeloghe.h"
 #include "risk/forms/ocupacaopesquisa.h"
-#include "risk/forms/pcmsomanut.h"
 #include "risk/forms/programa.h"
 #include "risk/forms/recomendacao.h"
+#include "risk/pcmso/pcmsomanut.h"
 #include "risk/ppp/cadppp.h"
 
 namespace qv::risk {

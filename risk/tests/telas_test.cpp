@@ -20,10 +20,10 @@
 #include "risk/datamodules/ArqPCMSO.h"
 #include "risk/forms/anacronograma.h"
 #include "risk/forms/analiseriscocadastro.h"
-#include "risk/forms/pcmsomanut.h"
 #include "risk/forms/programa.h"
 #include "risk/forms/recomendacao.h"
 #include "risk/forms/vinculaordemservico.h"
+#include "risk/pcmso/pcmsomanut.h"
 #include "risk/tests/subsistema.h"
 
 #include <QAction>
