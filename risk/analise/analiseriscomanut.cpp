@@ -225,6 +225,7 @@ void TfrmAnaliseRiscoManut::montaAba(TTabSheet* aba, std::function<void()> monta
         for (TTabSheet* t : aba->findChildren<TTabSheet*>())
             refazLayouts(t);
         refazLayouts(aba);
+        rodapeAoFim();
         // After the steps the tab registered and the access rules of what it made.
         if (Visualizacao())
             NaPrimeiraVez(aba, [this, aba] { aplicaModoVisualizacao(aba); });
@@ -247,6 +248,17 @@ void TfrmAnaliseRiscoManut::montaGHE()
     abaGHECaracteristicas = new TGHECaracteristicas(this, tsGHECaracterisca);
     abaGHEFotos = new TGHEFotos(this, tsFotos);
     abaRiscos = new TGHERiscos(this, tsRicos);
+}
+
+void TfrmAnaliseRiscoManut::rodapeAoFim()
+{
+    QWidget* anterior = previousInFocusChain();
+    for (QWidget* b :
+        {btnOpeLiberarAnalise, btnOpeConfTecnico, btnOpeConcluiAnalise, btnCancelar, btnGravar, btnSair}) {
+        if (anterior != b)
+            QWidget::setTabOrder(anterior, b);
+        anterior = b;
+    }
 }
 
 int TfrmAnaliseRiscoManut::Codigo() const

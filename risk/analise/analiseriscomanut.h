@@ -142,6 +142,9 @@ private:
     void montaSetor();
     // The GHE's tabs, once.
     void montaGHE();
+    // The bottom row back after what a tab built later made, in the Tab order,
+    // as it is after the tabs built with the form.
+    void rodapeAoFim();
     // Every button that writes off, every box read only, in `raiz` (the form, or
     // a tab built after the form was shown).
     void aplicaModoVisualizacao(QWidget* raiz);

@@ -408,6 +408,14 @@ void TfrmAnaliseRiscoPCMSOManut::montaAba(TTabSheet* aba, std::function<void()> 
 {
     MontaNaPrimeiraVez({aba}, [this, aba, monta] {
         monta();
+        // The bottom row back after what the tab made, in the Tab order, as it
+        // is after the tabs built with the form.
+        QWidget* anterior = previousInFocusChain();
+        for (QWidget* b : {btnCancelar, btnGravar}) {
+            if (anterior != b)
+                QWidget::setTabOrder(anterior, b);
+            anterior = b;
+        }
         // After the steps the tab registered and the access rules of what it made.
         if (Visualizacao())
             NaPrimeiraVez(aba, [this, aba] { aplicaModoVisualizacao(aba); });

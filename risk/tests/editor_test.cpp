@@ -127,6 +127,31 @@ TEST_F(Editor, ViewModeLocksWhatWritesAndKeepsSearchesAndViewing)
     EXPECT_EQ(banco("SELECT COUNT(*) FROM ARSTATUS WHERE ANACODIGO = 1").toInt(), 2);
 }
 
+// A tab built the first time it is shown comes before the bottom row in the Tab
+// order, as the tabs built with the editor do.
+TEST_F(Editor, TheTabsBuiltWhenShownComeBeforeTheBottomRowInTheTabOrder)
+{
+    abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
+        const auto antesDoRodape = [f](QWidget* w) {
+            for (QWidget* p = w->nextInFocusChain(); p != f; p = p->nextInFocusChain())
+                if (p == f->btnCancelar)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(antesDoRodape(f->abaSetores->btnExcSetor));
+        for (qv::ui::TTabSheet* t : {f->tsAnaEquipamento, f->tsProfissional}) {
+            f->pcDadosAnalise->SetActivePage(t);
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(antesDoRodape(f->abaEquipamentos->btnExcEquipamento));
+        EXPECT_TRUE(antesDoRodape(f->abaProfissionais->btnDesceProfissional));
+        f->pcAnaliseRisco->SetActivePage(f->tsComentario);
+        QApplication::processEvents();
+        EXPECT_TRUE(antesDoRodape(f->abaComentarios->btnIncComentario));
+        f->btnCancelar->click();
+    });
+}
+
 TEST_F(Editor, SaveRulesInOrderWithTheirTabAndFocusThenTheSaveReachesTheServer)
 {
     struct Regra {
