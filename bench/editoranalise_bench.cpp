@@ -12,7 +12,8 @@
 //            open of a bare dialog's). A single count holds a few tens of KB no
 //            open keeps (the in-process stand-in's threads' malloc caches at that
 //            moment): divided by a few opens it looked like KB kept per open.
-// QUILVANE_BENCH_EDITOR=abrir or crescimento runs one part; QUILVANE_BENCH_SAI=1
+// QUILVANE_BENCH_EDITOR=abrir or crescimento runs one part; QUILVANE_BENCH_PRIMEIRO=grade
+// opens the bare grid once before the editor's first open; QUILVANE_BENCH_SAI=1
 // ends the process right after the growth count, before any destructor, for a
 // heap profiler.
 #include "pairs.h"
@@ -23,9 +24,9 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/spellcheck.h"
 #include "registry/tests/fixture.h"
+#include "risk/analise/analiseriscomanut.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/comum.h"
-#include "risk/forms/analiseriscomanut.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -196,6 +197,14 @@ int main(int argc, char** argv)
     const QString parte = qEnvironmentVariable("QUILVANE_BENCH_EDITOR");
     std::printf("sectors: %ld\n", setores);
     if (parte.isEmpty() || parte == QLatin1String("abrir")) {
+        // QUILVANE_BENCH_PRIMEIRO=grade: the bare grid opened once before, so that
+        // the editor's first open does not carry what Qt does once per process
+        // (fonts, style, the first window), as the login and the main window
+        // have done before any editor opens in the program.
+        if (qEnvironmentVariable("QUILVANE_BENCH_PRIMEIRO") == QLatin1String("grade")) {
+            std::printf("  first open of the bare grid %.3f s by the wall clock\n", abreGradeSimples());
+            std::fflush(stdout);
+        }
         const double primeira = abreEditor();
         const qvbench::Ratios r = qvbench::interleaveMeasured(abreEditor, abreGradeSimples, qvbench::pairCount(7));
         qvbench::report("editor / bare grid over the sectors", r, 2.0);

@@ -20,8 +20,8 @@
 #include "risk/datamodules/ArqPCMSO.h"
 #include "risk/datamodules/comum.h"
 #include "risk/forms/guardasessao.h"
-#include "risk/forms/pcmsomanut.h"
 #include "risk/forms/vinculaordemservico.h"
+#include "risk/pcmso/pcmsomanut.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,11 +9,11 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/vcl.h"
+#include "risk/analise/acompanhantes.h"
 #include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/comum.h"
 #include "risk/forms/analiseriscofuncao.h"
-#include "risk/forms/analiseriscomanut.h"
 #include "risk/forms/comum.h"
 
 #include <QGroupBox>
@@ -164,8 +164,8 @@ void TfrmAnaliseRiscoSetor::FormShow(QObject* sender)
     TfrmPadraoFilho::FormShow(sender);
     // The companions are kept by the analysis editor: without it there is
     // nowhere to copy them to, and nothing to paste.
-    btnCopiar->setEnabled(frmAnaliseRiscoManut != nullptr);
-    btnColar->setEnabled(frmAnaliseRiscoManut != nullptr);
+    btnCopiar->setEnabled(qv::risco::AcompanhantesDoEditor() != nullptr);
+    btnColar->setEnabled(qv::risco::AcompanhantesDoEditor() != nullptr);
     edtSetNome->setFocus(Qt::OtherFocusReason);
 }
 
@@ -198,7 +198,7 @@ void TfrmAnaliseRiscoSetor::DepoisDeAplicar(bool novo)
 
 void TfrmAnaliseRiscoSetor::btnCopiarClick()
 {
-    TfrmAnaliseRiscoManut* editor = frmAnaliseRiscoManut;
+    qv::risco::TAcompanhantesCopiados* editor = qv::risco::AcompanhantesDoEditor();
     if (!editor)
         return;
     const auto s = nar::cdsSetor(Linha());
@@ -215,7 +215,7 @@ void TfrmAnaliseRiscoSetor::btnCopiarClick()
 
 void TfrmAnaliseRiscoSetor::btnColarClick()
 {
-    TfrmAnaliseRiscoManut* editor = frmAnaliseRiscoManut;
+    qv::risco::TAcompanhantesCopiados* editor = qv::risco::AcompanhantesDoEditor();
     if (!editor)
         return;
     const auto s = nar::cdsSetor(Linha());

@@ -17,9 +17,15 @@
 #include "platform/ui/screenshot.h"
 #include "registry/cliente/tests/cadastro.h" // the test printer of QString
 #include "registry/testing/servidor.h"
+#include "risk/analise/analiseriscomanut.h"
+#include "risk/analise/cabecalho.h"
+#include "risk/analise/comentarios.h"
+#include "risk/analise/dadosanalise.h"
+#include "risk/analise/documentos.h"
+#include "risk/analise/ghe.h"
+#include "risk/analise/setor.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/comum.h"
-#include "risk/forms/analiseriscomanut.h"
 #include "risk/forms/anastatuscomentario.h"
 #include "risk/forms/ghecopiado.h"
 #include "risk/tests/subsistema.h"
@@ -207,6 +213,19 @@ protected:
         for (const QChar c : texto)
             QTest::sendKeyEvent(QTest::Click, d->mmComentario, Qt::Key_unknown, QString(c), Qt::NoModifier);
         QTest::mouseClick(d->btnGravar, Qt::LeftButton);
+    }
+
+    // Every tab of the editor built (each brought to the front once, as a user
+    // going through them would), then the editor back on its first tabs.
+    static void montaTodas(TfrmAnaliseRiscoManut* f)
+    {
+        for (qv::ui::TTabSheet* t : {f->tsAnaEquipamento, f->tsAnaCronograma, f->tsProfissional, f->tsSetFoto,
+                 f->tsDadosSetEmpresa, f->tsSetor, f->tsSetCaracteristica, f->tsEPC, f->tsSetCronograma,
+                 f->tsSetMedidaConforto, f->tsGHE, f->tsRicos, f->tsDadosCompGHE, f->tsEPI, f->tsCronograma,
+                 f->tsGHECaracterisca, f->tsFotos, f->tsFuncao, f->tsDocumento, f->tsComentario, f->tsEmpresa}) {
+            t->PageControl()->SetActivePage(t);
+            QApplication::processEvents();
+        }
     }
 
     static void clica(QAbstractButton* b)

@@ -97,31 +97,59 @@ TEST_F(Editor, ViewModeLocksWhatWritesAndKeepsSearchesAndViewing)
 {
     Override(false);
     abre(1, 1, [&](TfrmAnaliseRiscoManut* f) {
-        EXPECT_TRUE(f->edtRazaoSocial->isReadOnly());
-        EXPECT_TRUE(f->dteRealizacao->isReadOnly());
-        EXPECT_TRUE(f->mmIncComentario->isReadOnly());
-        EXPECT_FALSE(f->chkLaudo->isEnabled());
-        EXPECT_FALSE(f->lcbModeloPPRA->isEnabled());
+        montaTodas(f);
+        EXPECT_TRUE(f->abaCabecalho->edtRazaoSocial->isReadOnly());
+        EXPECT_TRUE(f->abaCabecalho->dteRealizacao->isReadOnly());
+        EXPECT_TRUE(f->abaComentarios->mmIncComentario->isReadOnly());
+        EXPECT_FALSE(f->abaDocumentos->chkLaudo->isEnabled());
+        EXPECT_FALSE(f->abaDocumentos->lcbModeloPPRA->isEnabled());
         for (qv::ui::TcxButton* b : f->BotoesListas)
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-        for (qv::ui::TcxButton* b : {f->btnIncSetFoto, f->btnExcSetFoto, f->btnSobeProfissional,
-                 f->btnDesceProfissional, f->btnCopiarGHE, f->btnColarGHE, f->btnArquivarAnalise})
+        for (qv::ui::TcxButton* b : {f->abaFotosSetor->btnIncSetFoto, f->abaFotosSetor->btnExcSetFoto,
+                 f->abaProfissionais->btnSobeProfissional, f->abaProfissionais->btnDesceProfissional,
+                 f->abaSetor->btnCopiarGHE, f->abaSetor->btnColarGHE, f->abaDocumentos->btnArquivarAnalise})
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         // Tag 1: the searches and the comment button stay enabled.
-        for (qv::ui::TcxButton* b : {f->btnPesqCNAE, f->btnPesqPosto, f->btnIncComentario, f->btnSair})
+        for (qv::ui::TcxButton* b : {f->abaCabecalho->btnPesqCNAE, f->abaCabecalho->btnPesqPosto,
+                 f->abaComentarios->btnIncComentario, f->btnSair})
             EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
         // An active analysis offers no move.
         for (qv::ui::TcxButton* b : {f->btnOpeLiberarAnalise, f->btnOpeConfTecnico, f->btnOpeConcluiAnalise})
             EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
         // A comment cannot be added: the box takes no text.
         f->pcAnaliseRisco->SetActivePage(f->tsComentario);
-        f->mmIncComentario->setFocus();
-        risktest::digita(f->mmIncComentario, "não entra");
-        EXPECT_TRUE(f->mmIncComentario->toPlainText().isEmpty());
-        clica(f->btnIncComentario);
+        f->abaComentarios->mmIncComentario->setFocus();
+        risktest::digita(f->abaComentarios->mmIncComentario, "não entra");
+        EXPECT_TRUE(f->abaComentarios->mmIncComentario->toPlainText().isEmpty());
+        clica(f->abaComentarios->btnIncComentario);
         clica(f->btnSair);
     });
     EXPECT_EQ(banco("SELECT COUNT(*) FROM ARSTATUS WHERE ANACODIGO = 1").toInt(), 2);
+}
+
+// A tab built the first time it is shown comes before the bottom row in the Tab
+// order, as the tabs built with the editor do.
+TEST_F(Editor, TheTabsBuiltWhenShownComeBeforeTheBottomRowInTheTabOrder)
+{
+    abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
+        const auto antesDoRodape = [f](QWidget* w) {
+            for (QWidget* p = w->nextInFocusChain(); p != f; p = p->nextInFocusChain())
+                if (p == f->btnCancelar)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(antesDoRodape(f->abaSetores->btnExcSetor));
+        for (qv::ui::TTabSheet* t : {f->tsAnaEquipamento, f->tsProfissional}) {
+            f->pcDadosAnalise->SetActivePage(t);
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(antesDoRodape(f->abaEquipamentos->btnExcEquipamento));
+        EXPECT_TRUE(antesDoRodape(f->abaProfissionais->btnDesceProfissional));
+        f->pcAnaliseRisco->SetActivePage(f->tsComentario);
+        QApplication::processEvents();
+        EXPECT_TRUE(antesDoRodape(f->abaComentarios->btnIncComentario));
+        f->btnCancelar->click();
+    });
 }
 
 TEST_F(Editor, SaveRulesInOrderWithTheirTabAndFocusThenTheSaveReachesTheServer)
@@ -161,13 +189,13 @@ TEST_F(Editor, SaveRulesInOrderWithTheirTabAndFocusThenTheSaveReachesTheServer)
             QApplication::processEvents();
         }
         // The focus went to the CNAE box for the last rule.
-        EXPECT_EQ(QApplication::focusWidget(), f->edtCNAE);
+        EXPECT_EQ(QApplication::focusWidget(), f->abaCabecalho->edtCNAE);
         // All set: typed changes reach the server and the editor closes.
         f->pcAnaliseRisco->SetActivePage(f->tsEmpresa);
-        f->edtRazaoSocial->setFocus();
-        f->edtRazaoSocial->selectAll();
-        risktest::digita(f->edtRazaoSocial, "Metalúrgica Exemplo Ltda - Matriz");
-        QTest::keyClick(f->edtRazaoSocial, Qt::Key_Tab);
+        f->abaCabecalho->edtRazaoSocial->setFocus();
+        f->abaCabecalho->edtRazaoSocial->selectAll();
+        risktest::digita(f->abaCabecalho->edtRazaoSocial, "Metalúrgica Exemplo Ltda - Matriz");
+        QTest::keyClick(f->abaCabecalho->edtRazaoSocial, Qt::Key_Tab);
         caixas.clear();
         clica(f->btnGravar);
         EXPECT_TRUE(caixas.texts().isEmpty()) << caixas.texts().join('|').toStdString();
@@ -199,10 +227,10 @@ TEST_F(Editor, TheModuleCheckRefusesLaudoWithoutSafetyAndPcmsoWithoutMedicineAny
         caixas.clear();
         abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
             f->pcAnaliseRisco->SetActivePage(f->tsDocumento);
-            if (f->chkLaudo->isChecked() != (c.laudo == 1))
-                clica(f->chkLaudo);
-            if (f->chkPCMSO->isChecked() != (c.pcmso == 1))
-                clica(f->chkPCMSO);
+            if (f->abaDocumentos->chkLaudo->isChecked() != (c.laudo == 1))
+                clica(f->abaDocumentos->chkLaudo);
+            if (f->abaDocumentos->chkPCMSO->isChecked() != (c.pcmso == 1))
+                clica(f->abaDocumentos->chkPCMSO);
             clica(f->btnGravar);
             if (c.grava) {
                 EXPECT_FALSE(f->isVisible());
@@ -226,22 +254,24 @@ TEST_F(Editor, CnaeByEnterAndBySearchTheWorkPostSearchAndTheEmissionDate)
 {
     abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
         // Enter in "Estado" goes to "Grau de Risco".
-        risktest::foca(f->cbxEstado);
-        QTest::keyClick(f->cbxEstado->focusWidget() ? f->cbxEstado->focusWidget() : f->cbxEstado, Qt::Key_Return);
+        risktest::foca(f->abaCabecalho->cbxEstado);
+        QTest::keyClick(f->abaCabecalho->cbxEstado->focusWidget() ? f->abaCabecalho->cbxEstado->focusWidget()
+                                                                  : f->abaCabecalho->cbxEstado,
+            Qt::Key_Return);
         EXPECT_EQ(f->focusWidget(), f->findChild<QWidget*>("edtANAGRAURISCO"));
         // Enter in the CNAE box: a code that does not exist, then one that does.
-        f->edtCNAE->setFocus();
-        f->edtCNAE->selectAll();
-        risktest::digita(f->edtCNAE, "9999999");
+        f->abaCabecalho->edtCNAE->setFocus();
+        f->abaCabecalho->edtCNAE->selectAll();
+        risktest::digita(f->abaCabecalho->edtCNAE, "9999999");
         caixas.clear();
-        QTest::keyClick(f->edtCNAE, Qt::Key_Return);
+        QTest::keyClick(f->abaCabecalho->edtCNAE, Qt::Key_Return);
         ASSERT_EQ(caixas.count(), 1);
         EXPECT_EQ(caixas.last().text, "Código de CNAE inválido!");
         EXPECT_EQ(caixas.last().caption, "Atenção");
-        f->edtCNAE->setFocus();
-        f->edtCNAE->selectAll();
-        risktest::digita(f->edtCNAE, "4120400");
-        QTest::keyClick(f->edtCNAE, Qt::Key_Return);
+        f->abaCabecalho->edtCNAE->setFocus();
+        f->abaCabecalho->edtCNAE->selectAll();
+        risktest::digita(f->abaCabecalho->edtCNAE, "4120400");
+        QTest::keyClick(f->abaCabecalho->edtCNAE, Qt::Key_Return);
         EXPECT_EQ(campo("CNACODIGO"), "4120400");
         EXPECT_EQ(campo("CNADESCRICAO"), "Construção de edifícios");
 
@@ -254,7 +284,7 @@ TEST_F(Editor, CnaeByEnterAndBySearchTheWorkPostSearchAndTheEmissionDate)
             QTest::mouseClick(p->btnPesquisar, Qt::LeftButton);
             QTest::mouseClick(p->btnOK, Qt::LeftButton);
         });
-        clica(f->btnPesqCNAE);
+        clica(f->abaCabecalho->btnPesqCNAE);
         EXPECT_EQ(campo("CNACODIGO"), "1091102");
         EXPECT_EQ(campo("ANAGRAURISCO"), "3");
 
@@ -266,17 +296,17 @@ TEST_F(Editor, CnaeByEnterAndBySearchTheWorkPostSearchAndTheEmissionDate)
             QTest::mouseClick(p->btnPesquisar, Qt::LeftButton);
             QTest::mouseClick(p->btnOK, Qt::LeftButton);
         });
-        clica(f->btnPesqPosto);
+        clica(f->abaCabecalho->btnPesqPosto);
         EXPECT_EQ(campo("POSCODIGO"), "2");
         EXPECT_EQ(campo("POSNOME"), "Filial - Depósito Leste");
 
         // Leaving "Realização" with "Emissão" empty copies the date.
         ar->cdsAnaliseRisco->FieldByName("ANADATAEMISSAODOC")->Clear();
         QApplication::processEvents();
-        risktest::foca(f->dteRealizacao);
-        f->dteRealizacao->selectAll();
-        risktest::digita(f->dteRealizacao, "05122026");
-        QTest::keyClick(f->dteRealizacao, Qt::Key_Tab);
+        risktest::foca(f->abaCabecalho->dteRealizacao);
+        f->abaCabecalho->dteRealizacao->selectAll();
+        risktest::digita(f->abaCabecalho->dteRealizacao, "05122026");
+        QTest::keyClick(f->abaCabecalho->dteRealizacao, Qt::Key_Tab);
         EXPECT_EQ(ar->cdsAnaliseRisco->FieldByName("ANADATAEMISSAODOC")->AsDateTime().date(), QDate(2026, 12, 5));
         caixas.clear();
         clica(f->btnGravar);
@@ -296,17 +326,17 @@ TEST_F(Editor, CancelEscAndTheCloseBoxDiscardThePendingHeader)
         std::function<void(TfrmAnaliseRiscoManut*)> fecha;
     } casos[] = {
         {"Cancelar", [](TfrmAnaliseRiscoManut* f) { f->btnCancelar->click(); }},
-        {"Esc", [](TfrmAnaliseRiscoManut* f) { QTest::keyClick(f->edtRazaoSocial, Qt::Key_Escape); }},
+        {"Esc", [](TfrmAnaliseRiscoManut* f) { QTest::keyClick(f->abaCabecalho->edtRazaoSocial, Qt::Key_Escape); }},
         {"close box", [](TfrmAnaliseRiscoManut* f) { f->close(); }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         caixas.clear();
         abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
-            f->edtRazaoSocial->setFocus();
-            risktest::digita(f->edtRazaoSocial, " XYZ");
-            QTest::keyClick(f->edtRazaoSocial, Qt::Key_Tab);
-            f->edtRazaoSocial->setFocus();
+            f->abaCabecalho->edtRazaoSocial->setFocus();
+            risktest::digita(f->abaCabecalho->edtRazaoSocial, " XYZ");
+            QTest::keyClick(f->abaCabecalho->edtRazaoSocial, Qt::Key_Tab);
+            f->abaCabecalho->edtRazaoSocial->setFocus();
             c.fecha(f);
         });
         // Nothing is left for a later apply: a plain apply sends nothing.
@@ -324,21 +354,21 @@ TEST_F(Editor, DocumentsTabFollowsItsCheckBoxes)
     abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
         f->pcAnaliseRisco->SetActivePage(f->tsDocumento);
         QApplication::processEvents();
-        EXPECT_FALSE(f->chkPericulosidade->isVisible());
-        EXPECT_FALSE(f->chkInsalubridade->isVisible());
-        EXPECT_FALSE(f->lcbModeloLaudo->isEnabled());
-        EXPECT_FALSE(f->chkLevantamento->isChecked());
-        EXPECT_FALSE(f->edtLevantamento->isEnabled());
-        clica(f->chkLaudo);
-        EXPECT_TRUE(f->chkPericulosidade->isVisible());
-        EXPECT_TRUE(f->chkInsalubridade->isVisible());
-        EXPECT_TRUE(f->lcbModeloLaudo->isEnabled());
-        clica(f->chkLevantamento);
-        EXPECT_TRUE(f->edtLevantamento->isEnabled());
-        risktest::digita(f->edtLevantamento, "Ambiental Consultoria Ltda");
-        QTest::keyClick(f->edtLevantamento, Qt::Key_Tab);
-        clica(f->chkLaudo);
-        EXPECT_FALSE(f->chkPericulosidade->isVisible());
+        EXPECT_FALSE(f->abaDocumentos->chkPericulosidade->isVisible());
+        EXPECT_FALSE(f->abaDocumentos->chkInsalubridade->isVisible());
+        EXPECT_FALSE(f->abaDocumentos->lcbModeloLaudo->isEnabled());
+        EXPECT_FALSE(f->abaDocumentos->chkLevantamento->isChecked());
+        EXPECT_FALSE(f->abaDocumentos->edtLevantamento->isEnabled());
+        clica(f->abaDocumentos->chkLaudo);
+        EXPECT_TRUE(f->abaDocumentos->chkPericulosidade->isVisible());
+        EXPECT_TRUE(f->abaDocumentos->chkInsalubridade->isVisible());
+        EXPECT_TRUE(f->abaDocumentos->lcbModeloLaudo->isEnabled());
+        clica(f->abaDocumentos->chkLevantamento);
+        EXPECT_TRUE(f->abaDocumentos->edtLevantamento->isEnabled());
+        risktest::digita(f->abaDocumentos->edtLevantamento, "Ambiental Consultoria Ltda");
+        QTest::keyClick(f->abaDocumentos->edtLevantamento, Qt::Key_Tab);
+        clica(f->abaDocumentos->chkLaudo);
+        EXPECT_FALSE(f->abaDocumentos->chkPericulosidade->isVisible());
         clica(f->btnGravar);
     });
     EXPECT_EQ(banco("SELECT ANAPCMSOLEVANTAMENTO FROM ANALISERISCO WHERE ANACODIGO = 6").toString(),
@@ -346,8 +376,8 @@ TEST_F(Editor, DocumentsTabFollowsItsCheckBoxes)
     // Shown again: the box is checked from the stored name.
     abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
         f->pcAnaliseRisco->SetActivePage(f->tsDocumento);
-        EXPECT_TRUE(f->chkLevantamento->isChecked());
-        EXPECT_TRUE(f->edtLevantamento->isEnabled());
+        EXPECT_TRUE(f->abaDocumentos->chkLevantamento->isChecked());
+        EXPECT_TRUE(f->abaDocumentos->edtLevantamento->isEnabled());
         f->btnCancelar->click();
     });
 }
@@ -356,13 +386,13 @@ TEST_F(Editor, SectorTabLoadsTheSectorsGheAndItsListsOpenTheirDialogs)
 {
     abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
         f->pcAnaliseRisco->SetActivePage(f->tsSetor);
-        ASSERT_EQ(f->cbxSetor->count(), 2);
+        ASSERT_EQ(f->abaSetor->cbxSetor->count(), 2);
         EXPECT_EQ(ar->cdsGHE->FieldByName("GHENOME")->AsString(), "GHE 01 - Solda");
         EXPECT_EQ(ar->cdsGHEFuncao->RecordCount(), 2);
         // Another sector in the selector.
-        f->cbxSetor->setFocus();
-        QTest::keyClick(f->cbxSetor, Qt::Key_Down);
-        f->cbxSetor->activated(f->cbxSetor->currentIndex());
+        f->abaSetor->cbxSetor->setFocus();
+        QTest::keyClick(f->abaSetor->cbxSetor, Qt::Key_Down);
+        f->abaSetor->cbxSetor->activated(f->abaSetor->cbxSetor->currentIndex());
         EXPECT_EQ(ar->cdsSetor->FieldByName("SETNOME")->AsString(), "Administrativo");
         EXPECT_EQ(ar->cdsGHE->FieldByName("GHENOME")->AsString(), "GHE 02 - Escritório");
         // The GHE list opens its dialog (answered without a template, then cancelled).
@@ -399,7 +429,7 @@ TEST_F(Editor, CopyAndPasteAGheWithItsNameChecks)
         [&](TfrmAnaliseRiscoManut* f) {
             f->pcAnaliseRisco->SetActivePage(f->tsSetor);
             caixas.clear();
-            clica(f->btnCopiarGHE);
+            clica(f->abaSetor->btnCopiarGHE);
             EXPECT_EQ(caixas.texts(), QStringList({"GHE Copiado com sucesso!"}));
             EXPECT_EQ(copiado.iGHECodigoMestre, 5);
             EXPECT_EQ(copiado.sGHENomeMestre, "GHE 01 - Solda");
@@ -414,7 +444,7 @@ TEST_F(Editor, CopyAndPasteAGheWithItsNameChecks)
             for (const auto& n : nomes) {
                 caixas.clear();
                 caixas.answerInput(n.nome);
-                clica(f->btnColarGHE);
+                clica(f->abaSetor->btnColarGHE);
                 QStringList esperado{
                     QStringLiteral("Para copiar/colar um GHE, é recomendado que o cadastro do GHE que será "
                                    "copiado esteja completo, pois caso haja alguma alteração para fazer, as "
@@ -455,7 +485,7 @@ TEST_F(Editor, CopyAndPasteAGheWithItsNameChecks)
             f->pcAnaliseRisco->SetActivePage(f->tsSetor);
             caixas.clear();
             caixas.answerInput(QStringLiteral("GHE 01 - Solda B"));
-            clica(f->btnColarGHE);
+            clica(f->abaSetor->btnColarGHE);
             EXPECT_EQ(caixas.count(), 2) << caixas.texts().join('|').toStdString();
             EXPECT_EQ(ar->cdsGHE->FieldByName("GHENOME")->AsString(), "GHE 01 - Solda B");
             f->btnCancelar->click();
@@ -469,11 +499,11 @@ TEST_F(Editor, WithoutTheListsHolderCopyFailsAndPasteHasNothingToPaste)
     abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
         f->pcAnaliseRisco->SetActivePage(f->tsSetor);
         caixas.clear();
-        clica(f->btnCopiarGHE);
+        clica(f->abaSetor->btnCopiarGHE);
         EXPECT_EQ(caixas.texts(), QStringList({"Ocorreu erro para copiar o GHE!"}));
         EXPECT_EQ(caixas.last().caption, "Atenção");
         caixas.clear();
-        clica(f->btnColarGHE);
+        clica(f->abaSetor->btnColarGHE);
         EXPECT_EQ(caixas.count(), 1); // the recommendation only
         EXPECT_TRUE(caixas.inputs().isEmpty());
         f->btnCancelar->click();

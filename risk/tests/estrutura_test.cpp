@@ -14,9 +14,9 @@
 #include "registry/funcionario/funcionariocadastro.h"
 #include "registry/funcionario/funcionariomanut.h"
 #include "registry/subsistema.h"
+#include "risk/analise/analiseriscomanut.h"
 #include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/forms/analiseriscofuncao.h"
-#include "risk/forms/analiseriscomanut.h"
 #include "risk/forms/analiseriscosetor.h"
 #include "risk/forms/ocupacaopesquisa.h"
 #include "risk/tests/estrutura.h"
@@ -137,10 +137,10 @@ TEST_F(EstruturaAnalise, SectorDialogNameEnterAndCompanions)
         clica(d->btnCancelar);
     });
     EXPECT_NE(TfrmAnaliseRiscoSetor(nullptr).Executa(), qv::ui::mrOk);
-    EXPECT_EQ(editor->sRepresentante, "Marcos Teixeira");
-    EXPECT_EQ(editor->sCargoRepresentante2, "Técnica");
-    EXPECT_EQ(editor->sDoctoRep2, "11122233396");
-    EXPECT_EQ(editor->dData.date(), QDate(2026, 3, 10));
+    EXPECT_EQ(editor->Acompanhantes.sRepresentante, "Marcos Teixeira");
+    EXPECT_EQ(editor->Acompanhantes.sCargoRepresentante2, "Técnica");
+    EXPECT_EQ(editor->Acompanhantes.sDoctoRep2, "11122233396");
+    EXPECT_EQ(editor->Acompanhantes.dData.date(), QDate(2026, 3, 10));
     // Cancelled: sector 5 kept none of it.
     EXPECT_EQ(banco("SELECT SETNOMEACOMPANHANTE FROM SETOR WHERE SETCODIGO = 5").toString(), "Roberto Almeida");
 

@@ -45,10 +45,10 @@ protected:
     // The sector of that name chosen in the selector.
     static void setor(TfrmAnaliseRiscoManut* f, const QString& nome)
     {
-        const int i = f->cbxSetor->findText(nome);
+        const int i = f->abaSetor->cbxSetor->findText(nome);
         ASSERT_GE(i, 0) << nome.toStdString();
-        f->cbxSetor->setCurrentIndex(i);
-        f->cbxSetor->activated(i);
+        f->abaSetor->cbxSetor->setCurrentIndex(i);
+        f->abaSetor->cbxSetor->activated(i);
         QApplication::processEvents();
     }
     int empresa6() { return banco("SELECT EMPCODIGO FROM ANALISERISCO WHERE ANACODIGO = 6").toInt(); }
@@ -149,7 +149,7 @@ TEST_F(Listas, EmptyListsAndPreconditionsTellWhyAndOpenNothing)
         EXPECT_EQ(caixas.texts(), QStringList({"Selecione  um GHE para Editar!"}));
         // The "saved" precondition: a header the save rules refuse.
         analise();
-        risktest::digita(f->edtRazaoSocial, QString());
+        risktest::digita(f->abaCabecalho->edtRazaoSocial, QString());
         mostra({f->tsEmpresa, f->tsAnaCronograma});
         caixas.clear();
         clica(botao(f, "btnIncAnaCronograma"));
@@ -303,14 +303,14 @@ TEST_F(Listas, ProfessionalsDeleteMoveAndTheirRefusals)
         // The list on Carlos (3); cdsAnaProfissional is left elsewhere on purpose.
         ASSERT_TRUE(ar->cdsAnaProfissional->Locate(QStringLiteral("PROCODIGO"), 2));
         ASSERT_TRUE(inf->Locate(QStringLiteral("PROCODIGO"), 3));
-        clica(f->btnSobeProfissional);
+        clica(f->abaProfissionais->btnSobeProfissional);
         EXPECT_EQ(ordens(), "2:2 3:0"); // the first one up: order 0
         ASSERT_TRUE(inf->Locate(QStringLiteral("PROCODIGO"), 3));
-        clica(f->btnDesceProfissional);
-        clica(f->btnDesceProfissional); // onto Ana's order: they swap
+        clica(f->abaProfissionais->btnDesceProfissional);
+        clica(f->abaProfissionais->btnDesceProfissional); // onto Ana's order: they swap
         EXPECT_EQ(ordens(), "2:1 3:2");
         ASSERT_TRUE(inf->Locate(QStringLiteral("PROCODIGO"), 3));
-        clica(f->btnDesceProfissional); // past the last: the free order taken
+        clica(f->abaProfissionais->btnDesceProfissional); // past the last: the free order taken
         EXPECT_EQ(ordens(), "2:1 3:3");
 
         // The evaluator kept by the PCMSO screen.
@@ -512,7 +512,7 @@ TEST_F(Listas, TheRisksGridShowsTheRiskItsDialogSaved)
         };
         const auto linhasDaGrade = [&] {
             QApplication::processEvents();
-            return f->grdRiscos->model()->rowCount();
+            return f->abaRiscos->grdRiscos->model()->rowCount();
         };
         mostra({f->tsGHE, f->tsRicos});
         ASSERT_EQ(ar->cdsGHE->FieldByName("GHECODIGO")->AsInteger(), 6);
@@ -658,10 +658,12 @@ TEST_F(Listas, NewRowsOfTheGheAndSectorListsCarryTheirDefaults)
 TEST_F(Listas, ViewModeKeepsEveryWritingButtonOff)
 {
     abre(6, 2, [&](TfrmAnaliseRiscoManut* f) {
+        montaTodas(f);
         for (qv::ui::TcxButton* b : f->BotoesListas)
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         for (qv::ui::TcxButton* b :
-            {f->btnSobeProfissional, f->btnDesceProfissional, f->btnIncSetFoto, f->btnExcSetFoto})
+            {f->abaProfissionais->btnSobeProfissional, f->abaProfissionais->btnDesceProfissional,
+                f->abaFotosSetor->btnIncSetFoto, f->abaFotosSetor->btnExcSetFoto})
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         f->btnSair->click();
     });

@@ -18,8 +18,9 @@
 #include "risk/forms/anaprofissional.h"
 #include "risk/forms/comum.h"
 #include "risk/forms/pcmsoexames.h"
-#include "risk/forms/pcmsomanut.h"
 #include "risk/forms/programa.h"
+#include "risk/pcmso/abas.h"
+#include "risk/pcmso/pcmsomanut.h"
 #include "risk/tests/editor.h"
 
 #include <QAction>
@@ -565,7 +566,7 @@ TEST_F(PCMSO, ProfessionalsLinksUsedListEvaluatorsAndDeletionsByOrigin)
     abrePCMSO(6, [&](TfrmAnaliseRiscoPCMSOManut* f) {
         f->pcPCMSO->SetActivePage(f->tsProfissional);
         TClientDataSet* inf = ar->cdsAnaProfInf;
-        EXPECT_TRUE(f->rbProfMedicina->isChecked());
+        EXPECT_TRUE(f->abaProfissionais->rbProfMedicina->isChecked());
         EXPECT_EQ(inf->RecordCount(), 2) << "the PCMSO physician and the evaluator";
 
         // A new link for two professionals: the clinic's physician is new, the
@@ -583,7 +584,7 @@ TEST_F(PCMSO, ProfessionalsLinksUsedListEvaluatorsAndDeletionsByOrigin)
             foto(d, "pcmso-profissional.png");
             clica(d->btnGravar);
         });
-        f->actNovoProfissional->trigger();
+        f->abaProfissionais->actNovoProfissional->trigger();
         EXPECT_EQ(banco("SELECT GROUP_CONCAT(PROCODIGO || ':' || APRPPRA || APRLAUDO || APRPCMSO, ',') FROM (SELECT * "
                         "FROM ANAPROFISSIONAL WHERE ANACODIGO = 6 ORDER BY PROCODIGO)")
                       .toString(),
@@ -604,7 +605,7 @@ TEST_F(PCMSO, ProfessionalsLinksUsedListEvaluatorsAndDeletionsByOrigin)
             EXPECT_EQ(d->edtProCodigo->text(), "2, 3, 1") << "by name";
             clica(d->btnCancelar);
         });
-        f->actNovoProfissional->trigger();
+        f->abaProfissionais->actNovoProfissional->trigger();
         EXPECT_EQ(ar->cdsAnaProfissional->ChangeCount(), 0);
 
         // An evaluator physician: the checks, then the type.
@@ -621,14 +622,14 @@ TEST_F(PCMSO, ProfessionalsLinksUsedListEvaluatorsAndDeletionsByOrigin)
             foto(d, "pcmso-avaliador.png");
             clica(d->btnGravar);
         });
-        f->actNovoAvaliador->trigger();
+        f->abaProfissionais->actNovoAvaliador->trigger();
         EXPECT_EQ(banco("SELECT TPPDESCRICAO || '/' || PRRNUMERO || '/' || APRPCMSO FROM ANAMEDPCMSO WHERE PRONOME = "
                         "'Renata Alves' AND ANACODIGO = 6")
                       .toString(),
             "Médico(a) do Trabalho/998877/1");
 
         // Edit by origin: the evaluator's boxes come filled from the list.
-        escolhe(f->grdProfissional, "PRONOME", QStringLiteral("Marcos Vinícius Prado"));
+        escolhe(f->abaProfissionais->grdProfissional, "PRONOME", QStringLiteral("Marcos Vinícius Prado"));
         quando("frmCadMedPCMSO", [&](QWidget* w) {
             auto* d = static_cast<TfrmCadMedPCMSO*>(w);
             EXPECT_EQ(d->edtDocumento->text(), "123456");
@@ -636,9 +637,9 @@ TEST_F(PCMSO, ProfessionalsLinksUsedListEvaluatorsAndDeletionsByOrigin)
             digita(d->edtNome, "Marcos V. Prado");
             clica(d->btnGravar);
         });
-        clica(f->btnAltProfissional);
+        clica(f->abaProfissionais->btnAltProfissional);
         EXPECT_EQ(banco("SELECT PRONOME FROM ANAMEDPCMSO WHERE PROCODIGO = 1").toString(), "Marcos V. Prado");
-        escolhe(f->grdProfissional, "PROCODIGO", 3);
+        escolhe(f->abaProfissionais->grdProfissional, "PROCODIGO", 3);
         quando("frmAnaProfissional", [&](QWidget* w) {
             auto* d = static_cast<TfrmAnaProfissional*>(w);
             EXPECT_EQ(d->edtProCodigo->text(), "3");
@@ -646,30 +647,30 @@ TEST_F(PCMSO, ProfessionalsLinksUsedListEvaluatorsAndDeletionsByOrigin)
             EXPECT_FALSE(d->btnOpcoes->isVisible());
             clica(d->btnGravar);
         });
-        clica(f->btnAltProfissional);
+        clica(f->abaProfissionais->btnAltProfissional);
 
         // Deletions: the evaluator by its code; the coordinating physician's link
         // refused with the server's text; a safety link leaves the PCMSO only.
-        escolhe(f->grdProfissional, "PRONOME", QStringLiteral("Marcos V. Prado"));
-        clica(f->btnExcProfissional);
+        escolhe(f->abaProfissionais->grdProfissional, "PRONOME", QStringLiteral("Marcos V. Prado"));
+        clica(f->abaProfissionais->btnExcProfissional);
         EXPECT_EQ(banco("SELECT COUNT(*) FROM ANAMEDPCMSO WHERE PROCODIGO = 1").toInt(), 0);
-        escolhe(f->grdProfissional, "PROCODIGO", 2);
+        escolhe(f->abaProfissionais->grdProfissional, "PROCODIGO", 2);
         caixas.clear();
-        clica(f->btnExcProfissional);
+        clica(f->abaProfissionais->btnExcProfissional);
         ASSERT_EQ(caixas.count(), 1);
         EXPECT_TRUE(caixas.last().text.contains("Médico Coordenador")) << caixas.last().text.toStdString();
         EXPECT_EQ(caixas.last().caption, "Atenção");
         EXPECT_EQ(banco("SELECT APRPCMSO FROM ANAPROFISSIONAL WHERE ANACODIGO = 6 AND PROCODIGO = 2").toInt(), 1);
-        escolhe(f->grdProfissional, "PROCODIGO", 3);
-        clica(f->btnExcProfissional);
+        escolhe(f->abaProfissionais->grdProfissional, "PROCODIGO", 3);
+        clica(f->abaProfissionais->btnExcProfissional);
         EXPECT_EQ(
             banco("SELECT APRPPRA || APRPCMSO FROM ANAPROFISSIONAL WHERE ANACODIGO = 6 AND PROCODIGO = 3").toString(),
             "10");
         // Under "Todos", a link not of the PCMSO is not removed here.
-        marca(f->rbProfTodos);
-        escolhe(f->grdProfissional, "PROCODIGO", 3);
+        marca(f->abaProfissionais->rbProfTodos);
+        escolhe(f->abaProfissionais->grdProfissional, "PROCODIGO", 3);
         caixas.clear();
-        clica(f->btnExcProfissional);
+        clica(f->abaProfissionais->btnExcProfissional);
         EXPECT_EQ(caixas.texts(), QStringList({"Não foi possível excluir o profissional"}));
         EXPECT_EQ(caixas.last().caption, "Atenção!");
         foto(f, "pcmso-profissionais.png");
@@ -690,9 +691,9 @@ TEST_F(PCMSO, TheCoordinatingPhysicianIsKeptByGravarAndNotByCancelar)
     // By code, then "Cancelar": nothing reaches the analysis, nothing is left pending.
     abrePCMSO(6, [&](TfrmAnaliseRiscoPCMSOManut* f) {
         f->pcPCMSO->SetActivePage(f->tsProfissional);
-        digita(f->edtMedCoordenadorCodigo, "3");
-        enter(f->edtMedCoordenadorCodigo);
-        EXPECT_EQ(f->edtMedCoordenadorNome->text(), "Carlos Eduardo Lima");
+        digita(f->abaProfissionais->edtMedCoordenadorCodigo, "3");
+        enter(f->abaProfissionais->edtMedCoordenadorCodigo);
+        EXPECT_EQ(f->abaProfissionais->edtMedCoordenadorNome->text(), "Carlos Eduardo Lima");
         clica(f->btnCancelar);
     });
     EXPECT_EQ(banco("SELECT PROCODIGOMEDCOORDENADOR FROM ANALISERISCO WHERE ANACODIGO = 6").toInt(), 2);
@@ -713,8 +714,8 @@ TEST_F(PCMSO, TheCoordinatingPhysicianIsKeptByGravarAndNotByCancelar)
             registro = ds->FieldByName("PRRNUMERO")->AsString();
             p->btnOK->click();
         });
-        clica(f->btnPesqMedCoordenador);
-        EXPECT_EQ(f->edtMedCoordenadorCodigo->text(), "3");
+        clica(f->abaProfissionais->btnPesqMedCoordenador);
+        EXPECT_EQ(f->abaProfissionais->edtMedCoordenadorCodigo->text(), "3");
         clica(f->btnGravar);
     });
     EXPECT_EQ(banco("SELECT PROCODIGOMEDCOORDENADOR FROM ANALISERISCO WHERE ANACODIGO = 6").toInt(), 3);
@@ -736,31 +737,31 @@ TEST_F(PCMSO, ProgrammesAndRecommendationsWithTheirFilters)
             enter(d->edtProCodigo);
             clica(d->btnGravar);
         });
-        clica(f->btnIncPrograma);
+        clica(f->abaProgramas->btnIncPrograma);
         EXPECT_EQ(banco("SELECT COUNT(*) FROM ANAPROGRAMA WHERE ANACODIGO = 6 AND PROCODIGO = 3").toInt(), 1);
         foto(f, "pcmso-programas.png");
         ASSERT_TRUE(pro->Locate("PROCODIGO", 3));
         caixas.clear();
-        clica(f->btnExcPrograma);
+        clica(f->abaProgramas->btnExcPrograma);
         EXPECT_EQ(caixas.texts(), QStringList({"Confirma a exclusão do registro?"}));
         EXPECT_EQ(banco("SELECT COUNT(*) FROM ANAPROGRAMA WHERE ANACODIGO = 6 AND PROCODIGO = 3").toInt(), 0);
 
         // Recommendations: the PCMSO's items, an item of both programmes only leaves the PCMSO.
         f->pcPCMSO->SetActivePage(f->tsRecomendacao);
         TClientDataSet* cro = ar->cdsAnaCronograma;
-        EXPECT_TRUE(f->rbCroMedicina->isChecked());
+        EXPECT_TRUE(f->abaRecomendacoes->rbCroMedicina->isChecked());
         EXPECT_EQ(cro->RecordCount(), 1);
-        marca(f->rbCroTodos);
+        marca(f->abaRecomendacoes->rbCroTodos);
         EXPECT_EQ(cro->RecordCount(), 2);
-        marca(f->rbCroMedicina);
+        marca(f->abaRecomendacoes->rbCroMedicina);
         quando("frmAnaliseRiscoAnaCronograma", [&](QWidget* w) {
             auto* d = static_cast<TfrmAnaliseRiscoAnaCronograma*>(w);
             EXPECT_EQ(d->lblEstrategia->text(), "Motivo");
             clica(d->btnCancelar);
         });
-        clica(f->btnAltCronograma);
+        clica(f->abaRecomendacoes->btnAltCronograma);
         foto(f, "pcmso-recomendacoes.png");
-        clica(f->btnExcCronograma);
+        clica(f->abaRecomendacoes->btnExcCronograma);
         EXPECT_EQ(banco("SELECT CROPPRA || CROPCMSO FROM ANACRONOGRAMA WHERE CROCODIGO = 4").toString(), "10");
         EXPECT_EQ(cro->RecordCount(), 0);
         clica(f->btnCancelar);
@@ -774,6 +775,11 @@ TEST_F(PCMSO, ViewModeWritesNothingAndKeepsCopyingTheArrowsAndViewing)
     caixas.clear();
     abrePCMSO(6, [&](TfrmAnaliseRiscoPCMSOManut* f) {
         EXPECT_EQ(f->iTipoTela, 2);
+        // Every tab built, as a user going through them would, then the first again.
+        for (qv::ui::TTabSheet* t : {f->tsProfissional, f->tsPrograma, f->tsRecomendacao, f->tsSetor}) {
+            f->pcPCMSO->SetActivePage(t);
+            QApplication::processEvents();
+        }
         for (qv::ui::TcxButton* b : f->findChildren<qv::ui::TcxButton*>())
             EXPECT_EQ(b->isEnabled(), b == f->btnCancelar) << b->objectName().toStdString();
         for (QToolButton* b : {f->btnProximoGHERisco, f->btnGHEAnteriorRisco, f->btnProximoGHEExame})
@@ -781,11 +787,11 @@ TEST_F(PCMSO, ViewModeWritesNothingAndKeepsCopyingTheArrowsAndViewing)
         EXPECT_TRUE(f->actCopiar->isEnabled());
         for (QAction* a : {f->actColar, f->actExibirASO, f->actRetirarASO, f->actExibirPCMSO, f->actRetirarPCMSO})
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-        EXPECT_TRUE(f->edtMedCoordenadorCodigo->isReadOnly());
-        enter(f->edtMedCoordenadorCodigo);
+        EXPECT_TRUE(f->abaProfissionais->edtMedCoordenadorCodigo->isReadOnly());
+        enter(f->abaProfissionais->edtMedCoordenadorCodigo);
         EXPECT_FALSE(qv::risco::EmEdicao(ar->cdsAnaliseRisco));
         f->pcPCMSO->SetActivePage(f->tsProfissional);
-        EXPECT_TRUE(f->rbProfTodos->isEnabled());
+        EXPECT_TRUE(f->abaProfissionais->rbProfTodos->isEnabled());
         clica(f->btnCancelar);
     });
     EXPECT_EQ(caixas.texts(), QStringList({"Empresa com Restrição no cadastro!"}));

@@ -260,7 +260,7 @@ TEST_F(Editor, ArchivingAnActiveAnalysisIsRefusedAndAnyOtherIsArchivedWithoutANo
     abre(1, 1, [&](TfrmAnaliseRiscoManut* f) {
         f->pcAnaliseRisco->SetActivePage(f->tsDocumento);
         caixas.clear();
-        clica(f->btnArquivarAnalise);
+        clica(f->abaDocumentos->btnArquivarAnalise);
         EXPECT_EQ(caixas.texts(), QStringList({"ATENÇÃO!!! Análise de Risco Ativa. Não será possível arquiva-lá !"}));
         f->btnCancelar->click();
     });
@@ -275,7 +275,7 @@ TEST_F(Editor, ArchivingAnActiveAnalysisIsRefusedAndAnyOtherIsArchivedWithoutANo
             QTest::mouseClick(d->btnGravar, Qt::LeftButton);
         });
         caixas.clear();
-        clica(f->btnArquivarAnalise);
+        clica(f->abaDocumentos->btnArquivarAnalise);
         EXPECT_EQ(caixas.texts().first(), "Deseja realmente Arquivar a Análise Risco ?");
         EXPECT_EQ(acao, 5);
     });
@@ -295,25 +295,25 @@ TEST_F(Editor, TheCommentTabShowsTheHistoryAndEachCommentSendsItsOwnNotice)
     sql("UPDATE USUARIO SET PROCODIGO = NULL WHERE USUCODIGO = 1");
     abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
         f->pcAnaliseRisco->SelectPageByUser(f->tsComentario);
-        ASSERT_EQ(f->lstComentarios->count(), 1);
-        EXPECT_TRUE(f->lstComentarios->item(0)->text().contains("Usuário: Usuário Demonstração"));
-        EXPECT_TRUE(f->lstComentarios->item(0)->text().contains("Nova análise da matriz."));
+        ASSERT_EQ(f->abaComentarios->lstComentarios->count(), 1);
+        EXPECT_TRUE(f->abaComentarios->lstComentarios->item(0)->text().contains("Usuário: Usuário Demonstração"));
+        EXPECT_TRUE(f->abaComentarios->lstComentarios->item(0)->text().contains("Nova análise da matriz."));
         // Blank: nothing.
-        f->mmIncComentario->setFocus();
-        risktest::digita(f->mmIncComentario, "  ");
-        clica(f->btnIncComentario);
-        EXPECT_EQ(f->lstComentarios->count(), 1);
+        f->abaComentarios->mmIncComentario->setFocus();
+        risktest::digita(f->abaComentarios->mmIncComentario, "  ");
+        clica(f->abaComentarios->btnIncComentario);
+        EXPECT_EQ(f->abaComentarios->lstComentarios->count(), 1);
         // By the button, then by Enter in the box.
-        f->mmIncComentario->clear();
-        risktest::digita(f->mmIncComentario, "Fotos do setor anexadas.");
-        clica(f->btnIncComentario);
-        EXPECT_EQ(f->lstComentarios->count(), 2);
-        EXPECT_TRUE(f->mmIncComentario->toPlainText().isEmpty());
-        EXPECT_EQ(QApplication::focusWidget(), f->mmIncComentario);
-        risktest::digita(f->mmIncComentario, "Medições de ruído revisadas.");
-        QTest::keyClick(f->mmIncComentario, Qt::Key_Return);
-        EXPECT_EQ(f->lstComentarios->count(), 3);
-        EXPECT_TRUE(f->lstComentarios->item(0)->text().contains("Medições de ruído revisadas."));
+        f->abaComentarios->mmIncComentario->clear();
+        risktest::digita(f->abaComentarios->mmIncComentario, "Fotos do setor anexadas.");
+        clica(f->abaComentarios->btnIncComentario);
+        EXPECT_EQ(f->abaComentarios->lstComentarios->count(), 2);
+        EXPECT_TRUE(f->abaComentarios->mmIncComentario->toPlainText().isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), f->abaComentarios->mmIncComentario);
+        risktest::digita(f->abaComentarios->mmIncComentario, "Medições de ruído revisadas.");
+        QTest::keyClick(f->abaComentarios->mmIncComentario, Qt::Key_Return);
+        EXPECT_EQ(f->abaComentarios->lstComentarios->count(), 3);
+        EXPECT_TRUE(f->abaComentarios->lstComentarios->item(0)->text().contains("Medições de ruído revisadas."));
         f->btnCancelar->click();
     });
     EXPECT_EQ(banco("SELECT COUNT(*) FROM ARSTATUS WHERE ANACODIGO = 6 AND STAACAO = 'Comentário'").toInt(), 2);
@@ -341,12 +341,12 @@ TEST_F(Editor, AddressesThatAreNoneOrMissingAreSkippedAndNoAddressSendsNothing)
     sql("UPDATE USUARIO SET USUEMAIL = 'carlos.lima@' WHERE USUCODIGO = 602");
     abre(6, 1, [&](TfrmAnaliseRiscoManut* f) {
         f->pcAnaliseRisco->SelectPageByUser(f->tsComentario);
-        f->mmIncComentario->setFocus();
-        risktest::digita(f->mmIncComentario, "Primeiro aviso.");
-        clica(f->btnIncComentario);
+        f->abaComentarios->mmIncComentario->setFocus();
+        risktest::digita(f->abaComentarios->mmIncComentario, "Primeiro aviso.");
+        clica(f->abaComentarios->btnIncComentario);
         sql("UPDATE USUARIO SET USUEMAIL = NULL WHERE USUCODIGO IN (601, 602)");
-        risktest::digita(f->mmIncComentario, "Sem ninguém para avisar.");
-        clica(f->btnIncComentario);
+        risktest::digita(f->abaComentarios->mmIncComentario, "Sem ninguém para avisar.");
+        clica(f->abaComentarios->btnIncComentario);
         f->btnCancelar->click();
     });
     ASSERT_TRUE(smtp->esperaMensagens(1));
@@ -436,7 +436,7 @@ TEST_F(Visualizar, TheActiveAnalysesTabOpensTheEditorOnTheChosenAnalysis)
         auto* f = static_cast<TfrmAnaliseRiscoManut*>(w);
         analise = dmArqAnaliseRisco->cdsAnaliseRisco->FieldByName("ANACODIGO")->AsInteger();
         modo = f->iTipoTela;
-        EXPECT_EQ(f->edtRazaoSocial->text(), "Metalúrgica Exemplo Ltda");
+        EXPECT_EQ(f->abaCabecalho->edtRazaoSocial->text(), "Metalúrgica Exemplo Ltda");
         f->btnSair->click();
     });
     form->abaAnaliseAtiva->btnAltTecAnalise->click();

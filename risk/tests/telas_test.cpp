@@ -14,15 +14,16 @@
 #include "platform/ui/dbgrid.h"
 #include "registry/pesquisas/postopesquisa.h"
 #include "registry/subsistema.h"
+#include "risk/analise/analiseriscomanut.h"
+#include "risk/analise/cabecalho.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
 #include "risk/forms/anacronograma.h"
 #include "risk/forms/analiseriscocadastro.h"
-#include "risk/forms/analiseriscomanut.h"
-#include "risk/forms/pcmsomanut.h"
 #include "risk/forms/programa.h"
 #include "risk/forms/recomendacao.h"
 #include "risk/forms/vinculaordemservico.h"
+#include "risk/pcmso/pcmsomanut.h"
 #include "risk/tests/subsistema.h"
 
 #include <QAction>
@@ -399,9 +400,9 @@ TEST_F(TelasRisco, NovaAnaliseNoEditorGuardaOCnaeComADescricaoEmAndamento)
             EXPECT_EQ(acha<QLineEdit>(f, "edtCNADESCRICAO")->text(),
                 QStringLiteral("Serviços de usinagem, tornearia e solda"));
             EXPECT_EQ(analises()->FieldByName(QStringLiteral("ANASTATUS"))->AsInteger(), 1);
-            digita(f->dteRealizacao, QStringLiteral("01122026"));
+            digita(f->abaCabecalho->dteRealizacao, QStringLiteral("01122026"));
             tab();
-            digita(f->dteValidade, QStringLiteral("01122027"));
+            digita(f->abaCabecalho->dteValidade, QStringLiteral("01122027"));
             tab();
             QuandoModal(QStringLiteral("frmPostoPesquisa"), [](QWidget* p) {
                 auto* posto = static_cast<TfrmPostoPesquisa*>(p);
@@ -409,7 +410,7 @@ TEST_F(TelasRisco, NovaAnaliseNoEditorGuardaOCnaeComADescricaoEmAndamento)
                 clica(posto->btnPesquisar);
                 clica(posto->btnOK);
             });
-            clica(f->btnPesqPosto);
+            clica(f->abaCabecalho->btnPesqPosto);
             foto(f, QStringLiteral("nova_analise_editor.png"));
             caixas.clear();
             clica(f->btnGravar);

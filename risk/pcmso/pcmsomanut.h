@@ -6,15 +6,26 @@
 // its sets, switches the session to the company's núcleo and sets iTipoTela
 // (1 edit, 2 view) before showing it. Every dialog sends its own changes; only
 // the sectors' pending changes and the coordinating physician wait for "Gravar".
+//
+// The sectors' tab, the one it opens on, is built with the editor; the
+// professionals, the programmes and the recommendations are tabs of their own
+// (abas.h, on the narrow TContextoPCMSO of contexto.h) built the first time they
+// come to the front, their pointers here null until then.
 #include "core/forms/padrao.h"
+#include "risk/pcmso/contexto.h"
 
 #include <QVariant>
+
+#include <functional>
 
 class QAction;
 class QLabel;
 class QMenu;
 class QRadioButton;
 class QToolButton;
+class TPCMSOProfissionais;
+class TPCMSOProgramas;
+class TPCMSORecomendacoes;
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
@@ -28,7 +39,7 @@ class TPageControl;
 class TTabSheet;
 } // namespace qv::ui
 
-class TfrmAnaliseRiscoPCMSOManut : public TfrmPadrao {
+class TfrmAnaliseRiscoPCMSOManut : public TfrmPadrao, public TContextoPCMSO {
     Q_OBJECT
     // Set by name by the screens that create the editor through the registry.
     Q_PROPERTY(int iTipoTela MEMBER iTipoTela)
@@ -56,17 +67,10 @@ public:
     QAction *actExibirASO = nullptr, *actRetirarASO = nullptr, *actExibirPCMSO = nullptr, *actRetirarPCMSO = nullptr;
     QAction *actCopiar = nullptr, *actColar = nullptr;
 
-    qv::ui::TcxButton *btnIncProfissional = nullptr, *btnAltProfissional = nullptr, *btnExcProfissional = nullptr;
-    QAction *actNovoProfissional = nullptr, *actNovoAvaliador = nullptr;
-    QRadioButton *rbProfTodos = nullptr, *rbProfSeguranca = nullptr, *rbProfMedicina = nullptr;
-    qv::ui::TDBEdit *edtMedCoordenadorCodigo = nullptr, *edtMedCoordenadorNome = nullptr;
-    qv::ui::TcxButton* btnPesqMedCoordenador = nullptr;
-
-    qv::ui::TcxButton *btnIncPrograma = nullptr, *btnAltPrograma = nullptr, *btnExcPrograma = nullptr;
-
-    qv::ui::TcxButton *btnIncCronograma = nullptr, *btnAltCronograma = nullptr, *btnExcCronograma = nullptr;
-    QRadioButton *rbCroTodos = nullptr, *rbCroSeguranca = nullptr, *rbCroMedicina = nullptr;
-    qv::ui::TDBMemo *mmoCroRecomendacao = nullptr, *mmoCroEstrategia = nullptr;
+    // The tabs built when first shown.
+    TPCMSOProfissionais* abaProfissionais = nullptr;
+    TPCMSOProgramas* abaProgramas = nullptr;
+    TPCMSORecomendacoes* abaRecomendacoes = nullptr;
 
     qv::ui::TcxButton *btnCancelar = nullptr, *btnGravar = nullptr;
 
@@ -94,38 +98,26 @@ public:
     void ExibirPCMSOClick();
     void RetirarPCMSOClick();
 
-    // Professionals and the coordinating physician.
-    void NovoProfissionalClick();
-    void NovoAvaliadorClick();
-    void btnAltProfissionalClick();
-    void btnExcProfissionalClick();
-    void btnPesqMedCoordenadorClick();
-    void edtMedCoordenadorCodigoEnter();
-    void tsProfissionalShow();
-
-    // Programmes and recommendations.
-    void btnIncProgramaClick();
-    void btnAltProgramaClick();
-    void btnExcProgramaClick();
-    void btnIncCronogramaClick();
-    void btnAltCronogramaClick();
-    void btnExcCronogramaClick();
-    void tsRecomendacaoShow();
-
     void btnGravarClick();
     void btnCancelarClick();
 
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
+    // TContextoAbas / TContextoPCMSO.
+    int Codigo() const override;
+    bool Gravado() override { return true; }
+    bool Ativo(bool = false) override { return true; }
+    void Edita() override { editaAnalise(); }
+    QWidget* Dono() override { return this; }
+    qv::data::TClientDataSet* Analise() const override;
+    bool Visualizacao() const override { return iTipoTela == 2; }
 
 private:
     void montaSetor();
-    void montaProfissionais();
-    void montaProgramas();
-    void montaRecomendacoes();
+    // Builds a tab the first time it comes to the front (view mode applied to it
+    // after the access rules).
+    void montaAba(qv::ui::TTabSheet* aba, std::function<void()> monta);
     QWidget* cabecalhoGHE(
         QWidget* dono, QLabel*& rotulo, QToolButton*& anterior, QToolButton*& proximo, const char* sufixo);
-    void aplicaModoVisualizacao();
+    void aplicaModoVisualizacao(QWidget* raiz);
     void mostraDicaGHE(const QString& funcoes);
     // After a server call on a risk: the sectors read again, the GHE found again by name.
     void relocalizaGHE(const QString& nome);
@@ -133,8 +125,7 @@ private:
     // The coordinating physician's change made here (so "Cancelar" takes it back).
     void editaAnalise();
 
-    qv::data::TDataSource *dsAnaliseRisco_ = nullptr, *dsAnaProfInf_ = nullptr, *dsAnaCronograma_ = nullptr,
-                          *dsSugestao_ = nullptr;
+    qv::data::TDataSource *dsAnaliseRisco_ = nullptr, *dsSugestao_ = nullptr;
     // Whether this editor put the analysis record into edit, and the values it had.
     bool editouAnalise_ = false;
     bool analiseJaEditada_ = false;

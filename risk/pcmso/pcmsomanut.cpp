@@ -1,4 +1,4 @@
-#include "risk/forms/pcmsomanut.h"
+#include "risk/pcmso/pcmsomanut.h"
 
 #include "core/catalog/ArqCadastroGeral.h"
 #include "core/catalog/ArqConsulta.h"
@@ -16,6 +16,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
 #include "registry/profissional/pesquisas.h"
+#include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
 #include "risk/datamodules/comum.h"
@@ -24,13 +25,13 @@
 #include "risk/forms/comum.h"
 #include "risk/forms/pcmsoexames.h"
 #include "risk/forms/programa.h"
+#include "risk/pcmso/abas.h"
+#include "risk/pcmso/comum.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,7 +47,6 @@ TfrmAnaliseRiscoPCMSOManut* frmAnaliseRiscoPCMSOManut = nullptr;
 namespace {
 
 constexpr int kTelaExamesPc = 4001013;
-constexpr int kTelaCronogramaPc = 4001009;
 
 // "Exibe no ASO": light yellow with black text; "Exibe o PCMSO": maroon bold text.
 const QColor kCorASO(255, 255, 149);
@@ -71,11 +71,13 @@ QVariant atualPc(TClientDataSet* ds, const char* nome)
     return qv::risk::ValorLinhaAtual(ds, nome);
 }
 
-TTabSheet* abaPc(qv::ui::TPageControl* pc, const char* nome, const QString& texto)
+// A sheet, with its layout unless its tab makes one.
+TTabSheet* abaPc(qv::ui::TPageControl* pc, const char* nome, const QString& texto, bool comLayout = true)
 {
     auto* t = new TTabSheet(pc, texto);
     t->setObjectName(QLatin1String(nome));
-    new QVBoxLayout(t);
+    if (comLayout)
+        new QVBoxLayout(t);
     return t;
 }
 
@@ -89,38 +91,6 @@ TDBGrid* gradePc(QWidget* dono, TDataSource* fonte, const char* nome, const QLis
         g->AddColumn(c, t);
     g->TitleClickOrders = ordena;
     return g;
-}
-
-void filtraPc(TClientDataSet* ds, const QString& filtro)
-{
-    ds->SetFiltered(false);
-    ds->SetFilter(filtro);
-    ds->SetFiltered(!filtro.isEmpty());
-}
-
-// "Todos" / "Segurança" / "Medicina" over a list.
-void filtrosPc(QWidget* dono, QBoxLayout* linha, TClientDataSet* ds, const char* prefixo, const QString& seguranca,
-    const QString& medicina, QRadioButton*& todos, QRadioButton*& seg, QRadioButton*& med)
-{
-    const struct {
-        const char* sufixo;
-        const char* texto;
-        QString filtro;
-        QRadioButton** botao;
-    } opcoes[] = {{"Todos", "Todos", QString(), &todos}, {"Seguranca", "Segurança", seguranca, &seg},
-        {"Medicina", "Medicina", medicina, &med}};
-    for (const auto& o : opcoes) {
-        auto* r = new QRadioButton(QString::fromUtf8(o.texto), dono);
-        r->setObjectName(QStringLiteral("rb") + QLatin1String(prefixo) + QLatin1String(o.sufixo));
-        const QString filtro = o.filtro;
-        QObject::connect(r, &QRadioButton::toggled, dono, [ds, filtro](bool marcado) {
-            if (marcado)
-                TfrmPadrao::Protegido([&] { filtraPc(ds, filtro); });
-        });
-        linha->addWidget(r);
-        *o.botao = r;
-    }
-    med->setChecked(true);
 }
 
 // The risk rows shown in the PCMSO take bold text.
@@ -210,21 +180,22 @@ TfrmAnaliseRiscoPCMSOManut::TfrmAnaliseRiscoPCMSOManut(QWidget* parent) : TfrmPa
     resize(1120, 720);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
     dsAnaliseRisco_ = dmArqAnaliseRisco->dsAnaliseRisco;
-    dsAnaProfInf_ = new TDataSource(dmArqAnaliseRisco->cdsAnaProfInf, this);
-    dsAnaCronograma_ = new TDataSource(dmArqAnaliseRisco->cdsAnaCronograma, this);
 
     auto* principal = new QVBoxLayout(this);
     pcPCMSO = new qv::ui::TPageControl(this);
     pcPCMSO->setObjectName(QStringLiteral("pcPCMSO"));
     principal->addWidget(pcPCMSO, 1);
     tsSetor = abaPc(pcPCMSO, "tsSetor", QStringLiteral("Setores, GHE's e Funções"));
-    tsProfissional = abaPc(pcPCMSO, "tsProfissional", QStringLiteral("Profissionais"));
-    tsPrograma = abaPc(pcPCMSO, "tsPrograma", QStringLiteral("Programas"));
-    tsRecomendacao = abaPc(pcPCMSO, "tsRecomendacao", QStringLiteral("Recomendações"));
+    tsProfissional = abaPc(pcPCMSO, "tsProfissional", QStringLiteral("Profissionais"), false);
+    tsPrograma = abaPc(pcPCMSO, "tsPrograma", QStringLiteral("Programas"), false);
+    tsRecomendacao = abaPc(pcPCMSO, "tsRecomendacao", QStringLiteral("Recomendações"), false);
     montaSetor();
-    montaProfissionais();
-    montaProgramas();
-    montaRecomendacoes();
+    montaAba(tsProfissional, [this] { abaProfissionais = new TPCMSOProfissionais(this, tsProfissional); });
+    montaAba(tsPrograma, [this] { abaProgramas = new TPCMSOProgramas(this, tsPrograma); });
+    montaAba(tsRecomendacao, [this] { abaRecomendacoes = new TPCMSORecomendacoes(this, tsRecomendacao); });
+    // The professionals and the schedule are shown first for "Medicina".
+    qv::risco::pcmso::Filtra(dmArqAnaliseRisco->cdsAnaProfInf, QLatin1String(qv::risco::pcmso::kProfMedicina));
+    qv::risco::pcmso::Filtra(dmArqAnaliseRisco->cdsAnaCronograma, QLatin1String(qv::risco::pcmso::kCroMedicina));
 
     auto* rodape = new QWidget(this);
     rodape->setObjectName(QStringLiteral("pnlBotoes"));
@@ -241,14 +212,6 @@ TfrmAnaliseRiscoPCMSOManut::TfrmAnaliseRiscoPCMSOManut(QWidget* parent) : TfrmPa
     linha->addWidget(btnGravar);
     principal->addWidget(rodape);
 
-    connect(pcPCMSO, &qv::ui::TPageControl::OnChange, this, [this] {
-        Protegido([&] {
-            if (pcPCMSO->ActivePage() == tsProfissional)
-                tsProfissionalShow();
-            else if (pcPCMSO->ActivePage() == tsRecomendacao)
-                tsRecomendacaoShow();
-        });
-    });
     connect(pcmsoPc()->dsGHE, &TDataSource::dataChanged, this, [this](qv::data::TField* f) {
         if (!f)
             mostraDicaGHE(lblGHERisco->toolTip());
@@ -441,133 +404,32 @@ void TfrmAnaliseRiscoPCMSOManut::montaSetor()
     le->addLayout(leb);
 }
 
-void TfrmAnaliseRiscoPCMSOManut::montaProfissionais()
+void TfrmAnaliseRiscoPCMSOManut::montaAba(TTabSheet* aba, std::function<void()> monta)
 {
-    auto* lay = static_cast<QVBoxLayout*>(tsProfissional->layout());
-    auto* linha = new QHBoxLayout;
-    btnIncProfissional = BotaoPadrao(tsProfissional, "btnIncProfissional", QStringLiteral("Novo"), kTelaExamesPc);
-    btnIncProfissional->setIcon(imgPadrao16(0));
-    auto* menu = new QMenu(btnIncProfissional);
-    menu->setObjectName(QStringLiteral("pmNovoProfissional"));
-    actNovoProfissional = menu->addAction(QStringLiteral("Profissionais"));
-    actNovoAvaliador = menu->addAction(QStringLiteral("Cadastrar profissional avaliador do PCMSO"));
-    connect(actNovoProfissional, &QAction::triggered, this, [this] { Protegido([&] { NovoProfissionalClick(); }); });
-    connect(actNovoAvaliador, &QAction::triggered, this, [this] { Protegido([&] { NovoAvaliadorClick(); }); });
-    btnIncProfissional->setMenu(menu);
-    btnAltProfissional = Botao(tsProfissional, "btnAltProfissional", QStringLiteral("Editar"), kTelaExamesPc,
-        &TfrmAnaliseRiscoPCMSOManut::btnAltProfissionalClick);
-    btnAltProfissional->setIcon(imgPadrao16(2));
-    btnExcProfissional = Botao(tsProfissional, "btnExcProfissional", QStringLiteral("Excluir"), kTelaExamesPc,
-        &TfrmAnaliseRiscoPCMSOManut::btnExcProfissionalClick);
-    btnExcProfissional->setIcon(imgPadrao16(3));
-    for (TcxButton* b : {btnIncProfissional, btnAltProfissional, btnExcProfissional})
-        linha->addWidget(b);
-    linha->addSpacing(20);
-    filtrosPc(tsProfissional, linha, dmArqAnaliseRisco->cdsAnaProfInf, "Prof",
-        QStringLiteral("(APRPPRA=1) OR (APRLAUDO=1)"), QStringLiteral("APRPCMSO=1"), rbProfTodos, rbProfSeguranca,
-        rbProfMedicina);
-    linha->addStretch(1);
-    lay->addLayout(linha);
-    grdProfissional = gradePc(tsProfissional, dsAnaProfInf_, "grdProfissional",
-        {{QStringLiteral("PRONOME"), QStringLiteral("Profissional")},
-            {QStringLiteral("TPPDESCRICAO"), QStringLiteral("Descrição")},
-            {QStringLiteral("PRRNUMERO"), QStringLiteral("Registro")}});
-    grdProfissional->Column(0).Width = 320;
-    grdProfissional->Column(1).Width = 240;
-    grdProfissional->UpdateColumns();
-    lay->addWidget(grdProfissional, 1);
-    auto* grp = new QGroupBox(QStringLiteral("Médico Coordenador do PCMSO"), tsProfissional);
-    grp->setObjectName(QStringLiteral("grpMedCoordenador"));
-    auto* lm = new QHBoxLayout(grp);
-    edtMedCoordenadorCodigo = new qv::ui::TDBEdit(grp);
-    edtMedCoordenadorCodigo->setObjectName(QStringLiteral("edtMedCoordenadorCodigo"));
-    edtMedCoordenadorCodigo->SetDataSource(dsAnaliseRisco_);
-    edtMedCoordenadorCodigo->SetDataField(QStringLiteral("PROCODIGOMEDCOORDENADOR"));
-    edtMedCoordenadorCodigo->setMaximumWidth(90);
-    edtMedCoordenadorCodigo->installEventFilter(this);
-    btnPesqMedCoordenador = BotaoPadrao(grp, "btnPesqMedCoordenador", QString(), 1, {}, false);
-    btnPesqMedCoordenador->setIcon(imgPadrao16(1));
-    btnPesqMedCoordenador->setToolTip(QStringLiteral("Pesquisar Médico Coordenador"));
-    btnPesqMedCoordenador->setMinimumWidth(0);
-    btnPesqMedCoordenador->setFixedSize(30, 24);
-    LigaBotao(ComoBotao(btnPesqMedCoordenador), this, &TfrmAnaliseRiscoPCMSOManut::btnPesqMedCoordenadorClick);
-    edtMedCoordenadorNome = new qv::ui::TDBEdit(grp);
-    edtMedCoordenadorNome->setObjectName(QStringLiteral("edtMedCoordenadorNome"));
-    edtMedCoordenadorNome->SetDataSource(dsAnaliseRisco_);
-    edtMedCoordenadorNome->SetDataField(QStringLiteral("PRONOMEMEDCOORDENADOR"));
-    edtMedCoordenadorNome->setReadOnly(true);
-    qv::ui::SetTag(edtMedCoordenadorNome, 1);
-    lm->addWidget(new QLabel(QStringLiteral("Código"), grp));
-    lm->addWidget(edtMedCoordenadorCodigo);
-    lm->addWidget(btnPesqMedCoordenador);
-    lm->addWidget(edtMedCoordenadorNome, 1);
-    lay->addWidget(grp);
+    MontaNaPrimeiraVez({aba}, [this, aba, monta] {
+        monta();
+        // The bottom row back after what the tab made, in the Tab order, as it
+        // is after the tabs built with the form.
+        QWidget* anterior = previousInFocusChain();
+        for (QWidget* b : {btnCancelar, btnGravar}) {
+            if (anterior != b)
+                QWidget::setTabOrder(anterior, b);
+            anterior = b;
+        }
+        // After the steps the tab registered and the access rules of what it made.
+        if (Visualizacao())
+            NaPrimeiraVez(aba, [this, aba] { aplicaModoVisualizacao(aba); });
+    });
 }
 
-void TfrmAnaliseRiscoPCMSOManut::montaProgramas()
+int TfrmAnaliseRiscoPCMSOManut::Codigo() const
 {
-    auto* lay = static_cast<QVBoxLayout*>(tsPrograma->layout());
-    auto* linha = new QHBoxLayout;
-    btnIncPrograma = Botao(tsPrograma, "btnIncPrograma", QStringLiteral("Novo"), kTelaExamesPc,
-        &TfrmAnaliseRiscoPCMSOManut::btnIncProgramaClick);
-    btnAltPrograma = Botao(tsPrograma, "btnAltPrograma", QStringLiteral("Editar"), kTelaExamesPc,
-        &TfrmAnaliseRiscoPCMSOManut::btnAltProgramaClick);
-    btnExcPrograma = Botao(tsPrograma, "btnExcPrograma", QStringLiteral("Excluir"), kTelaExamesPc,
-        &TfrmAnaliseRiscoPCMSOManut::btnExcProgramaClick);
-    int img = 0;
-    for (TcxButton* b : {btnIncPrograma, btnAltPrograma, btnExcPrograma}) {
-        b->setIcon(imgPadrao16(img == 0 ? 0 : img + 1));
-        ++img;
-        linha->addWidget(b);
-    }
-    linha->addStretch(1);
-    lay->addLayout(linha);
-    grdPrograma = gradePc(tsPrograma, pcmsoPc()->dsPrograma, "grdPrograma",
-        {{QStringLiteral("PROCODIGO"), QStringLiteral("Código")}, {QStringLiteral("PRONOME"), QStringLiteral("Nome")},
-            {QStringLiteral("PROMES"), QStringLiteral("Mês")}});
-    grdPrograma->Column(1).Width = 460;
-    grdPrograma->UpdateColumns();
-    lay->addWidget(grdPrograma, 1);
+    return catalogo::ArqAnaliseRisco::cdsAnaliseRisco(analisePc()).ANACODIGO()->AsInteger();
 }
 
-void TfrmAnaliseRiscoPCMSOManut::montaRecomendacoes()
+TClientDataSet* TfrmAnaliseRiscoPCMSOManut::Analise() const
 {
-    auto* lay = static_cast<QVBoxLayout*>(tsRecomendacao->layout());
-    auto* linha = new QHBoxLayout;
-    btnIncCronograma = Botao(tsRecomendacao, "btnIncCronograma", QStringLiteral("Novo"), kTelaCronogramaPc,
-        &TfrmAnaliseRiscoPCMSOManut::btnIncCronogramaClick);
-    btnAltCronograma = Botao(tsRecomendacao, "btnAltCronograma", QStringLiteral("Editar"), kTelaCronogramaPc,
-        &TfrmAnaliseRiscoPCMSOManut::btnAltCronogramaClick);
-    btnExcCronograma = Botao(tsRecomendacao, "btnExcCronograma", QStringLiteral("Excluir"), kTelaCronogramaPc,
-        &TfrmAnaliseRiscoPCMSOManut::btnExcCronogramaClick);
-    int img = 0;
-    for (TcxButton* b : {btnIncCronograma, btnAltCronograma, btnExcCronograma}) {
-        b->setIcon(imgPadrao16(img == 0 ? 0 : img + 1));
-        ++img;
-        linha->addWidget(b);
-    }
-    linha->addSpacing(20);
-    filtrosPc(tsRecomendacao, linha, dmArqAnaliseRisco->cdsAnaCronograma, "Cro", QStringLiteral("(CROPPRA=1)"),
-        QStringLiteral("CROPCMSO=1"), rbCroTodos, rbCroSeguranca, rbCroMedicina);
-    linha->addStretch(1);
-    lay->addLayout(linha);
-    grdCronograma = gradePc(tsRecomendacao, dsAnaCronograma_, "grdCronograma",
-        {{QStringLiteral("CROPRIORIDADE"), QStringLiteral("Prioridade")},
-            {QStringLiteral("CRORECOMENDACAO"), QStringLiteral("Medidas Propostas")}});
-    lay->addWidget(grdCronograma, 1);
-    auto memo = [&](const char* nome, const char* campoNome, const QString& rotulo) {
-        lay->addWidget(new QLabel(rotulo, tsRecomendacao));
-        auto* m = new qv::ui::TDBMemo(tsRecomendacao);
-        m->setObjectName(QLatin1String(nome));
-        m->SetDataSource(dsAnaCronograma_);
-        m->SetDataField(QLatin1String(campoNome));
-        m->setReadOnly(true);
-        m->setMaximumHeight(80);
-        lay->addWidget(m);
-        return m;
-    };
-    mmoCroRecomendacao = memo("mmoCroRecomendacao", "CRORECOMENDACAO", QStringLiteral("Medidas Propostas"));
-    mmoCroEstrategia = memo("mmoCroEstrategia", "CROESTRATEGIA", QStringLiteral("Motivo"));
+    return analisePc();
 }
 
 void TfrmAnaliseRiscoPCMSOManut::mostraDicaGHE(const QString& funcoes)
@@ -577,16 +439,6 @@ void TfrmAnaliseRiscoPCMSOManut::mostraDicaGHE(const QString& funcoes)
         l->setText(nome);
         l->setToolTip(funcoes);
     }
-}
-
-bool TfrmAnaliseRiscoPCMSOManut::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == edtMedCoordenadorCodigo && e->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter)
-            Protegido([&] { edtMedCoordenadorCodigoEnter(); });
-    }
-    return TfrmPadrao::eventFilter(o, e);
 }
 
 void TfrmAnaliseRiscoPCMSOManut::FormShow(QObject* sender)
@@ -607,21 +459,22 @@ void TfrmAnaliseRiscoPCMSOManut::FormShow(QObject* sender)
     if (pcmsoPc()->cdsGHE->Active() && pcmsoPc()->cdsGHE->AfterScroll)
         pcmsoPc()->cdsGHE->AfterScroll(pcmsoPc()->cdsGHE);
     if (iTipoTela == 2)
-        aplicaModoVisualizacao();
+        aplicaModoVisualizacao(this);
     btnCancelar->setEnabled(true);
     pcPCMSO->SetActivePage(tsSetor);
     pcGHE->SetActivePage(tsGHE);
 }
 
-void TfrmAnaliseRiscoPCMSOManut::aplicaModoVisualizacao()
+void TfrmAnaliseRiscoPCMSOManut::aplicaModoVisualizacao(QWidget* raiz)
 {
-    for (TcxButton* b : findChildren<TcxButton*>())
+    for (TcxButton* b : raiz->findChildren<TcxButton*>())
         b->setEnabled(false);
     // Nothing writes in view mode: the risk's server calls and pasting go too;
     // copying, the GHE arrows and viewing stay.
     for (QAction* a : {actExibirASO, actRetirarASO, actExibirPCMSO, actRetirarPCMSO, actColar})
         a->setEnabled(false);
-    edtMedCoordenadorCodigo->setReadOnly(true);
+    if (abaProfissionais)
+        abaProfissionais->edtMedCoordenadorCodigo->setReadOnly(true);
 }
 
 // --- GHE navigation --------------------------------------------------------------------
@@ -843,222 +696,10 @@ void TfrmAnaliseRiscoPCMSOManut::RetirarPCMSOClick()
     visibilidadeRisco(false, 0);
 }
 
-// --- professionals ---------------------------------------------------------------------
-
-void TfrmAnaliseRiscoPCMSOManut::tsProfissionalShow()
-{
-    if (rbProfMedicina->isChecked())
-        filtraPc(dmArqAnaliseRisco->cdsAnaProfInf, QStringLiteral("APRPCMSO=1"));
-    else
-        rbProfMedicina->setChecked(true);
-}
-
-void TfrmAnaliseRiscoPCMSOManut::NovoProfissionalClick()
-{
-    TClientDataSet* ds = dmArqAnaliseRisco->cdsAnaProfissional;
-    ds->Append();
-    campoPc(ds, "ANACODIGO")->SetValue(atualPc(analisePc(), "ANACODIGO"));
-    campoPc(ds, "APRPPRA")->SetAsInteger(0);
-    campoPc(ds, "APRLAUDO")->SetAsInteger(0);
-    campoPc(ds, "APRPCMSO")->SetAsInteger(1);
-    TfrmAnaProfissional dialogo(this);
-    dialogo.chkLaudo->hide();
-    dialogo.chkPPRA->hide();
-    dialogo.btnOpcoes->show();
-    dialogo.PCMSO = true;
-    dialogo.ShowModal();
-    refrescaPc(dmArqAnaliseRisco->cdsAnaProfInf);
-}
-
-void TfrmAnaliseRiscoPCMSOManut::NovoAvaliadorClick()
-{
-    TClientDataSet* ds = dmArqAnaliseRisco->cdsCadMedPCMSO;
-    const QVariant codigo = atualPc(analisePc(), "ANACODIGO");
-    qv::risk::ReabreConjunto(ds, {{"ANACODIGO", codigo}});
-    ds->Append();
-    campoPc(ds, "PROCODIGO")->SetAsInteger(0);
-    campoPc(ds, "ANACODIGO")->SetValue(codigo);
-    TfrmCadMedPCMSO(this).ShowModal();
-    refrescaPc(dmArqAnaliseRisco->cdsAnaProfInf);
-}
-
-void TfrmAnaliseRiscoPCMSOManut::btnAltProfissionalClick()
-{
-    TClientDataSet* inf = dmArqAnaliseRisco->cdsAnaProfInf;
-    const QString origem = atualPc(inf, "ORIGEM").toString().trimmed();
-    const QVariant codigo = atualPc(inf, "PROCODIGO");
-    auto naoEdita
-        = [] { MensagemErro(QStringLiteral("Não é possível editar o Profissional"), QStringLiteral("Atenção")); };
-    if (!TAbaLista::TemLinhas(inf))
-        return naoEdita();
-    if (origem == QLatin1String("P")) {
-        TClientDataSet* ds = dmArqAnaliseRisco->cdsAnaProfissional;
-        if (!ds->Active() || !ds->Locate(QStringLiteral("PROCODIGO"), codigo))
-            return naoEdita();
-        ds->Edit();
-        campoPc(ds, "APRPCMSO")->SetAsInteger(1);
-        TfrmAnaProfissional dialogo(this);
-        dialogo.chkLaudo->hide();
-        dialogo.chkPPRA->hide();
-        dialogo.ShowModal();
-    } else if (origem == QLatin1String("A")) {
-        TClientDataSet* ds = dmArqAnaliseRisco->cdsCadMedPCMSO;
-        if (!ds->Active() || !ds->Locate(QStringLiteral("PROCODIGO"), codigo))
-            return naoEdita();
-        ds->Edit();
-        campoPc(ds, "ANACODIGO")->SetValue(atualPc(analisePc(), "ANACODIGO"));
-        TfrmCadMedPCMSO dialogo(this);
-        dialogo.edtDocumento->setText(atualPc(inf, "PRRNUMERO").toString());
-        dialogo.edtNome->setText(atualPc(inf, "PRONOME").toString());
-        dialogo.ShowModal();
-    } else {
-        return naoEdita();
-    }
-    refrescaPc(inf);
-}
-
-void TfrmAnaliseRiscoPCMSOManut::btnExcProfissionalClick()
-{
-    TClientDataSet* inf = dmArqAnaliseRisco->cdsAnaProfInf;
-    if (!TAbaLista::TemLinhas(inf) || atualPc(inf, "APRPCMSO").toInt() != 1) {
-        MensagemErro(QStringLiteral("Não foi possível excluir o profissional"), QStringLiteral("Atenção!"));
-        return;
-    }
-    const QString origem = atualPc(inf, "ORIGEM").toString().trimmed();
-    const int codigo = atualPc(inf, "PROCODIGO").toInt();
-    QString retorno;
-    bool ok = false;
-    {
-        TsmAnaliseRiscoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        if (origem == QLatin1String("A"))
-            ok = proxy.excluirProfPCMSO(codigo, retorno);
-        else
-            ok = proxy.excluirAnaProfPCMSO(codigo, atualPc(analisePc(), "ANACODIGO").toInt(), retorno);
-    }
-    if (!ok)
-        MensagemErro(retorno, QStringLiteral("Atenção"));
-    // The links and the evaluators are read again with the list, so no later
-    // change works on a row the server removed.
-    refrescaPc(dmArqAnaliseRisco->cdsAnaProfissional);
-    refrescaPc(dmArqAnaliseRisco->cdsCadMedPCMSO);
-    refrescaPc(inf);
-}
-
-void TfrmAnaliseRiscoPCMSOManut::btnPesqMedCoordenadorClick()
-{
-    int codigo = 0;
-    QString nome;
-    if (!PesquisaPrestador(codigo, nome))
-        return;
-    const auto pro = catalogo::ArqConsulta::cdsProfissional::De(dmArqConsulta);
-    if (!qv::risco::EmEdicao(analisePc()))
-        analisePc()->Edit();
-    campoPc(analisePc(), "PROCODIGOMEDCOORDENADOR")->SetAsInteger(codigo);
-    campoPc(analisePc(), "PRONOMEMEDCOORDENADOR")->SetAsString(nome);
-    campoPc(analisePc(), "PRRORGAO")->SetValue(pro.PRRORGAO()->Value());
-    campoPc(analisePc(), "PRRNUMERO")->SetValue(pro.PRRNUMERO()->Value());
-    campoPc(analisePc(), "PRRESTADO")->SetValue(pro.PRRESTADO()->Value());
-}
-
-void TfrmAnaliseRiscoPCMSOManut::edtMedCoordenadorCodigoEnter()
-{
-    if (iTipoTela == 2)
-        return; // view mode: nothing is written
-    edtMedCoordenadorCodigo->DataLink().UpdateRecord();
-    const QString texto = campoPc(analisePc(), "PROCODIGOMEDCOORDENADOR")->AsString().trimmed();
-    if (texto.isEmpty())
-        return;
-    const auto pesq = catalogo::ArqCadastroGeral::cdsProfissionalPesq::De(dmArqCadastroGeral);
-    qv::risk::ReabreConjunto(
-        pesq.get(), {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}, {"PROCODIGO", texto.toInt()}});
-    if (pesq->IsEmpty())
-        return;
-    if (!qv::risco::EmEdicao(analisePc()))
-        analisePc()->Edit();
-    campoPc(analisePc(), "PRONOMEMEDCOORDENADOR")->SetValue(pesq.PRONOME()->Value());
-    // The registration printed with the physician's name follows it.
-    campoPc(analisePc(), "PRRORGAO")->SetValue(pesq.PRRORGAO()->Value());
-    campoPc(analisePc(), "PRRNUMERO")->SetValue(pesq.PRRNUMERO()->Value());
-    campoPc(analisePc(), "PRRESTADO")->SetValue(pesq.PRRESTADO()->Value());
-}
-
 void TfrmAnaliseRiscoPCMSOManut::editaAnalise()
 {
     if (!qv::risco::EmEdicao(analisePc()))
         analisePc()->Edit();
-}
-
-// --- programmes and recommendations ----------------------------------------------------
-
-void TfrmAnaliseRiscoPCMSOManut::btnIncProgramaClick()
-{
-    TClientDataSet* ds = pcmsoPc()->cdsPrograma;
-    ds->Append();
-    campoPc(ds, "ANACODIGO")->SetValue(atualPc(analisePc(), "ANACODIGO"));
-    TfrmAnaliseRiscoProgramaCadastro(this).ShowModal();
-}
-
-void TfrmAnaliseRiscoPCMSOManut::btnAltProgramaClick()
-{
-    TClientDataSet* ds = pcmsoPc()->cdsPrograma;
-    if (!TAbaLista::TemLinhas(ds))
-        return;
-    ds->Edit();
-    TfrmAnaliseRiscoProgramaCadastro(this).ShowModal();
-}
-
-void TfrmAnaliseRiscoPCMSOManut::btnExcProgramaClick()
-{
-    TClientDataSet* ds = pcmsoPc()->cdsPrograma;
-    if (TAbaLista::TemLinhas(ds))
-        TAbaLista::ExcluiLinha(ds, {}, QStringLiteral("Confirma a exclusão do registro?"), ds);
-}
-
-void TfrmAnaliseRiscoPCMSOManut::tsRecomendacaoShow()
-{
-    if (rbCroMedicina->isChecked())
-        filtraPc(dmArqAnaliseRisco->cdsAnaCronograma, QStringLiteral("CROPCMSO=1"));
-    else
-        rbCroMedicina->setChecked(true);
-}
-
-void TfrmAnaliseRiscoPCMSOManut::btnIncCronogramaClick()
-{
-    TClientDataSet* ds = dmArqAnaliseRisco->cdsAnaCronograma;
-    ds->Append();
-    campoPc(ds, "CROCODIGO")->SetAsInteger(0);
-    campoPc(ds, "CROPPRA")->SetAsInteger(0);
-    campoPc(ds, "CROPCMSO")->SetAsInteger(1);
-    campoPc(ds, "ANACODIGO")->SetValue(atualPc(analisePc(), "ANACODIGO"));
-    TfrmAnaliseRiscoAnaCronograma(this).ShowModal();
-}
-
-void TfrmAnaliseRiscoPCMSOManut::btnAltCronogramaClick()
-{
-    TClientDataSet* ds = dmArqAnaliseRisco->cdsAnaCronograma;
-    if (!TAbaLista::TemLinhas(ds))
-        return;
-    ds->Edit();
-    campoPc(ds, "CROPCMSO")->SetAsInteger(1);
-    TfrmAnaliseRiscoAnaCronograma dialogo(this);
-    dialogo.lblEstrategia->setText(QStringLiteral("Motivo"));
-    dialogo.ShowModal();
-}
-
-void TfrmAnaliseRiscoPCMSOManut::btnExcCronogramaClick()
-{
-    TClientDataSet* ds = dmArqAnaliseRisco->cdsAnaCronograma;
-    if (!TAbaLista::TemLinhas(ds) || !MsgConfirma(QStringLiteral("Confirma a Exclusão do Cronograma?")))
-        return;
-    // An item of the safety programme too only leaves the PCMSO.
-    if (campoPc(ds, "CROPPRA")->AsInteger() != 0) {
-        ds->Edit();
-        campoPc(ds, "CROPCMSO")->SetAsInteger(0);
-        if (!TAbaLista::Aplica(ds))
-            TAbaLista::Descarta(ds);
-        return;
-    }
-    TAbaLista::AplicaExclusao(ds);
 }
 
 // --- saving and leaving ----------------------------------------------------------------
@@ -1069,7 +710,8 @@ void TfrmAnaliseRiscoPCMSOManut::btnGravarClick()
     if (setor->Active() && setor->ChangeCount() > 0 && setor->ApplyUpdates(0) > 0)
         return; // refused: the module showed why
     if (qv::risco::EmEdicao(analisePc())) {
-        edtMedCoordenadorCodigo->DataLink().UpdateRecord();
+        if (abaProfissionais)
+            abaProfissionais->edtMedCoordenadorCodigo->DataLink().UpdateRecord();
         analisePc()->Post();
         if (analisePc()->ApplyUpdates(0) > 0) {
             analisePc()->Edit();

@@ -1,0 +1,373 @@
+#include "risk/analise/ghe.h"
+
+#include "core/datamodules/ArqMain.h"
+#include "core/forms/abalista.h"
+#include "core/remote/proxies.h"
+#include "core/util/assinatura.h"
+#include "platform/data/dataset.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "risk/analise/listas.h"
+#include "risk/catalog/ArqAnaliseRisco.h"
+#include "risk/datamodules/ArqAnaliseRisco.h"
+#include "risk/detalhes/ghe.h"
+#include "risk/forms/analiseriscocadrisco.h"
+#include "risk/forms/analiseriscofuncao.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+using qv::data::TClientDataSet;
+using qv::ui::TTabSheet;
+using namespace qv::risco::analise;
+
+namespace nar = catalogo::ArqAnaliseRisco;
+
+namespace {
+
+TdmArqAnaliseRisco* dmGHE()
+{
+    return dmArqAnaliseRisco;
+}
+
+QVariant codigoGHE()
+{
+    return Valor(dmGHE()->cdsGHE, "GHECODIGO");
+}
+
+} // namespace
+
+// --- functions -------------------------------------------------------------------------
+
+TGHEFuncoes::TGHEFuncoes(TContextoAnalise* form, TTabSheet* tsFuncao) : QObject(form->Dono()), form_(form)
+{
+    TdmArqAnaliseRisco* m = dmGHE();
+    TAbaLista l = Lista(this, tsFuncao, "grdFuncao", m->cdsGHEFuncao,
+        {{QStringLiteral("FCONOME"), QStringLiteral("Função")},
+            {QStringLiteral("FCOQTDHOMEM"), QStringLiteral("Qtd. Homem")},
+            {QStringLiteral("FCOQTDMULHER"), QStringLiteral("Qtd. Mulher")}},
+        {QStringLiteral("FCODESCRICAO|Descrição da Função")});
+    grdFuncao = l.grade;
+    Botoes(l, form, "Funcao", 4001007, this, &TGHEFuncoes::btnIncFuncaoClick, &TGHEFuncoes::btnAltFuncaoClick,
+        &TGHEFuncoes::btnExcFuncaoClick);
+    grdFuncao->SetDataSource(m->dsGHEFuncao);
+    if (auto* memo = tsFuncao->findChild<qv::ui::TDBMemo*>(QStringLiteral("mmoFCODESCRICAO")))
+        memo->SetDataSource(m->dsGHEFuncao);
+    l.botoes->addWidget(Botao(l.pnlBotoes, "btnVisAssinaFuncao", QStringLiteral("Assinatura"), 5001004, this,
+        &TGHEFuncoes::btnVisAssinaFuncaoClick));
+}
+
+void TGHEFuncoes::btnIncFuncaoClick()
+{
+    if (!form_->ValidaGHE())
+        return;
+    TClientDataSet* f = dmGHE()->cdsGHEFuncao;
+    f->Insert();
+    Poe(f,
+        {{"FCOCODIGO", 0}, {"FCOQTDHOMEMM18", 0}, {"FCOQTDHOMEM18A45", 0}, {"FCOQTDHOMEMM45", 0},
+            {"FCOQTDMULHERM18", 0}, {"FCOQTDMULHER18A45", 0}, {"FCOQTDMULHERM45", 0}, {"GHECODIGO", codigoGHE()}});
+    TfrmAnaliseRiscoFuncao(form_->Dono()).Executa();
+}
+
+void TGHEFuncoes::btnAltFuncaoClick()
+{
+    TClientDataSet* f = dmGHE()->cdsGHEFuncao;
+    if (!Existe(f, QStringLiteral("Não existe Registro para Editar!")))
+        return;
+    f->Edit();
+    TfrmAnaliseRiscoFuncao(form_->Dono()).Executa();
+}
+
+void TGHEFuncoes::btnExcFuncaoClick()
+{
+    TClientDataSet* f = dmGHE()->cdsGHEFuncao;
+    if (!TAbaLista::TemLinhas(f))
+        return;
+    if (!PermiteExcluir(Valor(f, "FCOCODIGO").toInt(), 0, 0, QStringLiteral("Não e possível excluir a função")))
+        return;
+    if (!Confirma(QStringLiteral("Confima a Exclusão da Função?")))
+        return;
+    f->Delete();
+    Aplica(f, f);
+}
+
+void TGHEFuncoes::btnVisAssinaFuncaoClick()
+{
+    if (TAbaLista::TemLinhas(dmGHE()->cdsGHEFuncao))
+        MostraAssinatura(nar::cdsGHEFuncao(dmGHE()->cdsGHEFuncao).ASSINA()->AsString());
+}
+
+// --- EPI -------------------------------------------------------------------------------
+
+TGHEEPI::TGHEEPI(TContextoAnalise* form, TTabSheet* tsEPI) : QObject(form->Dono()), form_(form)
+{
+    TAbaLista l = Lista(this, tsEPI, "grdEPI", dmGHE()->cdsGHEEPI,
+        {{QStringLiteral("EPIDESC"), QStringLiteral("EPI")},
+            {QStringLiteral("ENCNOMECOMERCIAL"), QStringLiteral("Nome Comercial")},
+            {QStringLiteral("RISDESCRICAO"), QStringLiteral("Risco")},
+            {QStringLiteral("AGTDESCRICAO"), QStringLiteral("Agente")},
+            {QStringLiteral("EPICODIGO"), QStringLiteral("Código")}, {QStringLiteral("EPICA"), QStringLiteral("CA")}});
+    grdEPI = l.grade;
+    Botoes(l, form, "EPI", 4001008, this, &TGHEEPI::btnIncEPIClick, &TGHEEPI::btnAltEPIClick, &TGHEEPI::btnExcEPIClick);
+}
+
+void TGHEEPI::btnIncEPIClick()
+{
+    if (!form_->ValidaGHE())
+        return;
+    TClientDataSet* e = dmGHE()->cdsGHEEPI;
+    e->Append();
+    Poe(e, {{"EPINUMERO", 0}, {"GHECODIGO", codigoGHE()}});
+    for (const char* c : {"EPIEXISTENTE", "EPIRECOMENDADO", "EPIEFICAZ", "EPIMEDPROTECAO", "EPICONDFUNCIONAMENTO",
+             "EPIPRAZOVALIDADE", "EPIPERIODICTROCA", "EPIHIGIENIZACAO", "EPIUSOININTERRUPTO"})
+        Campo(e, c)->SetAsString(QStringLiteral("0"));
+    TfrmAnaliseRiscoEPI dialogo(form_->Dono());
+    dialogo.rgRisco->SetValues(CodigosTiposRisco());
+    dialogo.ShowModal();
+}
+
+void TGHEEPI::btnAltEPIClick()
+{
+    TClientDataSet* e = dmGHE()->cdsGHEEPI;
+    if (!Existe(e, QStringLiteral("Não existe Registro para Editar!")) || !form_->ValidaGHE())
+        return;
+    e->Edit();
+    TfrmAnaliseRiscoEPI dialogo(form_->Dono());
+    dialogo.rgRisco->SetValues(CodigosTiposRisco());
+    dialogo.ShowModal();
+}
+
+void TGHEEPI::btnExcEPIClick()
+{
+    TClientDataSet* e = dmGHE()->cdsGHEEPI;
+    if (!TAbaLista::TemLinhas(e) || !Confirma(QStringLiteral("Confirma a Exclusão do EPI?")))
+        return;
+    e->Delete();
+    Aplica(e, dmGHE()->cdsGHE);
+}
+
+// --- schedule --------------------------------------------------------------------------
+
+TGHECronograma::TGHECronograma(TContextoAnalise* form, TTabSheet* tsCronograma) : QObject(form->Dono()), form_(form)
+{
+    TAbaLista l = Lista(this, tsCronograma, "grdGHECronograma", dmGHE()->cdsGHECronograma,
+        {{QStringLiteral("CROPRIORIDADE"), QStringLiteral("Prioridade")}},
+        {QStringLiteral("CRORECOMENDACAO|Medidas Propostas"),
+            QStringLiteral("CROESTRATEGIA|Estratégia e Metodologia")});
+    grdGHECronograma = l.grade;
+    Botoes(l, form, "GHECronograma", 4001009, this, &TGHECronograma::btnIncGHECronogramaClick,
+        &TGHECronograma::btnAltGHECronogramaClick, &TGHECronograma::btnExcGHECronogramaClick);
+}
+
+void TGHECronograma::btnIncGHECronogramaClick()
+{
+    if (!form_->ValidaGHE())
+        return;
+    TClientDataSet* c = dmGHE()->cdsGHECronograma;
+    c->Append();
+    Poe(c, {{"CROCODIGO", 0}, {"GHECODIGO", codigoGHE()}, {"CROPPRA", 1}, {"CROPCMSO", 1}});
+    TfrmAnaliseRiscoCronograma(form_->Dono()).ShowModal();
+}
+
+void TGHECronograma::btnAltGHECronogramaClick()
+{
+    TClientDataSet* c = dmGHE()->cdsGHECronograma;
+    if (!Existe(c, QStringLiteral("Não existe Registro para Editar")))
+        return;
+    c->Edit();
+    TfrmAnaliseRiscoCronograma(form_->Dono()).ShowModal();
+}
+
+void TGHECronograma::btnExcGHECronogramaClick()
+{
+    TClientDataSet* c = dmGHE()->cdsGHECronograma;
+    if (!TAbaLista::TemLinhas(c) || !Confirma(QStringLiteral("Deseja Excluir o evento do cronograma?")))
+        return;
+    c->Delete();
+    Aplica(c, dmGHE()->cdsGHE);
+}
+
+// --- characteristics -------------------------------------------------------------------
+
+TGHECaracteristicas::TGHECaracteristicas(TContextoAnalise* form, TTabSheet* tsGHECaracterisca)
+    : QObject(form->Dono()), form_(form)
+{
+    TAbaLista l = Lista(this, tsGHECaracterisca, "grdGHECaracteristica", dmGHE()->cdsGHECaracteristica,
+        {{QStringLiteral("CARDESCRICAO"), QStringLiteral("Descrição")},
+            {QStringLiteral("CARVALOR"), QStringLiteral("Valor")}});
+    grdGHECaracteristica = l.grade;
+    Botoes(l, form, "GHECaracteristica", 4001004, this, &TGHECaracteristicas::btnIncGHECaracteristicaClick,
+        &TGHECaracteristicas::btnAltGHECaracteristicaClick, &TGHECaracteristicas::btnExcGHECaracteristicaClick);
+}
+
+void TGHECaracteristicas::btnIncGHECaracteristicaClick()
+{
+    if (!form_->ValidaGHE())
+        return;
+    if (Campo(dmGHE()->cdsGHE, "GHECAREXCESSAO")->AsInteger() == 0) {
+        Atencao(QStringLiteral("Este GHE não está marcado para ter excessões nas caracteristica!"));
+        return;
+    }
+    TClientDataSet* c = dmGHE()->cdsGHECaracteristica;
+    c->Append();
+    Poe(c, {{"GHECODIGO", codigoGHE()}});
+    TfrmAnaliseRiscoGHECaracteristica(form_->Dono()).ShowModal();
+}
+
+void TGHECaracteristicas::btnAltGHECaracteristicaClick()
+{
+    TClientDataSet* c = dmGHE()->cdsGHECaracteristica;
+    if (!Existe(c, QStringLiteral("Não existe Registro para Editar")))
+        return;
+    c->Edit();
+    TfrmAnaliseRiscoGHECaracteristica(form_->Dono()).ShowModal();
+}
+
+void TGHECaracteristicas::btnExcGHECaracteristicaClick()
+{
+    TClientDataSet* c = dmGHE()->cdsGHECaracteristica;
+    if (!TAbaLista::TemLinhas(c) || !Confirma(QStringLiteral("Confirma a Exclusão da Característica?")))
+        return;
+    c->Delete();
+    Aplica(c, dmGHE()->cdsGHE);
+}
+
+// --- photos ----------------------------------------------------------------------------
+
+TGHEFotos::TGHEFotos(TContextoAnalise* form, TTabSheet* tsFotos) : QObject(form->Dono()), form_(form)
+{
+    TAbaLista l = Lista(this, tsFotos, "grdGHEFoto", dmGHE()->cdsGHEFoto,
+        {{QStringLiteral("FOTCOMENTARIO"), QStringLiteral("Comentário")}});
+    grdGHEFoto = l.grade;
+    Botoes(l, form, "GHEFoto", 4001012, this, &TGHEFotos::btnIncGHEFotoClick, &TGHEFotos::btnAltGHEFotoClick,
+        &TGHEFotos::btnExcGHEFotoClick);
+    imgGHEFoto = new QLabel(tsFotos);
+    imgGHEFoto->setObjectName(QStringLiteral("imgGHEFoto"));
+    imgGHEFoto->setMinimumSize(240, 160);
+    imgGHEFoto->setAlignment(Qt::AlignCenter);
+    static_cast<QVBoxLayout*>(tsFotos->layout())->insertWidget(1, imgGHEFoto);
+    // The picture follows the current photo row while the tab exists.
+    TdmArqAnaliseRisco::MostraFotoGHE = [this](const QImage& img) {
+        imgGHEFoto->setPixmap(img.isNull()
+                ? QPixmap()
+                : QPixmap::fromImage(img).scaled(imgGHEFoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    };
+    MostraFotoGHE();
+}
+
+TGHEFotos::~TGHEFotos()
+{
+    TdmArqAnaliseRisco::MostraFotoGHE = {};
+}
+
+void TGHEFotos::MostraFotoGHE()
+{
+    if (!TdmArqAnaliseRisco::MostraFotoGHE)
+        return;
+    TClientDataSet* fotos = dmGHE()->cdsGHEFoto;
+    const QByteArray foto = TAbaLista::TemLinhas(fotos) ? Campo(fotos, "FOTO")->AsBytes() : QByteArray();
+    TdmArqAnaliseRisco::MostraFotoGHE(foto.isEmpty() ? QImage() : QImage::fromData(foto));
+}
+
+void TGHEFotos::btnIncGHEFotoClick()
+{
+    if (!form_->ValidaGHE())
+        return;
+    TClientDataSet* fotos = dmGHE()->cdsGHEFoto;
+    fotos->Append();
+    Poe(fotos, {{"FOTCODIGO", 0}, {"GHECODIGO", codigoGHE()}});
+    TfrmAnaliseRiscoGHEFoto(form_->Dono()).ShowModal();
+    MostraFotoGHE();
+}
+
+void TGHEFotos::btnAltGHEFotoClick()
+{
+    TClientDataSet* fotos = dmGHE()->cdsGHEFoto;
+    if (!Existe(fotos, QStringLiteral("Não existe Registro para Editar")))
+        return;
+    fotos->Edit();
+    TfrmAnaliseRiscoGHEFoto(form_->Dono()).ShowModal();
+    MostraFotoGHE();
+}
+
+void TGHEFotos::btnExcGHEFotoClick()
+{
+    TClientDataSet* fotos = dmGHE()->cdsGHEFoto;
+    if (!TAbaLista::TemLinhas(fotos) || !Confirma(QStringLiteral("Confirma a Exclusão da Foto?")))
+        return;
+    fotos->Delete();
+    Aplica(fotos, dmGHE()->cdsGHE);
+    MostraFotoGHE();
+}
+
+// --- risks -----------------------------------------------------------------------------
+
+TGHERiscos::TGHERiscos(TContextoAnalise* form, TTabSheet* tsRicos) : QObject(form->Dono()), form_(form)
+{
+    TAbaLista l = Lista(this, tsRicos, "grdRiscos", dmGHE()->cdsGHERiscos,
+        {{QStringLiteral("AGTCODFATRIS"), QStringLiteral("Código eSocial")},
+            {QStringLiteral("AGTDESCRICAO"), QStringLiteral("Agente")},
+            {QStringLiteral("RISFONTEGERADORA"), QStringLiteral("Fonte Geradora")},
+            {QStringLiteral("RISPROPAGACAO"), QStringLiteral("Meio de Propagação")},
+            {QStringLiteral("CALC_FREQEXP"), QStringLiteral("Tempo Exposição")},
+            {QStringLiteral("RISVALENCONTRADO"), QStringLiteral("Valor Encontrado")},
+            {QStringLiteral("UNIDESCRICAO"), QStringLiteral("Unidade")},
+            {QStringLiteral("RISLIMITETOLERANCIA"), QStringLiteral("Limite de Tolerância")}});
+    grdRiscos = l.grade;
+    Botoes(l, form, "Riscos", 4001010, this, &TGHERiscos::btnIncRiscosClick, &TGHERiscos::btnAltRiscosClick,
+        &TGHERiscos::btnExcRiscosClick);
+    // The server's order stays.
+    grdRiscos->OnTitleClick = [](qv::ui::TDBGrid*, int) {};
+}
+
+void TGHERiscos::btnIncRiscosClick()
+{
+    TClientDataSet* g = dmGHE()->cdsGHE;
+    if (!TAbaLista::TemLinhas(g)) {
+        Atencao(QStringLiteral("Selecione um GHE para incluir o Risco!"));
+        return;
+    }
+    QString retorno;
+    if (TfrmAnaliseRiscoCadRisco::IncluirRisco(Valor(g, "GHECODIGO").toInt(), retorno))
+        Refresca(dmGHE()->cdsGHERiscos);
+    else
+        Atencao(QStringLiteral("Problemas para incluir o risco") + QStringLiteral("\r\n") + retorno);
+}
+
+void TGHERiscos::btnAltRiscosClick()
+{
+    TClientDataSet* r = dmGHE()->cdsGHERiscos;
+    if (!TAbaLista::TemLinhas(r))
+        return;
+    QString retorno;
+    if (TfrmAnaliseRiscoCadRisco::EditarRisco(Valor(r, "GHECODIGO").toInt(), Valor(r, "RISCODIGO").toInt(),
+            Valor(r, "AGTCODIGO").toInt(), Campo(r, "RISFONTEGERADORA")->AsString(), retorno))
+        Refresca(r);
+    else
+        Atencao(QStringLiteral("Problemas para editar o risco") + QStringLiteral("\r\n") + retorno);
+}
+
+void TGHERiscos::btnExcRiscosClick()
+{
+    TClientDataSet* r = dmGHE()->cdsGHERiscos;
+    if (!TAbaLista::TemLinhas(r)) {
+        Atencao(QStringLiteral("Não existe risco para excluir!"));
+        return;
+    }
+    if (!Confirma(QStringLiteral("Deseja excluir o risco?")))
+        return;
+    QString retorno;
+    bool ok = false;
+    {
+        TsmAnaliseRiscoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        ok = proxy.ExcluirGHERisco(Valor(r, "GHECODIGO").toInt(), Valor(r, "RISCODIGO").toInt(),
+            Valor(r, "AGTCODIGO").toInt(), Campo(r, "RISFONTEGERADORA")->AsString(), retorno);
+    }
+    if (ok)
+        Refresca(r);
+    else
+        Atencao(QStringLiteral("Problemas para Exlcuir o Risco") + QStringLiteral("\r\n") + retorno);
+}
