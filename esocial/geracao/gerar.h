@@ -6,7 +6,9 @@
 // sends the S-1060 batch, and asks the server to mark the sent rows as
 // delivered. A business failure comes back as a text with a false result; a
 // failure of the component (certificate, schema, transmission) raises.
+#include <QJsonArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -55,6 +57,11 @@ public:
     bool Gerar(const QString& pCaminhoCertificado, const QString& pSenha, const QString& pCNPJTransmissor,
         const QString& pCNPJEmpresa, bool pEnviarGoverno, bool pGerarXML, QString& pRetorno);
 
+    // The loaders of the flagged types in the order S-1060 ... S-2240; the
+    // first failure ends the run with its text. Exceptions on the way become
+    // the text.
+    bool AlimentarComponente(QString& pRetorno);
+
     // The model the loaders fill (for the component step and the tests).
     qv::esocial::modelo::TS1060Collection& S1060() const { return *FS1060; }
     qv::esocial::modelo::TS2210Collection& S2210() const { return *FS2210; }
@@ -63,6 +70,19 @@ public:
     qv::esocial::modelo::TS2240Collection& S2240() const { return *FS2240; }
 
 private:
+    bool CarregarS1060(QString& pRetorno);
+    bool CarregarS2210(QString& pRetorno);
+    bool CarregarS2220(QString& pRetorno);
+    bool CarregarS2230(QString& pRetorno);
+    bool CarregarS2240(QString& pRetorno);
+    bool GerarEnviarACBr(const QString& pCaminhoCertificado, const QString& pSenha, bool pGerarXML, bool pEnviarGoverno,
+        const QString& pCNPJEmpresa, const QString& pCNPJTransmissor);
+    bool MarcarEntregueS1060();
+    bool MarcarEntregueS2210();
+    bool MarcarEntregueS2220();
+    bool MarcarEntregueS2230();
+    bool MarcarEntregueS2240();
+
     QObject* FOwner = nullptr;
     int FNucCodigo = 0;
     int FCliCodigo = 0;
@@ -77,4 +97,15 @@ private:
     std::unique_ptr<qv::esocial::modelo::TS2220Collection> FS2220;
     std::unique_ptr<qv::esocial::modelo::TS2230Collection> FS2230;
     std::unique_ptr<qv::esocial::modelo::TS2240Collection> FS2240;
+    // What the server is asked to mark: the row keys of S-1060 ... S-2230 as a
+    // comma list, and the S-2240 rows by their codes and start date.
+    QString FRegistrosS1060, FRegistrosS2210, FRegistrosS2220, FRegistrosS2230;
+    QJsonArray FRegistrosS2240;
+    // The S-2220 exams without their eSocial code, each once.
+    QStringList FAvisos;
+
+public:
+    // The S-2220 exams the loader found without their eSocial procedure code
+    // ("Exame Clínico não está com o codigo eSocial configurado", ...), each once.
+    const QStringList& Avisos() const { return FAvisos; }
 };

@@ -3,6 +3,8 @@
 // routines the eSocial data module's calculated fields use. An enumerated value
 // holds whatever ordinal it is given (the loaders store the server's integer
 // unchanged), so it may lie outside the members listed.
+#include "esocial/datamodules/descricoes.h"
+
 #include <QString>
 
 #include <memory>
@@ -53,13 +55,8 @@ enum tpProc : int { tpAdministrativo, tpJudicial, tpBeneficioInss };
 enum tpUtilizEPC : int { uEPCNaoAplica, uEPCNaoImplementa, uEPCImplementa };
 enum tpUtilizEPI : int { uEPINaoAplica, uEPINaoUtilizado, uEPIUtilizado };
 
-// The code, " - " and the event's name ("S-2240 - Condições Ambientais do
-// Trabalho - Fatores de Risco"); another code gives the code and " - ".
-QString DescricaoEvento(const QString& evento);
-// 0 "Não Processado" ... 5 "Inconsistente"; another value gives an empty text.
-QString DescricaoStatusEvento(int status);
-// 0 "Original", 1 "Retificadora"; another value gives an empty text.
-QString DescricaoTipoEvento(int tipo);
+// The description routines DescricaoEvento, DescricaoStatusEvento and
+// DescricaoTipoEvento come with esocial/datamodules/descricoes.h.
 
 // A list of items that own their groups; Add appends a new item with its
 // groups made. An item knows its position (Index, from 0).

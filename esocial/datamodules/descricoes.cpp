@@ -1,4 +1,6 @@
-#include "esocial/geracao/modelo/util.h"
+#include "esocial/datamodules/descricoes.h"
+
+#include <iterator>
 
 namespace qv::esocial::modelo {
 
