@@ -39,6 +39,8 @@ void registerDocumentosRiscoMethods(MethodRegistry& r);
 void registerPCMSOMethods(MethodRegistry& r);
 void registerAtivacaoRiscoMethods(MethodRegistry& r);
 void registerProfissiografiaMethods(MethodRegistry& r);
+void registerESocialMethods(MethodRegistry& r);
+void registerESocialSetorMethods(MethodRegistry& r);
 void registerAdministracaoGuards(ProviderEngine& engine);
 void registerEmpresaFilhosGuards(ProviderEngine& engine);
 void registerEmpresaGuards(ProviderEngine& engine);
@@ -79,15 +81,12 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"agenda",             "TsmPrincipal",     S::Medicina,  registerAgendaMethods,             nullptr},
     {"asorapido",          "TsmClinico",       S::Medicina,  registerAsoRapidoMethods,          nullptr},
     {"impressaoaso",       "TsmPrincipal",     S::Medicina,  registerImpressaoAsoMethods,       nullptr},
+    // eSocial: the delivery marks and the sectors written by the S-1060 import.
+    {"esocial",            "TsmeSocial",       S::ESocial,   registerESocialMethods,            nullptr},
+    {"esocialsetor",       "TsmAnaliseRisco",  S::ESocial,   registerESocialSetorMethods,       nullptr},
 };
 
 const std::vector<MetodoPorConstruir> kPorConstruir = {
-    {S::ESocial,    "TsmAnaliseRisco",      "AtualizarSetorESocial"},
-    {S::ESocial,    "TsmeSocial",           "Marcar1060Entregue"},
-    {S::ESocial,    "TsmeSocial",           "Marcar2210Entregue"},
-    {S::ESocial,    "TsmeSocial",           "Marcar2220Entregue"},
-    {S::ESocial,    "TsmeSocial",           "Marcar2230Entregue"},
-    {S::ESocial,    "TsmeSocial",           "Marcar2240Entregue"},
     {S::Documentos, "TsmPrincipal",         "ExisteFuncionarioTemp"},
     {S::Documentos, "TsmPrincipal",         "InsereCertAssinatura"},
     {S::Documentos, "TsmPrincipal",         "CopiaModeloLaudo"},
