@@ -34,6 +34,7 @@ void registerFaturamentoEmpresaGuards(ProviderEngine& engine);
 void registerImportacaoMethods(MethodRegistry& r);
 void registerAnaliseRiscoMethods(MethodRegistry& r);
 void registerAnaliseRiscoGuards(ProviderEngine& engine);
+void registerAnaliseRiscoESocialMethods(MethodRegistry& r);
 void registerEstruturaRiscoMethods(MethodRegistry& r);
 void registerDocumentosRiscoMethods(MethodRegistry& r);
 void registerPCMSOMethods(MethodRegistry& r);
@@ -67,6 +68,7 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"empresaportal",      "TsmAdmCadEmpresa", S::Cadastros, nullptr,                           registerEmpresaGuards},
     // Risk analysis and its programmes.
     {"analiserisco",       "TsmPrincipal",     S::Risco,     registerAnaliseRiscoMethods,       registerAnaliseRiscoGuards},
+    {"analiseriscoesocial", "TsmAnaliseRisco", S::Risco,     registerAnaliseRiscoESocialMethods, nullptr},
     {"estruturarisco",     "TsmAnaliseRisco",  S::Risco,     registerEstruturaRiscoMethods,     nullptr},
     {"documentosrisco",    "TsmPrincipal",     S::Risco,     registerDocumentosRiscoMethods,    nullptr},
     {"pcmso",              "TsmAnaliseRisco",  S::Risco,     registerPCMSOMethods,              nullptr},
@@ -82,7 +84,6 @@ const std::vector<GrupoDeMetodos> kGrupos = {
 };
 
 const std::vector<MetodoPorConstruir> kPorConstruir = {
-    {S::ESocial,    "TsmAnaliseRisco",      "AtualizarSetorESocial"},
     {S::ESocial,    "TsmeSocial",           "Marcar1060Entregue"},
     {S::ESocial,    "TsmeSocial",           "Marcar2210Entregue"},
     {S::ESocial,    "TsmeSocial",           "Marcar2220Entregue"},
