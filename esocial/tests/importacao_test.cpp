@@ -3,8 +3,7 @@
 // (signed, unsigned, several in one file) listed and ticked, matched to the
 // company's active sectors, their destinations changed, and what the stand-in
 // then holds read back; the folder's files are neither signed nor rewritten.
-#include "core/datamodules/ArqMain.h"
-#include "core/remote/proxies/TsmAnaliseRiscoClient.h"
+#include "core/testing/passeio.h"
 #include "esocial/catalog/ESocialImporta1060.h"
 #include "esocial/importacao/importa1060.h"
 #include "esocial/tests/suporte.h"
@@ -238,20 +237,21 @@ TEST_F(ImportacaoS1060, AFolderOfFilesIsMatchedToTheSectorsAndImported)
 // environments before it stay imported, those after it are not sent.
 TEST_F(ImportacaoS1060, AServerRefusalIsShownAndStopsTheImport)
 {
-    const QString longo = QStringLiteral("Galpao de armazenagem de produtos quimicos inflamaveis e corrosivos");
-    ASSERT_GT(longo.size(), 60);
     const struct {
         const char* caso;
         Ambiente meio;
         QString mensagem;
+        int novasAnalises;
     } casos[] = {
         {"no post of that CNPJ", ambiente("NOVO-9", "Caldeiraria", QStringLiteral("99999999000191")),
             QStringLiteral("Posto de trabalho do CNPJ 99999999000191 não encontrado.\r\nNão é possível gerar a "
-                           "Análise de Risco")},
-        {"a name longer than the sector's", ambiente("prod01", longo.toUtf8().constData()),
-            QStringLiteral("Nome do ambiente %1 com mais de 60 caracteres.\r\nNão é possível gerar a Importar o "
-                           "Ambiente %1")
-                .arg(longo)},
+                           "Análise de Risco"),
+            0},
+        // Without a code it has no sector: the analysis is made, the sector refused.
+        {"an environment without a code", ambiente("", "Caldeiraria"),
+            QStringLiteral("Nome e código do ambiente são obrigatórios.\r\nNão é possível gerar a Importar o "
+                           "Ambiente Caldeiraria"),
+            1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -278,7 +278,7 @@ TEST_F(ImportacaoS1060, AServerRefusalIsShownAndStopsTheImport)
         });
         EXPECT_EQ(setor(1, "SETNOME"), QStringLiteral("Linha Um"));
         EXPECT_EQ(setor(2, "SETNOME"), QStringLiteral("Administrativo"));
-        EXPECT_EQ(analisesDaEmpresa(1), analises);
+        EXPECT_EQ(analisesDaEmpresa(1), analises + c.novasAnalises);
     }
 }
 
@@ -335,37 +335,4 @@ TEST_F(ImportacaoS1060, NothingToImportIsRefusedOnItsPage)
         EXPECT_EQ(i->cdsAmbiente->RecordCount(), 0);
         clica(i->tsSelecionaArquivo->btnFechar());
     });
-}
-
-// The server's own checks, for a client that skips the wizard's.
-TEST_F(ImportacaoS1060, TheServerRefusesWhatDoesNotFitASector)
-{
-    const struct {
-        const char* status;
-        int analise, setor;
-        const char* nome;
-        QString retorno;
-    } casos[] = {
-        {"inclusao", -1, 0, "Pátio", QStringLiteral("Setor de destino não informado.")},
-        {"inclusao", -1, -1, "Pátio", QStringLiteral("Análise de Risco não encontrada para o novo setor.")},
-        {"inclusao", 9999, -1, "Pátio", QStringLiteral("Análise de Risco não encontrada para o novo setor.")},
-        {"inclusao", -1, 9999, "Pátio", QStringLiteral("Setor não encontrado.")},
-        {"remocao", -1, 1, "Pátio", QStringLiteral("Situação do ambiente inválida: remocao.")},
-        {"inclusao", -1, 1, "  ", QStringLiteral("Nome do ambiente não informado.")},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.retorno.toStdString());
-        TsmAnaliseRiscoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-        QString retorno;
-        EXPECT_FALSE(proxy.AtualizarSetorESocial(QString::fromUtf8(c.nome), QStringLiteral("PAT"), QString(),
-            QString::fromLatin1(c.status), c.analise, c.setor, retorno));
-        EXPECT_EQ(retorno, c.retorno);
-    }
-    EXPECT_EQ(setor(1, "SETNOME"), QStringLiteral("Produção"));
-    // An exclusion marks the sector's eSocial action.
-    TsmAnaliseRiscoClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
-    QString retorno;
-    EXPECT_TRUE(proxy.AtualizarSetorESocial(
-        QStringLiteral("Produção"), QStringLiteral("PROD01"), QString(), QStringLiteral("exclusao"), -1, 1, retorno));
-    EXPECT_EQ(setor(1, "TECACAOESOCIAL"), QStringLiteral("3"));
 }

@@ -3,9 +3,8 @@
 // a sector (CopiaGHEMestre), a GHE filled from a GHE template (InsereGheModelo),
 // the functions' head counts from the job history (AtualizaFcoFun) and whether a
 // risk of a GHE is shown in the PCMSO (RiscoPCMSO); the rule of a service order's
-// link to an analysis; TsmAnaliseRisco: an eSocial work environment written into
-// a sector (AtualizarSetorESocial). A session reaches only its customer's
-// companies; values are always bound.
+// link to an analysis. A session reaches only its customer's companies; values
+// are always bound.
 #include "server/appserver/appserver.h"
 #include "server/appserver/providers.h"
 #include "server/appserver/sequence.h"
@@ -110,84 +109,6 @@ int empresaDoSetor(Database& d, int setor)
                                "WHERE s.SETCODIGO = ?"),
             {setor})
         .toInt();
-}
-
-// The eSocial action of a sector (TECACAOESOCIAL) for an environment's launch
-// mode; 0 for a text that is none.
-int acaoESocial(const QString& status)
-{
-    const QString s = status.trimmed();
-    if (s.compare(QLatin1String("inclusao"), Qt::CaseInsensitive) == 0)
-        return 1;
-    if (s.compare(QLatin1String("alteracao"), Qt::CaseInsensitive) == 0)
-        return 2;
-    if (s.compare(QLatin1String("exclusao"), Qt::CaseInsensitive) == 0)
-        return 3;
-    return 0;
-}
-
-// An S-1060 work environment written into a sector: the chosen one
-// (pSetCodigo > 0, pAnaCodigo not looked at) or a new sector of the analysis
-// pAnaCodigo (pSetCodigo -1). Its name, eSocial code, description and action;
-// false with the reason when the values do not fit the sector or the sector or
-// analysis is not one of the session's customer.
-bool AtualizarSetorESocial(MethodCall& c, const QString& pNmAmbiente, const QString& pCodAmbiente,
-    const QString& pDscAmbiente, const QString& pStatus, int pAnaCodigo, int pSetCodigo, QString& pRetorno)
-{
-    exigeSessaoAutenticada(c);
-    Database& d = c.server.db();
-    const QString nome = pNmAmbiente.trimmed();
-    const QString codigo = pCodAmbiente.trimmed();
-    const int acao = acaoESocial(pStatus);
-    if (nome.isEmpty()) {
-        pRetorno = QStringLiteral("Nome do ambiente não informado.");
-        return false;
-    }
-    if (nome.size() > 60) {
-        pRetorno = QStringLiteral("Nome do ambiente %1 com mais de 60 caracteres.").arg(nome);
-        return false;
-    }
-    if (codigo.isEmpty() || codigo.size() > 30) {
-        pRetorno = QStringLiteral("Código do ambiente %1 inválido.").arg(nome);
-        return false;
-    }
-    if (pDscAmbiente.size() > 8000) {
-        pRetorno = QStringLiteral("Descrição do ambiente %1 com mais de 8000 caracteres.").arg(nome);
-        return false;
-    }
-    if (acao == 0) {
-        pRetorno = QStringLiteral("Situação do ambiente inválida: %1.").arg(pStatus.left(20));
-        return false;
-    }
-    if (pSetCodigo > 0) {
-        if (!empresaAnalisavel(c, empresaDoSetor(d, pSetCodigo))) {
-            pRetorno = QStringLiteral("Setor não encontrado.");
-            return false;
-        }
-        d.exec(QStringLiteral("UPDATE SETOR SET SETNOME = ?, SETCODAMBESOCIAL = ?, SETDESCRICAO = ?, "
-                              "TECACAOESOCIAL = ? WHERE SETCODIGO = ?"),
-            {nome, codigo, pDscAmbiente, acao, pSetCodigo});
-        return true;
-    }
-    if (pSetCodigo != -1) {
-        pRetorno = QStringLiteral("Setor de destino não informado.");
-        return false;
-    }
-    const int empresa = pAnaCodigo > 0 ? empresaDaAnalise(d, pAnaCodigo) : 0;
-    if (!empresaAnalisavel(c, empresa)) {
-        pRetorno = QStringLiteral("Análise de Risco não encontrada para o novo setor.");
-        return false;
-    }
-    const QVariant assina
-        = d.scalar(QStringLiteral("SELECT ASSINA FROM ANALISERISCO WHERE ANACODIGO = ?"), {pAnaCodigo});
-    Transaction tx(d);
-    const qint64 setor = nextKey(d, QStringLiteral("SETOR"), QStringLiteral("SETCODIGO"));
-    d.exec(QStringLiteral("INSERT INTO SETOR (SETCODIGO, ANACODIGO, EMPCODIGO, SETNOME, SETDATALEVANTAMENTO, "
-                          "SETDESCRICAO, SETCODAMBESOCIAL, TECACAOESOCIAL, ASSINA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {setor, pAnaCodigo, empresa, nome, c.server.now().date().toString(Qt::ISODate), pDscAmbiente, codigo, acao,
-            assina});
-    tx.commit();
-    return true;
 }
 
 int CopiaGHEMestre(MethodCall& c, int GHECODIGOMESTRE, int SETCODIGO, const QString& GHENOME, const QString& ASSINA)
@@ -434,11 +355,6 @@ void registerAnaliseRiscoMethods(MethodRegistry& r)
     implement<metodos::TsmPrincipal::AtualizaFcoFun>(r, AtualizaFcoFun);
     implement<metodos::TsmPrincipal::InsereGheModelo>(r, InsereGheModelo);
     implement<metodos::TsmPrincipal::RiscoPCMSO>(r, RiscoPCMSO);
-}
-
-void registerAnaliseRiscoESocialMethods(MethodRegistry& r)
-{
-    implement<metodos::TsmAnaliseRisco::AtualizarSetorESocial>(r, AtualizarSetorESocial);
 }
 
 void registerAnaliseRiscoGuards(ProviderEngine& engine)

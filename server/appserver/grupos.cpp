@@ -34,12 +34,13 @@ void registerFaturamentoEmpresaGuards(ProviderEngine& engine);
 void registerImportacaoMethods(MethodRegistry& r);
 void registerAnaliseRiscoMethods(MethodRegistry& r);
 void registerAnaliseRiscoGuards(ProviderEngine& engine);
-void registerAnaliseRiscoESocialMethods(MethodRegistry& r);
 void registerEstruturaRiscoMethods(MethodRegistry& r);
 void registerDocumentosRiscoMethods(MethodRegistry& r);
 void registerPCMSOMethods(MethodRegistry& r);
 void registerAtivacaoRiscoMethods(MethodRegistry& r);
 void registerProfissiografiaMethods(MethodRegistry& r);
+void registerESocialMethods(MethodRegistry& r);
+void registerESocialSetorMethods(MethodRegistry& r);
 void registerAdministracaoGuards(ProviderEngine& engine);
 void registerEmpresaFilhosGuards(ProviderEngine& engine);
 void registerEmpresaGuards(ProviderEngine& engine);
@@ -68,7 +69,6 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"empresaportal",      "TsmAdmCadEmpresa", S::Cadastros, nullptr,                           registerEmpresaGuards},
     // Risk analysis and its programmes.
     {"analiserisco",       "TsmPrincipal",     S::Risco,     registerAnaliseRiscoMethods,       registerAnaliseRiscoGuards},
-    {"analiseriscoesocial", "TsmAnaliseRisco", S::Risco,     registerAnaliseRiscoESocialMethods, nullptr},
     {"estruturarisco",     "TsmAnaliseRisco",  S::Risco,     registerEstruturaRiscoMethods,     nullptr},
     {"documentosrisco",    "TsmPrincipal",     S::Risco,     registerDocumentosRiscoMethods,    nullptr},
     {"pcmso",              "TsmAnaliseRisco",  S::Risco,     registerPCMSOMethods,              nullptr},
@@ -81,14 +81,12 @@ const std::vector<GrupoDeMetodos> kGrupos = {
     {"agenda",             "TsmPrincipal",     S::Medicina,  registerAgendaMethods,             nullptr},
     {"asorapido",          "TsmClinico",       S::Medicina,  registerAsoRapidoMethods,          nullptr},
     {"impressaoaso",       "TsmPrincipal",     S::Medicina,  registerImpressaoAsoMethods,       nullptr},
+    // eSocial: the delivery marks and the sectors written by the S-1060 import.
+    {"esocial",            "TsmeSocial",       S::ESocial,   registerESocialMethods,            nullptr},
+    {"esocialsetor",       "TsmAnaliseRisco",  S::ESocial,   registerESocialSetorMethods,       nullptr},
 };
 
 const std::vector<MetodoPorConstruir> kPorConstruir = {
-    {S::ESocial,    "TsmeSocial",           "Marcar1060Entregue"},
-    {S::ESocial,    "TsmeSocial",           "Marcar2210Entregue"},
-    {S::ESocial,    "TsmeSocial",           "Marcar2220Entregue"},
-    {S::ESocial,    "TsmeSocial",           "Marcar2230Entregue"},
-    {S::ESocial,    "TsmeSocial",           "Marcar2240Entregue"},
     {S::Documentos, "TsmPrincipal",         "ExisteFuncionarioTemp"},
     {S::Documentos, "TsmPrincipal",         "InsereCertAssinatura"},
     {S::Documentos, "TsmPrincipal",         "CopiaModeloLaudo"},
