@@ -247,6 +247,10 @@ TfrmControleeSocialGerenciar::TfrmControleeSocialGerenciar(QWidget* parent) : Tf
         &TfrmControleeSocialGerenciar::btnExportar2240Click);
     b2240->addWidget(btnExportar2240);
 
+    for (qv::ui::TcxButton* b :
+        {btnExportar1060, btnEnviar1060Governo, btnExportar2210, btnExportar2220, btnExportarS2230, btnExportar2240})
+        b->setMinimumWidth(b->sizeHint().width() + 24);
+
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(pcMonitoreSocial);
