@@ -133,6 +133,15 @@ TEST_F(Monitoramento, TheFilterPageRefusesThenOpensTheTickedEventsTabs)
         EXPECT_EQ(t->window()->focusWidget(), t->btnPesqEmpresa);
         caixas.clear();
 
+        // A text typed without the search passes; the datasets take the code 0.
+        digita(t->edtEmpresa, QStringLiteral("Aurora"));
+        proximo(t);
+        EXPECT_EQ(textos(), QString());
+        ASSERT_EQ(t->pcMonitoreSocial->ActivePage(), t->tsDetalhado);
+        EXPECT_EQ(parametro(dmArqeSocial->cdsEventoS2240, QStringLiteral("EMPCODIGO")).toInt(), 0);
+        EXPECT_EQ(t->grd2240->model()->rowCount(), 0);
+        clica(t->tsDetalhado->btnAnterior());
+
         escolheEmpresa(t, QStringLiteral("Aurora"));
         EXPECT_EQ(t->edtEmpresa->text(), cnpj + QStringLiteral(" - Metalúrgica Aurora Ltda"));
         EXPECT_EQ(qv::ui::Tag(t->edtEmpresa), kAurora);
