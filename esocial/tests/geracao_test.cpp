@@ -1,6 +1,7 @@
 // The eSocial generation through the generator with the real data module
-// against the stand-ins (the application server with its demo company
-// "Metalúrgica Aurora Ltda" and the government's reception service): the
+// against the stand-ins (the application server with the eSocial demo company
+// "Metalúrgica Aurora Ltda", esocial/testing, and the government's reception
+// service): the
 // loaders' checks and messages, the mappings and copy rules, the files of an
 // export, an S-1060 send accepted and refused with the rows it marks, the
 // delivery marks the server takes, the module's hooks and the description
@@ -21,6 +22,7 @@
 #include "esocial/geracao/modelo/s2220.h"
 #include "esocial/geracao/modelo/s2230.h"
 #include "esocial/geracao/modelo/s2240.h"
+#include "esocial/testing/demoesocial.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/testing.h"
 #include "registry/testing/servidor.h"
@@ -85,6 +87,9 @@ protected:
         registrotest::Servidor::SetUp();
         if (HasFatalFailure())
             return;
+        ASSERT_GT(qv::esocial::teste::SemeiaDemoESocial(
+                      server->db(), qv::testing::sourceDir() + QStringLiteral("/esocial/testing/demoesocial.json")),
+            0);
         relogio = std::make_unique<qv::sys::FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
         qv::sys::Clock::setBackend(relogio.get());
         modulo = std::make_unique<TdmArqeSocial>();
@@ -235,7 +240,9 @@ TEST_F(GeracaoESocial, ModuleHooksFollowTheTag)
     t18->Edit();
     t18->Post();
     const QString assina = t18->FieldByName(QStringLiteral("ASSINA"))->AsString();
-    EXPECT_EQ(assina.size(), 23);
+    ASSERT_EQ(assina.size(), 23);
+    EXPECT_EQ(assina.mid(19, 3), QStringLiteral("005")) << assina.toStdString();
+    EXPECT_EQ(assina.mid(12, 2), QStringLiteral("01"));
     // A refused row shows the server's text in "Exceção do Servidor".
     qv::ScopedMessageRecorder caixas;
     qv::data::EReconcileError erro(QStringLiteral("KEY VIOLATION: registro duplicado"));

@@ -252,7 +252,7 @@ TEST_F(Afastamentos, ModuleReachedByNameAndRegisteredOnceUnderItsStep)
     EXPECT_THROW(qv::medicine::ModuloESocial(), qv::data::EDatabaseError);
     qv::medicine::DefineModuloESocial(esocial.get());
     EXPECT_EQ(qv::medicine::ModuloESocial(), esocial.get());
-    EXPECT_EQ(esocial->DataSets().size(), 12);
+    EXPECT_EQ(esocial->DataSets().size(), 30);
     for (TClientDataSet* ds : {esocial->cdsConsTpAcidTrans, esocial->cdsConsTpCat, esocial->cdsConsIniciatCat,
              esocial->cdsConsTpLocalAcid, esocial->cdsConsLateralidade, esocial->cdsConsTab20}) {
         ds->Open();
