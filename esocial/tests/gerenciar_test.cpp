@@ -11,6 +11,7 @@
 #include "esocial/componente/tests/support.h"
 #include "esocial/datamodules/ArqeSocial.h"
 #include "esocial/gerenciar/gerenciar.h"
+#include "esocial/testing/demoesocial.h"
 #include "esocial/tests/suporte.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/testing.h"
@@ -38,6 +39,15 @@ public:
     void SetUp() override
     {
         PasseioESocial::SetUp();
+        if (HasFatalFailure())
+            return;
+        {
+            // The eSocial demo company with its cases.
+            std::lock_guard<std::recursive_mutex> trava(app->dbMutex());
+            ASSERT_GT(qv::esocial::teste::SemeiaDemoESocial(
+                          app->db(), qv::testing::sourceDir() + QStringLiteral("/esocial/testing/demoesocial.json")),
+                0);
+        }
         exe = pasta.filePath(QStringLiteral("exe"));
         QDir().mkpath(exe);
         qv::core::DefinePastaExecutavel(exe);
