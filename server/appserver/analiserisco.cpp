@@ -3,8 +3,8 @@
 // a sector (CopiaGHEMestre), a GHE filled from a GHE template (InsereGheModelo),
 // the functions' head counts from the job history (AtualizaFcoFun) and whether a
 // risk of a GHE is shown in the PCMSO (RiscoPCMSO); the rule of a service order's
-// link to an analysis. A session reaches only its
-// customer's companies; values are always bound.
+// link to an analysis. A session reaches only its customer's companies; values
+// are always bound.
 #include "server/appserver/appserver.h"
 #include "server/appserver/providers.h"
 #include "server/appserver/sequence.h"
@@ -21,8 +21,6 @@ bool ConfEmpresa(MethodCall& c, int pEmpCodigo, bool pNovaAnalise, bool pGerarSe
     int pPostoLocalAmbiente, const QString& pPostoCodLotacao, const QString& pAssina, int& pAnaCodigo,
     QString& pRetorno)
 {
-    Q_UNUSED(pPostoLocalAmbiente);
-    Q_UNUSED(pPostoCodLotacao);
     exigeSessaoAutenticada(c);
     Database& d = c.server.db();
     if (!empresaAnalisavel(c, pEmpCodigo)) {
@@ -48,6 +46,19 @@ bool ConfEmpresa(MethodCall& c, int pEmpCodigo, bool pNovaAnalise, bool pGerarSe
                                   : QStringLiteral("Posto de trabalho do CNPJ %1 não encontrado.").arg(cnpj);
         return false;
     }
+    // A post named by its CNPJ (the eSocial import's) takes the environment's
+    // place type and lotação code.
+    const QString lotacao = pPostoCodLotacao.trimmed();
+    if (!cnpj.isEmpty()) {
+        if (pPostoLocalAmbiente < 1 || pPostoLocalAmbiente > 3) {
+            pRetorno = QStringLiteral("Tipo de local do ambiente inválido: %1.").arg(pPostoLocalAmbiente);
+            return false;
+        }
+        if (lotacao.size() > 30) {
+            pRetorno = QStringLiteral("Código de lotação com mais de 30 caracteres.");
+            return false;
+        }
+    }
     const QVector<QVariantList> empresa = d.query(
         QStringLiteral("SELECT NUCCODIGO, EMPRAZAOSOCIAL, EMPENDCEPLOC, EMPENDTIPOLOC, EMPENDLOC, EMPENDNUMEROLOC, "
                        "EMPENDCOMPLOC, EMPENDBAIRROLOC, EMPENDCIDADELOC, EMPENDESTADOLOC, EMPGRAURISCO, CNACODIGO, "
@@ -69,6 +80,11 @@ bool ConfEmpresa(MethodCall& c, int pEmpCodigo, bool pNovaAnalise, bool pGerarSe
         {analise, pEmpCodigo, e[0], postos.first()[0], postos.first()[1].toString().left(60), e[1].toString().left(100),
             e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14].toString().left(8),
             realizacao, validade, assina});
+    if (!cnpj.isEmpty()) {
+        d.exec(QStringLiteral("UPDATE POSTOTRABALHO SET POSLOCALAMBIENTE = ?, POSCODLOTACAO = CASE WHEN ? = '' THEN "
+                              "POSCODLOTACAO ELSE ? END WHERE POSCODIGO = ?"),
+            {pPostoLocalAmbiente, lotacao, lotacao, postos.first()[0]});
+    }
     // The registry's list of the company's active analyses.
     d.exec(QStringLiteral("INSERT INTO EMPANALISEATIVA (EMPCODIGO, ANACODIGO, ASSINA) VALUES (?, ?, ?)"),
         {pEmpCodigo, analise, assina});
