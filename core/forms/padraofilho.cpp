@@ -2,7 +2,12 @@
 
 #include "core/forms/painelcampos.h"
 #include "core/util/mensagens.h"
+#include "platform/data/applyguard.h"
 #include "platform/data/dataset.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QKeyEvent>
 
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
@@ -28,9 +33,7 @@ void ReabreConjunto(TClientDataSet* conjunto, const QString& chave)
 
 void PostaComMestres(TClientDataSet* conjunto)
 {
-    for (TClientDataSet* ds = conjunto; ds; ds = ds->DataSetField() ? ds->DataSetField()->DataSet() : nullptr)
-        if (filhoEditando(ds))
-            ds->Post();
+    qv::data::ApplyGuard::postWithMasters(conjunto);
 }
 
 TfrmPadraoFilho::TfrmPadraoFilho(QWidget* parent, TClientDataSet* linha, TClientDataSet* aplica, Aviso aviso)
@@ -79,13 +82,57 @@ bool TfrmPadraoFilho::Confere(std::initializer_list<Regra> regras)
 
 bool TfrmPadraoFilho::Falha(const QString& texto, QWidget* foco)
 {
-    if (aviso_ == Aviso::Erro)
+    return Falha(texto, foco, aviso_);
+}
+
+bool TfrmPadraoFilho::Falha(const QString& texto, QWidget* foco, Aviso aviso)
+{
+    if (aviso == Aviso::Erro)
         MensagemErro(texto, QStringLiteral("Atenção"));
     else
         MsgInformacao(texto);
     if (foco)
         foco->setFocus(Qt::OtherFocusReason);
     return false;
+}
+
+void TfrmPadraoFilho::SemBotoesTitulo()
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+}
+
+void TfrmPadraoFilho::BotaoRodape(QWidget* botao)
+{
+    botao->setParent(Panel1);
+    if (auto* linha = qobject_cast<QBoxLayout*>(Panel1->layout()))
+        linha->insertWidget(rodape_++, botao);
+}
+
+void TfrmPadraoFilho::EnterGrava(QWidget* controle)
+{
+    AoEnter(controle, [this] { btnGravarClick(btnGravar); });
+}
+
+void TfrmPadraoFilho::AoEnter(QWidget* controle, std::function<void()> fn)
+{
+    if (!controle)
+        return;
+    enter_.insert(controle, std::move(fn));
+    controle->installEventFilter(this);
+}
+
+bool TfrmPadraoFilho::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && enter_.contains(o)) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+            NormalizaEdit(o);
+            const auto fn = enter_.value(o);
+            Protegido(fn);
+            return true;
+        }
+    }
+    return TfrmPadraoManut::eventFilter(o, e);
 }
 
 QString TfrmPadraoFilho::Texto(const QString& campo) const

@@ -9,6 +9,9 @@
 // with the server's reason by the data module and the dialog stays open with the
 // changes. "Cancelar" discards the row's edit and whatever a refused apply left
 // pending; Executa() does the same when the dialog closes any other way.
+// Enter in a field may run "Gravar" (EnterGrava) or a step of the dialog's
+// (AoEnter: a code looked up), and the fields may be controls made by hand,
+// placed on the rows of Campos() (TPainelCampos::Linha).
 //
 //   class TfrmEmpCargoManut : public TfrmPadraoFilho {
 //   public:
@@ -23,10 +26,12 @@
 //   };
 #include "core/forms/padraomanut.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 namespace qv::data {
@@ -86,6 +91,8 @@ public:
     bool Confere(std::initializer_list<Regra> regras);
     // Tells a failed check as the dialog's Aviso says and moves the focus; false.
     bool Falha(const QString& texto, QWidget* foco = nullptr);
+    // The same, told as `aviso` says (a dialog whose checks speak both ways).
+    bool Falha(const QString& texto, QWidget* foco, Aviso aviso);
     // The trimmed text of a field of the row (empty when there is no such field).
     QString Texto(const QString& campo) const;
 
@@ -111,9 +118,20 @@ public:
     // it did not close with OK. The modal result.
     int Executa(bool sobreposto = false);
 
+    // Enter in `controle` runs "Gravar" (the edit tidied first).
+    void EnterGrava(QWidget* controle);
+    // Enter in `controle` runs `fn` instead of moving on (the edit tidied first).
+    void AoEnter(QWidget* controle, std::function<void()> fn);
+
 protected:
     // Closing other than with OK (Esc, the close box) discards like "Cancelar".
     void DoClose() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    // The window without title-bar buttons: it closes through its own.
+    void SemBotoesTitulo();
+    // A button of the dialog's own (a print, a preview) at the left of the
+    // button row, before "Gravar" and "Cancelar".
+    void BotaoRodape(QWidget* botao);
     // After a refused apply the row goes back into edit mode (lists that apply
     // at once and whose row stays pending).
     void ReeditaNaRecusa(bool sim) { reedita_ = sim; }
@@ -132,6 +150,8 @@ protected:
 
 private:
     QList<Exigido> exigidos_;
+    QHash<QObject*, std::function<void()>> enter_;
+    int rodape_ = 0;
     Aviso aviso_;
     bool reedita_ = false;
     bool temCampos_ = false;

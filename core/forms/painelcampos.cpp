@@ -260,6 +260,58 @@ void TPainelCampos::Monta()
         QWidget::setTabOrder(ordem_[i - 1], ordem_[i]);
 }
 
+QGridLayout* TPainelCampos::Grade()
+{
+    if (!grade_) {
+        grade_ = new QGridLayout(painel_);
+        grade_->setContentsMargins(10, 10, 10, 6);
+    }
+    return grade_;
+}
+
+TPainelCampos& TPainelCampos::Linha(const QString& rotulo, QWidget* widget, int ocupa)
+{
+    QGridLayout* g = Grade();
+    if (!rotulo.isEmpty())
+        g->addWidget(new QLabel(rotulo, painel_), linhaGrade_++, 0, 1, ocupa);
+    g->addWidget(widget, linhaGrade_++, 0, 1, ocupa);
+    return *this;
+}
+
+qv::ui::TDBCheckBox* TPainelCampos::Marca(const char* nome, const QString& texto, const char* campo, QWidget* pai) const
+{
+    auto* c = new qv::ui::TDBCheckBox(texto, pai ? pai : painel_);
+    c->setObjectName(QLatin1String(nome));
+    c->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+    c->SetDataSource(fonte_);
+    c->SetDataField(QLatin1String(campo));
+    return c;
+}
+
+qv::ui::TDBRadioGroup* TPainelCampos::Opcoes(const char* nome, const QString& titulo, const QStringList& itens,
+    const QStringList& valores, const char* campo, QWidget* pai) const
+{
+    auto* r = new qv::ui::TDBRadioGroup(titulo, pai ? pai : painel_);
+    r->setObjectName(QLatin1String(nome));
+    r->SetItems(itens);
+    r->SetColumns(int(itens.size()));
+    r->SetValues(valores);
+    r->SetDataSource(fonte_);
+    r->SetDataField(QLatin1String(campo));
+    return r;
+}
+
+QWidget* TPainelCampos::Lado(std::initializer_list<QWidget*> widgets, QWidget* pai) const
+{
+    auto* w = new QWidget(pai ? pai : painel_);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* x : widgets)
+        l->addWidget(x);
+    l->addStretch(1);
+    return w;
+}
+
 QWidget* TPainelCampos::Controle(const QString& campo) const
 {
     for (const Entrada& e : entradas_) {

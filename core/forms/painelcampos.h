@@ -17,6 +17,13 @@
 //   p.Monta();
 //   auto* edt = p.Controle<qv::ui::TDBEdit>("EMPRAZAOSOCIAL");
 //
+// A dialog whose controls are made by hand (a code with its search, a picture,
+// a group of options) makes them over the panel's source (Liga, Marca, Opcoes)
+// and places each on rows of its own as it goes, its label above it:
+//
+//   auto* edtCarValor = p.Liga<qv::ui::TDBEdit>("edtCarValor", campoValor);
+//   p.Linha("Característica", cbxCarDescricao).Linha("Descrição", edtCarValor);
+//
 // Dense forms that are better drawn than listed use a Qt Designer .ui file with
 // the data-aware controls promoted (docs/screens.md).
 #include <QList>
@@ -24,6 +31,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <initializer_list>
 
 class QGridLayout;
 class QLabel;
@@ -33,6 +42,10 @@ namespace qv::data {
 class TDataSource;
 struct TFieldDef;
 } // namespace qv::data
+namespace qv::ui {
+class TDBCheckBox;
+class TDBRadioGroup;
+} // namespace qv::ui
 
 enum class TipoCampo {
     Auto, // from the field's type: memo for memos and texts over 250, date, check box for Booleans, else an edit
@@ -69,6 +82,32 @@ public:
     // Creates the labels and controls, lays them out and sets the tab order.
     void Monta();
 
+    // Placed at once, below what was placed so far: the label (none when
+    // empty) on a row of its own, the widget on the next, across `ocupa`
+    // columns from the first. The controls keep the order they were made in.
+    TPainelCampos& Linha(const QString& rotulo, QWidget* widget, int ocupa = 1);
+    // The grid Linha places on (made on first use, with the panel's margins),
+    // for what a dialog places by hand beside it.
+    QGridLayout* Grade();
+
+    // A data-aware control over the panel's source, on the panel (or `pai`),
+    // not placed yet.
+    template <typename T> T* Liga(const char* nome, const char* campo, QWidget* pai = nullptr) const
+    {
+        auto* w = new T(pai ? pai : painel_);
+        w->setObjectName(QLatin1String(nome));
+        w->SetDataSource(fonte_);
+        w->SetDataField(QLatin1String(campo));
+        return w;
+    }
+    // A check box of the field, checked for "1" and unchecked for "0".
+    qv::ui::TDBCheckBox* Marca(const char* nome, const QString& texto, const char* campo, QWidget* pai = nullptr) const;
+    // A group of options of the field, in one row: `valores` are stored for `itens`.
+    qv::ui::TDBRadioGroup* Opcoes(const char* nome, const QString& titulo, const QStringList& itens,
+        const QStringList& valores, const char* campo, QWidget* pai = nullptr) const;
+    // Widgets side by side from the left, as one cell.
+    QWidget* Lado(std::initializer_list<QWidget*> widgets, QWidget* pai = nullptr) const;
+
     // The control of a field (or the widget of a label) once built; nullptr when unknown.
     QWidget* Controle(const QString& campo) const;
     template <typename T> T* Controle(const QString& campo) const { return qobject_cast<T*>(Controle(campo)); }
@@ -93,4 +132,6 @@ private:
     QList<Entrada> entradas_;
     QVector<QWidget*> ordem_;
     bool montado_ = false;
+    QGridLayout* grade_ = nullptr;
+    int linhaGrade_ = 0;
 };

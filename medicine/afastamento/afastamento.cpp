@@ -7,6 +7,7 @@
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/tabelasesocial/moduloesocial.h"
 #include "medicine/tabelasesocial/pesquisas.h"
+#include "platform/data/applyguard.h"
 #include "platform/data/dataset.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/controls.h"
@@ -390,6 +391,8 @@ void TfrmFunAfastamentoWizard::btnAdicionarClick()
     TClientDataSet* nota = dmArqConsulta->DataSet(QStringLiteral("cdsPesqFunAtestado"));
     if (!qv::registry::TemLinha(nota))
         return;
+    // A refused link is dropped, not left to a later save.
+    qv::data::ApplyGuard gravacao(vinculo);
     if (substitui) {
         vinculo->Edit();
     } else {
@@ -399,8 +402,7 @@ void TfrmFunAfastamentoWizard::btnAdicionarClick()
     }
     vinculo->FieldByName(QStringLiteral("AFACODIGO"))->SetValue(a.AFACODIGO()->Value());
     qv::registry::CopiaCampos(vinculo, nota, {"ATSCODIGO", "ATSCID", "ATSDESCRICAO", "ATSDATA"});
-    vinculo->Post();
-    if (vinculo->ApplyUpdates(0) != 0)
+    if (!gravacao.apply())
         return;
     bAlterou = true;
     qv::registry::Reabre(vinculo, {{"AFACODIGO", a.AFACODIGO()->Value()}});
@@ -411,8 +413,10 @@ void TfrmFunAfastamentoWizard::btnRemoverClick()
     TClientDataSet* vinculo = vinculosAfa();
     if (!qv::registry::TemLinha(vinculo))
         return;
+    // A refused removal puts the link back.
+    qv::data::ApplyGuard gravacao(vinculo);
     vinculo->Delete();
-    if (vinculo->ApplyUpdates(0) == 0)
+    if (gravacao.apply())
         bAlterou = true;
 }
 

@@ -64,13 +64,15 @@ const QString kMascaraHora = QStringLiteral("!90:00;1; ");
 
 } // namespace
 
-TfrmFunAtestadoManut::TfrmFunAtestadoManut(QWidget* parent) : TfrmPadraoManut(parent)
+TfrmFunAtestadoManut::TfrmFunAtestadoManut(QWidget* parent)
+    : TfrmPadraoFilho(
+        parent, qv::registry::FonteClinico("dsFunAtestado"), qv::registry::Clinico("cdsFuncionario"), Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmFunAtestadoManut"));
     SetCaption(QStringLiteral("Manutenção - Atestado Médico"));
     resize(640, 560);
-    qv::data::TDataSource* fonte = qv::registry::FonteClinico("dsFunAtestado");
-    TClientDataSet* ds = fonte->DataSet();
+    qv::data::TDataSource* fonte = dsLinha;
+    TClientDataSet* ds = linha_;
     for (const char* campo : {"ATSHORA", "ATSHORASAFASTADO"})
         if (auto* f = ds->FindField(QLatin1String(campo)))
             f->SetEditMask(kMascaraHora);
@@ -187,7 +189,7 @@ TfrmFunAtestadoManut::TfrmFunAtestadoManut(QWidget* parent) : TfrmPadraoManut(pa
 
 void TfrmFunAtestadoManut::FormShow(QObject* sender)
 {
-    TfrmPadraoManut::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     rgTipoAfastamentoClick();
     deData->setFocus(Qt::OtherFocusReason);
 }
@@ -213,48 +215,22 @@ void TfrmFunAtestadoManut::btnPesqNaturezaClick()
     ats.DNLDESCRICAO()->SetValue(tab.DNLDESCRICAO()->Value());
 }
 
-void TfrmFunAtestadoManut::btnGravarClick(QObject* sender)
+bool TfrmFunAtestadoManut::Valida()
 {
-    qv::medicine::GravaControlesVinculados(Panel2);
-    const clinicoAtestado::cdsFunAtestado ats(atestadoManut());
-    auto recusa = [](const QString& texto, QWidget* foco) {
-        MsgInformacao(texto);
-        foco->setFocus(Qt::OtherFocusReason);
-    };
-    if (ats.ATSDATA()->IsNull())
-        return recusa(QStringLiteral("Data do Atestado Inválida"), deData);
-    if (!qv::medicine::HoraAtestadoValida(ats.ATSHORA()->AsString()))
-        return recusa(QStringLiteral("Hora do Atendimento Inválida"), edtHora);
-    if (ats.ATSTIPOAFASTAMENTO()->IsNull() || ats.ATSTIPOAFASTAMENTO()->AsInteger() != 0) {
-        if (!qv::medicine::HoraAtestadoValida(ats.ATSHORASAFASTADO()->AsString()))
-            return recusa(QStringLiteral("Horas de Afastamento do Atestado Inválida"), edtHorasAfastado);
-    } else if (ats.ATSDIAAFASTDO()->AsString().trimmed().isEmpty()) {
-        return recusa(QStringLiteral("Dias de Afastamento do Atestado Inválida"), edtDiasAfastado);
-    }
-    if (ats.ATSMEDICO()->AsString().trimmed().isEmpty())
-        return recusa(QStringLiteral("Nome do Emitente Inválido!"), edtMedico);
-    if (ats.ATSCRM()->AsString().trimmed().isEmpty())
-        return recusa(QStringLiteral("Número de Inscrição do Emitente Inválido!"), edtCRM);
-    if (ats.ATSUFCRM()->AsString().trimmed().isEmpty())
-        return recusa(QStringLiteral("Unidade Ferativa de Inscrição do Emitente Inválido!"), edtCRM);
-
-    // The note travels with the employee's record; a refusal (shown by the
-    // clinical module) keeps the form open with the note still to be sent.
-    NormalizaEdits();
-    if (qv::registry::EmEdicao(ats))
-        ats->Post();
-    if (qv::registry::Clinico("cdsFuncionario")->ApplyUpdates(0) != 0)
-        return;
-    TfrmPadraoManut::btnGravarClick(sender);
-    Close();
-}
-
-void TfrmFunAtestadoManut::btnCancelarClick(QObject*)
-{
-    SetModalResult(mrCancel);
-    qv::registry::DescartaAlteracoes(atestadoManut());
-    qv::registry::DescartaAlteracoes(qv::registry::Clinico("cdsFuncionario"));
-    Close();
+    const clinicoAtestado::cdsFunAtestado ats(linha_);
+    const bool porHoras = ats.ATSTIPOAFASTAMENTO()->IsNull() || ats.ATSTIPOAFASTAMENTO()->AsInteger() != 0;
+    return Confere({{ats.ATSDATA()->IsNull(), QStringLiteral("Data do Atestado Inválida"), deData},
+        {!qv::medicine::HoraAtestadoValida(ats.ATSHORA()->AsString()), QStringLiteral("Hora do Atendimento Inválida"),
+            edtHora},
+        {porHoras && !qv::medicine::HoraAtestadoValida(ats.ATSHORASAFASTADO()->AsString()),
+            QStringLiteral("Horas de Afastamento do Atestado Inválida"), edtHorasAfastado},
+        {!porHoras && ats.ATSDIAAFASTDO()->AsString().trimmed().isEmpty(),
+            QStringLiteral("Dias de Afastamento do Atestado Inválida"), edtDiasAfastado},
+        {ats.ATSMEDICO()->AsString().trimmed().isEmpty(), QStringLiteral("Nome do Emitente Inválido!"), edtMedico},
+        {ats.ATSCRM()->AsString().trimmed().isEmpty(), QStringLiteral("Número de Inscrição do Emitente Inválido!"),
+            edtCRM},
+        {ats.ATSUFCRM()->AsString().trimmed().isEmpty(),
+            QStringLiteral("Unidade Ferativa de Inscrição do Emitente Inválido!"), edtCRM}});
 }
 
 TfrmFunAtestadoPesquisa::TfrmFunAtestadoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)

@@ -3,7 +3,7 @@
 // Médico") over the cdsFunAtestado row the employee register appended or put in
 // edit, saved by applying the employee record; and PesquisaAtestado, the picker
 // of the employee's notes for linking one to an absence.
-#include "core/forms/padraomanut.h"
+#include "core/forms/padraofilho.h"
 #include "core/forms/padraopesquisa.h"
 
 #include <QString>
@@ -30,7 +30,7 @@ void GravaControlesVinculados(QWidget* raiz);
 
 } // namespace qv::medicine
 
-class TfrmFunAtestadoManut : public TfrmPadraoManut {
+class TfrmFunAtestadoManut : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmFunAtestadoManut(QWidget* parent = nullptr);
@@ -47,8 +47,9 @@ public:
     QGroupBox* gbEmitente = nullptr;
 
     void FormShow(QObject* sender) override;
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
+    // The note's checks; it travels with the employee's record (cdsFuncionario
+    // applied), and a refusal keeps the form open with the note still to be sent.
+    bool Valida() override;
     void btnPesqNaturezaClick();
     // Only the box of the chosen type is enabled; neither without a type.
     void rgTipoAfastamentoClick();

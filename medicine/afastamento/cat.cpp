@@ -9,6 +9,7 @@
 #include "medicine/catalog/ArqClinico.h"
 #include "medicine/tabelasesocial/moduloesocial.h"
 #include "medicine/tabelasesocial/pesquisas.h"
+#include "platform/data/applyguard.h"
 #include "platform/data/dataset.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/controls.h"
@@ -447,14 +448,15 @@ void TfrmFunCatWizard::btnAdicionarParteClick()
         return;
     bool numero = false;
     const int lado = cbxLateralidade->currentData().toInt(&numero);
+    // A refused part is dropped, not left to a later save.
+    qv::data::ApplyGuard gravacao(partes);
     partes->Append();
     partes->FieldByName(QStringLiteral("CPACODIGO"))->SetAsInteger(-1);
     partes->FieldByName(QStringLiteral("CATCODIGO"))->SetAsInteger(cat);
     qv::registry::CopiaCampos(partes, parte, {"PCACODIGO", "PCACODTABELA", "PCADESCRICAO"});
     partes->FieldByName(QStringLiteral("LATCODIGO"))->SetAsInteger(numero ? lado : 0);
     partes->FieldByName(QStringLiteral("LATDESCRICAO"))->SetAsString(cbxLateralidade->currentText());
-    partes->Post();
-    if (partes->ApplyUpdates(0) != 0)
+    if (!gravacao.apply())
         return;
     bAlterou = true;
     edtParte->clear();
@@ -465,8 +467,10 @@ void TfrmFunCatWizard::btnRemoverParteClick()
     TClientDataSet* partes = partesCat();
     if (!qv::registry::TemLinha(partes))
         return;
+    // A refused removal puts the part back.
+    qv::data::ApplyGuard gravacao(partes);
     partes->Delete();
-    if (partes->ApplyUpdates(0) == 0)
+    if (gravacao.apply())
         bAlterou = true;
 }
 
@@ -490,14 +494,15 @@ void TfrmFunCatWizard::btnAdicionarAgenteClick()
     if (cat <= 0)
         return;
     TClientDataSet* agentes = agentesCat();
+    // A refused agent is dropped, not left to a later save.
+    qv::data::ApplyGuard gravacao(agentes);
     agentes->Append();
     agentes->FieldByName(QStringLiteral("CACCODIGO"))->SetAsInteger(-1);
     agentes->FieldByName(QStringLiteral("CATCODIGO"))->SetAsInteger(cat);
     agentes->FieldByName(QStringLiteral("ACACODIGO"))->SetValue(agente.CODIGO()->Value());
     qv::registry::CopiaCampos(agentes, agente, {"CODTABELA", "DESCRICAO"});
     agentes->FieldByName(QStringLiteral("ACATABELA"))->SetValue(agente.TABELA()->Value());
-    agentes->Post();
-    if (agentes->ApplyUpdates(0) != 0)
+    if (!gravacao.apply())
         return;
     bAlterou = true;
     edtAgente->clear();
@@ -509,8 +514,10 @@ void TfrmFunCatWizard::btnRemoverAgenteClick()
     TClientDataSet* agentes = agentesCat();
     if (!qv::registry::TemLinha(agentes))
         return;
+    // A refused removal puts the agent back.
+    qv::data::ApplyGuard gravacao(agentes);
     agentes->Delete();
-    if (agentes->ApplyUpdates(0) == 0)
+    if (gravacao.apply())
         bAlterou = true;
 }
 

@@ -176,12 +176,14 @@ using namespace avaliacoes;
 
 // ============================================================ clinical evaluation
 
-TfrmAvaliacaoClinicaCadastro::TfrmAvaliacaoClinicaCadastro(QWidget* parent) : TfrmPadrao(parent)
+TfrmAvaliacaoClinicaCadastro::TfrmAvaliacaoClinicaCadastro(QWidget* parent)
+    : TfrmPadraoFilho(parent, moduloAvaliacao()->cdsAvaliacaoClinica)
 {
     setObjectName(QStringLiteral("frmAvaliacaoClinicaCadastro"));
     SetCaption(QStringLiteral("Avalidação Clínica"));
     resize(620, 480);
-    dsAvaliacao = new TDataSource(moduloAvaliacao()->cdsAvaliacaoClinica, this);
+    SemNormalizar();
+    dsAvaliacao = dsLinha;
     dsAvaliacao->setObjectName(QStringLiteral("dsAvaliacao"));
     auto* g = new QGridLayout;
     edtFuncionario = editAvaliacao(this, dsAvaliacao, "edtFuncionario", "FUNNOME", true);
@@ -221,50 +223,26 @@ TfrmAvaliacaoClinicaCadastro::TfrmAvaliacaoClinicaCadastro(QWidget* parent) : Tf
     mmAnamnese = memoAvaliacao(this, dsAvaliacao, "mmAnamnese", "AVAANAMNESE");
     btnImprimir
         = Botao(this, "btnImprimir", QStringLiteral("Imprimir"), 1, &TfrmAvaliacaoClinicaCadastro::btnImprimirClick);
-    btnGravar = Botao(this, "btnGravar", QStringLiteral("Gravar"), 1, &TfrmAvaliacaoClinicaCadastro::btnGravarClick,
-        CorBotaoGravar());
-    btnCancelar
-        = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmAvaliacaoClinicaCadastro::btnCancelarClick);
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(btnImprimir);
-    botoes->addStretch(1);
-    botoes->addWidget(btnGravar);
-    botoes->addWidget(btnCancelar);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(12, 10, 12, 10);
+    BotaoRodape(btnImprimir);
+    auto* l = new QVBoxLayout(Panel2);
+    l->setContentsMargins(12, 10, 12, 0);
     l->addLayout(g);
     l->addWidget(triagem);
     l->addWidget(rotuloAvaliacao(this, QStringLiteral("Anamnese")));
     l->addWidget(mmAnamnese, 1);
-    l->addLayout(botoes);
 }
 
 void TfrmAvaliacaoClinicaCadastro::FormKeyPress(QObject* sender, QChar& key)
 {
     if (mmAnamnese->hasFocus())
         return;
-    TfrmPadrao::FormKeyPress(sender, key);
+    TfrmPadraoFilho::FormKeyPress(sender, key);
 }
 
-void TfrmAvaliacaoClinicaCadastro::btnGravarClick()
+bool TfrmAvaliacaoClinicaCadastro::AntesDeAplicar()
 {
     VerificaConexao();
-    if (!aplicaAvaliacao(dmArqClinico->cdsAvaliacaoClinica))
-        return;
-    SetModalResult(mrOk);
-    Close();
-}
-
-void TfrmAvaliacaoClinicaCadastro::btnCancelarClick()
-{
-    TClientDataSet* ds = dmArqClinico->cdsAvaliacaoClinica;
-    if (editandoAvaliacao(ds))
-        ds->Cancel();
-    // Changes a refused "Gravar" left in the change log go too.
-    if (ds->Active() && ds->ChangeCount() > 0)
-        ds->CancelUpdates();
-    SetModalResult(mrCancel);
-    Close();
+    return true;
 }
 
 void TfrmAvaliacaoClinicaCadastro::btnImprimirClick()

@@ -6,6 +6,7 @@
 // and Imprimir (its template, previewed or printed); neither raises to its
 // caller: a failure is false with the reason.
 #include "core/forms/padrao.h"
+#include "core/forms/padraofilho.h"
 
 #include <QString>
 
@@ -24,7 +25,7 @@ class TDBRadioGroup;
 } // namespace qv::ui
 
 // "Avalidação Clínica".
-class TfrmAvaliacaoClinicaCadastro : public TfrmPadrao {
+class TfrmAvaliacaoClinicaCadastro : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAvaliacaoClinicaCadastro(QWidget* parent = nullptr);
@@ -33,12 +34,12 @@ public:
     qv::ui::TDBEdit *edtFuncionario = nullptr, *edtRG = nullptr, *edtNascimento = nullptr, *edtData = nullptr,
                     *edtPA1 = nullptr, *edtPA2 = nullptr, *edtAltura = nullptr, *edtPeso = nullptr;
     qv::ui::TDBMemo* mmAnamnese = nullptr;
-    qv::ui::TcxButton *btnImprimir = nullptr, *btnGravar = nullptr, *btnCancelar = nullptr;
+    qv::ui::TcxButton* btnImprimir = nullptr;
 
     void FormKeyPress(QObject* sender, QChar& key) override; // Enter and Esc stay in the anamnesis
     void btnImprimirClick();
-    void btnGravarClick();
-    void btnCancelarClick();
+    // The connection checked before the evaluation is sent.
+    bool AntesDeAplicar() override;
 
     static bool Editar(int pFunCodigo, int pFeaCodigo, QString& pRetorno);
     static bool Imprimir(int pFunCodigo, int pFeaCodigo, bool pVisualizar, QString& pRetorno);

@@ -11,6 +11,7 @@
 #include "core/util/mensagens.h"
 #include "medicine/comum/movimentacao.h"
 #include "medicine/datamodules/ArqClinico.h"
+#include "platform/data/applyguard.h"
 #include "platform/data/dataset.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/controls.h"
@@ -99,11 +100,13 @@ using qv::medicine::DataMascara;
 
 // ============================================================ referral
 
-TfrmFunExaComplementarManut::TfrmFunExaComplementarManut(QWidget* parent) : TfrmPadrao(parent)
+TfrmFunExaComplementarManut::TfrmFunExaComplementarManut(QWidget* parent)
+    : TfrmPadraoFilho(parent, complementar(), funcionarioComp(), Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmFunExaComplementarManut"));
     SetCaption(QStringLiteral("Manutenção - Exames Complementares"));
     resize(720, 560);
+    SemNormalizar();
     dsProfExame = new TDataSource(dmArqConsulta->DataSet(QStringLiteral("cdsProfExame")), this);
     dsProfExame->setObjectName(QStringLiteral("dsProfExame"));
     grdProfExame = new TDBGrid(this);
@@ -161,21 +164,12 @@ TfrmFunExaComplementarManut::TfrmFunExaComplementarManut(QWidget* parent) : Tfrm
 
     btnRelacionarExame = Botao(this, "btnRelacionarExame", QStringLiteral("Relacionar Exame Clínico"), 1,
         &TfrmFunExaComplementarManut::btnRelacionarExameClick);
-    btnGravar = Botao(
-        this, "btnGravar", QStringLiteral("Gravar"), 1, &TfrmFunExaComplementarManut::btnGravarClick, CorBotaoGravar());
-    btnCancelar
-        = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmFunExaComplementarManut::btnCancelarClick);
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(btnRelacionarExame);
-    botoes->addStretch(1);
-    botoes->addWidget(btnGravar);
-    botoes->addWidget(btnCancelar);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(10, 8, 10, 8);
+    BotaoRodape(btnRelacionarExame);
+    auto* l = new QVBoxLayout(Panel2);
+    l->setContentsMargins(10, 8, 10, 0);
     l->addWidget(grdProfExame, 1);
     l->addWidget(rgTipoExame);
     l->addLayout(g);
-    l->addLayout(botoes);
 }
 
 bool TfrmFunExaComplementarManut::eventFilter(QObject* o, QEvent* e)
@@ -183,12 +177,12 @@ bool TfrmFunExaComplementarManut::eventFilter(QObject* o, QEvent* e)
     // The date follows the box on key release too (the space bar).
     if (o == chkRealizados && e->type() == QEvent::KeyRelease)
         chkRealizadosClick();
-    return TfrmPadrao::eventFilter(o, e);
+    return TfrmPadraoFilho::eventFilter(o, e);
 }
 
 void TfrmFunExaComplementarManut::FormShow(QObject* sender)
 {
-    TfrmPadrao::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     if (!DataMascara(meDataCadastro->text()).isValid())
         meDataCadastro->setText(qv::sys::Clock::today().toString(QStringLiteral("dd/MM/yyyy")));
     QDate base = qv::sys::Clock::today();
@@ -207,14 +201,9 @@ void TfrmFunExaComplementarManut::btnRelacionarExameClick()
     dmArqClinico->RecuperarExamesRetroativos(-1);
 }
 
-bool TfrmFunExaComplementarManut::valida()
+bool TfrmFunExaComplementarManut::Valida()
 {
-    auto falha = [](const QString& texto, QWidget* foco) {
-        MsgInformacao(texto);
-        if (foco && foco->isEnabled())
-            foco->setFocus();
-        return false;
-    };
+    auto falha = [this](const QString& texto, QWidget* foco) { return Falha(texto, foco); };
     TClientDataSet* prof = dsProfExame->DataSet();
     bool algum = false;
     for (int i = 0; prof->Active() && i < grdProfExame->GridModel()->rowCount() && !algum; ++i)
@@ -237,10 +226,8 @@ bool TfrmFunExaComplementarManut::valida()
     return true;
 }
 
-void TfrmFunExaComplementarManut::btnGravarClick()
+bool TfrmFunExaComplementarManut::AntesDeAplicar()
 {
-    if (!valida())
-        return;
     TClientDataSet* prof = dsProfExame->DataSet();
     TClientDataSet* comp = complementar();
     TClientDataSet* fun = funcionarioComp();
@@ -265,6 +252,7 @@ void TfrmFunExaComplementarManut::btnGravarClick()
         if (senha.isEmpty() || profissional.toLongLong() != profissionalAnterior.toLongLong())
             senha = GerarSenhaCodigo(QStringLiteral("ADMFUNEXAMECOMPLEMENTAR"));
         profissionalAnterior = profissional;
+        qv::data::ApplyGuard gravacao(fun);
         comp->Append();
         // A new row goes with key 0: the server gives it its own.
         campoComp(comp, "FEACODIGO")->SetAsInteger(0);
@@ -282,13 +270,9 @@ void TfrmFunExaComplementarManut::btnGravarClick()
         if (realizados)
             campoComp(comp, "FEADTREALIZADO")->SetAsDateTime(QDateTime(realizacao, QTime(0, 0)));
         campoComp(comp, "ATESENHACODIGO")->SetAsString(senha);
-        comp->Post();
-        fun->CheckBrowseMode();
-        if (fun->ApplyUpdates(0) != 0) {
-            // The module showed the refusal; the row goes and the next one is tried.
-            fun->CancelUpdates();
+        // The module showed a refusal; the row goes and the next one is tried.
+        if (!gravacao.apply(comp))
             continue;
-        }
         // The saved row by its access code and exam (one professional's exams
         // share the code), with the key the server gave it.
         int codigo = 0;
@@ -303,26 +287,13 @@ void TfrmFunExaComplementarManut::btnGravarClick()
     }
     if (rec->Active())
         rec->EmptyDataSet();
-    SetModalResult(mrOk);
-    Close();
-}
-
-void TfrmFunExaComplementarManut::btnCancelarClick()
-{
-    TClientDataSet* fun = funcionarioComp();
-    if (editandoComp(complementar()))
-        complementar()->Cancel();
-    if (editandoComp(fun))
-        fun->Cancel();
-    if (fun->ChangeCount() > 0)
-        fun->CancelUpdates();
-    SetModalResult(mrCancel);
-    Close();
+    return true;
 }
 
 // ============================================================ confirmation
 
-TfrmConfirmaExameComplementar::TfrmConfirmaExameComplementar(QWidget* parent) : TfrmPadrao(parent)
+TfrmConfirmaExameComplementar::TfrmConfirmaExameComplementar(QWidget* parent)
+    : TfrmPadraoFilho(parent, complementar(), funcionarioComp(), Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmConfirmaExameComplementar"));
     SetCaption(QStringLiteral("Confirmação de Exame Complementar"));
@@ -366,16 +337,13 @@ TfrmConfirmaExameComplementar::TfrmConfirmaExameComplementar(QWidget* parent) : 
     g->addWidget(new QLabel(QStringLiteral("Observações"), this), 4, 0);
     g->addWidget(edtObservacoes, 4, 1, 1, 3);
     g->setColumnStretch(3, 1);
-    btnGravar = Botao(this, "btnGravar", QStringLiteral("Gravar"), 1, &TfrmConfirmaExameComplementar::btnGravarClick,
-        CorBotaoGravar());
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch(1);
-    botoes->addWidget(btnGravar);
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(12, 10, 12, 10);
+    // "Gravar" alone: Esc and the close box leave it.
+    btnCancelar->hide();
+    SemNormalizar();
+    auto* l = new QVBoxLayout(Panel2);
+    l->setContentsMargins(12, 10, 12, 0);
     l->addLayout(g);
     l->addStretch(1);
-    l->addLayout(botoes);
     meDataEncaminhado->setEnabled(false);
     connect(chkRealizado, &QCheckBox::toggled, this, [this] { Protegido([this] { chkRealizadoClick(); }); });
     connect(chkAlterado, &QCheckBox::toggled, this, [this] { Protegido([this] { chkAlteradoClick(); }); });
@@ -385,7 +353,7 @@ TfrmConfirmaExameComplementar::TfrmConfirmaExameComplementar(QWidget* parent) : 
 
 void TfrmConfirmaExameComplementar::FormShow(QObject* sender)
 {
-    TfrmPadrao::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     TClientDataSet* c = complementar();
     mostraData(meDataEncaminhado, campoComp(c, "FEADTENCAMINHADO")->Value());
     chkRealizado->setChecked(campoComp(c, "FEAREALIZADO")->AsInteger() == 1);
@@ -433,21 +401,20 @@ void TfrmConfirmaExameComplementar::lblDblClick()
     meDataEncaminhado->setFocus();
 }
 
-void TfrmConfirmaExameComplementar::btnGravarClick()
+bool TfrmConfirmaExameComplementar::Valida()
+{
+    if (!meDataEncaminhado->isEnabled())
+        return true;
+    const QDate encaminhado = DataMascara(meDataEncaminhado->text());
+    if (!encaminhado.isValid())
+        return Falha(QStringLiteral("Data de encaminhamento inválida!"), meDataEncaminhado);
+    return faturamentoLiberado(encaminhado) || Falha(kFaturado);
+}
+
+bool TfrmConfirmaExameComplementar::AntesDeAplicar()
 {
     TClientDataSet* c = complementar();
     const QDate encaminhado = DataMascara(meDataEncaminhado->text());
-    if (meDataEncaminhado->isEnabled()) {
-        if (!encaminhado.isValid()) {
-            MsgInformacao(QStringLiteral("Data de encaminhamento inválida!"));
-            meDataEncaminhado->setFocus();
-            return;
-        }
-        if (!faturamentoLiberado(encaminhado)) {
-            MsgInformacao(kFaturado);
-            return;
-        }
-    }
     if (!editandoComp(c))
         c->Edit();
     if (meDataEncaminhado->isEnabled() && campoComp(c, "FEADTENCAMINHADO")->AsDateTime().date() != encaminhado)
@@ -465,10 +432,5 @@ void TfrmConfirmaExameComplementar::btnGravarClick()
     if (cbInterpretacao->currentIndex() >= 0)
         campoComp(c, "FEAINTERPR")->SetAsInteger(cbInterpretacao->currentIndex() + 1);
     c->Post();
-    TClientDataSet* fun = funcionarioComp();
-    fun->CheckBrowseMode();
-    if (fun->ApplyUpdates(0) != 0)
-        return;
-    SetModalResult(mrOk);
-    Close();
+    return true;
 }

@@ -6,7 +6,7 @@
 // exams), and the confirmation of one referred exam. Dates in a billed period
 // are refused; a master user may unlock the referral date with a reason,
 // which is the one entry of the company's movement log.
-#include "core/forms/padrao.h"
+#include "core/forms/padraofilho.h"
 
 class QLabel;
 namespace qv::data {
@@ -24,8 +24,9 @@ class TRadioGroup;
 class TSpinEdit;
 } // namespace qv::ui
 
-// "Manutenção - Exames Complementares".
-class TfrmFunExaComplementarManut : public TfrmPadrao {
+// "Manutenção - Exames Complementares": a row dialog of cdsExaComplementar
+// whose "Gravar" adds and sends one row per chosen exam.
+class TfrmFunExaComplementarManut : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmFunExaComplementarManut(QWidget* parent = nullptr);
@@ -36,23 +37,23 @@ public:
     qv::ui::TEdit *edtPeriodicidade = nullptr, *edtObservacao = nullptr;
     qv::ui::TMaskEdit *meDataCadastro = nullptr, *meDataRealizacao = nullptr;
     qv::ui::TCheckBox *chkRealizados = nullptr, *chkAlterados = nullptr;
-    qv::ui::TcxButton *btnRelacionarExame = nullptr, *btnGravar = nullptr, *btnCancelar = nullptr;
+    qv::ui::TcxButton* btnRelacionarExame = nullptr;
 
     void FormShow(QObject* sender) override;
     void chkRealizadosClick();
     void btnRelacionarExameClick();
-    void btnGravarClick();
-    void btnCancelarClick();
+    bool Valida() override;
+    // One row per chosen professional and exam, each sent on its own: a refused
+    // one is dropped and the next one tried.
+    bool AntesDeAplicar() override;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
-
-private:
-    bool valida();
 };
 
-// "Confirmação de Exame Complementar" on the current cdsExaComplementar row.
-class TfrmConfirmaExameComplementar : public TfrmPadrao {
+// "Confirmação de Exame Complementar": a row dialog of the current
+// cdsExaComplementar row, whose boxes are written to the row on "Gravar".
+class TfrmConfirmaExameComplementar : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmConfirmaExameComplementar(QWidget* parent = nullptr);
@@ -64,13 +65,13 @@ public:
     qv::ui::TComboBox* cbInterpretacao = nullptr;
     qv::ui::TSpinEdit* sePeriodicidade = nullptr;
     qv::ui::TEdit* edtObservacoes = nullptr;
-    qv::ui::TcxButton* btnGravar = nullptr;
 
     void FormShow(QObject* sender) override;
     void chkRealizadoClick();
     void chkAlteradoClick();
     void lblDblClick();
-    void btnGravarClick();
+    bool Valida() override;
+    bool AntesDeAplicar() override;
 };
 
 namespace qv::medicine {

@@ -210,14 +210,16 @@ void RegistraOutrosExames()
 
 // ============================================================ visual acuity
 
-TfrmFunExaAcuidade::TfrmFunExaAcuidade(QWidget* parent) : TfrmPadrao(parent)
+TfrmFunExaAcuidade::TfrmFunExaAcuidade(QWidget* parent)
+    : TfrmPadraoFilho(parent, dmArqClinico->dsExaAcuVisual, dmArqClinico->cdsFuncionario)
 {
     setObjectName(QStringLiteral("frmFunExaAcuidade"));
     SetCaption(QStringLiteral("Acuidade Visual"));
     resize(640, 560);
-    TDataSource* fonte = dmArqClinico->dsExaAcuVisual;
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(10, 8, 10, 8);
+    SemNormalizar();
+    TDataSource* fonte = dsLinha;
+    auto* l = new QVBoxLayout(Panel2);
+    l->setContentsMargins(10, 8, 10, 0);
     auto* cab = new QGridLayout;
     lblNome = rotuloOutro(this, QString(), "lblNome", true);
     lblEmpresa = rotuloOutro(this, QString(), "lblEmpresa", true);
@@ -297,15 +299,7 @@ TfrmFunExaAcuidade::TfrmFunExaAcuidade(QWidget* parent) : TfrmPadrao(parent)
     l->addWidget(pcAcuidade, 1);
 
     btnImprimir = Botao(this, "btnImprimir", QStringLiteral("Imprimir"), 1, &TfrmFunExaAcuidade::btnImprimirClick);
-    btnGravar
-        = Botao(this, "btnGravar", QStringLiteral("Gravar"), 1, &TfrmFunExaAcuidade::btnGravarClick, CorBotaoGravar());
-    btnCancelar = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmFunExaAcuidade::btnCancelarClick);
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(btnImprimir);
-    botoes->addStretch(1);
-    botoes->addWidget(btnGravar);
-    botoes->addWidget(btnCancelar);
-    l->addLayout(botoes);
+    BotaoRodape(btnImprimir);
 }
 
 void TfrmFunExaAcuidade::FormShow(QObject* sender)
@@ -313,13 +307,13 @@ void TfrmFunExaAcuidade::FormShow(QObject* sender)
     // The register disables "Gravar" for read-only viewing before the form
     // shows; the access rule of the show step must not enable it again.
     const bool gravar = btnGravar->isEnabled();
-    TfrmPadrao::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     if (!gravar)
         btnGravar->setEnabled(false);
     cabecalhoOutro(lblNome, lblEmpresa, lblFuncao);
 }
 
-void TfrmFunExaAcuidade::btnGravarClick()
+bool TfrmFunExaAcuidade::AntesDeAplicar()
 {
     TClientDataSet* a = acuidade();
     TClientDataSet* comp = dmArqClinico->cdsExaComplementar;
@@ -331,29 +325,15 @@ void TfrmFunExaAcuidade::btnGravarClick()
         comp->FieldByName(QStringLiteral("FEARESULTADO"))->SetValue(valorOutro(a, "FEARESULTADO"));
         comp->Post();
     }
-    TClientDataSet* f = dmArqClinico->cdsFuncionario;
-    f->CheckBrowseMode();
-    // A refusal was shown by the module; the exam stays on the screen.
-    if (f->ApplyUpdates(0) != 0)
-        return;
+    return true;
+}
+
+void TfrmFunExaAcuidade::DepoisDeAplicar(bool novo)
+{
+    TfrmPadraoFilho::DepoisDeAplicar(novo);
     if (qv::medicine::TelaAberta(QStringLiteral("TfrmAtendimentoFuncionario"))
         && MsgConfirma(QStringLiteral("Imprimir a Acuidade Visual?"), QStringLiteral("Confirmação")))
         btnImprimirClick();
-    SetModalResult(mrOk);
-    Close();
-}
-
-void TfrmFunExaAcuidade::btnCancelarClick()
-{
-    TClientDataSet* f = dmArqClinico->cdsFuncionario;
-    if (editandoOutro(acuidade()))
-        acuidade()->Cancel();
-    if (editandoOutro(f))
-        f->Cancel();
-    if (f->ChangeCount() > 0)
-        f->CancelUpdates();
-    SetModalResult(mrCancel);
-    Close();
 }
 
 void TfrmFunExaAcuidade::btnImprimirClick()
@@ -378,15 +358,16 @@ void TfrmFunExaAcuidade::btnImprimirClick()
 
 // ============================================================ dynamometry
 
-TfrmFunExaDinamometrico::TfrmFunExaDinamometrico(QWidget* parent) : TfrmPadrao(parent)
+TfrmFunExaDinamometrico::TfrmFunExaDinamometrico(QWidget* parent) : TfrmPadraoFilho(parent, dinamometro())
 {
     setObjectName(QStringLiteral("frmFunExaDinamometrico"));
     SetCaption(QStringLiteral("Exame - Dinamômetro"));
     resize(560, 420);
-    dsFunDinamometrico = new TDataSource(dinamometro(), this);
+    SemNormalizar();
+    dsFunDinamometrico = dsLinha;
     dsFunDinamometrico->setObjectName(QStringLiteral("dsFunDinamometrico"));
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(10, 8, 10, 8);
+    auto* l = new QVBoxLayout(Panel2);
+    l->setContentsMargins(10, 8, 10, 0);
     auto* cab = new QGridLayout;
     lblNome = rotuloOutro(this, QString(), "lblNome", true);
     lblEmpresa = rotuloOutro(this, QString(), "lblEmpresa", true);
@@ -427,46 +408,17 @@ TfrmFunExaDinamometrico::TfrmFunExaDinamometrico(QWidget* parent) : TfrmPadrao(p
 
     btnVisualizar = Botao(
         this, "btnVisualizar", QStringLiteral("Pré-Visualizar"), 1, &TfrmFunExaDinamometrico::btnVisualizarClick);
-    btnGravar = Botao(
-        this, "btnGravar", QStringLiteral("Gravar"), 1, &TfrmFunExaDinamometrico::btnGravarClick, CorBotaoGravar());
-    btnCancelar = Botao(this, "btnCancelar", QStringLiteral("Cancelar"), 1, &TfrmFunExaDinamometrico::btnCancelarClick);
-    auto* botoes = new QHBoxLayout;
-    botoes->addWidget(btnVisualizar);
-    botoes->addStretch(1);
-    botoes->addWidget(btnGravar);
-    botoes->addWidget(btnCancelar);
-    l->addLayout(botoes);
+    BotaoRodape(btnVisualizar);
 }
 
 void TfrmFunExaDinamometrico::FormShow(QObject* sender)
 {
-    TfrmPadrao::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     cabecalhoOutro(lblNome, lblEmpresa, lblFuncao);
     TClientDataSet* f = dmArqClinico->cdsFuncionario;
     lblTempoEmpresa->setText(valorOutro(f, "FUNTEMPOEMPRESA").toString());
     const QVariant idade = valorOutro(f, "FUNIDADE");
     lblIdade->setText(idade.isNull() ? QString() : idade.toString() + QStringLiteral(" anos"));
-}
-
-void TfrmFunExaDinamometrico::btnGravarClick()
-{
-    TClientDataSet* d = dinamometro();
-    d->CheckBrowseMode();
-    if (d->ApplyUpdates(0) != 0)
-        return;
-    SetModalResult(mrOk);
-    Close();
-}
-
-void TfrmFunExaDinamometrico::btnCancelarClick()
-{
-    TClientDataSet* d = dinamometro();
-    if (editandoOutro(d))
-        d->Cancel();
-    if (d->Active() && d->ChangeCount() > 0)
-        d->CancelUpdates();
-    SetModalResult(mrCancel);
-    Close();
 }
 
 void TfrmFunExaDinamometrico::btnVisualizarClick()

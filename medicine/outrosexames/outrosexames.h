@@ -5,6 +5,7 @@
 // employee), the dynamometry exam on cdsFunDinamometrico and the ECG/EEG data
 // window whose boxes the device operator copies.
 #include "core/forms/padrao.h"
+#include "core/forms/padraofilho.h"
 
 #include <QDate>
 #include <QString>
@@ -23,8 +24,9 @@ class TEdit;
 class TPageControl;
 } // namespace qv::ui
 
-// "Acuidade Visual" (attendance kind 1).
-class TfrmFunExaAcuidade : public TfrmPadrao {
+// "Acuidade Visual" (attendance kind 1): a row dialog of cdsExaAcuVisual that
+// saves by applying cdsFuncionario.
+class TfrmFunExaAcuidade : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmFunExaAcuidade(QWidget* parent = nullptr);
@@ -36,16 +38,19 @@ public:
                           *rgConduta = nullptr;
     qv::ui::TDBEdit *edtPosOptoOE = nullptr, *edtPosOptoOELim = nullptr, *edtPosOptoOD = nullptr,
                     *edtPosOptoODLim = nullptr, *edtCondObs = nullptr;
-    qv::ui::TcxButton *btnImprimir = nullptr, *btnGravar = nullptr, *btnCancelar = nullptr;
+    qv::ui::TcxButton* btnImprimir = nullptr;
 
     void FormShow(QObject* sender) override;
     void btnImprimirClick();
-    void btnGravarClick();
-    void btnCancelarClick();
+    // The complementary exam's row takes the acuity's result.
+    bool AntesDeAplicar() override;
+    // Asked to print when opened from the attendance.
+    void DepoisDeAplicar(bool novo) override;
 };
 
-// "Exame - Dinamômetro" (attendance kind 7) on the current cdsFunDinamometrico row.
-class TfrmFunExaDinamometrico : public TfrmPadrao {
+// "Exame - Dinamômetro" (attendance kind 7): a row dialog of the current
+// cdsFunDinamometrico row.
+class TfrmFunExaDinamometrico : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmFunExaDinamometrico(QWidget* parent = nullptr);
@@ -54,13 +59,11 @@ public:
            *lblIdade = nullptr;
     qv::ui::TDBEdit *edtResultadoMD = nullptr, *edtResultadoME = nullptr, *edtObservacoes = nullptr;
     qv::ui::TDBRadioGroup *rgResultado = nullptr, *rgConduta = nullptr;
-    qv::ui::TcxButton *btnVisualizar = nullptr, *btnGravar = nullptr, *btnCancelar = nullptr;
+    qv::ui::TcxButton* btnVisualizar = nullptr;
     qv::data::TDataSource* dsFunDinamometrico = nullptr;
 
     void FormShow(QObject* sender) override;
     void btnVisualizarClick();
-    void btnGravarClick();
-    void btnCancelarClick();
 
     // The routine the register and the queue call by name: opens the
     // dynamometry of the complementary exam pFeaCodigo (adding its row when it

@@ -77,28 +77,6 @@ bool escolhePrestador(TClientDataSet* ds)
     return true;
 }
 
-// Runs `f` on Enter in a widget.
-class AoEnter : public QObject {
-public:
-    AoEnter(QWidget* alvo, std::function<void()> f) : QObject(alvo), f_(std::move(f))
-    {
-        alvo->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() != QEvent::KeyPress)
-            return false;
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if (k != Qt::Key_Return && k != Qt::Key_Enter)
-            return false;
-        TfrmPadrao::Protegido(f_);
-        return true;
-    }
-
-private:
-    std::function<void()> f_;
-};
-
 qv::ui::TDBEdit* editPrestador(QWidget* dono, QGridLayout* g, const char* nome, TDataSource* fonte, const char* campo,
     int linha, int coluna, int ocupa = 1)
 {
@@ -152,7 +130,7 @@ TfrmEmpProfissionalManut::TfrmEmpProfissionalManut(QWidget* parent)
     LigaBotao(btnPesqProfissional, this, &TfrmEmpProfissionalManut::btnPesqProfissionalClick);
     Exige({{QStringLiteral("PROCODIGO"), QStringLiteral("Profissional Inválido!"), edtProCodigo},
         {QStringLiteral("PRONOME"), QStringLiteral("Profissional Inválido!"), edtProCodigo}});
-    new AoEnter(edtProCodigo, [this] {
+    AoEnter(edtProCodigo, [this] {
         QChar k(13);
         edtProCodigoKeyPress(edtProCodigo, k);
     });

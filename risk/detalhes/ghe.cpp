@@ -49,35 +49,31 @@ const QString& TfrmAnaliseRiscoGHE::ConclusaoPericulosidadePadrao()
     return t;
 }
 
-TfrmAnaliseRiscoGHE::TfrmAnaliseRiscoGHE(QWidget* parent)
-    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsGHE, dmArqAnaliseRisco->cdsGHE)
+TfrmAnaliseRiscoGHE::TfrmAnaliseRiscoGHE(QWidget* parent) : TfrmPadraoFilho(parent, dmArqAnaliseRisco->dsGHE)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoGHE"));
     SetCaption(QStringLiteral("Manutenção - Grupo Homogêneo de Exposição - GHE"));
     SemBotoesTitulo();
     resize(820, 640);
-    dsLinha->deleteLater();
-    dsLinha = dmArqAnaliseRisco->dsGHE;
 
-    QGridLayout* g = Grade();
-    edtGHECodigo = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtGHECodigo", dsLinha, "GHECODIGO");
+    TPainelCampos& c = Campos();
+    QGridLayout* g = c.Grade();
+    edtGHECodigo = c.Liga<qv::ui::TDBEdit>("edtGHECodigo", "GHECODIGO");
     edtGHECodigo->setReadOnly(true);
     edtGHECodigo->setFocusPolicy(Qt::NoFocus);
     edtGHECodigo->setMaximumWidth(90);
-    edtGHENome = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtGHENome", dsLinha, "GHENOME");
-    edtGHEJornada = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtGHEJornada", dsLinha, "GHEJORNADA");
-    edtGHERepouso = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtGHERepouso", dsLinha, "GHEREPOUSO");
+    edtGHENome = c.Liga<qv::ui::TDBEdit>("edtGHENome", "GHENOME");
+    edtGHEJornada = c.Liga<qv::ui::TDBEdit>("edtGHEJornada", "GHEJORNADA");
+    edtGHERepouso = c.Liga<qv::ui::TDBEdit>("edtGHERepouso", "GHEREPOUSO");
     // Kept as typed.
     qv::ui::SetTag(edtGHEJornada, 1);
     qv::ui::SetTag(edtGHERepouso, 1);
-    chkGHECarExcessao = dt::marca(
-        Panel2, "chkGHECarExcessao", QStringLiteral("Excessão de Características"), dsLinha, "GHECAREXCESSAO");
-    rgUtilizaEPC = dt::radios(Panel2, "rgUtilizaEPC", QStringLiteral("Utiliza EPC"),
+    chkGHECarExcessao = c.Marca("chkGHECarExcessao", QStringLiteral("Excessão de Características"), "GHECAREXCESSAO");
+    rgUtilizaEPC = c.Opcoes("rgUtilizaEPC", QStringLiteral("Utiliza EPC"),
         {QStringLiteral("Não se aplica"), QStringLiteral("Não implementa"), QStringLiteral("Implementa")},
-        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, dsLinha, "GHEUTILIZAEPC");
-    rgEPCEficaz = dt::radios(Panel2, "rgEPCEficaz", QStringLiteral("EPC Eficaz"),
-        {QStringLiteral("Sim"), QStringLiteral("Não")}, {QStringLiteral("1"), QStringLiteral("0")}, dsLinha,
-        "GHEEPCEFICAZ");
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, "GHEUTILIZAEPC");
+    rgEPCEficaz = c.Opcoes("rgEPCEficaz", QStringLiteral("EPC Eficaz"), {QStringLiteral("Sim"), QStringLiteral("Não")},
+        {QStringLiteral("1"), QStringLiteral("0")}, "GHEEPCEFICAZ");
     const struct {
         const char* rotulo;
         QWidget* w;
@@ -123,14 +119,12 @@ TfrmAnaliseRiscoGHE::TfrmAnaliseRiscoGHE(QWidget* parent)
         &TfrmAnaliseRiscoGHE::btnExcPericulosidadeClick);
     btnPericulosidadePadrao = BotaoPadrao(
         grpAtividades, "btnPericulosidadePadrao", QStringLiteral("Gerar conclusão de Periculosidade Padrão"), 1);
-    connect(btnPericulosidadePadrao, &QAbstractButton::clicked, this,
-        [this] { Protegido([&] { PericulosidadePadrao(dt::campo(linha_, "GHECODIGO")->AsInteger()); }); });
-    la->addWidget(dt::lado(
-        grpAtividades, {btnIncPericulosidade, btnAltPericulosidade, btnExcPericulosidade, btnPericulosidadePadrao}));
+    LigaBotao(btnPericulosidadePadrao, this, &TfrmAnaliseRiscoGHE::btnPericulosidadePadraoClick);
+    la->addWidget(c.Lado(
+        {btnIncPericulosidade, btnAltPericulosidade, btnExcPericulosidade, btnPericulosidadePadrao}, grpAtividades));
     lp->addWidget(grpAtividades, 1);
-    mmoGHEPerObs = dt::ligado<qv::ui::TDBMemo>(tsPericulosidade, "mmoGHEPerObs", dsLinha, "GHEPEROBS");
-    mmoConcPericulosidade
-        = dt::ligado<qv::ui::TDBMemo>(tsPericulosidade, "mmoConcPericulosidade", dsLinha, "GHECONCPERICULOSIDADE");
+    mmoGHEPerObs = c.Liga<qv::ui::TDBMemo>("mmoGHEPerObs", "GHEPEROBS", tsPericulosidade);
+    mmoConcPericulosidade = c.Liga<qv::ui::TDBMemo>("mmoConcPericulosidade", "GHECONCPERICULOSIDADE", tsPericulosidade);
     lp->addWidget(new QLabel(QStringLiteral("Observações"), tsPericulosidade));
     lp->addWidget(mmoGHEPerObs);
     lp->addWidget(new QLabel(QStringLiteral("Conclusão de Periculosidade"), tsPericulosidade));
@@ -138,9 +132,9 @@ TfrmAnaliseRiscoGHE::TfrmAnaliseRiscoGHE(QWidget* parent)
 
     // The insalubrity tab.
     auto* li = new QVBoxLayout(tsInsalubridade);
-    rgInsalubridade = dt::radios(tsInsalubridade, "rgInsalubridade", QStringLiteral("Insalubridade"),
-        {QStringLiteral("Sim"), QStringLiteral("Não")}, {QStringLiteral("1"), QStringLiteral("0")}, dsLinha,
-        "GHEINSALUBRIDADE");
+    rgInsalubridade
+        = c.Opcoes("rgInsalubridade", QStringLiteral("Insalubridade"), {QStringLiteral("Sim"), QStringLiteral("Não")},
+            {QStringLiteral("1"), QStringLiteral("0")}, "GHEINSALUBRIDADE", tsInsalubridade);
     connect(rgInsalubridade, &qv::ui::TRadioGroup::OnClick, this, [this] {
         Protegido([&] {
             // The choice is written at once, so that the checks below follow it.
@@ -149,22 +143,21 @@ TfrmAnaliseRiscoGHE::TfrmAnaliseRiscoGHE(QWidget* parent)
             AjustaInsalubridade();
         });
     });
-    rgGrau = dt::radios(tsInsalubridade, "rgGrau", QStringLiteral("Grau"),
+    rgGrau = c.Opcoes("rgGrau", QStringLiteral("Grau"),
         {QStringLiteral("Mínimo (10%)"), QStringLiteral("Médio (20%)"), QStringLiteral("Máximo (40%)")},
-        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, dsLinha, "GHEGRAUINSALUBRIDADE");
-    chkInsFis = dt::marca(tsInsalubridade, "chkInsFis", QStringLiteral("Físico"), dsLinha, "GHEINSFIS");
-    chkInsQui = dt::marca(tsInsalubridade, "chkInsQui", QStringLiteral("Químico"), dsLinha, "GHEINSQUI");
-    chkInsBio = dt::marca(tsInsalubridade, "chkInsBio", QStringLiteral("Biológico"), dsLinha, "GHEINSBIO");
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, "GHEGRAUINSALUBRIDADE", tsInsalubridade);
+    chkInsFis = c.Marca("chkInsFis", QStringLiteral("Físico"), "GHEINSFIS", tsInsalubridade);
+    chkInsQui = c.Marca("chkInsQui", QStringLiteral("Químico"), "GHEINSQUI", tsInsalubridade);
+    chkInsBio = c.Marca("chkInsBio", QStringLiteral("Biológico"), "GHEINSBIO", tsInsalubridade);
     btnInsalubridadePadrao
         = Botao(tsInsalubridade, "btnInsalubridadePadrao", QStringLiteral("Gerar conclusão de Insalubridade Padrão"), 1,
             &TfrmAnaliseRiscoGHE::btnInsalubridadePadraoClick);
-    li->addWidget(dt::lado(tsInsalubridade, {rgInsalubridade, rgGrau}));
-    li->addWidget(dt::lado(tsInsalubridade, {chkInsFis, chkInsQui, chkInsBio}));
-    mmoConcInsalubridade
-        = dt::ligado<qv::ui::TDBMemo>(tsInsalubridade, "mmoConcInsalubridade", dsLinha, "GHECONCINSALUBRIDADE");
+    li->addWidget(c.Lado({rgInsalubridade, rgGrau}, tsInsalubridade));
+    li->addWidget(c.Lado({chkInsFis, chkInsQui, chkInsBio}, tsInsalubridade));
+    mmoConcInsalubridade = c.Liga<qv::ui::TDBMemo>("mmoConcInsalubridade", "GHECONCINSALUBRIDADE", tsInsalubridade);
     li->addWidget(new QLabel(QStringLiteral("Conclusão"), tsInsalubridade));
     li->addWidget(mmoConcInsalubridade, 1);
-    li->addWidget(dt::lado(tsInsalubridade, {btnInsalubridadePadrao}));
+    li->addWidget(c.Lado({btnInsalubridadePadrao}, tsInsalubridade));
     connect(pcGHE, &qv::ui::TPageControl::OnChange, this, [this] {
         if (pcGHE->ActivePage() == tsInsalubridade)
             Protegido([&] { AjustaInsalubridade(); });
@@ -172,8 +165,9 @@ TfrmAnaliseRiscoGHE::TfrmAnaliseRiscoGHE(QWidget* parent)
 
     // The PPRA's conclusion.
     auto* lc = new QVBoxLayout(tsConclusaoPPRA);
-    mmoConcPPRA = dt::ligado<qv::ui::TDBMemo>(tsConclusaoPPRA, "mmoConcPPRA", dsLinha, "GHECONCPPRA");
+    mmoConcPPRA = c.Liga<qv::ui::TDBMemo>("mmoConcPPRA", "GHECONCPPRA", tsConclusaoPPRA);
     lc->addWidget(mmoConcPPRA);
+    Exige({{QStringLiteral("GHENOME"), QStringLiteral("Nome do GHE inválido"), edtGHENome}});
 }
 
 void TfrmAnaliseRiscoGHE::AbasDoLaudo(bool periculosidade, bool insalubridade)
@@ -191,7 +185,7 @@ void TfrmAnaliseRiscoGHE::AbasDoLaudo(bool periculosidade, bool insalubridade)
 
 void TfrmAnaliseRiscoGHE::FormShow(QObject* sender)
 {
-    TfrmDetalheAnalise::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     if (tsPericulosidade->isEnabled())
         pcGHE->SetActivePage(tsPericulosidade);
     else if (tsInsalubridade->isEnabled())
@@ -228,6 +222,11 @@ void TfrmAnaliseRiscoGHE::btnInsalubridadePadraoClick()
     dt::campo(linha_, "GHEGRAUINSALUBRIDADE")->Clear();
     dt::campo(linha_, "GHECONCINSALUBRIDADE")->SetAsString(ConclusaoInsalubridadePadrao());
     AjustaInsalubridade();
+}
+
+void TfrmAnaliseRiscoGHE::btnPericulosidadePadraoClick()
+{
+    PericulosidadePadrao(dt::campo(linha_, "GHECODIGO")->AsInteger());
 }
 
 void TfrmAnaliseRiscoGHE::PericulosidadePadrao(int)
@@ -269,12 +268,9 @@ void TfrmAnaliseRiscoGHE::btnExcPericulosidadeClick()
 
 bool TfrmAnaliseRiscoGHE::Valida()
 {
-    if (dt::campo(linha_, "GHENOME")->AsString().trimmed().isEmpty())
-        return Erro(QStringLiteral("Nome do GHE inválido"), edtGHENome);
-    if (dt::campo(linha_, "GHEINSALUBRIDADE")->AsInteger() == 1
-        && dt::campo(linha_, "GHECONCINSALUBRIDADE")->AsString().trimmed().isEmpty())
-        return Erro(QStringLiteral("Informe a conclusão da Insalubridade"), mmoConcInsalubridade);
-    return true;
+    return Confere({{dt::campo(linha_, "GHEINSALUBRIDADE")->AsInteger() == 1
+            && dt::campo(linha_, "GHECONCINSALUBRIDADE")->AsString().trimmed().isEmpty(),
+        QStringLiteral("Informe a conclusão da Insalubridade"), mmoConcInsalubridade}});
 }
 
 void TfrmAnaliseRiscoGHE::Descarta()
@@ -290,14 +286,14 @@ void TfrmAnaliseRiscoGHE::Descarta()
 // --- hazard items ----------------------------------------------------------------------
 
 TfrmAnaliseRiscoPericulosidade::TfrmAnaliseRiscoPericulosidade(QWidget* parent)
-    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsGHEPericulosidade, dmArqAnaliseRisco->cdsGHE)
+    : TfrmPadraoFilho(parent, dmArqAnaliseRisco->cdsGHEPericulosidade, dmArqAnaliseRisco->cdsGHE)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoPericulosidade"));
     SetCaption(QStringLiteral("Cadastro - Periculosidade"));
     resize(620, 330);
-    edtCatDescricao = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtCatDescricao", dsLinha, "CATDESCRICAO");
-    edtTppCodESocial = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtTppCodESocial", dsLinha, "TPPCODESOCIAL");
-    mmoTpperDescricao = dt::ligado<qv::ui::TDBMemo>(Panel2, "mmoTpperDescricao", dsLinha, "TPPERDESCRICAO");
+    edtCatDescricao = Campos().Liga<qv::ui::TDBEdit>("edtCatDescricao", "CATDESCRICAO");
+    edtTppCodESocial = Campos().Liga<qv::ui::TDBEdit>("edtTppCodESocial", "TPPCODESOCIAL");
+    mmoTpperDescricao = Campos().Liga<qv::ui::TDBMemo>("mmoTpperDescricao", "TPPERDESCRICAO");
     edtCatDescricao->setReadOnly(true);
     edtTppCodESocial->setReadOnly(true);
     edtTppCodESocial->setMaximumWidth(110);
@@ -309,9 +305,16 @@ TfrmAnaliseRiscoPericulosidade::TfrmAnaliseRiscoPericulosidade(QWidget* parent)
     ll->setContentsMargins(0, 0, 0, 0);
     ll->addWidget(edtCatDescricao, 1);
     ll->addWidget(btnPesqTipo);
-    Adiciona(QStringLiteral("Categoria"), l);
-    Adiciona(QStringLiteral("Código eSocial"), edtTppCodESocial);
-    Adiciona(QStringLiteral("Atividade"), mmoTpperDescricao);
+    Campos()
+        .Linha(QStringLiteral("Categoria"), l)
+        .Linha(QStringLiteral("Código eSocial"), edtTppCodESocial)
+        .Linha(QStringLiteral("Atividade"), mmoTpperDescricao);
+    Exige({{QStringLiteral("TPPERDESCRICAO"), QStringLiteral("Tipo de Insalubridade/Periculosidade inválida!"),
+        btnPesqTipo}});
+    // "Gravar" posts the item, which ManterPericulosidadeGHE saves with the
+    // GHE; the texts come from the search as they are.
+    SemAplicar();
+    SemNormalizar();
 }
 
 void TfrmAnaliseRiscoPericulosidade::btnPesqTipoClick()
@@ -340,28 +343,13 @@ void TfrmAnaliseRiscoPericulosidade::btnPesqTipoClick()
     dt::campo(linha_, "TPPCODESOCIAL")->SetAsString(codESocial);
 }
 
-bool TfrmAnaliseRiscoPericulosidade::Valida()
+bool TfrmAnaliseRiscoPericulosidade::AntesDeAplicar()
 {
-    if (dt::campo(linha_, "TPPERDESCRICAO")->AsString().trimmed().isEmpty())
-        return Erro(QStringLiteral("Tipo de Insalubridade/Periculosidade inválida!"), btnPesqTipo);
-    return true;
-}
-
-void TfrmAnaliseRiscoPericulosidade::btnGravarClick(QObject*)
-{
-    if (!Valida())
-        return;
     // The data module refuses a type the GHE already has (it says so) and the
     // item stays in edit for another type.
     if (EmEdicaoDetalhe(linha_))
         linha_->Post();
-    SetModalResult(qv::ui::mrOk);
-}
-
-void TfrmAnaliseRiscoPericulosidade::Descarta()
-{
-    if (linha_->Active())
-        linha_->Cancel();
+    return true;
 }
 
 bool ManterPericulosidadeGHE(int Acao, QString& Erro)
@@ -404,25 +392,19 @@ bool ManterPericulosidadeGHE(int Acao, QString& Erro)
 // --- TfrmAnaliseRiscoGHECaracteristica -----------------------------------------------------
 
 TfrmAnaliseRiscoGHECaracteristica::TfrmAnaliseRiscoGHECaracteristica(QWidget* parent)
-    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsGHECaracteristica, dmArqAnaliseRisco->cdsGHE)
+    : TfrmPadraoFilho(parent, dmArqAnaliseRisco->cdsGHECaracteristica, dmArqAnaliseRisco->cdsGHE)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoGHECaracteristica"));
     SetCaption(QStringLiteral("Manutenção - Caracteristica do GHE"));
     SemBotoesTitulo();
     resize(460, 170);
-    edtCarDescricao = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtCarDescricao", dsLinha, "CARDESCRICAO");
-    edtCarValor = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtCarValor", dsLinha, "CARVALOR");
-    Adiciona(QStringLiteral("Característica"), edtCarDescricao);
-    Adiciona(QStringLiteral("Descrição"), edtCarValor);
+    edtCarDescricao = Campos().Liga<qv::ui::TDBEdit>("edtCarDescricao", "CARDESCRICAO");
+    edtCarValor = Campos().Liga<qv::ui::TDBEdit>("edtCarValor", "CARVALOR");
+    Campos().Linha(QStringLiteral("Característica"), edtCarDescricao).Linha(QStringLiteral("Descrição"), edtCarValor);
     EnterGrava(edtCarValor);
-}
-
-bool TfrmAnaliseRiscoGHECaracteristica::Valida()
-{
-    if (dt::campo(linha_, "CARDESCRICAO")->AsString().trimmed().isEmpty()
-        || dt::campo(linha_, "CARVALOR")->AsString().trimmed().isEmpty())
-        return Erro(QStringLiteral("Dados de Caracteristicas inválidos!"), edtCarDescricao);
-    return true;
+    const QString invalidos = QStringLiteral("Dados de Caracteristicas inválidos!");
+    Exige({{QStringLiteral("CARDESCRICAO"), invalidos, edtCarDescricao},
+        {QStringLiteral("CARVALOR"), invalidos, edtCarDescricao}});
 }
 
 TfrmAnaliseRiscoCronograma::TfrmAnaliseRiscoCronograma(QWidget* parent)
@@ -435,30 +417,31 @@ TfrmAnaliseRiscoCronograma::TfrmAnaliseRiscoCronograma(QWidget* parent)
 // --- TfrmAnaliseRiscoGHEFoto ---------------------------------------------------------------
 
 TfrmAnaliseRiscoGHEFoto::TfrmAnaliseRiscoGHEFoto(QWidget* parent)
-    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsGHEFoto, dmArqAnaliseRisco->cdsGHE)
+    : TfrmPadraoFilho(parent, dmArqAnaliseRisco->cdsGHEFoto, dmArqAnaliseRisco->cdsGHE)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoGHEFoto"));
     SetCaption(QStringLiteral("Manutenção - Fotos de GHE"));
     SemBotoesTitulo();
     resize(520, 520);
-    edtFotCodigo = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtFotCodigo", dsLinha, "FOTCODIGO");
+    edtFotCodigo = Campos().Liga<qv::ui::TDBEdit>("edtFotCodigo", "FOTCODIGO");
     edtFotCodigo->setReadOnly(true);
     edtFotCodigo->setFocusPolicy(Qt::NoFocus);
     edtFotCodigo->setMaximumWidth(90);
-    edtFotComentario = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtFotComentario", dsLinha, "FOTCOMENTARIO");
+    edtFotComentario = Campos().Liga<qv::ui::TDBEdit>("edtFotComentario", "FOTCOMENTARIO");
     btnPesquisar = BotaoPadrao(Panel2, "btnPesquisar", QStringLiteral("Pesquisar"), 1);
     btnPesquisar->setToolTip(QStringLiteral("As imagens deverão obrigatoriamente estar na extenção JPEG"));
     LigaBotao(btnPesquisar, this, &TfrmAnaliseRiscoGHEFoto::btnPesquisarClick);
-    imgFoto = dt::ligado<qv::ui::TDBImage>(Panel2, "imgFoto", dsLinha, "FOTO");
+    imgFoto = Campos().Liga<qv::ui::TDBImage>("imgFoto", "FOTO");
     imgFoto->Stretch = false; // the image's proportions
     imgFoto->setMinimumSize(480, 320);
     imgFoto->setAlignment(Qt::AlignCenter);
     imgFoto->setFrameShape(QFrame::Box);
-    Adiciona(QStringLiteral("Código"), edtFotCodigo);
-    Adiciona(QStringLiteral("Comentário"), dt::lado(Panel2, {edtFotComentario, btnPesquisar}));
+    TPainelCampos& c = Campos();
+    c.Linha(QStringLiteral("Código"), edtFotCodigo)
+        .Linha(QStringLiteral("Comentário"), c.Lado({edtFotComentario, btnPesquisar}));
     edtFotComentario->setMinimumWidth(360);
-    Adiciona(QString(), imgFoto);
-    Grade()->setRowStretch(4, 1); // the picture takes the room
+    c.Linha(QString(), imgFoto);
+    c.Grade()->setRowStretch(4, 1); // the picture takes the room
 }
 
 void TfrmAnaliseRiscoGHEFoto::btnPesquisarClick()
@@ -470,15 +453,15 @@ void TfrmAnaliseRiscoGHEFoto::btnPesquisarClick()
 
 bool TfrmAnaliseRiscoGHEFoto::Valida()
 {
-    if (dt::campo(linha_, "FOTO")->IsNull() || dt::campo(linha_, "FOTO")->AsBytes().isEmpty())
-        return Erro(QStringLiteral("Selecione uma Foto!"), btnPesquisar);
-    return true;
+    TField* foto = dt::campo(linha_, "FOTO");
+    return Confere(
+        {{foto->IsNull() || foto->AsBytes().isEmpty(), QStringLiteral("Selecione uma Foto!"), btnPesquisar}});
 }
 
 // --- TfrmAnaliseRiscoEPI -------------------------------------------------------------------
 
 TfrmAnaliseRiscoEPI::TfrmAnaliseRiscoEPI(QWidget* parent)
-    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsGHEEPI, dmArqAnaliseRisco->cdsGHE)
+    : TfrmPadraoFilho(parent, dmArqAnaliseRisco->cdsGHEEPI, dmArqAnaliseRisco->cdsGHE, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoEPI"));
     SetCaption(QStringLiteral("Manutenção - EPI"));
@@ -486,33 +469,34 @@ TfrmAnaliseRiscoEPI::TfrmAnaliseRiscoEPI(QWidget* parent)
     resize(640, 560);
     // The code is typed to look the EPI up (the server keeps the EPI's id).
     dt::campo(linha_, "EPICODIGO")->SetReadOnly(false);
-    rgRisco = dt::radios(Panel2, "rgRisco", QStringLiteral(" Risco "),
+    TPainelCampos& c = Campos();
+    rgRisco = c.Opcoes("rgRisco", QStringLiteral(" Risco "),
         {QStringLiteral("Físico"), QStringLiteral("Químico"), QStringLiteral("Biológico"), QStringLiteral("Ergonômico"),
             QStringLiteral("Acidente")},
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")},
-        dsLinha, "RISCODIGO");
+        "RISCODIGO");
     connect(rgRisco, &qv::ui::TRadioGroup::OnClick, this, [this] { Protegido([&] { rgRiscoChange(); }); });
     dsAgtRiscos = new qv::data::TDataSource(dmArqAnaliseRisco->cdsGHEAgtRiscos, this);
-    lcbAgente = dt::ligado<qv::ui::TDBLookupComboBox>(Panel2, "lcbAgente", dsLinha, "AGTCODIGO");
+    lcbAgente = c.Liga<qv::ui::TDBLookupComboBox>("lcbAgente", "AGTCODIGO");
     lcbAgente->SetListSource(dsAgtRiscos);
     lcbAgente->SetKeyField(QStringLiteral("AGTCODIGO"));
     lcbAgente->SetListField(QStringLiteral("AGTDESCRICAO"));
-    edtEPICodigo = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtEPICodigo", dsLinha, "EPICODIGO");
+    edtEPICodigo = c.Liga<qv::ui::TDBEdit>("edtEPICodigo", "EPICODIGO");
     edtEPICodigo->setMaximumWidth(80);
     btnPesqEPI = BotaoPadrao(Panel2, "btnPesqEPI", QString(), 1);
     LigaBotao(btnPesqEPI, this, &TfrmAnaliseRiscoEPI::btnPesqEPIClick);
-    edtEPINome = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtEPINome", dsLinha, "EPINOME");
+    edtEPINome = c.Liga<qv::ui::TDBEdit>("edtEPINome", "EPINOME");
     edtEPINome->setReadOnly(true);
     edtEPINome->setFocusPolicy(Qt::NoFocus);
-    edtEPICA = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtEPICA", dsLinha, "EPICA");
-    Adiciona(QString(), rgRisco);
-    Adiciona(QStringLiteral("Agente Risco"), lcbAgente);
-    Adiciona(QStringLiteral("Código"), dt::lado(Panel2, {edtEPICodigo, btnPesqEPI}));
-    Adiciona(QStringLiteral("Descrição"), edtEPINome);
-    Adiciona(QStringLiteral("C.A. Separar por ';'"), edtEPICA);
-    chkExistente = dt::marca(Panel2, "chkExistente", QStringLiteral("Existente"), dsLinha, "EPIEXISTENTE");
-    chkRecomendado = dt::marca(Panel2, "chkRecomendado", QStringLiteral("Recomendado"), dsLinha, "EPIRECOMENDADO");
-    Adiciona(QString(), dt::lado(Panel2, {chkExistente, chkRecomendado}));
+    edtEPICA = c.Liga<qv::ui::TDBEdit>("edtEPICA", "EPICA");
+    c.Linha(QString(), rgRisco)
+        .Linha(QStringLiteral("Agente Risco"), lcbAgente)
+        .Linha(QStringLiteral("Código"), c.Lado({edtEPICodigo, btnPesqEPI}))
+        .Linha(QStringLiteral("Descrição"), edtEPINome)
+        .Linha(QStringLiteral("C.A. Separar por ';'"), edtEPICA);
+    chkExistente = c.Marca("chkExistente", QStringLiteral("Existente"), "EPIEXISTENTE");
+    chkRecomendado = c.Marca("chkRecomendado", QStringLiteral("Recomendado"), "EPIRECOMENDADO");
+    c.Linha(QString(), c.Lado({chkExistente, chkRecomendado}));
     const struct {
         const char* nome;
         const char* texto;
@@ -537,19 +521,21 @@ TfrmAnaliseRiscoEPI::TfrmAnaliseRiscoEPI(QWidget* parent)
             nullptr},
     };
     for (const auto& q : questoes) {
-        auto* c = dt::marca(Panel2, q.nome, QString::fromUtf8(q.texto), dsLinha, q.campo);
+        auto* chk = c.Marca(q.nome, QString::fromUtf8(q.texto), q.campo);
         if (q.dica)
-            c->setToolTip(QString::fromUtf8(q.dica));
-        chkQuestoes << c;
-        Adiciona(QString(), c);
+            chk->setToolTip(QString::fromUtf8(q.dica));
+        chkQuestoes << chk;
+        c.Linha(QString(), chk);
     }
     AoEnter(edtEPICodigo, [this] { edtEPICodigoEnter(); });
     EnterGrava(edtEPICA);
+    const QString invalido = QStringLiteral("EPI inválido!");
+    Exige({{QStringLiteral("EPICODIGO"), invalido, edtEPICodigo}, {QStringLiteral("EPINOME"), invalido, edtEPICodigo}});
 }
 
 void TfrmAnaliseRiscoEPI::FormShow(QObject* sender)
 {
-    TfrmDetalheAnalise::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     // An EPI being edited lists the agents of its risk type.
     if (rgRisco->ItemIndex() >= 0)
         qv::risk::ReabreConjunto(dmArqAnaliseRisco->cdsGHEAgtRiscos,
@@ -599,36 +585,36 @@ void TfrmAnaliseRiscoEPI::edtEPICodigoEnter()
 
 bool TfrmAnaliseRiscoEPI::Valida()
 {
-    if (dt::campo(linha_, "EPICODIGO")->AsString().trimmed().isEmpty()
-        || dt::campo(linha_, "EPINOME")->AsString().trimmed().isEmpty())
-        return Informa(QStringLiteral("EPI inválido!"), edtEPICodigo);
     if (dt::campo(linha_, "EPIEXISTENTE")->AsString() != QLatin1String("1")
         && dt::campo(linha_, "EPIRECOMENDADO")->AsString() != QLatin1String("1")
         && dt::campo(linha_, "EPICODIGO")->AsString().trimmed() != QLatin1String("--"))
-        return Informa(QStringLiteral("O EPI tem que ser Recomendado e/ou Existente!"), chkExistente);
+        return Falha(QStringLiteral("O EPI tem que ser Recomendado e/ou Existente!"), chkExistente);
     return true;
 }
 
 // --- TfrmAnaliseRiscoEquipamento -----------------------------------------------------------
 
 TfrmAnaliseRiscoEquipamento::TfrmAnaliseRiscoEquipamento(QWidget* parent)
-    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsAnaEquipamento, dmArqAnaliseRisco->cdsAnaEquipamento)
+    : TfrmPadraoFilho(parent, dmArqAnaliseRisco->cdsAnaEquipamento)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoEquipamento"));
     SetCaption(QStringLiteral("Manutenção - Analise de Risco"));
     SemBotoesTitulo();
     resize(520, 170);
-    edtEquCodigo = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtEquCodigo", dsLinha, "EQUCODIGO");
+    edtEquCodigo = Campos().Liga<qv::ui::TDBEdit>("edtEquCodigo", "EQUCODIGO");
     dt::codigoNumerico(edtEquCodigo);
     edtEquCodigo->setMaximumWidth(110);
     btnPesqEquipamento = BotaoPadrao(Panel2, "btnPesqEquipamento", QString(), 1);
     LigaBotao(btnPesqEquipamento, this, &TfrmAnaliseRiscoEquipamento::btnPesqEquipamentoClick);
-    edtEquNome = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtEquNome", dsLinha, "EQUNOME");
+    edtEquNome = Campos().Liga<qv::ui::TDBEdit>("edtEquNome", "EQUNOME");
     edtEquNome->setReadOnly(true);
     edtEquNome->setFocusPolicy(Qt::NoFocus);
-    Adiciona(QStringLiteral("Código"), dt::lado(Panel2, {edtEquCodigo, btnPesqEquipamento}));
-    Adiciona(QStringLiteral("Equipamento"), edtEquNome);
+    Campos()
+        .Linha(QStringLiteral("Código"), Campos().Lado({edtEquCodigo, btnPesqEquipamento}))
+        .Linha(QStringLiteral("Equipamento"), edtEquNome);
     AoEnter(edtEquCodigo, [this] { edtEquCodigoEnter(); });
+    const QString invalido = QStringLiteral("Equipamento inválido!");
+    Exige({{QStringLiteral("EQUCODIGO"), invalido, edtEquCodigo}, {QStringLiteral("EQUNOME"), invalido, edtEquCodigo}});
 }
 
 void TfrmAnaliseRiscoEquipamento::btnPesqEquipamentoClick()
@@ -658,14 +644,6 @@ void TfrmAnaliseRiscoEquipamento::edtEquCodigoEnter()
     if (!EmEdicaoDetalhe(linha_))
         linha_->Edit();
     dt::campo(linha_, "EQUNOME")->SetValue(dt::campo(equ, "EQUNOME")->Value());
-}
-
-bool TfrmAnaliseRiscoEquipamento::Valida()
-{
-    if (dt::campo(linha_, "EQUCODIGO")->AsString().trimmed().isEmpty()
-        || dt::campo(linha_, "EQUNOME")->AsString().trimmed().isEmpty())
-        return Erro(QStringLiteral("Equipamento inválido!"), edtEquCodigo);
-    return true;
 }
 
 #include "moc_ghe.cpp"

@@ -2,8 +2,8 @@
 // The dialogs of a GHE (the current cdsGHE row and its nested lists): the GHE
 // itself with its hazard and insalubrity conclusions and its hazard items, its
 // characteristics, schedule items, photos and EPI; and the measuring equipment
-// of the analysis. They save by applying cdsGHE (cdsAnaEquipamento for the
-// equipment).
+// of the analysis. They are row dialogs that save by applying cdsGHE
+// (cdsAnaEquipamento for the equipment).
 #include "risk/detalhes/detalhe.h"
 #include "risk/detalhes/setor.h"
 
@@ -22,7 +22,7 @@ class TTabSheet;
 } // namespace qv::ui
 
 // "Manutenção - Grupo Homogêneo de Exposição - GHE".
-class TfrmAnaliseRiscoGHE : public TfrmDetalheAnalise {
+class TfrmAnaliseRiscoGHE : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoGHE(QWidget* parent = nullptr);
@@ -52,6 +52,7 @@ public:
     void AjustaInsalubridade();
     void btnInsalubridadePadraoClick();
     void PericulosidadePadrao(int GHECodigo);
+    void btnPericulosidadePadraoClick();
     void btnIncPericulosidadeClick();
     void btnAltPericulosidadeClick();
     void btnExcPericulosidadeClick();
@@ -63,7 +64,7 @@ private:
 };
 
 // "Cadastro - Periculosidade": one hazard or insalubrity item of the GHE.
-class TfrmAnaliseRiscoPericulosidade : public TfrmDetalheAnalise {
+class TfrmAnaliseRiscoPericulosidade : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoPericulosidade(QWidget* parent = nullptr);
@@ -71,9 +72,8 @@ public:
     qv::ui::TDBMemo* mmoTpperDescricao = nullptr;
     qv::ui::TcxButton* btnPesqTipo = nullptr;
     void btnPesqTipoClick();
-    bool Valida() override;
-    void btnGravarClick(QObject* sender) override;
-    void Descarta() override;
+    // The item posted: it is saved with the GHE, by ManterPericulosidadeGHE.
+    bool AntesDeAplicar() override;
 };
 
 // Adds (Acao 3) or edits (Acao 2) a hazard item of the current GHE; false with
@@ -81,12 +81,11 @@ public:
 bool ManterPericulosidadeGHE(int Acao, QString& Erro);
 
 // "Manutenção - Caracteristica do GHE".
-class TfrmAnaliseRiscoGHECaracteristica : public TfrmDetalheAnalise {
+class TfrmAnaliseRiscoGHECaracteristica : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoGHECaracteristica(QWidget* parent = nullptr);
     qv::ui::TDBEdit *edtCarDescricao = nullptr, *edtCarValor = nullptr;
-    bool Valida() override;
 };
 
 // "Manutenção - Cronograma" of a GHE.
@@ -97,7 +96,7 @@ public:
 };
 
 // "Manutenção - Fotos de GHE".
-class TfrmAnaliseRiscoGHEFoto : public TfrmDetalheAnalise {
+class TfrmAnaliseRiscoGHEFoto : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoGHEFoto(QWidget* parent = nullptr);
@@ -110,7 +109,7 @@ public:
 
 // "Manutenção - EPI": one EPI of the GHE for a risk type and an agent, with the
 // eSocial questions.
-class TfrmAnaliseRiscoEPI : public TfrmDetalheAnalise {
+class TfrmAnaliseRiscoEPI : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoEPI(QWidget* parent = nullptr);
@@ -132,7 +131,7 @@ private:
 };
 
 // "Manutenção - Analise de Risco": a measuring equipment used in the analysis.
-class TfrmAnaliseRiscoEquipamento : public TfrmDetalheAnalise {
+class TfrmAnaliseRiscoEquipamento : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoEquipamento(QWidget* parent = nullptr);
@@ -140,5 +139,4 @@ public:
     qv::ui::TcxButton* btnPesqEquipamento = nullptr;
     void btnPesqEquipamentoClick();
     void edtEquCodigoEnter();
-    bool Valida() override;
 };

@@ -38,44 +38,36 @@ const QStringList& TfrmAnaliseRiscoCaracteristica::Nomes()
 }
 
 TfrmAnaliseRiscoCaracteristica::TfrmAnaliseRiscoCaracteristica(QWidget* parent)
-    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsSetCaracteristica, dmArqAnaliseRisco->cdsSetor)
+    : TfrmPadraoFilho(parent, dmArqAnaliseRisco->cdsSetCaracteristica, dmArqAnaliseRisco->cdsSetor)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoCaracteristica"));
     SetCaption(QStringLiteral("Manutenção - Característica do Setor"));
     SemBotoesTitulo();
     resize(460, 170);
-    cbxCarDescricao = dt::ligado<qv::ui::TDBComboBox>(Panel2, "cbxCarDescricao", dsLinha, "CARDESCRICAO");
+    cbxCarDescricao = Campos().Liga<qv::ui::TDBComboBox>("cbxCarDescricao", "CARDESCRICAO");
     cbxCarDescricao->setEditable(false);
     cbxCarDescricao->addItems(Nomes());
-    edtCarValor = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtCarValor", dsLinha, "CARVALOR");
-    Adiciona(QStringLiteral("Característica"), cbxCarDescricao);
-    Adiciona(QStringLiteral("Descrição"), edtCarValor);
+    edtCarValor = Campos().Liga<qv::ui::TDBEdit>("edtCarValor", "CARVALOR");
+    Campos().Linha(QStringLiteral("Característica"), cbxCarDescricao).Linha(QStringLiteral("Descrição"), edtCarValor);
     AoEnter(cbxCarDescricao, [this] { edtCarValor->setFocus(Qt::OtherFocusReason); });
     EnterGrava(edtCarValor);
+    Exige({{QStringLiteral("CARDESCRICAO"), QStringLiteral("Característica Inválida!"), cbxCarDescricao},
+        {QStringLiteral("CARVALOR"), QStringLiteral("Descrição da Característica inválida!"), edtCarValor}});
 }
 
 void TfrmAnaliseRiscoCaracteristica::FormShow(QObject* sender)
 {
-    TfrmDetalheAnalise::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     // A new row has no name yet: none is chosen for it.
     if (dt::campo(linha_, "CARDESCRICAO")->AsString().isEmpty())
         cbxCarDescricao->setCurrentIndex(-1);
     cbxCarDescricao->setFocus(Qt::OtherFocusReason);
 }
 
-bool TfrmAnaliseRiscoCaracteristica::Valida()
-{
-    if (dt::campo(linha_, "CARDESCRICAO")->AsString().trimmed().isEmpty())
-        return Erro(QStringLiteral("Característica Inválida!"), cbxCarDescricao);
-    if (dt::campo(linha_, "CARVALOR")->AsString().trimmed().isEmpty())
-        return Erro(QStringLiteral("Descrição da Característica inválida!"), edtCarValor);
-    return true;
-}
-
 // --- TfrmAnaliseRiscoCaracteristicaInc -----------------------------------------------------
 
 TfrmAnaliseRiscoCaracteristicaInc::TfrmAnaliseRiscoCaracteristicaInc(QWidget* parent)
-    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsSetCaracteristica, dmArqAnaliseRisco->cdsSetor)
+    : TfrmPadraoFilho(parent, dmArqAnaliseRisco->cdsSetCaracteristica, dmArqAnaliseRisco->cdsSetor)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoCaracteristicaInc"));
     SetCaption(QStringLiteral("Inclusão de Características"));
@@ -121,7 +113,7 @@ TfrmAnaliseRiscoCaracteristicaInc::TfrmAnaliseRiscoCaracteristicaInc(QWidget* pa
             QStringLiteral("Natural"), QStringLiteral("Sistema de Exaustão"), QStringLiteral("Ventiladores")});
     edtDadoscomplementares = edit("edtDadoscomplementares", 200);
 
-    QGridLayout* g = Grade();
+    QGridLayout* g = Campos().Grade();
     const struct {
         const char* rotulo;
         QWidget* w;
@@ -177,12 +169,12 @@ void TfrmAnaliseRiscoCaracteristicaInc::PreencheDoSetor()
     }
 }
 
-bool TfrmAnaliseRiscoCaracteristicaInc::Valida()
+bool TfrmAnaliseRiscoCaracteristicaInc::AntesDeAplicar()
 {
     // What the editor prepared is not a row of its own here.
     if (EmEdicaoDetalhe(linha_))
         linha_->Cancel();
-    const QVariant setor = qv::risk::ValorLinhaAtual(pai_, "SETCODIGO");
+    const QVariant setor = qv::risk::ValorLinhaAtual(aplica_, "SETCODIGO");
     for (const auto& [w, nome] : Entradas()) {
         const QString valor = texto(w);
         if (valor.trimmed().isEmpty())
@@ -211,32 +203,26 @@ bool TfrmAnaliseRiscoCaracteristicaInc::Valida()
 // --- TfrmAnaliseRiscoMedConforto -----------------------------------------------------------
 
 TfrmAnaliseRiscoMedConforto::TfrmAnaliseRiscoMedConforto(QWidget* parent)
-    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsSetCondConforto, dmArqAnaliseRisco->cdsSetor)
+    : TfrmPadraoFilho(parent, dmArqAnaliseRisco->cdsSetCondConforto, dmArqAnaliseRisco->cdsSetor)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoMedConforto"));
     SetCaption(QStringLiteral("Manutenção - Condições de Conforto"));
     SemBotoesTitulo();
     resize(460, 170);
-    edtConDescricao = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtConDescricao", dsLinha, "CONDESCRICAO");
-    edtConValor = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtConValor", dsLinha, "CONVALOR");
-    Adiciona(QStringLiteral("Condições de Conforto"), edtConDescricao);
-    Adiciona(QStringLiteral("Valor"), edtConValor);
+    edtConDescricao = Campos().Liga<qv::ui::TDBEdit>("edtConDescricao", "CONDESCRICAO");
+    edtConValor = Campos().Liga<qv::ui::TDBEdit>("edtConValor", "CONVALOR");
+    Campos()
+        .Linha(QStringLiteral("Condições de Conforto"), edtConDescricao)
+        .Linha(QStringLiteral("Valor"), edtConValor);
     EnterGrava(edtConValor);
+    Exige({{QStringLiteral("CONDESCRICAO"), QStringLiteral("Condições de Conforto inválido!"), edtConDescricao},
+        {QStringLiteral("CONVALOR"), QStringLiteral("Valor inválido!"), edtConValor}});
 }
 
 void TfrmAnaliseRiscoMedConforto::FormShow(QObject* sender)
 {
-    TfrmDetalheAnalise::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     edtConDescricao->setFocus(Qt::OtherFocusReason);
-}
-
-bool TfrmAnaliseRiscoMedConforto::Valida()
-{
-    if (dt::campo(linha_, "CONDESCRICAO")->AsString().trimmed().isEmpty())
-        return Erro(QStringLiteral("Condições de Conforto inválido!"), edtConDescricao);
-    if (dt::campo(linha_, "CONVALOR")->AsString().trimmed().isEmpty())
-        return Erro(QStringLiteral("Valor inválido!"), edtConValor);
-    return true;
 }
 
 // --- TfrmAnaliseRiscoMedidaConfortoInc -----------------------------------------------------
@@ -251,7 +237,7 @@ const QStringList& TfrmAnaliseRiscoMedidaConfortoInc::Condicoes()
 }
 
 TfrmAnaliseRiscoMedidaConfortoInc::TfrmAnaliseRiscoMedidaConfortoInc(QWidget* parent)
-    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsSetCondConforto, dmArqAnaliseRisco->cdsSetor)
+    : TfrmPadraoFilho(parent, dmArqAnaliseRisco->cdsSetCondConforto, dmArqAnaliseRisco->cdsSetor)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoMedidaConfortoInc"));
     SetCaption(QStringLiteral("Medidas de Conforto"));
@@ -262,15 +248,15 @@ TfrmAnaliseRiscoMedidaConfortoInc::TfrmAnaliseRiscoMedidaConfortoInc(QWidget* pa
     grdCondConforto->AddColumn(QStringLiteral("CONDESCRICAO"), QStringLiteral("Condição"), 300);
     grdCondConforto->AddCheckColumn(
         QStringLiteral("CONVALOR"), QStringLiteral("Sim / Não"), QStringLiteral("Sim"), QStringLiteral("Não"));
-    Adiciona(QString(), grdCondConforto);
+    Campos().Linha(QString(), grdCondConforto);
 }
 
 void TfrmAnaliseRiscoMedidaConfortoInc::FormShow(QObject* sender)
 {
-    TfrmDetalheAnalise::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     if (EmEdicaoDetalhe(linha_))
         linha_->Cancel();
-    const QVariant setor = qv::risk::ValorLinhaAtual(pai_, "SETCODIGO");
+    const QVariant setor = qv::risk::ValorLinhaAtual(aplica_, "SETCODIGO");
     for (const QString& c : Condicoes()) {
         linha_->Append();
         dt::campo(linha_, "SETCODIGO")->SetValue(setor);
@@ -283,7 +269,7 @@ void TfrmAnaliseRiscoMedidaConfortoInc::FormShow(QObject* sender)
     grdCondConforto->setFocus(Qt::OtherFocusReason);
 }
 
-bool TfrmAnaliseRiscoMedidaConfortoInc::Valida()
+bool TfrmAnaliseRiscoMedidaConfortoInc::AntesDeAplicar()
 {
     if (EmEdicaoDetalhe(linha_))
         linha_->Post();
@@ -300,13 +286,13 @@ bool TfrmAnaliseRiscoMedidaConfortoInc::Valida()
 // --- TfrmAnaliseRiscoEPC -------------------------------------------------------------------
 
 TfrmAnaliseRiscoEPC::TfrmAnaliseRiscoEPC(QWidget* parent)
-    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsSetEPC, dmArqAnaliseRisco->cdsSetor)
+    : TfrmPadraoFilho(parent, dmArqAnaliseRisco->cdsSetEPC, dmArqAnaliseRisco->cdsSetor, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoEPC"));
     SetCaption(QStringLiteral("Manutenção - EPC"));
     SemBotoesTitulo();
     resize(520, 170);
-    edtEPCCodigo = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtEPCCodigo", dsLinha, "EPCCODIGO");
+    edtEPCCodigo = Campos().Liga<qv::ui::TDBEdit>("edtEPCCodigo", "EPCCODIGO");
     // A code is a whole number: nothing else can be typed.
     edtEPCCodigo->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edtEPCCodigo));
@@ -316,21 +302,16 @@ TfrmAnaliseRiscoEPC::TfrmAnaliseRiscoEPC(QWidget* parent)
     edtEPCDescricao = new qv::ui::TEdit(Panel2);
     edtEPCDescricao->setObjectName(QStringLiteral("edtEPCDescricao"));
     edtEPCDescricao->setReadOnly(true);
-    auto* linhaCodigo = new QWidget(Panel2);
-    auto* lc = new QHBoxLayout(linhaCodigo);
-    lc->setContentsMargins(0, 0, 0, 0);
-    lc->addWidget(edtEPCCodigo);
-    lc->addWidget(btnPesqEPC);
-    lc->addStretch(1);
-    Adiciona(QStringLiteral("Código"), linhaCodigo);
-    Adiciona(QStringLiteral("Descrição"), edtEPCDescricao);
+    Campos()
+        .Linha(QStringLiteral("Código"), Campos().Lado({edtEPCCodigo, btnPesqEPC}))
+        .Linha(QStringLiteral("Descrição"), edtEPCDescricao);
     AoEnter(edtEPCCodigo, [this] { edtEPCCodigoEnter(); });
     EnterGrava(edtEPCDescricao);
 }
 
 void TfrmAnaliseRiscoEPC::FormShow(QObject* sender)
 {
-    TfrmDetalheAnalise::FormShow(sender);
+    TfrmPadraoFilho::FormShow(sender);
     edtEPCCodigo->setFocus(Qt::OtherFocusReason);
 }
 
@@ -377,7 +358,7 @@ void TfrmAnaliseRiscoEPC::btnPesqEPCClick()
         for (copia.First(); !copia.Eof(); copia.Next())
             existentes.insert(dt::campo(&copia, "EPCCODIGO")->AsInteger());
     }
-    const QVariant setor = qv::risk::ValorLinhaAtual(pai_, "SETCODIGO");
+    const QVariant setor = qv::risk::ValorLinhaAtual(aplica_, "SETCODIGO");
     epc->SetFilter(QStringLiteral("SELECIONADO = 'S'"));
     epc->SetFiltered(true);
     for (epc->First(); !epc->Eof(); epc->Next()) {
@@ -401,15 +382,14 @@ bool TfrmAnaliseRiscoEPC::Valida()
     const bool semCodigo = EmEdicaoDetalhe(linha_) ? dt::campo(linha_, "EPCCODIGO")->AsString().trimmed().isEmpty()
                                                    : edtEPCCodigo->text().trimmed().isEmpty();
     if (semCodigo || edtEPCDescricao->text().trimmed().isEmpty())
-        return Informa(QStringLiteral("EPC inválido. Verifique!"), edtEPCCodigo);
+        return Falha(QStringLiteral("EPC inválido. Verifique!"), edtEPCCodigo);
     return true;
 }
 
-void TfrmAnaliseRiscoEPC::btnGravarClick(QObject* sender)
+void TfrmAnaliseRiscoEPC::DepoisDeAplicar(bool novo)
 {
-    TfrmDetalheAnalise::btnGravarClick(sender);
-    if (ModalResult() == qv::ui::mrOk)
-        descartaMarcas();
+    TfrmPadraoFilho::DepoisDeAplicar(novo);
+    descartaMarcas();
 }
 
 void TfrmAnaliseRiscoEPC::descartaMarcas()
@@ -421,7 +401,7 @@ void TfrmAnaliseRiscoEPC::descartaMarcas()
 
 void TfrmAnaliseRiscoEPC::Descarta()
 {
-    TfrmDetalheAnalise::Descarta();
+    TfrmPadraoFilho::Descarta();
     descartaMarcas();
 }
 
@@ -429,30 +409,31 @@ void TfrmAnaliseRiscoEPC::Descarta()
 
 TfrmCronogramaDetalhe::TfrmCronogramaDetalhe(
     QWidget* parent, TClientDataSet* linha, TClientDataSet* pai, const QString& mensagemPrioridade)
-    : TfrmDetalheAnalise(parent, linha, pai), mensagemPrioridade_(mensagemPrioridade)
+    : TfrmPadraoFilho(parent, linha, pai, Aviso::Informacao), mensagemPrioridade_(mensagemPrioridade)
 {
     SetCaption(QStringLiteral("Manutenção - Cronograma"));
     SemBotoesTitulo();
     resize(720, 520);
-    edtCroPrioridade = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtCroPrioridade", dsLinha, "CROPRIORIDADE");
+    edtCroPrioridade = Campos().Liga<qv::ui::TDBEdit>("edtCroPrioridade", "CROPRIORIDADE");
     edtCroPrioridade->setMaximumWidth(200);
     btnPesquisar = BotaoPadrao(Panel2, "btnPesquisar", QStringLiteral("Pesquisar"), 1, {}, false);
     btnPesquisar->setIcon(imgPadrao16(1));
     btnPesquisar->setToolTip(QStringLiteral("Pesquisar Recomendações"));
     LigaBotao(btnPesquisar, this, &TfrmCronogramaDetalhe::btnPesquisarClick);
-    mmoCroRecomendacao = dt::ligado<qv::ui::TDBMemo>(Panel2, "mmoCroRecomendacao", dsLinha, "CRORECOMENDACAO");
-    mmoCroEstrategia = dt::ligado<qv::ui::TDBMemo>(Panel2, "mmoCroEstrategia", dsLinha, "CROESTRATEGIA");
-    mmoCroReferencia = dt::ligado<qv::ui::TDBMemo>(Panel2, "mmoCroReferencia", dsLinha, "CROREFERENCIA");
+    mmoCroRecomendacao = Campos().Liga<qv::ui::TDBMemo>("mmoCroRecomendacao", "CRORECOMENDACAO");
+    mmoCroEstrategia = Campos().Liga<qv::ui::TDBMemo>("mmoCroEstrategia", "CROESTRATEGIA");
+    mmoCroReferencia = Campos().Liga<qv::ui::TDBMemo>("mmoCroReferencia", "CROREFERENCIA");
     auto* topo = new QWidget(Panel2);
     auto* lt = new QHBoxLayout(topo);
     lt->setContentsMargins(0, 0, 0, 0);
     lt->addWidget(edtCroPrioridade);
     lt->addStretch(1);
     lt->addWidget(btnPesquisar);
-    Adiciona(QStringLiteral("Prioridade"), topo);
-    Adiciona(QStringLiteral("Medidas Propostas"), mmoCroRecomendacao);
-    Adiciona(QStringLiteral("Estratégia e Metodologia de Ação"), mmoCroEstrategia);
-    Adiciona(QStringLiteral("Referência Legal"), mmoCroReferencia);
+    Campos()
+        .Linha(QStringLiteral("Prioridade"), topo)
+        .Linha(QStringLiteral("Medidas Propostas"), mmoCroRecomendacao)
+        .Linha(QStringLiteral("Estratégia e Metodologia de Ação"), mmoCroEstrategia)
+        .Linha(QStringLiteral("Referência Legal"), mmoCroReferencia);
     setTabOrder(edtCroPrioridade, btnPesquisar);
     setTabOrder(btnPesquisar, mmoCroRecomendacao);
     setTabOrder(mmoCroRecomendacao, mmoCroEstrategia);
@@ -478,13 +459,9 @@ bool TfrmCronogramaDetalhe::Valida()
 {
     // Empty is no value at all: a text of blanks passes.
     auto vazio = [this](const char* n) { return dt::campo(linha_, n)->AsString().isEmpty(); };
-    if (vazio("CROPRIORIDADE"))
-        return Informa(mensagemPrioridade_, edtCroPrioridade);
-    if (vazio("CRORECOMENDACAO"))
-        return Informa(QStringLiteral("Medidas Propostas inválidas!"), mmoCroRecomendacao);
-    if (vazio("CROESTRATEGIA"))
-        return Informa(QStringLiteral("Estratégia inválida!"), mmoCroEstrategia);
-    return true;
+    return Confere({{vazio("CROPRIORIDADE"), mensagemPrioridade_, edtCroPrioridade},
+        {vazio("CRORECOMENDACAO"), QStringLiteral("Medidas Propostas inválidas!"), mmoCroRecomendacao},
+        {vazio("CROESTRATEGIA"), QStringLiteral("Estratégia inválida!"), mmoCroEstrategia}});
 }
 
 TfrmAnaliseRiscoSetCronograma::TfrmAnaliseRiscoSetCronograma(QWidget* parent)
@@ -497,7 +474,7 @@ TfrmAnaliseRiscoSetCronograma::TfrmAnaliseRiscoSetCronograma(QWidget* parent)
 // --- TfrmAnaliseRiscoSetFoto ---------------------------------------------------------------
 
 TfrmAnaliseRiscoSetFoto::TfrmAnaliseRiscoSetFoto(QWidget* parent)
-    : TfrmDetalheAnalise(parent, dmArqAnaliseRisco->cdsSetFoto, dmArqAnaliseRisco->cdsSetor)
+    : TfrmPadraoFilho(parent, dmArqAnaliseRisco->cdsSetFoto, dmArqAnaliseRisco->cdsSetor, Aviso::Informacao)
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoSetFoto"));
     SetCaption(QStringLiteral("Manutenção - Fotos do Setor"));
@@ -510,17 +487,18 @@ TfrmAnaliseRiscoSetFoto::TfrmAnaliseRiscoSetFoto(QWidget* parent)
     LigaBotao(btnPesquisar, this, &TfrmAnaliseRiscoSetFoto::btnPesquisarClick);
     lp->addWidget(btnPesquisar);
     lp->addStretch(1);
-    imgFoto = dt::ligado<qv::ui::TDBImage>(Panel2, "imgFoto", dsLinha, "FOTO");
+    imgFoto = Campos().Liga<qv::ui::TDBImage>("imgFoto", "FOTO");
     imgFoto->Stretch = true;
     imgFoto->setMinimumSize(480, 320);
     imgFoto->setFrameShape(QFrame::Box);
     // Copy and save only.
     imgFoto->setContextMenuPolicy(Qt::NoContextMenu);
-    edtFotComentario = dt::ligado<qv::ui::TDBEdit>(Panel2, "edtFotComentario", dsLinha, "FOTCOMENTARIO");
-    Adiciona(QString(), pnlPesquisa);
-    Adiciona(QString(), imgFoto);
-    Adiciona(QStringLiteral("Comentário"), edtFotComentario);
-    Grade()->setRowStretch(1, 1); // the picture takes the room
+    edtFotComentario = Campos().Liga<qv::ui::TDBEdit>("edtFotComentario", "FOTCOMENTARIO");
+    Campos()
+        .Linha(QString(), pnlPesquisa)
+        .Linha(QString(), imgFoto)
+        .Linha(QStringLiteral("Comentário"), edtFotComentario);
+    Campos().Grade()->setRowStretch(1, 1); // the picture takes the room
 }
 
 void TfrmAnaliseRiscoSetFoto::SomenteLeitura(bool sim)
@@ -542,9 +520,9 @@ void TfrmAnaliseRiscoSetFoto::btnPesquisarClick()
 
 bool TfrmAnaliseRiscoSetFoto::Valida()
 {
-    if (dt::campo(linha_, "FOTO")->IsNull() || dt::campo(linha_, "FOTO")->AsBytes().isEmpty())
-        return Informa(QStringLiteral("Selecione uma Foto!"), btnPesquisar);
-    return true;
+    TField* foto = dt::campo(linha_, "FOTO");
+    return Confere(
+        {{foto->IsNull() || foto->AsBytes().isEmpty(), QStringLiteral("Selecione uma Foto!"), btnPesquisar}});
 }
 
 void MostrarFotoSetor(bool SomenteLeitura)

@@ -2,7 +2,8 @@
 // The dialogs of a sector's lists (the nested rows of the current cdsSetor row):
 // its building characteristics (one row, or the nine inputs of a first entry),
 // its comfort conditions (one row, or the grid of the eleven conditions), its
-// EPC, its schedule items and its photos. Each saves by applying cdsSetor.
+// EPC, its schedule items and its photos. Each is a row dialog of the row's
+// dataset that saves by applying cdsSetor.
 #include "risk/detalhes/detalhe.h"
 
 #include <QList>
@@ -22,7 +23,7 @@ class TEdit;
 
 // "Manutenção - Característica do Setor": one characteristic, its name from the
 // fixed list.
-class TfrmAnaliseRiscoCaracteristica : public TfrmDetalheAnalise {
+class TfrmAnaliseRiscoCaracteristica : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoCaracteristica(QWidget* parent = nullptr);
@@ -30,11 +31,10 @@ public:
     qv::ui::TDBComboBox* cbxCarDescricao = nullptr;
     qv::ui::TDBEdit* edtCarValor = nullptr;
     void FormShow(QObject* sender) override;
-    bool Valida() override;
 };
 
 // "Inclusão de Características": the nine inputs, each for one characteristic.
-class TfrmAnaliseRiscoCaracteristicaInc : public TfrmDetalheAnalise {
+class TfrmAnaliseRiscoCaracteristicaInc : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoCaracteristicaInc(QWidget* parent = nullptr);
@@ -45,37 +45,39 @@ public:
     QList<QPair<QWidget*, QString>> Entradas() const;
     // Fills each input from the sector's row of its name (the editor's "Editar").
     void PreencheDoSetor();
-    bool Valida() override;
+    // Each filled input written to the row of its name (a new one when the
+    // sector has none).
+    bool AntesDeAplicar() override;
 
 private:
     static QString texto(QWidget* w);
 };
 
 // "Manutenção - Condições de Conforto": one condition.
-class TfrmAnaliseRiscoMedConforto : public TfrmDetalheAnalise {
+class TfrmAnaliseRiscoMedConforto : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoMedConforto(QWidget* parent = nullptr);
     qv::ui::TDBEdit* edtConDescricao = nullptr;
     qv::ui::TDBEdit* edtConValor = nullptr;
     void FormShow(QObject* sender) override;
-    bool Valida() override;
 };
 
 // "Medidas de Conforto": the eleven conditions to tick; those never clicked are
 // not kept.
-class TfrmAnaliseRiscoMedidaConfortoInc : public TfrmDetalheAnalise {
+class TfrmAnaliseRiscoMedidaConfortoInc : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoMedidaConfortoInc(QWidget* parent = nullptr);
     static const QStringList& Condicoes();
     qv::ui::TDBGrid* grdCondConforto = nullptr;
     void FormShow(QObject* sender) override;
-    bool Valida() override;
+    // The conditions left blank dropped.
+    bool AntesDeAplicar() override;
 };
 
 // "Manutenção - EPC": one EPC by its code, or several picked in the EPC search.
-class TfrmAnaliseRiscoEPC : public TfrmDetalheAnalise {
+class TfrmAnaliseRiscoEPC : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoEPC(QWidget* parent = nullptr);
@@ -86,7 +88,7 @@ public:
     void edtEPCCodigoEnter();
     void btnPesqEPCClick();
     bool Valida() override;
-    void btnGravarClick(QObject* sender) override;
+    void DepoisDeAplicar(bool novo) override;
     void Descarta() override;
 
 private:
@@ -95,7 +97,7 @@ private:
 
 // The schedule item of a sector or a GHE: priority, proposed measures,
 // strategy and legal reference, the texts taken from a recommendation.
-class TfrmCronogramaDetalhe : public TfrmDetalheAnalise {
+class TfrmCronogramaDetalhe : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     TfrmCronogramaDetalhe(QWidget* parent, qv::data::TClientDataSet* linha, qv::data::TClientDataSet* pai,
@@ -121,7 +123,7 @@ public:
 
 // "Manutenção - Fotos do Setor": a picture and its comment; read only when shown
 // from the photo list by double-click.
-class TfrmAnaliseRiscoSetFoto : public TfrmDetalheAnalise {
+class TfrmAnaliseRiscoSetFoto : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmAnaliseRiscoSetFoto(QWidget* parent = nullptr);

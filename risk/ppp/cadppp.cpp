@@ -59,23 +59,6 @@ void poePpp(TClientDataSet* ds, const char* campo, const QVariant& v)
     ds->FieldByName(QLatin1String(campo))->SetValue(v);
 }
 
-// The row being edited left as it was and every change not yet sent dropped.
-void descartaPpp(TClientDataSet* ds)
-{
-    if (ds->State() == qv::data::DataSetState::Insert || ds->State() == qv::data::DataSetState::Edit)
-        ds->Cancel();
-    ds->CancelUpdates();
-}
-
-// The row posted and sent now; a refusal reaches the user through the module's
-// reconcile handler.
-void enviaPpp(TClientDataSet* ds)
-{
-    if (ds->State() == qv::data::DataSetState::Insert || ds->State() == qv::data::DataSetState::Edit)
-        ds->Post();
-    ds->ApplyUpdates(0);
-}
-
 TDBDateEdit* dataEditPpp(QWidget* pai, TDataSource* fonte, const char* nome, const char* campo)
 {
     auto* e = new TDBDateEdit(pai);
@@ -118,27 +101,12 @@ void rotuladoPpp(QGridLayout* g, const QString& rotulo, QWidget* w, int linha, i
     g->addWidget(w, linha * 2 + 1, coluna, 1, ocupa);
 }
 
-} // namespace
-
-// --- the dialogs -------------------------------------------------------------------------
-
-TfrmCadPPPManutBase::TfrmCadPPPManutBase(TClientDataSet* ds, QWidget* parent)
-    : TfrmPadraoManut(parent), ds_(ds), fonte_(new TDataSource(ds, this))
-{
-}
-
-bool TfrmCadPPPManutBase::Recusa(const QString& mensagem, QWidget* foco)
-{
-    MensagemErro(mensagem, QStringLiteral("Atenção"));
-    if (foco)
-        foco->setFocus(Qt::OtherFocusReason);
-    return false;
-}
-
-bool TfrmCadPPPManutBase::ValidaDatas(TDBDateEdit* inicio, TDBDateEdit* fim, const QString& foraDoPeriodo)
+// The dates of a row: both present and, when `foraDoPeriodo` says why not,
+// within the current period's. The failure told, with the focus on the first.
+bool datasPpp(TfrmPadraoFilho* d, TDBDateEdit* inicio, TDBDateEdit* fim, const QString& foraDoPeriodo)
 {
     if (DataVazia(inicio->Text()) || DataVazia(fim->Text()))
-        return Recusa(QStringLiteral("Data inicial/final não pode ser vazia!"), inicio);
+        return d->Falha(QStringLiteral("Data inicial/final não pode ser vazia!"), inicio);
     TClientDataSet* periodo = pppPpp();
     const QDate de = inicio->Field() ? inicio->Field()->AsDateTime().date() : QDate();
     const QDate ate = fim->Field() ? fim->Field()->AsDateTime().date() : QDate();
@@ -146,43 +114,26 @@ bool TfrmCadPPPManutBase::ValidaDatas(TDBDateEdit* inicio, TDBDateEdit* fim, con
         const QDate pDe = dataCampoPpp(periodo, "PPPDTINICIAL");
         const QDate pAte = dataCampoPpp(periodo, "PPPDTFINAL");
         if ((pDe.isValid() && de < pDe) || (pAte.isValid() && ate > pAte))
-            return Recusa(foraDoPeriodo, inicio);
+            return d->Falha(foraDoPeriodo, inicio);
     }
     return true;
 }
 
-void TfrmCadPPPManutBase::btnGravarClick(QObject* sender)
-{
-    // What the focused control holds goes to its field before the checks.
-    for (auto* e : findChildren<TDBDateEdit*>())
-        e->DataLink().UpdateRecord();
-    for (auto* e : findChildren<TDBEdit*>())
-        e->DataLink().UpdateRecord();
-    for (auto* e : findChildren<qv::ui::TDBMemo*>())
-        e->DataLink().UpdateRecord();
-    if (!Valida())
-        return;
-    TfrmPadraoManut::btnGravarClick(sender);
-    enviaPpp(ds_);
-}
+} // namespace
 
-void TfrmCadPPPManutBase::btnCancelarClick(QObject* sender)
-{
-    descartaPpp(ds_);
-    TfrmPadraoManut::btnCancelarClick(sender);
-}
+// --- the dialogs -------------------------------------------------------------------------
 
-TfrmCadPPPManut::TfrmCadPPPManut(QWidget* parent) : TfrmCadPPPManutBase(pppPpp(), parent)
+TfrmCadPPPManut::TfrmCadPPPManut(QWidget* parent) : TfrmPadraoFilho(parent, pppPpp())
 {
     setObjectName(QStringLiteral("frmCadPPPManut"));
     SetCaption(QStringLiteral("Manutenção - PPP"));
     resize(360, 150);
     auto* g = new QGridLayout(Panel2);
-    edtCodigo = editPpp(Panel2, fonte_, "edtCodigo", "PPPCODIGO");
+    edtCodigo = editPpp(Panel2, dsLinha, "edtCodigo", "PPPCODIGO");
     edtCodigo->setReadOnly(true);
     edtCodigo->setFocusPolicy(Qt::NoFocus);
-    edtDataInicial = dataEditPpp(Panel2, fonte_, "edtDataInicial", "PPPDTINICIAL");
-    edtDataFinal = dataEditPpp(Panel2, fonte_, "edtDataFinal", "PPPDTFINAL");
+    edtDataInicial = dataEditPpp(Panel2, dsLinha, "edtDataInicial", "PPPDTINICIAL");
+    edtDataFinal = dataEditPpp(Panel2, dsLinha, "edtDataFinal", "PPPDTFINAL");
     rotuladoPpp(g, QStringLiteral("Código"), edtCodigo, 0, 0);
     rotuladoPpp(g, QStringLiteral("Data inicial"), edtDataInicial, 0, 1);
     rotuladoPpp(g, QStringLiteral("Data Final"), edtDataFinal, 0, 2);
@@ -191,25 +142,25 @@ TfrmCadPPPManut::TfrmCadPPPManut(QWidget* parent) : TfrmCadPPPManutBase(pppPpp()
 
 bool TfrmCadPPPManut::Valida()
 {
-    return ValidaDatas(edtDataInicial, edtDataFinal, QString());
+    return datasPpp(this, edtDataInicial, edtDataFinal, QString());
 }
 
-TfrmCadPPPLotacaoManut::TfrmCadPPPLotacaoManut(QWidget* parent) : TfrmCadPPPManutBase(Clinico("cdsPPPLotacao"), parent)
+TfrmCadPPPLotacaoManut::TfrmCadPPPLotacaoManut(QWidget* parent) : TfrmPadraoFilho(parent, Clinico("cdsPPPLotacao"))
 {
     setObjectName(QStringLiteral("frmCadPPPLotacaoManut"));
     SetCaption(QStringLiteral("Lotação e Atribuição"));
     resize(560, 340);
     auto* g = new QGridLayout(Panel2);
-    edtDataInicial = dataEditPpp(Panel2, fonte_, "edtDataInicial", "LOTDTINICIAL");
-    edtDataFinal = dataEditPpp(Panel2, fonte_, "edtDataFinal", "LOTDTFINAL");
-    edtSetor = editPpp(Panel2, fonte_, "edtSetor", "LOTSETOR", 150);
-    edtFuncao = editPpp(Panel2, fonte_, "edtFuncao", "LOTFUNCAO", 150);
-    edtCargo = editPpp(Panel2, fonte_, "edtCargo", "LOTCARGO", 150);
-    edtCBO = editPpp(Panel2, fonte_, "edtCBO", "LOTCBO", 10);
-    edtGFIP = editPpp(Panel2, fonte_, "edtGFIP", "LOTGFIP", 2);
+    edtDataInicial = dataEditPpp(Panel2, dsLinha, "edtDataInicial", "LOTDTINICIAL");
+    edtDataFinal = dataEditPpp(Panel2, dsLinha, "edtDataFinal", "LOTDTFINAL");
+    edtSetor = editPpp(Panel2, dsLinha, "edtSetor", "LOTSETOR", 150);
+    edtFuncao = editPpp(Panel2, dsLinha, "edtFuncao", "LOTFUNCAO", 150);
+    edtCargo = editPpp(Panel2, dsLinha, "edtCargo", "LOTCARGO", 150);
+    edtCBO = editPpp(Panel2, dsLinha, "edtCBO", "LOTCBO", 10);
+    edtGFIP = editPpp(Panel2, dsLinha, "edtGFIP", "LOTGFIP", 2);
     mmDescFuncao = new qv::ui::TDBMemo(Panel2);
     mmDescFuncao->setObjectName(QStringLiteral("mmDescFuncao"));
-    mmDescFuncao->SetDataSource(fonte_);
+    mmDescFuncao->SetDataSource(dsLinha);
     mmDescFuncao->SetDataField(QStringLiteral("LOTDESCFUNCAO"));
     rotuladoPpp(g, QStringLiteral("Data Inicial"), edtDataInicial, 0, 0);
     rotuladoPpp(g, QStringLiteral("Data Final"), edtDataFinal, 0, 1);
@@ -223,44 +174,39 @@ TfrmCadPPPLotacaoManut::TfrmCadPPPLotacaoManut(QWidget* parent) : TfrmCadPPPManu
 
 bool TfrmCadPPPLotacaoManut::Valida()
 {
-    if (!ValidaDatas(edtDataInicial, edtDataFinal,
-            QStringLiteral("Data Inicial/Final da Lotação não pode ser inferior/superior a data preenchida no PPP!")))
-        return false;
-    if (edtSetor->text().trimmed().isEmpty())
-        return Recusa(QStringLiteral("Nome do Setor Inválido!"), edtSetor);
-    if (edtFuncao->text().trimmed().isEmpty())
-        return Recusa(QStringLiteral("Nome do Função Inválida!"), edtFuncao);
-    if (edtCargo->text().trimmed().isEmpty())
-        return Recusa(QStringLiteral("Nome do Cargo Inválido!"), edtCargo);
-    return true;
+    return datasPpp(this, edtDataInicial, edtDataFinal,
+               QStringLiteral("Data Inicial/Final da Lotação não pode ser inferior/superior a data preenchida no PPP!"))
+        && Confere({{edtSetor->text().trimmed().isEmpty(), QStringLiteral("Nome do Setor Inválido!"), edtSetor},
+            {edtFuncao->text().trimmed().isEmpty(), QStringLiteral("Nome do Função Inválida!"), edtFuncao},
+            {edtCargo->text().trimmed().isEmpty(), QStringLiteral("Nome do Cargo Inválido!"), edtCargo}});
 }
 
-TfrmCadPPPRisco::TfrmCadPPPRisco(QWidget* parent) : TfrmCadPPPManutBase(Clinico("cdsPPPRisco"), parent)
+TfrmCadPPPRisco::TfrmCadPPPRisco(QWidget* parent) : TfrmPadraoFilho(parent, Clinico("cdsPPPRisco"))
 {
     setObjectName(QStringLiteral("frmCadPPPRisco"));
     SetCaption(QStringLiteral("Riscos"));
     resize(600, 360);
     auto* g = new QGridLayout(Panel2);
-    edtDataInicial = dataEditPpp(Panel2, fonte_, "edtDataInicial", "RPPDTINICIAL");
-    edtDataFinal = dataEditPpp(Panel2, fonte_, "edtDataFinal", "RPPDTFINAL");
-    rgTipo = grupoPpp(Panel2, fonte_, "rgTipo", QStringLiteral(" Tipo de Risco "), "RPPTIPO",
+    edtDataInicial = dataEditPpp(Panel2, dsLinha, "edtDataInicial", "RPPDTINICIAL");
+    edtDataFinal = dataEditPpp(Panel2, dsLinha, "edtDataFinal", "RPPDTFINAL");
+    rgTipo = grupoPpp(Panel2, dsLinha, "rgTipo", QStringLiteral(" Tipo de Risco "), "RPPTIPO",
         {QStringLiteral("Físico"), QStringLiteral("Químico"), QStringLiteral("Biológico"), QStringLiteral("Ergonômico"),
             QStringLiteral("Acidente")},
         {QStringLiteral("F"), QStringLiteral("Q"), QStringLiteral("B"), QStringLiteral("E"), QStringLiteral("A")}, 5);
-    edtAgente = editPpp(Panel2, fonte_, "edtAgente", "RPPRISCO", 60);
-    edtValorEncontrado = editPpp(Panel2, fonte_, "edtValorEncontrado", "RPPVALORENCONTRADO", 15);
+    edtAgente = editPpp(Panel2, dsLinha, "edtAgente", "RPPRISCO", 60);
+    edtValorEncontrado = editPpp(Panel2, dsLinha, "edtValorEncontrado", "RPPVALORENCONTRADO", 15);
     rgTipoAvaliacao
-        = grupoPpp(Panel2, fonte_, "rgTipoAvaliacao", QStringLiteral("Tipo de Avaliação"), "RPPTIPOAVALIACAO",
+        = grupoPpp(Panel2, dsLinha, "rgTipoAvaliacao", QStringLiteral("Tipo de Avaliação"), "RPPTIPOAVALIACAO",
             {QStringLiteral("Avaliação Qualitativa"), QStringLiteral("Avaliação Quantitativa"),
                 QStringLiteral("Não Quantificado"), QStringLiteral("NA")},
             {QStringLiteral("L"), QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("A")}, 2);
-    edtCAEPI = editPpp(Panel2, fonte_, "edtCAEPI", "RPPCAEPI", 30);
+    edtCAEPI = editPpp(Panel2, dsLinha, "edtCAEPI", "RPPCAEPI", 30);
     const QStringList simNao{QStringLiteral("Sim"), QStringLiteral("Não")};
     const QStringList sn{QStringLiteral("S"), QStringLiteral("N")};
     rgEPIEficaz
-        = grupoPpp(Panel2, fonte_, "rgEPIEficaz", QStringLiteral(" EPI Eficaz "), "RPPEPIEFICAZ", simNao, sn, 2);
+        = grupoPpp(Panel2, dsLinha, "rgEPIEficaz", QStringLiteral(" EPI Eficaz "), "RPPEPIEFICAZ", simNao, sn, 2);
     rgEPCEficaz
-        = grupoPpp(Panel2, fonte_, "rgEPCEficaz", QStringLiteral(" EPC Eficaz "), "RPPEPCEFICAZ", simNao, sn, 2);
+        = grupoPpp(Panel2, dsLinha, "rgEPCEficaz", QStringLiteral(" EPC Eficaz "), "RPPEPCEFICAZ", simNao, sn, 2);
     rotuladoPpp(g, QStringLiteral("Data Inicial"), edtDataInicial, 0, 0);
     rotuladoPpp(g, QStringLiteral("Data Final"), edtDataFinal, 0, 1);
     g->addWidget(rgTipo, 2, 0, 1, 4);
@@ -274,29 +220,25 @@ TfrmCadPPPRisco::TfrmCadPPPRisco(QWidget* parent) : TfrmCadPPPManutBase(Clinico(
 
 bool TfrmCadPPPRisco::Valida()
 {
-    if (!ValidaDatas(edtDataInicial, edtDataFinal,
-            QStringLiteral("Data Inicial/Final do Risco não pode ser inferior/superior a data preenchida no PPP!")))
-        return false;
-    if (edtAgente->text().trimmed().isEmpty())
-        return Recusa(QStringLiteral("Agente de Risco inválido!"), edtAgente);
-    return true;
+    return datasPpp(this, edtDataInicial, edtDataFinal,
+               QStringLiteral("Data Inicial/Final do Risco não pode ser inferior/superior a data preenchida no PPP!"))
+        && Confere({{edtAgente->text().trimmed().isEmpty(), QStringLiteral("Agente de Risco inválido!"), edtAgente}});
 }
 
-TfrmCadPPPResponsavel::TfrmCadPPPResponsavel(QWidget* parent)
-    : TfrmCadPPPManutBase(Clinico("cdsPPPResponsavel"), parent)
+TfrmCadPPPResponsavel::TfrmCadPPPResponsavel(QWidget* parent) : TfrmPadraoFilho(parent, Clinico("cdsPPPResponsavel"))
 {
     setObjectName(QStringLiteral("frmCadPPPResponsavel"));
     SetCaption(QStringLiteral("Responsável"));
     resize(520, 250);
     auto* g = new QGridLayout(Panel2);
-    edtDataInicial = dataEditPpp(Panel2, fonte_, "edtDataInicial", "REPDTINICIAL");
-    edtDataFinal = dataEditPpp(Panel2, fonte_, "edtDataFinal", "REPDTFINAL");
-    rgTipo = grupoPpp(Panel2, fonte_, "rgTipo", QStringLiteral("Tipo de Responsável"), "REPTIPO",
+    edtDataInicial = dataEditPpp(Panel2, dsLinha, "edtDataInicial", "REPDTINICIAL");
+    edtDataFinal = dataEditPpp(Panel2, dsLinha, "edtDataFinal", "REPDTFINAL");
+    rgTipo = grupoPpp(Panel2, dsLinha, "rgTipo", QStringLiteral("Tipo de Responsável"), "REPTIPO",
         {QStringLiteral("Ambiental"), QStringLiteral("Biológico"), QStringLiteral("Ambos")},
         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("T")}, 3);
-    edtNome = editPpp(Panel2, fonte_, "edtNome", "REPNOME", 60);
-    edtNIT = editPpp(Panel2, fonte_, "edtNIT", "REPNIT", 11);
-    edtRegistro = editPpp(Panel2, fonte_, "edtRegistro", "REPREGISTRO", 20);
+    edtNome = editPpp(Panel2, dsLinha, "edtNome", "REPNOME", 60);
+    edtNIT = editPpp(Panel2, dsLinha, "edtNIT", "REPNIT", 11);
+    edtRegistro = editPpp(Panel2, dsLinha, "edtRegistro", "REPREGISTRO", 20);
     rotuladoPpp(g, QStringLiteral("Data Inicial"), edtDataInicial, 0, 0);
     rotuladoPpp(g, QStringLiteral("Data Final"), edtDataFinal, 0, 1);
     g->addWidget(rgTipo, 2, 0, 1, 3);
@@ -307,13 +249,10 @@ TfrmCadPPPResponsavel::TfrmCadPPPResponsavel(QWidget* parent)
 
 bool TfrmCadPPPResponsavel::Valida()
 {
-    if (!ValidaDatas(edtDataInicial, edtDataFinal,
-            QStringLiteral(
-                "Data Inicial/Final do Responsável não pode ser inferior/superior a data preenchida no PPP!")))
-        return false;
-    if (edtNome->text().trimmed().isEmpty())
-        return Recusa(QStringLiteral("Nome do Responsável inválido!"), edtNome);
-    return true;
+    return datasPpp(this, edtDataInicial, edtDataFinal,
+               QStringLiteral(
+                   "Data Inicial/Final do Responsável não pode ser inferior/superior a data preenchida no PPP!"))
+        && Confere({{edtNome->text().trimmed().isEmpty(), QStringLiteral("Nome do Responsável inválido!"), edtNome}});
 }
 
 // --- the editor --------------------------------------------------------------------------
@@ -496,7 +435,7 @@ bool TfrmCadPPP::temFuncionario() const
 
 int TfrmCadPPP::mostraDialogo(int tipo)
 {
-    std::unique_ptr<TfrmCadPPPManutBase> dlg;
+    std::unique_ptr<TfrmPadraoFilho> dlg;
     switch (tipo) {
     case dlgPPP:
         dlg = std::make_unique<TfrmCadPPPManut>(this);
@@ -511,16 +450,8 @@ int TfrmCadPPP::mostraDialogo(int tipo)
         dlg = std::make_unique<TfrmCadPPPResponsavel>(this);
         break;
     }
-    const int mr = dlg->ShowModal();
-    dlg.reset();
     // A dialog closed any other way leaves nothing half-edited behind.
-    TClientDataSet* ds = tipo == dlgPPP ? pppPpp()
-        : tipo == dlgLotacao            ? Clinico("cdsPPPLotacao")
-        : tipo == dlgRisco              ? Clinico("cdsPPPRisco")
-                                        : Clinico("cdsPPPResponsavel");
-    if (ds->State() == qv::data::DataSetState::Insert || ds->State() == qv::data::DataSetState::Edit)
-        descartaPpp(ds);
-    return mr;
+    return dlg->Executa();
 }
 
 void TfrmCadPPP::btnNovoPPPClick()

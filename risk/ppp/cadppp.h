@@ -7,7 +7,7 @@
 // and the profile is printed from "PPP.fr3". The rows are datasets of the
 // clinical data module, reached by name.
 #include "core/forms/padrao.h"
-#include "core/forms/padraomanut.h"
+#include "core/forms/padraofilho.h"
 
 class QLabel;
 class QTabWidget;
@@ -26,37 +26,21 @@ class TDBMemo;
 class TDBRadioGroup;
 } // namespace qv::ui
 
-// The dialogs edit the current row of their dataset, already in insert or edit
-// state; "Gravar" checks it and sends it, "Cancelar" drops what was not sent.
-class TfrmCadPPPManutBase : public TfrmPadraoManut {
-    Q_OBJECT
-public:
-    TfrmCadPPPManutBase(qv::data::TClientDataSet* ds, QWidget* parent);
-    void btnGravarClick(QObject* sender) override;
-    void btnCancelarClick(QObject* sender) override;
-
-protected:
-    // Fails with the message and focus of the first check that does not pass.
-    virtual bool Valida() = 0;
-    bool Recusa(const QString& mensagem, QWidget* foco);
-    // Both dates present and within the current period's.
-    bool ValidaDatas(qv::ui::TDBDateEdit* inicio, qv::ui::TDBDateEdit* fim, const QString& foraDoPeriodo);
-    qv::data::TClientDataSet* ds_;
-    qv::data::TDataSource* fonte_;
-};
-
-class TfrmCadPPPManut : public TfrmCadPPPManutBase {
+// The dialogs are row dialogs of the current row of their dataset, already in
+// insert or edit state: "Gravar" checks it (both dates present and, for the
+// rows of a period, within the period's) and sends it, "Cancelar" drops what
+// was not sent.
+class TfrmCadPPPManut : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmCadPPPManut(QWidget* parent = nullptr);
     qv::ui::TDBEdit* edtCodigo = nullptr;
     qv::ui::TDBDateEdit *edtDataInicial = nullptr, *edtDataFinal = nullptr;
 
-protected:
     bool Valida() override;
 };
 
-class TfrmCadPPPLotacaoManut : public TfrmCadPPPManutBase {
+class TfrmCadPPPLotacaoManut : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmCadPPPLotacaoManut(QWidget* parent = nullptr);
@@ -65,11 +49,10 @@ public:
                     *edtGFIP = nullptr;
     qv::ui::TDBMemo* mmDescFuncao = nullptr;
 
-protected:
     bool Valida() override;
 };
 
-class TfrmCadPPPRisco : public TfrmCadPPPManutBase {
+class TfrmCadPPPRisco : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmCadPPPRisco(QWidget* parent = nullptr);
@@ -77,11 +60,10 @@ public:
     qv::ui::TDBRadioGroup *rgTipo = nullptr, *rgTipoAvaliacao = nullptr, *rgEPIEficaz = nullptr, *rgEPCEficaz = nullptr;
     qv::ui::TDBEdit *edtAgente = nullptr, *edtValorEncontrado = nullptr, *edtCAEPI = nullptr;
 
-protected:
     bool Valida() override;
 };
 
-class TfrmCadPPPResponsavel : public TfrmCadPPPManutBase {
+class TfrmCadPPPResponsavel : public TfrmPadraoFilho {
     Q_OBJECT
 public:
     explicit TfrmCadPPPResponsavel(QWidget* parent = nullptr);
@@ -89,7 +71,6 @@ public:
     qv::ui::TDBRadioGroup* rgTipo = nullptr;
     qv::ui::TDBEdit *edtNome = nullptr, *edtNIT = nullptr, *edtRegistro = nullptr;
 
-protected:
     bool Valida() override;
 };
 

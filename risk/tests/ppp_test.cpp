@@ -336,6 +336,7 @@ TEST_F(TelasPPPCipa, PPPDoFuncionario)
             d->btnGravar->click();
             EXPECT_EQ(textos(), QStringList({"Nome do Cargo Inválido!"}));
             digita(d->edtCargo, QStringLiteral("Auxiliar"));
+            foto(d, QStringLiteral("ppp-lotacao.png"));
             d->btnGravar->click();
             EXPECT_FALSE(d->isVisible());
         });
@@ -389,6 +390,7 @@ TEST_F(TelasPPPCipa, PPPDoFuncionario)
             d->btnGravar->click();
             EXPECT_EQ(textos(), QStringList({"Nome do Responsável inválido!"}));
             digita(d->edtNome, QStringLiteral("Roberto Almeida"));
+            foto(d, QStringLiteral("ppp-responsavel.png"));
             d->btnGravar->click();
             EXPECT_FALSE(d->isVisible());
         });
