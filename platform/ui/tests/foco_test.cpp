@@ -235,10 +235,11 @@ TEST(FocoAoClicar, KeysTypedRightAfterAClickGoToTheFieldClicked)
             QCoreApplication::processEvents();
             EXPECT_EQ(digitosDe(para), digitos);
             // Where they went: the first places of a masked box, one after the other.
-            if (para == t.data)
+            if (para == t.data) {
                 EXPECT_EQ(t.data->text(), QStringLiteral("12//"));
-            else if (para == t.hora)
+            } else if (para == t.hora) {
                 EXPECT_EQ(t.hora->text(), QStringLiteral("12:"));
+            }
             EXPECT_EQ(digitosDe(de), antes);
             EXPECT_TRUE(para->hasFocus() || para->isAncestorOf(QApplication::focusWidget()));
         }
