@@ -603,6 +603,12 @@ TEST(ReportExports, BarcodesFramesAndLinesGoIntoXlsxAndRtf)
     EXPECT_NEAR(double(sheetPicture.width()) / sheetPicture.height(), 200.0 / 60.0, 0.1);
 
     const QByteArray rtf = rep.exportRtfData();
+    {
+        // For a person to open in a word processor.
+        QFile out(qv::testing::outputDir(QStringLiteral("report")) + QStringLiteral("/codigo-molduras.rtf"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(rtf);
+    }
     const std::vector<RtfShape> shapes = rtfShapes(rtf);
     const auto at = [&](double left, double top, double width, double height) {
         return QRectF((margin + left) * 15, (margin + top) * 15, width * 15, height * 15);
