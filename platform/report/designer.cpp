@@ -1740,7 +1740,7 @@ std::unique_ptr<MemoryDataSet> designerSampleRows(const DesignerDataSet& ds, boo
 
 } // namespace
 
-std::unique_ptr<Report> ReportDesigner::previewReport(bool samples)
+std::unique_ptr<Report> ReportDesigner::previewReport(bool samples, bool byTypes)
 {
     auto rep = std::make_unique<Report>();
     rep->loadFromData(
@@ -1756,6 +1756,8 @@ std::unique_ptr<Report> ReportDesigner::previewReport(bool samples)
         } else {
             // No rows to show: sample rows, said in the preview's title.
             DesignerDataSet sample = ds;
+            if (!byTypes)
+                sample.types.clear();
             if (sample.fields.isEmpty()) {
                 sample.fields = fieldsUsed(ds.userName);
                 sample.types.clear();
@@ -1803,12 +1805,25 @@ void ReportDesigner::showPreview()
         std::unique_ptr<Report> rep = previewReport();
         bool empty = false;
         if (!previewSamples_.isEmpty()) {
-            // Sample values the template's expressions cannot take: the datasets empty.
+            // Sample values the template's expressions cannot take (a text of its
+            // field's size where an expression wants a number): the samples by the
+            // fields' names, then the datasets empty.
             try {
                 rep->prepare();
             } catch (const ReportError&) {
-                rep = previewReport(false);
-                empty = true;
+                bool taken = false;
+                if (!previewSamplesByType_.isEmpty()) {
+                    rep = previewReport(true, false);
+                    try {
+                        rep->prepare();
+                        taken = true;
+                    } catch (const ReportError&) {
+                    }
+                }
+                if (!taken) {
+                    rep = previewReport(false);
+                    empty = true;
+                }
             }
         }
         PreviewOptions o;

@@ -155,7 +155,8 @@ public:
     // --- preview through the engine: the caller's data where it has rows,
     // otherwise a few sample rows (previewSampleDataSets() names those datasets,
     // and the preview's title says so).
-    std::unique_ptr<Report> previewReport(bool samples = true);
+    // byTypes false: the samples by the fields' names even where their types are known.
+    std::unique_ptr<Report> previewReport(bool samples = true, bool byTypes = true);
     const QStringList& previewSampleDataSets() const { return previewSamples_; }
     // Of those, the datasets whose samples follow the fields' types.
     const QStringList& previewSampleDataSetsByType() const { return previewSamplesByType_; }

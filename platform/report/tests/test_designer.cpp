@@ -1166,6 +1166,28 @@ TEST(TemplateDesigner, SampleRowsFollowTheFieldTypesAndThePreviewSaysWhich)
     EXPECT_FALSE(flat.contains(QStringLiteral("VALORTEXTO"))) << text.toStdString();
     // Without types, a field named like a date is one.
     EXPECT_FALSE(flat.contains(QStringLiteral("DATAEMISSAO"))) << text.toStdString();
+
+    // A code kept as a text that an expression reads as a number: the typed
+    // sample (a text of the field's size) cannot be read, the names' can.
+    DesignerOptions oc;
+    oc.dataSets = {{QStringLiteral("dsCodigo"), {QStringLiteral("EMPCODIGO")}, {{FieldType::String, 10, 0}}}};
+    ReportDesigner dc(oc);
+    dc.openData("<TfrxReport><TfrxReportPage Name='P'><TfrxMasterData Name='M' Top='20' Height='20' "
+                "DataSetName='dsCodigo'><TfrxMemoView Name='A' Width='200' Height='18' "
+                "Text='seguinte: [StrToInt(&lt;dsCodigo.&#34;EMPCODIGO&#34;&gt;) + 1]'/></TfrxMasterData>"
+                "</TfrxReportPage></TfrxReport>",
+        dir.filePath(QStringLiteral("codigo.fr3")));
+    title.clear();
+    qv::report::setPreviewHook([&](PreviewWindow& w) {
+        if (w.preparing())
+            return;
+        title = w.windowTitle();
+        w.accept();
+    });
+    dc.showPreview();
+    qv::report::setPreviewHook(nullptr);
+    EXPECT_TRUE(title.contains(QStringLiteral("dsCodigo (pelos nomes dos campos)"))) << title.toStdString();
+    EXPECT_TRUE(pdfText(dc.previewReport(true, false)->exportPdfData()).contains(QStringLiteral("seguinte: 2")));
 }
 
 // Smaller things a report writer expects: the paper of a page that gives only
