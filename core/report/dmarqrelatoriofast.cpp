@@ -54,7 +54,8 @@ const QVector<TRelatorioDataSet>& TdmArqRelatorioFast::RelatorioDataSets()
 
 namespace {
 
-QStringList camposDoCatalogo(const TRelatorioDataSet& e)
+// The fields of a report dataset as the catalog describes them, with their types.
+qv::report::DesignerDataSet camposDoCatalogo(const TRelatorioDataSet& e)
 {
     const qv::catalog::Catalog& cat = qv::catalog::builtin();
     const QString classe = QStringLiteral("T") + e.Modulo;
@@ -68,22 +69,32 @@ QStringList camposDoCatalogo(const TRelatorioDataSet& e)
             && def.module.compare(classe, Qt::CaseInsensitive) == 0)
             achado = &def;
     }
-    QStringList campos;
+    qv::report::DesignerDataSet campos{e.UserName, {}};
     if (achado)
-        for (const qv::catalog::DataSetField& f : achado->fields)
-            campos << f.name;
+        for (const qv::catalog::DataSetField& f : achado->fields) {
+            campos.fields << f.name;
+            campos.types.append(qv::report::DesignerFieldType{f.type, f.size, f.scale});
+        }
     return campos;
 }
 
-QStringList camposDoDataSet(TClientDataSet* cds)
+// The fields of a module's dataset, typed where its field definitions say.
+void camposDoDataSet(TClientDataSet* cds, qv::report::DesignerDataSet& campos)
 {
     if (!cds)
-        return {};
-    QStringList campos = cds->FieldNames();
-    if (campos.isEmpty())
+        return;
+    campos.fields = cds->FieldNames();
+    if (campos.fields.isEmpty())
         for (int i = 0; i < cds->FieldDefs().Count(); ++i)
-            campos << cds->FieldDefs()[i].name;
-    return campos;
+            campos.fields << cds->FieldDefs()[i].name;
+    for (const QString& nome : campos.fields) {
+        const int i = cds->FieldDefs().IndexOf(nome);
+        if (i < 0)
+            campos.types.append(qv::report::DesignerFieldType{});
+        else
+            campos.types.append(qv::report::DesignerFieldType{
+                cds->FieldDefs()[i].type, cds->FieldDefs()[i].size, cds->FieldDefs()[i].scale});
+    }
 }
 
 } // namespace
@@ -92,8 +103,8 @@ QVector<qv::report::DesignerDataSet> TdmArqRelatorioFast::DataSetsDesigner()
 {
     QVector<qv::report::DesignerDataSet> lista;
     for (const TRelatorioDataSet& e : DataSetsRelatorio()) {
-        QStringList campos = camposDoCatalogo(e);
-        if (campos.isEmpty()) {
+        qv::report::DesignerDataSet campos = camposDoCatalogo(e);
+        if (campos.fields.isEmpty()) {
             TClientDataSet* cds = nullptr;
             if (e.Modulo == QLatin1String("TdmArqRelatorioFast"))
                 cds = findChild<TClientDataSet*>(e.DataSet, Qt::FindDirectChildrenOnly);
@@ -103,9 +114,9 @@ QVector<qv::report::DesignerDataSet> TdmArqRelatorioFast::DataSetsDesigner()
             } else {
                 cds = DataSetDoModulo(e.Modulo, e.DataSet);
             }
-            campos = camposDoDataSet(cds);
+            camposDoDataSet(cds, campos);
         }
-        lista.append({e.UserName, campos});
+        lista.append(campos);
     }
     return lista;
 }

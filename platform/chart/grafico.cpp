@@ -129,11 +129,9 @@ void AtualizaValores(QChart& grafico, const QVector<Valor>& valores)
         preencheBarras(grafico, valores);
 }
 
-QImage Desenha(QChart& grafico, const QSize& tamanho)
+void Desenha(QChart& grafico, QPainter& pintor, const QSize& tamanho)
 {
     const QSize s = tamanho.isValid() && !tamanho.isEmpty() ? tamanho : QSize(400, 300);
-    QImage imagem(s, QImage::Format_RGB888);
-    imagem.fill(Qt::white);
     // A chart shown in a view belongs to that view's scene: it is drawn where it
     // is, at the size asked for, and put back as it was.
     QGraphicsScene* cena = grafico.scene();
@@ -147,17 +145,23 @@ QImage Desenha(QChart& grafico, const QSize& tamanho)
     grafico.setGeometry(QRectF(QPointF(0, 0), QSizeF(s)));
     if (QGraphicsLayout* l = grafico.layout())
         l->activate();
-    {
-        QPainter p(&imagem);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        cena->render(&p, QRectF(QPointF(0, 0), QSizeF(s)), grafico.sceneBoundingRect());
-    }
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setRenderHint(QPainter::TextAntialiasing);
+    cena->render(&pintor, QRectF(QPointF(0, 0), QSizeF(s)), grafico.sceneBoundingRect());
     grafico.setGeometry(antes);
     if (QGraphicsLayout* l = grafico.layout())
         l->activate();
     if (propria)
         propria->removeItem(&grafico);
+}
+
+QImage Desenha(QChart& grafico, const QSize& tamanho)
+{
+    const QSize s = tamanho.isValid() && !tamanho.isEmpty() ? tamanho : QSize(400, 300);
+    QImage imagem(s, QImage::Format_RGB888);
+    imagem.fill(Qt::white);
+    QPainter p(&imagem);
+    Desenha(grafico, p, s);
     return imagem;
 }
 

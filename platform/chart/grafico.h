@@ -13,6 +13,7 @@
 
 QT_BEGIN_NAMESPACE
 class QChart;
+class QPainter;
 QT_END_NAMESPACE
 
 namespace qv::chart {
@@ -32,6 +33,8 @@ void AtualizaValores(QChart& grafico, const QVector<Valor>& valores);
 
 // The chart drawn on a white 24-bit picture of that size (no animation, no alpha).
 QImage Desenha(QChart& grafico, const QSize& tamanho);
+// The chart drawn by a painter on a device of that size (a picture, a printer).
+void Desenha(QChart& grafico, QPainter& pintor, const QSize& tamanho);
 // The picture as PNG, for a picture field.
 QByteArray Png(const QImage& imagem);
 

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -40,6 +41,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTime>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -1642,31 +1644,95 @@ bool ReportDesigner::loadPicture(quint32 id, const QString& file)
 
 namespace {
 
-// A few rows for a dataset the preview has no data of, so that every band
-// (and a page printed once per row) shows: values by the field's name (codes
-// and numbers, dates, amounts, texts), pictures left empty.
-std::unique_ptr<MemoryDataSet> designerSampleRows(const DesignerDataSet& ds)
+// A text of the field's size (so a box too narrow for what the field holds
+// shows it), starting with the field's name and the row.
+QString sampleText(const QString& field, int row, int size)
 {
+    QString t = QStringLiteral("%1 %2").arg(field).arg(row);
+    constexpr int kMaxSample = 500;
+    const int want = std::min(size, kMaxSample);
+    static const QString filler = QStringLiteral(" texto de exemplo do tamanho do campo");
+    while (t.size() < want)
+        t += filler;
+    if (want > 0 && t.size() > want)
+        t.truncate(want);
+    return t;
+}
+
+// A value of a field by its name alone (a caller that gives no types): codes
+// and counts, dates, amounts, texts, pictures left empty.
+QVariant sampleByName(const QString& f, int row)
+{
+    const QString u = f.toUpper();
+    if (u.contains(QLatin1String("LOGO")) || u.contains(QLatin1String("FOTO")) || u.contains(QLatin1String("GRAFICO"))
+        || u.contains(QLatin1String("IMAGEM")) || u.contains(QLatin1String("ASSINATURA")))
+        return {};
+    if (u.startsWith(QLatin1String("DT")) || u.contains(QLatin1String("DATA")))
+        return QDate(2026, 1, row * 9);
+    if (u.contains(QLatin1String("CODIGO")) || u.endsWith(QLatin1String("COD")) || u.startsWith(QLatin1String("COUNT"))
+        || u.startsWith(QLatin1String("QTD")))
+        return row;
+    if (u.contains(QLatin1String("VALOR")) || u.contains(QLatin1String("PRECO")))
+        return 125.5 * row;
+    return QStringLiteral("%1 %2").arg(f).arg(row);
+}
+
+// A value of a field of a known type: dates and times, whole numbers, decimals
+// at the field's scale, texts of the field's size, memos of a few lines;
+// pictures and nested rows left empty.
+QVariant sampleByType(const QString& f, const DesignerFieldType& t, int row)
+{
+    using qv::data::FieldType;
+    switch (t.type) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+        return row;
+    case FieldType::Float:
+    case FieldType::BCD: {
+        const int scale = t.type == FieldType::BCD ? std::clamp(t.scale, 0, 6) : 2;
+        const double p = std::pow(10.0, scale);
+        return std::round(1234.5678 * row * p) / p;
+    }
+    case FieldType::Boolean:
+        return row != 2;
+    case FieldType::String:
+    case FieldType::FixedChar:
+        return sampleText(f, row, t.size > 0 ? t.size : 20);
+    case FieldType::Memo:
+        return QStringLiteral("%1 %2: primeira linha de um texto longo, escrito para ver como a caixa cresce.\n"
+                              "Segunda linha do texto de exemplo.\nTerceira linha.")
+            .arg(f)
+            .arg(row);
+    case FieldType::Date:
+        return QDate(2026, 1, row * 9);
+    case FieldType::Time:
+        return QTime(7 + row, 30);
+    case FieldType::DateTime:
+        return QDateTime(QDate(2026, 1, row * 9), QTime(7 + row, 30));
+    case FieldType::Blob:
+    case FieldType::DataSet:
+    case FieldType::Aggregate:
+        return {};
+    case FieldType::Unknown:
+        break;
+    }
+    return sampleByName(f, row);
+}
+
+// A few rows for a dataset the preview has no data of, so that every band (and
+// a page printed once per row) shows: by the fields' types where the caller
+// gave them (byType true), otherwise by their names.
+std::unique_ptr<MemoryDataSet> designerSampleRows(const DesignerDataSet& ds, bool& byType)
+{
+    byType = false;
+    for (const DesignerFieldType& t : ds.types)
+        byType = byType || t.type != qv::data::FieldType::Unknown;
     auto out = std::make_unique<MemoryDataSet>(ds.fields);
     for (int row = 1; row <= 3; ++row) {
         QVariantList values;
-        for (const QString& f : ds.fields) {
-            const QString u = f.toUpper();
-            if (u.contains(QLatin1String("LOGO")) || u.contains(QLatin1String("FOTO"))
-                || u.contains(QLatin1String("GRAFICO")) || u.contains(QLatin1String("IMAGEM"))
-                || u.contains(QLatin1String("ASSINATURA")))
-                values << QVariant();
-            else if (u.startsWith(QLatin1String("DATA")) || u.startsWith(QLatin1String("DT"))
-                || u.contains(QLatin1String("DATA")))
-                values << QVariant(QDate(2026, 1, row * 9));
-            else if (u.contains(QLatin1String("CODIGO")) || u.endsWith(QLatin1String("COD"))
-                || u.startsWith(QLatin1String("COUNT")) || u.startsWith(QLatin1String("QTD")))
-                values << QVariant(row);
-            else if (u.contains(QLatin1String("VALOR")) || u.contains(QLatin1String("PRECO")))
-                values << QVariant(125.5 * row);
-            else
-                values << QVariant(QStringLiteral("%1 %2").arg(f).arg(row));
-        }
+        for (qsizetype i = 0; i < ds.fields.size(); ++i)
+            values << (i < ds.types.size() ? sampleByType(ds.fields[i], ds.types[i], row)
+                                           : sampleByName(ds.fields[i], row));
         out->appendRow(values);
     }
     return out;
@@ -1674,12 +1740,13 @@ std::unique_ptr<MemoryDataSet> designerSampleRows(const DesignerDataSet& ds)
 
 } // namespace
 
-std::unique_ptr<Report> ReportDesigner::previewReport(bool samples)
+std::unique_ptr<Report> ReportDesigner::previewReport(bool samples, bool byTypes)
 {
     auto rep = std::make_unique<Report>();
     rep->loadFromData(
         templateData(), fileName_.isEmpty() ? QStringLiteral("relatorio") : QFileInfo(fileName_).fileName());
     previewSamples_.clear();
+    previewSamplesByType_.clear();
     for (const DesignerDataSet& ds : dataSets()) {
         IReportDataSet* live = options_.previewData ? options_.previewData(ds.userName) : nullptr;
         if (live && (!live->isEmpty() || !samples)) {
@@ -1688,11 +1755,18 @@ std::unique_ptr<Report> ReportDesigner::previewReport(bool samples)
             rep->registerDataSet(ds.userName, std::make_unique<MemoryDataSet>(ds.fields));
         } else {
             // No rows to show: sample rows, said in the preview's title.
-            QStringList fields = ds.fields;
-            if (fields.isEmpty())
-                fields = fieldsUsed(ds.userName);
-            rep->registerDataSet(ds.userName, designerSampleRows({ds.userName, fields}));
+            DesignerDataSet sample = ds;
+            if (!byTypes)
+                sample.types.clear();
+            if (sample.fields.isEmpty()) {
+                sample.fields = fieldsUsed(ds.userName);
+                sample.types.clear();
+            }
+            bool byType = false;
+            rep->registerDataSet(ds.userName, designerSampleRows(sample, byType));
             previewSamples_ << ds.userName;
+            if (byType)
+                previewSamplesByType_ << ds.userName;
         }
     }
     for (const auto& v : options_.variables)
@@ -1731,21 +1805,41 @@ void ReportDesigner::showPreview()
         std::unique_ptr<Report> rep = previewReport();
         bool empty = false;
         if (!previewSamples_.isEmpty()) {
-            // Sample values the template's expressions cannot take: the datasets empty.
+            // Sample values the template's expressions cannot take (a text of its
+            // field's size where an expression wants a number): the samples by the
+            // fields' names, then the datasets empty.
             try {
                 rep->prepare();
             } catch (const ReportError&) {
-                rep = previewReport(false);
-                empty = true;
+                bool taken = false;
+                if (!previewSamplesByType_.isEmpty()) {
+                    rep = previewReport(true, false);
+                    try {
+                        rep->prepare();
+                        taken = true;
+                    } catch (const ReportError&) {
+                    }
+                }
+                if (!taken) {
+                    rep = previewReport(false);
+                    empty = true;
+                }
             }
         }
         PreviewOptions o;
         o.title = QStringLiteral("Visualização - %1").arg(QFileInfo(fileName_).fileName());
         if (empty)
             o.title += QStringLiteral(" - conjuntos de dados sem linhas");
-        else if (!previewSamples_.isEmpty())
-            o.title += QStringLiteral(" - dados de exemplo em %1").arg(previewSamples_.join(QStringLiteral(", ")));
-        else
+        else if (!previewSamples_.isEmpty()) {
+            // Which datasets got sample rows, and from what: the fields' types or,
+            // where the caller gave none, their names.
+            QStringList said;
+            for (const QString& n : previewSamples_)
+                said << n
+                        + (previewSamplesByType_.contains(n) ? QStringLiteral(" (pelos tipos dos campos)")
+                                                             : QStringLiteral(" (pelos nomes dos campos)"));
+            o.title += QStringLiteral(" - dados de exemplo em %1").arg(said.join(QStringLiteral(", ")));
+        } else
             o.title += QStringLiteral(" - dados do programa");
         rep->showPreview(o, this);
     } catch (const ReportCancelled&) {

@@ -12,6 +12,7 @@
 //   o.dataSets = {{"dsEmpresa", {"EMPCODIGO", "EMPRAZAOSOCIAL"}}};
 //   o.variables = {{"Usuario", "'ninguém'"}};
 //   const bool saved = qv::report::designReport("/tmp/Empresas.fr3", o, parent);
+#include "platform/data/fieldtypes.h"
 #include "platform/report/templatedoc.h"
 
 #include <QPair>
@@ -29,10 +30,20 @@ namespace qv::report {
 class IReportDataSet;
 class ReportDesigner;
 
-// A dataset the caller offers to templates: its user name and its fields.
+// A field's type as the catalog gives it, for the preview's sample rows.
+struct DesignerFieldType {
+    qv::data::FieldType type = qv::data::FieldType::Unknown; // Unknown: not known
+    int size = 0; // texts: characters
+    int scale = 0; // decimals
+};
+
+// A dataset the caller offers to templates: its user name and its fields, with
+// their types in the same order when the caller knows them (the preview's sample
+// rows then follow the types; without them, the fields' names).
 struct DesignerDataSet {
     QString userName;
     QStringList fields;
+    QVector<DesignerFieldType> types = {};
 };
 
 struct DesignerOptions {

@@ -155,8 +155,11 @@ public:
     // --- preview through the engine: the caller's data where it has rows,
     // otherwise a few sample rows (previewSampleDataSets() names those datasets,
     // and the preview's title says so).
-    std::unique_ptr<Report> previewReport(bool samples = true);
+    // byTypes false: the samples by the fields' names even where their types are known.
+    std::unique_ptr<Report> previewReport(bool samples = true, bool byTypes = true);
     const QStringList& previewSampleDataSets() const { return previewSamples_; }
+    // Of those, the datasets whose samples follow the fields' types.
+    const QStringList& previewSampleDataSetsByType() const { return previewSamplesByType_; }
     // The fields the template reads from a dataset.
     QStringList fieldsUsed(const QString& dataSet) const;
     void showPreview();
@@ -225,6 +228,7 @@ private:
     QByteArray cleanData_; // the template as last opened or saved: undone back to it, nothing is to save
     QString dataTreeSignature_;
     QStringList previewSamples_;
+    QStringList previewSamplesByType_; // of those, the ones from the fields' types
 
     DesignerCanvas* canvas_ = nullptr;
     DesignerRuler* hRuler_ = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/report/export.h"
 
 #include "platform/report/error.h"
+#include "platform/report/render.h"
 #include "platform/report/template.h"
 #include "platform/text/rtf.h"
 
@@ -186,16 +187,38 @@ struct PagePicture {
     QSize size; // pixels of the PNG
 };
 
+QByteArray pngOf(QImage img)
+{
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return png;
+}
+
+// Bar codes and polygons are drawn as pictures at this resolution, so that a
+// bar code printed from the exported file still reads.
+constexpr double kDrawnPictureDpi = 288;
+
 // The pictures of every page (pictures from fields and templates, charts
-// among them), each as PNG, the same picture encoded once.
+// among them), each as PNG, the same picture encoded once; bar codes and
+// polygons, which neither format draws itself, drawn as pictures.
 std::vector<PagePicture> pagePictures(const PreparedReport& r)
 {
     std::vector<PagePicture> out;
     std::map<int, std::pair<QByteArray, QSize>> encoded;
     for (int p = 0; p < r.pageCount(); ++p)
         for (const PreparedItem& it : r.pages[size_t(p)].items) {
-            if (it.kind != PreparedItem::Image || it.ref < 0 || size_t(it.ref) >= r.images.size() || it.rect.width() < 1
-                || it.rect.height() < 1)
+            if (it.rect.width() < 1 || it.rect.height() < 1)
+                continue;
+            if ((it.kind == PreparedItem::Barcode && it.ref >= 0 && size_t(it.ref) < r.barcodes.size())
+                || (it.kind == PreparedItem::Polygon && it.ref >= 0 && size_t(it.ref) < r.polygons.size())) {
+                const QImage drawn = renderItemImage(r, it, kDrawnPictureDpi);
+                if (!drawn.isNull())
+                    out.push_back({p, it.rect, pngOf(drawn), drawn.size()});
+                continue;
+            }
+            if (it.kind != PreparedItem::Image || it.ref < 0 || size_t(it.ref) >= r.images.size())
                 continue;
             auto found = encoded.find(it.ref);
             if (found == encoded.end()) {
@@ -204,11 +227,7 @@ std::vector<PagePicture> pagePictures(const PreparedReport& r)
                     continue;
                 img.setDotsPerMeterX(3780);
                 img.setDotsPerMeterY(3780);
-                QByteArray png;
-                QBuffer buf(&png);
-                buf.open(QIODevice::WriteOnly);
-                img.save(&buf, "PNG");
-                found = encoded.emplace(it.ref, std::make_pair(png, img.size())).first;
+                found = encoded.emplace(it.ref, std::make_pair(pngOf(img), img.size())).first;
             }
             if (found->second.first.isEmpty())
                 continue;
@@ -230,6 +249,126 @@ std::vector<PagePicture> pagePictures(const PreparedReport& r)
             }
             out.push_back({p, target, found->second.first, sz});
         }
+    return out;
+}
+
+// An RTF length of design pixels: twips (15 per pixel) or EMUs (9525 per pixel).
+QByteArray twipsOf(double px)
+{
+    return QByteArray::number(qint64(std::lround(px * 15.0)));
+}
+QByteArray emuOf(double px)
+{
+    return QByteArray::number(qint64(std::lround(px * 9525.0)));
+}
+
+// A drawing shape of the page, placed on the page itself (not on the text), the
+// text running over it; frames and fills behind the text.
+QByteArray rtfShape(const QRectF& r, int z, const QByteArray& props, bool behindText)
+{
+    return "{\\shp{\\*\\shpinst\\shpleft" + twipsOf(r.left()) + "\\shptop" + twipsOf(r.top()) + "\\shpright"
+        + twipsOf(r.right()) + "\\shpbottom" + twipsOf(r.bottom())
+        + "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt"
+        + (behindText ? "1" : "0") + "\\shpz" + QByteArray::number(z) + "\\shplid" + QByteArray::number(1025 + z)
+        + "{\\sp{\\sn fLayoutInCell}{\\sv 1}}" + (behindText ? "{\\sp{\\sn fBehindDocument}{\\sv 1}}" : "") + props
+        + "}}";
+}
+
+QByteArray rtfProp(const char* name, const QByteArray& value)
+{
+    return "{\\sp{\\sn " + QByteArray(name) + "}{\\sv " + value + "}}";
+}
+
+QByteArray rtfColor(const QColor& c)
+{
+    return QByteArray::number((c.blue() << 16) | (c.green() << 8) | c.red());
+}
+
+QByteArray rtfLineProps(const BoxStyle& bs)
+{
+    int dashing = 0;
+    switch (bs.penStyle) {
+    case Qt::DashLine:
+        dashing = 1;
+        break;
+    case Qt::DotLine:
+        dashing = 2;
+        break;
+    case Qt::DashDotLine:
+        dashing = 3;
+        break;
+    case Qt::DashDotDotLine:
+        dashing = 4;
+        break;
+    default:
+        break;
+    }
+    QByteArray out = rtfProp("lineColor", rtfColor(bs.color)) + rtfProp("lineWidth", emuOf(std::max(0.1, bs.width)));
+    if (dashing)
+        out += rtfProp("lineDashing", QByteArray::number(dashing));
+    return out;
+}
+
+// The frames, fills, lines, ellipses and rounded boxes of every page as RTF
+// drawing shapes (a box framed on some sides only: a line per side), page by
+// page; z counts the shapes of the whole document.
+std::vector<QByteArray> pageDrawings(const PreparedReport& r, int& z)
+{
+    std::vector<QByteArray> out(size_t(r.pageCount()));
+    const auto lineShape = [&](QPointF a, QPointF b, const BoxStyle& bs) {
+        const QRectF box = QRectF(a, b).normalized();
+        // A line runs from the box's top-left to its bottom-right unless flipped.
+        const bool flip = (b.x() - a.x()) * (b.y() - a.y()) < 0;
+        QByteArray props = rtfProp("shapeType", "20") + rtfLineProps(bs);
+        if (flip)
+            props += rtfProp("fFlipV", "1");
+        return rtfShape(box, z++, props, true);
+    };
+    for (int p = 0; p < r.pageCount(); ++p) {
+        QByteArray& page = out[size_t(p)];
+        for (const PreparedItem& it : r.pages[size_t(p)].items) {
+            if (it.style < 0 || size_t(it.style) >= r.boxStyles.size())
+                continue;
+            const BoxStyle& bs = r.boxStyles[size_t(it.style)];
+            const QRectF rc = it.rect;
+            switch (it.kind) {
+            case PreparedItem::Box: {
+                if (bs.fill.isValid() || bs.sides == 15) {
+                    QByteArray props = rtfProp("shapeType", "1");
+                    props += bs.fill.isValid() ? rtfProp("fillColor", rtfColor(bs.fill)) : rtfProp("fFilled", "0");
+                    props += bs.sides == 15 ? rtfLineProps(bs) : rtfProp("fLine", "0");
+                    page += rtfShape(rc.normalized(), z++, props, true);
+                }
+                if (bs.sides == 15 || !bs.sides)
+                    break;
+                if (bs.sides & FrameTop)
+                    page += lineShape(rc.topLeft(), rc.topRight(), bs);
+                if (bs.sides & FrameBottom)
+                    page += lineShape(rc.bottomLeft(), rc.bottomRight(), bs);
+                if (bs.sides & FrameLeft)
+                    page += lineShape(rc.topLeft(), rc.bottomLeft(), bs);
+                if (bs.sides & FrameRight)
+                    page += lineShape(rc.topRight(), rc.bottomRight(), bs);
+                break;
+            }
+            case PreparedItem::Line:
+                page += lineShape(rc.topLeft(), rc.bottomRight(), bs);
+                break;
+            case PreparedItem::Ellipse:
+            case PreparedItem::RoundRect: {
+                QByteArray props = rtfProp("shapeType", it.kind == PreparedItem::Ellipse ? "3" : "2");
+                props += bs.fill.isValid() ? rtfProp("fillColor", rtfColor(bs.fill)) : rtfProp("fFilled", "0");
+                props += rtfLineProps(bs);
+                if (it.kind == PreparedItem::RoundRect) // the corner's share of the shorter side, in 1/21600
+                    props += rtfProp("adjustValue", QByteArray::number(std::clamp(it.ref, 0, 10) * 21600 / 20));
+                page += rtfShape(rc.normalized(), z++, props, true);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
     return out;
 }
 
@@ -439,19 +578,36 @@ QByteArray exportRtfBytes(const PreparedReport& report)
     const auto styleOf = [&](int style) -> const TextStyle* {
         return style >= 0 && size_t(style) < report.textStyles.size() ? &report.textStyles[size_t(style)] : nullptr;
     };
-    // Pictures float at their place on the page (RTF shapes anchored to the
-    // page's first paragraph, which holds a mark for each while the document
-    // is written); texts flow as above.
-    const std::vector<PagePicture> pictures = pagePictures(report);
-    const auto pictureMark = [](size_t i) { return QStringLiteral("QVPICT%1QV").arg(i); };
+    // Frames, lines and pictures float at their place on the page (RTF drawing
+    // shapes anchored to the page's first paragraph, which holds a mark for
+    // them while the document is written): frames and lines behind the text,
+    // pictures (bar codes drawn as pictures among them) in front; texts flow as
+    // above.
+    int z = 0;
+    std::vector<QByteArray> shapes = pageDrawings(report, z);
+    shapes.resize(size_t(std::max<qsizetype>(report.pageCount(), g.pageFirstRow.size())));
+    for (const PagePicture& pic : pagePictures(report)) {
+        QByteArray props = rtfProp("shapeType", "75") + "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw"
+            + QByteArray::number(pic.size.width()) + "\\pich" + QByteArray::number(pic.size.height()) + "\\picwgoal"
+            + twipsOf(pic.rect.width()) + "\\pichgoal" + twipsOf(pic.rect.height()) + "\n";
+        const QByteArray hex = pic.png.toHex();
+        props.reserve(props.size() + hex.size() + hex.size() / 128 + 16);
+        for (qsizetype k = 0; k < hex.size(); k += 128) {
+            props += hex.mid(k, 128);
+            props += '\n';
+        }
+        props += "}}}";
+        if (size_t(pic.page) < shapes.size())
+            shapes[size_t(pic.page)] += rtfShape(pic.rect, z++, props, false);
+    }
+    const auto shapesMark = [](int page) { return QStringLiteral("QVSHAPES%1QV").arg(page); };
     for (int p = 0; p < g.pageFirstRow.size(); ++p) {
         const int to = p + 1 < g.pageFirstRow.size() ? g.pageFirstRow[p + 1] : int(g.rowHeight.size());
         bool pageStart = p > 0;
         double flow = topPx; // where the word processor stands on this sheet, design pixels
         QString marks;
-        for (size_t i = 0; i < pictures.size(); ++i)
-            if (pictures[i].page == p)
-                marks += pictureMark(i);
+        if (!shapes[size_t(p)].isEmpty())
+            marks = shapesMark(p);
         if (!marks.isEmpty()) {
             QTextBlockFormat mf;
             mf.setLineHeight(1, QTextBlockFormat::FixedHeight);
@@ -504,7 +660,12 @@ QByteArray exportRtfBytes(const PreparedReport& report)
             QTextBlockFormat bf;
             if (lineHeight > 0)
                 bf.setLineHeight(lineHeight, QTextBlockFormat::FixedHeight);
-            bf.setTopMargin(std::max(0.0, std::round(textTop - flow)));
+            // The space before, unrounded (RTF keeps twips): the word processor then
+            // stands where this row's text starts, and the next row's space is
+            // counted from there (rounding each row to whole pixels drifted a
+            // page's lower rows up against their frames).
+            const double before = std::max(0.0, textTop - flow);
+            bf.setTopMargin(before);
             if (pageStart)
                 bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
             QList<QTextOption::Tab> tabs;
@@ -528,6 +689,10 @@ QByteArray exportRtfBytes(const PreparedReport& report)
                         align == HAlign::Right        ? QTextOption::RightTab
                             : align == HAlign::Center ? QTextOption::CenterTab
                                                       : QTextOption::LeftTab));
+                // A first text a gap off the left margin (inside its frame): the
+                // paragraph's indent, not a tab.
+                if (!any && !tabbed && at > 0.5)
+                    bf.setLeftMargin(at);
                 if (!any) {
                     if (firstBlock)
                         cur.setBlockFormat(bf);
@@ -535,7 +700,7 @@ QByteArray exportRtfBytes(const PreparedReport& report)
                         cur.insertBlock(bf);
                     firstBlock = false;
                     pageStart = false;
-                    flow = std::max(flow, std::round(textTop)) + lines * lineHeight;
+                    flow += before + lines * lineHeight;
                 }
                 any = true;
                 QTextCharFormat cf;
@@ -568,7 +733,7 @@ QByteArray exportRtfBytes(const PreparedReport& report)
                 if (pageStart)
                     df.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
                 if (!any)
-                    df.setTopMargin(std::max(0.0, std::round(c->top - flow)));
+                    df.setTopMargin(std::max(0.0, c->top - flow));
                 pageStart = false;
                 if (firstBlock)
                     cur.setBlockFormat(df);
@@ -582,28 +747,13 @@ QByteArray exportRtfBytes(const PreparedReport& report)
         }
     }
     QByteArray rtf = qv::text::writeRtf(&doc);
-    const auto tw = [](double px) { return QByteArray::number(qint64(std::lround(px * 15.0))); };
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        const PagePicture& pic = pictures[i];
-        QByteArray shape = "{\\shp{\\*\\shpinst\\shpleft" + tw(pic.rect.left()) + "\\shptop" + tw(pic.rect.top())
-            + "\\shpright" + tw(pic.rect.right()) + "\\shpbottom" + tw(pic.rect.bottom())
-            + "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz"
-            + QByteArray::number(qulonglong(i)) + "\\shplid" + QByteArray::number(qulonglong(1025 + i))
-            + "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fLayoutInCell}{\\sv 1}}"
-            + "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw" + QByteArray::number(pic.size.width()) + "\\pich"
-            + QByteArray::number(pic.size.height()) + "\\picwgoal" + tw(pic.rect.width()) + "\\pichgoal"
-            + tw(pic.rect.height()) + "\n";
-        shape.reserve(shape.size() + pic.png.size() * 2 + pic.png.size() / 64 + 16);
-        const QByteArray hex = pic.png.toHex();
-        for (qsizetype k = 0; k < hex.size(); k += 128) {
-            shape += hex.mid(k, 128);
-            shape += '\n';
-        }
-        shape += "}}}}}";
-        const QByteArray mark = pictureMark(i).toLatin1();
+    for (int p = 0; p < int(shapes.size()); ++p) {
+        if (shapes[size_t(p)].isEmpty())
+            continue;
+        const QByteArray mark = shapesMark(p).toLatin1();
         const qsizetype at = rtf.indexOf(mark);
         if (at >= 0)
-            rtf.replace(at, mark.size(), shape);
+            rtf.replace(at, mark.size(), shapes[size_t(p)]);
     }
     return rtf;
 }

@@ -29,43 +29,54 @@ public:
 
     void paint(const PreparedPage& page)
     {
-        p_.setRenderHint(QPainter::Antialiasing, true);
-        p_.setRenderHint(QPainter::TextAntialiasing, true);
-        p_.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        for (const PreparedItem& it : page.items) {
-            switch (it.kind) {
-            case PreparedItem::Text:
-                text(it);
-                break;
-            case PreparedItem::Box:
-                box(it);
-                break;
-            case PreparedItem::Line:
-                line(it);
-                break;
-            case PreparedItem::Ellipse:
-                shape(it);
-                break;
-            case PreparedItem::RoundRect:
-                shape(it);
-                break;
-            case PreparedItem::Polygon:
-                shape(it);
-                break;
-            case PreparedItem::Image:
-                image(it);
-                break;
-            case PreparedItem::Barcode:
-                barcode(it);
-                break;
-            case PreparedItem::Rich:
-                rich(it);
-                break;
-            }
-        }
+        hints();
+        for (const PreparedItem& it : page.items)
+            paint(it);
+    }
+
+    void paintOne(const PreparedItem& it)
+    {
+        hints();
+        paint(it);
     }
 
 private:
+    void hints()
+    {
+        p_.setRenderHint(QPainter::Antialiasing, true);
+        p_.setRenderHint(QPainter::TextAntialiasing, true);
+        p_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    }
+
+    void paint(const PreparedItem& it)
+    {
+        switch (it.kind) {
+        case PreparedItem::Text:
+            text(it);
+            break;
+        case PreparedItem::Box:
+            box(it);
+            break;
+        case PreparedItem::Line:
+            line(it);
+            break;
+        case PreparedItem::Ellipse:
+        case PreparedItem::RoundRect:
+        case PreparedItem::Polygon:
+            shape(it);
+            break;
+        case PreparedItem::Image:
+            image(it);
+            break;
+        case PreparedItem::Barcode:
+            barcode(it);
+            break;
+        case PreparedItem::Rich:
+            rich(it);
+            break;
+        }
+    }
+
     QRectF dev(const QRectF& r) const { return QRectF(r.x() * s_, r.y() * s_, r.width() * s_, r.height() * s_); }
 
     const QFontMetricsF& metrics(int style)
@@ -452,6 +463,25 @@ QImage renderPageImage(const PreparedReport& report, int page, double dpi)
     img.fill(Qt::white);
     QPainter p(&img);
     renderPage(report, page, p);
+    p.end();
+    return img;
+}
+
+QImage renderItemImage(const PreparedReport& report, const PreparedItem& item, double dpi)
+{
+    const double k = dpi / 96.0;
+    const QSize size(
+        std::max(1, int(std::ceil(item.rect.width() * k))), std::max(1, int(std::ceil(item.rect.height() * k))));
+    if (size.width() > 16384 || size.height() > 16384)
+        return {};
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    const int dpm = int(std::lround(dpi / 0.0254));
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.translate(-item.rect.x() * k, -item.rect.y() * k);
+    PageRenderer(report, p).paintOne(item);
     p.end();
     return img;
 }

@@ -23,4 +23,9 @@ void paintRichRuns(QPainter& painter, const RichRuns& runs, double visible = -1)
 // The page as an image at dpi dots per inch, on white.
 QImage renderPageImage(const PreparedReport& report, int page, double dpi);
 
+// One item alone as a picture of its box at dpi dots per inch, on a transparent
+// ground (an export that cannot draw bars or polygons takes it as a picture).
+// A null image for a box too large to draw.
+QImage renderItemImage(const PreparedReport& report, const PreparedItem& item, double dpi);
+
 } // namespace qv::report

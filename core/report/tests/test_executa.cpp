@@ -220,8 +220,20 @@ TEST(RelatorioDesigner, OffersTheCatalogFieldsAndTheVariablesAndTellsWhetherSave
     RegistraDataSetRelatorio("dsTerceiro", "dmArqConsulta", "cdsTerceiro"); // described by the catalog
     TdmArqRelatorioFast dm;
     QHash<QString, QStringList> campos;
-    for (const qv::report::DesignerDataSet& ds : dm.DataSetsDesigner())
+    QHash<QString, QVector<qv::report::DesignerFieldType>> tipos;
+    for (const qv::report::DesignerDataSet& ds : dm.DataSetsDesigner()) {
         campos.insert(ds.userName, ds.fields);
+        tipos.insert(ds.userName, ds.types);
+    }
+    // With their types, for the designer's sample rows: the catalog's, and the
+    // in-memory dataset's own field definitions.
+    for (const char* ds : {"dsTerceiro", "dsTotalExameProtocolo"}) {
+        SCOPED_TRACE(ds);
+        ASSERT_EQ(tipos.value(ds).size(), campos.value(ds).size());
+        const int codigo = int(campos.value(ds).indexOf(ds == std::string("dsTerceiro") ? "TERCODIGO" : "EXACODIGO"));
+        ASSERT_GE(codigo, 0);
+        EXPECT_EQ(tipos.value(ds)[codigo].type, qv::data::FieldType::Integer);
+    }
     EXPECT_TRUE(campos.value("dsTerceiro").contains("TERCODIGO")) << campos.value("dsTerceiro").join(',').toStdString();
     // The module's own in-memory dataset, which no catalog entry describes.
     EXPECT_EQ(campos.value("dsTotalExameProtocolo"), QStringList({"EXACODIGO", "EXANOME", "TOTAL"}));

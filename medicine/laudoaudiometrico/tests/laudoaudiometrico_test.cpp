@@ -12,6 +12,7 @@
 #include "medicine/laudoaudiometrico/laudoaudiometrico.h"
 #include "medicine/subsistema.h"
 #include "medicine/testing/clinico.h"
+#include "platform/chart/grafico.h"
 #include "platform/data/dataset.h"
 #include "platform/report/preview.h"
 #include "platform/testing/testing.h"
@@ -27,11 +28,19 @@
 #include "registry/testing/servidor.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QProcess>
 #include <QTest>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
 
 using qv::data::DataSetState;
 using qv::data::TClientDataSet;
@@ -46,6 +55,99 @@ inline void PrintTo(const QString& s, std::ostream* os)
 QT_END_NAMESPACE
 
 namespace {
+
+// A device that draws nothing and keeps every text drawn on it: the text, the
+// box its glyphs take on the device and the clip it was drawn under (the whole
+// device when none), so a test sees what a chart really prints, where.
+class TextosDesenhados : public QPaintDevice {
+public:
+    struct Texto {
+        QString texto;
+        QRectF caixa;
+        QRectF recorte;
+        double base = 0;
+    };
+    explicit TextosDesenhados(const QSize& tamanho) : tamanho_(tamanho), motor_(this) { }
+    ~TextosDesenhados() override = default;
+    QPaintEngine* paintEngine() const override { return const_cast<Motor*>(&motor_); }
+    // The texts drawn, runs of one line drawn piece by piece joined.
+    QVector<Texto> Linhas() const
+    {
+        QVector<Texto> t = motor_.textos;
+        std::stable_sort(t.begin(), t.end(), [](const Texto& a, const Texto& b) {
+            return std::abs(a.base - b.base) > 0.5 ? a.base < b.base : a.caixa.left() < b.caixa.left();
+        });
+        QVector<Texto> out;
+        for (const Texto& x : t) {
+            if (!out.isEmpty() && std::abs(out.last().base - x.base) <= 0.5
+                && x.caixa.left() - out.last().caixa.right() < x.caixa.height() / 2
+                && x.caixa.left() >= out.last().caixa.left()) {
+                out.last().texto += x.texto;
+                out.last().caixa |= x.caixa;
+                out.last().recorte &= x.recorte;
+            } else {
+                out.append(x);
+            }
+        }
+        return out;
+    }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return tamanho_.width();
+        case PdmHeight:
+            return tamanho_.height();
+        case PdmWidthMM:
+            return tamanho_.width() * 254 / 960;
+        case PdmHeightMM:
+            return tamanho_.height() * 254 / 960;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    struct Motor : QPaintEngine {
+        explicit Motor(TextosDesenhados* d) : QPaintEngine(QPaintEngine::AllFeatures), dispositivo(d) { }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override { }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+        void drawPath(const QPainterPath&) override { }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+        Type type() const override { return QPaintEngine::User; }
+        void drawTextItem(const QPointF& p, const QTextItem& item) override
+        {
+            const QTransform t = painter()->combinedTransform();
+            const QRectF local(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            const QRectF todo(QPointF(0, 0), QSizeF(dispositivo->tamanho_));
+            QRectF recorte = todo;
+            if (painter()->hasClipping())
+                recorte = t.mapRect(painter()->clipBoundingRect()) & todo;
+            textos.append({item.text(), t.mapRect(local), recorte, t.map(p).y()});
+        }
+        TextosDesenhados* dispositivo;
+        QVector<Texto> textos;
+    };
+    QSize tamanho_;
+    Motor motor_;
+};
 
 class Laudo : public medicinetest::Clinico {
 protected:
@@ -404,6 +506,58 @@ TEST_F(Laudo, PreviewListChartsAudiometerAndRefusals)
     qv::ui::SaveScreenshot(&f, qv::testing::outputDir(QStringLiteral("medicine")) + "/laudo-graficos.png");
     // The preview's audiometer change travels with the next "Gravar".
     EXPECT_EQ(ds->ChangeCount(), 1);
+    f.Close();
+}
+
+// The charts as the report prints them: drawn at their pictures' size, every
+// label is whole ("Não Sugestivo", not "Não Suge...") and its glyphs stand inside
+// the picture and inside the clip they are drawn under (a slice's label cut at the
+// chart's foot fails).
+TEST_F(Laudo, ChartLabelsWholeInsideTheirPictures)
+{
+    modelo(1, QStringLiteral("Padrão"));
+    laudo(QStringLiteral("2025-01-01"), QStringLiteral("2026-12-31"));
+    TfrmLaudoAudiometricoCadastro f;
+    f.show();
+    QApplication::processEvents();
+    pesquisa(f, QStringLiteral("Código"), QStringLiteral("1"));
+    int previas = 0;
+    visualiza(f, previas);
+    ASSERT_EQ(previas, 1) << caixas.texts().join('|').toStdString();
+    const struct {
+        const char* dataset;
+        QChartView* vista;
+        QStringList rotulos;
+    } graficos[] = {
+        {"cdsGraficoAudiometria", f.chtAudiometria, {"Audiometrias Normais e Alteradas", "Normal", "Alterado"}},
+        {"cdsGraficoPainpse", f.chtPainpse, {"Sugestivo de PAINPSE", "Sugestivo", "Não Sugestivo"}},
+        {"cdsGraficoClassificacoes", f.chtClassificacoes,
+            {"Classificação das Perdas", "Normal: 3", "Leve: 1", "Moderado: 1", "Severo: 1", "Profundo: 1"}},
+    };
+    for (const auto& g : graficos) {
+        SCOPED_TRACE(g.dataset);
+        QImage impresso;
+        ASSERT_TRUE(
+            impresso.loadFromData(dmArqConsulta->DataSet(QLatin1String(g.dataset))->FieldByName("GRAFICO")->AsBytes()));
+        ASSERT_TRUE(g.vista && g.vista->chart());
+        TextosDesenhados d(impresso.size());
+        {
+            QPainter p(&d);
+            qv::chart::Desenha(*g.vista->chart(), p, impresso.size());
+        }
+        const QVector<TextosDesenhados::Texto> linhas = d.Linhas();
+        QStringList vistos;
+        for (const TextosDesenhados::Texto& t : linhas) {
+            vistos << t.texto;
+            const QRectF caixa = t.caixa.adjusted(0.5, 0.5, -0.5, -0.5);
+            EXPECT_TRUE(t.recorte.contains(caixa))
+                << t.texto.toStdString() << " at " << caixa.x() << "," << caixa.y() << " " << caixa.width() << "x"
+                << caixa.height() << " clipped to " << t.recorte.x() << "," << t.recorte.y() << " " << t.recorte.width()
+                << "x" << t.recorte.height();
+        }
+        for (const QString& r : g.rotulos)
+            EXPECT_TRUE(vistos.contains(r)) << r.toStdString() << " not among: " << vistos.join(" | ").toStdString();
+    }
     f.Close();
 }
 

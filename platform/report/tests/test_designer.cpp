@@ -909,6 +909,60 @@ std::map<QString, PdfWord> singleWords(const std::vector<PdfWord>& words)
     return out;
 }
 
+// A ruled line on a rendered page: horizontal (at y, from a to b) or vertical
+// (at x, from a to b), in pixels.
+struct Rule {
+    bool horizontal;
+    int at, a, b;
+};
+
+// The ruled lines (frames, lines, the edges of fills) of a PDF page rendered at
+// 80 dpi without smoothing: dark runs of at least 80 px across or 40 px down,
+// runs of neighbouring rows or columns counted once. Text makes no such runs.
+std::vector<Rule> pageRules(const QString& pdf, int page, const QString& prefix)
+{
+    const QString base = prefix + QStringLiteral("-regras-%1").arg(page);
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-gray"), QStringLiteral("-aaVector"), QStringLiteral("no"),
+            QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-singlefile"), QStringLiteral("-f"),
+            QString::number(page), QStringLiteral("-l"), QString::number(page), pdf, base});
+    p.waitForFinished(60000);
+    const QImage img(base + QStringLiteral(".png"));
+    std::vector<Rule> out;
+    if (img.isNull())
+        return out;
+    const auto dark = [&](int x, int y) { return qGray(img.pixel(x, y)) < 140; };
+    const auto add = [&](bool horizontal, int at, int a, int b) {
+        for (Rule& r : out)
+            if (r.horizontal == horizontal && std::abs(r.at - at) <= 2 && a <= r.b && b >= r.a) {
+                r.a = std::min(r.a, a);
+                r.b = std::max(r.b, b);
+                return;
+            }
+        out.push_back({horizontal, at, a, b});
+    };
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width();) {
+            int e = x;
+            while (e < img.width() && dark(e, y))
+                ++e;
+            if (e - x >= 80)
+                add(true, y, x, e);
+            x = e + 1;
+        }
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height();) {
+            int e = y;
+            while (e < img.height() && dark(x, e))
+                ++e;
+            if (e - y >= 40)
+                add(false, x, y, e);
+            y = e + 1;
+        }
+    return out;
+}
+
 } // namespace
 
 // The RTF export of three shipped reports, converted to PDF by a word
@@ -948,6 +1002,10 @@ TEST(ShippedTemplates, TheRtfInAWordProcessorPlacesTextsAsThePdf)
         ASSERT_TRUE(QFile::exists(converted)) << conv.readAll().toStdString();
         QFile::remove(out + QStringLiteral("/rtf-%1.pdf").arg(QLatin1String(name)));
         QFile::copy(converted, out + QStringLiteral("/rtf-%1.pdf").arg(QLatin1String(name)));
+        QFile::remove(out + QStringLiteral("/rtf-%1.rtf").arg(QLatin1String(name)));
+        QFile::copy(rtf, out + QStringLiteral("/rtf-%1.rtf").arg(QLatin1String(name)));
+        QFile::remove(out + QStringLiteral("/pdf-%1.pdf").arg(QLatin1String(name)));
+        QFile::copy(direct, out + QStringLiteral("/pdf-%1.pdf").arg(QLatin1String(name)));
         qv::report::testing::pdfPageToPng(converted, 1, QStringLiteral("rtf-%1-1").arg(QLatin1String(name)));
         qv::report::testing::pdfPageToPng(direct, 1, QStringLiteral("pdf-%1-1").arg(QLatin1String(name)));
 
@@ -975,6 +1033,36 @@ TEST(ShippedTemplates, TheRtfInAWordProcessorPlacesTextsAsThePdf)
         }
         EXPECT_GE(compared, 10);
         EXPECT_LE(off.size(), compared / 10) << compared << " compared\n" << off.join(QLatin1Char('\n')).toStdString();
+
+        // The frames and lines: each ruled line of the direct PDF's pages is in
+        // the word processor's, at about the same place and length.
+        int rules = 0;
+        QStringList missing;
+        const int pages = std::min(qv::report::testing::pdfPageCount(direct), 4);
+        for (int page = 1; page <= pages; ++page) {
+            const std::vector<Rule> want
+                = pageRules(direct, page, dir.filePath(QStringLiteral("%1-pdf").arg(QLatin1String(name))));
+            const std::vector<Rule> got
+                = pageRules(converted, page, dir.filePath(QStringLiteral("%1-rtf").arg(QLatin1String(name))));
+            for (const Rule& w : want) {
+                ++rules;
+                bool found = false;
+                for (const Rule& g : got)
+                    found = found
+                        || (g.horizontal == w.horizontal && std::abs(g.at - w.at) <= 5
+                            && std::min(g.b, w.b) - std::max(g.a, w.a) >= (w.b - w.a) * 7 / 10);
+                if (!found)
+                    missing << QStringLiteral("página %1: linha %2 em %3 de %4 a %5")
+                                   .arg(page)
+                                   .arg(w.horizontal ? QStringLiteral("horizontal") : QStringLiteral("vertical"))
+                                   .arg(w.at)
+                                   .arg(w.a)
+                                   .arg(w.b);
+            }
+        }
+        EXPECT_GE(rules, 3);
+        EXPECT_LE(missing.size(), rules / 10) << rules << " ruled lines\n"
+                                              << missing.join(QLatin1Char('\n')).toStdString();
     }
 }
 
@@ -1013,6 +1101,93 @@ TEST(TemplateDesigner, PreviewShowsSampleRowsWhereThereIsNoDataAndSaysSo)
     EXPECT_GE(pages, 4) << boxes.texts.join(QLatin1Char('|')).toStdString();
     const QString text = pdfText(d.previewReport()->exportPdfData());
     EXPECT_TRUE(text.contains(QStringLiteral("VIA 3"))) << text.left(300).toStdString();
+}
+
+// Sample rows follow the fields' types where the caller gives them, not their
+// names: a text named like a date is a text of its size, a date named like a
+// text a date, a count a whole number, an amount at its scale, a memo several
+// lines; a dataset offered without types falls back to the names. The preview's
+// title says which each dataset got.
+TEST(TemplateDesigner, SampleRowsFollowTheFieldTypesAndThePreviewSaysWhich)
+{
+    using qv::data::FieldType;
+    FixedDesignerClock clock;
+    DesignerBoxes boxes;
+    QTemporaryDir dir;
+    DesignerOptions o;
+    o.dataSets = {{QStringLiteral("dsTipado"),
+                      {QStringLiteral("DATAEXTENSO"), QStringLiteral("NOME"), QStringLiteral("QTD"),
+                          QStringLiteral("VALORTEXTO"), QStringLiteral("PRECO"), QStringLiteral("OBS")},
+                      {{FieldType::String, 24, 0}, {FieldType::Date, 0, 0}, {FieldType::Integer, 0, 0},
+                          {FieldType::String, 6, 0}, {FieldType::BCD, 12, 2}, {FieldType::Memo, 0, 0}}},
+        {QStringLiteral("dsSemTipos"), {QStringLiteral("DATAEMISSAO")}}};
+    ReportDesigner d(o);
+    const auto memo = [](const char* name, int left, int width, const char* field, const char* ds = "dsTipado") {
+        return QStringLiteral("<TfrxMemoView Name='%1' Left='%2' Top='0' Width='%3' Height='18' "
+                              "StretchMode='smActualHeight' Text='[%5.&#34;%4&#34;]'/>")
+            .arg(QLatin1String(name))
+            .arg(left)
+            .arg(width)
+            .arg(QLatin1String(field), QLatin1String(ds));
+    };
+    const QString xml = QStringLiteral("<TfrxReport><TfrxReportPage Name='P' Orientation='poLandscape'>"
+                                       "<TfrxMasterData Name='M' Top='20' Height='20' DataSetName='dsTipado'>")
+        + memo("A", 0, 200, "DATAEXTENSO") + memo("B", 210, 90, "NOME") + memo("C", 310, 40, "QTD")
+        + memo("D", 360, 80, "VALORTEXTO") + memo("E", 450, 90, "PRECO") + memo("F", 550, 450, "OBS")
+        + QStringLiteral("</TfrxMasterData><TfrxMasterData Name='N' Top='80' Height='20' DataSetName='dsSemTipos'>")
+        + memo("G", 0, 200, "DATAEMISSAO", "dsSemTipos")
+        + QStringLiteral("</TfrxMasterData></TfrxReportPage></TfrxReport>");
+    d.openData(xml.toUtf8(), dir.filePath(QStringLiteral("tipos.fr3")));
+    QString title;
+    qv::report::setPreviewHook([&](PreviewWindow& w) {
+        if (w.preparing())
+            return;
+        title = w.windowTitle();
+        w.accept();
+    });
+    d.showPreview();
+    qv::report::setPreviewHook(nullptr);
+    EXPECT_TRUE(title.contains(QStringLiteral("dsTipado (pelos tipos dos campos)"))) << title.toStdString();
+    EXPECT_TRUE(title.contains(QStringLiteral("dsSemTipos (pelos nomes dos campos)"))) << title.toStdString();
+    EXPECT_EQ(d.previewSampleDataSetsByType(), QStringList({QStringLiteral("dsTipado")}));
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    const QString text = pdfText(d.previewReport()->exportPdfData());
+    const QString flat = text.simplified();
+    for (const char* expected : {
+             "DATAEXTENSO 1 texto de e", // a text of the field's 24 characters, though named like a date
+             "09/01/2026", "18/01/2026", "27/01/2026", // the date named NOME
+             "VALORT", // six characters
+             "1234,57", "2469,14", // the amount at its two decimals
+             "primeira linha", "Terceira linha.", // the memo's lines
+         })
+        EXPECT_TRUE(flat.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(flat.contains(QStringLiteral("DATAEXTENSO 1 texto de ex"))) << text.toStdString();
+    EXPECT_FALSE(flat.contains(QStringLiteral("NOME 1"))) << text.toStdString();
+    EXPECT_FALSE(flat.contains(QStringLiteral("VALORTEXTO"))) << text.toStdString();
+    // Without types, a field named like a date is one.
+    EXPECT_FALSE(flat.contains(QStringLiteral("DATAEMISSAO"))) << text.toStdString();
+
+    // A code kept as a text that an expression reads as a number: the typed
+    // sample (a text of the field's size) cannot be read, the names' can.
+    DesignerOptions oc;
+    oc.dataSets = {{QStringLiteral("dsCodigo"), {QStringLiteral("EMPCODIGO")}, {{FieldType::String, 10, 0}}}};
+    ReportDesigner dc(oc);
+    dc.openData("<TfrxReport><TfrxReportPage Name='P'><TfrxMasterData Name='M' Top='20' Height='20' "
+                "DataSetName='dsCodigo'><TfrxMemoView Name='A' Width='200' Height='18' "
+                "Text='seguinte: [StrToInt(&lt;dsCodigo.&#34;EMPCODIGO&#34;&gt;) + 1]'/></TfrxMasterData>"
+                "</TfrxReportPage></TfrxReport>",
+        dir.filePath(QStringLiteral("codigo.fr3")));
+    title.clear();
+    qv::report::setPreviewHook([&](PreviewWindow& w) {
+        if (w.preparing())
+            return;
+        title = w.windowTitle();
+        w.accept();
+    });
+    dc.showPreview();
+    qv::report::setPreviewHook(nullptr);
+    EXPECT_TRUE(title.contains(QStringLiteral("dsCodigo (pelos nomes dos campos)"))) << title.toStdString();
+    EXPECT_TRUE(pdfText(dc.previewReport(true, false)->exportPdfData()).contains(QStringLiteral("seguinte: 2")));
 }
 
 // Smaller things a report writer expects: the paper of a page that gives only

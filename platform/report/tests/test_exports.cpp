@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 using namespace qv::report;
@@ -515,8 +517,144 @@ TEST(ReportExports, TextFieldsStayTextsAndPicturesGoIntoXlsxAndRtf)
         = QRegularExpression(QStringLiteral("\\\\shpleft(\\d+)")).match(QString::fromLatin1(rtf));
     ASSERT_TRUE(left.hasMatch());
     EXPECT_NEAR(left.captured(1).toDouble(), (420 + 10 * 96 / 25.4) * 15, 2);
-    EXPECT_FALSE(rtf.contains("QVPICT"));
+    EXPECT_FALSE(rtf.contains("QVSHAPES"));
     QTextDocument doc;
     qv::text::readRtf(rtf, &doc);
     EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("12345678000190")));
+}
+
+namespace {
+
+// Bars across the middle row of a picture: the dark runs along it.
+int barsAcross(const QImage& img)
+{
+    int bars = 0;
+    bool dark = false;
+    const int y = img.height() / 3;
+    for (int x = 0; x < img.width(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        const bool d = c.alpha() > 128 && std::min({c.red(), c.green(), c.blue()}) < 100;
+        if (d && !dark)
+            ++bars;
+        dark = d;
+    }
+    return bars;
+}
+
+// The RTF shapes, each with its property list and its box (twips).
+struct RtfShape {
+    QRectF box;
+    QString props;
+};
+std::vector<RtfShape> rtfShapes(const QByteArray& rtf)
+{
+    std::vector<RtfShape> out;
+    static const QRegularExpression shape(
+        QStringLiteral(
+            "\\\\shpleft(-?\\d+)\\\\shptop(-?\\d+)\\\\shpright(-?\\d+)\\\\shpbottom(-?\\d+)(.*?)(?=\\{\\\\shp\\{|$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    auto it = shape.globalMatch(QString::fromLatin1(rtf));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const double l = m.captured(1).toDouble(), t = m.captured(2).toDouble();
+        out.push_back({QRectF(l, t, m.captured(3).toDouble() - l, m.captured(4).toDouble() - t), m.captured(5)});
+    }
+    return out;
+}
+
+QString shapeType(const RtfShape& s)
+{
+    const auto m = QRegularExpression(QStringLiteral("\\{\\\\sn shapeType\\}\\{\\\\sv (\\d+)\\}")).match(s.props);
+    return m.captured(1);
+}
+
+} // namespace
+
+// A bar code, which neither format draws, goes into the spreadsheet and the
+// word-processor document as a picture of its bars at its place; the RTF also
+// carries the frames and lines (a framed box, a box framed at its foot, a line)
+// as drawing shapes at their places, behind the text.
+TEST(ReportExports, BarcodesFramesAndLinesGoIntoXlsxAndRtf)
+{
+    const QByteArray tpl = "<TfrxReport><TfrxReportPage Name='P' LeftMargin='10' TopMargin='10'>"
+                           "<TfrxReportTitle Name='T' Top='0' Height='200'>"
+                           "<TfrxMemoView Name='Caixa' Left='0' Top='0' Width='300' Height='20' Frame.Typ='15' "
+                           "Text='Dentro da caixa'/>"
+                           "<TfrxMemoView Name='Pe' Left='0' Top='30' Width='300' Height='20' Frame.Typ='8' "
+                           "Text='Sublinhado'/>"
+                           "<TfrxLineView Name='Linha' Left='0' Top='60' Width='500' Height='0' Frame.Width='2'/>"
+                           "<TfrxBarCodeView Name='Codigo' Left='320' Top='80' Width='200' Height='60' "
+                           "BarType='bcCode128' ShowText='False' Text='12345678'/>"
+                           "</TfrxReportTitle></TfrxReportPage></TfrxReport>";
+    Report rep;
+    rep.loadFromData(tpl);
+    const double margin = 10 * 96 / 25.4; // px
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("codigo.xlsx");
+    rep.exportXlsx(path);
+    const qv::io::ZipReader zip(path);
+    QImage sheetPicture;
+    for (const QString& e : zip.entryNames())
+        if (e.startsWith(QLatin1String("xl/media/")))
+            sheetPicture.loadFromData(zip.read(e));
+    ASSERT_FALSE(sheetPicture.isNull()) << zip.entryNames().join(' ').toStdString();
+    EXPECT_GE(barsAcross(sheetPicture), 15);
+    EXPECT_NEAR(double(sheetPicture.width()) / sheetPicture.height(), 200.0 / 60.0, 0.1);
+
+    const QByteArray rtf = rep.exportRtfData();
+    {
+        // For a person to open in a word processor.
+        QFile out(qv::testing::outputDir(QStringLiteral("report")) + QStringLiteral("/codigo-molduras.rtf"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(rtf);
+    }
+    const std::vector<RtfShape> shapes = rtfShapes(rtf);
+    const auto at = [&](double left, double top, double width, double height) {
+        return QRectF((margin + left) * 15, (margin + top) * 15, width * 15, height * 15);
+    };
+    const auto near = [](const QRectF& a, const QRectF& b) {
+        return std::abs(a.left() - b.left()) <= 20 && std::abs(a.top() - b.top()) <= 20
+            && std::abs(a.right() - b.right()) <= 20 && std::abs(a.bottom() - b.bottom()) <= 20;
+    };
+    const struct {
+        const char* what;
+        QRectF box;
+        const char* type;
+    } expected[] = {
+        {"the framed box", at(0, 0, 300, 20), "1"},
+        {"the foot of the box framed at its foot", at(0, 50, 300, 0), "20"},
+        {"the line", at(0, 60, 500, 0), "20"},
+        {"the bar code's picture", at(320, 80, 200, 60), "75"},
+    };
+    for (const auto& e : expected) {
+        bool found = false;
+        for (const RtfShape& s : shapes)
+            found = found || (shapeType(s) == QLatin1String(e.type) && near(s.box, e.box));
+        EXPECT_TRUE(found) << e.what;
+    }
+    int pictures = 0;
+    for (const RtfShape& s : shapes) {
+        if (shapeType(s) == QLatin1String("75")) {
+            ++pictures;
+            const auto hex = QRegularExpression(QStringLiteral("\\\\pichgoal\\d+\\s+([0-9a-f\\s]+)\\}")).match(s.props);
+            ASSERT_TRUE(hex.hasMatch());
+            QImage img;
+            ASSERT_TRUE(
+                img.loadFromData(QByteArray::fromHex(hex.captured(1).remove(QRegularExpression("\\s")).toLatin1())));
+            EXPECT_GE(barsAcross(img), 15);
+        } else {
+            // Frames and lines stand behind the text.
+            EXPECT_TRUE(s.props.contains(QLatin1String("\\shpfblwtxt1"))) << s.props.left(200).toStdString();
+        }
+    }
+    EXPECT_EQ(pictures, 1);
+    // The box framed at its foot has no side lines nor a rectangle.
+    int lines = 0;
+    for (const RtfShape& s : shapes)
+        lines += shapeType(s) == QLatin1String("20");
+    EXPECT_EQ(lines, 2);
+    QTextDocument doc;
+    qv::text::readRtf(rtf, &doc);
+    EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("Dentro da caixa")));
 }
