@@ -4,13 +4,6 @@
 // provider or by company, in a period.
 #include "documents/relatorios/dlgrelatorio.h"
 
-namespace qv::ui {
-class TCheckBox;
-class TComboBox;
-class TRadioGroup;
-class TcxButton;
-} // namespace qv::ui
-
 class TfrmCompPgtoFatPrestador : public TfrmDlgRelatorio {
     Q_OBJECT
 public:

@@ -4,10 +4,7 @@
 #include "documents/relatorios/dlgrelatorio.h"
 
 namespace qv::ui {
-class TCheckBox;
-class TComboBox;
 class TRadioGroup;
-class TcxButton;
 } // namespace qv::ui
 
 class TfrmDlgFuncionarioAtivo : public TfrmDlgRelatorio {

@@ -3,13 +3,6 @@
 // carry no anamnesis.
 #include "documents/relatorios/dlgrelatorio.h"
 
-namespace qv::ui {
-class TCheckBox;
-class TComboBox;
-class TRadioGroup;
-class TcxButton;
-} // namespace qv::ui
-
 class TfrmDlgRelExaCliiAnamnese : public TfrmDlgRelatorio {
     Q_OBJECT
 public:

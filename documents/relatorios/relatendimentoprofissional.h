@@ -3,12 +3,6 @@
 // their times.
 #include "documents/relatorios/dlgrelatorio.h"
 
-namespace qv::ui {
-class TComboBox;
-class TRadioGroup;
-class TcxButton;
-} // namespace qv::ui
-
 class TfrmRelAtendimentoProfissional : public TfrmDlgRelatorio {
     Q_OBJECT
 public:

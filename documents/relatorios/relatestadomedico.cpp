@@ -8,8 +8,8 @@
 
 namespace nc = catalogo::ArqConsulta;
 
-TfrmRelAtestadoMedico::TfrmRelAtestadoMedico(QWidget* parent)
-    : TfrmDlgRelatorio(parent, "frmRelAtestadoMedico", QStringLiteral("Relatório - Atestado Médico"), 1)
+TfrmDlgAtestados::TfrmDlgAtestados(QWidget* parent, const char* objeto, const QString& titulo)
+    : TfrmDlgRelatorio(parent, objeto, titulo, 1)
 {
     TEscolhaEmpresa::Opcoes op;
     op.texto = TextoEmpresa::CodigoTraco;
@@ -20,20 +20,32 @@ TfrmRelAtestadoMedico::TfrmRelAtestadoMedico(QWidget* parent)
     empresa->proximo = posto->btnPesqPosto;
 }
 
+void TfrmDlgAtestados::ImprimeAtestados(qv::data::TClientDataSet* ds, const QString& modelo, bool checaVazio)
+{
+    // The list and the ranking take the same parameters.
+    using P = nc::cdsFunAtestado::Param;
+    ComAvisoDeErro([&] {
+        Abre(ds, [&] {
+            qv::data::TParams& p = ds->Params();
+            p.ParamByName(P::EMPCODIGO).SetAsInteger(empresa->Codigo());
+            p.ParamByName(P::POSCODIGO).SetAsInteger(posto->Codigo());
+            p.ParamByName(P::TP).SetAsInteger(posto->Codigo() != 0 ? 1 : 2);
+            p.ParamByName(P::ATSDATAINICIO).SetAsDate(edtDataInicial->Date());
+            p.ParamByName(P::ATSDATAFIM).SetAsDate(edtDataFinal->Date());
+        });
+        if (checaVazio && Vazio(ds, QStringLiteral("Sem dados para exibir com os filtros informados")))
+            return;
+        Visualiza(
+            {modelo, {{QStringLiteral("Periodo"), PeriodoTexto()}, {QStringLiteral("Usuario"), Sessao.UsuNome}}, {}});
+    });
+}
+
+TfrmRelAtestadoMedico::TfrmRelAtestadoMedico(QWidget* parent)
+    : TfrmDlgAtestados(parent, "frmRelAtestadoMedico", QStringLiteral("Relatório - Atestado Médico"))
+{
+}
+
 void TfrmRelAtestadoMedico::Imprimir()
 {
-    ComAvisoDeErro([this] {
-        const nc::cdsFunAtestado ds = nc::cdsFunAtestado::De(dmArqConsulta);
-        Abre(ds, [&] {
-            ds.Params().EMPCODIGO().SetAsInteger(empresa->Codigo());
-            ds.Params().POSCODIGO().SetAsInteger(posto->Codigo());
-            ds.Params().TP().SetAsInteger(posto->Codigo() != 0 ? 1 : 2);
-            ds.Params().ATSDATAINICIO().SetAsDate(edtDataInicial->Date());
-            ds.Params().ATSDATAFIM().SetAsDate(edtDataFinal->Date());
-        });
-        if (Vazio(ds, QStringLiteral("Sem dados para exibir com os filtros informados")))
-            return;
-        Visualiza({QStringLiteral("FunAtestado.fr3"),
-            {{QStringLiteral("Periodo"), PeriodoTexto()}, {QStringLiteral("Usuario"), Sessao.UsuNome}}, {}});
-    });
+    ImprimeAtestados(nc::cdsFunAtestado::De(dmArqConsulta), QStringLiteral("FunAtestado.fr3"), true);
 }

@@ -3,12 +3,6 @@
 // period, of one company or all.
 #include "documents/relatorios/dlgrelatorio.h"
 
-namespace qv::ui {
-class TComboBox;
-class TRadioGroup;
-class TcxButton;
-} // namespace qv::ui
-
 class TfrmRelCertificadoVencido : public TfrmDlgRelatorio {
     Q_OBJECT
 public:

@@ -3,12 +3,6 @@
 // billing, from the company data module (reached by name).
 #include "documents/relatorios/dlgrelatorio.h"
 
-namespace qv::ui {
-class TComboBox;
-class TRadioGroup;
-class TcxButton;
-} // namespace qv::ui
-
 class TfrmRelDadosEmp : public TfrmDlgRelatorio {
     Q_OBJECT
 public:

@@ -3,13 +3,6 @@
 // all performed as ordered.
 #include "documents/relatorios/dlgrelatorio.h"
 
-namespace qv::ui {
-class TCheckBox;
-class TComboBox;
-class TRadioGroup;
-class TcxButton;
-} // namespace qv::ui
-
 class TfrmRelDivergencia : public TfrmDlgRelatorio {
     Q_OBJECT
 public:

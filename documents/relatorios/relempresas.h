@@ -4,7 +4,6 @@
 #include "documents/relatorios/dlgrelatorio.h"
 
 namespace qv::ui {
-class TComboBox;
 class TRadioGroup;
 class TcxButton;
 } // namespace qv::ui

@@ -5,9 +5,6 @@
 
 namespace qv::ui {
 class TCheckBox;
-class TComboBox;
-class TRadioGroup;
-class TcxButton;
 } // namespace qv::ui
 
 class TfrmRelExameAlterado : public TfrmDlgRelatorio {

@@ -3,12 +3,6 @@
 // ends in a period.
 #include "documents/relatorios/dlgrelatorio.h"
 
-namespace qv::ui {
-class TComboBox;
-class TRadioGroup;
-class TcxButton;
-} // namespace qv::ui
-
 class TfrmRelExternoVencido : public TfrmDlgRelatorio {
     Q_OBJECT
 public:

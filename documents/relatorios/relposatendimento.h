@@ -3,12 +3,6 @@
 // attendance post in a period and where each stands.
 #include "documents/relatorios/dlgrelatorio.h"
 
-namespace qv::ui {
-class TComboBox;
-class TRadioGroup;
-class TcxButton;
-} // namespace qv::ui
-
 class TfrmRelPosAtendimento : public TfrmDlgRelatorio {
     Q_OBJECT
 public:

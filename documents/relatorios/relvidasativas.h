@@ -5,8 +5,6 @@
 
 namespace qv::ui {
 class TComboBox;
-class TRadioGroup;
-class TcxButton;
 } // namespace qv::ui
 
 class TfrmRelVidasAtivas : public TfrmDlgRelatorio {

@@ -171,7 +171,7 @@ TEST_F(Relatorios, CadaDialogoDoMenuImprimeComAsEscolhas)
             },
             {{QStringLiteral("PERIODO"), QStringLiteral("01/11/2026 a 30/11/2026")}},
             {QStringLiteral("Exames Alterados"), QStringLiteral("Renata Moura Campos"), QStringLiteral("Espirometria")},
-            {QStringLiteral("Beatriz Nogueira Alves"), QStringLiteral("Wagner Luís Menezes")}},
+            {QStringLiteral("Francisco das Chagas Lima"), QStringLiteral("Wagner Luís Menezes")}},
         {"dxbtnAtestadosMedicos", "frmRelAtestadoMedico",
             [](Relatorios& t, QWidget* w) {
                 t.empresaPelaPesquisa(w, QStringLiteral("Transportes"));
@@ -194,7 +194,7 @@ TEST_F(Relatorios, CadaDialogoDoMenuImprimeComAsEscolhas)
             [](Relatorios& t, QWidget* w) { t.periodo(w, QStringLiteral("05/11/2026"), QStringLiteral("05/11/2026")); },
             {{QStringLiteral("Periodo"), QStringLiteral("Data do Atendimento: 05/11/2026")}},
             {QStringLiteral("Renata Moura Campos"), QStringLiteral("Hemograma"), QStringLiteral("não realizado"),
-                QStringLiteral("Beatriz Nogueira Alves"), QStringLiteral("sem exame")},
+                QStringLiteral("Francisco das Chagas Lima"), QStringLiteral("sem exame")},
             {QStringLiteral("Valéria Nunes Quintela")}},
         {"dxbtnExaClinicoAnamnese", "frmDlgRelExaCliiAnamnese",
             [](Relatorios& t, QWidget* w) {
@@ -387,7 +387,7 @@ TEST_F(Relatorios, EscolhaPorCodigo)
         ASSERT_TRUE(imprime(w));
         QString pdf = pdfTexto(ultimoPdf);
         EXPECT_TRUE(pdf.contains(QStringLiteral("Renata Moura Campos"))) << pdf.toStdString();
-        EXPECT_FALSE(pdf.contains(QStringLiteral("Beatriz Nogueira Alves")));
+        EXPECT_FALSE(pdf.contains(QStringLiteral("Francisco das Chagas Lima")));
 
         // Delete clears the company: every company's altered exams, dismissed ones aside.
         foca(codigo);
@@ -397,7 +397,7 @@ TEST_F(Relatorios, EscolhaPorCodigo)
         ASSERT_TRUE(imprime(w));
         pdf = pdfTexto(ultimoPdf);
         EXPECT_TRUE(pdf.contains(QStringLiteral("Renata Moura Campos")));
-        EXPECT_TRUE(pdf.contains(QStringLiteral("Beatriz Nogueira Alves")));
+        EXPECT_TRUE(pdf.contains(QStringLiteral("Francisco das Chagas Lima")));
         EXPECT_FALSE(pdf.contains(QStringLiteral("Wagner Luís Menezes")));
         // With dismissed employees, and the period widened to his.
         clica(acha<QAbstractButton>(w, "chkDemitidos"));
@@ -423,13 +423,13 @@ TEST_F(Relatorios, EscolhaPorCodigo)
         EXPECT_EQ(qv::ui::Tag(nome), 0);
         EXPECT_TRUE(nome->text().isEmpty());
         // By company alone: the company template and its heading.
-        digita(acha<QLineEdit>(w, "edtEmpCodigo"), QStringLiteral("4"));
+        digita(acha<QLineEdit>(w, "edtEmpCodigo"), QStringLiteral("3"));
         tecla(Qt::Key_Return);
         periodo(w, QStringLiteral("01/11/2026"), QStringLiteral("30/11/2026"));
         ASSERT_TRUE(imprime(w));
-        EXPECT_EQ(variaveis.value(QStringLiteral("Cabecalho")), QStringLiteral("4 - Padaria Pão Dourado Ltda ME"));
+        EXPECT_EQ(variaveis.value(QStringLiteral("Cabecalho")), QStringLiteral("3 - Construtora Horizonte Ltda"));
         const QString pdf = pdfTexto(ultimoPdf);
-        EXPECT_TRUE(pdf.contains(QStringLiteral("Audiometria Tonal"))) << pdf.toStdString();
+        EXPECT_TRUE(pdf.contains(QStringLiteral("Acuidade Visual"))) << pdf.toStdString();
         EXPECT_FALSE(pdf.contains(QStringLiteral("Espirometria")));
         fecha(w);
     });
