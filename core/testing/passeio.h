@@ -4,7 +4,7 @@
 // key events, the main window's menu entry that opens the screen, keys typed
 // into its controls, mouse clicks on its buttons and drop-down menus, and what
 // the stand-in then holds read back from its database. Header-only, like
-// servidordemo.h; the walks themselves live beside the program (app/tests).
+// servidordemo.h; the walks themselves live in each subsystem's tests folder.
 //
 //   class Walk : public qvtest::PasseioPrograma { ... };
 //   TEST_F(Walk, Clientes) {
