@@ -1,6 +1,7 @@
 #include "registry/profissional/comum.h"
 
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 
 namespace qv::registry {
 
@@ -36,7 +37,7 @@ int TextoComoCodigo(const QString& texto)
 
 bool EmEdicao(const qv::data::TClientDataSet* ds)
 {
-    return ds && (ds->State() == qv::data::DataSetState::Edit || ds->State() == qv::data::DataSetState::Insert);
+    return qv::data::Editando(ds);
 }
 
 } // namespace qv::registry
