@@ -1,21 +1,12 @@
 #include "registry/profissional/comum.h"
 
 #include "platform/data/dataset.h"
-#include "platform/data/datasethelpers.h"
 
 namespace qv::registry {
 
 void DefineParametro(qv::data::TClientDataSet* ds, const char* nome, const QVariant& valor)
 {
     ds->Params().ParamByName(QString::fromLatin1(nome)).SetValue(valor);
-}
-
-void Reabre(qv::data::TClientDataSet* ds, std::initializer_list<ParametroDataSet> params)
-{
-    ds->Close();
-    for (const ParametroDataSet& p : params)
-        DefineParametro(ds, p.first, p.second);
-    ds->Open();
 }
 
 QStringList UnidadesFederacao()
@@ -33,11 +24,6 @@ int TextoComoCodigo(const QString& texto)
     bool ok = false;
     const int v = texto.trimmed().toInt(&ok);
     return ok ? v : 0;
-}
-
-bool EmEdicao(const qv::data::TClientDataSet* ds)
-{
-    return qv::data::Editando(ds);
 }
 
 } // namespace qv::registry
