@@ -19,7 +19,7 @@ class TClientDataSet;
 
 namespace qv::registry {
 
-using ParametroDataSet = std::pair<const char*, QVariant>;
+using ParametroDataSet = qv::data::ValorParametro;
 
 // Closes the dataset, sets each parameter (the first of its name) and opens it.
 using qv::data::Reabre;
