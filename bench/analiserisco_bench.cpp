@@ -16,7 +16,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
-#include "risk/forms/analiseriscocadastro.h"
+#include "risk/lista/analiseriscocadastro.h"
 #include "server/appserver/appserver.h"
 #include "servidordemo.h"
 

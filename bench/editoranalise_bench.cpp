@@ -21,12 +21,12 @@
 #include "core/datamodules/ArqMain.h"
 #include "core/session/sessao.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/spellcheck.h"
 #include "registry/tests/fixture.h"
 #include "risk/analise/analiseriscomanut.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
-#include "risk/datamodules/comum.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -86,8 +86,8 @@ void geraAnaliseEditor(qv::appserver::AppServer& server, int setores)
 // The company and the analysis opened in the module, as the list leaves them.
 void preparaEditor(TdmArqAnaliseRisco* ar)
 {
-    qv::risk::ReabreConjunto(ar->cdsEmpresa, {{"TIPOPARAMETRO", 3}, {"EMPCODIGO", 1}, {"USUCODIGO", Sessao.UsuCodigo}});
-    qv::risk::ReabreConjunto(
+    qv::data::Reabre(ar->cdsEmpresa, {{"TIPOPARAMETRO", 3}, {"EMPCODIGO", 1}, {"USUCODIGO", Sessao.UsuCodigo}});
+    qv::data::Reabre(
         ar->cdsAnaliseRisco, {{"EMPCODIGO", 1}, {"ANACODIGO", kAnalise}, {"TP1", 1}, {"POSNOME", QString()}});
 }
 

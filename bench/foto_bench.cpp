@@ -60,12 +60,12 @@ int main(int argc, char** argv)
 
     // The resample alone: the decoded picture as the 24-bit bitmap both get.
     const QImage origem = QImage(arquivo).convertToFormat(QImage::Format_BGR888);
-    const int altura = qv::risco::MulDiv(240, origem.height(), origem.width());
+    const int altura = qv::risk::MulDiv(240, origem.height(), origem.width());
     qvbench::report("ReamostrarBitmap / QImage::scaled smooth",
         qvbench::interleave(
             [&] {
                 QImage destino(240, altura, QImage::Format_BGR888);
-                qv::risco::ReamostrarBitmap(origem, destino);
+                qv::risk::ReamostrarBitmap(origem, destino);
                 g_fotoSink = destino.constBits()[0];
             },
             [&] {
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     qvbench::report("ImportarFoto / Qt decode, smooth scale, encode",
         qvbench::interleave(
             [&] {
-                if (!qv::risco::ImportarFoto(campo))
+                if (!qv::risk::ImportarFoto(campo))
                     std::abort();
                 g_fotoSink = campo->AsBytes().size();
             },

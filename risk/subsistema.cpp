@@ -6,26 +6,26 @@
 #include "core/datamodules/modulodados.h"
 #include "core/registro/telas.h"
 #include "core/remote/proxies.h"
+#include "platform/data/datasethelpers.h"
 #include "risk/analise/analiseriscomanut.h"
+#include "risk/analise/anastatuscomentario.h"
+#include "risk/ativacao/analiseriscoativacao.h"
+#include "risk/ativacao/copiaanaliserisco.h"
 #include "risk/cadastros/equipamento.h"
 #include "risk/cadastros/protecao.h"
 #include "risk/cadastros/riscos.h"
 #include "risk/cipa/verificacipa.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
-#include "risk/datamodules/comum.h"
-#include "risk/forms/analiseriscoativacao.h"
-#include "risk/forms/analiseriscocadastro.h"
-#include "risk/forms/analiseriscocadrisco.h"
-#include "risk/forms/analiseriscosetor.h"
-#include "risk/forms/anastatuscomentario.h"
-#include "risk/forms/copiaanaliserisco.h"
-#include "risk/forms/modeloghe.h"
-#include "risk/forms/ocupacaopesquisa.h"
-#include "risk/forms/programa.h"
-#include "risk/forms/recomendacao.h"
+#include "risk/estrutura/analiseriscocadrisco.h"
+#include "risk/estrutura/analiseriscosetor.h"
+#include "risk/lista/analiseriscocadastro.h"
+#include "risk/modelos/modeloghe.h"
 #include "risk/pcmso/pcmsomanut.h"
+#include "risk/pesquisas/ocupacaopesquisa.h"
 #include "risk/ppp/cadppp.h"
+#include "risk/programas/programa.h"
+#include "risk/programas/recomendacao.h"
 
 namespace qv::risk {
 
@@ -57,12 +57,11 @@ bool ConfEmpresa(QVariantMap& v)
 // TP1, POSNOME) opened in the module, then the editor in MODO (1 edit, 2 view).
 bool AbreAnaliseRiscoValores(QVariantMap& v)
 {
-    using qv::risk::ReabreConjunto;
     const QVariant empresa = v.value(QStringLiteral("EMPCODIGO"));
-    ReabreConjunto(dmArqAnaliseRisco->cdsEmpresa,
+    qv::data::Reabre(dmArqAnaliseRisco->cdsEmpresa,
         {{"TIPOPARAMETRO", v.value(QStringLiteral("TIPOPARAMETRO"), 3)}, {"EMPCODIGO", empresa},
             {"USUCODIGO", v.value(QStringLiteral("USUCODIGO"))}});
-    ReabreConjunto(dmArqAnaliseRisco->cdsAnaliseRisco,
+    qv::data::Reabre(dmArqAnaliseRisco->cdsAnaliseRisco,
         {{"EMPCODIGO", empresa}, {"ANACODIGO", v.value(QStringLiteral("ANACODIGO"))},
             {"TP1", v.value(QStringLiteral("TP1"), 1)}, {"POSNOME", v.value(QStringLiteral("POSNOME")).toString()}});
     if (dmArqAnaliseRisco->cdsEmpresa->IsEmpty() || dmArqAnaliseRisco->cdsAnaliseRisco->IsEmpty())

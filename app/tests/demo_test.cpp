@@ -10,7 +10,7 @@
 #include "platform/ui/pagecontrol.h"
 #include "registry/funcionario/funcionariocadastro.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
-#include "risk/forms/analiseriscocadastro.h"
+#include "risk/lista/analiseriscocadastro.h"
 
 #include <QLineEdit>
 #include <QTest>

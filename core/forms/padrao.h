@@ -9,6 +9,7 @@
 #include "platform/ui/form.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QColor>
 
 #include <functional>
@@ -120,13 +121,24 @@ public:
     // ends with `dono`. For forms and the tab objects of a form alike.
     template <class T, class H> static void LigaBotao(QAbstractButton* botao, T* dono, H T::*handler)
     {
-        QObject::connect(botao, &QAbstractButton::clicked, dono, [botao, dono, handler] {
-            Protegido([&] {
-                if constexpr (std::is_invocable_v<H T::*, T*, QObject*>)
-                    (dono->*handler)(botao);
-                else
-                    (dono->*handler)();
-            });
+        QObject::connect(
+            botao, &QAbstractButton::clicked, dono, [botao, dono, handler] { Dispara(botao, dono, handler); });
+    }
+    // The same for a menu's or a toolbar's action: each trigger of `acao`.
+    template <class T, class H> static void LigaAcao(QAction* acao, T* dono, H T::*handler)
+    {
+        QObject::connect(acao, &QAction::triggered, dono, [acao, dono, handler] { Dispara(acao, dono, handler); });
+    }
+
+private:
+    // `handler` of `dono` through Protegido, with `origem` as the sender when it takes one.
+    template <class T, class H> static void Dispara(QObject* origem, T* dono, H T::*handler)
+    {
+        Protegido([&] {
+            if constexpr (std::is_invocable_v<H T::*, T*, QObject*>)
+                (dono->*handler)(origem);
+            else
+                (dono->*handler)();
         });
     }
 };

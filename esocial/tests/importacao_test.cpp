@@ -10,7 +10,7 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/pagecontrol.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
-#include "risk/forms/analiseriscocadastro.h"
+#include "risk/lista/analiseriscocadastro.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

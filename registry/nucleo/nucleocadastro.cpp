@@ -8,6 +8,7 @@
 #include "core/util/documentos.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/cxcontrols.h"
 #include "platform/ui/dbcontrols.h"
@@ -160,7 +161,7 @@ TfrmNucleoCadastro::~TfrmNucleoCadastro() = default;
 int TfrmNucleoCadastro::Codigo() const
 {
     const qv::data::TClientDataSet* ds = dsDados->DataSet();
-    return ds && ds->Active() && !ds->IsEmpty() ? ds->FieldByName(QStringLiteral("NUCCODIGO"))->AsInteger() : 0;
+    return qv::data::TemLinhas(ds) ? ds->FieldByName(nomesGeral::cdsNucleo::Campo::NUCCODIGO)->AsInteger() : 0;
 }
 
 void TfrmNucleoCadastro::Edita()

@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace qv::risco {
+namespace qv::risk {
 
 struct TAcompanhantesCopiados {
     QString sRepresentante, sCargoRepresentante, sTipoDoctoRep, sDoctoRep, sRepresentante2, sCargoRepresentante2,
@@ -16,4 +16,4 @@ struct TAcompanhantesCopiados {
 // them to, nothing to paste).
 TAcompanhantesCopiados* AcompanhantesDoEditor();
 
-} // namespace qv::risco
+} // namespace qv::risk

@@ -9,11 +9,13 @@
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/vcl.h"
+#include "risk/analise/anastatuscomentario.h"
 #include "risk/analise/cabecalho.h"
 #include "risk/analise/comentarios.h"
 #include "risk/analise/dadosanalise.h"
@@ -22,12 +24,10 @@
 #include "risk/analise/listas.h"
 #include "risk/analise/setor.h"
 #include "risk/catalog/ArqAnaliseRisco.h"
+#include "risk/comum/ghecopiado.h"
+#include "risk/comum/guardasessao.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
-#include "risk/datamodules/comum.h"
-#include "risk/forms/analiseriscocadastro.h"
-#include "risk/forms/anastatuscomentario.h"
-#include "risk/forms/ghecopiado.h"
-#include "risk/forms/guardasessao.h"
+#include "risk/lista/analiseriscocadastro.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,14 +50,14 @@ QString ModuloEmpresaS;
 
 namespace nar = catalogo::ArqAnaliseRisco;
 
-namespace qv::risco {
+namespace qv::risk {
 
 TAcompanhantesCopiados* AcompanhantesDoEditor()
 {
     return frmAnaliseRiscoManut ? &frmAnaliseRiscoManut->Acompanhantes : nullptr;
 }
 
-} // namespace qv::risco
+} // namespace qv::risk
 
 namespace {
 
@@ -108,8 +108,8 @@ bool confirmaMovimento(const QString& pergunta)
 
 // --- construction ---------------------------------------------------------------------
 
-TfrmAnaliseRiscoManut::TfrmAnaliseRiscoManut(QWidget* parent, qv::risco::TGHECopiado* copiado)
-    : TfrmPadrao(parent), copiado_(copiado ? copiado : qv::risco::GHECopiadoDaLista())
+TfrmAnaliseRiscoManut::TfrmAnaliseRiscoManut(QWidget* parent, qv::risk::TGHECopiado* copiado)
+    : TfrmPadrao(parent), copiado_(copiado ? copiado : qv::risk::GHECopiadoDaLista())
 {
     setObjectName(QStringLiteral("frmAnaliseRiscoManut"));
     SetCaption(QStringLiteral("Manutenção - Análise de Risco"));
@@ -146,7 +146,7 @@ TfrmAnaliseRiscoManut::TfrmAnaliseRiscoManut(QWidget* parent, qv::risco::TGHECop
     principal->addWidget(rodape);
 
     // The schedule and the professionals are shown first for "Segurança".
-    qv::risco::analise::FiltraSeguranca();
+    qv::risk::analise::FiltraSeguranca();
     frmAnaliseRiscoManut = this;
 }
 
@@ -301,7 +301,7 @@ void TfrmAnaliseRiscoManut::FormShow(QObject* sender)
     {
         qv::ui::TBusyCursor espera;
         for (const char* n : {"cdsModeloPPRA", "cdsModeloLaudo", "cdsModeloPCMSO"})
-            qv::risk::ReabreConjunto(dmArqCadastroGeral->DataSet(QLatin1String(n)), {{"NUCCODIGO", Sessao.NucCodigo}});
+            qv::data::Reabre(dmArqCadastroGeral->DataSet(QLatin1String(n)), {{"NUCCODIGO", Sessao.NucCodigo}});
         for (const char* n : {"cdsTipoTelefone", "cdsTipoEndereco"}) {
             TClientDataSet* t = dmArqConsulta->DataSet(QLatin1String(n));
             t->Close();
@@ -310,7 +310,7 @@ void TfrmAnaliseRiscoManut::FormShow(QObject* sender)
     }
     // The professionals as the list shows them.
     if (Analise()->Active())
-        qv::risk::ReabreConjunto(
+        qv::data::Reabre(
             dmEditor()->cdsAnaProfInf, {{"ANACODIGO", nar::cdsAnaliseRisco(Analise()).ANACODIGO()->Value()}});
     for (qv::ui::TPageControl* pc : {pcAnaliseRisco, pcDadosAnalise, pcDadosSetor, pcDadosGHE, pcDadosCompGHE})
         pc->SetActivePageIndex(0);
@@ -329,7 +329,7 @@ void TfrmAnaliseRiscoManut::aplicaModoVisualizacao(QWidget* raiz)
 {
     // Tag-1 buttons that write stay off too; searches and viewing stay on.
     for (TcxButton* b : raiz->findChildren<TcxButton*>()) {
-        if (qv::ui::Tag(b) != 1 || qv::risco::analise::Escreve(b))
+        if (qv::ui::Tag(b) != 1 || qv::risk::analise::Escreve(b))
             b->setEnabled(false);
     }
     for (QLineEdit* e : raiz->findChildren<QLineEdit*>())
@@ -445,7 +445,7 @@ bool TfrmAnaliseRiscoManut::ValidaAnaliseRisco()
 
 bool TfrmAnaliseRiscoManut::ValidaSetor()
 {
-    if (TAbaLista::TemLinhas(dmEditor()->cdsSetor))
+    if (qv::data::TemLinhas(dmEditor()->cdsSetor))
         return true;
     MsgAlerta(QStringLiteral("Não Existe Setor Cadastrado!"));
     return false;
@@ -453,7 +453,7 @@ bool TfrmAnaliseRiscoManut::ValidaSetor()
 
 bool TfrmAnaliseRiscoManut::ValidaGHE()
 {
-    if (TAbaLista::TemLinhas(dmEditor()->cdsGHE))
+    if (qv::data::TemLinhas(dmEditor()->cdsGHE))
         return true;
     MensagemErro(QStringLiteral("Não Existe GHE Cadastrado!"), QStringLiteral("Atenção"));
     return false;
@@ -478,7 +478,7 @@ bool TfrmAnaliseRiscoManut::Gravado()
     // the header stays open for more changes.
     const int codigo = ana.ANACODIGO()->AsInteger();
     AbreDadosAnaliseRisco(codigo);
-    qv::risk::ReabreConjunto(dmEditor()->cdsAnaProfInf, {{"ANACODIGO", codigo}});
+    qv::data::Reabre(dmEditor()->cdsAnaProfInf, {{"ANACODIGO", codigo}});
     CarregaSetores();
     a->Edit();
     return true;
@@ -577,7 +577,7 @@ void TfrmAnaliseRiscoManut::moveStatus(int alvo, int acao, const QString& texto,
     if (!dmEditor()->ARStatus(Codigo(), texto, comentario))
         return;
     if (aviso)
-        qv::risco::EnviaEmailAnalise(texto, comentario, false);
+        qv::risk::EnviaEmailAnalise(texto, comentario, false);
 }
 
 void TfrmAnaliseRiscoManut::btnOpeLiberarAnaliseClick()
@@ -617,7 +617,7 @@ void TfrmAnaliseRiscoManut::ArquivaAnalise()
 
 // --- opening ---------------------------------------------------------------------------
 
-void AbreAnaliseRisco(int modo, qv::risco::TGHECopiado* copiado)
+void AbreAnaliseRisco(int modo, qv::risk::TGHECopiado* copiado)
 {
     TdmArqAnaliseRisco* m = dmEditor();
     TClientDataSet* empresa = m->cdsEmpresa;
@@ -633,7 +633,7 @@ void AbreAnaliseRisco(int modo, qv::risco::TGHECopiado* copiado)
         return;
     }
     // Everything the editor does runs in the company's núcleo and customer.
-    qv::risco::GuardaSessaoNucleo sessao(
+    qv::risk::GuardaSessaoNucleo sessao(
         nar::cdsEmpresa(empresa).NUCCODIGO()->AsInteger(), nar::cdsEmpresa(empresa).CLICODIGO()->AsInteger());
     std::unique_ptr<TfrmAnaliseRiscoManut> editor(new TfrmAnaliseRiscoManut(nullptr, copiado));
     const auto nivel = NivelAcesso(qv::ui::ScreenCode(4004001));

@@ -49,7 +49,7 @@ class TcxButton;
 class TPageControl;
 class TTabSheet;
 } // namespace qv::ui
-namespace qv::risco {
+namespace qv::risk {
 struct TGHECopiado;
 }
 
@@ -60,13 +60,13 @@ class TfrmAnaliseRiscoManut : public TfrmPadrao, public TContextoAnalise {
 public:
     // copiado: the holder of the copied GHE; when null, the analysis list's while
     // it is open.
-    explicit TfrmAnaliseRiscoManut(QWidget* parent = nullptr, qv::risco::TGHECopiado* copiado = nullptr);
+    explicit TfrmAnaliseRiscoManut(QWidget* parent = nullptr, qv::risk::TGHECopiado* copiado = nullptr);
     ~TfrmAnaliseRiscoManut() override;
 
     // 1 edit mode, 2 view mode; set before showing.
     int iTipoTela = 1;
     // The companions of a sector copied by the sector dialog and pasted back.
-    qv::risco::TAcompanhantesCopiados Acompanhantes;
+    qv::risk::TAcompanhantesCopiados Acompanhantes;
 
     // Pages.
     qv::ui::TPageControl *pcAnaliseRisco, *pcDadosAnalise, *pcDadosSetor, *pcDadosGHE, *pcDadosCompGHE;
@@ -156,7 +156,7 @@ private:
     void descarta();
     void focaNaAnalise(QWidget* campo);
 
-    qv::risco::TGHECopiado* copiado_;
+    qv::risk::TGHECopiado* copiado_;
     bool gravado_ = false;
 };
 
@@ -168,4 +168,4 @@ extern QString ModuloEmpresaS;
 // Opens the editor for the current analysis of dmArqAnaliseRisco (cdsEmpresa on
 // its company): 1 asks for edit mode, 2 for view mode. The copied GHE goes to
 // `copiado` (the list screen's holder; null when opened from elsewhere).
-void AbreAnaliseRisco(int modo, qv::risco::TGHECopiado* copiado = nullptr);
+void AbreAnaliseRisco(int modo, qv::risk::TGHECopiado* copiado = nullptr);

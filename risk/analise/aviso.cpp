@@ -2,17 +2,17 @@
 
 #include "core/session/sessao.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/net/smtp.h"
 #include "platform/ui/vcl.h"
 #include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
-#include "risk/datamodules/comum.h"
 
 using qv::data::TClientDataSet;
 
 namespace nar = catalogo::ArqAnaliseRisco;
 
-namespace qv::risco {
+namespace qv::risk {
 
 AvisoAnalise MontaAvisoAnalise(int anaCodigo, const QString& razaoSocial, const QString& usuario, const QString& acao,
     const QString& texto, bool comentario, const QStringList& enderecos)
@@ -50,7 +50,7 @@ void EnviaEmailAnalise(const QString& acao, const QString& texto, bool comentari
 {
     const int anaCodigo = nar::cdsAnaliseRisco(dmArqAnaliseRisco->cdsAnaliseRisco).ANACODIGO()->AsInteger();
     TClientDataSet* pro = dmArqAnaliseRisco->cdsAnaProfissional;
-    qv::risk::ReabreConjunto(pro, {{"ANACODIGO", anaCodigo}});
+    qv::data::Reabre(pro, {{"ANACODIGO", anaCodigo}});
     QStringList enderecos;
     for (pro->First(); !pro->Eof(); pro->Next()) {
         if (!pro->FieldByName(QStringLiteral("USUEMAIL"))->IsNull())
@@ -69,4 +69,4 @@ void EnviaEmailAnalise(const QString& acao, const QString& texto, bool comentari
     qv::net::SmtpClient(qv::net::smtpSettingsFromEnvironment()).send(m);
 }
 
-} // namespace qv::risco
+} // namespace qv::risk

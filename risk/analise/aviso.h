@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace qv::risco {
+namespace qv::risk {
 
 // The notice of a move or a comment: its subject, body and recipients (the
 // professionals' addresses in their order, each once; addresses that are not
@@ -22,4 +22,4 @@ AvisoAnalise MontaAvisoAnalise(int anaCodigo, const QString& razaoSocial, const 
 // professionals.
 void EnviaEmailAnalise(const QString& acao, const QString& texto, bool comentario);
 
-} // namespace qv::risco
+} // namespace qv::risk

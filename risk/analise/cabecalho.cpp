@@ -1,10 +1,12 @@
 #include "risk/analise/cabecalho.h"
 
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/forms/painelcampos.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/lightbox.h"
@@ -15,7 +17,6 @@
 #include "risk/analise/listas.h"
 #include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
-#include "risk/datamodules/comum.h"
 
 #include <QHBoxLayout>
 #include <QScopeGuard>
@@ -40,11 +41,11 @@ TAnaliseCabecalho::TAnaliseCabecalho(TContextoAnalise* form, QWidget* pagina) : 
     auto* lcbTipoFone = qv::registry::ListaDoCampo(
         pnlCabecalho, ds, QStringLiteral("ANATIPOFONE"), dsTipoTelefone, QStringLiteral("TELDESCRICAO"));
     edtCNAE = qv::registry::EditDoCampo(pnlCabecalho, ds, QStringLiteral("CNACODIGO"));
-    btnPesqCNAE = qv::risco::analise::Botao(
+    btnPesqCNAE = qv::risk::analise::Botao(
         pnlCabecalho, "btnPesqCNAE", QString(), 1, this, &TAnaliseCabecalho::btnPesqCNAEClick);
     edtPosCodigo = qv::registry::EditDoCampo(pnlCabecalho, ds, QStringLiteral("POSCODIGO"), true);
     edtPosNome = qv::registry::EditDoCampo(pnlCabecalho, ds, QStringLiteral("POSNOME"), true);
-    btnPesqPosto = qv::risco::analise::Botao(
+    btnPesqPosto = qv::risk::analise::Botao(
         pnlCabecalho, "btnPesqPosto", QString(), 1, this, &TAnaliseCabecalho::btnPesqPostoClick);
     auto* posto = new QWidget(pnlCabecalho);
     auto* lp = new QHBoxLayout(posto);
@@ -99,15 +100,16 @@ void TAnaliseCabecalho::edtCNAEKeyPress()
 {
     TClientDataSet* cnae = dmArqConsulta->DataSet(QStringLiteral("cdsCNAE"));
     const QString codigo = edtCNAE->text().trimmed();
-    qv::risk::ReabreConjunto(cnae, {{"CLICODIGO", Sessao.CliCodigo}, {"CNACODIGO", codigo}});
-    if (codigo.isEmpty() || cnae->IsEmpty() || !cnae->Locate(QStringLiteral("CNACODIGO"), codigo)) {
+    qv::data::Reabre(cnae, {{"CLICODIGO", Sessao.CliCodigo}, {"CNACODIGO", codigo}});
+    if (codigo.isEmpty() || cnae->IsEmpty()
+        || !cnae->Locate(catalogo::ArqConsulta::cdsCNAE::Campo::CNACODIGO, codigo)) {
         MensagemErro(QStringLiteral("Código de CNAE inválido!"), QStringLiteral("Atenção"));
         return;
     }
     form_->Edita();
     const auto a = nar::cdsAnaliseRisco(form_->Analise());
-    a.CNACODIGO()->SetValue(cnae->FieldByName(QStringLiteral("CNACODIGO"))->Value());
-    a.CNADESCRICAO()->SetValue(cnae->FieldByName(QStringLiteral("CNADESCRICAO"))->Value());
+    a.CNACODIGO()->SetValue(cnae->FieldByName(catalogo::ArqConsulta::cdsCNAE::Campo::CNACODIGO)->Value());
+    a.CNADESCRICAO()->SetValue(cnae->FieldByName(catalogo::ArqConsulta::cdsCNAE::Campo::CNADESCRICAO)->Value());
 }
 
 void TAnaliseCabecalho::btnPesqCNAEClick()
@@ -124,10 +126,11 @@ void TAnaliseCabecalho::btnPesqCNAEClick()
         return;
     form_->Edita();
     const auto a = nar::cdsAnaliseRisco(form_->Analise());
-    a.CNACODIGO()->SetValue(c->FieldByName(QStringLiteral("CNACODIGO"))->Value());
-    a.CNADESCRICAO()->SetValue(c->FieldByName(QStringLiteral("CNADESCRICAO"))->Value());
-    if (!c->FieldByName(QStringLiteral("CNAGRAURISCO"))->AsString().trimmed().isEmpty())
-        a.ANAGRAURISCO()->SetAsInteger(c->FieldByName(QStringLiteral("CNAGRAURISCO"))->AsInteger());
+    a.CNACODIGO()->SetValue(c->FieldByName(catalogo::ArqConsulta::cdsCNAE::Campo::CNACODIGO)->Value());
+    a.CNADESCRICAO()->SetValue(c->FieldByName(catalogo::ArqConsulta::cdsCNAE::Campo::CNADESCRICAO)->Value());
+    if (!c->FieldByName(catalogo::ArqConsulta::cdsCNAE::Campo::CNAGRAURISCO)->AsString().trimmed().isEmpty())
+        a.ANAGRAURISCO()->SetAsInteger(
+            c->FieldByName(catalogo::ArqConsulta::cdsCNAE::Campo::CNAGRAURISCO)->AsInteger());
 }
 
 void TAnaliseCabecalho::btnPesqPostoClick()
@@ -146,8 +149,8 @@ void TAnaliseCabecalho::btnPesqPostoClick()
         return;
     form_->Edita();
     const auto a = nar::cdsAnaliseRisco(form_->Analise());
-    a.POSCODIGO()->SetValue(p->FieldByName(QStringLiteral("POSCODIGO"))->Value());
-    a.POSNOME()->SetValue(p->FieldByName(QStringLiteral("POSNOME"))->Value());
+    a.POSCODIGO()->SetValue(p->FieldByName(catalogo::ArqConsulta::cdsPostoPesquisa::Campo::POSCODIGO)->Value());
+    a.POSNOME()->SetValue(p->FieldByName(catalogo::ArqConsulta::cdsPostoPesquisa::Campo::POSNOME)->Value());
 }
 
 void TAnaliseCabecalho::dteRealizacaoExit()

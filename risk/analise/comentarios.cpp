@@ -1,12 +1,13 @@
 #include "risk/analise/comentarios.h"
 
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/pagecontrol.h"
 #include "risk/analise/aviso.h"
 #include "risk/analise/listas.h"
 #include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
-#include "risk/datamodules/comum.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +36,7 @@ TAnaliseComentarios::TAnaliseComentarios(TContextoAnalise* form, TTabSheet* tsCo
     mmIncComentario->setObjectName(QStringLiteral("mmIncComentario"));
     mmIncComentario->setMaximumHeight(80);
     h->addWidget(mmIncComentario, 1);
-    btnIncComentario = qv::risco::analise::Botao(tsComentario, "btnIncComentario", QStringLiteral("Comentar"), 1, this,
+    btnIncComentario = qv::risk::analise::Botao(tsComentario, "btnIncComentario", QStringLiteral("Comentar"), 1, this,
         &TAnaliseComentarios::btnIncComentarioClick, QColor(0x00, 0x80, 0x00));
     h->addWidget(btnIncComentario, 0, Qt::AlignBottom);
     lay->addLayout(h);
@@ -45,16 +46,16 @@ TAnaliseComentarios::TAnaliseComentarios(TContextoAnalise* form, TTabSheet* tsCo
 void TAnaliseComentarios::mostraComentarios()
 {
     TClientDataSet* h = dmArqAnaliseRisco->cdsARStatus;
-    qv::risk::ReabreConjunto(h, {{"ANACODIGO", nar::cdsAnaliseRisco(form_->Analise()).ANACODIGO()->AsInteger()}});
+    qv::data::Reabre(h, {{"ANACODIGO", nar::cdsAnaliseRisco(form_->Analise()).ANACODIGO()->AsInteger()}});
     lstComentarios->clear();
     for (h->First(); !h->Eof(); h->Next()) {
-        const QString quando = h->FieldByName(QStringLiteral("STADATAHORA"))
+        const QString quando = h->FieldByName(nar::cdsARStatus::Campo::STADATAHORA)
                                    ->AsDateTime()
                                    .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         auto* item = new QListWidgetItem(QStringLiteral("Usuário: ")
-            + h->FieldByName(QStringLiteral("USUNOME"))->AsString() + QStringLiteral("    Data/Hora: ") + quando
-            + QStringLiteral("    (") + h->FieldByName(QStringLiteral("STAACAO"))->AsString()
-            + QStringLiteral(")\nComentários\n") + h->FieldByName(QStringLiteral("STACOMENTARIO"))->AsString());
+            + h->FieldByName(nar::cdsARStatus::Campo::USUNOME)->AsString() + QStringLiteral("    Data/Hora: ") + quando
+            + QStringLiteral("    (") + h->FieldByName(nar::cdsARStatus::Campo::STAACAO)->AsString()
+            + QStringLiteral(")\nComentários\n") + h->FieldByName(nar::cdsARStatus::Campo::STACOMENTARIO)->AsString());
         lstComentarios->addItem(item);
     }
     if (!h->IsEmpty())
@@ -79,5 +80,5 @@ void TAnaliseComentarios::btnIncComentarioClick()
     mostraComentarios();
     mmIncComentario->clear();
     mmIncComentario->setFocus();
-    qv::risco::EnviaEmailAnalise(QStringLiteral("Comentário"), texto, true);
+    qv::risk::EnviaEmailAnalise(QStringLiteral("Comentário"), texto, true);
 }

@@ -3,16 +3,17 @@
 #include "core/forms/abalista.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
+#include "risk/analise/anaprofissional.h"
 #include "risk/analise/listas.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/detalhes/ghe.h"
 #include "risk/detalhes/setor.h"
-#include "risk/forms/anacronograma.h"
-#include "risk/forms/analiseriscosetor.h"
-#include "risk/forms/anaprofissional.h"
+#include "risk/estrutura/analiseriscosetor.h"
+#include "risk/programas/anacronograma.h"
 
 #include <QHBoxLayout>
 #include <QImage>
@@ -24,7 +25,7 @@
 using qv::data::TClientDataSet;
 using qv::ui::TcxButton;
 using qv::ui::TTabSheet;
-using namespace qv::risco::analise;
+using namespace qv::risk::analise;
 
 namespace {
 
@@ -46,7 +47,7 @@ const char* const kProfissionalMedicina = "APRPCMSO = 1";
 
 } // namespace
 
-namespace qv::risco::analise {
+namespace qv::risk::analise {
 
 void Filtra(TClientDataSet* ds, const QString& filtro)
 {
@@ -85,7 +86,7 @@ void FiltroPrograma(QWidget* dono, QBoxLayout* linha, TClientDataSet* ds, const 
     linha->addStretch(1);
 }
 
-} // namespace qv::risco::analise
+} // namespace qv::risk::analise
 
 // --- sectors ---------------------------------------------------------------------------
 
@@ -126,7 +127,7 @@ void TAnaliseSetores::btnAltSetorClick()
 void TAnaliseSetores::btnExcSetorClick()
 {
     TClientDataSet* s = dmDados()->cdsSetor;
-    if (!TAbaLista::TemLinhas(s))
+    if (!qv::data::TemLinhas(s))
         return;
     if (!PermiteExcluir(0, 0, Valor(s, "SETCODIGO").toInt(), QStringLiteral("Não e possível excluir o Setor")))
         return;
@@ -174,7 +175,7 @@ void TAnaliseEquipamentos::btnAltEquipamentoClick()
 void TAnaliseEquipamentos::btnExcEquipamentoClick()
 {
     TClientDataSet* e = dmDados()->cdsAnaEquipamento;
-    if (!TAbaLista::TemLinhas(e) || !Confirma(QStringLiteral("Confirma a Exclusão do Equipamento?")))
+    if (!qv::data::TemLinhas(e) || !Confirma(QStringLiteral("Confirma a Exclusão do Equipamento?")))
         return;
     e->Delete();
     Aplica(e, e);
@@ -230,7 +231,7 @@ void TAnaliseCronograma::btnAltAnaCronogramaClick()
 void TAnaliseCronograma::btnExcAnaCronogramaClick()
 {
     TClientDataSet* c = dmDados()->cdsAnaCronograma;
-    if (!TAbaLista::TemLinhas(c) || !Confirma(QStringLiteral("Confirma a Exclusão do Cronograma?")))
+    if (!qv::data::TemLinhas(c) || !Confirma(QStringLiteral("Confirma a Exclusão do Cronograma?")))
         return;
     // A row the PCMSO also uses stays for it, out of the PPRA only.
     if (Campo(c, "CROPCMSO")->AsInteger() != 0) {
@@ -283,7 +284,7 @@ bool TAnaliseProfissionais::localizaProfissional(const QString& recusa)
 {
     TClientDataSet* inf = dmDados()->cdsAnaProfInf;
     TClientDataSet* p = dmDados()->cdsAnaProfissional;
-    if (!TAbaLista::TemLinhas(inf) || !p->Active())
+    if (!qv::data::TemLinhas(inf) || !p->Active())
         return false;
     if (Campo(inf, "ORIGEM")->AsString().trimmed() == QLatin1String("A")) {
         Atencao(recusa);
@@ -306,7 +307,7 @@ void TAnaliseProfissionais::btnIncProfissionalClick()
 
 void TAnaliseProfissionais::btnAltProfissionalClick()
 {
-    if (!TAbaLista::TemLinhas(dmDados()->cdsAnaProfInf))
+    if (!qv::data::TemLinhas(dmDados()->cdsAnaProfInf))
         return Atencao(QStringLiteral("Não é possível editar o Profissional"));
     if (!localizaProfissional(
             QStringLiteral("Não é possível editar o Profissional. Necessário editar pela tela do PCMSO"))) {
@@ -322,7 +323,7 @@ void TAnaliseProfissionais::btnAltProfissionalClick()
 void TAnaliseProfissionais::btnExcProfissionalClick()
 {
     TClientDataSet* p = dmDados()->cdsAnaProfissional;
-    if (!TAbaLista::TemLinhas(p) || !TAbaLista::TemLinhas(dmDados()->cdsAnaProfInf))
+    if (!qv::data::TemLinhas(p) || !qv::data::TemLinhas(dmDados()->cdsAnaProfInf))
         return;
     if (!localizaProfissional(
             QStringLiteral("Não é possível excluir o Profissional. Necessário excluir pela tela do PCMSO")))
@@ -355,7 +356,7 @@ void TAnaliseProfissionais::MoveProfissional(int passo)
 {
     TClientDataSet* p = dmDados()->cdsAnaProfissional;
     TClientDataSet* inf = dmDados()->cdsAnaProfInf;
-    if (!TAbaLista::TemLinhas(p) || !TAbaLista::TemLinhas(inf)) {
+    if (!qv::data::TemLinhas(p) || !qv::data::TemLinhas(inf)) {
         MsgInformacao(QStringLiteral("Sem profissionais para ordenação. Verifique!"));
         return;
     }
@@ -463,7 +464,7 @@ void TAnaliseFotosSetor::btnIncSetFotoClick()
 void TAnaliseFotosSetor::btnExcSetFotoClick()
 {
     TClientDataSet* fotos = dmDados()->cdsSetFoto;
-    if (!TAbaLista::TemLinhas(fotos))
+    if (!qv::data::TemLinhas(fotos))
         return;
     const int linha = lstSetFoto->currentRow();
     if (linha >= 0 && linha < fotos->RecordCount())

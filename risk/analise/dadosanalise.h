@@ -19,7 +19,7 @@ class TDBGrid;
 class TTabSheet;
 } // namespace qv::ui
 
-namespace qv::risco::analise {
+namespace qv::risk::analise {
 
 // "Todos" / "Segurança" (checked) / "Medicina" in `linha` over a list, named
 // "rb" + prefixo + "Todos" ...: each sets its filter of `ds`. The editor set the
@@ -32,7 +32,7 @@ void Filtra(qv::data::TClientDataSet* ds, const QString& filtro);
 // as their tabs show them first (the editor sets it when it is created).
 void FiltraSeguranca();
 
-} // namespace qv::risco::analise
+} // namespace qv::risk::analise
 
 // "Setores ".
 class TAnaliseSetores : public QObject {

@@ -95,9 +95,8 @@ TAnaliseDocumentos::TAnaliseDocumentos(TContextoAnalise* form, TTabSheet* tsDocu
 
     auto* ha = new QHBoxLayout;
     ha->addStretch(1);
-    btnArquivarAnalise
-        = qv::risco::analise::Botao(tsDocumento, "btnArquivarAnalise", QStringLiteral("Arquivar Análise"), 4004001,
-            this, &TAnaliseDocumentos::btnArquivarAnaliseClick, QColor(0xCF, 0x30, 0x30));
+    btnArquivarAnalise = qv::risk::analise::Botao(tsDocumento, "btnArquivarAnalise", QStringLiteral("Arquivar Análise"),
+        4004001, this, &TAnaliseDocumentos::btnArquivarAnaliseClick, QColor(0xCF, 0x30, 0x30));
     ha->addWidget(btnArquivarAnalise);
     lay->addLayout(ha);
     lay->addStretch(1);

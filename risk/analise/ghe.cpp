@@ -5,6 +5,7 @@
 #include "core/remote/proxies.h"
 #include "core/util/assinatura.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
@@ -12,8 +13,8 @@
 #include "risk/catalog/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/detalhes/ghe.h"
-#include "risk/forms/analiseriscocadrisco.h"
-#include "risk/forms/analiseriscofuncao.h"
+#include "risk/estrutura/analiseriscocadrisco.h"
+#include "risk/estrutura/analiseriscofuncao.h"
 
 #include <QImage>
 #include <QLabel>
@@ -22,7 +23,7 @@
 
 using qv::data::TClientDataSet;
 using qv::ui::TTabSheet;
-using namespace qv::risco::analise;
+using namespace qv::risk::analise;
 
 namespace nar = catalogo::ArqAnaliseRisco;
 
@@ -84,7 +85,7 @@ void TGHEFuncoes::btnAltFuncaoClick()
 void TGHEFuncoes::btnExcFuncaoClick()
 {
     TClientDataSet* f = dmGHE()->cdsGHEFuncao;
-    if (!TAbaLista::TemLinhas(f))
+    if (!qv::data::TemLinhas(f))
         return;
     if (!PermiteExcluir(Valor(f, "FCOCODIGO").toInt(), 0, 0, QStringLiteral("Não e possível excluir a função")))
         return;
@@ -96,7 +97,7 @@ void TGHEFuncoes::btnExcFuncaoClick()
 
 void TGHEFuncoes::btnVisAssinaFuncaoClick()
 {
-    if (TAbaLista::TemLinhas(dmGHE()->cdsGHEFuncao))
+    if (qv::data::TemLinhas(dmGHE()->cdsGHEFuncao))
         MostraAssinatura(nar::cdsGHEFuncao(dmGHE()->cdsGHEFuncao).ASSINA()->AsString());
 }
 
@@ -143,7 +144,7 @@ void TGHEEPI::btnAltEPIClick()
 void TGHEEPI::btnExcEPIClick()
 {
     TClientDataSet* e = dmGHE()->cdsGHEEPI;
-    if (!TAbaLista::TemLinhas(e) || !Confirma(QStringLiteral("Confirma a Exclusão do EPI?")))
+    if (!qv::data::TemLinhas(e) || !Confirma(QStringLiteral("Confirma a Exclusão do EPI?")))
         return;
     e->Delete();
     Aplica(e, dmGHE()->cdsGHE);
@@ -184,7 +185,7 @@ void TGHECronograma::btnAltGHECronogramaClick()
 void TGHECronograma::btnExcGHECronogramaClick()
 {
     TClientDataSet* c = dmGHE()->cdsGHECronograma;
-    if (!TAbaLista::TemLinhas(c) || !Confirma(QStringLiteral("Deseja Excluir o evento do cronograma?")))
+    if (!qv::data::TemLinhas(c) || !Confirma(QStringLiteral("Deseja Excluir o evento do cronograma?")))
         return;
     c->Delete();
     Aplica(c, dmGHE()->cdsGHE);
@@ -229,7 +230,7 @@ void TGHECaracteristicas::btnAltGHECaracteristicaClick()
 void TGHECaracteristicas::btnExcGHECaracteristicaClick()
 {
     TClientDataSet* c = dmGHE()->cdsGHECaracteristica;
-    if (!TAbaLista::TemLinhas(c) || !Confirma(QStringLiteral("Confirma a Exclusão da Característica?")))
+    if (!qv::data::TemLinhas(c) || !Confirma(QStringLiteral("Confirma a Exclusão da Característica?")))
         return;
     c->Delete();
     Aplica(c, dmGHE()->cdsGHE);
@@ -268,7 +269,7 @@ void TGHEFotos::MostraFotoGHE()
     if (!TdmArqAnaliseRisco::MostraFotoGHE)
         return;
     TClientDataSet* fotos = dmGHE()->cdsGHEFoto;
-    const QByteArray foto = TAbaLista::TemLinhas(fotos) ? Campo(fotos, "FOTO")->AsBytes() : QByteArray();
+    const QByteArray foto = qv::data::TemLinhas(fotos) ? Campo(fotos, "FOTO")->AsBytes() : QByteArray();
     TdmArqAnaliseRisco::MostraFotoGHE(foto.isEmpty() ? QImage() : QImage::fromData(foto));
 }
 
@@ -296,7 +297,7 @@ void TGHEFotos::btnAltGHEFotoClick()
 void TGHEFotos::btnExcGHEFotoClick()
 {
     TClientDataSet* fotos = dmGHE()->cdsGHEFoto;
-    if (!TAbaLista::TemLinhas(fotos) || !Confirma(QStringLiteral("Confirma a Exclusão da Foto?")))
+    if (!qv::data::TemLinhas(fotos) || !Confirma(QStringLiteral("Confirma a Exclusão da Foto?")))
         return;
     fotos->Delete();
     Aplica(fotos, dmGHE()->cdsGHE);
@@ -326,7 +327,7 @@ TGHERiscos::TGHERiscos(TContextoAnalise* form, TTabSheet* tsRicos) : QObject(for
 void TGHERiscos::btnIncRiscosClick()
 {
     TClientDataSet* g = dmGHE()->cdsGHE;
-    if (!TAbaLista::TemLinhas(g)) {
+    if (!qv::data::TemLinhas(g)) {
         Atencao(QStringLiteral("Selecione um GHE para incluir o Risco!"));
         return;
     }
@@ -340,7 +341,7 @@ void TGHERiscos::btnIncRiscosClick()
 void TGHERiscos::btnAltRiscosClick()
 {
     TClientDataSet* r = dmGHE()->cdsGHERiscos;
-    if (!TAbaLista::TemLinhas(r))
+    if (!qv::data::TemLinhas(r))
         return;
     QString retorno;
     if (TfrmAnaliseRiscoCadRisco::EditarRisco(Valor(r, "GHECODIGO").toInt(), Valor(r, "RISCODIGO").toInt(),
@@ -353,7 +354,7 @@ void TGHERiscos::btnAltRiscosClick()
 void TGHERiscos::btnExcRiscosClick()
 {
     TClientDataSet* r = dmGHE()->cdsGHERiscos;
-    if (!TAbaLista::TemLinhas(r)) {
+    if (!qv::data::TemLinhas(r)) {
         Atencao(QStringLiteral("Não existe risco para excluir!"));
         return;
     }

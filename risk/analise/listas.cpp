@@ -4,11 +4,12 @@
 #include "core/forms/padraofilho.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+#include "risk/comum/comum.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
-#include "risk/forms/comum.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -16,7 +17,7 @@
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
 
-namespace qv::risco::analise {
+namespace qv::risk::analise {
 
 TAbaLista Lista(QObject* dono, QWidget* pagina, const char* grade, TClientDataSet* ds,
     const QList<QPair<QString, QString>>& colunas, const QStringList& memos)
@@ -72,7 +73,7 @@ void Atencao(const QString& texto)
 
 bool Existe(TClientDataSet* ds, const QString& texto)
 {
-    if (TAbaLista::TemLinhas(ds))
+    if (qv::data::TemLinhas(ds))
         return true;
     Atencao(texto);
     return false;
@@ -86,7 +87,7 @@ bool Confirma(const QString& texto)
 void Aplica(TClientDataSet* linha, TClientDataSet* carrega)
 {
     PostaComMestres(linha);
-    if (qv::risco::EmEdicao(carrega))
+    if (qv::data::Editando(carrega))
         carrega->Post();
     if (carrega->ApplyUpdates(0) != 0 || carrega->ChangeCount() > 0) {
         carrega->CancelUpdates();
@@ -117,4 +118,4 @@ QStringList CodigosTiposRisco()
     return codigos;
 }
 
-} // namespace qv::risco::analise
+} // namespace qv::risk::analise

@@ -23,7 +23,7 @@ class TClientDataSet;
 class TField;
 } // namespace qv::data
 
-namespace qv::risco::analise {
+namespace qv::risk::analise {
 
 // A list on `pagina`: the grid named `grade`, read only, over a data source of
 // its own on `ds` (owned by `dono`), with its columns (field, title); under the
@@ -93,4 +93,4 @@ bool PermiteExcluir(int funcao, int ghe, int setor, const QString& linha);
 // ("Físico" .. "Acidente"), -1 for a type the customer has not.
 QStringList CodigosTiposRisco();
 
-} // namespace qv::risco::analise
+} // namespace qv::risk::analise

@@ -8,19 +8,19 @@
 #include "core/util/assinatura.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
 #include "platform/ui/vcl.h"
 #include "risk/analise/listas.h"
 #include "risk/catalog/ArqAnaliseRisco.h"
+#include "risk/comum/comum.h"
+#include "risk/comum/ghecopiado.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
-#include "risk/datamodules/comum.h"
 #include "risk/detalhes/ghe.h"
 #include "risk/detalhes/setor.h"
-#include "risk/forms/analiseriscofuncao.h"
-#include "risk/forms/comum.h"
-#include "risk/forms/ghecopiado.h"
+#include "risk/estrutura/analiseriscofuncao.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +30,7 @@
 using qv::data::TClientDataSet;
 using qv::ui::TcxButton;
 using qv::ui::TTabSheet;
-using namespace qv::risco::analise;
+using namespace qv::risk::analise;
 
 namespace nar = catalogo::ArqAnaliseRisco;
 
@@ -51,7 +51,7 @@ QVariant codigoSetor()
 // --- the sector and its GHE ------------------------------------------------------------
 
 TAnaliseSetor::TAnaliseSetor(
-    TContextoAnalise* form, TTabSheet* tsSetor, TTabSheet* tsGHE, qv::risco::TGHECopiado* copiado)
+    TContextoAnalise* form, TTabSheet* tsSetor, TTabSheet* tsGHE, qv::risk::TGHECopiado* copiado)
     : QObject(form->Dono()), form_(form), copiado_(copiado)
 {
     TdmArqAnaliseRisco* m = dmSetor();
@@ -142,7 +142,7 @@ void TAnaliseSetor::cbxSetorChange()
 void TAnaliseSetor::reabreGHE()
 {
     qv::ui::TBusyCursor espera;
-    qv::risk::ReabreConjunto(dmSetor()->cdsGHE, {{"SETCODIGO", cbxSetor->currentData()}});
+    qv::data::Reabre(dmSetor()->cdsGHE, {{"SETCODIGO", cbxSetor->currentData()}});
 }
 
 void TAnaliseSetor::btnIncGHEClick()
@@ -156,10 +156,9 @@ void TAnaliseSetor::btnIncGHEClick()
         {{"GHECODIGO", 0}, {"GHECAREXCESSAO", 0}, {"SETCODIGO", codigoSetor()}, {"GHEEXACLINICOPERIODO18", 12},
             {"GHEEXACLINICOPERIODO18A45", 12}, {"GHEEXACLINICOPERIODO45", 12}});
     if (Confirma(QStringLiteral("Deseja incluir um GHE baseado em modelo?"))) {
-        qv::risk::ReabreConjunto(
-            dmArqConsulta->DataSet(QStringLiteral("cdsModeloGHE")), {{"NUCCODIGO", Sessao.NucCodigo}});
+        qv::data::Reabre(dmArqConsulta->DataSet(QStringLiteral("cdsModeloGHE")), {{"NUCCODIGO", Sessao.NucCodigo}});
         TfrmModeloGHEsel(form_->Dono()).ShowModal();
-        if (qv::risco::EmEdicao(g))
+        if (qv::data::Editando(g))
             g->Post();
         if (g->ChangeCount() > 0)
             g->ApplyUpdates(0);
@@ -174,7 +173,7 @@ void TAnaliseSetor::btnIncGHEClick()
     TfrmAnaliseRiscoGHE dialogo(form_->Dono());
     dialogo.AbasDoLaudo(Campo(a, "ANALAUDOPER")->AsInteger() != 0, Campo(a, "ANALAUDOINS")->AsInteger() != 0);
     if (dialogo.ShowModal() != qv::ui::mrOk) {
-        if (qv::risco::EmEdicao(g))
+        if (qv::data::Editando(g))
             g->Cancel();
         if (g->ChangeCount() > 0)
             g->CancelUpdates();
@@ -196,7 +195,7 @@ void TAnaliseSetor::btnAltGHEClick()
 void TAnaliseSetor::btnExcGHEClick()
 {
     TClientDataSet* g = dmSetor()->cdsGHE;
-    if (!TAbaLista::TemLinhas(g))
+    if (!qv::data::TemLinhas(g))
         return;
     if (!PermiteExcluir(0, Valor(g, "GHECODIGO").toInt(), 0, QStringLiteral("Não e possível excluir o GHE")))
         return;
@@ -208,14 +207,14 @@ void TAnaliseSetor::btnExcGHEClick()
 
 void TAnaliseSetor::btnAssinaGHEClick()
 {
-    if (TAbaLista::TemLinhas(dmSetor()->cdsGHE))
+    if (qv::data::TemLinhas(dmSetor()->cdsGHE))
         MostraAssinatura(nar::cdsGHE(dmSetor()->cdsGHE).ASSINA()->AsString());
 }
 
 void TAnaliseSetor::btnCopiarGHEClick()
 {
     TClientDataSet* ghe = dmSetor()->cdsGHE;
-    if (!TAbaLista::TemLinhas(ghe))
+    if (!qv::data::TemLinhas(ghe))
         return;
     // Without the list screen's holder there is nowhere to keep the copy.
     if (!copiado_) {
@@ -295,7 +294,7 @@ void TSetorCaracteristicas::btnIncSetCaracteristicaClick()
     if (!form_->ValidaSetor())
         return;
     TClientDataSet* c = dmSetor()->cdsSetCaracteristica;
-    const bool temLinhas = TAbaLista::TemLinhas(c);
+    const bool temLinhas = qv::data::TemLinhas(c);
     c->Append();
     Poe(c, {{"SETCODIGO", codigoSetor()}});
     if (temLinhas)
@@ -317,7 +316,7 @@ void TSetorCaracteristicas::btnAltSetCaracteristicaClick()
 void TSetorCaracteristicas::btnExcSetCaracteristicaClick()
 {
     TClientDataSet* c = dmSetor()->cdsSetCaracteristica;
-    if (!TAbaLista::TemLinhas(c) || !Confirma(QStringLiteral("Confirma a Exclusão da Caracteristica do Setor?")))
+    if (!qv::data::TemLinhas(c) || !Confirma(QStringLiteral("Confirma a Exclusão da Caracteristica do Setor?")))
         return;
     c->Delete();
     Aplica(c, dmSetor()->cdsSetor);
@@ -355,7 +354,7 @@ void TSetorEPC::btnAltEPCClick()
 void TSetorEPC::btnExcEPCClick()
 {
     TClientDataSet* e = dmSetor()->cdsSetEPC;
-    if (!TAbaLista::TemLinhas(e) || !Confirma(QStringLiteral("Deseja Excluir o EPC?")))
+    if (!qv::data::TemLinhas(e) || !Confirma(QStringLiteral("Deseja Excluir o EPC?")))
         return;
     e->Delete();
     Aplica(e, dmSetor()->cdsSetor);
@@ -395,7 +394,7 @@ void TSetorCronograma::btnAltSetCronogramaClick()
 void TSetorCronograma::btnExcSetCronogramaClick()
 {
     TClientDataSet* c = dmSetor()->cdsSetCronograma;
-    if (!TAbaLista::TemLinhas(c) || !Confirma(QStringLiteral("Confirma a Exclusão do Cronograma?")))
+    if (!qv::data::TemLinhas(c) || !Confirma(QStringLiteral("Confirma a Exclusão do Cronograma?")))
         return;
     c->Delete();
     Aplica(c, dmSetor()->cdsSetor);
@@ -417,7 +416,7 @@ void TSetorConforto::btnIncSetCondConfortoClick()
     if (!form_->ValidaSetor())
         return;
     TClientDataSet* c = dmSetor()->cdsSetCondConforto;
-    if (TAbaLista::TemLinhas(c)) {
+    if (qv::data::TemLinhas(c)) {
         c->Append();
         Poe(c, {{"SETCODIGO", codigoSetor()}});
         TfrmAnaliseRiscoMedConforto(form_->Dono()).ShowModal();
@@ -438,7 +437,7 @@ void TSetorConforto::btnAltSetCondConfortoClick()
 void TSetorConforto::btnExcSetCondConfortoClick()
 {
     TClientDataSet* c = dmSetor()->cdsSetCondConforto;
-    if (!TAbaLista::TemLinhas(c) || !Confirma(QStringLiteral("Confirma a Exclusão do Setor?")))
+    if (!qv::data::TemLinhas(c) || !Confirma(QStringLiteral("Confirma a Exclusão do Setor?")))
         return;
     c->Delete();
     Aplica(c, dmSetor()->cdsSetor);

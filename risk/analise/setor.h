@@ -7,9 +7,9 @@
 
 class TContextoAnalise;
 
-namespace qv::risco {
+namespace qv::risk {
 struct TGHECopiado;
-} // namespace qv::risco
+} // namespace qv::risk
 namespace qv::ui {
 class TcxButton;
 class TComboBox;
@@ -21,7 +21,7 @@ class TAnaliseSetor : public QObject {
 public:
     // `copiado`: the holder of the copied GHE (null: there is none to copy to).
     TAnaliseSetor(
-        TContextoAnalise* form, qv::ui::TTabSheet* tsSetor, qv::ui::TTabSheet* tsGHE, qv::risco::TGHECopiado* copiado);
+        TContextoAnalise* form, qv::ui::TTabSheet* tsSetor, qv::ui::TTabSheet* tsGHE, qv::risk::TGHECopiado* copiado);
 
     qv::ui::TComboBox* cbxSetor;
     qv::ui::TDBGrid* grdGHE;
@@ -43,7 +43,7 @@ public:
 private:
     void reabreGHE();
     TContextoAnalise* form_;
-    qv::risco::TGHECopiado* copiado_;
+    qv::risk::TGHECopiado* copiado_;
     bool carregandoSetores_ = false;
 };
 

@@ -11,12 +11,13 @@
 #include "core/util/cursor.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
-#include "risk/forms/agenteriscopesquisa.h"
-#include "risk/forms/comum.h"
+#include "risk/comum/comum.h"
+#include "risk/pesquisas/agenteriscopesquisa.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -75,7 +76,7 @@ void chaveDoEquipamento(TClientDataSet* detalhe)
 // applied (a refusal puts it back).
 void excluiComPergunta(TClientDataSet* ds, const QString& pergunta)
 {
-    if (!TAbaLista::TemLinhas(ds) || !MsgConfirma(pergunta, QStringLiteral("Atenção")))
+    if (!qv::data::TemLinhas(ds) || !MsgConfirma(pergunta, QStringLiteral("Atenção")))
         return;
     TAbaLista::AplicaExclusao(ds, equipamentos());
 }
@@ -177,7 +178,7 @@ void TfrmEquipamentoCadastro::btnIncEquipamentoClick()
 
 void TfrmEquipamentoCadastro::btnAltEquipamentoClick()
 {
-    if (!TAbaLista::TemLinhas(equipamentos()))
+    if (!qv::data::TemLinhas(equipamentos()))
         return;
     equipamentos()->Edit();
     TfrmEquipamentoManut(this).Executa();
@@ -190,7 +191,7 @@ void TfrmEquipamentoCadastro::btnExcEquipamentoClick()
 
 void TfrmEquipamentoCadastro::btnIncCalibracaoClick()
 {
-    if (!TAbaLista::TemLinhas(equipamentos()))
+    if (!qv::data::TemLinhas(equipamentos()))
         return;
     calibracoes()->Insert();
     chaveDoEquipamento(calibracoes());
@@ -199,7 +200,7 @@ void TfrmEquipamentoCadastro::btnIncCalibracaoClick()
 
 void TfrmEquipamentoCadastro::btnAltCalibracaoClick()
 {
-    if (!TAbaLista::TemLinhas(calibracoes()))
+    if (!qv::data::TemLinhas(calibracoes()))
         return;
     calibracoes()->Edit();
     TfrmEquCalibracaoCadastro(this).Executa();
@@ -212,7 +213,7 @@ void TfrmEquipamentoCadastro::btnExcCalibracaoClick()
 
 void TfrmEquipamentoCadastro::btnIncRiscoClick()
 {
-    if (!TAbaLista::TemLinhas(equipamentos()))
+    if (!qv::data::TemLinhas(equipamentos()))
         return;
     riscosDoEquipamento()->Insert();
     chaveDoEquipamento(riscosDoEquipamento());
@@ -221,7 +222,7 @@ void TfrmEquipamentoCadastro::btnIncRiscoClick()
 
 void TfrmEquipamentoCadastro::btnAltRiscoClick()
 {
-    if (!TAbaLista::TemLinhas(riscosDoEquipamento()))
+    if (!qv::data::TemLinhas(riscosDoEquipamento()))
         return;
     riscosDoEquipamento()->Edit();
     TfrmEquRiscoCadastro(this).Executa();
@@ -367,7 +368,7 @@ void TfrmEquRiscoCadastro::rgRiscoClick()
     if (tipo.isEmpty())
         return;
     TClientDataSet* r = Linha();
-    if (!qv::risco::EmEdicao(r))
+    if (!qv::data::Editando(r))
         r->Edit();
     r->FieldByName(QStringLiteral("RISDESCRICAO"))->SetAsString(tipo);
 }
@@ -389,7 +390,7 @@ void TfrmEquRiscoCadastro::btnPesquisarAgenteClick()
     if (!agente->Active() || agente->IsEmpty())
         return;
     TClientDataSet* r = Linha();
-    if (!qv::risco::EmEdicao(r))
+    if (!qv::data::Editando(r))
         r->Edit();
     r->FieldByName(QStringLiteral("AGTCODIGO"))->SetValue(agente.AGTCODIGO()->Value());
     r->FieldByName(QStringLiteral("AGTDESCRICAO"))->SetValue(agente.AGTDESCRICAO()->Value());

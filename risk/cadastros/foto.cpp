@@ -19,7 +19,7 @@
 
 using qv::sys::Error;
 
-namespace qv::risco {
+namespace qv::risk {
 
 namespace {
 
@@ -297,4 +297,4 @@ bool ImportarFoto(qv::data::TField* foto, QWidget* pai, QImage* imagem)
     }
 }
 
-} // namespace qv::risco
+} // namespace qv::risk

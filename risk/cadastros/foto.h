@@ -17,7 +17,7 @@ namespace qv::data {
 class TField;
 }
 
-namespace qv::risco {
+namespace qv::risk {
 
 // The width every photo is stored at.
 constexpr int kLarguraFoto = 240;
@@ -50,4 +50,4 @@ QString ArquivoTrabalhoFoto();
 // then holds the picture stored.
 bool ImportarFoto(qv::data::TField* foto, QWidget* pai = nullptr, QImage* imagem = nullptr);
 
-} // namespace qv::risco
+} // namespace qv::risk

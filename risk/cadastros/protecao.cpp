@@ -10,12 +10,13 @@
 #include "core/util/cursor.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/sys/error.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "risk/catalog/TipoPericulosidadePesquisa.h"
-#include "risk/forms/comum.h"
+#include "risk/comum/comum.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -88,7 +89,7 @@ TfrmEpcCadastro::TfrmEpcCadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
 {
     setObjectName(QStringLiteral("frmEpcCadastro"));
     SetCaption(QStringLiteral("Cadastro - Equipamento de Proteção Coletiva"));
-    qv::risco::MarcaTela({btnIncluir, btnAlterar, btnExcluir}, kTelaEPC);
+    qv::risk::MarcaTela({btnIncluir, btnAlterar, btnExcluir}, kTelaEPC);
     cdsEPC = ncg::cdsEPC::De(dmArqCadastroGeral).get();
     dsDados->SetDataSet(cdsEPC);
     cbxTipoPesquisa->hide();
@@ -116,7 +117,7 @@ void TfrmEpcCadastro::btnIncluirClick(QObject* sender)
 
 void TfrmEpcCadastro::btnGravarClick(QObject* sender)
 {
-    if (qv::risco::EmEdicao(cdsEPC)) {
+    if (qv::data::Editando(cdsEPC)) {
         NormalizaEdits();
         dsDados->updateData();
         if (ncg::cdsEPC(cdsEPC).EPCDESCRICAO()->AsString().trimmed().isEmpty()) {
@@ -127,7 +128,7 @@ void TfrmEpcCadastro::btnGravarClick(QObject* sender)
     }
     TfrmPadraoCadastro::btnGravarClick(sender);
     // A refusal leaves the posted row pending, back in edit.
-    recusado_ = !listaHabilitada() && ModalResult() != qv::ui::mrOk && qv::risco::EmEdicao(cdsEPC);
+    recusado_ = !listaHabilitada() && ModalResult() != qv::ui::mrOk && qv::data::Editando(cdsEPC);
 }
 
 void TfrmEpcCadastro::descartaNovo()
@@ -161,7 +162,7 @@ bool TfrmEpcCadastro::CriarEPC(int& pEpcCodigo)
 {
     pEpcCodigo = -1;
     TfrmEpcCadastro tela(nullptr);
-    if (qv::risco::CriaUmRegistro(tela, tela.cdsEPC, ncg::cdsEPC::Campo::EPCCODIGO, pEpcCodigo))
+    if (qv::risk::CriaUmRegistro(tela, tela.cdsEPC, ncg::cdsEPC::Campo::EPCCODIGO, pEpcCodigo))
         return true;
     pEpcCodigo = -1;
     return false;
@@ -207,7 +208,7 @@ TfrmEPICadastro::TfrmEPICadastro(QWidget* parent) : TfrmPadraoCadastro(parent)
     using C = ncg::cdsEPI::Campo;
     setObjectName(QStringLiteral("frmEPICadastro"));
     SetCaption(QStringLiteral("Cadastro - Equipamento de Proteção Individual"));
-    qv::risco::MarcaTela({btnIncluir, btnAlterar, btnExcluir}, kTelaEPI);
+    qv::risk::MarcaTela({btnIncluir, btnAlterar, btnExcluir}, kTelaEPI);
     cdsEPI = ncg::cdsEPI::De(dmArqCadastroGeral).get();
     dsDados->SetDataSet(cdsEPI);
     cbxTipoPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Nome")});
@@ -250,7 +251,7 @@ void TfrmEPICadastro::btnIncluirClick(QObject* sender)
 void TfrmEPICadastro::btnGravarClick(QObject* sender)
 {
     using C = ncg::cdsEPI::Campo;
-    if (qv::risco::EmEdicao(cdsEPI)) {
+    if (qv::data::Editando(cdsEPI)) {
         NormalizaEdits();
         dsDados->updateData();
         const struct {
@@ -320,7 +321,7 @@ TfrmPericulosidadeCadastro::TfrmPericulosidadeCadastro(QWidget* parent) : TfrmPa
     using C = ncg::cdsTipoPericulosidade::Campo;
     setObjectName(QStringLiteral("frmPericulosidadeCadastro"));
     SetCaption(QStringLiteral("Cadastro - Tipo de Periculosidade"));
-    qv::risco::MarcaTela({btnIncluir, btnAlterar, btnExcluir}, kTelaPericulosidade);
+    qv::risk::MarcaTela({btnIncluir, btnAlterar, btnExcluir}, kTelaPericulosidade);
     cdsTipoPericulosidade = ncg::cdsTipoPericulosidade::De(dmArqCadastroGeral).get();
     dsDados->SetDataSet(cdsTipoPericulosidade);
     pnlPesquisa->hide();
@@ -359,7 +360,7 @@ void TfrmPericulosidadeCadastro::btnGravarClick(QObject* sender)
     TfrmPadraoCadastro::btnGravarClick(sender);
     // A refused save stays in the maintenance tab with its changes.
     if (cdsTipoPericulosidade->Active() && cdsTipoPericulosidade->ChangeCount() == 0
-        && !qv::risco::EmEdicao(cdsTipoPericulosidade))
+        && !qv::data::Editando(cdsTipoPericulosidade))
         reabre();
 }
 

@@ -9,12 +9,12 @@
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
-#include "risk/datamodules/comum.h"
-#include "risk/forms/comum.h"
+#include "risk/comum/comum.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -55,29 +55,25 @@ TClientDataSet* unidadesMedida()
     return ncg::cdsUnidadeMedida::De(dmArqCadastroGeral).get();
 }
 
-bool temLinha(const TClientDataSet* ds)
-{
-    return ds && ds->Active() && !ds->IsEmpty();
-}
-
 // A risk saved on the server is current (not one being typed in).
 bool riscoAtual()
 {
     TClientDataSet* r = riscos();
-    return temLinha(r) && r->State() != qv::data::DataSetState::Insert
-        && !r->FieldByName(QStringLiteral("RISCODIGO"))->IsNull();
+    return qv::data::TemLinhas(r) && r->State() != qv::data::DataSetState::Insert
+        && !r->FieldByName(ncg::cdsRisco::Campo::RISCODIGO)->IsNull();
 }
 
 bool agenteAtual()
 {
     TClientDataSet* a = agentes();
-    return temLinha(a) && a->State() != qv::data::DataSetState::Insert
-        && !a->FieldByName(QStringLiteral("AGTCODIGO"))->IsNull();
+    return qv::data::TemLinhas(a) && a->State() != qv::data::DataSetState::Insert
+        && !a->FieldByName(ncg::cdsAgenteRisco::Campo::AGTCODIGO)->IsNull();
 }
 
 QString descricaoRisco()
 {
-    return temLinha(riscos()) ? riscos()->FieldByName(QStringLiteral("RISDESCRICAO"))->AsString() : QString();
+    return qv::data::TemLinhas(riscos()) ? riscos()->FieldByName(ncg::cdsRisco::Campo::RISDESCRICAO)->AsString()
+                                         : QString();
 }
 
 // Deletes the current row and sends the deletion at once (a refusal puts it back).
@@ -102,7 +98,7 @@ TfrmRiscosCadastro::TfrmRiscosCadastro(QWidget* parent) : TfrmPadraoCadastro(par
     SetCaption(QStringLiteral("Cadastro - Riscos"));
     resize(860, 620);
     qv::ui::SetTag(btnIncluir, kTelaRiscos);
-    qv::risco::MarcaTela({btnAlterar, btnExcluir}, 1);
+    qv::risk::MarcaTela({btnAlterar, btnExcluir}, 1);
     dsDados->SetDataSet(riscos());
     pnlPesquisa->hide();
     pnlPesquisa->setEnabled(false);
@@ -141,13 +137,13 @@ TfrmRiscosCadastro::TfrmRiscosCadastro(QWidget* parent) : TfrmPadraoCadastro(par
 void TfrmRiscosCadastro::FormShow(QObject* sender)
 {
     TfrmPadraoCadastro::FormShow(sender);
-    qv::risk::ReabreConjunto(riscos(), {{"CLICODIGO", Sessao.CliCodigo}});
+    qv::data::Reabre(riscos(), {{"CLICODIGO", Sessao.CliCodigo}});
 }
 
 void TfrmRiscosCadastro::btnIncluirClick(QObject* sender)
 {
     TfrmPadraoCadastro::btnIncluirClick(sender);
-    riscos()->FieldByName(QStringLiteral("CLICODIGO"))->SetAsInteger(Sessao.CliCodigo);
+    riscos()->FieldByName(ncg::cdsRisco::Campo::CLICODIGO)->SetAsInteger(Sessao.CliCodigo);
 }
 
 void TfrmRiscosCadastro::btnIncAgenteClick()
@@ -159,14 +155,14 @@ void TfrmRiscosCadastro::btnIncAgenteClick()
     agentes()->Append();
     const auto a = ncg::cdsAgenteRisco(agentes());
     a.AGTCODIGO()->SetAsInteger(-1);
-    a.CLICODIGO()->SetValue(riscos()->FieldByName(QStringLiteral("CLICODIGO"))->Value());
-    a.RISCODIGO()->SetValue(riscos()->FieldByName(QStringLiteral("RISCODIGO"))->Value());
+    a.CLICODIGO()->SetValue(riscos()->FieldByName(ncg::cdsRisco::Campo::CLICODIGO)->Value());
+    a.RISCODIGO()->SetValue(riscos()->FieldByName(ncg::cdsRisco::Campo::RISCODIGO)->Value());
     TfrmAgenteRiscoManut::Abre(this);
 }
 
 void TfrmRiscosCadastro::btnAltAgenteClick()
 {
-    if (!agentes()->Active() || !riscoAtual() || !temLinha(agentes())) {
+    if (!agentes()->Active() || !riscoAtual() || !qv::data::TemLinhas(agentes())) {
         MsgInformacao(QStringLiteral("Finalize a edição do Risco para alterar os Agentes. Verifique !"));
         return;
     }
@@ -192,14 +188,14 @@ void TfrmRiscosCadastro::btnIncUnidadeClick()
     }
     unidades()->Append();
     const auto u = ncg::cdsUnidadeRisco(unidades());
-    u.RISCODIGO()->SetValue(agentes()->FieldByName(QStringLiteral("RISCODIGO"))->Value());
-    u.AGTCODIGO()->SetValue(agentes()->FieldByName(QStringLiteral("AGTCODIGO"))->Value());
+    u.RISCODIGO()->SetValue(agentes()->FieldByName(ncg::cdsAgenteRisco::Campo::RISCODIGO)->Value());
+    u.AGTCODIGO()->SetValue(agentes()->FieldByName(ncg::cdsAgenteRisco::Campo::AGTCODIGO)->Value());
     TfrmAgenteRiscoUnidadeMedida::Abre(this);
 }
 
 void TfrmRiscosCadastro::btnAltUnidadeClick()
 {
-    if (!unidades()->Active() || !agenteAtual() || !riscoAtual() || !temLinha(unidades())) {
+    if (!unidades()->Active() || !agenteAtual() || !riscoAtual() || !qv::data::TemLinhas(unidades())) {
         MsgInformacao(
             QStringLiteral("Finalize a edição do Agente de Risco para alterar as Unidades de Medidas. Verifique !"));
         return;
@@ -210,7 +206,7 @@ void TfrmRiscosCadastro::btnAltUnidadeClick()
 
 void TfrmRiscosCadastro::btnExcUnidadeClick()
 {
-    if (!temLinha(unidades()) || !agenteAtual()) {
+    if (!qv::data::TemLinhas(unidades()) || !agenteAtual()) {
         MsgInformacao(QStringLiteral("Selecione um registro antes de Excluir!"));
         return;
     }
@@ -367,32 +363,32 @@ void TfrmAgenteRiscoUnidadeMedida::FormShow(QObject* sender)
     lista->Close();
     lista->Open();
     cbxUnidade->RefreshList();
-    if (temLinha(agentes())) {
+    if (qv::data::TemLinhas(agentes())) {
         const bool fisico = descricaoRisco() == QStringLiteral("Físico");
         pnlFisico->setVisible(fisico);
         pnlLimite->setVisible(!fisico);
     }
-    edtTipoLimite->setText(Linha()->FieldByName(QStringLiteral("RIUTIPOLT"))->AsString());
+    edtTipoLimite->setText(Linha()->FieldByName(ncg::cdsUnidadeRisco::Campo::RIUTIPOLT)->AsString());
     pcUnidade->SetActivePage(tsExames);
     cbxUnidade->setFocus(Qt::OtherFocusReason);
 }
 
 bool TfrmAgenteRiscoUnidadeMedida::temUnidade() const
 {
-    return !Linha()->FieldByName(QStringLiteral("UNICODIGO"))->AsString().trimmed().isEmpty();
+    return !Linha()->FieldByName(ncg::cdsUnidadeRisco::Campo::UNICODIGO)->AsString().trimmed().isEmpty();
 }
 
 void TfrmAgenteRiscoUnidadeMedida::cbxUnidadeChange()
 {
     TClientDataSet* lista = unidadesMedida();
     const QVariant codigo = cbxUnidade->KeyValue();
-    if (!codigo.isValid() || codigo.isNull() || !lista->Locate(QStringLiteral("UNICODIGO"), codigo))
+    if (!codigo.isValid() || codigo.isNull() || !lista->Locate(ncg::cdsUnidadeMedida::Campo::UNICODIGO, codigo))
         return;
     TClientDataSet* u = Linha();
-    if (!qv::risco::EmEdicao(u))
+    if (!qv::data::Editando(u))
         u->Edit();
-    u->FieldByName(QStringLiteral("UNIDESCRICAO"))
-        ->SetValue(lista->FieldByName(QStringLiteral("UNIDESCRICAO"))->Value());
+    u->FieldByName(ncg::cdsUnidadeRisco::Campo::UNIDESCRICAO)
+        ->SetValue(lista->FieldByName(ncg::cdsUnidadeMedida::Campo::UNIDESCRICAO)->Value());
 }
 
 void TfrmAgenteRiscoUnidadeMedida::cbxUnidadeExit()
@@ -410,7 +406,7 @@ void TfrmAgenteRiscoUnidadeMedida::cbxUnidadeExit()
 bool TfrmAgenteRiscoUnidadeMedida::escolheExame()
 {
     auto pesquisa = std::make_unique<TfrmExamePesquisa>(this);
-    return pesquisa->LightBox() == qv::ui::mrOk && temLinha(pesquisa->cdsExame);
+    return pesquisa->LightBox() == qv::ui::mrOk && qv::data::TemLinhas(pesquisa->cdsExame);
 }
 
 void TfrmAgenteRiscoUnidadeMedida::btnIncExameClick()
@@ -429,8 +425,8 @@ void TfrmAgenteRiscoUnidadeMedida::btnIncExameClick()
         links->Open();
     links->Append();
     const auto l = ncg::cdsExameRisco(links);
-    l.RISCODIGO()->SetValue(agentes()->FieldByName(QStringLiteral("RISCODIGO"))->Value());
-    l.AGTCODIGO()->SetValue(agentes()->FieldByName(QStringLiteral("AGTCODIGO"))->Value());
+    l.RISCODIGO()->SetValue(agentes()->FieldByName(ncg::cdsAgenteRisco::Campo::RISCODIGO)->Value());
+    l.AGTCODIGO()->SetValue(agentes()->FieldByName(ncg::cdsAgenteRisco::Campo::AGTCODIGO)->Value());
     l.UNICODIGO()->SetValue(u.UNICODIGO()->Value());
     l.EXACODIGO()->SetValue(exame.EXACODIGO()->Value());
     l.EXANOMECOMERCIAL()->SetValue(exame.EXANOMECOMERCIAL()->Value());
@@ -445,7 +441,7 @@ void TfrmAgenteRiscoUnidadeMedida::btnAltExameClick()
         return;
     }
     TClientDataSet* links = examesRisco();
-    if (!temLinha(links) || !escolheExame())
+    if (!qv::data::TemLinhas(links) || !escolheExame())
         return;
     const auto exame = ncs::cdsExame::De(dmArqConsulta);
     links->Edit();
@@ -457,7 +453,7 @@ void TfrmAgenteRiscoUnidadeMedida::btnAltExameClick()
 
 void TfrmAgenteRiscoUnidadeMedida::btnExcExameClick()
 {
-    if (!temLinha(examesRisco())) {
+    if (!qv::data::TemLinhas(examesRisco())) {
         MsgInformacao(QStringLiteral("Não existe registro para exclusão. Verifique!"));
         return;
     }
@@ -491,7 +487,7 @@ void TfrmAgenteRiscoUnidadeMedida::btnAltQuantificacaoClick()
         cbxUnidade->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (!temLinha(quantificacoes()))
+    if (!qv::data::TemLinhas(quantificacoes()))
         return;
     quantificacoes()->Edit();
     TfrmLimiteToleranciaManut::Abre(this);
@@ -499,7 +495,7 @@ void TfrmAgenteRiscoUnidadeMedida::btnAltQuantificacaoClick()
 
 void TfrmAgenteRiscoUnidadeMedida::btnExcQuantificacaoClick()
 {
-    if (!temLinha(quantificacoes())) {
+    if (!qv::data::TemLinhas(quantificacoes())) {
         MsgInformacao(QStringLiteral("Não existe registro para exclusão. Verifique!"));
         return;
     }
@@ -518,18 +514,19 @@ bool TfrmAgenteRiscoUnidadeMedida::Valida()
 bool TfrmAgenteRiscoUnidadeMedida::AntesDeAplicar()
 {
     TClientDataSet* u = Linha();
-    if (!qv::risco::EmEdicao(u))
+    if (!qv::data::Editando(u))
         u->Edit();
     edtLimiteTolerancia->Normaliza();
     const QString tipo = edtTipoLimite->text().trimmed();
     if (tipo.isEmpty())
-        u->FieldByName(QStringLiteral("RIUTIPOLT"))->Clear();
+        u->FieldByName(ncg::cdsUnidadeRisco::Campo::RIUTIPOLT)->Clear();
     else
-        u->FieldByName(QStringLiteral("RIUTIPOLT"))->SetAsString(tipo);
+        u->FieldByName(ncg::cdsUnidadeRisco::Campo::RIUTIPOLT)->SetAsString(tipo);
     TClientDataSet* lista = unidadesMedida();
-    if (lista->Locate(QStringLiteral("UNICODIGO"), u->FieldByName(QStringLiteral("UNICODIGO"))->Value()))
-        u->FieldByName(QStringLiteral("UNIDESCRICAO"))
-            ->SetValue(lista->FieldByName(QStringLiteral("UNIDESCRICAO"))->Value());
+    if (lista->Locate(
+            ncg::cdsUnidadeMedida::Campo::UNICODIGO, u->FieldByName(ncg::cdsUnidadeRisco::Campo::UNICODIGO)->Value()))
+        u->FieldByName(ncg::cdsUnidadeRisco::Campo::UNIDESCRICAO)
+            ->SetValue(lista->FieldByName(ncg::cdsUnidadeMedida::Campo::UNIDESCRICAO)->Value());
     return true;
 }
 
@@ -613,7 +610,7 @@ void TfrmExamePesquisa::btnPesquisarClick()
 bool PesquisaExame(int& ExaCodigo, QString& ExaNomeComercial)
 {
     auto pesquisa = std::make_unique<TfrmExamePesquisa>(nullptr);
-    if (pesquisa->ShowModal() != qv::ui::mrOk || !temLinha(pesquisa->cdsExame))
+    if (pesquisa->ShowModal() != qv::ui::mrOk || !qv::data::TemLinhas(pesquisa->cdsExame))
         return false;
     const auto exa = ncs::cdsExame(pesquisa->cdsExame);
     ExaCodigo = exa.EXACODIGO()->AsInteger();

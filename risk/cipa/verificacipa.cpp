@@ -1,14 +1,16 @@
 #include "risk/cipa/verificacipa.h"
 
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/catalog/ArqConsulta.h"
 #include "core/datamodules/ArqCadastroGeral.h"
 #include "core/datamodules/ArqConsulta.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/vcl.h"
 #include "registry/pesquisas/empresapesquisa.h"
-#include "risk/datamodules/comum.h"
 
 #include <QFont>
 #include <QGroupBox>
@@ -18,6 +20,8 @@
 
 using qv::data::TClientDataSet;
 using qv::ui::TEdit;
+namespace ncg = catalogo::ArqCadastroGeral;
+namespace ncs = catalogo::ArqConsulta;
 
 namespace {
 
@@ -157,8 +161,8 @@ void TfrmEmpVerificaCipa::btnPesqEmpresaClick()
     }
     TClientDataSet* ds = empresasCipa();
     if (mr == qv::ui::mrOk && ds->Active() && !ds->IsEmpty()) {
-        edtEmpCodigo->setText(ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsString());
-        edtRazaoSocial->setText(ds->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString());
+        edtEmpCodigo->setText(ds->FieldByName(ncs::cdsEmpresa::Campo::EMPCODIGO)->AsString());
+        edtRazaoSocial->setText(ds->FieldByName(ncs::cdsEmpresa::Campo::EMPRAZAOSOCIAL)->AsString());
     }
 }
 
@@ -167,13 +171,13 @@ bool TfrmEmpVerificaCipa::edtEmpCodigoKeyPress()
     TClientDataSet* ds = empresasCipa();
     bool ok = false;
     const int codigo = edtEmpCodigo->text().trimmed().toInt(&ok);
-    qv::risk::ReabreConjunto(ds,
+    qv::data::Reabre(ds,
         {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO2", 2}, {"TIPOPARAMETRO", 2},
             {"EMPCODIGO", ok ? codigo : 0}, {"USUCODIGO", Sessao.UsuCodigo}});
     if (ds->IsEmpty())
         return false;
-    edtEmpCodigo->setText(ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsString());
-    edtRazaoSocial->setText(ds->FieldByName(QStringLiteral("EMPRAZAOSOCIAL"))->AsString());
+    edtEmpCodigo->setText(ds->FieldByName(ncs::cdsEmpresa::Campo::EMPCODIGO)->AsString());
+    edtRazaoSocial->setText(ds->FieldByName(ncs::cdsEmpresa::Campo::EMPRAZAOSOCIAL)->AsString());
     return true;
 }
 
@@ -191,7 +195,7 @@ int TfrmEmpVerificaCipa::empresaAchada() const
     TClientDataSet* ds = empresasCipa();
     if (!ds->Active() || ds->IsEmpty())
         return 0;
-    return ds->FieldByName(QStringLiteral("EMPCODIGO"))->AsInteger();
+    return ds->FieldByName(ncs::cdsEmpresa::Campo::EMPCODIGO)->AsInteger();
 }
 
 void TfrmEmpVerificaCipa::btnOpeAtivaAnaliseClick()
@@ -212,10 +216,11 @@ void TfrmEmpVerificaCipa::btnOpeAtivaAnaliseClick()
         }
         const int empresa = empresaAchada();
         TClientDataSet* qtd = cadastroCipa("cdsQtdFuncionarios");
-        qv::risk::ReabreConjunto(qtd, {{"EMPCODIGO", empresa}});
-        const int funcionarios = qtd->IsEmpty() ? 0 : qtd->FieldByName(QStringLiteral("COUNT"))->AsInteger();
+        qv::data::Reabre(qtd, {{"EMPCODIGO", empresa}});
+        const int funcionarios
+            = qtd->IsEmpty() ? 0 : qtd->FieldByName(ncg::cdsQtdFuncionarios::Campo::COUNT)->AsInteger();
         resultado = cadastroCipa("cdsVerificaCipa");
-        qv::risk::ReabreConjunto(resultado, {{"EMPCODIGO", empresa}, {"QTDFUNCIONARIOS", funcionarios}});
+        qv::data::Reabre(resultado, {{"EMPCODIGO", empresa}, {"QTDFUNCIONARIOS", funcionarios}});
     } else {
         if (edtCNAE->text().trimmed().isEmpty()) {
             MsgInformacao(QStringLiteral("Informe o CNAE!"));
@@ -235,7 +240,7 @@ void TfrmEmpVerificaCipa::btnOpeAtivaAnaliseClick()
             return;
         }
         resultado = cadastroCipa("cdsConsEmpCipa");
-        qv::risk::ReabreConjunto(resultado, {{"CNAE", edtCNAE->text()}, {"QTDFUNCIONARIOS", funcionarios}});
+        qv::data::Reabre(resultado, {{"CNAE", edtCNAE->text()}, {"QTDFUNCIONARIOS", funcionarios}});
     }
     MostraResultado(resultado);
 }
@@ -243,8 +248,8 @@ void TfrmEmpVerificaCipa::btnOpeAtivaAnaliseClick()
 void TfrmEmpVerificaCipa::MostraResultado(TClientDataSet* ds)
 {
     const bool linha = ds->Active() && !ds->IsEmpty();
-    const int efetivos = linha ? ds->FieldByName(QStringLiteral("QCIEFETIVO"))->AsInteger() : 0;
-    const int suplentes = linha ? ds->FieldByName(QStringLiteral("QCISUPLENTE"))->AsInteger() : 0;
+    const int efetivos = linha ? ds->FieldByName(ncg::cdsVerificaCipa::Campo::QCIEFETIVO)->AsInteger() : 0;
+    const int suplentes = linha ? ds->FieldByName(ncg::cdsVerificaCipa::Campo::QCISUPLENTE)->AsInteger() : 0;
     const bool necessita = NecessitaCipa(efetivos, suplentes);
     if (necessita) {
         lblMensagem->setText(QStringLiteral("Necessita da CIPA conforme dimensões abaixo"));

@@ -6,9 +6,9 @@
 #include "core/remote/proxies.h"
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/data/errors.h"
 #include "registry/importacao/moduloanalise.h"
-#include "risk/datamodules/comum.h"
 
 #include <QDateTime>
 
@@ -169,7 +169,7 @@ TdmArqAnaliseRisco::TdmArqAnaliseRisco(QObject* owner, const qv::catalog::Catalo
 
     // Defaults of new rows.
     cdsAnaliseRisco->AfterInsert = [this](TClientDataSet* d) {
-        const QVariant empresa = qv::risk::ValorLinhaAtual(cdsEmpresa, "EMPCODIGO");
+        const QVariant empresa = qv::data::ValorAtual(cdsEmpresa, QLatin1String("EMPCODIGO"));
         if (!empresa.isNull())
             defineCampoAR(d, "EMPCODIGO", empresa);
         defineCampoAR(d, "POSENDERECO", 0);
@@ -180,16 +180,16 @@ TdmArqAnaliseRisco::TdmArqAnaliseRisco(QObject* owner, const qv::catalog::Catalo
     cdsSetor->AfterInsert = [this](TClientDataSet* d) {
         defineCampoAR(d, "TECACAOESOCIAL", 2);
         // The sector's company is its analysis's (the queries by company read it).
-        if (qv::risk::ValorLinhaAtual(cdsAnaliseRisco, "ANACODIGO")
+        if (qv::data::ValorAtual(cdsAnaliseRisco, QLatin1String("ANACODIGO"))
                 == d->Params().ParamByName(QStringLiteral("ANACODIGO")).Value
-            && !qv::risk::ValorLinhaAtual(cdsAnaliseRisco, "ANACODIGO").isNull())
-            defineCampoAR(d, "EMPCODIGO", qv::risk::ValorLinhaAtual(cdsAnaliseRisco, "EMPCODIGO"));
+            && !qv::data::ValorAtual(cdsAnaliseRisco, QLatin1String("ANACODIGO")).isNull())
+            defineCampoAR(d, "EMPCODIGO", qv::data::ValorAtual(cdsAnaliseRisco, QLatin1String("EMPCODIGO")));
     };
     cdsGHE->AfterInsert = [](TClientDataSet* d) { defineCampoAR(d, "GHEUTILIZAEPC", 1); };
     cdsGHEFuncao->AfterInsert = [this](TClientDataSet* d) {
         const QVariant ghe = d->Params().ParamByName(QStringLiteral("GHECODIGO")).Value;
-        if (!ghe.isNull() && qv::risk::ValorLinhaAtual(cdsGHE, "GHECODIGO") == ghe)
-            defineCampoAR(d, "SETCODIGO", qv::risk::ValorLinhaAtual(cdsGHE, "SETCODIGO"));
+        if (!ghe.isNull() && qv::data::ValorAtual(cdsGHE, QLatin1String("GHECODIGO")) == ghe)
+            defineCampoAR(d, "SETCODIGO", qv::data::ValorAtual(cdsGHE, QLatin1String("SETCODIGO")));
     };
     // A professional is linked to the company's data as saved.
     cdsAnaProfissional->BeforeInsert = [this](TClientDataSet*) {
@@ -201,26 +201,26 @@ TdmArqAnaliseRisco::TdmArqAnaliseRisco(QObject* owner, const qv::catalog::Catalo
 
     // Scroll chains.
     cdsEmpresa->AfterScroll = [this](TClientDataSet* d) {
-        const QVariant empresa = qv::risk::ValorLinhaAtual(d, "EMPCODIGO");
+        const QVariant empresa = qv::data::ValorAtual(d, QLatin1String("EMPCODIGO"));
         if (telaAbertaAR("TfrmEmpCertificado") && dmArqCadastroGeral)
-            qv::risk::ReabreConjunto(
+            qv::data::Reabre(
                 dmArqCadastroGeral->DataSet(QStringLiteral("cdsEmpCertificado")), {{"EMPCODIGO", empresa}});
         if (telaAbertaAR("TfrmAnaliseRiscoCadastro"))
-            qv::risk::ReabreConjunto(cdsAnaliseRisco, {{"EMPCODIGO", empresa}, {"TP1", 3}, {"POSNOME", QString()}});
+            qv::data::Reabre(cdsAnaliseRisco, {{"EMPCODIGO", empresa}, {"TP1", 3}, {"POSNOME", QString()}});
     };
     dsSetor->OnDataChange = [this](qv::data::TDataSource*, TField* campo) {
         if (campo || telaAbertaAR("TfrmAnaliseRiscoManut") || !cdsSetor->Active())
             return;
         if (cdsSetor->State() != qv::data::DataSetState::Browse)
             return;
-        qv::risk::ReabreConjunto(cdsGHE, {{"SETCODIGO", qv::risk::ValorLinhaAtual(cdsSetor, "SETCODIGO")}});
+        qv::data::Reabre(cdsGHE, {{"SETCODIGO", qv::data::ValorAtual(cdsSetor, QLatin1String("SETCODIGO"))}});
     };
     cdsGHE->AfterScroll = [this](TClientDataSet*) { recarregaDetalhesGHE(); };
     // A new GHE gets its code from the server when it is applied: its lists
     // that are read by that code follow it, or a risk saved on it would be
     // looked for under the code it had before.
     cdsGHE->AfterApplyUpdates = [this](TClientDataSet*) {
-        const QVariant ghe = qv::risk::ValorLinhaAtual(cdsGHE, "GHECODIGO");
+        const QVariant ghe = qv::data::ValorAtual(cdsGHE, QLatin1String("GHECODIGO"));
         if (!cdsGHERiscos->Active() || cdsGHERiscos->Params().ParamByName(QStringLiteral("GHECODIGO")).Value != ghe)
             recarregaDetalhesGHE();
     };
@@ -238,7 +238,7 @@ TdmArqAnaliseRisco::TdmArqAnaliseRisco(QObject* owner, const qv::catalog::Catalo
         // before it is applied): the type alone tells the items apart.
         TClientDataSet copia;
         copia.SetXMLData(d->XMLData());
-        if (copia.Locate(QStringLiteral("TPPERCODIGO"), qv::risk::ValorLinhaAtual(d, "TPPERCODIGO")))
+        if (copia.Locate(QStringLiteral("TPPERCODIGO"), qv::data::ValorAtual(d, QLatin1String("TPPERCODIGO"))))
             copia.Delete();
         pXMLGHE = copia.XMLData();
     };
@@ -283,11 +283,11 @@ void TdmArqAnaliseRisco::recarregaDetalhesGHE()
 {
     if (cdsGHE->ControlsDisabled())
         return;
-    const QVariant ghe = qv::risk::ValorLinhaAtual(cdsGHE, "GHECODIGO");
+    const QVariant ghe = qv::data::ValorAtual(cdsGHE, QLatin1String("GHECODIGO"));
     const auto estado = cdsGHEFuncao->State();
     if (estado != qv::data::DataSetState::Edit && estado != qv::data::DataSetState::Insert)
-        qv::risk::ReabreConjunto(cdsGHEFuncao, {{"GHECODIGO", ghe}});
-    qv::risk::ReabreConjunto(cdsGHERiscos, {{"GHECODIGO", ghe}});
+        qv::data::Reabre(cdsGHEFuncao, {{"GHECODIGO", ghe}});
+    qv::data::Reabre(cdsGHERiscos, {{"GHECODIGO", ghe}});
 }
 
 void TdmArqAnaliseRisco::verificaPericulosidade(TClientDataSet* ds)
@@ -304,7 +304,7 @@ void TdmArqAnaliseRisco::verificaPericulosidade(TClientDataSet* ds)
 
 bool TdmArqAnaliseRisco::ARStatus(int AnaCodigo, const QString& StaAcao, const QString& StaComentario)
 {
-    qv::risk::ReabreConjunto(cdsARStatus, {{"ANACODIGO", -1}});
+    qv::data::Reabre(cdsARStatus, {{"ANACODIGO", -1}});
     QDateTime agora;
     {
         TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
@@ -333,5 +333,5 @@ void AbreDadosAnaliseRisco(int pAnaCodigo)
     TdmArqAnaliseRisco* m = dmArqAnaliseRisco;
     for (TClientDataSet* d :
         {m->cdsSetor, m->cdsAnaEquipamento, m->cdsConsEquipamento, m->cdsAnaCronograma, m->cdsAnaProfissional})
-        qv::risk::ReabreConjunto(d, {{"ANACODIGO", pAnaCodigo}});
+        qv::data::Reabre(d, {{"ANACODIGO", pAnaCodigo}});
 }

@@ -2,12 +2,14 @@
 
 #include "core/datamodules/ArqConsulta.h"
 #include "core/util/mensagens.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
-#include "risk/datamodules/comum.h"
+#include "risk/catalog/ArqPCMSO.h"
 
 #include <QStringList>
 
 using qv::data::TClientDataSet;
+namespace npc = catalogo::ArqPCMSO;
 
 TdmArqPCMSO* dmArqPCMSO = nullptr;
 std::function<void(const QString&)> TdmArqPCMSO::DicaGHE;
@@ -80,46 +82,47 @@ TdmArqPCMSO::TdmArqPCMSO(QObject* owner, const qv::catalog::Catalog* catalogo)
 
     // Scroll chains: sector -> GHE -> functions, risks, the risk's exams, all exams.
     cdsSetor->AfterScroll = [this](TClientDataSet* d) {
-        qv::risk::ReabreConjunto(cdsGHE, {{"SETCODIGO", qv::risk::ValorLinhaAtual(d, "SETCODIGO")}});
+        qv::data::Reabre(cdsGHE, {{"SETCODIGO", qv::data::ValorAtual(d, QLatin1String("SETCODIGO"))}});
     };
     cdsGHE->AfterScroll = [this](TClientDataSet* d) {
-        const QVariant ghe = qv::risk::ValorLinhaAtual(d, "GHECODIGO");
-        qv::risk::ReabreConjunto(cdsFuncao, {{"GHECODIGO", ghe}});
-        qv::risk::ReabreConjunto(cdsGHERisco, {{"GHECODIGO", ghe}});
-        qv::risk::ReabreConjunto(cdsGHERisExame,
-            {{"GHECODIGO", ghe}, {"RISCODIGO", qv::risk::ValorLinhaAtual(cdsGHERisco, "RISCODIGO")},
-                {"AGTCODIGO", qv::risk::ValorLinhaAtual(cdsGHERisco, "AGTCODIGO")}});
-        qv::risk::ReabreConjunto(cdsExame, {{"GHECODIGO", ghe}});
+        const QVariant ghe = qv::data::ValorAtual(d, QLatin1String("GHECODIGO"));
+        qv::data::Reabre(cdsFuncao, {{"GHECODIGO", ghe}});
+        qv::data::Reabre(cdsGHERisco, {{"GHECODIGO", ghe}});
+        qv::data::Reabre(cdsGHERisExame,
+            {{"GHECODIGO", ghe}, {"RISCODIGO", qv::data::ValorAtual(cdsGHERisco, QLatin1String("RISCODIGO"))},
+                {"AGTCODIGO", qv::data::ValorAtual(cdsGHERisco, QLatin1String("AGTCODIGO"))}});
+        qv::data::Reabre(cdsExame, {{"GHECODIGO", ghe}});
         if (!DicaGHE || !TdmArqConsulta::TelaExiste
             || !TdmArqConsulta::TelaExiste(QStringLiteral("TfrmAnaliseRiscoPCMSOManut")))
             return;
         QStringList nomes;
         for (cdsFuncao->First(); !cdsFuncao->Eof(); cdsFuncao->Next())
-            nomes << cdsFuncao->FieldByName(QStringLiteral("FCONOME"))->AsString();
+            nomes << cdsFuncao->FieldByName(npc::cdsFuncao::Campo::FCONOME)->AsString();
         cdsFuncao->First();
         DicaGHE(nomes.join(QLatin1Char('\r')));
     };
     cdsGHERisco->AfterScroll = [this](TClientDataSet* d) {
-        qv::risk::ReabreConjunto(cdsGHERisExame,
-            {{"GHECODIGO", qv::risk::ValorLinhaAtual(d, "GHECODIGO")},
-                {"RISCODIGO", qv::risk::ValorLinhaAtual(d, "RISCODIGO")},
-                {"AGTCODIGO", qv::risk::ValorLinhaAtual(d, "AGTCODIGO")}});
+        qv::data::Reabre(cdsGHERisExame,
+            {{"GHECODIGO", qv::data::ValorAtual(d, QLatin1String("GHECODIGO"))},
+                {"RISCODIGO", qv::data::ValorAtual(d, QLatin1String("RISCODIGO"))},
+                {"AGTCODIGO", qv::data::ValorAtual(d, QLatin1String("AGTCODIGO"))}});
     };
     cdsGHEFcoRel->AfterScroll = [this](TClientDataSet* d) {
-        const QVariant ghe = qv::risk::ValorLinhaAtual(d, "GHECODIGO");
-        qv::risk::ReabreConjunto(cdsGHEExameRel, {{"GHECODIGO", ghe}});
-        qv::risk::ReabreConjunto(cdsGHEExameRiscoRel, {{"GHECODIGO", ghe}});
-        qv::risk::ReabreConjunto(
-            cdsGHEFuncionario, {{"GHECODIGO", ghe}, {"FCOCODIGO", qv::risk::ValorLinhaAtual(d, "FCOCODIGO")}});
+        const QVariant ghe = qv::data::ValorAtual(d, QLatin1String("GHECODIGO"));
+        qv::data::Reabre(cdsGHEExameRel, {{"GHECODIGO", ghe}});
+        qv::data::Reabre(cdsGHEExameRiscoRel, {{"GHECODIGO", ghe}});
+        qv::data::Reabre(cdsGHEFuncionario,
+            {{"GHECODIGO", ghe}, {"FCOCODIGO", qv::data::ValorAtual(d, QLatin1String("FCOCODIGO"))}});
     };
 
     cdsGHEExame->AfterInsert = &novoExame;
     cdsGHERisExame->AfterInsert = &novoExame;
-    cdsPrograma->AfterInsert
-        = [](TClientDataSet* d) { d->FieldByName(QStringLiteral("PRODATA"))->SetValue(qv::sys::Clock::today()); };
+    cdsPrograma->AfterInsert = [](TClientDataSet* d) {
+        d->FieldByName(npc::cdsPrograma::Campo::PRODATA)->SetValue(qv::sys::Clock::today());
+    };
     cdsPrograma->OnCalcFields = [](TClientDataSet* d) {
-        const QDate data = d->FieldByName(QStringLiteral("PRODATA"))->AsDate();
-        d->FieldByName(QStringLiteral("PROMES"))
+        const QDate data = d->FieldByName(npc::cdsPrograma::Campo::PRODATA)->AsDate();
+        d->FieldByName(npc::cdsPrograma::Campo::PROMES)
             ->SetAsString(data.isValid() ? data.toString(QStringLiteral("MM/yyyy")) : QString());
     };
     cdsExame->OnCalcFields = [](TClientDataSet* d) {

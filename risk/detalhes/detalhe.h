@@ -9,16 +9,10 @@
 #include "core/forms/padraofilho.h"
 #include "core/forms/painelcampos.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
-
-// Whether a dataset is editing or inserting a row.
-inline bool EmEdicaoDetalhe(const qv::data::TClientDataSet* ds)
-{
-    return ds && ds->Active()
-        && (ds->State() == qv::data::DataSetState::Edit || ds->State() == qv::data::DataSetState::Insert);
-}
 
 namespace dt {
 

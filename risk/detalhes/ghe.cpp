@@ -6,6 +6,7 @@
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/sys/error.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
@@ -15,7 +16,6 @@
 #include "risk/cadastros/foto.h"
 #include "risk/cadastros/protecao.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
-#include "risk/datamodules/comum.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -138,7 +138,7 @@ TfrmAnaliseRiscoGHE::TfrmAnaliseRiscoGHE(QWidget* parent) : TfrmPadraoFilho(pare
     connect(rgInsalubridade, &qv::ui::TRadioGroup::OnClick, this, [this] {
         Protegido([&] {
             // The choice is written at once, so that the checks below follow it.
-            if (EmEdicaoDetalhe(linha_))
+            if (qv::data::Editando(linha_))
                 linha_->Post();
             AjustaInsalubridade();
         });
@@ -205,7 +205,7 @@ void TfrmAnaliseRiscoGHE::AjustaInsalubridade()
 
 void TfrmAnaliseRiscoGHE::editaGHE()
 {
-    if (!EmEdicaoDetalhe(linha_))
+    if (!qv::data::Editando(linha_))
         linha_->Edit();
 }
 
@@ -327,7 +327,7 @@ void TfrmAnaliseRiscoPericulosidade::btnPesqTipoClick()
             QStringLiteral("Problemas para seleção do item.") + QLatin1Char('\n') + erro, QStringLiteral("Atenção"));
         return;
     }
-    if (!EmEdicaoDetalhe(linha_))
+    if (!qv::data::Editando(linha_))
         linha_->Edit();
     // A search closed without a choice gives empty values: the type is cleared.
     auto inteiro = [](TField* f, int v) {
@@ -347,7 +347,7 @@ bool TfrmAnaliseRiscoPericulosidade::AntesDeAplicar()
 {
     // The data module refuses a type the GHE already has (it says so) and the
     // item stays in edit for another type.
-    if (EmEdicaoDetalhe(linha_))
+    if (qv::data::Editando(linha_))
         linha_->Post();
     return true;
 }
@@ -365,7 +365,7 @@ bool ManterPericulosidadeGHE(int Acao, QString& Erro)
             ReabreConjunto(ghe, QStringLiteral("GHECODIGO"));
         };
         // A new GHE exists on the server before its first item.
-        if (EmEdicaoDetalhe(ghe)) {
+        if (qv::data::Editando(ghe)) {
             ghe->Post();
             aplica();
         }
@@ -446,9 +446,9 @@ TfrmAnaliseRiscoGHEFoto::TfrmAnaliseRiscoGHEFoto(QWidget* parent)
 
 void TfrmAnaliseRiscoGHEFoto::btnPesquisarClick()
 {
-    if (!EmEdicaoDetalhe(linha_))
+    if (!qv::data::Editando(linha_))
         linha_->Edit();
-    qv::risco::ImportarFoto(dt::campo(linha_, "FOTO"), this);
+    qv::risk::ImportarFoto(dt::campo(linha_, "FOTO"), this);
 }
 
 bool TfrmAnaliseRiscoGHEFoto::Valida()
@@ -538,7 +538,7 @@ void TfrmAnaliseRiscoEPI::FormShow(QObject* sender)
     TfrmPadraoFilho::FormShow(sender);
     // An EPI being edited lists the agents of its risk type.
     if (rgRisco->ItemIndex() >= 0)
-        qv::risk::ReabreConjunto(dmArqAnaliseRisco->cdsGHEAgtRiscos,
+        qv::data::Reabre(dmArqAnaliseRisco->cdsGHEAgtRiscos,
             {{"GHECODIGO", dt::campo(linha_, "GHECODIGO")->Value()}, {"RISCODIGO", rgRisco->Value().toInt()}});
 }
 
@@ -546,16 +546,16 @@ void TfrmAnaliseRiscoEPI::rgRiscoChange()
 {
     bool ok = false;
     const int risco = rgRisco->Value().toInt(&ok);
-    qv::risk::ReabreConjunto(dmArqAnaliseRisco->cdsGHEAgtRiscos,
+    qv::data::Reabre(dmArqAnaliseRisco->cdsGHEAgtRiscos,
         {{"GHECODIGO", dt::campo(linha_, "GHECODIGO")->Value()}, {"RISCODIGO", ok ? risco : 0}});
     dmArqAnaliseRisco->cdsGHEAgtRiscos->First();
-    if (rgRisco->ItemIndex() >= 0 && EmEdicaoDetalhe(linha_))
+    if (rgRisco->ItemIndex() >= 0 && qv::data::Editando(linha_))
         dt::campo(linha_, "RISDESCRICAO")->SetAsString(rgRisco->SelectedCaption());
 }
 
 void TfrmAnaliseRiscoEPI::copiaEPI(TClientDataSet* epi)
 {
-    if (!EmEdicaoDetalhe(linha_))
+    if (!qv::data::Editando(linha_))
         linha_->Edit();
     for (const char* n : {"EPICODIGO", "EPINOME", "ENCCODIGO", "ENCNOMECOMERCIAL", "EPIID"})
         dt::campo(linha_, n)->SetValue(dt::campo(epi, n)->Value());
@@ -577,7 +577,7 @@ void TfrmAnaliseRiscoEPI::edtEPICodigoEnter()
     if (codigo.isEmpty())
         return;
     TClientDataSet* epi = dmArqConsulta->DataSet(QStringLiteral("cdsPesqEPI"));
-    qv::risk::ReabreConjunto(epi, {{"CLICODIGO", Sessao.CliCodigo}, {"TIPOPARAMETRO", 1}, {"EPICODIGO", codigo}});
+    qv::data::Reabre(epi, {{"CLICODIGO", Sessao.CliCodigo}, {"TIPOPARAMETRO", 1}, {"EPICODIGO", codigo}});
     if (!epi->IsEmpty())
         copiaEPI(epi);
     edtEPICA->setFocus(Qt::OtherFocusReason);
@@ -625,7 +625,7 @@ void TfrmAnaliseRiscoEquipamento::btnPesqEquipamentoClick()
     TClientDataSet* equ = pesquisa.cdsEquipamento;
     if (!equ || !equ->Active() || equ->IsEmpty())
         return;
-    if (!EmEdicaoDetalhe(linha_))
+    if (!qv::data::Editando(linha_))
         linha_->Edit();
     dt::campo(linha_, "EQUCODIGO")->SetValue(dt::campo(equ, "EQUCODIGO")->Value());
     dt::campo(linha_, "EQUNOME")->SetValue(dt::campo(equ, "EQUNOME")->Value());
@@ -637,11 +637,10 @@ void TfrmAnaliseRiscoEquipamento::edtEquCodigoEnter()
     if (codigo.isEmpty())
         return;
     TClientDataSet* equ = dmArqCadastroGeral->DataSet(QStringLiteral("cdsEquipamento"));
-    qv::risk::ReabreConjunto(
-        equ, {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 2}, {"EQUCODIGO", codigo.toInt()}});
+    qv::data::Reabre(equ, {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 2}, {"EQUCODIGO", codigo.toInt()}});
     if (equ->IsEmpty())
         return;
-    if (!EmEdicaoDetalhe(linha_))
+    if (!qv::data::Editando(linha_))
         linha_->Edit();
     dt::campo(linha_, "EQUNOME")->SetValue(dt::campo(equ, "EQUNOME")->Value());
 }

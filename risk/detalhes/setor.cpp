@@ -4,14 +4,14 @@
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "risk/cadastros/foto.h"
 #include "risk/cadastros/protecao.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
-#include "risk/datamodules/comum.h"
-#include "risk/forms/recomendacao.h"
+#include "risk/programas/recomendacao.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -172,9 +172,9 @@ void TfrmAnaliseRiscoCaracteristicaInc::PreencheDoSetor()
 bool TfrmAnaliseRiscoCaracteristicaInc::AntesDeAplicar()
 {
     // What the editor prepared is not a row of its own here.
-    if (EmEdicaoDetalhe(linha_))
+    if (qv::data::Editando(linha_))
         linha_->Cancel();
-    const QVariant setor = qv::risk::ValorLinhaAtual(aplica_, "SETCODIGO");
+    const QVariant setor = qv::data::ValorAtual(aplica_, QLatin1String("SETCODIGO"));
     for (const auto& [w, nome] : Entradas()) {
         const QString valor = texto(w);
         if (valor.trimmed().isEmpty())
@@ -254,9 +254,9 @@ TfrmAnaliseRiscoMedidaConfortoInc::TfrmAnaliseRiscoMedidaConfortoInc(QWidget* pa
 void TfrmAnaliseRiscoMedidaConfortoInc::FormShow(QObject* sender)
 {
     TfrmPadraoFilho::FormShow(sender);
-    if (EmEdicaoDetalhe(linha_))
+    if (qv::data::Editando(linha_))
         linha_->Cancel();
-    const QVariant setor = qv::risk::ValorLinhaAtual(aplica_, "SETCODIGO");
+    const QVariant setor = qv::data::ValorAtual(aplica_, QLatin1String("SETCODIGO"));
     for (const QString& c : Condicoes()) {
         linha_->Append();
         dt::campo(linha_, "SETCODIGO")->SetValue(setor);
@@ -271,7 +271,7 @@ void TfrmAnaliseRiscoMedidaConfortoInc::FormShow(QObject* sender)
 
 bool TfrmAnaliseRiscoMedidaConfortoInc::AntesDeAplicar()
 {
-    if (EmEdicaoDetalhe(linha_))
+    if (qv::data::Editando(linha_))
         linha_->Post();
     linha_->First();
     while (!linha_->Eof()) {
@@ -321,13 +321,12 @@ void TfrmAnaliseRiscoEPC::edtEPCCodigoEnter()
     if (codigo.isEmpty())
         return;
     TClientDataSet* epc = dmArqCadastroGeral->DataSet(QStringLiteral("cdsEPC"));
-    qv::risk::ReabreConjunto(
-        epc, {{"CLICODIGO", Sessao.CliCodigo}, {"EPCCODIGO", codigo.toInt()}, {"TIPOPARAMETRO", 1}});
+    qv::data::Reabre(epc, {{"CLICODIGO", Sessao.CliCodigo}, {"EPCCODIGO", codigo.toInt()}, {"TIPOPARAMETRO", 1}});
     if (epc->IsEmpty()) {
         MsgInformacao(QStringLiteral("Código do EPC inválido. Verifique!"));
         return;
     }
-    if (!EmEdicaoDetalhe(linha_))
+    if (!qv::data::Editando(linha_))
         linha_->Edit();
     dt::campo(linha_, "EPCCODIGO")->SetValue(dt::campo(epc, "EPCCODIGO")->Value());
     dt::campo(linha_, "EPCDESCRICAO")->SetValue(dt::campo(epc, "EPCDESCRICAO")->Value());
@@ -358,14 +357,14 @@ void TfrmAnaliseRiscoEPC::btnPesqEPCClick()
         for (copia.First(); !copia.Eof(); copia.Next())
             existentes.insert(dt::campo(&copia, "EPCCODIGO")->AsInteger());
     }
-    const QVariant setor = qv::risk::ValorLinhaAtual(aplica_, "SETCODIGO");
+    const QVariant setor = qv::data::ValorAtual(aplica_, QLatin1String("SETCODIGO"));
     epc->SetFilter(QStringLiteral("SELECIONADO = 'S'"));
     epc->SetFiltered(true);
     for (epc->First(); !epc->Eof(); epc->Next()) {
         const int codigo = dt::campo(epc, "EPCCODIGO")->AsInteger();
         if (existentes.contains(codigo))
             continue;
-        if (!EmEdicaoDetalhe(linha_))
+        if (!qv::data::Editando(linha_))
             linha_->Append();
         dt::campo(linha_, "SETCODIGO")->SetValue(setor);
         dt::campo(linha_, "EPCCODIGO")->SetAsInteger(codigo);
@@ -379,8 +378,8 @@ void TfrmAnaliseRiscoEPC::btnPesqEPCClick()
 
 bool TfrmAnaliseRiscoEPC::Valida()
 {
-    const bool semCodigo = EmEdicaoDetalhe(linha_) ? dt::campo(linha_, "EPCCODIGO")->AsString().trimmed().isEmpty()
-                                                   : edtEPCCodigo->text().trimmed().isEmpty();
+    const bool semCodigo = qv::data::Editando(linha_) ? dt::campo(linha_, "EPCCODIGO")->AsString().trimmed().isEmpty()
+                                                      : edtEPCCodigo->text().trimmed().isEmpty();
     if (semCodigo || edtEPCDescricao->text().trimmed().isEmpty())
         return Falha(QStringLiteral("EPC inválido. Verifique!"), edtEPCCodigo);
     return true;
@@ -448,7 +447,7 @@ void TfrmCronogramaDetalhe::btnPesquisarClick()
     TClientDataSet* rec = pesquisa->cdsRecomendacao;
     if (!rec || !rec->Active() || rec->IsEmpty())
         return;
-    if (!EmEdicaoDetalhe(linha_))
+    if (!qv::data::Editando(linha_))
         linha_->Edit();
     dt::campo(linha_, "CRORECOMENDACAO")->SetValue(dt::campo(rec, "RECMEDIDAPROPOSTA")->Value());
     dt::campo(linha_, "CROESTRATEGIA")->SetValue(dt::campo(rec, "RECMOTIVO")->Value());
@@ -512,9 +511,9 @@ void TfrmAnaliseRiscoSetFoto::SomenteLeitura(bool sim)
 
 void TfrmAnaliseRiscoSetFoto::btnPesquisarClick()
 {
-    if (!EmEdicaoDetalhe(linha_))
+    if (!qv::data::Editando(linha_))
         linha_->Edit();
-    qv::risco::ImportarFoto(dt::campo(linha_, "FOTO"), this);
+    qv::risk::ImportarFoto(dt::campo(linha_, "FOTO"), this);
     edtFotComentario->setFocus(Qt::OtherFocusReason);
 }
 

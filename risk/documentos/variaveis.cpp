@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
-namespace qv::risco::documentos {
+namespace qv::risk::documentos {
 
 namespace {
 
@@ -191,4 +191,4 @@ bool LiberaArquivo(const QString& caminho, const std::function<bool()>& pergunta
     return true;
 }
 
-} // namespace qv::risco::documentos
+} // namespace qv::risk::documentos

@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-namespace qv::risco::documentos {
+namespace qv::risk::documentos {
 
 enum class Documento { Laudo, PPRA, PCMSO };
 
@@ -51,4 +51,4 @@ void DescricaoLaudo(bool insalubridade, bool periculosidade, QString& descricao,
 // user has it open elsewhere); false when the user gave up.
 bool LiberaArquivo(const QString& caminho, const std::function<bool()>& pergunta);
 
-} // namespace qv::risco::documentos
+} // namespace qv::risk::documentos

@@ -11,20 +11,22 @@
 #include "core/session/sessao.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/pagecontrol.h"
 #include "registry/profissional/pesquisas.h"
+#include "risk/analise/anaprofissional.h"
+#include "risk/catalog/ArqAnaliseRisco.h"
+#include "risk/catalog/ArqPCMSO.h"
+#include "risk/comum/comum.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
-#include "risk/datamodules/comum.h"
-#include "risk/forms/anacronograma.h"
-#include "risk/forms/anaprofissional.h"
-#include "risk/forms/comum.h"
-#include "risk/forms/programa.h"
 #include "risk/pcmso/comum.h"
 #include "risk/pcmso/contexto.h"
+#include "risk/programas/anacronograma.h"
+#include "risk/programas/programa.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,21 +40,19 @@ using qv::data::TClientDataSet;
 using qv::data::TDataSource;
 using qv::ui::TcxButton;
 using qv::ui::TTabSheet;
-using namespace qv::risco::pcmso;
+using namespace qv::risk::pcmso;
+namespace nar = catalogo::ArqAnaliseRisco;
+using CAna = nar::cdsAnaliseRisco::Campo;
+using CProf = nar::cdsAnaProfissional::Campo;
+using CAval = nar::cdsCadMedPCMSO::Campo;
+using CInf = nar::cdsAnaProfInf::Campo;
+using CCro = nar::cdsAnaCronograma::Campo;
+using CProg = catalogo::ArqPCMSO::cdsPrograma::Campo;
 
 namespace {
 
 constexpr int kTelaExamesAbas = 4001013;
 constexpr int kTelaCronogramaAbas = 4001009;
-
-// A button of a tab whose click runs `handler` of `dono` through Protegido.
-template <class T>
-TcxButton* botaoAba(QWidget* pai, const char* nome, const QString& texto, int tag, T* dono, void (T::*handler)())
-{
-    TcxButton* b = TfrmPadrao::BotaoPadrao(pai, nome, texto, tag);
-    TfrmPadrao::LigaBotao(TfrmPadrao::ComoBotao(b), dono, handler);
-    return b;
-}
 
 } // namespace
 
@@ -71,15 +71,13 @@ TPCMSOProfissionais::TPCMSOProfissionais(TContextoPCMSO* form, TTabSheet* tsProf
     menu->setObjectName(QStringLiteral("pmNovoProfissional"));
     actNovoProfissional = menu->addAction(QStringLiteral("Profissionais"));
     actNovoAvaliador = menu->addAction(QStringLiteral("Cadastrar profissional avaliador do PCMSO"));
-    connect(actNovoProfissional, &QAction::triggered, this,
-        [this] { TfrmPadrao::Protegido([&] { NovoProfissionalClick(); }); });
-    connect(
-        actNovoAvaliador, &QAction::triggered, this, [this] { TfrmPadrao::Protegido([&] { NovoAvaliadorClick(); }); });
+    TfrmPadrao::LigaAcao(actNovoProfissional, this, &TPCMSOProfissionais::NovoProfissionalClick);
+    TfrmPadrao::LigaAcao(actNovoAvaliador, this, &TPCMSOProfissionais::NovoAvaliadorClick);
     btnIncProfissional->setMenu(menu);
-    btnAltProfissional = botaoAba(tsProfissional, "btnAltProfissional", QStringLiteral("Editar"), kTelaExamesAbas, this,
+    btnAltProfissional = BotaoAba(tsProfissional, "btnAltProfissional", QStringLiteral("Editar"), kTelaExamesAbas, this,
         &TPCMSOProfissionais::btnAltProfissionalClick);
     btnAltProfissional->setIcon(TfrmPadrao::imgPadrao16(2));
-    btnExcProfissional = botaoAba(tsProfissional, "btnExcProfissional", QStringLiteral("Excluir"), kTelaExamesAbas,
+    btnExcProfissional = BotaoAba(tsProfissional, "btnExcProfissional", QStringLiteral("Excluir"), kTelaExamesAbas,
         this, &TPCMSOProfissionais::btnExcProfissionalClick);
     btnExcProfissional->setIcon(TfrmPadrao::imgPadrao16(3));
     for (TcxButton* b : {btnIncProfissional, btnAltProfissional, btnExcProfissional})
@@ -90,9 +88,8 @@ TPCMSOProfissionais::TPCMSOProfissionais(TContextoPCMSO* form, TTabSheet* tsProf
     linha->addStretch(1);
     lay->addLayout(linha);
     grdProfissional = Grade(tsProfissional, new TDataSource(dmArqAnaliseRisco->cdsAnaProfInf, this), "grdProfissional",
-        {{QStringLiteral("PRONOME"), QStringLiteral("Profissional")},
-            {QStringLiteral("TPPDESCRICAO"), QStringLiteral("Descrição")},
-            {QStringLiteral("PRRNUMERO"), QStringLiteral("Registro")}});
+        {{CInf::PRONOME, QStringLiteral("Profissional")}, {CInf::TPPDESCRICAO, QStringLiteral("Descrição")},
+            {CInf::PRRNUMERO, QStringLiteral("Registro")}});
     grdProfissional->Column(0).Width = 320;
     grdProfissional->Column(1).Width = 240;
     grdProfissional->UpdateColumns();
@@ -103,7 +100,7 @@ TPCMSOProfissionais::TPCMSOProfissionais(TContextoPCMSO* form, TTabSheet* tsProf
     edtMedCoordenadorCodigo = new qv::ui::TDBEdit(grp);
     edtMedCoordenadorCodigo->setObjectName(QStringLiteral("edtMedCoordenadorCodigo"));
     edtMedCoordenadorCodigo->SetDataSource(dsAnaliseRisco);
-    edtMedCoordenadorCodigo->SetDataField(QStringLiteral("PROCODIGOMEDCOORDENADOR"));
+    edtMedCoordenadorCodigo->SetDataField(CAna::PROCODIGOMEDCOORDENADOR);
     edtMedCoordenadorCodigo->setMaximumWidth(90);
     edtMedCoordenadorCodigo->installEventFilter(this);
     btnPesqMedCoordenador = TfrmPadrao::BotaoPadrao(grp, "btnPesqMedCoordenador", QString(), 1, {}, false);
@@ -116,7 +113,7 @@ TPCMSOProfissionais::TPCMSOProfissionais(TContextoPCMSO* form, TTabSheet* tsProf
     edtMedCoordenadorNome = new qv::ui::TDBEdit(grp);
     edtMedCoordenadorNome->setObjectName(QStringLiteral("edtMedCoordenadorNome"));
     edtMedCoordenadorNome->SetDataSource(dsAnaliseRisco);
-    edtMedCoordenadorNome->SetDataField(QStringLiteral("PRONOMEMEDCOORDENADOR"));
+    edtMedCoordenadorNome->SetDataField(CAna::PRONOMEMEDCOORDENADOR);
     edtMedCoordenadorNome->setReadOnly(true);
     qv::ui::SetTag(edtMedCoordenadorNome, 1);
     lm->addWidget(new QLabel(QStringLiteral("Código"), grp));
@@ -149,10 +146,10 @@ void TPCMSOProfissionais::NovoProfissionalClick()
 {
     TClientDataSet* ds = dmArqAnaliseRisco->cdsAnaProfissional;
     ds->Append();
-    Campo(ds, "ANACODIGO")->SetValue(Atual(form_->Analise(), "ANACODIGO"));
-    Campo(ds, "APRPPRA")->SetAsInteger(0);
-    Campo(ds, "APRLAUDO")->SetAsInteger(0);
-    Campo(ds, "APRPCMSO")->SetAsInteger(1);
+    ds->FieldByName(CProf::ANACODIGO)->SetValue(qv::data::ValorAtual(form_->Analise(), CAna::ANACODIGO));
+    ds->FieldByName(CProf::APRPPRA)->SetAsInteger(0);
+    ds->FieldByName(CProf::APRLAUDO)->SetAsInteger(0);
+    ds->FieldByName(CProf::APRPCMSO)->SetAsInteger(1);
     TfrmAnaProfissional dialogo(form_->Dono());
     dialogo.chkLaudo->hide();
     dialogo.chkPPRA->hide();
@@ -165,11 +162,11 @@ void TPCMSOProfissionais::NovoProfissionalClick()
 void TPCMSOProfissionais::NovoAvaliadorClick()
 {
     TClientDataSet* ds = dmArqAnaliseRisco->cdsCadMedPCMSO;
-    const QVariant codigo = Atual(form_->Analise(), "ANACODIGO");
-    qv::risk::ReabreConjunto(ds, {{"ANACODIGO", codigo}});
+    const QVariant codigo = qv::data::ValorAtual(form_->Analise(), CAna::ANACODIGO);
+    qv::data::Reabre(ds, {{nar::cdsCadMedPCMSO::Param::ANACODIGO, codigo}});
     ds->Append();
-    Campo(ds, "PROCODIGO")->SetAsInteger(0);
-    Campo(ds, "ANACODIGO")->SetValue(codigo);
+    ds->FieldByName(CAval::PROCODIGO)->SetAsInteger(0);
+    ds->FieldByName(CAval::ANACODIGO)->SetValue(codigo);
     TfrmCadMedPCMSO(form_->Dono()).ShowModal();
     Refresca(dmArqAnaliseRisco->cdsAnaProfInf);
 }
@@ -177,31 +174,31 @@ void TPCMSOProfissionais::NovoAvaliadorClick()
 void TPCMSOProfissionais::btnAltProfissionalClick()
 {
     TClientDataSet* inf = dmArqAnaliseRisco->cdsAnaProfInf;
-    const QString origem = Atual(inf, "ORIGEM").toString().trimmed();
-    const QVariant codigo = Atual(inf, "PROCODIGO");
+    const QString origem = qv::data::ValorAtual(inf, CInf::ORIGEM).toString().trimmed();
+    const QVariant codigo = qv::data::ValorAtual(inf, CInf::PROCODIGO);
     auto naoEdita
         = [] { MensagemErro(QStringLiteral("Não é possível editar o Profissional"), QStringLiteral("Atenção")); };
-    if (!TAbaLista::TemLinhas(inf))
+    if (!qv::data::TemLinhas(inf))
         return naoEdita();
     if (origem == QLatin1String("P")) {
         TClientDataSet* ds = dmArqAnaliseRisco->cdsAnaProfissional;
-        if (!ds->Active() || !ds->Locate(QStringLiteral("PROCODIGO"), codigo))
+        if (!ds->Active() || !ds->Locate(CProf::PROCODIGO, codigo))
             return naoEdita();
         ds->Edit();
-        Campo(ds, "APRPCMSO")->SetAsInteger(1);
+        ds->FieldByName(CProf::APRPCMSO)->SetAsInteger(1);
         TfrmAnaProfissional dialogo(form_->Dono());
         dialogo.chkLaudo->hide();
         dialogo.chkPPRA->hide();
         dialogo.ShowModal();
     } else if (origem == QLatin1String("A")) {
         TClientDataSet* ds = dmArqAnaliseRisco->cdsCadMedPCMSO;
-        if (!ds->Active() || !ds->Locate(QStringLiteral("PROCODIGO"), codigo))
+        if (!ds->Active() || !ds->Locate(CAval::PROCODIGO, codigo))
             return naoEdita();
         ds->Edit();
-        Campo(ds, "ANACODIGO")->SetValue(Atual(form_->Analise(), "ANACODIGO"));
+        ds->FieldByName(CAval::ANACODIGO)->SetValue(qv::data::ValorAtual(form_->Analise(), CAna::ANACODIGO));
         TfrmCadMedPCMSO dialogo(form_->Dono());
-        dialogo.edtDocumento->setText(Atual(inf, "PRRNUMERO").toString());
-        dialogo.edtNome->setText(Atual(inf, "PRONOME").toString());
+        dialogo.edtDocumento->setText(qv::data::ValorAtual(inf, CInf::PRRNUMERO).toString());
+        dialogo.edtNome->setText(qv::data::ValorAtual(inf, CInf::PRONOME).toString());
         dialogo.ShowModal();
     } else {
         return naoEdita();
@@ -212,12 +209,12 @@ void TPCMSOProfissionais::btnAltProfissionalClick()
 void TPCMSOProfissionais::btnExcProfissionalClick()
 {
     TClientDataSet* inf = dmArqAnaliseRisco->cdsAnaProfInf;
-    if (!TAbaLista::TemLinhas(inf) || Atual(inf, "APRPCMSO").toInt() != 1) {
+    if (!qv::data::TemLinhas(inf) || qv::data::ValorAtual(inf, CInf::APRPCMSO).toInt() != 1) {
         MensagemErro(QStringLiteral("Não foi possível excluir o profissional"), QStringLiteral("Atenção!"));
         return;
     }
-    const QString origem = Atual(inf, "ORIGEM").toString().trimmed();
-    const int codigo = Atual(inf, "PROCODIGO").toInt();
+    const QString origem = qv::data::ValorAtual(inf, CInf::ORIGEM).toString().trimmed();
+    const int codigo = qv::data::ValorAtual(inf, CInf::PROCODIGO).toInt();
     QString retorno;
     bool ok = false;
     {
@@ -225,7 +222,8 @@ void TPCMSOProfissionais::btnExcProfissionalClick()
         if (origem == QLatin1String("A"))
             ok = proxy.excluirProfPCMSO(codigo, retorno);
         else
-            ok = proxy.excluirAnaProfPCMSO(codigo, Atual(form_->Analise(), "ANACODIGO").toInt(), retorno);
+            ok = proxy.excluirAnaProfPCMSO(
+                codigo, qv::data::ValorAtual(form_->Analise(), CAna::ANACODIGO).toInt(), retorno);
     }
     if (!ok)
         MensagemErro(retorno, QStringLiteral("Atenção"));
@@ -244,13 +242,13 @@ void TPCMSOProfissionais::btnPesqMedCoordenadorClick()
         return;
     const auto pro = catalogo::ArqConsulta::cdsProfissional::De(dmArqConsulta);
     TClientDataSet* a = form_->Analise();
-    if (!qv::risco::EmEdicao(a))
+    if (!qv::data::Editando(a))
         a->Edit();
-    Campo(a, "PROCODIGOMEDCOORDENADOR")->SetAsInteger(codigo);
-    Campo(a, "PRONOMEMEDCOORDENADOR")->SetAsString(nome);
-    Campo(a, "PRRORGAO")->SetValue(pro.PRRORGAO()->Value());
-    Campo(a, "PRRNUMERO")->SetValue(pro.PRRNUMERO()->Value());
-    Campo(a, "PRRESTADO")->SetValue(pro.PRRESTADO()->Value());
+    a->FieldByName(CAna::PROCODIGOMEDCOORDENADOR)->SetAsInteger(codigo);
+    a->FieldByName(CAna::PRONOMEMEDCOORDENADOR)->SetAsString(nome);
+    a->FieldByName(CAna::PRRORGAO)->SetValue(pro.PRRORGAO()->Value());
+    a->FieldByName(CAna::PRRNUMERO)->SetValue(pro.PRRNUMERO()->Value());
+    a->FieldByName(CAna::PRRESTADO)->SetValue(pro.PRRESTADO()->Value());
 }
 
 void TPCMSOProfissionais::edtMedCoordenadorCodigoEnter()
@@ -259,21 +257,22 @@ void TPCMSOProfissionais::edtMedCoordenadorCodigoEnter()
         return; // view mode: nothing is written
     TClientDataSet* a = form_->Analise();
     edtMedCoordenadorCodigo->DataLink().UpdateRecord();
-    const QString texto = Campo(a, "PROCODIGOMEDCOORDENADOR")->AsString().trimmed();
+    const QString texto = a->FieldByName(CAna::PROCODIGOMEDCOORDENADOR)->AsString().trimmed();
     if (texto.isEmpty())
         return;
     const auto pesq = catalogo::ArqCadastroGeral::cdsProfissionalPesq::De(dmArqCadastroGeral);
-    qv::risk::ReabreConjunto(
-        pesq.get(), {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}, {"PROCODIGO", texto.toInt()}});
+    using PPesq = catalogo::ArqCadastroGeral::cdsProfissionalPesq::Param;
+    qv::data::Reabre(pesq.get(),
+        {{PPesq::NUCCODIGO, Sessao.NucCodigo}, {PPesq::TIPOPARAMETRO, 1}, {PPesq::PROCODIGO, texto.toInt()}});
     if (pesq->IsEmpty())
         return;
-    if (!qv::risco::EmEdicao(a))
+    if (!qv::data::Editando(a))
         a->Edit();
-    Campo(a, "PRONOMEMEDCOORDENADOR")->SetValue(pesq.PRONOME()->Value());
+    a->FieldByName(CAna::PRONOMEMEDCOORDENADOR)->SetValue(pesq.PRONOME()->Value());
     // The registration printed with the physician's name follows it.
-    Campo(a, "PRRORGAO")->SetValue(pesq.PRRORGAO()->Value());
-    Campo(a, "PRRNUMERO")->SetValue(pesq.PRRNUMERO()->Value());
-    Campo(a, "PRRESTADO")->SetValue(pesq.PRRESTADO()->Value());
+    a->FieldByName(CAna::PRRORGAO)->SetValue(pesq.PRRORGAO()->Value());
+    a->FieldByName(CAna::PRRNUMERO)->SetValue(pesq.PRRNUMERO()->Value());
+    a->FieldByName(CAna::PRRESTADO)->SetValue(pesq.PRRESTADO()->Value());
 }
 
 // --- programmes ------------------------------------------------------------------------
@@ -282,11 +281,11 @@ TPCMSOProgramas::TPCMSOProgramas(TContextoPCMSO* form, TTabSheet* tsPrograma) : 
 {
     auto* lay = new QVBoxLayout(tsPrograma);
     auto* linha = new QHBoxLayout;
-    btnIncPrograma = botaoAba(tsPrograma, "btnIncPrograma", QStringLiteral("Novo"), kTelaExamesAbas, this,
+    btnIncPrograma = BotaoAba(tsPrograma, "btnIncPrograma", QStringLiteral("Novo"), kTelaExamesAbas, this,
         &TPCMSOProgramas::btnIncProgramaClick);
-    btnAltPrograma = botaoAba(tsPrograma, "btnAltPrograma", QStringLiteral("Editar"), kTelaExamesAbas, this,
+    btnAltPrograma = BotaoAba(tsPrograma, "btnAltPrograma", QStringLiteral("Editar"), kTelaExamesAbas, this,
         &TPCMSOProgramas::btnAltProgramaClick);
-    btnExcPrograma = botaoAba(tsPrograma, "btnExcPrograma", QStringLiteral("Excluir"), kTelaExamesAbas, this,
+    btnExcPrograma = BotaoAba(tsPrograma, "btnExcPrograma", QStringLiteral("Excluir"), kTelaExamesAbas, this,
         &TPCMSOProgramas::btnExcProgramaClick);
     int img = 0;
     for (TcxButton* b : {btnIncPrograma, btnAltPrograma, btnExcPrograma}) {
@@ -297,8 +296,8 @@ TPCMSOProgramas::TPCMSOProgramas(TContextoPCMSO* form, TTabSheet* tsPrograma) : 
     linha->addStretch(1);
     lay->addLayout(linha);
     grdPrograma = Grade(tsPrograma, dmArqPCMSO->dsPrograma, "grdPrograma",
-        {{QStringLiteral("PROCODIGO"), QStringLiteral("Código")}, {QStringLiteral("PRONOME"), QStringLiteral("Nome")},
-            {QStringLiteral("PROMES"), QStringLiteral("Mês")}});
+        {{CProg::PROCODIGO, QStringLiteral("Código")}, {CProg::PRONOME, QStringLiteral("Nome")},
+            {CProg::PROMES, QStringLiteral("Mês")}});
     grdPrograma->Column(1).Width = 460;
     grdPrograma->UpdateColumns();
     lay->addWidget(grdPrograma, 1);
@@ -308,14 +307,14 @@ void TPCMSOProgramas::btnIncProgramaClick()
 {
     TClientDataSet* ds = dmArqPCMSO->cdsPrograma;
     ds->Append();
-    Campo(ds, "ANACODIGO")->SetValue(Atual(form_->Analise(), "ANACODIGO"));
+    ds->FieldByName(CProg::ANACODIGO)->SetValue(qv::data::ValorAtual(form_->Analise(), CAna::ANACODIGO));
     TfrmAnaliseRiscoProgramaCadastro(form_->Dono()).ShowModal();
 }
 
 void TPCMSOProgramas::btnAltProgramaClick()
 {
     TClientDataSet* ds = dmArqPCMSO->cdsPrograma;
-    if (!TAbaLista::TemLinhas(ds))
+    if (!qv::data::TemLinhas(ds))
         return;
     ds->Edit();
     TfrmAnaliseRiscoProgramaCadastro(form_->Dono()).ShowModal();
@@ -324,7 +323,7 @@ void TPCMSOProgramas::btnAltProgramaClick()
 void TPCMSOProgramas::btnExcProgramaClick()
 {
     TClientDataSet* ds = dmArqPCMSO->cdsPrograma;
-    if (TAbaLista::TemLinhas(ds))
+    if (qv::data::TemLinhas(ds))
         TAbaLista::ExcluiLinha(ds, {}, QStringLiteral("Confirma a exclusão do registro?"), ds);
 }
 
@@ -336,11 +335,11 @@ TPCMSORecomendacoes::TPCMSORecomendacoes(TContextoPCMSO* form, TTabSheet* tsReco
     auto* dsAnaCronograma = new TDataSource(dmArqAnaliseRisco->cdsAnaCronograma, this);
     auto* lay = new QVBoxLayout(tsRecomendacao);
     auto* linha = new QHBoxLayout;
-    btnIncCronograma = botaoAba(tsRecomendacao, "btnIncCronograma", QStringLiteral("Novo"), kTelaCronogramaAbas, this,
+    btnIncCronograma = BotaoAba(tsRecomendacao, "btnIncCronograma", QStringLiteral("Novo"), kTelaCronogramaAbas, this,
         &TPCMSORecomendacoes::btnIncCronogramaClick);
-    btnAltCronograma = botaoAba(tsRecomendacao, "btnAltCronograma", QStringLiteral("Editar"), kTelaCronogramaAbas, this,
+    btnAltCronograma = BotaoAba(tsRecomendacao, "btnAltCronograma", QStringLiteral("Editar"), kTelaCronogramaAbas, this,
         &TPCMSORecomendacoes::btnAltCronogramaClick);
-    btnExcCronograma = botaoAba(tsRecomendacao, "btnExcCronograma", QStringLiteral("Excluir"), kTelaCronogramaAbas,
+    btnExcCronograma = BotaoAba(tsRecomendacao, "btnExcCronograma", QStringLiteral("Excluir"), kTelaCronogramaAbas,
         this, &TPCMSORecomendacoes::btnExcCronogramaClick);
     int img = 0;
     for (TcxButton* b : {btnIncCronograma, btnAltCronograma, btnExcCronograma}) {
@@ -354,22 +353,22 @@ TPCMSORecomendacoes::TPCMSORecomendacoes(TContextoPCMSO* form, TTabSheet* tsReco
     linha->addStretch(1);
     lay->addLayout(linha);
     grdCronograma = Grade(tsRecomendacao, dsAnaCronograma, "grdCronograma",
-        {{QStringLiteral("CROPRIORIDADE"), QStringLiteral("Prioridade")},
-            {QStringLiteral("CRORECOMENDACAO"), QStringLiteral("Medidas Propostas")}});
+        {{CCro::CROPRIORIDADE, QStringLiteral("Prioridade")},
+            {CCro::CRORECOMENDACAO, QStringLiteral("Medidas Propostas")}});
     lay->addWidget(grdCronograma, 1);
-    auto memo = [&](const char* nome, const char* campoNome, const QString& rotulo) {
+    auto memo = [&](const char* nome, QLatin1String campoNome, const QString& rotulo) {
         lay->addWidget(new QLabel(rotulo, tsRecomendacao));
         auto* m = new qv::ui::TDBMemo(tsRecomendacao);
         m->setObjectName(QLatin1String(nome));
         m->SetDataSource(dsAnaCronograma);
-        m->SetDataField(QLatin1String(campoNome));
+        m->SetDataField(campoNome);
         m->setReadOnly(true);
         m->setMaximumHeight(80);
         lay->addWidget(m);
         return m;
     };
-    mmoCroRecomendacao = memo("mmoCroRecomendacao", "CRORECOMENDACAO", QStringLiteral("Medidas Propostas"));
-    mmoCroEstrategia = memo("mmoCroEstrategia", "CROESTRATEGIA", QStringLiteral("Motivo"));
+    mmoCroRecomendacao = memo("mmoCroRecomendacao", CCro::CRORECOMENDACAO, QStringLiteral("Medidas Propostas"));
+    mmoCroEstrategia = memo("mmoCroEstrategia", CCro::CROESTRATEGIA, QStringLiteral("Motivo"));
     form->AoMostrar(tsRecomendacao, [this] { tsRecomendacaoShow(); });
 }
 
@@ -385,20 +384,20 @@ void TPCMSORecomendacoes::btnIncCronogramaClick()
 {
     TClientDataSet* ds = dmArqAnaliseRisco->cdsAnaCronograma;
     ds->Append();
-    Campo(ds, "CROCODIGO")->SetAsInteger(0);
-    Campo(ds, "CROPPRA")->SetAsInteger(0);
-    Campo(ds, "CROPCMSO")->SetAsInteger(1);
-    Campo(ds, "ANACODIGO")->SetValue(Atual(form_->Analise(), "ANACODIGO"));
+    ds->FieldByName(CCro::CROCODIGO)->SetAsInteger(0);
+    ds->FieldByName(CCro::CROPPRA)->SetAsInteger(0);
+    ds->FieldByName(CCro::CROPCMSO)->SetAsInteger(1);
+    ds->FieldByName(CCro::ANACODIGO)->SetValue(qv::data::ValorAtual(form_->Analise(), CAna::ANACODIGO));
     TfrmAnaliseRiscoAnaCronograma(form_->Dono()).ShowModal();
 }
 
 void TPCMSORecomendacoes::btnAltCronogramaClick()
 {
     TClientDataSet* ds = dmArqAnaliseRisco->cdsAnaCronograma;
-    if (!TAbaLista::TemLinhas(ds))
+    if (!qv::data::TemLinhas(ds))
         return;
     ds->Edit();
-    Campo(ds, "CROPCMSO")->SetAsInteger(1);
+    ds->FieldByName(CCro::CROPCMSO)->SetAsInteger(1);
     TfrmAnaliseRiscoAnaCronograma dialogo(form_->Dono());
     dialogo.lblEstrategia->setText(QStringLiteral("Motivo"));
     dialogo.ShowModal();
@@ -407,12 +406,12 @@ void TPCMSORecomendacoes::btnAltCronogramaClick()
 void TPCMSORecomendacoes::btnExcCronogramaClick()
 {
     TClientDataSet* ds = dmArqAnaliseRisco->cdsAnaCronograma;
-    if (!TAbaLista::TemLinhas(ds) || !MsgConfirma(QStringLiteral("Confirma a Exclusão do Cronograma?")))
+    if (!qv::data::TemLinhas(ds) || !MsgConfirma(QStringLiteral("Confirma a Exclusão do Cronograma?")))
         return;
     // An item of the safety programme too only leaves the PCMSO.
-    if (Campo(ds, "CROPPRA")->AsInteger() != 0) {
+    if (ds->FieldByName(CCro::CROPPRA)->AsInteger() != 0) {
         ds->Edit();
-        Campo(ds, "CROPCMSO")->SetAsInteger(0);
+        ds->FieldByName(CCro::CROPCMSO)->SetAsInteger(0);
         if (!TAbaLista::Aplica(ds))
             TAbaLista::Descarta(ds);
         return;

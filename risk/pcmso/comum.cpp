@@ -2,29 +2,38 @@
 
 #include "core/forms/padrao.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/dbgrid.h"
-#include "risk/datamodules/comum.h"
+#include "platform/ui/pagecontrol.h"
 
 #include <QBoxLayout>
 #include <QRadioButton>
 
 using qv::data::TClientDataSet;
 
-namespace qv::risco::pcmso {
+namespace qv::risk::pcmso {
 
 const char* const kProfSeguranca = "(APRPPRA=1) OR (APRLAUDO=1)";
 const char* const kProfMedicina = "APRPCMSO=1";
 const char* const kCroSeguranca = "(CROPPRA=1)";
 const char* const kCroMedicina = "CROPCMSO=1";
 
+qv::ui::TTabSheet* Aba(qv::ui::TPageControl* pc, const char* nome, const QString& texto, bool comLayout)
+{
+    auto* t = new qv::ui::TTabSheet(pc, texto);
+    t->setObjectName(QLatin1String(nome));
+    if (comLayout)
+        new QVBoxLayout(t);
+    return t;
+}
+
 qv::ui::TDBGrid* Grade(QWidget* dono, qv::data::TDataSource* fonte, const char* nome,
-    const QList<QPair<QString, QString>>& colunas, bool ordena)
+    const QList<qv::ui::TGridColumn>& colunas, bool ordena)
 {
     auto* g = new qv::ui::TDBGrid(dono);
     g->setObjectName(QLatin1String(nome));
     g->SetDataSource(fonte);
-    for (const auto& [c, t] : colunas)
-        g->AddColumn(c, t);
+    g->AddColumns(colunas);
     g->TitleClickOrders = ordena;
     return g;
 }
@@ -62,20 +71,10 @@ void Filtros(QWidget* dono, QBoxLayout* linha, TClientDataSet* ds, const char* p
     }
 }
 
-qv::data::TField* Campo(TClientDataSet* ds, const char* nome)
-{
-    return ds->FieldByName(QLatin1String(nome));
-}
-
-QVariant Atual(TClientDataSet* ds, const char* nome)
-{
-    return qv::risk::ValorLinhaAtual(ds, nome);
-}
-
 void Refresca(TClientDataSet* ds)
 {
     if (ds->Active() && ds->ChangeCount() == 0)
         ds->Refresh();
 }
 
-} // namespace qv::risco::pcmso
+} // namespace qv::risk::pcmso

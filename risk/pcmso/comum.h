@@ -1,9 +1,11 @@
 #pragma once
-// What the PCMSO editor and its tabs share: a grid over a data source with its
-// columns, the programme filters of a list, a field by name, a set read again
-// when it holds no pending change.
+// What the PCMSO editor and its tabs share: a sheet, a button of a tab, a grid
+// over a data source with its columns, the programme filters of a list, and a
+// set read again when it holds no pending change.
+#include "core/forms/padrao.h"
+#include "platform/ui/dbgrid.h"
+
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -14,16 +16,28 @@ class QWidget;
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
-class TField;
 } // namespace qv::data
 namespace qv::ui {
-class TDBGrid;
+class TPageControl;
+class TTabSheet;
 } // namespace qv::ui
 
-namespace qv::risco::pcmso {
+namespace qv::risk::pcmso {
 
+// A sheet of `pc`, with a vertical layout unless its tab makes one.
+qv::ui::TTabSheet* Aba(qv::ui::TPageControl* pc, const char* nome, const QString& texto, bool comLayout = true);
+// A standard button of a tab whose click runs `handler` of `dono` through Protegido.
+template <class T>
+qv::ui::TcxButton* BotaoAba(
+    QWidget* pai, const char* nome, const QString& texto, int tag, T* dono, void (T::*handler)())
+{
+    qv::ui::TcxButton* b = TfrmPadrao::BotaoPadrao(pai, nome, texto, tag);
+    TfrmPadrao::LigaBotao(TfrmPadrao::ComoBotao(b), dono, handler);
+    return b;
+}
+// A grid over `fonte` with its columns, ordered by a title click when `ordena`.
 qv::ui::TDBGrid* Grade(QWidget* dono, qv::data::TDataSource* fonte, const char* nome,
-    const QList<QPair<QString, QString>>& colunas, bool ordena = true);
+    const QList<qv::ui::TGridColumn>& colunas, bool ordena = true);
 // `ds` filtered by `filtro` (none when empty).
 void Filtra(qv::data::TClientDataSet* ds, const QString& filtro);
 // "Todos" / "Segurança" / "Medicina" (checked) in `linha` over a list, named
@@ -31,8 +45,6 @@ void Filtra(qv::data::TClientDataSet* ds, const QString& filtro);
 // "Medicina" filter when it was created.
 void Filtros(QWidget* dono, QBoxLayout* linha, qv::data::TClientDataSet* ds, const char* prefixo,
     const QString& seguranca, const QString& medicina, QRadioButton*& todos, QRadioButton*& seg, QRadioButton*& med);
-qv::data::TField* Campo(qv::data::TClientDataSet* ds, const char* nome);
-QVariant Atual(qv::data::TClientDataSet* ds, const char* nome);
 // The set read again, unless it holds changes not yet applied.
 void Refresca(qv::data::TClientDataSet* ds);
 
@@ -42,4 +54,4 @@ extern const char* const kProfMedicina;
 extern const char* const kCroSeguranca;
 extern const char* const kCroMedicina;
 
-} // namespace qv::risco::pcmso
+} // namespace qv::risk::pcmso

@@ -7,10 +7,10 @@
 // (1 edit, 2 view) before showing it. Every dialog sends its own changes; only
 // the sectors' pending changes and the coordinating physician wait for "Gravar".
 //
-// The sectors' tab, the one it opens on, is built with the editor; the
-// professionals, the programmes and the recommendations are tabs of their own
-// (abas.h, on the narrow TContextoPCMSO of contexto.h) built the first time they
-// come to the front, their pointers here null until then.
+// Each tab is a class of its own on the narrow TContextoPCMSO of contexto.h:
+// the sectors' (setores.h), the one it opens on, built with the editor; the
+// professionals, the programmes and the recommendations (abas.h) built the
+// first time they come to the front, their pointers here null until then.
 #include "core/forms/padrao.h"
 #include "risk/pcmso/contexto.h"
 
@@ -18,14 +18,10 @@
 
 #include <functional>
 
-class QAction;
-class QLabel;
-class QMenu;
-class QRadioButton;
-class QToolButton;
 class TPCMSOProfissionais;
 class TPCMSOProgramas;
 class TPCMSORecomendacoes;
+class TPCMSOSetores;
 namespace qv::data {
 class TClientDataSet;
 class TDataSource;
@@ -50,24 +46,11 @@ public:
     // 1 editable, 2 view only; set before showing.
     int iTipoTela = 1;
 
-    qv::ui::TPageControl *pcPCMSO = nullptr, *pcGHE = nullptr;
+    qv::ui::TPageControl* pcPCMSO = nullptr;
     qv::ui::TTabSheet *tsSetor = nullptr, *tsProfissional = nullptr, *tsPrograma = nullptr, *tsRecomendacao = nullptr;
-    qv::ui::TTabSheet *tsGHE = nullptr, *tsRiscoExame = nullptr, *tsExame = nullptr;
-    qv::ui::TDBEdit* edtRazaoSocial = nullptr;
-    qv::ui::TDBGrid *grdSetor = nullptr, *grdGHE = nullptr, *grdFuncao = nullptr, *grdRisco = nullptr,
-                    *grdRisExame = nullptr, *grdExame = nullptr, *grdProfissional = nullptr, *grdPrograma = nullptr,
-                    *grdCronograma = nullptr;
-    // The GHE headers of "Riscos X Exames" and "Exames" (their hint: the GHE's functions).
-    QLabel *lblGHERisco = nullptr, *lblGHEExame = nullptr;
-    QToolButton *btnGHEAnteriorRisco = nullptr, *btnProximoGHERisco = nullptr, *btnGHEAnteriorExame = nullptr,
-                *btnProximoGHEExame = nullptr;
-    qv::ui::TcxButton *btnAlterarPeriodicidade = nullptr, *btnVisualizarExames = nullptr;
-    qv::ui::TcxButton *btnIncExame = nullptr, *btnAltExame = nullptr, *btnExcExame = nullptr;
-    QMenu *pmRisco = nullptr, *pmExame = nullptr;
-    QAction *actExibirASO = nullptr, *actRetirarASO = nullptr, *actExibirPCMSO = nullptr, *actRetirarPCMSO = nullptr;
-    QAction *actCopiar = nullptr, *actColar = nullptr;
 
-    // The tabs built when first shown.
+    // The tab it opens on, built with it, and those built when first shown.
+    TPCMSOSetores* abaSetores = nullptr;
     TPCMSOProfissionais* abaProfissionais = nullptr;
     TPCMSOProgramas* abaProgramas = nullptr;
     TPCMSORecomendacoes* abaRecomendacoes = nullptr;
@@ -77,26 +60,6 @@ public:
     void FormShow(QObject* sender) override;
     void FormClose(QObject* sender) override;
     void DescartaAoSair() override;
-
-    // GHE navigation (both inner pages).
-    void btnGHEAnteriorClick();
-    void btnProximoGHEClick();
-    void btnAlterarPeriodicidadeClick();
-
-    // Exams of the GHE.
-    void btnIncExameClick();
-    void btnAltExameClick();
-    void btnExcExameClick();
-    void CopiarClick();
-    void ColarClick();
-
-    // Exams of a risk and the risk's visibility.
-    void btnVisualizarExamesClick();
-    void pmRiscoPopup();
-    void ExibirASOClick();
-    void RetirarASOClick();
-    void ExibirPCMSOClick();
-    void RetirarPCMSOClick();
 
     void btnGravarClick();
     void btnCancelarClick();
@@ -111,21 +74,13 @@ public:
     bool Visualizacao() const override { return iTipoTela == 2; }
 
 private:
-    void montaSetor();
     // Builds a tab the first time it comes to the front (view mode applied to it
     // after the access rules).
     void montaAba(qv::ui::TTabSheet* aba, std::function<void()> monta);
-    QWidget* cabecalhoGHE(
-        QWidget* dono, QLabel*& rotulo, QToolButton*& anterior, QToolButton*& proximo, const char* sufixo);
     void aplicaModoVisualizacao(QWidget* raiz);
-    void mostraDicaGHE(const QString& funcoes);
-    // After a server call on a risk: the sectors read again, the GHE found again by name.
-    void relocalizaGHE(const QString& nome);
-    void visibilidadeRisco(bool aso, int acao);
     // The coordinating physician's change made here (so "Cancelar" takes it back).
     void editaAnalise();
 
-    qv::data::TDataSource *dsAnaliseRisco_ = nullptr, *dsSugestao_ = nullptr;
     // Whether this editor put the analysis record into edit, and the values it had.
     bool editouAnalise_ = false;
     bool analiseJaEditada_ = false;

@@ -9,6 +9,7 @@
 #include "core/util/datas.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/vcl.h"
 #include "registry/funcionario/clinico.h"
 #include "registry/pesquisas/funcionarioconsulta.h"
-#include "risk/datamodules/comum.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -413,7 +413,7 @@ void TfrmCadPPP::btnPesquisarClick()
     if (mr != qv::ui::mrOk || !cons->Active() || cons->IsEmpty())
         return;
     const int fun = inteiroPpp(cons, "FUNCODIGO");
-    qv::risk::ReabreConjunto(
+    qv::data::Reabre(
         Clinico("cdsFuncionario"), {{"FUNCODIGO", fun}, {"FEADATA", QDateTime(qv::sys::Clock::today(), QTime())}});
     ReabrePPP(fun);
     mostraCabecalho();
@@ -642,7 +642,7 @@ void TfrmCadPPP::btnImprimirClick()
     }
     const QVariant codigo = ds->FieldByName(QStringLiteral("PPPCODIGO"))->Value();
     for (const char* n : {"cdsImpPPP", "cdsPPPRespAmb", "cdsPPPRespBio"})
-        qv::risk::ReabreConjunto(Clinico(n), {{"PPPCODIGO", codigo}});
+        qv::data::Reabre(Clinico(n), {{"PPPCODIGO", codigo}});
     auto modulo = std::make_unique<TdmArqRelatorioFast>(this);
     ++ModulosRelatorioCriados;
     dmArqRelatorioFast = modulo.get();

@@ -17,10 +17,10 @@
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
 #include "registry/subsistema.h"
+#include "risk/ativacao/analiseriscoativacao.h"
+#include "risk/ativacao/copiaanaliserisco.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
-#include "risk/forms/analiseriscoativacao.h"
-#include "risk/forms/analiseriscocadastro.h"
-#include "risk/forms/copiaanaliserisco.h"
+#include "risk/lista/analiseriscocadastro.h"
 #include "risk/tests/subsistema.h"
 
 #include <QAction>

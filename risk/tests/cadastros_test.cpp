@@ -22,7 +22,7 @@
 #include "risk/cadastros/equipamento.h"
 #include "risk/cadastros/protecao.h"
 #include "risk/cadastros/riscos.h"
-#include "risk/forms/agenteriscopesquisa.h"
+#include "risk/pesquisas/agenteriscopesquisa.h"
 #include "risk/tests/subsistema.h"
 
 #include <QPlainTextEdit>

@@ -2,13 +2,14 @@
 // the row put in the state the editor leaves it, the dialog driven through its
 // own boxes, buttons and keys, and what the stand-in then holds read back.
 #include "core/forms/padraopesquisa.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/dbgrid.h"
 #include "risk/cadastros/equipamento.h"
 #include "risk/cadastros/protecao.h"
 #include "risk/datamodules/ArqPCMSO.h"
 #include "risk/detalhes/ghe.h"
 #include "risk/detalhes/setor.h"
-#include "risk/forms/recomendacao.h"
+#include "risk/programas/recomendacao.h"
 #include "risk/tests/editor.h"
 
 #include <QBuffer>
@@ -50,7 +51,7 @@ protected:
     void setor(int codigo)
     {
         ASSERT_TRUE(ar->cdsSetor->Locate(QStringLiteral("SETCODIGO"), codigo));
-        qv::risk::ReabreConjunto(ar->cdsGHE, {{"SETCODIGO", codigo}});
+        qv::data::Reabre(ar->cdsGHE, {{"SETCODIGO", codigo}});
     }
     // Shows the dialog modally; fn runs once it shows.
     static int mostra(qv::ui::TForm& d, std::function<void()> fn)

@@ -17,8 +17,8 @@
 #include "registry/subsistema.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/documentos/variaveis.h"
-#include "risk/forms/analiseriscocadastro.h"
-#include "risk/forms/analiseriscovalidacao.h"
+#include "risk/lista/analiseriscocadastro.h"
+#include "risk/lista/analiseriscovalidacao.h"
 #include "risk/tests/subsistema.h"
 
 #include <QClipboard>
@@ -31,7 +31,7 @@
 
 using namespace qvtest;
 using qv::data::TClientDataSet;
-namespace doc = qv::risco::documentos;
+namespace doc = qv::risk::documentos;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os)

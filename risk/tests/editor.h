@@ -11,6 +11,7 @@
 #include "core/util/excecao.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/pagecontrol.h"
@@ -18,16 +19,15 @@
 #include "registry/cliente/tests/cadastro.h" // the test printer of QString
 #include "registry/testing/servidor.h"
 #include "risk/analise/analiseriscomanut.h"
+#include "risk/analise/anastatuscomentario.h"
 #include "risk/analise/cabecalho.h"
 #include "risk/analise/comentarios.h"
 #include "risk/analise/dadosanalise.h"
 #include "risk/analise/documentos.h"
 #include "risk/analise/ghe.h"
 #include "risk/analise/setor.h"
+#include "risk/comum/ghecopiado.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
-#include "risk/datamodules/comum.h"
-#include "risk/forms/anastatuscomentario.h"
-#include "risk/forms/ghecopiado.h"
 #include "risk/tests/subsistema.h"
 #include "server/smtp-standin/eml.h"
 #include "server/smtp-standin/smtp_standin.h"
@@ -165,9 +165,9 @@ protected:
     void prepara(int anaCodigo)
     {
         const int empresa = banco("SELECT EMPCODIGO FROM ANALISERISCO WHERE ANACODIGO = ?", {anaCodigo}).toInt();
-        qv::risk::ReabreConjunto(
+        qv::data::Reabre(
             ar->cdsEmpresa, {{"TIPOPARAMETRO", 3}, {"EMPCODIGO", empresa}, {"USUCODIGO", Sessao.UsuCodigo}});
-        qv::risk::ReabreConjunto(ar->cdsAnaliseRisco,
+        qv::data::Reabre(ar->cdsAnaliseRisco,
             {{"EMPCODIGO", empresa}, {"ANACODIGO", anaCodigo}, {"TP1", 1}, {"POSNOME", QString()}});
         ASSERT_EQ(ar->cdsAnaliseRisco->RecordCount(), 1);
     }
@@ -175,7 +175,7 @@ protected:
     // AbreAnaliseRisco on the analysis; `fn` walks the editor once it shows and
     // closes it. Whether the editor showed.
     bool abre(int anaCodigo, int modo, std::function<void(TfrmAnaliseRiscoManut*)> fn,
-        qv::risco::TGHECopiado* copiado = nullptr)
+        qv::risk::TGHECopiado* copiado = nullptr)
     {
         prepara(anaCodigo);
         bool mostrou = false;

@@ -422,7 +422,7 @@ TEST_F(Editor, SectorTabLoadsTheSectorsGheAndItsListsOpenTheirDialogs)
 
 TEST_F(Editor, CopyAndPasteAGheWithItsNameChecks)
 {
-    qv::risco::TGHECopiado copiado;
+    qv::risk::TGHECopiado copiado;
     const int ghesAntes = banco("SELECT COUNT(*) FROM GHE").toInt();
     abre(
         6, 1,

@@ -8,6 +8,7 @@
 #include "core/util/excecao.h"
 #include "core/util/mensagens.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbgrid.h"
@@ -15,7 +16,6 @@
 #include "registry/cliente/tests/cadastro.h" // the test printer of QString
 #include "registry/testing/servidor.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
-#include "risk/datamodules/comum.h"
 #include "risk/tests/subsistema.h"
 #include "server/appserver/appserver.h"
 #include "server/appserver/methods.h"
@@ -69,13 +69,13 @@ protected:
     void abreAnalise(int anaCodigo, int setCodigo)
     {
         const int empresa = banco("SELECT EMPCODIGO FROM ANALISERISCO WHERE ANACODIGO = ?", {anaCodigo}).toInt();
-        qv::risk::ReabreConjunto(
+        qv::data::Reabre(
             ar->cdsEmpresa, {{"TIPOPARAMETRO", 3}, {"EMPCODIGO", empresa}, {"USUCODIGO", Sessao.UsuCodigo}});
-        qv::risk::ReabreConjunto(ar->cdsAnaliseRisco,
+        qv::data::Reabre(ar->cdsAnaliseRisco,
             {{"EMPCODIGO", empresa}, {"ANACODIGO", anaCodigo}, {"TP1", 1}, {"POSNOME", QString()}});
         AbreDadosAnaliseRisco(anaCodigo);
         ASSERT_TRUE(ar->cdsSetor->Locate(QStringLiteral("SETCODIGO"), setCodigo));
-        qv::risk::ReabreConjunto(ar->cdsGHE, {{"SETCODIGO", setCodigo}});
+        qv::data::Reabre(ar->cdsGHE, {{"SETCODIGO", setCodigo}});
     }
 
     // A dialog the next step opens, driven by fn once it shows.

@@ -9,6 +9,7 @@
 #include "core/catalog/ArqConsulta.h"
 #include "core/session/sessao.h"
 #include "medicine/datamodules/ArqClinico.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/pagecontrol.h"
 #include "registry/funcionario/funcionariocadastro.h"
@@ -16,9 +17,9 @@
 #include "registry/subsistema.h"
 #include "risk/analise/analiseriscomanut.h"
 #include "risk/catalog/ArqAnaliseRisco.h"
-#include "risk/forms/analiseriscofuncao.h"
-#include "risk/forms/analiseriscosetor.h"
-#include "risk/forms/ocupacaopesquisa.h"
+#include "risk/estrutura/analiseriscofuncao.h"
+#include "risk/estrutura/analiseriscosetor.h"
+#include "risk/pesquisas/ocupacaopesquisa.h"
 #include "risk/tests/estrutura.h"
 #include "server/appserver/providers.h"
 
@@ -424,7 +425,7 @@ TEST_F(EstruturaAnalise, NewGHEWithAndWithoutATemplate)
 
 TEST_F(EstruturaAnalise, SectorSearchNewSectorNewFunctionAndNoSector)
 {
-    qv::risk::ReabreConjunto(consultaSetores(), {{"EMPCODIGO", 1}});
+    qv::data::Reabre(consultaSetores(), {{"EMPCODIGO", 1}});
     auto p = std::make_unique<TfrmSetorPesquisa>(nullptr);
     p->show();
     QApplication::setActiveWindow(p.get());
@@ -473,7 +474,7 @@ TEST_F(EstruturaAnalise, SectorSearchNewSectorNewFunctionAndNoSector)
     EXPECT_EQ(p->grdFuncao->DataSource()->DataSet()->RecordCount(), 3);
 
     // A company without sectors.
-    qv::risk::ReabreConjunto(consultaSetores(), {{"EMPCODIGO", 4}});
+    qv::data::Reabre(consultaSetores(), {{"EMPCODIGO", 4}});
     caixas.clear();
     clica(p->btnNovaFuncao);
     EXPECT_EQ(ultimo(),

@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-using qv::risco::MulDiv;
-using qv::risco::ReamostrarBitmap;
+using qv::risk::MulDiv;
+using qv::risk::ReamostrarBitmap;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -197,7 +197,7 @@ TEST_F(FotoImportacao, TamanhosGravadosPorOrientacaoEOrigensMenoresOuIguais)
         SCOPED_TRACE(k.nome);
         const QString arquivo = caminho(k.nome);
         gravaJPEG(arquivo, k.w, k.h);
-        qv::risco::RedimensionarFoto(arquivo, 240);
+        qv::risk::RedimensionarFoto(arquivo, 240);
         EXPECT_EQ(tamanhoDe(arquivo), k.esperado);
         EXPECT_FALSE(QFile::exists(QFileInfo(arquivo).path() + QLatin1Char('/') + QFileInfo(arquivo).completeBaseName()
             + QStringLiteral(".$$$")));
@@ -218,7 +218,7 @@ TEST_F(FotoImportacao, ImportaDuasVezesGuardandoSoOJPEGRedimensionado)
 
     escolhe(primeira);
     QImage mostrada;
-    ASSERT_TRUE(qv::risco::ImportarFoto(cds.FieldByName(QStringLiteral("FOTO")), nullptr, &mostrada))
+    ASSERT_TRUE(qv::risk::ImportarFoto(cds.FieldByName(QStringLiteral("FOTO")), nullptr, &mostrada))
         << caixas.texts().join(QLatin1Char('|')).toStdString();
     QImage guardada;
     ASSERT_TRUE(guardada.loadFromData(foto(), "JPEG"));
@@ -226,13 +226,13 @@ TEST_F(FotoImportacao, ImportaDuasVezesGuardandoSoOJPEGRedimensionado)
     EXPECT_EQ(mostrada.size(), QSize(240, 180));
     EXPECT_NE(foto(), original);
     // The working file in the temporary folder, the picked file left alone.
-    EXPECT_EQ(qv::risco::ArquivoTrabalhoFoto(), QDir(PastaTemporaria()).filePath(QStringLiteral("Imagem.JPG")));
-    EXPECT_TRUE(qv::risco::ArquivoTrabalhoFoto().startsWith(pasta.path()));
-    EXPECT_EQ(tamanhoDe(qv::risco::ArquivoTrabalhoFoto()), QSize(240, 180));
+    EXPECT_EQ(qv::risk::ArquivoTrabalhoFoto(), QDir(PastaTemporaria()).filePath(QStringLiteral("Imagem.JPG")));
+    EXPECT_TRUE(qv::risk::ArquivoTrabalhoFoto().startsWith(pasta.path()));
+    EXPECT_EQ(tamanhoDe(qv::risk::ArquivoTrabalhoFoto()), QSize(240, 180));
     EXPECT_EQ(tamanhoDe(primeira), QSize(800, 600));
 
     escolhe(segunda);
-    ASSERT_TRUE(qv::risco::ImportarFoto(cds.FieldByName(QStringLiteral("FOTO"))));
+    ASSERT_TRUE(qv::risk::ImportarFoto(cds.FieldByName(QStringLiteral("FOTO"))));
     ASSERT_TRUE(guardada.loadFromData(foto(), "JPEG"));
     EXPECT_EQ(guardada.size(), QSize(240, 480));
     EXPECT_EQ(caixas.count(), 0);
@@ -240,7 +240,7 @@ TEST_F(FotoImportacao, ImportaDuasVezesGuardandoSoOJPEGRedimensionado)
     // Cancelling the dialog changes nothing.
     const QByteArray antes = foto();
     escolhe(QString());
-    EXPECT_FALSE(qv::risco::ImportarFoto(cds.FieldByName(QStringLiteral("FOTO"))));
+    EXPECT_FALSE(qv::risk::ImportarFoto(cds.FieldByName(QStringLiteral("FOTO"))));
     EXPECT_EQ(foto(), antes);
 }
 
@@ -248,7 +248,7 @@ TEST_F(FotoImportacao, ArquivoQueNaoEJPEGOuAcimaDosLimitesERecusadoSemTocarNoCam
 {
     gravaJPEG(caminho("valida.jpg"), 64, 48);
     escolhe(caminho("valida.jpg"));
-    ASSERT_TRUE(qv::risco::ImportarFoto(cds.FieldByName(QStringLiteral("FOTO"))));
+    ASSERT_TRUE(qv::risk::ImportarFoto(cds.FieldByName(QStringLiteral("FOTO"))));
     const QByteArray antes = foto();
 
     // A PNG named .jpg, a text file, an empty file.
@@ -266,7 +266,7 @@ TEST_F(FotoImportacao, ArquivoQueNaoEJPEGOuAcimaDosLimitesERecusadoSemTocarNoCam
         SCOPED_TRACE(nome);
         caixas.clear();
         escolhe(caminho(nome));
-        EXPECT_FALSE(qv::risco::ImportarFoto(cds.FieldByName(QStringLiteral("FOTO"))));
+        EXPECT_FALSE(qv::risk::ImportarFoto(cds.FieldByName(QStringLiteral("FOTO"))));
         EXPECT_EQ(caixas.texts(),
             QStringList{QStringLiteral("O arquivo \"%1\" não é uma imagem JPEG válida.").arg(QLatin1String(nome))});
         EXPECT_EQ(foto(), antes);
@@ -281,7 +281,7 @@ TEST_F(FotoImportacao, ArquivoQueNaoEJPEGOuAcimaDosLimitesERecusadoSemTocarNoCam
         gravaJPEG(caminho(nome), w, h);
         caixas.clear();
         escolhe(caminho(nome));
-        EXPECT_FALSE(qv::risco::ImportarFoto(cds.FieldByName(QStringLiteral("FOTO"))));
+        EXPECT_FALSE(qv::risk::ImportarFoto(cds.FieldByName(QStringLiteral("FOTO"))));
         ASSERT_EQ(caixas.count(), 1);
         EXPECT_TRUE(caixas.texts().first().contains(QStringLiteral("excede o tamanho máximo")))
             << caixas.texts().first().toStdString();
@@ -291,7 +291,7 @@ TEST_F(FotoImportacao, ArquivoQueNaoEJPEGOuAcimaDosLimitesERecusadoSemTocarNoCam
     // A file that is missing.
     caixas.clear();
     escolhe(caminho("sumiu.jpg"));
-    EXPECT_FALSE(qv::risco::ImportarFoto(cds.FieldByName(QStringLiteral("FOTO"))));
+    EXPECT_FALSE(qv::risk::ImportarFoto(cds.FieldByName(QStringLiteral("FOTO"))));
     EXPECT_EQ(caixas.count(), 1);
     EXPECT_EQ(foto(), antes);
 }
@@ -301,11 +301,11 @@ TEST_F(FotoImportacao, ErroAoGravarOJPEGChegaAoChamador)
 {
     QImage img(10, 10, QImage::Format_BGR888);
     img.fill(Qt::blue);
-    EXPECT_TRUE(qv::risco::GravarJPEG(img, caminho("nova/pasta"), QStringLiteral("a.jpg")));
+    EXPECT_TRUE(qv::risk::GravarJPEG(img, caminho("nova/pasta"), QStringLiteral("a.jpg")));
     EXPECT_EQ(tamanhoDe(caminho("nova/pasta/a.jpg")), QSize(10, 10));
     // A folder that is a file, and a null picture.
-    EXPECT_THROW(qv::risco::GravarJPEG(img, caminho("nova/pasta/a.jpg"), QStringLiteral("b.jpg")), qv::sys::Error);
-    EXPECT_THROW(qv::risco::GravarJPEG(QImage(), caminho("nova"), QStringLiteral("c.jpg")), qv::sys::Error);
+    EXPECT_THROW(qv::risk::GravarJPEG(img, caminho("nova/pasta/a.jpg"), QStringLiteral("b.jpg")), qv::sys::Error);
+    EXPECT_THROW(qv::risk::GravarJPEG(QImage(), caminho("nova"), QStringLiteral("c.jpg")), qv::sys::Error);
 }
 
 // Without TEMP (nor TMP) the working file is in the system's temporary folder,
@@ -315,7 +315,7 @@ TEST(FotoArquivoTrabalho, SemTEMPFicaNaPastaTemporariaDoSistema)
     const QByteArray temp = qgetenv("TEMP"), tmp = qgetenv("TMP");
     qunsetenv("TEMP");
     qunsetenv("TMP");
-    const QString arquivo = qv::risco::ArquivoTrabalhoFoto();
+    const QString arquivo = qv::risk::ArquivoTrabalhoFoto();
     if (!temp.isNull())
         qputenv("TEMP", temp);
     if (!tmp.isNull())

@@ -9,9 +9,9 @@
 #include "platform/ui/dbgrid.h"
 #include "risk/detalhes/ghe.h"
 #include "risk/detalhes/setor.h"
-#include "risk/forms/anacronograma.h"
-#include "risk/forms/analiseriscocadrisco.h"
-#include "risk/forms/analiseriscofuncao.h"
+#include "risk/estrutura/analiseriscocadrisco.h"
+#include "risk/estrutura/analiseriscofuncao.h"
+#include "risk/programas/anacronograma.h"
 #include "risk/tests/editor.h"
 
 #include <QListWidget>

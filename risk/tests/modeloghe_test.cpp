@@ -10,9 +10,9 @@
 #include "core/registro/telas.h"
 #include "core/remote/proxies.h"
 #include "platform/ui/dbgrid.h"
-#include "risk/forms/agenteriscopesquisa.h"
-#include "risk/forms/modeloghe.h"
-#include "risk/forms/ocupacaopesquisa.h"
+#include "risk/modelos/modeloghe.h"
+#include "risk/pesquisas/agenteriscopesquisa.h"
+#include "risk/pesquisas/ocupacaopesquisa.h"
 #include "risk/tests/editor.h"
 
 #include <QCheckBox>

@@ -9,18 +9,20 @@
 #include "core/registro/telas.h"
 #include "core/remote/proxies.h"
 #include "core/session/sessao.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "registry/profissional/pesquisas.h"
+#include "risk/analise/anaprofissional.h"
+#include "risk/comum/comum.h"
 #include "risk/datamodules/ArqPCMSO.h"
-#include "risk/forms/anacronograma.h"
-#include "risk/forms/analiseriscocadastro.h"
-#include "risk/forms/anaprofissional.h"
-#include "risk/forms/comum.h"
-#include "risk/forms/pcmsoexames.h"
-#include "risk/forms/programa.h"
+#include "risk/lista/analiseriscocadastro.h"
 #include "risk/pcmso/abas.h"
+#include "risk/pcmso/pcmsoexames.h"
 #include "risk/pcmso/pcmsomanut.h"
+#include "risk/pcmso/setores.h"
+#include "risk/programas/anacronograma.h"
+#include "risk/programas/programa.h"
 #include "risk/tests/editor.h"
 
 #include <QAction>
@@ -117,7 +119,10 @@ protected:
         FAIL() << "row not in the grid: " << campo << "=" << valor.toString().toStdString();
     }
     // The welding sector, whose GHE has exams of its own and of its risks.
-    static void producao(TfrmAnaliseRiscoPCMSOManut* f) { escolhe(f->grdSetor, "SETNOME", QStringLiteral("Produção")); }
+    static void producao(TfrmAnaliseRiscoPCMSOManut* f)
+    {
+        escolhe(f->abaSetores->grdSetor, "SETNOME", QStringLiteral("Produção"));
+    }
     // A click on a check box's mark.
     static void marca(QAbstractButton* b)
     {
@@ -162,7 +167,7 @@ TEST_F(PCMSO, TheListOpensTheEditorInTheCompanysNucleusAndPutsTheSessionBack)
         nucleo = Sessao.NucCodigo;
         modo = f->iTipoTela;
         EXPECT_EQ(f->windowTitle(), "Manutenção - PCMSO");
-        EXPECT_EQ(f->edtRazaoSocial->text(), texto(ar->cdsAnaliseRisco, "ANARAZAOSOCIAL"));
+        EXPECT_EQ(f->abaSetores->edtRazaoSocial->text(), texto(ar->cdsAnaliseRisco, "ANARAZAOSOCIAL"));
         EXPECT_EQ(f->pcPCMSO->ActivePage(), f->tsSetor);
         EXPECT_EQ(dmArqPCMSO->cdsSetor->RecordCount(), 2);
         clica(f->btnCancelar);
@@ -188,23 +193,23 @@ TEST_F(PCMSO, GheArrowsMoveAndTheHeadersHintTheFunctions)
     sql("INSERT INTO GHE (SETCODIGO, GHECODIGO, GHENOME) VALUES (5, 90, 'GHE 09 - Pintura')");
     abrePCMSO(6, [&](TfrmAnaliseRiscoPCMSOManut* f) {
         producao(f);
-        f->pcGHE->SetActivePage(f->tsRiscoExame);
+        f->abaSetores->pcGHE->SetActivePage(f->abaSetores->tsRiscoExame);
         QApplication::processEvents();
-        EXPECT_EQ(f->lblGHERisco->text(), "GHE 01 - Solda");
-        EXPECT_EQ(f->lblGHERisco->toolTip(), "Operador de Torno\rSoldador");
-        EXPECT_EQ(f->lblGHEExame->toolTip(), f->lblGHERisco->toolTip());
+        EXPECT_EQ(f->abaSetores->lblGHERisco->text(), "GHE 01 - Solda");
+        EXPECT_EQ(f->abaSetores->lblGHERisco->toolTip(), "Operador de Torno\rSoldador");
+        EXPECT_EQ(f->abaSetores->lblGHEExame->toolTip(), f->abaSetores->lblGHERisco->toolTip());
         EXPECT_EQ(dmArqPCMSO->cdsGHERisco->RecordCount(), 3);
-        clica(f->btnProximoGHERisco);
-        EXPECT_EQ(f->lblGHERisco->text(), "GHE 09 - Pintura");
-        EXPECT_EQ(f->lblGHEExame->text(), "GHE 09 - Pintura");
-        EXPECT_EQ(f->lblGHERisco->toolTip(), "") << "a GHE without functions";
+        clica(f->abaSetores->btnProximoGHERisco);
+        EXPECT_EQ(f->abaSetores->lblGHERisco->text(), "GHE 09 - Pintura");
+        EXPECT_EQ(f->abaSetores->lblGHEExame->text(), "GHE 09 - Pintura");
+        EXPECT_EQ(f->abaSetores->lblGHERisco->toolTip(), "") << "a GHE without functions";
         EXPECT_TRUE(dmArqPCMSO->cdsGHERisco->Active());
         EXPECT_EQ(dmArqPCMSO->cdsGHERisco->RecordCount(), 0);
         EXPECT_TRUE(dmArqPCMSO->cdsGHERisExame->Active()) << "open and empty";
         EXPECT_EQ(dmArqPCMSO->cdsExame->RecordCount(), 0);
-        f->pcGHE->SetActivePage(f->tsExame);
-        clica(f->btnGHEAnteriorExame);
-        EXPECT_EQ(f->lblGHEExame->text(), "GHE 01 - Solda");
+        f->abaSetores->pcGHE->SetActivePage(f->abaSetores->tsExame);
+        clica(f->abaSetores->btnGHEAnteriorExame);
+        EXPECT_EQ(f->abaSetores->lblGHEExame->text(), "GHE 01 - Solda");
         EXPECT_EQ(dmArqPCMSO->cdsExame->RecordCount(), 3);
         foto(f, "pcmso-exames.png");
         clica(f->btnCancelar);
@@ -215,7 +220,7 @@ TEST_F(PCMSO, GheExamNewEditAndDeleteAndARisksExamRefusedWithoutQuestion)
 {
     abrePCMSO(6, [&](TfrmAnaliseRiscoPCMSOManut* f) {
         producao(f);
-        f->pcGHE->SetActivePage(f->tsExame);
+        f->abaSetores->pcGHE->SetActivePage(f->abaSetores->tsExame);
         QApplication::processEvents();
         // New: the checks in order, the codes typed as a list, the admission
         // periodicity following the standard one.
@@ -246,7 +251,7 @@ TEST_F(PCMSO, GheExamNewEditAndDeleteAndARisksExamRefusedWithoutQuestion)
             foto(d, "pcmso-exame-ghe.png");
             clica(d->btnGravar);
         });
-        clica(f->btnIncExame);
+        clica(f->abaSetores->btnIncExame);
         EXPECT_EQ(banco("SELECT EXAPERIODICIDADE || '/' || EXAPERADMISSIONAL || '/' || EXAREALIZA || '/' || EXAMOTIVO "
                         "|| '/' || EXADEMISSIONAL FROM GHEEXAME WHERE GHECODIGO = 5 AND EXACODIGO = 502")
                       .toString(),
@@ -254,7 +259,7 @@ TEST_F(PCMSO, GheExamNewEditAndDeleteAndARisksExamRefusedWithoutQuestion)
         EXPECT_EQ(dmArqPCMSO->cdsExame->RecordCount(), 4) << "the grid refreshed";
 
         // Edit: the code box locked on the exam.
-        escolhe(f->grdExame, "EXACODIGO", 503);
+        escolhe(f->abaSetores->grdExame, "EXACODIGO", 503);
         quando("frmAnaliseRiscoPCMSOGHEExaCadastro", [&](QWidget* w) {
             auto* d = static_cast<TfrmAnaliseRiscoPCMSOGHEExaCadastro*>(w);
             EXPECT_EQ(d->edtExaCodigo->text(), "503");
@@ -263,29 +268,29 @@ TEST_F(PCMSO, GheExamNewEditAndDeleteAndARisksExamRefusedWithoutQuestion)
             digita(d->edtPeriodicidade, "6");
             clica(d->btnGravar);
         });
-        clica(f->btnAltExame);
+        clica(f->abaSetores->btnAltExame);
         EXPECT_EQ(banco("SELECT EXAPERIODICIDADE FROM GHEEXAME WHERE GHECODIGO = 5 AND EXACODIGO = 503").toInt(), 6);
 
         // A risk's exam is neither edited nor deleted here; no question is asked.
-        escolhe(f->grdExame, "EXACODIGO", 501);
+        escolhe(f->abaSetores->grdExame, "EXACODIGO", 501);
         caixas.clear();
-        clica(f->btnExcExame);
+        clica(f->abaSetores->btnExcExame);
         EXPECT_EQ(caixas.texts(), QStringList({"Não é possível excluir o exame selecionado!"}));
         EXPECT_EQ(caixas.last().icon, qv::MessageIcon::Error);
         caixas.clear();
-        clica(f->btnAltExame);
+        clica(f->abaSetores->btnAltExame);
         EXPECT_EQ(caixas.texts(),
             QStringList({"Não é possível alterar o exame, esse exame só pode ser alterado no "
                          "risco onde ele foi cadastrado!"}));
 
         // Delete: No leaves everything, Yes deletes at once.
-        escolhe(f->grdExame, "EXACODIGO", 502);
+        escolhe(f->abaSetores->grdExame, "EXACODIGO", 502);
         caixas.clear();
         caixas.answer(qv::No);
-        clica(f->btnExcExame);
+        clica(f->abaSetores->btnExcExame);
         EXPECT_EQ(caixas.texts(), QStringList({"Confirma e Exclusão do Exame?"}));
         EXPECT_EQ(banco("SELECT COUNT(*) FROM GHEEXAME WHERE GHECODIGO = 5 AND EXACODIGO = 502").toInt(), 1);
-        clica(f->btnExcExame);
+        clica(f->abaSetores->btnExcExame);
         EXPECT_EQ(banco("SELECT COUNT(*) FROM GHEEXAME WHERE GHECODIGO = 5 AND EXACODIGO = 502").toInt(), 0);
         EXPECT_EQ(dmArqPCMSO->cdsExame->RecordCount(), 3);
         clica(f->btnGravar);
@@ -297,7 +302,7 @@ TEST_F(PCMSO, SeveralExamsAtOnceOverwriteTheOneTheGheHasAndTheSearchNeedsItsRout
 {
     abrePCMSO(6, [&](TfrmAnaliseRiscoPCMSOManut* f) {
         producao(f);
-        f->pcGHE->SetActivePage(f->tsExame);
+        f->abaSetores->pcGHE->SetActivePage(f->abaSetores->tsExame);
         // Without the medicine screens' search, the button says so.
         quando("frmAnaliseRiscoPCMSOGHEExaCadastro", [&](QWidget* w) {
             auto* d = static_cast<TfrmAnaliseRiscoPCMSOGHEExaCadastro*>(w);
@@ -307,7 +312,7 @@ TEST_F(PCMSO, SeveralExamsAtOnceOverwriteTheOneTheGheHasAndTheSearchNeedsItsRout
                 QStringList({qv::core::RecursoIndisponivel(qv::contratos::medicina::PesquisarExame::Rotina())}));
             clica(d->btnCancelar);
         });
-        clica(f->btnIncExame);
+        clica(f->abaSetores->btnIncExame);
         EXPECT_FALSE(dmArqPCMSO->cdsGHEExame->Active()) << "closed with the dialog";
 
         exameSearch({502, 503, 505});
@@ -321,7 +326,7 @@ TEST_F(PCMSO, SeveralExamsAtOnceOverwriteTheOneTheGheHasAndTheSearchNeedsItsRout
             digita(d->edtMotivo, "Programa de saúde");
             clica(d->btnGravar);
         });
-        clica(f->btnIncExame);
+        clica(f->abaSetores->btnIncExame);
         clica(f->btnGravar);
     });
     EXPECT_EQ(banco("SELECT GROUP_CONCAT(EXACODIGO || ':' || EXAPERIODICIDADE || ':' || EXAPERADMISSIONAL || ':' || "
@@ -338,12 +343,12 @@ TEST_F(PCMSO, CopiedExamsPasteIntoAnotherGheAndAnotherAnalysis)
         "GHECODIGO = 5 AND EXACODIGO = 503");
     abrePCMSO(6, [&](TfrmAnaliseRiscoPCMSOManut* f) {
         producao(f);
-        f->pcGHE->SetActivePage(f->tsExame);
-        escolhe(f->grdExame, "EXACODIGO", 503);
-        f->actCopiar->trigger();
-        f->actCopiar->trigger(); // a repeated copy is kept once
-        escolhe(f->grdExame, "EXACODIGO", 501);
-        f->actCopiar->trigger();
+        f->abaSetores->pcGHE->SetActivePage(f->abaSetores->tsExame);
+        escolhe(f->abaSetores->grdExame, "EXACODIGO", 503);
+        f->abaSetores->actCopiar->trigger();
+        f->abaSetores->actCopiar->trigger(); // a repeated copy is kept once
+        escolhe(f->abaSetores->grdExame, "EXACODIGO", 501);
+        f->abaSetores->actCopiar->trigger();
         TClientDataSet* temp = dmArqPCMSO->cdsTempExame;
         EXPECT_EQ(temp->RecordCount(), 2);
         ASSERT_TRUE(temp->Locate("EXACODIGO", 503));
@@ -353,8 +358,8 @@ TEST_F(PCMSO, CopiedExamsPasteIntoAnotherGheAndAnotherAnalysis)
         EXPECT_EQ(temp->FieldByName("EXANECESSARIO")->AsInteger(), 0) << "a risk's exam";
 
         // Into the other sector's GHE of the same analysis: both chosen.
-        escolhe(f->grdSetor, "SETNOME", QStringLiteral("Administrativo"));
-        EXPECT_EQ(f->lblGHEExame->text(), "GHE 02 - Escritório");
+        escolhe(f->abaSetores->grdSetor, "SETNOME", QStringLiteral("Administrativo"));
+        EXPECT_EQ(f->abaSetores->lblGHEExame->text(), "GHE 02 - Escritório");
         quando("frmAnaliseRiscoPCMSOTempExame", [&](QWidget* w) {
             auto* d = static_cast<TfrmAnaliseRiscoPCMSOTempExame*>(w);
             EXPECT_EQ(d->grdTempExame->model()->rowCount(), 2);
@@ -362,7 +367,7 @@ TEST_F(PCMSO, CopiedExamsPasteIntoAnotherGheAndAnotherAnalysis)
             foto(d, "pcmso-exames-copiados.png");
             clica(d->btnGravar);
         });
-        f->actColar->trigger();
+        f->abaSetores->actColar->trigger();
         EXPECT_EQ(dmArqPCMSO->cdsExame->RecordCount(), 3) << "502 of its own and the two pasted";
         clica(f->btnGravar);
     });
@@ -377,14 +382,14 @@ TEST_F(PCMSO, CopiedExamsPasteIntoAnotherGheAndAnotherAnalysis)
     caixas.clear();
     abrePCMSO(1, [&](TfrmAnaliseRiscoPCMSOManut* f) {
         producao(f);
-        f->pcGHE->SetActivePage(f->tsExame);
-        EXPECT_EQ(f->lblGHEExame->text(), "GHE 01 - Solda");
+        f->abaSetores->pcGHE->SetActivePage(f->abaSetores->tsExame);
+        EXPECT_EQ(f->abaSetores->lblGHEExame->text(), "GHE 01 - Solda");
         quando("frmAnaliseRiscoPCMSOTempExame", [&](QWidget* w) {
             auto* d = static_cast<TfrmAnaliseRiscoPCMSOTempExame*>(w);
             d->grdTempExame->selectAll();
             clica(d->btnGravar);
         });
-        f->actColar->trigger();
+        f->abaSetores->actColar->trigger();
         clica(f->btnCancelar);
     });
     EXPECT_EQ(caixas.count(), 1) << caixas.texts().join("|").toStdString();
@@ -400,8 +405,8 @@ TEST_F(PCMSO, ARisksExamsWithSuggestionsNewAndDelete)
 {
     abrePCMSO(6, [&](TfrmAnaliseRiscoPCMSOManut* f) {
         producao(f);
-        f->pcGHE->SetActivePage(f->tsRiscoExame);
-        escolhe(f->grdRisco, "AGTDESCRICAO", QStringLiteral("Ruído contínuo ou intermitente"));
+        f->abaSetores->pcGHE->SetActivePage(f->abaSetores->tsRiscoExame);
+        escolhe(f->abaSetores->grdRisco, "AGTDESCRICAO", QStringLiteral("Ruído contínuo ou intermitente"));
         quando("frmAnaliseRiscoExameCadastro", [&](QWidget* w) {
             auto* d = static_cast<TfrmAnaliseRiscoExameCadastro*>(w);
             EXPECT_EQ(d->edtEncontrado->text(), "88") << "unit 1: the value alone";
@@ -465,8 +470,8 @@ TEST_F(PCMSO, ARisksExamsWithSuggestionsNewAndDelete)
             EXPECT_EQ(caixas.texts(), QStringList({"Confirma a exclusão do Exame?"}));
             clica(d->btnGravar);
         });
-        clica(f->btnVisualizarExames);
-        EXPECT_EQ(f->lblGHERisco->text(), "GHE 01 - Solda");
+        clica(f->abaSetores->btnVisualizarExames);
+        EXPECT_EQ(f->abaSetores->lblGHERisco->text(), "GHE 01 - Solda");
         clica(f->btnCancelar);
     });
     EXPECT_EQ(banco("SELECT GROUP_CONCAT(EXACODIGO || ':' || EXAPERIODICIDADE || ':' || COALESCE(EXAPERADMISSIONAL, "
@@ -483,32 +488,32 @@ TEST_F(PCMSO, TheRiskPopupFollowsTheFlagsAndTheExamsAndTheRowsAreColoured)
     sql("UPDATE GHERISCO SET RISASO = 0 WHERE GHECODIGO = 5 AND RISCODIGO = 2");
     abrePCMSO(6, [&](TfrmAnaliseRiscoPCMSOManut* f) {
         producao(f);
-        f->pcGHE->SetActivePage(f->tsRiscoExame);
+        f->abaSetores->pcGHE->SetActivePage(f->abaSetores->tsRiscoExame);
         QApplication::processEvents();
         auto popup = [&] {
-            f->pmRiscoPopup();
-            return visiveis(f->pmRisco);
+            f->abaSetores->pmRiscoPopup();
+            return visiveis(f->abaSetores->pmRisco);
         };
         // With exams: the ASO item only.
-        escolhe(f->grdRisco, "RISCODIGO", 1);
+        escolhe(f->abaSetores->grdRisco, "RISCODIGO", 1);
         EXPECT_EQ(popup(), QStringList({"Retirar do ASO"}));
-        escolhe(f->grdRisco, "RISCODIGO", 2);
+        escolhe(f->abaSetores->grdRisco, "RISCODIGO", 2);
         EXPECT_EQ(popup(), QStringList({"Exibir no ASO"}));
         // Without exams: shown in the PCMSO, and withdrawn from the ASO.
-        escolhe(f->grdRisco, "RISCODIGO", 5);
+        escolhe(f->abaSetores->grdRisco, "RISCODIGO", 5);
         EXPECT_EQ(popup(), QStringList({"Retirar do ASO", "Exibir no PCMSO"}));
-        f->actExibirPCMSO->trigger();
+        f->abaSetores->actExibirPCMSO->trigger();
         EXPECT_EQ(banco("SELECT RISPCMSO FROM GHERISCO WHERE GHECODIGO = 5 AND RISCODIGO = 5").toInt(), 1);
-        EXPECT_EQ(f->lblGHERisco->text(), "GHE 01 - Solda") << "the GHE found again";
-        escolhe(f->grdRisco, "RISCODIGO", 5);
+        EXPECT_EQ(f->abaSetores->lblGHERisco->text(), "GHE 01 - Solda") << "the GHE found again";
+        escolhe(f->abaSetores->grdRisco, "RISCODIGO", 5);
         EXPECT_EQ(popup(), QStringList({"Retirar do ASO", "Retirar do PCMSO"}));
-        f->actRetirarASO->trigger();
+        f->abaSetores->actRetirarASO->trigger();
         EXPECT_EQ(banco("SELECT RISASO FROM GHERISCO WHERE GHECODIGO = 5 AND RISCODIGO = 5").toInt(), 0);
-        escolhe(f->grdRisco, "RISCODIGO", 5);
+        escolhe(f->abaSetores->grdRisco, "RISCODIGO", 5);
         EXPECT_EQ(popup(), QStringList({"Exibir no ASO", "Retirar do PCMSO"}));
         // Shown in the PCMSO: no exams may be added.
         caixas.clear();
-        clica(f->btnVisualizarExames);
+        clica(f->abaSetores->btnVisualizarExames);
         EXPECT_EQ(caixas.texts(),
             QStringList({"Esse Risco está marcado para já exibir no PCMSO, não é possivel incluir exame!"}));
 
@@ -519,15 +524,16 @@ TEST_F(PCMSO, TheRiskPopupFollowsTheFlagsAndTheExamsAndTheRowsAreColoured)
                     return g->model()->data(g->model()->index(r, 0), papel).value<QColor>();
             return QColor();
         };
-        EXPECT_EQ(cor(f->grdRisco, "RISCODIGO", 1, Qt::BackgroundRole), QColor(255, 255, 149));
-        EXPECT_EQ(cor(f->grdRisco, "RISCODIGO", 1, Qt::ForegroundRole), QColor(Qt::black));
-        EXPECT_FALSE(cor(f->grdRisco, "RISCODIGO", 2, Qt::BackgroundRole).isValid());
-        EXPECT_EQ(cor(f->grdRisco, "RISCODIGO", 5, Qt::ForegroundRole), QColor(128, 0, 0));
+        EXPECT_EQ(cor(f->abaSetores->grdRisco, "RISCODIGO", 1, Qt::BackgroundRole), QColor(255, 255, 149));
+        EXPECT_EQ(cor(f->abaSetores->grdRisco, "RISCODIGO", 1, Qt::ForegroundRole), QColor(Qt::black));
+        EXPECT_FALSE(cor(f->abaSetores->grdRisco, "RISCODIGO", 2, Qt::BackgroundRole).isValid());
+        EXPECT_EQ(cor(f->abaSetores->grdRisco, "RISCODIGO", 5, Qt::ForegroundRole), QColor(128, 0, 0));
         foto(f, "pcmso-riscos-exames.png");
-        f->pcGHE->SetActivePage(f->tsExame);
+        f->abaSetores->pcGHE->SetActivePage(f->abaSetores->tsExame);
         QApplication::processEvents();
-        EXPECT_EQ(cor(f->grdExame, "EXACODIGO", 504, Qt::BackgroundRole), QColor(Qt::red)) << "not authorised";
-        EXPECT_FALSE(cor(f->grdExame, "EXACODIGO", 503, Qt::BackgroundRole).isValid());
+        EXPECT_EQ(cor(f->abaSetores->grdExame, "EXACODIGO", 504, Qt::BackgroundRole), QColor(Qt::red))
+            << "not authorised";
+        EXPECT_FALSE(cor(f->abaSetores->grdExame, "EXACODIGO", 503, Qt::BackgroundRole).isValid());
         clica(f->btnCancelar);
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join("|").toStdString();
@@ -548,7 +554,7 @@ TEST_F(PCMSO, TheClinicalPeriodicitiesOfAGhe)
             foto(w, "pcmso-periodicidade.png");
             clica(w->findChild<qv::ui::TcxButton*>("btnGravar"));
         });
-        clica(f->btnAlterarPeriodicidade);
+        clica(f->abaSetores->btnAlterarPeriodicidade);
         clica(f->btnCancelar);
     });
     EXPECT_EQ(banco("SELECT GHEEXACLINICOPERIODO18 || '/' || GHEEXACLINICOPERIODO18A45 || '/' || "
@@ -697,7 +703,7 @@ TEST_F(PCMSO, TheCoordinatingPhysicianIsKeptByGravarAndNotByCancelar)
         clica(f->btnCancelar);
     });
     EXPECT_EQ(banco("SELECT PROCODIGOMEDCOORDENADOR FROM ANALISERISCO WHERE ANACODIGO = 6").toInt(), 2);
-    EXPECT_FALSE(qv::risco::EmEdicao(ar->cdsAnaliseRisco));
+    EXPECT_FALSE(qv::data::Editando(ar->cdsAnaliseRisco));
     EXPECT_EQ(ar->cdsAnaliseRisco->FieldByName("PROCODIGOMEDCOORDENADOR")->AsInteger(), 2);
 
     // By the provider search, then "Gravar": the physician with the registration.
@@ -719,7 +725,7 @@ TEST_F(PCMSO, TheCoordinatingPhysicianIsKeptByGravarAndNotByCancelar)
         clica(f->btnGravar);
     });
     EXPECT_EQ(banco("SELECT PROCODIGOMEDCOORDENADOR FROM ANALISERISCO WHERE ANACODIGO = 6").toInt(), 3);
-    EXPECT_FALSE(qv::risco::EmEdicao(ar->cdsAnaliseRisco));
+    EXPECT_FALSE(qv::data::Editando(ar->cdsAnaliseRisco));
     EXPECT_EQ(texto(ar->cdsAnaliseRisco, "PRONOMEMEDCOORDENADOR"), "Carlos Eduardo Lima");
     EXPECT_EQ(texto(ar->cdsAnaliseRisco, "PRRNUMERO"), registro);
     EXPECT_TRUE(erros.isEmpty()) << erros.join("|").toStdString();
@@ -782,14 +788,16 @@ TEST_F(PCMSO, ViewModeWritesNothingAndKeepsCopyingTheArrowsAndViewing)
         }
         for (qv::ui::TcxButton* b : f->findChildren<qv::ui::TcxButton*>())
             EXPECT_EQ(b->isEnabled(), b == f->btnCancelar) << b->objectName().toStdString();
-        for (QToolButton* b : {f->btnProximoGHERisco, f->btnGHEAnteriorRisco, f->btnProximoGHEExame})
+        for (QToolButton* b :
+            {f->abaSetores->btnProximoGHERisco, f->abaSetores->btnGHEAnteriorRisco, f->abaSetores->btnProximoGHEExame})
             EXPECT_TRUE(b->isEnabled());
-        EXPECT_TRUE(f->actCopiar->isEnabled());
-        for (QAction* a : {f->actColar, f->actExibirASO, f->actRetirarASO, f->actExibirPCMSO, f->actRetirarPCMSO})
+        EXPECT_TRUE(f->abaSetores->actCopiar->isEnabled());
+        for (QAction* a : {f->abaSetores->actColar, f->abaSetores->actExibirASO, f->abaSetores->actRetirarASO,
+                 f->abaSetores->actExibirPCMSO, f->abaSetores->actRetirarPCMSO})
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
         EXPECT_TRUE(f->abaProfissionais->edtMedCoordenadorCodigo->isReadOnly());
         enter(f->abaProfissionais->edtMedCoordenadorCodigo);
-        EXPECT_FALSE(qv::risco::EmEdicao(ar->cdsAnaliseRisco));
+        EXPECT_FALSE(qv::data::Editando(ar->cdsAnaliseRisco));
         f->pcPCMSO->SetActivePage(f->tsProfissional);
         EXPECT_TRUE(f->abaProfissionais->rbProfTodos->isEnabled());
         clica(f->btnCancelar);

@@ -10,9 +10,9 @@
 #include "core/remote/proxies.h"
 #include "core/session/sessao.h"
 #include "platform/sys/error.h"
-#include "risk/forms/agenterisco.h"
-#include "risk/forms/agenteriscopesquisa.h"
-#include "risk/forms/analiseriscocadrisco.h"
+#include "risk/estrutura/agenterisco.h"
+#include "risk/estrutura/analiseriscocadrisco.h"
+#include "risk/pesquisas/agenteriscopesquisa.h"
 #include "risk/tests/estrutura.h"
 
 #include <QJsonArray>

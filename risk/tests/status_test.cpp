@@ -6,6 +6,7 @@
 #include "core/forms/abalista.h"
 #include "core/registro/telas.h"
 #include "core/session/sessao.h"
+#include "platform/data/datasethelpers.h"
 #include "registry/cliente/analiseativa.h"
 #include "registry/cliente/tests/cadastro.h"
 #include "risk/tests/editor.h"
@@ -429,7 +430,7 @@ TEST_F(Visualizar, TheActiveAnalysesTabOpensTheEditorOnTheChosenAnalysis)
 {
     ASSERT_TRUE(qv::core::RotinaValoresRegistrada("AbreAnaliseRisco"));
     abre(1, form->tsAnaliseAtiva);
-    ASSERT_TRUE(TAbaLista::TemLinhas(dmArqAdmCadEmpresa->DataSet("cdsEmpAnaliseAtiva")));
+    ASSERT_TRUE(qv::data::TemLinhas(dmArqAdmCadEmpresa->DataSet("cdsEmpAnaliseAtiva")));
     caixas.clear();
     int analise = 0, modo = 0;
     qvtest::QuandoModal(QStringLiteral("frmAnaliseRiscoManut"), [&](QWidget* w) {

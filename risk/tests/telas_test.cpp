@@ -18,12 +18,12 @@
 #include "risk/analise/cabecalho.h"
 #include "risk/datamodules/ArqAnaliseRisco.h"
 #include "risk/datamodules/ArqPCMSO.h"
-#include "risk/forms/anacronograma.h"
-#include "risk/forms/analiseriscocadastro.h"
-#include "risk/forms/programa.h"
-#include "risk/forms/recomendacao.h"
-#include "risk/forms/vinculaordemservico.h"
+#include "risk/lista/analiseriscocadastro.h"
+#include "risk/lista/vinculaordemservico.h"
 #include "risk/pcmso/pcmsomanut.h"
+#include "risk/programas/anacronograma.h"
+#include "risk/programas/programa.h"
+#include "risk/programas/recomendacao.h"
 #include "risk/tests/subsistema.h"
 
 #include <QAction>
@@ -346,7 +346,7 @@ TEST_F(TelasRisco, NovaAnaliseCopiaAEmpresaSobOPortaoDosModulos)
             TClientDataSet* ds = analises();
             visto[QStringLiteral("estado")] = int(ds->State());
             visto[QStringLiteral("modo")] = w->property("iTipoTela");
-            visto[QStringLiteral("lista")] = qv::risco::GHECopiadoDaLista() == &t->GHECopiado;
+            visto[QStringLiteral("lista")] = qv::risk::GHECopiadoDaLista() == &t->GHECopiado;
             for (const char* c : {"EMPCODIGO", "NUCCODIGO", "ANACODIGO", "ANARAZAOSOCIAL", "ANAENDERECO",
                      "ANAENDNUMERO", "ANAENDCOMPLEMENTO", "ANAENDCIDADE", "ANAENDCEP", "ANAGRAURISCO", "CNACODIGO",
                      "ANATIPOFONE", "ANADDD", "ANATELEFONE", "ANAPCMSO", "ANALAUDO", "POSENDERECO"})

@@ -1,0 +1,386 @@
+#include "risk/analise/anaprofissional.h"
+
+#include "core/catalog/ArqCadastroGeral.h"
+#include "core/datamodules/ArqCadastroGeral.h"
+#include "core/session/sessao.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
+#include "platform/sys/error.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "registry/profissional/pesquisas.h"
+#include "risk/comum/comum.h"
+#include "risk/datamodules/ArqAnaliseRisco.h"
+#include "risk/datamodules/ArqPCMSO.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+#include <exception>
+
+using qv::data::TClientDataSet;
+using qv::data::TDataSource;
+
+namespace {
+
+TClientDataSet* linksPro()
+{
+    return dmArqAnaliseRisco->cdsAnaProfissional;
+}
+
+qv::data::TField* campoPro(TClientDataSet* ds, const char* nome)
+{
+    return ds->FieldByName(QLatin1String(nome));
+}
+
+void descartaPro(TClientDataSet* ds)
+{
+    if (!ds->Active())
+        return;
+    ds->Cancel();
+    if (ds->ChangeCount() > 0)
+        ds->CancelUpdates();
+}
+
+QVariant zeroSeVazioPro(qv::data::TField* f)
+{
+    return f->IsNull() ? QVariant(0) : f->Value();
+}
+
+} // namespace
+
+// --- TfrmAnaProfissional -------------------------------------------------------------------
+
+TfrmAnaProfissional::TfrmAnaProfissional(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmAnaProfissional"));
+    SetCaption(QStringLiteral("Cadastro de Profissional"));
+    resize(620, 200);
+    dsAnaProfissional = new TDataSource(linksPro(), this);
+    auto* g = new QGridLayout(Panel2);
+    g->addWidget(new QLabel(QStringLiteral("Código do Profissional"), Panel2), 0, 0);
+    g->addWidget(new QLabel(QStringLiteral("Nome"), Panel2), 0, 2);
+    edtProCodigo = new qv::ui::TEdit(Panel2);
+    edtProCodigo->setObjectName(QStringLiteral("edtProCodigo"));
+    edtProCodigo->installEventFilter(this);
+    btnPesquisar = BotaoPadrao(Panel2, "btnPesquisar", QString(), 1, {}, false);
+    btnPesquisar->setIcon(imgPadrao16(1));
+    btnPesquisar->setToolTip(QStringLiteral("Pesquisar Profissionais"));
+    btnPesquisar->setMinimumWidth(0);
+    btnPesquisar->setFixedSize(30, 24);
+    LigaBotao(ComoBotao(btnPesquisar), this, &TfrmAnaProfissional::btnPesquisarClick);
+    edtProNome = new qv::ui::TDBEdit(Panel2);
+    edtProNome->setObjectName(QStringLiteral("edtProNome"));
+    edtProNome->SetDataSource(dsAnaProfissional);
+    edtProNome->SetDataField(QStringLiteral("PRONOME"));
+    edtProNome->setReadOnly(true);
+    qv::ui::SetTag(edtProNome, 1);
+    g->addWidget(edtProCodigo, 1, 0);
+    g->addWidget(btnPesquisar, 1, 1);
+    g->addWidget(edtProNome, 1, 2);
+    g->setColumnStretch(2, 1);
+    auto marca = [&](const char* nome, const char* campoNome, const QString& texto) {
+        auto* c = new qv::ui::TDBCheckBox(texto, Panel2);
+        c->setObjectName(QLatin1String(nome));
+        c->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+        c->SetDataSource(dsAnaProfissional);
+        c->SetDataField(QLatin1String(campoNome));
+        return c;
+    };
+    chkPPRA = marca("chkPPRA", "APRPPRA", QStringLiteral("PPRA"));
+    chkLaudo = marca("chkLaudo", "APRLAUDO", QStringLiteral("Laudo Ambiental"));
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(chkPPRA);
+    linha->addWidget(chkLaudo);
+    linha->addStretch(1);
+    g->addLayout(linha, 2, 0, 1, 3);
+    g->setRowStretch(3, 1);
+
+    // "Opções", hidden unless the caller shows it.
+    btnOpcoes = BotaoPadrao(Panel1, "btnOpcoes", QStringLiteral("Opções"), 1);
+    auto* menu = new QMenu(btnOpcoes);
+    menu->setObjectName(QStringLiteral("pmOpcoes"));
+    actRelacionarProfissionais = menu->addAction(QStringLiteral("Relacionar Profissionais utilizados pela empresa"));
+    connect(actRelacionarProfissionais, &QAction::triggered, this,
+        [this] { Protegido([&] { RelacionarProfissionaisClick(); }); });
+    btnOpcoes->setMenu(menu);
+    static_cast<QHBoxLayout*>(Panel1->layout())->insertWidget(0, btnOpcoes);
+    btnOpcoes->hide();
+}
+
+bool TfrmAnaProfissional::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == edtProCodigo && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter)
+            Protegido([&] { edtProCodigoEnter(); });
+    }
+    return TfrmPadraoManut::eventFilter(o, e);
+}
+
+void TfrmAnaProfissional::FormShow(QObject* sender)
+{
+    TfrmPadraoManut::FormShow(sender);
+    if (linksPro()->State() == qv::data::DataSetState::Edit) {
+        edtProCodigo->setText(campoPro(linksPro(), "PROCODIGO")->AsString());
+        edtProCodigo->setEnabled(false);
+        btnPesquisar->setEnabled(false);
+    }
+}
+
+void TfrmAnaProfissional::mostraLista()
+{
+    QStringList codigos, nomes;
+    for (const TProfissional& p : std::as_const(objLista)) {
+        codigos << QString::number(p.ProCodigo());
+        nomes << p.ProNome();
+    }
+    edtProCodigo->setText(codigos.join(QStringLiteral(", ")));
+    if (!qv::data::Editando(linksPro()))
+        linksPro()->Edit();
+    campoPro(linksPro(), "PRONOME")->SetAsString(nomes.join(QStringLiteral(", ")));
+}
+
+void TfrmAnaProfissional::edtProCodigoEnter()
+{
+    objLista.clear();
+    const QStringList itens = edtProCodigo->text().split(QLatin1Char(','));
+    if (itens.size() > 200)
+        throw qv::sys::Error(QStringLiteral("Informe no máximo 200 códigos de profissional."));
+    const auto pesq = catalogo::ArqCadastroGeral::cdsProfissionalPesq::De(dmArqCadastroGeral);
+    QString nomes;
+    for (const QString& item : itens) {
+        bool ok = false;
+        const int codigo = item.trimmed().toInt(&ok);
+        qv::data::Reabre(
+            pesq.get(), {{"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1}, {"PROCODIGO", ok ? codigo : 0}});
+        if (pesq->IsEmpty())
+            continue;
+        objLista << TProfissional(pesq.PROCODIGO()->AsInteger(), pesq.PRONOME()->AsString(),
+            pesq.TPPCODIGO()->AsInteger(), pesq.TPPDESCRICAO()->AsString());
+        nomes += pesq.PRONOME()->AsString() + QStringLiteral(", ");
+    }
+    if (!qv::data::Editando(linksPro()))
+        linksPro()->Edit();
+    campoPro(linksPro(), "PRONOME")->SetAsString(nomes);
+}
+
+void TfrmAnaProfissional::btnPesquisarClick()
+{
+    objLista.clear();
+    if (TfrmTecnicoPesquisa::SelecionarProfissional(objLista, true))
+        mostraLista();
+}
+
+void TfrmAnaProfissional::RelacionarProfissionaisClick()
+{
+    objLista.clear();
+    const int empresa = qv::data::ValorAtual(dmArqAnaliseRisco->cdsAnaliseRisco, QLatin1String("EMPCODIGO")).toInt();
+    if (TfrmAnaliseRiscoPCMSOProfUtilizado::SelecionarProfissional(objLista, empresa))
+        mostraLista();
+}
+
+void TfrmAnaProfissional::btnGravarClick(QObject*)
+{
+    NormalizaEdits();
+    TClientDataSet* ds = linksPro();
+    if (edtProCodigo->text().trimmed().isEmpty() || campoPro(ds, "PRONOME")->AsString().trimmed().isEmpty()) {
+        MensagemErro(QStringLiteral("Profissional inválido!"), QStringLiteral("Atenção"));
+        edtProCodigo->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (ds->State() == qv::data::DataSetState::Insert) {
+        const QVariant ppra = campoPro(ds, "APRPPRA")->Value();
+        const QVariant laudo = campoPro(ds, "APRLAUDO")->Value();
+        const QVariant analise = campoPro(ds, "ANACODIGO")->Value();
+        ds->Cancel();
+        const bool filtrado = ds->Filtered();
+        ds->SetFiltered(false);
+        const auto refiltra = qScopeGuard([ds, filtrado] { ds->SetFiltered(filtrado); });
+        for (const TProfissional& p : std::as_const(objLista)) {
+            if (ds->Locate(QStringLiteral("PROCODIGO"), p.ProCodigo())) {
+                ds->Edit();
+            } else {
+                ds->Append();
+                campoPro(ds, "ANACODIGO")->SetValue(analise);
+            }
+            if (PCMSO) {
+                campoPro(ds, "APRPCMSO")->SetAsInteger(1);
+                campoPro(ds, "APRPPRA")->SetValue(zeroSeVazioPro(campoPro(ds, "APRPPRA")));
+                campoPro(ds, "APRLAUDO")->SetValue(zeroSeVazioPro(campoPro(ds, "APRLAUDO")));
+            } else {
+                campoPro(ds, "APRPPRA")->SetValue(ppra);
+                campoPro(ds, "APRLAUDO")->SetValue(laudo);
+                campoPro(ds, "APRPCMSO")->SetValue(zeroSeVazioPro(campoPro(ds, "APRPCMSO")));
+            }
+            campoPro(ds, "PROCODIGO")->SetAsInteger(p.ProCodigo());
+            campoPro(ds, "PRONOME")->SetAsString(p.ProNome());
+            campoPro(ds, "TPPCODIGO")->SetAsInteger(p.TppCodigo());
+            campoPro(ds, "TPPDESCRICAO")->SetAsString(p.TppDescricao());
+            ds->Post();
+        }
+    } else if (qv::data::Editando(ds)) {
+        ds->Post();
+    }
+    if (ds->ChangeCount() > 0 && ds->ApplyUpdates(0) > 0)
+        return; // refused: the module showed why; the links stay to be corrected or cancelled
+    SetModalResult(qv::ui::mrOk);
+}
+
+void TfrmAnaProfissional::btnCancelarClick(QObject* sender)
+{
+    descartaPro(linksPro());
+    TfrmPadraoManut::btnCancelarClick(sender);
+}
+
+void TfrmAnaProfissional::FormClose(QObject* sender)
+{
+    if (ModalResult() != qv::ui::mrOk)
+        descartaPro(linksPro());
+    TfrmPadraoManut::FormClose(sender);
+}
+
+// --- TfrmAnaliseRiscoPCMSOProfUtilizado ----------------------------------------------------
+
+TfrmAnaliseRiscoPCMSOProfUtilizado::TfrmAnaliseRiscoPCMSOProfUtilizado(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoPCMSOProfUtilizado"));
+    SetCaption(QStringLiteral("Profissionais utilizados no último ano"));
+    resize(560, 380);
+    btnGravar->setText(QStringLiteral("OK"));
+    dsProfUtilizado = new TDataSource(dmArqPCMSO->cdsProfUtilizado, this);
+    auto* lay = new QVBoxLayout(Panel2);
+    grdProfissional = new qv::ui::TDBGrid(Panel2);
+    grdProfissional->setObjectName(QStringLiteral("grdProfissional"));
+    grdProfissional->SetDataSource(dsProfUtilizado);
+    // A tick column without a title, as the other pick lists (not the field name cut short).
+    grdProfissional->setColumnWidth(
+        grdProfissional->AddCheckColumn(QStringLiteral("SELECIONADO"), QStringLiteral(" ")), 30);
+    grdProfissional->AddColumn(QStringLiteral("PROCODIGO"), QStringLiteral("Código"), 70);
+    grdProfissional->AddColumn(QStringLiteral("PRONOME"), QStringLiteral("Nome"));
+    lay->addWidget(grdProfissional, 1);
+    chkSelecionarTodos = new QCheckBox(QStringLiteral("Selecionar Todos"), Panel2);
+    chkSelecionarTodos->setObjectName(QStringLiteral("chkSelecionarTodos"));
+    connect(chkSelecionarTodos, &QCheckBox::clicked, this, [this] { Protegido([&] { chkSelecionarTodosClick(); }); });
+    lay->addWidget(chkSelecionarTodos);
+}
+
+void TfrmAnaliseRiscoPCMSOProfUtilizado::chkSelecionarTodosClick()
+{
+    TClientDataSet* ds = dmArqPCMSO->cdsProfUtilizado;
+    const QString valor = chkSelecionarTodos->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
+    ds->DisableControls();
+    const auto volta = qScopeGuard([ds] {
+        ds->First();
+        ds->EnableControls();
+    });
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        ds->Edit();
+        campoPro(ds, "SELECIONADO")->SetAsString(valor);
+        ds->Post();
+    }
+}
+
+bool TfrmAnaliseRiscoPCMSOProfUtilizado::SelecionarProfissional(QList<TProfissional>& objLista, int pEmpCodigo)
+{
+    TClientDataSet* ds = dmArqPCMSO->cdsProfUtilizado;
+    qv::data::Reabre(ds, {{"EMPCODIGO", pEmpCodigo}});
+    if (ds->IsEmpty()) {
+        MensagemErro(QStringLiteral("Não existe profissionais para relacionar!"), QStringLiteral("Atenção"));
+        return false;
+    }
+    TfrmAnaliseRiscoPCMSOProfUtilizado dialogo(nullptr);
+    if (dialogo.ShowModal() != qv::ui::mrOk)
+        return false;
+    bool algum = false;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        if (campoPro(ds, "SELECIONADO")->AsString() != QLatin1String("S"))
+            continue;
+        objLista << TProfissional(campoPro(ds, "PROCODIGO")->AsInteger(), campoPro(ds, "PRONOME")->AsString(),
+            campoPro(ds, "TPPCODIGO")->AsInteger(), campoPro(ds, "TPPDESCRICAO")->AsString());
+        algum = true;
+    }
+    ds->First();
+    return algum;
+}
+
+// --- TfrmCadMedPCMSO -----------------------------------------------------------------------
+
+TfrmCadMedPCMSO::TfrmCadMedPCMSO(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmCadMedPCMSO"));
+    SetCaption(QStringLiteral("Cadastro de Médico Coordenador - PCMSO"));
+    resize(560, 160);
+    auto* g = new QGridLayout(Panel2);
+    g->addWidget(new QLabel(QStringLiteral("Documento"), Panel2), 0, 0);
+    g->addWidget(new QLabel(QStringLiteral("Nome do profissional"), Panel2), 0, 1);
+    edtDocumento = new qv::ui::TEdit(Panel2);
+    edtDocumento->setObjectName(QStringLiteral("edtDocumento"));
+    edtDocumento->setMaxLength(15);
+    edtNome = new qv::ui::TEdit(Panel2);
+    edtNome->setObjectName(QStringLiteral("edtNome"));
+    edtNome->setMaxLength(60);
+    g->addWidget(edtDocumento, 1, 0);
+    g->addWidget(edtNome, 1, 1);
+    g->setColumnStretch(1, 1);
+    g->setRowStretch(2, 1);
+}
+
+void TfrmCadMedPCMSO::btnGravarClick(QObject*)
+{
+    auto aviso = [](const QString& texto, QWidget* w) {
+        qv::MessageRequest r;
+        r.icon = qv::MessageIcon::Warning;
+        r.caption = QStringLiteral("Atenção!");
+        r.text = texto;
+        qv::showMessage(r);
+        w->setFocus(Qt::OtherFocusReason);
+    };
+    if (edtDocumento->text().trimmed().isEmpty())
+        return aviso(QStringLiteral("Preencha o CRM do médico"), edtDocumento);
+    if (edtNome->text().trimmed().isEmpty())
+        return aviso(QStringLiteral("Preencha o nome do médico"), edtNome);
+    TClientDataSet* ds = dmArqAnaliseRisco->cdsCadMedPCMSO;
+    try {
+        if (!qv::data::Editando(ds))
+            ds->Edit();
+        campoPro(ds, "PRRNUMERO")->SetAsString(edtDocumento->text().trimmed());
+        campoPro(ds, "PRONOME")->SetAsString(edtNome->text().trimmed());
+        campoPro(ds, "TPPDESCRICAO")->SetAsString(QStringLiteral("Médico(a) do Trabalho"));
+        campoPro(ds, "APRPCMSO")->SetAsInteger(1);
+        ds->Post();
+        if (ds->ApplyUpdates(0) > 0) {
+            // Refused (the module showed why): the row goes back into edit.
+            ds->Edit();
+            return;
+        }
+    } catch (const std::exception& e) {
+        const auto* erro = dynamic_cast<const qv::sys::Error*>(&e);
+        MsgInformacao(QStringLiteral("Erro ao cadastrar ") + (erro ? erro->message() : QString::fromUtf8(e.what())));
+        return;
+    }
+    SetModalResult(qv::ui::mrOk);
+}
+
+void TfrmCadMedPCMSO::btnCancelarClick(QObject* sender)
+{
+    descartaPro(dmArqAnaliseRisco->cdsCadMedPCMSO);
+    TfrmPadraoManut::btnCancelarClick(sender);
+}
+
+void TfrmCadMedPCMSO::FormClose(QObject* sender)
+{
+    if (ModalResult() != qv::ui::mrOk)
+        descartaPro(dmArqAnaliseRisco->cdsCadMedPCMSO);
+    TfrmPadraoManut::FormClose(sender);
+}
+
+#include "moc_anaprofissional.cpp"

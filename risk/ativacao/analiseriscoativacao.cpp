@@ -1,0 +1,545 @@
+#include "risk/ativacao/analiseriscoativacao.h"
+
+#include "core/datamodules/ArqMain.h"
+#include "core/remote/proxies.h"
+#include "core/util/assinatura.h"
+#include "core/util/cursor.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
+#include "platform/data/formatting.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/lightbox.h"
+#include "platform/ui/pagecontrol.h"
+#include "risk/catalog/ArqAnaliseRisco.h"
+#include "risk/datamodules/ArqAnaliseRisco.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+using qv::data::TClientDataSet;
+using qv::data::TDataSource;
+using qv::data::TField;
+using qv::ui::TcxButton;
+using qv::ui::TDBGrid;
+namespace nar = catalogo::ArqAnaliseRisco;
+
+namespace {
+
+constexpr int kTelaAtivacaoAR = 4001001;
+const QString kChaveAntiga = QStringLiteral("SETCODIGO;GHECODIGO;FCOCODIGO");
+
+TClientDataSet* dsAtiv(const char* nome)
+{
+    return dmArqAnaliseRisco->DataSet(QLatin1String(nome));
+}
+TClientDataSet* setoresAntigosAtiv()
+{
+    return dsAtiv("cdsConsSetARAnt");
+}
+TClientDataSet* funcoesAntigasAtiv()
+{
+    return dsAtiv("cdsConsFcoARAnt");
+}
+TClientDataSet* setoresNovosAtiv()
+{
+    return dsAtiv("cdsConsSetARNova");
+}
+TClientDataSet* funcoesNovasAtiv()
+{
+    return dsAtiv("cdsConsFcoARNova");
+}
+QVariant valorAtiv(TClientDataSet* d, const char* campo)
+{
+    return d->FieldByName(QLatin1String(campo))->Value();
+}
+QString textoAtiv(TClientDataSet* d, const char* campo)
+{
+    return d->FieldByName(QLatin1String(campo))->AsString();
+}
+int inteiroAtiv(TClientDataSet* d, const char* campo)
+{
+    return d->FieldByName(QLatin1String(campo))->AsInteger();
+}
+
+QColor corWindowsAtiv(unsigned v)
+{
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+struct AmpulhetaAtiv {
+    AmpulhetaAtiv() { CursorTela(Qt::WaitCursor); }
+    ~AmpulhetaAtiv() { CursorTela(Qt::ArrowCursor); }
+};
+
+// A read-only grid over a dataset of the module, with its columns.
+TDBGrid* gradeAtiv(
+    QWidget* dono, const char* nome, TClientDataSet* d, std::initializer_list<std::pair<const char*, QString>> colunas)
+{
+    auto* g = new TDBGrid(dono);
+    g->setObjectName(QLatin1String(nome));
+    // The source belongs to the form, which outlives the grid.
+    g->SetDataSource(new TDataSource(d, dono->window()));
+    for (const auto& [campo, titulo] : colunas)
+        g->AddColumn(QLatin1String(campo), titulo);
+    g->TitleClickOrders = true;
+    return g;
+}
+
+QLabel* tituloAtiv(QWidget* dono, const QString& texto)
+{
+    auto* l = new QLabel(texto, dono);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+// One side of the first tab: sectors, functions and GHE, risks and exams.
+QWidget* ladoAtiv(QWidget* dono, const QString& tituloSetores, TDBGrid* setores, TDBGrid* funcoes, TDBGrid* riscos,
+    TDBGrid* exames, QLabel* rotuloFuncoes)
+{
+    auto* w = new QWidget(dono);
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(tituloAtiv(w, tituloSetores));
+    l->addWidget(setores, 2);
+    l->addWidget(rotuloFuncoes);
+    l->addWidget(funcoes, 3);
+    auto* pc = new qv::ui::TPageControl(w);
+    auto* tsRisco = new qv::ui::TTabSheet(pc, QStringLiteral("Risco"));
+    (new QVBoxLayout(tsRisco))->addWidget(riscos);
+    auto* tsExames = new qv::ui::TTabSheet(pc, QStringLiteral("Exames"));
+    (new QVBoxLayout(tsExames))->addWidget(exames);
+    pc->SetActivePageIndex(0);
+    l->addWidget(pc, 2);
+    return w;
+}
+
+} // namespace
+
+TfrmAnaliseRiscoAtivacao::TfrmAnaliseRiscoAtivacao(QWidget* parent) : TfrmPadrao(parent)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoAtivacao"));
+    SetCaption(QStringLiteral("Ativação de nova Análise de Risco"));
+    resize(1180, 760);
+
+    // The new analysis is the list's current one, fixed for the dialog's life.
+    const auto ana = nar::cdsAnaliseRisco(dmArqAnaliseRisco->cdsAnaliseRisco);
+    if (qv::data::TemLinhas(ana.get())) {
+        empresa_ = ana.EMPCODIGO()->AsInteger();
+        anaNova_ = ana.ANACODIGO()->AsInteger();
+        dataNova_ = ana.ANADATAREALIZACAO()->AsDateTime();
+    }
+    if (empresa_ <= 0 && qv::data::TemLinhas(dmArqAnaliseRisco->cdsEmpresa))
+        empresa_ = inteiroAtiv(dmArqAnaliseRisco->cdsEmpresa, "EMPCODIGO");
+
+    cdsSincFuncao = std::make_unique<TClientDataSet>();
+    cdsSincFuncao->setObjectName(QStringLiteral("cdsSincFuncao"));
+    const struct {
+        const char* nome;
+        const char* rotulo; // nullptr: an integer code
+    } kCampos[] = {{"EMPCODIGO", nullptr}, {"ANACODIGO", nullptr}, {"SETCODIGO", nullptr}, {"SETNOME", "Setor Antigo"},
+        {"FCOCODIGO", nullptr}, {"FCONOME", "Função Antiga"}, {"GHECODIGO", nullptr}, {"GHENOME", "GHE Antigo"},
+        {"CGOCODIGO", nullptr}, {"CGONOME", "Cargo Antigo"}, {"SETCODIGONOVO", nullptr}, {"SETNOMENOVO", "Setor Novo"},
+        {"FCOCODIGONOVO", nullptr}, {"FCONOMENOVO", "Função Nova"}, {"GHECODIGONOVO", nullptr},
+        {"GHENOMENOVO", "GHE Novo"}, {"CGOCODIGONOVO", nullptr}, {"CGONOMENOVO", "Cargo Novo"}};
+    for (const auto& c : kCampos) {
+        qv::data::TFieldDef f;
+        f.name = QLatin1String(c.nome);
+        f.type = c.rotulo ? qv::data::FieldType::String : qv::data::FieldType::Integer;
+        f.size = c.rotulo ? 60 : 0;
+        if (c.rotulo)
+            f.displayLabel = QString::fromUtf8(c.rotulo);
+        cdsSincFuncao->FieldDefs().Add(f);
+    }
+    cdsSincFuncao->CreateDataSet();
+    dsSincFuncao = new TDataSource(cdsSincFuncao.get(), this);
+
+    auto* lay = new QVBoxLayout(this);
+    // The old analysis.
+    lay->addWidget(tituloAtiv(this, QStringLiteral("Analise Ativa")));
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(new QLabel(QStringLiteral("Selecione a Análise que será desativada"), this));
+    comboAnaliseAtiva = new qv::ui::TDBLookupComboBox(this);
+    comboAnaliseAtiva->setObjectName(QStringLiteral("comboAnaliseAtiva"));
+    comboAnaliseAtiva->SetListSource(new TDataSource(dmArqAnaliseRisco->cdsConsAnaliseAtiva, this));
+    comboAnaliseAtiva->SetKeyField(QStringLiteral("ANACODIGO"));
+    comboAnaliseAtiva->SetListField(
+        QStringLiteral("ANACODIGO;ANARAZAOSOCIAL;POSNOME;ANADATAREALIZACAO;ANADATAVALIDADE"));
+    comboAnaliseAtiva->SetListFieldIndex(1);
+    comboAnaliseAtiva->setMinimumWidth(420);
+    topo->addWidget(comboAnaliseAtiva, 1);
+    btnPesqAnalise = Botao(
+        this, "btnPesqAnalise", QStringLiteral("Carregar Análise"), 1, &TfrmAnaliseRiscoAtivacao::btnPesqAnaliseClick);
+    topo->addWidget(btnPesqAnalise);
+    lay->addLayout(topo);
+
+    pcAtivacao = new qv::ui::TPageControl(this);
+    pcAtivacao->setObjectName(QStringLiteral("pcAtivacao"));
+    tsDadosAnalise = new qv::ui::TTabSheet(pcAtivacao, QStringLiteral("Dados da Análise"));
+    tsFuncoesSetores = new qv::ui::TTabSheet(pcAtivacao, QStringLiteral("Funções e Setores"));
+    lay->addWidget(pcAtivacao, 1);
+
+    // Tab "Dados da Análise": the old analysis, the three buttons, the new one.
+    grdSetorAntigo
+        = gradeAtiv(tsDadosAnalise, "grdSetorAntigo", setoresAntigosAtiv(), {{"SETNOME", QStringLiteral("Setor")}});
+    grdFuncaoAntiga = gradeAtiv(tsDadosAnalise, "grdFuncaoAntiga", funcoesAntigasAtiv(),
+        {{"GHENOME", QStringLiteral("GHE")}, {"FCONOME", QStringLiteral("Função")},
+            {"TOTALFUN", QStringLiteral("Funcionários")}});
+    grdRiscoAntigo = gradeAtiv(tsDadosAnalise, "grdRiscoAntigo", dsAtiv("cdsConsFcoRiscoAnt"),
+        {{"RISDESCRICAO", QStringLiteral("Risco")}, {"AGTDESCRICAO", QStringLiteral("Agente")}});
+    grdExameAntigo = gradeAtiv(tsDadosAnalise, "grdExameAntigo", dsAtiv("cdsConsFcoExaAnt"),
+        {{"EXANOMECOMERCIAL", QStringLiteral("Exame")}, {"EXAPERIODICIDADE", QStringLiteral("Periodicidade")},
+            {"EXAMOTIVO", QStringLiteral("Motivo")}});
+    grdSetorNovo
+        = gradeAtiv(tsDadosAnalise, "grdSetorNovo", setoresNovosAtiv(), {{"SETNOME", QStringLiteral("Setor")}});
+    grdFuncaoNova = gradeAtiv(tsDadosAnalise, "grdFuncaoNova", funcoesNovasAtiv(),
+        {{"GHENOME", QStringLiteral("GHE")}, {"FCONOME", QStringLiteral("Função")}});
+    grdRiscoNovo = gradeAtiv(tsDadosAnalise, "grdRiscoNovo", dsAtiv("cdsConsFcoRiscoNova"),
+        {{"RISDESCRICAO", QStringLiteral("Risco")}, {"AGTDESCRICAO", QStringLiteral("Agente")}});
+    grdExameNovo = gradeAtiv(tsDadosAnalise, "grdExameNovo", dsAtiv("cdsConsFcoExaNova"),
+        {{"EXANOMECOMERCIAL", QStringLiteral("Exame")}, {"EXAPERIODICIDADE", QStringLiteral("Periodicidade")},
+            {"EXAMOTIVO", QStringLiteral("Motivo")}});
+
+    // Old functions: red without employees, light yellow once mapped.
+    grdFuncaoAntiga->OnCustomDrawCell = [this](TDBGrid* g, int row, int, QColor& fundo, QColor& frente) {
+        if (g->Valor(row, QStringLiteral("TOTALFUN")).toInt() == 0) {
+            fundo = corWindowsAtiv(0x4242F4);
+            frente = Qt::white;
+        } else if (FuncaoMapeada(g->Valor(row, QStringLiteral("SETCODIGO")).toInt(),
+                       g->Valor(row, QStringLiteral("GHECODIGO")).toInt(),
+                       g->Valor(row, QStringLiteral("FCOCODIGO")).toInt())) {
+            fundo = corWindowsAtiv(0x80FFFF);
+            frente = Qt::black;
+        }
+    };
+    auto* rotuloAntigas = new QLabel(QStringLiteral("Funções e GHE"), tsDadosAnalise);
+    rotuloAntigas->setObjectName(QStringLiteral("lblFuncaoAntiga"));
+    rotuloAntigas->setAutoFillBackground(true);
+    QPalette p = rotuloAntigas->palette();
+    p.setColor(QPalette::Window, corWindowsAtiv(0x80FFFF));
+    rotuloAntigas->setPalette(p);
+    auto* dados = new QHBoxLayout(tsDadosAnalise);
+    dados->addWidget(ladoAtiv(tsDadosAnalise, QStringLiteral("Setores da Análise Antiga"), grdSetorAntigo,
+                         grdFuncaoAntiga, grdRiscoAntigo, grdExameAntigo, rotuloAntigas),
+        1);
+    auto* meio = new QVBoxLayout;
+    meio->addStretch(1);
+    btnOpeSincroniza = Botao(tsDadosAnalise, "btnOpeSincroniza", QStringLiteral("Sincronizar >>"), kTelaAtivacaoAR,
+        &TfrmAnaliseRiscoAtivacao::btnOpeSincronizaClick);
+    btnOpeSincroniza->setToolTip(
+        QStringLiteral("Faz com que as duas funções selecionadas sincronizem-se na ativação da Nova Análise de Risco"));
+    btnPesqSimilar = Botao(tsDadosAnalise, "btnPesqSimilar", QStringLiteral("Semelhantes no Setor"), kTelaAtivacaoAR,
+        &TfrmAnaliseRiscoAtivacao::btnPesqSimilarClick);
+    btnPesqSimilar->setToolTip(QStringLiteral("Localiza funções semelhantes entre as duas Análise de Risco"));
+    btnPesqSimilarTodaempresa
+        = Botao(tsDadosAnalise, "btnPesqSimilarTodaempresa", QStringLiteral("Semelhantes na Empresa"), kTelaAtivacaoAR,
+            &TfrmAnaliseRiscoAtivacao::btnPesqSimilarTodaempresaClick);
+    btnPesqSimilarTodaempresa->setToolTip(
+        QStringLiteral("Localiza funções semelhantes entre as duas Análise de Risco de toda a empresa"));
+    for (TcxButton* b : {btnOpeSincroniza, btnPesqSimilar, btnPesqSimilarTodaempresa})
+        meio->addWidget(b);
+    meio->addStretch(1);
+    dados->addLayout(meio);
+    dados->addWidget(ladoAtiv(tsDadosAnalise, QStringLiteral("Setores da Análise Nova"), grdSetorNovo, grdFuncaoNova,
+                         grdRiscoNovo, grdExameNovo, new QLabel(QStringLiteral("Funções e GHE"), tsDadosAnalise)),
+        1);
+
+    // Tab "Funções e Setores": the mapping.
+    auto* lm = new QVBoxLayout(tsFuncoesSetores);
+    btnOpeApagaFuncaoSetor
+        = Botao(tsFuncoesSetores, "btnOpeApagaFuncaoSetor", QStringLiteral("Apagar Função e Setor da Sincronização"),
+            kTelaAtivacaoAR, &TfrmAnaliseRiscoAtivacao::btnOpeApagaFuncaoSetorClick);
+    auto* lb = new QHBoxLayout;
+    lb->addWidget(btnOpeApagaFuncaoSetor);
+    lb->addStretch(1);
+    lm->addLayout(lb);
+    grdSincFuncao = new TDBGrid(tsFuncoesSetores);
+    grdSincFuncao->setObjectName(QStringLiteral("grdSincFuncao"));
+    grdSincFuncao->SetDataSource(dsSincFuncao);
+    for (const char* c :
+        {"SETNOME", "GHENOME", "FCONOME", "CGONOME", "SETNOMENOVO", "GHENOMENOVO", "FCONOMENOVO", "CGONOMENOVO"})
+        grdSincFuncao->AddColumn(QLatin1String(c));
+    lm->addWidget(grdSincFuncao, 1);
+    pcAtivacao->SetActivePageIndex(0);
+
+    // Bottom: the activation and its busy indicator.
+    auto* rodape = new QHBoxLayout;
+    aiAtivacao = new qv::ui::TActivityIndicator(this);
+    aiAtivacao->setObjectName(QStringLiteral("aiAtivacao"));
+    rodape->addWidget(aiAtivacao);
+    rodape->addStretch(1);
+    btnOpeAplicaAR = Botao(this, "btnOpeAplicaAR", QStringLiteral("Aplicar Analise de Risco nova na Empresa"),
+        kTelaAtivacaoAR, &TfrmAnaliseRiscoAtivacao::btnOpeAplicaARClick, QColor(0x00, 0x80, 0x00));
+    rodape->addWidget(btnOpeAplicaAR);
+    lay->addLayout(rodape);
+}
+
+TfrmAnaliseRiscoAtivacao::~TfrmAnaliseRiscoAtivacao()
+{
+    // The grids let go of the mapping before it goes.
+    delete grdSincFuncao;
+    grdSincFuncao = nullptr;
+}
+
+void TfrmAnaliseRiscoAtivacao::FormShow(QObject* sender)
+{
+    TfrmPadrao::FormShow(sender);
+    {
+        AmpulhetaAtiv ampulheta;
+        qv::data::Reabre(dmArqAnaliseRisco->cdsConsAnaliseAtiva, {{"EMPCODIGO", empresa_}});
+        // Nothing is loaded yet: the grids start empty.
+        for (TClientDataSet* d : {setoresAntigosAtiv(), setoresNovosAtiv()})
+            d->Close();
+    }
+    comboAnaliseAtiva->RefreshList();
+    comboAnaliseAtiva->setCurrentIndex(-1);
+    pcAtivacao->SetActivePageIndex(0);
+}
+
+bool TfrmAnaliseRiscoAtivacao::FuncaoMapeada(int setor, int ghe, int funcao) const
+{
+    TClientDataSet* m = cdsSincFuncao.get();
+    if (!m || !m->Active() || m->IsEmpty())
+        return false;
+    return !m->Lookup(kChaveAntiga, QVariantList{setor, ghe, funcao}, QStringLiteral("FCOCODIGO")).isNull();
+}
+
+QString TfrmAnaliseRiscoAtivacao::XMLDePara() const
+{
+    return cdsSincFuncao->XMLData();
+}
+
+void TfrmAnaliseRiscoAtivacao::btnPesqAnaliseClick()
+{
+    const int escolhida = comboAnaliseAtiva->KeyValue().toInt();
+    if (comboAnaliseAtiva->KeyValue().isNull() || escolhida <= 0) {
+        MsgInformacao(QStringLiteral("Selecione uma Análise para desativar antes de carregar !"));
+        comboAnaliseAtiva->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The mapping is of the old analysis loaded: another one starts it anew.
+    if (escolhida != anaCarregada_ && !cdsSincFuncao->IsEmpty()) {
+        if (!MsgConfirma(QStringLiteral("Ao carregar outra Análise a desativar, as funções já sincronizadas serão "
+                                        "apagadas. Confirma?")))
+            return;
+        cdsSincFuncao->EmptyDataSet();
+    }
+    {
+        AmpulhetaAtiv ampulheta;
+        qv::data::Reabre(setoresAntigosAtiv(), {{"ANACODIGO", escolhida}});
+        qv::data::Reabre(setoresNovosAtiv(), {{"ANACODIGO", anaNova_}});
+    }
+    anaCarregada_ = escolhida;
+    grdFuncaoAntiga->viewport()->update();
+    btnOpeAplicaAR->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmAnaliseRiscoAtivacao::sincroniza()
+{
+    TClientDataSet* antigas = funcoesAntigasAtiv();
+    TClientDataSet* novas = funcoesNovasAtiv();
+    TClientDataSet* m = cdsSincFuncao.get();
+    if (!qv::data::TemLinhas(antigas) || !qv::data::TemLinhas(novas))
+        return false;
+    m->First();
+    if (inteiroAtiv(antigas, "TOTALFUN") == 0) {
+        MsgInformacao(QStringLiteral("Função sem Funcionários Ativos!"));
+        return false;
+    }
+    if (m->Locate(kChaveAntiga,
+            QVariantList{
+                valorAtiv(antigas, "SETCODIGO"), valorAtiv(antigas, "GHECODIGO"), valorAtiv(antigas, "FCOCODIGO")})) {
+        MsgInformacao(QStringLiteral("Essa função já está vinculada a um uma Função Nova!"));
+        return false;
+    }
+    int cargoAntigo = 0, cargoNovo = 0;
+    {
+        TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        cargoAntigo = proxy.VerificaCargo(textoAtiv(antigas, "FCONOME"), empresa_);
+        cargoNovo = proxy.VerificaCargo(textoAtiv(novas, "FCONOME"), empresa_);
+    }
+    m->Insert();
+    const auto poe = [m](const char* campo, const QVariant& v) { m->FieldByName(QLatin1String(campo))->SetValue(v); };
+    poe("ANACODIGO", anaNova_);
+    poe("EMPCODIGO", empresa_);
+    poe("SETCODIGO", valorAtiv(setoresAntigosAtiv(), "SETCODIGO"));
+    poe("SETNOME", valorAtiv(setoresAntigosAtiv(), "SETNOME"));
+    poe("FCOCODIGO", valorAtiv(antigas, "FCOCODIGO"));
+    poe("FCONOME", valorAtiv(antigas, "FCONOME"));
+    poe("GHECODIGO", valorAtiv(antigas, "GHECODIGO"));
+    poe("GHENOME", valorAtiv(antigas, "GHENOME"));
+    poe("CGOCODIGO", cargoAntigo);
+    poe("CGONOME", valorAtiv(antigas, "FCONOME"));
+    poe("SETCODIGONOVO", valorAtiv(setoresNovosAtiv(), "SETCODIGO"));
+    poe("SETNOMENOVO", valorAtiv(setoresNovosAtiv(), "SETNOME"));
+    poe("FCOCODIGONOVO", valorAtiv(novas, "FCOCODIGO"));
+    poe("FCONOMENOVO", valorAtiv(novas, "FCONOME"));
+    poe("GHECODIGONOVO", valorAtiv(novas, "GHECODIGO"));
+    poe("GHENOMENOVO", valorAtiv(novas, "GHENOME"));
+    poe("CGOCODIGONOVO", cargoNovo);
+    poe("CGONOMENOVO", valorAtiv(novas, "FCONOME"));
+    m->Post();
+    grdFuncaoAntiga->viewport()->update();
+    return true;
+}
+
+void TfrmAnaliseRiscoAtivacao::btnOpeSincronizaClick()
+{
+    sincroniza();
+}
+
+bool TfrmAnaliseRiscoAtivacao::localizaSimilar(const QString& nome)
+{
+    TClientDataSet* novas = funcoesNovasAtiv();
+    if (!qv::data::TemLinhas(novas) || nome.isEmpty())
+        return false;
+    for (novas->First(); !novas->Eof(); novas->Next())
+        if (textoAtiv(novas, "FCONOME").startsWith(nome, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+void TfrmAnaliseRiscoAtivacao::btnPesqSimilarClick()
+{
+    TClientDataSet* antigas = funcoesAntigasAtiv();
+    if (!qv::data::TemLinhas(antigas)) {
+        MsgInformacao(QStringLiteral("Não há dados para sincronizar !"));
+        return;
+    }
+    // The old functions are walked by position: the questions leave them where they were.
+    const int total = antigas->RecordCount();
+    for (int i = 0; i < total; ++i) {
+        antigas->First();
+        for (int k = 0; k < i; ++k)
+            antigas->Next();
+        if (inteiroAtiv(antigas, "TOTALFUN") <= 0)
+            continue;
+        const QString nome = textoAtiv(antigas, "FCONOME");
+        if (!localizaSimilar(nome))
+            continue;
+        if (MsgConfirma(QStringLiteral("A função ") + nome + QStringLiteral(" da análise antiga é a mesma que ")
+                    + textoAtiv(funcoesNovasAtiv(), "FCONOME") + QStringLiteral(" da análise nova ?"),
+                QStringLiteral("Atenção")))
+            sincroniza();
+    }
+}
+
+void TfrmAnaliseRiscoAtivacao::congelaAntigos(bool congela)
+{
+    for (TClientDataSet* d : {setoresAntigosAtiv(), setoresNovosAtiv()}) {
+        if (congela)
+            d->DisableControls();
+        else
+            d->EnableControls();
+    }
+}
+
+void TfrmAnaliseRiscoAtivacao::btnPesqSimilarTodaempresaClick()
+{
+    TClientDataSet* setAnt = setoresAntigosAtiv();
+    TClientDataSet* setNov = setoresNovosAtiv();
+    {
+        congelaAntigos(true);
+        const auto fim = qScopeGuard([this] {
+            congelaAntigos(false);
+            MsgInformacao(QStringLiteral("Processo finalizado!"));
+        });
+        if (!qv::data::TemLinhas(setAnt) || !qv::data::TemLinhas(setNov))
+            return;
+        for (setAnt->First(); !setAnt->Eof(); setAnt->Next()) {
+            const QString setor = textoAtiv(setAnt, "SETNOME");
+            bool achou = false;
+            for (setNov->First(); !setNov->Eof(); setNov->Next()) {
+                if (textoAtiv(setNov, "SETNOME").compare(setor, Qt::CaseInsensitive) == 0) {
+                    achou = true;
+                    break;
+                }
+            }
+            if (!achou)
+                continue;
+            TClientDataSet* antigas = funcoesAntigasAtiv();
+            for (antigas->First(); !antigas->Eof(); antigas->Next()) {
+                if (inteiroAtiv(antigas, "TOTALFUN") > 0 && localizaSimilar(textoAtiv(antigas, "FCONOME")))
+                    sincroniza();
+            }
+        }
+    }
+    grdFuncaoAntiga->viewport()->update();
+}
+
+void TfrmAnaliseRiscoAtivacao::btnOpeApagaFuncaoSetorClick()
+{
+    if (cdsSincFuncao->IsEmpty())
+        return;
+    if (!MsgConfirma(
+            QStringLiteral("Confirma a exclusão do Setor/Função da sincronização?"), QStringLiteral("Atenção")))
+        return;
+    cdsSincFuncao->Delete();
+    grdFuncaoAntiga->viewport()->update();
+}
+
+void TfrmAnaliseRiscoAtivacao::btnOpeAplicaARClick()
+{
+    MsgInformacao(QStringLiteral("Ao aplicar a Análise de Risco, mudará todo o histórico mudará o histórico e funções "
+                                 "de todos os funcionários da empresa"));
+    if (!MsgConfirma(QStringLiteral("Confirma a aplicação na análise de risco na empresa?")))
+        return;
+    // With active analyses in the company, the one being replaced must be loaded.
+    if (anaCarregada_ <= 0 && qv::data::TemLinhas(dmArqAnaliseRisco->cdsConsAnaliseAtiva)) {
+        MsgInformacao(QStringLiteral("Selecione uma Análise para desativar antes de carregar !"));
+        comboAnaliseAtiva->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    bool ok = false;
+    QString retorno;
+    {
+        aiAtivacao->SetActive(true);
+        TClientDataSet* congelados[]
+            = {setoresAntigosAtiv(), funcoesAntigasAtiv(), dsAtiv("cdsConsFcoExaAnt"), dsAtiv("cdsConsFcoRiscoAnt")};
+        for (TClientDataSet* d : congelados)
+            d->DisableControls();
+        const auto fim = qScopeGuard([&] {
+            for (TClientDataSet* d : congelados)
+                d->EnableControls();
+            aiAtivacao->SetActive(false);
+        });
+        TClientDataSet* setAnt = setoresAntigosAtiv();
+        if (anaCarregada_ > 0 && setAnt->Active()) {
+            for (setAnt->First(); !setAnt->Eof(); setAnt->Next()) {
+                TClientDataSet* antigas = funcoesAntigasAtiv();
+                for (antigas->First(); !antigas->Eof(); antigas->Next()) {
+                    if (inteiroAtiv(antigas, "TOTALFUN") <= 0)
+                        continue;
+                    if (!FuncaoMapeada(inteiroAtiv(antigas, "SETCODIGO"), inteiroAtiv(antigas, "GHECODIGO"),
+                            inteiroAtiv(antigas, "FCOCODIGO"))) {
+                        MensagemErro(QStringLiteral("A Função ") + textoAtiv(antigas, "FCONOME")
+                                + QStringLiteral(" do ") + textoAtiv(antigas, "GHENOME") + QStringLiteral(" do Setor ")
+                                + textoAtiv(setAnt, "SETNOME")
+                                + QStringLiteral(" não foi pode ser importada para a Análise de Risco, por favor "
+                                                 "selecione a função nova correspondente!"),
+                            QStringLiteral("Atenção"));
+                        return;
+                    }
+                }
+            }
+        }
+        TsmPrincipalClient proxy(dmArqMain->sqlDataSnap.DBXConnection());
+        ok = proxy.AtivarAnaliseRisco(empresa_, anaCarregada_, anaNova_, XMLDePara(), GeraAssinatura(QString()),
+            qv::data::DateTimeToDouble(dataNova_), retorno);
+    }
+    if (ok) {
+        MsgInformacao(QStringLiteral("Ativação da Análise realizada com sucesso!"));
+        SetModalResult(qv::ui::mrOk);
+        return;
+    }
+    MensagemErro(QStringLiteral("Problemas na Ativação da Análise de Risco\r\n") + retorno, QStringLiteral("Atenção"));
+}
+
+#include "moc_analiseriscoativacao.cpp"

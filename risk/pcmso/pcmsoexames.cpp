@@ -1,0 +1,849 @@
+#include "risk/pcmso/pcmsoexames.h"
+
+#include "core/catalog/ArqConsulta.h"
+#include "core/contratos/medicina.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/forms/abalista.h"
+#include "core/session/sessao.h"
+#include "core/util/mensagens.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
+#include "platform/sys/error.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "risk/comum/comum.h"
+#include "risk/datamodules/ArqPCMSO.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+using qv::data::TClientDataSet;
+using qv::data::TDataSource;
+using qv::risk::TExame;
+using qv::ui::TDBCheckBox;
+using qv::ui::TDBEdit;
+
+namespace {
+
+const char* const kFlagsEx[] = {"EXAADMISSIONAL", "EXAPERIODICO", "EXADEMISSIONAL", "EXARETTRAB", "EXAMUDRISCO"};
+
+TClientDataSet* gheExameEx()
+{
+    return dmArqPCMSO->cdsGHEExame;
+}
+TClientDataSet* risExameEx()
+{
+    return dmArqPCMSO->cdsGHERisExame;
+}
+
+qv::data::TField* campoEx(TClientDataSet* ds, const char* nome)
+{
+    return ds->FieldByName(QLatin1String(nome));
+}
+
+TDBEdit* edicaoEx(QWidget* dono, TDataSource* fonte, const char* campoNome, const char* nome, int maximo = 0)
+{
+    auto* e = new TDBEdit(dono);
+    e->setObjectName(QLatin1String(nome));
+    e->SetDataSource(fonte);
+    e->SetDataField(QLatin1String(campoNome));
+    if (maximo > 0)
+        e->setMaxLength(maximo);
+    return e;
+}
+
+TDBCheckBox* marcaEx(QWidget* dono, TDataSource* fonte, const char* campoNome, const char* nome, const QString& texto)
+{
+    auto* c = new TDBCheckBox(texto, dono);
+    c->setObjectName(QLatin1String(nome));
+    c->SetValues(QStringLiteral("1"), QStringLiteral("0"));
+    c->SetDataSource(fonte);
+    c->SetDataField(QLatin1String(campoNome));
+    return c;
+}
+
+// The five kind check boxes of an exam row, in a row.
+QWidget* marcasExameEx(QWidget* dono, TDataSource* fonte, const QStringList& textos, TDBCheckBox** saida)
+{
+    auto* w = new QWidget(dono);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    const char* nomes[] = {"chkAdm", "chkPer", "chkDem", "chkRet", "chkMud"};
+    for (int i = 0; i < 5; ++i) {
+        saida[i] = marcaEx(w, fonte, kFlagsEx[i], nomes[i], textos.at(i));
+        l->addWidget(saida[i]);
+    }
+    l->addStretch(1);
+    return w;
+}
+
+// The code box with its search button beside it.
+QWidget* caixaCodigoEx(QWidget* dono, qv::ui::TEdit*& edt, qv::ui::TcxButton*& btn)
+{
+    auto* w = new QWidget(dono);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    edt = new qv::ui::TEdit(w);
+    edt->setObjectName(QStringLiteral("edtExaCodigo"));
+    btn = TfrmPadrao::BotaoPadrao(w, "btnPesqExame", QString(), 1, {}, false);
+    btn->setIcon(TfrmPadrao::imgPadrao16(1));
+    btn->setToolTip(QStringLiteral("Pesquisar Exames"));
+    btn->setMinimumWidth(0);
+    btn->setFixedSize(30, 24);
+    l->addWidget(edt, 1);
+    l->addWidget(btn);
+    return w;
+}
+
+bool ehEnterEx(QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const int k = static_cast<QKeyEvent*>(e)->key();
+    return k == Qt::Key_Return || k == Qt::Key_Enter;
+}
+
+// Discards the row being edited and whatever a refused send left pending.
+void descartaEx(TClientDataSet* ds)
+{
+    if (!ds->Active())
+        return;
+    ds->Cancel();
+    if (ds->ChangeCount() > 0)
+        ds->CancelUpdates();
+}
+
+// The values one "Gravar" writes for every exam of its list.
+struct ValoresExameEx {
+    QVariant periodicidade, perAdmissional, realiza, motivo;
+    QVariant flags[5];
+    static ValoresExameEx De(TClientDataSet* ds, bool comRealiza)
+    {
+        ValoresExameEx v;
+        v.periodicidade = campoEx(ds, "EXAPERIODICIDADE")->Value();
+        v.perAdmissional = campoEx(ds, "EXAPERADMISSIONAL")->Value();
+        if (comRealiza) {
+            v.realiza = campoEx(ds, "EXAREALIZA")->Value();
+            v.motivo = campoEx(ds, "EXAMOTIVO")->Value();
+        }
+        for (int i = 0; i < 5; ++i)
+            v.flags[i] = campoEx(ds, kFlagsEx[i])->Value();
+        return v;
+    }
+    void Escreve(TClientDataSet* ds, bool comRealiza) const
+    {
+        campoEx(ds, "EXAPERIODICIDADE")->SetValue(periodicidade);
+        campoEx(ds, "EXAPERADMISSIONAL")->SetValue(perAdmissional);
+        if (comRealiza) {
+            campoEx(ds, "EXAREALIZA")->SetValue(realiza);
+            campoEx(ds, "EXAMOTIVO")->SetValue(motivo);
+        }
+        for (int i = 0; i < 5; ++i)
+            campoEx(ds, kFlagsEx[i])->SetValue(flags[i]);
+    }
+};
+
+// The current risk of the editor (keys of its exams).
+struct RiscoAtualEx {
+    QVariant ghe, risco, agente;
+    static RiscoAtualEx De(TClientDataSet* r)
+    {
+        return {qv::data::ValorAtual(r, QLatin1String("GHECODIGO")),
+            qv::data::ValorAtual(r, QLatin1String("RISCODIGO")), qv::data::ValorAtual(r, QLatin1String("AGTCODIGO"))};
+    }
+    void Escreve(TClientDataSet* ds) const
+    {
+        campoEx(ds, "GHECODIGO")->SetValue(ghe);
+        campoEx(ds, "RISCODIGO")->SetValue(risco);
+        campoEx(ds, "AGTCODIGO")->SetValue(agente);
+    }
+    void Reabre() const
+    {
+        qv::data::Reabre(risExameEx(), {{"GHECODIGO", ghe}, {"RISCODIGO", risco}, {"AGTCODIGO", agente}});
+    }
+};
+
+void focaInvalidoEx(const QString& texto, QWidget* w)
+{
+    MsgInformacao(texto);
+    if (w)
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+bool vazioEx(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text().trimmed().isEmpty();
+    return true;
+}
+
+} // namespace
+
+namespace qv::risk {
+
+QList<TExame> ExamesPorCodigo(const QString& texto)
+{
+    QList<TExame> lista;
+    const auto exames = catalogo::ArqConsulta::cdsExame::De(dmArqConsulta);
+    // A typed list holds a few codes; far more than a user types is refused.
+    const QStringList itens = texto.split(QLatin1Char(','));
+    if (itens.size() > 200)
+        throw qv::sys::Error(QStringLiteral("Informe no máximo 200 códigos de exame."));
+    for (const QString& item : itens) {
+        bool ok = false;
+        const int codigo = item.trimmed().toInt(&ok);
+        if (!ok || codigo <= 0)
+            continue;
+        qv::data::Reabre(exames.get(),
+            {{"CLICODIGO", Sessao.CliCodigo}, {"NUCCODIGO", Sessao.NucCodigo}, {"TIPOPARAMETRO", 1},
+                {"EXACODIGO", codigo}});
+        if (exames->IsEmpty())
+            continue;
+        lista << TExame{
+            exames.EXACODIGO()->AsInteger(), exames.EXANOMECOMERCIAL()->AsString(), exames.EXAATETIPO()->AsInteger()};
+    }
+    return lista;
+}
+
+bool PesquisaExames(QList<TExame>& lista)
+{
+    qv::contratos::medicina::PesquisarExame p;
+    p.SELECAOMULTIPLA = true;
+    if (!qv::contratos::Chama(p))
+        return false;
+    for (const QVariant& v : std::as_const(p.EXAMES)) {
+        const QVariantMap m = v.toMap();
+        const int codigo = m.value(QStringLiteral("EXACODIGO")).toInt();
+        if (codigo <= 0)
+            continue;
+        lista << TExame{codigo, m.value(QStringLiteral("EXANOMECOMERCIAL")).toString(),
+            m.value(QStringLiteral("EXAATETIPO")).toInt()};
+    }
+    return true;
+}
+
+QString CodigosExames(const QList<TExame>& lista)
+{
+    QStringList c;
+    for (const TExame& e : lista)
+        c << QString::number(e.ExaCodigo);
+    return c.join(QStringLiteral(", "));
+}
+
+QString NomesExames(const QList<TExame>& lista)
+{
+    QStringList c;
+    for (const TExame& e : lista)
+        c << e.ExaNomeComercial;
+    return c.join(QStringLiteral(", "));
+}
+
+const QStringList& ValoresExaRealiza()
+{
+    static const QStringList v = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+        QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("8"), QStringLiteral("9"),
+        QStringLiteral("10"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("14"),
+        QStringLiteral("15"), QStringLiteral("16"), QStringLiteral("7")};
+    return v;
+}
+
+const QStringList& ItensExaRealiza()
+{
+    static const QStringList v = {QStringLiteral("Todos os funcionários - Exame Necessário"),
+        QStringLiteral("Todos os funcionários - Promoção de Saúde"), QStringLiteral("Somente Homens"),
+        QStringLiteral("Somente Mulheres"), QStringLiteral("Somente maiores de 35 anos"),
+        QStringLiteral("Somente Homens maiores de 35 anos"), QStringLiteral("Somente Mulheres maiores de 35 anos"),
+        QStringLiteral("Somente maiores de 40 anos"), QStringLiteral("Somente Homens maiores de 40 anos"),
+        QStringLiteral("Somente Mulheres maiores de 40 anos"), QStringLiteral("Somente maiores de 45 anos"),
+        QStringLiteral("Somente Homens maiores de 45 anos"), QStringLiteral("Somente Mulheres maiores de 45 anos"),
+        QStringLiteral("Somente maiores de 50 anos"), QStringLiteral("Somente Homens maiores de 50 anos"),
+        QStringLiteral("Somente Mulheres maiores de 50 anos"), QStringLiteral("Portaria")};
+    return v;
+}
+
+} // namespace qv::risk
+
+// --- TfrmAnaliseRiscoPCMSOGHEExaCadastro ---------------------------------------------------
+
+TfrmAnaliseRiscoPCMSOGHEExaCadastro::TfrmAnaliseRiscoPCMSOGHEExaCadastro(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoPCMSOGHEExaCadastro"));
+    SetCaption(QStringLiteral("Cadastro de Exames no GHE"));
+    resize(760, 520);
+    TDataSource* fonte = dmArqPCMSO->dsGHEExame;
+    auto* g = new QGridLayout(Panel2);
+    g->addWidget(new QLabel(QStringLiteral("Código"), Panel2), 0, 0);
+    g->addWidget(new QLabel(QStringLiteral("Nome"), Panel2), 0, 1, 1, 3);
+    g->addWidget(caixaCodigoEx(Panel2, edtExaCodigo, btnPesqExame), 1, 0);
+    edtExaNome = edicaoEx(Panel2, fonte, "EXANOMECOMERCIAL", "edtExaNome");
+    edtExaNome->setReadOnly(true);
+    qv::ui::SetTag(edtExaNome, 1);
+    g->addWidget(edtExaNome, 1, 1, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Periodicidade Padrão"), Panel2), 2, 0);
+    g->addWidget(new QLabel(QStringLiteral("Periodicidade Admissional"), Panel2), 2, 1);
+    g->addWidget(new QLabel(QStringLiteral("Motivo"), Panel2), 2, 2, 1, 2);
+    edtPeriodicidade = edicaoEx(Panel2, fonte, "EXAPERIODICIDADE", "edtPeriodicidade", 5);
+    edtPerAdmissional = edicaoEx(Panel2, fonte, "EXAPERADMISSIONAL", "edtPerAdmissional", 5);
+    edtMotivo = edicaoEx(Panel2, fonte, "EXAMOTIVO", "edtMotivo", 250);
+    g->addWidget(edtPeriodicidade, 3, 0);
+    g->addWidget(edtPerAdmissional, 3, 1);
+    g->addWidget(edtMotivo, 3, 2, 1, 2);
+    TDBCheckBox* m[5];
+    g->addWidget(marcasExameEx(Panel2, fonte,
+                     {QStringLiteral("Adm"), QStringLiteral("Per"), QStringLiteral("Dem"), QStringLiteral("Ret"),
+                         QStringLiteral("Mud. Risco")},
+                     m),
+        4, 0, 1, 4);
+    chkAdm = m[0], chkPer = m[1], chkDem = m[2], chkRet = m[3], chkMud = m[4];
+    rgExaRealiza = new qv::ui::TDBRadioGroup(QStringLiteral("Exames necessários para: "), Panel2);
+    rgExaRealiza->setObjectName(QStringLiteral("rgExaRealiza"));
+    rgExaRealiza->SetColumns(2);
+    rgExaRealiza->SetItems(qv::risk::ItensExaRealiza());
+    rgExaRealiza->SetValues(qv::risk::ValoresExaRealiza());
+    rgExaRealiza->SetDataSource(fonte);
+    rgExaRealiza->SetDataField(QStringLiteral("EXAREALIZA"));
+    g->addWidget(rgExaRealiza, 5, 0, 1, 4);
+    g->setColumnStretch(3, 1);
+    g->setRowStretch(6, 1);
+    edtExaCodigo->installEventFilter(this);
+    LigaBotao(ComoBotao(btnPesqExame), this, &TfrmAnaliseRiscoPCMSOGHEExaCadastro::btnPesqExameClick);
+    connect(
+        edtPeriodicidade, &QLineEdit::editingFinished, this, [this] { Protegido([&] { edtPeriodicidadeExit(); }); });
+}
+
+bool TfrmAnaliseRiscoPCMSOGHEExaCadastro::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == edtExaCodigo && ehEnterEx(e))
+        Protegido([&] { edtExaCodigoEnter(); });
+    return TfrmPadraoManut::eventFilter(o, e);
+}
+
+void TfrmAnaliseRiscoPCMSOGHEExaCadastro::FormShow(QObject* sender)
+{
+    TfrmPadraoManut::FormShow(sender);
+    if (gheExameEx()->State() == qv::data::DataSetState::Edit) {
+        edtExaCodigo->setText(campoEx(gheExameEx(), "EXACODIGO")->AsString());
+        edtExaCodigo->setEnabled(false);
+        btnPesqExame->setEnabled(false);
+    }
+}
+
+void TfrmAnaliseRiscoPCMSOGHEExaCadastro::mostraLista()
+{
+    edtExaCodigo->setText(qv::risk::CodigosExames(objLista));
+    if (!qv::data::Editando(gheExameEx()))
+        gheExameEx()->Edit();
+    campoEx(gheExameEx(), "EXANOMECOMERCIAL")->SetAsString(qv::risk::NomesExames(objLista));
+}
+
+void TfrmAnaliseRiscoPCMSOGHEExaCadastro::edtExaCodigoEnter()
+{
+    if (edtExaCodigo->text().trimmed().isEmpty())
+        return;
+    objLista = qv::risk::ExamesPorCodigo(edtExaCodigo->text());
+    mostraLista();
+}
+
+void TfrmAnaliseRiscoPCMSOGHEExaCadastro::btnPesqExameClick()
+{
+    objLista.clear();
+    if (qv::risk::PesquisaExames(objLista))
+        mostraLista();
+}
+
+void TfrmAnaliseRiscoPCMSOGHEExaCadastro::edtPeriodicidadeExit()
+{
+    if (!qv::data::Editando(gheExameEx()))
+        return;
+    edtPeriodicidade->DataLink().UpdateRecord();
+    const int padrao = campoEx(gheExameEx(), "EXAPERIODICIDADE")->AsInteger();
+    qv::data::TField* adm = campoEx(gheExameEx(), "EXAPERADMISSIONAL");
+    if (padrao > 0 && (adm->IsNull() || adm->AsInteger() == 0))
+        adm->SetAsInteger(padrao);
+}
+
+void TfrmAnaliseRiscoPCMSOGHEExaCadastro::btnGravarClick(QObject*)
+{
+    NormalizaEdits();
+    TClientDataSet* ds = gheExameEx();
+    if (vazioEx(edtExaCodigo) || campoEx(ds, "EXANOMECOMERCIAL")->AsString().trimmed().isEmpty())
+        return focaInvalidoEx(QStringLiteral("Exame Inválido!"), edtExaCodigo);
+    if (campoEx(ds, "EXAPERIODICIDADE")->AsString().trimmed().isEmpty())
+        return focaInvalidoEx(QStringLiteral("Periodicidade inválida!"), edtPeriodicidade);
+    if (campoEx(ds, "EXAMOTIVO")->AsString().trimmed().isEmpty())
+        return focaInvalidoEx(QStringLiteral("Motivo inválido!"), edtMotivo);
+    if (ds->State() != qv::data::DataSetState::Insert) {
+        if (!TAbaLista::Aplica(ds))
+            return; // refused: the module showed why; the edit stays to be corrected
+        SetModalResult(qv::ui::mrOk);
+        return;
+    }
+    const ValoresExameEx valores = ValoresExameEx::De(ds, true);
+    const QVariant ghe = qv::data::ValorAtual(dmArqPCMSO->cdsGHE, QLatin1String("GHECODIGO"));
+    const QString nomes = campoEx(ds, "EXANOMECOMERCIAL")->AsString();
+    for (const TExame& exame : std::as_const(objLista)) {
+        qv::data::Reabre(ds, {{"GHECODIGO", ghe}, {"EXACODIGO", exame.ExaCodigo}});
+        if (ds->IsEmpty())
+            ds->Insert();
+        else
+            ds->Edit();
+        campoEx(ds, "GHECODIGO")->SetValue(ghe);
+        campoEx(ds, "EXACODIGO")->SetAsInteger(exame.ExaCodigo);
+        campoEx(ds, "EXANOMECOMERCIAL")->SetAsString(exame.ExaNomeComercial);
+        valores.Escreve(ds, true);
+        ds->Post();
+        if (ds->ApplyUpdates(0) > 0) {
+            // Refused (the module showed why): the dialog stays open on a new row
+            // with what was typed; the exams sent before stay sent.
+            ds->CancelUpdates();
+            qv::data::Reabre(ds, {{"GHECODIGO", -1}, {"EXACODIGO", -1}});
+            ds->Insert();
+            campoEx(ds, "GHECODIGO")->SetValue(ghe);
+            campoEx(ds, "EXANOMECOMERCIAL")->SetAsString(nomes);
+            valores.Escreve(ds, true);
+            return;
+        }
+    }
+    SetModalResult(qv::ui::mrOk);
+}
+
+void TfrmAnaliseRiscoPCMSOGHEExaCadastro::btnCancelarClick(QObject* sender)
+{
+    descartaEx(gheExameEx());
+    TfrmPadraoManut::btnCancelarClick(sender);
+}
+
+void TfrmAnaliseRiscoPCMSOGHEExaCadastro::FormClose(QObject* sender)
+{
+    descartaEx(gheExameEx());
+    gheExameEx()->Close();
+    TfrmPadraoManut::FormClose(sender);
+}
+
+// --- TfrmAnaliseRiscoExameCadastro ---------------------------------------------------------
+
+QString TfrmAnaliseRiscoExameCadastro::TextoEncontrado(int uniCodigo, const QString& valor, const QString& unidade)
+{
+    return uniCodigo == 1 ? valor : valor + QLatin1Char(' ') + unidade;
+}
+
+TfrmAnaliseRiscoExameCadastro::TfrmAnaliseRiscoExameCadastro(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoExameCadastro"));
+    SetCaption(QStringLiteral("Cadastro - Exames da Analise de Risco"));
+    resize(900, 560);
+    TClientDataSet* risco = dmArqPCMSO->cdsGHERisco;
+    auto texto = [risco](const char* n) { return qv::data::ValorAtual(risco, QLatin1String(n)).toString(); };
+    auto* lay = new QVBoxLayout(Panel2);
+    auto* cab = new QGridLayout;
+    auto linha = [&](int r, int c, const QString& rotulo, QLineEdit*& e, const char* nome, const QString& valor) {
+        cab->addWidget(new QLabel(rotulo, Panel2), r, c);
+        e = new QLineEdit(valor, Panel2);
+        e->setObjectName(QLatin1String(nome));
+        e->setReadOnly(true);
+        cab->addWidget(e, r, c + 1);
+    };
+    linha(0, 0, QStringLiteral("Risco"), edtRisco, "edtRisco", texto("RISDESCRICAO"));
+    linha(0, 2, QStringLiteral("Agente"), edtAgente, "edtAgente", texto("AGTDESCRICAO"));
+    linha(1, 0, QStringLiteral("Tipo de Exposição"), edtTipoExposicao, "edtTipoExposicao",
+        texto("RISTIPOEXPOSICAO").trimmed());
+    linha(1, 2, QStringLiteral("Tolerância"), edtTolerancia, "edtTolerancia", texto("RISLIMITETOLERANCIA"));
+    linha(2, 0, QStringLiteral("Encontrado"), edtEncontrado, "edtEncontrado",
+        TextoEncontrado(qv::data::ValorAtual(risco, QLatin1String("UNICODIGO")).toInt(), texto("RISVALENCONTRADO"),
+            texto("UNIDESCRICAO")));
+    cab->setColumnStretch(1, 1);
+    cab->setColumnStretch(3, 1);
+    lay->addLayout(cab);
+
+    auto* corpo = new QHBoxLayout;
+    auto* grpExames = new QGroupBox(QStringLiteral("Exames Cadastrados"), Panel2);
+    grpExames->setObjectName(QStringLiteral("grpExames"));
+    auto* le = new QVBoxLayout(grpExames);
+    TDataSource* fonte = dmArqPCMSO->dsGHERisExame;
+    grdExames = new qv::ui::TDBGrid(grpExames);
+    grdExames->setObjectName(QStringLiteral("grdExames"));
+    grdExames->SetDataSource(fonte);
+    grdExames->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"));
+    le->addWidget(grdExames, 1);
+    auto* per = new QGridLayout;
+    per->addWidget(new QLabel(QStringLiteral("Periodicidade Padrão"), grpExames), 0, 0);
+    per->addWidget(new QLabel(QStringLiteral("Periodicidade Admissional"), grpExames), 0, 1);
+    edtPeriodicidade = edicaoEx(grpExames, fonte, "EXAPERIODICIDADE", "edtPeriodicidade", 5);
+    edtPerAdmissional = edicaoEx(grpExames, fonte, "EXAPERADMISSIONAL", "edtPerAdmissional", 5);
+    per->addWidget(edtPeriodicidade, 1, 0);
+    per->addWidget(edtPerAdmissional, 1, 1);
+    le->addLayout(per);
+    TDBCheckBox* m[5];
+    le->addWidget(marcasExameEx(grpExames, fonte,
+        {QStringLiteral("Adm"), QStringLiteral("Per"), QStringLiteral("Dem"), QStringLiteral("Ret"),
+            QStringLiteral("Mud. Risco")},
+        m));
+    chkAdm = m[0], chkPer = m[1], chkDem = m[2], chkRet = m[3], chkMud = m[4];
+    auto* botoes = new QHBoxLayout;
+    btnNovo
+        = Botao(grpExames, "btnNovo", QStringLiteral("Novo"), 4001013, &TfrmAnaliseRiscoExameCadastro::btnNovoClick);
+    btnExcluir = Botao(
+        grpExames, "btnExcluir", QStringLiteral("Excluir"), 4001013, &TfrmAnaliseRiscoExameCadastro::btnExcluirClick);
+    botoes->addWidget(btnNovo);
+    botoes->addWidget(btnExcluir);
+    botoes->addStretch(1);
+    le->addLayout(botoes);
+    corpo->addWidget(grpExames, 1);
+
+    auto* grpSugestao = new QGroupBox(QStringLiteral("Exames Sugeridos"), Panel2);
+    grpSugestao->setObjectName(QStringLiteral("grpSugestao"));
+    auto* ls = new QVBoxLayout(grpSugestao);
+    dsSugestao = new TDataSource(dmArqPCMSO->cdsGHERisExaSugestao, this);
+    grdSugestao = new qv::ui::TDBGrid(grpSugestao);
+    grdSugestao->setObjectName(QStringLiteral("grdSugestao"));
+    grdSugestao->SetDataSource(dsSugestao);
+    grdSugestao->AddColumn(QStringLiteral("EXACODIGO"), QStringLiteral("Código"), 70);
+    grdSugestao->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Exame"));
+    ls->addWidget(grdSugestao, 1);
+    ls->addWidget(new QLabel(QStringLiteral("Motivo da Sugestão"), grpSugestao));
+    mmoMotivo = new qv::ui::TDBMemo(grpSugestao);
+    mmoMotivo->setObjectName(QStringLiteral("mmoMotivo"));
+    mmoMotivo->SetDataSource(dsSugestao);
+    mmoMotivo->SetDataField(QStringLiteral("EXAMOTIVO"));
+    mmoMotivo->setReadOnly(true);
+    mmoMotivo->setMaximumHeight(90);
+    ls->addWidget(mmoMotivo);
+    corpo->addWidget(grpSugestao, 1);
+    lay->addLayout(corpo, 1);
+
+    connect(grdSugestao, &qv::ui::TDBGrid::OnDblClick, this, [this] { Protegido([&] { grdSugestaoDblClick(); }); });
+    connect(chkAdm, &QCheckBox::toggled, this, [this] { ajustaAdmissional(); });
+    connect(fonte, &TDataSource::dataChanged, this, [this] { ajustaAdmissional(); });
+    ajustaAdmissional();
+}
+
+void TfrmAnaliseRiscoExameCadastro::ajustaAdmissional()
+{
+    edtPerAdmissional->setEnabled(chkAdm->isChecked());
+}
+
+void TfrmAnaliseRiscoExameCadastro::grdSugestaoDblClick()
+{
+    TClientDataSet* sug = dmArqPCMSO->cdsGHERisExaSugestao;
+    if (!sug->Active() || sug->IsEmpty())
+        return;
+    TClientDataSet* ds = risExameEx();
+    const QVariant exame = campoEx(sug, "EXACODIGO")->Value();
+    if (ds->State() != qv::data::DataSetState::Browse)
+        ds->Post();
+    if (ds->Locate(QStringLiteral("EXACODIGO"), exame)) {
+        MsgInformacao(QStringLiteral("Exame já cadastrado!"));
+        return;
+    }
+    ds->Append();
+    RiscoAtualEx::De(dmArqPCMSO->cdsGHERisco).Escreve(ds);
+    campoEx(ds, "EXACODIGO")->SetValue(exame);
+    campoEx(ds, "EXANOMECOMERCIAL")->SetValue(campoEx(sug, "EXANOMECOMERCIAL")->Value());
+    QString periodicidade = QStringLiteral("12");
+    if (!InputQuery(
+            QStringLiteral("Informe a periodicidade do Exame:"), QStringLiteral("Periodicidade"), periodicidade)) {
+        descartaEx(ds);
+        return;
+    }
+    bool ok = false;
+    const int meses = periodicidade.trimmed().toInt(&ok);
+    campoEx(ds, "EXAPERIODICIDADE")->SetAsInteger(ok ? meses : 0);
+    for (const char* f : kFlagsEx)
+        campoEx(ds, f)->SetAsInteger(0);
+    ds->Post();
+}
+
+void TfrmAnaliseRiscoExameCadastro::btnNovoClick()
+{
+    TClientDataSet* ds = risExameEx();
+    if (ds->State() != qv::data::DataSetState::Browse)
+        ds->Post();
+    ds->Append();
+    RiscoAtualEx::De(dmArqPCMSO->cdsGHERisco).Escreve(ds);
+    TfrmAnaliseRiscoPCMSOExaCadastro dialogo(this);
+    dialogo.ShowModal();
+}
+
+void TfrmAnaliseRiscoExameCadastro::btnExcluirClick()
+{
+    TAbaLista::ExcluiLinha(risExameEx(), {}, QStringLiteral("Confirma a exclusão do Exame?"), risExameEx());
+}
+
+void TfrmAnaliseRiscoExameCadastro::btnGravarClick(QObject*)
+{
+    NormalizaEdits();
+    if (!TAbaLista::Aplica(risExameEx()))
+        return; // refused: the module showed why; the changes stay to be corrected
+    SetModalResult(qv::ui::mrOk);
+}
+
+void TfrmAnaliseRiscoExameCadastro::btnCancelarClick(QObject* sender)
+{
+    descartaEx(risExameEx());
+    TfrmPadraoManut::btnCancelarClick(sender);
+}
+
+void TfrmAnaliseRiscoExameCadastro::FormClose(QObject* sender)
+{
+    if (ModalResult() != qv::ui::mrOk)
+        descartaEx(risExameEx());
+    TfrmPadraoManut::FormClose(sender);
+}
+
+// --- TfrmAnaliseRiscoPCMSOExaCadastro ------------------------------------------------------
+
+TfrmAnaliseRiscoPCMSOExaCadastro::TfrmAnaliseRiscoPCMSOExaCadastro(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoPCMSOExaCadastro"));
+    SetCaption(QStringLiteral("Cadastro de Exames - PCMSO"));
+    resize(640, 260);
+    TDataSource* fonte = dmArqPCMSO->dsGHERisExame;
+    auto* g = new QGridLayout(Panel2);
+    g->addWidget(new QLabel(QStringLiteral("Código"), Panel2), 0, 0);
+    g->addWidget(new QLabel(QStringLiteral("Nome"), Panel2), 0, 1, 1, 3);
+    g->addWidget(caixaCodigoEx(Panel2, edtExaCodigo, btnPesqExame), 1, 0);
+    edtExaNome = edicaoEx(Panel2, fonte, "EXANOMECOMERCIAL", "edtExaNome");
+    edtExaNome->setReadOnly(true);
+    edtExaNome->setEnabled(false);
+    qv::ui::SetTag(edtExaNome, 1);
+    g->addWidget(edtExaNome, 1, 1, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Periodicidade"), Panel2), 2, 0);
+    g->addWidget(new QLabel(QStringLiteral("Periodicidade Admissional"), Panel2), 2, 2);
+    edtPeriodicidade = edicaoEx(Panel2, fonte, "EXAPERIODICIDADE", "edtPeriodicidade", 5);
+    edtPerAdmissional = edicaoEx(Panel2, fonte, "EXAPERADMISSIONAL", "edtPerAdmissional", 5);
+    g->addWidget(edtPeriodicidade, 3, 0);
+    g->addWidget(new QLabel(QStringLiteral("meses"), Panel2), 3, 1);
+    g->addWidget(edtPerAdmissional, 3, 2);
+    g->addWidget(new QLabel(QStringLiteral("meses"), Panel2), 3, 3);
+    g->addWidget(new QLabel(QStringLiteral("Realizar quando ?"), Panel2), 4, 0, 1, 4);
+    TDBCheckBox* m[5];
+    g->addWidget(marcasExameEx(Panel2, fonte,
+                     {QStringLiteral("Admissional"), QStringLiteral("Periódico"), QStringLiteral("Demissional"),
+                         QStringLiteral("Retorno ao Trabalho"), QStringLiteral("Mudança de Risco")},
+                     m),
+        5, 0, 1, 4);
+    chkAdm = m[0], chkPer = m[1], chkDem = m[2], chkRet = m[3], chkMud = m[4];
+    g->setColumnStretch(3, 1);
+    g->setRowStretch(6, 1);
+    edtExaCodigo->installEventFilter(this);
+    LigaBotao(ComoBotao(btnPesqExame), this, &TfrmAnaliseRiscoPCMSOExaCadastro::btnPesqExameClick);
+    connect(chkAdm, &QCheckBox::toggled, this, [this] { ajustaAdmissional(); });
+    ajustaAdmissional();
+}
+
+void TfrmAnaliseRiscoPCMSOExaCadastro::ajustaAdmissional()
+{
+    edtPerAdmissional->setEnabled(chkAdm->isChecked());
+}
+
+bool TfrmAnaliseRiscoPCMSOExaCadastro::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == edtExaCodigo && ehEnterEx(e))
+        Protegido([&] { edtExaCodigoEnter(); });
+    return TfrmPadraoManut::eventFilter(o, e);
+}
+
+void TfrmAnaliseRiscoPCMSOExaCadastro::mostraLista()
+{
+    edtExaCodigo->setText(qv::risk::CodigosExames(objLista));
+    if (!qv::data::Editando(risExameEx()))
+        risExameEx()->Edit();
+    campoEx(risExameEx(), "EXANOMECOMERCIAL")->SetAsString(qv::risk::NomesExames(objLista));
+}
+
+void TfrmAnaliseRiscoPCMSOExaCadastro::edtExaCodigoEnter()
+{
+    if (edtExaCodigo->text().trimmed().isEmpty())
+        return;
+    objLista = qv::risk::ExamesPorCodigo(edtExaCodigo->text());
+    mostraLista();
+}
+
+void TfrmAnaliseRiscoPCMSOExaCadastro::btnPesqExameClick()
+{
+    objLista.clear();
+    if (qv::risk::PesquisaExames(objLista))
+        mostraLista();
+}
+
+void TfrmAnaliseRiscoPCMSOExaCadastro::btnGravarClick(QObject*)
+{
+    NormalizaEdits();
+    TClientDataSet* ds = risExameEx();
+    if (vazioEx(edtExaCodigo) || campoEx(ds, "EXANOMECOMERCIAL")->AsString().trimmed().isEmpty())
+        return focaInvalidoEx(QStringLiteral("Exame Inválido!"), edtExaCodigo);
+    if (campoEx(ds, "EXAPERIODICIDADE")->AsString().trimmed().isEmpty())
+        return focaInvalidoEx(QStringLiteral("Periodicidade inválida!"), edtPeriodicidade);
+    const ValoresExameEx valores = ValoresExameEx::De(ds, false);
+    const QString nomes = campoEx(ds, "EXANOMECOMERCIAL")->AsString();
+    const RiscoAtualEx risco = RiscoAtualEx::De(dmArqPCMSO->cdsGHERisco);
+    // The appended row goes; what the parent dialog added and did not send yet
+    // (suggestions, periodicities) is sent before the risk's exams are read again.
+    ds->Cancel();
+    auto reabreNaRecusa = [&] {
+        ds->CancelUpdates();
+        risco.Reabre();
+        ds->Append();
+        risco.Escreve(ds);
+        campoEx(ds, "EXANOMECOMERCIAL")->SetAsString(nomes);
+        valores.Escreve(ds, false);
+    };
+    if (ds->ChangeCount() > 0 && ds->ApplyUpdates(0) > 0)
+        return reabreNaRecusa();
+    risco.Reabre();
+    for (const TExame& exame : std::as_const(objLista)) {
+        if (ds->Locate(QStringLiteral("EXACODIGO"), exame.ExaCodigo))
+            ds->Edit();
+        else
+            ds->Append();
+        risco.Escreve(ds);
+        campoEx(ds, "EXACODIGO")->SetAsInteger(exame.ExaCodigo);
+        campoEx(ds, "EXANOMECOMERCIAL")->SetAsString(exame.ExaNomeComercial);
+        valores.Escreve(ds, false);
+        ds->Post();
+    }
+    if (ds->ApplyUpdates(0) > 0)
+        return reabreNaRecusa();
+    SetModalResult(qv::ui::mrOk);
+}
+
+void TfrmAnaliseRiscoPCMSOExaCadastro::btnCancelarClick(QObject* sender)
+{
+    risExameEx()->Cancel();
+    TfrmPadraoManut::btnCancelarClick(sender);
+}
+
+void TfrmAnaliseRiscoPCMSOExaCadastro::FormClose(QObject* sender)
+{
+    if (ModalResult() != qv::ui::mrOk)
+        risExameEx()->Cancel();
+    TfrmPadraoManut::FormClose(sender);
+}
+
+// --- TfrmAnaliseRiscoPCMSOTempExame --------------------------------------------------------
+
+TfrmAnaliseRiscoPCMSOTempExame::TfrmAnaliseRiscoPCMSOTempExame(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoPCMSOTempExame"));
+    SetCaption(QStringLiteral("Exames Copiados"));
+    resize(520, 360);
+    btnGravar->setText(QStringLiteral("Colar"));
+    auto* lay = new QVBoxLayout(Panel2);
+    dsTempExame = new TDataSource(dmArqPCMSO->cdsTempExame, this);
+    grdTempExame = new qv::ui::TDBGrid(Panel2);
+    grdTempExame->setObjectName(QStringLiteral("grdTempExame"));
+    grdTempExame->SetDataSource(dsTempExame);
+    grdTempExame->AddColumn(QStringLiteral("EXACODIGO"), QStringLiteral("Código"), 70);
+    grdTempExame->AddColumn(QStringLiteral("EXANOMECOMERCIAL"), QStringLiteral("Nome"));
+    grdTempExame->SetMultiSelect(true);
+    lay->addWidget(grdTempExame);
+}
+
+void TfrmAnaliseRiscoPCMSOTempExame::btnGravarClick(QObject*)
+{
+    TClientDataSet* temp = dmArqPCMSO->cdsTempExame;
+    TClientDataSet* ds = gheExameEx();
+    const QVariant ghe = qv::data::ValorAtual(dmArqPCMSO->cdsGHE, QLatin1String("GHECODIGO"));
+    const QList<int> linhas = grdTempExame->SelectedRows();
+    if (!linhas.isEmpty() && !ghe.isNull()) {
+        qv::data::Reabre(ds, {{"GHECODIGO", -1}, {"EXACODIGO", -1}});
+        const auto fecha = qScopeGuard([ds] {
+            descartaEx(ds);
+            ds->Close();
+        });
+        auto valor = [&](int linha, const char* n) { return grdTempExame->Valor(linha, QLatin1String(n)); };
+        for (const int linha : linhas) {
+            ds->Insert();
+            campoEx(ds, "GHECODIGO")->SetValue(ghe);
+            campoEx(ds, "EXACODIGO")->SetValue(valor(linha, "EXACODIGO"));
+            campoEx(ds, "EXANOMECOMERCIAL")->SetValue(valor(linha, "EXANOMECOMERCIAL"));
+            campoEx(ds, "EXAPERIODICIDADE")->SetValue(valor(linha, "EXAPERIODICIDADE"));
+            campoEx(ds, "EXAPERADMISSIONAL")->SetValue(valor(linha, "EXAPERADMISSIONAL"));
+            campoEx(ds, "EXAMOTIVO")->SetValue(valor(linha, "EXAMOTIVO"));
+            campoEx(ds, "EXAREALIZA")->SetValue(valor(linha, "EXANECESSARIO"));
+            const char* copia[] = {"EXAADM", "EXAPER", "EXADEM", "EXARET", "EXAMUD"};
+            for (int i = 0; i < 5; ++i)
+                campoEx(ds, kFlagsEx[i])->SetValue(valor(linha, copia[i]));
+            ds->Post();
+            // A refusal (an exam the GHE already has) was shown; the others go on.
+            if (ds->ApplyUpdates(0) > 0)
+                ds->CancelUpdates();
+        }
+    }
+    temp->First();
+    if (dmArqPCMSO->cdsExame->Active())
+        dmArqPCMSO->cdsExame->Refresh();
+    SetModalResult(qv::ui::mrOk);
+}
+
+// --- TfrmAnaliseRiscoPCMSOGHECadastro ------------------------------------------------------
+
+TfrmAnaliseRiscoPCMSOGHECadastro::TfrmAnaliseRiscoPCMSOGHECadastro(QWidget* parent) : TfrmPadraoManut(parent)
+{
+    setObjectName(QStringLiteral("frmAnaliseRiscoPCMSOGHECadastro"));
+    SetCaption(QStringLiteral("Manutenção - Periodicidade"));
+    resize(560, 260);
+    TDataSource* fonte = dmArqPCMSO->dsGHE;
+    auto* g = new QGridLayout(Panel2);
+    auto* nome = edicaoEx(Panel2, fonte, "GHENOME", "edtGHENOME");
+    auto* jornada = edicaoEx(Panel2, fonte, "GHEJORNADA", "edtGHEJORNADA");
+    auto* repouso = edicaoEx(Panel2, fonte, "GHEREPOUSO", "edtGHEREPOUSO");
+    for (TDBEdit* e : {nome, jornada, repouso}) {
+        e->setReadOnly(true);
+        qv::ui::SetTag(e, 1);
+    }
+    g->addWidget(new QLabel(QStringLiteral("GHE"), Panel2), 0, 0, 1, 3);
+    g->addWidget(nome, 1, 0, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Jornada"), Panel2), 2, 0);
+    g->addWidget(new QLabel(QStringLiteral("Repouso"), Panel2), 2, 1);
+    g->addWidget(jornada, 3, 0);
+    g->addWidget(repouso, 3, 1);
+    auto* grp = new QGroupBox(QStringLiteral("Periodicidade do exame Clínico em meses"), Panel2);
+    grp->setObjectName(QStringLiteral("grpPeriodicidade"));
+    auto* gp = new QGridLayout(grp);
+    const struct {
+        const char* campo;
+        const char* rotulo;
+    } faixas[] = {{"GHEEXACLINICOPERIODO18", "< 18"}, {"GHEEXACLINICOPERIODO18A45", "18 a 45"},
+        {"GHEEXACLINICOPERIODO45", "> 45"}};
+    int c = 0;
+    for (const auto& f : faixas) {
+        gp->addWidget(new QLabel(QString::fromUtf8(f.rotulo), grp), 0, c);
+        gp->addWidget(edicaoEx(grp, fonte, f.campo, (QByteArray("edt") + f.campo).constData(), 5), 1, c);
+        ++c;
+    }
+    g->addWidget(grp, 4, 0, 1, 3);
+    g->addWidget(marcaEx(Panel2, fonte, "GHEEXIBEEXACLINICOASO", "chkGHEEXIBEEXACLINICOASO",
+                     QStringLiteral("Exibir Clínico no ASO")),
+        5, 0, 1, 3);
+    g->setRowStretch(6, 1);
+}
+
+void TfrmAnaliseRiscoPCMSOGHECadastro::btnGravarClick(QObject*)
+{
+    NormalizaEdits();
+    if (!TAbaLista::Aplica(dmArqPCMSO->cdsGHE))
+        return; // refused: the module showed why; the edit stays to be corrected
+    SetModalResult(qv::ui::mrOk);
+}
+
+void TfrmAnaliseRiscoPCMSOGHECadastro::btnCancelarClick(QObject* sender)
+{
+    TAbaLista::Descarta(dmArqPCMSO->cdsGHE);
+    TfrmPadraoManut::btnCancelarClick(sender);
+}
+
+void TfrmAnaliseRiscoPCMSOGHECadastro::FormClose(QObject* sender)
+{
+    if (ModalResult() != qv::ui::mrOk)
+        TAbaLista::Descarta(dmArqPCMSO->cdsGHE);
+    TfrmPadraoManut::FormClose(sender);
+}
+
+#include "moc_pcmsoexames.cpp"

@@ -1,0 +1,81 @@
+#include "risk/pesquisas/agenteriscopesquisa.h"
+
+#include "core/catalog/ArqConsulta.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/session/sessao.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/lightbox.h"
+#include "platform/ui/vcl.h"
+
+#include <QLabel>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+namespace ncs = catalogo::ArqConsulta;
+
+TfrmAgenteRiscoPesquisa::TfrmAgenteRiscoPesquisa(QWidget* AOwner, const QString& Risco, bool MostraUnidade)
+    : TfrmPadraoPesquisa(AOwner), sRisco(Risco)
+{
+    setObjectName(QStringLiteral("frmAgenteRiscoPesquisa"));
+    SetCaption(QStringLiteral("Pesquisa - Agente de Risco"));
+    resize(760, 560);
+    cbxPesquisa->hide();
+    lblPesquisa->setText(QStringLiteral("Agente:"));
+    dsDados->SetDataSet(dmArqConsulta->DataSet(ncs::cdsAgenteRisco::Nome));
+    grdDados->AddColumn(QStringLiteral("AGTCODFATRIS"), QStringLiteral("eSocial"), 90);
+    grdDados->AddColumn(QStringLiteral("AGTDESCRICAO"), QStringLiteral("Agente"));
+
+    // Below the list: the details, then the units of the current agent.
+    pnlInferior = PainelPadrao(pnlGrade, "pnlInferior");
+    auto* li = new QVBoxLayout(pnlInferior);
+    li->setContentsMargins(0, 4, 0, 0);
+    li->addWidget(new QLabel(QStringLiteral("Detalhes"), pnlInferior));
+    mmoDetalhe = new qv::ui::TDBMemo(pnlInferior);
+    mmoDetalhe->setObjectName(QStringLiteral("mmoDetalhe"));
+    mmoDetalhe->SetDataSource(dsDados);
+    mmoDetalhe->SetDataField(QStringLiteral("AGTDETALHE"));
+    mmoDetalhe->setReadOnly(true);
+    mmoDetalhe->setMaximumHeight(70);
+    li->addWidget(mmoDetalhe);
+    lblUnidades = new QLabel(QStringLiteral("Unidades de Medidas"), pnlInferior);
+    lblUnidades->setObjectName(QStringLiteral("lblUnidades"));
+    li->addWidget(lblUnidades);
+    grdUnidades = new qv::ui::TDBGrid(pnlInferior);
+    grdUnidades->setObjectName(QStringLiteral("grdUnidades"));
+    grdUnidades->SetDataSource(new qv::data::TDataSource(dmArqConsulta->DataSet(ncs::cdsUnidadeMedida::Nome), this));
+    grdUnidades->AddColumn(QStringLiteral("UNIDESCRICAO"), QStringLiteral("Unidade"), 160);
+    grdUnidades->AddColumn(QStringLiteral("RAUDESCRICAO"), QStringLiteral("Descrição"));
+    li->addWidget(grdUnidades);
+    static_cast<QVBoxLayout*>(pnlGrade->layout())->addWidget(pnlInferior);
+    if (MostraUnidade) {
+        pnlInferior->setFixedHeight(230);
+    } else {
+        lblUnidades->hide();
+        grdUnidades->hide();
+        pnlInferior->setFixedHeight(115);
+    }
+    iRisCodigo = dmArqConsulta->BuscaCodigoRisco(Risco);
+    LigaBotao(btnPesquisar, this, &TfrmAgenteRiscoPesquisa::btnPesquisarClick);
+}
+
+void TfrmAgenteRiscoPesquisa::FormShow(QObject* sender)
+{
+    TfrmPadraoPesquisa::FormShow(sender);
+    // The list starts empty.
+    dmArqConsulta->DataSet(ncs::cdsAgenteRisco::Nome)->Close();
+    edtPesquisa->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmAgenteRiscoPesquisa::btnPesquisarClick()
+{
+    qv::ui::TBusyCursor espera;
+    qv::data::Reabre(dmArqConsulta->DataSet(ncs::cdsAgenteRisco::Nome),
+        {{"CLICODIGO", Sessao.CliCodigo}, {"RISCODIGO", iRisCodigo}, {"TIPOPARAMETRO", 1},
+            {"AGTDESCRICAO", edtPesquisa->text()}});
+}
+
+#include "moc_agenteriscopesquisa.cpp"

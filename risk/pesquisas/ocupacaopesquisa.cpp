@@ -1,0 +1,85 @@
+#include "risk/pesquisas/ocupacaopesquisa.h"
+
+#include "core/catalog/ArqConsulta.h"
+#include "core/datamodules/ArqConsulta.h"
+#include "core/session/sessao.h"
+#include "medicine/catalog/ArqClinico.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/lightbox.h"
+#include "registry/funcionario/clinico.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ncs = catalogo::ArqConsulta;
+namespace ncl = catalogo::ArqClinico;
+
+TfrmOcupacaoPesquisa::TfrmOcupacaoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
+{
+    setObjectName(QStringLiteral("frmOcupacaoPesquisa"));
+    SetCaption(QStringLiteral("Pesquisa - Ocupações"));
+    resize(720, 480);
+    cbxPesquisa->SetItems({QStringLiteral("CBO"), QStringLiteral("Título")});
+    cbxPesquisa->SetItemIndex(1);
+    dsDados->SetDataSet(dmArqConsulta->DataSet(ncs::cdsPerfilOcupacional::Nome));
+    grdDados->AddColumn(QStringLiteral("OCUCBO"), QStringLiteral("CBO"), 90);
+    grdDados->AddColumn(QStringLiteral("OCUTITULO"), QStringLiteral("Título"));
+    auto* lay = static_cast<QVBoxLayout*>(pnlGrade->layout());
+    lay->addWidget(new QLabel(QStringLiteral("Descrição"), pnlGrade));
+    mmoDescricao = new qv::ui::TDBMemo(pnlGrade);
+    mmoDescricao->setObjectName(QStringLiteral("mmoDescricao"));
+    mmoDescricao->SetDataSource(dsDados);
+    mmoDescricao->SetDataField(QStringLiteral("POCDESCRICAO"));
+    mmoDescricao->setReadOnly(true);
+    mmoDescricao->setMaximumHeight(110);
+    lay->addWidget(mmoDescricao);
+    LigaBotao(btnPesquisar, this, &TfrmOcupacaoPesquisa::btnPesquisarClick);
+}
+
+void TfrmOcupacaoPesquisa::btnPesquisarClick()
+{
+    qv::ui::TBusyCursor espera;
+    const QString texto = edtPesquisa->text();
+    qv::data::Reabre(dmArqConsulta->DataSet(ncs::cdsPerfilOcupacional::Nome),
+        {{"CLICODIGO", Sessao.CliCodigo}, {"TP", cbxPesquisa->ItemIndex() == 1 ? 2 : 1}, {"CBO", texto},
+            {"TITULO", texto}});
+}
+
+TfrmCargoPesquisa::TfrmCargoPesquisa(QWidget* parent) : TfrmPadraoPesquisa(parent)
+{
+    setObjectName(QStringLiteral("frmCargoPesquisa"));
+    SetCaption(QStringLiteral("Pesquisa - Cargo"));
+    resize(560, 420);
+    cbxPesquisa->SetItems({QStringLiteral("Código"), QStringLiteral("Cargo")});
+    cbxPesquisa->SetItemIndex(1);
+    dsDados->SetDataSet(dmArqConsulta->DataSet(ncs::cdsCargo::Nome));
+    grdDados->AddColumn(QStringLiteral("CGONOME"), QStringLiteral("Cargo"));
+    LigaBotao(btnPesquisar, this, &TfrmCargoPesquisa::btnPesquisarClick);
+}
+
+void TfrmCargoPesquisa::btnPesquisarClick()
+{
+    const int tipo = cbxPesquisa->ItemIndex();
+    if (tipo < 0)
+        return;
+    // The company of the employee the clinical module is on.
+    QVariant empresa;
+    if (qv::registry::ModuloClinicoDefinido()) {
+        qv::data::TClientDataSet* funcionario = qv::registry::Clinico(ncl::cdsFuncionario::Nome.data());
+        if (qv::registry::TemLinha(funcionario))
+            empresa = qv::registry::ValorCampo(funcionario, "EMPCODIGO");
+    }
+    if (empresa.isNull())
+        empresa = 0;
+    qv::ui::TBusyCursor espera;
+    const QString texto = edtPesquisa->text().trimmed();
+    qv::data::Reabre(dmArqConsulta->DataSet(ncs::cdsCargo::Nome),
+        {{"TIPOPARAMETRO", tipo == 0 ? 1 : 2}, {"CGOCODIGO", texto.toInt()}, {"CGONOME", texto},
+            {"EMPCODIGO", empresa}});
+}
+
+#include "moc_ocupacaopesquisa.cpp"
