@@ -500,6 +500,37 @@ TEST_F(ExameClinico, ExamFormRules)
     t->close();
 }
 
+// Every page of the exam form, with the exam being edited and with it only
+// shown (the row not in edit), each page brought to the front by its title
+// button as the physician does.
+TEST_F(ExameClinico, EveryPageEditedAndShown)
+{
+    abreRegistro();
+    selecionaExame(2);
+    for (const bool editando : {true, false}) {
+        SCOPED_TRACE(editando);
+        if (editando)
+            clinico->cdsExaClinico->Edit();
+        else if (clinico->cdsExaClinico->State() != DataSetState::Browse)
+            clinico->cdsExaClinico->Cancel();
+        auto t = std::make_unique<TfrmFunExaClinico>();
+        t->show();
+        QApplication::processEvents();
+        for (int i = 0; i < t->paginas.size(); ++i) {
+            auto* aba = t->findChild<QAbstractButton*>(QStringLiteral("btnAba%1").arg(i + 1));
+            ASSERT_NE(aba, nullptr);
+            clica(aba);
+            EXPECT_EQ(t->pcExame->ActivePageIndex(), i);
+            foto(t.get(),
+                qPrintable(QStringLiteral("exameclinico_%1_pagina%2.png")
+                               .arg(editando ? QStringLiteral("edicao") : QStringLiteral("consulta"))
+                               .arg(i + 1)));
+        }
+        clica(t->findChild<QAbstractButton*>(QStringLiteral("btnAba1")));
+        t->close();
+    }
+}
+
 // A new exam's ASO recommendation, typed by the physician after a click in
 // the memo, is stored as typed: with no ASO phrases for the company there is
 // no empty first line ahead of it; the phrases, when there are, stay its first line.
