@@ -11,6 +11,7 @@
 #include "core/util/mensagens.h"
 #include "medicine/comum/movimentacao.h"
 #include "medicine/datamodules/ArqClinico.h"
+#include "medicine/recuperar/ExameRecuperar.h"
 #include "platform/data/applyguard.h"
 #include "platform/data/dataset.h"
 #include "platform/sys/clock.h"
@@ -198,7 +199,7 @@ void TfrmFunExaComplementarManut::chkRealizadosClick()
 
 void TfrmFunExaComplementarManut::btnRelacionarExameClick()
 {
-    dmArqClinico->RecuperarExamesRetroativos(-1);
+    qv::medicine::RecuperarExamesRetroativos();
 }
 
 bool TfrmFunExaComplementarManut::Valida()

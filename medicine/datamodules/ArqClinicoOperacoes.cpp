@@ -473,13 +473,6 @@ bool TdmArqClinico::ExamesDisponiveis(int tpBusca, int pChave, const QDateTime& 
     return !cdsExamesDisponiveis->IsEmpty();
 }
 
-bool TdmArqClinico::RecuperarExamesRetroativos(int)
-{
-    QVariantMap valores;
-    qv::core::ChamaRotina(QStringLiteral("RecuperarExamesRetroativos"), valores);
-    return false;
-}
-
 int TdmArqClinico::CopiaExamesRecuperados(TClientDataSet* destino)
 {
     if (!cdsRecExameComplementar->Active())
