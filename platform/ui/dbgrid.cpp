@@ -459,6 +459,12 @@ int TDBGrid::AddColumn(const QString& fieldName, const QString& caption, int wid
     return AddColumn(c);
 }
 
+void TDBGrid::AddColumns(const QList<TGridColumn>& columns)
+{
+    for (const TGridColumn& c : columns)
+        AddColumn(c);
+}
+
 int TDBGrid::AddCheckColumn(
     const QString& fieldName, const QString& caption, const QString& checked, const QString& unchecked)
 {

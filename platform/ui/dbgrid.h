@@ -86,6 +86,9 @@ public:
     // Columns: none defined shows every visible field.
     int AddColumn(const TGridColumn& column);
     int AddColumn(const QString& fieldName, const QString& caption = QString(), int width = -1);
+    // Several columns in order, named by the catalog's typed names:
+    //   grade->AddColumns({{C::EPICODIGO, QStringLiteral("Código NR"), 90}, {C::EPINOME, QStringLiteral("Nome")}});
+    void AddColumns(const QList<TGridColumn>& columns);
     int AddCheckColumn(const QString& fieldName, const QString& caption, const QString& checked = QStringLiteral("S"),
         const QString& unchecked = QStringLiteral("N"));
     void ClearColumns();

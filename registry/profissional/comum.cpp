@@ -9,14 +9,6 @@ void DefineParametro(qv::data::TClientDataSet* ds, const char* nome, const QVari
     ds->Params().ParamByName(QString::fromLatin1(nome)).SetValue(valor);
 }
 
-void Reabre(qv::data::TClientDataSet* ds, std::initializer_list<ParametroDataSet> params)
-{
-    ds->Close();
-    for (const ParametroDataSet& p : params)
-        DefineParametro(ds, p.first, p.second);
-    ds->Open();
-}
-
 QStringList UnidadesFederacao()
 {
     return {QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"),
@@ -32,11 +24,6 @@ int TextoComoCodigo(const QString& texto)
     bool ok = false;
     const int v = texto.trimmed().toInt(&ok);
     return ok ? v : 0;
-}
-
-bool EmEdicao(const qv::data::TClientDataSet* ds)
-{
-    return ds && (ds->State() == qv::data::DataSetState::Edit || ds->State() == qv::data::DataSetState::Insert);
 }
 
 } // namespace qv::registry

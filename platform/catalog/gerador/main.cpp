@@ -153,6 +153,21 @@ bool escreveSeMudou(const QString& caminho, const QByteArray& texto, QString* er
     return true;
 }
 
+// The fields a dataset shows: its entry's, or, for a detail that names none,
+// those of the nested field of its master it is opened on (the provider's
+// detail as it is), so that its grids and reads have typed names too.
+const QVector<DataSetField>& camposDe(const Catalog& cat, const DataSetDef& d)
+{
+    if (!d.fields.isEmpty() || d.master.isEmpty())
+        return d.fields;
+    for (const DataSetDef& m : cat.dataSets())
+        if (m.module == d.module && m.name.compare(d.master, Qt::CaseInsensitive) == 0)
+            for (const DataSetField& f : m.fields)
+                if (f.name.compare(d.masterField, Qt::CaseInsensitive) == 0)
+                    return f.children;
+    return d.fields;
+}
+
 QString cabecalho(const Catalog& cat, const QString& arquivo, const QString& relativo, QStringList* erros)
 {
     QString modulo;
@@ -222,7 +237,7 @@ QString cabecalho(const Catalog& cat, const QString& arquivo, const QString& rel
         }
         usados.insert(d->name);
         QStringList campos;
-        for (const DataSetField& f : d->fields) {
+        for (const DataSetField& f : camposDe(cat, *d)) {
             if (!identificador(f.name)) {
                 *erros << QStringLiteral("%1: %2.%3 is no name of C++").arg(relativo, d->name, f.name);
                 continue;
