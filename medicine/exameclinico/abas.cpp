@@ -7,6 +7,7 @@
 #include "medicine/exameclinico/controles.h"
 #include "medicine/exameclinico/exameclinico.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
@@ -34,11 +35,6 @@ namespace {
 
 const QString kCR = QStringLiteral("\r");
 const QColor kVermelhoAlarme(255, 91, 91);
-
-bool editandoExame()
-{
-    return Exame()->State() == DataSetState::Edit || Exame()->State() == DataSetState::Insert;
-}
 
 // A standard button of a page whose click runs `handler` of the page.
 template <class T, class H>
@@ -467,7 +463,7 @@ TExameConduta::TExameConduta(TContextoExameClinico* form, TTabSheet* aba, QVBoxL
 void TExameConduta::chkCondutaClick(QObject* sender)
 {
     auto* chk = qobject_cast<QAbstractButton*>(sender);
-    if (!chk || !editandoExame())
+    if (!chk || !qv::data::Editando(Exame()))
         return;
     TField* conduta = Exame().FEACONDUTA();
     if (auto* link = DataLinkOf(mmConduta); link && mmConduta->hasFocus())
@@ -495,7 +491,7 @@ void TExameConduta::rgTesteEquilibrioClick()
 void TExameConduta::chkTesteEquilibrioClick()
 {
     rgTesteEquilibrio->setEnabled(chkTesteEquilibrio->isChecked());
-    if (chkTesteEquilibrio->isChecked() || !editandoExame())
+    if (chkTesteEquilibrio->isChecked() || !qv::data::Editando(Exame()))
         return;
     const auto exame = Exame();
     TField* an = exame.FEAANAMNESE();

@@ -2,13 +2,13 @@
 
 #include "medicine/datamodules/ArqClinico.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/ui/dbcontrols.h"
 
 #include <QGroupBox>
 #include <QLabel>
 
 using namespace qv::ui;
-using qv::data::DataSetState;
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
 
@@ -107,7 +107,7 @@ catalogo::ArqClinico::cdsFuncionario Funcionario()
 
 void Edita(TClientDataSet* ds)
 {
-    if (ds->State() != DataSetState::Edit && ds->State() != DataSetState::Insert)
+    if (!qv::data::Editando(ds))
         ds->Edit();
 }
 

@@ -23,13 +23,13 @@
 #include "medicine/exameclinico/controles.h"
 #include "medicine/recuperar/ExameRecuperar.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasethelpers.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/lightbox.h"
 #include "platform/ui/pagecontrol.h"
-#include "registry/profissional/comum.h"
 #include "registry/profissional/pesquisas.h"
 
 #include <QButtonGroup>
@@ -43,9 +43,9 @@
 #include <functional>
 
 using qv::data::DataSetState;
+using qv::data::Reabre;
 using qv::data::TClientDataSet;
 using qv::data::TDataSource;
-using qv::registry::Reabre;
 using namespace qv::ui;
 using namespace qv::medicine::ficha;
 namespace nc = catalogo::ArqClinico;
@@ -54,15 +54,6 @@ using E = nc::cdsExaClinico::Campo;
 namespace medicina = qv::contratos::medicina;
 
 namespace {
-
-bool editando(const TClientDataSet* ds)
-{
-    return ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert;
-}
-bool temLinhaExame(const TClientDataSet* ds)
-{
-    return ds && ds->Active() && !ds->IsEmpty();
-}
 
 // Posts the exam, the anamnesis and the employee and sends the employee with
 // his nested records; false when the server refused (the module showed why).
@@ -196,7 +187,7 @@ QVariant TfrmFunExaClinicoSelMedico::profissionalLogado()
     u.Params().TIPOPARAMETRO2().SetValue(ng::dspUsuario::TIPOPARAMETRO2::NUCCODIGO);
     u.Params().USUCODIGO().SetValue(Sessao.UsuCodigo);
     u->Open();
-    if (!temLinhaExame(u))
+    if (!qv::data::TemLinhas(u))
         return {};
     return u.PROCODIGO()->Value();
 }
@@ -240,7 +231,7 @@ void TfrmFunExaClinicoSelMedico::edtProCodigoKeyPress()
     if (codigo.isEmpty())
         return;
     const auto pro = nq::cdsEmpProfissional::De(dmArqConsulta);
-    Reabre(pro, {{"EMPCODIGO", Funcionario().EMPCODIGO()->AsInteger()}});
+    Reabre(pro, {{nq::cdsEmpProfissional::Param::EMPCODIGO, Funcionario().EMPCODIGO()->AsInteger()}});
     if (pro->Locate(nq::cdsEmpProfissional::Campo::PROCODIGO, codigo.toInt())) {
         Edita(Exame());
         Exame().PRONOME()->SetValue(pro.PRONOME()->Value());
@@ -250,10 +241,10 @@ void TfrmFunExaClinicoSelMedico::edtProCodigoKeyPress()
 void TfrmFunExaClinicoSelMedico::btnPesqMedicoClick()
 {
     const auto pro = nq::cdsEmpProfissional::De(dmArqConsulta);
-    Reabre(pro, {{"EMPCODIGO", Funcionario().EMPCODIGO()->AsInteger()}});
+    Reabre(pro, {{nq::cdsEmpProfissional::Param::EMPCODIGO, Funcionario().EMPCODIGO()->AsInteger()}});
     TfrmPesqEmpMedico pesquisa(nullptr);
     pesquisa.EmpCodigo = Funcionario().EMPCODIGO()->AsInteger();
-    if (pesquisa.ShowModal() != mrOk || !temLinhaExame(pro))
+    if (pesquisa.ShowModal() != mrOk || !qv::data::TemLinhas(pro))
         return;
     const int codigo = pro.PROCODIGO()->AsInteger();
     const QVariant nome = pro.PRONOME()->Value();
@@ -371,7 +362,7 @@ void TfrmFunExaClinicoSelMedico::btnGravarClick()
 void TfrmFunExaClinicoSelMedico::btnCancelarClick()
 {
     for (TClientDataSet* ds : {Exame().get(), dmArqClinico->cdsFunAnamnese, Funcionario().get()})
-        if (ds->Active() && editando(ds))
+        if (ds->Active() && qv::data::Editando(ds))
             ds->Cancel();
     if (Funcionario()->ChangeCount() > 0)
         Funcionario()->CancelUpdates();
@@ -651,13 +642,11 @@ void TfrmFunExaClinico::btnAbaClick(QObject* sender)
 void TfrmFunExaClinico::ReabreExamesComplementares()
 {
     const int tipo = Exame().FEATIPOEXAME()->AsInteger();
-    const nc::cdsExaCompAso exames(dmArqClinico->cdsExaCompAso);
-    exames->Close();
-    exames.Params().FEACODIGOCLINICO().SetValue(-1);
-    exames.Params().TIPOEXAME().SetValue((tipo == 1 || tipo == 3 || tipo == 4 || tipo == 5) ? tipo : 2);
-    exames.Params().FUNCODIGO().SetValue(Funcionario().FUNCODIGO()->AsInteger());
-    exames.Params().REFERENCIA().SetValue(Exame().FEAEXAREFERENCIA()->AsInteger());
-    exames->Open();
+    using P = nc::cdsExaCompAso::Param;
+    Reabre(dmArqClinico->cdsExaCompAso,
+        {{P::FEACODIGOCLINICO, -1}, {P::TIPOEXAME, (tipo == 1 || tipo == 3 || tipo == 4 || tipo == 5) ? tipo : 2},
+            {P::FUNCODIGO, Funcionario().FUNCODIGO()->AsInteger()},
+            {P::REFERENCIA, Exame().FEAEXAREFERENCIA()->AsInteger()}});
 }
 
 void TfrmFunExaClinico::chkReferenciaClick()
@@ -709,7 +698,7 @@ void TfrmFunExaClinico::Finaliza()
             dmArqClinico->GerarFunAso(codigo, rec.FEACODIGO()->AsInteger(), funCodigo);
         rec->EmptyDataSet();
     }
-    Reabre(f, {{"FUNCODIGO", funCodigo}, {"FEADATA", realizado}});
+    Reabre(f, {{nc::cdsFuncionario::Param::FUNCODIGO, funCodigo}, {nc::cdsFuncionario::Param::FEADATA, realizado}});
     bool achou = codigo > 0 && Exame()->Locate(E::FEACODIGO, codigo);
     if (!achou) // a new exam whose code did not come back: its registration date
         for (Exame()->First(); !Exame()->Eof(); Exame()->Next())
@@ -854,7 +843,7 @@ void TfrmFunAnamnese::btnGravarClick()
 void TfrmFunAnamnese::btnCancelarClick()
 {
     for (TClientDataSet* ds : {dmArqClinico->cdsFunAnamnese, dmArqClinico->cdsFuncionario})
-        if (editando(ds))
+        if (qv::data::Editando(ds))
             ds->Cancel();
     SetModalResult(mrCancel);
     Close();
@@ -889,9 +878,10 @@ void TfrmHistoricoClinico::FormShow(QObject* sender)
 {
     TfrmPadrao::FormShow(sender);
     TClientDataSet* imp = dmArqClinico->cdsImpFuncionario;
+    using P = nc::cdsImpFuncionario::Param;
     Reabre(imp,
-        {{"FUNCODIGO", Funcionario().FUNCODIGO()->AsInteger()},
-            {"FEADATA", QDateTime(qv::sys::Clock::today(), QTime(0, 0))}});
+        {{P::FUNCODIGO, Funcionario().FUNCODIGO()->AsInteger()},
+            {P::FEADATA, QDateTime(qv::sys::Clock::today(), QTime(0, 0))}});
     TClientDataSet* exames = dmArqClinico->cdsImpExaClinico;
     exames->SetFilter(QStringLiteral("FEACODIGO <> ") + QString::number(Exame().FEACODIGO()->AsInteger()));
     exames->SetFiltered(true);
@@ -907,7 +897,7 @@ void TfrmHistoricoClinico::FormClose(QObject* sender)
 
 void TfrmHistoricoClinico::grdHistoricoDblClick()
 {
-    if (!temLinhaExame(dmArqClinico->cdsImpExaClinico))
+    if (!qv::data::TemLinhas(dmArqClinico->cdsImpExaClinico))
         return;
     if (!qv::contratos::Disponivel<medicina::ImprimirASO>()) {
         MsgInformacao(qv::core::RecursoIndisponivel(medicina::ImprimirASO::Rotina()));
@@ -990,7 +980,7 @@ void TfrmAteTriagem::btnConfirmarClick()
 void TfrmAteTriagem::btnCancelarClick()
 {
     TClientDataSet* t = dmArqClinico->cdsTriagem;
-    if (editando(t))
+    if (qv::data::Editando(t))
         t->Cancel();
     if (t->ChangeCount() > 0)
         t->CancelUpdates();
